@@ -1,0 +1,32 @@
+#include "base/diag.h"
+
+#include <fstream>
+
+#include "base/console.h"
+
+namespace zor {
+
+namespace {
+std::filesystem::path g_diag_path;
+}
+
+void diag_set_path(const std::filesystem::path& path) { g_diag_path = path; }
+const std::filesystem::path& diag_path() { return g_diag_path; }
+
+void diag_create() {
+  if (g_diag_path.empty()) return;
+  std::ofstream f(g_diag_path, std::ios::out | std::ios::trunc);
+}
+
+void diag_append(const std::vector<std::string>& lines) {
+  if (g_diag_path.empty()) return;
+  std::ofstream f(g_diag_path, std::ios::out | std::ios::app);
+  for (const auto& l : lines) f << l << '\n';
+}
+
+void report(const std::vector<std::string>& lines) {
+  con_lines(lines);
+  diag_append(lines);
+}
+
+}  // namespace zor

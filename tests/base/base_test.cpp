@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "base/array.h"
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "base/fortran_format.h"
+#include "support/test_support.h"
+
+namespace zor {
+namespace {
+
+TEST(Array, LowerBoundsAndLastIndexFastest) {
+  Array2<int> a;
+  a.resize_bounds(1, 3, 0, 4);  // a(1..3, 0..4)
+  int n = 0;
+  for (int i = 1; i <= 3; ++i)
+    for (int k = 0; k <= 4; ++k) a(i, k) = n++;
+  // Row-major with the last index fastest: a(2,0) is the sixth element.
+  EXPECT_EQ(a.data()[5], a(2, 0));
+  EXPECT_EQ(a.data()[14], a(3, 4));
+  EXPECT_EQ(a.lbound(2), 0);
+  EXPECT_EQ(a.ubound(2), 4);
+
+  Array3<double> b(2, 3, 4, 1.5);
+  b(2, 3, 4) = 7.0;
+  EXPECT_EQ(b.data()[23], 7.0);
+  EXPECT_EQ(b.size(), 24u);
+
+  Array1<float> c(-2, 2, 0.f);
+  c(-2) = 1.f;
+  EXPECT_EQ(c.data()[0], 1.f);
+  EXPECT_EQ(c.size(), 5);
+}
+
+#ifdef ZOR_BOUNDS_CHECK
+TEST(Array, BoundsCheckedInCheckedBuilds) {
+  Array1<int> a(3);
+  EXPECT_THROW(a(0), std::out_of_range);
+  EXPECT_THROW(a(4), std::out_of_range);
+  Array2<int> b(2, 2);
+  EXPECT_THROW(b(1, 3), std::out_of_range);
+}
+#endif
+
+TEST(FortranFormat, Layouts) {
+  struct Case {
+    std::string got, want;
+  };
+  const Case cases[] = {
+      {fmt_F(1.5, 8, 3), "   1.500"},
+      {fmt_F(-0.25, 6, 2), " -0.25"},
+      {fmt_F(0.5, 3, 2), ".50"},         // leading zero dropped when tight
+      {fmt_F(12345.6, 6, 2), "******"},  // does not fit
+      {fmt_F(-0.001, 6, 2), "  0.00"},   // no "-0.00"
+      {fmt_E(1234.6, 12, 4), "  0.1235E+04"},
+      {fmt_E(-0.00012346, 12, 4), " -0.1235E-03"},
+      {fmt_E(0.0, 10, 3), " 0.000E+00"},
+      {fmt_E(9.99999, 10, 3), " 0.100E+02"},  // rounding carries into the exponent
+      {fmt_E(1.0e120, 12, 4), "  0.1000+121"},
+      {fmt_ES(1234.5, 12, 4), "  1.2345E+03"},
+      {fmt_ES(-0.5, 10, 2), " -5.00E-01"},
+      {fmt_I(42, 6), "    42"},
+      {fmt_I(-1234567, 6), "******"},
+      {fmt_G(0.5, 12, 4), "  0.5000    "},
+      {fmt_G(123.456, 12, 4), "   123.5    "},
+      {fmt_G(0.05, 12, 4), "  0.5000E-01"},
+      {fmt_G(123456.0, 12, 4), "  0.1235E+06"},
+      {fmt_A("abc", 5), "  abc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+  EXPECT_EQ(fmt_F(std::numeric_limits<double>::quiet_NaN(), 5, 1), "  NaN");
+}
+
+TEST(Console, CaptureOutputAndFeedInput) {
+  ConsoleCapture cap("first answer\nsecond\n");
+  con_line("hello");
+  con_write("prompt: ");
+  std::string a, b, c;
+  EXPECT_TRUE(con_read_line(a));
+  EXPECT_TRUE(con_read_line(b));
+  EXPECT_FALSE(con_read_line(c));  // end of input does not block
+  EXPECT_EQ(a, "first answer");
+  EXPECT_EQ(b, "second");
+  EXPECT_EQ(cap.output(), "hello\nprompt: ");
+}
+
+TEST(FatalStop, PrintsMessagePromptAndWritesDiagnosticFile) {
+  test::TempDir dir;
+  diag_set_path(dir / kDiagFileName);
+  diag_create();
+  ConsoleCapture cap;  // no input: the prompt's read must not block
+  EXPECT_THROW(fatal_stop({"ERROR: something failed", "  in file x"}), FatalStop);
+  auto lines = cap.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "ERROR: something failed");
+  EXPECT_EQ(lines[2], "Press any key to continue.");
+  EXPECT_EQ(test::read_file(dir / kDiagFileName), "ERROR: something failed\n  in file x\n");
+
+  cap.clear();
+  EXPECT_THROW(fatal_stop({"ERROR: console only"}, ToDiag::no, " Press any key to continue"),
+               FatalStop);
+  EXPECT_EQ(cap.lines().back(), " Press any key to continue");
+  EXPECT_EQ(test::read_file(dir / kDiagFileName), "ERROR: something failed\n  in file x\n");
+  diag_set_path({});
+}
+
+TEST(DiagFile, CreateReplacesAndAppendAddsBlocks) {
+  test::TempDir dir;
+  auto p = dir / kDiagFileName;
+  test::write_file(p, "old contents\n");
+  diag_set_path(p);
+  diag_create();
+  EXPECT_EQ(test::read_file(p), "");
+  ConsoleCapture cap;
+  report({"a", "b"});
+  diag_append({"c"});
+  EXPECT_EQ(test::read_file(p), "a\nb\nc\n");
+  EXPECT_EQ(cap.output(), "a\nb\n");
+  diag_set_path({});
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,29 @@
+// Helpers shared by the test suites: a private temporary directory per test and small file
+// writers for fixtures.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace zor::test {
+
+// A fresh directory under the system temporary directory, removed when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Write text to a file (created or replaced).
+void write_file(const std::filesystem::path& p, const std::string& text);
+// Read a whole file into a string ("" when it does not exist).
+std::string read_file(const std::filesystem::path& p);
+
+}  // namespace zor::test
