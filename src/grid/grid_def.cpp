@@ -1,0 +1,69 @@
+// Grid defaults and the copies between active-cell and full-grid arrays.
+#include "grid/grid_def.h"
+
+namespace zor {
+
+namespace {
+constexpr float kNoValue = -999.0f;
+}
+
+void GRID_DEFAULTS() {
+  grid_def = GridDef{};
+  auto& g = grid_def;
+  // Opposite direction and outward-normal sign of north, east, south, west.
+  const int opp[4] = {kSouth, kWest, kNorth, kEast};
+  const float sign[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+  for (int d = 1; d <= 4; ++d) {
+    g.idiropp(d) = opp[d - 1];
+    g.dirsign(d) = sign[d - 1];
+  }
+  // LOCAL datum and system, metres, LOCAL vertical datum in metres, no offset, zone 0.
+  g.gridproj = proj_type{};
+}
+
+void MAP_TO_FULL(const Array1<float>& src, Array1<float>& dst, int mode, const Array1<int>& iwet) {
+  const auto& g = grid_def;
+  dst.resize(g.ncellsfull, kNoValue);
+  dst.fill(kNoValue);
+  for (int n = 1; n <= g.ncellsfull; ++n) {
+    const int i = g.idactive(n);
+    if (i == 0) continue;
+    if (mode == 1 || iwet(i) == 1) dst(n) = src(i);
+  }
+}
+
+void MAP_TO_FULL_VEC(const Array1<float>& srcx, const Array1<float>& srcy, Array2<float>& dst,
+                     int mode, const Array1<int>& iwet) {
+  const auto& g = grid_def;
+  dst.resize(g.ncellsfull, 2, kNoValue);
+  dst.fill(kNoValue);
+  for (int n = 1; n <= g.ncellsfull; ++n) {
+    const int i = g.idactive(n);
+    if (i == 0) continue;
+    if (mode == 1 || iwet(i) == 1) {
+      dst(n, 1) = srcx(i);
+      dst(n, 2) = srcy(i);
+    }
+  }
+}
+
+void MAP_TO_ACTIVE(const Array1<float>& src, Array1<float>& dst) {
+  const auto& g = grid_def;
+  for (int n = 1; n <= g.ncellsfull; ++n) {
+    const int i = g.idactive(n);
+    if (i != 0) dst(i) = src(n);
+  }
+}
+
+void MAP_TO_ACTIVE_VEC(const Array2<float>& src, Array1<float>& dstx, Array1<float>& dsty) {
+  const auto& g = grid_def;
+  for (int n = 1; n <= g.ncellsfull; ++n) {
+    const int i = g.idactive(n);
+    if (i != 0) {
+      dstx(i) = src(n, 1);
+      dsty(i) = src(n, 2);
+    }
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,185 @@
+// The flow grid: the one description of cells, faces, ghost cells and their geometry that every
+// subsystem reads. Cartesian grids (PLOV grid file), telescoping grids (text file) and
+// unstructured meshes (2dm file) are all turned into these arrays.
+//
+// Filled once at start-up: GRID_DEFAULTS, the grid cards (with the projection blocks), one grid
+// reader, one geometry routine. Read-only afterwards, except the bed arrays zb, zbk, dzbx, dzby,
+// which the flow initialisation completes and the sediment step updates when the bed changes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/array.h"
+#include "grid/proj_def.h"
+
+namespace zor {
+
+// Face directions on Cartesian and telescoping grids (idirface), in the grid frame.
+inline constexpr int kNorth = 1;  // +y
+inline constexpr int kEast = 2;   // +x
+inline constexpr int kSouth = 3;  // -y
+inline constexpr int kWest = 4;   // -x
+
+// A nodestring of a mesh: nnode node ids (the terminating id stored as its absolute value),
+// nedge = nnode - 1 edges.
+struct nodestring_type {
+  int nedge = 0;
+  int nnode = 0;
+  Array1<int> node;
+};
+
+// Cell and face numbering, shown on a 3 x 2 Cartesian grid whose full-grid cell [2] is
+// inactive. Full-grid numbers n = (j-1)*ncellsi + i (columns fastest) in brackets; active
+// numbers 1..ncells in file order; ghost cells gN follow, ncells+1..ncellstot, in the order of
+// their active cell and, within it, of its faces 1 north, 2 east, 3 south, 4 west:
+//
+//               g12          g14          g16
+//          +------------+------------+------------+
+//     g13  |  [4]   3   |  [5]   4   |  [6]   5   |  g17        face 1 (north, +y)
+//          +------------+------------+------------+                  |
+//      g8  |  [1]   1   | [2] g6 g11 |  [3]   2   |  g9     4 -------+------- 2
+//          |            |  g15       |            |       (west)     |     (east, +x)
+//          +------------+------------+------------+             face 3 (south, -y)
+//               g7                        g10
+//
+//   ncellsfull = 6, ncells = 5, ncellstot = 17. The inactive cell [2] holds three ghosts:
+//   g6 east of cell 1, g11 west of cell 2 and g15 south of cell 4.
+//   cell2cell(1, 1..4) = (3, 6, 7, 8); cell2cell(4, 1..4) = (14, 5, 15, 3).
+//   idactive(0..6) = (0, 1, 0, 2, 3, 4, 5); idfull(1..5) = (1, 3, 4, 5, 6).
+//   A ghost's only link is the face back to its cell: g6 lies east of cell 1, so
+//   cell2cell(6, 4) = 1 and its other faces hold 0.
+//   cell2cell(cell2cell(i,k), llec2llec(i,k)) = i for every face of every active cell.
+//   Per-face arrays are (ncellstot, nmaxfaces), the face index fastest, so the faces of one
+//   cell lie together; on Cartesian and telescoping grids only the rows of active cells are
+//   filled (ghost rows hold 0 except the link back).
+//
+// Face geometry of face k of cell i with neighbour nb = cell2cell(i,k), in the grid frame:
+//
+//        +-------------------+
+//        |                   |      (fnx, fny)  outward unit normal
+//        |     i  o-----r--->|--->  r = (rx, ry) from the centre of i to the point of the face
+//        |                   |         line straight across from the centre of nb;
+//        |                   |         rn = part of r along the normal, rp = r - rn
+//        +-------------------+      ds  face length, dn  centre distance along the normal,
+//                                   dcc straight centre distance, dsxy = ds/dn
+struct GridDef {
+  // ---- Grid type, files and settings (grid cards) ----
+  int igridtype = 0;                   // 0 Cartesian, 1 telescoping, 2 unstructured mesh
+  std::string gridfile;                // grid file (GRID_FILE); default "<card dir><base>_grid.h5"
+  std::string telfile;                 // telescoping grid file (TELESCOPING)
+  std::string depthpath;               // path of the depth dataset in the grid file
+  std::string celltypespath;           // path whose group holds the CellTypes property
+  std::string cellatfile, cellatpath;  // per-cell latitudes (CELL_LATITUDES)
+  std::string cellonfile, cellonpath;  // per-cell longitudes (CELL_LONGITUDES)
+  float gridangle = 0.0f;  // deg, counter-clockwise from the global x axis to the grid x axis
+  float xorigin = 0.0f;    // m, global x of the grid origin
+  float yorigin = 0.0f;    // m, global y of the grid origin
+  float avglat = 0.0f;     // deg, average latitude
+  int igridmod = 0;        // grid modification number (wave-coupling caches compare it)
+
+  // ---- Counts ----
+  int ncellsfull = 0;    // cells of the grid file, inactive ones included (mesh: nodes)
+  int ncellsi = 0;       // columns of a Cartesian grid
+  int ncellsj = 0;       // rows of a Cartesian grid
+  int ncells = 0;        // active (computational) cells
+  int ncellstot = 0;     // ncells plus ghost cells: extent of every per-cell array
+  int nnodes = 0;        // mesh nodes; 0 on other grids
+  int ncellsreg = 0;     // regular cells
+  int ncellsjnt = 0;     // joint cells (a neighbour differs in size by more than 20 %)
+  int ncellspoly = 0;    // polygon cells; 0 on Cartesian and telescoping grids
+  int nmaxfaces = 4;     // largest ncface: second extent of every per-face array
+  int nstencx = 2;       // largest x-derivative stencil of a regular cell (neighbours)
+  int nstency = 2;       // largest y-derivative stencil of a regular cell (neighbours)
+  int nmaxcellnode = 4;  // largest number of cells around a mesh node
+
+  // ---- Cell arrays (1..ncellstot) ----
+  Array1<float> x, y;              // cell centre (m) in the grid frame
+  Array1<float> dx, dy;            // cell size (m) along x and y (Cartesian, telescoping)
+  Array1<float> areap;             // cell area (m^2)
+  Array1<float> xglobal, yglobal;  // cell centre in the global projection
+  Array1<float> zb;                // bed elevation (m, positive up) = -depth
+  Array1<int> ncface;              // number of faces of the cell
+  Array1<int> icol, jrow;          // column and row of an active Cartesian cell; 0 on ghosts
+  Array1<float> dzbx, dzby;        // bed slopes dzb/dx, dzb/dy
+  Array1<int> nfaceown;            // number of faces the cell owns
+  Array1<int> nxface, nyface;      // of them the east/west and the north/south ones
+
+  // ---- Per-face arrays (1..ncellstot, 1..nmaxfaces) ----
+  Array2<int> cell2cell;   // cell across face k (active or ghost)
+  Array2<int> idirface;    // direction 1..4 of face k (Cartesian, telescoping)
+  Array2<int> llec2llec;   // number of the same face seen from the neighbour
+  Array2<float> zbk;       // bed elevation at the face
+  Array2<float> ds;        // face length (m)
+  Array2<float> dcc;       // distance between the two cell centres (m)
+  Array2<float> fnx, fny;  // outward unit normal
+  Array2<float> dn;        // centre distance along the normal (m)
+  Array2<float> dnx, dny;  // fnx*dn, fny*dn
+  Array2<float> rx, ry;    // cell centre to the face's reference point
+  Array2<float> rnx, rny;  // part of (rx, ry) along the normal
+  Array2<float> rpx, rpy;  // part of (rx, ry) along the face
+  Array2<float> dsx, dsy;  // ds*fnx, ds*fny
+  Array2<float> dsxy;      // ds/dn, geometric factor of a diffusive face conductance
+  Array2<int> kfaceown;    // face numbers owned by the cell, 1..nfaceown(i)
+  Array2<int> kxface;      // owned east/west face numbers, 1..nxface(i)
+  Array2<int> kyface;      // owned north/south face numbers, 1..nyface(i)
+
+  // ---- Cell lists and maps ----
+  Array1<int> idactive;  // (0..ncellsfull) active number of a full-grid cell; 0 inactive;
+                         // entry 0 is 0, so a neighbour number 0 maps to no cell
+  Array1<int> idfull;    // full-grid number of each active cell (first ncells entries)
+  Array1<int> idreg;     // regular cells, increasing (1..ncellsreg)
+  Array1<int> idjnt;     // joint cells, increasing (1..ncellsjnt)
+
+  // ---- Whole-grid area statistics over the active cells ----
+  float areaavg = 0.0f;
+  float areamin = 0.0f;
+  float areamax = 0.0f;
+
+  // ---- Mesh-only arrays (not allocated on Cartesian and telescoping grids) ----
+  Array1<float> xnode, ynode;            // node coordinates (m)
+  Array1<float> zbnode;                  // node bed elevation (m, positive up)
+  Array2<int> cell2node;                 // (ncellstot, nmaxfaces) nodes of each cell
+  Array2<int> node2cell;                 // (nnodes, nmaxcellnode) cells around each node
+  Array1<int> nncell;                    // (nnodes) entries of node2cell per node
+  int nnodestr = 0;                      // number of nodestrings
+  std::vector<nodestring_type> nodestr;  // nodestring n is nodestr[n - 1]
+
+  // ---- Direction tables ----
+  // idiropp(d): opposite direction of d; dirsign(d): sign of the outward normal of d along
+  // its axis.
+  Array1<int> idiropp = Array1<int>(4);
+  Array1<float> dirsign = Array1<float>(4);
+
+  // ---- Coordinate system of the flow grid ----
+  proj_type gridproj;    // filled by the projection blocks of the grid cards
+  std::string hprojstr;  // horizontal system description for save-point headers
+  std::string vprojstr;  // vertical system description
+};
+inline GridDef grid_def;
+
+// Resets grid_def to its defaults: counts 0, nmaxfaces 4, nstencx = nstency = 2,
+// nmaxcellnode 4, the direction tables, grid type 0, angle, origin, latitude and
+// modification number 0, blank paths and descriptions, gridproj LOCAL in metres with zone 0.
+// The first call of the flow initialisation, before any card is read.
+void GRID_DEFAULTS();
+
+// Copies between active-cell arrays (1..ncellstot) and full-grid arrays (1..ncellsfull),
+// visiting the full-grid cells in increasing order.
+//
+// MAP_TO_FULL: dst is first set to -999.0 everywhere; then dst(n) = src(idactive(n)) for every
+// active full-grid cell n, with mode 1 always and with any other mode only when the cell is
+// wet (iwet(i) = 1). dst is resized to ncellsfull.
+void MAP_TO_FULL(const Array1<float>& src, Array1<float>& dst, int mode, const Array1<int>& iwet);
+// The same for a vector: dst(n, c) for full-grid cell n and component c = 1, 2, the component
+// index fastest (the two components of one cell lie next to each other); dst is resized to
+// (ncellsfull, 2).
+void MAP_TO_FULL_VEC(const Array1<float>& srcx, const Array1<float>& srcy, Array2<float>& dst,
+                     int mode, const Array1<int>& iwet);
+// dst(idactive(n)) = src(n) for every active full-grid cell n; other dst values unchanged.
+void MAP_TO_ACTIVE(const Array1<float>& src, Array1<float>& dst);
+// dstx(i) = src(n,1), dsty(i) = src(n,2) for the same pairs (src laid out as MAP_TO_FULL_VEC's
+// dst).
+void MAP_TO_ACTIVE_VEC(const Array2<float>& src, Array1<float>& dstx, Array1<float>& dsty);
+
+}  // namespace zor

@@ -1,0 +1,140 @@
+// Grid defaults and the copies between active-cell and full-grid arrays.
+#include "grid/grid_def.h"
+
+#include <gtest/gtest.h>
+
+namespace zor {
+namespace {
+
+class GridDefTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GRID_DEFAULTS(); }
+};
+
+TEST_F(GridDefTest, DefaultsSetCountsDirectionTablesAndLocalProjection) {
+  grid_def.ncells = 7;  // defaults must reset whatever a previous run left
+  grid_def.gridangle = 12.0f;
+  GRID_DEFAULTS();
+  const auto& g = grid_def;
+  EXPECT_EQ(g.ncells, 0);
+  EXPECT_EQ(g.ncellstot, 0);
+  EXPECT_EQ(g.ncellsfull, 0);
+  EXPECT_EQ(g.nmaxfaces, 4);
+  EXPECT_EQ(g.nstencx, 2);
+  EXPECT_EQ(g.nstency, 2);
+  EXPECT_EQ(g.nmaxcellnode, 4);
+  EXPECT_EQ(g.igridtype, 0);
+  EXPECT_EQ(g.gridangle, 0.0f);
+  // Opposite of north, east, south, west is south, west, north, east.
+  const int opp[4] = {3, 4, 1, 2};
+  const float sign[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+  for (int d = 1; d <= 4; ++d) {
+    EXPECT_EQ(g.idiropp(d), opp[d - 1]) << "direction " << d;
+    EXPECT_EQ(g.dirsign(d), sign[d - 1]) << "direction " << d;
+  }
+  EXPECT_EQ(g.gridproj.hdatum, 2);
+  EXPECT_EQ(g.gridproj.hsystem, 22);
+  EXPECT_EQ(g.gridproj.zone, 0);
+  EXPECT_EQ(g.gridproj.hunits, 2);
+  EXPECT_EQ(g.gridproj.vdatum, 9);
+  EXPECT_EQ(g.gridproj.vunits, 2);
+  EXPECT_EQ(g.gridproj.voffset, 0.0f);
+  EXPECT_TRUE(g.hprojstr.empty());
+  EXPECT_TRUE(g.vprojstr.empty());
+}
+
+// A 3 x 4 full grid (12 cells) with full-grid cells 2, 7 and 12 inactive, so 9 active cells
+// numbered in file order; two ghost cells 10 and 11 follow.
+class MapTest : public GridDefTest {
+ protected:
+  void SetUp() override {
+    GRID_DEFAULTS();
+    auto& g = grid_def;
+    g.ncellsfull = 12;
+    g.ncells = 9;
+    g.ncellstot = 11;
+    g.idactive.resize_bounds(0, 12, 0);
+    const int inactive[] = {2, 7, 12};
+    int k = 0;
+    for (int n = 1; n <= 12; ++n) {
+      bool off = false;
+      for (int m : inactive) off = off || m == n;
+      if (!off) g.idactive(n) = ++k;
+    }
+    src.resize(11);
+    for (int i = 1; i <= 11; ++i) src(i) = 10.0f * i;
+    iwet.resize(11, 1);
+  }
+  Array1<float> src;
+  Array1<int> iwet;
+};
+
+TEST_F(MapTest, ToFullPutsNoValueExactlyAtInactiveCells) {
+  Array1<float> full;
+  MAP_TO_FULL(src, full, 1, iwet);
+  ASSERT_EQ(full.size(), 12);
+  // Full-grid cell -> active cell: 1->1, 3->2, 4->3, 5->4, 6->5, 8->6, 9->7, 10->8, 11->9.
+  const float expect[12] = {10, -999, 20, 30, 40, 50, -999, 60, 70, 80, 90, -999};
+  for (int n = 1; n <= 12; ++n) EXPECT_EQ(full(n), expect[n - 1]) << "full-grid cell " << n;
+}
+
+TEST_F(MapTest, ToFullWetModeAlsoBlanksDryCells) {
+  iwet(3) = 0;  // full-grid cell 4
+  iwet(9) = 0;  // full-grid cell 11
+  struct Case {
+    int mode;
+    float cell4, cell11;
+  };
+  for (const Case c :
+       {Case{1, 30.0f, 90.0f}, Case{0, -999.0f, -999.0f}, Case{2, -999.0f, -999.0f}}) {
+    Array1<float> full;
+    MAP_TO_FULL(src, full, c.mode, iwet);
+    EXPECT_EQ(full(4), c.cell4) << "mode " << c.mode;
+    EXPECT_EQ(full(11), c.cell11) << "mode " << c.mode;
+    EXPECT_EQ(full(5), 40.0f) << "mode " << c.mode;
+    EXPECT_EQ(full(7), -999.0f) << "mode " << c.mode;
+  }
+}
+
+TEST_F(MapTest, VectorComponentsOfOneCellLieTogether) {
+  Array1<float> vy(11);
+  for (int i = 1; i <= 11; ++i) vy(i) = -1.0f * i;
+  Array2<float> full;
+  MAP_TO_FULL_VEC(src, vy, full, 1, iwet);
+  // Memory order: cell 1 (x, y), cell 2 (x, y), ...
+  const float* p = full.data();
+  EXPECT_EQ(p[0], 10.0f);
+  EXPECT_EQ(p[1], -1.0f);
+  EXPECT_EQ(p[2], -999.0f);  // full-grid cell 2 is inactive
+  EXPECT_EQ(p[3], -999.0f);
+  EXPECT_EQ(p[4], 20.0f);
+  EXPECT_EQ(p[5], -2.0f);
+  EXPECT_EQ(full(12, 1), -999.0f);
+  EXPECT_EQ(full(12, 2), -999.0f);
+}
+
+TEST_F(MapTest, ToActiveLeavesGhostsAndUnmappedValuesAlone) {
+  Array1<float> full(12);
+  for (int n = 1; n <= 12; ++n) full(n) = 100.0f + n;
+  Array1<float> act(11, -5.0f);
+  MAP_TO_ACTIVE(full, act);
+  const float expect[11] = {101, 103, 104, 105, 106, 108, 109, 110, 111, -5, -5};
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(act(i), expect[i - 1]) << "cell " << i;
+
+  Array2<float> fullv(12, 2);
+  for (int n = 1; n <= 12; ++n) {
+    fullv(n, 1) = static_cast<float>(n);
+    fullv(n, 2) = -static_cast<float>(n);
+  }
+  Array1<float> ax(11, 7.0f), ay(11, 7.0f);
+  MAP_TO_ACTIVE_VEC(fullv, ax, ay);
+  EXPECT_EQ(ax(2), 3.0f);
+  EXPECT_EQ(ay(2), -3.0f);
+  EXPECT_EQ(ax(9), 11.0f);
+  EXPECT_EQ(ay(9), -11.0f);
+  EXPECT_EQ(ax(10), 7.0f);
+  EXPECT_EQ(ay(11), 7.0f);
+}
+
+}  // namespace
+}  // namespace zor
