@@ -1,0 +1,50 @@
+// Face weighting of the transport equations: the implicit face coefficients of the low-order
+// schemes, the normalised-variable (NVD) blending weights of the bounded higher-order schemes,
+// and the TVD limiter functions of the gradient ratio. All are pure functions of their
+// arguments, handed to the coefficient assemblers and the deferred corrections as pointers.
+#pragma once
+
+namespace zor {
+
+// Face coefficient a(D, F): D the diffusion conductance of the face (m^3/s, D >= 0), F the
+// volume flux through it, positive out of the cell owning the coefficient. The result is the
+// neighbour coefficient acoef(i,k) of the cell system.
+using ApFunction = float (*)(float D, float F);
+
+float AP_ZERO(float D, float F);
+float AP_UPWIND(float D, float F);
+float AP_HYBRID(float D, float F);
+float AP_POWERLAW(float D, float F);
+float AP_EXPONENTIAL(float D, float F);
+
+// NVD weight psi(x) of the normalised upwind value x; the face value is
+// phi_C + psi * (phi_L - phi_C) with phi_L the linear face value.
+using PsiFunction = float (*)(float x);
+
+float PSI_GAMMA(float x);
+float PSI_CUBISTA(float x);
+float PSI_ALVSMART(float x);
+float PSI_HOAB(float x);
+
+// TVD limiter functions of the ratio r of consecutive gradients. A non-finite ratio gives 0.
+using TvdFunction = float (*)(float r);
+
+float TVD_SUPERBEE(float r);
+float TVD_MINMOD(float r);
+float TVD_CLIP2(float r);
+float TVD_VANLEER(float r);
+float TVD_CHARM(float r);
+float TVD_HCUS(float r);
+float TVD_HQUICK(float r);
+float TVD_OSPRE(float r);
+float TVD_KOREN(float r);
+float TVD_VANALBADA(float r);
+float TVD_SMART(float r);
+
+// Advection-scheme words, codes 0-17; the card reader accepts the first nine (codes 0-8).
+inline constexpr const char* kAdvSchemeNames[18] = {
+    "NONE",    "HYBRID",   "POWERLAW", "EXPONENTIAL", "HLPA",       "GAMMA",
+    "CUBISTA", "ALVSMART", "HOAB",     "MINMOD",      "MUSCL",      "CHARM",
+    "HCUS",    "HQUICK",   "OSPRE",    "KOREN",       "VAN_ALBADA", "SMART"};
+
+}  // namespace zor
