@@ -1,0 +1,39 @@
+// Full-grid cell ids (cell strings of boundaries, cells of structures) to computational cells.
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "grid/grid_def.h"
+#include "grid/grid_lib.h"
+
+namespace zor {
+
+namespace {
+
+// The computational index of full-grid cell id, or a stop when it is none. Ids outside
+// 0..ncellsfull are reported like inactive cells instead of being looked up.
+int active_index(int id) {
+  const auto& g = grid_def;
+  const bool in_range =
+      id >= 0 && id <= g.ncellsfull && id >= g.idactive.lbound() && id <= g.idactive.ubound();
+  const int t = in_range ? g.idactive(id) : 0;
+  if (t == 0) {
+    fatal_stop({"ERROR: Invalid cell ID: " + std::to_string(id), " Reference to inactive cell",
+                " Check all cell references including ", " cell strings and structures."},
+               ToDiag::no, "Press any key to continue");
+  }
+  return t;
+}
+
+}  // namespace
+
+void CELL_ID_MAP(int n, Array1<int>& ids) {
+  for (int m = 1; m <= n; ++m) ids(m) = active_index(ids(m));
+}
+
+void CELL_ID_MAP(int n, std::vector<int>& ids) {
+  for (int m = 0; m < n && m < static_cast<int>(ids.size()); ++m)
+    ids[static_cast<std::size_t>(m)] = active_index(ids[static_cast<std::size_t>(m)]);
+}
+
+}  // namespace zor
