@@ -1,6 +1,8 @@
 // Grid defaults and the copies between active-cell and full-grid arrays.
 #include "grid/grid_def.h"
 
+#include "flow/flow_def.h"
+
 namespace zor {
 
 namespace {
@@ -21,8 +23,9 @@ void GRID_DEFAULTS() {
   g.gridproj = proj_type{};
 }
 
-void MAP_TO_FULL(const Array1<float>& src, Array1<float>& dst, int mode, const Array1<int>& iwet) {
+void MAP_TO_FULL(const Array1<float>& src, Array1<float>& dst, int mode) {
   const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
   dst.resize(g.ncellsfull, kNoValue);
   dst.fill(kNoValue);
   for (int n = 1; n <= g.ncellsfull; ++n) {
@@ -33,8 +36,9 @@ void MAP_TO_FULL(const Array1<float>& src, Array1<float>& dst, int mode, const A
 }
 
 void MAP_TO_FULL_VEC(const Array1<float>& srcx, const Array1<float>& srcy, Array2<float>& dst,
-                     int mode, const Array1<int>& iwet) {
+                     int mode) {
   const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
   dst.resize(g.ncellsfull, 2, kNoValue);
   dst.fill(kNoValue);
   for (int n = 1; n <= g.ncellsfull; ++n) {

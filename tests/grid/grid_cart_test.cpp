@@ -450,5 +450,40 @@ TEST_F(CartGrid, FatalErrorsNameTheFaultOnConsoleAndDiagnosticFile) {
   }
 }
 
+// Cell ids of the 3 x 2 grid with full-grid cell 2 inactive: idactive(1..6) = (1,0,2,3,4,5).
+TEST_F(CartGrid, CellIdMapTurnsFullGridIdsIntoCells) {
+  build({10, 20, 30}, {10, 20}, {1, 0, 1, 1, 1, 1});
+  std::vector<int> ids = {6, 3, 1};
+  CELL_ID_MAP(3, ids);
+  EXPECT_EQ(ids, (V{5, 2, 1}));
+  Array1<int> a(2);
+  a(1) = 4;
+  a(2) = 5;
+  CELL_ID_MAP(2, a);
+  EXPECT_EQ(a(1), 3);
+  EXPECT_EQ(a(2), 4);
+  std::vector<int> none = {2};
+  CELL_ID_MAP(0, none);  // an empty list is not looked at
+  EXPECT_EQ(none, (V{2}));
+}
+
+TEST_F(CartGrid, CellIdMapStopsAtInactiveOrOutOfRangeIds) {
+  build({10, 20, 30}, {10, 20}, {1, 0, 1, 1, 1, 1});
+  for (int bad : {2, 0, 7, -1, 1000000}) {
+    SCOPED_TRACE("id " + std::to_string(bad));
+    std::vector<int> ids = {4, bad, 5};
+    std::filesystem::remove(dir / "ZOR_DIAG.txt");
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(CELL_ID_MAP(3, ids), FatalStop);
+    EXPECT_EQ(cap.lines(),
+              (std::vector<std::string>{
+                  "ERROR: Invalid cell ID: " + std::to_string(bad), " Reference to inactive cell",
+                  " Check all cell references including ", " cell strings and structures.",
+                  "Press any key to continue"}));
+    EXPECT_EQ(ids[0], 3);  // converted before the stop
+    EXPECT_FALSE(std::filesystem::exists(dir / "ZOR_DIAG.txt"));
+  }
+}
+
 }  // namespace
 }  // namespace zor

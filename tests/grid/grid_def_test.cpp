@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "flow/flow_def.h"
+
 namespace zor {
 namespace {
 
@@ -63,15 +65,15 @@ class MapTest : public GridDefTest {
     }
     src.resize(11);
     for (int i = 1; i <= 11; ++i) src(i) = 10.0f * i;
-    iwet.resize(11, 1);
+    flow_def = FlowDef{};
+    flow_def.iwet.resize(11, 1);
   }
   Array1<float> src;
-  Array1<int> iwet;
 };
 
 TEST_F(MapTest, ToFullPutsNoValueExactlyAtInactiveCells) {
   Array1<float> full;
-  MAP_TO_FULL(src, full, 1, iwet);
+  MAP_TO_FULL(src, full, 1);
   ASSERT_EQ(full.size(), 12);
   // Full-grid cell -> active cell: 1->1, 3->2, 4->3, 5->4, 6->5, 8->6, 9->7, 10->8, 11->9.
   const float expect[12] = {10, -999, 20, 30, 40, 50, -999, 60, 70, 80, 90, -999};
@@ -79,8 +81,8 @@ TEST_F(MapTest, ToFullPutsNoValueExactlyAtInactiveCells) {
 }
 
 TEST_F(MapTest, ToFullWetModeAlsoBlanksDryCells) {
-  iwet(3) = 0;  // full-grid cell 4
-  iwet(9) = 0;  // full-grid cell 11
+  flow_def.iwet(3) = 0;  // full-grid cell 4
+  flow_def.iwet(9) = 0;  // full-grid cell 11
   struct Case {
     int mode;
     float cell4, cell11;
@@ -88,7 +90,7 @@ TEST_F(MapTest, ToFullWetModeAlsoBlanksDryCells) {
   for (const Case c :
        {Case{1, 30.0f, 90.0f}, Case{0, -999.0f, -999.0f}, Case{2, -999.0f, -999.0f}}) {
     Array1<float> full;
-    MAP_TO_FULL(src, full, c.mode, iwet);
+    MAP_TO_FULL(src, full, c.mode);
     EXPECT_EQ(full(4), c.cell4) << "mode " << c.mode;
     EXPECT_EQ(full(11), c.cell11) << "mode " << c.mode;
     EXPECT_EQ(full(5), 40.0f) << "mode " << c.mode;
@@ -100,7 +102,7 @@ TEST_F(MapTest, VectorComponentsOfOneCellLieTogether) {
   Array1<float> vy(11);
   for (int i = 1; i <= 11; ++i) vy(i) = -1.0f * i;
   Array2<float> full;
-  MAP_TO_FULL_VEC(src, vy, full, 1, iwet);
+  MAP_TO_FULL_VEC(src, vy, full, 1);
   // Memory order: cell 1 (x, y), cell 2 (x, y), ...
   const float* p = full.data();
   EXPECT_EQ(p[0], 10.0f);
