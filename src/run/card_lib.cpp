@@ -1,0 +1,247 @@
+#include "run/card_lib.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "boundary/cellstring_parse.h"
+#include "run/card_file.h"
+#include "run/list_read.h"
+#include "run/string_lib.h"
+#include "run/unitconv_lib.h"
+
+namespace zor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The items of the current card line and the card word (first item).
+struct CardLine {
+  std::vector<ListItem> items;
+  std::string card;
+
+  CardLine() : items(list_items(card_current_line())) {
+    if (!items.empty()) card = items[0].text;
+  }
+  // Item i (1 = the card word) when it is present and not null.
+  const ListItem* item(std::size_t i) const {
+    if (i < 1 || i > items.size() || items[i - 1].null) return nullptr;
+    return &items[i - 1];
+  }
+};
+
+void warn_no_value(const std::string& card) {
+  warn({fmt::format("WARNING: Could not read value for card {}", trim_trailing(card))});
+}
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && fs::exists(name, ec) && !fs::is_directory(name, ec);
+}
+
+// The units word that applies: the card's own, or the default one when there is none or it
+// begins with a blank, "!" or "#".
+std::string_view units_word(const CardLine& cl, std::string_view defunits, int& status) {
+  const ListItem* u = cl.item(3);
+  if (!u) {
+    status = -1;
+    return defunits;
+  }
+  status = 0;
+  const std::string& w = u->text;
+  if (w.empty() || w[0] == ' ' || w[0] == '!' || w[0] == '#') return defunits;
+  return w;
+}
+
+template <class T>
+void value_units(std::string_view defunits, std::string_view intunits, T& value, int& status) {
+  const CardLine cl;
+  const ListItem* v = cl.item(2);
+  T x = value;
+  if (!v || !list_parse(v->text, x)) {
+    status = 1;
+    warn_no_value(cl.card);
+    return;
+  }
+  const std::string units(units_word(cl, defunits, status));
+  UNITCONV(units, intunits, x);
+  value = x;
+}
+
+bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int days_in_month(int y, int m) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && leap_year(y) ? 29 : days[m - 1];
+}
+
+// Digits at t[pos, pos+n) as a number; false when any is not a digit or t is too short.
+bool digits(std::string_view t, std::size_t pos, std::size_t n, int& v) {
+  if (pos + n > t.size()) return false;
+  v = 0;
+  for (std::size_t i = pos; i < pos + n; ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    v = 10 * v + (t[i] - '0');
+  }
+  return true;
+}
+
+// "HH:MM" or "HH:MM:SS".
+bool parse_time(std::string_view t, int& h, int& mi, int& s) {
+  s = 0;
+  if (!digits(t, 0, 2, h) || t.size() < 5 || t[2] != ':' || !digits(t, 3, 2, mi)) return false;
+  if (t.size() == 5) return true;
+  return t.size() == 8 && t[5] == ':' && digits(t, 6, 2, s);
+}
+
+}  // namespace
+
+void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, float& value,
+                      int& status) {
+  value_units(defunits, intunits, value, status);
+}
+
+void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, double& value,
+                      int& status) {
+  value_units(defunits, intunits, value, status);
+}
+
+void CARD_ONOFF(bool& sw, int& status) {
+  const CardLine cl;
+  const std::string_view card = trim_trailing(cl.card);
+  const ListItem* w = cl.item(2);
+  if (!w) {
+    status = -1;
+    con_lines({"WARNING: Could not read ZOR-Flow Control file card", std::string(card)});
+    return;
+  }
+  status = 0;
+  const std::string& word = w->text;
+  if (word.starts_with("ON")) {
+    sw = true;
+  } else if (word.starts_with("OFF")) {
+    sw = false;
+  } else {
+    status = -2;
+    con_lines(
+        {"WARNING: Invalid value for card", std::string(card), "Value must be either ON or OFF"});
+  }
+}
+
+void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::string& file,
+                  std::string& path) {
+  const CardLine cl;
+  const ListItem* first = cl.item(2);
+  if (!first) {
+    warn_no_value(cl.card);
+    return;
+  }
+  std::string dir, name, ext;
+  FILEPARTS(first->text, dir, name, ext);
+  if (ext.empty()) {
+    path = first->text;
+    file = std::string(deffile);
+    return;
+  }
+  file = first->text;
+  if (ext.starts_with("h5")) {
+    if (const ListItem* p = cl.item(3)) {
+      path = p->text;
+    } else {
+      warn_no_value(cl.card);
+    }
+  }
+  if (file_exists(file)) return;
+  if (fs::path(file).is_relative()) file = std::string(carddir) + file;
+  if (file_exists(file)) return;
+  fatal_stop({fmt::format("ERROR: Could not find file{}", trim_trailing(file)),
+              std::string(trim_trailing(cl.card))},
+             ToDiag::yes, "  Press any key to continue.");
+}
+
+void CARD_DATETIME(int& year, int& month, int& day, int& hour, int& minute, int& second) {
+  const CardLine cl;
+  std::string value;
+  if (const ListItem* d = cl.item(2)) value = d->text;
+  std::string_view date = value;
+  std::string_view time;
+  const bool joined = date.size() > 10;
+  if (joined) {  // the time joined to the date by one separator character
+    time = date.substr(11);
+    date = date.substr(0, 10);
+  } else if (const ListItem* t = cl.item(3)) {
+    // A following word that begins with a digit is the time; anything else is a comment.
+    if (!t->text.empty() && t->text[0] >= '0' && t->text[0] <= '9') time = t->text;
+  }
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  bool ok = date.size() == 10 && digits(date, 0, 4, y) && date[4] == '-' &&
+            digits(date, 5, 2, mo) && date[7] == '-' && digits(date, 8, 2, d);
+  if (ok && (joined || !time.empty())) ok = parse_time(time, h, mi, s);
+  ok = ok && mo >= 1 && mo <= 12 && d >= 1 && d <= days_in_month(y, mo) && h <= 23 && mi <= 59 &&
+       s <= 59;
+  if (!ok) {
+    con_lines(
+        {"ERROR: Could not read date and time card",
+         fmt::format(" Card: {}", trim_trailing(cl.card)),
+         fmt::format(" Value: {}", trim_trailing(fmt::format("{} {}", value, joined ? "" : time))),
+         ""});
+    throw FatalStop("ERROR: Could not read date and time card");
+  }
+  year = y;
+  month = mo;
+  day = d;
+  hour = h;
+  minute = mi;
+  second = s;
+}
+
+void CARD_BNDID_FILE(std::string_view carddir, std::string& file, std::string& idtext, int& id) {
+  const CardLine cl;
+  const ListItem* f = cl.item(2);
+  if (!f) {
+    warn_no_value(cl.card);
+    return;
+  }
+  file = f->text;
+  const ListItem* t = cl.item(3);
+  if (t) {
+    idtext = t->text;
+  } else {
+    warn_no_value(cl.card);
+  }
+  std::string dir, name, ext;
+  FILEPARTS(file, dir, name, ext);
+  if (!file_exists(file) && dir.empty())
+    file = std::string(trim_trailing(carddir)) + std::string(trim_trailing(file));
+  if (!file_exists(file)) {
+    fatal_stop({"ERROR: Could not find Boundary ID file", file}, ToDiag::no);
+  }
+  LOWERCASE(ext);
+  if (ext == "h5") {
+    if (t) CELLSTRING_LINE_PARSE(idtext, id);
+  } else if (ext == "2dm" || ext == "bid") {
+    int v = 0;
+    const std::vector<ListItem> items = list_items(idtext);
+    if (t && (items.empty() || items[0].null || !list_parse(items[0].text, v))) {
+      warn_no_value(cl.card);
+    } else if (t) {
+      id = v;
+    }
+  } else {
+    fatal_stop({"ERROR: Unsupported Boundary ID File type", "  File must be *.h5, *.2dm, or *.bid"},
+               ToDiag::no, "  Press any key to continue");
+  }
+}
+
+void DATASET_CHECK(std::string_view file, std::string_view path, std::string_view label) {
+  fatal_stop({fmt::format("ERROR: Dataset {} not found", trim_trailing(label)),
+              fmt::format(" File: {}", trim_trailing(file)),
+              fmt::format(" Path: {}", trim_trailing(path))},
+             ToDiag::yes, " Press any key to continue.");
+}
+
+}  // namespace zor

@@ -1,0 +1,61 @@
+// Readers of the values of a card that a card reader has claimed. Each takes the current
+// line of the flow card file (card_current_line(): the card word and its values from the
+// first column), reads it as a free-format list (list_read.h) and returns the values in the
+// units and forms the model uses. Values come from the card's own line only: a missing or
+// unreadable value leaves the target unchanged and prints
+// "WARNING: Could not read value for card <card>" (console and diagnostic file).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zor {
+
+// Card line "CARD value [units]". Reads the value and converts it from the units word (or
+// from `defunits` when there is none, or it begins with "!" or "#") to `intunits`
+// (UNITCONV). An unknown units word or one of another unit type stops the run.
+// status: 0 value and units word read; -1 value read without a units word; 1 no value could
+// be read (missing or not a number): value unchanged, warning printed.
+void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, float& value,
+                      int& status);
+// The same for a double target (times), converted in double precision.
+void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, double& value,
+                      int& status);
+
+// Card line "CARD ON|OFF". A word beginning with "ON" sets the switch, one beginning with
+// "OFF" clears it (case-sensitive). status: 0 switch set; -1 no word on the line
+// ("WARNING: Could not read ZOR-Flow Control file card"); -2 any other word
+// ("WARNING: Invalid value for card" ... "Value must be either ON or OFF"). On -1 and -2 the
+// switch keeps its value and the warning goes to the console.
+void CARD_ONOFF(bool& sw, int& status);
+
+// Card line "CARD file [path]" or "CARD path". A word without extension is a dataset path in
+// `deffile` (file := deffile, path := word; no existence test). For a file with the extension
+// "h5" the next word is the dataset path; for other files the path is left as it was. The
+// file is looked for as given and then, for a relative name, under `carddir` (a directory
+// ending with its separator), and returned as found; when neither exists the run stops with
+// "ERROR: Could not find file<name>".
+void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::string& file,
+                  std::string& path);
+
+// Card line "CARD YYYY-MM-DD [HH:MM[:SS]]" (the time may also follow the date after one
+// separator character, as in 2012-01-05T06:30:00). A missing time is 00:00:00. A value that
+// is not in this form, or whose fields are out of range (month 1-12, the month's days under
+// the Gregorian calendar, hour 0-23, minute and second 0-59), stops the run with
+// "ERROR: Could not read date and time card" and the card (console only, no prompt).
+void CARD_DATETIME(int& year, int& month, int& day, int& hour, int& minute, int& second);
+
+// Card line "CARD file idtext". The file is looked for as given and, when its name has no
+// directory part, under `carddir`; when it is not found the run stops with
+// "ERROR: Could not find Boundary ID file". The ID is taken from the ID text by the file's
+// extension (any case): "h5": CELLSTRING_LINE_PARSE (the "#n" or "(n)" at the end of the
+// dataset path, else 1); "2dm" or "bid": the integer the ID text holds. Any other extension
+// stops the run with "ERROR: Unsupported Boundary ID File type".
+void CARD_BNDID_FILE(std::string_view carddir, std::string& file, std::string& idtext, int& id);
+
+// Reports a dataset that could not be read ("ERROR: Dataset <label> not found", the file and
+// the path; console and diagnostic file) and stops the run.
+[[noreturn]] void DATASET_CHECK(std::string_view file, std::string_view path,
+                                std::string_view label);
+
+}  // namespace zor

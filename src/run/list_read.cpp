@@ -1,0 +1,186 @@
+#include "run/list_read.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace zor {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Scans a line item by item.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view line) : s_(line) {}
+
+  // The next item; false at the end of the list (end of line or a lone slash).
+  bool next(ListItem& item) {
+    item = ListItem{};
+    skip_blanks();
+    if (pos_ >= s_.size()) return false;
+    if (s_[pos_] == ',') {
+      // A comma right at an item's start: after a previous item it is that item's separator,
+      // unless it was already taken; otherwise it leaves a null item.
+      if (!after_item_) {
+        ++pos_;
+        item.null = true;
+        after_item_ = false;
+        return true;
+      }
+      ++pos_;
+      skip_blanks();
+      after_item_ = false;
+      if (pos_ >= s_.size()) return false;
+      if (s_[pos_] == ',') {
+        ++pos_;
+        item.null = true;
+        return true;
+      }
+    }
+    const char c = s_[pos_];
+    if (c == '\'' || c == '"') {
+      const std::size_t close = s_.find(c, pos_ + 1);
+      const std::size_t end = close == std::string_view::npos ? s_.size() : close;
+      item.text = std::string(s_.substr(pos_ + 1, end - pos_ - 1));
+      item.quoted = true;
+      pos_ = close == std::string_view::npos ? s_.size() : close + 1;
+    } else {
+      std::size_t end = pos_;
+      while (end < s_.size() && !is_blank(s_[end]) && s_[end] != ',') ++end;
+      item.text = std::string(s_.substr(pos_, end - pos_));
+      pos_ = end;
+      if (item.text == "/") {
+        slash_ = true;
+        pos_ = s_.size();
+        return false;
+      }
+    }
+    after_item_ = true;
+    return true;
+  }
+
+  bool ended_by_slash() const { return slash_; }
+
+ private:
+  void skip_blanks() {
+    while (pos_ < s_.size() && is_blank(s_[pos_])) ++pos_;
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  bool after_item_ = false;  // an item was read and its separating comma is not yet taken
+  bool slash_ = false;
+};
+
+bool assign(const ListItem& item, const ListTarget& target) {
+  if (item.null) return true;
+  return std::visit(
+      [&](auto* p) -> bool {
+        using T = std::remove_pointer_t<decltype(p)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          *p = item.text;
+          return true;
+        } else {
+          return list_parse(item.text, *p);
+        }
+      },
+      target);
+}
+
+}  // namespace
+
+std::vector<ListItem> list_items(std::string_view line, bool* ended_by_slash) {
+  Scanner sc(line);
+  std::vector<ListItem> items;
+  ListItem item;
+  while (sc.next(item)) items.push_back(item);
+  if (ended_by_slash) *ended_by_slash = sc.ended_by_slash();
+  return items;
+}
+
+int list_read(std::string_view line, std::initializer_list<ListTarget> targets) {
+  Scanner sc(line);
+  int n = 0;
+  ListItem item;
+  for (const ListTarget& t : targets) {
+    ++n;
+    if (!sc.next(item)) return sc.ended_by_slash() ? 0 : -1;
+    if (!assign(item, t)) return n;
+  }
+  return 0;
+}
+
+bool list_parse(std::string_view text, double& value) {
+  // [sign] digits [. digits] [(E|D) [sign] digits], at least one mantissa digit.
+  std::string t(text);
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, ++digits;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < t.size()) {
+    char& e = t[i];
+    if (e != 'e' && e != 'E' && e != 'd' && e != 'D') return false;
+    e = 'e';
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t edigits = 0;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, ++edigits;
+    if (edigits == 0 || i != t.size()) return false;
+  }
+  const char* first = t.c_str();
+  if (*first == '+') ++first;
+  double v = 0.0;
+  const auto r = std::from_chars(first, t.c_str() + t.size(), v);
+  if (r.ec != std::errc() || r.ptr != t.c_str() + t.size() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool list_parse(std::string_view text, float& value) {
+  double v = 0.0;
+  if (!list_parse(text, v)) return false;
+  if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+  value = static_cast<float>(v);
+  return true;
+}
+
+bool list_parse(std::string_view text, int& value) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') {
+    ++first;
+    if (first != last && *first == '-') return false;
+  }
+  if (first == last || *first == '+') return false;
+  int v = 0;
+  const auto r = std::from_chars(first, last, v);
+  if (r.ec != std::errc() || r.ptr != last) return false;
+  value = v;
+  return true;
+}
+
+bool list_parse(std::string_view text, bool& value) {
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '.') ++i;
+  if (i >= text.size()) return false;
+  const char c = text[i];
+  if (c == 't' || c == 'T') {
+    value = true;
+    return true;
+  }
+  if (c == 'f' || c == 'F') {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace zor

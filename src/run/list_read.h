@@ -1,0 +1,60 @@
+// Free-format list reading of one text line: the values of a card line, or of a line of a
+// text input file, are read in order as a list of items.
+//
+// Rules:
+//  1. Items are separated by one or more blanks (or tabs), or by a comma with optional blanks
+//     around it. Two commas with only blanks between them leave a null item: its target keeps
+//     its contents.
+//  2. A text item may be enclosed in single or double quotes and may then hold blanks, commas
+//     and slashes. Quotes are optional: an unquoted item runs to the next blank or comma, so
+//     "grids/bay.h5" and "Datasets/Depth" are read whole.
+//  3. A slash standing alone as an item ends the list: the targets not yet read keep their
+//     contents and the read counts as successful.
+//  4. Whatever follows the last item wanted is ignored (a trailing comment costs nothing).
+//  5. An item that cannot be read as the target's type makes the read fail with a positive
+//     status (the number of that item in the list); that target and the ones after it keep
+//     their contents.
+//  6. When the line ends before every target is read, the status is -1 and the missing
+//     targets keep their contents. Reading never goes on to another line.
+//
+// Numbers: integers are an optional sign and digits; reals also take a decimal point and an
+// exponent with E or D ("1.5", "-2.", ".5e-3", "1D3"). Logicals are T/F or .TRUE./.FALSE.
+// (any case; what follows the letter is ignored). Text items are taken whole, without a
+// length limit.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zor {
+
+// One item of a line as it stands: its text (quotes removed), whether it was quoted, and
+// whether it is a null item (nothing between two commas).
+struct ListItem {
+  std::string text;
+  bool quoted = false;
+  bool null = false;
+};
+
+// The items of a line up to the end of the list (a lone slash or the end of the line).
+// `ended_by_slash` tells which of the two ended it.
+std::vector<ListItem> list_items(std::string_view line, bool* ended_by_slash = nullptr);
+
+// A target of list_read.
+using ListTarget = std::variant<std::string*, float*, double*, int*, bool*>;
+
+// Read the targets in order from the line by the rules above. Returns 0 when every target
+// was read (or a slash ended the list), -1 when the line ended first, and the 1-based number
+// of the first item that could not be read otherwise.
+int list_read(std::string_view line, std::initializer_list<ListTarget> targets);
+
+// Read one item's text as a number or logical; false (value unchanged) when it is not one.
+bool list_parse(std::string_view text, double& value);
+bool list_parse(std::string_view text, float& value);
+bool list_parse(std::string_view text, int& value);
+bool list_parse(std::string_view text, bool& value);
+
+}  // namespace zor

@@ -1,0 +1,373 @@
+#include "run/card_lib.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "run/card_file.h"
+#include "support/test_support.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// Makes `line` the claimed card line; the card file goes on with another card, which a
+// reader must never take.
+void claim(const std::string& line) {
+  card_file_set_text("case.zrcards", line + "\nNEXT_CARD ON 99 hr\n");
+  std::string l;
+  card_next_line(l);
+}
+
+class CardLib : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    card_file_close();
+    diag_set_path({});
+  }
+};
+
+TEST_F(CardLib, ValueWithAndWithoutUnitsWord) {
+  struct Case {
+    const char* line;
+    const char* defunits;
+    const char* intunits;
+    float expected;
+    int status;
+  } cases[] = {
+      {"TIME_STEP 30", "sec", "sec", 30.0f, -1},
+      {"TIME_STEP 0.5 min", "sec", "sec", 30.0f, 0},
+      {"SIM_DURATION 2 days", "hrs", "hrs", 48.0f, 0},
+      {"SIM_DURATION 24 ! one day", "hrs", "sec", 86400.0f, 0},
+      {"SIM_DURATION 24 #hours", "hrs", "sec", 86400.0f, 0},
+      {"SIM_DURATION 24 / days", "hrs", "sec", 86400.0f, -1},
+      {"WIND_SPEED 1 Knots", "m/s", "m/s", 0.5144444f, 0},
+      {"CURRENT 1 m/s", "cm/s", "cm/s", 100.0f, 0},  // units with a slash, unquoted
+      {"CURRENT 1 'meters/second'", "cm/s", "cm/s", 100.0f, 0},
+      {"WATER_TEMPERATURE 50 F", "C", "C", 10.0f, 0},
+      {"DEPTH 3, ft", "m", "m", 0.9144f, 0},
+  };
+  for (const auto& c : cases) {
+    claim(c.line);
+    ConsoleCapture cap;
+    float v = -5.0f;
+    int status = 99;
+    CARD_VALUE_UNITS(c.defunits, c.intunits, v, status);
+    EXPECT_NEAR(v, c.expected, 1e-4 * std::max(1.0f, std::fabs(c.expected))) << c.line;
+    EXPECT_EQ(status, c.status) << c.line;
+    EXPECT_EQ(cap.output(), "") << c.line;
+    EXPECT_EQ(card_current_line_number(), 1) << c.line;  // the next card is not taken
+  }
+}
+
+TEST_F(CardLib, MissingOrUnreadableValueLeavesTargetAndWarns) {
+  test::TempDir dir;
+  diag_set_path(dir / "ZOR_DIAG.txt");
+  for (const char* line : {"TIME_STEP", "TIME_STEP   ! no value", "TIME_STEP abc hrs",
+                           "TIME_STEP 1.5m", "TIME_STEP / 3"}) {
+    claim(line);
+    ConsoleCapture cap;
+    float v = 3600.0f;  // a default already in the internal units: never converted again
+    int status = 0;
+    CARD_VALUE_UNITS("hrs", "sec", v, status);
+    EXPECT_EQ(v, 3600.0f) << line;
+    EXPECT_EQ(status, 1) << line;
+    EXPECT_EQ(cap.lines(), Lines{"WARNING: Could not read value for card TIME_STEP"}) << line;
+    EXPECT_EQ(card_current_line_number(), 1) << line;
+  }
+  EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt")
+                .find("WARNING: Could not read value for card TIME_STEP"),
+            std::string::npos);
+}
+
+TEST_F(CardLib, ValueIntoDoubleKeepsDoublePrecision) {
+  claim("TIME_STEP 1.2");
+  double dt = 0;
+  int status = 0;
+  CARD_VALUE_UNITS("sec", "sec", dt, status);
+  EXPECT_EQ(dt, 1.2);  // not 1.2000000476837158, the single-precision 1.2
+  claim("SIM_DURATION 1.1 days");
+  double t = 0;
+  CARD_VALUE_UNITS("hrs", "sec", t, status);
+  EXPECT_NEAR(t, 95040.0, 1e-9);
+}
+
+TEST_F(CardLib, ValueWithUnitsOfAnotherTypeStops) {
+  claim("TIME_STEP 5 m");
+  ConsoleCapture cap("\n");
+  float v = 1;
+  int status = 0;
+  EXPECT_THROW(CARD_VALUE_UNITS("sec", "sec", v, status), FatalStop);
+  EXPECT_EQ(cap.lines(), (Lines{"ERROR: To and From Units do not match", " To Units: sec",
+                                " From Units: m", " Press any key to continue"}));
+}
+
+TEST_F(CardLib, OnOffRules) {
+  struct Case {
+    const char* line;
+    bool start;
+    bool expected;
+    int status;
+    Lines console;
+  } cases[] = {
+      {"WATER_PONDING ON", false, true, 0, {}},
+      {"WATER_PONDING OFF", true, false, 0, {}},
+      {"WATER_PONDING ONE", false, true, 0, {}},     // begins with ON
+      {"WATER_PONDING OFFSET", true, false, 0, {}},  // begins with OFF
+      {"WATER_PONDING,ON ! comment", false, true, 0, {}},
+      {"WATER_PONDING on",
+       false,
+       false,
+       -2,
+       {"WARNING: Invalid value for card", "WATER_PONDING", "Value must be either ON or OFF"}},
+      {"WATER_PONDING Off",
+       true,
+       true,
+       -2,
+       {"WARNING: Invalid value for card", "WATER_PONDING", "Value must be either ON or OFF"}},
+      {"WATER_PONDING YES",
+       true,
+       true,
+       -2,
+       {"WARNING: Invalid value for card", "WATER_PONDING", "Value must be either ON or OFF"}},
+      // No word: the next line's "NEXT_CARD" is not taken.
+      {"WATER_PONDING",
+       true,
+       true,
+       -1,
+       {"WARNING: Could not read ZOR-Flow Control file card", "WATER_PONDING"}},
+  };
+  for (const auto& c : cases) {
+    claim(c.line);
+    ConsoleCapture cap;
+    bool sw = c.start;
+    int status = 99;
+    CARD_ONOFF(sw, status);
+    EXPECT_EQ(sw, c.expected) << c.line;
+    EXPECT_EQ(status, c.status) << c.line;
+    EXPECT_EQ(cap.lines(), c.console) << c.line;
+    EXPECT_EQ(card_current_line_number(), 1) << c.line;
+  }
+}
+
+class CardDataset : public CardLib {
+ protected:
+  void SetUp() override {
+    carddir = dir.path().string() + "/";
+    fs::create_directories(dir / "grids");
+    fs::create_directories(dir / "abs");
+    test::write_file(dir / "grids/bay.h5", "");
+    test::write_file(dir / "bay.h5", "");
+    test::write_file(dir / "bay.H5", "");
+    test::write_file(dir / "rough.txt", "");
+    test::write_file(dir / "abs/tide.h5", "");
+  }
+  test::TempDir dir;
+  std::string carddir;
+};
+
+TEST_F(CardDataset, FileAndPathResolvedAgainstTheCardDirectory) {
+  const std::string abs = (dir / "abs/tide.h5").string();
+  struct Case {
+    std::string line;
+    std::string file;
+    std::string path;
+  } cases[] = {
+      // A word without extension is a path in the default file, even if such a file exists.
+      {"BATHYMETRY_DATASET Datasets/Depth", "grid_mp.h5", "Datasets/Depth"},
+      {"BATHYMETRY_DATASET rough", "grid_mp.h5", "rough"},
+      {"BATHYMETRY_DATASET bay.h5 Datasets/Depth", carddir + "bay.h5", "Datasets/Depth"},
+      {"BATHYMETRY_DATASET grids/bay.h5 Datasets/Depth", carddir + "grids/bay.h5",
+       "Datasets/Depth"},
+      {"BATHYMETRY_DATASET '" + abs + "' 'Data sets/Depth'", abs, "Data sets/Depth"},
+      // Upper-case H5 is no PLOV reference: no path is read.
+      {"BATHYMETRY_DATASET bay.H5 Datasets/Depth", carddir + "bay.H5", "old/path"},
+      {"FRICTION_DATASET rough.txt", carddir + "rough.txt", "old/path"},
+  };
+  for (const auto& c : cases) {
+    claim(c.line);
+    ConsoleCapture cap;
+    std::string file = "old.h5", path = "old/path";
+    CARD_DATASET("grid_mp.h5", carddir, file, path);
+    EXPECT_EQ(file, c.file) << c.line;
+    EXPECT_EQ(path, c.path) << c.line;
+    EXPECT_EQ(cap.output(), "") << c.line;
+  }
+}
+
+TEST_F(CardDataset, MissingValuesWarnAndKeepTheTargets) {
+  claim("BATHYMETRY_DATASET");
+  ConsoleCapture cap;
+  std::string file = "old.h5", path = "old/path";
+  CARD_DATASET("grid_mp.h5", carddir, file, path);
+  EXPECT_EQ(file, "old.h5");
+  EXPECT_EQ(path, "old/path");
+  EXPECT_EQ(cap.lines(), Lines{"WARNING: Could not read value for card BATHYMETRY_DATASET"});
+
+  cap.clear();
+  claim("BATHYMETRY_DATASET bay.h5");
+  CARD_DATASET("grid_mp.h5", carddir, file, path);
+  EXPECT_EQ(file, carddir + "bay.h5");
+  EXPECT_EQ(path, "old/path");
+  EXPECT_EQ(cap.lines(), Lines{"WARNING: Could not read value for card BATHYMETRY_DATASET"});
+}
+
+TEST_F(CardDataset, MissingFileStopsNamingFileAndCard) {
+  diag_set_path(dir / "ZOR_DIAG.txt");
+  claim("BATHYMETRY_DATASET nowhere.h5 Datasets/Depth");
+  ConsoleCapture cap("\n");
+  std::string file, path;
+  EXPECT_THROW(CARD_DATASET("grid_mp.h5", carddir, file, path), FatalStop);
+  const Lines msg{"ERROR: Could not find file" + carddir + "nowhere.h5", "BATHYMETRY_DATASET"};
+  Lines console = msg;
+  console.push_back("  Press any key to continue.");
+  EXPECT_EQ(cap.lines(), console);
+  EXPECT_EQ(test::read_file(dir / "ZOR_DIAG.txt"), msg[0] + "\n" + msg[1] + "\n");
+}
+
+TEST_F(CardLib, DateAndTime) {
+  struct Case {
+    const char* line;
+    int y, mo, d, h, mi, s;
+  } cases[] = {
+      {"START_DATE 2012-01-05 06:30:00", 2012, 1, 5, 6, 30, 0},
+      {"START_DATE 2012-01-05", 2012, 1, 5, 0, 0, 0},
+      {"START_DATE 2012-01-05 ! start of the storm", 2012, 1, 5, 0, 0, 0},
+      {"START_DATE 2012-01-05T23:59:59", 2012, 1, 5, 23, 59, 59},
+      {"START_DATE 2012-01-05 18:45", 2012, 1, 5, 18, 45, 0},
+      {"REF-DATE 2000-02-29 12:00:00", 2000, 2, 29, 12, 0, 0},  // "-" in the card word
+      {"  START_DATE   1999-12-31   00:00:01", 1999, 12, 31, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    claim(c.line);
+    int y = 0, mo = 0, d = 0, h = -1, mi = -1, s = -1;
+    CARD_DATETIME(y, mo, d, h, mi, s);
+    EXPECT_EQ((std::vector<int>{y, mo, d, h, mi, s}),
+              (std::vector<int>{c.y, c.mo, c.d, c.h, c.mi, c.s}))
+        << c.line;
+  }
+}
+
+TEST_F(CardLib, DateOutOfFormOrRangeStopsNamingTheCard) {
+  for (const char* value :
+       {"2012-1-5", "2012-01-5 06:30:00", "2012-13-01", "2012-00-10", "2011-02-29", "1900-02-29",
+        "2012-04-31", "2012-01-00", "2012-01-05 24:00:00", "2012-01-05 06:60:00",
+        "2012-01-05 06:30:60", "2012-01-05 6:30:00", "2012/01/05", "05-01-2012", "", "2012-01-05T",
+        "2012-01-05 06:30:0"}) {
+    claim(std::string("START_DATE ") + value);
+    ConsoleCapture cap;
+    int y = 7, mo = 7, d = 7, h = 7, mi = 7, s = 7;
+    EXPECT_THROW(CARD_DATETIME(y, mo, d, h, mi, s), FatalStop) << value;
+    const Lines lines = cap.lines();
+    ASSERT_GE(lines.size(), 3u) << value;
+    EXPECT_EQ(lines.front(), "ERROR: Could not read date and time card") << value;
+    EXPECT_EQ(lines[1], " Card: START_DATE") << value;
+    EXPECT_EQ(lines.back(), "") << value;
+    EXPECT_EQ(cap.output().find("Press any key"), std::string::npos) << value;
+    EXPECT_EQ((std::vector<int>{y, mo, d, h, mi, s}), (std::vector<int>(6, 7))) << value;
+  }
+}
+
+class CardBndId : public CardLib {
+ protected:
+  void SetUp() override {
+    carddir = dir.path().string() + "/";
+    fs::create_directories(dir / "sub");
+    for (const char* f :
+         {"north.bid", "coast.BID", "mesh.2dm", "bay.h5", "strings.txt", "sub/south.bid"})
+      test::write_file(dir / f, "");
+  }
+  test::TempDir dir;
+  std::string carddir;
+};
+
+TEST_F(CardBndId, FileResolvedAndIdTakenByExtension) {
+  const std::string abs = (dir / "sub/south.bid").string();
+  struct Case {
+    std::string line;
+    std::string file;
+    std::string idtext;
+    int id;
+  } cases[] = {
+      {"BOUNDARY_ID_FILE north.bid 3", carddir + "north.bid", "3", 3},
+      {"BOUNDARY_ID_FILE coast.BID 7", carddir + "coast.BID", "7", 7},
+      {"BOUNDARY_ID_FILE mesh.2dm, 12", carddir + "mesh.2dm", "12", 12},
+      {"BOUNDARY_ID_FILE " + abs + " 2", abs, "2", 2},
+      {"BOUNDARY_ID_FILE bay.h5 Boundaries/Strings#4", carddir + "bay.h5", "Boundaries/Strings#4",
+       4},
+      {"BOUNDARY_ID_FILE bay.h5 'Boundary Strings/String (12)'", carddir + "bay.h5",
+       "Boundary Strings/String (12)", 12},
+      {"BOUNDARY_ID_FILE bay.h5 Boundaries/String", carddir + "bay.h5", "Boundaries/String", 1},
+  };
+  for (const auto& c : cases) {
+    claim(c.line);
+    ConsoleCapture cap;
+    std::string file, idtext;
+    int id = -9;
+    CARD_BNDID_FILE(carddir, file, idtext, id);
+    EXPECT_EQ(file, c.file) << c.line;
+    EXPECT_EQ(idtext, c.idtext) << c.line;
+    EXPECT_EQ(id, c.id) << c.line;
+    EXPECT_EQ(cap.output(), "") << c.line;
+  }
+}
+
+TEST_F(CardBndId, FileWithDirectoryPartIsNotLookedUpUnderTheCardDirectory) {
+  diag_set_path(dir / "ZOR_DIAG.txt");
+  claim("BOUNDARY_ID_FILE sub/south.bid 1");  // exists only as carddir/sub/south.bid
+  ConsoleCapture cap("\n");
+  std::string file, idtext;
+  int id = 0;
+  EXPECT_THROW(CARD_BNDID_FILE(carddir, file, idtext, id), FatalStop);
+  EXPECT_EQ(cap.lines(), (Lines{"ERROR: Could not find Boundary ID file", "sub/south.bid",
+                                "Press any key to continue."}));
+  EXPECT_FALSE(fs::exists(dir / "ZOR_DIAG.txt"));  // console only
+}
+
+TEST_F(CardBndId, UnsupportedFileTypeStops) {
+  claim("BOUNDARY_ID_FILE strings.txt 1");
+  ConsoleCapture cap("\n");
+  std::string file, idtext;
+  int id = 0;
+  EXPECT_THROW(CARD_BNDID_FILE(carddir, file, idtext, id), FatalStop);
+  EXPECT_EQ(cap.lines(),
+            (Lines{"ERROR: Unsupported Boundary ID File type",
+                   "  File must be *.h5, *.2dm, or *.bid", "  Press any key to continue"}));
+}
+
+TEST_F(CardBndId, MissingOrUnreadableIdWarnsAndKeepsTheId) {
+  for (const char* line : {"BOUNDARY_ID_FILE north.bid", "BOUNDARY_ID_FILE north.bid three"}) {
+    claim(line);
+    ConsoleCapture cap;
+    std::string file, idtext = "old";
+    int id = 5;
+    CARD_BNDID_FILE(carddir, file, idtext, id);
+    EXPECT_EQ(file, carddir + "north.bid") << line;
+    EXPECT_EQ(id, 5) << line;
+    EXPECT_EQ(cap.lines(), Lines{"WARNING: Could not read value for card BOUNDARY_ID_FILE"})
+        << line;
+  }
+}
+
+TEST_F(CardLib, DatasetCheckReportsAndStops) {
+  test::TempDir dir;
+  diag_set_path(dir / "ZOR_DIAG.txt");
+  ConsoleCapture cap("\n");
+  EXPECT_THROW(DATASET_CHECK("parent_sol.h5  ", "Datasets/WSE  ", "Water Elevation"), FatalStop);
+  const Lines msg{"ERROR: Dataset Water Elevation not found", " File: parent_sol.h5",
+                  " Path: Datasets/WSE"};
+  Lines console = msg;
+  console.push_back(" Press any key to continue.");
+  EXPECT_EQ(cap.lines(), console);
+  EXPECT_EQ(test::read_file(dir / "ZOR_DIAG.txt"), msg[0] + "\n" + msg[1] + "\n" + msg[2] + "\n");
+}
+
+}  // namespace
+}  // namespace zor

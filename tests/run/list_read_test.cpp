@@ -1,0 +1,137 @@
+#include "run/list_read.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zor {
+namespace {
+
+TEST(ListRead, CardWordValueAndUnits) {
+  struct Case {
+    const char* line;
+    int status;
+    const char* card;
+    float value;
+    const char* units;
+  } cases[] = {
+      {"TIME_STEP 5.5 min", 0, "TIME_STEP", 5.5f, "min"},
+      {"TIME_STEP 5.5", -1, "TIME_STEP", 5.5f, "old"},  // line ends: units keep contents
+      {"TIME_STEP\t5.5\t'm/s'  ! comment", 0, "TIME_STEP", 5.5f, "m/s"},
+      {"TIME_STEP , 5.5 , m/s", 0, "TIME_STEP", 5.5f, "m/s"},  // commas with blanks
+      {"TIME_STEP,5.5,hr", 0, "TIME_STEP", 5.5f, "hr"},
+      {"TIME_STEP 2 / minutes", 0, "TIME_STEP", 2.0f, "old"},  // a lone slash ends the list
+      {"TIME_STEP 2/ minutes", 2, "TIME_STEP", -1.0f, "old"},  // "2/" is not a number
+      {"TIME_STEP abc hr", 2, "TIME_STEP", -1.0f, "old"},
+      {"TIME_STEP ,, hr", 0, "TIME_STEP", -1.0f, "hr"},  // null value keeps contents
+      {"  TIME_STEP   -1.5E+01   hr extra words", 0, "TIME_STEP", -15.0f, "hr"},
+      {"TIME_STEP", -1, "TIME_STEP", -1.0f, "old"},
+      {"", -1, "old", -1.0f, "old"},
+  };
+  for (const auto& c : cases) {
+    std::string card = "old", units = "old";
+    float v = -1.0f;
+    EXPECT_EQ(list_read(c.line, {&card, &v, &units}), c.status) << c.line;
+    EXPECT_EQ(card, c.card) << c.line;
+    EXPECT_EQ(v, c.value) << c.line;
+    EXPECT_EQ(units, c.units) << c.line;
+  }
+}
+
+TEST(ListRead, TextsWithSlashesQuotesAndBlanks) {
+  std::string card, file, path;
+  EXPECT_EQ(list_read("BATHYMETRY_DATASET grids/bay.h5 Datasets/Depth", {&card, &file, &path}), 0);
+  EXPECT_EQ(file, "grids/bay.h5");
+  EXPECT_EQ(path, "Datasets/Depth");
+
+  EXPECT_EQ(list_read("X 'my grids/bay, v2.h5' \"Data sets/Depth\"", {&card, &file, &path}), 0);
+  EXPECT_EQ(file, "my grids/bay, v2.h5");
+  EXPECT_EQ(path, "Data sets/Depth");
+
+  EXPECT_EQ(list_read("X '/' next", {&card, &file, &path}), 0);  // a quoted slash is text
+  EXPECT_EQ(file, "/");
+  EXPECT_EQ(path, "next");
+
+  bool slash = false;
+  const auto items = list_items("A, ,B 'c d' / e", &slash);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].text, "A");
+  EXPECT_TRUE(items[1].null);
+  EXPECT_EQ(items[2].text, "B");
+  EXPECT_TRUE(items[3].quoted);
+  EXPECT_EQ(items[3].text, "c d");
+  EXPECT_TRUE(slash);
+
+  const auto lead = list_items(",5");
+  ASSERT_EQ(lead.size(), 2u);
+  EXPECT_TRUE(lead[0].null);
+  EXPECT_EQ(lead[1].text, "5");
+}
+
+TEST(ListRead, MixedTargetsAndFailurePosition) {
+  std::string card;
+  int n = 0;
+  double d = 0;
+  bool b = false;
+  EXPECT_EQ(list_read("CARD 12 3.25D2 .TRUE.", {&card, &n, &d, &b}), 0);
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(d, 325.0);
+  EXPECT_TRUE(b);
+  // The third item fails: it and the ones after it keep their contents.
+  EXPECT_EQ(list_read("CARD 7 x F", {&card, &n, &d, &b}), 3);
+  EXPECT_EQ(n, 7);
+  EXPECT_EQ(d, 325.0);
+  EXPECT_TRUE(b);
+  // A real is no integer.
+  EXPECT_EQ(list_read("CARD 7.0", {&card, &n}), 2);
+}
+
+TEST(ListParse, RealNumbers) {
+  const std::pair<const char*, double> good[] = {
+      {"1", 1.0},          {"-2.", -2.0},     {".5e-3", 5e-4}, {"1D3", 1000.0},
+      {"+4.25E+01", 42.5}, {"1.5d-2", 0.015}, {"007", 7.0},    {"-0.125", -0.125},
+  };
+  for (const auto& [t, v] : good) {
+    double x = 0;
+    EXPECT_TRUE(list_parse(t, x)) << t;
+    EXPECT_DOUBLE_EQ(x, v) << t;
+  }
+  for (const char* t : {"", ".", "e5", "1.5m", "--1", "1e", "1e+", "nan", "inf", "1e999", "0x10",
+                        "1,5", "+", "1.2.3"}) {
+    double x = 99;
+    EXPECT_FALSE(list_parse(t, x)) << t;
+    EXPECT_EQ(x, 99) << t;
+  }
+  float f = 1;
+  EXPECT_FALSE(list_parse("1e39", f));  // beyond single precision
+  EXPECT_TRUE(list_parse("3.5", f));
+  EXPECT_EQ(f, 3.5f);
+}
+
+TEST(ListParse, IntegersAndLogicals) {
+  int n = 0;
+  EXPECT_TRUE(list_parse("42", n));
+  EXPECT_EQ(n, 42);
+  EXPECT_TRUE(list_parse("-7", n));
+  EXPECT_EQ(n, -7);
+  EXPECT_TRUE(list_parse("+3", n));
+  EXPECT_EQ(n, 3);
+  for (const char* t : {"", "4.0", "1e3", "+-3", "99999999999", "3x", "-"}) {
+    int m = 5;
+    EXPECT_FALSE(list_parse(t, m)) << t;
+    EXPECT_EQ(m, 5) << t;
+  }
+  bool b = false;
+  for (const char* t : {"T", ".true.", "True", "t"}) {
+    b = false;
+    EXPECT_TRUE(list_parse(t, b)) << t;
+    EXPECT_TRUE(b) << t;
+  }
+  EXPECT_TRUE(list_parse(".F.", b));
+  EXPECT_FALSE(b);
+  EXPECT_FALSE(list_parse("yes", b));
+  EXPECT_FALSE(list_parse(".", b));
+}
+
+}  // namespace
+}  // namespace zor
