@@ -1,6 +1,9 @@
 // Grid defaults and the copies between active-cell and full-grid arrays.
 #include "grid/grid_def.h"
 
+#include <string>
+#include <utility>
+
 #include "flow/flow_def.h"
 
 namespace zor {
@@ -10,8 +13,14 @@ constexpr float kNoValue = -999.0f;
 }
 
 void GRID_DEFAULTS() {
+  // The run control has already named the default grid and telescoping files after the card
+  // file; they survive the reset.
+  std::string gridfile = std::move(grid_def.gridfile);
+  std::string telfile = std::move(grid_def.telfile);
   grid_def = GridDef{};
   auto& g = grid_def;
+  g.gridfile = std::move(gridfile);
+  g.telfile = std::move(telfile);
   // Opposite direction and outward-normal sign of north, east, south, west.
   const int opp[4] = {kSouth, kWest, kNorth, kEast};
   const float sign[4] = {1.0f, 1.0f, -1.0f, -1.0f};

@@ -160,7 +160,8 @@ inline GridDef grid_def;
 
 // Resets grid_def to its defaults: counts 0, nmaxfaces 4, nstencx = nstency = 2,
 // nmaxcellnode 4, the direction tables, grid type 0, angle, origin, latitude and
-// modification number 0, blank paths and descriptions, gridproj LOCAL in metres with zone 0.
+// modification number 0, blank dataset paths and descriptions, gridproj LOCAL in metres with
+// zone 0. The grid and telescoping file names set by the run control are kept.
 // The first call of the flow initialisation, before any card is read.
 void GRID_DEFAULTS();
 

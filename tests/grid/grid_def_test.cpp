@@ -16,7 +16,13 @@ class GridDefTest : public ::testing::Test {
 TEST_F(GridDefTest, DefaultsSetCountsDirectionTablesAndLocalProjection) {
   grid_def.ncells = 7;  // defaults must reset whatever a previous run left
   grid_def.gridangle = 12.0f;
+  grid_def.depthpath = "Grid/Dep";
+  grid_def.gridfile = "/runs/bay_grid.h5";  // named by the run control before the defaults
+  grid_def.telfile = "/runs/bay.tel";
   GRID_DEFAULTS();
+  EXPECT_EQ(grid_def.gridfile, "/runs/bay_grid.h5");
+  EXPECT_EQ(grid_def.telfile, "/runs/bay.tel");
+  EXPECT_EQ(grid_def.depthpath, "");
   const auto& g = grid_def;
   EXPECT_EQ(g.ncells, 0);
   EXPECT_EQ(g.ncellstot, 0);
