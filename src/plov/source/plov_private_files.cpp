@@ -1,0 +1,452 @@
+// PLOV files and groups: creation and opening of files with their root signature, typed group
+// paths, the search for groups of a kind below a location and object path names.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plov/source/plov_hdf5.h"
+#include "plov/source/plov_private.h"
+
+namespace plov {
+
+using namespace detail;
+
+namespace {
+
+constexpr const char* kFileType = "Plov";
+constexpr float kFileVersion = 2.0f;
+
+// A file-access list with the strong close degree (closing the file closes all its objects).
+::hid_t make_fapl(bool in_memory, herr_t* status) {
+  ::hid_t fapl = H5Pcreate(H5P_FILE_ACCESS);
+  *status = 0;
+  if (fapl < 0) {
+    *status = static_cast<herr_t>(fapl);
+    return fapl;
+  }
+  H5Pset_fclose_degree(fapl, H5F_CLOSE_STRONG);
+  if (in_memory) {
+    *status = H5Pset_fapl_core(fapl, 10000, 0);
+    if (*status < 0) {
+      H5Pclose(fapl);
+      return -1;
+    }
+  }
+  return fapl;
+}
+
+std::vector<std::string> split_path(const char* path) {
+  std::vector<std::string> parts;
+  std::string p(path ? path : "");
+  size_t i = 0;
+  // A leading "/" names the location itself; the path below it follows.
+  while (i < p.size() && p[i] == '/') ++i;
+  while (i <= p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    parts.push_back(p.substr(i, j - i));
+    if (j == p.size()) break;
+    i = j + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- files
+
+hid_t pvpCreateFile(const char* name, hid_t* file, bool overwrite, bool in_memory) {
+  if (file) *file = -1;
+  pvpBeginFileOperation();
+  herr_t st = 0;
+  PlistId fapl(make_fapl(in_memory, &st));
+  if (st < 0) return st;
+  if (!fapl.ok()) return fapl.get();
+  H5check();
+  FileId f(H5Fcreate(name, overwrite ? H5F_ACC_TRUNC : H5F_ACC_EXCL, H5P_DEFAULT, fapl));
+  fapl.reset();
+  if (!f.ok()) return f.get();
+  int ws = pvpWriteStringDset(f, "File Type", kFileType);
+  if (ws >= 0) ws = pvWritePropertyFloat(f, "File Version", 1, &kFileVersion, -1);
+  if (ws < 0) {
+    if (file) *file = ws;
+    return ws;
+  }
+  ::hid_t id = f.release();
+  if (file) *file = id;
+  return id;
+}
+
+hid_t pvCreateFile(const char* name, hid_t* file, bool overwrite) {
+  return pvpCreateFile(name, file, overwrite, false);
+}
+
+hid_t pvCreateInMemoryFile(const char* name, hid_t* file) {
+  return pvpCreateFile(name, file, true, true);
+}
+
+hid_t pvOpenFile(const char* name, hid_t* file, bool read_only) {
+  if (file) *file = -1;
+  pvpBeginFileOperation();
+  if (H5Fis_hdf5(name) <= 0) return PV_ERROR_NOT_HDF5;
+  herr_t st = 0;
+  PlistId fapl(make_fapl(false, &st));
+  if (!fapl.ok()) return st < 0 ? st : fapl.get();
+  H5check();
+  FileId f(H5Fopen(name, read_only ? H5F_ACC_RDONLY : H5F_ACC_RDWR, fapl));
+  fapl.reset();
+  if (!f.ok()) return PV_ERROR_NOT_PLOV;
+  std::string text;
+  if (pvpReadStringDset(f, "File Type", &text) < 0 || text != kFileType) return PV_ERROR_NOT_PLOV;
+  ::hid_t id = f.release();
+  if (file) *file = id;
+  return id;
+}
+
+int pvCloseFile(hid_t file) { return H5Fclose(file); }
+
+int pvGetFileVersion(hid_t file, float* version) {
+  return pvReadPropertyFloat(file, "File Version", 1, version);
+}
+
+int pvGetLibraryVersion(float* version) {
+  if (version) *version = 2.0f;
+  return 1;
+}
+
+// ---------------------------------------------------------------- group paths
+
+hid_t pvpCreateGroupPath(hid_t loc, const char* path, const char* grouptype) {
+  std::vector<std::string> parts = split_path(path);
+  ::hid_t current = loc;
+  bool created = false;
+  bool any = false;
+  for (const auto& part : parts) {
+    if (part.empty()) break;
+    ::hid_t next = open_group_quiet(current, part.c_str());
+    if (next < 0) {
+      PlistId gcpl(H5Pcreate(H5P_GROUP_CREATE));
+      H5Pset_local_heap_size_hint(gcpl, 1);
+      next = H5Gcreate2(current, part.c_str(), H5P_DEFAULT, gcpl, H5P_DEFAULT);
+      created = true;
+    }
+    if (current != loc) H5Gclose(current);
+    if (next < 0) return next;
+    current = next;
+    any = true;
+  }
+  if (!any) {
+    // No group named: the location itself is not handed out as a new identifier.
+    pvpPushErrorMessage(std::string("Error: empty group path \"") + (path ? path : "") + "\"");
+    return -1;
+  }
+  GroupId group(current);
+  if (created) {
+    int st = pvpWriteAttributeString(group, "Grouptype", grouptype);
+    if (st < 0) return st;
+    return group.release();
+  }
+  std::string existing;
+  int st = pvpReadGrouptype(group, &existing);
+  if (st < 0) return st;
+  if (existing != grouptype) {
+    pvpPushErrorMessage(std::string("Error: group \"") + path + "\" has Grouptype \"" + existing +
+                        "\", not \"" + grouptype + "\"");
+    return -1;
+  }
+  return group.release();
+}
+
+int pvpReadGrouptype(hid_t group, std::string* text) {
+  std::vector<std::string> texts;
+  int st = pvpReadAttributeString(group, "Grouptype", 1, &texts);
+  if (st < 0) return st;
+  if (text) *text = texts.empty() ? std::string() : texts[0];
+  return st;
+}
+
+bool pvpIsGroupOfType(hid_t group, const char* grouptype) {
+  std::string text;
+  if (pvpReadGrouptype(group, &text) < 0) return false;
+  return text == grouptype;
+}
+
+namespace {
+hid_t create_typed(hid_t loc, const char* path, hid_t* group, const char* type) {
+  hid_t id = pvpCreateGroupPath(loc, path, type);
+  if (group) *group = id;
+  return id;
+}
+
+// A typed group with typed member groups; -1 (nothing left open) when a member fails.
+hid_t create_with_members(hid_t loc, const char* path, hid_t* group, const char* type,
+                          std::initializer_list<std::pair<const char*, const char*>> members) {
+  if (group) *group = -1;
+  GroupId g(pvpCreateGroupPath(loc, path, type));
+  if (!g.ok()) {
+    if (group) *group = g.get();
+    return g.get();
+  }
+  for (const auto& [name, mtype] : members) {
+    GroupId m(pvpCreateGroupPath(g, name, mtype));
+    if (!m.ok()) return -1;
+  }
+  hid_t id = g.release();
+  if (group) *group = id;
+  return id;
+}
+}  // namespace
+
+hid_t pvCreateGenericGroup(hid_t loc, const char* path, hid_t* group) {
+  return create_typed(loc, path, group, "Generic");
+}
+hid_t pvCreateMaterialSimulationGroup(hid_t loc, const char* path, hid_t* group) {
+  return create_typed(loc, path, group, "Material Simulation");
+}
+hid_t pvCreateGridGroup(hid_t loc, const char* path, hid_t* group) {
+  return create_typed(loc, path, group, "GRID");
+}
+hid_t pvCreateStationGroup(hid_t loc, const char* path, hid_t* group) {
+  return create_typed(loc, path, group, "Station");
+}
+hid_t pvCreateMeshGroup(hid_t loc, const char* path, hid_t* group) {
+  return create_with_members(loc, path, group, "MESH",
+                             {{"Nodes", "NodeGroup"}, {"Elements", "ElemGroup"}});
+}
+hid_t pvCreateCrossSectionGroup(hid_t loc, const char* path, hid_t* group) {
+  return create_with_members(loc, path, group, "XSECS",
+                             {{"CrossSectionGeometry", "GeomGroup"},
+                              {"LineProperties", "LineGroup"},
+                              {"PointProperties", "PointGroup"},
+                              {"Profiles", "ProfilesGroup"},
+                              {"XSECS", "XSECSGroup"}});
+}
+
+hid_t pvCreateCoordinateGroup(hid_t loc, hid_t* group) {
+  if (group) *group = -1;
+  GroupId g(pvpCreateGroupPath(loc, "Coordinates", "Coordinates"));
+  if (!g.ok()) return g.get();
+  int version = 2;
+  int st = pvpWriteAttributeInt(g, "Version", 1, &version);
+  if (st < 0) return st;
+  hid_t id = g.release();
+  if (group) *group = id;
+  return id;
+}
+
+hid_t pvOpenCoordinateGroup(hid_t loc, hid_t* group) {
+  return pvOpenGroup(loc, "Coordinates", group);
+}
+
+hid_t pvCreatePropertyGroup(hid_t loc, hid_t* group) {
+  return create_typed(loc, "PROPERTIES", group, "PROPERTIES");
+}
+
+hid_t pvOpenPropertyGroup(hid_t loc, hid_t* group) { return pvOpenGroup(loc, "PROPERTIES", group); }
+
+hid_t pvOpenGroup(hid_t loc, const char* path, hid_t* group) {
+  hid_t id = H5Gopen2(loc, path, H5P_DEFAULT);
+  if (group) *group = id;
+  return id;
+}
+
+int pvCloseGroup(hid_t group) { return H5Gclose(group); }
+
+// ---------------------------------------------------------------- object paths
+
+int pvpGetObjectPath(hid_t object, std::string* path) {
+  ssize_t len = H5Iget_name(object, nullptr, 0);
+  if (len < 2) return -1;
+  std::vector<char> buf(static_cast<size_t>(len) + 1);
+  H5Iget_name(object, buf.data(), buf.size());
+  if (path) *path = std::string(buf.data() + 1);
+  return 0;
+}
+
+int pvGetObjectPathLength(hid_t object, int* length) {
+  ssize_t len = H5Iget_name(object, nullptr, 0);
+  if (length) *length = static_cast<int>(len);
+  return static_cast<int>(len);
+}
+
+int pvGetObjectPath(hid_t object, int length, char* buffer) {
+  std::string path;
+  if (length < 2 || pvpGetObjectPath(object, &path) < 0) return -1;
+  size_t n = std::min<size_t>(path.size(), static_cast<size_t>(length - 1));
+  std::memcpy(buffer, path.data(), n);
+  buffer[n] = '\0';
+  return 0;
+}
+
+// ---------------------------------------------------------------- group walk
+
+namespace {
+
+struct Walk {
+  std::string grouptype;
+  bool listing = false;
+  bool inside_typed = false;
+  int count = 0;   // counting: groups found; listing: capacity
+  int length = 0;  // counting: longest path + 1; listing: entry width
+  int index = 0;   // listing: next entry
+  char* buffer = nullptr;
+  int failure = 0;  // first failure met anywhere in the walk
+};
+
+int recurse(::hid_t loc, Walk& w);
+
+int scan_group(::hid_t group, Walk& w) {
+  H5G_info_t info;
+  herr_t st = H5Gget_info(group, &info);
+  if (st < 0) return st;
+  for (hsize_t i = 0; i < info.nlinks; ++i) {
+    ssize_t nlen =
+        H5Lget_name_by_idx(group, ".", H5_INDEX_NAME, H5_ITER_INC, i, nullptr, 0, H5P_DEFAULT);
+    if (nlen < 0) {
+      pvpPushErrorMessage(
+          "Error in pvpRecurseCountGroups. The length of a group's name could not be found.");
+      return static_cast<int>(nlen);
+    }
+    std::vector<char> name(static_cast<size_t>(nlen) + 1);
+    H5Lget_name_by_idx(group, ".", H5_INDEX_NAME, H5_ITER_INC, i, name.data(), name.size(),
+                       H5P_DEFAULT);
+    ::hid_t obj;
+    {
+      ErrorSilence s;
+      obj = H5Oopen(group, name.data(), H5P_DEFAULT);
+    }
+    if (obj < 0) continue;
+    if (H5Iget_type(obj) != H5I_GROUP) {
+      H5Oclose(obj);
+      continue;
+    }
+    GroupId member(obj);
+    std::string type;
+    int rs;
+    {
+      ErrorSilence s;
+      rs = pvpReadGrouptype(member, &type);
+    }
+    bool walk_in = true;
+    if (rs >= 0) {
+      std::string path;
+      if (type == w.grouptype && pvpGetObjectPath(member, &path) >= 0) {
+        int need = static_cast<int>(path.size()) + 1;
+        if (!w.listing) {
+          ++w.count;
+          if (need > w.length) w.length = need;
+        } else {
+          if (w.length < need || w.index >= w.count) {
+            if (!w.failure) w.failure = PV_ERROR_INTERNAL;
+            return PV_ERROR_INTERNAL;
+          }
+          std::memcpy(w.buffer + static_cast<size_t>(w.index) * w.length, path.c_str(), need);
+          ++w.index;
+        }
+      }
+      walk_in = w.inside_typed || type == "Generic";
+    }
+    if (walk_in) {
+      int ns = recurse(member, w);
+      if (ns < 0 && !w.failure) w.failure = ns;
+    }
+  }
+  return 0;
+}
+
+int recurse(::hid_t loc, Walk& w) {
+  H5I_type_t kind = H5Iget_type(loc);
+  if (kind == H5I_FILE) {
+    GroupId root(H5Gopen2(loc, "/", H5P_DEFAULT));
+    if (!root.ok()) return static_cast<int>(root.get());
+    return scan_group(root, w);
+  }
+  if (kind == H5I_GROUP) return scan_group(loc, w);
+  return -1;
+}
+
+}  // namespace
+
+int pvpCountGroupsOfType(hid_t loc, const char* grouptype, int* count, int* max_length,
+                         bool search_inside_typed) {
+  Walk w;
+  w.grouptype = grouptype;
+  w.inside_typed = search_inside_typed;
+  int st = recurse(loc, w);
+  if (count) *count = w.count;
+  if (max_length) *max_length = w.length;
+  if (st < 0) return st;
+  if (w.failure < 0) return w.failure;
+  return 1;
+}
+
+int pvpListGroupsOfType(hid_t loc, const char* grouptype, int count, int width, char* buffer,
+                        bool search_inside_typed) {
+  Walk w;
+  w.grouptype = grouptype;
+  w.listing = true;
+  w.inside_typed = search_inside_typed;
+  w.count = count;
+  w.length = width;
+  w.buffer = buffer;
+  int st = recurse(loc, w);
+  if (st < 0) return st;
+  if (w.failure < 0) return w.failure;
+  // Make the filled entries relative to the location: strip its path and the "/" after it.
+  std::string own;
+  if (H5Iget_type(loc) == H5I_GROUP && pvpGetObjectPath(loc, &own) >= 0) {
+    std::string prefix = own + "/";
+    for (int i = 0; i < w.index; ++i) {
+      char* entry = buffer + static_cast<size_t>(i) * width;
+      if (std::strncmp(entry, prefix.c_str(), prefix.size()) == 0)
+        std::memmove(entry, entry + prefix.size(), std::strlen(entry) - prefix.size() + 1);
+    }
+  }
+  return 1;
+}
+
+int pvCountMeshGroups(hid_t loc, int* count, int* max_length) {
+  return pvpCountGroupsOfType(loc, "MESH", count, max_length, false);
+}
+int pvCountGridGroups(hid_t loc, int* count, int* max_length) {
+  return pvpCountGroupsOfType(loc, "GRID", count, max_length, false);
+}
+int pvCountCrossSectionGroups(hid_t loc, int* count, int* max_length) {
+  return pvpCountGroupsOfType(loc, "XSECS", count, max_length, false);
+}
+int pvCountGeometricPathGroups(hid_t loc, int* count, int* max_length) {
+  return pvpCountGroupsOfType(loc, "GEOMETRIC PATHS", count, max_length, false);
+}
+int pvListMeshGroups(hid_t loc, int count, int width, char* buffer) {
+  return pvpListGroupsOfType(loc, "MESH", count, width, buffer, false);
+}
+int pvListGridGroups(hid_t loc, int count, int width, char* buffer) {
+  return pvpListGroupsOfType(loc, "GRID", count, width, buffer, false);
+}
+int pvListCrossSectionGroups(hid_t loc, int count, int width, char* buffer) {
+  return pvpListGroupsOfType(loc, "XSECS", count, width, buffer, false);
+}
+int pvListGeometricPathGroups(hid_t loc, int count, int width, char* buffer) {
+  return pvpListGroupsOfType(loc, "GEOMETRIC PATHS", count, width, buffer, false);
+}
+
+int pvpDeleteGroupMembers(hid_t group) {
+  H5G_info_t info;
+  herr_t st = H5Gget_info(group, &info);
+  if (st < 0) return st;
+  while (info.nlinks > 0) {
+    ssize_t nlen =
+        H5Lget_name_by_idx(group, ".", H5_INDEX_NAME, H5_ITER_INC, 0, nullptr, 0, H5P_DEFAULT);
+    if (nlen < 0) return static_cast<int>(nlen);
+    std::vector<char> name(static_cast<size_t>(nlen) + 1);
+    H5Lget_name_by_idx(group, ".", H5_INDEX_NAME, H5_ITER_INC, 0, name.data(), name.size(),
+                       H5P_DEFAULT);
+    st = H5Ldelete(group, name.data(), H5P_DEFAULT);
+    if (st < 0) return st;
+    st = H5Gget_info(group, &info);
+    if (st < 0) return st;
+  }
+  return 1;
+}
+
+}  // namespace plov
