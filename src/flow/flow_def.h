@@ -21,6 +21,25 @@ struct FlowDef {
   Array2<float> acoef;
   // Volume flux through face k of cell i (m^3/s), positive out of cell i.
   Array2<float> flux;
+
+  // Previous time level of the wet flags and face fluxes.
+  Array1<int> iwet1;
+  Array2<float> flux1;
+  // Per-face depth and eddy viscosity.
+  Array2<float> hk, visk;
+  // Per cell: velocities (m/s), speed, p = 9.81 x water level (m^2/s^2), pressure correction,
+  // total depth (m), water level (m).
+  Array1<float> u, v, uv, p, pp, h, eta;
+  Array1<float> u1, v1, p1, h1;  // previous time level
+  Array1<float> u2, v2, p2, h2;  // two levels back (three-level scheme)
+  // Sources of the linear system being assembled.
+  Array1<float> su, sp;
+  // Eddy viscosity; gradients of p, pp, u and v.
+  Array1<float> vis, dpx, dpy, dppx, dppy, dux, duy, dvx, dvy;
+  // Wave mass-flux velocities (m/s).
+  Array1<float> us, vs;
+  // Outer-iteration counter of the current flow step.
+  int iterout = 0;
 };
 inline FlowDef flow_def;
 

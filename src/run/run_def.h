@@ -1,38 +1,78 @@
-// Run-control data shared by every subsystem: run mode, control-file names, model time and the
-// time-step controller.
+// Run-control data shared by every subsystem: version, run mode, control-file names, steering
+// settings, model time and the time-step controller, clock stamps of the run.
 #pragma once
 
 #include <string>
 
+#include "base/array.h"
+
 namespace zor {
 
 struct RunDef {
-  int runmode =
-      2;  // 1 wave alone, 2 flow alone, 3 steering, 4 waves from datasets, 5 constant waves
-  bool waveflag = false;
-  bool flowflag = false;
-  bool cardflag = false;
-  // Control files. Directories keep their trailing separator.
+  // ---- Version data, stored by the program entry ----
+  float version = 4.1f;
+  int revision = 27;
+  bool release = true;
+  std::string verdate = "06/17/2013";
+
+  // ---- Run mode and control files ----
+  // 1 wave model alone, 2 flow model alone, 3 steering (wave model inside the flow run),
+  // 4 wave fields read from datasets, 5 constant waves (set by the sediment initialisation).
+  int runmode = 3;
+  bool flowflag = false;  // a flow input file was given
+  bool cardflag = false;  // the flow input is a card file ("zrcards")
+  bool waveflag = false;  // a wave sim file or wave datasets are coupled
+  // Directories keep their trailing separator; names have no length limit.
   std::string flowpath, flowname, flowfile;
   std::string wavpath, wavname, wavsimfile;
-  std::string mpfile;
-  std::string diagfile;
-  int inpversion = 0;
-  // Model time and time-step control (double: a long run's clock must not drift).
-  double timesec = 0.0;  // s
-  double timehrs = 0.0;  // h
-  double dtime = 0.0;    // s
-  double dtime0 = 0.0, dtime1 = 0.0;
-  double timeend = 0.0;  // s
-  double ramp = 1.0;
-  int ntime = 0;
-  int nspinup = 0;
-  int ndtred = 0;
-  int ndtsame = 0;
-  int ntlev = 0;
-  float pptarget = 0.0f;
-  bool debug = false;
-  double dtsteer = 0.0;  // steering interval, s
+  std::string mpfile;       // model-parameter file: flowpath + flowname + "_mp.h5"
+  int idiag = 9;            // unit number of the diagnostic file (kept for messages)
+  std::string diagfile;     // full name of the diagnostic file
+  float inpversion = 0.0f;  // card ZOR_VERSION, 0 when absent
+
+  // ---- Steering (wave-flow coupling) settings ----
+  float dtsteer = -1.0f;  // steering interval (s); -1 not given
+  int iwavwse = 3;        // flow-to-wave water-level method 0..3
+  int iwavvel = 1;        // flow-to-wave current method 0..1
+  int iwavzb = 1;         // flow-to-wave bed-elevation method 0..1
+  // File and dataset of the wave fields read record by record (run mode 4).
+  std::string wavdsethgt, wavdsetper, wavdsetdir, wavdsetdiss, wavdsetstr;
+
+  // ---- Model time and time-step control ----
+  // Times are double: in single precision a long run's clock drifts by hours and, past about
+  // 194 days, a step below one second no longer advances it.
+  double timesec = 0.0;                     // model time (s)
+  double timehrs = 0.0;                     // model time (h) = timesec / 3600
+  double timestart = 0.0;                   // start time of the run (s); a hot start changes it
+  double timeend = 0.0;                     // end time (s) = 3600 * durationhrs
+  double durationhrs = 0.0;                 // simulation duration (h)
+  double dtime = 0.0;                       // current time step (s)
+  double dtime0 = 0.0;                      // base time step (s), card HYDRO_TIMESTEP
+  double dtime1 = 0.0;                      // time step of the previous step (s)
+  int ntime = 0;                            // step counter
+  int nspinup = 0;                          // spin-up steps
+  int ndtred = 0;                           // halvings of the base step in force
+  int ndtsame = 0;                          // steps since the last change of the step
+  int ntlev = 1;                            // previous time levels usable this step: 1 or 2
+  int convstat = 1;                         // outcome of the last step's outer iterations; 3 slow
+  Array1<float> rmsres = Array1<float>(5);  // rms residuals per equation (1 pressure corr.)
+  float pptarget = 1.0e-4f;                 // target residual of the pressure correction
+  float ramp = 0.0f;                        // ramp factor 0..1
+  double rampdur = 0.0;                     // ramp duration (h)
+  float wtsch = -1.0f;     // three-level weight; <= 1e-4 means the two-level scheme
+  bool debugmode = false;  // card DEBUG_MODE
+
+  // ---- Start date of the run (card STARTING_DATE_TIME) ----
+  int iyrstart = 0, imostart = 0, idaystart = 0, ihrstart = 0, iminstart = 0, isecstart = 0;
+  int doystart = 0;          // day of the year of the start, 0 on 1 January
+  double jdaystart = 0.0;    // day number with fraction (day 0 = 30 Dec 1899)
+  double jhrsstart = 0.0;    // 24 * jdaystart
+  double tstartyrhrs = 0.0;  // hours from 1 January 00:00 of the start year
+
+  // ---- Clock and CPU stamps of the run ----
+  double cputime0 = 0.0, cputime1 = 0.0;  // process CPU time (s)
+  double clock0 = 0.0, clock1 = 0.0;      // wall clock (h from the day-number origin)
+  double steady0 = 0.0;  // monotonic clock at the start stamp (h), for the elapsed time
 };
 inline RunDef run_def;
 

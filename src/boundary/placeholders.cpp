@@ -1,0 +1,11 @@
+// Empty stand-ins for the boundary routines not built yet. Whoever builds one deletes it here.
+#include "boundary/feature.h"
+
+namespace zor {
+
+void BND_DEFAULTS() {}
+void BND_CARDS(const std::string&, bool& found) { found = false; }
+void BND_INIT() {}
+void BND_PRINT() {}
+
+}  // namespace zor

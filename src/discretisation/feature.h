@@ -1,0 +1,20 @@
+// Entry points of the spatial discretisation called by the flow initialisation.
+#pragma once
+
+#include <string>
+
+#include "base/array.h"
+#include "discretisation/deriv_def.h"
+
+namespace zor {
+
+void DERIV_DEFAULTS();
+void DERIV_CARDS(const std::string& card, bool& found);
+void DERIV_INIT();
+void INTP_SETUP();
+// x and y gradients dvarx, dvary of the cell array var with the derivative method ideriv and
+// the slope limiter (0 none).
+void GRADXY(const Array1<float>& var, int option, int ideriv, int limiter, Array1<float>& dvarx,
+            Array1<float>& dvary);
+
+}  // namespace zor

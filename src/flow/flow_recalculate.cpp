@@ -1,0 +1,69 @@
+// Divergence recovery of a failed flow step: halve the step, put the model time back to the
+// start of the step plus the new step, restore the previous time level.
+#include <cmath>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "flow/feature.h"
+#include "grid/grid_def.h"
+#include "physics/feature.h"
+#include "run/run_def.h"
+#include "salinity/sal_def.h"
+#include "sediment/sed_def.h"
+
+namespace zor {
+
+void FLOW_RECALCULATE() {
+  auto& r = run_def;
+  const double old_step = r.dtime;
+  r.ndtred += 1;
+  r.ndtsame = 1;
+  r.dtime = r.dtime0 / std::ldexp(1.0, r.ndtred);
+  r.timesec = std::max(r.timestart, r.timesec - old_step) + r.dtime;
+  r.timehrs = r.timesec / 3600.0;
+
+  // At 1/256 of the base step the run cannot be rescued.
+  if (r.dtime <= r.dtime0 * 0.00390625) {
+    con_line("");
+    fatal_stop({" ERROR: Model is divergent", " Please check model setup and restart run"},
+               ToDiag::no, " Press any key to continue.");
+  }
+  con_line("");
+  con_line(" Time Step Reduced. Recalculating ...");
+
+  const int n = grid_def.ncellstot;
+  const int nf = grid_def.nmaxfaces;
+  auto& f = flow_def;
+  auto& s = sed_def;
+  auto& sl = sal_def;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    f.u(i) = f.u1(i);
+    f.v(i) = f.v1(i);
+    f.p(i) = f.p1(i);
+    f.h(i) = f.h1(i);
+    f.iwet(i) = f.iwet1(i);
+    for (int k = 1; k <= nf; ++k) f.flux(i, k) = f.flux1(i, k);
+    f.pp(i) = 0.0f;
+    f.dppx(i) = 0.0f;
+    f.dppy(i) = 0.0f;
+    if (s.sedtrans) {
+      grid_def.zb(i) = s.zb1(i);
+      for (int ks = 1; ks <= s.nsed; ++ks) {
+        s.Ctk(i, ks) = s.Ctk1(i, ks);
+        if (s.itlcorr > 0) s.btk(i, ks) = s.btk1(i, ks);
+      }
+      if (!s.singlesize) {
+        for (int ks = 1; ks <= s.nsed; ++ks) s.pbk(i, ks, 1) = s.pbk1(i, ks);
+        for (int j = 1; j <= s.nlay; ++j) s.db(i, j) = s.db1(i, j);
+      }
+    }
+    if (sl.saltrans) sl.sal(i) = sl.sal1(i);
+  }
+
+  FLOW_WETDRY();
+  FRIC_EVAL();
+  FLOW_EDDYVIS();
+}
+
+}  // namespace zor

@@ -1,0 +1,29 @@
+// Output, statistics and hot-start switches that the run control reads to gate its calls.
+#pragma once
+
+#include <string>
+
+namespace zor {
+
+struct OutDef {
+  // Hot start
+  bool coldstart = true;  // no initial-condition file is read
+  bool hotout = false;    // hot-start output on
+  double hottime = -1.0;  // model time (h) of the state read at a hot start; -1 cold start
+  std::string hotfile;    // hot-start output file
+  // Output files and switches
+  bool tseries = false;     // observation-cell time series
+  bool savepts = false;     // save points
+  bool superfiles = false;  // super files with ASCII datasets
+  bool tecfiles = false;    // Tecplot files
+  bool asciiinput = false;
+  bool cellareaout = false;  // write the cell areas at the start
+  std::string simlabel = "Simulation";
+  std::string solfile;     // PLOV solution file
+  std::string tecfilehis;  // Tecplot history file
+  // Statistics
+  bool statflow = false, statsed = false, statsal = false;
+};
+inline OutDef out_def;
+
+}  // namespace zor

@@ -1,0 +1,39 @@
+// Empty stand-ins for the output, statistics and hot-start routines not built yet. Whoever
+// builds one deletes it here.
+#include "output/feature.h"
+
+namespace zor {
+
+void HOTSTART_DEFAULTS() { out_def = OutDef{}; }
+void HOTSTART_CARDS(const std::string&, bool& found) { found = false; }
+void HOTSTART_PRINT() {}
+void HOTSTART_READ() {}
+void INITCOND_FINISH() {}
+void HOTSTART_WRITE() {}
+void OUTPUT_DEFAULTS() {}
+void OUTPUT_CARDS(const std::string&, bool& found) { found = false; }
+void OUTPUT_INIT() {}
+void OUTPUT_PRINT() {}
+void GLOBAL_OUTPUT_WRITE() {}
+void TIMESERIES_INIT() {}
+void TIMESERIES_WRITE() {}
+void SAVEPT_INIT() {}
+void SAVEPT_WRITE() {}
+void STAT_FILENAME() {}
+void STAT_CARDS(const std::string&, bool& found) { found = false; }
+void STAT_INIT() {}
+void STAT_PRINT() {}
+void FLOW_STAT() {}
+void SED_STAT() {}
+void SAL_STAT() {}
+void SUPERFILE_CREATE(const std::string&) {}
+void XYFILE_WRITE(const std::string&, const std::string&) {}
+void ASCII_DSET_SCAL_WRITE(const std::string&, const std::string&, const std::string&,
+                           const Array1<float>&) {}
+void PLOV_DSET_SCAL_WRITE(const std::string&, const std::string&, const std::string&,
+                          const Array1<float>&, const std::string&, double, int) {}
+void TECPLOT_WRITE() {}
+void TECPLOT_APPEND() {}
+void tecplot_history_open() {}
+
+}  // namespace zor

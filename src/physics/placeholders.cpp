@@ -1,0 +1,22 @@
+// Empty stand-ins for the flow-physics routines not built yet. Whoever builds one deletes it
+// here.
+#include "physics/feature.h"
+
+namespace zor {
+
+void FRIC_DEFAULTS() {}
+void FRIC_CARDS(const std::string&, bool& found) { found = false; }
+void FRIC_INIT() {}
+void FRIC_PRINT() {}
+void FRIC_EVAL() {}
+void FLOW_EDDYVIS() {}
+void VEG_DEFAULTS() {}
+void VEG_CARDS(const std::string&, bool& found) { found = false; }
+void VEG_INIT() {}
+void Q3D_DEFAULTS() {}
+void Q3D_CARDS(const std::string&, bool& found) { found = false; }
+void Q3D_INIT() {}
+void Q3D_PRINT() {}
+void Q3D_PROFILE_COEF() {}
+
+}  // namespace zor

@@ -1,0 +1,152 @@
+// The flow initialisation: version card, defaults, the card loop, grid, module initialisation,
+// summaries, start state and the output of the start time.
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "discretisation/feature.h"
+#include "flow/feature.h"
+#include "grid/feature.h"
+#include "output/feature.h"
+#include "run/card_file.h"
+#include "run/card_word.h"
+#include "run/feature.h"
+#include "run/feature_table.h"
+#include "run/run_def.h"
+
+namespace zor {
+
+namespace {
+
+void open_card_file() {
+  if (!card_file_open(run_def.flowfile))
+    fatal_stop({"ERROR: " + run_def.flowfile + " does not exist"});
+}
+
+// Reads the input version (card ZOR_VERSION) before any default is set: the output defaults
+// depend on it.
+void read_input_version() {
+  open_card_file();
+  std::string line;
+  while (card_next_line(line)) {
+    const std::string word = card_word(line);
+    if (word.compare(0, 11, "ZOR_VERSION") != 0) continue;
+    // The value is the second item of the line.
+    std::size_t pos = line.find(word) + word.size();
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == ',' || line[pos] == '\t')) ++pos;
+    const std::string rest = line.substr(pos);
+    const std::string item = card_word(rest);
+    char* end = nullptr;
+    const float v = std::strtof(item.c_str(), &end);
+    if (item.empty() || end != item.c_str() + item.size())
+      fatal_stop({"ERROR: Could not read the input version on line " +
+                      std::to_string(card_current_line_number()) + " of " + run_def.flowfile,
+                  "  Value: " + item});
+    run_def.inpversion = v;
+    break;
+  }
+  card_file_close();
+}
+
+// Offers every card of the card file, up to END_PARAMETERS, to the card readers in the
+// table's order; a card no reader claims is reported and skipped.
+void card_loop(const FeatureTable& t) {
+  con_line(" Reading ZOR-Flow Card File: " +
+           std::filesystem::path(run_def.flowfile).filename().string());
+  open_card_file();
+  std::string line;
+  while (card_next_line(line)) {
+    const std::string card = card_word(line);
+    if (card.empty()) continue;  // blank line
+    if (card.compare(0, 14, "END_PARAMETERS") == 0) break;
+    if (card[0] == '!' || card[0] == '#') continue;
+    bool found = false;
+    for (const auto& reader : t.card_readers) {
+      reader.read(card, found);
+      if (found) break;
+    }
+    if (!found) report({" " + card + " not found"});
+  }
+  card_file_close();
+}
+
+void read_grid(const FeatureTable& t) {
+  con_line(" Reading Grid");
+  auto& g = grid_def;
+  // A telescoping-grid file beside the card file (or the one named on the grid cards) makes
+  // the grid telescoping.
+  if (!g.telfile.empty() && std::filesystem::exists(g.telfile)) g.igridtype = 1;
+  if (g.igridtype < 0 || g.igridtype > 2)
+    fatal_stop({"ERROR: Unknown grid type " + std::to_string(g.igridtype)});
+  feature_call(t.grid_read[g.igridtype]);
+  feature_call(g.igridtype > 1 ? t.grid_geometry_2dm : t.grid_geometry_cart);
+}
+
+// Wet and dry cells of the start state, the previous wet flags and the water level.
+void start_wet_dry(const FeatureTable& t) {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  feature_call(t.flow_wetdry);
+  if (g.ncells > 0 && f.iwet.size() >= g.ncells) {
+    bool all_dry = true;
+    for (int i = 1; i <= g.ncells && all_dry; ++i) all_dry = f.iwet(i) == 0;
+    if (all_dry) {
+      // A grid dry everywhere usually means a datum or sign error in the bathymetry.
+      report({" WARNING: Every cell is dry at the start; water ponding is switched on"});
+      hydro_def.ponding = true;
+      feature_call(t.flow_wetdry);
+    }
+  }
+  const int n = std::min({g.ncellstot, f.iwet.size(), f.iwet1.size(), f.eta.size(), f.p.size()});
+  for (int i = 1; i <= n; ++i) {
+    f.iwet1(i) = f.iwet(i);
+    f.eta(i) = f.iwet(i) == 1 ? f.p(i) / 9.81f : -999.0f;
+  }
+}
+
+}  // namespace
+
+std::string card_word(const std::string& line) {
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos) return {};
+  const char c = line[i];
+  if (c == '\'' || c == '"') {
+    const std::size_t close = line.find(c, i + 1);
+    return line.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+  }
+  const std::size_t end = line.find_first_of(" \t,", i);
+  return line.substr(i, end == std::string::npos ? std::string::npos : end - i);
+}
+
+void flow_init(const FeatureTable& t) {
+  read_input_version();
+
+  con_line(" Setting Module Defaults");
+  for (const auto& c : t.defaults) feature_call(c);
+
+  card_loop(t);
+  // An old hot-start file is left in place: the hot-start writer replaces it safely.
+
+  read_grid(t);
+
+  con_line(" Initializing Modules");
+  for (const auto& c : t.module_init) feature_call(c);
+
+  for (const auto& c : t.summaries) feature_call(c);
+
+  for (const auto& c : t.start_state) feature_call(c);
+
+  start_wet_dry(t);
+  for (const auto& c : t.state_completion) feature_call(c);
+
+  for (const auto& c : t.start_files) feature_call(c);
+  // A hot start that begins at the time stored in its file has written that time already.
+  if (run_def.timehrs > out_def.hottime)
+    for (const auto& c : t.start_output) feature_call(c);
+}
+
+void FLOW_INIT() { flow_init(flow_feature_table()); }
+
+}  // namespace zor

@@ -1,0 +1,60 @@
+#include "run/program.h"
+
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+
+#include <cfenv>
+#include <exception>
+#include <iostream>
+
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "coupling/feature.h"
+#include "output/out_def.h"
+#include "run/feature.h"
+#include "run/run_def.h"
+#include "wave/feature.h"
+
+namespace zor {
+
+namespace {
+
+// Denormal values are flushed to zero: they carry no useful information in the model's
+// fields and slow the arithmetic down by orders of magnitude.
+void flush_denormals() {
+  _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+  _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+}
+
+// The wave model alone: the whole wave computation is timed from the start stamp.
+void wave_only_run() {
+  SIM_START_PRINT();
+  run_def.dtsteer = 3.0f;
+  run_def.timesec = 0.0;
+  out_def.coldstart = true;
+  WAVE_MODEL();
+}
+
+}  // namespace
+
+int zor_main(int argc, const char* const* argv) {
+  try {
+    flush_denormals();
+    run_def = RunDef{};  // version data and defaults
+    RUN_MODE_SETUP(argc, argv);
+    BANNER_PRINT();
+    if (run_def.runmode == 1)
+      wave_only_run();
+    else
+      FLOW_TIME_LOOP();
+    SIM_END_PRINT();
+    return 0;
+  } catch (const FatalStop&) {
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "ERROR: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,264 @@
+// Program set-up: the control files and coupling options from the command line or from
+// console prompts, the run mode, the steering pre-scan of the card file and the file names
+// derived from the control files.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "coupling/feature.h"
+#include "grid/grid_def.h"
+#include "run/card_file.h"
+#include "run/card_word.h"
+#include "run/feature.h"
+#include "run/run_def.h"
+
+namespace zor {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Errors found here go to the console only: the diagnostic file does not exist yet.
+[[noreturn]] void setup_stop(const std::vector<std::string>& lines) {
+  fatal_stop(lines, ToDiag::no);
+}
+
+struct FileParts {
+  std::string dir;   // with its trailing separator; empty without a directory
+  std::string base;  // without directory and extension
+  std::string ext;   // without the point
+};
+
+FileParts file_parts(const std::string& name) {
+  const fs::path p(name);
+  FileParts parts;
+  parts.dir = p.parent_path().string();
+  if (!parts.dir.empty() && parts.dir.back() != '/') parts.dir += '/';
+  parts.base = p.stem().string();
+  parts.ext = p.extension().string();
+  if (!parts.ext.empty()) parts.ext.erase(0, 1);
+  return parts;
+}
+
+void require_file(const std::string& name) {
+  if (!fs::exists(name)) setup_stop({"ERROR: " + name + " does not exist"});
+}
+
+// One free-format item typed at a prompt; end of input stops the run (nobody can answer).
+std::string prompt_answer(const std::vector<std::string>& prompt) {
+  con_lines(prompt);
+  std::string line;
+  if (!con_read_line(line)) setup_stop({"ERROR: No answer given (end of input)"});
+  return card_word(line);
+}
+
+double read_real(const std::string& text, const std::string& what) {
+  const std::string item = card_word(text);
+  char* end = nullptr;
+  const double v = std::strtod(item.c_str(), &end);
+  if (item.empty() || end != item.c_str() + item.size() || !std::isfinite(v))
+    setup_stop({"ERROR: Could not read " + what + ": " + text});
+  return v;
+}
+
+int read_int(const std::string& text, const std::string& what) {
+  const std::string item = card_word(text);
+  char* end = nullptr;
+  const long v = std::strtol(item.c_str(), &end, 10);
+  if (item.empty() || end != item.c_str() + item.size() || v < -1000000 || v > 1000000)
+    setup_stop({"ERROR: Could not read " + what + ": " + text});
+  return static_cast<int>(v);
+}
+
+// A method limited to 0..hi; a changed value is reported.
+int clamp_method(int value, int hi, const std::string& what) {
+  const int v = std::clamp(value, 0, hi);
+  if (v != value)
+    con_line("WARNING: " + what + " " + std::to_string(value) + " changed to " + std::to_string(v));
+  return v;
+}
+
+// Offers the first word of every line of the card file to the steering card reader, so that
+// the wave files, the steering options and the run mode are known before the flow model starts.
+void STEER_PRESCAN(const std::string& name) {
+  if (!card_file_open(name)) setup_stop({"ERROR: " + name + " does not exist"});
+  std::string line;
+  while (card_next_line(line)) {
+    const std::string word = card_word(line);
+    if (!word.empty()) STEER_CARDS(word);
+  }
+  card_file_close();
+}
+
+void set_flow_file(const FileParts& parts) {
+  auto& r = run_def;
+  r.flowfile = parts.base + ".zrcards";
+  r.flowpath = parts.dir;
+  r.flowname = parts.base;
+  r.flowflag = true;
+  r.cardflag = true;
+}
+
+void set_wave_file(const FileParts& parts) {
+  auto& r = run_def;
+  r.wavsimfile = parts.base + ".sim";
+  r.wavpath = parts.dir;
+  r.wavname = parts.base;
+  r.waveflag = true;
+  r.runmode = 3;
+}
+
+// Examines one control-file name: its extension decides its role.
+void examine(const std::string& name, bool& flow_given, bool& sim_given) {
+  const FileParts parts = file_parts(name);
+  if (parts.ext == "zrcards" || parts.ext == "flp") {
+    if (flow_given) setup_stop({"ERROR: Two flow input files given; the second is " + name});
+    require_file(name);
+    if (parts.ext == "flp")
+      setup_stop({"ERROR: Flow files of the older form (.flp) are not supported: " + name,
+                  "  Give a flow card file (.zrcards)"});
+    flow_given = true;
+    set_flow_file(parts);
+    STEER_PRESCAN(name);
+  } else if (parts.ext == "sim") {
+    if (sim_given) setup_stop({"ERROR: Two wave sim files given; the second is " + name});
+    require_file(name);
+    sim_given = true;
+    set_wave_file(parts);
+  } else {
+    setup_stop({"File not found: " + name});
+  }
+}
+
+bool means_none(const std::string& answer) {
+  return (!answer.empty() && answer[0] == '0') || answer.compare(0, 4, "none") == 0;
+}
+
+}  // namespace
+
+void RUN_MODE_SETUP(int argc, const char* const* argv) {
+  diag_set_path({});
+  STEER_DEFAULTS();
+  auto& r = run_def;
+  const int n = std::max(argc - 1, 0);
+  auto arg = [&](int k) { return std::string(argv[k]); };
+
+  // Control files.
+  bool flow_given = false, sim_given = false;
+  if (n == 0) {
+    examine(prompt_answer(
+                {"Type name of ZOR-Flow Card File or ", "ZOR-Wave Sim File and Press <RETURN>"}),
+            flow_given, sim_given);
+  } else {
+    for (int k = 1; k <= std::min(n, 2); ++k) examine(arg(k), flow_given, sim_given);
+  }
+
+  // The other control file, asked for only when no arguments were given.
+  if (n == 0) {
+    if (r.flowflag && !r.waveflag) {
+      const std::string name = prompt_answer(
+          {"Type name of ZOR-Wave Sim File", "or type 0 for none and Press <RETURN>"});
+      if (!means_none(name)) {
+        require_file(name);
+        set_wave_file(file_parts(name));
+      }
+    } else if (sim_given && !r.flowflag) {
+      const std::string name = prompt_answer(
+          {"Type name of ZOR-Flow Card File", "or type 0 for none and Press <RETURN>"});
+      if (!means_none(name)) {
+        require_file(name);
+        set_flow_file(file_parts(name));
+        STEER_PRESCAN(name);
+      }
+    }
+  }
+
+  // Run mode.
+  if (r.flowflag && !r.waveflag) {
+    if (n <= 1) r.runmode = 2;
+  } else if (r.flowflag && r.waveflag) {
+    if (n >= 2) r.runmode = 3;
+  } else if (!r.flowflag && r.waveflag) {
+    if (n <= 1) {
+      r.runmode = 1;
+      r.flowname = r.wavname;
+    }
+  }
+
+  // Steering interval and transfer methods from arguments 3 to 6.
+  if (n >= 3) {
+    const double hours = read_real(arg(3), "the steering interval (argument 3)");
+    if (!(hours > 0.0))
+      setup_stop({"ERROR: The steering interval (argument 3) must be positive: " + arg(3)});
+    r.dtsteer = static_cast<float>(3600.0 * hours);
+  }
+  if (r.runmode == 3 && r.dtsteer < 0.0f) {
+    if (n == 0) {
+      const std::string answer =
+          prompt_answer({"Type the steering interval", "in hours and Press <RETURN>"});
+      const double hours = read_real(answer, "the steering interval");
+      if (!(hours > 0.0)) setup_stop({"ERROR: The steering interval must be positive: " + answer});
+      r.dtsteer = static_cast<float>(3600.0 * hours);
+    } else {
+      r.dtsteer = 10800.0f;
+    }
+  }
+  if (n >= 4)
+    r.iwavwse = clamp_method(read_int(arg(4), "the water-level method (argument 4)"), 3,
+                             "Water-level method (argument 4)");
+  if (n >= 5)
+    r.iwavvel = clamp_method(read_int(arg(5), "the current method (argument 5)"), 1,
+                             "Current method (argument 5)");
+  if (n >= 6)
+    r.iwavzb = clamp_method(read_int(arg(6), "the bed-elevation method (argument 6)"), 1,
+                            "Bed-elevation method (argument 6)");
+
+  // Transfer methods asked for at the console (these answers replace the card values).
+  if (r.runmode == 3 && n == 0) {
+    auto method = [](const std::vector<std::string>& prompt, int hi) {
+      con_lines(prompt);
+      std::string line;
+      if (!con_read_line(line)) setup_stop({"ERROR: No answer given (end of input)"});
+      return std::clamp(read_int(line, "the method"), 0, hi);
+    };
+    r.iwavwse =
+        method({"Select the method for estimating the wave ",
+                "water levels from below and Press <RETURN>", "  0 - wse(wave_time,wave_grid)=0.0",
+                "  1 - wse(wave_time,wave_grid)=wse(flow_time,flow_grid)",
+                "  2 - wse(wave_time,wave_grid)=tide(wave_time,flow_grid)",
+                "  3 - wse(wave_time,wave_grid)=wse(flow_time,flow_grid) ",
+                "        +tide(wave_time)-tide(flow_time)"},
+               3);
+    r.iwavvel = method(
+        {"Select the method for estimating the wave ",
+         "current velocities from below and Press <RETURN>", "  0 - vel(wave_time,wave_grid)=0.0",
+         "  1 - vel(wave_time,wave_grid)=vel(flow_time,flow_grid)"},
+        1);
+    r.iwavzb =
+        method({"Select the method for estimating the wave ",
+                "bed elevations from below and Press <RETURN>", "  0 - zb(wave_grid)=zb(wave_grid)",
+                "  1 - zb(wave_time,wave_grid)=zb(flow_time,flow_grid)"},
+               1);
+  }
+
+  // Derived names.
+  if (r.wavpath.empty() && !r.flowpath.empty()) r.wavpath = r.flowpath;
+  r.idiag = 9;
+  r.diagfile = kDiagFileName;
+  if (r.flowflag && !r.flowpath.empty())
+    r.diagfile = r.flowpath + kDiagFileName;
+  else if (r.waveflag && !r.wavpath.empty())
+    r.diagfile = r.wavpath + kDiagFileName;
+  if (r.runmode == 1) return;
+  r.flowfile = r.flowpath + r.flowfile;
+  grid_def.gridfile = r.flowpath + r.flowname + "_grid.h5";
+  r.mpfile = r.flowpath + r.flowname + "_mp.h5";
+  grid_def.telfile = r.flowpath + r.flowname + ".tel";
+}
+
+}  // namespace zor

@@ -1,0 +1,149 @@
+// The flow time loop: time-step control at the start of each step, the flow, sediment and
+// salinity steps and the outputs, and the shift of the time levels at its end.
+#include <cmath>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "output/out_def.h"
+#include "run/feature.h"
+#include "run/feature_table.h"
+#include "run/run_def.h"
+#include "salinity/sal_def.h"
+#include "sediment/sed_def.h"
+
+namespace zor {
+
+namespace {
+constexpr float kPi = 3.1415927f;
+}
+
+float COS_RAMP(float t, float T) { return 0.5f - 0.5f * std::cos(kPi * std::min(t, T) / T); }
+
+void flow_time_loop(const FeatureTable& t) {
+  feature_call(t.initialise);
+  auto& r = run_def;
+  // Without a positive base step the model time could never reach the end time.
+  if (r.timeend > r.timesec && !(r.dtime0 > 0.0))
+    fatal_stop({"ERROR: Invalid time step: " + std::to_string(r.dtime0) + " s",
+                "  Give a positive time step with the card HYDRO_TIMESTEP in " + r.flowfile});
+  while (r.timeend > r.timesec) {
+    FLOW_TIME_ADVANCE();
+    feature_call(t.flow_imp);
+    for (const auto& c : t.step_models) feature_call(c);
+    if (r.timehrs > out_def.hottime)
+      for (const auto& c : t.step_output) feature_call(c);
+    UPDATE();
+  }
+  feature_call(t.flow_dealloc);
+}
+
+void FLOW_TIME_LOOP() { flow_time_loop(flow_feature_table()); }
+
+// Time-step control:
+//   spin-up      dt = dt0 (n+1)/(nspinup+1) for the first nspinup steps, time held;
+//   halving      dt = dt0/2^ndtred after a slow step (convstat 3), while dt0/dt <= 8;
+//   recovery     dt doubles (ndtred - 1) after quiet steps, only at a time that the doubled
+//                step reaches exactly, so the time stays on multiples of the larger step;
+//   ramp         0.5 - 0.5 cos(pi min(t, T)/T), t and T in hours.
+void FLOW_TIME_ADVANCE() {
+  auto& r = run_def;
+  r.ntime += 1;
+  con_line("");
+
+  bool advance = true;
+  if (r.ntime <= r.nspinup) {
+    r.dtime = r.dtime0 * (r.ntime + 1) / (r.nspinup + 1);
+    advance = false;
+  } else if (r.convstat == 3 && r.dtime0 / r.dtime <= 8.0) {
+    con_line(" Time Step Reduced");
+    r.ndtred += 1;
+    r.dtime = r.dtime0 / std::ldexp(1.0, r.ndtred);
+    r.ndtsame = 0;
+  } else {
+    const float res = r.rmsres(1);
+    const bool quiet = (r.ndtsame >= 2 && res < r.pptarget / 100.0f) ||
+                       (r.ndtsame >= 4 && res < r.pptarget / 10.0f);
+    if (quiet && r.ndtred >= 1) {
+      const double c = r.dtime0 / std::ldexp(1.0, r.ndtred - 1);
+      const double rem = std::fmod(r.timesec + c, c);
+      if (rem < 0.01 || std::fabs(rem - c) < 0.01) {
+        r.dtime = c;
+        r.ndtred -= 1;
+        r.ndtsame = 0;
+      }
+    }
+  }
+
+  if (advance) {
+    r.ndtsame += 1;
+    r.timesec += r.dtime;
+    r.timehrs = r.timesec / 3600.0;
+    r.ramp = r.rampdur > 0.0
+                 ? COS_RAMP(static_cast<float>(r.timehrs), static_cast<float>(r.rampdur))
+                 : 1.0f;
+  }
+
+  r.ntlev = (r.ntime > 1 && r.wtsch > 1.0e-4f && std::fabs(r.dtime - r.dtime1) < 1.0e-4) ? 2 : 1;
+}
+
+// Level shift: the current level becomes the previous one (and, with the three-level scheme,
+// the previous one the level two steps back) for the flow, sediment and salinity arrays. In
+// each cell the level two back is filled before the previous level is overwritten.
+void UPDATE() {
+  auto& r = run_def;
+  r.dtime1 = r.dtime;
+  const int n = grid_def.ncellstot;
+  const int nf = grid_def.nmaxfaces;
+  const bool three = r.wtsch > 1.0e-4f;
+  auto& f = flow_def;
+  auto& s = sed_def;
+  auto& sl = sal_def;
+  const bool sed = s.sedtrans;
+  const bool sal = sl.saltrans;
+  const int nsed = s.nsed;
+  const int nlay = s.nlay;
+
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    if (three) {
+      f.u2(i) = f.u1(i);
+      f.v2(i) = f.v1(i);
+      f.h2(i) = f.h1(i);
+      f.p2(i) = f.p1(i);
+    }
+    f.iwet1(i) = f.iwet(i);
+    for (int k = 1; k <= nf; ++k) f.flux1(i, k) = f.flux(i, k);
+    f.u1(i) = f.u(i);
+    f.v1(i) = f.v(i);
+    f.p1(i) = f.p(i);
+    f.h1(i) = f.h(i);
+    f.pp(i) = 0.0f;
+    f.dppx(i) = 0.0f;
+    f.dppy(i) = 0.0f;
+
+    if (sed) {
+      s.zb1(i) = grid_def.zb(i);
+      for (int ks = 1; ks <= nsed; ++ks) {
+        if (three) s.Ctk2(i, ks) = s.Ctk1(i, ks);
+        s.Ctk1(i, ks) = s.Ctk(i, ks);
+        if (s.itlcorr > 0) {
+          if (three) s.btk2(i, ks) = s.btk1(i, ks);
+          s.btk1(i, ks) = s.btk(i, ks);
+        }
+      }
+      if (!s.singlesize) {
+        for (int ks = 1; ks <= nsed; ++ks) s.pbk1(i, ks) = s.pbk(i, ks, 1);
+        for (int j = 1; j <= nlay; ++j) s.db1(i, j) = s.db(i, j);
+      }
+    }
+
+    if (sal) {
+      if (three) sl.sal2(i) = sl.sal1(i);
+      sl.sal1(i) = sl.sal(i);
+    }
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,11 @@
+// Empty stand-ins for the structure routines not built yet. Whoever builds one deletes it here.
+#include "structures/feature.h"
+
+namespace zor {
+
+void STRUCT_DEFAULTS() {}
+void STRUCT_CARDS(const std::string&, bool& found) { found = false; }
+void STRUCT_CHECK() {}
+void STRUCT_PRINT() {}
+
+}  // namespace zor

@@ -1,0 +1,306 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "run/feature_table.h"
+#include "run_fixture.h"
+
+namespace zor {
+namespace {
+
+// The standard table with every call replaced by one that records the routine's name. The
+// gates stay, so the recorded sequence is what the driver would call for the present switches.
+// Card readers record "NAME:card" and claim the cards listed in `claims`.
+struct Recorder {
+  std::vector<std::string> log;
+  std::vector<std::pair<std::string, std::string>> claims;  // reader name, card
+
+  FeatureTable table() {
+    FeatureTable t = flow_feature_table();
+    auto wrap = [this](FeatureCall& c) {
+      c.run = [this, name = std::string(c.name)] { log.push_back(name); };
+    };
+    for (auto* list :
+         {&t.defaults, &t.module_init, &t.summaries, &t.start_state, &t.state_completion,
+          &t.start_files, &t.start_output, &t.step_models, &t.step_output})
+      for (auto& c : *list) wrap(c);
+    for (auto& c : t.grid_read) wrap(c);
+    for (auto* c : {&t.grid_geometry_cart, &t.grid_geometry_2dm, &t.flow_wetdry, &t.flow_imp,
+                    &t.flow_dealloc, &t.initialise})
+      wrap(*c);
+    for (auto& r : t.card_readers) {
+      r.read = [this, name = std::string(r.name)](const std::string& card, bool& found) {
+        log.push_back(name + ":" + card);
+        found = std::find(claims.begin(), claims.end(), std::pair{name, card}) != claims.end();
+      };
+    }
+    return t;
+  }
+};
+
+// The card readers in the order the card loop asks them.
+const std::vector<std::string> kReaders = {
+    "STEER_CARD_KNOWN", "GRID_CARDS", "HYDRO_CARDS", "BND_CARDS",  "STRUCT_CARDS", "FRIC_CARDS",
+    "HOTSTART_CARDS",   "SED_CARDS",  "SAL_CARDS",   "WIND_CARDS", "VEG_CARDS",    "ROLLER_CARDS",
+    "OUTPUT_CARDS",     "Q3D_CARDS",  "DERIV_CARDS", "STAT_CARDS"};
+
+std::vector<std::string> asked(const std::string& card, std::size_t upto = kReaders.size()) {
+  std::vector<std::string> v;
+  for (std::size_t k = 0; k < upto; ++k) v.push_back(kReaders[k] + ":" + card);
+  return v;
+}
+
+void append(std::vector<std::string>& a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+}
+
+class FlowInit : public test::RunTest {
+ protected:
+  void write_cards(const std::string& text) {
+    run_def.flowfile = (dir.path() / "case.zrcards").string();
+    test::write_file(run_def.flowfile, text);
+  }
+};
+
+TEST_F(FlowInit, CallsTheFeatureModulesInTheDocumentedOrder) {
+  write_cards("MY_CARD 1\n");
+  Recorder rec;
+  ConsoleCapture con;
+  flow_init(rec.table());
+
+  std::vector<std::string> expected = {
+      "GRID_DEFAULTS",   "HYDRO_DEFAULTS",  "SOLVER_DEFAULTS",   "FRIC_DEFAULTS",
+      "BND_DEFAULTS",    "STRUCT_DEFAULTS", "HOTSTART_DEFAULTS", "SED_DEFAULTS",
+      "SAL_DEFAULTS",    "WIND_DEFAULTS",   "VEG_DEFAULTS",      "ROLLER_DEFAULTS",
+      "OUTPUT_DEFAULTS", "STAT_FILENAME",   "Q3D_DEFAULTS",      "DERIV_DEFAULTS"};
+  append(expected, asked("MY_CARD"));
+  append(expected, {"GRID_READ_CART", "GRID_GEOMETRY_CART",
+                    // module initialisation, default switches
+                    "BND_INIT", "STRUCT_CHECK", "SOLVER_ALLOC", "HYDRO_INIT", "INTP_SETUP",
+                    "DERIV_INIT", "FRIC_INIT", "WIND_INIT", "OUTPUT_INIT", "STAT_INIT",
+                    // summaries
+                    "STEERING_PRINT", "GRID_PRINT", "HYDRO_PRINT", "BND_PRINT", "STRUCT_PRINT",
+                    "FRIC_PRINT", "WIND_PRINT", "SED_PRINT", "SAL_PRINT", "OUTPUT_PRINT",
+                    "STAT_PRINT", "ROLLER_PRINT", "HOTSTART_PRINT",
+                    // cold start
+                    "STEERING_START", "SIM_START_PRINT",
+                    // completion of the initial state
+                    "FLOW_WETDRY", "GRADXY", "INTP_CELL2FACE", "FLOW_GRAD_INTERP", "FRIC_EVAL",
+                    "FLOW_EDDYVIS", "FLOW_CONVFLUX",
+                    // output of time 0
+                    "GLOBAL_OUTPUT_WRITE"});
+  EXPECT_EQ(rec.log, expected);
+}
+
+TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
+  write_cards("END_PARAMETERS\n");
+  Recorder rec;
+  sed_def.sedtrans = true;
+  sal_def.saltrans = true;
+  run_def.cardflag = true;
+  phys_def.vegflag = true;
+  phys_def.q3dmode = true;
+  out_def = OutDef{};
+  out_def.coldstart = false;  // hot start from a file written at 2 h, run now at 3 h
+  out_def.hottime = 2.0;
+  run_def.timehrs = 3.0;
+  out_def.tseries = out_def.savepts = out_def.superfiles = out_def.tecfiles = true;
+  out_def.cellareaout = out_def.statflow = out_def.statsed = out_def.statsal = true;
+  grid_def.igridtype = 2;
+  ConsoleCapture con;
+  flow_init(rec.table());
+
+  auto from = std::find(rec.log.begin(), rec.log.end(), "GRID_READ_2DM");
+  ASSERT_NE(from, rec.log.end());
+  const std::vector<std::string> tail(from, rec.log.end());
+  const std::vector<std::string> expected = {"GRID_READ_2DM",
+                                             "GRID_GEOMETRY_2DM",
+                                             "BND_INIT",
+                                             "STRUCT_CHECK",
+                                             "SOLVER_ALLOC",
+                                             "HYDRO_INIT",
+                                             "INTP_SETUP",
+                                             "DERIV_INIT",
+                                             "FRIC_INIT",
+                                             "WIND_INIT",
+                                             "SED_INIT",
+                                             "SAL_INIT",
+                                             "VEG_INIT",
+                                             "OUTPUT_INIT",
+                                             "TIMESERIES_INIT",
+                                             "SAVEPT_INIT",
+                                             "STAT_INIT",
+                                             "Q3D_INIT",
+                                             "STEERING_PRINT",
+                                             "GRID_PRINT",
+                                             "HYDRO_PRINT",
+                                             "BND_PRINT",
+                                             "STRUCT_PRINT",
+                                             "FRIC_PRINT",
+                                             "WIND_PRINT",
+                                             "SED_PRINT",
+                                             "SAL_PRINT",
+                                             "OUTPUT_PRINT",
+                                             "STAT_PRINT",
+                                             "Q3D_PRINT",
+                                             "ROLLER_PRINT",
+                                             "HOTSTART_PRINT",
+                                             "HOTSTART_READ",
+                                             "STEERING_START",
+                                             "SIM_START_PRINT",
+                                             "INITCOND_FINISH",
+                                             "FLOW_WETDRY",
+                                             "GRADXY",
+                                             "INTP_CELL2FACE",
+                                             "FLOW_GRAD_INTERP",
+                                             "FRIC_EVAL",
+                                             "FLOW_EDDYVIS",
+                                             "FLOW_CONVFLUX",
+                                             "Q3D_PROFILE_COEF",
+                                             "SUPERFILE_CREATE",
+                                             "XYFILE_WRITE",
+                                             "TECPLOT_WRITE",
+                                             "tecplot_history_open",
+                                             "TECPLOT_APPEND",
+                                             "GLOBAL_OUTPUT_WRITE",
+                                             "ASCII_DSET_SCAL_WRITE",
+                                             "PLOV_DSET_SCAL_WRITE",
+                                             "TIMESERIES_WRITE",
+                                             "SAVEPT_WRITE",
+                                             "FLOW_STAT",
+                                             "SED_STAT",
+                                             "SAL_STAT"};
+  EXPECT_EQ(tail, expected);
+}
+
+TEST_F(FlowInit, HotStartAtItsStoredTimeWritesNoStartOutput) {
+  write_cards("");
+  Recorder rec;
+  out_def.coldstart = false;
+  out_def.hottime = 10.0;
+  run_def.timehrs = 10.0;
+  out_def.superfiles = true;
+  ConsoleCapture con;
+  flow_init(rec.table());
+  // The super file is made whatever the time; the outputs of the start time are not.
+  EXPECT_EQ(rec.log.back(), "XYFILE_WRITE");
+  EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "GLOBAL_OUTPUT_WRITE"), 0);
+}
+
+TEST_F(FlowInit, TelescopingFileBesideTheCardsSelectsTheTelescopingReader) {
+  write_cards("");
+  grid_def.igridtype = 0;
+  grid_def.telfile = (dir.path() / "case.tel").string();
+  test::write_file(grid_def.telfile, "0\n");
+  Recorder rec;
+  ConsoleCapture con;
+  flow_init(rec.table());
+  EXPECT_NE(std::find(rec.log.begin(), rec.log.end(), "GRID_READ_TEL"), rec.log.end());
+  EXPECT_NE(std::find(rec.log.begin(), rec.log.end(), "GRID_GEOMETRY_CART"), rec.log.end());
+  EXPECT_EQ(grid_def.igridtype, 1);
+}
+
+// The card loop: which lines reach the readers, and what an unclaimed card gives.
+TEST_F(FlowInit, CardLoopSkipsCommentsStopsAtEndParametersAndReportsUnknownCards) {
+  write_cards(
+      "! a comment\n"
+      "#WAVE_SIM_FILE x.sim\n"
+      "!GRID_FILE grid.h5\n"
+      "\n"
+      "   \n"
+      "grid_file grid.h5\n"
+      "GRID_FILE grid.h5\n"
+      "HYDRO_TIMESTEP 60\n"
+      "END_PARAMETERS\n"
+      "LATE_CARD 1\n");
+  Recorder rec;
+  rec.claims = {{"GRID_CARDS", "GRID_FILE"}, {"HYDRO_CARDS", "HYDRO_TIMESTEP"}};
+  ConsoleCapture con;
+  flow_init(rec.table());
+
+  std::vector<std::string> cards;
+  for (const auto& l : rec.log)
+    if (l.find(':') != std::string::npos) cards.push_back(l);
+  std::vector<std::string> expected = asked("grid_file");
+  append(expected, asked("GRID_FILE", 2));
+  append(expected, asked("HYDRO_TIMESTEP", 3));
+  EXPECT_EQ(cards, expected);
+
+  const std::string out = con.output();
+  EXPECT_NE(out.find(" grid_file not found\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("LATE_CARD"), std::string::npos);
+  EXPECT_EQ(out.find("GRID_FILE not found"), std::string::npos);
+  EXPECT_NE(diag_text().find(" grid_file not found\n"), std::string::npos);
+  EXPECT_NE(out.find(" Reading ZOR-Flow Card File: case.zrcards"), std::string::npos);
+}
+
+TEST_F(FlowInit, ReadsEveryCardOfALongFile) {
+  // 1500 comment lines before the card: no line limit drops it.
+  std::string text;
+  for (int k = 0; k < 1500; ++k) text += "! filler\n";
+  write_cards(text + "LAST_CARD 1\n");
+  Recorder rec;
+  ConsoleCapture con;
+  flow_init(rec.table());
+  EXPECT_NE(con.output().find(" LAST_CARD not found"), std::string::npos);
+}
+
+TEST_F(FlowInit, InputVersionIsReadBeforeTheDefaults) {
+  write_cards("HYDRO_TIMESTEP 60\nZOR_VERSION 3.75\n");
+  Recorder rec;
+  float seen = -1.0f;
+  FeatureTable t = rec.table();
+  t.defaults.front().run = [&] { seen = run_def.inpversion; };
+  ConsoleCapture con;
+  flow_init(t);
+  EXPECT_FLOAT_EQ(seen, 3.75f);
+}
+
+TEST_F(FlowInit, MissingCardFileStopsAndIsNotCreated) {
+  run_def.flowfile = (dir.path() / "none.zrcards").string();
+  Recorder rec;
+  ConsoleCapture con;
+  EXPECT_THROW(flow_init(rec.table()), FatalStop);
+  EXPECT_NE(con.output().find("ERROR: " + run_def.flowfile + " does not exist"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(run_def.flowfile));
+}
+
+TEST_F(FlowInit, WhollyDryStartSwitchesPondingOnWithAWarning) {
+  write_cards("");
+  grid_def.ncells = 2;
+  grid_def.ncellstot = 3;
+  for (auto* a : {&flow_def.iwet, &flow_def.iwet1}) a->resize(3, 0);
+  for (auto* a : {&flow_def.p, &flow_def.eta}) a->resize(3, 0.0f);
+  Recorder rec;
+  ConsoleCapture con;
+  flow_init(rec.table());
+  EXPECT_TRUE(hydro_def.ponding);
+  EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "FLOW_WETDRY"), 2);
+  EXPECT_NE(diag_text().find("WARNING: Every cell is dry"), std::string::npos);
+}
+
+TEST_F(FlowInit, WaterLevelOfWetAndDryCells) {
+  write_cards("");
+  grid_def.ncells = 2;
+  grid_def.ncellstot = 3;
+  flow_def.iwet = Array1<int>(3);
+  flow_def.iwet(1) = 1;
+  flow_def.iwet1.resize(3, 7);
+  flow_def.p.resize(3);
+  flow_def.p(1) = 19.62f;  // 2 m
+  flow_def.p(2) = 9.81f;
+  flow_def.eta.resize(3);
+  Recorder rec;
+  ConsoleCapture con;
+  flow_init(rec.table());
+  EXPECT_FALSE(hydro_def.ponding);
+  EXPECT_NEAR(flow_def.eta(1), 2.0f, 1e-6f);
+  EXPECT_EQ(flow_def.eta(2), -999.0f);
+  EXPECT_EQ(flow_def.eta(3), -999.0f);
+  EXPECT_EQ(flow_def.iwet1(1), 1);
+  EXPECT_EQ(flow_def.iwet1(2), 0);
+}
+
+}  // namespace
+}  // namespace zor

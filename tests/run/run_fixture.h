@@ -1,0 +1,47 @@
+// Shared set-up of the run-control tests: every module the run control touches back at its
+// defaults, a private directory with the diagnostic file in it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "coupling/steer_def.h"
+#include "discretisation/deriv_def.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "output/out_def.h"
+#include "physics/feature.h"
+#include "run/card_file.h"
+#include "run/run_def.h"
+#include "salinity/sal_def.h"
+#include "sediment/sed_def.h"
+#include "support/test_support.h"
+
+namespace zor::test {
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    grid_def = GridDef{};
+    flow_def = FlowDef{};
+    hydro_def = HydroDef{};
+    out_def = OutDef{};
+    sed_def = SedDef{};
+    sal_def = SalDef{};
+    phys_def = PhysDef{};
+    steer_def = SteerDef{};
+    deriv_def = DerivDef{};
+    card_file_close();
+    diag_set_path(dir.path() / "ZOR_DIAG.txt");
+  }
+  void TearDown() override { diag_set_path({}); }
+
+  std::string diag_text() const { return read_file(dir.path() / "ZOR_DIAG.txt"); }
+
+  TempDir dir;
+};
+
+}  // namespace zor::test
