@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "boundary/cellstring_parse.h"
 #include "run/card_file.h"
+#include "run/date_lib.h"
 #include "run/list_read.h"
 #include "run/string_lib.h"
 #include "run/unitconv_lib.h"
@@ -70,13 +71,6 @@ void value_units(std::string_view defunits, std::string_view intunits, T& value,
   const std::string units(units_word(cl, defunits, status));
   UNITCONV(units, intunits, x);
   value = x;
-}
-
-bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int days_in_month(int y, int m) {
-  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap_year(y) ? 29 : days[m - 1];
 }
 
 // Digits at t[pos, pos+n) as a number; false when any is not a digit or t is too short.
