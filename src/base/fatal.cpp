@@ -8,7 +8,7 @@ namespace zor {
 void fatal_stop(const std::vector<std::string>& lines, ToDiag to_diag, std::string_view prompt) {
   con_lines(lines);
   if (to_diag == ToDiag::yes) diag_append(lines);
-  con_line(prompt);
+  if (!prompt.empty()) con_line(prompt);  // some stops read the line without a prompt
   std::string answer;
   con_read_line(answer);
   throw FatalStop(lines.empty() ? std::string("fatal stop") : lines.front());

@@ -20,6 +20,7 @@ inline constexpr std::string_view kStopPrompt = "Press any key to continue.";
 // Whether the message lines also go to the diagnostic file.
 enum class ToDiag { yes, no };
 
+// An empty prompt prints no prompt line (the console line is still read).
 [[noreturn]] void fatal_stop(const std::vector<std::string>& lines, ToDiag to_diag = ToDiag::yes,
                              std::string_view prompt = kStopPrompt);
 

@@ -1,0 +1,303 @@
+#include "grid/proj_convert.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "base/fatal.h"
+#include "grid/grid_def.h"
+#include "grid/proj_spcs.h"
+#include "grid/proj_utm.h"
+
+extern "C" {
+#include <gctp/proj.h>
+}
+
+namespace zor {
+
+namespace {
+
+constexpr std::string_view kPrompt = "  Press any key to continue.";
+
+// 180/pi as the state-plane branch converts radians to degrees.
+constexpr double kRadToDegSp = 57.295780181884766;
+
+constexpr double kFalseNorthingSouth = 10000000.0;
+
+[[noreturn]] void stop(const std::string& line, std::string_view prompt = kPrompt) {
+  fatal_stop({line}, ToDiag::no, prompt);
+}
+
+std::string padded(std::string_view word, int width) {
+  std::string s(word);
+  if (static_cast<int>(s.size()) < width) s.resize(static_cast<std::size_t>(width), ' ');
+  return s;
+}
+
+std::string system_word(int code) {
+  if (code >= 0 && code < static_cast<int>(projnames.size()))
+    return std::string(projnames[static_cast<std::size_t>(code)]);
+  return fmt::format("system {}", code);
+}
+
+std::string datum_word(int code) {
+  if (code >= 0 && code < static_cast<int>(datumnames.size()))
+    return std::string(datumnames[static_cast<std::size_t>(code)]);
+  return fmt::format("datum {}", code);
+}
+
+std::string units_word(int code) {
+  if (code >= 0 && code < static_cast<int>(unitnames.size()))
+    return std::string(unitnames[static_cast<std::size_t>(code)]);
+  return fmt::format("units {}", code);
+}
+
+bool zoned(int hsystem) { return hsystem == kSysUtm || hsystem == kSysStatePlane; }
+
+// ---------------------------------------------------------------------------------------------
+// NAD83 conversions, one point at a time in 64-bit reals.
+
+// What one side of a NAD83 conversion needs, prepared once per call.
+struct Nad83Side {
+  int system = kSysGeographic;
+  int zone = 0;
+  bool south = false;  // UTM zone given as a negative number: southern hemisphere
+  ZoneBand zb;         // UTM: zone and band for the inverse
+  double cm = 0.0;     // UTM: central meridian (radians) for the forward
+};
+
+Nad83Side prepare_side(const proj_type& rec) {
+  Nad83Side s;
+  s.system = rec.hsystem;
+  s.zone = rec.zone;
+  if (rec.hsystem == kSysUtm) {
+    const int za = std::abs(rec.zone);
+    if (za < 1 || za > 61) stop(fmt::format("ERROR: Invalid UTM zone: {}", rec.zone));
+    s.south = rec.zone < 0;
+    // The zone's central meridian and, from the grid's average latitude, the band; a southern
+    // zone number puts the band in the southern hemisphere.
+    const double lam_z = (za - 1) * 6.0 - 177.0;
+    UTM_ZONE_FROM_LL(lam_z, static_cast<double>(grid_def.avglat), s.zb, s.cm);
+    if (s.south && s.zb.band >= 10) s.zb.band = 9;
+  } else if (rec.hsystem == kSysStatePlane) {
+    const std::string problem = spcs_zone_problem(rec.zone);
+    if (!problem.empty()) stop(" " + problem);
+  }
+  return s;
+}
+
+// Geographic (lon east positive, lat; degrees) of a point in the source system.
+void nad83_to_geo(const Nad83Side& s, double x, double y, double& lon, double& lat) {
+  switch (s.system) {
+    case kSysGeographic:
+      lon = x;
+      lat = y;
+      break;
+    case kSysUtm:
+      UTM_TO_LL(x, y, lon, lat, s.zb, kUtmWgs84);
+      break;
+    case kSysStatePlane: {
+      double phi = 0.0, lam_w = 0.0;
+      SPCS_GRID_TO_GEO(y, x, {s.zone, 0, 0}, phi, lam_w);
+      lat = phi * kRadToDegSp;
+      // West-positive longitude to east positive in (-180, 180].
+      lon = -lam_w * kRadToDegSp;
+      if (lon <= -180.0) lon += 360.0;
+      if (lon > 180.0) lon -= 360.0;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Coordinates in the target system of a geographic point (lon east positive, lat; degrees).
+void nad83_from_geo(const Nad83Side& s, double lon, double lat, double& x, double& y) {
+  switch (s.system) {
+    case kSysGeographic:
+      x = lon;
+      y = lat;
+      break;
+    case kSysUtm:
+      LL_TO_UTM(lon, lat, x, y, s.cm, kUtmWgs84);
+      // A southern zone measures every UTM point from the false northing of 10 000 km.
+      if (s.south && lat >= 0.0 && lat <= 84.0) y += kFalseNorthingSouth;
+      break;
+    case kSysStatePlane: {
+      double northing = 0.0, easting = 0.0;
+      SPCS_GEO_TO_GRID(-lon, lat, {s.zone, 0, 0}, false, northing, easting);
+      x = easting;
+      y = northing;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// GCTP codes, mapped by name.
+
+long gctp_system(int hsystem) {
+  switch (hsystem) {
+    case 0:
+      return GEO;
+    case 1:
+      return UTM;
+    case 2:
+      return SPCS;
+    case 3:
+      return ALBERS;
+    case 4:
+      return LAMCC;
+    case 5:
+      return MERCAT;
+    case 6:
+      return PS;
+    case 7:
+      return POLYC;
+    case 8:
+      return EQUIDC;
+    case 9:
+      return TM;
+    case 10:
+      return STEREO;
+    case 11:
+      return LAMAZ;
+    case 12:
+      return AZMEQD;
+    case 13:
+      return GNOMON;
+    case 14:
+      return ORTHO;
+    case 15:
+      return GVNSP;
+    case 16:
+      return SNSOID;
+    case 17:
+      return EQRECT;
+    case 18:
+      return MILLER;
+    case 19:
+      return VGRINT;
+    case 20:
+      return HOM;
+    case 21:
+      return SOM;  // SPACE_OBLIQUE_MERCATOR
+    default:
+      return -1;
+  }
+}
+
+long gctp_units(int hunits) {
+  switch (hunits) {
+    case kUnitRadians:
+      return RADIAN;
+    case kUnitFeet:
+      return FEET;  // US survey feet
+    case kUnitMeters:
+      return METER;
+    case kUnitSeconds:
+      return SECOND;
+    case kUnitDegrees:
+      return DEGREE;
+    case kUnitUsFeet:
+      return FEET;
+    case kUnitIntlFeet:
+      return INT_FEET;
+    default:
+      return -1;
+  }
+}
+
+constexpr long kGctpClarke1866 = 0;
+
+std::string record_text(const proj_type& rec) {
+  std::string s = system_word(rec.hsystem);
+  if (zoned(rec.hsystem)) s += fmt::format(" zone {}", rec.zone);
+  return s + " " + units_word(rec.hunits);
+}
+
+}  // namespace
+
+void PROJ_CONVERT(const proj_type& from, const proj_type& to, int n, float* x, float* y) {
+  if (from.hdatum == kDatumLocal || to.hdatum == kDatumLocal)
+    stop("ERROR: All grids must have a coordinate datum defined", "");
+  if (from.hsystem == kSysLocal || to.hsystem == kSysLocal)
+    stop("ERROR: All grids must have a coordinate system defined", "");
+  if (from.hdatum != to.hdatum)
+    stop("ERROR: Cannot convert between different Horizontal Projections", "");
+
+  // Same system and units: nothing to do, unless the two records lie in different UTM or
+  // state-plane zones.
+  if (from.hsystem == to.hsystem && from.hunits == to.hunits &&
+      (!zoned(from.hsystem) || from.zone == to.zone))
+    return;
+
+  if (from.hdatum == kDatumNad27) {
+    PROJ_CONVERT_GCTP(from, to, n, x, y);
+  } else if (from.hdatum == kDatumNad83) {
+    PROJ_CONVERT_NAD83(from, to, n, x, y);
+  }
+}
+
+void PROJ_CONVERT(const proj_type& from, const proj_type& to, Array1<float>& x, Array1<float>& y) {
+  if (x.size() != y.size())
+    throw std::invalid_argument("PROJ_CONVERT: x and y arrays differ in size");
+  PROJ_CONVERT(from, to, x.size(), x.data(), y.data());
+}
+
+void PROJ_CONVERT_NAD83(const proj_type& from, const proj_type& to, int n, float* x, float* y) {
+  const int sf = from.hsystem, st = to.hsystem;
+  const bool same_units = from.hunits == to.hunits;
+  const bool supported = (sf == kSysGeographic && (st == kSysUtm || st == kSysStatePlane)) ||
+                         ((sf == kSysUtm || sf == kSysStatePlane) && st == kSysGeographic) ||
+                         (zoned(sf) && sf == st && same_units && from.zone != to.zone);
+  if (!supported)
+    stop("ERROR: Cannot convert from " + padded(system_word(sf), kProjNameWidth) + " to " +
+         padded(system_word(st), kProjNameWidth));
+
+  const Nad83Side src = prepare_side(from);
+  const Nad83Side dst = prepare_side(to);
+  for (int i = 0; i < n; ++i) {
+    double lon = 0.0, lat = 0.0, xo = 0.0, yo = 0.0;
+    nad83_to_geo(src, x[i], y[i], lon, lat);
+    nad83_from_geo(dst, lon, lat, xo, yo);
+    x[i] = static_cast<float>(xo);
+    y[i] = static_cast<float>(yo);
+  }
+}
+
+void PROJ_CONVERT_GCTP(const proj_type& from, const proj_type& to, int n, float* x, float* y) {
+  // GCTP converts state-plane coordinates only with zone parameter files, which are not
+  // installed with the package.
+  if (from.hsystem == kSysStatePlane || to.hsystem == kSysStatePlane)
+    stop("ERROR: Cannot convert " + datum_word(from.hdatum) +
+         " STATE_PLANE coordinates: no state plane zone parameters for this datum");
+  long insys = gctp_system(from.hsystem), outsys = gctp_system(to.hsystem);
+  long inunit = gctp_units(from.hunits), outunit = gctp_units(to.hunits);
+  if (insys < 0 || outsys < 0 || inunit < 0 || outunit < 0)
+    stop("ERROR: Cannot convert from " + record_text(from) + " to " + record_text(to));
+  long inzone = from.zone, outzone = to.zone;
+  long insph = kGctpClarke1866, outsph = kGctpClarke1866;
+  long ipr = 0, jpr = 0;  // print GCTP's error messages and projection parameters on the console
+  double inparm[COEFCT] = {}, outparm[COEFCT] = {};
+  char efile[] = "", pfile[] = "", fn27[] = "", fn83[] = "";
+  for (int i = 0; i < n; ++i) {
+    double incoor[2] = {x[i], y[i]}, outcoor[2] = {0.0, 0.0};
+    long iflg = 0;
+    gctp(incoor, &insys, &inzone, inparm, &inunit, &insph, &ipr, efile, &jpr, pfile, outcoor,
+         &outsys, &outzone, outparm, &outunit, &outsph, fn27, fn83, &iflg);
+    if (iflg != 0 || !std::isfinite(outcoor[0]) || !std::isfinite(outcoor[1]))
+      stop(fmt::format(
+          "ERROR: Cannot convert point {} ({}, {}) from {} to {} on {}: GCTP error "
+          "code {}",
+          i + 1, x[i], y[i], record_text(from), record_text(to), datum_word(from.hdatum), iflg));
+    x[i] = static_cast<float>(outcoor[0]);
+    y[i] = static_cast<float>(outcoor[1]);
+  }
+}
+
+}  // namespace zor
