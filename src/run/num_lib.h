@@ -1,0 +1,89 @@
+// Numerical helpers shared by the model: the time-series interpolation weights every series
+// goes through (plagr_fit), a secant root finder, lognormal density and quantile, error
+// function and its inverse, exponential integrals, ln-gamma and beta functions, an
+// index-returning sort and an array mean. None keeps state.
+//
+// The special functions compute in double and stay accurate over their whole range.
+#pragma once
+
+#include <array>
+#include <complex>
+#include <functional>
+#include <span>
+#include <utility>
+
+namespace zor {
+
+// Weights of a piecewise Lagrange interpolation of order d over a window x(k .. k+d) of a
+// series table x(1..N) (strictly increasing times) at time t:
+//   w(j+1) = prod_{i=0..d, i!=j} (t - x(k+i)) / (x(k+j) - x(k+i)),  j = 0..d,
+// then normalised so the M weights sum to 1; the interpolated value is
+// sum_{j=1..d+1} w(j) y(k+j-1) (PLAGR_EVAL).
+//   x: the table (x[0] is x(1)); w: the M weights (out); c: requested order;
+//   d (out): order used, min(c, N-1, M-1); k (in/out, optional): 1-based start of the window.
+// Before the table the first value is held (w(1) = 1, k = 1); after it the last one
+// (w(d+1) = 1, k = N-d). Inside, the window is searched forward from the kept k: the first
+// window at or after k whose last time is not before t. When the kept k lies beyond t (time
+// went back) the console gets "WARNING: Problem calculating starting location in plagr_fit"
+// and "  Using Bisection search", and the window starts at the interval that holds t, as it
+// does whenever k is not given. An empty table gives d = -1 and all weights 0.
+void plagr_fit(std::span<const double> x, double t, std::span<double> w, int c, int& d,
+               int* k = nullptr);
+
+// sum_{j=1..d+1} w(j) y(k+j-1); 0 when d is negative. k is 1-based.
+double PLAGR_EVAL(std::span<const double> y, std::span<const double> w, int d, int k);
+double PLAGR_EVAL(std::span<const float> y, std::span<const double> w, int d, int k);
+
+// Secant iteration for f(x) = target from the two estimates x[0], x[1]; the newest estimate
+// is left in x[2]. r holds the last two residuals target - f. Ends when a step is below
+// steptol, the newest |residual| is below restol, or after maxit iterations; then maxit
+// returns the iteration count, steptol the last step and restol the last residual (signed).
+// With maxit below 1 only the two starting points are evaluated and x is left unchanged.
+void SECANT_SOLVE(const std::function<double(double)>& f, double target, std::array<double, 3>& x,
+                  std::array<double, 2>& r, double& steptol, double& restol, int& maxit);
+
+// Lognormal density exp(-((ln x - mu)/sigma)^2 / 2) / (x sigma sqrt(2 pi)); 0 for x <= 0.
+double LOGNORMAL_PDF(double x, double mu, double sigma);
+// Lognormal quantile exp(mu + sqrt(2) sigma erfinv(2p - 1)); exp(mu) at p = 0.5.
+double LOGNORMAL_QUANTILE(double p, double mu, double sigma);
+// Inverse error function on (-1, 1): a closed-form start refined by Newton steps; +-infinity
+// at +-1, NaN beyond.
+double ERF_INVERSE(double a);
+// Error function: power series for |x| < 2.5, continued fraction of erfc beyond;
+// erf(-x) = -erf(x).
+double ERF_SERIES(double x);
+// Exponential integral Ei(x) (principal value); -1e25 at x = 0.
+double EXPINT_EI(double x);
+// ln|Gamma(x)|.
+double LOG_GAMMA(double x);
+// Beta function exp(lnGamma(a) + lnGamma(b) - lnGamma(a + b)).
+double BETA_FUNCTION(double a, double b);
+// Exponential integral E1(x) of a real x as a complex value: imaginary part -pi for x < 0;
+// 1e30 at x = 0.
+std::complex<double> COMPLEX_EXPINT(double x);
+// E1(z) for a complex z (on the negative real axis as COMPLEX_EXPINT); 1e30 at z = 0.
+void COMPLEX_EXPINT_Z(std::complex<double> z, std::complex<double>& result);
+
+// Sort values ascending in place by selection (the first of equal smallest values comes
+// first, then it is swapped into place) and, when perm is given (same size), return in
+// perm(j) the original 1-based position of the j-th smallest value.
+template <class T>
+void SORT_INDEX(std::span<T> values, std::span<int> perm = {}) {
+  const std::size_t n = values.size();
+  for (std::size_t i = 0; i < perm.size(); ++i) perm[i] = static_cast<int>(i + 1);
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    std::size_t m = i;
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (values[j] < values[m]) m = j;
+    if (m != i) {
+      std::swap(values[i], values[m]);
+      if (!perm.empty()) std::swap(perm[i], perm[m]);
+    }
+  }
+}
+
+// Mean of the values; NaN when there are none.
+double ARRAY_MEAN(std::span<const double> values);
+double ARRAY_MEAN(std::span<const float> values);
+
+}  // namespace zor
