@@ -145,4 +145,110 @@ int pvWriteGroupReftime(hid_t group, double julian);
 int pvGroupReftimeExists(hid_t group, bool* exists);
 int pvReadGroupReftime(hid_t group, double* julian);
 
+// ---- Scalar and vector datasets ----
+// A dataset group ("DATASET SCALAR" / "DATASET VECTOR") holds "Times" (ntimes), "Values"
+// (ntimes x nvalues [x ncomp]), "Mins" and "Maxs" (ntimes), optionally "Active" (ntimes x
+// nactive) and a "PROPERTIES" group with "nullvalue". Creating a dataset where a dataset group
+// stands replaces it; any other group there is left alone (PV_ERROR_DATASET).
+hid_t pvCreateScalarDataset(hid_t loc, const char* path, const char* units, const char* time_units,
+                            int compression, hid_t* group);
+hid_t pvCreateVectorDataset(hid_t loc, const char* path, const char* units, const char* time_units,
+                            int compression, hid_t* group);
+hid_t pvCreateExtendableScalarDataset(hid_t loc, const char* path, const char* units,
+                                      const char* time_units, float fill_value, int compression,
+                                      hid_t* group);
+int pvExtendScalarDataset(hid_t group, int new_num_values);
+int pvCountScalarDatasets(hid_t loc, int* count, int* max_length);
+int pvCountVectorDatasets(hid_t loc, int* count, int* max_length);
+int pvCountStations(hid_t loc, int* count, int* max_length);
+int pvListScalarDatasets(hid_t loc, int count, int width, char* buffer);
+int pvListVectorDatasets(hid_t loc, int count, int width, char* buffer);
+int pvListStations(hid_t loc, int count, int width, char* buffer);
+hid_t pvOpenScalarDatasetGroupByTypeName(hid_t loc);
+hid_t pvOpenVectorDatasetGroupByTypeName(hid_t loc);
+
+// Time steps. A step is validated before anything in the file changes; the values' extremes
+// leave out the null value ("PROPERTIES/nullvalue"); a vector's extreme is its magnitude.
+int pvWriteScalarTimestep(hid_t group, double time, int n, const float* values);
+int pvWriteScalarTimestepMinMax(hid_t group, double time, int n, const float* values, float min,
+                                float max);
+int pvWriteScalarTimestepDouble(hid_t group, double time, int n, const double* values);
+int pvWriteScalarTimestepDoubleMinMax(hid_t group, double time, int n, const double* values,
+                                      double min, double max);
+int pvInitializeScalarTimestep(hid_t group, double time, int n, float min, float max,
+                               int64_t* index);
+int pvWriteScalarTimestepPortion(hid_t group, int64_t index, int count, int first,
+                                 const float* values);
+int pvSetDatasetTimestepMinMax(hid_t group, int64_t index, float min, float max);
+int pvWriteScalarValuesAtIndices(hid_t group, int64_t index, int count, const int* value_indices,
+                                 const float* values);
+int pvWriteVectorTimestep(hid_t group, double time, int n, int ncomp, const float* values);
+int pvWriteVectorTimestepMinMax(hid_t group, double time, int n, int ncomp, const float* values,
+                                float min, float max);
+int pvWriteVectorTimestepDouble(hid_t group, double time, int n, int ncomp, const double* values);
+int pvWriteVectorTimestepDoubleMinMax(hid_t group, double time, int n, int ncomp,
+                                      const double* values, double min, double max);
+int pvInitializeVectorTimestep(hid_t group, double time, int n, int ncomp, float min, float max,
+                               int64_t* index);
+int pvWriteVectorTimestepPortion(hid_t group, int64_t index, int count, int ncomp, int first,
+                                 int first_comp, const float* values);
+int pvWriteActivityTimestep(hid_t group, int n, const unsigned char* flags);
+int pvInitializeActivityTimestep(hid_t group, int n, int64_t* index);
+int pvWriteActivityTimestepPortion(hid_t group, int64_t index, int count, int first,
+                                   const unsigned char* flags);
+
+// Attributes of a dataset group.
+int pvWriteReftime(hid_t group, double julian);
+int pvReftimeExists(hid_t group, int* exists);
+int pvReadReftime(hid_t group, double* julian);
+int pvSetDatasetLocation(hid_t group, int code);
+int pvSetDatasetLocationIJ(hid_t group, int i, int j);
+int pvSetDatasetLocationIJK(hid_t group, int i, int j, int k);
+int pvReadDatasetLocation(hid_t group, int* code);
+int pvReadDatasetLocationIJ(hid_t group, int* i, int* j);
+int pvReadDatasetLocationIJK(hid_t group, int* i, int* j, int* k);
+int pvSetLocalCoords(hid_t group);
+int pvReadLocalCoords(hid_t group, int* local);
+
+// ---- Dataset queries and value readers ----
+// A whole-record reader checks that n (and ncomp) equal the stored numbers; a sparse dataset
+// ("Indices" beside "Values") is read onto the 1-based locations its indices name, each
+// checked against the output's n entries.
+int pvGetDatasetNumTimes(hid_t group, int* count);
+int pvSetDatasetNumTimes(hid_t group, int n);
+int pvGetDatasetNumValues(hid_t group, int* count);
+int pvGetDatasetNumComponents(hid_t group, int* count);
+int pvGetDatasetNumActive(hid_t group, int* count);
+// Copies "TimeUnits" (at most 25 characters) / "DatasetUnits" (at most 100) with its
+// terminator into a buffer of capacity bytes.
+int pvReadDatasetTimeUnits(hid_t group, char* text, int capacity);
+int pvReadDatasetUnits(hid_t group, char* text, int capacity);
+int pvReadDatasetTimes(hid_t group, int n, double* times);
+int pvReadDatasetMins(hid_t group, int n, float* mins);
+int pvReadDatasetMaxs(hid_t group, int n, float* maxs);
+int pvReadDatasetMinsDouble(hid_t group, int n, double* mins);
+int pvReadDatasetMaxsDouble(hid_t group, int n, double* maxs);
+int pvReadActivityTimestep(hid_t group, int64_t index, int n, unsigned char* flags);
+int pvReadActivityAcrossTimes(hid_t group, int location, int64_t first, int count,
+                              unsigned char* flags);
+int pvReadScalarValuesAtIndex(hid_t group, int64_t index, int n, float* values);
+int pvReadScalarValuesAtIndexDouble(hid_t group, int64_t index, int n, double* values);
+int pvReadScalarValuesAtIndexInt(hid_t group, int64_t index, int n, int* values);
+int pvReadScalarValueAcrossTimes(hid_t group, int location, int64_t first, int count,
+                                 float* values);
+int pvReadScalarValueAcrossTimesDouble(hid_t group, int location, int64_t first, int count,
+                                       double* values);
+int pvReadScalarValueAcrossTimesInt(hid_t group, int location, int64_t first, int count,
+                                    int* values);
+int pvReadScalarValuesAtIndices(hid_t group, int count, const int* locations, int64_t first,
+                                int ntimes, float* values);
+int pvReadVectorValuesAtIndex(hid_t group, int64_t index, int n, int ncomp, float* values);
+int pvReadVectorValuesAtIndexDouble(hid_t group, int64_t index, int n, int ncomp, double* values);
+int pvReadVectorValueAcrossTimes(hid_t group, int location, int64_t first, int count, int ncomp,
+                                 float* values);
+int pvReadVectorValueAcrossTimesDouble(hid_t group, int location, int64_t first, int count,
+                                       int ncomp, double* values);
+int pvReadVectorValuesAtIndices(hid_t group, int count, const int* locations, int64_t first,
+                                int ntimes, int ncomp, float* values);
+
 }  // namespace plov

@@ -97,6 +97,11 @@ int pvpReadDsetDoubleIndexed(hid_t loc, const char* name, int rank, const pvsize
                              double* values, int64_t out_size);
 
 // ---- Portions (packed row-major blocks) ----
+// The union of nblocks blocks (rank starts and counts per block) of a dataset of the given
+// rank, read into a packed buffer; required_class < 0 skips the class check. -4304 for a
+// missing dataset or a wrong class or rank, -4301 for a selection outside the data.
+int pvpReadBlocks(hid_t loc, const char* name, int rank, int required_class, hid_t mem_type,
+                  int nblocks, const pvsize_t* starts, const pvsize_t* counts, void* values);
 int pvpReadDset1DIntPortion(hid_t loc, const char* name, pvsize_t start, pvsize_t count,
                             int* values);
 int pvpReadDset1DDoublePortion(hid_t loc, const char* name, pvsize_t start, pvsize_t count,

@@ -53,12 +53,14 @@ pvsize_t product(const pvsize_t* v, int n) {
   return p;
 }
 
+}  // namespace
+
 // Reads the union of nblocks blocks (rank start/count values per block, block-major) of a
 // dataset of the given rank into a packed buffer. required_class < 0 means no class check.
-int read_blocks(::hid_t loc, const char* name, int rank, int required_class, ::hid_t mem_type,
-                int nblocks, const pvsize_t* starts, const pvsize_t* counts, void* values) {
+int pvpReadBlocks(::hid_t loc, const char* name, int rank, int required_class, ::hid_t mem_type,
+                  int nblocks, const pvsize_t* starts, const pvsize_t* counts, void* values) {
   DsetId dset(H5Dopen2(loc, name, H5P_DEFAULT));
-  if (!dset.ok()) return static_cast<int>(dset.get());
+  if (!dset.ok()) return PV_ERROR_DATASET;
   if (required_class >= 0) {
     int cls = -1;
     int st = type_class_of_dset(dset, &cls);
@@ -94,6 +96,8 @@ int read_blocks(::hid_t loc, const char* name, int rank, int required_class, ::h
   if (npoints == 0) return 0;
   return H5Dread(dset, mem_type, mem, space, H5P_DEFAULT, values);
 }
+
+namespace {
 
 // Writes a block, growing the dataset first where grow[axis] allows and the maxima permit.
 int write_block(::hid_t loc, const char* name, int rank, ::hid_t mem_type, bool check_class,
@@ -466,12 +470,12 @@ int pvpReadDsetDoubleIndexed(hid_t loc, const char* name, int rank, const pvsize
 
 int pvpReadDset1DIntPortion(hid_t loc, const char* name, pvsize_t start, pvsize_t count,
                             int* values) {
-  return read_blocks(loc, name, 1, H5T_INTEGER, H5T_NATIVE_INT, 1, &start, &count, values);
+  return pvpReadBlocks(loc, name, 1, H5T_INTEGER, H5T_NATIVE_INT, 1, &start, &count, values);
 }
 
 int pvpReadDset1DDoublePortion(hid_t loc, const char* name, pvsize_t start, pvsize_t count,
                                double* values) {
-  int st = read_blocks(loc, name, 1, H5T_FLOAT, H5T_NATIVE_DOUBLE, 1, &start, &count, values);
+  int st = pvpReadBlocks(loc, name, 1, H5T_FLOAT, H5T_NATIVE_DOUBLE, 1, &start, &count, values);
   if (st == PV_ERROR_DATASET)
     pvpPushErrorMessage(std::string("ERROR in pvpReadDset1DDoublePortion: dataset ") + name +
                         " must be H5T_FLOAT, of rank 1");
@@ -481,7 +485,7 @@ int pvpReadDset1DDoublePortion(hid_t loc, const char* name, pvsize_t start, pvsi
 int pvpReadDset2DFloatPortion(hid_t loc, const char* name, pvsize_t start0, pvsize_t count0,
                               pvsize_t start1, pvsize_t count1, float* values) {
   pvsize_t s[2] = {start0, start1}, c[2] = {count0, count1};
-  return read_blocks(loc, name, 2, H5T_FLOAT, H5T_NATIVE_FLOAT, 1, s, c, values);
+  return pvpReadBlocks(loc, name, 2, H5T_FLOAT, H5T_NATIVE_FLOAT, 1, s, c, values);
 }
 
 int pvpReadDset2DFloatPortions(hid_t loc, const char* name, int nblocks, const pvsize_t* start0,
@@ -495,20 +499,20 @@ int pvpReadDset2DFloatPortions(hid_t loc, const char* name, int nblocks, const p
     c[2 * b] = count0[b];
     c[2 * b + 1] = count1[b];
   }
-  return read_blocks(loc, name, 2, H5T_FLOAT, H5T_NATIVE_FLOAT, nblocks, s.data(), c.data(),
-                     values);
+  return pvpReadBlocks(loc, name, 2, H5T_FLOAT, H5T_NATIVE_FLOAT, nblocks, s.data(), c.data(),
+                       values);
 }
 
 int pvpReadDset2DIntPortion(hid_t loc, const char* name, pvsize_t start0, pvsize_t count0,
                             pvsize_t start1, pvsize_t count1, int* values) {
   pvsize_t s[2] = {start0, start1}, c[2] = {count0, count1};
-  return read_blocks(loc, name, 2, H5T_INTEGER, H5T_NATIVE_INT, 1, s, c, values);
+  return pvpReadBlocks(loc, name, 2, H5T_INTEGER, H5T_NATIVE_INT, 1, s, c, values);
 }
 
 int pvpReadDset2DDoublePortion(hid_t loc, const char* name, pvsize_t start0, pvsize_t count0,
                                pvsize_t start1, pvsize_t count1, double* values) {
   pvsize_t s[2] = {start0, start1}, c[2] = {count0, count1};
-  int st = read_blocks(loc, name, 2, H5T_FLOAT, H5T_NATIVE_DOUBLE, 1, s, c, values);
+  int st = pvpReadBlocks(loc, name, 2, H5T_FLOAT, H5T_NATIVE_DOUBLE, 1, s, c, values);
   if (st < 0)
     pvpPushErrorMessage("ERROR in pvpReadDset2DDoublePortion: " + std::to_string(st) + " " +
                         std::to_string(loc) + " " + name);
@@ -518,17 +522,17 @@ int pvpReadDset2DDoublePortion(hid_t loc, const char* name, pvsize_t start0, pvs
 int pvpReadDset2DCharPortion(hid_t loc, const char* name, pvsize_t start0, pvsize_t count0,
                              pvsize_t start1, pvsize_t count1, unsigned char* values) {
   pvsize_t s[2] = {start0, start1}, c[2] = {count0, count1};
-  return read_blocks(loc, name, 2, H5T_INTEGER, H5T_NATIVE_UCHAR, 1, s, c, values);
+  return pvpReadBlocks(loc, name, 2, H5T_INTEGER, H5T_NATIVE_UCHAR, 1, s, c, values);
 }
 
 int pvpReadDset3DDoublePortion(hid_t loc, const char* name, const pvsize_t start[3],
                                const pvsize_t count[3], double* values) {
-  return read_blocks(loc, name, 3, H5T_FLOAT, H5T_NATIVE_DOUBLE, 1, start, count, values);
+  return pvpReadBlocks(loc, name, 3, H5T_FLOAT, H5T_NATIVE_DOUBLE, 1, start, count, values);
 }
 
 int pvpReadDset3DFloatPortion(hid_t loc, const char* name, const pvsize_t start[3],
                               const pvsize_t count[3], float* values) {
-  return read_blocks(loc, name, 3, H5T_FLOAT, H5T_NATIVE_FLOAT, 1, start, count, values);
+  return pvpReadBlocks(loc, name, 3, H5T_FLOAT, H5T_NATIVE_FLOAT, 1, start, count, values);
 }
 
 int pvpReadDset3DDoublePortions(hid_t loc, const char* name, int nblocks, const pvsize_t* start0,
@@ -545,8 +549,8 @@ int pvpReadDset3DDoublePortions(hid_t loc, const char* name, int nblocks, const 
     c[3 * b + 1] = count1[b];
     c[3 * b + 2] = count2[b];
   }
-  return read_blocks(loc, name, 3, H5T_FLOAT, H5T_NATIVE_DOUBLE, nblocks, s.data(), c.data(),
-                     values);
+  return pvpReadBlocks(loc, name, 3, H5T_FLOAT, H5T_NATIVE_DOUBLE, nblocks, s.data(), c.data(),
+                       values);
 }
 
 int pvpWriteDset1DPortion(hid_t loc, const char* name, pvsize_t start, pvsize_t count,
