@@ -1,0 +1,24 @@
+// Compressed-row (CSR) form of the cell matrix: the pattern from the grid connectivity, built
+// once, and its values from the coefficients of the system being solved.
+//
+// Row i holds, in this order: the active neighbours numbered below i in increasing order, the
+// diagonal, the active neighbours numbered above i in increasing order. Faces to ghost cells
+// have no entry.
+#pragma once
+
+#include "base/array.h"
+
+namespace zor {
+
+// Allocates the CSR and factor storage for the current grid and builds the pattern.
+void solver_csr_alloc();
+
+void CSR_PATTERN();
+void CSR_POSITIONS();
+void CSR_DIAGONALS();
+// aa := A from the coefficients: A(i,i) = ap(i), A(i,cell2cell(i,k)) = -acoef(i,k).
+// COEF2CSR writes the rows in parallel through csrpos; CSR_FILL row after row.
+void COEF2CSR(const Array2<float>& acoef, const Array1<float>& ap);
+void CSR_FILL(const Array2<float>& acoef, const Array1<float>& ap);
+
+}  // namespace zor

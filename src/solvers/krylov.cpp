@@ -1,0 +1,249 @@
+// Krylov solvers of the cell system on any grid, preconditioned from the right with ILUTP:
+// restarted GMRES (restart length 3) and BiCGSTAB.
+//
+// The operator applied to a vector x that is zero at the ghost cells is
+//   (A*x)(i) = ap(i)*x(i) - sum_k acoef(i,k)*x(cell2cell(i,k)),
+// and the residual of phi is r(i) = su(i) - ap(i)*phi(i) + sum_k acoef(i,k)*phi(cell2cell(i,k)),
+// which brings the known ghost values in. Products use acoef and ap directly; the CSR matrix
+// serves only the factorisation.
+#include <cmath>
+
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "solvers/csr_lib.h"
+#include "solvers/ilu_lib.h"
+#include "solvers/par_sum.h"
+#include "solvers/solver_def.h"
+#include "solvers/solvers.h"
+#include "solvers/vec_lib.h"
+
+namespace zor {
+
+namespace {
+
+constexpr float kEps = 1e-15f;
+
+// Makes sure the CSR storage and the work vectors exist for the current grid.
+void krylov_storage() {
+  SOLVER_WORK_ALLOC();
+  if (!solver_def.csr_ready) solver_csr_alloc();
+}
+
+// y(i) = (A*x)(i) for x zero at the ghost cells.
+void matvec(const Array2<float>& acoef, const Array1<float>& ap, const float* x1, float* y1) {
+  const auto& g = grid_def;
+  const auto& ncface = g.ncface;
+  const auto& c2c = g.cell2cell;
+  const int n = g.ncells;
+  // x1, y1 point to element 1; x1 covers ncellstot elements.
+#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
+  for (int i = 1; i <= n; ++i) {
+    float s = ap(i) * x1[i - 1];
+    for (int k = 1; k <= ncface(i); ++k) s -= acoef(i, k) * x1[c2c(i, k) - 1];
+    y1[i - 1] = s;
+  }
+}
+
+// r(i) = su(i) - ap(i)*phi(i) + sum_k acoef(i,k)*phi(nb); returns sum r^2.
+double residual_sq(const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
+                   const Array1<float>& phi, float* r1) {
+  const auto& ncface = grid_def.ncface;
+  const auto& c2c = grid_def.cell2cell;
+  return detail::par_sum(1, grid_def.ncells, [&](int i) {
+    float r = su(i) - ap(i) * phi(i);
+    for (int k = 1; k <= ncface(i); ++k) r += acoef(i, k) * phi(c2c(i, k));
+    r1[i - 1] = r;
+    return double(r) * r;
+  });
+}
+
+}  // namespace
+
+// Restarted GMRES(3) with right preconditioning M = ILUTP factors of A:
+//   per cycle: v1 = r/|r|, Arnoldi with modified Gram-Schmidt on A*M^-1, Givens rotations
+//   reduce the Hessenberg matrix H, y solves the triangle H*y = g, phi := phi + M^-1*(V*y).
+// The target 0.001*|r0| is fixed in the first cycle; the cycles stop once the residual
+// estimate |g(j+1)| reaches it. A residual that is not finite ends the solve as a divergence
+// (convstat 0) without touching phi.
+void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
+            Array1<float>& phi) {
+  krylov_storage();
+  auto& sd = solver_def;
+  const int n = grid_def.ncells;
+  const int ntot = grid_def.ncellstot;
+  auto& z = sd.w1;
+  float* z1 = z.data();
+  auto V = [&](int j) { return &sd.kv(j, 1); };
+
+#pragma omp parallel for schedule(static) if (ntot >= detail::kParallelMin)
+  for (int i = 1; i <= ntot; ++i) z(i) = 0.0f;
+  COEF2CSR(acoef, ap);
+  int ierr = 0;
+  ILUTP(n, ierr);
+  if (n < 1) return;
+
+  float H[5][4] = {};  // H(i,j), i = 1..4, j = 1..3
+  float c[4] = {}, s[4] = {}, g[5] = {}, y[4] = {};
+  float target = 0.0f;
+  for (int cycle = 1; cycle <= niter; ++cycle) {
+    const double rr = residual_sq(acoef, ap, su, phi, V(1));
+    const float beta = static_cast<float>(std::sqrt(rr + kEps));
+    if (!std::isfinite(beta)) {
+      flow_def.convstat = 0;
+      return;
+    }
+    if (cycle == 1) target = 0.001f * beta;
+    AESMAK(n, 1.0f / (beta + kEps), V(1));
+    g[1] = beta;
+
+    int J = 0;
+    float e = beta;
+    for (int j = 1; j <= 3; ++j) {
+      ILU_SOLVE(n, V(j), z1);
+      matvec(acoef, ap, z1, V(j + 1));
+      for (int i = 1; i <= j; ++i) {
+        H[i][j] = ADBK(n, V(i), V(j + 1));
+        AESMBPAK(n, -H[i][j], V(i), V(j + 1));
+      }
+      H[j + 1][j] = std::sqrt(ADAK(n, V(j + 1)) + kEps);
+      AESMAK(n, 1.0f / std::max(H[j + 1][j], kEps), V(j + 1));
+      for (int i = 1; i <= j - 1; ++i) {
+        const float h1 = c[i] * H[i][j] + s[i] * H[i + 1][j];
+        const float h2 = c[i] * H[i + 1][j] - s[i] * H[i][j];
+        H[i][j] = h1;
+        H[i + 1][j] = h2;
+      }
+      float rho = std::sqrt(H[j][j] * H[j][j] + H[j + 1][j] * H[j + 1][j]);
+      if (rho == 0.0f) rho = kEps;
+      c[j] = H[j][j] / rho;
+      s[j] = H[j + 1][j] / rho;
+      g[j + 1] = -s[j] * g[j];
+      g[j] = c[j] * g[j];
+      H[j][j] = c[j] * H[j][j] + s[j] * H[j + 1][j];
+      e = std::fabs(g[j + 1]);
+      J = j;
+      if (!(e > target)) break;
+    }
+
+    // y solves the upper triangle H(1:J,1:J)*y = g(1:J).
+    bool finite = true;
+    for (int i = J; i >= 1; --i) {
+      float t = g[i];
+      for (int m = i + 1; m <= J; ++m) t -= H[i][m] * y[m];
+      y[i] = t / H[i][i];
+      if (!std::isfinite(y[i])) finite = false;
+    }
+    if (!finite || !std::isfinite(e)) {
+      flow_def.convstat = 0;
+      return;
+    }
+#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
+    for (int i = 1; i <= n; ++i) {
+      float t = 0.0f;
+      for (int m = 1; m <= J; ++m) t += y[m] * sd.kv(m, i);
+      z(i) = t;
+    }
+    ILU_SOLVE(n, z1, z1);
+    AEAPBK(n, phi.data(), z1);
+    if (target >= e) return;
+  }
+}
+
+// BiCGSTAB with right preconditioning M = ILUTP factors of A:
+//   rho = (r^, r), beta = (rho/rho_prev)*(alpha/omega), p = r + beta*(p - omega*v),
+//   v = A*M^-1*p, alpha = rho/(r^, v), s = r - alpha*v, t = A*M^-1*s,
+//   omega = (t, s)/(t, t), phi += alpha*M^-1*p + omega*M^-1*s, r = s - omega*t.
+// Residuals are sums of absolute values; stops when |r|/|r0| < 0.001. A breakdown
+// ((r^, v) = 0, rho = 0 or omega = 0) ends the iterations; a residual that is not finite ends
+// them as a divergence (convstat 0).
+void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+               const Array1<float>& su, Array1<float>& phi) {
+  krylov_storage();
+  auto& sd = solver_def;
+  const auto& ncface = grid_def.ncface;
+  const auto& c2c = grid_def.cell2cell;
+  const int n = grid_def.ncells;
+  const int ntot = grid_def.ncellstot;
+  auto& r = sd.w1;
+  auto& rh = sd.w2;
+  auto& p = sd.w3;
+  auto& v = sd.w4;
+  auto& t = sd.w5;
+  auto& z = sd.w6;
+  float* z1 = z.data();
+
+  const double R0 = detail::par_sum(1, n, [&](int i) {
+    float ri = (su(i) + kEps) - ap(i) * phi(i);
+    for (int k = 1; k <= ncface(i); ++k) ri += acoef(i, k) * phi(c2c(i, k));
+    r(i) = ri;
+    rh(i) = ri;
+    p(i) = 0.0f;
+    v(i) = 0.0f;
+    t(i) = 0.0f;
+    return std::fabs(double(ri));
+  });
+  CSR_FILL(acoef, ap);
+  int ierr = 0;
+  ILUTP(n, ierr);
+#pragma omp parallel for schedule(static) if (ntot >= detail::kParallelMin)
+  for (int i = 1; i <= ntot; ++i) z(i) = 0.0f;
+  if (n < 1) return;
+  if (!std::isfinite(R0)) {
+    flow_def.convstat = 0;
+    return;
+  }
+  if (R0 == 0.0) return;  // the start value solves the system exactly
+
+  double rho_prev = 1.0, alpha = 1.0, omega = 1.0;
+  for (int it = 1; it <= niter; ++it) {
+    const double rho = dot_d(n, rh.data(), r.data());
+    const double beta = (rho * alpha) / (omega * rho_prev + kEps);
+    rho_prev = rho;
+    const float bf = static_cast<float>(beta), of = static_cast<float>(omega);
+#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
+    for (int i = 1; i <= n; ++i) p(i) = r(i) + bf * (p(i) - of * v(i));
+    ILU_SOLVE(n, p.data(), z1);
+    const double sigma = detail::par_sum(1, n, [&](int i) {
+      float s = ap(i) * z(i);
+      for (int k = 1; k <= ncface(i); ++k) s -= acoef(i, k) * z(c2c(i, k));
+      v(i) = s;
+      return double(rh(i)) * s;
+    });
+    if (sigma == 0.0 || rho == 0.0) return;  // breakdown: no further step is defined
+    alpha = rho / sigma;
+    const float af = static_cast<float>(alpha);
+#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
+    for (int i = 1; i <= n; ++i) {
+      phi(i) += af * z(i);
+      r(i) -= af * v(i);
+    }
+    ILU_SOLVE(n, r.data(), z1);
+    double tt = 0.0, ts = 0.0;
+    detail::par_sum2(
+        1, n,
+        [&](int i, double& a, double& b) {
+          float s = ap(i) * z(i);
+          for (int k = 1; k <= ncface(i); ++k) s -= acoef(i, k) * z(c2c(i, k));
+          t(i) = s;
+          a += double(s) * s;
+          b += double(s) * r(i);
+        },
+        tt, ts);
+    omega = ts / std::max(tt, double(kEps));
+    const float wf = static_cast<float>(omega);
+    const double R = detail::par_sum(1, n, [&](int i) {
+      phi(i) += wf * z(i);
+      r(i) -= wf * t(i);
+      return std::fabs(double(r(i)));
+    });
+    const double ratio = R / R0;
+    if (!std::isfinite(ratio)) {
+      flow_def.convstat = 0;
+      return;
+    }
+    if (ratio < 0.001) return;
+    if (omega == 0.0) return;  // breakdown: the next beta would divide by zero
+  }
+}
+
+}  // namespace zor

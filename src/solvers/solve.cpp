@@ -1,0 +1,136 @@
+// The linear-system dispatcher: relaxation, residual, solver selection and status.
+#include <cmath>
+
+#include "base/console.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "solvers/par_sum.h"
+#include "solvers/solver_def.h"
+#include "solvers/solvers.h"
+#include "solvers/vec_lib.h"
+
+namespace zor {
+
+void SOLVER_FAIL_DUMP(int i, int ivar);
+
+namespace {
+
+// Solver type in force for a call: ADI solves nothing, so it runs Gauss-Seidel sweeps; the
+// five-point solvers run GMRES on grids they cannot handle. SOLVER_ALLOC has already made both
+// replacements (with a warning) in a normal run; this keeps a direct call sound as well.
+int effective_type(int t) {
+  if (t == kSolverADI) return kSolverGaussSeidel;
+  if (t >= kSolverSIP && t <= kSolverICCGSTAB && !solver_def.five_point) return kSolverGMRES;
+  return t;
+}
+
+}  // namespace
+
+// With relaxation factor a = relaxslv(ivar), for the active cells i:
+//   ap(i)  = (sum_k acoef(i,k) - sp(i)) / a
+//   su(i)  = su(i) + (1 - a)*ap(i)*phi(i)
+//   res(i) = iwet(i)*(su(i) + sum_k acoef(i,k)*phi(nb_k) - ap(i)*phi(i)) / ap(i)
+//   rmsres(ivar) = sqrt(sum res^2 / ncells)
+// then the solver of the solver type and equation runs. convstat is 1 before the solver and
+// the solver clears it on divergence; a residual or a solution that is not finite is
+// status 0 as well. In debug mode the first cell whose solution is NaN is reported.
+void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<float>& res,
+           Array1<float>& phi, int ivar) {
+  SOLVER_WORK_ALLOC();
+  auto& fd = flow_def;
+  auto& sd = solver_def;
+  const auto& g = grid_def;
+  const auto& ncface = g.ncface;
+  const auto& cell2cell = g.cell2cell;
+  const auto& iwet = fd.iwet;
+  auto& ap = sd.ap;
+  const int n = g.ncells;
+  const bool all_wet = iwet.size() < n;
+
+  const float alpha = fd.relaxslv(ivar);
+  const float ralpha = 1.0f / alpha;
+  const float omalpha = 1.0f - alpha;
+  const double ssq = detail::par_sum(1, n, [&](int i) {
+    float sumac = 0.0f, sumnb = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) {
+      sumac += acoef(i, k);
+      sumnb += acoef(i, k) * phi(cell2cell(i, k));
+    }
+    ap(i) = (sumac - sp(i)) * ralpha;
+    su(i) = su(i) + omalpha * ap(i) * phi(i);
+    const bool wet = all_wet || iwet(i) != 0;
+    res(i) = wet ? (su(i) + sumnb - ap(i) * phi(i)) / ap(i) : 0.0f;
+    return double(res(i)) * res(i);
+  });
+  const float rms = n > 0 ? static_cast<float>(std::sqrt(ssq / n)) : 0.0f;
+  fd.rmsres(ivar) = rms;
+
+  fd.convstat = 1;
+  const int t = effective_type(sd.solvertype);
+  auto& nit = fd.niterslv;
+  auto& nit0 = fd.niterslvset;
+  switch (t) {
+    case kSolverGaussSeidel:
+      GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
+      break;
+    case kSolverGaussSeidelSOR:
+      if (ivar == 1 && rms < 0.001f)
+        GAUSS_SEIDEL_SOR(nit(1), fd.sorcoef, acoef, ap, su, phi);
+      else
+        GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
+      break;
+    case kSolverBiCGSTAB:
+      PBICGSTAB(nit(ivar), acoef, ap, su, phi);
+      break;
+    case kSolverGMRES:
+      PGMRES(nit(ivar), acoef, ap, su, phi);
+      break;
+    case kSolverHybrid:
+      if (ivar == 1 && rms > 0.0001f) {
+        PBICGSTAB(nit(1), acoef, ap, su, phi);
+      } else {
+        // Scaled sweep counts: four times the base counts of the pressure correction, u and
+        // v; three times those of u and v for sediment and salinity. The stored counts are
+        // left as they are.
+        const int scaled[6] = {0, 4 * nit0(1), 4 * nit0(2), 4 * nit0(3), 3 * nit0(2), 3 * nit0(3)};
+        if (ivar == 1 && rms < 0.001f)
+          GAUSS_SEIDEL_SOR(scaled[1], fd.sorcoef, acoef, ap, su, phi);
+        else
+          GAUSS_SEIDEL(scaled[ivar], acoef, ap, su, phi);
+      }
+      break;
+    case kSolverSIP:
+      SIP5(nit(ivar), acoef, ap, su, phi);
+      break;
+    case kSolverICCG:
+      if (ivar == 1)
+        ICCG5(nit(1), acoef, ap, su, phi);
+      else
+        SIP5(nit(ivar), acoef, ap, su, phi);
+      break;
+    case kSolverICCGSTAB:
+      if (ivar == 1)
+        ICCG5(nit(1), acoef, ap, su, phi);
+      else
+        ICCGSTAB5(nit(ivar), acoef, ap, su, phi);
+      break;
+    default:
+      break;
+  }
+
+  // A residual or a solution that is not finite is a failed solve in every mode.
+  if (!std::isfinite(rms) || !std::isfinite(sumabs_d(n, phi.data()))) fd.convstat = 0;
+
+  if (fd.debugmode) {
+    for (int i = 1; i <= n; ++i) {
+      if (ISNAN(phi(i))) {
+        con_line("isnan(phi(i))");
+        SOLVER_FAIL_DUMP(i, ivar);
+        fd.convstat = 0;
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,167 @@
+// Solver table, defaults, storage and the offered solver block reader.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "base/fatal.h"
+#include "grid/grid_def.h"
+#include "run/card_file.h"
+#include "solvers/csr_lib.h"
+#include "solvers/solver_def.h"
+
+namespace zor {
+
+namespace {
+
+const char* const kSolverNames[9] = {"ADI",      "GAUSS-SEIDEL", "GAUSS-SEIDEL-SOR",
+                                     "BICGSTAB", "GMRES",        "HYBRID",
+                                     "SIP",      "ICCG",         "ICCGSTAB"};
+
+bool is_krylov_type(int t) { return t >= kSolverBiCGSTAB && t <= kSolverHybrid; }
+
+}  // namespace
+
+void SOLVER_DEFAULTS() {
+  auto& sd = solver_def;
+  sd = SolverDef{};
+  sd.solvernames.resize_bounds(0, 8, std::string{});
+  for (int t = 0; t <= 8; ++t) sd.solvernames(t) = kSolverNames[t];
+  sd.solvertype = kSolverGMRES;
+  sd.lfil = 8;
+  sd.droptol = 0.001f;
+  sd.permtol = 0.5f;
+  sd.solverset.resize(4);
+  const float relax[4] = {0.8f, 1.0f, 0.8f, 0.8f};
+  for (int r = 1; r <= 4; ++r) sd.solverset(r).relax = relax[r - 1];
+}
+
+bool solver_grid_is_five_point() {
+  const auto& g = grid_def;
+  if (g.igridtype != 0 || g.ncellsjnt > 0 || g.nmaxfaces != 4) return false;
+  for (int i = 1; i <= g.ncells; ++i) {
+    if (g.ncface(i) != 4) return false;
+    // The south and west neighbours form the lower triangle: numbered below the cell, or
+    // ghosts. North and east neighbours are numbered above it, or ghosts.
+    const int n = g.cell2cell(i, 1), e = g.cell2cell(i, 2);
+    const int s = g.cell2cell(i, 3), w = g.cell2cell(i, 4);
+    if (s < 1 || w < 1 || n < 1 || e < 1) return false;
+    if (s >= i && s <= g.ncells) return false;
+    if (w >= i && w <= g.ncells) return false;
+    if (n <= i || e <= i) return false;
+  }
+  return true;
+}
+
+void SOLVER_WORK_ALLOC() {
+  auto& sd = solver_def;
+  const auto& g = grid_def;
+  if (sd.nwork == g.ncellstot && sd.ap.size() == std::max(g.ncells, 0)) return;
+  // Sized once per grid; a solve never allocates after this.
+  const int nt = std::max(g.ncellstot, 0);
+  const int nc = std::max(g.ncells, 0);
+  sd.ap.resize(nc);
+  sd.phi_old.resize(nt);
+  sd.kv.resize(4, nc);
+  for (auto* w : {&sd.w1, &sd.w2, &sd.w3, &sd.w4, &sd.w5, &sd.w6, &sd.w7}) w->resize(nt);
+  sd.nwork = g.ncellstot;
+  sd.five_point = solver_grid_is_five_point();
+}
+
+void SOLVER_ALLOC() {
+  auto& sd = solver_def;
+
+  // Fix the solver type in force before any storage is sized, so that a replacement always
+  // finds the storage it needs.
+  const int t0 = sd.solvertype;
+  if (t0 == kSolverADI) {
+    warn({"WARNING: Solver type ADI solves no system", "  GAUSS-SEIDEL is used instead"});
+    sd.solvertype = kSolverGaussSeidel;
+  } else if (t0 >= kSolverSIP && t0 <= kSolverICCGSTAB && !solver_grid_is_five_point()) {
+    warn({fmt::format("WARNING: Solver type {} needs a Cartesian grid without joint cells",
+                      sd.solvernames(t0)),
+          "  GMRES is used instead"});
+    sd.solvertype = kSolverGMRES;
+  } else if (t0 < 0 || t0 > 8) {
+    warn({fmt::format("WARNING: Unknown solver type {}", t0), "  GMRES is used instead"});
+    sd.solvertype = kSolverGMRES;
+  }
+
+  SOLVER_WORK_ALLOC();
+  if (!is_krylov_type(sd.solvertype)) return;
+  solver_csr_alloc();
+  sd.lfil = (sd.solvertype == kSolverGMRES) ? 8 : 35;
+}
+
+void solver_csr_alloc() {
+  auto& sd = solver_def;
+  const auto& g = grid_def;
+  const int nt = std::max(g.ncellstot, 0);
+  const int nc = std::max(g.ncells, 0);
+  const int nf = g.nmaxfaces;
+  sd.aa.resize(nt * (nf + 1), 0.0f);
+  sd.alu.resize(std::max(40 * nt, nc + 1), 0.0f);
+  sd.ia.resize(nc + 1);
+  sd.ja.resize(std::max(40 * nt, nc * (nf + 1)));
+  sd.diagpos.resize(nc);
+  sd.lowerface.resize(nc, nf);
+  sd.upperface.resize(nc, nf);
+  sd.csrpos.resize_bounds(1, nc, 0, nf, 0);
+  sd.nupper.resize(nc);
+  sd.nlower.resize(nc);
+  sd.jlu.resize(sd.alu.size());
+  sd.ju.resize(nc);
+  sd.ilu_perm.resize(nc);
+  sd.ilu_w.resize(nc + 1);
+  sd.ilu_tmp.resize(nc);
+  sd.ilu_jw.resize(2 * nc);
+  sd.ilu_iperm.resize(2 * nc);
+  CSR_PATTERN();
+  sd.csr_ready = true;
+}
+
+void SOLVER_BLOCK_READ(solver_set_type& rec) {
+  const auto& names = solver_def.solvernames;
+  for (int nline = 0; nline < 10; ++nline) {
+    std::string line;
+    if (!card_next_line(line)) return;
+    std::istringstream in(line);
+    std::string word;
+    if (!(in >> word)) continue;
+    if (word[0] == '!' || word[0] == '#') continue;
+    auto read_fail = [&]() {
+      fatal_stop({fmt::format("ERROR: Could not read line {} of {}", card_current_line_number(),
+                              card_file.path.string()),
+                  "  " + line});
+    };
+    if (word == "MATRIX_SOLVER" || word == "SOLVER_TYPE") {
+      std::string name;
+      if (!(in >> name)) read_fail();
+      for (int t = 0; t <= 8; ++t) {
+        if (names.size() == 9 && name == names(t)) {
+          rec.isolver = t;
+          break;
+        }
+      }
+    } else if (word == "RELAXATION") {
+      float v;
+      if (!(in >> v)) read_fail();
+      rec.relax = v;
+    } else if (word == "SUCCESSIVE_OVER_RELAXATION_CONSTANT" || word == "SOR_CONSTANT" ||
+               word == "SOR") {
+      float v;
+      if (!(in >> v)) read_fail();
+      rec.sorconst = v;
+    } else if (word == "ITERATIONS") {
+      int v;
+      if (!(in >> v)) read_fail();
+      rec.niter = v;
+      rec.niter0 = v;
+    } else if (word == "SOLVER_END") {
+      return;
+    }
+  }
+}
+
+}  // namespace zor

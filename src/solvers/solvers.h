@@ -1,0 +1,55 @@
+// Public interface of the sparse linear solvers: the dispatcher SOLVE and the solvers it runs.
+//
+// SOLVE takes the cell system of one equation, for the active cells i = 1..ncells,
+//
+//   ap(i)*phi(i) = sum_k acoef(i,k)*phi(cell2cell(i,k)) + su(i),
+//   ap(i)        = (sum_k acoef(i,k) - sp(i)) / relax,
+//
+// under-relaxes it, records its residual at the start value and runs the selected solver.
+// Every solver improves phi(1..ncells) in place from its incoming value; ghost entries of phi
+// (ncells+1..ncellstot) are known boundary values that are read and never written.
+#pragma once
+
+#include "base/array.h"
+#include "solvers/solver_def.h"
+
+namespace zor {
+
+// Equation index ivar: 1 pressure correction, 2 u, 3 v, 4 sediment, 5 salinity.
+// Results: phi, the relaxed su, res (normalised residual per cell at the start value),
+// flow_def.rmsres(ivar) and flow_def.convstat (1 after a sound solve, 0 when the solver
+// diverged or the residual or the solution is not finite).
+void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<float>& res,
+           Array1<float>& phi, int ivar);
+
+// Point-iterative sweeps (fixed number of sweeps, no convergence test).
+void GAUSS_SEIDEL(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                  const Array1<float>& su, Array1<float>& phi);
+void GAUSS_SEIDEL_SOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
+                      const Array1<float>& su, Array1<float>& phi);
+void GS(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
+        Array1<float>& phi);
+void SOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
+         const Array1<float>& su, Array1<float>& phi);
+void SGS(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
+         Array1<float>& phi);
+void SSOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
+          const Array1<float>& su, Array1<float>& phi);
+void SSORAC(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
+            Array1<float>& phi);
+
+// Five-point solvers for Cartesian grids without joint cells (faces 1 N, 2 E, 3 S, 4 W).
+void SIP5(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
+          Array1<float>& phi);
+void ICCG5(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
+           Array1<float>& phi);
+void ICCGSTAB5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+               const Array1<float>& su, Array1<float>& phi);
+
+// Krylov solvers preconditioned with ILUTP, on any grid.
+void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
+            Array1<float>& phi);
+void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+               const Array1<float>& su, Array1<float>& phi);
+
+}  // namespace zor
