@@ -3,9 +3,11 @@
 #include <omp.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "base/console.h"
+#include "run/card_file.h"
 #include "solver_fixtures.h"
 #include "solvers/solvers.h"
 
@@ -65,6 +67,277 @@ TEST(SolveEveryType, MatchesGaussianEliminationOn20Cells) {
       for (int i = 1; i <= grid_def.ncells; ++i) EXPECT_NEAR(x[i - 1], s.exact(i), 1e-5);
     }
   }
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// 3 x 4 grid, every face coefficient 1, sp = -1 (so sum acoef - sp = 5), su = 2, phi(i) = i
+// at the active cells and 0 at the ghosts.
+//   10 11 12
+//    7  8  9
+//    4  5  6
+//    1  2  3
+struct Dispatcher : ::testing::Test {
+  Array2<float> acoef;
+  Array1<float> su, sp, res, phi;
+  void SetUp() override {
+    build_cartesian(3, 4);
+    test::reset_solver_state(1);
+    const auto& g = grid_def;
+    acoef.resize(g.ncellstot, 4, 1.0f);
+    su.resize(g.ncellstot, 2.0f);
+    sp.resize(g.ncellstot, -1.0f);
+    res.resize(g.ncellstot, 0.0f);
+    phi.resize(g.ncellstot, 0.0f);
+    for (int i = 1; i <= 12; ++i) phi(i) = float(i);
+    flow_def.niterslv.fill(0);  // no sweep: only relaxation and residual
+  }
+};
+
+// Unrelaxed imbalance r = su + sum phi(nb) - 5 phi: cell 1 (neighbours 4, 2 and two ghosts)
+// 2 + 6 - 5 = 3; cell 5 (8, 6, 2, 4) 2 + 20 - 25 = -3; cell 12 (9, 11) 2 + 20 - 60 = -38.
+// With relaxation 0.5 the diagonal is 10 and su gains 0.5*10*phi.
+TEST_F(Dispatcher, RelaxationAndResidual) {
+  flow_def.relaxslv(2) = 0.5f;
+  SOLVE(acoef, su, sp, res, phi, 2);
+  EXPECT_FLOAT_EQ(solver_def.ap(1), 10.0f);
+  EXPECT_FLOAT_EQ(su(1), 2.0f + 5.0f * 1.0f);
+  EXPECT_FLOAT_EQ(su(5), 2.0f + 5.0f * 5.0f);
+  EXPECT_FLOAT_EQ(res(1), 0.3f);
+  EXPECT_FLOAT_EQ(res(5), -0.3f);
+  EXPECT_FLOAT_EQ(res(12), -3.8f);
+  double ss = 0.0;
+  for (int i = 1; i <= 12; ++i) ss += double(res(i)) * res(i);
+  EXPECT_FLOAT_EQ(flow_def.rmsres(2), float(std::sqrt(ss / 12)));
+  EXPECT_EQ(flow_def.convstat, 1);
+  for (int i = 1; i <= 12; ++i) EXPECT_EQ(phi(i), float(i));
+}
+
+TEST_F(Dispatcher, RelaxationOneLeavesTheSourceAndDryCellsHaveNoResidual) {
+  flow_def.relaxslv(1) = 1.0f;
+  flow_def.iwet(5) = 0;
+  SOLVE(acoef, su, sp, res, phi, 1);
+  for (int i = 1; i <= 12; ++i) EXPECT_EQ(su(i), 2.0f);
+  EXPECT_FLOAT_EQ(solver_def.ap(7), 5.0f);
+  EXPECT_EQ(res(5), 0.0f);
+  EXPECT_FLOAT_EQ(res(1), 0.6f);
+}
+
+// The solver that runs is recognised by its result: a direct call on the relaxed system.
+TEST_F(Dispatcher, SelectionByTypeEquationAndResidual) {
+  auto& fd = flow_def;
+  auto direct = [&](auto run) {
+    Array1<float> p = phi, s = su;
+    Array1<float> ap(12);
+    for (int i = 1; i <= 12; ++i) ap(i) = 5.0f / fd.relaxslv(1);
+    run(ap, s, p);
+    return p;
+  };
+  auto via_solve = [&]() {
+    Array1<float> p = phi, s = su, r = res;
+    SOLVE(acoef, s, sp, r, p, 1);
+    return p;
+  };
+  auto same = [](const Array1<float>& a, const Array1<float>& b) {
+    for (int i = 1; i <= 12; ++i)
+      if (a(i) != b(i)) return false;
+    return true;
+  };
+  fd.niterslv(1) = 3;
+  fd.niterslvset(1) = 3;
+  fd.relaxslv(1) = 1.0f;
+  // The start residual here is large: type 2 sweeps Gauss-Seidel, type 5 runs BiCGSTAB.
+  solver_def.solvertype = 2;
+  EXPECT_TRUE(same(via_solve(), direct([&](auto& ap, auto& s, auto& p) {
+    GAUSS_SEIDEL(3, acoef, ap, s, p);
+  })));
+  solver_def.solvertype = 5;
+  EXPECT_TRUE(same(via_solve(), direct([&](auto& ap, auto& s, auto& p) {
+    PBICGSTAB(3, acoef, ap, s, p);
+  })));
+  // Near the solution (rms below 0.0001) type 5 runs 4*3 SOR sweeps, type 2 3 SOR sweeps.
+  std::vector<double> A, b;
+  test::CellSystem sys;
+  sys.acoef = acoef;
+  sys.su = su;
+  sys.sp = sp;
+  sys.exact.resize(grid_def.ncellstot, 0.0f);
+  test::dense_from_system(sys, A, b);
+  const auto x = test::gauss_solve(A, b);
+  for (int i = 1; i <= 12; ++i) phi(i) = float(x[i - 1]) + 1e-6f * i;
+  solver_def.solvertype = 5;
+  EXPECT_TRUE(same(via_solve(), direct([&](auto& ap, auto& s, auto& p) {
+    GAUSS_SEIDEL_SOR(12, fd.sorcoef, acoef, ap, s, p);
+  })));
+  solver_def.solvertype = 2;
+  EXPECT_TRUE(same(via_solve(), direct([&](auto& ap, auto& s, auto& p) {
+    GAUSS_SEIDEL_SOR(3, fd.sorcoef, acoef, ap, s, p);
+  })));
+}
+
+// HYBRID scales the sweep counts for one call and leaves every stored count as it was:
+// salinity with base count 5 for v sweeps 15 times.
+TEST_F(Dispatcher, HybridKeepsTheStoredCounts) {
+  auto& fd = flow_def;
+  solver_def.solvertype = 5;
+  for (int e = 1; e <= 5; ++e) fd.niterslv(e) = 2;
+  fd.niterslvset(1) = 7;
+  fd.niterslvset(2) = 4;
+  fd.niterslvset(3) = 5;
+  fd.relaxslv(5) = 1.0f;
+  Array1<float> p = phi, s = su;
+  SOLVE(acoef, s, sp, res, p, 5);
+  for (int e = 1; e <= 5; ++e) EXPECT_EQ(fd.niterslv(e), 2) << e;
+  Array1<float> q = phi, s2 = su;
+  GAUSS_SEIDEL(15, acoef, solver_def.ap, s2, q);
+  for (int i = 1; i <= 12; ++i) EXPECT_EQ(p(i), q(i)) << i;
+}
+
+// A solution or residual that is not finite is a failed solve in every mode; in debug mode
+// the first NaN cell is reported once.
+TEST_F(Dispatcher, NonFiniteSolutionIsAFailedSolve) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  phi(7) = nan;
+  phi(3) = nan;
+  {
+    ConsoleCapture cap;
+    SOLVE(acoef, su, sp, res, phi, 2);
+    EXPECT_EQ(flow_def.convstat, 0);
+    EXPECT_EQ(cap.output().find("isnan"), std::string::npos);
+  }
+  flow_def.debugmode = true;
+  ConsoleCapture cap;
+  SOLVE(acoef, su, sp, res, phi, 2);
+  EXPECT_EQ(flow_def.convstat, 0);
+  int count = 0;
+  for (const auto& line : cap.lines())
+    if (line == "isnan(phi(i))") ++count;
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(Dispatcher, ZeroDiagonalGivesAFailedSolve) {
+  for (int k = 1; k <= 4; ++k) acoef(6, k) = 0.0f;
+  sp(6) = 0.0f;
+  SOLVE(acoef, su, sp, res, phi, 2);
+  EXPECT_FALSE(std::isfinite(flow_def.rmsres(2)));
+  EXPECT_EQ(flow_def.convstat, 0);
+}
+
+// A strongly non-dominant system (ap = 4 - 3.9 = 0.1 against neighbour coefficients 1)
+// makes SIP's residual grow; the divergence reaches the caller as status 0.
+TEST_F(Dispatcher, DivergingSipIsAFailedSolve) {
+  build_cartesian(8, 8);
+  test::reset_solver_state(6);
+  SOLVER_ALLOC();
+  const auto& g = grid_def;
+  Array2<float> a(g.ncellstot, 4, 1.0f);
+  Array1<float> s(g.ncellstot, 1.0f), p(g.ncellstot, 0.0f), q(g.ncellstot, 3.9f),
+      r(g.ncellstot, 0.0f);
+  flow_def.niterslv(2) = 30;
+  flow_def.relaxslv(2) = 1.0f;
+  SOLVE(a, s, q, r, p, 2);
+  EXPECT_EQ(flow_def.convstat, 0);
+  // The independent residual after the call is far above the one at the start (or no longer
+  // a number).
+  test::CellSystem sys;
+  sys.acoef = a;
+  sys.su = Array1<float>(g.ncellstot, 1.0f);
+  sys.sp = q;
+  Array1<float> zero(g.ncellstot, 0.0f);
+  EXPECT_FALSE(test::true_residual(sys, p) <= 10.0 * test::true_residual(sys, zero));
+}
+
+// Solver type replacements made before the storage is sized, with their warnings.
+TEST(SolverAlloc, FallbackTable) {
+  const struct {
+    const char* grid;
+    int type_in, type_out;
+    bool warns, storage;
+    int lfil;
+  } cases[] = {
+      {"cartesian", 0, 1, true, false, 8},      {"cartesian", 1, 1, false, false, 8},
+      {"cartesian", 2, 2, false, false, 8},     {"cartesian", 3, 3, false, true, 35},
+      {"cartesian", 4, 4, false, true, 8},      {"cartesian", 5, 5, false, true, 35},
+      {"cartesian", 6, 6, false, false, 8},     {"cartesian", 7, 7, false, false, 8},
+      {"cartesian", 8, 8, false, false, 8},     {"telescoping", 6, 4, true, true, 8},
+      {"telescoping", 7, 4, true, true, 8},     {"telescoping", 8, 4, true, true, 8},
+      {"mesh", 6, 4, true, true, 8},            {"mesh", 7, 4, true, true, 8},
+      {"mesh", 8, 4, true, true, 8},            {"joint cartesian", 7, 4, true, true, 8},
+      {"mesh", 3, 3, false, true, 35},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.grid) + " type " + std::to_string(c.type_in));
+    const std::string grid = c.grid;
+    if (grid == "cartesian") build_cartesian(3, 4);
+    if (grid == "telescoping") test::build_telescoping();
+    if (grid == "mesh") test::build_triangles(2, 2);
+    if (grid == "joint cartesian") {
+      build_cartesian(3, 4);
+      grid_def.ncellsjnt = 2;  // as the geometry marks cells beside a size change
+    }
+    test::reset_solver_state(c.type_in);
+    ConsoleCapture cap;
+    SOLVER_ALLOC();
+    EXPECT_EQ(solver_def.solvertype, c.type_out);
+    EXPECT_EQ(cap.output().rfind("WARNING: ", 0) == 0, c.warns) << cap.output();
+    EXPECT_EQ(solver_def.csr_ready, c.storage);
+    EXPECT_EQ(solver_def.lfil, c.lfil);
+    const int nt = grid_def.ncellstot;
+    if (c.storage) {
+      EXPECT_EQ(solver_def.aa.size(), (grid_def.nmaxfaces + 1) * nt);
+      EXPECT_EQ(solver_def.alu.size(), 40 * nt);
+      EXPECT_EQ(solver_def.jlu.size(), 40 * nt);
+      EXPECT_EQ(solver_def.ja.size(), 40 * nt);
+    } else {
+      EXPECT_EQ(solver_def.aa.size(), 0);
+    }
+  }
+}
+
+TEST(SolverDefaults, TableAndSettings) {
+  SOLVER_DEFAULTS();
+  const auto& sd = solver_def;
+  const char* names[] = {"ADI", "GAUSS-SEIDEL", "GAUSS-SEIDEL-SOR", "BICGSTAB", "GMRES",
+                         "HYBRID", "SIP", "ICCG", "ICCGSTAB"};
+  for (int t = 0; t <= 8; ++t) EXPECT_EQ(sd.solvernames(t), names[t]);
+  EXPECT_EQ(sd.solvertype, 4);
+  EXPECT_EQ(sd.lfil, 8);
+  EXPECT_FLOAT_EQ(sd.droptol, 0.001f);
+  EXPECT_FLOAT_EQ(sd.permtol, 0.5f);
+  EXPECT_FLOAT_EQ(sd.solverset(1).relax, 0.8f);
+  EXPECT_FLOAT_EQ(sd.solverset(2).relax, 1.0f);
+  EXPECT_FLOAT_EQ(sd.solverset(3).relax, 0.8f);
+  EXPECT_FLOAT_EQ(sd.solverset(4).relax, 0.8f);
+  EXPECT_EQ(sd.solverset(1).isolver, 0);
+}
+
+TEST(SolverBlockRead, ReadsTheRecordUpToTheEndCard) {
+  SOLVER_DEFAULTS();
+  card_file_set_text("case.zrcards",
+                     "SOLVER_BEGIN\n"
+                     "  MATRIX_SOLVER  SIP\n"
+                     "! a comment\n"
+                     "RELAXATION 0.6\n"
+                     "SOR 1.4\n"
+                     "ITERATIONS 12\n"
+                     "UNKNOWN_WORD 5\n"
+                     "SOLVER_TYPE GMRESX\n"
+                     "SOLVER_END\n"
+                     "ITERATIONS 99\n");
+  std::string line;
+  card_next_line(line);
+  solver_set_type rec;
+  SOLVER_BLOCK_READ(rec);
+  EXPECT_EQ(rec.isolver, 6);  // "GMRESX" is not a name: the index stays
+  EXPECT_FLOAT_EQ(rec.relax, 0.6f);
+  EXPECT_FLOAT_EQ(rec.sorconst, 1.4f);
+  EXPECT_EQ(rec.niter, 12);
+  EXPECT_EQ(rec.niter0, 12);
+  EXPECT_EQ(card_current_line_number(), 9);
 }
 
 }  // namespace
