@@ -18,16 +18,12 @@ struct FlowDef {
   // ALVSMART, HOAB).
   int advscheme = 3;
 
-  // Linear-solver settings and results per equation e (1 pressure correction, 2 u, 3 v,
-  // 4 sediment, 5 salinity), read by SOLVE.
+  // Linear-solver settings per equation e (1 pressure correction, 2 u, 3 v, 4 sediment,
+  // 5 salinity), read by SOLVE; its results go to run_def.rmsres and run_def.convstat.
   Array1<int> niterslv{5, 0};     // iteration count handed to the solver
   Array1<int> niterslvset{5, 0};  // counts given on cards (0 = none); HYBRID scales them
   Array1<float> relaxslv = relax_defaults();  // under-relaxation factor
   float sorcoef = 1.8f;                       // over-relaxation factor of the SOR sweeps
-  Array1<float> rmsres{5, 0.0f};  // rms residual of the latest solve, at its start value
-  // Iteration status: 0 diverged or a solve failed, 1 continue, 2 converged, 3 slow.
-  int convstat = 1;
-  bool debugmode = false;  // NaN check of every solution (card DEBUG_MODE)
   static Array1<float> relax_defaults() {
     Array1<float> r(5, 0.8f);
     r(1) = 1.0f;

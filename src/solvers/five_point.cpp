@@ -16,6 +16,7 @@
 #include "base/console.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "run/run_def.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
@@ -143,7 +144,7 @@ void SIP5(int niter, const Array2<float>& acoef, const Array1<float>& ap, const 
     for (int i = 1; i <= n; ++i) phi(i) += D(i);
     const float ratio = rms / std::max(static_cast<float>(rms0), 1e-6f);
     if (!std::isfinite(ratio) || static_cast<double>(ratio) > 10.0) {
-      flow_def.convstat = 0;
+      run_def.convstat = 0;
       return;
     }
     if (it > niter / 2 && static_cast<double>(ratio) < 0.001) return;
@@ -187,7 +188,7 @@ void ICCG5(int niter, const Array2<float>& acoef, const Array1<float>& ap, const
     const float ratio = static_cast<float>(res / std::max(res0, 1e-10));
     s_old = s;
     if (!std::isfinite(ratio) || static_cast<double>(ratio) > 10.0) {
-      flow_def.convstat = 0;
+      run_def.convstat = 0;
       return;
     }
     if (it > niter / 2 && static_cast<double>(ratio) < 0.001) return;
@@ -262,7 +263,7 @@ void ICCGSTAB5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
     });
     ratio = res / std::max(res0, 1e-10);
     if (!std::isfinite(ratio)) {
-      flow_def.convstat = 0;
+      run_def.convstat = 0;
       break;
     }
     if (ratio < 0.001) return;

@@ -10,6 +10,7 @@
 
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "run/run_def.h"
 #include "solvers/csr_lib.h"
 #include "solvers/ilu_lib.h"
 #include "solvers/par_sum.h"
@@ -89,7 +90,7 @@ void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, cons
     const double rr = residual_sq(acoef, ap, su, phi, V(1));
     const float beta = static_cast<float>(std::sqrt(rr + kEps));
     if (!std::isfinite(beta)) {
-      flow_def.convstat = 0;
+      run_def.convstat = 0;
       return;
     }
     if (cycle == 1) target = 0.001f * beta;
@@ -134,7 +135,7 @@ void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, cons
       if (!std::isfinite(y[i])) finite = false;
     }
     if (!finite || !std::isfinite(e)) {
-      flow_def.convstat = 0;
+      run_def.convstat = 0;
       return;
     }
 #pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
@@ -189,7 +190,7 @@ void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
   for (int i = 1; i <= ntot; ++i) z(i) = 0.0f;
   if (n < 1) return;
   if (!std::isfinite(R0)) {
-    flow_def.convstat = 0;
+    run_def.convstat = 0;
     return;
   }
   if (R0 == 0.0) return;  // the start value solves the system exactly
@@ -238,7 +239,7 @@ void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
     });
     const double ratio = R / R0;
     if (!std::isfinite(ratio)) {
-      flow_def.convstat = 0;
+      run_def.convstat = 0;
       return;
     }
     if (ratio < 0.001) return;

@@ -4,6 +4,7 @@
 #include "base/console.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "run/run_def.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
@@ -63,9 +64,9 @@ void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<fl
     return double(res(i)) * res(i);
   });
   const float rms = n > 0 ? static_cast<float>(std::sqrt(ssq / n)) : 0.0f;
-  fd.rmsres(ivar) = rms;
+  run_def.rmsres(ivar) = rms;
 
-  fd.convstat = 1;
+  run_def.convstat = 1;
   const int t = effective_type(sd.solvertype);
   auto& nit = fd.niterslv;
   auto& nit0 = fd.niterslvset;
@@ -119,14 +120,14 @@ void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<fl
   }
 
   // A residual or a solution that is not finite is a failed solve in every mode.
-  if (!std::isfinite(rms) || !std::isfinite(sumabs_d(n, phi.data()))) fd.convstat = 0;
+  if (!std::isfinite(rms) || !std::isfinite(sumabs_d(n, phi.data()))) run_def.convstat = 0;
 
-  if (fd.debugmode) {
+  if (run_def.debugmode) {
     for (int i = 1; i <= n; ++i) {
       if (ISNAN(phi(i))) {
         con_line("isnan(phi(i))");
         SOLVER_FAIL_DUMP(i, ivar);
-        fd.convstat = 0;
+        run_def.convstat = 0;
         return;
       }
     }

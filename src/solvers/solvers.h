@@ -17,7 +17,7 @@ namespace zor {
 
 // Equation index ivar: 1 pressure correction, 2 u, 3 v, 4 sediment, 5 salinity.
 // Results: phi, the relaxed su, res (normalised residual per cell at the start value),
-// flow_def.rmsres(ivar) and flow_def.convstat (1 after a sound solve, 0 when the solver
+// run_def.rmsres(ivar) and run_def.convstat (1 after a sound solve, 0 when the solver
 // diverged or the residual or the solution is not finite).
 void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<float>& res,
            Array1<float>& phi, int ivar);

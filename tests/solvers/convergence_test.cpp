@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "run/run_def.h"
 #include "solver_fixtures.h"
 #include "solvers/solvers.h"
 
@@ -89,7 +90,7 @@ TEST(PoissonConvergence, KrylovSolversReduceTheTrueResidual) {
       PBICGSTAB(200, p.acoef, p.ap, p.su, phi);
     else
       PGMRES(200, p.acoef, p.ap, p.su, phi);
-    EXPECT_EQ(flow_def.convstat, 1);
+    EXPECT_EQ(run_def.convstat, 1);
     EXPECT_LT(test::true_residual(p.sys, phi), 1e-3 * r0);
   }
 }
@@ -131,7 +132,7 @@ TEST(ConvectionDiffusion, NonSymmetricSolversConverge) {
     for (int call = 0; call < 40; ++call) {
       Array1<float> su = s.su;
       SOLVE(s.acoef, su, s.sp, res, phi, 2);
-      ASSERT_EQ(fd.convstat, 1) << "call " << call;
+      ASSERT_EQ(run_def.convstat, 1) << "call " << call;
     }
     for (int i = 1; i <= g.ncells; ++i) EXPECT_NEAR(phi(i), s.exact(i), 1e-3) << "cell " << i;
   }
@@ -164,7 +165,7 @@ TEST(OtherGrids, EverySolverTypeReachesTheSolution) {
       for (int call = 0; call < 60; ++call) {
         Array1<float> su = s.su;
         SOLVE(s.acoef, su, s.sp, res, phi, 1);
-        ASSERT_EQ(fd.convstat, 1) << "call " << call;
+        ASSERT_EQ(run_def.convstat, 1) << "call " << call;
       }
       for (int i = 1; i <= grid_def.ncells; ++i)
         EXPECT_NEAR(phi(i), s.exact(i), 1e-3) << "cell " << i;

@@ -70,8 +70,7 @@ TEST_F(Chain, OverRelaxationOneIsGaussSeidel) {
 // cell 1 (0.9453125 + 4)/4 = 1.236328125. niter 3 gives one double sweep.
 TEST_F(Chain, SymmetricSweepsMakeNiterOverTwoDoubleSweeps) {
   const std::function<void(int)> members[] = {
-      [&](int n) { SGS(n, acoef, ap, su, phi); },
-      [&](int n) { SSOR(n, 1.0f, acoef, ap, su, phi); },
+      [&](int n) { SGS(n, acoef, ap, su, phi); }, [&](int n) { SSOR(n, 1.0f, acoef, ap, su, phi); },
       [&](int n) { SSORAC(n, acoef, ap, su, phi); },  // first factor is 1
   };
   for (const auto& run : members) {

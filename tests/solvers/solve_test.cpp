@@ -8,6 +8,7 @@
 
 #include "base/console.h"
 #include "run/card_file.h"
+#include "run/run_def.h"
 #include "solver_fixtures.h"
 #include "solvers/solvers.h"
 
@@ -30,12 +31,11 @@ const TypeCase kAllTypes[] = {
 
 // Calls SOLVE for equation ivar as an outer iteration would, until phi stops changing.
 void solve_repeatedly(CellSystem& s, Array1<float>& phi, int ivar, int calls) {
-  auto& fd = flow_def;
   Array1<float> res(grid_def.ncellstot, 0.0f);
   for (int c = 0; c < calls; ++c) {
     Array1<float> su = s.su;  // SOLVE relaxes su in place; assemble afresh each call
     SOLVE(s.acoef, su, s.sp, res, phi, ivar);
-    ASSERT_EQ(fd.convstat, 1) << "call " << c;
+    ASSERT_EQ(run_def.convstat, 1) << "call " << c;
   }
 }
 
@@ -112,8 +112,8 @@ TEST_F(Dispatcher, RelaxationAndResidual) {
   EXPECT_FLOAT_EQ(res(12), -3.8f);
   double ss = 0.0;
   for (int i = 1; i <= 12; ++i) ss += double(res(i)) * res(i);
-  EXPECT_FLOAT_EQ(flow_def.rmsres(2), float(std::sqrt(ss / 12)));
-  EXPECT_EQ(flow_def.convstat, 1);
+  EXPECT_FLOAT_EQ(run_def.rmsres(2), float(std::sqrt(ss / 12)));
+  EXPECT_EQ(run_def.convstat, 1);
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(phi(i), float(i));
 }
 
@@ -152,13 +152,11 @@ TEST_F(Dispatcher, SelectionByTypeEquationAndResidual) {
   fd.relaxslv(1) = 1.0f;
   // The start residual here is large: type 2 sweeps Gauss-Seidel, type 5 runs BiCGSTAB.
   solver_def.solvertype = 2;
-  EXPECT_TRUE(same(via_solve(), direct([&](auto& ap, auto& s, auto& p) {
-    GAUSS_SEIDEL(3, acoef, ap, s, p);
-  })));
+  EXPECT_TRUE(same(via_solve(),
+                   direct([&](auto& ap, auto& s, auto& p) { GAUSS_SEIDEL(3, acoef, ap, s, p); })));
   solver_def.solvertype = 5;
-  EXPECT_TRUE(same(via_solve(), direct([&](auto& ap, auto& s, auto& p) {
-    PBICGSTAB(3, acoef, ap, s, p);
-  })));
+  EXPECT_TRUE(same(via_solve(),
+                   direct([&](auto& ap, auto& s, auto& p) { PBICGSTAB(3, acoef, ap, s, p); })));
   // Near the solution (rms below 0.0001) type 5 runs 4*3 SOR sweeps, type 2 3 SOR sweeps.
   std::vector<double> A, b;
   test::CellSystem sys;
@@ -171,12 +169,12 @@ TEST_F(Dispatcher, SelectionByTypeEquationAndResidual) {
   for (int i = 1; i <= 12; ++i) phi(i) = float(x[i - 1]) + 1e-6f * i;
   solver_def.solvertype = 5;
   EXPECT_TRUE(same(via_solve(), direct([&](auto& ap, auto& s, auto& p) {
-    GAUSS_SEIDEL_SOR(12, fd.sorcoef, acoef, ap, s, p);
-  })));
+                     GAUSS_SEIDEL_SOR(12, fd.sorcoef, acoef, ap, s, p);
+                   })));
   solver_def.solvertype = 2;
   EXPECT_TRUE(same(via_solve(), direct([&](auto& ap, auto& s, auto& p) {
-    GAUSS_SEIDEL_SOR(3, fd.sorcoef, acoef, ap, s, p);
-  })));
+                     GAUSS_SEIDEL_SOR(3, fd.sorcoef, acoef, ap, s, p);
+                   })));
 }
 
 // HYBRID scales the sweep counts for one call and leaves every stored count as it was:
@@ -206,13 +204,13 @@ TEST_F(Dispatcher, NonFiniteSolutionIsAFailedSolve) {
   {
     ConsoleCapture cap;
     SOLVE(acoef, su, sp, res, phi, 2);
-    EXPECT_EQ(flow_def.convstat, 0);
+    EXPECT_EQ(run_def.convstat, 0);
     EXPECT_EQ(cap.output().find("isnan"), std::string::npos);
   }
-  flow_def.debugmode = true;
+  run_def.debugmode = true;
   ConsoleCapture cap;
   SOLVE(acoef, su, sp, res, phi, 2);
-  EXPECT_EQ(flow_def.convstat, 0);
+  EXPECT_EQ(run_def.convstat, 0);
   int count = 0;
   for (const auto& line : cap.lines())
     if (line == "isnan(phi(i))") ++count;
@@ -223,8 +221,8 @@ TEST_F(Dispatcher, ZeroDiagonalGivesAFailedSolve) {
   for (int k = 1; k <= 4; ++k) acoef(6, k) = 0.0f;
   sp(6) = 0.0f;
   SOLVE(acoef, su, sp, res, phi, 2);
-  EXPECT_FALSE(std::isfinite(flow_def.rmsres(2)));
-  EXPECT_EQ(flow_def.convstat, 0);
+  EXPECT_FALSE(std::isfinite(run_def.rmsres(2)));
+  EXPECT_EQ(run_def.convstat, 0);
 }
 
 // A strongly non-dominant system (ap = 4 - 3.9 = 0.1 against neighbour coefficients 1)
@@ -240,7 +238,7 @@ TEST_F(Dispatcher, DivergingSipIsAFailedSolve) {
   flow_def.niterslv(2) = 30;
   flow_def.relaxslv(2) = 1.0f;
   SOLVE(a, s, q, r, p, 2);
-  EXPECT_EQ(flow_def.convstat, 0);
+  EXPECT_EQ(run_def.convstat, 0);
   // The independent residual after the call is far above the one at the start (or no longer
   // a number).
   test::CellSystem sys;
@@ -259,14 +257,14 @@ TEST(SolverAlloc, FallbackTable) {
     bool warns, storage;
     int lfil;
   } cases[] = {
-      {"cartesian", 0, 1, true, false, 8},      {"cartesian", 1, 1, false, false, 8},
-      {"cartesian", 2, 2, false, false, 8},     {"cartesian", 3, 3, false, true, 35},
-      {"cartesian", 4, 4, false, true, 8},      {"cartesian", 5, 5, false, true, 35},
-      {"cartesian", 6, 6, false, false, 8},     {"cartesian", 7, 7, false, false, 8},
-      {"cartesian", 8, 8, false, false, 8},     {"telescoping", 6, 4, true, true, 8},
-      {"telescoping", 7, 4, true, true, 8},     {"telescoping", 8, 4, true, true, 8},
-      {"mesh", 6, 4, true, true, 8},            {"mesh", 7, 4, true, true, 8},
-      {"mesh", 8, 4, true, true, 8},            {"joint cartesian", 7, 4, true, true, 8},
+      {"cartesian", 0, 1, true, false, 8},  {"cartesian", 1, 1, false, false, 8},
+      {"cartesian", 2, 2, false, false, 8}, {"cartesian", 3, 3, false, true, 35},
+      {"cartesian", 4, 4, false, true, 8},  {"cartesian", 5, 5, false, true, 35},
+      {"cartesian", 6, 6, false, false, 8}, {"cartesian", 7, 7, false, false, 8},
+      {"cartesian", 8, 8, false, false, 8}, {"telescoping", 6, 4, true, true, 8},
+      {"telescoping", 7, 4, true, true, 8}, {"telescoping", 8, 4, true, true, 8},
+      {"mesh", 6, 4, true, true, 8},        {"mesh", 7, 4, true, true, 8},
+      {"mesh", 8, 4, true, true, 8},        {"joint cartesian", 7, 4, true, true, 8},
       {"mesh", 3, 3, false, true, 35},
   };
   for (const auto& c : cases) {
@@ -301,8 +299,8 @@ TEST(SolverAlloc, FallbackTable) {
 TEST(SolverDefaults, TableAndSettings) {
   SOLVER_DEFAULTS();
   const auto& sd = solver_def;
-  const char* names[] = {"ADI", "GAUSS-SEIDEL", "GAUSS-SEIDEL-SOR", "BICGSTAB", "GMRES",
-                         "HYBRID", "SIP", "ICCG", "ICCGSTAB"};
+  const char* names[] = {"ADI", "GAUSS-SEIDEL", "GAUSS-SEIDEL-SOR", "BICGSTAB", "GMRES", "HYBRID",
+                         "SIP", "ICCG",         "ICCGSTAB"};
   for (int t = 0; t <= 8; ++t) EXPECT_EQ(sd.solvernames(t), names[t]);
   EXPECT_EQ(sd.solvertype, 4);
   EXPECT_EQ(sd.lfil, 8);

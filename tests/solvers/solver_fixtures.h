@@ -13,6 +13,7 @@
 
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "run/run_def.h"
 #include "solvers/solver_def.h"
 
 namespace zor::test {
@@ -229,6 +230,9 @@ inline void reset_solver_state(int solvertype) {
   solver_def.solvertype = solvertype;
   flow_def = FlowDef{};
   flow_def.iwet.resize(grid_def.ncellstot, 1);
+  run_def.convstat = 1;
+  run_def.debugmode = false;
+  run_def.rmsres.resize(5, 0.0f);
 }
 
 // One cell system: coefficients, sources, and the exact solution (ghost values included).
