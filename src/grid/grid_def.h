@@ -65,11 +65,13 @@ struct nodestring_type {
 //                                   dcc straight centre distance, dsxy = ds/dn
 struct GridDef {
   // ---- Grid type, files and settings (grid cards) ----
-  int igridtype = 0;                   // 0 Cartesian, 1 telescoping, 2 unstructured mesh
-  std::string gridfile;                // grid file (GRID_FILE); default "<card dir><base>_grid.h5"
-  std::string telfile;                 // telescoping grid file (TELESCOPING)
-  std::string depthpath;               // path of the depth dataset in the grid file
-  std::string celltypespath;           // path whose group holds the CellTypes property
+  int igridtype = 0;          // 0 Cartesian, 1 telescoping, 2 unstructured mesh
+  std::string gridfile;       // grid file (GRID_FILE); default "<card dir><base>_grid.h5"
+  std::string telfile;        // telescoping grid file (TELESCOPING)
+  std::string depthpath;      // path of the depth dataset in the grid file
+  std::string depthfile;      // file named on BATHYMETRY_DATASET; the depth is read from gridfile,
+                              // and the reader warns when the two differ
+  std::string celltypespath;  // path whose group holds the CellTypes property
   std::string cellatfile, cellatpath;  // per-cell latitudes (CELL_LATITUDES)
   std::string cellonfile, cellonpath;  // per-cell longitudes (CELL_LONGITUDES)
   float gridangle = 0.0f;  // deg, counter-clockwise from the global x axis to the grid x axis

@@ -1,0 +1,167 @@
+// Horizontal and vertical projection blocks of the card file:
+//
+//   HORIZONTAL_PROJECTION_BEGIN            VERTICAL_PROJECTION_BEGIN
+//     COORDINATE_DATUM   NAD83               DATUM   NAVD88
+//     COORDINATE_SYSTEM  UTM                 UNITS   METERS
+//     COORDINATE_ZONE    18                  OFFSET  0.5
+//     COORDINATE_UNITS   METERS            VERTICAL_PROJECTION_END
+//   HORIZONTAL_PROJECTION_END
+//
+// Keywords and values are case-sensitive; a value word is compared with the code table on the
+// table's field width (so NAD83_2011 reads as NAD83 and US_FEET as the vertical US_FEE).
+// Fields the block does not name keep their values.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "grid/grid_lib.h"
+#include "grid/proj_def.h"
+#include "run/card_file.h"
+#include "run/list_read.h"
+#include "run/string_lib.h"
+
+namespace zor {
+
+namespace {
+
+// The first `width` characters of a word, blank-padded to that width.
+std::string field(std::string_view word, std::size_t width) {
+  std::string s(word.substr(0, std::min(word.size(), width)));
+  s.resize(width, ' ');
+  return s;
+}
+
+// Index of the first table entry equal to the value on the first `width` characters; -1 when
+// none is. Entries from `first` on are compared.
+template <std::size_t N>
+int lookup(const std::array<std::string_view, N>& table, std::size_t first, std::size_t last,
+           std::size_t width, std::string_view value) {
+  const std::string v = field(value, width);
+  for (std::size_t m = first; m <= last && m < N; ++m)
+    if (field(table[m], width) == v) return static_cast<int>(m);
+  return -1;
+}
+
+struct BlockKind {
+  const char* name;  // "horizontal" or "vertical"
+  const char* end_keyword;
+  ToDiag to_diag;
+};
+
+// Reads the value of a keyword line; an unreadable or missing value stops the run naming the
+// card file and the line.
+void read_value(const BlockKind& kind, std::initializer_list<ListTarget> targets) {
+  if (list_read(card_current_line(), targets) == 0) return;
+  con_line("");
+  fatal_stop(
+      {std::string("ERROR: Could not read the value on a ") + kind.name + " projection block line",
+       "  Line " + std::to_string(card_current_line_number()) + " of " + card_file.path.string() +
+           ": " + card_current_line()},
+      kind.to_diag);
+}
+
+[[noreturn]] void invalid_value(const BlockKind& kind, const std::string& what,
+                                const std::string& value) {
+  con_line("");
+  fatal_stop({what, std::string(trim_trailing(value))}, kind.to_diag);
+}
+
+[[noreturn]] void nested_block(const BlockKind& kind) {
+  con_line("");
+  const std::vector<std::string> lines = {
+      std::string("ERROR: Found a ") + kind.name + " projection block within another ",
+      std::string("       ") + kind.name + " projection block",
+      "   Check input card file and press any key to continue."};
+  con_lines(lines);
+  if (kind.to_diag == ToDiag::yes) diag_append(lines);
+  std::string answer;
+  con_read_line(answer);
+  throw FatalStop(lines.front());
+}
+
+// The next keyword line of the block (comments and blank lines skipped); the end of the card
+// file before the END line stops the run.
+std::string next_keyword(const BlockKind& kind) {
+  std::string line;
+  while (card_next_line(line)) {
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    const auto items = list_items(line);
+    if (items.empty() || items[0].text.empty()) continue;
+    return items[0].text;
+  }
+  con_line("");
+  fatal_stop({std::string("ERROR: The ") + kind.name + " projection block has no " +
+                  kind.end_keyword + " line",
+              "  Card file: " + card_file.path.string()},
+             ToDiag::yes);
+}
+
+bool is_one_of(const std::string& word, std::initializer_list<std::string_view> words) {
+  for (auto w : words)
+    if (word == w) return true;
+  return false;
+}
+
+}  // namespace
+
+void PROJ_HORIZ_BLOCK(proj_type& proj) {
+  const BlockKind kind{"horizontal", "HORIZONTAL_PROJECTION_END", ToDiag::no};
+  for (;;) {
+    const std::string key = next_keyword(kind);
+    std::string word, value;
+    if (is_one_of(key, {"COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM"})) {
+      read_value(kind, {&word, &value});
+      const int m = lookup(datumnames, 0, 2, kDatumNameWidth, value);
+      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate Datum: ", value);
+      proj.hdatum = m;
+    } else if (is_one_of(key, {"COORDINATE_SYSTEM", "COORD_SYSTEM", "SYSTEM",
+                               "HORIZONTAL_COORDINATE_SYSTEM"})) {
+      read_value(kind, {&word, &value});
+      const int m = lookup(projnames, 0, 22, kProjNameWidth, value);
+      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate System: ", value);
+      proj.hsystem = m;
+    } else if (is_one_of(key, {"COORDINATE_ZONE", "ZONE"})) {
+      read_value(kind, {&word, &proj.zone});
+    } else if (is_one_of(key, {"COORDINATE_UNITS", "HORIZONTAL_UNITS", "UNITS"})) {
+      // Only RADIANS, FEET, METERS, SECONDS and DEGREES are horizontal units words.
+      read_value(kind, {&word, &value});
+      const int m = lookup(unitnames, 0, 4, 15, value);
+      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate Units: ", value);
+      proj.hunits = m;
+    } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END"})) {
+      return;
+    } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
+      nested_block(kind);
+    }
+  }
+}
+
+void PROJ_VERT_BLOCK(proj_type& proj) {
+  const BlockKind kind{"vertical", "VERTICAL_PROJECTION_END", ToDiag::yes};
+  for (;;) {
+    const std::string key = next_keyword(kind);
+    std::string word, value;
+    if (is_one_of(key, {"DATUM", "VERTICAL_DATUM"})) {
+      read_value(kind, {&word, &value});
+      const int m = lookup(vdatumnames, 0, 9, kVdatumNameWidth, value);
+      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Vertical Coordinate Datum: ", value);
+      proj.vdatum = m;
+    } else if (is_one_of(key, {"UNITS", "VERTICAL_UNITS"})) {
+      read_value(kind, {&word, &value});
+      const int m = lookup(vunitnames, 1, 4, kVunitNameWidth, value);
+      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Vertical Coordinate Units: ", value);
+      proj.vunits = m;
+    } else if (is_one_of(key, {"OFFSET", "VERTICAL_OFFSET"})) {
+      read_value(kind, {&word, &proj.voffset});
+    } else if (is_one_of(key, {"VERTICAL_PROJECTION_END", "VERT_PROJ_END"})) {
+      return;
+    } else if (is_one_of(key, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
+      nested_block(kind);
+    }
+  }
+}
+
+}  // namespace zor
