@@ -3,12 +3,10 @@
 
 namespace zor {
 
-void GRID_CARDS(const std::string&, bool& found) { found = false; }
 void GRID_READ_CART() {}
 void GRID_READ_TEL() {}
 void GRID_READ_2DM() {}
 void GRID_GEOMETRY_2DM() {}
-void GRID_PRINT() {}
 void INTP_CELL2FACE(const Array1<float>&, int, Array2<float>&, const Array1<float>&,
                     const Array1<float>&) {}
 
