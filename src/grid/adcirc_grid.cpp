@@ -1,0 +1,247 @@
+#include "grid/adcirc_grid.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "base/fatal.h"
+#include "grid/geom_text.h"
+
+namespace zor {
+
+namespace {
+
+constexpr std::string_view kPrompt = " Press any key to continue.";
+
+std::string trim_name(const std::string& s) {
+  const auto e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+// Free-format records of a text file: each record starts on a new line and takes its values
+// from as many lines as it needs; values are separated by blanks, tabs or commas, and what
+// remains on the record's last line is ignored.
+class RecordReader {
+ public:
+  explicit RecordReader(const std::string& file) : file_(file), in_(file) {}
+  bool is_open() const { return in_.is_open(); }
+  int line_number() const { return line_; }
+
+  // Skips one whole line (the title).
+  void skip_line(std::string_view what) {
+    std::string s;
+    if (!std::getline(in_, s)) end_of_file(what);
+    ++line_;
+  }
+
+  // Reads n values of one record as texts.
+  void record(int n, std::string_view what, std::vector<std::string>& items) {
+    items.clear();
+    std::string s;
+    while (static_cast<int>(items.size()) < n) {
+      if (!std::getline(in_, s)) end_of_file(what);
+      ++line_;
+      std::size_t p = 0;
+      while (p < s.size() && static_cast<int>(items.size()) < n) {
+        while (p < s.size() && is_sep(s[p])) ++p;
+        if (p >= s.size()) break;
+        std::size_t q = p;
+        while (q < s.size() && !is_sep(s[q])) ++q;
+        items.push_back(s.substr(p, q - p));
+        p = q;
+      }
+    }
+  }
+
+  int to_int(const std::string& t, std::string_view what) const {
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(t.c_str(), &end, 10);
+    if (t.empty() || *end != '\0' || errno != 0 || v < -2147483647L || v > 2147483647L)
+      bad_value(t, what, "an integer");
+    return static_cast<int>(v);
+  }
+
+  float to_real(std::string t, std::string_view what) const {
+    for (char& ch : t)
+      if (ch == 'd' || ch == 'D') ch = 'e';  // Fortran double-precision exponent
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (t.empty() || *end != '\0' || errno == ERANGE) bad_value(t, what, "a real number");
+    return static_cast<float>(v);
+  }
+
+  [[noreturn]] void fail(const std::string& first, const std::string& detail) const {
+    fatal_stop({geom_text::line(first), geom_text::line(detail),
+                geom_text::line(fmt::format("File: {}  line {}", file_, line_))},
+               ToDiag::no, kPrompt);
+  }
+
+ private:
+  static bool is_sep(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
+
+  [[noreturn]] void end_of_file(std::string_view what) const {
+    fatal_stop({geom_text::line("ERROR: Unexpected end of ADCIRC Grid File:"),
+                geom_text::line(file_),
+                geom_text::line(fmt::format("after line {}, reading {}", line_, what))},
+               ToDiag::no, kPrompt);
+  }
+  [[noreturn]] void bad_value(const std::string& t, std::string_view what,
+                              std::string_view kind) const {
+    fail("ERROR: Could not read ADCIRC Grid File:",
+         fmt::format("'{}' is not {} ({})", t, kind, what));
+  }
+
+  std::string file_;
+  std::ifstream in_;
+  int line_ = 0;
+};
+
+}  // namespace
+
+void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
+  const std::string file = trim_name(file_name);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    fatal_stop({geom_text::line("ERROR: Could not find ADCIRC Grid File:"),
+                geom_text::line(file)},
+               ToDiag::no, kPrompt);
+  }
+  RecordReader rd(file);
+  if (!rd.is_open())
+    fatal_stop({geom_text::line("ERROR: Could not open ADCIRC Grid File:"), geom_text::line(file)},
+               ToDiag::no, kPrompt);
+  std::vector<std::string> it;
+  rd.skip_line("the title");
+  rd.record(2, "the element and node counts", it);
+  const int ne = rd.to_int(it[0], "number of elements");
+  const int np = rd.to_int(it[1], "number of nodes");
+  if (ne < 0 || np < 0)
+    rd.fail("ERROR: Invalid element or node count in ADCIRC Grid File",
+            fmt::format("NE = {}, NP = {}", ne, np));
+  mesh = TriMesh{};
+  mesh.ne = ne;
+  mesh.np = np;
+  mesh.x.resize(np);
+  mesh.y.resize(np);
+  mesh.z.resize(np);
+  for (int k = 1; k <= np; ++k) {
+    rd.record(4, "a node line", it);
+    const int id = rd.to_int(it[0], "node number");
+    if (id != k)
+      rd.fail(fmt::format("ERROR: Invalid node ID at {}", k),
+              fmt::format("node line {} carries the number {}", k, id));
+    mesh.x(k) = rd.to_real(it[1], "node x");
+    mesh.y(k) = rd.to_real(it[2], "node y");
+    mesh.z(k) = rd.to_real(it[3], "node depth");
+  }
+  mesh.elems.resize(ne, 3);
+  for (int i = 1; i <= ne; ++i) {
+    rd.record(5, "an element line", it);
+    const int id = rd.to_int(it[0], "element number");
+    rd.to_int(it[1], "number of corners");
+    if (id != i) {
+      rd.fail(fmt::format("ERROR: Invalid cell ID at {}", i),
+              fmt::format("element line {} carries the number {}", i, id));
+    }
+    for (int c = 1; c <= 3; ++c) {
+      const int n = rd.to_int(it[1 + c], "corner node number");
+      if (n < 1 || n > np)
+        rd.fail(fmt::format("ERROR: Invalid node number in element {}", i),
+                fmt::format("corner {} is node {}, outside 1..{}", c, n, np));
+      mesh.elems(i, c) = n;
+    }
+  }
+}
+
+void ADCIRC_GRID_WRITE(const std::string& file_name, const std::string& title,
+                       const TriMesh& mesh) {
+  namespace fs = std::filesystem;
+  const fs::path file = trim_name(file_name);
+  fs::path tmp = file;
+  tmp += ".part";
+  {
+    std::ofstream out(tmp, std::ios::out | std::ios::trunc);
+    if (!out)
+      fatal_stop({geom_text::line("ERROR: Could not create ADCIRC Grid File:"),
+                  geom_text::line(file.string())},
+                 ToDiag::no, kPrompt);
+    std::string t = title.substr(0, std::min<std::size_t>(title.size(), 24));
+    t.resize(24, ' ');
+    out << t << '\n';
+    // NP keeps at least one blank in front of it, whatever its number of digits.
+    const int wnp = std::max(6, static_cast<int>(fmt::formatted_size("{}", mesh.np)) + 1);
+    out << fmt::format("{:>6}{:>{}}\n", mesh.ne, mesh.np, wnp);
+    for (int k = 1; k <= mesh.np; ++k)
+      out << fmt::format("{:>6} {:20.10f} {:20.10f} {:20.10f}\n", k, mesh.x(k), mesh.y(k),
+                         mesh.z(k));
+    for (int i = 1; i <= mesh.ne; ++i)
+      out << fmt::format("{:>6} {:>3} {:>6} {:>6} {:>6}\n", i, 3, mesh.elems(i, 1),
+                         mesh.elems(i, 2), mesh.elems(i, 3));
+    out.close();
+    if (!out)
+      fatal_stop({geom_text::line("ERROR: Could not write ADCIRC Grid File:"),
+                  geom_text::line(file.string())},
+                 ToDiag::no, kPrompt);
+  }
+  std::error_code ec;
+  fs::rename(tmp, file, ec);
+  if (ec)
+    fatal_stop({geom_text::line("ERROR: Could not write ADCIRC Grid File:"),
+                geom_text::line(file.string())},
+               ToDiag::no, kPrompt);
+}
+
+void SUBGRID_EXTRACT(const TriMesh& mesh, float xmin, float xmax, float ymin, float ymax,
+                     TriMesh& sub, Array1<int>& nodemap) {
+  const int ne = mesh.ne, np = mesh.np;
+  std::vector<char> keep_node(static_cast<std::size_t>(np) + 1, 0);
+  std::vector<int> kept;  // kept elements, ascending
+  for (int i = 1; i <= ne; ++i) {
+    float exmin = mesh.x(mesh.elems(i, 1)), exmax = exmin;
+    float eymin = mesh.y(mesh.elems(i, 1)), eymax = eymin;
+    for (int c = 2; c <= 3; ++c) {
+      const int n = mesh.elems(i, c);
+      exmin = std::min(exmin, mesh.x(n));
+      exmax = std::max(exmax, mesh.x(n));
+      eymin = std::min(eymin, mesh.y(n));
+      eymax = std::max(eymax, mesh.y(n));
+    }
+    const float size = std::max(exmax - exmin, eymax - eymin);
+    const bool meets = exmin <= xmax + size && exmax >= xmin - size && eymin <= ymax + size &&
+                       eymax >= ymin - size;
+    if (!meets) continue;
+    kept.push_back(i);
+    for (int c = 1; c <= 3; ++c) keep_node[mesh.elems(i, c)] = 1;
+  }
+  std::vector<int> newnum(static_cast<std::size_t>(np) + 1, 0);
+  int nps = 0;
+  for (int k = 1; k <= np; ++k)
+    if (keep_node[k]) newnum[k] = ++nps;
+  sub = TriMesh{};
+  sub.ne = static_cast<int>(kept.size());
+  sub.np = nps;
+  nodemap.resize(nps);
+  sub.x.resize(nps);
+  sub.y.resize(nps);
+  sub.z.resize(nps);
+  for (int k = 1; k <= np; ++k) {
+    if (!newnum[k]) continue;
+    nodemap(newnum[k]) = k;
+    sub.x(newnum[k]) = mesh.x(k);
+    sub.y(newnum[k]) = mesh.y(k);
+    sub.z(newnum[k]) = mesh.z(k);
+  }
+  sub.elems.resize(sub.ne, 3);
+  for (int k = 1; k <= sub.ne; ++k)
+    for (int c = 1; c <= 3; ++c) sub.elems(k, c) = newnum[mesh.elems(kept[k - 1], c)];
+}
+
+}  // namespace zor
