@@ -88,10 +88,10 @@ class RecordReader {
   static bool is_sep(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
 
   [[noreturn]] void end_of_file(std::string_view what) const {
-    fatal_stop({geom_text::line("ERROR: Unexpected end of ADCIRC Grid File:"),
-                geom_text::line(file_),
-                geom_text::line(fmt::format("after line {}, reading {}", line_, what))},
-               ToDiag::no, kPrompt);
+    fatal_stop(
+        {geom_text::line("ERROR: Unexpected end of ADCIRC Grid File:"), geom_text::line(file_),
+         geom_text::line(fmt::format("after line {}, reading {}", line_, what))},
+        ToDiag::no, kPrompt);
   }
   [[noreturn]] void bad_value(const std::string& t, std::string_view what,
                               std::string_view kind) const {
@@ -110,8 +110,7 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
   const std::string file = trim_name(file_name);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
-    fatal_stop({geom_text::line("ERROR: Could not find ADCIRC Grid File:"),
-                geom_text::line(file)},
+    fatal_stop({geom_text::line("ERROR: Could not find ADCIRC Grid File:"), geom_text::line(file)},
                ToDiag::no, kPrompt);
   }
   RecordReader rd(file);

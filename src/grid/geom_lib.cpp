@@ -72,11 +72,10 @@ bool INSIDE_TRIANGLE(float px, float py, const std::array<float, 3>& xt,
                      const std::array<float, 3>& yt, std::optional<float> area) {
   const float a = area ? *area : TRIANGLE_AREA(xt, yt);
   if (a <= 1e-15f) return false;  // degenerate triangle
-  const float s =
-      (std::fabs(shifted_doubled_area(px, py, xt[1], yt[1], xt[2], yt[2])) +
-       std::fabs(shifted_doubled_area(px, py, xt[0], yt[0], xt[2], yt[2])) +
-       std::fabs(shifted_doubled_area(px, py, xt[0], yt[0], xt[1], yt[1]))) *
-      0.5f;
+  const float s = (std::fabs(shifted_doubled_area(px, py, xt[1], yt[1], xt[2], yt[2])) +
+                   std::fabs(shifted_doubled_area(px, py, xt[0], yt[0], xt[2], yt[2])) +
+                   std::fabs(shifted_doubled_area(px, py, xt[0], yt[0], xt[1], yt[1]))) *
+                  0.5f;
   return std::fabs(s - a) / a <= 1e-4f;
 }
 
@@ -94,8 +93,8 @@ float QUAD_AREA(const std::array<float, 4>& xq, const std::array<float, 4>& yq) 
   return std::fabs((xs[0] - xs[2]) * (ys[1] - ys[3]) + (xs[1] - xs[3]) * (ys[2] - ys[0])) * 0.5f;
 }
 
-bool INSIDE_QUAD(float px, float py, const std::array<float, 4>& xq,
-                 const std::array<float, 4>& yq, std::optional<float> area) {
+bool INSIDE_QUAD(float px, float py, const std::array<float, 4>& xq, const std::array<float, 4>& yq,
+                 std::optional<float> area) {
   const float a = area ? *area : QUAD_AREA(xq, yq);
   // The point with each of the four sides: (1,4), (3,4), (3,2), (1,2).
   const float s = (std::fabs(shifted_doubled_area(px, py, xq[0], yq[0], xq[3], yq[3])) +
@@ -136,8 +135,7 @@ bool INSIDE_POLYGON_AREA(float px, float py, int n, std::span<const float> x,
   return std::fabs(c) < 0.001f;
 }
 
-bool INSIDE_POLYGON(float px, float py, int n, std::span<const float> x,
-                    std::span<const float> y) {
+bool INSIDE_POLYGON(float px, float py, int n, std::span<const float> x, std::span<const float> y) {
   if (n < 1) return false;
   std::vector<float> xs, ys;
   sorted_by_angle(n, x, y, xs, ys);
@@ -164,8 +162,8 @@ void POLYGON_SORT_ANGLE(int n, std::span<float> x, std::span<float> y) {
 void POLYGON_GEOMETRY(int n, std::span<const float> x, std::span<const float> y,
                       PolygonGeometry& g) {
   const std::size_t nf = static_cast<std::size_t>(std::max(n, 0));
-  for (auto* v : {&g.nx, &g.ny, &g.len, &g.lnx, &g.lny, &g.rx, &g.ry, &g.rnx, &g.rny, &g.rsx,
-                  &g.rsy})
+  for (auto* v :
+       {&g.nx, &g.ny, &g.len, &g.lnx, &g.lny, &g.rx, &g.ry, &g.rnx, &g.rny, &g.rsx, &g.rsy})
     v->assign(nf, 0.0f);
   float xmin = std::numeric_limits<float>::max();
   float ymin = std::numeric_limits<float>::max();

@@ -29,8 +29,8 @@ bool INSIDE_TRIANGLE(float px, float py, const std::array<float, 3>& xt,
 float TRIANGLE_AREA(const std::array<float, 3>& xt, const std::array<float, 3>& yt);
 
 // Quadrilateral with corners in order round it; area from the cross product of the diagonals.
-bool INSIDE_QUAD(float px, float py, const std::array<float, 4>& xq,
-                 const std::array<float, 4>& yq, std::optional<float> area = std::nullopt);
+bool INSIDE_QUAD(float px, float py, const std::array<float, 4>& xq, const std::array<float, 4>& yq,
+                 std::optional<float> area = std::nullopt);
 float QUAD_AREA(const std::array<float, 4>& xq, const std::array<float, 4>& yq);
 
 // Polygon of n vertices x(1..n), y(1..n) (the first n entries of the spans); face m joins
@@ -43,8 +43,7 @@ bool INSIDE_POLYGON_AREA(float px, float py, int n, std::span<const float> x,
 // Point-in-polygon by the even-odd crossing count of a ray towards +x, on a copy of the
 // vertices sorted by their angle about the vertex mean (the caller's order does not matter
 // for a polygon that is star-shaped about that mean). The caller's arrays are not changed.
-bool INSIDE_POLYGON(float px, float py, int n, std::span<const float> x,
-                    std::span<const float> y);
+bool INSIDE_POLYGON(float px, float py, int n, std::span<const float> x, std::span<const float> y);
 // Reorders the first n vertices in place by ascending angle atan2(x - xmean, y - ymean).
 void POLYGON_SORT_ANGLE(int n, std::span<float> x, std::span<float> y);
 
@@ -53,8 +52,8 @@ void POLYGON_SORT_ANGLE(int n, std::span<float> x, std::span<float> y);
 //   r = face midpoint - centroid,
 //   rn = |r| n (the vector of r's length laid along the normal), rs = r - rn.
 struct PolygonGeometry {
-  float area = 0.0f;      // |A|
-  float xc = 0.0f;        // centroid
+  float area = 0.0f;  // |A|
+  float xc = 0.0f;    // centroid
   float yc = 0.0f;
   std::vector<float> nx, ny;    // outward unit normal
   std::vector<float> len;       // face length L

@@ -32,8 +32,8 @@ void wave_point(const WaveGridAxes& w, float cw, float sw, int i, int j, float& 
 
 // Triangle of cell c and its neighbours across faces l and l+1 (face 1 after the last), when
 // both are computational cells.
-bool fan_triangle(int c, int l, int ncells, const Array1<int>& ncface,
-                  const Array2<int>& cell2cell, int& a, int& b) {
+bool fan_triangle(int c, int l, int ncells, const Array1<int>& ncface, const Array2<int>& cell2cell,
+                  int& a, int& b) {
   if (l < 1 || l > ncface(c)) return false;
   a = cell2cell(c, l);
   b = l < ncface(c) ? cell2cell(c, l + 1) : cell2cell(c, 1);
@@ -209,8 +209,8 @@ void INTP_COEF_MESH2PTS(int ncells, int ncellstot, int nmaxfaces, float xorigin,
 
       // Extrapolation from the nearest boundary-string cell. Without any, the point keeps
       // n = 0: it has no source.
-      const auto e = search_nearest(search, bnd_idx, static_cast<std::int64_t>(bnd.size()), px,
-                                    py, 1e20f, [&](std::int64_t k) {
+      const auto e = search_nearest(search, bnd_idx, static_cast<std::int64_t>(bnd.size()), px, py,
+                                    1e20f, [&](std::int64_t k) {
                                       const int c = bnd[k];
                                       return intp_distance(px, py, x(c), y(c));
                                     });
@@ -284,10 +284,9 @@ void INTP_COEF_FLOW2WAVE(int ncells, int ncellstot, int nmaxfaces, const Array1<
     for (int v = 1; v <= nnodes; ++v) {
       node_polygon(v);
       if (pc.empty()) continue;
-      pb.push_back(padded_box(*std::min_element(px_.begin(), px_.end()),
-                              *std::max_element(px_.begin(), px_.end()),
-                              *std::min_element(py_.begin(), py_.end()),
-                              *std::max_element(py_.begin(), py_.end())));
+      pb.push_back(padded_box(
+          *std::min_element(px_.begin(), px_.end()), *std::max_element(px_.begin(), px_.end()),
+          *std::min_element(py_.begin(), py_.end()), *std::max_element(py_.begin(), py_.end())));
       pk.push_back(v - 1);
     }
     match_idx.build(mb, mk);

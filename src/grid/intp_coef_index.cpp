@@ -18,8 +18,7 @@ constexpr long kMaxSpan = 1024;
 
 IndexBox padded_box(double xmin, double xmax, double ymin, double ymax) {
   const double size = std::max(xmax - xmin, ymax - ymin);
-  const double mag = std::max({std::fabs(xmin), std::fabs(xmax), std::fabs(ymin),
-                               std::fabs(ymax)});
+  const double mag = std::max({std::fabs(xmin), std::fabs(xmax), std::fabs(ymin), std::fabs(ymax)});
   const double pad = 2e-3 * size + 1e-5 * mag + 1e-6;
   return {xmin - pad, xmax + pad, ymin - pad, ymax + pad};
 }
@@ -140,8 +139,8 @@ void PointIndex::build(const std::vector<double>& xs, const std::vector<double>&
   items_.assign(start_[nb], 0);
   std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
   for (std::size_t k = 0; k < xs.size(); ++k)
-    if (bucket[k] >= 0) items_[fill[static_cast<std::size_t>(bucket[k])]++] =
-                            static_cast<std::uint32_t>(k);
+    if (bucket[k] >= 0)
+      items_[fill[static_cast<std::size_t>(bucket[k])]++] = static_cast<std::uint32_t>(k);
 }
 
 }  // namespace zor

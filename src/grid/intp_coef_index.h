@@ -76,9 +76,9 @@ class BoxIndex {
   BucketGrid grid_;
   std::vector<IndexBox> boxes_;
   std::vector<std::int64_t> keys_;
-  std::vector<std::size_t> start_;      // bucket b holds items_[start_[b] .. start_[b+1])
-  std::vector<std::uint32_t> items_;    // item numbers, ascending within a bucket
-  std::vector<std::uint32_t> always_;   // items with non-finite boxes, ascending
+  std::vector<std::size_t> start_;     // bucket b holds items_[start_[b] .. start_[b+1])
+  std::vector<std::uint32_t> items_;   // item numbers, ascending within a bucket
+  std::vector<std::uint32_t> always_;  // items with non-finite boxes, ascending
 };
 
 class PointIndex {
@@ -121,8 +121,7 @@ class PointIndex {
       if (jlo - 1 >= 0) lb = std::min(lb, py - (grid_.y0() + jlo * grid_.wy()));
       if (jhi + 1 <= nby - 1) lb = std::min(lb, grid_.y0() + (jhi + 1) * grid_.wy() - py);
       if (lb == std::numeric_limits<double>::infinity()) break;
-      if (best_key >= 0 && lb > 0.0 && lb * (1.0 - 1e-5) > static_cast<double>(best) + 1e-7)
-        break;
+      if (best_key >= 0 && lb > 0.0 && lb * (1.0 - 1e-5) > static_cast<double>(best) + 1e-7) break;
     }
     return best_key;
   }

@@ -76,15 +76,14 @@ void INTP_TRI_COEF(float xi, float yi, const std::array<float, 3>& xt,
   const float s = w[0] + w[1] + w[2];
   if (sum_fails(s)) {
     using geom_text::line;
-    std::vector<std::string> lines = {
-        line("ERROR: Problem calculating interpolation coefficients"),
-        line("w = ", std::span<const float>(w)),
-        line("sum = w(1:3) = ", s),
-        line("xt(1:3) = ", std::span<const float>(xt)),
-        line("yt(1:3) = ", std::span<const float>(yt)),
-        line("xi = ", xi),
-        line("yi = ", yi),
-        line("d = ", d)};
+    std::vector<std::string> lines = {line("ERROR: Problem calculating interpolation coefficients"),
+                                      line("w = ", std::span<const float>(w)),
+                                      line("sum = w(1:3) = ", s),
+                                      line("xt(1:3) = ", std::span<const float>(xt)),
+                                      line("yt(1:3) = ", std::span<const float>(yt)),
+                                      line("xi = ", xi),
+                                      line("yi = ", yi),
+                                      line("d = ", d)};
     add_where(lines, where);
     fatal_stop(lines, ToDiag::no, kPrompt);
   }

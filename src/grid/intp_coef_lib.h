@@ -155,14 +155,14 @@ void INTP_COEF_MESH2CELLS(const ParentGrid& parent, int npts, const Array1<int>&
 // the bilinear weights of nodes (i, j), (i+1, j), (i, j+1), (i+1, j+1). X, Y are (1..nx,
 // 1..ny); ij is resized to (ldim, 2) and wts to (ldim, 4) with every row zeroed first, so a
 // cell in no quadrilateral keeps i = j = 0 and zero weights.
-void INTP_COEF_WIND2FLOW(int nx, int ny, const Array2<float>& X, const Array2<float>& Y,
-                         int ldim, int ncells, const Array1<float>& xc, const Array1<float>& yc,
+void INTP_COEF_WIND2FLOW(int nx, int ny, const Array2<float>& X, const Array2<float>& Y, int ldim,
+                         int ncells, const Array1<float>& xc, const Array1<float>& yc,
                          Array2<int>& ij, Array2<float>& wts);
 // As INTP_COEF_WIND2FLOW for a list of n cells of the model's grid (local centres turned into
 // world coordinates with x0, y0, theta); rows follow the list.
-void INTP_COEF_WIND2CELLS(int nx, int ny, const Array2<float>& X, const Array2<float>& Y,
-                          int ldim, int n, const Array1<int>& cells, const Array1<float>& xc,
-                          const Array1<float>& yc, float x0, float y0, float theta,
-                          Array2<int>& ij, Array2<float>& wts);
+void INTP_COEF_WIND2CELLS(int nx, int ny, const Array2<float>& X, const Array2<float>& Y, int ldim,
+                          int n, const Array1<int>& cells, const Array1<float>& xc,
+                          const Array1<float>& yc, float x0, float y0, float theta, Array2<int>& ij,
+                          Array2<float>& wts);
 
 }  // namespace zor

@@ -35,8 +35,8 @@ void listed_cells_to_world(int npts, const Array1<int>& cells, const Array1<floa
 // containment test.
 void mesh2pts(int ne, int np, const Array1<float>& xn, const Array1<float>& yn,
               const Array2<int>& elems, int npts, const std::vector<float>& tx,
-              const std::vector<float>& ty, float dmax, int m, bool given_area,
-              Array2<int>& intp, Array2<float>& intpcoef, IntpSearch search) {
+              const std::vector<float>& ty, float dmax, int m, bool given_area, Array2<int>& intp,
+              Array2<float>& intpcoef, IntpSearch search) {
   intp.resize_bounds(1, npts, 0, m, 0);
   intpcoef.resize_bounds(1, npts, 1, m, 0.0f);
 
@@ -73,8 +73,7 @@ void mesh2pts(int ne, int np, const Array1<float>& xn, const Array1<float>& yn,
       std::array<float, 3> xt, yt;
       corners(e, xt, yt);
       boxes.push_back(padded_box(std::min({xt[0], xt[1], xt[2]}), std::max({xt[0], xt[1], xt[2]}),
-                                 std::min({yt[0], yt[1], yt[2]}),
-                                 std::max({yt[0], yt[1], yt[2]})));
+                                 std::min({yt[0], yt[1], yt[2]}), std::max({yt[0], yt[1], yt[2]})));
       keys.push_back(e - 1);
     }
     elem_idx.build(boxes, keys);
@@ -127,8 +126,8 @@ void mesh2pts(int ne, int np, const Array1<float>& xn, const Array1<float>& yn,
 
 // Parent grid -> targets given in world coordinates.
 void mesh2bnd(const ParentGrid& g, int npts, const std::vector<float>& wx,
-              const std::vector<float>& wy, float dmax, Array2<int>& intp,
-              Array2<float>& intpcoef, IntpSearch search) {
+              const std::vector<float>& wy, float dmax, Array2<int>& intp, Array2<float>& intpcoef,
+              IntpSearch search) {
   const auto& xc = *g.xc;
   const auto& yc = *g.yc;
   const auto& dx = *g.dx;

@@ -23,8 +23,8 @@ std::int64_t search_first(IntpSearch mode, const BoxIndex& index, std::int64_t n
 // The key in 0..nkeys-1 with the smallest dist(key) strictly below `start`, the first one among
 // equal distances, or -1.
 template <class Dist>
-std::int64_t search_nearest(IntpSearch mode, const PointIndex& index, std::int64_t nkeys,
-                            float px, float py, float start, Dist&& dist) {
+std::int64_t search_nearest(IntpSearch mode, const PointIndex& index, std::int64_t nkeys, float px,
+                            float py, float start, Dist&& dist) {
   if (mode == IntpSearch::indexed) return index.nearest(px, py, start, dist);
   float best = start;
   std::int64_t best_key = -1;

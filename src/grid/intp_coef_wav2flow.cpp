@@ -21,9 +21,9 @@ namespace zor {
 namespace {
 
 void wav2flow_common(const WaveGridAxes& wave, int ncells, int ncellstot,
-                     const std::vector<float>& xr, const std::vector<float>& yr,
-                     float extrapwave, int progress_every, Array2<int>& intpwav,
-                     Array2<float>& intpwavcoef, IntpSearch search) {
+                     const std::vector<float>& xr, const std::vector<float>& yr, float extrapwave,
+                     int progress_every, Array2<int>& intpwav, Array2<float>& intpwavcoef,
+                     IntpSearch search) {
   const int ni = wave.ni, nj = wave.nj;
   const auto& xw = wave.xw;
   const auto& yw = wave.yw;
@@ -179,18 +179,15 @@ void INTP_COEF_WAV2FLOW(const WaveGridAxes& wave, int ncells, int ncellstot, flo
     const float Y = x(c) * sg + y(c) * cg + yorigin;
     to_wave_frame(wave, X, Y, xr[c], yr[c]);
   }
-  wav2flow_common(wave, ncells, ncellstot, xr, yr, extrapwave, 10000, intpwav, intpwavcoef,
-                  search);
+  wav2flow_common(wave, ncells, ncellstot, xr, yr, extrapwave, 10000, intpwav, intpwavcoef, search);
 }
 
 void INTP_COEF_WAV2FLOW_POLY(const WaveGridAxes& wave, int ncellstot, int ncells,
                              const Array1<float>& x, const Array1<float>& y, float extrapwave,
-                             Array2<int>& intpwav, Array2<float>& intpwavcoef,
-                             IntpSearch search) {
+                             Array2<int>& intpwav, Array2<float>& intpwavcoef, IntpSearch search) {
   std::vector<float> xr(static_cast<std::size_t>(std::max(ncells, ncellstot)) + 1, 0.0f), yr(xr);
   for (int c = 1; c <= ncells; ++c) to_wave_frame(wave, x(c), y(c), xr[c], yr[c]);
-  wav2flow_common(wave, ncells, ncellstot, xr, yr, extrapwave, 2000, intpwav, intpwavcoef,
-                  search);
+  wav2flow_common(wave, ncells, ncellstot, xr, yr, extrapwave, 2000, intpwav, intpwavcoef, search);
 }
 
 }  // namespace zor

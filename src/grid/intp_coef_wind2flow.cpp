@@ -41,9 +41,11 @@ void wind_search(int nx, int ny, const Array2<float>& X, const Array2<float>& Y,
     for (int i = 1; i <= mi; ++i)
       for (int j = 1; j <= mj; ++j)
         aref(i, j) = std::fabs(doubled_area(X(i, j), Y(i, j), X(i + 1, j), Y(i + 1, j),
-                                            X(i + 1, j + 1), Y(i + 1, j + 1))) * 0.5f +
+                                            X(i + 1, j + 1), Y(i + 1, j + 1))) *
+                         0.5f +
                      std::fabs(doubled_area(X(i, j), Y(i, j), X(i + 1, j + 1), Y(i + 1, j + 1),
-                                            X(i, j + 1), Y(i, j + 1))) * 0.5f;
+                                            X(i, j + 1), Y(i, j + 1))) *
+                         0.5f;
   }
   const Window whole{1, mi, 1, mj};
   Window win = whole;
@@ -54,10 +56,12 @@ void wind_search(int nx, int ny, const Array2<float>& X, const Array2<float>& Y,
     float os = 0, oe = 0, on = 0, ow = 0;
     auto holds = [&](int i, int j) {
       os = std::fabs(doubled_area(x, y, X(i, j), Y(i, j), X(i + 1, j), Y(i + 1, j))) * 0.5f;
-      oe = std::fabs(doubled_area(x, y, X(i + 1, j), Y(i + 1, j), X(i + 1, j + 1),
-                                  Y(i + 1, j + 1))) * 0.5f;
-      on = std::fabs(doubled_area(x, y, X(i + 1, j + 1), Y(i + 1, j + 1), X(i, j + 1),
-                                  Y(i, j + 1))) * 0.5f;
+      oe = std::fabs(
+               doubled_area(x, y, X(i + 1, j), Y(i + 1, j), X(i + 1, j + 1), Y(i + 1, j + 1))) *
+           0.5f;
+      on = std::fabs(
+               doubled_area(x, y, X(i + 1, j + 1), Y(i + 1, j + 1), X(i, j + 1), Y(i, j + 1))) *
+           0.5f;
       ow = std::fabs(doubled_area(x, y, X(i, j + 1), Y(i, j + 1), X(i, j), Y(i, j))) * 0.5f;
       return os + oe + on + ow < 1.02f * aref(i, j);
     };
@@ -97,8 +101,7 @@ void wind_search(int nx, int ny, const Array2<float>& X, const Array2<float>& Y,
       wts(c, 2) = (1.0f - fy) * fx;
       wts(c, 3) = (1.0f - fx) * fy;
       wts(c, 4) = fy * fx;
-      win = {std::max(hi - 1, 1), std::min(hi + 1, mi), std::max(hj - 1, 1),
-             std::min(hj + 1, mj)};
+      win = {std::max(hi - 1, 1), std::min(hi + 1, mi), std::max(hj - 1, 1), std::min(hj + 1, mj)};
     } else {
       report({geom_text::line("no wind grid cell found for ZOR cell i,x,y = ", label[c], x, y)});
       win = whole;
@@ -112,8 +115,8 @@ void wind_search(int nx, int ny, const Array2<float>& X, const Array2<float>& Y,
 
 }  // namespace
 
-void INTP_COEF_WIND2FLOW(int nx, int ny, const Array2<float>& X, const Array2<float>& Y,
-                         int ldim, int ncells, const Array1<float>& xc, const Array1<float>& yc,
+void INTP_COEF_WIND2FLOW(int nx, int ny, const Array2<float>& X, const Array2<float>& Y, int ldim,
+                         int ncells, const Array1<float>& xc, const Array1<float>& yc,
                          Array2<int>& ij, Array2<float>& wts) {
   std::vector<float> px(static_cast<std::size_t>(ncells) + 1), py(px.size());
   std::vector<int> label(px.size());
@@ -125,10 +128,10 @@ void INTP_COEF_WIND2FLOW(int nx, int ny, const Array2<float>& X, const Array2<fl
   wind_search(nx, ny, X, Y, ldim, ncells, px, py, label, ij, wts);
 }
 
-void INTP_COEF_WIND2CELLS(int nx, int ny, const Array2<float>& X, const Array2<float>& Y,
-                          int ldim, int n, const Array1<int>& cells, const Array1<float>& xc,
-                          const Array1<float>& yc, float x0, float y0, float theta,
-                          Array2<int>& ij, Array2<float>& wts) {
+void INTP_COEF_WIND2CELLS(int nx, int ny, const Array2<float>& X, const Array2<float>& Y, int ldim,
+                          int n, const Array1<int>& cells, const Array1<float>& xc,
+                          const Array1<float>& yc, float x0, float y0, float theta, Array2<int>& ij,
+                          Array2<float>& wts) {
   const float t = theta * 0.017453292f;
   const float ct = std::cos(t), st = std::sin(t);
   std::vector<float> px(static_cast<std::size_t>(n) + 1), py(px.size());
