@@ -386,7 +386,7 @@ void INTP_COEF_FLOW2WAVE(int ncells, int ncellstot, int nmaxfaces, const Array1<
   progress_row(100.0f);
 
   // Classification of every wave point, for inspection in debug runs.
-  if (run_def.debug) {
+  if (run_def.debugmode) {
     namespace fs = std::filesystem;
     const fs::path file = fs::path(run_def.flowpath) / "Poly2cart.xyz";
     std::ofstream out(file, std::ios::out | std::ios::trunc);

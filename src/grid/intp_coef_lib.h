@@ -81,7 +81,7 @@ void INTP_COEF_MESH2PTS(int ncells, int ncellstot, int nmaxfaces, float xorigin,
 
 // Polygon meshes: matching cell, triangle of a cell and two face neighbours, polygon of the
 // cells around a mesh node, or the nearest cell with the taper. Cell centres are global.
-// Reads the smallest cell area grid_def.areamin. In debug mode (run_def.debug) writes the
+// Reads the smallest cell area grid_def.areamin. In debug mode (run_def.debugmode) writes the
 // classification of every wave point to "Poly2cart.xyz" in the run's directory.
 // intp is resized to (ni, nj, 0..nmaxcellnode), intpcoef to (ni, nj, 1..nmaxcellnode).
 void INTP_COEF_FLOW2WAVE(int ncells, int ncellstot, int nmaxfaces, const Array1<float>& x,

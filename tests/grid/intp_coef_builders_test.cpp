@@ -429,7 +429,7 @@ TEST(IntpCoefFlow2Wave, PolygonAroundANodeAndDebugFile) {
   grid_def.areamin = p.areamin;
   test::TempDir dir;
   run_def = RunDef{};
-  run_def.debug = true;
+  run_def.debugmode = true;
   run_def.flowpath = dir.path().string() + "/";
   const WaveGridAxes w = wave_axes(2, 1, 1.0f, 0, 0, 10.0f, 10.0f);  // (10,10) and (11,10)
   Array3<int> intp;
@@ -453,7 +453,7 @@ TEST(IntpCoefFlow2Wave, PolygonAroundANodeAndDebugFile) {
   EXPECT_EQ(test::read_file(dir / "Poly2cart.xyz"), " 10 10 3\n 11 10 3\n");
   // Without debug mode no file is written.
   std::filesystem::remove(dir / "Poly2cart.xyz");
-  run_def.debug = false;
+  run_def.debugmode = false;
   INTP_COEF_FLOW2WAVE(p.ncells, p.ncells, 4, p.x, p.y, p.ncface, p.cell2cell, p.nnodes,
                       p.nmaxcellnode, p.nncell, p.node2cell, w, 12.0f, intp, coef);
   EXPECT_FALSE(std::filesystem::exists(dir / "Poly2cart.xyz"));
