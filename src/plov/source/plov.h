@@ -251,4 +251,41 @@ int pvReadVectorValueAcrossTimesDouble(hid_t group, int location, int64_t first,
 int pvReadVectorValuesAtIndices(hid_t group, int count, const int* locations, int64_t first,
                                 int ntimes, int ncomp, float* values);
 
+// ---- Coordinates group (attributes of the group "Coordinates") ----
+int pvReadCoordVersion(hid_t group, int* version);  // 1 when absent (status 0)
+int pvReadLocal(hid_t group, bool* local);
+int pvReadWktLength(hid_t group, int* length);
+// Copies the WKT text and its terminator into a buffer of capacity bytes.
+int pvReadWkt(hid_t group, char* text, int capacity);
+int pvReadHorizontalDatum(hid_t group, int* code);
+int pvReadHorizontalUnits(hid_t group, int* code);
+int pvReadVerticalDatum(hid_t group, int* code);
+int pvReadVerticalUnits(hid_t group, int* code);
+int pvReadUtmZone(hid_t group, int* code);
+int pvReadSpcZone(hid_t group, int* code);
+int pvReadHpgnArea(hid_t group, int* code);
+int pvReadEllipse(hid_t group, int* code);
+int pvReadLatitudeInt(hid_t group, int* value);
+int pvReadLongitudeInt(hid_t group, int* value);
+int pvReadLatitudeDouble(hid_t group, double* value);
+int pvReadLongitudeDouble(hid_t group, double* value);
+int pvReadMajorR(hid_t group, double* value);
+int pvReadMinorR(hid_t group, double* value);
+int pvWriteLocal(hid_t group, bool local);
+int pvWriteWkt(hid_t group, const char* wkt);
+int pvWriteHorizontalDatum(hid_t group, int code);
+int pvWriteHorizontalUnits(hid_t group, int code);
+int pvWriteVerticalDatum(hid_t group, int code);
+int pvWriteVerticalUnits(hid_t group, int code);
+int pvWriteUtmZone(hid_t group, int code);
+int pvWriteSpcZone(hid_t group, int code);
+int pvWriteHpgnArea(hid_t group, int code);
+int pvWriteEllipse(hid_t group, int code);
+int pvWriteLatitudeInt(hid_t group, int value);
+int pvWriteLongitudeInt(hid_t group, int value);
+int pvWriteLatitudeDouble(hid_t group, double value);
+int pvWriteLongitudeDouble(hid_t group, double value);
+int pvWriteMajorR(hid_t group, double value);
+int pvWriteMinorR(hid_t group, double value);
+
 }  // namespace plov

@@ -35,6 +35,9 @@ void pvpInstallErrorHandler();
 // Initialise when needed, clear the stack and install the handler (start of create and open).
 void pvpBeginFileOperation();
 int pvpCloseAllObjects(hid_t file);
+// Ends the use of HDF5 for the process (every identifier still open is released); the next
+// library call initialises again.
+void pvpShutdown();
 void pvpSetSkipWrites(unsigned value);
 bool pvpSkipWritesActive();
 int64_t pvpGetMaxBufferSize();

@@ -227,6 +227,11 @@ int pvpCloseAllObjects(hid_t file) {
   return 1;
 }
 
+void pvpShutdown() {
+  H5close();
+  state().initialised = 0;
+}
+
 void pvpSetSkipWrites(unsigned value) {
   state().skip_writes_made = true;
   state().skip_writes = value;
