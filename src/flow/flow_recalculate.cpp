@@ -7,6 +7,7 @@
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "physics/feature.h"
+#include "run/feature.h"
 #include "run/run_def.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
@@ -19,8 +20,9 @@ void FLOW_RECALCULATE() {
   r.ndtred += 1;
   r.ndtsame = 1;
   r.dtime = r.dtime0 / std::ldexp(1.0, r.ndtred);
-  r.timesec = std::max(r.timestart, r.timesec - old_step) + r.dtime;
-  r.timehrs = r.timesec / 3600.0;
+  // The step restarts from its beginning (never before the start of the run).
+  set_model_time_units(std::max<std::int64_t>(r.tunits - time_units_of(old_step), 0) +
+                       time_units_of(r.dtime));
 
   // At 1/256 of the base step the run cannot be rescued.
   if (r.dtime <= r.dtime0 * 0.00390625) {

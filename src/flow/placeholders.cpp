@@ -1,12 +1,21 @@
 // Stand-ins for the hydrodynamic routines not built yet. Whoever builds one deletes it here.
-// HYDRO_DEFAULTS, HYDRO_INIT, FLOW_IMP and HYDRO_DEALLOC do the least the time loop needs:
-// defaults of the time settings, the start time and ramp, the flow arrays, and a flow step
-// that converges at once.
+// HYDRO_DEFAULTS, HYDRO_CARDS, HYDRO_INIT, FLOW_IMP and HYDRO_DEALLOC do the least the time
+// loop needs: the time settings and their cards, the start time and ramp, the flow arrays, and
+// a flow step that converges at once.
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
 
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
+#include "run/card_file.h"
+#include "run/card_lib.h"
 #include "run/feature.h"
+#include "run/list_read.h"
 #include "run/run_def.h"
 
 namespace zor {
@@ -42,7 +51,62 @@ void HYDRO_DEFAULTS() {
   r.rmsres.fill(0.0f);
 }
 
-void HYDRO_CARDS(const std::string&, bool& found) { found = false; }
+// The time settings of the flow model: time step, start date, duration, ramp, spin-up, target
+// residual, time scheme, water ponding and debug mode.
+void HYDRO_CARDS(const std::string& card, bool& found) {
+  auto& r = run_def;
+  found = true;
+  int status = 0;
+  const std::string& line = card_current_line();
+  // A card "KEYWORD value" read as a list; an unreadable value leaves the setting unchanged.
+  auto read_one = [&](auto& value) {
+    std::string word;
+    auto v = value;
+    if (list_read(line, {&word, &v}) == 0)
+      value = v;
+    else
+      warn({"WARNING: Could not read value for card " + card});
+  };
+  if (card == "HYDRO_TIMESTEP") {
+    CARD_VALUE_UNITS("sec", "sec", r.dtime, status);
+    if (status == 1) return;
+    if (r.dtime < 1.0e-6) {
+      const std::string v = fmt::format(" {}", r.dtime);
+      fatal_stop({" ERROR: Invalid time step:", v}, ToDiag::yes, "  Press any key to continue.");
+    }
+    if (r.dtime < 1.0) {
+      con_lines({" WARNING: Extremely small time step for implicit scheme",
+                 fmt::format(" {}", r.dtime), "  Press any key to continue."});
+      diag_append({" WARNING: Extremely small time step for implicit scheme"});
+    }
+    r.dtime0 = r.dtime1 = r.dtime;
+  } else if (card == "STARTING_DATE_TIME") {
+    CARD_DATETIME(r.iyrstart, r.imostart, r.idaystart, r.ihrstart, r.iminstart, r.isecstart);
+  } else if (card == "DURATION_RUN" || card == "SIMULATION_DURATION") {
+    CARD_VALUE_UNITS("hrs", "hrs", r.durationhrs, status);
+    r.timeend = 3600.0 * r.durationhrs;
+  } else if (card == "DURATION_RAMP" || card == "RAMP_DURATION") {
+    CARD_VALUE_UNITS("days", "hrs", r.rampdur, status);
+  } else if (card == "SPIN_UP_ITERATIONS" || card == "SPINUP_ITERATIONS") {
+    read_one(r.nspinup);
+  } else if (card == "PRESSURE_TARGET_RESIDUAL") {
+    read_one(r.pptarget);
+  } else if (card == "TEMPORAL_SCHEME" || card == "IMPLICIT_SCHEME") {
+    std::string word, scheme;
+    list_read(line, {&word, &scheme});
+    r.wtsch = scheme == "THREE-LEVEL" ? 1.0f : 0.0f;
+  } else if (card == "IMPLICIT_WEIGHTING_FACTOR") {
+    float w = r.wtsch;
+    read_one(w);
+    r.wtsch = std::clamp(w, 0.0f, 1.0f);
+  } else if (card == "WATER_PONDING") {
+    CARD_ONOFF(hydro_def.ponding, status);
+  } else if (card == "DEBUG_MODE") {
+    CARD_ONOFF(r.debugmode, status);
+  } else {
+    found = false;
+  }
+}
 
 void HYDRO_INIT() {
   auto& r = run_def;
@@ -53,8 +117,7 @@ void HYDRO_INIT() {
     if (static_cast<long>(r.rampdur * 3600.0 / r.dtime) > 1)
       r.ramp = COS_RAMP(static_cast<float>(r.timehrs), static_cast<float>(r.rampdur));
   }
-  r.timesec = r.timestart;
-  r.timehrs = r.timestart / 3600.0;
+  set_model_time_units(0);
   r.ndtred = r.ntime = r.ndtsame = 0;
   r.ntlev = r.wtsch > 1.0e-4f ? 2 : 1;
 

@@ -3,6 +3,7 @@
 // solver-failure dump.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zor {
@@ -28,6 +29,10 @@ void FLOW_TIME_LOOP();
 // Time-step control at the start of every step; level shift at its end.
 void FLOW_TIME_ADVANCE();
 void UPDATE();
+// Sets the model time to timestart + units x dtime0/256 (timesec, timehrs, tunits).
+void set_model_time_units(std::int64_t units);
+// The number of 1/256 base-step units of a step of dt seconds.
+std::int64_t time_units_of(double dt);
 // Ramp 0.5 - 0.5 cos(pi min(t, T)/T), t and T in hours; T > 0.
 float COS_RAMP(float t, float T);
 

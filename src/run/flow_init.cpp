@@ -1,7 +1,8 @@
 // The flow initialisation: version card, defaults, the card loop, grid, module initialisation,
 // summaries, start state and the output of the start time.
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "base/console.h"
 #include "base/diag.h"
@@ -14,6 +15,7 @@
 #include "run/card_word.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
+#include "run/list_read.h"
 #include "run/run_def.h"
 
 namespace zor {
@@ -33,17 +35,12 @@ void read_input_version() {
   while (card_next_line(line)) {
     const std::string word = card_word(line);
     if (word.compare(0, 11, "ZOR_VERSION") != 0) continue;
-    // The value is the second item of the line.
-    std::size_t pos = line.find(word) + word.size();
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == ',' || line[pos] == '\t')) ++pos;
-    const std::string rest = line.substr(pos);
-    const std::string item = card_word(rest);
-    char* end = nullptr;
-    const float v = std::strtof(item.c_str(), &end);
-    if (item.empty() || end != item.c_str() + item.size())
+    std::string w;
+    float v = 0.0f;
+    if (list_read(line, {&w, &v}) != 0)
       fatal_stop({"ERROR: Could not read the input version on line " +
                       std::to_string(card_current_line_number()) + " of " + run_def.flowfile,
-                  "  Value: " + item});
+                  "  " + line});
     run_def.inpversion = v;
     break;
   }
@@ -109,15 +106,8 @@ void start_wet_dry(const FeatureTable& t) {
 }  // namespace
 
 std::string card_word(const std::string& line) {
-  std::size_t i = line.find_first_not_of(" \t");
-  if (i == std::string::npos) return {};
-  const char c = line[i];
-  if (c == '\'' || c == '"') {
-    const std::size_t close = line.find(c, i + 1);
-    return line.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
-  }
-  const std::size_t end = line.find_first_of(" \t,", i);
-  return line.substr(i, end == std::string::npos ? std::string::npos : end - i);
+  const std::vector<ListItem> items = list_items(line);
+  return items.empty() ? std::string() : items.front().text;
 }
 
 void flow_init(const FeatureTable& t) {

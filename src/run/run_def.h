@@ -2,6 +2,7 @@
 // settings, model time and the time-step controller, clock stamps of the run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/array.h"
@@ -41,14 +42,18 @@ struct RunDef {
   // ---- Model time and time-step control ----
   // Times are double: in single precision a long run's clock drifts by hours and, past about
   // 194 days, a step below one second no longer advances it.
-  double timesec = 0.0;                     // model time (s)
-  double timehrs = 0.0;                     // model time (h) = timesec / 3600
-  double timestart = 0.0;                   // start time of the run (s); a hot start changes it
-  double timeend = 0.0;                     // end time (s) = 3600 * durationhrs
-  double durationhrs = 0.0;                 // simulation duration (h)
-  double dtime = 0.0;                       // current time step (s)
-  double dtime0 = 0.0;                      // base time step (s), card HYDRO_TIMESTEP
-  double dtime1 = 0.0;                      // time step of the previous step (s)
+  double timesec = 0.0;      // model time (s)
+  double timehrs = 0.0;      // model time (h) = timesec / 3600
+  double timestart = 0.0;    // start time of the run (s); a hot start changes it
+  double timeend = 0.0;      // end time (s) = 3600 * durationhrs
+  double durationhrs = 0.0;  // simulation duration (h)
+  double dtime = 0.0;        // current time step (s)
+  double dtime0 = 0.0;       // base time step (s), card HYDRO_TIMESTEP
+  double dtime1 = 0.0;       // time step of the previous step (s)
+  // Model time since timestart counted in 1/256 of the base step: every step is a whole
+  // number of these units, so the time is one product (never a long sum) and a run ends
+  // exactly at its end time.
+  std::int64_t tunits = 0;
   int ntime = 0;                            // step counter
   int nspinup = 0;                          // spin-up steps
   int ndtred = 0;                           // halvings of the base step in force

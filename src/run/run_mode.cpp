@@ -1,8 +1,8 @@
 // Program set-up: the control files and coupling options from the command line or from
 // console prompts, the run mode, the steering pre-scan of the card file and the file names
 // derived from the control files.
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,7 +15,9 @@
 #include "run/card_file.h"
 #include "run/card_word.h"
 #include "run/feature.h"
+#include "run/list_read.h"
 #include "run/run_def.h"
+#include "run/string_lib.h"
 
 namespace zor {
 
@@ -35,13 +37,8 @@ struct FileParts {
 };
 
 FileParts file_parts(const std::string& name) {
-  const fs::path p(name);
   FileParts parts;
-  parts.dir = p.parent_path().string();
-  if (!parts.dir.empty() && parts.dir.back() != '/') parts.dir += '/';
-  parts.base = p.stem().string();
-  parts.ext = p.extension().string();
-  if (!parts.ext.empty()) parts.ext.erase(0, 1);
+  FILEPARTS(name, parts.dir, parts.base, parts.ext);
   return parts;
 }
 
@@ -58,21 +55,16 @@ std::string prompt_answer(const std::vector<std::string>& prompt) {
 }
 
 double read_real(const std::string& text, const std::string& what) {
-  const std::string item = card_word(text);
-  char* end = nullptr;
-  const double v = std::strtod(item.c_str(), &end);
-  if (item.empty() || end != item.c_str() + item.size() || !std::isfinite(v))
+  double v = 0.0;
+  if (!list_parse(card_word(text), v) || !std::isfinite(v))
     setup_stop({"ERROR: Could not read " + what + ": " + text});
   return v;
 }
 
 int read_int(const std::string& text, const std::string& what) {
-  const std::string item = card_word(text);
-  char* end = nullptr;
-  const long v = std::strtol(item.c_str(), &end, 10);
-  if (item.empty() || end != item.c_str() + item.size() || v < -1000000 || v > 1000000)
-    setup_stop({"ERROR: Could not read " + what + ": " + text});
-  return static_cast<int>(v);
+  int v = 0;
+  if (!list_parse(card_word(text), v)) setup_stop({"ERROR: Could not read " + what + ": " + text});
+  return v;
 }
 
 // A method limited to 0..hi; a changed value is reported.

@@ -19,6 +19,17 @@ namespace {
 constexpr float kPi = 3.1415927f;
 }
 
+void set_model_time_units(std::int64_t units) {
+  auto& r = run_def;
+  r.tunits = units;
+  r.timesec = r.timestart + static_cast<double>(units) * r.dtime0 / 256.0;
+  r.timehrs = r.timesec / 3600.0;
+}
+
+std::int64_t time_units_of(double dt) {
+  return run_def.dtime0 > 0.0 ? std::llround(dt / run_def.dtime0 * 256.0) : 0;
+}
+
 float COS_RAMP(float t, float T) { return 0.5f - 0.5f * std::cos(kPi * std::min(t, T) / T); }
 
 void flow_time_loop(const FeatureTable& t) {
@@ -78,8 +89,7 @@ void FLOW_TIME_ADVANCE() {
 
   if (advance) {
     r.ndtsame += 1;
-    r.timesec += r.dtime;
-    r.timehrs = r.timesec / 3600.0;
+    set_model_time_units(r.tunits + time_units_of(r.dtime));
     r.ramp = r.rampdur > 0.0
                  ? COS_RAMP(static_cast<float>(r.timehrs), static_cast<float>(r.rampdur))
                  : 1.0f;
