@@ -1,0 +1,108 @@
+// Cost of the linear solvers on a 1000 x 1000 Cartesian Poisson system (10^6 cells): one
+// SOLVE with GMRES and ILUTP (20 restart cycles at most, stopping at 0.001 of the first
+// residual), and 100 Gauss-Seidel sweeps, each with 1, 2 and all threads.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "run/run_def.h"
+#include "solvers/solver_def.h"
+#include "solvers/solvers.h"
+
+namespace {
+
+constexpr int kNx = 1000, kNy = 1000;
+
+// Cartesian grid of unit cells numbered row by row from the south-west, one ghost per edge
+// side, faces 1 N, 2 E, 3 S, 4 W.
+void build_grid() {
+  auto& g = zor::grid_def;
+  if (g.ncells == kNx * kNy) return;
+  g = zor::GridDef{};
+  const int n = kNx * kNy;
+  const int nghost = 2 * kNx + 2 * kNy;
+  g.igridtype = 0;
+  g.ncells = n;
+  g.ncellstot = n + nghost;
+  g.nmaxfaces = 4;
+  g.ncface.resize(g.ncellstot, 4);
+  g.cell2cell.resize(g.ncellstot, 4, 0);
+  int ghost = n;
+  auto id = [](int i, int j) { return j * kNx + i + 1; };
+  for (int j = 0; j < kNy; ++j)
+    for (int i = 0; i < kNx; ++i) {
+      const int c = id(i, j);
+      g.cell2cell(c, 1) = j + 1 < kNy ? id(i, j + 1) : ++ghost;
+      g.cell2cell(c, 2) = i + 1 < kNx ? id(i + 1, j) : ++ghost;
+      g.cell2cell(c, 3) = j > 0 ? id(i, j - 1) : ++ghost;
+      g.cell2cell(c, 4) = i > 0 ? id(i - 1, j) : ++ghost;
+    }
+}
+
+struct PoissonSystem {
+  zor::Array2<float> acoef;
+  zor::Array1<float> su, sp, res, phi;
+  PoissonSystem() {
+    const int nt = zor::grid_def.ncellstot;
+    acoef.resize(nt, 4, 1.0f);
+    su.resize(nt, 1.0f);
+    sp.resize(nt, 0.0f);
+    res.resize(nt, 0.0f);
+    phi.resize(nt, 0.0f);
+  }
+};
+
+void setup_solver(int type) {
+  build_grid();
+  zor::SOLVER_DEFAULTS();
+  zor::solver_def.solvertype = type;
+  zor::SOLVER_ALLOC();
+  zor::flow_def = zor::FlowDef{};
+  zor::flow_def.iwet.resize(zor::grid_def.ncellstot, 1);
+  zor::flow_def.relaxslv(1) = 1.0f;
+}
+
+void BM_GmresIlutpSolve(benchmark::State& state) {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(static_cast<int>(state.range(0)));
+  setup_solver(zor::kSolverGMRES);
+  zor::flow_def.niterslv(1) = 20;
+  PoissonSystem s;
+  for (auto _ : state) {
+    s.phi.fill(0.0f);
+    s.su.fill(1.0f);
+    zor::SOLVE(s.acoef, s.su, s.sp, s.res, s.phi, 1);
+    benchmark::DoNotOptimize(s.phi.data());
+  }
+  state.counters["cells"] = zor::grid_def.ncells;
+  omp_set_num_threads(saved);
+}
+
+void BM_GaussSeidel100Sweeps(benchmark::State& state) {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(static_cast<int>(state.range(0)));
+  setup_solver(zor::kSolverGaussSeidel);
+  PoissonSystem s;
+  zor::Array1<float> ap(zor::grid_def.ncells, 4.0f);
+  for (auto _ : state) {
+    zor::GAUSS_SEIDEL(100, s.acoef, ap, s.su, s.phi);
+    benchmark::DoNotOptimize(s.phi.data());
+  }
+  state.counters["cells"] = zor::grid_def.ncells;
+  omp_set_num_threads(saved);
+}
+
+void thread_args(benchmark::internal::Benchmark* b) {
+  const int all = omp_get_num_procs();
+  b->Arg(1)->Arg(2);
+  if (all > 2) b->Arg(all);
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+}  // namespace
+
+BENCHMARK(BM_GmresIlutpSolve)->Apply(thread_args);
+BENCHMARK(BM_GaussSeidel100Sweeps)->Apply(thread_args);
+
+BENCHMARK_MAIN();
