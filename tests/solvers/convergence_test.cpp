@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "base/console.h"
 #include "run/run_def.h"
 #include "solver_fixtures.h"
 #include "solvers/solvers.h"
@@ -150,7 +151,10 @@ TEST(OtherGrids, EverySolverTypeReachesTheSolution) {
       else
         test::build_triangles(4, 3);
       test::reset_solver_state(type);
-      SOLVER_ALLOC();
+      {
+        ConsoleCapture quiet;  // the replacement warnings of the five-point types
+        SOLVER_ALLOC();
+      }
       if (type >= 6) {
         EXPECT_EQ(solver_def.solvertype, 4);
       }

@@ -1,0 +1,141 @@
+// Edge cases shared by the iterative solvers: a start value that already solves the system,
+// no iterations, a diagonal system, the non-convergence line of ICCG-BiCGSTAB, and results
+// that depend only on the thread count.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <functional>
+#include <string>
+
+#include "base/console.h"
+#include "run/run_def.h"
+#include "solver_fixtures.h"
+#include "solvers/solvers.h"
+
+namespace zor {
+namespace {
+
+using Solver = std::function<void(int, const Array2<float>&, const Array1<float>&,
+                                  const Array1<float>&, Array1<float>&)>;
+const struct {
+  const char* name;
+  Solver run;
+} kIterative[] = {
+    {"SIP5", SIP5},     {"ICCG5", ICCG5},         {"ICCGSTAB5", ICCGSTAB5},
+    {"PGMRES", PGMRES}, {"PBICGSTAB", PBICGSTAB},
+};
+
+// 4 x 3 grid, every coefficient 1, ap = 5 (sp = -1); integer exact values, so that su and
+// the residual of the exact solution are exact in single precision.
+struct SmallSystem : ::testing::Test {
+  Array2<float> acoef;
+  Array1<float> ap, su, exact;
+  void SetUp() override {
+    test::build_cartesian(4, 3);
+    test::reset_solver_state(4);
+    SOLVER_ALLOC();
+    const auto& g = grid_def;
+    acoef.resize(g.ncellstot, 4, 1.0f);
+    ap.resize(g.ncells, 5.0f);
+    su.resize(g.ncellstot, 0.0f);
+    exact.resize(g.ncellstot, 0.0f);
+    for (int i = 1; i <= g.ncellstot; ++i) exact(i) = float((i * 7) % 5 - 2);
+    for (int i = 1; i <= g.ncells; ++i) {
+      float nb = 0.0f;
+      for (int k = 1; k <= 4; ++k) nb += exact(g.cell2cell(i, k));
+      su(i) = 5.0f * exact(i) - nb;
+    }
+  }
+  Array1<float> start(float active) {
+    Array1<float> phi = exact;
+    for (int i = 1; i <= grid_def.ncells; ++i) phi(i) = active;
+    return phi;
+  }
+};
+
+TEST_F(SmallSystem, ExactStartValueIsLeftAlone) {
+  for (const auto& s : kIterative) {
+    SCOPED_TRACE(s.name);
+    Array1<float> phi = exact;
+    run_def.convstat = 1;
+    ConsoleCapture cap;
+    s.run(30, acoef, ap, su, phi);
+    for (int i = 1; i <= grid_def.ncellstot; ++i) EXPECT_NEAR(phi(i), exact(i), 1e-6) << i;
+    EXPECT_EQ(run_def.convstat, 1);
+    EXPECT_EQ(cap.output(), "");
+  }
+}
+
+TEST_F(SmallSystem, NoIterationLeavesPhiUnchanged) {
+  for (const auto& s : kIterative) {
+    SCOPED_TRACE(s.name);
+    Array1<float> phi = start(0.5f);
+    ConsoleCapture cap;
+    s.run(0, acoef, ap, su, phi);
+    for (int i = 1; i <= grid_def.ncells; ++i) EXPECT_EQ(phi(i), 0.5f);
+    // ICCG-BiCGSTAB reports that it has not converged, with the first residual.
+    if (std::string(s.name) == "ICCGSTAB5") {
+      EXPECT_EQ(cap.output().rfind("niter= 1 ,resn=", 0), 0u) << cap.output();
+    }
+  }
+}
+
+// All neighbour coefficients 0: phi = su/ap at once.
+TEST_F(SmallSystem, DiagonalSystemIsSolvedAtOnce) {
+  acoef.fill(0.0f);
+  for (const auto& s : kIterative) {
+    SCOPED_TRACE(s.name);
+    Array1<float> phi = start(0.0f);
+    s.run(1, acoef, ap, su, phi);
+    for (int i = 1; i <= grid_def.ncells; ++i) EXPECT_NEAR(phi(i), su(i) / 5.0f, 1e-5) << i;
+  }
+}
+
+// Not converged within 5 iterations (Poisson problem with a unit source on 32 x 32 cells):
+// one line with niter + 1.
+TEST(IccgStab, NonConvergenceLine) {
+  test::build_cartesian(32, 32);
+  test::reset_solver_state(8);
+  const auto& g = grid_def;
+  Array2<float> acoef(g.ncellstot, 4, 1.0f);
+  Array1<float> ap(g.ncells, 4.0f), su(g.ncellstot, 1.0f), phi(g.ncellstot, 0.0f);
+  ConsoleCapture cap;
+  ICCGSTAB5(5, acoef, ap, su, phi);
+  const auto lines = cap.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("niter= 6 ,resn=", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(" resm= "), std::string::npos);
+}
+
+// On a grid large enough for the parallel loops the Krylov and five-point results repeat bit
+// for bit at a fixed thread count, and agree closely between thread counts.
+TEST(ThreadCount, KrylovResultsDependOnlyOnTheThreadCount) {
+  test::build_cartesian(60, 50);
+  test::reset_solver_state(4);
+  SOLVER_ALLOC();
+  test::CellSystem s = test::make_symmetric_system(31, 0.5f);
+  const auto& g = grid_def;
+  Array1<float> ap(g.ncells);
+  for (int i = 1; i <= g.ncells; ++i) {
+    ap(i) = -s.sp(i);
+    for (int k = 1; k <= g.ncface(i); ++k) ap(i) += s.acoef(i, k);
+  }
+  const int saved = omp_get_max_threads();
+  const Solver solvers[] = {PGMRES, PBICGSTAB, ICCG5, SIP5};
+  for (const auto& solver : solvers) {
+    Array1<float> one;
+    for (int nt : {1, 2, 3}) {
+      omp_set_num_threads(nt);
+      Array1<float> a = test::start_vector(s), b = test::start_vector(s);
+      solver(8, s.acoef, ap, s.su, a);
+      solver(8, s.acoef, ap, s.su, b);
+      for (int i = 1; i <= g.ncells; ++i) ASSERT_EQ(a(i), b(i)) << "threads " << nt;
+      if (nt == 1) one = a;
+      for (int i = 1; i <= g.ncells; ++i) EXPECT_NEAR(a(i), one(i), 1e-3) << "threads " << nt;
+    }
+  }
+  omp_set_num_threads(saved);
+}
+
+}  // namespace
+}  // namespace zor
