@@ -17,8 +17,6 @@ constexpr double kE2 = 0.006694380022900787;
 constexpr double kDegPerRad = 57.29577951308232;
 constexpr double kPi = 3.141592653589793;
 
-double ecc() { return std::sqrt(kE2); }
-
 // Isometric latitude and the radius-of-curvature factor:
 //   Q(phi) = 1/2 [ln((1 + sin phi)/(1 - sin phi)) - e ln((1 + e sin phi)/(1 - e sin phi))]
 //   W(phi) = sqrt(1 - e^2 sin^2 phi)
@@ -65,141 +63,53 @@ SpcsOblique oblique_of(const SpcsZone& z) {
   return oc;
 }
 
-// Transverse Mercator constants of a zone:
-//   k0 = 1 - 1/c4 (zone 5105: 1), n = (1 - b/a)/(1 + b/a),
-//   r = a (1 - n)(1 - n^2)(1 + 9n^2/4 + 225n^4/64),
-//   U2 = -3n/2 + 9n^3/16, U4 = 15n^2/16 - 15n^4/32, U6 = -35n^3/48, U8 = 315n^4/512,
-//   V2 = 3n/2 - 27n^3/32, V4 = 21n^2/16 - 55n^4/32, V6 = 151n^3/96, V8 = 1097n^4/512.
+// Transverse Mercator constants of a zone; k0 = 1 - 1/c4, but 1 for zone 5105 ("HI 5").
 SpcsTm tm_of(const SpcsZone& z) {
   SpcsTm tc;
-  tc.a = kA;
-  tc.e2 = kE2;
-  tc.ep2 = kE2 / (1.0 - kE2);
-  tc.k0 = std::string_view(z.abbr) == "HI 5" ? 1.0 : 1.0 - 1.0 / z.c[3];
+  const double k0 = std::string_view(z.abbr) == "HI 5" ? 1.0 : 1.0 - 1.0 / z.c[3];
+  SPCS_TM_CONST(kA, kInvF, z.c[2] / kDegPerRad, k0, tc);
   tc.lam0 = z.c[0] / kDegPerRad;
-  tc.phi0 = z.c[2] / kDegPerRad;
   tc.e0 = z.c[1];
   tc.n0 = z.c[4];
-  const double ba = 1.0 - 1.0 / kInvF;
-  const double n = (1.0 - ba) / (1.0 + ba);
-  const double n2 = n * n, n3 = n2 * n, n4 = n3 * n;
-  tc.r = kA * (1.0 - n) * (1.0 - n2) * (1.0 + 9.0 * n2 / 4.0 + 225.0 * n4 / 64.0);
-  tc.u2 = -3.0 * n / 2.0 + 9.0 * n3 / 16.0;
-  tc.u4 = 15.0 * n2 / 16.0 - 15.0 * n4 / 32.0;
-  tc.u6 = -35.0 * n3 / 48.0;
-  tc.u8 = 315.0 * n4 / 512.0;
-  tc.v2 = 3.0 * n / 2.0 - 27.0 * n3 / 32.0;
-  tc.v4 = 21.0 * n2 / 16.0 - 55.0 * n4 / 32.0;
-  tc.v6 = 151.0 * n3 / 96.0;
-  tc.v8 = 1097.0 * n4 / 512.0;
   return tc;
 }
 
-// Lambert conformal conic, geographic to grid:
-//   R = K / exp(Q(phi) sin phi0), theta = (lambda0 - lambda) sin phi0,
-//   N = Nb + Rb - R cos theta, E = E0 + R sin theta.
-void lambert_to_grid(const SpcsZone& z, double phi, double lam, double& northing, double& easting) {
-  const SpcsLambert lc = lambert_of(z);
-  const double lam0 = z.c[0] / kDegPerRad;
-  const double R = lc.k / std::exp(iso_q(phi, lc.e) * lc.sinphi0);
-  const double theta = (lam0 - lam) * lc.sinphi0;
-  northing = z.c[2] + lc.rb - R * std::cos(theta);
-  easting = z.c[1] + R * std::sin(theta);
-}
-
-// Lambert conformal conic, grid to geographic:
-//   R' = Rb + Nb - N, E' = E - E0, gamma = atan(E'/R'), lambda = lambda0 - gamma / sin phi0,
-//   Q = ln(K / sqrt(R'^2 + E'^2)) / sin phi0, then sin phi from Q by three Newton steps on
-//   f1(s) = 1/2 [ln((1+s)/(1-s)) - e ln((1+es)/(1-es))] - Q, f2(s) = 1/(1-s^2) - e^2/(1-e^2 s^2).
-void lambert_to_geo(const SpcsZone& z, double northing, double easting, double& phi, double& lam) {
-  const SpcsLambert lc = lambert_of(z);
-  const double e = lc.e, e2 = lc.e2;
-  const double lam0 = z.c[0] / kDegPerRad;
-  const double rp = lc.rb + z.c[2] - northing;
-  const double ep = easting - z.c[1];
-  const double gamma = std::atan(ep / rp);
-  lam = lam0 - gamma / lc.sinphi0;
-  const double R = std::sqrt(rp * rp + ep * ep);
-  const double Q = std::log(lc.k / R) / lc.sinphi0;
-  double s = (std::exp(2.0 * Q) - 1.0) / (std::exp(2.0 * Q) + 1.0);
-  for (int step = 0; step < 3; ++step) {
-    const double f1 =
-        0.5 * (std::log((1.0 + s) / (1.0 - s)) - e * std::log((1.0 + e * s) / (1.0 - e * s))) - Q;
-    const double f2 = 1.0 / (1.0 - s * s) - e2 / (1.0 - e2 * s * s);
-    s -= f1 / f2;
+// Projection of one point in the zone of a table row.
+void zone_to_grid(const SpcsZone& z, double phi, double lam, double& northing, double& easting) {
+  double conv = 0.0, kscale = 0.0;
+  switch (z.type) {
+    case 'L':
+      SPCS_LAMBERT_TO_GRID(phi, lam, z.c[0] / kDegPerRad, z.c[1], z.c[2], lambert_of(z), northing,
+                           easting, conv, kscale);
+      break;
+    case 'T':
+      SPCS_TM_TO_GRID(phi, lam, tm_of(z), northing, easting, conv, kscale);
+      break;
+    case 'O':
+      SPCS_OBLIQUE_TO_GRID(phi, lam, oblique_of(z), z.c[1], z.c[2], northing, easting, conv,
+                           kscale);
+      break;
+    default:
+      break;
   }
-  phi = std::asin(s);
 }
 
-// Transverse Mercator, geographic to grid:
-//   omega(phi) = phi + U2 sin 2phi + U4 sin 4phi + U6 sin 6phi, S - S0 = k0 r (omega(phi) -
-//   omega(phi0)), t = tan phi, eta^2 = e'^2 cos^2 phi, L = (lambda - lambda0) cos phi,
-//   R = k0 a / W(phi),
-//   N = N0 + (S - S0) + R (t/2) L^2 [1 + (5 - t^2 + 9eta^2 + 4eta^4) L^2/12
-//       + (61 - 58t^2 + t^4 + 270eta^2 - 330t^2 eta^2) L^4/360]
-//   E = E0 - R L [1 + (1 - t^2 + eta^2) L^2/6 + (5 - 18t^2 + t^4 + 14eta^2 - 58t^2 eta^2) L^4/120
-//       + (61 - 479t^2 + 179t^4 - t^6) L^6/5040]
-void tm_to_grid(const SpcsZone& z, double phi, double lam, double& northing, double& easting) {
-  const SpcsTm tc = tm_of(z);
-  auto omega = [&](double p) {
-    return p + tc.u2 * std::sin(2.0 * p) + tc.u4 * std::sin(4.0 * p) + tc.u6 * std::sin(6.0 * p);
-  };
-  const double dS = tc.k0 * tc.r * (omega(phi) - omega(tc.phi0));
-  const double t = std::tan(phi), t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
-  const double c = std::cos(phi);
-  const double eta2 = tc.ep2 * c * c, eta4 = eta2 * eta2;
-  const double L = (lam - tc.lam0) * c, L2 = L * L, L4 = L2 * L2, L6 = L4 * L2;
-  const double R = tc.k0 * tc.a / w_of(phi, tc.e2);
-  northing = tc.n0 + dS +
-             R * (t / 2.0) * L2 *
-                 (1.0 + (5.0 - t2 + 9.0 * eta2 + 4.0 * eta4) * L2 / 12.0 +
-                  (61.0 - 58.0 * t2 + t4 + 270.0 * eta2 - 330.0 * t2 * eta2) * L4 / 360.0);
-  easting = tc.e0 - R * L *
-                        (1.0 + (1.0 - t2 + eta2) * L2 / 6.0 +
-                         (5.0 - 18.0 * t2 + t4 + 14.0 * eta2 - 58.0 * t2 * eta2) * L4 / 120.0 +
-                         (61.0 - 479.0 * t2 + 179.0 * t4 - t6) * L6 / 5040.0);
-}
-
-// Oblique Mercator, geographic to grid:
-//   q = B Q(phi) + ln E, S = sinh q, T = cosh q, V = sin(B (lambda - lambda0)),
-//   u = (k0 A/B) atan((S cos g0 - V sin g0) / cos(B (lambda - lambda0))),
-//   v = (k0 A/B) 1/2 ln((T - V cos g0 - S sin g0) / (T + V cos g0 + S sin g0)),
-//   N = N0 + u cos ac - v sin ac, E = E0 + v cos ac + u sin ac.
-void oblique_to_grid(const SpcsZone& z, double phi, double lam, double& northing, double& easting) {
-  const SpcsOblique oc = oblique_of(z);
-  const double q = oc.B * iso_q(phi, ecc()) + oc.lnE;
-  const double S = std::sinh(q), T = std::cosh(q);
-  const double bl = oc.B * (lam - oc.lam0);
-  const double V = std::sin(bl);
-  const double u = oc.akb * std::atan((S * oc.cosgam0 - V * oc.singam0) / std::cos(bl));
-  const double v =
-      oc.akb * 0.5 *
-      std::log((T - V * oc.cosgam0 - S * oc.singam0) / (T + V * oc.cosgam0 + S * oc.singam0));
-  northing = z.c[2] + u * oc.cosalf - v * oc.sinalf;
-  easting = z.c[1] + v * oc.cosalf + u * oc.sinalf;
-}
-
-// Oblique Mercator, grid to geographic:
-//   m = (cos ac dE - sin ac dN)/(k0 A/B), p = (sin ac dE + cos ac dN)/(k0 A/B),
-//   X = exp((1/2 ln((cosh m - sinh m sin g0 + sin p cos g0)/(cosh m + sinh m sin g0
-//       - sin p cos g0)) - ln E)/B), chi = 2 atan((X - 1)/(X + 1)),
-//   phi = chi + sin chi cos chi (g0 + g2 cos^2 chi + g4 cos^4 chi + g6 cos^6 chi),
-//   lambda = lambda0 - atan((sin p sin g0 + sinh m cos g0)/cos p)/B.
-void oblique_to_geo(const SpcsZone& z, double northing, double easting, double& phi, double& lam) {
-  const SpcsOblique oc = oblique_of(z);
-  const double dE = easting - z.c[1], dN = northing - z.c[2];
-  const double m = (oc.cosalf * dE - oc.sinalf * dN) / oc.akb;
-  const double p = (oc.sinalf * dE + oc.cosalf * dN) / oc.akb;
-  const double chm = std::cosh(m), shm = std::sinh(m), sp = std::sin(p);
-  const double X = std::exp((0.5 * std::log((chm - shm * oc.singam0 + sp * oc.cosgam0) /
-                                            (chm + shm * oc.singam0 - sp * oc.cosgam0)) -
-                             oc.lnE) /
-                            oc.B);
-  const double chi = 2.0 * std::atan((X - 1.0) / (X + 1.0));
-  const double c2 = std::cos(chi) * std::cos(chi);
-  phi = chi + std::sin(chi) * std::cos(chi) *
-                  (oc.g0 + oc.g2 * c2 + oc.g4 * c2 * c2 + oc.g6 * c2 * c2 * c2);
-  lam = oc.lam0 - std::atan((sp * oc.singam0 + shm * oc.cosgam0) / std::cos(p)) / oc.B;
+void zone_to_geo(const SpcsZone& z, double northing, double easting, double& phi, double& lam) {
+  double conv = 0.0, kscale = 0.0;
+  switch (z.type) {
+    case 'L':
+      SPCS_LAMBERT_TO_GEO(northing, easting, z.c[0] / kDegPerRad, z.c[1], z.c[2], lambert_of(z),
+                          phi, lam, conv, kscale);
+      break;
+    case 'T':
+      SPCS_TM_TO_GEO(northing, easting, tm_of(z), phi, lam);
+      break;
+    case 'O':
+      SPCS_OBLIQUE_TO_GEO(northing, easting, oblique_of(z), z.c[1], z.c[2], phi, lam, conv, kscale);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -218,6 +128,7 @@ void SPCS_LAMBERT_CONST(double a, double inv_f, double phis, double phin, double
   // R0 = K / exp(Q(phi0) sin phi0), N0 = Rb + Nb - R0, k0 = W(phi0) tan phi0 R0 / a,
   // F0 = W(phi0)^4 (1 - e^2) / (2 (a k0)^2).
   const double f = 1.0 / inv_f;
+  lc.a = a;
   lc.e2 = 2.0 * f - f * f;
   lc.e = std::sqrt(lc.e2);
   const double e = lc.e, e2 = lc.e2;
@@ -239,6 +150,10 @@ void SPCS_OBLIQUE_CONST(double a, double e2, double phic, double lamc, double al
   // D = B sqrt(1 - e^2) / (cos phic W(phic)), F = D + sqrt(D^2 - 1), ln E = ln F - B Q(phic),
   // sin g0 = sin ac / D, G = (F - 1/F)/2, lambda0 = lamc + asin(G sin g0 / cos g0) / B.
   const double e = std::sqrt(e2);
+  oc.a = a;
+  oc.e2 = e2;
+  oc.e = e;
+  oc.k0 = k0;
   const double cc = std::cos(phic);
   const double wc = w_of(phic, e2);
   oc.B = std::sqrt(1.0 + e2 * cc * cc * cc * cc / (1.0 - e2));
@@ -263,6 +178,194 @@ void SPCS_OBLIQUE_CONST(double a, double e2, double phic, double lamc, double al
   oc.g2 = 8.0 * (s2 - 4.0 * s3 + 10.0 * s4);
   oc.g4 = 32.0 * (s3 - 6.0 * s4);
   oc.g6 = 128.0 * s4;
+}
+
+void SPCS_LAMBERT_TO_GRID(double phi, double lam, double lam0, double e0, double nb,
+                          const SpcsLambert& lc, double& northing, double& easting, double& conv,
+                          double& kscale) {
+  // R = K / exp(Q(phi) sin phi0), theta = (lambda0 - lambda) sin phi0,
+  // N = Nb + Rb - R cos theta, E = E0 + R sin theta;
+  // convergence theta, scale factor k = R sin phi0 W(phi) / (a cos phi).
+  const double R = lc.k / std::exp(iso_q(phi, lc.e) * lc.sinphi0);
+  const double theta = (lam0 - lam) * lc.sinphi0;
+  northing = nb + lc.rb - R * std::cos(theta);
+  easting = e0 + R * std::sin(theta);
+  conv = theta;
+  kscale = R * lc.sinphi0 * w_of(phi, lc.e2) / (lc.a * std::cos(phi));
+}
+
+void SPCS_LAMBERT_TO_GEO(double northing, double easting, double lam0, double e0, double nb,
+                         const SpcsLambert& lc, double& phi, double& lam, double& conv,
+                         double& kscale) {
+  // R' = Rb + Nb - N, E' = E - E0, gamma = atan(E'/R'), lambda = lambda0 - gamma / sin phi0,
+  // Q = ln(K / sqrt(R'^2 + E'^2)) / sin phi0, then sin phi from Q by three Newton steps on
+  // f1(s) = 1/2 [ln((1+s)/(1-s)) - e ln((1+es)/(1-es))] - Q, f2(s) = 1/(1-s^2) - e^2/(1-e^2 s^2).
+  const double e = lc.e, e2 = lc.e2;
+  const double rp = lc.rb + nb - northing;
+  const double ep = easting - e0;
+  const double gamma = std::atan(ep / rp);
+  lam = lam0 - gamma / lc.sinphi0;
+  const double R = std::sqrt(rp * rp + ep * ep);
+  const double Q = std::log(lc.k / R) / lc.sinphi0;
+  double s = (std::exp(2.0 * Q) - 1.0) / (std::exp(2.0 * Q) + 1.0);
+  for (int step = 0; step < 3; ++step) {
+    const double f1 =
+        0.5 * (std::log((1.0 + s) / (1.0 - s)) - e * std::log((1.0 + e * s) / (1.0 - e * s))) - Q;
+    const double f2 = 1.0 / (1.0 - s * s) - e2 / (1.0 - e2 * s * s);
+    s -= f1 / f2;
+  }
+  phi = std::asin(s);
+  conv = gamma;
+  kscale = R * lc.sinphi0 * w_of(phi, e2) / (lc.a * std::cos(phi));
+}
+
+void SPCS_OBLIQUE_TO_GRID(double phi, double lam, const SpcsOblique& oc, double e0, double n0,
+                          double& northing, double& easting, double& conv, double& kscale) {
+  // q = B Q(phi) + ln E, S = sinh q, T = cosh q, V = sin(B (lambda - lambda0)),
+  // u = (k0 A/B) atan((S cos g0 - V sin g0) / cos(B (lambda - lambda0))),
+  // v = (k0 A/B) 1/2 ln((T - V cos g0 - S sin g0) / (T + V cos g0 + S sin g0)),
+  // N = N0 + u cos ac - v sin ac, E = E0 + v cos ac + u sin ac;
+  // scale k = k0 A cos(u / (k0 A/B)) W(phi) / (a cos phi cos(B (lambda - lambda0))).
+  const double q = oc.B * iso_q(phi, oc.e) + oc.lnE;
+  const double S = std::sinh(q), T = std::cosh(q);
+  const double bl = oc.B * (lam - oc.lam0);
+  const double V = std::sin(bl), cbl = std::cos(bl);
+  const double X = (S * oc.cosgam0 - V * oc.singam0) / cbl;
+  const double den_m = T - V * oc.cosgam0 - S * oc.singam0;
+  const double den_p = T + V * oc.cosgam0 + S * oc.singam0;
+  const double u = oc.akb * std::atan(X);
+  const double v = oc.akb * 0.5 * std::log(den_m / den_p);
+  northing = n0 + u * oc.cosalf - v * oc.sinalf;
+  easting = e0 + v * oc.cosalf + u * oc.sinalf;
+  // Convergence from the grid direction of the meridian (derivatives of u and v along q):
+  //   du/dq ~ T cos g0 / (cos(B dlambda) (1 + X^2)),
+  //   dv/dq ~ 1/2 [(S - T sin g0)/(T - V cos g0 - S sin g0) - (S + T sin g0)/(T + V cos g0
+  //           + S sin g0)].
+  const double du = T * oc.cosgam0 / (cbl * (1.0 + X * X));
+  const double dv = 0.5 * ((S - T * oc.singam0) / den_m - (S + T * oc.singam0) / den_p);
+  const double dn = du * oc.cosalf - dv * oc.sinalf;
+  const double de = dv * oc.cosalf + du * oc.sinalf;
+  conv = -std::atan2(de, dn);
+  kscale = oc.k0 * oc.A * std::cos(std::atan(X)) * w_of(phi, oc.e2) / (oc.a * std::cos(phi) * cbl);
+}
+
+void SPCS_OBLIQUE_TO_GEO(double northing, double easting, const SpcsOblique& oc, double e0,
+                         double n0, double& phi, double& lam, double& conv, double& kscale) {
+  // m = (cos ac dE - sin ac dN)/(k0 A/B), p = (sin ac dE + cos ac dN)/(k0 A/B),
+  // X = exp((1/2 ln((cosh m - sinh m sin g0 + sin p cos g0)/(cosh m + sinh m sin g0
+  //     - sin p cos g0)) - ln E)/B), chi = 2 atan((X - 1)/(X + 1)),
+  // phi = chi + sin chi cos chi (g0 + g2 cos^2 chi + g4 cos^4 chi + g6 cos^6 chi),
+  // lambda = lambda0 - atan((sin p sin g0 + sinh m cos g0)/cos p)/B.
+  const double dE = easting - e0, dN = northing - n0;
+  const double m = (oc.cosalf * dE - oc.sinalf * dN) / oc.akb;
+  const double p = (oc.sinalf * dE + oc.cosalf * dN) / oc.akb;
+  const double chm = std::cosh(m), shm = std::sinh(m), sp = std::sin(p);
+  const double X = std::exp((0.5 * std::log((chm - shm * oc.singam0 + sp * oc.cosgam0) /
+                                            (chm + shm * oc.singam0 - sp * oc.cosgam0)) -
+                             oc.lnE) /
+                            oc.B);
+  const double chi = 2.0 * std::atan((X - 1.0) / (X + 1.0));
+  const double c2 = std::cos(chi) * std::cos(chi);
+  phi = chi + std::sin(chi) * std::cos(chi) *
+                  (oc.g0 + oc.g2 * c2 + oc.g4 * c2 * c2 + oc.g6 * c2 * c2 * c2);
+  lam = oc.lam0 - std::atan((sp * oc.singam0 + shm * oc.cosgam0) / std::cos(p)) / oc.B;
+  // Convergence and scale of the point found.
+  double n_back = 0.0, e_back = 0.0;
+  SPCS_OBLIQUE_TO_GRID(phi, lam, oc, e0, n0, n_back, e_back, conv, kscale);
+}
+
+namespace {
+
+// Rectifying latitude series, n = (1 - b/a)/(1 + b/a):
+//   r = a (1 - n)(1 - n^2)(1 + 9n^2/4 + 225n^4/64),
+//   U2 = -3n/2 + 9n^3/16, U4 = 15n^2/16 - 15n^4/32, U6 = -35n^3/48, U8 = 315n^4/512,
+//   V2 = 3n/2 - 27n^3/32, V4 = 21n^2/16 - 55n^4/32, V6 = 151n^3/96, V8 = 1097n^4/512,
+//   and the cos-power form V0' = 2(V2 - 2V4 + 3V6 - 4V8), V2' = 8(V4 - 4V6 + 10V8),
+//   V4' = 32(V6 - 6V8), V6' = 128 V8.
+void tm_series(double a, double ba, SpcsTm& tc) {
+  const double n = (1.0 - ba) / (1.0 + ba);
+  const double n2 = n * n, n3 = n2 * n, n4 = n3 * n;
+  tc.r = a * (1.0 - n) * (1.0 - n2) * (1.0 + 9.0 * n2 / 4.0 + 225.0 * n4 / 64.0);
+  tc.u2 = -3.0 * n / 2.0 + 9.0 * n3 / 16.0;
+  tc.u4 = 15.0 * n2 / 16.0 - 15.0 * n4 / 32.0;
+  tc.u6 = -35.0 * n3 / 48.0;
+  tc.u8 = 315.0 * n4 / 512.0;
+  tc.v2 = 3.0 * n / 2.0 - 27.0 * n3 / 32.0;
+  tc.v4 = 21.0 * n2 / 16.0 - 55.0 * n4 / 32.0;
+  tc.v6 = 151.0 * n3 / 96.0;
+  tc.v8 = 1097.0 * n4 / 512.0;
+  tc.v0p = 2.0 * (tc.v2 - 2.0 * tc.v4 + 3.0 * tc.v6 - 4.0 * tc.v8);
+  tc.v2p = 8.0 * (tc.v4 - 4.0 * tc.v6 + 10.0 * tc.v8);
+  tc.v4p = 32.0 * (tc.v6 - 6.0 * tc.v8);
+  tc.v6p = 128.0 * tc.v8;
+}
+
+// omega(phi) = phi + U2 sin 2phi + U4 sin 4phi + U6 sin 6phi
+double omega_sine(const SpcsTm& tc, double p) {
+  return p + tc.u2 * std::sin(2.0 * p) + tc.u4 * std::sin(4.0 * p) + tc.u6 * std::sin(6.0 * p);
+}
+
+}  // namespace
+
+void SPCS_TM_CONST(double a, double inv_f, double phi0, double k0, SpcsTm& tc) {
+  const double f = 1.0 / inv_f;
+  tc.a = a;
+  tc.e2 = 2.0 * f - f * f;
+  tc.ep2 = tc.e2 / (1.0 - tc.e2);
+  tc.k0 = k0;
+  tc.phi0 = phi0;
+  tm_series(a, 1.0 - f, tc);
+  tc.s0 = k0 * tc.r * omega_sine(tc, phi0);
+}
+
+void SPCS_TM_CONST_RATIO(double a, double e2, double phi0, double k0, SpcsTm& tc) {
+  // S0 = k0 r [phi0 + sin phi0 cos phi0 (U0' + U2' cos^2 phi0 + U4' cos^4 phi0 + U6' cos^6
+  // phi0)] with U0' = 2(U2 - 2U4 + 3U6 - 4U8), U2' = 8(U4 - 4U6 + 10U8), U4' = 32(U6 - 6U8),
+  // U6' = 128 U8.
+  tc.a = a;
+  tc.e2 = e2;
+  tc.ep2 = e2 / (1.0 - e2);
+  tc.k0 = k0;
+  tc.phi0 = phi0;
+  tm_series(a, 0.9966471893188177, tc);
+  const double u0p = 2.0 * (tc.u2 - 2.0 * tc.u4 + 3.0 * tc.u6 - 4.0 * tc.u8);
+  const double u2p = 8.0 * (tc.u4 - 4.0 * tc.u6 + 10.0 * tc.u8);
+  const double u4p = 32.0 * (tc.u6 - 6.0 * tc.u8);
+  const double u6p = 128.0 * tc.u8;
+  const double c = std::cos(phi0), c2 = c * c;
+  tc.s0 = k0 * tc.r *
+          (phi0 + std::sin(phi0) * c * (u0p + u2p * c2 + u4p * c2 * c2 + u6p * c2 * c2 * c2));
+}
+
+void SPCS_TM_TO_GRID(double phi, double lam, const SpcsTm& tc, double& northing, double& easting,
+                     double& conv, double& kscale) {
+  // S - S0 = k0 r omega(phi) - S0, t = tan phi, eta^2 = e'^2 cos^2 phi,
+  // L = (lambda - lambda0) cos phi, R = k0 a / W(phi),
+  // N = N0 + (S - S0) + R (t/2) L^2 [1 + (5 - t^2 + 9eta^2 + 4eta^4) L^2/12
+  //     + (61 - 58t^2 + t^4 + 270eta^2 - 330t^2 eta^2) L^4/360]
+  // E = E0 - R L [1 + (1 - t^2 + eta^2) L^2/6 + (5 - 18t^2 + t^4 + 14eta^2 - 58t^2 eta^2) L^4/120
+  //     + (61 - 479t^2 + 179t^4 - t^6) L^6/5040]
+  // convergence -L t [1 + (1 + 3eta^2 + 2eta^4) L^2/3 + (2 - t^2) L^4/15],
+  // scale k0 [1 + (1 + eta^2) L^2/2 + (5 - 4t^2 + 14eta^2 + 13eta^4 - 28t^2 eta^2) L^4/24
+  //     + (61 - 148t^2 + 16t^4) L^6/720]
+  const double dS = tc.k0 * tc.r * omega_sine(tc, phi) - tc.s0;
+  const double t = std::tan(phi), t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
+  const double c = std::cos(phi);
+  const double eta2 = tc.ep2 * c * c, eta4 = eta2 * eta2;
+  const double L = (lam - tc.lam0) * c, L2 = L * L, L4 = L2 * L2, L6 = L4 * L2;
+  const double R = tc.k0 * tc.a / w_of(phi, tc.e2);
+  northing = tc.n0 + dS +
+             R * (t / 2.0) * L2 *
+                 (1.0 + (5.0 - t2 + 9.0 * eta2 + 4.0 * eta4) * L2 / 12.0 +
+                  (61.0 - 58.0 * t2 + t4 + 270.0 * eta2 - 330.0 * t2 * eta2) * L4 / 360.0);
+  easting = tc.e0 - R * L *
+                        (1.0 + (1.0 - t2 + eta2) * L2 / 6.0 +
+                         (5.0 - 18.0 * t2 + t4 + 14.0 * eta2 - 58.0 * t2 * eta2) * L4 / 120.0 +
+                         (61.0 - 479.0 * t2 + 179.0 * t4 - t6) * L6 / 5040.0);
+  conv = -L * t * (1.0 + (1.0 + 3.0 * eta2 + 2.0 * eta4) * L2 / 3.0 + (2.0 - t2) * L4 / 15.0);
+  kscale = tc.k0 * (1.0 + (1.0 + eta2) * L2 / 2.0 +
+                    (5.0 - 4.0 * t2 + 14.0 * eta2 + 13.0 * eta4 - 28.0 * t2 * eta2) * L4 / 24.0 +
+                    (61.0 - 148.0 * t2 + 16.0 * t4) * L6 / 720.0);
 }
 
 void SPCS_TM_TO_GEO(double northing, double easting, const SpcsTm& tc, double& lat, double& lon) {
@@ -321,19 +424,7 @@ void SPCS_GEO_TO_GRID(double lon, double lat, const SpcsZoneList& zones, bool ea
     const SpcsZone& z = *find_zone(code);
     const double phi = lat / kDegPerRad;
     const double lam = near_meridian(lon_w / kDegPerRad, z.c[0] / kDegPerRad);
-    switch (z.type) {
-      case 'L':
-        lambert_to_grid(z, phi, lam, northing, easting);
-        break;
-      case 'T':
-        tm_to_grid(z, phi, lam, northing, easting);
-        break;
-      case 'O':
-        oblique_to_grid(z, phi, lam, northing, easting);
-        break;
-      default:
-        break;
-    }
+    zone_to_grid(z, phi, lam, northing, easting);
   }
 }
 
@@ -346,20 +437,7 @@ void SPCS_GRID_TO_GEO(double northing, double easting, const SpcsZoneList& zones
       con_line("0" + problem);
       continue;
     }
-    const SpcsZone& z = *find_zone(code);
-    switch (z.type) {
-      case 'L':
-        lambert_to_geo(z, northing, easting, lat, lon);
-        break;
-      case 'T':
-        SPCS_TM_TO_GEO(northing, easting, tm_of(z), lat, lon);
-        break;
-      case 'O':
-        oblique_to_geo(z, northing, easting, lat, lon);
-        break;
-      default:
-        break;
-    }
+    zone_to_geo(*find_zone(code), northing, easting, lat, lon);
   }
 }
 

@@ -55,9 +55,15 @@ void SPCS_GRID_TO_GEO(double northing, double easting, const SpcsZoneList& zones
 // the first code without constants.
 void SPCS_CHECK_ZONES(const SpcsZoneList& zones, int& status);
 
+// The routines below work on one zone's precomputed constants. Angles are radians with
+// longitudes west positive. The convergence is the angle from true north to grid north,
+// clockwise positive (positive east of the central meridian in the northern hemisphere); the
+// grid scale factor is the ratio of a grid distance to the ellipsoid distance it stands for.
+
 // Lambert conformal conic constants of a zone from its standard parallels phis, phin and base
 // latitude phib (radians) and the false northing nb at the base latitude.
 struct SpcsLambert {
+  double a = 0.0;
   double e2 = 0.0, e = 0.0;
   double sinphi0 = 0.0;  // sine of the latitude of the central parallel
   double rb = 0.0;       // mapping radius at the base latitude
@@ -69,8 +75,18 @@ struct SpcsLambert {
 void SPCS_LAMBERT_CONST(double a, double inv_f, double phis, double phin, double phib, double nb,
                         SpcsLambert& lc);
 
+// Lambert geographic to grid and back, for a zone of central meridian lam0, false easting e0
+// and false northing nb at the base latitude.
+void SPCS_LAMBERT_TO_GRID(double phi, double lam, double lam0, double e0, double nb,
+                          const SpcsLambert& lc, double& northing, double& easting, double& conv,
+                          double& kscale);
+void SPCS_LAMBERT_TO_GEO(double northing, double easting, double lam0, double e0, double nb,
+                         const SpcsLambert& lc, double& phi, double& lam, double& conv,
+                         double& kscale);
+
 // Oblique Mercator constants of a zone (radians; k0 the scale on the skew axis).
 struct SpcsOblique {
+  double a = 0.0, e2 = 0.0, e = 0.0, k0 = 0.0;
   double A = 0.0, B = 0.0;
   double lnE = 0.0;
   double akb = 0.0;  // k0 A / B
@@ -82,16 +98,37 @@ struct SpcsOblique {
 void SPCS_OBLIQUE_CONST(double a, double e2, double phic, double lamc, double alfc, double k0,
                         SpcsOblique& oc);
 
+// Oblique Mercator geographic to grid and back, for false easting e0 and northing n0.
+void SPCS_OBLIQUE_TO_GRID(double phi, double lam, const SpcsOblique& oc, double e0, double n0,
+                          double& northing, double& easting, double& conv, double& kscale);
+void SPCS_OBLIQUE_TO_GEO(double northing, double easting, const SpcsOblique& oc, double e0,
+                         double n0, double& phi, double& lam, double& conv, double& kscale);
+
 // Transverse Mercator constants of a zone.
 struct SpcsTm {
   double a = 0.0, e2 = 0.0, ep2 = 0.0;
   double k0 = 0.0;
-  double lam0 = 0.0, phi0 = 0.0;  // radians
-  double e0 = 0.0, n0 = 0.0;      // false easting and northing, m
-  double r = 0.0;                 // rectifying radius
-  double u2 = 0.0, u4 = 0.0, u6 = 0.0, u8 = 0.0;
-  double v2 = 0.0, v4 = 0.0, v6 = 0.0, v8 = 0.0;
+  double lam0 = 0.0, phi0 = 0.0;                      // radians
+  double e0 = 0.0, n0 = 0.0;                          // false easting and northing, m
+  double r = 0.0;                                     // rectifying radius
+  double u2 = 0.0, u4 = 0.0, u6 = 0.0, u8 = 0.0;      // rectifying latitude, sine form
+  double v2 = 0.0, v4 = 0.0, v6 = 0.0, v8 = 0.0;      // footpoint latitude, sine form
+  double v0p = 0.0, v2p = 0.0, v4p = 0.0, v6p = 0.0;  // footpoint latitude, cos-power form
+  double s0 = 0.0;  // k0 r times the rectifying latitude of the origin
 };
+
+// Transverse Mercator constants from a and 1/f, the origin latitude phi0 and the scale k0:
+// e^2, e'^2, r, U2..U8, V2..V8 and S0 of the origin latitude in sine form (the zone's meridian,
+// false easting and northing are the caller's to set).
+void SPCS_TM_CONST(double a, double inv_f, double phi0, double k0, SpcsTm& tc);
+
+// The same from a and e^2, with b/a = 0.9966471893188177: e'^2, r, the cos-power coefficients
+// V0'..V6' of the footpoint latitude and S0 of the origin latitude in cos-power form.
+void SPCS_TM_CONST_RATIO(double a, double e2, double phi0, double k0, SpcsTm& tc);
+
+// Transverse Mercator geographic to grid, with convergence and scale factor.
+void SPCS_TM_TO_GRID(double phi, double lam, const SpcsTm& tc, double& northing, double& easting,
+                     double& conv, double& kscale);
 
 // Transverse Mercator inverse: latitude and longitude (radians, west positive) of a grid point.
 void SPCS_TM_TO_GEO(double northing, double easting, const SpcsTm& tc, double& lat, double& lon);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 
@@ -321,6 +323,156 @@ TEST(SpcsMessages, CodesWithoutConstants) {
   SPCS_CHECK_ZONES({401, 5001, 0}, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(spcs_zone_problem(600), "");
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// ---- single-zone routines: convergence and scale factor ---------------------------------------
+
+constexpr double kA = 6378137.0;
+constexpr double kInvF = 298.257222101;
+
+// A projection of one point: (phi, lam) radians, west positive -> northing, easting, and the
+// convergence and scale the routine reports.
+using Projection = std::function<void(double, double, double&, double&, double&, double&)>;
+
+// Convergence and scale by finite differences: true north is the grid direction of increasing
+// latitude, conv = -atan2(dE/dphi, dN/dphi); the scale is the grid length of a step along the
+// parallel over its ellipsoid length a cos(phi) / W(phi).
+void numeric_conv_scale(const Projection& proj, double phi, double lam, double& conv,
+                        double& kscale) {
+  const double h = 1e-6;
+  double n1, e1, n2, e2, c, k;
+  proj(phi + h, lam, n1, e1, c, k);
+  proj(phi - h, lam, n2, e2, c, k);
+  conv = -std::atan2(e1 - e2, n1 - n2);
+  proj(phi, lam + h, n1, e1, c, k);
+  proj(phi, lam - h, n2, e2, c, k);
+  const double f = 1.0 / kInvF, e2sq = 2.0 * f - f * f, s = std::sin(phi);
+  kscale = std::hypot(e1 - e2, n1 - n2) / (2.0 * h) /
+           (kA * std::cos(phi) / std::sqrt(1.0 - e2sq * s * s));
+}
+
+TEST(SpcsSingleZone, ConvergenceAndScaleMatchFiniteDifferences) {
+  struct Case {
+    const char* name;
+    Projection proj;
+    double lat0_deg, lam0_deg;  // around which points are taken
+  };
+  std::vector<Case> cases;
+  {
+    const SpcsZone& z = zone_row(401);
+    SpcsLambert lc;
+    SPCS_LAMBERT_CONST(kA, kInvF, z.c[3] / kDegPerRad, z.c[4] / kDegPerRad, z.c[5] / kDegPerRad,
+                       z.c[2], lc);
+    cases.push_back({"Lambert 401",
+                     [lc, z](double p, double l, double& n, double& e, double& c, double& k) {
+                       SPCS_LAMBERT_TO_GRID(p, l, z.c[0] / kDegPerRad, z.c[1], z.c[2], lc, n, e, c,
+                                            k);
+                     },
+                     40.5, 122.0});
+  }
+  for (int code : {101, 4902}) {
+    const SpcsZone& z = zone_row(code);
+    SpcsTm tc;
+    SPCS_TM_CONST(kA, kInvF, z.c[2] / kDegPerRad, 1.0 - 1.0 / z.c[3], tc);
+    tc.lam0 = z.c[0] / kDegPerRad;
+    tc.e0 = z.c[1];
+    tc.n0 = z.c[4];
+    cases.push_back({"transverse Mercator",
+                     [tc](double p, double l, double& n, double& e, double& c, double& k) {
+                       SPCS_TM_TO_GRID(p, l, tc, n, e, c, k);
+                     },
+                     z.c[2] + 2.0, z.c[0]});
+  }
+  {
+    const SpcsZone& z = zone_row(5001);
+    SpcsOblique oc;
+    SPCS_OBLIQUE_CONST(kA, 2.0 / kInvF - 1.0 / (kInvF * kInvF), z.c[4] / kDegPerRad,
+                       z.c[0] / kDegPerRad, z.c[3], 1.0 - 1.0 / z.c[5], oc);
+    cases.push_back({"oblique Mercator 5001",
+                     [oc, z](double p, double l, double& n, double& e, double& c, double& k) {
+                       SPCS_OBLIQUE_TO_GRID(p, l, oc, z.c[1], z.c[2], n, e, c, k);
+                     },
+                     57.0, z.c[0]});
+  }
+  const double offsets[][2] = {{0.0, 0.0}, {1.0, 1.5}, {-1.0, -1.5}, {0.5, -2.0}};
+  for (const auto& c : cases) {
+    for (const auto& o : offsets) {
+      const double phi = (c.lat0_deg + o[0]) / kDegPerRad;
+      const double lam = (c.lam0_deg + o[1]) / kDegPerRad;
+      double n, e, conv, k, conv_num, k_num;
+      c.proj(phi, lam, n, e, conv, k);
+      numeric_conv_scale(c.proj, phi, lam, conv_num, k_num);
+      EXPECT_NEAR(conv, conv_num, 1e-8) << c.name << " at " << o[0] << " " << o[1];
+      EXPECT_NEAR(k, k_num, 1e-8) << c.name << " at " << o[0] << " " << o[1];
+    }
+  }
+}
+
+TEST(SpcsSingleZone, InversesReturnThePointWithItsConvergenceAndScale) {
+  const SpcsZone& zl = zone_row(3104);
+  SpcsLambert lc;
+  SPCS_LAMBERT_CONST(kA, kInvF, zl.c[3] / kDegPerRad, zl.c[4] / kDegPerRad, zl.c[5] / kDegPerRad,
+                     zl.c[2], lc);
+  const SpcsZone& zo = zone_row(5001);
+  SpcsOblique oc;
+  SPCS_OBLIQUE_CONST(kA, 2.0 / kInvF - 1.0 / (kInvF * kInvF), zo.c[4] / kDegPerRad,
+                     zo.c[0] / kDegPerRad, zo.c[3], 1.0 - 1.0 / zo.c[5], oc);
+  const double pts[][2] = {{40.8, 73.2}, {41.0, 74.5}};
+  for (const auto& p : pts) {
+    const double phi = p[0] / kDegPerRad, lam = p[1] / kDegPerRad;
+    double n, e, c, k, phi_b, lam_b, c_b, k_b;
+    SPCS_LAMBERT_TO_GRID(phi, lam, zl.c[0] / kDegPerRad, zl.c[1], zl.c[2], lc, n, e, c, k);
+    SPCS_LAMBERT_TO_GEO(n, e, zl.c[0] / kDegPerRad, zl.c[1], zl.c[2], lc, phi_b, lam_b, c_b, k_b);
+    EXPECT_NEAR(phi_b, phi, 1e-11);
+    EXPECT_NEAR(lam_b, lam, 1e-11);
+    EXPECT_NEAR(c_b, c, 1e-12);
+    EXPECT_NEAR(k_b, k, 1e-12);
+  }
+  for (const auto& p : {std::pair{58.0, 135.0}, std::pair{55.5, 131.0}}) {
+    const double phi = p.first / kDegPerRad, lam = p.second / kDegPerRad;
+    double n, e, c, k, phi_b, lam_b, c_b, k_b;
+    SPCS_OBLIQUE_TO_GRID(phi, lam, oc, zo.c[1], zo.c[2], n, e, c, k);
+    SPCS_OBLIQUE_TO_GEO(n, e, oc, zo.c[1], zo.c[2], phi_b, lam_b, c_b, k_b);
+    EXPECT_NEAR(phi_b, phi, 1e-11);
+    EXPECT_NEAR(lam_b, lam, 1e-11);
+    EXPECT_NEAR(c_b, c, 1e-10);
+    EXPECT_NEAR(k_b, k, 1e-10);
+  }
+  // On the skew axis' centre the scale is k0 = 0.9999.
+  double n, e, c, k;
+  SPCS_OBLIQUE_TO_GRID(57.0 / kDegPerRad, zo.c[0] / kDegPerRad, oc, zo.c[1], zo.c[2], n, e, c, k);
+  EXPECT_NEAR(k, 0.9999, 1e-9);
+}
+
+TEST(SpcsSingleZone, TransverseMercatorConstantsInBothForms) {
+  // Sine and cos-power forms of the origin's meridian distance agree; on the central meridian
+  // the scale is k0 and the convergence 0.
+  for (double lat0 : {0.0, 24.0 + 20.0 / 60.0, 41.5, 54.0}) {
+    SpcsTm a, b;
+    const double phi0 = lat0 / kDegPerRad;
+    SPCS_TM_CONST(kA, kInvF, phi0, 0.9999, a);
+    SPCS_TM_CONST_RATIO(kA, 0.006694380022900787, phi0, 0.9999, b);
+    EXPECT_NEAR(a.s0, b.s0, 1e-4) << lat0;
+    EXPECT_NEAR(a.r, b.r, 1e-6);
+    EXPECT_NEAR(a.ep2, b.ep2, 1e-15);
+    EXPECT_NEAR(a.v0p, b.v0p, 1e-15);
+    a.lam0 = 1.0;
+    double n, e, c, k;
+    SPCS_TM_TO_GRID(phi0 + 0.01, 1.0, a, n, e, c, k);
+    EXPECT_NEAR(k, 0.9999, 1e-15);
+    EXPECT_NEAR(c, 0.0, 1e-15);
+    EXPECT_NEAR(e, 0.0, 1e-9);
+  }
+  // Meridian distance from the equator to 45 degrees on GRS 80: 4 984 944.378 m.
+  SpcsTm t;
+  SPCS_TM_CONST(kA, kInvF, 45.0 / kDegPerRad, 1.0, t);
+  EXPECT_NEAR(t.s0, 4984944.378, 1e-3);
 }
 
 }  // namespace
