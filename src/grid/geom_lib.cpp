@@ -4,28 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "run/num_lib.h"
+
 namespace zor {
 
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-// Ascending selection sort of v(1..n) carrying the permutation: at step i the first of the
-// equal smallest values among i..n moves to position i.
-void sort_index(std::vector<float>& v, std::vector<int>& perm) {
-  const int n = static_cast<int>(v.size());
-  perm.resize(v.size());
-  for (int i = 0; i < n; ++i) perm[i] = i;
-  for (int i = 0; i + 1 < n; ++i) {
-    int k = i;
-    for (int j = i + 1; j < n; ++j)
-      if (v[j] < v[k]) k = j;
-    if (k != i) {
-      std::swap(v[i], v[k]);
-      std::swap(perm[i], perm[k]);
-    }
-  }
-}
 
 // Vertex copies sorted by angle about the vertex mean.
 void sorted_by_angle(int n, std::span<const float> x, std::span<const float> y,
@@ -39,13 +24,13 @@ void sorted_by_angle(int n, std::span<const float> x, std::span<const float> y,
   const float ybar = sy / static_cast<float>(n);
   std::vector<float> theta(n);
   for (int k = 0; k < n; ++k) theta[k] = std::atan2(x[k] - xbar, y[k] - ybar);
-  std::vector<int> perm;
-  sort_index(theta, perm);
+  std::vector<int> perm(n);
+  SORT_INDEX(std::span<float>(theta), std::span<int>(perm));
   xs.resize(n);
   ys.resize(n);
   for (int k = 0; k < n; ++k) {
-    xs[k] = x[perm[k]];
-    ys[k] = y[perm[k]];
+    xs[k] = x[perm[k] - 1];
+    ys[k] = y[perm[k] - 1];
   }
 }
 

@@ -86,6 +86,7 @@ TEST(IntpCoefMesh2Pts, MatchingBilinearAndExtrapolatedPoints) {
       {12, 20, {4, 5, 8, 7}, {0.15f, 0.35f, 0.35f, 0.15f}},
       {-10, 5, {1}, {0.5f + 0.5f * std::cos(3.1415927f * 15 / 60)}},
       {5, -50, {1}, {0.5f + 0.5f * std::cos(3.1415927f * 55 / 60)}},
+      {5, -25, {1}, {0.5f}},  // D/2 = 30 m south of cell 1
       {5, -70, {1}, {0.0f}},
   };
   for (const auto& c : cases) {
@@ -326,6 +327,57 @@ TEST(IntpCoefMesh2Bnd, OutsideFallsToTheNearestCellAndEmptyParentToNoSource) {
   EXPECT_EQ(intp(2, 0), 0);
 }
 
+TEST(IntpCoefListedCells, ModelCellsTurnedIntoWorldCoordinates) {
+  // Unit-square mesh of two elements; the model grid has its origin at (10, 20) and is
+  // rotated by 90 degrees, so the local centre (X, Y) lies at world (10 - Y, 20 + X).
+  TriMesh m;
+  m.np = 4;
+  m.ne = 2;
+  m.x.resize(4);
+  m.y.resize(4);
+  const float xs[] = {0, 1, 1, 0}, ys[] = {0, 0, 1, 1};
+  for (int k = 1; k <= 4; ++k) m.x(k) = xs[k - 1], m.y(k) = ys[k - 1];
+  m.elems.resize(2, 3);
+  const int e[2][3] = {{1, 2, 3}, {1, 3, 4}};
+  for (int i = 1; i <= 2; ++i)
+    for (int c = 1; c <= 3; ++c) m.elems(i, c) = e[i - 1][c - 1];
+  Array1<float> xc(2), yc(2);
+  xc(1) = -19.5f, yc(1) = 9.5f;  // world (0.5, 0.5), on the shared diagonal
+  xc(2) = -17.0f, yc(2) = 9.0f;  // world (1, 3), 2 m north of node 3
+  Array1<int> cells(2);
+  cells(1) = 2;  // rows follow the list
+  cells(2) = 1;
+  Array2<int> intp;
+  Array2<float> coef;
+  INTP_COEF_TRI2CELLS(2, 4, m.x, m.y, m.elems, 2, cells, xc, yc, 10.0f, 20.0f, 90.0f, 8.0f, intp,
+                      coef);
+  ASSERT_EQ(intp.ubound(2), 4);
+  EXPECT_EQ(intp(1, 0), 1);
+  EXPECT_EQ(intp(1, 1), 3);
+  EXPECT_NEAR(coef(1, 1), 0.5 + 0.5 * std::cos(M_PI * 2 / 8), 1e-5);
+  EXPECT_EQ(intp(2, 0), 3);
+  EXPECT_NEAR(coef(2, 1), 0.5f, 1e-5);
+  EXPECT_NEAR(coef(2, 3), 0.5f, 1e-5);
+  EXPECT_EQ(coef(2, 4), 0.0f);
+
+  // Parent grid at the origin, model origin (100, 0) unrotated: the local centre (-85, 25) is
+  // the centre of parent cell 8.
+  Parent pr = make_parent(0.0f, 0.0f, 0.0f);
+  pr.p.xc = &pr.g.x;
+  pr.p.yc = &pr.g.y;
+  pr.p.dx = &pr.g.dx;
+  pr.p.dy = &pr.g.dy;
+  pr.p.cell2cell = &pr.g.cell2cell;
+  pr.p.idirface = &pr.g.idirface;
+  pr.p.ncface = &pr.g.ncface;
+  Array1<float> mx(1, -85.0f), my(1, 25.0f);
+  Array1<int> one(1, 1);
+  INTP_COEF_MESH2CELLS(pr.p, 1, one, mx, my, 100.0f, 0.0f, 0.0f, 1e6f, intp, coef);
+  EXPECT_EQ(intp(1, 0), 1);
+  EXPECT_EQ(intp(1, 1), 8);
+  EXPECT_EQ(coef(1, 1), 1.0f);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Wave grid -> flow cells.
 
@@ -530,6 +582,28 @@ TEST(IntpCoefWind2Flow, GridWithoutQuadrilaterals) {
   INTP_COEF_WIND2FLOW(wg.nx, wg.ny, wg.X, wg.Y, 2, 2, xc, yc, ij, wts);
   EXPECT_EQ(cap.lines().size(), 2u);
   EXPECT_EQ(ij(1, 1), 0);
+}
+
+TEST(IntpCoefWind2Flow, ListedCellsAreReportedByTheirNumber) {
+  const WindGrid wg = wind_grid(3, 3, 1.0f);
+  Array1<float> xc(6, 0.0f), yc(6, 0.0f);
+  xc(2) = 0.5f, yc(2) = -98.5f;    // world (100.5, 1.5): outside
+  xc(5) = -99.5f, yc(5) = -99.5f;  // world (0.5, 0.5): quadrilateral (1, 1)
+  Array1<int> cells(2);
+  cells(1) = 5;
+  cells(2) = 2;
+  Array2<int> ij;
+  Array2<float> wts;
+  ConsoleCapture cap;
+  INTP_COEF_WIND2CELLS(wg.nx, wg.ny, wg.X, wg.Y, 2, 2, cells, xc, yc, 100.0f, 100.0f, 0.0f, ij,
+                       wts);
+  EXPECT_EQ(ij(1, 1), 1);
+  EXPECT_EQ(ij(1, 2), 1);
+  EXPECT_NEAR(wts(1, 4), 0.25f, 1e-6);
+  EXPECT_EQ(ij(2, 1), 0);
+  const auto lines = cap.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], " no wind grid cell found for ZOR cell i,x,y =  2 100.5 1.5");
 }
 
 // ---------------------------------------------------------------------------------------------
