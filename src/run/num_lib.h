@@ -82,6 +82,16 @@ void SORT_INDEX(std::span<T> values, std::span<int> perm = {}) {
   }
 }
 
+inline void SORT_INDEX(std::span<float> values, std::span<int> perm = {}) {
+  SORT_INDEX<float>(values, perm);
+}
+inline void SORT_INDEX(std::span<double> values, std::span<int> perm = {}) {
+  SORT_INDEX<double>(values, perm);
+}
+inline void SORT_INDEX(std::span<int> values, std::span<int> perm = {}) {
+  SORT_INDEX<int>(values, perm);
+}
+
 // Mean of the values; NaN when there are none.
 double ARRAY_MEAN(std::span<const double> values);
 double ARRAY_MEAN(std::span<const float> values);

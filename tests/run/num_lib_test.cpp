@@ -269,7 +269,7 @@ TEST(SpecialFunctions, LogGammaAndBeta) {
 TEST(SortIndex, SelectionOrderAndPermutation) {
   std::vector<float> v{3, 1, 2};
   std::vector<int> p(3);
-  SORT_INDEX<float>(v, p);
+  SORT_INDEX(v, p);
   EXPECT_EQ(v, (std::vector<float>{1, 2, 3}));
   EXPECT_EQ(p, (std::vector<int>{2, 3, 1}));
   // Equal values: the first one found goes to the front, then the swap moves the other.
@@ -293,8 +293,14 @@ TEST(SortIndex, SelectionOrderAndPermutation) {
     ASSERT_EQ(r[j], orig[static_cast<std::size_t>(pr[j] - 1)]);
   }
   std::vector<double> s{5, -1};
-  SORT_INDEX<double>(s);
+  SORT_INDEX(s);
   EXPECT_EQ(s, (std::vector<double>{-1, 5}));
+  std::vector<int> iv{4, 9, 1, 4};
+  std::vector<int> ip(4);
+  SORT_INDEX(iv, ip);
+  EXPECT_EQ(iv, (std::vector<int>{1, 4, 4, 9}));
+  EXPECT_EQ(ip,
+            (std::vector<int>{3, 1, 4, 2}));  // by hand: 1 swapped to the front, then the first 4
 }
 
 TEST(ArrayMean, MeanOfValues) {
