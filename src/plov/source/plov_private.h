@@ -141,6 +141,18 @@ int pvpWriteDset2DPortionFloat(hid_t loc, const char* name, pvsize_t start0, pvs
 int pvpWriteDset3DPortion(hid_t loc, const char* name, hid_t mem_type, const pvsize_t start[3],
                           const pvsize_t count[3], const void* values);
 
+// ---- Block copies ----
+// Gathers count blocks of step values from a strided source (first value at index, a gap of
+// gap values after each block) into a packed array; the scatter form is its inverse.
+std::vector<double> pvpGatherDoubleBlocks(const double* source, int64_t index, int64_t step,
+                                          int64_t gap, int64_t count);
+void pvpScatterDoubleBlocks(const double* packed, double* destination, int64_t index, int64_t step,
+                            int64_t gap, int64_t count);
+std::vector<float> pvpGatherFloatBlocks(const float* source, int64_t index, int64_t step,
+                                        int64_t gap, int64_t count);
+void pvpScatterFloatBlocks(const float* packed, float* destination, int64_t index, int64_t step,
+                           int64_t gap, int64_t count);
+
 // ---- Dataset-creation parameters ----
 struct pvpDatasetParams {
   int rank = 0;

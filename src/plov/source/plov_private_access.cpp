@@ -585,6 +585,47 @@ int pvpWriteDset3DPortion(hid_t loc, const char* name, hid_t mem_type, const pvs
   return write_block(loc, name, 3, mem_type, true, grow, start, count, values);
 }
 
+// ---------------------------------------------------------------- block copies
+
+namespace {
+template <class T>
+std::vector<T> gather(const T* source, int64_t index, int64_t step, int64_t gap, int64_t count) {
+  std::vector<T> packed;
+  if (step <= 0 || count <= 0) return packed;
+  packed.reserve(static_cast<size_t>(step * count));
+  for (int64_t b = 0; b < count; ++b) {
+    const T* block = source + index + b * (step + gap);
+    packed.insert(packed.end(), block, block + step);
+  }
+  return packed;
+}
+
+template <class T>
+void scatter(const T* packed, T* destination, int64_t index, int64_t step, int64_t gap,
+             int64_t count) {
+  if (step <= 0 || count <= 0) return;
+  for (int64_t b = 0; b < count; ++b)
+    std::copy_n(packed + b * step, step, destination + index + b * (step + gap));
+}
+}  // namespace
+
+std::vector<double> pvpGatherDoubleBlocks(const double* source, int64_t index, int64_t step,
+                                          int64_t gap, int64_t count) {
+  return gather(source, index, step, gap, count);
+}
+void pvpScatterDoubleBlocks(const double* packed, double* destination, int64_t index, int64_t step,
+                            int64_t gap, int64_t count) {
+  scatter(packed, destination, index, step, gap, count);
+}
+std::vector<float> pvpGatherFloatBlocks(const float* source, int64_t index, int64_t step,
+                                        int64_t gap, int64_t count) {
+  return gather(source, index, step, gap, count);
+}
+void pvpScatterFloatBlocks(const float* packed, float* destination, int64_t index, int64_t step,
+                           int64_t gap, int64_t count) {
+  scatter(packed, destination, index, step, gap, count);
+}
+
 // ---------------------------------------------------------------- creation parameters
 
 int pvpInitDatasetParams(pvpDatasetParams* p, int rank, bool chunked, int deflate) {

@@ -9,6 +9,13 @@
 #include "plov/source/plov_hdf5.h"
 #include "plov/source/plov_private.h"
 
+static_assert(plov::PV_ALL_FILES == H5F_OBJ_ALL, "all-files selector");
+static_assert(plov::PV_KIND_FILE == H5I_FILE && plov::PV_KIND_GROUP == H5I_GROUP &&
+                  plov::PV_KIND_DATATYPE == H5I_DATATYPE &&
+                  plov::PV_KIND_DATASPACE == H5I_DATASPACE &&
+                  plov::PV_KIND_DATASET == H5I_DATASET && plov::PV_KIND_ATTRIBUTE == H5I_ATTR,
+              "object kinds");
+
 namespace plov {
 
 using namespace detail;
