@@ -2,12 +2,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 
 #include "base/fatal.h"
 #include "grid/grid_def.h"
 #include "run/card_file.h"
+#include "run/list_read.h"
 #include "solvers/csr_lib.h"
 #include "solvers/solver_def.h"
 
@@ -126,38 +126,34 @@ void SOLVER_BLOCK_READ(solver_set_type& rec) {
   for (int nline = 0; nline < 10; ++nline) {
     std::string line;
     if (!card_next_line(line)) return;
-    std::istringstream in(line);
-    std::string word;
-    if (!(in >> word)) continue;
-    if (word[0] == '!' || word[0] == '#') continue;
-    auto read_fail = [&]() {
-      fatal_stop({fmt::format("ERROR: Could not read line {} of {}", card_current_line_number(),
-                              card_file.path.string()),
-                  "  " + line});
+    const auto items = list_items(line);
+    if (items.empty()) continue;
+    const std::string& word = items[0].text;
+    if (word.empty() || word[0] == '!' || word[0] == '#') continue;
+    auto read = [&](ListTarget value) {
+      std::string card;
+      if (list_read(line, {&card, value}) != 0)
+        fatal_stop({fmt::format("ERROR: Could not read line {} of {}", card_current_line_number(),
+                                card_file.path.string()),
+                    "  " + line});
     };
     if (word == "MATRIX_SOLVER" || word == "SOLVER_TYPE") {
       std::string name;
-      if (!(in >> name)) read_fail();
+      read(&name);
       for (int t = 0; t <= 8; ++t) {
-        if (names.size() == 9 && name == names(t)) {
+        if (name == names(t)) {
           rec.isolver = t;
           break;
         }
       }
     } else if (word == "RELAXATION") {
-      float v;
-      if (!(in >> v)) read_fail();
-      rec.relax = v;
+      read(&rec.relax);
     } else if (word == "SUCCESSIVE_OVER_RELAXATION_CONSTANT" || word == "SOR_CONSTANT" ||
                word == "SOR") {
-      float v;
-      if (!(in >> v)) read_fail();
-      rec.sorconst = v;
+      read(&rec.sorconst);
     } else if (word == "ITERATIONS") {
-      int v;
-      if (!(in >> v)) read_fail();
-      rec.niter = v;
-      rec.niter0 = v;
+      read(&rec.niter);
+      rec.niter0 = rec.niter;
     } else if (word == "SOLVER_END") {
       return;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/fatal.h"
 #include "run/card_file.h"
 #include "run/run_def.h"
 #include "solver_fixtures.h"
@@ -336,6 +337,39 @@ TEST(SolverBlockRead, ReadsTheRecordUpToTheEndCard) {
   EXPECT_EQ(rec.niter, 12);
   EXPECT_EQ(rec.niter0, 12);
   EXPECT_EQ(card_current_line_number(), 9);
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+TEST(SolverBlockRead, UnreadableValueStopsWithTheLine) {
+  SOLVER_DEFAULTS();
+  card_file_set_text("case.zrcards", "SOLVER_BEGIN\nITERATIONS many\nSOLVER_END\n");
+  std::string line;
+  card_next_line(line);
+  solver_set_type rec;
+  ConsoleCapture cap;
+  EXPECT_THROW(SOLVER_BLOCK_READ(rec), FatalStop);
+  EXPECT_NE(cap.output().find("ERROR: Could not read line 2 of case.zrcards"), std::string::npos)
+      << cap.output();
+}
+
+// The block ends after ten lines (comments count) when no end card comes.
+TEST(SolverBlockRead, AtMostTenLines) {
+  SOLVER_DEFAULTS();
+  std::string text = "SOLVER_BEGIN\n";
+  for (int i = 0; i < 9; ++i) text += "! comment\n";
+  text += "ITERATIONS 4\nITERATIONS 8\n";
+  card_file_set_text("case.zrcards", text);
+  std::string line;
+  card_next_line(line);
+  solver_set_type rec;
+  SOLVER_BLOCK_READ(rec);
+  EXPECT_EQ(rec.niter, 4);
+  EXPECT_EQ(card_current_line_number(), 11);
 }
 
 }  // namespace
