@@ -140,77 +140,56 @@ void nad83_from_geo(const Nad83Side& s, double lon, double lat, double& x, doubl
 // ---------------------------------------------------------------------------------------------
 // GCTP codes, mapped by name.
 
-long gctp_system(int hsystem) {
-  switch (hsystem) {
-    case 0:
-      return GEO;
-    case 1:
-      return UTM;
-    case 2:
-      return SPCS;
-    case 3:
-      return ALBERS;
-    case 4:
-      return LAMCC;
-    case 5:
-      return MERCAT;
-    case 6:
-      return PS;
-    case 7:
-      return POLYC;
-    case 8:
-      return EQUIDC;
-    case 9:
-      return TM;
-    case 10:
-      return STEREO;
-    case 11:
-      return LAMAZ;
-    case 12:
-      return AZMEQD;
-    case 13:
-      return GNOMON;
-    case 14:
-      return ORTHO;
-    case 15:
-      return GVNSP;
-    case 16:
-      return SNSOID;
-    case 17:
-      return EQRECT;
-    case 18:
-      return MILLER;
-    case 19:
-      return VGRINT;
-    case 20:
-      return HOM;
-    case 21:
-      return SOM;  // SPACE_OBLIQUE_MERCATOR
-    default:
-      return -1;
-  }
+struct GctpCode {
+  std::string_view word;
+  long code;
+};
+
+// Coordinate systems by their word in projnames. The package numbers its systems in a
+// different order from 21 on (21 is its Robinson, 22 its space oblique Mercator).
+constexpr GctpCode kGctpSystems[] = {
+    {"GEOGRAPHIC", GEO},
+    {"UTM", UTM},
+    {"STATE_PLANE", SPCS},
+    {"ALBERS_CONICAL_EQUAL-AREA", ALBERS},
+    {"LAMBERT_CONFORMAL_CONIC", LAMCC},
+    {"MERCATOR", MERCAT},
+    {"POLAR_STEREOGRAPHIC", PS},
+    {"POLYCONIC", POLYC},
+    {"EQUIDISTANT_CONIC", EQUIDC},
+    {"TRANSVERSE_MERCATOR", TM},
+    {"STEREOGRAPHIC", STEREO},
+    {"LAMBERT_AZIMUTHAL_EQUAL-AREA", LAMAZ},
+    {"AZIMUTHAL_EQUIDISTANT", AZMEQD},
+    {"GNOMONIC", GNOMON},
+    {"ORTHOGRAPHIC", ORTHO},
+    {"GENERAL_VERTICAL_NEAR-SIDE_PERSPECTIVE", GVNSP},
+    {"SINUSOIDAL", SNSOID},
+    {"EQUIRECTANGULAR", EQRECT},
+    {"MILLER_CYLINDRICAL", MILLER},
+    {"VAN_DER_GRINTEN_I", VGRINT},
+    {"OBLIQUE_MERCATOR", HOM},
+    {"SPACE_OBLIQUE_MERCATOR", SOM},
+};
+
+// Units by their word in unitnames. The package's FEET are US survey feet (1200/3937 m); its
+// code 5 is the international foot (0.3048 m) and its code 6 means "units of the state-plane
+// table", which no record asks for.
+constexpr GctpCode kGctpUnits[] = {
+    {"RADIANS", RADIAN}, {"FEET", FEET},    {"METERS", METER},       {"SECONDS", SECOND},
+    {"DEGREES", DEGREE}, {"US_FEET", FEET}, {"INTL_FEET", INT_FEET},
+};
+
+template <std::size_t N, std::size_t M>
+long gctp_code(int code, const std::array<std::string_view, N>& words, const GctpCode (&table)[M]) {
+  if (code < 0 || code >= static_cast<int>(N)) return -1;
+  for (const auto& t : table)
+    if (t.word == words[static_cast<std::size_t>(code)]) return t.code;
+  return -1;
 }
 
-long gctp_units(int hunits) {
-  switch (hunits) {
-    case kUnitRadians:
-      return RADIAN;
-    case kUnitFeet:
-      return FEET;  // US survey feet
-    case kUnitMeters:
-      return METER;
-    case kUnitSeconds:
-      return SECOND;
-    case kUnitDegrees:
-      return DEGREE;
-    case kUnitUsFeet:
-      return FEET;
-    case kUnitIntlFeet:
-      return INT_FEET;
-    default:
-      return -1;
-  }
-}
+long gctp_system(int hsystem) { return gctp_code(hsystem, projnames, kGctpSystems); }
+long gctp_units(int hunits) { return gctp_code(hunits, unitnames, kGctpUnits); }
 
 constexpr long kGctpClarke1866 = 0;
 
