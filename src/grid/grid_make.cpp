@@ -1,0 +1,215 @@
+// Writing Cartesian grid files and the grid-maker command.
+#include "grid/grid_make.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/console.h"
+#include "plov/source/plov.h"
+#include "run/list_read.h"
+
+namespace zor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kInactiveDepth = -999.0f;
+
+bool increasing(const std::vector<double>& v) {
+  double prev = 0.0;
+  for (double c : v) {
+    if (!(c > prev)) return false;
+    prev = c;
+  }
+  return true;
+}
+
+std::string check_spec(const CartGridSpec& s) {
+  const std::size_t n = s.coordsi.size() * s.coordsj.size();
+  if (s.name.empty() || s.name.find('/') != std::string::npos)
+    return "the grid name must be one word without \"/\": \"" + s.name + "\"";
+  if (s.coordsi.empty() || s.coordsj.empty()) return "the grid needs at least one column and row";
+  if (!increasing(s.coordsi) || !increasing(s.coordsj))
+    return "the column and row edges must be positive and increasing";
+  if (s.celltypes.size() != n || s.depth.size() != n)
+    return "the grid has " + std::to_string(n) + " cells but " +
+           std::to_string(s.celltypes.size()) + " cell types and " +
+           std::to_string(s.depth.size()) + " depths";
+  return {};
+}
+
+// Writes the grid into an open file; returns "" or the step that failed.
+std::string write_contents(plov::hid_t file, const CartGridSpec& s) {
+  using namespace plov;
+  hid_t grid = -1, props = -1, depth = -1;
+  std::string err;
+  auto fail = [&](const std::string& what) {
+    if (err.empty()) err = "could not write " + what;
+  };
+  if (pvCreateGridGroup(file, s.name.c_str(), &grid) < 0) fail("the grid group " + s.name);
+  const int ni = static_cast<int>(s.coordsi.size()), nj = static_cast<int>(s.coordsj.size());
+  const int n = ni * nj;
+  if (err.empty() && pvWritePropertyDouble(grid, "CoordsI", ni, s.coordsi.data(), 0) < 0)
+    fail("CoordsI");
+  if (err.empty() && pvWritePropertyDouble(grid, "CoordsJ", nj, s.coordsj.data(), 0) < 0)
+    fail("CoordsJ");
+  if (err.empty() && pvCreatePropertyGroup(grid, &props) < 0) fail("the PROPERTIES group");
+  if (err.empty() && pvWritePropertyInt(props, "CellTypes", n, s.celltypes.data(), 0) < 0)
+    fail("CellTypes");
+  if (err.empty() && pvCreateScalarDataset(grid, "Datasets/Depth", "m", "hours", 0, &depth) < 0)
+    fail("the Depth dataset");
+  if (err.empty() && pvWriteScalarTimestep(depth, 0.0, n, s.depth.data()) < 0) fail("the depths");
+  if (depth > 0) pvCloseGroup(depth);
+  if (props > 0) pvCloseGroup(props);
+  if (grid > 0) pvCloseGroup(grid);
+  return err;
+}
+
+// The numbers of a text file in order; "" or the reason they could not be read.
+std::string read_numbers(const fs::path& file, std::vector<float>& values) {
+  std::ifstream in(file);
+  if (!in) return "could not open the depth file " + file.string();
+  std::string line;
+  int lineno = 0;
+  while (std::getline(in, line)) {
+    ++lineno;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const auto& item : list_items(line)) {
+      if (item.null) continue;
+      float v = 0.0f;
+      if (!list_parse(item.text, v))
+        return "line " + std::to_string(lineno) + " of " + file.string() + ": \"" + item.text +
+               "\" is not a number";
+      values.push_back(v);
+    }
+  }
+  return {};
+}
+
+void usage() {
+  con_lines({
+      "Writes a Cartesian grid file.",
+      "Usage: zor_make_grid --out FILE --ni N --nj N --dx D --dy D [--name NAME]",
+      "         [--depth D0] [--slope-x SX] [--slope-y SY] [--depth-file FILE] [--force]",
+      "  depth (m, positive down) = D0 + SX x + SY y at each cell centre, or one value per",
+      "  cell from the depth file (rows from the south, columns from the west; -999 marks an",
+      "  inactive cell)",
+  });
+}
+
+int fail_with(const std::string& text) {
+  con_line("ERROR: " + text);
+  return 1;
+}
+
+}  // namespace
+
+std::string grid_write_cart_file(const fs::path& file, const CartGridSpec& spec) {
+  if (std::string e = check_spec(spec); !e.empty()) return e;
+  fs::path partial = file;
+  partial += ".partial";
+  std::error_code ec;
+  fs::remove(partial, ec);
+  plov::hid_t fid = -1;
+  if (plov::pvCreateFile(partial.string().c_str(), &fid, true) < 0)
+    return "could not create " + partial.string();
+  std::string err = write_contents(fid, spec);
+  if (plov::pvCloseFile(fid) < 0 && err.empty()) err = "could not close " + partial.string();
+  if (err.empty()) {
+    fs::rename(partial, file, ec);
+    if (ec) err = "could not rename " + partial.string() + " to " + file.string();
+  }
+  if (!err.empty()) fs::remove(partial, ec);
+  return err;
+}
+
+std::vector<std::string> grid_cart_cards(const std::string& file, const std::string& name) {
+  return {"GRID_FILE \"" + file + "\"",
+          "BATHYMETRY_DATASET \"" + file + "\" \"" + name + "/Datasets/Depth\"",
+          "GRID_CELL_TYPES \"" + name + "/PROPERTIES/CellTypes\""};
+}
+
+int grid_make_main(const std::vector<std::string>& args) {
+  std::map<std::string, std::string> opt;
+  bool force = false;
+  const std::vector<std::string> known = {"--out",     "--ni",        "--nj",    "--dx",
+                                          "--dy",      "--name",      "--depth", "--slope-x",
+                                          "--slope-y", "--depth-file"};
+  for (std::size_t a = 0; a < args.size(); ++a) {
+    if (args[a] == "--force") {
+      force = true;
+      continue;
+    }
+    if (args[a] == "--help" || args[a] == "-h") {
+      usage();
+      return 0;
+    }
+    bool ok = false;
+    for (const auto& k : known) ok = ok || args[a] == k;
+    if (!ok || a + 1 >= args.size()) {
+      usage();
+      return fail_with(ok ? "no value after " + args[a] : "unknown option " + args[a]);
+    }
+    opt[args[a]] = args[a + 1];
+    ++a;
+  }
+  for (const char* req : {"--out", "--ni", "--nj", "--dx", "--dy"}) {
+    if (!opt.count(req)) {
+      usage();
+      return fail_with(std::string("missing ") + req);
+    }
+  }
+  int ni = 0, nj = 0;
+  double dx = 0.0, dy = 0.0, d0 = 1.0, sx = 0.0, sy = 0.0;
+  auto number = [&](const char* key, auto& v) {
+    return !opt.count(key) || list_parse(opt[key], v);
+  };
+  if (!number("--ni", ni) || !number("--nj", nj) || ni < 1 || nj < 1)
+    return fail_with("--ni and --nj must be positive whole numbers");
+  if (static_cast<long long>(ni) * nj > 2000000000LL) return fail_with("too many cells");
+  if (!number("--dx", dx) || !number("--dy", dy) || !(dx > 0.0) || !(dy > 0.0))
+    return fail_with("--dx and --dy must be positive numbers");
+  if (!number("--depth", d0) || !number("--slope-x", sx) || !number("--slope-y", sy))
+    return fail_with("--depth, --slope-x and --slope-y must be numbers");
+
+  const fs::path out = opt["--out"];
+  std::error_code ec;
+  if (fs::exists(out, ec) && !force)
+    return fail_with(out.string() + " exists; give --force to replace it");
+
+  CartGridSpec spec;
+  if (opt.count("--name")) spec.name = opt["--name"];
+  for (int i = 1; i <= ni; ++i) spec.coordsi.push_back(dx * i);
+  for (int j = 1; j <= nj; ++j) spec.coordsj.push_back(dy * j);
+  const std::size_t n = static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj);
+  if (opt.count("--depth-file")) {
+    if (std::string e = read_numbers(opt["--depth-file"], spec.depth); !e.empty())
+      return fail_with(e);
+    if (spec.depth.size() != n)
+      return fail_with("the depth file holds " + std::to_string(spec.depth.size()) +
+                       " values for " + std::to_string(n) + " cells");
+    for (float d : spec.depth) spec.celltypes.push_back(d == kInactiveDepth ? 0 : 1);
+  } else {
+    // Depth at the cell centre (x, y) = ((i - 1/2) dx, (j - 1/2) dy).
+    for (int j = 1; j <= nj; ++j) {
+      for (int i = 1; i <= ni; ++i) {
+        const double x = (i - 0.5) * dx, y = (j - 0.5) * dy;
+        spec.depth.push_back(static_cast<float>(d0 + sx * x + sy * y));
+        spec.celltypes.push_back(1);
+      }
+    }
+  }
+  if (std::string e = grid_write_cart_file(out, spec); !e.empty()) return fail_with(e);
+  con_line("Wrote " + std::to_string(ni) + " x " + std::to_string(nj) + " grid to " + out.string() +
+           "; cards:");
+  con_lines(grid_cart_cards(out.string(), spec.name));
+  return 0;
+}
+
+}  // namespace zor

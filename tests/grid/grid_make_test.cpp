@@ -1,0 +1,173 @@
+// The grid maker: files it writes (checked with h5dump) and its argument errors.
+#include "grid/grid_make.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "support/test_support.h"
+
+namespace zor {
+namespace {
+
+// Runs a program with arguments (no shell) and returns what it writes on standard output.
+std::string run_program(std::vector<std::string> argv) {
+  int fd[2];
+  if (pipe(fd) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fd[1], 1);
+    close(fd[0]);
+    close(fd[1]);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(fd[1]);
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  close(fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return out;
+}
+
+// The DATA block of one dataset in h5dump's output, blanks and line ends removed.
+std::string h5_data(const std::string& file, const std::string& path,
+                    const std::string& kind = "-d") {
+  const std::string out = run_program({"h5dump", kind, path, file});
+  const auto d = out.find("DATA {");
+  if (d == std::string::npos) return "missing: " + out;
+  const auto e = out.find('}', d + 6);
+  std::string data;
+  for (char c : out.substr(d + 6, e - d - 6))
+    if (c != ' ' && c != '\n') data += c;
+  return data;
+}
+
+class GridMake : public ::testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  test::TempDir dir;
+};
+
+TEST_F(GridMake, WritesTheGridGroupWithCoordinatesCellTypesAndDepth) {
+  ConsoleCapture cap;
+  ASSERT_EQ(grid_make_main({"--out", path("g.h5"), "--ni", "3", "--nj", "4", "--dx", "10", "--dy",
+                            "5", "--depth", "2", "--slope-x", "0.1", "--slope-y", "-0.2"}),
+            0)
+      << cap.output();
+  const std::string f = path("g.h5");
+  EXPECT_EQ(h5_data(f, "/Grid/CoordsI"), "(0):10,20,30");
+  EXPECT_EQ(h5_data(f, "/Grid/CoordsJ"), "(0):5,10,15,20");
+  EXPECT_EQ(h5_data(f, "/Grid/PROPERTIES/CellTypes"), "(0):1,1,1,1,1,1,1,1,1,1,1,1");
+  // depth = 2 + 0.1 x - 0.2 y at the centres x = 5, 15, 25 and y = 2.5, 7.5, 12.5, 17.5:
+  // row 1: 2.5 - 0.5 = 2, 3, 4; each row 1 m shallower than the one south of it.
+  EXPECT_EQ(h5_data(f, "/Grid/Datasets/Depth/Values"), "(0,0):2,3,4,1,2,3,0,1,2,-1,0,1");
+  EXPECT_EQ(h5_data(f, "/Grid/Datasets/Depth/Times"), "(0):0");
+  const std::string header = run_program({"h5dump", "-H", f});
+  for (const char* name : {"\"File Type\"", "\"File Version\"", "GROUP \"Grid\""})
+    EXPECT_NE(header.find(name), std::string::npos) << name;
+  EXPECT_EQ(h5_data(f, "/Grid/Grouptype", "-a"), "(0):\"GRID\"");
+  EXPECT_EQ(h5_data(f, "/Grid/Datasets/Depth/Grouptype", "-a"), "(0):\"DATASETSCALAR\"");
+  // The cards that read the file.
+  const auto lines = cap.lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "GRID_FILE \"" + f + "\"");
+  EXPECT_EQ(lines[2], "BATHYMETRY_DATASET \"" + f + "\" \"Grid/Datasets/Depth\"");
+  EXPECT_EQ(lines[3], "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"");
+}
+
+TEST_F(GridMake, DepthFileMarksInactiveCells) {
+  test::write_file(dir / "dep.txt", "1.5, 2.5 -999\n\n 4 5,6\r\n");
+  ConsoleCapture cap;
+  ASSERT_EQ(grid_make_main({"--out", path("g.h5"), "--ni", "3", "--nj", "2", "--dx", "20", "--dy",
+                            "20", "--name", "Bay", "--depth-file", path("dep.txt")}),
+            0)
+      << cap.output();
+  EXPECT_EQ(h5_data(path("g.h5"), "/Bay/PROPERTIES/CellTypes"), "(0):1,1,0,1,1,1");
+  EXPECT_EQ(h5_data(path("g.h5"), "/Bay/Datasets/Depth/Values"), "(0,0):1.5,2.5,-999,4,5,6");
+}
+
+TEST_F(GridMake, BadArgumentsWriteNothing) {
+  test::write_file(dir / "short.txt", "1 2 3\n");
+  test::write_file(dir / "word.txt", "1 2\n3 deep\n");
+  test::write_file(dir / "old.h5", "keep me");
+  const std::vector<std::string> base = {"--ni", "2", "--nj", "2", "--dx", "1", "--dy", "1"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), extra.begin(), extra.end());
+    return a;
+  };
+  const Case cases[] = {
+      {base, "ERROR: missing --out"},
+      {with({"--out", path("g.h5"), "--colour", "red"}), "ERROR: unknown option --colour"},
+      {with({"--out", path("g.h5"), "--depth"}), "ERROR: no value after --depth"},
+      {{"--out", path("g.h5"), "--ni", "0", "--nj", "2", "--dx", "1", "--dy", "1"},
+       "ERROR: --ni and --nj must be positive whole numbers"},
+      {{"--out", path("g.h5"), "--ni", "2", "--nj", "2", "--dx", "-1", "--dy", "1"},
+       "ERROR: --dx and --dy must be positive numbers"},
+      {with({"--out", path("g.h5"), "--slope-x", "steep"}),
+       "ERROR: --depth, --slope-x and --slope-y must be numbers"},
+      {with({"--out", path("g.h5"), "--depth-file", path("short.txt")}),
+       "ERROR: the depth file holds 3 values for 4 cells"},
+      {with({"--out", path("g.h5"), "--depth-file", path("word.txt")}),
+       "ERROR: line 2 of " + path("word.txt") + ": \"deep\" is not a number"},
+      {with({"--out", path("g.h5"), "--depth-file", path("none.txt")}),
+       "ERROR: could not open the depth file " + path("none.txt")},
+      {with({"--out", path("old.h5")}),
+       "ERROR: " + path("old.h5") + " exists; give --force to replace it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    ConsoleCapture cap;
+    EXPECT_EQ(grid_make_main(c.args), 1);
+    EXPECT_EQ(cap.lines().back(), c.error) << cap.output();
+    EXPECT_FALSE(std::filesystem::exists(dir / "g.h5"));
+  }
+  EXPECT_EQ(test::read_file(dir / "old.h5"), "keep me");
+}
+
+TEST_F(GridMake, ForceReplacesAnExistingFile) {
+  test::write_file(dir / "old.h5", "keep me");
+  ConsoleCapture cap;
+  ASSERT_EQ(grid_make_main({"--out", path("old.h5"), "--ni", "1", "--nj", "2", "--dx", "1", "--dy",
+                            "1", "--force"}),
+            0);
+  EXPECT_EQ(h5_data(path("old.h5"), "/Grid/CoordsJ"), "(0):1,2");
+  EXPECT_FALSE(std::filesystem::exists(dir / "old.h5.partial"));
+}
+
+TEST_F(GridMake, SpecChecksBeforeAnyFileIsMade) {
+  CartGridSpec s;
+  s.coordsi = {10, 5};
+  s.coordsj = {1};
+  s.celltypes = {1, 1};
+  s.depth = {1, 1};
+  EXPECT_EQ(grid_write_cart_file(dir / "g.h5", s),
+            "the column and row edges must be positive and increasing");
+  s.coordsi = {5, 10};
+  s.depth = {1};
+  EXPECT_EQ(grid_write_cart_file(dir / "g.h5", s),
+            "the grid has 2 cells but 2 cell types and 1 depths");
+  s.depth = {1, 1};
+  s.name = "A/B";
+  EXPECT_EQ(grid_write_cart_file(dir / "g.h5", s),
+            "the grid name must be one word without \"/\": \"A/B\"");
+  EXPECT_FALSE(std::filesystem::exists(dir / "g.h5"));
+}
+
+}  // namespace
+}  // namespace zor
