@@ -1,0 +1,149 @@
+// Reading a Cartesian grid from its PLOV grid file.
+//
+// The file holds, for a grid of ncellsi columns and ncellsj rows:
+//   <grid>/CoordsI, <grid>/CoordsJ   east edges of the columns and north edges of the rows (m
+//                                    from the origin), in the grid's group: depthpath up to
+//                                    its first "/"
+//   <group>/CellTypes                one type per full-grid cell (> 0 active), in the group
+//                                    of celltypespath (up to its last "/")
+//   depthpath                        scalar dataset, time step 1: depth per full-grid cell
+//                                    (m, positive down)
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "grid/grid_def.h"
+#include "grid/grid_lib.h"
+#include "plov/plov_binding.h"
+
+namespace zor {
+
+namespace {
+
+// Closes a PLOV file or group on every path out of the reader.
+class PvFile {
+ public:
+  explicit PvFile(const std::string& name) {
+    hid_t status = -1;
+    PV_OPEN_FILE(name, 1, id_, status);
+    if (status < 0) id_ = -1;
+  }
+  ~PvFile() {
+    int status = 0;
+    if (id_ > 0) PV_CLOSE_FILE(id_, status);
+  }
+  PvFile(const PvFile&) = delete;
+  PvFile& operator=(const PvFile&) = delete;
+  hid_t id() const { return id_; }
+
+ private:
+  hid_t id_ = -1;
+};
+
+class PvGroup {
+ public:
+  // An empty path is the file's root group itself.
+  PvGroup(hid_t parent, const std::string& path) {
+    if (path.empty()) {
+      id_ = parent;
+      owned_ = false;
+      return;
+    }
+    hid_t status = -1;
+    PV_OPEN_GROUP(parent, path, id_, status);
+    if (status < 0) id_ = -1;
+  }
+  ~PvGroup() {
+    int status = 0;
+    if (owned_ && id_ > 0) PV_CLOSE_GROUP(id_, status);
+  }
+  PvGroup(const PvGroup&) = delete;
+  PvGroup& operator=(const PvGroup&) = delete;
+  hid_t id() const { return id_; }
+  bool ok() const { return id_ > 0; }
+
+ private:
+  hid_t id_ = -1;
+  bool owned_ = true;
+};
+
+[[noreturn]] void missing(const std::string& what, const std::string& path,
+                          const std::string& file) {
+  fatal_stop({"ERROR: Could not read " + what + " \"" + path + "\" of grid file " + file});
+}
+
+// Whether two names denote the same file.
+bool same_file(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+}  // namespace
+
+void GRID_READ_CART() {
+  auto& g = grid_def;
+  const std::string file = g.gridfile;
+  g.nmaxfaces = 4;
+  g.nstencx = 2;
+  g.nstency = 2;
+
+  if (g.depthpath.empty())
+    fatal_stop({"ERROR: No BATHYMETRY_DATASET card names the depth dataset of grid file " + file});
+  if (g.celltypespath.empty())
+    fatal_stop({"ERROR: No GRID_CELL_TYPES card names the cell types of grid file " + file});
+  if (!g.depthfile.empty() && !same_file(g.depthfile, file)) {
+    warn({"WARNING: BATHYMETRY_DATASET names the file " + g.depthfile,
+          "  The depth is read from the grid file " + file});
+  }
+
+  PvFile f(file);
+  if (f.id() < 0) fatal_stop({"ERROR: Could not open grid file " + file});
+
+  // The cell-types group is celltypespath up to its last "/", the grid's group depthpath up
+  // to its first "/" (both blank, meaning the root, when the path has no "/").
+  const auto last = g.celltypespath.rfind('/');
+  const std::string typesgroup =
+      last == std::string::npos ? std::string() : g.celltypespath.substr(0, last + 1);
+  const auto first = g.depthpath.find('/');
+  const std::string gridgroup =
+      first == std::string::npos ? std::string() : g.depthpath.substr(0, first + 1);
+
+  PvGroup types(f.id(), typesgroup);
+  if (!types.ok()) missing("the cell-types group", typesgroup, file);
+  int nfull = 0, ni = 0, nj = 0, status = 0;
+  PV_GET_PROPERTY_LENGTH(types.id(), "CellTypes", nfull, status);
+  if (status < 0) missing("the cell types", typesgroup + "CellTypes", file);
+  PvGroup grid(f.id(), gridgroup);
+  if (!grid.ok()) missing("the grid group", gridgroup, file);
+  PV_GET_PROPERTY_LENGTH(grid.id(), "CoordsI", ni, status);
+  if (status < 0) missing("the column coordinates", gridgroup + "CoordsI", file);
+  PV_GET_PROPERTY_LENGTH(grid.id(), "CoordsJ", nj, status);
+  if (status < 0) missing("the row coordinates", gridgroup + "CoordsJ", file);
+
+  if (static_cast<long long>(ni) * nj != nfull) {
+    fatal_stop({"MAPPING ERROR: Grid structure is not understood by this code"}, ToDiag::no);
+  }
+
+  std::vector<float> coordsi(static_cast<std::size_t>(ni)), coordsj(static_cast<std::size_t>(nj));
+  std::vector<float> depth(static_cast<std::size_t>(nfull));
+  std::vector<int> celltypes(static_cast<std::size_t>(nfull));
+  PV_READ_PROPERTY_FLOAT(grid.id(), "CoordsI", ni, coordsi, status);
+  if (status < 0) missing("the column coordinates", gridgroup + "CoordsI", file);
+  PV_READ_PROPERTY_FLOAT(grid.id(), "CoordsJ", nj, coordsj, status);
+  if (status < 0) missing("the row coordinates", gridgroup + "CoordsJ", file);
+  {
+    PvGroup dset(f.id(), g.depthpath);
+    if (!dset.ok()) missing("the depth dataset", g.depthpath, file);
+    PV_READ_SCALAR_VALUES_AT_INDEX(dset.id(), 1, nfull, depth, status);
+    if (status < 0) missing("time step 1 of the depth dataset", g.depthpath, file);
+  }
+  PV_READ_PROPERTY_INT(types.id(), "CellTypes", nfull, celltypes, status);
+  if (status < 0) missing("the cell types", typesgroup + "CellTypes", file);
+
+  grid_build_cart(coordsi, coordsj, celltypes, depth, file);
+}
+
+}  // namespace zor

@@ -1,0 +1,317 @@
+// Reading Cartesian grid files and their coordinate data: files made in the test through the
+// PLOV library, read back through the grid cards and the reader.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "grid/grid_def.h"
+#include "grid/grid_lib.h"
+#include "grid/grid_make.h"
+#include "plov/source/plov.h"
+#include "run/card_file.h"
+#include "run/list_read.h"
+#include "run/run_def.h"
+#include "support/test_support.h"
+
+namespace zor {
+namespace {
+
+class GridReadCart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    run_def.flowpath = dir.path().string() + "/";
+    run_def.flowname = "bay";
+    grid_def = GridDef{};
+    GRID_DEFAULTS();
+    diag_set_path(dir / "ZOR_DIAG.txt");
+  }
+  void TearDown() override {
+    diag_set_path({});
+    card_file_close();
+  }
+
+  void run_cards(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    card_file_set_text(dir / "bay.zrcards", text);
+    std::string line;
+    while (card_next_line(line)) {
+      bool found = false;
+      GRID_CARDS(list_items(line)[0].text, found);
+      ASSERT_TRUE(found) << line;
+    }
+  }
+
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  test::TempDir dir;
+};
+
+// 3 x 4 grid of 10 m x 5 m cells written by the grid maker, depths from a file with full-grid
+// cell 5 (the centre of row 2) inactive:
+//   row 4:  10 11 12
+//   row 3:   7  8  9
+//   row 2:   4  -  6
+//   row 1:   1  2  3
+TEST_F(GridReadCart, GridMakerFileReadsBackIntoTheSameCellsAndDepths) {
+  test::write_file(dir / "dep.txt", "1 2 3\n4 -999 6\n7 8 9\n10 11 12\n");
+  ConsoleCapture cap;
+  ASSERT_EQ(grid_make_main({"--out", path("bay_grid.h5"), "--ni", "3", "--nj", "4", "--dx", "10",
+                            "--dy", "5", "--depth-file", path("dep.txt")}),
+            0)
+      << cap.output();
+  const auto lines = cap.lines();
+  run_cards(std::vector<std::string>(lines.begin() + 1, lines.end()));
+  GRID_READ_CART();
+  GRID_GEOMETRY_CART();
+  const auto& g = grid_def;
+  EXPECT_EQ(g.ncellsi, 3);
+  EXPECT_EQ(g.ncellsj, 4);
+  EXPECT_EQ(g.ncellsfull, 12);
+  EXPECT_EQ(g.ncells, 11);
+  // Ghosts: 2 * (3 + 4) around the grid plus one from each of the 4 neighbours of the hole.
+  EXPECT_EQ(g.ncellstot, 11 + 14 + 4);
+  const float depth[12] = {1, 2, 3, 4, 0, 6, 7, 8, 9, 10, 11, 12};
+  int k = 0;
+  for (int n = 1; n <= 12; ++n) {
+    if (n == 5) {
+      EXPECT_EQ(g.idactive(5), 0);
+      continue;
+    }
+    ++k;
+    SCOPED_TRACE("full-grid cell " + std::to_string(n));
+    EXPECT_EQ(g.idactive(n), k);
+    EXPECT_EQ(g.idfull(k), n);
+    EXPECT_FLOAT_EQ(g.zb(k), -depth[n - 1]);
+    EXPECT_EQ(g.icol(k), (n - 1) % 3 + 1);
+    EXPECT_EQ(g.jrow(k), (n - 1) / 3 + 1);
+    EXPECT_FLOAT_EQ(g.x(k), 10.0f * ((n - 1) % 3) + 5.0f);
+    EXPECT_FLOAT_EQ(g.y(k), 5.0f * ((n - 1) / 3) + 2.5f);
+    EXPECT_FLOAT_EQ(g.dx(k), 10.0f);
+    EXPECT_FLOAT_EQ(g.dy(k), 5.0f);
+  }
+  // Cell 4 (full-grid 4, west of the hole) has a ghost on its east side.
+  EXPECT_GT(g.cell2cell(4, 2), g.ncells);
+  EXPECT_FLOAT_EQ(g.ds(1, 1), 10.0f);  // north face of cell 1
+  EXPECT_FLOAT_EQ(g.dn(1, 1), 5.0f);
+}
+
+TEST_F(GridReadCart, BathymetryDatasetNamingAnotherFileWarnsAndReadsTheGridFile) {
+  CartGridSpec s;
+  s.coordsi = {10, 20};
+  s.coordsj = {10, 20};
+  s.celltypes = {1, 1, 1, 1};
+  s.depth = {3, 3, 3, 3};
+  ASSERT_EQ(grid_write_cart_file(dir / "bay_grid.h5", s), "");
+  run_cards({"GRID_FILE bay_grid.h5", "BATHYMETRY_DATASET other.h5 Grid/Datasets/Depth",
+             "GRID_CELL_TYPES Grid/PROPERTIES/CellTypes"});
+  ConsoleCapture cap;
+  GRID_READ_CART();
+  EXPECT_EQ(cap.lines(), (std::vector<std::string>{
+                             "WARNING: BATHYMETRY_DATASET names the file " + path("other.h5"),
+                             "  The depth is read from the grid file " + path("bay_grid.h5")}));
+  EXPECT_FLOAT_EQ(grid_def.zb(4), -3.0f);
+  EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt").find("WARNING: BATHYMETRY_DATASET"),
+            std::string::npos);
+  // Naming the grid file itself is quiet.
+  run_cards({"BATHYMETRY_DATASET bay_grid.h5 Grid/Datasets/Depth"});
+  cap.clear();
+  GRID_READ_CART();
+  EXPECT_EQ(cap.output(), "");
+}
+
+// A grid file whose column and row counts do not multiply to the cell count.
+void write_mismatched(const std::string& file) {
+  using namespace plov;
+  hid_t f = -1, g = -1, p = -1, d = -1;
+  ASSERT_GT(pvCreateFile(file.c_str(), &f, true), 0);
+  ASSERT_GT(pvCreateGridGroup(f, "Grid", &g), 0);
+  const double ci[3] = {1, 2, 3}, cj[2] = {1, 2};
+  const int types[5] = {1, 1, 1, 1, 1};
+  const float dep[5] = {1, 1, 1, 1, 1};
+  EXPECT_GE(pvWritePropertyDouble(g, "CoordsI", 3, ci, 0), 0);
+  EXPECT_GE(pvWritePropertyDouble(g, "CoordsJ", 2, cj, 0), 0);
+  ASSERT_GT(pvCreatePropertyGroup(g, &p), 0);
+  EXPECT_GE(pvWritePropertyInt(p, "CellTypes", 5, types, 0), 0);
+  ASSERT_GT(pvCreateScalarDataset(g, "Datasets/Depth", "m", "hours", 0, &d), 0);
+  EXPECT_GE(pvWriteScalarTimestep(d, 0.0, 5, dep), 0);
+  pvCloseGroup(d);
+  pvCloseGroup(p);
+  pvCloseGroup(g);
+  pvCloseFile(f);
+}
+
+TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
+  CartGridSpec s;
+  s.coordsi = {10, 20};
+  s.coordsj = {10, 20};
+  s.celltypes = {1, 1, 1, 1};
+  s.depth = {3, 3, 3, 3};
+  ASSERT_EQ(grid_write_cart_file(dir / "bay_grid.h5", s), "");
+  write_mismatched(path("odd_grid.h5"));
+  test::write_file(dir / "text_grid.h5", "not a grid\n");
+  const std::string good = path("bay_grid.h5");
+  struct Case {
+    std::string file, depthpath, typespath;
+    std::string message;
+    bool to_diag;
+  };
+  const Case cases[] = {
+      {path("none_grid.h5"), "Grid/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
+       "ERROR: Could not open grid file " + path("none_grid.h5"), true},
+      {path("text_grid.h5"), "Grid/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
+       "ERROR: Could not open grid file " + path("text_grid.h5"), true},
+      {good, "", "Grid/PROPERTIES/CellTypes",
+       "ERROR: No BATHYMETRY_DATASET card names the depth dataset of grid file " + good, true},
+      {good, "Grid/Datasets/Depth", "",
+       "ERROR: No GRID_CELL_TYPES card names the cell types of grid file " + good, true},
+      {good, "Grid/Datasets/Bathy", "Grid/PROPERTIES/CellTypes",
+       "ERROR: Could not read the depth dataset \"Grid/Datasets/Bathy\" of grid file " + good,
+       true},
+      {good, "Grid/Datasets/Depth", "Grid/PROPS/CellTypes",
+       "ERROR: Could not read the cell-types group \"Grid/PROPS/\" of grid file " + good, true},
+      {good, "Grid/Datasets/Depth", "Grid/CellTypes",
+       "ERROR: Could not read the cell types \"Grid/CellTypes\" of grid file " + good, true},
+      {good, "Mesh/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
+       "ERROR: Could not read the grid group \"Mesh/\" of grid file " + good, true},
+      {path("odd_grid.h5"), "Grid/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
+       "MAPPING ERROR: Grid structure is not understood by this code", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    GRID_DEFAULTS();
+    grid_def.gridfile = c.file;
+    grid_def.depthpath = c.depthpath;
+    grid_def.celltypespath = c.typespath;
+    std::filesystem::remove(dir / "ZOR_DIAG.txt");
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(GRID_READ_CART(), FatalStop);
+    const auto lines = cap.lines();
+    ASSERT_EQ(lines.size(), 2u) << cap.output();
+    EXPECT_EQ(lines[0], c.message);
+    EXPECT_EQ(lines[1], "Press any key to continue.");
+    const std::string diag = test::read_file(dir / "ZOR_DIAG.txt");
+    EXPECT_EQ(diag.find(c.message) != std::string::npos, c.to_diag) << diag;
+  }
+}
+
+// ---- Coordinate data of the grid file ----
+
+struct Coords {
+  int hunits = -1, vunits = -1, vdatum = -1;  // -1: attribute not written
+  std::string wkt;
+};
+
+void write_grid_with_coords(const std::string& file, const Coords* c) {
+  CartGridSpec s;
+  s.coordsi = {10};
+  s.coordsj = {10};
+  s.celltypes = {1};
+  s.depth = {1};
+  ASSERT_EQ(grid_write_cart_file(file, s), "");
+  if (!c) return;
+  using namespace plov;
+  hid_t f = -1, g = -1, cg = -1;
+  ASSERT_GT(pvOpenFile(file.c_str(), &f, false), 0);
+  ASSERT_GT(pvOpenGroup(f, "Grid", &g), 0);
+  ASSERT_GT(pvCreateCoordinateGroup(g, &cg), 0);
+  if (c->hunits >= 0) {
+    EXPECT_GE(pvWriteHorizontalUnits(cg, c->hunits), 0);
+  }
+  if (c->vunits >= 0) {
+    EXPECT_GE(pvWriteVerticalUnits(cg, c->vunits), 0);
+  }
+  if (c->vdatum >= 0) {
+    EXPECT_GE(pvWriteVerticalDatum(cg, c->vdatum), 0);
+  }
+  if (!c->wkt.empty()) {
+    EXPECT_GE(pvWriteWkt(cg, c->wkt.c_str()), 0);
+  }
+  pvCloseGroup(cg);
+  pvCloseGroup(g);
+  pvCloseFile(f);
+}
+
+const char* kUtmWkt =
+    "PROJCS[\"UTM_Zone_18_Northern_Hemisphere\",GEOGCS[\"GCS_North_American_1983\","
+    "DATUM[\"D_NORTH_AMERICAN_1983\",SPHEROID[\"GRS_1980\",6378137.0,298.257222101]],"
+    "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+    "PROJECTION[\"Transverse_Mercator\"],UNIT[\"Meter\",1.0]]";
+
+TEST_F(GridReadCart, CoordinateDataFillsTheProjectionRecord) {
+  struct Case {
+    std::string name;
+    Coords coords;
+    int hdatum, hsystem, zone, hunits, vdatum, vunits;
+    std::string hprojstr, vprojstr;
+  };
+  const std::string pretty =
+      "PROJCS [ \"NAD83_Maryland\" ,\n  GEOGCS [\"GCS\",\n    DATUM [ \"NAD83\" ,\n"
+      "      SPHEROID[\"GRS_1980\",6378137.0,298.257222101]]]]";
+  // Record before: datum 2, system 22, zone 0, units 2, vertical datum 9, vertical units 2.
+  const Case cases[] = {
+      {"UTM", {2, 0, 2, kUtmWkt}, 1, 1, 18, 2, 7, 1, "\"NAD83, UTM, 18, m\"", "\"NAVD88, US ft\""},
+      {"state plane, spaced text",
+       {1, 1, 1, pretty},
+       1,
+       2,
+       1900,
+       1,
+       8,
+       1,
+       "\"NAD83, State Plane, Maryland, Intl ft\"",
+       "\"NGVD29, Intl ft\""},
+      {"units 5 are metres, datum in other case unknown",
+       {5, 2, 0,
+        "PROJCS[\"UTM_Zone_9_X\",GEOGCS[\"G\",DATUM[\"D_North_American_1983\","
+        "SPHEROID[\"S\",1,1]]]]"},
+       2,
+       1,
+       9,
+       2,
+       9,
+       2,
+       "\", UTM, 9, m\"",
+       "\"Local, m\""},
+      {"no text", {0, 7, 5, ""}, 2, 22, 0, 1, 9, 2, "\", , , US ft\"", "\", \""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GRID_DEFAULTS();
+    grid_def.gridfile = path("c_grid.h5");
+    grid_def.celltypespath = "Grid/PROPERTIES/CellTypes";
+    write_grid_with_coords(grid_def.gridfile, &c.coords);
+    PROJ_READ_PLOV();
+    const auto& p = grid_def.gridproj;
+    EXPECT_EQ(p.hdatum, c.hdatum);
+    EXPECT_EQ(p.hsystem, c.hsystem);
+    EXPECT_EQ(p.zone, c.zone);
+    EXPECT_EQ(p.hunits, c.hunits);
+    EXPECT_EQ(p.vdatum, c.vdatum);
+    EXPECT_EQ(p.vunits, c.vunits);
+    EXPECT_EQ(grid_def.hprojstr, c.hprojstr);
+    EXPECT_EQ(grid_def.vprojstr, c.vprojstr);
+  }
+}
+
+TEST_F(GridReadCart, GridWithoutCoordinateDataIsLocalInMetres) {
+  GRID_DEFAULTS();
+  grid_def.gridfile = path("c_grid.h5");
+  grid_def.celltypespath = "Grid/PROPERTIES/CellTypes";
+  grid_def.gridproj.hsystem = 1;  // left as it was
+  grid_def.gridproj.zone = 18;
+  write_grid_with_coords(grid_def.gridfile, nullptr);
+  PROJ_READ_PLOV();
+  EXPECT_EQ(grid_def.hprojstr, "\"Local, m\"");
+  EXPECT_EQ(grid_def.vprojstr, "\"Local, m\"");
+  EXPECT_EQ(grid_def.gridproj.hsystem, 1);
+  EXPECT_EQ(grid_def.gridproj.zone, 18);
+  EXPECT_EQ(grid_def.gridproj.hunits, 2);
+}
+
+}  // namespace
+}  // namespace zor
