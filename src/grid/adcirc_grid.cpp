@@ -125,23 +125,20 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
   if (ne < 0 || np < 0)
     rd.fail("ERROR: Invalid element or node count in ADCIRC Grid File",
             fmt::format("NE = {}, NP = {}", ne, np));
-  mesh = TriMesh{};
-  mesh.ne = ne;
-  mesh.np = np;
-  mesh.x.resize(np);
-  mesh.y.resize(np);
-  mesh.z.resize(np);
+  // Values are collected as they are read, so a corrupt count ends at the end of the file
+  // rather than in a huge allocation.
+  std::vector<float> x, y, z;
   for (int k = 1; k <= np; ++k) {
     rd.record(4, "a node line", it);
     const int id = rd.to_int(it[0], "node number");
     if (id != k)
       rd.fail(fmt::format("ERROR: Invalid node ID at {}", k),
               fmt::format("node line {} carries the number {}", k, id));
-    mesh.x(k) = rd.to_real(it[1], "node x");
-    mesh.y(k) = rd.to_real(it[2], "node y");
-    mesh.z(k) = rd.to_real(it[3], "node depth");
+    x.push_back(rd.to_real(it[1], "node x"));
+    y.push_back(rd.to_real(it[2], "node y"));
+    z.push_back(rd.to_real(it[3], "node depth"));
   }
-  mesh.elems.resize(ne, 3);
+  std::vector<int> corners;
   for (int i = 1; i <= ne; ++i) {
     rd.record(5, "an element line", it);
     const int id = rd.to_int(it[0], "element number");
@@ -155,9 +152,23 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
       if (n < 1 || n > np)
         rd.fail(fmt::format("ERROR: Invalid node number in element {}", i),
                 fmt::format("corner {} is node {}, outside 1..{}", c, n, np));
-      mesh.elems(i, c) = n;
+      corners.push_back(n);
     }
   }
+  mesh = TriMesh{};
+  mesh.ne = ne;
+  mesh.np = np;
+  mesh.x.resize(np);
+  mesh.y.resize(np);
+  mesh.z.resize(np);
+  for (int k = 1; k <= np; ++k) {
+    mesh.x(k) = x[k - 1];
+    mesh.y(k) = y[k - 1];
+    mesh.z(k) = z[k - 1];
+  }
+  mesh.elems.resize(ne, 3);
+  for (int i = 1; i <= ne; ++i)
+    for (int c = 1; c <= 3; ++c) mesh.elems(i, c) = corners[3 * (i - 1) + (c - 1)];
 }
 
 void ADCIRC_GRID_WRITE(const std::string& file_name, const std::string& title,

@@ -110,6 +110,7 @@ TEST(AdcircGrid, InvalidFilesStopWithFileAndLine) {
       {"t\n2 3\n1 0 0 1\n2 1 0 1\n3 1 1 1\n1 3 1 2 3\n",
        {"Unexpected end of ADCIRC Grid File", "after line 6"}},
       {"t\n-1 3\n", {"Invalid element or node count", "NE = -1"}},
+      {"t\n1 2000000000\n1 0 0 1\n", {"Unexpected end of ADCIRC Grid File", "after line 3"}},
   };
   for (const auto& c : cases) {
     test::TempDir dir;

@@ -642,8 +642,13 @@ TEST(IntpCoefIndex, SameWeightsAsThePlainScan) {
     expect_same(a.coef, b.coef, "flow -> wave intpcoef");
   }
   // Polygon meshes, flow -> wave.
-  for (float jitter : {0.0f, 0.2f}) {
-    const test::PolyMesh p = test::make_poly_mesh(9, 7, 10.0f, jitter, 5);
+  // With every third cell reduced to one face, points between them fall to the polygons
+  // around the mesh nodes.
+  for (int variant = 0; variant < 3; ++variant) {
+    const float jitter = variant == 0 ? 0.0f : 0.2f;
+    test::PolyMesh p = test::make_poly_mesh(9, 7, 10.0f, jitter, 5);
+    if (variant == 2)
+      for (int c = 1; c <= p.ncells; c += 3) p.ncface(c) = 1;
     grid_def = GridDef{};
     grid_def.areamin = p.areamin;
     const WaveGridAxes w = wave_axes(50, 40, 2.5f, -15.0f, -15.0f, 3.0f, -2.0f, 10.0f);
@@ -657,6 +662,12 @@ TEST(IntpCoefIndex, SameWeightsAsThePlainScan) {
                         p.nmaxcellnode, p.nncell, p.node2cell, w, 30.0f, ib, cb, IntpSearch::scan);
     expect_same(ia, ib, "mesh flow -> wave intp");
     expect_same(ca, cb, "mesh flow -> wave intpcoef");
+    if (variant == 2) {
+      int npoly = 0;  // four contributors: a polygon around a node
+      for (int i = 1; i <= w.ni; ++i)
+        for (int j = 1; j <= w.nj; ++j) npoly += ia(i, j, 0) == 4;
+      EXPECT_GT(npoly, 0);
+    }
   }
   // Wave -> flow, including centres on wave points and lines.
   {
