@@ -73,6 +73,18 @@ TEST_F(PlovTimestepTest, AppendWithNumTimesReusesRowsBeyondTheCount) {
   EXPECT_EQ(pvtReadDset1DDouble(g_, "Times", 5, v.data()), PV_ERROR_DATASET);
 }
 
+TEST_F(PlovTimestepTest, MalformedNumTimesCountsAsAbsent) {
+  make_times(2);
+  int two[2] = {1, 1};
+  ASSERT_GE(pvpWriteAttributeInt(g_, "NumTimes", 2, two), 0);
+  int n = 0;
+  EXPECT_EQ(pvtReadNumTimes(g_, &n), 1);
+  EXPECT_EQ(n, -1);
+  double t = 3;
+  EXPECT_GE(pvtAppendValues1D(g_, "Times", 1, &t), 0);
+  EXPECT_EQ(times(3), std::vector<double>({1, 2, 3}));
+}
+
 TEST_F(PlovTimestepTest, RowsOfAnotherWidthAreRefusedWithoutGrowth) {
   pvpDatasetParams p;
   pvpInitDatasetParams(&p, 2, true, -1);

@@ -108,11 +108,12 @@ int append_1d(hid_t group, const char* name, pvsize_t count, hid_t mem_type, con
 }  // namespace
 
 int pvtReadNumTimes(hid_t group, int* n) {
+  // An absent NumTimes is normal: the probe leaves no message. A malformed one (not a single
+  // integer) counts as absent.
   int value = -1;
-  AttrId attr(open_attr_quiet(group, "NumTimes"));
-  if (attr.ok()) {
+  {
     ErrorSilence quiet;
-    if (H5Aread(attr, H5T_NATIVE_INT, &value) < 0) value = -1;
+    if (pvpReadAttributeInt(group, "NumTimes", 1, &value) < 0) value = -1;
   }
   if (n) *n = value;
   return 1;
