@@ -1,0 +1,267 @@
+#include "discretisation/deferred_corrections.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "discretisation/der_lib.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
+
+namespace zor {
+
+namespace {
+
+enum class Conv { none, hlpa, gamma };
+enum class Cls { regular, joint, polygon };
+
+constexpr float kTiny = 1e-6f;
+
+// One transported component: its field (not needed for the skewness-only forms), its
+// gradients, its source and its per-face correction scratch.
+struct Comp {
+  const Array1<float>* phi;
+  const Array1<float>* gx;
+  const Array1<float>* gy;
+  Array1<float>* s;
+  Array2<float>* ds;
+};
+
+// Correction c of the outflow of cell i through its face k (neighbour n, back face kk),
+// F = flux(i,k), a = acoef(i,k), w = fintp(i,k). In the low-order outflow (a + F) multiplies
+// phi_i and -a multiplies phi_n.
+//
+// Skewness S and corrected values phi' (gradients along the face, rp):
+//   joint, east/west face:  |rpy(i,k)| > 1e-6:  S = (a + F) dphi/dy_i rpy(i,k),
+//                                               phi'_i = phi_i + dphi/dy_i rpy(i,k)
+//                           else |rpy(n,kk)| > 1e-6: S = -a dphi/dy_n rpy(n,kk),
+//                                               phi'_n = phi_n + dphi/dy_n rpy(n,kk)
+//   joint, north/south face: the same with rpx and dphi/dx
+//   polygon:  g1 = grad phi_i . rp(i,k),  g2 = grad phi_n . rp(n,kk),
+//             S = (a + F) g1 - a g2,  phi'_i = phi_i + g1,  phi'_n = phi_n + g2
+// Convection, with C the upwind and D the downwind cell (by the sign of F), (c, kc) the
+// upwind face and dn the centre-to-centre vector along the normal:
+//   x = 1 - (phi'_D - phi'_C) / (2 max(grad phi_C . dn(c,kc), 1e-6))    normalised upwind value
+//   for 0 < x < 1:  HLPA   Delta = F (phi'_D - phi'_C) x
+//                   NVD    Delta = F psi(x) (phi_L - phi'_C),  phi_L = (1 - w) phi'_i + w phi'_n
+// c = S + Delta.
+template <Conv kConv>
+inline float face_correction(Cls cls, bool ew, PsiFunction psi, const Comp& c, int i, int k, int n,
+                             int kk, float F, float a, float w) {
+  const auto& g = grid_def;
+  const auto& gx = *c.gx;
+  const auto& gy = *c.gy;
+  float S = 0.0f, pi = 0.0f, pn = 0.0f;
+  if constexpr (kConv != Conv::none) {
+    pi = (*c.phi)(i);
+    pn = (*c.phi)(n);
+  }
+  if (cls == Cls::joint) {
+    const auto& rp = ew ? g.rpy : g.rpx;
+    const auto& gr = ew ? gy : gx;
+    const float r1 = rp(i, k), r2 = rp(n, kk);
+    if (std::fabs(r1) > kTiny) {
+      S = (a + F) * gr(i) * r1;
+      pi += gr(i) * r1;
+    } else if (std::fabs(r2) > kTiny) {
+      S = -a * gr(n) * r2;
+      pn += gr(n) * r2;
+    }
+  } else if (cls == Cls::polygon) {
+    const float g1 = gx(i) * g.rpx(i, k) + gy(i) * g.rpy(i, k);
+    const float g2 = gx(n) * g.rpx(n, kk) + gy(n) * g.rpy(n, kk);
+    S = (a + F) * g1 - a * g2;
+    pi += g1;
+    pn += g2;
+  }
+  if constexpr (kConv == Conv::none) {
+    return S;
+  } else {
+    const bool fwd = F > 0.0f;
+    const int cc = fwd ? i : n, kc = fwd ? k : kk;
+    const float phi_c = fwd ? pi : pn, phi_d = fwd ? pn : pi;
+    float rise;
+    if (cls == Cls::polygon)
+      rise = gx(cc) * g.dnx(cc, kc) + gy(cc) * g.dny(cc, kc);
+    else if (ew)
+      rise = gx(cc) * g.dnx(cc, kc);
+    else
+      rise = gy(cc) * g.dny(cc, kc);
+    const float x = 1.0f - 0.5f * (phi_d - phi_c) / std::max(rise, kTiny);
+    float delta = 0.0f;
+    if (x > 0.0f && x < 1.0f) {
+      if constexpr (kConv == Conv::hlpa) {
+        delta = F * (phi_d - phi_c) * x;
+      } else {
+        const float phi_l = (1.0f - w) * pi + w * pn;
+        delta = F * psi(x) * (phi_l - phi_c);
+      }
+    }
+    return S + delta;
+  }
+}
+
+// Two-cell form on a uniform Cartesian grid, with U the cell upwind of C:
+//   F >= 0: C = i, D = n, U = the cell behind i;  F < 0: C = n, D = i, U = the cell beyond n;
+//   x = (phi_C - phi_U) / (phi_D - phi_U); outside 0 < x < 1 (a non-finite x included) no
+//   correction; HLPA Delta = F (phi_D - phi_C) x; NVD Delta = F psi(x) (phi_L - phi_C).
+template <Conv kConv>
+inline float two_cell_correction(PsiFunction psi, const Array1<float>& phi, int i, int k, int n,
+                                 float F, float w) {
+  const auto& g = grid_def;
+  if (k > 4) return 0.0f;  // only the four faces of a Cartesian cell have an opposite
+  const bool fwd = F >= 0.0f;
+  const int cc = fwd ? i : n, cd = fwd ? n : i;
+  const int cu = fwd ? g.cell2cell(i, g.idiropp(k)) : g.cell2cell(n, k);
+  const float phi_c = phi(cc), phi_d = phi(cd), phi_u = phi(cu);
+  const float x = (phi_c - phi_u) / (phi_d - phi_u);
+  if (!(x > 0.0f && x < 1.0f)) return 0.0f;
+  if constexpr (kConv == Conv::hlpa) {
+    return F * (phi_d - phi_c) * x;
+  } else {
+    const float phi_l = (1.0f - w) * phi(i) + w * phi(n);
+    return F * psi(x) * (phi_l - phi_c);
+  }
+}
+
+enum class Form { skew_only, gradient, two_cell };
+
+// Clear the per-face corrections, evaluate every owned face once (both sides), sum into the
+// sources: su(i) -= sum_k dsu(i,k).
+template <Conv kConv, int N>
+void defcor(Form form, PsiFunction psi, Comp (&comps)[N]) {
+  const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
+  const auto& flux = flow_def.flux;
+  const auto& acoef = flow_def.acoef;
+  const auto& fintp = intp_lib.fintp;
+  DER_SCRATCH_INIT();
+  const bool all_cells = form != Form::skew_only;
+
+  // Rows the routine clears and sums: all active cells, or the joint and polygon cells.
+  const auto for_rows = [&](auto&& body) {
+    if (all_cells) {
+#pragma omp parallel for schedule(static)
+      for (int i = 1; i <= g.ncells; ++i) body(i);
+    } else {
+#pragma omp parallel for schedule(static)
+      for (int m = 1; m <= g.ncellsjnt; ++m) body(g.idjnt(m));
+#pragma omp parallel for schedule(static)
+      for (int i = 1; i <= g.ncellspoly; ++i) body(i);
+    }
+  };
+
+  for_rows([&](int i) {
+    for (auto& c : comps)
+      for (int k = 1; k <= g.ncface(i); ++k) (*c.ds)(i, k) = 0.0f;
+  });
+
+  const auto face = [&](Cls cls, bool ew, int i, int k) {
+    const int n = g.cell2cell(i, k);
+    if (n > g.ncells || iwet(n) == 0) return;  // boundary faces and dry neighbours: none
+    const int kk = g.llec2llec(i, k);
+    const float F = flux(i, k), a = acoef(i, k), w = fintp(i, k);
+    for (auto& c : comps) {
+      const float corr = form == Form::two_cell
+                             ? two_cell_correction<kConv>(psi, *c.phi, i, k, n, F, w)
+                             : face_correction<kConv>(cls, ew, psi, c, i, k, n, kk, F, a, w);
+      (*c.ds)(i, k) = corr;
+      (*c.ds)(n, kk) = -corr;
+    }
+  };
+  // Regular and joint cells: owned east/west faces, then owned north/south faces.
+  const auto axis_faces = [&](Cls cls, int i) {
+    if (iwet(i) == 0) return;
+    for (int j = 1; j <= g.nxface(i); ++j) face(cls, true, i, g.kxface(i, j));
+    for (int j = 1; j <= g.nyface(i); ++j) face(cls, false, i, g.kyface(i, j));
+  };
+  const auto owned_faces = [&](Cls cls, int i) {
+    if (iwet(i) == 0) return;
+    for (int j = 1; j <= g.nfaceown(i); ++j) face(cls, false, i, g.kfaceown(i, j));
+  };
+
+  if (form == Form::two_cell) {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= g.ncells; ++i) owned_faces(Cls::regular, i);
+  } else {
+    if (form == Form::gradient) {
+#pragma omp parallel for schedule(static)
+      for (int m = 1; m <= g.ncellsreg; ++m) axis_faces(Cls::regular, g.idreg(m));
+    }
+#pragma omp parallel for schedule(static)
+    for (int m = 1; m <= g.ncellsjnt; ++m) axis_faces(Cls::joint, g.idjnt(m));
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= g.ncellspoly; ++i) owned_faces(Cls::polygon, i);
+  }
+
+  for_rows([&](int i) {
+    for (auto& c : comps) {
+      float sum = 0.0f;
+      for (int k = 1; k <= g.ncface(i); ++k) sum += (*c.ds)(i, k);
+      (*c.s)(i) -= sum;
+    }
+  });
+}
+
+}  // namespace
+
+void DEFCORPARAGRAD(const Array1<float>& dphix, const Array1<float>& dphiy, Array1<float>& su) {
+  Comp c[1] = {{nullptr, &dphix, &dphiy, &su, &der_lib.dsu}};
+  defcor<Conv::none>(Form::skew_only, nullptr, c);
+}
+
+void DEFCORPARAGRADVEC(const Array1<float>& dux, const Array1<float>& duy, const Array1<float>& dvx,
+                       const Array1<float>& dvy, Array1<float>& su, Array1<float>& sv) {
+  Comp c[2] = {{nullptr, &dux, &duy, &su, &der_lib.dsu}, {nullptr, &dvx, &dvy, &sv, &der_lib.dsv}};
+  defcor<Conv::none>(Form::skew_only, nullptr, c);
+}
+
+// Gradients by the joint-cell recomputation (all cells on meshes), from zero.
+void DEFCORPARA(const Array1<float>& phi, Array1<float>& su) {
+  DER_SCRATCH_INIT();
+  auto& gx = der_lib.gradx_work;
+  auto& gy = der_lib.grady_work;
+  gx.fill(0.0f);
+  gy.fill(0.0f);
+  GRADXYRECON(phi, 1, gx, gy);
+  DEFCORPARAGRAD(gx, gy, su);
+}
+
+void DEFCORHLPA(const Array1<float>& phi, Array1<float>& su) {
+  Comp c[1] = {{&phi, nullptr, nullptr, &su, &der_lib.dsu}};
+  defcor<Conv::hlpa>(Form::two_cell, nullptr, c);
+}
+
+void DEFCORGAMMA(PsiFunction psi, const Array1<float>& phi, Array1<float>& su) {
+  Comp c[1] = {{&phi, nullptr, nullptr, &su, &der_lib.dsu}};
+  defcor<Conv::gamma>(Form::two_cell, psi, c);
+}
+
+void DEFCORHLPAGRAD(const Array1<float>& phi, const Array1<float>& dphix,
+                    const Array1<float>& dphiy, Array1<float>& su) {
+  Comp c[1] = {{&phi, &dphix, &dphiy, &su, &der_lib.dsu}};
+  defcor<Conv::hlpa>(Form::gradient, nullptr, c);
+}
+
+void DEFCORGAMMAGRAD(PsiFunction psi, const Array1<float>& phi, const Array1<float>& dphix,
+                     const Array1<float>& dphiy, Array1<float>& su) {
+  Comp c[1] = {{&phi, &dphix, &dphiy, &su, &der_lib.dsu}};
+  defcor<Conv::gamma>(Form::gradient, psi, c);
+}
+
+void DEFCORHLPAGRADVEC(const Array1<float>& u, const Array1<float>& v, const Array1<float>& dux,
+                       const Array1<float>& duy, const Array1<float>& dvx, const Array1<float>& dvy,
+                       Array1<float>& su, Array1<float>& sv) {
+  Comp c[2] = {{&u, &dux, &duy, &su, &der_lib.dsu}, {&v, &dvx, &dvy, &sv, &der_lib.dsv}};
+  defcor<Conv::hlpa>(Form::gradient, nullptr, c);
+}
+
+void DEFCORGAMMAGRADVEC(PsiFunction psi, const Array1<float>& u, const Array1<float>& v,
+                        const Array1<float>& dux, const Array1<float>& duy,
+                        const Array1<float>& dvx, const Array1<float>& dvy, Array1<float>& su,
+                        Array1<float>& sv) {
+  Comp c[2] = {{&u, &dux, &duy, &su, &der_lib.dsu}, {&v, &dvx, &dvy, &sv, &der_lib.dsv}};
+  defcor<Conv::gamma>(Form::gradient, psi, c);
+}
+
+}  // namespace zor

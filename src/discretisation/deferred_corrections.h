@@ -1,0 +1,45 @@
+// Deferred corrections of the transport equations.
+//
+// The cell systems are assembled with low-order implicit face coefficients (acoef, with the
+// face fluxes flux). A deferred correction adds to the explicit source su the difference
+// between a better face flux and the one the implicit coefficients represent, evaluated with
+// the latest cell values; repeated every outer iteration, the solution approaches the better
+// fluxes while the matrix keeps its low-order coefficients. Two corrections, alone or
+// together:
+//   skewness (PARA):       cell values extrapolated along the face by the gradient where the
+//                          two centres are not aligned across the face (joint and polygon
+//                          cells);
+//   convection (HLPA, NVD): the upwind face value replaced by a bounded higher-order one.
+// Each face is evaluated once by the cell that owns it and enters its two cells with opposite
+// signs, so the sum of the sources over the active cells is unchanged.
+#pragma once
+
+#include "base/array.h"
+#include "discretisation/advection_weights.h"
+
+namespace zor {
+
+// Skewness only, on joint and polygon cells; DEFCORPARA computes the gradients itself.
+void DEFCORPARA(const Array1<float>& phi, Array1<float>& su);
+void DEFCORPARAGRAD(const Array1<float>& dphix, const Array1<float>& dphiy, Array1<float>& su);
+void DEFCORPARAGRADVEC(const Array1<float>& dux, const Array1<float>& duy, const Array1<float>& dvx,
+                       const Array1<float>& dvy, Array1<float>& su, Array1<float>& sv);
+
+// Convection correction, two-cell form (uniform Cartesian grids), no skewness.
+void DEFCORHLPA(const Array1<float>& phi, Array1<float>& su);
+void DEFCORGAMMA(PsiFunction psi, const Array1<float>& phi, Array1<float>& su);
+
+// Convection correction, gradient form, skewness included.
+void DEFCORHLPAGRAD(const Array1<float>& phi, const Array1<float>& dphix,
+                    const Array1<float>& dphiy, Array1<float>& su);
+void DEFCORGAMMAGRAD(PsiFunction psi, const Array1<float>& phi, const Array1<float>& dphix,
+                     const Array1<float>& dphiy, Array1<float>& su);
+void DEFCORHLPAGRADVEC(const Array1<float>& u, const Array1<float>& v, const Array1<float>& dux,
+                       const Array1<float>& duy, const Array1<float>& dvx, const Array1<float>& dvy,
+                       Array1<float>& su, Array1<float>& sv);
+void DEFCORGAMMAGRADVEC(PsiFunction psi, const Array1<float>& u, const Array1<float>& v,
+                        const Array1<float>& dux, const Array1<float>& duy,
+                        const Array1<float>& dvx, const Array1<float>& dvy, Array1<float>& su,
+                        Array1<float>& sv);
+
+}  // namespace zor

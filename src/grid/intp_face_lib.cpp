@@ -1,0 +1,324 @@
+#include "grid/intp_face_lib.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+
+namespace zor {
+
+// Face weights. A later rule overwrites an earlier one.
+//   regular cells (faces 1-4 = N, E, S, W):  f(i,k) = h(i) / (h(c_k) + h(i)), h = dy on
+//       north and south faces, dx on east and west faces: the neighbour's weight grows with
+//       the distance of the face from the cell's own centre;
+//   joint cells, every face:                 the same by the face direction;
+//   polygon cells, owned faces:              f(i,k) = |rn(i,k)| / (|rn(n,kk)| + |rn(i,k)|),
+//                                            f(n,kk) = 1 - f(i,k).
+void INTP_FACE_WEIGHTS() {
+  const auto& g = grid_def;
+  auto& fintp = intp_lib.fintp;
+  fintp.resize(g.ncellstot, g.nmaxfaces, 0.0f);
+
+  for (int m = 1; m <= g.ncellsreg; ++m) {
+    const int i = g.idreg(m);
+    const auto nb = [&](int k) { return g.cell2cell(i, k); };
+    fintp(i, 1) = g.dy(i) / (g.dy(nb(1)) + g.dy(i));
+    fintp(i, 2) = g.dx(i) / (g.dx(nb(2)) + g.dx(i));
+    fintp(i, 3) = g.dy(i) / (g.dy(nb(3)) + g.dy(i));
+    fintp(i, 4) = g.dx(i) / (g.dx(nb(4)) + g.dx(i));
+  }
+  for (int m = 1; m <= g.ncellsjnt; ++m) {
+    const int i = g.idjnt(m);
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int n = g.cell2cell(i, k);
+      const int d = g.idirface(i, k);
+      fintp(i, k) = (d == kEast || d == kWest) ? g.dx(i) / (g.dx(n) + g.dx(i))
+                                               : g.dy(i) / (g.dy(n) + g.dy(i));
+    }
+  }
+  for (int i = 1; i <= g.ncellspoly; ++i) {
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int k = g.kfaceown(i, j);
+      const int n = g.cell2cell(i, k);
+      const int kk = g.llec2llec(i, k);
+      const float a = std::hypot(g.rnx(i, k), g.rny(i, k));
+      const float b = std::hypot(g.rnx(n, kk), g.rny(n, kk));
+      // Both centres on the face line only in a degenerate cell; take the mean there.
+      const float f = (a + b) > 0.0f ? a / (b + a) : 0.5f;
+      fintp(i, k) = f;
+      fintp(n, kk) = 1.0f - f;
+    }
+  }
+}
+
+// Node value = sum over the active cells c around the node of w_c phi(c), w_c = raw_c / sum.
+namespace {
+template <class RawWeight>
+void node_weights(int nnodes, const Array1<int>& nncell, int nmaxcellnode,
+                  const Array2<int>& node2cell, int ncells, Array2<float>& w, RawWeight raw) {
+  for (int j = 1; j <= nnodes; ++j) {
+    for (int m = 1; m <= nmaxcellnode; ++m) w(j, m) = 0.0f;
+    float sum = 0.0f;
+    for (int m = 1; m <= nncell(j); ++m) {
+      const int c = node2cell(j, m);
+      if (c >= 1 && c <= ncells) {
+        w(j, m) = raw(j, c);
+        sum += w(j, m);
+      }
+    }
+    // A node without an active cell around it keeps zero weights.
+    if (sum != 0.0f)
+      for (int m = 1; m <= nmaxcellnode; ++m) w(j, m) /= sum;
+  }
+}
+}  // namespace
+
+void INTP_NODE_WEIGHTS(int nnodes, const Array1<int>& nncell, int nmaxcellnode,
+                       const Array2<int>& node2cell, int ncells, int /*ncellstot*/,
+                       const Array1<float>& areap, Array2<float>& w) {
+  node_weights(nnodes, nncell, nmaxcellnode, node2cell, ncells, w,
+               [&](int, int c) { return 1.0f / areap(c); });
+}
+
+void INTP_NODE_WEIGHTS_IDW(int nnodes, const Array1<int>& nncell, int nmaxcellnode,
+                           const Array2<int>& node2cell, const Array1<float>& xnode,
+                           const Array1<float>& ynode, int ncells, int /*ncellstot*/,
+                           const Array1<float>& xc, const Array1<float>& yc, float power,
+                           Array2<float>& w) {
+  node_weights(nnodes, nncell, nmaxcellnode, node2cell, ncells, w, [&](int j, int c) {
+    const float d = std::hypot(xnode(j) - xc(c), ynode(j) - yc(c));
+    return std::pow(d, -power);
+  });
+  // A centre on the node (d = 0, infinite raw weight) takes the node's value alone.
+  for (int j = 1; j <= nnodes; ++j) {
+    int on_node = 0;
+    for (int m = 1; m <= nncell(j) && on_node == 0; ++m) {
+      const int c = node2cell(j, m);
+      if (c >= 1 && c <= ncells && xnode(j) == xc(c) && ynode(j) == yc(c)) on_node = m;
+    }
+    if (on_node == 0) continue;
+    for (int m = 1; m <= nmaxcellnode; ++m) w(j, m) = (m == on_node) ? 1.0f : 0.0f;
+  }
+}
+
+// Pseudo-Laplacian weights: with (dx, dy) = node minus cell centre and, over the node's
+// active cells, Rx = sum dx, Ry = sum dy, Ixx = sum dx^2, Iyy = sum dy^2, Ixy = sum dx dy,
+// D = Ixx Iyy - Ixy^2, the weights 1 + lx dx + ly dy with
+//     lx = (Ixy Ry - Iyy Rx) / D,   ly = (Ixy Rx - Ixx Ry) / D
+// satisfy sum w dx = sum w dy = 0, so a linear field is exact at the node. With D = 0 (fewer
+// than three cells, or cells in a line) the weights are equal.
+void INTP_NODE_WEIGHTS_LIN(int nnodes, const Array1<int>& nncell, int nmaxcellnode,
+                           const Array2<int>& node2cell, const Array1<float>& xnode,
+                           const Array1<float>& ynode, int ncells, int /*ncellstot*/,
+                           const Array1<float>& xc, const Array1<float>& yc, Array2<float>& w) {
+  for (int j = 1; j <= nnodes; ++j) {
+    double rx = 0, ry = 0, ixx = 0, iyy = 0, ixy = 0;
+    for (int m = 1; m <= nncell(j); ++m) {
+      const int c = node2cell(j, m);
+      if (c < 1 || c > ncells) continue;
+      const double ddx = xnode(j) - xc(c), ddy = ynode(j) - yc(c);
+      rx += ddx;
+      ry += ddy;
+      ixx += ddx * ddx;
+      iyy += ddy * ddy;
+      ixy += ddx * ddy;
+    }
+    const double det = ixx * iyy - ixy * ixy;
+    const double scale = std::max(ixx * iyy, 1e-300);
+    double lx = 0, ly = 0;
+    if (std::fabs(det) > 1e-9 * scale) {
+      lx = (ixy * ry - iyy * rx) / det;
+      ly = (ixy * rx - ixx * ry) / det;
+    }
+    for (int m = 1; m <= nmaxcellnode; ++m) w(j, m) = 0.0f;
+    double sum = 0;
+    for (int m = 1; m <= nncell(j); ++m) {
+      const int c = node2cell(j, m);
+      if (c < 1 || c > ncells) continue;
+      const double raw = 1 + lx * (xnode(j) - xc(c)) + ly * (ynode(j) - yc(c));
+      w(j, m) = static_cast<float>(raw);
+      sum += raw;
+    }
+    if (sum != 0)
+      for (int m = 1; m <= nmaxcellnode; ++m) w(j, m) = static_cast<float>(w(j, m) / sum);
+  }
+}
+
+void INTP_SETUP() {
+  const auto& g = grid_def;
+  INTP_FACE_WEIGHTS();
+  if (g.ncellspoly > 0) {
+    intp_lib.wnode.resize(g.nnodes, g.nmaxcellnode, 0.0f);
+    INTP_NODE_WEIGHTS(g.nnodes, g.nncell, g.nmaxcellnode, g.node2cell, g.ncells, g.ncellstot,
+                      g.areap, intp_lib.wnode);
+  }
+}
+
+namespace {
+
+// Face value of one face under option iopt; returns false when the option computes nothing.
+// L = (1 - f) phi_i + f phi_n; E(c,k) = phi_c + grad phi_c . r(c,k) the value extrapolated
+// from cell c to its face k.
+inline bool option_value(int iopt, int i, int k, int n, int kk, float f, const Array1<float>& phi,
+                         const Array1<float>* dphix, const Array1<float>* dphiy, float& v) {
+  const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
+  const float phi_i = phi(i), phi_n = phi(n);
+  const float L = (1.0f - f) * phi_i + f * phi_n;
+  const bool wet_i = iwet(i) == 1, wet_n = iwet(n) == 1;
+  switch (iopt) {
+    case 0:
+      v = L;
+      return true;
+    case 1:
+      v = (wet_i && wet_n) ? L : wet_i ? phi_i : wet_n ? phi_n : 0.5f * (phi_i + phi_n);
+      return true;
+    case 2:
+      v = (!wet_n && n > g.ncells) ? phi_i : L;
+      return true;
+    case 3:
+      v = (wet_i && wet_n) ? L : 0.0f;
+      return true;
+    case -1: {
+      const auto& gx = *dphix;
+      const auto& gy = *dphiy;
+      const float e_i = phi_i + gx(i) * g.rx(i, k) + gy(i) * g.ry(i, k);
+      const float e_n = phi_n + gx(n) * g.rx(n, kk) + gy(n) * g.ry(n, kk);
+      if (wet_i && wet_n) {
+        const float lo = std::min(phi_i, phi_n), hi = std::max(phi_i, phi_n);
+        v = std::clamp((1.0f - f) * e_i + f * e_n, lo, hi);
+      } else if (wet_i) {
+        v = e_i;
+      } else if (wet_n) {
+        v = e_n;
+      } else {
+        v = 0.5f * (phi_i + phi_n);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void cell2face(const Array1<float>& phi, int iopt, Array2<float>& phik, const Array1<float>* dphix,
+               const Array1<float>* dphiy) {
+  const auto& g = grid_def;
+  const auto& fintp = intp_lib.fintp;
+  const auto& iwet = flow_def.iwet;
+  // Extrapolation needs the gradients; without them option -1 computes nothing.
+  if (iopt == -1 && dphix == nullptr) iopt = -2;
+
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= g.ncells; ++i) {
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int k = g.kfaceown(i, j);
+      const int n = g.cell2cell(i, k);
+      const int kk = g.llec2llec(i, k);
+      float v;
+      if (option_value(iopt, i, k, n, kk, fintp(i, k), phi, dphix, dphiy, v)) {
+        phik(i, k) = v;
+        phik(n, kk) = v;
+      }
+    }
+  }
+
+  if (!flow_def.skewcor || dphix == nullptr) return;
+  const auto& gx = *dphix;
+  const auto& gy = *dphiy;
+
+  // Joint cells: the linear value lies on the line between the two centres, offset along
+  // the face from the face point; shift each side's share by its gradient along the face:
+  //   north/south face:  v' = v + (1 - f) dphi/dx(i) rpx(i,k) + f dphi/dx(n) rpx(n,kk)
+  //   east/west face:    v' = v + (1 - f) dphi/dy(i) rpy(i,k) + f dphi/dy(n) rpy(n,kk)
+  // bounded by the two cell values.
+#pragma omp parallel for schedule(static)
+  for (int m = 1; m <= g.ncellsjnt; ++m) {
+    const int i = g.idjnt(m);
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int k = g.kfaceown(i, j);
+      const int n = g.cell2cell(i, k);
+      const int kk = g.llec2llec(i, k);
+      const float f = fintp(i, k);
+      float v = phik(i, k);
+      if (std::fabs(g.fnx(i, k)) <= 0.999f)
+        v += (1.0f - f) * gx(i) * g.rpx(i, k) + f * gx(n) * g.rpx(n, kk);
+      else
+        v += (1.0f - f) * gy(i) * g.rpy(i, k) + f * gy(n) * g.rpy(n, kk);
+      v = std::clamp(v, std::min(phi(i), phi(n)), std::max(phi(i), phi(n)));
+      phik(i, k) = v;
+      phik(n, kk) = v;
+    }
+  }
+
+  // Polygon cells: both wet -> v + (1 - f) grad phi_i . rp(i,k) + f grad phi_n . rp(n,kk),
+  // bounded; one side wet -> extrapolation from that side by its full r; neither -> v.
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= g.ncellspoly; ++i) {
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int k = g.kfaceown(i, j);
+      const int n = g.cell2cell(i, k);
+      const int kk = g.llec2llec(i, k);
+      const float f = fintp(i, k);
+      const bool wet_i = iwet(i) == 1, wet_n = iwet(n) == 1;
+      float v = phik(i, k);
+      if (wet_i && wet_n) {
+        v += (1.0f - f) * (gx(i) * g.rpx(i, k) + gy(i) * g.rpy(i, k)) +
+             f * (gx(n) * g.rpx(n, kk) + gy(n) * g.rpy(n, kk));
+        v = std::clamp(v, std::min(phi(i), phi(n)), std::max(phi(i), phi(n)));
+      } else if (wet_i) {
+        v += gx(i) * g.rx(i, k) + gy(i) * g.ry(i, k);
+      } else if (wet_n) {
+        v += gx(n) * g.rx(n, kk) + gy(n) * g.ry(n, kk);
+      }
+      phik(i, k) = v;
+      phik(n, kk) = v;
+    }
+  }
+}
+
+}  // namespace
+
+void INTP_CELL2FACE(const Array1<float>& phi, int iopt, Array2<float>& phik) {
+  cell2face(phi, iopt, phik, nullptr, nullptr);
+}
+
+void INTP_CELL2FACE(const Array1<float>& phi, int iopt, Array2<float>& phik,
+                    const Array1<float>& dphix, const Array1<float>& dphiy) {
+  cell2face(phi, iopt, phik, &dphix, &dphiy);
+}
+
+// Green-Gauss gradient from face values:
+//   grad phi(i) = (1/A_i) sum_k phi_f(i,k) (dsx, dsy)(i,k),
+//   phi_f = (1 - f) phi_i + f phi_n towards a wet neighbour, phi_i towards a dry one.
+void INTERP2FACEGRAD(const Array1<float>& phi, Array1<float>& dphix, Array1<float>& dphiy,
+                     Array2<float>& phik) {
+  const auto& g = grid_def;
+  const auto& fintp = intp_lib.fintp;
+  const auto& iwet = flow_def.iwet;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= g.ncells; ++i) {
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int k = g.kfaceown(i, j);
+      const int n = g.cell2cell(i, k);
+      const int kk = g.llec2llec(i, k);
+      const float f = fintp(i, k);
+      const float v = iwet(n) == 1 ? (1.0f - f) * phi(i) + f * phi(n) : phi(i);
+      phik(i, k) = v;
+      phik(n, kk) = v;
+    }
+  }
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= g.ncells; ++i) {
+    float sx = 0.0f, sy = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      sx += g.dsx(i, k) * phik(i, k);
+      sy += g.dsy(i, k) * phik(i, k);
+    }
+    dphix(i) = sx / g.areap(i);
+    dphiy(i) = sy / g.areap(i);
+  }
+}
+
+}  // namespace zor
