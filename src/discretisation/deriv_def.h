@@ -1,12 +1,11 @@
-// Spatial-derivative settings: the derivative method and the slope limiter of the gradients.
+// The derivative settings under the name the run control uses; the module is der_def.
 #pragma once
+
+#include "discretisation/der_def.h"
 
 namespace zor {
 
-struct DerivDef {
-  int ideriv = 2;     // derivative method
-  int islopelim = 0;  // slope limiter, 0 none
-};
-inline DerivDef deriv_def;
+using DerivDef = DerDef;
+inline DerDef& deriv_def = der_def;
 
 }  // namespace zor

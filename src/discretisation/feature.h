@@ -4,7 +4,10 @@
 #include <string>
 
 #include "base/array.h"
+#include "discretisation/der_def.h"
+#include "discretisation/der_lib.h"
 #include "discretisation/deriv_def.h"
+#include "grid/intp_face_lib.h"
 
 namespace zor {
 

@@ -6,7 +6,5 @@ namespace zor {
 void GRID_READ_TEL() {}
 void GRID_READ_2DM() {}
 void GRID_GEOMETRY_2DM() {}
-void INTP_CELL2FACE(const Array1<float>&, int, Array2<float>&, const Array1<float>&,
-                    const Array1<float>&) {}
 
 }  // namespace zor
