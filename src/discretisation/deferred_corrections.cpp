@@ -41,7 +41,8 @@ struct Comp {
 //             S = (a + F) g1 - a g2,  phi'_i = phi_i + g1,  phi'_n = phi_n + g2
 // Convection, with C the upwind and D the downwind cell (by the sign of F), (c, kc) the
 // upwind face and dn the centre-to-centre vector along the normal:
-//   x = 1 - (phi'_D - phi'_C) / (2 max(grad phi_C . dn(c,kc), 1e-6))    normalised upwind value
+//   x = 1 - (phi'_D - phi'_C) / (2 grad phi_C . dn(c,kc))    normalised upwind value, the
+//       divisor kept at least 1e-6 in magnitude with its sign
 //   for 0 < x < 1:  HLPA   Delta = F (phi'_D - phi'_C) x
 //                   NVD    Delta = F psi(x) (phi_L - phi'_C),  phi_L = (1 - w) phi'_i + w phi'_n
 // c = S + Delta.
@@ -87,7 +88,10 @@ inline float face_correction(Cls cls, bool ew, PsiFunction psi, const Comp& c, i
       rise = gx(cc) * g.dnx(cc, kc);
     else
       rise = gy(cc) * g.dny(cc, kc);
-    const float x = 1.0f - 0.5f * (phi_d - phi_c) / std::max(rise, kTiny);
+    // The guard keeps the sign of the rise, so that a profile falling towards the downwind
+    // cell is treated as the mirror image of a rising one.
+    const float guarded = rise < 0.0f ? std::min(rise, -kTiny) : std::max(rise, kTiny);
+    const float x = 1.0f - 0.5f * (phi_d - phi_c) / guarded;
     float delta = 0.0f;
     if (x > 0.0f && x < 1.0f) {
       if constexpr (kConv == Conv::hlpa) {
