@@ -1,0 +1,142 @@
+// Transfers through precomputed weights: structured source grids onto cells or points, flow
+// cells onto mesh nodes, and the cosine taper.
+#include "grid/intp_read_lib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+
+namespace zor {
+
+namespace {
+
+constexpr float kMissing = -999.0f;
+
+// Whether a source value takes part: not the null value and strictly inside (vmin, vmax).
+inline bool valid(float f, float nullval, float vmin, float vmax) {
+  return std::fabs(f - nullval) > 0.001f && f > vmin && f < vmax;
+}
+
+// Weighted mean over the valid corners of the source cell of each target:
+//   out(p) = sum_c w(p,c) F_c / sum_c w(p,c)     over corners c with a valid F_c,
+// the fallback when the target lies in no source cell or no corner is valid (sum <= 1e-6).
+// With a second field a corner counts only when both components are valid.
+void curv_to_targets(int nx, int ny, int npts, const Array2<int>& idx, const Array2<float>& w,
+                     float nullval, float vmin, float vmax, float fallback,
+                     const Array2<float>& f1, Array1<float>& out1, const Array2<float>* f2,
+                     Array1<float>* out2) {
+  const int da[4] = {0, 1, 0, 1}, db[4] = {0, 0, 1, 1};
+#pragma omp parallel for schedule(static)
+  for (int p = 1; p <= npts; ++p) {
+    const int i = idx(p, 1), j = idx(p, 2);
+    float wsum = 0.0f, s1 = 0.0f, s2 = 0.0f;
+    if (i >= 1 && j >= 1 && i < nx && j < ny) {
+      for (int c = 0; c < 4; ++c) {
+        const float F1 = f1(i + da[c], j + db[c]);
+        if (!valid(F1, nullval, vmin, vmax)) continue;
+        float F2 = 0.0f;
+        if (f2) {
+          F2 = (*f2)(i + da[c], j + db[c]);
+          if (!valid(F2, nullval, vmin, vmax)) continue;
+        }
+        const float wc = w(p, c + 1);
+        wsum += wc;
+        s1 += wc * F1;
+        s2 += wc * F2;
+      }
+    }
+    if (wsum <= 1e-6f) {
+      out1(p) = fallback;
+      if (out2) (*out2)(p) = fallback;
+    } else {
+      out1(p) = s1 / wsum;
+      if (out2) (*out2)(p) = s2 / wsum;
+    }
+  }
+}
+
+// Node j of the mesh from the cell values around it; see INTP_OUT_SCAL.
+template <int NC>
+void cells_to_nodes(const Array2<float>& wnode, const Array1<float>* const phi[NC],
+                    float* out, int j, int iopt) {
+  const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
+  float s[NC] = {};
+  float wsum = 0.0f;
+  bool has_active = false;
+  for (int m = 1; m <= g.nncell(j); ++m) {
+    const int c = g.node2cell(j, m);
+    if (c < 1) continue;
+    const bool active = c <= g.ncells;
+    has_active = has_active || active;
+    if (iopt != 1 && !(active && iwet(c) == 1)) continue;
+    const float wm = wnode(j, m);
+    for (int k = 0; k < NC; ++k) s[k] += wm * (*phi[k])(c);
+    wsum += wm;
+  }
+  const bool missing = !has_active || (iopt != 1 && wsum <= 0.001f);
+  for (int k = 0; k < NC; ++k) {
+    if (missing)
+      out[k] = kMissing;
+    else
+      out[k] = iopt == 1 ? s[k] : s[k] / wsum;
+  }
+}
+
+}  // namespace
+
+void INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
+                   const Array2<float>& w, float nullval, float vmin, float vmax, float fallback,
+                   const Array2<float>& f1, Array1<float>& out1) {
+  (void)ntot;
+  curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, nullptr,
+                  nullptr);
+}
+
+void INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
+                   const Array2<float>& w, float nullval, float vmin, float vmax, float fallback,
+                   const Array2<float>& f1, Array1<float>& out1, const Array2<float>& f2,
+                   Array1<float>& out2) {
+  (void)ntot;
+  curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, &f2, &out2);
+}
+
+void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array2<float>& w,
+                   float nullval, float vmin, float vmax, float fallback, const Array2<float>& f1,
+                   Array1<float>& out1) {
+  curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, nullptr,
+                  nullptr);
+}
+
+void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array2<float>& w,
+                   float nullval, float vmin, float vmax, float fallback, const Array2<float>& f1,
+                   Array1<float>& out1, const Array2<float>& f2, Array1<float>& out2) {
+  curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, &f2, &out2);
+}
+
+void INTP_OUT_SCAL(const Array2<float>& wnode, const Array1<float>& phi, Array1<float>& node,
+                   int iopt) {
+  const int nnodes = grid_def.nnodes;
+  if (static_cast<int>(node.size()) != nnodes) node.resize(nnodes);
+  const Array1<float>* fields[1] = {&phi};
+  for (int j = 1; j <= nnodes; ++j) cells_to_nodes<1>(wnode, fields, &node(j), j, iopt);
+}
+
+void INTP_OUT_VEC(const Array2<float>& wnode, const Array1<float>& phix,
+                  const Array1<float>& phiy, Array2<float>& node, int iopt) {
+  const int nnodes = grid_def.nnodes;
+  if (node.size(1) != nnodes || node.size(2) != 2) node.resize(nnodes, 2);
+  const Array1<float>* fields[2] = {&phix, &phiy};
+  for (int j = 1; j <= nnodes; ++j) cells_to_nodes<2>(wnode, fields, &node(j, 1), j, iopt);
+}
+
+float COS_TAPER(float d, float L) {
+  if (d >= L) return 0.0f;
+  if (L <= 0.0f) return 1.0f;
+  return 0.5f + 0.5f * std::cos(std::numbers::pi_v<float> * std::min(d, L) / L);
+}
+
+}  // namespace zor

@@ -1,0 +1,232 @@
+// Time-series file readers.
+#include <fmt/format.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "grid/tseries_lib.h"
+#include "plov/plov_binding.h"
+#include "run/date_lib.h"
+#include "run/list_read.h"
+#include "run/string_lib.h"
+
+namespace zor {
+
+namespace {
+
+// Stops the run on a time-series file that is not there.
+void require_file(const std::string& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec))
+    fatal_stop({fmt::format("ERROR: File {} does not exist", file)});
+}
+
+// A text file read as free-format lists, read by read by read.
+class ListFile {
+ public:
+  explicit ListFile(std::string file) : file_(std::move(file)) {
+    std::ifstream in(file_);
+    if (!in) fatal_stop({fmt::format("ERROR: Could not open time series file {}", file_)});
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines_.push_back(line);
+    }
+  }
+
+  // The first item of the first line ("" when there is none); the next read still starts on
+  // the first line.
+  std::string first_word() const {
+    if (lines_.empty()) return {};
+    auto items = list_items(lines_.front());
+    return items.empty() ? std::string{} : items.front().text;
+  }
+  void skip_line() { ++next_; }
+
+  // One read of `count` items starting on a new line. Fewer items come back only when a slash
+  // ended the read.
+  std::vector<ListItem> read(int count) {
+    std::vector<ListItem> items;
+    item_line_.clear();
+    while (static_cast<int>(items.size()) < count) {
+      if (next_ >= lines_.size())
+        fail_at({fmt::format("  The file ends after line {} with {} of {} values of a read",
+                             lines_.size(), items.size(), count)});
+      bool slash = false;
+      auto got = list_items(lines_[next_], &slash);
+      for (auto& it : got) {
+        items.push_back(std::move(it));
+        item_line_.push_back(static_cast<int>(next_) + 1);
+      }
+      ++next_;
+      if (slash) break;
+    }
+    if (static_cast<int>(items.size()) > count) {
+      items.resize(count);
+      item_line_.resize(count);
+    }
+    return items;
+  }
+
+  // Item m (0-based) of the last read into target; a null item keeps the target's value.
+  template <class T>
+  void take(const std::vector<ListItem>& items, size_t m, T& target) const {
+    if (m >= items.size() || items[m].null) return;
+    if constexpr (std::is_same_v<T, std::string>) {
+      target = items[m].text;
+    } else {
+      if (!list_parse(items[m].text, target)) bad_item(m, items[m].text);
+    }
+  }
+
+  [[noreturn]] void bad_item(size_t m, const std::string& text) const {
+    const int line = item_line_[m];
+    fail_at({fmt::format("  Line {}: cannot read \"{}\"", line, text),
+             fmt::format("  {}", lines_[line - 1])});
+  }
+
+  [[noreturn]] void fail_at(std::vector<std::string> detail) const {
+    detail.insert(detail.begin(), fmt::format("ERROR: Could not read time series file {}", file_));
+    fatal_stop(detail);
+  }
+
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
+  std::vector<std::string> lines_;
+  size_t next_ = 0;             // 0-based index of the line the next read starts on
+  std::vector<int> item_line_;  // 1-based line of each item of the last read
+};
+
+// One numeric field of the date-time text: columns first..first+width-1 (1-based), leading
+// blanks allowed, then digits only.
+bool date_field(const std::string& text, int first, int width, int& value) {
+  std::string f = text.substr(first - 1, width);
+  size_t p = f.find_first_not_of(' ');
+  if (p == std::string::npos) return false;
+  f = f.substr(p);
+  for (char c : f)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  value = std::stoi(f);
+  return true;
+}
+
+}  // namespace
+
+void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
+                  Array1<float>& values) {
+  const std::string file(trim_trailing(file_in));
+  require_file(file);
+  ListFile in(file);
+  // Header: a word (not used), an integer (not used), the record count.
+  auto head = in.read(3);
+  std::string word;
+  int unused = 0, count = 0;
+  in.take(head, 0, word);
+  in.take(head, 1, unused);
+  in.take(head, 2, count);
+  if (count < 0) in.bad_item(2, head[2].text);
+  times.resize(count);
+  values.resize(count);
+  if (count > 0) {
+    auto pairs = in.read(2 * count);
+    for (int i = 1; i <= count; ++i) {
+      in.take(pairs, 2 * (i - 1), times(i));
+      in.take(pairs, 2 * (i - 1) + 1, values(i));
+    }
+  }
+  n = count;
+}
+
+void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::string& name,
+                        int& nvals, int& n, double& reftime, Array1<double>& times,
+                        Array2<float>& values) {
+  const std::string file(trim_trailing(file_in));
+  require_file(file);
+  ListFile in(file);
+  if (in.first_word() == "TIME_SERIES") in.skip_line();
+  // Header: "title" "name" columns records "MM/DD/YYYY HH:MM:SS"
+  auto head = in.read(5);
+  std::string t, nm, when;
+  int ncol = 0, count = 0;
+  in.take(head, 0, t);
+  in.take(head, 1, nm);
+  in.take(head, 2, ncol);
+  in.take(head, 3, count);
+  in.take(head, 4, when);
+  if (ncol < 1) in.bad_item(2, head[2].text);
+  if (count < 0) in.bad_item(3, head[3].text);
+  // The date and time by the fixed layout MM/DD/YYYY HH:MM:SS (a text of 19 characters).
+  when.resize(19, ' ');
+  int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
+  if (!(date_field(when, 1, 2, month) && date_field(when, 4, 2, day) &&
+        date_field(when, 7, 4, year) && date_field(when, 12, 2, hour) &&
+        date_field(when, 15, 2, minute) && date_field(when, 18, 2, second)))
+    in.fail_at({fmt::format("  The header's date and time \"{}\" is not MM/DD/YYYY HH:MM:SS",
+                            head.size() > 4 ? head[4].text : std::string{})});
+  const int nv = ncol - 1;
+  times.resize(count);
+  values.resize(count, nv);
+  for (int i = 1; i <= count; ++i) {
+    auto rec = in.read(1 + nv);
+    in.take(rec, 0, times(i));
+    for (int k = 1; k <= nv; ++k) in.take(rec, k, values(i, k));
+  }
+  title = t;
+  name = nm;
+  nvals = nv;
+  n = count;
+  reftime = DATE_TIME_TO_JULIAN(year, month, day, hour, minute, second);
+  con_line(fmt::format(" {} read succesfully", file));
+}
+
+void PLOV_TSERIES_READ(const std::string& file_in, const std::string& path_in,
+                       const std::string& property_in, int& n, Array1<float>& values) {
+  const std::string file(trim_trailing(file_in));
+  const std::string path(trim_trailing(path_in));
+  const std::string property(trim_trailing(property_in));
+  require_file(file);
+  hid_t fid = -1, gid = -1;
+  auto close = [&] {
+    int st = 0;
+    if (gid >= 0) PV_CLOSE_GROUP(gid, st);
+    if (fid >= 0) PV_CLOSE_FILE(fid, st);
+    gid = fid = -1;
+  };
+  auto fail = [&](const std::string& reason) {
+    close();
+    fatal_stop({fmt::format("ERROR: Could not read time series property {}", property),
+                fmt::format("  File: {}", file), fmt::format("  Path: {}", path),
+                fmt::format("  {}", reason)});
+  };
+  hid_t hs = 0;
+  PV_OPEN_FILE(file, 1, fid, hs);
+  if (hs < 0) {
+    fid = -1;
+    fail("The file is not a PLOV file");
+  }
+  PV_OPEN_GROUP(fid, path, gid, hs);
+  if (hs < 0) {
+    gid = -1;
+    fail("The path does not exist in the file");
+  }
+  int count = 0, st = 0;
+  PV_GET_PROPERTY_LENGTH(gid, property, count, st);
+  if (st < 0 || count < 0) fail("The property does not exist");
+  Array1<float> v(count);
+  if (count > 0) {
+    PV_READ_PROPERTY_FLOAT(gid, property, count, std::span<float>(v.data(), v.size()), st);
+    if (st < 0) fail("The property could not be read as real values");
+  }
+  close();
+  values = std::move(v);
+  n = count;
+}
+
+}  // namespace zor
