@@ -1,0 +1,287 @@
+// Time-series file readers: xys and tsd text files made by the test, PLOV property series made
+// through the binding, and the stops on missing or malformed files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "grid/tseries_lib.h"
+#include "plov/plov_binding.h"
+#include "plov/source/plov_private.h"
+#include "support/test_support.h"
+
+namespace {
+
+using zor::Array1;
+using zor::Array2;
+using zor::ConsoleCapture;
+using zor::FatalStop;
+using zor::test::read_file;
+using zor::test::TempDir;
+using zor::test::write_file;
+
+class TseriesRead : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zor::diag_set_path(dir / "ZOR_DIAG.txt");
+    int st = 0;
+    zor::PV_INITIALIZE(st);
+    open_ids_ = plov::pvpCountOpenIdentifiers();
+  }
+  void TearDown() override {
+    zor::diag_set_path({});
+    EXPECT_EQ(plov::pvpCountOpenIdentifiers(), open_ids_) << "HDF5 identifiers left open";
+  }
+  std::string make(const std::string& name, const std::string& text) {
+    write_file(dir / name, text);
+    return (dir / name).string();
+  }
+  // Runs f, expecting a fatal stop; returns the console output.
+  template <class F>
+  std::string expect_stop(F f) {
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(f(), FatalStop);
+    return cap.output();
+  }
+  TempDir dir;
+  int64_t open_ids_ = 0;
+};
+
+TEST_F(TseriesRead, XysPairsInAnyLayout) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<double> t;
+    std::vector<float> v;
+  };
+  const std::vector<Case> cases = {
+      {"three pairs on one line",
+       "XYS 1 3 \"Inflow\"\n0.0 1.5 1.0 2.5 2.0 -0.5\n",
+       {0, 1, 2},
+       {1.5f, 2.5f, -0.5f}},
+      {"pairs spread over lines, rest of the last line ignored",
+       "XYS,2,2,name\n0.0\n1.5, 1.0\n2.5 99 99\n77 77\n",
+       {0, 1},
+       {1.5f, 2.5f}},
+      {"blank lines between pairs", "XYS 1 2\n\n0.5 3\n\n1.5 4\n", {0.5, 1.5}, {3, 4}},
+      {"a slash ends the read, later pairs stay zero",
+       "XYS 1 3\n0 1 1 2 /\n5 5\n",
+       {0, 1, 0},
+       {1, 2, 0}},
+      {"no pairs", "XYS 1 0\n", {}, {}},
+      {"exponents and D", "XYS 1 2\n1.0D0 2.5e-1\n1.5E1 -3d0\n", {1, 15}, {0.25f, -3}},
+  };
+  for (const auto& c : cases) {
+    const std::string f = make("curve.xys", c.text);
+    int n = -1;
+    Array1<double> t(7, -5.0);
+    Array1<float> v(7, -5.0f);
+    zor::TSERIES_READ(f, n, t, v);
+    ASSERT_EQ(n, static_cast<int>(c.t.size())) << c.what;
+    ASSERT_EQ(t.size(), n) << c.what;
+    ASSERT_EQ(v.size(), n) << c.what;
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_EQ(t(i), c.t[i - 1]) << c.what << " i=" << i;
+      EXPECT_EQ(v(i), c.v[i - 1]) << c.what << " i=" << i;
+    }
+  }
+}
+
+// The header line as the time-series outputs write it.
+const char* kTsdHeader =
+    "\"Water level\"  \"Station 1\"       3       2  \"01/01/2000 12:00:00\"\n";
+
+TEST_F(TseriesRead, TsdWithAndWithoutTheTimeSeriesLineGivesTheSameSeries) {
+  const std::string body = std::string(kTsdHeader) + "0.0 1.25 -0.5 7 7\n0.5, 1.5, -0.25\n";
+  for (const std::string& text : {body, "TIME_SERIES\n" + body}) {
+    const std::string f = make("gauge.tsd", text);
+    std::string title, name;
+    int nvals = -1, n = -1;
+    double reftime = 0;
+    Array1<double> t;
+    Array2<float> v;
+    ConsoleCapture cap;
+    zor::TSERIES_BLOCK_READ(f, title, name, nvals, n, reftime, t, v);
+    EXPECT_EQ(title, "Water level");
+    EXPECT_EQ(name, "Station 1");
+    EXPECT_EQ(nvals, 2);
+    ASSERT_EQ(n, 2);
+    // 1 January 2000 is day 36526 (1 January 1900 is day 2); 12:00 adds exactly one half.
+    EXPECT_EQ(reftime, 36526.5);
+    ASSERT_EQ(t.size(), 2);
+    ASSERT_EQ(v.size(1), 2);
+    ASSERT_EQ(v.size(2), 2);
+    EXPECT_EQ(t(1), 0.0);
+    EXPECT_EQ(t(2), 0.5);
+    EXPECT_EQ(v(1, 1), 1.25f);
+    EXPECT_EQ(v(1, 2), -0.5f);
+    EXPECT_EQ(v(2, 1), 1.5f);
+    EXPECT_EQ(v(2, 2), -0.25f);
+    EXPECT_EQ(cap.output(), " " + f + " read succesfully\n");
+  }
+}
+
+TEST_F(TseriesRead, TsdReferenceTimeKeepsMinutesAndSeconds) {
+  struct Case {
+    const char* when;
+    double day;
+  };
+  // Day numbers: 1 January 2000 = 36526, 31 December 1999 = 36525, 29 February 2012 = 40968
+  // (36526 + 12 years of which 3 are leap years: 4383 days, + 59 days into 2012).
+  const std::vector<Case> cases = {
+      {"01/01/2000 00:00:00", 36526.0},
+      {"01/01/2000 00:01:00", 36526.0 + 1.0 / 1440.0},
+      {"12/31/1999 23:59:59", 36525.0 + 23.0 / 24 + 59.0 / 1440 + 59.0 / 86400},
+      {"02/29/2012 06:30:15", 40968.0 + 6.0 / 24 + 30.0 / 1440 + 15.0 / 86400},
+  };
+  for (const auto& c : cases) {
+    const std::string f =
+        make("s.tsd", "\"t\"  \"n\"  2  1  \"" + std::string(c.when) + "\"\n3.0 4.0\n");
+    std::string title, name;
+    int nvals = 0, n = 0;
+    double reftime = 0;
+    Array1<double> t;
+    Array2<float> v;
+    ConsoleCapture cap;
+    zor::TSERIES_BLOCK_READ(f, title, name, nvals, n, reftime, t, v);
+    EXPECT_NEAR(reftime, c.day, 1e-9) << c.when;
+    EXPECT_EQ(nvals, 1);
+    EXPECT_EQ(v(1, 1), 4.0f);
+  }
+}
+
+TEST_F(TseriesRead, MissingFileStopsEveryReaderTheSameWay) {
+  const std::string f = (dir / "nowhere.xys").string();
+  int n = 0;
+  Array1<double> t;
+  Array1<float> v, pv;
+  Array2<float> v2;
+  std::string a, b;
+  int nv = 0;
+  double rt = 0;
+  const std::vector<std::function<void()>> readers = {
+      [&] { zor::TSERIES_READ(f, n, t, v); },
+      [&] { zor::TSERIES_BLOCK_READ(f, a, b, nv, n, rt, t, v2); },
+      [&] { zor::PLOV_TSERIES_READ(f, "Series", "Times", n, pv); },
+  };
+  for (size_t r = 0; r < readers.size(); ++r) {
+    std::filesystem::remove(dir / "ZOR_DIAG.txt");
+    const std::string out = expect_stop(readers[r]);
+    const std::string line = "ERROR: File " + f + " does not exist";
+    EXPECT_NE(out.find(line + "\n"), std::string::npos) << "reader " << r << ": " << out;
+    EXPECT_NE(out.find("Press any key to continue."), std::string::npos) << "reader " << r;
+    EXPECT_NE(read_file(dir / "ZOR_DIAG.txt").find(line), std::string::npos) << "reader " << r;
+  }
+}
+
+TEST_F(TseriesRead, MalformedTextStopsNamingFileAndLine) {
+  struct Case {
+    const char* what;
+    bool tsd;
+    std::string text;
+    std::string expect;  // a piece of the console output
+  };
+  const std::vector<Case> cases = {
+      {"a word among the pairs", false, "XYS 1 3\n0 1\n1 abc\n2 3\n", "Line 3"},
+      {"count larger than the pairs", false, "XYS 1 3\n0 1 1 2\n", "ends after line 2"},
+      {"count not an integer", false, "XYS 1 2.5\n0 1 1 2\n", "Line 1"},
+      {"negative count", false, "XYS 1 -2\n", "Line 1"},
+      {"empty file", false, "", "ends after line 0"},
+      {"tsd: fewer records than the header", true,
+       "\"t\" \"n\" 2 3 \"01/01/2000 00:00:00\"\n0 1\n1 2\n", "ends after line 3"},
+      {"tsd: date not in the layout", true, "\"t\" \"n\" 2 1 \"2000-01-01 00:00:00\"\n0 1\n",
+       "\"2000-01-01 00:00:00\" is not MM/DD/YYYY HH:MM:SS"},
+      {"tsd: date without quotes", true, "\"t\" \"n\" 2 1 01/01/2000 00:00:00\n0 1\n",
+       "is not MM/DD/YYYY"},
+      {"tsd: no columns", true, "\"t\" \"n\" 0 1 \"01/01/2000 00:00:00\"\n0 1\n", "Line 1"},
+      {"tsd: value not a number", true, "\"t\" \"n\" 2 1 \"01/01/2000 00:00:00\"\n0 x\n", "Line 2"},
+  };
+  for (const auto& c : cases) {
+    const std::string f = make(c.tsd ? "bad.tsd" : "bad.xys", c.text);
+    int n = 0, nv = 0;
+    Array1<double> t;
+    Array1<float> v;
+    Array2<float> v2;
+    std::string a, b;
+    double rt = 0;
+    const std::string out = expect_stop([&] {
+      if (c.tsd)
+        zor::TSERIES_BLOCK_READ(f, a, b, nv, n, rt, t, v2);
+      else
+        zor::TSERIES_READ(f, n, t, v);
+    });
+    EXPECT_NE(out.find("ERROR: Could not read time series file " + f), std::string::npos)
+        << c.what << "\n"
+        << out;
+    EXPECT_NE(out.find(c.expect), std::string::npos) << c.what << "\n" << out;
+  }
+}
+
+// A PLOV file with the group "Boundary/Inflow" holding the properties Times and Flow.
+std::string make_plov_series(const TempDir& dir) {
+  const std::string name = (dir / "series.h5").string();
+  zor::hid_t f = -1, hs = 0, g = -1;
+  int st = 0;
+  zor::PV_CREATE_FILE(name, 1, f, hs);
+  EXPECT_GT(hs, 0);
+  zor::PV_CREATE_GENERIC_GROUP(f, "Boundary/Inflow", g, hs);
+  EXPECT_GT(hs, 0);
+  const std::vector<float> times = {0.0f, 0.5f, 1.0f, 6.25f};
+  const std::vector<float> flow = {10.0f, 12.5f, -3.0f, 0.0f};
+  zor::PV_WRITE_PROPERTY_FLOAT(g, "Times", 4, times, -1, st);
+  EXPECT_GE(st, 0);
+  zor::PV_WRITE_PROPERTY_FLOAT(g, "Flow", 4, flow, -1, st);
+  EXPECT_GE(st, 0);
+  zor::PV_CLOSE_GROUP(g, st);
+  zor::PV_CLOSE_FILE(f, st);
+  return name;
+}
+
+TEST_F(TseriesRead, PlovSeriesReadsTimesAndValues) {
+  const std::string name = make_plov_series(dir);
+  int n = -1;
+  Array1<float> t(1, 99.0f), q;
+  zor::PLOV_TSERIES_READ(name + "   ", "Boundary/Inflow  ", "Times ", n, t);
+  ASSERT_EQ(n, 4);
+  ASSERT_EQ(t.size(), 4);
+  EXPECT_EQ(t(1), 0.0f);
+  EXPECT_EQ(t(4), 6.25f);
+  zor::PLOV_TSERIES_READ(name, "Boundary/Inflow", "Flow", n, q);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(q(2), 12.5f);
+  EXPECT_EQ(q(3), -3.0f);
+}
+
+TEST_F(TseriesRead, PlovSeriesStopsNamingFilePathAndProperty) {
+  const std::string name = make_plov_series(dir);
+  const std::string text = make("plain.h5", "not an HDF5 file\n");
+  struct Case {
+    std::string file, path, property, reason;
+  };
+  const std::vector<Case> cases = {
+      {name, "Boundary/Outflow", "Flow", "The path does not exist"},
+      {name, "Boundary/Inflow", "WaterLevel", "The property does not exist"},
+      {text, "Boundary/Inflow", "Flow", "not a PLOV file"},
+  };
+  for (const auto& c : cases) {
+    int n = -7;
+    Array1<float> v(2, 5.0f);
+    const std::string out =
+        expect_stop([&] { zor::PLOV_TSERIES_READ(c.file, c.path, c.property, n, v); });
+    EXPECT_NE(out.find("ERROR: Could not read time series property " + c.property),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("File: " + c.file), std::string::npos) << out;
+    EXPECT_NE(out.find("Path: " + c.path), std::string::npos) << out;
+    EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+    EXPECT_NE(read_file(dir / "ZOR_DIAG.txt").find("Path: " + c.path), std::string::npos);
+    // Nothing was handed back.
+    EXPECT_EQ(n, -7);
+    EXPECT_EQ(v.size(), 2);
+  }
+}
+
+}  // namespace
