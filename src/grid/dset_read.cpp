@@ -57,8 +57,8 @@ enum class Which { first, index, last };
 // Reads one record of the dataset at path into the scratch array (ncomp 1: scal, 2: vec).
 // For Which::last, ntimes receives the record count; with want_time, time receives the time of
 // the record read. Returns the status of the last library call.
-int read_record(const std::string& file, const std::string& path, int ncomp, Which which,
-                int index, int* ntimes, double* time) {
+int read_record(const std::string& file, const std::string& path, int ncomp, Which which, int index,
+                int* ntimes, double* time) {
   const int nfull = grid_def.ncellsfull;
   OpenDataset ds;
   hid_t hs = 0;

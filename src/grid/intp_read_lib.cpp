@@ -25,9 +25,8 @@ inline bool valid(float f, float nullval, float vmin, float vmax) {
 // the fallback when the target lies in no source cell or no corner is valid (sum <= 1e-6).
 // With a second field a corner counts only when both components are valid.
 void curv_to_targets(int nx, int ny, int npts, const Array2<int>& idx, const Array2<float>& w,
-                     float nullval, float vmin, float vmax, float fallback,
-                     const Array2<float>& f1, Array1<float>& out1, const Array2<float>* f2,
-                     Array1<float>* out2) {
+                     float nullval, float vmin, float vmax, float fallback, const Array2<float>& f1,
+                     Array1<float>& out1, const Array2<float>* f2, Array1<float>* out2) {
   const int da[4] = {0, 1, 0, 1}, db[4] = {0, 0, 1, 1};
 #pragma omp parallel for schedule(static)
   for (int p = 1; p <= npts; ++p) {
@@ -60,8 +59,8 @@ void curv_to_targets(int nx, int ny, int npts, const Array2<int>& idx, const Arr
 
 // Node j of the mesh from the cell values around it; see INTP_OUT_SCAL.
 template <int NC>
-void cells_to_nodes(const Array2<float>& wnode, const Array1<float>* const phi[NC],
-                    float* out, int j, int iopt) {
+void cells_to_nodes(const Array2<float>& wnode, const Array1<float>* const phi[NC], float* out,
+                    int j, int iopt) {
   const auto& g = grid_def;
   const auto& iwet = flow_def.iwet;
   float s[NC] = {};
@@ -92,8 +91,7 @@ void INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
                    const Array2<float>& w, float nullval, float vmin, float vmax, float fallback,
                    const Array2<float>& f1, Array1<float>& out1) {
   (void)ntot;
-  curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, nullptr,
-                  nullptr);
+  curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, nullptr, nullptr);
 }
 
 void INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
@@ -107,8 +105,7 @@ void INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
 void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array2<float>& w,
                    float nullval, float vmin, float vmax, float fallback, const Array2<float>& f1,
                    Array1<float>& out1) {
-  curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, nullptr,
-                  nullptr);
+  curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, nullptr, nullptr);
 }
 
 void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array2<float>& w,
@@ -125,8 +122,8 @@ void INTP_OUT_SCAL(const Array2<float>& wnode, const Array1<float>& phi, Array1<
   for (int j = 1; j <= nnodes; ++j) cells_to_nodes<1>(wnode, fields, &node(j), j, iopt);
 }
 
-void INTP_OUT_VEC(const Array2<float>& wnode, const Array1<float>& phix,
-                  const Array1<float>& phiy, Array2<float>& node, int iopt) {
+void INTP_OUT_VEC(const Array2<float>& wnode, const Array1<float>& phix, const Array1<float>& phiy,
+                  Array2<float>& node, int iopt) {
   const int nnodes = grid_def.nnodes;
   if (node.size(1) != nnodes || node.size(2) != 2) node.resize(nnodes, 2);
   const Array1<float>* fields[2] = {&phix, &phiy};

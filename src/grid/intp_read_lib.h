@@ -40,8 +40,8 @@ void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array
 // A node with no active cell around it gets -999.0 under every option.
 void INTP_OUT_SCAL(const Array2<float>& wnode, const Array1<float>& phi, Array1<float>& node,
                    int iopt);
-void INTP_OUT_VEC(const Array2<float>& wnode, const Array1<float>& phix,
-                  const Array1<float>& phiy, Array2<float>& node, int iopt);
+void INTP_OUT_VEC(const Array2<float>& wnode, const Array1<float>& phix, const Array1<float>& phiy,
+                  Array2<float>& node, int iopt);
 
 // Cosine taper over the distance L: 0.5 + 0.5 cos(pi min(d, L)/L); 1 at d = 0, 0 for d >= L.
 float COS_TAPER(float d, float L);

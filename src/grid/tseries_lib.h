@@ -32,9 +32,8 @@ void TSERIES_READ(const std::string& file, int& n, Array1<double>& times, Array1
 // reftime the day number of the header's date and time (1 January 1900 is day 2; the times
 // are not shifted by it), times(1..n) and values(1..n, 1..nvals). Prints
 // " <file> read succesfully".
-void TSERIES_BLOCK_READ(const std::string& file, std::string& title, std::string& name,
-                        int& nvals, int& n, double& reftime, Array1<double>& times,
-                        Array2<float>& values);
+void TSERIES_BLOCK_READ(const std::string& file, std::string& title, std::string& name, int& nvals,
+                        int& n, double& reftime, Array1<double>& times, Array2<float>& values);
 
 // The n single-precision values of property `property` of the group at `path` of a PLOV file.
 // Stops the run naming the file, the path and the property when the file is not a PLOV file
