@@ -199,6 +199,80 @@ TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
   }
 }
 
+// The whole start-up chain of a Cartesian grid (cards, reader, geometry) on faulty input:
+// each fault stops the run with its message on the console, and in the diagnostic file
+// where that message goes there.
+TEST_F(GridReadCart, StartUpErrorsOnConsoleAndDiagnosticFile) {
+  CartGridSpec good;
+  good.coordsi = {10, 20};
+  good.coordsj = {5, 10};
+  good.celltypes = {1, 1, 1, 1};
+  good.depth = {2, 2, 2, 2};
+  ASSERT_EQ(grid_write_cart_file(dir / "bay_grid.h5", good), "");
+  CartGridSpec island = good;  // 3 x 3 with only the centre cell active
+  island.coordsi = {10, 20, 30};
+  island.coordsj = {10, 20, 30};
+  island.celltypes = {0, 0, 0, 0, 1, 0, 0, 0, 0};
+  island.depth.assign(9, 1.0f);
+  ASSERT_EQ(grid_write_cart_file(dir / "island_grid.h5", island), "");
+  write_mismatched(path("odd_grid.h5"));
+  const std::string paths =
+      "BATHYMETRY_DATASET bay_grid.h5 Grid/Datasets/Depth\n"
+      "GRID_CELL_TYPES Grid/PROPERTIES/CellTypes\n";
+  struct Case {
+    std::string cards;
+    std::vector<std::string> message;
+    bool to_diag;
+  };
+  const Case cases[] = {
+      {"GRID_FILE odd_grid.h5\n" + paths,
+       {"MAPPING ERROR: Grid structure is not understood by this code"},
+       false},
+      {"GRID_FILE island_grid.h5\n" + paths,
+       {"ERROR: Invalid ocean cell at i=     2 j=     2"},
+       true},
+      {"GRID_FILE bay_grid.h5\n" + paths +
+           "HORIZONTAL_PROJECTION_BEGIN\nCOORDINATE_UNITS FEET\nHORIZONTAL_PROJECTION_END\n",
+       {"ERROR: Input horizontal units must be meters"},
+       true},
+      {"GRID_FILE bay_grid.h5\n" + paths +
+           "HORIZONTAL_PROJECTION_BEGIN\nCOORDINATE_DATUM WGS84\nHORIZONTAL_PROJECTION_END\n",
+       {"ERROR: Invalid Input Horizontal Coordinate Datum: ", "WGS84"},
+       false},
+      {"GRID_FILE bay_grid.h5\n" + paths +
+           "VERTICAL_PROJECTION_BEGIN\nDATUM NAVD\nVERTICAL_PROJECTION_END\n",
+       {"ERROR: Invalid Input Vertical Coordinate Datum: ", "NAVD"},
+       true},
+      {"GRID_FILE missing_grid.h5\n" + paths,
+       {"ERROR: Could not open grid file " + path("missing_grid.h5")},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message[0]);
+    GRID_DEFAULTS();
+    std::filesystem::remove(dir / "ZOR_DIAG.txt");
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(
+        {
+          card_file_set_text(dir / "bay.zrcards", c.cards);
+          std::string line;
+          while (card_next_line(line)) {
+            bool found = false;
+            GRID_CARDS(list_items(line)[0].text, found);
+          }
+          GRID_READ_CART();
+          GRID_GEOMETRY_CART();
+        },
+        FatalStop);
+    const std::string out = cap.output();
+    std::string block;
+    for (const auto& l : c.message) block += l + "\n";
+    EXPECT_NE(out.find(block), std::string::npos) << out;
+    const std::string diag = test::read_file(dir / "ZOR_DIAG.txt");
+    EXPECT_EQ(diag.find(block) != std::string::npos, c.to_diag) << diag;
+  }
+}
+
 // ---- Coordinate data of the grid file ----
 
 struct Coords {
