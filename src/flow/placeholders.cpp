@@ -14,6 +14,7 @@
 #include "grid/grid_def.h"
 #include "run/card_file.h"
 #include "run/card_lib.h"
+#include "run/date_lib.h"
 #include "run/feature.h"
 #include "run/list_read.h"
 #include "run/run_def.h"
@@ -82,6 +83,12 @@ void HYDRO_CARDS(const std::string& card, bool& found) {
     r.dtime0 = r.dtime1 = r.dtime;
   } else if (card == "STARTING_DATE_TIME") {
     CARD_DATETIME(r.iyrstart, r.imostart, r.idaystart, r.ihrstart, r.iminstart, r.isecstart);
+    // Day number of the start, its hours, and the hours since 1 January of the start year.
+    r.jdaystart = DATE_TIME_TO_JULIAN(r.iyrstart, r.imostart, r.idaystart, r.ihrstart, r.iminstart,
+                                      r.isecstart);
+    r.jhrsstart = 24.0 * r.jdaystart;
+    r.tstartyrhrs = r.jhrsstart - 24.0 * JULIAN_DAY(r.iyrstart, 1, 1);
+    r.doystart = static_cast<int>(r.tstartyrhrs / 24.0);
   } else if (card == "DURATION_RUN" || card == "SIMULATION_DURATION") {
     CARD_VALUE_UNITS("hrs", "hrs", r.durationhrs, status);
     r.timeend = 3600.0 * r.durationhrs;

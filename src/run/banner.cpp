@@ -10,6 +10,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
+#include "run/date_lib.h"
 #include "run/feature.h"
 #include "run/run_def.h"
 
@@ -56,12 +57,7 @@ ClockReading clock_now() {
 }
 
 double wall_clock_hours(const ClockReading& c) {
-  using namespace std::chrono;
-  const sys_days origin = year{1899} / December / 30;
-  const sys_days date =
-      year{c.year} / month{static_cast<unsigned>(c.month)} / day{static_cast<unsigned>(c.day)};
-  const double days = static_cast<double>((date - origin).count());
-  return 24.0 * days + c.hour + c.minute / 60.0 + c.second / 3600.0;
+  return 24.0 * JULIAN_DAY(c.year, c.month, c.day) + c.hour + c.minute / 60.0 + c.second / 3600.0;
 }
 
 std::vector<std::string> banner_lines() {
@@ -163,9 +159,12 @@ std::vector<std::string> sim_end_lines(const ClockReading& start, const ClockRea
   // Elapsed clock time from the monotonic clock: a daylight-saving change of the local time
   // cannot make it jump or turn negative.
   const double e = std::max(end.steady_hours - start.steady_hours, 0.0);
-  const long hrs = static_cast<long>(std::floor(e));
-  const long min = static_cast<long>(std::floor(std::max(e - hrs, 0.0) * 60.0));
-  const long sec = static_cast<long>(std::floor(std::max((e - hrs) * 60.0 - min, 0.0) * 60.0));
+  // Hours, minutes and seconds of the elapsed time, counted from its whole seconds so that
+  // no rounding of the fractions loses a second.
+  const long whole = static_cast<long>(std::floor(e * 3600.0 + 1.0e-6));
+  const long hrs = whole / 3600;
+  const long min = (whole % 3600) / 60;
+  const long sec = whole % 60;
 
   const double cpu = std::max(end.cpu_seconds - start.cpu_seconds, 0.0);
   const long cpu_hrs = static_cast<long>(cpu / 3600.0);

@@ -103,7 +103,11 @@ void SOLVER_FAIL_DUMP(int i, int ivar) {
   d.label("Cell ID: " + std::to_string(has_id ? g.idfull(i) : i));
   if (g.igridtype == 0 && run_def.cardflag) {
     d.values(ValueLine().text("Global Coordinates: ").add(g.xglobal, i).add(g.yglobal, i));
-    d.values(ValueLine().text("i:").add(g.icol, i).text(", j:").add(g.jrow, i));
+    const bool has_ij = i >= g.icol.lbound() && i <= g.icol.ubound() && i >= g.jrow.lbound() &&
+                        i <= g.jrow.ubound();
+    d.lines().push_back(has_ij ? " i: " + std::to_string(g.icol(i)) +
+                                     ", j: " + std::to_string(g.jrow(i))
+                               : " i: n/a, j: n/a");
   } else {
     d.values(ValueLine().text("Global Coordinates: ").add(g.x, i).add(g.y, i));
   }

@@ -1,0 +1,217 @@
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "run/feature.h"
+#include "run/program.h"
+#include "run_fixture.h"
+
+namespace zor {
+namespace {
+
+class RunMode : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    diag_set_path({});
+    d = dir.path().string() + "/";
+    test::write_file(d + "flow.zrcards", "HYDRO_TIMESTEP 60\n");
+    test::write_file(d + "waves.sim", "ZOR\n");
+    test::write_file(d + "other.sim", "ZOR\n");
+    test::write_file(d + "data.zrcards", "WAVE_HEIGHT_DATASET waves.h5 Hs\n");
+    test::write_file(d + "steer.zrcards", "WAVE_SIM_FILE waves.sim\nSTEERING_INTERVAL 2\n");
+    test::write_file(d + "simcard.zrcards", "WAVE_SIM_FILE waves.sim\nWAVE_CURRENT_VELOCITY 0\n");
+    test::write_file(d + "run.txt", "anything\n");
+  }
+
+  // Runs the set-up with the given arguments (file names relative to the test directory) and
+  // console answers; returns the console output.
+  std::string setup(std::vector<std::string> args, const std::string& answers = "") {
+    std::vector<std::string> full = {"zor"};
+    for (auto& a : args) full.push_back(a.find('.') != std::string::npos ? d + a : a);
+    std::vector<const char*> argv;
+    for (auto& a : full) argv.push_back(a.c_str());
+    run_def = RunDef{};
+    ConsoleCapture con(answers);
+    try {
+      RUN_MODE_SETUP(static_cast<int>(argv.size()), argv.data());
+    } catch (const FatalStop&) {
+      stopped = true;
+    }
+    return con.output();
+  }
+
+  std::string d;
+  bool stopped = false;
+};
+
+TEST_F(RunMode, RunModeTable) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string answers;
+    int runmode;
+    float dtsteer;
+  };
+  const std::vector<Case> cases = {
+      {{}, "FLOW.ZRCARDS\n0\n", 2, -1.0f},  // flow alone, no wave file
+      {{}, "FLOW.ZRCARDS\nnone\n", 2, -1.0f},
+      {{"flow.zrcards"}, "", 2, -1.0f},
+      {{"flow.zrcards", "waves.sim", "1"}, "", 3, 3600.0f},
+      {{"waves.sim", "flow.zrcards", "1"}, "", 3, 3600.0f},
+      {{"flow.zrcards", "waves.sim"}, "", 3, 10800.0f},  // interval not given: 3 h
+      {{"data.zrcards"}, "", 4, -1.0f},                  // wave datasets
+      {{"data.zrcards", "waves.sim"}, "", 3, 10800.0f},
+      {{"simcard.zrcards"}, "", 3, 10800.0f},  // sim-file card, no interval
+      {{"steer.zrcards"}, "", 3, 7200.0f},     // interval card, in hours
+      {{"waves.sim"}, "", 1, -1.0f},           // wave model alone
+  };
+  for (const auto& c : cases) {
+    std::string answers = c.answers;
+    if (!answers.empty()) answers = d + "flow.zrcards" + answers.substr(answers.find('\n'));
+    const std::string out = setup(c.args, answers);
+    std::string what;
+    for (const auto& a : c.args) what += a + " ";
+    EXPECT_FALSE(stopped) << what << out;
+    EXPECT_EQ(run_def.runmode, c.runmode) << what;
+    EXPECT_FLOAT_EQ(run_def.dtsteer, c.dtsteer) << what;
+    // No steering prompt in any of these.
+    EXPECT_EQ(out.find("Type the steering interval"), std::string::npos) << what;
+  }
+}
+
+TEST_F(RunMode, FlowCardsFromThePromptWithoutWavesAskNothingMore) {
+  const std::string out = setup({}, d + "flow.zrcards\n0\n");
+  EXPECT_EQ(run_def.runmode, 2);
+  EXPECT_EQ(out,
+            "Type name of ZOR-Flow Card File or \nZOR-Wave Sim File and Press <RETURN>\n"
+            "Type name of ZOR-Wave Sim File\nor type 0 for none and Press <RETURN>\n");
+}
+
+TEST_F(RunMode, MethodAnswersAreClampedToTheirRanges) {
+  // The sim-file card makes it a steering run; the interval card spares that prompt.
+  const std::string out = setup({}, d + "steer.zrcards\n7\n-2\n1\n");
+  EXPECT_FALSE(stopped) << out;
+  EXPECT_EQ(run_def.runmode, 3);
+  EXPECT_EQ(run_def.iwavwse, 3);
+  EXPECT_EQ(run_def.iwavvel, 0);
+  EXPECT_EQ(run_def.iwavzb, 1);
+  EXPECT_EQ(out.find("Type name of ZOR-Wave Sim File"), std::string::npos);
+  EXPECT_NE(out.find("  3 - wse(wave_time,wave_grid)=wse(flow_time,flow_grid) \n"
+                     "        +tide(wave_time)-tide(flow_time)\n"),
+            std::string::npos);
+}
+
+TEST_F(RunMode, SteeringIntervalIsAskedWhenNoCardGivesIt) {
+  const std::string out = setup({}, d + "simcard.zrcards\n0.5\n1\n1\n0\n");
+  EXPECT_FALSE(stopped) << out;
+  EXPECT_FLOAT_EQ(run_def.dtsteer, 1800.0f);
+  EXPECT_EQ(run_def.iwavzb, 0);
+  // The answers replace the value of the card file (current method 0 there).
+  EXPECT_EQ(run_def.iwavvel, 1);
+}
+
+TEST_F(RunMode, MethodArgumentsAreClampedWithAWarning) {
+  const std::string out = setup({"flow.zrcards", "waves.sim", "2", "7", "-1", "5"});
+  EXPECT_FALSE(stopped) << out;
+  EXPECT_FLOAT_EQ(run_def.dtsteer, 7200.0f);
+  EXPECT_EQ(run_def.iwavwse, 3);
+  EXPECT_EQ(run_def.iwavvel, 0);
+  EXPECT_EQ(run_def.iwavzb, 1);
+  EXPECT_NE(out.find("WARNING: Water-level method (argument 4) 7 changed to 3"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("WARNING: Current method (argument 5) -1 changed to 0"), std::string::npos);
+  EXPECT_NE(out.find("WARNING: Bed-elevation method (argument 6) 5 changed to 1"),
+            std::string::npos);
+}
+
+TEST_F(RunMode, BadInputStopsWithAClearError) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string answers;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"run.txt"}, "", "File not found: " + d + "run.txt"},
+      {{"missing.zrcards"}, "", "ERROR: " + d + "missing.zrcards does not exist"},
+      {{"flow.zrcards", "waves.sim", "0"}, "", "argument 3"},
+      {{"flow.zrcards", "waves.sim", "-1"}, "", "argument 3"},
+      {{"flow.zrcards", "waves.sim", "x"}, "", "argument 3"},
+      {{"flow.zrcards", "data.zrcards"}, "", "Two flow input files"},
+      {{"waves.sim", "other.sim"}, "", "Two wave sim files"},
+      {{}, d + "flow.zrcards\nNone\n", "ERROR: None does not exist"},
+  };
+  for (const auto& c : cases) {
+    stopped = false;
+    const std::string out = setup(c.args, c.answers);
+    EXPECT_TRUE(stopped) << c.message;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_NE(out.find("Press any key to continue."), std::string::npos);
+  }
+}
+
+TEST_F(RunMode, DerivedFileNames) {
+  setup({"flow.zrcards"});
+  EXPECT_EQ(run_def.flowpath, d);
+  EXPECT_EQ(run_def.flowname, "flow");
+  EXPECT_EQ(run_def.flowfile, d + "flow.zrcards");
+  EXPECT_EQ(run_def.diagfile, d + "ZOR_DIAG.txt");
+  EXPECT_EQ(run_def.mpfile, d + "flow_mp.h5");
+  EXPECT_EQ(grid_def.gridfile, d + "flow_grid.h5");
+  EXPECT_EQ(grid_def.telfile, d + "flow.tel");
+  EXPECT_EQ(run_def.wavpath, d);
+
+  setup({"waves.sim"});
+  EXPECT_EQ(run_def.diagfile, d + "ZOR_DIAG.txt");
+  EXPECT_EQ(run_def.wavsimfile, "waves.sim");
+  EXPECT_EQ(run_def.flowname, "waves");
+}
+
+// The whole program on small cases: exit status and what the run leaves behind.
+TEST_F(RunMode, ProgramEndsWithStatusZeroAndTheEndSummary) {
+  test::write_file(d + "case.zrcards",
+                   "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 1.0 hrs\n"
+                   "HYDRO_TIMESTEP 900.0 sec\nEND_PARAMETERS\n");
+  const std::string card = d + "case.zrcards";
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  EXPECT_EQ(zor_main(2, argv), 0);
+  const std::string diag = test::read_file(d + "ZOR_DIAG.txt");
+  for (const std::string& text : {con.output(), diag}) {
+    EXPECT_NE(text.find(" 4.10.27 RELEASE"), std::string::npos);
+    EXPECT_NE(text.find("  START OF SIMULATION "), std::string::npos);
+    EXPECT_NE(text.find("  END OF SIMULATION "), std::string::npos);
+    EXPECT_NE(text.find("  - CPU time: "), std::string::npos);
+    EXPECT_EQ(text.find("not found"), std::string::npos) << text;
+  }
+  EXPECT_DOUBLE_EQ(run_def.timesec, 3600.0);
+  EXPECT_EQ(run_def.ntime, 4);
+  EXPECT_EQ(run_def.iyrstart, 2013);
+  EXPECT_EQ(run_def.imostart, 6);
+}
+
+TEST_F(RunMode, ProgramStopsWithStatusOne) {
+  const std::string name = d + "run.txt";
+  const char* argv[] = {"zor", name.c_str()};
+  ConsoleCapture con;
+  EXPECT_EQ(zor_main(2, argv), 1);
+  EXPECT_NE(con.output().find("File not found: " + name), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(d + "ZOR_DIAG.txt"));
+}
+
+TEST_F(RunMode, BundledExampleRunsToItsEnd) {
+  // A copy of the example, so that its folder stays clean.
+  const std::filesystem::path example =
+      std::filesystem::path(ZOR_TEST_DATA_DIR).parent_path().parent_path() / "examples" / "basic";
+  std::filesystem::copy(example, dir.path() / "basic");
+  const std::string card = (dir.path() / "basic" / "basic.zrcards").string();
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  EXPECT_EQ(zor_main(2, argv), 0) << con.output();
+  const std::string diag = test::read_file(dir.path() / "basic" / "ZOR_DIAG.txt");
+  EXPECT_NE(diag.find("  END OF SIMULATION "), std::string::npos);
+  EXPECT_NE(con.output().find("  END OF SIMULATION "), std::string::npos);
+  EXPECT_DOUBLE_EQ(run_def.timehrs, 2.0);
+}
+
+}  // namespace
+}  // namespace zor
