@@ -127,10 +127,12 @@ FeatureTable make_table() {
       FeatureCall{"XYFILE_WRITE",
                   [] { XYFILE_WRITE(run_def.flowpath + run_def.flowname, run_def.flowname); },
                   superfiles},
+      // The Tecplot history file is opened whatever the start time, so that the zones the
+      // time loop appends after a hot start have their file.
+      ZOR_CALL_IF(tecplot_history_open, tecplot),
   };
   t.start_output = {
       ZOR_CALL_IF(TECPLOT_WRITE, tecplot),
-      ZOR_CALL_IF(tecplot_history_open, tecplot),
       ZOR_CALL_IF(TECPLOT_APPEND, tecplot),
       ZOR_CALL(GLOBAL_OUTPUT_WRITE),
       FeatureCall{"ASCII_DSET_SCAL_WRITE",

@@ -160,8 +160,8 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "Q3D_PROFILE_COEF",
                                              "SUPERFILE_CREATE",
                                              "XYFILE_WRITE",
-                                             "TECPLOT_WRITE",
                                              "tecplot_history_open",
+                                             "TECPLOT_WRITE",
                                              "TECPLOT_APPEND",
                                              "GLOBAL_OUTPUT_WRITE",
                                              "ASCII_DSET_SCAL_WRITE",
@@ -181,10 +181,13 @@ TEST_F(FlowInit, HotStartAtItsStoredTimeWritesNoStartOutput) {
   out_def.hottime = 10.0;
   run_def.timehrs = 10.0;
   out_def.superfiles = true;
+  out_def.tecfiles = true;
   ConsoleCapture con;
   flow_init(rec.table());
-  // The super file is made whatever the time; the outputs of the start time are not.
-  EXPECT_EQ(rec.log.back(), "XYFILE_WRITE");
+  // The super file is made and the Tecplot history file opened whatever the time; the outputs
+  // of the start time are not written.
+  EXPECT_EQ(rec.log.back(), "tecplot_history_open");
+  EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "TECPLOT_WRITE"), 0);
   EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "GLOBAL_OUTPUT_WRITE"), 0);
 }
 
