@@ -137,13 +137,27 @@ void HYDRO_INIT() {
                   &f.dppx, &f.dppy, &f.dux, &f.duy, &f.dvx, &f.dvy, &f.us,  &f.vs})
     a->resize(n, 0.0f);
   for (auto* a : {&f.acoef, &f.flux, &f.flux1, &f.hk, &f.visk}) a->resize(n, nf, 0.0f);
+  // Water at rest at level 0: p = 9.81 x level, depth h = level - zb.
+  const auto& g = grid_def;
+  for (int i = 1; i <= std::min(n, g.zb.size()); ++i) {
+    f.h(i) = std::max(-g.zb(i), 0.0f);
+    f.h1(i) = f.h2(i) = f.h(i);
+  }
   FLOW_WETDRY();
   r.convstat = 1;
   r.rmsres.fill(0.0f);
 }
 
 void HYDRO_PRINT() {}
-void FLOW_WETDRY() {}
+// A cell is wet when its depth reaches the drying depth (or with water ponding allowed, when
+// it holds any water).
+void FLOW_WETDRY() {
+  auto& f = flow_def;
+  const bool ponding = hydro_def.ponding;
+  const float hmin = hydro_def.hmin;
+  const int n = std::min(f.iwet.size(), f.h.size());
+  for (int i = 1; i <= n; ++i) f.iwet(i) = (ponding ? f.h(i) > 0.0f : f.h(i) >= hmin) ? 1 : 0;
+}
 void FLOW_GRAD_INTERP() {}
 void FLOW_CONVFLUX() {}
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "grid/grid_make.h"
 #include "run/feature.h"
 #include "run/program.h"
 #include "run_fixture.h"
@@ -168,9 +169,19 @@ TEST_F(RunMode, DerivedFileNames) {
 
 // The whole program on small cases: exit status and what the run leaves behind.
 TEST_F(RunMode, ProgramEndsWithStatusZeroAndTheEndSummary) {
+  // A 3 x 2 grid of 50 m cells, 2 m deep.
+  CartGridSpec grid;
+  grid.coordsi = {50, 100, 150};
+  grid.coordsj = {50, 100};
+  grid.celltypes.assign(6, 1);
+  grid.depth.assign(6, 2.0f);
+  ASSERT_EQ(grid_write_cart_file(d + "case_grid.h5", grid), "");
+  std::string cards;
+  for (const auto& l : grid_cart_cards("case_grid.h5", "Grid")) cards += l + "\n";
   test::write_file(d + "case.zrcards",
-                   "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 1.0 hrs\n"
-                   "HYDRO_TIMESTEP 900.0 sec\nEND_PARAMETERS\n");
+                   cards +
+                       "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 1.0 hrs\n"
+                       "HYDRO_TIMESTEP 900.0 sec\nEND_PARAMETERS\n");
   const std::string card = d + "case.zrcards";
   const char* argv[] = {"zor", card.c_str()};
   ConsoleCapture con;
@@ -182,6 +193,7 @@ TEST_F(RunMode, ProgramEndsWithStatusZeroAndTheEndSummary) {
     EXPECT_NE(text.find("  END OF SIMULATION "), std::string::npos);
     EXPECT_NE(text.find("  - CPU time: "), std::string::npos);
     EXPECT_EQ(text.find("not found"), std::string::npos) << text;
+    EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
   }
   EXPECT_DOUBLE_EQ(run_def.timesec, 3600.0);
   EXPECT_EQ(run_def.ntime, 4);
