@@ -3,7 +3,6 @@
 
 namespace zor {
 
-void GRID_READ_TEL() {}
 void GRID_READ_2DM() {}
 void GRID_GEOMETRY_2DM() {}
 
