@@ -8,6 +8,7 @@
 
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
 
 namespace zor {
 
@@ -128,6 +129,15 @@ void INTP_OUT_VEC(const Array2<float>& wnode, const Array1<float>& phix, const A
   if (node.size(1) != nnodes || node.size(2) != 2) node.resize(nnodes, 2);
   const Array1<float>* fields[2] = {&phix, &phiy};
   for (int j = 1; j <= nnodes; ++j) cells_to_nodes<2>(wnode, fields, &node(j, 1), j, iopt);
+}
+
+void INTP_OUT_SCAL(const Array1<float>& phi, Array1<float>& node, int iopt) {
+  INTP_OUT_SCAL(intp_lib.wnode, phi, node, iopt);
+}
+
+void INTP_OUT_VEC(const Array1<float>& phix, const Array1<float>& phiy, Array2<float>& node,
+                  int iopt) {
+  INTP_OUT_VEC(intp_lib.wnode, phix, phiy, node, iopt);
 }
 
 float COS_TAPER(float d, float L) {

@@ -38,6 +38,11 @@ void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array
 //   other:   the same over the wet active cells only, divided by their weight sum W; -999.0
 //            when W <= 0.001.
 // A node with no active cell around it gets -999.0 under every option.
+// The forms without wnode use the node weights of the flow grid (intp_lib.wnode, built by
+// INTP_SETUP).
+void INTP_OUT_SCAL(const Array1<float>& phi, Array1<float>& node, int iopt);
+void INTP_OUT_VEC(const Array1<float>& phix, const Array1<float>& phiy, Array2<float>& node,
+                  int iopt);
 void INTP_OUT_SCAL(const Array2<float>& wnode, const Array1<float>& phi, Array1<float>& node,
                    int iopt);
 void INTP_OUT_VEC(const Array2<float>& wnode, const Array1<float>& phix, const Array1<float>& phiy,

@@ -7,6 +7,7 @@
 
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
 #include "grid/intp_read_lib.h"
 
 namespace {
@@ -146,6 +147,7 @@ class IntpOut : public ::testing::Test {
   void TearDown() override {
     zor::grid_def = zor::GridDef{};
     zor::flow_def = zor::FlowDef{};
+    zor::intp_lib = zor::IntpLib{};
   }
   Array2<float> wnode;
   Array1<float> phi = Array1<float>(3), phiy = Array1<float>(3);
@@ -177,8 +179,18 @@ TEST_F(IntpOut, NodeValuesFromTheCellsAround) {
     EXPECT_FLOAT_EQ(node(1), c.n1) << c.what;
     EXPECT_FLOAT_EQ(node(2), c.n2) << c.what;
     EXPECT_FLOAT_EQ(node(3), c.n3) << c.what;
+    // The same through the flow grid's own node weights.
+    zor::intp_lib.wnode = wnode;
+    Array1<float> node_own(1, 5.0f);
+    zor::INTP_OUT_SCAL(phi, node_own, c.iopt);
+    ASSERT_EQ(node_own.size(), 3) << c.what;
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(node_own(j), node(j)) << c.what;
+    Array2<float> pairs_own;
+    zor::INTP_OUT_VEC(phi, phiy, pairs_own, c.iopt);
     Array2<float> pairs;
     zor::INTP_OUT_VEC(wnode, phi, phiy, pairs, c.iopt);
+    for (int j = 1; j <= 3; ++j)
+      for (int k = 1; k <= 2; ++k) EXPECT_EQ(pairs_own(j, k), pairs(j, k)) << c.what;
     ASSERT_EQ(pairs.size(1), 3) << c.what;
     EXPECT_FLOAT_EQ(pairs(1, 1), c.n1) << c.what;
     EXPECT_FLOAT_EQ(pairs(2, 1), c.n2) << c.what;
