@@ -407,3 +407,44 @@ TEST(CellDerivatives, WetRulesAndFaceNormal) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+TEST(Recon, LaggedJointCorrectionOfTheCoarseCell) {
+  // Coarse cell C (centre (5, 3), 2 x 2) with unit cells NE (6.5, 3.5) and SE (6.5, 2.5) on
+  // its east side. Correction coefficients of dphi/dx(C) from the y-derivatives, per east
+  // face: f dsx rpy(n, back face) / A with f = 2/3, dsx = 1, A = 4:
+  //   NE: rpy = 3 - 3.5 = -0.5 -> -1/12;   SE: rpy = 3 - 2.5 = +0.5 -> +1/12;
+  // the coarse cell's own terms (1/3)(+-0.5)/4 cancel.
+  const int c = test::make_telescoping();
+  setup_method(2);
+  const auto& g = grid_def;
+  int ne = 0, se = 0;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    if (g.idirface(c, k) != kEast) continue;
+    const int n = g.cell2cell(c, k);
+    (g.y(n) > g.y(c) ? ne : se) = n;
+  }
+  ASSERT_GT(ne, 0);
+  ASSERT_GT(se, 0);
+  const Array1<float> phi(g.ncellstot, 0.0f);  // zero field: only the correction remains
+  const auto run = [&](float dy_ne, float dy_se) {
+    Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
+    gy(ne) = dy_ne;
+    gy(se) = dy_se;
+    GRADXY(phi, 1, 2, 0, gx, gy);
+    return gx(c);
+  };
+  EXPECT_NEAR(run(0, 1), 1.0f / 12, 1e-6f);
+  EXPECT_NEAR(run(1, 0), -1.0f / 12, 1e-6f);
+  EXPECT_NEAR(run(1, 1), 0.0f, 1e-6f);  // a uniform y-slope needs no correction
+  flow_def.iwet(se) = 0;                // dry entries add nothing
+  EXPECT_NEAR(run(0, 1), 0.0f, 1e-7f);
+  flow_def.iwet(se) = 1;
+  flow_def.iwet(c) = 0;  // a dry joint cell gets neither a derivative nor a correction
+  EXPECT_EQ(run(3, 1), 0.0f);
+}
+
+}  // namespace
+}  // namespace zor
