@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+#include "plov/source/plov_mesh_grid.h"
+
 namespace plov {
 
 using hid_t = int64_t;
