@@ -8,7 +8,7 @@
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "plov/plov_binding.h"
-#include "plov/plov_binding_sizes.h"
+#include "plov/plov_binding_table.h"
 
 namespace zor {
 

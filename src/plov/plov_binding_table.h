@@ -1,0 +1,205 @@
+// Bindings of the PLOV library routines that the model itself does not call: one row per
+// binding, in families, each naming the binding, the routine it calls and the kind of each
+// argument (plov_binding_wrap.h). A binding is called like the hand-written ones of
+// plov_binding.h: the routine's arguments in the routine's order, then the status.
+//
+//   PV_GET_FILE_VERSION(file, version, status);            // float& version
+//   PV_DOES_PROPERTY_EXIST(group, "Cells   ", exists, st);  // exists = 1 or 0
+//
+// Where the binding's arguments differ from the routine's, the row names an entry of
+// pv_entry (below) that adapts them.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "plov/plov_binding_wrap.h"
+
+namespace zor {
+
+namespace pv_entry {
+
+// Closes every open object of the file and clears the library's message stack.
+int pvpCloseAllObjectsF(hid_t file);
+// Writes one text (count 1) whose length is the trimmed text's.
+int pvWritePropertyStringF(hid_t group, const char* name, const char* text);
+// Copies the time units and their terminator into the caller's field.
+int pvReadDatasetTimeUnitsF(hid_t group, std::span<char> text);
+
+}  // namespace pv_entry
+
+// Files, library version and open objects.
+#define ZOR_PV_FILE_BINDINGS(X)                                             \
+  X(PV_GET_LIBRARY_VERSION, plov::pvGetLibraryVersion, Out<float>)          \
+  X(PV_GET_FILE_VERSION, plov::pvGetFileVersion, In<hid_t>, Out<float>)     \
+  X(PV_GET_NUM_OPEN_OBJECTS, plov::pvGetNumOpenObjects, In<hid_t>, Preset0) \
+  X(PV_CLOSE_ALL_OBJECTS, pv_entry::pvpCloseAllObjectsF, In<hid_t>)
+
+// Groups: typed groups below a location, their counts and lists, object paths.
+#define ZOR_PV_GROUP_BINDINGS(X)                                                                   \
+  X(PV_CREATE_COORDINATE_GROUP, plov::pvCreateCoordinateGroup, In<hid_t>, Out<hid_t>)              \
+  X(PV_CREATE_MESH_GROUP, plov::pvCreateMeshGroup, In<hid_t>, Text, Out<hid_t>)                    \
+  X(PV_CREATE_GRID_GROUP, plov::pvCreateGridGroup, In<hid_t>, Text, Out<hid_t>)                    \
+  X(PV_CREATE_CROSS_SECTION_GROUP, plov::pvCreateCrossSectionGroup, In<hid_t>, Text, Out<hid_t>)   \
+  X(PV_COUNT_MESH_GROUPS, plov::pvCountMeshGroups, In<hid_t>, Out<int>, Out<int>)                  \
+  X(PV_LIST_MESH_GROUPS, plov::pvListMeshGroups, In<hid_t>, In<int>, In<int>, Arr<char, 1, 2>)     \
+  X(PV_COUNT_GRID_GROUPS, plov::pvCountGridGroups, In<hid_t>, Out<int>, Out<int>)                  \
+  X(PV_LIST_GRID_GROUPS, plov::pvListGridGroups, In<hid_t>, In<int>, In<int>, Arr<char, 1, 2>)     \
+  X(PV_COUNT_CROSS_SECTION_GROUPS, plov::pvCountCrossSectionGroups, In<hid_t>, Out<int>, Out<int>) \
+  X(PV_LIST_CROSS_SECTION_GROUPS, plov::pvListCrossSectionGroups, In<hid_t>, In<int>, In<int>,     \
+    Arr<char, 1, 2>)                                                                               \
+  X(PV_COUNT_GEOMETRIC_PATH_GROUPS, plov::pvCountGeometricPathGroups, In<hid_t>, Out<int>,         \
+    Out<int>)                                                                                      \
+  X(PV_LIST_GEOMETRIC_PATH_GROUPS, plov::pvListGeometricPathGroups, In<hid_t>, In<int>, In<int>,   \
+    Arr<char, 1, 2>)                                                                               \
+  X(PV_GET_OBJECT_PATH_LENGTH, plov::pvGetObjectPathLength, In<hid_t>, Out<int>)                   \
+  X(PV_GET_OBJECT_PATH, plov::pvGetObjectPath, In<hid_t>, In<int>, Arr<char, 1>)
+
+// Properties.
+#define ZOR_PV_PROPERTY_BINDINGS(X)                                                                \
+  X(PV_WRITE_PROPERTY_STRING, pv_entry::pvWritePropertyStringF, In<hid_t>, Text, Text)             \
+  X(PV_WRITE_PROPERTY_INT, plov::pvWritePropertyInt, In<hid_t>, Text, In<int>, Arr<const int, 2>,  \
+    In<int>)                                                                                       \
+  X(PV_WRITE_PROPERTY_UINT, plov::pvWritePropertyUInt, In<hid_t>, Text, In<int>,                   \
+    Arr<const unsigned, 2>, In<int>)                                                               \
+  X(PV_WRITE_PROPERTY_DOUBLE, plov::pvWritePropertyDouble, In<hid_t>, Text, In<int>,               \
+    Arr<const double, 2>, In<int>)                                                                 \
+  X(PV_DOES_PROPERTY_EXIST, plov::pvDoesPropertyExist, In<hid_t>, Text, FlagOut)                   \
+  X(PV_GET_PROPERTY_STRING_LENGTH, plov::pvGetPropertyStringLength, In<hid_t>, Text, Out<int>,     \
+    Out<int>)                                                                                      \
+  X(PV_GET_PROPERTY_TYPE, plov::pvGetPropertyType, In<hid_t>, Text, Out<int>)                      \
+  X(PV_READ_PROPERTY_STRING, plov::pvReadPropertyString, In<hid_t>, Text, In<int>, In<int>,        \
+    Arr<char, 2, 3>)                                                                               \
+  X(PV_READ_PROPERTY_DOUBLE, plov::pvReadPropertyDouble, In<hid_t>, Text, In<int>, Arr<double, 2>) \
+  X(PV_OPEN_PROPERTY_GROUP, plov::pvOpenPropertyGroup, In<hid_t>, Out<hid_t>)
+
+// Datasets, time steps and dataset queries. Time-step indices of the readers and writers are
+// the model's 32-bit integers; the initialisers hand theirs back through Index64.
+#define ZOR_PV_DATASET_BINDINGS(X)                                                                 \
+  X(PV_CREATE_EXTENDABLE_SCALAR_DATASET, plov::pvCreateExtendableScalarDataset, In<hid_t>, Text,   \
+    Text, Text, In<float>, In<int>, Out<hid_t>)                                                    \
+  X(PV_EXTEND_SCALAR_DATASET, plov::pvExtendScalarDataset, In<hid_t>, In<int>)                     \
+  X(PV_SET_DATASET_TIMESTEP_MIN_MAX, plov::pvSetDatasetTimestepMinMax, In<hid_t>, In<int>,         \
+    In<float>, In<float>)                                                                          \
+  X(PV_WRITE_SCALAR_TIMESTEP_MIN_MAX, plov::pvWriteScalarTimestepMinMax, In<hid_t>, In<double>,    \
+    In<int>, Arr<const float, 2>, In<float>, In<float>)                                            \
+  X(PV_WRITE_SCALAR_TIMESTEP_PORTION, plov::pvWriteScalarTimestepPortion, In<hid_t>, In<int>,      \
+    In<int>, In<int>, Arr<const float, 2>)                                                         \
+  X(PV_WRITE_VECTOR_TIMESTEP_MIN_MAX, plov::pvWriteVectorTimestepMinMax, In<hid_t>, In<double>,    \
+    In<int>, In<int>, Arr<const float, 2, 3>, In<float>, In<float>)                                \
+  X(PV_WRITE_VECTOR_TIMESTEP_PORTION, plov::pvWriteVectorTimestepPortion, In<hid_t>, In<int>,      \
+    In<int>, In<int>, In<int>, In<int>, Arr<const float, 2, 3>)                                    \
+  X(PV_WRITE_ACTIVITY_TIMESTEP, plov::pvWriteActivityTimestep, In<hid_t>, In<int>,                 \
+    Arr<const unsigned char, 1>)                                                                   \
+  X(PV_WRITE_ACTIVITY_TIMESTEP_PORTION, plov::pvWriteActivityTimestepPortion, In<hid_t>, In<int>,  \
+    In<int>, In<int>, Arr<const unsigned char, 2>)                                                 \
+  X(PV_OPEN_SCALAR_DATASET_GROUP_BY_TYPE_NAME, plov::pvOpenScalarDatasetGroupByTypeName,           \
+    In<hid_t>)                                                                                     \
+  X(PV_OPEN_VECTOR_DATASET_GROUP_BY_TYPE_NAME, plov::pvOpenVectorDatasetGroupByTypeName,           \
+    In<hid_t>)                                                                                     \
+  X(PV_COUNT_SCALAR_DATASETS, plov::pvCountScalarDatasets, In<hid_t>, Out<int>, Out<int>)          \
+  X(PV_LIST_SCALAR_DATASETS, plov::pvListScalarDatasets, In<hid_t>, In<int>, In<int>,              \
+    Arr<char, 1, 2>)                                                                               \
+  X(PV_COUNT_VECTOR_DATASETS, plov::pvCountVectorDatasets, In<hid_t>, Out<int>, Out<int>)          \
+  X(PV_LIST_VECTOR_DATASETS, plov::pvListVectorDatasets, In<hid_t>, In<int>, In<int>,              \
+    Arr<char, 1, 2>)                                                                               \
+  X(PV_READ_REFTIME, plov::pvReadReftime, In<hid_t>, Out<double>)                                  \
+  X(PV_SET_DATASET_NUM_TIMES, plov::pvSetDatasetNumTimes, In<hid_t>, In<int>)                      \
+  X(PV_WRITE_SCALAR_VALUES_AT_INDICES, plov::pvWriteScalarValuesAtIndices, In<hid_t>, In<int>,     \
+    In<int>, Arr<const int, 2>, Arr<const float, 2>)                                               \
+  X(PV_GET_DATASET_NUM_VALUES, plov::pvGetDatasetNumValues, In<hid_t>, Out<int>)                   \
+  X(PV_GET_DATASET_NUM_ACTIVE, plov::pvGetDatasetNumActive, In<hid_t>, Out<int>)                   \
+  X(PV_GET_DATASET_NUM_COMPONENTS, plov::pvGetDatasetNumComponents, In<hid_t>, Out<int>)           \
+  X(PV_READ_DATASET_TIME_UNITS, pv_entry::pvReadDatasetTimeUnitsF, In<hid_t>, In<std::span<char>>) \
+  X(PV_READ_DATASET_MINS, plov::pvReadDatasetMins, In<hid_t>, In<int>, Arr<float, 1>)              \
+  X(PV_READ_DATASET_MAXS, plov::pvReadDatasetMaxs, In<hid_t>, In<int>, Arr<float, 1>)              \
+  X(PV_READ_ACTIVITY_TIMESTEP, plov::pvReadActivityTimestep, In<hid_t>, In<int>, In<int>,          \
+    Activity<2>)                                                                                   \
+  X(PV_READ_ACTIVITY_ACROSS_TIMES, plov::pvReadActivityAcrossTimes, In<hid_t>, In<int>, In<int>,   \
+    In<int>, Activity<3>)                                                                          \
+  X(PV_READ_SCALAR_VALUE_ACROSS_TIMES, plov::pvReadScalarValueAcrossTimes, In<hid_t>, In<int>,     \
+    In<int>, In<int>, Arr<float, 3>)                                                               \
+  X(PV_READ_SCALAR_VALUES_AT_INDICES, plov::pvReadScalarValuesAtIndices, In<hid_t>, In<int>,       \
+    Arr<const int, 1>, In<int>, In<int>, Arr<float, 1, 4>)                                         \
+  X(PV_READ_VECTOR_VALUE_ACROSS_TIMES, plov::pvReadVectorValueAcrossTimes, In<hid_t>, In<int>,     \
+    In<int>, In<int>, In<int>, Arr<float, 3, 4>)                                                   \
+  X(PV_SET_DATASET_LOCATION_IJK, plov::pvSetDatasetLocationIJK, In<hid_t>, In<int>, In<int>,       \
+    In<int>)                                                                                       \
+  X(PV_READ_DATASET_LOCATION, plov::pvReadDatasetLocation, In<hid_t>, Out<int>)                    \
+  X(PV_READ_DATASET_LOCATION_IJ, plov::pvReadDatasetLocationIJ, In<hid_t>, Out<int>, Out<int>)     \
+  X(PV_READ_DATASET_LOCATION_IJK, plov::pvReadDatasetLocationIJK, In<hid_t>, Out<int>, Out<int>,   \
+    Out<int>)                                                                                      \
+  X(PV_READ_LOCAL_COORDS, plov::pvReadLocalCoords, In<hid_t>, Out<int>)                            \
+  X(PV_INITIALIZE_ACTIVITY_TIMESTEP, plov::pvInitializeActivityTimestep, In<hid_t>, In<int>,       \
+    Index64)                                                                                       \
+  X(PV_INITIALIZE_VECTOR_TIMESTEP, plov::pvInitializeVectorTimestep, In<hid_t>, In<double>,        \
+    In<int>, In<int>, In<float>, In<float>, Index64)                                               \
+  X(PV_INITIALIZE_SCALAR_TIMESTEP, plov::pvInitializeScalarTimestep, In<hid_t>, In<double>,        \
+    In<int>, In<float>, In<float>, Index64)
+
+// Coordinates group.
+#define ZOR_PV_COORDINATE_BINDINGS(X)                                               \
+  X(PV_READ_HORIZONTAL_DATUM, plov::pvReadHorizontalDatum, In<hid_t>, Out<int>)     \
+  X(PV_READ_LATITUDE_INT, plov::pvReadLatitudeInt, In<hid_t>, Out<int>)             \
+  X(PV_READ_LONGITUDE_INT, plov::pvReadLongitudeInt, In<hid_t>, Out<int>)           \
+  X(PV_READ_UTM_ZONE, plov::pvReadUtmZone, In<hid_t>, Out<int>)                     \
+  X(PV_READ_SPC_ZONE, plov::pvReadSpcZone, In<hid_t>, Out<int>)                     \
+  X(PV_READ_HPGN_AREA, plov::pvReadHpgnArea, In<hid_t>, Out<int>)                   \
+  X(PV_READ_LATITUDE_DOUBLE, plov::pvReadLatitudeDouble, In<hid_t>, Out<double>)    \
+  X(PV_READ_LONGITUDE_DOUBLE, plov::pvReadLongitudeDouble, In<hid_t>, Out<double>)  \
+  X(PV_READ_ELLIPSE, plov::pvReadEllipse, In<hid_t>, Out<int>)                      \
+  X(PV_READ_MAJOR_R, plov::pvReadMajorR, In<hid_t>, Out<double>)                    \
+  X(PV_READ_MINOR_R, plov::pvReadMinorR, In<hid_t>, Out<double>)                    \
+  X(PV_WRITE_HORIZONTAL_DATUM, plov::pvWriteHorizontalDatum, In<hid_t>, In<int>)    \
+  X(PV_WRITE_HORIZONTAL_UNITS, plov::pvWriteHorizontalUnits, In<hid_t>, In<int>)    \
+  X(PV_WRITE_VERTICAL_DATUM, plov::pvWriteVerticalDatum, In<hid_t>, In<int>)        \
+  X(PV_WRITE_VERTICAL_UNITS, plov::pvWriteVerticalUnits, In<hid_t>, In<int>)        \
+  X(PV_WRITE_LATITUDE_INT, plov::pvWriteLatitudeInt, In<hid_t>, In<int>)            \
+  X(PV_WRITE_LONGITUDE_INT, plov::pvWriteLongitudeInt, In<hid_t>, In<int>)          \
+  X(PV_WRITE_UTM_ZONE, plov::pvWriteUtmZone, In<hid_t>, In<int>)                    \
+  X(PV_WRITE_SPC_ZONE, plov::pvWriteSpcZone, In<hid_t>, In<int>)                    \
+  X(PV_WRITE_HPGN_AREA, plov::pvWriteHpgnArea, In<hid_t>, In<int>)                  \
+  X(PV_WRITE_LATITUDE_DOUBLE, plov::pvWriteLatitudeDouble, In<hid_t>, In<double>)   \
+  X(PV_WRITE_LONGITUDE_DOUBLE, plov::pvWriteLongitudeDouble, In<hid_t>, In<double>) \
+  X(PV_WRITE_ELLIPSE, plov::pvWriteEllipse, In<hid_t>, In<int>)                     \
+  X(PV_WRITE_MAJOR_R, plov::pvWriteMajorR, In<hid_t>, In<double>)                   \
+  X(PV_WRITE_MINOR_R, plov::pvWriteMinorR, In<hid_t>, In<double>)
+
+// Calendar, Julian days and group reference times.
+#define ZOR_PV_CALENDAR_BINDINGS(X)                                                             \
+  X(PV_WRITE_GROUP_REFTIME, plov::pvWriteGroupReftime, In<hid_t>, In<double>)                   \
+  X(PV_GROUP_REFTIME_EXISTS, plov::pvGroupReftimeExists, In<hid_t>, FlagOut)                    \
+  X(PV_READ_GROUP_REFTIME, plov::pvReadGroupReftime, In<hid_t>, Out<double>)                    \
+  X(PV_CALENDAR_FROM_JULIAN, plov::pvCalendarFromJulian, FlagOut, Out<int>, Out<int>, Out<int>, \
+    Out<int>, Out<int>, Out<int>, In<double>)
+
+#define ZOR_PV_TABLE_BINDINGS(X) \
+  ZOR_PV_FILE_BINDINGS(X)        \
+  ZOR_PV_GROUP_BINDINGS(X)       \
+  ZOR_PV_PROPERTY_BINDINGS(X)    \
+  ZOR_PV_DATASET_BINDINGS(X)     \
+  ZOR_PV_COORDINATE_BINDINGS(X)  \
+  ZOR_PV_CALENDAR_BINDINGS(X)
+
+// The binding types are spelled where the argument kinds are in scope; the binding objects
+// live in zor beside the hand-written bindings.
+namespace pv_binding {
+#define ZOR_PV_BINDING_TYPE(name, routine, ...) using name##_t = Binding<&routine, __VA_ARGS__>;
+ZOR_PV_TABLE_BINDINGS(ZOR_PV_BINDING_TYPE)
+#undef ZOR_PV_BINDING_TYPE
+}  // namespace pv_binding
+
+#define ZOR_PV_BINDING_OBJECT(name, ...) inline constexpr pv_binding::name##_t name{};
+ZOR_PV_TABLE_BINDINGS(ZOR_PV_BINDING_OBJECT)
+#undef ZOR_PV_BINDING_OBJECT
+
+// The table's rows: each binding's name and the routine (or entry) it calls.
+struct PvBindingRow {
+  std::string_view binding, routine;
+};
+
+#define ZOR_PV_BINDING_ROW(name, routine, ...) PvBindingRow{#name, #routine},
+inline constexpr PvBindingRow pv_binding_rows[] = {ZOR_PV_TABLE_BINDINGS(ZOR_PV_BINDING_ROW)};
+#undef ZOR_PV_BINDING_ROW
+
+}  // namespace zor
