@@ -173,6 +173,22 @@ TEST_F(GridCards, SummaryWithoutAngleCardShowsZero) {
   EXPECT_EQ(cap.lines()[4], "  Orientation:                    0.000 deg");
 }
 
+// The stored angle is 360 minus the card value, so a card of 0 shows as 360.000; values too
+// wide for their field fill it with asterisks.
+TEST_F(GridCards, SummaryAngleOfZeroCardAndOverwideValues) {
+  run_cards("GRID_ANGLE 0\nAVERAGE_LATITUDE -123.456\n");
+  grid_def.ncellstot = 12345678;
+  grid_def.ncells = 9999999;
+  ConsoleCapture cap;
+  GRID_PRINT();
+  const auto lines = cap.lines();
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[4], "  Orientation:                  360.000 deg");
+  EXPECT_EQ(lines[7], "  Average Latitude:            ****** deg");
+  EXPECT_EQ(lines[8], "  Total cells:                 *******");
+  EXPECT_EQ(lines[9], "  Active cells:                9999999");
+}
+
 TEST_F(GridCards, SummaryOfATelescopingGridInUtm) {
   run_cards(
       "HORIZONTAL_PROJECTION_BEGIN\nCOORDINATE_DATUM NAD83\nCOORDINATE_SYSTEM UTM\n"

@@ -20,6 +20,16 @@
 namespace zor {
 namespace {
 
+// A 2 x 2 grid of 10 m cells, all active, 3 m deep.
+CartGridSpec two_by_two() {
+  CartGridSpec s;
+  s.coordsi = {10, 20};
+  s.coordsj = {10, 20};
+  s.celltypes = {1, 1, 1, 1};
+  s.depth = {3, 3, 3, 3};
+  return s;
+}
+
 class GridReadCart : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,12 +111,7 @@ TEST_F(GridReadCart, GridMakerFileReadsBackIntoTheSameCellsAndDepths) {
 }
 
 TEST_F(GridReadCart, BathymetryDatasetNamingAnotherFileWarnsAndReadsTheGridFile) {
-  CartGridSpec s;
-  s.coordsi = {10, 20};
-  s.coordsj = {10, 20};
-  s.celltypes = {1, 1, 1, 1};
-  s.depth = {3, 3, 3, 3};
-  ASSERT_EQ(grid_write_cart_file(dir / "bay_grid.h5", s), "");
+  ASSERT_EQ(grid_write_cart_file(dir / "bay_grid.h5", two_by_two()), "");
   run_cards({"GRID_FILE bay_grid.h5", "BATHYMETRY_DATASET other.h5 Grid/Datasets/Depth",
              "GRID_CELL_TYPES Grid/PROPERTIES/CellTypes"});
   ConsoleCapture cap;
@@ -124,35 +129,37 @@ TEST_F(GridReadCart, BathymetryDatasetNamingAnotherFileWarnsAndReadsTheGridFile)
   EXPECT_EQ(cap.output(), "");
 }
 
-// A grid file whose column and row counts do not multiply to the cell count.
-void write_mismatched(const std::string& file) {
+// A grid file written item by item, so that its counts may disagree: ni column edges, nj row
+// edges, ntypes cell types and ndepth depths.
+void write_raw(const std::string& file, int ni, int nj, int ntypes, int ndepth) {
   using namespace plov;
   hid_t f = -1, g = -1, p = -1, d = -1;
   ASSERT_GT(pvCreateFile(file.c_str(), &f, true), 0);
   ASSERT_GT(pvCreateGridGroup(f, "Grid", &g), 0);
-  const double ci[3] = {1, 2, 3}, cj[2] = {1, 2};
-  const int types[5] = {1, 1, 1, 1, 1};
-  const float dep[5] = {1, 1, 1, 1, 1};
-  EXPECT_GE(pvWritePropertyDouble(g, "CoordsI", 3, ci, 0), 0);
-  EXPECT_GE(pvWritePropertyDouble(g, "CoordsJ", 2, cj, 0), 0);
+  std::vector<double> ci, cj;
+  for (int m = 1; m <= ni; ++m) ci.push_back(m);
+  for (int m = 1; m <= nj; ++m) cj.push_back(m);
+  const std::vector<int> types(static_cast<std::size_t>(ntypes), 1);
+  const std::vector<float> dep(static_cast<std::size_t>(ndepth), 1.0f);
+  EXPECT_GE(pvWritePropertyDouble(g, "CoordsI", ni, ci.data(), 0), 0);
+  EXPECT_GE(pvWritePropertyDouble(g, "CoordsJ", nj, cj.data(), 0), 0);
   ASSERT_GT(pvCreatePropertyGroup(g, &p), 0);
-  EXPECT_GE(pvWritePropertyInt(p, "CellTypes", 5, types, 0), 0);
+  EXPECT_GE(pvWritePropertyInt(p, "CellTypes", ntypes, types.data(), 0), 0);
   ASSERT_GT(pvCreateScalarDataset(g, "Datasets/Depth", "m", "hours", 0, &d), 0);
-  EXPECT_GE(pvWriteScalarTimestep(d, 0.0, 5, dep), 0);
+  EXPECT_GE(pvWriteScalarTimestep(d, 0.0, ndepth, dep.data()), 0);
   pvCloseGroup(d);
   pvCloseGroup(p);
   pvCloseGroup(g);
   pvCloseFile(f);
 }
 
+// Column and row counts that do not multiply to the cell count (3 x 2 against 5 cells).
+void write_mismatched(const std::string& file) { write_raw(file, 3, 2, 5, 5); }
+
 TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
-  CartGridSpec s;
-  s.coordsi = {10, 20};
-  s.coordsj = {10, 20};
-  s.celltypes = {1, 1, 1, 1};
-  s.depth = {3, 3, 3, 3};
-  ASSERT_EQ(grid_write_cart_file(dir / "bay_grid.h5", s), "");
+  ASSERT_EQ(grid_write_cart_file(dir / "bay_grid.h5", two_by_two()), "");
   write_mismatched(path("odd_grid.h5"));
+  write_raw(path("other_depth_grid.h5"), 2, 2, 4, 6);
   test::write_file(dir / "text_grid.h5", "not a grid\n");
   const std::string good = path("bay_grid.h5");
   struct Case {
@@ -180,6 +187,12 @@ TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
        "ERROR: Could not read the grid group \"Mesh/\" of grid file " + good, true},
       {path("odd_grid.h5"), "Grid/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
        "MAPPING ERROR: Grid structure is not understood by this code", false},
+      // Depths of another grid: 6 values for the 4 cells of a 2 x 2 grid.
+      {path("other_depth_grid.h5"), "Grid/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
+       "ERROR: Could not read time step 1 of the depth dataset \"Grid/Datasets/Depth\" of grid "
+       "file " +
+           path("other_depth_grid.h5"),
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -203,13 +216,8 @@ TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
 // each fault stops the run with its message on the console, and in the diagnostic file
 // where that message goes there.
 TEST_F(GridReadCart, StartUpErrorsOnConsoleAndDiagnosticFile) {
-  CartGridSpec good;
-  good.coordsi = {10, 20};
-  good.coordsj = {5, 10};
-  good.celltypes = {1, 1, 1, 1};
-  good.depth = {2, 2, 2, 2};
-  ASSERT_EQ(grid_write_cart_file(dir / "bay_grid.h5", good), "");
-  CartGridSpec island = good;  // 3 x 3 with only the centre cell active
+  ASSERT_EQ(grid_write_cart_file(dir / "bay_grid.h5", two_by_two()), "");
+  CartGridSpec island = two_by_two();  // 3 x 3 with only the centre cell active
   island.coordsi = {10, 20, 30};
   island.coordsj = {10, 20, 30};
   island.celltypes = {0, 0, 0, 0, 1, 0, 0, 0, 0};
@@ -310,6 +318,15 @@ void write_grid_with_coords(const std::string& file, const Coords* c) {
   pvCloseFile(f);
 }
 
+// Writes a one-cell grid file with the coordinate data (none for nullptr) and reads its
+// coordinate system into grid_def.
+void read_coordinates(const std::string& file, const Coords* c) {
+  grid_def.gridfile = file;
+  grid_def.celltypespath = "Grid/PROPERTIES/CellTypes";
+  write_grid_with_coords(file, c);
+  PROJ_READ_PLOV();
+}
+
 const char* kUtmWkt =
     "PROJCS[\"UTM_Zone_18_Northern_Hemisphere\",GEOGCS[\"GCS_North_American_1983\","
     "DATUM[\"D_NORTH_AMERICAN_1983\",SPHEROID[\"GRS_1980\",6378137.0,298.257222101]],"
@@ -356,10 +373,7 @@ TEST_F(GridReadCart, CoordinateDataFillsTheProjectionRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GRID_DEFAULTS();
-    grid_def.gridfile = path("c_grid.h5");
-    grid_def.celltypespath = "Grid/PROPERTIES/CellTypes";
-    write_grid_with_coords(grid_def.gridfile, &c.coords);
-    PROJ_READ_PLOV();
+    read_coordinates(path("c_grid.h5"), &c.coords);
     const auto& p = grid_def.gridproj;
     EXPECT_EQ(p.hdatum, c.hdatum);
     EXPECT_EQ(p.hsystem, c.hsystem);
@@ -372,14 +386,47 @@ TEST_F(GridReadCart, CoordinateDataFillsTheProjectionRecord) {
   }
 }
 
+// Texts whose system or zone cannot be made out leave those fields of the record as they were
+// (zone 7 and system LOCAL here); what was read still shows in the description.
+TEST_F(GridReadCart, UnknownSystemOrZoneKeepsTheRecordsValues) {
+  struct Case {
+    std::string name, wkt;
+    int hdatum, hsystem, zone;
+    std::string hprojstr;
+  };
+  const Case cases[] = {
+      {"state-plane zone not in the table",
+       "PROJCS[\"NAD27_Atlantis\",GEOGCS[\"G\",DATUM[\"NAD27\",SPHEROID[\"S\",1,1]]]]", 0, 2, 7,
+       "\"NAD27, State Plane, Atlantis, m\""},
+      {"UTM zone that is no number", "PROJCS[\"UTM_Zone_X\",GEOGCS[\"G\"]]", 2, 1, 7,
+       "\", UTM, X, m\""},
+      {"geographic text without a projected system",
+       "GEOGCS[\"GCS_North_American_1983\",DATUM[\"D_NORTH_AMERICAN_1983\","
+       "SPHEROID[\"GRS_1980\",6378137.0,298.257222101]]]",
+       1, 22, 7, "\"NAD83, , , m\""},
+      {"PROJCS and DATUM without their bracketed names", "PROJCS DATUM GEOGCS", 2, 22, 7,
+       "\", , , m\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GRID_DEFAULTS();
+    grid_def.gridproj.zone = 7;
+    const Coords coords{2, 2, 2, c.wkt};
+    read_coordinates(path("c_grid.h5"), &coords);
+    const auto& p = grid_def.gridproj;
+    EXPECT_EQ(p.hdatum, c.hdatum);
+    EXPECT_EQ(p.hsystem, c.hsystem);
+    EXPECT_EQ(p.zone, c.zone);
+    EXPECT_EQ(grid_def.hprojstr, c.hprojstr);
+    EXPECT_EQ(grid_def.vprojstr, "\"NAVD88, m\"");
+  }
+}
+
 TEST_F(GridReadCart, GridWithoutCoordinateDataIsLocalInMetres) {
   GRID_DEFAULTS();
-  grid_def.gridfile = path("c_grid.h5");
-  grid_def.celltypespath = "Grid/PROPERTIES/CellTypes";
   grid_def.gridproj.hsystem = 1;  // left as it was
   grid_def.gridproj.zone = 18;
-  write_grid_with_coords(grid_def.gridfile, nullptr);
-  PROJ_READ_PLOV();
+  read_coordinates(path("c_grid.h5"), nullptr);
   EXPECT_EQ(grid_def.hprojstr, "\"Local, m\"");
   EXPECT_EQ(grid_def.vprojstr, "\"Local, m\"");
   EXPECT_EQ(grid_def.gridproj.hsystem, 1);
