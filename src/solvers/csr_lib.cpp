@@ -18,12 +18,13 @@ void CSR_PATTERN() {
 
   ia(1) = 1;
   int p = 0;
-  for (int i = 1; i <= g.ncells; ++i) {
-    // Lower part: neighbours j < i in increasing order, by repeated selection of the smallest
-    // neighbour above the one picked last.
-    int n = 0, last = 0;
+  // Appends to ja, in increasing order, the neighbours j of cell i with lo < j < hi, found by
+  // repeated selection of the smallest neighbour above the one picked last, and records each
+  // one's face in faces(i, 1..n). Returns n.
+  auto append_neighbours = [&](int i, int lo, int hi, Array2<int>& faces) {
+    int n = 0, last = lo;
     for (;;) {
-      int kbest = 0, jbest = i;
+      int kbest = 0, jbest = hi;
       for (int k = 1; k <= ncface(i); ++k) {
         const int j = cell2cell(i, k);
         if (j > last && j < jbest) {
@@ -31,36 +32,19 @@ void CSR_PATTERN() {
           kbest = k;
         }
       }
-      if (kbest == 0) break;
+      if (kbest == 0) return n;
       ++n;
       ++p;
       ja(p) = jbest;
-      sd.lowerface(i, n) = kbest;
+      faces(i, n) = kbest;
       last = jbest;
     }
-    sd.nlower(i) = n;
+  };
+  for (int i = 1; i <= g.ncells; ++i) {
+    sd.nlower(i) = append_neighbours(i, 0, i, sd.lowerface);
     ++p;
     ja(p) = i;  // diagonal
-    // Upper part: neighbours i < j <= ncells in increasing order.
-    n = 0;
-    last = i;
-    for (;;) {
-      int kbest = 0, jbest = g.ncells + 1;
-      for (int k = 1; k <= ncface(i); ++k) {
-        const int j = cell2cell(i, k);
-        if (j > last && j < jbest) {
-          jbest = j;
-          kbest = k;
-        }
-      }
-      if (kbest == 0) break;
-      ++n;
-      ++p;
-      ja(p) = jbest;
-      sd.upperface(i, n) = kbest;
-      last = jbest;
-    }
-    sd.nupper(i) = n;
+    sd.nupper(i) = append_neighbours(i, i, g.ncells + 1, sd.upperface);
     sd.nnz = p;
     ia(i + 1) = p + 1;
   }

@@ -14,33 +14,6 @@ inline constexpr int kMaxSumThreads = 256;
 // Below this length a sum runs on the calling thread (no parallel region).
 inline constexpr int kParallelMin = 2048;
 
-// Sum of term(i) over i = lo..hi (inclusive), term returning double.
-template <class Term>
-double par_sum(int lo, int hi, Term term) {
-  const int n = hi - lo + 1;
-  if (n <= 0) return 0.0;
-  if (n < kParallelMin) {
-    double s = 0.0;
-    for (int i = lo; i <= hi; ++i) s += term(i);
-    return s;
-  }
-  std::array<double, kMaxSumThreads> part{};
-  const int nthr = std::min(omp_get_max_threads(), kMaxSumThreads);
-#pragma omp parallel num_threads(nthr)
-  {
-    const int t = omp_get_thread_num();
-    const int nt = omp_get_num_threads();
-    const int b = lo + static_cast<int>(static_cast<long long>(n) * t / nt);
-    const int e = lo + static_cast<int>(static_cast<long long>(n) * (t + 1) / nt);
-    double s = 0.0;
-    for (int i = b; i < e; ++i) s += term(i);
-    part[t] = s;
-  }
-  double s = 0.0;
-  for (int t = 0; t < nthr; ++t) s += part[t];
-  return s;
-}
-
 // Two sums at once over i = lo..hi: term(i, s1, s2) adds its contributions to s1 and s2.
 template <class Term>
 void par_sum2(int lo, int hi, Term term, double& r1, double& r2) {
@@ -69,6 +42,15 @@ void par_sum2(int lo, int hi, Term term, double& r1, double& r2) {
     r1 += p1[t];
     r2 += p2[t];
   }
+}
+
+// Sum of term(i) over i = lo..hi (inclusive), term returning double.
+template <class Term>
+double par_sum(int lo, int hi, Term term) {
+  double s = 0.0, unused = 0.0;
+  par_sum2(
+      lo, hi, [&](int i, double& s1, double&) { s1 += term(i); }, s, unused);
+  return s;
 }
 
 }  // namespace zor::detail

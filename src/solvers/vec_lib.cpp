@@ -33,16 +33,6 @@ void AEAPBK(int n, float* a, const float* b) {
   for (int i = 0; i < n; ++i) a[i] = a[i] + b[i];
 }
 
-void AESMAK(int n, float s, float* a) {
-  if (s == 0.0f) {
-#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
-    for (int i = 0; i < n; ++i) a[i] = 0.0f;
-    return;
-  }
-#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
-  for (int i = 0; i < n; ++i) a[i] = s * a[i];
-}
-
 void AESMBK(int n, float s, const float* b, float* a) {
   if (s == 0.0f) {
 #pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
@@ -52,6 +42,8 @@ void AESMBK(int n, float s, const float* b, float* a) {
 #pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
   for (int i = 0; i < n; ++i) a[i] = s * b[i];
 }
+
+void AESMAK(int n, float s, float* a) { AESMBK(n, s, a, a); }
 
 void AEAMBK(int n, float* a, const float* b) {
 #pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
