@@ -46,6 +46,20 @@ bool cell_areas_ascii() { return out_def.cellareaout && out_def.superfiles; }
 bool tecplot_even_step() { return out_def.tecfiles && run_def.ntime % 2 == 0; }
 bool tecplot_twelfth_step() { return out_def.tecfiles && run_def.ntime % 12 == 0; }
 
+// Time series, save points and statistics: the last outputs of the start time and of every
+// step past the hot-start time.
+std::vector<FeatureCall> series_and_statistics() {
+  return {
+      ZOR_CALL_IF(TIMESERIES_WRITE, series), ZOR_CALL_IF(SAVEPT_WRITE, save_points),
+      ZOR_CALL_IF(FLOW_STAT, flow_stats),    ZOR_CALL_IF(SED_STAT, sed_stats),
+      ZOR_CALL_IF(SAL_STAT, sal_stats),
+  };
+}
+
+void append(std::vector<FeatureCall>& to, const std::vector<FeatureCall>& calls) {
+  to.insert(to.end(), calls.begin(), calls.end());
+}
+
 FeatureTable make_table() {
   FeatureTable t;
   t.initialise = ZOR_CALL(FLOW_INIT);
@@ -147,12 +161,8 @@ FeatureTable make_table() {
                                          grid_def.areap, "m^2", run_def.timehrs, 0);
                   },
                   cell_areas},
-      ZOR_CALL_IF(TIMESERIES_WRITE, series),
-      ZOR_CALL_IF(SAVEPT_WRITE, save_points),
-      ZOR_CALL_IF(FLOW_STAT, flow_stats),
-      ZOR_CALL_IF(SED_STAT, sed_stats),
-      ZOR_CALL_IF(SAL_STAT, sal_stats),
   };
+  append(t.start_output, series_and_statistics());
   t.flow_imp = ZOR_CALL(FLOW_IMP);
   t.step_models = {
       ZOR_CALL_IF(SED_IMP, sediment),
@@ -163,12 +173,8 @@ FeatureTable make_table() {
       ZOR_CALL_IF(TECPLOT_WRITE, tecplot_even_step),
       ZOR_CALL_IF(TECPLOT_APPEND, tecplot_twelfth_step),
       ZOR_CALL(GLOBAL_OUTPUT_WRITE),
-      ZOR_CALL_IF(TIMESERIES_WRITE, series),
-      ZOR_CALL_IF(SAVEPT_WRITE, save_points),
-      ZOR_CALL_IF(FLOW_STAT, flow_stats),
-      ZOR_CALL_IF(SED_STAT, sed_stats),
-      ZOR_CALL_IF(SAL_STAT, sal_stats),
   };
+  append(t.step_output, series_and_statistics());
   t.flow_dealloc = ZOR_CALL(HYDRO_DEALLOC);
   return t;
 }

@@ -63,33 +63,40 @@ double erf_series(double x) {
 // Complementary error function for x >= 0.
 double erfc_pos(double x) { return x < 2.5 ? 1.0 - erf_series(x) : erfc_cf(x); }
 
-// E1(x) for real x > 0: series for x <= 1,
-//   E1(x) = -gamma - ln x - sum_{k>=1} (-x)^k / (k k!),
-// else the continued fraction E1(x) = exp(-x) (1/(x+1-) 1/(x+3-) 4/(x+5-) ...) by Lentz.
-double e1_pos(double x) {
-  if (x <= 1.0) {
-    double term = 1.0, sum = 0.0;
-    for (int k = 1; k < 100; ++k) {
-      term *= -x / k;
-      const double t = term / k;
-      sum += t;
-      if (std::fabs(t) < 1e-17 * std::fabs(sum)) break;
-    }
-    return -kEulerGamma - std::log(x) - sum;
+// E1(z) = -gamma - log z - sum_{k>=1} (-z)^k / (k k!), summed until the terms no longer
+// count (at most kmax terms); for real and complex z.
+template <class T>
+T e1_series(T z, int kmax) {
+  T term = 1.0, sum = 0.0;
+  for (int k = 1; k < kmax; ++k) {
+    term *= -z / static_cast<double>(k);
+    const T t = term / static_cast<double>(k);
+    sum += t;
+    if (std::abs(t) < 1e-17 * std::abs(sum)) break;
   }
+  return -kEulerGamma - std::log(z) - sum;
+}
+
+// E1(z) = exp(-z) (1/(z+1-) 1/(z+3-) 4/(z+5-) ...) by Lentz's method (at most imax
+// iterations); for real and complex z.
+template <class T>
+T e1_continued_fraction(T z, int imax) {
   constexpr double tiny = 1e-300;
-  double b = x + 1.0, c = 1.0 / tiny, d = 1.0 / b, h = d;
-  for (int i = 1; i < 1000; ++i) {
+  T b = z + 1.0, c = 1.0 / tiny, d = 1.0 / b, h = d;
+  for (int i = 1; i < imax; ++i) {
     const double an = -static_cast<double>(i) * i;
     b += 2.0;
     d = 1.0 / (an * d + b);
     c = b + an / c;
-    const double del = c * d;
+    const T del = c * d;
     h *= del;
-    if (std::fabs(del - 1.0) < 1e-16) break;
+    if (std::abs(del - 1.0) < 1e-16) break;
   }
-  return h * std::exp(-x);
+  return h * std::exp(-z);
 }
+
+// E1(x) for real x > 0: the series for x <= 1, else the continued fraction.
+double e1_pos(double x) { return x <= 1.0 ? e1_series(x, 100) : e1_continued_fraction(x, 1000); }
 
 // Ei(x) for x > 0: Ei(x) = gamma + ln x + sum_{k>=1} x^k / (k k!) up to 40, the asymptotic
 // series (e^x / x) sum_{k>=0} k! / x^k beyond (summed while its terms fall).
@@ -276,31 +283,11 @@ void COMPLEX_EXPINT_Z(std::complex<double> z, std::complex<double>& result) {
     result = COMPLEX_EXPINT(z.real());
     return;
   }
-  using C = std::complex<double>;
   const double az = std::abs(z);
-  if (az <= 2.0 || az + z.real() <= 10.0) {
-    C term = 1.0, sum = 0.0;
-    for (int k = 1; k < 5000; ++k) {
-      term *= -z / static_cast<double>(k);
-      const C t = term / static_cast<double>(k);
-      sum += t;
-      if (std::abs(t) < 1e-17 * std::abs(sum)) break;
-    }
-    result = -kEulerGamma - std::log(z) - sum;
-    return;
-  }
-  constexpr double tiny = 1e-300;
-  C b = z + 1.0, c = 1.0 / tiny, d = 1.0 / b, h = d;
-  for (int i = 1; i < 20000; ++i) {
-    const double an = -static_cast<double>(i) * i;
-    b += 2.0;
-    d = 1.0 / (an * d + b);
-    c = b + an / c;
-    const C del = c * d;
-    h *= del;
-    if (std::abs(del - 1.0) < 1e-16) break;
-  }
-  result = h * std::exp(-z);
+  if (az <= 2.0 || az + z.real() <= 10.0)
+    result = e1_series(z, 5000);
+  else
+    result = e1_continued_fraction(z, 20000);
 }
 
 double ARRAY_MEAN(std::span<const double> values) { return mean(values); }

@@ -3,41 +3,14 @@
 #include <vector>
 
 #include "base/console.h"
+#include "feature_recorder.h"
 #include "run/feature_table.h"
 #include "run_fixture.h"
 
 namespace zor {
 namespace {
 
-// The standard table with every call replaced by one that records the routine's name. The
-// gates stay, so the recorded sequence is what the driver would call for the present switches.
-// Card readers record "NAME:card" and claim the cards listed in `claims`.
-struct Recorder {
-  std::vector<std::string> log;
-  std::vector<std::pair<std::string, std::string>> claims;  // reader name, card
-
-  FeatureTable table() {
-    FeatureTable t = flow_feature_table();
-    auto wrap = [this](FeatureCall& c) {
-      c.run = [this, name = std::string(c.name)] { log.push_back(name); };
-    };
-    for (auto* list :
-         {&t.defaults, &t.module_init, &t.summaries, &t.start_state, &t.state_completion,
-          &t.start_files, &t.start_output, &t.step_models, &t.step_output})
-      for (auto& c : *list) wrap(c);
-    for (auto& c : t.grid_read) wrap(c);
-    for (auto* c : {&t.grid_geometry_cart, &t.grid_geometry_2dm, &t.flow_wetdry, &t.flow_imp,
-                    &t.flow_dealloc, &t.initialise})
-      wrap(*c);
-    for (auto& r : t.card_readers) {
-      r.read = [this, name = std::string(r.name)](const std::string& card, bool& found) {
-        log.push_back(name + ":" + card);
-        found = std::find(claims.begin(), claims.end(), std::pair{name, card}) != claims.end();
-      };
-    }
-    return t;
-  }
-};
+using test::Recorder;
 
 // The card readers in the order the card loop asks them.
 const std::vector<std::string> kReaders = {
@@ -267,6 +240,20 @@ TEST_F(FlowInit, MissingCardFileStopsAndIsNotCreated) {
   EXPECT_THROW(flow_init(rec.table()), FatalStop);
   EXPECT_NE(con.output().find("ERROR: " + run_def.flowfile + " does not exist"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(run_def.flowfile));
+}
+
+TEST_F(FlowInit, OldHotStartFileIsKeptAtStartUp) {
+  // A cold start that will write hot-start files: the previous restart stays until the new
+  // one replaces it.
+  write_cards("");
+  out_def.coldstart = true;
+  out_def.hotout = true;
+  out_def.hotfile = (dir.path() / "Hot_Start.h5").string();
+  test::write_file(out_def.hotfile, "state of an earlier run");
+  Recorder rec;
+  ConsoleCapture con;
+  flow_init(rec.table());
+  EXPECT_EQ(test::read_file(out_def.hotfile), "state of an earlier run");
 }
 
 TEST_F(FlowInit, WhollyDryStartSwitchesPondingOnWithAWarning) {

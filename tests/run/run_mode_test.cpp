@@ -140,6 +140,7 @@ TEST_F(RunMode, BadInputStopsWithAClearError) {
       {{"flow.zrcards", "data.zrcards"}, "", "Two flow input files"},
       {{"waves.sim", "other.sim"}, "", "Two wave sim files"},
       {{}, d + "flow.zrcards\nNone\n", "ERROR: None does not exist"},
+      {{}, d + "simcard.zrcards\n0\n", "ERROR: The steering interval must be positive: 0"},
   };
   for (const auto& c : cases) {
     stopped = false;
@@ -165,6 +166,18 @@ TEST_F(RunMode, DerivedFileNames) {
   EXPECT_EQ(run_def.diagfile, d + "ZOR_DIAG.txt");
   EXPECT_EQ(run_def.wavsimfile, "waves.sim");
   EXPECT_EQ(run_def.flowname, "waves");
+}
+
+TEST_F(RunMode, NameWithoutDirectoryKeepsTheDiagnosticFileInTheCurrentDirectory) {
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(d);
+  const std::string out = setup({}, "flow.zrcards\n0\n");
+  std::filesystem::current_path(here);
+  EXPECT_FALSE(stopped) << out;
+  EXPECT_EQ(run_def.flowpath, "");
+  EXPECT_EQ(run_def.flowfile, "flow.zrcards");
+  EXPECT_EQ(run_def.diagfile, "ZOR_DIAG.txt");
+  EXPECT_EQ(grid_def.gridfile, "flow_grid.h5");
 }
 
 // The whole program on small cases: exit status and what the run leaves behind.
@@ -199,6 +212,20 @@ TEST_F(RunMode, ProgramEndsWithStatusZeroAndTheEndSummary) {
   EXPECT_EQ(run_def.ntime, 4);
   EXPECT_EQ(run_def.iyrstart, 2013);
   EXPECT_EQ(run_def.imostart, 6);
+}
+
+TEST_F(RunMode, WaveOnlyRunWritesItsDiagnosticFileBesideTheSimFile) {
+  const std::string sim = d + "waves.sim";
+  const char* argv[] = {"zor", sim.c_str()};
+  ConsoleCapture con;
+  EXPECT_EQ(zor_main(2, argv), 0);
+  EXPECT_EQ(run_def.runmode, 1);
+  const std::string diag = test::read_file(d + "ZOR_DIAG.txt");
+  EXPECT_NE(diag.find(" 4.10.27 RELEASE"), std::string::npos);
+  EXPECT_NE(diag.find("  START OF SIMULATION "), std::string::npos);
+  EXPECT_NE(diag.find("  END OF SIMULATION "), std::string::npos);
+  // No flow model: no computational speed.
+  EXPECT_EQ(diag.find("Computational Speed"), std::string::npos);
 }
 
 TEST_F(RunMode, ProgramStopsWithStatusOne) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "feature_recorder.h"
 #include "flow/feature.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
@@ -165,6 +166,64 @@ TEST_F(ScriptedLoop, RecoveryDuringSpinUpRestartsAtTheStartTime) {
   ASSERT_FALSE(steps.empty());
   EXPECT_DOUBLE_EQ(steps[0].timesec, 80.0);  // start + 60/2
   EXPECT_DOUBLE_EQ(steps[0].dtime, 30.0);
+}
+
+// The calls of the loop in their order: the initialisation, then per step the flow step,
+// sediment, salinity and hot-start writing, and, once the time is past the hot-start time,
+// the Tecplot result file on even steps, the Tecplot history on every twelfth step, the
+// global output, series, save points and statistics; the flow arrays are released at the end.
+class LoopOrder : public test::RunTest {
+ protected:
+  std::vector<std::string> run(double start, double dt0, int nspinup, double end) {
+    test::Recorder rec;
+    run_def.timestart = start;
+    run_def.dtime0 = run_def.dtime = dt0;
+    run_def.nspinup = nspinup;
+    run_def.timeend = end;
+    set_model_time_units(0);
+    ConsoleCapture con;
+    flow_time_loop(rec.table());
+    return rec.log;
+  }
+};
+
+TEST_F(LoopOrder, StepCallsFollowTheirOrderAndGates) {
+  sed_def.sedtrans = sal_def.saltrans = true;
+  out_def.hotout = out_def.tecfiles = out_def.tseries = out_def.savepts = true;
+  out_def.statflow = out_def.statsed = out_def.statsal = true;
+  // Hot start from a state written at 10 h; two spin-up steps hold the time at 10 h, then
+  // twelve half-hour steps run to 16 h.
+  out_def.coldstart = false;
+  out_def.hottime = 10.0;
+  const auto log = run(36000.0, 1800.0, 2, 36000.0 + 12 * 1800.0);
+
+  std::vector<std::string> want = {"FLOW_INIT"};
+  for (int n = 1; n <= 14; ++n) {
+    for (const char* c : {"FLOW_IMP", "SED_IMP", "SAL_IMP", "HOTSTART_WRITE"}) want.push_back(c);
+    if (n <= 2) continue;  // still at 10 h: nothing written
+    if (n % 2 == 0) want.push_back("TECPLOT_WRITE");
+    if (n % 12 == 0) want.push_back("TECPLOT_APPEND");
+    for (const char* c : {"GLOBAL_OUTPUT_WRITE", "TIMESERIES_WRITE", "SAVEPT_WRITE", "FLOW_STAT",
+                          "SED_STAT", "SAL_STAT"})
+      want.push_back(c);
+  }
+  want.push_back("HYDRO_DEALLOC");
+  EXPECT_EQ(log, want);
+  EXPECT_DOUBLE_EQ(run_def.timehrs, 16.0);
+}
+
+TEST_F(LoopOrder, SwitchedOffModelsAndOutputsAreNotCalled) {
+  const auto log = run(0.0, 600.0, 0, 1200.0);
+  EXPECT_EQ(log, (std::vector<std::string>{"FLOW_INIT", "FLOW_IMP", "GLOBAL_OUTPUT_WRITE",
+                                           "FLOW_IMP", "GLOBAL_OUTPUT_WRITE", "HYDRO_DEALLOC"}));
+}
+
+TEST_F(LoopOrder, StartAtOrPastTheEndTimeRunsNoStep) {
+  // For example a hot start from a file written at the end time.
+  EXPECT_EQ(run(7200.0, 600.0, 0, 7200.0),
+            (std::vector<std::string>{"FLOW_INIT", "HYDRO_DEALLOC"}));
+  EXPECT_EQ(run(9000.0, 600.0, 0, 7200.0),
+            (std::vector<std::string>{"FLOW_INIT", "HYDRO_DEALLOC"}));
 }
 
 TEST_F(ScriptedLoop, ThirtyDayRunEndsExactlyAtItsEndTime) {
