@@ -291,3 +291,5 @@ int pvWriteMajorR(hid_t group, double value);
 int pvWriteMinorR(hid_t group, double value);
 
 }  // namespace plov
+
+#include "plov/source/plov_xsec_paths.h"
