@@ -10,12 +10,12 @@ namespace zor {
 
 namespace {
 
-// The computational index of full-grid cell id, or a stop when it is none. Ids outside
-// 0..ncellsfull are reported like inactive cells instead of being looked up.
+// The computational index of full-grid cell id, or a stop when it is none. Ids outside the
+// extent of idactive (0..ncellsfull, on a mesh 0..ncells) are reported like inactive cells
+// instead of being looked up.
 int active_index(int id) {
   const auto& g = grid_def;
-  const bool in_range =
-      id >= 0 && id <= g.ncellsfull && id >= g.idactive.lbound() && id <= g.idactive.ubound();
+  const bool in_range = id >= g.idactive.lbound() && id <= g.idactive.ubound();
   const int t = in_range ? g.idactive(id) : 0;
   if (t == 0) {
     fatal_stop({"ERROR: Invalid cell ID: " + std::to_string(id), " Reference to inactive cell",

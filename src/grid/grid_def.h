@@ -127,8 +127,17 @@ struct GridDef {
   Array2<int> kyface;      // owned north/south face numbers, 1..nyface(i)
 
   // ---- Cell lists and maps ----
-  Array1<int> idactive;  // (0..ncellsfull) active number of a full-grid cell; 0 inactive;
-                         // entry 0 is 0, so a neighbour number 0 maps to no cell
+  // Cell ids. A cell id given by the user (cell strings of boundaries, cells of structures) is
+  // a full-grid cell number, turned into an active number through idactive:
+  //   Cartesian, telescoping: the cell's number in the grid file, inactive cells included;
+  //                           idactive has extent 0..ncellsfull.
+  //   mesh:                   the element number of the 2dm file. Every element is a
+  //                           computational cell, so idactive(0..ncells) and
+  //                           idfull(1..ncells) are the identity (idactive(0) = 0).
+  //                           ncellsfull is the number of nodes there and sizes full-grid
+  //                           datasets only (one value per node); it is not idactive's extent.
+  Array1<int> idactive;  // active number of a full-grid cell; 0 inactive; entry 0 is 0, so a
+                         // neighbour number 0 maps to no cell
   Array1<int> idfull;    // full-grid number of each active cell (first ncells entries)
   Array1<int> idreg;     // regular cells, increasing (1..ncellsreg)
   Array1<int> idjnt;     // joint cells, increasing (1..ncellsjnt)
@@ -139,7 +148,10 @@ struct GridDef {
   float areamax = 0.0f;
 
   // ---- Mesh-only arrays (not allocated on Cartesian and telescoping grids) ----
-  Array1<float> xnode, ynode;            // node coordinates (m)
+  Array1<float> xnode, ynode;            // node coordinates (m) as the file gives them
+  Array1<double> xnoded, ynoded;         // the same in double precision: the mesh geometry is
+                                         // computed from them, shifted to a local origin, so
+                                         // small cells far from the origin stay accurate
   Array1<float> zbnode;                  // node bed elevation (m, positive up)
   Array2<int> cell2node;                 // (ncellstot, nmaxfaces) nodes of each cell
   Array2<int> node2cell;                 // (nnodes, nmaxcellnode) cells around each node

@@ -46,6 +46,26 @@ std::string table_word(const std::array<std::string_view, N>& table, int index) 
 
 }  // namespace
 
+void grid_check_metres() {
+  if (grid_def.gridproj.hunits != kUnitMeters) {
+    con_line("");
+    fatal_stop({"ERROR: Input horizontal units must be meters"}, ToDiag::yes, kPressAny);
+  }
+}
+
+void grid_area_stats() {
+  auto& g = grid_def;
+  double sum = 0.0;
+  g.areamin = FLT_MAX;
+  g.areamax = -FLT_MAX;
+  for (int i = 1; i <= g.ncells; ++i) {
+    sum += g.areap(i);
+    g.areamin = std::min(g.areamin, g.areap(i));
+    g.areamax = std::max(g.areamax, g.areap(i));
+  }
+  g.areaavg = g.ncells > 0 ? static_cast<float>(sum / g.ncells) : 0.0f;
+}
+
 void GRID_GEOMETRY_CART() {
   auto& g = grid_def;
   const int nc = g.ncells;
@@ -59,23 +79,12 @@ void GRID_GEOMETRY_CART() {
   auto& dir = g.idirface;
 
   // 1. The geometry is in metres.
-  if (g.gridproj.hunits != kUnitMeters) {
-    con_line("");
-    fatal_stop({"ERROR: Input horizontal units must be meters"}, ToDiag::yes, kPressAny);
-  }
+  grid_check_metres();
 
   // 2-3. Areas (ghosts included) and their statistics over the active cells.
   g.areap.resize(nt, 0.0f);
   for (int i = 1; i <= nt; ++i) g.areap(i) = dx(i) * dy(i);
-  double sum = 0.0;
-  g.areamin = FLT_MAX;
-  g.areamax = -FLT_MAX;
-  for (int i = 1; i <= nc; ++i) {
-    sum += g.areap(i);
-    g.areamin = std::min(g.areamin, g.areap(i));
-    g.areamax = std::max(g.areamax, g.areap(i));
-  }
-  g.areaavg = nc > 0 ? static_cast<float>(sum / nc) : 0.0f;
+  grid_area_stats();
 
   // 4. The same face seen from the neighbour: the face of nb that leads back to i, or, for a
   // ghost, the opposite direction (the ghost's face back).

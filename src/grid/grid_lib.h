@@ -41,6 +41,11 @@ void grid_build_cart(const std::vector<float>& coordsi, const std::vector<float>
 // Completes grid_def for Cartesian and telescoping grids: areas, llec2llec, face geometry,
 // regular and joint cells, face ownership, global coordinates, projection descriptions.
 void GRID_GEOMETRY_CART();
+// Shared by the Cartesian and the mesh geometry: stops unless the horizontal units of gridproj
+// are metres; areaavg, areamin, areamax over areap(1..ncells) (with no cell the largest
+// single-precision value and its negative).
+void grid_check_metres();
+void grid_area_stats();
 
 // Turns n full-grid cell ids into computational-cell indices in place; stops the run at the
 // first id that is not a computational cell.

@@ -18,6 +18,11 @@ struct OutDef {
   bool tecfiles = false;    // Tecplot files
   bool asciiinput = false;
   bool cellareaout = false;  // write the cell areas at the start
+  // Mesh connectivity and geometry dumps beside the card file
+  bool outcell2cell = false;  // "_cell2cell.txt"
+  bool outcell2node = false;  // "_cell2node.txt"
+  bool outnode2cell = false;  // "_node2cell.txt"
+  bool outgeo = false;        // "_geo.txt"
   std::string simlabel = "Simulation";
   std::string solfile;     // PLOV solution file
   std::string tecfilehis;  // Tecplot history file
