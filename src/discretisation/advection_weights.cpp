@@ -47,26 +47,24 @@ float PSI_GAMMA(float x) {
   return x <= 0.5f ? 2.0f * x : 1.0f;
 }
 
-// CUBISTA, evaluated in double precision; its normalised face value x + psi (1 - x) / 2 is
-// 1.75x on (0, 3/8], 0.75x + 0.375 on (3/8, 3/4] and 0.25x + 0.75 on (3/4, 1]:
-//   psi = 1.5x / (1 - x),  (3 - 2x) / (4 - 4x),  1.5
-float PSI_CUBISTA(float xs) {
+namespace {
+// The shape CUBISTA and ALVSMART share, in double precision:
+//   psi = s x / (1 - x) on (0, a],  (3 - 2x) / (4 - 4x) on (a, 3/4],  1.5 on (3/4, 1]
+float psi_smart_family(float xs, double s, double a) {
   const double x = xs;
   if (!(x > 0.0 && x <= 1.0)) return 0.0f;
-  if (x <= 0.375) return static_cast<float>(1.5 * x / (1.0 - x));
+  if (x <= a) return static_cast<float>(s * x / (1.0 - x));
   if (x <= 0.75) return static_cast<float>((3.0 - 2.0 * x) / (4.0 - 4.0 * x));
   return 1.5f;
 }
+}  // namespace
 
-// ALVSMART, in double precision:
-//   psi = 2.5x / (1 - x) on (0, 1/4],  (3 - 2x) / (4 - 4x) on (1/4, 3/4],  1.5 on (3/4, 1]
-float PSI_ALVSMART(float xs) {
-  const double x = xs;
-  if (!(x > 0.0 && x <= 1.0)) return 0.0f;
-  if (x <= 0.25) return static_cast<float>(2.5 * x / (1.0 - x));
-  if (x <= 0.75) return static_cast<float>((3.0 - 2.0 * x) / (4.0 - 4.0 * x));
-  return 1.5f;
-}
+// CUBISTA (s = 1.5, a = 3/8); its normalised face value x + psi (1 - x) / 2 is 1.75x on
+// (0, 3/8], 0.75x + 0.375 on (3/8, 3/4] and 0.25x + 0.75 on (3/4, 1].
+float PSI_CUBISTA(float x) { return psi_smart_family(x, 1.5, 0.375); }
+
+// ALVSMART (s = 2.5, a = 1/4).
+float PSI_ALVSMART(float x) { return psi_smart_family(x, 2.5, 0.25); }
 
 // HOAB, in double precision; the first breakpoint is the single-precision number 0.1667:
 //   psi = 5x / (1 - x) on (0, 0.1667],  1 on (0.1667, 1/2],  0.5 / (1 - x) on (1/2, 3/4],

@@ -38,21 +38,15 @@ void DERY_AT_CELL(int i, const Array1<float>& phi, float& out) {
 
 void DERXY_AT_CELL(int i, const Array1<float>& phix, const Array1<float>& phiy, float& outx,
                    float& outy) {
-  const auto& d = der_lib;
-  outx = 0.0f;
-  outy = 0.0f;
-  if (flow_def.iwet(i) == 0) return;
-  outx = sum_at(i, phix, d.nderx, d.iderx, d.cderx, true);
-  outy = sum_at(i, phiy, d.ndery, d.idery, d.cdery, true);
+  DERX_AT_CELL(i, phix, outx);
+  DERY_AT_CELL(i, phiy, outy);
 }
 
 void GRAD_AT_CELL(int i, const Array1<float>& phi, float& outx, float& outy) {
   const auto& d = der_lib;
-  outx = 0.0f;
-  outy = 0.0f;
-  if (flow_def.iwet(i) == 0) return;
-  outx = sum_at(i, phi, d.nderx, d.iderx, d.cderx, false);
-  outy = sum_at(i, phi, d.ndery, d.idery, d.cdery, false);
+  const bool wet = flow_def.iwet(i) != 0;
+  outx = wet ? sum_at(i, phi, d.nderx, d.iderx, d.cderx, false) : 0.0f;
+  outy = wet ? sum_at(i, phi, d.ndery, d.idery, d.cdery, false) : 0.0f;
 }
 
 // Normal derivative at face k of cell i from the values reconstructed at the face on both

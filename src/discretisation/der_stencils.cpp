@@ -46,7 +46,7 @@ struct CoefBuffer {
 };
 
 // The faces of a cell close, so its raw coefficients sum to zero; stop when they do not
-// (relative limit 1e-5), with the cell and its coefficients on the console.
+// (relative limit 1e-5) or are not finite, with the cell and its coefficients on the console.
 void check_closure(int i, const float* cx, const float* cy, int nf) {
   float sx = 0.0f, sy = 0.0f;
   for (int k = 0; k <= nf; ++k) {
@@ -54,8 +54,8 @@ void check_closure(int i, const float* cx, const float* cy, int nf) {
     sy += cy[k];
   }
   const float mx = max_abs(cx, nf), my = max_abs(cy, nf);
-  const bool bad_x = mx > 0.0f && std::fabs(sx) > 1e-5f * mx;
-  const bool bad_y = my > 0.0f && std::fabs(sy) > 1e-5f * my;
+  const bool bad_x = !std::isfinite(sx) || (mx > 0.0f && std::fabs(sx) > 1e-5f * mx);
+  const bool bad_y = !std::isfinite(sy) || (my > 0.0f && std::fabs(sy) > 1e-5f * my);
   if (!bad_x && !bad_y) return;
   std::string coefs;
   for (int k = 0; k <= nf; ++k) coefs += fmt::format(" {}", cx[k]);
@@ -158,6 +158,10 @@ void DERCOEF_GREEN_GAUSS() {
     float* cx = &buf.cx(i, 0);
     float* cy = &buf.cy(i, 0);
     const float A = g.areap(i);
+    if (!(A > 0.0f))
+      fatal_stop({"ERROR: Problem calculating gradient coefficients",
+                  fmt::format(" Cell {} has area {}", i, A)},
+                 ToDiag::no);
     for (int k = 1; k <= g.ncface(i); ++k) {
       const float f = fintp(i, k);
       cx[0] += g.dsx(i, k) * (1.0f - f) / A;
@@ -253,30 +257,29 @@ void DERCOEF_CELL_RECON() {
     d.crecyy.clear();
   }
 
+  // Cross terms of one axis of a joint cell, over its owned faces of that axis towards a
+  // computational neighbour of another size (h the cell size along the face):
+  //   c(0) += (1 - f) ds(i,k) rp(i,k) / A,   c(k) = f ds(i,k) rp(n,k') / A
+  const auto cross_terms = [&](int i, int nf, const Array2<int>& kf, const Array1<float>& h,
+                               const Array2<float>& ds, const Array2<float>& rp,
+                               std::vector<float>& c) {
+    const float A = g.areap(i);
+    for (int j = 1; j <= nf; ++j) {
+      const int k = kf(i, j);
+      const int n = g.cell2cell(i, k);
+      if (n > g.ncells || std::fabs(h(i) / h(n) - 1.0f) < 0.1f) continue;
+      const float f = fintp(i, k);
+      c[0] += (1.0f - f) * ds(i, k) * rp(i, k) / A;
+      c[k] = f * ds(i, k) * rp(n, g.llec2llec(i, k)) / A;
+    }
+  };
   std::vector<float> cx(g.nmaxfaces + 1), cy(g.nmaxfaces + 1);
   for (int m = 1; m <= g.ncellsjnt; ++m) {
     const int i = g.idjnt(m);
     std::fill(cx.begin(), cx.end(), 0.0f);
     std::fill(cy.begin(), cy.end(), 0.0f);
-    const float A = g.areap(i);
-    for (int j = 1; j <= g.nxface(i); ++j) {
-      const int k = g.kxface(i, j);
-      const int n = g.cell2cell(i, k);
-      if (n > g.ncells || std::fabs(g.dy(i) / g.dy(n) - 1.0f) < 0.1f) continue;
-      const float f = fintp(i, k);
-      const int kp = g.llec2llec(i, k);
-      cx[0] += (1.0f - f) * g.dsx(i, k) * g.rpy(i, k) / A;
-      cx[k] = f * g.dsx(i, k) * g.rpy(n, kp) / A;
-    }
-    for (int j = 1; j <= g.nyface(i); ++j) {
-      const int k = g.kyface(i, j);
-      const int n = g.cell2cell(i, k);
-      if (n > g.ncells || std::fabs(g.dx(i) / g.dx(n) - 1.0f) < 0.1f) continue;
-      const float f = fintp(i, k);
-      const int kp = g.llec2llec(i, k);
-      cy[0] += (1.0f - f) * g.dsy(i, k) * g.rpx(i, k) / A;
-      cy[k] = f * g.dsy(i, k) * g.rpx(n, kp) / A;
-    }
+    cross_terms(i, g.nxface(i), g.kxface, g.dy, g.dsx, g.rpy, cx);
+    cross_terms(i, g.nyface(i), g.kyface, g.dx, g.dsy, g.rpx, cy);
     STENCIL_ADD_COEF(i, cx.data(), cy.data(), d.nrecx, d.nrecy, d.irecx, d.irecy, d.crecxy,
                      d.crecyx);
   }

@@ -11,77 +11,29 @@ namespace zor {
 
 namespace {
 
-// Value an entry naming cell nb contributes to the stencil sum of cell i:
-//   iopt 0: phi(nb);  1: phi(nb) if nb is wet, else phi(i);
-//   iopt 2: phi(i) for a dry ghost cell, else phi(nb).
-// Since each stencil sums to zero, substituting phi(i) removes the difference across that
-// face from the derivative.
-template <int Opt>
-inline float entry_value(const Array1<float>& phi, const Array1<int>& iwet, int ncells, int i,
-                         int nb) {
-  if constexpr (Opt == 0) {
-    return phi(nb);
-  } else if constexpr (Opt == 1) {
-    return iwet(nb) == 1 ? phi(nb) : phi(i);
-  } else {
-    return (nb > ncells && iwet(nb) != 1) ? phi(i) : phi(nb);
-  }
-}
+// One field whose gradient is taken: its values, its derivatives (written), and the copies
+// of the derivatives it held on entry (the previous gradient of method 2).
+struct Field {
+  const Array1<float>& phi;
+  Array1<float>& gx;
+  Array1<float>& gy;
+  Array1<float>& gxo;
+  Array1<float>& gyo;
+};
 
 // Base derivative dphi/dx(i) = sum_j c(i,j) phi(id(i,j)) at the cells of a list (all active
-// cells when list is null).
-template <int Opt>
-void base_scalar(const Array1<float>& phi, Array1<float>& dphix, Array1<float>& dphiy,
-                 const Array1<int>* list, int count) {
+// cells when list is null). The cell whose value an entry naming nb contributes:
+//   iopt 0: nb;  1: nb if nb is wet, else i (dry cells get 0);
+//   iopt 2: i for a dry ghost cell, else nb.
+// Since each stencil sums to zero, substituting phi(i) removes the difference across that
+// face from the derivative. The wet test is made once per entry for all fields.
+template <int Opt, int N>
+void base_sums(Field (&fields)[N], const Array1<int>* list, int count) {
   const auto& g = grid_def;
   const auto& d = der_lib;
   const auto& iwet = flow_def.iwet;
   const int ncells = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int m = 1; m <= count; ++m) {
-    const int i = list ? (*list)(m) : m;
-    if (Opt == 1 && iwet(i) != 1) {
-      dphix(i) = 0.0f;
-      dphiy(i) = 0.0f;
-      continue;
-    }
-    float sx = 0.0f, sy = 0.0f;
-    for (int j = 1; j <= d.nderx(i); ++j)
-      sx += d.cderx(i, j) * entry_value<Opt>(phi, iwet, ncells, i, d.iderx(i, j));
-    for (int j = 1; j <= d.ndery(i); ++j)
-      sy += d.cdery(i, j) * entry_value<Opt>(phi, iwet, ncells, i, d.idery(i, j));
-    dphix(i) = sx;
-    dphiy(i) = sy;
-  }
-}
-
-void base_scalar(const Array1<float>& phi, int iopt, Array1<float>& dphix, Array1<float>& dphiy,
-                 const Array1<int>* list, int count) {
-  switch (iopt) {
-    case 0:
-      base_scalar<0>(phi, dphix, dphiy, list, count);
-      break;
-    case 1:
-      base_scalar<1>(phi, dphix, dphiy, list, count);
-      break;
-    case 2:
-      base_scalar<2>(phi, dphix, dphiy, list, count);
-      break;
-    default:
-      break;  // no base derivative
-  }
-}
-
-// The same for two fields sharing the stencils; the wet test serves both.
-template <int Opt>
-void base_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& dux,
-                 Array1<float>& duy, Array1<float>& dvx, Array1<float>& dvy,
-                 const Array1<int>* list, int count) {
-  const auto& g = grid_def;
-  const auto& d = der_lib;
-  const auto& iwet = flow_def.iwet;
-  const int ncells = g.ncells;
-  const auto own = [&](int i, int nb) {
+  const auto source = [&](int i, int nb) {
     if constexpr (Opt == 0)
       return nb;
     else if constexpr (Opt == 1)
@@ -93,49 +45,40 @@ void base_vector(const Array1<float>& u, const Array1<float>& v, Array1<float>& 
   for (int m = 1; m <= count; ++m) {
     const int i = list ? (*list)(m) : m;
     if (Opt == 1 && iwet(i) != 1) {
-      dux(i) = duy(i) = dvx(i) = dvy(i) = 0.0f;
+      for (auto& f : fields) f.gx(i) = f.gy(i) = 0.0f;
       continue;
     }
-    float sux = 0.0f, svx = 0.0f, suy = 0.0f, svy = 0.0f;
+    float sx[N] = {}, sy[N] = {};
     for (int j = 1; j <= d.nderx(i); ++j) {
-      const int nb = own(i, d.iderx(i, j));
-      sux += d.cderx(i, j) * u(nb);
-      svx += d.cderx(i, j) * v(nb);
+      const int nb = source(i, d.iderx(i, j));
+      for (int c = 0; c < N; ++c) sx[c] += d.cderx(i, j) * fields[c].phi(nb);
     }
     for (int j = 1; j <= d.ndery(i); ++j) {
-      const int nb = own(i, d.idery(i, j));
-      suy += d.cdery(i, j) * u(nb);
-      svy += d.cdery(i, j) * v(nb);
+      const int nb = source(i, d.idery(i, j));
+      for (int c = 0; c < N; ++c) sy[c] += d.cdery(i, j) * fields[c].phi(nb);
     }
-    dux(i) = sux;
-    duy(i) = suy;
-    dvx(i) = svx;
-    dvy(i) = svy;
+    for (int c = 0; c < N; ++c) {
+      fields[c].gx(i) = sx[c];
+      fields[c].gy(i) = sy[c];
+    }
   }
 }
 
-void base_vector(const Array1<float>& u, const Array1<float>& v, int iopt, Array1<float>& dux,
-                 Array1<float>& duy, Array1<float>& dvx, Array1<float>& dvy,
-                 const Array1<int>* list, int count) {
+template <int N>
+void base_sums(int iopt, Field (&fields)[N], const Array1<int>* list, int count) {
   switch (iopt) {
     case 0:
-      base_vector<0>(u, v, dux, duy, dvx, dvy, list, count);
+      base_sums<0>(fields, list, count);
       break;
     case 1:
-      base_vector<1>(u, v, dux, duy, dvx, dvy, list, count);
+      base_sums<1>(fields, list, count);
       break;
     case 2:
-      base_vector<2>(u, v, dux, duy, dvx, dvy, list, count);
+      base_sums<2>(fields, list, count);
       break;
     default:
-      break;
+      break;  // no base derivative
   }
-}
-
-void save_active(const Array1<float>& a, Array1<float>& old) {
-  const int n = grid_def.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) old(i) = a(i);
 }
 
 // Lagged reconstruction correction from the derivatives saved on entry (gxo, gyo):
@@ -144,13 +87,6 @@ void save_active(const Array1<float>& a, Array1<float>& old) {
 //   polygon cells:  dphi/dx(i) += sum_j crecxx gxo + crecxy gyo,
 //                   dphi/dy(i) += sum_j crecyx gxo + crecyy gyo
 // over wet cells i and wet computational entries only.
-struct Field {
-  const Array1<float>& gxo;
-  const Array1<float>& gyo;
-  Array1<float>& gx;
-  Array1<float>& gy;
-};
-
 template <int N>
 void correct(Field (&fields)[N], bool joint_only) {
   const auto& g = grid_def;
@@ -192,64 +128,58 @@ void correct(Field (&fields)[N], bool joint_only) {
   }
 }
 
+// The unlimited gradient steps: save the incoming derivatives (method 2), base sums over
+// all active cells or the joint cells only, then the lagged correction (method 2).
+template <int N>
+void gradient_steps(int iopt, int ider, Field (&fields)[N], bool joint_only) {
+  const auto& g = grid_def;
+  if (ider == 2) {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= g.ncells; ++i)
+      for (auto& f : fields) {
+        f.gxo(i) = f.gx(i);
+        f.gyo(i) = f.gy(i);
+      }
+  }
+  if (joint_only)
+    base_sums(iopt, fields, &g.idjnt, g.ncellsjnt);
+  else
+    base_sums(iopt, fields, nullptr, g.ncells);
+  if (ider == 2) correct(fields, joint_only);
+}
+
 }  // namespace
 
 void GRADXY(const Array1<float>& phi, int iopt, int ider, int ilim, Array1<float>& dphix,
             Array1<float>& dphiy) {
-  const auto& g = grid_def;
-  auto& d = der_lib;
-  if (g.ncells == 0) return;
+  if (grid_def.ncells == 0) return;
   DER_SCRATCH_INIT();
-  if (ider == 2) {
-    save_active(dphix, d.dphixold);
-    save_active(dphiy, d.dphiyold);
-  }
-  base_scalar(phi, iopt, dphix, dphiy, nullptr, g.ncells);
-  if (ider == 2) {
-    Field f[1] = {{d.dphixold, d.dphiyold, dphix, dphiy}};
-    correct(f, false);
-  }
+  auto& d = der_lib;
+  Field f[1] = {{phi, dphix, dphiy, d.dphixold, d.dphiyold}};
+  gradient_steps(iopt, ider, f, false);
   SLOPELIM(phi, ilim, dphix, dphiy);
 }
 
 void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphix, Array1<float>& dphiy) {
   const auto& g = grid_def;
-  auto& d = der_lib;
-  const int ider = der_def.ideriv;
   if (g.ncellspoly > 0) {
-    GRADXY(phi, iopt, ider, der_def.islopelim, dphix, dphiy);
+    GRADXY(phi, iopt, der_def.ideriv, der_def.islopelim, dphix, dphiy);
     return;
   }
   if (g.ncellsjnt == 0) return;
   DER_SCRATCH_INIT();
-  if (ider == 2) {
-    save_active(dphix, d.dphixold);
-    save_active(dphiy, d.dphiyold);
-  }
-  base_scalar(phi, iopt, dphix, dphiy, &g.idjnt, g.ncellsjnt);
-  if (ider == 2) {
-    Field f[1] = {{d.dphixold, d.dphiyold, dphix, dphiy}};
-    correct(f, true);
-  }
+  auto& d = der_lib;
+  Field f[1] = {{phi, dphix, dphiy, d.dphixold, d.dphiyold}};
+  gradient_steps(iopt, der_def.ideriv, f, true);
 }
 
 void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int ider, int ilim,
                Array1<float>& dux, Array1<float>& duy, Array1<float>& dvx, Array1<float>& dvy) {
-  const auto& g = grid_def;
-  auto& d = der_lib;
-  if (g.ncells == 0) return;
+  if (grid_def.ncells == 0) return;
   DER_SCRATCH_INIT();
-  if (ider == 2) {
-    save_active(dux, d.duxold);
-    save_active(duy, d.duyold);
-    save_active(dvx, d.dvxold);
-    save_active(dvy, d.dvyold);
-  }
-  base_vector(u, v, iopt, dux, duy, dvx, dvy, nullptr, g.ncells);
-  if (ider == 2) {
-    Field f[2] = {{d.duxold, d.duyold, dux, duy}, {d.dvxold, d.dvyold, dvx, dvy}};
-    correct(f, false);
-  }
+  auto& d = der_lib;
+  Field f[2] = {{u, dux, duy, d.duxold, d.duyold}, {v, dvx, dvy, d.dvxold, d.dvyold}};
+  gradient_steps(iopt, ider, f, false);
   SLOPELIMVEC(u, v, ilim, dux, duy, dvx, dvy);
 }
 
@@ -257,24 +187,15 @@ void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, in
                     Array1<float>& dux, Array1<float>& duy, Array1<float>& dvx,
                     Array1<float>& dvy) {
   const auto& g = grid_def;
-  auto& d = der_lib;
   if (g.ncellspoly > 0) {
     GRADXYVEC(u, v, iopt, ider, ilim, dux, duy, dvx, dvy);
     return;
   }
   if (g.ncellsjnt == 0) return;
   DER_SCRATCH_INIT();
-  if (ider == 2) {
-    save_active(dux, d.duxold);
-    save_active(duy, d.duyold);
-    save_active(dvx, d.dvxold);
-    save_active(dvy, d.dvyold);
-  }
-  base_vector(u, v, iopt, dux, duy, dvx, dvy, &g.idjnt, g.ncellsjnt);
-  if (ider == 2) {
-    Field f[2] = {{d.duxold, d.duyold, dux, duy}, {d.dvxold, d.dvyold, dvx, dvy}};
-    correct(f, true);
-  }
+  auto& d = der_lib;
+  Field f[2] = {{u, dux, duy, d.duxold, d.duyold}, {v, dvx, dvy, d.dvxold, d.dvyold}};
+  gradient_steps(iopt, ider, f, true);
 }
 
 }  // namespace zor

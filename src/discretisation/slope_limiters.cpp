@@ -16,6 +16,12 @@ namespace {
 
 constexpr float kIncTiny = 1e-6f;
 
+// Limiter function of each code 1-8: ratio limiters 1-4, max-min 5-6, limited central
+// differences 7-8.
+constexpr SlopeFunction kLimiterFunction[9] = {
+    nullptr,      SLOPEFN_MINMOD, SLOPEFN_VAN_LEER, SLOPEFN_VAN_ALBADA, SLOPEFN_MUSCL,
+    SLOPEFN_CLIP, SLOPEFN_SMOOTH, SLOPEFN_CLIP,     SLOPEFN_SMOOTH};
+
 inline float ratio_of(const Array1<float>& r, int i) { return r.size() >= i ? r(i) : 1.0f; }
 
 // Factor of the ratio limiters for forward and backward differences:
@@ -63,20 +69,20 @@ void limitslope_one(SlopeFunction fn, const Array1<float>& phi, Array1<float>& d
 // d = grad phi . r is compared with the room to the extremes M, m of the cell and its
 // neighbours:  d > 1e-6: fn((M - phi_i)/d);  d < -1e-6: fn((m - phi_i)/d);  the factor is
 // the smallest of these and 1.
-template <class Inc>
-inline float bj_factor(SlopeFunction fn, const Array1<float>& phi, int i, const int* faces,
-                       int nfaces, Inc increment) {
+template <class FaceOf, class Inc>
+inline float bj_factor(SlopeFunction fn, const Array1<float>& phi, int i, int nfaces,
+                       FaceOf face_of, Inc increment) {
   const auto& g = grid_def;
   const float p = phi(i);
   float hi = p, lo = p;
-  for (int j = 0; j < nfaces; ++j) {
-    const float v = phi(g.cell2cell(i, faces[j]));
+  for (int j = 1; j <= nfaces; ++j) {
+    const float v = phi(g.cell2cell(i, face_of(j)));
     hi = std::max(hi, v);
     lo = std::min(lo, v);
   }
   float a = 1.0f;
-  for (int j = 0; j < nfaces; ++j) {
-    const float d = increment(faces[j]);
+  for (int j = 1; j <= nfaces; ++j) {
+    const float d = increment(face_of(j));
     if (d > kIncTiny)
       a = std::min(a, fn((hi - p) / d));
     else if (d < -kIncTiny)
@@ -89,16 +95,17 @@ inline float bj_factor(SlopeFunction fn, const Array1<float>& phi, int i, const 
 // difference D to the neighbour across it, Dp = max(D, 0), Dm = min(D, 0):
 //   by_difference:  d > Dp: fn(Dp/d);  d < Dm: fn(Dm/d)
 //   otherwise:      d > 1e-6: fn(Dp/d);  d < -1e-6: fn(Dm/d)
-template <class Inc>
-inline float lcd_factor(SlopeFunction fn, const Array1<float>& phi, int i, const int* faces,
-                        int nfaces, bool by_difference, Inc increment) {
+template <class FaceOf, class Inc>
+inline float lcd_factor(SlopeFunction fn, const Array1<float>& phi, int i, int nfaces,
+                        FaceOf face_of, bool by_difference, Inc increment) {
   const auto& g = grid_def;
   const float p = phi(i);
   float a = 1.0f;
-  for (int j = 0; j < nfaces; ++j) {
-    const float D = phi(g.cell2cell(i, faces[j])) - p;
+  for (int j = 1; j <= nfaces; ++j) {
+    const int k = face_of(j);
+    const float D = phi(g.cell2cell(i, k)) - p;
     const float dp = std::max(D, 0.0f), dm = std::min(D, 0.0f);
-    const float d = increment(faces[j]);
+    const float d = increment(k);
     const float up = by_difference ? dp : kIncTiny;
     const float down = by_difference ? dm : -kIncTiny;
     if (d > up)
@@ -117,30 +124,30 @@ enum class Kind { bj, lcd };
 void face_limiter(Kind kind, SlopeFunction fn, const Array1<float>& phi, Array1<float>& dphix,
                   Array1<float>& dphiy, bool joint_by_difference) {
   const auto& g = grid_def;
-  const auto factor = [&](int i, const int* faces, int nfaces, bool by_difference, auto inc) {
-    return kind == Kind::bj ? bj_factor(fn, phi, i, faces, nfaces, inc)
-                            : lcd_factor(fn, phi, i, faces, nfaces, by_difference, inc);
+  const auto factor = [&](int i, int nfaces, auto face_of, bool by_difference, auto inc) {
+    return kind == Kind::bj ? bj_factor(fn, phi, i, nfaces, face_of, inc)
+                            : lcd_factor(fn, phi, i, nfaces, face_of, by_difference, inc);
   };
 
 #pragma omp parallel for schedule(static)
   for (int m = 1; m <= g.ncellsreg; ++m) {
     const int i = g.idreg(m);
     const float gx = dphix(i), gy = dphiy(i);
-    const int* xf = g.nxface(i) > 0 ? &g.kxface(i, 1) : nullptr;
-    const int* yf = g.nyface(i) > 0 ? &g.kyface(i, 1) : nullptr;
-    const float ax = factor(i, xf, g.nxface(i), true, [&](int k) { return gx * g.rx(i, k); });
-    const float ay = factor(i, yf, g.nyface(i), true, [&](int k) { return gy * g.ry(i, k); });
+    const float ax = factor(
+        i, g.nxface(i), [&](int j) { return g.kxface(i, j); }, true,
+        [&](int k) { return gx * g.rx(i, k); });
+    const float ay = factor(
+        i, g.nyface(i), [&](int j) { return g.kyface(i, j); }, true,
+        [&](int k) { return gy * g.ry(i, k); });
     dphix(i) = ax * gx;
     dphiy(i) = ay * gy;
   }
 
   const auto whole_cell = [&](int i, bool by_difference) {
-    int all_faces[16];
-    const int nf = std::min(g.ncface(i), 16);
-    for (int k = 1; k <= nf; ++k) all_faces[k - 1] = k;
     const float gx = dphix(i), gy = dphiy(i);
-    const float a = factor(i, all_faces, nf, by_difference,
-                           [&](int k) { return gx * g.rx(i, k) + gy * g.ry(i, k); });
+    const float a = factor(
+        i, g.ncface(i), [](int k) { return k; }, by_difference,
+        [&](int k) { return gx * g.rx(i, k) + gy * g.ry(i, k); });
     dphix(i) = a * gx;
     dphiy(i) = a * gy;
   };
@@ -168,34 +175,14 @@ void LCDLIM(SlopeFunction fn, const Array1<float>& phi, Array1<float>& dphix,
 }
 
 void SLOPELIM(const Array1<float>& phi, int ilim, Array1<float>& dphix, Array1<float>& dphiy) {
-  switch (ilim) {
-    case 1:
-      LIMITSLOPE(SLOPEFN_MINMOD, phi, dphix, dphiy);
-      break;
-    case 2:
-      LIMITSLOPE(SLOPEFN_VAN_LEER, phi, dphix, dphiy);
-      break;
-    case 3:
-      LIMITSLOPE(SLOPEFN_VAN_ALBADA, phi, dphix, dphiy);
-      break;
-    case 4:
-      LIMITSLOPE(SLOPEFN_MUSCL, phi, dphix, dphiy);
-      break;
-    case 5:
-      BJLIM(SLOPEFN_CLIP, phi, dphix, dphiy);
-      break;
-    case 6:
-      BJLIM(SLOPEFN_SMOOTH, phi, dphix, dphiy);
-      break;
-    case 7:
-      LCDLIM(SLOPEFN_CLIP, phi, dphix, dphiy);
-      break;
-    case 8:
-      LCDLIM(SLOPEFN_SMOOTH, phi, dphix, dphiy);
-      break;
-    default:
-      break;
-  }
+  if (ilim < 1 || ilim > 8) return;
+  const SlopeFunction fn = kLimiterFunction[ilim];
+  if (ilim <= 4)
+    LIMITSLOPE(fn, phi, dphix, dphiy);
+  else if (ilim <= 6)
+    BJLIM(fn, phi, dphix, dphiy);
+  else
+    LCDLIM(fn, phi, dphix, dphiy);
 }
 
 // Two-field forms: each component is limited by itself with its own values and derivatives.
@@ -221,28 +208,12 @@ void LCDLIMVEC(SlopeFunction fn, const Array1<float>& u, const Array1<float>& v,
 // Codes 7 and 8 leave vector gradients unlimited.
 void SLOPELIMVEC(const Array1<float>& u, const Array1<float>& v, int ilim, Array1<float>& dux,
                  Array1<float>& duy, Array1<float>& dvx, Array1<float>& dvy) {
-  switch (ilim) {
-    case 1:
-      LIMITSLOPEVEC(SLOPEFN_MINMOD, u, v, dux, duy, dvx, dvy);
-      break;
-    case 2:
-      LIMITSLOPEVEC(SLOPEFN_VAN_LEER, u, v, dux, duy, dvx, dvy);
-      break;
-    case 3:
-      LIMITSLOPEVEC(SLOPEFN_VAN_ALBADA, u, v, dux, duy, dvx, dvy);
-      break;
-    case 4:
-      LIMITSLOPEVEC(SLOPEFN_MUSCL, u, v, dux, duy, dvx, dvy);
-      break;
-    case 5:
-      BJLIMVEC(SLOPEFN_CLIP, u, v, dux, duy, dvx, dvy);
-      break;
-    case 6:
-      BJLIMVEC(SLOPEFN_SMOOTH, u, v, dux, duy, dvx, dvy);
-      break;
-    default:
-      break;
-  }
+  if (ilim < 1 || ilim > 6) return;
+  const SlopeFunction fn = kLimiterFunction[ilim];
+  if (ilim <= 4)
+    LIMITSLOPEVEC(fn, u, v, dux, duy, dvx, dvy);
+  else
+    BJLIMVEC(fn, u, v, dux, duy, dvx, dvy);
 }
 
 }  // namespace zor

@@ -8,6 +8,26 @@
 
 namespace zor {
 
+namespace {
+
+// Calls body(k, n, kk) for every face k that cell i owns, with n the neighbour across it and
+// kk the same face seen from n.
+template <class Body>
+inline void for_owned_faces(int i, Body&& body) {
+  const auto& g = grid_def;
+  for (int j = 1; j <= g.nfaceown(i); ++j) {
+    const int k = g.kfaceown(i, j);
+    body(k, g.cell2cell(i, k), g.llec2llec(i, k));
+  }
+}
+
+// v bounded by the two cell values of a face.
+inline float within(float v, float phi_i, float phi_n) {
+  return std::clamp(v, std::min(phi_i, phi_n), std::max(phi_i, phi_n));
+}
+
+}  // namespace
+
 // Face weights. A later rule overwrites an earlier one.
 //   regular cells (faces 1-4 = N, E, S, W):  f(i,k) = h(i) / (h(c_k) + h(i)), h = dy on
 //       north and south faces, dx on east and west faces: the neighbour's weight grows with
@@ -38,17 +58,14 @@ void INTP_FACE_WEIGHTS() {
     }
   }
   for (int i = 1; i <= g.ncellspoly; ++i) {
-    for (int j = 1; j <= g.nfaceown(i); ++j) {
-      const int k = g.kfaceown(i, j);
-      const int n = g.cell2cell(i, k);
-      const int kk = g.llec2llec(i, k);
+    for_owned_faces(i, [&](int k, int n, int kk) {
       const float a = std::hypot(g.rnx(i, k), g.rny(i, k));
       const float b = std::hypot(g.rnx(n, kk), g.rny(n, kk));
       // Both centres on the face line only in a degenerate cell; take the mean there.
       const float f = (a + b) > 0.0f ? a / (b + a) : 0.5f;
       fintp(i, k) = f;
       fintp(n, kk) = 1.0f - f;
-    }
+    });
   }
 }
 
@@ -186,8 +203,7 @@ inline bool option_value(int iopt, int i, int k, int n, int kk, float f, const A
       const float e_i = phi_i + gx(i) * g.rx(i, k) + gy(i) * g.ry(i, k);
       const float e_n = phi_n + gx(n) * g.rx(n, kk) + gy(n) * g.ry(n, kk);
       if (wet_i && wet_n) {
-        const float lo = std::min(phi_i, phi_n), hi = std::max(phi_i, phi_n);
-        v = std::clamp((1.0f - f) * e_i + f * e_n, lo, hi);
+        v = within((1.0f - f) * e_i + f * e_n, phi_i, phi_n);
       } else if (wet_i) {
         v = e_i;
       } else if (wet_n) {
@@ -212,16 +228,11 @@ void cell2face(const Array1<float>& phi, int iopt, Array2<float>& phik, const Ar
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncells; ++i) {
-    for (int j = 1; j <= g.nfaceown(i); ++j) {
-      const int k = g.kfaceown(i, j);
-      const int n = g.cell2cell(i, k);
-      const int kk = g.llec2llec(i, k);
+    for_owned_faces(i, [&](int k, int n, int kk) {
       float v;
-      if (option_value(iopt, i, k, n, kk, fintp(i, k), phi, dphix, dphiy, v)) {
-        phik(i, k) = v;
-        phik(n, kk) = v;
-      }
-    }
+      if (option_value(iopt, i, k, n, kk, fintp(i, k), phi, dphix, dphiy, v))
+        phik(i, k) = phik(n, kk) = v;
+    });
   }
 
   if (!flow_def.skewcor || dphix == nullptr) return;
@@ -236,45 +247,37 @@ void cell2face(const Array1<float>& phi, int iopt, Array2<float>& phik, const Ar
 #pragma omp parallel for schedule(static)
   for (int m = 1; m <= g.ncellsjnt; ++m) {
     const int i = g.idjnt(m);
-    for (int j = 1; j <= g.nfaceown(i); ++j) {
-      const int k = g.kfaceown(i, j);
-      const int n = g.cell2cell(i, k);
-      const int kk = g.llec2llec(i, k);
+    for_owned_faces(i, [&](int k, int n, int kk) {
       const float f = fintp(i, k);
       float v = phik(i, k);
       if (std::fabs(g.fnx(i, k)) <= 0.999f)
         v += (1.0f - f) * gx(i) * g.rpx(i, k) + f * gx(n) * g.rpx(n, kk);
       else
         v += (1.0f - f) * gy(i) * g.rpy(i, k) + f * gy(n) * g.rpy(n, kk);
-      v = std::clamp(v, std::min(phi(i), phi(n)), std::max(phi(i), phi(n)));
-      phik(i, k) = v;
-      phik(n, kk) = v;
-    }
+      phik(i, k) = phik(n, kk) = within(v, phi(i), phi(n));
+    });
   }
 
   // Polygon cells: both wet -> v + (1 - f) grad phi_i . rp(i,k) + f grad phi_n . rp(n,kk),
   // bounded; one side wet -> extrapolation from that side by its full r; neither -> v.
+  // On a mesh the geometry sets rp = r - |r| n: it vanishes when r is normal to the face and
+  // otherwise also holds a small part along the normal, not only the offset along the face.
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncellspoly; ++i) {
-    for (int j = 1; j <= g.nfaceown(i); ++j) {
-      const int k = g.kfaceown(i, j);
-      const int n = g.cell2cell(i, k);
-      const int kk = g.llec2llec(i, k);
+    for_owned_faces(i, [&](int k, int n, int kk) {
       const float f = fintp(i, k);
       const bool wet_i = iwet(i) == 1, wet_n = iwet(n) == 1;
       float v = phik(i, k);
-      if (wet_i && wet_n) {
-        v += (1.0f - f) * (gx(i) * g.rpx(i, k) + gy(i) * g.rpy(i, k)) +
-             f * (gx(n) * g.rpx(n, kk) + gy(n) * g.rpy(n, kk));
-        v = std::clamp(v, std::min(phi(i), phi(n)), std::max(phi(i), phi(n)));
-      } else if (wet_i) {
+      if (wet_i && wet_n)
+        v = within(v + (1.0f - f) * (gx(i) * g.rpx(i, k) + gy(i) * g.rpy(i, k)) +
+                       f * (gx(n) * g.rpx(n, kk) + gy(n) * g.rpy(n, kk)),
+                   phi(i), phi(n));
+      else if (wet_i)
         v += gx(i) * g.rx(i, k) + gy(i) * g.ry(i, k);
-      } else if (wet_n) {
+      else if (wet_n)
         v += gx(n) * g.rx(n, kk) + gy(n) * g.ry(n, kk);
-      }
-      phik(i, k) = v;
-      phik(n, kk) = v;
-    }
+      phik(i, k) = phik(n, kk) = v;
+    });
   }
 }
 
@@ -299,15 +302,10 @@ void INTERP2FACEGRAD(const Array1<float>& phi, Array1<float>& dphix, Array1<floa
   const auto& iwet = flow_def.iwet;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncells; ++i) {
-    for (int j = 1; j <= g.nfaceown(i); ++j) {
-      const int k = g.kfaceown(i, j);
-      const int n = g.cell2cell(i, k);
-      const int kk = g.llec2llec(i, k);
+    for_owned_faces(i, [&](int k, int n, int kk) {
       const float f = fintp(i, k);
-      const float v = iwet(n) == 1 ? (1.0f - f) * phi(i) + f * phi(n) : phi(i);
-      phik(i, k) = v;
-      phik(n, kk) = v;
-    }
+      phik(i, k) = phik(n, kk) = iwet(n) == 1 ? (1.0f - f) * phi(i) + f * phi(n) : phi(i);
+    });
   }
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncells; ++i) {
