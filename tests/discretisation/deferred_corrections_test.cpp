@@ -166,7 +166,16 @@ TEST(DeferredCorrection, HandWorkedFaceCorrectionsOnAUniformStrip) {
   EXPECT_NEAR(su(2), -4.0f / 3, 1e-6f);
   EXPECT_NEAR(su(4), 2 * 1 * x3, 1e-6f);
 
-  // Zero flux: no correction; a dry neighbour: that face skipped.
+  // Cell 4 dry: face 3|4 is skipped, so cell 3 keeps only the correction of face 2|3.
+  flow_def.iwet(4) = 0;
+  su.fill(0.0f);
+  DEFCORHLPA(phi, su);
+  EXPECT_NEAR(su(2), -4.0f / 3, 1e-6f);
+  EXPECT_NEAR(su(3), 4.0f / 3, 1e-6f);
+  EXPECT_EQ(su(4), 0.0f);
+  flow_def.iwet(4) = 1;
+
+  // Zero flux: no correction.
   for (int i = 1; i <= 5; ++i) flow_def.flux(i, 2) = flow_def.flux(i, 4) = 0;
   su.fill(0.0f);
   DEFCORHLPAGRAD(phi, gx, gy, su);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "base/console.h"
+#include "base/fatal.h"
 #include "discretisation/der_def.h"
 #include "discretisation/der_lib.h"
 #include "discretisation/grid_fixtures.h"
@@ -240,6 +243,8 @@ TEST_F(StripLimiter, HandWorkedFactorsAtCellTwo) {
       {4, 0.4f, "MUSCL: twice the smaller slope"},
       {5, 0.4f, "BJ: east increment 0.3 against the room 0.2"},
       {7, 0.4f, "LCD: east increment 0.3 against the difference 0.2"},
+      {9, 0.6f, "code above 8: no limiter"},
+      {-1, 0.6f, "negative code: no limiter"},
   };
   for (const auto& c : cases) {
     make({0, 1, 1.2f, 3, 4, 5}, c.code);
@@ -320,6 +325,56 @@ TEST(Limiters, JointAndPolygonCells) {
   EXPECT_EQ(uy(peak), 0.0f);
 }
 
+TEST(Limiters, JointCellsOfTheScalarLcdTestTheFixedThreshold) {
+  // phi = x with gradient (1, 0) at the coarse cell C (phi 5): east increments d = 1 against
+  // the differences D = 1.5 to the two small cells, west increment -1 against D = -2.
+  // The scalar form tests d > 1e-6 and takes SMOOTH(1.5/1) = 5.251/5.751 from the east faces
+  // (SMOOTH(2) = 1 from the west face); the two-field form tests d > Dp, d < Dm, which no
+  // face meets, and keeps the gradient.
+  const int c = test::make_telescoping();
+  setup_method(1);
+  const auto& g = grid_def;
+  const Array1<float> phi = field_of([](double x, double) { return x; });
+  Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
+  gx(c) = 1.0f;
+  Array1<float> ux = gx, uy = gy, vx = gx, vy = gy;
+  LCDLIM(SLOPEFN_SMOOTH, phi, gx, gy);
+  EXPECT_NEAR(gx(c), 5.251f / 5.751f, 1e-6f);
+  LCDLIMVEC(SLOPEFN_SMOOTH, phi, phi, ux, uy, vx, vy);
+  EXPECT_EQ(ux(c), 1.0f);
+  EXPECT_EQ(vx(c), 1.0f);
+}
+
+TEST(VectorGradients, MethodTwoCorrectsEachComponentWithItsOwnPreviousGradient) {
+  test::make_telescoping();
+  setup_method(2);
+  const auto& g = grid_def;
+  const Array1<float> a = field_of([](double x, double y) { return x * x - y; });
+  const Array1<float> b = field_of([](double x, double y) { return std::cos(x) * y; });
+  // Different previous gradients for the two components.
+  const Array1<float> pax = field_of([](double x, double) { return 2 * x; });
+  const Array1<float> pay = field_of([](double x, double y) { return x * y; });
+  const Array1<float> pbx = field_of([](double x, double y) { return -std::sin(x) * y; });
+  const Array1<float> pby = field_of([](double x, double y) { return y - x; });
+  Array1<float> dux = pax, duy = pay, dvx = pbx, dvy = pby;
+  GRADXYVEC(a, b, 1, 2, 0, dux, duy, dvx, dvy);
+  Array1<float> ax = pax, ay = pay, bx = pbx, by = pby;
+  GRADXY(a, 1, 2, 0, ax, ay);
+  GRADXY(b, 1, 2, 0, bx, by);
+  int corrected = 0;
+  for (int i = 1; i <= g.ncells; ++i) {
+    EXPECT_FLOAT_EQ(dux(i), ax(i)) << i;
+    EXPECT_FLOAT_EQ(duy(i), ay(i)) << i;
+    EXPECT_FLOAT_EQ(dvx(i), bx(i)) << i;
+    EXPECT_FLOAT_EQ(dvy(i), by(i)) << i;
+  }
+  // The correction is there: zero previous gradients give other values at joint cells.
+  Array1<float> zx(g.ncellstot, 0.0f), zy = zx;
+  GRADXY(b, 1, 2, 0, zx, zy);
+  for (int m = 1; m <= g.ncellsjnt; ++m) corrected += zx(g.idjnt(m)) != bx(g.idjnt(m));
+  EXPECT_GT(corrected, 0);
+}
+
 TEST(VectorGradients, ComponentsAreIndependent) {
   test::make_cartesian({1, 1, 1, 1, 1}, {1, 1, 1});
   setup_method(1);
@@ -363,6 +418,50 @@ TEST(Recon, OnlyJointCellsChangeAndNothingIsLimited) {
     const int i = g.idjnt(m);
     EXPECT_FLOAT_EQ(gx(i), fx(i)) << i;
     EXPECT_FLOAT_EQ(gy(i), fy(i)) << i;
+  }
+}
+
+TEST(CellDerivatives, NormalDerivativeOfALinearFieldOnAMesh) {
+  // The two values reconstructed with the exact gradient lie |r_i| and |r_n| from the edge
+  // midpoint along the normal, so the difference over dn = |r_i| + |r_n| is grad phi . n.
+  test::make_perturbed_triangles();
+  setup_method(6);
+  const auto& g = grid_def;
+  const Array1<float> phi = field_of(lin);
+  const Array1<float> gx(g.ncellstot, 3.0f), gy(g.ncellstot, -2.0f);
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      if (g.cell2cell(i, k) > g.ncells) continue;
+      EXPECT_NEAR(DERN_AT_FACE(i, k, phi, gx, gy), 3 * g.fnx(i, k) - 2 * g.fny(i, k), 2e-4f)
+          << "cell " << i << " face " << k;
+    }
+}
+
+TEST(Stencils, DegenerateCellsStopTheBuilder) {
+  struct Case {
+    const char* what;
+    int method;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"zero area", 1, [] { grid_def.areap(5) = 0.0f; }},
+      {"faces that do not close", 1, [] { grid_def.dsx(5, 2) *= 1.5f; }},
+      {"two centres in one place", 6,
+       [] {
+         grid_def.x(6) = grid_def.x(5);
+         grid_def.y(6) = grid_def.y(5);
+       }},
+  };
+  for (const auto& c : cases) {
+    test::make_cartesian({1, 1, 1}, {1, 1, 1});
+    INTP_SETUP();
+    c.spoil();
+    DERIV_DEFAULTS();
+    der_def.ideriv = c.method;
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(DERIV_INIT(), FatalStop) << c.what;
+    ASSERT_FALSE(cap.lines().empty()) << c.what;
+    EXPECT_EQ(cap.lines().front(), "ERROR: Problem calculating gradient coefficients") << c.what;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "discretisation/grid_fixtures.h"
 #include "flow/flow_def.h"
@@ -144,6 +145,12 @@ TEST_F(StripOptions, ExtrapolationOptionClipsOnlyBetweenWetCells) {
   EXPECT_FLOAT_EQ(phik(1, 2), 20.0f);
   EXPECT_FLOAT_EQ(phik(2, 2), 22.0f);
   EXPECT_FLOAT_EQ(phik(3, 1), 0.5f * (30 + phi(g.cell2cell(3, 1))));  // both dry: mean
+  // Face 3|4 owned by the dry cell 3: the wet side's extrapolation E(4, west) = 40 - gx(4)/2,
+  // not clipped to [30, 40].
+  gx(4) = -30;
+  INTP_CELL2FACE(phi, -1, phik, gx, gy);
+  EXPECT_FLOAT_EQ(phik(3, 2), 55.0f);
+  EXPECT_FLOAT_EQ(phik(4, 4), 55.0f);
 }
 
 TEST_F(StripOptions, UnknownOptionKeepsFaceValues) {
@@ -197,6 +204,73 @@ TEST(SkewCorrection, JointFaceOfATelescopingGrid) {
     }
     if (next_to_joint) continue;
     for (int k = 1; k <= g.ncface(i); ++k) EXPECT_EQ(corr(i, k), plain(i, k));
+  }
+}
+
+TEST(SkewCorrection, UnknownOptionKeepsValuesButStillCorrectsJointFaces) {
+  const int coarse = test::make_telescoping();
+  INTP_SETUP();
+  const auto& g = grid_def;
+  const Array1<float> phi = field_of([](double x, double y) { return 3 * x - 2 * y; });
+  Array1<float> gx(g.ncellstot, 3.0f), gy(g.ncellstot, -2.0f);
+  Array2<float> phik(g.ncellstot, g.nmaxfaces, 10.0f);
+  INTP_CELL2FACE(phi, 7, phik, gx, gy);
+  // North-east face of the coarse cell (phi 9 | 12.5, f = 2/3, rpy +0.5 | -0.5): the kept
+  // value 10 is shifted by (1/3)(-2)(0.5) + (2/3)(-2)(-0.5) = 1/3.
+  int k_ne = 0;
+  for (int k = 1; k <= g.ncface(coarse); ++k)
+    if (g.idirface(coarse, k) == kEast && g.y(g.cell2cell(coarse, k)) > 3.0f) k_ne = k;
+  ASSERT_GT(k_ne, 0);
+  EXPECT_NEAR(phik(coarse, k_ne), 10.0f + 1.0f / 3, 1e-5f);
+  // Only faces of joint cells change; the others keep the value they had.
+  std::vector<bool> joint(g.ncellstot + 1, false);
+  for (int m = 1; m <= g.ncellsjnt; ++m) joint[g.idjnt(m)] = true;
+  int kept = 0;
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      if (phik(i, k) == 10.0f) {
+        ++kept;
+        continue;
+      }
+      EXPECT_TRUE(joint[i] || joint[g.cell2cell(i, k)]) << "cell " << i << " face " << k;
+    }
+  EXPECT_GT(kept, 0);
+}
+
+TEST(SkewCorrection, MeshFaceNextToADryCellExtrapolatesFromTheWetSide) {
+  // Option 0 gives L = (1 - f) phi_i + f phi_n; the correction adds the wet side's full
+  // extrapolation grad phi . r to it, and nothing when both sides are dry.
+  test::make_perturbed_triangles();
+  INTP_SETUP();
+  const auto& g = grid_def;
+  const Array1<float> phi = field_of([](double x, double y) { return 3 * x - 2 * y; });
+  Array1<float> gx(g.ncellstot, 3.0f), gy(g.ncellstot, -2.0f);
+  int i = 0, k = 0;
+  for (int c = 1; c <= g.ncells && i == 0; ++c)
+    if (g.nfaceown(c) > 0 && g.cell2cell(c, g.kfaceown(c, 1)) <= g.ncells) {
+      i = c;
+      k = g.kfaceown(c, 1);
+    }
+  ASSERT_GT(i, 0);
+  const int n = g.cell2cell(i, k), kk = g.llec2llec(i, k);
+  const float f = intp_lib.fintp(i, k);
+  const float L = (1 - f) * phi(i) + f * phi(n);
+  struct Case {
+    int wet_i, wet_n;
+    float expected;
+  };
+  const Case cases[] = {
+      {1, 0, L + 3 * g.rx(i, k) - 2 * g.ry(i, k)},
+      {0, 1, L + 3 * g.rx(n, kk) - 2 * g.ry(n, kk)},
+      {0, 0, L},
+  };
+  for (const auto& c : cases) {
+    flow_def.iwet(i) = c.wet_i;
+    flow_def.iwet(n) = c.wet_n;
+    Array2<float> phik(g.ncellstot, g.nmaxfaces, 0.0f);
+    INTP_CELL2FACE(phi, 0, phik, gx, gy);
+    EXPECT_NEAR(phik(i, k), c.expected, 1e-5f) << "wet " << c.wet_i << "|" << c.wet_n;
+    EXPECT_EQ(phik(n, kk), phik(i, k));
   }
 }
 
