@@ -9,14 +9,11 @@
 #include "plov/plov_test_util.h"
 
 using namespace plov;
+using zor::test::contains;
 using zor::test::PlovTest;
 using zor::test::run_tool;
 
 namespace {
-
-bool contains(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
 
 class PlovGridTest : public PlovTest {
  protected:

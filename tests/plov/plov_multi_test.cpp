@@ -10,6 +10,7 @@
 #include "plov/plov_test_util.h"
 
 using namespace plov;
+using zor::test::contains;
 using zor::test::PlovTest;
 using zor::test::read_file;
 using zor::test::run_tool;
@@ -19,10 +20,6 @@ namespace {
 
 constexpr const char* kGuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* kOtherGuid = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
-
-bool contains(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
 
 class PlovMultiTest : public PlovTest {
  protected:

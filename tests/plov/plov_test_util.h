@@ -17,6 +17,11 @@ namespace zor::test {
 // Runs a program with arguments (no shell) and returns its standard output.
 std::string run_tool(const std::vector<std::string>& argv);
 
+// Whether text holds what (for checking tool output).
+inline bool contains(const std::string& text, const std::string& what) {
+  return text.find(what) != std::string::npos;
+}
+
 // The messages now on the library's stack.
 std::vector<std::string> plov_messages();
 
