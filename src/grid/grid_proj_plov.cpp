@@ -10,6 +10,7 @@
 // "NAD83"/"NAD27" for a state-plane zone) and the zone (the rest: "Zone_18_..." or the zone's
 // name); the datum's name gives the horizontal datum. A piece that is not found leaves its
 // field as it was.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "base/fatal.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
+#include "grid/grid_pv_handles.h"
 #include "grid/proj_stateplane_names.h"
 #include "plov/plov_binding.h"
 
@@ -66,9 +68,8 @@ void PROJ_READ_PLOV() {
   auto& proj = g.gridproj;
   const std::string& file = g.gridfile;
 
-  hid_t fid = -1, status = -1;
-  PV_OPEN_FILE(file, 1, fid, status);
-  if (status < 0) fatal_stop({"ERROR: Could not open grid file " + file});
+  PvFile f(file);
+  if (!f.ok()) fatal_stop({"ERROR: Could not open grid file " + file});
 
   // The grid's group: celltypespath without its last two components ("Grid/PROPERTIES/
   // CellTypes" -> "Grid").
@@ -79,22 +80,17 @@ void PROJ_READ_PLOV() {
   }
 
   std::string datum, system, zone, hunits, vdatum, vunits;
-  bool local = false;
-  hid_t gid = -1, cid = -1;
   int st = 0;
-  if (gridpath.empty()) {
-    gid = fid;
-  } else {
-    PV_OPEN_GROUP(fid, gridpath, gid, status);
-    if (status < 0) gid = -1;
-  }
-  if (gid > 0) PV_OPEN_COORDINATE_GROUP(gid, cid, status);
-  if (gid <= 0 || status < 0 || cid <= 0) {
+  PvGroup grid(f.id(), gridpath);
+  std::optional<PvGroup> coords;
+  if (grid.ok()) coords.emplace(grid.id(), PvGroup::Coordinates{});
+  const bool local = !coords || !coords->ok();
+  if (local) {
     // No coordinate data: a local system in metres; the record keeps its fields.
-    local = true;
     vdatum = "Local";
     vunits = "m";
   } else {
+    const hid_t cid = coords->id();
     int code = 0;
     PV_READ_HORIZONTAL_UNITS(cid, code, st);
     if (st >= 0) {
@@ -153,10 +149,6 @@ void PROJ_READ_PLOV() {
       datum = "NAD27";
     }
   }
-
-  if (cid > 0) PV_CLOSE_GROUP(cid, st);
-  if (gid > 0 && gid != fid) PV_CLOSE_GROUP(gid, st);
-  PV_CLOSE_FILE(fid, st);
 
   g.vprojstr = "\"" + vdatum + ", " + vunits + "\"";
   g.hprojstr =

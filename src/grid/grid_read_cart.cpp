@@ -15,58 +15,12 @@
 #include "base/fatal.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
+#include "grid/grid_pv_handles.h"
 #include "plov/plov_binding.h"
 
 namespace zor {
 
 namespace {
-
-// Closes a PLOV file or group on every path out of the reader.
-class PvFile {
- public:
-  explicit PvFile(const std::string& name) {
-    hid_t status = -1;
-    PV_OPEN_FILE(name, 1, id_, status);
-    if (status < 0) id_ = -1;
-  }
-  ~PvFile() {
-    int status = 0;
-    if (id_ > 0) PV_CLOSE_FILE(id_, status);
-  }
-  PvFile(const PvFile&) = delete;
-  PvFile& operator=(const PvFile&) = delete;
-  hid_t id() const { return id_; }
-
- private:
-  hid_t id_ = -1;
-};
-
-class PvGroup {
- public:
-  // An empty path is the file's root group itself.
-  PvGroup(hid_t parent, const std::string& path) {
-    if (path.empty()) {
-      id_ = parent;
-      owned_ = false;
-      return;
-    }
-    hid_t status = -1;
-    PV_OPEN_GROUP(parent, path, id_, status);
-    if (status < 0) id_ = -1;
-  }
-  ~PvGroup() {
-    int status = 0;
-    if (owned_ && id_ > 0) PV_CLOSE_GROUP(id_, status);
-  }
-  PvGroup(const PvGroup&) = delete;
-  PvGroup& operator=(const PvGroup&) = delete;
-  hid_t id() const { return id_; }
-  bool ok() const { return id_ > 0; }
-
- private:
-  hid_t id_ = -1;
-  bool owned_ = true;
-};
 
 [[noreturn]] void missing(const std::string& what, const std::string& path,
                           const std::string& file) {
@@ -100,7 +54,7 @@ void GRID_READ_CART() {
   }
 
   PvFile f(file);
-  if (f.id() < 0) fatal_stop({"ERROR: Could not open grid file " + file});
+  if (!f.ok()) fatal_stop({"ERROR: Could not open grid file " + file});
 
   // The cell-types group is celltypespath up to its last "/", the grid's group depthpath up
   // to its first "/" (both blank, meaning the root, when the path has no "/").

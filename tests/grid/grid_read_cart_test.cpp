@@ -434,5 +434,23 @@ TEST_F(GridReadCart, GridWithoutCoordinateDataIsLocalInMetres) {
   EXPECT_EQ(grid_def.gridproj.hunits, 2);
 }
 
+// A grid group that the file does not hold counts as a grid without coordinate data; a grid
+// file that is not there stops the run naming it.
+TEST_F(GridReadCart, CoordinateReaderWithoutGridGroupOrFile) {
+  const Coords coords{2, 2, 2, kUtmWkt};
+  write_grid_with_coords(path("c_grid.h5"), &coords);
+  GRID_DEFAULTS();
+  grid_def.gridfile = path("c_grid.h5");
+  grid_def.celltypespath = "Mesh/PROPERTIES/CellTypes";
+  PROJ_READ_PLOV();
+  EXPECT_EQ(grid_def.hprojstr, "\"Local, m\"");
+  EXPECT_EQ(grid_def.gridproj.hsystem, 22);
+
+  grid_def.gridfile = path("none_grid.h5");
+  ConsoleCapture cap("\n");
+  EXPECT_THROW(PROJ_READ_PLOV(), FatalStop);
+  EXPECT_EQ(cap.lines().front(), "ERROR: Could not open grid file " + path("none_grid.h5"));
+}
+
 }  // namespace
 }  // namespace zor
