@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -594,6 +596,31 @@ TEST_F(PlovBindingFamily, Properties) {
   EXPECT_NE(ids.find("4000000000"), std::string::npos) << ids;
 }
 
+// One value read by a binding and by its routine directly: the same status and value, and
+// the value expected where one is given.
+template <class T>
+struct OneValue {
+  const char* what;
+  hid_t group;
+  std::function<void(hid_t, T&, int&)> binding;
+  int (*routine)(hid_t, T*);
+  std::optional<T> expected;
+};
+
+template <class T>
+void check_one_values(const std::vector<OneValue<T>>& cases) {
+  for (const auto& c : cases) {
+    T value{}, direct{};
+    int status = 0;
+    c.binding(c.group, value, status);
+    EXPECT_EQ(status, c.routine(c.group, &direct)) << c.what;
+    EXPECT_EQ(value, direct) << c.what;
+    if (c.expected) {
+      EXPECT_EQ(value, *c.expected) << c.what;
+    }
+  }
+}
+
 // The same dataset written through the bindings and directly.
 void write_datasets(hid_t f, bool binding) {
   using namespace zor;
@@ -674,35 +701,18 @@ TEST_F(PlovBindingFamily, DatasetReadersGiveWhatDirectCallsGive) {
   ASSERT_GT(hs, 0);
 
   // Counts and sizes: binding against direct call, and against the written dataset.
-  struct CountCase {
-    const char* what;
-    hid_t group;
-    void (*binding)(hid_t, int&, int&);
-    int (*routine)(hid_t, int*);
-    int expected;
-  };
-  const auto num_values = [](hid_t g, int& n, int& s) { zor::PV_GET_DATASET_NUM_VALUES(g, n, s); };
-  const auto num_active = [](hid_t g, int& n, int& s) { zor::PV_GET_DATASET_NUM_ACTIVE(g, n, s); };
-  const auto num_comp = [](hid_t g, int& n, int& s) {
-    zor::PV_GET_DATASET_NUM_COMPONENTS(g, n, s);
-  };
-  const auto location = [](hid_t g, int& n, int& s) { zor::PV_READ_DATASET_LOCATION(g, n, s); };
-  const auto local = [](hid_t g, int& n, int& s) { zor::PV_READ_LOCAL_COORDS(g, n, s); };
-  for (const auto& c :
-       {CountCase{"values", s, num_values, plov::pvGetDatasetNumValues, 3},
-        CountCase{"active", s, num_active, plov::pvGetDatasetNumActive, 3},
-        CountCase{"components", v, num_comp, plov::pvGetDatasetNumComponents, 2},
-        CountCase{"components of a scalar", s, num_comp, plov::pvGetDatasetNumComponents, -1},
-        CountCase{"location", e, location, plov::pvReadDatasetLocation, -1},
-        CountCase{"local coordinates", e, local, plov::pvReadLocalCoords, -1}}) {
-    int n = -1, direct = -1, status = 0;
-    c.binding(c.group, n, status);
-    EXPECT_EQ(status, c.routine(c.group, &direct)) << c.what;
-    EXPECT_EQ(n, direct) << c.what;
-    if (c.expected >= 0) {
-      EXPECT_EQ(n, c.expected) << c.what;
-    }
-  }
+  using namespace zor;
+  check_one_values<int>(
+      {{"values", s, PV_GET_DATASET_NUM_VALUES, plov::pvGetDatasetNumValues, 3},
+       {"active", s, PV_GET_DATASET_NUM_ACTIVE, plov::pvGetDatasetNumActive, 3},
+       {"components", v, PV_GET_DATASET_NUM_COMPONENTS, plov::pvGetDatasetNumComponents, 2},
+       {"components of a scalar",
+        s,
+        PV_GET_DATASET_NUM_COMPONENTS,
+        plov::pvGetDatasetNumComponents,
+        {}},
+       {"location", e, PV_READ_DATASET_LOCATION, plov::pvReadDatasetLocation, {}},
+       {"local coordinates", e, PV_READ_LOCAL_COORDS, plov::pvReadLocalCoords, {}}});
   int i = 0, j = 0, k = 0;
   zor::PV_READ_DATASET_LOCATION_IJK(e, i, j, k, st);
   EXPECT_GE(st, 0);
@@ -796,85 +806,64 @@ TEST_F(PlovBindingFamily, DatasetReadersGiveWhatDirectCallsGive) {
   plov::pvCloseFile(f);
 }
 
-TEST_F(PlovBindingFamily, CoordinatesRoundTrip) {
-  hid_t f = create("coords.h5"), g = -1, hs = 0;
-  zor::PV_CREATE_COORDINATE_GROUP(f, g, hs);
-  ASSERT_GT(hs, 0);
-  int st = 0;
-  struct IntCase {
-    const char* what;
-    void (*write)(hid_t, int, int&);
-    void (*read)(hid_t, int&, int&);
-    int (*routine)(hid_t, int*);
-    int value;
-  };
-#define ZOR_INT_CASE(W, R, r, v)                                                                   \
-  IntCase {                                                                                        \
-#R, [](hid_t g, int x, int& s) { zor::W(g, x, s); }, [](hid_t g, int& x,                       \
-                                                            int& s) { zor::R(g, x, s); }, plov::r, \
-                                                                                       v           \
-  }
-  const std::vector<IntCase> ints = {
-      ZOR_INT_CASE(PV_WRITE_HORIZONTAL_DATUM, PV_READ_HORIZONTAL_DATUM, pvReadHorizontalDatum, 1),
-      ZOR_INT_CASE(PV_WRITE_HORIZONTAL_UNITS, PV_READ_HORIZONTAL_UNITS, pvReadHorizontalUnits, 2),
-      ZOR_INT_CASE(PV_WRITE_VERTICAL_DATUM, PV_READ_VERTICAL_DATUM, pvReadVerticalDatum, 3),
-      ZOR_INT_CASE(PV_WRITE_VERTICAL_UNITS, PV_READ_VERTICAL_UNITS, pvReadVerticalUnits, 4),
-      ZOR_INT_CASE(PV_WRITE_LATITUDE_INT, PV_READ_LATITUDE_INT, pvReadLatitudeInt, -1),
-      ZOR_INT_CASE(PV_WRITE_LONGITUDE_INT, PV_READ_LONGITUDE_INT, pvReadLongitudeInt, 1),
-      ZOR_INT_CASE(PV_WRITE_UTM_ZONE, PV_READ_UTM_ZONE, pvReadUtmZone, 17),
-      ZOR_INT_CASE(PV_WRITE_SPC_ZONE, PV_READ_SPC_ZONE, pvReadSpcZone, 3701),
-      ZOR_INT_CASE(PV_WRITE_HPGN_AREA, PV_READ_HPGN_AREA, pvReadHpgnArea, 12),
-      ZOR_INT_CASE(PV_WRITE_ELLIPSE, PV_READ_ELLIPSE, pvReadEllipse, 5),
-  };
-#undef ZOR_INT_CASE
-  for (const auto& c : ints) {
+// A value written by one binding and read back by another and by the routine directly.
+template <class T>
+struct RoundTrip {
+  const char* what;
+  std::function<void(hid_t, T, int&)> write;
+  std::function<void(hid_t, T&, int&)> read;
+  int (*routine)(hid_t, T*);
+  T value;
+};
+
+template <class T>
+void check_round_trips(hid_t g, const std::vector<RoundTrip<T>>& cases) {
+  for (const auto& c : cases) {
+    int st = -1;
     c.write(g, c.value, st);
     EXPECT_GE(st, 0) << c.what;
-    int back = 0, direct = 0;
+    T back{}, direct{};
     c.read(g, back, st);
     EXPECT_EQ(st, c.routine(g, &direct)) << c.what;
     EXPECT_EQ(back, c.value) << c.what;
     EXPECT_EQ(direct, c.value) << c.what;
   }
-  struct DoubleCase {
-    const char* what;
-    void (*write)(hid_t, double, int&);
-    void (*read)(hid_t, double&, int&);
-    int (*routine)(hid_t, double*);
-    double value;
-  };
-#define ZOR_DOUBLE_CASE(W, R, r, v)                                                  \
-  DoubleCase {                                                                       \
-#R, [](hid_t g, double x,                                                        \
-           int& s) { zor::W(g, x, s); }, [](hid_t g, double& x,                      \
-                                            int& s) { zor::R(g, x, s); }, plov::r, v \
-  }
-  const std::vector<DoubleCase> doubles = {
-      ZOR_DOUBLE_CASE(PV_WRITE_LATITUDE_DOUBLE, PV_READ_LATITUDE_DOUBLE, pvReadLatitudeDouble,
-                      30.123456789012),
-      ZOR_DOUBLE_CASE(PV_WRITE_LONGITUDE_DOUBLE, PV_READ_LONGITUDE_DOUBLE, pvReadLongitudeDouble,
-                      -88.5),
-      ZOR_DOUBLE_CASE(PV_WRITE_MAJOR_R, PV_READ_MAJOR_R, pvReadMajorR, 6378137.0),
-      ZOR_DOUBLE_CASE(PV_WRITE_MINOR_R, PV_READ_MINOR_R, pvReadMinorR, 6356752.314245),
-  };
-#undef ZOR_DOUBLE_CASE
+}
+
+TEST_F(PlovBindingFamily, CoordinatesRoundTrip) {
+  using namespace zor;
+  hid_t f = create("coords.h5"), g = -1, other = -1, hs = 0;
+  PV_CREATE_COORDINATE_GROUP(f, g, hs);
+  ASSERT_GT(hs, 0);
+  check_round_trips<int>(
+      g, {{"horizontal datum", PV_WRITE_HORIZONTAL_DATUM, PV_READ_HORIZONTAL_DATUM,
+           plov::pvReadHorizontalDatum, 1},
+          {"horizontal units", PV_WRITE_HORIZONTAL_UNITS, PV_READ_HORIZONTAL_UNITS,
+           plov::pvReadHorizontalUnits, 2},
+          {"vertical datum", PV_WRITE_VERTICAL_DATUM, PV_READ_VERTICAL_DATUM,
+           plov::pvReadVerticalDatum, 3},
+          {"vertical units", PV_WRITE_VERTICAL_UNITS, PV_READ_VERTICAL_UNITS,
+           plov::pvReadVerticalUnits, 4},
+          {"latitude", PV_WRITE_LATITUDE_INT, PV_READ_LATITUDE_INT, plov::pvReadLatitudeInt, -1},
+          {"longitude", PV_WRITE_LONGITUDE_INT, PV_READ_LONGITUDE_INT, plov::pvReadLongitudeInt, 1},
+          {"UTM zone", PV_WRITE_UTM_ZONE, PV_READ_UTM_ZONE, plov::pvReadUtmZone, 17},
+          {"SPC zone", PV_WRITE_SPC_ZONE, PV_READ_SPC_ZONE, plov::pvReadSpcZone, 3701},
+          {"HPGN area", PV_WRITE_HPGN_AREA, PV_READ_HPGN_AREA, plov::pvReadHpgnArea, 12},
+          {"ellipse", PV_WRITE_ELLIPSE, PV_READ_ELLIPSE, plov::pvReadEllipse, 5}});
   // Latitude and longitude are one attribute each, written once: the doubles go to another
   // coordinate group.
   plov::pvCloseGroup(g);
-  hid_t other = -1;
   ASSERT_GT(plov::pvCreateGenericGroup(f, "Other", &other), 0);
-  zor::PV_CREATE_COORDINATE_GROUP(other, g, hs);
+  PV_CREATE_COORDINATE_GROUP(other, g, hs);
   ASSERT_GT(hs, 0);
   plov::pvCloseGroup(other);
-  for (const auto& c : doubles) {
-    c.write(g, c.value, st);
-    EXPECT_GE(st, 0) << c.what;
-    double back = 0, direct = 0;
-    c.read(g, back, st);
-    EXPECT_EQ(st, c.routine(g, &direct)) << c.what;
-    EXPECT_EQ(back, c.value) << c.what;
-    EXPECT_EQ(direct, c.value) << c.what;
-  }
+  check_round_trips<double>(
+      g, {{"latitude", PV_WRITE_LATITUDE_DOUBLE, PV_READ_LATITUDE_DOUBLE,
+           plov::pvReadLatitudeDouble, 30.123456789012},
+          {"longitude", PV_WRITE_LONGITUDE_DOUBLE, PV_READ_LONGITUDE_DOUBLE,
+           plov::pvReadLongitudeDouble, -88.5},
+          {"major radius", PV_WRITE_MAJOR_R, PV_READ_MAJOR_R, plov::pvReadMajorR, 6378137.0},
+          {"minor radius", PV_WRITE_MINOR_R, PV_READ_MINOR_R, plov::pvReadMinorR, 6356752.314245}});
   plov::pvCloseGroup(g);
   plov::pvCloseFile(f);
 }
