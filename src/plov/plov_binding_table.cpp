@@ -17,4 +17,10 @@ int pvReadDatasetTimeUnitsF(hid_t group, std::span<char> text) {
   return plov::pvReadDatasetTimeUnits(group, text.data(), static_cast<int>(text.size()));
 }
 
+int pvReadMultiDatasetsGuidF(hid_t group, std::span<char> guid) {
+  if (guid.size() < static_cast<size_t>(plov::PV_GUID_LENGTH) + 1)
+    return plov::PV_ERROR_OUT_OF_RANGE;
+  return plov::pvReadMultiDatasetsGuid(group, guid.data());
+}
+
 }  // namespace zor::pv_entry

@@ -25,6 +25,8 @@ int pvpCloseAllObjectsF(hid_t file);
 int pvWritePropertyStringF(hid_t group, const char* name, const char* text);
 // Copies the time units and their terminator into the caller's field.
 int pvReadDatasetTimeUnitsF(hid_t group, std::span<char> text);
+// Copies the Guid and its terminator into the caller's field, which must hold both.
+int pvReadMultiDatasetsGuidF(hid_t group, std::span<char> guid);
 
 }  // namespace pv_entry
 
@@ -72,6 +74,94 @@ int pvReadDatasetTimeUnitsF(hid_t group, std::span<char> text);
     Arr<char, 2, 3>)                                                                               \
   X(PV_READ_PROPERTY_DOUBLE, plov::pvReadPropertyDouble, In<hid_t>, Text, In<int>, Arr<double, 2>) \
   X(PV_OPEN_PROPERTY_GROUP, plov::pvOpenPropertyGroup, In<hid_t>, Out<hid_t>)
+
+// Unstructured meshes.
+#define ZOR_PV_MESH_BINDINGS(X)                                                                 \
+  X(PV_SET_NUMBER_OF_ELEMENTS, plov::pvSetNumberOfElements, In<hid_t>, In<int>)                 \
+  X(PV_WRITE_ELEMENT_SINGLE_TYPE, plov::pvWriteElementSingleType, In<hid_t>, In<int>)           \
+  X(PV_WRITE_ELEMENT_TYPES, plov::pvWriteElementTypes, In<hid_t>, In<int>, Arr<const int, 1>,   \
+    In<int>)                                                                                    \
+  X(PV_WRITE_ELEMENT_NODE_IDS, plov::pvWriteElementNodeIds, In<hid_t>, In<int>, In<int>,        \
+    Arr<const int, 1, 2>, In<int>)                                                              \
+  X(PV_SET_NUMBER_OF_NODES, plov::pvSetNumberOfNodes, In<hid_t>, In<int>)                       \
+  X(PV_WRITE_NODE_LOCATIONS_X, plov::pvWriteNodeLocationsX, In<hid_t>, In<int>,                 \
+    Arr<const double, 1>, In<int>)                                                              \
+  X(PV_WRITE_NODE_LOCATIONS_Y, plov::pvWriteNodeLocationsY, In<hid_t>, In<int>,                 \
+    Arr<const double, 1>)                                                                       \
+  X(PV_WRITE_NODE_LOCATIONS_Z, plov::pvWriteNodeLocationsZ, In<hid_t>, In<int>,                 \
+    Arr<const double, 1>)                                                                       \
+  X(PV_GET_NUMBER_OF_ELEMENTS, plov::pvGetNumberOfElements, In<hid_t>, Out<int>)                \
+  X(PV_ARE_ALL_ELEMENTS_SAME_TYPE, plov::pvAreAllElementsSameType, In<hid_t>, ByteFlagOut)      \
+  X(PV_READ_ELEMENT_SINGLE_TYPE, plov::pvReadElementSingleType, In<hid_t>, Out<int>)            \
+  X(PV_READ_ELEMENT_TYPES, plov::pvReadElementTypes, In<hid_t>, In<int>, Arr<int, 1>)           \
+  X(PV_GET_MAX_NODES_IN_ELEMENT, plov::pvGetMaxNodesInElement, In<hid_t>, Out<int>)             \
+  X(PV_READ_ELEMENT_NODE_IDS, plov::pvReadElementNodeIds, In<hid_t>, In<int>, In<int>,          \
+    Arr<int, 1, 2>)                                                                             \
+  X(PV_GET_NUMBER_OF_NODES, plov::pvGetNumberOfNodes, In<hid_t>, Out<int>)                      \
+  X(PV_READ_NODE_LOCATIONS_X, plov::pvReadNodeLocationsX, In<hid_t>, In<int>, Arr<double, 1>)   \
+  X(PV_READ_NODE_LOCATIONS_Y, plov::pvReadNodeLocationsY, In<hid_t>, In<int>, Arr<double, 1>)   \
+  X(PV_READ_NODE_LOCATIONS_Z, plov::pvReadNodeLocationsZ, In<hid_t>, In<int>, Arr<double, 1>)   \
+  X(PV_OPEN_MESH_PROPERTY_GROUP, plov::pvOpenMeshPropertyGroup, In<hid_t>, Out<hid_t>)          \
+  X(PV_CREATE_MESH_PROPERTY_GROUP, plov::pvCreateMeshPropertyGroup, In<hid_t>, Out<hid_t>)      \
+  X(PV_OPEN_MESH_NODE_PROPERTY_GROUP, plov::pvOpenMeshNodePropertyGroup, In<hid_t>, Out<hid_t>) \
+  X(PV_CREATE_MESH_NODE_PROPERTY_GROUP, plov::pvCreateMeshNodePropertyGroup, In<hid_t>,         \
+    Out<hid_t>)                                                                                 \
+  X(PV_OPEN_MESH_ELEMENT_PROPERTY_GROUP, plov::pvOpenMeshElementPropertyGroup, In<hid_t>,       \
+    Out<hid_t>)                                                                                 \
+  X(PV_CREATE_MESH_ELEMENT_PROPERTY_GROUP, plov::pvCreateMeshElementPropertyGroup, In<hid_t>,   \
+    Out<hid_t>)
+
+// Structured grids.
+#define ZOR_PV_GRID_BINDINGS(X)                                                                 \
+  X(PV_SET_GRID_TYPE, plov::pvSetGridType, In<hid_t>, In<int>)                                  \
+  X(PV_SET_NUMBER_OF_DIMENSIONS, plov::pvSetNumberOfDimensions, In<hid_t>, In<int>)             \
+  X(PV_SET_EXTRUSION_TYPE, plov::pvSetExtrusionType, In<hid_t>, In<int>)                        \
+  X(PV_SET_ORIGIN, plov::pvSetOrigin, In<hid_t>, In<double>, In<double>, In<double>)            \
+  X(PV_SET_ORIENTATION, plov::pvSetOrientation, In<hid_t>, In<int>)                             \
+  X(PV_SET_BEARING, plov::pvSetBearing, In<hid_t>, In<double>)                                  \
+  X(PV_SET_DIP, plov::pvSetDip, In<hid_t>, In<double>)                                          \
+  X(PV_SET_ROLL, plov::pvSetRoll, In<hid_t>, In<double>)                                        \
+  X(PV_SET_COMPUTATIONAL_ORIGIN, plov::pvSetComputationalOrigin, In<hid_t>, In<int>)            \
+  X(PV_SET_DIRECTION, plov::pvSetDirection, In<hid_t>, In<int>)                                 \
+  X(PV_SET_NUM_I, plov::pvSetNumI, In<hid_t>, In<int>)                                          \
+  X(PV_SET_NUM_J, plov::pvSetNumJ, In<hid_t>, In<int>)                                          \
+  X(PV_SET_NUM_K, plov::pvSetNumK, In<hid_t>, In<int>)                                          \
+  X(PV_WRITE_COORDS_I, plov::pvWriteCoordsI, In<hid_t>, In<int>, Arr<const double, 1>)          \
+  X(PV_WRITE_COORDS_J, plov::pvWriteCoordsJ, In<hid_t>, In<int>, Arr<const double, 1>)          \
+  X(PV_WRITE_COORDS_K, plov::pvWriteCoordsK, In<hid_t>, In<int>, Arr<const double, 1>)          \
+  X(PV_WRITE_EXTRUDE_VALUES, plov::pvWriteExtrudeValues, In<hid_t>, In<int>, In<int>,           \
+    Arr<const double, 2>)                                                                       \
+  X(PV_GET_GRID_TYPE, plov::pvGetGridType, In<hid_t>, Out<int>)                                 \
+  X(PV_GET_EXTRUSION_TYPE, plov::pvGetExtrusionType, In<hid_t>, Out<int>)                       \
+  X(PV_GET_NUMBER_OF_DIMENSIONS, plov::pvGetNumberOfDimensions, In<hid_t>, Out<int>)            \
+  X(PV_ORIGIN_EXISTS, plov::pvOriginExists, In<hid_t>, ByteFlagOut)                             \
+  X(PV_GET_ORIGIN, plov::pvGetOrigin, In<hid_t>, Out<double>, Out<double>, Out<double>)         \
+  X(PV_GET_ORIENTATION, plov::pvGetOrientation, In<hid_t>, Out<int>)                            \
+  X(PV_BEARING_EXISTS, plov::pvBearingExists, In<hid_t>, ByteFlagOut)                           \
+  X(PV_GET_BEARING, plov::pvGetBearing, In<hid_t>, Out<double>)                                 \
+  X(PV_DIP_EXISTS, plov::pvDipExists, In<hid_t>, ByteFlagOut)                                   \
+  X(PV_GET_DIP, plov::pvGetDip, In<hid_t>, Out<double>)                                         \
+  X(PV_ROLL_EXISTS, plov::pvRollExists, In<hid_t>, ByteFlagOut)                                 \
+  X(PV_GET_ROLL, plov::pvGetRoll, In<hid_t>, Out<double>)                                       \
+  X(PV_COMP_ORIGIN_EXISTS, plov::pvCompOriginExists, In<hid_t>, ByteFlagOut)                    \
+  X(PV_GET_COMPUTATIONAL_ORIGIN, plov::pvGetComputationalOrigin, In<hid_t>, Out<int>)           \
+  X(PV_DIRECTION_EXISTS, plov::pvDirectionExists, In<hid_t>, ByteFlagOut)                       \
+  X(PV_GET_DIRECTION, plov::pvGetDirection, In<hid_t>, Out<int>)                                \
+  X(PV_GET_NUM_I, plov::pvGetNumI, In<hid_t>, Out<int>)                                         \
+  X(PV_GET_NUM_J, plov::pvGetNumJ, In<hid_t>, Out<int>)                                         \
+  X(PV_GET_NUM_K, plov::pvGetNumK, In<hid_t>, Out<int>)                                         \
+  X(PV_READ_COORDS_I, plov::pvReadCoordsI, In<hid_t>, In<int>, Arr<double, 1>)                  \
+  X(PV_READ_COORDS_J, plov::pvReadCoordsJ, In<hid_t>, In<int>, Arr<double, 1>)                  \
+  X(PV_READ_COORDS_K, plov::pvReadCoordsK, In<hid_t>, In<int>, Arr<double, 1>)                  \
+  X(PV_GET_EXTRUDE_LAYERS, plov::pvGetExtrudeLayers, In<hid_t>, Out<int>)                       \
+  X(PV_READ_EXTRUDE_VALUES, plov::pvReadExtrudeValues, In<hid_t>, In<int>, Arr<double, 1>)      \
+  X(PV_OPEN_GRID_PROPERTY_GROUP, plov::pvOpenGridPropertyGroup, In<hid_t>, Out<hid_t>)          \
+  X(PV_CREATE_GRID_PROPERTY_GROUP, plov::pvCreateGridPropertyGroup, In<hid_t>, Out<hid_t>)      \
+  X(PV_OPEN_GRID_CELL_PROPERTY_GROUP, plov::pvOpenGridCellPropertyGroup, In<hid_t>, Out<hid_t>) \
+  X(PV_CREATE_GRID_CELL_PROPERTY_GROUP, plov::pvCreateGridCellPropertyGroup, In<hid_t>,         \
+    Out<hid_t>)                                                                                 \
+  X(PV_OPEN_GRID_NODE_PROPERTY_GROUP, plov::pvOpenGridNodePropertyGroup, In<hid_t>, Out<hid_t>) \
+  X(PV_CREATE_GRID_NODE_PROPERTY_GROUP, plov::pvCreateGridNodePropertyGroup, In<hid_t>, Out<hid_t>)
 
 // Datasets, time steps and dataset queries. Time-step indices of the readers and writers are
 // the model's 32-bit integers; the initialisers hand theirs back through Index64.
@@ -137,6 +227,20 @@ int pvReadDatasetTimeUnitsF(hid_t group, std::span<char> text);
   X(PV_INITIALIZE_SCALAR_TIMESTEP, plov::pvInitializeScalarTimestep, In<hid_t>, In<double>,        \
     In<int>, In<float>, In<float>, Index64)
 
+// MULTI DATASETS groups: the datasets of one object, named by its Guid.
+#define ZOR_PV_MULTI_DATASET_BINDINGS(X)                                                         \
+  X(PV_PREPARE_MULTI_DATASETS, plov::pvPrepareMultiDatasets, Text, Text, Text, Text, In<int>,    \
+    Out<hid_t>, Out<hid_t>)                                                                      \
+  X(PV_CREATE_MULTI_DATASETS_GROUP, plov::pvCreateMultiDatasetsGroup, In<hid_t>, Text, Text,     \
+    Out<hid_t>)                                                                                  \
+  X(PV_COUNT_MULTI_DATASETS_GROUPS, plov::pvCountMultiDatasetsGroups, In<hid_t>, Out<int>,       \
+    Out<int>)                                                                                    \
+  X(PV_LIST_MULTI_DATASETS_GROUPS, plov::pvListMultiDatasetsGroups, In<hid_t>, In<int>, In<int>, \
+    Arr<char, 1, 2>)                                                                             \
+  X(PV_READ_MULTI_DATASETS_GUID, pv_entry::pvReadMultiDatasetsGuidF, In<hid_t>,                  \
+    In<std::span<char>>)                                                                         \
+  X(PV_OPEN_MESH_DATASETS_GROUP, plov::pvOpenMeshDatasetsGroup, In<hid_t>, Out<hid_t>)
+
 // Coordinates group.
 #define ZOR_PV_COORDINATE_BINDINGS(X)                                               \
   X(PV_READ_HORIZONTAL_DATUM, plov::pvReadHorizontalDatum, In<hid_t>, Out<int>)     \
@@ -173,12 +277,15 @@ int pvReadDatasetTimeUnitsF(hid_t group, std::span<char> text);
   X(PV_CALENDAR_FROM_JULIAN, plov::pvCalendarFromJulian, FlagOut, Out<int>, Out<int>, Out<int>, \
     Out<int>, Out<int>, Out<int>, In<double>)
 
-#define ZOR_PV_TABLE_BINDINGS(X) \
-  ZOR_PV_FILE_BINDINGS(X)        \
-  ZOR_PV_GROUP_BINDINGS(X)       \
-  ZOR_PV_PROPERTY_BINDINGS(X)    \
-  ZOR_PV_DATASET_BINDINGS(X)     \
-  ZOR_PV_COORDINATE_BINDINGS(X)  \
+#define ZOR_PV_TABLE_BINDINGS(X)   \
+  ZOR_PV_FILE_BINDINGS(X)          \
+  ZOR_PV_GROUP_BINDINGS(X)         \
+  ZOR_PV_PROPERTY_BINDINGS(X)      \
+  ZOR_PV_MESH_BINDINGS(X)          \
+  ZOR_PV_GRID_BINDINGS(X)          \
+  ZOR_PV_MULTI_DATASET_BINDINGS(X) \
+  ZOR_PV_DATASET_BINDINGS(X)       \
+  ZOR_PV_COORDINATE_BINDINGS(X)    \
   ZOR_PV_CALENDAR_BINDINGS(X)
 
 // The binding types are spelled where the argument kinds are in scope; the binding objects

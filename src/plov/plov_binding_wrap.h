@@ -14,6 +14,7 @@
 //   Out<T>               T&                       T* (the routine writes into it)
 //   Preset0              int& (set to 0 first)    int*
 //   FlagOut              int& (1 or 0 after)      bool*
+//   ByteFlagOut          int& (1 or 0 after)      unsigned char*
 //   Index64              int&                     int64_t* (sign-extended in, low 32 bits out)
 //   Arr<T, I...>         std::span<T>             T*
 //   Activity<I...>       std::span<int> (1 or 0)  unsigned char* (one byte per value)
@@ -124,13 +125,16 @@ struct Preset0 : Out<int> {
   }
 };
 
-struct FlagOut : Out<int> {
-  bool value;
+template <class B>
+struct FlagOutOf : Out<int> {
+  B value;
   template <class Tuple>
-  FlagOut(int& r, const Tuple& args) : Out(r, args), value(r != 0) {}
-  bool* get() { return &value; }
+  FlagOutOf(int& r, const Tuple& args) : Out(r, args), value(r != 0) {}
+  B* get() { return &value; }
   void finish(long long) { ref = value ? 1 : 0; }
 };
+using FlagOut = FlagOutOf<bool>;
+using ByteFlagOut = FlagOutOf<unsigned char>;
 
 struct Index64 : Out<int> {
   int64_t value;

@@ -261,12 +261,7 @@ const std::vector<std::string> k_calendar = {"PV_WRITE_GROUP_REFTIME", "PV_GROUP
                                              "PV_READ_GROUP_REFTIME", "PV_CALENDAR_FROM_JULIAN"};
 
 // Families whose library routines are still to come.
-const std::set<std::string> k_pending_families = {"meshes", "grids", "cross_sections", "paths",
-                                                  "multi"};
-const std::vector<std::string> k_multi = {
-    "PV_PREPARE_MULTI_DATASETS",      "PV_CREATE_MULTI_DATASETS_GROUP",
-    "PV_COUNT_MULTI_DATASETS_GROUPS", "PV_LIST_MULTI_DATASETS_GROUPS",
-    "PV_READ_MULTI_DATASETS_GUID",    "PV_OPEN_MESH_DATASETS_GROUP"};
+const std::set<std::string> k_pending_families = {"cross_sections", "paths"};
 
 std::vector<std::string> table_names() {
   std::vector<std::string> names;
@@ -280,12 +275,10 @@ TEST(PlovBindingTable, HoldsEveryBindingOfTheListOnce) {
       {"meshes", &k_meshes},    {"grids", &k_grids},       {"cross_sections", &k_cross_sections},
       {"paths", &k_paths},      {"datasets", &k_datasets}, {"coordinates", &k_coordinates},
       {"calendar", &k_calendar}};
-  const std::set<std::string> multi(k_multi.begin(), k_multi.end());
   std::multiset<std::string> expected;
   for (const auto& [family, names] : families) {
     if (k_pending_families.count(family)) continue;
-    for (const auto& n : *names)
-      if (k_pending_families.count("multi") == 0 || multi.count(n) == 0) expected.insert(n);
+    expected.insert(names->begin(), names->end());
   }
   const std::vector<std::string> table = table_names();
   const std::multiset<std::string> got(table.begin(), table.end());
@@ -596,6 +589,9 @@ TEST_F(PlovBindingFamily, Properties) {
   EXPECT_NE(ids.find("4000000000"), std::string::npos) << ids;
 }
 
+// A binding that creates or opens a group below a parent.
+using GroupMaker = std::function<void(hid_t, hid_t&, hid_t&)>;
+
 // One value read by a binding and by its routine directly: the same status and value, and
 // the value expected where one is given.
 template <class T>
@@ -898,6 +894,327 @@ TEST_F(PlovBindingFamily, CalendarAndGroupReferenceTimes) {
   EXPECT_EQ(st, plov::pvReadGroupReftime(g, &direct));
   EXPECT_EQ(jd, 2456460.5);
   plov::pvCloseGroup(g);
+  plov::pvCloseFile(f);
+}
+
+// A mesh of four nodes and two elements (a triangle and a quadrilateral), written through the
+// bindings or directly.
+void write_mesh(hid_t f, bool binding) {
+  using namespace zor;
+  const std::vector<int> types = {3, 4}, ids = {1, 2, 3, 0, 1, 3, 4, 2};
+  const std::vector<double> x = {0, 1, 1, 0}, y = {0, 0, 1, 1}, z = {-1, -2, -3, -4};
+  hid_t m = -1, p = -1, hs = 0;
+  int st = 0;
+  if (binding) {
+    PV_CREATE_MESH_GROUP(f, "Mesh  ", m, hs);
+    PV_SET_NUMBER_OF_ELEMENTS(m, 2, st);
+    PV_WRITE_ELEMENT_TYPES(m, 2, types, -1, st);
+    PV_WRITE_ELEMENT_NODE_IDS(m, 2, 4, ids, -1, st);
+    PV_SET_NUMBER_OF_NODES(m, 4, st);
+    PV_WRITE_NODE_LOCATIONS_X(m, 4, x, -1, st);
+    PV_WRITE_NODE_LOCATIONS_Y(m, 4, y, st);
+    PV_WRITE_NODE_LOCATIONS_Z(m, 4, z, st);
+    for (const auto& make :
+         {GroupMaker(PV_CREATE_MESH_PROPERTY_GROUP), GroupMaker(PV_CREATE_MESH_NODE_PROPERTY_GROUP),
+          GroupMaker(PV_CREATE_MESH_ELEMENT_PROPERTY_GROUP)}) {
+      make(m, p, hs);
+      plov::pvCloseGroup(p);
+    }
+  } else {
+    plov::pvCreateMeshGroup(f, "Mesh", &m);
+    plov::pvSetNumberOfElements(m, 2);
+    plov::pvWriteElementTypes(m, 2, types.data(), -1);
+    plov::pvWriteElementNodeIds(m, 2, 4, ids.data(), -1);
+    plov::pvSetNumberOfNodes(m, 4);
+    plov::pvWriteNodeLocationsX(m, 4, x.data(), -1);
+    plov::pvWriteNodeLocationsY(m, 4, y.data());
+    plov::pvWriteNodeLocationsZ(m, 4, z.data());
+    for (auto make : {plov::pvCreateMeshPropertyGroup, plov::pvCreateMeshNodePropertyGroup,
+                      plov::pvCreateMeshElementPropertyGroup}) {
+      make(m, &p);
+      plov::pvCloseGroup(p);
+    }
+  }
+  plov::pvCloseGroup(m);
+}
+
+// A group opened through a binding is the group the routine opens: its path.
+void expect_opens(const GroupMaker& open, hid_t parent, const std::string& path) {
+  hid_t g = -1, hs = 0;
+  int len = 0, st = 0;
+  open(parent, g, hs);
+  ASSERT_GT(hs, 0) << path;
+  EXPECT_EQ(hs, g) << path;
+  zor::PV_GET_OBJECT_PATH_LENGTH(g, len, st);
+  std::vector<char> text(static_cast<size_t>(std::max(len, 1)));
+  zor::PV_GET_OBJECT_PATH(g, len, text, st);
+  EXPECT_EQ(std::string(text.data()), path);
+  plov::pvCloseGroup(g);
+}
+
+TEST_F(PlovBindingFamily, MeshWritersAndReaders) {
+  using namespace zor;
+  hid_t fb = create("mesh_binding.h5"), fd = create("mesh_direct.h5");
+  write_mesh(fb, true);
+  write_mesh(fd, false);
+  plov::pvCloseFile(fd);
+  EXPECT_TRUE(zor::test::plov_messages().empty());
+
+  hid_t m = -1, hs = 0;
+  int st = 0;
+  ASSERT_GT(plov::pvOpenGroup(fb, "Mesh", &m), 0);
+  check_one_values<int>(
+      {{"elements", m, PV_GET_NUMBER_OF_ELEMENTS, plov::pvGetNumberOfElements, 2},
+       {"nodes", m, PV_GET_NUMBER_OF_NODES, plov::pvGetNumberOfNodes, 4},
+       {"nodes per element", m, PV_GET_MAX_NODES_IN_ELEMENT, plov::pvGetMaxNodesInElement, 4},
+       {"single type of a mixed mesh",
+        m,
+        PV_READ_ELEMENT_SINGLE_TYPE,
+        plov::pvReadElementSingleType,
+        {}}});
+  int same = 7;
+  PV_ARE_ALL_ELEMENTS_SAME_TYPE(m, same, st);
+  EXPECT_GE(st, 0);
+  EXPECT_EQ(same, 0);
+  std::vector<int> types(2), ids(8);
+  PV_READ_ELEMENT_TYPES(m, 2, types, st);
+  EXPECT_GE(st, 0);
+  EXPECT_EQ(types, std::vector<int>({3, 4}));
+  PV_READ_ELEMENT_NODE_IDS(m, 2, 4, ids, st);
+  EXPECT_GE(st, 0);
+  EXPECT_EQ(ids, std::vector<int>({1, 2, 3, 0, 1, 3, 4, 2}));
+  PV_READ_ELEMENT_NODE_IDS(m, 2, 5, ids, st);  // 10 numbers asked of a field of 8
+  EXPECT_EQ(st, plov::PV_ERROR_OUT_OF_RANGE);
+  std::vector<double> x(4), y(4), z(4);
+  PV_READ_NODE_LOCATIONS_X(m, 4, x, st);
+  EXPECT_GE(st, 0);
+  PV_READ_NODE_LOCATIONS_Y(m, 4, y, st);
+  PV_READ_NODE_LOCATIONS_Z(m, 4, z, st);
+  EXPECT_EQ(x, std::vector<double>({0, 1, 1, 0}));
+  EXPECT_EQ(y, std::vector<double>({0, 0, 1, 1}));
+  EXPECT_EQ(z, std::vector<double>({-1, -2, -3, -4}));
+  PV_READ_NODE_LOCATIONS_Z(m, 3, z, st);
+  EXPECT_EQ(st, plov::PV_ERROR_MESH_DATA);
+  expect_opens(PV_OPEN_MESH_PROPERTY_GROUP, m, "Mesh/PROPERTIES");
+  expect_opens(PV_OPEN_MESH_NODE_PROPERTY_GROUP, m, "Mesh/Nodes/PROPERTIES");
+  expect_opens(PV_OPEN_MESH_ELEMENT_PROPERTY_GROUP, m, "Mesh/Elements/PROPERTIES");
+  plov::pvCloseGroup(m);
+
+  // A mesh of one element type: the single type fills every entry.
+  hid_t one = -1;
+  PV_CREATE_MESH_GROUP(fb, "One", one, hs);
+  ASSERT_GT(hs, 0);
+  PV_SET_NUMBER_OF_ELEMENTS(one, 3, st);
+  PV_WRITE_ELEMENT_SINGLE_TYPE(one, 3, st);
+  EXPECT_GE(st, 0);
+  PV_ARE_ALL_ELEMENTS_SAME_TYPE(one, same, st);
+  EXPECT_EQ(same, 1);
+  std::vector<int> three(3);
+  PV_READ_ELEMENT_TYPES(one, 3, three, st);
+  EXPECT_EQ(three, std::vector<int>({3, 3, 3}));
+  plov::pvCloseGroup(one);
+  plov::pvCloseFile(fb);
+
+  // The mixed mesh is the same in both files; NodeLocs holds x, y, z per node.
+  const std::string mesh_b = run_tool({"h5dump", "-g", "/Mesh", file("mesh_binding.h5")});
+  const std::string mesh_d = run_tool({"h5dump", "-g", "/Mesh", file("mesh_direct.h5")});
+  EXPECT_EQ(mesh_b.substr(mesh_b.find('\n')), mesh_d.substr(mesh_d.find('\n')));
+  EXPECT_NE(mesh_b.find("(1,0): 1, 0, -2,"), std::string::npos) << mesh_b;
+}
+
+// A 3-D grid of 2 x 3 x 2 cells, placed and turned, written through the bindings or directly.
+void write_grid(hid_t f, bool binding) {
+  using namespace zor;
+  const std::vector<double> ci = {0, 10, 20}, cj = {0, 5, 10, 15}, ck = {0, 1, 2};
+  const std::vector<double> layers = {0.5, 1.5};
+  hid_t g = -1, p = -1, hs = 0;
+  int st = 0;
+  if (binding) {
+    PV_CREATE_GRID_GROUP(f, "Grid", g, hs);
+    PV_SET_GRID_TYPE(g, 1, st);
+    PV_SET_NUMBER_OF_DIMENSIONS(g, 3, st);
+    PV_SET_EXTRUSION_TYPE(g, 0, st);
+    PV_SET_ORIGIN(g, 100.0, 200.0, -5.0, st);
+    PV_SET_ORIENTATION(g, 1, st);
+    PV_SET_BEARING(g, 30.0, st);
+    PV_SET_DIP(g, 0.5, st);
+    PV_SET_COMPUTATIONAL_ORIGIN(g, 2, st);
+    PV_SET_DIRECTION(g, 3, st);
+    PV_SET_NUM_I(g, 2, st);
+    PV_SET_NUM_J(g, 3, st);
+    PV_SET_NUM_K(g, 2, st);
+    PV_WRITE_COORDS_I(g, 3, ci, st);
+    PV_WRITE_COORDS_J(g, 4, cj, st);
+    PV_WRITE_COORDS_K(g, 3, ck, st);
+    PV_WRITE_EXTRUDE_VALUES(g, 2, 2, layers, st);
+    for (const auto& make :
+         {GroupMaker(PV_CREATE_GRID_PROPERTY_GROUP), GroupMaker(PV_CREATE_GRID_CELL_PROPERTY_GROUP),
+          GroupMaker(PV_CREATE_GRID_NODE_PROPERTY_GROUP)}) {
+      make(g, p, hs);
+      plov::pvCloseGroup(p);
+    }
+  } else {
+    plov::pvCreateGridGroup(f, "Grid", &g);
+    plov::pvSetGridType(g, 1);
+    plov::pvSetNumberOfDimensions(g, 3);
+    plov::pvSetExtrusionType(g, 0);
+    plov::pvSetOrigin(g, 100.0, 200.0, -5.0);
+    plov::pvSetOrientation(g, 1);
+    plov::pvSetBearing(g, 30.0);
+    plov::pvSetDip(g, 0.5);
+    plov::pvSetComputationalOrigin(g, 2);
+    plov::pvSetDirection(g, 3);
+    plov::pvSetNumI(g, 2);
+    plov::pvSetNumJ(g, 3);
+    plov::pvSetNumK(g, 2);
+    plov::pvWriteCoordsI(g, 3, ci.data());
+    plov::pvWriteCoordsJ(g, 4, cj.data());
+    plov::pvWriteCoordsK(g, 3, ck.data());
+    plov::pvWriteExtrudeValues(g, 2, 2, layers.data());
+    for (auto make : {plov::pvCreateGridPropertyGroup, plov::pvCreateGridCellPropertyGroup,
+                      plov::pvCreateGridNodePropertyGroup}) {
+      make(g, &p);
+      plov::pvCloseGroup(p);
+    }
+  }
+  plov::pvCloseGroup(g);
+}
+
+TEST_F(PlovBindingFamily, GridWritersAndReaders) {
+  using namespace zor;
+  hid_t fb = create("grid_binding.h5"), fd = create("grid_direct.h5");
+  write_grid(fb, true);
+  write_grid(fd, false);
+  plov::pvCloseFile(fd);
+  EXPECT_TRUE(zor::test::plov_messages().empty());
+  hid_t g = -1;
+  int st = 0;
+  ASSERT_GT(plov::pvOpenGroup(fb, "Grid", &g), 0);
+  check_one_values<int>(
+      {{"grid type", g, PV_GET_GRID_TYPE, plov::pvGetGridType, 1},
+       {"extrusion type", g, PV_GET_EXTRUSION_TYPE, plov::pvGetExtrusionType, 0},
+       {"dimensions", g, PV_GET_NUMBER_OF_DIMENSIONS, plov::pvGetNumberOfDimensions, 3},
+       {"orientation", g, PV_GET_ORIENTATION, plov::pvGetOrientation, 1},
+       {"computational origin", g, PV_GET_COMPUTATIONAL_ORIGIN, plov::pvGetComputationalOrigin, 2},
+       {"direction", g, PV_GET_DIRECTION, plov::pvGetDirection, 3},
+       {"NumI", g, PV_GET_NUM_I, plov::pvGetNumI, 2},
+       {"NumJ", g, PV_GET_NUM_J, plov::pvGetNumJ, 3},
+       {"NumK", g, PV_GET_NUM_K, plov::pvGetNumK, 2},
+       {"layers", g, PV_GET_EXTRUDE_LAYERS, plov::pvGetExtrudeLayers, 2}});
+  check_one_values<double>({{"bearing", g, PV_GET_BEARING, plov::pvGetBearing, 30.0},
+                            {"dip", g, PV_GET_DIP, plov::pvGetDip, 0.5},
+                            {"roll (never set)", g, PV_GET_ROLL, plov::pvGetRoll, {}}});
+  // Flags of what exists, 1 or 0 whatever the field held: the roll was never set.
+  struct Exists {
+    const char* what;
+    std::function<void(hid_t, int&, int&)> binding;
+    int expected;
+  };
+  for (const auto& c :
+       {Exists{"origin", PV_ORIGIN_EXISTS, 1}, Exists{"bearing", PV_BEARING_EXISTS, 1},
+        Exists{"dip", PV_DIP_EXISTS, 1}, Exists{"roll", PV_ROLL_EXISTS, 0},
+        Exists{"computational origin", PV_COMP_ORIGIN_EXISTS, 1},
+        Exists{"direction", PV_DIRECTION_EXISTS, 1}}) {
+    int flag = 5;
+    c.binding(g, flag, st);
+    EXPECT_EQ(st, 1) << c.what;
+    EXPECT_EQ(flag, c.expected) << c.what;
+  }
+  double x = 0, y = 0, z = 0;
+  PV_GET_ORIGIN(g, x, y, z, st);
+  EXPECT_GE(st, 0);
+  EXPECT_EQ(std::vector<double>({x, y, z}), std::vector<double>({100.0, 200.0, -5.0}));
+  std::vector<double> ci(3), cj(4), ck(3), layers(2);
+  PV_READ_COORDS_I(g, 3, ci, st);
+  EXPECT_GE(st, 0);
+  PV_READ_COORDS_J(g, 4, cj, st);
+  PV_READ_COORDS_K(g, 3, ck, st);
+  PV_READ_EXTRUDE_VALUES(g, 2, layers, st);
+  EXPECT_GE(st, 0);
+  EXPECT_EQ(ci, std::vector<double>({0, 10, 20}));
+  EXPECT_EQ(cj, std::vector<double>({0, 5, 10, 15}));
+  EXPECT_EQ(ck, std::vector<double>({0, 1, 2}));
+  EXPECT_EQ(layers, std::vector<double>({0.5, 1.5}));
+  PV_READ_COORDS_J(g, 3, cj, st);  // another length than stored
+  EXPECT_EQ(st, plov::pvReadCoordsJ(g, 3, cj.data()));
+  EXPECT_LT(st, 0);
+  PV_READ_COORDS_J(g, 5, cj, st);  // a field too short for the count
+  EXPECT_EQ(st, plov::PV_ERROR_OUT_OF_RANGE);
+  expect_opens(PV_OPEN_GRID_PROPERTY_GROUP, g, "Grid/PROPERTIES");
+  expect_opens(PV_OPEN_GRID_CELL_PROPERTY_GROUP, g, "Grid/GridCellProps");
+  expect_opens(PV_OPEN_GRID_NODE_PROPERTY_GROUP, g, "Grid/GridNodeProps");
+  PV_SET_NUMBER_OF_DIMENSIONS(g, 4, st);
+  EXPECT_EQ(st, plov::PV_ERROR_GRID_DIMS);
+  PV_SET_GRID_TYPE(g, 4, st);
+  EXPECT_EQ(st, plov::PV_ERROR_GRID_ENUM);
+  plov::pvCloseGroup(g);
+  plov::pvCloseFile(fb);
+  EXPECT_EQ(dump_body("grid_binding.h5"), dump_body("grid_direct.h5"));
+}
+
+TEST_F(PlovBindingFamily, MultiDatasetGroups) {
+  using namespace zor;
+  const std::string guid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  const std::string name = file("multi.h5");
+  hid_t f = -1, g = -1, hs = 0;
+  int st = 0;
+  PV_PREPARE_MULTI_DATASETS(name + "    ", "Sim/Results  ", "Run 1  ", guid + "   ", 1, f, g, st);
+  ASSERT_EQ(st, 1);
+  ASSERT_GT(f, 0);
+  ASSERT_GT(g, 0);
+  int len = 0;
+  PV_GET_OBJECT_PATH_LENGTH(g, len, st);
+  EXPECT_EQ(len, 18);  // "Sim/Results/Run 1" and its terminator
+  plov::pvCloseGroup(g);
+  plov::pvCloseFile(f);
+  // Another Guid for the same group is refused.
+  PV_PREPARE_MULTI_DATASETS(name, "Sim/Results", "", "another", 3, f, g, st);
+  EXPECT_EQ(st, -1);
+
+  ASSERT_GT(plov::pvOpenFile(name.c_str(), &f, false), 0);
+  int n = 0;
+  PV_COUNT_MULTI_DATASETS_GROUPS(f, n, len, st);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(len, 12);  // "Sim/Results" and its terminator
+  std::vector<char> list(static_cast<size_t>(n) * len, '#');
+  PV_LIST_MULTI_DATASETS_GROUPS(f, n, len, list, st);
+  EXPECT_EQ(st, 1);
+  EXPECT_STREQ(list.data(), "Sim/Results");
+  ASSERT_GT(plov::pvOpenGroup(f, "Sim/Results", &g), 0);
+  std::vector<char> text(37, '#'), direct(37, '#'), short_field(36, '#');
+  PV_READ_MULTI_DATASETS_GUID(g, text, st);
+  EXPECT_EQ(st, plov::pvReadMultiDatasetsGuid(g, direct.data()));
+  EXPECT_GE(st, 0);
+  EXPECT_EQ(std::string(text.data()), guid);
+  PV_READ_MULTI_DATASETS_GUID(g, short_field, st);
+  EXPECT_EQ(st, plov::PV_ERROR_OUT_OF_RANGE);
+  EXPECT_EQ(short_field, std::vector<char>(36, '#'));
+  plov::pvCloseGroup(g);
+
+  hid_t made = -1;
+  PV_CREATE_MULTI_DATASETS_GROUP(f, "Other  ", "1234  ", made, hs);
+  ASSERT_GT(hs, 0);
+  EXPECT_EQ(hs, made);
+  PV_READ_MULTI_DATASETS_GUID(made, text, st);
+  EXPECT_STREQ(text.data(), "1234");
+  plov::pvCloseGroup(made);
+
+  // The Datasets group of a mesh takes the mesh's Guid property.
+  hid_t mesh = -1, props = -1, datasets = -1;
+  ASSERT_GT(plov::pvCreateMeshGroup(f, "Mesh", &mesh), 0);
+  ASSERT_GT(plov::pvCreateMeshPropertyGroup(mesh, &props), 0);
+  PV_WRITE_PROPERTY_STRING(props, "Guid", guid, st);
+  plov::pvCloseGroup(props);
+  PV_OPEN_MESH_DATASETS_GROUP(mesh, datasets, hs);
+  ASSERT_GT(hs, 0);
+  EXPECT_EQ(hs, datasets);
+  PV_READ_MULTI_DATASETS_GUID(datasets, text, st);
+  EXPECT_EQ(std::string(text.data()), guid);
+  plov::pvCloseGroup(datasets);
+  plov::pvCloseGroup(mesh);
+  PV_OPEN_MESH_DATASETS_GROUP(f, datasets, hs);  // the file is no mesh
+  EXPECT_LT(hs, 0);
   plov::pvCloseFile(f);
 }
 
