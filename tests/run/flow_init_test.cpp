@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "feature_recorder.h"
+#include "run/feature.h"
 #include "run/feature_table.h"
 #include "run_fixture.h"
 
@@ -209,6 +210,39 @@ TEST_F(FlowInit, CardLoopSkipsCommentsStopsAtEndParametersAndReportsUnknownCards
   EXPECT_EQ(out.find("GRID_FILE not found"), std::string::npos);
   EXPECT_NE(diag_text().find(" grid_file not found\n"), std::string::npos);
   EXPECT_NE(out.find(" Reading ZOR-Flow Card File: case.zrcards"), std::string::npos);
+}
+
+// The run control's own reader claims the version and steering cards, whole words only.
+TEST(SteerCardKnown, ClaimsTheVersionAndSteeringCardsOnly) {
+  struct Case {
+    const char* card;
+    bool found;
+  };
+  const Case cases[] = {
+      {"ZOR_VERSION", true},
+      {"WAVE_SIM_FILE", true},
+      {"ZOR-WAVE_SIM_FILE", true},
+      {"ZORWAVE_SIM_FILE", true},
+      {"STEERING_INTERVAL", true},
+      {"FLOW-TO-WAVE_WATER_LEVEL", true},
+      {"FLOW-TO-WAVE_WATER_DEPTH", true},
+      {"WAVE_EXTRAPOLATION_DISTANCE", true},
+      {"WAVE_DISS_DATASET", true},
+      {"WAVE_RSTRESS_DATASET", true},
+      {"WAVE_STRESS_SMOOTHING_ITERATIONS", true},
+      {"WAVE_PERIOD_SMOOTH_ITER", true},
+      {"wave_sim_file", false},  // keywords are upper case
+      {"WAVE_SIM", false},       // no abbreviations
+      {"WAVE_SIM_FILES", false},
+      {"WAVE_PERIOD_SMOOTH", false},
+      {"GRID_FILE", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    bool found = !c.found;  // the reader sets the flag either way
+    STEER_CARD_KNOWN(c.card, found);
+    EXPECT_EQ(found, c.found) << c.card;
+  }
 }
 
 TEST_F(FlowInit, ReadsEveryCardOfALongFile) {

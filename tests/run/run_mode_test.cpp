@@ -23,6 +23,9 @@ class RunMode : public test::RunTest {
     test::write_file(d + "steer.zrcards", "WAVE_SIM_FILE waves.sim\nSTEERING_INTERVAL 2\n");
     test::write_file(d + "simcard.zrcards", "WAVE_SIM_FILE waves.sim\nWAVE_CURRENT_VELOCITY 0\n");
     test::write_file(d + "run.txt", "anything\n");
+    test::write_file(d + "commented.zrcards",
+                     "!WAVE_SIM_FILE waves.sim\n! WAVE_SIM_FILE waves.sim\n");
+    test::write_file(d + "late.zrcards", "END_PARAMETERS\nWAVE_SIM_FILE waves.sim\n");
   }
 
   // Runs the set-up with the given arguments (file names relative to the test directory) and
@@ -65,6 +68,8 @@ TEST_F(RunMode, RunModeTable) {
       {{"simcard.zrcards"}, "", 3, 10800.0f},  // sim-file card, no interval
       {{"steer.zrcards"}, "", 3, 7200.0f},     // interval card, in hours
       {{"waves.sim"}, "", 1, -1.0f},           // wave model alone
+      {{"commented.zrcards"}, "", 2, -1.0f},   // commented steering cards are not seen
+      {{"late.zrcards"}, "", 3, 10800.0f},     // the pre-scan reads past END_PARAMETERS
   };
   for (const auto& c : cases) {
     std::string answers = c.answers;
@@ -109,6 +114,22 @@ TEST_F(RunMode, SteeringIntervalIsAskedWhenNoCardGivesIt) {
   EXPECT_EQ(run_def.iwavzb, 0);
   // The answers replace the value of the card file (current method 0 there).
   EXPECT_EQ(run_def.iwavvel, 1);
+}
+
+TEST_F(RunMode, CardFileTypedAfterTheSimFileIsReadAsACardFile) {
+  // Any name is taken at the second prompt: it is pre-scanned as typed, while the flow model
+  // will read the card file of the same folder and base name.
+  test::write_file(d + "flow.txt", "STEERING_INTERVAL 2\n");
+  const std::string out = setup({}, d + "waves.sim\n" + d + "flow.txt\n1\n1\n1\n");
+  EXPECT_FALSE(stopped) << out;
+  EXPECT_NE(out.find("Type name of ZOR-Flow Card File\nor type 0 for none and Press <RETURN>\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(run_def.runmode, 3);
+  EXPECT_FLOAT_EQ(run_def.dtsteer, 7200.0f);  // from the pre-scan of flow.txt
+  EXPECT_EQ(run_def.flowfile, d + "flow.zrcards");
+  EXPECT_EQ(run_def.wavsimfile, "waves.sim");
+  EXPECT_EQ(run_def.iwavwse, 1);
 }
 
 TEST_F(RunMode, MethodArgumentsAreClampedWithAWarning) {
