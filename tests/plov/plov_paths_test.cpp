@@ -255,6 +255,18 @@ TEST_F(PlovPathsTest, TimesWithoutLocationsAreRefused) {
   EXPECT_EQ(num_times(), 1);
 }
 
+TEST_F(PlovPathsTest, AGroupNamedLikeTheLocationsIsLeftAlone) {
+  create();
+  hid_t sub = -1;
+  ASSERT_GT(pvCreateGenericGroup(g_, "Locations", &sub), 0);
+  pvCloseGroup(sub);
+  EXPECT_EQ(pvWriteGeometricPathTimestep(g_, 3, 1.0, 4, kStep1.data()), -1);
+  EXPECT_TRUE(has_message("Error-\"Locations\" of the Geometric Paths is no dataset"));
+  std::string tree = dump({"-n"});
+  EXPECT_TRUE(has(tree, "group      /Particles/Run 1/Locations\n")) << tree;
+  EXPECT_FALSE(has(tree, "/Particles/Run 1/Times")) << tree;
+}
+
 TEST_F(PlovPathsTest, SecondCreationAtThePathFailsAtTheGuid) {
   create();
   hid_t again = -5;

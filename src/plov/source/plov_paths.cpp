@@ -76,6 +76,12 @@ struct Stored {
 int check_stored(::hid_t group, int dimension, int n, Stored* s) {
   DsetId locations(open_dset_quiet(group, kLocations));
   DsetId times(open_dset_quiet(group, kTimes));
+  // Something else under either name is never replaced (nor removed when a step fails).
+  for (const char* name : {kLocations, kTimes}) {
+    bool dataset = name == kLocations ? locations.ok() : times.ok();
+    if (!dataset && H5Lexists(group, name, H5P_DEFAULT) > 0)
+      return fail(std::string("Error-\"") + name + "\" of the Geometric Paths is no dataset");
+  }
   if (locations.ok()) {
     SpaceId space(H5Dget_space(locations));
     if (!space.ok() || H5Sis_simple(space) <= 0)
@@ -108,12 +114,11 @@ int check_stored(::hid_t group, int dimension, int n, Stored* s) {
 }
 
 // The stored extremes, or the starting values when there are none yet.
-int read_extremes(::hid_t group, double* mins, double* maxs, bool* exist) {
+int read_extremes(::hid_t group, double* mins, double* maxs) {
   bool has_min = false, has_max = false;
   pvpDoesAttributeExist(group, kMins, &has_min);
   pvpDoesAttributeExist(group, kMaxs, &has_max);
   if (has_min != has_max) return fail("Error-Inconsistend mins and maxes of Geometric Paths");
-  *exist = has_min;
   for (int c = 0; c < kDimension; ++c) {
     mins[c] = DBL_MAX;
     maxs[c] = -DBL_MAX;
@@ -231,8 +236,7 @@ int pvWriteGeometricPathTimestep(hid_t group, int dimension, double time, int n,
   st = check_stored(group, dimension, n, &s);
   if (st < 0) return st;
   double mins[kDimension], maxs[kDimension];
-  bool have_extremes = false;
-  st = read_extremes(group, mins, maxs, &have_extremes);
+  st = read_extremes(group, mins, maxs);
   if (st < 0) return st;
 
   int written = s.first ? create_locations(group, compression, null_value, n, locations)
