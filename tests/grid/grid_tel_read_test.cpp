@@ -13,6 +13,8 @@
 #include "base/fatal.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
+#include "grid/grid_make.h"
+#include "run/program.h"
 #include "support/test_support.h"
 
 namespace zor {
@@ -97,8 +99,17 @@ Snapshot snapshot() {
 }
 
 TEST_F(TelGrid, UniformGridMatchesTheCartesianGrid) {
-  std::vector<float> depth = {1, 2, 3, 4, 5, 6};
-  grid_build_cart({10, 20, 30}, {5, 10}, {1, 1, 1, 1, 1, 1}, depth, "uniform.h5");
+  // The Cartesian grid from a PLOV grid file as the grid maker writes it.
+  CartGridSpec spec;
+  spec.coordsi = {10, 20, 30};
+  spec.coordsj = {5, 10};
+  spec.celltypes.assign(6, 1);
+  spec.depth = {1, 2, 3, 4, 5, 6};
+  grid_def.gridfile = (dir / "uniform_grid.h5").string();
+  ASSERT_EQ(grid_write_cart_file(grid_def.gridfile, spec), "");
+  grid_def.depthpath = "Grid/Datasets/Depth";
+  grid_def.celltypespath = "Grid/PROPERTIES/CellTypes";
+  GRID_READ_CART();
   GRID_GEOMETRY_CART();
   const Snapshot cart = snapshot();
   EXPECT_EQ(cart.ncellstot, 16);  // 6 cells and 10 open sides
@@ -243,6 +254,50 @@ TEST_F(TelGrid, RefinedCellFacesGhostsAndGeometry) {
   EXPECT_EQ(g.llec2llec(1, 2), 3);
   // A owns all six faces; B its north, east and south faces; C and E only their ghost faces.
   EXPECT_EQ((V{g.nfaceown(1), g.nfaceown(2), g.nfaceown(3), g.nfaceown(4)}), (V{6, 3, 2, 3}));
+}
+
+// A side whose two slots both name land cells gets one full-size ghost, not two.
+TEST_F(TelGrid, SideOfTwoLandHalvesGetsOneFullGhost) {
+  //   [2] 20 m, active
+  //   [1] 20 m, active | [3] land (north half), [4] land (south half)
+  read(
+      "both halves land\n0 0 0 4\n"
+      "1 10 10 20 20   2 0  3 4  0 0  0 0     5\n"
+      "2 10 30 20 20   0 0  0 0  1 0  0 0     5\n"
+      "3 25 15 10 10   0 0  0 0  0 0  1 0  -999\n"
+      "4 25  5 10 10   0 0  0 0  0 0  0 1  -999\n");
+  const auto& g = grid_def;
+  ASSERT_EQ(g.ncells, 2);
+  ASSERT_EQ(g.ncellstot, 8);
+  EXPECT_EQ(g.ncface(1), 4);
+  EXPECT_EQ(row(g.cell2cell, 1, 6), (V{2, 3, 4, 5, 0, 0}));
+  EXPECT_EQ(row(g.idirface, 1, 4), (V{1, 2, 3, 4}));
+  EXPECT_FLOAT_EQ(g.x(3), 30.0f);
+  EXPECT_FLOAT_EQ(g.y(3), 10.0f);
+  EXPECT_FLOAT_EQ(g.dx(3), 20.0f);
+  EXPECT_FLOAT_EQ(g.dy(3), 20.0f);
+  EXPECT_EQ(row(g.cell2cell, 2, 4), (V{6, 7, 1, 8}));
+}
+
+// A whole run on the refined grid: the telescoping file beside the card file is read in place
+// of a Cartesian grid file, and the run goes to its end on the complete grid.
+TEST_F(TelGrid, RunOnATelescopingFileBesideTheCards) {
+  test::write_file(dir / "case.tel", kRefinedTel);
+  test::write_file(dir / "case.zrcards",
+                   "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 1.0 hrs\n"
+                   "HYDRO_TIMESTEP 900.0 sec\nEND_PARAMETERS\n");
+  const std::string card = (dir / "case.zrcards").string();
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  ASSERT_EQ(zor_main(2, argv), 0) << con.output();
+  const auto& g = grid_def;
+  EXPECT_EQ(g.igridtype, 1);
+  EXPECT_EQ(g.ncells, 4);
+  EXPECT_EQ(g.ncellstot, 14);
+  EXPECT_EQ(g.ncellsjnt, 4);
+  EXPECT_FLOAT_EQ(g.areap(1), 400.0f);
+  EXPECT_EQ(g.llec2llec.size(2), 6);
+  EXPECT_EQ(g.dzbx.size(), 14);
 }
 
 TEST_F(TelGrid, IsolatedCellStopsWithItsFileNumberAndGlobalCoordinates) {
