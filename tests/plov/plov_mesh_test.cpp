@@ -148,13 +148,32 @@ TEST_F(PlovMeshTest, LargeTablesAreChunkedByRowsWithAllColumns) {
   for (const auto& c : cases) {
     hid_t g = -1;
     ASSERT_GT(pvCreateMeshGroup(f_, c.mesh, &g), 0);
-    std::vector<int> types(c.n, 3), ids(3 * static_cast<size_t>(c.n), 1);
-    std::vector<double> xyz(c.n, 0.5);
+    // Values that differ from row to row, so that a misplaced chunk shows.
+    std::vector<int> types(c.n), ids(3 * static_cast<size_t>(c.n));
+    std::vector<double> x(c.n), y(c.n), z(c.n);
+    for (int i = 0; i < c.n; ++i) {
+      types[i] = 3 + i % 2;
+      for (int k = 0; k < 3; ++k) ids[3 * static_cast<size_t>(i) + k] = i + k + 1;
+      x[i] = 0.5 * i;
+      y[i] = -0.25 * i;
+      z[i] = i % 7;
+    }
     ASSERT_GE(pvSetNumberOfElements(g, c.n), 0);
     ASSERT_GE(pvSetNumberOfNodes(g, c.n), 0);
     EXPECT_GE(pvWriteElementTypes(g, c.n, types.data(), c.level), 0) << c.mesh;
     EXPECT_GE(pvWriteElementNodeIds(g, c.n, 3, ids.data(), c.level), 0) << c.mesh;
-    EXPECT_GE(pvWriteNodeLocationsX(g, c.n, xyz.data(), c.level), 0) << c.mesh;
+    EXPECT_GE(pvWriteNodeLocationsX(g, c.n, x.data(), c.level), 0) << c.mesh;
+    EXPECT_GE(pvWriteNodeLocationsY(g, c.n, y.data()), 0) << c.mesh;
+    EXPECT_GE(pvWriteNodeLocationsZ(g, c.n, z.data()), 0) << c.mesh;
+    std::vector<int> rtypes(c.n), rids(ids.size());
+    std::vector<double> rx(c.n), ry(c.n), rz(c.n);
+    EXPECT_GE(pvReadElementTypes(g, c.n, rtypes.data()), 0) << c.mesh;
+    EXPECT_GE(pvReadElementNodeIds(g, c.n, 3, rids.data()), 0) << c.mesh;
+    EXPECT_GE(pvReadNodeLocationsX(g, c.n, rx.data()), 0) << c.mesh;
+    EXPECT_GE(pvReadNodeLocationsY(g, c.n, ry.data()), 0) << c.mesh;
+    EXPECT_GE(pvReadNodeLocationsZ(g, c.n, rz.data()), 0) << c.mesh;
+    EXPECT_TRUE(rtypes == types && rids == ids) << c.mesh;
+    EXPECT_TRUE(rx == x && ry == y && rz == z) << c.mesh;
     pvCloseGroup(g);
   }
   close_all();

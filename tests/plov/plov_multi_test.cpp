@@ -132,6 +132,12 @@ TEST_F(PlovMultiTest, AnExistingFileThatDoesNotOpenIsNeverOverwritten) {
     EXPECT_EQ(read_file(name_), "x y z\n1 2 3\n") << mode;
   }
 
+  // No file name at all.
+  hid_t nf = -1, ng = -1;
+  EXPECT_EQ(pvPrepareMultiDatasets("", "Results", "Run1", kGuid, 0, &nf, &ng), -1);
+  EXPECT_EQ(nf, -1);
+  EXPECT_EQ(ng, -1);
+
   // An HDF5 file of another program (no PLOV signature at its root).
   const std::string other = file("other.h5");
   hid_t f = -1, root = -1;

@@ -104,6 +104,10 @@ int pvPrepareMultiDatasets(const char* file_name, const char* path, const char* 
   if (file) *file = -1;
   if (group) *group = -1;
   const bool empty_target = mode == 2;
+  if (!file_name || !*file_name) {
+    pvpPushErrorMessage("Error: no file name given for the datasets");
+    return -1;
+  }
 
   // The file: mode 1 replaces it; otherwise an existing file is opened and a file is created
   // only where none exists, so that a file which fails to open is never overwritten.
