@@ -47,54 +47,46 @@ void expect_stencils_sum_to_zero() {
   }
 }
 
+// Sets up method ideriv on the current grid and checks that the stencils sum to zero and
+// that phi = 3x - 2y gets its gradient (3, -2) at the given cells (all active cells when
+// none are given).
+void expect_linear_gradient(int ideriv, float tol, std::vector<int> cells = {}) {
+  setup_method(ideriv);
+  expect_stencils_sum_to_zero();
+  const auto& g = grid_def;
+  const Array1<float> phi = field_of(lin);
+  Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
+  GRADXY(phi, 0, ideriv, 0, gx, gy);
+  if (cells.empty())
+    for (int i = 1; i <= g.ncells; ++i) cells.push_back(i);
+  for (int i : cells) {
+    EXPECT_NEAR(gx(i), 3.0f, tol) << "cell " << i;
+    EXPECT_NEAR(gy(i), -2.0f, tol) << "cell " << i;
+  }
+}
+
 TEST(LinearField, ExactOnCartesianGridsWithGreenGauss) {
   for (const auto& widths : {std::vector<double>{1, 1, 1}, std::vector<double>{1, 2, 3}}) {
     test::make_cartesian(widths, {1, 1.5, 2, 1});
-    setup_method(1);
-    expect_stencils_sum_to_zero();
-    const auto& g = grid_def;
-    const Array1<float> phi = field_of(lin);
-    Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-    GRADXY(phi, 0, 1, 0, gx, gy);
-    for (int i = 1; i <= g.ncells; ++i) {
-      EXPECT_NEAR(gx(i), 3.0f, 2e-5f) << "cell " << i;
-      EXPECT_NEAR(gy(i), -2.0f, 2e-5f) << "cell " << i;
-    }
+    expect_linear_gradient(1, 2e-5f);
   }
 }
 
 TEST(LinearField, ExactOnTelescopingRegularAndCoarseCells) {
   const int coarse = test::make_telescoping();
-  setup_method(1);
-  expect_stencils_sum_to_zero();
   const auto& g = grid_def;
-  const Array1<float> phi = field_of(lin);
-  Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  GRADXY(phi, 0, 1, 0, gx, gy);
   // Regular cells, and the coarse cells whose two small east neighbours lie symmetrically
   // about the centre line.
   std::vector<int> cells(g.idreg.begin(), g.idreg.end());
   for (int m = 1; m <= g.ncellsjnt; ++m)
     if (g.dx(g.idjnt(m)) == 2.0f) cells.push_back(g.idjnt(m));
   ASSERT_TRUE(std::find(cells.begin(), cells.end(), coarse) != cells.end());
-  for (int i : cells) {
-    EXPECT_NEAR(gx(i), 3.0f, 2e-5f) << "cell " << i;
-    EXPECT_NEAR(gy(i), -2.0f, 2e-5f) << "cell " << i;
-  }
+  expect_linear_gradient(1, 2e-5f, cells);
 }
 
 TEST(LinearField, ExactOnAPerturbedTriangleMeshWithLeastSquares) {
   test::make_perturbed_triangles();
-  setup_method(6);
-  expect_stencils_sum_to_zero();
-  const auto& g = grid_def;
-  const Array1<float> phi = field_of(lin);
-  Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  GRADXY(phi, 0, 6, 0, gx, gy);
-  for (int i = 1; i <= g.ncells; ++i) {
-    EXPECT_NEAR(gx(i), 3.0f, 1e-4f) << "cell " << i;
-    EXPECT_NEAR(gy(i), -2.0f, 1e-4f) << "cell " << i;
-  }
+  expect_linear_gradient(6, 1e-4f);
 }
 
 TEST(LinearField, MeshReconstructionCorrectionIsExactFromExactGradients) {

@@ -3,7 +3,8 @@
 //   - rectangle grids: cells given as rectangles tiling a rectangle (a Cartesian grid, or a
 //     telescoping grid where a cell meets two half-size neighbours on a side), one ghost
 //     cell behind every side on the edge of the grid;
-//   - meshes: nodes and polygons, one mirrored ghost cell behind every boundary edge.
+//   - meshes: nodes and polygons, one ghost cell behind every boundary edge, with the face
+//     geometry of the grid's mesh geometry.
 // Every cell starts wet (flow_def.iwet = 1) and the skewness correction on.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include "discretisation/der_lib.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "grid/grid_mesh.h"
 #include "grid/intp_face_lib.h"
 
 namespace zor::test {
@@ -242,10 +244,10 @@ inline int make_telescoping() {
   return 0;
 }
 
-// A mesh from nodes and polygons (node numbers 1-based, any orientation). Face k of a cell
-// is its edge from node k to node k+1; the centroid, normals and centre-to-midpoint vectors
-// follow the polygon geometry (normal part of r: |r| n); a ghost cell mirrors its cell's
-// centre across the boundary edge along the normal.
+// A mesh from nodes and polygons (node numbers 1-based, counter-clockwise). Face k of a cell
+// is its edge from node k to node k+1; neighbours are found by shared edges, one ghost cell
+// stands behind every boundary edge, and the mesh geometry of the grid (centroids, normals,
+// centre-to-midpoint vectors, mirrored ghost centres, ownership) does the rest.
 inline void make_mesh(const std::vector<std::pair<double, double>>& nodes,
                       const std::vector<std::vector<int>>& polys) {
   reset_modules();
@@ -281,67 +283,26 @@ inline void make_mesh(const std::vector<std::pair<double, double>>& nodes,
   g.igridtype = 2;
   g.nmaxfaces = mf;
   g.nnodes = g.ncellsfull = static_cast<int>(nodes.size());
-  g.ncells = g.ncellspoly = nc;
+  g.ncells = nc;
   g.ncellstot = nc + nghost;
   g.ncellsreg = g.ncellsjnt = 0;
   const int nt = g.ncellstot;
-  for (auto* a : {&g.x, &g.y, &g.areap, &g.zb, &g.dzbx, &g.dzby}) a->resize(nt, 0.0f);
-  for (auto* a : {&g.ncface, &g.nfaceown}) a->resize(nt, 0);
-  for (auto* a : {&g.cell2cell, &g.llec2llec, &g.kfaceown, &g.cell2node}) a->resize(nt, mf, 0);
-  for (auto* a : {&g.zbk, &g.ds, &g.dcc, &g.fnx, &g.fny, &g.dn, &g.dnx, &g.dny, &g.rx, &g.ry,
-                  &g.rnx, &g.rny, &g.rpx, &g.rpy, &g.dsx, &g.dsy, &g.dsxy})
-    a->resize(nt, mf, 0.0f);
+  g.ncface.resize(nt, 0);
+  for (auto* a : {&g.cell2cell, &g.llec2llec, &g.cell2node}) a->resize(nt, mf, 0);
   g.xnode.resize(g.nnodes);
   g.ynode.resize(g.nnodes);
+  g.zbnode.resize(g.nnodes, 0.0f);
   for (int j = 1; j <= g.nnodes; ++j) {
     g.xnode(j) = static_cast<float>(nodes[j - 1].first);
     g.ynode(j) = static_cast<float>(nodes[j - 1].second);
   }
-
   int ghost = nc;
   for (int c = 0; c < nc; ++c) {
     const int i = c + 1;
-    const auto& p = polys[c];
-    const int n = static_cast<int>(p.size());
+    const int n = static_cast<int>(polys[c].size());
     g.ncface(i) = n;
-    double a2 = 0, cx = 0, cy = 0;
-    for (int k = 0; k < n; ++k) {
-      const auto [x1, y1] = nodes[p[k] - 1];
-      const auto [x2, y2] = nodes[p[(k + 1) % n] - 1];
-      const double cr = x1 * y2 - x2 * y1;
-      a2 += cr;
-      cx += cr * (x1 + x2);
-      cy += cr * (y1 + y2);
-    }
-    cx /= 3 * a2;
-    cy /= 3 * a2;
-    g.areap(i) = static_cast<float>(std::fabs(a2) / 2);
-    g.x(i) = static_cast<float>(cx);
-    g.y(i) = static_cast<float>(cy);
     for (int k = 1; k <= n; ++k) {
-      g.cell2node(i, k) = p[k - 1];
-      const auto [x1, y1] = nodes[p[k - 1] - 1];
-      const auto [x2, y2] = nodes[p[k % n] - 1];
-      const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
-      const double rx = mx - cx, ry = my - cy;
-      const double len = std::hypot(x2 - x1, y2 - y1);
-      double nx = -(y2 - y1) / len, ny = (x2 - x1) / len;
-      if (rx * nx + ry * ny < 0) {
-        nx = -nx;
-        ny = -ny;
-      }
-      const double rho = std::hypot(rx, ry);
-      g.fnx(i, k) = static_cast<float>(nx);
-      g.fny(i, k) = static_cast<float>(ny);
-      g.ds(i, k) = static_cast<float>(len);
-      g.dsx(i, k) = static_cast<float>(len * nx);
-      g.dsy(i, k) = static_cast<float>(len * ny);
-      g.rx(i, k) = static_cast<float>(rx);
-      g.ry(i, k) = static_cast<float>(ry);
-      g.rnx(i, k) = static_cast<float>(rho * nx);
-      g.rny(i, k) = static_cast<float>(rho * ny);
-      g.rpx(i, k) = static_cast<float>(rx - rho * nx);
-      g.rpy(i, k) = static_cast<float>(ry - rho * ny);
+      g.cell2node(i, k) = polys[c][k - 1];
       if (nbr[c][k - 1] >= 0) {
         g.cell2cell(i, k) = nbr[c][k - 1] + 1;
         g.llec2llec(i, k) = nbk[c][k - 1] + 1;
@@ -355,40 +316,8 @@ inline void make_mesh(const std::vector<std::pair<double, double>>& nodes,
       }
     }
   }
-  for (int gh = nc + 1; gh <= nt; ++gh) {
-    const int i = g.cell2cell(gh, 1), k = g.llec2llec(gh, 1);
-    g.areap(gh) = g.areap(i);
-    g.ds(gh, 1) = g.ds(i, k);
-    g.fnx(gh, 1) = -g.fnx(i, k);
-    g.fny(gh, 1) = -g.fny(i, k);
-    g.dsx(gh, 1) = -g.dsx(i, k);
-    g.dsy(gh, 1) = -g.dsy(i, k);
-    g.rnx(gh, 1) = -g.rnx(i, k);
-    g.rny(gh, 1) = -g.rny(i, k);
-    g.rx(gh, 1) = -g.rnx(i, k);
-    g.ry(gh, 1) = -g.rny(i, k);
-    g.x(gh) = g.x(i) + g.rx(i, k) + g.rnx(i, k);
-    g.y(gh) = g.y(i) + g.ry(i, k) + g.rny(i, k);
-  }
-  for (int i = 1; i <= nt; ++i) {
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int nb = g.cell2cell(i, k), kb = g.llec2llec(i, k);
-      g.dn(i, k) = std::hypot(g.rnx(i, k), g.rny(i, k)) + std::hypot(g.rnx(nb, kb), g.rny(nb, kb));
-      g.dnx(i, k) = g.fnx(i, k) * g.dn(i, k);
-      g.dny(i, k) = g.fny(i, k) * g.dn(i, k);
-      g.dcc(i, k) = std::hypot(g.x(i) - g.x(nb), g.y(i) - g.y(nb));
-      g.dsxy(i, k) = g.ds(i, k) / g.dn(i, k);
-    }
-  }
-  Array2<int> flag(nt, mf, 1);
-  for (int i = 1; i <= nc; ++i) {
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      if (flag(i, k) != 1) continue;
-      flag(g.cell2cell(i, k), g.llec2llec(i, k)) = 0;
-      g.kfaceown(i, ++g.nfaceown(i)) = k;
-    }
-  }
-  // Cells around each node (active cells and the ghosts of its edges).
+  GRID_GEOMETRY_2DM();
+  // Cells around each node (active cells only).
   g.nmaxcellnode = 8;
   g.nncell.resize(g.nnodes, 0);
   g.node2cell.resize(g.nnodes, g.nmaxcellnode, 0);

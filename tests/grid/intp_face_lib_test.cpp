@@ -161,6 +161,15 @@ TEST_F(StripOptions, UnknownOptionKeepsFaceValues) {
     for (int k = 1; k <= g.nmaxfaces; ++k) EXPECT_EQ(phik(i, k), -7.0f);
 }
 
+// The face of the telescoping fixture's coarse cell (centre (5, 3)) towards its north-east
+// neighbour, the unit cell centred at (6.5, 3.5).
+int north_east_face(int coarse) {
+  const auto& g = grid_def;
+  for (int k = 1; k <= g.ncface(coarse); ++k)
+    if (g.idirface(coarse, k) == kEast && g.y(g.cell2cell(coarse, k)) > 3.0f) return k;
+  return 0;
+}
+
 TEST(SkewCorrection, JointFaceOfATelescopingGrid) {
   const int coarse = test::make_telescoping();
   INTP_SETUP();
@@ -177,9 +186,7 @@ TEST(SkewCorrection, JointFaceOfATelescopingGrid) {
   // East face of the coarse cell (centre (5, 3), phi 9) to the unit cell at (6.5, 3.5),
   // phi 12.5: f = 2/3, L = 9/3 + 25/3 = 34/3; rpy = +0.5 on the coarse side, -0.5 on the
   // small side; v' = L + (1/3)(-2)(0.5) + (2/3)(-2)(-0.5) = 34/3 + 1/3 = 35/3.
-  int k_ne = 0;
-  for (int k = 1; k <= g.ncface(coarse); ++k)
-    if (g.idirface(coarse, k) == kEast && g.y(g.cell2cell(coarse, k)) > 3.0f) k_ne = k;
+  const int k_ne = north_east_face(coarse);
   ASSERT_GT(k_ne, 0);
   EXPECT_NEAR(plain(coarse, k_ne), 34.0f / 3, 1e-5f);
   EXPECT_NEAR(corr(coarse, k_ne), 35.0f / 3, 1e-5f);
@@ -217,9 +224,7 @@ TEST(SkewCorrection, UnknownOptionKeepsValuesButStillCorrectsJointFaces) {
   INTP_CELL2FACE(phi, 7, phik, gx, gy);
   // North-east face of the coarse cell (phi 9 | 12.5, f = 2/3, rpy +0.5 | -0.5): the kept
   // value 10 is shifted by (1/3)(-2)(0.5) + (2/3)(-2)(-0.5) = 1/3.
-  int k_ne = 0;
-  for (int k = 1; k <= g.ncface(coarse); ++k)
-    if (g.idirface(coarse, k) == kEast && g.y(g.cell2cell(coarse, k)) > 3.0f) k_ne = k;
+  const int k_ne = north_east_face(coarse);
   ASSERT_GT(k_ne, 0);
   EXPECT_NEAR(phik(coarse, k_ne), 10.0f + 1.0f / 3, 1e-5f);
   // Only faces of joint cells change; the others keep the value they had.
