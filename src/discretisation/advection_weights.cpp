@@ -126,4 +126,26 @@ float TVD_SMART(float r) {
   return std::max(0.0f, std::min({2.0f * r, 0.75f * r + 0.25f, 4.0f}));
 }
 
+ApFunction momentum_face_coefficient(int advscheme) {
+  return advscheme == 0 ? AP_ZERO : transport_face_coefficient(advscheme);
+}
+
+ApFunction transport_face_coefficient(int advscheme) {
+  switch (advscheme) {
+    case 1:
+      return AP_HYBRID;
+    case 2:
+      return AP_POWERLAW;
+    case 3:
+      return AP_EXPONENTIAL;
+    default:
+      return AP_UPWIND;
+  }
+}
+
+PsiFunction scheme_nvd_weight(int advscheme) {
+  constexpr PsiFunction kPsi[4] = {PSI_GAMMA, PSI_CUBISTA, PSI_ALVSMART, PSI_HOAB};
+  return advscheme >= 5 && advscheme <= 8 ? kPsi[advscheme - 5] : nullptr;
+}
+
 }  // namespace zor

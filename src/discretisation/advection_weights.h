@@ -47,4 +47,12 @@ inline constexpr const char* kAdvSchemeNames[18] = {
     "CUBISTA", "ALVSMART", "HOAB",     "MINMOD",      "MUSCL",      "CHARM",
     "HCUS",    "HQUICK",   "OSPRE",    "KOREN",       "VAN_ALBADA", "SMART"};
 
+// Face-coefficient function of advection-scheme code advscheme (0-8): for the momentum
+// equations code 0 couples nothing (AP_ZERO); for sediment and salinity code 0 is upwind.
+// Codes 1-3 select HYBRID, POWERLAW and EXPONENTIAL; the corrected schemes 4-8 use UPWIND.
+ApFunction momentum_face_coefficient(int advscheme);
+ApFunction transport_face_coefficient(int advscheme);
+// NVD weight of the codes 5 GAMMA, 6 CUBISTA, 7 ALVSMART and 8 HOAB; nullptr for the others.
+PsiFunction scheme_nvd_weight(int advscheme);
+
 }  // namespace zor

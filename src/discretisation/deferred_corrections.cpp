@@ -268,4 +268,38 @@ void DEFCORGAMMAGRADVEC(PsiFunction psi, const Array1<float>& u, const Array1<fl
   defcor<Conv::gamma>(Form::gradient, psi, c);
 }
 
+void transport_deferred_correction(int advscheme, const Array1<float>& phi,
+                                   const Array1<float>& dphix, const Array1<float>& dphiy,
+                                   Array1<float>& su) {
+  const auto& g = grid_def;
+  const bool uniform = g.ncellsreg == g.ncells;
+  const PsiFunction psi = scheme_nvd_weight(advscheme);
+  if (psi != nullptr) {
+    if (uniform)
+      DEFCORGAMMA(psi, phi, su);
+    else
+      DEFCORGAMMAGRAD(psi, phi, dphix, dphiy, su);
+  } else if (advscheme == 4) {
+    if (uniform)
+      DEFCORHLPA(phi, su);
+    else
+      DEFCORHLPAGRAD(phi, dphix, dphiy, su);
+  } else if (!uniform && flow_def.skewcor) {
+    DEFCORPARAGRAD(dphix, dphiy, su);
+  }
+}
+
+void momentum_deferred_correction(int advscheme, const Array1<float>& u, const Array1<float>& v,
+                                  const Array1<float>& dux, const Array1<float>& duy,
+                                  const Array1<float>& dvx, const Array1<float>& dvy,
+                                  Array1<float>& su, Array1<float>& sv) {
+  const PsiFunction psi = scheme_nvd_weight(advscheme);
+  if (psi != nullptr)
+    DEFCORGAMMAGRADVEC(psi, u, v, dux, duy, dvx, dvy, su, sv);
+  else if (advscheme == 4)
+    DEFCORHLPAGRADVEC(u, v, dux, duy, dvx, dvy, su, sv);
+  else if (advscheme >= 1 && advscheme <= 3 && flow_def.skewcor)
+    DEFCORPARAGRADVEC(dux, duy, dvx, dvy, su, sv);
+}
+
 }  // namespace zor

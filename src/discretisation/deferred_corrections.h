@@ -42,4 +42,22 @@ void DEFCORGAMMAGRADVEC(PsiFunction psi, const Array1<float>& u, const Array1<fl
                         const Array1<float>& dvx, const Array1<float>& dvy, Array1<float>& su,
                         Array1<float>& sv);
 
+// The correction a transport step adds for advection-scheme code advscheme (0-8), after its
+// coefficient assembly and before its solve.
+// Sediment and salinity (phi with its gradients; the gradients are not read on a uniform grid,
+// one whose active cells are all regular):
+//   codes 0-3: none on a uniform grid, else DEFCORPARAGRAD when the skewness correction is on;
+//   code 4:    DEFCORHLPA on a uniform grid, else DEFCORHLPAGRAD;
+//   codes 5-8: DEFCORGAMMA on a uniform grid, else DEFCORGAMMAGRAD, with the code's NVD weight.
+void transport_deferred_correction(int advscheme, const Array1<float>& phi,
+                                   const Array1<float>& dphix, const Array1<float>& dphiy,
+                                   Array1<float>& su);
+// Momentum (the velocity with its gradients, on every grid):
+//   code 0: none;  codes 1-3: DEFCORPARAGRADVEC when the skewness correction is on;
+//   code 4: DEFCORHLPAGRADVEC;  codes 5-8: DEFCORGAMMAGRADVEC with the code's NVD weight.
+void momentum_deferred_correction(int advscheme, const Array1<float>& u, const Array1<float>& v,
+                                  const Array1<float>& dux, const Array1<float>& duy,
+                                  const Array1<float>& dvx, const Array1<float>& dvy,
+                                  Array1<float>& su, Array1<float>& sv);
+
 }  // namespace zor

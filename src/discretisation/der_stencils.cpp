@@ -65,6 +65,15 @@ void check_closure(int i, const float* cx, const float* cy, int nf) {
              ToDiag::no);
 }
 
+// Sizes one stencil (entry counts, entry cells, coefficients of width w) for every cell,
+// zeroed.
+void size_stencil(Array1<int>& count, Array2<int>& cells, Array2<float>& coef, int w) {
+  const int nt = grid_def.ncellstot;
+  count.resize(nt, 0);
+  cells.resize(nt, w, 0);
+  coef.resize(nt, w, 0.0f);
+}
+
 // Allocates the primary stencils with room for every kept entry: nstencx + 1 (x) and
 // nstency + 1 (y) on grids of regular cells only, nmaxfaces + 1 otherwise, widened should a
 // cell keep more.
@@ -78,12 +87,8 @@ void alloc_primary(const CoefBuffer& buf) {
     wx = std::max(wx, kept_count(&buf.cx(i, 0), g.ncface(i)));
     wy = std::max(wy, kept_count(&buf.cy(i, 0), g.ncface(i)));
   }
-  d.nderx.resize(g.ncellstot, 0);
-  d.ndery.resize(g.ncellstot, 0);
-  d.iderx.resize(g.ncellstot, wx, 0);
-  d.cderx.resize(g.ncellstot, wx, 0.0f);
-  d.idery.resize(g.ncellstot, wy, 0);
-  d.cdery.resize(g.ncellstot, wy, 0.0f);
+  size_stencil(d.nderx, d.iderx, d.cderx, wx);
+  size_stencil(d.ndery, d.idery, d.cdery, wy);
 }
 
 // Packs the buffered coefficients into the primary stencils and removes each stencil's mean,
@@ -243,12 +248,8 @@ void DERCOEF_CELL_RECON() {
     return;
   }
   const int w = g.nmaxfaces + 1;
-  d.nrecx.resize(g.ncellstot, 0);
-  d.nrecy.resize(g.ncellstot, 0);
-  d.irecx.resize(g.ncellstot, w, 0);
-  d.irecy.resize(g.ncellstot, w, 0);
-  d.crecxy.resize(g.ncellstot, w, 0.0f);
-  d.crecyx.resize(g.ncellstot, w, 0.0f);
+  size_stencil(d.nrecx, d.irecx, d.crecxy, w);
+  size_stencil(d.nrecy, d.irecy, d.crecyx, w);
   if (g.ncellspoly > 0) {
     d.crecxx.resize(g.ncellstot, w, 0.0f);
     d.crecyy.resize(g.ncellstot, w, 0.0f);

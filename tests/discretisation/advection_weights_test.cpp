@@ -92,6 +92,26 @@ TEST(FaceCoefficient, NeverBelowInflowAndMonotoneInD) {
   }
 }
 
+TEST(SchemeSelection, FaceCoefficientAndNvdWeightOfEachCode) {
+  struct Case {
+    int code;
+    ApFunction momentum, transport;
+    PsiFunction psi;
+  };
+  const Case cases[] = {
+      {0, AP_ZERO, AP_UPWIND, nullptr},       {1, AP_HYBRID, AP_HYBRID, nullptr},
+      {2, AP_POWERLAW, AP_POWERLAW, nullptr}, {3, AP_EXPONENTIAL, AP_EXPONENTIAL, nullptr},
+      {4, AP_UPWIND, AP_UPWIND, nullptr},     {5, AP_UPWIND, AP_UPWIND, PSI_GAMMA},
+      {6, AP_UPWIND, AP_UPWIND, PSI_CUBISTA}, {7, AP_UPWIND, AP_UPWIND, PSI_ALVSMART},
+      {8, AP_UPWIND, AP_UPWIND, PSI_HOAB},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(momentum_face_coefficient(c.code), c.momentum) << kAdvSchemeNames[c.code];
+    EXPECT_EQ(transport_face_coefficient(c.code), c.transport) << kAdvSchemeNames[c.code];
+    EXPECT_EQ(scheme_nvd_weight(c.code), c.psi) << kAdvSchemeNames[c.code];
+  }
+}
+
 TEST(NvdWeight, BreakpointsAndRangeEnds) {
   struct Case {
     const char* name;

@@ -122,6 +122,78 @@ TEST(DeferredCorrection, ConservesTheSourceSumOnEveryGridKind) {
   expect_conservative("mesh");
 }
 
+TEST(DeferredCorrection, SchemeCodesSelectTheirCorrection) {
+  // Each code's correction against the routine it stands for, on a uniform Cartesian grid and
+  // on a telescoping one, with the skewness correction on and off.
+  using Direct = std::function<void(const Array1<float>&, const Array1<float>&,
+                                    const Array1<float>&, Array1<float>&, Array1<float>&)>;
+  const Direct none = [](auto&, auto&, auto&, auto&, auto&) {};
+  struct Case {
+    int code;
+    bool uniform, skewcor;
+    Direct transport, momentum;
+  };
+  const Direct para = [](auto&, auto& gx, auto& gy, auto& su, auto&) {
+    DEFCORPARAGRAD(gx, gy, su);
+  };
+  const Direct para_vec = [](auto&, auto& gx, auto& gy, auto& su, auto& sv) {
+    DEFCORPARAGRADVEC(gx, gy, gy, gx, su, sv);
+  };
+  const Direct hlpa_vec = [](auto& p, auto& gx, auto& gy, auto& su, auto& sv) {
+    DEFCORHLPAGRADVEC(p, p, gx, gy, gy, gx, su, sv);
+  };
+  const auto gamma_vec = [](PsiFunction psi) -> Direct {
+    return [psi](auto& p, auto& gx, auto& gy, auto& su, auto& sv) {
+      DEFCORGAMMAGRADVEC(psi, p, p, gx, gy, gy, gx, su, sv);
+    };
+  };
+  const Case cases[] = {
+      {0, true, true, none, none},
+      {0, false, true, para, none},
+      {2, true, true, none, para_vec},
+      {3, false, true, para, para_vec},
+      {3, false, false, none, none},
+      {4, true, true, [](auto& p, auto&, auto&, auto& su, auto&) { DEFCORHLPA(p, su); }, hlpa_vec},
+      {4, false, false,
+       [](auto& p, auto& gx, auto& gy, auto& su, auto&) { DEFCORHLPAGRAD(p, gx, gy, su); },
+       hlpa_vec},
+      {6, true, true,
+       [](auto& p, auto&, auto&, auto& su, auto&) { DEFCORGAMMA(PSI_CUBISTA, p, su); },
+       gamma_vec(PSI_CUBISTA)},
+      {8, false, true,
+       [](auto& p, auto& gx, auto& gy, auto& su, auto&) {
+         DEFCORGAMMAGRAD(PSI_HOAB, p, gx, gy, su);
+       },
+       gamma_vec(PSI_HOAB)},
+  };
+  for (const auto& c : cases) {
+    if (c.uniform)
+      test::make_cartesian({1, 1, 1, 1, 1}, {1, 1, 1, 1});
+    else
+      test::make_telescoping();
+    setup(1);
+    flow_def.skewcor = c.skewcor;
+    fill_fluxes();
+    const auto& g = grid_def;
+    const Array1<float> phi =
+        field_of([](double x, double y) { return std::tanh(2 * (x - 2.2)) + 0.3 * y; });
+    Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
+    GRADXY(phi, 1, 1, 0, gx, gy);
+    Array1<float> su(g.ncellstot, 0.0f), sv = su, du = su, dv = su;
+    transport_deferred_correction(c.code, phi, gx, gy, su);
+    c.transport(phi, gx, gy, du, dv);
+    for (int i = 1; i <= g.ncells; ++i) ASSERT_EQ(su(i), du(i)) << "transport, code " << c.code;
+    su.fill(0.0f);
+    du.fill(0.0f);
+    momentum_deferred_correction(c.code, phi, phi, gx, gy, gy, gx, su, sv);
+    c.momentum(phi, gx, gy, du, dv);
+    for (int i = 1; i <= g.ncells; ++i) {
+      ASSERT_EQ(su(i), du(i)) << "momentum, code " << c.code;
+      ASSERT_EQ(sv(i), dv(i)) << "momentum, code " << c.code;
+    }
+  }
+}
+
 TEST(DeferredCorrection, HandWorkedFaceCorrectionsOnAUniformStrip) {
   // Strip of unit cells, flux F = 2 eastward through every east-west face.
   test::make_cartesian({1, 1, 1, 1, 1}, {1});
