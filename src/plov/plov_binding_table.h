@@ -10,6 +10,8 @@
 // pv_entry (below) that adapts them.
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -27,6 +29,41 @@ int pvWritePropertyStringF(hid_t group, const char* name, const char* text);
 int pvReadDatasetTimeUnitsF(hid_t group, std::span<char> text);
 // Copies the Guid and its terminator into the caller's field, which must hold both.
 int pvReadMultiDatasetsGuidF(hid_t group, std::span<char> guid);
+
+// The capacity of a caller's field, as the library's readers take it.
+inline int capacity_of(std::span<char> field) {
+  return static_cast<int>(std::min<size_t>(field.size(), std::numeric_limits<int>::max()));
+}
+
+// Cross-section string writers: count texts of exactly length characters, given to the routine
+// in slots of length + 1 bytes (FixedTexts); the binding's last argument is not used.
+template <auto Routine>
+int pvWriteXsecTextsF(hid_t grp, int count, const char* texts, int length, int) {
+  return Routine(grp, count, length, texts);
+}
+template <auto Routine>
+int pvWriteXsecEnumTextsF(hid_t grp, int material, int count, const char* texts, int length) {
+  return Routine(grp, material, count, length, texts);
+}
+
+// Cross-section string readers: the binding takes the texts before the slot size.
+template <auto Routine>
+int pvReadXsecTextsF(hid_t grp, int* count, std::span<char> texts, int* size) {
+  return Routine(grp, count, size, texts.data(), capacity_of(texts));
+}
+template <auto Routine>
+int pvReadXsecEnumTextsF(hid_t grp, int material, int* count, std::span<char> texts, int* size) {
+  return Routine(grp, material, count, size, texts.data(), capacity_of(texts));
+}
+
+// Geometric-path readers: the field must hold the count of positions times the group's stored
+// dimension, else PV_ERROR_OUT_OF_RANGE before anything is read.
+int pvReadGeometricPathsAtTimeF(hid_t group, int time, int first_path, int count,
+                                std::span<double> values);
+int pvReadGeometricPathAtTimesF(hid_t group, int path, int first_time, int count,
+                                std::span<double> values);
+int pvReadGeometricPathsSubsetF(hid_t group, int count, const int* paths, int first_time,
+                                int ntimes, std::span<double> values);
 
 }  // namespace pv_entry
 
@@ -227,6 +264,175 @@ int pvReadMultiDatasetsGuidF(hid_t group, std::span<char> guid);
   X(PV_INITIALIZE_SCALAR_TIMESTEP, plov::pvInitializeScalarTimestep, In<hid_t>, In<double>,        \
     In<int>, In<float>, In<float>, Index64)
 
+// Cross sections.
+#define ZOR_PV_CROSS_SECTION_BINDINGS(X)                                                           \
+  X(PV_WRITE_XSEC_COUNT, plov::pvWriteXsecCount, In<hid_t>, InRef<int>, In<int>)                   \
+  X(PV_READ_XSEC_COUNT, plov::pvReadXsecCount, In<hid_t>, Out<int>)                                \
+  X(PV_WRITE_XSEC_IDS, plov::pvWriteXsecIds, In<hid_t>, In<int>, Arr<const int, 1>, In<int>)       \
+  X(PV_READ_XSEC_IDS, plov::pvReadXsecIds, In<hid_t>, Out<int>, Cap<int>)                          \
+  X(PV_WRITE_XSEC_NAMES, pv_entry::pvWriteXsecTextsF<&plov::pvWriteXsecNames>, In<hid_t>, In<int>, \
+    FixedTexts<3, 1>, In<int>, In<int>)                                                            \
+  X(PV_READ_XSEC_NAMES, pv_entry::pvReadXsecTextsF<&plov::pvReadXsecNames>, In<hid_t>, Out<int>,   \
+    In<std::span<char>>, Out<int>)                                                                 \
+  X(PV_GET_XSEC_NAMES_SIZE, plov::pvGetXsecNamesSize, In<hid_t>, Out<int>, Out<int>)               \
+  X(PV_WRITE_XSEC_REACH_NAMES, pv_entry::pvWriteXsecTextsF<&plov::pvWriteXsecReachNames>,          \
+    In<hid_t>, In<int>, FixedTexts<3, 1>, In<int>, In<int>)                                        \
+  X(PV_READ_XSEC_REACH_NAMES, pv_entry::pvReadXsecTextsF<&plov::pvReadXsecReachNames>, In<hid_t>,  \
+    Out<int>, In<std::span<char>>, Out<int>)                                                       \
+  X(PV_GET_XSEC_REACH_NAMES_SIZE, plov::pvGetXsecReachNamesSize, In<hid_t>, Out<int>, Out<int>)    \
+  X(PV_WRITE_XSEC_TOPO_IDS, pv_entry::pvWriteXsecTextsF<&plov::pvWriteXsecTopoIds>, In<hid_t>,     \
+    In<int>, FixedTexts<3, 1>, In<int>, In<int>)                                                   \
+  X(PV_READ_XSEC_TOPO_IDS, plov::pvReadXsecTopoIds, In<hid_t>, Out<int>, Out<int>, Cap<char>)      \
+  X(PV_GET_XSEC_TOPO_IDS_SIZE, plov::pvGetXsecTopoIdsSize, In<hid_t>, Out<int>, Out<int>)          \
+  X(PV_WRITE_XSEC_STATIONS, plov::pvWriteXsecStations, In<hid_t>, In<int>, Arr<const double, 1>,   \
+    In<int>)                                                                                       \
+  X(PV_READ_XSEC_STATIONS, plov::pvReadXsecStations, In<hid_t>, Out<int>, Cap<double>)             \
+  X(PV_WRITE_XSEC_TYPES, plov::pvWriteXsecTypes, In<hid_t>, In<int>, Arr<const int, 1>, In<int>)   \
+  X(PV_READ_XSEC_TYPES, plov::pvReadXsecTypes, In<hid_t>, Out<int>, Cap<int>)                      \
+  X(PV_WRITE_XSEC_P_TYPES, plov::pvWriteXsecPTypes, In<hid_t>, In<int>, Arr<const int, 1>,         \
+    In<int>)                                                                                       \
+  X(PV_READ_XSEC_P_TYPES, plov::pvReadXsecPTypes, In<hid_t>, Out<int>, Cap<int>)                   \
+  X(PV_WRITE_XSEC_DB_LINKS, plov::pvWriteXsecDbLinks, In<hid_t>, In<int>, Arr<const int, 1>,       \
+    In<int>)                                                                                       \
+  X(PV_READ_XSEC_DB_LINKS, plov::pvReadXsecDbLinks, In<hid_t>, Out<int>, Cap<int>)                 \
+  X(PV_WRITE_XSEC_NOTES, pv_entry::pvWriteXsecTextsF<&plov::pvWriteXsecNotes>, In<hid_t>, In<int>, \
+    FixedTexts<3, 1>, In<int>, In<int>)                                                            \
+  X(PV_READ_XSEC_NOTES, pv_entry::pvReadXsecTextsF<&plov::pvReadXsecNotes>, In<hid_t>, Out<int>,   \
+    In<std::span<char>>, Out<int>)                                                                 \
+  X(PV_GET_XSEC_NOTES_SIZE, plov::pvGetXsecNotesSize, In<hid_t>, Out<int>, Out<int>)               \
+  X(PV_WRITE_XSEC_GEOMETRY_X, plov::pvWriteXsecGeometryX, In<hid_t>, In<int>, In<int>,             \
+    Arr<const double, 2>, In<int>)                                                                 \
+  X(PV_READ_XSEC_GEOMETRY_X, plov::pvReadXsecGeometryX, In<hid_t>, In<int>, Out<int>, Cap<double>) \
+  X(PV_WRITE_XSEC_GEOMETRY_Y, plov::pvWriteXsecGeometryY, In<hid_t>, In<int>, In<int>,             \
+    Arr<const double, 2>, In<int>)                                                                 \
+  X(PV_READ_XSEC_GEOMETRY_Y, plov::pvReadXsecGeometryY, In<hid_t>, In<int>, Out<int>, Cap<double>) \
+  X(PV_WRITE_XSEC_GEOMETRY_D, plov::pvWriteXsecGeometryD, In<hid_t>, In<int>, In<int>,             \
+    Arr<const double, 2>, In<int>)                                                                 \
+  X(PV_READ_XSEC_GEOMETRY_D, plov::pvReadXsecGeometryD, In<hid_t>, In<int>, Out<int>, Cap<double>) \
+  X(PV_WRITE_XSEC_GEOMETRY_Z, plov::pvWriteXsecGeometryZ, In<hid_t>, In<int>, In<int>,             \
+    Arr<const double, 2>, In<int>)                                                                 \
+  X(PV_READ_XSEC_GEOMETRY_Z, plov::pvReadXsecGeometryZ, In<hid_t>, In<int>, Out<int>, Cap<double>) \
+  X(PV_WRITE_XSEC_LINE_PROP_FROM, plov::pvWriteXsecLinePropFrom, In<hid_t>, In<int>, In<int>,      \
+    Arr<const double, 2>, In<int>)                                                                 \
+  X(PV_READ_XSEC_LINE_PROP_FROM, plov::pvReadXsecLinePropFrom, In<hid_t>, In<int>, Out<int>,       \
+    Cap<double>)                                                                                   \
+  X(PV_WRITE_XSEC_LINE_PROP_TO, plov::pvWriteXsecLinePropTo, In<hid_t>, In<int>, In<int>,          \
+    Arr<const double, 2>, In<int>)                                                                 \
+  X(PV_READ_XSEC_LINE_PROP_TO, plov::pvReadXsecLinePropTo, In<hid_t>, In<int>, Out<int>,           \
+    Cap<double>)                                                                                   \
+  X(PV_WRITE_XSEC_LINE_PROP_TYPE, plov::pvWriteXsecLinePropType, In<hid_t>, In<int>, In<int>,      \
+    Arr<const int, 2>, In<int>)                                                                    \
+  X(PV_READ_XSEC_LINE_PROP_TYPE, plov::pvReadXsecLinePropType, In<hid_t>, In<int>, Out<int>,       \
+    Cap<int>)                                                                                      \
+  X(PV_WRITE_XSEC_LINE_PROP_I_VALUE, plov::pvWriteXsecLinePropIValue, In<hid_t>, In<int>, In<int>, \
+    Arr<const int, 2>, In<int>)                                                                    \
+  X(PV_READ_XSEC_LINE_PROP_I_VALUE, plov::pvReadXsecLinePropIValue, In<hid_t>, In<int>, Out<int>,  \
+    Cap<int>)                                                                                      \
+  X(PV_WRITE_XSEC_LINE_PROP_F_VALUE, plov::pvWriteXsecLinePropFValue, In<hid_t>, In<int>, In<int>, \
+    Arr<const double, 2>, In<int>)                                                                 \
+  X(PV_READ_XSEC_LINE_PROP_F_VALUE, plov::pvReadXsecLinePropFValue, In<hid_t>, In<int>, Out<int>,  \
+    Cap<double>)                                                                                   \
+  X(PV_WRITE_XSEC_LINE_PROP_IDS, plov::pvWriteXsecLinePropIds, In<hid_t>, In<int>,                 \
+    Arr<const int, 1>, In<int>)                                                                    \
+  X(PV_READ_XSEC_LINE_PROP_IDS, plov::pvReadXsecLinePropIds, In<hid_t>, Out<int>, Cap<int>)        \
+  X(PV_WRITE_XSEC_LINE_PROP_NAMES, pv_entry::pvWriteXsecTextsF<&plov::pvWriteXsecLinePropNames>,   \
+    In<hid_t>, In<int>, FixedTexts<3, 1>, In<int>, In<int>)                                        \
+  X(PV_READ_XSEC_LINE_PROP_NAMES, pv_entry::pvReadXsecTextsF<&plov::pvReadXsecLinePropNames>,      \
+    In<hid_t>, Out<int>, In<std::span<char>>, Out<int>)                                            \
+  X(PV_GET_XSEC_LINE_PROP_NAMES_SIZE, plov::pvGetXsecLinePropNamesSize, In<hid_t>, Out<int>,       \
+    Out<int>)                                                                                      \
+  X(PV_WRITE_XSEC_LINE_PROP_DESCS, pv_entry::pvWriteXsecTextsF<&plov::pvWriteXsecLinePropDescs>,   \
+    In<hid_t>, In<int>, FixedTexts<3, 1>, In<int>, In<int>)                                        \
+  X(PV_READ_XSEC_LINE_PROP_DESCS, pv_entry::pvReadXsecTextsF<&plov::pvReadXsecLinePropDescs>,      \
+    In<hid_t>, Out<int>, In<std::span<char>>, Out<int>)                                            \
+  X(PV_GET_XSEC_LINE_PROP_DESCS_SIZE, plov::pvGetXsecLinePropDescsSize, In<hid_t>, Out<int>,       \
+    Out<int>)                                                                                      \
+  X(PV_WRITE_XSEC_LINE_PROP_CATEGORIES, plov::pvWriteXsecLinePropCategories, In<hid_t>, In<int>,   \
+    Arr<const int, 1>, In<int>)                                                                    \
+  X(PV_READ_XSEC_LINE_PROP_CATEGORIES, plov::pvReadXsecLinePropCategories, In<hid_t>, Out<int>,    \
+    Cap<int>)                                                                                      \
+  X(PV_WRITE_XSEC_LINE_PROP_EXCLUSIVE, plov::pvWriteXsecLinePropExclusive, In<hid_t>, In<int>,     \
+    Arr<const int, 1>, In<int>)                                                                    \
+  X(PV_READ_XSEC_LINE_PROP_EXCLUSIVE, plov::pvReadXsecLinePropExclusive, In<hid_t>, Out<int>,      \
+    Cap<int>)                                                                                      \
+  X(PV_WRITE_XSEC_MATERIAL_COUNT, plov::pvWriteXsecMaterialCount, In<hid_t>, InRef<int>, In<int>)  \
+  X(PV_READ_XSEC_MATERIAL_COUNT, plov::pvReadXsecMaterialCount, In<hid_t>, Out<int>)               \
+  X(PV_WRITE_XSEC_ENUM_COUNT, plov::pvWriteXsecEnumCount, In<hid_t>, In<int>, InRef<int>, In<int>) \
+  X(PV_READ_XSEC_ENUM_COUNT, plov::pvReadXsecEnumCount, In<hid_t>, In<int>, Out<int>)              \
+  X(PV_WRITE_XSEC_ENUM_PROP_IDS, plov::pvWriteXsecEnumPropIds, In<hid_t>, In<int>, In<int>,        \
+    Arr<const int, 2>, In<int>)                                                                    \
+  X(PV_READ_XSEC_ENUM_PROP_IDS, plov::pvReadXsecEnumPropIds, In<hid_t>, In<int>, Out<int>,         \
+    Cap<int>)                                                                                      \
+  X(PV_WRITE_XSEC_ENUM_VALUES, plov::pvWriteXsecEnumValues, In<hid_t>, In<int>, In<int>,           \
+    Arr<const int, 2>, In<int>)                                                                    \
+  X(PV_READ_XSEC_ENUM_VALUES, plov::pvReadXsecEnumValues, In<hid_t>, In<int>, Out<int>, Cap<int>)  \
+  X(PV_WRITE_XSEC_ENUM_NAMES, pv_entry::pvWriteXsecEnumTextsF<&plov::pvWriteXsecEnumNames>,        \
+    In<hid_t>, In<int>, In<int>, FixedTexts<4, 2>, In<int>)                                        \
+  X(PV_READ_XSEC_ENUM_NAMES, pv_entry::pvReadXsecEnumTextsF<&plov::pvReadXsecEnumNames>,           \
+    In<hid_t>, In<int>, Out<int>, In<std::span<char>>, Out<int>)                                   \
+  X(PV_GET_XSEC_ENUM_NAMES_SIZE, plov::pvGetXsecEnumNamesSize, In<hid_t>, In<int>, Out<int>,       \
+    Out<int>)                                                                                      \
+  X(PV_WRITE_XSEC_POINT_PROP_MEASURE, plov::pvWriteXsecPointPropMeasure, In<hid_t>, In<int>,       \
+    In<int>, Arr<const double, 2>, In<int>)                                                        \
+  X(PV_READ_XSEC_POINT_PROP_MEASURE, plov::pvReadXsecPointPropMeasure, In<hid_t>, In<int>,         \
+    Out<int>, Cap<double>)                                                                         \
+  X(PV_WRITE_XSEC_POINT_PROP_TYPE, plov::pvWriteXsecPointPropType, In<hid_t>, In<int>, In<int>,    \
+    Arr<const int, 2>, In<int>)                                                                    \
+  X(PV_READ_XSEC_POINT_PROP_TYPE, plov::pvReadXsecPointPropType, In<hid_t>, In<int>, Out<int>,     \
+    Cap<int>)                                                                                      \
+  X(PV_WRITE_XSEC_POINT_PROP_IDS, plov::pvWriteXsecPointPropIds, In<hid_t>, In<int>,               \
+    Arr<const int, 1>, In<int>)                                                                    \
+  X(PV_READ_XSEC_POINT_PROP_IDS, plov::pvReadXsecPointPropIds, In<hid_t>, Out<int>, Cap<int>)      \
+  X(PV_WRITE_XSEC_POINT_PROP_NAMES, pv_entry::pvWriteXsecTextsF<&plov::pvWriteXsecPointPropNames>, \
+    In<hid_t>, In<int>, FixedTexts<3, 1>, In<int>, In<int>)                                        \
+  X(PV_READ_XSEC_POINT_PROP_NAMES, pv_entry::pvReadXsecTextsF<&plov::pvReadXsecPointPropNames>,    \
+    In<hid_t>, Out<int>, In<std::span<char>>, Out<int>)                                            \
+  X(PV_GET_XSEC_POINT_PROP_NAMES_SIZE, plov::pvGetXsecPointPropNamesSize, In<hid_t>, Out<int>,     \
+    Out<int>)                                                                                      \
+  X(PV_WRITE_XSEC_POINT_PROP_DESCS, pv_entry::pvWriteXsecTextsF<&plov::pvWriteXsecPointPropDescs>, \
+    In<hid_t>, In<int>, FixedTexts<3, 1>, In<int>, In<int>)                                        \
+  X(PV_READ_XSEC_POINT_PROP_DESCS, pv_entry::pvReadXsecTextsF<&plov::pvReadXsecPointPropDescs>,    \
+    In<hid_t>, Out<int>, In<std::span<char>>, Out<int>)                                            \
+  X(PV_GET_XSEC_POINT_PROP_DESCS_SIZE, plov::pvGetXsecPointPropDescsSize, In<hid_t>, Out<int>,     \
+    Out<int>)                                                                                      \
+  X(PV_WRITE_XSEC_POINT_PROP_EXCLUSIVE, plov::pvWriteXsecPointPropExclusive, In<hid_t>, In<int>,   \
+    Arr<const int, 1>, In<int>)                                                                    \
+  X(PV_READ_XSEC_POINT_PROP_EXCLUSIVE, plov::pvReadXsecPointPropExclusive, In<hid_t>, Out<int>,    \
+    Cap<int>)                                                                                      \
+  X(PV_WRITE_XSEC_TOPO_NAMES, pv_entry::pvWriteXsecTextsF<&plov::pvWriteXsecTopoNames>, In<hid_t>, \
+    In<int>, FixedTexts<3, 1>, In<int>, In<int>)                                                   \
+  X(PV_READ_XSEC_TOPO_NAMES, pv_entry::pvReadXsecTextsF<&plov::pvReadXsecTopoNames>, In<hid_t>,    \
+    Out<int>, In<std::span<char>>, Out<int>)                                                       \
+  X(PV_GET_XSEC_TOPO_NAMES_SIZE, plov::pvGetXsecTopoNamesSize, In<hid_t>, Out<int>, Out<int>)      \
+  X(PV_WRITE_XSEC_TOPO_DESCS, pv_entry::pvWriteXsecTextsF<&plov::pvWriteXsecTopoDescs>, In<hid_t>, \
+    In<int>, FixedTexts<3, 1>, In<int>, In<int>)                                                   \
+  X(PV_READ_XSEC_TOPO_DESCS, pv_entry::pvReadXsecTextsF<&plov::pvReadXsecTopoDescs>, In<hid_t>,    \
+    Out<int>, In<std::span<char>>, Out<int>)                                                       \
+  X(PV_GET_XSEC_TOPO_DESCS_SIZE, plov::pvGetXsecTopoDescsSize, In<hid_t>, Out<int>, Out<int>)      \
+  X(PV_READ_XSEC_LINE_PROP_F_DEFAULTS, plov::pvReadXsecLinePropFDefaults, In<hid_t>, Out<int>,     \
+    Cap<double>)                                                                                   \
+  X(PV_WRITE_XSEC_LINE_PROP_F_DEFAULTS, plov::pvWriteXsecLinePropFDefaults, In<hid_t>, In<int>,    \
+    Arr<const double, 1>, In<int>)
+
+// Geometric paths.
+#define ZOR_PV_GEOMETRIC_PATH_BINDINGS(X)                                                        \
+  X(PV_CREATE_GEOMETRIC_PATH_GROUP, plov::pvCreateGeometricPathGroup, In<hid_t>, Text, Text,     \
+    In<int>, Out<hid_t>, In<double>)                                                             \
+  X(PV_WRITE_GEOMETRIC_PATH_TIMESTEP, plov::pvWriteGeometricPathTimestep, In<hid_t>, In<int>,    \
+    In<double>, In<int>, Arr<const double, 1, 3>)                                                \
+  X(PV_GET_GEOMETRIC_PATH_NULL_VALUE, plov::pvGetGeometricPathNullValue, In<hid_t>, Out<double>) \
+  X(PV_GET_GEOMETRIC_PATH_NUM_PATHS, plov::pvGetGeometricPathNumPaths, In<hid_t>, Out<int>)      \
+  X(PV_GET_GEOMETRIC_PATH_NUM_TIMES, plov::pvGetGeometricPathNumTimes, In<hid_t>, Out<int>)      \
+  X(PV_GET_GEOMETRIC_PATH_DIMENSION, plov::pvGetGeometricPathDimension, In<hid_t>, Out<int>)     \
+  X(PV_READ_GEOMETRIC_PATH_TIMES, plov::pvReadGeometricPathTimes, In<hid_t>, In<int>,            \
+    Arr<double, 1>)                                                                              \
+  X(PV_READ_GEOMETRIC_PATHS_AT_TIME, pv_entry::pvReadGeometricPathsAtTimeF, In<hid_t>, In<int>,  \
+    In<int>, In<int>, In<std::span<double>>)                                                     \
+  X(PV_READ_GEOMETRIC_PATH_AT_TIMES, pv_entry::pvReadGeometricPathAtTimesF, In<hid_t>, In<int>,  \
+    In<int>, In<int>, In<std::span<double>>)                                                     \
+  X(PV_READ_GEOMETRIC_PATHS_SUBSET, pv_entry::pvReadGeometricPathsSubsetF, In<hid_t>, In<int>,   \
+    Arr<const int, 1>, In<int>, In<int>, In<std::span<double>>)
+
 // MULTI DATASETS groups: the datasets of one object, named by its Guid.
 #define ZOR_PV_MULTI_DATASET_BINDINGS(X)                                                         \
   X(PV_PREPARE_MULTI_DATASETS, plov::pvPrepareMultiDatasets, Text, Text, Text, Text, In<int>,    \
@@ -277,15 +483,17 @@ int pvReadMultiDatasetsGuidF(hid_t group, std::span<char> guid);
   X(PV_CALENDAR_FROM_JULIAN, plov::pvCalendarFromJulian, FlagOut, Out<int>, Out<int>, Out<int>, \
     Out<int>, Out<int>, Out<int>, In<double>)
 
-#define ZOR_PV_TABLE_BINDINGS(X)   \
-  ZOR_PV_FILE_BINDINGS(X)          \
-  ZOR_PV_GROUP_BINDINGS(X)         \
-  ZOR_PV_PROPERTY_BINDINGS(X)      \
-  ZOR_PV_MESH_BINDINGS(X)          \
-  ZOR_PV_GRID_BINDINGS(X)          \
-  ZOR_PV_MULTI_DATASET_BINDINGS(X) \
-  ZOR_PV_DATASET_BINDINGS(X)       \
-  ZOR_PV_COORDINATE_BINDINGS(X)    \
+#define ZOR_PV_TABLE_BINDINGS(X)    \
+  ZOR_PV_FILE_BINDINGS(X)           \
+  ZOR_PV_GROUP_BINDINGS(X)          \
+  ZOR_PV_PROPERTY_BINDINGS(X)       \
+  ZOR_PV_MESH_BINDINGS(X)           \
+  ZOR_PV_GRID_BINDINGS(X)           \
+  ZOR_PV_CROSS_SECTION_BINDINGS(X)  \
+  ZOR_PV_GEOMETRIC_PATH_BINDINGS(X) \
+  ZOR_PV_MULTI_DATASET_BINDINGS(X)  \
+  ZOR_PV_DATASET_BINDINGS(X)        \
+  ZOR_PV_COORDINATE_BINDINGS(X)     \
   ZOR_PV_CALENDAR_BINDINGS(X)
 
 // The binding types are spelled where the argument kinds are in scope; the binding objects

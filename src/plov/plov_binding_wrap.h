@@ -16,7 +16,9 @@
 //   FlagOut              int& (1 or 0 after)      bool*
 //   ByteFlagOut          int& (1 or 0 after)      unsigned char*
 //   Index64              int&                     int64_t* (sign-extended in, low 32 bits out)
+//   InRef<T>             const T&                 const T*
 //   Arr<T, I...>         std::span<T>             T*
+//   Cap<T>               std::span<T>             T* and the span's size (int) after it
 //   Activity<I...>       std::span<int> (1 or 0)  unsigned char* (one byte per value)
 //
 // An array kind names the binding arguments (0-based) whose product is the number of elements
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -118,6 +121,9 @@ struct Out {
   }
 };
 
+template <class T>
+using InRef = Out<const T>;
+
 struct Preset0 : Out<int> {
   template <class Tuple>
   Preset0(int& r, const Tuple& args) : Out(r, args) {
@@ -154,6 +160,20 @@ struct Arr : In<std::span<T>> {
   }
 };
 
+// An output array whose routine takes its capacity in the argument after it.
+template <class T>
+struct Cap : In<std::span<T>> {
+  using In<std::span<T>>::In;
+  std::tuple<T*, int> get() const {
+    const size_t n = std::min<size_t>(this->value.size(), std::numeric_limits<int>::max());
+    return {this->value.data(), static_cast<int>(n)};
+  }
+  template <class Tuple>
+  static long long need(const Tuple&) {
+    return 0;
+  }
+};
+
 // Activity flags read one byte per value and handed back as 32-bit 1 or 0, after a success.
 template <int... I>
 struct Activity : In<std::span<int>> {
@@ -183,9 +203,20 @@ long long size_of(const P& p) {
   }
 }
 
+// A kind's routine arguments as a tuple (Cap gives two).
+template <class V>
+auto routine_args(V v) {
+  if constexpr (requires { std::tuple_size<V>::value; }) {
+    return v;
+  } else {
+    return std::tuple<V>(v);
+  }
+}
+
 template <auto Routine, class... Kinds>
 struct Binding {
-  using Status = decltype(Routine(std::declval<Kinds&>().get()...));
+  using Status =
+      decltype(std::apply(Routine, std::tuple_cat(routine_args(std::declval<Kinds&>().get())...)));
 
   void operator()(typename Kinds::Param... args, Status& status) const {
     call(std::index_sequence_for<Kinds...>{}, std::forward_as_tuple(args...), status);
@@ -204,7 +235,7 @@ struct Binding {
   }
 
   static Status run(Kinds&&... kinds) {
-    Status s = Routine(kinds.get()...);
+    Status s = std::apply(Routine, std::tuple_cat(routine_args(kinds.get())...));
     (kinds.finish(s), ...);
     return s;
   }

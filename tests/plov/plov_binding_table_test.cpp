@@ -260,9 +260,6 @@ const std::vector<std::string> k_coordinates = {
 const std::vector<std::string> k_calendar = {"PV_WRITE_GROUP_REFTIME", "PV_GROUP_REFTIME_EXISTS",
                                              "PV_READ_GROUP_REFTIME", "PV_CALENDAR_FROM_JULIAN"};
 
-// Families whose library routines are still to come.
-const std::set<std::string> k_pending_families = {"cross_sections", "paths"};
-
 std::vector<std::string> table_names() {
   std::vector<std::string> names;
   for (const auto& row : zor::pv_binding_rows) names.emplace_back(row.binding);
@@ -270,16 +267,11 @@ std::vector<std::string> table_names() {
 }
 
 TEST(PlovBindingTable, HoldsEveryBindingOfTheListOnce) {
-  const std::vector<std::pair<std::string, const std::vector<std::string>*>> families = {
-      {"files", &k_files},      {"groups", &k_groups},     {"properties", &k_properties},
-      {"meshes", &k_meshes},    {"grids", &k_grids},       {"cross_sections", &k_cross_sections},
-      {"paths", &k_paths},      {"datasets", &k_datasets}, {"coordinates", &k_coordinates},
-      {"calendar", &k_calendar}};
   std::multiset<std::string> expected;
-  for (const auto& [family, names] : families) {
-    if (k_pending_families.count(family)) continue;
-    expected.insert(names->begin(), names->end());
-  }
+  for (const auto* family : {&k_files, &k_groups, &k_properties, &k_meshes, &k_grids,
+                             &k_cross_sections, &k_paths, &k_datasets, &k_coordinates, &k_calendar})
+    expected.insert(family->begin(), family->end());
+  EXPECT_EQ(expected.size(), 268u);
   const std::vector<std::string> table = table_names();
   const std::multiset<std::string> got(table.begin(), table.end());
   for (const auto& n : got) EXPECT_EQ(got.count(n), 1u) << n << " appears more than once";
@@ -290,11 +282,12 @@ TEST(PlovBindingTable, HoldsEveryBindingOfTheListOnce) {
 // PV_ and the routine's name without its leading pv (or pvp), split into words at each capital
 // and written in capitals with underscores; an entry is the routine's name and F.
 std::string binding_name_of(std::string routine) {
-  const size_t colon = routine.rfind("::");
-  if (colon != std::string::npos) routine = routine.substr(colon + 2);
-  if (routine.starts_with("pv_entry")) routine = routine.substr(8);
-  const bool entry = routine.size() > 1 && routine.back() == 'F';
-  if (entry) routine.pop_back();
+  // An entry template names its routine inside: pv_entry::pvReadXsecTextsF<&plov::pvReadXsecNames>.
+  const size_t open = routine.find('<');
+  if (open != std::string::npos) routine = routine.substr(open + 1, routine.size() - open - 2);
+  const bool entry = routine.starts_with("pv_entry::");
+  routine = routine.substr(routine.rfind("::") + 2);
+  if (entry) routine.pop_back();  // the F of an entry
   std::string rest = routine.starts_with("pvp") ? routine.substr(3) : routine.substr(2);
   if (rest.ends_with("UInt")) rest.replace(rest.size() - 4, 4, "Uint");
   // A run of capitals (IJK) is one word.
@@ -315,6 +308,8 @@ TEST(PlovBindingTable, EachBindingCallsTheRoutineOfItsName) {
   EXPECT_EQ(binding_name_of("plov::pvSetDatasetLocationIJK"), "PV_SET_DATASET_LOCATION_IJK");
   EXPECT_EQ(binding_name_of("plov::pvReadXsecLinePropIValue"), "PV_READ_XSEC_LINE_PROP_I_VALUE");
   EXPECT_EQ(binding_name_of("pv_entry::pvpCloseAllObjectsF"), "PV_CLOSE_ALL_OBJECTS");
+  EXPECT_EQ(binding_name_of("pv_entry::pvReadXsecTextsF<&plov::pvReadXsecNames>"),
+            "PV_READ_XSEC_NAMES");
   for (const auto& row : zor::pv_binding_rows) {
     const std::string routine(row.routine);
     EXPECT_EQ(binding_name_of(routine), row.binding) << routine;
@@ -1216,6 +1211,315 @@ TEST_F(PlovBindingFamily, MultiDatasetGroups) {
   PV_OPEN_MESH_DATASETS_GROUP(f, datasets, hs);  // the file is no mesh
   EXPECT_LT(hs, 0);
   plov::pvCloseFile(f);
+}
+
+// ---------------------------------------------------------------- cross sections
+
+// A numeric table of a cross-section group: written through a binding into one group and
+// directly into another, read back through a binding and directly.
+template <class T>
+struct XsecTable {
+  const char* what;
+  std::function<void(hid_t, int, std::span<const T>, int, int&)> write;
+  int (*write_routine)(hid_t, int, const T*, int);
+  std::function<void(hid_t, int&, std::span<T>, int&)> read;
+  int (*read_routine)(hid_t, int*, T*, int);
+};
+
+// The same for a table of section (or material) number i.
+template <class T>
+struct XsecSectionTable {
+  const char* what;
+  std::function<void(hid_t, int, int, std::span<const T>, int, int&)> write;
+  int (*write_routine)(hid_t, int, int, const T*, int);
+  std::function<void(hid_t, int, int&, std::span<T>, int&)> read;
+  int (*read_routine)(hid_t, int, int*, T*, int);
+};
+
+// A string table: the binding writes texts of exactly the given length from one field and reads
+// (count, texts, slot size) where the routine reads (count, slot size, texts).
+struct XsecTexts {
+  const char* what;
+  std::function<void(hid_t, int, std::string_view, int, int, int&)> write;
+  int (*write_routine)(hid_t, int, int, const char*);
+  std::function<void(hid_t, int&, std::span<char>, int&, int&)> read;
+  std::function<void(hid_t, int&, int&, int&)> size;
+  int (*size_routine)(hid_t, int*, int*);
+};
+
+template <class T>
+void check_xsec_tables(hid_t a, hid_t b, const std::vector<XsecTable<T>>& tables,
+                       const std::vector<T>& values) {
+  for (const auto& t : tables) {
+    int st = 0;
+    t.write(a, 3, values, 1, st);
+    EXPECT_GE(st, 0) << t.what;
+    EXPECT_GE(t.write_routine(b, 3, values.data(), 1), 0) << t.what;
+    int count = 0, direct_count = 0;
+    std::vector<T> back(4), direct(4);
+    t.read(a, count, back, st);
+    EXPECT_EQ(st, t.read_routine(a, &direct_count, direct.data(), 4)) << t.what;
+    EXPECT_GE(st, 0) << t.what;
+    EXPECT_EQ(count, 3) << t.what;
+    EXPECT_EQ(std::vector<T>(back.begin(), back.begin() + 3), values) << t.what;
+    EXPECT_EQ(back, direct) << t.what;
+    std::vector<T> small(2);
+    t.read(a, count, small, st);
+    EXPECT_EQ(st, t.read_routine(a, &direct_count, direct.data(), 2)) << t.what;
+    EXPECT_LT(st, 0) << t.what;
+  }
+}
+
+template <class T>
+void check_xsec_section_tables(hid_t a, hid_t b, const std::vector<XsecSectionTable<T>>& tables,
+                               const std::vector<T>& values) {
+  for (const auto& t : tables) {
+    int st = 0;
+    t.write(a, 1, 3, values, -1, st);
+    EXPECT_GE(st, 0) << t.what;
+    EXPECT_GE(t.write_routine(b, 1, 3, values.data(), -1), 0) << t.what;
+    int count = 0, direct_count = 0;
+    std::vector<T> back(3), direct(3);
+    t.read(a, 1, count, back, st);
+    EXPECT_EQ(st, t.read_routine(a, 1, &direct_count, direct.data(), 3)) << t.what;
+    EXPECT_GE(st, 0) << t.what;
+    EXPECT_EQ(count, 3) << t.what;
+    EXPECT_EQ(back, values) << t.what;
+    count = -5;
+    t.read(a, 0, count, back, st);  // never written for section 0: nothing changes
+    EXPECT_EQ(st, t.read_routine(a, 0, &direct_count, direct.data(), 3)) << t.what;
+    EXPECT_EQ(count, -5) << t.what;
+    t.read(a, 7, count, back, st);  // no such section
+    EXPECT_LT(st, 0) << t.what;
+  }
+}
+
+TEST_F(PlovBindingFamily, CrossSections) {
+  using namespace zor;
+  hid_t fa = create("xs_binding.h5"), fb = create("xs_direct.h5"), a = -1, b = -1, hs = 0;
+  int st = 0;
+  PV_CREATE_CROSS_SECTION_GROUP(fa, "XS", a, hs);
+  ASSERT_GT(hs, 0);
+  ASSERT_GT(plov::pvCreateCrossSectionGroup(fb, "XS", &b), 0);
+  PV_WRITE_XSEC_COUNT(a, 2, -1, st);
+  EXPECT_GE(st, 0);
+  int two = 2, n = 0;
+  EXPECT_GE(plov::pvWriteXsecCount(b, &two, -1), 0);
+  PV_READ_XSEC_COUNT(a, n, st);
+  EXPECT_EQ(n, 2);
+  PV_WRITE_XSEC_MATERIAL_COUNT(a, two, -1, st);
+  EXPECT_GE(st, 0);
+  EXPECT_GE(plov::pvWriteXsecMaterialCount(b, &two, -1), 0);
+  PV_READ_XSEC_MATERIAL_COUNT(a, n, st);
+  EXPECT_EQ(n, 2);
+  PV_WRITE_XSEC_ENUM_COUNT(a, 0, 3, -1, st);
+  EXPECT_GE(st, 0);
+  int three = 3;
+  EXPECT_GE(plov::pvWriteXsecEnumCount(b, 0, &three, -1), 0);
+  PV_READ_XSEC_ENUM_COUNT(a, 0, n, st);
+  EXPECT_EQ(n, 3);
+
+  check_xsec_tables<int>(
+      a, b,
+      {{"ids", PV_WRITE_XSEC_IDS, plov::pvWriteXsecIds, PV_READ_XSEC_IDS, plov::pvReadXsecIds},
+       {"types", PV_WRITE_XSEC_TYPES, plov::pvWriteXsecTypes, PV_READ_XSEC_TYPES,
+        plov::pvReadXsecTypes},
+       {"p types", PV_WRITE_XSEC_P_TYPES, plov::pvWriteXsecPTypes, PV_READ_XSEC_P_TYPES,
+        plov::pvReadXsecPTypes},
+       {"links", PV_WRITE_XSEC_DB_LINKS, plov::pvWriteXsecDbLinks, PV_READ_XSEC_DB_LINKS,
+        plov::pvReadXsecDbLinks},
+       {"line ids", PV_WRITE_XSEC_LINE_PROP_IDS, plov::pvWriteXsecLinePropIds,
+        PV_READ_XSEC_LINE_PROP_IDS, plov::pvReadXsecLinePropIds},
+       {"line categories", PV_WRITE_XSEC_LINE_PROP_CATEGORIES, plov::pvWriteXsecLinePropCategories,
+        PV_READ_XSEC_LINE_PROP_CATEGORIES, plov::pvReadXsecLinePropCategories},
+       {"line exclusive", PV_WRITE_XSEC_LINE_PROP_EXCLUSIVE, plov::pvWriteXsecLinePropExclusive,
+        PV_READ_XSEC_LINE_PROP_EXCLUSIVE, plov::pvReadXsecLinePropExclusive},
+       {"point ids", PV_WRITE_XSEC_POINT_PROP_IDS, plov::pvWriteXsecPointPropIds,
+        PV_READ_XSEC_POINT_PROP_IDS, plov::pvReadXsecPointPropIds},
+       {"point exclusive", PV_WRITE_XSEC_POINT_PROP_EXCLUSIVE, plov::pvWriteXsecPointPropExclusive,
+        PV_READ_XSEC_POINT_PROP_EXCLUSIVE, plov::pvReadXsecPointPropExclusive}},
+      {7, -8, 9});
+  check_xsec_tables<double>(
+      a, b,
+      {{"stations", PV_WRITE_XSEC_STATIONS, plov::pvWriteXsecStations, PV_READ_XSEC_STATIONS,
+        plov::pvReadXsecStations},
+       {"line defaults", PV_WRITE_XSEC_LINE_PROP_F_DEFAULTS, plov::pvWriteXsecLinePropFDefaults,
+        PV_READ_XSEC_LINE_PROP_F_DEFAULTS, plov::pvReadXsecLinePropFDefaults}},
+      {0.5, 1250.25, -3.0});
+  check_xsec_section_tables<double>(
+      a, b,
+      {{"x", PV_WRITE_XSEC_GEOMETRY_X, plov::pvWriteXsecGeometryX, PV_READ_XSEC_GEOMETRY_X,
+        plov::pvReadXsecGeometryX},
+       {"y", PV_WRITE_XSEC_GEOMETRY_Y, plov::pvWriteXsecGeometryY, PV_READ_XSEC_GEOMETRY_Y,
+        plov::pvReadXsecGeometryY},
+       {"d", PV_WRITE_XSEC_GEOMETRY_D, plov::pvWriteXsecGeometryD, PV_READ_XSEC_GEOMETRY_D,
+        plov::pvReadXsecGeometryD},
+       {"z", PV_WRITE_XSEC_GEOMETRY_Z, plov::pvWriteXsecGeometryZ, PV_READ_XSEC_GEOMETRY_Z,
+        plov::pvReadXsecGeometryZ},
+       {"from", PV_WRITE_XSEC_LINE_PROP_FROM, plov::pvWriteXsecLinePropFrom,
+        PV_READ_XSEC_LINE_PROP_FROM, plov::pvReadXsecLinePropFrom},
+       {"to", PV_WRITE_XSEC_LINE_PROP_TO, plov::pvWriteXsecLinePropTo, PV_READ_XSEC_LINE_PROP_TO,
+        plov::pvReadXsecLinePropTo},
+       {"f value", PV_WRITE_XSEC_LINE_PROP_F_VALUE, plov::pvWriteXsecLinePropFValue,
+        PV_READ_XSEC_LINE_PROP_F_VALUE, plov::pvReadXsecLinePropFValue},
+       {"measure", PV_WRITE_XSEC_POINT_PROP_MEASURE, plov::pvWriteXsecPointPropMeasure,
+        PV_READ_XSEC_POINT_PROP_MEASURE, plov::pvReadXsecPointPropMeasure}},
+      {10.0, 20.5, -1.25});
+  check_xsec_section_tables<int>(
+      a, b,
+      {{"line type", PV_WRITE_XSEC_LINE_PROP_TYPE, plov::pvWriteXsecLinePropType,
+        PV_READ_XSEC_LINE_PROP_TYPE, plov::pvReadXsecLinePropType},
+       {"i value", PV_WRITE_XSEC_LINE_PROP_I_VALUE, plov::pvWriteXsecLinePropIValue,
+        PV_READ_XSEC_LINE_PROP_I_VALUE, plov::pvReadXsecLinePropIValue},
+       {"point type", PV_WRITE_XSEC_POINT_PROP_TYPE, plov::pvWriteXsecPointPropType,
+        PV_READ_XSEC_POINT_PROP_TYPE, plov::pvReadXsecPointPropType}},
+      {1, 2, 3});
+  check_xsec_section_tables<int>(
+      a, b,
+      {{"enum ids", PV_WRITE_XSEC_ENUM_PROP_IDS, plov::pvWriteXsecEnumPropIds,
+        PV_READ_XSEC_ENUM_PROP_IDS, plov::pvReadXsecEnumPropIds},
+       {"enum values", PV_WRITE_XSEC_ENUM_VALUES, plov::pvWriteXsecEnumValues,
+        PV_READ_XSEC_ENUM_VALUES, plov::pvReadXsecEnumValues}},
+      {4, 5, 6});
+
+  // Texts of exactly eight characters, blanks kept, stored in slots of nine bytes.
+  const std::vector<XsecTexts> string_tables = {
+      {"names", PV_WRITE_XSEC_NAMES, plov::pvWriteXsecNames, PV_READ_XSEC_NAMES,
+       PV_GET_XSEC_NAMES_SIZE, plov::pvGetXsecNamesSize},
+      {"reach names", PV_WRITE_XSEC_REACH_NAMES, plov::pvWriteXsecReachNames,
+       PV_READ_XSEC_REACH_NAMES, PV_GET_XSEC_REACH_NAMES_SIZE, plov::pvGetXsecReachNamesSize},
+      {"topo ids", PV_WRITE_XSEC_TOPO_IDS, plov::pvWriteXsecTopoIds,
+       [](hid_t g, int& count, std::span<char> text, int& size, int& status) {
+         PV_READ_XSEC_TOPO_IDS(g, count, size, text, status);  // the one in the routine's order
+       },
+       PV_GET_XSEC_TOPO_IDS_SIZE, plov::pvGetXsecTopoIdsSize},
+      {"notes", PV_WRITE_XSEC_NOTES, plov::pvWriteXsecNotes, PV_READ_XSEC_NOTES,
+       PV_GET_XSEC_NOTES_SIZE, plov::pvGetXsecNotesSize},
+      {"line names", PV_WRITE_XSEC_LINE_PROP_NAMES, plov::pvWriteXsecLinePropNames,
+       PV_READ_XSEC_LINE_PROP_NAMES, PV_GET_XSEC_LINE_PROP_NAMES_SIZE,
+       plov::pvGetXsecLinePropNamesSize},
+      {"line descriptions", PV_WRITE_XSEC_LINE_PROP_DESCS, plov::pvWriteXsecLinePropDescs,
+       PV_READ_XSEC_LINE_PROP_DESCS, PV_GET_XSEC_LINE_PROP_DESCS_SIZE,
+       plov::pvGetXsecLinePropDescsSize},
+      {"point names", PV_WRITE_XSEC_POINT_PROP_NAMES, plov::pvWriteXsecPointPropNames,
+       PV_READ_XSEC_POINT_PROP_NAMES, PV_GET_XSEC_POINT_PROP_NAMES_SIZE,
+       plov::pvGetXsecPointPropNamesSize},
+      {"point descriptions", PV_WRITE_XSEC_POINT_PROP_DESCS, plov::pvWriteXsecPointPropDescs,
+       PV_READ_XSEC_POINT_PROP_DESCS, PV_GET_XSEC_POINT_PROP_DESCS_SIZE,
+       plov::pvGetXsecPointPropDescsSize},
+      {"topo names", PV_WRITE_XSEC_TOPO_NAMES, plov::pvWriteXsecTopoNames, PV_READ_XSEC_TOPO_NAMES,
+       PV_GET_XSEC_TOPO_NAMES_SIZE, plov::pvGetXsecTopoNamesSize},
+      {"topo descriptions", PV_WRITE_XSEC_TOPO_DESCS, plov::pvWriteXsecTopoDescs,
+       PV_READ_XSEC_TOPO_DESCS, PV_GET_XSEC_TOPO_DESCS_SIZE, plov::pvGetXsecTopoDescsSize}};
+  const std::string field = "North   South  ";  // two texts of 8; the field ends short of 16
+  const char slots[] = "North   \0South   ";
+  for (const auto& t : string_tables) {
+    t.write(a, 2, field, 8, 99, st);  // one character short of two texts
+    EXPECT_EQ(st, plov::PV_ERROR_OUT_OF_RANGE) << t.what;
+    t.write(a, 2, field + " ", 8, 99, st);
+    EXPECT_GE(st, 0) << t.what;
+    EXPECT_GE(t.write_routine(b, 2, 8, slots), 0) << t.what;
+    int count = 0, size = 0, direct_count = 0, direct_size = 0;
+    t.size(a, count, size, st);
+    EXPECT_EQ(st, t.size_routine(a, &direct_count, &direct_size)) << t.what;
+    EXPECT_EQ(count, 2) << t.what;
+    EXPECT_EQ(size, 9) << t.what;
+    std::vector<char> text(18, '#');
+    count = size = 0;
+    t.read(a, count, text, size, st);
+    EXPECT_GE(st, 0) << t.what;
+    EXPECT_EQ(count, 2) << t.what;
+    EXPECT_EQ(size, 9) << t.what;
+    EXPECT_EQ(std::string(text.data(), 18), std::string(slots, 18)) << t.what;
+    std::vector<char> small(17, '#');
+    t.read(a, count, small, size, st);
+    EXPECT_LT(st, 0) << t.what;
+    EXPECT_EQ(small, std::vector<char>(17, '#')) << t.what;
+  }
+  PV_WRITE_XSEC_ENUM_NAMES(a, 1, 2, "SandClay", 4, st);
+  EXPECT_GE(st, 0);
+  EXPECT_GE(plov::pvWriteXsecEnumNames(b, 1, 2, 4, "Sand\0Clay"), 0);
+  int count = 0, size = 0;
+  PV_GET_XSEC_ENUM_NAMES_SIZE(a, 1, count, size, st);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(size, 5);
+  std::vector<char> names(10, '#');
+  PV_READ_XSEC_ENUM_NAMES(a, 1, count, names, size, st);
+  EXPECT_GE(st, 0);
+  EXPECT_EQ(std::string(names.data(), 10), std::string("Sand\0Clay\0", 10));
+  plov::pvCloseGroup(a);
+  plov::pvCloseGroup(b);
+  plov::pvCloseFile(fa);
+  plov::pvCloseFile(fb);
+  EXPECT_EQ(dump_body("xs_binding.h5"), dump_body("xs_direct.h5"));
+  const std::string names_dump =
+      run_tool({"h5dump", "-d", "/XS/XSECS/CS Name", file("xs_binding.h5")});
+  EXPECT_NE(names_dump.find("STRSIZE 9;"), std::string::npos) << names_dump;
+  EXPECT_NE(names_dump.find("\"South   \""), std::string::npos) << names_dump;
+}
+
+// ---------------------------------------------------------------- geometric paths
+
+// Two time steps of paths in three dimensions: one path at time 0, two at time 1.
+void write_paths(hid_t f, bool binding) {
+  const std::vector<double> step1 = {1, 2, 3}, step2 = {4, 5, 6, 7, 8, 9};
+  hid_t g = -1, hs = 0;
+  int st = 0;
+  if (binding) {
+    zor::PV_CREATE_GEOMETRIC_PATH_GROUP(f, "Drifters  ", "guid-1  ", -1, g, -99.0, hs);
+    zor::PV_WRITE_GEOMETRIC_PATH_TIMESTEP(g, 3, 0.0, 1, step1, st);
+    zor::PV_WRITE_GEOMETRIC_PATH_TIMESTEP(g, 3, 1.0, 2, step2, st);
+  } else {
+    plov::pvCreateGeometricPathGroup(f, "Drifters", "guid-1", -1, &g, -99.0);
+    plov::pvWriteGeometricPathTimestep(g, 3, 0.0, 1, step1.data());
+    plov::pvWriteGeometricPathTimestep(g, 3, 1.0, 2, step2.data());
+  }
+  plov::pvCloseGroup(g);
+}
+
+TEST_F(PlovBindingFamily, GeometricPaths) {
+  using namespace zor;
+  hid_t fa = create("paths_binding.h5"), fb = create("paths_direct.h5"), g = -1;
+  write_paths(fa, true);
+  write_paths(fb, false);
+  plov::pvCloseFile(fb);
+  EXPECT_TRUE(zor::test::plov_messages().empty());
+  ASSERT_GT(plov::pvOpenGroup(fa, "Drifters", &g), 0);
+  check_one_values<int>(
+      {{"paths", g, PV_GET_GEOMETRIC_PATH_NUM_PATHS, plov::pvGetGeometricPathNumPaths, 2},
+       {"times", g, PV_GET_GEOMETRIC_PATH_NUM_TIMES, plov::pvGetGeometricPathNumTimes, 2},
+       {"dimension", g, PV_GET_GEOMETRIC_PATH_DIMENSION, plov::pvGetGeometricPathDimension, 3}});
+  check_one_values<double>({{"null value", g, PV_GET_GEOMETRIC_PATH_NULL_VALUE,
+                             plov::pvGetGeometricPathNullValue, -99.0}});
+  int st = 0;
+  std::vector<double> times(2);
+  PV_READ_GEOMETRIC_PATH_TIMES(g, 2, times, st);
+  EXPECT_GE(st, 0);
+  EXPECT_EQ(times, std::vector<double>({0.0, 1.0}));
+  // Path 2 did not exist at time 1: it reads as the null value there.
+  std::vector<double> at_time(6), at_times(6), subset(6), direct(6);
+  PV_READ_GEOMETRIC_PATHS_AT_TIME(g, 1, 1, 2, at_time, st);
+  EXPECT_EQ(st, plov::pvReadGeometricPathsAtTime(g, 1, 1, 2, direct.data()));
+  EXPECT_EQ(at_time, std::vector<double>({1, 2, 3, -99, -99, -99}));
+  PV_READ_GEOMETRIC_PATH_AT_TIMES(g, 2, 1, 2, at_times, st);
+  EXPECT_EQ(st, plov::pvReadGeometricPathAtTimes(g, 2, 1, 2, direct.data()));
+  EXPECT_EQ(at_times, std::vector<double>({-99, -99, -99, 7, 8, 9}));
+  const std::vector<int> paths = {2, 1};
+  PV_READ_GEOMETRIC_PATHS_SUBSET(g, 2, paths, 2, 1, subset, st);
+  EXPECT_EQ(st, plov::pvReadGeometricPathsSubset(g, 2, paths.data(), 2, 1, direct.data()));
+  EXPECT_EQ(subset, std::vector<double>({4, 5, 6, 7, 8, 9}));
+  // A field shorter than the count times the stored dimension is refused before the read.
+  std::vector<double> five(5, 0.5);
+  PV_READ_GEOMETRIC_PATHS_AT_TIME(g, 1, 1, 2, five, st);
+  EXPECT_EQ(st, plov::PV_ERROR_OUT_OF_RANGE);
+  PV_READ_GEOMETRIC_PATH_AT_TIMES(g, 2, 1, 2, five, st);
+  EXPECT_EQ(st, plov::PV_ERROR_OUT_OF_RANGE);
+  PV_READ_GEOMETRIC_PATHS_SUBSET(g, 2, paths, 2, 1, five, st);
+  EXPECT_EQ(st, plov::PV_ERROR_OUT_OF_RANGE);
+  EXPECT_EQ(five, std::vector<double>(5, 0.5));
+  plov::pvCloseGroup(g);
+  plov::pvCloseFile(fa);
+  EXPECT_EQ(dump_body("paths_binding.h5"), dump_body("paths_direct.h5"));
 }
 
 }  // namespace
