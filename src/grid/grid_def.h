@@ -96,7 +96,10 @@ struct GridDef {
   int nmaxcellnode = 4;  // largest number of cells around a mesh node
 
   // ---- Cell arrays (1..ncellstot) ----
-  Array1<float> x, y;              // cell centre (m) in the grid frame
+  Array1<float> x, y;              // cell centre (m) in the grid frame; on a mesh the centroid
+                                   // in the mesh file's coordinates, which far from their
+                                   // origin are coarse in single precision: take distances
+                                   // between cells from dcc, rx, ry rather than from x, y
   Array1<float> dx, dy;            // cell size (m) along x and y (Cartesian, telescoping)
   Array1<float> areap;             // cell area (m^2)
   Array1<float> xglobal, yglobal;  // cell centre in the global projection

@@ -165,7 +165,7 @@ TEST_F(MeshTest, BusyNodesWidenTheNodeTable) {
 }
 
 TEST_F(MeshTest, OutOfSequenceNodeIdsWarnAndKeepTheirIds) {
-  ConsoleCapture cap;
+  ConsoleCapture cap("left unread\n");
   read("ND 2 1.0 0.0 2\nND 1 0.0 0.0 1\nND 3 0.0 1.0 3\nE3T 1 1 2 3\n");
   const auto& g = grid_def;
   EXPECT_FLOAT_EQ(g.xnode(1), 0.0f);
@@ -178,6 +178,10 @@ TEST_F(MeshTest, OutOfSequenceNodeIdsWarnAndKeepTheirIds) {
   EXPECT_EQ(lines[1], "WARNING: Node id 1 out of sequence (expected 2) at line 2 of mesh file " +
                           mesh_path());
   EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt").find("WARNING: Node id 2"), std::string::npos);
+  // The warnings wait for nothing: the console line is still there.
+  std::string answer;
+  EXPECT_TRUE(con_read_line(answer));
+  EXPECT_EQ(answer, "left unread");
 }
 
 TEST_F(MeshTest, DumpsOnlyWhenAsked) {
