@@ -66,8 +66,12 @@ int write_count(::hid_t mesh, const char* member, const char* attr, int n) {
   return pvpWriteAttributeInt(g, attr, 1, &n);
 }
 
-// 0 when the count attribute of the member group holds n, else code (with a message).
-int check_count(::hid_t g, const char* attr, int n, int code) {
+// Opens a member group of a mesh for writing a table of n rows: 0 when its count attribute
+// holds n, else the open's status or code (with a message).
+int open_counted(::hid_t mesh, const char* member, const char* attr, int n, int code, GroupId* gp) {
+  gp->reset(H5Gopen2(mesh, member, H5P_DEFAULT));
+  if (!gp->ok()) return static_cast<int>(gp->get());
+  ::hid_t g = gp->get();
   bool exists = false;
   pvpDoesAttributeExist(g, attr, &exists);
   int stored = 0;
@@ -118,9 +122,8 @@ int open_for_reading(::hid_t mesh, const char* member, GroupId* g) {
 }
 
 int write_node_column(::hid_t mesh, int column, int n, const double* values) {
-  GroupId g(H5Gopen2(mesh, kNodes, H5P_DEFAULT));
-  if (!g.ok()) return static_cast<int>(g.get());
-  int st = check_count(g, kNumNodes, n, PV_ERROR_NUM_NODES);
+  GroupId g;
+  int st = open_counted(mesh, kNodes, kNumNodes, n, PV_ERROR_NUM_NODES, &g);
   if (st < 0) return st;
   std::vector<pvsize_t> dims;
   st = table_shape(g, kNodeLocs, &dims);
@@ -161,9 +164,8 @@ int pvWriteElementSingleType(hid_t mesh, int type) {
 }
 
 int pvWriteElementTypes(hid_t mesh, int n, const int* types, int compression) {
-  GroupId g(H5Gopen2(mesh, kElements, H5P_DEFAULT));
-  if (!g.ok()) return static_cast<int>(g.get());
-  int st = check_count(g, kNumElems, n, PV_ERROR_NUM_ELEMS);
+  GroupId g;
+  int st = open_counted(mesh, kElements, kNumElems, n, PV_ERROR_NUM_ELEMS, &g);
   if (st < 0) return st;
   if (n < 1) return PV_ERROR_NO_VALUES;
   pvpDatasetParams p;
@@ -172,9 +174,8 @@ int pvWriteElementTypes(hid_t mesh, int n, const int* types, int compression) {
 }
 
 int pvWriteElementNodeIds(hid_t mesh, int n, int max_nodes, const int* node_ids, int compression) {
-  GroupId g(H5Gopen2(mesh, kElements, H5P_DEFAULT));
-  if (!g.ok()) return static_cast<int>(g.get());
-  int st = check_count(g, kNumElems, n, PV_ERROR_NUM_ELEMS);
+  GroupId g;
+  int st = open_counted(mesh, kElements, kNumElems, n, PV_ERROR_NUM_ELEMS, &g);
   if (st < 0) return st;
   if (n == 0) return 0;
   if (n < 0 || max_nodes < 1) return PV_ERROR_NO_VALUES;
@@ -184,9 +185,8 @@ int pvWriteElementNodeIds(hid_t mesh, int n, int max_nodes, const int* node_ids,
 }
 
 int pvWriteNodeLocationsX(hid_t mesh, int n, const double* x, int compression) {
-  GroupId g(H5Gopen2(mesh, kNodes, H5P_DEFAULT));
-  if (!g.ok()) return static_cast<int>(g.get());
-  int st = check_count(g, kNumNodes, n, PV_ERROR_NUM_NODES);
+  GroupId g;
+  int st = open_counted(mesh, kNodes, kNumNodes, n, PV_ERROR_NUM_NODES, &g);
   if (st < 0) return st;
   if (n < 1) return PV_ERROR_NO_VALUES;
   pvpDatasetParams p;
