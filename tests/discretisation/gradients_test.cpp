@@ -133,6 +133,23 @@ TEST(Stencils, UniformCellKeepsItsTwoNeighbours) {
   EXPECT_FLOAT_EQ(d.cderx(i, 2), -0.05f);
 }
 
+TEST(Stencils, UnequalColumnsKeepTheCellItselfFirst) {
+  // Middle column 2 wide between columns 1 and 4 wide: east weight 2/6, west weight 2/3, so
+  // per unit height the coefficients over A = 2 are: cell (2/3 - 1/3)/2 = 1/6, east
+  // (1/3)/2 = 1/6, west -(2/3)/2 = -1/3.
+  test::make_cartesian({1, 2, 4}, {3, 3, 3});
+  setup_method(1);
+  const int i = cart_cell(2, 2);
+  const auto& d = der_lib;
+  ASSERT_EQ(d.nderx(i), 3);
+  EXPECT_EQ(d.iderx(i, 1), i);
+  EXPECT_NEAR(d.cderx(i, 1), 1.0f / 6, 1e-7f);
+  EXPECT_EQ(d.iderx(i, 2), cart_cell(3, 2));
+  EXPECT_NEAR(d.cderx(i, 2), 1.0f / 6, 1e-7f);
+  EXPECT_EQ(d.iderx(i, 3), cart_cell(1, 2));
+  EXPECT_NEAR(d.cderx(i, 3), -1.0f / 3, 1e-7f);
+}
+
 TEST(Stencils, CellsTwentyKilometresWideKeepTheirGradients) {
   // 0.5/dx = 2.5e-5 1/m: a size-independent threshold keeps these coefficients.
   test::make_cartesian({20000, 20000, 20000}, {20000, 20000, 20000});
