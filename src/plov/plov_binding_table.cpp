@@ -28,10 +28,6 @@ int pvWritePropertyStringF(hid_t group, const char* name, const char* text) {
   return plov::pvWritePropertyString(group, name, 1, static_cast<int>(std::strlen(text)), text);
 }
 
-int pvReadDatasetTimeUnitsF(hid_t group, std::span<char> text) {
-  return plov::pvReadDatasetTimeUnits(group, text.data(), static_cast<int>(text.size()));
-}
-
 int pvReadMultiDatasetsGuidF(hid_t group, std::span<char> guid) {
   if (guid.size() < static_cast<size_t>(plov::PV_GUID_LENGTH) + 1)
     return plov::PV_ERROR_OUT_OF_RANGE;

@@ -10,8 +10,6 @@
 // pv_entry (below) that adapts them.
 #pragma once
 
-#include <algorithm>
-#include <limits>
 #include <span>
 #include <string_view>
 
@@ -25,15 +23,8 @@ namespace pv_entry {
 int pvpCloseAllObjectsF(hid_t file);
 // Writes one text (count 1) whose length is the trimmed text's.
 int pvWritePropertyStringF(hid_t group, const char* name, const char* text);
-// Copies the time units and their terminator into the caller's field.
-int pvReadDatasetTimeUnitsF(hid_t group, std::span<char> text);
 // Copies the Guid and its terminator into the caller's field, which must hold both.
 int pvReadMultiDatasetsGuidF(hid_t group, std::span<char> guid);
-
-// The capacity of a caller's field, as the library's readers take it.
-inline int capacity_of(std::span<char> field) {
-  return static_cast<int>(std::min<size_t>(field.size(), std::numeric_limits<int>::max()));
-}
 
 // Cross-section string writers: count texts of exactly length characters, given to the routine
 // in slots of length + 1 bytes (FixedTexts); the binding's last argument is not used.
@@ -49,11 +40,11 @@ int pvWriteXsecEnumTextsF(hid_t grp, int material, int count, const char* texts,
 // Cross-section string readers: the binding takes the texts before the slot size.
 template <auto Routine>
 int pvReadXsecTextsF(hid_t grp, int* count, std::span<char> texts, int* size) {
-  return Routine(grp, count, size, texts.data(), capacity_of(texts));
+  return Routine(grp, count, size, texts.data(), pv_binding::capacity_of(texts));
 }
 template <auto Routine>
 int pvReadXsecEnumTextsF(hid_t grp, int material, int* count, std::span<char> texts, int* size) {
-  return Routine(grp, material, count, size, texts.data(), capacity_of(texts));
+  return Routine(grp, material, count, size, texts.data(), pv_binding::capacity_of(texts));
 }
 
 // Geometric-path readers: the field must hold the count of positions times the group's stored
@@ -202,66 +193,66 @@ int pvReadGeometricPathsSubsetF(hid_t group, int count, const int* paths, int fi
 
 // Datasets, time steps and dataset queries. Time-step indices of the readers and writers are
 // the model's 32-bit integers; the initialisers hand theirs back through Index64.
-#define ZOR_PV_DATASET_BINDINGS(X)                                                                 \
-  X(PV_CREATE_EXTENDABLE_SCALAR_DATASET, plov::pvCreateExtendableScalarDataset, In<hid_t>, Text,   \
-    Text, Text, In<float>, In<int>, Out<hid_t>)                                                    \
-  X(PV_EXTEND_SCALAR_DATASET, plov::pvExtendScalarDataset, In<hid_t>, In<int>)                     \
-  X(PV_SET_DATASET_TIMESTEP_MIN_MAX, plov::pvSetDatasetTimestepMinMax, In<hid_t>, In<int>,         \
-    In<float>, In<float>)                                                                          \
-  X(PV_WRITE_SCALAR_TIMESTEP_MIN_MAX, plov::pvWriteScalarTimestepMinMax, In<hid_t>, In<double>,    \
-    In<int>, Arr<const float, 2>, In<float>, In<float>)                                            \
-  X(PV_WRITE_SCALAR_TIMESTEP_PORTION, plov::pvWriteScalarTimestepPortion, In<hid_t>, In<int>,      \
-    In<int>, In<int>, Arr<const float, 2>)                                                         \
-  X(PV_WRITE_VECTOR_TIMESTEP_MIN_MAX, plov::pvWriteVectorTimestepMinMax, In<hid_t>, In<double>,    \
-    In<int>, In<int>, Arr<const float, 2, 3>, In<float>, In<float>)                                \
-  X(PV_WRITE_VECTOR_TIMESTEP_PORTION, plov::pvWriteVectorTimestepPortion, In<hid_t>, In<int>,      \
-    In<int>, In<int>, In<int>, In<int>, Arr<const float, 2, 3>)                                    \
-  X(PV_WRITE_ACTIVITY_TIMESTEP, plov::pvWriteActivityTimestep, In<hid_t>, In<int>,                 \
-    Arr<const unsigned char, 1>)                                                                   \
-  X(PV_WRITE_ACTIVITY_TIMESTEP_PORTION, plov::pvWriteActivityTimestepPortion, In<hid_t>, In<int>,  \
-    In<int>, In<int>, Arr<const unsigned char, 2>)                                                 \
-  X(PV_OPEN_SCALAR_DATASET_GROUP_BY_TYPE_NAME, plov::pvOpenScalarDatasetGroupByTypeName,           \
-    In<hid_t>)                                                                                     \
-  X(PV_OPEN_VECTOR_DATASET_GROUP_BY_TYPE_NAME, plov::pvOpenVectorDatasetGroupByTypeName,           \
-    In<hid_t>)                                                                                     \
-  X(PV_COUNT_SCALAR_DATASETS, plov::pvCountScalarDatasets, In<hid_t>, Out<int>, Out<int>)          \
-  X(PV_LIST_SCALAR_DATASETS, plov::pvListScalarDatasets, In<hid_t>, In<int>, In<int>,              \
-    Arr<char, 1, 2>)                                                                               \
-  X(PV_COUNT_VECTOR_DATASETS, plov::pvCountVectorDatasets, In<hid_t>, Out<int>, Out<int>)          \
-  X(PV_LIST_VECTOR_DATASETS, plov::pvListVectorDatasets, In<hid_t>, In<int>, In<int>,              \
-    Arr<char, 1, 2>)                                                                               \
-  X(PV_READ_REFTIME, plov::pvReadReftime, In<hid_t>, Out<double>)                                  \
-  X(PV_SET_DATASET_NUM_TIMES, plov::pvSetDatasetNumTimes, In<hid_t>, In<int>)                      \
-  X(PV_WRITE_SCALAR_VALUES_AT_INDICES, plov::pvWriteScalarValuesAtIndices, In<hid_t>, In<int>,     \
-    In<int>, Arr<const int, 2>, Arr<const float, 2>)                                               \
-  X(PV_GET_DATASET_NUM_VALUES, plov::pvGetDatasetNumValues, In<hid_t>, Out<int>)                   \
-  X(PV_GET_DATASET_NUM_ACTIVE, plov::pvGetDatasetNumActive, In<hid_t>, Out<int>)                   \
-  X(PV_GET_DATASET_NUM_COMPONENTS, plov::pvGetDatasetNumComponents, In<hid_t>, Out<int>)           \
-  X(PV_READ_DATASET_TIME_UNITS, pv_entry::pvReadDatasetTimeUnitsF, In<hid_t>, In<std::span<char>>) \
-  X(PV_READ_DATASET_MINS, plov::pvReadDatasetMins, In<hid_t>, In<int>, Arr<float, 1>)              \
-  X(PV_READ_DATASET_MAXS, plov::pvReadDatasetMaxs, In<hid_t>, In<int>, Arr<float, 1>)              \
-  X(PV_READ_ACTIVITY_TIMESTEP, plov::pvReadActivityTimestep, In<hid_t>, In<int>, In<int>,          \
-    Activity<2>)                                                                                   \
-  X(PV_READ_ACTIVITY_ACROSS_TIMES, plov::pvReadActivityAcrossTimes, In<hid_t>, In<int>, In<int>,   \
-    In<int>, Activity<3>)                                                                          \
-  X(PV_READ_SCALAR_VALUE_ACROSS_TIMES, plov::pvReadScalarValueAcrossTimes, In<hid_t>, In<int>,     \
-    In<int>, In<int>, Arr<float, 3>)                                                               \
-  X(PV_READ_SCALAR_VALUES_AT_INDICES, plov::pvReadScalarValuesAtIndices, In<hid_t>, In<int>,       \
-    Arr<const int, 1>, In<int>, In<int>, Arr<float, 1, 4>)                                         \
-  X(PV_READ_VECTOR_VALUE_ACROSS_TIMES, plov::pvReadVectorValueAcrossTimes, In<hid_t>, In<int>,     \
-    In<int>, In<int>, In<int>, Arr<float, 3, 4>)                                                   \
-  X(PV_SET_DATASET_LOCATION_IJK, plov::pvSetDatasetLocationIJK, In<hid_t>, In<int>, In<int>,       \
-    In<int>)                                                                                       \
-  X(PV_READ_DATASET_LOCATION, plov::pvReadDatasetLocation, In<hid_t>, Out<int>)                    \
-  X(PV_READ_DATASET_LOCATION_IJ, plov::pvReadDatasetLocationIJ, In<hid_t>, Out<int>, Out<int>)     \
-  X(PV_READ_DATASET_LOCATION_IJK, plov::pvReadDatasetLocationIJK, In<hid_t>, Out<int>, Out<int>,   \
-    Out<int>)                                                                                      \
-  X(PV_READ_LOCAL_COORDS, plov::pvReadLocalCoords, In<hid_t>, Out<int>)                            \
-  X(PV_INITIALIZE_ACTIVITY_TIMESTEP, plov::pvInitializeActivityTimestep, In<hid_t>, In<int>,       \
-    Index64)                                                                                       \
-  X(PV_INITIALIZE_VECTOR_TIMESTEP, plov::pvInitializeVectorTimestep, In<hid_t>, In<double>,        \
-    In<int>, In<int>, In<float>, In<float>, Index64)                                               \
-  X(PV_INITIALIZE_SCALAR_TIMESTEP, plov::pvInitializeScalarTimestep, In<hid_t>, In<double>,        \
+#define ZOR_PV_DATASET_BINDINGS(X)                                                                \
+  X(PV_CREATE_EXTENDABLE_SCALAR_DATASET, plov::pvCreateExtendableScalarDataset, In<hid_t>, Text,  \
+    Text, Text, In<float>, In<int>, Out<hid_t>)                                                   \
+  X(PV_EXTEND_SCALAR_DATASET, plov::pvExtendScalarDataset, In<hid_t>, In<int>)                    \
+  X(PV_SET_DATASET_TIMESTEP_MIN_MAX, plov::pvSetDatasetTimestepMinMax, In<hid_t>, In<int>,        \
+    In<float>, In<float>)                                                                         \
+  X(PV_WRITE_SCALAR_TIMESTEP_MIN_MAX, plov::pvWriteScalarTimestepMinMax, In<hid_t>, In<double>,   \
+    In<int>, Arr<const float, 2>, In<float>, In<float>)                                           \
+  X(PV_WRITE_SCALAR_TIMESTEP_PORTION, plov::pvWriteScalarTimestepPortion, In<hid_t>, In<int>,     \
+    In<int>, In<int>, Arr<const float, 2>)                                                        \
+  X(PV_WRITE_VECTOR_TIMESTEP_MIN_MAX, plov::pvWriteVectorTimestepMinMax, In<hid_t>, In<double>,   \
+    In<int>, In<int>, Arr<const float, 2, 3>, In<float>, In<float>)                               \
+  X(PV_WRITE_VECTOR_TIMESTEP_PORTION, plov::pvWriteVectorTimestepPortion, In<hid_t>, In<int>,     \
+    In<int>, In<int>, In<int>, In<int>, Arr<const float, 2, 3>)                                   \
+  X(PV_WRITE_ACTIVITY_TIMESTEP, plov::pvWriteActivityTimestep, In<hid_t>, In<int>,                \
+    Arr<const unsigned char, 1>)                                                                  \
+  X(PV_WRITE_ACTIVITY_TIMESTEP_PORTION, plov::pvWriteActivityTimestepPortion, In<hid_t>, In<int>, \
+    In<int>, In<int>, Arr<const unsigned char, 2>)                                                \
+  X(PV_OPEN_SCALAR_DATASET_GROUP_BY_TYPE_NAME, plov::pvOpenScalarDatasetGroupByTypeName,          \
+    In<hid_t>)                                                                                    \
+  X(PV_OPEN_VECTOR_DATASET_GROUP_BY_TYPE_NAME, plov::pvOpenVectorDatasetGroupByTypeName,          \
+    In<hid_t>)                                                                                    \
+  X(PV_COUNT_SCALAR_DATASETS, plov::pvCountScalarDatasets, In<hid_t>, Out<int>, Out<int>)         \
+  X(PV_LIST_SCALAR_DATASETS, plov::pvListScalarDatasets, In<hid_t>, In<int>, In<int>,             \
+    Arr<char, 1, 2>)                                                                              \
+  X(PV_COUNT_VECTOR_DATASETS, plov::pvCountVectorDatasets, In<hid_t>, Out<int>, Out<int>)         \
+  X(PV_LIST_VECTOR_DATASETS, plov::pvListVectorDatasets, In<hid_t>, In<int>, In<int>,             \
+    Arr<char, 1, 2>)                                                                              \
+  X(PV_READ_REFTIME, plov::pvReadReftime, In<hid_t>, Out<double>)                                 \
+  X(PV_SET_DATASET_NUM_TIMES, plov::pvSetDatasetNumTimes, In<hid_t>, In<int>)                     \
+  X(PV_WRITE_SCALAR_VALUES_AT_INDICES, plov::pvWriteScalarValuesAtIndices, In<hid_t>, In<int>,    \
+    In<int>, Arr<const int, 2>, Arr<const float, 2>)                                              \
+  X(PV_GET_DATASET_NUM_VALUES, plov::pvGetDatasetNumValues, In<hid_t>, Out<int>)                  \
+  X(PV_GET_DATASET_NUM_ACTIVE, plov::pvGetDatasetNumActive, In<hid_t>, Out<int>)                  \
+  X(PV_GET_DATASET_NUM_COMPONENTS, plov::pvGetDatasetNumComponents, In<hid_t>, Out<int>)          \
+  X(PV_READ_DATASET_TIME_UNITS, plov::pvReadDatasetTimeUnits, In<hid_t>, Cap<char>)               \
+  X(PV_READ_DATASET_MINS, plov::pvReadDatasetMins, In<hid_t>, In<int>, Arr<float, 1>)             \
+  X(PV_READ_DATASET_MAXS, plov::pvReadDatasetMaxs, In<hid_t>, In<int>, Arr<float, 1>)             \
+  X(PV_READ_ACTIVITY_TIMESTEP, plov::pvReadActivityTimestep, In<hid_t>, In<int>, In<int>,         \
+    Activity<2>)                                                                                  \
+  X(PV_READ_ACTIVITY_ACROSS_TIMES, plov::pvReadActivityAcrossTimes, In<hid_t>, In<int>, In<int>,  \
+    In<int>, Activity<3>)                                                                         \
+  X(PV_READ_SCALAR_VALUE_ACROSS_TIMES, plov::pvReadScalarValueAcrossTimes, In<hid_t>, In<int>,    \
+    In<int>, In<int>, Arr<float, 3>)                                                              \
+  X(PV_READ_SCALAR_VALUES_AT_INDICES, plov::pvReadScalarValuesAtIndices, In<hid_t>, In<int>,      \
+    Arr<const int, 1>, In<int>, In<int>, Arr<float, 1, 4>)                                        \
+  X(PV_READ_VECTOR_VALUE_ACROSS_TIMES, plov::pvReadVectorValueAcrossTimes, In<hid_t>, In<int>,    \
+    In<int>, In<int>, In<int>, Arr<float, 3, 4>)                                                  \
+  X(PV_SET_DATASET_LOCATION_IJK, plov::pvSetDatasetLocationIJK, In<hid_t>, In<int>, In<int>,      \
+    In<int>)                                                                                      \
+  X(PV_READ_DATASET_LOCATION, plov::pvReadDatasetLocation, In<hid_t>, Out<int>)                   \
+  X(PV_READ_DATASET_LOCATION_IJ, plov::pvReadDatasetLocationIJ, In<hid_t>, Out<int>, Out<int>)    \
+  X(PV_READ_DATASET_LOCATION_IJK, plov::pvReadDatasetLocationIJK, In<hid_t>, Out<int>, Out<int>,  \
+    Out<int>)                                                                                     \
+  X(PV_READ_LOCAL_COORDS, plov::pvReadLocalCoords, In<hid_t>, Out<int>)                           \
+  X(PV_INITIALIZE_ACTIVITY_TIMESTEP, plov::pvInitializeActivityTimestep, In<hid_t>, In<int>,      \
+    Index64)                                                                                      \
+  X(PV_INITIALIZE_VECTOR_TIMESTEP, plov::pvInitializeVectorTimestep, In<hid_t>, In<double>,       \
+    In<int>, In<int>, In<float>, In<float>, Index64)                                              \
+  X(PV_INITIALIZE_SCALAR_TIMESTEP, plov::pvInitializeScalarTimestep, In<hid_t>, In<double>,       \
     In<int>, In<float>, In<float>, Index64)
 
 // Cross sections.

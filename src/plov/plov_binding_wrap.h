@@ -61,6 +61,12 @@ long long product_of(const Tuple& args) {
 // Each kind is built from its binding argument and the tuple of all binding arguments (from
 // which an array kind takes its element count); get() gives the routine's argument and
 // finish(status) writes back what the kind hands back.
+// The capacity of a caller's field, as the library's readers take it.
+template <class T>
+int capacity_of(std::span<T> field) {
+  return static_cast<int>(std::min<size_t>(field.size(), std::numeric_limits<int>::max()));
+}
+
 template <class T>
 struct In {
   using Param = T;
@@ -164,10 +170,7 @@ struct Arr : In<std::span<T>> {
 template <class T>
 struct Cap : In<std::span<T>> {
   using In<std::span<T>>::In;
-  std::tuple<T*, int> get() const {
-    const size_t n = std::min<size_t>(this->value.size(), std::numeric_limits<int>::max());
-    return {this->value.data(), static_cast<int>(n)};
-  }
+  std::tuple<T*, int> get() const { return {this->value.data(), capacity_of(this->value)}; }
   template <class Tuple>
   static long long need(const Tuple&) {
     return 0;
