@@ -11,28 +11,19 @@
 #include "plov/plov_test_util.h"
 
 using namespace plov;
+using zor::test::contains;
+using zor::test::dump_attribute;
+using zor::test::dump_dataset;
 using zor::test::plov_messages;
 using zor::test::PlovTest;
 using zor::test::run_tool;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
-
 int count_lines(const std::string& text) {
   int n = 0;
   for (char c : text) n += c == '\n';
   return n;
-}
-
-std::string dump_dataset(const std::string& file, const std::string& path) {
-  return run_tool({"h5dump", "-p", "-d", path, file});
-}
-
-std::string dump_attribute(const std::string& file, const std::string& path) {
-  return run_tool({"h5dump", "-a", path, file});
 }
 
 // ------------------------------------------------------------------ files

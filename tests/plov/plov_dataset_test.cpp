@@ -9,32 +9,24 @@
 #include "plov/plov_test_util.h"
 
 using namespace plov;
+using zor::test::contains;
+using zor::test::dump_dataset;
 using zor::test::plov_messages;
-using zor::test::PlovTest;
+using zor::test::PlovFileGroupTest;
 using zor::test::run_tool;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
-
-class PlovDatasetTest : public PlovTest {
+class PlovDatasetTest : public PlovFileGroupTest {
  protected:
   void SetUp() override {
-    PlovTest::SetUp();
-    name_ = file("data.h5");
-    ASSERT_GT(pvCreateFile(name_.c_str(), &f_, false), 0);
+    PlovFileGroupTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(create_file("data.h5"));
   }
   void TearDown() override {
     close_all();
     pvpSetMaxBufferSize(2000000);
-    PlovTest::TearDown();
-  }
-  void close_all() {
-    if (g_ > 0) pvCloseGroup(g_);
-    if (f_ > 0) pvCloseFile(f_);
-    g_ = f_ = -1;
+    PlovFileGroupTest::TearDown();
   }
   hid_t scalar(const char* path, bool with_null) {
     EXPECT_GT(pvCreateScalarDataset(f_, path, "m", "Hours", 1, &g_), 0);
@@ -53,13 +45,7 @@ class PlovDatasetTest : public PlovTest {
     ASSERT_GE(pvWritePropertyFloat(p, "nullvalue", 1, &nv, -1), 0);
     pvCloseGroup(p);
   }
-  std::string dump(const std::string& path) {
-    return run_tool({"h5dump", "-p", "-d", path, name_});
-  }
-  std::string dump_attr(const std::string& path) { return run_tool({"h5dump", "-a", path, name_}); }
-
-  std::string name_;
-  hid_t f_ = -1, g_ = -1;
+  std::string dump(const std::string& path) { return dump_dataset(name_, path); }
 };
 
 TEST_F(PlovDatasetTest, TwoScalarStepsLayoutAndReadBack) {

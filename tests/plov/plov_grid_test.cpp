@@ -10,40 +10,27 @@
 
 using namespace plov;
 using zor::test::contains;
-using zor::test::PlovTest;
+using zor::test::dump_dataset;
+using zor::test::PlovFileGroupTest;
 using zor::test::run_tool;
 
 namespace {
 
-class PlovGridTest : public PlovTest {
+class PlovGridTest : public PlovFileGroupTest {
  protected:
   void SetUp() override {
-    PlovTest::SetUp();
-    name_ = file("grid.h5");
-    ASSERT_GT(pvCreateFile(name_.c_str(), &f_, false), 0);
+    PlovFileGroupTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(create_file("grid.h5"));
     ASSERT_GT(pvCreateGridGroup(f_, "Grid", &grid_), 0);
   }
-  void TearDown() override {
-    close_all();
-    PlovTest::TearDown();
-  }
-  void close_all() {
-    if (grid_ > 0) pvCloseGroup(grid_);
-    if (f_ > 0) pvCloseFile(f_);
-    grid_ = f_ = -1;
-  }
-  std::string dump_attr(const std::string& path) { return run_tool({"h5dump", "-a", path, name_}); }
-  std::string dump(const std::string& path) {
-    return run_tool({"h5dump", "-p", "-d", path, name_});
-  }
+  std::string dump(const std::string& path) { return dump_dataset(name_, path); }
   bool has_dataset(const char* name) {
     bool exists = false;
     pvDoesPropertyExist(grid_, name, &exists);
     return exists;
   }
 
-  std::string name_;
-  hid_t f_ = -1, grid_ = -1;
+  hid_t& grid_ = g_;
 };
 
 TEST_F(PlovGridTest, AttributesRoundTripWithTheirStoredTypes) {

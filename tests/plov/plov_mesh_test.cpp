@@ -10,33 +10,22 @@
 
 using namespace plov;
 using zor::test::contains;
-using zor::test::PlovTest;
+using zor::test::PlovFileGroupTest;
 using zor::test::run_tool;
 
 namespace {
 
-class PlovMeshTest : public PlovTest {
+class PlovMeshTest : public PlovFileGroupTest {
  protected:
   void SetUp() override {
-    PlovTest::SetUp();
-    name_ = file("mesh.h5");
-    ASSERT_GT(pvCreateFile(name_.c_str(), &f_, false), 0);
+    PlovFileGroupTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(create_file("mesh.h5"));
     ASSERT_GT(pvCreateMeshGroup(f_, "Mesh", &mesh_), 0);
-  }
-  void TearDown() override {
-    close_all();
-    PlovTest::TearDown();
-  }
-  void close_all() {
-    if (mesh_ > 0) pvCloseGroup(mesh_);
-    if (f_ > 0) pvCloseFile(f_);
-    mesh_ = f_ = -1;
   }
   std::string dump(const std::string& path) {
     return run_tool({"h5dump", "-p", "-H", "-d", path, name_});
   }
   std::string dump_data(const std::string& path) { return run_tool({"h5dump", "-d", path, name_}); }
-  std::string dump_attr(const std::string& path) { return run_tool({"h5dump", "-a", path, name_}); }
   bool has_dataset(hid_t loc, const char* member, const char* name) {
     hid_t g = -1;
     pvOpenGroup(loc, member, &g);
@@ -46,8 +35,7 @@ class PlovMeshTest : public PlovTest {
     return exists;
   }
 
-  std::string name_;
-  hid_t f_ = -1, mesh_ = -1;
+  hid_t& mesh_ = g_;
 };
 
 // Two triangles and a quadrilateral on six nodes; triangle rows carry 0 as unused fourth corner:

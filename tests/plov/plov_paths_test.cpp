@@ -11,7 +11,7 @@
 
 using namespace plov;
 using zor::test::plov_messages;
-using zor::test::PlovTest;
+using zor::test::PlovFileGroupTest;
 using zor::test::run_tool;
 
 namespace {
@@ -35,21 +35,11 @@ const std::vector<double> kStep1 = {10.0, 20.0, -1.0, 11.5, 19.0, -2.5,
 const std::vector<double> kStep2 = {10.5, 21.0, -1.0, kNull, kNull, kNull, 8.0, 26.0,  0.5,
                                     12.0, 18.0, -0.5, 13.0,  17.0,  -3.0,  9.5, kNull, 1.0};
 
-class PlovPathsTest : public PlovTest {
+class PlovPathsTest : public PlovFileGroupTest {
  protected:
   void SetUp() override {
-    PlovTest::SetUp();
-    name_ = file("paths.h5");
-    ASSERT_GT(pvCreateFile(name_.c_str(), &f_, false), 0);
-  }
-  void TearDown() override {
-    close();
-    PlovTest::TearDown();
-  }
-  void close() {
-    if (g_ > 0) pvCloseGroup(g_);
-    if (f_ > 0) pvCloseFile(f_);
-    g_ = f_ = -1;
+    PlovFileGroupTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(create_file("paths.h5"));
   }
   void create(int compression = -1) {
     hid_t out = -5;
@@ -72,15 +62,12 @@ class PlovPathsTest : public PlovTest {
     return pvGetGeometricPathNumPaths(g_, &n) < 0 ? -1 : n;
   }
   std::string dump(const std::vector<std::string>& args) {
-    close();
+    close_all();
     std::vector<std::string> argv = {"h5dump"};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(name_);
     return run_tool(argv);
   }
-
-  std::string name_;
-  hid_t f_ = -1, g_ = -1;
 };
 
 TEST_F(PlovPathsTest, CreationItemsOnDisk) {

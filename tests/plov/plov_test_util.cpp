@@ -42,6 +42,14 @@ std::vector<std::string> plov_messages() {
   return out;
 }
 
+std::string dump_dataset(const std::string& file, const std::string& path) {
+  return run_tool({"h5dump", "-p", "-d", path, file});
+}
+
+std::string dump_attribute(const std::string& file, const std::string& path) {
+  return run_tool({"h5dump", "-a", path, file});
+}
+
 void PlovTest::SetUp() {
   plov::pvpInitialize();
   plov::pvpClearErrorMessages();
@@ -54,6 +62,22 @@ void PlovTest::TearDown() {
   int n = -1;
   plov::pvGetNumOpenObjects(plov::PV_ALL_FILES, &n);
   EXPECT_EQ(n, 0) << "objects of PLOV files left open";
+}
+
+void PlovFileGroupTest::TearDown() {
+  close_all();
+  PlovTest::TearDown();
+}
+
+void PlovFileGroupTest::create_file(const std::string& name) {
+  name_ = file(name);
+  ASSERT_GT(plov::pvCreateFile(name_.c_str(), &f_, false), 0);
+}
+
+void PlovFileGroupTest::close_all() {
+  if (g_ > 0) plov::pvCloseGroup(g_);
+  if (f_ > 0) plov::pvCloseFile(f_);
+  g_ = f_ = -1;
 }
 
 }  // namespace zor::test

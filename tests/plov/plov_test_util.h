@@ -25,6 +25,11 @@ inline bool contains(const std::string& text, const std::string& what) {
 // The messages now on the library's stack.
 std::vector<std::string> plov_messages();
 
+// h5dump's properties and contents of the dataset at path in file.
+std::string dump_dataset(const std::string& file, const std::string& path);
+// h5dump's view of the attribute at path in file.
+std::string dump_attribute(const std::string& file, const std::string& path);
+
 class PlovTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -32,6 +37,21 @@ class PlovTest : public ::testing::Test {
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
   TempDir dir_;
   int64_t open_ids_at_start_ = 0;
+};
+
+// A fixture that makes one PLOV file in the test's directory and holds it with one group in
+// it (made by the test's own SetUp). Both are closed at the end; close_all closes them earlier,
+// so that the command-line tools see the whole file.
+class PlovFileGroupTest : public PlovTest {
+ protected:
+  void TearDown() override;
+  // Makes the file name in the test's directory.
+  void create_file(const std::string& name);
+  void close_all();
+  std::string dump_attr(const std::string& path) const { return dump_attribute(name_, path); }
+
+  std::string name_;
+  plov::hid_t f_ = -1, g_ = -1;
 };
 
 }  // namespace zor::test

@@ -12,7 +12,7 @@
 
 using namespace plov;
 using zor::test::plov_messages;
-using zor::test::PlovTest;
+using zor::test::PlovFileGroupTest;
 using zor::test::run_tool;
 
 namespace {
@@ -21,35 +21,22 @@ bool has(const std::string& text, const std::string& what) {
   return text.find(what) != std::string::npos;
 }
 
-class PlovXsecTest : public PlovTest {
+class PlovXsecTest : public PlovFileGroupTest {
  protected:
   void SetUp() override {
-    PlovTest::SetUp();
-    name_ = file("xsec.h5");
-    ASSERT_GT(pvCreateFile(name_.c_str(), &f_, false), 0);
+    PlovFileGroupTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(create_file("xsec.h5"));
     ASSERT_GT(pvCreateCrossSectionGroup(f_, "River/XS", &g_), 0);
-  }
-  void TearDown() override {
-    close();
-    PlovTest::TearDown();
-  }
-  void close() {
-    if (g_ > 0) pvCloseGroup(g_);
-    if (f_ > 0) pvCloseFile(f_);
-    g_ = f_ = -1;
   }
   // Header (type and shape) of a dataset below the cross-section group, after closing the file.
   std::string header(const std::string& path) {
-    close();
+    close_all();
     return run_tool({"h5dump", "-H", "-d", "/River/XS/" + path, name_});
   }
   std::string data(const std::string& path) {
-    close();
+    close_all();
     return run_tool({"h5dump", "-d", "/River/XS/" + path, name_});
   }
-
-  std::string name_;
-  hid_t f_ = -1, g_ = -1;
 };
 
 TEST_F(PlovXsecTest, CountCreatesNumberedSubgroupsOfEachMember) {
@@ -58,7 +45,7 @@ TEST_F(PlovXsecTest, CountCreatesNumberedSubgroupsOfEachMember) {
   int back = -5;
   EXPECT_GE(pvReadXsecCount(g_, &back), 0);
   EXPECT_EQ(back, 12);
-  close();
+  close_all();
   std::string tree = run_tool({"h5dump", "-n", name_});
   for (const char* m : {"CrossSectionGeometry", "LineProperties", "PointProperties"}) {
     const std::string base = std::string("/River/XS/") + m + "/" + m;
@@ -84,7 +71,7 @@ TEST_F(PlovXsecTest, CountCreatesNumberedSubgroupsOfEachMember) {
 TEST_F(PlovXsecTest, ZeroSectionsWritesTheCountAndNoSubgroups) {
   int n = 0;
   EXPECT_EQ(pvWriteXsecCount(g_, &n, 0), 1);
-  close();
+  close_all();
   std::string tree = run_tool({"h5dump", "-n", name_});
   EXPECT_TRUE(has(tree, "dataset    /River/XS/XSECS/XSECS\n")) << tree;
   EXPECT_FALSE(has(tree, "CrossSectionGeometry0")) << tree;
@@ -345,7 +332,7 @@ TEST_F(PlovXsecTableTest, MaterialAndEnumCounts) {
   EXPECT_GE(pvReadXsecMaterialCount(g_, &back), 0);
   EXPECT_EQ(back, 2);
 
-  close();
+  close_all();
   std::string type =
       run_tool({"h5dump", "-a", "/River/XS/LineProperties/Material Enums2/Grouptype", name_});
   EXPECT_TRUE(has(type, "\"LineGroup\"")) << type;
@@ -389,7 +376,7 @@ TEST_F(PlovXsecTableTest, LargeCompressedTableRoundTrips) {
   EXPECT_GE(pvReadXsecGeometryZ(g_, 1, &count, back.data(), 120), 0);
   EXPECT_EQ(count, 120);
   EXPECT_EQ(back, z);
-  close();
+  close_all();
   std::string h =
       run_tool({"h5dump", "-p", "-H", "-d",
                 "/River/XS/CrossSectionGeometry/CrossSectionGeometry1/Geometry Z", name_});
