@@ -87,6 +87,18 @@ int open_counted(::hid_t mesh, const char* member, const char* attr, int n, int 
   return 0;
 }
 
+// Opens a member group of a mesh for writing a new table of n rows and cols columns (0: a
+// list), with the table's creation record in *p: 0, else the open's status or code, or
+// PV_ERROR_NO_VALUES when n < 1.
+int open_new_table(::hid_t mesh, const char* member, const char* attr, int n, int code, int cols,
+                   int compression, GroupId* g, pvpDatasetParams* p) {
+  int st = open_counted(mesh, member, attr, n, code, g);
+  if (st < 0) return st;
+  if (n < 1) return PV_ERROR_NO_VALUES;
+  table_params(p, n, cols, compression);
+  return 0;
+}
+
 int require_mesh(::hid_t mesh) {
   if (pvpIsGroupOfType(mesh, "MESH")) return 0;
   pvpPushErrorMessage("Error: the group is not a MESH group");
@@ -121,6 +133,15 @@ int open_for_reading(::hid_t mesh, const char* member, GroupId* g) {
   return g->ok() ? 0 : static_cast<int>(g->get());
 }
 
+// Opens a member group of a MESH group for reading its table name: the table's rank, with its
+// dimensions in *dims, else the failure's status or code.
+int open_table_for_reading(::hid_t mesh, const char* member, const char* name, GroupId* g,
+                           std::vector<pvsize_t>* dims) {
+  int st = open_for_reading(mesh, member, g);
+  if (st < 0) return st;
+  return table_shape(*g, name, dims);
+}
+
 int write_node_column(::hid_t mesh, int column, int n, const double* values) {
   GroupId g;
   int st = open_counted(mesh, kNodes, kNumNodes, n, PV_ERROR_NUM_NODES, &g);
@@ -136,10 +157,8 @@ int write_node_column(::hid_t mesh, int column, int n, const double* values) {
 
 int read_node_column(::hid_t mesh, int column, int n, double* values) {
   GroupId g;
-  int st = open_for_reading(mesh, kNodes, &g);
-  if (st < 0) return st;
   std::vector<pvsize_t> dims;
-  st = table_shape(g, kNodeLocs, &dims);
+  int st = open_table_for_reading(mesh, kNodes, kNodeLocs, &g, &dims);
   if (st < 0) return st;
   if (n < 1 || st != 2 || dims[0] != static_cast<pvsize_t>(n) || dims[1] != 3)
     return shape_error(kNodeLocs, dims, std::to_string(n) + " x 3");
@@ -165,11 +184,10 @@ int pvWriteElementSingleType(hid_t mesh, int type) {
 
 int pvWriteElementTypes(hid_t mesh, int n, const int* types, int compression) {
   GroupId g;
-  int st = open_counted(mesh, kElements, kNumElems, n, PV_ERROR_NUM_ELEMS, &g);
-  if (st < 0) return st;
-  if (n < 1) return PV_ERROR_NO_VALUES;
   pvpDatasetParams p;
-  table_params(&p, n, 0, compression);
+  int st =
+      open_new_table(mesh, kElements, kNumElems, n, PV_ERROR_NUM_ELEMS, 0, compression, &g, &p);
+  if (st < 0) return st;
   return pvpWriteDsetInt(g, kTypes, H5T_NATIVE_INT, &p, types);
 }
 
@@ -186,11 +204,9 @@ int pvWriteElementNodeIds(hid_t mesh, int n, int max_nodes, const int* node_ids,
 
 int pvWriteNodeLocationsX(hid_t mesh, int n, const double* x, int compression) {
   GroupId g;
-  int st = open_counted(mesh, kNodes, kNumNodes, n, PV_ERROR_NUM_NODES, &g);
-  if (st < 0) return st;
-  if (n < 1) return PV_ERROR_NO_VALUES;
   pvpDatasetParams p;
-  table_params(&p, n, 3, compression);
+  int st = open_new_table(mesh, kNodes, kNumNodes, n, PV_ERROR_NUM_NODES, 3, compression, &g, &p);
+  if (st < 0) return st;
   {
     hid_t id = -1;
     pvpCreateDset(g, kNodeLocs, &p, pvpGetDoubleType(), &id);
@@ -227,10 +243,8 @@ int pvGetNumberOfNodes(hid_t mesh, int* n) {
 
 int pvAreAllElementsSameType(hid_t mesh, unsigned char* same) {
   GroupId g;
-  int st = open_for_reading(mesh, kElements, &g);
-  if (st < 0) return st;
   std::vector<pvsize_t> dims;
-  st = table_shape(g, kTypes, &dims);
+  int st = open_table_for_reading(mesh, kElements, kTypes, &g, &dims);
   if (st < 0) return st;
   if (st != 1) return shape_error(kTypes, dims, "a list");
   if (same) *same = dims[0] == 1 ? 1 : 0;
@@ -239,10 +253,8 @@ int pvAreAllElementsSameType(hid_t mesh, unsigned char* same) {
 
 int pvReadElementSingleType(hid_t mesh, int* type) {
   GroupId g;
-  int st = open_for_reading(mesh, kElements, &g);
-  if (st < 0) return st;
   std::vector<pvsize_t> dims;
-  st = table_shape(g, kTypes, &dims);
+  int st = open_table_for_reading(mesh, kElements, kTypes, &g, &dims);
   if (st < 0) return st;
   if (st != 1 || dims[0] != 1) return shape_error(kTypes, dims, "one entry");
   return pvpReadDsetInt(g, kTypes, 1, dims.data(), type);
@@ -250,10 +262,8 @@ int pvReadElementSingleType(hid_t mesh, int* type) {
 
 int pvReadElementTypes(hid_t mesh, int n, int* types) {
   GroupId g;
-  int st = open_for_reading(mesh, kElements, &g);
-  if (st < 0) return st;
   std::vector<pvsize_t> dims;
-  st = table_shape(g, kTypes, &dims);
+  int st = open_table_for_reading(mesh, kElements, kTypes, &g, &dims);
   if (st < 0) return st;
   if (st != 1) return shape_error(kTypes, dims, "a list");
   if (dims[0] == 1) {
@@ -272,10 +282,8 @@ int pvReadElementTypes(hid_t mesh, int n, int* types) {
 
 int pvGetMaxNodesInElement(hid_t mesh, int* max_nodes) {
   GroupId g;
-  int st = open_for_reading(mesh, kElements, &g);
-  if (st < 0) return st;
   std::vector<pvsize_t> dims;
-  st = table_shape(g, kNodeids, &dims);
+  int st = open_table_for_reading(mesh, kElements, kNodeids, &g, &dims);
   if (st < 0) return st;
   if (st != 2) return shape_error(kNodeids, dims, "a table of 2 dimensions");
   if (max_nodes) *max_nodes = static_cast<int>(dims[1]);
