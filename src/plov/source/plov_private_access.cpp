@@ -26,11 +26,12 @@ namespace {
   return t;
 }
 
-int type_class_of_dset(::hid_t dset, int* cls) {
+// Checks that an open dataset's values are of the type class wanted: 0, else code, or the
+// status of reading its type.
+int require_type_class(::hid_t dset, int wanted, int code) {
   TypeId type(H5Dget_type(dset));
   if (!type.ok()) return static_cast<int>(type.get());
-  *cls = static_cast<int>(H5Tget_class(type));
-  return 0;
+  return static_cast<int>(H5Tget_class(type)) == wanted ? 0 : code;
 }
 
 int type_class_of_mem(::hid_t mem_type) { return static_cast<int>(H5Tget_class(mem_type)); }
@@ -62,10 +63,8 @@ int pvpReadBlocks(::hid_t loc, const char* name, int rank, int required_class, :
   DsetId dset(H5Dopen2(loc, name, H5P_DEFAULT));
   if (!dset.ok()) return PV_ERROR_DATASET;
   if (required_class >= 0) {
-    int cls = -1;
-    int st = type_class_of_dset(dset, &cls);
+    int st = require_type_class(dset, required_class, PV_ERROR_DATASET);
     if (st < 0) return st;
-    if (cls != required_class) return PV_ERROR_DATASET;
   }
   int r = 0;
   std::vector<pvsize_t> dims, maxdims;
@@ -106,10 +105,8 @@ int write_block(::hid_t loc, const char* name, int rank, ::hid_t mem_type, bool 
   DsetId dset(H5Dopen2(loc, name, H5P_DEFAULT));
   if (!dset.ok()) return static_cast<int>(dset.get());
   if (check_class) {
-    int cls = -1;
-    int st = type_class_of_dset(dset, &cls);
+    int st = require_type_class(dset, type_class_of_mem(mem_type), PV_ERROR_DATASET);
     if (st < 0) return st;
-    if (cls != type_class_of_mem(mem_type)) return PV_ERROR_DATASET;
   }
   int r = 0;
   std::vector<pvsize_t> dims, maxdims;
@@ -155,10 +152,8 @@ int append_block(::hid_t loc, const char* name, int rank, int axis, const pvsize
   for (int i = 0; i < rank; ++i)
     if (i != axis && dims[i] != fixed[i]) return PV_ERROR_DATASET;
   if (maxdims[axis] != PV_UNLIMITED && dims[axis] + n > maxdims[axis]) return PV_ERROR_DATASET;
-  int cls = -1;
-  st = type_class_of_dset(dset, &cls);
+  st = require_type_class(dset, required_class, PV_ERROR_DATASET);
   if (st < 0) return st;
-  if (cls != required_class) return PV_ERROR_DATASET;
   std::vector<pvsize_t> ext = dims;
   ext[axis] += n;
   if (H5Dset_extent(dset, ext.data()) < 0) return PV_ERROR_DATASET;
@@ -376,10 +371,8 @@ int pvpReadDset1D(hid_t loc, const char* name, int n, int type_class, hid_t mem_
                   void* values) {
   DsetId dset(H5Dopen2(loc, name, H5P_DEFAULT));
   if (!dset.ok()) return static_cast<int>(dset.get());
-  int cls = -1;
-  int st = type_class_of_dset(dset, &cls);
+  int st = require_type_class(dset, type_class, PV_ERROR_DATATYPE);
   if (st < 0) return st;
-  if (cls != type_class) return PV_ERROR_DATATYPE;
   int r = 0;
   std::vector<pvsize_t> dims, maxdims;
   st = dset_shape(dset, &r, &dims, &maxdims);
@@ -406,8 +399,7 @@ int read_whole(::hid_t loc, const char* name, int required_class, int rank, cons
                ::hid_t mem_type, void* values) {
   DsetId dset(H5Dopen2(loc, name, H5P_DEFAULT));
   if (!dset.ok()) return PV_ERROR_DATASET;
-  int cls = -1;
-  if (type_class_of_dset(dset, &cls) < 0 || cls != required_class) return PV_ERROR_DATASET;
+  if (require_type_class(dset, required_class, PV_ERROR_DATASET) < 0) return PV_ERROR_DATASET;
   int r = 0;
   std::vector<pvsize_t> dims, maxdims;
   if (dset_shape(dset, &r, &dims, &maxdims) < 0 || r != rank) return PV_ERROR_DATASET;
