@@ -216,8 +216,7 @@ int pvtReadDset1DFloat(hid_t group, const char* name, int n, float* values) {
 
 int pvtReadDset2DFloatPortion(hid_t group, const char* name, pvsize_t r, pvsize_t c, pvsize_t nr,
                               pvsize_t nc, float* values) {
-  pvsize_t s[2] = {r, c}, n[2] = {nr, nc};
-  return pvpReadBlocks(group, name, 2, H5T_FLOAT, H5T_NATIVE_FLOAT, 1, s, n, values);
+  return pvpReadDset2DFloatPortion(group, name, r, nr, c, nc, values);
 }
 
 int pvtReadDset2DDoublePortion(hid_t group, const char* name, pvsize_t r, pvsize_t c, pvsize_t nr,
@@ -232,24 +231,22 @@ int pvtReadDset2DDoublePortion(hid_t group, const char* name, pvsize_t r, pvsize
 
 int pvtReadDset2DIntPortion(hid_t group, const char* name, pvsize_t r, pvsize_t c, pvsize_t nr,
                             pvsize_t nc, int* values) {
-  pvsize_t s[2] = {r, c}, n[2] = {nr, nc};
-  return pvpReadBlocks(group, name, 2, H5T_INTEGER, H5T_NATIVE_INT, 1, s, n, values);
+  return pvpReadDset2DIntPortion(group, name, r, nr, c, nc, values);
 }
 
 int pvtReadDset2DCharPortion(hid_t group, const char* name, pvsize_t r, pvsize_t c, pvsize_t nr,
                              pvsize_t nc, unsigned char* values) {
-  pvsize_t s[2] = {r, c}, n[2] = {nr, nc};
-  return pvpReadBlocks(group, name, 2, H5T_INTEGER, H5T_NATIVE_UCHAR, 1, s, n, values);
+  return pvpReadDset2DCharPortion(group, name, r, nr, c, nc, values);
 }
 
 int pvtReadDset3DDoublePortion(hid_t group, const char* name, const pvsize_t start[3],
                                const pvsize_t count[3], double* values) {
-  return pvpReadBlocks(group, name, 3, H5T_FLOAT, H5T_NATIVE_DOUBLE, 1, start, count, values);
+  return pvpReadDset3DDoublePortion(group, name, start, count, values);
 }
 
 int pvtReadDset3DFloatPortion(hid_t group, const char* name, const pvsize_t start[3],
                               const pvsize_t count[3], float* values) {
-  return pvpReadBlocks(group, name, 3, H5T_FLOAT, H5T_NATIVE_FLOAT, 1, start, count, values);
+  return pvpReadDset3DFloatPortion(group, name, start, count, values);
 }
 
 int pvtWriteDset2DFloatPortion(hid_t group, const char* name, pvsize_t r, pvsize_t c, pvsize_t nr,
