@@ -42,6 +42,12 @@ class Id {
   }
   // Hand the identifier to the caller, who closes it.
   ::hid_t release() { return std::exchange(id_, -1); }
+  // Hand it over as release() does, storing it in *out as well when out is given.
+  ::hid_t release_to(::hid_t* out) {
+    ::hid_t id = release();
+    if (out) *out = id;
+    return id;
+  }
   ::hid_t get() const { return id_; }
   operator ::hid_t() const { return id_; }
   bool ok() const { return id_ > 0; }

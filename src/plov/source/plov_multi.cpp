@@ -58,9 +58,7 @@ hid_t pvCreateMultiDatasetsGroup(hid_t loc, const char* path, const char* guid, 
     if (group) *group = st;
     return st;
   }
-  hid_t id = g.release();
-  if (group) *group = id;
-  return id;
+  return g.release_to(group);
 }
 
 int pvCountMultiDatasetsGroups(hid_t loc, int* count, int* max_length) {

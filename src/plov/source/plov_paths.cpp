@@ -215,9 +215,7 @@ hid_t pvCreateGeometricPathGroup(hid_t parent, const char* path, const char* gui
   if (st < 0) return fail("Failure writing compression type for Geometric Path Group", st);
   st = pvpWriteAttributeDouble(g, kNullValue, 1, &null_value);
   if (st < 0) return fail("Failure writing NULLVALUE for Geometric Path Group", st);
-  hid_t id = g.release();
-  if (group) *group = id;
-  return id;
+  return g.release_to(group);
 }
 
 int pvWriteGeometricPathTimestep(hid_t group, int dimension, double time, int n,

@@ -53,9 +53,7 @@ hid_t create_dataset_group(hid_t loc, const char* path, const char* units, const
     if (group) *group = st;
     return st;
   }
-  hid_t id = g.release();
-  if (group) *group = id;
-  return id;
+  return g.release_to(group);
 }
 
 // The dataset's null value from "PROPERTIES/nullvalue" (read as float for data type 0).
@@ -298,9 +296,7 @@ hid_t pvCreateExtendableScalarDataset(hid_t loc, const char* path, const char* u
     pvpPushErrorMessage("Error: couldn't add the fill value to this stupid data set");
     return -1;
   }
-  hid_t id = g.release();
-  if (group) *group = id;
-  return id;
+  return g.release_to(group);
 }
 
 int pvExtendScalarDataset(hid_t group, int new_num_values) {

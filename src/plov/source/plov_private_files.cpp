@@ -72,9 +72,7 @@ hid_t pvpCreateFile(const char* name, hid_t* file, bool overwrite, bool in_memor
     if (file) *file = ws;
     return ws;
   }
-  ::hid_t id = f.release();
-  if (file) *file = id;
-  return id;
+  return f.release_to(file);
 }
 
 hid_t pvCreateFile(const char* name, hid_t* file, bool overwrite) {
@@ -98,9 +96,7 @@ hid_t pvOpenFile(const char* name, hid_t* file, bool read_only) {
   if (!f.ok()) return PV_ERROR_NOT_PLOV;
   std::string text;
   if (pvpReadStringDset(f, "File Type", &text) < 0 || text != kFileType) return PV_ERROR_NOT_PLOV;
-  ::hid_t id = f.release();
-  if (file) *file = id;
-  return id;
+  return f.release_to(file);
 }
 
 int pvCloseFile(hid_t file) { return H5Fclose(file); }
@@ -191,9 +187,7 @@ hid_t create_with_members(hid_t loc, const char* path, hid_t* group, const char*
     GroupId m(pvpCreateGroupPath(g, name, mtype));
     if (!m.ok()) return -1;
   }
-  hid_t id = g.release();
-  if (group) *group = id;
-  return id;
+  return g.release_to(group);
 }
 }  // namespace
 
@@ -229,9 +223,7 @@ hid_t pvCreateCoordinateGroup(hid_t loc, hid_t* group) {
   int version = 2;
   int st = pvpWriteAttributeInt(g, "Version", 1, &version);
   if (st < 0) return st;
-  hid_t id = g.release();
-  if (group) *group = id;
-  return id;
+  return g.release_to(group);
 }
 
 hid_t pvOpenCoordinateGroup(hid_t loc, hid_t* group) {
