@@ -188,8 +188,8 @@ TEST(IntpCoefMesh2PtsExtrap, ReproducesALinearFieldOnATriangleMesh) {
   }
 }
 
-TEST(IntpCoefMesh2PtsExtrap, NodesSharedEdgesAndExtrapolation) {
-  // Unit square split along its diagonal: element 1 = (1,2,3), element 2 = (1,3,4).
+// Unit square split along its diagonal: element 1 = (1,2,3), element 2 = (1,3,4).
+TriMesh unit_square_mesh() {
   TriMesh m;
   m.np = 4;
   m.ne = 2;
@@ -201,6 +201,12 @@ TEST(IntpCoefMesh2PtsExtrap, NodesSharedEdgesAndExtrapolation) {
   const int e[2][3] = {{1, 2, 3}, {1, 3, 4}};
   for (int i = 1; i <= 2; ++i)
     for (int c = 1; c <= 3; ++c) m.elems(i, c) = e[i - 1][c - 1];
+  return m;
+}
+
+TEST(IntpCoefMesh2PtsExtrap, NodesSharedEdgesAndExtrapolation) {
+  // Unit square split along its diagonal: element 1 = (1,2,3), element 2 = (1,3,4).
+  const TriMesh m = unit_square_mesh();
   Array1<float> xp(6), yp(6);
   const float px[] = {1, 0.5f, 0, 1, 0.5f, 0.5f}, py[] = {1, 0.5f, 1, 10001, 1e6f, -2.5f};
   for (int k = 1; k <= 6; ++k) xp(k) = px[k - 1], yp(k) = py[k - 1];
@@ -240,6 +246,16 @@ struct Parent {
   CartGrid g;
   ParentGrid p;
 };
+// Points the parent's arrays at the grid's own (again after a copy).
+void point_into_grid(Parent& pr) {
+  pr.p.xc = &pr.g.x;
+  pr.p.yc = &pr.g.y;
+  pr.p.dx = &pr.g.dx;
+  pr.p.dy = &pr.g.dy;
+  pr.p.cell2cell = &pr.g.cell2cell;
+  pr.p.idirface = &pr.g.idirface;
+  pr.p.ncface = &pr.g.ncface;
+}
 Parent make_parent(float x0, float y0, float theta) {
   Parent r;
   r.g = make_cart(3, 4, 10.0f);
@@ -247,25 +263,13 @@ Parent make_parent(float x0, float y0, float theta) {
   r.p.x0 = x0;
   r.p.y0 = y0;
   r.p.theta = theta;
-  r.p.xc = &r.g.x;
-  r.p.yc = &r.g.y;
-  r.p.dx = &r.g.dx;
-  r.p.dy = &r.g.dy;
-  r.p.cell2cell = &r.g.cell2cell;
-  r.p.idirface = &r.g.idirface;
-  r.p.ncface = &r.g.ncface;
+  point_into_grid(r);
   return r;
 }
 
 TEST(IntpCoefMesh2Bnd, MatchingBlockAndRotation) {
   Parent pr = make_parent(100.0f, 200.0f, 90.0f);
-  pr.p.xc = &pr.g.x;  // pointers into the returned copy
-  pr.p.yc = &pr.g.y;
-  pr.p.dx = &pr.g.dx;
-  pr.p.dy = &pr.g.dy;
-  pr.p.cell2cell = &pr.g.cell2cell;
-  pr.p.idirface = &pr.g.idirface;
-  pr.p.ncface = &pr.g.ncface;
+  point_into_grid(pr);  // pointers into the returned copy
   // Rotated by 90 degrees: world (x0 - y', y0 + x') is the parent-frame point (x', y').
   struct Case {
     float xl, yl;  // parent frame
@@ -300,13 +304,7 @@ TEST(IntpCoefMesh2Bnd, MatchingBlockAndRotation) {
 
 TEST(IntpCoefMesh2Bnd, OutsideFallsToTheNearestCellAndEmptyParentToNoSource) {
   Parent pr = make_parent(0.0f, 0.0f, 0.0f);
-  pr.p.xc = &pr.g.x;
-  pr.p.yc = &pr.g.y;
-  pr.p.dx = &pr.g.dx;
-  pr.p.dy = &pr.g.dy;
-  pr.p.cell2cell = &pr.g.cell2cell;
-  pr.p.idirface = &pr.g.idirface;
-  pr.p.ncface = &pr.g.ncface;
+  point_into_grid(pr);
   Array1<float> xp(2), yp(2);
   xp(1) = 45.0f, yp(1) = 15.0f;  // 20 m east of cell 6 (25, 15)
   xp(2) = 2.0f, yp(2) = 2.0f;    // in cell 1's rectangle, south-west of every block
@@ -330,17 +328,7 @@ TEST(IntpCoefMesh2Bnd, OutsideFallsToTheNearestCellAndEmptyParentToNoSource) {
 TEST(IntpCoefListedCells, ModelCellsTurnedIntoWorldCoordinates) {
   // Unit-square mesh of two elements; the model grid has its origin at (10, 20) and is
   // rotated by 90 degrees, so the local centre (X, Y) lies at world (10 - Y, 20 + X).
-  TriMesh m;
-  m.np = 4;
-  m.ne = 2;
-  m.x.resize(4);
-  m.y.resize(4);
-  const float xs[] = {0, 1, 1, 0}, ys[] = {0, 0, 1, 1};
-  for (int k = 1; k <= 4; ++k) m.x(k) = xs[k - 1], m.y(k) = ys[k - 1];
-  m.elems.resize(2, 3);
-  const int e[2][3] = {{1, 2, 3}, {1, 3, 4}};
-  for (int i = 1; i <= 2; ++i)
-    for (int c = 1; c <= 3; ++c) m.elems(i, c) = e[i - 1][c - 1];
+  const TriMesh m = unit_square_mesh();
   Array1<float> xc(2), yc(2);
   xc(1) = -19.5f, yc(1) = 9.5f;  // world (0.5, 0.5), on the shared diagonal
   xc(2) = -17.0f, yc(2) = 9.0f;  // world (1, 3), 2 m north of node 3
@@ -363,13 +351,7 @@ TEST(IntpCoefListedCells, ModelCellsTurnedIntoWorldCoordinates) {
   // Parent grid at the origin, model origin (100, 0) unrotated: the local centre (-85, 25) is
   // the centre of parent cell 8.
   Parent pr = make_parent(0.0f, 0.0f, 0.0f);
-  pr.p.xc = &pr.g.x;
-  pr.p.yc = &pr.g.y;
-  pr.p.dx = &pr.g.dx;
-  pr.p.dy = &pr.g.dy;
-  pr.p.cell2cell = &pr.g.cell2cell;
-  pr.p.idirface = &pr.g.idirface;
-  pr.p.ncface = &pr.g.ncface;
+  point_into_grid(pr);
   Array1<float> mx(1, -85.0f), my(1, 25.0f);
   Array1<int> one(1, 1);
   INTP_COEF_MESH2CELLS(pr.p, 1, one, mx, my, 100.0f, 0.0f, 0.0f, 1e6f, intp, coef);
