@@ -26,6 +26,17 @@ namespace {
   return t;
 }
 
+// Type and one-entry space of a single text with its terminator: 1, else the failed call's
+// status.
+int single_text(const char* text, TypeId* type, SpaceId* space) {
+  type->reset(text_type(std::strlen(text) + 1));
+  if (!type->ok()) return static_cast<int>(type->get());
+  hsize_t d = 1;
+  space->reset(H5Screate_simple(1, &d, &d));
+  if (!space->ok()) return static_cast<int>(space->get());
+  return 1;
+}
+
 // Checks that an open dataset's values are of the type class wanted: 0, else code, or the
 // status of reading its type.
 int require_type_class(::hid_t dset, int wanted, int code) {
@@ -263,12 +274,10 @@ int pvpReadAttributeDouble(hid_t loc, const char* name, int n, double* values) {
 }
 
 int pvpWriteAttributeString(hid_t loc, const char* name, const char* text) {
-  size_t len = std::strlen(text);
-  TypeId type(text_type(len + 1));
-  if (!type.ok()) return static_cast<int>(type.get());
-  hsize_t d = 1;
-  SpaceId space(H5Screate_simple(1, &d, &d));
-  if (!space.ok()) return static_cast<int>(space.get());
+  TypeId type;
+  SpaceId space;
+  int st = single_text(text, &type, &space);
+  if (st <= 0) return st;
   AttrId attr(H5Acreate2(loc, name, type, space, H5P_DEFAULT, H5P_DEFAULT));
   if (!attr.ok()) return static_cast<int>(attr.get());
   return H5Awrite(attr, type, text);
@@ -325,12 +334,10 @@ int pvpGetSimpleDataspaceInfoFromName(hid_t loc, const char* name, int* rank,
 // ---------------------------------------------------------------- text datasets
 
 int pvpWriteStringDset(hid_t loc, const char* name, const char* text) {
-  size_t len = std::strlen(text);
-  TypeId type(text_type(len + 1));
-  if (!type.ok()) return static_cast<int>(type.get());
-  hsize_t d = 1;
-  SpaceId space(H5Screate_simple(1, &d, &d));
-  if (!space.ok()) return static_cast<int>(space.get());
+  TypeId type;
+  SpaceId space;
+  int st = single_text(text, &type, &space);
+  if (st <= 0) return st;
   DsetId dset(H5Dcreate2(loc, name, type, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
   if (!dset.ok()) return static_cast<int>(dset.get());
   return H5Dwrite(dset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, text);
