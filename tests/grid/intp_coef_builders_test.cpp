@@ -705,13 +705,7 @@ TEST(IntpCoefIndex, SameWeightsAsThePlainScan) {
     Parent pr = make_parent(1000.0f, 500.0f, 25.0f);
     pr.g = make_cart(10, 8, 10.0f, {{5, 5}, {6, 5}});
     pr.p.ncells = pr.g.ncells;
-    pr.p.xc = &pr.g.x;
-    pr.p.yc = &pr.g.y;
-    pr.p.dx = &pr.g.dx;
-    pr.p.dy = &pr.g.dy;
-    pr.p.cell2cell = &pr.g.cell2cell;
-    pr.p.idirface = &pr.g.idirface;
-    pr.p.ncface = &pr.g.ncface;
+    point_into_grid(pr);
     Lcg rng(4);
     const int npts = 400;
     Array1<float> xp(npts), yp(npts);
