@@ -30,18 +30,6 @@ void wave_point(const WaveGridAxes& w, float cw, float sw, int i, int j, float& 
   Y = w.y0w + w.xw(i) * sw + w.yw(j) * cw;
 }
 
-// Triangle of cell c and its neighbours across faces l and l+1 (face 1 after the last), when
-// both are computational cells.
-bool fan_triangle(int c, int l, int ncells, const Array1<int>& ncface, const Array2<int>& cell2cell,
-                  int& a, int& b) {
-  if (l < 1 || l > ncface(c)) return false;
-  a = cell2cell(c, l);
-  b = l < ncface(c) ? cell2cell(c, l + 1) : cell2cell(c, 1);
-  return a >= 1 && a <= ncells && b >= 1 && b <= ncells;
-}
-
-std::string cell_face_text(int c, int l) { return fmt::format("cell {} faces {}", c, l); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -174,10 +162,8 @@ void INTP_COEF_MESH2PTS(int ncells, int ncellstot, int nmaxfaces, float xorigin,
         intp(i, j, 2) = e;
         intp(i, j, 3) = ne;
         intp(i, j, 4) = nw;
-        intpcoef(i, j, 1) = (1.0f - fx) * (1.0f - fy);
-        intpcoef(i, j, 2) = fx * (1.0f - fy);
-        intpcoef(i, j, 3) = fx * fy;
-        intpcoef(i, j, 4) = (1.0f - fx) * fy;
+        const auto w = bilinear_weights(fx, fy);
+        for (int q = 1; q <= 4; ++q) intpcoef(i, j, q) = w[q - 1];
         continue;
       }
 

@@ -231,10 +231,8 @@ void mesh2bnd(const ParentGrid& g, int npts, const std::vector<float>& wx,
       intp(j, 2) = e;
       intp(j, 3) = ne;
       intp(j, 4) = n;
-      intpcoef(j, 1) = (1.0f - fx) * (1.0f - fy);
-      intpcoef(j, 2) = fx * (1.0f - fy);
-      intpcoef(j, 3) = fx * fy;
-      intpcoef(j, 4) = (1.0f - fx) * fy;
+      const auto w = bilinear_weights(fx, fy);
+      for (int q = 1; q <= 4; ++q) intpcoef(j, q) = w[q - 1];
       continue;
     }
 
@@ -248,13 +246,12 @@ void mesh2bnd(const ParentGrid& g, int npts, const std::vector<float>& wx,
     if (h >= 0) {
       const int i = static_cast<int>(h) + 1;
       for (int k = 1; k <= ncface(i) && !found; ++k) {
-        const int a = cell2cell(i, k);
-        const int bb = k < ncface(i) ? cell2cell(i, k + 1) : cell2cell(i, 1);
-        if (a < 1 || a > ncells || bb < 1 || bb > ncells) continue;
+        int a, bb;
+        if (!fan_triangle(i, k, ncells, ncface, cell2cell, a, bb)) continue;
         const std::array<float, 3> xt{xc(i), xc(a), xc(bb)}, yt{yc(i), yc(a), yc(bb)};
         if (!INSIDE_TRIANGLE(x, y, xt, yt)) continue;
         std::array<float, 3> w;
-        INTP_TRI_COEF(x, y, xt, yt, w, fmt::format("cell {} faces {}", i, k));
+        INTP_TRI_COEF(x, y, xt, yt, w, cell_face_text(i, k));
         intp(j, 0) = 3;
         intp(j, 1) = i;
         intp(j, 2) = a;

@@ -1,9 +1,15 @@
 // The two searches of the weight-set builders, run either as the plain scan over the keys in
-// order or through a bucket index; both return the same key (see intp_coef_index.h).
+// order or through a bucket index; both return the same key (see intp_coef_index.h). Also the
+// pieces of a weight set that the builders share: a cell's fan triangles and the weights of a
+// bilinear block.
 #pragma once
 
+#include <fmt/format.h>
+
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "grid/intp_coef_index.h"
 #include "grid/intp_coef_lib.h"
@@ -46,5 +52,25 @@ inline float intp_distance(float xa, float ya, float xb, float yb) {
 }
 
 inline constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+// Triangle of cell c and its neighbours across faces l and l+1 (face 1 after the last), when
+// both are computational cells.
+inline bool fan_triangle(int c, int l, int ncells, const Array1<int>& ncface,
+                         const Array2<int>& cell2cell, int& a, int& b) {
+  if (l < 1 || l > ncface(c)) return false;
+  a = cell2cell(c, l);
+  b = l < ncface(c) ? cell2cell(c, l + 1) : cell2cell(c, 1);
+  return a >= 1 && a <= ncells && b >= 1 && b <= ncells;
+}
+
+// How a cell's fan triangle is named in messages.
+inline std::string cell_face_text(int c, int l) { return fmt::format("cell {} faces {}", c, l); }
+
+// Weights of the bilinear block c, E, NE, NW (in that order) at fractions fx, fy of the way
+// from c to E and from c to NW:
+//   f = (1-fx)(1-fy) f_c + fx(1-fy) f_E + fx fy f_NE + (1-fx) fy f_NW
+inline std::array<float, 4> bilinear_weights(float fx, float fy) {
+  return {(1.0f - fx) * (1.0f - fy), fx * (1.0f - fy), fx * fy, (1.0f - fx) * fy};
+}
 
 }  // namespace zor
