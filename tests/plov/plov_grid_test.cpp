@@ -12,6 +12,7 @@ using namespace plov;
 using zor::test::contains;
 using zor::test::dump_dataset;
 using zor::test::PlovFileGroupTest;
+using zor::test::PropertyGroupCase;
 using zor::test::run_tool;
 
 namespace {
@@ -277,12 +278,7 @@ TEST_F(PlovGridTest, ExtrusionTakesExactlyTheValuesTheGridNeeds) {
 }
 
 TEST_F(PlovGridTest, PropertyGroupsAreCreatedOnceAndOpenedAfterwards) {
-  struct Case {
-    hid_t (*open)(hid_t, hid_t*);
-    hid_t (*create)(hid_t, hid_t*);
-    std::string path;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<PropertyGroupCase> cases = {
       {pvOpenGridPropertyGroup, pvCreateGridPropertyGroup, "/Grid/PROPERTIES"},
       {pvOpenGridCellPropertyGroup, pvCreateGridCellPropertyGroup, "/Grid/GridCellProps"},
       {pvOpenGridNodePropertyGroup, pvCreateGridNodePropertyGroup, "/Grid/GridNodeProps"},
@@ -300,11 +296,7 @@ TEST_F(PlovGridTest, PropertyGroupsAreCreatedOnceAndOpenedAfterwards) {
     EXPECT_EQ(back, 1.5f);
     pvCloseGroup(again);
   }
-  close_all();
-  for (const auto& c : cases) {
-    std::string a = dump_attr(c.path + "/Grouptype");
-    EXPECT_TRUE(contains(a, "\"PROPERTIES\"")) << c.path << "\n" << a;
-  }
+  expect_property_groups(cases);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 using namespace plov;
 using zor::test::contains;
 using zor::test::PlovFileGroupTest;
+using zor::test::PropertyGroupCase;
 using zor::test::run_tool;
 
 namespace {
@@ -276,12 +277,7 @@ TEST_F(PlovMeshTest, ReadersRefuseOtherShapesAndGroupsThatAreNoMesh) {
 }
 
 TEST_F(PlovMeshTest, PropertyGroupsAreCreatedOnceAndOpenedAfterwards) {
-  struct Case {
-    hid_t (*open)(hid_t, hid_t*);
-    hid_t (*create)(hid_t, hid_t*);
-    std::string path;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<PropertyGroupCase> cases = {
       {pvOpenMeshPropertyGroup, pvCreateMeshPropertyGroup, "/Mesh/PROPERTIES"},
       {pvOpenMeshNodePropertyGroup, pvCreateMeshNodePropertyGroup, "/Mesh/Nodes/PROPERTIES"},
       {pvOpenMeshElementPropertyGroup, pvCreateMeshElementPropertyGroup,
@@ -303,11 +299,7 @@ TEST_F(PlovMeshTest, PropertyGroupsAreCreatedOnceAndOpenedAfterwards) {
     EXPECT_EQ(back, 42);
     pvCloseGroup(again);
   }
-  close_all();
-  for (const auto& c : cases) {
-    std::string a = dump_attr(c.path + "/Grouptype");
-    EXPECT_TRUE(contains(a, "\"PROPERTIES\"")) << c.path << "\n" << a;
-  }
+  expect_property_groups(cases);
 }
 
 }  // namespace

@@ -80,4 +80,12 @@ void PlovFileGroupTest::close_all() {
   g_ = f_ = -1;
 }
 
+void PlovFileGroupTest::expect_property_groups(const std::vector<PropertyGroupCase>& cases) {
+  close_all();
+  for (const auto& c : cases) {
+    std::string a = dump_attr(c.path + "/Grouptype");
+    EXPECT_TRUE(contains(a, "\"PROPERTIES\"")) << c.path << "\n" << a;
+  }
+}
+
 }  // namespace zor::test

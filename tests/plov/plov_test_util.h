@@ -39,6 +39,13 @@ class PlovTest : public ::testing::Test {
   int64_t open_ids_at_start_ = 0;
 };
 
+// The opener and creator of one property group of a grid or mesh, and the group's path.
+struct PropertyGroupCase {
+  plov::hid_t (*open)(plov::hid_t, plov::hid_t*);
+  plov::hid_t (*create)(plov::hid_t, plov::hid_t*);
+  std::string path;
+};
+
 // A fixture that makes one PLOV file in the test's directory and holds it with one group in
 // it (made by the test's own SetUp). Both are closed at the end; close_all closes them earlier,
 // so that the command-line tools see the whole file.
@@ -49,6 +56,8 @@ class PlovFileGroupTest : public PlovTest {
   void create_file(const std::string& name);
   void close_all();
   std::string dump_attr(const std::string& path) const { return dump_attribute(name_, path); }
+  // Closes the file and checks that each case's group is stored as a property group.
+  void expect_property_groups(const std::vector<PropertyGroupCase>& cases);
 
   std::string name_;
   plov::hid_t f_ = -1, g_ = -1;
