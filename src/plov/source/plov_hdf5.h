@@ -64,6 +64,15 @@ using TypeId = Id<H5Tclose>;
 using AttrId = Id<H5Aclose>;
 using PlistId = Id<H5Pclose>;
 
+// Hands a newly made group to the caller when st, the status of filling it in, is not
+// negative; else hands out st (the group is closed by its owner). Either goes to *out as well
+// when out is given.
+inline ::hid_t hand_over(GroupId& g, int st, ::hid_t* out) {
+  if (st >= 0) return g.release_to(out);
+  if (out) *out = st;
+  return st;
+}
+
 // Switches HDF5's automatic error report off for its lifetime and restores the handler that
 // was installed before.
 class ErrorSilence {

@@ -54,11 +54,7 @@ hid_t pvCreateMultiDatasetsGroup(hid_t loc, const char* path, const char* guid, 
     return g.get();
   }
   int st = pvpWriteStringDset(g, kGuid, guid);
-  if (st < 0) {
-    if (group) *group = st;
-    return st;
-  }
-  return g.release_to(group);
+  return hand_over(g, st, group);
 }
 
 int pvCountMultiDatasetsGroups(hid_t loc, int* count, int* max_length) {

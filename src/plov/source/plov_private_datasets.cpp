@@ -49,11 +49,7 @@ hid_t create_dataset_group(hid_t loc, const char* path, const char* units, const
   int st = pvpWriteAttributeString(g, "TimeUnits", time_units);
   if (st >= 0) st = pvpWriteAttributeString(g, "DatasetUnits", units);
   if (st >= 0) st = pvpWriteAttributeInt(g, "DatasetCompression", 1, &compression);
-  if (st < 0) {
-    if (group) *group = st;
-    return st;
-  }
-  return g.release_to(group);
+  return hand_over(g, st, group);
 }
 
 // The dataset's null value from "PROPERTIES/nullvalue" (read as float for data type 0).
