@@ -14,21 +14,16 @@
 
 using namespace plov;
 using zor::test::plov_messages;
-using zor::test::PlovTest;
+using zor::test::PlovFileGroupTest;
 
 namespace {
 
-class PlovTimestepTest : public PlovTest {
+class PlovTimestepTest : public PlovFileGroupTest {
  protected:
   void SetUp() override {
-    PlovTest::SetUp();
-    ASSERT_GT(pvCreateFile(file("t.h5").c_str(), &f_, false), 0);
+    PlovFileGroupTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(create_file("t.h5"));
     ASSERT_GT(pvCreateGenericGroup(f_, "G", &g_), 0);
-  }
-  void TearDown() override {
-    pvCloseGroup(g_);
-    pvCloseFile(f_);
-    PlovTest::TearDown();
   }
   void make_times(int n) {
     pvpDatasetParams p;
@@ -44,7 +39,6 @@ class PlovTimestepTest : public PlovTest {
     EXPECT_GE(pvpReadDset1DDoublePortion(g_, "Times", start, count, v.data()), 0);
     return v;
   }
-  hid_t f_ = -1, g_ = -1;
 };
 
 TEST_F(PlovTimestepTest, AppendWithoutNumTimesGoesToTheEnd) {
