@@ -15,6 +15,7 @@ using zor::test::contains;
 using zor::test::dump_attribute;
 using zor::test::dump_dataset;
 using zor::test::plov_messages;
+using zor::test::PlovFileGroupTest;
 using zor::test::PlovTest;
 using zor::test::run_tool;
 
@@ -187,23 +188,12 @@ TEST_F(PlovMessageTest, StackHoldsAtMost256MessagesOf255Characters) {
 
 // ------------------------------------------------------------------ groups
 
-class PlovGroupTest : public PlovTest {
+class PlovGroupTest : public PlovFileGroupTest {
  protected:
   void SetUp() override {
-    PlovTest::SetUp();
-    name_ = file("groups.h5");
-    ASSERT_GT(pvCreateFile(name_.c_str(), &f_, false), 0);
+    PlovFileGroupTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(create_file("groups.h5"));
   }
-  void TearDown() override {
-    if (f_ > 0) pvCloseFile(f_);
-    PlovTest::TearDown();
-  }
-  void close_file() {
-    pvCloseFile(f_);
-    f_ = -1;
-  }
-  std::string name_;
-  hid_t f_ = -1;
 };
 
 TEST_F(PlovGroupTest, GenericPathMakesIntermediateGroupsAndTypedLeaf) {
@@ -225,7 +215,7 @@ TEST_F(PlovGroupTest, GenericPathMakesIntermediateGroupsAndTypedLeaf) {
   EXPECT_LT(grid, 0);
   hid_t untyped = 0;
   EXPECT_LT(pvCreateGenericGroup(f_, "A", &untyped), 0);
-  close_file();
+  close_all();
 
   std::string leaf = dump_attribute(name_, "/A/B/C/Grouptype");
   EXPECT_TRUE(contains(leaf, "\"Generic\"")) << leaf;
@@ -251,7 +241,7 @@ TEST_F(PlovGroupTest, MeshAndCrossSectionGroupsGetTypedMembers) {
   ASSERT_GT(pvCreateCrossSectionGroup(f_, "XS", &x), 0);
   pvCloseGroup(m);
   pvCloseGroup(x);
-  close_file();
+  close_all();
   EXPECT_TRUE(contains(dump_attribute(name_, "/Mesh/Nodes/Grouptype"), "\"NodeGroup\""));
   EXPECT_TRUE(contains(dump_attribute(name_, "/Mesh/Elements/Grouptype"), "\"ElemGroup\""));
   EXPECT_TRUE(contains(dump_attribute(name_, "/Mesh/Grouptype"), "\"MESH\""));
@@ -269,7 +259,7 @@ TEST_F(PlovGroupTest, CoordinateAndPropertyGroups) {
   ASSERT_GT(pvOpenPropertyGroup(f_, &p), 0);
   pvCloseGroup(c);
   pvCloseGroup(p);
-  close_file();
+  close_all();
   std::string version = dump_attribute(name_, "/Coordinates/Version");
   EXPECT_TRUE(contains(version, "H5T_STD_I32LE")) << version;
   EXPECT_TRUE(contains(version, "(0): 2")) << version;
@@ -360,7 +350,7 @@ TEST_F(PlovGroupTest, DeleteGroupMembersEmptiesTheGroup) {
   for (const char* n : {"a", "b", "c"}) ASSERT_GE(pvWritePropertyFloat(g, n, 1, &one, -1), 0);
   EXPECT_EQ(pvpDeleteGroupMembers(g), 1);
   pvCloseGroup(g);
-  close_file();
+  close_all();
   std::string ls = run_tool({"h5ls", name_ + "/D"});
   EXPECT_EQ(ls, "") << ls;
 }
@@ -405,7 +395,7 @@ TEST_F(PlovAccessTest, IntAttributesAreReplacedOthersAreWrittenOnce) {
   EXPECT_EQ(pvpReadAttributeString(f_, "S", 1, &texts), 0);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], "text");
-  close_file();
+  close_all();
   EXPECT_TRUE(contains(dump_attribute(name_, "/I"), "(0): 1, 2, 3"));
   EXPECT_TRUE(contains(dump_attribute(name_, "/F"), "H5T_IEEE_F32LE"));
   EXPECT_TRUE(contains(dump_attribute(name_, "/D"), "H5T_IEEE_F64LE"));
@@ -436,7 +426,7 @@ TEST_F(PlovAccessTest, DatasetParamsGiveTheFiltersAsked) {
     std::vector<double> v(32, 0.25);
     EXPECT_GE(pvpWriteDsetDouble(f_, c.name, &p, v.data()), 0) << c.name;
   }
-  close_file();
+  close_all();
   for (const auto& c : cases) {
     std::string d = dump_dataset(name_, std::string("/") + c.name);
     for (const auto& e : c.expect) EXPECT_TRUE(contains(d, e)) << c.name << ": " << e << "\n" << d;
@@ -470,7 +460,7 @@ TEST_F(PlovAccessTest, PortionWritesGrowWithinTheMaximum) {
             PV_ERROR_DATASET);
   float back[2];
   EXPECT_EQ(pvpReadDset2DFloatPortion(f_, "table", 2, 1, 0, 2, back), PV_ERROR_OUT_OF_RANGE);
-  close_file();
+  close_all();
   std::string line = dump_dataset(name_, "/line");
   EXPECT_TRUE(contains(line, "( 8 ) / ( H5S_UNLIMITED )")) << line;
   EXPECT_TRUE(contains(line, "(0): 1, 2, 3, 4, 5, 0, 0, 4")) << line;
@@ -495,7 +485,7 @@ TEST_F(PlovAccessTest, AppendsExtendAtTheEndAndCheckTheFixedShape) {
   EXPECT_EQ(pvpReadDset2DDoublePortion(f_, "rows", 2, 1, 0, 3, got), 0);
   EXPECT_EQ(got[0], 7);
   EXPECT_EQ(got[2], 9);
-  close_file();
+  close_all();
   std::string d = dump_dataset(name_, "/rows");
   EXPECT_TRUE(contains(d, "( 3, 3 ) / ( H5S_UNLIMITED, 3 )")) << d;
 }
@@ -546,7 +536,7 @@ TEST_F(PlovPropertyTest, SmallArraysStayContiguousLargeOnesAreChunkedAndDeflated
     std::vector<float> v(c.n, 1.25f);
     EXPECT_GE(pvWritePropertyFloat(f_, c.name, c.n, v.data(), c.level), 0) << c.name;
   }
-  close_file();
+  close_all();
   for (const auto& c : cases) {
     std::string d = run_tool({"h5dump", "-p", "-H", "-d", std::string("/") + c.name, name_});
     EXPECT_TRUE(contains(d, c.layout)) << c.name << "\n" << d;
@@ -625,7 +615,7 @@ TEST_F(PlovPropertyTest, TypedWritersReadersAndQueries) {
   ASSERT_GE(pvpWriteDsetFloat(f_, "twod", &p, grid), 0);
   EXPECT_EQ(pvGetPropertyLength(f_, "twod", &n), 1);
   EXPECT_EQ(n, 4);
-  close_file();
+  close_all();
   std::string s = dump_dataset(name_, "/texts");
   EXPECT_TRUE(contains(s, "STRSIZE 37;")) << s;
   EXPECT_TRUE(contains(s, "CHUNKED ( 2 )")) << s;
@@ -737,7 +727,7 @@ TEST_F(PlovGroupTest, GroupReferenceTimeIsWrittenOnce) {
   pvGroupReftimeExists(g, &exists);
   EXPECT_TRUE(exists);
   pvCloseGroup(g);
-  close_file();
+  close_all();
   std::string a = dump_attribute(name_, "/R/Reftime");
   EXPECT_TRUE(contains(a, "H5T_IEEE_F64LE")) << a;
   EXPECT_TRUE(contains(a, "2.45646e+06") || contains(a, "2456460.5")) << a;

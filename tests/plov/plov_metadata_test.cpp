@@ -10,7 +10,7 @@
 #include "plov/plov_test_util.h"
 
 using namespace plov;
-using zor::test::PlovTest;
+using zor::test::PlovFileGroupTest;
 
 namespace {
 
@@ -37,17 +37,15 @@ std::string take(char* text) {
   return s;
 }
 
-class PlovMetadataTest : public PlovTest {
+class PlovMetadataTest : public PlovFileGroupTest {
  protected:
   void SetUp() override {
-    PlovTest::SetUp();
-    name_ = file("meta.h5");
-    ASSERT_GT(pvCreateFile(name_.c_str(), &f_, false), 0);
+    PlovFileGroupTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(create_file("meta.h5"));
   }
   void TearDown() override {
     for (hid_t g : groups_) pvCloseGroup(g);
-    if (f_ > 0) pvCloseFile(f_);
-    PlovTest::TearDown();
+    PlovFileGroupTest::TearDown();
   }
   hid_t group(hid_t loc, const char* path) {
     hid_t g = -1;
@@ -62,8 +60,6 @@ class PlovMetadataTest : public PlovTest {
     return take(text);
   }
 
-  std::string name_;
-  hid_t f_ = -1;
   std::vector<hid_t> groups_;
 };
 
