@@ -26,7 +26,7 @@ struct CartGridSpec {
   std::vector<float> depth;     // ncellsi * ncellsj
 };
 
-// Checks the spec and writes the file: first into a new file beside it, renamed into place
+// Checks the grid description and writes the file: first into a new file beside it, renamed into place
 // once complete, so an existing file is never left half-written. Returns "" on success, else
 // the reason.
 std::string grid_write_cart_file(const std::filesystem::path& file, const CartGridSpec& spec);
