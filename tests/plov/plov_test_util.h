@@ -46,9 +46,9 @@ struct PropertyGroupCase {
   std::string path;
 };
 
-// A fixture that makes one PLOV file in the test's directory and holds it with one group in
-// it (made by the test's own SetUp). Both are closed at the end; close_all closes them earlier,
-// so that the command-line tools see the whole file.
+// A fixture that makes one PLOV file in the test's directory and holds it, with one group in
+// it where the test's own SetUp makes one. Both are closed at the end; close_all closes them
+// earlier, so that the command-line tools see the whole file.
 class PlovFileGroupTest : public PlovTest {
  protected:
   void TearDown() override;
