@@ -58,6 +58,17 @@ hid_t pvpCreateFile(const char* name, hid_t* file, bool overwrite, bool in_memor
 hid_t pvpCreateGroupPath(hid_t loc, const char* path, const char* grouptype);
 int pvpReadGrouptype(hid_t group, std::string* text);
 bool pvpIsGroupOfType(hid_t group, const char* grouptype);
+
+namespace detail {
+// Grouptypes of the scalar and vector dataset groups.
+inline constexpr const char* kScalar = "DATASET SCALAR";
+inline constexpr const char* kVector = "DATASET VECTOR";
+// Whether a group is a scalar or a vector dataset group.
+inline bool is_dataset_group(hid_t g) {
+  return pvpIsGroupOfType(g, kScalar) || pvpIsGroupOfType(g, kVector);
+}
+}  // namespace detail
+
 int pvpCountGroupsOfType(hid_t loc, const char* grouptype, int* count, int* max_length,
                          bool search_inside_typed);
 int pvpListGroupsOfType(hid_t loc, const char* grouptype, int count, int width, char* buffer,

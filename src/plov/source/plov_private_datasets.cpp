@@ -17,13 +17,6 @@ using namespace detail;
 
 namespace {
 
-constexpr const char* kScalar = "DATASET SCALAR";
-constexpr const char* kVector = "DATASET VECTOR";
-
-bool is_dataset_group(hid_t g) {
-  return pvpIsGroupOfType(g, kScalar) || pvpIsGroupOfType(g, kVector);
-}
-
 bool exists(hid_t g, const char* name) { return DsetId(open_dset_quiet(g, name)).ok(); }
 
 hid_t create_dataset_group(hid_t loc, const char* path, const char* units, const char* time_units,

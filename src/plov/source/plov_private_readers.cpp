@@ -17,12 +17,8 @@ using namespace detail;
 
 namespace {
 
-constexpr const char* kScalar = "DATASET SCALAR";
-constexpr const char* kVector = "DATASET VECTOR";
-
 bool is_scalar(hid_t g) { return pvpIsGroupOfType(g, kScalar); }
 bool is_vector(hid_t g) { return pvpIsGroupOfType(g, kVector); }
-bool is_dataset(hid_t g) { return is_scalar(g) || is_vector(g); }
 bool has_indices(hid_t g) { return DsetId(open_dset_quiet(g, "Indices")).ok(); }
 
 // Stored shape of a dataset of the group (no NumTimes cap); -4304 when it is missing or not
@@ -181,7 +177,7 @@ int copy_units(hid_t g, const char* attr, size_t limit, char* text, int capacity
 // ---------------------------------------------------------------- queries
 
 int pvGetDatasetNumTimes(hid_t group, int* count) {
-  if (!is_dataset(group)) return PV_ERROR_DATASET;
+  if (!is_dataset_group(group)) return PV_ERROR_DATASET;
   std::vector<pvsize_t> dims;
   if (stored_shape(group, "Times", 1, &dims) < 0) return PV_ERROR_DATASET;
   int n = -1;
@@ -240,7 +236,7 @@ int pvGetDatasetNumComponents(hid_t group, int* count) {
 }
 
 int pvGetDatasetNumActive(hid_t group, int* count) {
-  if (!is_dataset(group)) return PV_ERROR_DATASET;
+  if (!is_dataset_group(group)) return PV_ERROR_DATASET;
   if (!DsetId(open_dset_quiet(group, "Active")).ok()) {
     if (count) *count = 0;
     return 1;
@@ -252,42 +248,42 @@ int pvGetDatasetNumActive(hid_t group, int* count) {
 }
 
 int pvReadDatasetTimeUnits(hid_t group, char* text, int capacity) {
-  if (!is_dataset(group)) return PV_ERROR_DATASET;
+  if (!is_dataset_group(group)) return PV_ERROR_DATASET;
   return copy_units(group, "TimeUnits", 25, text, capacity);
 }
 
 int pvReadDatasetUnits(hid_t group, char* text, int capacity) {
-  if (!is_dataset(group)) return PV_ERROR_DATASET;
+  if (!is_dataset_group(group)) return PV_ERROR_DATASET;
   return copy_units(group, "DatasetUnits", 100, text, capacity);
 }
 
 // ---------------------------------------------------------------- whole arrays
 
 int pvReadDatasetTimes(hid_t group, int n, double* times) {
-  if (!is_dataset(group)) return PV_ERROR_DATASET;
+  if (!is_dataset_group(group)) return PV_ERROR_DATASET;
   return pvtReadDset1DDouble(group, "Times", n, times);
 }
 int pvReadDatasetMins(hid_t group, int n, float* mins) {
-  if (!is_dataset(group)) return PV_ERROR_DATASET;
+  if (!is_dataset_group(group)) return PV_ERROR_DATASET;
   return pvtReadDset1DFloat(group, "Mins", n, mins);
 }
 int pvReadDatasetMaxs(hid_t group, int n, float* maxs) {
-  if (!is_dataset(group)) return PV_ERROR_DATASET;
+  if (!is_dataset_group(group)) return PV_ERROR_DATASET;
   return pvtReadDset1DFloat(group, "Maxs", n, maxs);
 }
 int pvReadDatasetMinsDouble(hid_t group, int n, double* mins) {
-  if (!is_dataset(group)) return PV_ERROR_DATASET;
+  if (!is_dataset_group(group)) return PV_ERROR_DATASET;
   return pvtReadDset1DDouble(group, "Mins", n, mins);
 }
 int pvReadDatasetMaxsDouble(hid_t group, int n, double* maxs) {
-  if (!is_dataset(group)) return PV_ERROR_DATASET;
+  if (!is_dataset_group(group)) return PV_ERROR_DATASET;
   return pvtReadDset1DDouble(group, "Maxs", n, maxs);
 }
 
 // ---------------------------------------------------------------- activity flags
 
 int pvReadActivityTimestep(hid_t group, int64_t index, int n, unsigned char* flags) {
-  if (!is_dataset(group)) return PV_ERROR_DATASET;
+  if (!is_dataset_group(group)) return PV_ERROR_DATASET;
   if (n <= 0) return PV_ERROR_NO_VALUES;
   if (index < 1) return PV_ERROR_OUT_OF_RANGE;
   std::vector<pvsize_t> dims;
@@ -298,7 +294,7 @@ int pvReadActivityTimestep(hid_t group, int64_t index, int n, unsigned char* fla
 
 int pvReadActivityAcrossTimes(hid_t group, int location, int64_t first, int count,
                               unsigned char* flags) {
-  if (!is_dataset(group)) return PV_ERROR_DATASET;
+  if (!is_dataset_group(group)) return PV_ERROR_DATASET;
   if (count <= 0) return PV_ERROR_NO_VALUES;
   if (location < 1 || first < 1) return PV_ERROR_OUT_OF_RANGE;
   return pvtReadDset2DCharPortion(group, "Active", first - 1, location - 1, count, 1, flags);
