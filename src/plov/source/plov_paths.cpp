@@ -194,6 +194,18 @@ int first_dimension(::hid_t group) {
   return dim;
 }
 
+// Reads k locations from time t and path p on (both from 1): across the paths at time t, or
+// (over_times) of path p across the times.
+int read_locations(::hid_t group, int t, int p, int k, bool over_times, double* values) {
+  int dim = first_dimension(group);
+  if (dim < 0) return dim;
+  if (t < 1 || p < 1 || k < 1) return PV_ERROR_OUT_OF_RANGE;
+  const pvsize_t start[3] = {pvsize_t(t - 1), pvsize_t(p - 1), 0};
+  const pvsize_t count[3] = {over_times ? pvsize_t(k) : 1, over_times ? 1 : pvsize_t(k),
+                             pvsize_t(dim)};
+  return pvpReadDset3DDoublePortion(group, kLocations, start, count, values);
+}
+
 }  // namespace
 
 hid_t pvCreateGeometricPathGroup(hid_t parent, const char* path, const char* guid, int compression,
@@ -278,21 +290,11 @@ int pvReadGeometricPathTimes(hid_t group, int count, double* times) {
 }
 
 int pvReadGeometricPathsAtTime(hid_t group, int t, int p, int k, double* values) {
-  int dim = first_dimension(group);
-  if (dim < 0) return dim;
-  if (t < 1 || p < 1 || k < 1) return PV_ERROR_OUT_OF_RANGE;
-  const pvsize_t start[3] = {pvsize_t(t - 1), pvsize_t(p - 1), 0};
-  const pvsize_t count[3] = {1, pvsize_t(k), pvsize_t(dim)};
-  return pvpReadDset3DDoublePortion(group, kLocations, start, count, values);
+  return read_locations(group, t, p, k, false, values);
 }
 
 int pvReadGeometricPathAtTimes(hid_t group, int p, int t, int k, double* values) {
-  int dim = first_dimension(group);
-  if (dim < 0) return dim;
-  if (t < 1 || p < 1 || k < 1) return PV_ERROR_OUT_OF_RANGE;
-  const pvsize_t start[3] = {pvsize_t(t - 1), pvsize_t(p - 1), 0};
-  const pvsize_t count[3] = {pvsize_t(k), 1, pvsize_t(dim)};
-  return pvpReadDset3DDoublePortion(group, kLocations, start, count, values);
+  return read_locations(group, t, p, k, true, values);
 }
 
 int pvReadGeometricPathsSubset(hid_t group, int m, const int* paths, int t, int k, double* values) {
