@@ -133,6 +133,13 @@ int open_for_reading(::hid_t mesh, const char* member, GroupId* g) {
   return g->ok() ? 0 : static_cast<int>(g->get());
 }
 
+int read_count(::hid_t mesh, const char* member, const char* attr, int* n) {
+  GroupId g;
+  int st = open_for_reading(mesh, member, &g);
+  if (st < 0) return st;
+  return pvpReadAttributeInt(g, attr, 1, n);
+}
+
 // Opens a member group of a MESH group for reading its table name: the table's rank, with its
 // dimensions in *dims, else the failure's status or code.
 int open_table_for_reading(::hid_t mesh, const char* member, const char* name, GroupId* g,
@@ -227,19 +234,9 @@ int pvWriteNodeLocationsZ(hid_t mesh, int n, const double* z) {
 
 // ---------------------------------------------------------------- reading
 
-int pvGetNumberOfElements(hid_t mesh, int* n) {
-  GroupId g;
-  int st = open_for_reading(mesh, kElements, &g);
-  if (st < 0) return st;
-  return pvpReadAttributeInt(g, kNumElems, 1, n);
-}
+int pvGetNumberOfElements(hid_t mesh, int* n) { return read_count(mesh, kElements, kNumElems, n); }
 
-int pvGetNumberOfNodes(hid_t mesh, int* n) {
-  GroupId g;
-  int st = open_for_reading(mesh, kNodes, &g);
-  if (st < 0) return st;
-  return pvpReadAttributeInt(g, kNumNodes, 1, n);
-}
+int pvGetNumberOfNodes(hid_t mesh, int* n) { return read_count(mesh, kNodes, kNumNodes, n); }
 
 int pvAreAllElementsSameType(hid_t mesh, unsigned char* same) {
   GroupId g;
