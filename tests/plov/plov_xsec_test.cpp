@@ -17,9 +17,8 @@ using zor::test::run_tool;
 
 namespace {
 
-bool has(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
+// Whether a text (an h5dump listing, a message) holds another.
+constexpr auto has = zor::test::contains;
 
 class PlovXsecTest : public PlovFileGroupTest {
  protected:

@@ -124,12 +124,7 @@ TEST(CsrAssembly, ZeroCoefficientsAndUnitDiagonalGiveTheIdentity) {
 
 // Fills the CSR values from a system and returns its dense form over the active cells.
 std::vector<double> load_matrix(const test::CellSystem& s, Array1<float>& ap) {
-  const auto& g = grid_def;
-  ap.resize(g.ncells);
-  for (int i = 1; i <= g.ncells; ++i) {
-    ap(i) = -s.sp(i);
-    for (int k = 1; k <= g.ncface(i); ++k) ap(i) += s.acoef(i, k);
-  }
+  test::unrelaxed_diagonal(s, ap);
   COEF2CSR(s.acoef, ap);
   std::vector<double> A, b;
   test::dense_from_system(s, A, b);

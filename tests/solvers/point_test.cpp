@@ -125,11 +125,8 @@ TEST(ParallelSweep, DependsOnlyOnTheThreadCountAndConverges) {
   test::reset_solver_state(1);
   test::CellSystem s = test::make_symmetric_system(21, 2.0f);
   const auto& g = grid_def;
-  Array1<float> ap(g.ncells);
-  for (int i = 1; i <= g.ncells; ++i) {
-    ap(i) = -s.sp(i);
-    for (int k = 1; k <= g.ncface(i); ++k) ap(i) += s.acoef(i, k);
-  }
+  Array1<float> ap;
+  test::unrelaxed_diagonal(s, ap);
   const int saved = omp_get_max_threads();
   for (int nt : {1, 2, 3}) {
     SCOPED_TRACE(nt);

@@ -115,11 +115,8 @@ TEST(ThreadCount, KrylovResultsDependOnlyOnTheThreadCount) {
   SOLVER_ALLOC();
   test::CellSystem s = test::make_symmetric_system(31, 0.5f);
   const auto& g = grid_def;
-  Array1<float> ap(g.ncells);
-  for (int i = 1; i <= g.ncells; ++i) {
-    ap(i) = -s.sp(i);
-    for (int k = 1; k <= g.ncface(i); ++k) ap(i) += s.acoef(i, k);
-  }
+  Array1<float> ap;
+  test::unrelaxed_diagonal(s, ap);
   const int saved = omp_get_max_threads();
   const Solver solvers[] = {PGMRES, PBICGSTAB, ICCG5, SIP5};
   for (const auto& solver : solvers) {

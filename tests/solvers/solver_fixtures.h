@@ -241,6 +241,17 @@ struct CellSystem {
   Array1<float> su, sp, exact;
 };
 
+// The unrelaxed diagonal of a system over the active cells: ap = sum of the face coefficients
+// - sp.
+inline void unrelaxed_diagonal(const CellSystem& s, Array1<float>& ap) {
+  const auto& g = grid_def;
+  ap.resize(g.ncells);
+  for (int i = 1; i <= g.ncells; ++i) {
+    ap(i) = -s.sp(i);
+    for (int k = 1; k <= g.ncface(i); ++k) ap(i) += s.acoef(i, k);
+  }
+}
+
 // A symmetric system with random face conductances in [0.5, 1.5] (the same on both sides of a
 // face), a linearised source sp in [-dominance, 0] and a random exact solution; su is chosen
 // so that the exact solution satisfies the unrelaxed equations.
