@@ -6,7 +6,7 @@
 //     DATUM["D_North_American_1983",SPHEROID[...]],...],...]
 //   PROJCS["NAD83_Maryland",GEOGCS[...,DATUM["NAD83",SPHEROID[...]],...],...]
 //
-// The projected system's name gives the system (the part before its first "_": "UTM", or
+// The projected system's name gives the system (the text before its first "_": "UTM", or
 // "NAD83"/"NAD27" for a state-plane zone) and the zone (the rest: "Zone_18_..." or the zone's
 // name); the datum's name gives the horizontal datum. A piece that is not found leaves its
 // field as it was.
