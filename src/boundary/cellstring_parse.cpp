@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/fatal.h"
-#include "run/list_read.h"
-#include "run/string_lib.h"
+#include "util/list_read.h"
+#include "util/string_lib.h"
 
 namespace zor {
 

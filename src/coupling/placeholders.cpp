@@ -4,11 +4,11 @@
 
 #include "base/fatal.h"
 #include "coupling/feature.h"
-#include "run/card_file.h"
-#include "run/card_lib.h"
-#include "run/list_read.h"
-#include "run/run_def.h"
-#include "run/string_lib.h"
+#include "util/card_file.h"
+#include "util/card_lib.h"
+#include "util/list_read.h"
+#include "util/run_def.h"
+#include "util/string_lib.h"
 
 namespace zor {
 

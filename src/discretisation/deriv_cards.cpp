@@ -5,8 +5,8 @@
 
 #include "base/fatal.h"
 #include "discretisation/der_def.h"
-#include "run/card_file.h"
-#include "run/list_read.h"
+#include "util/card_file.h"
+#include "util/list_read.h"
 
 namespace zor {
 

@@ -7,10 +7,10 @@
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "physics/feature.h"
-#include "run/feature.h"
-#include "run/run_def.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
+#include "util/feature.h"
+#include "util/run_def.h"
 
 namespace zor {
 

@@ -12,12 +12,12 @@
 #include "base/fatal.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
-#include "run/card_file.h"
-#include "run/card_lib.h"
-#include "run/date_lib.h"
-#include "run/feature.h"
-#include "run/list_read.h"
-#include "run/run_def.h"
+#include "util/card_file.h"
+#include "util/card_lib.h"
+#include "util/date_lib.h"
+#include "util/feature.h"
+#include "util/list_read.h"
+#include "util/run_def.h"
 
 namespace zor {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "run/num_lib.h"
+#include "util/num_lib.h"
 
 namespace zor {
 

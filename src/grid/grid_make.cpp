@@ -11,7 +11,7 @@
 
 #include "base/console.h"
 #include "plov/source/plov.h"
-#include "run/list_read.h"
+#include "util/list_read.h"
 
 namespace zor {
 

@@ -11,7 +11,7 @@
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
 #include "output/out_def.h"
-#include "run/run_def.h"
+#include "util/run_def.h"
 
 namespace zor {
 

@@ -10,7 +10,7 @@
 #include "grid/feature.h"
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
-#include "run/list_read.h"
+#include "util/list_read.h"
 
 namespace zor {
 

@@ -19,9 +19,9 @@
 #include "base/fatal.h"
 #include "grid/grid_lib.h"
 #include "grid/proj_def.h"
-#include "run/card_file.h"
-#include "run/list_read.h"
-#include "run/string_lib.h"
+#include "util/card_file.h"
+#include "util/list_read.h"
+#include "util/string_lib.h"
 
 namespace zor {
 

@@ -11,7 +11,7 @@
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "grid/grid_def.h"
-#include "run/list_read.h"
+#include "util/list_read.h"
 
 namespace zor {
 

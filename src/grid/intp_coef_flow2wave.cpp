@@ -18,7 +18,7 @@
 #include "grid/geom_text.h"
 #include "grid/grid_def.h"
 #include "grid/intp_coef_search.h"
-#include "run/run_def.h"
+#include "util/run_def.h"
 
 namespace zor {
 

@@ -1,6 +1,6 @@
 #include "grid/proj_stateplane_names.h"
 
-#include "run/string_lib.h"
+#include "util/string_lib.h"
 
 namespace zor {
 

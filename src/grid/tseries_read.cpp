@@ -11,9 +11,9 @@
 #include "base/fatal.h"
 #include "grid/tseries_lib.h"
 #include "plov/plov_binding.h"
-#include "run/date_lib.h"
-#include "run/list_read.h"
-#include "run/string_lib.h"
+#include "util/date_lib.h"
+#include "util/list_read.h"
+#include "util/string_lib.h"
 
 namespace zor {
 

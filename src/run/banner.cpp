@@ -10,9 +10,9 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
-#include "run/date_lib.h"
 #include "run/feature.h"
-#include "run/run_def.h"
+#include "util/date_lib.h"
+#include "util/run_def.h"
 
 namespace zor {
 

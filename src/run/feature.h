@@ -1,9 +1,7 @@
 // Entry points of the run control: program set-up, banner and summaries, the flow
-// initialisation with its card loop, the time loop with its time-step control, and the
-// solver-failure dump.
+// initialisation with its card loop, and the time loop with its time-step control.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace zor {
@@ -29,15 +27,5 @@ void FLOW_TIME_LOOP();
 // Time-step control at the start of every step; level shift at its end.
 void FLOW_TIME_ADVANCE();
 void UPDATE();
-// Sets the model time to timestart + units x dtime0/256 (timesec, timehrs, tunits).
-void set_model_time_units(std::int64_t units);
-// The number of 1/256 base-step units of a step of dt seconds.
-std::int64_t time_units_of(double dt);
-// Ramp 0.5 - 0.5 cos(pi min(t, T)/T), t and T in hours; T > 0.
-float COS_RAMP(float t, float T);
-
-// Writes the state of cell i and its face neighbours after equation ivar (1 pressure
-// correction, 2 u, 3 v, 4 sediment, 5 salinity) has failed there. Does not stop the run.
-void SOLVER_FAIL_DUMP(int i, int ivar);
 
 }  // namespace zor

@@ -8,11 +8,11 @@
 #include "output/feature.h"
 #include "physics/feature.h"
 #include "run/feature.h"
-#include "run/run_def.h"
 #include "salinity/feature.h"
 #include "sediment/feature.h"
 #include "solvers/feature.h"
 #include "structures/feature.h"
+#include "util/run_def.h"
 #include "wind/feature.h"
 
 namespace zor {

@@ -11,12 +11,12 @@
 #include "flow/feature.h"
 #include "grid/feature.h"
 #include "output/feature.h"
-#include "run/card_file.h"
-#include "run/card_word.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
-#include "run/list_read.h"
-#include "run/run_def.h"
+#include "util/card_file.h"
+#include "util/card_word.h"
+#include "util/list_read.h"
+#include "util/run_def.h"
 
 namespace zor {
 

@@ -12,7 +12,7 @@
 #include "coupling/feature.h"
 #include "output/out_def.h"
 #include "run/feature.h"
-#include "run/run_def.h"
+#include "util/run_def.h"
 #include "wave/feature.h"
 
 namespace zor {

@@ -12,12 +12,12 @@
 #include "base/fatal.h"
 #include "coupling/feature.h"
 #include "grid/grid_def.h"
-#include "run/card_file.h"
-#include "run/card_word.h"
 #include "run/feature.h"
-#include "run/list_read.h"
-#include "run/run_def.h"
-#include "run/string_lib.h"
+#include "util/card_file.h"
+#include "util/card_word.h"
+#include "util/list_read.h"
+#include "util/run_def.h"
+#include "util/string_lib.h"
 
 namespace zor {
 

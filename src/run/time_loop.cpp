@@ -9,28 +9,12 @@
 #include "output/out_def.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
-#include "run/run_def.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
+#include "util/feature.h"
+#include "util/run_def.h"
 
 namespace zor {
-
-namespace {
-constexpr float kPi = 3.1415927f;
-}
-
-void set_model_time_units(std::int64_t units) {
-  auto& r = run_def;
-  r.tunits = units;
-  r.timesec = r.timestart + static_cast<double>(units) * r.dtime0 / 256.0;
-  r.timehrs = r.timesec / 3600.0;
-}
-
-std::int64_t time_units_of(double dt) {
-  return run_def.dtime0 > 0.0 ? std::llround(dt / run_def.dtime0 * 256.0) : 0;
-}
-
-float COS_RAMP(float t, float T) { return 0.5f - 0.5f * std::cos(kPi * std::min(t, T) / T); }
 
 void flow_time_loop(const FeatureTable& t) {
   feature_call(t.initialise);

@@ -16,10 +16,10 @@
 #include "base/console.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
-#include "run/run_def.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
+#include "util/run_def.h"
 
 namespace zor {
 

@@ -10,13 +10,13 @@
 
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
-#include "run/run_def.h"
 #include "solvers/csr_lib.h"
 #include "solvers/ilu_lib.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
 #include "solvers/vec_lib.h"
+#include "util/run_def.h"
 
 namespace zor {
 

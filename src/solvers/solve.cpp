@@ -4,15 +4,14 @@
 #include "base/console.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
-#include "run/run_def.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
 #include "solvers/vec_lib.h"
+#include "util/feature.h"
+#include "util/run_def.h"
 
 namespace zor {
-
-void SOLVER_FAIL_DUMP(int i, int ivar);
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "base/fatal.h"
 #include "grid/grid_def.h"
-#include "run/card_file.h"
-#include "run/list_read.h"
 #include "solvers/csr_lib.h"
 #include "solvers/solver_def.h"
+#include "util/card_file.h"
+#include "util/list_read.h"
 
 namespace zor {
 

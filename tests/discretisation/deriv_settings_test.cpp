@@ -7,7 +7,7 @@
 #include "base/fatal.h"
 #include "discretisation/der_def.h"
 #include "discretisation/grid_fixtures.h"
-#include "run/card_file.h"
+#include "util/card_file.h"
 
 namespace zor {
 namespace {

@@ -4,8 +4,8 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "flow/feature.h"
-#include "run/card_file.h"
-#include "run/run_def.h"
+#include "util/card_file.h"
+#include "util/run_def.h"
 
 namespace zor {
 namespace {

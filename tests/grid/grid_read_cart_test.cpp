@@ -12,10 +12,10 @@
 #include "grid/grid_lib.h"
 #include "grid/grid_make.h"
 #include "plov/source/plov.h"
-#include "run/card_file.h"
-#include "run/list_read.h"
-#include "run/run_def.h"
 #include "support/test_support.h"
+#include "util/card_file.h"
+#include "util/list_read.h"
+#include "util/run_def.h"
 
 namespace zor {
 namespace {

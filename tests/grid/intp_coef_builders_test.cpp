@@ -11,8 +11,8 @@
 #include "grid/geom_test_grids.h"
 #include "grid/grid_def.h"
 #include "grid/intp_coef_lib.h"
-#include "run/run_def.h"
 #include "support/test_support.h"
+#include "util/run_def.h"
 
 namespace zor {
 namespace {

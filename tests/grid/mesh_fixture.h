@@ -11,8 +11,8 @@
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
 #include "output/out_def.h"
-#include "run/run_def.h"
 #include "support/test_support.h"
+#include "util/run_def.h"
 
 namespace zor::test {
 

@@ -5,7 +5,7 @@
 
 #include "base/console.h"
 #include "run/feature.h"
-#include "run_fixture.h"
+#include "support/run_fixture.h"
 
 namespace zor {
 namespace {

@@ -6,7 +6,7 @@
 #include "feature_recorder.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
-#include "run_fixture.h"
+#include "support/run_fixture.h"
 
 namespace zor {
 namespace {

@@ -5,7 +5,7 @@
 #include "grid/grid_make.h"
 #include "run/feature.h"
 #include "run/program.h"
-#include "run_fixture.h"
+#include "support/run_fixture.h"
 
 namespace zor {
 namespace {

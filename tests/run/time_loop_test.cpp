@@ -10,7 +10,8 @@
 #include "flow/feature.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
-#include "run_fixture.h"
+#include "support/run_fixture.h"
+#include "util/feature.h"
 
 namespace zor {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
-#include "run/card_file.h"
-#include "run/run_def.h"
 #include "solver_fixtures.h"
 #include "solvers/solvers.h"
+#include "util/card_file.h"
+#include "util/run_def.h"
 
 namespace zor {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/console.h"
-#include "run/run_def.h"
 #include "solver_fixtures.h"
 #include "solvers/solvers.h"
+#include "util/run_def.h"
 
 namespace zor {
 namespace {

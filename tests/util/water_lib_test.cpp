@@ -1,4 +1,4 @@
-#include "run/water_lib.h"
+#include "util/water_lib.h"
 
 #include <gtest/gtest.h>
 

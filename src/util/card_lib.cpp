@@ -1,4 +1,4 @@
-#include "run/card_lib.h"
+#include "util/card_lib.h"
 
 #include <fmt/format.h>
 
@@ -8,11 +8,11 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "boundary/cellstring_parse.h"
-#include "run/card_file.h"
-#include "run/date_lib.h"
-#include "run/list_read.h"
-#include "run/string_lib.h"
-#include "run/unitconv_lib.h"
+#include "util/card_file.h"
+#include "util/date_lib.h"
+#include "util/list_read.h"
+#include "util/string_lib.h"
+#include "util/unitconv_lib.h"
 
 namespace zor {
 

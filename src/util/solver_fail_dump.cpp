@@ -10,9 +10,9 @@
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "physics/feature.h"
-#include "run/feature.h"
-#include "run/run_def.h"
 #include "sediment/sed_def.h"
+#include "util/feature.h"
+#include "util/run_def.h"
 
 namespace zor {
 

@@ -1,4 +1,4 @@
-#include "run/unitconv_lib.h"
+#include "util/unitconv_lib.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "run/water_lib.h"
+#include "util/water_lib.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "run/num_lib.h"
+#include "util/num_lib.h"
 
 namespace zor {
 

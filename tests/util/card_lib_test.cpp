@@ -1,4 +1,4 @@
-#include "run/card_lib.h"
+#include "util/card_lib.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "base/console.h"
 #include "base/diag.h"
 #include "base/fatal.h"
-#include "run/card_file.h"
 #include "support/test_support.h"
+#include "util/card_file.h"
 
 namespace zor {
 namespace {

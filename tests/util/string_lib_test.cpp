@@ -1,4 +1,4 @@
-#include "run/string_lib.h"
+#include "util/string_lib.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/list_read.h"
+#include "util/list_read.h"
 
 #include <gtest/gtest.h>
 

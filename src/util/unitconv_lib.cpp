@@ -1,11 +1,11 @@
-#include "run/unitconv_lib.h"
+#include "util/unitconv_lib.h"
 
 #include <fmt/format.h>
 
 #include <string>
 
 #include "base/fatal.h"
-#include "run/string_lib.h"
+#include "util/string_lib.h"
 
 namespace zor {
 

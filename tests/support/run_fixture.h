@@ -13,11 +13,11 @@
 #include "grid/grid_def.h"
 #include "output/out_def.h"
 #include "physics/feature.h"
-#include "run/card_file.h"
-#include "run/run_def.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "support/test_support.h"
+#include "util/card_file.h"
+#include "util/run_def.h"
 
 namespace zor::test {
 

@@ -1,4 +1,4 @@
-#include "run/num_lib.h"
+#include "util/num_lib.h"
 
 #include <algorithm>
 #include <cmath>

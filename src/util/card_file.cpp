@@ -1,4 +1,4 @@
-#include "run/card_file.h"
+#include "util/card_file.h"
 
 #include <fstream>
 #include <sstream>

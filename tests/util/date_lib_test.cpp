@@ -1,4 +1,4 @@
-#include "run/date_lib.h"
+#include "util/date_lib.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,28 @@
+// The model clock, counted in 1/256 of the base time step so that halved and doubled steps
+// add up exactly, and the cosine ramp of the forcing.
+#include <algorithm>
+#include <cmath>
+
+#include "util/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+constexpr float kPi = 3.1415927f;
+}
+
+void set_model_time_units(std::int64_t units) {
+  auto& r = run_def;
+  r.tunits = units;
+  r.timesec = r.timestart + static_cast<double>(units) * r.dtime0 / 256.0;
+  r.timehrs = r.timesec / 3600.0;
+}
+
+std::int64_t time_units_of(double dt) {
+  return run_def.dtime0 > 0.0 ? std::llround(dt / run_def.dtime0 * 256.0) : 0;
+}
+
+float COS_RAMP(float t, float T) { return 0.5f - 0.5f * std::cos(kPi * std::min(t, T) / T); }
+
+}  // namespace zor
