@@ -5,23 +5,28 @@
 
 #include <vector>
 
-#include "../tests/grid/geom_test_grids.h"
 #include "base/console.h"
+#include "grid/grid_def.h"
+#include "grid/grid_lib.h"
 #include "grid/intp_coef_lib.h"
 
 namespace {
 
-using zor::test::CartGrid;
-
 struct Case {
-  CartGrid g;
   zor::WaveGridAxes w;
   std::vector<std::vector<int>> bnd;
 };
 
+// The flow grid is built into grid_def (full-grid cell (i, j) = (j-1) n + i, all active).
 Case make_case(int n, int m) {
   Case c;
-  c.g = zor::test::make_cart(n, n, 10.0f);
+  zor::GRID_DEFAULTS();
+  std::vector<float> ci(n), cj(n);
+  for (int k = 0; k < n; ++k) ci[k] = cj[k] = 10.0f * (k + 1);
+  zor::grid_build_cart(ci, cj, std::vector<int>(n * n, 1), std::vector<float>(n * n, 5.0f),
+                       "benchmark grid");
+  zor::GRID_GEOMETRY_CART();
+  const auto& g = zor::grid_def;
   const float span = n * 10.0f + 240.0f, h = span / static_cast<float>(m);
   c.w.ni = c.w.nj = m;
   c.w.thetaw = 7.0f;
@@ -29,24 +34,25 @@ Case make_case(int n, int m) {
   c.w.yw.resize(m);
   for (int k = 1; k <= m; ++k) c.w.xw(k) = c.w.yw(k) = -120.0f + (k - 0.5f) * h;
   std::vector<int> west, south;
-  for (int j = 1; j <= n; ++j) west.push_back(c.g.id(1, j));
-  for (int i = 1; i <= n; ++i) south.push_back(c.g.id(i, 1));
+  for (int j = 1; j <= n; ++j) west.push_back(g.idactive((j - 1) * n + 1));
+  for (int i = 1; i <= n; ++i) south.push_back(g.idactive(i));
   c.bnd = {west, south};
   return c;
 }
 
 void run(benchmark::State& state, zor::IntpSearch search) {
   const Case c = make_case(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const auto& g = zor::grid_def;
   zor::Array3<int> intp;
   zor::Array3<float> coef;
   for (auto _ : state) {
     zor::ConsoleCapture quiet;
-    zor::INTP_COEF_MESH2PTS(c.g.ncells, c.g.ncellstot, 4, 0.0f, 0.0f, 0.0f, c.g.x, c.g.y, c.g.dx,
-                            c.g.dy, c.g.cell2cell, c.g.idirface, c.g.ncface, c.w, 200.0f, c.bnd,
-                            intp, coef, search);
+    zor::INTP_COEF_MESH2PTS(g.ncells, g.ncellstot, g.nmaxfaces, 0.0f, 0.0f, 0.0f, g.x, g.y, g.dx,
+                            g.dy, g.cell2cell, g.idirface, g.ncface, c.w, 200.0f, c.bnd, intp, coef,
+                            search);
     benchmark::DoNotOptimize(intp.data());
   }
-  state.counters["cells"] = c.g.ncells;
+  state.counters["cells"] = g.ncells;
   state.counters["wave_points"] = static_cast<double>(c.w.ni) * c.w.nj;
 }
 

@@ -1,6 +1,8 @@
 // Stand-ins for the coupling routines not built yet. Whoever builds one deletes it here.
 // STEER_DEFAULTS and STEER_CARDS do the least the run modes need.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "base/fatal.h"
 #include "coupling/feature.h"
@@ -40,6 +42,14 @@ void STEER_CARDS(const std::string& card) {
     else
       warn({"WARNING: Could not read value for card " + card});
   };
+  // An extrapolation distance in metres; the switch is set only when a value was read.
+  auto read_distance = [&](float& distance, int& on) {
+    float d = std::numeric_limits<float>::quiet_NaN();
+    CARD_VALUE_UNITS("m", "m", d, status);
+    if (std::isnan(d)) return;
+    distance = d;
+    on = 1;
+  };
   // The value words after the card, as written.
   auto rest = [&] {
     std::string text;
@@ -69,11 +79,9 @@ void STEER_CARDS(const std::string& card) {
              card == "WAVE_WATER_DEPTH" || card == "FLOW-TO-WAVE_WATER_DEPTH") {
     read_int(r.iwavzb, 0, 1);
   } else if (card == "FLOW_EXTRAPOLATION_DISTANCE") {
-    CARD_VALUE_UNITS("m", "m", s.flowextrapdist, status);
-    if (status != 1) s.iflowextrap = 1;
+    read_distance(s.flowextrapdist, s.iflowextrap);
   } else if (card == "WAVE_EXTRAPOLATION_DISTANCE") {
-    CARD_VALUE_UNITS("m", "m", s.waveextrapdist, status);
-    if (status != 1) s.iwavextrap = 1;
+    read_distance(s.waveextrapdist, s.iwavextrap);
   } else if (card == "WAVE_RSTRESS_DATASET" || card == "WAVE_HEIGHT_DATASET" ||
              card == "WAVE_PERIOD_DATASET" || card == "WAVE_DIRECTION_DATASET" ||
              card == "WAVE_DISS_DATASET") {

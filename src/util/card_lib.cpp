@@ -64,7 +64,7 @@ void value_units(std::string_view defunits, std::string_view intunits, T& value,
   const ListItem* v = cl.item(2);
   T x = value;
   if (!v || !list_parse(v->text, x)) {
-    status = 1;
+    status = v ? 1 : -1;
     warn_no_value(cl.card);
     return;
   }

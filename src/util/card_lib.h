@@ -14,8 +14,10 @@ namespace zor {
 // Card line "CARD value [units]". Reads the value and converts it from the units word (or
 // from `defunits` when there is none, or it begins with "!" or "#") to `intunits`
 // (UNITCONV). An unknown units word or one of another unit type stops the run.
-// status: 0 value and units word read; -1 value read without a units word; 1 no value could
-// be read (missing or not a number): value unchanged, warning printed.
+// status: 0 value and units word read; -1 the line ended before the units word (value read,
+// default units) or before the value; 1 the value is not a number. Without a value the target
+// keeps its content and the warning is printed, so a caller that must know whether a value
+// came passes a target it can recognise (a NaN).
 void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, float& value,
                       int& status);
 // The same for a double target (times), converted in double precision.

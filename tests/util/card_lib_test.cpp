@@ -70,15 +70,24 @@ TEST_F(CardLib, ValueWithAndWithoutUnitsWord) {
 TEST_F(CardLib, MissingOrUnreadableValueLeavesTargetAndWarns) {
   test::TempDir dir;
   diag_set_path(dir / "ZOR_DIAG.txt");
-  for (const char* line : {"TIME_STEP", "TIME_STEP   ! no value", "TIME_STEP abc hrs",
-                           "TIME_STEP 1.5m", "TIME_STEP / 3"}) {
+  // A line that ends before the value (a slash ends it too) gives -1; a word that is not a
+  // number in the value's place, a comment mark included, a positive status.
+  const struct {
+    const char* line;
+    int status;
+  } cases[] = {{"TIME_STEP", -1},
+               {"TIME_STEP   ! no value", 1},
+               {"TIME_STEP / 3", -1},
+               {"TIME_STEP abc hrs", 1},
+               {"TIME_STEP 1.5m", 1}};
+  for (const auto& [line, want] : cases) {
     claim(line);
     ConsoleCapture cap;
     float v = 3600.0f;  // a default already in the internal units: never converted again
     int status = 0;
     CARD_VALUE_UNITS("hrs", "sec", v, status);
     EXPECT_EQ(v, 3600.0f) << line;
-    EXPECT_EQ(status, 1) << line;
+    EXPECT_EQ(status, want) << line;
     EXPECT_EQ(cap.lines(), Lines{"WARNING: Could not read value for card TIME_STEP"}) << line;
     EXPECT_EQ(card_current_line_number(), 1) << line;
   }
