@@ -19,10 +19,16 @@ struct DerLib {
   // Reconstruction-correction stencils of method 2 (width nmaxfaces + 1): crecxy and crecxx
   // multiply the previous y- and x-derivative of cell irecx(i,j) and add to dphi/dx(i);
   // crecyx and crecyy multiply the previous x- and y-derivative of cell irecy(i,j) and add
-  // to dphi/dy(i). crecxx and crecyy exist only on grids with polygon cells.
+  // to dphi/dy(i). crecxx and crecyy exist only on grids with polygon cells, whose stencils
+  // name only the neighbours (the cell's own terms are in the reci* matrices below).
   Array1<int> nrecx, nrecy;
   Array2<int> irecx, irecy;
   Array2<float> crecxx, crecxy, crecyx, crecyy;
+  // Polygon cells solve their own share of the correction with the new gradient: with C the
+  // 2 x 2 matrix of the cell's own reconstruction terms, (recixx recixy; reciyx reciyy) is
+  // (I - C)^-1, and the corrected gradient is that matrix times (base derivative + the
+  // neighbours' lagged terms). Extent ncellstot, on grids with polygon cells only.
+  Array1<float> recixx, recixy, reciyx, reciyy;
 
   // Scratch of the gradient operators and deferred corrections, sized once to the grid.
   Array1<float> dphixold, dphiyold, duxold, duyold, dvxold, dvyold;
