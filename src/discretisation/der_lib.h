@@ -51,7 +51,9 @@ void DER_SCRATCH_INIT();
 // Gradient of a cell field at the active cells. iopt: 0 every neighbour's value; 1 dry cells
 // get 0 and dry neighbours count as the cell's own value; 2 dry ghost neighbours count as the
 // cell's own value; other: no base derivative. ider 2 adds the lagged reconstruction
-// correction from the derivative held in dphix, dphiy on entry; ilim 1-8 limits the result.
+// correction from the derivative held in dphix, dphiy on entry (polygon cells take their own
+// share of it with the new gradient, so repeated calls settle on one fixed point that is exact
+// for linear fields); ilim 1-8 limits the result.
 void GRADXY(const Array1<float>& phi, int iopt, int ider, int ilim, Array1<float>& dphix,
             Array1<float>& dphiy);
 // Recomputes the joint cells only (every cell on grids with polygon cells), with the method

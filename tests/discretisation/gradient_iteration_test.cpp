@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/diag.h"
 #include "discretisation/der_def.h"
 #include "discretisation/der_lib.h"
 #include "discretisation/grid_fixtures.h"
+#include "grid/grid_lib.h"
+#include "grid/grid_tel_read.h"
+#include "support/test_support.h"
 
 namespace zor {
 namespace {
@@ -135,6 +139,49 @@ TEST(LaggedCorrection, SettlesOnTheExactGradientOfALinearFieldOnEveryGridKind) {
     GRADXY(phi, 0, 6, 0, lx, ly);
     w = linear_error(lx, ly);
     EXPECT_LT(w.err, tol) << "least squares: cell " << w.cell;
+  }
+}
+
+TEST(LaggedCorrection, ExactOnATelescopingFileWithAHalfSizeGhost) {
+  // The grid reader's own geometry: a 20 m cell A with two 10 m cells B, C on its east side,
+  // a land cell and a 10 m cell E on its north side, so A's north side has a half-size ghost
+  // over its north-west half. The ghosts hold the linear field at their centres.
+  //
+  //        +-----+-----+
+  //        | gh  | [E] |
+  //        +-----+-----+-----+
+  //        |           | [B] |
+  //        |    [A]    +-----+
+  //        |           | [C] |
+  //        +-----------+-----+
+  test::reset_modules();
+  test::TempDir dir;
+  diag_set_path(dir / "ZOR_DIAG.txt");
+  grid_def.telfile = (dir / "grid.tel").string();
+  test::write_file(grid_def.telfile,
+                   "one refined cell\n"
+                   "0 0 0 5\n"
+                   "1 10 10 20 20   4 5  2 3  0 0  0 0     3\n"
+                   "2 25 15 10 10   0 0  0 0  3 0  1 0     2\n"
+                   "3 25  5 10 10   2 0  0 0  0 0  0 1     2\n"
+                   "4  5 25 10 10   0 0  5 0  1 0  0 0  -999\n"
+                   "5 15 25 10 10   0 0  0 0  0 1  4 0     4\n");
+  GRID_READ_TEL();
+  GRID_GEOMETRY_CART();
+  diag_set_path({});
+  test::size_flow_state();
+  const auto& g = grid_def;
+  ASSERT_EQ(g.ncells, 4);
+  ASSERT_EQ(g.ncellsjnt, 4);
+  setup_method(2);
+  const Array1<float> phi = test::field_of([](double x, double y) { return kAx * x + kAy * y; });
+  Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
+  GRADXY(phi, 0, 1, 0, gx, gy);
+  EXPECT_GT(linear_error(gx, gy).err, 0.1);  // plain Green-Gauss is off here
+  for (int call = 1; call <= 20; ++call) GRADXY(phi, 0, 2, 0, gx, gy);
+  for (int i = 1; i <= g.ncells; ++i) {
+    EXPECT_NEAR(gx(i), kAx, 1e-4) << "cell " << i;
+    EXPECT_NEAR(gy(i), kAy, 1e-4) << "cell " << i;
   }
 }
 
