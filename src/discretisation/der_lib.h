@@ -19,10 +19,16 @@ struct DerLib {
   // Reconstruction-correction stencils of method 2 (width nmaxfaces + 1): crecxy and crecxx
   // multiply the previous y- and x-derivative of cell irecx(i,j) and add to dphi/dx(i);
   // crecyx and crecyy multiply the previous x- and y-derivative of cell irecy(i,j) and add
-  // to dphi/dy(i). crecxx and crecyy exist only on grids with polygon cells.
+  // to dphi/dy(i). crecxx and crecyy exist only on grids with polygon cells, whose stencils
+  // name only the neighbours (the cell's own terms are in the reci* matrices below).
   Array1<int> nrecx, nrecy;
   Array2<int> irecx, irecy;
   Array2<float> crecxx, crecxy, crecyx, crecyy;
+  // Polygon cells solve their own share of the correction with the new gradient: with C the
+  // 2 x 2 matrix of the cell's own reconstruction terms, (recixx recixy; reciyx reciyy) is
+  // (I - C)^-1, and the corrected gradient is that matrix times (base derivative + the
+  // neighbours' lagged terms). Extent ncellstot, on grids with polygon cells only.
+  Array1<float> recixx, recixy, reciyx, reciyy;
 
   // Scratch of the gradient operators and deferred corrections, sized once to the grid.
   Array1<float> dphixold, dphiyold, duxold, duyold, dvxold, dvyold;
@@ -45,7 +51,9 @@ void DER_SCRATCH_INIT();
 // Gradient of a cell field at the active cells. iopt: 0 every neighbour's value; 1 dry cells
 // get 0 and dry neighbours count as the cell's own value; 2 dry ghost neighbours count as the
 // cell's own value; other: no base derivative. ider 2 adds the lagged reconstruction
-// correction from the derivative held in dphix, dphiy on entry; ilim 1-8 limits the result.
+// correction from the derivative held in dphix, dphiy on entry (polygon cells take their own
+// share of it with the new gradient, so repeated calls settle on one fixed point that is exact
+// for linear fields); ilim 1-8 limits the result.
 void GRADXY(const Array1<float>& phi, int iopt, int ider, int ilim, Array1<float>& dphix,
             Array1<float>& dphiy);
 // Recomputes the joint cells only (every cell on grids with polygon cells), with the method

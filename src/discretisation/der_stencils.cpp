@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "discretisation/der_def.h"
@@ -20,6 +21,10 @@ namespace {
 // is relative so that stencils do not depend on the cell size (an absolute threshold in 1/m
 // would empty the stencils of cells a few kilometres wide).
 constexpr float kDropRatio = 1e-6f;
+
+// Smallest determinant of I - C (C the own reconstruction terms of a polygon cell) for which
+// the own terms are solved with the new gradient; on ordinary cells it lies near 1.
+constexpr float kMinOwnDet = 0.25f;
 
 float max_abs(const float* c, int n) {
   float m = 0.0f;
@@ -128,6 +133,118 @@ void stencil_add_pair(int i, const float* ca, const float* cb, Array1<int>& nst,
   }
 }
 
+// Offsets along the face from the centres of cell i and of its neighbour n to the centre of
+// their common face k on a telescoping grid. The face is the overlap of the two cells' sides,
+// so its centre is the middle of that overlap (of the y spans across an east or west face, of
+// the x spans across a north or south face). Between a coarse cell and a half-size neighbour
+// the face centre is level with the small cell's centre: the coarse side is offset by a
+// quarter of its size, the small side not at all.
+struct FaceOffsets {
+  float own, nb;
+};
+FaceOffsets face_centre_offsets(int i, int k) {
+  const auto& g = grid_def;
+  const int n = g.cell2cell(i, k);
+  const int dir = g.idirface(i, k);
+  const bool along_y = dir == kEast || dir == kWest;
+  const Array1<float>& c = along_y ? g.y : g.x;
+  const Array1<float>& size = along_y ? g.dy : g.dx;
+  const float lo = std::max(c(i) - 0.5f * size(i), c(n) - 0.5f * size(n));
+  const float hi = std::min(c(i) + 0.5f * size(i), c(n) + 0.5f * size(n));
+  const float centre = 0.5f * (lo + hi);
+  return {centre - c(i), centre - c(n)};
+}
+
+// Joint cells of a telescoping grid: the line between the centres of a coarse cell and a
+// half-size neighbour meets their face away from its centre. Every face of the cell takes
+// part, whichever of the two cells owns it. An east or west face has dsy = 0 and offsets
+// along y only, so it adds dsx oy terms (the y-derivatives into dphi/dx); a north or south
+// face likewise dsy ox terms (the x-derivatives into dphi/dy). Between aligned cells of one
+// size both offsets vanish and the terms drop out.
+void recon_joint_cells() {
+  const auto& g = grid_def;
+  const auto& fintp = intp_lib.fintp;
+  auto& d = der_lib;
+  std::vector<float> cx(static_cast<std::size_t>(g.nmaxfaces) + 1);
+  std::vector<float> cy(static_cast<std::size_t>(g.nmaxfaces) + 1);
+  for (int m = 1; m <= g.ncellsjnt; ++m) {
+    const int i = g.idjnt(m);
+    std::fill(cx.begin(), cx.end(), 0.0f);
+    std::fill(cy.begin(), cy.end(), 0.0f);
+    const float A = g.areap(i);
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int n = g.cell2cell(i, k);
+      const float f = fintp(i, k);
+      const auto [o_i, o_n] = face_centre_offsets(i, k);
+      const int dir = g.idirface(i, k);
+      auto& c = (dir == kEast || dir == kWest) ? cx : cy;
+      const float ds = (dir == kEast || dir == kWest) ? g.dsx(i, k) : g.dsy(i, k);
+      c[0] += (1.0f - f) * ds * o_i / A;
+      if (n <= g.ncells) c[static_cast<std::size_t>(k)] = f * ds * o_n / A;
+    }
+    STENCIL_ADD_COEF(i, cx.data(), cy.data(), d.nrecx, d.nrecy, d.irecx, d.irecy, d.crecxy,
+                     d.crecyx);
+  }
+}
+
+// The cell's own reconstruction terms C = (cxx cxy; cyx cyy) are taken with the new gradient
+// instead of the lagged one: g = G phi + C g + (neighbour terms) gives
+//   g = (I - C)^-1 (G phi + neighbour terms),
+// which has the same fixed point as the lagged form and converges on skewed meshes where the
+// lagged own terms make the iteration grow (triangles with nodes moved by a quarter of the
+// spacing). On a cell so distorted that I - C is nearly singular the own terms stay lagged
+// (they are kept in the stencil and the matrix is the identity).
+void own_terms_implicit(int i, float& cxx, float& cxy, float& cyx, float& cyy) {
+  auto& d = der_lib;
+  const float a = 1.0f - cxx, b = -cxy, c = -cyx, e = 1.0f - cyy;
+  const float det = a * e - b * c;
+  if (!(det > kMinOwnDet)) {
+    d.recixx(i) = d.reciyy(i) = 1.0f;
+    d.recixy(i) = d.reciyx(i) = 0.0f;
+    return;
+  }
+  d.recixx(i) = e / det;
+  d.recixy(i) = -b / det;
+  d.reciyx(i) = -c / det;
+  d.reciyy(i) = a / det;
+  cxx = cxy = cyx = cyy = 0.0f;
+}
+
+// Polygon cells (every cell of a mesh): the offset of each side is rp, the vector from the
+// centre to the point on the normal through the face midpoint at the centre's distance |r|
+// from the face; the face weight f interpolates between the two such points to the midpoint.
+// All four products are kept (crecxx, crecxy for dphi/dx; crecyx, crecyy for dphi/dy).
+void recon_polygon_cells() {
+  const auto& g = grid_def;
+  const auto& fintp = intp_lib.fintp;
+  auto& d = der_lib;
+  const std::size_t w = static_cast<std::size_t>(g.nmaxfaces) + 1;
+  std::vector<float> xx(w), xy(w), yx(w), yy(w);
+  for (int i = 1; i <= g.ncellspoly; ++i) {
+    for (auto* v : {&xx, &xy, &yx, &yy}) std::fill(v->begin(), v->end(), 0.0f);
+    const float A = g.areap(i);
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int n = g.cell2cell(i, k);
+      const float f = fintp(i, k);
+      const float sx = g.dsx(i, k) / A, sy = g.dsy(i, k) / A;
+      xx[0] += (1.0f - f) * sx * g.rpx(i, k);
+      xy[0] += (1.0f - f) * sx * g.rpy(i, k);
+      yx[0] += (1.0f - f) * sy * g.rpx(i, k);
+      yy[0] += (1.0f - f) * sy * g.rpy(i, k);
+      if (n > g.ncells) continue;  // boundary face: the ghost sits on the face normal
+      const int kp = g.llec2llec(i, k);
+      const std::size_t kk = static_cast<std::size_t>(k);
+      xx[kk] += f * sx * g.rpx(n, kp);
+      xy[kk] += f * sx * g.rpy(n, kp);
+      yx[kk] += f * sy * g.rpx(n, kp);
+      yy[kk] += f * sy * g.rpy(n, kp);
+    }
+    own_terms_implicit(i, xx[0], xy[0], yx[0], yy[0]);
+    stencil_add_pair(i, xx.data(), xy.data(), d.nrecx, d.irecx, d.crecxx, d.crecxy);
+    stencil_add_pair(i, yx.data(), yy.data(), d.nrecy, d.irecy, d.crecyx, d.crecyy);
+  }
+}
+
 }  // namespace
 
 void STENCIL_ADD_COEF(int i, const float* cx, const float* cy, Array1<int>& nstx, Array1<int>& nsty,
@@ -226,22 +343,20 @@ void DERCOEF_LEAST_SQUARES() {
   pack_primary(buf);
 }
 
-// Reconstruction correction (method 2). The Green-Gauss face value is taken at the point of
-// the centre line; the face value at the face point adds each side's gradient along the face:
-//   phi_f = (1 - f) (phi_i + grad phi_i . rp_i) + f (phi_n + grad phi_n . rp_n)
+// Reconstruction correction (method 2). The Green-Gauss face value is taken where the line
+// between the two centres meets the face; the value at the face centre adds each side's
+// gradient times its offset o from the centre to the face centre:
+//   phi_f = (1 - f) (phi_i + grad phi_i . o_i) + f (phi_n + grad phi_n . o_n)
 // Inserted in (1/A) sum_k phi_f (dsx, dsy)_k, the correction of dphi/dx(i) is
-//   (1/A) sum_k dsx_k [(1 - f)(rpx_i dphi/dx_i + rpy_i dphi/dy_i)
-//                      + f (rpx_n dphi/dx_n + rpy_n dphi/dy_n)]
-// and that of dphi/dy(i) the same with dsy_k. Hence per face, weight (1 - f) on cell i and f
-// on neighbour n, over A:
-//   crecxx += dsx rpx,  crecxy += dsx rpy,  crecyx += dsy rpx,  crecyy += dsy rpy.
-// Joint cells of a telescoping grid keep only the cross terms, on their owned faces towards
-// a computational neighbour of another size: dsx rpy on east and west faces, dsy rpx on
-// north and south faces (rpx = 0 there on east and west faces and rpy = 0 on north and
-// south faces). Polygon cells take all four, on faces towards computational neighbours.
+//   (1/A) sum_k dsx_k [(1 - f)(ox_i dphi/dx_i + oy_i dphi/dy_i)
+//                      + f (ox_n dphi/dx_n + oy_n dphi/dy_n)]
+// and that of dphi/dy(i) the same with dsy_k: weight (1 - f) on cell i and f on neighbour n,
+// over A:  crecxx += dsx ox,  crecxy += dsx oy,  crecyx += dsy ox,  crecyy += dsy oy.
+// For a linear field and its exact gradient every face value is then the face-centre value,
+// and the Green-Gauss sum is exact. A ghost cell lies on the normal through the face centre,
+// so across a boundary face only the cell's own term is needed.
 void DERCOEF_CELL_RECON() {
   const auto& g = grid_def;
-  const auto& fintp = intp_lib.fintp;
   auto& d = der_lib;
   if (g.ncellsjnt == 0 && g.ncellspoly == 0) {
     der_def.ideriv = 1;
@@ -253,61 +368,14 @@ void DERCOEF_CELL_RECON() {
   if (g.ncellspoly > 0) {
     d.crecxx.resize(g.ncellstot, w, 0.0f);
     d.crecyy.resize(g.ncellstot, w, 0.0f);
+    for (auto* a : {&d.recixx, &d.reciyy}) a->resize(g.ncellstot, 1.0f);
+    for (auto* a : {&d.recixy, &d.reciyx}) a->resize(g.ncellstot, 0.0f);
   } else {
-    d.crecxx.clear();
-    d.crecyy.clear();
+    for (auto* a : {&d.crecxx, &d.crecyy}) a->clear();
+    for (auto* a : {&d.recixx, &d.recixy, &d.reciyx, &d.reciyy}) a->clear();
   }
-
-  // Cross terms of one axis of a joint cell, over its owned faces of that axis towards a
-  // computational neighbour of another size (h the cell size along the face):
-  //   c(0) += (1 - f) ds(i,k) rp(i,k) / A,   c(k) = f ds(i,k) rp(n,k') / A
-  const auto cross_terms = [&](int i, int nf, const Array2<int>& kf, const Array1<float>& h,
-                               const Array2<float>& ds, const Array2<float>& rp,
-                               std::vector<float>& c) {
-    const float A = g.areap(i);
-    for (int j = 1; j <= nf; ++j) {
-      const int k = kf(i, j);
-      const int n = g.cell2cell(i, k);
-      if (n > g.ncells || std::fabs(h(i) / h(n) - 1.0f) < 0.1f) continue;
-      const float f = fintp(i, k);
-      c[0] += (1.0f - f) * ds(i, k) * rp(i, k) / A;
-      c[k] = f * ds(i, k) * rp(n, g.llec2llec(i, k)) / A;
-    }
-  };
-  std::vector<float> cx(g.nmaxfaces + 1), cy(g.nmaxfaces + 1);
-  for (int m = 1; m <= g.ncellsjnt; ++m) {
-    const int i = g.idjnt(m);
-    std::fill(cx.begin(), cx.end(), 0.0f);
-    std::fill(cy.begin(), cy.end(), 0.0f);
-    cross_terms(i, g.nxface(i), g.kxface, g.dy, g.dsx, g.rpy, cx);
-    cross_terms(i, g.nyface(i), g.kyface, g.dx, g.dsy, g.rpx, cy);
-    STENCIL_ADD_COEF(i, cx.data(), cy.data(), d.nrecx, d.nrecy, d.irecx, d.irecy, d.crecxy,
-                     d.crecyx);
-  }
-
-  std::vector<float> xx(g.nmaxfaces + 1), xy(g.nmaxfaces + 1), yx(g.nmaxfaces + 1),
-      yy(g.nmaxfaces + 1);
-  for (int i = 1; i <= g.ncellspoly; ++i) {
-    for (auto* v : {&xx, &xy, &yx, &yy}) std::fill(v->begin(), v->end(), 0.0f);
-    const float A = g.areap(i);
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int n = g.cell2cell(i, k);
-      if (n > g.ncells) continue;
-      const float f = fintp(i, k);
-      const int kp = g.llec2llec(i, k);
-      const float sx = g.dsx(i, k) / A, sy = g.dsy(i, k) / A;
-      xx[0] += (1.0f - f) * sx * g.rpx(i, k);
-      xy[0] += (1.0f - f) * sx * g.rpy(i, k);
-      yx[0] += (1.0f - f) * sy * g.rpx(i, k);
-      yy[0] += (1.0f - f) * sy * g.rpy(i, k);
-      xx[k] += f * sx * g.rpx(n, kp);
-      xy[k] += f * sx * g.rpy(n, kp);
-      yx[k] += f * sy * g.rpx(n, kp);
-      yy[k] += f * sy * g.rpy(n, kp);
-    }
-    stencil_add_pair(i, xx.data(), xy.data(), d.nrecx, d.irecx, d.crecxx, d.crecxy);
-    stencil_add_pair(i, yx.data(), yy.data(), d.nrecy, d.irecy, d.crecyx, d.crecyy);
-  }
+  recon_joint_cells();
+  recon_polygon_cells();
 }
 
 void DER_SCRATCH_INIT() {

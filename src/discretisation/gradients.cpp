@@ -81,12 +81,14 @@ void base_sums(int iopt, Field (&fields)[N], const Array1<int>* list, int count)
   }
 }
 
-// Lagged reconstruction correction from the derivatives saved on entry (gxo, gyo):
+// Reconstruction correction from the derivatives saved on entry (gxo, gyo):
 //   joint cells:    dphi/dx(i) += sum_j crecxy(i,j) gyo(irecx(i,j))
 //                   dphi/dy(i) += sum_j crecyx(i,j) gxo(irecy(i,j))
-//   polygon cells:  dphi/dx(i) += sum_j crecxx gxo + crecxy gyo,
-//                   dphi/dy(i) += sum_j crecyx gxo + crecyy gyo
-// over wet cells i and wet computational entries only.
+//   polygon cells:  bx = dphi/dx(i) + sum_j crecxx gxo + crecxy gyo,
+//                   by = dphi/dy(i) + sum_j crecyx gxo + crecyy gyo,
+//                   (dphi/dx, dphi/dy)(i) = (recixx recixy; reciyx reciyy) (bx, by)
+// over wet cells i and wet computational entries only. The polygon stencils name the
+// neighbours; the matrix takes the cell's own terms with the new gradient.
 template <int N>
 void correct(Field (&fields)[N], bool joint_only) {
   const auto& g = grid_def;
@@ -115,15 +117,18 @@ void correct(Field (&fields)[N], bool joint_only) {
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncellspoly; ++i) {
     if (iwet(i) != 1) continue;
-    for (int j = 1; j <= d.nrecx(i); ++j) {
-      const int nb = d.irecx(i, j);
-      if (!usable(nb)) continue;
-      for (auto& f : fields) f.gx(i) += d.crecxx(i, j) * f.gxo(nb) + d.crecxy(i, j) * f.gyo(nb);
-    }
-    for (int j = 1; j <= d.nrecy(i); ++j) {
-      const int nb = d.irecy(i, j);
-      if (!usable(nb)) continue;
-      for (auto& f : fields) f.gy(i) += d.crecyx(i, j) * f.gxo(nb) + d.crecyy(i, j) * f.gyo(nb);
+    for (auto& f : fields) {
+      float bx = f.gx(i), by = f.gy(i);
+      for (int j = 1; j <= d.nrecx(i); ++j) {
+        const int nb = d.irecx(i, j);
+        if (usable(nb)) bx += d.crecxx(i, j) * f.gxo(nb) + d.crecxy(i, j) * f.gyo(nb);
+      }
+      for (int j = 1; j <= d.nrecy(i); ++j) {
+        const int nb = d.irecy(i, j);
+        if (usable(nb)) by += d.crecyx(i, j) * f.gxo(nb) + d.crecyy(i, j) * f.gyo(nb);
+      }
+      f.gx(i) = d.recixx(i) * bx + d.recixy(i) * by;
+      f.gy(i) = d.reciyx(i) * bx + d.reciyy(i) * by;
     }
   }
 }

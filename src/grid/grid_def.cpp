@@ -4,13 +4,26 @@
 #include <string>
 #include <utility>
 
+#include "base/fatal.h"
 #include "flow/flow_def.h"
 
 namespace zor {
 
 namespace {
 constexpr float kNoValue = -999.0f;
+
+// The full grid of a Cartesian or telescoping grid is its cells, active or not; that of a mesh
+// is its nodes (ncellsfull = nnodes), which no cell-to-cell copy can fill: mesh values pass
+// between cells and nodes through the node weights. A mesh reaching these copies is refused.
+void refuse_mesh(const char* routine) {
+  const auto& g = grid_def;
+  if (g.igridtype != 2 && g.ncellspoly <= 0) return;
+  fatal_stop({std::string("ERROR: ") + routine +
+                  " copies between cells and a full grid of cells; the full grid of a mesh is "
+                  "its nodes",
+              "  Mesh values pass between cells and nodes through the node weights"});
 }
+}  // namespace
 
 void GRID_DEFAULTS() {
   // The run control has already named the default grid and telescoping files after the card
@@ -33,6 +46,7 @@ void GRID_DEFAULTS() {
 }
 
 void MAP_TO_FULL(const Array1<float>& src, Array1<float>& dst, int mode) {
+  refuse_mesh("MAP_TO_FULL");
   const auto& g = grid_def;
   const auto& iwet = flow_def.iwet;
   dst.resize(g.ncellsfull, kNoValue);
@@ -46,6 +60,7 @@ void MAP_TO_FULL(const Array1<float>& src, Array1<float>& dst, int mode) {
 
 void MAP_TO_FULL_VEC(const Array1<float>& srcx, const Array1<float>& srcy, Array2<float>& dst,
                      int mode) {
+  refuse_mesh("MAP_TO_FULL_VEC");
   const auto& g = grid_def;
   const auto& iwet = flow_def.iwet;
   dst.resize(g.ncellsfull, 2, kNoValue);
@@ -61,6 +76,7 @@ void MAP_TO_FULL_VEC(const Array1<float>& srcx, const Array1<float>& srcy, Array
 }
 
 void MAP_TO_ACTIVE(const Array1<float>& src, Array1<float>& dst) {
+  refuse_mesh("MAP_TO_ACTIVE");
   const auto& g = grid_def;
   for (int n = 1; n <= g.ncellsfull; ++n) {
     const int i = g.idactive(n);
@@ -69,6 +85,7 @@ void MAP_TO_ACTIVE(const Array1<float>& src, Array1<float>& dst) {
 }
 
 void MAP_TO_ACTIVE_VEC(const Array2<float>& src, Array1<float>& dstx, Array1<float>& dsty) {
+  refuse_mesh("MAP_TO_ACTIVE_VEC");
   const auto& g = grid_def;
   for (int n = 1; n <= g.ncellsfull; ++n) {
     const int i = g.idactive(n);

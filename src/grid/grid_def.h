@@ -183,7 +183,9 @@ inline GridDef grid_def;
 void GRID_DEFAULTS();
 
 // Copies between active-cell arrays (1..ncellstot) and full-grid arrays (1..ncellsfull),
-// visiting the full-grid cells in increasing order.
+// visiting the full-grid cells in increasing order. For Cartesian and telescoping grids only:
+// the full grid of a mesh is its nodes, reached through the node weights, and the four copies
+// stop the run with an "ERROR: " on a mesh.
 //
 // MAP_TO_FULL: dst is first set to -999.0 everywhere; then dst(n) = src(idactive(n)) for every
 // active full-grid cell n, with mode 1 always and with any other mode only when the cell is

@@ -72,16 +72,48 @@ TEST(LinearField, ExactOnCartesianGridsWithGreenGauss) {
   }
 }
 
-TEST(LinearField, ExactOnTelescopingRegularAndCoarseCells) {
+TEST(LinearField, PlainGreenGaussOnATelescopingGridIsOffOnlyAtTheSmallJointCells) {
+  // Method 1 on every cell. Exact on regular cells and on the coarse cells, whose two small
+  // east neighbours lie symmetrically about the centre line. A unit cell beside a 2 x 2 cell
+  // interpolates its west face value (weights 1/3 coarse, 2/3 small) at a third of the way
+  // from its own centre level to the coarse one, 1/6 off the face centre: for phi = 3x - 2y
+  // the face value is off by -/+ 2/6 and dphi/dx = 3 -/+ 1/3 (upper / lower small cell).
   const int coarse = test::make_telescoping();
+  setup_method(1);
+  expect_stencils_sum_to_zero();
   const auto& g = grid_def;
-  // Regular cells, and the coarse cells whose two small east neighbours lie symmetrically
-  // about the centre line.
-  std::vector<int> cells(g.idreg.begin(), g.idreg.end());
-  for (int m = 1; m <= g.ncellsjnt; ++m)
-    if (g.dx(g.idjnt(m)) == 2.0f) cells.push_back(g.idjnt(m));
-  ASSERT_TRUE(std::find(cells.begin(), cells.end(), coarse) != cells.end());
-  expect_linear_gradient(1, 2e-5f, cells);
+  const Array1<float> phi = field_of(lin);
+  Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
+  GRADXY(phi, 0, 1, 0, gx, gy);
+  int small_beside_coarse = 0;
+  for (int i = 1; i <= g.ncells; ++i) {
+    float expect_x = 3.0f;
+    if (g.dx(i) == 1.0f && g.x(i) == 6.5f) {  // the column east of the coarse cells
+      const float coarse_y = 2.0f * std::floor(g.y(i) / 2.0f) + 1.0f;
+      expect_x = g.y(i) > coarse_y ? 3.0f - 1.0f / 3 : 3.0f + 1.0f / 3;
+      ++small_beside_coarse;
+    }
+    EXPECT_NEAR(gx(i), expect_x, 2e-5f) << "cell " << i << " at " << g.x(i) << ", " << g.y(i);
+    EXPECT_NEAR(gy(i), -2.0f, 2e-5f) << "cell " << i;
+  }
+  EXPECT_EQ(small_beside_coarse, 6);
+  EXPECT_NEAR(gx(coarse), 3.0f, 2e-5f);
+}
+
+TEST(LinearField, MethodTwoIsExactAtEveryCellOfATelescopingGrid) {
+  // The correction moves every face value to the face centre: iterated from zero, method 2
+  // settles on the exact gradient at every cell, small cells beside the coarse ones included.
+  test::make_telescoping();
+  setup_method(2);
+  ASSERT_EQ(der_def.ideriv, 2);
+  const auto& g = grid_def;
+  const Array1<float> phi = field_of(lin);
+  Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
+  for (int call = 1; call <= 10; ++call) GRADXY(phi, 0, 2, 0, gx, gy);
+  for (int i = 1; i <= g.ncells; ++i) {
+    EXPECT_NEAR(gx(i), 3.0f, 2e-5f) << "cell " << i << " at " << g.x(i) << ", " << g.y(i);
+    EXPECT_NEAR(gy(i), -2.0f, 2e-5f) << "cell " << i;
+  }
 }
 
 TEST(LinearField, ExactOnAPerturbedTriangleMeshWithLeastSquares) {
@@ -91,34 +123,29 @@ TEST(LinearField, ExactOnAPerturbedTriangleMeshWithLeastSquares) {
 
 TEST(LinearField, MeshReconstructionCorrectionIsExactFromExactGradients) {
   // Given the exact gradient as the previous one, the corrected face values are the edge
-  // midpoint values, so the Green-Gauss sum is exact at every cell away from the boundary.
+  // midpoint values, so the Green-Gauss sum is exact at every cell; at the boundary too, since
+  // a ghost cell lies on the normal through its face midpoint.
   test::make_perturbed_triangles();
   setup_method(2);
   ASSERT_EQ(der_def.ideriv, 2);
   const auto& g = grid_def;
   const Array1<float> phi = field_of(lin);
   Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  GRADXY(phi, 0, 2, 0, gx, gy);  // zero on entry: plain Green-Gauss
-  Array1<float> gx1(g.ncellstot, 0.0f), gy1(g.ncellstot, 0.0f);
-  GRADXY(phi, 0, 1, 0, gx1, gy1);
+  GRADXY(phi, 0, 1, 0, gx, gy);
   int off = 0;
-  for (int i = 1; i <= g.ncells; ++i) {
-    EXPECT_FLOAT_EQ(gx(i), gx1(i));
-    off += std::fabs(gx1(i) - 3.0f) > 1e-3f;
-  }
+  for (int i = 1; i <= g.ncells; ++i) off += std::fabs(gx(i) - 3.0f) > 1e-3f;
   EXPECT_GT(off, 0);  // skewed faces: plain Green-Gauss is not exact here
 
   gx.fill(3.0f);
   gy.fill(-2.0f);
   GRADXY(phi, 0, 2, 0, gx, gy);
-  int checked = 0;
+  int boundary = 0;
   for (int i = 1; i <= g.ncells; ++i) {
-    if (!test::interior(i)) continue;
     EXPECT_NEAR(gx(i), 3.0f, 1e-4f) << "cell " << i;
     EXPECT_NEAR(gy(i), -2.0f, 1e-4f) << "cell " << i;
-    ++checked;
+    boundary += !test::interior(i);
   }
-  EXPECT_GT(checked, 0);
+  EXPECT_GT(boundary, 0);
 }
 
 TEST(Stencils, UniformCellKeepsItsTwoNeighbours) {
@@ -519,12 +546,13 @@ TEST(CellDerivatives, WetRulesAndFaceNormal) {
 namespace zor {
 namespace {
 
-TEST(Recon, LaggedJointCorrectionOfTheCoarseCell) {
+TEST(Recon, LaggedJointCorrectionAimsAtTheFaceCentres) {
   // Coarse cell C (centre (5, 3), 2 x 2) with unit cells NE (6.5, 3.5) and SE (6.5, 2.5) on
-  // its east side. Correction coefficients of dphi/dx(C) from the y-derivatives, per east
-  // face: f dsx rpy(n, back face) / A with f = 2/3, dsx = 1, A = 4:
-  //   NE: rpy = 3 - 3.5 = -0.5 -> -1/12;   SE: rpy = 3 - 2.5 = +0.5 -> +1/12;
-  // the coarse cell's own terms (1/3)(+-0.5)/4 cancel.
+  // its east side; the faces C-NE and C-SE have their centres level with NE and SE.
+  // NE's west face: weight f = 1/3 on C, dsx = -1, A = 1; C's offset to the face centre is
+  // +0.5 and NE's own 0, so dphi/dx(NE) takes f dsx 0.5 / A = -1/6 of dphi/dy(C); SE likewise
+  // +1/6. C's own offsets (+0.5, -0.5) cancel over its two east faces and NE, SE have none,
+  // so C takes no correction.
   const int c = test::make_telescoping();
   setup_method(2);
   const auto& g = grid_def;
@@ -537,21 +565,33 @@ TEST(Recon, LaggedJointCorrectionOfTheCoarseCell) {
   ASSERT_GT(ne, 0);
   ASSERT_GT(se, 0);
   const Array1<float> phi(g.ncellstot, 0.0f);  // zero field: only the correction remains
-  const auto run = [&](float dy_ne, float dy_se) {
+  struct Out {
+    float c, ne, se;
+  };
+  const auto run = [&](float dy_c, float dy_ne, float dy_se) {
     Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
+    gy(c) = dy_c;
     gy(ne) = dy_ne;
     gy(se) = dy_se;
     GRADXY(phi, 1, 2, 0, gx, gy);
-    return gx(c);
+    return Out{gx(c), gx(ne), gx(se)};
   };
-  EXPECT_NEAR(run(0, 1), 1.0f / 12, 1e-6f);
-  EXPECT_NEAR(run(1, 0), -1.0f / 12, 1e-6f);
-  EXPECT_NEAR(run(1, 1), 0.0f, 1e-6f);  // a uniform y-slope needs no correction
-  flow_def.iwet(se) = 0;                // dry entries add nothing
-  EXPECT_NEAR(run(0, 1), 0.0f, 1e-7f);
-  flow_def.iwet(se) = 1;
-  flow_def.iwet(c) = 0;  // a dry joint cell gets neither a derivative nor a correction
-  EXPECT_EQ(run(3, 1), 0.0f);
+  Out o = run(1, 0, 0);
+  EXPECT_NEAR(o.ne, -1.0f / 6, 1e-6f);
+  EXPECT_NEAR(o.se, 1.0f / 6, 1e-6f);
+  EXPECT_NEAR(o.c, 0.0f, 1e-7f);
+  o = run(0, 1, 5);  // the small cells' own y-slopes do not enter
+  EXPECT_NEAR(o.c, 0.0f, 1e-7f);
+  EXPECT_NEAR(o.ne, 0.0f, 1e-7f);
+  flow_def.iwet(c) = 0;  // a dry entry adds nothing; a dry cell gets no derivative
+  o = run(1, 0, 0);
+  EXPECT_EQ(o.ne, 0.0f);
+  EXPECT_EQ(o.c, 0.0f);
+  flow_def.iwet(c) = 1;
+  flow_def.iwet(ne) = 0;
+  o = run(1, 0, 0);
+  EXPECT_EQ(o.ne, 0.0f);
+  EXPECT_NEAR(o.se, 1.0f / 6, 1e-6f);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "discretisation/der_def.h"
@@ -255,31 +258,35 @@ inline void make_mesh(const std::vector<std::pair<double, double>>& nodes,
   const int nc = static_cast<int>(polys.size());
   int mf = 3;
   for (auto& p : polys) mf = std::max<int>(mf, static_cast<int>(p.size()));
-  // Neighbours by shared edges.
+  // Neighbours by shared edges: each edge (lower node, higher node) is met once or twice.
   std::vector<std::vector<int>> nbr(nc), nbk(nc);
-  int nghost = 0;
+  std::map<std::pair<int, int>, std::pair<int, int>> first_side;  // edge -> (cell, face)
+  for (int c = 0; c < nc; ++c) {
+    const int n = static_cast<int>(polys[c].size());
+    nbr[c].assign(n, -1);
+    nbk[c].assign(n, 0);
+  }
   for (int c = 0; c < nc; ++c) {
     const auto& p = polys[c];
     const int n = static_cast<int>(p.size());
-    nbr[c].assign(n, -1);
-    nbk[c].assign(n, 0);
     for (int k = 0; k < n; ++k) {
       const int a = p[k], b = p[(k + 1) % n];
-      for (int o = 0; o < nc && nbr[c][k] < 0; ++o) {
-        if (o == c) continue;
-        const auto& q = polys[o];
-        const int m = static_cast<int>(q.size());
-        for (int kk = 0; kk < m; ++kk) {
-          const int qa = q[kk], qb = q[(kk + 1) % m];
-          if ((qa == b && qb == a) || (qa == a && qb == b)) {
-            nbr[c][k] = o;
-            nbk[c][k] = kk;
-          }
-        }
+      const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+      const auto it = first_side.find(key);
+      if (it == first_side.end()) {
+        first_side.emplace(key, std::make_pair(c, k));
+        continue;
       }
-      if (nbr[c][k] < 0) ++nghost;
+      const auto [o, kk] = it->second;
+      nbr[c][k] = o;
+      nbk[c][k] = kk;
+      nbr[o][kk] = c;
+      nbk[o][kk] = k;
     }
   }
+  int nghost = 0;
+  for (const auto& row : nbr)
+    for (int o : row) nghost += o < 0;
   g.igridtype = 2;
   g.nmaxfaces = mf;
   g.nnodes = g.ncellsfull = static_cast<int>(nodes.size());
@@ -318,7 +325,10 @@ inline void make_mesh(const std::vector<std::pair<double, double>>& nodes,
   }
   GRID_GEOMETRY_2DM();
   // Cells around each node (active cells only).
-  g.nmaxcellnode = 8;
+  std::vector<int> around(static_cast<std::size_t>(g.nnodes) + 1, 0);
+  for (int i = 1; i <= nc; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) ++around[static_cast<std::size_t>(g.cell2node(i, k))];
+  g.nmaxcellnode = std::max(8, *std::max_element(around.begin(), around.end()));
   g.nncell.resize(g.nnodes, 0);
   g.node2cell.resize(g.nnodes, g.nmaxcellnode, 0);
   for (int i = 1; i <= nc; ++i)
@@ -355,6 +365,77 @@ inline void make_perturbed_triangles() {
       }
     }
   make_mesh(nodes, tris);
+}
+
+// Uniform numbers in [-1, 1) from a seed: a 64-bit linear congruential generator, so that a
+// seed gives the same grid on every platform and library.
+class Jitter {
+ public:
+  explicit Jitter(std::uint64_t seed) : s_(seed * 2862933555777941757ull + 3037000493ull) {}
+  double next() {
+    s_ = s_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(s_ >> 11) * (2.0 / 9007199254740992.0) - 1.0;
+  }
+
+ private:
+  std::uint64_t s_;
+};
+
+enum class MeshKind { triangles, quads, mixed };
+
+// A mesh on an nx x ny lattice of nodes of spacing h on [0, (nx-1) h] x [0, (ny-1) h], its
+// interior nodes moved by up to +-jitter h in x and in y (uniform, fixed seed), so the
+// boundary stays straight (walls on all four sides, one ghost per boundary edge).
+//   triangles: every lattice square cut along a diagonal, the diagonals alternating;
+//   quads:     the lattice squares;
+//   mixed:     every third square (by (row + column) mod 3) kept whole, the others cut.
+inline void make_lattice_mesh(MeshKind kind, int nx, int ny, double h, double jitter,
+                              std::uint64_t seed) {
+  Jitter rnd(seed);
+  std::vector<std::pair<double, double>> nodes;
+  for (int r = 0; r < ny; ++r)
+    for (int c = 0; c < nx; ++c) {
+      double x = c * h, y = r * h;
+      const double jx = rnd.next(), jy = rnd.next();
+      if (r > 0 && r < ny - 1 && c > 0 && c < nx - 1) {
+        x += jitter * h * jx;
+        y += jitter * h * jy;
+      }
+      nodes.push_back({x, y});
+    }
+  const auto id = [nx](int c, int r) { return r * nx + c + 1; };
+  std::vector<std::vector<int>> polys;
+  for (int r = 0; r < ny - 1; ++r)
+    for (int c = 0; c < nx - 1; ++c) {
+      const int sw = id(c, r), se = id(c + 1, r), ne = id(c + 1, r + 1), nw = id(c, r + 1);
+      if (kind == MeshKind::quads || (kind == MeshKind::mixed && (r + c) % 3 == 0)) {
+        polys.push_back({sw, se, ne, nw});
+      } else if ((r + c) % 2 == 0) {
+        polys.push_back({sw, se, ne});
+        polys.push_back({sw, ne, nw});
+      } else {
+        polys.push_back({sw, se, nw});
+        polys.push_back({se, ne, nw});
+      }
+    }
+  make_mesh(nodes, polys);
+}
+
+// A telescoping grid of nbx x nby blocks of 2h x 2h; a block for which refine(bx, by) holds
+// (0-based block column and row) is four h x h cells. Cells are numbered by the rows of their
+// lower-left corners, west to east.
+template <class Refine>
+void make_refined_blocks(int nbx, int nby, double h, Refine refine) {
+  std::vector<Rect> cells;
+  for (int r = 0; r < 2 * nby; ++r)  // rows of height h
+    for (int c = 0; c < 2 * nbx; ++c) {
+      const int bx = c / 2, by = r / 2;
+      if (refine(bx, by))
+        cells.push_back({c * h, r * h, h, h});
+      else if (r % 2 == 0 && c % 2 == 0)
+        cells.push_back({c * h, r * h, 2 * h, 2 * h});
+    }
+  make_rect_grid(cells, true);
 }
 
 // Fills a cell field (ghosts included) from a function of the cell centre.

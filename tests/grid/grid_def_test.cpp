@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "base/console.h"
+#include "base/fatal.h"
 #include "flow/flow_def.h"
+#include "grid/mesh_fixture.h"
 
 namespace zor {
 namespace {
@@ -142,6 +148,44 @@ TEST_F(MapTest, ToActiveLeavesGhostsAndUnmappedValuesAlone) {
   EXPECT_EQ(ay(9), -11.0f);
   EXPECT_EQ(ax(10), 7.0f);
   EXPECT_EQ(ay(11), 7.0f);
+}
+
+// Two triangles meeting at node 3 (5 nodes, 2 cells): the full grid of a mesh is its nodes,
+// more of them than cells, so a cell-to-full-grid copy has nothing to map them from. The
+// copies stop with an "ERROR: " before reading any map entry.
+class MeshMapTest : public test::MeshTest {};
+
+TEST_F(MeshMapTest, CopiesRefuseAMesh) {
+  read(
+      "MESH2D\n"
+      "ND 1 0.0 0.0 1.0\nND 2 1.0 0.0 1.0\nND 3 1.0 1.0 1.0\n"
+      "ND 4 2.0 1.0 1.0\nND 5 2.0 2.0 1.0\n"
+      "E3T 1 1 2 3 1\nE3T 2 3 4 5 1\n");
+  ASSERT_EQ(grid_def.nnodes, 5);
+  ASSERT_EQ(grid_def.ncells, 2);
+  ASSERT_EQ(grid_def.ncellsfull, 5);
+  flow_def = FlowDef{};
+  flow_def.iwet.resize(grid_def.ncellstot, 1);
+  Array1<float> cells(grid_def.ncellstot, 1.0f), full(5, 2.0f);
+  Array2<float> fullv(5, 2, 2.0f);
+  const struct {
+    const char* routine;
+    std::function<void()> call;
+  } cases[] = {
+      {"MAP_TO_FULL", [&] { MAP_TO_FULL(cells, full, 1); }},
+      {"MAP_TO_FULL_VEC", [&] { MAP_TO_FULL_VEC(cells, cells, fullv, 1); }},
+      {"MAP_TO_ACTIVE", [&] { MAP_TO_ACTIVE(full, cells); }},
+      {"MAP_TO_ACTIVE_VEC", [&] { MAP_TO_ACTIVE_VEC(fullv, cells, cells); }},
+  };
+  for (const auto& c : cases) {
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(c.call(), FatalStop) << c.routine;
+    ASSERT_FALSE(cap.lines().empty()) << c.routine;
+    EXPECT_EQ(cap.lines().front().rfind(std::string("ERROR: ") + c.routine + " ", 0), 0u)
+        << cap.lines().front();
+  }
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(full(n), 2.0f) << "full-grid entry " << n;
+  for (int i = 1; i <= grid_def.ncellstot; ++i) EXPECT_EQ(cells(i), 1.0f) << "cell " << i;
 }
 
 }  // namespace
