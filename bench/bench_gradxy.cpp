@@ -31,6 +31,16 @@ struct Fields {
   zor::Array1<float> phi, gx, gy;
 };
 
+// A smooth field on the grid in grid_def and room for its gradient.
+void fill_fields(Fields& f) {
+  const auto& g = zor::grid_def;
+  f.phi.resize(g.ncellstot, 0.0f);
+  for (int i = 1; i <= g.ncellstot; ++i)
+    f.phi(i) = std::sin(0.003f * g.x(i)) * std::cos(0.002f * g.y(i));
+  f.gx.resize(g.ncellstot, 0.0f);
+  f.gy.resize(g.ncellstot, 0.0f);
+}
+
 Fields& setup(int islopelim) {
   static Fields f;
   static int built_for = -1;
@@ -52,11 +62,7 @@ Fields& setup(int islopelim) {
     zor::DERIV_DEFAULTS();
     zor::der_def.islopelim = islopelim;
     zor::DERIV_INIT();
-    f.phi.resize(g.ncellstot, 0.0f);
-    for (int i = 1; i <= g.ncellstot; ++i)
-      f.phi(i) = std::sin(0.003f * g.x(i)) * std::cos(0.002f * g.y(i));
-    f.gx.resize(g.ncellstot, 0.0f);
-    f.gy.resize(g.ncellstot, 0.0f);
+    fill_fields(f);
     built_for = islopelim;
   }
   return f;
@@ -151,11 +157,7 @@ Fields& setup_mesh() {
   zor::INTP_SETUP();
   zor::DERIV_DEFAULTS();
   zor::DERIV_INIT();
-  f.phi.resize(g.ncellstot, 0.0f);
-  for (int k = 1; k <= g.ncellstot; ++k)
-    f.phi(k) = std::sin(0.003f * g.x(k)) * std::cos(0.002f * g.y(k));
-  f.gx.resize(g.ncellstot, 0.0f);
-  f.gy.resize(g.ncellstot, 0.0f);
+  fill_fields(f);
   return f;
 }
 

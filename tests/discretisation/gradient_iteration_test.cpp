@@ -17,6 +17,7 @@
 #include "discretisation/grid_fixtures.h"
 #include "grid/grid_lib.h"
 #include "grid/grid_tel_read.h"
+#include "support/tel_fixtures.h"
 #include "support/test_support.h"
 
 namespace zor {
@@ -158,14 +159,7 @@ TEST(LaggedCorrection, ExactOnATelescopingFileWithAHalfSizeGhost) {
   test::TempDir dir;
   diag_set_path(dir / "ZOR_DIAG.txt");
   grid_def.telfile = (dir / "grid.tel").string();
-  test::write_file(grid_def.telfile,
-                   "one refined cell\n"
-                   "0 0 0 5\n"
-                   "1 10 10 20 20   4 5  2 3  0 0  0 0     3\n"
-                   "2 25 15 10 10   0 0  0 0  3 0  1 0     2\n"
-                   "3 25  5 10 10   2 0  0 0  0 0  0 1     2\n"
-                   "4  5 25 10 10   0 0  5 0  1 0  0 0  -999\n"
-                   "5 15 25 10 10   0 0  0 0  0 1  4 0     4\n");
+  test::write_file(grid_def.telfile, test::kRefinedTel);
   GRID_READ_TEL();
   GRID_GEOMETRY_CART();
   diag_set_path({});

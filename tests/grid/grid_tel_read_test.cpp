@@ -15,6 +15,7 @@
 #include "grid/grid_lib.h"
 #include "grid/grid_make.h"
 #include "run/program.h"
+#include "support/tel_fixtures.h"
 #include "support/test_support.h"
 
 namespace zor {
@@ -143,8 +144,9 @@ TEST_F(TelGrid, UniformGridMatchesTheCartesianGrid) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A 20 m cell A with two 10 m cells B, C on its east side, a land cell D and a 10 m cell E on
-// its north side (D in slot 1, E in slot 2):
+// The refined cell of test::kRefinedTel, with its ghost cells: a 20 m cell A with two 10 m
+// cells B, C on its east side, a land cell D and a 10 m cell E on its north side (D in slot 1,
+// E in slot 2):
 //
 //                    g12
 //             +-----+-----+
@@ -161,17 +163,9 @@ TEST_F(TelGrid, UniformGridMatchesTheCartesianGrid) {
 //
 // A's north side is half land: its north-west quarter gets a half-size ghost g5, numbered
 // before the face to E because slot 1 comes before slot 2.
-const char* kRefinedTel =
-    "one refined cell\n"
-    "0 0 0 5\n"
-    "1 10 10 20 20   4 5  2 3  0 0  0 0     3\n"
-    "2 25 15 10 10   0 0  0 0  3 0  1 0     2\n"
-    "3 25  5 10 10   2 0  0 0  0 0  0 1     2\n"
-    "4  5 25 10 10   0 0  5 0  1 0  0 0  -999\n"
-    "5 15 25 10 10   0 0  0 0  0 1  4 0     4\n";
 
 TEST_F(TelGrid, RefinedCellFacesGhostsAndGeometry) {
-  read(kRefinedTel);
+  read(test::kRefinedTel);
   const auto& g = grid_def;
   ASSERT_EQ(g.ncells, 4);
   ASSERT_EQ(g.ncellstot, 14);
@@ -282,7 +276,7 @@ TEST_F(TelGrid, SideOfTwoLandHalvesGetsOneFullGhost) {
 // A whole run on the refined grid: the telescoping file beside the card file is read in place
 // of a Cartesian grid file, and the run goes to its end on the complete grid.
 TEST_F(TelGrid, RunOnATelescopingFileBesideTheCards) {
-  test::write_file(dir / "case.tel", kRefinedTel);
+  test::write_file(dir / "case.tel", test::kRefinedTel);
   test::write_file(dir / "case.zrcards",
                    "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 1.0 hrs\n"
                    "HYDRO_TIMESTEP 900.0 sec\nEND_PARAMETERS\n");
