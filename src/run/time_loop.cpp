@@ -58,8 +58,8 @@ void FLOW_TIME_ADVANCE() {
     r.ndtsame = 0;
   } else {
     const float res = r.rmsres(1);
-    const bool quiet = (r.ndtsame >= 2 && res < r.pptarget / 100.0f) ||
-                       (r.ndtsame >= 4 && res < r.pptarget / 10.0f);
+    const bool quiet = (r.ndtsame >= 2 && res < r.resptarget / 100.0f) ||
+                       (r.ndtsame >= 4 && res < r.resptarget / 10.0f);
     if (quiet && r.ndtred >= 1) {
       const double c = r.dtime0 / std::ldexp(1.0, r.ndtred - 1);
       const double rem = std::fmod(r.timesec + c, c);

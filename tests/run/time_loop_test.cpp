@@ -34,7 +34,7 @@ class ScriptedLoop : public test::RunTest {
  protected:
   void SetUp() override {
     RunTest::SetUp();
-    run_def.pptarget = 1.0e-4f;
+    run_def.resptarget = 1.0e-4f;
   }
 
   FeatureTable table() {
@@ -93,8 +93,8 @@ TEST_F(ScriptedLoop, HalvedStepReturnsOnlyAtAMultipleOfTheBaseStep) {
     std::deque<StepScript> script;
     std::vector<std::pair<double, double>> want;
   };
-  const float quiet = 0.5e-6f;  // below pptarget/100
-  const float calm = 0.5e-5f;   // below pptarget/10, not below pptarget/100
+  const float quiet = 0.5e-6f;  // below resptarget/100
+  const float calm = 0.5e-5f;   // below resptarget/10, not below resptarget/100
   const std::vector<Case> cases = {
       {"halved at 3600 s, back at 3660 s",
        3540.0,
