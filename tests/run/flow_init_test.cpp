@@ -73,8 +73,8 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
   sed_def.sedtrans = true;
   sal_def.saltrans = true;
   run_def.cardflag = true;
-  phys_def.vegflag = true;
-  phys_def.q3dmode = true;
+  veg_def.vegon = true;
+  q3d_def.q3dmode = true;
   out_def = OutDef{};
   out_def.coldstart = false;  // hot start from a file written at 2 h, run now at 3 h
   out_def.hottime = 2.0;

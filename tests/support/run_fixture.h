@@ -6,6 +6,7 @@
 
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "boundary/bnd_def.h"
 #include "coupling/steer_def.h"
 #include "discretisation/deriv_def.h"
 #include "flow/flow_def.h"
@@ -18,6 +19,7 @@
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/run_def.h"
+#include "wind/wind_def.h"
 
 namespace zor::test {
 
@@ -31,7 +33,11 @@ class RunTest : public ::testing::Test {
     out_def = OutDef{};
     sed_def = SedDef{};
     sal_def = SalDef{};
-    phys_def = PhysDef{};
+    fric_def = FricDef{};
+    veg_def = VegDef{};
+    q3d_def = Q3dDef{};
+    wind_def = WindDef{};
+    bnd_def = BndDef{};
     steer_def = SteerDef{};
     deriv_def = DerivDef{};
     card_file_close();
