@@ -8,12 +8,6 @@
 
 namespace zor {
 
-// ---- Momentum and pressure correction ----
-void COEFFSOURCESINK_UV(ApFunction) {}
-void FLOW_SRCSNK_STATIC() {}
-void COEFSOURCESINK_PP() {}
-void PVFC() {}
-
 // ---- Wetting and drying, face values ----
 // Depth from the water level and the bed; a cell is wet when its depth reaches the drying
 // depth (or, with water ponding allowed, when it holds any water).
