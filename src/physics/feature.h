@@ -19,6 +19,8 @@ void FRIC_EVAL();
 // Reports a friction dataset that cannot be read and stops the run.
 [[noreturn]] void FRIC_READ_DATASET(const std::string& file, const std::string& path);
 void FLOW_EDDYVIS();
+// Distance from each computational cell centre to the nearest dry cell into d (m).
+void DISTANCE2WALL(Array1<float>& d);
 void VEG_DEFAULTS();
 void VEG_CARDS(const std::string& card, bool& found);
 void VEG_INIT();
