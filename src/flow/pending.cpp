@@ -12,10 +12,4 @@ namespace zor {
 // ---- Distance to the nearest dry cell (mixing-length model): not computed yet ----
 void DISTANCE2WALL(Array1<float>&) {}
 
-// ---- Start-up, step control and diagnostics ----
-void LATITUDES_READ() {}
-void FLOW_CONVERGENCE() { run_def.convstat = 2; }
-void VELFACE_ETA() {}
-void FLOW_STEP_STAT(int) {}
-
 }  // namespace zor

@@ -1,5 +1,5 @@
-// The hydrodynamic defaults and the cards read so far, and stand-ins for the start-up and the
-// flow step until they are built: HYDRO_INIT creates the flow state, FLOW_IMP converges at once.
+// The hydrodynamic defaults and the cards read so far, and the hydrodynamic summary (not
+// printed yet).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -122,41 +122,5 @@ void HYDRO_CARDS(const std::string& card, bool& found) {
   }
 }
 
-void HYDRO_INIT() {
-  auto& r = run_def;
-  // The ramp lasts at least one time step.
-  r.ramp = 1.0f;
-  if (r.dtime > 0.0) {
-    r.rampdur = std::max(r.rampdur, r.dtime / 3600.0);
-    if (static_cast<long>(r.rampdur * 3600.0 / r.dtime) > 1)
-      r.ramp = COS_RAMP(static_cast<float>(r.timehrs), static_cast<float>(r.rampdur));
-  }
-  set_model_time_units(0);
-  r.ndtred = r.ntime = r.ndtsame = 0;
-  r.ntlev = r.wtsch > 1.0e-4f ? 2 : 1;
-  HYDRO_ALLOC();
-  auto& f = flow_def;
-  const int n = grid_def.ncellstot;
-  for (auto* a : {&f.fc, &f.us, &f.vs}) a->resize(n, 0.0f);
-  FLOW_WETDRY();
-  f.u1 = f.u;
-  f.v1 = f.v;
-  f.p1 = f.p;
-  f.h1 = f.h;
-  if (r.ntlev == 2) {
-    f.u2 = f.u1;
-    f.v2 = f.v1;
-    f.p2 = f.p1;
-    f.h2 = f.h1;
-  }
-  r.convstat = 1;
-  r.rmsres.fill(0.0f);
-}
-
 void HYDRO_PRINT() {}
-void FLOW_IMP() {
-  run_def.convstat = 1;
-  run_def.rmsres.fill(0.0f);
-}
-
 }  // namespace zor
