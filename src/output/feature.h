@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/array.h"
+#include "output/hot_def.h"
 #include "output/out_def.h"
 
 namespace zor {

@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "output/hot_def.h"
 #include "output/out_def.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
@@ -27,7 +28,7 @@ void flow_time_loop(const FeatureTable& t) {
     FLOW_TIME_ADVANCE();
     feature_call(t.flow_imp);
     for (const auto& c : t.step_models) feature_call(c);
-    if (r.timehrs > out_def.hottime)
+    if (r.timehrs > hot_def.hottime)
       for (const auto& c : t.step_output) feature_call(c);
     UPDATE();
   }

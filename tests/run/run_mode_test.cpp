@@ -227,7 +227,10 @@ TEST_F(RunMode, ProgramEndsWithStatusZeroAndTheEndSummary) {
     EXPECT_NE(text.find("  END OF SIMULATION "), std::string::npos);
     EXPECT_NE(text.find("  - CPU time: "), std::string::npos);
     EXPECT_EQ(text.find("not found"), std::string::npos) << text;
-    EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
+    // The card file gives no bottom roughness: the only warning is the Manning's n fallback.
+    const auto w = text.find("WARNING");
+    EXPECT_EQ(text.substr(w, 46), "WARNING: Invalid bottom friction specification") << text;
+    EXPECT_EQ(text.find("WARNING", w + 1), std::string::npos) << text;
   }
   EXPECT_DOUBLE_EQ(run_def.timesec, 3600.0);
   EXPECT_EQ(run_def.ntime, 4);

@@ -190,12 +190,12 @@ class LoopOrder : public test::RunTest {
 
 TEST_F(LoopOrder, StepCallsFollowTheirOrderAndGates) {
   sed_def.sedtrans = sal_def.saltrans = true;
-  out_def.hotout = out_def.tecfiles = out_def.tseries = out_def.savepts = true;
+  hot_def.hotout = out_def.tecfiles = out_def.tseries = out_def.savepts = true;
   out_def.statflow = out_def.statsed = out_def.statsal = true;
   // Hot start from a state written at 10 h; two spin-up steps hold the time at 10 h, then
   // twelve half-hour steps run to 16 h.
-  out_def.coldstart = false;
-  out_def.hottime = 10.0;
+  hot_def.coldstart = false;
+  hot_def.hottime = 10.0;
   const auto log = run(36000.0, 1800.0, 2, 36000.0 + 12 * 1800.0);
 
   std::vector<std::string> want = {"FLOW_INIT"};

@@ -12,6 +12,7 @@
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
+#include "output/hot_def.h"
 #include "output/out_def.h"
 #include "physics/feature.h"
 #include "salinity/sal_def.h"
@@ -31,6 +32,7 @@ class RunTest : public ::testing::Test {
     flow_def = FlowDef{};
     hydro_def = HydroDef{};
     out_def = OutDef{};
+    hot_def = HotDef{};
     sed_def = SedDef{};
     sal_def = SalDef{};
     fric_def = FricDef{};
