@@ -446,53 +446,71 @@ TEST_F(WetDry, NewlyWettedRowAndChangedFaces) {
   EXPECT_FLOAT_EQ(f.flux(2, kEast), 2.0f * 0.5f * (f.u(2) + f.u(3)));
 }
 
-// From one state, one and four threads give the same flags, depths, start values and faces.
+// The first face of cell i towards a ghost cell.
+int ghost_face(int i) {
+  const auto& g = grid_def;
+  for (int k = 1; k <= g.ncface(i); ++k)
+    if (g.cell2cell(i, k) > g.ncells) return k;
+  return 0;
+}
+
+// From one state, one and four threads give the same flags, depths, start values and faces
+// on a Cartesian grid, a telescoping grid and a triangle mesh, with both rule sets where the
+// grid allows them.
 TEST_F(WetDry, SameResultOnOneAndFourThreads) {
   const float depths[] = {kDry, 0.03f, 0.07f, 0.12f, 0.3f, 1.0f, 1.0f, 1.0f};
-  for (const bool narrow : {false, true}) {
-    std::mt19937 rng(777);
-    test::make_cartesian(std::vector<double>(40, 1.0), std::vector<double>(30, 1.0));
-    flow_def = FlowDef{};
-    HYDRO_ALLOC();
-    INTP_FACE_WEIGHTS();
-    auto& g = grid_def;
-    for (int i = 1; i <= g.ncells; ++i) g.zb(i) = -depths[rng() % 8];
-    ghosts_follow_cells();
-    open_string({{test::cart_cell(1, 1), kWest}, {test::cart_cell(1, 2), kWest}});
-    hydro_def.narrowchan = narrow;
-    hydro_def.ponding = false;
-    const FlowDef start = [&] {
-      auto& f = flow_def;
-      std::uniform_real_distribution<float> vel(-1.0f, 1.0f);
-      for (int i = 1; i <= g.ncellstot; ++i) {
-        f.u(i) = vel(rng);
-        f.v(i) = vel(rng);
-        f.vis(i) = 1.0f + vel(rng);
-        f.iwet1(i) = rng() % 2;
-      }
-      f.hk.fill(0.5f);
-      return f;
-    }();
-    FlowDef one;
-    for (const int nthr : {1, 4}) {
-      flow_def = start;
-      omp_set_num_threads(nthr);
-      FLOW_WETDRY();
-      if (nthr == 1) {
-        one = flow_def;
-        continue;
-      }
-      const auto& f = flow_def;
-      for (int i = 1; i <= g.ncellstot; ++i) {
-        ASSERT_EQ(f.iwet(i), one.iwet(i)) << "cell " << i;
-        ASSERT_EQ(f.iwetdry2(i), one.iwetdry2(i)) << "cell " << i;
-        ASSERT_EQ(f.h(i), one.h(i)) << "cell " << i;
-        ASSERT_EQ(f.u(i), one.u(i)) << "cell " << i;
-        ASSERT_EQ(f.v(i), one.v(i)) << "cell " << i;
-        ASSERT_EQ(f.vis(i), one.vis(i)) << "cell " << i;
-        for (int k = 1; k <= g.nmaxfaces; ++k) {
-          ASSERT_EQ(f.flux(i, k), one.flux(i, k)) << "cell " << i << " face " << k;
-          ASSERT_EQ(f.visk(i, k), one.visk(i, k)) << "cell " << i << " face " << k;
+  for (const int kind : {0, 1, 2}) {
+    for (const bool narrow : {false, true}) {
+      if (kind == 2 && !narrow) continue;  // meshes use the narrow-channel rules only
+      std::mt19937 rng(777);
+      if (kind == 0)
+        test::make_cartesian(std::vector<double>(40, 1.0), std::vector<double>(30, 1.0));
+      if (kind == 1) test::make_telescoping();
+      if (kind == 2) test::make_perturbed_triangles();
+      bnd_def = BndDef{};
+      auto& g = grid_def;
+      if (kind == 2) g.ncellspoly = g.ncells;
+      flow_def = FlowDef{};
+      HYDRO_ALLOC();
+      INTP_FACE_WEIGHTS();
+      for (int i = 1; i <= g.ncells; ++i) g.zb(i) = -depths[rng() % 8];
+      ghosts_follow_cells();
+      open_string({{1, ghost_face(1)}, {2, ghost_face(2)}});
+      hydro_def.narrowchan = narrow;
+      hydro_def.ponding = false;
+      const FlowDef start = [&] {
+        auto& f = flow_def;
+        std::uniform_real_distribution<float> vel(-1.0f, 1.0f);
+        for (int i = 1; i <= g.ncellstot; ++i) {
+          f.u(i) = vel(rng);
+          f.v(i) = vel(rng);
+          f.vis(i) = 1.0f + vel(rng);
+          f.iwet1(i) = rng() % 2;
+        }
+        f.hk.fill(0.5f);
+        return f;
+      }();
+      FlowDef one;
+      for (const int nthr : {1, 4}) {
+        flow_def = start;
+        omp_set_num_threads(nthr);
+        FLOW_WETDRY();
+        if (nthr == 1) {
+          one = flow_def;
+          continue;
+        }
+        const auto& f = flow_def;
+        for (int i = 1; i <= g.ncellstot; ++i) {
+          ASSERT_EQ(f.iwet(i), one.iwet(i)) << "grid " << kind << ", cell " << i;
+          ASSERT_EQ(f.iwetdry2(i), one.iwetdry2(i)) << "grid " << kind << ", cell " << i;
+          ASSERT_EQ(f.h(i), one.h(i)) << "grid " << kind << ", cell " << i;
+          ASSERT_EQ(f.u(i), one.u(i)) << "grid " << kind << ", cell " << i;
+          ASSERT_EQ(f.v(i), one.v(i)) << "grid " << kind << ", cell " << i;
+          ASSERT_EQ(f.vis(i), one.vis(i)) << "grid " << kind << ", cell " << i;
+          for (int k = 1; k <= g.nmaxfaces; ++k) {
+            ASSERT_EQ(f.flux(i, k), one.flux(i, k)) << "grid " << kind << ", cell " << i;
+            ASSERT_EQ(f.visk(i, k), one.visk(i, k)) << "grid " << kind << ", cell " << i;
+          }
         }
       }
     }

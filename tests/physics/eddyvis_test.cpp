@@ -187,36 +187,45 @@ TEST_F(EddyVis, NarrowCellStep) {
   EXPECT_EQ(flow_def.vis(mid), c0);
 }
 
-// From one state, one and four threads give the same cell and face viscosities, bit for bit.
+// From one state, one and four threads give the same cell and face viscosities, bit for bit,
+// on a Cartesian grid, a telescoping grid and a triangle mesh.
 TEST_F(EddyVis, SameResultOnOneAndFourThreads) {
-  make_grid(40, 30, 1.0);
-  auto& g = grid_def;
-  std::mt19937 rng(99);
-  std::uniform_real_distribution<float> r(-1.0f, 1.0f);
-  for (int i = 1; i <= g.ncells; ++i) {
-    g.zb(i) = rng() % 4 == 0 ? 1.0f : -1.0f - r(rng);
-    flow_def.dux(i) = r(rng);
-    flow_def.duy(i) = r(rng);
-    flow_def.dvx(i) = r(rng);
-    flow_def.dvy(i) = r(rng);
-  }
-  hydro_def.narrowchan = true;
-  hydro_def.ponding = true;
-  FLOW_WETDRY();  // consistent wet and corner flags
-  const FlowDef start = flow_def;
-  FlowDef one;
-  for (const int nthr : {1, 4}) {
-    flow_def = start;
-    omp_set_num_threads(nthr);
-    FLOW_EDDYVIS();
-    if (nthr == 1) {
-      one = flow_def;
-      continue;
+  for (const int kind : {0, 1, 2}) {
+    if (kind == 0) test::make_cartesian(std::vector<double>(40, 1.0), std::vector<double>(30, 1.0));
+    if (kind == 1) test::make_telescoping();
+    if (kind == 2) test::make_perturbed_triangles();
+    auto& g = grid_def;
+    if (kind == 2) g.ncellspoly = g.ncells;
+    finish_grid();
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> r(-1.0f, 1.0f);
+    for (int i = 1; i <= g.ncells; ++i) {
+      g.zb(i) = rng() % 4 == 0 ? 1.0f : -1.0f - r(rng);
+      flow_def.dux(i) = r(rng);
+      flow_def.duy(i) = r(rng);
+      flow_def.dvx(i) = r(rng);
+      flow_def.dvy(i) = r(rng);
     }
-    for (int i = 1; i <= g.ncellstot; ++i) {
-      ASSERT_EQ(flow_def.vis(i), one.vis(i)) << "cell " << i;
-      for (int k = 1; k <= g.nmaxfaces; ++k)
-        ASSERT_EQ(flow_def.visk(i, k), one.visk(i, k)) << "cell " << i << " face " << k;
+    hydro_def.narrowchan = kind == 2;
+    hydro_def.hmin5 = 5.0f * hydro_def.hmin;
+    hydro_def.hmin2 = 2.0f * hydro_def.hmin;
+    hydro_def.ponding = true;
+    FLOW_WETDRY();  // consistent wet and corner flags
+    const FlowDef start = flow_def;
+    FlowDef one;
+    for (const int nthr : {1, 4}) {
+      flow_def = start;
+      omp_set_num_threads(nthr);
+      FLOW_EDDYVIS();
+      if (nthr == 1) {
+        one = flow_def;
+        continue;
+      }
+      for (int i = 1; i <= g.ncellstot; ++i) {
+        ASSERT_EQ(flow_def.vis(i), one.vis(i)) << "grid " << kind << ", cell " << i;
+        for (int k = 1; k <= g.nmaxfaces; ++k)
+          ASSERT_EQ(flow_def.visk(i, k), one.visk(i, k)) << "grid " << kind << ", cell " << i;
+      }
     }
   }
 }
