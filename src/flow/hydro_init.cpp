@@ -91,7 +91,7 @@ void coriolis_field() {
   if (hd.icoriolis != 2) return;
 
   hd.betacoriolis = static_cast<float>(two_omega * std::cos(g.avglat * deg2rad) / earth_radius);
-  const auto& yn = g.ncellsreg > 0 ? g.yglobal : g.y;
+  const auto& yn = (g.ncellsreg > 0 && g.yglobal.size() >= n) ? g.yglobal : g.y;
   double y0 = 0.0;
   for (int i = 1; i <= g.ncells; ++i) y0 += yn(i);
   if (g.ncells > 0) y0 /= g.ncells;
