@@ -4,11 +4,6 @@
 
 namespace zor {
 
-void HOTSTART_DEFAULTS() { hot_def = HotDef{}; }
-void HOTSTART_CARDS(const std::string&, bool& found) { found = false; }
-void HOTSTART_PRINT() {}
-void HOTSTART_READ() {}
-void INITCOND_FINISH() {}
 void HOTSTART_WRITE() {}
 void OUTPUT_DEFAULTS() { out_def = OutDef{}; }
 void OUTPUT_CARDS(const std::string&, bool& found) { found = false; }
