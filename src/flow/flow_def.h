@@ -69,6 +69,7 @@ struct FlowDef {
   Array1<float> uhat, vhat;  // pseudo-velocities (m/s)
   Array1<float> duhatx, duhaty, dvhatx, dvhaty;
   Array1<float> dcoefx, dcoefy;
+  Array2<float> ppskew;  // deferred skewness term per face; sized by the first assembly
 
   // ---- Turbulence ----
   Array1<float> vis;    // eddy viscosity (m^2/s)

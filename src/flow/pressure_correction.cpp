@@ -16,10 +16,6 @@ namespace zor {
 
 namespace {
 
-// Deferred skewness term of each face of the joint and polygon cells, sized to the grid on
-// the first assembly and reused after.
-Array2<float> ppskew;
-
 // The fields of one face direction of a Cartesian or telescoping grid: for east/west faces
 // the x component and the offsets and gradients along y (the face's tangent), for
 // north/south faces the y component and the offsets and gradients along x.
@@ -170,7 +166,7 @@ void polygon_fluxes(int i) {
 void joint_skew_terms(int i, const Array2<int>& list, const Array1<int>& n, const Array2<float>& rp,
                       const Array1<float>& dpp_t) {
   const auto& g = grid_def;
-  const auto& f = flow_def;
+  auto& f = flow_def;
   for (int j = 1; j <= n(i); ++j) {
     const int k = list(i, j);
     const int nb = g.cell2cell(i, k);
@@ -184,8 +180,8 @@ void joint_skew_terms(int i, const Array2<int>& list, const Array1<int>& n, cons
       t = f.acoef(i, k) * dpp_t(nb) * s;
     else
       continue;
-    ppskew(i, k) = t;
-    ppskew(nb, l) = -t;
+    f.ppskew(i, k) = t;
+    f.ppskew(nb, l) = -t;
   }
 }
 
@@ -329,6 +325,8 @@ void COEFSOURCESINK_PP() {
   const float c = r.ntlev == 1 ? 1.0f : hydro_def.ctl;
   const auto& spp0 = f.spp0;
   const auto& supp0 = f.supp0;
+  // The skewness term of each face of the joint and polygon cells: sized to the grid once.
+  auto& ppskew = f.ppskew;
   if (f.skewcor && (ppskew.size(1) != g.ncellstot || ppskew.size(2) != g.nmaxfaces))
     ppskew.resize(g.ncellstot, g.nmaxfaces, 0.0f);
 #pragma omp parallel
