@@ -27,6 +27,7 @@ namespace zor {
 namespace {
 
 constexpr float kGrav = 9.81f;
+constexpr float kNull = -999.0f;  // value of dry and inactive cells in model output
 
 void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets) {
   if (list_read(card_current_line(), targets) != 0) {
@@ -121,7 +122,14 @@ void read_water_level() {
     double time = 0.0;
     if (!read_scalar(name, f.eta, ntimes, time)) continue;
     report({path_line("  Read water level: ", hot_def.initpath + name)});
-    for (int i = 1; i <= nt; ++i) f.p(i) = kGrav * f.eta(i);
+    // A level written by the model's own output holds the null value -999 in dry cells; there
+    // the water stands at the drying depth on the bed, not 999 m below the datum.
+    const auto& zb = grid_def.zb;
+    const float hmin = hydro_def.hmin;
+    for (int i = 1; i <= nt; ++i) {
+      if (f.eta(i) == kNull) f.eta(i) = zb(i) + hmin;
+      f.p(i) = kGrav * f.eta(i);
+    }
     run_def.timehrs = time;
     if (ntimes > 1)
       report({path_line("  Found multiple time steps in: ", hot_def.initfile),

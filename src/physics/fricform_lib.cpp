@@ -14,9 +14,13 @@ constexpr float kThird = 0.3333f;
 
 // Depth-averaged log law u(z) = u*/kappa ln(z/z0) averaged over the depth h:
 // U = u*/kappa (ln(h/z0) - 1), so Cd = (u*/U)^2 = (kappa / (ln(h/z0) - 1))^2.
+// The law holds only where the depth is many roughness lengths; as h/z0 falls towards e the
+// divisor vanishes and the drag would grow without bound. The divisor is therefore kept at 1
+// or more: Cd rises monotonically to kappa^2 = 0.16 at h/z0 = e^2 and stays there (the value
+// the law gives where the roughness reaches the depth).
 float CDRAG_LOGLAW(float h, float z0) {
   const float z = std::min(std::max(z0, 1.0e-6f), h);
-  const float r = kKarman / (std::log(h / z) - 1.0f);
+  const float r = kKarman / std::max(std::log(h / z) - 1.0f, 1.0f);
   return r * r;
 }
 

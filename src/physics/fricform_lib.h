@@ -7,7 +7,7 @@ namespace zor {
 inline constexpr float kKarman = 0.4f;  // von Karman's constant
 
 // Log-law drag coefficient of a depth h over a roughness length z0 (floored at 1e-6 m and
-// capped at h): Cd = (kappa / (ln(h / z0) - 1))^2.
+// capped at h): Cd = (kappa / max(ln(h / z0) - 1, 1))^2, at most kappa^2 = 0.16.
 float CDRAG_LOGLAW(float h, float z0);
 // Roughness length of a drag coefficient: z0 = max(h / exp(1 + kappa / sqrt(Cd)), 1e-6).
 float CD_TO_Z0(float cd, float h);

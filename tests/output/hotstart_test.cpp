@@ -232,6 +232,23 @@ TEST_F(HotRead, LastOfSeveralRecordsGivesTheStateAndTheStartTime) {
   EXPECT_NE(out.find("\n *** Hot Start Initialization Complete ***\n"), std::string::npos);
 }
 
+float level_with_dry(int, int n) { return n == 2 ? -999.0f : 0.25f; }
+
+TEST_F(HotRead, DryCellsOfAModelOutputStartAtTheDryingDepthOnTheBed) {
+  // Levels written by the model's output hold -999 in dry cells: cell 2 stands on a bed at
+  // +0.4 m and must not get a water surface 999 m below the datum.
+  grid_def.zb.fill(-1.0f);
+  grid_def.zb(2) = 0.4f;
+  write_ic("Water_Elevation", 1, {3.0}, level_with_dry);
+  read();
+  const auto& f = flow_def;
+  const float hmin = hydro_def.hmin;
+  EXPECT_FLOAT_EQ(f.eta(2), 0.4f + hmin);
+  EXPECT_FLOAT_EQ(f.p(2), 9.81f * (0.4f + hmin));
+  EXPECT_FLOAT_EQ(f.eta(1), 0.25f);
+  EXPECT_FLOAT_EQ(f.p(1), 9.81f * 0.25f);
+}
+
 TEST_F(HotRead, PressureAloneGivesTheLevelAndItsTime) {
   write_ic("Water_Pressure", 1, {6.0}, level);
   write_ic("u", 1, {6.0}, speed);

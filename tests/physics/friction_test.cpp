@@ -31,6 +31,24 @@ TEST(FrictionFormulas, LogLawRoughnessAndDragAreInverse) {
   EXPECT_NEAR(CDRAG_LOGLAW(0.5f, 0.8f), 0.16, 1e-7);
 }
 
+TEST(FrictionFormulas, LogLawDragStaysBoundedWhereTheDepthIsAFewRoughnessLengths) {
+  // At h = e z0 the log-law divisor ln(h/z0) - 1 vanishes. The drag rises monotonically to
+  // kappa^2 = 0.16, reached at h = e^2 z0, and stays there up to z0 = h.
+  const float z0 = 0.01f;
+  float prev = 0.0f;
+  for (double ratio : {100.0, 20.0, 10.0, 7.389056, 5.0, std::exp(1.0), 2.0, 1.0}) {
+    SCOPED_TRACE(ratio);
+    const float cd = CDRAG_LOGLAW(static_cast<float>(ratio * z0), z0);
+    ASSERT_TRUE(std::isfinite(cd));
+    EXPECT_GE(cd, prev);
+    EXPECT_LE(cd, 0.16f + 1e-7f);
+    prev = cd;
+  }
+  const double r = 0.4 / (std::log(20.0) - 1.0);
+  EXPECT_NEAR(CDRAG_LOGLAW(0.2f, 0.01f), r * r, 1e-7);  // the law itself above e^2
+  EXPECT_NEAR(CDRAG_LOGLAW(static_cast<float>(std::exp(1.0) * 0.01), 0.01f), 0.16, 1e-7);
+}
+
 TEST(FrictionFormulas, ManningDragUsesTheCappedDepth) {
   struct Case {
     float n, h, hcap;
