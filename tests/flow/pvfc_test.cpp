@@ -185,5 +185,36 @@ TEST(Pvfc, BoundaryGhostsAreExtrapolatedOrCopied) {
   EXPECT_NEAR(f.pp(xout), (1.0f - 0.8f) * 1.0f, 1e-6f);
 }
 
+// A linear correction pp = 0.03 x + 0.1 y with unit face coefficients: the flux of every face
+// between two interior cells changes by -a dn dpp/dn, also where the centres of telescoping
+// joint cells or mesh cells are offset along the face, which the skewness terms account for.
+TEST(Pvfc, LinearCorrectionChangesFluxByItsNormalGradient) {
+  for (GridKind kind : {GridKind::telescoping, GridKind::mesh}) {
+    test::make_step_grid(kind);
+    der_def.ideriv = 6;  // least squares: exact gradients of a linear field
+    DERIV_INIT();
+    const auto& g = grid_def;
+    auto& f = flow_def;
+    f.acoef.fill(1.0f);
+    f.h.fill(1.0f);
+    f.anbratio.fill(0.5f);
+    for (int i = 1; i <= g.ncellstot; ++i) f.pp(i) = 0.03f * g.x(i) + 0.1f * g.y(i);
+    PVFC();
+    int checked = 0;
+    for (int i = 1; i <= g.ncells; ++i) {
+      if (!test::interior(i)) continue;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int nb = g.cell2cell(i, k);
+        if (!test::interior(nb)) continue;
+        const float expect = -g.dn(i, k) * (0.03f * g.fnx(i, k) + 0.1f * g.fny(i, k));
+        EXPECT_NEAR(f.flux(i, k), expect, 2e-4f) << test::kind_name(kind) << ": cell " << i
+                                                 << " face " << k << " (neighbour " << nb << ")";
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 4) << test::kind_name(kind);
+  }
+}
+
 }  // namespace
 }  // namespace zor
