@@ -98,6 +98,28 @@ TEST_F(HotCards, LastInitialCardWinsAndTheTimeIsStored) {
   EXPECT_FLOAT_EQ(hot_def.inittime, 24.5f);
 }
 
+TEST_F(HotCards, SummaryNamesTheStartAndTheHotStartOutputs) {
+  test::TempDir d;
+  diag_set_path(d.path() / "ZOR_DIAG.txt");
+  {
+    ConsoleCapture con;
+    HOTSTART_PRINT();
+    EXPECT_EQ(con.output(), "\nCold Start\n");
+  }
+  hot_def.coldstart = false;
+  hot_def.hotout = hot_def.hotonce = hot_def.hotrecur = true;
+  hot_def.hotouttime = 12.0f;
+  hot_def.hotinterval = 6.0f;
+  ConsoleCapture con;
+  HOTSTART_PRINT();
+  const std::string expect =
+      "\nHot Start\n  Writing Hot Start File\n    Hot Start Output Time:    12.00\n"
+      "    Hot Start Recurring Interval:     6.00\n";
+  EXPECT_EQ(con.output(), expect);
+  EXPECT_EQ(test::read_file(d.path() / "ZOR_DIAG.txt"), "\nCold Start\n" + expect);
+  diag_set_path({});
+}
+
 TEST_F(HotCards, UnreadableTimeStopsNamingTheLine) {
   ConsoleCapture con;
   EXPECT_THROW(run_cards("INITIAL_CONDITION_TIME soon\n"), FatalStop);
