@@ -275,8 +275,12 @@ void COEFSOURCESINK_PP() {
   // Predicted face fluxes.
   const bool skew = f.skewcor && g.ncellsreg >= 1;
   if (skew) {
-    GRADXYVEC(uhat, vhat, 1, dd.ideriv, dd.islopelim, f.duhatx, f.duhaty, f.dvhatx, f.dvhaty);
-    GRADXY(dcoef, 1, dd.ideriv, dd.islopelim, f.dcoefx, f.dcoefy);
+    // Only joint and polygon cells carry values along their faces; a grid of regular cells
+    // alone needs no gradients.
+    if (g.ncellsjnt > 0 || g.ncellspoly > 0) {
+      GRADXYVEC(uhat, vhat, 1, dd.ideriv, dd.islopelim, f.duhatx, f.duhaty, f.dvhatx, f.dvhaty);
+      GRADXY(dcoef, 1, dd.ideriv, dd.islopelim, f.dcoefx, f.dcoefy);
+    }
     const FaceAxis xaxis{g.kxface, g.nxface, uhat, f.duhaty, f.dcoefy, dpy, g.rpy, g.fnx};
     const FaceAxis yaxis{g.kyface, g.nyface, vhat, f.dvhatx, f.dcoefx, dpx, g.rpx, g.fny};
     // A mesh lists no east/west and north/south faces: all its cells are polygon cells.
