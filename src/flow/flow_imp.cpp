@@ -11,6 +11,7 @@
 //
 // A failed solve or a diverged iteration halves the time step, restores the previous level
 // and starts the step again.
+#include <algorithm>
 #include <string>
 
 #include "base/console.h"
@@ -18,8 +19,12 @@
 #include "base/fortran_format.h"
 #include "boundary/feature.h"
 #include "discretisation/deferred_corrections.h"
+#include "discretisation/der_def.h"
+#include "discretisation/der_lib.h"
 #include "flow/feature.h"
 #include "flow/flow_lib.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
 #include "physics/feature.h"
 #include "physics/q3d_def.h"
 #include "solvers/solvers.h"
@@ -85,7 +90,7 @@ bool outer_iterations() {
     PVFC();
 
     // Everything that depends on the corrected flow.
-    FLOW_GRAD_INTERP();
+    flow_face_values();
     FLUX_DISTRIBUTE();
     FLUXBND_FACEFLUX();
     FRIC_EVAL();
@@ -123,6 +128,29 @@ bool outer_iterations() {
 }
 
 }  // namespace
+
+void flow_face_values() {
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  const auto& d = der_def;
+  GRADXYVEC(f.u, f.v, 1, d.ideriv, d.islopelim, f.dux, f.duy, f.dvx, f.dvy);
+  INTP_CELL2FACE(f.p, 1, f.pk, f.dpx, f.dpy);
+  const float hmin = hydro_def.hmin;
+  const int n = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    const float p_i = f.p(i);
+    float gx = 0.0f, gy = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const float pk = f.pk(i, k);
+      f.hk(i, k) = std::max(hmin, pk / 9.81f - g.zbk(i, k));
+      gx += (pk - p_i) * g.dsx(i, k);
+      gy += (pk - p_i) * g.dsy(i, k);
+    }
+    f.dpx(i) = gx / g.areap(i);
+    f.dpy(i) = gy / g.areap(i);
+  }
+}
 
 std::string flow_residual_line(int label) {
   const auto& res = run_def.rmsres;

@@ -5,6 +5,7 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "flow/feature.h"
+#include "flow/flow_lib.h"
 #include "grid/grid_def.h"
 #include "physics/feature.h"
 #include "salinity/sal_def.h"
@@ -67,7 +68,7 @@ void FLOW_RECALCULATE() {
   // Wet and dry state, gradients, face values and depths, friction and eddy viscosity of the
   // restored level.
   FLOW_WETDRY();
-  FLOW_GRAD_INTERP();
+  flow_face_values();
   FRIC_EVAL();
   FLOW_EDDYVIS();
 }
