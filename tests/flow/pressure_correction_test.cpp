@@ -192,5 +192,32 @@ TEST(PressureCorrectionGrids, SlopingSurfaceFluxIsExactWithSkewnessCorrection) {
   }
 }
 
+// On a mesh the deferred skewness source of a cell is -0.2 times the outflow that the flux
+// correction's skewness terms add with the same correction gradient: for a uniform gradient
+// G = (0.3, -0.2), -0.2 sum_k a_k G . (rp_i,k - rp_nb,l) over the faces between wet cells.
+TEST(PressureCorrectionGrids, MeshSkewnessSourceAnticipatesTheFluxCorrection) {
+  test::make_step_grid(GridKind::mesh);
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  f.hk.fill(1.0f);
+  f.h.fill(1.0f);
+  f.acoef.fill(0.3f);
+  f.sp.fill(-1.0f);
+  f.dppx.fill(0.3f);
+  f.dppy.fill(-0.2f);
+  COEFSOURCESINK_PP();
+  for (int i = 1; i <= g.ncells; ++i) {
+    double expect = 0.0;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k), l = g.llec2llec(i, k);
+      if (nb > g.ncells) continue;
+      const double di = 0.3 * g.rpx(i, k) - 0.2 * g.rpy(i, k);
+      const double dnb = 0.3 * g.rpx(nb, l) - 0.2 * g.rpy(nb, l);
+      expect += -0.2 * f.acoef(i, k) * (di - dnb);
+    }
+    EXPECT_NEAR(f.su(i), expect, 1e-6) << "cell " << i;
+  }
+}
+
 }  // namespace
 }  // namespace zor
