@@ -343,5 +343,44 @@ TEST_F(FlowSteps, WetBedDamBreakAgreesWithOneAndFourThreads) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Divergence: with a velocity limit no current can meet, every attempt at the first step
+// diverges; the step is halved seven times (60 s down to 60/128 s) and the run then stops.
+
+TEST_F(FlowSteps, TinyVelocityLimitHalvesTheStepSevenTimesThenStops) {
+  defaults();
+  run_def.velmax = 1.0e-9f;
+  test::make_cartesian(std::vector<double>(20, 5.0), std::vector<double>(3, 5.0));
+  start(
+      60.0, [](double, double) { return -1.0f; },
+      [](double x, double) { return x < 50.0 ? 1.0f : 0.2f; });
+  ConsoleCapture con;
+  EXPECT_THROW(step(), FatalStop);
+  const std::string out = con.output();
+  std::size_t pos = 0;
+  for (const char* dt : {"  60.000", "  30.000", "  15.000", "   7.500", "   3.750", "   1.875",
+                         "   0.938", "   0.469"}) {
+    const std::string header = std::string("ntime=    1  dt=") + dt + ", time=";
+    const auto at = out.find(header, pos);
+    ASSERT_NE(at, std::string::npos) << header << "\n" << out.substr(pos, 2000);
+    pos = at + 1;
+  }
+  // The restarted step runs from the start of the run for the halved step.
+  EXPECT_NE(out.find("ntime=    1  dt=   0.469, time= 4.68750E-01"), std::string::npos);
+  EXPECT_EQ(out.find("dt=   0.234"), std::string::npos);
+  int recalc = 0;
+  for (auto p = out.find(" Time Step Reduced. Recalculating ..."); p != std::string::npos;
+       p = out.find(" Time Step Reduced. Recalculating ...", p + 1))
+    ++recalc;
+  EXPECT_EQ(recalc, 7);
+  const auto err = out.find(" ERROR: Model is divergent");
+  ASSERT_NE(err, std::string::npos);
+  EXPECT_GT(err, pos);
+  EXPECT_NE(out.find(" Please check model setup and restart run", err), std::string::npos);
+  const std::string diag = diag_text();
+  EXPECT_NE(diag.find(" ERROR: Model is divergent"), std::string::npos);
+  EXPECT_NE(diag.find(" Please check model setup and restart run"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zor
