@@ -1,6 +1,7 @@
 // Wall faces, the momentum and pressure-correction rows of dry cells, wall friction and the
 // ghost values of boundary strings, on small synthetic grids.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <utility>
@@ -272,6 +273,54 @@ TEST_F(BoundaryGrid, DryCellCorrectionFollowsItsWetNeighbours) {
   EXPECT_EQ(f.acoef(5, 1), 5.0f);
   EXPECT_EQ(f.su(5), 7.0f);
   EXPECT_EQ(f.sp(5), -3.0f);
+}
+
+TEST(BoundaryThreads, RowsAreTheSameWithOneAndFourThreads) {
+  // The perturbed-triangle mesh (oblique walls everywhere) with a scattered dry pattern.
+  bnd_def = BndDef{};
+  fric_def = FricDef{};
+  test::make_perturbed_triangles();
+  test::size_flow_state();
+  const auto& g = grid_def;
+  const int nt = g.ncellstot, mf = g.nmaxfaces;
+  auto& f = flow_def;
+  for (auto* a : {&f.u, &f.v, &f.su, &f.sv, &f.sp, &f.spu, &f.spv, &f.p}) a->resize(nt, 0.0f);
+  f.hk.resize(nt, mf, 0.7f);
+  fric_def.zrough.resize(nt, 2.0e-3f);
+  BND_INIT();
+  auto start = [&] {
+    for (int i = 1; i <= nt; ++i) {
+      f.iwet(i) = (i % 3 == 0 || i > g.ncells) ? 0 : 1;
+      f.u(i) = 0.1f * std::sin(1.0f * i);
+      f.v(i) = 0.1f * std::cos(2.0f * i);
+      f.p(i) = 9.81f * (0.2f + 0.01f * i);
+      f.sp(i) = -0.5f;
+      f.su(i) = f.sv(i) = 0.3f;
+      for (int k = 1; k <= mf; ++k) f.acoef(i, k) = 2.0f;
+    }
+  };
+  const int saved = omp_get_max_threads();
+  FlowDef one;
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    start();
+    BOUND_UV();
+    BOUND_PP();
+    if (threads == 1) {
+      one = f;
+      continue;
+    }
+    for (int i = 1; i <= nt; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(f.spu(i), one.spu(i));
+      EXPECT_EQ(f.spv(i), one.spv(i));
+      EXPECT_EQ(f.su(i), one.su(i));
+      EXPECT_EQ(f.sp(i), one.sp(i));
+      EXPECT_EQ(f.u(i), one.u(i));
+      for (int k = 1; k <= mf; ++k) EXPECT_EQ(f.acoef(i, k), one.acoef(i, k));
+    }
+  }
+  omp_set_num_threads(saved);
 }
 
 }  // namespace
