@@ -3,7 +3,6 @@
 
 namespace zor {
 
-void BND_DEFAULTS() {}
 void BND_CARDS(const std::string&, bool& found) { found = false; }
 void BND_PRINT() {}
 void BND_UPDATE() {}
