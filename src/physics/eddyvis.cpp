@@ -53,7 +53,9 @@ void gather_cells(int& nwallcells, int& nnarrowcells) {
     work.wallcells.resize(nc, 0);
     work.narrowcells.resize(nc, 0);
   }
-  const int maxthr = omp_get_max_threads();
+  // Sized once for as many threads as the machine has, so that a later change of the thread
+  // count allocates nothing.
+  const int maxthr = std::max(omp_get_max_threads(), omp_get_num_procs());
   if (static_cast<int>(work.nwall.size()) < maxthr + 1) {
     work.nwall.assign(maxthr + 1, 0);
     work.nnarrow.assign(maxthr + 1, 0);
