@@ -592,5 +592,45 @@ TEST_F(EndOfStep, FluxBoundaryWarnsOnlyWhenTheFacesMissItsFlux) {
   }
 }
 
+TEST(EndOfStepThreads, SameBitsWithOneAndFourThreadsOnThreeGridKinds) {
+  for (auto kind : {test::GridKind::cartesian, test::GridKind::telescoping, test::GridKind::mesh}) {
+    std::vector<float> u1, v1, eta1, visk1;
+    for (int threads : {1, 4}) {
+      test::make_step_grid(kind);
+      const auto& g = grid_def;
+      auto& f = flow_def;
+      f.visk0.resize(g.ncellstot, g.nmaxfaces, 0.0f);
+      f.eta.resize(g.ncellstot, 0.0f);
+      // An uneven state: every third cell dry, fluxes and velocities from smooth functions.
+      for (int i = 1; i <= g.ncellstot; ++i) {
+        f.u(i) = std::sin(0.7f * i);
+        f.v(i) = std::cos(0.3f * i);
+        f.p(i) = 9.81f * (0.2f + 0.01f * i);
+        if (i <= g.ncells && i % 3 == 0) f.iwet(i) = 0;
+        for (int k = 1; k <= g.ncface(i); ++k) {
+          f.flux(i, k) = 0.1f * std::sin(0.37f * i + k);
+          f.hk(i, k) = 1.0f + 0.01f * k;
+          f.visk(i, k) = 0.01f * i + k;
+        }
+      }
+      omp_set_num_threads(threads);
+      VELFACE_ETA();
+      omp_set_num_threads(1);
+      if (threads == 1) {
+        u1.assign(f.u.begin(), f.u.end());
+        v1.assign(f.v.begin(), f.v.end());
+        eta1.assign(f.eta.begin(), f.eta.end());
+        visk1.assign(f.visk0.data(), f.visk0.data() + f.visk0.size());
+        continue;
+      }
+      const std::string name = test::kind_name(kind);
+      EXPECT_EQ(std::vector<float>(f.u.begin(), f.u.end()), u1) << name;
+      EXPECT_EQ(std::vector<float>(f.v.begin(), f.v.end()), v1) << name;
+      EXPECT_EQ(std::vector<float>(f.eta.begin(), f.eta.end()), eta1) << name;
+      EXPECT_EQ(std::vector<float>(f.visk0.data(), f.visk0.data() + f.visk0.size()), visk1) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -341,6 +343,61 @@ TEST_F(FlowSteps, WetBedDamBreakAgreesWithOneAndFourThreads) {
     EXPECT_LT(dp, 1e-5);
     EXPECT_LT(du, 1e-5);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines of one step: a lake at rest converges at iteration 6 (the first at which convergence
+// is tested); without outer iterations the step only prints its header and extremes.
+
+TEST_F(FlowSteps, StepLinesOfAConvergedStepInNormalAndDebugMode) {
+  for (bool debug : {false, true}) {
+    run_def = RunDef{};
+    defaults();
+    run_def.debugmode = debug;
+    make_basin(Kind::cartesian);
+    start(10.0, basin_bed, [](double, double) { return 0.0f; });
+    std::remove((dir / "ZOR_DIAG.txt").c_str());
+    ConsoleCapture con;
+    step();
+    const std::string zeros = "     0.0000E+00     0.0000E+00     0.0000E+00";
+    std::string expect =
+        "\nntime=    1  dt=  10.000, time= 1.00000E+01\n"
+        " Flow: iter    p_res          U_res          V_res\n"
+        "        1" +
+        zeros + "\n";
+    // The residual line of the converged iteration goes to the console only outside debug
+    // mode; debug mode shows the convergence decision (code 5) instead.
+    expect += debug ? "  5     6    0.00000E+00    0.00000E+00\n" : "        6" + zeros + "\n";
+    expect += "   WSE(     1)=   0.0000, U(     1)=  0.0000, V(     1)=  0.0000\n";
+    EXPECT_EQ(con.output(), expect) << "debug " << debug;
+    EXPECT_EQ(flow_def.iterout, 6);
+    EXPECT_EQ(run_def.convstat, 2);
+    std::string diag =
+        "\nntime=    1  dt=  10.000, time= 1.00000E+01\n"
+        " Flow: iter    p_res          U_res          V_res\n";
+    if (debug) diag += "  5     6    0.00000E+00    0.00000E+00\n";
+    diag += "        6" + zeros + "\n" +
+            "   WSE(     1)=   0.0000, U(     1)=  0.0000, V(     1)=  0.0000\n";
+    EXPECT_EQ(diag_text(), diag) << "debug " << debug;
+  }
+}
+
+TEST_F(FlowSteps, WithoutOuterIterationsTheStepSolvesNothing) {
+  defaults();
+  make_channel();
+  start(
+      0.1, [](double, double) { return 0.0f; },
+      [](double x, double) { return x + kX0 < 0.0 ? 1.0f : 0.1f; });
+  run_def.maxit = 0;
+  const Array1<float> p0 = flow_def.p;
+  ConsoleCapture con;
+  step();
+  const std::string out = con.output();
+  EXPECT_NE(out.find("ntime=    1  dt=   0.100, time= 1.00000E-01"), std::string::npos);
+  EXPECT_NE(out.find("   WSE("), std::string::npos);
+  EXPECT_FALSE(std::regex_search(out, std::regex("\n {8}[0-9] ")));
+  EXPECT_EQ(flow_def.iterout, 1);
+  for (int i = 1; i <= grid_def.ncells; ++i) EXPECT_EQ(flow_def.p(i), p0(i)) << i;
 }
 
 // ---------------------------------------------------------------------------------------------
