@@ -11,6 +11,7 @@
 #include "boundary/feature.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
+#include "structures/feature.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -93,6 +94,7 @@ void VELFACE_ETA() {
     BND_GHOST_FLUX(b.wsebnd(ib).ncells, b.wsebnd(ib).cells, b.wsebnd(ib).faces);
   for (int ib = 1; ib <= b.nmwsebnd; ++ib)
     BND_GHOST_FLUX(b.mwsebnd(ib).ncells, b.mwsebnd(ib).cells, b.mwsebnd(ib).faces);
+  STRUCT_FLUXBND();
 }
 
 }  // namespace zor

@@ -18,6 +18,7 @@
 #include "base/diag.h"
 #include "base/fortran_format.h"
 #include "boundary/feature.h"
+#include "coupling/feature.h"
 #include "discretisation/deferred_corrections.h"
 #include "discretisation/der_def.h"
 #include "discretisation/der_lib.h"
@@ -28,6 +29,7 @@
 #include "physics/feature.h"
 #include "physics/q3d_def.h"
 #include "solvers/solvers.h"
+#include "structures/feature.h"
 #include "util/run_def.h"
 #include "wind/feature.h"
 
@@ -42,6 +44,7 @@ void start_of_step() {
   const auto& w = wind_def;
   BND_UPDATE();
   FLOW_WETDRY();
+  if (r.waveflag) WAVEINTERPOL();
   if (w.wndcurvon) WIND_CURVE_EVAL();
   if (w.prescurvon) ATMPRES_CURVE_EVAL();
   if (w.wndfldon || w.presfldon) WINDPRESFIELD_EVAL();
@@ -165,6 +168,7 @@ void FLOW_IMP() {
 
   VELFACE_ETA();
   FRIC_EVAL();
+  STRUCT_REPORT();
   FLOW_STEP_STAT(1);
 }
 

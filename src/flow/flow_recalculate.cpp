@@ -7,6 +7,7 @@
 #include "flow/feature.h"
 #include "flow/flow_lib.h"
 #include "grid/grid_def.h"
+#include "output/feature.h"
 #include "physics/feature.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
@@ -29,6 +30,8 @@ void FLOW_RECALCULATE() {
   // diagnostic file, which is often all that is left of an unattended run.
   if (r.dtime <= r.dtime0 * 0.00390625) {
     con_line("");
+    // The debug datasets are written before the console is asked for a key.
+    DEBUG_OUTPUT_WRITE();
     fatal_stop({" ERROR: Model is divergent", " Please check model setup and restart run"},
                ToDiag::yes, " Press any key to continue.");
   }
