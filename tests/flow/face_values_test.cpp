@@ -64,6 +64,30 @@ TEST_F(FaceValues, TiltedLevelOverFlatBed) {
   }
 }
 
+// A level surface on a triangle mesh, whose face vectors close only to rounding: the level
+// gradient is exactly zero, so a lake at rest starts at rest.
+TEST_F(FaceValues, LevelSurfaceOnTrianglesHasNoGradient) {
+  test::make_perturbed_triangles();
+  grid_def.ncellspoly = grid_def.ncells;
+  flow_def = FlowDef{};
+  HYDRO_ALLOC();
+  INTP_SETUP();
+  DERIV_DEFAULTS();
+  DERIV_INIT();
+  auto& g = grid_def;
+  auto& f = flow_def;
+  for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = -1.0f - 0.1f * g.x(i);
+  INTP_CELL2FACE(g.zb, 0, g.zbk);
+  f.p.fill(9.81f * 0.37f);
+  FLOW_GRAD_INTERP();
+  for (int i = 1; i <= g.ncells; ++i) {
+    EXPECT_EQ(f.dpx(i), 0.0f) << "cell " << i;
+    EXPECT_EQ(f.dpy(i), 0.0f) << "cell " << i;
+    for (int k = 1; k <= g.ncface(i); ++k)
+      EXPECT_NEAR(f.hk(i, k), 0.37f - g.zbk(i, k), 1e-6f) << "cell " << i << " face " << k;
+  }
+}
+
 // A face whose water level lies below its bed gets the drying depth, not a negative depth;
 // next to a dry cell the face takes the wet cell's pressure.
 TEST_F(FaceValues, FaceDepthAndDryNeighbour) {
