@@ -9,6 +9,8 @@
 
 #include "base/console.h"
 #include "base/diag.h"
+#include "boundary/feature.h"
+#include "discretisation/feature.h"
 #include "flow/feature.h"
 #include "flow/step_fixture.h"
 #include "grid/grid_def.h"
@@ -232,6 +234,44 @@ TEST_F(HydroInit, LatitudesFromTheModelParameterFile) {
   EXPECT_NEAR(grid_def.avglat, sum / 12.0, 1e-5);
   EXPECT_EQ(flow_def.lat.size(), 0);
   EXPECT_NEAR(hydro_def.fcoriolis, 1.4544411e-4 * std::sin(sum / 12.0 * 0.017453292), 1e-10);
+}
+
+// Writes a model parameter file with the latitudes of a full grid in "Grid/PROPERTIES/Lats".
+void write_latitudes(const std::string& file, const std::vector<float>& lats) {
+  hid_t fid = -1, gid = -1, pid = -1, st = 0;
+  int s = 0;
+  PV_CREATE_FILE(file, 1, fid, st);
+  ASSERT_GE(st, 0);
+  PV_CREATE_GENERIC_GROUP(fid, "Grid", gid, st);
+  PV_CREATE_PROPERTY_GROUP(gid, pid, st);
+  PV_WRITE_PROPERTY_FLOAT(pid, "Lats", static_cast<int>(lats.size()), lats, 0, s);
+  ASSERT_GE(s, 0);
+  PV_CLOSE_GROUP(pid, s);
+  PV_CLOSE_GROUP(gid, s);
+  PV_CLOSE_FILE(fid, s);
+}
+
+TEST_F(HydroInit, LatitudesOfAOneCellGridComeFromTheParameterFileWhateverTheCardNames) {
+  test::make_cartesian({3.0}, {3.0});
+  bnd_def = BndDef{};
+  BND_INIT();
+  INTP_SETUP();
+  auto& g = grid_def;
+  g.idactive.resize_bounds(0, 1, 0);
+  g.idactive(1) = 1;
+  g.zb.fill(-2.0f);
+  const std::string mp = (dir / "one_mp.h5").string();
+  write_latitudes(mp, {42.5f});
+  run_def.mpfile = mp;
+  g.cellatfile = (dir / "other.h5").string();
+  g.cellatpath = "Grid/PROPERTIES/Lats";
+  ConsoleCapture con;
+  HYDRO_INIT();
+  // The only value is kept (there is no second cell to copy from).
+  EXPECT_FLOAT_EQ(g.avglat, 42.5f);
+  EXPECT_NE(con.output().find("WARNING: CELL_LATITUDES names the file"), std::string::npos)
+      << con.output();
+  EXPECT_NE(con.output().find("one_mp.h5"), std::string::npos);
 }
 
 TEST_F(HydroInit, UnreadableLatitudesGiveZeroWithTheFileInTheDiagnosticFile) {
