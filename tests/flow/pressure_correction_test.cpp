@@ -13,7 +13,8 @@ namespace {
 
 using test::GridKind;
 
-constexpr GridKind kAllKinds[] = {GridKind::cartesian, GridKind::telescoping, GridKind::mesh};
+constexpr GridKind kAllKinds[] = {GridKind::cartesian, GridKind::telescoping, GridKind::mesh,
+                                  GridKind::mixed_mesh};
 
 // Face k of cell i leads to another computational cell.
 bool interior_face(int i, int k) { return grid_def.cell2cell(i, k) <= grid_def.ncells; }

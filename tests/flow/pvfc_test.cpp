@@ -48,7 +48,8 @@ TEST(Pvfc, ContinuityClosesAfterAnExactCorrection) {
   const Case cases[] = {{GridKind::cartesian, true},
                         {GridKind::cartesian, false},
                         {GridKind::telescoping, false},
-                        {GridKind::mesh, false}};
+                        {GridKind::mesh, false},
+                        {GridKind::mixed_mesh, false}};
   for (const auto& c : cases) {
     test::make_step_grid(c.kind);
     const auto& g = grid_def;
@@ -189,7 +190,7 @@ TEST(Pvfc, BoundaryGhostsAreExtrapolatedOrCopied) {
 // between two interior cells changes by -a dn dpp/dn, also where the centres of telescoping
 // joint cells or mesh cells are offset along the face, which the skewness terms account for.
 TEST(Pvfc, LinearCorrectionChangesFluxByItsNormalGradient) {
-  for (GridKind kind : {GridKind::telescoping, GridKind::mesh}) {
+  for (GridKind kind : {GridKind::telescoping, GridKind::mesh, GridKind::mixed_mesh}) {
     test::make_step_grid(kind);
     der_def.ideriv = 6;  // least squares: exact gradients of a linear field
     DERIV_INIT();

@@ -22,12 +22,40 @@
 
 namespace zor::test {
 
-enum class GridKind { cartesian, telescoping, mesh };
+enum class GridKind { cartesian, telescoping, mesh, mixed_mesh };
 
 inline std::string kind_name(GridKind k) {
   return k == GridKind::cartesian     ? "cartesian"
          : k == GridKind::telescoping ? "telescoping"
-                                      : "mesh";
+         : k == GridKind::mesh        ? "mesh"
+                                      : "mixed mesh";
+}
+
+// A 5 x 4-node mesh on [0, 4] x [0, 3], interior nodes moved off the lattice: quadrilaterals in
+// the western half, two triangles per lattice square in the eastern half.
+inline void make_mixed_mesh() {
+  std::vector<std::pair<double, double>> nodes;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c) {
+      double x = c, y = r;
+      if (r > 0 && r < 3 && c > 0 && c < 4) {
+        x += 0.15 * ((r + 2 * c) % 3 - 1);
+        y += 0.12 * ((2 * r + c) % 3 - 1);
+      }
+      nodes.push_back({x, y});
+    }
+  const auto id = [](int c, int r) { return r * 5 + c + 1; };
+  std::vector<std::vector<int>> polys;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) {
+      if (c < 2) {
+        polys.push_back({id(c, r), id(c + 1, r), id(c + 1, r + 1), id(c, r + 1)});
+      } else {
+        polys.push_back({id(c, r), id(c + 1, r), id(c + 1, r + 1)});
+        polys.push_back({id(c, r), id(c + 1, r + 1), id(c, r + 1)});
+      }
+    }
+  make_mesh(nodes, polys);
 }
 
 inline void make_step_grid(GridKind kind) {
@@ -40,6 +68,9 @@ inline void make_step_grid(GridKind kind) {
       break;
     case GridKind::mesh:
       make_perturbed_triangles();
+      break;
+    case GridKind::mixed_mesh:
+      make_mixed_mesh();
       break;
   }
   INTP_SETUP();

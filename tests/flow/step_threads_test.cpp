@@ -68,7 +68,8 @@ Snapshot run_iterations(GridKind kind, int threads) {
 
 TEST(StepThreads, KernelsGiveTheSameBitsWithOneAndFourThreads) {
   const int saved = omp_get_max_threads();
-  for (GridKind kind : {GridKind::cartesian, GridKind::telescoping, GridKind::mesh}) {
+  for (GridKind kind :
+       {GridKind::cartesian, GridKind::telescoping, GridKind::mesh, GridKind::mixed_mesh}) {
     const Snapshot one = run_iterations(kind, 1);
     const Snapshot four = run_iterations(kind, 4);
     ASSERT_EQ(one.arrays.size(), four.arrays.size());
