@@ -252,6 +252,9 @@ TEST_F(HotRead, LastOfSeveralRecordsGivesTheStateAndTheStartTime) {
   EXPECT_NE(out.find("   Hot Start Time:        2.500 hours"), std::string::npos) << out;
   EXPECT_NE(out.find("   Last Output Time:     -1.000 hours"), std::string::npos) << out;
   EXPECT_NE(out.find("\n *** Hot Start Initialization Complete ***\n"), std::string::npos);
+  // The file is read where it lies: no working copy and no shell output file are left.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "temp.h5"));
+  EXPECT_FALSE(std::filesystem::exists("file"));
 }
 
 float level_with_dry(int, int n) { return n == 2 ? -999.0f : 0.25f; }
