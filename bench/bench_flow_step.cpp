@@ -30,10 +30,14 @@
 #include "output/initcond_file.h"
 #include "physics/feature.h"
 #include "run/feature.h"
+#include "run/feature_table.h"
 #include "solvers/solvers.h"
 #include "util/run_def.h"
 
 // ---- Heap allocations, counted while `counting` is set ----
+// The replaced operators pair malloc with free; the compiler cannot see that they replace the
+// global ones and warns about the pairing.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<long> g_allocs{0};
 static std::atomic<bool> g_counting{false};
 
@@ -78,15 +82,52 @@ std::string write_basin(const fs::path& dir, int n) {
   return card.string();
 }
 
-// Program set-up and flow initialisation of a card file; returns the seconds FLOW_INIT took.
+// Seconds spent in each call of the flow initialisation, by name.
+std::vector<std::pair<std::string, double>> g_init_times;
+
+// The model's feature table with every initialisation call timed.
+FeatureTable timed_table() {
+  FeatureTable t = flow_feature_table();
+  auto wrap = [](FeatureCall& c) {
+    if (!c.run) return;
+    auto run = c.run;
+    const std::string name(c.name);
+    c.run = [run, name] {
+      const double t0 = omp_get_wtime();
+      run();
+      g_init_times.push_back({name, omp_get_wtime() - t0});
+    };
+  };
+  for (auto* list : {&t.defaults, &t.module_init, &t.summaries, &t.start_state, &t.state_completion,
+                     &t.start_files, &t.start_output})
+    for (auto& c : *list) wrap(c);
+  for (auto& c : t.grid_read) wrap(c);
+  wrap(t.grid_geometry_cart);
+  wrap(t.flow_wetdry);
+  return t;
+}
+
+// Program set-up and flow initialisation of a card file; returns the seconds it took.
 double init_run(const std::string& card) {
   const char* argv[] = {"zor", card.c_str()};
   ConsoleCapture quiet;
   RUN_MODE_SETUP(2, argv);
   BANNER_PRINT();
+  g_init_times.clear();
+  const FeatureTable t = timed_table();
   const double t0 = omp_get_wtime();
-  FLOW_INIT();
+  flow_init(t);
   return omp_get_wtime() - t0;
+}
+
+// The start-up calls that took longest.
+void print_init_times(const char* label) {
+  auto v = g_init_times;
+  std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  fmt::print("  {}:", label);
+  for (std::size_t i = 0; i < std::min<std::size_t>(6, v.size()); ++i)
+    fmt::print(" {} {:.2f} s;", v[i].first, v[i].second);
+  fmt::print("\n");
 }
 
 struct Kernel {
@@ -158,8 +199,10 @@ int main(int argc, char** argv) {
 
   // Start-up time at a quarter of the cells, then at the full size.
   const double tq = init_run(write_basin(root / "quarter", n / 2));
+  print_init_times("quarter");
   HYDRO_DEALLOC();
   const double tf = init_run(write_basin(root / "full", n));
+  print_init_times("full");
   const int ncells = grid_def.ncells;
   fmt::print("start-up: {:.2f} s at {} cells, {:.2f} s at {} cells, ratio {:.2f}\n", tq,
              (n / 2) * (n / 2), tf, ncells, tf / tq);
