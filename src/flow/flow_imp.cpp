@@ -1,5 +1,5 @@
 // The implicit flow step: outer iterations of the u and v momentum solves and the
-// pressure-correction solve (a SIMPLE-type pressure-correction scheme on a collocated grid
+// pressure-correction solve (a SIMPLEC-type pressure-correction scheme on a collocated grid
 // with Rhie-Chow face coupling), each followed by the corrections of the face fluxes, cell
 // velocities and water levels and the update of everything that depends on the new flow,
 // until the convergence control ends the iteration.

@@ -24,6 +24,7 @@
 #include "run/feature.h"
 #include "solvers/feature.h"
 #include "support/run_fixture.h"
+#include "util/feature.h"
 #include "util/run_def.h"
 #include "wind/feature.h"
 
@@ -398,6 +399,45 @@ TEST_F(FlowSteps, WithoutOuterIterationsTheStepSolvesNothing) {
   EXPECT_FALSE(std::regex_search(out, std::regex("\n {8}[0-9] ")));
   EXPECT_EQ(flow_def.iterout, 1);
   for (int i = 1; i <= grid_def.ncells; ++i) EXPECT_EQ(flow_def.p(i), p0(i)) << i;
+}
+
+TEST_F(FlowSteps, RecoveryRestoresThePreviousLevelAndClearsTheCorrection) {
+  defaults();
+  test::make_cartesian(std::vector<double>(6, 2.0), std::vector<double>(3, 2.0));
+  start(
+      60.0, [](double, double) { return -1.0f; },
+      [](double x, double) { return x < 6.0 ? 0.5f : 0.2f; });
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  // A step in progress: the model at 60 s, a changed current level, a correction under way.
+  run_def.ntime = 1;
+  set_model_time_units(time_units_of(60.0));
+  for (int i = 1; i <= g.ncellstot; ++i) {
+    f.p(i) += 1.0f;
+    f.u(i) = 0.3f;
+    f.pp(i) = f.dppx(i) = f.dppy(i) = 0.7f;
+    for (int k = 1; k <= g.nmaxfaces; ++k) {
+      f.flux1(i, k) = 0.01f * i - 0.001f * k;
+      f.flux(i, k) = 5.0f;
+    }
+  }
+  ConsoleCapture con;
+  FLOW_RECALCULATE();
+  EXPECT_EQ(con.output(), "\n Time Step Reduced. Recalculating ...\n");
+  EXPECT_EQ(run_def.dtime, 30.0);
+  EXPECT_EQ(run_def.ndtred, 1);
+  EXPECT_EQ(run_def.ndtsame, 1);
+  EXPECT_DOUBLE_EQ(run_def.timesec, 30.0);  // start of the step plus the halved step
+  for (int i = 1; i <= g.ncellstot; ++i) {
+    EXPECT_EQ(f.p(i), f.p1(i)) << i;
+    EXPECT_EQ(f.u(i), f.u1(i)) << i;
+    EXPECT_EQ(f.pp(i), 0.0f);
+    EXPECT_EQ(f.dppx(i), 0.0f);
+    EXPECT_EQ(f.dppy(i), 0.0f);
+    for (int k = 1; k <= g.nmaxfaces; ++k) EXPECT_EQ(f.flux(i, k), f.flux1(i, k)) << i << " " << k;
+  }
+  // The face depths and the level gradient belong to the restored level again.
+  EXPECT_NEAR(f.hk(test::cart_cell(1, 2), 2), 1.5f, 1e-6f);
 }
 
 // ---------------------------------------------------------------------------------------------
