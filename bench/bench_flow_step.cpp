@@ -225,6 +225,22 @@ int main(int argc, char** argv) {
   }
   fmt::print("heap allocations in 2 flow steps (console and diagnostic lines included): {}\n",
              g_allocs.load());
+  // The step's routines that print nothing, one at a time.
+  {
+    long allocs = 0;
+    const std::vector<std::function<void()>> quiet_routines = {
+        [] { BND_UPDATE(); },      [] { FLOW_WETDRY(); },     [] { FLOW_SRCSNK_STATIC(); },
+        [] { VELFACE_ETA(); },     [] { FLOW_STEP_STAT(0); }, [] { UPDATE(); },
+        [] { FLOW_GRAD_INTERP(); }};
+    for (const auto& routine : quiet_routines) {
+      g_allocs = 0;
+      g_counting = true;
+      routine();
+      g_counting = false;
+      allocs += g_allocs.load();
+    }
+    fmt::print("heap allocations in the step's routines that print nothing: {}\n", allocs);
+  }
 
   // Kernels of the outer iteration per thread count.
   auto kernels = outer_iteration();
