@@ -78,10 +78,6 @@ void COEFFSOURCESINK_UV(ApFunction A) {
     const float bf = cfrict(i) * uelwc(i) * Ai;
     bfricimp(i) = bf;
     float spi = sp0(i) - bf;
-    for (int k = 1; k <= ncface(i); ++k) {
-      const float D = visk(i, k) * hk(i, k) * dsxy(i, k);
-      acoef(i, k) = A(D, flux(i, k));
-    }
     if (wind_curve) {
       const float kw = w.wdragimp(i);
       sui += w.uwcurv * kw;
@@ -104,6 +100,15 @@ void COEFFSOURCESINK_UV(ApFunction A) {
     su(i) = sui;
     sv(i) = svi;
     sp(i) = spi;
+    // Face coefficients last, through row pointers that stay in registers across the calls
+    // of the weighting function (the faces of a cell lie together).
+    const int nf = ncface(i);
+    const float* vk = &visk(i, 1);
+    const float* hki = &hk(i, 1);
+    const float* dxy = &dsxy(i, 1);
+    const float* fk = &flux(i, 1);
+    float* ak = &acoef(i, 1);
+    for (int k = 0; k < nf; ++k) ak[k] = A(vk[k] * hki[k] * dxy[k], fk[k]);
   }
 }
 
