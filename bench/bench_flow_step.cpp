@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
         fmt::format("{:>8} {:>14.2f} {:>14.2f} {:>9.2f} {:>9.2f} {:>10.2f} {:>10.2f}\n", threads,
                     whole * per, rest * per, whole_1 / whole, rest_1 / rest, gbs, copy);
     std::fputs(line.c_str(), stdout);
-    if (threads == 8 || threads == 1) {
+    {
       for (std::size_t i = 0; i < kernels.size(); ++i) {
         const auto& k = kernels[i];
         std::string kl =
