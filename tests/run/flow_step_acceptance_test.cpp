@@ -441,6 +441,31 @@ TEST_F(FlowSteps, RecoveryRestoresThePreviousLevelAndClearsTheCorrection) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Every advection scheme (0 none ... 8 HOAB) carries a wet-bed dam break for ten steps: the
+// steps converge without a recovery, the volume stays, the bore runs east.
+
+TEST_F(FlowSteps, EveryAdvectionSchemeCarriesAWetBedDamBreak) {
+  for (int scheme = 0; scheme <= 8; ++scheme) {
+    grid_def = GridDef{};
+    run_def = RunDef{};
+    defaults();
+    flow_def.advscheme = scheme;
+    test::make_cartesian(std::vector<double>(24, 1.0), std::vector<double>(kRows, 1.0));
+    start(
+        0.1, [](double, double) { return 0.0f; },
+        [](double x, double) { return x < 12.0 ? 1.0f : 0.3f; });
+    const double v0 = volume();
+    const std::string out = steps(10);
+    EXPECT_EQ(out.find("Recalculating"), std::string::npos) << "scheme " << scheme;
+    EXPECT_NEAR(volume() / v0, 1.0, 1e-5) << "scheme " << scheme;
+    const auto& f = flow_def;
+    const int dam = test::cart_cell(13, 2);  // first cell east of the dam
+    EXPECT_GT(f.u(dam), 0.3f) << "scheme " << scheme;
+    EXPECT_LT(f.u(dam), 3.0f) << "scheme " << scheme;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Divergence: with a velocity limit no current can meet, every attempt at the first step
 // diverges; the step is halved seven times (60 s down to 60/128 s) and the run then stops.
 
