@@ -244,7 +244,9 @@ int main(int argc, char** argv) {
 
   // Kernels of the outer iteration per thread count.
   auto kernels = outer_iteration();
-  const int reps = 3;
+  // Each kernel keeps its fastest of `reps` outer iterations: on a shared machine a thread that
+  // loses its core stalls a whole parallel loop.
+  const int reps = 5;
   std::vector<double> whole1(1), rest1(1);
   fmt::print("\n{:>8} {:>14} {:>14} {:>9} {:>9} {:>10} {:>10}\n", "threads", "whole ns/cell",
              "no-solve ns/c", "speed-up", "no-solve", "GB/s", "copy GB/s");
@@ -253,7 +255,7 @@ int main(int argc, char** argv) {
   for (int threads : {1, 2, 4, 8}) {
     omp_set_num_threads(threads);
     ConsoleCapture quiet;
-    for (auto& k : kernels) k.seconds = 0.0;
+    for (auto& k : kernels) k.seconds = 1.0e30;
     long kernel_allocs = 0;
     for (int r = 0; r < reps; ++r) {
       flow_def.iterout = 3;
@@ -262,13 +264,14 @@ int main(int argc, char** argv) {
         g_counting = true;
         const double t0 = omp_get_wtime();
         k.run();
-        k.seconds += omp_get_wtime() - t0;
+        k.seconds = std::min(k.seconds, omp_get_wtime() - t0);
         g_counting = false;
         if (r > 0) kernel_allocs += g_allocs.load();
       }
     }
     if (threads == 1)
-      fmt::print("heap allocations in the kernels of 2 outer iterations: {}\n", kernel_allocs);
+      fmt::print("heap allocations in the kernels of {} outer iterations: {}\n", reps - 1,
+                 kernel_allocs);
     double whole = 0.0, rest = 0.0, bytes = 0.0;
     for (auto& k : kernels) {
       whole += k.seconds;
@@ -277,13 +280,13 @@ int main(int argc, char** argv) {
         bytes += k.bytes_per_cell;
       }
     }
-    const double per = 1e9 / (double(ncells) * reps);
+    const double per = 1e9 / double(ncells);
     if (threads == 1) {
       whole_1 = whole;
       rest_1 = rest;
       for (std::size_t i = 0; i < kernels.size(); ++i) kernel_1[i] = kernels[i].seconds;
     }
-    const double gbs = bytes * ncells * reps / rest / 1e9;
+    const double gbs = bytes * ncells / rest / 1e9;
     quiet.clear();
     const double copy = copy_bandwidth(ncells * 8);
     std::string line =
