@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
-EXAMPLE ?= examples/basic/basic.zrcards
+EXAMPLE ?= examples/dambreak/dambreak.zrcards
 
 .PHONY: run test deps build build-test bench format clean
 

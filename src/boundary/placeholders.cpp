@@ -3,9 +3,10 @@
 
 namespace zor {
 
-void BND_DEFAULTS() {}
 void BND_CARDS(const std::string&, bool& found) { found = false; }
-void BND_INIT() {}
 void BND_PRINT() {}
+void BND_UPDATE() {}
+void FLUX_DISTRIBUTE() {}
+void FLUXBND_FACEFLUX() {}
 
 }  // namespace zor

@@ -17,5 +17,7 @@ void STEERING_START();
 void ROLLER_DEFAULTS();
 void ROLLER_CARDS(const std::string& card, bool& found);
 void ROLLER_PRINT();
+// Wave fields on the flow grid for the current time (may run the wave model).
+void WAVEINTERPOL();
 
 }  // namespace zor

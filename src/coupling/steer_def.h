@@ -20,6 +20,7 @@ struct SteerDef {
   Array1<float> Wlen;                // wave length (m)
   Array1<float> wavestrx, wavestry;  // wave force per unit area
   Array1<float> Worb, Worbrep;       // near-bed orbital velocities (m/s)
+  Array1<float> Wdiss;               // wave breaking dissipation (W/m^2)
 };
 inline SteerDef steer_def;
 

@@ -1,26 +1,66 @@
-// Entry points of the hydrodynamic core called by the flow initialisation and the time loop.
+// Entry points of the hydrodynamic core: its settings and cards, start-up, the implicit flow
+// step and the routines the step is made of. Per-step routines take no arguments and work on
+// flow_def, hydro_def, run_def and grid_def.
 #pragma once
 
 #include <string>
 
+#include "discretisation/advection_weights.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 
 namespace zor {
 
+// ---- Settings, cards, start-up and end of run ----
 void HYDRO_DEFAULTS();
 void HYDRO_CARDS(const std::string& card, bool& found);
+// Water properties, ramp, time counters, flow arrays, first wetting and drying, previous
+// levels, Coriolis field, iteration counts and the thread count.
 void HYDRO_INIT();
+// Cell latitudes from the model parameter file into flow_def.lat; avglat becomes their mean.
+void LATITUDES_READ();
 void HYDRO_PRINT();
-void FLOW_WETDRY();
-void FLOW_GRAD_INTERP();
-void FLOW_CONVFLUX();
+// Creates the flow arrays with their initial values (needs ncellstot, nmaxfaces, ntlev, iturb).
+void HYDRO_ALLOC();
+void HYDRO_DEALLOC();
+
+// ---- The flow step ----
 // One implicit flow step at the time set by the time-step control; returns only with an
 // accepted step (a diverging step is repeated with a halved step by FLOW_RECALCULATE).
 void FLOW_IMP();
+// Status of the outer iteration from the residuals and extremes: run_def.convstat
+// 0 diverged, 1 continue, 2 converged, 3 slow.
+void FLOW_CONVERGENCE();
 // Halves the step of a failed flow step, puts the time back and restores the previous level;
 // stops the run when the step has come down to 1/256 of the base step.
 void FLOW_RECALCULATE();
-void HYDRO_DEALLOC();
+
+// ---- Momentum and pressure correction ----
+// Momentum coefficients acoef and sources su, sv, sp with the advection weighting A.
+void COEFFSOURCESINK_UV(ApFunction A);
+// Momentum and pressure-correction source parts fixed during a step (su0, sv0, sp0, supp0,
+// spp0).
+void FLOW_SRCSNK_STATIC();
+// Pressure-correction coefficients and sources in acoef, su, sp; predicted face fluxes.
+void COEFSOURCESINK_PP();
+// Corrections of face fluxes, cell velocities, water levels and depths from pp.
+void PVFC();
+// End of step: bounded cell velocities, water level eta, dry-cell velocities cleared, visk0,
+// flux-boundary check, ghost velocities of level boundaries, structure adjustments.
+void VELFACE_ETA();
+
+// ---- Wetting and drying, face values ----
+void FLOW_WETDRY();
+// Dries every wet area not connected to a boundary string or a structure (flood fill).
+void FLOW_POND();
+// Velocity gradients, p at the faces, water-level gradient and face depths.
+void FLOW_GRAD_INTERP();
+// Face fluxes from the cell velocities and face depths; flux boundaries set their own faces.
+void FLOW_CONVFLUX();
+
+// ---- Diagnostics ----
+// Extremes of p, u, v over the wet cells into run_def (pextr, uextr, vextr and their cells);
+// a non-zero iprint also prints them.
+void FLOW_STEP_STAT(int iprint);
 
 }  // namespace zor

@@ -1,8 +1,21 @@
-// The hydrodynamic state shared with the grid operators, solvers and transport models.
+// The flow state shared by the hydrodynamic core, the grid operators, the solvers and the
+// transport models: current and previous time levels, the storage of one linear system, the
+// momentum and pressure-correction sources, the pressure-correction work arrays, the gradients
+// and the eddy viscosity.
 //
-// Only the members that other subsystems read are here so far; the flow model adds its own
-// as it is built. Per-cell arrays have extent ncellstot, per-face arrays (ncellstot,
-// nmaxfaces); the hydrodynamic initialisation creates them zero-filled.
+// Per-cell arrays have extent ncellstot (computational cells 1..ncells first, then the ghost
+// cells); per-face arrays (ncellstot, nmaxfaces), entry (i,k) for face k of cell i:
+//
+//          cell2cell(i,1)
+//            +-------+
+//            |   k=1 |
+//  (i,4) k=4 |   i   | k=2 (i,2)     flux(i,k) > 0: water leaves cell i through face k
+//            |   k=3 |               acoef(i,k): coefficient of the neighbour across face k
+//            +-------+
+//          cell2cell(i,3)
+//
+// p is 9.81 x the water-surface elevation (m^2/s^2). HYDRO_ALLOC creates the arrays with the
+// initial values given beside them (0 unless said otherwise); HYDRO_DEALLOC releases them.
 #pragma once
 
 #include "base/array.h"
@@ -10,8 +23,64 @@
 namespace zor {
 
 struct FlowDef {
-  // Wet flag per cell, ghost cells included: 1 wet, 0 dry.
-  Array1<int> iwet;
+  // ---- Wet flags, per cell ----
+  Array1<int> iwet;      // 1 wet, 0 dry, ghost cells included (initial 1)
+  Array1<int> iwet1;     // iwet of the previous time level (initial 1)
+  Array1<int> iwetdry2;  // 1 for a wet cell with two or more dry neighbours
+
+  // ---- Current level, per cell ----
+  Array1<float> u, v;  // depth-averaged velocity (m/s), solved by equations 2 and 3
+  Array1<float> p;     // 9.81 x water level (m^2/s^2)
+  Array1<float> h;     // total depth (m), at least hmin
+  Array1<float> eta;   // water level of the finished step (m), -999 in dry cells
+  Array1<float> uv;    // current speed (m/s)
+  Array1<float> pp;    // pressure correction (m^2/s^2), solved by equation 1
+
+  // ---- Per face ----
+  Array2<float> flux;   // volume flux (m^3/s), positive out of the cell
+  Array2<float> pk;     // p at the face
+  Array2<float> hk;     // water depth at the face (m)
+  Array2<float> acoef;  // neighbour coefficient of the linear system being assembled
+  Array2<float> visk;   // eddy viscosity (or diffusivity) at the face (m^2/s)
+  Array2<float> visk0;  // face eddy viscosity of the flow at the end of the step
+
+  // ---- Previous time levels ----
+  Array1<float> u1, v1, p1, h1;
+  Array2<float> flux1;
+  Array1<float> u2, v2, p2, h2;  // only with the three-level time scheme
+
+  // ---- Gradients, per cell ----
+  Array1<float> dpx, dpy;            // gradient of p (m/s^2)
+  Array1<float> dux, duy, dvx, dvy;  // velocity gradients (1/s)
+  Array1<float> dppx, dppy;          // gradient of pp
+
+  // ---- Linear-system and source arrays, per cell ----
+  Array1<float> su, sv;          // sources: u (and pressure correction, transport), v
+  Array1<float> sp;              // diagonal source of the system being assembled
+  Array1<float> spu, spv;        // diagonal sources of the u and v systems
+  Array1<float> su0, sv0, sp0;   // momentum source parts fixed during a step
+  Array1<float> supp0, spp0;     // pressure-correction source parts fixed during a step
+  Array1<float> rspp, rsu, rsv;  // per-cell residuals of the p', u and v systems
+  Array1<float> apred;           // predictor storage coefficient (ncells elements)
+
+  // ---- Pressure-correction work arrays, per cell ----
+  Array1<float> dcoef;       // pressure-gradient coefficient of u (s/m)
+  Array1<float> anbratio;    // neighbour sum over relaxed diagonal
+  Array1<float> uhat, vhat;  // pseudo-velocities (m/s)
+  Array1<float> duhatx, duhaty, dvhatx, dvhaty;
+  Array1<float> dcoefx, dcoefy;
+  Array2<float> ppskew;  // deferred skewness term per face; sized by the first assembly
+
+  // ---- Turbulence ----
+  Array1<float> vis;    // eddy viscosity (m^2/s)
+  Array1<float> dwall;  // distance to the nearest dry cell (m), only for MIXING-LENGTH (1e8)
+
+  // ---- Allocated by the hydrodynamic initialisation ----
+  Array1<float> fc;      // Coriolis parameter (1/s)
+  Array1<float> us, vs;  // wave mass-flux velocity (m/s)
+  Array1<float> lat;     // cell latitudes (degrees), only while they are read
+
+  // ---- Numerical settings read by the discretisation and the solvers ----
   // Skewness correction of face values and transport fluxes (card SKEWNESS_CORRECTION).
   bool skewcor = true;
   // Advection scheme code 0-8 (NONE, HYBRID, POWERLAW, EXPONENTIAL, HLPA, GAMMA, CUBISTA,
@@ -29,27 +98,6 @@ struct FlowDef {
     r(1) = 1.0f;
     return r;
   }
-  // Neighbour coefficient of face k of cell i in the linear system being assembled.
-  Array2<float> acoef;
-  // Volume flux through face k of cell i (m^3/s), positive out of cell i.
-  Array2<float> flux;
-
-  // Previous time level of the wet flags and face fluxes.
-  Array1<int> iwet1;
-  Array2<float> flux1;
-  // Per-face depth and eddy viscosity.
-  Array2<float> hk, visk;
-  // Per cell: velocities (m/s), speed, p = 9.81 x water level (m^2/s^2), pressure correction,
-  // total depth (m), water level (m).
-  Array1<float> u, v, uv, p, pp, h, eta;
-  Array1<float> u1, v1, p1, h1;  // previous time level
-  Array1<float> u2, v2, p2, h2;  // two levels back (three-level scheme)
-  // Sources of the linear system being assembled.
-  Array1<float> su, sp;
-  // Eddy viscosity; gradients of p, pp, u and v.
-  Array1<float> vis, dpx, dpy, dppx, dppy, dux, duy, dvx, dvy;
-  // Wave mass-flux velocities (m/s).
-  Array1<float> us, vs;
   // Outer-iteration counter of the current flow step.
   int iterout = 0;
 };

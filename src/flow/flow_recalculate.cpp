@@ -5,7 +5,9 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "flow/feature.h"
+#include "flow/flow_lib.h"
 #include "grid/grid_def.h"
+#include "output/feature.h"
 #include "physics/feature.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
@@ -24,11 +26,14 @@ void FLOW_RECALCULATE() {
   set_model_time_units(std::max<std::int64_t>(r.tunits - time_units_of(old_step), 0) +
                        time_units_of(r.dtime));
 
-  // At 1/256 of the base step the run cannot be rescued.
+  // At 1/256 of the base step the run cannot be rescued. The message also goes to the
+  // diagnostic file, which is often all that is left of an unattended run.
   if (r.dtime <= r.dtime0 * 0.00390625) {
     con_line("");
+    // The debug datasets are written before the console is asked for a key.
+    DEBUG_OUTPUT_WRITE();
     fatal_stop({" ERROR: Model is divergent", " Please check model setup and restart run"},
-               ToDiag::no, " Press any key to continue.");
+               ToDiag::yes, " Press any key to continue.");
   }
   con_line("");
   con_line(" Time Step Reduced. Recalculating ...");
@@ -63,7 +68,10 @@ void FLOW_RECALCULATE() {
     if (sl.saltrans) sl.sal(i) = sl.sal1(i);
   }
 
+  // Wet and dry state, gradients, face values and depths, friction and eddy viscosity of the
+  // restored level.
   FLOW_WETDRY();
+  flow_face_values();
   FRIC_EVAL();
   FLOW_EDDYVIS();
 }

@@ -1,7 +1,5 @@
-// Stand-ins for the hydrodynamic routines not built yet. Whoever builds one deletes it here.
-// HYDRO_DEFAULTS, HYDRO_CARDS, HYDRO_INIT, FLOW_IMP and HYDRO_DEALLOC do the least the time
-// loop needs: the time settings and their cards, the start time and ramp, the flow arrays, and
-// a flow step that converges at once.
+// The hydrodynamic defaults and the cards read so far, and the hydrodynamic summary (not
+// printed yet).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -21,23 +19,10 @@
 
 namespace zor {
 
-namespace {
-
-template <class A>
-void clear_all(A& a) {
-  a.clear();
-}
-template <class A, class... More>
-void clear_all(A& a, More&... more) {
-  a.clear();
-  clear_all(more...);
-}
-
-}  // namespace
-
 void HYDRO_DEFAULTS() {
   hydro_def = HydroDef{};
   flow_def = FlowDef{};
+  const RunDef d{};
   auto& r = run_def;
   r.dtime = r.dtime0 = r.dtime1 = 0.0;
   r.durationhrs = 0.0;
@@ -46,8 +31,30 @@ void HYDRO_DEFAULTS() {
   r.rampdur = 0.0;
   r.ramp = 0.0f;
   r.nspinup = 0;
-  r.pptarget = 1.0e-4f;
+  r.predcor = d.predcor;
+  r.isolscheme = d.isolscheme;
+  r.iriemann = d.iriemann;
+  r.exporder = d.exporder;
   r.wtsch = -1.0f;
+  r.ntlev = 1;
+  r.maxit = r.maxitset = 0;
+  r.iterprint = 10;
+  r.relaxpvfc = 0.8f;
+  r.respmax = d.respmax;
+  r.resptarget = d.resptarget;
+  r.respmin = d.respmin;
+  r.resvmax = d.resvmax;
+  r.resvtarget = d.resvtarget;
+  r.resvmin = d.resvmin;
+  r.respnorm = d.respnorm;
+  r.resvnorm = d.resvnorm;
+  r.respstag = d.respstag;
+  r.resvstag = d.resvstag;
+  r.velmax = 10.0f;
+  r.wsemax = 9.81f * 20.0f;
+  r.nthreads = 1;
+  r.maxthreads = 0;
+  r.makeflow1d = 0;
   r.debugmode = false;
   r.rmsres.fill(0.0f);
 }
@@ -97,7 +104,7 @@ void HYDRO_CARDS(const std::string& card, bool& found) {
   } else if (card == "SPIN_UP_ITERATIONS" || card == "SPINUP_ITERATIONS") {
     read_one(r.nspinup);
   } else if (card == "PRESSURE_TARGET_RESIDUAL") {
-    read_one(r.pptarget);
+    read_one(r.resptarget);
   } else if (card == "TEMPORAL_SCHEME" || card == "IMPLICIT_SCHEME") {
     std::string word, scheme;
     list_read(line, {&word, &scheme});
@@ -115,62 +122,5 @@ void HYDRO_CARDS(const std::string& card, bool& found) {
   }
 }
 
-void HYDRO_INIT() {
-  auto& r = run_def;
-  // The ramp lasts at least one time step.
-  r.ramp = 1.0f;
-  if (r.dtime > 0.0) {
-    r.rampdur = std::max(r.rampdur, r.dtime / 3600.0);
-    if (static_cast<long>(r.rampdur * 3600.0 / r.dtime) > 1)
-      r.ramp = COS_RAMP(static_cast<float>(r.timehrs), static_cast<float>(r.rampdur));
-  }
-  set_model_time_units(0);
-  r.ndtred = r.ntime = r.ndtsame = 0;
-  r.ntlev = r.wtsch > 1.0e-4f ? 2 : 1;
-
-  const int n = grid_def.ncellstot;
-  const int nf = grid_def.nmaxfaces;
-  auto& f = flow_def;
-  for (auto* a : {&f.iwet, &f.iwet1}) a->resize(n, 0);
-  for (auto* a : {&f.u,    &f.v,    &f.uv,  &f.p,   &f.pp,  &f.h,   &f.eta, &f.u1,  &f.v1,  &f.p1,
-                  &f.h1,   &f.u2,   &f.v2,  &f.p2,  &f.h2,  &f.su,  &f.sp,  &f.vis, &f.dpx, &f.dpy,
-                  &f.dppx, &f.dppy, &f.dux, &f.duy, &f.dvx, &f.dvy, &f.us,  &f.vs})
-    a->resize(n, 0.0f);
-  for (auto* a : {&f.acoef, &f.flux, &f.flux1, &f.hk, &f.visk}) a->resize(n, nf, 0.0f);
-  // Water at rest at level 0: p = 9.81 x level, depth h = level - zb.
-  const auto& g = grid_def;
-  for (int i = 1; i <= std::min(n, g.zb.size()); ++i) {
-    f.h(i) = std::max(-g.zb(i), 0.0f);
-    f.h1(i) = f.h2(i) = f.h(i);
-  }
-  FLOW_WETDRY();
-  r.convstat = 1;
-  r.rmsres.fill(0.0f);
-}
-
 void HYDRO_PRINT() {}
-// A cell is wet when its depth reaches the drying depth (or with water ponding allowed, when
-// it holds any water).
-void FLOW_WETDRY() {
-  auto& f = flow_def;
-  const bool ponding = hydro_def.ponding;
-  const float hmin = hydro_def.hmin;
-  const int n = std::min(f.iwet.size(), f.h.size());
-  for (int i = 1; i <= n; ++i) f.iwet(i) = (ponding ? f.h(i) > 0.0f : f.h(i) >= hmin) ? 1 : 0;
-}
-void FLOW_GRAD_INTERP() {}
-void FLOW_CONVFLUX() {}
-
-void FLOW_IMP() {
-  run_def.convstat = 1;
-  run_def.rmsres.fill(0.0f);
-}
-
-void HYDRO_DEALLOC() {
-  auto& f = flow_def;
-  clear_all(f.iwet, f.iwet1, f.u, f.v, f.uv, f.p, f.pp, f.h, f.eta, f.u1, f.v1, f.p1, f.h1, f.u2,
-            f.v2, f.p2, f.h2, f.su, f.sp, f.vis, f.dpx, f.dpy, f.dppx, f.dppy, f.dux, f.duy, f.dvx,
-            f.dvy, f.us, f.vs, f.acoef, f.flux, f.flux1, f.hk, f.visk);
-}
-
 }  // namespace zor

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/array.h"
+#include "output/hot_def.h"
 #include "output/out_def.h"
 
 namespace zor {
@@ -15,6 +16,8 @@ void HOTSTART_PRINT();
 void HOTSTART_READ();
 void INITCOND_FINISH();
 void HOTSTART_WRITE();
+// Debug datasets of the current state (debug mode).
+void DEBUG_OUTPUT_WRITE();
 void OUTPUT_DEFAULTS();
 void OUTPUT_CARDS(const std::string& card, bool& found);
 void OUTPUT_INIT();

@@ -6,11 +6,6 @@
 namespace zor {
 
 struct OutDef {
-  // Hot start
-  bool coldstart = true;  // no initial-condition file is read
-  bool hotout = false;    // hot-start output on
-  double hottime = -1.0;  // model time (h) of the state read at a hot start; -1 cold start
-  std::string hotfile;    // hot-start output file
   // Output files and switches
   bool tseries = false;     // observation-cell time series
   bool savepts = false;     // save points

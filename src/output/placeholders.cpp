@@ -4,13 +4,8 @@
 
 namespace zor {
 
-void HOTSTART_DEFAULTS() { out_def = OutDef{}; }
-void HOTSTART_CARDS(const std::string&, bool& found) { found = false; }
-void HOTSTART_PRINT() {}
-void HOTSTART_READ() {}
-void INITCOND_FINISH() {}
 void HOTSTART_WRITE() {}
-void OUTPUT_DEFAULTS() {}
+void OUTPUT_DEFAULTS() { out_def = OutDef{}; }
 void OUTPUT_CARDS(const std::string&, bool& found) { found = false; }
 void OUTPUT_INIT() {}
 void OUTPUT_PRINT() {}

@@ -1,27 +1,26 @@
 // Entry points of the flow physics (friction, eddy viscosity, vegetation, quasi-3D mode) called
-// by the flow initialisation, and their switches and fields read by the run control.
+// by the flow initialisation and the flow step, with their module data.
 #pragma once
 
 #include <string>
 
-#include "base/array.h"
+#include "physics/fric_def.h"
+#include "physics/fricform_lib.h"
+#include "physics/q3d_def.h"
+#include "physics/veg_def.h"
 
 namespace zor {
-
-struct PhysDef {
-  bool vegflag = false;  // vegetation drag on (INCLUDE_VEGETATION)
-  bool q3dmode = false;  // quasi-3D mode on (QUASI3D_MODE)
-  Array1<float> cfrict;  // bottom drag coefficient per cell
-  Array1<float> uelwc;   // velocity scale of the bed friction per cell (m/s)
-};
-inline PhysDef phys_def;
 
 void FRIC_DEFAULTS();
 void FRIC_CARDS(const std::string& card, bool& found);
 void FRIC_INIT();
 void FRIC_PRINT();
 void FRIC_EVAL();
+// Reports a friction dataset that cannot be read and stops the run.
+[[noreturn]] void FRIC_READ_DATASET(const std::string& file, const std::string& path);
 void FLOW_EDDYVIS();
+// Distance from each computational cell centre to the nearest dry cell into d (m).
+void DISTANCE2WALL(Array1<float>& d);
 void VEG_DEFAULTS();
 void VEG_CARDS(const std::string& card, bool& found);
 void VEG_INIT();

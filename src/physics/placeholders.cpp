@@ -4,13 +4,8 @@
 
 namespace zor {
 
-void FRIC_DEFAULTS() {}
 void FRIC_CARDS(const std::string&, bool& found) { found = false; }
-void FRIC_INIT() {}
 void FRIC_PRINT() {}
-void FRIC_EVAL() {}
-void FLOW_EDDYVIS() {}
-void VEG_DEFAULTS() {}
 void VEG_CARDS(const std::string&, bool& found) { found = false; }
 void VEG_INIT() {}
 void Q3D_DEFAULTS() {}

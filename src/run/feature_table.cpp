@@ -27,15 +27,15 @@ namespace {
   CardReaderEntry { #f, f }
 
 // Gates of the calls that depend on a switch.
-bool hot() { return !out_def.coldstart; }
+bool hot() { return !hot_def.coldstart; }
 bool sediment() { return sed_def.sedtrans; }
 bool salinity_cards() { return run_def.cardflag && sal_def.saltrans; }
 bool salinity() { return sal_def.saltrans; }
-bool vegetation() { return phys_def.vegflag; }
-bool quasi3d() { return phys_def.q3dmode; }
+bool vegetation() { return veg_def.vegon; }
+bool quasi3d() { return q3d_def.q3dmode; }
 bool series() { return out_def.tseries; }
 bool save_points() { return out_def.savepts; }
-bool hotstart_output() { return out_def.hotout; }
+bool hotstart_output() { return hot_def.hotout; }
 bool superfiles() { return out_def.superfiles; }
 bool tecplot() { return out_def.tecfiles; }
 bool cell_areas() { return out_def.cellareaout; }

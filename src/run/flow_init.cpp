@@ -133,7 +133,7 @@ void flow_init(const FeatureTable& t) {
 
   for (const auto& c : t.start_files) feature_call(c);
   // A hot start that begins at the time stored in its file has written that time already.
-  if (run_def.timehrs > out_def.hottime)
+  if (run_def.timehrs > hot_def.hottime)
     for (const auto& c : t.start_output) feature_call(c);
 }
 

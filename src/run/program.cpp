@@ -10,6 +10,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "coupling/feature.h"
+#include "output/hot_def.h"
 #include "output/out_def.h"
 #include "run/feature.h"
 #include "util/run_def.h"
@@ -31,7 +32,7 @@ void wave_only_run() {
   SIM_START_PRINT();
   run_def.dtsteer = 3.0f;
   run_def.timesec = 0.0;
-  out_def.coldstart = true;
+  hot_def.coldstart = true;
   WAVE_MODEL();
 }
 

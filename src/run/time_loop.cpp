@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "output/hot_def.h"
 #include "output/out_def.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
@@ -27,7 +28,7 @@ void flow_time_loop(const FeatureTable& t) {
     FLOW_TIME_ADVANCE();
     feature_call(t.flow_imp);
     for (const auto& c : t.step_models) feature_call(c);
-    if (r.timehrs > out_def.hottime)
+    if (r.timehrs > hot_def.hottime)
       for (const auto& c : t.step_output) feature_call(c);
     UPDATE();
   }
@@ -58,8 +59,8 @@ void FLOW_TIME_ADVANCE() {
     r.ndtsame = 0;
   } else {
     const float res = r.rmsres(1);
-    const bool quiet = (r.ndtsame >= 2 && res < r.pptarget / 100.0f) ||
-                       (r.ndtsame >= 4 && res < r.pptarget / 10.0f);
+    const bool quiet = (r.ndtsame >= 2 && res < r.resptarget / 100.0f) ||
+                       (r.ndtsame >= 4 && res < r.resptarget / 10.0f);
     if (quiet && r.ndtred >= 1) {
       const double c = r.dtime0 / std::ldexp(1.0, r.ndtred - 1);
       const double rem = std::fmod(r.timesec + c, c);

@@ -7,5 +7,8 @@ void STRUCT_DEFAULTS() {}
 void STRUCT_CARDS(const std::string&, bool& found) { found = false; }
 void STRUCT_CHECK() {}
 void STRUCT_PRINT() {}
+void STRUCT_GATE_STATE() {}
+void STRUCT_COPYFLAG(const Array1<int>&, Array1<int>&) {}
+void STRUCT_EDDYVIS() {}
 
 }  // namespace zor

@@ -61,11 +61,37 @@ struct RunDef {
   int ntlev = 1;                            // previous time levels usable this step: 1 or 2
   int convstat = 1;                         // outcome of the last step's outer iterations; 3 slow
   Array1<float> rmsres = Array1<float>(5);  // rms residuals per equation (1 pressure corr.)
-  float pptarget = 1.0e-4f;                 // target residual of the pressure correction
   float ramp = 0.0f;                        // ramp factor 0..1
   double rampdur = 0.0;                     // ramp duration (h)
   float wtsch = -1.0f;     // three-level weight; <= 1e-4 means the two-level scheme
   bool debugmode = false;  // card DEBUG_MODE
+
+  // ---- Flow-step settings: schemes, outer iterations, residual limits, threads ----
+  bool predcor = false;    // predictor-corrector scheme
+  int isolscheme = 0;      // solution scheme, 0 implicit (the only one)
+  int iriemann = 1;        // Riemann solver 1 ROE, 2 HLL, 3 HLLC (no computation reads it)
+  int exporder = 2;        // order of the explicit scheme (no computation reads it)
+  int maxit = 0;           // outer iterations per step; 0 none
+  int maxitset = 0;        // maxit given on a card; 0 none
+  int iterprint = 10;      // interval of the console residual line (outer iterations)
+  float relaxpvfc = 0.8f;  // relaxation of the pressure-velocity face coupling
+  float respmax = 1.0e-3f, resptarget = 1.0e-4f, respmin = 1.0e-8f;  // pressure correction
+  float resvmax = 1.0e-2f, resvtarget = 1.0e-3f, resvmin = 1.0e-7f;  // velocity
+  float respnorm = 0.5f, resvnorm = 1.0f;        // limits of the normalised residuals
+  float respstag = 1.0e-8f, resvstag = 1.0e-7f;  // residual drops counted as no progress
+  float velmax = 10.0f;                          // velocity above which a step diverges (m/s)
+  float wsemax = 196.2f;                         // level above which a step diverges, 9.81 x metres
+  int nthreads = 1;                              // threads of the parallel loops
+  int maxthreads = 0;  // threads the parallel run time offers (set by the thread card)
+  int makeflow1d = 0;  // one-dimensional averaging card value
+  // Outer-iteration control: reference residuals of the step, residuals at the last accepted
+  // point of the stagnation test, normalised residuals and residual drops.
+  Array1<float> rmsresfirst = Array1<float>(5, 1.0e10f);
+  Array1<float> rmsresprev = Array1<float>(3);
+  float rmsnormp = 0.0f, rmsnormuv = 0.0f, rmsdropp = 0.0f, rmsdropuv = 0.0f;
+  // Extremes of the current iterate over the wet cells: signed value and cell.
+  float pextr = 0.0f, uextr = 0.0f, vextr = 0.0f;
+  int ipextr = 1, iuextr = 1, ivextr = 1;
 
   // ---- Start date of the run (card STARTING_DATE_TIME) ----
   int iyrstart = 0, imostart = 0, idaystart = 0, ihrstart = 0, iminstart = 0, isecstart = 0;

@@ -9,7 +9,7 @@
 #include "coupling/steer_def.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
-#include "physics/feature.h"
+#include "physics/fric_def.h"
 #include "sediment/sed_def.h"
 #include "util/feature.h"
 #include "util/run_def.h"
@@ -92,7 +92,7 @@ void SOLVER_FAIL_DUMP(int i, int ivar) {
   const auto& f = flow_def;
   const auto& s = sed_def;
   const auto& w = steer_def;
-  const auto& ph = phys_def;
+  const auto& ph = fric_def;
   Dump d;
 
   // Header: equation, iteration, cell and its position.

@@ -3,9 +3,12 @@
 
 namespace zor {
 
-void WIND_DEFAULTS() {}
 void WIND_CARDS(const std::string&, bool& found) { found = false; }
-void WIND_INIT() {}
 void WIND_PRINT() {}
+void WIND_CURVE_EVAL() {}
+void ATMPRES_CURVE_EVAL() {}
+void WINDPRESFIELD_EVAL() {}
+void METSTA_EVAL() {}
+void WIND_LAGRANGIAN_UPDATE() {}
 
 }  // namespace zor

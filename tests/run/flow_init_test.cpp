@@ -73,11 +73,11 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
   sed_def.sedtrans = true;
   sal_def.saltrans = true;
   run_def.cardflag = true;
-  phys_def.vegflag = true;
-  phys_def.q3dmode = true;
+  veg_def.vegon = true;
+  q3d_def.q3dmode = true;
   out_def = OutDef{};
-  out_def.coldstart = false;  // hot start from a file written at 2 h, run now at 3 h
-  out_def.hottime = 2.0;
+  hot_def.coldstart = false;  // hot start from a file written at 2 h, run now at 3 h
+  hot_def.hottime = 2.0;
   run_def.timehrs = 3.0;
   out_def.tseries = out_def.savepts = out_def.superfiles = out_def.tecfiles = true;
   out_def.cellareaout = out_def.statflow = out_def.statsed = out_def.statsal = true;
@@ -151,8 +151,8 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
 TEST_F(FlowInit, HotStartAtItsStoredTimeWritesNoStartOutput) {
   write_cards("");
   Recorder rec;
-  out_def.coldstart = false;
-  out_def.hottime = 10.0;
+  hot_def.coldstart = false;
+  hot_def.hottime = 10.0;
   run_def.timehrs = 10.0;
   out_def.superfiles = true;
   out_def.tecfiles = true;
@@ -280,14 +280,14 @@ TEST_F(FlowInit, OldHotStartFileIsKeptAtStartUp) {
   // A cold start that will write hot-start files: the previous restart stays until the new
   // one replaces it.
   write_cards("");
-  out_def.coldstart = true;
-  out_def.hotout = true;
-  out_def.hotfile = (dir.path() / "Hot_Start.h5").string();
-  test::write_file(out_def.hotfile, "state of an earlier run");
+  hot_def.coldstart = true;
+  hot_def.hotout = true;
+  hot_def.hotfile = (dir.path() / "Hot_Start.h5").string();
+  test::write_file(hot_def.hotfile, "state of an earlier run");
   Recorder rec;
   ConsoleCapture con;
   flow_init(rec.table());
-  EXPECT_EQ(test::read_file(out_def.hotfile), "state of an earlier run");
+  EXPECT_EQ(test::read_file(hot_def.hotfile), "state of an earlier run");
 }
 
 TEST_F(FlowInit, WhollyDryStartSwitchesPondingOnWithAWarning) {

@@ -227,7 +227,14 @@ TEST_F(RunMode, ProgramEndsWithStatusZeroAndTheEndSummary) {
     EXPECT_NE(text.find("  END OF SIMULATION "), std::string::npos);
     EXPECT_NE(text.find("  - CPU time: "), std::string::npos);
     EXPECT_EQ(text.find("not found"), std::string::npos) << text;
-    EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
+    // The card file gives no bottom roughness (the Manning's n fallback warns) and the basin
+    // has no open boundary (water ponding is switched on with a warning); nothing else warns.
+    for (auto w = text.find("WARNING"); w != std::string::npos; w = text.find("WARNING", w + 1)) {
+      const std::string line = text.substr(w, text.find('\n', w) - w);
+      EXPECT_TRUE(line == "WARNING: Invalid bottom friction specification" ||
+                  line == "WARNING: Every cell is dry at the start; water ponding is switched on")
+          << line;
+    }
   }
   EXPECT_DOUBLE_EQ(run_def.timesec, 3600.0);
   EXPECT_EQ(run_def.ntime, 4);

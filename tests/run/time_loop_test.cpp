@@ -34,7 +34,7 @@ class ScriptedLoop : public test::RunTest {
  protected:
   void SetUp() override {
     RunTest::SetUp();
-    run_def.pptarget = 1.0e-4f;
+    run_def.resptarget = 1.0e-4f;
   }
 
   FeatureTable table() {
@@ -93,8 +93,8 @@ TEST_F(ScriptedLoop, HalvedStepReturnsOnlyAtAMultipleOfTheBaseStep) {
     std::deque<StepScript> script;
     std::vector<std::pair<double, double>> want;
   };
-  const float quiet = 0.5e-6f;  // below pptarget/100
-  const float calm = 0.5e-5f;   // below pptarget/10, not below pptarget/100
+  const float quiet = 0.5e-6f;  // below resptarget/100
+  const float calm = 0.5e-5f;   // below resptarget/10, not below resptarget/100
   const std::vector<Case> cases = {
       {"halved at 3600 s, back at 3660 s",
        3540.0,
@@ -190,12 +190,12 @@ class LoopOrder : public test::RunTest {
 
 TEST_F(LoopOrder, StepCallsFollowTheirOrderAndGates) {
   sed_def.sedtrans = sal_def.saltrans = true;
-  out_def.hotout = out_def.tecfiles = out_def.tseries = out_def.savepts = true;
+  hot_def.hotout = out_def.tecfiles = out_def.tseries = out_def.savepts = true;
   out_def.statflow = out_def.statsed = out_def.statsal = true;
   // Hot start from a state written at 10 h; two spin-up steps hold the time at 10 h, then
   // twelve half-hour steps run to 16 h.
-  out_def.coldstart = false;
-  out_def.hottime = 10.0;
+  hot_def.coldstart = false;
+  hot_def.hottime = 10.0;
   const auto log = run(36000.0, 1800.0, 2, 36000.0 + 12 * 1800.0);
 
   std::vector<std::string> want = {"FLOW_INIT"};

@@ -6,11 +6,13 @@
 
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "boundary/bnd_def.h"
 #include "coupling/steer_def.h"
 #include "discretisation/deriv_def.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
+#include "output/hot_def.h"
 #include "output/out_def.h"
 #include "physics/feature.h"
 #include "salinity/sal_def.h"
@@ -18,6 +20,7 @@
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/run_def.h"
+#include "wind/wind_def.h"
 
 namespace zor::test {
 
@@ -29,9 +32,14 @@ class RunTest : public ::testing::Test {
     flow_def = FlowDef{};
     hydro_def = HydroDef{};
     out_def = OutDef{};
+    hot_def = HotDef{};
     sed_def = SedDef{};
     sal_def = SalDef{};
-    phys_def = PhysDef{};
+    fric_def = FricDef{};
+    veg_def = VegDef{};
+    q3d_def = Q3dDef{};
+    wind_def = WindDef{};
+    bnd_def = BndDef{};
     steer_def = SteerDef{};
     deriv_def = DerivDef{};
     card_file_close();

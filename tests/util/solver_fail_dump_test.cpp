@@ -52,8 +52,8 @@ class SolverFailDump : public test::RunTest {
     f.flux(1, 2) = -2.5f;
     f.flux(1, 3) = 0.5f;
     f.su(1) = 4.0f;
-    phys_def.cfrict.resize(4, 0.0025f);
-    phys_def.uelwc.resize(4, 0.0f);
+    fric_def.cfrict.resize(4, 0.0025f);
+    fric_def.uelwc.resize(4, 0.0f);
   }
 
   std::vector<std::string> dump(int i, int ivar) {

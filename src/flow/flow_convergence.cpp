@@ -1,0 +1,127 @@
+// Outer-iteration control of the flow step: from the residuals of the p', u and v systems and
+// the extremes of the iterate, decide whether the iteration goes on (1), has converged (2), has
+// diverged (0) or ended at its limit with residuals still too high (3, slow).
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fortran_format.h"
+#include "flow/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+
+// Debug-mode report of a decision: the code, the iteration and the values that decided it.
+void report_decision(int code, int iter, std::initializer_list<float> values, bool to_diag) {
+  std::string line = fmt_I(code, 3) + " " + fmt_I(iter, 5);
+  for (const float v : values) line += "   " + fmt_ES(v, 12, 5);
+  con_line(line);
+  if (to_diag) diag_append({line});
+}
+
+}  // namespace
+
+void FLOW_CONVERGENCE() {
+  auto& r = run_def;
+  const int n = flow_def.iterout;
+  const float rp = r.rmsres(1), ru = r.rmsres(2), rv = r.rmsres(3);
+  const float ruv = std::max(ru, rv);
+  const float rmax = std::max(rp, ruv);
+  const bool debug = r.debugmode;
+
+  // Reference residuals: those of the second iteration (of the first when there is one).
+  if (n <= 2)
+    for (int k = 1; k <= 3; ++k) {
+      r.rmsresfirst(k) = std::max(r.rmsres(k), 1.0e-15f);
+      r.rmsresprev(k) = r.rmsresfirst(k);
+    }
+
+  // A non-finite residual or extreme fails every comparison below: it is a divergence.
+  for (const float x : {rp, ru, rv, r.pextr, r.uextr, r.vextr})
+    if (!std::isfinite(x)) {
+      r.convstat = 0;
+      return;
+    }
+
+  if (rmax > 1.0f) {
+    r.convstat = 0;
+    return;
+  }
+  if (n <= 5) {
+    r.convstat = 1;
+    return;
+  }
+  if (rmax > 0.1f || std::fabs(r.uextr) > r.velmax || std::fabs(r.vextr) > r.velmax ||
+      std::fabs(r.pextr) > r.wsemax) {
+    r.convstat = 0;
+    return;
+  }
+
+  r.rmsnormp = rp / r.rmsresfirst(1);
+  r.rmsnormuv = std::max(ru / r.rmsresfirst(2), rv / r.rmsresfirst(3));
+  const float np = r.rmsnormp, nuv = r.rmsnormuv;
+  if ((np >= 10.0f * r.respnorm || nuv >= 10.0f * r.resvnorm) && rp > r.resptarget) {
+    if (debug) report_decision(2, n, {np, nuv, rp}, true);
+    r.convstat = 0;
+    return;
+  }
+
+  if (n == r.maxit) {
+    if ((np >= r.respnorm || nuv >= r.resvnorm) && rp > r.respmax) {
+      if (debug) report_decision(4, n, {np, nuv, rp}, false);
+      r.convstat = 0;
+      return;
+    }
+    if ((np >= r.respnorm / 5.0f || nuv >= r.resvnorm / 5.0f) && rp > r.resptarget) {
+      if (debug) report_decision(12, n, {np, nuv, rp}, true);
+      r.convstat = 3;
+      return;
+    }
+  }
+
+  if (rp <= r.respmin && ruv <= r.resvmin) {
+    if (debug) report_decision(5, n, {rp, ruv}, true);
+    r.convstat = 2;
+    return;
+  }
+
+  if (n == r.maxit) {
+    if (rp > r.respmax || ruv > r.resvmax) {
+      if (debug) {
+        const std::string line = fmt::format(" 8 {} {} {}", n, rp, ruv);
+        con_line(line);
+        diag_append({line});
+      }
+      r.convstat = 0;
+      return;
+    }
+    if (rp > r.resptarget || ruv > r.resvtarget) {
+      if (debug) report_decision(13, n, {np, nuv, rp, ruv}, true);
+      r.convstat = 3;
+      return;
+    }
+  }
+
+  // Stagnation, tested on even iterations past half the limit, over drops since the last
+  // point at which both residuals had decreased.
+  r.convstat = 1;
+  if (n <= r.maxit / 2 || n % 2 == 1) return;
+  r.rmsdropp = r.rmsresprev(1) - rp;
+  r.rmsdropuv = std::max(r.rmsresprev(2), r.rmsresprev(3)) - ruv;
+  if (r.rmsdropp < 0.0f || r.rmsdropuv < 0.0f) return;
+  if (r.rmsdropp <= r.respstag && r.rmsdropuv <= r.resvstag) {
+    if (debug) report_decision(9, n, {r.rmsdropp, r.rmsdropuv, rp, ruv}, true);
+    r.convstat = 2;
+    return;
+  }
+  for (int k = 1; k <= 3; ++k) r.rmsresprev(k) = r.rmsres(k);
+}
+
+}  // namespace zor

@@ -1,0 +1,100 @@
+// End of the flow step: cell velocities bounded by the normal velocities of the faces the cell
+// owns (Cartesian and telescoping grids), the water level, dry cells at rest, the face eddy
+// viscosity kept for the transport steps, the balance check of the flux boundaries and the
+// ghost velocities of the water-level boundaries.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/console.h"
+#include "boundary/feature.h"
+#include "flow/feature.h"
+#include "grid/grid_def.h"
+#include "structures/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+
+// Least and greatest normal velocity w = F / (h_k ds_k n_k) over the owned faces kown(i, 1..nown)
+// of one direction, n_k the face normal's component in that direction. Returns false when the
+// cell owns no face of that direction.
+template <class Normal>
+bool face_velocity_range(int i, int nown, const Array2<int>& kown, const Normal& normal,
+                         float& wmin, float& wmax) {
+  const auto& f = flow_def;
+  const auto& g = grid_def;
+  if (nown <= 0) return false;
+  wmin = 1.0e6f;
+  wmax = -1.0e6f;
+  for (int j = 1; j <= nown; ++j) {
+    const int k = kown(i, j);
+    const float w = f.flux(i, k) / f.hk(i, k) / g.ds(i, k) / normal(i, k);
+    wmin = std::min(wmin, w);
+    wmax = std::max(wmax, w);
+  }
+  return true;
+}
+
+void bound_velocities_and_level() {
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  const int n = g.ncells;
+  const bool structured = g.ncellspoly == 0;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    for (int k = 1; k <= g.ncface(i); ++k) f.visk0(i, k) = f.visk(i, k);
+    if (f.iwet(i) != 1) {
+      f.u(i) = f.v(i) = f.us(i) = f.vs(i) = 0.0f;
+      f.eta(i) = -999.0f;
+      continue;
+    }
+    if (structured) {
+      float lo = 0.0f, hi = 0.0f;
+      // A cell owning no face of a direction keeps that component.
+      if (face_velocity_range(i, g.nxface(i), g.kxface, g.fnx, lo, hi))
+        f.u(i) = std::min(std::max(f.u(i), lo), hi);
+      if (face_velocity_range(i, g.nyface(i), g.kyface, g.fny, lo, hi))
+        f.v(i) = std::min(std::max(f.v(i), lo), hi);
+    }
+    f.eta(i) = f.p(i) / 9.81f;
+  }
+}
+
+// Net inflow of every flux boundary against its present flux; a mismatch above 0.1 % (of at
+// least 1e-6 m^3/s) means the flux was not distributed over the boundary's faces.
+void check_flux_boundaries() {
+  const auto& b = bnd_def;
+  const auto& f = flow_def;
+  for (int ib = 1; ib <= b.nfluxbnd; ++ib) {
+    const auto& s = b.fluxbnd(ib);
+    double qc = 0.0;
+    for (int j = 1; j <= s.ncells; ++j) qc -= f.flux(s.cells(j), s.faces(j));
+    const double q = s.fluxcur;
+    if (std::fabs(qc - q) > 0.001 * std::max(std::fabs(q), 1.0e-6)) {
+      con_lines({" WARNING: Problem distributing flow at flux boundary ",
+                 fmt::format("   Flux Boundary:   {}", s.id),
+                 fmt::format("   Specified Flux:  {} m^3/s", q),
+                 fmt::format("   Calculated Flux: {} m^3/s", static_cast<float>(qc))});
+    }
+  }
+}
+
+}  // namespace
+
+void VELFACE_ETA() {
+  bound_velocities_and_level();
+  check_flux_boundaries();
+  auto& b = bnd_def;
+  for (int ib = 1; ib <= b.ntidebnd; ++ib)
+    BND_GHOST_FLUX(b.tidebnd(ib).ncells, b.tidebnd(ib).cells, b.tidebnd(ib).faces);
+  for (int ib = 1; ib <= b.nwsebnd; ++ib)
+    BND_GHOST_FLUX(b.wsebnd(ib).ncells, b.wsebnd(ib).cells, b.wsebnd(ib).faces);
+  for (int ib = 1; ib <= b.nmwsebnd; ++ib)
+    BND_GHOST_FLUX(b.mwsebnd(ib).ncells, b.mwsebnd(ib).cells, b.mwsebnd(ib).faces);
+  STRUCT_FLUXBND();
+}
+
+}  // namespace zor

@@ -1,0 +1,175 @@
+// The implicit flow step: outer iterations of the u and v momentum solves and the
+// pressure-correction solve (a SIMPLEC-type pressure-correction scheme on a collocated grid
+// with Rhie-Chow face coupling), each followed by the corrections of the face fluxes, cell
+// velocities and water levels and the update of everything that depends on the new flow,
+// until the convergence control ends the iteration.
+//
+//   start:  boundary values, wet and dry cells, forcing, step header, static sources
+//   repeat: momentum (u, v) -> pressure correction p' -> corrections -> face values,
+//           friction, eddy viscosity -> extremes -> convergence status
+//   end:    final face velocities and water level, friction of the final state, extremes
+//
+// A failed solve or a diverged iteration halves the time step, restores the previous level
+// and starts the step again.
+#include <algorithm>
+#include <string>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fortran_format.h"
+#include "boundary/feature.h"
+#include "coupling/feature.h"
+#include "discretisation/deferred_corrections.h"
+#include "discretisation/der_def.h"
+#include "discretisation/der_lib.h"
+#include "flow/feature.h"
+#include "flow/flow_lib.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
+#include "physics/feature.h"
+#include "physics/q3d_def.h"
+#include "solvers/solvers.h"
+#include "structures/feature.h"
+#include "util/run_def.h"
+#include "wind/feature.h"
+
+namespace zor {
+
+namespace {
+
+// Boundary values, wet and dry state and forcing at the time of the step, the step header and
+// the sources that stay fixed during the step.
+void start_of_step() {
+  auto& r = run_def;
+  const auto& w = wind_def;
+  BND_UPDATE();
+  FLOW_WETDRY();
+  if (r.waveflag) WAVEINTERPOL();
+  if (w.wndcurvon) WIND_CURVE_EVAL();
+  if (w.prescurvon) ATMPRES_CURVE_EVAL();
+  if (w.wndfldon || w.presfldon) WINDPRESFIELD_EVAL();
+  if (w.metstaon) METSTA_EVAL();
+
+  const std::string header = "ntime=" + fmt_I(r.ntime, 5) + "  dt=" + fmt_F(r.dtime, 8, 3) +
+                             ", time=" + fmt_ES(r.timesec, 12, 5);
+  const std::string columns = " Flow: iter    p_res          U_res          V_res";
+  con_lines({header, columns});
+  diag_append({"", header, columns});
+
+  FLOW_SRCSNK_STATIC();
+}
+
+// Residual line of the outer iteration `label` with the latest residuals of p', u and v.
+void residual_line_console(int label) { con_line(flow_residual_line(label)); }
+void residual_line_diag(int label) { diag_append({flow_residual_line(label)}); }
+
+// Outer iterations of one attempt at the step. Returns false when the attempt failed and the
+// step has been set back for a new attempt with a halved time step.
+bool outer_iterations() {
+  auto& r = run_def;
+  auto& f = flow_def;
+  const int maxit = r.maxit;
+  const int iprint = r.iterprint > 0 ? r.iterprint : 10;
+  f.iterout = 1;
+  for (; f.iterout <= maxit; ++f.iterout) {
+    const int it = f.iterout;
+    // Momentum: coefficients with the scheme's face weighting, deferred correction,
+    // boundary terms, then the u and v solves.
+    FLUX_DISTRIBUTE();
+    if (wind_def.windframe == 1) WIND_LAGRANGIAN_UPDATE();
+    COEFFSOURCESINK_UV(momentum_face_coefficient(f.advscheme));
+    momentum_deferred_correction(f.advscheme, f.u, f.v, f.dux, f.duy, f.dvx, f.dvy, f.su, f.sv);
+    BOUND_UV();
+    SOLVE(f.acoef, f.su, f.spu, f.rsu, f.u, 2);
+    if (r.convstat == 0) break;
+    SOLVE(f.acoef, f.sv, f.spv, f.rsv, f.v, 3);
+    if (r.convstat == 0) break;
+
+    // Pressure correction and the corrections of fluxes, velocities and levels.
+    COEFSOURCESINK_PP();
+    BOUND_PP();
+    SOLVE(f.acoef, f.su, f.sp, f.rspp, f.pp, 1);
+    if (r.convstat == 0) break;
+    PVFC();
+
+    // Everything that depends on the corrected flow.
+    flow_face_values();
+    FLUX_DISTRIBUTE();
+    FLUXBND_FACEFLUX();
+    FRIC_EVAL();
+    FLOW_EDDYVIS();
+    if (q3d_def.q3dmode) Q3D_PROFILE_COEF();
+
+    FLOW_STEP_STAT(0);
+    // The residuals of iteration 2 are shown labelled 1: the first line of a step.
+    if (it == 2) residual_line_console(1);
+    if (it % iprint == 0) residual_line_console(it);
+    FLOW_CONVERGENCE();
+
+    if (r.convstat == 0) {
+      if (it % iprint != 0) residual_line_console(it);
+      residual_line_diag(it);
+      FLOW_STEP_STAT(1);
+      FLOW_RECALCULATE();
+      return false;
+    }
+    if (r.convstat == 2) {
+      if (it % iprint != 0 && !r.debugmode) residual_line_console(it);
+      residual_line_diag(it);
+      return true;
+    }
+    if (it == maxit) {
+      if (it % iprint != 0) residual_line_console(it);
+      residual_line_diag(it);
+    }
+  }
+  if (f.iterout <= maxit) {  // a solve failed
+    FLOW_RECALCULATE();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void flow_face_values() {
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  const auto& d = der_def;
+  GRADXYVEC(f.u, f.v, 1, d.ideriv, d.islopelim, f.dux, f.duy, f.dvx, f.dvy);
+  INTP_CELL2FACE(f.p, 1, f.pk, f.dpx, f.dpy);
+  const float hmin = hydro_def.hmin;
+  const int n = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    const float p_i = f.p(i);
+    float gx = 0.0f, gy = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const float pk = f.pk(i, k);
+      f.hk(i, k) = std::max(hmin, pk / 9.81f - g.zbk(i, k));
+      gx += (pk - p_i) * g.dsx(i, k);
+      gy += (pk - p_i) * g.dsy(i, k);
+    }
+    f.dpx(i) = gx / g.areap(i);
+    f.dpy(i) = gy / g.areap(i);
+  }
+}
+
+std::string flow_residual_line(int label) {
+  const auto& res = run_def.rmsres;
+  return " " + fmt_I(label, 8) + "   " + fmt_ES(res(1), 12, 4) + "   " + fmt_ES(res(2), 12, 4) +
+         "   " + fmt_ES(res(3), 12, 4);
+}
+
+void FLOW_IMP() {
+  do {
+    start_of_step();
+  } while (!outer_iterations());
+
+  VELFACE_ETA();
+  FRIC_EVAL();
+  STRUCT_REPORT();
+  FLOW_STEP_STAT(1);
+}
+
+}  // namespace zor

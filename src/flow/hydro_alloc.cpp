@@ -1,0 +1,63 @@
+// Creation and release of the flow state arrays.
+#include "flow/feature.h"
+#include "grid/grid_def.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+void HYDRO_ALLOC() {
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  const int n = std::max(g.ncellstot, 0);
+  const int nf = std::max(g.nmaxfaces, 0);
+
+  // Wet flags start wet; every real array starts at 0.
+  f.iwet.resize(n, 1);
+  f.iwet1.resize(n, 1);
+  f.iwetdry2.resize(n, 0);
+  for (auto* a : {&f.flux, &f.flux1}) a->resize(n, nf, 0.0f);
+  for (auto* a : {&f.eta, &f.uv, &f.p, &f.p1, &f.dpx, &f.dpy}) a->resize(n, 0.0f);
+  f.pk.resize(n, nf, 0.0f);
+  for (auto* a : {&f.h, &f.h1}) a->resize(n, 0.0f);
+  f.hk.resize(n, nf, 0.0f);
+  for (auto* a : {&f.u, &f.u1, &f.dux, &f.duy, &f.v, &f.v1, &f.dvx, &f.dvy}) a->resize(n, 0.0f);
+
+  // Storage of the linear systems and the sources.
+  f.acoef.resize(n, nf, 0.0f);
+  f.apred.resize(std::max(g.ncells, 0), 0.0f);
+  for (auto* a : {&f.su,     &f.sv,     &f.sp,     &f.spu,  &f.spv,    &f.su0,    &f.sv0,
+                  &f.supp0,  &f.sp0,    &f.spp0,   &f.pp,   &f.dppx,   &f.dppy,   &f.anbratio,
+                  &f.dcoef,  &f.dcoefx, &f.dcoefy, &f.uhat, &f.duhatx, &f.duhaty, &f.vhat,
+                  &f.dvhatx, &f.dvhaty, &f.rspp,   &f.rsu,  &f.rsv})
+    a->resize(n, 0.0f);
+
+  // The second previous level exists only with the three-level time scheme.
+  if (run_def.ntlev == 2) {
+    for (auto* a : {&f.u2, &f.v2, &f.p2}) a->resize(n, 0.0f);
+    f.h2 = f.h;
+  }
+
+  f.vis.resize(n, 0.0f);
+  for (auto* a : {&f.visk0, &f.visk}) a->resize(n, nf, 0.0f);
+
+  // The mixing-length model needs the distance to the nearest dry cell; until the first
+  // wetting and drying every cell is far from one.
+  if (hydro_def.iturb == 4) f.dwall.resize(n, 1.0e8f);
+}
+
+void HYDRO_DEALLOC() {
+  auto& f = flow_def;
+  for (auto* a : {&f.iwet, &f.iwet1, &f.iwetdry2}) a->clear();
+  for (auto* a : {&f.flux, &f.flux1, &f.pk, &f.hk, &f.acoef, &f.visk, &f.visk0}) a->clear();
+  for (auto* a :
+       {&f.eta,    &f.uv,     &f.p,    &f.p1,     &f.dpx,    &f.dpy,  &f.h,        &f.h1,
+        &f.u,      &f.u1,     &f.dux,  &f.duy,    &f.v,      &f.v1,   &f.dvx,      &f.dvy,
+        &f.apred,  &f.su,     &f.sv,   &f.sp,     &f.spu,    &f.spv,  &f.su0,      &f.sv0,
+        &f.supp0,  &f.sp0,    &f.spp0, &f.pp,     &f.dppx,   &f.dppy, &f.anbratio, &f.dcoef,
+        &f.dcoefx, &f.dcoefy, &f.uhat, &f.duhatx, &f.duhaty, &f.vhat, &f.dvhatx,   &f.dvhaty,
+        &f.rspp,   &f.rsu,    &f.rsv,  &f.u2,     &f.v2,     &f.p2,   &f.h2,       &f.vis,
+        &f.dwall,  &f.fc,     &f.us,   &f.vs,     &f.lat})
+    a->clear();
+}
+
+}  // namespace zor

@@ -1,0 +1,115 @@
+// The depth-integrated momentum equations of u and v, assembled once per outer iteration of
+// the flow step into one set of face coefficients (acoef, shared by both components), the
+// explicit sources su, sv and one diagonal source sp.
+
+#include "flow/feature.h"
+#include "grid/grid_def.h"
+#include "physics/fric_def.h"
+#include "util/run_def.h"
+#include "wind/wind_def.h"
+
+namespace zor {
+
+// Cell i, integrated over its area A and the depth, per unit density (sources m^4/s^2,
+// coefficients m^3/s), for phi = u (v alike with the roles of x and y swapped):
+//
+//   (sum_k a_k - sp) u = sum_k a_k u_nb + su
+//
+//   a_k = A(D_k, F_k),  D_k = visk hk ds/dn  (diffusion conductance),  F_k = flux (out of i)
+//   su  = (f v - dp/dx) h A + su0                  Coriolis, surface slope (p = g eta)
+//   sv  = (-f u - dp/dy) h A + sv0
+//   sp  = sp0 - Cd U A                             quadratic bottom friction, linearised
+//                                                  with the friction velocity scale U = uelwc
+// and, where switched on:
+//   Lagrangian wind:   su += W_x Kw, sv += W_y Kw, sp -= Kw   (Kw = wdragimp, the ramped
+//                      drag on the wind relative to the current times A)
+//   wave mass flux:    su += Cd U A us, sv += Cd U A vs       (friction acts on u - us)
+//   air pressure:      su -= h dPa/dx A / rho, sv -= h dPa/dy A / rho
+//
+// Every cell is assembled from scratch (su0, sv0, sp0 hold the step's fixed parts), so outer
+// iterations never accumulate old terms. Rows of dry and boundary cells are completed later by
+// the boundary terms.
+void COEFFSOURCESINK_UV(ApFunction A) {
+  const auto& g = grid_def;
+  const auto& r = run_def;
+  const auto& hy = hydro_def;
+  const auto& w = wind_def;
+  auto& fr = fric_def;
+  auto& f = flow_def;
+  const auto& areap = g.areap;
+  const auto& fc = f.fc;
+  const auto& ncface = g.ncface;
+  const auto& dsxy = g.dsxy;
+  const auto& u = f.u;
+  const auto& v = f.v;
+  const auto& h = f.h;
+  const auto& dpx = f.dpx;
+  const auto& dpy = f.dpy;
+  const auto& su0 = f.su0;
+  const auto& sv0 = f.sv0;
+  const auto& sp0 = f.sp0;
+  const auto& flux = f.flux;
+  const auto& hk = f.hk;
+  const auto& visk = f.visk;
+  const auto& cfrict = fr.cfrict;
+  const auto& uelwc = fr.uelwc;
+  const auto& us = f.us;
+  const auto& vs = f.vs;
+  auto& su = f.su;
+  auto& sv = f.sv;
+  auto& sp = f.sp;
+  auto& bfricimp = fr.bfricimp;
+  auto& acoef = f.acoef;
+  const int ncells = g.ncells;
+
+  // Lagrangian wind drag: the wind curve takes precedence over wind fields and met stations,
+  // which both leave their wind in wndx, wndy.
+  const bool lagr = w.windframe == 1;
+  const bool wind_curve = lagr && w.wndcurvon;
+  const bool wind_field = lagr && !w.wndcurvon && (w.wndfldon || w.metstaon);
+  const bool massflux = r.runmode >= 3 && hy.wavemassflux;
+  const bool airpres = w.presfldon;
+
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    const float Ai = areap(i);
+    float sui = (fc(i) * v(i) - dpx(i)) * h(i) * Ai + su0(i);
+    float svi = (-fc(i) * u(i) - dpy(i)) * h(i) * Ai + sv0(i);
+    const float bf = cfrict(i) * uelwc(i) * Ai;
+    bfricimp(i) = bf;
+    float spi = sp0(i) - bf;
+    if (wind_curve) {
+      const float kw = w.wdragimp(i);
+      sui += w.uwcurv * kw;
+      svi += w.vwcurv * kw;
+      spi -= kw;
+    } else if (wind_field) {
+      const float kw = w.wdragimp(i);
+      sui += w.wndx(i) * kw;
+      svi += w.wndy(i) * kw;
+      spi -= kw;
+    }
+    if (massflux) {
+      sui += bf * us(i);
+      svi += bf * vs(i);
+    }
+    if (airpres) {
+      sui -= h(i) * w.dpatmx(i) * Ai;
+      svi -= h(i) * w.dpatmy(i) * Ai;
+    }
+    su(i) = sui;
+    sv(i) = svi;
+    sp(i) = spi;
+    // Face coefficients last, through row pointers that stay in registers across the calls
+    // of the weighting function (the faces of a cell lie together).
+    const int nf = ncface(i);
+    const float* vk = &visk(i, 1);
+    const float* hki = &hk(i, 1);
+    const float* dxy = &dsxy(i, 1);
+    const float* fk = &flux(i, 1);
+    float* ak = &acoef(i, 1);
+    for (int k = 0; k < nf; ++k) ak[k] = A(vk[k] * hki[k] * dxy[k], fk[k]);
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,188 @@
+// The correction step of each outer iteration: the solved pressure correction pp is applied to
+// the cell velocities, the face fluxes, the pressure p = g eta and the depth, and the ghost
+// cells of closed, flux and cross-shore boundaries get their new values.
+
+#include <algorithm>
+#include <cmath>
+
+#include "boundary/bnd_def.h"
+#include "discretisation/der_def.h"
+#include "discretisation/der_lib.h"
+#include "flow/feature.h"
+#include "grid/grid_def.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+
+// Value of a cell field linearly extrapolated across face k of cell i to the mirrored centre of
+// its ghost cell, 2 (rx, ry) away: phi_g = phi_i + 2 (dphi/dx rx + dphi/dy ry).
+inline float mirrored(const Array1<float>& phi, const Array1<float>& dphix,
+                      const Array1<float>& dphiy, int i, int k) {
+  const auto& g = grid_def;
+  return phi(i) + 2.0f * (dphix(i) * g.rx(i, k) + dphiy(i) * g.ry(i, k));
+}
+
+// Calls fn(i, k) for every cell and open face of the flux boundaries.
+template <class Fn>
+void for_flux_faces(Fn fn) {
+  const auto& b = bnd_def;
+  for (int n = 1; n <= b.nfluxbnd; ++n) {
+    const auto& s = b.fluxbnd(n);
+    for (int j = 1; j <= s.ncells; ++j) fn(s.cells(j), s.faces(j));
+  }
+}
+
+// The same for the cross-shore boundaries.
+template <class Fn>
+void for_xshore_faces(Fn fn) {
+  const auto& b = bnd_def;
+  for (int n = 1; n <= b.nxshorebnd; ++n) {
+    const auto& s = b.xshorebnd(n);
+    for (int j = 1; j <= s.ncells; ++j) fn(s.cells(j), s.faces(j));
+  }
+}
+
+// Skewness part of the flux correction on the owned faces of one direction of a wet joint
+// cell, with the new gradient dpp/dt along the face (dppy for east/west faces, dppx for
+// north/south ones), applied on the side whose tangential offset is non-zero:
+//   own offset r:        F += dpp/dt_i a r
+//   neighbour offset s:  F -= a dpp/dt_nb s
+void joint_skew_correction(int i, const Array2<int>& list, const Array1<int>& n,
+                           const Array2<float>& rp, const Array1<float>& dpp_t) {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  for (int j = 1; j <= n(i); ++j) {
+    const int k = list(i, j);
+    const int nb = g.cell2cell(i, k);
+    if (nb > g.ncells || f.iwet(nb) == 0) continue;
+    const int l = g.llec2llec(i, k);
+    const float r = rp(i, k), s = rp(nb, l);
+    if (std::fabs(r) > 1.0e-6f)
+      f.flux(i, k) = f.flux(i, k) + dpp_t(i) * f.acoef(i, k) * r;
+    else if (std::fabs(s) > 1.0e-6f)
+      f.flux(i, k) = f.flux(i, k) - f.acoef(i, k) * dpp_t(nb) * s;
+    else
+      continue;
+    f.flux(nb, l) = -f.flux(i, k);
+  }
+}
+
+}  // namespace
+
+// With the SIMPLEC coefficient of the momentum system (dcoef, anbratio of the pressure
+// correction's assembly) and the face coefficients a of the correction:
+//
+//   u -= dpp/dx h dcoef/(1 - anbratio),   v -= dpp/dy h dcoef/(1 - anbratio)   (wet cells)
+//   F -= a (pp_nb - pp_i)                                                    (wet faces)
+//   p += pp,   h = max(hmin, p/g - zb),   pp <- (1 - relaxpvfc) pp
+//
+// the kept fraction of pp being the starting value of the next solve of the step. Joint and
+// polygon cells add the full skewness term of the correction to their fluxes. Each face is
+// corrected by its owner, which writes both sides.
+void PVFC() {
+  const auto& g = grid_def;
+  const auto& b = bnd_def;
+  const auto& dd = der_def;
+  auto& f = flow_def;
+  const auto& cell2cell = g.cell2cell;
+  const auto& llec2llec = g.llec2llec;
+  const auto& zb = g.zb;
+  const auto& iwet = f.iwet;
+  const auto& dcoef = f.dcoef;
+  const auto& anbratio = f.anbratio;
+  const auto& acoef = f.acoef;
+  const auto& dpx = f.dpx;
+  const auto& dpy = f.dpy;
+  auto& pp = f.pp;
+  auto& dppx = f.dppx;
+  auto& dppy = f.dppy;
+  auto& p = f.p;
+  auto& h = f.h;
+  auto& u = f.u;
+  auto& v = f.v;
+  auto& flux = f.flux;
+  const int ncells = g.ncells, ncellstot = g.ncellstot;
+  const float hmin = hydro_def.hmin;
+  const float keep = 1.0f - run_def.relaxpvfc;
+
+  // Ghost corrections: extrapolated (with the previous gradient) behind walls and flux
+  // boundaries, copied behind cross-shore boundaries.
+  for (int n = 1; n <= b.nwallface; ++n) {
+    const int i = b.wallcell(n), k = b.wallface(n);
+    pp(cell2cell(i, k)) = mirrored(pp, dppx, dppy, i, k);
+  }
+  for_flux_faces([&](int i, int k) { pp(cell2cell(i, k)) = mirrored(pp, dppx, dppy, i, k); });
+  for_xshore_faces([&](int i, int k) { pp(cell2cell(i, k)) = pp(i); });
+
+  GRADXY(pp, 1, dd.ideriv, dd.islopelim, dppx, dppy);
+
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= ncells; ++i) {
+      if (iwet(i) == 0) continue;
+      const float c = f.h(i) * dcoef(i) / (1.0f - anbratio(i));
+      u(i) = u(i) - dppx(i) * c;
+      v(i) = v(i) - dppy(i) * c;
+      for (int j = 1; j <= g.nfaceown(i); ++j) {
+        const int k = g.kfaceown(i, j);
+        const int nb = cell2cell(i, k);
+        if (iwet(nb) == 0) continue;
+        flux(i, k) = flux(i, k) - (pp(nb) - pp(i)) * acoef(i, k);
+        flux(nb, llec2llec(i, k)) = -flux(i, k);
+      }
+    }
+    if (f.skewcor) {
+#pragma omp for schedule(static)
+      for (int m = 1; m <= g.ncellsjnt; ++m) {
+        const int i = g.idjnt(m);
+        if (iwet(i) == 0) continue;
+        joint_skew_correction(i, g.kxface, g.nxface, g.rpy, dppy);
+        joint_skew_correction(i, g.kyface, g.nyface, g.rpx, dppx);
+      }
+      // F += a (dpp_i . rp_i - dpp_nb . rp_nb) on faces between wet polygon cells.
+#pragma omp for schedule(static)
+      for (int i = 1; i <= g.ncellspoly; ++i) {
+        if (iwet(i) == 0) continue;
+        for (int j = 1; j <= g.nfaceown(i); ++j) {
+          const int k = g.kfaceown(i, j);
+          const int nb = cell2cell(i, k);
+          if (nb > ncells || iwet(nb) == 0) continue;
+          const int l = llec2llec(i, k);
+          flux(i, k) =
+              flux(i, k) + acoef(i, k) * (dppx(i) * g.rpx(i, k) + dppy(i) * g.rpy(i, k) -
+                                          dppx(nb) * g.rpx(nb, l) - dppy(nb) * g.rpy(nb, l));
+          flux(nb, l) = -flux(i, k);
+        }
+      }
+    }
+#pragma omp for schedule(static)
+    for (int i = 1; i <= ncellstot; ++i) {
+      p(i) = p(i) + pp(i);
+      pp(i) = keep * pp(i);
+      h(i) = std::max(hmin, p(i) / 9.81f - zb(i));
+    }
+  }
+
+  // Ghost pressures, with the gradient of p of the previous iterate: extrapolated behind walls
+  // (depth unchanged) and flux boundaries; copied behind cross-shore faces without outflow.
+  for (int n = 1; n <= b.nwallface; ++n) {
+    const int i = b.wallcell(n), k = b.wallface(n);
+    p(cell2cell(i, k)) = mirrored(p, dpx, dpy, i, k);
+  }
+  for_flux_faces([&](int i, int k) {
+    const int gh = cell2cell(i, k);
+    p(gh) = mirrored(p, dpx, dpy, i, k);
+    h(gh) = std::max(hmin, p(gh) / 9.81f - zb(gh));
+  });
+  for_xshore_faces([&](int i, int k) {
+    if (flux(i, k) > 0.0f) return;
+    const int gh = cell2cell(i, k);
+    p(gh) = p(i);
+    h(gh) = std::max(hmin, p(gh) / 9.81f - zb(gh));
+  });
+}
+
+}  // namespace zor

@@ -1,0 +1,335 @@
+// Wetting and drying: which cells take part in the flow computation.
+//
+// A cell is wet when its water depth h = p/g - zb reaches the drying depth hmin. After this
+// depth test the ghost cells follow their boundaries (dry behind a wall, the interior cell's
+// flag on an open boundary), the structures set the flags of their own cells, and wet cells
+// that cannot carry flow are removed:
+//   - with narrow channels allowed: every wet cell without a wet neighbour;
+//   - otherwise (Cartesian and telescoping grids) also one- and two-cell-wide slivers of
+//     shallow water, by five rules on the face directions;
+//   - without water ponding: every wet area connected to no open boundary and no structure.
+//
+// Each removal rule only ever dries cells, and a cell that meets a rule still meets it when
+// more of its neighbours are dry. Whatever the order in which cells are visited, repeating the
+// rules until nothing changes therefore ends with the same cells wet: the largest set of wet
+// cells none of which meets a rule. The code tests every wet cell once against the flags of the
+// depth test (a parallel pass), dries the ones that fail, and then re-tests only the cells
+// within reach of a removed one, from a work list.
+#include "boundary/feature.h"
+#include "flow/feature.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
+#include "physics/feature.h"
+#include "structures/feature.h"
+
+namespace zor {
+
+namespace {
+
+constexpr float kGrav = 9.81f;  // gravity (m/s^2): p = g x water level
+
+// Scratch of the wetting and drying, sized to the grid at the first call.
+struct WetDryWork {
+  Array1<int> fail;                  // cells that fail a removal rule in the first test
+  Array1<int> inlist;                // 1 while the cell is on the work list
+  Array1<int> mark;                  // connection mark of the ponding fill
+  Array1<int> list;                  // work list (removal re-tests, flood fill, newly wetted cells)
+  Array1<float> unew, vnew, visnew;  // new values of the newly wetted cells, per list entry
+};
+WetDryWork work;
+
+void size_work() {
+  const int n = grid_def.ncellstot;
+  if (work.list.size() == n) return;
+  for (auto* a : {&work.fail, &work.inlist, &work.mark, &work.list}) a->resize(n, 0);
+  for (auto* a : {&work.unew, &work.vnew, &work.visnew}) a->resize(n, 0.0f);
+}
+
+// ---- Removal rules ----
+
+// Narrow channels allowed: a wet cell without any wet neighbour cannot carry flow.
+struct IsolatedCell {
+  static constexpr int reach = 1;  // the rule reads the neighbours' flags
+  bool operator()(int i) const {
+    const auto& g = grid_def;
+    const auto& iwet = flow_def.iwet;
+    for (int k = 1; k <= g.ncface(i); ++k)
+      if (iwet(g.cell2cell(i, k)) == 1) return false;
+    return true;
+  }
+};
+
+// Narrow channels not allowed (face directions 1 N, 2 E, 3 S, 4 W):
+//   1. fewer than two wet neighbours;
+//   2. wet neighbours along one axis only, and h < 5 hmin;
+//   3-5. h < 2 hmin on the edge of a strip at most two cells wide: no wet neighbour on the
+//        near side and none two cells away on the far side (north, east and west edges).
+struct SliverCell {
+  static constexpr int reach = 2;  // rules 3-5 read the neighbours of neighbours
+  float hmin5, hmin2;
+  // Wet neighbours of i across direction dnear, plus the wet neighbours across dfar of each
+  // neighbour across dfar (a ghost cell has no faces of its own to look across).
+  static int edge_count(int i, int dnear, int dfar) {
+    const auto& g = grid_def;
+    const auto& iwet = flow_def.iwet;
+    int s = 0;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int d = g.idirface(i, k), n = g.cell2cell(i, k);
+      if (d == dnear) s += iwet(n);
+      if (d != dfar || n > g.ncells) continue;
+      for (int m = 1; m <= g.ncface(n); ++m)
+        if (g.idirface(n, m) == dfar) s += iwet(g.cell2cell(n, m));
+    }
+    return s;
+  }
+  bool operator()(int i) const {
+    const auto& g = grid_def;
+    const auto& iwet = flow_def.iwet;
+    const float h = flow_def.h(i);
+    int nw = 0, nns = 0, nwe = 0;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int w = iwet(g.cell2cell(i, k));
+      const int d = g.idirface(i, k);
+      nw += w;
+      if (d == kNorth || d == kSouth) nns += w;
+      if (d == kEast || d == kWest) nwe += w;
+    }
+    if (nw < 2) return true;
+    if ((nns == 0 || nwe == 0) && h < hmin5) return true;
+    if (!(h < hmin2)) return false;
+    return edge_count(i, kNorth, kSouth) == 0 || edge_count(i, kEast, kWest) == 0 ||
+           edge_count(i, kWest, kEast) == 0;
+  }
+};
+
+// Pushes onto the work list every wet computational cell within `reach` face steps of cell c
+// that is not on it yet.
+void push_around(int c, int reach, int& nlist) {
+  const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
+  auto push = [&](int n) {
+    if (n < 1 || n > g.ncells || iwet(n) != 1 || work.inlist(n) == 1) return;
+    work.inlist(n) = 1;
+    work.list(++nlist) = n;
+  };
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int n = g.cell2cell(c, k);
+    push(n);
+    if (reach < 2 || n > g.ncells) continue;
+    for (int m = 1; m <= g.ncface(n); ++m) push(g.cell2cell(n, m));
+  }
+}
+
+// Dries wet computational cells that meet the rule until none does.
+template <class Rule>
+void remove_cells(const Rule& rule) {
+  const int nc = grid_def.ncells;
+  auto& iwet = flow_def.iwet;
+  auto& fail = work.fail;
+  // Every wet cell against the flags as they stand. A cell that fails still fails once others
+  // are dried, so all of them are dried together.
+  int nfail = 0;
+#pragma omp parallel for schedule(static) reduction(+ : nfail)
+  for (int i = 1; i <= nc; ++i) {
+    fail(i) = iwet(i) == 1 && rule(i) ? 1 : 0;
+    nfail += fail(i);
+  }
+  if (nfail == 0) return;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i)
+    if (fail(i) == 1) iwet(i) = 0;
+  // Only the wet cells near a dried one can fail now: re-test them until none is left.
+  int nlist = 0;
+  for (int i = 1; i <= nc; ++i)
+    if (fail(i) == 1) push_around(i, Rule::reach, nlist);
+  while (nlist > 0) {
+    const int i = work.list(nlist--);
+    work.inlist(i) = 0;
+    if (iwet(i) == 1 && rule(i)) {
+      iwet(i) = 0;
+      push_around(i, Rule::reach, nlist);
+    }
+  }
+}
+
+// Dries every wet cell (ghost cells included) that no chain of wet cells joins to a boundary
+// string or a structure. The mark starts on the wet cells of the strings and their ghost
+// cells and on the structure cells, and spreads from computational cells to wet neighbours.
+void dry_unconnected() {
+  const auto& g = grid_def;
+  const auto& b = bnd_def;
+  auto& iwet = flow_def.iwet;
+  auto& mark = work.mark;
+  const int nt = g.ncellstot;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nt; ++i) mark(i) = 0;
+  for (int s = 1; s <= b.nbndstr; ++s) {
+    const auto& str = b.bndstr(s);
+    for (int j = 1; j <= str.ncells; ++j) {
+      const int c = str.cells(j);
+      const int gh = g.cell2cell(c, str.faces(j));
+      mark(c) = iwet(c);
+      mark(gh) = iwet(gh);
+    }
+  }
+  STRUCT_COPYFLAG(iwet, mark);
+  // Flood fill from the marked computational cells.
+  auto& list = work.list;
+  int nlist = 0;
+  for (int i = 1; i <= g.ncells; ++i)
+    if (mark(i) == 1) list(++nlist) = i;
+  while (nlist > 0) {
+    const int i = list(nlist--);
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int n = g.cell2cell(i, k);
+      if (iwet(n) != 1 || mark(n) == 1) continue;
+      mark(n) = 1;
+      if (n <= g.ncells) list(++nlist) = n;
+    }
+  }
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nt; ++i)
+    if (iwet(i) == 1 && mark(i) == 0) iwet(i) = 0;
+}
+
+// Newly wetted cells (wet now, dry at the previous time level) start from their neighbours:
+//   u = sum(u_nb) / nw / 1.25,  v = sum(v_nb) / nw / 1.25,  vis = sum(vis_nb) / nw,
+// the sums over all neighbours, nw the number of wet ones. Five repetitions carry the values
+// through groups of newly wetted cells; each repetition reads the values at its start.
+void start_newly_wetted() {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  const auto& iwet = f.iwet;
+  const auto& iwet1 = f.iwet1;
+  const int nc = g.ncells;
+  int nnew = 0;
+#pragma omp parallel for schedule(static) reduction(+ : nnew)
+  for (int i = 1; i <= nc; ++i) nnew += iwet(i) == 1 && iwet1(i) == 0 ? 1 : 0;
+  if (nnew == 0) return;
+  auto& list = work.list;
+  nnew = 0;
+  for (int i = 1; i <= nc; ++i)
+    if (iwet(i) == 1 && iwet1(i) == 0) list(++nnew) = i;
+  auto& u = f.u;
+  auto& v = f.v;
+  auto& vis = f.vis;
+  for (int rep = 1; rep <= 5; ++rep) {
+#pragma omp parallel for schedule(static)
+    for (int m = 1; m <= nnew; ++m) {
+      const int i = list(m);
+      float su = 0.0f, sv = 0.0f, svis = 0.0f;
+      int nw = 0;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int n = g.cell2cell(i, k);
+        su += u(n);
+        sv += v(n);
+        svis += vis(n);
+        nw += iwet(n);
+      }
+      const float wsum = static_cast<float>(nw) + 1e-15f;
+      work.unew(m) = su / wsum / 1.25f;
+      work.vnew(m) = sv / wsum / 1.25f;
+      work.visnew(m) = svis / wsum;
+    }
+#pragma omp parallel for schedule(static)
+    for (int m = 1; m <= nnew; ++m) {
+      const int i = list(m);
+      u(i) = work.unew(m);
+      v(i) = work.vnew(m);
+      vis(i) = work.visnew(m);
+    }
+  }
+}
+
+// Faces whose wet state changed since the previous time level (a face is wet when both its
+// cells are). A face that dried carries no flux and no viscosity; a face that wetted gets
+//   flux = ds hk (w U_n + (1 - w) U_i),  visk = w vis_n + (1 - w) vis_i,
+// U the cell velocities normal to the face, w = fintp the neighbour's interpolation weight.
+// Each face is set once, by its owner, on both of its sides.
+void reset_changed_faces() {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  const auto& iwet = f.iwet;
+  const auto& iwet1 = f.iwet1;
+  const auto& fintp = intp_lib.fintp;
+  const int nc = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int k = g.kfaceown(i, j);
+      const int n = g.cell2cell(i, k), kn = g.llec2llec(i, k);
+      const int wet_now = iwet(i) * iwet(n);
+      if (wet_now == iwet1(i) * iwet1(n)) continue;
+      float q = 0.0f, vk = 0.0f;
+      if (wet_now == 1) {
+        const float w = fintp(i, k);
+        const float un_i = f.u(i) * g.fnx(i, k) + f.v(i) * g.fny(i, k);
+        const float un_n = f.u(n) * g.fnx(i, k) + f.v(n) * g.fny(i, k);
+        q = g.ds(i, k) * f.hk(i, k) * (w * un_n + (1.0f - w) * un_i);
+        vk = w * f.vis(n) + (1.0f - w) * f.vis(i);
+      }
+      f.flux(i, k) = q;
+      f.flux(n, kn) = -q;
+      f.visk(i, k) = vk;
+      f.visk(n, kn) = vk;
+    }
+  }
+}
+
+}  // namespace
+
+void FLOW_WETDRY() {
+  const auto& g = grid_def;
+  const auto& b = bnd_def;
+  const auto& hd = hydro_def;
+  auto& f = flow_def;
+  auto& iwet = f.iwet;
+  size_work();
+
+  // Depth test over all cells, ghost cells included; h never falls below hmin.
+  const int nt = g.ncellstot;
+  const float hmin = hd.hmin;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nt; ++i) {
+    const float d = f.p(i) / kGrav - g.zb(i);
+    const bool wet = !(d < hmin);
+    f.h(i) = wet ? d : hmin;
+    iwet(i) = wet ? 1 : 0;
+  }
+  // Ghost cells: dry behind walls; on boundary strings the flag of their interior cell.
+  for (int j = 1; j <= b.nwallface; ++j) iwet(g.cell2cell(b.wallcell(j), b.wallface(j))) = 0;
+  for (int s = 1; s <= b.nbndstr; ++s) {
+    const auto& str = b.bndstr(s);
+    for (int j = 1; j <= str.ncells; ++j)
+      iwet(g.cell2cell(str.cells(j), str.faces(j))) = iwet(str.cells(j));
+  }
+  STRUCT_GATE_STATE();
+
+  if (hd.narrowchan)
+    remove_cells(IsolatedCell{});
+  else
+    remove_cells(SliverCell{hd.hmin5, hd.hmin2});
+  if (!hd.ponding) dry_unconnected();
+
+  // Wet cells with two or more dry neighbours (Cartesian and telescoping grids only).
+  if (g.ncellspoly == 0) {
+    auto& iwetdry2 = f.iwetdry2;
+    const int nc = g.ncells;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nc; ++i) {
+      int ndry = 0;
+      for (int k = 1; k <= g.ncface(i); ++k) ndry += 1 - iwet(g.cell2cell(i, k));
+      iwetdry2(i) = iwet(i) == 1 && ndry >= 2 ? 1 : 0;
+    }
+  }
+  start_newly_wetted();
+  if (hd.iturb == 4) DISTANCE2WALL(f.dwall);
+  reset_changed_faces();
+}
+
+void FLOW_POND() {
+  size_work();
+  dry_unconnected();
+}
+
+}  // namespace zor

@@ -1,0 +1,28 @@
+// Cold or hot start, the initial-condition file to read, and the hot-start output settings.
+#pragma once
+
+#include <string>
+
+namespace zor {
+
+struct HotDef {
+  bool coldstart = true;                          // false: initfile is read at start-up
+  std::string initfile = "Initial_Cond_File.h5";  // hot-start or initial-condition file
+  std::string initpath = "Datasets/";             // group of the datasets in initfile
+  float inittime = -999.0f;                       // model time (h) to start at; negative: not given
+  bool concequil = false;    // no initial concentrations read: start from equilibrium
+  bool hotout = false;       // the run writes hot-start files
+  bool hotonce = false;      // one hot-start file at hotouttime
+  float hotouttime = 0.0f;   // h
+  bool hotrecur = false;     // a hot-start file every hotinterval
+  float hotinterval = 0.0f;  // h
+  // Last output time (h) already in the output of an earlier run; outputs are written only
+  // for later model times. -1 at a cold start.
+  double hottime = -1.0;
+  std::string hotfile = "Hot_Start.h5";  // hot-start file to write
+  std::string hotpath = "Datasets/";     // group of the datasets in hotfile
+  double hotstarttime = 0.0;             // model time (h) at which a hot-started run begins
+};
+inline HotDef hot_def;
+
+}  // namespace zor

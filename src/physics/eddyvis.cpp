@@ -1,0 +1,201 @@
+// Horizontal eddy viscosity of the depth-averaged flow.
+//
+// Each call sets the cell viscosity vis from the turbulence model, adjusts the cells next to
+// dry cells and walls and the wet cells squeezed between dry cells, and carries the result to
+// the faces as visk, the diffusion coefficient of the momentum equations.
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "boundary/feature.h"
+#include "coupling/steer_def.h"
+#include "flow/feature.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
+#include "physics/feature.h"
+#include "structures/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+
+constexpr float kDryVis = 1.0e-6f;  // viscosity of dry cells under the strain-rate models
+
+// Cells that need the serial passes, in increasing order: wet cells with a wall face (a dry or
+// ghost neighbour) and the cells flagged as wet between dry cells (iwetdry2).
+struct EddyVisWork {
+  Array1<int> wallcells, narrowcells;
+  std::vector<int> nwall, nnarrow;  // per thread, then the offsets of each thread's cells
+};
+EddyVisWork work;
+
+bool has_wall_face(int i) {
+  const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
+  for (int k = 1; k <= g.ncface(i); ++k) {
+    const int j = g.cell2cell(i, k);
+    if (iwet(j) == 0 || j > g.ncells) return true;
+  }
+  return false;
+}
+
+// Gathers the wall and narrow cells in parallel. Each thread takes one contiguous range of
+// cells, so concatenating the threads' cells in thread order keeps the increasing order.
+void gather_cells(int& nwallcells, int& nnarrowcells) {
+  const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
+  const auto& iwetdry2 = flow_def.iwetdry2;
+  const int nc = g.ncells;
+  if (work.wallcells.size() != nc) {
+    work.wallcells.resize(nc, 0);
+    work.narrowcells.resize(nc, 0);
+  }
+  // Sized once for as many threads as the machine has, so that a later change of the thread
+  // count allocates nothing.
+  const int maxthr = std::max(omp_get_max_threads(), omp_get_num_procs());
+  if (static_cast<int>(work.nwall.size()) < maxthr + 1) {
+    work.nwall.assign(maxthr + 1, 0);
+    work.nnarrow.assign(maxthr + 1, 0);
+  }
+#pragma omp parallel
+  {
+    const int nthr = omp_get_num_threads(), t = omp_get_thread_num();
+    const int lo = 1 + static_cast<int>(static_cast<long long>(nc) * t / nthr);
+    const int hi = static_cast<int>(static_cast<long long>(nc) * (t + 1) / nthr);
+    int nw = 0, nn = 0;
+    for (int i = lo; i <= hi; ++i) {
+      nw += iwet(i) == 1 && has_wall_face(i) ? 1 : 0;
+      nn += iwetdry2(i) == 1 ? 1 : 0;
+    }
+    work.nwall[t + 1] = nw;
+    work.nnarrow[t + 1] = nn;
+#pragma omp barrier
+#pragma omp single
+    {
+      work.nwall[0] = work.nnarrow[0] = 0;
+      for (int s = 1; s <= nthr; ++s) {
+        work.nwall[s] += work.nwall[s - 1];
+        work.nnarrow[s] += work.nnarrow[s - 1];
+      }
+    }
+    int mw = work.nwall[t], mn = work.nnarrow[t];
+    for (int i = lo; i <= hi; ++i) {
+      if (iwet(i) == 1 && has_wall_face(i)) work.wallcells(++mw) = i;
+      if (iwetdry2(i) == 1) work.narrowcells(++mn) = i;
+    }
+#pragma omp single
+    {
+      nwallcells = work.nwall[nthr];
+      nnarrowcells = work.nnarrow[nthr];
+    }
+  }
+}
+
+// SUBGRID model in the wet cells:
+//   nu = min(c0 + cb u* h + cvisharea |S| + W, vismax),   |S|^2 = 2 (ux^2 + vy^2) + (uy + vx)^2,
+// W the wave part (inline or given waves only):
+//   W = cviswav Hs Uorb + cvisbrk h (max(D, 1e-15) / rho)^(1/3).
+// Dry cells get 1e-6 m^2/s.
+template <bool kWaves>
+void subgrid_model() {
+  const auto& g = grid_def;
+  const auto& hd = hydro_def;
+  auto& f = flow_def;
+  const auto& fr = fric_def;
+  const auto& sd = steer_def;
+  const float c0 = hd.cviscon, cb = hd.cvisbot, ch = hd.cvisharea, numax = hd.vismax;
+  const float cw = hd.cviswav, cbrk = hd.cvisbrk, rhow = hd.rhow;
+  const int nc = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    if (f.iwet(i) != 1) {
+      f.vis(i) = kDryVis;
+      continue;
+    }
+    const float h = f.h(i);
+    const float s2 = 2.0f * (f.dux(i) * f.dux(i) + f.dvy(i) * f.dvy(i)) +
+                     (f.duy(i) + f.dvx(i)) * (f.duy(i) + f.dvx(i));
+    float nu = c0 + cb * fr.ustar(i) * h + ch * std::sqrt(s2);
+    if constexpr (kWaves)
+      nu += cw * sd.Whgt(i) * sd.Worb(i) +
+            cbrk * h * std::pow(std::max(sd.Wdiss(i), 1.0e-15f) / rhow, 0.33333f);
+    f.vis(i) = std::min(nu, numax);
+  }
+}
+
+// Wall step. A wet cell next to a dry or ghost cell takes the viscosity of its cells across
+// from that wall (the faces of the opposite direction; c0 when there is none), and the cell
+// behind the wall gets the same value. On grids with polygon cells the cell behind the wall
+// takes the wet cell's value instead. Cells in increasing order, each seeing the earlier
+// updates.
+void wall_step(int nwallcells) {
+  const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
+  auto& vis = flow_def.vis;
+  const float c0 = hydro_def.cviscon;
+  for (int m = 1; m <= nwallcells; ++m) {
+    const int i = work.wallcells(m);
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int j = g.cell2cell(i, k);
+      if (iwet(j) == 1 && j <= g.ncells) continue;
+      if (g.ncellspoly > 0) {
+        vis(j) = vis(i);
+        continue;
+      }
+      const int opp = g.idiropp(g.idirface(i, k));
+      int nopp = 0;
+      float sum = 0.0f;
+      for (int mm = 1; mm <= g.ncface(i); ++mm) {
+        if (g.idirface(i, mm) != opp) continue;
+        ++nopp;
+        sum += vis(g.cell2cell(i, mm)) - c0;
+      }
+      const float val = c0 + sum / (static_cast<float>(nopp) + 1e-15f);
+      vis(i) = val;
+      vis(j) = val;
+    }
+  }
+}
+
+// Narrow-cell step: a wet cell between dry cells takes the mean viscosity of its wet
+// neighbours (c0 without any), in increasing cell order, each seeing the earlier updates.
+void narrow_step(int nnarrowcells) {
+  const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
+  auto& vis = flow_def.vis;
+  const float c0 = hydro_def.cviscon;
+  for (int m = 1; m <= nnarrowcells; ++m) {
+    const int i = work.narrowcells(m);
+    int nw = 0;
+    float sw = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int j = g.cell2cell(i, k);
+      nw += iwet(j);
+      sw += static_cast<float>(iwet(j)) * (vis(j) - c0);
+    }
+    vis(i) = c0 + sw / (static_cast<float>(nw) + 1e-15f);
+  }
+}
+
+}  // namespace
+
+void FLOW_EDDYVIS() {
+  if (hydro_def.iturb == 5) {
+    if (run_def.runmode >= 3)
+      subgrid_model<true>();
+    else
+      subgrid_model<false>();
+  }
+  BND_GHOST_COPY(flow_def.vis);
+  int nwallcells = 0, nnarrowcells = 0;
+  gather_cells(nwallcells, nnarrowcells);
+  wall_step(nwallcells);
+  narrow_step(nnarrowcells);
+  INTP_CELL2FACE(flow_def.vis, 3, flow_def.visk);
+  STRUCT_EDDYVIS();
+}
+
+}  // namespace zor

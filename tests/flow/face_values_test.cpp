@@ -1,0 +1,144 @@
+// Start-up face values: velocity gradients, face pressures, water-level gradient and face
+// depths from the cell state, and the face fluxes from the cell velocities.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "boundary/feature.h"
+#include "discretisation/feature.h"
+#include "discretisation/grid_fixtures.h"
+#include "flow/feature.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+class FaceValues : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    run_def.runmode = 2;
+    hydro_def = HydroDef{};
+    bnd_def = BndDef{};
+  }
+  // Cartesian grid of the given column widths and row heights, all cells wet.
+  static void make_grid(const std::vector<double>& widths, const std::vector<double>& heights) {
+    test::make_cartesian(widths, heights);
+    flow_def = FlowDef{};
+    HYDRO_ALLOC();
+    INTP_SETUP();
+    DERIV_DEFAULTS();
+    DERIV_INIT();
+  }
+};
+
+// A level rising 0.1 m per m eastwards over a flat bed 2 m down, with velocities
+// u = 0.3 + 0.2 x, v = 1 - 0.1 y (ghost cells carry the same linear fields): the gradients
+// are exact, the face pressure is the level at the face and the face depth the level + 2 m.
+TEST_F(FaceValues, TiltedLevelOverFlatBed) {
+  make_grid({1, 1, 1, 1}, {1, 1, 1});
+  auto& g = grid_def;
+  auto& f = flow_def;
+  for (int i = 1; i <= g.ncellstot; ++i) {
+    g.zb(i) = -2.0f;
+    f.p(i) = 9.81f * 0.1f * g.x(i);
+    f.u(i) = 0.3f + 0.2f * g.x(i);
+    f.v(i) = 1.0f - 0.1f * g.y(i);
+  }
+  g.zbk.fill(-2.0f);
+  FLOW_GRAD_INTERP();
+  for (int i = 1; i <= g.ncells; ++i) {
+    EXPECT_NEAR(f.dux(i), 0.2f, 1e-5f) << "cell " << i;
+    EXPECT_NEAR(f.duy(i), 0.0f, 1e-5f) << "cell " << i;
+    EXPECT_NEAR(f.dvx(i), 0.0f, 1e-5f) << "cell " << i;
+    EXPECT_NEAR(f.dvy(i), -0.1f, 1e-5f) << "cell " << i;
+    EXPECT_NEAR(f.dpx(i), 0.981f, 1e-5f) << "cell " << i;
+    EXPECT_NEAR(f.dpy(i), 0.0f, 1e-5f) << "cell " << i;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const float xface = g.x(i) + 0.5f * g.fnx(i, k);
+      EXPECT_NEAR(f.pk(i, k), 0.981f * xface, 1e-5f) << "cell " << i << " face " << k;
+      EXPECT_NEAR(f.hk(i, k), 0.1f * xface + 2.0f, 1e-5f) << "cell " << i << " face " << k;
+    }
+  }
+}
+
+// A level surface on a triangle mesh, whose face vectors close only to rounding: the level
+// gradient is exactly zero, so a lake at rest starts at rest.
+TEST_F(FaceValues, LevelSurfaceOnTrianglesHasNoGradient) {
+  test::make_perturbed_triangles();
+  grid_def.ncellspoly = grid_def.ncells;
+  flow_def = FlowDef{};
+  HYDRO_ALLOC();
+  INTP_SETUP();
+  DERIV_DEFAULTS();
+  DERIV_INIT();
+  auto& g = grid_def;
+  auto& f = flow_def;
+  for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = -1.0f - 0.1f * g.x(i);
+  INTP_CELL2FACE(g.zb, 0, g.zbk);
+  f.p.fill(9.81f * 0.37f);
+  FLOW_GRAD_INTERP();
+  for (int i = 1; i <= g.ncells; ++i) {
+    EXPECT_EQ(f.dpx(i), 0.0f) << "cell " << i;
+    EXPECT_EQ(f.dpy(i), 0.0f) << "cell " << i;
+    for (int k = 1; k <= g.ncface(i); ++k)
+      EXPECT_NEAR(f.hk(i, k), 0.37f - g.zbk(i, k), 1e-6f) << "cell " << i << " face " << k;
+  }
+}
+
+// A face whose water level lies below its bed gets the drying depth, not a negative depth;
+// next to a dry cell the face takes the wet cell's pressure.
+TEST_F(FaceValues, FaceDepthAndDryNeighbour) {
+  make_grid({1, 1, 1}, {1});
+  auto& g = grid_def;
+  auto& f = flow_def;
+  g.zbk.fill(-1.0f);
+  f.p.fill(9.81f * 0.5f);
+  f.p(3) = 9.81f * 0.2f;
+  f.iwet(3) = 0;
+  g.zbk(1, kEast) = g.zbk(2, kWest) = 0.8f;  // a sill above the level
+  FLOW_GRAD_INTERP();
+  EXPECT_FLOAT_EQ(f.hk(1, kEast), hydro_def.hmin);
+  EXPECT_FLOAT_EQ(f.hk(2, kWest), hydro_def.hmin);
+  EXPECT_FLOAT_EQ(f.hk(1, kWest), 1.5f);
+  EXPECT_FLOAT_EQ(f.pk(2, kEast), 9.81f * 0.5f);  // wet side's value
+  EXPECT_FLOAT_EQ(f.hk(2, kEast), 1.5f);
+}
+
+// Fluxes on a row of cells 1, 3 and 1 m wide and 2 m high with face depth 1.5 m: the face value
+// of the normal velocity is the linear one, weighted by the distances to the centres
+// (1/4 of the neighbour's value at the face 1-2, 3/4 at the face 2-3).
+TEST_F(FaceValues, FluxesFromCellVelocities) {
+  make_grid({1, 3, 1}, {2});
+  auto& g = grid_def;
+  auto& f = flow_def;
+  f.hk.fill(1.5f);
+  f.u(1) = 1.0f;
+  f.u(2) = 2.0f;
+  f.u(3) = 0.5f;
+  f.v.fill(0.4f);                                                   // along the faces: no flux
+  for (int i = g.ncells + 1; i <= g.ncellstot; ++i) f.iwet(i) = 0;  // walls
+  FLOW_CONVFLUX();
+  const float q12 = 2.0f * 1.5f * (0.75f * 1.0f + 0.25f * 2.0f);  // 3.75
+  const float q23 = 2.0f * 1.5f * (0.25f * 2.0f + 0.75f * 0.5f);  // 2.625
+  EXPECT_FLOAT_EQ(f.flux(1, kEast), q12);
+  EXPECT_FLOAT_EQ(f.flux(2, kWest), -q12);
+  EXPECT_FLOAT_EQ(f.flux(2, kEast), q23);
+  EXPECT_FLOAT_EQ(f.flux(3, kWest), -q23);
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int k : {kNorth, kSouth}) EXPECT_EQ(f.flux(i, k), 0.0f) << "cell " << i;
+  EXPECT_EQ(f.flux(1, kWest), 0.0f);  // wall
+  EXPECT_EQ(f.flux(3, kEast), 0.0f);
+
+  // A dry cell closes its faces on both sides, whatever the velocities.
+  f.iwet(3) = 0;
+  FLOW_CONVFLUX();
+  EXPECT_EQ(f.flux(2, kEast), 0.0f);
+  EXPECT_EQ(f.flux(3, kWest), 0.0f);
+  EXPECT_FLOAT_EQ(f.flux(1, kEast), q12);
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,224 @@
+// Pressure-correction assembly: the SIMPLEC coefficients of a cell, the face coefficients, and
+// the predicted fluxes of still water, uniform flow and a uniformly sloping surface on the
+// three grid kinds.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "flow/step_fixture.h"
+
+namespace zor {
+namespace {
+
+using test::GridKind;
+
+constexpr GridKind kAllKinds[] = {GridKind::cartesian, GridKind::telescoping, GridKind::mesh,
+                                  GridKind::mixed_mesh};
+
+// Face k of cell i leads to another computational cell.
+bool interior_face(int i, int k) { return grid_def.cell2cell(i, k) <= grid_def.ncells; }
+
+class PressureCorrection : public ::testing::Test {
+ protected:
+  void SetUp() override { test::make_step_grid(GridKind::cartesian); }
+};
+
+// Cell 5 (area 2 m^2): momentum neighbours 0.1 + 0.2 + 0.3 + 0.4 = 1, sp = -1, velocity
+// relaxation 0.8: ap = 2, dcoef = 0.8 x 2/2 = 0.8 s/m, anbratio = 0.8 x 1/2 = 0.4,
+// uhat = u + dcoef h dp/dx.
+TEST_F(PressureCorrection, CellCoefficientsOfWetDryAndUncoupledCells) {
+  auto& f = flow_def;
+  ASSERT_FLOAT_EQ(f.relaxslv(2), 0.8f);
+  for (int k = 1; k <= 4; ++k) f.acoef(5, k) = 0.1f * k;
+  f.sp(5) = -1.0f;
+  f.u(5) = 0.3f;
+  f.v(5) = -0.2f;
+  f.h(5) = 2.0f;
+  f.dpx(5) = 0.1f;
+  f.dpy(5) = -0.05f;
+  f.iwet(8) = 0;  // a dry cell with a momentum row all the same
+  f.acoef(8, 1) = 1.0f;
+  f.sp(8) = -1.0f;
+  f.u(8) = 1.0f;
+  COEFSOURCESINK_PP();
+  EXPECT_FLOAT_EQ(f.dcoef(5), 0.8f);
+  EXPECT_FLOAT_EQ(f.anbratio(5), 0.4f);
+  EXPECT_FLOAT_EQ(f.uhat(5), 0.3f + 0.8f * 2.0f * 0.1f);
+  EXPECT_FLOAT_EQ(f.vhat(5), -0.2f - 0.8f * 2.0f * 0.05f);
+  EXPECT_EQ(f.dcoef(8), 0.0f);
+  EXPECT_EQ(f.anbratio(8), 0.0f);
+  EXPECT_EQ(f.uhat(8), 0.0f);
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(f.acoef(8, k), 0.0f) << "face " << k << " of the dry cell";
+    EXPECT_EQ(f.flux(8, k), 0.0f) << "face " << k << " of the dry cell";
+  }
+  // A cell without coupling or storage: ap is floored at 1e-6.
+  EXPECT_FLOAT_EQ(f.dcoef(2), 2.0f * 0.8f / 1.0e-6f);
+}
+
+// Every cell: momentum neighbours 0.25 per face, sp = -1 -> dcoef 0.8, anbratio 0.4 (the
+// four-faced cells of this grid). a = hk^2 ds dcoef / (1 - anbratio) / dn with hk = 2 m.
+TEST_F(PressureCorrection, FaceCoefficientsSharedByBothSides) {
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  f.acoef.fill(0.25f);
+  f.sp.fill(-1.0f);
+  f.hk.fill(2.0f);
+  f.iwet(g.cell2cell(1, 3)) = 1;  // the ghost south of cell 1 is wet
+  COEFSOURCESINK_PP();
+  EXPECT_NEAR(f.acoef(5, 2), 4.0f * 1.0f * 0.8f / 0.6f / 2.0f, 1e-5f);  // east
+  EXPECT_NEAR(f.acoef(5, 1), 4.0f * 2.0f * 0.8f / 0.6f / 1.0f, 1e-5f);  // north
+  EXPECT_NEAR(f.acoef(1, 3), 4.0f * 2.0f * 0.8f / 0.6f / 1.0f, 1e-5f);  // wet ghost
+  EXPECT_EQ(f.acoef(1, 4), 0.0f);                                       // dry wall ghost
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k)
+      EXPECT_EQ(f.acoef(i, k), f.acoef(g.cell2cell(i, k), g.llec2llec(i, k)))
+          << "cell " << i << " face " << k;
+}
+
+// Still water at 0.5 m over a sloping bed with a dry bank (cells east of 80 % of the width),
+// with both time schemes and the skewness correction: no face flux and no source anywhere.
+TEST(PressureCorrectionGrids, StillWaterHasNoFluxAndNoSource) {
+  for (GridKind kind : kAllKinds) {
+    for (int ntlev : {1, 2}) {
+      test::make_step_grid(kind);
+      const auto& g = grid_def;
+      auto& f = flow_def;
+      float xmax = 0.0f;
+      for (int i = 1; i <= g.ncells; ++i) xmax = std::max(xmax, g.x(i));
+      test::still_water(0.5f, [&](float x, float y) {
+        return x > 0.8f * xmax ? 0.6f : -1.0f + 0.1f * x + 0.05f * y;
+      });
+      for (int i = 1; i <= g.ncells; ++i)
+        if (g.x(i) > 0.8f * xmax) f.iwet(i) = 0;
+      run_def.ntlev = ntlev;
+      hydro_def.ctl = 1.25f;
+      hydro_def.ctl1 = 1.5f;
+      hydro_def.ctl2 = 0.25f;
+      for (int i = 1; i <= g.ncells; ++i) {
+        for (int k = 1; k <= g.ncface(i); ++k) f.acoef(i, k) = 0.3f + 0.01f * i;
+        f.sp(i) = -g.areap(i);
+      }
+      FLOW_SRCSNK_STATIC();
+      COEFSOURCESINK_PP();
+      for (int i = 1; i <= g.ncells; ++i) {
+        for (int k = 1; k <= g.ncface(i); ++k)
+          ASSERT_EQ(f.flux(i, k), 0.0f) << test::kind_name(kind) << ": cell " << i << " face " << k;
+        ASSERT_NEAR(f.su(i), 0.0f, 1e-7f)
+            << test::kind_name(kind) << ", " << ntlev << " level(s): cell " << i;
+      }
+    }
+  }
+}
+
+// A uniform current (0.5, -0.25) m/s over a level surface, face depth 2 m: every wet face
+// carries ds hk (u nx + v ny); a cell without ghost faces has no net outflow, so its source
+// is the storage of the level rise of 0.01 m over the 10 s step alone, -A 0.01/10.
+TEST(PressureCorrectionGrids, UniformCurrentGivesGeometricFluxes) {
+  for (GridKind kind : kAllKinds) {
+    test::make_step_grid(kind);
+    const auto& g = grid_def;
+    auto& f = flow_def;
+    f.u.fill(0.5f);
+    f.v.fill(-0.25f);
+    f.h.fill(2.0f);
+    f.hk.fill(2.0f);
+    f.p.fill(9.81f * 0.5f);
+    f.p1.fill(9.81f * 0.49f);
+    f.acoef.fill(0.2f);
+    f.sp.fill(-1.0f);
+    FLOW_SRCSNK_STATIC();
+    COEFSOURCESINK_PP();
+    for (int i = 1; i <= g.ncells; ++i) {
+      bool closed = true;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const float expect = interior_face(i, k)
+                                 ? g.ds(i, k) * 2.0f * (0.5f * g.fnx(i, k) - 0.25f * g.fny(i, k))
+                                 : 0.0f;
+        closed = closed && interior_face(i, k);
+        EXPECT_NEAR(f.flux(i, k), expect, 1e-5f)
+            << test::kind_name(kind) << ": cell " << i << " face " << k;
+      }
+      if (closed) {
+        EXPECT_NEAR(f.su(i), -g.areap(i) * 0.01f / 10.0f, 1e-5f)
+            << test::kind_name(kind) << ": cell " << i;
+      }
+    }
+  }
+}
+
+// A uniformly sloping surface p = 9.81 (a x + b y) with a uniform dcoef of 0.8 s/m (no
+// momentum neighbours, sp = -A) and a velocity that balances it (uhat = 0): every face between
+// wet cells carries -ds hk^2 dcoef dp/dn exactly, also where the centres of a telescoping
+// grid's joint cells are offset along the face, which the skewness correction accounts for.
+TEST(PressureCorrectionGrids, SlopingSurfaceFluxIsExactWithSkewnessCorrection) {
+  const float a = 0.01f, b = -0.02f;
+  for (GridKind kind : {GridKind::cartesian, GridKind::telescoping}) {
+    float worst_plain = 0.0f;
+    for (bool skew : {true, false}) {
+      test::make_step_grid(kind);
+      const auto& g = grid_def;
+      auto& f = flow_def;
+      f.skewcor = skew;
+      f.h.fill(2.0f);
+      f.hk.fill(2.0f);
+      for (int i = 1; i <= g.ncellstot; ++i) {
+        f.p(i) = 9.81f * (a * g.x(i) + b * g.y(i));
+        f.dpx(i) = 9.81f * a;
+        f.dpy(i) = 9.81f * b;
+        f.u(i) = -0.8f * 2.0f * f.dpx(i);
+        f.v(i) = -0.8f * 2.0f * f.dpy(i);
+        f.sp(i) = -g.areap(i);
+      }
+      COEFSOURCESINK_PP();
+      for (int i = 1; i <= g.ncells; ++i)
+        for (int k = 1; k <= g.ncface(i); ++k) {
+          if (!interior_face(i, k)) continue;
+          const float expect =
+              -g.ds(i, k) * 4.0f * 0.8f * 9.81f * (a * g.fnx(i, k) + b * g.fny(i, k));
+          const float err = std::fabs(f.flux(i, k) - expect);
+          if (skew) {
+            EXPECT_LT(err, 1e-5f) << test::kind_name(kind) << ": cell " << i << " face " << k
+                                  << " flux " << f.flux(i, k) << " expected " << expect;
+          } else {
+            worst_plain = std::max(worst_plain, err);
+          }
+        }
+    }
+    if (kind == GridKind::telescoping)
+      EXPECT_GT(worst_plain, 1e-3f) << "without the correction the joint faces are off";
+    else
+      EXPECT_LT(worst_plain, 1e-5f) << "aligned centres need no correction";
+  }
+}
+
+// On a mesh the deferred skewness source of a cell is -0.2 times the outflow that the flux
+// correction's skewness terms add with the same correction gradient: for a uniform gradient
+// G = (0.3, -0.2), -0.2 sum_k a_k G . (rp_i,k - rp_nb,l) over the faces between wet cells.
+TEST(PressureCorrectionGrids, MeshSkewnessSourceAnticipatesTheFluxCorrection) {
+  test::make_step_grid(GridKind::mesh);
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  f.hk.fill(1.0f);
+  f.h.fill(1.0f);
+  f.acoef.fill(0.3f);
+  f.sp.fill(-1.0f);
+  f.dppx.fill(0.3f);
+  f.dppy.fill(-0.2f);
+  COEFSOURCESINK_PP();
+  for (int i = 1; i <= g.ncells; ++i) {
+    double expect = 0.0;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k), l = g.llec2llec(i, k);
+      if (nb > g.ncells) continue;
+      const double di = 0.3 * g.rpx(i, k) - 0.2 * g.rpy(i, k);
+      const double dnb = 0.3 * g.rpx(nb, l) - 0.2 * g.rpy(nb, l);
+      expect += -0.2 * f.acoef(i, k) * (di - dnb);
+    }
+    EXPECT_NEAR(f.su(i), expect, 1e-6) << "cell " << i;
+  }
+}
+
+}  // namespace
+}  // namespace zor

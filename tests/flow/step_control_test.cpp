@@ -1,0 +1,636 @@
+// The outer-iteration control, the per-step extremes, the end-of-step velocities and level and
+// the divergence recovery of the flow step, on hand-set residuals and small states.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "flow/feature.h"
+#include "flow/step_fixture.h"
+#include "grid/grid_def.h"
+#include "support/test_support.h"
+#include "util/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// ---------------------------------------------------------------------------------------------
+// Outer-iteration control
+
+struct ConvCase {
+  const char* what;
+  int maxit, n;
+  float rp, ru, rv;
+  float first[3];  // reference residuals of the step (from iteration 2)
+  float prev[3];   // residuals at the last accepted stagnation point
+  float uextr, vextr, pextr;
+  int status;
+};
+
+class Convergence : public ::testing::TestWithParam<ConvCase> {};
+
+TEST_P(Convergence, Status) {
+  const ConvCase& c = GetParam();
+  run_def = RunDef{};
+  run_def.maxit = c.maxit;
+  flow_def.iterout = c.n;
+  for (int k = 1; k <= 3; ++k) {
+    run_def.rmsresfirst(k) = c.first[k - 1];
+    run_def.rmsresprev(k) = c.prev[k - 1];
+  }
+  run_def.rmsres(1) = c.rp;
+  run_def.rmsres(2) = c.ru;
+  run_def.rmsres(3) = c.rv;
+  run_def.uextr = c.uextr;
+  run_def.vextr = c.vextr;
+  run_def.pextr = c.pextr;
+  FLOW_CONVERGENCE();
+  EXPECT_EQ(run_def.convstat, c.status) << c.what;
+}
+
+// Reference residuals giving round normalised values: first = (rp / np, ruv / nuv, ruv / nuv).
+INSTANTIATE_TEST_SUITE_P(
+    Table, Convergence,
+    ::testing::Values(
+        ConvCase{"residual above 1 at iteration 1", 10, 1, 1.5f, 0, 0, {}, {}, 0, 0, 0, 0},
+        ConvCase{"iterations up to 5 continue below the minimum residuals",
+                 10,
+                 5,
+                 1e-12f,
+                 1e-12f,
+                 1e-12f,
+                 {1e-3f, 1e-3f, 1e-3f},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 0,
+                 1},
+        ConvCase{"converged below the minimum residuals at 6",
+                 10,
+                 6,
+                 5e-9f,
+                 5e-8f,
+                 1e-8f,
+                 {1e-3f, 1e-3f, 1e-3f},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 0,
+                 2},
+        ConvCase{"|v| of 10.5 m/s at iteration 6 diverges",
+                 10,
+                 6,
+                 1e-6f,
+                 1e-6f,
+                 1e-6f,
+                 {1e-3f, 1e-3f, 1e-3f},
+                 {1, 1, 1},
+                 0,
+                 10.5f,
+                 0,
+                 0},
+        ConvCase{"level above 20 m diverges",
+                 10,
+                 6,
+                 1e-6f,
+                 1e-6f,
+                 1e-6f,
+                 {1e-3f, 1e-3f, 1e-3f},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 -9.81f * 21.0f,
+                 0},
+        ConvCase{"residual above 0.1 after iteration 5 diverges",
+                 10,
+                 6,
+                 0.2f,
+                 1e-3f,
+                 1e-3f,
+                 {1, 1, 1},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 0,
+                 0},
+        ConvCase{"pressure residual 6 times its reference diverges",
+                 10,
+                 6,
+                 6e-4f,
+                 1e-4f,
+                 1e-4f,
+                 {1e-4f, 1e-3f, 1e-3f},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 0,
+                 0},
+        ConvCase{"grown residual below the target continues",
+                 10,
+                 6,
+                 6e-5f,
+                 1e-4f,
+                 1e-4f,
+                 {1e-5f, 1e-3f, 1e-3f},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 0,
+                 1},
+        ConvCase{"at maxit 0.3 and 0.1 of the reference with rp 5e-4 is slow",
+                 10,
+                 10,
+                 5e-4f,
+                 5e-3f,
+                 1e-3f,
+                 {5e-4f / 0.3f, 5e-2f, 5e-2f},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 0,
+                 3},
+        ConvCase{"at maxit 0.6 of the reference with rp 2e-3 diverges",
+                 10,
+                 10,
+                 2e-3f,
+                 1e-3f,
+                 1e-3f,
+                 {2e-3f / 0.6f, 1, 1},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 0,
+                 0},
+        ConvCase{"at maxit velocity residual above its maximum diverges",
+                 10,
+                 10,
+                 1e-5f,
+                 2e-2f,
+                 1e-3f,
+                 {1, 1, 1},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 0,
+                 0},
+        ConvCase{"at maxit residuals between target and maximum are slow",
+                 10,
+                 10,
+                 5e-5f,
+                 2e-3f,
+                 1e-3f,
+                 {1, 1, 1},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 0,
+                 3},
+        ConvCase{"at maxit residuals below target continue to the limit",
+                 10,
+                 10,
+                 5e-5f,
+                 5e-4f,
+                 1e-4f,
+                 {1, 1, 1},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 0,
+                 1},
+        ConvCase{"stagnation is not tested before half of maxit",
+                 20,
+                 8,
+                 1e-5f,
+                 1e-4f,
+                 1e-4f,
+                 {1, 1, 1},
+                 {1e-5f, 1e-4f, 1e-4f},
+                 0,
+                 0,
+                 0,
+                 1},
+        ConvCase{"stagnation is not tested on odd iterations",
+                 10,
+                 7,
+                 1e-5f,
+                 1e-4f,
+                 1e-4f,
+                 {1, 1, 1},
+                 {1e-5f, 1e-4f, 1e-4f},
+                 0,
+                 0,
+                 0,
+                 1},
+        ConvCase{"no progress on an even iteration past half converges",
+                 10,
+                 8,
+                 1e-5f,
+                 1e-4f,
+                 1e-4f,
+                 {1, 1, 1},
+                 {1e-5f, 1e-4f, 1e-4f},
+                 0,
+                 0,
+                 0,
+                 2},
+        ConvCase{"progress on an even iteration past half continues",
+                 10,
+                 8,
+                 1e-5f,
+                 1e-4f,
+                 1e-4f,
+                 {1, 1, 1},
+                 {2e-5f, 2e-4f, 1e-4f},
+                 0,
+                 0,
+                 0,
+                 1},
+        ConvCase{"maxit 1 ends its only iteration with status 1",
+                 1,
+                 1,
+                 1e-3f,
+                 1e-3f,
+                 1e-3f,
+                 {},
+                 {},
+                 0,
+                 0,
+                 0,
+                 1},
+        ConvCase{"NaN pressure residual diverges",
+                 10,
+                 3,
+                 kNaN,
+                 1e-3f,
+                 1e-3f,
+                 {1, 1, 1},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 0,
+                 0},
+        ConvCase{"NaN velocity residual diverges at iteration 8",
+                 10,
+                 8,
+                 1e-5f,
+                 kNaN,
+                 1e-3f,
+                 {1, 1, 1},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 0,
+                 0},
+        ConvCase{"infinite u extreme diverges",
+                 10,
+                 3,
+                 1e-3f,
+                 1e-3f,
+                 1e-3f,
+                 {1, 1, 1},
+                 {1, 1, 1},
+                 std::numeric_limits<float>::infinity(),
+                 0,
+                 0,
+                 0},
+        ConvCase{"NaN level extreme diverges",
+                 10,
+                 7,
+                 1e-6f,
+                 1e-6f,
+                 1e-6f,
+                 {1, 1, 1},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 kNaN,
+                 0}));
+
+TEST(ConvergenceReference, SetAtIterationsOneAndTwoAndFlooredEvenWhenDivergent) {
+  run_def = RunDef{};
+  run_def.maxit = 10;
+  flow_def.iterout = 2;
+  run_def.rmsres(1) = 3.0f;  // divergent, but the reference is still taken
+  run_def.rmsres(2) = 0.0f;
+  run_def.rmsres(3) = 2e-4f;
+  FLOW_CONVERGENCE();
+  EXPECT_EQ(run_def.convstat, 0);
+  EXPECT_FLOAT_EQ(run_def.rmsresfirst(1), 3.0f);
+  EXPECT_FLOAT_EQ(run_def.rmsresfirst(2), 1e-15f);
+  EXPECT_FLOAT_EQ(run_def.rmsresprev(3), 2e-4f);
+  // Iteration 3 keeps the reference of iteration 2.
+  flow_def.iterout = 3;
+  run_def.rmsres(1) = 1e-3f;
+  FLOW_CONVERGENCE();
+  EXPECT_FLOAT_EQ(run_def.rmsresfirst(1), 3.0f);
+}
+
+TEST(ConvergenceReference, StagnationPointMovesOnlyWhenBothResidualsFell) {
+  run_def = RunDef{};
+  run_def.maxit = 10;
+  flow_def.iterout = 8;
+  for (int k = 1; k <= 3; ++k) run_def.rmsresfirst(k) = 1.0f;
+  run_def.rmsresprev(1) = 2e-5f;
+  run_def.rmsresprev(2) = run_def.rmsresprev(3) = 1e-4f;
+  run_def.rmsres(1) = 1e-5f;  // fell
+  run_def.rmsres(2) = 2e-4f;  // grew
+  run_def.rmsres(3) = 1e-4f;
+  FLOW_CONVERGENCE();
+  EXPECT_EQ(run_def.convstat, 1);
+  EXPECT_FLOAT_EQ(run_def.rmsresprev(1), 2e-5f);
+  run_def.rmsres(2) = 5e-5f;  // both fell by more than the stagnation drops
+  FLOW_CONVERGENCE();
+  EXPECT_EQ(run_def.convstat, 1);
+  EXPECT_FLOAT_EQ(run_def.rmsresprev(1), 1e-5f);
+  EXPECT_FLOAT_EQ(run_def.rmsresprev(2), 5e-5f);
+}
+
+TEST(ConvergenceReport, DebugModeWritesTheDecisionLine) {
+  test::TempDir dir;
+  diag_set_path(dir / "ZOR_DIAG.txt");
+  run_def = RunDef{};
+  run_def.debugmode = true;
+  run_def.maxit = 10;
+  flow_def.iterout = 6;
+  for (int k = 1; k <= 3; ++k) run_def.rmsresfirst(k) = 1e-3f;
+  run_def.rmsres(1) = 5e-9f;
+  run_def.rmsres(2) = 5e-8f;
+  run_def.rmsres(3) = 1e-8f;
+  ConsoleCapture con;
+  FLOW_CONVERGENCE();
+  diag_set_path({});
+  EXPECT_EQ(run_def.convstat, 2);
+  // I3, 1X, I5, then 3X and ES12.5 per value: code 5 shows rp and max(ru, rv).
+  const std::string line = "  5     6    5.00000E-09    5.00000E-08";
+  EXPECT_EQ(con.output(), line + "\n");
+  EXPECT_EQ(test::read_file(dir / "ZOR_DIAG.txt"), line + "\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Extremes over the wet cells
+
+class Extremes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid_def = GridDef{};
+    run_def = RunDef{};
+    flow_def = FlowDef{};
+    diag_set_path(dir / "ZOR_DIAG.txt");
+  }
+  void TearDown() override {
+    diag_set_path({});
+    omp_set_num_threads(1);
+  }
+  // n cells, all wet and at rest, full-grid numbers 100 + i.
+  void cells(int n) {
+    grid_def.ncells = n;
+    grid_def.idfull.resize(n);
+    for (int i = 1; i <= n; ++i) grid_def.idfull(i) = 100 + i;
+    auto& f = flow_def;
+    f.iwet.resize(n, 1);
+    for (auto* a : {&f.p, &f.u, &f.v}) a->resize(n, 0.0f);
+  }
+  test::TempDir dir;
+};
+
+TEST_F(Extremes, SignKeptDryCellsSkippedCellsMappedToTheFullGrid) {
+  cells(6);
+  auto& f = flow_def;
+  f.u(2) = -3.0f;
+  f.u(5) = 2.0f;
+  f.v(3) = 0.5f;
+  f.p(4) = -9.81f;
+  f.p(6) = 50.0f;  // largest, but dry
+  f.iwet(6) = 0;
+  FLOW_STEP_STAT(0);
+  EXPECT_FLOAT_EQ(run_def.uextr, -3.0f);
+  EXPECT_EQ(run_def.iuextr, 102);
+  EXPECT_FLOAT_EQ(run_def.vextr, 0.5f);
+  EXPECT_EQ(run_def.ivextr, 103);
+  EXPECT_FLOAT_EQ(run_def.pextr, -9.81f);
+  EXPECT_EQ(run_def.ipextr, 104);
+}
+
+TEST_F(Extremes, AllDryOrAtRestGivesZeroInTheFirstCell) {
+  cells(3);
+  flow_def.iwet.fill(0);
+  flow_def.p.fill(5.0f);
+  FLOW_STEP_STAT(0);
+  EXPECT_EQ(run_def.pextr, 0.0f);
+  EXPECT_EQ(run_def.ipextr, 101);
+  EXPECT_EQ(run_def.iuextr, 101);
+}
+
+TEST_F(Extremes, NonFiniteValueOfAWetCellIsTheExtreme) {
+  cells(5);
+  flow_def.u(2) = 8.0f;
+  flow_def.u(4) = kNaN;
+  flow_def.v(5) = -std::numeric_limits<float>::infinity();
+  FLOW_STEP_STAT(0);
+  EXPECT_TRUE(std::isnan(run_def.uextr));
+  EXPECT_EQ(run_def.iuextr, 104);
+  EXPECT_TRUE(std::isinf(run_def.vextr));
+  EXPECT_EQ(run_def.ivextr, 105);
+}
+
+TEST_F(Extremes, TiesGiveTheSameCellWithOneAndFourThreads) {
+  cells(40);
+  for (int i = 1; i <= 40; ++i) flow_def.u(i) = (i % 2 == 0) ? 1.5f : -1.5f;
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    FLOW_STEP_STAT(0);
+    EXPECT_EQ(run_def.iuextr, 101) << threads << " threads";
+    EXPECT_FLOAT_EQ(run_def.uextr, -1.5f);
+  }
+}
+
+TEST_F(Extremes, PrintedLineLayoutOnConsoleAndInTheDiagnosticFile) {
+  cells(41);
+  grid_def.idfull.fill(0);
+  grid_def.idfull(1) = 37;
+  grid_def.idfull(2) = 40;
+  grid_def.idfull(3) = 41;
+  flow_def.p(1) = 9.81f * 1.2345f;
+  flow_def.u(2) = 0.5f;
+  flow_def.v(3) = -0.25f;
+  ConsoleCapture con;
+  FLOW_STEP_STAT(1);
+  const std::string line = "   WSE(    37)=   1.2345, U(    40)=  0.5000, V(    41)= -0.2500";
+  EXPECT_EQ(con.output(), line + "\n");
+  EXPECT_EQ(test::read_file(dir / "ZOR_DIAG.txt"), line + "\n");
+}
+
+TEST_F(Extremes, OutOfRangeValuesSetTheFieldsButPrintNothing) {
+  cells(2);
+  flow_def.p(1) = 9.81f * 20000.0f;
+  flow_def.u(2) = 1200.0f;
+  ConsoleCapture con;
+  FLOW_STEP_STAT(1);
+  EXPECT_EQ(con.output(), "");
+  EXPECT_FLOAT_EQ(run_def.pextr, 9.81f * 20000.0f);
+  EXPECT_FLOAT_EQ(run_def.uextr, 1200.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// End of the step: bounded velocities, level, dry cells, visk0, flux-boundary check
+
+class EndOfStep : public ::testing::Test {
+ protected:
+  // The 3 x 4 Cartesian grid of 2 m x 1 m cells, every face 1 m deep, at rest at level 0.5 m.
+  void SetUp() override {
+    test::make_step_grid(test::GridKind::cartesian);
+    auto& f = flow_def;
+    f.hk.fill(1.0f);
+    f.p.fill(9.81f * 0.5f);
+    f.visk0.resize(grid_def.ncellstot, grid_def.nmaxfaces, 0.0f);
+    f.eta.resize(grid_def.ncellstot, 0.0f);
+  }
+  // Sets the flux of face k of cell i (and the matching face of its neighbour) so that the
+  // normal velocity through it, taken along +x or +y, is w.
+  void face_velocity(int i, int k, float w) {
+    const auto& g = grid_def;
+    const float normal = std::fabs(g.fnx(i, k)) > 0.5f ? g.fnx(i, k) : g.fny(i, k);
+    flow_def.flux(i, k) = w * normal * flow_def.hk(i, k) * g.ds(i, k);
+  }
+};
+
+TEST_F(EndOfStep, CellVelocityBoundedByItsOwnedFaces) {
+  auto& f = flow_def;
+  // Faces 1 N, 2 E, 3 S, 4 W. The west boundary cell of the bottom row owns its west (wall)
+  // and east faces; its u is held between their velocities 0.2 and 0.8 m/s.
+  const int c1 = test::cart_cell(1, 1);
+  face_velocity(c1, 4, 0.2f);
+  face_velocity(c1, 2, 0.8f);
+  f.u(c1) = 1.5f;
+  // The middle cell owns only its east face: its u takes that face's velocity.
+  const int c2 = test::cart_cell(2, 1);
+  face_velocity(c2, 2, -0.3f);
+  f.u(c2) = 0.4f;
+  // The east boundary cell owns its east wall face only (its west face belongs to c2).
+  const int c3 = test::cart_cell(3, 1);
+  face_velocity(c3, 2, 0.0f);
+  f.u(c3) = 0.6f;
+  VELFACE_ETA();
+  EXPECT_FLOAT_EQ(f.u(c1), 0.8f);
+  EXPECT_FLOAT_EQ(f.u(c2), -0.3f);
+  EXPECT_EQ(f.u(c3), 0.0f);
+  EXPECT_FLOAT_EQ(f.eta(c1), 0.5f);
+}
+
+TEST_F(EndOfStep, CellOwningNoFaceOfADirectionKeepsThatComponent) {
+  auto& g = grid_def;
+  auto& f = flow_def;
+  const int c = test::cart_cell(2, 2);
+  g.nxface(c) = 0;
+  g.nyface(c) = 0;
+  f.u(c) = 0.7f;
+  f.v(c) = -0.4f;
+  VELFACE_ETA();
+  EXPECT_FLOAT_EQ(f.u(c), 0.7f);
+  EXPECT_FLOAT_EQ(f.v(c), -0.4f);
+}
+
+TEST_F(EndOfStep, DryCellAtRestWithNoLevelAndViscosityKeptOnEveryFace) {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  const int c = test::cart_cell(2, 3);
+  f.iwet(c) = 0;
+  f.u(c) = f.v(c) = f.us(c) = f.vs(c) = 0.3f;
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) f.visk(i, k) = 0.01f * i + 0.001f * k;
+  VELFACE_ETA();
+  EXPECT_EQ(f.u(c), 0.0f);
+  EXPECT_EQ(f.v(c), 0.0f);
+  EXPECT_EQ(f.us(c), 0.0f);
+  EXPECT_EQ(f.vs(c), 0.0f);
+  EXPECT_EQ(f.eta(c), -999.0f);
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) EXPECT_EQ(f.visk0(i, k), f.visk(i, k));
+}
+
+TEST_F(EndOfStep, FluxBoundaryWarnsOnlyWhenTheFacesMissItsFlux) {
+  auto& b = bnd_def;
+  b.nfluxbnd = 1;
+  b.fluxbnd.resize(1);
+  auto& s = b.fluxbnd(1);
+  s.id = 7;
+  s.ncells = 2;
+  s.cells.resize(2);
+  s.faces.resize(2);
+  s.cells(1) = test::cart_cell(1, 1);
+  s.cells(2) = test::cart_cell(1, 2);
+  s.faces(1) = s.faces(2) = 4;  // west faces, inflow is a negative outward flux
+  struct Case {
+    float q, f1, f2;
+    bool warns;
+  };
+  for (const Case& c : std::vector<Case>{{100.0f, -50.0f, -50.04f, false},
+                                         {100.0f, -50.0f, -50.2f, true},
+                                         {0.0f, 0.0f, 0.0f, false},
+                                         {0.0f, -1e-4f, 0.0f, true}}) {
+    s.fluxcur = c.q;
+    flow_def.flux(s.cells(1), 4) = c.f1;
+    flow_def.flux(s.cells(2), 4) = c.f2;
+    ConsoleCapture con;
+    VELFACE_ETA();
+    const std::string out = con.output();
+    EXPECT_EQ(out.find("WARNING: Problem distributing flow at flux boundary") != std::string::npos,
+              c.warns)
+        << "Q " << c.q << ": " << out;
+    if (c.warns) {
+      EXPECT_NE(out.find("Flux Boundary:   7"), std::string::npos) << out;
+    }
+  }
+}
+
+TEST(EndOfStepThreads, SameBitsWithOneAndFourThreadsOnThreeGridKinds) {
+  for (auto kind : {test::GridKind::cartesian, test::GridKind::telescoping, test::GridKind::mesh}) {
+    std::vector<float> u1, v1, eta1, visk1;
+    for (int threads : {1, 4}) {
+      test::make_step_grid(kind);
+      const auto& g = grid_def;
+      auto& f = flow_def;
+      f.visk0.resize(g.ncellstot, g.nmaxfaces, 0.0f);
+      f.eta.resize(g.ncellstot, 0.0f);
+      // An uneven state: every third cell dry, fluxes and velocities from smooth functions.
+      for (int i = 1; i <= g.ncellstot; ++i) {
+        f.u(i) = std::sin(0.7f * i);
+        f.v(i) = std::cos(0.3f * i);
+        f.p(i) = 9.81f * (0.2f + 0.01f * i);
+        if (i <= g.ncells && i % 3 == 0) f.iwet(i) = 0;
+        for (int k = 1; k <= g.ncface(i); ++k) {
+          f.flux(i, k) = 0.1f * std::sin(0.37f * i + k);
+          f.hk(i, k) = 1.0f + 0.01f * k;
+          f.visk(i, k) = 0.01f * i + k;
+        }
+      }
+      omp_set_num_threads(threads);
+      VELFACE_ETA();
+      omp_set_num_threads(1);
+      if (threads == 1) {
+        u1.assign(f.u.begin(), f.u.end());
+        v1.assign(f.v.begin(), f.v.end());
+        eta1.assign(f.eta.begin(), f.eta.end());
+        visk1.assign(f.visk0.data(), f.visk0.data() + f.visk0.size());
+        continue;
+      }
+      const std::string name = test::kind_name(kind);
+      EXPECT_EQ(std::vector<float>(f.u.begin(), f.u.end()), u1) << name;
+      EXPECT_EQ(std::vector<float>(f.v.begin(), f.v.end()), v1) << name;
+      EXPECT_EQ(std::vector<float>(f.eta.begin(), f.eta.end()), eta1) << name;
+      EXPECT_EQ(std::vector<float>(f.visk0.data(), f.visk0.data() + f.visk0.size()), visk1) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,234 @@
+// Eddy viscosity: the subgrid model with and without waves, its limit, dry cells, the wall
+// and narrow-cell passes in their one-thread order, the face values, and the same result on
+// one and four threads.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "boundary/feature.h"
+#include "coupling/steer_def.h"
+#include "discretisation/feature.h"
+#include "discretisation/grid_fixtures.h"
+#include "flow/feature.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
+#include "physics/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+class EddyVis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    run_def.runmode = 2;
+    hydro_def = HydroDef{};
+    bnd_def = BndDef{};
+    fric_def = FricDef{};
+    steer_def = SteerDef{};
+  }
+  void TearDown() override { omp_set_num_threads(1); }
+
+  // Cartesian grid of square cells of side dx, columns x rows, every computational cell wet and
+  // 1 m deep, every ghost cell dry (walls), ustar = 0.01 m/s x cell number, no strain.
+  static void make_grid(int columns, int rows, double dx = 10.0) {
+    test::make_cartesian(std::vector<double>(columns, dx), std::vector<double>(rows, dx));
+    finish_grid();
+  }
+  static void finish_grid() {
+    const auto& g = grid_def;
+    flow_def = FlowDef{};
+    HYDRO_ALLOC();
+    INTP_SETUP();
+    auto& f = flow_def;
+    fric_def.ustar.resize(g.ncellstot, 0.0f);
+    for (int i = 1; i <= g.ncellstot; ++i) {
+      f.iwet(i) = i <= g.ncells ? 1 : 0;
+      f.h(i) = 1.0f;
+      fric_def.ustar(i) = 0.01f * static_cast<float>(i);
+    }
+    hydro_def.cvisharea = hydro_def.cvishor * hydro_def.cvishor * 100.0f;
+    hydro_def.cvisharea2 = hydro_def.cvisharea * hydro_def.cvisharea;
+  }
+  // Value of the subgrid model in a wet cell of this fixture without strain and waves.
+  static float model(int i) {
+    return hydro_def.cviscon + hydro_def.cvisbot * fric_def.ustar(i) * flow_def.h(i);
+  }
+};
+
+// The subgrid model in an interior cell, checked against the formula evaluated by hand:
+//   nu = c0 + cb u* h + cvishor^2 A |S| (+ wave part), at most vismax.
+TEST_F(EddyVis, SubgridModelInWetCell) {
+  struct Case {
+    int runmode;
+    float vismax;
+    double expected;
+  };
+  // u* = 0.05 m/s, h = 2 m, A = 100 m^2, ux = 0.01, uy = 0.03, vx = 0.01, vy = -0.02 1/s:
+  // |S|^2 = 2 (1e-4 + 4e-4) + 0.04^2 = 2.6e-3, cvishor^2 A = 4.
+  const double base = 1e-6 + 0.0667 * 0.05 * 2.0 + 4.0 * std::sqrt(2.6e-3);
+  // Waves: Hs 1 m, Uorb 0.5 m/s, no dissipation: 0.5 x 1 x 0.5 + 0.1 x 2 x (1e-15 / rho)^0.33333.
+  const double waves = 0.25 + 0.1 * 2.0 * std::pow(1e-15 / 1025.0, 0.33333);
+  const Case cases[] = {
+      {2, 20.0f, base}, {2, 0.1f, 0.1}, {3, 20.0f, base + waves}, {5, 20.0f, base + waves}};
+  for (const Case& c : cases) {
+    make_grid(5, 5);
+    run_def.runmode = c.runmode;
+    hydro_def.vismax = c.vismax;
+    const int i = test::cart_cell(3, 3);
+    auto& f = flow_def;
+    fric_def.ustar(i) = 0.05f;
+    f.h(i) = 2.0f;
+    f.dux(i) = 0.01f;
+    f.duy(i) = 0.03f;
+    f.dvx(i) = 0.01f;
+    f.dvy(i) = -0.02f;
+    const int n = grid_def.ncellstot;
+    for (auto* a : {&steer_def.Whgt, &steer_def.Worb, &steer_def.Wdiss}) a->resize(n, 0.0f);
+    steer_def.Whgt.fill(1.0f);
+    steer_def.Worb.fill(0.5f);
+    FLOW_EDDYVIS();
+    EXPECT_NEAR(f.vis(i), c.expected, 1e-6 * c.expected)
+        << "run mode " << c.runmode << ", vismax " << c.vismax;
+  }
+}
+
+// Dry cells away from wet ones keep 1e-6 m^2/s and every face is closed.
+TEST_F(EddyVis, DryCells) {
+  make_grid(4, 3);
+  for (int i = 1; i <= grid_def.ncellstot; ++i) flow_def.iwet(i) = 0;
+  FLOW_EDDYVIS();
+  for (int i = 1; i <= grid_def.ncells; ++i) {
+    EXPECT_EQ(flow_def.vis(i), 1e-6f) << "cell " << i;
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(flow_def.visk(i, k), 0.0f) << "cell " << i;
+  }
+}
+
+// Three columns, five rows (cells 1-3 the south row), the top row dry. Cells are visited in
+// increasing order, each seeing the earlier updates:
+//   cell 7 (west edge, row 3): west wall -> takes cell 8 across from it;
+//   cell 10 (west edge, row 4): north wall -> takes cell 7 (by now cell 8's value), and so
+//     does cell 13 behind the wall; then its west wall -> takes cell 11 as it stands (its
+//     model value), the last word on cell 10, which also goes to its west ghost;
+//   cell 11 (row 4, middle): north wall only -> takes cell 8, and cell 14 gets the same.
+TEST_F(EddyVis, WallStepOnCartesianGrid) {
+  make_grid(3, 5);
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  for (int c = 1; c <= 3; ++c) f.iwet(test::cart_cell(c, 5)) = 0;
+  const float m8 = model(8), m11 = model(11);
+  FLOW_EDDYVIS();
+  EXPECT_FLOAT_EQ(f.vis(11), m8);
+  EXPECT_FLOAT_EQ(f.vis(14), m8);
+  EXPECT_FLOAT_EQ(f.vis(10), m11);
+  EXPECT_FLOAT_EQ(f.vis(g.cell2cell(10, kWest)), m11);
+  EXPECT_FLOAT_EQ(f.vis(7), m8);
+  EXPECT_FLOAT_EQ(f.vis(13), m8);
+  EXPECT_FLOAT_EQ(f.vis(8), m8);  // interior cell: the model value
+  // Faces: linear between wet cells, zero towards dry and ghost cells, same on both sides.
+  EXPECT_FLOAT_EQ(f.visk(11, kSouth), 0.5f * (f.vis(11) + f.vis(8)));
+  EXPECT_EQ(f.visk(8, kNorth), f.visk(11, kSouth));
+  EXPECT_EQ(f.visk(11, kNorth), 0.0f);
+  EXPECT_EQ(f.visk(14, kSouth), 0.0f);
+  EXPECT_EQ(f.visk(10, kWest), 0.0f);
+}
+
+// On a mesh the wet cells keep their values; their ghost cells take them, and a dry cell
+// takes the value of its highest-numbered wet neighbour (the last to write it).
+TEST_F(EddyVis, WallStepOnMesh) {
+  test::make_perturbed_triangles();
+  grid_def.ncellspoly = grid_def.ncells;
+  finish_grid();
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  const int dry = 8;
+  f.iwet(dry) = 0;
+  std::vector<float> m(g.ncells + 1);
+  for (int i = 1; i <= g.ncells; ++i) m[i] = model(i);
+  FLOW_EDDYVIS();
+  int last = 0;
+  for (int i = 1; i <= g.ncells; ++i) {
+    if (i == dry) continue;
+    EXPECT_EQ(f.vis(i), m[i]) << "cell " << i;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int j = g.cell2cell(i, k);
+      if (j > g.ncells) {
+        EXPECT_EQ(f.vis(j), m[i]) << "ghost of cell " << i;
+      }
+      if (j == dry) last = i;
+    }
+  }
+  ASSERT_GT(last, 0);
+  EXPECT_EQ(f.vis(dry), m[last]);
+}
+
+// A cell flagged between dry cells takes the mean of its wet neighbours' values; with no wet
+// neighbour it takes the constant c0.
+TEST_F(EddyVis, NarrowCellStep) {
+  make_grid(5, 5);
+  auto& f = flow_def;
+  const int mid = test::cart_cell(3, 3);
+  f.iwetdry2(mid) = 1;
+  const float c0 = hydro_def.cviscon;
+  const float expected =
+      c0 + ((model(18) - c0) + (model(14) - c0) + (model(8) - c0) + (model(12) - c0)) / 4.0f;
+  FLOW_EDDYVIS();
+  EXPECT_FLOAT_EQ(f.vis(mid), expected);
+
+  make_grid(5, 5);
+  for (int i = 1; i <= grid_def.ncells; ++i) flow_def.iwet(i) = 0;
+  flow_def.iwet(mid) = 1;
+  flow_def.iwetdry2(mid) = 1;
+  FLOW_EDDYVIS();
+  EXPECT_EQ(flow_def.vis(mid), c0);
+}
+
+// From one state, one and four threads give the same cell and face viscosities, bit for bit,
+// on a Cartesian grid, a telescoping grid and a triangle mesh.
+TEST_F(EddyVis, SameResultOnOneAndFourThreads) {
+  for (const int kind : {0, 1, 2}) {
+    if (kind == 0) test::make_cartesian(std::vector<double>(40, 1.0), std::vector<double>(30, 1.0));
+    if (kind == 1) test::make_telescoping();
+    if (kind == 2) test::make_perturbed_triangles();
+    auto& g = grid_def;
+    if (kind == 2) g.ncellspoly = g.ncells;
+    finish_grid();
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> r(-1.0f, 1.0f);
+    for (int i = 1; i <= g.ncells; ++i) {
+      g.zb(i) = rng() % 4 == 0 ? 1.0f : -1.0f - r(rng);
+      flow_def.dux(i) = r(rng);
+      flow_def.duy(i) = r(rng);
+      flow_def.dvx(i) = r(rng);
+      flow_def.dvy(i) = r(rng);
+    }
+    hydro_def.narrowchan = kind == 2;
+    hydro_def.hmin5 = 5.0f * hydro_def.hmin;
+    hydro_def.hmin2 = 2.0f * hydro_def.hmin;
+    hydro_def.ponding = true;
+    FLOW_WETDRY();  // consistent wet and corner flags
+    const FlowDef start = flow_def;
+    FlowDef one;
+    for (const int nthr : {1, 4}) {
+      flow_def = start;
+      omp_set_num_threads(nthr);
+      FLOW_EDDYVIS();
+      if (nthr == 1) {
+        one = flow_def;
+        continue;
+      }
+      for (int i = 1; i <= g.ncellstot; ++i) {
+        ASSERT_EQ(flow_def.vis(i), one.vis(i)) << "grid " << kind << ", cell " << i;
+        for (int k = 1; k <= g.nmaxfaces; ++k)
+          ASSERT_EQ(flow_def.visk(i, k), one.visk(i, k)) << "grid " << kind << ", cell " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
