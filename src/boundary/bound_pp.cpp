@@ -10,8 +10,8 @@ namespace {
 // Row of a dry cell i: its level stays as it is during the step (p' = 0: a_k = 0, su = 0,
 // sp = -1). Tying it to its neighbours' levels would raise a dry cell to the water beside it
 // (and a whole dry area to the nearest water) without any flow, and the next wetting test
-// would then fill it with water that never came in; the wetting and drying opens the faces to
-// the water instead.
+// would then fill it with water that never came in. Instead the flow step opens the cells
+// beside the water at its start (the wetting front), and the water flows in through the faces.
 void dry_cell_row(int i) {
   const auto& g = grid_def;
   auto& f = flow_def;
