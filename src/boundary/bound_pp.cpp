@@ -1,4 +1,4 @@
-// Boundary terms of the pressure-correction system: dry cells follow their neighbours.
+// Boundary terms of the pressure-correction system: dry cells keep their level.
 #include "boundary/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
@@ -7,34 +7,17 @@ namespace zor {
 
 namespace {
 
-// Row of a dry cell i, with p' solved so that p + p' follows the neighbours:
-//   with nw wet active neighbours:  a_k = iwet(n_k) (ghosts with their own flag),
-//                                   su = sum a_k p(n_k) - (sum a_k) p(i)
-//   with none:                      a_k = dsxy(i,k) for active n_k, 0 for ghosts,
-//                                   su likewise;                               sp = 0.
+// Row of a dry cell i: its level stays as it is during the step (p' = 0: a_k = 0, su = 0,
+// sp = -1). Tying it to its neighbours' levels would raise a dry cell to the water beside it
+// (and a whole dry area to the nearest water) without any flow, and the next wetting test
+// would then fill it with water that never came in. Instead the flow step opens the cells
+// beside the water at its start (the wetting front), and the water flows in through the faces.
 void dry_cell_row(int i) {
   const auto& g = grid_def;
   auto& f = flow_def;
-  int nw = 0;
-  for (int k = 1; k <= g.ncface(i); ++k) {
-    const int n = g.cell2cell(i, k);
-    if (n <= g.ncells && f.iwet(n) == 1) ++nw;
-  }
-  const float p_i = f.p(i);
-  double sum_ap = 0.0, sum_a = 0.0;
-  for (int k = 1; k <= g.ncface(i); ++k) {
-    const int n = g.cell2cell(i, k);
-    float a;
-    if (nw > 0)
-      a = f.iwet(n) == 1 ? 1.0f : 0.0f;
-    else
-      a = n <= g.ncells ? g.dsxy(i, k) : 0.0f;
-    f.acoef(i, k) = a;
-    sum_ap += a * f.p(n);
-    sum_a += a;
-  }
-  f.su(i) = static_cast<float>(sum_ap - sum_a * p_i);
-  f.sp(i) = 0.0f;
+  for (int k = 1; k <= g.ncface(i); ++k) f.acoef(i, k) = 0.0f;
+  f.su(i) = 0.0f;
+  f.sp(i) = -1.0f;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// End of the flow step: cell velocities bounded by the normal velocities of the faces the cell
-// owns (Cartesian and telescoping grids), the water level, dry cells at rest, the face eddy
+// End of the flow step: cell velocities bounded by the normal velocities of the cell's faces on
+// either side (Cartesian and telescoping grids), the water level, dry cells at rest, the face eddy
 // viscosity kept for the transport steps, the balance check of the flux boundaries and the
 // ghost velocities of the water-level boundaries.
 #include <fmt/format.h>
@@ -18,24 +18,28 @@ namespace zor {
 
 namespace {
 
-// Least and greatest normal velocity w = F / (h_k ds_k n_k) over the owned faces kown(i, 1..nown)
-// of one direction, n_k the face normal's component in that direction. Returns false when the
-// cell owns no face of that direction.
-template <class Normal>
-bool face_velocity_range(int i, int nown, const Array2<int>& kown, const Normal& normal,
-                         float& wmin, float& wmax) {
+// Least and greatest normal velocity w = F / (h_k ds_k n_k) over the faces of cell i that lie
+// across one axis (dir_a, dir_b: east and west, or north and south), n_k the face normal's
+// component along that axis. A wall face counts with its zero; a face towards a dry cell is
+// left out: it is closed only until the water beside it wets that cell, and its zero would
+// hold back the water at a wetting front. Returns false when no face counts.
+bool face_velocity_range(int i, int dir_a, int dir_b, const Array2<float>& normal, float& wmin,
+                         float& wmax) {
   const auto& f = flow_def;
   const auto& g = grid_def;
-  if (nown <= 0) return false;
+  bool any = false;
   wmin = 1.0e6f;
   wmax = -1.0e6f;
-  for (int j = 1; j <= nown; ++j) {
-    const int k = kown(i, j);
+  for (int k = 1; k <= g.ncface(i); ++k) {
+    const int d = g.idirface(i, k);
+    const int n = g.cell2cell(i, k);
+    if ((d != dir_a && d != dir_b) || (n <= g.ncells && f.iwet(n) != 1)) continue;
     const float w = f.flux(i, k) / f.hk(i, k) / g.ds(i, k) / normal(i, k);
     wmin = std::min(wmin, w);
     wmax = std::max(wmax, w);
+    any = true;
   }
-  return true;
+  return any;
 }
 
 void bound_velocities_and_level() {
@@ -53,10 +57,13 @@ void bound_velocities_and_level() {
     }
     if (structured) {
       float lo = 0.0f, hi = 0.0f;
-      // A cell owning no face of a direction keeps that component.
-      if (face_velocity_range(i, g.nxface(i), g.kxface, g.fnx, lo, hi))
+      // The centre velocity stays within the velocities of the faces on its two sides (both
+      // sides: the face on one side alone lies half a cell away and would shift the velocity
+      // field by half a cell every step). A cell without a counted face across an axis keeps
+      // that component.
+      if (face_velocity_range(i, kEast, kWest, g.fnx, lo, hi))
         f.u(i) = std::min(std::max(f.u(i), lo), hi);
-      if (face_velocity_range(i, g.nyface(i), g.kyface, g.fny, lo, hi))
+      if (face_velocity_range(i, kNorth, kSouth, g.fny, lo, hi))
         f.v(i) = std::min(std::max(f.v(i), lo), hi);
     }
     f.eta(i) = f.p(i) / 9.81f;

@@ -43,6 +43,7 @@ void start_of_step() {
   auto& r = run_def;
   const auto& w = wind_def;
   BND_UPDATE();
+  wet_the_front();
   FLOW_WETDRY();
   if (r.waveflag) WAVEINTERPOL();
   if (w.wndcurvon) WIND_CURVE_EVAL();

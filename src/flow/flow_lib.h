@@ -18,4 +18,9 @@ std::string flow_residual_line(int label);
 // face vectors close only to rounding (triangles), so a lake at rest stays at rest.
 void flow_face_values();
 
+// Wetting front at the start of a step: every dry cell beside a wet cell whose level stands at
+// least hmin above the dry cell's bed takes the level of the drying depth, so that FLOW_WETDRY
+// finds it wet and the water beside it can flow in.
+void wet_the_front();
+
 }  // namespace zor

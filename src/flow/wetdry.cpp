@@ -15,8 +15,11 @@
 // cells none of which meets a rule. The code tests every wet cell once against the flags of the
 // depth test (a parallel pass), dries the ones that fail, and then re-tests only the cells
 // within reach of a removed one, from a work list.
+#include <cmath>
+
 #include "boundary/feature.h"
 #include "flow/feature.h"
+#include "flow/flow_lib.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "physics/feature.h"
@@ -34,6 +37,7 @@ struct WetDryWork {
   Array1<int> inlist;                // 1 while the cell is on the work list
   Array1<int> mark;                  // connection mark of the ponding fill
   Array1<int> list;                  // work list (removal re-tests, flood fill, newly wetted cells)
+  Array1<int> front;                 // dry cells that water beside them reaches this step
   Array1<float> unew, vnew, visnew;  // new values of the newly wetted cells, per list entry
 };
 WetDryWork work;
@@ -41,7 +45,7 @@ WetDryWork work;
 void size_work() {
   const int n = grid_def.ncellstot;
   if (work.list.size() == n) return;
-  for (auto* a : {&work.fail, &work.inlist, &work.mark, &work.list}) a->resize(n, 0);
+  for (auto* a : {&work.fail, &work.inlist, &work.mark, &work.list, &work.front}) a->resize(n, 0);
   for (auto* a : {&work.unew, &work.vnew, &work.visnew}) a->resize(n, 0.0f);
 }
 
@@ -325,6 +329,41 @@ void FLOW_WETDRY() {
   start_newly_wetted();
   if (hd.iturb == 4) DISTANCE2WALL(f.dwall);
   reset_changed_faces();
+}
+
+// A dry cell keeps its own level during a step (its pressure correction is zero), so water can
+// only reach it across a face that opens at the start of a step. The face opens when the level
+// of a neighbour that passes the depth test stands at least hmin above the dry cell's bed: the
+// cell then starts the step with the drying depth, p = g (zb + hmin), which the depth test of
+// FLOW_WETDRY finds wet, and the water comes in through the face in the outer iterations.
+// Every cell is judged on the levels as they stand on entry, so the result does not depend on
+// the order of the visits. Run once per attempt at a step, before FLOW_WETDRY: each call moves
+// the front by one cell.
+void wet_the_front() {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  size_work();
+  auto& front = work.front;
+  const int nc = g.ncells;
+  const float hmin = hydro_def.hmin;
+  const auto wet = [&](int i) { return !(f.p(i) / kGrav - g.zb(i) < hmin); };
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    front(i) = 0;
+    if (wet(i)) continue;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int n = g.cell2cell(i, k);
+      if (n <= nc && wet(n) && !(f.p(n) / kGrav - g.zb(i) < hmin)) front(i) = 1;
+    }
+  }
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    if (front(i) == 0) continue;
+    // The level of the drying depth, raised by rounding steps until the depth test passes.
+    float p = kGrav * (g.zb(i) + hmin);
+    while (p / kGrav - g.zb(i) < hmin) p = std::nextafter(p, HUGE_VALF);
+    f.p(i) = p;
+  }
 }
 
 void FLOW_POND() {

@@ -226,7 +226,7 @@ TEST(BoundaryMesh, ObliqueWallDragsTheTangentialVelocityOfBothComponents) {
 
 // ---- pressure-correction rows ----
 
-TEST_F(BoundaryGrid, DryCellCorrectionFollowsItsWetNeighbours) {
+TEST_F(BoundaryGrid, DryCellKeepsItsLevelWhateverItsNeighbours) {
   auto& f = flow_def;
   const auto& g = grid_def;
   for (int i = 1; i <= g.ncellstot; ++i) f.p(i) = 9.81f * (0.1f * i);
@@ -234,41 +234,19 @@ TEST_F(BoundaryGrid, DryCellCorrectionFollowsItsWetNeighbours) {
     for (int k = 1; k <= g.ncface(i); ++k) f.acoef(i, k) = 5.0f;
   f.su.fill(7.0f);
   f.sp.fill(-3.0f);
-
-  // Cell 1 (south-west corner): its wet ghosts take unit weights like its wet active
-  // neighbours, though only active neighbours decide the branch.
-  const int c1 = 1;
-  f.iwet(c1) = 0;
-  // Cell 3 (south-east corner): its active neighbours 2 and 6 dry, only ghosts wet: the
-  // geometric branch with the face factors dsxy of the active faces.
-  const int c3 = 3;
-  f.iwet(c3) = 0;
+  // Cell 1 (south-west corner) beside wet cells and wet ghosts; cell 3 (south-east corner)
+  // beside dry cells only. Either way the row reads 1 * pp = 0: the level stays, and no water
+  // is drawn from the neighbours' levels without flowing there.
+  f.iwet(1) = 0;
+  f.iwet(3) = 0;
   f.iwet(6) = 0;
-  f.iwet(2) = 0;  // so cell 1 has one wet active neighbour, cell 4
+  f.iwet(2) = 0;
   BOUND_PP();
-
-  // Cell 1: faces N 4 (wet), E 2 (dry), S ghost (wet), W ghost (wet).
-  EXPECT_EQ(f.acoef(c1, 1), 1.0f);
-  EXPECT_EQ(f.acoef(c1, 2), 0.0f);
-  EXPECT_EQ(f.acoef(c1, 3), 1.0f);
-  EXPECT_EQ(f.acoef(c1, 4), 1.0f);
-  const double p1 = 9.81 * 0.1;
-  const double su1 = 9.81 * 0.4 + f.p(ghost(1, 3)) + f.p(ghost(1, 4)) - 3 * p1;
-  EXPECT_NEAR(f.su(c1), su1, 1e-5);
-  EXPECT_EQ(f.sp(c1), 0.0f);
-
-  // Cell 3: faces N 6 (dry, active), E ghost, S ghost, W 2 (dry, active).
-  // dsxy = ds / dn: north face 1 m / 2 m = 0.5, west face 2 m / 1 m = 2.
-  EXPECT_FLOAT_EQ(f.acoef(c3, 1), g.dsxy(c3, 1));
-  EXPECT_FLOAT_EQ(g.dsxy(c3, 1), 0.5f);
-  EXPECT_FLOAT_EQ(g.dsxy(c3, 4), 2.0f);
-  EXPECT_EQ(f.acoef(c3, 2), 0.0f);
-  EXPECT_EQ(f.acoef(c3, 3), 0.0f);
-  const double p3 = 9.81 * 0.3;
-  const double su3 = 0.5 * 9.81 * 0.6 + 2.0 * 9.81 * 0.2 - 2.5 * p3;
-  EXPECT_NEAR(f.su(c3), su3, 1e-5);
-  EXPECT_EQ(f.sp(c3), 0.0f);
-
+  for (int c : {1, 3}) {
+    for (int k = 1; k <= g.ncface(c); ++k) EXPECT_EQ(f.acoef(c, k), 0.0f) << "cell " << c;
+    EXPECT_EQ(f.su(c), 0.0f) << "cell " << c;
+    EXPECT_EQ(f.sp(c), -1.0f) << "cell " << c;
+  }
   // A wet cell keeps what the assembly gave it.
   EXPECT_EQ(f.acoef(5, 1), 5.0f);
   EXPECT_EQ(f.su(5), 7.0f);

@@ -503,35 +503,48 @@ class EndOfStep : public ::testing::Test {
   }
 };
 
-TEST_F(EndOfStep, CellVelocityBoundedByItsOwnedFaces) {
+TEST_F(EndOfStep, CellVelocityStaysBetweenTheVelocitiesOfTheFacesOnItsTwoSides) {
   auto& f = flow_def;
-  // Faces 1 N, 2 E, 3 S, 4 W. The west boundary cell of the bottom row owns its west (wall)
-  // and east faces; its u is held between their velocities 0.2 and 0.8 m/s.
-  const int c1 = test::cart_cell(1, 1);
-  face_velocity(c1, 4, 0.2f);
-  face_velocity(c1, 2, 0.8f);
-  f.u(c1) = 1.5f;
-  // The middle cell owns only its east face: its u takes that face's velocity.
-  const int c2 = test::cart_cell(2, 1);
-  face_velocity(c2, 2, -0.3f);
-  f.u(c2) = 0.4f;
-  // The east boundary cell owns its east wall face only (its west face belongs to c2).
-  const int c3 = test::cart_cell(3, 1);
-  face_velocity(c3, 2, 0.0f);
-  f.u(c3) = 0.6f;
-  VELFACE_ETA();
-  EXPECT_FLOAT_EQ(f.u(c1), 0.8f);
-  EXPECT_FLOAT_EQ(f.u(c2), -0.3f);
-  EXPECT_EQ(f.u(c3), 0.0f);
-  EXPECT_FLOAT_EQ(f.eta(c1), 0.5f);
+  // Faces 1 N, 2 E, 3 S, 4 W. The middle cell of the bottom row, between its west face
+  // (velocity 0.2 m/s) and its east face (0.8 m/s): u above, below and within that range.
+  const int c = test::cart_cell(2, 1);
+  struct Case {
+    float u, expect;
+  };
+  for (const Case& k : std::vector<Case>{{1.5f, 0.8f}, {-0.1f, 0.2f}, {0.5f, 0.5f}}) {
+    face_velocity(c, 4, 0.2f);
+    face_velocity(c, 2, 0.8f);
+    face_velocity(c, 1, -0.3f);
+    face_velocity(c, 3, 0.0f);  // the south wall
+    f.u(c) = k.u;
+    f.v(c) = 0.1f;
+    VELFACE_ETA();
+    EXPECT_FLOAT_EQ(f.u(c), k.expect) << "u " << k.u;
+    // v between the wall's 0 and the north face's -0.3.
+    EXPECT_FLOAT_EQ(f.v(c), 0.0f) << "u " << k.u;
+  }
+  EXPECT_FLOAT_EQ(f.eta(c), 0.5f);
 }
 
-TEST_F(EndOfStep, CellOwningNoFaceOfADirectionKeepsThatComponent) {
+TEST_F(EndOfStep, FaceTowardsADryCellDoesNotHoldBackTheVelocity) {
+  auto& f = flow_def;
+  // A wetting front moving east: the east neighbour is dry and its face carries nothing. That
+  // face is left out, so the west face (1.0 m/s) alone bounds u: u takes its velocity, not
+  // something between it and the closed face's zero.
+  const int c = test::cart_cell(2, 2);
+  f.iwet(test::cart_cell(3, 2)) = 0;
+  face_velocity(c, 4, 1.0f);
+  face_velocity(c, 2, 0.0f);
+  f.u(c) = 1.4f;
+  VELFACE_ETA();
+  EXPECT_FLOAT_EQ(f.u(c), 1.0f);
+}
+
+TEST_F(EndOfStep, CellWithoutAFaceAcrossAnAxisKeepsThatComponent) {
   auto& g = grid_def;
   auto& f = flow_def;
   const int c = test::cart_cell(2, 2);
-  g.nxface(c) = 0;
-  g.nyface(c) = 0;
+  for (int k = 1; k <= g.ncface(c); ++k) g.idirface(c, k) = 0;
   f.u(c) = 0.7f;
   f.v(c) = -0.4f;
   VELFACE_ETA();

@@ -12,6 +12,7 @@
 #include "boundary/feature.h"
 #include "discretisation/grid_fixtures.h"
 #include "flow/feature.h"
+#include "flow/flow_lib.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "util/run_def.h"
@@ -131,6 +132,55 @@ TEST_F(WetDry, DepthAgainstDryingDepth) {
     FLOW_WETDRY();
     EXPECT_EQ(flow_def.iwet(mid), c.wet) << "level " << c.level << " bed " << c.bed;
     EXPECT_FLOAT_EQ(flow_def.h(mid), c.h) << "level " << c.level << " bed " << c.bed;
+  }
+}
+
+// The wetting front on a channel two cells wide with the water in the first column: the dry
+// cell beside it opens when the water stands at least hmin above that cell's bed, and starts
+// at the drying depth; one call moves the front by one column only, and the wetting and
+// drying alone never moves it.
+TEST_F(WetDry, FrontOpensWhereTheWaterStandsHminAboveTheBedOneColumnPerCall) {
+  struct Case {
+    float level, bed;   // level of the water in column 1, bed of column 2 (m)
+    const char* after;  // wet pattern of a row after the front and the wetting and drying
+  };
+  // hmin = 0.05 m; column 1 has its bed at 0; the beds of columns 3 and 4 are at 0.
+  const Case cases[] = {
+      {0.30f, 0.00f, "##.."},  // 0.30 m above the bed
+      {0.30f, 0.25f, "##.."},  // exactly hmin above it
+      {0.30f, 0.26f, "#..."},  // 0.04 m above it
+      {1.50f, 0.13f, "##.."},  // g (0.13 + hmin) / g - 0.13 rounds below hmin in floats
+      {0.04f, 0.00f, "...."},  // the water itself below hmin: nothing beside it opens
+  };
+  for (const Case& c : cases) {
+    make_map({"....", "...."}, {{'.', 0.0f}});
+    hydro_def.hmin = 0.05f;
+    hydro_def.narrowchan = true;
+    auto& f = flow_def;
+    auto& g = grid_def;
+    f.p.fill(0.0f);
+    for (int r = 1; r <= 2; ++r) {
+      f.p(test::cart_cell(1, r)) = 9.81f * c.level;
+      g.zb(test::cart_cell(2, r)) = c.bed;
+      f.p(test::cart_cell(2, r)) = 9.81f * c.bed;  // dry: level on the bed
+    }
+    ghosts_follow_cells();
+    FLOW_WETDRY();
+    const std::string before = c.level < 0.05f ? "...." : "#...";
+    EXPECT_EQ(pattern(), std::vector<std::string>(2, before)) << "level " << c.level;
+    FLOW_WETDRY();
+    EXPECT_EQ(pattern(), std::vector<std::string>(2, before)) << "level " << c.level;
+    wet_the_front();
+    FLOW_WETDRY();
+    EXPECT_EQ(pattern(), std::vector<std::string>(2, c.after))
+        << "level " << c.level << " bed " << c.bed;
+    const int c2 = test::cart_cell(2, 1);
+    if (c.after[1] == '#') {
+      EXPECT_GE(f.h(c2), 0.05f);
+      EXPECT_NEAR(f.p(c2) / 9.81f, c.bed + 0.05f, 1e-5f) << "bed " << c.bed;
+    } else {
+      EXPECT_EQ(f.p(c2), 9.81f * c.bed) << "a closed cell keeps its level";
+    }
   }
 }
 

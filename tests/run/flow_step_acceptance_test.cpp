@@ -223,20 +223,67 @@ void make_channel() {
 int channel_cell(double x) { return test::cart_cell(static_cast<int>(x - kX0) + 1, 2); }
 double channel_x(int i) { return grid_def.x(i) + kX0; }
 
+// Linear waves: a 0.01 m bump, 4 m wide at x = 0, on 1 m of still water over a flat bed,
+// without friction. It splits into two waves that travel at c = sqrt(g h) = 3.13 m/s, one each
+// way, mirror images of each other, each carrying u = c eta / h in its own direction.
+TEST_F(FlowSteps, ASmallWaveOnAFlatChannelTravelsAtSqrtGhBothWaysWithUEqualToCEtaOverH) {
+  defaults();
+  make_channel();
+  start(
+      0.1, [](double, double) { return -1.0f; },
+      [](double x, double) { return std::fabs(x + kX0) < 2.0 ? 0.01f : 0.0f; });
+  steps(50);
+  ASSERT_NEAR(run_def.timesec, 5.0, 1e-9);
+
+  const auto& f = flow_def;
+  const double g = 9.81, h = 1.0, c = std::sqrt(g * h), ct = c * 5.0;
+  const auto eta = [&](double x) { return f.p(channel_cell(x)) / g; };
+  // Crest of one side: the highest cell, refined by the parabola through it and its two
+  // neighbours.
+  const auto crest = [&](int side) {
+    double xm = 0.5 * side;
+    for (double x = 0.5 * side; std::fabs(x) < 45.0; x += side)
+      if (eta(x) > eta(xm)) xm = x;
+    const double em = eta(xm - 1.0), e0 = eta(xm), ep = eta(xm + 1.0);
+    return xm + 0.5 * (em - ep) / (em - 2.0 * e0 + ep);
+  };
+  const double right = crest(1), left = crest(-1);
+  EXPECT_NEAR(right, ct, 1.5) << "right-going crest";
+  EXPECT_NEAR(left, -ct, 1.5) << "left-going crest";
+  EXPECT_NEAR(right, -left, 0.1) << "the two crests are mirror images";
+
+  double top = 0.0, asym = 0.0;
+  for (double x = 0.5; x < 45.0; x += 1.0) {
+    top = std::max(top, eta(x));
+    asym = std::max({asym, std::fabs(eta(x) - eta(-x)),
+                     double(std::fabs(f.u(channel_cell(x)) + f.u(channel_cell(-x))))});
+  }
+  EXPECT_GT(top, 0.002) << "each wave carries a crest";
+  EXPECT_LT(asym, 0.02 * top) << "level and velocity mirror each other about x = 0";
+  // Particle velocity under each crest: u = c eta / h, away from the start.
+  for (int side : {1, -1}) {
+    const double x = side > 0 ? std::floor(right) + 0.5 : std::ceil(left) - 0.5;
+    const double expect = side * c * eta(x) / h;
+    EXPECT_NEAR(f.u(channel_cell(x)), expect, 0.1 * std::fabs(expect)) << "x " << x;
+  }
+}
+
 TEST_F(FlowSteps, RitterDamBreakOnADryBed) {
-  // The pressure correction ties the level of every dry cell to its wet neighbours (and, with
-  // none, to all its neighbours), so on a flat dry bed the whole bed takes the reservoir level
-  // in the first step and is wet in the next one: water appears without having flowed there.
-  // Until the wetting of dry cells is bounded by the water that reaches them, this case cannot
-  // follow the dry-bed solution.
-  GTEST_SKIP() << "dry cells take the level of their wet neighbours: a flat dry bed floods "
-                  "at once";
   defaults();
   make_channel();
   hydro_def.narrowchan = true;  // the front is only a few cells long
   start(
       0.1, [](double, double) { return 0.0f; },
       [](double x, double) { return x + kX0 < 0.0 ? 1.0f : 0.0f; });
+  // Water in the channel, wet and dry cells alike: what stands above the bed.
+  const auto water = [] {
+    const auto& g = grid_def;
+    double v = 0.0;
+    for (int i = 1; i <= g.ncells; ++i)
+      v += double(g.areap(i)) * std::max(0.0, double(flow_def.p(i)) / 9.81 - g.zb(i));
+    return v;
+  };
+  const double v0 = water();
   steps(100);
   ASSERT_NEAR(run_def.timesec, 10.0, 1e-9);
 
@@ -245,9 +292,11 @@ TEST_F(FlowSteps, RitterDamBreakOnADryBed) {
   // Depth at the dam: mean of the two cells beside it; Ritter gives 4 h0 / 9.
   const double hdam = 0.5 * (f.h(channel_cell(-0.5)) + f.h(channel_cell(0.5)));
   EXPECT_NEAR(hdam, 4.0 / 9.0, 0.05 * 4.0 / 9.0);
-  // Rarefaction -c0 t < x < 0: h = (2 c0 - x / t)^2 / (9 g).
+  // Rarefaction -c0 t < x < 0: h = (2 c0 - x / t)^2 / (9 g). The implicit step smooths the
+  // kink at the head of the rarefaction over a few metres (a numerical diffusion of about
+  // g h dt / 2 = 0.5 m^2/s), so the comparison starts two cells inside the head.
   double worst = 0.0;
-  for (double x = -c0 * t + 1.5; x < -0.5; x += 1.0) {
+  for (double x = -c0 * t + 2.5; x < -0.5; x += 1.0) {
     const int i = channel_cell(x);
     const double exact = std::pow(2.0 * c0 - channel_x(i) / t, 2) / (9.0 * g);
     worst = std::max(worst, std::fabs(f.h(i) - exact));
@@ -261,6 +310,8 @@ TEST_F(FlowSteps, RitterDamBreakOnADryBed) {
   }
   const double exact_front = (2.0 * c0 - 3.0 * std::sqrt(g * hydro_def.hmin)) * t;
   EXPECT_NEAR(front, exact_front, 0.15 * exact_front);
+  // The cells the front opens take their water from the flow: none is created.
+  EXPECT_NEAR(water() / v0, 1.0, 1e-5);
 }
 
 // ---------------------------------------------------------------------------------------------
