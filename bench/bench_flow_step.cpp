@@ -57,14 +57,14 @@ namespace fs = std::filesystem;
 // Writes the basin (grid, tilted level, card file) into dir; returns the card file.
 std::string write_basin(const fs::path& dir, int n) {
   fs::create_directories(dir);
-  CartGridSpec grid;
+  CartGridDescription grid;
   for (int i = 1; i <= n; ++i) grid.coordsi.push_back(i);
   grid.coordsj = grid.coordsi;
   grid.celltypes.assign(static_cast<std::size_t>(n) * n, 1);
   grid.depth.assign(static_cast<std::size_t>(n) * n, 2.0f);
   if (auto e = grid_write_cart_file(dir / "basin_grid.h5", grid); !e.empty())
     throw std::runtime_error(e);
-  LevelSpec level;
+  LevelDescription level;
   level.sx = 0.01 / n;
   if (auto e = initcond_write_file(dir / "basin_init.h5", initcond_levels(n, n, 1.0, 1.0, level));
       !e.empty())

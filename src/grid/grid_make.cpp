@@ -30,7 +30,7 @@ bool increasing(const std::vector<double>& v) {
   return true;
 }
 
-std::string check_spec(const CartGridSpec& s) {
+std::string check_description(const CartGridDescription& s) {
   const std::size_t n = s.coordsi.size() * s.coordsj.size();
   if (s.name.empty() || s.name.find('/') != std::string::npos)
     return "the grid name must be one word without \"/\": \"" + s.name + "\"";
@@ -45,7 +45,7 @@ std::string check_spec(const CartGridSpec& s) {
 }
 
 // Writes the grid into an open file; returns "" or the step that failed.
-std::string write_contents(plov::hid_t file, const CartGridSpec& s) {
+std::string write_contents(plov::hid_t file, const CartGridDescription& s) {
   using namespace plov;
   hid_t grid = -1, props = -1, depth = -1;
   std::string err;
@@ -110,8 +110,8 @@ int fail_with(const std::string& text) {
 
 }  // namespace
 
-std::string grid_write_cart_file(const fs::path& file, const CartGridSpec& spec) {
-  if (std::string e = check_spec(spec); !e.empty()) return e;
+std::string grid_write_cart_file(const fs::path& file, const CartGridDescription& desc) {
+  if (std::string e = check_description(desc); !e.empty()) return e;
   fs::path partial = file;
   partial += ".partial";
   std::error_code ec;
@@ -119,7 +119,7 @@ std::string grid_write_cart_file(const fs::path& file, const CartGridSpec& spec)
   plov::hid_t fid = -1;
   if (plov::pvCreateFile(partial.string().c_str(), &fid, true) < 0)
     return "could not create " + partial.string();
-  std::string err = write_contents(fid, spec);
+  std::string err = write_contents(fid, desc);
   if (plov::pvCloseFile(fid) < 0 && err.empty()) err = "could not close " + partial.string();
   if (err.empty()) {
     fs::rename(partial, file, ec);
@@ -183,32 +183,32 @@ int grid_make_main(const std::vector<std::string>& args) {
   if (fs::exists(out, ec) && !force)
     return fail_with(out.string() + " exists; give --force to replace it");
 
-  CartGridSpec spec;
-  if (opt.count("--name")) spec.name = opt["--name"];
-  for (int i = 1; i <= ni; ++i) spec.coordsi.push_back(dx * i);
-  for (int j = 1; j <= nj; ++j) spec.coordsj.push_back(dy * j);
+  CartGridDescription desc;
+  if (opt.count("--name")) desc.name = opt["--name"];
+  for (int i = 1; i <= ni; ++i) desc.coordsi.push_back(dx * i);
+  for (int j = 1; j <= nj; ++j) desc.coordsj.push_back(dy * j);
   const std::size_t n = static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj);
   if (opt.count("--depth-file")) {
-    if (std::string e = read_numbers(opt["--depth-file"], spec.depth); !e.empty())
+    if (std::string e = read_numbers(opt["--depth-file"], desc.depth); !e.empty())
       return fail_with(e);
-    if (spec.depth.size() != n)
-      return fail_with("the depth file holds " + std::to_string(spec.depth.size()) +
+    if (desc.depth.size() != n)
+      return fail_with("the depth file holds " + std::to_string(desc.depth.size()) +
                        " values for " + std::to_string(n) + " cells");
-    for (float d : spec.depth) spec.celltypes.push_back(d == kInactiveDepth ? 0 : 1);
+    for (float d : desc.depth) desc.celltypes.push_back(d == kInactiveDepth ? 0 : 1);
   } else {
     // Depth at the cell centre (x, y) = ((i - 1/2) dx, (j - 1/2) dy).
     for (int j = 1; j <= nj; ++j) {
       for (int i = 1; i <= ni; ++i) {
         const double x = (i - 0.5) * dx, y = (j - 0.5) * dy;
-        spec.depth.push_back(static_cast<float>(d0 + sx * x + sy * y));
-        spec.celltypes.push_back(1);
+        desc.depth.push_back(static_cast<float>(d0 + sx * x + sy * y));
+        desc.celltypes.push_back(1);
       }
     }
   }
-  if (std::string e = grid_write_cart_file(out, spec); !e.empty()) return fail_with(e);
+  if (std::string e = grid_write_cart_file(out, desc); !e.empty()) return fail_with(e);
   con_line("Wrote " + std::to_string(ni) + " x " + std::to_string(nj) + " grid to " + out.string() +
            "; cards:");
-  con_lines(grid_cart_cards(out.string(), spec.name));
+  con_lines(grid_cart_cards(out.string(), desc.name));
   return 0;
 }
 

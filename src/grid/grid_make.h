@@ -18,7 +18,7 @@
 
 namespace zor {
 
-struct CartGridSpec {
+struct CartGridDescription {
   std::string name = "Grid";
   std::vector<double> coordsi;  // ncellsi increasing edges
   std::vector<double> coordsj;  // ncellsj increasing edges
@@ -26,10 +26,11 @@ struct CartGridSpec {
   std::vector<float> depth;     // ncellsi * ncellsj
 };
 
-// Checks the grid description and writes the file: first into a new file beside it, renamed into place
-// once complete, so an existing file is never left half-written. Returns "" on success, else
+// Checks the grid description and writes the file: first into a new file beside it, renamed into
+// place once complete, so an existing file is never left half-written. Returns "" on success, else
 // the reason.
-std::string grid_write_cart_file(const std::filesystem::path& file, const CartGridSpec& spec);
+std::string grid_write_cart_file(const std::filesystem::path& file,
+                                 const CartGridDescription& desc);
 
 // The three card lines that read a file written by grid_write_cart_file.
 std::vector<std::string> grid_cart_cards(const std::string& file, const std::string& name);

@@ -13,14 +13,15 @@ namespace zor {
 
 namespace fs = std::filesystem;
 
-std::vector<float> initcond_levels(int ni, int nj, double dx, double dy, const LevelSpec& spec) {
+std::vector<float> initcond_levels(int ni, int nj, double dx, double dy,
+                                   const LevelDescription& desc) {
   std::vector<float> eta;
   eta.reserve(static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj));
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) {
       const double x = (i - 0.5) * dx, y = (j - 0.5) * dy;
-      const double level = spec.step ? (x < spec.xstep ? spec.west : spec.east)
-                                     : spec.l0 + spec.sx * x + spec.sy * y;
+      const double level = desc.step ? (x < desc.xstep ? desc.west : desc.east)
+                                     : desc.l0 + desc.sx * x + desc.sy * y;
       eta.push_back(static_cast<float>(level));
     }
   return eta;
@@ -102,17 +103,17 @@ int grid_make_initcond_main(const std::vector<std::string>& args) {
     return grid_make_main(grid_args);
   }
 
-  LevelSpec spec;
+  LevelDescription desc;
   auto get = [&](const char* o, int k, double& v) {
     return !opt.count(o) || number(opt[o][static_cast<std::size_t>(k)], v);
   };
-  if (!get("--level", 0, spec.l0) || !get("--level-slope-x", 0, spec.sx) ||
-      !get("--level-slope-y", 0, spec.sy))
+  if (!get("--level", 0, desc.l0) || !get("--level-slope-x", 0, desc.sx) ||
+      !get("--level-slope-y", 0, desc.sy))
     return fail_with("--level, --level-slope-x and --level-slope-y must be numbers");
   if (opt.count("--level-step")) {
-    spec.step = true;
-    if (!get("--level-step", 0, spec.xstep) || !get("--level-step", 1, spec.west) ||
-        !get("--level-step", 2, spec.east))
+    desc.step = true;
+    if (!get("--level-step", 0, desc.xstep) || !get("--level-step", 1, desc.west) ||
+        !get("--level-step", 2, desc.east))
       return fail_with("--level-step takes three numbers: X0 W E");
   }
 
@@ -134,7 +135,7 @@ int grid_make_initcond_main(const std::vector<std::string>& args) {
       return fail_with("--init-file must differ from the grid file " + grid_args[a + 1]);
 
   if (const int status = grid_make_main(grid_args); status != 0) return status;
-  const auto eta = initcond_levels(static_cast<int>(ni), static_cast<int>(nj), dx, dy, spec);
+  const auto eta = initcond_levels(static_cast<int>(ni), static_cast<int>(nj), dx, dy, desc);
   if (std::string e = initcond_write_file(init, eta); !e.empty()) return fail_with(e);
   con_line("Wrote the initial water levels to " + init.string() + "; card:");
   con_line("INITIAL_CONDITION_FILE \"" + init.string() + "\"");

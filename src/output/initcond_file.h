@@ -13,12 +13,13 @@ namespace zor {
 // Water level over a Cartesian grid of ni x nj cells of dx x dy (m), at the cell centres
 // (x, y) = ((i - 1/2) dx, (j - 1/2) dy): a plane eta = l0 + sx x + sy y, or, with `step`, the
 // level `west` for x < xstep and `east` beyond (a dam).
-struct LevelSpec {
+struct LevelDescription {
   double l0 = 0.0, sx = 0.0, sy = 0.0;
   bool step = false;
   double xstep = 0.0, west = 0.0, east = 0.0;
 };
-std::vector<float> initcond_levels(int ni, int nj, double dx, double dy, const LevelSpec& spec);
+std::vector<float> initcond_levels(int ni, int nj, double dx, double dy,
+                                   const LevelDescription& desc);
 
 // Writes the file: first into a new file beside it, renamed into place once complete.
 // Returns "" on success, else the reason.

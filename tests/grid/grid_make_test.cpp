@@ -150,8 +150,8 @@ TEST_F(GridMake, ForceReplacesAnExistingFile) {
   EXPECT_FALSE(std::filesystem::exists(dir / "old.h5.partial"));
 }
 
-TEST_F(GridMake, SpecChecksBeforeAnyFileIsMade) {
-  CartGridSpec s;
+TEST_F(GridMake, DescriptionChecksBeforeAnyFileIsMade) {
+  CartGridDescription s;
   s.coordsi = {10, 5};
   s.coordsj = {1};
   s.celltypes = {1, 1};

@@ -21,8 +21,8 @@ namespace zor {
 namespace {
 
 // A 2 x 2 grid of 10 m cells, all active, 3 m deep.
-CartGridSpec two_by_two() {
-  CartGridSpec s;
+CartGridDescription two_by_two() {
+  CartGridDescription s;
   s.coordsi = {10, 20};
   s.coordsj = {10, 20};
   s.celltypes = {1, 1, 1, 1};
@@ -217,7 +217,7 @@ TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
 // where that message goes there.
 TEST_F(GridReadCart, StartUpErrorsOnConsoleAndDiagnosticFile) {
   ASSERT_EQ(grid_write_cart_file(dir / "bay_grid.h5", two_by_two()), "");
-  CartGridSpec island = two_by_two();  // 3 x 3 with only the centre cell active
+  CartGridDescription island = two_by_two();  // 3 x 3 with only the centre cell active
   island.coordsi = {10, 20, 30};
   island.coordsj = {10, 20, 30};
   island.celltypes = {0, 0, 0, 0, 1, 0, 0, 0, 0};
@@ -289,7 +289,7 @@ struct Coords {
 };
 
 void write_grid_with_coords(const std::string& file, const Coords* c) {
-  CartGridSpec s;
+  CartGridDescription s;
   s.coordsi = {10};
   s.coordsj = {10};
   s.celltypes = {1};

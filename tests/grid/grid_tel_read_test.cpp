@@ -101,13 +101,13 @@ Snapshot snapshot() {
 
 TEST_F(TelGrid, UniformGridMatchesTheCartesianGrid) {
   // The Cartesian grid from a PLOV grid file as the grid maker writes it.
-  CartGridSpec spec;
-  spec.coordsi = {10, 20, 30};
-  spec.coordsj = {5, 10};
-  spec.celltypes.assign(6, 1);
-  spec.depth = {1, 2, 3, 4, 5, 6};
+  CartGridDescription desc;
+  desc.coordsi = {10, 20, 30};
+  desc.coordsj = {5, 10};
+  desc.celltypes.assign(6, 1);
+  desc.depth = {1, 2, 3, 4, 5, 6};
   grid_def.gridfile = (dir / "uniform_grid.h5").string();
-  ASSERT_EQ(grid_write_cart_file(grid_def.gridfile, spec), "");
+  ASSERT_EQ(grid_write_cart_file(grid_def.gridfile, desc), "");
   grid_def.depthpath = "Grid/Datasets/Depth";
   grid_def.celltypespath = "Grid/PROPERTIES/CellTypes";
   GRID_READ_CART();

@@ -347,12 +347,12 @@ TEST_F(HotRead, ZeroTimeWithoutEarlierOutputStaysAtZero) {
 
 TEST_F(HotRead, FileFromTheGridMakerStartsADamBreak) {
   // Three columns of 10 m: the west one at 1 m, the others at 0 m.
-  LevelSpec spec;
-  spec.step = true;
-  spec.xstep = 10.0;
-  spec.west = 1.0;
-  spec.east = 0.0;
-  ASSERT_EQ(initcond_write_file(hot_def.initfile, initcond_levels(3, 2, 10.0, 10.0, spec)), "");
+  LevelDescription desc;
+  desc.step = true;
+  desc.xstep = 10.0;
+  desc.west = 1.0;
+  desc.east = 0.0;
+  ASSERT_EQ(initcond_write_file(hot_def.initfile, initcond_levels(3, 2, 10.0, 10.0, desc)), "");
   read();
   const auto& f = flow_def;
   for (int r = 1; r <= 2; ++r)

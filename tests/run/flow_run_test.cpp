@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,13 +27,13 @@ class FlowRun : public test::RunTest {
   // A 40 x 3 basin of 5 m cells, bed 1 m below datum; the level 1 m west of x = 100 m and
   // 0.2 m east of it; the card file with the given extra cards.
   std::string write_case(const std::string& extra) {
-    CartGridSpec grid;
+    CartGridDescription grid;
     for (int i = 1; i <= 40; ++i) grid.coordsi.push_back(5.0 * i);
     for (int j = 1; j <= 3; ++j) grid.coordsj.push_back(5.0 * j);
     grid.celltypes.assign(120, 1);
     grid.depth.assign(120, 1.0f);
     EXPECT_EQ(grid_write_cart_file(d + "dam_grid.h5", grid), "");
-    LevelSpec level;
+    LevelDescription level;
     level.step = true;
     level.xstep = 100.0;
     level.west = 1.0;
@@ -70,7 +69,20 @@ class FlowRun : public test::RunTest {
 
 // One blank, the iteration as I8, then three residuals, each three blanks and ES12.4 (a sign or
 // blank before the digit).
-const std::regex kResidualLine(R"( [ 0-9]{7}[0-9](    [ -][0-9]\.[0-9]{4}E[+-][0-9]{2}){3})");
+bool is_residual_line(const std::string& l) {
+  const auto digit = [&](std::size_t i) { return l[i] >= '0' && l[i] <= '9'; };
+  if (l.size() != 54 || l[0] != ' ' || !digit(8)) return false;
+  for (std::size_t i = 1; i < 8; ++i)
+    if (l[i] != ' ' && !digit(i)) return false;
+  for (std::size_t f = 9; f < 54; f += 15) {  // "    -d.ddddE+dd"
+    if (l.compare(f, 4, "    ") != 0 || (l[f + 4] != ' ' && l[f + 4] != '-')) return false;
+    if (!digit(f + 5) || l[f + 6] != '.' || l[f + 11] != 'E') return false;
+    if ((l[f + 12] != '+' && l[f + 12] != '-') || !digit(f + 13) || !digit(f + 14)) return false;
+    for (std::size_t i = f + 7; i < f + 11; ++i)
+      if (!digit(i)) return false;
+  }
+  return true;
+}
 const std::string kColumns = " Flow: iter    p_res          U_res          V_res";
 
 TEST_F(FlowRun, DamBreakPrintsHeaderResidualAndExtremesLinesPerStep) {
@@ -85,12 +97,12 @@ TEST_F(FlowRun, DamBreakPrintsHeaderResidualAndExtremesLinesPerStep) {
   ASSERT_NE(h, con.end()) << out;
   ASSERT_LT(h + 3, con.end());
   EXPECT_EQ(*(h + 1), kColumns);
-  EXPECT_TRUE(std::regex_match(*(h + 2), kResidualLine)) << *(h + 2);
+  EXPECT_TRUE(is_residual_line(*(h + 2))) << *(h + 2);
   EXPECT_EQ(h->size(), 43u);
   EXPECT_EQ((h + 2)->substr(0, 9), "        1");
   auto e = h + 3;
   while (e != con.end() && e->rfind("   WSE(", 0) != 0) {
-    EXPECT_TRUE(std::regex_match(*e, kResidualLine)) << *e;  // residual lines until the end
+    EXPECT_TRUE(is_residual_line(*e)) << *e;  // residual lines until the end
     ++e;
   }
   ASSERT_NE(e, con.end());
@@ -111,10 +123,10 @@ TEST_F(FlowRun, DamBreakPrintsHeaderResidualAndExtremesLinesPerStep) {
     ASSERT_LT(i + 3, dl.size());
     EXPECT_EQ(dl[i - 1], "");
     EXPECT_EQ(dl[i + 1], kColumns);
-    EXPECT_TRUE(std::regex_match(dl[i + 2], kResidualLine)) << dl[i + 2];
+    EXPECT_TRUE(is_residual_line(dl[i + 2])) << dl[i + 2];
     EXPECT_EQ(dl[i + 3].rfind("   WSE(", 0), 0u) << dl[i + 3];
   }
-  for (const auto& l : dl) residuals += std::regex_match(l, kResidualLine);
+  for (const auto& l : dl) residuals += is_residual_line(l);
   EXPECT_EQ(steps, 30);
   EXPECT_EQ(residuals, 30);
   // The diagnostic file's residual line of step 1 is the console's last one of that step.

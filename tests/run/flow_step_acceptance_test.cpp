@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -447,7 +446,13 @@ TEST_F(FlowSteps, WithoutOuterIterationsTheStepSolvesNothing) {
   const std::string out = con.output();
   EXPECT_NE(out.find("ntime=    1  dt=   0.100, time= 1.00000E-01"), std::string::npos);
   EXPECT_NE(out.find("   WSE("), std::string::npos);
-  EXPECT_FALSE(std::regex_search(out, std::regex("\n {8}[0-9] ")));
+  // No residual line: none begins with a blank and an iteration number.
+  for (std::size_t at = out.find("\n        "); at != std::string::npos;
+       at = out.find("\n        ", at + 1)) {
+    const char c = out[at + 9];
+    EXPECT_FALSE(c >= '0' && c <= '9' && at + 10 < out.size() && out[at + 10] == ' ')
+        << out.substr(at + 1, 60);
+  }
   EXPECT_EQ(flow_def.iterout, 1);
   for (int i = 1; i <= grid_def.ncells; ++i) EXPECT_EQ(flow_def.p(i), p0(i)) << i;
 }

@@ -204,7 +204,7 @@ TEST_F(RunMode, NameWithoutDirectoryKeepsTheDiagnosticFileInTheCurrentDirectory)
 // The whole program on small cases: exit status and what the run leaves behind.
 TEST_F(RunMode, ProgramEndsWithStatusZeroAndTheEndSummary) {
   // A 3 x 2 grid of 50 m cells, 2 m deep.
-  CartGridSpec grid;
+  CartGridDescription grid;
   grid.coordsi = {50, 100, 150};
   grid.coordsj = {50, 100};
   grid.celltypes.assign(6, 1);
