@@ -20,18 +20,13 @@ void FLOW_CONVFLUX() {
   const auto& g = grid_def;
   auto& f = flow_def;
   const auto& iwet = f.iwet;
-  const auto& fintp = intp_lib.fintp;
   const int nc = g.ncells;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     for (int j = 1; j <= g.nfaceown(i); ++j) {
       const int k = g.kfaceown(i, j);
       const int n = g.cell2cell(i, k), kn = g.llec2llec(i, k);
-      const float w = fintp(i, k);
-      const float un_i = f.u(i) * g.fnx(i, k) + f.v(i) * g.fny(i, k);
-      const float un_n = f.u(n) * g.fnx(i, k) + f.v(n) * g.fny(i, k);
-      const float q = static_cast<float>(iwet(i) * iwet(n)) * g.ds(i, k) * f.hk(i, k) *
-                      ((1.0f - w) * un_i + w * un_n);
+      const float q = iwet(i) * iwet(n) == 1 ? face_flux_from_velocities(i, k, n) : 0.0f;
       f.flux(i, k) = q;
       f.flux(n, kn) = -q;
     }

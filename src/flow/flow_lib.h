@@ -3,7 +3,23 @@
 
 #include <string>
 
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
+
 namespace zor {
+
+// Volume flux out of cell i through its face k to the cell n across it, from the cell
+// velocities normal to the face:
+//   F = ds hk (w U_n + (1 - w) U_i),   w = fintp(i,k), the neighbour's interpolation weight.
+inline float face_flux_from_velocities(int i, int k, int n) {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const float w = intp_lib.fintp(i, k);
+  const float un_i = f.u(i) * g.fnx(i, k) + f.v(i) * g.fny(i, k);
+  const float un_n = f.u(n) * g.fnx(i, k) + f.v(n) * g.fny(i, k);
+  return g.ds(i, k) * f.hk(i, k) * (w * un_n + (1.0f - w) * un_i);
+}
 
 // One residual line of the flow step: the iteration label and the latest root-mean-square
 // residuals of the pressure-correction, u and v systems.

@@ -267,9 +267,7 @@ void reset_changed_faces() {
       float q = 0.0f, vk = 0.0f;
       if (wet_now == 1) {
         const float w = fintp(i, k);
-        const float un_i = f.u(i) * g.fnx(i, k) + f.v(i) * g.fny(i, k);
-        const float un_n = f.u(n) * g.fnx(i, k) + f.v(n) * g.fny(i, k);
-        q = g.ds(i, k) * f.hk(i, k) * (w * un_n + (1.0f - w) * un_i);
+        q = face_flux_from_velocities(i, k, n);
         vk = w * f.vis(n) + (1.0f - w) * f.vis(i);
       }
       f.flux(i, k) = q;
