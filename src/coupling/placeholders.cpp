@@ -113,4 +113,7 @@ void ROLLER_DEFAULTS() {}
 void ROLLER_CARDS(const std::string&, bool& found) { found = false; }
 void ROLLER_PRINT() {}
 
+// Wave fields on the flow grid: no wave fields yet.
+void WAVEINTERPOL() {}
+
 }  // namespace zor

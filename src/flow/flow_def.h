@@ -69,7 +69,7 @@ struct FlowDef {
   Array1<float> uhat, vhat;  // pseudo-velocities (m/s)
   Array1<float> duhatx, duhaty, dvhatx, dvhaty;
   Array1<float> dcoefx, dcoefy;
-  Array2<float> ppskew;  // deferred skewness term per face; sized by the first assembly
+  Array2<float> ppskew;  // deferred skewness term per face of the pressure correction
 
   // ---- Turbulence ----
   Array1<float> vis;    // eddy viscosity (m^2/s)

@@ -24,6 +24,7 @@ void HYDRO_ALLOC() {
 
   // Storage of the linear systems and the sources.
   f.acoef.resize(n, nf, 0.0f);
+  f.ppskew.resize(n, nf, 0.0f);
   f.apred.resize(std::max(g.ncells, 0), 0.0f);
   for (auto* a : {&f.su,     &f.sv,     &f.sp,     &f.spu,  &f.spv,    &f.su0,    &f.sv0,
                   &f.supp0,  &f.sp0,    &f.spp0,   &f.pp,   &f.dppx,   &f.dppy,   &f.anbratio,
@@ -48,7 +49,8 @@ void HYDRO_ALLOC() {
 void HYDRO_DEALLOC() {
   auto& f = flow_def;
   for (auto* a : {&f.iwet, &f.iwet1, &f.iwetdry2}) a->clear();
-  for (auto* a : {&f.flux, &f.flux1, &f.pk, &f.hk, &f.acoef, &f.visk, &f.visk0}) a->clear();
+  for (auto* a : {&f.flux, &f.flux1, &f.pk, &f.hk, &f.acoef, &f.ppskew, &f.visk, &f.visk0})
+    a->clear();
   for (auto* a :
        {&f.eta,    &f.uv,     &f.p,    &f.p1,     &f.dpx,    &f.dpy,  &f.h,        &f.h1,
         &f.u,      &f.u1,     &f.dux,  &f.duy,    &f.v,      &f.v1,   &f.dvx,      &f.dvy,

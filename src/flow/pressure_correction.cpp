@@ -329,10 +329,8 @@ void COEFSOURCESINK_PP() {
   const float c = r.ntlev == 1 ? 1.0f : hydro_def.ctl;
   const auto& spp0 = f.spp0;
   const auto& supp0 = f.supp0;
-  // The skewness term of each face of the joint and polygon cells: sized to the grid once.
+  // The skewness term of each face of the joint and polygon cells.
   auto& ppskew = f.ppskew;
-  if (f.skewcor && (ppskew.size(1) != g.ncellstot || ppskew.size(2) != g.nmaxfaces))
-    ppskew.resize(g.ncellstot, g.nmaxfaces, 0.0f);
 #pragma omp parallel
   {
 #pragma omp for schedule(static)

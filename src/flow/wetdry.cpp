@@ -31,6 +31,11 @@ namespace {
 
 constexpr float kGrav = 9.81f;  // gravity (m/s^2): p = g x water level
 
+// The depth test: water at level p/g over a bed at zb is deep enough to be wet (a depth exactly
+// equal to hmin is wet). One expression, so that the wetting front and the wet flags agree to
+// the last bit.
+inline bool deep_enough(float p, float zb, float hmin) { return !(p / kGrav - zb < hmin); }
+
 // Scratch of the wetting and drying, sized to the grid at the first call.
 struct WetDryWork {
   Array1<int> fail;                  // cells that fail a removal rule in the first test
@@ -293,9 +298,8 @@ void FLOW_WETDRY() {
   const float hmin = hd.hmin;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nt; ++i) {
-    const float d = f.p(i) / kGrav - g.zb(i);
-    const bool wet = !(d < hmin);
-    f.h(i) = wet ? d : hmin;
+    const bool wet = deep_enough(f.p(i), g.zb(i), hmin);
+    f.h(i) = wet ? f.p(i) / kGrav - g.zb(i) : hmin;
     iwet(i) = wet ? 1 : 0;
   }
   // Ghost cells: dry behind walls; on boundary strings the flag of their interior cell.
@@ -344,14 +348,14 @@ void wet_the_front() {
   auto& front = work.front;
   const int nc = g.ncells;
   const float hmin = hydro_def.hmin;
-  const auto wet = [&](int i) { return !(f.p(i) / kGrav - g.zb(i) < hmin); };
+  const auto wet = [&](int i) { return deep_enough(f.p(i), g.zb(i), hmin); };
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     front(i) = 0;
     if (wet(i)) continue;
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int n = g.cell2cell(i, k);
-      if (n <= nc && wet(n) && !(f.p(n) / kGrav - g.zb(i) < hmin)) front(i) = 1;
+      if (n <= nc && wet(n) && deep_enough(f.p(n), g.zb(i), hmin)) front(i) = 1;
     }
   }
 #pragma omp parallel for schedule(static)
@@ -359,7 +363,7 @@ void wet_the_front() {
     if (front(i) == 0) continue;
     // The level of the drying depth, raised by rounding steps until the depth test passes.
     float p = kGrav * (g.zb(i) + hmin);
-    while (p / kGrav - g.zb(i) < hmin) p = std::nextafter(p, HUGE_VALF);
+    while (!deep_enough(p, g.zb(i), hmin)) p = std::nextafter(p, HUGE_VALF);
     f.p(i) = p;
   }
 }

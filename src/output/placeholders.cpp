@@ -31,4 +31,6 @@ void TECPLOT_WRITE() {}
 void TECPLOT_APPEND() {}
 void tecplot_history_open() {}
 
+void DEBUG_OUTPUT_WRITE() {}
+
 }  // namespace zor

@@ -14,4 +14,7 @@ void Q3D_INIT() {}
 void Q3D_PRINT() {}
 void Q3D_PROFILE_COEF() {}
 
+// Distance to the nearest dry cell of the mixing-length model: not computed yet.
+void DISTANCE2WALL(Array1<float>&) {}
+
 }  // namespace zor

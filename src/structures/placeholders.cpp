@@ -11,4 +11,7 @@ void STRUCT_GATE_STATE() {}
 void STRUCT_COPYFLAG(const Array1<int>&, Array1<int>&) {}
 void STRUCT_EDDYVIS() {}
 
+void STRUCT_FLUXBND() {}
+void STRUCT_REPORT() {}
+
 }  // namespace zor
