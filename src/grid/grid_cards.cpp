@@ -19,24 +19,6 @@ namespace zor {
 
 namespace {
 
-// Reads the current card line into the targets (the card word first); a line that does not
-// hold them stops the run naming the card file, the line and the card.
-void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets) {
-  if (list_read(card_current_line(), targets) != 0) {
-    fatal_stop({"ERROR: Could not read the value of card " + card,
-                "  Line " + std::to_string(card_current_line_number()) + " of " +
-                    card_file.path.string() + ": " + card_current_line()});
-  }
-}
-
-// A file name without a directory is taken relative to the card file's directory.
-std::string complete_name(const std::string& name) {
-  std::string dir, base, ext;
-  FILEPARTS(name, dir, base, ext);
-  if (dir.empty()) return run_def.flowpath + name;
-  return name;
-}
-
 bool is_one_of(const std::string& card, std::initializer_list<std::string_view> words) {
   for (auto w : words)
     if (card == w) return true;

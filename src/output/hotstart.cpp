@@ -18,6 +18,7 @@
 #include "output/feature.h"
 #include "plov/plov_binding.h"
 #include "util/card_file.h"
+#include "util/card_lib.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
@@ -28,22 +29,6 @@ namespace {
 
 constexpr float kGrav = 9.81f;
 constexpr float kNull = -999.0f;  // value of dry and inactive cells in model output
-
-void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets) {
-  if (list_read(card_current_line(), targets) != 0) {
-    fatal_stop({"ERROR: Could not read the value of card " + card,
-                "  Line " + std::to_string(card_current_line_number()) + " of " +
-                    card_file.path.string() + ": " + card_current_line()});
-  }
-}
-
-// A name without a directory lies in the card file's directory.
-std::string in_card_dir(const std::string& name) {
-  std::string dir, base, ext;
-  FILEPARTS(name, dir, base, ext);
-  if (dir.empty()) return run_def.flowpath + name;
-  return name;
-}
 
 // A free-format line: the text after one blank.
 std::string ff(const std::string& text) { return " " + text; }
@@ -73,7 +58,7 @@ void HOTSTART_CARDS(const std::string& card, bool& found) {
       hd.initfile = "NONE";
       hd.coldstart = true;
     } else {
-      hd.initfile = in_card_dir(name);
+      hd.initfile = complete_name(name);
       hd.coldstart = false;
     }
   } else if (card == "INITIAL_CONDITION_TIME") {

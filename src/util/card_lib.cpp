@@ -11,6 +11,7 @@
 #include "util/card_file.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
+#include "util/run_def.h"
 #include "util/string_lib.h"
 #include "util/unitconv_lib.h"
 
@@ -236,6 +237,21 @@ void DATASET_CHECK(std::string_view file, std::string_view path, std::string_vie
               fmt::format(" File: {}", trim_trailing(file)),
               fmt::format(" Path: {}", trim_trailing(path))},
              ToDiag::yes, " Press any key to continue.");
+}
+
+void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets) {
+  if (list_read(card_current_line(), targets) != 0) {
+    fatal_stop({"ERROR: Could not read the value of card " + card,
+                "  Line " + std::to_string(card_current_line_number()) + " of " +
+                    card_file.path.string() + ": " + card_current_line()});
+  }
+}
+
+std::string complete_name(const std::string& name) {
+  std::string dir, base, ext;
+  FILEPARTS(name, dir, base, ext);
+  if (dir.empty()) return run_def.flowpath + name;
+  return name;
 }
 
 }  // namespace zor

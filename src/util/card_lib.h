@@ -6,8 +6,11 @@
 // "WARNING: Could not read value for card <card>" (console and diagnostic file).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "util/list_read.h"
 
 namespace zor {
 
@@ -59,5 +62,12 @@ void CARD_BNDID_FILE(std::string_view carddir, std::string& file, std::string& i
 // the path; console and diagnostic file) and stops the run.
 [[noreturn]] void DATASET_CHECK(std::string_view file, std::string_view path,
                                 std::string_view label);
+
+// Reads the current card line into the targets (the card word first); a line that does not
+// hold them stops the run naming the card file, the line and the card.
+void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets);
+
+// A file name without a directory is taken relative to the card file's directory (flowpath).
+std::string complete_name(const std::string& name);
 
 }  // namespace zor
