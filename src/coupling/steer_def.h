@@ -21,6 +21,9 @@ struct SteerDef {
   Array1<float> wavestrx, wavestry;  // wave force per unit area
   Array1<float> Worb, Worbrep;       // near-bed orbital velocities (m/s)
   Array1<float> Wdiss;               // wave breaking dissipation (W/m^2)
+  Array1<float> Wbrk;                // wave breaking fraction
+  Array1<float> Wang;                // mean wave direction (rad, grid frame, as atan2(v, u))
+  Array1<float> wunitx, wunity;      // unit vector of the mean wave direction
 };
 inline SteerDef steer_def;
 
