@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "coupling/feature.h"
+#include "coupling/roller_def.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
 #include "util/list_read.h"
@@ -109,7 +110,7 @@ void STEER_CARDS(const std::string& card) {
   }
 }
 void STEERING_START() {}
-void ROLLER_DEFAULTS() {}
+void ROLLER_DEFAULTS() { roller_def = RollerDef{}; }
 void ROLLER_CARDS(const std::string&, bool& found) { found = false; }
 void ROLLER_PRINT() {}
 

@@ -81,6 +81,7 @@ bool outer_iterations() {
     COEFFSOURCESINK_UV(momentum_face_coefficient(f.advscheme));
     momentum_deferred_correction(f.advscheme, f.u, f.v, f.dux, f.duy, f.dvx, f.dvy, f.su, f.sv);
     BOUND_UV();
+    if (r.debugmode) FLOW_NANCHECK_UV();
     SOLVE(f.acoef, f.su, f.spu, f.rsu, f.u, 2);
     if (r.convstat == 0) break;
     SOLVE(f.acoef, f.sv, f.spv, f.rsv, f.v, 3);
@@ -89,6 +90,7 @@ bool outer_iterations() {
     // Pressure correction and the corrections of fluxes, velocities and levels.
     COEFSOURCESINK_PP();
     BOUND_PP();
+    if (r.debugmode) NANCHECK_SCAL(1);
     SOLVE(f.acoef, f.su, f.sp, f.rspp, f.pp, 1);
     if (r.convstat == 0) break;
     PVFC();

@@ -6,6 +6,12 @@
 
 namespace zor {
 
+// Turbulence-model words, indexed by iturb (0-5).
+inline constexpr const char* kTurbulenceNames[6] = {"CONSTANT",   "FALCONER",      "PARABOLIC",
+                                                    "SUBGRID-WU", "MIXING-LENGTH", "SUBGRID"};
+// Riemann-solver words of the explicit scheme, indexed by iriemann (1-3; 0 has none).
+inline constexpr const char* kRiemannNames[4] = {"", "ROE", "HLL", "HLLC"};
+
 struct HydroDef {
   // ---- Water properties ----
   float rhow = 1025.0f;       // water density (kg/m^3); computed at start-up unless given

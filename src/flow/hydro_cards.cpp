@@ -1,0 +1,426 @@
+// Settings of the flow model: their defaults and the hydrodynamic cards of the card file.
+//
+// Every card is one row of the keyword table below: its keyword and aliases and the routine
+// that reads its values and stores them. The rows are tested in order; the first whose word
+// matches claims the card.
+#include <fmt/format.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "coupling/roller_def.h"
+#include "discretisation/advection_weights.h"
+#include "flow/feature.h"
+#include "solvers/solver_def.h"
+#include "util/card_file.h"
+#include "util/card_lib.h"
+#include "util/date_lib.h"
+#include "util/run_def.h"
+#include "util/string_lib.h"
+
+namespace zor {
+
+namespace {
+
+// Threads the parallel run time offers, taken before the run sets a count of its own.
+const int kRuntimeMaxThreads = omp_get_max_threads();
+
+// A STARTING_JDATE card has set the start date (STARTING_JDATE_HOUR needs it).
+bool jdate_given = false;
+
+// "Line n of <card file>", for messages that name the card at fault.
+std::string card_place() {
+  return fmt::format("Line {} of {}", card_current_line_number(), card_file.path.string());
+}
+
+// ---- Value forms ----
+
+int read_int(const std::string& card) {
+  std::string word;
+  int v = 0;
+  read_card_values(card, {&word, &v});
+  return v;
+}
+
+float read_real(const std::string& card) {
+  std::string word;
+  float v = 0.0f;
+  read_card_values(card, {&word, &v});
+  return v;
+}
+
+std::string read_word(const std::string& card) {
+  std::string word, value;
+  read_card_values(card, {&word, &value});
+  return value;
+}
+
+// A value with an optional units word, converted to the internal units; true when a value was
+// read (a missing value leaves the target unchanged, with the reader's warning).
+template <class T>
+bool read_value_units(std::string_view defunits, std::string_view intunits, T& target) {
+  T v = std::numeric_limits<T>::quiet_NaN();
+  int status = 0;
+  CARD_VALUE_UNITS(defunits, intunits, v, status);
+  if (std::isnan(v)) return false;
+  target = v;
+  return true;
+}
+
+void read_onoff(bool& sw) {
+  int status = 0;
+  CARD_ONOFF(sw, status);
+}
+
+// Index of the option word in a table of words compared whole and with their case; -1 when
+// none matches (then a warning names the card and the word, and the setting stays).
+template <std::size_t N>
+int option_index(const std::string& card, const std::string& word, const char* const (&names)[N],
+                 int first, int last) {
+  for (int t = first; t <= last; ++t)
+    if (word == names[t]) return t;
+  warn({fmt::format("WARNING: Unknown option {} for card {}", word, card), "  " + card_place(),
+        "  The setting is unchanged"});
+  return -1;
+}
+
+// A relaxation factor must lie above 0 (it divides the diagonal); a velocity relaxation above 1
+// would leave no diagonal dominance in the pressure correction.
+float read_relaxation(const std::string& card, float upper) {
+  const float a = read_real(card);
+  if (!(a > 0.0f) || a > upper) {
+    const std::string range = upper > 1.0f ? "above 0" : "above 0 and at most 1";
+    fatal_stop({fmt::format("ERROR: Invalid relaxation factor {:g} for card {}", a, card),
+                "  The factor must be " + range, "  " + card_place()});
+  }
+  return a;
+}
+
+// ---- Start date ----
+
+// Day number, its hours and the hours since 1 January 00:00 of the start year from the six
+// start fields.
+void start_day_numbers() {
+  auto& r = run_def;
+  r.jdaystart = DATE_TIME_TO_JULIAN(r.iyrstart, r.imostart, r.idaystart, r.ihrstart, r.iminstart,
+                                    r.isecstart);
+  r.jhrsstart = 24.0 * r.jdaystart;
+  r.tstartyrhrs = r.jhrsstart - 24.0 * JULIAN_DAY(r.iyrstart, 1, 1);
+}
+
+void starting_date_time(const std::string&) {
+  auto& r = run_def;
+  CARD_DATETIME(r.iyrstart, r.imostart, r.idaystart, r.ihrstart, r.iminstart, r.isecstart);
+  start_day_numbers();
+  r.doystart = static_cast<int>(r.tstartyrhrs / 24.0);
+}
+
+// YYDDD (two-digit year: 20 or below is 20YY, else 19YY) or YYYYDDD, DDD the day of the year.
+void starting_jdate(const std::string& card) {
+  auto& r = run_def;
+  const std::string word = read_word(card);
+  const bool digits = !word.empty() && std::all_of(word.begin(), word.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits || (word.size() != 5 && word.size() != 7))
+    fatal_stop({fmt::format("ERROR: Invalid date {} for card {}", word, card),
+                "  The date must be YYDDD or YYYYDDD (year and day of the year)",
+                "  " + card_place()});
+  const std::size_t ny = word.size() - 3;
+  int year = std::stoi(word.substr(0, ny));
+  const int doy = std::stoi(word.substr(ny));
+  if (ny == 2) year += year <= 20 ? 2000 : 1900;
+  const int ndays = leap_year(year) ? 366 : 365;
+  if (doy < 1 || doy > ndays)
+    fatal_stop({fmt::format("ERROR: Day {} is outside the year {} on card {}", doy, year, card),
+                "  " + card_place()});
+  r.iyrstart = year;
+  r.doystart = doy;
+  DAY_OF_YEAR_TO_DATE(year, doy, r.imostart, r.idaystart);
+  jdate_given = true;
+}
+
+void starting_jdate_hour(const std::string& card) {
+  auto& r = run_def;
+  const int hour = read_int(card);
+  if (!jdate_given)
+    fatal_stop({fmt::format("ERROR: Card {} needs an earlier card STARTING_JDATE", card),
+                "  " + card_place()});
+  r.ihrstart = hour;
+  r.iminstart = 0;
+  r.isecstart = 0;
+  start_day_numbers();
+}
+
+// ---- Time step ----
+
+void hydro_timestep(const std::string& card) {
+  auto& r = run_def;
+  double dt = std::numeric_limits<double>::quiet_NaN();
+  int status = 0;
+  CARD_VALUE_UNITS("sec", "sec", dt, status);
+  if (std::isnan(dt))
+    fatal_stop(
+        {fmt::format("ERROR: Could not read the value of card {}", card), "  " + card_place()});
+  const std::string value = fmt::format(" {}", dt);
+  if (dt < 1.0e-6) {
+    fatal_stop({" ERROR: Invalid time step:", value}, ToDiag::yes, "  Press any key to continue.");
+  }
+  if (dt < 1.0) {
+    con_lines({" WARNING: Extremely small time step for implicit scheme", value,
+               "  Press any key to continue."});
+    diag_append({" WARNING: Extremely small time step for implicit scheme"});
+  }
+  r.dtime = r.dtime0 = r.dtime1 = dt;
+}
+
+// ---- The keyword table ----
+
+using CardAction = void (*)(const std::string& card);
+
+struct HydroKeyword {
+  std::vector<std::string_view> names;
+  CardAction apply;
+};
+
+const std::vector<HydroKeyword>& keyword_table() {
+  static const std::vector<HydroKeyword> table = {
+      {{"PARAMS_FILE"},
+       [](const std::string& card) { run_def.mpfile = complete_name(read_word(card)); }},
+      {{"2D_MODE"}, [](const std::string&) {}},
+      {{"WATER_DENSITY"},
+       [](const std::string&) {
+         if (read_value_units("kg/m^3", "kg/m^3", hydro_def.rhow)) hydro_def.irhow = 0;
+       }},
+      {{"WATER_TEMPERATURE"},
+       [](const std::string&) { read_value_units("C", "C", hydro_def.watertemp); }},
+      {{"WATER_VISCOSITY_KINEMATIC", "WATER_KINMATIC_VISCOSITY"},
+       [](const std::string& card) {
+         hydro_def.viscos = read_real(card);
+         hydro_def.iviscos = 0;
+       }},
+      {{"DRYING_DEPTH"}, [](const std::string&) { read_value_units("m", "m", hydro_def.hmin); }},
+      {{"WATER_PONDING"}, [](const std::string&) { read_onoff(hydro_def.ponding); }},
+      {{"ONE_CELL_WIDE_CHANNELS", "ONE-CELL-WIDE_CHANNELS", "NARROW_CHANNELS"},
+       [](const std::string&) { read_onoff(hydro_def.narrowchan); }},
+      {{"CORIOLIS_APPROXIMATION", "CORIOLIS_PLANE"},
+       [](const std::string& card) {
+         std::string word = read_word(card);
+         LOWERCASE(word);
+         hydro_def.icoriolis = (!word.empty() && word[0] == 'b') ? 2 : 1;
+       }},
+      {{"HYDRO_TIMESTEP"}, hydro_timestep},
+      {{"STARTING_DATE_TIME"}, starting_date_time},
+      {{"STARTING_JDATE"}, starting_jdate},
+      {{"STARTING_JDATE_HOUR"}, starting_jdate_hour},
+      {{"DURATION_RUN", "SIMULATION_DURATION"},
+       [](const std::string&) {
+         auto& r = run_def;
+         read_value_units("hrs", "hrs", r.durationhrs);
+         r.timeend = 3600.0 * r.durationhrs;
+       }},
+      {{"DURATION_RAMP", "RAMP_DURATION"},
+       [](const std::string&) { read_value_units("days", "hrs", run_def.rampdur); }},
+      {{"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"},
+       [](const std::string& card) { run_def.nspinup = read_int(card); }},
+      {{"PREDICTOR_CORRECTOR_SCHEME", "PREDICTOR_CORRECTOR"},
+       [](const std::string& card) {
+         read_onoff(run_def.predcor);
+         if (run_def.predcor)
+           warn({fmt::format("WARNING: Card {} ON has no effect", card),
+                 "  No predictor step is run; every step is fully implicit"});
+       }},
+      {{"USE_ADVECTION_TERMS"},
+       [](const std::string& card) {
+         if (read_word(card).compare(0, 3, "OFF") != 0) return;
+         flow_def.advscheme = 0;
+         con_lines({"", " WARNING: Turning off advection", "  Only recomended for testing"});
+       }},
+      {{"USE_MIXING_TERMS"},
+       [](const std::string& card) {
+         if (read_word(card).compare(0, 3, "OFF") != 0) return;
+         hydro_def.iturb = 0;
+         hydro_def.cviscon = 0.0f;
+         con_lines({"", " WARNING: Turning off diffusion", "  Only recomended for testing"});
+       }},
+      {{"TURBULENCE_MODEL"},
+       [](const std::string& card) {
+         const int t = option_index(card, read_word(card), kTurbulenceNames, 0, 5);
+         if (t >= 0) hydro_def.iturb = t;
+       }},
+      {{"EDDY_VISCOSITY_CONSTANT"},
+       [](const std::string& card) { hydro_def.cviscon = read_real(card); }},
+      {{"EDDY_VISCOSITY_BOTTOM"},
+       [](const std::string& card) { hydro_def.cvisbot = read_real(card); }},
+      {{"EDDY_VISCOSITY_HORIZONTAL", "EDDY_VISCOSITY_HORIZ"},
+       [](const std::string& card) { hydro_def.cvishor = read_real(card); }},
+      {{"EDDY_VISCOSITY_WAVE"},
+       [](const std::string& card) { hydro_def.cviswav = read_real(card); }},
+      {{"EDDY_VISCOSITY_BREAKING", "VISCOSITY_COEF_WAVE_BREAKING"},
+       [](const std::string& card) { hydro_def.cvisbrk = read_real(card); }},
+      {{"EDDY_VISCOSITY_MAX_LIMIT", "EDDY_VISCOSITY_MAX", "EDDY_VISCOSITY_MAXIMUM"},
+       [](const std::string& card) { hydro_def.vismax = read_real(card); }},
+      {{"WAVE_FLUX", "WAVE_MASS_FLUX", "STOKES_VELOCITY", "STOKES_VELOCITIES", "WAVE_VOLUME_FLUX",
+        "WAVE_TRANSPORT_VELOCITY"},
+       [](const std::string&) { read_onoff(hydro_def.wavemassflux); }},
+      {{"ROLLER_MASS_FLUX", "ROLLER_VOLUME_FLUX", "ROLLER_FLUX_VELOCITY"},
+       [](const std::string&) { read_onoff(roller_def.rollermassflux); }},
+      {{"SOLUTION_SCHEME"},
+       [](const std::string& card) {
+         if (read_word(card).compare(0, 3, "EXP") == 0)
+           con_lines({" WARNING: Invalid solution scheme", "    Inline code is only implicit"});
+         run_def.isolscheme = 0;
+       }},
+      {{"RIEMANN_SOLVER"},
+       [](const std::string& card) {
+         const int t = option_index(card, read_word(card), kRiemannNames, 1, 3);
+         if (t >= 1) run_def.iriemann = t;
+       }},
+      {{"EXPLICIT_ORDER"},
+       [](const std::string& card) { run_def.exporder = std::clamp(read_int(card), 1, 2); }},
+      {{"HYDRO_MAX_ITERATIONS", "HYDRO_MAX_ITER", "SOLVER_MAX_ITER"},
+       [](const std::string& card) { run_def.maxit = run_def.maxitset = read_int(card); }},
+      {{"MATRIX_SOLVER", "SOLVER_TYPE"},
+       [](const std::string& card) {
+         const std::string word = read_word(card);
+         const auto& names = solver_def.solvernames;
+         for (int t = names.lbound(); t <= names.ubound(); ++t) {
+           if (word == names(t)) {
+             solver_def.solvertype = t;
+             return;
+           }
+         }
+         warn({fmt::format("WARNING: Unknown option {} for card {}", word, card),
+               "  " + card_place(), "  The setting is unchanged"});
+       }},
+      {{"PRESSURE_RELAXATION", "PRESSURE_RELAX"},
+       [](const std::string& card) {
+         flow_def.relaxslv(1) = read_relaxation(card, std::numeric_limits<float>::infinity());
+       }},
+      {{"VELOCITY_RELAXATION", "VELOCITY_RELAX"},
+       [](const std::string& card) {
+         const float a = read_relaxation(card, 1.0f);
+         flow_def.relaxslv(2) = flow_def.relaxslv(3) = a;
+       }},
+      {{"SUCCESSIVE_OVER_RELAXATION_CONSTANT", "SOR_CONSTANT"},
+       [](const std::string& card) { flow_def.sorcoef = read_real(card); }},
+      {{"PRESSURE_ITERATIONS", "PRESSURE_ITER"},
+       [](const std::string& card) {
+         flow_def.niterslv(1) = flow_def.niterslvset(1) = read_int(card);
+       }},
+      {{"VELOCITY_ITERATIONS", "VELOCITY_ITER"},
+       [](const std::string& card) {
+         auto& f = flow_def;
+         const int n = read_int(card);
+         f.niterslv(2) = f.niterslv(3) = f.niterslvset(2) = f.niterslvset(3) = n;
+       }},
+      {{"PRESSURE_MAX_RESIDUAL"},
+       [](const std::string& card) { run_def.respmax = read_real(card); }},
+      {{"PRESSURE_TARGET_RESIDUAL"},
+       [](const std::string& card) { run_def.resptarget = read_real(card); }},
+      {{"PRESSURE_MIN_RESIDUAL"},
+       [](const std::string& card) { run_def.respmin = read_real(card); }},
+      {{"VELOCITY_MAX_RESIDUAL"},
+       [](const std::string& card) { run_def.resvmax = read_real(card); }},
+      {{"VELOCITY_TARGET_RESIDUAL"},
+       [](const std::string& card) { run_def.resvtarget = read_real(card); }},
+      {{"VELOCITY_MIN_RESIDUAL"},
+       [](const std::string& card) { run_def.resvmin = read_real(card); }},
+      {{"VELOCITY_MAX", "VELOCITY_MAXIMUM"},
+       [](const std::string&) {
+         float v = run_def.velmax;
+         if (read_value_units("m/s", "m/s", v)) run_def.velmax = std::fabs(v);
+       }},
+      {{"WSE_MAX", "WATER_SURFACE_ELEVATION_MAXIMUM", "WATER_LEVEL_MAX", "WATER_LEVEL_MAXIMUM"},
+       [](const std::string&) {
+         // Kept in pressure units, 9.81 x metres.
+         float level = run_def.wsemax / 9.81f;
+         if (read_value_units("m", "m", level)) run_def.wsemax = std::fabs(9.81f * level);
+       }},
+      {{"ADVECTION_SCHEME"},
+       [](const std::string& card) {
+         const int t = option_index(card, read_word(card), kAdvSchemeNames, 0, 8);
+         if (t >= 0) flow_def.advscheme = t;
+       }},
+      {{"TEMPORAL_SCHEME", "IMPLICIT_SCHEME"},
+       [](const std::string& card) {
+         run_def.wtsch = read_word(card) == "THREE-LEVEL" ? 1.0f : 0.0f;
+       }},
+      {{"IMPLICIT_WEIGHTING_FACTOR"},
+       [](const std::string& card) { run_def.wtsch = std::clamp(read_real(card), 0.0f, 1.0f); }},
+      {{"NUM_THREADS", "OPENMP_THREADS"},
+       [](const std::string& card) {
+         auto& r = run_def;
+         r.nthreads = read_int(card);
+         r.maxthreads = kRuntimeMaxThreads;
+         r.nthreads = std::min(r.nthreads, r.maxthreads);
+       }},
+      {{"SKEWNESS_CORRECTION"}, [](const std::string&) { read_onoff(flow_def.skewcor); }},
+      {{"MAKE_FLOW_1D"}, [](const std::string& card) { run_def.makeflow1d = read_int(card); }},
+      {{"DEBUG_MODE"}, [](const std::string&) { read_onoff(run_def.debugmode); }},
+  };
+  return table;
+}
+
+}  // namespace
+
+void HYDRO_DEFAULTS() {
+  hydro_def = HydroDef{};
+  flow_def = FlowDef{};
+  jdate_given = false;
+  const RunDef d{};
+  auto& r = run_def;
+  r.dtime = r.dtime0 = r.dtime1 = 0.0;
+  r.durationhrs = 0.0;
+  r.timeend = 0.0;
+  r.timestart = 0.0;
+  r.rampdur = 0.0;
+  r.ramp = 0.0f;
+  r.nspinup = 0;
+  r.predcor = d.predcor;
+  r.isolscheme = d.isolscheme;
+  r.iriemann = d.iriemann;
+  r.exporder = d.exporder;
+  r.wtsch = -1.0f;
+  r.ntlev = 1;
+  r.maxit = r.maxitset = 0;
+  r.iterprint = 10;
+  r.relaxpvfc = 0.8f;
+  r.respmax = d.respmax;
+  r.resptarget = d.resptarget;
+  r.respmin = d.respmin;
+  r.resvmax = d.resvmax;
+  r.resvtarget = d.resvtarget;
+  r.resvmin = d.resvmin;
+  r.respnorm = d.respnorm;
+  r.resvnorm = d.resvnorm;
+  r.respstag = d.respstag;
+  r.resvstag = d.resvstag;
+  r.velmax = 10.0f;
+  r.wsemax = 9.81f * 20.0f;
+  r.nthreads = 1;
+  r.maxthreads = 0;
+  r.makeflow1d = 0;
+  r.debugmode = false;
+  r.rmsres.fill(0.0f);
+}
+
+void HYDRO_CARDS(const std::string& card, bool& found) {
+  found = true;
+  const std::string_view word = trim_trailing(card);
+  for (const auto& row : keyword_table()) {
+    if (std::find(row.names.begin(), row.names.end(), word) == row.names.end()) continue;
+    row.apply(std::string(word));
+    return;
+  }
+  found = false;
+}
+
+}  // namespace zor
