@@ -185,5 +185,22 @@ TEST_F(HydroRun, OneAndFourThreadsAgree) {
   EXPECT_LE(dp, 1e-5f);
 }
 
+TEST_F(HydroRun, ZeroTimeStepEndsTheRunWithStatusOne) {
+  const std::string card = write_case(1);
+  std::string text = test::read_file(card);
+  const std::string step = "HYDRO_TIMESTEP 2.0 sec";
+  text.replace(text.find(step), step.size(), "HYDRO_TIMESTEP 0");
+  test::write_file(card, text);
+  const char* argv[] = {"zor", card.c_str()};
+  int status = -1;
+  {
+    ConsoleCapture con;
+    status = zor_main(2, argv);
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(test::read_file(d + "ZOR_DIAG.txt").find("ERROR: Invalid time step:"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace zor
