@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,7 +136,10 @@ TEST_F(HydroRun, HydrodynamicsBlockShowsTheCards) {
   };
   // Values as the cards give them, after the start-up: 1 min = 0.017 h; the ramp is longer
   // than one 2 s step; the BiCGSTAB velocity count is 5; threads capped by the machine.
-  const int threads = std::min(4, omp_get_num_procs());
+  // The runtime offers OMP_NUM_THREADS threads when it is set, else one per processor.
+  const char* env = std::getenv("OMP_NUM_THREADS");
+  const int offered = env && std::atoi(env) > 0 ? std::atoi(env) : omp_get_num_procs();
+  const int threads = std::min(4, offered);
   const std::vector<std::string> expected = {
       "    Temperature:                20.00 deg C",
       "    Density:                    1020.00 kg/m^3",
