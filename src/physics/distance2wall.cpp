@@ -181,11 +181,13 @@ float search_one(int i) {
   const float xi = g.x(i), yi = g.y(i);
   float dmin = kNoWall;
   if (wix.cell.empty()) return dmin;
-  const double px = xi, py = yi, bs = wix.bs, margin = wix.margin;
+  const double px = xi, py = yi, bs = wix.bs;
   // The point clamped onto the bounding box, and its bucket; no dry cell is nearer than the
   // box.
   const double cx = std::clamp(px, wix.x0, wix.x1), cy = std::clamp(py, wix.y0, wix.y1);
   const double dbox = std::hypot(px - cx, py - cy);
+  // The rounding allowance grows with the cell's coordinates and its distance from the box.
+  const double margin = wix.margin + 1.0e-5 * (std::fabs(px) + std::fabs(py) + dbox);
   const int bx0 = std::clamp(static_cast<int>((cx - wix.x0) / bs), 0, wix.nbx - 1);
   const int by0 = std::clamp(static_cast<int>((cy - wix.y0) / bs), 0, wix.nby - 1);
   const int rmax = std::max({bx0, wix.nbx - 1 - bx0, by0, wix.nby - 1 - by0});

@@ -90,15 +90,24 @@ TEST_F(Distance2Wall, NegativeDistanceIsFlooredAtZero) {
   EXPECT_EQ(d(test::cart_cell(1, 1)), 0.0f);  // sqrt 8 - 3 < 0 as well
 }
 
-// The indexed search returns the exhaustive minimum bit for bit: 50 random masks per grid, dry
+// The indexed search returns the exhaustive minimum bit for bit: 50 random masks per grid
+// (Cartesian, telescoping, mesh, Cartesian at projected-map coordinates), dry
 // fractions from none to nearly all, ghost flags random too, the index refilled as the flags
 // change; the indexed search on three threads.
 TEST_F(Distance2Wall, IndexedEqualsExhaustiveOnRandomMasks) {
-  for (const int kind : {0, 1, 2}) {
-    if (kind == 0) test::make_cartesian(std::vector<double>(23, 3.0), std::vector<double>(17, 2.0));
+  for (const int kind : {0, 1, 2, 3}) {
+    if (kind == 0 || kind == 3)
+      test::make_cartesian(std::vector<double>(23, 3.0), std::vector<double>(17, 2.0));
     if (kind == 1) test::make_telescoping();
     if (kind == 2) test::make_lattice_mesh(test::MeshKind::mixed, 14, 11, 5.0, 0.3, 7);
-    const auto& g = grid_def;
+    auto& g = grid_def;
+    if (kind == 3) {
+      // Map coordinates as large as a projected grid's, where single precision keeps 0.5 m.
+      for (int i = 1; i <= g.ncellstot; ++i) {
+        g.x(i) += 512345.0f;
+        g.y(i) += 4612345.0f;
+      }
+    }
     const int nt = g.ncellstot;
     Array1<float> ref(nt, 0.0f), got(nt, 0.0f);
     std::mt19937 rng(1234 + kind);
