@@ -145,12 +145,11 @@ TEST_F(ClosureRuns, CurrentInAVegetatedFlumeDecaysAsTheDragLawSays) {
   }
   const double expected = 1.0 / (1.0 + 0.0048 * 600.0);
   EXPECT_NEAR(expected, 0.2577, 1e-4);
-  for (int r = 1; r <= 3; ++r)
-    for (const int c : {45, 50, 55}) {
-      const int i = test::cart_cell(c, r);
-      EXPECT_NEAR(flow_def.u(i), expected, 0.02 * expected) << "column " << c << ", row " << r;
-      EXPECT_NEAR(flow_def.v(i), 0.0f, 1e-4f);
-    }
+  for (const int c : {30, 50, 70}) {
+    const int i = test::cart_cell(c, 2);
+    EXPECT_NEAR(flow_def.u(i), expected, 0.02 * expected) << "column " << c;
+    EXPECT_NEAR(flow_def.v(i), 0.0f, 1e-4f);
+  }
 }
 
 // The dam break of the example (40 x 3 cells of 5 m, bed 1 m below datum, the level 1 m west of
