@@ -13,7 +13,10 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,9 +31,36 @@
 #include "physics/feature.h"
 #include "util/run_def.h"
 
+// ---- Heap allocations, counted while `g_counting` is set ----
+// The replaced operators pair malloc with free; the compiler cannot see that they replace the
+// global ones and warns about the pairing.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<long> g_allocs{0};
+static std::atomic<bool> g_counting{false};
+
+void* operator new(std::size_t n) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1);
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
 using namespace zor;
+
+// Allocations per call while the loop body runs.
+struct AllocCount {
+  AllocCount() {
+    g_allocs = 0;
+    g_counting = true;
+  }
+  double stop(benchmark::State& state) {
+    g_counting = false;
+    return static_cast<double>(g_allocs.load()) / static_cast<double>(state.iterations());
+  }
+};
 
 int built_n = 0;          // cells per side of the grid in grid_def
 double built_dry = -1.0;  // and its fraction of dry cells
@@ -90,10 +120,13 @@ void BM_EddyVis(benchmark::State& state) {
   DISTANCE2WALL(flow_def.dwall);
   hydro_def.iturb = model;
   omp_set_num_threads(threads);
+  FLOW_EDDYVIS();  // the work lists sized
+  AllocCount allocs;
   for (auto _ : state) {
     FLOW_EDDYVIS();
     benchmark::DoNotOptimize(flow_def.visk.data());
   }
+  state.counters["allocs_per_call"] = allocs.stop(state);
   const double cells = grid_def.ncells;
   state.counters["ns_per_cell"] = benchmark::Counter(
       cells * static_cast<double>(state.iterations()),
@@ -112,6 +145,7 @@ void BM_Distance(benchmark::State& state) {
   distance2wall_indexed(d);  // the index sized and filled once
   auto& iwet = flow_def.iwet;
   const int flip = grid_def.ncells / 2;
+  AllocCount allocs;
   for (auto _ : state) {
     if (mode == 2) iwet(flip) = 1 - iwet(flip);
     if (mode == 0)
@@ -120,6 +154,7 @@ void BM_Distance(benchmark::State& state) {
       distance2wall_indexed(d);
     benchmark::DoNotOptimize(d.data());
   }
+  state.counters["allocs_per_call"] = allocs.stop(state);
   state.SetLabel(std::string(mode == 0   ? "exhaustive"
                              : mode == 1 ? "indexed"
                                          : "indexed, refilled") +
