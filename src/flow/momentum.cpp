@@ -2,9 +2,12 @@
 // the flow step into one set of face coefficients (acoef, shared by both components), the
 // explicit sources su, sv and one diagonal source sp.
 
+#include <algorithm>
+
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "physics/fric_def.h"
+#include "physics/veg_def.h"
 #include "util/run_def.h"
 #include "wind/wind_def.h"
 
@@ -25,6 +28,8 @@ namespace zor {
 //                      drag on the wind relative to the current times A)
 //   wave mass flux:    su += Cd U A us, sv += Cd U A vs       (friction acts on u - us)
 //   air pressure:      su -= h dPa/dx A / rho, sv -= h dPa/dy A / rho
+//   vegetation:        sp -= 0.5 fac cd D min(hv, h)^2 N / h U A   (stems of diameter D and
+//                      height hv, N per m^2)
 //
 // Every cell is assembled from scratch (su0, sv0, sp0 hold the step's fixed parts), so outer
 // iterations never accumulate old terms. Rows of dry and boundary cells are completed later by
@@ -109,6 +114,19 @@ void COEFFSOURCESINK_UV(ApFunction A) {
     const float* fk = &flux(i, 1);
     float* ak = &acoef(i, 1);
     for (int k = 0; k < nf; ++k) ak[k] = A(vk[k] * hki[k] * dxy[k], fk[k]);
+  }
+
+  // Vegetation drag on the diagonal, linearised with the friction velocity scale: the stems
+  // up to the surface, 0.5 vegfac vegcd vegdiam min(vegheight, h)^2 N / h uelwc A.
+  if (veg_def.vegon) {
+    const auto& vg = veg_def;
+    const float cveg = 0.5f * vg.vegfac * vg.vegcd * vg.vegdiam;
+    const auto& vegdens = vg.vegdens;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= ncells; ++i) {
+      const float hv = std::min(vg.vegheight, h(i));
+      sp(i) -= cveg * hv * hv * vegdens(i) / h(i) * uelwc(i) * areap(i);
+    }
   }
 }
 

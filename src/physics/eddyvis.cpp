@@ -94,36 +94,85 @@ void gather_cells(int& nwallcells, int& nnarrowcells) {
   }
 }
 
-// SUBGRID model in the wet cells:
-//   nu = min(c0 + cb u* h + cvisharea |S| + W, vismax),   |S|^2 = 2 (ux^2 + vy^2) + (uy + vx)^2,
-// W the wave part (inline or given waves only):
-//   W = cviswav Hs Uorb + cvisbrk h (max(D, 1e-15) / rho)^(1/3).
-// Dry cells get 1e-6 m^2/s.
-template <bool kWaves>
-void subgrid_model() {
+// Model step over the computational cells, one loop per model and wave variant. With
+// S^2 = 2 (ux^2 + vy^2) + (uy + vx)^2, u* the bed friction velocity, Cd the drag coefficient,
+// U the current speed, h the depth and W the wave part (inline or given waves only):
+//   0 CONSTANT       nu = c0                                            (no waves, no limit)
+//   1 FALCONER       nu = min(c0 + cb Cd U h + W, vismax)               (wet and dry cells)
+//   2 PARABOLIC      nu = min(c0 + cb u* h + W, vismax)                 (wet and dry cells)
+//   3 SUBGRID-WU     nu = min(c0 + sqrt((cb u* h)^2 + cvisharea2 S^2) + W, vismax)
+//   4 MIXING-LENGTH  nu = min(c0 + sqrt((cb u* h)^2 + (0.41 lm)^4 S^2) + W, vismax),
+//                    lm = min(dwall, cvishor h)
+//   5 SUBGRID        nu = min(c0 + cb u* h + cvisharea |S| + W, vismax)
+//   W = cviswav Hs Uorb + cvisbrk h (max(D, 1e-15) / rho)^0.33333
+// Models 3 to 5 give dry cells 1e-6 m^2/s.
+template <int kModel, bool kWaves>
+void model_step() {
   const auto& g = grid_def;
   const auto& hd = hydro_def;
   auto& f = flow_def;
   const auto& fr = fric_def;
   const auto& sd = steer_def;
-  const float c0 = hd.cviscon, cb = hd.cvisbot, ch = hd.cvisharea, numax = hd.vismax;
+  const float c0 = hd.cviscon, cb = hd.cvisbot, chor = hd.cvishor, numax = hd.vismax;
+  const float ch = hd.cvisharea, ch2 = hd.cvisharea2;
   const float cw = hd.cviswav, cbrk = hd.cvisbrk, rhow = hd.rhow;
+  constexpr float kappa = 0.41f;
   const int nc = g.ncells;
+  auto& vis = f.vis;
+  const auto& h = f.h;
+  const auto wave = [&](int i) {
+    return cw * sd.Whgt(i) * sd.Worb(i) +
+           cbrk * h(i) * std::pow(std::max(sd.Wdiss(i), 1.0e-15f) / rhow, 0.33333f);
+  };
+  const auto strain2 = [&](int i) {
+    const float sxy = f.duy(i) + f.dvx(i);
+    return 2.0f * (f.dux(i) * f.dux(i) + f.dvy(i) * f.dvy(i)) + sxy * sxy;
+  };
+  if constexpr (kModel == 0) {
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nc; ++i) {
-    if (f.iwet(i) != 1) {
-      f.vis(i) = kDryVis;
-      continue;
+    for (int i = 1; i <= nc; ++i) vis(i) = c0;
+  } else if constexpr (kModel == 1 || kModel == 2) {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nc; ++i) {
+      float nu;
+      if constexpr (kModel == 1)
+        nu = c0 + cb * fr.cfrict(i) * f.uv(i) * h(i);
+      else
+        nu = c0 + cb * fr.ustar(i) * h(i);
+      if constexpr (kWaves) nu += wave(i);
+      vis(i) = std::min(nu, numax);
     }
-    const float h = f.h(i);
-    const float s2 = 2.0f * (f.dux(i) * f.dux(i) + f.dvy(i) * f.dvy(i)) +
-                     (f.duy(i) + f.dvx(i)) * (f.duy(i) + f.dvx(i));
-    float nu = c0 + cb * fr.ustar(i) * h + ch * std::sqrt(s2);
-    if constexpr (kWaves)
-      nu += cw * sd.Whgt(i) * sd.Worb(i) +
-            cbrk * h * std::pow(std::max(sd.Wdiss(i), 1.0e-15f) / rhow, 0.33333f);
-    f.vis(i) = std::min(nu, numax);
+  } else {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nc; ++i) {
+      if (f.iwet(i) != 1) {
+        vis(i) = kDryVis;
+        continue;
+      }
+      const float bot = cb * fr.ustar(i) * h(i);
+      float nu;
+      if constexpr (kModel == 3) {
+        nu = c0 + std::sqrt(bot * bot + ch2 * strain2(i));
+      } else if constexpr (kModel == 4) {
+        const float lm = std::min(f.dwall(i), chor * h(i));
+        const float kl = kappa * lm;
+        const float kl2 = kl * kl;
+        nu = c0 + std::sqrt(bot * bot + kl2 * kl2 * strain2(i));
+      } else {
+        nu = c0 + bot + ch * std::sqrt(strain2(i));
+      }
+      if constexpr (kWaves) nu += wave(i);
+      vis(i) = std::min(nu, numax);
+    }
   }
+}
+
+template <int kModel>
+void model_step_waves(bool waves) {
+  if (waves)
+    model_step<kModel, true>();
+  else
+    model_step<kModel, false>();
 }
 
 // Wall step. A wet cell next to a dry or ghost cell takes the viscosity of its cells across
@@ -183,11 +232,30 @@ void narrow_step(int nnarrowcells) {
 }  // namespace
 
 void FLOW_EDDYVIS() {
-  if (hydro_def.iturb == 5) {
-    if (run_def.runmode >= 3)
-      subgrid_model<true>();
-    else
-      subgrid_model<false>();
+  // The model and the wave variant are chosen once per call; another index leaves the cell
+  // values of the previous call.
+  const bool waves = run_def.runmode >= 3;
+  switch (hydro_def.iturb) {
+    case 0:
+      model_step<0, false>();
+      break;
+    case 1:
+      model_step_waves<1>(waves);
+      break;
+    case 2:
+      model_step_waves<2>(waves);
+      break;
+    case 3:
+      model_step_waves<3>(waves);
+      break;
+    case 4:
+      model_step_waves<4>(waves);
+      break;
+    case 5:
+      model_step_waves<5>(waves);
+      break;
+    default:
+      break;
   }
   BND_GHOST_COPY(flow_def.vis);
   int nwallcells = 0, nnarrowcells = 0;

@@ -24,6 +24,10 @@ void DISTANCE2WALL(Array1<float>& d);
 void VEG_DEFAULTS();
 void VEG_CARDS(const std::string& card, bool& found);
 void VEG_INIT();
+// Subtracts the vegetation drag, linearised with the current speed uv, from the momentum
+// equations' diagonal source sp of the computational cells. The flow step assembles the same
+// term itself, with the friction velocity scale.
+void VEG_DRAG();
 void Q3D_DEFAULTS();
 void Q3D_CARDS(const std::string& card, bool& found);
 void Q3D_INIT();

@@ -6,15 +6,10 @@ namespace zor {
 
 void FRIC_CARDS(const std::string&, bool& found) { found = false; }
 void FRIC_PRINT() {}
-void VEG_CARDS(const std::string&, bool& found) { found = false; }
-void VEG_INIT() {}
 void Q3D_DEFAULTS() {}
 void Q3D_CARDS(const std::string&, bool& found) { found = false; }
 void Q3D_INIT() {}
 void Q3D_PRINT() {}
 void Q3D_PROFILE_COEF() {}
-
-// Distance to the nearest dry cell of the mixing-length model: not computed yet.
-void DISTANCE2WALL(Array1<float>&) {}
 
 }  // namespace zor

@@ -190,43 +190,209 @@ TEST_F(EddyVis, NarrowCellStep) {
 // From one state, one and four threads give the same cell and face viscosities, bit for bit,
 // on a Cartesian grid, a telescoping grid and a triangle mesh.
 TEST_F(EddyVis, SameResultOnOneAndFourThreads) {
-  for (const int kind : {0, 1, 2}) {
-    if (kind == 0) test::make_cartesian(std::vector<double>(40, 1.0), std::vector<double>(30, 1.0));
-    if (kind == 1) test::make_telescoping();
-    if (kind == 2) test::make_perturbed_triangles();
-    auto& g = grid_def;
-    if (kind == 2) g.ncellspoly = g.ncells;
-    finish_grid();
-    std::mt19937 rng(99);
-    std::uniform_real_distribution<float> r(-1.0f, 1.0f);
-    for (int i = 1; i <= g.ncells; ++i) {
-      g.zb(i) = rng() % 4 == 0 ? 1.0f : -1.0f - r(rng);
-      flow_def.dux(i) = r(rng);
-      flow_def.duy(i) = r(rng);
-      flow_def.dvx(i) = r(rng);
-      flow_def.dvy(i) = r(rng);
-    }
-    hydro_def.narrowchan = kind == 2;
-    hydro_def.hmin5 = 5.0f * hydro_def.hmin;
-    hydro_def.hmin2 = 2.0f * hydro_def.hmin;
-    hydro_def.ponding = true;
-    FLOW_WETDRY();  // consistent wet and corner flags
-    const FlowDef start = flow_def;
-    FlowDef one;
-    for (const int nthr : {1, 4}) {
-      flow_def = start;
-      omp_set_num_threads(nthr);
-      FLOW_EDDYVIS();
-      if (nthr == 1) {
-        one = flow_def;
-        continue;
+  for (const int model : {1, 4, 5})
+    for (const int kind : {0, 1, 2}) {
+      hydro_def.iturb = model;
+      if (kind == 0)
+        test::make_cartesian(std::vector<double>(40, 1.0), std::vector<double>(30, 1.0));
+      if (kind == 1) test::make_telescoping();
+      if (kind == 2) test::make_perturbed_triangles();
+      auto& g = grid_def;
+      if (kind == 2) g.ncellspoly = g.ncells;
+      finish_grid();
+      std::mt19937 rng(99);
+      std::uniform_real_distribution<float> r(-1.0f, 1.0f);
+      for (int i = 1; i <= g.ncells; ++i) {
+        g.zb(i) = rng() % 4 == 0 ? 1.0f : -1.0f - r(rng);
+        flow_def.dux(i) = r(rng);
+        flow_def.duy(i) = r(rng);
+        flow_def.dvx(i) = r(rng);
+        flow_def.dvy(i) = r(rng);
       }
-      for (int i = 1; i <= g.ncellstot; ++i) {
-        ASSERT_EQ(flow_def.vis(i), one.vis(i)) << "grid " << kind << ", cell " << i;
-        for (int k = 1; k <= g.nmaxfaces; ++k)
-          ASSERT_EQ(flow_def.visk(i, k), one.visk(i, k)) << "grid " << kind << ", cell " << i;
+      hydro_def.narrowchan = kind == 2;
+      hydro_def.hmin5 = 5.0f * hydro_def.hmin;
+      hydro_def.hmin2 = 2.0f * hydro_def.hmin;
+      hydro_def.ponding = true;
+      FLOW_WETDRY();  // consistent wet and corner flags, and the wall distance
+      for (int i = 1; i <= g.ncells; ++i) flow_def.uv(i) = 0.5f + 0.5f * r(rng);
+      fric_def.cfrict.resize(g.ncellstot, 0.003f);
+      const FlowDef start = flow_def;
+      FlowDef one;
+      for (const int nthr : {1, 4}) {
+        flow_def = start;
+        omp_set_num_threads(nthr);
+        FLOW_EDDYVIS();
+        if (nthr == 1) {
+          one = flow_def;
+          continue;
+        }
+        for (int i = 1; i <= g.ncellstot; ++i) {
+          ASSERT_EQ(flow_def.vis(i), one.vis(i))
+              << "model " << model << ", grid " << kind << ", cell " << i;
+          for (int k = 1; k <= g.nmaxfaces; ++k)
+            ASSERT_EQ(flow_def.visk(i, k), one.visk(i, k)) << "grid " << kind << ", cell " << i;
+        }
       }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The six models on one interior cell of a 5 x 5 grid (10 m cells, so that the mean cell area
+// is 100 m^2) under a linear shear u = g y: du/dy = g, |S| = g. Hand-chosen coefficients:
+//   c0 = 0.01, cb = 0.1, cvishor = 0.2 (cvisharea = 0.04 x 100 = 4, cvisharea2 = 16),
+//   u* = 0.05 m/s, h = 2 m, Cd = 0.003, U = 0.5 m/s, g = 0.1 1/s, dwall = 3 m.
+struct ModelCase {
+  int iturb;
+  int runmode;
+  float gamma;      // shear (1/s)
+  float dwall;      // wall distance (m)
+  float c0;         // cviscon
+  bool wet;         // the cell's wet flag
+  double expected;  // worked out by hand
+  const char* what;
+};
+
+// The wave part with Hs = 1.5 m, Uorb = 0.4 m/s, dissipation 50 W/m^2, rho = 1025 kg/m^3 and
+// the coefficients 0.5 and 0.1, at h = 2 m.
+const double kWave = 0.5 * 1.5 * 0.4 + 0.1 * 2.0 * std::pow(50.0 / 1025.0, 0.33333);
+
+// (0.41 lm)^4 g^2 for lm = min(dwall, 0.2 h).
+double mixing(double lm, double g) { return std::pow(0.41 * lm, 4) * g * g; }
+
+const ModelCase kModelCases[] = {
+    {0, 2, 0.1f, 3.0f, 0.01f, true, 0.01, "constant"},
+    {0, 3, 0.1f, 3.0f, 30.0f, true, 30.0, "constant above vismax, no waves"},
+    {0, 2, 0.1f, 3.0f, 0.01f, false, 0.01, "constant in a dry cell"},
+    {1, 2, 0.1f, 3.0f, 0.01f, true, 0.01 + 0.1 * 0.003 * 0.5 * 2.0, "Falconer"},
+    {1, 2, 0.1f, 3.0f, 0.01f, false, 0.01 + 0.1 * 0.003 * 0.5 * 2.0, "Falconer, dry"},
+    {1, 3, 0.1f, 3.0f, 0.01f, true, 0.01 + 0.1 * 0.003 * 0.5 * 2.0 + kWave, "Falconer, waves"},
+    {2, 2, 0.1f, 3.0f, 0.01f, true, 0.01 + 0.1 * 0.05 * 2.0, "parabolic"},
+    {2, 2, 0.1f, 3.0f, 0.01f, false, 0.01 + 0.1 * 0.05 * 2.0, "parabolic, dry"},
+    {2, 5, 0.1f, 3.0f, 0.01f, true, 0.02 + kWave, "parabolic, waves"},
+    {3, 2, 0.1f, 3.0f, 0.01f, true, 0.01 + std::sqrt(1e-4 + 16.0 * 0.01), "subgrid-Wu"},
+    {3, 2, 0.1f, 3.0f, 0.01f, false, 1e-6, "subgrid-Wu, dry"},
+    {3, 4, 0.1f, 3.0f, 0.01f, true, 0.01 + std::sqrt(1e-4 + 0.16) + kWave, "subgrid-Wu, waves"},
+    {4, 2, 0.1f, 3.0f, 0.01f, true, 0.01 + std::sqrt(1e-4 + mixing(0.4, 0.1)),
+     "mixing length 0.2 h"},
+    {4, 2, 0.1f, 0.25f, 0.01f, true, 0.01 + std::sqrt(1e-4 + mixing(0.25, 0.1)),
+     "mixing length dwall"},
+    {4, 2, 0.1f, 1.0e6f, 0.01f, true, 0.01 + std::sqrt(1e-4 + mixing(0.4, 0.1)),
+     "mixing length without dry cells"},
+    {4, 2, 0.1f, 3.0f, 0.01f, false, 1e-6, "mixing length, dry"},
+    {4, 3, 0.1f, 3.0f, 0.01f, true, 0.01 + std::sqrt(1e-4 + mixing(0.4, 0.1)) + kWave,
+     "mixing length, waves"},
+    {5, 2, 0.1f, 3.0f, 0.01f, true, 0.01 + 0.01 + 4.0 * 0.1, "subgrid"},
+    {5, 2, 0.1f, 3.0f, 0.01f, false, 1e-6, "subgrid, dry"},
+    {1, 2, 1.0e4f, 3.0f, 0.01f, true, 0.01 + 0.1 * 0.003 * 0.5 * 2.0, "Falconer ignores strain"},
+    {3, 2, 1.0e4f, 3.0f, 0.01f, true, 20.0, "subgrid-Wu at the limit"},
+    {4, 2, 1.0e4f, 3.0f, 0.01f, true, 20.0, "mixing length at the limit"},
+    {5, 2, 1.0e4f, 3.0f, 0.01f, true, 20.0, "subgrid at the limit"},
+    {7, 2, 0.1f, 3.0f, 0.01f, true, 0.125, "unknown index keeps the old value"},
+};
+
+TEST_F(EddyVis, EachModelOnOneCellUnderLinearShear) {
+  for (const ModelCase& c : kModelCases) {
+    hydro_def = HydroDef{};
+    hydro_def.iturb = c.iturb;
+    hydro_def.cviscon = c.c0;
+    hydro_def.cvisbot = 0.1f;
+    hydro_def.cvishor = 0.2f;
+    hydro_def.rhow = 1025.0f;
+    make_grid(5, 5);
+    hydro_def.cvisharea = 4.0f;
+    hydro_def.cvisharea2 = 16.0f;
+    run_def.runmode = c.runmode;
+    const auto& g = grid_def;
+    auto& f = flow_def;
+    const int n = g.ncellstot;
+    f.dwall.resize(n, 0.0f);
+    fric_def.cfrict.resize(n, 0.0f);
+    for (auto* a : {&steer_def.Whgt, &steer_def.Worb, &steer_def.Wdiss}) a->resize(n, 0.0f);
+    const int i = test::cart_cell(3, 3);
+    f.vis(i) = 0.125f;
+    f.h(i) = 2.0f;
+    f.uv(i) = 0.5f;
+    f.duy(i) = c.gamma;
+    f.dwall(i) = c.dwall;
+    // A dry case dries every cell, so that no wall step overwrites the model value.
+    if (!c.wet)
+      for (int j = 1; j <= n; ++j) f.iwet(j) = 0;
+    fric_def.ustar(i) = 0.05f;
+    fric_def.cfrict(i) = 0.003f;
+    steer_def.Whgt(i) = 1.5f;
+    steer_def.Worb(i) = 0.4f;
+    steer_def.Wdiss(i) = 50.0f;
+    FLOW_EDDYVIS();
+    EXPECT_NEAR(f.vis(i), c.expected, 2e-7 * std::max(1.0, c.expected)) << c.what;
+    if (c.expected == 20.0) {
+      EXPECT_EQ(f.vis(i), hydro_def.vismax) << c.what;
+    }
+  }
+}
+
+// Without breaking the dissipation is floored: W = cviswav Hs Uorb + cvisbrk h (1e-15/rho)^0.33333
+// (parabolic model, u* = 0.05 m/s, h = 2 m, Hs = 1.5 m, Uorb = 0.4 m/s).
+TEST_F(EddyVis, WaveTermWithoutDissipationTakesTheFloor) {
+  hydro_def.iturb = 2;
+  hydro_def.cviscon = 0.01f;
+  hydro_def.cvisbot = 0.1f;
+  hydro_def.rhow = 1025.0f;
+  make_grid(5, 5);
+  run_def.runmode = 3;
+  const int n = grid_def.ncellstot, i = test::cart_cell(3, 3);
+  for (auto* a : {&steer_def.Whgt, &steer_def.Worb, &steer_def.Wdiss}) a->resize(n, 0.0f);
+  flow_def.h(i) = 2.0f;
+  fric_def.ustar(i) = 0.05f;
+  steer_def.Whgt(i) = 1.5f;
+  steer_def.Worb(i) = 0.4f;
+  FLOW_EDDYVIS();
+  const double floor = 0.1 * 2.0 * std::pow(1e-15 / 1025.0, 0.33333);
+  EXPECT_NEAR(flow_def.vis(i), 0.01 + 0.01 + 0.3 + floor, 2e-7);
+  EXPECT_GT(floor, 1e-7);  // the floor shows at this precision
+}
+
+// A wet cell whose wall face has no face in the opposite direction, and the cell behind that
+// wall, get cviscon. Cell 9, the north-east corner of a 3 x 3 grid, keeps only its south and
+// west faces (as a grid edge without ghost cells would), and its south neighbour is dry: the
+// south face has no northern counterpart. Cell 9 is the last wet cell to write the dry one.
+TEST_F(EddyVis, WallWithoutOppositeFaceGivesTheConstant) {
+  hydro_def.iturb = 2;
+  hydro_def.cviscon = 0.03f;
+  make_grid(3, 3);
+  auto& g = grid_def;
+  auto& f = flow_def;
+  ASSERT_EQ(g.idirface(9, 3), kSouth);
+  ASSERT_EQ(g.idirface(9, 4), kWest);
+  for (int k = 1; k <= 2; ++k) {
+    g.cell2cell(9, k) = g.cell2cell(9, k + 2);
+    g.idirface(9, k) = g.idirface(9, k + 2);
+  }
+  g.ncface(9) = 2;
+  f.iwet(6) = 0;
+  FLOW_EDDYVIS();
+  EXPECT_EQ(f.vis(9), 0.03f);
+  EXPECT_EQ(f.vis(6), 0.03f);
+}
+
+// Mixing switched off (model CONSTANT with cviscon 0): every computational cell, every cell
+// behind a wall and every face of the computational cells ends with 0, also where the wave
+// terms would act.
+TEST_F(EddyVis, MixingOffGivesZeroEverywhere) {
+  make_grid(4, 3);
+  hydro_def.iturb = 0;
+  hydro_def.cviscon = 0.0f;
+  run_def.runmode = 3;
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  f.iwet(test::cart_cell(2, 2)) = 0;
+  f.iwetdry2(test::cart_cell(3, 2)) = 1;
+  // Old values in the computational cells; the ghost cells hold the zeros of the allocation.
+  for (int i = 1; i <= g.ncells; ++i) f.vis(i) = 5.0f;
+  FLOW_EDDYVIS();
+  for (int i = 1; i <= g.ncellstot; ++i) {
+    EXPECT_EQ(f.vis(i), 0.0f) << "cell " << i;
+    if (i > g.ncells) continue;
+    for (int k = 1; k <= g.ncface(i); ++k) EXPECT_EQ(f.visk(i, k), 0.0f) << "cell " << i;
   }
 }
 
