@@ -7,9 +7,8 @@
 
 namespace zor {
 
-namespace {
+namespace {}  // namespace
 
-// Appends one string (kind code, its cells and open faces) to bndstr as entry n + 1.
 void BND_CELL_LIST(int& n, int code, int ncells, const Array1<int>& cells,
                    const Array1<int>& faces) {
   auto& s = bnd_def.bndstr(++n);
@@ -23,24 +22,31 @@ void BND_CELL_LIST(int& n, int code, int ncells, const Array1<int>& cells,
   }
 }
 
+namespace {
+
 template <class Records>
 void append_kind(int& n, int code, int count, const Records& recs) {
   for (int b = 1; b <= count; ++b)
     BND_CELL_LIST(n, code, recs(b).ncells, recs(b).cells, recs(b).faces);
 }
 
-// Every string of every kind, in kind order (1 flux, 2 tidal, 3 single water level,
-// 4 multiple water level, 6 cross-shore), each kind in record order.
+// Every string of every kind, in kind order 1..10, each kind in record order.
 void build_string_list() {
   auto& b = bnd_def;
-  b.nbndstr = b.nfluxbnd + b.ntidebnd + b.nwsebnd + b.nmwsebnd + b.nxshorebnd;
+  b.nbndstr = b.nfluxbnd + b.ntidebnd + b.nwsebnd + b.nmwsebnd + b.nmwsevelbnd + b.nxshorebnd +
+              b.nnestwsebnd + b.nnestwsevelbnd + b.ntdbwsebnd + b.ntdbwsevelbnd;
   b.bndstr.resize(b.nbndstr);
   int n = 0;
   append_kind(n, 1, b.nfluxbnd, b.fluxbnd);
   append_kind(n, 2, b.ntidebnd, b.tidebnd);
   append_kind(n, 3, b.nwsebnd, b.wsebnd);
   append_kind(n, 4, b.nmwsebnd, b.mwsebnd);
+  append_kind(n, 5, b.nmwsevelbnd, b.mwsevelbnd);
   append_kind(n, 6, b.nxshorebnd, b.xshorebnd);
+  append_kind(n, 7, b.nnestwsebnd, b.nestwsebnd);
+  append_kind(n, 8, b.nnestwsevelbnd, b.nestwsevelbnd);
+  append_kind(n, 9, b.ntdbwsebnd, b.tdbwsebnd);
+  append_kind(n, 10, b.ntdbwsevelbnd, b.tdbwsevelbnd);
 }
 
 // A face of a computational cell that leads to a ghost cell behind no boundary string is a
