@@ -1,15 +1,47 @@
-// Boundary terms of the two momentum systems: dry cells, wall friction and the ghost values
-// of open boundaries.
+// Boundary terms of the two momentum systems: the ghost values of open boundaries, dry cells
+// and wall friction.
+//
+// At an open face j of boundary cell i the neighbour term a u_g of the face is moved into the
+// sources with the ghost velocity the boundary prescribes,
+//   su_i += a u_g,  sv_i += a v_g,  sp_i -= a,  a_ij = 0,
+// where a = D + max(0, -F_ij) is the upwind face coefficient (D = visk hk dsxy) whatever the
+// interior scheme. The u and v systems share acoef and sp on entry; the per-cell pass then
+// forms their own diagonal sources spu and spv.
+#include <algorithm>
 #include <cmath>
 
 #include "boundary/feature.h"
+#include "discretisation/advection_weights.h"
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "physics/feature.h"
 
 namespace zor {
 
 namespace {
+
+// Upwind coefficient of face j of cell i.
+float face_coef(int i, int j) {
+  const auto& fl = flow_def;
+  const float D = fl.visk(i, j) * fl.hk(i, j) * grid_def.dsxy(i, j);
+  return AP_UPWIND(D, fl.flux(i, j));
+}
+
+// A component q of boundary cell i carried into its ghost gh at the same unit discharge,
+//   q_g = iwet_i q_i h_i / max(h_g, hmin),
+// zero behind a dry cell.
+float depth_scaled(const Array1<float>& q, int i, int gh) {
+  const auto& fl = flow_def;
+  return static_cast<float>(fl.iwet(i)) * q(i) * fl.h(i) / std::max(fl.h(gh), hydro_def.hmin);
+}
+
+// Normal ghost velocity of the current face flux, u_n = F / (ds hk); 0 across a face without
+// water.
+float normal_speed(int i, int j) {
+  const float area = grid_def.ds(i, j) * flow_def.hk(i, j);
+  return area < 1.0e-6f ? 0.0f : flow_def.flux(i, j) / area;
+}
 
 // Wall friction of a wet cell i against its dry neighbours. The wall drag follows the log
 // law over the distance from the cell centre to the wall, cd = CDRAG_LOGLAW(d, wallfac z0),
@@ -42,12 +74,10 @@ void wall_friction(int i) {
   }
 }
 
-}  // namespace
-
 // A dry cell's velocities are reset to zero and its two momentum rows lose their sources and
 // get a unit sink (sp = -1). A wet cell takes the shared diagonal source for both components,
 // less the wall friction of its dry neighbours.
-void BOUND_UV() {
+void cell_pass() {
   const int ncells = grid_def.ncells;
   const bool wallfric = fric_def.wallfric;
   auto& f = flow_def;
@@ -67,6 +97,154 @@ void BOUND_UV() {
     f.spv(i) = f.sp(i);
     if (wallfric) wall_friction(i);
   }
+}
+
+// Cross-shore strings at their wet cells: the normal component comes from the string's own
+// velocities (xsu, xsv) and enters only its own system at an inflow face; an outflow face
+// takes zero-gradient ghost values. The open face is closed to the neighbour term either way.
+void xshore_pass(const xshore_bnd_type& b) {
+  const auto& g = grid_def;
+  auto& fl = flow_def;
+  for (int k = 1; k <= b.ncells; ++k) {
+    const int i = b.cells(k), j = b.faces(k), gh = g.cell2cell(i, j);
+    if (fl.iwet(i) == 0) continue;
+    const float a = face_coef(i, j);
+    const bool inflow = fl.flux(i, j) < 0.0f;
+    const int dir = g.idirface(i, j);
+    if (dir == kEast || dir == kWest) {
+      fl.u(gh) = b.xsu(k);
+      if (inflow) {
+        fl.su(i) += a * fl.u(gh);
+        fl.spu(i) -= a;
+        fl.v(gh) = depth_scaled(fl.v, i, gh);
+      } else {
+        fl.u(gh) = depth_scaled(fl.u, i, gh);
+        fl.v(gh) = depth_scaled(fl.v, i, gh);
+      }
+    } else {
+      fl.v(gh) = b.xsv(k);
+      if (inflow) {
+        fl.sv(i) += a * fl.v(gh);
+        fl.spv(i) -= a;
+        fl.u(gh) = depth_scaled(fl.u, i, gh);
+      } else {
+        fl.u(gh) = depth_scaled(fl.u, i, gh);
+        fl.v(gh) = depth_scaled(fl.v, i, gh);
+      }
+    }
+    fl.acoef(i, j) = 0.0f;
+  }
+}
+
+}  // namespace
+
+// Flux boundaries: the ghost velocities of the flux distribution enter as they stand.
+void BND_UV_FLUX(int n, const Array1<int>& cells, const Array1<int>& faces) {
+  auto& fl = flow_def;
+  for (int k = 1; k <= n; ++k) {
+    const int i = cells(k), j = faces(k), gh = grid_def.cell2cell(i, j);
+    const float a = face_coef(i, j);
+    fl.su(i) += a * fl.u(gh);
+    fl.sv(i) += a * fl.v(gh);
+    fl.sp(i) -= a;
+    fl.acoef(i, j) = 0.0f;
+  }
+}
+
+// Water-level boundaries: the ghost carries the normal velocity of the current face flux and
+// the tangential velocity of its cell at the same unit discharge; the normal component enters
+// its own system (both on an oblique face).
+void BND_UV_WSE(int n, const Array1<int>& cells, const Array1<int>& faces) {
+  const auto& g = grid_def;
+  auto& fl = flow_def;
+  for (int k = 1; k <= n; ++k) {
+    const int i = cells(k), j = faces(k), gh = g.cell2cell(i, j);
+    const float a = face_coef(i, j);
+    const float nx = g.fnx(i, j), ny = g.fny(i, j);
+    const float un = normal_speed(i, j);
+    if (std::fabs(ny) > 0.9999f) {
+      fl.v(gh) = ny * un;
+      fl.u(gh) = depth_scaled(fl.u, i, gh);
+      fl.sv(i) += a * fl.v(gh);
+    } else if (std::fabs(nx) > 0.9999f) {
+      fl.u(gh) = nx * un;
+      fl.v(gh) = depth_scaled(fl.v, i, gh);
+      fl.su(i) += a * fl.u(gh);
+    } else {
+      fl.u(gh) = nx * un;
+      fl.v(gh) = ny * un;
+      fl.su(i) += a * fl.u(gh);
+      fl.sv(i) += a * fl.v(gh);
+    }
+    fl.acoef(i, j) = 0.0f;
+    fl.sp(i) -= a;
+  }
+}
+
+// Boundaries with given velocities: imposed at inflow faces (F < 0); an outflow face (F >= 0)
+// takes zero-gradient ghost values and adds nothing.
+void BND_UV_WSEVEL(int n, const Array1<int>& cells, const Array1<int>& faces,
+                   const Array1<float>& ub, const Array1<float>& vb) {
+  auto& fl = flow_def;
+  for (int k = 1; k <= n; ++k) {
+    const int i = cells(k), j = faces(k), gh = grid_def.cell2cell(i, j);
+    if (fl.flux(i, j) < 0.0f) {
+      const float a = face_coef(i, j);
+      const float wet = static_cast<float>(fl.iwet(i));
+      fl.u(gh) = wet * ub(k);
+      fl.v(gh) = wet * vb(k);
+      fl.su(i) += a * fl.u(gh);
+      fl.sv(i) += a * fl.v(gh);
+      fl.sp(i) -= a;
+    } else {
+      fl.u(gh) = depth_scaled(fl.u, i, gh);
+      fl.v(gh) = depth_scaled(fl.v, i, gh);
+    }
+    fl.acoef(i, j) = 0.0f;
+  }
+}
+
+void BOUND_UV() {
+  const auto& b = bnd_def;
+  for (int r = 1; r <= b.nfluxbnd; ++r) {
+    const auto& s = b.fluxbnd(r);
+    BND_UV_FLUX(s.ncells, s.cells, s.faces);
+  }
+  for (int r = 1; r <= b.ntidebnd; ++r) {
+    const auto& s = b.tidebnd(r);
+    BND_UV_WSE(s.ncells, s.cells, s.faces);
+  }
+  for (int r = 1; r <= b.nwsebnd; ++r) {
+    const auto& s = b.wsebnd(r);
+    BND_UV_WSE(s.ncells, s.cells, s.faces);
+  }
+  for (int r = 1; r <= b.nmwsebnd; ++r) {
+    const auto& s = b.mwsebnd(r);
+    BND_UV_WSE(s.ncells, s.cells, s.faces);
+  }
+  for (int r = 1; r <= b.nmwsevelbnd; ++r) {
+    const auto& s = b.mwsevelbnd(r);
+    BND_UV_WSEVEL(s.ncells, s.cells, s.faces, s.ubc, s.vbc);
+  }
+  for (int r = 1; r <= b.nnestwsebnd; ++r) {
+    const auto& s = b.nestwsebnd(r);
+    BND_UV_WSE(s.ncells, s.cells, s.faces);
+  }
+  for (int r = 1; r <= b.nnestwsevelbnd; ++r) {
+    const auto& s = b.nestwsevelbnd(r);
+    BND_UV_WSEVEL(s.ncells, s.cells, s.faces, s.ubc, s.vbc);
+  }
+  for (int r = 1; r <= b.ntdbwsebnd; ++r) {
+    const auto& s = b.tdbwsebnd(r);
+    BND_UV_WSE(s.ncells, s.cells, s.faces);
+  }
+  for (int r = 1; r <= b.ntdbwsevelbnd; ++r) {
+    const auto& s = b.tdbwsevelbnd(r);
+    BND_UV_WSEVEL(s.ncells, s.cells, s.faces, s.ubc, s.vbc);
+  }
+  cell_pass();
+  BND_WAVE_VELOCITY();
+  for (int r = 1; r <= b.nxshorebnd; ++r) xshore_pass(b.xshorebnd(r));
 }
 
 }  // namespace zor

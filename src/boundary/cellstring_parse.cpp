@@ -33,7 +33,8 @@ void CELLSTRING_LINE_PARSE(std::string_view text, int& id) {
       return;
     }
     if (c == '(') {
-      const std::size_t close = t.find(')', i);
+      // A ")" right after the "(" closes no number: the scan goes on leftwards.
+      const std::size_t close = t.find(')', i + 1);
       if (close != std::string_view::npos) {
         id = read_id(text, t.substr(i, close - i));
         return;

@@ -18,7 +18,8 @@ TEST(CellstringLineParse, NumberAtTheEndOfTheDatasetPath) {
       {"Strings#2/Cellstring(4)", 4},
       {"Strings(2)/Cellstring#3", 3},
       {"(2)#3", 3},
-      {"Cellstring(5", 1},  // "(" without ")" further on
+      {"Cellstring(5", 1},          // "(" without ")" further on
+      {"Strings/Cellstring()", 1},  // "()" holds no number: the scan goes on to the "/"
       {"Cellstring", 1},
       {"", 1},
   };
@@ -30,8 +31,7 @@ TEST(CellstringLineParse, NumberAtTheEndOfTheDatasetPath) {
 }
 
 TEST(CellstringLineParse, UnreadableNumberStops) {
-  for (const char* text :
-       {"Strings/Cellstring #x", "Strings/Cellstring()", "String #", "String(2.5)"}) {
+  for (const char* text : {"Strings/Cellstring #x", "String #", "String(2.5)", "String( )"}) {
     ConsoleCapture cap("\n");
     int id = 0;
     EXPECT_THROW(CELLSTRING_LINE_PARSE(text, id), FatalStop) << text;
