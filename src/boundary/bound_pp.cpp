@@ -3,6 +3,7 @@
 #include "boundary/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "structures/feature.h"
 
 namespace zor {
 
@@ -101,6 +102,7 @@ void BOUND_PP() {
   for (int r = 1; r <= b.nnestwsevelbnd; ++r) level_boundary(b.nestwsevelbnd(r), false);
   for (int r = 1; r <= b.ntdbwsebnd; ++r) level_boundary(b.tdbwsebnd(r), true);
   for (int r = 1; r <= b.ntdbwsevelbnd; ++r) level_boundary(b.tdbwsevelbnd(r), true);
+  STRUCT_COEF();
 }
 
 }  // namespace zor

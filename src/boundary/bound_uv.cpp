@@ -16,6 +16,7 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "physics/feature.h"
+#include "structures/feature.h"
 
 namespace zor {
 
@@ -245,6 +246,7 @@ void BOUND_UV() {
   cell_pass();
   BND_WAVE_VELOCITY();
   for (int r = 1; r <= b.nxshorebnd; ++r) xshore_pass(b.xshorebnd(r));
+  STRUCT_MOMENTUM();
 }
 
 }  // namespace zor

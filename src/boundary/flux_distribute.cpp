@@ -10,6 +10,7 @@
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "physics/fric_def.h"
+#include "structures/feature.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -101,6 +102,7 @@ void FLUXBND_FACEFLUX() {
   const auto& b = bnd_def;
   for (int r = 1; r <= b.nfluxbnd; ++r) faceflux(b.fluxbnd(r));
   for (int r = 1; r <= b.nxshorebnd; ++r) faceflux(b.xshorebnd(r));
+  STRUCT_FLUX();
 }
 
 }  // namespace zor
