@@ -269,6 +269,42 @@ TEST_F(OpenBoundary, WallFrictionOfALogLawWall) {
   EXPECT_EQ(f.spv(5), 0.0f);
 }
 
+// ---- ghost-cell helpers ----
+
+TEST_F(OpenBoundary, GhostFluxKeepsTheUnitDischargeAndGuardsAGhostWithoutWater) {
+  auto& f = flow_def;
+  Array1<int> cells(2), faces(2, kEast);
+  cells(1) = 3;
+  cells(2) = 6;
+  f.u(3) = 0.5f;
+  f.v(3) = -0.2f;
+  f.h(ghost(3, kEast)) = 4.0f;  // twice as deep: half the velocity
+  f.u(6) = 0.1f;
+  f.h(ghost(6, kEast)) = 0.0f;  // no water: the drying depth 0.05 m stands in
+  BND_GHOST_FLUX(2, cells, faces);
+  EXPECT_FLOAT_EQ(f.u(ghost(3, kEast)), 0.25f);
+  EXPECT_FLOAT_EQ(f.v(ghost(3, kEast)), -0.1f);
+  EXPECT_FLOAT_EQ(f.u(ghost(6, kEast)), 0.1f * 2.0f / 0.05f);
+  EXPECT_TRUE(std::isfinite(f.v(ghost(6, kEast))));
+}
+
+TEST_F(OpenBoundary, GhostCopyGivesACornerCellsValueToBothOfItsGhosts) {
+  auto& b = bnd_def;
+  b.nbndstr = 2;
+  b.bndstr.resize(2);
+  for (int s = 1; s <= 2; ++s) {
+    b.bndstr(s).ncells = 1;
+    b.bndstr(s).cells = Array1<int>(1, 6);
+    b.bndstr(s).faces = Array1<int>(1, s == 1 ? kEast : kNorth);
+  }
+  Array1<float> a(grid_def.ncellstot, -1.0f);
+  a(6) = 2.5f;
+  BND_GHOST_COPY(a);
+  EXPECT_EQ(a(ghost(6, kEast)), 2.5f);
+  EXPECT_EQ(a(ghost(6, kNorth)), 2.5f);
+  EXPECT_EQ(a(ghost(3, kEast)), -1.0f);
+}
+
 // ---- pressure-correction terms ----
 
 TEST_F(OpenBoundary, FixedLevelMovesTheFaceTermIntoTheSource) {
