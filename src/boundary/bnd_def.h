@@ -85,15 +85,16 @@ struct flux_bnd_type : bnd_string_fields {
 struct tidal_bnd_type : bnd_string_fields {
   bool tidal = true;
   int ncons = 0;
-  Array1<float> amp;             // m
-  Array1<double> speed;          // rad/h
-  Array1<double> phase;          // rad
-  Array1<float> nodalf;          // tidal only
-  Array1<double> eqarg;          // rad, tidal only
-  Array1<std::string> conname;   // tidal only
-  double incdir = kBndNotGiven;  // incident direction, rad, grid frame
-  Array2<double> lag;            // (cell, constituent) phase shift, rad
-  float gradx = 0.0f;            // level gradient along grid x, m/m
+  Array1<float> amp;              // m
+  Array1<double> speed;           // rad/h
+  Array1<double> phase;           // rad
+  Array1<float> nodalf;           // tidal only
+  Array1<double> eqarg;           // rad, tidal only
+  Array1<std::string> conname;    // tidal only
+  double incdir = kBndNotGiven;   // incident direction, rad, grid frame
+  Array2<double> lag;             // (cell, constituent) phase shift, rad
+  Array2<double> coslag, sinlag;  // cos and sin of lag, made once by the per-step evaluation
+  float gradx = 0.0f;             // level gradient along grid x, m/m
   float grady = 0.0f;
   double offset = 0.0;     // m
   Array1<float> eta0;      // start level of each cell (ramp base)

@@ -64,7 +64,6 @@ struct BndBlockValues {
   Array1<double> phase;
   Array1<double> speed;
   double incdir = kBndNotGiven;  // as given, degrees, global frame
-  bool has_forcing = false;      // a sub-block with forcing was met
 };
 
 // Reads one BOUNDARY block from the line after BOUNDARY_BEGIN and appends its record.
@@ -83,9 +82,18 @@ void BND_INIT();
 // Appends one string to bndstr as entry n + 1 (bndstr must have room for it).
 void BND_CELL_LIST(int& n, int code, int ncells, const Array1<int>& cells,
                    const Array1<int>& faces);
-// Series, units, directions, gradients and constituents of the records after their strings
-// are resolved.
-void BND_FORCING_SETUP();
+// Forcing of one record of kinds 1..6 once its string is resolved: card directions, gradients
+// and constituents into the grid frame and the start year, series read and smoothed, units,
+// per-cell arrays.
+void BND_FLUX_SETUP(flux_bnd_type& r);
+void BND_TIDAL_SETUP(tidal_bnd_type& r);
+void BND_WSE_SETUP(wse_bnd_type& r);
+void BND_MWSE_SETUP(mwse_bnd_type& r);
+void BND_MWSEVEL_SETUP(mwsevel_bnd_type& r);
+void BND_XSHORE_SETUP(xshore_bnd_type& r);
+// A direction given on a card (degrees, global frame, the way the flow goes or the tide comes
+// from) in the grid frame: 90 - gridangle - value, brought once into 0..360.
+float bnd_card_direction(float value);
 void BND_PRINT();
 
 // ---- Per flow step ----

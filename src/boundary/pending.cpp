@@ -2,6 +2,4 @@
 // own source file defines it; the owner then deletes the stand-in here.
 #include "boundary/feature.h"
 
-namespace zor {
-
-}  // namespace zor
+namespace zor {}  // namespace zor

@@ -14,16 +14,7 @@ float BND_FORCING_Y(int) { return 0.0f; }
 void BND_WAVE_VELOCITY() {}
 void BND_XSHORE_WSE() {}
 
-// Not built yet (this work).
-void BND_CARDS(const std::string&, bool& found) { found = false; }
-void BND_BLOCK_CARDS() {}
-void BND_FLUX_BLOCK(BndBlockValues&) {}
-void BND_WSE_BLOCK(BndBlockValues&) {}
-void BND_VEL_BLOCK(BndBlockValues&) {}
-void BND_TIDAL_BLOCK(BndBlockValues&) {}
-void BND_HARMONIC_BLOCK(BndBlockValues&) {}
-void BND_FORCING_SETUP() {}
+// The summary of the open boundaries comes with the tidal constituents' summary.
 void BND_PRINT() {}
-void BND_UPDATE() {}
 
 }  // namespace zor
