@@ -213,6 +213,33 @@ TEST_F(OpenBoundary, LevelFacesCarryTheNormalFluxAndTheTangentialUnitDischarge) 
   EXPECT_EQ(f.v(ghost(3, kEast)), 0.0f);
 }
 
+TEST(OpenBoundaryMesh, ObliqueLevelFaceImposesBothNormalComponents) {
+  // One triangle (0,0), (10,0), (0,10): face 2 runs from (10,0) to (0,10), of length 10 sqrt 2
+  // and outward normal (1, 1) / sqrt 2.
+  bnd_def = BndDef{};
+  hydro_def = HydroDef{};
+  test::make_mesh({{0, 0}, {10, 0}, {0, 10}}, {{1, 2, 3}});
+  const int nt = grid_def.ncellstot, mf = grid_def.nmaxfaces;
+  auto& f = flow_def;
+  for (auto* a : {&f.u, &f.v, &f.su, &f.sv, &f.sp}) a->resize(nt, 0.0f);
+  f.h.resize(nt, 1.0f);
+  f.hk.resize(nt, mf, 1.0f);
+  f.visk.resize(nt, mf, 0.0f);
+  const double s2 = std::sqrt(2.0);
+  ASSERT_NEAR(grid_def.fnx(1, 2), 1.0 / s2, 1e-6);
+  ASSERT_NEAR(grid_def.ds(1, 2), 10.0 * s2, 1e-5);
+  f.flux(1, 2) = -5.0f;  // inflow: a = 5
+  Array1<int> cells(1, 1), faces(1, 2);
+  BND_UV_WSE(1, cells, faces);
+  // u_g = v_g = (1/sqrt 2) (-5) / (10 sqrt 2 x 1) = -0.25
+  const int g = grid_def.cell2cell(1, 2);
+  EXPECT_NEAR(f.u(g), -0.25, 1e-6);
+  EXPECT_NEAR(f.v(g), -0.25, 1e-6);
+  EXPECT_NEAR(f.su(1), -1.25, 1e-5);
+  EXPECT_NEAR(f.sv(1), -1.25, 1e-5);
+  EXPECT_NEAR(f.sp(1), -5.0, 1e-6);
+}
+
 TEST_F(OpenBoundary, GivenVelocitiesEnterOnlyAtInflowFaces) {
   auto& f = flow_def;
   Array1<int> cells(2), faces(2, kEast);
