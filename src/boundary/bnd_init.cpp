@@ -202,6 +202,10 @@ void BND_INIT() {
   refuse(b.nnestwsevelbnd, b.nestwsevelbnd, "Nested water-level and velocity");
   refuse(b.ntdbwsebnd, b.tdbwsebnd, "Tidal-database water-level");
   refuse(b.ntdbwsevelbnd, b.tdbwsevelbnd, "Tidal-database water-level and velocity");
+  BND_STRING_LISTS();
+}
+
+void BND_STRING_LISTS() {
   build_string_list();
   build_wall_faces();
 }

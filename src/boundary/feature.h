@@ -79,6 +79,9 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk);
 
 // Resolves the strings, loads and prepares the forcing, builds bndstr and the wall faces.
 void BND_INIT();
+// The list of every boundary string (bndstr, kind order) and the wall-face lists, from the
+// records' resolved strings: the last two steps of BND_INIT.
+void BND_STRING_LISTS();
 // Appends one string to bndstr as entry n + 1 (bndstr must have room for it).
 void BND_CELL_LIST(int& n, int code, int ncells, const Array1<int>& cells,
                    const Array1<int>& faces);
