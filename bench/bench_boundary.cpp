@@ -91,8 +91,11 @@ R& add_string(Array1<R>& recs, int& n, const std::vector<int>& cells, int face) 
   return r;
 }
 
-// The flow state the terms read: every tenth cell dry, walls dry, boundaries with flow.
-void set_up_pair_case(int ni, int nj) {
+// The flow state the terms read: 10 % of the cells dry, either as a beach along the east side
+// (the last tenth of every row) or scattered (every tenth cell, so that a fifth of the wet
+// cells have a dry neighbour: the worst case for the wall friction); walls dry, boundaries
+// with flow.
+void set_up_pair_case(int ni, int nj, bool scattered) {
   make_grid(ni, nj);
   const auto& g = grid_def;
   const int nt = g.ncellstot;
@@ -111,7 +114,8 @@ void set_up_pair_case(int ni, int nj) {
     f.v(i) = -0.1f;
     f.p(i) = 1.0f;
     f.sp(i) = -0.5f;
-    if (i % 10 == 0) f.iwet(i) = 0;
+    const int col = (i - 1) % ni + 1;
+    if (scattered ? i % 10 == 0 : col > ni - ni / 10) f.iwet(i) = 0;
   }
   for (int i = g.ncells + 1; i <= nt; ++i) f.iwet(i) = 0;
   fric_def = FricDef{};
@@ -153,31 +157,37 @@ void set_up_pair_case(int ni, int nj) {
   FLUX_DISTRIBUTE();
 }
 
-void bench_pair() {
+void bench_pair(bool scattered) {
   const int ni = 200, nj = 5000;
-  set_up_pair_case(ni, nj);
+  set_up_pair_case(ni, nj, scattered);
   const int nface = bnd_def.tidebnd(1).ncells + bnd_def.wsebnd(1).ncells +
                     bnd_def.fluxbnd(1).ncells + bnd_def.mwsevelbnd(1).ncells;
-  fmt::print("BOUND_UV + BOUND_PP, {} x {} cells, {} open faces, 10% dry\n", ni, nj, nface);
-  fmt::print("  threads   ms per pair   speed-up   allocations\n");
+  fmt::print("BOUND_UV + BOUND_PP, {} x {} cells, {} open faces, 10% dry ({})\n", ni, nj, nface,
+             scattered ? "every tenth cell" : "a beach along the east side");
+  fmt::print("  threads   ms per pair   BOUND_UV   BOUND_PP   speed-up   allocations\n");
   double t1 = 0.0;
   for (int nth : {1, 2, 4}) {
     omp_set_num_threads(nth);
     BOUND_UV();
     BOUND_PP();
     double best = std::numeric_limits<double>::max();
+    double best_uv = best, best_pp = best;
     g_allocs = 0;
     g_counting = true;
     for (int rep = 0; rep < 20; ++rep) {
       const double t0 = omp_get_wtime();
       BOUND_UV();
+      const double tm = omp_get_wtime();
       BOUND_PP();
-      best = std::min(best, omp_get_wtime() - t0);
+      const double te = omp_get_wtime();
+      best = std::min(best, te - t0);
+      best_uv = std::min(best_uv, tm - t0);
+      best_pp = std::min(best_pp, te - tm);
     }
     g_counting = false;
     if (nth == 1) t1 = best;
-    fmt::print("  {:7d}   {:11.3f}   {:8.2f}   {:11d}\n", nth, best * 1e3, t1 / best,
-               g_allocs.load());
+    fmt::print("  {:7d}   {:11.3f}   {:8.3f}   {:8.3f}   {:8.2f}   {:11d}\n", nth, best * 1e3,
+               best_uv * 1e3, best_pp * 1e3, t1 / best, g_allocs.load());
   }
 }
 
@@ -199,6 +209,7 @@ void bench_update() {
     t.tidal = true;
     t.ncons = ncons;
     t.offset = 0.05 * s;
+    t.incdir = 0.5;  // rad: the lag of each cell counts
     t.amp.resize(ncons);
     t.speed.resize(ncons);
     t.phase.resize(ncons);
@@ -248,7 +259,17 @@ void bench_update() {
 }  // namespace
 
 int main() {
-  bench_pair();
+  bench_pair(false);
+  bench_pair(true);
+  fric_def.wallfric = false;
+  omp_set_num_threads(1);
+  double best = 1e30;
+  for (int rep = 0; rep < 20; ++rep) {
+    const double t0 = omp_get_wtime();
+    BOUND_UV();
+    best = std::min(best, omp_get_wtime() - t0);
+  }
+  fmt::print("  BOUND_UV without wall friction, 1 thread: {:.3f} ms\n", best * 1e3);
   bench_update();
   return 0;
 }

@@ -9,6 +9,7 @@
 // forms their own diagonal sources spu and spv.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "boundary/feature.h"
 #include "discretisation/advection_weights.h"
@@ -44,33 +45,74 @@ float normal_speed(int i, int j) {
   return area < 1.0e-6f ? 0.0f : flow_def.flux(i, j) / area;
 }
 
+// The arrays of the per-cell pass as plain pointers, bound once before the loop so that the
+// writes of the loop do not make the compiler reload the arrays of the module data. Cell
+// arrays: a[c - 1] is a(c); face arrays: row(i)[j - 1] is a(i, j).
+struct CellPassArrays {
+  const int* iwet;
+  const int* ncface;
+  float *u, *v, *su, *sv, *sp, *spu, *spv;
+  const float* zrough;
+  const int* cell2cell;
+  const float *fnx, *fny, *rx, *ry, *ds, *hk;
+  int nmf;
+  template <class T>
+  const T* row(const T* a, int i) const {
+    return a + static_cast<std::ptrdiff_t>(i - 1) * nmf;
+  }
+};
+
+CellPassArrays bind_cell_pass() {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  const bool friction = fric_def.wallfric;
+  return {&f.iwet(1),
+          &g.ncface(1),
+          &f.u(1),
+          &f.v(1),
+          &f.su(1),
+          &f.sv(1),
+          &f.sp(1),
+          &f.spu(1),
+          &f.spv(1),
+          friction ? &fric_def.zrough(1) : nullptr,
+          &g.cell2cell(1, 1),
+          &g.fnx(1, 1),
+          &g.fny(1, 1),
+          &g.rx(1, 1),
+          &g.ry(1, 1),
+          &g.ds(1, 1),
+          &f.hk(1, 1),
+          g.nmaxfaces};
+}
+
 // Wall friction of a wet cell i against its dry neighbours. The wall drag follows the log
 // law over the distance from the cell centre to the wall, cd = CDRAG_LOGLAW(d, wallfac z0),
 // and acts on the velocity component along the wall through the diagonal:
 //   wall along x (|ny| ~ 1):  spu -= cd |u| ds hk
 //   wall along y (|nx| ~ 1):  spv -= cd |v| ds hk
 //   oblique wall:             spu, spv -= cd |U_t| ds hk,  U_t = U - (U.n) n
-void wall_friction(int i) {
-  const auto& g = grid_def;
-  auto& f = flow_def;
-  const float z0 = fric_def.wallfac * fric_def.zrough(i);
-  const float u_i = f.u(i), v_i = f.v(i);
-  for (int j = 1; j <= g.ncface(i); ++j) {
-    if (f.iwet(g.cell2cell(i, j)) != 0) continue;
-    const float nx = g.fnx(i, j), ny = g.fny(i, j);
-    const float rx = g.rx(i, j), ry = g.ry(i, j);
-    const float area_k = g.ds(i, j) * f.hk(i, j);
+void wall_friction(const CellPassArrays& a, int i, float wallfac, float& spu, float& spv) {
+  const int* nb = a.row(a.cell2cell, i);
+  const int nf = a.ncface[i - 1];
+  const float u_i = a.u[i - 1], v_i = a.v[i - 1];
+  for (int k = 0; k < nf; ++k) {
+    if (a.iwet[nb[k] - 1] != 0) continue;
+    const float z0 = wallfac * a.zrough[i - 1];
+    const float nx = a.row(a.fnx, i)[k], ny = a.row(a.fny, i)[k];
+    const float rx = a.row(a.rx, i)[k], ry = a.row(a.ry, i)[k];
+    const float area_k = a.row(a.ds, i)[k] * a.row(a.hk, i)[k];
     if (std::fabs(ny) > 0.999f) {
-      f.spu(i) -= CDRAG_LOGLAW(std::fabs(ry), z0) * std::fabs(u_i) * area_k;
+      spu -= CDRAG_LOGLAW(std::fabs(ry), z0) * std::fabs(u_i) * area_k;
     } else if (std::fabs(nx) > 0.999f) {
-      f.spv(i) -= CDRAG_LOGLAW(std::fabs(rx), z0) * std::fabs(v_i) * area_k;
+      spv -= CDRAG_LOGLAW(std::fabs(rx), z0) * std::fabs(v_i) * area_k;
     } else {
       const float cd = CDRAG_LOGLAW(std::sqrt(rx * rx + ry * ry), z0);
       const float un = nx * u_i + ny * v_i;
       const float ut_x = u_i - nx * un, ut_y = v_i - ny * un;
       const float drag = cd * std::sqrt(ut_x * ut_x + ut_y * ut_y) * area_k;
-      f.spu(i) -= drag;
-      f.spv(i) -= drag;
+      spu -= drag;
+      spv -= drag;
     }
   }
 }
@@ -80,23 +122,27 @@ void wall_friction(int i) {
 // less the wall friction of its dry neighbours.
 void cell_pass() {
   const int ncells = grid_def.ncells;
+  if (ncells < 1) return;
   const bool wallfric = fric_def.wallfric;
-  auto& f = flow_def;
+  const float wallfac = fric_def.wallfac;
+  const CellPassArrays a = bind_cell_pass();
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
-    if (f.iwet(i) != 1) {
-      f.u(i) = 0.0f;
-      f.v(i) = 0.0f;
-      f.su(i) = 0.0f;
-      f.sv(i) = 0.0f;
-      f.sp(i) = -1.0f;
-      f.spu(i) = -1.0f;
-      f.spv(i) = -1.0f;
+    const int c = i - 1;
+    if (a.iwet[c] != 1) {
+      a.u[c] = 0.0f;
+      a.v[c] = 0.0f;
+      a.su[c] = 0.0f;
+      a.sv[c] = 0.0f;
+      a.sp[c] = -1.0f;
+      a.spu[c] = -1.0f;
+      a.spv[c] = -1.0f;
       continue;
     }
-    f.spu(i) = f.sp(i);
-    f.spv(i) = f.sp(i);
-    if (wallfric) wall_friction(i);
+    float spu = a.sp[c], spv = a.sp[c];
+    if (wallfric) wall_friction(a, i, wallfac, spu, spv);
+    a.spu[c] = spu;
+    a.spv[c] = spv;
   }
 }
 
