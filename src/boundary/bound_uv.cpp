@@ -140,7 +140,14 @@ void cell_pass() {
       continue;
     }
     float spu = a.sp[c], spv = a.sp[c];
-    if (wallfric) wall_friction(a, i, wallfac, spu, spv);
+    if (wallfric) {
+      // Most cells have only wet neighbours: one branch-free test before the face loop.
+      const int* nb = a.row(a.cell2cell, i);
+      const int nf = a.ncface[c];
+      bool allwet = true;
+      for (int k = 0; k < nf; ++k) allwet &= a.iwet[nb[k] - 1] != 0;
+      if (!allwet) wall_friction(a, i, wallfac, spu, spv);
+    }
     a.spu[c] = spu;
     a.spv[c] = spv;
   }

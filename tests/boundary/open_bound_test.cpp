@@ -283,6 +283,36 @@ TEST_F(OpenBoundary, WholePassFormsBothDiagonalsFromTheBoundaryTerms) {
   EXPECT_EQ(f.spu(6), -1.0f);
 }
 
+TEST_F(OpenBoundary, CrossShoreInflowImposesOnlyTheNormalComponent) {
+  auto& xb = add(bnd_def.xshorebnd, bnd_def.nxshorebnd, {3, 6, 5}, kEast);
+  xb.faces(3) = kNorth;
+  xb.xsu = Array1<float>(3, 0.4f);
+  xb.xsv = Array1<float>(3, -0.3f);
+  auto& f = flow_def;
+  f.acoef.fill(7.0f);
+  f.visk.fill(0.5f);         // D = 1
+  f.flux(3, kEast) = -1.0f;  // inflow: a = 2
+  f.flux(5, kNorth) = 2.0f;  // outflow
+  f.v(3) = 0.2f;
+  f.u(5) = 0.6f;
+  f.v(5) = 0.1f;
+  f.h(ghost(5, kNorth)) = 4.0f;
+  f.iwet(6) = 0;  // skipped, its face keeps its coefficient
+  BOUND_UV();
+  EXPECT_FLOAT_EQ(f.u(ghost(3, kEast)), 0.4f);
+  EXPECT_FLOAT_EQ(f.su(3), 0.8f);
+  EXPECT_FLOAT_EQ(f.spu(3), -2.0f);
+  EXPECT_EQ(f.spv(3), 0.0f);
+  EXPECT_EQ(f.sv(3), 0.0f);
+  EXPECT_FLOAT_EQ(f.v(ghost(3, kEast)), 0.2f);
+  EXPECT_EQ(f.acoef(3, kEast), 0.0f);
+  EXPECT_FLOAT_EQ(f.u(ghost(5, kNorth)), 0.3f);  // zero gradient of the unit discharge
+  EXPECT_FLOAT_EQ(f.v(ghost(5, kNorth)), 0.05f);
+  EXPECT_EQ(f.sv(5), 0.0f);
+  EXPECT_EQ(f.acoef(5, kNorth), 0.0f);
+  EXPECT_EQ(f.acoef(6, kEast), 7.0f);
+}
+
 TEST_F(OpenBoundary, WallFrictionOfALogLawWall) {
   // d = 50 m to the wall, z0 = 1e-5 m, u = 0.5 m/s, ds = 100 m, hk = 2 m:
   // cd = (0.4 / (ln(50 / 1e-5) - 1))^2 = 7.6894e-4, spu -= cd |u| ds hk = 0.076894.
