@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "util/card_file.h"
 
 namespace zor {
 namespace {
@@ -38,6 +39,19 @@ TEST(CellstringLineParse, UnreadableNumberStops) {
     ASSERT_FALSE(cap.lines().empty());
     EXPECT_EQ(cap.lines()[1], std::string(" Text: ") + text);
   }
+}
+
+TEST(CellstringLineParse, UnreadableNumberOnACardNamesTheCardLine) {
+  card_file_set_text("bay.zrcards", "GRID_FILE bay.h5\nCELLSTRING bay.h5 \"Strings/Sea #two\"\n");
+  std::string line;
+  card_next_line(line);
+  card_next_line(line);
+  ConsoleCapture cap("\n");
+  int id = 0;
+  EXPECT_THROW(CELLSTRING_LINE_PARSE("Strings/Sea #two", id), FatalStop);
+  card_file_close();
+  ASSERT_GE(cap.lines().size(), 3u);
+  EXPECT_EQ(cap.lines()[2], " Line 2 of bay.zrcards: CELLSTRING bay.h5 \"Strings/Sea #two\"");
 }
 
 }  // namespace
