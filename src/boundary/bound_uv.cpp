@@ -98,15 +98,20 @@ void wall_friction(const CellPassArrays& a, int i, float wallfac, float& spu, fl
   const float u_i = a.u[i - 1], v_i = a.v[i - 1];
   for (int k = 0; k < nf; ++k) {
     if (a.iwet[nb[k] - 1] != 0) continue;
+    // Each branch reads only the face arrays it needs: the walls lie on faces far apart in
+    // memory, so every array read costs a cache line.
     const float z0 = wallfac * a.zrough[i - 1];
-    const float nx = a.row(a.fnx, i)[k], ny = a.row(a.fny, i)[k];
-    const float rx = a.row(a.rx, i)[k], ry = a.row(a.ry, i)[k];
     const float area_k = a.row(a.ds, i)[k] * a.row(a.hk, i)[k];
+    const float ny = a.row(a.fny, i)[k];
     if (std::fabs(ny) > 0.999f) {
-      spu -= CDRAG_LOGLAW(std::fabs(ry), z0) * std::fabs(u_i) * area_k;
-    } else if (std::fabs(nx) > 0.999f) {
-      spv -= CDRAG_LOGLAW(std::fabs(rx), z0) * std::fabs(v_i) * area_k;
+      spu -= CDRAG_LOGLAW(std::fabs(a.row(a.ry, i)[k]), z0) * std::fabs(u_i) * area_k;
+      continue;
+    }
+    const float nx = a.row(a.fnx, i)[k];
+    if (std::fabs(nx) > 0.999f) {
+      spv -= CDRAG_LOGLAW(std::fabs(a.row(a.rx, i)[k]), z0) * std::fabs(v_i) * area_k;
     } else {
+      const float rx = a.row(a.rx, i)[k], ry = a.row(a.ry, i)[k];
       const float cd = CDRAG_LOGLAW(std::sqrt(rx * rx + ry * ry), z0);
       const float un = nx * u_i + ny * v_i;
       const float ut_x = u_i - nx * un, ut_y = v_i - ny * un;
