@@ -234,6 +234,55 @@ TEST_F(BndInit, StringsAreListedInKindOrderAndTheRestIsWall) {
   }
 }
 
+TEST_F(BndInit, PerCellSeriesAreReadAndARepeatedLevelStringIsDropped) {
+  // Levels and velocities per cell of string 1 (cells 11, 21, 31) on three times.
+  {
+    test::PlovHandleCheck handles;
+    test::PlovWriter w(dir / "bc.h5");
+    const hid_t lv = w.group(0, "Levels", {{"Times", {0.0f, 1.0f, 2.0f}}});
+    w.group(lv, "WSE",
+            {{"WaterLevel_11", {0.0f, 0.3f, 0.0f}},
+             {"WaterLevel_21", {0.1f, 0.1f, 0.1f}},
+             {"WaterLevel_31", {0.2f, 0.2f, 0.2f}}});
+    const hid_t ve = w.group(0, "Vel", {{"Times", {0.0f, 1.0f, 2.0f}}});
+    // u is the mean of left and right (2), v of top and bottom (-1).
+    const std::pair<const char*, float> sides[] = {
+        {"Left", 1.0f}, {"Right", 3.0f}, {"Top", -2.0f}, {"Bottom", 0.0f}};
+    for (const auto& [side, u] : sides)
+      w.group(ve, side,
+              {{"Velocity_11", {u, u, u}}, {"Velocity_21", {u, u, u}}, {"Velocity_31", {u, u, u}}});
+  }
+  test::write_file(dir / "other.bid", "1\n3\n11 21 31\n");
+  // A per-cell level block and a level-and-velocity block on the same string, then a per-cell
+  // level block on the same ID of another file, smoothed over three times.
+  init(block(1, "WSE_BEGIN\n WSE_DATA bc.h5 Levels\nWSE_END\n") +
+       block(1,
+             "WSE_BEGIN\n WSE_DATA bc.h5 Levels\nWSE_END\nVEL_BEGIN\n VEL_DATA bc.h5 Vel\n"
+             "VEL_END\n") +
+       "BOUNDARY_BEGIN\n CELLSTRING other.bid 1\n WSE_BEGIN\n  WSE_DATA bc.h5 Levels\n"
+       "  TIME_SMOOTH_ITER 1\n  TIME_SMOOTH_WIDTH 2\n WSE_END\nBOUNDARY_END\n");
+  const auto& b = bnd_def;
+  ASSERT_EQ(b.nmwsevelbnd, 1);
+  ASSERT_EQ(b.nmwsebnd, 1);
+  const auto& m = b.mwsebnd(1);
+  EXPECT_NE(m.bidfile.find("other.bid"), std::string::npos);
+  ASSERT_EQ(m.npts, 3);
+  // An even width acts as the next odd one: 0 0.3 0 becomes 0 0.1 0 in the first cell.
+  EXPECT_EQ(m.smoothwidth, 3);
+  EXPECT_NEAR(m.values(2, 1), 0.1f, 1e-6);
+  EXPECT_NEAR(m.values(2, 3), 0.2f, 1e-6);
+  const auto& v = b.mwsevelbnd(1);
+  ASSERT_EQ(v.npts, 3);
+  EXPECT_NEAR(v.wsevalues(2, 1), 0.3f, 1e-6) << "not smoothed";
+  EXPECT_NEAR(v.uvalues(3, 2), 2.0f, 1e-6);
+  EXPECT_NEAR(v.vvalues(1, 3), -1.0f, 1e-6);
+  EXPECT_EQ(v.ubc0.size(), 3);
+  // Strings: the kind-4 string, then the kind-5 string.
+  ASSERT_EQ(b.nbndstr, 2);
+  EXPECT_EQ(b.bndstr(1).code, 4);
+  EXPECT_EQ(b.bndstr(2).code, 5);
+}
+
 TEST_F(BndInit, NestedAndDatabaseBoundariesStopNamingTheirFile) {
   ConsoleCapture cap;
   cards(block(2, "WSE_BEGIN\n WSE_NEST\nWSE_END\n"));
