@@ -131,6 +131,11 @@ void BND_TIDAL_SETUP(tidal_bnd_type& r) {
 
   // Tidal constituents: speed, nodal factor and equilibrium argument of the start year.
   if (r.tidal && r.ncons > 0) {
+    // Nodal factors and equilibrium arguments belong to a year: without a start date the
+    // phases would be those of no year at all.
+    if (run_def.iyrstart == 0)
+      fatal_stop({"ERROR: Tidal constituents need the start date of the run", name_of(r),
+                  "  Give it with the card STARTING_DATE_TIME"});
     Array1<std::string> names;
     Array1<float> speeds, nodal, eqarg;
     Array1<int> species;

@@ -208,6 +208,20 @@ TEST_F(BndInit, TidalConstituentsTakeTheTableOfTheStartYear) {
   for (int j = 1; j <= t.ncells; ++j) EXPECT_EQ(t.lag(j, 2), 0.0);
 }
 
+TEST_F(BndInit, TidalConstituentsWithoutAStartDateStop) {
+  run_def.iyrstart = 0;
+  ConsoleCapture cap;
+  cards(block(1, "TIDAL_CONSTITUENTS_BEGIN\n CONSTITUENT M2 0.5 20\nTIDAL_END\n"));
+  EXPECT_THROW(BND_INIT(), FatalStop);
+  EXPECT_NE(cap.output().find("ERROR: Tidal constituents need the start date of the run"),
+            std::string::npos)
+      << cap.output();
+  // Harmonic components need none.
+  BND_DEFAULTS();
+  init(block(1, "HARMONIC_BEGIN\n HARMONIC 30 0.5 20\nHARMONIC_END\n"));
+  EXPECT_EQ(bnd_def.tidebnd(1).ncons, 1);
+}
+
 TEST_F(BndInit, StringsAreListedInKindOrderAndTheRestIsWall) {
   // The flux boundary comes last in the card file but first in the list.
   init(block(2, "WSE_BEGIN\n WSE_CONSTANT 0\nWSE_END\n") +
