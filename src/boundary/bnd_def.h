@@ -24,7 +24,10 @@
 // the tidal incident direction radians; the flux inflow direction stays in degrees (grid
 // frame). -999 marks a direction not given. Per-cell arrays run over the string cells
 // 1..ncells in string order; two-dimensional series are (time, cell), constituent tables
-// (cell, constituent).
+// (cell, constituent). Between the card reader and the boundary initialisation, inflowdir,
+// incdir, gradx and grady hold the card's values (degrees and gradients in the global frame),
+// and tidal constituents only their names, amplitudes and phases: the grid angle and the start
+// year may be given after the boundary blocks.
 #pragma once
 
 #include <string>
