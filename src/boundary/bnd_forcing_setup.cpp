@@ -83,7 +83,9 @@ void BND_FLUX_SETUP(flux_bnd_type& r) {
     const int jm = middle(r.ncells);
     const int c = r.cells(jm), f = r.faces(jm);
     if (r.inflowdir < -900.0f) {
-      if (r.strtype == 1) {
+      // Face directions exist on Cartesian and telescoping grids only; on a mesh a cell string
+      // takes the direction from the face centre towards the cell centre, as a node string.
+      if (r.strtype == 1 && g.ncellspoly == 0) {
         r.inflowdir = static_cast<float>(4 - g.idirface(c, f)) * 90.0f;
       } else {
         r.inflowdir = std::atan2(g.ry(c, f), g.rx(c, f)) * 57.295776f - 180.0f;
@@ -91,14 +93,14 @@ void BND_FLUX_SETUP(flux_bnd_type& r) {
     } else {
       r.inflowdir = bnd_card_direction(r.inflowdir);
       // A given direction must lead into the domain: against the mean outward normal of the
-      // string's open faces.
+      // string's open faces. One along the boundary would carry no discharge across it.
       const float a = r.inflowdir * 0.017453292f;
       double along = 0.0;
       for (int j = 1; j <= r.ncells; ++j)
         along += g.fnx(r.cells(j), r.faces(j)) * std::cos(a) +
                  g.fny(r.cells(j), r.faces(j)) * std::sin(a);
-      if (along > 0.0)
-        fatal_stop({"ERROR: The inflow direction of a flux boundary points out of the domain",
+      if (along > -1.0e-3 * r.ncells)
+        fatal_stop({"ERROR: The inflow direction of a flux boundary does not point into the domain",
                     name_of(r),
                     fmt::format("  Inflow direction in the grid frame: {} deg", r.inflowdir)});
     }

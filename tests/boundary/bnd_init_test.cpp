@@ -95,14 +95,39 @@ TEST_F(BndInit, InflowDirectionsPointIntoTheDomain) {
   }
 }
 
-TEST_F(BndInit, AGivenDirectionOutOfTheDomainStopsNamingTheBoundary) {
-  ConsoleCapture cap;
-  cards(block(3, "FLUX_BEGIN\n FLUX_CONSTANT 1\n INFLOW_DIRECTION 90\nFLUX_END\n"));
-  EXPECT_THROW(BND_INIT(), FatalStop);  // 90 on the card is +x in the grid: out of the east edge
-  EXPECT_NE(cap.output().find("ERROR: The inflow direction of a flux boundary points out"),
-            std::string::npos)
-      << cap.output();
-  EXPECT_NE(cap.output().find("bay.bid  ID: 3"), std::string::npos) << cap.output();
+TEST_F(BndInit, ACellStringOnAMeshFlowsInFromItsFaces) {
+  // Cells 2 and 4 form the east column of the 2 x 2 mesh; both open their east faces.
+  test::make_quad_mesh();
+  test::write_file(dir / "mesh.bid", "1\n2\n2 4\n");
+  init(
+      "BOUNDARY_BEGIN\n CELLSTRING mesh.bid 1\n FLUX_BEGIN\n  FLUX_CONSTANT 1\n FLUX_END\n"
+      "BOUNDARY_END\n");
+  const auto& f = bnd_def.fluxbnd(1);
+  ASSERT_EQ(f.ncells, 2);
+  EXPECT_NEAR(std::cos(f.inflowdir * kDeg), -1.0, 1e-6) << f.inflowdir;
+  EXPECT_NEAR(std::sin(f.inflowdir * kDeg), 0.0, 1e-6) << f.inflowdir;
+}
+
+TEST_F(BndInit, AGivenDirectionOutOfTheDomainOrAlongItStopsNamingTheBoundary) {
+  struct Case {
+    int id;
+    const char* direction;
+  };
+  // Card 90 is +x in the grid: out of the east side; card 0 is +y: along the west side.
+  const Case cases[] = {{3, "90"}, {1, "0"}, {1, "180"}};
+  for (const auto& c : cases) {
+    BND_DEFAULTS();
+    ConsoleCapture cap;
+    cards(block(c.id, std::string("FLUX_BEGIN\n FLUX_CONSTANT 1\n INFLOW_DIRECTION ") +
+                          c.direction + "\nFLUX_END\n"));
+    EXPECT_THROW(BND_INIT(), FatalStop) << c.direction;
+    EXPECT_NE(
+        cap.output().find("ERROR: The inflow direction of a flux boundary does not point into"),
+        std::string::npos)
+        << cap.output();
+    EXPECT_NE(cap.output().find("bay.bid  ID: " + std::to_string(c.id)), std::string::npos)
+        << cap.output();
+  }
 }
 
 TEST_F(BndInit, FluxUnitsBecomeCubicMetresPerSecondForTheBoundary) {
