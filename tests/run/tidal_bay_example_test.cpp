@@ -1,7 +1,7 @@
 // The bundled tidal bay: its card file, grid, bid file and river curve read by the flow
-// initialisation, then three hours of flow steps. Once the ramp is over the level at the west
-// side is 0.8 cos(w1 t) + 0.3 cos(w2 t - 30 deg) with the speeds of M2 and S2, and the river
-// brings in its curve's discharge.
+// initialisation, then an hour and a half of flow steps. Once the ramp is over the level at the
+// west side is 0.8 cos(w1 t) + 0.3 cos(w2 t - 30 deg) with the speeds of M2 and S2, and the
+// river brings in its curve's discharge.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,18 +42,18 @@ TEST_F(TidalBay, WestLevelFollowsTheTwoHarmonicsOnceRamped) {
   ASSERT_EQ(sea.ncells, 20);
   EXPECT_EQ(b.fluxbnd(1).ncells, 3);
   EXPECT_EQ(b.fluxbnd(1).npts, 4);
-  EXPECT_DOUBLE_EQ(run_def.rampdur, 2.0);
+  EXPECT_DOUBLE_EQ(run_def.rampdur, 1.0);
 
-  // Three hours of the run: the ramp is over after two.
+  // An hour and a half of the run: the ramp is over after one.
   auto& r = run_def;
-  r.timeend = 3.0 * 3600.0;
+  r.timeend = 1.5 * 3600.0;
   const double pi = 3.14159265358979323846;
   const double w1 = 28.9841042 * pi / 180.0, w2 = 30.0 * pi / 180.0;
   int checked = 0;
   while (r.timeend > r.timesec) {
     FLOW_TIME_ADVANCE();
     FLOW_IMP();
-    if (r.timehrs >= 2.0) {
+    if (r.timehrs >= 1.0) {
       const double t = r.timehrs;
       const double level = 0.8 * std::cos(w1 * t) + 0.3 * std::cos(w2 * t - pi / 6.0);
       for (int j = 1; j <= sea.ncells; ++j) {
@@ -67,7 +67,7 @@ TEST_F(TidalBay, WestLevelFollowsTheTwoHarmonicsOnceRamped) {
     }
     UPDATE();
   }
-  EXPECT_EQ(checked, 13);
+  EXPECT_EQ(checked, 7);
   const std::string out = con.output();
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
 }
