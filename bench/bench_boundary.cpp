@@ -270,6 +270,19 @@ int main() {
     best = std::min(best, omp_get_wtime() - t0);
   }
   fmt::print("  BOUND_UV without wall friction, 1 thread: {:.3f} ms\n", best * 1e3);
+  // The open-boundary faces alone (the four strings' momentum terms).
+  const auto& b = bnd_def;
+  best = 1e30;
+  for (int rep = 0; rep < 20; ++rep) {
+    const double t0 = omp_get_wtime();
+    BND_UV_WSE(b.tidebnd(1).ncells, b.tidebnd(1).cells, b.tidebnd(1).faces);
+    BND_UV_WSE(b.wsebnd(1).ncells, b.wsebnd(1).cells, b.wsebnd(1).faces);
+    BND_UV_FLUX(b.fluxbnd(1).ncells, b.fluxbnd(1).cells, b.fluxbnd(1).faces);
+    BND_UV_WSEVEL(b.mwsevelbnd(1).ncells, b.mwsevelbnd(1).cells, b.mwsevelbnd(1).faces,
+                  b.mwsevelbnd(1).ubc, b.mwsevelbnd(1).vbc);
+    best = std::min(best, omp_get_wtime() - t0);
+  }
+  fmt::print("  of which the momentum terms of the 10400 open faces: {:.3f} ms\n", best * 1e3);
   bench_update();
   return 0;
 }
