@@ -12,6 +12,7 @@
 //   |                                                    |<-
 //   +----------------------------------------------------+
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <functional>
@@ -35,6 +36,7 @@ class OpenBoundaryRun : public test::RunTest {
     RunTest::SetUp();
     diag_set_path({});
     d = dir.path().string() + "/";
+    omp_set_num_threads(1);
     test::write_file(d + "bay.bid", "2\n3\n80 100 120\n10\n1 21 41 61 81 101 121 141 161 181\n");
   }
 
@@ -82,6 +84,7 @@ class OpenBoundaryRun : public test::RunTest {
     const std::string card = d + "bay.zrcards";
     const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture quiet;
+    run_def = RunDef{};  // as the program starts
     RUN_MODE_SETUP(2, argv);
     FLOW_INIT();
     startup = quiet.output();
@@ -120,6 +123,11 @@ class OpenBoundaryRun : public test::RunTest {
         q -= flow_def.flux(b.bndstr(s).cells(k), b.bndstr(s).faces(k));
     }
     return q;
+  }
+
+  void TearDown() override {
+    omp_set_num_threads(1);
+    RunTest::TearDown();
   }
 
   std::string d, grid_cards, startup;
@@ -200,6 +208,32 @@ TEST_F(OpenBoundaryRun, RiverAndLevelReachASteadyThroughFlow) {
   run();
   EXPECT_NEAR(-inflow(3), 20.0, 0.1);
   EXPECT_NEAR(inflow(1), 20.0, 0.02);
+}
+
+TEST_F(OpenBoundaryRun, RiverAndLevelAgreeWithOneAndFourThreads) {
+  write_cart_grid();
+  std::vector<float> p1, u1, v1;
+  for (int threads : {1, 4}) {
+    start(kRiver20 + level("0.1"), 1.0, 600);
+    omp_set_num_threads(threads);
+    run();
+    ASSERT_EQ(run_def.ntime, 6) << threads << " threads";
+    const auto& f = flow_def;
+    if (threads == 1) {
+      p1.assign(f.p.begin(), f.p.end());
+      u1.assign(f.u.begin(), f.u.end());
+      v1.assign(f.v.begin(), f.v.end());
+      continue;
+    }
+    double dp = 0.0, du = 0.0;
+    for (int i = 1; i <= grid_def.ncells; ++i) {
+      dp = std::max(dp, double(std::fabs(f.p(i) - p1[i - 1])) / 9.81);
+      du = std::max(
+          {du, double(std::fabs(f.u(i) - u1[i - 1])), double(std::fabs(f.v(i) - v1[i - 1]))});
+    }
+    EXPECT_LT(dp, 1e-5);
+    EXPECT_LT(du, 1e-5);
+  }
 }
 
 }  // namespace
