@@ -23,6 +23,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -414,6 +415,12 @@ void BND_BLOCK_CARDS() {
     fatal_stop({"ERROR: Invalid boundary specification",
                 "  Cannot specify both flux and wse/vel conditions", "  at the same boundary"},
                ToDiag::no, "  Press any key to continue.");
+  // A dataset path given before the CELLSTRING line lies in the boundary-ID file, as one given
+  // after it.
+  const std::pair<std::string*, const std::string*> datasets[] = {
+      {&blk.fluxfile, &blk.fluxpath}, {&blk.wsefile, &blk.wsepath}, {&blk.velfile, &blk.velpath}};
+  for (const auto& [file, path] : datasets)
+    if (trim_trailing(*file).empty() && !trim_trailing(*path).empty()) *file = blk.bidfile;
   if (blk.kind < 1 || blk.kind == 6 || blk.kind > 10) {
     warn({fmt::format("WARNING: The boundary block on line {} of {} gives no forcing",
                       blk.begin_line, card_file.path.string()),

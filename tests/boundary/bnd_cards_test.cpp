@@ -121,6 +121,16 @@ TEST_F(BndCards, RecordsGetTheStringAndTheValuesOfTheirBlocks) {
   EXPECT_EQ(b.mwsevelbnd(1).strtype, 2);
 }
 
+TEST_F(BndCards, ADatasetPathBeforeTheStringLiesInTheBoundaryIdFile) {
+  test::write_file(dir / "bay.h5", "");
+  read_quiet(
+      "BOUNDARY_BEGIN\n WSE_BEGIN\n  WSE_CURVE Sea/Level\n WSE_END\n"
+      " CELLSTRING bay.h5 \"Strings/Sea\"\nBOUNDARY_END\n");
+  ASSERT_EQ(bnd_def.nwsebnd, 1);
+  EXPECT_EQ(bnd_def.wsebnd(1).datafile, (dir / "bay.h5").string());
+  EXPECT_EQ(bnd_def.wsebnd(1).datapath, "Sea/Level");
+}
+
 TEST_F(BndCards, FluxBlockValuesAreClampedAndItsUnitsCoded) {
   test::write_file(dir / "river.xys", "");
   struct Case {
