@@ -1,4 +1,6 @@
-// Boundary strings and the closed-boundary (wall) faces of the flow grid.
+// Open boundaries of the flow grid: one record per boundary string in one list per kind, the
+// parent simulations of nested boundaries, the list of every boundary string and the
+// closed-boundary (wall) faces.
 //
 //        wall face (i, f)                    open face (i, faces(k)) of a string
 //   +-----------+- - - - -+           +-----------+- - - - -+
@@ -9,38 +11,311 @@
 //
 // A ghost cell behind no boundary string closes the grid: the face leading to it is a wall
 // face, listed in wallcell/wallface.
+//
+// Kinds (the code is kept in bndstr):
+//   1 flux                          fluxbnd        6 cross-shore                 xshorebnd
+//   2 tidal or harmonic level       tidebnd        7 nested level                nestwsebnd
+//   3 single level (constant/curve) wsebnd         8 nested level and velocity   nestwsevelbnd
+//   4 one level series per cell     mwsebnd        9 tidal-database level        tdbwsebnd
+//   5 level and velocity per cell   mwsevelbnd    10 tidal-database level + vel. tdbwsevelbnd
+//
+// Units inside the records: levels m, velocities m/s in the grid frame, series times hours
+// from the start of the run, constituent speeds rad/h, phases, equilibrium arguments, lags and
+// the tidal incident direction radians; the flux inflow direction stays in degrees (grid
+// frame). -999 marks a direction not given. Per-cell arrays run over the string cells
+// 1..ncells in string order; two-dimensional series are (time, cell), constituent tables
+// (cell, constituent). Between the card reader and the boundary initialisation, inflowdir,
+// incdir, gradx and grady hold the card's values (degrees and gradients in the global frame),
+// and tidal constituents only their names, amplitudes and phases: the grid angle and the start
+// year may be given after the boundary blocks.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "base/array.h"
+#include "grid/proj_def.h"
 
 namespace zor {
 
-// One boundary string: its cells and the face of each cell that opens to its ghost cell.
-struct bnd_str_type {
-  int code = 0;  // boundary kind 1..10
+inline constexpr int kBndFlux = 1;
+inline constexpr int kBndTidal = 2;
+inline constexpr int kBndWse = 3;
+inline constexpr int kBndMwse = 4;
+inline constexpr int kBndMwsevel = 5;
+inline constexpr int kBndXshore = 6;
+inline constexpr int kBndNestWse = 7;
+inline constexpr int kBndNestWsevel = 8;
+inline constexpr int kBndTdbWse = 9;
+inline constexpr int kBndTdbWsevel = 10;
+
+inline constexpr float kBndNotGiven = -999.0f;
+
+// The string part every record starts with: where its string is given and, after the
+// initialisation, its cells and the open face of each.
+struct bnd_string_fields {
+  int id = 0;           // boundary-ID number of the string in its boundary-ID file
+  int strtype = 1;      // 1 cell string, 2 node string of a 2dm mesh
+  std::string bidfile;  // boundary-ID file (h5, 2dm or bid)
+  std::string bidpath;  // ID text of the string as written on the card
   int ncells = 0;
-  Array1<int> cells;
-  Array1<int> faces;
+  Array1<int> cells;  // active cell numbers in string order
+  Array1<int> faces;  // open face (1..ncface) of each; ghost = cell2cell(cells(k), faces(k))
 };
 
-// The string part shared by every boundary record; the kinds add their forcing data.
-struct bnd_string_fields {
-  int id = 0;
-  int strtype = 1;  // 1 cell string, 2 node string
+// Kind 1: a total discharge spread over the string's faces.
+struct flux_bnd_type : bnd_string_fields {
+  int fluxtype = 2;                // 1 constant, 2 curve
+  int npts = 0;                    // points of the flux curve (0 for a constant)
+  int ipt = 1;                     // search index into the curve
+  float conveyance = 0.667f;       // depth exponent of the flux distribution
+  float inflowdir = kBndNotGiven;  // inflow direction, degrees, grid frame
+  float fluxcur = 0.0f;            // flux at the current time (ramp applied), m^3/s
+  int warnstep = -1;               // flow step of the last flux-distribution warning
+  float fluxconst = 0.0f;          // constant flux (m^3/s for the boundary after set-up)
+  Array1<double> times;            // hours
+  Array1<float> values;            // flux (m^3/s for the boundary after set-up)
+  int units = 0;                   // given as 0 m^3/s per cell, 1 m^3/s for the boundary, 2 ft^3/s
+  int order = 1;                   // temporal interpolation order 1..3
+  int smoothwidth = 0;
+  int smoothiter = 0;
+  std::string datafile;
+  std::string datapath;
+};
+
+// Kind 2: tidal constituents (nodal factors and equilibrium arguments, time from 1 January of
+// the start year) or harmonic components (time from the start of the run).
+struct tidal_bnd_type : bnd_string_fields {
+  bool tidal = true;
+  int ncons = 0;
+  Array1<float> amp;              // m
+  Array1<double> speed;           // rad/h
+  Array1<double> phase;           // rad
+  Array1<float> nodalf;           // tidal only
+  Array1<double> eqarg;           // rad, tidal only
+  Array1<std::string> conname;    // tidal only
+  double incdir = kBndNotGiven;   // incident direction, rad, grid frame
+  Array2<double> lag;             // (cell, constituent) phase shift, rad
+  Array2<double> coslag, sinlag;  // cos and sin of lag, made once by the per-step evaluation
+  float gradx = 0.0f;             // level gradient along grid x, m/m
+  float grady = 0.0f;
+  double offset = 0.0;     // m
+  Array1<float> eta0;      // start level of each cell (ramp base)
+  Array1<float> wsebc;     // level of each cell at the current time
+  Array1<float> gradterm;  // gradx dx + grady dy from the middle cell, m
+  Array1<float> wseadj;    // level adjusted along the string (when adjust)
+  bool adjust = true;
+};
+
+// Kind 3: one level, constant or from a curve.
+struct wse_bnd_type : bnd_string_fields {
+  int npts = 0;  // 0: the constant is used
+  int ipt = 1;
+  float wseconst = 0.0f;
+  double offset = 0.0;
+  float gradx = 0.0f;
+  float grady = 0.0f;
+  Array1<float> eta0;
+  Array1<float> wsebc;
+  Array1<float> gradterm;
+  Array1<float> wseadj;
+  Array1<double> times;
+  Array1<float> values;
+  int order = 2;
+  int smoothwidth = 0;
+  int smoothiter = 0;
+  std::string datafile;
+  std::string datapath;
+  bool adjust = true;
+};
+
+// Kind 4: one level series per string cell.
+struct mwse_bnd_type : bnd_string_fields {
+  int npts = 0;
+  int ipt = 1;
+  double offset = 0.0;
+  Array1<float> wsebc;
+  Array1<float> eta0;
+  Array1<double> times;
+  Array2<float> values;  // (time, cell)
+  int order = 2;
+  int smoothwidth = 0;
+  int smoothiter = 0;
+  std::string wsefile;
+  std::string wsepath;
+};
+
+// Kind 5: level and velocity series per string cell, on the same times.
+struct mwsevel_bnd_type : bnd_string_fields {
+  int npts = 0;
+  int ipt = 1;
+  double offset = 0.0;
+  Array1<float> wsebc, eta0;
+  Array1<float> ubc, ubc0;
+  Array1<float> vbc, vbc0;
+  Array1<double> times;
+  Array2<float> uvalues;    // (time, cell)
+  Array2<float> vvalues;    // (time, cell)
+  Array2<float> wsevalues;  // (time, cell)
+  int order = 2;
+  int smoothwidth = 0;
+  int smoothiter = 0;
+  std::string wsefile, wsepath;
+  std::string velfile, velpath;
+};
+
+// Kind 6: cross-shore boundary, its level and velocities integrated along the string.
+struct xshore_bnd_type : bnd_string_fields {
+  Array1<float> xswse;
+  Array1<float> xsu;
+  Array1<float> xsv;
+};
+
+// Kind 7: level from a parent simulation.
+struct nest_wse_bnd_type : bnd_string_fields {
+  nest_wse_bnd_type() { strtype = 0; }
+  Array1<float> xbnd, ybnd;  // cell centres, global horizontal coordinates
+  int order = 1;             // the block reader stores 2 unless the block sets it
+  Array1<double> wsetimes;   // (order + 1) model hours of the held parent records
+  double offset = 0.0;
+  Array1<float> eta0;
+  Array1<float> wsebc;
+  Array2<float> wsenest;   // (cell, order + 1)
+  int nintp = 0;           // parent points per cell: 4 this model, 3 ADCIRC
+  Array2<int> intpidx;     // (cell, 0..nintp): count used, then parent point numbers
+  Array2<float> intpcoef;  // (cell, nintp)
+  bool wseout = false;
+  int parent = 0;  // index into parentsim
+};
+
+// Kind 8: level and velocity from a parent simulation.
+struct nest_wsevel_bnd_type : bnd_string_fields {
+  nest_wsevel_bnd_type() { strtype = 0; }
+  Array1<float> xbnd, ybnd;
+  int order = 1;
+  int velorder = 1;
+  double offset = 0.0;
+  Array1<float> eta0;
+  Array1<float> wsebc;
+  Array2<float> wsenest;
+  Array1<float> ubc0, ubc;
+  Array2<float> unest;  // (cell, velorder + 1)
+  Array1<float> vbc0, vbc;
+  Array2<float> vnest;
+  Array1<double> wsetimes;
+  Array1<double> veltimes;
+  int nintp = 0;
+  Array2<int> intpidx;
+  Array2<float> intpcoef;
+  bool wseout = false;
+  bool velout = false;
+  int parent = 0;
+};
+
+// A parent simulation shared by the nested boundaries that name it.
+struct parent_sim_type {
+  int ptype = 0;  // 1 this model, 2 ADCIRC
+  bool readvel = false;
+  int order = 1;
+  int velorder = 1;
+  int wserec = 0;
+  int velrec = 0;
+  float tscale = 0.0f;       // hours per unit of the parent's record times
+  double startjd = -999.0;   // start of the parent run, day number
+  double toffset = -999.0;   // parent start minus this run's start, hours
+  Array1<double> wsetimes;   // (order + 1)
+  Array1<double> veltimes;   // (velorder + 1)
+  Array2<float> wsebuf;      // (npts, order + 1)
+  Array2<float> ubuf, vbuf;  // (npts, velorder + 1)
+  int npts = 0;
+  Array1<int> iactive;
+  std::string ctlfile;
+  std::string grdfile;
+  std::string wsefile, wsepath;
+  std::string velfile, velpath;
+  std::string celltypespath;
+  bool telgrid = false;
+  proj_type proj;
+  int nactive = 0;
+  int nmaxfaces = 0;
+  float xorigin = 0.0f, yorigin = 0.0f;
+  float angle = 0.0f;
+  Array2<int> cell2cell, idirface;  // (npts, nmaxfaces)
+  Array1<int> ncface;
+  int nelem = 0;
+  Array2<int> elems;
+  Array1<float> dx, dy;
+  Array1<float> x, y;
+  Array1<float> depth;
+};
+
+// Kind 9: level from a global tidal database.
+struct tdb_wse_bnd_type : bnd_string_fields {
+  tdb_wse_bnd_type() { strtype = 0; }
+  Array1<float> xbnd, ybnd;
+  double offset = 0.0;
+  Array1<float> wsebc;
+  Array1<float> wseadj;
+  Array1<float> eta0;
+  int ntc = 0;  // names on the CONSTITUENTS card
+  Array1<std::string> tcnames;
+  int ncons = 0;         // database constituents of the boundary
+  Array2<float> amp;     // (cell, constituent), m
+  Array2<double> phase;  // (cell, constituent), rad
+  Array1<float> nodalf;
+  Array1<double> eqarg;  // rad
+  Array1<double> speed;  // rad/h
+  Array1<std::string> conname;
+  std::string dbname;
+  std::string dbpath;
+  proj_type proj;
+  bool wseout = false;
+  int smoothiter = -999;
+  int smoothwidth = -999;
+};
+
+// Kind 10: level and currents from a global tidal database.
+struct tdb_wsevel_bnd_type : bnd_string_fields {
+  tdb_wsevel_bnd_type() { strtype = 0; }
+  Array1<float> xbnd, ybnd;
+  double offset = 0.0;
+  Array1<float> eta0;
+  Array1<float> wseadj;
+  Array1<float> wsebc;
+  Array1<float> ubc0, ubc;
+  Array1<float> vbc0, vbc;
+  int ntc = 0;
+  Array1<std::string> tcnames;
+  int ncons = 0;
+  Array2<float> amp;      // (cell, constituent), m
+  Array2<float> uamp;     // eastward current, m/s
+  Array2<float> vamp;     // northward current, m/s
+  Array2<double> phase;   // rad
+  Array2<double> uphase;  // rad
+  Array2<double> vphase;  // rad
+  Array1<float> nodalf;
+  Array1<double> eqarg;
+  Array1<double> speed;
+  Array1<std::string> conname;
+  std::string dbname;
+  std::string dbpath;
+  proj_type proj;
+  bool wseout = false;
+  bool velout = false;
+  int smoothiter = -999;
+  int smoothwidth = -999;
+  float vecangle = 0.0f;  // rad, database currents into the grid frame
+};
+
+// One boundary string of any kind: a copy of its record's cells and open faces.
+struct bnd_str_type {
+  int code = 0;  // kind 1..10
   int ncells = 0;
   Array1<int> cells;
   Array1<int> faces;
 };
-struct flux_bnd_type : bnd_string_fields {
-  float fluxcur = 0.0f;  // total flux through the boundary at the current time (m^3/s)
-};
-struct tidal_bnd_type : bnd_string_fields {};
-struct wse_bnd_type : bnd_string_fields {};
-struct mwse_bnd_type : bnd_string_fields {};
-struct xshore_bnd_type : bnd_string_fields {};
 
 struct BndDef {
-  // Boundary records by kind (1-based arrays; the counts are their sizes).
   int nfluxbnd = 0;
   Array1<flux_bnd_type> fluxbnd;
   int ntidebnd = 0;
@@ -49,10 +324,27 @@ struct BndDef {
   Array1<wse_bnd_type> wsebnd;
   int nmwsebnd = 0;
   Array1<mwse_bnd_type> mwsebnd;
+  int nmwsevelbnd = 0;
+  Array1<mwsevel_bnd_type> mwsevelbnd;
   int nxshorebnd = 0;
   Array1<xshore_bnd_type> xshorebnd;
+  int nnestwsebnd = 0;
+  Array1<nest_wse_bnd_type> nestwsebnd;
+  int nnestwsevelbnd = 0;
+  Array1<nest_wsevel_bnd_type> nestwsevelbnd;
+  int ntdbwsebnd = 0;
+  Array1<tdb_wse_bnd_type> tdbwsebnd;
+  int ntdbwsevelbnd = 0;
+  Array1<tdb_wsevel_bnd_type> tdbwsevelbnd;
 
-  // Every boundary string of every kind, in kind order.
+  int nparentsim = 0;
+  Array1<parent_sim_type> parentsim;
+
+  // The older single-line tidal cards have been read.
+  bool tread = false;
+  bool tide_read = false;
+
+  // Every boundary string of every kind, in kind order 1..10, each kind in record order.
   int nbndstr = 0;
   Array1<bnd_str_type> bndstr;
 
@@ -63,5 +355,15 @@ struct BndDef {
   Array1<int> wallface;
 };
 inline BndDef bnd_def;
+
+// Appends one record with the defaults of its type to `recs` and increments the count n; the
+// records already there keep their contents. The caller fills recs(n).
+template <class T>
+void bnd_grow(Array1<T>& recs, int& n) {
+  Array1<T> grown(n + 1);
+  for (int k = 1; k <= n; ++k) grown(k) = std::move(recs(k));
+  recs = std::move(grown);
+  ++n;
+}
 
 }  // namespace zor

@@ -1,18 +1,21 @@
 // Ghost-cell values across the open faces of boundary strings.
+#include <algorithm>
+
 #include "boundary/feature.h"
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 
 namespace zor {
 
-// The ghost carries the unit discharge of its boundary cell: q_g = q_i h_i / h_g, zero when
-// the boundary cell is dry (h is never below the drying depth, so h_g > 0).
+// The ghost carries the unit discharge of its boundary cell: q_g = q_i h_i / max(h_g, hmin),
+// zero when the boundary cell is dry.
 void BND_GHOST_FLUX(int n, const Array1<int>& cells, const Array1<int>& faces) {
   auto& f = flow_def;
   for (int j = 1; j <= n; ++j) {
     const int i = cells(j);
     const int gh = grid_def.cell2cell(i, faces(j));
-    const float scale = f.h(i) / f.h(gh) * static_cast<float>(f.iwet(i));
+    const float scale = f.h(i) / std::max(f.h(gh), hydro_def.hmin) * static_cast<float>(f.iwet(i));
     f.u(gh) = f.u(i) * scale;
     f.v(gh) = f.v(i) * scale;
   }

@@ -1,15 +1,23 @@
-// Boundary set-up after the grid is built: the list of all boundary strings and the wall
-// faces that close the grid where no boundary string opens it.
+// Boundary set-up after the grid is built: every record's string resolved into cells and open
+// faces with its forcing made ready, then the list of all boundary strings and the wall faces
+// that close the grid where no boundary string opens it.
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <vector>
 
+#include "base/console.h"
+#include "base/fatal.h"
 #include "boundary/feature.h"
+#include "forcing/feature.h"
 #include "grid/grid_def.h"
+#include "util/run_def.h"
+#include "util/string_lib.h"
 
 namespace zor {
 
-namespace {
+namespace {}  // namespace
 
-// Appends one string (kind code, its cells and open faces) to bndstr as entry n + 1.
 void BND_CELL_LIST(int& n, int code, int ncells, const Array1<int>& cells,
                    const Array1<int>& faces) {
   auto& s = bnd_def.bndstr(++n);
@@ -23,24 +31,31 @@ void BND_CELL_LIST(int& n, int code, int ncells, const Array1<int>& cells,
   }
 }
 
+namespace {
+
 template <class Records>
 void append_kind(int& n, int code, int count, const Records& recs) {
   for (int b = 1; b <= count; ++b)
     BND_CELL_LIST(n, code, recs(b).ncells, recs(b).cells, recs(b).faces);
 }
 
-// Every string of every kind, in kind order (1 flux, 2 tidal, 3 single water level,
-// 4 multiple water level, 6 cross-shore), each kind in record order.
+// Every string of every kind, in kind order 1..10, each kind in record order.
 void build_string_list() {
   auto& b = bnd_def;
-  b.nbndstr = b.nfluxbnd + b.ntidebnd + b.nwsebnd + b.nmwsebnd + b.nxshorebnd;
+  b.nbndstr = b.nfluxbnd + b.ntidebnd + b.nwsebnd + b.nmwsebnd + b.nmwsevelbnd + b.nxshorebnd +
+              b.nnestwsebnd + b.nnestwsevelbnd + b.ntdbwsebnd + b.ntdbwsevelbnd;
   b.bndstr.resize(b.nbndstr);
   int n = 0;
   append_kind(n, 1, b.nfluxbnd, b.fluxbnd);
   append_kind(n, 2, b.ntidebnd, b.tidebnd);
   append_kind(n, 3, b.nwsebnd, b.wsebnd);
   append_kind(n, 4, b.nmwsebnd, b.mwsebnd);
+  append_kind(n, 5, b.nmwsevelbnd, b.mwsevelbnd);
   append_kind(n, 6, b.nxshorebnd, b.xshorebnd);
+  append_kind(n, 7, b.nnestwsebnd, b.nestwsebnd);
+  append_kind(n, 8, b.nnestwsevelbnd, b.nestwsevelbnd);
+  append_kind(n, 9, b.ntdbwsebnd, b.tdbwsebnd);
+  append_kind(n, 10, b.ntdbwsevelbnd, b.tdbwsevelbnd);
 }
 
 // A face of a computational cell that leads to a ghost cell behind no boundary string is a
@@ -75,7 +90,122 @@ void build_wall_faces() {
 
 }  // namespace
 
+namespace {
+
+// A per-cell water-level and velocity boundary leaves a per-cell water-level record of the same
+// string behind: a water-level record naming the same file and string as a level-and-velocity
+// record is dropped.
+void drop_repeated_level_records() {
+  auto& b = bnd_def;
+  if (b.nmwsevelbnd == 0 || b.nmwsebnd == 0) return;
+  auto repeated = [&](const mwse_bnd_type& r) {
+    for (int k = 1; k <= b.nmwsevelbnd; ++k)
+      if (b.mwsevelbnd(k).bidfile == r.bidfile && b.mwsevelbnd(k).bidpath == r.bidpath) return true;
+    return false;
+  };
+  int keep = 0;
+  for (int k = 1; k <= b.nmwsebnd; ++k)
+    if (!repeated(b.mwsebnd(k))) ++keep;
+  if (keep == b.nmwsebnd) return;
+  Array1<mwse_bnd_type> kept(keep);
+  int n = 0;
+  for (int k = 1; k <= b.nmwsebnd; ++k)
+    if (!repeated(b.mwsebnd(k))) kept(++n) = std::move(b.mwsebnd(k));
+  b.mwsebnd = std::move(kept);
+  b.nmwsebnd = keep;
+}
+
+// Older tidal cards give a string and its constituent list apart; both must have come.
+void check_tidal_pairing() {
+  auto& b = bnd_def;
+  if (b.tread && !b.tide_read) {
+    fatal_stop(
+        {"ERROR: Missing tidal constituents for cell string",
+         fmt::format("Tread= {}  Tide_read={}", b.tread ? "T" : "F", b.tide_read ? "T" : "F")});
+  }
+  if (b.tide_read && !b.tread) {
+    // Only the record the unpaired list made is dropped (the last tidal record).
+    warn({"WARNING: Missing cell string for tidal constituents",
+          "         Tidal constituents will be ignored."});
+    if (b.ntidebnd > 0) {
+      Array1<tidal_bnd_type> kept(b.ntidebnd - 1);
+      for (int k = 1; k < b.ntidebnd; ++k) kept(k) = std::move(b.tidebnd(k));
+      b.tidebnd = std::move(kept);
+      --b.ntidebnd;
+    }
+    b.tide_read = false;
+  }
+}
+
+template <class Rec>
+void resolve(Rec& r) {
+  BNDID_RESOLVE(r.bidfile, r.bidpath, r.strtype, r.id, r.ncells, r.cells, r.faces);
+}
+
+// Cross-shore strings need the wave model and a structured grid, and run from deep water.
+void cross_shore_strings() {
+  auto& b = bnd_def;
+  if (b.nxshorebnd == 0) return;
+  if (!run_def.waveflag)
+    fatal_stop({"ERROR: ZOR must be run in steering to use cross-shore boundary conditions"});
+  if (grid_def.ncellspoly > 0)
+    fatal_stop({"ERROR: Cross-shore boundary condition not supported", "  by unstructured meshes"},
+               ToDiag::no, "  Press any key to continue.");
+  for (int k = 1; k <= b.nxshorebnd; ++k) {
+    auto& r = b.xshorebnd(k);
+    resolve(r);
+    if (r.ncells > 0 && grid_def.zb(r.cells(1)) > grid_def.zb(r.cells(r.ncells))) {
+      std::reverse(r.cells.begin(), r.cells.end());
+      std::reverse(r.faces.begin(), r.faces.end());
+    }
+    BND_XSHORE_SETUP(r);
+  }
+}
+
+// Nested and tidal-database boundaries are not available yet.
+template <class Rec>
+void refuse(int count, const Array1<Rec>& recs, const char* what) {
+  if (count == 0) return;
+  fatal_stop({fmt::format("ERROR: {} boundaries are not supported yet", what),
+              fmt::format("  Boundary ID file: {}  ID text: {}", trim_trailing(recs(1).bidfile),
+                          trim_trailing(recs(1).bidpath))});
+}
+
+}  // namespace
+
 void BND_INIT() {
+  auto& b = bnd_def;
+  drop_repeated_level_records();
+  check_tidal_pairing();
+  for (int k = 1; k <= b.nfluxbnd; ++k) {
+    resolve(b.fluxbnd(k));
+    BND_FLUX_SETUP(b.fluxbnd(k));
+  }
+  for (int k = 1; k <= b.ntidebnd; ++k) {
+    resolve(b.tidebnd(k));
+    BND_TIDAL_SETUP(b.tidebnd(k));
+  }
+  for (int k = 1; k <= b.nwsebnd; ++k) {
+    resolve(b.wsebnd(k));
+    BND_WSE_SETUP(b.wsebnd(k));
+  }
+  for (int k = 1; k <= b.nmwsebnd; ++k) {
+    resolve(b.mwsebnd(k));
+    BND_MWSE_SETUP(b.mwsebnd(k));
+  }
+  for (int k = 1; k <= b.nmwsevelbnd; ++k) {
+    resolve(b.mwsevelbnd(k));
+    BND_MWSEVEL_SETUP(b.mwsevelbnd(k));
+  }
+  cross_shore_strings();
+  refuse(b.nnestwsebnd, b.nestwsebnd, "Nested water-level");
+  refuse(b.nnestwsevelbnd, b.nestwsevelbnd, "Nested water-level and velocity");
+  refuse(b.ntdbwsebnd, b.tdbwsebnd, "Tidal-database water-level");
+  refuse(b.ntdbwsevelbnd, b.tdbwsevelbnd, "Tidal-database water-level and velocity");
+  BND_STRING_LISTS();
+}
+
+void BND_STRING_LISTS() {
   build_string_list();
   build_wall_faces();
 }

@@ -1,7 +1,9 @@
-// Boundary terms of the pressure-correction system: dry cells keep their level.
+// Boundary terms of the pressure-correction system: dry cells keep their level, water-level
+// boundaries fix the corrected level of their ghost cells, flux boundaries close their faces.
 #include "boundary/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "structures/feature.h"
 
 namespace zor {
 
@@ -20,7 +22,65 @@ void dry_cell_row(int i) {
   f.sp(i) = -1.0f;
 }
 
+// A flux boundary is closed for the correction: its discharge is given.
+void close_faces(int n, const Array1<int>& cells, const Array1<int>& faces) {
+  for (int k = 1; k <= n; ++k) flow_def.acoef(cells(k), faces(k)) = 0.0f;
+}
+
+// The adjusted level along the string when asked for, else the level as evaluated.
+template <class Record>
+void level_boundary(Record& s, bool adjust) {
+  if constexpr (requires { s.wseadj; }) {
+    if (adjust) {
+      BND_WSE_INTEGRATE(s.ncells, s.cells, s.faces, s.wsebc, s.wseadj);
+      BND_PP_WSE(s.ncells, s.cells, s.faces, s.wseadj);
+      return;
+    }
+  }
+  BND_PP_WSE(s.ncells, s.cells, s.faces, s.wsebc);
+}
+
+// Cross-shore strings: at an outflow face the ghost level is fixed to the string's level with
+// the coefficient of the interior face(s) opposite the open face as its weight; every open
+// face is closed to the neighbour term.
+void xshore_pass(const xshore_bnd_type& b) {
+  const auto& g = grid_def;
+  auto& fl = flow_def;
+  for (int k = 1; k <= b.ncells; ++k) {
+    const int i = b.cells(k), j = b.faces(k), gh = g.cell2cell(i, j);
+    if (fl.flux(i, j) > 0.0f) {
+      fl.pp(gh) = 9.81f * b.xswse(k) - fl.p(gh);
+      float a = 0.0f;
+      if (g.ncface(i) == 4) {
+        a = fl.acoef(i, g.idiropp(j));
+      } else {
+        const int opp = g.idiropp(g.idirface(i, j));
+        for (int m = 1; m <= g.ncface(i); ++m)
+          if (g.idirface(i, m) == opp) a += fl.acoef(i, m);
+      }
+      fl.su(i) += a * fl.pp(gh);
+      fl.sp(i) -= a;
+    }
+    fl.acoef(i, j) = 0.0f;
+  }
+}
+
 }  // namespace
+
+// Fixed level eb(k) behind face faces(k) of cells(k): the ghost's corrected pressure
+// p_g + pp_g = g eb, and the face term a pp_g becomes a known source.
+void BND_PP_WSE(int n, const Array1<int>& cells, const Array1<int>& faces,
+                const Array1<float>& eb) {
+  auto& fl = flow_def;
+  for (int k = 1; k <= n; ++k) {
+    const int i = cells(k), j = faces(k), gh = grid_def.cell2cell(i, j);
+    const float a = fl.acoef(i, j);
+    fl.acoef(i, j) = 0.0f;
+    fl.pp(gh) = 9.81f * eb(k) - fl.p(gh);
+    fl.sp(i) -= a;
+    fl.su(i) += a * fl.pp(gh);
+  }
+}
 
 void BOUND_PP() {
   const int ncells = grid_def.ncells;
@@ -28,6 +88,21 @@ void BOUND_PP() {
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i)
     if (iwet(i) == 0) dry_cell_row(i);
+
+  auto& b = bnd_def;
+  for (int r = 1; r <= b.nfluxbnd; ++r)
+    close_faces(b.fluxbnd(r).ncells, b.fluxbnd(r).cells, b.fluxbnd(r).faces);
+  for (int r = 1; r <= b.ntidebnd; ++r) level_boundary(b.tidebnd(r), b.tidebnd(r).adjust);
+  for (int r = 1; r <= b.nwsebnd; ++r) level_boundary(b.wsebnd(r), b.wsebnd(r).adjust);
+  for (int r = 1; r <= b.nmwsebnd; ++r) level_boundary(b.mwsebnd(r), false);
+  for (int r = 1; r <= b.nmwsevelbnd; ++r) level_boundary(b.mwsevelbnd(r), false);
+  BND_XSHORE_WSE();
+  for (int r = 1; r <= b.nxshorebnd; ++r) xshore_pass(b.xshorebnd(r));
+  for (int r = 1; r <= b.nnestwsebnd; ++r) level_boundary(b.nestwsebnd(r), false);
+  for (int r = 1; r <= b.nnestwsevelbnd; ++r) level_boundary(b.nestwsevelbnd(r), false);
+  for (int r = 1; r <= b.ntdbwsebnd; ++r) level_boundary(b.tdbwsebnd(r), true);
+  for (int r = 1; r <= b.ntdbwsevelbnd; ++r) level_boundary(b.tdbwsevelbnd(r), true);
+  STRUCT_COEF();
 }
 
 }  // namespace zor

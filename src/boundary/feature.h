@@ -9,23 +9,125 @@
 
 namespace zor {
 
+// ---- Records and cards (start-up) ----
+
 void BND_DEFAULTS();
+// Append one record with its defaults to the list of its kind (the caller fills the last).
+void BC_GROW_FLUX();
+void BC_GROW_TIDAL();
+void BC_GROW_WSE();
+void BC_GROW_MWSE();
+void BC_GROW_MWSEVEL();
+void BC_GROW_XSHORE();
+void BC_GROW_NESTWSE();
+void BC_GROW_NESTWSEVEL();
+void BC_GROW_TDBWSE();
+void BC_GROW_TDBWSEVEL();
+void BC_GROW_PARENT();
+
+// Claims BOUNDARY_BEGIN (found stays true) and reads the block; leaves other cards.
 void BND_CARDS(const std::string& card, bool& found);
+
+// Values collected from one BOUNDARY block before its record is appended.
+struct BndBlockValues {
+  int begin_line = 0;  // line of BOUNDARY_BEGIN in the card file
+  std::string bidfile, bidpath;
+  int id = -999;
+  int strtype = -999;
+  int kind = -999;
+  // FLUX
+  int fluxtype = 2;
+  float fluxconst = 0.0f;
+  int units = 0;
+  std::string fluxfile, fluxpath;
+  float inflowdir = kBndNotGiven;  // as given on the card, degrees, global frame
+  float conveyance = 0.667f;
+  int fluxorder = 1;
+  int smoothwidth = 0, smoothiter = 0;
+  // WSE
+  bool tidal = true;
+  float wseconst = 0.0f;
+  double offset = 0.0;
+  float gradx = 0.0f, grady = 0.0f;  // as given, global frame
+  int wseorder = 2;
+  std::string wsefile, wsepath;
+  bool wseout = false;
+  bool adjust = true;
+  // VEL
+  int velorder = 1;
+  std::string velfile, velpath;
+  bool velout = false;
+  // TIDAL_CONSTITUENTS or HARMONIC: amplitudes m, speeds deg/h, phases deg as given
+  int ncons = 0;
+  Array1<std::string> conname;
+  Array1<float> amp;
+  Array1<double> phase;
+  Array1<double> speed;
+  double incdir = kBndNotGiven;  // as given, degrees, global frame
+};
+
+// Reads one BOUNDARY block from the line after BOUNDARY_BEGIN and appends its record.
+void BND_BLOCK_CARDS();
+// Sub-block readers: each reads from the line after its begin word to its end word.
+void BND_FLUX_BLOCK(BndBlockValues& blk);
+void BND_WSE_BLOCK(BndBlockValues& blk);
+void BND_VEL_BLOCK(BndBlockValues& blk);
+void BND_TIDAL_BLOCK(BndBlockValues& blk);
+void BND_HARMONIC_BLOCK(BndBlockValues& blk);
+
+// ---- Initialisation ----
+
+// Resolves the strings, loads and prepares the forcing, builds bndstr and the wall faces.
 void BND_INIT();
+// The list of every boundary string (bndstr, kind order) and the wall-face lists, from the
+// records' resolved strings: the last two steps of BND_INIT.
+void BND_STRING_LISTS();
+// Appends one string to bndstr as entry n + 1 (bndstr must have room for it).
+void BND_CELL_LIST(int& n, int code, int ncells, const Array1<int>& cells,
+                   const Array1<int>& faces);
+// Forcing of one record of kinds 1..6 once its string is resolved: card directions, gradients
+// and constituents into the grid frame and the start year, series read and smoothed, units,
+// per-cell arrays.
+void BND_FLUX_SETUP(flux_bnd_type& r);
+void BND_TIDAL_SETUP(tidal_bnd_type& r);
+void BND_WSE_SETUP(wse_bnd_type& r);
+void BND_MWSE_SETUP(mwse_bnd_type& r);
+void BND_MWSEVEL_SETUP(mwsevel_bnd_type& r);
+void BND_XSHORE_SETUP(xshore_bnd_type& r);
+// A direction given on a card (degrees, global frame, the way the flow goes or the tide comes
+// from) in the grid frame: 90 - gridangle - value, brought once into 0..360.
+float bnd_card_direction(float value);
 void BND_PRINT();
 
-// Per flow step.
+// ---- Per flow step ----
+
 void BND_UPDATE();        // boundary values at the current model time
 void FLUX_DISTRIBUTE();   // total flux of each flux boundary over its cells
 void FLUXBND_FACEFLUX();  // face fluxes of the flux and cross-shore boundary faces
 // Boundary, dry-cell and wall-friction terms of the momentum systems; forms spu and spv.
 void BOUND_UV();
+void BND_UV_FLUX(int n, const Array1<int>& cells, const Array1<int>& faces);
+void BND_UV_WSE(int n, const Array1<int>& cells, const Array1<int>& faces);
+void BND_UV_WSEVEL(int n, const Array1<int>& cells, const Array1<int>& faces,
+                   const Array1<float>& ub, const Array1<float>& vb);
 // Boundary and dry-cell terms of the pressure-correction system.
 void BOUND_PP();
+// Fixed level eb(k) in the ghost cell across faces(k) of cells(k).
+void BND_PP_WSE(int n, const Array1<int>& cells, const Array1<int>& faces, const Array1<float>& eb);
 // Ghost velocities carrying the unit discharge of boundary cells(j) across faces(j),
 // j = 1..n.
 void BND_GHOST_FLUX(int n, const Array1<int>& cells, const Array1<int>& faces);
 // Copies a cell value of every boundary-string cell into the ghost cell across its open face.
 void BND_GHOST_COPY(Array1<float>& a);
+
+// Level along a string adjusted for the local wave, wind and pressure forcing (ea from eb).
+void BND_WSE_INTEGRATE(int n, const Array1<int>& cells, const Array1<int>& faces,
+                       const Array1<float>& eb, Array1<float>& ea);
+// Along-string forcing at cell i, m^2/s^2.
+float BND_FORCING_X(int i);
+float BND_FORCING_Y(int i);
+// Cross-shore strings: boundary velocities and levels from the local forcing.
+void BND_WAVE_VELOCITY();
+void BND_XSHORE_WSE();
 
 }  // namespace zor

@@ -1,3 +1,65 @@
-// Boundary forcing sources (tides, tidal databases, series, nesting) have no entry point of
-// their own in the flow initialisation: the boundary initialisation calls them.
+// Boundary forcing sources: the boundary strings of boundary-ID files and meshes, the series
+// of flux and water-level boundaries, and the parent simulations of nested boundaries. The
+// boundary initialisation and the per-step boundary values call them.
 #pragma once
+
+#include <string>
+
+#include "base/array.h"
+#include "boundary/bnd_def.h"
+
+namespace zor {
+
+// ---- Boundary strings ----
+
+// Resolves the string given by a boundary-ID file (h5 "Cells" property, 2dm node string or
+// cell string, bid text file) and ID into computational cells and their open faces.
+// strtype 1 cell string, 2 node string; id may be updated. Every failure stops the run.
+void BNDID_RESOLVE(const std::string& bidfile, const std::string& bidpath, int strtype, int& id,
+                   int& ncells, Array1<int>& cells, Array1<int>& faces);
+// String `id` of a bid text file: n full-grid cell ids.
+void BNDID_TEXT_READ(const std::string& file, int id, int& n, Array1<int>& ids);
+// The "Cells" property of the group `path` of a PLOV file: n full-grid cell ids.
+void BNDID_PLOV_READ(const std::string& file, const std::string& path, int& n, Array1<int>& ids);
+// A mesh node string of m nodes as m - 1 boundary cells and their open faces.
+// file and id name the string in messages.
+void NODESTRING_CELLS(int m, const Array1<int>& nodes, int& ncells, Array1<int>& cells,
+                      Array1<int>& faces, const std::string& file, int id);
+// A cell string in computational cells: keeps the cells with open faces and lists each open
+// face (a cell may appear once per open face), rebuilding ncells, cells and faces.
+void CELLSTRING_FACES(int& ncells, Array1<int>& cells, Array1<int>& faces);
+
+// ---- Boundary series ----
+
+// Flux curve: PLOV ("Times", "Flow" under path) or "xys". Times in hours from the run start.
+void FLUX_TSERIES_READ(const std::string& file, const std::string& path, int& ntimes,
+                       Array1<double>& times, Array1<float>& values);
+// Water-level curve: PLOV ("Times", "WaterLevel"), "xys" or "tsd".
+void WSE_TSERIES_READ(const std::string& file, const std::string& path, int& ntimes,
+                      Array1<double>& times, Array1<float>& values);
+// Water level per string cell from a PLOV dataset: values (time, cell).
+void WSE_DSET_BND_READ(const std::string& file, const std::string& path, int ncells,
+                       const Array1<int>& cells, int& ntimes, Array1<double>& times,
+                       Array2<float>& values);
+// Velocity per string cell from a PLOV dataset, on the times of the level series already
+// read: uvals, vvals (time, cell). wsefile names the level file when the times differ.
+void MULTI_WSEVEL_READ(const std::string& file, const std::string& path, int ncells,
+                       const Array1<int>& cells, int& ntimes, Array1<double>& times,
+                       Array2<float>& uvals, Array2<float>& vvals, const std::string& wsefile);
+
+// ---- Nested boundaries and tidal databases (per step / set-up) ----
+
+// Brings a parent's level (velocity) records forward to the model time.
+void NEST_READ_WSE(parent_sim_type& par);
+void NEST_READ_VEL(parent_sim_type& par);
+// Parent values interpolated to a nested record's cells at the model time.
+void NEST_BND_WSE(int id, const parent_sim_type& par, int ncells, const Array1<int>& cells,
+                  int nintp, const Array2<int>& intpidx, const Array2<float>& intpcoef, int order,
+                  Array1<double>& wsetimes, Array2<float>& wsenest, Array1<float>& wsebc,
+                  bool wseout);
+void NEST_BND_VEL(int id, const parent_sim_type& par, int ncells, const Array1<int>& cells,
+                  int nintp, const Array2<int>& intpidx, const Array2<float>& intpcoef,
+                  int velorder, Array1<double>& veltimes, Array2<float>& unest,
+                  Array2<float>& vnest, Array1<float>& ubc, Array1<float>& vbc, bool velout);
+
+}  // namespace zor

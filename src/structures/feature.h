@@ -22,5 +22,10 @@ void STRUCT_EDDYVIS();
 void STRUCT_FLUXBND();
 // Structure flows of the finished flow step.
 void STRUCT_REPORT();
+// Structure terms of the momentum systems, of the pressure-correction system, and the face
+// fluxes through the structures (after the boundary terms and boundary face fluxes).
+void STRUCT_MOMENTUM();
+void STRUCT_COEF();
+void STRUCT_FLUX();
 
 }  // namespace zor

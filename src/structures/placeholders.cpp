@@ -13,5 +13,8 @@ void STRUCT_EDDYVIS() {}
 
 void STRUCT_FLUXBND() {}
 void STRUCT_REPORT() {}
+void STRUCT_MOMENTUM() {}
+void STRUCT_COEF() {}
+void STRUCT_FLUX() {}
 
 }  // namespace zor

@@ -68,7 +68,7 @@ TEST_F(BoundaryGrid, AStringOpensItsFacesAndKeepsTheCornerCellsOtherWall) {
   fb.cells.resize(4);
   fb.faces.resize(4, 2);
   for (int r = 1; r <= 4; ++r) fb.cells(r) = cart_cell(3, r);
-  BND_INIT();
+  BND_STRING_LISTS();
 
   ASSERT_EQ(b.nbndstr, 2);
   EXPECT_EQ(b.bndstr(1).code, 1);  // kind order, not card order
@@ -99,7 +99,7 @@ TEST_F(BoundaryGrid, GhostCopyAndGhostFluxFollowTheStringCells) {
   b.fluxbnd(1).cells(1) = 1;
   b.fluxbnd(1).cells(2) = 2;
   b.fluxbnd(1).faces = Array1<int>(2, 3);  // south faces
-  BND_INIT();
+  BND_STRING_LISTS();
 
   Array1<float> a(grid_def.ncellstot, -5.0f);
   a(1) = 1.5f;

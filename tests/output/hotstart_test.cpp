@@ -386,7 +386,7 @@ TEST_F(HotRead, FinishStopsDryCellsAndCarriesBoundaryCellsIntoTheirGhosts) {
   b.wsebnd(1).ncells = 1;
   b.wsebnd(1).cells = Array1<int>(1, 1);
   b.wsebnd(1).faces = Array1<int>(1, 3);
-  BND_INIT();
+  BND_STRING_LISTS();
   INITCOND_FINISH();
 
   const float hmin = hydro_def.hmin;

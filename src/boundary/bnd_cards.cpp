@@ -1,0 +1,589 @@
+// The boundary blocks of the flow card file:
+//
+//   BOUNDARY_BEGIN
+//     NAME        "West sea"
+//     CELLSTRING  bay.bid  1              (or NODESTRING mesh.2dm 3, or file.h5 "Path/#2")
+//     FLUX_BEGIN ... FLUX_END            total discharge: FLUX_CONSTANT or FLUX_CURVE
+//     WSE_BEGIN ... WSE_END              water level: constant, curve, per-cell data, offset
+//     VEL_BEGIN ... VEL_END              per-cell velocities (with per-cell levels)
+//     TIDAL_CONSTITUENTS_BEGIN ... _END  CONSTITUENT name amplitude phase
+//     HARMONIC_BEGIN ... HARMONIC_END    HARMONIC speed amplitude phase
+//   BOUNDARY_END
+//
+// Each block appends one record of the kind its sub-blocks decide. Every reader reads to its
+// end word: comment and blank lines and lines of no keyword are passed over; a sub-block that
+// meets BOUNDARY_END, or any block that meets BOUNDARY_BEGIN, END_PARAMETERS or the end of the
+// file, stops the run naming the card file and the line of its begin card.
+//
+// Directions, gradients and the constituent table depend on the grid angle and the start date,
+// which cards after the block may give: the records keep them as given on the card (degrees in
+// the global frame, constituent names with their amplitudes and phases) and the boundary
+// initialisation converts them.
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "boundary/feature.h"
+#include "forcing/tidal_constituents.h"
+#include "util/card_file.h"
+#include "util/card_lib.h"
+#include "util/list_read.h"
+#include "util/run_def.h"
+#include "util/string_lib.h"
+#include "util/unitconv_lib.h"
+
+namespace zor {
+
+namespace {
+
+bool is_one_of(const std::string& word, std::initializer_list<std::string_view> words) {
+  for (auto w : words)
+    if (word == w) return true;
+  return false;
+}
+
+// One block being read: its begin card and line, for the messages.
+struct Block {
+  std::string begin;
+  int line = 0;
+  bool sub = false;  // a sub-block of a BOUNDARY block
+
+  [[noreturn]] void unclosed(const std::string& met) const {
+    con_line("");
+    fatal_stop({fmt::format("ERROR: The {} block is not closed", begin),
+                fmt::format("  Card file: {}", card_file.path.string()),
+                fmt::format("  Block begins on line {}; {}", line, met)},
+               ToDiag::no);
+  }
+
+  // The first word of the next line of the block; comments and blank lines are skipped.
+  std::string next_word() const {
+    std::string text;
+    while (card_next_line(text)) {
+      const auto items = list_items(text);
+      if (items.empty() || items[0].text.empty()) continue;
+      const std::string& w = items[0].text;
+      if (w[0] == '!' || w[0] == '#') continue;
+      if (w == "BOUNDARY_BEGIN" || w == "END_PARAMETERS" || (sub && w == "BOUNDARY_END"))
+        unclosed(fmt::format("{} met on line {}", w, card_current_line_number()));
+      return w;
+    }
+    unclosed("the file ends first");
+  }
+};
+
+std::string line_ref() {
+  return fmt::format("  Line {} of {}", card_current_line_number(), card_file.path.string());
+}
+
+// Card "WORD n": n clamped to lo..hi.
+int clamped_int(const std::string& card, int lo, int hi) {
+  std::string w;
+  int v = 0;
+  read_card_values(card, {&w, &v});
+  return std::min(std::max(v, lo), hi);
+}
+
+float card_real(const std::string& card) {
+  std::string w;
+  float v = 0.0f;
+  read_card_values(card, {&w, &v});
+  return v;
+}
+
+void card_switch(bool& sw) {
+  int status = 0;
+  CARD_ONOFF(sw, status);
+}
+
+// The second word of the current line ("" when there is none).
+std::string second_word() {
+  const auto items = list_items(card_current_line());
+  return items.size() >= 2 ? items[1].text : std::string();
+}
+
+int flux_units_code(const std::string& w) {
+  if (w.empty() || w[0] == '!' || w[0] == '#' ||
+      is_one_of(w, {"m^3/s/cell", "m^3/sec/cell", "CUBIC_METERS_PER_SECOND_PER_CELL"}))
+    return 0;
+  if (is_one_of(w, {"m^3/s", "m^3/s/boundary", "m^3/sec", "CUBIC_METERS_PER_SECOND_PER_BOUNDARY"}))
+    return 1;
+  if (is_one_of(w, {"ft^3/s", "ft^3/sec", "CUBIC_FEET_PER_SECOND_PER_BOUNDARY"})) return 2;
+  fatal_stop({"ERROR: Unrecognized Flux Units",
+              " Optional units are:", "  CUBIC_METERS_PER_SECOND_PER_CELL",
+              "  CUBIC_METERS_PER_SECOND_PER_BOUNDARY", "  CUBIC_FEET_PER_SECOND_PER_BOUNDARY"},
+             ToDiag::no);
+}
+
+// Appends one constituent (or replaces the one of the same name, with a warning).
+void add_constituent(BndBlockValues& blk, const std::string& name, float amp, double phase,
+                     double speed) {
+  for (int k = 1; k <= blk.ncons; ++k) {
+    if (!name.empty() && blk.conname(k) == name) {
+      warn({fmt::format("WARNING: Constituent {} given twice; the later line is used", name),
+            line_ref()},
+           ToDiag::no);
+      blk.amp(k) = amp;
+      blk.phase(k) = phase;
+      blk.speed(k) = speed;
+      return;
+    }
+  }
+  const int n = blk.ncons + 1;
+  auto grow = [n](auto& a) {
+    auto old = a;
+    a.resize(n);
+    for (int k = 1; k < n; ++k) a(k) = old(k);
+  };
+  grow(blk.conname);
+  grow(blk.amp);
+  grow(blk.phase);
+  grow(blk.speed);
+  blk.conname(n) = name;
+  blk.amp(n) = amp;
+  blk.phase(n) = phase;
+  blk.speed(n) = speed;
+  blk.ncons = n;
+}
+
+void no_valid_constituent_warning(const BndBlockValues& blk, const Block& b) {
+  if (blk.ncons > 0) return;
+  warn({fmt::format("WARNING: The {} block on line {} of {} gives no valid constituent", b.begin,
+                    b.line, card_file.path.string())},
+       ToDiag::no);
+}
+
+// Amplitudes to m, phases to rad, speeds (when asked) to rad/h, from the given units.
+void convert_constituents(BndBlockValues& blk, int first, const std::string& ampunits,
+                          const std::string& phaseunits, const std::string* speedunits) {
+  float famp = 1.0f;
+  UNITCONV_FACTORS(ampunits, "m", famp);
+  float fdummy = 1.0f;
+  UNITCONV_FACTORS(phaseunits, "rad", fdummy);  // stops on an unknown or wrong unit
+  if (speedunits) UNITCONV_FACTORS(*speedunits, "rad", fdummy);
+  for (int k = first; k <= blk.ncons; ++k) {
+    blk.amp(k) *= famp;
+    UNITCONV(phaseunits, "rad", blk.phase(k));
+    if (speedunits) UNITCONV(*speedunits, "rad", blk.speed(k));
+  }
+}
+
+[[noreturn]] void unsupported_sub_block(const std::string& word) {
+  con_line("");
+  fatal_stop(
+      {fmt::format("ERROR: {} blocks of boundaries are not supported yet", word), line_ref()},
+      ToDiag::no);
+}
+
+void append_record(const BndBlockValues& blk);
+
+}  // namespace
+
+void BND_FLUX_BLOCK(BndBlockValues& blk) {
+  const Block b{"FLUX_BEGIN", card_current_line_number(), true};
+  blk.kind = 0;
+  std::string unitword = "m^3/s/cell";
+  for (;;) {
+    const std::string w = b.next_word();
+    if (is_one_of(w, {"FLUX_BOUNDARY_END", "FLUX_END"})) break;
+    if (is_one_of(w, {"FLUX_CONSTANT", "FLUX_VALUE", "VALUE"})) {
+      const auto items = list_items(card_current_line());
+      float v = 0.0f;
+      if (items.size() >= 2 && !items[1].null && list_parse(items[1].text, v)) {
+        blk.fluxconst = v;
+        if (items.size() >= 3 && !items[2].null) unitword = items[2].text;
+      }
+      blk.fluxtype = 1;
+      blk.kind = 1;
+    } else if (is_one_of(w, {"FLUX_CURVE", "FLUX_DATA", "FLUX_TIMESERIES", "CURVE"})) {
+      CARD_DATASET(blk.bidfile, run_def.flowpath, blk.fluxfile, blk.fluxpath);
+      blk.fluxtype = 2;
+      blk.kind = 1;
+    } else if (w == "FLUX_UNITS") {
+      const std::string u = second_word();
+      if (!u.empty()) unitword = u;
+    } else if (is_one_of(w, {"INFLOW_DIRECTION", "INFLOW_ANGLE", "ANGLE", "DIRECTION",
+                             "POSITIVE_FLOW_DIRECTION"})) {
+      blk.inflowdir = card_real(w);
+    } else if (is_one_of(w, {"CONVEYANCE_COEFFICIENT", "CONVEYANCE_COEF", "CONVEYANCE"})) {
+      blk.conveyance = std::min(std::max(card_real(w), 0.5f), 1.0f);
+    } else if (is_one_of(w, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
+      blk.fluxorder = clamped_int(w, 1, 3);
+    } else if (w == "TIME_SMOOTH_ITER") {
+      blk.smoothiter = clamped_int(w, 0, 3);
+    } else if (w == "TIME_SMOOTH_WIDTH") {
+      blk.smoothwidth = clamped_int(w, 0, 9);
+    }
+  }
+  if (blk.kind == 0)
+    fatal_stop({"ERROR: Input flux data must be specified for flux block"}, ToDiag::no,
+               " Press any key to continue.");
+  blk.units = flux_units_code(unitword);
+}
+
+void BND_WSE_BLOCK(BndBlockValues& blk) {
+  const Block b{"WSE_BEGIN", card_current_line_number(), true};
+  blk.kind = 0;
+  for (;;) {
+    const std::string w = b.next_word();
+    if (is_one_of(w, {"WSE_BOUNDARY_END", "WSE_END", "WSE_FORCING_END"})) break;
+    int status = 0;
+    if (is_one_of(w, {"WSE_CONSTANT", "WSE_VALUE", "VALUE"})) {
+      CARD_VALUE_UNITS("m", "m", blk.wseconst, status);
+      blk.kind = 3;
+    } else if (is_one_of(w, {"WSE_CURVE", "CURVE"})) {
+      CARD_DATASET(blk.bidfile, run_def.flowpath, blk.wsefile, blk.wsepath);
+      blk.kind = 3;
+    } else if (is_one_of(w, {"WSE_DATA", "WSE_DATASET", "DATASET"})) {
+      CARD_DATASET(blk.bidfile, run_def.flowpath, blk.wsefile, blk.wsepath);
+      blk.kind = 4;
+    } else if (is_one_of(w, {"WSE_OUTPUT", "OUTPUT"})) {
+      card_switch(blk.wseout);
+    } else if (is_one_of(w, {"WSE_NEST", "WSE_PARENT", "SIMULATION", "SOLUTION", "WSE_SOLUTION"})) {
+      blk.kind = 7;
+    } else if (w == "TIME_INTERP_ORDER") {
+      blk.wseorder = clamped_int(w, 1, 3);
+    } else if (w == "TIME_SMOOTH_ITER") {
+      blk.smoothiter = clamped_int(w, 0, 3);
+    } else if (w == "TIME_SMOOTH_WIDTH") {
+      blk.smoothwidth = clamped_int(w, 0, 9);
+    } else if (is_one_of(w, {"WSE_OFFSET", "OFFSET_WSE", "OFFSET"})) {
+      CARD_VALUE_UNITS("m", "m", blk.offset, status);
+    } else if (is_one_of(w, {"WSE_ADJUSTMENT", "ADJUSTMENT"})) {
+      card_switch(blk.adjust);
+    } else if (w == "WSE_GRADIENTS") {
+      if (blk.kind == 4)
+        fatal_stop(
+            {"ERROR: Cannot specify wse gradients for ", "       nested boundary conditions."},
+            ToDiag::no, "  Press any key to continue.");
+      std::string card;
+      read_card_values(w, {&card, &blk.gradx, &blk.grady});
+    } else if (w == "WSE_CONSTITUENTS") {
+      const std::string v = second_word();
+      if (v == "TIDAL_CONSTITUENTS" || v == "TIDAL") {
+        blk.kind = 2;
+        blk.tidal = true;
+      } else if (v == "HARMONIC_CONSTITUENTS" || v == "HARMONIC") {
+        blk.kind = 2;
+        blk.tidal = false;
+      } else if (v == "TIDAL_DATABASE") {
+        blk.kind = 9;
+      } else {
+        fatal_stop({"ERROR: Invalid value for card WSE_CONSTITUENTS", "  Valid options are:",
+                    "    TIDAL_CONSTITUENTS", "    HARMONIC_CONSTITUENTS", "    TIDAL_DATABASE"},
+                   ToDiag::no, "  Press any key to continue");
+      }
+    }
+  }
+}
+
+void BND_VEL_BLOCK(BndBlockValues& blk) {
+  const Block b{"VEL_BEGIN", card_current_line_number(), true};
+  blk.kind = 0;
+  for (;;) {
+    const std::string w = b.next_word();
+    if (is_one_of(w, {"VEL_BOUNDARY_END", "VEL_END", "VEL_FORCING_END"})) break;
+    if (is_one_of(w, {"VEL_DATA", "VEL_DATASET"})) {
+      CARD_DATASET(blk.bidfile, run_def.flowpath, blk.velfile, blk.velpath);
+      blk.kind = 5;
+    } else if (is_one_of(w, {"VEL_NEST", "VEL_PARENT", "SIMULATION", "SOLUTION", "VEL_SOLUTION"})) {
+      blk.kind = 8;
+    } else if (is_one_of(w, {"VEL_OUTPUT", "OUTPUT"})) {
+      card_switch(blk.velout);
+    } else if (is_one_of(w, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
+      blk.velorder = clamped_int(w, 1, 3);
+    } else if (w == "TIME_SMOOTH_ITER") {
+      blk.smoothiter = clamped_int(w, 0, 3);
+    } else if (w == "TIME_SMOOTH_WIDTH") {
+      blk.smoothwidth = clamped_int(w, 0, 9);
+    } else if (w == "VEL_CONSTITUENTS") {
+      if (second_word() == "TIDAL_DATABASE") {
+        blk.kind = 9;
+      } else {
+        fatal_stop({"ERROR: Invalid value for card VEL_CONSTITUENTS",
+                    "  Only valid options is:", "    TIDAL_DATABASE"},
+                   ToDiag::no, "  Press any key to continue");
+      }
+    }
+  }
+}
+
+// The constituents are kept by name with their amplitudes (m) and phases (rad); their speeds,
+// nodal factors and equilibrium arguments come from the constituent table at the start date.
+void BND_TIDAL_BLOCK(BndBlockValues& blk) {
+  const Block b{"TIDAL_CONSTITUENTS_BEGIN", card_current_line_number(), true};
+  blk.kind = 2;
+  blk.ncons = 0;
+  std::string ampunits = "m", phaseunits = "deg";
+  for (;;) {
+    const std::string w = b.next_word();
+    if (is_one_of(w, {"TIDAL_CONSTITUENTS_END", "TIDAL_END"})) break;
+    if (w == "AMPLITUDE_UNITS") {
+      ampunits = second_word();
+    } else if (w == "PHASE_UNITS") {
+      phaseunits = second_word();
+    } else if (is_one_of(w, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
+      blk.incdir = card_real(w);
+    } else if (w == "CONSTITUENT") {
+      std::string card, name;
+      float amp = 0.0f;
+      double phase = 0.0;
+      read_card_values(w, {&card, &name, &amp, &phase});
+      if (tidecon_index(name) == 0) {
+        warn({fmt::format("WARNING: Unknown tidal constituent {} passed over", name), line_ref()},
+             ToDiag::no);
+        continue;
+      }
+      add_constituent(blk, std::string(trim_trailing(name)), amp, phase, 0.0);
+    }
+  }
+  convert_constituents(blk, 1, ampunits, phaseunits, nullptr);
+  no_valid_constituent_warning(blk, b);
+}
+
+void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
+  const Block b{"HARMONIC_BEGIN", card_current_line_number(), true};
+  blk.kind = 2;
+  blk.ncons = 0;
+  std::string ampunits = "m", phaseunits = "deg", speedunits = "deg";
+  for (;;) {
+    const std::string w = b.next_word();
+    if (is_one_of(w, {"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"})) break;
+    if (w == "AMPLITUDE_UNITS") {
+      ampunits = second_word();
+    } else if (w == "PHASE_UNITS") {
+      phaseunits = second_word();
+    } else if (w == "SPEED_UNITS") {
+      speedunits = second_word();
+    } else if (is_one_of(w, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
+      blk.incdir = card_real(w);
+    } else if (is_one_of(w, {"HARMONIC", "CONSTITUENT"})) {
+      std::string card;
+      double speed = 0.0, phase = 0.0;
+      float amp = 0.0f;
+      read_card_values(w, {&card, &speed, &amp, &phase});
+      add_constituent(blk, "", amp, phase, speed);
+    }
+  }
+  convert_constituents(blk, 1, ampunits, phaseunits, &speedunits);
+  no_valid_constituent_warning(blk, b);
+}
+
+void BND_BLOCK_CARDS() {
+  BndBlockValues blk;
+  blk.begin_line = card_current_line_number();
+  const Block b{"BOUNDARY_BEGIN", blk.begin_line, false};
+  bool flux_seen = false, wse_seen = false, vel_seen = false;
+  for (;;) {
+    const std::string w = b.next_word();
+    if (w == "BOUNDARY_END") break;
+    if (w == "NAME") {
+      // The name only labels the block in the card file.
+    } else if (w == "CELLSTRING" || w == "NODESTRING") {
+      CARD_BNDID_FILE(run_def.flowpath, blk.bidfile, blk.bidpath, blk.id);
+      blk.strtype = w == "CELLSTRING" ? 1 : 2;
+    } else if (is_one_of(w, {"FLUX_BEGIN", "FLUX_BOUNDARY_BEGIN"})) {
+      BND_FLUX_BLOCK(blk);
+      blk.kind = 1;
+      flux_seen = true;
+    } else if (is_one_of(w, {"WSE_BEGIN", "WSE_BOUNDARY_BEGIN", "WSE_FORCING_BEGIN"})) {
+      BND_WSE_BLOCK(blk);
+      wse_seen = true;
+    } else if (w == "VEL_BEGIN") {
+      BND_VEL_BLOCK(blk);
+      vel_seen = true;
+    } else if (is_one_of(w, {"TIDAL_CONSTITUENTS_BEGIN", "TIDAL_BEGIN"})) {
+      BND_TIDAL_BLOCK(blk);
+      blk.tidal = true;
+    } else if (is_one_of(w, {"HARMONIC_CONSTITUENTS_BEGIN", "HARMONIC_BEGIN"})) {
+      BND_HARMONIC_BLOCK(blk);
+      blk.tidal = false;
+    } else if (is_one_of(w, {"PARENT_BEGIN", "PARENT_SIMULATION_BEGIN", "TIDAL_DATABASE_BEGIN",
+                             "DATABASE_BEGIN"})) {
+      unsupported_sub_block(w);
+    }
+    // SALINITY_BLOCK and any other word: passed over.
+  }
+  if (trim_trailing(blk.bidfile).empty())
+    fatal_stop({" ERROR: Missing Boundary ID file"}, ToDiag::no, " Press any key to continue.");
+  if (flux_seen && (wse_seen || vel_seen))
+    fatal_stop({"ERROR: Invalid boundary specification",
+                "  Cannot specify both flux and wse/vel conditions", "  at the same boundary"},
+               ToDiag::no, "  Press any key to continue.");
+  // A dataset path given before the CELLSTRING line lies in the boundary-ID file, as one given
+  // after it.
+  const std::pair<std::string*, const std::string*> datasets[] = {
+      {&blk.fluxfile, &blk.fluxpath}, {&blk.wsefile, &blk.wsepath}, {&blk.velfile, &blk.velpath}};
+  for (const auto& [file, path] : datasets)
+    if (trim_trailing(*file).empty() && !trim_trailing(*path).empty()) *file = blk.bidfile;
+  if (blk.kind < 1 || blk.kind == 6 || blk.kind > 10) {
+    warn({fmt::format("WARNING: The boundary block on line {} of {} gives no forcing",
+                      blk.begin_line, card_file.path.string()),
+          "         No boundary is made of it."},
+         ToDiag::no);
+    return;
+  }
+  append_record(blk);
+}
+
+void BND_CARDS(const std::string& card, bool& found) {
+  found = true;
+  if (card == "BOUNDARY_BEGIN") {
+    BND_BLOCK_CARDS();
+    return;
+  }
+  found = false;
+}
+
+namespace {
+
+template <class Rec>
+void fill_string(Rec& r, const BndBlockValues& blk) {
+  r.id = blk.id;
+  r.strtype = blk.strtype;
+  r.bidfile = blk.bidfile;
+  r.bidpath = blk.bidpath;
+}
+
+template <class T>
+void copy_list(Array1<T>& to, const Array1<T>& from, int n) {
+  to.resize(n);
+  for (int k = 1; k <= n; ++k) to(k) = from(k);
+}
+
+void append_record(const BndBlockValues& blk) {
+  auto& b = bnd_def;
+  auto blank = [](const std::string& s) { return trim_trailing(s).empty(); };
+  switch (blk.kind) {
+    case kBndFlux: {
+      BC_GROW_FLUX();
+      auto& r = b.fluxbnd(b.nfluxbnd);
+      fill_string(r, blk);
+      r.fluxtype = blk.fluxtype;
+      if (blk.fluxtype == 1) {
+        r.fluxconst = blk.fluxconst;
+      } else {
+        r.datafile = blank(blk.fluxfile) ? blk.bidfile : blk.fluxfile;
+        r.datapath = blank(blk.fluxfile) ? blk.bidpath : blk.fluxpath;
+      }
+      r.inflowdir = blk.inflowdir;
+      r.conveyance = blk.conveyance;
+      r.units = blk.units;
+      r.order = blk.fluxorder;
+      r.smoothwidth = blk.smoothwidth;
+      r.smoothiter = blk.smoothiter;
+      break;
+    }
+    case kBndTidal: {
+      BC_GROW_TIDAL();
+      auto& r = b.tidebnd(b.ntidebnd);
+      fill_string(r, blk);
+      r.incdir = blk.incdir;
+      r.offset = blk.offset;
+      r.gradx = blk.gradx;
+      r.grady = blk.grady;
+      r.ncons = blk.ncons;
+      r.adjust = blk.adjust;
+      if (blk.ncons > 0) {
+        r.tidal = blk.tidal;
+        copy_list(r.amp, blk.amp, blk.ncons);
+        copy_list(r.phase, blk.phase, blk.ncons);
+        copy_list(r.speed, blk.speed, blk.ncons);
+        r.nodalf.resize(blk.ncons, 1.0f);
+        r.eqarg.resize(blk.ncons, 0.0);
+        if (blk.tidal) copy_list(r.conname, blk.conname, blk.ncons);
+      }
+      break;
+    }
+    case kBndWse: {
+      BC_GROW_WSE();
+      auto& r = b.wsebnd(b.nwsebnd);
+      fill_string(r, blk);
+      r.wseconst = blk.wseconst;
+      r.datafile = blk.wsefile;
+      r.datapath = blk.wsepath;
+      r.offset = blk.offset;
+      r.gradx = blk.gradx;
+      r.grady = blk.grady;
+      r.order = blk.wseorder;
+      r.smoothwidth = blk.smoothwidth;
+      r.smoothiter = blk.smoothiter;
+      r.adjust = blk.adjust;
+      break;
+    }
+    case kBndMwse: {
+      BC_GROW_MWSE();
+      auto& r = b.mwsebnd(b.nmwsebnd);
+      fill_string(r, blk);
+      r.wsefile = blank(blk.wsefile) ? blk.bidfile : blk.wsefile;
+      r.wsepath = blank(blk.wsefile) ? blk.bidpath : blk.wsepath;
+      r.order = blk.wseorder;
+      r.smoothwidth = blk.smoothwidth;
+      r.smoothiter = blk.smoothiter;
+      r.offset = blk.offset;
+      break;
+    }
+    case kBndMwsevel: {
+      BC_GROW_MWSEVEL();
+      auto& r = b.mwsevelbnd(b.nmwsevelbnd);
+      fill_string(r, blk);
+      r.wsefile = blank(blk.wsefile) ? blk.bidfile : blk.wsefile;
+      r.wsepath = blank(blk.wsefile) ? blk.bidpath : blk.wsepath;
+      r.velfile = blank(blk.velfile) ? blk.bidfile : blk.velfile;
+      r.velpath = blank(blk.velfile) ? blk.bidpath : blk.velpath;
+      r.order = blk.wseorder;
+      r.smoothwidth = blk.smoothwidth;
+      r.smoothiter = blk.smoothiter;
+      r.offset = blk.offset;
+      break;
+    }
+    case kBndNestWse: {
+      BC_GROW_NESTWSE();
+      auto& r = b.nestwsebnd(b.nnestwsebnd);
+      fill_string(r, blk);
+      r.order = blk.wseorder;
+      r.offset = blk.offset;
+      r.wseout = blk.wseout;
+      break;
+    }
+    case kBndNestWsevel: {
+      BC_GROW_NESTWSEVEL();
+      auto& r = b.nestwsevelbnd(b.nnestwsevelbnd);
+      fill_string(r, blk);
+      r.order = blk.wseorder;
+      r.offset = blk.offset;
+      r.wseout = blk.wseout;
+      r.velorder = blk.velorder;
+      r.velout = blk.velout;
+      break;
+    }
+    case kBndTdbWse: {
+      BC_GROW_TDBWSE();
+      auto& r = b.tdbwsebnd(b.ntdbwsebnd);
+      fill_string(r, blk);
+      r.offset = blk.offset;
+      r.wseout = blk.wseout;
+      break;
+    }
+    case kBndTdbWsevel: {
+      BC_GROW_TDBWSEVEL();
+      auto& r = b.tdbwsevelbnd(b.ntdbwsevelbnd);
+      fill_string(r, blk);
+      r.offset = blk.offset;
+      r.wseout = blk.wseout;
+      r.velout = blk.velout;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+}  // namespace zor

@@ -1,0 +1,214 @@
+// Boundary values at the model time t (hours from the start of the run), once per flow step:
+//   flux          fluxcur = r F(t)
+//   tidal         S_j = offset + sum_k f_k A_k cos(w_k (t + t0) + V_k - g_k + lag_jk)
+//   harmonic      S_j = offset + sum_k A_k cos(w_k t - g_k + lag_jk)
+//                 wsebc_j = (1 - r) eta0_j + r (S_j + gradterm_j)
+//   level         wsebc_j = (1 - r) eta0_j + r (F(t) + offset + gradterm_j)
+//   per-cell      wsebc_j = (1 - r) eta0_j + r (F_j(t) + offset), velocities likewise from
+//                 ubc0, vbc0 without offset
+//   database      S_j = offset + sum_k f_k A_jk cos(w_k (t + t0) + V_k - g_jk), currents
+//                 likewise, turned into the grid frame
+// r is the ramp and t0 the hours from 1 January of the start year to the start of the run.
+// Series are interpolated with Lagrange weights of the record's order over at most four points.
+//
+// The constituent sums use cos(a_k + lag_jk) = cos a_k cos lag_jk - sin a_k sin lag_jk: the
+// phase a_k is the same for every cell of a string, so a step costs one cosine and one sine per
+// constituent and a multiply-add per cell and constituent.
+#include <cmath>
+#include <numbers>
+#include <span>
+#include <vector>
+
+#include "boundary/feature.h"
+#include "forcing/feature.h"
+#include "solvers/series_lib.h"
+#include "util/num_lib.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+
+// Per-constituent terms of one string, kept between steps (grown once, never per step).
+std::vector<double> camp, samp;
+
+void size_terms(int ncons) {
+  if (static_cast<int>(camp.size()) < ncons) {
+    camp.resize(static_cast<std::size_t>(ncons));
+    samp.resize(static_cast<std::size_t>(ncons));
+  }
+}
+
+// Interpolation window of a series at t: weights w(1..d+1) over times(k..k+d). A time earlier
+// than the window kept from the last call (a restarted step) searches again from the start.
+struct Window {
+  double w[4] = {0.0, 0.0, 0.0, 0.0};
+  int d = -1;
+  int k = 1;
+};
+
+Window series_window(const Array1<double>& times, int npts, int order, int& ipt, double t) {
+  Window win;
+  if (npts <= 0) return win;
+  if (ipt < 1 || ipt > npts || t < times(ipt)) ipt = 1;
+  plagr_fit(std::span<const double>(times.data(), static_cast<std::size_t>(npts)), t,
+            std::span<double>(win.w, 4), order, win.d, &ipt);
+  win.k = ipt;
+  return win;
+}
+
+double eval(const Window& win, const Array1<float>& v) {
+  double s = 0.0;
+  for (int j = 0; j <= win.d; ++j) s += win.w[j] * v(win.k + j);
+  return s;
+}
+
+double eval_column(const Window& win, const Array2<float>& v, int cell) {
+  double s = 0.0;
+  for (int j = 0; j <= win.d; ++j) s += win.w[j] * v(win.k + j, cell);
+  return s;
+}
+
+void update_flux(flux_bnd_type& b, double t, float r) {
+  double q = b.fluxconst;
+  if (b.fluxtype == 2) q = eval(series_window(b.times, b.npts, b.order, b.ipt, t), b.values);
+  b.fluxcur = static_cast<float>(r * q);
+}
+
+void make_lag_terms(tidal_bnd_type& b) {
+  const int n = b.ncells, m = b.ncons;
+  if (b.coslag.size(1) == n && b.coslag.size(2) == m) return;
+  b.coslag.resize(n, m);
+  b.sinlag.resize(n, m);
+  for (int j = 1; j <= n; ++j)
+    for (int k = 1; k <= m; ++k) {
+      b.coslag(j, k) = std::cos(b.lag(j, k));
+      b.sinlag(j, k) = std::sin(b.lag(j, k));
+    }
+}
+
+void update_tidal(tidal_bnd_type& b, double t, double t0, float r) {
+  const int m = b.ncons;
+  size_terms(m);
+  for (int k = 1; k <= m; ++k) {
+    const double a =
+        b.tidal ? b.speed(k) * (t + t0) + b.eqarg(k) - b.phase(k) : b.speed(k) * t - b.phase(k);
+    const double amp = b.tidal ? static_cast<double>(b.amp(k)) * b.nodalf(k) : b.amp(k);
+    camp[k - 1] = amp * std::cos(a);
+    samp[k - 1] = amp * std::sin(a);
+  }
+  const bool lagged = b.incdir > -900.0 && m > 0;
+  if (lagged) make_lag_terms(b);
+  double uniform = 0.0;
+  for (int k = 0; k < m; ++k) uniform += camp[k];
+  for (int j = 1; j <= b.ncells; ++j) {
+    double s = uniform;
+    if (lagged) {
+      s = 0.0;
+      for (int k = 1; k <= m; ++k) s += camp[k - 1] * b.coslag(j, k) - samp[k - 1] * b.sinlag(j, k);
+    }
+    s += b.offset + b.gradterm(j);
+    b.wsebc(j) = static_cast<float>((1.0 - r) * b.eta0(j) + r * s);
+  }
+}
+
+void update_wse(wse_bnd_type& b, double t, float r) {
+  double f = b.wseconst;
+  if (b.npts > 0) f = eval(series_window(b.times, b.npts, b.order, b.ipt, t), b.values);
+  for (int j = 1; j <= b.ncells; ++j)
+    b.wsebc(j) = static_cast<float>((1.0 - r) * b.eta0(j) + r * (f + b.offset + b.gradterm(j)));
+}
+
+void update_mwse(mwse_bnd_type& b, double t, float r) {
+  const Window win = series_window(b.times, b.npts, b.order, b.ipt, t);
+  for (int j = 1; j <= b.ncells; ++j)
+    b.wsebc(j) =
+        static_cast<float>((1.0 - r) * b.eta0(j) + r * (eval_column(win, b.values, j) + b.offset));
+}
+
+void update_mwsevel(mwsevel_bnd_type& b, double t, float r) {
+  const Window win = series_window(b.times, b.npts, b.order, b.ipt, t);
+  for (int j = 1; j <= b.ncells; ++j) {
+    b.wsebc(j) = static_cast<float>((1.0 - r) * b.eta0(j) +
+                                    r * (eval_column(win, b.wsevalues, j) + b.offset));
+    b.ubc(j) = static_cast<float>((1.0 - r) * b.ubc0(j) + r * eval_column(win, b.uvalues, j));
+    b.vbc(j) = static_cast<float>((1.0 - r) * b.vbc0(j) + r * eval_column(win, b.vvalues, j));
+  }
+}
+
+// sum_k f_k A_jk cos(w_k (t + t0) + V_k - g_jk) of one cell of a tidal-database string.
+template <class Rec>
+double database_sum(const Rec& b, const Array2<float>& amp, const Array2<double>& phase, int j,
+                    double tt) {
+  double s = 0.0;
+  for (int k = 1; k <= b.ncons; ++k)
+    s += static_cast<double>(amp(j, k)) * b.nodalf(k) *
+         std::cos(b.speed(k) * tt + b.eqarg(k) - phase(j, k));
+  return s;
+}
+
+void update_tdbwse(tdb_wse_bnd_type& b, double tt, float r) {
+  for (int j = 1; j <= b.ncells; ++j) {
+    const double s = b.offset + database_sum(b, b.amp, b.phase, j, tt);
+    b.wsebc(j) = static_cast<float>(r * s + (1.0 - r) * b.eta0(j));
+  }
+}
+
+void update_tdbwsevel(tdb_wsevel_bnd_type& b, double tt, float r) {
+  for (int j = 1; j <= b.ncells; ++j) {
+    const double s = b.offset + database_sum(b, b.amp, b.phase, j, tt);
+    b.wsebc(j) = static_cast<float>(r * s + (1.0 - r) * b.eta0(j));
+    b.ubc(j) = static_cast<float>(database_sum(b, b.uamp, b.uphase, j, tt));
+    b.vbc(j) = static_cast<float>(database_sum(b, b.vamp, b.vphase, j, tt));
+  }
+  ROTATE_VECTOR(b.ncells, b.ncells, static_cast<float>(b.vecangle * 180.0 / std::numbers::pi),
+                b.ubc, b.vbc);
+  for (int j = 1; j <= b.ncells; ++j) {
+    b.ubc(j) = r * b.ubc(j) + (1.0f - r) * b.ubc0(j);
+    b.vbc(j) = r * b.vbc(j) + (1.0f - r) * b.vbc0(j);
+  }
+}
+
+}  // namespace
+
+void BND_UPDATE() {
+  auto& b = bnd_def;
+  const double t = run_def.timehrs;
+  const double t0 = run_def.tstartyrhrs;
+  const float r = run_def.ramp;
+  for (int k = 1; k <= b.nfluxbnd; ++k) update_flux(b.fluxbnd(k), t, r);
+  for (int k = 1; k <= b.ntidebnd; ++k) update_tidal(b.tidebnd(k), t, t0, r);
+  for (int k = 1; k <= b.nwsebnd; ++k) update_wse(b.wsebnd(k), t, r);
+  for (int k = 1; k <= b.nmwsebnd; ++k) update_mwse(b.mwsebnd(k), t, r);
+  for (int k = 1; k <= b.nmwsevelbnd; ++k) update_mwsevel(b.mwsevelbnd(k), t, r);
+
+  // Nested boundaries: the parents' records first, then each boundary from its parent.
+  for (int p = 1; p <= b.nparentsim; ++p) {
+    NEST_READ_WSE(b.parentsim(p));
+    if (b.parentsim(p).readvel) NEST_READ_VEL(b.parentsim(p));
+  }
+  for (int k = 1; k <= b.nnestwsebnd; ++k) {
+    auto& n = b.nestwsebnd(k);
+    NEST_BND_WSE(n.id, b.parentsim(n.parent), n.ncells, n.cells, n.nintp, n.intpidx, n.intpcoef,
+                 n.order, n.wsetimes, n.wsenest, n.wsebc, n.wseout);
+    for (int j = 1; j <= n.ncells; ++j) n.wsebc(j) = r * n.wsebc(j) + (1.0f - r) * n.eta0(j);
+  }
+  for (int k = 1; k <= b.nnestwsevelbnd; ++k) {
+    auto& n = b.nestwsevelbnd(k);
+    const auto& par = b.parentsim(n.parent);
+    NEST_BND_WSE(n.id, par, n.ncells, n.cells, n.nintp, n.intpidx, n.intpcoef, n.order, n.wsetimes,
+                 n.wsenest, n.wsebc, n.wseout);
+    NEST_BND_VEL(n.id, par, n.ncells, n.cells, n.nintp, n.intpidx, n.intpcoef, n.velorder,
+                 n.veltimes, n.unest, n.vnest, n.ubc, n.vbc, n.velout);
+    for (int j = 1; j <= n.ncells; ++j) {
+      n.wsebc(j) = r * n.wsebc(j) + (1.0f - r) * n.eta0(j);
+      n.ubc(j) = r * n.ubc(j) + (1.0f - r) * n.ubc0(j);
+      n.vbc(j) = r * n.vbc(j) + (1.0f - r) * n.vbc0(j);
+    }
+  }
+
+  for (int k = 1; k <= b.ntdbwsebnd; ++k) update_tdbwse(b.tdbwsebnd(k), t + t0, r);
+  for (int k = 1; k <= b.ntdbwsevelbnd; ++k) update_tdbwsevel(b.tdbwsevelbnd(k), t + t0, r);
+}
+
+}  // namespace zor

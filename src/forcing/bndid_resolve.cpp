@@ -1,0 +1,336 @@
+// Boundary strings from boundary-ID files: the cells of a string and the face of each cell
+// that opens to the ghost cell behind the boundary.
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "forcing/feature.h"
+#include "grid/grid_def.h"
+#include "grid/grid_lib.h"
+#include "plov/plov_binding.h"
+#include "util/list_read.h"
+#include "util/string_lib.h"
+
+namespace zor {
+
+namespace {
+
+// The file named by the card, its ID and the item at fault, as the last lines of a message.
+std::vector<std::string> with_source(std::vector<std::string> lines, const std::string& file,
+                                     int id) {
+  lines.push_back(fmt::format("  Boundary ID file: {}", file));
+  lines.push_back(fmt::format("  Boundary ID: {}", id));
+  return lines;
+}
+
+[[noreturn]] void invalid_string_type(const std::string& file, int id, int strtype) {
+  fatal_stop(with_source({"ERROR: Invalid boundary string type",
+                          fmt::format("  String type: {} (1 cell string, 2 node string)", strtype)},
+                         file, id),
+             ToDiag::no);
+}
+
+// The ID number the ID text holds ("3" of a "bid" or "2dm" reference).
+int id_from_text(const std::string& file, const std::string& idtext) {
+  int v = 0;
+  const std::vector<ListItem> items = list_items(idtext);
+  if (items.empty() || items[0].null || !list_parse(items[0].text, v))
+    fatal_stop({"ERROR: Could not read the Boundary ID number",
+                fmt::format("  Boundary ID file: {}", file),
+                fmt::format("  ID text: \"{}\"", trim_trailing(idtext))},
+               ToDiag::no);
+  return v;
+}
+
+// A text file read as free-format lists: each read starts on a new line and takes items
+// over as many lines as it needs; the rest of its last line is ignored.
+class BidFile {
+ public:
+  BidFile(std::string file, int id) : file_(std::move(file)), id_(id) {
+    std::ifstream in(file_);
+    if (!in) fatal_stop({"ERROR: Could not read Boundary ID File:", file_}, ToDiag::no);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines_.push_back(line);
+    }
+  }
+
+  // The next `count` integers.
+  std::vector<int> read(int count, const char* what) {
+    std::vector<int> v;
+    v.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    while (static_cast<int>(v.size()) < count) {
+      if (next_ >= lines_.size())
+        fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file_,
+                                fmt::format("  The file ends before {} {} are read", count, what)},
+                               file_, id_),
+                   ToDiag::no);
+      const std::vector<ListItem> items = list_items(lines_[next_]);
+      ++next_;
+      for (const auto& it : items) {
+        if (static_cast<int>(v.size()) == count) break;
+        int x = 0;
+        if (it.null || !list_parse(it.text, x))
+          fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file_,
+                                  fmt::format("  Line {}: \"{}\" is not an integer ({})", next_,
+                                              it.text, what)},
+                                 file_, id_),
+                     ToDiag::no);
+        v.push_back(x);
+      }
+    }
+    return v;
+  }
+
+ private:
+  std::string file_;
+  int id_;
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
+
+bool is_open(int c, int k) { return grid_def.cell2cell(c, k) > grid_def.ncells; }
+
+// Whether face k of cell c continues the string of its neighbour nb: nb has an open face in
+// the same direction, or on a mesh an open face that shares a node with it.
+bool continues_string(int c, int k, int nb) {
+  const auto& g = grid_def;
+  const bool mesh = g.igridtype == 2;
+  auto node = [&](int cell, int face) {
+    return g.cell2node(cell, face > g.ncface(cell) ? 1 : face);
+  };
+  for (int k2 = 1; k2 <= g.ncface(nb); ++k2) {
+    if (!is_open(nb, k2)) continue;
+    if (!mesh) {
+      if (g.idirface(nb, k2) == g.idirface(c, k)) return true;
+      continue;
+    }
+    const int a = node(c, k), b = node(c, k + 1);
+    const int p = node(nb, k2), q = node(nb, k2 + 1);
+    if (a == p || a == q || b == p || b == q) return true;
+  }
+  return false;
+}
+
+void require_mesh(const std::string& file, int id) {
+  const auto& g = grid_def;
+  if (g.igridtype != 2 || g.nnodes < 1)
+    fatal_stop(with_source({"ERROR: Node strings need an unstructured mesh",
+                            "  The grid of this run has no mesh nodes"},
+                           file, id),
+               ToDiag::no);
+}
+
+// A resolved string must hold at least one open face.
+void require_open_faces(int ncells, const std::string& file, int id) {
+  if (ncells < 1)
+    fatal_stop(with_source({"ERROR: Boundary string has no open face",
+                            "  None of its cells lies on the edge of the grid"},
+                           file, id),
+               ToDiag::no);
+}
+
+}  // namespace
+
+void BNDID_TEXT_READ(const std::string& file_in, int id, int& n, Array1<int>& ids) {
+  const std::string file(trim_trailing(file_in));
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec))
+    fatal_stop({"ERROR: Could not find the Boundary ID file:", file}, ToDiag::no);
+  BidFile in(file, id);
+  const int nstr = in.read(1, "string count")[0];
+  if (id > nstr)
+    fatal_stop(with_source({"ERROR: Boundary ID number is larger than the number of ",
+                            "  strings in the Boundary ID File:", file},
+                           file, id),
+               ToDiag::no);
+  if (nstr < 1 || id < 1)
+    fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file}, file, id),
+               ToDiag::no);
+  for (int s = 1; s <= id; ++s) {
+    const int count = in.read(1, "id count")[0];
+    if (count < 0)
+      fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file,
+                              fmt::format("  String {} has {} ids", s, count)},
+                             file, id),
+                 ToDiag::no);
+    std::vector<int> v = in.read(count, "ids");
+    if (s == id) {
+      ids.resize(count);
+      for (int m = 1; m <= count; ++m) ids(m) = v[static_cast<std::size_t>(m - 1)];
+      n = count;
+    }
+  }
+}
+
+void BNDID_PLOV_READ(const std::string& file_in, const std::string& path_in, int& n,
+                     Array1<int>& ids) {
+  const std::string file(trim_trailing(file_in));
+  const std::string path(trim_trailing(path_in));
+  hid_t fid = -1, gid = -1, hs = 0;
+  auto close = [&] {
+    int st = 0;
+    if (gid >= 0) PV_CLOSE_GROUP(gid, st);
+    if (fid >= 0) PV_CLOSE_FILE(fid, st);
+    gid = fid = -1;
+  };
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) PV_OPEN_FILE(file, 1, fid, hs);
+  if (!std::filesystem::exists(file, ec) || hs < 0) {
+    fid = -1;
+    fatal_stop({"ERROR: Could not open PLOV Boundary ID File:", file, " Check the input and rerun"},
+               ToDiag::no, " Press any key to continue.");
+  }
+  PV_OPEN_GROUP(fid, path, gid, hs);
+  if (hs < 0) {
+    gid = -1;
+    close();
+    fatal_stop({"ERROR: Incorrect Boundary ID Path", "File " + file, "Path " + path,
+                " Check the input and rerun"},
+               ToDiag::no, " Press any key to continue.");
+  }
+  int count = 0, st = 0;
+  PV_GET_PROPERTY_LENGTH(gid, "Cells", count, st);
+  Array1<int> v(std::max(count, 0));
+  if (st >= 0 && count > 0)
+    PV_READ_PROPERTY_INT(gid, "Cells", count, std::span<int>(v.data(), v.size()), st);
+  close();
+  if (st < 0 || count < 0)
+    fatal_stop({"ERROR: Could not read the property Cells of the Boundary ID Path", "File " + file,
+                "Path " + path},
+               ToDiag::no);
+  ids = std::move(v);
+  n = count;
+}
+
+void NODESTRING_CELLS(int m, const Array1<int>& nodes, int& ncells, Array1<int>& cells,
+                      Array1<int>& faces, const std::string& file, int id) {
+  const auto& g = grid_def;
+  if (m < 2)
+    fatal_stop(with_source({"ERROR: A node string needs at least two nodes",
+                            fmt::format("  The string has {} node(s)", std::max(m, 0))},
+                           file, id),
+               ToDiag::no);
+  require_mesh(file, id);
+  ncells = m - 1;
+  cells.resize(ncells, 0);
+  faces.resize(ncells, 0);
+  for (int e = 1; e <= ncells; ++e) {
+    const int a = nodes(e), b = nodes(e + 1);
+    bool found = false;
+    if (a >= 1 && a <= g.nnodes && b >= 1 && b <= g.nnodes) {
+      for (int j = 1; j <= g.nncell(a) && !found; ++j) {
+        const int c = g.node2cell(a, j);
+        if (c < 1 || c > g.ncells) continue;
+        const int nf = g.ncface(c);
+        for (int k = 1; k <= nf; ++k) {
+          const int p = g.cell2node(c, k), q = g.cell2node(c, k == nf ? 1 : k + 1);
+          if ((p == a && q == b) || (p == b && q == a)) {
+            cells(e) = c;
+            faces(e) = k;
+            found = true;
+            break;
+          }
+        }
+      }
+    }
+    if (!found)
+      fatal_stop(with_source({"ERROR: Node string edge is not a face of an active cell",
+                              fmt::format("  Nodes {} and {} (edge {} of the string)", a, b, e)},
+                             file, id),
+                 ToDiag::no);
+  }
+}
+
+void CELLSTRING_FACES(int& ncells, Array1<int>& cells, Array1<int>& faces) {
+  const auto& g = grid_def;
+  const int n = ncells;
+  std::vector<int> pc, pf;
+  for (int s = 1; s <= n; ++s) {
+    const int c = cells(s);
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      if (!is_open(c, k)) continue;
+      // An end cell keeps the open faces that continue the string of its inner neighbour.
+      if (n >= 2 && s == 1 && !continues_string(c, k, cells(2))) continue;
+      if (n >= 2 && s == n && !continues_string(c, k, cells(n - 1))) continue;
+      pc.push_back(c);
+      pf.push_back(k);
+    }
+  }
+  ncells = static_cast<int>(pc.size());
+  cells.resize(ncells);
+  faces.resize(ncells);
+  for (int m = 1; m <= ncells; ++m) {
+    cells(m) = pc[static_cast<std::size_t>(m - 1)];
+    faces(m) = pf[static_cast<std::size_t>(m - 1)];
+  }
+}
+
+void BNDID_RESOLVE(const std::string& bidfile, const std::string& bidpath, int strtype, int& id,
+                   int& ncells, Array1<int>& cells, Array1<int>& faces) {
+  const std::string file(trim_trailing(bidfile));
+  std::string ext = FILEEXT(file);
+  LOWERCASE(ext);
+
+  if (ext == "h5") {
+    if (strtype == 2)
+      fatal_stop({"ERROR: Only cellstrings allowed in *.h5 files", "  File: " + file, ""},
+                 ToDiag::no, "");
+    int n = 0;
+    Array1<int> ids;
+    BNDID_PLOV_READ(file, bidpath, n, ids);
+    if (strtype != 1) invalid_string_type(file, id, strtype);
+    CELL_ID_MAP(n, ids);
+    ncells = n;
+    cells = std::move(ids);
+    CELLSTRING_FACES(ncells, cells, faces);
+  } else if (ext == "bid") {
+    if (id == 0) id = id_from_text(file, bidpath);
+    int n = 0;
+    Array1<int> ids;
+    BNDID_TEXT_READ(file, id, n, ids);
+    if (strtype == 1) {
+      CELL_ID_MAP(n, ids);
+      ncells = n;
+      cells = std::move(ids);
+      CELLSTRING_FACES(ncells, cells, faces);
+    } else if (strtype == 2) {
+      NODESTRING_CELLS(n, ids, ncells, cells, faces, file, id);
+    } else {
+      invalid_string_type(file, id, strtype);
+    }
+  } else if (ext == "2dm") {
+    if (strtype == 1)
+      fatal_stop({"", "ERROR: Only nodestrings allowed in *.2dm files", "  File: " + file, ""},
+                 ToDiag::no, "");
+    if (id == 0) id = id_from_text(file, bidpath);
+    const auto& g = grid_def;
+    if (id < 1 || id > g.nnodestr)
+      fatal_stop(with_source({"ERROR: Boundary ID does not exist",
+                              fmt::format("  The mesh has {} node string(s)", g.nnodestr)},
+                             file, id),
+                 ToDiag::no, " Press any key to continue.");
+    const nodestring_type& ns = g.nodestr[static_cast<std::size_t>(id - 1)];
+    if (strtype != 2) invalid_string_type(file, id, strtype);
+    NODESTRING_CELLS(ns.nnode, ns.node, ncells, cells, faces, file, id);
+  } else if (file.empty() && strtype == 1 && ncells > 0) {
+    // Full-grid ids given directly.
+    CELL_ID_MAP(ncells, cells);
+    CELLSTRING_FACES(ncells, cells, faces);
+  } else if (file.empty() || (strtype != 1 && strtype != 2)) {
+    invalid_string_type(file, id, strtype);
+  } else {
+    fatal_stop({"ERROR: Unsupported Boundary ID File type", "  File must be *.h5, *.2dm, or *.bid",
+                "  File: " + file},
+               ToDiag::no);
+  }
+  require_open_faces(ncells, file, id);
+}
+
+}  // namespace zor

@@ -1,0 +1,362 @@
+// Boundary blocks of the card file: the kind each combination of sub-blocks makes, the values
+// each sub-block stores, the constituent lists, and the errors of unclosed or contradictory
+// blocks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "boundary/feature.h"
+#include "grid/grid_def.h"
+#include "support/test_support.h"
+#include "util/card_file.h"
+#include "util/card_word.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class BndCards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    grid_def = GridDef{};
+    BND_DEFAULTS();
+    run_def.flowpath = dir.path().string() + "/";
+    test::write_file(dir / "bay.bid", "1\n1\n1\n");
+  }
+  void TearDown() override { card_file_close(); }
+
+  // Offers every card of the text to the boundary reader, as the card loop does.
+  void read(const std::string& text) {
+    card_file_set_text(dir / "bay.zrcards", text);
+    std::string line;
+    while (card_next_line(line)) {
+      const std::string w = card_word(line);
+      if (w.empty()) continue;
+      bool found = false;
+      BND_CARDS(w, found);
+    }
+  }
+  // Reads the text and returns the console output.
+  std::string read_quiet(const std::string& text) {
+    ConsoleCapture cap;
+    read(text);
+    return cap.output();
+  }
+  // Reads the text, which must stop the run; returns the console output.
+  std::string read_stops(const std::string& text) {
+    ConsoleCapture cap;
+    EXPECT_THROW(read(text), FatalStop) << text;
+    return cap.output();
+  }
+  static std::string block(const std::string& inner) {
+    return "BOUNDARY_BEGIN\n  CELLSTRING bay.bid 1\n" + inner + "BOUNDARY_END\n";
+  }
+
+  test::TempDir dir;
+};
+
+// Total number of records over all ten kinds.
+int records() {
+  const auto& b = bnd_def;
+  return b.nfluxbnd + b.ntidebnd + b.nwsebnd + b.nmwsebnd + b.nmwsevelbnd + b.nxshorebnd +
+         b.nnestwsebnd + b.nnestwsevelbnd + b.ntdbwsebnd + b.ntdbwsevelbnd;
+}
+
+TEST_F(BndCards, TheLastLevelOrVelocitySubBlockDecidesTheKind) {
+  struct Case {
+    const char* inner;
+    int kind;
+  };
+  const Case cases[] = {
+      {"WSE_BEGIN\n WSE_DATA bay.bid\nWSE_END\nVEL_BEGIN\n VEL_DATA bay.bid\nVEL_END\n", 5},
+      {"VEL_BEGIN\n VEL_DATA bay.bid\nVEL_END\nWSE_BEGIN\n WSE_DATA bay.bid\nWSE_END\n", 4},
+      {"WSE_BEGIN\n WSE_DATA bay.bid\n WSE_CONSTANT 0.2\nWSE_END\n", 3},
+      {"WSE_BEGIN\n WSE_CONSTITUENTS HARMONIC\nWSE_END\n", 2},
+      {"HARMONIC_BEGIN\n HARMONIC 30 1 0\nHARMONIC_END\n", 2},
+      {"FLUX_BEGIN\n FLUX_CONSTANT 3\nFLUX_END\n", 1},
+      {"WSE_BEGIN\n WSE_NEST\nWSE_END\n", 7},
+      {"WSE_BEGIN\n WSE_NEST\nWSE_END\nVEL_BEGIN\n VEL_NEST\nVEL_END\n", 8},
+      {"WSE_BEGIN\n WSE_CONSTITUENTS TIDAL_DATABASE\nWSE_END\n", 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inner);
+    BND_DEFAULTS();
+    read_quiet(block(c.inner));
+    const auto& b = bnd_def;
+    const int counts[] = {b.nfluxbnd,    b.ntidebnd,     b.nwsebnd,     b.nmwsebnd,
+                          b.nmwsevelbnd, b.nxshorebnd,   b.nnestwsebnd, b.nnestwsevelbnd,
+                          b.ntdbwsebnd,  b.ntdbwsevelbnd};
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(counts[k - 1], k == c.kind ? 1 : 0) << "kind " << k;
+  }
+}
+
+TEST_F(BndCards, RecordsGetTheStringAndTheValuesOfTheirBlocks) {
+  read_quiet(block("WSE_BEGIN\n WSE_CONSTANT 1.5\n WSE_OFFSET 20 cm\nWSE_END\n") +
+             "BOUNDARY_BEGIN\n NODESTRING bay.bid 1\n VEL_BEGIN\n  VEL_DATA bay.bid\n VEL_END\n"
+             "BOUNDARY_END\n");
+  const auto& b = bnd_def;
+  ASSERT_EQ(b.nwsebnd, 1);
+  const auto& w = b.wsebnd(1);
+  EXPECT_EQ(w.strtype, 1);
+  EXPECT_EQ(w.id, 1);
+  EXPECT_EQ(w.bidpath, "1");
+  EXPECT_EQ(w.bidfile, (dir / "bay.bid").string());
+  EXPECT_FLOAT_EQ(w.wseconst, 1.5f);
+  EXPECT_NEAR(w.offset, 0.2, 1e-7);
+  EXPECT_TRUE(w.datafile.empty());
+  EXPECT_EQ(w.order, 2);
+  EXPECT_TRUE(w.adjust);
+
+  // A velocity block alone: the level series come from the string's own file.
+  ASSERT_EQ(b.nmwsevelbnd, 1);
+  EXPECT_EQ(b.mwsevelbnd(1).wsefile, (dir / "bay.bid").string());
+  EXPECT_EQ(b.mwsevelbnd(1).wsepath, "1");
+  EXPECT_EQ(b.mwsevelbnd(1).strtype, 2);
+}
+
+TEST_F(BndCards, ADatasetPathBeforeTheStringLiesInTheBoundaryIdFile) {
+  test::write_file(dir / "bay.h5", "");
+  read_quiet(
+      "BOUNDARY_BEGIN\n WSE_BEGIN\n  WSE_CURVE Sea/Level\n WSE_END\n"
+      " CELLSTRING bay.h5 \"Strings/Sea\"\nBOUNDARY_END\n");
+  ASSERT_EQ(bnd_def.nwsebnd, 1);
+  EXPECT_EQ(bnd_def.wsebnd(1).datafile, (dir / "bay.h5").string());
+  EXPECT_EQ(bnd_def.wsebnd(1).datapath, "Sea/Level");
+}
+
+TEST_F(BndCards, FluxBlockValuesAreClampedAndItsUnitsCoded) {
+  test::write_file(dir / "river.xys", "");
+  struct Case {
+    const char* lines;
+    int units;
+  };
+  const Case cases[] = {
+      {" FLUX_CONSTANT 5.0 ft^3/s\n", 2},
+      {" FLUX_CONSTANT 5.0 ! per cell\n", 0},
+      {" FLUX_CONSTANT 5.0\n", 0},
+      {" FLUX_CONSTANT 5.0 m^3/s\n", 1},
+      {" FLUX_UNITS CUBIC_FEET_PER_SECOND_PER_BOUNDARY\n FLUX_VALUE 5.0\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    BND_DEFAULTS();
+    read_quiet(block(std::string("FLUX_BEGIN\n") + c.lines + "FLUX_END\n"));
+    ASSERT_EQ(bnd_def.nfluxbnd, 1);
+    EXPECT_EQ(bnd_def.fluxbnd(1).units, c.units);
+    EXPECT_EQ(bnd_def.fluxbnd(1).fluxtype, 1);
+    EXPECT_FLOAT_EQ(bnd_def.fluxbnd(1).fluxconst, 5.0f);
+  }
+
+  BND_DEFAULTS();
+  read_quiet(
+      block("FLUX_BEGIN\n FLUX_CURVE river.xys\n CONVEYANCE 2\n ORDER 0\n TIME_SMOOTH_WIDTH 12\n"
+            " TIME_SMOOTH_ITER 7\n INFLOW_DIRECTION 45\nFLUX_END\n"));
+  ASSERT_EQ(bnd_def.nfluxbnd, 1);
+  const auto& f = bnd_def.fluxbnd(1);
+  EXPECT_EQ(f.fluxtype, 2);
+  EXPECT_EQ(f.datafile, (dir / "river.xys").string());
+  EXPECT_FLOAT_EQ(f.conveyance, 1.0f);
+  EXPECT_EQ(f.order, 1);
+  EXPECT_EQ(f.smoothwidth, 9);
+  EXPECT_EQ(f.smoothiter, 3);
+  EXPECT_FLOAT_EQ(f.inflowdir, 45.0f) << "kept as given until the grid angle is known";
+}
+
+TEST_F(BndCards, CardDirectionsTurnIntoTheGridFrame) {
+  // The stored grid angle is 360 - GRID_ANGLE; a direction is 90 - angle - value in 0..360.
+  struct Case {
+    float gridangle, value, stored;
+  };
+  const Case cases[] = {{0, 0, 90}, {120, 0, 330}, {0, 90, 0}, {0, 180, 270}, {0, -300, 30}};
+  for (const auto& c : cases) {
+    grid_def.gridangle = c.gridangle;
+    EXPECT_FLOAT_EQ(bnd_card_direction(c.value), c.stored)
+        << "grid angle " << c.gridangle << ", card " << c.value;
+  }
+}
+
+TEST_F(BndCards, TidalBlockKeepsEveryConstituentToItsEndWord) {
+  // Twelve known constituents, more than any fixed line limit of ten would keep.
+  const char* names[] = {"M2", "S2", "N2", "K1", "O1", "K2", "P1", "Q1", "M4", "MS4", "MN4", "2N2"};
+  std::string lines = " AMPLITUDE_UNITS ft\n PHASE_UNITS deg\n";
+  for (int k = 0; k < 12; ++k)
+    lines += std::string(" CONSTITUENT ") + names[k] + " " + std::to_string(0.1 * (k + 1)) + " " +
+             std::to_string(10 * k) + "\n";
+  const std::string out =
+      read_quiet(block("TIDAL_CONSTITUENTS_BEGIN\n" + lines + "TIDAL_CONSTITUENTS_END\n"));
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+  ASSERT_EQ(bnd_def.ntidebnd, 1);
+  const auto& t = bnd_def.tidebnd(1);
+  EXPECT_TRUE(t.tidal);
+  ASSERT_EQ(t.ncons, 12);
+  for (int k = 1; k <= 12; ++k) {
+    EXPECT_EQ(t.conname(k), names[k - 1]);
+    EXPECT_NEAR(t.amp(k), 0.1 * k * 0.3048, 1e-6) << names[k - 1];
+    EXPECT_NEAR(t.phase(k), 10.0 * (k - 1) * kPi / 180.0, 1e-9) << names[k - 1];
+  }
+}
+
+TEST_F(BndCards, RepeatedConstituentReplacesTheEarlierAndUnknownIsPassedOver) {
+  const std::string out =
+      read_quiet(block("TIDAL_CONSTITUENTS_BEGIN\n CONSTITUENT M2 0.5 10\n CONSTITUENT XX9 1 0\n"
+                       " ! a comment\n CONSTITUENT M2 0.7 20\n CONSTITUENT S2 0.2 0\nTIDAL_END\n"));
+  ASSERT_EQ(bnd_def.ntidebnd, 1);
+  const auto& t = bnd_def.tidebnd(1);
+  ASSERT_EQ(t.ncons, 2);
+  EXPECT_EQ(t.conname(1), "M2");
+  EXPECT_FLOAT_EQ(t.amp(1), 0.7f);
+  EXPECT_NEAR(t.phase(1), 20.0 * kPi / 180.0, 1e-12);
+  EXPECT_EQ(t.conname(2), "S2");
+  EXPECT_NE(out.find("WARNING: Constituent M2 given twice"), std::string::npos) << out;
+  EXPECT_NE(out.find("Line 7 of"), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: Unknown tidal constituent XX9"), std::string::npos) << out;
+}
+
+TEST_F(BndCards, HarmonicComponentsAreConvertedToRadians) {
+  read_quiet(
+      block("HARMONIC_BEGIN\n INCIDENT_ANGLE 30\n HARMONIC 28.9841042 0.8 0\n"
+            " HARMONIC 30 30 30\n AMPLITUDE_UNITS cm\n SPEED_UNITS rad\n PHASE_UNITS rad\n"
+            "HARMONIC_END\n"));
+  ASSERT_EQ(bnd_def.ntidebnd, 1);
+  const auto& t = bnd_def.tidebnd(1);
+  EXPECT_FALSE(t.tidal);
+  ASSERT_EQ(t.ncons, 2);
+  // Units apply to the whole block, whatever the line order.
+  EXPECT_NEAR(t.speed(1), 28.9841042, 1e-9);
+  EXPECT_NEAR(t.amp(1), 0.008, 1e-9);
+  EXPECT_NEAR(t.phase(2), 30.0, 1e-12);
+  EXPECT_DOUBLE_EQ(t.incdir, 30.0) << "kept as given until the grid angle is known";
+
+  BND_DEFAULTS();
+  read_quiet(block("HARMONIC_BEGIN\n HARMONIC 90 0.5 30\nHARMONIC_END\n"));
+  EXPECT_NEAR(bnd_def.tidebnd(1).speed(1), kPi / 2.0, 1e-12);
+  EXPECT_NEAR(bnd_def.tidebnd(1).phase(1), kPi / 6.0, 1e-12);
+}
+
+TEST_F(BndCards, BlocksWithoutForcingWarnAndMakeNoRecord) {
+  struct Case {
+    const char* inner;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"", "WARNING: The boundary block on line 1 of"},
+      {"WSE_BEGIN\nWSE_END\n", "WARNING: The boundary block on line 1 of"},
+      {"TIDAL_CONSTITUENTS_BEGIN\n CONSTITUENT ZZ 1 0\nTIDAL_END\n",
+       "WARNING: The TIDAL_CONSTITUENTS_BEGIN block on line 3 of"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inner);
+    BND_DEFAULTS();
+    const std::string out = read_quiet(block(c.inner));
+    EXPECT_NE(out.find(c.warning), std::string::npos) << out;
+  }
+  EXPECT_EQ(bnd_def.ntidebnd, 1) << "a tidal block without constituents still holds its offset";
+  BND_DEFAULTS();
+  read_quiet(block(""));
+  EXPECT_EQ(records(), 0);
+}
+
+TEST_F(BndCards, ContradictoryOrIncompleteBlocksStopTheRun) {
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {block("FLUX_BEGIN\n FLUX_CONSTANT 1\nFLUX_END\nWSE_BEGIN\n WSE_CONSTANT 1\nWSE_END\n"),
+       "ERROR: Invalid boundary specification"},
+      {block("FLUX_BEGIN\n CONVEYANCE 0.7\nFLUX_END\n"),
+       "ERROR: Input flux data must be specified for flux block"},
+      {block("FLUX_BEGIN\n FLUX_CONSTANT 5.0 furlongs\nFLUX_END\n"),
+       "ERROR: Unrecognized Flux Units"},
+      {block("WSE_BEGIN\n WSE_DATA bay.bid\n WSE_GRADIENTS 0.001 0\nWSE_END\n"),
+       "ERROR: Cannot specify wse gradients for "},
+      {block("WSE_BEGIN\n WSE_CONSTITUENTS LUNAR\nWSE_END\n"),
+       "ERROR: Invalid value for card WSE_CONSTITUENTS"},
+      {"BOUNDARY_BEGIN\n WSE_BEGIN\n  WSE_CONSTANT 1\n WSE_END\nBOUNDARY_END\n",
+       " ERROR: Missing Boundary ID file"},
+      {block("PARENT_BEGIN\n GRID_FILE parent.h5\nPARENT_END\n"),
+       "ERROR: PARENT_BEGIN blocks of boundaries are not supported yet"},
+      {block("TIDAL_DATABASE_BEGIN\n NAME LEPROVOST\nTIDAL_DATABASE_END\n"),
+       "ERROR: TIDAL_DATABASE_BEGIN blocks of boundaries are not supported yet"},
+  };
+  for (const auto& c : cases) {
+    BND_DEFAULTS();
+    const std::string out = read_stops(c.text);
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
+  }
+}
+
+TEST_F(BndCards, UnclosedBlocksStopNamingTheFileAndTheBeginLine) {
+  struct Case {
+    std::string text;
+    const char* first;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n  WSE_CONSTANT 1\nBOUNDARY_END\n",
+       "ERROR: The WSE_BEGIN block is not closed",
+       "Block begins on line 3; BOUNDARY_END met on line 5"},
+      {"BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n HARMONIC_BEGIN\n  HARMONIC 30 1 0\n",
+       "ERROR: The HARMONIC_BEGIN block is not closed",
+       "Block begins on line 3; the file ends first"},
+      {"\nBOUNDARY_BEGIN\n CELLSTRING bay.bid 1\nEND_PARAMETERS\n",
+       "ERROR: The BOUNDARY_BEGIN block is not closed",
+       "Block begins on line 2; END_PARAMETERS met on line 4"},
+      {"BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\nBOUNDARY_BEGIN\n",
+       "ERROR: The BOUNDARY_BEGIN block is not closed",
+       "Block begins on line 1; BOUNDARY_BEGIN met on line 3"},
+  };
+  for (const auto& c : cases) {
+    BND_DEFAULTS();
+    const std::string out = read_stops(c.text);
+    EXPECT_NE(out.find(c.first), std::string::npos) << out;
+    EXPECT_NE(out.find(c.where), std::string::npos) << out;
+    EXPECT_NE(out.find("bay.zrcards"), std::string::npos) << out;
+  }
+}
+
+TEST_F(BndCards, GrowingAKindKeepsTheRecordsBefore) {
+  read_quiet(block("HARMONIC_BEGIN\n HARMONIC 30 1 10\n HARMONIC 15 2 20\nHARMONIC_END\n") +
+             block("HARMONIC_BEGIN\n HARMONIC 45 3 30\nHARMONIC_END\n"));
+  ASSERT_EQ(bnd_def.ntidebnd, 2);
+  const auto& t = bnd_def.tidebnd(1);
+  ASSERT_EQ(t.ncons, 2);
+  EXPECT_FLOAT_EQ(t.amp(2), 2.0f);
+  EXPECT_NEAR(t.phase(2), 20.0 * kPi / 180.0, 1e-12);
+  EXPECT_EQ(bnd_def.tidebnd(2).ncons, 1);
+  // New records carry their kind's defaults.
+  BC_GROW_FLUX();
+  const auto& f = bnd_def.fluxbnd(bnd_def.nfluxbnd);
+  EXPECT_EQ(f.fluxtype, 2);
+  EXPECT_FLOAT_EQ(f.conveyance, 0.667f);
+  EXPECT_FLOAT_EQ(f.inflowdir, -999.0f);
+  EXPECT_EQ(f.order, 1);
+  EXPECT_EQ(f.units, 0);
+  BC_GROW_TIDAL();
+  const auto& n = bnd_def.tidebnd(3);
+  EXPECT_TRUE(n.tidal);
+  EXPECT_TRUE(n.adjust);
+  EXPECT_DOUBLE_EQ(n.incdir, -999.0);
+}
+
+TEST_F(BndCards, OtherCardsAreLeftToTheNextReader) {
+  bool found = true;
+  BND_CARDS("GRID_ANGLE", found);
+  EXPECT_FALSE(found);
+  card_file_set_text(dir / "bay.zrcards", block(""));
+  std::string line;
+  card_next_line(line);
+  ConsoleCapture cap;
+  BND_CARDS("BOUNDARY_BEGIN", found);
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace zor

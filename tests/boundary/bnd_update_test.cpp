@@ -1,0 +1,251 @@
+// Boundary values of a step: ramped fluxes, tidal and harmonic sums with their phase lags,
+// level curves, per-cell series, tidal-database currents in the grid frame, and a restarted
+// step that goes back in time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "boundary/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
+
+class BndUpdate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bnd_def = BndDef{};
+    run_def = RunDef{};
+    run_def.ramp = 1.0f;
+  }
+  static void at(double hours, float ramp = 1.0f, double t0 = 0.0) {
+    run_def.timehrs = hours;
+    run_def.ramp = ramp;
+    run_def.tstartyrhrs = t0;
+  }
+  template <class R>
+  static void cells(R& r, int n) {
+    r.ncells = n;
+    r.cells.resize(n, 1);
+    r.faces.resize(n, 1);
+    r.eta0.resize(n, 0.0f);
+    r.wsebc.resize(n, 0.0f);
+  }
+  // A tidal or harmonic record of n cells and one constituent.
+  static tidal_bnd_type& tidal(int n, bool is_tidal, float amp, double speed, double phase) {
+    bnd_grow(bnd_def.tidebnd, bnd_def.ntidebnd);
+    auto& r = bnd_def.tidebnd(bnd_def.ntidebnd);
+    cells(r, n);
+    r.gradterm.resize(n, 0.0f);
+    r.tidal = is_tidal;
+    r.ncons = 1;
+    r.amp.resize(1, amp);
+    r.speed.resize(1, speed);
+    r.phase.resize(1, phase);
+    r.nodalf.resize(1, 1.0f);
+    r.eqarg.resize(1, 0.0);
+    r.lag.resize(n, 1, 0.0);
+    return r;
+  }
+};
+
+TEST_F(BndUpdate, HarmonicLevelIsTheRampedCosineSum) {
+  // 1 m, 28.9841042 deg/h, phase 30 deg: at 2 h cos(57.9682084 - 30 deg) = 0.88321.
+  auto& r = tidal(3, false, 1.0f, 28.9841042 * kDeg, 30.0 * kDeg);
+  r.offset = 0.1;
+  r.gradterm(3) = 0.05f;
+  r.eta0.fill(0.2f);
+  at(2.0, 1.0f, 1234.0);  // the start of the year plays no part for harmonics
+  BND_UPDATE();
+  EXPECT_NEAR(r.wsebc(1), 0.88321 + 0.1, 1e-5);
+  EXPECT_NEAR(r.wsebc(3), 0.88321 + 0.15, 1e-5);
+  at(2.0, 0.25f);
+  BND_UPDATE();
+  EXPECT_NEAR(r.wsebc(1), 0.75 * 0.2 + 0.25 * 0.98321, 1e-5);
+  at(2.0, 0.0f);
+  BND_UPDATE();
+  EXPECT_FLOAT_EQ(r.wsebc(2), 0.2f) << "no forcing before the ramp starts";
+}
+
+TEST_F(BndUpdate, TidalLevelUsesTheYearStartNodalFactorAndArgumentAndEachCellsLag) {
+  const double w = 30.0 * kDeg, g = 40.0 * kDeg;
+  auto& r = tidal(2, true, 0.5f, w, g);
+  r.nodalf(1) = 1.1f;
+  r.eqarg(1) = 200.0 * kDeg;
+  r.incdir = 0.0;  // given: the lags apply
+  r.lag(2, 1) = 0.3;
+  at(5.0, 1.0f, 48.0);
+  BND_UPDATE();
+  // 30 deg/h x 53 h = 1590 deg; + 200 - 40 = 1750 deg = 310 deg.
+  EXPECT_NEAR(r.wsebc(1), 0.55 * std::cos(310.0 * kDeg), 1e-6);
+  EXPECT_NEAR(r.wsebc(2), 0.55 * std::cos(310.0 * kDeg + 0.3), 1e-6);
+
+  // The same constituent as a harmonic ignores t0, f and V.
+  auto& h = tidal(1, false, 0.5f, w, g);
+  h.nodalf(1) = 1.1f;
+  h.eqarg(1) = 200.0 * kDeg;
+  BND_UPDATE();
+  EXPECT_NEAR(h.wsebc(1), 0.5 * std::cos(110.0 * kDeg), 1e-6);
+}
+
+TEST_F(BndUpdate, ManyConstituentsOverLongTimesStayWithinATenthOfAMillimetre) {
+  // 37 constituents, a year into the run: the sum is compared with a direct double sum.
+  auto& r = tidal(4, true, 0.0f, 0.0, 0.0);
+  const int m = 37;
+  r.ncons = m;
+  r.amp.resize(m);
+  r.speed.resize(m);
+  r.phase.resize(m);
+  r.nodalf.resize(m);
+  r.eqarg.resize(m);
+  r.lag.resize(4, m, 0.0);
+  r.incdir = 1.0;
+  for (int k = 1; k <= m; ++k) {
+    r.amp(k) = 0.05f * k / m;
+    r.speed(k) = (13.0 + 0.9 * k) * kDeg;
+    r.phase(k) = 7.0 * k * kDeg;
+    r.nodalf(k) = 0.9f + 0.005f * k;
+    r.eqarg(k) = 11.0 * k * kDeg;
+    for (int j = 1; j <= 4; ++j) r.lag(j, k) = 0.01 * j * k;
+  }
+  const double t = 8760.25, t0 = 4000.0;
+  at(t, 1.0f, t0);
+  BND_UPDATE();
+  for (int j = 1; j <= 4; ++j) {
+    double s = 0.0;
+    for (int k = 1; k <= m; ++k)
+      s += double(r.amp(k)) * r.nodalf(k) *
+           std::cos(r.speed(k) * (t + t0) + r.eqarg(k) - r.phase(k) + r.lag(j, k));
+    EXPECT_NEAR(r.wsebc(j), s, 1e-5) << "cell " << j;
+  }
+}
+
+TEST_F(BndUpdate, SeriesAreInterpolatedAndRampedAndARestartedStepGoesBack) {
+  bnd_grow(bnd_def.fluxbnd, bnd_def.nfluxbnd);
+  auto& q = bnd_def.fluxbnd(1);
+  q.fluxtype = 2;
+  q.npts = 3;
+  q.times.resize(3);
+  q.values.resize(3);
+  q.times(1) = 0.0, q.times(2) = 2.0, q.times(3) = 4.0;
+  q.values(1) = 0.0f, q.values(2) = 20.0f, q.values(3) = 10.0f;
+  q.order = 1;
+
+  bnd_grow(bnd_def.wsebnd, bnd_def.nwsebnd);
+  auto& w = bnd_def.wsebnd(1);
+  cells(w, 2);
+  w.gradterm.resize(2, 0.0f);
+  w.gradterm(2) = 0.01f;
+  w.offset = 0.5;
+  w.npts = 2;
+  w.times.resize(2);
+  w.values.resize(2);
+  w.times(1) = 1.0, w.times(2) = 3.0;
+  w.values(1) = 1.0f, w.values(2) = 2.0f;
+
+  struct Case {
+    double t;
+    float ramp;
+    float flux, level1, level2;
+  };
+  // Before the first time the first value holds; a step back to 1 h after 3.5 h re-searches.
+  const Case cases[] = {{-1.0, 1.0f, 0.0f, 1.5f, 1.51f},
+                        {1.0, 0.5f, 5.0f, 0.75f, 0.755f},
+                        {3.5, 1.0f, 12.5f, 2.5f, 2.51f},
+                        {1.0, 1.0f, 10.0f, 1.5f, 1.51f},
+                        {9.0, 1.0f, 10.0f, 2.5f, 2.51f}};
+  ConsoleCapture cap;
+  for (const auto& c : cases) {
+    at(c.t, c.ramp);
+    BND_UPDATE();
+    EXPECT_NEAR(q.fluxcur, c.flux, 1e-5) << "t " << c.t;
+    EXPECT_NEAR(w.wsebc(1), c.level1, 1e-6) << "t " << c.t;
+    EXPECT_NEAR(w.wsebc(2), c.level2, 1e-6) << "t " << c.t;
+  }
+  EXPECT_EQ(cap.output().find("WARNING"), std::string::npos) << cap.output();
+
+  // A constant flux and a constant level.
+  q.fluxtype = 1;
+  q.fluxconst = 7.0f;
+  w.npts = 0;
+  w.wseconst = -0.25f;
+  at(2.0, 0.5f);
+  BND_UPDATE();
+  EXPECT_FLOAT_EQ(q.fluxcur, 3.5f);
+  EXPECT_NEAR(w.wsebc(1), 0.5 * (-0.25 + 0.5), 1e-6);
+}
+
+TEST_F(BndUpdate, PerCellSeriesGiveEachCellItsOwnLevelAndVelocity) {
+  bnd_grow(bnd_def.mwsevelbnd, bnd_def.nmwsevelbnd);
+  auto& r = bnd_def.mwsevelbnd(1);
+  cells(r, 2);
+  for (auto* a : {&r.ubc, &r.ubc0, &r.vbc, &r.vbc0}) a->resize(2, 0.0f);
+  r.ubc0(2) = 1.0f;
+  r.offset = 0.1;
+  r.order = 2;
+  r.npts = 3;
+  r.times.resize(3);
+  r.times(1) = 0.0, r.times(2) = 1.0, r.times(3) = 2.0;
+  r.wsevalues.resize(3, 2);
+  r.uvalues.resize(3, 2);
+  r.vvalues.resize(3, 2);
+  // Cell 1 level t^2, cell 2 level 1 - t; u = 2 t, v = -t on both.
+  for (int k = 1; k <= 3; ++k) {
+    const double t = k - 1;
+    r.wsevalues(k, 1) = float(t * t);
+    r.wsevalues(k, 2) = float(1 - t);
+    for (int j = 1; j <= 2; ++j) {
+      r.uvalues(k, j) = float(2 * t);
+      r.vvalues(k, j) = float(-t);
+    }
+  }
+  at(1.5, 0.5f);
+  BND_UPDATE();
+  // Quadratic interpolation reproduces t^2 exactly.
+  EXPECT_NEAR(r.wsebc(1), 0.5 * (2.25 + 0.1), 1e-6);
+  EXPECT_NEAR(r.wsebc(2), 0.5 * (-0.5 + 0.1), 1e-6);
+  EXPECT_NEAR(r.ubc(1), 0.5 * 3.0, 1e-6);
+  EXPECT_NEAR(r.ubc(2), 0.5 * 1.0 + 0.5 * 3.0, 1e-6);
+  EXPECT_NEAR(r.vbc(2), 0.5 * -1.5, 1e-6);
+}
+
+TEST_F(BndUpdate, DatabaseCurrentsAreTurnedIntoTheGridFrame) {
+  bnd_grow(bnd_def.tdbwsevelbnd, bnd_def.ntdbwsevelbnd);
+  auto& r = bnd_def.tdbwsevelbnd(1);
+  r.ncells = 1;
+  for (auto* a : {&r.eta0, &r.wsebc, &r.wseadj, &r.ubc0, &r.ubc, &r.vbc0, &r.vbc}) a->resize(1);
+  r.ncons = 1;
+  r.amp.resize(1, 1, 0.3f);
+  r.uamp.resize(1, 1, 0.8f);
+  r.vamp.resize(1, 1, 0.0f);
+  r.phase.resize(1, 1, 0.0);
+  r.uphase.resize(1, 1, 0.0);
+  r.vphase.resize(1, 1, 0.0);
+  r.nodalf.resize(1, 1.0f);
+  r.eqarg.resize(1, 0.0);
+  r.speed.resize(1, 0.0);
+  r.offset = 0.05;
+  struct Case {
+    double angle_deg;
+    float u, v;
+  };
+  // An eastward current of 0.8 m/s in a grid turned by 90 degrees points along -y.
+  const Case cases[] = {{0.0, 0.8f, 0.0f}, {90.0, 0.0f, -0.8f}};
+  for (const auto& c : cases) {
+    r.vecangle = float(c.angle_deg * kDeg);
+    at(3.0);
+    BND_UPDATE();
+    EXPECT_NEAR(r.wsebc(1), 0.35, 1e-6);
+    EXPECT_NEAR(r.ubc(1), c.u, 1e-6) << c.angle_deg;
+    EXPECT_NEAR(r.vbc(1), c.v, 1e-6) << c.angle_deg;
+  }
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,238 @@
+// Boundary strings from "bid" files, mesh node strings and PLOV "Cells" properties: the cells
+// of the string and the open face of each.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "forcing/bnd_file_fixtures.h"
+#include "forcing/feature.h"
+#include "support/test_support.h"
+
+namespace zor {
+namespace {
+
+using Pairs = std::vector<std::pair<int, int>>;
+constexpr int N = kNorth, E = kEast, S = kSouth, W = kWest;
+
+// A "bid" file with one cell string of the given full-grid ids.
+std::string one_string(const std::vector<int>& ids) {
+  std::string t = "1\n" + std::to_string(ids.size()) + "\n";
+  for (int id : ids) t += std::to_string(id) + "\n";
+  return t;
+}
+
+class BayStrings : public ::testing::Test {
+ protected:
+  void SetUp() override { test::make_bay_grid(); }
+  // Resolves string `id` of a bid file with the given text.
+  Pairs resolve(const std::string& text, int strtype = 1, int id = 1,
+                const std::string& name = "strings.bid") {
+    test::write_file(dir_ / name, text);
+    int n = 0;
+    Array1<int> cells, faces;
+    BNDID_RESOLVE((dir_ / name).string(), std::to_string(id), strtype, id, n, cells, faces);
+    return test::pairs(n, cells, faces);
+  }
+  // The console lines of a resolution that stops the run.
+  std::vector<std::string> stops(const std::string& bidfile, const std::string& bidpath,
+                                 int strtype, int id) {
+    ConsoleCapture cap("\n");
+    int n = 0;
+    Array1<int> cells, faces;
+    EXPECT_THROW(BNDID_RESOLVE(bidfile, bidpath, strtype, id, n, cells, faces), FatalStop);
+    return cap.lines();
+  }
+  test::TempDir dir_;
+  test::PlovHandleCheck handles_;
+};
+
+TEST_F(BayStrings, CellStringsGetTheOpenFacesThatContinueTheString) {
+  const struct {
+    const char* what;
+    std::vector<int> ids;
+    Pairs expect;
+  } cases[] = {
+      {"west edge from the south-west corner: the corner gets west only",
+       {1, 11, 21, 31, 41},
+       {{1, W}, {11, W}, {21, W}, {31, W}, {41, W}}},
+      {"an interior middle cell drops out",
+       {1, 11, 12, 21, 31},
+       {{1, W}, {11, W}, {21, W}, {31, W}}},
+      {"a middle corner cell is listed once per open face",
+       {8, 9, 10, 20, 30},
+       {{8, S}, {9, S}, {10, E}, {10, S}, {20, E}, {30, E}}},
+      {"two cells: each keeps the direction the other has open", {1, 2}, {{1, S}, {2, S}}},
+      {"one cell takes all its own open faces", {41}, {{41, N}, {41, W}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolve(one_string(c.ids)), c.expect) << c.what;
+}
+
+TEST_F(BayStrings, BidFileLayoutAndStringSelection) {
+  // Count lines carry comments; ids run over several lines, separated by blanks or commas.
+  const std::string text =
+      "3   strings in this file\n"
+      "2  south\n2 3\n"
+      "4  east edge\n20, 30\n40,50 ! rest ignored\n"
+      "2\n41 42\n";
+  EXPECT_EQ(resolve(text, 1, 2), (Pairs{{20, E}, {30, E}, {40, E}, {50, E}}));
+  EXPECT_EQ(resolve(text, 1, 1), (Pairs{{2, S}, {3, S}}));
+  // ID 0 takes the number written in the ID text; upper-case extensions are accepted.
+  test::write_file(dir_ / "UP.BID", text);
+  int id = 0, n = 0;
+  Array1<int> cells, faces;
+  BNDID_RESOLVE((dir_ / "UP.BID").string(), "3", 1, id, n, cells, faces);
+  EXPECT_EQ(id, 3);
+  EXPECT_EQ(test::pairs(n, cells, faces), (Pairs{{41, N}, {42, N}}));
+}
+
+TEST_F(BayStrings, FaultyReferencesStopNamingTheFileAndTheId) {
+  test::write_file(dir_ / "s.bid", "2\n2\n1 11\n2\n2 x3\n");
+  test::write_file(dir_ / "inner.bid", "1\n2\n12 13\n");
+  const std::string bid = (dir_ / "s.bid").string();
+  const struct {
+    std::string file, path;
+    int strtype, id;
+    const char* first;   // first message line
+    const char* detail;  // a later line holds this text
+  } cases[] = {
+      {bid, "3", 1, 0, "ERROR: Boundary ID number is larger than the number of ", "s.bid"},
+      {bid, "2", 1, 0, "ERROR: Could not read Boundary ID File:", "\"x3\""},
+      {bid, "-1", 1, 0, "ERROR: Could not read Boundary ID File:", "Boundary ID: -1"},
+      {bid, "two", 1, 0, "ERROR: Could not read the Boundary ID number", "\"two\""},
+      {(dir_ / "none.bid").string(), "1", 1, 1,
+       "ERROR: Could not find the Boundary ID file:", "none.bid"},
+      {(dir_ / "inner.bid").string(), "1", 1, 1, "ERROR: Boundary string has no open face",
+       "inner.bid"},
+      {bid, "1", -999, 1, "ERROR: Invalid boundary string type", "Boundary ID: 1"},
+      {"", "", -999, 0, "ERROR: Invalid boundary string type", "String type: -999"},
+      {(dir_ / "b.h5").string(), "Strings/One", 2, 1,
+       "ERROR: Only cellstrings allowed in *.h5 files", "b.h5"},
+      {(dir_ / "mesh.2dm").string(), "1", 1, 1, "",
+       "ERROR: Only nodestrings allowed in *.2dm files"},
+      {(dir_ / "mesh.2dm").string(), "1", 2, 1, "ERROR: Boundary ID does not exist",
+       "Boundary ID: 1"},
+  };
+  for (const auto& c : cases) {
+    const auto lines = stops(c.file, c.path, c.strtype, c.id);
+    ASSERT_FALSE(lines.empty()) << c.file;
+    EXPECT_EQ(lines[0], c.first) << c.file << " " << c.path;
+    bool named = false;
+    for (const auto& l : lines) named = named || l.find(c.detail) != std::string::npos;
+    EXPECT_TRUE(named) << c.first << ": no line names " << c.detail;
+  }
+}
+
+TEST_F(BayStrings, InactiveCellIdStopsTheRun) {
+  grid_def.idactive(12) = 0;
+  test::write_file(dir_ / "s.bid", one_string({2, 12}));
+  const auto lines = stops((dir_ / "s.bid").string(), "1", 1, 1);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "ERROR: Invalid cell ID: 12");
+}
+
+TEST_F(BayStrings, PlovCellsPropertyGivesTheStringByFullGridIds) {
+  test::make_bay_grid(100);  // full-grid ids 101..150
+  const auto file = dir_ / "strings.h5";
+  {
+    test::PlovWriter w(file);
+    const hid_t top = w.group(0, "Boundaries", {});
+    w.group(top, "River (2)", {}, {{"Cells", {110, 120, 130}}});
+  }
+  int id = 2, n = 0;
+  Array1<int> cells, faces;
+  BNDID_RESOLVE(file.string(), "Boundaries/River (2)", 1, id, n, cells, faces);
+  EXPECT_EQ(test::pairs(n, cells, faces), (Pairs{{10, E}, {20, E}, {30, E}}));
+
+  const auto wrong = stops(file.string(), "Boundaries/Sea", 1, 1);
+  ASSERT_GE(wrong.size(), 3u);
+  EXPECT_EQ(wrong[0], "ERROR: Incorrect Boundary ID Path");
+  EXPECT_EQ(wrong[2], "Path Boundaries/Sea");
+  const auto nocells = stops(file.string(), "Boundaries", 1, 1);
+  ASSERT_FALSE(nocells.empty());
+  EXPECT_EQ(nocells[0], "ERROR: Could not read the property Cells of the Boundary ID Path");
+  test::write_file(dir_ / "text.h5", "not a PLOV file\n");
+  const auto bad = stops((dir_ / "text.h5").string(), "Boundaries", 1, 1);
+  ASSERT_FALSE(bad.empty());
+  EXPECT_EQ(bad[0], "ERROR: Could not open PLOV Boundary ID File:");
+}
+
+// A telescoping grid: the coarse end cell 3 (x 4..6, y 0..2) has faces N 1, E 2 and 3 (two
+// fine neighbours), S 4, W 5; the fine cells 4 and 5 east of it have S as face 3. The end cell
+// takes its own south face 4, not the number 3 of its neighbour's open face, which on the
+// coarse cell is an interior east face.
+TEST(TelescopingStrings, EndCellKeepsItsOwnFaceNumberInTheStringDirection) {
+  test::make_telescoping();
+  auto& g = grid_def;
+  ASSERT_EQ(g.ncface(3), 5);
+  ASSERT_EQ(g.idirface(3, 4), kSouth);
+  ASSERT_LE(g.cell2cell(3, 3), g.ncells);  // face 3 of the coarse cell is interior
+  int n = 3;
+  Array1<int> cells(3), faces;
+  cells(1) = 3;
+  cells(2) = 4;
+  cells(3) = 5;
+  CELLSTRING_FACES(n, cells, faces);
+  EXPECT_EQ(test::pairs(n, cells, faces), (Pairs{{3, 4}, {4, 3}, {5, 3}}));
+}
+
+class MeshStrings : public ::testing::Test {
+ protected:
+  void SetUp() override { test::make_quad_mesh(); }
+};
+
+TEST_F(MeshStrings, NodeStringGivesOneEntryPerEdgeAndTheCornerCellTwice) {
+  int id = 0, n = 0;
+  Array1<int> cells, faces;
+  BNDID_RESOLVE("any/mesh.2dm", "1", 2, id, n, cells, faces);
+  EXPECT_EQ(id, 1);
+  // Edges 1-2 and 2-3 are the south faces (1) of cells 1 and 2; 3-6 and 6-9 the east faces (2)
+  // of cells 2 and 4.
+  EXPECT_EQ(test::pairs(n, cells, faces), (Pairs{{1, 1}, {2, 1}, {2, 2}, {4, 2}}));
+}
+
+TEST_F(MeshStrings, CellStringEndsKeepTheFacesSharingANodeWithTheirNeighbours) {
+  // Cells 1 and 2 along the south side: cell 1 also has its west face open and cell 2 its
+  // east face; neither shares a node with the other cell's open faces.
+  test::TempDir dir;
+  test::write_file(dir / "s.bid", one_string({1, 2}));
+  int id = 1, n = 0;
+  Array1<int> cells, faces;
+  BNDID_RESOLVE((dir / "s.bid").string(), "1", 1, id, n, cells, faces);
+  EXPECT_EQ(test::pairs(n, cells, faces), (Pairs{{1, 1}, {2, 1}}));
+}
+
+TEST_F(MeshStrings, FaultyNodeStringsStop) {
+  test::TempDir dir;
+  const struct {
+    const char* text;
+    const char* first;
+    const char* detail;
+  } cases[] = {
+      {"1\n2\n1 5\n", "ERROR: Node string edge is not a face of an active cell", "Nodes 1 and 5"},
+      {"1\n2\n1 42\n", "ERROR: Node string edge is not a face of an active cell", "Nodes 1 and 42"},
+      {"1\n1\n3\n", "ERROR: A node string needs at least two nodes", "1 node(s)"},
+  };
+  for (const auto& c : cases) {
+    test::write_file(dir / "n.bid", c.text);
+    ConsoleCapture cap("\n");
+    int id = 1, n = 0;
+    Array1<int> cells, faces;
+    EXPECT_THROW(BNDID_RESOLVE((dir / "n.bid").string(), "1", 2, id, n, cells, faces), FatalStop);
+    const auto lines = cap.lines();
+    ASSERT_GE(lines.size(), 2u) << c.text;
+    EXPECT_EQ(lines[0], c.first);
+    EXPECT_NE(lines[1].find(c.detail), std::string::npos) << lines[1];
+  }
+  ConsoleCapture cap("\n");
+  int id = 0, n = 0;
+  Array1<int> cells, faces;
+  EXPECT_THROW(BNDID_RESOLVE("mesh.2dm", "0", 2, id, n, cells, faces), FatalStop);
+  EXPECT_EQ(cap.lines().at(0), "ERROR: Boundary ID does not exist");
+}
+
+}  // namespace
+}  // namespace zor
