@@ -42,6 +42,11 @@ void FRIC_INIT() {
   fr.ustar.resize(nt, 0.0f);
   fr.bfricimp.resize(nt, 0.0f);
 
+  // A linear coefficient acts on the depth of each cell and is one constant for the grid.
+  if (fr.ifric == 4 && !fr.fricconst && !blank(fr.fricpath)) {
+    fatal_stop({"ERROR: Linear bottom friction must be spatially constant"});
+  }
+
   // Without a dataset path and without a constant there is no usable roughness input.
   if (blank(fr.fricpath) && !fr.fricconst) {
     report({"WARNING: Invalid bottom friction specification",
@@ -83,6 +88,8 @@ void FRIC_INIT() {
     }
   }
 
+  if (fr.bedslopefric) fr.bedslopefac.resize(nt, 1.0f);
+
   // A ghost cell takes the roughness of its first active neighbour.
   for (int i = g.ncells + 1; i <= nt; ++i) {
     for (int k = 1; k <= g.ncface(i); ++k) {
@@ -95,6 +102,8 @@ void FRIC_INIT() {
       }
     }
   }
+
+  if (fr.iwavcur > 1) WAVCUR_FIT_COEFS();
 }
 
 void FRIC_READ_DATASET(const std::string& file, const std::string& path) {

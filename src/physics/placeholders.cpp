@@ -4,8 +4,6 @@
 
 namespace zor {
 
-void FRIC_CARDS(const std::string&, bool& found) { found = false; }
-void FRIC_PRINT() {}
 void VEG_CARDS(const std::string&, bool& found) { found = false; }
 void VEG_INIT() {}
 void Q3D_DEFAULTS() {}
