@@ -155,6 +155,47 @@ TEST_F(FrictionRun, ManningsDatasetRunsBitwiseAsTheConstant) {
   }
 }
 
+TEST_F(FrictionRun, DatasetValuesReachTheirCellsAndGhostsCopyTheirNeighbour) {
+  // A drag coefficient 0.001 + 0.0001 (column) + 0.001 (row - 1) on a 4 x 2 grid, as a dataset
+  // in a second PLOV file.
+  write_grid(4, 2, 5.0, 0.03f);
+  write_initial(std::vector<float>(8, 0.0f), 0.0f);
+  CartGridDescription cd_grid;
+  cd_grid.coordsi = {5, 10, 15, 20};
+  cd_grid.coordsj = {5, 10};
+  cd_grid.celltypes.assign(8, 1);
+  cd_grid.depth.assign(8, 1.0f);
+  std::vector<float> cd(8);
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i)
+      cd[static_cast<std::size_t>(4 * j + i)] = 0.001f + 0.0001f * (i + 1) + 0.001f * j;
+  cd_grid.datasets.emplace_back("Cd", cd);
+  ASSERT_EQ(grid_write_cart_file(d + "cd.h5", cd_grid), "");
+  std::string out;
+  ASSERT_EQ(run(write_cards("BOTTOM_FRICTION_COEF_DATASET cd.h5 \"Grid/Datasets/Cd\"\n"
+                            "DURATION_RUN 2.0 sec\nHYDRO_TIMESTEP 2.0 sec\n"),
+                out),
+            0)
+      << out;
+  const auto& g = grid_def;
+  const auto& cf = fric_def.cfrict;
+  // Each active cell holds the value of its column and row, found from its centre.
+  for (int i = 1; i <= g.ncells; ++i) {
+    SCOPED_TRACE(i);
+    const int col = static_cast<int>(g.x(i) / 5.0f);
+    const int row = static_cast<int>(g.y(i) / 5.0f);
+    EXPECT_EQ(cf(i), cd[static_cast<std::size_t>(4 * row + col)]);
+  }
+  for (int i = g.ncells + 1; i <= g.ncellstot; ++i) {
+    SCOPED_TRACE(i);
+    int nb = 0;
+    for (int k = 1; k <= g.ncface(i) && nb == 0; ++k)
+      if (g.cell2cell(i, k) >= 1 && g.cell2cell(i, k) <= g.ncells) nb = g.cell2cell(i, k);
+    ASSERT_GT(nb, 0);
+    EXPECT_EQ(cf(i), cf(nb));
+  }
+}
+
 TEST_F(FrictionRun, MissingDatasetStopsTheRun) {
   write_grid(4, 2, 5.0, 0.03f);
   write_initial(std::vector<float>(8, 0.0f), 0.0f);
