@@ -1,5 +1,5 @@
 // Cost of the bottom-friction evaluation FRIC_EVAL at 10^6 cells from a Manning's n: without
-// waves and with each of the seven wave-current models, on 1 and 8 threads (and all cores).
+// waves and with each of the seven wave-current models, on 1, 2, 4 and 8 threads.
 // Reports ns per cell and the heap allocations made during the timed calls (counted by a
 // replaced operator new); the inputs (depths, currents, waves) vary from cell to cell.
 // Usage: bench_friction [Google Benchmark options]
@@ -99,7 +99,7 @@ void BM_FricEval(benchmark::State& state) {
 
 void args(benchmark::internal::Benchmark* b) {
   for (int model = 0; model <= 7; ++model)
-    for (int threads : {1, 8}) b->Args({threads, model});
+    for (int threads : {1, 2, 4, 8}) b->Args({threads, model});
 }
 
 }  // namespace
