@@ -201,6 +201,24 @@ TEST_F(FrictionEval, InitLoadsTheModelsCoefficients) {
   EXPECT_EQ(fric_def.lnfwtab(3), 0.5f);
 }
 
+TEST_F(FrictionEval, WaveRunBeforeAnyWavesTakesTheCurrentOnlyStress) {
+  // A run with waves whose wave fields are not filled yet: they read as no waves.
+  steer_def = SteerDef{};
+  run_def.runmode = 3;
+  manning(0.025f);
+  fric_def.iwavcur = 5;
+  FRIC_INIT();
+  ASSERT_EQ(steer_def.Worbrep.size(), grid_def.ncellstot);
+  ASSERT_EQ(steer_def.wunity.size(), grid_def.ncellstot);
+  flow_def.h.fill(1.0f);
+  flow_def.u.fill(0.6f);
+  flow_def.v.fill(-0.8f);
+  FRIC_EVAL();
+  const double cd = 9.81 * 0.025 * 0.025;
+  EXPECT_NEAR(fric_def.taub(4), 1025.0 * cd, 1e-3);
+  EXPECT_NEAR(fric_def.uelwc(4), 1.0, 1e-6);
+}
+
 TEST_F(FrictionEval, LinearFrictionAsADatasetStopsAtTheSetUp) {
   fric_def.ifric = 4;
   fric_def.fricconst = false;
