@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "coupling/steer_def.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "physics/fric_def.h"
+#include "physics/fricform_lib.h"
 #include "physics/veg_def.h"
 #include "util/run_def.h"
 #include "wind/wind_def.h"
@@ -21,12 +23,16 @@ namespace zor {
 //   a_k = A(D_k, F_k),  D_k = visk hk ds/dn  (diffusion conductance),  F_k = flux (out of i)
 //   su  = (f v - dp/dx) h A + su0                  Coriolis, surface slope (p = g eta)
 //   sv  = (-f u - dp/dy) h A + sv0
-//   sp  = sp0 - Cd U A                             quadratic bottom friction, linearised
+//   sp  = sp0 - Cd U A s                           quadratic bottom friction, linearised
 //                                                  with the friction velocity scale U = uelwc
+//                                                  (r h A s for a linear coefficient r), s the
+//                                                  bed-slope factor where switched on
 // and, where switched on:
 //   Lagrangian wind:   su += W_x Kw, sv += W_y Kw, sp -= Kw   (Kw = wdragimp, the ramped
 //                      drag on the wind relative to the current times A)
 //   wave mass flux:    su += Cd U A us, sv += Cd U A vs       (friction acts on u - us)
+//   streaming:         su += tau_s A / rho ex, sv += tau_s A / rho ey  (wave bottom boundary
+//                      layer, e the unit vector of the wave direction)
 //   air pressure:      su -= h dPa/dx A / rho, sv -= h dPa/dy A / rho
 //   vegetation:        sp -= 0.5 fac cd D min(hv, h)^2 N / h U A   (stems of diameter D and
 //                      height hv, N per m^2)
@@ -74,13 +80,21 @@ void COEFFSOURCESINK_UV(ApFunction A) {
   const bool wind_field = lagr && !w.wndcurvon && (w.wndfldon || w.metstaon);
   const bool massflux = r.runmode >= 3 && hy.wavemassflux;
   const bool airpres = w.presfldon;
+  const bool linear = fr.ifric == 4;
+  const float fricval = fr.fricval;
+  const bool bedslope = fr.bedslopefric;
+  const bool streaming = massflux && fr.bblstream;
+  const auto& st = steer_def;
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
     const float Ai = areap(i);
     float sui = (fc(i) * v(i) - dpx(i)) * h(i) * Ai + su0(i);
     float svi = (-fc(i) * u(i) - dpy(i)) * h(i) * Ai + sv0(i);
-    const float bf = cfrict(i) * uelwc(i) * Ai;
+    // Bottom friction per unit velocity: Cd U, or r h for a linear coefficient r; on a
+    // sloping bed the friction acts over the larger bed area (factor bedslopefac).
+    float bf = (linear ? fricval * h(i) : cfrict(i) * uelwc(i)) * Ai;
+    if (bedslope) bf *= fr.bedslopefac(i);
     bfricimp(i) = bf;
     float spi = sp0(i) - bf;
     if (wind_curve) {
@@ -97,6 +111,13 @@ void COEFFSOURCESINK_UV(ApFunction A) {
     if (massflux) {
       sui += bf * us(i);
       svi += bf * vs(i);
+    }
+    if (streaming) {
+      // Streaming in the wave bottom boundary layer pushes along the wave direction.
+      const float d =
+          Q3D_WAVE_TERM(fr.zrough(i), st.Worbrep(i), st.Wper(i), st.Wlen(i)) * Ai / hy.rhow;
+      sui += st.wunitx(i) * d;
+      svi += st.wunity(i) * d;
     }
     if (airpres) {
       sui -= h(i) * w.dpatmx(i) * Ai;

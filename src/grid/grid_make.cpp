@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -41,6 +42,16 @@ std::string check_description(const CartGridDescription& s) {
     return "the grid has " + std::to_string(n) + " cells but " +
            std::to_string(s.celltypes.size()) + " cell types and " +
            std::to_string(s.depth.size()) + " depths";
+  for (std::size_t k = 0; k < s.datasets.size(); ++k) {
+    const auto& [name, values] = s.datasets[k];
+    if (name.empty() || name.find_first_of("/ \"") != std::string::npos || name == "Depth")
+      return "a dataset name must be one word without \"/\", other than Depth: \"" + name + "\"";
+    for (std::size_t j = 0; j < k; ++j)
+      if (s.datasets[j].first == name) return "the dataset " + name + " is given twice";
+    if (values.size() != n)
+      return "the dataset " + name + " has " + std::to_string(values.size()) + " values for " +
+             std::to_string(n) + " cells";
+  }
   return {};
 }
 
@@ -66,15 +77,26 @@ std::string write_contents(plov::hid_t file, const CartGridDescription& s) {
     fail("the Depth dataset");
   if (err.empty() && pvWriteScalarTimestep(depth, 0.0, n, s.depth.data()) < 0) fail("the depths");
   if (depth > 0) pvCloseGroup(depth);
+  for (const auto& [name, values] : s.datasets) {
+    if (!err.empty()) break;
+    hid_t dset = -1;
+    const std::string path = "Datasets/" + name;
+    if (pvCreateScalarDataset(grid, path.c_str(), "none", "hours", 0, &dset) < 0)
+      fail("the dataset " + name);
+    if (err.empty() && pvWriteScalarTimestep(dset, 0.0, n, values.data()) < 0)
+      fail("the values of " + name);
+    if (dset > 0) pvCloseGroup(dset);
+  }
   if (props > 0) pvCloseGroup(props);
   if (grid > 0) pvCloseGroup(grid);
   return err;
 }
 
 // The numbers of a text file in order; "" or the reason they could not be read.
-std::string read_numbers(const fs::path& file, std::vector<float>& values) {
+std::string read_numbers(const fs::path& file, std::vector<float>& values,
+                         const std::string& what = "depth") {
   std::ifstream in(file);
-  if (!in) return "could not open the depth file " + file.string();
+  if (!in) return "could not open the " + what + " file " + file.string();
   std::string line;
   int lineno = 0;
   while (std::getline(in, line)) {
@@ -96,10 +118,13 @@ void usage() {
   con_lines({
       "Writes a Cartesian grid file.",
       "Usage: zor_make_grid --out FILE --ni N --nj N --dx D --dy D [--name NAME]",
-      "         [--depth D0] [--slope-x SX] [--slope-y SY] [--depth-file FILE] [--force]",
+      "         [--depth D0] [--slope-x SX] [--slope-y SY] [--depth-file FILE]",
+      "         [--dataset NAME VALUE|FILE]... [--force]",
       "  depth (m, positive down) = D0 + SX x + SY y at each cell centre, or one value per",
       "  cell from the depth file (rows from the south, columns from the west; -999 marks an",
       "  inactive cell)",
+      "  --dataset writes the scalar dataset <grid>/Datasets/NAME: one value for every cell,",
+      "  or one value per cell from a text file laid out like the depth file",
   });
 }
 
@@ -141,9 +166,19 @@ int grid_make_main(const std::vector<std::string>& args) {
   const std::vector<std::string> known = {"--out",     "--ni",        "--nj",    "--dx",
                                           "--dy",      "--name",      "--depth", "--slope-x",
                                           "--slope-y", "--depth-file"};
+  std::vector<std::pair<std::string, std::string>> datasets;  // name, value or file
   for (std::size_t a = 0; a < args.size(); ++a) {
     if (args[a] == "--force") {
       force = true;
+      continue;
+    }
+    if (args[a] == "--dataset") {
+      if (a + 2 >= args.size()) {
+        usage();
+        return fail_with("--dataset needs a name and a value or file");
+      }
+      datasets.emplace_back(args[a + 1], args[a + 2]);
+      a += 2;
       continue;
     }
     if (args[a] == "--help" || args[a] == "-h") {
@@ -205,10 +240,26 @@ int grid_make_main(const std::vector<std::string>& args) {
       }
     }
   }
+  // A source that reads as a number is a constant; anything else names a text file.
+  for (const auto& [name, source] : datasets) {
+    std::vector<float> values;
+    if (float c = 0.0f; list_parse(source, c)) {
+      values.assign(n, c);
+    } else {
+      if (std::string e = read_numbers(source, values, "dataset " + name); !e.empty())
+        return fail_with(e);
+      if (values.size() != n)
+        return fail_with("the dataset file " + source + " holds " + std::to_string(values.size()) +
+                         " values for " + std::to_string(n) + " cells");
+    }
+    desc.datasets.emplace_back(name, std::move(values));
+  }
   if (std::string e = grid_write_cart_file(out, desc); !e.empty()) return fail_with(e);
   con_line("Wrote " + std::to_string(ni) + " x " + std::to_string(nj) + " grid to " + out.string() +
            "; cards:");
   con_lines(grid_cart_cards(out.string(), desc.name));
+  for (const auto& d : desc.datasets)
+    con_line("Dataset " + d.first + ": \"" + desc.name + "/Datasets/" + d.first + "\"");
   return 0;
 }
 

@@ -8,12 +8,15 @@
 //                               corner: 1 active, 0 inactive
 //   <name>/Datasets/Depth       scalar dataset, one time step (0 h): depth per cell (m,
 //                               positive down)
+//   <name>/Datasets/<dataset>   further scalar datasets laid out like the depth (roughness,
+//                               stem density, ...), one time step (0 h)
 // The cards that read it: GRID_FILE <file>, BATHYMETRY_DATASET <file> "<name>/Datasets/Depth",
 // GRID_CELL_TYPES "<name>/PROPERTIES/CellTypes".
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zor {
@@ -24,6 +27,8 @@ struct CartGridDescription {
   std::vector<double> coordsj;  // ncellsj increasing edges
   std::vector<int> celltypes;   // ncellsi * ncellsj
   std::vector<float> depth;     // ncellsi * ncellsj
+  // Further per-cell scalar datasets: name under <name>/Datasets/ and ncellsi * ncellsj values.
+  std::vector<std::pair<std::string, std::vector<float>>> datasets;
 };
 
 // Checks the grid description and writes the file: first into a new file beside it, renamed into
@@ -49,6 +54,9 @@ std::vector<std::string> grid_cart_cards(const std::string& file, const std::str
 //   --depth-file FILE    text file of ni * nj depths instead (blanks, commas or line ends
 //                        between values; rows from the south, columns from the west);
 //                        -999 marks an inactive cell
+//   --dataset NAME SRC   also write the scalar dataset <name>/Datasets/NAME: SRC is one number
+//                        for every cell or a text file laid out like the depth file; may be
+//                        given more than once
 int grid_make_main(const std::vector<std::string>& args);
 
 }  // namespace zor

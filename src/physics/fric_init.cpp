@@ -5,9 +5,11 @@
 
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "coupling/steer_def.h"
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "physics/feature.h"
+#include "util/run_def.h"
 
 namespace zor {
 
@@ -41,6 +43,11 @@ void FRIC_INIT() {
   fr.taub.resize(nt, 0.0f);
   fr.ustar.resize(nt, 0.0f);
   fr.bfricimp.resize(nt, 0.0f);
+
+  // A linear coefficient acts on the depth of each cell and is one constant for the grid.
+  if (fr.ifric == 4 && !fr.fricconst && !blank(fr.fricpath)) {
+    fatal_stop({"ERROR: Linear bottom friction must be spatially constant"});
+  }
 
   // Without a dataset path and without a constant there is no usable roughness input.
   if (blank(fr.fricpath) && !fr.fricconst) {
@@ -83,6 +90,8 @@ void FRIC_INIT() {
     }
   }
 
+  if (fr.bedslopefric) fr.bedslopefac.resize(nt, 1.0f);
+
   // A ghost cell takes the roughness of its first active neighbour.
   for (int i = g.ncells + 1; i <= nt; ++i) {
     for (int k = 1; k <= g.ncface(i); ++k) {
@@ -94,6 +103,16 @@ void FRIC_INIT() {
         break;
       }
     }
+  }
+
+  if (fr.iwavcur > 1) WAVCUR_FIT_COEFS();
+
+  // Under waves the friction reads the wave fields on the flow grid; until the wave coupling
+  // fills them they hold no waves (zero), so every cell takes the current-only stress.
+  if (run_def.runmode >= 3) {
+    auto& w = steer_def;
+    for (auto* a : {&w.Worb, &w.Worbrep, &w.Wper, &w.Wlen, &w.Wang, &w.wunitx, &w.wunity})
+      if (a->size() < nt) a->resize(nt, 0.0f);
   }
 }
 

@@ -4,8 +4,6 @@
 
 namespace zor {
 
-void FRIC_CARDS(const std::string&, bool& found) { found = false; }
-void FRIC_PRINT() {}
 void Q3D_DEFAULTS() {}
 void Q3D_CARDS(const std::string&, bool& found) { found = false; }
 void Q3D_INIT() {}

@@ -9,6 +9,7 @@ namespace zor {
 struct SedDef {
   bool sedtrans = false;   // sediment transport on (CALC_SEDIMENT_TRANSPORT)
   bool wavconst = false;   // constant waves given on sediment cards
+  bool calcmorph = false;  // the bed is updated from the sediment balance
   bool singlesize = true;  // the bed is treated as one size class
   int nsed = 1;            // size classes
   int nlay = 1;            // bed layers

@@ -97,6 +97,61 @@ TEST_F(GridMake, DepthFileMarksInactiveCells) {
   EXPECT_EQ(h5_data(path("g.h5"), "/Bay/Datasets/Depth/Values"), "(0,0):1.5,2.5,-999,4,5,6");
 }
 
+TEST_F(GridMake, ScalarDatasetsFromAConstantOrAFile) {
+  test::write_file(dir / "n.txt", "0.02 0.03, 0.04\n0.05 -999 0.07\n");
+  ConsoleCapture cap;
+  ASSERT_EQ(
+      grid_make_main({"--out", path("g.h5"), "--ni", "3", "--nj", "2", "--dx", "20", "--dy", "20",
+                      "--dataset", "ManningN", path("n.txt"), "--dataset", "StemDensity", "150"}),
+      0)
+      << cap.output();
+  const std::string f = path("g.h5");
+  EXPECT_EQ(h5_data(f, "/Grid/Datasets/ManningN/Values"), "(0,0):0.02,0.03,0.04,0.05,-999,0.07");
+  EXPECT_EQ(h5_data(f, "/Grid/Datasets/ManningN/Times"), "(0):0");
+  EXPECT_EQ(h5_data(f, "/Grid/Datasets/StemDensity/Values"), "(0,0):150,150,150,150,150,150");
+  EXPECT_EQ(h5_data(f, "/Grid/Datasets/StemDensity/Grouptype", "-a"), "(0):\"DATASETSCALAR\"");
+  // The depth is untouched by the datasets.
+  EXPECT_EQ(h5_data(f, "/Grid/Datasets/Depth/Values"), "(0,0):1,1,1,1,1,1");
+  const auto lines = cap.lines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[4], "Dataset ManningN: \"Grid/Datasets/ManningN\"");
+}
+
+TEST_F(GridMake, BadScalarDatasetsWriteNothing) {
+  test::write_file(dir / "short.txt", "1 2 3\n");
+  test::write_file(dir / "word.txt", "1 2\n3 rough\n");
+  const std::vector<std::string> base = {"--out", path("g.h5"), "--ni", "2",    "--nj",
+                                         "2",     "--dx",       "1",    "--dy", "1"};
+  struct Case {
+    std::vector<std::string> extra;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--dataset", "ManningN"}, "ERROR: --dataset needs a name and a value or file"},
+      {{"--dataset", "ManningN", path("short.txt")},
+       "ERROR: the dataset file " + path("short.txt") + " holds 3 values for 4 cells"},
+      {{"--dataset", "ManningN", path("word.txt")},
+       "ERROR: line 2 of " + path("word.txt") + ": \"rough\" is not a number"},
+      {{"--dataset", "ManningN", path("none.txt")},
+       "ERROR: could not open the dataset ManningN file " + path("none.txt")},
+      {{"--dataset", "Depth", "2"},
+       "ERROR: a dataset name must be one word without \"/\", other "
+       "than Depth: \"Depth\""},
+      {{"--dataset", "A/B", "2"},
+       "ERROR: a dataset name must be one word without \"/\", other than Depth: \"A/B\""},
+      {{"--dataset", "N", "2", "--dataset", "N", "3"}, "ERROR: the dataset N is given twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::vector<std::string> args = base;
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ConsoleCapture cap;
+    EXPECT_EQ(grid_make_main(args), 1);
+    EXPECT_EQ(cap.lines().back(), c.error) << cap.output();
+    EXPECT_FALSE(std::filesystem::exists(dir / "g.h5"));
+  }
+}
+
 TEST_F(GridMake, BadArgumentsWriteNothing) {
   test::write_file(dir / "short.txt", "1 2 3\n");
   test::write_file(dir / "word.txt", "1 2\n3 deep\n");

@@ -13,6 +13,7 @@
 #include "flow/hydro_def.h"
 #include "physics/feature.h"
 #include "support/test_support.h"
+#include "util/run_def.h"
 
 namespace zor {
 namespace {
@@ -88,6 +89,8 @@ class Friction : public ::testing::Test {
     test::make_cartesian({1, 1, 1}, {1, 1, 1, 1});
     FRIC_DEFAULTS();
     hydro_def = HydroDef{};
+    run_def = RunDef{};
+    run_def.runmode = 2;  // flow alone: no wave fields
     diag_set_path(dir.path() / "ZOR_DIAG.txt");
   }
   void TearDown() override { diag_set_path({}); }
