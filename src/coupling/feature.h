@@ -14,6 +14,8 @@ void STEER_DEFAULTS();
 // steering keyword; no found flag.
 void STEER_CARDS(const std::string& card);
 void STEERING_START();
+// Sizes the wave fields on the flow grid to every cell, zero.
+void STEER_ALLOC_FLOWGRID();
 void ROLLER_DEFAULTS();
 void ROLLER_CARDS(const std::string& card, bool& found);
 void ROLLER_PRINT();

@@ -7,6 +7,7 @@
 #include "base/fatal.h"
 #include "coupling/feature.h"
 #include "coupling/roller_def.h"
+#include "grid/grid_def.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
 #include "util/list_read.h"
@@ -109,7 +110,20 @@ void STEER_CARDS(const std::string& card) {
     read_int(s.nsmoothper, 0, 10);
   }
 }
-void STEERING_START() {}
+// The wave fields on the flow grid, one value per cell including ghost cells, all zero: no
+// waves until the wave model fills them.
+void STEER_ALLOC_FLOWGRID() {
+  auto& w = steer_def;
+  const int n = grid_def.ncellstot;
+  for (auto* a : {&w.Whgt, &w.Wper, &w.Wlen, &w.wavestrx, &w.wavestry, &w.Worb, &w.Worbrep,
+                  &w.Wdiss, &w.Wbrk, &w.Wang, &w.wunitx, &w.wunity})
+    a->resize(n, 0.0f);
+}
+// A run with waves reads the wave fields on the flow grid from its first step on (friction,
+// eddy viscosity, wave forces); they hold no waves until the wave model is built.
+void STEERING_START() {
+  if (run_def.runmode >= 3) STEER_ALLOC_FLOWGRID();
+}
 void ROLLER_DEFAULTS() { roller_def = RollerDef{}; }
 void ROLLER_CARDS(const std::string&, bool& found) { found = false; }
 void ROLLER_PRINT() {}

@@ -5,11 +5,9 @@
 
 #include "base/diag.h"
 #include "base/fatal.h"
-#include "coupling/steer_def.h"
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "physics/feature.h"
-#include "util/run_def.h"
 
 namespace zor {
 
@@ -106,14 +104,6 @@ void FRIC_INIT() {
   }
 
   if (fr.iwavcur > 1) WAVCUR_FIT_COEFS();
-
-  // Under waves the friction reads the wave fields on the flow grid; until the wave coupling
-  // fills them they hold no waves (zero), so every cell takes the current-only stress.
-  if (run_def.runmode >= 3) {
-    auto& w = steer_def;
-    for (auto* a : {&w.Worb, &w.Worbrep, &w.Wper, &w.Wlen, &w.Wang, &w.wunitx, &w.wunity})
-      if (a->size() < nt) a->resize(nt, 0.0f);
-  }
 }
 
 void FRIC_READ_DATASET(const std::string& file, const std::string& path) {

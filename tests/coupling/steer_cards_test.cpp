@@ -5,7 +5,9 @@
 #include "base/console.h"
 #include "coupling/feature.h"
 #include "coupling/steer_def.h"
+#include "grid/grid_def.h"
 #include "util/card_file.h"
+#include "util/run_def.h"
 
 namespace zor {
 namespace {
@@ -36,6 +38,28 @@ TEST(SteerCards, ExtrapolationDistanceNeedsAValue) {
     EXPECT_EQ(steer_def.iwavextrap, c.iwave) << c.line;
     card_file_close();
   }
+}
+
+// A run with waves reads the wave fields from its first step on: the steering start sizes
+// every one of them to all cells (ghost cells too), holding no waves; a flow-only run leaves
+// them unallocated.
+TEST(SteeringStart, WaveRunStartsWithZeroWaveFields) {
+  const int saved_cells = grid_def.ncellstot, saved_mode = run_def.runmode;
+  grid_def.ncellstot = 7;
+  for (int mode : {2, 3, 4, 5}) {
+    steer_def = SteerDef{};
+    run_def.runmode = mode;
+    STEERING_START();
+    auto& w = steer_def;
+    for (auto* a : {&w.Whgt, &w.Wper, &w.Wlen, &w.wavestrx, &w.wavestry, &w.Worb, &w.Worbrep,
+                    &w.Wdiss, &w.Wbrk, &w.Wang, &w.wunitx, &w.wunity}) {
+      ASSERT_EQ(a->size(), mode >= 3 ? 7 : 0) << "run mode " << mode;
+      for (int i = 1; i <= a->size(); ++i) EXPECT_EQ((*a)(i), 0.0f);
+    }
+  }
+  steer_def = SteerDef{};
+  grid_def.ncellstot = saved_cells;
+  run_def.runmode = saved_mode;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/console.h"
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "coupling/feature.h"
 #include "coupling/steer_def.h"
 #include "discretisation/grid_fixtures.h"
 #include "flow/flow_def.h"
@@ -208,6 +209,7 @@ TEST_F(FrictionEval, WaveRunBeforeAnyWavesTakesTheCurrentOnlyStress) {
   manning(0.025f);
   fric_def.iwavcur = 5;
   FRIC_INIT();
+  STEERING_START();
   ASSERT_EQ(steer_def.Worbrep.size(), grid_def.ncellstot);
   ASSERT_EQ(steer_def.wunity.size(), grid_def.ncellstot);
   flow_def.h.fill(1.0f);
