@@ -17,25 +17,13 @@
 #include <new>
 #include <vector>
 
+#include "alloc_count.h"
 #include "boundary/feature.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "physics/fric_def.h"
 #include "util/run_def.h"
-
-// ---- Heap allocations, counted while `counting` is set ----
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> g_allocs{0};
-static std::atomic<bool> g_counting{false};
-
-void* operator new(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

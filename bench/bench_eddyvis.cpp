@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_count.h"
 #include "boundary/bnd_def.h"
 #include "coupling/steer_def.h"
 #include "flow/feature.h"
@@ -30,21 +31,6 @@
 #include "physics/distance2wall.h"
 #include "physics/feature.h"
 #include "util/run_def.h"
-
-// ---- Heap allocations, counted while `g_counting` is set ----
-// The replaced operators pair malloc with free; the compiler cannot see that they replace the
-// global ones and warns about the pairing.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> g_allocs{0};
-static std::atomic<bool> g_counting{false};
-
-void* operator new(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
-#include "util/run_def.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
+#include "util/run_def.h"
 
 namespace {
 
