@@ -24,6 +24,7 @@
 #include "run/feature.h"
 #include "solvers/feature.h"
 #include "support/run_fixture.h"
+#include "support/start_state.h"
 #include "util/card_file.h"
 #include "util/feature.h"
 #include "util/run_def.h"
@@ -95,19 +96,7 @@ class ClosureRuns : public test::RunTest {
       f.u(i) = u0;
     }
     hydro_def.ponding = true;
-    FLOW_WETDRY();
-    GRADXY(g.zb, 0, der_def.ideriv, 0, g.dzbx, g.dzby);
-    INTP_CELL2FACE(g.zb, 0, g.zbk, g.dzbx, g.dzby);
-    FLOW_GRAD_INTERP();
-    FRIC_EVAL();
-    FLOW_EDDYVIS();
-    FLOW_CONVFLUX();
-    f.iwet1 = f.iwet;
-    f.u1 = f.u;
-    f.v1 = f.v;
-    f.p1 = f.p;
-    f.h1 = f.h;
-    f.flux1 = f.flux;
+    test::complete_start_state();
   }
 
   static void step() {

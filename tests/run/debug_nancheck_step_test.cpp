@@ -19,6 +19,7 @@
 #include "run/feature.h"
 #include "solvers/feature.h"
 #include "support/run_fixture.h"
+#include "support/start_state.h"
 #include "util/run_def.h"
 #include "wind/feature.h"
 
@@ -59,19 +60,7 @@ class DebugStep : public test::RunTest {
     auto& f = flow_def;
     for (int i = 1; i <= g.ncellstot; ++i) f.p(i) = 9.81f * (g.x(i) < 3.0 ? 0.1f : 0.0f);
     hydro_def.ponding = true;
-    FLOW_WETDRY();
-    GRADXY(g.zb, 0, der_def.ideriv, 0, g.dzbx, g.dzby);
-    INTP_CELL2FACE(g.zb, 0, g.zbk, g.dzbx, g.dzby);
-    FLOW_GRAD_INTERP();
-    FRIC_EVAL();
-    FLOW_EDDYVIS();
-    FLOW_CONVFLUX();
-    f.iwet1 = f.iwet;
-    f.u1 = f.u;
-    f.v1 = f.v;
-    f.p1 = f.p;
-    f.h1 = f.h;
-    f.flux1 = f.flux;
+    test::complete_start_state();
   }
 
   // One step as the time loop runs it; the console output.

@@ -23,6 +23,7 @@
 #include "run/feature.h"
 #include "solvers/feature.h"
 #include "support/run_fixture.h"
+#include "support/start_state.h"
 #include "util/feature.h"
 #include "util/run_def.h"
 #include "wind/feature.h"
@@ -75,19 +76,7 @@ class FlowSteps : public test::RunTest {
     // A closed basin is connected to no boundary: its water stays by ponding, as the start-up
     // of a run decides when the first wetting and drying finds every cell dry.
     hydro_def.ponding = true;
-    FLOW_WETDRY();
-    GRADXY(g.zb, 0, der_def.ideriv, 0, g.dzbx, g.dzby);
-    INTP_CELL2FACE(g.zb, 0, g.zbk, g.dzbx, g.dzby);
-    FLOW_GRAD_INTERP();
-    FRIC_EVAL();
-    FLOW_EDDYVIS();
-    FLOW_CONVFLUX();
-    f.iwet1 = f.iwet;
-    f.u1 = f.u;
-    f.v1 = f.v;
-    f.p1 = f.p;
-    f.h1 = f.h;
-    f.flux1 = f.flux;
+    test::complete_start_state();
     wet0 = f.iwet;
   }
 

@@ -1,0 +1,34 @@
+// The start state of a flow run as the time loop completes it before the first step, for tests
+// that set the levels and velocities by hand: wet flags, bed slopes and face elevations, face
+// values, friction, eddy viscosity and face fluxes, then the old-level copies.
+#pragma once
+
+#include "discretisation/der_def.h"
+#include "discretisation/der_lib.h"
+#include "flow/feature.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
+#include "physics/feature.h"
+
+namespace zor::test {
+
+inline void complete_start_state() {
+  auto& g = grid_def;
+  auto& f = flow_def;
+  FLOW_WETDRY();
+  GRADXY(g.zb, 0, der_def.ideriv, 0, g.dzbx, g.dzby);
+  INTP_CELL2FACE(g.zb, 0, g.zbk, g.dzbx, g.dzby);
+  FLOW_GRAD_INTERP();
+  FRIC_EVAL();
+  FLOW_EDDYVIS();
+  FLOW_CONVFLUX();
+  f.iwet1 = f.iwet;
+  f.u1 = f.u;
+  f.v1 = f.v;
+  f.p1 = f.p;
+  f.h1 = f.h;
+  f.flux1 = f.flux;
+}
+
+}  // namespace zor::test
