@@ -14,6 +14,7 @@
 #include "physics/dataset_file.h"
 #include "physics/feature.h"
 #include "run/program.h"
+#include "support/dambreak_case.h"
 #include "support/run_fixture.h"
 
 namespace zor {
@@ -25,31 +26,15 @@ class VegetationRun : public test::RunTest {
     RunTest::SetUp();
     diag_set_path({});
     d = dir.path().string() + "/";
-    CartGridDescription grid;
-    for (int i = 1; i <= 40; ++i) grid.coordsi.push_back(5.0 * i);
-    for (int j = 1; j <= 3; ++j) grid.coordsj.push_back(5.0 * j);
-    grid.celltypes.assign(120, 1);
-    grid.depth.assign(120, 1.0f);
-    EXPECT_EQ(grid_write_cart_file(d + "dam_grid.h5", grid), "");
-    LevelDescription level;
-    level.step = true;
-    level.xstep = 100.0;
-    level.west = 1.0;
-    level.east = 0.2;
-    EXPECT_EQ(initcond_write_file(d + "dam_init.h5", initcond_levels(40, 3, 5.0, 5.0, level)), "");
+    header = test::write_dambreak(d);
     test::write_scalar_dataset(d + "dam_veg.h5", "Datasets/Stem_Density",
                                std::vector<float>(120, 200.0f));
   }
 
   // Runs the dam break (30 s) with the extra cards; returns the exit status.
   int run(const std::string& extra, std::string& console) {
-    std::string cards;
-    for (const auto& l : grid_cart_cards("dam_grid.h5", "Grid")) cards += l + "\n";
-    cards +=
-        "INITIAL_CONDITION_FILE dam_init.h5\nWATER_PONDING ON\n"
-        "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 30.0 sec\n"
-        "HYDRO_TIMESTEP 2.0 sec\n" +
-        extra + "END_PARAMETERS\n";
+    const std::string cards =
+        header + "DURATION_RUN 30.0 sec\nHYDRO_TIMESTEP 2.0 sec\n" + extra + "END_PARAMETERS\n";
     test::write_file(d + "dam.zrcards", cards);
     const std::string card = d + "dam.zrcards";
     veg_def = VegDef{};  // as at program start: nothing else resets the switch
@@ -69,6 +54,7 @@ class VegetationRun : public test::RunTest {
   }
 
   std::string d;
+  std::string header;  // the card lines of the grid, the initial levels and the start
 };
 
 // 200 stems/m^2 over the whole basin, the dataset named without a directory and found beside

@@ -11,6 +11,7 @@
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
 #include "run/program.h"
+#include "support/dambreak_case.h"
 #include "support/run_fixture.h"
 
 namespace zor {
@@ -27,24 +28,7 @@ class FlowRun : public test::RunTest {
   // A 40 x 3 basin of 5 m cells, bed 1 m below datum; the level 1 m west of x = 100 m and
   // 0.2 m east of it; the card file with the given extra cards.
   std::string write_case(const std::string& extra) {
-    CartGridDescription grid;
-    for (int i = 1; i <= 40; ++i) grid.coordsi.push_back(5.0 * i);
-    for (int j = 1; j <= 3; ++j) grid.coordsj.push_back(5.0 * j);
-    grid.celltypes.assign(120, 1);
-    grid.depth.assign(120, 1.0f);
-    EXPECT_EQ(grid_write_cart_file(d + "dam_grid.h5", grid), "");
-    LevelDescription level;
-    level.step = true;
-    level.xstep = 100.0;
-    level.west = 1.0;
-    level.east = 0.2;
-    EXPECT_EQ(initcond_write_file(d + "dam_init.h5", initcond_levels(40, 3, 5.0, 5.0, level)), "");
-    std::string cards;
-    for (const auto& l : grid_cart_cards("dam_grid.h5", "Grid")) cards += l + "\n";
-    cards +=
-        "INITIAL_CONDITION_FILE dam_init.h5\nWATER_PONDING ON\n"
-        "STARTING_DATE_TIME 2013-06-17 00:00:00\n" +
-        extra + "END_PARAMETERS\n";
+    const std::string cards = test::write_dambreak(d) + extra + "END_PARAMETERS\n";
     test::write_file(d + "dam.zrcards", cards);
     return d + "dam.zrcards";
   }

@@ -17,6 +17,7 @@
 #include "run/feature.h"
 #include "run/feature_table.h"
 #include "run/program.h"
+#include "support/dambreak_case.h"
 #include "support/run_fixture.h"
 
 namespace zor {
@@ -38,24 +39,8 @@ class HydroRun : public test::RunTest {
   // A 40 x 3 basin of 5 m cells, bed 1 m below datum, the level 1 m west of x = 100 m and
   // 0.2 m east of it, with 15 hydrodynamic cards besides the thread card.
   std::string write_case(int threads, const std::string& duration = "1.0 min") {
-    CartGridDescription grid;
-    for (int i = 1; i <= 40; ++i) grid.coordsi.push_back(5.0 * i);
-    for (int j = 1; j <= 3; ++j) grid.coordsj.push_back(5.0 * j);
-    grid.celltypes.assign(120, 1);
-    grid.depth.assign(120, 1.0f);
-    EXPECT_EQ(grid_write_cart_file(d + "dam_grid.h5", grid), "");
-    LevelDescription level;
-    level.step = true;
-    level.xstep = 100.0;
-    level.west = 1.0;
-    level.east = 0.2;
-    EXPECT_EQ(initcond_write_file(d + "dam_init.h5", initcond_levels(40, 3, 5.0, 5.0, level)), "");
-    std::string cards;
-    for (const auto& l : grid_cart_cards("dam_grid.h5", "Grid")) cards += l + "\n";
+    std::string cards = test::write_dambreak(d);
     cards +=
-        "INITIAL_CONDITION_FILE dam_init.h5\n"
-        "WATER_PONDING ON\n"
-        "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
         "HYDRO_TIMESTEP 2.0 sec\n"
         "DURATION_RUN " +
         duration +
