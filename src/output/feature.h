@@ -18,13 +18,53 @@ void INITCOND_FINISH();
 void HOTSTART_WRITE();
 // Debug datasets of the current state (debug mode).
 void DEBUG_OUTPUT_WRITE();
+// Output settings: defaults and the output cards.
 void OUTPUT_DEFAULTS();
 void OUTPUT_CARDS(const std::string& card, bool& found);
+// Reads the current card line as a TIME_LIST_n card (ranges start, end, increment in hours)
+// into time list n.
+void TIME_LIST_READ(int n);
+// Reads the cell list that follows a BEGIN card of observation group g, up to its END card.
+void OBS_CELLS_READ(int g);
+// Save-point group 1..4 named by a SAVE_POINT group word; 0 when it names none.
+int SAVEPT_GROUP_NUMBER(const std::string& word);
+void SAVEPT_ADD(int g, const std::string& name, int id, float x, float y);
+
+// Output initialisation (groups, times, file names, reference time) and its summary.
 void OUTPUT_INIT();
 void OUTPUT_PRINT();
+
+// Global output: the datasets of every group whose output time has come.
 void GLOBAL_OUTPUT_WRITE();
+// True when group n writes now; consumes the due time(s). Never moves the model clock.
+bool OUTPUT_TIME_CHECK(int n);
+// Prints the output banner once per call chain (done false -> printed, done set true).
+void OUTPUT_BANNER(bool& done, double t);
+
+// PLOV solution datasets: append one time step of a dataset over the computational cells,
+// written in the numbering of the grid file. Cell mode 1: every active cell carries its
+// value; otherwise only wet cells do. Time in hours.
+void PLOV_DSET_SCAL_WRITE(const std::string& file, const std::string& path,
+                          const std::string& dataset, const Array1<float>& values,
+                          const std::string& units, double time, int option);
+void PLOV_DSET_VEC_WRITE(const std::string& file, const std::string& path,
+                         const std::string& dataset, const Array1<float>& xvalues,
+                         const Array1<float>& yvalues, const std::string& units, double time,
+                         int option);
+
+// Time-series text files: header (creates or empties the file) and one appended record.
+// refday: day number with the fraction of the day (day 0 = 30 Dec 1899).
+void TIMESERIES_HEADER_WRITE(const std::string& file, const std::string& label,
+                             const std::string& label2, int count1, int count2, double refday);
+void TIMESERIES_APPEND_OPEN(const std::string& file, int n, double time,
+                            const Array1<float>& values);
+
+// Observation-cell time series.
 void TIMESERIES_INIT();
 void TIMESERIES_WRITE();
+void TIMESERIES_PROFILE_WRITE();
+
+// Save points, statistics, super files and Tecplot files.
 void SAVEPT_INIT();
 void SAVEPT_WRITE();
 void STAT_FILENAME();
@@ -38,9 +78,9 @@ void SUPERFILE_CREATE(const std::string& name);
 void XYFILE_WRITE(const std::string& name, const std::string& base);
 void ASCII_DSET_SCAL_WRITE(const std::string& name, const std::string& dataset,
                            const std::string& label, const Array1<float>& values);
-void PLOV_DSET_SCAL_WRITE(const std::string& file, const std::string& path,
-                          const std::string& dataset, const Array1<float>& values,
-                          const std::string& units, double time, int option);
+void ASCII_DSET_VEC_WRITE(const std::string& name, const std::string& dataset,
+                          const std::string& label, const Array1<float>& xvalues,
+                          const Array1<float>& yvalues);
 void TECPLOT_WRITE();
 void TECPLOT_APPEND();
 // Opens the Tecplot history file out_def.tecfilehis; it stays open for the run.

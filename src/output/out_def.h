@@ -1,27 +1,163 @@
-// Output, statistics and hot-start switches that the run control reads to gate its calls.
+// Output control data: the output groups and their time lists, the observation-cell and
+// save-point groups, the file names, the reference time and the output switches. Filled by
+// the defaults, the output cards and the output initialisation; read by the writers.
 #pragma once
 
+#include <array>
 #include <string>
+
+#include "base/array.h"
 
 namespace zor {
 
+// Output groups, numbered as the cards and the schedule number them.
+enum OutGroup : int {
+  kGrpWse = 1,        // water level
+  kGrpVel = 2,        // current velocity
+  kGrpVisc = 3,       // eddy viscosity
+  kGrpSed = 4,        // sediment concentration
+  kGrpMorph = 5,      // morphology change
+  kGrpSalt = 6,       // salinity
+  kGrpWave = 7,       // waves
+  kGrpWind = 8,       // wind
+  kGrpTrans = 9,      // transport
+  kGrpBedComp = 10,   // bed composition
+  kGrpSedFrac = 11,   // sediment fractions (sediment mix)
+  kGrpWaveDet = 12,   // wave details
+  kGrpBedShear = 13,  // bed shear stress
+};
+inline constexpr int kNumOutGroups = 13;
+inline constexpr int kNumTimeLists = 4;
+inline constexpr int kNumObsGroups = 4;
+inline constexpr int kNumSaveptGroups = 4;
+
+// One output time list (hours from the simulation start).
+struct TimeListType {
+  int count = 0;
+  Array1<double> times;  // 1..count
+};
+
+// One output group of solution datasets.
+struct OutGroupType {
+  bool on = false;       // set only by the output initialisation
+  int itlist = 0;        // time list 1..4 the group follows; 0 = none
+  int inext = 1;         // index of the next output time, 1..ntimes+1 (ntimes+1: all passed)
+  int ntimes = 0;        // number of output times copied from the time list
+  Array1<double> times;  // the group's own copy of its times (hours), 1..ntimes
+  std::string file;      // PLOV file of the group's datasets
+};
+
+// One observation-cell group (text time series).
+struct ObsGroupType {
+  std::string label;
+  bool on = false;         // set by the group's BEGIN card
+  float increment = 0.0f;  // seconds between records
+  int nvar = 0;
+  Array1<int> units;             // 1..nvar, channel number of each variable's file
+  Array1<std::string> varnames;  // 1..nvar
+  Array1<std::string> files;     // 1..nvar, full name of each series file
+  int ncells = 0;
+  Array1<int> cells;  // 1..ncells: cell numbers as on the cards, then computational cells
+  Array1<int> ids;    // 1..ncells: the cell numbers as written on the cards (file headers)
+};
+
+// One save-point group.
+struct SaveptGroupType {
+  bool on = false;
+  float interval = 0.0f;  // hours
+  int npts = 0;
+  int nvar = 0;
+  Array1<int> units;             // 1..nvar
+  Array1<std::string> files;     // 1..nvar
+  Array1<std::string> varunits;  // 1..nvar
+  Array1<int> vartypes;          // 1..nvar: 1 scalar, 2 vector
+  Array1<std::string> varnames;  // 1..nvar
+  Array1<int> ids;               // 1..npts
+  Array1<std::string> ptnames;   // 1..npts, enclosed in double quotes
+  Array1<float> x, y;            // 1..npts
+};
+
 struct OutDef {
-  // Output files and switches
-  bool tseries = false;     // observation-cell time series
-  bool savepts = false;     // save points
-  bool superfiles = false;  // super files with ASCII datasets
+  std::array<TimeListType, kNumTimeLists + 1> timelist_;         // [1..4] used
+  std::array<OutGroupType, kNumOutGroups + 1> outgrp_;           // [1..13] used
+  std::array<ObsGroupType, kNumObsGroups + 1> obsgrp_;           // [1..4] used
+  std::array<SaveptGroupType, kNumSaveptGroups + 1> saveptgrp_;  // [1..4] used
+  TimeListType& timelist(int n) { return timelist_.at(static_cast<std::size_t>(n)); }
+  OutGroupType& outgrp(int g) { return outgrp_.at(static_cast<std::size_t>(g)); }
+  ObsGroupType& obsgrp(int g) { return obsgrp_.at(static_cast<std::size_t>(g)); }
+  SaveptGroupType& saveptgrp(int g) { return saveptgrp_.at(static_cast<std::size_t>(g)); }
+  const OutGroupType& outgrp(int g) const { return outgrp_.at(static_cast<std::size_t>(g)); }
+  const ObsGroupType& obsgrp(int g) const { return obsgrp_.at(static_cast<std::size_t>(g)); }
+
+  // Labels and files
+  std::string simlabel = "Simulation";  // dataset path inside the PLOV files, not a file name
+  std::string saveptlabel;              // label written into the save-point file
+  std::string solfile;                  // prefix + "_sol.h5"
+  std::string diagh5file;               // prefix + "_diag.h5"
+  std::string tecfilehis;               // prefix + "_tecplot.his"
+  std::string tecfiledat;               // prefix + "_tecplot.dat"
+  double reftime = 0.0;                 // Julian day of the simulation start
+  int plovcomp = 0;                     // compression of new PLOV datasets: 1 on, 0 off
+
+  // Output kinds
+  bool superfiles = false;  // ASCII super file and ASCII datasets
   bool tecfiles = false;    // Tecplot files
-  bool asciiinput = false;
-  bool cellareaout = false;  // write the cell areas at the start
-  // Mesh connectivity and geometry dumps beside the card file
-  bool outcell2cell = false;  // "_cell2cell.txt"
-  bool outcell2node = false;  // "_cell2node.txt"
-  bool outnode2cell = false;  // "_node2cell.txt"
-  bool outgeo = false;        // "_geo.txt"
-  std::string simlabel = "Simulation";
-  std::string solfile;     // PLOV solution file
-  std::string tecfilehis;  // Tecplot history file
-  // Statistics
+  bool asciiinput = false;  // stored; nothing reads it
+  bool tseries = false;     // observation-cell time series (set when a cell list is read)
+  bool savepts = false;     // save points (set when a point is added)
+
+  // Grid dumps beside the card file
+  bool outcellarea = false;      // "Cell_Area" into solfile at the start
+  bool outcell2cell = false;     // "_cell2cell.txt"
+  bool outcellfromcell = false;  // stored; nothing reads it
+  bool outcell2node = false;     // "_cell2node.txt"
+  bool outnode2cell = false;     // "_node2cell.txt"
+  bool outgeo = false;           // "_geo.txt"
+
+  // Optional datasets of the flow groups
+  bool outvelmag = true;
+  bool outtotvel = false;
+  bool outtotvelmag = false;
+  bool outpres = false;
+  bool outpresgrad = false;
+  bool outdepth = false;
+  bool outpreddepth = false;
+  bool outpredwse = false;
+  bool outpredvel = false;
+  bool outvelcurv = false;
+  bool outvelgrad = false;
+  bool outstreamcurv = false;
+  bool outwsegrad = false;
+  bool outprescor = false;
+  bool outprescorgrad = false;
+  bool outpresres = false;
+  bool outvelres = false;
+  // Sediment groups
+  bool outconc = true;
+  bool outcapac = true;
+  bool outfracsusp = false;
+  bool outmorph = true;
+  // Wave group
+  bool outwavedetails = false;
+  bool outwavediss = false;
+  bool outwaverad = false;
+  bool outwavebrk = false;
+  bool outwavefracbrk = false;   // set and cleared; no writer reads it
+  bool outwavedisscoef = false;  // set and cleared; no writer reads it
+  bool outwaveorb = false;
+  bool outwavelen = false;
+  bool outwavevel = false;
+  bool outwavevelmag = false;
+  bool outrollenergy = false;
+  bool outrollstress = false;
+  bool outrolldiss = false;
+  // Wind group
+  bool outwindmag = false;  // set and cleared; no writer reads it
+  bool outwindstress = false;
+  bool outwindstressmag = false;
+  bool outatmpres = false;
+
+  // Statistics switches (statistics settings)
   bool statflow = false, statsed = false, statsal = false;
 };
 inline OutDef out_def;

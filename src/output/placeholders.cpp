@@ -5,13 +5,6 @@
 namespace zor {
 
 void HOTSTART_WRITE() {}
-void OUTPUT_DEFAULTS() { out_def = OutDef{}; }
-void OUTPUT_CARDS(const std::string&, bool& found) { found = false; }
-void OUTPUT_INIT() {}
-void OUTPUT_PRINT() {}
-void GLOBAL_OUTPUT_WRITE() {}
-void TIMESERIES_INIT() {}
-void TIMESERIES_WRITE() {}
 void SAVEPT_INIT() {}
 void SAVEPT_WRITE() {}
 void STAT_FILENAME() {}
@@ -25,8 +18,8 @@ void SUPERFILE_CREATE(const std::string&) {}
 void XYFILE_WRITE(const std::string&, const std::string&) {}
 void ASCII_DSET_SCAL_WRITE(const std::string&, const std::string&, const std::string&,
                            const Array1<float>&) {}
-void PLOV_DSET_SCAL_WRITE(const std::string&, const std::string&, const std::string&,
-                          const Array1<float>&, const std::string&, double, int) {}
+void ASCII_DSET_VEC_WRITE(const std::string&, const std::string&, const std::string&,
+                          const Array1<float>&, const Array1<float>&) {}
 void TECPLOT_WRITE() {}
 void TECPLOT_APPEND() {}
 void tecplot_history_open() {}

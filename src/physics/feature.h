@@ -33,5 +33,11 @@ void Q3D_CARDS(const std::string& card, bool& found);
 void Q3D_INIT();
 void Q3D_PRINT();
 void Q3D_PROFILE_COEF();
+// Velocity profiles of every cell at the global output levels (uq3dglob, vq3dglob).
+void Q3D_PROFILE_GLOBAL();
+// Velocity profile of one cell at n station levels: profile kind, twelve parameters, u and v
+// at the levels.
+void Q3D_PROFILE_STATION(int i, int n, const Array1<float>& levels, int& kind,
+                         Array1<float>& params, Array1<float>& u, Array1<float>& v);
 
 }  // namespace zor

@@ -38,11 +38,11 @@ bool save_points() { return out_def.savepts; }
 bool hotstart_output() { return hot_def.hotout; }
 bool superfiles() { return out_def.superfiles; }
 bool tecplot() { return out_def.tecfiles; }
-bool cell_areas() { return out_def.cellareaout; }
+bool cell_areas() { return out_def.outcellarea; }
 bool flow_stats() { return out_def.statflow; }
 bool sed_stats() { return out_def.statsed; }
 bool sal_stats() { return out_def.statsal; }
-bool cell_areas_ascii() { return out_def.cellareaout && out_def.superfiles; }
+bool cell_areas_ascii() { return out_def.outcellarea && out_def.superfiles; }
 bool tecplot_even_step() { return out_def.tecfiles && run_def.ntime % 2 == 0; }
 bool tecplot_twelfth_step() { return out_def.tecfiles && run_def.ntime % 12 == 0; }
 
