@@ -18,6 +18,7 @@ struct SedDef {
   Array1<float> zb1;     // bed elevation at the previous level (m)
   Array1<float> alphat;  // adaptation coefficient
   Array1<float> dzb;     // bed change (m)
+  Array1<float> Ct, fracsus, qtx, qty;  // total load (kg/m^3), its suspended share, transport
   // Per cell and class (ncellstot, nsed)
   Array2<float> Ctk, Ctk1, Ctk2;  // concentration (kg/m^3) now, previous, two back
   Array2<float> btk, btk1, btk2;  // total-load correction factors

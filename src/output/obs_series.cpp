@@ -1,0 +1,257 @@
+// Observation-cell time series: the history of a few quantities at chosen cells, one text file
+// per variable beside the card file (<base>_<variable>.txt), one column per cell, one line per
+// output time.
+//
+//   % time(hrs)        12        57       130
+//       0.0000  1.2345E-01 -2.5000E-02  0.0000E+00
+//
+// Four groups: 1 water level and velocity, 2 flow rate, 3 transport, 4 bed composition; each
+// writes once per multiple of its own increment, at the first step that comes within 0.5 s of
+// that multiple. Every line opens, appends to and closes its file, so the files are complete
+// whenever the run stops.
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "base/array.h"
+#include "base/fatal.h"
+#include "base/fortran_format.h"
+#include "base/input_files.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "output/feature.h"
+#include "output/hot_def.h"
+#include "output/out_def.h"
+#include "output/timeseries_format.h"
+#include "physics/feature.h"
+#include "physics/q3d_def.h"
+#include "salinity/sal_def.h"
+#include "sediment/sed_def.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+constexpr int kPerLine = 255;  // numbers on one line of a series file
+
+enum ObsGroup : int { kObsFlow = 1, kObsRate = 2, kObsTrans = 3, kObsBed = 4 };
+
+// Per group: the multiple of the increment written last; the scratch of one line.
+struct ObsState {
+  std::int64_t lastmult[kNumObsGroups + 1] = {};
+  Array1<float> qx, qy;  // u h and v h over all cells (group 2), Csus (group 3)
+  std::string line;
+};
+ObsState obs_state;
+
+constexpr std::int64_t kNoneYet = std::numeric_limits<std::int64_t>::min();
+
+// Whether the file of variable j of group g exists for the current switches.
+bool file_made(int g, int j) {
+  if (g == kObsFlow && j == 4) return q3d_def.q3dmode;
+  if (g == kObsTrans && j <= 3) return sed_def.sedtrans;
+  if (g == kObsTrans && j == 4) return sal_def.saltrans;
+  if (g == kObsBed) return sed_def.sedtrans;
+  return true;
+}
+
+void append_text(const std::string& file, const std::string& text) {
+  std::ofstream f(file, std::ios::out | std::ios::app);
+  if (!f) fatal_stop({"ERROR: Could not open output file: ", file});
+  f << text;
+  f.close();
+  if (!f) fatal_stop({"ERROR: Could not write output file: ", file});
+}
+
+// " " + time in 10 columns, then " " + value in 11 columns per cell, 255 values to a line.
+template <class ValueAt>
+void append_line(const std::string& file, const ObsGroupType& grp, ValueAt value_at) {
+  std::string& s = obs_state.line;
+  s.clear();
+  s += ' ';
+  s += series_time_field(run_def.timehrs);
+  for (int c = 1; c <= grp.ncells; ++c) {
+    if (c > 1 && (c - 1) % kPerLine == 0) s += '\n';
+    s += ' ';
+    s += fmt_ES(value_at(grp.cells(c)), 11, 4);
+  }
+  s += '\n';
+  append_text(file, s);
+}
+
+std::string header_text(const ObsGroupType& grp) {
+  std::string s = "% time(hrs)";
+  for (int c = 1; c <= grp.ncells; ++c) {
+    if (c > 1 && (c - 1) % kPerLine == 0) s += "\n% time(hrs)";
+    s += fmt_I(grp.ids(c), 10);
+  }
+  return s + '\n';
+}
+
+// The computational cell of a cell number given on the cards; stops on a cell that is
+// inactive or lies outside the grid.
+int active_cell(int g, int id) {
+  const auto& idactive = grid_def.idactive;
+  const int last = idactive.lbound() + idactive.size() - 1;
+  const std::string label = out_def.obsgrp(g).label;
+  if (id < 1 || id > last) {
+    fatal_stop({"ERROR: Observation cell " + std::to_string(id) + " of " + label +
+                    " lies outside the grid (cells 1 to " + std::to_string(last) + ")",
+                "       Check the cell list of the card file."});
+  }
+  const int i = idactive(id);
+  if (i == 0) {
+    fatal_stop(
+        {"ERROR: Observation cell " + std::to_string(id) + " of " + label + " is an inactive cell",
+         "       Check the cell list of the card file."});
+  }
+  return i;
+}
+
+bool due(int g) {
+  const double inc = out_def.obsgrp(g).increment;
+  if (inc <= 0.0) return false;
+  const double t = run_def.timesec;
+  const auto m = static_cast<std::int64_t>(std::llround(t / inc));
+  if (std::fabs(t - static_cast<double>(m) * inc) >= 0.5) return false;
+  if (m <= obs_state.lastmult[g]) return false;
+  obs_state.lastmult[g] = m;
+  return true;
+}
+
+}  // namespace
+
+void TIMESERIES_INIT() {
+  const auto& rd = run_def;
+  for (int g = 1; g <= kNumObsGroups; ++g) {
+    auto& grp = out_def.obsgrp(g);
+    obs_state.lastmult[g] = kNoneYet;
+    if (!grp.on) {
+      grp.increment = -1.0f;
+      continue;
+    }
+    grp.increment = std::max(grp.increment, static_cast<float>(rd.dtime0));
+    grp.units.resize(grp.nvar);
+    grp.files.resize(grp.nvar);
+    for (int j = 1; j <= grp.nvar; ++j) {
+      grp.units(j) = 50 + g * j;
+      grp.files(j) = rd.flowpath + rd.flowname + "_" + grp.varnames(j) + ".txt";
+    }
+    // The cell numbers as given head the columns; the writers use the computational cells.
+    if (grp.ids.size() != grp.ncells) {
+      grp.ids.resize(grp.ncells);
+      for (int c = 1; c <= grp.ncells; ++c) grp.ids(c) = grp.cells(c);
+    }
+    for (int c = 1; c <= grp.ncells; ++c) grp.cells(c) = active_cell(g, grp.ids(c));
+  }
+  for (int g = 1; g <= kNumObsGroups; ++g) {
+    const auto& grp = out_def.obsgrp(g);
+    if (!grp.on) continue;
+    const std::string header = header_text(grp);
+    for (int j = 1; j <= grp.nvar; ++j) {
+      if (!file_made(g, j)) continue;
+      const std::string& file = grp.files(j);
+      check_not_input_file(file, "the observation cell cards");
+      // A cold start replaces the series of an earlier run; a hot start continues it, after a
+      // repeated header line that marks the restart.
+      const bool append = !hot_def.coldstart && std::filesystem::exists(file);
+      std::ofstream f(file,
+                      append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
+      if (!f) fatal_stop({"ERROR: Could not open output file: ", file});
+      f << header;
+      f.close();
+      if (!f) fatal_stop({"ERROR: Could not write output file: ", file});
+    }
+  }
+  const int n = grid_def.ncellstot;
+  obs_state.qx.resize(n);
+  obs_state.qy.resize(n);
+}
+
+void TIMESERIES_WRITE() {
+  const auto& fd = flow_def;
+  const int n = grid_def.ncellstot;
+  for (int g = 1; g <= kNumObsGroups; ++g) {
+    const auto& grp = out_def.obsgrp(g);
+    if (!grp.on || !due(g)) continue;
+    switch (g) {
+      case kObsFlow:
+        append_line(grp.files(1), grp, [&](int i) { return fd.u(i); });
+        append_line(grp.files(2), grp, [&](int i) { return fd.v(i); });
+        append_line(grp.files(3), grp, [&](int i) { return fd.eta(i); });
+        if (q3d_def.q3dmode) TIMESERIES_PROFILE_WRITE();
+        break;
+      case kObsRate: {
+        auto& qx = obs_state.qx;
+        auto& qy = obs_state.qy;
+        qx.resize(n);
+        qy.resize(n);
+#pragma omp parallel for schedule(static)
+        for (int i = 1; i <= n; ++i) {
+          qx(i) = fd.u(i) * fd.h(i);
+          qy(i) = fd.v(i) * fd.h(i);
+        }
+        append_line(grp.files(1), grp, [&](int i) { return qx(i); });
+        append_line(grp.files(2), grp, [&](int i) { return qy(i); });
+        break;
+      }
+      case kObsTrans:
+        if (sed_def.sedtrans) {
+          const auto& sd = sed_def;
+          auto& csus = obs_state.qx;
+          csus.resize(n);
+#pragma omp parallel for schedule(static)
+          for (int i = 1; i <= n; ++i) {
+            csus(i) = sd.fracsus(i) * sd.Ct(i) * static_cast<float>(fd.iwet(i));
+          }
+          append_line(grp.files(1), grp, [&](int i) { return csus(i); });
+          append_line(grp.files(2), grp, [&](int i) { return sd.qtx(i); });
+          append_line(grp.files(3), grp, [&](int i) { return sd.qty(i); });
+        }
+        if (sal_def.saltrans) {
+          append_line(grp.files(4), grp, [&](int i) { return sal_def.sal(i); });
+        }
+        break;
+      case kObsBed:
+        if (sed_def.sedtrans) {
+          for (int k = 1; k <= sed_def.nsed; ++k) {
+            append_line(grp.files(1), grp, [&](int i) { return sed_def.pbk(i, k, 1); });
+          }
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TIMESERIES_PROFILE_WRITE() {
+  const auto& grp = out_def.obsgrp(kObsFlow);
+  const auto& fd = flow_def;
+  auto& q = q3d_def;
+  const int nlev = q.nq3dstat;
+  Array1<float> params(12), ulev(nlev), vlev(nlev);
+  std::string s;
+  for (int c = 1; c <= grp.ncells; ++c) {
+    const int i = grp.cells(c);
+    int kind = 0;
+    params.fill(0.0f);
+    ulev.fill(0.0f);
+    vlev.fill(0.0f);
+    if (fd.iwet(i) == 1) Q3D_PROFILE_STATION(i, nlev, q.zq3dstat, kind, params, ulev, vlev);
+    s += ' ' + fmt_F(run_def.timehrs, 9, 3) + ' ' + fmt_I(kind, 3);
+    for (float v : {fd.h(i), fd.u(i), fd.v(i), fd.us(i), fd.vs(i)}) s += ' ' + fmt_ES(v, 11, 4);
+    for (int k = 1; k <= 12; ++k) s += ' ' + fmt_ES(params(k), 11, 4);
+    for (int k = 1; k <= nlev; ++k) {
+      s += ' ' + fmt_ES(ulev(k), 11, 4);
+      s += ' ' + fmt_ES(vlev(k), 11, 4);
+    }
+    s += '\n';
+  }
+  append_text(grp.files(4), s);
+}
+
+}  // namespace zor

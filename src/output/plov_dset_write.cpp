@@ -1,0 +1,235 @@
+// PLOV solution datasets: one time step of one dataset on the flow grid per call. Each call
+// opens the file (creating it when there is none), creates the dataset on its first step with
+// the model's conventions (time units "Hours", the run's reference time, null value -999.0,
+// location attributes, the compression setting), appends the step and closes everything
+// again, so that the file is complete whenever the run stops.
+//
+// Values come over the computational cells and are written in the numbering of the grid file:
+// every cell of a Cartesian or telescoping grid file, inactive cells included (-999.0), or the
+// nodes of a mesh (cell values interpolated to the nodes).
+//
+// Every failure of the library stops the run: a dataset that cannot be created, a file that
+// is not a PLOV file, an append whose value count or kind does not match the dataset already
+// in the file, a time step that cannot be written.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/array.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "grid/grid_def.h"
+#include "grid/intp_read_lib.h"
+#include "output/feature.h"
+#include "output/out_def.h"
+#include "plov/plov_binding.h"
+#include "util/string_lib.h"
+
+namespace zor {
+namespace {
+
+constexpr float kNullValue = -999.0f;
+
+enum class Kind { scalar, vector };
+
+// Full-grid values of the current call: kept between calls so that a step allocates nothing
+// once the sizes are known.
+struct DsetScratch {
+  Array1<float> full;     // scalar: ncellsfull values
+  Array2<float> fullvec;  // vector: (ncellsfull, 2), the two components of a value side by side
+};
+DsetScratch dset_scratch;
+
+// Datasets whose stale time has already been reported, "file|path".
+std::set<std::string> warned_stale;
+
+// Closes the dataset and the file however the call ends.
+struct OpenDataset {
+  hid_t file = -1;
+  hid_t dset = -1;
+  bool created = false;  // the dataset was created by this call
+  ~OpenDataset() {
+    int st = 0;
+    if (dset > 0) PV_CLOSE_GROUP(dset, st);
+    if (file > 0) PV_CLOSE_FILE(file, st);
+  }
+};
+
+// The writers' stop: a short console line and the prompt, the full message in the
+// diagnostic file.
+[[noreturn]] void dataset_stop(const std::string& first_line, const std::string& file) {
+  diag_append({first_line, "       File: " + file});
+  fatal_stop({"ERROR: See ZOR_DIAG.txt"}, ToDiag::no, " Press <RETURN> to continue...");
+}
+
+// The dataset exists: it must be of the writer's kind and hold one value per full-grid cell
+// (or node). Returns false when the time is not after the dataset's last one (then nothing is
+// written).
+bool check_existing(const OpenDataset& h, Kind kind, const std::string& file,
+                    const std::string& dpath, double time) {
+  int ntimes = 0;
+  if (plov::pvGetDatasetNumTimes(h.dset, &ntimes) < 0) {
+    dataset_stop("ERROR: NOT A DATASET - " + dpath, file);
+  }
+  int ncomp = 0;
+  const bool is_vector = plov::pvGetDatasetNumComponents(h.dset, &ncomp) >= 0;
+  if (ntimes == 0) return true;
+  int nvalues = 0;
+  if (plov::pvGetDatasetNumValues(h.dset, &nvalues) < 0) {
+    dataset_stop("ERROR: NOT A DATASET - " + dpath, file);
+  }
+  if (is_vector != (kind == Kind::vector)) {
+    dataset_stop(std::string("ERROR: DATASET IS NOT A ") +
+                     (kind == Kind::vector ? "VECTOR" : "SCALAR") + " DATASET - " + dpath,
+                 file);
+  }
+  if (nvalues != grid_def.ncellsfull) {
+    dataset_stop("ERROR: DATASET HOLDS " + std::to_string(nvalues) + " VALUES PER TIME, THE GRID " +
+                     std::to_string(grid_def.ncellsfull) + " - " + dpath,
+                 file);
+  }
+  std::vector<double> times(static_cast<std::size_t>(ntimes));
+  if (plov::pvReadDatasetTimes(h.dset, ntimes, times.data()) < 0) {
+    dataset_stop("ERROR: COULD NOT READ THE TIMES OF DATASET - " + dpath, file);
+  }
+  if (time <= times.back()) {
+    if (warned_stale.insert(file + "|" + dpath).second) {
+      warn({"WARNING: Output at " + std::to_string(time) + " hrs not written to dataset " + dpath,
+            "         of " + file + ": it already holds times up to " +
+                std::to_string(times.back()) + " hrs"});
+    }
+    return false;
+  }
+  return true;
+}
+
+// Opens the file (creating it when there is none) and the dataset (creating it with the
+// model's attributes on its first step). Returns false when the step is not to be written.
+bool open_dataset(OpenDataset& h, Kind kind, const std::string& file, const std::string& dpath,
+                  const std::string& units, double time) {
+  check_not_input_file(file, "the output cards");
+  hid_t st = 0;
+  PV_OPEN_FILE(file, 0, h.file, st);
+  if (st < 0) {
+    h.file = -1;
+    // An existing file that the library cannot open is someone else's: never replace it.
+    if (std::filesystem::exists(file)) {
+      dataset_stop("ERROR: COULD NOT CREATE DATASET - " + dpath, file);
+    }
+    PV_CREATE_FILE(file, 0, h.file, st);
+    if (st < 0) {
+      h.file = -1;
+      dataset_stop("ERROR: COULD NOT CREATE DATASET - " + dpath, file);
+    }
+  }
+  PV_OPEN_GROUP(h.file, dpath, h.dset, st);
+  if (st >= 0) return check_existing(h, kind, file, dpath, time);
+  h.dset = -1;
+
+  // Deflate level 1 when compression is on; -1 installs no filter at all.
+  const int level = out_def.plovcomp > 0 ? 1 : -1;
+  if (kind == Kind::scalar) {
+    PV_CREATE_SCALAR_DATASET(h.file, dpath, units, "Hours", level, h.dset, st);
+  } else {
+    PV_CREATE_VECTOR_DATASET(h.file, dpath, units, "Hours", level, h.dset, st);
+  }
+  if (st <= 0) {
+    h.dset = -1;
+    dataset_stop("ERROR: COULD NOT CREATE DATASET - " + dpath, file);
+  }
+  h.created = true;
+  int ist = 0;
+  int ok = 1;
+  PV_WRITE_REFTIME(h.dset, out_def.reftime, ist);
+  ok = ok && ist >= 0;
+  hid_t props = -1;
+  hid_t pst = 0;
+  PV_CREATE_PROPERTY_GROUP(h.dset, props, pst);
+  ok = ok && pst >= 0;
+  if (pst >= 0) {
+    const float null_value[1] = {kNullValue};
+    PV_WRITE_PROPERTY_FLOAT(props, "nullvalue", 1, null_value, -1, ist);
+    ok = ok && ist >= 0;
+    PV_CLOSE_GROUP(props, ist);
+  }
+  if (kind == Kind::scalar) {
+    PV_SET_DATASET_LOCATION(h.dset, 0, ist);
+    ok = ok && ist >= 0;
+  } else {
+    PV_SET_LOCAL_COORDS(h.dset, ist);
+    ok = ok && ist >= 0;
+    PV_SET_DATASET_LOCATION_IJ(h.dset, 0, 0, ist);
+    ok = ok && ist >= 0;
+  }
+  if (!ok) dataset_stop("ERROR: COULD NOT CREATE DATASET - " + dpath, file);
+  return true;
+}
+
+// Closes the dataset and the file, checking both closes (a failed close can lose the step).
+// A new dataset gets its step count "NumTimes" after its first step; every later append
+// raises it, and readers take no more steps than it counts.
+void close_dataset(OpenDataset& h, const std::string& file, const std::string& dpath) {
+  if (h.created && plov::pvSetDatasetNumTimes(h.dset, 1) < 0) {
+    dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
+  }
+  int st = 0;
+  PV_CLOSE_GROUP(h.dset, st);
+  h.dset = -1;
+  int fst = 0;
+  PV_CLOSE_FILE(h.file, fst);
+  h.file = -1;
+  if (st < 0 || fst < 0) dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
+}
+
+std::string dataset_path(const std::string& path, const std::string& name) {
+  return std::string(
+      trim_trailing(std::string(trim_trailing(path)) + std::string(trim_trailing(name))));
+}
+
+}  // namespace
+
+void PLOV_DSET_SCAL_WRITE(const std::string& file_in, const std::string& path,
+                          const std::string& dataset, const Array1<float>& values,
+                          const std::string& units, double time, int option) {
+  const std::string file(trim_trailing(file_in));
+  auto& full = dset_scratch.full;
+  if (grid_def.ncellspoly <= 0) {
+    MAP_TO_FULL(values, full, option);
+  } else {
+    INTP_OUT_SCAL(values, full, option);
+  }
+  const std::string dpath = dataset_path(path, dataset);
+  OpenDataset h;
+  if (!open_dataset(h, Kind::scalar, file, dpath, units, time)) return;
+  int st = 0;
+  PV_WRITE_SCALAR_TIMESTEP(h.dset, time, grid_def.ncellsfull,
+                           std::span<const float>(full.data(), grid_def.ncellsfull), st);
+  if (st < 0) dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
+  close_dataset(h, file, dpath);
+}
+
+void PLOV_DSET_VEC_WRITE(const std::string& file_in, const std::string& path,
+                         const std::string& dataset, const Array1<float>& xvalues,
+                         const Array1<float>& yvalues, const std::string& units, double time,
+                         int option) {
+  const std::string file(trim_trailing(file_in));
+  auto& full = dset_scratch.fullvec;
+  if (grid_def.ncellspoly <= 0) {
+    MAP_TO_FULL_VEC(xvalues, yvalues, full, option);
+  } else {
+    INTP_OUT_VEC(xvalues, yvalues, full, option);
+  }
+  const std::string dpath = dataset_path(path, dataset);
+  OpenDataset h;
+  if (!open_dataset(h, Kind::vector, file, dpath, units, time)) return;
+  int st = 0;
+  PV_WRITE_VECTOR_TIMESTEP(h.dset, time, grid_def.ncellsfull, 2,
+                           std::span<const float>(full.data(), 2 * grid_def.ncellsfull), st);
+  if (st < 0) dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
+  close_dataset(h, file, dpath);
+}
+
+}  // namespace zor

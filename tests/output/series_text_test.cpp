@@ -1,0 +1,356 @@
+// Text outputs checked against lines written out by hand: the time-series files (header,
+// records, wide values) and the observation-cell series (cell list on the cards, header and data
+// lines, output times, start-up checks).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "flow/flow_def.h"
+#include "output/feature.h"
+#include "output/hot_def.h"
+#include "output/out_def.h"
+#include "output_test_util.h"
+#include "physics/q3d_def.h"
+#include "salinity/sal_def.h"
+#include "sediment/sed_def.h"
+#include "support/test_support.h"
+#include "util/card_file.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+// ---- time-series files ----
+
+class SeriesFile : public ::testing::Test {
+ protected:
+  void SetUp() override { clear_input_files(); }
+  std::string file() const { return (dir / "Nest_bnd_wse1.tsd").string(); }
+  test::TempDir dir;
+};
+
+TEST_F(SeriesFile, HeaderReplacesTheFileWithTwoLines) {
+  test::write_file(file(), "old content\nthat goes\n");
+  // 17 June 2013 06:30:15 as a day number counted from 30 December 1899: 41442 days.
+  const double refday = 41442.0 + (6.0 * 3600 + 30 * 60 + 15) / 86400.0;
+  TIMESERIES_HEADER_WRITE(file(), "Boundary WSE", "WaterLevel", 5, 1, refday);
+  const auto lines = lines_of(test::read_file(file()));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "TIME_SERIES");
+  EXPECT_EQ(lines[1], "\"Boundary WSE\"  \"WaterLevel\"       5       1  \"06/17/2013 06:30:15\"");
+  EXPECT_EQ(lines[1].size(), 67u);
+}
+
+TEST_F(SeriesFile, RecordsKeepTheirFieldsApart) {
+  struct Case {
+    const char* what;
+    double time;
+    std::vector<float> values;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"plain", 1.5, {-999.0f, 2.25f, 0.0f}, "    1.5000   -999.0000     2.2500     0.0000"},
+      {"no values", 1.5, {}, "    1.5000"},
+      {"fills the field", 0.0, {65536.5f, 123456.75f}, "    0.0000  65536.5000 1.2346E+05"},
+      {"negative fills the field", 2.0, {-12345.5f, -9999.5f}, "    2.0000  -1.235E+04 -9999.5000"},
+      {"time too wide", 123456.0, {1.0f}, " 1.235E+05      1.0000"},
+  };
+  for (const auto& c : cases) {
+    TIMESERIES_HEADER_WRITE(file(), "Boundary WSE", "WaterLevel", 1, 1, 0.0);
+    Array1<float> v(1, static_cast<int>(c.values.size()), 0.0f);
+    for (std::size_t k = 0; k < c.values.size(); ++k) v(static_cast<int>(k) + 1) = c.values[k];
+    TIMESERIES_APPEND_OPEN(file(), static_cast<int>(c.values.size()), c.time, v);
+    const auto lines = lines_of(test::read_file(file()));
+    ASSERT_EQ(lines.size(), 3u) << c.what;
+    EXPECT_EQ(lines[2], c.line) << c.what;
+  }
+}
+
+TEST_F(SeriesFile, LongRecordsContinueAfterTenThousandValues) {
+  TIMESERIES_HEADER_WRITE(file(), "Boundary WSE", "WaterLevel", 10001, 1, 0.0);
+  Array1<float> v(10001, 1.0f);
+  v(10001) = 7.0f;
+  TIMESERIES_APPEND_OPEN(file(), 10001, 0.5, v);
+  const auto lines = lines_of(test::read_file(file()));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2].size(), 11u + 10000u * 11u);
+  EXPECT_EQ(lines[2].substr(0, 22), "    0.5000      1.0000");
+  EXPECT_EQ(lines[3], "     7.0000");
+}
+
+TEST_F(SeriesFile, AppendingToAMissingFileStops) {
+  ConsoleCapture cap;
+  Array1<float> v(1, 0.0f);
+  EXPECT_THROW(TIMESERIES_APPEND_OPEN(file(), 1, 0.0, v), FatalStop);
+  EXPECT_EQ(cap.lines(), (std::vector<std::string>{"ERROR: Could not find output file: ", file(),
+                                                   "Press any key to continue."}));
+  EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+// ---- observation cells: the list on the cards ----
+
+class ObsCards : public ::testing::Test {
+ protected:
+  void SetUp() override { out_def = OutDef{}; }
+  void TearDown() override { card_file_close(); }
+  // Reads the card text up to the BEGIN card, the list, and returns the card after it.
+  std::string read_list(const std::string& text, int g = 1) {
+    card_file_set_text(dir / "bay.zrcards", text);
+    std::string line;
+    card_next_line(line);
+    OBS_CELLS_READ(g);
+    if (!card_next_line(line)) return "<end>";
+    return line;
+  }
+  std::vector<int> cells(int g = 1) {
+    std::vector<int> v;
+    for (int c = 1; c <= out_def.obsgrp(g).ncells; ++c) v.push_back(out_def.obsgrp(g).cells(c));
+    return v;
+  }
+  test::TempDir dir;
+};
+
+TEST_F(ObsCards, ListReadsToItsEndCard) {
+  const std::string next = read_list(
+      "ELEV_OBS_CELLS_BEGIN\n12\n\n57 3 extra words\n  130\nELEV_OBS_CELLS_END\nNEXT_CARD 1\n");
+  EXPECT_EQ(cells(), (std::vector<int>{12, 57, 130}));
+  EXPECT_TRUE(out_def.tseries);
+  EXPECT_EQ(next, "NEXT_CARD 1");
+}
+
+TEST_F(ObsCards, LongListsHaveNoCap) {
+  std::string text = "FLOW_OBS_CELLS_BEGIN\n";
+  for (int c = 1; c <= 1200; ++c) text += std::to_string(c) + "\n";
+  text += "FLOW_OBS_CELLS_END\n";
+  EXPECT_EQ(read_list(text, 2), "<end>");
+  EXPECT_EQ(out_def.obsgrp(2).ncells, 1200);
+  EXPECT_EQ(out_def.obsgrp(2).cells(1200), 1200);
+}
+
+TEST_F(ObsCards, ACardOrZeroEndsTheListUnconsumedWithAWarning) {
+  for (const std::string stop : {"HYDRO_TIMESTEP 600", "0"}) {
+    ConsoleCapture cap;
+    const std::string next = read_list("ELEV_OBS_CELLS_BEGIN\n4\n7\n" + stop + "\n");
+    EXPECT_EQ(cells(), (std::vector<int>{4, 7})) << stop;
+    EXPECT_EQ(next, stop);
+    EXPECT_EQ(cap.output().rfind("WARNING: ELEV_OBS_CELLS_END", 0), 0u) << cap.output();
+  }
+}
+
+TEST_F(ObsCards, EndOfFileInsideTheListStops) {
+  ConsoleCapture cap;
+  card_file_set_text(dir / "bay.zrcards", "ZOR_VERSION 3.8\nBED_OBS_CELLS_BEGIN\n4\n7\n");
+  std::string line;
+  card_next_line(line);
+  card_next_line(line);
+  EXPECT_THROW(OBS_CELLS_READ(4), FatalStop);
+  const std::string out = cap.output();
+  EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << out;
+  EXPECT_NE(out.find("line 2 of " + (dir / "bay.zrcards").string()), std::string::npos) << out;
+  EXPECT_NE(out.find("BED_OBS_CELLS_END"), std::string::npos) << out;
+}
+
+// ---- observation cells: files and output times ----
+
+class ObsSeries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::make_grid_3x3();
+    out_def = OutDef{};
+    hot_def = HotDef{};
+    sed_def = SedDef{};
+    sal_def = SalDef{};
+    q3d_def = Q3dDef{};
+    run_def = RunDef{};
+    clear_input_files();
+    run_def.flowpath = dir.path().string() + "/";
+    run_def.flowname = "bay";
+    run_def.dtime0 = 300.0;
+    auto& fd = flow_def;
+    for (auto* a : {&fd.u, &fd.v, &fd.eta, &fd.h}) a->resize(8, 0.0f);
+  }
+  void group(int g, std::vector<std::string> vars, std::vector<int> ids, float increment) {
+    auto& grp = out_def.obsgrp(g);
+    grp.on = true;
+    grp.label = "Group" + std::to_string(g);
+    grp.nvar = static_cast<int>(vars.size());
+    grp.varnames.resize(grp.nvar);
+    for (int j = 1; j <= grp.nvar; ++j) grp.varnames(j) = vars[static_cast<std::size_t>(j - 1)];
+    grp.ncells = static_cast<int>(ids.size());
+    grp.cells.resize(grp.ncells);
+    for (int c = 1; c <= grp.ncells; ++c) grp.cells(c) = ids[static_cast<std::size_t>(c - 1)];
+    grp.increment = increment;
+    out_def.tseries = true;
+  }
+  std::vector<std::string> file_lines(const std::string& var) const {
+    return lines_of(test::read_file(dir / ("bay_" + var + ".txt")));
+  }
+  // Steps of dt seconds from 0 to the end time, writing after each.
+  void run_steps(double dt, double end) {
+    for (int k = 0; k * dt <= end + 1e-9; ++k) {
+      run_def.timesec = k * dt;
+      run_def.timehrs = run_def.timesec / 3600.0;
+      TIMESERIES_WRITE();
+    }
+  }
+  std::vector<std::string> times_of(const std::string& var) const {
+    std::vector<std::string> t;
+    for (const auto& l : file_lines(var)) {
+      if (l.rfind("% ", 0) != 0) t.push_back(l.substr(0, 11));
+    }
+    return t;
+  }
+  test::TempDir dir;
+};
+
+TEST_F(ObsSeries, HeaderAndLinesByHand) {
+  group(1, {"u", "v", "eta", "velpro"}, {1, 9, 6}, 900.0f);
+  TIMESERIES_INIT();
+  // Full cells 1, 9, 6 are computational cells 1, 8, 5.
+  flow_def.u(1) = 0.12345f;
+  flow_def.u(8) = -0.025f;
+  flow_def.eta(5) = 1.5f;
+  run_def.timesec = 1800.0;
+  run_def.timehrs = 0.5;
+  TIMESERIES_WRITE();
+  const std::string header = "% time(hrs)         1         9         6";
+  EXPECT_EQ(file_lines("u"),
+            (std::vector<std::string>{header, "     0.5000  1.2345E-01 -2.5000E-02  0.0000E+00"}));
+  EXPECT_EQ(file_lines("eta"),
+            (std::vector<std::string>{header, "     0.5000  0.0000E+00  0.0000E+00  1.5000E+00"}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "bay_velpro.txt"));
+  EXPECT_EQ(out_def.obsgrp(1).files(3), (dir / "bay_eta.txt").string());
+}
+
+TEST_F(ObsSeries, OutputTimesFollowTheIncrement) {
+  struct Case {
+    double dt;
+    double end;
+    std::vector<std::string> times;
+  };
+  const std::vector<Case> cases = {
+      {300.0, 1800.0, {"     0.0000", "     0.2500", "     0.5000"}},
+      // Only every ninth step of 400 s meets a multiple of 900 s: whole hours.
+      {400.0, 7200.0, {"     0.0000", "     1.0000", "     2.0000"}},
+      // An increment below the time step becomes the time step: every step writes.
+      {600.0, 1200.0, {"     0.0000", "     0.1667", "     0.3333"}},
+  };
+  for (const auto& c : cases) {
+    out_def = OutDef{};
+    run_def.dtime0 = c.dt;
+    group(2, {"Qx", "Qy"}, {2}, c.dt == 600.0 ? 60.0f : 900.0f);
+    TIMESERIES_INIT();
+    run_steps(c.dt, c.end);
+    EXPECT_EQ(times_of("Qx"), c.times) << c.dt;
+  }
+}
+
+TEST_F(ObsSeries, FlowRateIsVelocityTimesDepth) {
+  group(2, {"Qx", "Qy"}, {4}, 600.0f);
+  TIMESERIES_INIT();
+  flow_def.u(4) = 0.5f;
+  flow_def.v(4) = -0.25f;
+  flow_def.h(4) = 3.0f;
+  run_steps(600.0, 0.0);
+  EXPECT_EQ(file_lines("Qx").back(), "     0.0000  1.5000E+00");
+  EXPECT_EQ(file_lines("Qy").back(), "     0.0000 -7.5000E-01");
+}
+
+TEST_F(ObsSeries, ThreeHundredCellsWrapAfter255) {
+  auto& g = grid_def;
+  g.ncellsfull = g.ncells = g.ncellstot = 300;
+  g.idactive.resize_bounds(0, 300, 0);
+  for (int n = 1; n <= 300; ++n) g.idactive(n) = n;
+  flow_def.iwet.resize(300, 1);
+  for (auto* a : {&flow_def.u, &flow_def.v, &flow_def.eta, &flow_def.h}) a->resize(300, 0.0f);
+  std::vector<int> ids;
+  for (int n = 1; n <= 300; ++n) ids.push_back(n);
+  group(1, {"u", "v", "eta", "velpro"}, ids, 300.0f);
+  TIMESERIES_INIT();
+  run_steps(300.0, 0.0);
+  const auto lines = file_lines("v");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].size(), 11u + 255u * 10u);
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 10), "       255");
+  EXPECT_EQ(lines[1].size(), 11u + 45u * 10u);
+  EXPECT_EQ(lines[1].substr(0, 21), "% time(hrs)       256");
+  EXPECT_EQ(lines[2].size(), 11u + 255u * 12u);
+  EXPECT_EQ(lines[3].size(), 45u * 12u);
+  EXPECT_EQ(lines[3].substr(0, 12), "  0.0000E+00");
+}
+
+TEST_F(ObsSeries, SwitchesDecideWhichFilesExist) {
+  group(3, {"Csus", "qtx", "qty", "sal", "Csuspro"}, {1}, 300.0f);
+  group(4, {"bed"}, {1}, 300.0f);
+  sal_def.saltrans = true;
+  sal_def.sal.resize(8, 0.0f);
+  sal_def.sal(1) = 35.0f;
+  sed_def.nsed = 3;  // size classes given, but no sediment transport: no bed file
+  TIMESERIES_INIT();
+  run_steps(300.0, 300.0);
+  for (const char* v : {"Csus", "qtx", "qty", "bed"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir / (std::string("bay_") + v + ".txt"))) << v;
+  }
+  EXPECT_EQ(file_lines("Csuspro"), std::vector<std::string>{"% time(hrs)         1"});
+  EXPECT_EQ(file_lines("sal"),
+            (std::vector<std::string>{"% time(hrs)         1", "     0.0000  3.5000E+01",
+                                      "     0.0833  3.5000E+01"}));
+}
+
+TEST_F(ObsSeries, ColdStartReplacesAndHotStartContinues) {
+  test::write_file(dir / "bay_u.txt", "old\n");
+  group(1, {"u", "v", "eta", "velpro"}, {2}, 300.0f);
+  TIMESERIES_INIT();
+  EXPECT_EQ(file_lines("u"), std::vector<std::string>{"% time(hrs)         2"});
+  run_steps(300.0, 0.0);
+  hot_def.coldstart = false;
+  out_def.obsgrp(1).cells(1) = 2;
+  TIMESERIES_INIT();
+  EXPECT_EQ(file_lines("u"),
+            (std::vector<std::string>{"% time(hrs)         2", "     0.0000  0.0000E+00",
+                                      "% time(hrs)         2"}));
+}
+
+TEST_F(ObsSeries, BadCellsStopAtStartNamingTheCell) {
+  struct Case {
+    int id;
+    const char* says;
+  };
+  for (const Case c : {Case{5, "is an inactive cell"}, Case{10, "lies outside the grid"},
+                       Case{-3, "lies outside the grid"}}) {
+    out_def = OutDef{};
+    group(1, {"u", "v", "eta", "velpro"}, {1, c.id}, 300.0f);
+    ConsoleCapture cap;
+    EXPECT_THROW(TIMESERIES_INIT(), FatalStop) << c.id;
+    EXPECT_NE(cap.output().find("ERROR: Observation cell " + std::to_string(c.id) + " of Group1 " +
+                                c.says),
+              std::string::npos)
+        << cap.output();
+  }
+}
+
+TEST_F(ObsSeries, AnInputFileIsNeverReplaced) {
+  test::write_file(dir / "bay_eta.txt", "an input\n");
+  register_input_file(dir / "bay_eta.txt");
+  group(1, {"u", "v", "eta", "velpro"}, {1}, 300.0f);
+  ConsoleCapture cap;
+  EXPECT_THROW(TIMESERIES_INIT(), FatalStop);
+  EXPECT_EQ(test::read_file(dir / "bay_eta.txt"), "an input\n");
+  clear_input_files();
+}
+
+}  // namespace
+}  // namespace zor
