@@ -158,7 +158,7 @@ FeatureTable make_table() {
       FeatureCall{"PLOV_DSET_SCAL_WRITE",
                   [] {
                     PLOV_DSET_SCAL_WRITE(out_def.solfile, out_def.simlabel + "/", "Cell_Area",
-                                         grid_def.areap, "m^2", run_def.timehrs, 0);
+                                         grid_def.areap, "m^2", run_def.timehrs, 1);
                   },
                   cell_areas},
   };
