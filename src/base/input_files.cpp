@@ -49,6 +49,11 @@ void check_not_input_file(const std::filesystem::path& file, const std::string& 
               "       (named by " + card + "); it is left unchanged."});
 }
 
+void release_input_file(const std::filesystem::path& file) {
+  if (file.empty()) return;
+  input_files().erase(location_of(file));
+}
+
 void clear_input_files() { input_files().clear(); }
 
 }  // namespace zor

@@ -16,6 +16,9 @@ bool is_input_file(const std::filesystem::path& file);
 // Stops the run with "ERROR: " naming the file and the card (or setting) that names it when
 // the file is one of the run's inputs; does nothing otherwise.
 void check_not_input_file(const std::filesystem::path& file, const std::string& card);
+// Takes a file off the list: a hot start continues writing its own initial-condition file
+// once it has been read.
+void release_input_file(const std::filesystem::path& file);
 // Empties the list (start of a run; tests).
 void clear_input_files();
 

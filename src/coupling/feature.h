@@ -21,5 +21,7 @@ void ROLLER_CARDS(const std::string& card, bool& found);
 void ROLLER_PRINT();
 // Wave fields on the flow grid for the current time (may run the wave model).
 void WAVEINTERPOL();
+// Interpolates an array of the wave grid to the flow cells (f over ncellstot).
+void INTPOLATE_WAVFL(const Array1<float>& w, Array1<float>& f);
 
 }  // namespace zor

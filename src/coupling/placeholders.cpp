@@ -130,5 +130,6 @@ void ROLLER_PRINT() {}
 
 // Wave fields on the flow grid: no wave fields yet.
 void WAVEINTERPOL() {}
+void INTPOLATE_WAVFL(const Array1<float>&, Array1<float>&) {}
 
 }  // namespace zor

@@ -1,12 +1,17 @@
 // Settings of the surface roller of breaking waves that other subsystems read.
 #pragma once
 
+#include "base/array.h"
+
 namespace zor {
 
 struct RollerDef {
   // The roller's mass flux adds to the wave mass-flux velocity (cards ROLLER_MASS_FLUX,
   // ROLLER_VOLUME_FLUX, ROLLER_FLUX_VELOCITY of the hydrodynamic cards).
   bool rollermassflux = false;
+  bool iroller = false;      // the surface-roller model is on (read by the output)
+  Array1<float> rollenergy;  // roller energy on the flow cells
+  Array1<float> rollstrx, rollstry, rolldiss;  // roller stress and dissipation, wave grid
 };
 inline RollerDef roller_def;
 

@@ -78,7 +78,9 @@ struct FlowDef {
   // ---- Allocated by the hydrodynamic initialisation ----
   Array1<float> fc;      // Coriolis parameter (1/s)
   Array1<float> us, vs;  // wave mass-flux velocity (m/s)
-  Array1<float> lat;     // cell latitudes (degrees), only while they are read
+  // Predicted depth and velocity of a predictor step; empty while no predictor fills them.
+  Array1<float> hpred, upred, vpred;
+  Array1<float> lat;  // cell latitudes (degrees), only while they are read
 
   // ---- Numerical settings read by the discretisation and the solvers ----
   // Skewness correction of face values and transport fluxes (card SKEWNESS_CORRECTION).

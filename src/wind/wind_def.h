@@ -15,6 +15,7 @@ struct WindDef {
   bool wndfldon = false;    // spatially varying wind or stress fields are given
   bool presfldon = false;   // a spatially varying atmospheric pressure is given
   bool metstaon = false;    // met stations are given
+  int wndfldkind = 0;       // kind of the wind field file (7: stress and pressure, no wind)
   float wkappa = 0.4f;      // von Karman's constant of the wind drag law
 
   // Wind curve at the current time: velocity (m/s) and ramped stress / rhow (m^2/s^2).

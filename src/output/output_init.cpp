@@ -1,0 +1,250 @@
+// Output initialisation: the reference time, the groups and optional datasets that the run's
+// processes allow, each group's own copy of its output times and its full file name, and at a
+// cold start the removal of an earlier run's output files. And the "Global Output" summary.
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "coupling/roller_def.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
+#include "output/feature.h"
+#include "output/hot_def.h"
+#include "output/out_def.h"
+#include "plov/plov_binding.h"
+#include "salinity/sal_def.h"
+#include "sediment/sed_def.h"
+#include "util/run_def.h"
+#include "wind/wind_def.h"
+
+namespace zor {
+
+namespace {
+
+// Day number of 30 Dec 1899 00:00 (day 0 of the model's day numbers) on the Julian scale.
+constexpr double kJulianDayOrigin = 2415018.5;
+
+// The card that names each group's file, for messages.
+const char* const kGroupFileCard[kNumOutGroups + 1] = {"",
+                                                       "WSE_OUT_FILE",
+                                                       "VEL_OUT_FILE",
+                                                       "EDDY_VISCOSITY_OUT_FILE",
+                                                       "SED_OUT_FILE",
+                                                       "MORPH_OUT_FILE",
+                                                       "SALT_OUT_FILE",
+                                                       "WAVE_OUT_FILE",
+                                                       "WIND_OUT_FILE",
+                                                       "TRANS_OUT_FILE",
+                                                       "BED_OUT_FILE",
+                                                       "SEDMIX_OUT_FILE",
+                                                       "WAVEADV_OUT_FILE",
+                                                       "BED_SHEAR_STRESS_OUT_FILE"};
+
+// True when the name has a directory part (a slash or a back-slash).
+bool has_directory(const std::string& name) {
+  return name.find_first_of("/\\") != std::string::npos;
+}
+
+// The file's name without its directory.
+std::string base_name(const std::string& name) {
+  const auto k = name.find_last_of("/\\");
+  return k == std::string::npos ? name : name.substr(k + 1);
+}
+
+bool is_plov_file(const std::string& file) {
+  hid_t fid = -1, status = -1;
+  PV_OPEN_FILE(file, 1, fid, status);
+  if (status < 0 || fid < 0) return false;
+  int st = 0;
+  PV_CLOSE_FILE(fid, st);
+  return true;
+}
+
+[[noreturn]] void access_stop(const std::string& file, const std::string& why,
+                              const std::string& card) {
+  fatal_stop({"", fmt::format("ERROR: Could not access output file {:<50}", file), "  " + why,
+              "  The file is named by " + card + "; it is left unchanged.", ""});
+}
+
+// Removes an earlier run's output file. Only a PLOV file that is none of the run's inputs is
+// removed; any other file of that name stops the run untouched.
+void delete_old_output(const std::string& file, const std::string& card) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;
+  if (is_input_file(file)) access_stop(file, "It is an input file of this run.", card);
+  if (!is_plov_file(file)) access_stop(file, "It is not a PLOV file.", card);
+  std::filesystem::remove(file, ec);
+  if (ec) access_stop(file, "It cannot be deleted: " + ec.message(), card);
+}
+
+// Group g takes group h: its switch, list, next index, times and file.
+void take_group(int g, int h) {
+  auto& to = out_def.outgrp(g);
+  const auto& from = out_def.outgrp(h);
+  to = from;
+}
+
+void reference_time() {
+  const auto& r = run_def;
+  auto& od = out_def;
+  if (r.iyrstart == 0) {
+    od.reftime = kJulianDayOrigin;
+    warn({"WARNING: No start date given; the datasets' reference time is 30 Dec 1899 00:00"});
+    return;
+  }
+  double jd = kJulianDayOrigin;
+  int status = 0;
+  PV_JULIAN_FROM_CALENDAR(1, r.iyrstart, r.imostart, r.idaystart, r.ihrstart, r.iminstart,
+                          r.isecstart, jd, status);
+  if (status < 0) {
+    jd = kJulianDayOrigin + r.jdaystart;
+    warn({fmt::format("WARNING: Start date {:04d}-{:02d}-{:02d} not converted to a Julian day;",
+                      r.iyrstart, r.imostart, r.idaystart),
+          "         the reference time is taken from the model's day number"});
+  }
+  od.reftime = jd;
+}
+
+// Predicted outputs need a predictor step that fills the predicted depth and velocity.
+void predicted_outputs() {
+  auto& od = out_def;
+  const auto& f = flow_def;
+  const bool any = od.outpreddepth || od.outpredwse || od.outpredvel;
+  const bool have =
+      run_def.predcor && f.hpred.size() > 0 && f.upred.size() > 0 && f.vpred.size() > 0;
+  if (any && !have)
+    warn({"WARNING: Predicted depth, water level and velocity output switched off:",
+          "         the run computes no predicted state"});
+  if (!have) od.outpreddepth = od.outpredwse = od.outpredvel = false;
+}
+
+}  // namespace
+
+void OUTPUT_INIT() {
+  auto& od = out_def;
+  const bool sedtrans = sed_def.sedtrans;
+  const bool saltrans = sal_def.saltrans;
+  const bool waveflag = run_def.waveflag;
+
+  reference_time();
+  predicted_outputs();
+
+  // Sediment
+  if (!sedtrans) {
+    for (int g : {kGrpSed, kGrpMorph, kGrpBedComp, kGrpSedFrac}) od.outgrp(g).itlist = 0;
+  } else if (sed_def.singlesize) {
+    od.outgrp(kGrpBedComp).itlist = 0;
+    od.outgrp(kGrpSedFrac).itlist = 0;
+  } else if (od.outgrp(kGrpBedComp).itlist == 0) {
+    take_group(kGrpBedComp, kGrpMorph);
+  }
+  // Salinity and transport
+  if (!saltrans) od.outgrp(kGrpSalt).itlist = 0;
+  if (!sedtrans && !saltrans) od.outgrp(kGrpTrans).itlist = 0;
+  // Waves
+  if (!waveflag) {
+    od.outgrp(kGrpWave).itlist = 0;
+    od.outgrp(kGrpWaveDet).itlist = 0;
+    for (bool* sw : {&od.outwavedetails, &od.outwavediss, &od.outwaverad, &od.outwavefracbrk,
+                     &od.outwavedisscoef, &od.outwaveorb, &od.outwavelen, &od.outwavevel,
+                     &od.outwavevelmag, &od.outrollenergy, &od.outrollstress})
+      *sw = false;
+  } else {
+    if (od.outwavedetails)
+      for (bool* sw : {&od.outwavediss, &od.outwavebrk, &od.outwaverad, &od.outwavefracbrk,
+                       &od.outwaveorb, &od.outwavelen, &od.outrollenergy, &od.outrollstress})
+        *sw = true;
+    if (!roller_def.iroller) od.outrollenergy = od.outrollstress = od.outrolldiss = false;
+    if (!hydro_def.wavemassflux) od.outwavevel = od.outwavevelmag = false;
+  }
+  // Wind and atmospheric pressure
+  const auto& w = wind_def;
+  if (!w.metstaon && !w.wndcurvon && !w.wndfldon) {
+    od.outgrp(kGrpWind).itlist = 0;
+    od.outwindmag = od.outwindstress = od.outwindstressmag = false;
+  }
+  if (!w.prescurvon && !w.presfldon) od.outatmpres = false;
+
+  // Each group's own copy of its list; times already passed are skipped.
+  for (int g = 1; g <= kNumOutGroups; ++g) {
+    auto& grp = od.outgrp(g);
+    if (grp.itlist == 0) {
+      grp.on = false;
+      grp.ntimes = 0;
+      continue;
+    }
+    const auto& tl = od.timelist(grp.itlist);
+    grp.ntimes = tl.count;
+    if (grp.ntimes == 0) {
+      grp.on = false;
+      continue;
+    }
+    grp.times = tl.times;
+    grp.inext = 1;
+    grp.on = true;
+    while (grp.inext <= grp.ntimes && run_def.timehrs > grp.times(grp.inext) + 0.0001) ++grp.inext;
+    if (!has_directory(grp.file)) grp.file = run_def.flowpath + grp.file;
+  }
+  // Shared times
+  if (od.outgrp(kGrpTrans).itlist > 0) {
+    if (od.outgrp(kGrpSed).itlist == 0 && sedtrans) take_group(kGrpSed, kGrpTrans);
+    if (od.outgrp(kGrpSalt).itlist == 0 && saltrans) take_group(kGrpSalt, kGrpTrans);
+  }
+  if (od.outgrp(kGrpWave).itlist > 0 && od.outgrp(kGrpWaveDet).itlist == 0 && od.outwavedetails &&
+      waveflag)
+    take_group(kGrpWaveDet, kGrpWave);
+  // Total-flux velocity
+  if (!hydro_def.wavemassflux)
+    od.outtotvel = od.outtotvelmag = od.outwavevel = od.outwavevelmag = false;
+  if (!od.outtotvel) od.outtotvelmag = false;
+
+  // Old output files
+  if (hot_def.coldstart) {
+    delete_old_output(od.solfile, "the solution file");
+    for (int g = 1; g <= kNumOutGroups; ++g)
+      if (od.outgrp(g).on) delete_old_output(od.outgrp(g).file, kGroupFileCard[g]);
+  }
+  delete_old_output(od.diagh5file, "the debug dataset file");
+}
+
+void OUTPUT_PRINT() {
+  const auto& od = out_def;
+  const bool sedtrans = sed_def.sedtrans;
+  std::vector<std::string> lines = {"", "Global Output"};
+  auto line = [&lines](const char* label, const std::string& value) {
+    lines.push_back(std::string(label) + " " + value);
+  };
+  auto file = [&od](int g) { return base_name(od.outgrp(g).file); };
+  line("  Simulation Label:            ", od.simlabel);
+  line("  Water Level File:            ", file(kGrpWse));
+  line("  Current Velocity File:       ", file(kGrpVel));
+  if (od.outgrp(kGrpVisc).on) line("  Eddy Viscosity File:         ", file(kGrpVisc));
+  if (sedtrans || sal_def.saltrans) line("  Transport File:              ", file(kGrpTrans));
+  if (sedtrans) line("  Morphology Change File:      ", file(kGrpMorph));
+  if (od.outgrp(kGrpWave).on) line("  Wave File:                   ", file(kGrpWave));
+  if (od.outgrp(kGrpWind).on) line("  Wind File:                   ", file(kGrpWind));
+  if (od.outgrp(kGrpBedComp).on) line("  Bed Composition File:        ", file(kGrpBedComp));
+  if (od.outgrp(kGrpBedShear).on) line("  Bed Shear Stress File:       ", file(kGrpBedShear));
+  if (od.tecfiles) line("  Tecplot Snapshot File:       ", od.tecfiledat);
+  if (run_def.debugmode) line("  Diagnostic File:             ", base_name(od.diagh5file));
+  if (od.tseries) {
+    lines.push_back("Observation Cells");
+    const char* const labels[kNumObsGroups + 1] = {
+        "", "  Time series increment:     ", "  Flow rate increment:       ",
+        "  Transport increment:       ", "  Bed increment:             "};
+    for (int g = 1; g <= kNumObsGroups; ++g)
+      if (od.obsgrp(g).on)
+        lines.push_back(fmt::format("{}{:8.2f} sec", labels[g], od.obsgrp(g).increment));
+  }
+  con_lines(lines);
+  diag_append(lines);
+}
+
+}  // namespace zor
