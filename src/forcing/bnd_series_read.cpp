@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "forcing/feature.h"
 #include "grid/grid_def.h"
 #include "grid/tseries_lib.h"
@@ -69,6 +70,7 @@ class PlovGroups {
     std::error_code ec;
     hid_t st = -1;
     if (std::filesystem::exists(file, ec)) PV_OPEN_FILE(file, 1, fid_, st);
+    register_input_file(file);
     if (st < 0) {
       fid_ = -1;
       fatal_stop({"ERROR: Could not open boundary series file", fmt::format("  File: {}", file),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "forcing/feature.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
@@ -54,6 +55,7 @@ class BidFile {
   BidFile(std::string file, int id) : file_(std::move(file)), id_(id) {
     std::ifstream in(file_);
     if (!in) fatal_stop({"ERROR: Could not read Boundary ID File:", file_}, ToDiag::no);
+    register_input_file(file_);
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -182,6 +184,7 @@ void BNDID_PLOV_READ(const std::string& file_in, const std::string& path_in, int
   };
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) PV_OPEN_FILE(file, 1, fid, hs);
+  register_input_file(file);
   if (!std::filesystem::exists(file, ec) || hs < 0) {
     fid = -1;
     fatal_stop({"ERROR: Could not open PLOV Boundary ID File:", file, " Check the input and rerun"},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "plov/plov_binding.h"
@@ -63,6 +64,7 @@ int read_record(const std::string& file, const std::string& path, int ncomp, Whi
   OpenDataset ds;
   hid_t hs = 0;
   PV_OPEN_FILE(file, 1, ds.file, hs);
+  register_input_file(file);
   if (hs < 0) {
     ds.file = -1;
     return as_status(hs);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "grid/feature.h"
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
@@ -214,6 +215,7 @@ void GRID_READ_2DM() {
   const std::string file = mesh_file_name(".2dm").string();
   mesh_source = MeshSource{};
   mesh_source.file = file;
+  register_input_file(file);
 
   // 1-3. Counting pass.
   MeshCounts c = count_pass(file);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
 #include "grid/grid_pv_handles.h"
@@ -55,6 +56,7 @@ void GRID_READ_CART() {
 
   PvFile f(file);
   if (!f.ok()) fatal_stop({"ERROR: Could not open grid file " + file});
+  register_input_file(file);
 
   // The cell-types group is celltypespath up to its last "/", the grid's group depthpath up
   // to its first "/" (both blank, meaning the root, when the path has no "/").

@@ -10,6 +10,7 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
+#include "base/input_files.h"
 #include "grid/grid_def.h"
 #include "util/list_read.h"
 
@@ -59,6 +60,7 @@ struct TelFile {
 };
 
 TelFile read_tel_file(const std::string& file) {
+  register_input_file(file);
   std::ifstream in(file);
   if (!in) {
     fatal_stop({"ERROR: Could not open telescoping grid file " + file});

@@ -9,6 +9,7 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "grid/tseries_lib.h"
 #include "plov/plov_binding.h"
 #include "util/date_lib.h"
@@ -32,6 +33,7 @@ class ListFile {
   explicit ListFile(std::string file) : file_(std::move(file)) {
     std::ifstream in(file_);
     if (!in) fatal_stop({fmt::format("ERROR: Could not open time series file {}", file_)});
+    register_input_file(file_);
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -207,6 +209,7 @@ void PLOV_TSERIES_READ(const std::string& file_in, const std::string& path_in,
   };
   hid_t hs = 0;
   PV_OPEN_FILE(file, 1, fid, hs);
+  register_input_file(file);
   if (hs < 0) {
     fid = -1;
     fail("The file is not a PLOV file");

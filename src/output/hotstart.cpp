@@ -9,6 +9,7 @@
 
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "boundary/feature.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
@@ -230,6 +231,7 @@ void HOTSTART_READ() {
   read_water_level();
   read_velocity();
   set_start_time();
+  release_input_file(hd.initfile);  // a hot start continues its own output files
 }
 
 // Makes a loaded state consistent: wet and dry cells for the loaded levels, no flow in dry

@@ -45,6 +45,8 @@ struct OutGroupType {
   int ntimes = 0;        // number of output times copied from the time list
   Array1<double> times;  // the group's own copy of its times (hours), 1..ntimes
   std::string file;      // PLOV file of the group's datasets
+  bool checked = false;  // the output-time test has run once in this run
+  bool merged = false;   // a merge of several due times has been reported
 };
 
 // One observation-cell group (text time series).

@@ -189,6 +189,7 @@ void OUTPUT_INIT() {
     grp.times = tl.times;
     grp.inext = 1;
     grp.on = true;
+    grp.checked = grp.merged = false;
     while (grp.inext <= grp.ntimes && run_def.timehrs > grp.times(grp.inext) + 0.0001) ++grp.inext;
     if (!has_directory(grp.file)) grp.file = run_def.flowpath + grp.file;
   }

@@ -5,8 +5,5 @@
 namespace zor {
 
 // Output settings, initialisation and the global output schedule.
-void GLOBAL_OUTPUT_WRITE() {}
-bool OUTPUT_TIME_CHECK(int) { return false; }
-void OUTPUT_BANNER(bool& done, double) { done = true; }
 
 }  // namespace zor

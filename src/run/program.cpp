@@ -9,6 +9,7 @@
 
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "coupling/feature.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
@@ -42,6 +43,7 @@ int zor_main(int argc, const char* const* argv) {
   try {
     flush_denormals();
     run_def = RunDef{};  // version data and defaults
+    clear_input_files();
     RUN_MODE_SETUP(argc, argv);
     BANNER_PRINT();
     if (run_def.runmode == 1)

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/input_files.h"
+
 namespace zor {
 
 namespace {
@@ -22,6 +24,7 @@ std::vector<std::string> split_lines(std::istream& in) {
 bool card_file_open(const std::filesystem::path& path) {
   std::ifstream f(path);
   if (!f) return false;
+  register_input_file(path);
   card_file = CardFileState{};
   card_file.path = path;
   card_file.lines = split_lines(f);

@@ -1,0 +1,398 @@
+// Global output: at the output times of the output groups, the solution datasets over the
+// whole grid, each one time step of a PLOV dataset in the group's file.
+//
+// The output never moves the model clock. A group is due when its next listed time T lies at
+// or before t + dt/2; every listed time up to there is taken by that one write, which carries
+// the model time t. Merging several listed times into one write is reported once per group.
+#include <fmt/format.h>
+
+#include <cmath>
+#include <string>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "coupling/feature.h"
+#include "coupling/roller_def.h"
+#include "coupling/steer_def.h"
+#include "discretisation/der_lib.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "output/feature.h"
+#include "output/out_def.h"
+#include "physics/feature.h"
+#include "physics/q3d_def.h"
+#include "salinity/sal_def.h"
+#include "util/run_def.h"
+#include "util/water_lib.h"
+#include "wind/wind_def.h"
+
+namespace zor {
+
+namespace {
+
+constexpr float kGrav = 9.81f;
+constexpr int kWet = 0;  // cell mode: wet cells carry their values, dry ones the null value
+constexpr int kAll = 1;  // cell mode: every active cell carries its value
+
+// Scratch arrays of the output, sized once to the cells and reused by every call.
+struct OutputScratch {
+  Array1<float> s;       // scalar
+  Array1<float> vx, vy;  // vector
+  Array1<float> wx, wy;  // wave-height vector, kept to the end of the wave group
+  Array1<float> rx, ry;  // roller stress on the flow cells
+  void size_to(int n) {
+    for (auto* a : {&s, &vx, &vy, &wx, &wy, &rx, &ry})
+      if (a->size() != n) a->resize(n);
+  }
+};
+OutputScratch scratch;
+
+// One call of the schedule: the dataset path, the ASCII prefix, the banner flag.
+struct OutputCall {
+  std::string path;    // simulation label + "/"
+  std::string prefix;  // card-file directory and base name, for the ASCII datasets
+  bool banner = false;
+  std::string file;  // file of the group being written
+  double t = 0.0;
+
+  void scal(const char* name, const Array1<float>& a, const char* units, int mode) const {
+    PLOV_DSET_SCAL_WRITE(file, path, name, a, units, t, mode);
+  }
+  void vec(const char* name, const Array1<float>& x, const Array1<float>& y, const char* units,
+           int mode) const {
+    PLOV_DSET_VEC_WRITE(file, path, name, x, y, units, t, mode);
+  }
+  void ascii(const char* name, const char* tag, const Array1<float>& a) const {
+    if (out_def.superfiles) ASCII_DSET_SCAL_WRITE(prefix, name, tag, a);
+  }
+  void ascii_vec(const char* name, const char* tag, const Array1<float>& x,
+                 const Array1<float>& y) const {
+    if (out_def.superfiles) ASCII_DSET_VEC_WRITE(prefix, name, tag, x, y);
+  }
+};
+
+// Magnitude of (x, y) over the active cells into the scalar scratch.
+const Array1<float>& magnitude(const Array1<float>& x, const Array1<float>& y) {
+  const int n = grid_def.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) scratch.s(i) = std::sqrt(x(i) * x(i) + y(i) * y(i));
+  return scratch.s;
+}
+
+void water_level_group(OutputCall& c) {
+  const auto& od = out_def;
+  const auto& f = flow_def;
+  const int nt = grid_def.ncellstot;
+  OUTPUT_BANNER(c.banner, c.t);
+  c.scal("Water_Elevation", f.eta, "m", kWet);
+  c.ascii("Water_Elevation", "eta", f.eta);
+  if (run_def.debugmode || od.outpresres) {
+    c.scal("Pres_Norm_Res", f.rspp, "none", kWet);
+    c.ascii("Pres_Norm_Res", "rsp", f.rspp);
+  }
+  if (od.outpres) {
+    c.scal("Pressure", f.p, "m^2/s^2", kAll);
+    c.ascii("Pressure", "p", f.p);
+  }
+  if (od.outdepth) {
+    c.scal("Total_Water_Depth", f.h, "m", kWet);
+    c.ascii("Total_Water_Depth", "h", f.h);
+  }
+  if (od.outpreddepth) c.scal("Pred_Water_Depth", f.hpred, "m", kWet);
+  if (od.outpredwse) {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nt; ++i) scratch.s(i) = grid_def.zb(i) + f.hpred(i);
+    c.scal("Pred_Water_Elevation", scratch.s, "m", kWet);
+  }
+  if (od.outwsegrad) {
+    // Water-level slopes: the pressure gradient over gravity.
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nt; ++i) {
+      scratch.vx(i) = f.dpx(i) / kGrav;
+      scratch.vy(i) = f.dpy(i) / kGrav;
+    }
+    c.scal("detax", scratch.vx, "none", kWet);
+    c.scal("detay", scratch.vy, "none", kWet);
+    c.ascii("detax", "detax", scratch.vx);
+    c.ascii("detay", "detay", scratch.vy);
+  }
+  if (od.outpresgrad) {
+    c.scal("dpx", f.dpx, "none", kAll);
+    c.scal("dpy", f.dpy, "none", kAll);
+    c.ascii("dpx", "dpx", f.dpx);
+    c.ascii("dpy", "dpy", f.dpy);
+  }
+  if (od.outprescor) {
+    c.scal("Pressure_Correction", f.pp, "m^2/s^2", kAll);
+    c.ascii("Pressure_Correction", "pp", f.pp);
+  }
+  if (od.outprescorgrad) {
+    c.scal("dppx", f.dppx, "m/s^2", kAll);
+    c.scal("dppy", f.dppy, "m/s^2", kAll);
+  }
+}
+
+void velocity_group(OutputCall& c) {
+  const auto& od = out_def;
+  const auto& f = flow_def;
+  const int n = grid_def.ncells;
+  const int nt = grid_def.ncellstot;
+  const bool massflux = hydro_def.wavemassflux;
+  OUTPUT_BANNER(c.banner, c.t);
+  if (od.outvelmag) c.scal("Current_Magnitude", f.uv, "m/s", kWet);
+  if (massflux) {
+    // The current without the wave mass-flux velocity.
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nt; ++i) {
+      scratch.vx(i) = f.u(i) - f.us(i);
+      scratch.vy(i) = f.v(i) - f.vs(i);
+    }
+    c.vec("Current_Velocity", scratch.vx, scratch.vy, "m/s", kWet);
+    c.ascii_vec("Current_Velocity", "vel", scratch.vx, scratch.vy);
+  } else {
+    c.vec("Current_Velocity", f.u, f.v, "m/s", kWet);
+    c.ascii_vec("Current_Velocity", "vel", f.u, f.v);
+  }
+  if (massflux && od.outtotvel) {
+    c.vec("Total_Flux_Velocity", f.u, f.v, "m/s", kWet);
+    if (od.outtotvelmag) c.scal("Total_Flux_Velocity_Magnitude", magnitude(f.u, f.v), "m/s", kWet);
+  }
+  if (od.outpredvel) c.vec("Predicted_Current_Velocity", f.upred, f.vpred, "m/s", kWet);
+  if (od.outvelgrad) {
+    c.scal("dux", f.dux, "none", kWet);
+    c.scal("duy", f.duy, "none", kWet);
+    c.scal("dvx", f.dvx, "none", kWet);
+    c.scal("dvy", f.dvy, "none", kWet);
+  }
+  if (od.outvelcurv) {
+    // Second derivatives of each velocity component; a dry cell gets 0.
+    const Array1<float>* pairs[2][2] = {{&f.dux, &f.duy}, {&f.dvx, &f.dvy}};
+    const char* names[2][2] = {{"d2udx2", "d2udy2"}, {"d2vdx2", "d2vdy2"}};
+    for (int k = 0; k < 2; ++k) {
+#pragma omp parallel for schedule(static)
+      for (int i = 1; i <= n; ++i) {
+        float dx = 0.0f, dy = 0.0f;
+        if (f.iwet(i) == 1) DERXY_AT_CELL(i, *pairs[k][0], *pairs[k][1], dx, dy);
+        scratch.vx(i) = dx;
+        scratch.vy(i) = dy;
+      }
+      c.scal(names[k][0], scratch.vx, "1/m/s", kWet);
+      c.scal(names[k][1], scratch.vy, "1/m/s", kWet);
+    }
+  }
+  if (od.outstreamcurv) {
+    // Curvature of the streamlines of the current without the wave mass-flux velocity; the
+    // kernel takes the squared speed.
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      const float a = massflux ? f.u(i) - f.us(i) : f.u(i);
+      const float b = massflux ? f.v(i) - f.vs(i) : f.v(i);
+      scratch.s(i) =
+          CURVATURE_KERNEL(a, b, f.uv(i) * f.uv(i), f.dux(i), f.duy(i), f.dvx(i), f.dvy(i));
+    }
+    c.scal("Streamwise_Curvature", scratch.s, "1/m", kWet);
+  }
+  const auto& q = q3d_def;
+  if (q.q3dmode) {
+    c.scal("f3dxx", q.f3dxx, "m", kWet);
+    c.scal("f3dxy", q.f3dxy, "m", kWet);
+    c.scal("f3dyy", q.f3dyy, "m", kWet);
+    c.scal("f3du", q.f3du, "m", kWet);
+    c.scal("f3dv", q.f3dv, "m", kWet);
+    if (q.q3dlayers) {
+      Q3D_PROFILE_GLOBAL();
+      for (int k = 1; k <= q.nq3dglob; ++k) {
+#pragma omp parallel for schedule(static)
+        for (int i = 1; i <= nt; ++i) {
+          scratch.vx(i) = q.uq3dglob(k, i);
+          scratch.vy(i) = q.vq3dglob(k, i);
+        }
+        const std::string name = fmt::format("Current_Velocity_Lay{}", k);
+        c.vec(name.c_str(), scratch.vx, scratch.vy, "m/s", kWet);
+        c.scal((name + "_mag").c_str(), magnitude(scratch.vx, scratch.vy), "m/s", kWet);
+      }
+    }
+    if (q.q3dwavcur) {
+      c.scal("udsx", q.udsx, "m", kWet);
+      c.scal("udsy", q.udsy, "m", kWet);
+    }
+  }
+  if (run_def.debugmode || od.outvelres) {
+    c.scal("Vx_Norm_Res", f.rsu, "none", kWet);
+    c.scal("Vy_Norm_Res", f.rsv, "none", kWet);
+  }
+}
+
+void viscosity_group(OutputCall& c) {
+  OUTPUT_BANNER(c.banner, c.t);
+  c.scal("Eddy_Viscosity", flow_def.vis, "m^2/s", kWet);
+  c.ascii("Eddy_Viscosity", "vis", flow_def.vis);
+}
+
+void salinity_group(OutputCall& c) {
+  c.scal("Salinity", sal_def.sal, "ppt", kWet);
+  c.ascii("Salinity", "sal", sal_def.sal);
+}
+
+void wave_group(OutputCall& c) {
+  const auto& od = out_def;
+  const auto& w = steer_def;
+  const auto& f = flow_def;
+  const auto& r = roller_def;
+  const int nt = grid_def.ncellstot;
+  OUTPUT_BANNER(c.banner, c.t);
+  c.scal("Wave_Height", w.Whgt, "m", kWet);
+  c.scal("Wave_Period", w.Wper, "s", kWet);
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nt; ++i) {
+    scratch.wx(i) = w.Whgt(i) * w.wunitx(i);
+    scratch.wy(i) = w.Whgt(i) * w.wunity(i);
+  }
+  c.vec("Wave_Height_Vec", scratch.wx, scratch.wy, "m", kWet);
+  if (od.outwavediss) c.scal("Wave_Dissipation", w.Wdiss, "none", kWet);
+  if (od.outwavebrk) c.scal("Wave_Breaking", w.Wbrk, "none", kWet);
+  if (od.outwaverad) {
+    c.vec("Wave_Rad_Str", w.wavestrx, w.wavestry, "none", kWet);
+    c.scal("Wave_Rad_Str_Mag", magnitude(w.wavestrx, w.wavestry), "none", kWet);
+  }
+  if (od.outwaveorb) c.scal("Wave_Bot_Orb_Vel", w.Worb, "m/s", kWet);
+  if (od.outwavelen) c.scal("Wave_Length", w.Wlen, "m", kWet);
+  if (od.outwavevel) {
+    c.vec("Wave_Flux_Velocity", f.us, f.vs, "m/s", kWet);
+    if (od.outwavevelmag)
+      c.scal("Wave_Flux_Velocity_Magnitude", magnitude(f.us, f.vs), "m/s", kWet);
+  }
+  if (od.outrollenergy) {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nt; ++i) scratch.s(i) = 0.5f * r.rollenergy(i);
+    c.scal("Roller_Energy", scratch.s, "", kWet);
+  }
+  if (od.outrollstress) {
+    INTPOLATE_WAVFL(r.rollstrx, scratch.rx);
+    INTPOLATE_WAVFL(r.rollstry, scratch.ry);
+    c.vec("Roller_Stress", scratch.rx, scratch.ry, "m/s", kWet);
+  }
+  if (od.outrolldiss) {
+    INTPOLATE_WAVFL(r.rolldiss, scratch.s);
+    c.scal("Roller_Dissipation", scratch.s, "", kWet);
+  }
+  c.ascii("Wave_Height", "Hs", w.Whgt);
+  c.ascii("Wave_Period", "Tp", w.Wper);
+  c.ascii_vec("Wave_Vector", "wav", scratch.wx, scratch.wy);
+}
+
+void wind_group(OutputCall& c) {
+  const auto& od = out_def;
+  const auto& w = wind_def;
+  const int n = grid_def.ncells;
+  const int nt = grid_def.ncellstot;
+  if (w.wndfldon || w.metstaon) {
+    OUTPUT_BANNER(c.banner, c.t);
+    if (w.wndfldkind != 7) {
+      c.vec("Wind_Velocity", w.wndx, w.wndy, "m/s", kAll);
+      c.ascii_vec("Wind_Velocity", "wind", w.wndx, w.wndy);
+#pragma omp parallel for schedule(static)
+      for (int i = 1; i <= nt; ++i)
+        scratch.s(i) = i <= n ? std::sqrt(w.wndx(i) * w.wndx(i) + w.wndy(i) * w.wndy(i)) : 0.0f;
+      c.scal("Wind_Magnitude", scratch.s, "m/s", kAll);
+    }
+    if (od.outwindstress) c.vec("Wind_Stress", w.tauwindx, w.tauwindy, "N/m^2", kAll);
+    if (od.outwindstressmag)
+      c.scal("Wind_Stress_Magnitude", magnitude(w.tauwindx, w.tauwindy), "N/m^2", kAll);
+  } else if (w.wndcurvon) {
+    OUTPUT_BANNER(c.banner, c.t);
+    scratch.vx.fill(w.uwcurv);
+    scratch.vy.fill(w.vwcurv);
+    c.vec("Wind_Velocity", scratch.vx, scratch.vy, "m/s", kAll);
+    scratch.s.fill(std::sqrt(w.uwcurv * w.uwcurv + w.vwcurv * w.vwcurv));
+    c.scal("Wind_Magnitude", scratch.s, "m/s", kAll);
+  }
+  if (od.outatmpres) {
+    // Pa to mbar
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nt; ++i) scratch.s(i) = w.pressatm(i) / 100.0f;
+    c.scal("Atm_Pressure", scratch.s, "mbar", kAll);
+  }
+}
+
+// The sediment, morphology, bed-composition, sediment-mix and bed-shear datasets come with
+// the sediment transport; their groups announce the output as the others do.
+void sediment_group(OutputCall& c, int g) {
+  if (g == kGrpSed || g == kGrpMorph) OUTPUT_BANNER(c.banner, c.t);
+}
+
+}  // namespace
+
+bool OUTPUT_TIME_CHECK(int n) {
+  auto& grp = out_def.outgrp(n);
+  if (!grp.on) return false;
+  const double t = run_def.timehrs;
+  const double half = run_def.dtime / 3600.0 * 0.5;
+  if (!grp.checked) {
+    // The run's first test: times more than half a step before the model time are past.
+    grp.checked = true;
+    while (grp.inext <= grp.ntimes && grp.times(grp.inext) < t - half) ++grp.inext;
+  }
+  if (grp.inext > grp.ntimes || grp.times(grp.inext) > t + half) return false;
+  const int first = grp.inext;
+  while (grp.inext <= grp.ntimes && grp.times(grp.inext) <= t + half) ++grp.inext;
+  if (grp.inext - first > 1 && !grp.merged) {
+    grp.merged = true;
+    std::string times;
+    for (int i = first; i < grp.inext; ++i)
+      times += fmt::format("{}{:.4f}", i == first ? "" : ", ", grp.times(i));
+    warn({fmt::format("WARNING: Output times {} h of output group {} fall within one time step;",
+                      times, n),
+          fmt::format("         one output is written at {:.4f} h", t)});
+  }
+  return true;
+}
+
+void OUTPUT_BANNER(bool& done, double t) {
+  if (done) return;
+  const std::vector<std::string> lines = {"",
+                                          fmt::format(" WRITING GLOBAL OUTPUT - {:10.4f} hrs.", t)};
+  con_lines(lines);
+  diag_append(lines);
+  done = true;
+}
+
+void GLOBAL_OUTPUT_WRITE() {
+  scratch.size_to(grid_def.ncellstot);
+  OutputCall c;
+  c.path = out_def.simlabel + "/";
+  c.prefix = run_def.flowpath + run_def.flowname;
+  c.t = run_def.timehrs;
+  for (int g : {kGrpWse, kGrpVel, kGrpVisc, kGrpSed, kGrpMorph, kGrpSalt, kGrpWave, kGrpWind,
+                kGrpBedComp, kGrpSedFrac, kGrpBedShear}) {
+    if (!OUTPUT_TIME_CHECK(g)) continue;
+    c.file = out_def.outgrp(g).file;
+    switch (g) {
+      case kGrpWse:
+        water_level_group(c);
+        break;
+      case kGrpVel:
+        velocity_group(c);
+        break;
+      case kGrpVisc:
+        viscosity_group(c);
+        break;
+      case kGrpSalt:
+        salinity_group(c);
+        break;
+      case kGrpWave:
+        wave_group(c);
+        break;
+      case kGrpWind:
+        wind_group(c);
+        break;
+      default:
+        sediment_group(c, g);
+        break;
+    }
+  }
+}
+
+}  // namespace zor
