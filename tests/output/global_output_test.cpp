@@ -1,0 +1,284 @@
+// Global output: when the groups write (the output-time test) and what they write, on the
+// 3 x 3 fixture grid (one inactive cell, one dry cell), read back through h5dump.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/input_files.h"
+#include "coupling/steer_def.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "output/feature.h"
+#include "output/hot_def.h"
+#include "output/out_def.h"
+#include "output/output_test_util.h"
+#include "sediment/sed_def.h"
+#include "support/test_support.h"
+#include "util/run_def.h"
+#include "wind/wind_def.h"
+
+namespace zor {
+namespace {
+
+using test::h5_numbers;
+
+// ---- the output-time test ----
+
+// One group following `times`, stepped through the model times `clock` with step dt (s);
+// returns the model times at which it wrote.
+struct Schedule {
+  std::vector<double> writes;
+  std::string console;
+};
+Schedule run_schedule(double dt, const std::vector<double>& times,
+                      const std::vector<double>& clock) {
+  out_def = OutDef{};
+  auto& g = out_def.outgrp(kGrpWse);
+  g.on = true;
+  g.ntimes = static_cast<int>(times.size());
+  g.times.resize(g.ntimes);
+  for (int i = 1; i <= g.ntimes; ++i) g.times(i) = times[static_cast<std::size_t>(i - 1)];
+  run_def.dtime = dt;
+  Schedule s;
+  ConsoleCapture con;
+  for (double t : clock) {
+    run_def.timehrs = t;
+    run_def.timesec = 3600.0 * t;
+    if (OUTPUT_TIME_CHECK(kGrpWse)) s.writes.push_back(run_def.timehrs);
+    // the output never moves the model clock
+    EXPECT_EQ(run_def.timehrs, t);
+    EXPECT_EQ(run_def.timesec, 3600.0 * t);
+  }
+  s.console = con.output();
+  return s;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto k = text.find(what); k != std::string::npos; k = text.find(what, k + 1)) ++n;
+  return n;
+}
+
+TEST(OutputTimeCheck, GroupWritesAtTheStepNearestItsTimes) {
+  struct Case {
+    const char* what;
+    double dt;
+    std::vector<double> times, clock, writes;
+    std::size_t warnings;
+  };
+  const double h = 3000.0 / 3600.0;
+  const Case cases[] = {
+      // 1.2 h lies within half a step of 1.0 h: one write at 1.0 h for both, one warning
+      {"hourly steps", 3600.0, {1.0, 1.2, 3.0}, {0, 1, 2, 3, 4}, {1.0, 3.0}, 1},
+      // 1.0 h lies within half a step (0.4167 h) after 0.8333 h: written there, once
+      {"50-minute steps", 3000.0, {1.0}, {0, h, 2 * h, 3 * h}, {h}, 0},
+      // 10-minute steps: the step ending at 1.0 h writes, not the one at 0.8333 h
+      {"10-minute steps", 600.0, {0.0, 1.0}, {0, 0.9, 1.0, 1.1}, {0.0, 1.0}, 0},
+      // a listed time between two steps is written at the nearer, earlier step
+      {"between steps", 3600.0, {1.4}, {0, 1, 2}, {1.0}, 0},
+      // every time merged twice: reported once
+      {"repeated merges", 3600.0, {1.0, 1.1, 2.0, 2.1}, {0, 1, 2, 3}, {1.0, 2.0}, 1},
+      // a run's first test passes over times more than half a step back, silently
+      {"hot start at 10 h", 3600.0, {2, 4, 6, 8, 10, 12}, {10, 11, 12, 13}, {10, 12}, 0},
+      // after the last listed time the group stays quiet
+      {"list ends", 3600.0, {1.0}, {0, 1, 2, 3}, {1.0}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto s = run_schedule(c.dt, c.times, c.clock);
+    ASSERT_EQ(s.writes.size(), c.writes.size());
+    for (std::size_t i = 0; i < s.writes.size(); ++i) EXPECT_NEAR(s.writes[i], c.writes[i], 1e-12);
+    EXPECT_EQ(count_of(s.console, "WARNING: "), c.warnings);
+  }
+}
+
+TEST(OutputTimeCheck, GroupOffNeverWrites) {
+  out_def = OutDef{};
+  run_def.dtime = 600.0;
+  run_def.timehrs = 0.0;
+  EXPECT_FALSE(OUTPUT_TIME_CHECK(kGrpVel));
+}
+
+// ---- datasets ----
+
+class GlobalOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
+    run_def = RunDef{};
+    run_def.flowpath = dir.path().string() + "/";
+    run_def.flowname = "bay";
+    run_def.inpversion = 3.8f;
+    run_def.dtime = 600.0;
+    hydro_def = HydroDef{};
+    sed_def = SedDef{};
+    wind_def = WindDef{};
+    steer_def = SteerDef{};
+    hot_def = HotDef{};
+    clear_input_files();
+    diag_set_path(dir / "ZOR_DIAG.txt");
+    OUTPUT_DEFAULTS();
+    test::make_grid_3x3();
+    auto& f = flow_def;
+    for (auto* a :
+         {&f.eta,  &f.h,    &f.u,   &f.v,   &f.uv,  &f.us,  &f.vs,   &f.p,   &f.pp,  &f.dpx, &f.dpy,
+          &f.dppx, &f.dppy, &f.dux, &f.duy, &f.dvx, &f.dvy, &f.rspp, &f.rsu, &f.rsv, &f.vis})
+      a->resize(8, 0.0f);
+    auto& w = steer_def;
+    for (auto* a : {&w.Whgt, &w.Wper, &w.Wlen, &w.wavestrx, &w.wavestry, &w.Worb, &w.Wdiss, &w.Wbrk,
+                    &w.wunitx, &w.wunity})
+      a->resize(8, 0.0f);
+    auto& wd = wind_def;
+    for (auto* a : {&wd.wndx, &wd.wndy, &wd.tauwindx, &wd.tauwindy, &wd.pressatm})
+      a->resize(8, 0.0f);
+    // one list, one time (0 h), for every group
+    out_def.timelist(1).count = 1;
+    out_def.timelist(1).times.resize(1, 0.0);
+  }
+  void TearDown() override { clear_input_files(); }
+  void follow(std::initializer_list<int> groups) {
+    for (int g : groups) out_def.outgrp(g).itlist = 1;
+  }
+  std::string file(const std::string& suffix) { return run_def.flowpath + "bay" + suffix; }
+  void write() {
+    ConsoleCapture con;
+    OUTPUT_INIT();
+    GLOBAL_OUTPUT_WRITE();
+    console = con.output();
+  }
+  // The datasets of the simulation label in a file, sorted by name.
+  static std::vector<std::string> datasets(const std::string& file) {
+    std::vector<std::string> names;
+    std::istringstream in(test::run_command({"h5dump", "-n", file}));
+    std::string kind, path;
+    while (in >> kind) {
+      if (kind != "group") continue;
+      in >> path;
+      const std::string top = "/Simulation/";
+      if (path.rfind(top, 0) != 0) continue;
+      const std::string rest = path.substr(top.size());
+      if (rest.find('/') == std::string::npos) names.push_back(rest);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  test::TempDir dir;
+  std::string console;
+};
+
+TEST_F(GlobalOutput, FlowGroupsWriteTheirDatasetsOnceWithOneBanner) {
+  follow({kGrpWse, kGrpVel});
+  out_def.outdepth = true;
+  write();
+  EXPECT_EQ(datasets(file("_wse.h5")), sorted({"Water_Elevation", "Total_Water_Depth"}));
+  EXPECT_EQ(datasets(file("_vel.h5")), sorted({"Current_Magnitude", "Current_Velocity"}));
+  EXPECT_EQ(count_of(console, "WRITING GLOBAL OUTPUT - "), 1u);
+  EXPECT_NE(console.find("\n WRITING GLOBAL OUTPUT -     0.0000 hrs.\n"), std::string::npos);
+  EXPECT_EQ(h5_numbers(file("_wse.h5"), "/Simulation/Water_Elevation/Times"),
+            std::vector<double>{0.0});
+}
+
+TEST_F(GlobalOutput, WaveMassFluxAddsTheTotalFluxAndTheWaveVelocity) {
+  follow({kGrpVel, kGrpWave});
+  run_def.waveflag = true;
+  hydro_def.wavemassflux = true;
+  auto& od = out_def;
+  od.outtotvel = od.outtotvelmag = od.outwavevel = true;
+  auto& f = flow_def;
+  f.u.fill(1.0f);
+  f.us.fill(0.25f);
+  f.v.fill(-0.5f);
+  f.vs.fill(0.5f);
+  write();
+  EXPECT_EQ(datasets(file("_vel.h5")),
+            sorted({"Current_Magnitude", "Current_Velocity", "Total_Flux_Velocity",
+                    "Total_Flux_Velocity_Magnitude"}));
+  EXPECT_EQ(datasets(file("_wave.h5")),
+            sorted({"Wave_Height", "Wave_Period", "Wave_Height_Vec", "Wave_Flux_Velocity"}));
+  // the current without the wave mass flux: (1 - 0.25, -0.5 - 0.5); full-grid cells 3 (dry)
+  // and 5 (inactive) carry the null value
+  std::vector<double> expect;
+  for (int j = 1; j <= 9; ++j) {
+    const bool null = j == 3 || j == 5;
+    expect.push_back(null ? -999.0 : 0.75);
+    expect.push_back(null ? -999.0 : -1.0);
+  }
+  EXPECT_EQ(h5_numbers(file("_vel.h5"), "/Simulation/Current_Velocity/Values"), expect);
+}
+
+TEST_F(GlobalOutput, WindFileOfStressAndPressureWritesNoWindVelocity) {
+  follow({kGrpWind});
+  auto& w = wind_def;
+  w.wndfldon = w.presfldon = true;
+  out_def.outwindstress = out_def.outatmpres = true;
+  w.wndx.fill(3.0f);
+  w.wndy.fill(4.0f);
+  w.pressatm.fill(101325.0f);
+  write();
+  EXPECT_EQ(datasets(file("_wind.h5")),
+            sorted({"Wind_Velocity", "Wind_Magnitude", "Wind_Stress", "Atm_Pressure"}));
+  // every active cell, the dry one too: |(3, 4)| = 5; 101325 Pa = 1013.25 mbar
+  const std::vector<double> five = {5, 5, 5, 5, -999, 5, 5, 5, 5};
+  EXPECT_EQ(h5_numbers(file("_wind.h5"), "/Simulation/Wind_Magnitude/Values"), five);
+  const auto p = h5_numbers(file("_wind.h5"), "/Simulation/Atm_Pressure/Values");
+  ASSERT_EQ(p.size(), 9u);
+  EXPECT_NEAR(p[2], 1013.25, 1e-3);
+
+  std::filesystem::remove(file("_wind.h5"));
+  w.wndfldkind = 7;
+  write();
+  EXPECT_EQ(datasets(file("_wind.h5")), sorted({"Wind_Stress", "Atm_Pressure"}));
+}
+
+TEST_F(GlobalOutput, DerivedFlowDatasetsFollowTheirFormulas) {
+  follow({kGrpWse, kGrpVel});
+  auto& od = out_def;
+  od.outwsegrad = od.outstreamcurv = true;
+  auto& f = flow_def;
+  // water-level slope = dpx / g
+  f.dpx.fill(9.81f * 0.002f);
+  // curvature (u^2 dv/dx + u v (dv/dy - du/dx) - v^2 du/dy) / |u|^3 with u = v = 1:
+  // (0.4 + (0.6 - 0.2) - 0.1) / 2^1.5 = 0.7 / 2.828427 = 0.247487
+  f.u.fill(1.0f);
+  f.v.fill(1.0f);
+  f.uv.fill(std::sqrt(2.0f));
+  f.dux.fill(0.2f);
+  f.duy.fill(0.1f);
+  f.dvx.fill(0.4f);
+  f.dvy.fill(0.6f);
+  write();
+  const auto slope = h5_numbers(file("_wse.h5"), "/Simulation/detax/Values");
+  ASSERT_EQ(slope.size(), 9u);
+  EXPECT_NEAR(slope[0], 0.002, 1e-7);
+  EXPECT_EQ(slope[2], -999.0);
+  const auto curv = h5_numbers(file("_vel.h5"), "/Simulation/Streamwise_Curvature/Values");
+  ASSERT_EQ(curv.size(), 9u);
+  EXPECT_NEAR(curv[0], 0.7 / std::pow(2.0, 1.5), 1e-6);
+}
+
+TEST_F(GlobalOutput, ATimeAlreadyInTheFileIsNotWrittenAgain) {
+  follow({kGrpWse});
+  write();
+  // a hot start at the same model time continues the file: the time is not appended again
+  hot_def.coldstart = false;
+  write();
+  EXPECT_EQ(h5_numbers(file("_wse.h5"), "/Simulation/Water_Elevation/Times"),
+            std::vector<double>{0.0});
+  EXPECT_NE(console.find("WARNING: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zor
