@@ -12,6 +12,7 @@
 // is not a PLOV file, an append whose value count or kind does not match the dataset already
 // in the file, a time step that cannot be written.
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -45,6 +46,15 @@ DsetScratch dset_scratch;
 
 // Datasets whose stale time has already been reported, "file|path".
 std::set<std::string> warned_stale;
+
+// The last time of each dataset appended to in this run, with the step count it belongs to:
+// an append reads the dataset's times only when the count in the file differs (a dataset met
+// for the first time, or changed by someone else), so its cost does not grow with the dataset.
+struct LastTime {
+  int ntimes = 0;
+  double time = 0.0;
+};
+std::map<std::string, LastTime> last_times;
 
 // Closes the dataset and the file however the call ends.
 struct OpenDataset {
@@ -91,15 +101,19 @@ bool check_existing(const OpenDataset& h, Kind kind, const std::string& file,
                      std::to_string(grid_def.ncellsfull) + " - " + dpath,
                  file);
   }
-  std::vector<double> times(static_cast<std::size_t>(ntimes));
-  if (plov::pvReadDatasetTimes(h.dset, ntimes, times.data()) < 0) {
-    dataset_stop("ERROR: COULD NOT READ THE TIMES OF DATASET - " + dpath, file);
+  LastTime& last = last_times[file + "|" + dpath];
+  if (last.ntimes != ntimes) {
+    std::vector<double> times(static_cast<std::size_t>(ntimes));
+    if (plov::pvReadDatasetTimes(h.dset, ntimes, times.data()) < 0) {
+      dataset_stop("ERROR: COULD NOT READ THE TIMES OF DATASET - " + dpath, file);
+    }
+    last = {ntimes, times.back()};
   }
-  if (time <= times.back()) {
+  if (time <= last.time) {
     if (warned_stale.insert(file + "|" + dpath).second) {
       warn({"WARNING: Output at " + std::to_string(time) + " hrs not written to dataset " + dpath,
-            "         of " + file + ": it already holds times up to " +
-                std::to_string(times.back()) + " hrs"});
+            "         of " + file + ": it already holds times up to " + std::to_string(last.time) +
+                " hrs"});
     }
     return false;
   }
@@ -171,7 +185,7 @@ bool open_dataset(OpenDataset& h, Kind kind, const std::string& file, const std:
 // Closes the dataset and the file, checking both closes (a failed close can lose the step).
 // A new dataset gets its step count "NumTimes" after its first step; every later append
 // raises it, and readers take no more steps than it counts.
-void close_dataset(OpenDataset& h, const std::string& file, const std::string& dpath) {
+void close_dataset(OpenDataset& h, const std::string& file, const std::string& dpath, double time) {
   if (h.created && plov::pvSetDatasetNumTimes(h.dset, 1) < 0) {
     dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
   }
@@ -182,6 +196,8 @@ void close_dataset(OpenDataset& h, const std::string& file, const std::string& d
   PV_CLOSE_FILE(h.file, fst);
   h.file = -1;
   if (st < 0 || fst < 0) dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
+  LastTime& last = last_times[file + "|" + dpath];
+  last = {h.created ? 1 : last.ntimes + 1, time};
 }
 
 std::string dataset_path(const std::string& path, const std::string& name) {
@@ -208,7 +224,7 @@ void PLOV_DSET_SCAL_WRITE(const std::string& file_in, const std::string& path,
   PV_WRITE_SCALAR_TIMESTEP(h.dset, time, grid_def.ncellsfull,
                            std::span<const float>(full.data(), grid_def.ncellsfull), st);
   if (st < 0) dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
-  close_dataset(h, file, dpath);
+  close_dataset(h, file, dpath, time);
 }
 
 void PLOV_DSET_VEC_WRITE(const std::string& file_in, const std::string& path,
@@ -229,7 +245,7 @@ void PLOV_DSET_VEC_WRITE(const std::string& file_in, const std::string& path,
   PV_WRITE_VECTOR_TIMESTEP(h.dset, time, grid_def.ncellsfull, 2,
                            std::span<const float>(full.data(), 2 * grid_def.ncellsfull), st);
   if (st < 0) dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
-  close_dataset(h, file, dpath);
+  close_dataset(h, file, dpath, time);
 }
 
 }  // namespace zor
