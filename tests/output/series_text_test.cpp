@@ -324,6 +324,32 @@ TEST_F(ObsSeries, ColdStartReplacesAndHotStartContinues) {
                                       "% time(hrs)         2"}));
 }
 
+TEST_F(ObsSeries, VelocityProfileLinesInQuasi3dMode) {
+  q3d_def.q3dmode = true;
+  q3d_def.nq3dstat = 5;
+  q3d_def.zq3dstat.resize(5, 0.5f);
+  flow_def.us.resize(8, 0.0f);
+  flow_def.vs.resize(8, 0.0f);
+  group(1, {"u", "v", "eta", "velpro"}, {2, 3}, 300.0f);
+  TIMESERIES_INIT();
+  flow_def.h(2) = 2.0f;
+  flow_def.u(2) = 0.5f;
+  flow_def.v(2) = -0.25f;
+  flow_def.us(2) = 0.01f;
+  run_def.timesec = 1800.0;
+  run_def.timehrs = 0.5;
+  TIMESERIES_WRITE();
+  // Time (9 columns), profile case (3), h u v us vs, twelve parameters, five level pairs.
+  std::string zeros;
+  for (int k = 0; k < 22; ++k) zeros += "  0.0000E+00";
+  const std::string wet = "     0.500   0  2.0000E+00  5.0000E-01 -2.5000E-01  1.0000E-02" +
+                          std::string("  0.0000E+00") + zeros;
+  std::string dry = "     0.500   0";
+  for (int k = 0; k < 27; ++k) dry += "  0.0000E+00";
+  EXPECT_EQ(file_lines("velpro"),
+            (std::vector<std::string>{"% time(hrs)         2         3", wet, dry}));
+}
+
 TEST_F(ObsSeries, BadCellsStopAtStartNamingTheCell) {
   struct Case {
     int id;
