@@ -10,6 +10,8 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "discretisation/grid_fixtures.h"
+#include "grid/intp_face_lib.h"
 #include "output/feature.h"
 #include "output/out_def.h"
 #include "output_test_util.h"
@@ -227,6 +229,34 @@ TEST_F(PlovWriter, RefusedWritesStopAndLeaveTheFileAlone) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// Two triangles of a unit square, cell 1 (nodes 1 2 3) and cell 2 (nodes 1 3 4): one value per
+// node. By symmetry the shared nodes 1 and 3 weigh both cells alike.
+TEST(PlovWriterMesh, NodesCarryTheCellValues) {
+  if (!test::have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
+  test::make_mesh({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{1, 2, 3}, {1, 3, 4}});
+  grid_def.ncellspoly = 2;
+  INTP_SETUP();
+  out_def = OutDef{};
+  clear_input_files();
+  Array1<float> vals(grid_def.ncellstot, 0.0f);
+  vals(1) = 10.0f;
+  vals(2) = 20.0f;
+  flow_def.iwet.resize(grid_def.ncellstot, 1);
+  flow_def.iwet(2) = 0;
+  test::TempDir dir;
+  const std::string f = (dir / "mesh_sol.h5").string();
+  PLOV_DSET_SCAL_WRITE(f, "Simulation/", "All", vals, "m", 0.0, 1);
+  PLOV_DSET_SCAL_WRITE(f, "Simulation/", "Wet", vals, "m", 0.0, 0);
+  EXPECT_EQ(test::h5_numbers(f, "/Simulation/All/Values"), (std::vector<double>{15, 10, 15, 20}));
+  EXPECT_EQ(test::h5_numbers(f, "/Simulation/Wet/Values"), (std::vector<double>{10, 10, 10, -999}));
 }
 
 }  // namespace
