@@ -202,5 +202,26 @@ TEST_F(OutputRun, OutputNamingAnInputStopsTheRunAndLeavesItUnchanged) {
   }
 }
 
+TEST_F(OutputRun, GridDumpCardsSwitchTheMeshDumpsOn) {
+  // Two 100 m squares of a 2dm mesh, each cut into two triangles, 2 m deep.
+  test::write_file(d + "lake.2dm",
+                   "MESH2D\n"
+                   "ND 1 0 0 2\nND 2 100 0 2\nND 3 200 0 2\n"
+                   "ND 4 0 100 2\nND 5 100 100 2\nND 6 200 100 2\n"
+                   "E3T 1 1 2 4 1\nE3T 2 2 5 4 1\nE3T 3 2 3 5 1\nE3T 4 3 6 5 1\n");
+  const std::string base =
+      "GRID_FILE lake.2dm\nSTARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.5 hrs\n"
+      "HYDRO_TIMESTEP 900.0 sec\n";
+  const char* const dumps[] = {"lake_cell2cell.txt", "lake_cell2node.txt", "lake_node2cell.txt",
+                               "lake_geo.txt"};
+  ASSERT_EQ(run(base + "END_PARAMETERS\n"), 0) << console;
+  for (const char* f : dumps) EXPECT_FALSE(std::filesystem::exists(d + f)) << f;
+  ASSERT_EQ(run(base + "CELL_TO_CELL_OUTPUT ON\nOUTPUT_CELL_TO_NODE ON\nNODE_TO_CELL_OUTPUT ON\n"
+                       "GEOMETRY_OUTPUT ON\nEND_PARAMETERS\n"),
+            0)
+      << console;
+  for (const char* f : dumps) EXPECT_TRUE(std::filesystem::exists(d + f)) << f;
+}
+
 }  // namespace
 }  // namespace zor
