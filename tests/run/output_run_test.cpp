@@ -223,5 +223,19 @@ TEST_F(OutputRun, GridDumpCardsSwitchTheMeshDumpsOn) {
   for (const char* f : dumps) EXPECT_TRUE(std::filesystem::exists(d + f)) << f;
 }
 
+TEST_F(OutputRun, HotStartContinuesWritingIntoItsInitialConditionFile) {
+  ConsoleCapture con;
+  ASSERT_EQ(grid_make_initcond_main({"--out", d + "lake_grid.h5", "--force", "--ni", "6", "--nj",
+                                     "4", "--dx", "50", "--dy", "50", "--depth-file",
+                                     d + "depth.txt", "--init-file", d + "lake_init.h5"}),
+            0)
+      << con.output();
+  ASSERT_EQ(run(cards("INITIAL_CONDITION_FILE lake_init.h5\nWSE_OUT_FILE lake_init.h5\n")), 0)
+      << console;
+  if (!have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
+  EXPECT_EQ(h5_values(d + "lake_init.h5", "/Simulation/Water_Elevation/Times"),
+            (std::vector<double>{0.0, 0.5, 1.0}));
+}
+
 }  // namespace
 }  // namespace zor
