@@ -237,5 +237,35 @@ TEST_F(OutputRun, HotStartContinuesWritingIntoItsInitialConditionFile) {
             (std::vector<double>{0.0, 0.5, 1.0}));
 }
 
+// The bundled example writes what its comments and the README promise.
+TEST_F(OutputRun, DamBreakExampleLeavesItsResults) {
+  const std::filesystem::path example =
+      std::filesystem::path(ZOR_TEST_DATA_DIR).parent_path().parent_path() / "examples" /
+      "dambreak";
+  for (const char* f : {"dambreak.zrcards", "dambreak_grid.h5", "dambreak_init.h5"})
+    std::filesystem::copy_file(example / f, dir.path() / f);
+  const std::string card = d + "dambreak.zrcards";
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  ASSERT_EQ(zor_main(2, argv), 0) << con.output();
+  // 2 minutes: levels and currents every 30 s, the observation cells every 10 s
+  std::istringstream in(test::read_file(d + "dambreak_eta.txt"));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[0], "% time(hrs)        50        60        70");
+  if (!have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
+  for (const char* f : {"dambreak_wse.h5", "dambreak_vel.h5"}) {
+    const std::string path = std::string(f) == "dambreak_wse.h5"
+                                 ? "/Simulation/Water_Elevation/Times"
+                                 : "/Simulation/Current_Velocity/Times";
+    const auto t = h5_values(d + f, path);
+    ASSERT_EQ(t.size(), 5u) << f;
+    for (std::size_t k = 0; k < t.size(); ++k) EXPECT_NEAR(t[k], k * 30.0 / 3600.0, 1e-6);
+  }
+  EXPECT_EQ(h5_values(d + "dambreak_wse.h5", "/Simulation/Total_Water_Depth/Values").size(),
+            5u * 120u);
+}
+
 }  // namespace
 }  // namespace zor
