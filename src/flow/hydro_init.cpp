@@ -12,6 +12,7 @@
 #include "base/console.h"
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "plov/plov_binding.h"
@@ -223,6 +224,7 @@ void LATITUDES_READ() {
   hid_t fid = -1, gid = -1, ostat = -1;
   int status = -1;
   PV_OPEN_FILE(file, 1, fid, ostat);
+  register_input_file(file);
   if (ostat >= 0) {
     PV_OPEN_GROUP(fid, group, gid, ostat);
     if (ostat >= 0) PV_READ_PROPERTY_FLOAT(gid, "Lats", nfull, work, status);

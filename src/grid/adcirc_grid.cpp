@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "grid/geom_text.h"
 
 namespace zor {
@@ -29,7 +30,9 @@ std::string trim_name(const std::string& s) {
 // remains on the record's last line is ignored.
 class RecordReader {
  public:
-  explicit RecordReader(const std::string& file) : file_(file), in_(file) {}
+  explicit RecordReader(const std::string& file) : file_(file), in_(file) {
+    register_input_file(file);
+  }
   bool is_open() const { return in_.is_open(); }
   int line_number() const { return line_; }
 
