@@ -44,6 +44,12 @@ class Array1 {
     n_ = std::max(0, hi - lo + 1);
     v_.assign(static_cast<std::size_t>(n_), value);
   }
+  // Upper bound lo..lo+n-1 with the lower bound kept; the values already there stay, new ones
+  // are T{} (lists that grow one entry at a time while a card file is read).
+  void resize_keep(int n) {
+    n_ = std::max(0, n);
+    v_.resize(static_cast<std::size_t>(n_));
+  }
   void clear() {
     v_.clear();
     v_.shrink_to_fit();

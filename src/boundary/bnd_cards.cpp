@@ -135,15 +135,10 @@ void add_constituent(BndBlockValues& blk, const std::string& name, float amp, do
     }
   }
   const int n = blk.ncons + 1;
-  auto grow = [n](auto& a) {
-    auto old = a;
-    a.resize(n);
-    for (int k = 1; k < n; ++k) a(k) = old(k);
-  };
-  grow(blk.conname);
-  grow(blk.amp);
-  grow(blk.phase);
-  grow(blk.speed);
+  blk.conname.resize_keep(n);
+  blk.amp.resize_keep(n);
+  blk.phase.resize_keep(n);
+  blk.speed.resize_keep(n);
   blk.conname(n) = name;
   blk.amp(n) = amp;
   blk.phase(n) = phase;

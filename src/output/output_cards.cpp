@@ -511,15 +511,10 @@ int SAVEPT_GROUP_NUMBER(const std::string& word) {
 void SAVEPT_ADD(int g, const std::string& name, int id, float x, float y) {
   auto& grp = out_def.saveptgrp(g);
   const int n = grp.npts + 1;
-  auto grow = [n](auto& a) {
-    auto old = a;
-    a.resize(n);
-    for (int i = 1; i < n; ++i) a(i) = old(i);
-  };
-  grow(grp.ids);
-  grow(grp.ptnames);
-  grow(grp.x);
-  grow(grp.y);
+  grp.ids.resize_keep(n);
+  grp.ptnames.resize_keep(n);
+  grp.x.resize_keep(n);
+  grp.y.resize_keep(n);
   grp.on = true;
   std::string trimmed = name;
   while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();

@@ -36,6 +36,28 @@ TEST(Array, LowerBoundsAndLastIndexFastest) {
   EXPECT_EQ(c.size(), 5);
 }
 
+// A list grown entry by entry keeps what it holds and its lower bound; a shrink keeps the head.
+TEST(Array, ResizeKeepHoldsTheValuesAlreadyThere) {
+  Array1<int> a;
+  for (int n = 1; n <= 3; ++n) {
+    a.resize_keep(n);
+    a(n) = 10 * n;
+  }
+  ASSERT_EQ(a.size(), 3);
+  EXPECT_EQ(a(1), 10);
+  EXPECT_EQ(a(2), 20);
+  EXPECT_EQ(a(3), 30);
+  Array1<float> b(0, 2, 1.5f);
+  b.resize_keep(4);
+  EXPECT_EQ(b.lbound(), 0);
+  EXPECT_EQ(b.ubound(), 3);
+  EXPECT_EQ(b(2), 1.5f);
+  EXPECT_EQ(b(3), 0.0f);
+  b.resize_keep(1);
+  EXPECT_EQ(b.ubound(), 0);
+  EXPECT_EQ(b(0), 1.5f);
+}
+
 #ifdef ZOR_BOUNDS_CHECK
 TEST(Array, BoundsCheckedInCheckedBuilds) {
   Array1<int> a(3);
