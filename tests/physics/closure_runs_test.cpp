@@ -23,6 +23,7 @@
 #include "physics/feature.h"
 #include "run/feature.h"
 #include "solvers/feature.h"
+#include "support/flow_compare.h"
 #include "support/run_fixture.h"
 #include "support/start_state.h"
 #include "util/card_file.h"
@@ -147,7 +148,7 @@ TEST_F(ClosureRuns, CurrentInAVegetatedFlumeDecaysAsTheDragLawSays) {
 // the walls and the end columns, 10 - 2.5 = 7.5 m in the middle row. Every step renews it (a
 // marker written before the step is gone after it), and 1 and 4 threads give the same flow.
 TEST_F(ClosureRuns, MixingLengthDamBreakRenewsTheWallDistanceAndAgreesOnFourThreads) {
-  std::vector<float> p1, u1, v1;
+  test::FlowSnapshot one_thread;
   for (const int threads : {1, 4}) {
     grid_def = GridDef{};
     flow_def = FlowDef{};
@@ -182,20 +183,10 @@ TEST_F(ClosureRuns, MixingLengthDamBreakRenewsTheWallDistanceAndAgreesOnFourThre
     // The mixing length reached the viscosity: the middle row differs from the wall rows where
     // the current shears, and no value is at the dry-cell floor.
     for (int i = 1; i <= g.ncells; ++i) EXPECT_GT(f.vis(i), 1e-6f) << "cell " << i;
-    if (threads == 1) {
-      p1.assign(f.p.begin(), f.p.end());
-      u1.assign(f.u.begin(), f.u.end());
-      v1.assign(f.v.begin(), f.v.end());
-      continue;
-    }
-    double dp = 0.0, du = 0.0;
-    for (int i = 1; i <= g.ncells; ++i) {
-      dp = std::max(dp, double(std::fabs(f.p(i) - p1[i - 1])) / 9.81);
-      du = std::max(
-          {du, double(std::fabs(f.u(i) - u1[i - 1])), double(std::fabs(f.v(i) - v1[i - 1]))});
-    }
-    EXPECT_LT(dp, 1e-5);
-    EXPECT_LT(du, 1e-5);
+    if (threads == 1)
+      one_thread.take();
+    else
+      one_thread.expect_same(1e-5);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "physics/feature.h"
 #include "run/feature.h"
 #include "solvers/feature.h"
+#include "support/flow_compare.h"
 #include "support/run_fixture.h"
 #include "support/start_state.h"
 #include "util/feature.h"
@@ -353,7 +354,7 @@ TEST_F(FlowSteps, VolumeBalanceClosesPerCellAndOverTheBasin) {
 // 24 x 3 cells) with one and with four threads.
 
 TEST_F(FlowSteps, WetBedDamBreakAgreesWithOneAndFourThreads) {
-  std::vector<float> p1, u1, v1;
+  test::FlowSnapshot one_thread;
   for (int threads : {1, 4}) {
     grid_def = GridDef{};
     flow_def = FlowDef{};
@@ -367,21 +368,10 @@ TEST_F(FlowSteps, WetBedDamBreakAgreesWithOneAndFourThreads) {
         0.1, [](double, double) { return 0.0f; },
         [](double x, double y) { return x < 10.0 + 0.3 * y ? 1.0f : 0.2f; });
     steps(20);
-    const auto& f = flow_def;
-    if (threads == 1) {
-      p1.assign(f.p.begin(), f.p.end());
-      u1.assign(f.u.begin(), f.u.end());
-      v1.assign(f.v.begin(), f.v.end());
-      continue;
-    }
-    double dp = 0.0, du = 0.0;
-    for (int i = 1; i <= grid_def.ncells; ++i) {
-      dp = std::max(dp, double(std::fabs(f.p(i) - p1[i - 1])) / 9.81);
-      du = std::max(
-          {du, double(std::fabs(f.u(i) - u1[i - 1])), double(std::fabs(f.v(i) - v1[i - 1]))});
-    }
-    EXPECT_LT(dp, 1e-5);
-    EXPECT_LT(du, 1e-5);
+    if (threads == 1)
+      one_thread.take();
+    else
+      one_thread.expect_same(1e-5);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "flow/feature.h"
 #include "grid/grid_make.h"
 #include "run/feature.h"
+#include "support/flow_compare.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
 
@@ -212,27 +213,16 @@ TEST_F(OpenBoundaryRun, RiverAndLevelReachASteadyThroughFlow) {
 
 TEST_F(OpenBoundaryRun, RiverAndLevelAgreeWithOneAndFourThreads) {
   write_cart_grid();
-  std::vector<float> p1, u1, v1;
+  test::FlowSnapshot one_thread;
   for (int threads : {1, 4}) {
     start(kRiver20 + level("0.1"), 1.0, 600);
     omp_set_num_threads(threads);
     run();
     ASSERT_EQ(run_def.ntime, 6) << threads << " threads";
-    const auto& f = flow_def;
-    if (threads == 1) {
-      p1.assign(f.p.begin(), f.p.end());
-      u1.assign(f.u.begin(), f.u.end());
-      v1.assign(f.v.begin(), f.v.end());
-      continue;
-    }
-    double dp = 0.0, du = 0.0;
-    for (int i = 1; i <= grid_def.ncells; ++i) {
-      dp = std::max(dp, double(std::fabs(f.p(i) - p1[i - 1])) / 9.81);
-      du = std::max(
-          {du, double(std::fabs(f.u(i) - u1[i - 1])), double(std::fabs(f.v(i) - v1[i - 1]))});
-    }
-    EXPECT_LT(dp, 1e-5);
-    EXPECT_LT(du, 1e-5);
+    if (threads == 1)
+      one_thread.take();
+    else
+      one_thread.expect_same(1e-5);
   }
 }
 
