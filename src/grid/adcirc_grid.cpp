@@ -178,6 +178,7 @@ void ADCIRC_GRID_WRITE(const std::string& file_name, const std::string& title,
                        const TriMesh& mesh) {
   namespace fs = std::filesystem;
   const fs::path file = trim_name(file_name);
+  check_not_input_file(file, "the ADCIRC grid output");
   fs::path tmp = file;
   tmp += ".part";
   {

@@ -8,6 +8,7 @@
 
 #include "base/fatal.h"
 #include "base/fortran_format.h"
+#include "base/input_files.h"
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
 #include "output/out_def.h"
@@ -48,6 +49,7 @@ std::string mesh_cell_where(int i) {
 }
 
 void mesh_dump_write(const fs::path& file, const std::vector<std::string>& lines) {
+  check_not_input_file(file, "the mesh dump output");
   fs::path partial = file;
   partial += ".partial";
   bool ok = false;

@@ -14,6 +14,7 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
+#include "base/input_files.h"
 #include "grid/geom_lib.h"
 #include "grid/geom_text.h"
 #include "grid/grid_def.h"
@@ -375,6 +376,7 @@ void INTP_COEF_FLOW2WAVE(int ncells, int ncellstot, int nmaxfaces, const Array1<
   if (run_def.debugmode) {
     namespace fs = std::filesystem;
     const fs::path file = fs::path(run_def.flowpath) / "Poly2cart.xyz";
+    check_not_input_file(file, "the debug output of the flow-to-wave interpolation");
     std::ofstream out(file, std::ios::out | std::ios::trunc);
     if (!out) fatal_stop({geom_text::line("ERROR: Could not create file", file.string())});
     for (int i = 1; i <= ni; ++i)

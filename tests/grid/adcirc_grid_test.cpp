@@ -6,6 +6,7 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "support/test_support.h"
 
 namespace zor {
@@ -41,6 +42,21 @@ TEST(AdcircGrid, ReadsTheTwoTriangleMesh) {
   const int e[2][3] = {{1, 2, 3}, {1, 3, 4}};
   for (int i = 1; i <= 2; ++i)
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(m.elems(i, c), e[i - 1][c - 1]);
+}
+
+// A grid written onto the file the run read its mesh from stops the run and leaves the file as
+// it was.
+TEST(AdcircGrid, WriterNeverOverwritesAnInput) {
+  test::TempDir dir;
+  clear_input_files();
+  test::write_file(dir / "fort.14", kTwoTriangles);
+  TriMesh m;
+  ADCIRC_GRID_READ((dir / "fort.14").string(), m);
+  ConsoleCapture con;
+  EXPECT_THROW(ADCIRC_GRID_WRITE((dir / "fort.14").string(), "Subgrid", m), FatalStop);
+  EXPECT_NE(con.output().find("is an input file of this run"), std::string::npos);
+  EXPECT_EQ(test::read_file(dir / "fort.14"), kTwoTriangles);
+  clear_input_files();
 }
 
 TEST(AdcircGrid, WriterLayoutAndRoundTrip) {
