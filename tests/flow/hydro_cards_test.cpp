@@ -12,6 +12,7 @@
 #include "coupling/roller_def.h"
 #include "flow/feature.h"
 #include "solvers/solver_def.h"
+#include "support/card_offer.h"
 #include "util/card_file.h"
 #include "util/run_def.h"
 
@@ -19,15 +20,7 @@ namespace zor {
 namespace {
 
 // Offers one card line to the hydrodynamic card reader as the card loop does.
-bool offer(const std::string& line) {
-  card_file_set_text("case.zrcards", line + "\n");
-  std::string l;
-  card_next_line(l);
-  const std::string card = l.substr(0, l.find(' '));
-  bool found = false;
-  HYDRO_CARDS(card, found);
-  return found;
-}
+bool offer(const std::string& line) { return test::offer_card(HYDRO_CARDS, line); }
 
 class HydroCards : public ::testing::Test {
  protected:

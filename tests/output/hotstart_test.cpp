@@ -16,6 +16,7 @@
 #include "output/feature.h"
 #include "output/initcond_file.h"
 #include "plov/plov_binding.h"
+#include "support/card_offer.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/list_read.h"
@@ -35,17 +36,7 @@ class HotCards : public ::testing::Test {
   }
   void TearDown() override { card_file_close(); }
   std::vector<std::string> run_cards(const std::string& text) {
-    card_file_set_text(dir.path() / "bay.zrcards", text);
-    std::vector<std::string> unclaimed;
-    std::string line;
-    while (card_next_line(line)) {
-      const auto items = list_items(line);
-      if (items.empty()) continue;
-      bool found = false;
-      HOTSTART_CARDS(items[0].text, found);
-      if (!found) unclaimed.push_back(items[0].text);
-    }
-    return unclaimed;
+    return test::offer_cards(HOTSTART_CARDS, dir.path() / "bay.zrcards", text);
   }
   test::TempDir dir;
 };

@@ -20,6 +20,7 @@
 #include "output/output_test_util.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
+#include "support/card_offer.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/list_read.h"
@@ -60,17 +61,7 @@ class OutputSettings : public ::testing::Test {
   }
   // Offers every line's first word to the output cards; returns the words not claimed.
   std::vector<std::string> run_cards(const std::string& text) {
-    card_file_set_text(dir / "bay.zrcards", text);
-    std::vector<std::string> unclaimed;
-    std::string line;
-    while (card_next_line(line)) {
-      const auto items = list_items(line);
-      if (items.empty()) continue;
-      bool found = false;
-      OUTPUT_CARDS(items[0].text, found);
-      if (!found) unclaimed.push_back(items[0].text);
-    }
-    return unclaimed;
+    return test::offer_cards(OUTPUT_CARDS, dir / "bay.zrcards", text);
   }
   std::string file(const std::string& name) { return (dir / name).string(); }
   test::TempDir dir;

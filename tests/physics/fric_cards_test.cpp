@@ -8,6 +8,7 @@
 #include "base/fatal.h"
 #include "grid/grid_def.h"
 #include "physics/feature.h"
+#include "support/card_offer.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/run_def.h"
@@ -29,13 +30,7 @@ class FrictionCards : public ::testing::Test {
 
   // Offers one card line to the friction reader as the card loop does.
   bool offer(const std::string& line) {
-    card_file_set_text(dir.path() / "case.zrcards", line + "\n");
-    std::string l;
-    card_next_line(l);
-    const std::string card = l.substr(0, l.find(' '));
-    bool found = false;
-    FRIC_CARDS(card, found);
-    return found;
+    return test::offer_card(FRIC_CARDS, line, dir.path() / "case.zrcards");
   }
   // The friction block as printed (console) after the set-up.
   std::string summary() {

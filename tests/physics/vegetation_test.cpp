@@ -12,6 +12,7 @@
 #include "flow/step_fixture.h"
 #include "physics/dataset_file.h"
 #include "physics/feature.h"
+#include "support/card_offer.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/run_def.h"
@@ -20,15 +21,7 @@ namespace zor {
 namespace {
 
 // Offers one card line to the vegetation card reader as the card loop does.
-bool offer(const std::string& line) {
-  card_file_set_text("case.zrcards", line + "\n");
-  std::string l;
-  card_next_line(l);
-  const std::string card = l.substr(0, l.find(' '));
-  bool found = false;
-  VEG_CARDS(card, found);
-  return found;
-}
+bool offer(const std::string& line) { return test::offer_card(VEG_CARDS, line); }
 
 class Vegetation : public ::testing::Test {
  protected:
