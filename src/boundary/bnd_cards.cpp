@@ -28,6 +28,7 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "boundary/bnd_older_cards.h"
 #include "boundary/feature.h"
 #include "forcing/tidal_constituents.h"
 #include "util/card_file.h"
@@ -432,7 +433,7 @@ void BND_CARDS(const std::string& card, bool& found) {
     BND_BLOCK_CARDS();
     return;
   }
-  found = false;
+  found = bnd_older_cards(card);
 }
 
 namespace {

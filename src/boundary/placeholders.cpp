@@ -14,7 +14,4 @@ float BND_FORCING_Y(int) { return 0.0f; }
 void BND_WAVE_VELOCITY() {}
 void BND_XSHORE_WSE() {}
 
-// The summary of the open boundaries comes with the tidal constituents' summary.
-void BND_PRINT() {}
-
 }  // namespace zor

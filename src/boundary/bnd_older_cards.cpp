@@ -1,0 +1,307 @@
+// The single-line boundary cards, each naming a boundary-ID file and the string's ID in it:
+//
+//   QDRIVER_CELLSTRING        bay.h5 "Boundaries/Inflow"   flux, series from the same file
+//   HDRIVER_CELLSTRING        bay.h5 "Boundaries/Sea"      water level, series from the file
+//   MULTI_HDRIVER_CELLSTRING  file id                      a level series per cell
+//   MULTI_VDRIVER_CELLSTRING  file id                      level and velocity series per cell
+//   CROSS-SHORE_CELLSTRING    file id                      cross-shore string (with waves)
+//   TIDAL_CELLSTRING          file id    + a TIDAL_CONSTITUENTS_BEGIN list (before or after)
+//   HARMONIC_CELLSTRING       file id    + a HARMONIC_BEGIN list (before or after)
+//   TIDAL_CORRECTIONS         ON|OFF     nodal factors and equilibrium arguments for the last
+//                                        tidal boundary
+//
+// A tidal or harmonic string and its list may come in either order. `tread` marks a string
+// that waits for its list, `tide_read` a list that waits for its string; the boundary
+// initialisation stops on a string that never got its list.
+//
+// The lists:
+//   TIDAL_CONSTITUENTS_BEGIN          HARMONIC_BEGIN
+//     M2  0.80  0.0                     semi  0.50  30.0  0.5
+//     K1  0.10  120.0                   (label, amplitude m, phase deg, speed in half
+//   TIDAL_CONSTITUENTS_END              cycles per hour: 0.5 is 90 deg/h)
+//                                     HARMONICS_END
+// Lines beginning with "!" or "#" are comments. A list ends at its end card, which stays for
+// the card loop, or at a line that is not a list line, which also stays for the card loop
+// (with a warning). An unknown constituent is passed over with a warning; a list that runs to
+// the end of the file stops the run.
+#include "boundary/bnd_older_cards.h"
+
+#include <fmt/format.h>
+
+#include <numbers>
+#include <string>
+#include <string_view>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "boundary/feature.h"
+#include "forcing/tidal_constituents.h"
+#include "util/card_file.h"
+#include "util/card_lib.h"
+#include "util/list_read.h"
+#include "util/run_def.h"
+#include "util/string_lib.h"
+
+namespace zor {
+
+namespace {
+
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+
+std::string where() {
+  return fmt::format("  Line {} of {}", card_current_line_number(), card_file.path.string());
+}
+
+// Boundary-ID file, ID text and ID of the current cell-string card into the record.
+void read_string(bnd_string_fields& r) {
+  CARD_BNDID_FILE(run_def.flowpath, r.bidfile, r.bidpath, r.id);
+  r.strtype = 1;
+}
+
+// The record a constituent list fills: the one whose string waits for it, else a new one.
+tidal_bnd_type& list_record() {
+  auto& b = bnd_def;
+  if (!b.tread) BC_GROW_TIDAL();
+  return b.tidebnd(b.ntidebnd);
+}
+
+// Every constituent of the record has its name (a harmonic list gives none).
+bool has_names(const tidal_bnd_type& r) { return r.conname.size() >= r.ncons; }
+
+// Speeds of named constituents (rad/h) from the constituent table. The speeds are the same in
+// every year, so any year of the table serves; the start year may not be known yet.
+void table_speeds(tidal_bnd_type& r) {
+  Array1<std::string> names;
+  Array1<float> speeds, nodal, eqarg;
+  Array1<int> species;
+  TIDAL_CONSTITUENTS(tidecon_first_year, names, speeds, species, nodal, eqarg);
+  for (int k = 1; k <= r.ncons; ++k) {
+    const int t = tidecon_index(r.conname(k));
+    if (t > 0) r.speed(k) = static_cast<double>(speeds(t)) * kDegToRad;
+  }
+}
+
+// Reading of one list: the next list line, skipping comments and blank lines. A line that
+// does not hold the wanted values ends the list and is stepped back over, so that the card
+// loop reads it next; the end card ends it without a word, any other line with a warning.
+class ListLines {
+ public:
+  explicit ListLines(std::string begin)
+      : begin_(std::move(begin)), first_(card_current_line_number()) {}
+
+  // The next line's text, or false when the list has ended.
+  bool next(std::string& text) {
+    for (;;) {
+      if (!card_next_line(text))
+        fatal_stop({fmt::format("ERROR: The {} list is not closed", begin_),
+                    fmt::format("  Card file: {}", card_file.path.string()),
+                    fmt::format("  List begins on line {}; the file ends first", first_)},
+                   ToDiag::no);
+      const auto items = list_items(text);
+      if (items.empty() || items[0].text.empty()) continue;
+      const char c = items[0].text[0];
+      if (c == '!' || c == '#') continue;
+      return true;
+    }
+  }
+
+  // Leaves the current line to the card loop; warns unless it is one of the end cards.
+  void end_before(std::initializer_list<std::string_view> end_cards) {
+    const auto items = list_items(card_current_line());
+    const std::string word = items.empty() ? std::string() : items[0].text;
+    bool is_end = false;
+    for (auto e : end_cards) is_end = is_end || word == e;
+    if (!is_end)
+      warn({fmt::format("WARNING: The {} list ends at a line that is not a list line", begin_),
+            where(), fmt::format("  Line: {}", card_current_line()),
+            "  The line is read as a card."},
+           ToDiag::no);
+    --card_file.current;
+  }
+
+ private:
+  std::string begin_;
+  int first_;
+};
+
+[[noreturn]] void tidal_string_with_harmonics() {
+  fatal_stop({"ERROR: A TIDAL_CELLSTRING string cannot be paired with a harmonic list", where(),
+              "  A harmonic list has no constituent names, so no nodal factors and",
+              "  equilibrium arguments; use HARMONIC_CELLSTRING with it."},
+             ToDiag::no);
+}
+
+}  // namespace
+
+void BND_TIDAL_CONST_READ() {
+  ListLines list("TIDAL_CONSTITUENTS_BEGIN");
+  Array1<std::string> names;
+  Array1<float> amps;
+  Array1<double> phases;
+  int n = 0;
+  std::string text;
+  while (list.next(text)) {
+    std::string word;
+    float amp = 0.0f;
+    double phase = 0.0;
+    if (list_read(text, {&word, &amp, &phase}) != 0) {
+      list.end_before({"TIDAL_CONSTITUENTS_END"});
+      break;
+    }
+    if (tidecon_index(word) == 0) {
+      warn({fmt::format("WARNING: Unknown tidal constituent {} passed over", word), where()},
+           ToDiag::no);
+      continue;
+    }
+    const std::string con(trim_trailing(word));
+    int k = 1;
+    while (k <= n && names(k) != con) ++k;
+    if (k <= n) {
+      warn({fmt::format("WARNING: Constituent {} given twice; the later line is used", con),
+            where()},
+           ToDiag::no);
+    } else {
+      n = k;
+      names.resize_keep(n);
+      amps.resize_keep(n);
+      phases.resize_keep(n);
+    }
+    names(k) = con;
+    amps(k) = amp;
+    phases(k) = phase;
+  }
+  tidal_bnd_type& r = list_record();
+  r.ncons = n;
+  r.amp.resize(n);
+  r.phase.resize(n);
+  r.speed.resize(n);
+  r.conname.resize(n);
+  r.nodalf.resize(n, 1.0f);  // nodal factors and equilibrium arguments of the start year come
+  r.eqarg.resize(n, 0.0);    // with the boundary set-up
+  for (int k = 1; k <= n; ++k) {
+    r.conname(k) = names(k);
+    r.amp(k) = amps(k);
+    r.phase(k) = phases(k) * kDegToRad;
+  }
+  table_speeds(r);
+  con_line("Tidal Constituents read");
+}
+
+void BND_HARMONIC_READ() {
+  auto& b = bnd_def;
+  if (b.tread && b.tidebnd(b.ntidebnd).tidal) tidal_string_with_harmonics();
+  ListLines list("HARMONIC_BEGIN");
+  Array1<float> amps;
+  Array1<double> phases, speeds;
+  int n = 0;
+  std::string text;
+  while (list.next(text)) {
+    std::string word;
+    float amp = 0.0f;
+    double phase = 0.0, halfcycles = 0.0;
+    if (list_read(text, {&word, &amp, &phase, &halfcycles}) != 0) {
+      list.end_before({"HARMONICS_END", "HARMONIC_COMPONENTS_END"});
+      break;
+    }
+    ++n;
+    amps.resize_keep(n);
+    phases.resize_keep(n);
+    speeds.resize_keep(n);
+    amps(n) = amp;
+    phases(n) = phase * kDegToRad;
+    speeds(n) = halfcycles * 180.0 * kDegToRad;
+  }
+  tidal_bnd_type& r = list_record();
+  r.tidal = false;
+  r.ncons = n;
+  r.amp.resize(n);
+  r.phase.resize(n);
+  r.speed.resize(n);
+  r.conname.resize(0);
+  r.nodalf.resize(0);
+  r.eqarg.resize(0);
+  for (int k = 1; k <= n; ++k) {
+    r.amp(k) = amps(k);
+    r.phase(k) = phases(k);
+    r.speed(k) = speeds(k);
+  }
+  con_line("Harmonic components read");
+}
+
+bool bnd_older_cards(const std::string& card) {
+  auto& b = bnd_def;
+  if (card == "QDRIVER_CELLSTRING") {
+    BC_GROW_FLUX();
+    auto& r = b.fluxbnd(b.nfluxbnd);
+    read_string(r);
+    r.datafile = r.bidfile;
+    r.datapath = r.bidpath;
+  } else if (card == "HDRIVER_CELLSTRING") {
+    BC_GROW_WSE();
+    auto& r = b.wsebnd(b.nwsebnd);
+    read_string(r);
+    r.datafile = r.bidfile;
+    r.datapath = r.bidpath;
+  } else if (card == "MULTI_HDRIVER_CELLSTRING") {
+    BC_GROW_MWSE();
+    auto& r = b.mwsebnd(b.nmwsebnd);
+    read_string(r);
+    r.wsefile = r.bidfile;
+    r.wsepath = r.bidpath;
+  } else if (card == "MULTI_VDRIVER_CELLSTRING" || card == "MULTI_HVDRIVER_CELLSTRING") {
+    BC_GROW_MWSEVEL();
+    auto& r = b.mwsevelbnd(b.nmwsevelbnd);
+    read_string(r);
+    r.wsefile = r.velfile = r.bidfile;
+    r.wsepath = r.velpath = r.bidpath;
+  } else if (card == "CROSS-SHORE_CELLSTRING" || card == "CROSS_SHORE_CELLSTRING") {
+    BC_GROW_XSHORE();
+    read_string(b.xshorebnd(b.nxshorebnd));
+  } else if (card == "TIDAL_CELLSTRING" || card == "HARMONIC_CELLSTRING") {
+    const bool list_waits = b.tide_read;
+    if (!list_waits) BC_GROW_TIDAL();
+    auto& r = b.tidebnd(b.ntidebnd);
+    const bool tidal = card == "TIDAL_CELLSTRING";
+    // A waiting harmonic list has no names to take nodal factors and arguments for.
+    if (list_waits && tidal && !r.tidal) tidal_string_with_harmonics();
+    read_string(r);
+    r.tidal = tidal;
+    b.tread = !list_waits;
+    b.tide_read = false;
+  } else if (card == "TIDAL_CONSTITUENTS_BEGIN" || card == "HARMONIC_BEGIN") {
+    const bool string_waits = b.tread;
+    b.tide_read = true;
+    if (card == "TIDAL_CONSTITUENTS_BEGIN") {
+      BND_TIDAL_CONST_READ();
+    } else {
+      BND_HARMONIC_READ();
+    }
+    if (string_waits) b.tread = b.tide_read = false;
+  } else if (card == "TIDAL_CONSTITUENTS_END") {
+    // The end of a constituent list, left on the file by its reader.
+  } else if (card == "TIDAL_CORRECTIONS") {
+    if (b.ntidebnd == 0) {
+      warn({"WARNING: TIDAL_CORRECTIONS comes before any tidal boundary and is ignored", where()},
+           ToDiag::no);
+      return true;
+    }
+    auto& r = b.tidebnd(b.ntidebnd);
+    bool on = r.tidal;
+    int status = 0;
+    CARD_ONOFF(on, status);
+    if (status != 0) return true;
+    // A string still waiting for its list gets its names with the list.
+    if (on && !b.tread && !has_names(r))
+      fatal_stop({"ERROR: TIDAL_CORRECTIONS ON for a boundary without constituent names", where(),
+                  "  Nodal factors and equilibrium arguments need named tidal constituents."},
+                 ToDiag::no);
+    r.tidal = on;
+    // Plain harmonic evaluation of named constituents needs their speeds now.
+    if (!on && has_names(r)) table_speeds(r);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zor

@@ -1,0 +1,17 @@
+// The single-line boundary cards and their constituent lists, read by the boundary card reader.
+#pragma once
+
+#include <string>
+
+namespace zor {
+
+// Claims and reads one of the single-line boundary cards (QDRIVER_CELLSTRING ...
+// TIDAL_CORRECTIONS); false when the card is none of them.
+bool bnd_older_cards(const std::string& card);
+
+// The constituent lists after TIDAL_CONSTITUENTS_BEGIN and HARMONIC_BEGIN: they fill the tidal
+// record whose string waits for them, or append one.
+void BND_TIDAL_CONST_READ();
+void BND_HARMONIC_READ();
+
+}  // namespace zor
