@@ -1,18 +1,22 @@
 // The bundled tidal bay: its card file, grid, bid file and river curve read by the flow
 // initialisation, then an hour and a half of flow steps. Once the ramp is over the level at the
-// west side is 0.8 cos(w1 t) + 0.3 cos(w2 t - 30 deg) with the speeds of M2 and S2, and the
-// river brings in its curve's discharge.
+// west side is the tide of its four constituents with the nodal factors and equilibrium
+// arguments of 2024, and the river brings in its curve's discharge. The same bay with two
+// harmonic components in place of the constituents follows their plain sum.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "boundary/bnd_def.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "run/feature.h"
+#include "run/program.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
 
@@ -21,55 +25,160 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TidalBay : public test::RunTest {};
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
+
+class TidalBay : public test::RunTest {
+ protected:
+  // Copies the files of the example into the test directory; gives the card file there.
+  std::string copy_example() {
+    const fs::path example =
+        fs::path(ZOR_TEST_DATA_DIR).parent_path().parent_path() / "examples" / "tidal_bay";
+    for (const auto& e : fs::directory_iterator(example))
+      fs::copy_file(e.path(), dir.path() / e.path().filename(), fs::copy_options::skip_existing);
+    return (dir.path() / "tidal_bay.zrcards").string();
+  }
+
+  // Reads the card file through the flow initialisation and steps the flow for an hour and a
+  // half (the ramp ends after one). After the ramp, at every step, the level of each cell of
+  // the west side and of its ghost cell outside is held to level(t) within tol, t in hours from
+  // the start of the run. Gives the west side's level of each step after the ramp.
+  std::vector<double> run_west_side(const std::string& card,
+                                    const std::function<double(double)>& level, double tol) {
+    const char* argv[] = {"zor", card.c_str()};
+    ConsoleCapture con;
+    RUN_MODE_SETUP(2, argv);
+    diag_set_path(dir.path() / "ZOR_DIAG.txt");
+    FLOW_INIT();
+
+    const auto& b = bnd_def;
+    EXPECT_EQ(b.ntidebnd, 1);
+    EXPECT_EQ(b.nfluxbnd, 1);
+    if (b.ntidebnd != 1 || b.nfluxbnd != 1) return {};
+    const auto& sea = b.tidebnd(1);
+    EXPECT_EQ(sea.ncells, 20);
+    EXPECT_EQ(b.fluxbnd(1).ncells, 3);
+    EXPECT_EQ(b.fluxbnd(1).npts, 4);
+    EXPECT_DOUBLE_EQ(run_def.rampdur, 1.0);
+
+    auto& r = run_def;
+    r.timeend = 1.5 * 3600.0;
+    std::vector<double> levels;
+    while (r.timeend > r.timesec) {
+      FLOW_TIME_ADVANCE();
+      FLOW_IMP();
+      if (r.timehrs >= 1.0) {
+        const double t = r.timehrs;
+        const double want = level(t);
+        for (int j = 1; j <= sea.ncells; ++j) {
+          EXPECT_NEAR(sea.wsebc(j), want, tol) << "t " << t << " cell " << sea.cells(j);
+          const int ghost = grid_def.cell2cell(sea.cells(j), sea.faces(j));
+          EXPECT_NEAR(flow_def.p(ghost) / 9.81, want, tol) << "t " << t << " ghost " << ghost;
+          if (j > 1) EXPECT_EQ(sea.wsebc(j), sea.wsebc(1)) << "no incident direction, no lag";
+        }
+        levels.push_back(sea.wsebc(1));
+        // The river curve: 30 m^3/s to 6 h.
+        EXPECT_NEAR(b.fluxbnd(1).fluxcur, 30.0f, 1e-4f);
+      }
+      UPDATE();
+    }
+    EXPECT_EQ(levels.size(), 7u);
+    const std::string out = con.output();
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    return levels;
+  }
+};
+
+// The tide of the example on 1 March 2024, t hours after 00:00: sum f H cos(w (t + t0) + V - g)
+// with t0 = 1440 h (31 days of January and 29 of February) and the nodal factors and
+// equilibrium arguments of 1 January 2024 from Schureman's formulas on Meeus's mean lunar and
+// solar elements.
+double bay_tide_2024(double t) {
+  struct Con {
+    double speed, f, v, amp, phase;  // deg/h, -, deg, m, deg
+  };
+  const Con cons[] = {
+      {28.9841042, 0.9656, 247.51, 0.8, 0.0},    // M2
+      {30.0, 1.0, 0.0, 0.3, 30.0},               // S2
+      {15.041069, 1.1072, 7.40, 0.1, 120.0},     // K1
+      {13.9430351, 1.1739, 241.21, 0.08, 100.0}  // O1
+  };
+  double s = 0.0;
+  for (const Con& c : cons)
+    s += c.f * c.amp * std::cos((c.speed * (t + 1440.0) + c.v - c.phase) * kDeg);
+  return s;
+}
+
+TEST_F(TidalBay, WestLevelFollowsTheFourConstituentsOfTheStartYearOnceRamped) {
+  const std::string card = copy_example();
+  const std::vector<double> levels = run_west_side(card, bay_tide_2024, 2e-3);
+  EXPECT_DOUBLE_EQ(run_def.tstartyrhrs, 1440.0);
+  // Without nodal factors and equilibrium arguments the same constituents would give levels
+  // tens of centimetres away: the comparison above tells the two apart.
+  double far = 0.0;
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    const double t = 1.0 + k * 300.0 / 3600.0;
+    const double plain = 0.8 * std::cos(28.9841042 * t * kDeg) +
+                         0.3 * std::cos((30.0 * t - 30.0) * kDeg) +
+                         0.1 * std::cos((15.041069 * t - 120.0) * kDeg) +
+                         0.08 * std::cos((13.9430351 * t - 100.0) * kDeg);
+    far = std::max(far, std::abs(levels[k] - plain));
+  }
+  EXPECT_GT(far, 0.1);
+}
+
+TEST_F(TidalBay, TheSameTideGivenByTheSingleLineCardsGivesTheSameLevels) {
+  const std::string card = copy_example();
+  const std::vector<double> block = run_west_side(card, bay_tide_2024, 2e-3);
+
+  // The west side as a tidal cell string and a constituent list in place of its block.
+  std::string text = test::read_file(card);
+  const auto from = text.find("BOUNDARY_BEGIN\n  NAME \"Open sea\"");
+  const auto to = text.find("BOUNDARY_END\n", from);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  text.replace(from, to + 13 - from,
+               "TIDAL_CELLSTRING tidal_bay.bid 1\n"
+               "TIDAL_CONSTITUENTS_BEGIN\n"
+               "M2  0.8   0.0\n"
+               "S2  0.3   30.0\n"
+               "K1  0.1   120.0\n"
+               "O1  0.08  100.0\n"
+               "TIDAL_CONSTITUENTS_END\n");
+  const std::string older = (dir.path() / "older.zrcards").string();
+  test::write_file(older, text);
+  SetUp();  // every module back at its defaults for the second run
+  const std::vector<double> cards = run_west_side(older, bay_tide_2024, 2e-3);
+  ASSERT_EQ(cards.size(), block.size());
+  for (std::size_t k = 0; k < block.size(); ++k) EXPECT_NEAR(cards[k], block[k], 1e-6) << k;
+}
 
 TEST_F(TidalBay, WestLevelFollowsTheTwoHarmonicsOnceRamped) {
-  const fs::path example =
-      fs::path(ZOR_TEST_DATA_DIR).parent_path().parent_path() / "examples" / "tidal_bay";
-  for (const auto& e : fs::directory_iterator(example))
-    fs::copy_file(e.path(), dir.path() / e.path().filename());
-  const std::string card = (dir.path() / "tidal_bay.zrcards").string();
+  copy_example();
+  fs::copy_file(fs::path(ZOR_TEST_DATA_DIR) / "tidal_bay_harmonic.zrcards",
+                dir.path() / "harmonic.zrcards");
+  const double w1 = 28.9841042 * kDeg, w2 = 30.0 * kDeg;
+  run_west_side(
+      (dir.path() / "harmonic.zrcards").string(),
+      [&](double t) { return 0.8 * std::cos(w1 * t) + 0.3 * std::cos(w2 * t - kPi / 6.0); }, 1e-5);
+}
+
+TEST_F(TidalBay, TheExampleRunsToItsEnd) {
+  // The whole example, shortened to two hours, through the program as a user runs it.
+  const std::string card = copy_example();
+  std::string text = test::read_file(card);
+  const std::string run_card = "DURATION_RUN 25.0 hrs";
+  ASSERT_NE(text.find(run_card), std::string::npos);
+  text.replace(text.find(run_card), run_card.size(), "DURATION_RUN 2.0 hrs");
+  test::write_file(card, text);
   const char* argv[] = {"zor", card.c_str()};
+  diag_set_path({});  // the program opens its own diagnostic file beside the card file
   ConsoleCapture con;
-  RUN_MODE_SETUP(2, argv);
-  diag_set_path(dir.path() / "ZOR_DIAG.txt");
-  FLOW_INIT();
-
-  const auto& b = bnd_def;
-  ASSERT_EQ(b.ntidebnd, 1);
-  ASSERT_EQ(b.nfluxbnd, 1);
-  const auto& sea = b.tidebnd(1);
-  ASSERT_EQ(sea.ncells, 20);
-  EXPECT_EQ(b.fluxbnd(1).ncells, 3);
-  EXPECT_EQ(b.fluxbnd(1).npts, 4);
-  EXPECT_DOUBLE_EQ(run_def.rampdur, 1.0);
-
-  // An hour and a half of the run: the ramp is over after one.
-  auto& r = run_def;
-  r.timeend = 1.5 * 3600.0;
-  const double pi = 3.14159265358979323846;
-  const double w1 = 28.9841042 * pi / 180.0, w2 = 30.0 * pi / 180.0;
-  int checked = 0;
-  while (r.timeend > r.timesec) {
-    FLOW_TIME_ADVANCE();
-    FLOW_IMP();
-    if (r.timehrs >= 1.0) {
-      const double t = r.timehrs;
-      const double level = 0.8 * std::cos(w1 * t) + 0.3 * std::cos(w2 * t - pi / 6.0);
-      for (int j = 1; j <= sea.ncells; ++j) {
-        ASSERT_NEAR(sea.wsebc(j), level, 1e-5) << "t " << t << " cell " << sea.cells(j);
-        const int ghost = grid_def.cell2cell(sea.cells(j), sea.faces(j));
-        ASSERT_NEAR(flow_def.p(ghost) / 9.81, level, 1e-5) << "t " << t << " ghost " << ghost;
-      }
-      // The river curve: 30 m^3/s to 6 h.
-      EXPECT_NEAR(b.fluxbnd(1).fluxcur, 30.0f, 1e-4f);
-      ++checked;
-    }
-    UPDATE();
-  }
-  EXPECT_EQ(checked, 7);
+  const int status = zor_main(2, argv);
   const std::string out = con.output();
+  EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
 }  // namespace
