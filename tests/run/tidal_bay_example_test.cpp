@@ -5,9 +5,11 @@
 // harmonic components in place of the constituents follows their plain sum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,7 +76,10 @@ class TidalBay : public test::RunTest {
           EXPECT_NEAR(sea.wsebc(j), want, tol) << "t " << t << " cell " << sea.cells(j);
           const int ghost = grid_def.cell2cell(sea.cells(j), sea.faces(j));
           EXPECT_NEAR(flow_def.p(ghost) / 9.81, want, tol) << "t " << t << " ghost " << ghost;
-          if (j > 1) EXPECT_EQ(sea.wsebc(j), sea.wsebc(1)) << "no incident direction, no lag";
+          // No incident direction: no lag along the string.
+          if (j > 1) {
+            EXPECT_EQ(sea.wsebc(j), sea.wsebc(1)) << "t " << t << " cell " << sea.cells(j);
+          }
         }
         levels.push_back(sea.wsebc(1));
         // The river curve: 30 m^3/s to 6 h.
@@ -179,6 +184,45 @@ TEST_F(TidalBay, TheExampleRunsToItsEnd) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
   EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+
+  // The summary lists the boundaries, and for the west side each constituent with its speed,
+  // amplitude, phase, and the nodal factor and equilibrium argument of 1 January 2024
+  // (Schureman's formulas on Meeus's mean elements), on the console and in the diagnostic file.
+  const std::string diag = test::read_file(dir.path() / "ZOR_DIAG.txt");
+  for (const std::string* text : {&out, &diag}) {
+    std::vector<std::string> lines;
+    std::istringstream in(*text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "  Boundaries"), lines.end()) << *text;
+    struct Row {
+      const char* name;
+      double speed, amp, phase, f, v;
+    };
+    const Row rows[] = {{"M2", 28.9841042, 0.8, 0.0, 0.9656, 247.51},
+                        {"S2", 30.0, 0.3, 30.0, 1.0, 0.0},
+                        {"K1", 15.041069, 0.1, 120.0, 1.1072, 7.40},
+                        {"O1", 13.9430351, 0.08, 100.0, 1.1739, 241.21}};
+    for (int k = 0; k < 4; ++k) {
+      const Row& r = rows[k];
+      // "id name speed amplitude phase f V"
+      bool seen = false;
+      for (const std::string& l : lines) {
+        std::istringstream fields(l);
+        int id = 0;
+        std::string name;
+        double speed = 0, amp = 0, phase = 0, f = 0, v = 0;
+        if (!(fields >> id >> name >> speed >> amp >> phase >> f >> v) || name != r.name) continue;
+        seen = true;
+        EXPECT_EQ(id, k + 1) << l;
+        EXPECT_NEAR(speed, r.speed, 1e-5) << l;
+        EXPECT_NEAR(amp, r.amp, 1e-3) << l;
+        EXPECT_NEAR(phase, r.phase, 0.01) << l;
+        EXPECT_NEAR(f, r.f, 1e-3) << l;
+        EXPECT_NEAR(std::remainder(v - r.v, 360.0), 0.0, 0.07) << l;
+      }
+      EXPECT_TRUE(seen) << r.name << "\n" << *text;
+    }
+  }
 }
 
 }  // namespace
