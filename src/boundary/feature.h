@@ -25,7 +25,8 @@ void BC_GROW_TDBWSE();
 void BC_GROW_TDBWSEVEL();
 void BC_GROW_PARENT();
 
-// Claims BOUNDARY_BEGIN (found stays true) and reads the block; leaves other cards.
+// Claims BOUNDARY_BEGIN (found stays true) and reads the block, and the single-line boundary
+// cards with their constituent lists; leaves other cards.
 void BND_CARDS(const std::string& card, bool& found);
 
 // Values collected from one BOUNDARY block before its record is appended.
@@ -97,6 +98,7 @@ void BND_XSHORE_SETUP(xshore_bnd_type& r);
 // A direction given on a card (degrees, global frame, the way the flow goes or the tide comes
 // from) in the grid frame: 90 - gridangle - value, brought once into 0..360.
 float bnd_card_direction(float value);
+// The "Boundaries" block of the run summary, on the console and in the diagnostic file.
 void BND_PRINT();
 
 // ---- Per flow step ----
