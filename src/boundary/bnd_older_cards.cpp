@@ -259,6 +259,11 @@ bool bnd_older_cards(const std::string& card) {
     read_string(b.xshorebnd(b.nxshorebnd));
   } else if (card == "TIDAL_CELLSTRING" || card == "HARMONIC_CELLSTRING") {
     const bool list_waits = b.tide_read;
+    // The list that follows pairs with this string; the waiting one keeps no constituent.
+    if (b.tread)
+      warn({"WARNING: A tidal cell string comes before the list of the previous one", where(),
+            "  The previous string gets no constituents."},
+           ToDiag::no);
     if (!list_waits) BC_GROW_TIDAL();
     auto& r = b.tidebnd(b.ntidebnd);
     const bool tidal = card == "TIDAL_CELLSTRING";
@@ -270,6 +275,11 @@ bool bnd_older_cards(const std::string& card) {
     b.tide_read = false;
   } else if (card == "TIDAL_CONSTITUENTS_BEGIN" || card == "HARMONIC_BEGIN") {
     const bool string_waits = b.tread;
+    // A waiting list could never get its string: the next string pairs with the last list.
+    if (b.tide_read)
+      fatal_stop({"ERROR: A constituent list follows another list that has no cell string", where(),
+                  "  Give each list its TIDAL_CELLSTRING or HARMONIC_CELLSTRING card."},
+                 ToDiag::no);
     b.tide_read = true;
     if (card == "TIDAL_CONSTITUENTS_BEGIN") {
       BND_TIDAL_CONST_READ();

@@ -201,6 +201,31 @@ TEST_F(OlderCards, TwoStringsWithoutAListStopAtTheEndOfTheCardFile) {
   EXPECT_TRUE(has_line(lines, "Tread= T  Tide_read=F"));
 }
 
+TEST_F(OlderCards, AStringOrListThatLosesItsPartnerIsReported) {
+  // A second string before the first one's list: the list pairs with the second, the first is
+  // left without constituents, with a warning naming the line.
+  const std::string out = read_out(
+      "TIDAL_CELLSTRING bay.bid 1\nTIDAL_CELLSTRING bay.bid 3\n"
+      "TIDAL_CONSTITUENTS_BEGIN\nM2 0.5 10.0\nTIDAL_CONSTITUENTS_END\n");
+  EXPECT_NE(out.find("WARNING: A tidal cell string comes before the list of the previous one"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Line 2 of"), std::string::npos) << out;
+  ASSERT_EQ(bnd_def.ntidebnd, 2);
+  EXPECT_EQ(bnd_def.tidebnd(1).ncons, 0);
+  EXPECT_EQ(bnd_def.tidebnd(2).ncons, 1);
+  EXPECT_EQ(bnd_def.tidebnd(2).id, 3);
+  EXPECT_FALSE(bnd_def.tread);
+
+  // A second list before the first one's string could never be paired: the run stops there.
+  BND_DEFAULTS();
+  const auto lines = read_stops(
+      "TIDAL_CONSTITUENTS_BEGIN\nM2 0.5 10.0\nTIDAL_CONSTITUENTS_END\n"
+      "HARMONIC_BEGIN\nsemi 0.5 30.0 0.5\nHARMONICS_END\nHARMONIC_CELLSTRING bay.bid 1\n");
+  EXPECT_TRUE(has_line(lines, "ERROR: A constituent list follows another list"));
+  EXPECT_TRUE(has_line(lines, "Line 4 of"));
+}
+
 TEST_F(OlderCards, AListWithoutItsStringIsDroppedWithAWarning) {
   read(
       "BOUNDARY_BEGIN\n CELLSTRING bay.bid 3\n"
