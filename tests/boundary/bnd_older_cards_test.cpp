@@ -293,6 +293,31 @@ TEST_F(OlderCards, TidalCorrectionsSwitchTheLastTidalBoundary) {
   EXPECT_EQ(bnd_def.ntidebnd, 0);
 }
 
+TEST_F(OlderCards, WithoutCorrectionsTheNamedConstituentsNeedNoStartDate) {
+  // K1 of 1 m at 30 deg as a plain harmonic from the start of the run: at 3 h the level is
+  // cos(3 x 15.0410686 - 30 deg) = cos(15.1232058 deg) = 0.965366 m on every cell.
+  run_def.iyrstart = 0;
+  read(
+      "TIDAL_CELLSTRING bay.bid 1\nTIDAL_CONSTITUENTS_BEGIN\nK1 1.0 30.0\n"
+      "TIDAL_CONSTITUENTS_END\nTIDAL_CORRECTIONS OFF\n");
+  BND_INIT();
+  run_def.timehrs = 3.0;
+  run_def.tstartyrhrs = 0.0;
+  run_def.ramp = 1.0f;
+  BND_UPDATE();
+  const auto& r = bnd_def.tidebnd(1);
+  ASSERT_EQ(r.ncells, 3);
+  for (int k = 1; k <= 3; ++k) EXPECT_NEAR(r.wsebc(k), 0.965366, 2e-6) << k;
+
+  // With the corrections the same list needs the start date.
+  BND_DEFAULTS();
+  read(
+      "TIDAL_CELLSTRING bay.bid 1\nTIDAL_CONSTITUENTS_BEGIN\nK1 1.0 "
+      "30.0\nTIDAL_CONSTITUENTS_END\n");
+  const auto lines = init_stops();
+  EXPECT_TRUE(has_line(lines, "STARTING_DATE_TIME"));
+}
+
 TEST_F(OlderCards, EachStringCardMakesItsKindWithItsDataInTheSameFile) {
   struct Case {
     const char* card;
