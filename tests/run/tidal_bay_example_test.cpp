@@ -114,29 +114,25 @@ double bay_tide_2024(double t) {
   return s;
 }
 
-TEST_F(TidalBay, WestLevelFollowsTheFourConstituentsOfTheStartYearOnceRamped) {
+TEST_F(TidalBay, WestLevelFollowsTheFourConstituentsOfTheStartYearGivenEitherWay) {
   const std::string card = copy_example();
-  const std::vector<double> levels = run_west_side(card, bay_tide_2024, 2e-3);
+  const std::vector<double> block = run_west_side(card, bay_tide_2024, 2e-3);
   EXPECT_DOUBLE_EQ(run_def.tstartyrhrs, 1440.0);
   // Without nodal factors and equilibrium arguments the same constituents would give levels
   // tens of centimetres away: the comparison above tells the two apart.
   double far = 0.0;
-  for (std::size_t k = 0; k < levels.size(); ++k) {
+  for (std::size_t k = 0; k < block.size(); ++k) {
     const double t = 1.0 + k * 300.0 / 3600.0;
     const double plain = 0.8 * std::cos(28.9841042 * t * kDeg) +
                          0.3 * std::cos((30.0 * t - 30.0) * kDeg) +
                          0.1 * std::cos((15.041069 * t - 120.0) * kDeg) +
                          0.08 * std::cos((13.9430351 * t - 100.0) * kDeg);
-    far = std::max(far, std::abs(levels[k] - plain));
+    far = std::max(far, std::abs(block[k] - plain));
   }
   EXPECT_GT(far, 0.1);
-}
 
-TEST_F(TidalBay, TheSameTideGivenByTheSingleLineCardsGivesTheSameLevels) {
-  const std::string card = copy_example();
-  const std::vector<double> block = run_west_side(card, bay_tide_2024, 2e-3);
-
-  // The west side as a tidal cell string and a constituent list in place of its block.
+  // The west side as a tidal cell string and a constituent list in place of its block gives
+  // the same levels.
   std::string text = test::read_file(card);
   const auto from = text.find("BOUNDARY_BEGIN\n  NAME \"Open sea\"");
   const auto to = text.find("BOUNDARY_END\n", from);
