@@ -154,6 +154,33 @@ TEST_F(TidalBay, WestLevelFollowsTheFourConstituentsOfTheStartYearGivenEitherWay
   for (std::size_t k = 0; k < block.size(); ++k) EXPECT_NEAR(cards[k], block[k], 1e-6) << k;
 }
 
+TEST_F(TidalBay, AStartDateAfterTheBoundaryBlockStillGivesTheFactorsOfItsYear) {
+  // The constituents take their nodal factors and equilibrium arguments when the run is set
+  // up, not when their block is read: a start date given after the block counts the same.
+  const std::string card = copy_example();
+  std::string text = test::read_file(card);
+  const std::string date = "STARTING_DATE_TIME 2024-03-01 00:00:00\n";
+  ASSERT_NE(text.find(date), std::string::npos);
+  text.erase(text.find(date), date.size());
+  text.insert(text.find("END_PARAMETERS"), date);
+  test::write_file(card, text);
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  RUN_MODE_SETUP(2, argv);
+  diag_set_path(dir.path() / "ZOR_DIAG.txt");
+  FLOW_INIT();
+  ASSERT_EQ(bnd_def.ntidebnd, 1);
+  const auto& sea = bnd_def.tidebnd(1);
+  ASSERT_EQ(sea.ncons, 4);
+  // 1 January 2024 (Schureman's formulas on Meeus's mean elements): M2, S2, K1, O1.
+  const double f[] = {0.9656, 1.0, 1.1072, 1.1739}, v[] = {247.51, 0.0, 7.40, 241.21};
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_NEAR(sea.nodalf(k), f[k - 1], 1e-3) << sea.conname(k);
+    EXPECT_NEAR(std::remainder(sea.eqarg(k) / kDeg - v[k - 1], 360.0), 0.0, 0.06) << sea.conname(k);
+  }
+  EXPECT_DOUBLE_EQ(run_def.tstartyrhrs, 1440.0);
+}
+
 TEST_F(TidalBay, WestLevelFollowsTheTwoHarmonicsOnceRamped) {
   copy_example();
   fs::copy_file(fs::path(ZOR_TEST_DATA_DIR) / "tidal_bay_harmonic.zrcards",
