@@ -33,8 +33,8 @@ std::string name(const std::string& s) { return std::string(trim_trailing(s)); }
 bool blank(const std::string& s) { return trim_trailing(s).empty(); }
 std::string on_off(bool on) { return on ? "ON" : "OFF"; }
 
-// A direction kept in the grid frame (degrees) as given on the card: 90 - gridangle - d,
-// brought once into 0..360.
+// The card's direction (degrees clockwise from north) of one kept in the grid frame:
+// 90 - gridangle - d, brought once into 0..360, the inverse of the card reader's conversion.
 double card_frame_direction(double d) {
   double v = 90.0 - grid_def.gridangle - d;
   if (v < 0.0) {
