@@ -7,10 +7,6 @@
 
 namespace zor {
 
-void WIND_CARDS(const std::string&, bool& found) { found = false; }
-void WIND_CURVE_BLOCK() {}
-void WIND_PRES_BLOCK() {}
-void METSTA_BLOCK() {}
 void WIND_PRINT() {}
 
 float WINDDRAG_SPEED(float u) {

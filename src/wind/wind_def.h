@@ -80,6 +80,7 @@ struct WindDef {
   double twnd1 = -1.0, twnd2 = -1.0;          // times (h) of the wind snapshots around now
   double tpres1 = -1.0, tpres2 = -1.0;        // the same for the pressure snapshots
   std::string wndcoeffile;                    // cache of the wind-grid interpolation weights
+  std::string fldcard;  // card (and its line) that last asked for gridded wind or pressure
 
   // Wind curve: times (h from the start) and, once read, the wind components (m/s).
   int nwndcurv = 0;
