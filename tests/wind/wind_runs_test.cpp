@@ -12,13 +12,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
+#include "boundary/bnd_def.h"
 #include "flow/feature.h"
 #include "flow/hydro_def.h"
 #include "output/initcond_file.h"
+#include "output/out_def.h"
 #include "run/feature.h"
 #include "support/flow_compare.h"
 #include "support/run_fixture.h"
@@ -147,6 +150,32 @@ TEST_F(WindRun, OneWindSeriesAsCurveOrStationDrivesTheSameFlowInBothFrames) {
     EXPECT_LE(dp, 1e-5 * pmax);
     EXPECT_LE(du, 1e-5 * vmax);
   }
+}
+
+// The bundled example: its cards, grid, boundary, wind curve and pressure curve set up the run.
+// At the start the wind is 5 m/s from the west (270 deg), blowing towards +x.
+TEST_F(WindRun, TheWindCurveExampleSetsUp) {
+  namespace fs = std::filesystem;
+  const fs::path example =
+      fs::path(ZOR_TEST_DATA_DIR).parent_path().parent_path() / "examples" / "wind_curve";
+  for (const auto& e : fs::directory_iterator(example))
+    fs::copy_file(e.path(), dir.path() / e.path().filename());
+  const std::string card = d + "wind_curve.zrcards";
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  run_def = RunDef{};
+  RUN_MODE_SETUP(2, argv);
+  FLOW_INIT();
+  const auto& w = wind_def;
+  EXPECT_EQ(w.windframe, 1);
+  EXPECT_EQ(w.nwndcurv, 5);
+  EXPECT_EQ(w.nprescurv, 4);
+  EXPECT_NEAR(w.uwcurv, 5.0f, 1e-5f);
+  EXPECT_NEAR(w.vwcurv, 0.0f, 1e-5f);
+  EXPECT_EQ(bnd_def.nwsebnd, 1);
+  EXPECT_EQ(bnd_def.wsebnd(1).ncells, 10);
+  EXPECT_EQ(out_def.outgrp(kGrpWind).itlist, 1);
+  EXPECT_EQ(con.output().find("ERROR"), std::string::npos) << con.output();
 }
 
 }  // namespace
