@@ -1,6 +1,8 @@
 // Meteorological formulas and readers: the wind drag law and its surface roughness ratio, a
 // two-parameter drag law, a clamped linear ramp, the face-sum gradient of the atmospheric
 // pressure, and the reader of the yearly met-station text files.
+#include "wind/met_lib.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -30,13 +32,7 @@ namespace zor {
 //                 so that Cd follows a logarithmic profile with a sea-surface roughness);
 //   U >  30 m/s:  Cd = max(0.00386 - 4e-5 U, 0.0015), the fall of the drag in storm winds.
 // With c = 0.4 the two branches meet at 30 m/s; c scales only the lower branch.
-float WINDDRAG_SPEED(float u) {
-  if (u <= 30.0f) {
-    const float r = wind_def.wdragcoef / (14.56f - 2.0f * std::log(std::max(u, 0.01f)));
-    return r * r;
-  }
-  return std::max(0.00386f - 4.0e-5f * u, 0.0015f);
-}
+float WINDDRAG_SPEED(float u) { return met::drag_coefficient(u, wind_def.wdragcoef); }
 
 // Surface roughness ratio of a wind vector: exp(1 - kappa / sqrt(Cd)), kappa = 0.4, the same
 // form as the bottom roughness ratio of the current profiles.

@@ -17,6 +17,7 @@
 #include "util/run_def.h"
 #include "util/string_lib.h"
 #include "wind/feature.h"
+#include "wind/met_lib.h"
 #include "wind/wind_series.h"
 
 namespace zor {
@@ -149,7 +150,7 @@ void load_station(met_station_type& s, int j) {
 // in the grid's axes (missing speeds and directions as calm, the anemometer height and the
 // station's factor applied), the time smoothing, and the weights of the stations at every
 // cell:
-//   metwgt(i, j) = d_ij^-p_j / sum_k d_ik^-p_k,
+//   metwgt(j, i) = d_ij^-p_j / sum_k d_ik^-p_k,
 // d_ij the distance of cell i from station j and p_j the station's power. A cell at a station
 // takes that station's wind alone.
 void METSTA_INIT() {
@@ -175,7 +176,7 @@ void METSTA_INIT() {
 
   const int ns = w.nmetsta;
   const int ncells = g.ncells;
-  w.metwgt.resize(ncells, ns, 0.0f);
+  w.metwgt.resize(ns, ncells, 0.0f);
   auto& wgt = w.metwgt;
   const auto& sta = w.metsta;
 #pragma omp parallel for schedule(static)
@@ -194,10 +195,10 @@ void METSTA_INIT() {
     for (int j = 1; j <= ns; ++j) {
       const auto& s = sta[static_cast<std::size_t>(j - 1)];
       if (at != 0) {
-        wgt(i, j) = j == at ? 1.0f : 0.0f;
+        wgt(j, i) = j == at ? 1.0f : 0.0f;
       } else {
         const double d = std::hypot(s.x - xi, s.y - yi);
-        wgt(i, j) = static_cast<float>(std::pow(d, -static_cast<double>(s.power)) / sum);
+        wgt(j, i) = static_cast<float>(std::pow(d, -static_cast<double>(s.power)) / sum);
       }
     }
   }
@@ -230,27 +231,41 @@ void METSTA_EVAL() {
   const int ncells = g.ncells;
   const bool eulerian = w.windframe == 0;
   const float rhoair2w = w.rhoair2w;
+  const float c = w.wdragcoef;
   const auto& wgt = w.metwgt;
   const auto& sta = w.metsta;
-  auto& wndx = w.wndx;
-  auto& wndy = w.wndy;
-  auto& tauwindx = w.tauwindx;
-  auto& tauwindy = w.tauwindy;
+  // Blocks of cells that stay in the cache while the station terms are added one station
+  // after the other (the weights of a station lie together over the cells); each cell's sum
+  // runs over the stations in order whatever the thread count.
+  constexpr int kBlock = 512;
+  const int nblocks = (ncells + kBlock - 1) / kBlock;
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i) {
-    float wx = 0.0f, wy = 0.0f;
+  for (int b = 0; b < nblocks; ++b) {
+    const int i0 = 1 + b * kBlock;
+    const int n = std::min(kBlock, ncells - i0 + 1);
+    float* wx = &w.wndx(i0);
+    float* wy = &w.wndy(i0);
+    for (int k = 0; k < n; ++k) wx[k] = wy[k] = 0.0f;
     for (int j = 1; j <= ns; ++j) {
-      const auto& s = sta[static_cast<std::size_t>(j - 1)];
-      wx += wgt(i, j) * s.ucur;
-      wy += wgt(i, j) * s.vcur;
+      const float uj = sta[static_cast<std::size_t>(j - 1)].ucur;
+      const float vj = sta[static_cast<std::size_t>(j - 1)].vcur;
+      const float* wj = &wgt(j, i0);
+#pragma omp simd
+      for (int k = 0; k < n; ++k) {
+        wx[k] += wj[k] * uj;
+        wy[k] += wj[k] * vj;
+      }
     }
-    wndx(i) = wx;
-    wndy(i) = wy;
     if (eulerian) {
-      const float speed = std::sqrt(wx * wx + wy * wy);
-      const float k = rhoair2w * WINDDRAG_SPEED(speed) * speed;
-      tauwindx(i) = k * wx;
-      tauwindy(i) = k * wy;
+      float* tx = &w.tauwindx(i0);
+      float* ty = &w.tauwindy(i0);
+#pragma omp simd
+      for (int k = 0; k < n; ++k) {
+        const float speed = std::sqrt(wx[k] * wx[k] + wy[k] * wy[k]);
+        const float kd = rhoair2w * met::drag_coefficient(speed, c) * speed;
+        tx[k] = kd * wx[k];
+        ty[k] = kd * wy[k];
+      }
     }
   }
 }

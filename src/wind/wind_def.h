@@ -100,7 +100,7 @@ struct WindDef {
   // Met stations in the order of their blocks, and the weight of station j at cell i.
   int nmetsta = 0;
   std::vector<met_station_type> metsta;  // metsta[j - 1] is station j
-  Array2<float> metwgt;                  // (ncells, nmetsta)
+  Array2<float> metwgt;                  // (nmetsta, ncells): station j at cell i
 
   // Per cell, extent ncellstot.
   Array1<float> wndx, wndy;          // wind velocity (m/s)

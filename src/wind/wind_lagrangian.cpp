@@ -5,8 +5,19 @@
 #include "grid/grid_def.h"
 #include "util/run_def.h"
 #include "wind/feature.h"
+#include "wind/met_lib.h"
 
 namespace zor {
+
+namespace {
+
+// Drag of a relative wind (rx, ry): ka Cd(S) S with S = |(rx, ry)|, c the drag-law numerator.
+inline float relative_wind_drag(float rx, float ry, float ka, float c) {
+  const float s = std::sqrt(rx * rx + ry * ry);
+  return ka * met::drag_coefficient(s, c) * s;
+}
+
+}  // namespace
 
 // The wind acts on the water through the wind relative to the surface current,
 //   Wr = W - (u - us),  S = |Wr|   (us, vs: the wave mass-flux part of the current),
@@ -30,16 +41,18 @@ void WIND_LAGRANGIAN_UPDATE() {
   auto& wdragimp = w.wdragimp;
   const float k = run_def.ramp * w.rhoair2w;
   const float uw = w.uwcurv, vw = w.vwcurv;
+  const float c = w.wdragcoef;
   const int ncells = g.ncells;
 
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i) {
-    const float wx = curve ? uw : wndx(i);
-    const float wy = curve ? vw : wndy(i);
-    const float rx = wx - u(i) + us(i);
-    const float ry = wy - v(i) + vs(i);
-    const float s = std::sqrt(rx * rx + ry * ry);
-    wdragimp(i) = k * WINDDRAG_SPEED(s) * s * areap(i);
+  if (curve) {
+#pragma omp parallel for simd schedule(static)
+    for (int i = 1; i <= ncells; ++i)
+      wdragimp(i) = relative_wind_drag(uw - u(i) + us(i), vw - v(i) + vs(i), k * areap(i), c);
+  } else {
+#pragma omp parallel for simd schedule(static)
+    for (int i = 1; i <= ncells; ++i)
+      wdragimp(i) =
+          relative_wind_drag(wndx(i) - u(i) + us(i), wndy(i) - v(i) + vs(i), k * areap(i), c);
   }
 }
 

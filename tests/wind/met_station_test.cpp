@@ -89,8 +89,8 @@ TEST_F(MetStation, InverseDistanceWeightsAndCellWind) {
   const double wa[] = {0.5, 0.25, 0.0};
   for (int i = 1; i <= 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_NEAR(w.metwgt(i, 1), wa[i - 1], 1e-6);
-    EXPECT_NEAR(w.metwgt(i, 2), 1.0 - wa[i - 1], 1e-6);
+    EXPECT_NEAR(w.metwgt(1, i), wa[i - 1], 1e-6);
+    EXPECT_NEAR(w.metwgt(2, i), 1.0 - wa[i - 1], 1e-6);
   }
   eval_at(1.0);
   const double ux[] = {2.0, 1.0, 0.0}, vy[] = {4.0, 6.0, 8.0};
@@ -117,7 +117,7 @@ TEST_F(MetStation, EachStationHasItsOwnPower) {
   add_station("B", 25.0f, 5.0f, {0, 2}, {8, 8}, {180, 180});
   init();
   // Middle cell: raw weights 30^-2 and 10^-1, so A weighs (1/900) / (1/900 + 1/10) = 1/91.
-  EXPECT_NEAR(wind_def.metwgt(2, 1), 1.0 / 91.0, 1e-6);
+  EXPECT_NEAR(wind_def.metwgt(1, 2), 1.0 / 91.0, 1e-6);
   EXPECT_NEAR(wind_def.metwgt(2, 2), 90.0 / 91.0, 1e-6);
 }
 
