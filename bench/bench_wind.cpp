@@ -1,7 +1,8 @@
 // Cost of the per-step wind evaluations on a 1000 x 1000 Cartesian grid of 10 m cells (10^6
 // cells), on 1, 2 and all threads, against one GRADXY of the grid (plain Green-Gauss):
 //   - METSTA_EVAL with 10 met stations around the grid (station interpolation in time, the
-//     weighted sum of the station winds per cell, the Eulerian stress per cell);
+//     weighted sum of the station winds per cell, and in the Eulerian frame the stress per
+//     cell; the Lagrangian frame stops at the cell wind);
 //   - WIND_LAGRANGIAN_UPDATE with the wind of the stations in every cell and a current field.
 // Each reports ns per cell and call, the allocations per call, and (for the wind routines)
 // whether the result differs from the one-thread result.
@@ -161,15 +162,17 @@ void BM_MetStaEval(benchmark::State& state) {
   const int threads = threads_of(state);
   omp_set_num_threads(threads);
   run_def.timehrs = 7.5;
-  wind_def.windframe = 0;
+  wind_def.windframe = static_cast<int>(state.range(1));
   METSTA_EVAL();
   AllocCount allocs;
   for (auto _ : state) {
     METSTA_EVAL();
-    benchmark::DoNotOptimize(wind_def.tauwindx.data());
+    benchmark::DoNotOptimize(wind_def.wndx.data());
   }
   per_cell(state, threads, allocs.stop(state));
-  state.counters["max_diff_1thread"] = differs(ref_tau, wind_def.tauwindx);
+  if (wind_def.windframe == 0)
+    state.counters["max_diff_1thread"] = differs(ref_tau, wind_def.tauwindx);
+  state.SetLabel(wind_def.windframe == 0 ? "cell wind and stress" : "cell wind only");
 }
 
 void BM_WindLagrangianUpdate(benchmark::State& state) {
@@ -193,7 +196,10 @@ void BM_WindLagrangianUpdate(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GradXY)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MetStaEval)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MetStaEval)
+    ->ArgsProduct({{1, 2, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_WindLagrangianUpdate)
     ->Arg(1)
     ->Arg(2)

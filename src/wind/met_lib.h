@@ -14,12 +14,12 @@ namespace zor::met {
 inline float ln_positive(float x) {
   const auto bits = std::bit_cast<std::int32_t>(x);
   int e = ((bits >> 23) & 0xff) - 127;
-  // Every value is computed before the selections, so that the selections need no branch.
-  const float m1 = std::bit_cast<float>((bits & 0x007fffff) | 0x3f800000);
-  const float half = 0.5f * m1;
-  const bool high = m1 > 1.41421356f;
-  const float m = high ? half : m1;
-  e += high ? 1 : 0;
+  // The mantissa m1 in [1, 2), halved (one off its exponent) when above sqrt(2); integer
+  // selections only, so that the loops that call this need no branch.
+  const std::int32_t mbits = (bits & 0x007fffff) | 0x3f800000;
+  const std::int32_t high = mbits > 0x3fb504f3 ? 1 : 0;  // m1 > sqrt(2)
+  const float m = std::bit_cast<float>(mbits - (high << 23));
+  e += high;
   const float s = (m - 1.0f) / (m + 1.0f);
   const float s2 = s * s;
   const float series =

@@ -246,14 +246,28 @@ void METSTA_EVAL() {
     float* wx = &w.wndx(i0);
     float* wy = &w.wndy(i0);
     for (int k = 0; k < n; ++k) wx[k] = wy[k] = 0.0f;
-    for (int j = 1; j <= ns; ++j) {
-      const float uj = sta[static_cast<std::size_t>(j - 1)].ucur;
-      const float vj = sta[static_cast<std::size_t>(j - 1)].vcur;
-      const float* wj = &wgt(j, i0);
+    // Two stations per pass over the block halve the passes over the sums.
+    int j = 1;
+    for (; j + 1 <= ns; j += 2) {
+      const auto& s1 = sta[static_cast<std::size_t>(j - 1)];
+      const auto& s2 = sta[static_cast<std::size_t>(j)];
+      const float u1 = s1.ucur, v1 = s1.vcur, u2 = s2.ucur, v2 = s2.vcur;
+      const float* w1 = &wgt(j, i0);
+      const float* w2 = &wgt(j + 1, i0);
 #pragma omp simd
       for (int k = 0; k < n; ++k) {
-        wx[k] += wj[k] * uj;
-        wy[k] += wj[k] * vj;
+        wx[k] += w1[k] * u1 + w2[k] * u2;
+        wy[k] += w1[k] * v1 + w2[k] * v2;
+      }
+    }
+    if (j == ns) {
+      const float u1 = sta[static_cast<std::size_t>(j - 1)].ucur;
+      const float v1 = sta[static_cast<std::size_t>(j - 1)].vcur;
+      const float* w1 = &wgt(j, i0);
+#pragma omp simd
+      for (int k = 0; k < n; ++k) {
+        wx[k] += w1[k] * u1;
+        wy[k] += w1[k] * v1;
       }
     }
     if (eulerian) {

@@ -54,6 +54,18 @@ TEST(WindDrag, SpeedLawAgainstHandValuesAndTheLinearFit) {
   EXPECT_NEAR(WINDDRAG_SPEED(100.0f), 1.5e-3, 1e-9);
 }
 
+TEST(WindDrag, LawHoldsAcrossTheWholeRangeOfSpeeds) {
+  WIND_DEFAULTS();
+  // Speeds from calm to storm, across every binary exponent the logarithm meets.
+  for (double u = 0.001; u < 120.0; u *= 1.07) {
+    SCOPED_TRACE(u);
+    const auto uf = static_cast<float>(u);
+    EXPECT_NEAR(WINDDRAG_SPEED(uf), drag(uf), 1e-6 * drag(uf));
+  }
+  for (float u : {1.0f, 2.0f, 1.41421f, 1.41422f, 16.0f, 29.999f, 30.0f, 30.001f})
+    EXPECT_NEAR(WINDDRAG_SPEED(u), drag(u), 1e-6 * drag(u)) << u;
+}
+
 TEST(WindDrag, ScaleFactorActsUpToThirtyMetresPerSecondOnly) {
   WIND_DEFAULTS();
   wind_def.wdragcoef = 0.4f * 2.0f;  // a drag scale factor of 2
