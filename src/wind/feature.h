@@ -56,7 +56,7 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
 void METSTA_INIT();
 void METSTA_EVAL();
 
-// Gridded wind and pressure fields (not supported yet: their cards stop the run).
+// Gridded wind and pressure fields (not read yet: WIND_INIT stops a run that asks for them).
 void WINDPRESFIELD_INIT();
 void WINDPRESFIELD_EVAL();
 

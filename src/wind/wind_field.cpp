@@ -1,5 +1,5 @@
-// Gridded wind and pressure fields are not supported yet: their cards stop the run, so these
-// are never reached with a field switched on.
+// Gridded wind and pressure fields are not read yet: WIND_INIT stops a run whose cards ask
+// for them, so these are never reached with a field switched on.
 #include "wind/feature.h"
 
 namespace zor {
