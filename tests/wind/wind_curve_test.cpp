@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "boundary/bnd_def.h"
 #include "flow/hydro_def.h"
+#include "forcing/bnd_file_fixtures.h"
 #include "grid/grid_def.h"
 #include "support/test_support.h"
 #include "util/date_lib.h"
@@ -136,6 +137,31 @@ TEST_F(WindCurve, StressCarriesTheRampOnlyInTheEulerianFrame) {
   EXPECT_NEAR(w.uwcurv, -10.0, 1e-5);
   EXPECT_EQ(w.tauxcurv, 7.0f);
   EXPECT_EQ(w.tauycurv, 7.0f);
+}
+
+TEST_F(WindCurve, PlovSeriesOfEqualLengthOnly) {
+  test::PlovHandleCheck handles;
+  {
+    test::PlovWriter pv(dir / "met.h5");
+    pv.group(
+        0, "Wind",
+        {{"Times", {0.0f, 2.0f}}, {"Magnitude", {5.0f, 7.0f}}, {"Direction", {270.0f, 270.0f}}});
+    pv.group(0, "Short",
+             {{"Times", {0.0f, 2.0f}}, {"Magnitude", {5.0f, 7.0f}}, {"Direction", {270.0f}}});
+  }
+  wind_def.wndpath = "Wind";
+  read("met.h5");
+  ASSERT_EQ(wind_def.nwndcurv, 2);
+  eval_at(1.0);
+  EXPECT_NEAR(wind_def.uwcurv, 6.0, 1e-5);  // from the west, towards +x
+  EXPECT_NEAR(wind_def.vwcurv, 0.0, 1e-5);
+
+  wind_def.wndpath = "Short";
+  wind_def.wndfile = "met.h5";
+  ConsoleCapture con("\n");
+  EXPECT_THROW(WIND_CURVE_READ(), FatalStop);
+  EXPECT_NE(con.output().find("met.h5"), std::string::npos) << con.output();
+  EXPECT_NE(con.output().find("Direction 1"), std::string::npos) << con.output();
 }
 
 TEST_F(WindCurve, OneRecordHoldsAtAllTimes) {
