@@ -174,6 +174,17 @@ TEST_F(WindCards, MetStationBlockOfAnyLength) {
   EXPECT_NE(con.output().find("WARNING: Unknown keyword UNKNOWN_WORD"), std::string::npos);
 }
 
+TEST_F(WindCards, ProjectionInsideAStationBlock) {
+  EXPECT_TRUE(offer("MET_STATION_BEGIN\n  NAME B1\n  HORIZONTAL_PROJECTION_BEGIN\n"
+                    "    COORDINATE_SYSTEM UTM\n    COORDINATE_ZONE 18\n"
+                    "  HORIZONTAL_PROJECTION_END\n  COORDINATES 400000 3900000\n"
+                    "MET_STATION_END\n")
+                  .empty());
+  EXPECT_EQ(wind_def.wndproj.hsystem, kSysUtm);
+  EXPECT_EQ(wind_def.wndproj.zone, 18);
+  EXPECT_EQ(wind_def.metsta[0].x, 400000.0f);
+}
+
 TEST_F(WindCards, StationLongitudeIsPositiveWest) {
   const std::vector<std::pair<std::string, float>> cases = {
       {"LONGITUDE 75.5", -75.5f},

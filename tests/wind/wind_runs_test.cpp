@@ -152,6 +152,33 @@ TEST_F(WindRun, OneWindSeriesAsCurveOrStationDrivesTheSameFlowInBothFrames) {
   }
 }
 
+// Two stations at opposite ends of the basin spread a wind that varies over it; the run is the
+// same on one thread and on two.
+TEST_F(WindRun, StationWindAgreesWithOneAndTwoThreads) {
+  test::write_file(d + "wind.tsd", kWindTsd);
+  test::write_file(d + "calm.tsd",
+                   "\"Wind\"  \"Pier\"  3  2  \"06/17/2013 00:00:00\"\n"
+                   "0.0  2.0  90.0\n7200.0  4.0  120.0\n");
+  test::FlowSnapshot one_thread;
+  for (int threads : {1, 2}) {
+    start(kSea +
+              "MET_STATION_BEGIN\n  NAME Buoy\n  COORDINATES 50 50\n  FILE wind.tsd\n"
+              "MET_STATION_END\n"
+              "MET_STATION_BEGIN\n  NAME Pier\n  COORDINATES 950 350\n  FILE calm.tsd\n"
+              "  POWER_PARAMETER 2\nMET_STATION_END\n",
+          0.5, 300, 0.25);
+    omp_set_num_threads(threads);
+    run();
+    if (threads == 1)
+      one_thread.take();
+    else
+      one_thread.expect_same(1e-6);
+  }
+  // The west end feels the strong west wind, the east end the light east wind.
+  EXPECT_GT(wind_def.wndx(1), 5.0f);
+  EXPECT_LT(wind_def.wndx(grid_def.ncells), 0.0f);
+}
+
 // The bundled example: its cards, grid, boundary, wind curve and pressure curve set up the run.
 // At the start the wind is 5 m/s from the west (270 deg), blowing towards +x.
 TEST_F(WindRun, TheWindCurveExampleSetsUp) {
