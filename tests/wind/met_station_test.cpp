@@ -181,6 +181,53 @@ TEST_F(MetStation, StationTextFilesByName) {
   EXPECT_NEAR(w.wndy(2), -6.0, 1e-5);  // from the north, towards -y
 }
 
+TEST_F(MetStation, LatitudeAndLongitudeLandOnAProjectedGrid) {
+  // A grid in UTM zone 18 (NAD83, metres); a station on the zone's central meridian (75 W)
+  // lies at the false easting 500 km, one half a degree west of it about 42.7 km less.
+  auto& gp = grid_def.gridproj;
+  gp.hdatum = kDatumNad83;
+  gp.hsystem = kSysUtm;
+  gp.zone = 18;
+  gp.hunits = kUnitMeters;
+  grid_def.avglat = 40.0f;
+  auto& a = add_station("ON", -999.0f, -999.0f, {0}, {1}, {0});
+  a.lon = -75.0f;
+  a.lat = 40.0f;
+  auto& b = add_station("WEST", -999.0f, -999.0f, {0}, {1}, {0});
+  b.lon = -75.5f;
+  b.lat = 40.0f;
+  auto& w = wind_def;
+  w.wndproj.hsystem = kSysGeographic;
+  w.wndproj.hunits = kUnitDegrees;
+  w.wndproj.hdatum = kDatumNad27;
+  init();
+  EXPECT_EQ(w.wndproj.hdatum, kDatumNad83);  // the stations take the grid's datum
+  EXPECT_NEAR(w.metsta[0].x, 500000.0, 1.0);
+  // The meridian arc to 40 N (GRS80 series) is 4 429 529 m; times the scale 0.9996.
+  EXPECT_NEAR(w.metsta[0].y, 0.9996 * 4429529.0, 2.0);
+  // Half a degree of longitude at 40 N: 0.5 x 111 km x cos 40 deg, times the scale.
+  EXPECT_NEAR(w.metsta[1].x, 500000.0 - 0.9996 * 0.5 * 111320.0 * std::cos(40.0 * M_PI / 180.0),
+              200.0);
+}
+
+TEST_F(MetStation, SeriesFileWithSpeedAndDirectionColumns) {
+  // Times in seconds after the file's date, 6 h before the start of the run.
+  test::write_file(dir / "buoy.tsd",
+                   "\"Buoy\" \"speed direction\" 3 2 \"05/31/2005 18:00:00\"\n"
+                   "0 2 0\n43200 6 0\n");
+  auto& w = wind_def;
+  w.metstaon = true;
+  w.nmetsta = 1;
+  w.metsta.resize(1);
+  w.metsta[0].file = "buoy.tsd";
+  init();
+  ASSERT_EQ(w.metsta[0].nrec, 2);
+  EXPECT_NEAR(w.metsta[0].times(1), -6.0, 1e-9);
+  EXPECT_NEAR(w.metsta[0].times(2), 6.0, 1e-9);
+  eval_at(0.0);
+  EXPECT_NEAR(w.wndy(1), -4.0, 1e-5);  // halfway: 4 m/s from the north
+}
+
 TEST_F(MetStation, PositionsAndFilesThatCannotBeUsedStop) {
   struct Case {
     const char* what;
