@@ -298,9 +298,16 @@ void wind_group(OutputCall& c) {
         scratch.s(i) = i <= n ? std::sqrt(w.wndx(i) * w.wndx(i) + w.wndy(i) * w.wndy(i)) : 0.0f;
       c.scal("Wind_Magnitude", scratch.s, "m/s", kAll);
     }
-    if (od.outwindstress) c.vec("Wind_Stress", w.tauwindx, w.tauwindy, "N/m^2", kAll);
+    // The cells hold the stress per unit water density; the datasets give it in N/m^2.
+    const float rhow = hydro_def.rhow;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nt; ++i) {
+      scratch.vx(i) = rhow * w.tauwindx(i);
+      scratch.vy(i) = rhow * w.tauwindy(i);
+    }
+    if (od.outwindstress) c.vec("Wind_Stress", scratch.vx, scratch.vy, "N/m^2", kAll);
     if (od.outwindstressmag)
-      c.scal("Wind_Stress_Magnitude", magnitude(w.tauwindx, w.tauwindy), "N/m^2", kAll);
+      c.scal("Wind_Stress_Magnitude", magnitude(scratch.vx, scratch.vy), "N/m^2", kAll);
   } else if (w.wndcurvon) {
     OUTPUT_BANNER(c.banner, c.t);
     scratch.vx.fill(w.uwcurv);

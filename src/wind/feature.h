@@ -1,27 +1,63 @@
-// Entry points of the wind and atmospheric forcing called by the flow initialisation and the
-// flow step, with the wind data on the cells.
+// Entry points of the wind and atmospheric forcing: the cards, the initialisation and summary
+// called by the flow initialisation, the per-step evaluations called by the flow step, the
+// drag law, and the curve and station readers.
 #pragma once
 
 #include <string>
 
+#include "base/array.h"
 #include "wind/wind_def.h"
 
 namespace zor {
 
+// Settings and cards. WIND_CARDS clears found when the card is none of its keywords; the
+// block readers are called right after their begin card and read to their end keyword.
 void WIND_DEFAULTS();
 void WIND_CARDS(const std::string& card, bool& found);
+void WIND_CURVE_BLOCK();
+void WIND_PRES_BLOCK();
+void METSTA_BLOCK();
+
+// Allocates the cell fields the chosen sources need, loads every source and evaluates it
+// once at the start time.
 void WIND_INIT();
+// Summary of the wind and pressure forcing on the console and in the diagnostic file.
 void WIND_PRINT();
 
-// Wind and pressure at the current model time; each is called only when its input is given.
+// Drag law: Cd of a wind speed u (m/s at 10 m height).
+float WINDDRAG_SPEED(float u);
+// Surface roughness ratio exp(1 - 0.4 / sqrt(Cd)) of the wind vector (wx, wy).
+float WINDDRAG_VECTOR(float wx, float wy);
+// Implicit wind drag wdragimp of the Lagrangian frame from the wind relative to the current.
+void WIND_LAGRANGIAN_UPDATE();
+// Drag coefficient of two arguments a (speed) and b (roughness length), a log law.
+float winddrag_two_param(float a, float b);
+// Value at x of the line through (x1, y1) and (x2, y2), held at y1 before x1 and y2 after x2.
+float linear_ramp(float x, float x1, float y1, float x2, float y2);
+// Gradient of pressatm / rhow into dpatmx, dpatmy as a sum over the cell faces.
+void atm_pressure_gradient_faces();
+
+// Wind and pressure curves: readers (once, at initialisation) and evaluations (per step).
+void WIND_CURVE_READ();
+void ATMPRES_CURVE_READ();
 void WIND_CURVE_EVAL();
 void ATMPRES_CURVE_EVAL();
-void WINDPRESFIELD_EVAL();
+// Raises the level imposed this step at every cell of the tidal and harmonic boundaries and
+// the single water-level boundaries by deta (m); the other boundary kinds keep theirs.
+// Called by ATMPRES_CURVE_EVAL with the ramped inverse-barometer level, after BND_UPDATE.
+void raise_wse_boundaries(float deta);
+
+// Met stations. METSTA_READ reads the yearly text files of station name in directory dir for
+// the window of day numbers t0 .. t1: n records, times in hours after t0, speed (m/s) and
+// direction (deg); extra, when given, the eighth value of each record.
+void METSTA_READ(const std::string& name, const std::string& dir, double t0, double t1, int& n,
+                 Array1<double>& times, Array1<float>& speed, Array1<float>& dirout,
+                 Array1<float>* extra = nullptr);
+void METSTA_INIT();
 void METSTA_EVAL();
-// Implicit wind drag of the Lagrangian frame from the wind relative to the current.
-void WIND_LAGRANGIAN_UPDATE();
-// Surface roughness factor exp(1 - 0.4 / sqrt(Cd)) of the wind drag coefficient Cd of a wind
-// vector (Wx, Wy).
-float WINDDRAG_VECTOR(float wx, float wy);
+
+// Gridded wind and pressure fields (not read yet: WIND_INIT stops a run that asks for them).
+void WINDPRESFIELD_INIT();
+void WINDPRESFIELD_EVAL();
 
 }  // namespace zor

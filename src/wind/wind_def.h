@@ -1,28 +1,108 @@
-// Wind and atmospheric pressure on the flow cells, as the momentum equations read them. Every
-// switch is off and every field zero until wind or pressure input is given.
+// Wind and atmospheric pressure: the settings of the wind cards, the wind and pressure curves,
+// the met stations, and the fields on the flow cells that the momentum equations, the
+// boundaries and the output read. Every switch is off and every field zero until wind or
+// pressure input is given.
 #pragma once
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "base/array.h"
+#include "grid/proj_def.h"
 
 namespace zor {
+
+// One meteorological station: where it stands, where its series comes from, the series as
+// wind components in the grid's axes, and its wind at the current time.
+struct met_station_type {
+  std::string name;           // station name, also the stem of its yearly text files
+  std::string file;           // data file: station text files (blank), "h5", "tsd" or "xys" series
+  std::string path;           // dataset path in an "h5" file, or the direction series of "xys"
+  int nrec = 0;               // number of records
+  int irec = 1;               // start of the time search, kept between steps
+  float wndfac = 1.0f;        // factor on the station's wind speed
+  float anemoheight = 10.0f;  // anemometer height (m)
+  float x = -999.0f, y = -999.0f;      // position in the coordinates of wndproj
+  float lon = -999.0f, lat = -999.0f;  // geographic position (deg), when given
+  Array1<double> times;                // record times (h from the simulation start)
+  Array1<float> speed;                 // speed as read (m/s); the x wind component once loaded
+  Array1<float> dir;  // direction as read (deg, where the wind comes from); y component
+  float ucur = 0.0f, vcur = 0.0f;  // ramped wind components at the current time (m/s)
+  float power = 1.0f;              // power of the inverse-distance weight, 1..5
+  int nsmooth = 0;                 // passes of the moving-average time smoothing
+  int wsmooth = 0;                 // width (records, odd) of that smoothing
+};
+
+// Kinds of gridded wind and pressure input (wndfldkind).
+inline constexpr int kWndOceanweather = 0;
+inline constexpr int kWndBlendedSea = 1;
+inline constexpr int kWndFleet = 3;
+inline constexpr int kWndWindPressure = 6;
+inline constexpr int kWndStressPressure = 7;
 
 struct WindDef {
   // Reference frame of the wind stress: 0 Eulerian (stress in the static momentum sources),
   // 1 Lagrangian (implicit drag on the wind relative to the current).
   int windframe = 0;
+  float rhoair2w = 0.0012f;   // ratio of air to water density in the wind-stress law
+  float anemoheight = 10.0f;  // height of the wind curve's measurement (m)
+  float wndfac = 1.0f;        // factor on the wind speed of the curve and of gridded wind
+  float wdragcoef = 0.4f;     // numerator of the drag law; Cd scales with its square
+  float pamb = 1010.0f;       // ambient atmospheric pressure (mbar)
+  float wkappa = 0.4f;        // von Karman's constant
+
   bool wndcurvon = false;   // a spatially uniform wind curve is given
   bool prescurvon = false;  // an atmospheric pressure curve is given
   bool wndfldon = false;    // spatially varying wind or stress fields are given
   bool presfldon = false;   // a spatially varying atmospheric pressure is given
   bool metstaon = false;    // met stations are given
-  int wndfldkind = 0;       // kind of the wind field file (7: stress and pressure, no wind)
-  float wkappa = 0.4f;      // von Karman's constant of the wind drag law
+  bool wndxyon = false;     // the wind-grid coordinates come from wndxyfile
+  int wndfldkind = 0;       // kind of the gridded wind input (kWnd...)
 
+  std::string wndfile;    // wind curve, gridded wind file, or met-station name of a curve
+  std::string wndpath;    // dataset path of the curve, or directory of station text files
+  std::string presfile;   // pressure curve file or Oceanweather pressure file
+  std::string prespath;   // dataset path given with the pressure curve (kept, not used)
+  std::string wndxyfile;  // coordinates of the wind-grid points
+
+  // Placement of a gridded wind input.
+  int niwnd = 0, njwnd = 0;                   // points along rows and columns
+  std::array<float, 4> wndgrd{};              // y of row 1, x of column 1, row and column spacing
+  double dtwnd = 0.0;                         // time between snapshots without time stamps (h)
+  proj_type wndproj;                          // coordinate system of the wind grid and stations
+  float wndundef = -9999.0f;                  // marks an undefined wind component
+  float wndmin = -100.0f, wndmax = 100.0f;    // valid wind components (m/s)
+  float wnddef = 0.0f;                        // wind given to cells without valid data
+  float presundef = -9999.0f;                 // marks an undefined pressure
+  float presmin = 500.0f, presmax = 1050.0f;  // valid pressures (mbar)
+  float presdef = -9999.0f;                   // pressure given to cells without valid data
+  double twnd1 = -1.0, twnd2 = -1.0;          // times (h) of the wind snapshots around now
+  double tpres1 = -1.0, tpres2 = -1.0;        // the same for the pressure snapshots
+  std::string wndcoeffile;                    // cache of the wind-grid interpolation weights
+  std::string fldcard;  // card (and its line) that last asked for gridded wind or pressure
+
+  // Wind curve: times (h from the start) and, once read, the wind components (m/s).
+  int nwndcurv = 0;
+  int iwndcurv = 1;
+  Array1<double> wndcurvtime;
+  Array1<float> wndcurvu, wndcurvv;
   // Wind curve at the current time: velocity (m/s) and ramped stress / rhow (m^2/s^2).
   float uwcurv = 0.0f, vwcurv = 0.0f;
   float tauxcurv = 0.0f, tauycurv = 0.0f;
 
-  // Per cell, extent ncellstot, zero-filled by WIND_INIT.
+  // Pressure curve: times (h) and inverse-barometer levels (m) above the ambient pressure.
+  int nprescurv = 0;
+  int iprescurv = 1;
+  Array1<double> prescurvtime;
+  Array1<float> prescurveta;
+
+  // Met stations in the order of their blocks, and the weight of station j at cell i.
+  int nmetsta = 0;
+  std::vector<met_station_type> metsta;  // metsta[j - 1] is station j
+  Array2<float> metwgt;                  // (nmetsta, ncells): station j at cell i
+
+  // Per cell, extent ncellstot.
   Array1<float> wndx, wndy;          // wind velocity (m/s)
   Array1<float> tauwindx, tauwindy;  // ramped wind stress / rhow (m^2/s^2)
   Array1<float> wdragimp;            // implicit Lagrangian wind drag (m^3/s)

@@ -1,7 +1,8 @@
-// Wind settings, the wind fields on the cells and the wind drag law.
-#include <algorithm>
-#include <cmath>
-
+// Wind settings, the wind fields on the cells, the loading and first evaluation of every wind
+// and pressure source, and the inverse-barometer raise of the water-level boundaries.
+#include "base/fatal.h"
+#include "boundary/bnd_def.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "wind/feature.h"
 
@@ -9,30 +10,49 @@ namespace zor {
 
 void WIND_DEFAULTS() { wind_def = WindDef{}; }
 
-// The momentum equations read the wind fields on every cell whatever the switches, so they
-// exist zero-filled from the start: no wind input means no wind force.
+// The momentum equations, the boundaries and the output read the wind fields whatever the
+// source, so they exist zero-filled on every cell: no wind input means no wind force. The
+// implicit drag of the Lagrangian frame starts at 0.001 m^3/s until the first outer iteration
+// replaces it; with a pressure curve the cells hold the ambient pressure until it is evaluated.
 void WIND_INIT() {
   auto& w = wind_def;
+  if (w.wndfldon || w.presfldon)
+    fatal_stop({"ERROR: Gridded wind and pressure files cannot be read yet: " + w.fldcard,
+                "  Give the wind as a curve or as met stations, the pressure as a curve."});
   const int n = grid_def.ncellstot;
   for (Array1<float>* a :
        {&w.wndx, &w.wndy, &w.tauwindx, &w.tauwindy, &w.wdragimp, &w.pressatm, &w.dpatmx, &w.dpatmy})
     a->resize(n, 0.0f);
+  if (w.windframe == 1) w.wdragimp.fill(0.001f);
+  if (w.prescurvon) w.pressatm.fill(100.0f * w.pamb);
+
+  if (w.metstaon) METSTA_INIT();
+  if (w.wndcurvon) WIND_CURVE_READ();
+  if (w.prescurvon) ATMPRES_CURVE_READ();
+
+  if (w.wndcurvon) WIND_CURVE_EVAL();
+  if (w.prescurvon) ATMPRES_CURVE_EVAL();
+  if (w.metstaon) METSTA_EVAL();
 }
 
-// Wind drag coefficient of a wind speed a (m/s): a log law with a 14.56 roughness term up to
-// 30 m/s, Cd = (kappa / (14.56 - 2 ln a))^2, and a linear fall above,
-// Cd = max(0.00386 - 4e-5 a, 0.0015). The result is the surface roughness factor
-// exp(1 - 0.4 / sqrt(Cd)).
-float WINDDRAG_VECTOR(float wx, float wy) {
-  const float a = std::sqrt(wx * wx + wy * wy);
-  float cd;
-  if (a <= 30.0f) {
-    const float r = wind_def.wkappa / (14.56f - 2.0f * std::log(std::max(a, 0.01f)));
-    cd = r * r;
-  } else {
-    cd = std::max(0.00386f - 4.0e-5f * a, 0.0015f);
+// Inverse barometer: a pressure deficit below the ambient pressure lifts the sea level by
+// deta = ramp (pamb - p) 100 / (rhow g). The level is added to what BND_UPDATE imposed this
+// step at the tidal and single water-level boundaries; BND_UPDATE sets those levels afresh
+// every step, so the raise never accumulates. The cells carry the same ramped pressure,
+// p_atm = 100 pamb - deta rhow g (Pa), for the output.
+void raise_wse_boundaries(float deta) {
+  auto& b = bnd_def;
+  for (int k = 1; k <= b.ntidebnd; ++k) {
+    auto& s = b.tidebnd(k);
+    for (int j = 1; j <= s.ncells && j <= s.wsebc.size(); ++j) s.wsebc(j) += deta;
   }
-  return std::exp(1.0f - 0.4f / std::sqrt(cd));
+  for (int k = 1; k <= b.nwsebnd; ++k) {
+    auto& s = b.wsebnd(k);
+    for (int j = 1; j <= s.ncells && j <= s.wsebc.size(); ++j) s.wsebc(j) += deta;
+  }
+  auto& w = wind_def;
+  if (!w.presfldon && w.pressatm.size() > 0)
+    w.pressatm.fill(100.0f * w.pamb - deta * hydro_def.rhow * 9.81f);
 }
 
 }  // namespace zor

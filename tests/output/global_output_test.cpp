@@ -243,6 +243,26 @@ TEST_F(GlobalOutput, WindFileOfStressAndPressureWritesNoWindVelocity) {
   EXPECT_EQ(datasets(file("_wind.h5")), sorted({"Wind_Stress", "Atm_Pressure"}));
 }
 
+TEST_F(GlobalOutput, WindStressIsWrittenInNewtonsPerSquareMetre) {
+  follow({kGrpWind});
+  auto& w = wind_def;
+  w.metstaon = true;
+  out_def.outwindstress = out_def.outwindstressmag = true;
+  hydro_def.rhow = 1025.0f;
+  // the cells hold the stress per unit water density (m^2/s^2)
+  w.tauwindx.fill(3.0e-4f);
+  w.tauwindy.fill(-4.0e-4f);
+  write();
+  // 1025 kg/m^3 x (3e-4, -4e-4) m^2/s^2 = (0.3075, -0.41) N/m^2, magnitude 0.5125
+  const auto tau = h5_numbers(file("_wind.h5"), "/Simulation/Wind_Stress/Values");
+  ASSERT_EQ(tau.size(), 18u);
+  EXPECT_NEAR(tau[0], 0.3075, 1e-6);
+  EXPECT_NEAR(tau[1], -0.41, 1e-6);
+  const auto mag = h5_numbers(file("_wind.h5"), "/Simulation/Wind_Stress_Magnitude/Values");
+  ASSERT_EQ(mag.size(), 9u);
+  EXPECT_NEAR(mag[0], 0.5125, 1e-6);
+}
+
 TEST_F(GlobalOutput, DerivedFlowDatasetsFollowTheirFormulas) {
   follow({kGrpWse, kGrpVel});
   auto& od = out_def;

@@ -1,0 +1,217 @@
+// Meteorological formulas and readers: the wind drag law and its surface roughness ratio, a
+// two-parameter drag law, a clamped linear ramp, the face-sum gradient of the atmospheric
+// pressure, and the reader of the yearly met-station text files.
+#include "wind/met_lib.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "boundary/bnd_def.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
+#include "util/date_lib.h"
+#include "util/list_read.h"
+#include "util/string_lib.h"
+#include "wind/feature.h"
+#include "wind/wind_series.h"
+
+namespace zor {
+
+// Drag coefficient of a wind speed U (m/s at 10 m):
+//   U <= 30 m/s:  Cd = (c / (14.56 - 2 ln max(U, 0.01)))^2,  c = wdragcoef (0.4 by default,
+//                 so that Cd follows a logarithmic profile with a sea-surface roughness);
+//   U >  30 m/s:  Cd = max(0.00386 - 4e-5 U, 0.0015), the fall of the drag in storm winds.
+// With c = 0.4 the two branches meet at 30 m/s; c scales only the lower branch.
+float WINDDRAG_SPEED(float u) { return met::drag_coefficient(u, wind_def.wdragcoef); }
+
+// Surface roughness ratio of a wind vector: exp(1 - kappa / sqrt(Cd)), kappa = 0.4, the same
+// form as the bottom roughness ratio of the current profiles.
+float WINDDRAG_VECTOR(float wx, float wy) {
+  const float cd = WINDDRAG_SPEED(std::sqrt(wx * wx + wy * wy));
+  return std::exp(1.0f - 0.4f / std::sqrt(cd));
+}
+
+// Drag coefficient of a speed a (m/s) and a second parameter b:
+//   Cd = (0.4 / (16.11 - 2.48 ln max(a, 0.01) - 0.5 ln max(b, 0.001)))^2.
+float winddrag_two_param(float a, float b) {
+  const float r =
+      0.4f / (16.11f - 2.48f * std::log(std::max(a, 0.01f)) - 0.5f * std::log(std::max(b, 0.001f)));
+  return r * r;
+}
+
+// y1 up to x1, y2 from x2 on, linear between (x1 < x2 assumed; with x2 <= x1 the step at x1).
+float linear_ramp(float x, float x1, float y1, float x2, float y2) {
+  if (x <= x1) return y1;
+  if (x >= x2) return y2;
+  return y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+}
+
+// Gradient of the atmospheric pressure per unit water density by the divergence theorem:
+//   dpatm/dx = sum_k p_k ds_k nx_k / (A rhow),  dpatm/dy = sum_k p_k ds_k ny_k / (A rhow),
+// the face values p_k linear between the two cells (fintp), and the cell's own value towards a
+// ghost cell. Next to a ghost the face value is thus only an estimate, so a cell of a boundary
+// string takes the mean gradient of its active neighbours that are on no string.
+void atm_pressure_gradient_faces() {
+  const auto& g = grid_def;
+  auto& w = wind_def;
+  const auto& p = w.pressatm;
+  const auto& fintp = intp_lib.fintp;
+  const float rhow = hydro_def.rhow;
+  const int ncells = g.ncells;
+  w.dpatmx.resize(g.ncellstot, 0.0f);
+  w.dpatmy.resize(g.ncellstot, 0.0f);
+  auto& gx = w.dpatmx;
+  auto& gy = w.dpatmy;
+
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    double sx = 0.0, sy = 0.0;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      const float pk =
+          nb >= 1 && nb <= ncells ? (1.0f - fintp(i, k)) * p(i) + fintp(i, k) * p(nb) : p(i);
+      sx += static_cast<double>(pk) * g.ds(i, k) * g.fnx(i, k);
+      sy += static_cast<double>(pk) * g.ds(i, k) * g.fny(i, k);
+    }
+    gx(i) = static_cast<float>(sx / (g.areap(i) * rhow));
+    gy(i) = static_cast<float>(sy / (g.areap(i) * rhow));
+  }
+
+  const auto& b = bnd_def;
+  std::vector<char> onstring(static_cast<std::size_t>(g.ncellstot) + 1, 0);
+  for (int s = 1; s <= b.nbndstr; ++s)
+    for (int k = 1; k <= b.bndstr(s).ncells; ++k) onstring[b.bndstr(s).cells(k)] = 1;
+  for (int s = 1; s <= b.nbndstr; ++s) {
+    for (int m = 1; m <= b.bndstr(s).ncells; ++m) {
+      const int i = b.bndstr(s).cells(m);
+      double sx = 0.0, sy = 0.0;
+      int n = 0;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int nb = g.cell2cell(i, k);
+        if (nb < 1 || nb > ncells || onstring[nb]) continue;
+        sx += gx(nb);
+        sy += gy(nb);
+        ++n;
+      }
+      if (n > 0) {
+        gx(i) = static_cast<float>(sx / n);
+        gy(i) = static_cast<float>(sy / n);
+      }
+    }
+  }
+}
+
+namespace {
+
+// One record of a station text file: date and time, direction (deg), speed (m/s) and the
+// eighth real. Only the first seven items are needed; the unused reals may be missing.
+struct StationLine {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  float values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+};
+
+bool parse_station_line(const std::string& line, StationLine& r) {
+  const auto items = list_items(line);
+  if (items.size() < 7) return false;
+  int* ints[5] = {&r.year, &r.month, &r.day, &r.hour, &r.minute};
+  for (int k = 0; k < 5; ++k)
+    if (!list_parse(items[k].text, *ints[k])) return false;
+  for (std::size_t k = 5; k < items.size() && k < 13; ++k)
+    if (!list_parse(items[k].text, r.values[k - 5])) return k >= 7;
+  return true;
+}
+
+// The yearly file of a station: dir / (name + "h" + year + ".txt"), dir relative to the card
+// file's directory.
+std::filesystem::path station_file(const std::string& name, const std::string& dir, int year) {
+  const std::string base = fmt::format("{}h{:04d}.txt", trim_trailing(name), year);
+  const std::string d(trim_trailing(dir));
+  if (d.empty()) return wind_series::beside_card_file(base);
+  return wind_series::beside_card_file(d) / base;
+}
+
+}  // namespace
+
+// Reads the records of the window t0 .. t1 (day numbers) from the station's yearly files.
+// A record with direction 999 or speed 99 is missing. Records up to one hour before the window
+// are taken at time 0, of those only the latest; the first record more than one hour after
+// the window ends the file. Times must increase.
+void METSTA_READ(const std::string& name, const std::string& dir, double t0, double t1, int& n,
+                 Array1<double>& times, Array1<float>& speed, Array1<float>& dirout,
+                 Array1<float>* extra) {
+  constexpr double kHour = 0.041667;  // one hour in days
+  int y0 = 0, y1 = 0, mo = 0, da = 0, hr = 0, mi = 0, se = 0;
+  JULIAN_TO_DATE_TIME(t0, y0, mo, da, hr, mi, se);
+  JULIAN_TO_DATE_TIME(t1, y1, mo, da, hr, mi, se);
+  std::vector<double> tt;
+  std::vector<float> sp, dr, ex;
+  for (int year = y0; year <= y1; ++year) {
+    const std::filesystem::path file = station_file(name, dir, year);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+      fatal_stop({"ERROR: Could not find Met Station File:", file.string()}, ToDiag::yes,
+                 "  Press any key to continue.");
+    con_line("Reading Met Station File: " + file.string());
+    register_input_file(file);
+    std::ifstream in(file);
+    std::string line;
+    for (int k = 0; k < 2 && std::getline(in, line); ++k) {
+    }
+    int lineno = 2;
+    while (std::getline(in, line)) {
+      ++lineno;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      StationLine r;
+      if (!parse_station_line(line, r)) break;
+      const float direction = r.values[0], spd = r.values[1];
+      if (std::abs(direction - 999.0f) < 1e-4f || std::abs(spd - 99.0f) < 1e-4f) continue;
+      const double d = DATE_TIME_TO_JULIAN(r.year, r.month, r.day, r.hour, r.minute, 0);
+      if (d > t1 + kHour) break;
+      if (d < t0 - kHour) continue;
+      const double t = std::max(24.0 * (d - t0), 0.0);
+      if (!tt.empty() && t == 0.0 && tt.back() == 0.0) {
+        // A later record at or before the window start replaces the earlier one.
+        tt.pop_back();
+        sp.pop_back();
+        dr.pop_back();
+        ex.pop_back();
+      } else if (!tt.empty() && !(t > tt.back())) {
+        fatal_stop({"ERROR: Met Station File records are not in time order",
+                    fmt::format("  File: {}", file.string()),
+                    fmt::format("  Line {}: {}", lineno, line)});
+      }
+      tt.push_back(t);
+      sp.push_back(spd);
+      dr.push_back(direction);
+      ex.push_back(r.values[7]);
+    }
+  }
+  n = static_cast<int>(tt.size());
+  if (n == 0)
+    fatal_stop({"ERROR: No valid data found for Met Station:", std::string(trim_trailing(name)),
+                " Remove station or replace with another"},
+               ToDiag::yes, "  Press any key to continue.");
+  times.resize(n);
+  speed.resize(n);
+  dirout.resize(n);
+  if (extra) extra->resize(n);
+  for (int m = 1; m <= n; ++m) {
+    const auto j = static_cast<std::size_t>(m - 1);
+    times(m) = tt[j];
+    speed(m) = sp[j];
+    dirout(m) = dr[j];
+    if (extra) (*extra)(m) = ex[j];
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,381 @@
+// Wind and atmospheric pressure cards and their four blocks:
+//
+//   WIND_CURVE_BEGIN                      MET_STATION_BEGIN
+//     WIND_FILE       wind.tsd              NAME              BUOY1
+//     ANEMOMETER_HEIGHT 5                   LATITUDE_LONGITUDE 35.2 75.5
+//   WIND_CURVE_END                          POWER_PARAMETER   2
+//                                         MET_STATION_END
+//   OCEANWEATHER_BEGIN                    WIND_PRESSURE_BEGIN
+//     WIND_FILE       storm.win             FILE            storm.met
+//     PRESSURE_FILE   storm.pre             GRID_PARAM      10 12 40.0 -76.0 0.1 0.1
+//   OCEANWEATHER_END                        TIME_INCREMENT  1 hrs
+//                                         WIND_PRESSURE_END
+//
+// A block reads to its end keyword whatever its length; the end of the card file before it
+// stops the run. Keywords are compared whole and with their case.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "base/fatal.h"
+#include "grid/grid_lib.h"
+#include "output/out_def.h"
+#include "util/card_file.h"
+#include "util/card_lib.h"
+#include "util/card_word.h"
+#include "util/list_read.h"
+#include "util/run_def.h"
+#include "util/string_lib.h"
+#include "wind/feature.h"
+
+namespace zor {
+
+namespace {
+
+bool is_one_of(const std::string& word, std::initializer_list<std::string_view> words) {
+  for (auto w : words)
+    if (word == w) return true;
+  return false;
+}
+
+std::string card_place() {
+  return "  Line " + std::to_string(card_current_line_number()) + " of " + card_file.path.string() +
+         ": " + card_current_line();
+}
+
+[[noreturn]] void value_stop(const std::string& card) {
+  fatal_stop({"ERROR: Could not read the value of card " + card, card_place()});
+}
+
+float read_real(const std::string& card) {
+  std::string word;
+  float v = 0.0f;
+  read_card_values(card, {&word, &v});
+  return v;
+}
+
+int read_int(const std::string& card) {
+  std::string word;
+  int v = 0;
+  read_card_values(card, {&word, &v});
+  return v;
+}
+
+std::string read_word(const std::string& card) {
+  std::string word, value;
+  read_card_values(card, {&word, &value});
+  return value;
+}
+
+// A value with an optional units word converted to the internal units; a missing or
+// unreadable value stops the run.
+template <class T>
+T read_units(const std::string& card, std::string_view defunits, std::string_view intunits) {
+  T v = std::numeric_limits<T>::quiet_NaN();
+  int status = 0;
+  CARD_VALUE_UNITS(defunits, intunits, v, status);
+  if (std::isnan(v) || status > 0) value_stop(card);
+  return v;
+}
+
+// File name and dataset path; a word without extension is a dataset path of the model-data
+// file, or, without one, the name itself.
+void read_dataset(std::string& file, std::string& path) {
+  file.clear();
+  path.clear();
+  CARD_DATASET(run_def.mpfile, run_def.flowpath, file, path);
+  if (file.find_first_not_of(' ') == std::string::npos) {
+    file = path;
+    path.clear();
+  }
+}
+
+// Gridded wind and pressure input is asked for: remember the card for the initialisation's
+// message.
+void field_card(const std::string& card) {
+  wind_def.fldcard = card + " (line " + std::to_string(card_current_line_number()) + " of " +
+                     card_file.path.string() + ")";
+}
+
+void read_grid_param(const std::string& card) {
+  auto& w = wind_def;
+  std::string word;
+  read_card_values(
+      card, {&word, &w.niwnd, &w.njwnd, &w.wndgrd[0], &w.wndgrd[1], &w.wndgrd[2], &w.wndgrd[3]});
+}
+
+// Reads the lines of a block: each call returns the next keyword (comments and blank lines
+// skipped); the end of the card file before the end keyword stops the run naming the block's
+// first line.
+class Block {
+ public:
+  explicit Block(std::string end) : end_(std::move(end)) {
+    first_ = card_current_line_number();
+    text_ = card_current_line();
+  }
+  std::string next_word() const {
+    std::string line;
+    while (card_next_line(line)) {
+      if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+      const auto items = list_items(line);
+      if (items.empty() || items[0].text.empty()) continue;
+      return items[0].text;
+    }
+    fatal_stop({"ERROR: The block that starts at line " + std::to_string(first_) + " of " +
+                    card_file.path.string(),
+                "       (" + text_ + ") has no " + end_ + " line before the end of the file."});
+  }
+  bool projection(const std::string& word) const {
+    if (!is_one_of(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) return false;
+    PROJ_HORIZ_BLOCK(wind_def.wndproj);
+    return true;
+  }
+  void unknown(const std::string& word) const {
+    warn({"WARNING: Unknown keyword " + word + " in the block that starts at line " +
+              std::to_string(first_) + " of " + card_file.path.string(),
+          card_place()});
+  }
+
+ private:
+  std::string end_;
+  int first_ = 0;
+  std::string text_;
+};
+
+// Cards that the wind curve block shares with the card loop. True when the word was one.
+bool common_card(const std::string& card) {
+  auto& w = wind_def;
+  if (is_one_of(card, {"WIND_REFERENCE_FRAME", "WIND_RELATIVE_VELOCITY"})) {
+    w.windframe = read_word(card).starts_with("LAG") ? 1 : 0;
+  } else if (card == "WIND_DRAG_COEFFICIENT") {
+    w.wdragcoef = read_real(card);
+  } else if (card == "WIND_DRAG_SCALE_FACTOR") {
+    w.wdragcoef = 0.4f * read_real(card);
+  } else if (is_one_of(card, {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"})) {
+    w.wndfac = read_real(card);
+  } else if (card == "ANEMOMETER_HEIGHT") {
+    w.anemoheight = read_units<float>(card, "m", "m");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A longitude as the station cards give it: positive west of Greenwich. Values below 180
+// change sign to the east-positive longitude the projections use.
+float station_longitude(const std::string& card, float lon) {
+  if (!(std::abs(lon) <= 360.0f))
+    fatal_stop({"ERROR: Longitude outside -360 to 360 on card " + card, card_place()});
+  return lon < 180.0f ? -lon : lon;
+}
+
+void set_geographic() {
+  wind_def.wndproj.hsystem = kSysGeographic;
+  wind_def.wndproj.hunits = kUnitDegrees;
+}
+
+void oceanweather_block() {
+  auto& w = wind_def;
+  const Block b("OCEANWEATHER_END");
+  w.wndfldkind = kWndOceanweather;
+  field_card("OCEANWEATHER_BEGIN");
+  for (;;) {
+    const std::string k = b.next_word();
+    if (k == "OCEANWEATHER_END") return;
+    if (b.projection(k)) continue;
+    if (k == "WIND_FILE") {
+      w.wndfile = read_word(k);
+      w.wndfldon = true;
+    } else if (is_one_of(k, {"PRESSURE_FILE", "PRES_FILE", "PRESS_FILE"})) {
+      w.presfile = read_word(k);
+      w.presfldon = true;
+    } else {
+      b.unknown(k);
+    }
+  }
+}
+
+}  // namespace
+
+void WIND_CARDS(const std::string& card, bool& found) {
+  auto& w = wind_def;
+  found = true;
+  if (card == "WIND_OUT_TIMES_LIST") {
+    out_def.outgrp(kGrpWind).itlist = read_int(card);
+  } else if (common_card(card)) {
+  } else if (card == "AMBIENT_ATM_PRESSURE") {
+    w.pamb = read_units<float>(card, "mb", "mb");
+  } else if (card == "WIND_INPUT_CURVE") {
+    read_dataset(w.wndfile, w.wndpath);
+    w.wndcurvon = true;
+  } else if (card == "WIND_CURVE_BEGIN") {
+    WIND_CURVE_BLOCK();
+  } else if (card == "ATM_PRESSURE_INPUT_CURVE") {
+    read_dataset(w.presfile, w.prespath);
+    w.prescurvon = true;
+  } else if (card == "OCEANWEATHER_WIND_FILE") {
+    w.wndfile = read_word(card);
+    w.wndfldon = true;
+    w.wndfldkind = kWndOceanweather;
+    field_card(card);
+  } else if (is_one_of(card, {"OCEANWEATHER_PRES_FILE", "OCEANWEATHER_PRESSURE_FILE"})) {
+    w.presfile = read_word(card);
+    w.presfldon = true;
+    w.wndfldkind = kWndOceanweather;
+    field_card(card);
+  } else if (card == "OCEANWEATHER_XY_FILE") {
+    w.wndxyfile = read_word(card);
+    w.wndxyon = true;
+    w.wndfldkind = kWndOceanweather;
+  } else if (card == "OCEANWEATHER_BEGIN") {
+    oceanweather_block();
+  } else if (card == "WIND_FLEET_FILE") {
+    w.wndfile = read_word(card);
+    w.wndfldon = true;
+    w.presfldon = false;
+    w.wndfldkind = kWndFleet;
+    field_card(card);
+  } else if (is_one_of(card, {"WIND_PRESSURE_SINGLE_FILE", "WIND_PRESSURE_FLEET_FILE",
+                              "WIND_AND_PRESSURE_FILE"})) {
+    w.wndfile = read_word(card);
+    w.wndfldon = w.presfldon = true;
+    w.wndfldkind = kWndWindPressure;
+    field_card(card);
+  } else if (card == "STRESS_PRESSURE_SINGLE_FILE") {
+    w.wndfile = read_word(card);
+    w.wndfldon = w.presfldon = true;
+    w.wndfldkind = kWndStressPressure;
+    field_card(card);
+  } else if (is_one_of(card, {"WIND_PRESSURE_XY_FILE", "WIND_PRES_XY_FILE",
+                              "WIND_PRESSURE_COORDINATES_FILE"})) {
+    w.wndxyfile = read_word(card);
+    w.wndxyon = true;
+  } else if (is_one_of(card, {"WIND_PRESSURE_GRID_PARAM", "WIND_GRID_PARAMETERS",
+                              "STRESS_PRESSURE_GRID_PARAMETERS"})) {
+    read_grid_param(card);
+  } else if (is_one_of(card, {"WIND_PRESSURE_TIME_INCREMENT", "WIND_TIME_INCREMENT",
+                              "STRESS_PRESSURE_TIME_INCREMENT"})) {
+    w.dtwnd = read_units<double>(card, "sec", "hrs");
+  } else if (is_one_of(card, {"WIND_PRESSURE_SINGLE_BEGIN", "WIND_PRESSURE_BEGIN"})) {
+    WIND_PRES_BLOCK();
+  } else if (is_one_of(card,
+                       {"MET_STATION_BEGIN", "METEOROLOGICAL_STATION_BEGIN", "MET_STA_BEGIN"})) {
+    METSTA_BLOCK();
+  } else {
+    found = false;
+  }
+}
+
+void WIND_CURVE_BLOCK() {
+  auto& w = wind_def;
+  const Block b("WIND_CURVE_END");
+  w.wndcurvon = true;
+  for (;;) {
+    const std::string k = b.next_word();
+    if (k == "WIND_CURVE_END") break;
+    if (b.projection(k) || common_card(k)) continue;
+    if (k == "WIND_FILE") {
+      read_dataset(w.wndfile, w.wndpath);
+    } else if (k == "STATION_NAME") {
+      w.wndfile = read_word(k);
+    } else if (k == "STATION_PATH") {
+      w.wndpath = read_word(k);
+    } else if (k == "AMBIENT_ATM_PRESSURE") {
+      w.pamb = read_real(k);
+    } else {
+      b.unknown(k);
+    }
+  }
+  if (w.wndpath.find_first_not_of(' ') == std::string::npos) w.wndpath = run_def.flowpath;
+}
+
+void WIND_PRES_BLOCK() {
+  auto& w = wind_def;
+  const Block b("WIND_PRESSURE_END");
+  w.wndfldon = w.presfldon = true;
+  w.wndfldkind = kWndWindPressure;
+  field_card(card_word(card_current_line()));
+  for (;;) {
+    const std::string k = b.next_word();
+    if (is_one_of(k, {"WIND_PRESSURE_SINGLE_END", "WIND_PRESSURE_END"})) return;
+    if (b.projection(k)) continue;
+    if (is_one_of(k, {"FILE", "WIND_PRESSURE_FILE"})) {
+      w.wndfile = read_word(k);
+    } else if (is_one_of(k, {"GRID_PARAM", "GRID_PARAMETERS"})) {
+      read_grid_param(k);
+    } else if (k == "TIME_INCREMENT") {
+      w.dtwnd = read_units<double>(k, "sec", "hrs");
+    } else if (is_one_of(k, {"XY_FILE", "COORDINATES_FILE"})) {
+      w.wndxyfile = read_word(k);
+      w.wndxyon = true;
+    } else if (is_one_of(k, {"UNDEFINED_VELOCITY", "VELOCITY_UNDEFINED"})) {
+      w.wndundef = read_real(k);
+    } else if (is_one_of(k, {"DEFAULT_VELOCITY", "VELOCITY_DEFAULT"})) {
+      w.wnddef = read_real(k);
+    } else if (is_one_of(k, {"UNDEFINED_PRESSURE", "PRESSURE_UNDEFINED"})) {
+      w.presundef = read_real(k);
+    } else if (is_one_of(k, {"DEFAULT_PRESSURE", "PRESSURE_DEFAULT"})) {
+      w.presdef = read_real(k);
+    } else {
+      b.unknown(k);
+    }
+  }
+}
+
+void METSTA_BLOCK() {
+  auto& w = wind_def;
+  const Block b("MET_STATION_END");
+  w.metsta.emplace_back();
+  w.nmetsta = static_cast<int>(w.metsta.size());
+  w.metstaon = true;
+  auto& s = w.metsta.back();
+  for (;;) {
+    const std::string k = b.next_word();
+    if (is_one_of(k, {"MET_STATION_END", "METEOROLOGICAL_STATION_END", "MET_STA_END"})) return;
+    if (b.projection(k)) continue;
+    std::string word;
+    if (is_one_of(k, {"NAME", "STATION_NAME"})) {
+      s.name = read_word(k);
+    } else if (is_one_of(
+                   k, {"MET_FILE", "METEOROLOGICAL_FILE", "FILE", "WIND_DATASET", "WIND_DATA"})) {
+      s.file = read_word(k);
+    } else if (is_one_of(k, {"WIND_INPUT_CURVE", "WIND_CURVE"})) {
+      read_card_values(k, {&word, &s.file, &s.path});
+    } else if (k == "WIND_SPEED_CURVE") {
+      s.file = read_word(k);
+      if (FILEEXT(s.file) == "h5") read_card_values(k, {&word, &s.file, &s.path});
+    } else if (k == "WIND_DIRECTION_CURVE") {
+      s.path = read_word(k);
+      if (FILEEXT(s.path) == "h5") read_card_values(k, {&word, &s.file, &s.path});
+    } else if (k == "COORDINATES") {
+      read_card_values(k, {&word, &s.x, &s.y});
+    } else if (k == "LATITUDE_LONGITUDE") {
+      read_card_values(k, {&word, &s.lat, &s.lon});
+      s.lon = station_longitude(k, s.lon);
+      set_geographic();
+    } else if (k == "LATITUDE") {
+      s.lat = read_real(k);
+      set_geographic();
+    } else if (k == "LONGITUDE") {
+      s.lon = station_longitude(k, read_real(k));
+      set_geographic();
+    } else if (is_one_of(k, {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"})) {
+      s.wndfac = read_real(k);
+    } else if (k == "ANEMOMETER_HEIGHT") {
+      s.anemoheight = read_units<float>(k, "m", "m");
+    } else if (is_one_of(k, {"SMOOTHING_ITERATIONS", "TIME_SMOOTH_ITER"})) {
+      s.nsmooth = read_int(k);
+    } else if (is_one_of(k, {"SMOOTHING_WIDTH", "TIME_SMOOTH_WIDTH"})) {
+      s.wsmooth = read_int(k);
+      if (s.wsmooth % 2 == 0) ++s.wsmooth;
+    } else if (k == "POWER_PARAMETER") {
+      s.power = std::min(std::max(read_real(k), 1.0f), 5.0f);
+    } else {
+      b.unknown(k);
+    }
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,58 @@
+// Helpers shared by the wind-curve and met-station loaders.
+#include "wind/wind_series.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "base/fatal.h"
+#include "grid/grid_def.h"
+#include "util/run_def.h"
+#include "util/string_lib.h"
+
+namespace zor::wind_series {
+
+std::string lower_ext(const std::string& file) {
+  std::string ext = FILEEXT(file);
+  LOWERCASE(ext);
+  return ext;
+}
+
+std::filesystem::path beside_card_file(const std::string& name) {
+  const std::filesystem::path p(std::string(trim_trailing(name)));
+  std::error_code ec;
+  if (p.empty() || p.is_absolute() || run_def.flowpath.empty() || std::filesystem::exists(p, ec))
+    return p;
+  return std::filesystem::path(run_def.flowpath) / p;
+}
+
+void check_increasing(const std::string& file, const std::string& what, int n,
+                      const Array1<double>& times) {
+  for (int m = 2; m <= n; ++m)
+    if (!(times(m) > times(m - 1)))
+      fatal_stop({fmt::format("ERROR: Wind series times do not increase in {}", what),
+                  fmt::format("  File: {}", file),
+                  fmt::format("  Record {} at {} h follows record {} at {} h", m, times(m), m - 1,
+                              times(m - 1))});
+}
+
+float height_factor(float z, const std::string& what) {
+  if (!(z > 0.0f))
+    fatal_stop({fmt::format("ERROR: Anemometer height of {} must be positive", what),
+                fmt::format("  Height: {} m", z)});
+  return static_cast<float>(std::pow(10.0 / z, 1.0 / 7.0));
+}
+
+void to_components(int n, float factor, Array1<float>& speed, Array1<float>& direction) {
+  const double deg = std::numbers::pi / 180.0;
+  const double turn = 180.0 + grid_def.gridangle;
+  for (int m = 1; m <= n; ++m) {
+    const double s = static_cast<double>(speed(m)) * factor;
+    const double theta = (direction(m) + turn) * deg;
+    speed(m) = static_cast<float>(s * std::sin(theta));
+    direction(m) = static_cast<float>(s * std::cos(theta));
+  }
+}
+
+}  // namespace zor::wind_series

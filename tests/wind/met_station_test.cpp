@@ -1,0 +1,283 @@
+// Met stations: their series loaded and turned into grid components, the inverse-distance
+// weights at the cells, and the cell wind and stress at the model time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "discretisation/grid_fixtures.h"
+#include "grid/proj_def.h"
+#include "support/test_support.h"
+#include "util/date_lib.h"
+#include "util/run_def.h"
+#include "wind/feature.h"
+
+namespace zor {
+namespace {
+
+double drag(double u) { return std::pow(0.4 / (14.56 - 2.0 * std::log(std::max(u, 0.01))), 2); }
+
+// A row of three 10 m cells (centres x = 5, 15, 25 at y = 5) and stations read from pairs of
+// speed and direction series files.
+class MetStation : public ::testing::Test {
+ public:
+  void SetUp() override {
+    test::make_cartesian({10, 10, 10}, {10});
+    auto& g = grid_def;
+    g.xglobal = g.x;
+    g.yglobal = g.y;
+    run_def = RunDef{};
+    run_def.flowpath = dir.path().string() + "/";
+    run_def.jdaystart = DATE_TIME_TO_JULIAN(2005, 6, 1, 0, 0, 0);
+    run_def.durationhrs = 24.0;
+    run_def.ramp = 1.0f;
+    WIND_DEFAULTS();
+    auto& w = wind_def;
+    for (auto* a : {&w.wndx, &w.wndy, &w.tauwindx, &w.tauwindy}) a->resize(g.ncellstot, 0.0f);
+  }
+
+  // A station whose speeds and directions at the given times are written to two "xys" files.
+  met_station_type& add_station(const std::string& name, float x, float y,
+                                const std::vector<double>& t, const std::vector<float>& speed,
+                                const std::vector<float>& direction) {
+    auto series = [&](const std::string& file, const std::vector<float>& v) {
+      std::string text = "series 0 " + std::to_string(t.size()) + "\n";
+      for (std::size_t k = 0; k < t.size(); ++k)
+        text += std::to_string(t[k]) + " " + std::to_string(v[k]) + "\n";
+      test::write_file(dir / file, text);
+    };
+    series(name + "_speed.xys", speed);
+    series(name + "_dir.xys", direction);
+    auto& w = wind_def;
+    w.metstaon = true;
+    w.metsta.push_back(met_station_type{});
+    w.nmetsta = static_cast<int>(w.metsta.size());
+    auto& s = w.metsta.back();
+    s.name = name;
+    s.file = name + "_speed.xys";
+    s.path = name + "_dir.xys";
+    s.x = x;
+    s.y = y;
+    return s;
+  }
+  void init() {
+    ConsoleCapture con;
+    METSTA_INIT();
+  }
+  void eval_at(double t, float ramp = 1.0f) {
+    run_def.timehrs = t;
+    run_def.ramp = ramp;
+    METSTA_EVAL();
+  }
+  test::TempDir dir;
+};
+
+TEST_F(MetStation, InverseDistanceWeightsAndCellWind) {
+  // A: 4 m/s from the west (towards +x), 30 m from the middle cell; B: 8 m/s from the south
+  // (towards +y), 10 m from it and at the centre of the east cell.
+  add_station("A", -15.0f, 5.0f, {0, 2}, {4, 4}, {270, 270});
+  add_station("B", 25.0f, 5.0f, {0, 2}, {8, 8}, {180, 180});
+  init();
+  const auto& w = wind_def;
+  // Power 1: west cell 20 m from both (1/2, 1/2); middle cell distances 3:1 (1/4, 3/4); the
+  // east cell lies at B and takes B's wind alone.
+  const double wa[] = {0.5, 0.25, 0.0};
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(w.metwgt(1, i), wa[i - 1], 1e-6);
+    EXPECT_NEAR(w.metwgt(2, i), 1.0 - wa[i - 1], 1e-6);
+  }
+  eval_at(1.0);
+  const double ux[] = {2.0, 1.0, 0.0}, vy[] = {4.0, 6.0, 8.0};
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(w.wndx(i), ux[i - 1], 1e-5);
+    EXPECT_NEAR(w.wndy(i), vy[i - 1], 1e-5);
+    const double s = std::hypot(ux[i - 1], vy[i - 1]);
+    const double k = 0.0012 * drag(s) * s;
+    EXPECT_NEAR(w.tauwindx(i), k * ux[i - 1], 1e-5 * k * s + 1e-12);
+    EXPECT_NEAR(w.tauwindy(i), k * vy[i - 1], 1e-5 * k * s);
+  }
+  // The ramp scales the station winds; the stress follows the ramped wind.
+  eval_at(1.0, 0.5);
+  EXPECT_NEAR(w.wndy(3), 4.0, 1e-5);
+  EXPECT_NEAR(w.tauwindy(3), 0.0012 * drag(4.0) * 16.0, 1e-5 * 0.0012 * drag(4.0) * 16.0);
+  eval_at(1.0, 0.0);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(w.tauwindy(i), 0.0f);
+}
+
+TEST_F(MetStation, EachStationHasItsOwnPower) {
+  auto& a = add_station("A", -15.0f, 5.0f, {0, 2}, {4, 4}, {270, 270});
+  a.power = 2.0f;
+  add_station("B", 25.0f, 5.0f, {0, 2}, {8, 8}, {180, 180});
+  init();
+  // Middle cell: raw weights 30^-2 and 10^-1, so A weighs (1/900) / (1/900 + 1/10) = 1/91.
+  EXPECT_NEAR(wind_def.metwgt(1, 2), 1.0 / 91.0, 1e-6);
+  EXPECT_NEAR(wind_def.metwgt(2, 2), 90.0 / 91.0, 1e-6);
+}
+
+TEST_F(MetStation, MissingValuesHeightFactorSmoothingAndTime) {
+  // From the east (towards -x); a speed of -99 and a direction of -999 count as calm.
+  auto& s =
+      add_station("A", 0.0f, 0.0f, {0, 1, 2, 3, 4}, {2, -99, 4, 6, 8}, {90, 90, -999, 90, 90});
+  s.wndfac = 2.0f;
+  s.anemoheight = 5.0f;  // (10 / 5)^(1/7) = 1.104090
+  auto& b =
+      add_station("B", 0.0f, 0.0f, {0, 1, 2, 3, 4}, {2, -99, 4, 6, 8}, {90, 90, -999, 90, 90});
+  b.nsmooth = 1;  // one pass of the centred three-record mean, the end records kept
+  b.wsmooth = 3;
+  init();
+  const double f = 2.0 * 1.104090;
+  const auto& st = wind_def.metsta;
+  const double plain[] = {2, 0, 0, 6, 8}, smooth[] = {2, 2.0 / 3.0, 2, 14.0 / 3.0, 8};
+  ConsoleCapture con;
+  for (double t : {0.0, 1.0, 2.0, 3.0, 4.0, 0.5, 3.5, 1.5}) {
+    SCOPED_TRACE(t);
+    eval_at(t);
+    const int m = static_cast<int>(t);
+    const double frac = t - m;
+    auto at = [&](const double* v) {
+      return frac == 0.0 ? v[m] : (1 - frac) * v[m] + frac * v[m + 1];
+    };
+    EXPECT_NEAR(st[0].ucur, -f * at(plain), 1e-4);
+    EXPECT_NEAR(st[0].vcur, 0.0, 1e-4);
+    EXPECT_NEAR(st[1].ucur, -at(smooth), 1e-4);  // B: factor 1, 10 m
+  }
+  // The last evaluations went back in time, as a restarted step does: no warning.
+  EXPECT_EQ(con.output().find("WARNING"), std::string::npos);
+}
+
+TEST_F(MetStation, LagrangianFrameSetsTheWindAndLeavesTheStress) {
+  add_station("A", 0.0f, 0.0f, {0, 2}, {4, 4}, {270, 270});
+  wind_def.windframe = 1;
+  wind_def.tauwindx.fill(7.0f);
+  init();
+  eval_at(1.0);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_NEAR(wind_def.wndx(i), 4.0, 1e-5);
+    EXPECT_EQ(wind_def.tauwindx(i), 7.0f);
+  }
+}
+
+TEST_F(MetStation, StationTextFilesByName) {
+  std::filesystem::create_directory(dir / "met");
+  test::write_file(
+      dir / "met" / "PIERh2005.txt",
+      "h\nh\n2005 06 01 00 00 0 5.0 0 0 0 0 0 0\n2005 06 01 12 00 0 7.0 0 0 0 0 0 0\n");
+  auto& w = wind_def;
+  w.wndpath = "met";  // relative to the card file's directory
+  w.metstaon = true;
+  w.nmetsta = 1;
+  w.metsta.resize(1);
+  w.metsta[0].name = "PIER";
+  init();
+  EXPECT_EQ(w.metsta[0].nrec, 2);
+  eval_at(6.0);
+  EXPECT_NEAR(w.wndy(2), -6.0, 1e-5);  // from the north, towards -y
+}
+
+TEST_F(MetStation, LatitudeAndLongitudeLandOnAProjectedGrid) {
+  // A grid in UTM zone 18 (NAD83, metres); a station on the zone's central meridian (75 W)
+  // lies at the false easting 500 km, one half a degree west of it about 42.7 km less.
+  auto& gp = grid_def.gridproj;
+  gp.hdatum = kDatumNad83;
+  gp.hsystem = kSysUtm;
+  gp.zone = 18;
+  gp.hunits = kUnitMeters;
+  grid_def.avglat = 40.0f;
+  auto& a = add_station("ON", -999.0f, -999.0f, {0}, {1}, {0});
+  a.lon = -75.0f;
+  a.lat = 40.0f;
+  auto& b = add_station("WEST", -999.0f, -999.0f, {0}, {1}, {0});
+  b.lon = -75.5f;
+  b.lat = 40.0f;
+  auto& w = wind_def;
+  w.wndproj.hsystem = kSysGeographic;
+  w.wndproj.hunits = kUnitDegrees;
+  w.wndproj.hdatum = kDatumNad27;
+  init();
+  EXPECT_EQ(w.wndproj.hdatum, kDatumNad83);  // the stations take the grid's datum
+  EXPECT_NEAR(w.metsta[0].x, 500000.0, 1.0);
+  // The meridian arc to 40 N (GRS80 series) is 4 429 529 m; times the scale 0.9996.
+  EXPECT_NEAR(w.metsta[0].y, 0.9996 * 4429529.0, 2.0);
+  // Half a degree of longitude at 40 N: 0.5 x 111 km x cos 40 deg, times the scale.
+  EXPECT_NEAR(w.metsta[1].x, 500000.0 - 0.9996 * 0.5 * 111320.0 * std::cos(40.0 * M_PI / 180.0),
+              200.0);
+}
+
+TEST_F(MetStation, SeriesFileWithSpeedAndDirectionColumns) {
+  // Times in seconds after the file's date, 6 h before the start of the run.
+  test::write_file(dir / "buoy.tsd",
+                   "\"Buoy\" \"speed direction\" 3 2 \"05/31/2005 18:00:00\"\n"
+                   "0 2 0\n43200 6 0\n");
+  auto& w = wind_def;
+  w.metstaon = true;
+  w.nmetsta = 1;
+  w.metsta.resize(1);
+  w.metsta[0].file = "buoy.tsd";
+  init();
+  ASSERT_EQ(w.metsta[0].nrec, 2);
+  EXPECT_NEAR(w.metsta[0].times(1), -6.0, 1e-9);
+  EXPECT_NEAR(w.metsta[0].times(2), 6.0, 1e-9);
+  eval_at(0.0);
+  EXPECT_NEAR(w.wndy(1), -4.0, 1e-5);  // halfway: 4 m/s from the north
+}
+
+TEST_F(MetStation, PositionsAndFilesThatCannotBeUsedStop) {
+  struct Case {
+    const char* what;
+    std::function<void(MetStation&)> setup;
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"second station without position",
+       [](MetStation& t) {
+         t.add_station("A", 0, 0, {0}, {1}, {0});
+         t.add_station("GULL", -999.0f, -999.0f, {0}, {1}, {0});
+       },
+       "GULL"},
+      {"latitude and longitude mixed with coordinates",
+       [](MetStation& t) {
+         auto& a = t.add_station("A", -999.0f, -999.0f, {0}, {1}, {0});
+         a.lat = 30.0f;
+         a.lon = -80.0f;
+         t.add_station("TERN", 10, 10, {0}, {1}, {0});
+         wind_def.wndproj.hsystem = kSysGeographic;
+         wind_def.wndproj.hunits = kUnitDegrees;
+       },
+       "TERN"},
+      {"data file missing",
+       [](MetStation& t) { t.add_station("A", 0, 0, {0}, {1}, {0}).file = "gone.xys"; },
+       "ERROR: Could not Find Meteorological File: "},
+      {"speed and direction of unequal length",
+       [](MetStation& t) {
+         t.add_station("A", 0, 0, {0, 1}, {1, 2}, {0, 0});
+         test::write_file(t.dir / "A_dir.xys", "d 0 1\n0 0\n");
+       },
+       "A_dir.xys"},
+      {"unknown file type",
+       [](MetStation& t) {
+         test::write_file(t.dir / "A.dat", "0 1 0\n");
+         t.add_station("A", 0, 0, {0}, {1}, {0}).file = "A.dat";
+       },
+       "ERROR: No valid data found for Met Station:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    wind_def.metsta.clear();
+    wind_def.nmetsta = 0;
+    WIND_DEFAULTS();
+    c.setup(*this);
+    ConsoleCapture con("\n");
+    EXPECT_THROW(METSTA_INIT(), FatalStop);
+    EXPECT_NE(con.output().find(c.expect), std::string::npos) << con.output();
+  }
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,315 @@
+// The spatially uniform wind curve and the atmospheric pressure curve: reading, the turn into
+// grid components, the evaluation in time, and the raise of the boundary water levels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "boundary/bnd_def.h"
+#include "flow/hydro_def.h"
+#include "forcing/bnd_file_fixtures.h"
+#include "grid/grid_def.h"
+#include "support/test_support.h"
+#include "util/date_lib.h"
+#include "util/run_def.h"
+#include "wind/feature.h"
+
+namespace zor {
+namespace {
+
+double drag(double u) { return std::pow(0.4 / (14.56 - 2.0 * std::log(std::max(u, 0.01))), 2); }
+
+class WindCurve : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    run_def.flowpath = dir.path().string() + "/";
+    run_def.jdaystart = DATE_TIME_TO_JULIAN(2005, 6, 1, 0, 0, 0);
+    run_def.jhrsstart = 24.0 * run_def.jdaystart;
+    run_def.durationhrs = 48.0;
+    run_def.ramp = 1.0f;
+    grid_def = GridDef{};
+    hydro_def = HydroDef{};
+    hydro_def.rhow = 1025.0f;
+    bnd_def = BndDef{};
+    WIND_DEFAULTS();
+    wind_def.wndcurvon = true;
+  }
+  void TearDown() override { bnd_def = BndDef{}; }
+
+  // A series file of speed and direction (10 m/s from north, east, south, an hour apart).
+  void write_tsd(const std::string& name, const std::string& when = "06/01/2005 00:00:00") {
+    test::write_file(dir / name, "TIME_SERIES\n\"Wind\" \"speed direction\" 3 3 \"" + when +
+                                     "\"\n0 10 0\n3600 10 90\n7200 10 180\n");
+  }
+  void read(const std::string& file) {
+    wind_def.wndfile = file;
+    ConsoleCapture con;
+    WIND_CURVE_READ();
+  }
+  void eval_at(double t, float ramp = 1.0f) {
+    run_def.timehrs = t;
+    run_def.ramp = ramp;
+    WIND_CURVE_EVAL();
+  }
+  test::TempDir dir;
+};
+
+TEST_F(WindCurve, DirectionIsWhereTheWindComesFrom) {
+  write_tsd("wind.tsd");
+  read("wind.tsd");
+  const auto& w = wind_def;
+  ASSERT_EQ(w.nwndcurv, 3);
+  struct Rec {
+    double t;
+    float u, v;
+  };
+  // From the north the wind blows towards -y, from the east towards -x.
+  for (const Rec r : {Rec{0.0, 0.0f, -10.0f}, Rec{1.0, -10.0f, 0.0f}, Rec{2.0, 0.0f, 10.0f}}) {
+    SCOPED_TRACE(r.t);
+    const int m = static_cast<int>(r.t) + 1;
+    EXPECT_NEAR(w.wndcurvtime(m), r.t, 1e-9);
+    EXPECT_NEAR(w.wndcurvu(m), r.u, 1e-5);
+    EXPECT_NEAR(w.wndcurvv(m), r.v, 1e-5);
+  }
+}
+
+TEST_F(WindCurve, GridAngleReferenceDateHeightAndFactorAppliedOnce) {
+  // The reference date 12 h before the start moves every record 12 h earlier.
+  write_tsd("early.tsd", "05/31/2005 12:00:00");
+  grid_def.gridangle = 90.0f;  // a wind from the north blows along the grid's -x axis
+  auto& w = wind_def;
+  w.anemoheight = 5.0f;  // (10 / 5)^(1/7) = 1.1041
+  w.wndfac = 1.2f;
+  read("early.tsd");
+  EXPECT_NEAR(w.wndcurvtime(1), -12.0, 1e-9);
+  EXPECT_NEAR(w.wndcurvtime(3), -10.0, 1e-9);
+  const double s = 10.0 * 1.104090 * 1.2;
+  EXPECT_NEAR(w.wndcurvu(1), -s, 1e-4);
+  EXPECT_NEAR(w.wndcurvv(1), 0.0, 1e-4);
+  // The factor is not applied again when the curve is evaluated (the last record: from the
+  // south, along the grid's +x axis).
+  eval_at(50.0);
+  EXPECT_NEAR(w.uwcurv, s, 1e-4);
+  EXPECT_NEAR(w.vwcurv, 0.0, 1e-4);
+}
+
+TEST_F(WindCurve, EvaluationInterpolatesHoldsEndsAndSearchesBackAfterARestart) {
+  write_tsd("wind.tsd");
+  read("wind.tsd");
+  const auto& w = wind_def;
+  struct Case {
+    double t;
+    float u, v;
+  };
+  ConsoleCapture con;
+  for (const Case c :
+       {Case{-3.0, 0.0f, -10.0f}, Case{0.5, -5.0f, -5.0f}, Case{1.5, -5.0f, 5.0f},
+        Case{9.0, 0.0f, 10.0f}, Case{0.25, -2.5f, -7.5f}, Case{1.0 - 5e-7, -10.0f, 0.0f}}) {
+    SCOPED_TRACE(c.t);
+    eval_at(c.t);
+    EXPECT_NEAR(w.uwcurv, c.u, 1e-4);
+    EXPECT_NEAR(w.vwcurv, c.v, 1e-4);
+  }
+  EXPECT_EQ(con.output().find("WARNING"), std::string::npos);
+}
+
+TEST_F(WindCurve, StressCarriesTheRampOnlyInTheEulerianFrame) {
+  write_tsd("wind.tsd");
+  read("wind.tsd");
+  auto& w = wind_def;
+  // 0.0012 x Cd(10) x 10 x 10 = 1.937e-4 m^2/s^2 towards -y.
+  eval_at(0.0);
+  EXPECT_NEAR(w.tauycurv, -1.9375e-4, 1e-3 * 1.9375e-4);
+  EXPECT_NEAR(w.tauycurv, -0.0012 * drag(10.0) * 100.0, 1e-5 * 1.9375e-4);
+  EXPECT_NEAR(w.tauxcurv, 0.0, 1e-9);
+  eval_at(0.0, 0.5);
+  EXPECT_NEAR(w.tauycurv, -0.5 * 0.0012 * drag(10.0) * 100.0, 1e-5 * 1.9375e-4);
+  eval_at(0.0, 0.0);  // start of the ramp: full wind, no stress
+  EXPECT_NEAR(w.vwcurv, -10.0, 1e-5);
+  EXPECT_EQ(w.tauycurv, 0.0f);
+
+  w.windframe = 1;  // Lagrangian: the stress is left alone
+  w.tauxcurv = w.tauycurv = 7.0f;
+  eval_at(1.0);
+  EXPECT_NEAR(w.uwcurv, -10.0, 1e-5);
+  EXPECT_EQ(w.tauxcurv, 7.0f);
+  EXPECT_EQ(w.tauycurv, 7.0f);
+}
+
+TEST_F(WindCurve, PlovSeriesOfEqualLengthOnly) {
+  test::PlovHandleCheck handles;
+  {
+    test::PlovWriter pv(dir / "met.h5");
+    pv.group(
+        0, "Wind",
+        {{"Times", {0.0f, 2.0f}}, {"Magnitude", {5.0f, 7.0f}}, {"Direction", {270.0f, 270.0f}}});
+    pv.group(0, "Short",
+             {{"Times", {0.0f, 2.0f}}, {"Magnitude", {5.0f, 7.0f}}, {"Direction", {270.0f}}});
+  }
+  wind_def.wndpath = "Wind";
+  read("met.h5");
+  ASSERT_EQ(wind_def.nwndcurv, 2);
+  eval_at(1.0);
+  EXPECT_NEAR(wind_def.uwcurv, 6.0, 1e-5);  // from the west, towards +x
+  EXPECT_NEAR(wind_def.vwcurv, 0.0, 1e-5);
+
+  wind_def.wndpath = "Short";
+  wind_def.wndfile = "met.h5";
+  ConsoleCapture con("\n");
+  EXPECT_THROW(WIND_CURVE_READ(), FatalStop);
+  EXPECT_NE(con.output().find("met.h5"), std::string::npos) << con.output();
+  EXPECT_NE(con.output().find("Direction 1"), std::string::npos) << con.output();
+}
+
+TEST_F(WindCurve, OneRecordHoldsAtAllTimes) {
+  test::write_file(dir / "calm.tsd",
+                   "\"Wind\" \"speed direction\" 3 1 \"06/01/2005 00:00:00\"\n3600 4 270\n");
+  read("calm.tsd");
+  for (double t : {0.0, 1.0, 30.0}) {
+    SCOPED_TRACE(t);
+    eval_at(t);
+    EXPECT_NEAR(wind_def.uwcurv, 4.0, 1e-5);  // from the west, blowing towards +x
+    EXPECT_NEAR(wind_def.vwcurv, 0.0, 1e-5);
+  }
+}
+
+TEST_F(WindCurve, CurvesWithoutUsableRecordsStopNamingTheFile) {
+  struct Case {
+    std::string name, text, expect;
+  };
+  const Case cases[] = {
+      {"wind.dat", "0 10 0\n", "wind.dat"},
+      {"empty.tsd", "\"Wind\" \"speed direction\" 3 0 \"06/01/2005 00:00:00\"\n", "empty.tsd"},
+      {"back.tsd", "\"W\" \"s d\" 3 2 \"06/01/2005 00:00:00\"\n7200 5 0\n3600 5 0\n", "back.tsd"},
+      {"station.txt", "", "station.txt"},  // not <station>h<year>.txt
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::write_file(dir / c.name, c.text);
+    wind_def.wndfile = c.name;
+    ConsoleCapture con("\n");
+    EXPECT_THROW(WIND_CURVE_READ(), FatalStop);
+    EXPECT_NE(con.output().find("ERROR: "), std::string::npos) << con.output();
+    EXPECT_NE(con.output().find(c.expect), std::string::npos) << con.output();
+  }
+}
+
+TEST_F(WindCurve, StationNameReadsTheYearlyFilesOfTheRun) {
+  // The station "chx" holds an "h" of its own; the year in a txt name does not matter.
+  test::write_file(dir / "chxh2005.txt",
+                   "header\nheader\n"
+                   "2005 06 01 00 00 270 6.0 0 0 0 0 0 0\n"
+                   "2005 06 02 00 00 270 8.0 0 0 0 0 0 0\n");
+  for (const std::string name : {"chx", "chxh1999.txt"}) {
+    SCOPED_TRACE(name);
+    wind_def.wndpath = dir.path().string();
+    read(name);
+    ASSERT_EQ(wind_def.nwndcurv, 2);
+    eval_at(12.0);
+    EXPECT_NEAR(wind_def.uwcurv, 7.0, 1e-5);
+    EXPECT_NEAR(wind_def.vwcurv, 0.0, 1e-5);
+  }
+}
+
+class PressureCurve : public WindCurve {
+ protected:
+  void SetUp() override {
+    WindCurve::SetUp();
+    auto& w = wind_def;
+    w.wndcurvon = false;
+    w.prescurvon = true;
+    auto& b = bnd_def;
+    b.ntidebnd = 1;
+    b.tidebnd.resize(1);
+    b.tidebnd(1).ncells = 2;
+    b.tidebnd(1).wsebc.resize(2, 0.5f);
+    b.nwsebnd = 1;
+    b.wsebnd.resize(1);
+    b.wsebnd(1).ncells = 1;
+    b.wsebnd(1).wsebc.resize(1, 0.5f);
+    b.nmwsebnd = 1;
+    b.mwsebnd.resize(1);
+    b.mwsebnd(1).ncells = 1;
+    b.mwsebnd(1).wsebc.resize(1, 0.5f);
+  }
+  // Levels back to what the boundary update gives, then the pressure curve at time t.
+  void eval_at(double t, float ramp) {
+    auto& b = bnd_def;
+    b.tidebnd(1).wsebc.fill(0.5f);
+    b.wsebnd(1).wsebc.fill(0.5f);
+    b.mwsebnd(1).wsebc.fill(0.5f);
+    run_def.timehrs = t;
+    run_def.ramp = ramp;
+    ATMPRES_CURVE_EVAL();
+  }
+};
+
+TEST_F(PressureCurve, DeficitRaisesTidalAndSingleLevelBoundariesOnly) {
+  test::write_file(dir / "pres.txt",
+                   "pressure 0 3\n0.0 1010.0\n1.0, 1009.0\n3.0 1000.0  ! storm\n");
+  wind_def.presfile = "pres.txt";
+  ATMPRES_CURVE_READ();
+  const auto& b = bnd_def;
+  // 100 Pa per mbar over rhow g = 1025 x 9.81: 0.0099451 m per mbar.
+  struct Case {
+    double t;
+    float ramp;
+    double raise;
+  };
+  ConsoleCapture con;
+  for (const Case c :
+       {Case{0.0, 1.0f, 0.0}, Case{1.0, 0.5f, 0.5 * 0.0099451}, Case{2.0, 1.0f, 5.5 * 0.0099451},
+        Case{10.0, 1.0f, 10.0 * 0.0099451}, Case{1.0, 1.0f, 0.0099451}, Case{-1.0, 1.0f, 0.0}}) {
+    SCOPED_TRACE(c.t);
+    eval_at(c.t, c.ramp);
+    EXPECT_NEAR(b.tidebnd(1).wsebc(1), 0.5 + c.raise, 2e-6);
+    EXPECT_NEAR(b.tidebnd(1).wsebc(2), 0.5 + c.raise, 2e-6);
+    EXPECT_NEAR(b.wsebnd(1).wsebc(1), 0.5 + c.raise, 2e-6);
+    EXPECT_EQ(b.mwsebnd(1).wsebc(1), 0.5f);
+  }
+  // Going back in time (a restarted step) is no fault.
+  EXPECT_EQ(con.output().find("WARNING"), std::string::npos);
+}
+
+TEST_F(PressureCurve, OneRecordHoldsAtAllTimes) {
+  test::write_file(dir / "one.txt", "p 0 1\n5.0 1008.0\n");
+  wind_def.presfile = "one.txt";
+  wind_def.pamb = 1013.0f;
+  ATMPRES_CURVE_READ();
+  for (double t : {0.0, 5.0, 40.0}) {
+    eval_at(t, 1.0f);
+    EXPECT_NEAR(bnd_def.wsebnd(1).wsebc(1), 0.5 + 5.0 * 0.0099451, 2e-6);
+  }
+}
+
+TEST_F(PressureCurve, MissingOrMalformedFilesStop) {
+  {
+    wind_def.presfile = "none.txt";
+    ConsoleCapture con("\n");
+    EXPECT_THROW(ATMPRES_CURVE_READ(), FatalStop);
+    const std::string expect =
+        "ERROR: Atmospheric Pressure Curve File: " + (dir / "none.txt").string() + " not found";
+    EXPECT_NE(con.output().find(expect), std::string::npos) << con.output();
+    EXPECT_NE(con.output().find("  Press any key to continue."), std::string::npos);
+  }
+  struct Case {
+    std::string text, line;
+  };
+  for (const Case& c :
+       {Case{"p 0 2\n0 1010\n1 abc\n", "Line 3"}, Case{"p 0 3\n0 1010\n1 1009\n", "Line 3"},
+        Case{"p 0\n", "Line 1"}, Case{"p 0 2\n1 1010\n1 1009\n", "pres"}}) {
+    SCOPED_TRACE(c.text);
+    test::write_file(dir / "pres.txt", c.text);
+    wind_def.presfile = "pres.txt";
+    ConsoleCapture con("\n");
+    EXPECT_THROW(ATMPRES_CURVE_READ(), FatalStop);
+    EXPECT_NE(con.output().find("pres.txt"), std::string::npos) << con.output();
+    EXPECT_NE(con.output().find(c.line), std::string::npos) << con.output();
+  }
+}
+
+}  // namespace
+}  // namespace zor
