@@ -42,47 +42,6 @@ std::string path_line(const std::string& text, const std::string& name) {
 
 }  // namespace
 
-void HOTSTART_DEFAULTS() {
-  hot_def = HotDef{};
-  hot_def.hotfile = run_def.flowpath + "Hot_Start.h5";
-}
-
-void HOTSTART_CARDS(const std::string& card, bool& found) {
-  auto& hd = hot_def;
-  found = true;
-  if (card == "INITIAL_STARTUP_FILE" || card == "INITIAL_CONDITION_FILE") {
-    std::string word, name;
-    read_card_values(card, {&word, &name});
-    std::string upper = name;
-    UPPERCASE(upper);
-    if (upper.rfind("DEFAULT", 0) == 0 || upper.rfind("NONE", 0) == 0) {
-      hd.initfile = "NONE";
-      hd.coldstart = true;
-    } else {
-      hd.initfile = complete_name(name);
-      hd.coldstart = false;
-    }
-  } else if (card == "INITIAL_CONDITION_TIME") {
-    std::string word;
-    read_card_values(card, {&word, &hd.inittime});
-  } else {
-    found = false;
-  }
-}
-
-void HOTSTART_PRINT() {
-  const auto& hd = hot_def;
-  std::vector<std::string> lines = {"", hd.coldstart ? "Cold Start" : "Hot Start"};
-  if (hd.hotout) {
-    lines.push_back("  Writing Hot Start File");
-    if (hd.hotonce)
-      lines.push_back(fmt::format("    Hot Start Output Time: {:8.2f}", hd.hotouttime));
-    if (hd.hotrecur)
-      lines.push_back(fmt::format("    Hot Start Recurring Interval: {:8.2f}", hd.hotinterval));
-  }
-  report(lines);
-}
-
 namespace {
 
 // Reads the last record of scalar dataset `name` of the initial-condition file; its record
