@@ -3,9 +3,6 @@
 
 namespace zor {
 
-void HOTSTART_WRITE() {}
-void restart_group_write(const std::string&) {}
-void restart_group_restore() {}
 void hotstart_read_sediment() {}
 
 }  // namespace zor
