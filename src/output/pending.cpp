@@ -1,8 +1,4 @@
 // Stand-ins for the hot-start routines still being built. Whoever builds one deletes it here.
 #include "output/feature.h"
 
-namespace zor {
-
-void hotstart_read_sediment() {}
-
-}  // namespace zor
+namespace zor {}  // namespace zor
