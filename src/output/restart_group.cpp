@@ -20,6 +20,7 @@
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
+#include "physics/fric_def.h"
 #include "plov/plov_binding.h"
 #include "util/feature.h"
 #include "util/run_def.h"
@@ -42,17 +43,39 @@ struct FloatArray {
 
 std::vector<FloatArray> float_arrays() {
   auto& f = flow_def;
+  auto& fr = fric_def;
   auto c = [](Array1<float>& a) { return [&a]() -> Array1<float>& { return a; }; };
   auto k = [](Array2<float>& a) { return [&a]() -> Array2<float>& { return a; }; };
   return {
-      {"u", c(f.u), {}},         {"v", c(f.v), {}},     {"p", c(f.p), {}},
-      {"h", c(f.h), {}},         {"eta", c(f.eta), {}}, {"uv", c(f.uv), {}},
-      {"vis", c(f.vis), {}},     {"u1", c(f.u1), {}},   {"v1", c(f.v1), {}},
-      {"p1", c(f.p1), {}},       {"h1", c(f.h1), {}},   {"dpx", c(f.dpx), {}},
-      {"dpy", c(f.dpy), {}},     {"dux", c(f.dux), {}}, {"duy", c(f.duy), {}},
-      {"dvx", c(f.dvx), {}},     {"dvy", c(f.dvy), {}}, {"flux", {}, k(f.flux)},
-      {"pk", {}, k(f.pk)},       {"hk", {}, k(f.hk)},   {"visk", {}, k(f.visk)},
+      {"u", c(f.u), {}},
+      {"v", c(f.v), {}},
+      {"p", c(f.p), {}},
+      {"h", c(f.h), {}},
+      {"eta", c(f.eta), {}},
+      {"uv", c(f.uv), {}},
+      {"vis", c(f.vis), {}},
+      {"u1", c(f.u1), {}},
+      {"v1", c(f.v1), {}},
+      {"p1", c(f.p1), {}},
+      {"h1", c(f.h1), {}},
+      {"dpx", c(f.dpx), {}},
+      {"dpy", c(f.dpy), {}},
+      {"dux", c(f.dux), {}},
+      {"duy", c(f.duy), {}},
+      {"dvx", c(f.dvx), {}},
+      {"dvy", c(f.dvy), {}},
+      {"flux", {}, k(f.flux)},
+      {"pk", {}, k(f.pk)},
+      {"hk", {}, k(f.hk)},
+      {"visk", {}, k(f.visk)},
       {"visk0", {}, k(f.visk0)},
+      {"dwall", c(f.dwall), {}},
+      // Bottom friction of the step's final state.
+      {"cfrict", c(fr.cfrict), {}},
+      {"uelwc", c(fr.uelwc), {}},
+      {"taub", c(fr.taub), {}},
+      {"ustar", c(fr.ustar), {}},
+      {"bfricimp", c(fr.bfricimp), {}},
   };
 }
 
@@ -60,7 +83,9 @@ struct IntArray {
   const char* name;
   Array1<int>& a;
 };
-std::vector<IntArray> int_arrays() { return {{"iwet", flow_def.iwet}}; }
+std::vector<IntArray> int_arrays() {
+  return {{"iwet", flow_def.iwet}, {"iwetdry2", flow_def.iwetdry2}};
+}
 
 // The grid the group belongs to.
 std::vector<int> grid_counts() {
