@@ -125,6 +125,52 @@ class HotRead : public ::testing::Test {
 float level(int r, int n) { return 0.1f * r + 0.01f * n; }
 float speed(int r, int n) { return 0.2f * r + 0.02f * n; }
 
+// A file the model wrote at 6 h gives its state back bit for bit on the active cells, and the
+// run starts at its time.
+TEST_F(HotRead, WrittenStateReadsBackExactly) {
+  auto& f = flow_def;
+  const int nt = grid_def.ncellstot;
+  for (int i = 1; i <= nt; ++i) {
+    f.p(i) = 9.81f * (0.1f + 0.013f * i);
+    f.u(i) = 0.7f / static_cast<float>(i);
+    f.v(i) = -0.3f * std::sqrt(static_cast<float>(i));
+  }
+  const std::vector<float> p(f.p.data(), f.p.data() + nt), u(f.u.data(), f.u.data() + nt),
+      v(f.v.data(), f.v.data() + nt);
+  auto& hd = hot_def;
+  hd.hotout = hd.hotonce = true;
+  hd.hotouttime = 6.0;
+  hd.hotfile = (dir.path() / "Hot_Start.h5").string();
+  run_def.timehrs = 6.0;
+  run_def.timesec = 21600.0;
+  {
+    ConsoleCapture con;
+    HOTSTART_WRITE();
+  }
+  ASSERT_TRUE(fs::exists(hd.hotfile));
+
+  f.p.fill(1.0f);
+  f.u.fill(1.0f);
+  f.v.fill(1.0f);
+  run_def.timehrs = run_def.timesec = 0.0;
+  hd.initfile = hd.hotfile;
+  const std::string out = read();
+  for (int i = 1; i <= grid_def.ncells; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(f.p(i), p[i - 1]);
+    EXPECT_EQ(f.u(i), u[i - 1]);
+    EXPECT_EQ(f.v(i), v[i - 1]);
+    EXPECT_EQ(f.eta(i), p[i - 1] / 9.81f);
+  }
+  EXPECT_NE(out.find("   Read water pressure: Datasets/Water_Pressure"), std::string::npos);
+  EXPECT_NE(out.find("   Read current velocity level: Datasets/Current_Velocity"),
+            std::string::npos);
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+  EXPECT_DOUBLE_EQ(run_def.timehrs, 6.0);
+  EXPECT_DOUBLE_EQ(run_def.timesec, 21600.0);
+  EXPECT_DOUBLE_EQ(run_def.timestart, 21600.0);
+}
+
 TEST_F(HotRead, MissingFileStopsBeforeReading) {
   ConsoleCapture con;
   EXPECT_THROW(HOTSTART_READ(), FatalStop);
@@ -487,36 +533,61 @@ class HotReadSed : public HotRead {
   }
 };
 
-// A hot-start file of three classes in two layers, in the order the writer writes it.
-TEST_F(HotReadSed, FullStateOfThreeClassesInTwoLayersReadsBack) {
+// A file the model wrote for three classes in two layers reads back whole, without a
+// warning, and the previous levels follow what was read.
+TEST_F(HotReadSed, WrittenStateOfThreeClassesInTwoLayersReadsBack) {
   sediment(3, 2);
-  put("Depth", 3.0f);
-  for (int j = 1; j <= 3; ++j) put("Concentration_" + std::to_string(j), 0.1f * j);
-  for (int k = 1; k <= 2; ++k) {
-    put("Thickness (" + std::to_string(k) + ")", 0.2f * k);
-    for (int j = 1; j <= 3; ++j) put(frac(j, k), 0.1f * j + 0.01f * k);
+  auto& s = sed_def;
+  auto& zb = grid_def.zb;
+  const int nt = grid_def.ncellstot;
+  const auto conc = [](int i, int j) { return 0.01f * i + 0.1f * j; };
+  const auto fraction = [](int i, int j, int k) { return 0.001f * i + 0.1f * j + 0.03f * k; };
+  const auto thick = [](int i, int k) { return 0.2f * k + 0.01f * i; };
+  for (int i = 1; i <= nt; ++i) {
+    zb(i) = -3.0f - 0.1f * i;
+    for (int j = 1; j <= 3; ++j) {
+      s.Ctk(i, j) = conc(i, j);
+      for (int k = 1; k <= 2; ++k) s.pbk(i, j, k) = fraction(i, j, k);
+    }
+    for (int k = 1; k <= 2; ++k) s.db(i, k) = thick(i, k);
   }
+  auto& hd = hot_def;
+  hd.hotout = hd.hotonce = true;
+  hd.hotouttime = 6.0;
+  hd.hotfile = (dir.path() / "Hot_Start.h5").string();
+  run_def.timehrs = 6.0;
+  run_def.timesec = 21600.0;
+  {
+    ConsoleCapture con;
+    HOTSTART_WRITE();
+  }
+  s.Ctk.fill(9.0f);
+  s.pbk.fill(0.5f);
+  s.db.fill(9.0f);
+  zb.fill(-2.0f);
+  run_def.timehrs = run_def.timesec = 0.0;
+  hd.initfile = hd.hotfile;
+
   const std::string out = read();
   EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
   EXPECT_NE(out.find("   Read initial water depths: Datasets/Depth"), std::string::npos);
-  const auto& s = sed_def;
   for (int i = 1; i <= grid_def.ncells; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(grid_def.zb(i), -3.0f);
-    EXPECT_EQ(s.zb1(i), -3.0f);
+    EXPECT_EQ(zb(i), -3.0f - 0.1f * i);
+    EXPECT_EQ(s.zb1(i), zb(i));
     for (int j = 1; j <= 3; ++j) {
-      EXPECT_FLOAT_EQ(s.Ctk(i, j), 0.1f * j);
+      EXPECT_EQ(s.Ctk(i, j), conc(i, j));
       EXPECT_EQ(s.Ctk1(i, j), s.Ctk(i, j));
-      for (int k = 1; k <= 2; ++k) EXPECT_FLOAT_EQ(s.pbk(i, j, k), 0.1f * j + 0.01f * k);
+      for (int k = 1; k <= 2; ++k) EXPECT_EQ(s.pbk(i, j, k), fraction(i, j, k));
       EXPECT_EQ(s.pbk1(i, j), s.pbk(i, j, 1));
     }
     for (int k = 1; k <= 2; ++k) {
-      EXPECT_FLOAT_EQ(s.db(i, k), 0.2f * k);
+      EXPECT_EQ(s.db(i, k), thick(i, k));
       EXPECT_EQ(s.db1(i, k), s.db(i, k));
     }
   }
-  EXPECT_FALSE(hot_def.concequil);
-  EXPECT_FLOAT_EQ(s.lndiamlim(1), std::log(0.0001f));
+  EXPECT_FALSE(hd.concequil);
+  EXPECT_DOUBLE_EQ(run_def.timehrs, 6.0);
 }
 
 TEST_F(HotReadSed, OneClassReadsTheBedAndTheConcentrationOnly) {
