@@ -22,7 +22,9 @@
 #include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
+#include "support/card_offer.h"
 #include "support/test_support.h"
+#include "util/card_file.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -441,6 +443,32 @@ TEST_F(HotRead, ReadingLeavesEveryOtherFileAlone) {
   EXPECT_EQ(test::read_file(dir.path() / "file"), "notes of the engineer\n");
   EXPECT_EQ(test::read_file(dir.path() / "temp.h5"), "another run's scratch\n");
   EXPECT_EQ(test::read_file(hot_def.initfile), ic_bytes);
+}
+
+// NONE and DEFAULT ask for a cold start, but a file that really carries such a name is read,
+// with a warning.
+TEST_F(HotRead, FileNamedLikeTheColdStartWordIsReadWhenItExists) {
+  const auto card = [&](const std::string& value) {
+    HOTSTART_DEFAULTS();
+    ConsoleCapture con;
+    EXPECT_TRUE(test::offer_card(HOTSTART_CARDS, "INITIAL_CONDITION_FILE " + value,
+                                 dir.path() / "bay.zrcards"));
+    return con.output();
+  };
+  EXPECT_EQ(card("none_2.h5"), "");
+  EXPECT_TRUE(hot_def.coldstart);
+  EXPECT_EQ(hot_def.initfile, "NONE");
+
+  hot_def.initfile = (dir.path() / "none_2.h5").string();
+  write_ic("Water_Elevation", 1, {2.0}, level);
+  const std::string said = card("none_2.h5");
+  EXPECT_NE(said.find("WARNING: "), std::string::npos);
+  EXPECT_NE(said.find("none_2.h5"), std::string::npos) << said;
+  EXPECT_FALSE(hot_def.coldstart);
+  EXPECT_EQ(hot_def.initfile, (dir.path() / "none_2.h5").string());
+  card_file_close();
+  read();
+  EXPECT_FLOAT_EQ(flow_def.eta(2), 0.12f);
 }
 
 TEST_F(HotRead, FileFromTheGridMakerStartsADamBreak) {
