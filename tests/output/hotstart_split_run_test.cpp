@@ -196,3 +196,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitRun,
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+// The bundled example's two runs, as the README gives them: the second continues the first's
+// solution files from its hot-start file.
+class HotExample : public test::RunTest {};
+
+TEST_F(HotExample, TwoRunsContinueTheSolutionFiles) {
+  const std::filesystem::path src =
+      (std::filesystem::path(ZOR_TEST_DATA_DIR) / "../../examples/hotstart").lexically_normal();
+  for (const auto& e : std::filesystem::directory_iterator(src))
+    std::filesystem::copy_file(e.path(), dir.path() / e.path().filename());
+  const std::string d = dir.path().string() + "/";
+  for (const char* cards : {"hotstart_first.zrcards", "hotstart_continue.zrcards"}) {
+    const std::string card = d + cards;
+    const char* argv[] = {"zor", card.c_str()};
+    ConsoleCapture con;
+    ASSERT_EQ(zor_main(2, argv), 0) << con.output();
+  }
+  const Records wse = read_records(d + "dambreak_wse.h5", "Simulation/Water_Elevation");
+  ASSERT_EQ(wse.error, "");
+  const std::vector<double> times = {0.0,   0.004, 0.008, 0.012, 0.016, 0.02,
+                                     0.024, 0.028, 0.032, 0.036, 0.04};
+  ASSERT_EQ(wse.times.size(), times.size());
+  for (std::size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(wse.times[k], times[k], 1e-9);
+  // The last hot-start file is the continuation's, at its end.
+  const Records hot = read_records(d + "Hot_Start.h5", "Datasets/Water_Pressure");
+  EXPECT_EQ(hot.times, std::vector<double>{0.04});
+  // Volume is kept in the closed basin: the mean level over the 120 cells of 25 m^2, the
+  // flooded ones counted with their water, stays at the start's 100 m x 15 m x 1 m.
+  const std::size_t last = wse.values.size() - 120;
+  double volume = 0.0;
+  for (std::size_t i = last; i < wse.values.size(); ++i)
+    if (wse.values[i] > -999.0f) volume += 25.0 * (wse.values[i] + 1.0);
+  EXPECT_NEAR(volume, 1500.0, 1500.0 * 0.02);
+}
+
+}  // namespace
+}  // namespace zor
