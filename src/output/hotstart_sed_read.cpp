@@ -190,6 +190,7 @@ void read_concentrations() {
 // Grain sizes and previous time levels in line with what was read.
 void derived_values() {
   auto& s = sed_def;
+  if (s.lndiamlim.size() != s.diamlim.size()) s.lndiamlim.resize(s.diamlim.size());
   for (int k = 1; k <= s.diamlim.size(); ++k)
     s.lndiamlim(k) = s.diamlim(k) > 0.0f ? std::log(s.diamlim(k)) : 0.0f;
   SEDPERCENTILE(50, s.d50);
