@@ -17,6 +17,7 @@
 #include "base/array.h"
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "discretisation/der_lib.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
@@ -44,6 +45,7 @@ struct FloatArray {
 std::vector<FloatArray> float_arrays() {
   auto& f = flow_def;
   auto& fr = fric_def;
+  auto& dl = der_lib;
   auto c = [](Array1<float>& a) { return [&a]() -> Array1<float>& { return a; }; };
   auto k = [](Array2<float>& a) { return [&a]() -> Array2<float>& { return a; }; };
   return {
@@ -76,6 +78,14 @@ std::vector<FloatArray> float_arrays() {
       {"taub", c(fr.taub), {}},
       {"ustar", c(fr.ustar), {}},
       {"bfricimp", c(fr.bfricimp), {}},
+      {"zrough", c(fr.zrough), {}},
+      // The derivative reconstruction on meshes starts from the last derivatives it gave.
+      {"dphixold", c(dl.dphixold), {}},
+      {"dphiyold", c(dl.dphiyold), {}},
+      {"duxold", c(dl.duxold), {}},
+      {"duyold", c(dl.duyold), {}},
+      {"dvxold", c(dl.dvxold), {}},
+      {"dvyold", c(dl.dvyold), {}},
   };
 }
 

@@ -78,6 +78,7 @@ struct SplitCase {
   const char* label;
   bool three_level;
   int threads;
+  bool mesh = false;
 };
 
 class SplitRun : public test::RunTest, public ::testing::WithParamInterface<SplitCase> {
@@ -101,16 +102,44 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                                        d + "dam_init.h5", "--level-step", "100", "0", "-1"}),
               0)
         << con.output();
+    if (GetParam().mesh) write_mesh(d);
+  }
+
+  // The same basin as a mesh: 21 x 4 nodes 10 m apart, 1 m deep, the quadrilaterals cut into
+  // two triangles each; the start file holds the level at the nodes (x < 100 m at the datum,
+  // the rest on the bed).
+  static void write_mesh(const std::string& d) {
+    std::string m = "MESH2D\n";
+    std::vector<float> level;
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 21; ++i) {
+        m += "ND " + std::to_string(j * 21 + i + 1) + " " + std::to_string(10 * i) + " " +
+             std::to_string(10 * j) + " 1\n";
+        level.push_back(10 * i < 100 ? 0.0f : -1.0f);
+      }
+    int e = 0;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 20; ++i) {
+        const int n1 = j * 21 + i + 1, n2 = n1 + 1, n3 = n2 + 21, n4 = n1 + 21;
+        m += "E3T " + std::to_string(++e) + " " + std::to_string(n1) + " " + std::to_string(n2) +
+             " " + std::to_string(n4) + " 1\n";
+        m += "E3T " + std::to_string(++e) + " " + std::to_string(n2) + " " + std::to_string(n3) +
+             " " + std::to_string(n4) + " 1\n";
+      }
+    test::write_file(d + "dam.2dm", m);
+    ASSERT_EQ(initcond_write_file(d + "dam_init.h5", level), "");
   }
 
   // The card file of a run to `hours` from `init`, a hot-start file every T = 0.01 h (ten
   // steps of 3.6 s) and every step's water level and velocity in the output.
   std::string cards(const std::string& init, const std::string& hours) const {
-    return std::string(
-               "ZOR_VERSION 3.8\n"
-               "GRID_FILE dam_grid.h5\n"
-               "BATHYMETRY_DATASET dam_grid.h5 \"Grid/Datasets/Depth\"\n"
-               "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+    const std::string grid = GetParam().mesh
+                                 ? "GRID_FILE dam.2dm\n"
+                                 : "GRID_FILE dam_grid.h5\n"
+                                   "BATHYMETRY_DATASET dam_grid.h5 \"Grid/Datasets/Depth\"\n"
+                                   "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n";
+    return "ZOR_VERSION 3.8\n" + grid +
+           std::string(
                "WATER_PONDING ON\n"
                "MANNINGS_N_CONSTANT 0.025\n"
                "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
@@ -187,12 +216,12 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   EXPECT_FALSE(std::filesystem::exists(b + "Hot_Start.h5.partial"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SplitRun,
-                         ::testing::Values(SplitCase{"Cartesian1", false, 1},
-                                           SplitCase{"Cartesian2", false, 2},
-                                           SplitCase{"ThreeLevel1", true, 1},
-                                           SplitCase{"ThreeLevel2", true, 2}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitRun,
+    ::testing::Values(SplitCase{"Cartesian1", false, 1}, SplitCase{"Cartesian2", false, 2},
+                      SplitCase{"ThreeLevel1", true, 1}, SplitCase{"ThreeLevel2", true, 2},
+                      SplitCase{"Mesh1", false, 1, true}, SplitCase{"Mesh2", false, 2, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace zor
