@@ -1,4 +1,4 @@
-// Pieces of the hot-start reading shared by the files of this folder: the message layouts and
+// What the files of the hot-start reading share: the message layouts and
 // the reading of one scalar field of the initial-condition file.
 #pragma once
 
