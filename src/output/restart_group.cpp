@@ -207,6 +207,7 @@ void restart_group_restore() {
   std::vector<std::vector<int>> iv(ints.size());
   for (std::size_t m = 0; m < ints.size(); ++m) {
     const auto& a = ints[m];
+    if (a.a.size() == 0) continue;
     if (length(a.name) != a.a.size()) return ignored(std::string("no array ") + a.name);
     iv[m].resize(static_cast<std::size_t>(a.a.size()));
     if (plov::pvReadPropertyInt(h.props, a.name, a.a.size(), iv[m].data()) < 0)

@@ -13,6 +13,7 @@
 #include "base/input_files.h"
 #include "grid/dset_read_lib.h"
 #include "output/feature.h"
+#include "output/initcond_file.h"
 #include "output/out_def.h"
 #include "output/output_test_util.h"
 #include "plov/plov_binding.h"
@@ -333,6 +334,153 @@ TEST_F(HotWrite, KilledDuringTheThirdWriteLeavesTheSecond) {
   DATASET_READ_SCAL_HOT(hot_def.hotfile, "Datasets/Water_Pressure", ntimes, p, t, st);
   EXPECT_EQ(t, 4.0);
   EXPECT_EQ(ntimes, 1);
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// ---- the restart group ----
+
+class RestartGroup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    out_def = OutDef{};
+    sed_def = SedDef{};
+    sal_def = SalDef{};
+    test::make_grid_3x3();
+    grid_def.nmaxfaces = 4;
+    auto& f = flow_def;
+    for (auto* a : {&f.u, &f.v, &f.p, &f.h, &f.u1, &f.v1, &f.p1, &f.h1, &f.pp, &f.dppx, &f.dppy})
+      a->resize(8);
+    f.iwet1.resize(8);
+    f.flux.resize(8, 4);
+    f.flux1.resize(8, 4);
+    d = dir.path().string() + "/";
+    hot_def = HotDef{};
+    hot_def.hotfile = d + "Hot_Start.h5";
+    hot_def.initfile = hot_def.hotfile;
+    diag_set_path(dir.path() / "ZOR_DIAG.txt");
+  }
+  void TearDown() override { diag_set_path({}); }
+
+  // The state at the end of step 7: 6.5 steps of 600 s (the last ones halved) after 0 h.
+  void write_state() {
+    auto& f = flow_def;
+    auto& r = run_def;
+    for (int i = 1; i <= 8; ++i) {
+      f.u(i) = 0.5f * i;
+      f.v(i) = -0.25f * i;
+      f.p(i) = 9.81f * (0.1f * i);
+      f.h(i) = 1.0f + i;
+      f.u1(i) = 7.0f;
+      f.iwet(i) = i == 3 ? 0 : 1;
+      for (int k = 1; k <= 4; ++k) f.flux(i, k) = 10.0f * i + k;
+    }
+    r.dtime0 = 600.0;
+    r.dtime = 300.0;
+    r.ntime = 7;
+    r.ndtred = 1;
+    r.ndtsame = 2;
+    r.convstat = 2;
+    r.rmsres(1) = 1.5e-5f;
+    set_model_time_units(6 * 256 + 128);  // 3900 s
+    hot_def.hotonce = hot_def.hotout = true;
+    hot_def.hotouttime = run_def.timehrs;
+    ConsoleCapture con;
+    HOTSTART_WRITE();
+  }
+
+  // What the start-up leaves before the group is restored: the datasets' state and the clock
+  // of the reader, which counts from the file's time.
+  void start_up_state() {
+    auto& f = flow_def;
+    for (auto* a : {&f.u, &f.v, &f.p, &f.h, &f.u1, &f.v1, &f.p1, &f.h1}) a->fill(0.0f);
+    f.pp.fill(3.0f);
+    f.iwet.fill(1);
+    f.flux.fill(0.0f);
+    run_def = RunDef{};
+    run_def.dtime0 = 600.0;
+    run_def.timestart = run_def.timesec = 3900.0;
+    run_def.timehrs = 3900.0 / 3600.0;
+  }
+  std::string d;
+  test::TempDir dir;
+};
+
+TEST_F(RestartGroup, SameGridRestoresTheStateAsTheNextStepFindsIt) {
+  write_state();
+  start_up_state();
+  ConsoleCapture con;
+  restart_group_restore();
+  EXPECT_NE(con.output().find("Restored the restart state"), std::string::npos) << con.output();
+  const auto& f = flow_def;
+  const auto& r = run_def;
+  for (int i = 1; i <= 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(f.u(i), 0.5f * i);
+    EXPECT_EQ(f.v(i), -0.25f * i);
+    EXPECT_EQ(f.p(i), 9.81f * (0.1f * i));
+    // The level shift that closed the step: previous level = the written one.
+    EXPECT_EQ(f.u1(i), 0.5f * i);
+    EXPECT_EQ(f.h1(i), 1.0f + i);
+    EXPECT_EQ(f.iwet1(i), i == 3 ? 0 : 1);
+    EXPECT_EQ(f.flux1(i, 2), 10.0f * i + 2);
+    EXPECT_EQ(f.pp(i), 0.0f);
+  }
+  EXPECT_EQ(r.ntime, 7);
+  EXPECT_EQ(r.ndtred, 1);
+  EXPECT_EQ(r.ndtsame, 2);
+  EXPECT_EQ(r.convstat, 2);
+  EXPECT_EQ(r.dtime, 300.0);
+  EXPECT_EQ(r.dtime1, 300.0);
+  EXPECT_EQ(r.rmsres(1), 1.5e-5f);
+  // The first run's clock: start 0 s, 6.5 base steps of 600 s.
+  EXPECT_EQ(r.timestart, 0.0);
+  EXPECT_EQ(r.timesec, 3900.0);
+  EXPECT_EQ(r.tunits, 6 * 256 + 128);
+}
+
+TEST_F(RestartGroup, AnotherGridOrTimeStepIsIgnoredWithAWarning) {
+  write_state();
+  struct Case {
+    const char* label;
+    int ncells;
+    double dt0;
+    const char* why;
+  };
+  const Case cases[] = {{"grid", 7, 600.0, "another grid"}, {"step", 8, 900.0, "time step"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    start_up_state();
+    grid_def.ncells = c.ncells;
+    run_def.dtime0 = c.dt0;
+    ConsoleCapture con;
+    restart_group_restore();
+    EXPECT_NE(con.output().find(" WARNING: The restart group of " + hot_def.initfile),
+              std::string::npos)
+        << con.output();
+    EXPECT_NE(con.output().find(c.why), std::string::npos) << con.output();
+    // Nothing changed.
+    EXPECT_EQ(flow_def.u(2), 0.0f);
+    EXPECT_EQ(flow_def.pp(2), 3.0f);
+    EXPECT_EQ(run_def.timestart, 3900.0);
+    EXPECT_EQ(run_def.ntime, 0);
+  }
+}
+
+TEST_F(RestartGroup, FileWithoutTheGroupChangesNothingAndSaysNothing) {
+  // An initial-condition file: its level alone.
+  ASSERT_EQ(initcond_write_file(hot_def.initfile, std::vector<float>(9, 0.5f)), "");
+  start_up_state();
+  ConsoleCapture con;
+  restart_group_restore();
+  EXPECT_EQ(con.output(), "");
+  EXPECT_EQ(run_def.timestart, 3900.0);
+  EXPECT_EQ(flow_def.pp(1), 3.0f);
 }
 
 }  // namespace
