@@ -10,7 +10,6 @@
 // at the start of the next step: the restore performs that shift itself.
 #include <fmt/format.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,56 +35,56 @@ constexpr const char* kGroup = "Restart";
 // restores only arrays of the extent this grid gives them.
 struct FloatArray {
   const char* name;
-  std::function<Array1<float>&()> cells;  // per cell, or
-  std::function<Array2<float>&()> faces;  // per face
-  float* data() const { return cells ? cells().data() : faces().data(); }
-  int size() const { return cells ? cells().size() : faces().size(); }
+  float* data;
+  int size;
 };
+template <class A>
+FloatArray entry(const char* name, A& a) {
+  return {name, a.data(), static_cast<int>(a.size())};
+}
 
 std::vector<FloatArray> float_arrays() {
   auto& f = flow_def;
   auto& fr = fric_def;
   auto& dl = der_lib;
-  auto c = [](Array1<float>& a) { return [&a]() -> Array1<float>& { return a; }; };
-  auto k = [](Array2<float>& a) { return [&a]() -> Array2<float>& { return a; }; };
   return {
-      {"u", c(f.u), {}},
-      {"v", c(f.v), {}},
-      {"p", c(f.p), {}},
-      {"h", c(f.h), {}},
-      {"eta", c(f.eta), {}},
-      {"uv", c(f.uv), {}},
-      {"vis", c(f.vis), {}},
-      {"u1", c(f.u1), {}},
-      {"v1", c(f.v1), {}},
-      {"p1", c(f.p1), {}},
-      {"h1", c(f.h1), {}},
-      {"dpx", c(f.dpx), {}},
-      {"dpy", c(f.dpy), {}},
-      {"dux", c(f.dux), {}},
-      {"duy", c(f.duy), {}},
-      {"dvx", c(f.dvx), {}},
-      {"dvy", c(f.dvy), {}},
-      {"flux", {}, k(f.flux)},
-      {"pk", {}, k(f.pk)},
-      {"hk", {}, k(f.hk)},
-      {"visk", {}, k(f.visk)},
-      {"visk0", {}, k(f.visk0)},
-      {"dwall", c(f.dwall), {}},
+      entry("u", f.u),
+      entry("v", f.v),
+      entry("p", f.p),
+      entry("h", f.h),
+      entry("eta", f.eta),
+      entry("uv", f.uv),
+      entry("vis", f.vis),
+      entry("u1", f.u1),
+      entry("v1", f.v1),
+      entry("p1", f.p1),
+      entry("h1", f.h1),
+      entry("dpx", f.dpx),
+      entry("dpy", f.dpy),
+      entry("dux", f.dux),
+      entry("duy", f.duy),
+      entry("dvx", f.dvx),
+      entry("dvy", f.dvy),
+      entry("flux", f.flux),
+      entry("pk", f.pk),
+      entry("hk", f.hk),
+      entry("visk", f.visk),
+      entry("visk0", f.visk0),
+      entry("dwall", f.dwall),
       // Bottom friction of the step's final state.
-      {"cfrict", c(fr.cfrict), {}},
-      {"uelwc", c(fr.uelwc), {}},
-      {"taub", c(fr.taub), {}},
-      {"ustar", c(fr.ustar), {}},
-      {"bfricimp", c(fr.bfricimp), {}},
-      {"zrough", c(fr.zrough), {}},
+      entry("cfrict", fr.cfrict),
+      entry("uelwc", fr.uelwc),
+      entry("taub", fr.taub),
+      entry("ustar", fr.ustar),
+      entry("bfricimp", fr.bfricimp),
+      entry("zrough", fr.zrough),
       // The derivative reconstruction on meshes starts from the last derivatives it gave.
-      {"dphixold", c(dl.dphixold), {}},
-      {"dphiyold", c(dl.dphiyold), {}},
-      {"duxold", c(dl.duxold), {}},
-      {"duyold", c(dl.duyold), {}},
-      {"dvxold", c(dl.dvxold), {}},
-      {"dvyold", c(dl.dvyold), {}},
+      entry("dphixold", dl.dphixold),
+      entry("dphiyold", dl.dphiyold),
+      entry("duxold", dl.duxold),
+      entry("duyold", dl.duyold),
+      entry("dvxold", dl.dvxold),
+      entry("dvyold", dl.dvyold),
   };
 }
 
@@ -137,8 +136,8 @@ void restart_group_write(const std::string& file) {
   const std::vector<int> counts = grid_counts();
   put_int("Grid_Counts", static_cast<int>(counts.size()), counts.data());
   for (const auto& a : float_arrays()) {
-    if (a.size() == 0) continue;
-    if (plov::pvWritePropertyFloat(h.props, a.name, a.size(), a.data(), -1) < 0)
+    if (a.size == 0) continue;
+    if (plov::pvWritePropertyFloat(h.props, a.name, a.size, a.data, -1) < 0)
       write_stop(a.name, file);
   }
   for (const auto& a : int_arrays())
@@ -197,10 +196,10 @@ void restart_group_restore() {
   std::vector<std::vector<float>> fv(floats.size());
   for (std::size_t m = 0; m < floats.size(); ++m) {
     const auto& a = floats[m];
-    if (a.size() == 0) continue;
-    if (length(a.name) != a.size()) return ignored(std::string("no array ") + a.name);
-    fv[m].resize(static_cast<std::size_t>(a.size()));
-    if (plov::pvReadPropertyFloat(h.props, a.name, a.size(), fv[m].data()) < 0)
+    if (a.size == 0) continue;
+    if (length(a.name) != a.size) return ignored(std::string("no array ") + a.name);
+    fv[m].resize(static_cast<std::size_t>(a.size));
+    if (plov::pvReadPropertyFloat(h.props, a.name, a.size, fv[m].data()) < 0)
       return ignored(std::string("array ") + a.name + " cannot be read");
   }
   const auto ints = int_arrays();
@@ -228,7 +227,7 @@ void restart_group_restore() {
                                clock[2], r.dtime0));
 
   for (std::size_t m = 0; m < floats.size(); ++m)
-    if (!fv[m].empty()) std::copy(fv[m].begin(), fv[m].end(), floats[m].data());
+    if (!fv[m].empty()) std::copy(fv[m].begin(), fv[m].end(), floats[m].data);
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(iv[m].begin(), iv[m].end(), ints[m].a.data());
   r.ntime = steps[0];
