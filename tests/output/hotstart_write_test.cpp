@@ -1,8 +1,10 @@
 // Hot-start output: the cards and their summary, the model times at which a file is written,
 // what the file holds, and that a write that fails or is killed leaves the last complete file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -307,18 +309,20 @@ TEST_F(HotWrite, KilledDuringTheThirdWriteLeavesTheSecond) {
     for (int i = 1; i <= 8; ++i) flow_def.p(i) = 9.81f * static_cast<float>(hours);
     HOTSTART_WRITE();
   };
-  EXPECT_EXIT(
-      {
-        ConsoleCapture con;
-        write_at(1.0);
-        write_at(2.0);
-        // The third write has begun: its first dataset is in the temporary file.
-        run_def.timehrs = 3.0;
-        PLOV_DSET_SCAL_WRITE(hot_def.hotfile + ".partial", "Datasets/", "Water_Pressure",
-                             flow_def.p, "m^2/s^2", 3.0, 1);
-        std::raise(SIGKILL);
-      },
-      ::testing::KilledBySignal(SIGKILL), "");
+  // Two writes, then a third killed as soon as its file outgrows 4 KiB: writing past the
+  // limit raises SIGXFSZ, which is turned into a SIGKILL.
+  auto killed_run = [&] {
+    ConsoleCapture con;
+    write_at(1.0);
+    write_at(2.0);
+    std::signal(SIGXFSZ, [](int) { std::raise(SIGKILL); });
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    write_at(3.0);
+    std::_Exit(3);  // not killed: the write never grew the file
+  };
+  EXPECT_EXIT(killed_run(), ::testing::KilledBySignal(SIGKILL), "");
   Array1<float> p(8, 0.0f);
   int ntimes = 0, st = 0;
   double t = 0.0;
@@ -327,6 +331,7 @@ TEST_F(HotWrite, KilledDuringTheThirdWriteLeavesTheSecond) {
   EXPECT_EQ(t, 2.0);
   EXPECT_EQ(ntimes, 1);
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(p(i), 9.81f * 2.0f) << i;
+  EXPECT_TRUE(std::filesystem::exists(hot_def.hotfile + ".partial"));  // killed mid-write
   // The next write clears the remains of the killed one.
   release_input_file(hot_def.hotfile);
   ConsoleCapture con;
