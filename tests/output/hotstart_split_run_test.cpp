@@ -263,5 +263,29 @@ TEST_F(HotExample, TwoRunsContinueTheSolutionFiles) {
   EXPECT_NEAR(volume, 1500.0, 1500.0 * 0.02);
 }
 
+// A cold start that writes hot-start files leaves the old one alone until its first write
+// replaces it: a run that ends before then keeps the old restart point.
+TEST_F(HotExample, ColdStartKeepsTheOldFileUntilItsFirstWrite) {
+  const std::string d = dir.path().string() + "/";
+  const std::filesystem::path src =
+      (std::filesystem::path(ZOR_TEST_DATA_DIR) / "../../examples/hotstart").lexically_normal();
+  for (const char* f : {"dambreak_grid.h5", "dambreak_init.h5"})
+    std::filesystem::copy_file(src / f, d + f);
+  std::string cards = test::read_file(src / "hotstart_first.zrcards");
+  const auto at = cards.find("HOT_START_TIME 0.02");
+  ASSERT_NE(at, std::string::npos);
+  cards.replace(at, 19, "HOT_START_TIME 0.5");
+  cards.replace(cards.find("INITIAL_CONDITION_FILE dambreak_init.h5"), 39,
+                "INITIAL_CONDITION_FILE none");
+  test::write_file(d + "cold.zrcards", cards);
+  test::write_file(d + "Hot_Start.h5", "an earlier run's restart point\n");
+  const std::string card = d + "cold.zrcards";
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  ASSERT_EQ(zor_main(2, argv), 0) << con.output();
+  EXPECT_NE(con.output().find("Cold Start"), std::string::npos);
+  EXPECT_EQ(test::read_file(d + "Hot_Start.h5"), "an earlier run's restart point\n");
+}
+
 }  // namespace
 }  // namespace zor
