@@ -22,9 +22,11 @@ build-test: deps
 	      -DZOR_BUILD_BENCH=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
+# Tests run side by side and some ask for four threads: waiting threads sleep instead of
+# spinning, so a small machine is not swamped by threads that only wait.
 test: build-test
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	    OMP_NUM_THREADS=2 ctest --output-on-failure -j $(JOBS)
+	    OMP_NUM_THREADS=2 OMP_WAIT_POLICY=passive ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@echo "Benchmarks are in $(RELEASE_DIR)/bench/"
