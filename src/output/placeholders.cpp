@@ -20,9 +20,6 @@ void ASCII_DSET_SCAL_WRITE(const std::string&, const std::string&, const std::st
                            const Array1<float>&) {}
 void ASCII_DSET_VEC_WRITE(const std::string&, const std::string&, const std::string&,
                           const Array1<float>&, const Array1<float>&) {}
-void TECPLOT_WRITE() {}
-void TECPLOT_APPEND() {}
-void tecplot_history_open() {}
 
 void DEBUG_OUTPUT_WRITE() {}
 
