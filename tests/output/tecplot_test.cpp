@@ -312,6 +312,19 @@ TEST_F(Tecplot, FileThatCannotBeWrittenStopsWithItsName) {
 // Tecplot calls at the start and after each step.
 class TecplotRun : public Tecplot {
  protected:
+  // The steps handle eight cells: one thread spares them the thread barriers of the level
+  // shift, slow on a shared machine.
+  void SetUp() override {
+    Tecplot::SetUp();
+    threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+  }
+  void TearDown() override {
+    omp_set_num_threads(threads);
+    Tecplot::TearDown();
+  }
+  int threads = 1;
+
   FeatureTable table(int kill_at = -1) {
     const FeatureTable& model = flow_feature_table();
     FeatureTable t;
@@ -398,8 +411,7 @@ TEST_F(TecplotRun, HotStartAppendsToTheHistoryAndColdStartBeginsAnew) {
 TEST_F(TecplotRun, KilledRunLeavesCompleteZonesAndSnapshot) {
   EXPECT_EXIT(
       {
-        // One thread: the child of the death test must not rely on the parent's thread pool.
-        omp_set_num_threads(1);
+        // One thread (set in SetUp): the forked child cannot use the parent's thread pool.
         run(0, 30, 25);
       },
       ::testing::KilledBySignal(SIGKILL), "");
