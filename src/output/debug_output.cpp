@@ -42,6 +42,9 @@ void DEBUG_OUTPUT_WRITE() {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const std::string& file = od.diagh5file;
+  // The output set-up names the debug file; a flow step driven without it has no file to
+  // write to.
+  if (file.empty()) return;
   const std::string path = od.simlabel + "/";
   const double t = run_def.timehrs;
   const int n = g.ncellstot;
