@@ -93,6 +93,23 @@ void create_variable_file(int g, int j) {
   close_or_stop(out, file);
 }
 
+// Writes the index file anew; with create, also the variable files of the groups that are on.
+void write_index(const std::string& index, bool create) {
+  auto& od = out_def;
+  auto idx = open_or_stop(index, std::ios::out | std::ios::trunc);
+  idx << "ZOR_FLOW_SAVE_PTS_FILENAMES\n"
+      << key("SAVE_POINT_LABEL") << '"' << trim_right(od.saveptlabel) << "\"\n";
+  for (int g = 1; g <= kNumSaveptGroups; ++g) {
+    const auto& grp = od.saveptgrp(g);
+    if (!grp.on) continue;
+    for (int j = 1; j <= grp.nvar; ++j) {
+      idx << fmt::format("{:<200}", grp.files(j)) << '\n';
+      if (create) create_variable_file(g, j);
+    }
+  }
+  close_or_stop(idx, index);
+}
+
 // Nearest computational cell to (px, py); of equally near cells the lowest number.
 int nearest_cell(float px, float py) {
   const auto& gd = grid_def;
@@ -233,20 +250,11 @@ void SAVEPT_INIT() {
         fs::remove(grp.files(j), ec);
       }
     }
-    auto idx = open_or_stop(index, std::ios::out | std::ios::trunc);
-    idx << "ZOR_FLOW_SAVE_PTS_FILENAMES\n"
-        << key("SAVE_POINT_LABEL") << '"' << trim_right(od.saveptlabel) << "\"\n";
-    for (int g = 1; g <= kNumSaveptGroups; ++g) {
-      const auto& grp = od.saveptgrp(g);
-      if (!grp.on) continue;
-      for (int j = 1; j <= grp.nvar; ++j) {
-        idx << fmt::format("{:<200}", grp.files(j)) << '\n';
-        create_variable_file(g, j);
-      }
-    }
-    close_or_stop(idx, index);
+    write_index(index, true);
   } else {
-    // A hot start continues the files of the earlier run; a missing one gets its header.
+    // A hot start continues the files of the earlier run; a missing one gets its header, and
+    // a missing index file (a start from an initial-condition file) is made.
+    if (!fs::exists(index)) write_index(index, false);
     for (int g = 1; g <= kNumSaveptGroups; ++g) {
       const auto& grp = od.saveptgrp(g);
       if (!grp.on) continue;

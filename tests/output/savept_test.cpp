@@ -306,5 +306,22 @@ TEST_F(SavePoints, HotStartContinuesTheFilesWithoutALineAtTheRestart) {
   EXPECT_TRUE(times("bay_eta.sp").empty());
 }
 
+TEST_F(SavePoints, AStartFromAnInitialConditionFileMakesTheIndexAndTheHeaders) {
+  // Read state, no files of an earlier run: the index file and the headers are made.
+  hot_def.coldstart = false;
+  hot_def.hotstarttime = 0.0;
+  cards("HYDRO_OUTPUT_INTERVAL 0.5 hrs\nSAVE_POINT \"A\" 0 100.0 50.0 HYDRO\n");
+  SAVEPT_INIT();
+  const auto idx = file("bay.spx");
+  ASSERT_EQ(idx.size(), 5u);
+  EXPECT_EQ(idx[0], "ZOR_FLOW_SAVE_PTS_FILENAMES");
+  EXPECT_EQ(file("bay_flow.sp")[0], "SAVE_POINT_OUTPUT   flow");
+  for (double t : {0.0, 1800.0}) {
+    at(t);
+    SAVEPT_WRITE();
+  }
+  EXPECT_EQ(times("bay_eta.sp"), std::vector<double>{0.5});
+}
+
 }  // namespace
 }  // namespace zor
