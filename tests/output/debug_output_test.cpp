@@ -204,5 +204,43 @@ TEST_F(DebugOutput, AsciiDatasetsHaveFilesOfTheirOwnAndTheStateStaysAsItWas) {
             std::string::npos);
 }
 
+struct SedCase {
+  bool singlesize;
+  int icomp;      // composition input of the first bed layer
+  int isedmodel;  // 3: no capacity concentration
+  std::vector<std::string> datasets;
+};
+
+TEST_F(DebugOutput, SedimentDatasetsFollowTheBedAndTheTransportModel) {
+  const SedCase cases[] = {
+      {true, 0, 0, {"Capacity", "Concentration", "Total_Sediment_Transport"}},
+      {false, 0, 3, {"Concentration", "D35", "D50", "D90", "Total_Sediment_Transport"}},
+      {false, 2, 0, {"Capacity", "Concentration", "D16", "D50", "D84", "Total_Sediment_Transport"}},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(k);
+    out_def.diagh5file = (dir / ("case" + std::to_string(++k) + "_diag.h5")).string();
+    auto& sd = sed_def;
+    sd = SedDef{};
+    sd.sedtrans = true;
+    sd.singlesize = c.singlesize;
+    sd.isedmodel = c.isedmodel;
+    sd.bedlay.resize(1);
+    sd.bedlay(1).icomp = c.icomp;
+    for (auto* a : {&sd.Ct, &sd.Ctstar, &sd.qtx, &sd.qty}) a->resize(8, 0.0f);
+    DEBUG_OUTPUT_WRITE();
+    const auto names = datasets(out_def.diagh5file);
+    std::vector<std::string> sed;
+    for (const auto& n : names)
+      if (n.find("_Debug") == std::string::npos && n.find("_Norm_Res") == std::string::npos)
+        sed.push_back(n);
+    EXPECT_EQ(sed, c.datasets);
+    EXPECT_EQ(
+        test::h5_text(out_def.diagh5file, "/Simulation/Total_Sediment_Transport/DatasetUnits"),
+        "kg/m/s");
+  }
+}
+
 }  // namespace
 }  // namespace zor
