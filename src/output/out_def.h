@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 
 #include "base/array.h"
@@ -77,6 +78,7 @@ struct SaveptGroupType {
   Array1<int> ids;               // 1..npts
   Array1<std::string> ptnames;   // 1..npts, enclosed in double quotes
   Array1<float> x, y;            // 1..npts
+  long long lastout = -1;        // multiple of the interval last written; -1 none yet
 };
 
 struct OutDef {
@@ -158,6 +160,10 @@ struct OutDef {
   bool outwindstress = false;
   bool outwindstressmag = false;
   bool outatmpres = false;
+
+  // ASCII dataset files written in this run (the first write of a run creates or continues
+  // the file and lists it in the super file).
+  std::set<std::string> asciiwritten;
 
   // Statistics switches (statistics settings)
   bool statflow = false, statsed = false, statsal = false;

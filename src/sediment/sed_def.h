@@ -9,6 +9,7 @@ namespace zor {
 // One bed-layer block of the cards.
 struct bed_layer_type {
   float geostd = 0.0f;  // geometric standard deviation of the grain sizes
+  int icomp = 0;        // composition input of the layer; 2 = D16_D50_D84
 };
 
 struct SedDef {
@@ -19,6 +20,7 @@ struct SedDef {
   int nsed = 1;            // size classes
   int nlay = 1;            // bed layers
   int itlcorr = 0;         // total-load correction mode; > 0 keeps btk levels
+  int isedmodel = 0;       // sediment transport model; 3 has no capacity concentration
   // Formulas and bed layers of the cards
   int ihidexp = 0;                // hiding and exposure formula, 1..5
   int icapac = 0;                 // transport capacity formula, 1..5
@@ -30,6 +32,7 @@ struct SedDef {
   Array1<float> alphat;                 // adaptation coefficient
   Array1<float> dzb;                    // bed change (m)
   Array1<float> Ct, fracsus, qtx, qty;  // total load (kg/m^3), its suspended share, transport
+  Array1<float> Ctstar;                 // total capacity concentration (kg/m^3)
   // Median and 90th-percentile grain diameter per cell (m)
   Array1<float> d50, d90;
   // Per cell and class (ncellstot, nsed)

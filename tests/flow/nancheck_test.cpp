@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
 #include "base/console.h"
 #include "base/diag.h"
 #include "flow/step_fixture.h"
+#include "output/out_def.h"
 #include "support/test_support.h"
 
 namespace zor {
@@ -28,6 +30,15 @@ class NanCheck : public ::testing::Test {
     test::make_step_grid(test::GridKind::cartesian);  // 3 x 4 cells, 12 computational
     test::moving_state();
     diag_set_path(dir.path() / "ZOR_DIAG.txt");
+    // A scan that finds a NaN writes the debug datasets, into the test directory.
+    auto& f = flow_def;
+    for (auto* a : {&f.eta, &f.uv, &f.vis, &f.rsu, &f.rsv, &f.rspp})
+      a->resize(grid_def.ncellstot, 0.0f);
+    auto& g = grid_def;  // every cell of the 3 x 4 grid is active
+    g.idactive.resize_bounds(0, g.ncellsfull, 0);
+    for (int n = 1; n <= g.ncellsfull; ++n) g.idactive(n) = n;
+    out_def = OutDef{};
+    out_def.diagh5file = (dir.path() / "case_diag.h5").string();
   }
   void TearDown() override { diag_set_path({}); }
   std::string diag() const { return test::read_file(dir.path() / "ZOR_DIAG.txt"); }
@@ -44,6 +55,7 @@ TEST_F(NanCheck, CleanSystemsPrintNothing) {
   EXPECT_EQ(run_def.convstat, 1);
   EXPECT_EQ(con.output(), "");
   EXPECT_EQ(diag(), "");
+  EXPECT_FALSE(std::filesystem::exists(out_def.diagh5file));
 }
 
 TEST_F(NanCheck, TwoMomentumValuesOfOneCellGiveTwoReportsAndTwoDumps) {
@@ -75,6 +87,7 @@ TEST_F(NanCheck, VComponentsDumpTheVEquation) {
   EXPECT_EQ(count(diag(), "ERROR in solving the V-momentum equation"), 2);
   EXPECT_EQ(count(con.output(), " sv(i)=NaN"), 1);
   EXPECT_EQ(count(con.output(), " spv(i)=NaN"), 1);
+  EXPECT_TRUE(std::filesystem::exists(out_def.diagh5file));
 }
 
 TEST_F(NanCheck, CoefficientReportNamesTheFaceOnlyInTheMomentumScan) {

@@ -1,0 +1,339 @@
+// Save points: named points at which the hydrodynamic, sediment, salinity and wave quantities
+// are recorded in text files, one file per variable (".sp") with a self-describing header and
+// one line per output time, and an index file (".spx") that lists the variable files.
+//
+// A group writes once per multiple of its interval, at the first step whose model time lies
+// within 0.5 s of that multiple (on either side). Vectors are written in the global frame.
+#include "output/savept.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/fortran_format.h"
+#include "coupling/steer_def.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "output/feature.h"
+#include "output/hot_def.h"
+#include "output/out_def.h"
+#include "salinity/sal_def.h"
+#include "sediment/sed_def.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kDegToRad = 0.017453292f;
+constexpr int kMaxValuesPerLine = 255;
+constexpr double kTimeTolerance = 0.5;  // s
+
+enum SaveptGroup : int { kHydro = 1, kSediment = 2, kSalinity = 3, kWaves = 4 };
+
+const char* const kGroupWords[] = {"", "hydrodynamic", "sediment", "salinity", "wave"};
+
+// Derived fields of the groups, over all cells, sized once and reused by every call.
+struct SaveptScratch {
+  Array1<float> ux, uy;  // current without the wave mass flux, global frame
+  Array1<float> qx, qy;  // unit discharge, global frame
+  Array1<float> conc;    // suspended concentration, 0 in dry cells
+  Array1<float> tx, ty;  // total sediment transport, global frame
+  Array1<float> hx, hy;  // wave-height vector, global frame
+  void size_to(int n) {
+    for (auto* a : {&ux, &uy, &qx, &qy, &conc, &tx, &ty, &hx, &hy})
+      if (a->size() != n) a->resize(n);
+  }
+};
+SaveptScratch scratch;
+
+std::function<std::tm()> clock_fn;
+
+std::tm local_now() {
+  if (clock_fn) return clock_fn();
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+std::string trim_right(const std::string& s) {
+  const auto e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+std::string key(const char* k) { return fmt::format("{:<20}", k); }
+
+std::string base_name() { return run_def.flowpath + run_def.flowname; }
+
+std::ofstream open_or_stop(const std::string& file, std::ios::openmode mode) {
+  std::ofstream out(file, mode);
+  if (!out) fatal_stop({"ERROR: Could not open the save-point file " + file});
+  return out;
+}
+
+void close_or_stop(std::ofstream& out, const std::string& file) {
+  out.close();
+  if (out.fail()) fatal_stop({"ERROR: Could not write the save-point file " + file});
+}
+
+void create_variable_file(int g, int j) {
+  auto& grp = out_def.saveptgrp(g);
+  const std::string& file = grp.files(j);
+  auto out = open_or_stop(file, std::ios::out | std::ios::trunc);
+  SAVEPT_HEADER(out, grp.npts, g, j);
+  close_or_stop(out, file);
+}
+
+// Writes the index file anew; with create, also the variable files of the groups that are on.
+void write_index(const std::string& index, bool create) {
+  auto& od = out_def;
+  auto idx = open_or_stop(index, std::ios::out | std::ios::trunc);
+  idx << "ZOR_FLOW_SAVE_PTS_FILENAMES\n"
+      << key("SAVE_POINT_LABEL") << '"' << trim_right(od.saveptlabel) << "\"\n";
+  for (int g = 1; g <= kNumSaveptGroups; ++g) {
+    const auto& grp = od.saveptgrp(g);
+    if (!grp.on) continue;
+    for (int j = 1; j <= grp.nvar; ++j) {
+      idx << fmt::format("{:<200}", grp.files(j)) << '\n';
+      if (create) create_variable_file(g, j);
+    }
+  }
+  close_or_stop(idx, index);
+}
+
+// Nearest computational cell to (px, py); of equally near cells the lowest number.
+int nearest_cell(float px, float py) {
+  const auto& gd = grid_def;
+  const bool mesh = gd.ncellspoly >= 1;
+  const auto& cx = mesh ? gd.x : gd.xglobal;
+  const auto& cy = mesh ? gd.y : gd.yglobal;
+  float best = 1.0e10f;
+  int cell = 0;
+  for (int i = 1; i <= gd.ncells; ++i) {
+    const float dx = cx(i) - px, dy = cy(i) - py;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (d < best) {
+      best = d;
+      cell = i;
+    }
+  }
+  return cell;
+}
+
+// True when group g writes now: the model time lies within 0.5 s of a multiple of its
+// interval not yet written.
+bool group_due(SaveptGroupType& grp) {
+  if (!grp.on || grp.nvar < 1 || grp.interval <= 0.0f) return false;
+  const double period = 3600.0 * static_cast<double>(grp.interval);
+  const double t = run_def.timesec;
+  const auto k = static_cast<long long>(std::llround(t / period));
+  if (std::fabs(t - static_cast<double>(k) * period) >= kTimeTolerance) return false;
+  if (k <= grp.lastout) return false;
+  grp.lastout = k;
+  return true;
+}
+
+// Rotates (x, y) from the grid frame into the global frame over all cells.
+void rotate(const Array1<float>& x, const Array1<float>& y, Array1<float>& gx, Array1<float>& gy,
+            float c, float s) {
+  const int n = grid_def.ncellstot;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    gx(i) = c * x(i) - s * y(i);
+    gy(i) = s * x(i) + c * y(i);
+  }
+}
+
+// Appends one data line (the values at the point cells) to variable j of group g.
+void append_line(int g, int j, const Array1<float>& a, const Array1<float>* b) {
+  const auto& grp = out_def.saveptgrp(g);
+  const std::string& file = grp.files(j);
+  auto out = open_or_stop(file, std::ios::out | std::ios::app);
+  std::string line = " " + fmt_F(run_def.timehrs, 10, 4);
+  int count = 0;
+  auto put = [&](float v) {
+    if (count == kMaxValuesPerLine) {
+      out << line << '\n';
+      line.clear();
+      count = 0;
+    }
+    line += ' ';
+    line += fmt_ES(v, 11, 4);
+    ++count;
+  };
+  for (int l = 1; l <= grp.npts; ++l) {
+    const int c = grp.ids(l);
+    put(a(c));
+    if (b != nullptr) put((*b)(c));
+  }
+  out << line << '\n';
+  close_or_stop(out, file);
+}
+
+}  // namespace
+
+void savept_set_clock(std::function<std::tm()> clock) { clock_fn = std::move(clock); }
+
+void SAVEPT_HEADER(std::ostream& out, int npts, int g, int j) {
+  const auto& grp = out_def.saveptgrp(g);
+  const auto& r = run_def;
+  const std::tm now = local_now();
+  out << key("SAVE_POINT_OUTPUT") << trim_right(grp.varnames(j)) << '\n';
+  out << key("REFERENCE_TIME")
+      << fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:00 UTC", r.iyrstart, r.imostart,
+                     r.idaystart, r.ihrstart, r.iminstart)
+      << '\n';
+  out << key("SAVE_POINT_LABEL") << '"' << trim_right(out_def.saveptlabel) << "\"\n";
+  out << key("CREATION_DATE")
+      << fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}", now.tm_year + 1900, now.tm_mon + 1,
+                     now.tm_mday, now.tm_hour, now.tm_min)
+      << '\n';
+  out << "ZOR_VERSION" << std::string(8, ' ') << fmt_F(r.version, 5, 2) << '.'
+      << fmt::format("{:02d}", r.revision) << '\n';
+  out << key("HORIZ_PROJECTION") << trim_right(grid_def.hprojstr) << '\n';
+  out << key("VERT_DATUM") << trim_right(grid_def.vprojstr) << '\n';
+  out << key("TIME_UNITS") << "hrs\n";
+  out << key("OUTPUT_UNITS") << fmt::format("{:<10}", grp.varunits(j)) << '\n';
+  out << key("NUMBER_POINTS") << npts << '\n';
+  out << " \nNAME_BEGIN\n";
+  for (int l = 1; l <= npts; ++l) out << "  " << trim_right(grp.ptnames(l)) << '\n';
+  out << "NAME_END\n \nXY_BEGIN\n";
+  for (int l = 1; l <= npts; ++l)
+    out << "  " << fmt_F(grp.x(l), 12, 4) << ' ' << fmt_F(grp.y(l), 12, 4) << '\n';
+  out << "XY_END\n \n";
+  if (grp.vartypes(j) == 1) out << "SCALAR_TS_BEGIN\n";
+  if (grp.vartypes(j) == 2) out << "VECTOR_TS_BEGIN    !Global space\n";
+}
+
+void SAVEPT_INIT() {
+  auto& od = out_def;
+  const std::string index = base_name() + ".spx";
+  for (int g = 1; g <= kNumSaveptGroups; ++g) {
+    auto& grp = od.saveptgrp(g);
+    grp.units.resize(grp.nvar);
+    grp.files.resize(grp.nvar);
+    for (int j = 1; j <= grp.nvar; ++j) {
+      grp.units(j) = 50 + j * g;
+      grp.files(j) = base_name() + "_" + trim_right(grp.varnames(j)) + ".sp";
+    }
+    if (!grp.on) grp.interval = -1.0f;
+    grp.lastout = -1;
+  }
+  if (!sed_def.sedtrans) od.saveptgrp(kSediment).on = false;
+  if (!sal_def.saltrans) od.saveptgrp(kSalinity).on = false;
+  if (!run_def.waveflag) od.saveptgrp(kWaves).on = false;
+  // A group with points but no positive interval would never find its output times.
+  for (int g = 1; g <= kNumSaveptGroups; ++g) {
+    auto& grp = od.saveptgrp(g);
+    if (grp.on && grp.npts >= 1 && grp.interval <= 0.0f) {
+      warn({fmt::format("WARNING: The {} save points have no positive output interval ({} h);",
+                        kGroupWords[g], grp.interval),
+            "         no save-point lines are written for them"});
+      grp.on = false;
+    }
+  }
+
+  if (hot_def.coldstart) {
+    for (int g = 1; g <= kNumSaveptGroups; ++g) {
+      const auto& grp = od.saveptgrp(g);
+      for (int j = 1; j <= grp.nvar; ++j) {
+        std::error_code ec;
+        fs::remove(grp.files(j), ec);
+      }
+    }
+    write_index(index, true);
+  } else {
+    // A hot start continues the files of the earlier run; a missing one gets its header, and
+    // a missing index file (a start from an initial-condition file) is made.
+    if (!fs::exists(index)) write_index(index, false);
+    for (int g = 1; g <= kNumSaveptGroups; ++g) {
+      const auto& grp = od.saveptgrp(g);
+      if (!grp.on) continue;
+      for (int j = 1; j <= grp.nvar; ++j)
+        if (!fs::exists(grp.files(j))) create_variable_file(g, j);
+    }
+  }
+
+  for (int g = 1; g <= kNumSaveptGroups; ++g) {
+    auto& grp = od.saveptgrp(g);
+    if (!grp.on) continue;
+    for (int l = 1; l <= grp.npts; ++l) {
+      const int d = nearest_cell(grp.x(l), grp.y(l));
+      const int e = grp.ids(l);
+      if (e >= 1 && e <= grid_def.ncells && e != d) {
+        con_line(" WARNING: Specifie cell ID for Save Point may be incorrect");
+        con_line(" Specified Cell ID: " + fmt_I(e, 12));
+        con_line(" Calculated Cell ID: " + fmt_I(d, 12));
+      }
+      grp.ids(l) = d;
+    }
+  }
+}
+
+void SAVEPT_WRITE() {
+  auto& od = out_def;
+  const auto& r = run_def;
+  // The start of a hot-started run was written by the run before.
+  if (!hot_def.coldstart && std::fabs(r.timesec - 3600.0 * hot_def.hotstarttime) < kTimeTolerance)
+    return;
+  bool due[kNumSaveptGroups + 1] = {};
+  bool any = false;
+  for (int g = 1; g <= kNumSaveptGroups; ++g) {
+    due[g] = group_due(od.saveptgrp(g));
+    any = any || due[g];
+  }
+  if (!any) return;
+
+  const int n = grid_def.ncellstot;
+  scratch.size_to(n);
+  const float a = grid_def.gridangle * kDegToRad;
+  const float c = std::cos(a), s = std::sin(a);
+  const auto& f = flow_def;
+
+  if (due[kHydro]) {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      const float lx = f.u(i) - f.us(i), ly = f.v(i) - f.vs(i);
+      scratch.ux(i) = c * lx - s * ly;
+      scratch.uy(i) = s * lx + c * ly;
+      scratch.qx(i) = f.h(i) * scratch.ux(i);
+      scratch.qy(i) = f.h(i) * scratch.uy(i);
+    }
+    append_line(kHydro, 1, f.eta, nullptr);
+    append_line(kHydro, 2, scratch.ux, &scratch.uy);
+    append_line(kHydro, 3, scratch.qx, &scratch.qy);
+  }
+  if (due[kSediment] && sed_def.sedtrans) {
+    const auto& sd = sed_def;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) scratch.conc(i) = sd.fracsus(i) * sd.Ct(i) * f.iwet(i);
+    rotate(sd.qtx, sd.qty, scratch.tx, scratch.ty, c, s);
+    append_line(kSediment, 1, scratch.conc, nullptr);
+    append_line(kSediment, 2, scratch.tx, &scratch.ty);
+  }
+  if (due[kSalinity] && sal_def.saltrans) append_line(kSalinity, 1, sal_def.sal, nullptr);
+  if (due[kWaves] && r.waveflag) {
+    const auto& w = steer_def;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      const float lx = w.Whgt(i) * w.wunitx(i), ly = w.Whgt(i) * w.wunity(i);
+      scratch.hx(i) = c * lx - s * ly;
+      scratch.hy(i) = s * lx + c * ly;
+    }
+    append_line(kWaves, 1, w.Whgt, nullptr);
+    append_line(kWaves, 2, w.Wper, nullptr);
+    append_line(kWaves, 3, scratch.hx, &scratch.hy);
+    append_line(kWaves, 4, w.Wdiss, nullptr);
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,185 @@
+// A whole run with super files on: a dam break in a closed basin of 8 x 3 cells of 10 m, the
+// flow datasets written at 0, 60 s and 120 s. Every ASCII dataset of the global output is made,
+// listed once in the super file, and holds at each output time the values of the PLOV dataset
+// of the same time on the wet cells (vectors rotated by the grid angle here, in the test).
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "grid/grid_def.h"
+#include "grid/grid_make.h"
+#include "output/initcond_file.h"
+#include "output/output_test_util.h"
+#include "run/feature.h"
+#include "support/run_fixture.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+// The blocks of an ASCII dataset file: per "TS" line, its time and the values (x, y pairs of a
+// vector in turn).
+struct AsciiDataset {
+  std::string name;
+  bool vector = false;
+  std::vector<double> times;
+  std::vector<std::vector<double>> values;
+};
+
+AsciiDataset read_ascii(const std::string& file) {
+  AsciiDataset d;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("NAME \"", 0) == 0) d.name = line.substr(6, line.size() - 7);
+    if (line == "BEGVEC") d.vector = true;
+    if (line.rfind("TS 0 ", 0) == 0) {
+      d.times.push_back(std::stod(line.substr(5)));
+      d.values.emplace_back();
+      continue;
+    }
+    if (line == "ENDDS" || d.values.empty()) continue;
+    std::istringstream w(line);
+    double v = 0.0;
+    while (w >> v) d.values.back().push_back(v);
+  }
+  return d;
+}
+
+class SuperFileRun : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    if (!test::have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
+    threads0 = omp_get_max_threads();
+    omp_set_num_threads(1);
+  }
+  void TearDown() override {
+    omp_set_num_threads(threads0);
+    RunTest::TearDown();
+  }
+  int threads0 = 1;
+};
+
+TEST_F(SuperFileRun, EveryAsciiDatasetEqualsItsPlovDatasetOnTheWetCells) {
+  const std::string d = dir.path().string() + "/";
+  CartGridDescription grid;
+  for (int i = 1; i <= 8; ++i) grid.coordsi.push_back(10.0 * i);
+  for (int j = 1; j <= 3; ++j) grid.coordsj.push_back(10.0 * j);
+  grid.celltypes.assign(24, 1);
+  grid.depth.assign(24, 1.0f);
+  ASSERT_EQ(grid_write_cart_file(d + "bay_grid.h5", grid), "");
+  LevelDescription dam;
+  dam.step = true;
+  dam.xstep = 40.0;
+  dam.west = 0.5;
+  dam.east = -1.0;  // dry bed east of the dam
+  ASSERT_EQ(initcond_write_file(d + "bay_init.h5", initcond_levels(8, 3, 10.0, 10.0, dam)), "");
+  std::string cards = "ZOR_VERSION 3.8\n";
+  for (const auto& l : grid_cart_cards("bay_grid.h5", "Grid")) cards += l + "\n";
+  cards +=
+      "INITIAL_CONDITION_FILE bay_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
+      "WATER_PONDING ON\nMANNINGS_N_CONSTANT 0.025\n"
+      "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+      "DURATION_RUN 2.0 min\nHYDRO_TIMESTEP 5.0 sec\n"
+      "TIME_LIST_1 1 0.0 0.0333334 0.01666667\n"
+      "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nEDDY_OUT_TIMES_LIST 1\n"
+      "GLOBAL_SUPER_FILES ON\nPRESSURE_OUTPUT ON\nTOTAL_DEPTH_OUTPUT ON\n"
+      "PRESSURE_GRADIENT_OUTPUT ON\nWATER_LEVEL_GRADIENT_OUTPUT ON\n"
+      "PRESSURE_CORRECTION_OUTPUT ON\nPRESSURE_RESIDUALS_OUTPUT ON\n"
+      "END_PARAMETERS\n";
+  const std::string card = d + "bay.zrcards";
+  test::write_file(card, cards);
+  {
+    const char* argv[] = {"zor", card.c_str()};
+    ConsoleCapture quiet;
+    run_def = RunDef{};
+    RUN_MODE_SETUP(2, argv);
+    FLOW_INIT();
+    FLOW_TIME_LOOP();
+    ASSERT_EQ(quiet.output().find("ERROR"), std::string::npos) << quiet.output();
+  }
+
+  struct Row {
+    const char* tag;
+    const char* file;
+    const char* dataset;
+    bool vector;
+  };
+  const Row rows[] = {
+      {"eta", "bay_wse.h5", "Water_Elevation", false},
+      {"rsp", "bay_wse.h5", "Pres_Norm_Res", false},
+      {"p", "bay_wse.h5", "Pressure", false},
+      {"h", "bay_wse.h5", "Total_Water_Depth", false},
+      {"detax", "bay_wse.h5", "detax", false},
+      {"detay", "bay_wse.h5", "detay", false},
+      {"dpx", "bay_wse.h5", "dpx", false},
+      {"dpy", "bay_wse.h5", "dpy", false},
+      {"pp", "bay_wse.h5", "Pressure_Correction", false},
+      {"vel", "bay_vel.h5", "Current_Velocity", true},
+      {"vis", "bay_visc.h5", "Eddy_Viscosity", false},
+  };
+  const auto& g = grid_def;
+  const double a = g.gridangle * 0.017453292;
+  std::vector<std::string> listed;
+  std::ifstream sup(d + "bay_sol.sup");
+  for (std::string l; std::getline(sup, l);) listed.push_back(l);
+  ASSERT_GE(listed.size(), 2u);
+  EXPECT_EQ(listed[0], "SUPER");
+  EXPECT_EQ(listed[1], "SCAT2D\t\"" + d + "bay.xy\"");
+  EXPECT_EQ(listed.size(), 2u + std::size(rows));
+
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.tag);
+    const std::string dat = d + "bay_" + r.tag + ".dat";
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "DATA    \"" + dat + "\""), 1);
+    const auto ascii = read_ascii(dat);
+    EXPECT_EQ(ascii.name, r.dataset);
+    EXPECT_EQ(ascii.vector, r.vector);
+    const std::string path = std::string("/Simulation/") + r.dataset;
+    const auto times = test::h5_numbers(d + r.file, path + "/Times");
+    ASSERT_EQ(times.size(), 3u);
+    ASSERT_EQ(ascii.times.size(), 3u);
+    const auto plov = test::h5_numbers(d + r.file, path + "/Values");
+    const std::size_t per = static_cast<std::size_t>(g.ncellsfull) * (r.vector ? 2 : 1);
+    ASSERT_EQ(plov.size(), 3 * per);
+    int wet_checked = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(ascii.times[k], times[k], 5e-5);
+      const auto& av = ascii.values[k];
+      ASSERT_EQ(av.size(), static_cast<std::size_t>(g.ncells) * (r.vector ? 2 : 1));
+      for (int full = 1; full <= g.ncellsfull; ++full) {
+        const int c = g.idactive(full);
+        if (c < 1) continue;
+        const std::size_t fp = k * per + static_cast<std::size_t>(full - 1) * (r.vector ? 2 : 1);
+        if (plov[fp] == -999.0) continue;  // a dry cell in a wet-cells dataset
+        const std::size_t cp = static_cast<std::size_t>(c - 1) * (r.vector ? 2 : 1);
+        if (!r.vector) {
+          EXPECT_NEAR(av[cp], plov[fp], 6e-6 * std::max(1.0, std::fabs(plov[fp])));
+        } else {
+          const double u = plov[fp], v = plov[fp + 1];
+          EXPECT_NEAR(av[cp], u * std::cos(a) - v * std::sin(a), 1e-5);
+          EXPECT_NEAR(av[cp + 1], u * std::sin(a) + v * std::cos(a), 1e-5);
+        }
+        ++wet_checked;
+      }
+    }
+    EXPECT_GE(wet_checked, 3 * 12);
+  }
+  // The scatter points: one per computational cell.
+  std::ifstream xy(d + "bay.xy");
+  std::string l;
+  for (int k = 0; k < 6; ++k) std::getline(xy, l);
+  EXPECT_EQ(
+      l, "IXY " + std::string(6 - std::to_string(g.ncells).size(), ' ') + std::to_string(g.ncells));
+}
+
+}  // namespace
+}  // namespace zor
