@@ -21,6 +21,8 @@
 // initialisation converts them.
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -404,10 +406,10 @@ void BND_PARENT_BLOCK(ParentBlockValues& par, int& order) {
       par.toffset = -999.0;
       par.lines.start = line;
     } else if (is_one_of(w, {"RELATIVE_START_TIME", "REFERENCE_TIME", "PARENT_STARTING_TIME"})) {
-      double hrs = 0.0;
+      double hrs = std::numeric_limits<double>::quiet_NaN();
       int status = 0;
       CARD_VALUE_UNITS("hrs", "hrs", hrs, status);
-      if (status != 0)
+      if (status == 1 || std::isnan(hrs))
         fatal_stop({fmt::format("ERROR: Could not read the relative start time"), line_ref()},
                    ToDiag::no);
       par.toffset = hrs;
@@ -602,7 +604,7 @@ void append_record(const BndBlockValues& blk) {
       break;
     }
     case kBndNestWse: {
-      const int parent = BND_PARENT_ATTACH(blk, kBndNestWse);
+      const int parent = blk.parent_seen ? BND_PARENT_ATTACH(blk, kBndNestWse) : 0;
       BC_GROW_NESTWSE();
       auto& r = b.nestwsebnd(b.nnestwsebnd);
       fill_string(r, blk);
@@ -613,7 +615,7 @@ void append_record(const BndBlockValues& blk) {
       break;
     }
     case kBndNestWsevel: {
-      const int parent = BND_PARENT_ATTACH(blk, kBndNestWsevel);
+      const int parent = blk.parent_seen ? BND_PARENT_ATTACH(blk, kBndNestWsevel) : 0;
       BC_GROW_NESTWSEVEL();
       auto& r = b.nestwsevelbnd(b.nnestwsevelbnd);
       fill_string(r, blk);

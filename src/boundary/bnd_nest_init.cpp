@@ -49,9 +49,9 @@ bool run_has_date() { return run_def.iyrstart != 0; }
               "  Give STARTING_DATE_TIME or RELATIVE_START_TIME in its PARENT block"});
 }
 
-// startjd and toffset from what the PARENT block gave (a date or a relative start) or, for a
-// parent of this model, from its card file's start date (cardjd, -999 when none).
-void parent_times(parent_sim_type& p, double cardjd) {
+}  // namespace
+
+void BND_PARENT_TIMES(parent_sim_type& p, double cardjd) {
   if (!p.startgiven) {
     if (unset(cardjd)) no_start(p);
     p.startjd = cardjd;
@@ -69,6 +69,8 @@ void parent_times(parent_sim_type& p, double cardjd) {
   }
 }
 
+namespace {
+
 void parent_setup(parent_sim_type& p) {
   if (lower_ext(p.ctlfile).starts_with("zrcards")) {
     p.ptype = 1;
@@ -82,7 +84,7 @@ void parent_setup(parent_sim_type& p) {
       PARENT_GRID_DSETS(p);
     }
     p.tscale = 1.0f;
-    parent_times(p, cardjd);
+    BND_PARENT_TIMES(p, cardjd);
   } else {
     p.ptype = 2;
     p.nmaxfaces = 3;
@@ -107,7 +109,7 @@ void parent_setup(parent_sim_type& p) {
     if (!same_horizontal(p.proj, grid_def.gridproj))
       PROJ_CONVERT(p.proj, grid_def.gridproj, p.x, p.y);
     p.tscale = static_cast<float>(1.0 / 3600.0);
-    parent_times(p, -999.0);
+    BND_PARENT_TIMES(p, -999.0);
   }
   p.wsetimes.resize(p.order + 1);
   p.wsebuf.resize(p.npts, p.order + 1);
@@ -129,6 +131,10 @@ std::string series_name(const char* stem, int id) {
 // String, coordinates, buffers and interpolation table of one nested boundary.
 void nest_setup(nest_wse_bnd_type& r) {
   auto& b = bnd_def;
+  if (r.parent < 1 || r.parent > b.nparentsim)
+    fatal_stop({"ERROR: A nested boundary has no PARENT block",
+                fmt::format("  Boundary ID file: {}  ID text: {}", trim_trailing(r.bidfile),
+                            trim_trailing(r.bidpath))});
   BNDID_RESOLVE(r.bidfile, r.bidpath, r.strtype, r.id, r.ncells, r.cells, r.faces);
   const int n = r.ncells;
   r.xbnd.resize(n);

@@ -101,6 +101,10 @@ void BND_PARENT_FILES(std::string& grdfile, std::string& ctlfile);
 // Attaches a nested boundary of kind 7 or 8 to the parent of its grid file (appending one when
 // none is listed yet) and returns the parent's index.
 int BND_PARENT_ATTACH(const BndBlockValues& blk, int kind);
+// A parent's start: startjd (day number) and toffset (hours after this run's start) from the
+// date or relative start its PARENT blocks gave, else from its card file's date cardjd (-999:
+// none). A date needs this run's start date; a parent without any start stops the run.
+void BND_PARENT_TIMES(parent_sim_type& p, double cardjd);
 // Parents (grids, frames, times, windows) and nested boundaries (strings, coordinates,
 // interpolation tables, buffers) made ready; the parents' grid tables freed afterwards.
 void BND_NEST_INIT();
