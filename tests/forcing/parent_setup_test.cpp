@@ -162,12 +162,25 @@ TEST_F(ParentSetup, CardFileErrorsNameFileAndLine) {
   EXPECT_TRUE(names(out, "ERROR: Could not find parent control file:"));
   EXPECT_TRUE(names(out, "missing.zrcards"));
 
-  test::write_file(dir_ / "bad.zrcards", "GRID_FILE g.h5\nGRID_ANGLE thirty\n");
-  par = parent_sim_type{};
-  par.ctlfile = path("bad.zrcards");
-  out = stops([&] { PARENT_CARDS_READ(par, startjd); });
-  EXPECT_TRUE(names(out, "Line 2 of parent control file")) << out.front();
-  EXPECT_TRUE(names(out, "GRID_ANGLE thirty"));
+  struct Case {
+    const char* text;
+    const char* line;  // the line named in the message
+  };
+  const Case cases[] = {
+      {"GRID_FILE g.h5\nGRID_ANGLE thirty\n", "Line 2 of parent control file"},
+      {"! bay\nGRID_ORIGIN_X\n", "Line 2 of parent control file"},
+      {"GRID_FILE\n", "Line 1 of parent control file"},
+      {"STARTING_JDATE_HOUR 6\n", "Line 1 of parent control file"},  // no date before it
+      {"STARTING_JDATE 5032\n", "Line 1 of parent control file"},
+  };
+  for (const auto& c : cases) {
+    test::write_file(dir_ / "bad.zrcards", c.text);
+    par = parent_sim_type{};
+    par.ctlfile = path("bad.zrcards");
+    out = stops([&] { PARENT_CARDS_READ(par, startjd); });
+    EXPECT_TRUE(names(out, c.line)) << c.text;
+    EXPECT_TRUE(names(out, "bad.zrcards")) << c.text;
+  }
 }
 
 // ---- Telescoping parent grid ----
