@@ -233,7 +233,7 @@ struct parent_sim_type {
   int velorder = 1;
   int wserec = 0;
   int velrec = 0;
-  float tscale = 0.0f;       // hours per unit of the parent's record times
+  double tscale = 0.0;       // hours per unit of the parent's record times
   double startjd = -999.0;   // start of the parent run, day number
   double toffset = -999.0;   // parent start minus this run's start, hours
   Array1<double> wsetimes;   // (order + 1)

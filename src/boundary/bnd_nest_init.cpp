@@ -83,7 +83,7 @@ void parent_setup(parent_sim_type& p) {
       p.nmaxfaces = 4;
       PARENT_GRID_DSETS(p);
     }
-    p.tscale = 1.0f;
+    p.tscale = 1.0;
     BND_PARENT_TIMES(p, cardjd);
   } else {
     p.ptype = 2;
@@ -108,7 +108,7 @@ void parent_setup(parent_sim_type& p) {
     }
     if (!same_horizontal(p.proj, grid_def.gridproj))
       PROJ_CONVERT(p.proj, grid_def.gridproj, p.x, p.y);
-    p.tscale = static_cast<float>(1.0 / 3600.0);
+    p.tscale = 1.0 / 3600.0;
     BND_PARENT_TIMES(p, -999.0);
   }
   p.wsetimes.resize(p.order + 1);
