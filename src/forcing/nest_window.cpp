@@ -136,10 +136,10 @@ void append_vel_series(const nest_wsevel_bnd_type& r, int col, Array1<float>& sc
 }
 
 // The series file is started at a cold start and extended at a hot start.
-void start_series(const std::string& file, int count) {
+void start_series(const std::string& file, const char* label, int count) {
   std::error_code ec;
   if (!hot_def.coldstart && std::filesystem::exists(file, ec)) return;
-  TIMESERIES_HEADER_WRITE(file, "Boundary WSE", "Unassigned", count, 0, run_def.jdaystart);
+  TIMESERIES_HEADER_WRITE(file, label, "Unassigned", count, 0, run_def.jdaystart);
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ void NEST_BND_WSE(nest_wse_bnd_type& r, const parent_sim_type& p) {
     for (int i = 1; i <= n; ++i) r.wsecur(i) = r.eta0(i);
     r.wseloaded = true;
     if (r.wseout) {
-      start_series(r.wseseries, n);
+      start_series(r.wseseries, "Boundary WSE", n);
       for (int k = 1; k <= order + 1; ++k) append_wse_series(r, k, scratch);
     }
   }
@@ -279,7 +279,7 @@ void NEST_BND_VEL(nest_wsevel_bnd_type& r, const parent_sim_type& p) {
     }
     r.velloaded = true;
     if (r.velout) {
-      start_series(r.velseries, n);
+      start_series(r.velseries, "Boundary Velocity", 2 * n);
       for (int k = 1; k <= order + 1; ++k) append_vel_series(r, k, r.velscratch);
     }
   }

@@ -201,6 +201,51 @@ TEST_F(NestWindow, CellsWithoutParentLevelAreFilledAlongTheStringOrKeepTheirLeve
   for (int i = 1; i <= 4; ++i) EXPECT_GT(r.wsecur(i), -99.0f) << i;
 }
 
+TEST_F(NestWindow, ABoundaryWithoutAnyParentLevelKeepsItsLevelAndWarnsOnce) {
+  const std::string file = fort63(2, 4, [](int, double) { return -999.0; });
+  auto p = parent(file, 2, 1, 0.0);
+  nest_wse_bnd_type r;
+  boundary(r, 1, {1, 2});
+  r.eta0(1) = 0.3f;
+  r.eta0(2) = 0.4f;
+  ConsoleCapture cap;
+  for (double t : {0.0, 0.5, 1.5}) {
+    run_def.timehrs = t;
+    NEST_READ_WSE(p);
+    NEST_BND_WSE(r, p);
+    EXPECT_FLOAT_EQ(r.wsecur(1), 0.3f);
+    EXPECT_FLOAT_EQ(r.wsecur(2), 0.4f);
+  }
+  const std::string out = cap.output();
+  const auto first = out.find("WARNING: ");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find("WARNING: ", first + 1), std::string::npos) << out;
+}
+
+TEST_F(NestWindow, SeriesFilesHoldEveryRecordTheBoundaryTakes) {
+  const std::string file = fort63(2, 6, [](int k, double s) { return k == 2 ? -999.0 : s; });
+  auto p = parent(file, 2, 1, 0.0);
+  nest_wse_bnd_type r;
+  boundary(r, 1, {1, 2});
+  r.id = 12;
+  r.wseout = true;
+  r.wseseries = (dir / "Nest_bnd_wse12.tsd").string();
+  run_def.jdaystart = 45000.0;
+  ConsoleCapture cap;
+  for (double t : {0.0, 0.5, 1.5, 2.5}) {
+    run_def.timehrs = t;
+    NEST_READ_WSE(p);
+    NEST_BND_WSE(r, p);
+  }
+  // Header (two lines), then the records of 0 and 1 h loaded first, 2 and 3 h taken later.
+  const std::string text = test::read_file(r.wseseries);
+  EXPECT_NE(text.find("\"Boundary WSE\""), std::string::npos) << text;
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  EXPECT_EQ(lines, 2 + 4) << text;
+  EXPECT_NE(text.find("-999"), std::string::npos) << "the cell without a parent level";
+}
+
 TEST_F(NestWindow, ARecordMissingAtACellIsBridgedBetweenItsValidRecords) {
   // Point 1 is -999 at 1 h only.
   const std::string file =
