@@ -52,7 +52,7 @@ class AdcircItems {
     while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t' && line_[end] != ',' &&
            line_[end] != '\r')
       ++end;
-    item_ = line_.substr(pos_, end - pos_);
+    item_ = std::string_view(line_).substr(pos_, end - pos_);
     pos_ = end;
     return parse(item_, value) ? Got::number : Got::not_a_number;
   }
@@ -60,8 +60,10 @@ class AdcircItems {
   void end_record() {
     line_.clear();
     pos_ = 0;
+    item_ = {};
   }
-  const std::string& item() const { return item_; }
+  // The item last read (for messages), valid until the next line is read.
+  std::string item() const { return std::string(item_); }
 
  private:
   // A real as Fortran writes it: optional sign, digits, point, exponent with E or D.
@@ -82,7 +84,7 @@ class AdcircItems {
   adcirc_stream& s_;
   std::string line_;
   std::size_t pos_ = 0;
-  std::string item_;
+  std::string_view item_;
 };
 
 // The time line of the next record. A file that ends or a time that cannot be read stops the
