@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/fatal.h"
 #include "boundary/bnd_def.h"
 #include "flow/feature.h"
 #include "grid/grid_make.h"
@@ -158,6 +159,31 @@ TEST_F(NestedRun, AnAdcircParentDrivesLevelsAndCurrentsTurnedIntoTheGrid) {
       EXPECT_NEAR(b.vbc(k), 0.3f, 1e-5) << "cell " << k;
     }
   });
+}
+
+TEST_F(NestedRun, TwoBoundariesWritingSeriesUnderOneIdStopAtSetUp) {
+  const std::string utm =
+      "HORIZONTAL_PROJECTION_BEGIN\nCOORDINATE_DATUM NAD83\nCOORDINATE_SYSTEM UTM\n"
+      "COORDINATE_ZONE 18\nHORIZONTAL_PROJECTION_END\n";
+  test::write_file(d + "fort.14",
+                   "parent\n1 3\n1 500000.0 4500000.0 5.0\n2 501000.0 4500000.0 5.0\n"
+                   "3 500000.0 4501000.0 5.0\n1 3 1 2 3\n");
+  test::write_file(d + "fort.63", "levels\n1 3 3600.0 3600 1\n");
+  test::write_file(d + "fort.15", "parent control\n");
+  const std::string block =
+      "BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n  WSE_OUTPUT ON\n WSE_END\n"
+      " PARENT_BEGIN\n  GRID_FILE fort.14\n  WSE_FILE fort.63\n  RELATIVE_START_TIME 0\n" +
+      utm + " PARENT_END\nBOUNDARY_END\n";
+  std::string what;
+  try {
+    start(cart_grid("bay_grid.h5", 4, 2, 100.0) + "GRID_ORIGIN_X 500100\nGRID_ORIGIN_Y 4500100\n" +
+              utm,
+          block + block);
+  } catch (const FatalStop& e) {
+    what = e.what();
+  }
+  EXPECT_NE(what.find("Two nested boundaries with ID 1 write level series"), std::string::npos)
+      << what;
 }
 
 }  // namespace
