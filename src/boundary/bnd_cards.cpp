@@ -21,6 +21,8 @@
 // initialisation converts them.
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,8 +33,10 @@
 #include "boundary/bnd_older_cards.h"
 #include "boundary/feature.h"
 #include "forcing/tidal_constituents.h"
+#include "grid/grid_lib.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
+#include "util/date_lib.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
@@ -370,6 +374,56 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
   no_valid_constituent_warning(blk, b);
 }
 
+// Start times are kept as given: a date as its day number, a relative start in hours; the
+// boundary initialisation relates them to the run's start date, which may come later.
+void BND_PARENT_BLOCK(ParentBlockValues& par, int& order) {
+  const Block b{"PARENT_BEGIN", card_current_line_number(), true};
+  for (;;) {
+    const std::string w = b.next_word();
+    const int line = card_current_line_number();
+    if (is_one_of(w, {"PARENT_END", "PARENT_SIMULATION_END"})) break;
+    if (is_one_of(w, {"CONTROL_FILE", "PARENT_CONTROL_FILE", "PARENT_CTL_FILE", "CTL_FILE"})) {
+      std::string card, name;
+      read_card_values(w, {&card, &name});
+      par.ctlfile = complete_name(name);
+      par.lines.ctlfile = line;
+    } else if (is_one_of(w, {"GRID_FILE", "PARENT_GRID_FILE"})) {
+      std::string card, name;
+      read_card_values(w, {&card, &name});
+      par.grdfile = complete_name(name);
+      par.grdline = line;
+    } else if (is_one_of(w, {"WSE_FILE", "PARENT_WSE_FILE", "WSE_OUT_FILE", "WSE_SOL_FILE"})) {
+      CARD_DATASET(par.wsefile, run_def.flowpath, par.wsefile, par.wsepath);
+      par.lines.wse = line;
+    } else if (is_one_of(w, {"VEL_FILE", "PARENT_VEL_FILE", "VEL_OUT_FILE", "VEL_SOL_FILE"})) {
+      CARD_DATASET(par.velfile, run_def.flowpath, par.velfile, par.velpath);
+      par.lines.vel = line;
+    } else if (is_one_of(w,
+                         {"STARTING_DATE_TIME", "START_DATE_TIME", "PARENT_STARTING_DATE_TIME"})) {
+      int yr = 0, mo = 0, dy = 0, hr = 0, mi = 0, se = 0;
+      CARD_DATETIME(yr, mo, dy, hr, mi, se);
+      par.startjd = DATE_TIME_TO_JULIAN(yr, mo, dy, hr, mi, se);
+      par.toffset = -999.0;
+      par.lines.start = line;
+    } else if (is_one_of(w, {"RELATIVE_START_TIME", "REFERENCE_TIME", "PARENT_STARTING_TIME"})) {
+      double hrs = std::numeric_limits<double>::quiet_NaN();
+      int status = 0;
+      CARD_VALUE_UNITS("hrs", "hrs", hrs, status);
+      if (status == 1 || std::isnan(hrs))
+        fatal_stop({fmt::format("ERROR: Could not read the relative start time"), line_ref()},
+                   ToDiag::no);
+      par.toffset = hrs;
+      par.startjd = -999.0;
+      par.lines.start = line;
+    } else if (is_one_of(w, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
+      order = clamped_int(w, 1, 3);
+    } else if (is_one_of(w, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
+      PROJ_HORIZ_BLOCK(par.proj);
+      par.lines.proj = line;
+    }
+  }
+}
+
 void BND_BLOCK_CARDS() {
   BndBlockValues blk;
   blk.begin_line = card_current_line_number();
@@ -399,8 +453,15 @@ void BND_BLOCK_CARDS() {
     } else if (is_one_of(w, {"HARMONIC_CONSTITUENTS_BEGIN", "HARMONIC_BEGIN"})) {
       BND_HARMONIC_BLOCK(blk);
       blk.tidal = false;
-    } else if (is_one_of(w, {"PARENT_BEGIN", "PARENT_SIMULATION_BEGIN", "TIDAL_DATABASE_BEGIN",
-                             "DATABASE_BEGIN"})) {
+    } else if (is_one_of(w, {"PARENT_BEGIN", "PARENT_SIMULATION_BEGIN"})) {
+      if (blk.kind < 1) blk.kind = 7;
+      if (blk.kind != 7 && blk.kind != 8)
+        fatal_stop({"ERROR: Founding conflicing boundary specifications",
+                    " Parent block specification conflicts with the boundary type"},
+                   ToDiag::no, " Press any key to continue.");
+      BND_PARENT_BLOCK(blk.parent, blk.wseorder);
+      blk.parent_seen = true;
+    } else if (is_one_of(w, {"TIDAL_DATABASE_BEGIN", "DATABASE_BEGIN"})) {
       unsupported_sub_block(w);
     }
     // SALINITY_BLOCK and any other word: passed over.
@@ -417,6 +478,10 @@ void BND_BLOCK_CARDS() {
       {&blk.fluxfile, &blk.fluxpath}, {&blk.wsefile, &blk.wsepath}, {&blk.velfile, &blk.velpath}};
   for (const auto& [file, path] : datasets)
     if (trim_trailing(*file).empty() && !trim_trailing(*path).empty()) *file = blk.bidfile;
+  if (blk.parent_seen) {
+    if (!wse_seen) con_line("WARNING: WSE block not specified for nested BC");
+    blk.kind = vel_seen ? kBndNestWsevel : kBndNestWse;
+  }
   if (blk.kind < 1 || blk.kind == 6 || blk.kind > 10) {
     warn({fmt::format("WARNING: The boundary block on line {} of {} gives no forcing",
                       blk.begin_line, card_file.path.string()),
@@ -539,18 +604,22 @@ void append_record(const BndBlockValues& blk) {
       break;
     }
     case kBndNestWse: {
+      const int parent = blk.parent_seen ? BND_PARENT_ATTACH(blk, kBndNestWse) : 0;
       BC_GROW_NESTWSE();
       auto& r = b.nestwsebnd(b.nnestwsebnd);
       fill_string(r, blk);
+      r.parent = parent;
       r.order = blk.wseorder;
       r.offset = blk.offset;
       r.wseout = blk.wseout;
       break;
     }
     case kBndNestWsevel: {
+      const int parent = blk.parent_seen ? BND_PARENT_ATTACH(blk, kBndNestWsevel) : 0;
       BC_GROW_NESTWSEVEL();
       auto& r = b.nestwsevelbnd(b.nnestwsevelbnd);
       fill_string(r, blk);
+      r.parent = parent;
       r.order = blk.wseorder;
       r.offset = blk.offset;
       r.wseout = blk.wseout;

@@ -30,6 +30,8 @@
 // year may be given after the boundary blocks.
 #pragma once
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -177,39 +179,50 @@ struct nest_wse_bnd_type : bnd_string_fields {
   Array1<float> xbnd, ybnd;  // cell centres, global horizontal coordinates
   int order = 1;             // the block reader stores 2 unless the block sets it
   Array1<double> wsetimes;   // (order + 1) model hours of the held parent records
-  double offset = 0.0;
+  bool wseloaded = false;    // the window holds its first order + 1 records
+  double offset = 0.0;       // added to the parent's level, m
   Array1<float> eta0;
   Array1<float> wsebc;
-  Array2<float> wsenest;   // (cell, order + 1)
+  Array1<float> wsecur;    // parent level + offset at the model time, before the ramp
+  Array2<float> wsenest;   // (cell, order + 1); -999 where a record gives the cell no value
   int nintp = 0;           // parent points per cell: 4 this model, 3 ADCIRC
   Array2<int> intpidx;     // (cell, 0..nintp): count used, then parent point numbers
   Array2<float> intpcoef;  // (cell, nintp)
   bool wseout = false;
-  int parent = 0;  // index into parentsim
+  std::string wseseries;   // level series file when wseout
+  Array1<int> gapflag;     // (cell) 0 valid, 1 to fill along the string, 2 dry without value
+  Array1<float> gapval;    // (cell) level at the model time before the gap fill
+  bool gapwarned = false;  // the warning about cells left without a level has been given
+  int parent = 0;          // index into parentsim
 };
 
-// Kind 8: level and velocity from a parent simulation.
-struct nest_wsevel_bnd_type : bnd_string_fields {
-  nest_wsevel_bnd_type() { strtype = 0; }
-  Array1<float> xbnd, ybnd;
-  int order = 1;
+// Kind 8: level and velocity from a parent simulation; the level part is kind 7's.
+struct nest_wsevel_bnd_type : nest_wse_bnd_type {
   int velorder = 1;
-  double offset = 0.0;
-  Array1<float> eta0;
-  Array1<float> wsebc;
-  Array2<float> wsenest;
   Array1<float> ubc0, ubc;
-  Array2<float> unest;  // (cell, velorder + 1)
+  Array2<float> unest;  // (cell, velorder + 1), parent frame as read
   Array1<float> vbc0, vbc;
   Array2<float> vnest;
-  Array1<double> wsetimes;
   Array1<double> veltimes;
-  int nintp = 0;
-  Array2<int> intpidx;
-  Array2<float> intpcoef;
-  bool wseout = false;
+  bool velloaded = false;
+  float velangle = 0.0f;  // deg: parent currents turned into the grid frame by this angle
   bool velout = false;
-  int parent = 0;
+  std::string velseries;     // velocity series file when velout
+  Array1<float> velscratch;  // (2 ncells) one series record
+};
+
+// An ADCIRC solution file (fort.63, fort.64) of one parent, open and read forward.
+struct adcirc_stream {
+  std::shared_ptr<std::ifstream> in;  // null until the first read
+  std::string file;
+  int line = 0;           // lines read so far
+  double lasttime = 0.0;  // time of the last record read, s
+};
+
+// Line numbers of the flow card file where a PARENT block gave each parent value (0: never
+// given); blocks naming one parent may repeat a value but not change it.
+struct parent_card_lines {
+  int ctlfile = 0, proj = 0, wse = 0, vel = 0, start = 0;
 };
 
 // A parent simulation shared by the nested boundaries that name it.
@@ -220,13 +233,13 @@ struct parent_sim_type {
   int velorder = 1;
   int wserec = 0;
   int velrec = 0;
-  float tscale = 0.0f;       // hours per unit of the parent's record times
+  double tscale = 0.0;       // hours per unit of the parent's record times
   double startjd = -999.0;   // start of the parent run, day number
   double toffset = -999.0;   // parent start minus this run's start, hours
   Array1<double> wsetimes;   // (order + 1)
   Array1<double> veltimes;   // (velorder + 1)
   Array2<float> wsebuf;      // (npts, order + 1)
-  Array2<float> ubuf, vbuf;  // (npts, velorder + 1)
+  Array2<float> ubuf, vbuf;  // (npts, velorder + 1), parent frame
   int npts = 0;
   Array1<int> iactive;
   std::string ctlfile;
@@ -239,7 +252,7 @@ struct parent_sim_type {
   int nactive = 0;
   int nmaxfaces = 0;
   float xorigin = 0.0f, yorigin = 0.0f;
-  float angle = 0.0f;
+  float angle = 0.0f;               // deg, counter-clockwise, as the flow grid's gridangle
   Array2<int> cell2cell, idirface;  // (npts, nmaxfaces)
   Array1<int> ncface;
   int nelem = 0;
@@ -247,6 +260,13 @@ struct parent_sim_type {
   Array1<float> dx, dy;
   Array1<float> x, y;
   Array1<float> depth;
+
+  // Reading state kept by the nesting routines.
+  adcirc_stream wsestream, velstream;         // ADCIRC parents
+  Array1<double> wsefiletimes, velfiletimes;  // PLOV parents: every stored time, read once
+  Array1<float> wserecbuf, urecbuf, vrecbuf;  // (npts) one record as read
+  bool startgiven = false;  // a PARENT block gave a date (startjd) or relative start (toffset)
+  parent_card_lines lines;  // where the PARENT blocks gave the values
 };
 
 // Kind 9: level from a global tidal database.

@@ -162,15 +162,6 @@ void cross_shore_strings() {
   }
 }
 
-// Nested and tidal-database boundaries are not available yet.
-template <class Rec>
-void refuse(int count, const Array1<Rec>& recs, const char* what) {
-  if (count == 0) return;
-  fatal_stop({fmt::format("ERROR: {} boundaries are not supported yet", what),
-              fmt::format("  Boundary ID file: {}  ID text: {}", trim_trailing(recs(1).bidfile),
-                          trim_trailing(recs(1).bidpath))});
-}
-
 }  // namespace
 
 void BND_INIT() {
@@ -198,10 +189,8 @@ void BND_INIT() {
     BND_MWSEVEL_SETUP(b.mwsevelbnd(k));
   }
   cross_shore_strings();
-  refuse(b.nnestwsebnd, b.nestwsebnd, "Nested water-level");
-  refuse(b.nnestwsevelbnd, b.nestwsevelbnd, "Nested water-level and velocity");
-  refuse(b.ntdbwsebnd, b.tdbwsebnd, "Tidal-database water-level");
-  refuse(b.ntdbwsevelbnd, b.tdbwsevelbnd, "Tidal-database water-level and velocity");
+  BND_NEST_INIT();
+  BND_TDB_INIT();
   BND_STRING_LISTS();
 }
 

@@ -189,19 +189,16 @@ void BND_UPDATE() {
   }
   for (int k = 1; k <= b.nnestwsebnd; ++k) {
     auto& n = b.nestwsebnd(k);
-    NEST_BND_WSE(n.id, b.parentsim(n.parent), n.ncells, n.cells, n.nintp, n.intpidx, n.intpcoef,
-                 n.order, n.wsetimes, n.wsenest, n.wsebc, n.wseout);
-    for (int j = 1; j <= n.ncells; ++j) n.wsebc(j) = r * n.wsebc(j) + (1.0f - r) * n.eta0(j);
+    NEST_BND_WSE(n, b.parentsim(n.parent));
+    for (int j = 1; j <= n.ncells; ++j) n.wsebc(j) = r * n.wsecur(j) + (1.0f - r) * n.eta0(j);
   }
   for (int k = 1; k <= b.nnestwsevelbnd; ++k) {
     auto& n = b.nestwsevelbnd(k);
     const auto& par = b.parentsim(n.parent);
-    NEST_BND_WSE(n.id, par, n.ncells, n.cells, n.nintp, n.intpidx, n.intpcoef, n.order, n.wsetimes,
-                 n.wsenest, n.wsebc, n.wseout);
-    NEST_BND_VEL(n.id, par, n.ncells, n.cells, n.nintp, n.intpidx, n.intpcoef, n.velorder,
-                 n.veltimes, n.unest, n.vnest, n.ubc, n.vbc, n.velout);
+    NEST_BND_WSE(n, par);
+    NEST_BND_VEL(n, par);
     for (int j = 1; j <= n.ncells; ++j) {
-      n.wsebc(j) = r * n.wsebc(j) + (1.0f - r) * n.eta0(j);
+      n.wsebc(j) = r * n.wsecur(j) + (1.0f - r) * n.eta0(j);
       n.ubc(j) = r * n.ubc(j) + (1.0f - r) * n.ubc0(j);
       n.vbc(j) = r * n.vbc(j) + (1.0f - r) * n.vbc0(j);
     }

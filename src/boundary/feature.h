@@ -29,6 +29,20 @@ void BC_GROW_PARENT();
 // cards with their constituent lists; leaves other cards.
 void BND_CARDS(const std::string& card, bool& found);
 
+// Values of one PARENT sub-block. startjd (a day number) or toffset (hours after this run's
+// start) is the start the block gave, the other -999: the boundary initialisation completes
+// them against the run's start date. A line number 0 marks a value the block did not give.
+struct ParentBlockValues {
+  std::string ctlfile, grdfile;
+  proj_type proj;
+  std::string wsefile, wsepath;
+  std::string velfile, velpath;
+  double startjd = -999.0;
+  double toffset = -999.0;
+  parent_card_lines lines;
+  int grdline = 0;
+};
+
 // Values collected from one BOUNDARY block before its record is appended.
 struct BndBlockValues {
   int begin_line = 0;  // line of BOUNDARY_BEGIN in the card file
@@ -65,6 +79,9 @@ struct BndBlockValues {
   Array1<double> phase;
   Array1<double> speed;
   double incdir = kBndNotGiven;  // as given, degrees, global frame
+  // PARENT
+  bool parent_seen = false;
+  ParentBlockValues parent;
 };
 
 // Reads one BOUNDARY block from the line after BOUNDARY_BEGIN and appends its record.
@@ -75,6 +92,24 @@ void BND_WSE_BLOCK(BndBlockValues& blk);
 void BND_VEL_BLOCK(BndBlockValues& blk);
 void BND_TIDAL_BLOCK(BndBlockValues& blk);
 void BND_HARMONIC_BLOCK(BndBlockValues& blk);
+// PARENT sub-block: changes only the values its lines give; the water-level order is the
+// block's (shared with the WSE sub-block's TIME_INTERP_ORDER), clamped to 1..3.
+void BND_PARENT_BLOCK(ParentBlockValues& par, int& order);
+// Fills a blank parent grid or control file name from the other and stops the run when a name
+// is invalid or a file does not exist.
+void BND_PARENT_FILES(std::string& grdfile, std::string& ctlfile);
+// Attaches a nested boundary of kind 7 or 8 to the parent of its grid file (appending one when
+// none is listed yet) and returns the parent's index.
+int BND_PARENT_ATTACH(const BndBlockValues& blk, int kind);
+// A parent's start: startjd (day number) and toffset (hours after this run's start) from the
+// date or relative start its PARENT blocks gave, else from its card file's date cardjd (-999:
+// none). A date needs this run's start date; a parent without any start stops the run.
+void BND_PARENT_TIMES(parent_sim_type& p, double cardjd);
+// Parents (grids, frames, times, windows) and nested boundaries (strings, coordinates,
+// interpolation tables, buffers) made ready; the parents' grid tables freed afterwards.
+void BND_NEST_INIT();
+// Tidal-database boundaries: strings, coordinates, buffers and constituents.
+void BND_TDB_INIT();
 
 // ---- Initialisation ----
 

@@ -7,6 +7,7 @@
 
 #include "base/array.h"
 #include "boundary/bnd_def.h"
+#include "forcing/nest.h"
 
 namespace zor {
 
@@ -46,20 +47,5 @@ void WSE_DSET_BND_READ(const std::string& file, const std::string& path, int nce
 void MULTI_WSEVEL_READ(const std::string& file, const std::string& path, int ncells,
                        const Array1<int>& cells, int& ntimes, Array1<double>& times,
                        Array2<float>& uvals, Array2<float>& vvals, const std::string& wsefile);
-
-// ---- Nested boundaries and tidal databases (per step / set-up) ----
-
-// Brings a parent's level (velocity) records forward to the model time.
-void NEST_READ_WSE(parent_sim_type& par);
-void NEST_READ_VEL(parent_sim_type& par);
-// Parent values interpolated to a nested record's cells at the model time.
-void NEST_BND_WSE(int id, const parent_sim_type& par, int ncells, const Array1<int>& cells,
-                  int nintp, const Array2<int>& intpidx, const Array2<float>& intpcoef, int order,
-                  Array1<double>& wsetimes, Array2<float>& wsenest, Array1<float>& wsebc,
-                  bool wseout);
-void NEST_BND_VEL(int id, const parent_sim_type& par, int ncells, const Array1<int>& cells,
-                  int nintp, const Array2<int>& intpidx, const Array2<float>& intpcoef,
-                  int velorder, Array1<double>& veltimes, Array2<float>& unest,
-                  Array2<float>& vnest, Array1<float>& ubc, Array1<float>& vbc, bool velout);
 
 }  // namespace zor

@@ -10,6 +10,7 @@
 #include "base/array.h"
 #include "grid/grid_def.h"
 #include "grid/proj_def.h"
+#include "util/card_file.h"
 
 namespace zor {
 
@@ -25,6 +26,9 @@ void GRID_PRINT();
 // inside the block and at the end of the card file.
 void PROJ_HORIZ_BLOCK(proj_type& proj);
 void PROJ_VERT_BLOCK(proj_type& proj);
+// The same in another card file (a parent run's), positioned after the BEGIN line.
+void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj);
+void PROJ_VERT_BLOCK(CardFileState& cf, proj_type& proj);
 
 // Builds the Cartesian grid from the PLOV grid file named by gridfile: active cells, sizes,
 // centres, bed elevations, neighbours, ghost cells and the full/active maps.

@@ -53,13 +53,14 @@ struct BlockKind {
 
 // Reads the value of a keyword line; an unreadable or missing value stops the run naming the
 // card file and the line.
-void read_value(const BlockKind& kind, std::initializer_list<ListTarget> targets) {
-  if (list_read(card_current_line(), targets) == 0) return;
+void read_value(const CardFileState& cf, const BlockKind& kind,
+                std::initializer_list<ListTarget> targets) {
+  if (list_read(card_current_line(cf), targets) == 0) return;
   con_line("");
   fatal_stop(
       {std::string("ERROR: Could not read the value on a ") + kind.name + " projection block line",
-       "  Line " + std::to_string(card_current_line_number()) + " of " + card_file.path.string() +
-           ": " + card_current_line()},
+       "  Line " + std::to_string(cf.current) + " of " + cf.path.string() + ": " +
+           card_current_line(cf)},
       kind.to_diag);
 }
 
@@ -84,9 +85,9 @@ void read_value(const BlockKind& kind, std::initializer_list<ListTarget> targets
 
 // The next keyword line of the block (comments and blank lines skipped); the end of the card
 // file before the END line stops the run.
-std::string next_keyword(const BlockKind& kind) {
+std::string next_keyword(CardFileState& cf, const BlockKind& kind) {
   std::string line;
-  while (card_next_line(line)) {
+  while (card_next_line(cf, line)) {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     const auto items = list_items(line);
     if (items.empty() || items[0].text.empty()) continue;
@@ -95,7 +96,7 @@ std::string next_keyword(const BlockKind& kind) {
   con_line("");
   fatal_stop({std::string("ERROR: The ") + kind.name + " projection block has no " +
                   kind.end_keyword + " line",
-              "  Card file: " + card_file.path.string()},
+              "  Card file: " + cf.path.string()},
              ToDiag::yes);
 }
 
@@ -107,27 +108,29 @@ bool is_one_of(const std::string& word, std::initializer_list<std::string_view> 
 
 }  // namespace
 
-void PROJ_HORIZ_BLOCK(proj_type& proj) {
+void PROJ_HORIZ_BLOCK(proj_type& proj) { PROJ_HORIZ_BLOCK(card_file, proj); }
+
+void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj) {
   const BlockKind kind{"horizontal", "HORIZONTAL_PROJECTION_END", ToDiag::no};
   for (;;) {
-    const std::string key = next_keyword(kind);
+    const std::string key = next_keyword(cf, kind);
     std::string word, value;
     if (is_one_of(key, {"COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM"})) {
-      read_value(kind, {&word, &value});
+      read_value(cf, kind, {&word, &value});
       const int m = lookup(datumnames, 0, 2, kDatumNameWidth, value);
       if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate Datum: ", value);
       proj.hdatum = m;
     } else if (is_one_of(key, {"COORDINATE_SYSTEM", "COORD_SYSTEM", "SYSTEM",
                                "HORIZONTAL_COORDINATE_SYSTEM"})) {
-      read_value(kind, {&word, &value});
+      read_value(cf, kind, {&word, &value});
       const int m = lookup(projnames, 0, 22, kProjNameWidth, value);
       if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate System: ", value);
       proj.hsystem = m;
     } else if (is_one_of(key, {"COORDINATE_ZONE", "ZONE"})) {
-      read_value(kind, {&word, &proj.zone});
+      read_value(cf, kind, {&word, &proj.zone});
     } else if (is_one_of(key, {"COORDINATE_UNITS", "HORIZONTAL_UNITS", "UNITS"})) {
       // Only RADIANS, FEET, METERS, SECONDS and DEGREES are horizontal units words.
-      read_value(kind, {&word, &value});
+      read_value(cf, kind, {&word, &value});
       const int m = lookup(unitnames, 0, 4, 15, value);
       if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate Units: ", value);
       proj.hunits = m;
@@ -139,23 +142,25 @@ void PROJ_HORIZ_BLOCK(proj_type& proj) {
   }
 }
 
-void PROJ_VERT_BLOCK(proj_type& proj) {
+void PROJ_VERT_BLOCK(proj_type& proj) { PROJ_VERT_BLOCK(card_file, proj); }
+
+void PROJ_VERT_BLOCK(CardFileState& cf, proj_type& proj) {
   const BlockKind kind{"vertical", "VERTICAL_PROJECTION_END", ToDiag::yes};
   for (;;) {
-    const std::string key = next_keyword(kind);
+    const std::string key = next_keyword(cf, kind);
     std::string word, value;
     if (is_one_of(key, {"DATUM", "VERTICAL_DATUM"})) {
-      read_value(kind, {&word, &value});
+      read_value(cf, kind, {&word, &value});
       const int m = lookup(vdatumnames, 0, 9, kVdatumNameWidth, value);
       if (m < 0) invalid_value(kind, "ERROR: Invalid Input Vertical Coordinate Datum: ", value);
       proj.vdatum = m;
     } else if (is_one_of(key, {"UNITS", "VERTICAL_UNITS"})) {
-      read_value(kind, {&word, &value});
+      read_value(cf, kind, {&word, &value});
       const int m = lookup(vunitnames, 1, 4, kVunitNameWidth, value);
       if (m < 0) invalid_value(kind, "ERROR: Invalid Input Vertical Coordinate Units: ", value);
       proj.vunits = m;
     } else if (is_one_of(key, {"OFFSET", "VERTICAL_OFFSET"})) {
-      read_value(kind, {&word, &proj.voffset});
+      read_value(cf, kind, {&word, &proj.voffset});
     } else if (is_one_of(key, {"VERTICAL_PROJECTION_END", "VERT_PROJ_END"})) {
       return;
     } else if (is_one_of(key, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {

@@ -21,13 +21,15 @@ std::vector<std::string> split_lines(std::istream& in) {
 }
 }  // namespace
 
-bool card_file_open(const std::filesystem::path& path) {
+bool card_file_open(const std::filesystem::path& path) { return card_file_open(card_file, path); }
+
+bool card_file_open(CardFileState& cf, const std::filesystem::path& path) {
   std::ifstream f(path);
   if (!f) return false;
   register_input_file(path);
-  card_file = CardFileState{};
-  card_file.path = path;
-  card_file.lines = split_lines(f);
+  cf = CardFileState{};
+  cf.path = path;
+  cf.lines = split_lines(f);
   return true;
 }
 
@@ -40,21 +42,24 @@ void card_file_set_text(const std::filesystem::path& path, const std::string& te
 
 void card_file_close() { card_file = CardFileState{}; }
 
-bool card_next_line(std::string& line) {
-  if (card_file.current < static_cast<int>(card_file.lines.size())) {
-    ++card_file.current;
-    line = card_file.lines[static_cast<std::size_t>(card_file.current - 1)];
+bool card_next_line(std::string& line) { return card_next_line(card_file, line); }
+
+bool card_next_line(CardFileState& cf, std::string& line) {
+  if (cf.current < static_cast<int>(cf.lines.size())) {
+    ++cf.current;
+    line = cf.lines[static_cast<std::size_t>(cf.current - 1)];
     return true;
   }
-  card_file.current = static_cast<int>(card_file.lines.size()) + 1;
+  cf.current = static_cast<int>(cf.lines.size()) + 1;
   line.clear();
   return false;
 }
 
-const std::string& card_current_line() {
-  if (card_file.current < 1 || card_file.current > static_cast<int>(card_file.lines.size()))
-    return kEmpty;
-  return card_file.lines[static_cast<std::size_t>(card_file.current - 1)];
+const std::string& card_current_line() { return card_current_line(card_file); }
+
+const std::string& card_current_line(const CardFileState& cf) {
+  if (cf.current < 1 || cf.current > static_cast<int>(cf.lines.size())) return kEmpty;
+  return cf.lines[static_cast<std::size_t>(cf.current - 1)];
 }
 
 int card_current_line_number() { return card_file.current; }

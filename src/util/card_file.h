@@ -31,4 +31,10 @@ bool card_next_line(std::string& line);
 const std::string& card_current_line();
 int card_current_line_number();
 
+// The same on a card file of its own (a parent run's card file, read while the flow card
+// file stays where it is).
+bool card_file_open(CardFileState& cf, const std::filesystem::path& path);
+bool card_next_line(CardFileState& cf, std::string& line);
+const std::string& card_current_line(const CardFileState& cf);
+
 }  // namespace zor

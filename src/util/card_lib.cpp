@@ -26,7 +26,7 @@ struct CardLine {
   std::vector<ListItem> items;
   std::string card;
 
-  CardLine() : items(list_items(card_current_line())) {
+  explicit CardLine(const std::string& line = card_current_line()) : items(list_items(line)) {
     if (!items.empty()) card = items[0].text;
   }
   // Item i (1 = the card word) when it is present and not null.
@@ -60,8 +60,9 @@ std::string_view units_word(const CardLine& cl, std::string_view defunits, int& 
 }
 
 template <class T>
-void value_units(std::string_view defunits, std::string_view intunits, T& value, int& status) {
-  const CardLine cl;
+void value_units(const std::string& line, std::string_view defunits, std::string_view intunits,
+                 T& value, int& status) {
+  const CardLine cl(line);
   const ListItem* v = cl.item(2);
   T x = value;
   if (!v || !list_parse(v->text, x)) {
@@ -97,12 +98,17 @@ bool parse_time(std::string_view t, int& h, int& mi, int& s) {
 
 void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, float& value,
                       int& status) {
-  value_units(defunits, intunits, value, status);
+  value_units(card_current_line(), defunits, intunits, value, status);
 }
 
 void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, double& value,
                       int& status) {
-  value_units(defunits, intunits, value, status);
+  value_units(card_current_line(), defunits, intunits, value, status);
+}
+
+void CARD_VALUE_UNITS(const CardFileState& cf, std::string_view defunits, std::string_view intunits,
+                      float& value, int& status) {
+  value_units(card_current_line(cf), defunits, intunits, value, status);
 }
 
 void CARD_ONOFF(bool& sw, int& status) {
@@ -159,7 +165,12 @@ void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::strin
 }
 
 void CARD_DATETIME(int& year, int& month, int& day, int& hour, int& minute, int& second) {
-  const CardLine cl;
+  CARD_DATETIME(card_file, year, month, day, hour, minute, second);
+}
+
+void CARD_DATETIME(const CardFileState& cf, int& year, int& month, int& day, int& hour, int& minute,
+                   int& second) {
+  const CardLine cl(card_current_line(cf));
   std::string value;
   if (const ListItem* d = cl.item(2)) value = d->text;
   std::string_view date = value;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/card_file.h"
 #include "util/list_read.h"
 
 namespace zor {
@@ -26,6 +27,9 @@ void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, floa
 // The same for a double target (times), converted in double precision.
 void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, double& value,
                       int& status);
+// The same on the current line of another card file.
+void CARD_VALUE_UNITS(const CardFileState& cf, std::string_view defunits, std::string_view intunits,
+                      float& value, int& status);
 
 // Card line "CARD ON|OFF". A word beginning with "ON" sets the switch, one beginning with
 // "OFF" clears it (case-sensitive). status: 0 switch set; -1 no word on the line
@@ -49,6 +53,8 @@ void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::strin
 // the Gregorian calendar, hour 0-23, minute and second 0-59), stops the run with
 // "ERROR: Could not read date and time card" and the card (console only, no prompt).
 void CARD_DATETIME(int& year, int& month, int& day, int& hour, int& minute, int& second);
+void CARD_DATETIME(const CardFileState& cf, int& year, int& month, int& day, int& hour, int& minute,
+                   int& second);
 
 // Card line "CARD file idtext". The file is looked for as given and, when its name has no
 // directory part, under `carddir`; when it is not found the run stops with

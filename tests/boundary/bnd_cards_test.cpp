@@ -281,8 +281,9 @@ TEST_F(BndCards, ContradictoryOrIncompleteBlocksStopTheRun) {
        "ERROR: Invalid value for card WSE_CONSTITUENTS"},
       {"BOUNDARY_BEGIN\n WSE_BEGIN\n  WSE_CONSTANT 1\n WSE_END\nBOUNDARY_END\n",
        " ERROR: Missing Boundary ID file"},
-      {block("PARENT_BEGIN\n GRID_FILE parent.h5\nPARENT_END\n"),
-       "ERROR: PARENT_BEGIN blocks of boundaries are not supported yet"},
+      {block("FLUX_BEGIN\n FLUX_CONSTANT 3\nFLUX_END\nPARENT_BEGIN\n GRID_FILE bay.bid\n"
+             "PARENT_END\n"),
+       "ERROR: Founding conflicing boundary specifications"},
       {block("TIDAL_DATABASE_BEGIN\n NAME LEPROVOST\nTIDAL_DATABASE_END\n"),
        "ERROR: TIDAL_DATABASE_BEGIN blocks of boundaries are not supported yet"},
   };

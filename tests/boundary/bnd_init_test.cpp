@@ -322,12 +322,11 @@ TEST_F(BndInit, PerCellSeriesAreReadAndARepeatedLevelStringIsDropped) {
   EXPECT_EQ(b.bndstr(2).code, 5);
 }
 
-TEST_F(BndInit, NestedAndDatabaseBoundariesStopNamingTheirFile) {
+TEST_F(BndInit, ANestedBoundaryWithoutParentStopsNamingItsFile) {
   ConsoleCapture cap;
   cards(block(2, "WSE_BEGIN\n WSE_NEST\nWSE_END\n"));
   EXPECT_THROW(BND_INIT(), FatalStop);
-  EXPECT_NE(cap.output().find("ERROR: Nested water-level boundaries are not supported yet"),
-            std::string::npos)
+  EXPECT_NE(cap.output().find("ERROR: A nested boundary has no PARENT block"), std::string::npos)
       << cap.output();
   EXPECT_NE(cap.output().find("bay.bid"), std::string::npos) << cap.output();
 }

@@ -1,0 +1,249 @@
+// One record of a parent simulation's solution at a time: the water levels or currents of every
+// parent point at one stored time.
+//
+// ADCIRC fort.63 / fort.64 (text, read forward from an open stream past its two header lines):
+//   time line            time (s) first; the rest of the line is not read
+//   npts node lines      node, level          (fort.63; the pairs are one free-format list, so
+//                                              their line breaks do not matter)
+//                        node, u, v           (fort.64; one line per node, further values
+//                                              on the line are skipped)
+// PLOV datasets of a parent run of this model: record r is the r-th stored time of the group
+// at the dataset path; a velocity record holds u and v of each point in turn.
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "forcing/nest.h"
+#include "grid/grid_pv_handles.h"
+#include "plov/plov_binding.h"
+
+namespace zor {
+
+namespace {
+
+// Free-format numbers of an ADCIRC stream, read across lines as a list-directed read does.
+class AdcircItems {
+ public:
+  explicit AdcircItems(adcirc_stream& s) : s_(s) {}
+
+  enum class Got { number, end_of_file, not_a_number };
+
+  // The next number; blanks, tabs and commas separate items, empty lines are passed over.
+  Got next(double& value) {
+    for (;;) {
+      while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t' ||
+                                     line_[pos_] == ',' || line_[pos_] == '\r'))
+        ++pos_;
+      if (pos_ < line_.size()) break;
+      if (!std::getline(*s_.in, line_)) return Got::end_of_file;
+      ++s_.line;
+      pos_ = 0;
+    }
+    std::size_t end = pos_;
+    while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t' && line_[end] != ',' &&
+           line_[end] != '\r')
+      ++end;
+    item_ = std::string_view(line_).substr(pos_, end - pos_);
+    pos_ = end;
+    return parse(item_, value) ? Got::number : Got::not_a_number;
+  }
+  // A read ends with its line: what follows the last item wanted is not read.
+  void end_record() {
+    line_.clear();
+    pos_ = 0;
+    item_ = {};
+  }
+  // The item last read (for messages), valid until the next line is read.
+  std::string item() const { return std::string(item_); }
+
+ private:
+  // A real as Fortran writes it: optional sign, digits, point, exponent with E or D.
+  static bool parse(std::string_view t, double& v) {
+    std::size_t b = 0;
+    if (!t.empty() && t[0] == '+') b = 1;
+    std::string_view u = t.substr(b);
+    char buf[64];
+    if (u.find_first_of("dD") != std::string_view::npos && u.size() < sizeof buf) {
+      for (std::size_t i = 0; i < u.size(); ++i) buf[i] = (u[i] == 'd' || u[i] == 'D') ? 'e' : u[i];
+      u = std::string_view(buf, u.size());
+    }
+    if (u.empty()) return false;
+    const auto r = std::from_chars(u.data(), u.data() + u.size(), v);
+    return r.ec == std::errc() && r.ptr == u.data() + u.size();
+  }
+
+  adcirc_stream& s_;
+  std::string line_;
+  std::size_t pos_ = 0;
+  std::string_view item_;
+};
+
+// The time line of the next record. A file that ends or a time that cannot be read stops the
+// run: the parent has no record after the last one read.
+double read_time(adcirc_stream& s, AdcircItems& items, const char* kind) {
+  double t = 0.0;
+  const auto got = items.next(t);
+  if (got == AdcircItems::Got::number) {
+    items.end_record();
+    return t;
+  }
+  const bool eof = got == AdcircItems::Got::end_of_file;
+  fatal_stop({"ERROR: Could not read time stamp information in",
+              fmt::format("  ADCIRC {} file", kind), fmt::format("  timesec={}", s.lasttime),
+              fmt::format("  ierr={}", eof ? -1 : 1), fmt::format("  File: {}", s.file),
+              eof ? fmt::format("  The file ends after the record of {} s", s.lasttime)
+                  : fmt::format("  Line {}: \"{}\" is not a time", s.line, items.item())},
+             ToDiag::yes, "");
+}
+
+[[noreturn]] void bad_values(adcirc_stream& s, AdcircItems& items, AdcircItems::Got got,
+                             const char* what, const char* kind, int k) {
+  const bool eof = got == AdcircItems::Got::end_of_file;
+  fatal_stop(
+      {fmt::format("ERROR: Could not read {} data in", what), fmt::format("  ADCIRC {} file", kind),
+       fmt::format("  File: {}", s.file),
+       eof ? fmt::format("  The file ends inside the record of {} s, at node {}", s.lasttime, k)
+           : fmt::format("  Line {}: \"{}\" is not a number (node {} of the record of {} s)",
+                         s.line, items.item(), k, s.lasttime)});
+}
+
+void check_stream(const adcirc_stream& s) {
+  if (!s.in || !*s.in) fatal_stop({"ERROR: ADCIRC file is not open for reading", "  " + s.file});
+}
+
+// Opens the record's group in the file; a negative status when either cannot be opened.
+struct PlovRecord {
+  PvFile f;
+  std::unique_ptr<PvGroup> g;
+  PlovRecord(const std::string& file, const std::string& path) : f(file) {
+    if (f.ok()) g = std::make_unique<PvGroup>(f.id(), path);
+  }
+  bool ok() const { return f.ok() && g && g->ok(); }
+};
+
+// The stored times of the dataset, read once into filetimes; the status of the record.
+int record_time(const PlovRecord& rec, const std::string& file, int irec, Array1<double>& filetimes,
+                double& time) {
+  int status = 0;
+  if (filetimes.size() == 0) {
+    int n = 0;
+    PV_GET_DATASET_NUM_TIMES(rec.g->id(), n, status);
+    if (status < 0) return status;
+    Array1<double> t(n);
+    if (n > 0) {
+      PV_READ_DATASET_TIMES(rec.g->id(), n, std::span<double>(t.data(), t.size()), status);
+      if (status < 0) return status;
+    }
+    filetimes = std::move(t);
+    register_input_file(file);
+  }
+  if (irec < 1 || irec > filetimes.size()) return -999;
+  time = filetimes(irec);
+  return 0;
+}
+
+}  // namespace
+
+void FORT63_READ(adcirc_stream& s, int npts, double& time, Array1<float>& values, int& status) {
+  check_stream(s);
+  AdcircItems items(s);
+  const double t = read_time(s, items, "fort.63");
+  s.lasttime = t;
+  if (values.size() < npts) values.resize(npts);
+  for (int k = 1; k <= npts; ++k) {
+    double node = 0.0, eta = 0.0;
+    auto got = items.next(node);
+    if (got == AdcircItems::Got::number) got = items.next(eta);
+    if (got != AdcircItems::Got::number) bad_values(s, items, got, "water level", "fort.63", k);
+    values(k) = static_cast<float>(eta);
+  }
+  items.end_record();
+  time = t;
+  status = 0;
+}
+
+void FORT64_READ(adcirc_stream& s, int npts, double& time, Array1<float>& u, Array1<float>& v,
+                 int& status) {
+  check_stream(s);
+  AdcircItems items(s);
+  const double t = read_time(s, items, "fort.64");
+  s.lasttime = t;
+  if (u.size() < npts) u.resize(npts);
+  if (v.size() < npts) v.resize(npts);
+  for (int k = 1; k <= npts; ++k) {
+    double node = 0.0, uk = 0.0, vk = 0.0;
+    auto got = items.next(node);
+    if (got == AdcircItems::Got::number) got = items.next(uk);
+    if (got == AdcircItems::Got::number) got = items.next(vk);
+    if (got != AdcircItems::Got::number) bad_values(s, items, got, "velocity", "fort.64", k);
+    items.end_record();
+    u(k) = static_cast<float>(uk);
+    v(k) = static_cast<float>(vk);
+  }
+  for (int k = 1; k <= npts; ++k) {
+    if (std::fabs(u(k)) > 5.0f || std::fabs(v(k)) > 5.0f) {
+      con_lines({"WARNING: Large velocities found at", fmt::format("k= {}", k),
+                 fmt::format("un(k)= {}", u(k)), fmt::format("vn(k)= {}", v(k))});
+    }
+  }
+  time = t;
+  status = 0;
+}
+
+void PARENT_WSE_DSET_READ(const std::string& file, const std::string& path, int npts, int irec,
+                          Array1<double>& filetimes, double& time, Array1<float>& values,
+                          int& status) {
+  const PlovRecord rec(file, path);
+  if (!rec.ok()) {
+    status = -1;
+    return;
+  }
+  double t = 0.0;
+  status = record_time(rec, file, irec, filetimes, t);
+  if (status < 0) return;
+  if (values.size() < npts) values.resize(npts);
+  PV_READ_SCALAR_VALUES_AT_INDEX(rec.g->id(), irec, npts,
+                                 std::span<float>(values.data(), static_cast<std::size_t>(npts)),
+                                 status);
+  if (status < 0) return;
+  time = t;
+}
+
+void PARENT_VEL_DSET_READ(const std::string& file, const std::string& path, int irec, int npts,
+                          Array1<double>& filetimes, double& time, Array1<float>& u,
+                          Array1<float>& v, int& status) {
+  const PlovRecord rec(file, path);
+  if (!rec.ok()) {
+    status = -1;
+    return;
+  }
+  double t = 0.0;
+  status = record_time(rec, file, irec, filetimes, t);
+  if (status < 0) return;
+  // Both components of every point, u and v in turn; the scratch grows once to the largest
+  // parent and is kept.
+  static std::vector<float> uv;
+  if (uv.size() < 2 * static_cast<std::size_t>(npts)) uv.resize(2 * static_cast<std::size_t>(npts));
+  PV_READ_VECTOR_VALUES_AT_INDEX(rec.g->id(), irec, npts, 2,
+                                 std::span<float>(uv.data(), 2 * static_cast<std::size_t>(npts)),
+                                 status);
+  if (status < 0) return;
+  if (u.size() < npts) u.resize(npts);
+  if (v.size() < npts) v.resize(npts);
+  for (int k = 1; k <= npts; ++k) {
+    u(k) = uv[2 * static_cast<std::size_t>(k) - 2];
+    v(k) = uv[2 * static_cast<std::size_t>(k) - 1];
+  }
+  time = t;
+}
+
+}  // namespace zor

@@ -1,0 +1,297 @@
+// Windows of parent records and of nested boundaries: how many records they hold, when they
+// move, reading ahead of a parent that started earlier, the time interpolation, the gap fill
+// and the turn of parent currents into the grid frame. Parents here are ADCIRC text files
+// written by the test, with hourly records of levels known in closed form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "flow/flow_def.h"
+#include "forcing/nest.h"
+#include "support/test_support.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+// Level of parent point k at parent time s (hours).
+using LevelFn = std::function<double(int k, double s)>;
+
+class NestWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    flow_def = FlowDef{};
+    flow_def.iwet.resize(4, 1);
+  }
+
+  // fort.63 of npts points with records at hours 0, 1, ..., nrec - 1 (stamped in seconds).
+  std::string fort63(int npts, int nrec, const LevelFn& f) {
+    std::string t =
+        "test parent\n" + std::to_string(nrec) + " " + std::to_string(npts) + " 3600 3600 1\n";
+    for (int r = 0; r < nrec; ++r) {
+      t += std::to_string(3600.0 * r) + " " + std::to_string(r + 1) + "\n";
+      for (int k = 1; k <= npts; ++k) t += std::to_string(k) + " " + fmt(f(k, r)) + "\n";
+    }
+    const std::string file = (dir / "parent.63").string();
+    test::write_file(file, t);
+    return file;
+  }
+  static std::string fmt(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.9f", v);
+    return b;
+  }
+
+  static parent_sim_type parent(const std::string& file, int npts, int order, double toffset) {
+    parent_sim_type p;
+    p.ptype = 2;
+    p.npts = npts;
+    p.order = order;
+    p.tscale = 1.0 / 3600.0;
+    p.toffset = toffset;
+    p.wsefile = file;
+    p.wsetimes.resize(order + 1);
+    p.wsebuf.resize(npts, order + 1);
+    p.wserecbuf.resize(npts);
+    return p;
+  }
+
+  // A boundary of n cells, cell i taking parent point pts[i-1] alone.
+  static void boundary(nest_wse_bnd_type& r, int order, std::initializer_list<int> pts) {
+    const int n = static_cast<int>(pts.size());
+    r.ncells = n;
+    r.order = order;
+    r.cells.resize(n);
+    r.nintp = 3;
+    r.intpidx.resize_bounds(1, n, 0, 3);
+    r.intpcoef.resize(n, 3);
+    int i = 0;
+    for (int k : pts) {
+      ++i;
+      r.cells(i) = i;
+      r.intpidx(i, 0) = 1;
+      r.intpidx(i, 1) = k;
+      r.intpcoef(i, 1) = 1.0f;
+    }
+    r.wsetimes.resize(order + 1);
+    r.wsenest.resize(n, order + 1);
+    for (auto* a : {&r.wsebc, &r.wsecur, &r.eta0, &r.gapval}) a->resize(n);
+    r.gapflag.resize(n);
+    r.parent = 1;
+  }
+
+  test::TempDir dir;
+};
+
+TEST_F(NestWindow, OrdersOneToThreeHoldTwoToFourRecords) {
+  const std::string file = fort63(1, 8, [](int, double s) { return s; });
+  for (int order = 1; order <= 3; ++order) {
+    SCOPED_TRACE(order);
+    auto p = parent(file, 1, order, 0.0);
+    run_def.timehrs = 0.5;
+    NEST_READ_WSE(p);
+    EXPECT_EQ(p.wserec, order + 1);
+    for (int k = 1; k <= order + 1; ++k) {
+      EXPECT_DOUBLE_EQ(p.wsetimes(k), k - 1.0);
+      EXPECT_FLOAT_EQ(p.wsebuf(1, k), k - 1.0f);
+    }
+    // The window moves when the model time reaches its record max(order, 2).
+    const int m = std::max(order, 2);
+    run_def.timehrs = m - 1.0 - 1e-9;
+    NEST_READ_WSE(p);
+    EXPECT_DOUBLE_EQ(p.wsetimes(1), 0.0);
+    run_def.timehrs = m - 1.0;
+    NEST_READ_WSE(p);
+    EXPECT_DOUBLE_EQ(p.wsetimes(1), 1.0);
+    EXPECT_FLOAT_EQ(p.wsebuf(1, order + 1), order + 1.0f);
+  }
+}
+
+TEST_F(NestWindow, TheBoundaryMovesOnlyAfterTheParentAndTakesTheNextRecord) {
+  const std::string file = fort63(2, 6, [](int k, double s) { return 10.0 * k + s; });
+  auto p = parent(file, 2, 2, 0.0);
+  nest_wse_bnd_type r;
+  boundary(r, 2, {2});
+  run_def.timehrs = 0.5;
+  NEST_READ_WSE(p);
+  NEST_BND_WSE(r, p);
+  EXPECT_DOUBLE_EQ(r.wsetimes(3), 2.0);
+  // At t = 1 the parent moves; the boundary keeps its window and interpolates in it.
+  run_def.timehrs = 1.0;
+  NEST_READ_WSE(p);
+  NEST_BND_WSE(r, p);
+  EXPECT_DOUBLE_EQ(p.wsetimes(1), 1.0);
+  EXPECT_DOUBLE_EQ(r.wsetimes(1), 0.0);
+  EXPECT_NEAR(r.wsecur(1), 21.0f, 1e-5);
+  // Just after, it takes the parent's record at 3 h.
+  run_def.timehrs = 1.25;
+  NEST_READ_WSE(p);
+  NEST_BND_WSE(r, p);
+  EXPECT_DOUBLE_EQ(r.wsetimes(1), 1.0);
+  EXPECT_DOUBLE_EQ(r.wsetimes(3), 3.0);
+  EXPECT_FLOAT_EQ(r.wsenest(1, 3), 23.0f);
+  EXPECT_NEAR(r.wsecur(1), 21.25f, 1e-5);
+}
+
+TEST_F(NestWindow, AParentStartedEarlierIsReadAheadWithTimesAndValuesPaired) {
+  // Parent started 1.5 h before this run: its records fall at -1.5, -0.5, 0.5, 1.5 ... h.
+  const std::string file = fort63(1, 8, [](int, double s) { return 100.0 + s; });
+  for (int order = 1; order <= 3; ++order) {
+    SCOPED_TRACE(order);
+    auto p = parent(file, 1, order, -1.5);
+    run_def.timehrs = 0.0;
+    NEST_READ_WSE(p);
+    const int m = std::max(order, 2);
+    EXPECT_LT(run_def.timehrs, p.wsetimes(m));
+    EXPECT_GE(run_def.timehrs, p.wsetimes(m - 1));
+    for (int k = 1; k <= order + 1; ++k)
+      EXPECT_NEAR(p.wsebuf(1, k), 100.0 + (p.wsetimes(k) + 1.5), 1e-4) << "record " << k;
+  }
+}
+
+TEST_F(NestWindow, AQuadraticLevelIsExactAtOrderTwoAndOffByAQuarterStepSquaredAtOrderOne) {
+  // eta = 0.1 + 0.002 s^2 (s in h); at 1.5 h a line through 1 h and 2 h is 0.002/4 too high.
+  const std::string file = fort63(1, 6, [](int, double s) { return 0.1 + 0.002 * s * s; });
+  const double t = 1.5, exact = 0.1 + 0.002 * t * t;
+  struct Case {
+    int order;
+    double expected;
+  };
+  for (const Case c : {Case{2, exact}, Case{1, exact + 0.002 / 4.0}, Case{3, exact}}) {
+    SCOPED_TRACE(c.order);
+    auto p = parent(file, 1, c.order, 0.0);
+    nest_wse_bnd_type r;
+    boundary(r, c.order, {1});
+    r.offset = 0.05;
+    for (double tt : {0.0, 1.0, 1.2, t}) {
+      run_def.timehrs = tt;
+      NEST_READ_WSE(p);
+      NEST_BND_WSE(r, p);
+    }
+    EXPECT_NEAR(r.wsecur(1), c.expected + 0.05, 1e-5);
+  }
+}
+
+TEST_F(NestWindow, CellsWithoutParentLevelAreFilledAlongTheStringOrKeepTheirLevel) {
+  // Points 2 and 3 are dry in the parent (-999) at every record.
+  const std::string file = fort63(4, 4, [](int k, double s) {
+    if (k == 2 || k == 3) return -999.0;
+    return k == 1 ? 1.0 + s : 4.0 + s;
+  });
+  auto p = parent(file, 4, 1, 0.0);
+  nest_wse_bnd_type r;
+  boundary(r, 1, {1, 2, 3, 4});
+  flow_def.iwet(3) = 0;  // the third boundary cell is dry
+  r.eta0(3) = 0.7f;
+  run_def.timehrs = 0.0;
+  ConsoleCapture cap;
+  NEST_READ_WSE(p);
+  NEST_BND_WSE(r, p);
+  // Wet cell 2 between 1.0 (cell 1) and 4.0 (cell 4): one third of the way. Dry cell 3 is
+  // neither filled nor used and keeps its start level.
+  EXPECT_NEAR(r.wsecur(1), 1.0f, 1e-6);
+  EXPECT_NEAR(r.wsecur(2), 2.0f, 1e-6);
+  EXPECT_NEAR(r.wsecur(3), 0.7f, 1e-6);
+  EXPECT_NEAR(r.wsecur(4), 4.0f, 1e-6);
+  for (int i = 1; i <= 4; ++i) EXPECT_GT(r.wsecur(i), -99.0f) << i;
+}
+
+TEST_F(NestWindow, ABoundaryWithoutAnyParentLevelKeepsItsLevelAndWarnsOnce) {
+  const std::string file = fort63(2, 4, [](int, double) { return -999.0; });
+  auto p = parent(file, 2, 1, 0.0);
+  nest_wse_bnd_type r;
+  boundary(r, 1, {1, 2});
+  r.eta0(1) = 0.3f;
+  r.eta0(2) = 0.4f;
+  ConsoleCapture cap;
+  for (double t : {0.0, 0.5, 1.5}) {
+    run_def.timehrs = t;
+    NEST_READ_WSE(p);
+    NEST_BND_WSE(r, p);
+    EXPECT_FLOAT_EQ(r.wsecur(1), 0.3f);
+    EXPECT_FLOAT_EQ(r.wsecur(2), 0.4f);
+  }
+  const std::string out = cap.output();
+  const auto first = out.find("WARNING: ");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find("WARNING: ", first + 1), std::string::npos) << out;
+}
+
+TEST_F(NestWindow, SeriesFilesHoldEveryRecordTheBoundaryTakes) {
+  const std::string file = fort63(2, 6, [](int k, double s) { return k == 2 ? -999.0 : s; });
+  auto p = parent(file, 2, 1, 0.0);
+  nest_wse_bnd_type r;
+  boundary(r, 1, {1, 2});
+  r.id = 12;
+  r.wseout = true;
+  r.wseseries = (dir / "Nest_bnd_wse12.tsd").string();
+  run_def.jdaystart = 45000.0;
+  ConsoleCapture cap;
+  for (double t : {0.0, 0.5, 1.5, 2.5}) {
+    run_def.timehrs = t;
+    NEST_READ_WSE(p);
+    NEST_BND_WSE(r, p);
+  }
+  // Header (two lines), then the records of 0 and 1 h loaded first, 2 and 3 h taken later.
+  const std::string text = test::read_file(r.wseseries);
+  EXPECT_NE(text.find("\"Boundary WSE\""), std::string::npos) << text;
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  EXPECT_EQ(lines, 2 + 4) << text;
+  EXPECT_NE(text.find("-999"), std::string::npos) << "the cell without a parent level";
+}
+
+TEST_F(NestWindow, ARecordMissingAtACellIsBridgedBetweenItsValidRecords) {
+  // Point 1 is -999 at 1 h only.
+  const std::string file =
+      fort63(1, 5, [](int, double s) { return s == 1.0 ? -999.0 : 2.0 + 0.5 * s; });
+  auto p = parent(file, 1, 2, 0.0);
+  nest_wse_bnd_type r;
+  boundary(r, 2, {1});
+  for (double t : {0.0, 0.5}) {
+    run_def.timehrs = t;
+    NEST_READ_WSE(p);
+    NEST_BND_WSE(r, p);
+  }
+  // Between 2.0 at 0 h and 3.0 at 2 h.
+  EXPECT_NEAR(r.wsecur(1), 2.25f, 1e-5);
+}
+
+TEST_F(NestWindow, ParentCurrentsAreTurnedIntoTheGridFrame) {
+  std::string t = "test\n2 1 3600 3600 1\n";
+  for (int rec = 0; rec < 3; ++rec)
+    t += std::to_string(3600 * rec) + " " + std::to_string(rec + 1) + "\n1 0.3 0.0\n";
+  test::write_file(dir / "parent.64", t);
+  auto p = parent("", 1, 1, 0.0);
+  p.readvel = true;
+  p.velorder = 1;
+  p.velfile = (dir / "parent.64").string();
+  p.veltimes.resize(2);
+  p.ubuf.resize(1, 2);
+  p.vbuf.resize(1, 2);
+  p.urecbuf.resize(1);
+  p.vrecbuf.resize(1);
+  nest_wsevel_bnd_type r;
+  boundary(r, 1, {1});
+  r.velorder = 1;
+  r.veltimes.resize(2);
+  r.unest.resize(1, 2);
+  r.vnest.resize(1, 2);
+  for (auto* a : {&r.ubc, &r.vbc, &r.ubc0, &r.vbc0}) a->resize(1);
+  r.velscratch.resize(2);
+  // A grid turned 90 degrees clockwise (GRID_ANGLE 90): east is its y axis.
+  r.velangle = 270.0f;
+  run_def.timehrs = 0.5;
+  NEST_READ_VEL(p);
+  NEST_BND_VEL(r, p);
+  EXPECT_NEAR(r.ubc(1), 0.0f, 1e-6);
+  EXPECT_NEAR(r.vbc(1), 0.3f, 1e-6);
+}
+
+}  // namespace
+}  // namespace zor

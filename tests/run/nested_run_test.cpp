@@ -1,0 +1,190 @@
+// Whole runs with nested boundaries, started by the flow initialisation and stepped by the time
+// loop's own steps: a child bay of 4 x 2 cells of 100 m takes its west-side level from
+//   - a parent run of this model (6 x 4 cells of 200 m, same start date) whose PLOV solution
+//     holds hourly levels eta = 0.1 + 1e-4 x + 0.002 t^2 (x in m, t in h);
+//   - an ADCIRC parent of 4 nodes and 2 triangles in UTM (NAD83, zone 18) with hourly levels
+//     eta = 0.2 + 1e-4 (x - 500000) and currents (0.3, 0) east, the child turned 90 degrees.
+// Both levels are linear in space, so the parent interpolation is exact, and at most quadratic
+// in time, which the default second-order time interpolation follows exactly.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "boundary/bnd_def.h"
+#include "flow/feature.h"
+#include "grid/grid_make.h"
+#include "plov/plov_binding.h"
+#include "run/feature.h"
+#include "support/run_fixture.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+class NestedRun : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    diag_set_path({});
+    d = dir.path().string() + "/";
+    omp_set_num_threads(1);
+    test::write_file(d + "bay.bid", "1\n2\n1 5\n");  // west side of the 4 x 2 child
+  }
+
+  // Cartesian grid file of ni x nj cells of size s, 2 m deep; its card lines.
+  std::string cart_grid(const std::string& name, int ni, int nj, double s) {
+    CartGridDescription grid;
+    for (int i = 1; i <= ni; ++i) grid.coordsi.push_back(s * i);
+    for (int j = 1; j <= nj; ++j) grid.coordsj.push_back(s * j);
+    grid.celltypes.assign(static_cast<std::size_t>(ni * nj), 1);
+    grid.depth.assign(static_cast<std::size_t>(ni * nj), 2.0f);
+    EXPECT_EQ(grid_write_cart_file(d + name, grid), "");
+    std::string cards;
+    for (const auto& l : grid_cart_cards(name, "Grid")) cards += l + "\n";
+    return cards;
+  }
+
+  void start(const std::string& gridcards, const std::string& blocks) {
+    const std::string cards = gridcards +
+                              "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+                              "DURATION_RUN 2 hrs\nHYDRO_TIMESTEP 300 sec\n"
+                              "DURATION_RAMP 600 sec\n" +
+                              blocks + "END_PARAMETERS\n";
+    test::write_file(d + "bay.zrcards", cards);
+    const std::string card = d + "bay.zrcards";
+    const char* argv[] = {"zor", card.c_str()};
+    ConsoleCapture quiet;
+    run_def = RunDef{};
+    RUN_MODE_SETUP(2, argv);
+    FLOW_INIT();
+  }
+
+  // Steps to the end; after each fully ramped step `check` sees the state.
+  template <class Check>
+  void run(Check check) {
+    ConsoleCapture quiet;
+    auto& r = run_def;
+    int checked = 0;
+    while (r.timeend > r.timesec) {
+      FLOW_TIME_ADVANCE();
+      FLOW_IMP();
+      if (r.ramp >= 1.0f) {
+        check(r.timehrs);
+        ++checked;
+      }
+      UPDATE();
+    }
+    EXPECT_GT(checked, 10);
+  }
+
+  std::string d;
+};
+
+TEST_F(NestedRun, APlovParentDrivesTheLevelOfAKindSevenBoundary) {
+  // Parent: 6 x 4 cells of 200 m at the origin; cell k = (j - 1) 6 + i has its centre at
+  // x = 200 i - 100.
+  const std::string pcards = cart_grid("parent_grid.h5", 6, 4, 200.0);
+  test::write_file(d + "parent.zrcards",
+                   pcards + "STARTING_DATE_TIME 2013-06-17 00:00:00\nEND_PARAMETERS\n");
+  {
+    hid_t fid = -1, hs = 0, ds = -1;
+    int st = 0;
+    PV_CREATE_FILE(d + "parent_wse.h5", 1, fid, hs);
+    PV_CREATE_SCALAR_DATASET(fid, "Simulation/Water_Elevation", "m", "hours", -1, ds, hs);
+    for (int rec = 0; rec <= 6; ++rec) {
+      std::vector<float> v;
+      for (int j = 1; j <= 4; ++j)
+        for (int i = 1; i <= 6; ++i)
+          v.push_back(static_cast<float>(0.1 + 1e-4 * (200.0 * i - 100.0) + 0.002 * rec * rec));
+      PV_WRITE_SCALAR_TIMESTEP(ds, double(rec), 24, v, st);
+      ASSERT_GE(st, 0);
+    }
+    PV_CLOSE_GROUP(ds, st);
+    PV_CLOSE_FILE(fid, st);
+  }
+  start(cart_grid("bay_grid.h5", 4, 2, 100.0) + "GRID_ORIGIN_X 400\nGRID_ORIGIN_Y 300\n",
+        "BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n  WSE_OFFSET 0.05\n WSE_END\n"
+        " PARENT_BEGIN\n  CONTROL_FILE parent.zrcards\n"
+        "  WSE_FILE parent_wse.h5 Simulation/Water_Elevation\n PARENT_END\nBOUNDARY_END\n");
+  ASSERT_EQ(bnd_def.nnestwsebnd, 1);
+  const auto& b = bnd_def.nestwsebnd(1);
+  ASSERT_EQ(b.ncells, 2);
+  EXPECT_EQ(bnd_def.parentsim(1).ptype, 1);
+  run([&](double t) {
+    for (int k = 1; k <= 2; ++k)
+      EXPECT_NEAR(b.wsebc(k), 0.1 + 1e-4 * 450.0 + 0.002 * t * t + 0.05, 1e-4)
+          << "cell " << k << " at " << t << " h";
+  });
+}
+
+TEST_F(NestedRun, AnAdcircParentDrivesLevelsAndCurrentsTurnedIntoTheGrid) {
+  const std::string utm =
+      "HORIZONTAL_PROJECTION_BEGIN\nCOORDINATE_DATUM NAD83\nCOORDINATE_SYSTEM UTM\n"
+      "COORDINATE_ZONE 18\nHORIZONTAL_PROJECTION_END\n";
+  test::write_file(d + "fort.14",
+                   "parent\n2 4\n1 500000.0 4500000.0 5.0\n2 501000.0 4500000.0 5.0\n"
+                   "3 501000.0 4501000.0 5.0\n4 500000.0 4501000.0 5.0\n1 3 1 2 3\n2 3 1 3 4\n");
+  test::write_file(d + "fort.15", "parent control\n");
+  std::string f63 = "levels\n4 4 3600.0 3600 1\n", f64 = "currents\n4 4 3600.0 3600 1\n";
+  const double xs[] = {500000.0, 501000.0, 501000.0, 500000.0};
+  for (int rec = 0; rec <= 4; ++rec) {
+    f63 += std::to_string(3600.0 * rec) + " " + std::to_string(rec + 1) + "\n";
+    f64 += std::to_string(3600.0 * rec) + " " + std::to_string(rec + 1) + "\n";
+    for (int k = 1; k <= 4; ++k) {
+      f63 += std::to_string(k) + " " + std::to_string(0.2 + 1e-4 * (xs[k - 1] - 500000.0)) + "\n";
+      f64 += std::to_string(k) + " 0.3 0.0\n";
+    }
+  }
+  test::write_file(d + "fort.63", f63);
+  test::write_file(d + "fort.64", f64);
+  start(cart_grid("bay_grid.h5", 4, 2, 100.0) +
+            "GRID_ORIGIN_X 500500\nGRID_ORIGIN_Y 4500500\nGRID_ANGLE 90\n" + utm,
+        "BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n WSE_END\n VEL_BEGIN\n VEL_END\n"
+        " PARENT_BEGIN\n  GRID_FILE fort.14\n  WSE_FILE fort.63\n  VEL_FILE fort.64\n"
+        "  RELATIVE_START_TIME 0\n" +
+            utm + " PARENT_END\nBOUNDARY_END\n");
+  ASSERT_EQ(bnd_def.nnestwsevelbnd, 1);
+  const auto& b = bnd_def.nestwsevelbnd(1);
+  ASSERT_EQ(b.ncells, 2);
+  EXPECT_EQ(bnd_def.parentsim(1).ptype, 2);
+  run([&](double) {
+    for (int k = 1; k <= 2; ++k) {
+      EXPECT_NEAR(b.wsebc(k), 0.2 + 1e-4 * (b.xbnd(k) - 500000.0), 1e-4) << "cell " << k;
+      EXPECT_NEAR(b.ubc(k), 0.0f, 1e-5) << "cell " << k;
+      EXPECT_NEAR(b.vbc(k), 0.3f, 1e-5) << "cell " << k;
+    }
+  });
+}
+
+TEST_F(NestedRun, TwoBoundariesWritingSeriesUnderOneIdStopAtSetUp) {
+  const std::string utm =
+      "HORIZONTAL_PROJECTION_BEGIN\nCOORDINATE_DATUM NAD83\nCOORDINATE_SYSTEM UTM\n"
+      "COORDINATE_ZONE 18\nHORIZONTAL_PROJECTION_END\n";
+  test::write_file(d + "fort.14",
+                   "parent\n1 3\n1 500000.0 4500000.0 5.0\n2 501000.0 4500000.0 5.0\n"
+                   "3 500000.0 4501000.0 5.0\n1 3 1 2 3\n");
+  test::write_file(d + "fort.63", "levels\n1 3 3600.0 3600 1\n");
+  test::write_file(d + "fort.15", "parent control\n");
+  const std::string block =
+      "BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n  WSE_OUTPUT ON\n WSE_END\n"
+      " PARENT_BEGIN\n  GRID_FILE fort.14\n  WSE_FILE fort.63\n  RELATIVE_START_TIME 0\n" +
+      utm + " PARENT_END\nBOUNDARY_END\n";
+  std::string what;
+  try {
+    start(cart_grid("bay_grid.h5", 4, 2, 100.0) + "GRID_ORIGIN_X 500100\nGRID_ORIGIN_Y 4500100\n" +
+              utm,
+          block + block);
+  } catch (const FatalStop& e) {
+    what = e.what();
+  }
+  EXPECT_NE(what.find("Two nested boundaries with ID 1 write level series"), std::string::npos)
+      << what;
+}
+
+}  // namespace
+}  // namespace zor
