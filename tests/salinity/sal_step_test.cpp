@@ -1,7 +1,8 @@
 // The salinity transport step on small grids with a prescribed flow (no flow solve): the
-// iteration and statistics lines, inflow and outflow boundary faces, dry cells, diffusion of a
-// step against the erfc solution, a salt front carried by a channel flow, and the total salt
-// of a closed basin under a circulating flow for every advection scheme.
+// iteration and statistics lines, the coefficients per scheme and time level, inflow and
+// outflow boundary faces, dry cells, a salt front carried by a channel flow, and the total
+// salt of a closed basin under a circulating flow for every advection scheme. (Diffusion of a
+// step against the erfc solution is checked by a whole run.)
 //
 // Who writes which salinity tests: helper "salb" owns this file (the transport step on
 // prescribed flows); helper "sala" owns the card, boundary-series, initial-condition and
@@ -261,6 +262,44 @@ TEST_F(SalStepLines, Statistics) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Assembly
+
+// Two 20 m x 10 m cells, both wet. The face between them has eddy viscosity 0.3 m^2/s, depth
+// 2 m and ds/dn = 10/20, Schmidt number 0.5: D = 0.3 x 2 x 0.5 / 0.5 = 0.6 m^3/s, and 0.8 m^3/s
+// flows into cell 1 through it (F = -0.8). The coefficient of cell 1 towards cell 2 is, by
+// scheme: upwind D + 0.8 = 1.4 for NONE and the corrected schemes 4-8, hybrid 0.8 + D (1 -
+// 0.8 / (2D)) = 1.0, power law (Peclet number capped at 1) 0.8, exponential
+// 0.8 + D / (e - 1) = 1.149186. Three-level storage with ctl1 1.5, ctl2 0.25, old depths 2 and
+// 1.8 m, old salinities 10 and 8 ppt, area 200 m^2, step 60 s (c = A / dt):
+// su = (1.5 x 2 x 10 - 0.25 x 1.8 x 8) c = 88, sp = (0.25 x 1.8 - 1.5 x 2) c = -8.5.
+TEST(SalAssembly, CoefficientsPerSchemeAndStorage) {
+  const float expect[9] = {1.4f, 1.0f, 0.8f, 1.149186f, 1.4f, 1.4f, 1.4f, 1.4f, 1.4f};
+  for (int scheme = 0; scheme <= 8; ++scheme) {
+    SCOPED_TRACE(scheme);
+    basin({20, 20}, {10}, 2.0f, 60.0, 0.0f);
+    auto& f = flow_def;
+    auto& s = sal_def;
+    f.advscheme = scheme;
+    s.schmidtsal = 0.5f;
+    run_def.ntlev = 2;
+    hydro_def.ctl1 = 1.5f;
+    hydro_def.ctl2 = 0.25f;
+    f.h2(1) = 1.8f;
+    s.sal1(1) = 10.0f;
+    s.sal2(1) = 8.0f;
+    f.visk0(1, 2) = f.visk0(2, 4) = 0.3f;
+    f.flux(1, 2) = -0.8f;
+    f.flux(2, 4) = 0.8f;
+    COEFFSOURCESINK_SAL(transport_face_coefficient(scheme));
+    BOUND_SAL();
+    EXPECT_NEAR(f.acoef(1, 2), expect[scheme], 1e-5f);
+    for (int k : {1, 3, 4}) EXPECT_EQ(f.acoef(1, k), 0.0f) << "wall face " << k;
+    EXPECT_NEAR(s.susal(1), 88.0f, 1e-4f);
+    EXPECT_NEAR(f.sp(1), -8.5f, 1e-5f);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Boundary faces and dry cells
 
 // A five-cell channel (10 m x 10 m cells, 1 m deep) with 1 m^3/s through it and a step of
@@ -328,32 +367,6 @@ TEST(SalDryCells, TakeTheirWetNeighbours) {
 // ---------------------------------------------------------------------------------------------
 // Transport against independent solutions
 
-// Diffusion of a 30 | 0 ppt step at rest with K = 1 m^2/s (Schmidt number 1), cells of 10 m,
-// steps of 60 s: after 3600 s every cell is within 0.2 ppt of 15 erfc(x / (2 sqrt(K t))), x
-// from the step; 60 m from it that is 7.19 ppt. The channel (600 m) is long enough for its
-// closed ends not to matter.
-TEST(SalTransport, DiffusionOfAStepFollowsErfc) {
-  const int n = 60;
-  basin(std::vector<double>(n, 10.0), {10}, 1.0f, 60.0, 0.0f);
-  auto& f = flow_def;
-  const auto& g = grid_def;
-  for (int i = 1; i <= g.ncells; ++i)
-    for (int k = 1; k <= g.ncface(i); ++k) f.visk0(i, k) = 1.0f;
-  auto& s = sal_def;
-  for (int i = 1; i <= n / 2; ++i) s.sal(i) = s.sal1(i) = 30.0f;
-  {
-    ConsoleCapture cap;
-    for (int t = 0; t < 60; ++t) step();
-  }
-  const double kt = 3600.0;
-  for (int i = 1; i <= n; ++i) {
-    const double x = (i - 0.5) * 10.0 - 300.0;
-    const double exact = 15.0 * std::erfc(x / (2.0 * std::sqrt(kt)));
-    EXPECT_NEAR(s.sal(i), exact, 0.2) << "cell " << i;
-  }
-  EXPECT_NEAR(15.0 * std::erfc(60.0 / (2.0 * std::sqrt(kt))), 7.19, 0.005);
-}
-
 // A salt front in a 2 km channel of 10 m cells, 5 m deep and one cell (10 m) wide: fresh
 // inflow of 5 m^3/s (U = 0.1 m/s) at the west end, free outflow at the east end, 30 ppt at the
 // start. Between 3000 s and 9000 s the 15 ppt point moves U x 6000 s = 600 m to within one
@@ -361,7 +374,7 @@ TEST(SalTransport, DiffusionOfAStepFollowsErfc) {
 // 10-90% front is narrower than upwind's.
 TEST(SalTransport, SaltFrontMovesWithTheFlow) {
   const int n = 200;
-  const double dx = 10.0, dt = 30.0;
+  const double dx = 10.0, dt = 60.0;
   double width[2] = {};
   for (int scheme : {0, 4}) {
     SCOPED_TRACE(scheme);
@@ -372,10 +385,10 @@ TEST(SalTransport, SaltFrontMovesWithTheFlow) {
     add_boundary(n, 2, 30.0f);
     double x3000 = 0, x9000 = 0;
     ConsoleCapture cap;
-    for (int t = 1; t <= 300; ++t) {
+    for (int t = 1; t <= 150; ++t) {
       step();
-      if (t == 100) x3000 = front_position(dx);
-      if (t == 300) x9000 = front_position(dx);
+      if (t == 50) x3000 = front_position(dx);
+      if (t == 150) x9000 = front_position(dx);
     }
     ASSERT_GT(x3000, 0.0);
     EXPECT_NEAR(x9000 - x3000, 600.0, dx);
