@@ -96,14 +96,20 @@ std::string iteration_line(int iter, float res) {
   return "     " + fmt_I(iter, 10) + "  " + fmt_E(res, 13, 4) + " ";
 }
 
-// Stops the run when the solve left a non-finite salinity in a computational cell.
+// Stops the run when the solve left a non-finite salinity, or a non-finite residual (a term of
+// the system that is not a number), in a computational cell: the first such cell is dumped and
+// named.
 void stop_if_not_finite(int iter) {
   const auto& g = grid_def;
   const auto& sal = sal_def.sal;
+  const auto& res = sal_def.ressal;
   for (int i = 1; i <= g.ncells; ++i) {
-    if (std::isfinite(sal(i))) continue;
+    const bool bad_sal = !std::isfinite(sal(i));
+    if (!bad_sal && std::isfinite(res(i))) continue;
     SOLVER_FAIL_DUMP(i, 5);
-    fatal_stop({" ERROR: Salinity is not a finite number in cell " + std::to_string(g.idfull(i)) +
+    const std::string what =
+        bad_sal ? "Salinity is not a finite number" : "The salinity equation is not finite";
+    fatal_stop({" ERROR: " + what + " in cell " + std::to_string(g.idfull(i)) +
                     " after iteration " + std::to_string(iter) + " of the salinity solve",
                 " Please check the salinity boundary values and the flow near that cell"});
   }

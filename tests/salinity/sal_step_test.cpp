@@ -449,24 +449,29 @@ TEST(SalTransport, ClosedBasinKeepsItsSalt) {
   }
 }
 
-// A solve that leaves a non-finite salinity stops the run naming the first such cell (a NaN
-// spreads through the solve, so the fault sits in cell 1 here), after the cell's dump.
+// A non-finite value in the salinity system stops the run after the dump of the first cell
+// concerned: with a point solver the solution itself turns NaN, a Krylov solver may keep its
+// last finite values while the residual is NaN; neither is taken for convergence.
 TEST(SalStep, NonFiniteSalinityStops) {
   test::TempDir tmp;
   diag_set_path(tmp / "ZOR_DIAG.txt");
-  basin({10, 10, 10}, {10}, 1.0f, 60.0, 10.0f);
-  solver_def.solvertype = kSolverGaussSeidel;
-  SOLVER_ALLOC();
-  flow_def.niterslv(5) = 3;
-  sal_def.sal1(1) = std::nanf("");
-  ConsoleCapture cap("\n");
-  EXPECT_THROW(SAL_IMP(), FatalStop);
-  const std::string out = cap.output();
-  const auto dump = out.find("ERROR in solving the salinity transport equation");
-  const auto stop = out.find("ERROR: Salinity is not a finite number in cell 1 after iteration 1");
-  EXPECT_NE(dump, std::string::npos) << out;
-  EXPECT_NE(stop, std::string::npos) << out;
-  EXPECT_LT(dump, stop);
+  for (int type : {kSolverGaussSeidel, kSolverGMRES}) {
+    SCOPED_TRACE(type);
+    basin({10, 10, 10}, {10}, 1.0f, 60.0, 10.0f);
+    solver_def.solvertype = type;
+    SOLVER_ALLOC();
+    flow_def.niterslv(5) = 3;
+    sal_def.sal1(1) = std::nanf("");
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(SAL_IMP(), FatalStop);
+    const std::string out = cap.output();
+    const auto dump = out.find("ERROR in solving the salinity transport equation");
+    const auto stop = out.find("not finite");
+    EXPECT_NE(dump, std::string::npos) << out;
+    EXPECT_NE(out.find(" in cell 1 after iteration 1 of the salinity solve"), std::string::npos)
+        << out;
+    EXPECT_LT(dump, stop);
+  }
   diag_set_path({});
 }
 
