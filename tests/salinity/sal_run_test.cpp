@@ -175,6 +175,24 @@ TEST_F(SalRun, DiffusingStepFollowsTheErfcSolution) {
   EXPECT_NEAR(s60, 7.19, 0.2);
 }
 
+TEST_F(SalRun, HotStartWithoutRestartGroupContinuesFromTheStoredSalinity) {
+  // A closed basin diffusing 11 .. 22 ppt for 0.5 h writes its hot-start file; the continuation
+  // with another time step cannot use the restart group and starts from the datasets. Its
+  // first step must start from the stored field, not from the initial condition.
+  std::vector<float> col;
+  for (int i = 1; i <= 12; ++i) col.push_back(10.0f + i);
+  grid(12, 4, 2.0f, col);
+  const std::string mix = "TURBULENCE_MODEL CONSTANT\nEDDY_VISCOSITY_CONSTANT 0.5\n";
+  ASSERT_EQ(run(mix + "HOT_START_INTERVAL 0.5\n", 0.5, 36.0), 0) << console;
+  const float b1 = sal_def.sal(1);
+  ASSERT_GT(b1, 11.5f);  // well away from the initial 11 ppt
+  ASSERT_EQ(run(mix + "INITIAL_CONDITION_FILE Hot_Start.h5\n", 0.51, 30.0), 0) << console;
+  EXPECT_NE(console.find("Read salinity concentrations"), std::string::npos) << console;
+  EXPECT_NE(console.find("is ignored"), std::string::npos) << console;
+  // Two steps of 30 s move the end cell by a small part of its distance from 11 ppt.
+  EXPECT_NEAR(sal_def.sal(1), b1, 0.25 * (b1 - 11.0)) << b1;
+}
+
 // Position (m from the west end) where the salinity first rises through 15 ppt going east.
 double front(int ni) {
   for (int i = 1; i < ni; ++i) {
