@@ -14,6 +14,7 @@
 #include "forcing/bnd_file_fixtures.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
+#include "plov/plov_binding.h"
 #include "run/program.h"
 #include "salinity/sal_def.h"
 #include "support/run_fixture.h"
@@ -23,6 +24,32 @@ namespace {
 
 const char* const kSchemes[9] = {"NONE",  "HYBRID",  "POWERLAW", "EXPONENTIAL", "HLPA",
                                  "GAMMA", "CUBISTA", "ALVSMART", "HOAB"};
+
+// The values of the last record of a scalar dataset of a PLOV file ("" error when it holds
+// none).
+std::vector<float> last_record(const std::string& file, const std::string& path,
+                               std::string& error) {
+  std::vector<float> v;
+  hid_t f = -1, g = -1;
+  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) {
+    error = "cannot open " + file;
+    return v;
+  }
+  if (plov::pvOpenGroup(f, path.c_str(), &g) < 0) {
+    plov::pvCloseFile(f);
+    error = "no dataset " + path + " in " + file;
+    return v;
+  }
+  int nt = 0, nv = 0;
+  plov::pvGetDatasetNumTimes(g, &nt);
+  plov::pvGetDatasetNumValues(g, &nv);
+  v.resize(static_cast<std::size_t>(nv));
+  if (nt < 2 || plov::pvReadScalarValuesAtIndex(g, nt, nv, v.data()) < 0)
+    error = "fewer than two records of " + path;
+  plov::pvCloseGroup(g);
+  plov::pvCloseFile(f);
+  return v;
+}
 
 class SalRun : public test::RunTest {
  protected:
@@ -152,6 +179,39 @@ TEST_P(SalRunScheme, UniformSalinityStaysUniformUnderChannelFlow) {
   }
   EXPECT_NEAR(lo, 30.0f, 1e-4);
   EXPECT_NEAR(hi, 30.0f, 1e-4);
+}
+
+TEST_P(SalRunScheme, ClosedBasinUnderWindKeepsItsSalt) {
+  // The basin of the test above driven by a 15 m/s wind for 200 steps: the salt in the
+  // water, sum of salinity x depth x 100 m^2 with the depth from the written water levels,
+  // stays 800 x 198.
+  std::vector<float> col;
+  for (int i = 1; i <= 12; ++i) col.push_back(10.0f + i);
+  grid(12, 4, 2.0f, col);
+  test::write_file(d + "wind.tsd",
+                   "\"Wind\" \"Basin\" 3 2 \"06/17/2013 00:00:00\"\n"
+                   "0.0 15.0 250.0\n7200.0 15.0 250.0\n");
+  ASSERT_EQ(run(scheme_card() +
+                    "WIND_CURVE_BEGIN\n  WIND_FILE wind.tsd\nWIND_CURVE_END\n"
+                    "TIME_LIST_1 1 0.0 1.0 1.0\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n",
+                1.0, 18.0),
+            0)
+      << console;
+  EXPECT_EQ(run_def.ntime, 200);
+  std::string error;
+  const auto wse = last_record(d + "ch_sol.h5", "Simulation/Water_Elevation", error);
+  const auto sal = last_record(d + "ch_sol.h5", "Simulation/Salinity", error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(wse.size(), 48u);
+  ASSERT_EQ(sal.size(), 48u);
+  double m = 0.0, tilt = 0.0;
+  for (std::size_t k = 0; k < 48; ++k) {
+    m += double(sal[k]) * (2.0 + wse[k]) * 100.0;
+    tilt = std::max(tilt, std::fabs(double(wse[k])));
+  }
+  EXPECT_GT(tilt, 1e-4);  // the wind has moved the water
+  const double m0 = 800.0 * 198.0;
+  EXPECT_NEAR(m, m0, 1e-4 * m0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SalRunScheme, ::testing::Range(0, 9),
