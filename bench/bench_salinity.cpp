@@ -7,7 +7,7 @@
 //   - heap allocations of the assembly, the correction and the solve (none expected);
 //   - whether the assembled system is the same bit for bit with 1 thread and with all.
 // Each figure is the fastest of several repetitions (the machine may be shared).
-// Usage: bench_salinity [reps]
+// Usage: bench_salinity [reps [cells per side]]
 #include <fmt/format.h>
 #include <omp.h>
 
@@ -124,7 +124,9 @@ int main(int argc, char** argv) {
   fmt::print("{:>8} {:>7} {:>7} {:>10} {:>10} {:>7} {:>10} {:>10} {:>10} {:>5} {:>8}\n", "cells",
              "scheme", "threads", "asm ms", "gradxy ms", "ratio", "defcor ms", "solve ms",
              "step ms", "iter", "speedup");
-  for (int n : {316, 1000}) {
+  std::vector<int> sides = {316, 1000};
+  if (argc > 2) sides = {std::max(2, std::atoi(argv[2]))};
+  for (int n : sides) {
     build(n);
     const int ncells = grid_def.ncells;
     auto& s = sal_def;
