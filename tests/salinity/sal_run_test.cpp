@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,35 @@ TEST_F(SalRun, SaltFrontMovesWithTheFlow) {
     width[k++] = front_width(40);
   }
   EXPECT_LT(width[1], width[0]) << width[0] << " " << width[1];
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// The bundled example, shortened to a few steps: its grid, boundary-ID file and cards are
+// read, the river freshens the west end and the salinity output is written.
+TEST_F(SalRun, ExampleRuns) {
+  const std::filesystem::path src =
+      (std::filesystem::path(ZOR_TEST_DATA_DIR) / "../../examples/salinity").lexically_normal();
+  for (const auto& e : std::filesystem::directory_iterator(src))
+    std::filesystem::copy_file(e.path(), dir.path() / e.path().filename());
+  std::string cards = test::read_file(src / "salinity.zrcards");
+  const auto at = cards.find("DURATION_RUN 6.0 hrs");
+  ASSERT_NE(at, std::string::npos);
+  cards.replace(at, 20, "DURATION_RUN 0.5 hrs");
+  test::write_file(d + "salinity.zrcards", cards);
+  const std::string card = d + "salinity.zrcards";
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  ASSERT_EQ(zor_main(2, argv), 0) << con.output();
+  EXPECT_LT(sal_def.sal(1), 29.0f);
+  EXPECT_NEAR(sal_def.sal(100), 30.0f, 1e-3);
+  std::string error;
+  last_record(d + "salinity_sol.h5", "Simulation/Salinity", error);
+  EXPECT_EQ(error, "");
 }
 
 }  // namespace
