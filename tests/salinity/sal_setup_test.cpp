@@ -412,6 +412,15 @@ TEST_F(SalScatter, FaultsStopTheRun) {
   }
 }
 
+TEST_F(SalScatter, FileIsAlsoLookedForBesideTheCardFile) {
+  grid(std::vector<double>(3, 10.0), {10.0});
+  points("5 5 17\n");
+  sal_def.salicscat = "meas.txt";  // not in the working directory
+  run_def.flowpath = dir.path().string() + "/";
+  init();
+  EXPECT_FLOAT_EQ(sal_def.sal(3), 17.0f);
+}
+
 TEST_F(SalScatter, OnlyTheFirstThousandPointsAreUsed) {
   grid(std::vector<double>(3, 10.0), {10.0});
   std::string body;
