@@ -181,15 +181,20 @@ void set_boundary_start_values() {
   start_levels_and_velocities(b.tdbwsevelbnd, b.ntdbwsevelbnd);
 }
 
+// The salinity read (or zero) is also the previous time level(s): the first step's storage
+// term and a repeated step start from it, not from the initial condition it replaces.
 void read_salinity() {
-  auto& sal = sal_def.sal;
+  auto& sl = sal_def;
+  auto& sal = sl.sal;
   if (hot_read_scalar("Salinity", sal)) {
     report({path_line("  Read salinity concentrations: ", hot_def.initpath + "Salinity")});
-    return;
+  } else {
+    report({ff("WARNING: Unable to find initial salinity concentrations"),
+            ff("   Setting salinity concentrations to zero")});
+    sal.fill(0.0f);
   }
-  report({ff("WARNING: Unable to find initial salinity concentrations"),
-          ff("   Setting salinity concentrations to zero")});
-  sal.fill(0.0f);
+  if (sl.sal1.size() == sal.size()) sl.sal1 = sal;
+  if (sl.sal2.size() == sal.size()) sl.sal2 = sal;
 }
 
 // Last output time already in the water-level output file (output group 1) of an earlier run;

@@ -22,6 +22,7 @@
 #include "output/feature.h"
 #include "physics/fric_def.h"
 #include "plov/plov_binding.h"
+#include "salinity/sal_def.h"
 #include "util/feature.h"
 #include "util/run_def.h"
 
@@ -85,6 +86,9 @@ std::vector<FloatArray> float_arrays() {
       entry("duyold", dl.duyold),
       entry("dvxold", dl.dvxold),
       entry("dvyold", dl.dvyold),
+      // Salinity of the step and of the previous level.
+      entry("sal", sal_def.sal),
+      entry("sal1", sal_def.sal1),
   };
 }
 
@@ -261,6 +265,13 @@ void restart_group_restore() {
     f.pp(i) = 0.0f;
     f.dppx(i) = 0.0f;
     f.dppy(i) = 0.0f;
+  }
+  auto& sl = sal_def;
+  if (sl.saltrans && sl.sal.size() >= n && sl.sal1.size() >= n) {
+    for (int i = 1; i <= n; ++i) {
+      if (three && sl.sal2.size() >= n) sl.sal2(i) = sl.sal1(i);
+      sl.sal1(i) = sl.sal(i);
+    }
   }
   report({fmt::format("  Restored the restart state of {} (step {}, {:.6f} hrs)", file, r.ntime,
                       r.timehrs)});

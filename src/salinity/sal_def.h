@@ -1,13 +1,65 @@
-// Salinity state: the switch and the three time levels.
+// Salinity transport data: the settings read from the card file, the salinity boundary table,
+// the scatter set of measured salinities and the per-cell state of the transport equation.
+//
+// Per-cell arrays have extent ncellstot: cells 1..ncells are computational, the cells after
+// them are ghost cells behind the grid's boundary faces; a ghost cell behind an open boundary
+// string holds the salinity of that boundary.
+//
+//   computational cell u          ghost cell g = cell2cell(u, v)
+//   +-----------------+- - - - - - - - -+
+//   |    sal(u)     v |    sal(g)       |   inflow through face v: sal(g) = salbc
+//   +-----------------+- - - - - - - - -+   outflow: sal(g) = sal(u)
 #pragma once
+
+#include <string>
 
 #include "base/array.h"
 
 namespace zor {
 
+// One salinity boundary: the cells of one open-boundary string with their open faces, and its
+// salinity, constant or from a time series.
+struct sal_bnd_type {
+  int ncells = 0;
+  Array1<int> cells;     // computational cell of each position of the string
+  Array1<int> faces;     // open face (1..ncface) of each cell; the ghost cell is behind it
+  int ntimes = 0;        // series length; 0: the salinity salbc stays as it is
+  int inc = 0;           // series entry at or before the model time (1 after the set-up)
+  float salbc = 0.0f;    // current boundary salinity, ppt
+  Array1<double> times;  // series times, hours of model time
+  Array1<float> salts;   // series salinity, ppt
+  std::string bcfile;    // series file named in a card-file salinity boundary block
+  std::string bcpath;    // dataset path named there
+};
+
 struct SalDef {
-  bool saltrans = false;          // salinity transport on (CALC_SALINITY)
-  Array1<float> sal, sal1, sal2;  // salinity (ppt) now, previous, two back; per cell
+  // Settings
+  bool saltrans = false;    // salinity transport on (CALC_SALINITY)
+  float salic = 35.0f;      // constant initial salinity, ppt
+  int icsal = 1;            // initial condition: 1 constant, 2 PLOV dataset, 3 scatter set
+  std::string salicfile;    // file of the initial-condition dataset
+  std::string salicpath;    // dataset path in that file
+  std::string salicscat;    // scatter-set file
+  float schmidtsal = 1.0f;  // Schmidt number: diffusivity = eddy viscosity / schmidtsal
+  int maxitersal = 30;      // maximum iterations of a salinity step
+  float tolsal = 1.0e-5f;   // residual tolerance of the step and of the scatter spreading
+
+  // Boundary table: one record per open-boundary string after the set-up
+  int nsalbnd = 0;
+  Array1<sal_bnd_type> salbnd;
+  Array1<std::string> salcellstr;  // names of SALINITY_CELLSTRING cards, in card order
+  int ncardbnd = 0;  // salinity boundary cards and blocks read (their values are not used)
+
+  // State, ppt per cell (ncellstot)
+  Array1<float> sal, sal1, sal2;  // now, previous level, two levels back (three-level scheme)
+  Array1<float> susal;            // source of the salinity system before deferred corrections
+  Array1<float> dsalx, dsaly;     // gradient of sal (grids with non-regular cells)
+  Array1<float> ressal;           // residual of the salinity system per cell
+
+  // Scatter set of measured salinities: (point, 1..4) = x, y (local frame after the set-up),
+  // salinity, computational cell holding the point (-1 until found)
+  int nscatsal = 0;
+  Array2<float> scatsal;
 };
 inline SalDef sal_def;
 

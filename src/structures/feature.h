@@ -18,6 +18,8 @@ void STRUCT_GATE_STATE();
 void STRUCT_COPYFLAG(const Array1<int>& source, Array1<int>& target);
 // Clears the face eddy viscosity visk on every face of every rubble-mound cell.
 void STRUCT_EDDYVIS();
+// Adds the tide-gate, weir and culvert terms to the salinity system (susal, sp, acoef).
+void STRUCT_SALBND();
 // Velocities around tide gates and weirs at the end of a flow step.
 void STRUCT_FLUXBND();
 // Structure flows of the finished flow step.

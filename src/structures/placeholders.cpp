@@ -10,6 +10,7 @@ void STRUCT_PRINT() {}
 void STRUCT_GATE_STATE() {}
 void STRUCT_COPYFLAG(const Array1<int>&, Array1<int>&) {}
 void STRUCT_EDDYVIS() {}
+void STRUCT_SALBND() {}
 
 void STRUCT_FLUXBND() {}
 void STRUCT_REPORT() {}

@@ -79,6 +79,7 @@ struct SplitCase {
   bool three_level;
   int threads;
   bool mesh = false;
+  bool salinity = false;
 };
 
 class SplitRun : public test::RunTest, public ::testing::WithParamInterface<SplitCase> {
@@ -96,10 +97,35 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
   // the water at the datum west of x = 100 m (1 m deep) and on the bed east of it (dry).
   void make_case(const std::string& d) {
     std::filesystem::create_directories(d);
+    // Salinity rising from 6 ppt in the west column to 25 ppt in the east one.
+    std::string sal;
+    for (int j = 1; j <= 3; ++j) {
+      for (int i = 1; i <= 20; ++i) sal += std::to_string(5 + i) + " ";
+      sal += "\n";
+    }
+    test::write_file(d + "sal.txt", sal);
     ConsoleCapture con;
-    ASSERT_EQ(grid_make_initcond_main({"--out", d + "dam_grid.h5", "--ni", "20", "--nj", "3",
-                                       "--dx", "10", "--dy", "10", "--depth", "1", "--init-file",
-                                       d + "dam_init.h5", "--level-step", "100", "0", "-1"}),
+    ASSERT_EQ(grid_make_initcond_main({"--out",
+                                       d + "dam_grid.h5",
+                                       "--ni",
+                                       "20",
+                                       "--nj",
+                                       "3",
+                                       "--dx",
+                                       "10",
+                                       "--dy",
+                                       "10",
+                                       "--depth",
+                                       "1",
+                                       "--init-file",
+                                       d + "dam_init.h5",
+                                       "--level-step",
+                                       "100",
+                                       "0",
+                                       "-1",
+                                       "--dataset",
+                                       "Salinity",
+                                       d + "sal.txt"}),
               0)
         << con.output();
     if (GetParam().mesh) write_mesh(d);
@@ -149,6 +175,10 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                "VEL_OUT_TIMES_LIST 1\n"
                "HOT_START_INTERVAL 0.01\n") +
            (GetParam().three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") +
+           (GetParam().salinity ? "CALC_SALINITY ON\n"
+                                  "SALINITY_IC_DATASET dam_grid.h5 \"Grid/Datasets/Salinity\"\n"
+                                  "SALT_OUT_TIMES_LIST 1\n"
+                                : "") +
            "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
   }
 
@@ -177,9 +207,10 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   EXPECT_NE(console.find("Hot Start"), std::string::npos);
   EXPECT_NE(console.find("Restored the restart state"), std::string::npos);
 
-  for (const auto& [file, path] :
-       {std::pair<std::string, std::string>{"dam_wse.h5", "Simulation/Water_Elevation"},
-        {"dam_vel.h5", "Simulation/Current_Velocity"}}) {
+  std::vector<std::pair<std::string, std::string>> outputs = {
+      {"dam_wse.h5", "Simulation/Water_Elevation"}, {"dam_vel.h5", "Simulation/Current_Velocity"}};
+  if (GetParam().salinity) outputs.emplace_back("dam_salt.h5", "Simulation/Salinity");
+  for (const auto& [file, path] : outputs) {
     SCOPED_TRACE(path);
     const Records ra = read_records(a + file, path), rc = read_records(b + file, path);
     ASSERT_EQ(ra.error, "");
@@ -207,7 +238,9 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     EXPECT_EQ(hc.times, ha.times);
     EXPECT_EQ(hc.values, ha.values);
   }
-  for (const char* name : {"u", "v", "p", "h", "u1", "p1", "vis", "flux", "visk"}) {
+  std::vector<std::string> arrays = {"u", "v", "p", "h", "u1", "p1", "vis", "flux", "visk"};
+  if (GetParam().salinity) arrays.insert(arrays.end(), {"sal", "sal1"});
+  for (const auto& name : arrays) {
     SCOPED_TRACE(name);
     const auto xa = restart_array(a + "Hot_Start.h5", name);
     EXPECT_FALSE(xa.empty());
@@ -220,7 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SplitRun,
     ::testing::Values(SplitCase{"Cartesian1", false, 1}, SplitCase{"Cartesian2", false, 2},
                       SplitCase{"ThreeLevel1", true, 1}, SplitCase{"ThreeLevel2", true, 2},
-                      SplitCase{"Mesh1", false, 1, true}, SplitCase{"Mesh2", false, 2, true}),
+                      SplitCase{"Mesh1", false, 1, true}, SplitCase{"Mesh2", false, 2, true},
+                      SplitCase{"Salinity2", false, 2, false, true},
+                      SplitCase{"SalinityThreeLevel1", true, 1, false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -1,0 +1,296 @@
+// The implicit salinity transport step, run once per flow step after the flow (and sediment)
+// step. Per computational cell i, integrated over its area A and the depth:
+//
+//   (sum_k a_k - sp) sal = sum_k a_k sal_nb + su
+//
+//   a_k = W(D_k, F_k),  D_k = visk0 hk ds/dn / schmidtsal,  F_k = flux (out of i)
+//   two-level:    sp = -A h1 / dt,                     su = A h1 / dt sal1
+//   three-level:  sp = (ctl2 h2 - ctl1 h1) A / dt,     su = (ctl1 h1 sal1 - ctl2 h2 sal2) A / dt
+//
+// W is the face weighting of the advection scheme: hybrid, power law or exponential for
+// codes 1-3, upwind for every other code (salinity is always advected, also when the momentum
+// equations are not); the higher-order schemes 4-8 add their part through deferred
+// corrections in the iterations. The diffusivity is the flow's face eddy viscosity at the end
+// of its step (visk0) over the Schmidt number; the storage term uses the old depths only.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "base/fortran_format.h"
+#include "discretisation/deferred_corrections.h"
+#include "discretisation/der_def.h"
+#include "discretisation/feature.h"
+#include "flow/feature.h"
+#include "grid/grid_def.h"
+#include "salinity/feature.h"
+#include "solvers/solvers.h"
+#include "structures/feature.h"
+#include "util/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+
+// The cell loop of one weighting function W (a callable, so that the four known functions are
+// called directly) and one time scheme.
+template <bool kThreeLevel, typename W>
+void assemble(W weight) {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const auto& hy = hydro_def;
+  auto& s = sal_def;
+  const auto& areap = g.areap;
+  const auto& ncface = g.ncface;
+  const auto& dsxy = g.dsxy;
+  const auto& h1 = f.h1;
+  const auto& h2 = f.h2;
+  const auto& hk = f.hk;
+  const auto& visk0 = f.visk0;
+  const auto& flux = f.flux;
+  const auto& sal1 = s.sal1;
+  const auto& sal2 = s.sal2;
+  auto& susal = s.susal;
+  auto& sp = flow_def.sp;
+  auto& acoef = flow_def.acoef;
+  const int ncells = g.ncells;
+  const float rdt = 1.0f / static_cast<float>(run_def.dtime);
+  const float rsch = 1.0f / s.schmidtsal;
+  const float ctl1 = hy.ctl1, ctl2 = hy.ctl2;
+
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    if constexpr (kThreeLevel) {
+      const float c = areap(i) * rdt;
+      susal(i) = ctl1 * h1(i) * c * sal1(i) - ctl2 * h2(i) * c * sal2(i);
+      sp(i) = ctl2 * h2(i) * c - ctl1 * h1(i) * c;
+    } else {
+      const float c = areap(i) * h1(i) * rdt;
+      sp(i) = -c;
+      susal(i) = c * sal1(i);
+    }
+    const int nf = ncface(i);
+    const float* vk = &visk0(i, 1);
+    const float* hki = &hk(i, 1);
+    const float* dxy = &dsxy(i, 1);
+    const float* fk = &flux(i, 1);
+    float* ak = &acoef(i, 1);
+    for (int k = 0; k < nf; ++k) ak[k] = weight(vk[k] * hki[k] * dxy[k] * rsch, fk[k]);
+  }
+}
+
+template <typename W>
+void assemble_scheme(W weight, bool three_level) {
+  if (three_level)
+    assemble<true>(weight);
+  else
+    assemble<false>(weight);
+}
+
+// The iteration line: five blanks, the iteration in 10 columns, two blanks, the residual as
+// E13.4, one blank.
+std::string iteration_line(int iter, float res) {
+  return "     " + fmt_I(iter, 10) + "  " + fmt_E(res, 13, 4) + " ";
+}
+
+// Stops the run when the solve left a non-finite salinity, or a non-finite residual (a term of
+// the system that is not a number), in a computational cell: the first such cell is dumped and
+// named.
+void stop_if_not_finite(int iter) {
+  const auto& g = grid_def;
+  const auto& sal = sal_def.sal;
+  const auto& res = sal_def.ressal;
+  for (int i = 1; i <= g.ncells; ++i) {
+    const bool bad_sal = !std::isfinite(sal(i));
+    if (!bad_sal && std::isfinite(res(i))) continue;
+    SOLVER_FAIL_DUMP(i, 5);
+    const std::string what =
+        bad_sal ? "Salinity is not a finite number" : "The salinity equation is not finite";
+    fatal_stop({" ERROR: " + what + " in cell " + std::to_string(g.idfull(i)) +
+                    " after iteration " + std::to_string(iter) + " of the salinity solve",
+                " Please check the salinity boundary values and the flow near that cell"});
+  }
+}
+
+// su = susal over every cell (ghost entries included).
+void source_from_susal() {
+  auto& su = flow_def.su;
+  const auto& susal = sal_def.susal;
+  const int n = std::min(su.size(), susal.size());
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) su(i) = susal(i);
+}
+
+// Mean of the wet cells, and the first wet cell attaining the maximum and the minimum.
+void salinity_statistics() {
+  const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
+  const auto& sal = sal_def.sal;
+  double sum = 0.0;
+  int count = 0;
+  float salmax = -1.0e6f, salmin = 1.0e6f;
+  int imax = 1, imin = 1;
+  for (int i = 1; i <= g.ncells; ++i) {
+    if (iwet(i) != 1) continue;
+    sum += sal(i);
+    ++count;
+    if (sal(i) > salmax) {
+      salmax = sal(i);
+      imax = i;
+    }
+    if (sal(i) < salmin) {
+      salmin = sal(i);
+      imin = i;
+    }
+  }
+  const double mean = sum / std::max(count, 1);
+  const int idmax = g.ncells > 0 ? g.idfull(imax) : 0;
+  const int idmin = g.ncells > 0 ? g.idfull(imin) : 0;
+  const std::string line = "   salavg=" + fmt_F(mean, 6, 3) + ", salmax(" + fmt_I(idmax, 6) +
+                           ")=" + fmt_F(salmax, 6, 3) + ", salmin(" + fmt_I(idmin, 6) +
+                           ")=" + fmt_F(salmin, 6, 3);
+  con_line(line);
+  diag_append({line});
+}
+
+}  // namespace
+
+void COEFFSOURCESINK_SAL(ApFunction weighting) {
+  const bool three = run_def.ntlev == 2;
+  // Upwind, the weighting of six of the nine schemes, is written out so that it is inlined
+  // into the face loop (the same D + max(0, -F) as AP_UPWIND; a call per face costs a third
+  // of the assembly); the others are called directly.
+  if (weighting == AP_UPWIND)
+    assemble_scheme([](float D, float F) { return D + std::max(0.0f, -F); }, three);
+  else if (weighting == AP_HYBRID)
+    assemble_scheme([](float D, float F) { return AP_HYBRID(D, F); }, three);
+  else if (weighting == AP_POWERLAW)
+    assemble_scheme([](float D, float F) { return AP_POWERLAW(D, F); }, three);
+  else if (weighting == AP_EXPONENTIAL)
+    assemble_scheme([](float D, float F) { return AP_EXPONENTIAL(D, F); }, three);
+  else
+    assemble_scheme(weighting, three);
+}
+
+// Wet/dry rows, then the open boundaries, then the structures.
+//   wet cell: no exchange with a dry neighbour (ghost cells by their own flags);
+//   dry cell: no storage; its value becomes the mean of its wet computational neighbours or,
+//             without one, the ds/dn-weighted mean of all its computational neighbours;
+//   boundary face with inflow (flux < 0): the ghost holds the boundary salinity, which enters
+//             through the face coefficient; otherwise the ghost copies the cell (zero
+//             gradient). The face coefficient is cleared in both cases.
+void BOUND_SAL() {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  auto& s = sal_def;
+  const auto& ncface = g.ncface;
+  const auto& cell2cell = g.cell2cell;
+  const auto& dsxy = g.dsxy;
+  const auto& iwet = f.iwet;
+  const auto& flux = f.flux;
+  auto& acoef = f.acoef;
+  auto& sp = f.sp;
+  auto& susal = s.susal;
+  auto& sal = s.sal;
+  const int ncells = g.ncells;
+
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    const int nf = ncface(i);
+    if (iwet(i) == 1) {
+      for (int k = 1; k <= nf; ++k) acoef(i, k) *= static_cast<float>(iwet(cell2cell(i, k)));
+      continue;
+    }
+    susal(i) = 0.0f;
+    sp(i) = 0.0f;
+    int nwet = 0, ncomp = 0;
+    for (int k = 1; k <= nf; ++k) {
+      const int nb = cell2cell(i, k);
+      if (nb <= ncells) {
+        ++ncomp;
+        if (iwet(nb) == 1) ++nwet;
+      }
+    }
+    if (nwet == 0) {
+      for (int k = 1; k <= nf; ++k) acoef(i, k) = cell2cell(i, k) <= ncells ? dsxy(i, k) : 0.0f;
+    } else {
+      for (int k = 1; k <= nf; ++k) {
+        const int nb = cell2cell(i, k);
+        acoef(i, k) = (nb <= ncells && iwet(nb) == 1) ? 1.0f : 0.0f;
+      }
+    }
+    // A dry cell without any computational neighbour would have an empty row: it keeps its
+    // value.
+    if (ncomp == 0) {
+      sp(i) = -1.0f;
+      susal(i) = sal(i);
+    }
+  }
+
+  for (int n = 1; n <= s.nsalbnd; ++n) {
+    const auto& b = s.salbnd(n);
+    const float sb = b.salbc;
+    for (int j = 1; j <= b.ncells; ++j) {
+      const int u = b.cells(j), v = b.faces(j);
+      const int gh = cell2cell(u, v);
+      if (flux(u, v) < 0.0f) {
+        sal(gh) = sb;
+        susal(u) += sb * acoef(u, v);
+        sp(u) -= acoef(u, v);
+      } else {
+        sal(gh) = sal(u);
+      }
+      acoef(u, v) = 0.0f;
+    }
+  }
+
+  STRUCT_SALBND();
+}
+
+void SAL_IMP() {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  auto& r = run_def;
+  auto& s = sal_def;
+  const int advscheme = f.advscheme;
+
+  SALBND_UPDATE();
+  COEFFSOURCESINK_SAL(transport_face_coefficient(advscheme));
+  BOUND_SAL();
+
+  if (r.debugmode) {
+    source_from_susal();
+    NANCHECK_SCAL(5);
+  }
+
+  con_line(" Salinity: itersal  ResidueSal");
+  r.rmsres(5) = 100.0f;
+  const bool uniform = g.ncellsreg == g.ncells;
+  const auto& dd = der_def;
+  int n = 0;
+  for (int it = 1; it <= s.maxitersal; ++it) {
+    n = it;
+    source_from_susal();
+    if (!uniform) GRADXY(s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly);
+    transport_deferred_correction(advscheme, s.sal, s.dsalx, s.dsaly, f.su);
+    SOLVE(f.acoef, f.su, f.sp, s.ressal, s.sal, 5);
+    if (r.convstat == 0) stop_if_not_finite(it);
+    if (it == 1 || it % 10 == 0) con_line(iteration_line(it, r.rmsres(5)));
+    if (r.rmsres(5) < s.tolsal && it > 5) break;
+  }
+
+  // The last iteration once more when its line was not printed in the loop, and always in
+  // the diagnostic file.
+  if (n > 0) {
+    const std::string last = iteration_line(n, r.rmsres(5));
+    if (n != 1 && n % 10 != 0) con_line(last);
+    diag_append({last});
+  }
+
+  salinity_statistics();
+}
+
+}  // namespace zor

@@ -1,0 +1,155 @@
+// The salinity boundary table: one record per open-boundary string, with the string's cells
+// and open faces and the salinity series ("Sal_Times", hours, and "Salinity", ppt) of the
+// string's group in its PLOV boundary-ID file.
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "boundary/bnd_def.h"
+#include "plov/plov_binding.h"
+#include "salinity/feature.h"
+#include "util/run_def.h"
+#include "util/string_lib.h"
+
+namespace zor {
+
+namespace {
+
+[[noreturn]] void no_salinity(const std::string& kind, const std::string& file,
+                              const std::string& path, const std::string& why) {
+  fatal_stop({"ERROR: Salinity must be specified at multi-wse boundary conditions",
+              "  " + kind + " boundary, Boundary ID file " + file + ", path " + path + ": " + why});
+}
+
+// Reads the series of one string into record counter+1; `kind` names the boundary kind in
+// the messages.
+void series_read(const std::string& kind, const std::string& file_in, const std::string& path_in,
+                 int ncells, const Array1<int>& cells, const Array1<int>& faces, int& counter) {
+  const std::string file(trim_trailing(file_in));
+  const std::string path(trim_trailing(path_in));
+  hid_t fid = -1, gid = -1, hs = -1;
+  auto close = [&] {
+    int st = 0;
+    if (gid >= 0) PV_CLOSE_GROUP(gid, st);
+    if (fid >= 0) PV_CLOSE_FILE(fid, st);
+    gid = fid = -1;
+  };
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file, ec)) PV_OPEN_FILE(file, 1, fid, hs);
+  if (hs < 0) {
+    fid = -1;
+    no_salinity(kind, file, path, "the file is not a PLOV file");
+  }
+  register_input_file(file);
+  PV_OPEN_GROUP(fid, path, gid, hs);
+  if (hs < 0) {
+    gid = -1;
+    close();
+    no_salinity(kind, file, path, "the group is missing");
+  }
+  int nt = -1, ns = -1, st = 0, ss = 0;
+  PV_GET_PROPERTY_LENGTH(gid, "Sal_Times", nt, st);
+  if (st < 0 || nt < 1) {
+    close();
+    no_salinity(kind, file, path, "the group has no \"Sal_Times\"");
+  }
+  PV_GET_PROPERTY_LENGTH(gid, "Salinity", ns, ss);
+  if (ss < 0 || ns != nt) {
+    close();
+    fatal_stop({"ERROR: \"Sal_Times\" and \"Salinity\" differ in length",
+                "  " + kind + " boundary, Boundary ID file " + file + ", path " + path,
+                "  \"Sal_Times\": " + std::to_string(nt) +
+                    " values, \"Salinity\": " + std::to_string(ss < 0 ? 0 : ns) + " values"});
+  }
+  std::vector<float> t(static_cast<std::size_t>(nt)), v(static_cast<std::size_t>(nt));
+  PV_READ_PROPERTY_FLOAT(gid, "Sal_Times", nt, std::span<float>(t), st);
+  PV_READ_PROPERTY_FLOAT(gid, "Salinity", nt, std::span<float>(v), ss);
+  close();
+  if (st < 0 || ss < 0) no_salinity(kind, file, path, "its series could not be read");
+
+  auto& r = sal_def.salbnd(++counter);
+  r.ntimes = nt;
+  r.inc = 1;
+  r.times.resize(nt);
+  r.salts.resize(nt);
+  for (int k = 1; k <= nt; ++k) {
+    r.times(k) = t[static_cast<std::size_t>(k - 1)];
+    r.salts(k) = v[static_cast<std::size_t>(k - 1)];
+  }
+  r.salbc = r.salts(1);
+  r.ncells = ncells;
+  r.cells.resize(ncells);
+  r.faces.resize(ncells);
+  for (int k = 1; k <= ncells; ++k) {
+    r.cells(k) = cells(k);
+    r.faces(k) = faces(k);
+  }
+}
+
+template <class Recs>
+void read_kind(const std::string& kind, int n, const Recs& recs, int& counter) {
+  for (int k = 1; k <= n; ++k) {
+    const auto& b = recs(k);
+    series_read(kind, b.bidfile, b.bidpath, b.ncells, b.cells, b.faces, counter);
+  }
+}
+
+}  // namespace
+
+void SALBND_RESIZE() {
+  auto& s = sal_def;
+  s.salbnd.resize_keep(s.nsalbnd + 1);
+  s.salbnd(s.nsalbnd + 1) = sal_bnd_type{};
+  ++s.nsalbnd;
+}
+
+void SALBND_INIT() {
+  auto& s = sal_def;
+  const auto& b = bnd_def;
+  s.nsalbnd = b.nfluxbnd + b.ntidebnd + b.nwsebnd + b.nmwsebnd + b.nmwsevelbnd + b.nxshorebnd +
+              b.nnestwsebnd + b.nnestwsevelbnd + b.ntdbwsebnd + b.ntdbwsevelbnd;
+  s.salbnd = Array1<sal_bnd_type>(s.nsalbnd);
+  for (int k = 1; k <= s.nsalbnd; ++k) s.salbnd(k).inc = 1;
+  int counter = 0;
+  read_kind("Flux", b.nfluxbnd, b.fluxbnd, counter);
+  read_kind("Tidal", b.ntidebnd, b.tidebnd, counter);
+  read_kind("Water level", b.nwsebnd, b.wsebnd, counter);
+  read_kind("Multiple water level", b.nmwsebnd, b.mwsebnd, counter);
+  read_kind("Multiple water level and velocity", b.nmwsevelbnd, b.mwsevelbnd, counter);
+  read_kind("Cross-shore", b.nxshorebnd, b.xshorebnd, counter);
+  read_kind("Nested water level", b.nnestwsebnd, b.nestwsebnd, counter);
+  read_kind("Nested water level and velocity", b.nnestwsevelbnd, b.nestwsevelbnd, counter);
+  read_kind("Tidal-database water level", b.ntdbwsebnd, b.tdbwsebnd, counter);
+  read_kind("Tidal-database water level and velocity", b.ntdbwsevelbnd, b.tdbwsevelbnd, counter);
+}
+
+void SALBND_SERIES_READ(const std::string& file, const std::string& path, int ncells,
+                        const Array1<int>& cells, const Array1<int>& faces, int& counter) {
+  series_read("Open", file, path, ncells, cells, faces, counter);
+}
+
+// Linear interpolation in the series at the model time t (hours); the value is held at the
+// first entry before the first time and at the last entry from the last time on, and a series
+// of one entry is constant. The entry index only moves forward.
+void SALBND_UPDATE() {
+  auto& s = sal_def;
+  const double t = run_def.timehrs;
+  for (int n = 1; n <= s.nsalbnd; ++n) {
+    auto& r = s.salbnd(n);
+    if (r.ntimes <= 0) continue;
+    if (r.inc < 1) r.inc = 1;
+    while (r.inc < r.ntimes && t >= r.times(r.inc + 1)) ++r.inc;
+    if (r.inc == r.ntimes || t <= r.times(1)) {
+      r.salbc = t <= r.times(1) ? r.salts(1) : r.salts(r.ntimes);
+      continue;
+    }
+    const double t0 = r.times(r.inc), t1 = r.times(r.inc + 1);
+    const double w = (t - t0) / (t1 - t0);
+    r.salbc = static_cast<float>((1.0 - w) * r.salts(r.inc) + w * r.salts(r.inc + 1));
+  }
+}
+
+}  // namespace zor

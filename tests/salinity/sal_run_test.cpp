@@ -1,0 +1,330 @@
+// Whole runs with salinity: card files read by the program, grids made by the grid maker,
+// boundary-ID files with their salinity series written by the test, and the state the run
+// leaves behind checked against conservation, a uniform field, the erfc solution of a
+// diffusing step and a salt front carried by a channel flow.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "forcing/bnd_file_fixtures.h"
+#include "grid/grid_def.h"
+#include "grid/grid_make.h"
+#include "plov/plov_binding.h"
+#include "run/program.h"
+#include "salinity/sal_def.h"
+#include "support/run_fixture.h"
+
+namespace zor {
+namespace {
+
+const char* const kSchemes[9] = {"NONE",  "HYBRID",  "POWERLAW", "EXPONENTIAL", "HLPA",
+                                 "GAMMA", "CUBISTA", "ALVSMART", "HOAB"};
+
+// The values of the last record of a scalar dataset of a PLOV file ("" error when it holds
+// none).
+std::vector<float> last_record(const std::string& file, const std::string& path,
+                               std::string& error) {
+  std::vector<float> v;
+  hid_t f = -1, g = -1;
+  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) {
+    error = "cannot open " + file;
+    return v;
+  }
+  if (plov::pvOpenGroup(f, path.c_str(), &g) < 0) {
+    plov::pvCloseFile(f);
+    error = "no dataset " + path + " in " + file;
+    return v;
+  }
+  int nt = 0, nv = 0;
+  plov::pvGetDatasetNumTimes(g, &nt);
+  plov::pvGetDatasetNumValues(g, &nv);
+  v.resize(static_cast<std::size_t>(nv));
+  if (nt < 2 || plov::pvReadScalarValuesAtIndex(g, nt, nv, v.data()) < 0)
+    error = "fewer than two records of " + path;
+  plov::pvCloseGroup(g);
+  plov::pvCloseFile(f);
+  return v;
+}
+
+class SalRun : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    d = dir.path().string() + "/";
+    omp_set_num_threads(1);
+  }
+  void TearDown() override {
+    omp_set_num_threads(1);
+    RunTest::TearDown();
+  }
+
+  // An ni x nj grid of 10 m cells, `depth` deep, with the dataset "Salinity" of one value per
+  // column.
+  void grid(int ni, int nj, float depth, const std::vector<float>& column_salinity) {
+    std::string text;
+    for (int j = 1; j <= nj; ++j) {
+      for (int i = 1; i <= ni; ++i) text += std::to_string(column_salinity[i - 1]) + " ";
+      text += "\n";
+    }
+    test::write_file(d + "sal.txt", text);
+    ConsoleCapture con;
+    ASSERT_EQ(grid_make_main({"--out", d + "ch_grid.h5", "--ni", std::to_string(ni), "--nj",
+                              std::to_string(nj), "--dx", "10", "--dy", "10", "--depth",
+                              std::to_string(depth), "--dataset", "Salinity", d + "sal.txt"}),
+              0)
+        << con.output();
+  }
+
+  // Boundary-ID file: the west column (river) and the east column (sea) of an ni x nj grid,
+  // each with a constant salinity series.
+  void strings(int ni, int nj, float river, float sea) {
+    std::vector<int> west, east;
+    for (int j = 1; j <= nj; ++j) {
+      west.push_back((j - 1) * ni + 1);
+      east.push_back(j * ni);
+    }
+    test::PlovWriter w(d + "ch_bid.h5");
+    w.group(0, "River", {{"Sal_Times", {0, 1000}}, {"Salinity", {river, river}}},
+            {{"Cells", west}});
+    w.group(0, "Sea", {{"Sal_Times", {0, 1000}}, {"Salinity", {sea, sea}}}, {{"Cells", east}});
+  }
+
+  int run(const std::string& extra, double hours, double dt) {
+    const std::string cards =
+        "GRID_FILE ch_grid.h5\n"
+        "BATHYMETRY_DATASET ch_grid.h5 \"Grid/Datasets/Depth\"\n"
+        "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+        "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+        "DURATION_RUN " +
+        std::to_string(hours) + " hrs\nHYDRO_TIMESTEP " + std::to_string(dt) +
+        " sec\nDURATION_RAMP " + std::to_string(dt) +
+        " sec\n"
+        "MANNINGS_N_CONSTANT 0.025\n"
+        "CALC_SALINITY ON\n"
+        "SALINITY_IC_DATASET ch_grid.h5 \"Grid/Datasets/Salinity\"\n" +
+        extra + "END_PARAMETERS\n";
+    test::write_file(d + "ch.zrcards", cards);
+    const std::string card = d + "ch.zrcards";
+    const char* argv[] = {"zor", card.c_str()};
+    ConsoleCapture con;
+    const int status = zor_main(2, argv);
+    console = con.output();
+    return status;
+  }
+
+  // Salt (ppt m^3) of a basin at rest of the given depth: the run frees the flow arrays at
+  // its end, and at rest the depth is the grid's.
+  static double total_salt(double depth) {
+    const auto& g = grid_def;
+    double m = 0.0;
+    for (int i = 1; i <= g.ncells; ++i) m += double(sal_def.sal(i)) * depth * g.areap(i);
+    return m;
+  }
+
+  std::string d, console;
+};
+
+std::string river_and_sea(const char* flux) {
+  return std::string(
+             "BOUNDARY_BEGIN\n NAME river\n CELLSTRING ch_bid.h5 \"River\"\n FLUX_BEGIN\n"
+             "  FLUX_CONSTANT ") +
+         flux +
+         " m^3/s\n FLUX_END\nBOUNDARY_END\n"
+         "BOUNDARY_BEGIN\n NAME sea\n CELLSTRING ch_bid.h5 \"Sea\"\n WSE_BEGIN\n"
+         "  WSE_CONSTANT 0.0 m\n WSE_END\nBOUNDARY_END\n";
+}
+
+// Every advection scheme, one run each.
+class SalRunScheme : public SalRun, public ::testing::WithParamInterface<int> {
+ protected:
+  std::string scheme_card() const {
+    return std::string("ADVECTION_SCHEME ") + kSchemes[GetParam()] + "\n";
+  }
+};
+
+TEST_P(SalRunScheme, ClosedBasinAtRestKeepsItsSalt) {
+  // 12 x 4 cells of 10 m, 2 m deep, salinity 11 .. 22 ppt from west to east: the total salt
+  // is 2 m x 100 m^2 x 4 rows x (11 + ... + 22) = 800 x 198.
+  std::vector<float> col;
+  for (int i = 1; i <= 12; ++i) col.push_back(10.0f + i);
+  grid(12, 4, 2.0f, col);
+  const double m0 = 800.0 * 198.0;
+  ASSERT_EQ(
+      run(scheme_card() + "TURBULENCE_MODEL CONSTANT\nEDDY_VISCOSITY_CONSTANT 0.5\n", 1.0, 36.0), 0)
+      << console;
+  EXPECT_EQ(run_def.ntime, 100);
+  EXPECT_NEAR(total_salt(2.0), m0, 1e-5 * m0);
+  // Diffusion has worked on the field: the ends moved towards each other.
+  EXPECT_GT(sal_def.sal(1), 11.0f);
+  EXPECT_LT(sal_def.sal(12), 22.0f);
+  // The summary and the per-step lines of the salinity step.
+  EXPECT_NE(console.find("Salinity Transport:             ON"), std::string::npos);
+  EXPECT_NE(console.find(" Salinity: itersal  ResidueSal"), std::string::npos);
+  EXPECT_NE(console.find("   salavg="), std::string::npos);
+}
+
+TEST_P(SalRunScheme, UniformSalinityStaysUniformUnderChannelFlow) {
+  grid(30, 3, 2.0f, std::vector<float>(30, 30.0f));
+  strings(30, 3, 30.0f, 30.0f);
+  ASSERT_EQ(run(scheme_card() + river_and_sea("6.0"), 0.1, 10.0), 0) << console;
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 1; i <= grid_def.ncells; ++i) {
+    lo = std::min(lo, sal_def.sal(i));
+    hi = std::max(hi, sal_def.sal(i));
+  }
+  EXPECT_NEAR(lo, 30.0f, 1e-4);
+  EXPECT_NEAR(hi, 30.0f, 1e-4);
+}
+
+TEST_P(SalRunScheme, ClosedBasinUnderWindKeepsItsSalt) {
+  // The basin of the test above driven by a 15 m/s wind for 200 steps: the salt in the
+  // water, sum of salinity x depth x 100 m^2 with the depth from the written water levels,
+  // stays 800 x 198.
+  std::vector<float> col;
+  for (int i = 1; i <= 12; ++i) col.push_back(10.0f + i);
+  grid(12, 4, 2.0f, col);
+  test::write_file(d + "wind.tsd",
+                   "\"Wind\" \"Basin\" 3 2 \"06/17/2013 00:00:00\"\n"
+                   "0.0 15.0 250.0\n7200.0 15.0 250.0\n");
+  ASSERT_EQ(run(scheme_card() +
+                    "WIND_CURVE_BEGIN\n  WIND_FILE wind.tsd\nWIND_CURVE_END\n"
+                    "TIME_LIST_1 1 0.0 1.0 1.0\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n",
+                1.0, 18.0),
+            0)
+      << console;
+  EXPECT_EQ(run_def.ntime, 200);
+  std::string error;
+  const auto wse = last_record(d + "ch_sol.h5", "Simulation/Water_Elevation", error);
+  const auto sal = last_record(d + "ch_sol.h5", "Simulation/Salinity", error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(wse.size(), 48u);
+  ASSERT_EQ(sal.size(), 48u);
+  double m = 0.0, tilt = 0.0;
+  for (std::size_t k = 0; k < 48; ++k) {
+    m += double(sal[k]) * (2.0 + wse[k]) * 100.0;
+    tilt = std::max(tilt, std::fabs(double(wse[k])));
+  }
+  EXPECT_GT(tilt, 1e-4);  // the wind has moved the water
+  const double m0 = 800.0 * 198.0;
+  EXPECT_NEAR(m, m0, 1e-4 * m0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SalRunScheme, ::testing::Range(0, 9),
+                         [](const auto& info) { return std::string(kSchemes[info.param]); });
+
+TEST_F(SalRun, DiffusingStepFollowsTheErfcSolution) {
+  // 30 | 0 ppt at x = 300 m of a closed 600 m basin at rest, K = 1 m^2/s, 3600 s:
+  // s(x) = 15 erfc((x - 300) / (2 sqrt(K t))).
+  std::vector<float> col;
+  for (int i = 1; i <= 60; ++i) col.push_back(i <= 30 ? 30.0f : 0.0f);
+  grid(60, 2, 2.0f, col);
+  ASSERT_EQ(run("TURBULENCE_MODEL CONSTANT\nEDDY_VISCOSITY_CONSTANT 1.0\n", 1.0, 60.0), 0)
+      << console;
+  const double L = 2.0 * std::sqrt(1.0 * 3600.0);
+  for (int i = 1; i <= 60; ++i) {
+    const double x = 5.0 + 10.0 * (i - 1);
+    EXPECT_NEAR(sal_def.sal(i), 15.0 * std::erfc((x - 300.0) / L), 0.2) << "cell " << i;
+  }
+  // 60 m into the fresh side: 15 erfc(0.5) = 7.19 ppt, between the cells at 55 m and 65 m.
+  const double s60 = 0.5 * (sal_def.sal(36) + sal_def.sal(37));
+  EXPECT_NEAR(s60, 7.19, 0.2);
+}
+
+TEST_F(SalRun, HotStartWithoutRestartGroupContinuesFromTheStoredSalinity) {
+  // A closed basin diffusing 11 .. 22 ppt for 0.5 h writes its hot-start file; the continuation
+  // with another time step cannot use the restart group and starts from the datasets. Its
+  // first step must start from the stored field, not from the initial condition.
+  std::vector<float> col;
+  for (int i = 1; i <= 12; ++i) col.push_back(10.0f + i);
+  grid(12, 4, 2.0f, col);
+  const std::string mix = "TURBULENCE_MODEL CONSTANT\nEDDY_VISCOSITY_CONSTANT 0.5\n";
+  ASSERT_EQ(run(mix + "HOT_START_INTERVAL 0.5\n", 0.5, 36.0), 0) << console;
+  const float b1 = sal_def.sal(1);
+  ASSERT_GT(b1, 11.5f);  // well away from the initial 11 ppt
+  ASSERT_EQ(run(mix + "INITIAL_CONDITION_FILE Hot_Start.h5\n", 0.51, 30.0), 0) << console;
+  EXPECT_NE(console.find("Read salinity concentrations"), std::string::npos) << console;
+  EXPECT_NE(console.find("is ignored"), std::string::npos) << console;
+  // Two steps of 30 s move the end cell by a small part of its distance from 11 ppt.
+  EXPECT_NEAR(sal_def.sal(1), b1, 0.25 * (b1 - 11.0)) << b1;
+}
+
+// Position (m from the west end) where the salinity first rises through 15 ppt going east.
+double front(int ni) {
+  for (int i = 1; i < ni; ++i) {
+    const double a = sal_def.sal(i), b = sal_def.sal(i + 1);
+    if (a < 15.0 && b >= 15.0) return 5.0 + 10.0 * (i - 1) + 10.0 * (15.0 - a) / (b - a);
+  }
+  return -1.0;
+}
+
+// Width (m) of the front between 10 % and 90 % of the 30 ppt.
+double front_width(int ni) {
+  double x10 = -1.0, x90 = -1.0;
+  for (int i = 1; i <= ni; ++i) {
+    const double x = 5.0 + 10.0 * (i - 1);
+    if (x10 < 0.0 && sal_def.sal(i) >= 3.0f) x10 = x;
+    if (x90 < 0.0 && sal_def.sal(i) >= 27.0f) x90 = x;
+  }
+  return x90 - x10;
+}
+
+TEST_F(SalRun, SaltFrontMovesWithTheFlow) {
+  // 400 m of 10 m cells, three cells (30 m) wide, 5 m deep, 30 ppt at the start: 15 m^3/s
+  // of fresh water gives U = 0.1 m/s, and the 15 ppt point moves U x 1500 s = 150 m between
+  // 1000 s and 2500 s. The higher-order scheme keeps the front narrower than upwind.
+  grid(40, 3, 5.0f, std::vector<float>(40, 30.0f));
+  strings(40, 3, 0.0f, 30.0f);
+  double width[2] = {0.0, 0.0};
+  int k = 0;
+  for (const char* scheme : {"NONE", "HLPA"}) {
+    SCOPED_TRACE(scheme);
+    const std::string cards = std::string("ADVECTION_SCHEME ") + scheme +
+                              "\nTURBULENCE_MODEL CONSTANT\nEDDY_VISCOSITY_CONSTANT 0.01\n" +
+                              river_and_sea("15.0");
+    ASSERT_EQ(run(cards, 1000.0 / 3600.0, 50.0), 0) << console;
+    const double x1 = front(40);
+    ASSERT_EQ(run(cards, 2500.0 / 3600.0, 50.0), 0) << console;
+    const double x2 = front(40);
+    EXPECT_NEAR(x2 - x1, 150.0, 10.0) << x1 << " " << x2;
+    width[k++] = front_width(40);
+  }
+  EXPECT_LT(width[1], width[0]) << width[0] << " " << width[1];
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// The bundled example, shortened to a few steps: its grid, boundary-ID file and cards are
+// read, the river freshens the west end and the salinity output is written.
+TEST_F(SalRun, ExampleRuns) {
+  const std::filesystem::path src =
+      (std::filesystem::path(ZOR_TEST_DATA_DIR) / "../../examples/salinity").lexically_normal();
+  for (const auto& e : std::filesystem::directory_iterator(src))
+    std::filesystem::copy_file(e.path(), dir.path() / e.path().filename());
+  std::string cards = test::read_file(src / "salinity.zrcards");
+  const auto at = cards.find("DURATION_RUN 6.0 hrs");
+  ASSERT_NE(at, std::string::npos);
+  cards.replace(at, 20, "DURATION_RUN 0.5 hrs");
+  test::write_file(d + "salinity.zrcards", cards);
+  const std::string card = d + "salinity.zrcards";
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  ASSERT_EQ(zor_main(2, argv), 0) << con.output();
+  EXPECT_LT(sal_def.sal(1), 29.0f);
+  EXPECT_NEAR(sal_def.sal(100), 30.0f, 1e-3);
+  std::string error;
+  last_record(d + "salinity_sol.h5", "Simulation/Salinity", error);
+  EXPECT_EQ(error, "");
+}
+
+}  // namespace
+}  // namespace zor
