@@ -48,7 +48,8 @@ void current_setup(int i, Cell& c) {
   const auto& f = flow_def;
   const auto& w = wind_def;
   const auto& fr = fric_def;
-  if (w.wndfldon) {
+  // Wind given at met stations is held per cell like a wind field.
+  if (w.wndfldon || w.metstaon) {
     c.Wx = w.wndx(i) - c.U;
     c.Wy = w.wndy(i) - c.V;
   } else {
@@ -95,7 +96,7 @@ void surface_stress(int i, Cell& c) {
     if (w.wndcurvon) {
       c.tsx += rhow * w.tauxcurv;
       c.tsy += rhow * w.tauycurv;
-    } else if (w.wndfldon) {
+    } else if (w.wndfldon || w.metstaon) {
       c.tsx += rhow * w.tauwindx(i);
       c.tsy += rhow * w.tauwindy(i);
     }
@@ -105,7 +106,7 @@ void surface_stress(int i, Cell& c) {
     if (w.wndcurvon) {
       ex = w.uwcurv;
       ey = w.vwcurv;
-    } else if (w.wndfldon) {
+    } else if (w.wndfldon || w.metstaon) {
       ex = w.wndx(i);
       ey = w.wndy(i);
     } else {
@@ -238,6 +239,7 @@ void Q3D_PROFILE_STATION(int i, int n, const Array1<float>& levels, int& kind,
   if (flow_def.iwet(i) == 0) return;
   Cell c;
   kind = profile_at_levels(i, n, levels.data(), c, u.data(), v.data());
+  if (kind == 0) return;
   const float p[12] = {c.U,    c.V,    c.Tx,    c.Ty,  c.Wx,  c.Wy,
                        c.sigb, c.sigs, c.kappa, c.nut, c.nub, c.s};
   for (int k = 1; k <= std::min(12, params.size()); ++k) params(k) = p[k - 1];
