@@ -105,8 +105,8 @@ class VerticalProfiles : public ::testing::Test {
 TEST_F(VerticalProfiles, LogProfileDispersionAndSurfaceMatchItsLevelProfile) {
   for (int t = 0; t < 100; ++t) {
     const float h = uni(0.1, 20), U = uni(-2, 2), V = uni(-2, 2), Tx = uni(-0.3, 0.3),
-                Ty = uni(-0.3, 0.3), sb = loguni(1e-4, 1e-2), Wx = uni(-20, 20), Wy = uni(-20, 20),
-                ss = loguni(5e-4, 5e-3);
+                Ty = uni(-0.3, 0.3), sb = loguni(1e-6, 1e-2), Wx = uni(-20, 20), Wy = uni(-20, 20),
+                ss = loguni(5e-6, 5e-3);
     const std::string what = "set " + std::to_string(t);
     const Moments m = midpoint_moments(
         [&](int n, const float* s, float* u, float* v) {
