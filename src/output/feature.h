@@ -10,12 +10,34 @@
 
 namespace zor {
 
+// Hot-start settings: defaults, the cards, and the summary (with the warnings on hot-start
+// output times the run can never land on).
 void HOTSTART_DEFAULTS();
 void HOTSTART_CARDS(const std::string& card, bool& found);
 void HOTSTART_PRINT();
-void HOTSTART_READ();
-void INITCOND_FINISH();
+// True when a hot-start file is due at model time t (h): t within 1e-10 h of hotouttime or of
+// the nearest multiple of a positive hotinterval.
+bool hotstart_write_due(double t);
+// Writes the hot-start file when it is due: the datasets and the restart group go into
+// hotfile + ".partial", which then replaces hotfile, so the old file stays whole until the new
+// one is complete.
 void HOTSTART_WRITE();
+// The restart group of a hot-start file: the state of earlier steps that the next step reads
+// and the datasets lack (flow state, face fluxes, previous levels, step control and clock).
+// Written into an open-for-writing PLOV file by HOTSTART_WRITE.
+void restart_group_write(const std::string& file);
+// At a hot start from a file holding a restart group of this grid: restores it after the
+// start state is complete, so the continued run repeats the uninterrupted one exactly.
+void restart_group_restore();
+// Reads a hot-start or initial-condition file into the initial state (hot start only).
+void HOTSTART_READ();
+// Bed and sediment state of a hot start (sediment transport on); called by HOTSTART_READ.
+void hotstart_read_sediment();
+// Completes a hot-started state: wet and dry cells, previous levels, boundary ghosts,
+// equilibrium concentrations.
+void INITCOND_FINISH();
+// Loads stored statistics back at a hot start inside the statistics window.
+void STAT_READ();
 // Debug datasets of the current state (debug mode).
 void DEBUG_OUTPUT_WRITE();
 // Output settings: defaults and the output cards.

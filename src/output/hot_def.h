@@ -5,17 +5,19 @@
 
 namespace zor {
 
+// Model times are double: the hot-start output tests compare them with a tolerance of 1e-10 h,
+// far below the spacing of a single-precision clock.
 struct HotDef {
   bool coldstart = true;                          // false: initfile is read at start-up
   std::string initfile = "Initial_Cond_File.h5";  // hot-start or initial-condition file
   std::string initpath = "Datasets/";             // group of the datasets in initfile
-  float inittime = -999.0f;                       // model time (h) to start at; negative: not given
+  double inittime = -999.0;                       // model time (h) to start at; negative: not given
   bool concequil = false;    // no initial concentrations read: start from equilibrium
   bool hotout = false;       // the run writes hot-start files
   bool hotonce = false;      // one hot-start file at hotouttime
-  float hotouttime = 0.0f;   // h
+  double hotouttime = 0.0;   // h
   bool hotrecur = false;     // a hot-start file every hotinterval
-  float hotinterval = 0.0f;  // h
+  double hotinterval = 0.0;  // h
   // Last output time (h) already in the output of an earlier run; outputs are written only
   // for later model times. -1 at a cold start.
   double hottime = -1.0;

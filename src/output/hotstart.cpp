@@ -1,7 +1,8 @@
-// Cold or hot start: the initial-condition cards, the reading of an initial-condition or
-// hot-start file into the flow state, and the completion of the state it gives.
+// Hot start: reading an initial-condition or hot-start file into the flow state, and the
+// completion of the state it gives.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -17,76 +18,26 @@
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
+#include "output/hotstart_read.h"
+#include "output/stat_def.h"
 #include "plov/plov_binding.h"
-#include "util/card_file.h"
-#include "util/card_lib.h"
-#include "util/list_read.h"
+#include "salinity/sal_def.h"
+#include "sediment/feature.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
 namespace zor {
+
+using hot_msg::ff;
+using hot_msg::path_line;
 
 namespace {
 
 constexpr float kGrav = 9.81f;
 constexpr float kNull = -999.0f;  // value of dry and inactive cells in model output
 
-// A free-format line: the text after one blank.
-std::string ff(const std::string& text) { return " " + text; }
-
-// " text" and a name in a field of at least 50 characters. Longer names are printed whole:
-// a message names its file in full.
-std::string path_line(const std::string& text, const std::string& name) {
-  return fmt::format(" {}{:<50}", text, name);
-}
-
-}  // namespace
-
-void HOTSTART_DEFAULTS() {
-  hot_def = HotDef{};
-  hot_def.hotfile = run_def.flowpath + "Hot_Start.h5";
-}
-
-void HOTSTART_CARDS(const std::string& card, bool& found) {
-  auto& hd = hot_def;
-  found = true;
-  if (card == "INITIAL_STARTUP_FILE" || card == "INITIAL_CONDITION_FILE") {
-    std::string word, name;
-    read_card_values(card, {&word, &name});
-    std::string upper = name;
-    UPPERCASE(upper);
-    if (upper.rfind("DEFAULT", 0) == 0 || upper.rfind("NONE", 0) == 0) {
-      hd.initfile = "NONE";
-      hd.coldstart = true;
-    } else {
-      hd.initfile = complete_name(name);
-      hd.coldstart = false;
-    }
-  } else if (card == "INITIAL_CONDITION_TIME") {
-    std::string word;
-    read_card_values(card, {&word, &hd.inittime});
-  } else {
-    found = false;
-  }
-}
-
-void HOTSTART_PRINT() {
-  const auto& hd = hot_def;
-  std::vector<std::string> lines = {"", hd.coldstart ? "Cold Start" : "Hot Start"};
-  if (hd.hotout) {
-    lines.push_back("  Writing Hot Start File");
-    if (hd.hotonce)
-      lines.push_back(fmt::format("    Hot Start Output Time: {:8.2f}", hd.hotouttime));
-    if (hd.hotrecur)
-      lines.push_back(fmt::format("    Hot Start Recurring Interval: {:8.2f}", hd.hotinterval));
-  }
-  report(lines);
-}
-
-namespace {
-
-// Reads the last record of scalar dataset `name` of the initial-condition file; its record
-// count and time go to ntimes and time. True when it read.
+// Reads the last record of scalar dataset `name`; its record count and time go to ntimes and
+// time. True when it read.
 bool read_scalar(const std::string& name, Array1<float>& values, int& ntimes, double& time) {
   int status = 0;
   DATASET_READ_SCAL_HOT(hot_def.initfile, hot_def.initpath + name, ntimes, values, time, status);
@@ -99,21 +50,31 @@ bool read_vector(const std::string& name, Array1<float>& u, Array1<float>& v, do
   return status >= 0;
 }
 
-// Water level, else water pressure, else a level of zero.
+// The file must be a PLOV file: anything else would only show as missing datasets and start
+// the run from rest without a word.
+void check_plov_file(const std::string& file) {
+  hid_t fid = -1, st = 0;
+  PV_OPEN_FILE(file, 1, fid, st);
+  if (fid < 0 || st < 0)
+    fatal_stop({"", "ERROR: Hot Start File is not a readable PLOV file: " + file});
+  int cst = 0;
+  PV_CLOSE_FILE(fid, cst);
+}
+
+// Water level, else water pressure, else a level of zero. A null value (-999) of a level or
+// pressure written by the model's output marks a dry cell: its water stands on the bed, not
+// 999 m below the datum.
 void read_water_level() {
   auto& f = flow_def;
+  const auto& zb = grid_def.zb;
   const int nt = grid_def.ncellstot;
   for (const char* name : {"Water_Elevation", "Water_Level", "eta"}) {
     int ntimes = 0;
     double time = 0.0;
     if (!read_scalar(name, f.eta, ntimes, time)) continue;
     report({path_line("  Read water level: ", hot_def.initpath + name)});
-    // A level written by the model's own output holds the null value -999 in dry cells; there
-    // the water stands at the drying depth on the bed, not 999 m below the datum.
-    const auto& zb = grid_def.zb;
-    const float hmin = hydro_def.hmin;
     for (int i = 1; i <= nt; ++i) {
-      if (f.eta(i) == kNull) f.eta(i) = zb(i) + hmin;
+      if (f.eta(i) == kNull) f.eta(i) = zb(i);
       f.p(i) = kGrav * f.eta(i);
     }
     run_def.timehrs = time;
@@ -127,7 +88,14 @@ void read_water_level() {
   if (read_scalar("Water_Pressure", f.p, ntimes, time)) {
     report({path_line("  Read water pressure: ", hot_def.initpath + "Water_Pressure"),
             ff("  -Water level calculated from water pressure")});
-    for (int i = 1; i <= nt; ++i) f.eta(i) = f.p(i) / kGrav;
+    for (int i = 1; i <= nt; ++i) {
+      if (f.p(i) == kNull) {
+        f.eta(i) = zb(i);
+        f.p(i) = kGrav * zb(i);
+      } else {
+        f.eta(i) = f.p(i) / kGrav;
+      }
+    }
     run_def.timehrs = time;
     return;
   }
@@ -139,35 +107,97 @@ void read_water_level() {
   f.p.fill(0.0f);
 }
 
-// Current velocity as a vector, else as the two scalars u and v.
+// Current velocity as a vector, else as the two scalars u and v: a velocity needs both
+// components, and one found without the other is named in the warning.
 void read_velocity() {
   auto& f = flow_def;
   double time = 0.0;
   std::string path = hot_def.initpath + "Current_Velocity";
   bool ok = read_vector("Current_Velocity", f.u, f.v, time);
+  std::string lone;  // the one component found without the other
   if (!ok) {
     int ntimes = 0;
-    read_scalar("u", f.u, ntimes, time);
-    ok = read_scalar("v", f.v, ntimes, time);
+    double tu = 0.0;
+    const bool oku = read_scalar("u", f.u, ntimes, tu);
+    const bool okv = read_scalar("v", f.v, ntimes, time);
+    ok = oku && okv;
     path = hot_def.initpath + "v";
+    if (oku != okv)
+      lone = fmt::format("    Found \"Datasets\\{}\" without \"Datasets\\{}\"", oku ? "u" : "v",
+                         oku ? "v" : "u");
   }
   if (ok) {
     report({path_line("  Read current velocity level: ", path)});
     run_def.timehrs = time;
     return;
   }
-  report({ff("WARNING: Unable to find current velocities"),
-          ff("    Use one of the following paths and names:"),
-          ff("      \"Datasets\\Current_Velocity\""), ff("      \"Datasets\\u\""),
-          ff("      \"Datasets\\v\""), ff("   Setting current velocities to zero.")});
+  std::vector<std::string> lines = {ff("WARNING: Unable to find current velocities")};
+  if (!lone.empty()) lines.push_back(ff(lone));
+  for (const char* l :
+       {"    Use one of the following paths and names:", "      \"Datasets\\Current_Velocity\"",
+        "      \"Datasets\\u\"", "      \"Datasets\\v\"", "   Setting current velocities to zero."})
+    lines.push_back(ff(l));
+  report(lines);
   f.u.fill(0.0f);
   f.v.fill(0.0f);
 }
 
-// Last output time already in the water-level output file of an earlier run; -1 when there
-// is none. The file and its groups are opened read-only and closed again on every path.
+// Start values of the water-level boundaries: the ramp blends from the loaded state, not from
+// the cold start's level, to the forced values.
+template <class Rec>
+void start_levels(Array1<Rec>& recs, int n) {
+  const auto& eta = flow_def.eta;
+  for (int r = 1; r <= n; ++r) {
+    auto& b = recs(r);
+    if (b.eta0.size() != b.ncells) b.eta0.resize(b.ncells);
+    for (int k = 1; k <= b.ncells; ++k) b.eta0(k) = eta(b.cells(k));
+  }
+}
+
+template <class Rec>
+void start_levels_and_velocities(Array1<Rec>& recs, int n) {
+  start_levels(recs, n);
+  const auto& f = flow_def;
+  for (int r = 1; r <= n; ++r) {
+    auto& b = recs(r);
+    if (b.ubc0.size() != b.ncells) b.ubc0.resize(b.ncells);
+    if (b.vbc0.size() != b.ncells) b.vbc0.resize(b.ncells);
+    for (int k = 1; k <= b.ncells; ++k) {
+      b.ubc0(k) = f.u(b.cells(k));
+      b.vbc0(k) = f.v(b.cells(k));
+    }
+  }
+}
+
+void set_boundary_start_values() {
+  auto& b = bnd_def;
+  start_levels(b.tidebnd, b.ntidebnd);
+  start_levels(b.wsebnd, b.nwsebnd);
+  start_levels(b.mwsebnd, b.nmwsebnd);
+  start_levels(b.nestwsebnd, b.nnestwsebnd);
+  start_levels(b.tdbwsebnd, b.ntdbwsebnd);
+  start_levels_and_velocities(b.mwsevelbnd, b.nmwsevelbnd);
+  start_levels_and_velocities(b.nestwsevelbnd, b.nnestwsevelbnd);
+  start_levels_and_velocities(b.tdbwsevelbnd, b.ntdbwsevelbnd);
+}
+
+void read_salinity() {
+  auto& sal = sal_def.sal;
+  if (hot_read_scalar("Salinity", sal)) {
+    report({path_line("  Read salinity concentrations: ", hot_def.initpath + "Salinity")});
+    return;
+  }
+  report({ff("WARNING: Unable to find initial salinity concentrations"),
+          ff("   Setting salinity concentrations to zero")});
+  sal.fill(0.0f);
+}
+
+// Last output time already in the water-level output file (output group 1) of an earlier run;
+// -1 when there is none. The file and its groups are opened read-only and closed again on
+// every path. The time is kept in double precision: the continued run's clock is compared with
+// it, and a rounded time could let the run write its start time a second time.
 double last_output_time() {
-  const std::string& file = out_def.solfile;
+  const std::string& file = out_def.outgrp(1).file;
   std::error_code ec;
   hid_t fid = -1, fst = -1;
   if (!file.empty() && std::filesystem::exists(file, ec)) PV_OPEN_FILE(file, 1, fid, fst);
@@ -186,7 +216,7 @@ double last_output_time() {
     if (st >= 0 && n > 0) {
       std::vector<double> times(static_cast<std::size_t>(n));
       PV_READ_DATASET_TIMES(gid, n, times, st);
-      if (st >= 0) last = static_cast<float>(times.back());
+      if (st >= 0) last = times.back();
     }
     PV_CLOSE_GROUP(gid, st);
     break;
@@ -201,7 +231,7 @@ void set_start_time() {
   auto& hd = hot_def;
   auto& r = run_def;
   hd.hottime = last_output_time();
-  if (hd.inittime >= 0.0f) r.timehrs = hd.inittime;
+  if (hd.inittime >= 0.0) r.timehrs = hd.inittime;
   if (r.timehrs < 1.0e-6) {
     if (hd.hottime > 0.0) r.timehrs = hd.hottime;
     std::vector<std::string> lines = {
@@ -218,30 +248,98 @@ void set_start_time() {
           ff("*** Hot Start Initialization Complete ***")});
 }
 
+// Every class starts at its capacity concentration weighted by its share of the mixing layer:
+// the hiding and exposure factors and the capacities of the chosen formulas first.
+void start_at_equilibrium_concentrations() {
+  auto& s = sed_def;
+  switch (s.ihidexp) {
+    case 1:
+      HIDEXPEGIAZAROFF();
+      break;
+    case 2:
+      HIDEXPPARKER();
+      break;
+    case 3:
+      HIDEXPWU();
+      break;
+    case 4:
+      HIDEXPASHIDAMICHIUE();
+      break;
+    case 5:
+      HIDEXPHAYASHI();
+      break;
+    default:
+      break;
+  }
+  switch (s.icapac) {
+    case 1:
+      SEDCAPAC_LUNDTEVO();
+      break;
+    case 2:
+      SEDCAPAC_VANRIJN();
+      break;
+    case 3:
+      SEDCAPAC_WATANABE();
+      break;
+    case 4:
+      SEDCAPAC_SOULSBY();
+      break;
+    case 5:
+      SEDCAPAC_WU();
+      break;
+    default:
+      break;
+  }
+  const int n = std::min(
+      {s.CtstarP.size(1), s.Ctkstar.size(1), s.Ctk.size(1), s.Ctk1.size(1), s.pbk.size(1)});
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= s.nsed; ++j) {
+      s.Ctkstar(i, j) = s.CtstarP(i, j) * s.pbk(i, j, 1);
+      s.Ctk(i, j) = s.Ctkstar(i, j);
+      s.Ctk1(i, j) = s.Ctk(i, j);
+    }
+}
+
 }  // namespace
 
-// The file is read where it lies (read-only): no working copy is made.
+bool hot_read_scalar(const std::string& name, Array1<float>& values) {
+  int ntimes = 0;
+  double time = 0.0;
+  return read_scalar(name, values, ntimes, time);
+}
+
+// The file is read where it lies, read-only: no copy is made, no shell is run and no other
+// file is created or deleted.
 void HOTSTART_READ() {
   const auto& hd = hot_def;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(hd.initfile, ec)) {
     fatal_stop({"", fmt::format("ERROR: Unable to find Hot Start File: {:<50}", hd.initfile)});
   }
+  check_plov_file(hd.initfile);
   report({"", ff("*** Reading Hot Start File ***")});
   read_water_level();
   read_velocity();
+  set_boundary_start_values();
+  if (sed_def.sedtrans) hotstart_read_sediment();
+  if (sal_def.saltrans) read_salinity();
   set_start_time();
   release_input_file(hd.initfile);  // a hot start continues its own output files
 }
 
-// Makes a loaded state consistent: wet and dry cells for the loaded levels, no flow in dry
-// cells, boundary ghosts carrying their cells' state, and the previous time level equal to
-// the current one.
+// Makes a loaded state consistent: stored statistics back inside their window, wet and dry
+// cells for the loaded levels, no flow in dry cells, boundary ghosts carrying their cells'
+// state, the previous time level equal to the current one, and equilibrium concentrations
+// where the file held none.
 void INITCOND_FINISH() {
   const auto& g = grid_def;
   auto& f = flow_def;
   const float hmin = hydro_def.hmin;
   const int nt = g.ncellstot;
+
+  // A restart inside the statistics window continues the statistics gathered so far.
+  const auto& sw = stat_def.global;
+  if (sw.on && sw.tstart <= run_def.timesec && run_def.timesec <= sw.tend) STAT_READ();
 
   FLOW_WETDRY();
 
@@ -251,6 +349,8 @@ void INITCOND_FINISH() {
       f.v(i) = 0.0f;
     }
 
+  // Ghost cells across the open faces take their boundary cell's state; both carry the depth
+  // of the loaded level, at least the drying depth.
   const auto& b = bnd_def;
   for (int s = 1; s <= b.nbndstr; ++s) {
     const auto& str = b.bndstr(s);
@@ -273,8 +373,10 @@ void INITCOND_FINISH() {
     f.p1(i) = f.p(i);
     f.iwet1(i) = f.iwet(i);
     f.uv(i) = std::sqrt(f.u(i) * f.u(i) + f.v(i) * f.v(i));
-    f.eta(i) = f.iwet(i) == 1 ? f.p(i) / kGrav : -999.0f;
+    f.eta(i) = f.iwet(i) == 1 ? f.p(i) / kGrav : kNull;
   }
+
+  if (hot_def.concequil) start_at_equilibrium_concentrations();
 }
 
 }  // namespace zor

@@ -4,7 +4,7 @@
 
 namespace zor {
 
-void HOTSTART_WRITE() {}
+void STAT_READ() {}
 void SAVEPT_INIT() {}
 void SAVEPT_WRITE() {}
 void STAT_FILENAME() {}

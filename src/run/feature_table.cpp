@@ -134,6 +134,8 @@ FeatureTable make_table() {
       ZOR_CALL(FLOW_EDDYVIS),
       ZOR_CALL(FLOW_CONVFLUX),
       ZOR_CALL_IF(Q3D_PROFILE_COEF, quasi3d),
+      // A hot start from a file with a restart group of this grid continues exactly.
+      ZOR_CALL_IF(restart_group_restore, hot),
   };
   // Files named after the card file's directory and base name.
   t.start_files = {

@@ -132,6 +132,7 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "FLOW_EDDYVIS",
                                              "FLOW_CONVFLUX",
                                              "Q3D_PROFILE_COEF",
+                                             "restart_group_restore",
                                              "SUPERFILE_CREATE",
                                              "XYFILE_WRITE",
                                              "tecplot_history_open",

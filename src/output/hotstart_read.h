@@ -1,0 +1,31 @@
+// What the files of the hot-start reading share: the message layouts and
+// the reading of one scalar field of the initial-condition file.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "base/array.h"
+
+namespace zor {
+
+namespace hot_msg {
+
+// A free-format line: the text after one blank.
+inline std::string ff(const std::string& text) { return " " + text; }
+
+// " text" and a name in a field of at least 50 characters. Longer names are printed whole:
+// a message names its file in full.
+inline std::string path_line(const std::string& text, const std::string& name) {
+  return fmt::format(" {}{:<50}", text, name);
+}
+
+}  // namespace hot_msg
+
+// Reads the last record of scalar dataset `name` (under the dataset group of the
+// initial-condition file) onto the active cells of `values`; the other elements keep their
+// values, also when the read fails. True when it read.
+bool hot_read_scalar(const std::string& name, Array1<float>& values);
+
+}  // namespace zor

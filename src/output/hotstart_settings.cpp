@@ -1,0 +1,129 @@
+// Hot-start settings: the initial-condition and hot-start output cards, their summary, and the
+// test that decides at which model times a hot-start file is written.
+#include <fmt/format.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/diag.h"
+#include "output/feature.h"
+#include "util/card_lib.h"
+#include "util/run_def.h"
+#include "util/string_lib.h"
+
+namespace zor {
+
+namespace {
+
+// Model times within this many hours of a hot-start time count as landing on it.
+constexpr double kTimeTol = 1.0e-10;
+
+// True when the name, in any letter case, begins with `word`.
+bool begins_with(std::string name, const std::string& word) {
+  UPPERCASE(name);
+  return name.rfind(word, 0) == 0;
+}
+
+// True when t hours is a whole number of base steps dt0 (s).
+bool whole_steps(double t, double dt0) {
+  const double n = std::round(t * 3600.0 / dt0);
+  return std::fabs(t - n * dt0 / 3600.0) <= kTimeTol;
+}
+
+}  // namespace
+
+void HOTSTART_DEFAULTS() {
+  hot_def = HotDef{};
+  hot_def.hotfile = run_def.flowpath + "Hot_Start.h5";
+}
+
+void HOTSTART_CARDS(const std::string& card, bool& found) {
+  auto& hd = hot_def;
+  found = true;
+  std::string word;
+  if (card == "INITIAL_STARTUP_FILE" || card == "INITIAL_CONDITION_FILE") {
+    std::string name;
+    read_card_values(card, {&word, &name});
+    // NONE or DEFAULT ask for a cold start; a file that really carries such a name is read.
+    const std::string file = complete_name(name);
+    std::error_code ec;
+    const bool keyword = begins_with(name, "DEFAULT") || begins_with(name, "NONE");
+    if (keyword && !std::filesystem::exists(file, ec)) {
+      hd.initfile = "NONE";
+      hd.coldstart = true;
+    } else {
+      if (keyword)
+        report(
+            {fmt::format(" WARNING: The initial condition file {} exists: it is read, and "
+                         "the run starts hot",
+                         file)});
+      hd.initfile = file;
+      hd.coldstart = false;
+    }
+  } else if (card == "INITIAL_CONDITION_TIME") {
+    read_card_values(card, {&word, &hd.inittime});
+  } else if (card == "HOT_START_OUTPUT_FILE") {
+    std::string name;
+    read_card_values(card, {&word, &name});
+    hd.hotfile = complete_name(name);
+  } else if (card == "HOT_START_TIME") {
+    read_card_values(card, {&word, &hd.hotouttime});
+    hd.hotonce = true;
+    hd.hotout = true;
+  } else if (card == "AUTO_HOT_START_INTERVAL" || card == "HOT_START_INTERVAL") {
+    read_card_values(card, {&word, &hd.hotinterval});
+    hd.hotrecur = true;
+    hd.hotout = true;
+  } else {
+    found = false;
+  }
+}
+
+void HOTSTART_PRINT() {
+  auto& hd = hot_def;
+  std::vector<std::string> lines = {"", hd.coldstart ? "Cold Start" : "Hot Start"};
+  if (hd.hotout) {
+    lines.push_back("  Writing Hot Start File");
+    if (hd.hotonce)
+      lines.push_back(fmt::format("    Hot Start Output Time: {:8.2f}", hd.hotouttime));
+    if (hd.hotrecur)
+      lines.push_back(fmt::format("    Hot Start Recurring Interval: {:8.2f}", hd.hotinterval));
+  }
+  report(lines);
+
+  // A hot-start time between two steps is never reached: say so now, not after the run.
+  const double dt0 = run_def.dtime0;
+  std::vector<std::string> warn;
+  if (hd.hotonce && dt0 > 0.0 && !whole_steps(hd.hotouttime, dt0))
+    warn.push_back(fmt::format(
+        " WARNING: Hot start output time {} hrs is not a whole number of time steps of {} s: "
+        "no hot start file will be written at it",
+        hd.hotouttime, dt0));
+  if (hd.hotrecur && !(hd.hotinterval > 0.0)) {
+    warn.push_back(fmt::format(
+        " WARNING: Hot start interval {} hrs is not positive: no recurring hot start output",
+        hd.hotinterval));
+    hd.hotrecur = false;
+    hd.hotout = hd.hotonce;
+  } else if (hd.hotrecur && dt0 > 0.0 && !whole_steps(hd.hotinterval, dt0)) {
+    warn.push_back(fmt::format(
+        " WARNING: Hot start interval {} hrs is not a whole number of time steps of {} s: "
+        "hot start files are written only where a step lands on a multiple of it",
+        hd.hotinterval, dt0));
+  }
+  if (!warn.empty()) report(warn);
+}
+
+bool hotstart_write_due(double t) {
+  const auto& hd = hot_def;
+  if (hd.hotonce && std::fabs(t - hd.hotouttime) <= kTimeTol) return true;
+  if (hd.hotrecur && hd.hotinterval > 0.0) {
+    const double nearest = std::round(t / hd.hotinterval) * hd.hotinterval;
+    if (std::fabs(t - nearest) <= kTimeTol) return true;
+  }
+  return false;
+}
+
+}  // namespace zor

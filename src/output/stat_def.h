@@ -1,0 +1,20 @@
+// Statistics windows: the global record and the records of the flow, sediment, salinity and
+// wave statistics. Times are held in seconds.
+#pragma once
+
+namespace zor {
+
+struct stat_window_type {
+  bool on = false;          // the statistics of this kind are gathered
+  int nsample = 0;          // samples taken so far
+  double tstart = -1.0;     // start of the window (s)
+  double tend = -1.0;       // end of the window (s); negative: no end given
+  double tinterval = -1.0;  // sampling interval (s)
+};
+
+struct StatDef {
+  stat_window_type global, flow, sed, sal, wave;
+};
+inline StatDef stat_def;
+
+}  // namespace zor

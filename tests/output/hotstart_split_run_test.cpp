@@ -1,0 +1,291 @@
+// A run split at a hot-start time and continued from its hot-start file gives the uninterrupted
+// run's results bit for bit: run A goes from 0 to 2T, run B from 0 to T, run C from B's
+// hot-start file to 2T in B's folder. A dam break onto a dry bed in a closed basin, started
+// from an initial-condition file made by the grid maker.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "output/initcond_file.h"
+#include "plov/plov_binding.h"
+#include "run/program.h"
+#include "support/run_fixture.h"
+
+namespace zor {
+namespace {
+
+// Every record of one dataset of a PLOV file: its times and its values, record after record.
+struct Records {
+  std::vector<double> times;
+  std::vector<float> values;
+  std::string error;
+};
+
+Records read_records(const std::string& file, const std::string& path) {
+  Records r;
+  hid_t f = -1, g = -1;
+  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) {
+    r.error = "cannot open " + file;
+    return r;
+  }
+  if (plov::pvOpenGroup(f, path.c_str(), &g) < 0) {
+    plov::pvCloseFile(f);
+    r.error = "no dataset " + path + " in " + file;
+    return r;
+  }
+  int nt = 0, nv = 0, nc = 1;
+  plov::pvGetDatasetNumTimes(g, &nt);
+  plov::pvGetDatasetNumValues(g, &nv);
+  const bool vec = plov::pvGetDatasetNumComponents(g, &nc) >= 0;
+  if (!vec) nc = 1;
+  r.times.resize(static_cast<std::size_t>(nt));
+  if (nt > 0 && plov::pvReadDatasetTimes(g, nt, r.times.data()) < 0) r.error = "times of " + path;
+  std::vector<float> step(static_cast<std::size_t>(nv * nc));
+  for (int k = 1; k <= nt && r.error.empty(); ++k) {
+    const int st = vec ? plov::pvReadVectorValuesAtIndex(g, k, nv, nc, step.data())
+                       : plov::pvReadScalarValuesAtIndex(g, k, nv, step.data());
+    if (st < 0) r.error = "values of " + path;
+    r.values.insert(r.values.end(), step.begin(), step.end());
+  }
+  plov::pvCloseGroup(g);
+  plov::pvCloseFile(f);
+  return r;
+}
+
+// A named array of the restart group.
+std::vector<float> restart_array(const std::string& file, const std::string& name) {
+  std::vector<float> v;
+  hid_t f = -1, g = -1, p = -1;
+  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) return v;
+  if (plov::pvOpenGroup(f, "Restart/PROPERTIES", &p) >= 0) {
+    int n = 0;
+    if (plov::pvGetPropertyLength(p, name.c_str(), &n) >= 0) {
+      v.resize(static_cast<std::size_t>(n));
+      plov::pvReadPropertyFloat(p, name.c_str(), n, v.data());
+    }
+    plov::pvCloseGroup(p);
+  }
+  (void)g;
+  plov::pvCloseFile(f);
+  return v;
+}
+
+struct SplitCase {
+  const char* label;
+  bool three_level;
+  int threads;
+  bool mesh = false;
+};
+
+class SplitRun : public test::RunTest, public ::testing::WithParamInterface<SplitCase> {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    threads0 = omp_get_max_threads();
+  }
+  void TearDown() override {
+    omp_set_num_threads(threads0);
+    RunTest::TearDown();
+  }
+
+  // The basin and its start in folder d: 20 x 3 cells of 10 m, the bed 1 m below the datum,
+  // the water at the datum west of x = 100 m (1 m deep) and on the bed east of it (dry).
+  void make_case(const std::string& d) {
+    std::filesystem::create_directories(d);
+    ConsoleCapture con;
+    ASSERT_EQ(grid_make_initcond_main({"--out", d + "dam_grid.h5", "--ni", "20", "--nj", "3",
+                                       "--dx", "10", "--dy", "10", "--depth", "1", "--init-file",
+                                       d + "dam_init.h5", "--level-step", "100", "0", "-1"}),
+              0)
+        << con.output();
+    if (GetParam().mesh) write_mesh(d);
+  }
+
+  // The same basin as a mesh: 21 x 4 nodes 10 m apart, 1 m deep, the quadrilaterals cut into
+  // two triangles each; the start file holds the level at the nodes (x < 100 m at the datum,
+  // the rest on the bed).
+  static void write_mesh(const std::string& d) {
+    std::string m = "MESH2D\n";
+    std::vector<float> level;
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 21; ++i) {
+        m += "ND " + std::to_string(j * 21 + i + 1) + " " + std::to_string(10 * i) + " " +
+             std::to_string(10 * j) + " 1\n";
+        level.push_back(10 * i < 100 ? 0.0f : -1.0f);
+      }
+    int e = 0;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 20; ++i) {
+        const int n1 = j * 21 + i + 1, n2 = n1 + 1, n3 = n2 + 21, n4 = n1 + 21;
+        m += "E3T " + std::to_string(++e) + " " + std::to_string(n1) + " " + std::to_string(n2) +
+             " " + std::to_string(n4) + " 1\n";
+        m += "E3T " + std::to_string(++e) + " " + std::to_string(n2) + " " + std::to_string(n3) +
+             " " + std::to_string(n4) + " 1\n";
+      }
+    test::write_file(d + "dam.2dm", m);
+    ASSERT_EQ(initcond_write_file(d + "dam_init.h5", level), "");
+  }
+
+  // The card file of a run to `hours` from `init`, a hot-start file every T = 0.01 h (ten
+  // steps of 3.6 s) and every step's water level and velocity in the output.
+  std::string cards(const std::string& init, const std::string& hours) const {
+    const std::string grid = GetParam().mesh
+                                 ? "GRID_FILE dam.2dm\n"
+                                 : "GRID_FILE dam_grid.h5\n"
+                                   "BATHYMETRY_DATASET dam_grid.h5 \"Grid/Datasets/Depth\"\n"
+                                   "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n";
+    return "ZOR_VERSION 3.8\n" + grid +
+           std::string(
+               "WATER_PONDING ON\n"
+               "MANNINGS_N_CONSTANT 0.025\n"
+               "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+               "HYDRO_TIMESTEP 3.6 sec\n"
+               "TIME_LIST_1 1 0 1 0.001\n"
+               "WSE_OUT_TIMES_LIST 1\n"
+               "VEL_OUT_TIMES_LIST 1\n"
+               "HOT_START_INTERVAL 0.01\n") +
+           (GetParam().three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") +
+           "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
+  }
+
+  int run(const std::string& d, const std::string& text) {
+    test::write_file(d + "dam.zrcards", text);
+    const std::string card = d + "dam.zrcards";
+    const char* argv[] = {"zor", card.c_str()};
+    ConsoleCapture con;
+    const int status = zor_main(2, argv);
+    console = con.output();
+    return status;
+  }
+
+  std::string console;
+  int threads0 = 1;
+};
+
+TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/";
+  make_case(a);
+  make_case(b);
+  ASSERT_EQ(run(a, cards("dam_init.h5", "0.02")), 0) << console;
+  ASSERT_EQ(run(b, cards("dam_init.h5", "0.01")), 0) << console;
+  ASSERT_EQ(run(b, cards("Hot_Start.h5", "0.02")), 0) << console;
+  EXPECT_NE(console.find("Hot Start"), std::string::npos);
+  EXPECT_NE(console.find("Restored the restart state"), std::string::npos);
+
+  for (const auto& [file, path] :
+       {std::pair<std::string, std::string>{"dam_wse.h5", "Simulation/Water_Elevation"},
+        {"dam_vel.h5", "Simulation/Current_Velocity"}}) {
+    SCOPED_TRACE(path);
+    const Records ra = read_records(a + file, path), rc = read_records(b + file, path);
+    ASSERT_EQ(ra.error, "");
+    ASSERT_EQ(rc.error, "");
+    ASSERT_GE(ra.times.size(), 10u);
+    ASSERT_EQ(ra.times.back(), 0.02);
+    EXPECT_EQ(rc.times, ra.times);
+    ASSERT_EQ(rc.values.size(), ra.values.size());
+    for (std::size_t k = 0; k < ra.values.size(); ++k)
+      ASSERT_EQ(rc.values[k], ra.values[k]) << "value " << k << " of " << ra.values.size();
+  }
+
+  // The dam has broken: water has reached the dry half.
+  const Records wse = read_records(a + "dam_wse.h5", "Simulation/Water_Elevation");
+  const std::size_t last = wse.values.size() - 60;
+  EXPECT_GT(wse.values[last + 10], -1.0f + 1.0e-3f);
+
+  // Both hot-start files hold the state at 2T, array for array.
+  for (const char* path : {"Datasets/Water_Pressure", "Datasets/Current_Velocity"}) {
+    SCOPED_TRACE(path);
+    const Records ha = read_records(a + "Hot_Start.h5", path),
+                  hc = read_records(b + "Hot_Start.h5", path);
+    ASSERT_EQ(ha.error, "");
+    EXPECT_EQ(ha.times, std::vector<double>{0.02});
+    EXPECT_EQ(hc.times, ha.times);
+    EXPECT_EQ(hc.values, ha.values);
+  }
+  for (const char* name : {"u", "v", "p", "h", "u1", "p1", "vis", "flux", "visk"}) {
+    SCOPED_TRACE(name);
+    const auto xa = restart_array(a + "Hot_Start.h5", name);
+    EXPECT_FALSE(xa.empty());
+    EXPECT_EQ(restart_array(b + "Hot_Start.h5", name), xa);
+  }
+  EXPECT_FALSE(std::filesystem::exists(b + "Hot_Start.h5.partial"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitRun,
+    ::testing::Values(SplitCase{"Cartesian1", false, 1}, SplitCase{"Cartesian2", false, 2},
+                      SplitCase{"ThreeLevel1", true, 1}, SplitCase{"ThreeLevel2", true, 2},
+                      SplitCase{"Mesh1", false, 1, true}, SplitCase{"Mesh2", false, 2, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// The bundled example's two runs, as the README gives them: the second continues the first's
+// solution files from its hot-start file.
+class HotExample : public test::RunTest {};
+
+TEST_F(HotExample, TwoRunsContinueTheSolutionFiles) {
+  const std::filesystem::path src =
+      (std::filesystem::path(ZOR_TEST_DATA_DIR) / "../../examples/hotstart").lexically_normal();
+  for (const auto& e : std::filesystem::directory_iterator(src))
+    std::filesystem::copy_file(e.path(), dir.path() / e.path().filename());
+  const std::string d = dir.path().string() + "/";
+  for (const char* cards : {"hotstart_first.zrcards", "hotstart_continue.zrcards"}) {
+    const std::string card = d + cards;
+    const char* argv[] = {"zor", card.c_str()};
+    ConsoleCapture con;
+    ASSERT_EQ(zor_main(2, argv), 0) << con.output();
+  }
+  const Records wse = read_records(d + "dambreak_wse.h5", "Simulation/Water_Elevation");
+  ASSERT_EQ(wse.error, "");
+  const std::vector<double> times = {0.0,   0.004, 0.008, 0.012, 0.016, 0.02,
+                                     0.024, 0.028, 0.032, 0.036, 0.04};
+  ASSERT_EQ(wse.times.size(), times.size());
+  for (std::size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(wse.times[k], times[k], 1e-9);
+  // The last hot-start file is the continuation's, at its end.
+  const Records hot = read_records(d + "Hot_Start.h5", "Datasets/Water_Pressure");
+  EXPECT_EQ(hot.times, std::vector<double>{0.04});
+  // Volume is kept in the closed basin: the mean level over the 120 cells of 25 m^2, the
+  // flooded ones counted with their water, stays at the start's 100 m x 15 m x 1 m.
+  const std::size_t last = wse.values.size() - 120;
+  double volume = 0.0;
+  for (std::size_t i = last; i < wse.values.size(); ++i)
+    if (wse.values[i] > -999.0f) volume += 25.0 * (wse.values[i] + 1.0);
+  EXPECT_NEAR(volume, 1500.0, 1500.0 * 0.02);
+}
+
+// A cold start that writes hot-start files leaves the old one alone until its first write
+// replaces it: a run that ends before then keeps the old restart point.
+TEST_F(HotExample, ColdStartKeepsTheOldFileUntilItsFirstWrite) {
+  const std::string d = dir.path().string() + "/";
+  const std::filesystem::path src =
+      (std::filesystem::path(ZOR_TEST_DATA_DIR) / "../../examples/hotstart").lexically_normal();
+  for (const char* f : {"dambreak_grid.h5", "dambreak_init.h5"})
+    std::filesystem::copy_file(src / f, d + f);
+  std::string cards = test::read_file(src / "hotstart_first.zrcards");
+  const auto at = cards.find("HOT_START_TIME 0.02");
+  ASSERT_NE(at, std::string::npos);
+  cards.replace(at, 19, "HOT_START_TIME 0.5");
+  cards.replace(cards.find("INITIAL_CONDITION_FILE dambreak_init.h5"), 39,
+                "INITIAL_CONDITION_FILE none");
+  test::write_file(d + "cold.zrcards", cards);
+  test::write_file(d + "Hot_Start.h5", "an earlier run's restart point\n");
+  const std::string card = d + "cold.zrcards";
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  ASSERT_EQ(zor_main(2, argv), 0) << con.output();
+  EXPECT_NE(con.output().find("Cold Start"), std::string::npos);
+  EXPECT_EQ(test::read_file(d + "Hot_Start.h5"), "an earlier run's restart point\n");
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,492 @@
+// Hot-start output: the cards and their summary, the model times at which a file is written,
+// what the file holds, and that a write that fails or is killed leaves the last complete file.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "grid/dset_read_lib.h"
+#include "output/feature.h"
+#include "output/initcond_file.h"
+#include "output/out_def.h"
+#include "output/output_test_util.h"
+#include "plov/plov_binding.h"
+#include "salinity/sal_def.h"
+#include "sediment/sed_def.h"
+#include "support/card_offer.h"
+#include "support/test_support.h"
+#include "util/card_file.h"
+#include "util/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+// ---- cards and summary ----
+
+class HotOutputCards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    run_def.flowpath = dir.path().string() + "/";
+    HOTSTART_DEFAULTS();
+    diag_set_path(dir.path() / "ZOR_DIAG.txt");
+  }
+  void TearDown() override {
+    card_file_close();
+    diag_set_path({});
+  }
+  std::vector<std::string> run_cards(const std::string& text) {
+    return test::offer_cards(HOTSTART_CARDS, dir.path() / "bay.zrcards", text);
+  }
+  std::string summary() {
+    ConsoleCapture con;
+    HOTSTART_PRINT();
+    return con.output();
+  }
+  test::TempDir dir;
+};
+
+TEST_F(HotOutputCards, ColdStartWordsAndFileNames) {
+  const std::string d = dir.path().string() + "/";
+  test::write_file(d + "none_2.h5", "");  // a real file that carries a cold-start word
+  struct Case {
+    std::string value, initfile, first_line;
+  };
+  const Case cases[] = {
+      {"none", "NONE", "Cold Start"},
+      {"None", "NONE", "Cold Start"},
+      {"NONE", "NONE", "Cold Start"},
+      {"default", "NONE", "Cold Start"},
+      {"none_3.h5", "NONE", "Cold Start"},  // no such file
+      {"none_2.h5", d + "none_2.h5", "Hot Start"},
+      {"hot.h5", d + "hot.h5", "Hot Start"},
+      {"runs/hot.h5", "runs/hot.h5", "Hot Start"},
+      {"/data/hot.h5", "/data/hot.h5", "Hot Start"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    HOTSTART_DEFAULTS();
+    ConsoleCapture con;
+    EXPECT_TRUE(run_cards("INITIAL_CONDITION_FILE " + c.value + "\n").empty());
+    EXPECT_EQ(hot_def.initfile, c.initfile);
+    EXPECT_EQ(hot_def.coldstart, c.first_line == "Cold Start");
+    // Only the existing file with a cold-start word is pointed out.
+    EXPECT_EQ(con.output().find("WARNING: ") != std::string::npos, c.value == "none_2.h5")
+        << con.output();
+    EXPECT_EQ(summary(), "\n" + c.first_line + "\n");
+  }
+}
+
+TEST_F(HotOutputCards, OutputTimeIntervalAndFileGiveTheSummaryLines) {
+  const auto unclaimed = run_cards(
+      "HOT_START_TIME 12\nAUTO_HOT_START_INTERVAL 3\nHOT_START_INTERVAL 6\n"
+      "HOT_START_OUTPUT_FILE restart.h5\n");
+  EXPECT_TRUE(unclaimed.empty());
+  EXPECT_TRUE(hot_def.hotout && hot_def.hotonce && hot_def.hotrecur);
+  EXPECT_EQ(hot_def.hotouttime, 12.0);
+  EXPECT_EQ(hot_def.hotinterval, 6.0);
+  EXPECT_EQ(hot_def.hotfile, dir.path().string() + "/restart.h5");
+  run_def.dtime0 = 600.0;
+  EXPECT_EQ(summary(),
+            "\nCold Start\n  Writing Hot Start File\n    Hot Start Output Time:    12.00\n"
+            "    Hot Start Recurring Interval:     6.00\n");
+  run_cards("HOT_START_OUTPUT_FILE ../keep/restart.h5\n");
+  EXPECT_EQ(hot_def.hotfile, "../keep/restart.h5");
+}
+
+// ---- when a file is written ----
+
+struct DueCase {
+  const char* label;
+  const char* cards;
+  double dt;                  // base step (s)
+  std::vector<double> hours;  // the hours at which a file is due over 8 h of steps
+  bool warning;               // a set-up warning
+};
+
+class HotOutputTimes : public HotOutputCards, public ::testing::WithParamInterface<DueCase> {};
+
+TEST_P(HotOutputTimes, WrittenOnlyAtTheStepsThatLandOnAHotStartTime) {
+  const auto& c = GetParam();
+  run_cards(c.cards);
+  run_def.dtime0 = c.dt;
+  const std::string out = summary();
+  EXPECT_EQ(out.find(" WARNING: ") != std::string::npos, c.warning) << out;
+  // The model clock: the start plus a whole number of 1/256 base steps.
+  std::vector<double> due;
+  for (int step = 1; step * c.dt <= 8 * 3600.0; ++step) {
+    set_model_time_units(static_cast<std::int64_t>(step) * 256);
+    if (hotstart_write_due(run_def.timehrs)) due.push_back(run_def.timehrs);
+  }
+  EXPECT_EQ(due, c.hours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HotOutputTimes,
+    ::testing::Values(
+        DueCase{"Once", "HOT_START_TIME 6.0\n", 600.0, {6.0}, false},
+        DueCase{"Every2h", "HOT_START_INTERVAL 2\n", 600.0, {2.0, 4.0, 6.0, 8.0}, false},
+        DueCase{"OnceAndEvery",
+                "HOT_START_TIME 4\nHOT_START_INTERVAL 2\n",
+                600.0,
+                {2.0, 4.0, 6.0, 8.0},
+                false},
+        DueCase{"BetweenSteps", "HOT_START_TIME 2.0001\n", 600.0, {}, true},
+        DueCase{"IntervalBetweenSteps", "HOT_START_INTERVAL 2.5\n", 3600.0, {5.0}, true},
+        DueCase{"ZeroInterval", "HOT_START_INTERVAL 0\n", 600.0, {}, true},
+        // A tenth of an hour is no exact binary number; the clock still lands on it.
+        DueCase{"TenthOfAnHour", "HOT_START_INTERVAL 2.1\n", 36.0, {2.1, 4.2, 6.3}, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- what a file holds ----
+
+class HotWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    out_def = OutDef{};
+    sed_def = SedDef{};
+    sal_def = SalDef{};
+    test::make_grid_3x3();
+    grid_def.zb.resize(8);
+    auto& f = flow_def;
+    for (auto* a : {&f.p, &f.u, &f.v}) a->resize(8);
+    for (int i = 1; i <= 8; ++i) {
+      f.p(i) = 9.81f * 0.5f * i;
+      f.u(i) = 0.1f * i;
+      f.v(i) = -0.2f * i;
+      grid_def.zb(i) = -1.0f - 0.25f * i;
+    }
+    d = dir.path().string() + "/";
+    hot_def = HotDef{};
+    hot_def.hotfile = d + "Hot_Start.h5";
+    hot_def.hotout = hot_def.hotonce = true;
+    hot_def.hotouttime = 6.0;
+    run_def.timehrs = 6.0;
+    diag_set_path(dir.path() / "ZOR_DIAG.txt");
+  }
+  void TearDown() override { diag_set_path({}); }
+
+  // Dataset names under "Datasets" (h5dump lists them by name).
+  std::vector<std::string> datasets() {
+    const std::string text = test::run_command({"h5dump", "-n", hot_def.hotfile});
+    std::vector<std::string> names;
+    const std::string key = " group      /Datasets/";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+      const auto end = text.find('\n', at);
+      const std::string name = text.substr(at + key.size(), end - at - key.size());
+      if (name.find('/') == std::string::npos) names.push_back(name);
+    }
+    return names;
+  }
+  std::string d;
+  test::TempDir dir;
+};
+
+TEST_F(HotWrite, AnnouncesTheWriteAndHoldsTheFlowStateAtItsTime) {
+  ConsoleCapture con;
+  HOTSTART_WRITE();
+  EXPECT_NE(con.output().find("\n Writing Hotstart File at: 6.000000 hrs\n"), std::string::npos)
+      << con.output();
+  EXPECT_NE(test::read_file(d + "ZOR_DIAG.txt").find(" Writing Hotstart File at: 6.000000 hrs"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(d + "Hot_Start.h5.partial"));
+
+  // Pressure read back on the 8 computational cells; the inactive full-grid cell holds null.
+  Array1<float> p(8, 0.0f), u(8, 0.0f), v(8, 0.0f);
+  int ntimes = 0, st = 0;
+  double t = 0.0;
+  DATASET_READ_SCAL_HOT(hot_def.hotfile, "Datasets/Water_Pressure", ntimes, p, t, st);
+  ASSERT_GE(st, 0);
+  EXPECT_EQ(ntimes, 1);
+  EXPECT_EQ(t, 6.0);
+  DATASET_READ_VEC_HOT(hot_def.hotfile, "Datasets/Current_Velocity", ntimes, u, v, t, st);
+  ASSERT_GE(st, 0);
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_EQ(p(i), 9.81f * 0.5f * i) << i;
+    EXPECT_EQ(u(i), 0.1f * i) << i;
+    EXPECT_EQ(v(i), -0.2f * i) << i;
+  }
+
+  // Not due: nothing happens.
+  run_def.timehrs = 6.1;
+  ConsoleCapture quiet;
+  HOTSTART_WRITE();
+  EXPECT_EQ(quiet.output(), "");
+}
+
+TEST_F(HotWrite, DatasetsFollowTheSedimentAndSalinitySettings) {
+  if (!test::have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
+  struct Case {
+    bool sed, sal;
+    int nsed, nlay;
+    std::vector<std::string> names;  // by name, as h5dump lists them
+  };
+  const Case cases[] = {
+      {false, false, 1, 1, {"Current_Velocity", "Water_Pressure"}},
+      {false, true, 1, 1, {"Current_Velocity", "Salinity", "Water_Pressure"}},
+      {true, false, 1, 1, {"Concentration", "Current_Velocity", "Depth", "Water_Pressure"}},
+      {true,
+       false,
+       3,
+       2,
+       {"Concentration_1", "Concentration_2", "Concentration_3", "Current_Velocity", "Depth",
+        "Fraction_1 (1)", "Fraction_1 (2)", "Fraction_2 (1)", "Fraction_2 (2)", "Fraction_3 (1)",
+        "Fraction_3 (2)", "Thickness (1)", "Thickness (2)", "Water_Pressure"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nsed) + " classes, salinity " + std::to_string(c.sal));
+    auto& s = sed_def;
+    s.sedtrans = c.sed;
+    s.nsed = c.nsed;
+    s.nlay = c.nlay;
+    s.Ctk.resize(8, c.nsed);
+    s.db.resize(8, c.nlay);
+    s.pbk.resize(8, c.nsed, c.nlay);
+    sal_def.saltrans = c.sal;
+    sal_def.sal.resize(8);
+    ConsoleCapture con;
+    HOTSTART_WRITE();
+    EXPECT_EQ(datasets(), c.names);
+    // One step each, at the write time.
+    for (const auto& name : c.names) {
+      const auto times = test::h5_numbers(hot_def.hotfile, "/Datasets/" + name + "/Times");
+      EXPECT_EQ(times, std::vector<double>{6.0}) << name;
+    }
+  }
+  // The depth is minus the bed elevation.
+  Array1<float> depth(8, 0.0f);
+  int ntimes = 0, st = 0;
+  double t = 0.0;
+  DATASET_READ_SCAL_HOT(hot_def.hotfile, "Datasets/Depth", ntimes, depth, t, st);
+  ASSERT_GE(st, 0);
+  EXPECT_EQ(depth(3), 1.75f);
+}
+
+TEST_F(HotWrite, FailedWriteStopsAndLeavesTheOldFileAsItWas) {
+  test::write_file(d + "Hot_Start.h5", "the hot-start file of an earlier write\n");
+  // A folder with something in it where the new file is written first.
+  std::filesystem::create_directories(d + "Hot_Start.h5.partial/keep");
+  ConsoleCapture con;
+  EXPECT_THROW(HOTSTART_WRITE(), FatalStop);
+  EXPECT_NE(con.output().find("ERROR: "), std::string::npos);
+  EXPECT_NE(con.output().find(d + "Hot_Start.h5.partial"), std::string::npos) << con.output();
+  EXPECT_EQ(test::read_file(d + "Hot_Start.h5"), "the hot-start file of an earlier write\n");
+}
+
+TEST_F(HotWrite, StaleTemporaryFileIsReplacedAndTheOldFileSurvivesUntilTheNewOneIsWhole) {
+  test::write_file(d + "Hot_Start.h5.partial", "left by a run that was stopped");
+  test::write_file(d + "Hot_Start.h5", "old");
+  ConsoleCapture con;
+  HOTSTART_WRITE();
+  EXPECT_FALSE(std::filesystem::exists(d + "Hot_Start.h5.partial"));
+  Array1<float> p(8, 0.0f);
+  int ntimes = 0, st = 0;
+  double t = 0.0;
+  DATASET_READ_SCAL_HOT(hot_def.hotfile, "Datasets/Water_Pressure", ntimes, p, t, st);
+  EXPECT_GE(st, 0);
+  EXPECT_EQ(p(8), 9.81f * 4.0f);
+}
+
+// A run killed (SIGKILL) while it writes its third hot-start file: the file holds the second.
+TEST_F(HotWrite, KilledDuringTheThirdWriteLeavesTheSecond) {
+  // Forked, so the child writes into this test's folder.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  hot_def.hotonce = false;
+  hot_def.hotrecur = true;
+  hot_def.hotinterval = 1.0;
+  auto write_at = [&](double hours) {
+    run_def.timehrs = hours;
+    for (int i = 1; i <= 8; ++i) flow_def.p(i) = 9.81f * static_cast<float>(hours);
+    HOTSTART_WRITE();
+  };
+  // Two writes, then a third killed as soon as its file outgrows 4 KiB: writing past the
+  // limit raises SIGXFSZ, which is turned into a SIGKILL.
+  auto killed_run = [&] {
+    ConsoleCapture con;
+    write_at(1.0);
+    write_at(2.0);
+    std::signal(SIGXFSZ, [](int) { std::raise(SIGKILL); });
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    write_at(3.0);
+    std::_Exit(3);  // not killed: the write never grew the file
+  };
+  EXPECT_EXIT(killed_run(), ::testing::KilledBySignal(SIGKILL), "");
+  Array1<float> p(8, 0.0f);
+  int ntimes = 0, st = 0;
+  double t = 0.0;
+  DATASET_READ_SCAL_HOT(hot_def.hotfile, "Datasets/Water_Pressure", ntimes, p, t, st);
+  ASSERT_GE(st, 0);
+  EXPECT_EQ(t, 2.0);
+  EXPECT_EQ(ntimes, 1);
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(p(i), 9.81f * 2.0f) << i;
+  EXPECT_TRUE(std::filesystem::exists(hot_def.hotfile + ".partial"));  // killed mid-write
+  // The next write clears the remains of the killed one.
+  release_input_file(hot_def.hotfile);
+  ConsoleCapture con;
+  write_at(4.0);
+  DATASET_READ_SCAL_HOT(hot_def.hotfile, "Datasets/Water_Pressure", ntimes, p, t, st);
+  EXPECT_EQ(t, 4.0);
+  EXPECT_EQ(ntimes, 1);
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// ---- the restart group ----
+
+class RestartGroup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    out_def = OutDef{};
+    sed_def = SedDef{};
+    sal_def = SalDef{};
+    test::make_grid_3x3();
+    grid_def.nmaxfaces = 4;
+    auto& f = flow_def;
+    for (auto* a : {&f.u, &f.v, &f.p, &f.h, &f.u1, &f.v1, &f.p1, &f.h1, &f.pp, &f.dppx, &f.dppy})
+      a->resize(8);
+    f.iwet1.resize(8);
+    f.flux.resize(8, 4);
+    f.flux1.resize(8, 4);
+    d = dir.path().string() + "/";
+    hot_def = HotDef{};
+    hot_def.hotfile = d + "Hot_Start.h5";
+    hot_def.initfile = hot_def.hotfile;
+    diag_set_path(dir.path() / "ZOR_DIAG.txt");
+  }
+  void TearDown() override { diag_set_path({}); }
+
+  // The state at the end of step 7: 6.5 steps of 600 s (the last ones halved) after 0 h.
+  void write_state() {
+    auto& f = flow_def;
+    auto& r = run_def;
+    for (int i = 1; i <= 8; ++i) {
+      f.u(i) = 0.5f * i;
+      f.v(i) = -0.25f * i;
+      f.p(i) = 9.81f * (0.1f * i);
+      f.h(i) = 1.0f + i;
+      f.u1(i) = 7.0f;
+      f.iwet(i) = i == 3 ? 0 : 1;
+      for (int k = 1; k <= 4; ++k) f.flux(i, k) = 10.0f * i + k;
+    }
+    r.dtime0 = 600.0;
+    r.dtime = 300.0;
+    r.ntime = 7;
+    r.ndtred = 1;
+    r.ndtsame = 2;
+    r.convstat = 2;
+    r.rmsres(1) = 1.5e-5f;
+    set_model_time_units(6 * 256 + 128);  // 3900 s
+    hot_def.hotonce = hot_def.hotout = true;
+    hot_def.hotouttime = run_def.timehrs;
+    ConsoleCapture con;
+    HOTSTART_WRITE();
+  }
+
+  // What the start-up leaves before the group is restored: the datasets' state and the clock
+  // of the reader, which counts from the file's time.
+  void start_up_state() {
+    auto& f = flow_def;
+    for (auto* a : {&f.u, &f.v, &f.p, &f.h, &f.u1, &f.v1, &f.p1, &f.h1}) a->fill(0.0f);
+    f.pp.fill(3.0f);
+    f.iwet.fill(1);
+    f.flux.fill(0.0f);
+    run_def = RunDef{};
+    run_def.dtime0 = 600.0;
+    run_def.timestart = run_def.timesec = 3900.0;
+    run_def.timehrs = 3900.0 / 3600.0;
+  }
+  std::string d;
+  test::TempDir dir;
+};
+
+TEST_F(RestartGroup, SameGridRestoresTheStateAsTheNextStepFindsIt) {
+  write_state();
+  start_up_state();
+  ConsoleCapture con;
+  restart_group_restore();
+  EXPECT_NE(con.output().find("Restored the restart state"), std::string::npos) << con.output();
+  const auto& f = flow_def;
+  const auto& r = run_def;
+  for (int i = 1; i <= 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(f.u(i), 0.5f * i);
+    EXPECT_EQ(f.v(i), -0.25f * i);
+    EXPECT_EQ(f.p(i), 9.81f * (0.1f * i));
+    // The level shift that closed the step: previous level = the written one.
+    EXPECT_EQ(f.u1(i), 0.5f * i);
+    EXPECT_EQ(f.h1(i), 1.0f + i);
+    EXPECT_EQ(f.iwet1(i), i == 3 ? 0 : 1);
+    EXPECT_EQ(f.flux1(i, 2), 10.0f * i + 2);
+    EXPECT_EQ(f.pp(i), 0.0f);
+  }
+  EXPECT_EQ(r.ntime, 7);
+  EXPECT_EQ(r.ndtred, 1);
+  EXPECT_EQ(r.ndtsame, 2);
+  EXPECT_EQ(r.convstat, 2);
+  EXPECT_EQ(r.dtime, 300.0);
+  EXPECT_EQ(r.dtime1, 300.0);
+  EXPECT_EQ(r.rmsres(1), 1.5e-5f);
+  // The first run's clock: start 0 s, 6.5 base steps of 600 s.
+  EXPECT_EQ(r.timestart, 0.0);
+  EXPECT_EQ(r.timesec, 3900.0);
+  EXPECT_EQ(r.tunits, 6 * 256 + 128);
+}
+
+TEST_F(RestartGroup, AnotherGridOrTimeStepIsIgnoredWithAWarning) {
+  write_state();
+  struct Case {
+    const char* label;
+    int ncells;
+    double dt0;
+    const char* why;
+  };
+  const Case cases[] = {{"grid", 7, 600.0, "another grid"}, {"step", 8, 900.0, "time step"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    start_up_state();
+    grid_def.ncells = c.ncells;
+    run_def.dtime0 = c.dt0;
+    ConsoleCapture con;
+    restart_group_restore();
+    EXPECT_NE(con.output().find(" WARNING: The restart group of " + hot_def.initfile),
+              std::string::npos)
+        << con.output();
+    EXPECT_NE(con.output().find(c.why), std::string::npos) << con.output();
+    // Nothing changed.
+    EXPECT_EQ(flow_def.u(2), 0.0f);
+    EXPECT_EQ(flow_def.pp(2), 3.0f);
+    EXPECT_EQ(run_def.timestart, 3900.0);
+    EXPECT_EQ(run_def.ntime, 0);
+  }
+}
+
+TEST_F(RestartGroup, FileWithoutTheGroupChangesNothingAndSaysNothing) {
+  // An initial-condition file: its level alone.
+  ASSERT_EQ(initcond_write_file(hot_def.initfile, std::vector<float>(9, 0.5f)), "");
+  start_up_state();
+  ConsoleCapture con;
+  restart_group_restore();
+  EXPECT_EQ(con.output(), "");
+  EXPECT_EQ(run_def.timestart, 3900.0);
+  EXPECT_EQ(flow_def.pp(1), 3.0f);
+}
+
+}  // namespace
+}  // namespace zor
