@@ -21,6 +21,7 @@
 #include "grid/grid_def.h"
 #include "output/feature.h"
 #include "physics/fric_def.h"
+#include "physics/q3d_def.h"
 #include "plov/plov_binding.h"
 #include "util/feature.h"
 #include "util/run_def.h"
@@ -47,6 +48,7 @@ std::vector<FloatArray> float_arrays() {
   auto& f = flow_def;
   auto& fr = fric_def;
   auto& dl = der_lib;
+  auto& q = q3d_def;
   return {
       entry("u", f.u),
       entry("v", f.v),
@@ -85,6 +87,13 @@ std::vector<FloatArray> float_arrays() {
       entry("duyold", dl.duyold),
       entry("dvxold", dl.dvxold),
       entry("dvyold", dl.dvyold),
+      // Quasi-3D dispersion of the step's final state, which the next step's first momentum
+      // assembly reads, and the surface deviation that dry cells keep (quasi-3D mode only).
+      entry("f3dxx", q.f3dxx),
+      entry("f3dxy", q.f3dxy),
+      entry("f3dyy", q.f3dyy),
+      entry("udsx", q.udsx),
+      entry("udsy", q.udsy),
   };
 }
 

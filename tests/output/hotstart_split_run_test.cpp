@@ -79,6 +79,7 @@ struct SplitCase {
   bool three_level;
   int threads;
   bool mesh = false;
+  bool quasi3d = false;  // with the quasi-3D dispersion terms
 };
 
 class SplitRun : public test::RunTest, public ::testing::WithParamInterface<SplitCase> {
@@ -149,6 +150,7 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                "VEL_OUT_TIMES_LIST 1\n"
                "HOT_START_INTERVAL 0.01\n") +
            (GetParam().three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") +
+           (GetParam().quasi3d ? "QUASI3D_MODE ON\nTRANSVERSE_PROFILE LINEAR\n" : "") +
            "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
   }
 
@@ -220,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SplitRun,
     ::testing::Values(SplitCase{"Cartesian1", false, 1}, SplitCase{"Cartesian2", false, 2},
                       SplitCase{"ThreeLevel1", true, 1}, SplitCase{"ThreeLevel2", true, 2},
-                      SplitCase{"Mesh1", false, 1, true}, SplitCase{"Mesh2", false, 2, true}),
+                      SplitCase{"Mesh1", false, 1, true}, SplitCase{"Mesh2", false, 2, true},
+                      SplitCase{"Quasi3D", false, 2, false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
