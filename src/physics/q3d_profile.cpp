@@ -138,6 +138,7 @@ void linvis_coef(int i, Cell& c) {
 // Strong breaking gives the surf-zone profile, anything else the current-driven one.
 int profile_at_levels(int i, int n, const float* sig, Cell& c, float* u, float* v) {
   const auto& q = q3d_def;
+  if (!waves_coupled() && q.iq3dstream == 0) return 0;
   relative_current(i, c);
   if (waves_coupled()) {
     bed_streaming(i, c);
