@@ -116,7 +116,7 @@ void STEER_ALLOC_FLOWGRID() {
   auto& w = steer_def;
   const int n = grid_def.ncellstot;
   for (auto* a : {&w.Whgt, &w.Wper, &w.Wlen, &w.wavestrx, &w.wavestry, &w.Worb, &w.Worbrep,
-                  &w.Wdiss, &w.Wbrk, &w.Wang, &w.wunitx, &w.wunity})
+                  &w.Wdiss, &w.Wbrk, &w.Wang, &w.wunitx, &w.wunity, &w.Eroller})
     a->resize(n, 0.0f);
 }
 // A run with waves reads the wave fields on the flow grid from its first step on (friction,

@@ -24,6 +24,7 @@ struct SteerDef {
   Array1<float> Wbrk;                // wave breaking fraction
   Array1<float> Wang;                // mean wave direction (rad, grid frame, as atan2(v, u))
   Array1<float> wunitx, wunity;      // unit vector of the mean wave direction
+  Array1<float> Eroller;             // roller energy at the flow cells
 };
 inline SteerDef steer_def;
 

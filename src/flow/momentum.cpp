@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "coupling/steer_def.h"
+#include "discretisation/der_lib.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "physics/fric_def.h"
 #include "physics/fricform_lib.h"
+#include "physics/q3d_def.h"
 #include "physics/veg_def.h"
 #include "util/run_def.h"
 #include "wind/wind_def.h"
@@ -34,6 +36,8 @@ namespace zor {
 //   streaming:         su += tau_s A / rho ex, sv += tau_s A / rho ey  (wave bottom boundary
 //                      layer, e the unit vector of the wave direction)
 //   air pressure:      su -= h dPa/dx A / rho, sv -= h dPa/dy A / rho
+//   quasi-3D:          su -= ramp A (dFxx/dx + dFxy/dy), sv -= ramp A (dFxy/dx + dFyy/dy)
+//                      (F the dispersion coefficients of the assumed vertical profile)
 //   vegetation:        sp -= 0.5 fac cd D min(hv, h)^2 N / h U A   (stems of diameter D and
 //                      height hv, N per m^2)
 //
@@ -135,6 +139,27 @@ void COEFFSOURCESINK_UV(ApFunction A) {
     const float* fk = &flux(i, 1);
     float* ak = &acoef(i, 1);
     for (int k = 0; k < nf; ++k) ak[k] = A(vk[k] * hki[k] * dxy[k], fk[k]);
+  }
+
+  // Quasi-3D dispersion: the divergence of the depth-integrated products of the deviations of
+  // the assumed vertical profile from the depth mean, ramped like the other forcings.
+  if (q3d_def.q3dmode && q3d_def.q3dtoflow) {
+    auto& q = q3d_def;
+    const float ramp = r.ramp;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= ncells; ++i) {
+      float dxx = 0.0f, dxy = 0.0f, dyx = 0.0f, dyy = 0.0f;
+      DERX_AT_CELL(i, q.f3dxx, dxx);
+      DERY_AT_CELL(i, q.f3dxy, dxy);
+      DERX_AT_CELL(i, q.f3dxy, dyx);
+      DERY_AT_CELL(i, q.f3dyy, dyy);
+      const float gx = dxx + dxy;
+      const float gy = dyx + dyy;
+      q.f3du(i) = -gx;
+      q.f3dv(i) = -gy;
+      su(i) -= ramp * areap(i) * gx;
+      sv(i) -= ramp * areap(i) * gy;
+    }
   }
 
   // Vegetation drag on the diagonal, linearised with the friction velocity scale: the stems

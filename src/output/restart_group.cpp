@@ -21,6 +21,7 @@
 #include "grid/grid_def.h"
 #include "output/feature.h"
 #include "physics/fric_def.h"
+#include "physics/q3d_def.h"
 #include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
 #include "util/feature.h"
@@ -48,6 +49,7 @@ std::vector<FloatArray> float_arrays() {
   auto& f = flow_def;
   auto& fr = fric_def;
   auto& dl = der_lib;
+  auto& q = q3d_def;
   return {
       entry("u", f.u),
       entry("v", f.v),
@@ -89,6 +91,13 @@ std::vector<FloatArray> float_arrays() {
       // Salinity of the step and of the previous level.
       entry("sal", sal_def.sal),
       entry("sal1", sal_def.sal1),
+      // Quasi-3D dispersion of the step's final state, which the next step's first momentum
+      // assembly reads, and the surface deviation that dry cells keep (quasi-3D mode only).
+      entry("f3dxx", q.f3dxx),
+      entry("f3dxy", q.f3dxy),
+      entry("f3dyy", q.f3dyy),
+      entry("udsx", q.udsx),
+      entry("udsy", q.udsy),
   };
 }
 

@@ -31,6 +31,8 @@ void VEG_DRAG();
 void Q3D_DEFAULTS();
 void Q3D_CARDS(const std::string& card, bool& found);
 void Q3D_INIT();
+// Stops the run when a setting needs the quasi-3D mode and the mode is off.
+void Q3D_CHECK();
 void Q3D_PRINT();
 void Q3D_PROFILE_COEF();
 // Velocity profiles of every cell at the global output levels (uq3dglob, vq3dglob).

@@ -100,6 +100,7 @@ FeatureTable make_table() {
       ZOR_CALL_IF(TIMESERIES_INIT, series),
       ZOR_CALL_IF(SAVEPT_INIT, save_points),
       ZOR_CALL(STAT_INIT),
+      ZOR_CALL(Q3D_CHECK),
       ZOR_CALL_IF(Q3D_INIT, quasi3d),
   };
   t.summaries = {

@@ -80,6 +80,7 @@ struct SplitCase {
   int threads;
   bool mesh = false;
   bool salinity = false;
+  bool quasi3d = false;  // with the quasi-3D dispersion terms
 };
 
 class SplitRun : public test::RunTest, public ::testing::WithParamInterface<SplitCase> {
@@ -179,6 +180,7 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                                   "SALINITY_IC_DATASET dam_grid.h5 \"Grid/Datasets/Salinity\"\n"
                                   "SALT_OUT_TIMES_LIST 1\n"
                                 : "") +
+           (GetParam().quasi3d ? "QUASI3D_MODE ON\nTRANSVERSE_PROFILE LINEAR\n" : "") +
            "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
   }
 
@@ -255,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"ThreeLevel1", true, 1}, SplitCase{"ThreeLevel2", true, 2},
                       SplitCase{"Mesh1", false, 1, true}, SplitCase{"Mesh2", false, 2, true},
                       SplitCase{"Salinity2", false, 2, false, true},
-                      SplitCase{"SalinityThreeLevel1", true, 1, false, true}),
+                      SplitCase{"SalinityThreeLevel1", true, 1, false, true},
+                      SplitCase{"Quasi3D", false, 2, false, false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

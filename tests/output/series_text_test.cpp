@@ -326,6 +326,8 @@ TEST_F(ObsSeries, ColdStartReplacesAndHotStartContinues) {
 
 TEST_F(ObsSeries, VelocityProfileLinesInQuasi3dMode) {
   q3d_def.q3dmode = true;
+  q3d_def.iq3dstream = 0;  // no profile: the line layout with zero scalars and levels
+  run_def.runmode = 2;
   q3d_def.nq3dstat = 5;
   q3d_def.zq3dstat.resize(5, 0.5f);
   flow_def.us.resize(8, 0.0f);

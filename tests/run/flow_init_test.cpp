@@ -52,7 +52,7 @@ TEST_F(FlowInit, CallsTheFeatureModulesInTheDocumentedOrder) {
   append(expected, {"GRID_READ_CART", "GRID_GEOMETRY_CART",
                     // module initialisation, default switches
                     "BND_INIT", "STRUCT_CHECK", "SOLVER_ALLOC", "HYDRO_INIT", "INTP_SETUP",
-                    "DERIV_INIT", "FRIC_INIT", "WIND_INIT", "OUTPUT_INIT", "STAT_INIT",
+                    "DERIV_INIT", "FRIC_INIT", "WIND_INIT", "OUTPUT_INIT", "STAT_INIT", "Q3D_CHECK",
                     // summaries
                     "STEERING_PRINT", "GRID_PRINT", "HYDRO_PRINT", "BND_PRINT", "STRUCT_PRINT",
                     "FRIC_PRINT", "WIND_PRINT", "SED_PRINT", "SAL_PRINT", "OUTPUT_PRINT",
@@ -105,6 +105,7 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "TIMESERIES_INIT",
                                              "SAVEPT_INIT",
                                              "STAT_INIT",
+                                             "Q3D_CHECK",
                                              "Q3D_INIT",
                                              "STEERING_PRINT",
                                              "GRID_PRINT",
