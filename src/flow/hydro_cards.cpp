@@ -22,6 +22,7 @@
 #include "solvers/solver_def.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
+#include "util/card_values.h"
 #include "util/date_lib.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
@@ -42,26 +43,6 @@ std::string card_place() {
 }
 
 // ---- Value forms ----
-
-int read_int(const std::string& card) {
-  std::string word;
-  int v = 0;
-  read_card_values(card, {&word, &v});
-  return v;
-}
-
-float read_real(const std::string& card) {
-  std::string word;
-  float v = 0.0f;
-  read_card_values(card, {&word, &v});
-  return v;
-}
-
-std::string read_word(const std::string& card) {
-  std::string word, value;
-  read_card_values(card, {&word, &value});
-  return value;
-}
 
 // A value with an optional units word, converted to the internal units; true when a value was
 // read (a missing value leaves the target unchanged, with the reader's warning).
@@ -95,7 +76,7 @@ int option_index(const std::string& card, const std::string& word, const char* c
 // A relaxation factor must lie above 0 (it divides the diagonal); a velocity relaxation above 1
 // would leave no diagonal dominance in the pressure correction.
 float read_relaxation(const std::string& card, float upper) {
-  const float a = read_real(card);
+  const float a = card_real_value(card);
   if (!(a > 0.0f) || a > upper) {
     const std::string range = upper > 1.0f ? "above 0" : "above 0 and at most 1";
     fatal_stop({fmt::format("ERROR: Invalid relaxation factor {:g} for card {}", a, card),
@@ -126,7 +107,7 @@ void starting_date_time(const std::string&) {
 // YYDDD (two-digit year: 20 or below is 20YY, else 19YY) or YYYYDDD, DDD the day of the year.
 void starting_jdate(const std::string& card) {
   auto& r = run_def;
-  const std::string word = read_word(card);
+  const std::string word = card_word_value(card);
   const bool digits = !word.empty() && std::all_of(word.begin(), word.end(),
                                                    [](char c) { return c >= '0' && c <= '9'; });
   if (!digits || (word.size() != 5 && word.size() != 7))
@@ -149,7 +130,7 @@ void starting_jdate(const std::string& card) {
 
 void starting_jdate_hour(const std::string& card) {
   auto& r = run_def;
-  const int hour = read_int(card);
+  const int hour = card_int_value(card);
   if (!jdate_given)
     fatal_stop({fmt::format("ERROR: Card {} needs an earlier card STARTING_JDATE", card),
                 "  " + card_place()});
@@ -193,7 +174,7 @@ struct HydroKeyword {
 const std::vector<HydroKeyword>& keyword_table() {
   static const std::vector<HydroKeyword> table = {
       {{"PARAMS_FILE"},
-       [](const std::string& card) { run_def.mpfile = complete_name(read_word(card)); }},
+       [](const std::string& card) { run_def.mpfile = complete_name(card_word_value(card)); }},
       {{"2D_MODE"}, [](const std::string&) {}},
       {{"WATER_DENSITY"},
        [](const std::string&) {
@@ -203,7 +184,7 @@ const std::vector<HydroKeyword>& keyword_table() {
        [](const std::string&) { read_value_units("C", "C", hydro_def.watertemp); }},
       {{"WATER_VISCOSITY_KINEMATIC", "WATER_KINMATIC_VISCOSITY"},
        [](const std::string& card) {
-         hydro_def.viscos = read_real(card);
+         hydro_def.viscos = card_real_value(card);
          hydro_def.iviscos = 0;
        }},
       {{"DRYING_DEPTH"}, [](const std::string&) { read_value_units("m", "m", hydro_def.hmin); }},
@@ -212,7 +193,7 @@ const std::vector<HydroKeyword>& keyword_table() {
        [](const std::string&) { read_onoff(hydro_def.narrowchan); }},
       {{"CORIOLIS_APPROXIMATION", "CORIOLIS_PLANE"},
        [](const std::string& card) {
-         std::string word = read_word(card);
+         std::string word = card_word_value(card);
          LOWERCASE(word);
          hydro_def.icoriolis = (!word.empty() && word[0] == 'b') ? 2 : 1;
        }},
@@ -229,7 +210,7 @@ const std::vector<HydroKeyword>& keyword_table() {
       {{"DURATION_RAMP", "RAMP_DURATION"},
        [](const std::string&) { read_value_units("days", "hrs", run_def.rampdur); }},
       {{"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"},
-       [](const std::string& card) { run_def.nspinup = read_int(card); }},
+       [](const std::string& card) { run_def.nspinup = card_int_value(card); }},
       {{"PREDICTOR_CORRECTOR_SCHEME", "PREDICTOR_CORRECTOR"},
        [](const std::string& card) {
          read_onoff(run_def.predcor);
@@ -239,34 +220,34 @@ const std::vector<HydroKeyword>& keyword_table() {
        }},
       {{"USE_ADVECTION_TERMS"},
        [](const std::string& card) {
-         if (read_word(card).compare(0, 3, "OFF") != 0) return;
+         if (card_word_value(card).compare(0, 3, "OFF") != 0) return;
          flow_def.advscheme = 0;
          con_lines({"", " WARNING: Turning off advection", "  Only recomended for testing"});
        }},
       {{"USE_MIXING_TERMS"},
        [](const std::string& card) {
-         if (read_word(card).compare(0, 3, "OFF") != 0) return;
+         if (card_word_value(card).compare(0, 3, "OFF") != 0) return;
          hydro_def.iturb = 0;
          hydro_def.cviscon = 0.0f;
          con_lines({"", " WARNING: Turning off diffusion", "  Only recomended for testing"});
        }},
       {{"TURBULENCE_MODEL"},
        [](const std::string& card) {
-         const int t = option_index(card, read_word(card), kTurbulenceNames, 0, 5);
+         const int t = option_index(card, card_word_value(card), kTurbulenceNames, 0, 5);
          if (t >= 0) hydro_def.iturb = t;
        }},
       {{"EDDY_VISCOSITY_CONSTANT"},
-       [](const std::string& card) { hydro_def.cviscon = read_real(card); }},
+       [](const std::string& card) { hydro_def.cviscon = card_real_value(card); }},
       {{"EDDY_VISCOSITY_BOTTOM"},
-       [](const std::string& card) { hydro_def.cvisbot = read_real(card); }},
+       [](const std::string& card) { hydro_def.cvisbot = card_real_value(card); }},
       {{"EDDY_VISCOSITY_HORIZONTAL", "EDDY_VISCOSITY_HORIZ"},
-       [](const std::string& card) { hydro_def.cvishor = read_real(card); }},
+       [](const std::string& card) { hydro_def.cvishor = card_real_value(card); }},
       {{"EDDY_VISCOSITY_WAVE"},
-       [](const std::string& card) { hydro_def.cviswav = read_real(card); }},
+       [](const std::string& card) { hydro_def.cviswav = card_real_value(card); }},
       {{"EDDY_VISCOSITY_BREAKING", "VISCOSITY_COEF_WAVE_BREAKING"},
-       [](const std::string& card) { hydro_def.cvisbrk = read_real(card); }},
+       [](const std::string& card) { hydro_def.cvisbrk = card_real_value(card); }},
       {{"EDDY_VISCOSITY_MAX_LIMIT", "EDDY_VISCOSITY_MAX", "EDDY_VISCOSITY_MAXIMUM"},
-       [](const std::string& card) { hydro_def.vismax = read_real(card); }},
+       [](const std::string& card) { hydro_def.vismax = card_real_value(card); }},
       {{"WAVE_FLUX", "WAVE_MASS_FLUX", "STOKES_VELOCITY", "STOKES_VELOCITIES", "WAVE_VOLUME_FLUX",
         "WAVE_TRANSPORT_VELOCITY"},
        [](const std::string&) { read_onoff(hydro_def.wavemassflux); }},
@@ -274,22 +255,22 @@ const std::vector<HydroKeyword>& keyword_table() {
        [](const std::string&) { read_onoff(roller_def.rollermassflux); }},
       {{"SOLUTION_SCHEME"},
        [](const std::string& card) {
-         if (read_word(card).compare(0, 3, "EXP") == 0)
+         if (card_word_value(card).compare(0, 3, "EXP") == 0)
            con_lines({" WARNING: Invalid solution scheme", "    Inline code is only implicit"});
          run_def.isolscheme = 0;
        }},
       {{"RIEMANN_SOLVER"},
        [](const std::string& card) {
-         const int t = option_index(card, read_word(card), kRiemannNames, 1, 3);
+         const int t = option_index(card, card_word_value(card), kRiemannNames, 1, 3);
          if (t >= 1) run_def.iriemann = t;
        }},
       {{"EXPLICIT_ORDER"},
-       [](const std::string& card) { run_def.exporder = std::clamp(read_int(card), 1, 2); }},
+       [](const std::string& card) { run_def.exporder = std::clamp(card_int_value(card), 1, 2); }},
       {{"HYDRO_MAX_ITERATIONS", "HYDRO_MAX_ITER", "SOLVER_MAX_ITER"},
-       [](const std::string& card) { run_def.maxit = run_def.maxitset = read_int(card); }},
+       [](const std::string& card) { run_def.maxit = run_def.maxitset = card_int_value(card); }},
       {{"MATRIX_SOLVER", "SOLVER_TYPE"},
        [](const std::string& card) {
-         const std::string word = read_word(card);
+         const std::string word = card_word_value(card);
          const auto& names = solver_def.solvernames;
          for (int t = names.lbound(); t <= names.ubound(); ++t) {
            if (word == names(t)) {
@@ -310,29 +291,29 @@ const std::vector<HydroKeyword>& keyword_table() {
          flow_def.relaxslv(2) = flow_def.relaxslv(3) = a;
        }},
       {{"SUCCESSIVE_OVER_RELAXATION_CONSTANT", "SOR_CONSTANT"},
-       [](const std::string& card) { flow_def.sorcoef = read_real(card); }},
+       [](const std::string& card) { flow_def.sorcoef = card_real_value(card); }},
       {{"PRESSURE_ITERATIONS", "PRESSURE_ITER"},
        [](const std::string& card) {
-         flow_def.niterslv(1) = flow_def.niterslvset(1) = read_int(card);
+         flow_def.niterslv(1) = flow_def.niterslvset(1) = card_int_value(card);
        }},
       {{"VELOCITY_ITERATIONS", "VELOCITY_ITER"},
        [](const std::string& card) {
          auto& f = flow_def;
-         const int n = read_int(card);
+         const int n = card_int_value(card);
          f.niterslv(2) = f.niterslv(3) = f.niterslvset(2) = f.niterslvset(3) = n;
        }},
       {{"PRESSURE_MAX_RESIDUAL"},
-       [](const std::string& card) { run_def.respmax = read_real(card); }},
+       [](const std::string& card) { run_def.respmax = card_real_value(card); }},
       {{"PRESSURE_TARGET_RESIDUAL"},
-       [](const std::string& card) { run_def.resptarget = read_real(card); }},
+       [](const std::string& card) { run_def.resptarget = card_real_value(card); }},
       {{"PRESSURE_MIN_RESIDUAL"},
-       [](const std::string& card) { run_def.respmin = read_real(card); }},
+       [](const std::string& card) { run_def.respmin = card_real_value(card); }},
       {{"VELOCITY_MAX_RESIDUAL"},
-       [](const std::string& card) { run_def.resvmax = read_real(card); }},
+       [](const std::string& card) { run_def.resvmax = card_real_value(card); }},
       {{"VELOCITY_TARGET_RESIDUAL"},
-       [](const std::string& card) { run_def.resvtarget = read_real(card); }},
+       [](const std::string& card) { run_def.resvtarget = card_real_value(card); }},
       {{"VELOCITY_MIN_RESIDUAL"},
-       [](const std::string& card) { run_def.resvmin = read_real(card); }},
+       [](const std::string& card) { run_def.resvmin = card_real_value(card); }},
       {{"VELOCITY_MAX", "VELOCITY_MAXIMUM"},
        [](const std::string&) {
          float v = run_def.velmax;
@@ -346,24 +327,27 @@ const std::vector<HydroKeyword>& keyword_table() {
        }},
       {{"ADVECTION_SCHEME"},
        [](const std::string& card) {
-         const int t = option_index(card, read_word(card), kAdvSchemeNames, 0, 8);
+         const int t = option_index(card, card_word_value(card), kAdvSchemeNames, 0, 8);
          if (t >= 0) flow_def.advscheme = t;
        }},
       {{"TEMPORAL_SCHEME", "IMPLICIT_SCHEME"},
        [](const std::string& card) {
-         run_def.wtsch = read_word(card) == "THREE-LEVEL" ? 1.0f : 0.0f;
+         run_def.wtsch = card_word_value(card) == "THREE-LEVEL" ? 1.0f : 0.0f;
        }},
       {{"IMPLICIT_WEIGHTING_FACTOR"},
-       [](const std::string& card) { run_def.wtsch = std::clamp(read_real(card), 0.0f, 1.0f); }},
+       [](const std::string& card) {
+         run_def.wtsch = std::clamp(card_real_value(card), 0.0f, 1.0f);
+       }},
       {{"NUM_THREADS", "OPENMP_THREADS"},
        [](const std::string& card) {
          auto& r = run_def;
-         r.nthreads = read_int(card);
+         r.nthreads = card_int_value(card);
          r.maxthreads = kRuntimeMaxThreads;
          r.nthreads = std::min(r.nthreads, r.maxthreads);
        }},
       {{"SKEWNESS_CORRECTION"}, [](const std::string&) { read_onoff(flow_def.skewcor); }},
-      {{"MAKE_FLOW_1D"}, [](const std::string& card) { run_def.makeflow1d = read_int(card); }},
+      {{"MAKE_FLOW_1D"},
+       [](const std::string& card) { run_def.makeflow1d = card_int_value(card); }},
       {{"DEBUG_MODE"}, [](const std::string&) { read_onoff(run_def.debugmode); }},
   };
   return table;

@@ -13,6 +13,7 @@
 #include "physics/feature.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
+#include "util/card_values.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -36,16 +37,9 @@ std::string where() {
          ": " + card_current_line();
 }
 
-float read_real(const std::string& card) {
-  std::string word;
-  float value = 0.0f;
-  read_card_values(card, {&word, &value});
-  return value;
-}
-
 // A roughness constant below zero would accelerate the flow; zero is a frictionless bed.
 float read_constant(const std::string& card) {
-  const float value = read_real(card);
+  const float value = card_real_value(card);
   if (value < 0.0f) {
     fatal_stop({"ERROR: Negative value " + fmt_G(value, 12, 5) + " for card " + card, where()});
   }
@@ -98,9 +92,9 @@ void FRIC_CARDS(const std::string& card, bool& found) {
   if (card == "USE_WALL_FRICTION_TERMS") {
     onoff(fr.wallfric);
   } else if (card == "WALL_FRICTION_FACTOR") {
-    fr.wallfac = read_real(card);
+    fr.wallfac = card_real_value(card);
   } else if (card == "WALL_MANNINGS_N_CONSTANT") {
-    fr.wallman = read_real(card);
+    fr.wallman = card_real_value(card);
     fr.iwallfric = 2;
     warn({"WARNING: Card WALL_MANNINGS_N_CONSTANT is stored but not used",
           "  Wall friction follows the bottom roughness and WALL_FRICTION_FACTOR"});
@@ -137,7 +131,7 @@ void FRIC_CARDS(const std::string& card, bool& found) {
   } else if (card == "FLOW_BBL_STREAMING") {
     onoff(fr.bblstream);
   } else if (is_one_of(card, {"WAVE_BOTTOM_FRICTION_COEFFICIENT", "WAVE_BOTTOM_FRICTION_COEF"})) {
-    fr.fwcoef = read_real(card);
+    fr.fwcoef = card_real_value(card);
   } else if (is_one_of(card, {"WAVE-CURRENT_MEAN_STRESS", "WAVE_CURRENT_MEAN_STRESS"})) {
     if (const int k = option_index(card, kModelWords); k > 0) fr.iwavcur = k;
   } else if (is_one_of(card, {"BED_SLOPE_FRICTION_FACTOR", "BEDSLOPE_FRICTION_FACTOR"})) {

@@ -15,6 +15,7 @@
 #include "physics/feature.h"
 #include "sediment/sed_def.h"
 #include "util/card_lib.h"
+#include "util/card_values.h"
 
 namespace zor {
 
@@ -35,20 +36,6 @@ bool is_one_of(const std::string& card, std::initializer_list<std::string_view> 
 void onoff(bool& sw) {
   int status = 0;
   CARD_ONOFF(sw, status);
-}
-
-float read_real(const std::string& card) {
-  std::string word;
-  float value = 0.0f;
-  read_card_values(card, {&word, &value});
-  return value;
-}
-
-int read_int(const std::string& card) {
-  std::string word;
-  int value = 0;
-  read_card_values(card, {&word, &value});
-  return value;
 }
 
 // Code (from 0) of the option word on the card line in its list; a word matching no entry
@@ -90,7 +77,7 @@ void Q3D_CARDS(const std::string& card, bool& found) {
                               "WAVE_CUR_DEV_INTER"})) {
     onoff(q.q3dwavcur);
   } else if (card == "WAVE_CUR_DEV_INTER_FACTOR") {
-    q.q3dwavcurfac = read_real(card);
+    q.q3dwavcurfac = card_real_value(card);
     q.q3dwavcur = q.q3dwavcurfac > 1.0e-6f;
   } else if (card == "WAVE_EFFECTIVE_VELOCITY") {
     read_option(card, kWaveVelocityWords, q.iq3dwavvel);
@@ -102,23 +89,23 @@ void Q3D_CARDS(const std::string& card, bool& found) {
     read_option(card, kSurfWords, q.iq3dsurf);
   } else if (is_one_of(card,
                        {"EDDY_VISCOSITY_VERTICAL_SLOPE", "EDDY_VISCOSITY_VERTICAL_SLOPE_BASE"})) {
-    q.q3dslopebase = std::max(read_real(card), 1.0e-6f);
+    q.q3dslopebase = std::max(card_real_value(card), 1.0e-6f);
   } else if (is_one_of(card, {"EDDY_VISCOSITY_VERTICAL_SLOPE_COEF",
                               "EDDY_VISCOSITY_VERTICAL_SLOPE_COEFF"})) {
-    q.q3dslopecoef = std::max(read_real(card), 0.0f);
+    q.q3dslopecoef = std::max(card_real_value(card), 0.0f);
   } else if (card == "EDDY_VISCOSITY_VERTICAL_SHEAR") {
-    q.q3dvisshear = std::max(read_real(card), 0.0f);
+    q.q3dvisshear = std::max(card_real_value(card), 0.0f);
   } else if (card == "EDDY_VISCOSITY_VERTICAL_CELERITY") {
-    q.q3dviscel = std::max(read_real(card), 0.0f);
+    q.q3dviscel = std::max(card_real_value(card), 0.0f);
   } else if (is_one_of(card,
                        {"EDDY_VISCOSITY_VERTICAL_EFFICIENCY", "EDDY_VISCOSITY_VERTICAL_EFF"})) {
-    q.q3dviseff = read_real(card);
+    q.q3dviseff = card_real_value(card);
   } else if (is_one_of(card, {"VERTICAL_GRID_NUMBER", "VERTICAL_GRID_NUMBER_STATION",
                               "STATION_VERTICAL_GRID_NUMBER", "SAVEPOINT_VERTICAL_GRID_NUMBER"})) {
-    q.nq3dstat = std::clamp(read_int(card), 5, 100);
+    q.nq3dstat = std::clamp(card_int_value(card), 5, 100);
   } else if (is_one_of(card, {"VERTICAL_GRID_NUMBER_LAYERS", "GLOBAL_VERTICAL_GRID_NUMBER",
                               "VERTICAL_LAYERS_NUMBER"})) {
-    q.nq3dglob = std::clamp(read_int(card), 2, 10);
+    q.nq3dglob = std::clamp(card_int_value(card), 2, 10);
     q.q3dlayers = true;
   } else if (card == "QUASI3D_LAYERS") {
     onoff(q.q3dlayers);

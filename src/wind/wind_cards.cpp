@@ -24,6 +24,7 @@
 #include "output/out_def.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
+#include "util/card_values.h"
 #include "util/card_word.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
@@ -47,26 +48,6 @@ std::string card_place() {
 
 [[noreturn]] void value_stop(const std::string& card) {
   fatal_stop({"ERROR: Could not read the value of card " + card, card_place()});
-}
-
-float read_real(const std::string& card) {
-  std::string word;
-  float v = 0.0f;
-  read_card_values(card, {&word, &v});
-  return v;
-}
-
-int read_int(const std::string& card) {
-  std::string word;
-  int v = 0;
-  read_card_values(card, {&word, &v});
-  return v;
-}
-
-std::string read_word(const std::string& card) {
-  std::string word, value;
-  read_card_values(card, {&word, &value});
-  return value;
 }
 
 // A value with an optional units word converted to the internal units; a missing or
@@ -148,13 +129,13 @@ class Block {
 bool common_card(const std::string& card) {
   auto& w = wind_def;
   if (is_one_of(card, {"WIND_REFERENCE_FRAME", "WIND_RELATIVE_VELOCITY"})) {
-    w.windframe = read_word(card).starts_with("LAG") ? 1 : 0;
+    w.windframe = card_word_value(card).starts_with("LAG") ? 1 : 0;
   } else if (card == "WIND_DRAG_COEFFICIENT") {
-    w.wdragcoef = read_real(card);
+    w.wdragcoef = card_real_value(card);
   } else if (card == "WIND_DRAG_SCALE_FACTOR") {
-    w.wdragcoef = 0.4f * read_real(card);
+    w.wdragcoef = 0.4f * card_real_value(card);
   } else if (is_one_of(card, {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"})) {
-    w.wndfac = read_real(card);
+    w.wndfac = card_real_value(card);
   } else if (card == "ANEMOMETER_HEIGHT") {
     w.anemoheight = read_units<float>(card, "m", "m");
   } else {
@@ -186,10 +167,10 @@ void oceanweather_block() {
     if (k == "OCEANWEATHER_END") return;
     if (b.projection(k)) continue;
     if (k == "WIND_FILE") {
-      w.wndfile = read_word(k);
+      w.wndfile = card_word_value(k);
       w.wndfldon = true;
     } else if (is_one_of(k, {"PRESSURE_FILE", "PRES_FILE", "PRESS_FILE"})) {
-      w.presfile = read_word(k);
+      w.presfile = card_word_value(k);
       w.presfldon = true;
     } else {
       b.unknown(k);
@@ -203,7 +184,7 @@ void WIND_CARDS(const std::string& card, bool& found) {
   auto& w = wind_def;
   found = true;
   if (card == "WIND_OUT_TIMES_LIST") {
-    out_def.outgrp(kGrpWind).itlist = read_int(card);
+    out_def.outgrp(kGrpWind).itlist = card_int_value(card);
   } else if (common_card(card)) {
   } else if (card == "AMBIENT_ATM_PRESSURE") {
     w.pamb = read_units<float>(card, "mb", "mb");
@@ -216,41 +197,41 @@ void WIND_CARDS(const std::string& card, bool& found) {
     read_dataset(w.presfile, w.prespath);
     w.prescurvon = true;
   } else if (card == "OCEANWEATHER_WIND_FILE") {
-    w.wndfile = read_word(card);
+    w.wndfile = card_word_value(card);
     w.wndfldon = true;
     w.wndfldkind = kWndOceanweather;
     field_card(card);
   } else if (is_one_of(card, {"OCEANWEATHER_PRES_FILE", "OCEANWEATHER_PRESSURE_FILE"})) {
-    w.presfile = read_word(card);
+    w.presfile = card_word_value(card);
     w.presfldon = true;
     w.wndfldkind = kWndOceanweather;
     field_card(card);
   } else if (card == "OCEANWEATHER_XY_FILE") {
-    w.wndxyfile = read_word(card);
+    w.wndxyfile = card_word_value(card);
     w.wndxyon = true;
     w.wndfldkind = kWndOceanweather;
   } else if (card == "OCEANWEATHER_BEGIN") {
     oceanweather_block();
   } else if (card == "WIND_FLEET_FILE") {
-    w.wndfile = read_word(card);
+    w.wndfile = card_word_value(card);
     w.wndfldon = true;
     w.presfldon = false;
     w.wndfldkind = kWndFleet;
     field_card(card);
   } else if (is_one_of(card, {"WIND_PRESSURE_SINGLE_FILE", "WIND_PRESSURE_FLEET_FILE",
                               "WIND_AND_PRESSURE_FILE"})) {
-    w.wndfile = read_word(card);
+    w.wndfile = card_word_value(card);
     w.wndfldon = w.presfldon = true;
     w.wndfldkind = kWndWindPressure;
     field_card(card);
   } else if (card == "STRESS_PRESSURE_SINGLE_FILE") {
-    w.wndfile = read_word(card);
+    w.wndfile = card_word_value(card);
     w.wndfldon = w.presfldon = true;
     w.wndfldkind = kWndStressPressure;
     field_card(card);
   } else if (is_one_of(card, {"WIND_PRESSURE_XY_FILE", "WIND_PRES_XY_FILE",
                               "WIND_PRESSURE_COORDINATES_FILE"})) {
-    w.wndxyfile = read_word(card);
+    w.wndxyfile = card_word_value(card);
     w.wndxyon = true;
   } else if (is_one_of(card, {"WIND_PRESSURE_GRID_PARAM", "WIND_GRID_PARAMETERS",
                               "STRESS_PRESSURE_GRID_PARAMETERS"})) {
@@ -279,11 +260,11 @@ void WIND_CURVE_BLOCK() {
     if (k == "WIND_FILE") {
       read_dataset(w.wndfile, w.wndpath);
     } else if (k == "STATION_NAME") {
-      w.wndfile = read_word(k);
+      w.wndfile = card_word_value(k);
     } else if (k == "STATION_PATH") {
-      w.wndpath = read_word(k);
+      w.wndpath = card_word_value(k);
     } else if (k == "AMBIENT_ATM_PRESSURE") {
-      w.pamb = read_real(k);
+      w.pamb = card_real_value(k);
     } else {
       b.unknown(k);
     }
@@ -302,22 +283,22 @@ void WIND_PRES_BLOCK() {
     if (is_one_of(k, {"WIND_PRESSURE_SINGLE_END", "WIND_PRESSURE_END"})) return;
     if (b.projection(k)) continue;
     if (is_one_of(k, {"FILE", "WIND_PRESSURE_FILE"})) {
-      w.wndfile = read_word(k);
+      w.wndfile = card_word_value(k);
     } else if (is_one_of(k, {"GRID_PARAM", "GRID_PARAMETERS"})) {
       read_grid_param(k);
     } else if (k == "TIME_INCREMENT") {
       w.dtwnd = read_units<double>(k, "sec", "hrs");
     } else if (is_one_of(k, {"XY_FILE", "COORDINATES_FILE"})) {
-      w.wndxyfile = read_word(k);
+      w.wndxyfile = card_word_value(k);
       w.wndxyon = true;
     } else if (is_one_of(k, {"UNDEFINED_VELOCITY", "VELOCITY_UNDEFINED"})) {
-      w.wndundef = read_real(k);
+      w.wndundef = card_real_value(k);
     } else if (is_one_of(k, {"DEFAULT_VELOCITY", "VELOCITY_DEFAULT"})) {
-      w.wnddef = read_real(k);
+      w.wnddef = card_real_value(k);
     } else if (is_one_of(k, {"UNDEFINED_PRESSURE", "PRESSURE_UNDEFINED"})) {
-      w.presundef = read_real(k);
+      w.presundef = card_real_value(k);
     } else if (is_one_of(k, {"DEFAULT_PRESSURE", "PRESSURE_DEFAULT"})) {
-      w.presdef = read_real(k);
+      w.presdef = card_real_value(k);
     } else {
       b.unknown(k);
     }
@@ -337,17 +318,17 @@ void METSTA_BLOCK() {
     if (b.projection(k)) continue;
     std::string word;
     if (is_one_of(k, {"NAME", "STATION_NAME"})) {
-      s.name = read_word(k);
+      s.name = card_word_value(k);
     } else if (is_one_of(
                    k, {"MET_FILE", "METEOROLOGICAL_FILE", "FILE", "WIND_DATASET", "WIND_DATA"})) {
-      s.file = read_word(k);
+      s.file = card_word_value(k);
     } else if (is_one_of(k, {"WIND_INPUT_CURVE", "WIND_CURVE"})) {
       read_card_values(k, {&word, &s.file, &s.path});
     } else if (k == "WIND_SPEED_CURVE") {
-      s.file = read_word(k);
+      s.file = card_word_value(k);
       if (FILEEXT(s.file) == "h5") read_card_values(k, {&word, &s.file, &s.path});
     } else if (k == "WIND_DIRECTION_CURVE") {
-      s.path = read_word(k);
+      s.path = card_word_value(k);
       if (FILEEXT(s.path) == "h5") read_card_values(k, {&word, &s.file, &s.path});
     } else if (k == "COORDINATES") {
       read_card_values(k, {&word, &s.x, &s.y});
@@ -356,22 +337,22 @@ void METSTA_BLOCK() {
       s.lon = station_longitude(k, s.lon);
       set_geographic();
     } else if (k == "LATITUDE") {
-      s.lat = read_real(k);
+      s.lat = card_real_value(k);
       set_geographic();
     } else if (k == "LONGITUDE") {
-      s.lon = station_longitude(k, read_real(k));
+      s.lon = station_longitude(k, card_real_value(k));
       set_geographic();
     } else if (is_one_of(k, {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"})) {
-      s.wndfac = read_real(k);
+      s.wndfac = card_real_value(k);
     } else if (k == "ANEMOMETER_HEIGHT") {
       s.anemoheight = read_units<float>(k, "m", "m");
     } else if (is_one_of(k, {"SMOOTHING_ITERATIONS", "TIME_SMOOTH_ITER"})) {
-      s.nsmooth = read_int(k);
+      s.nsmooth = card_int_value(k);
     } else if (is_one_of(k, {"SMOOTHING_WIDTH", "TIME_SMOOTH_WIDTH"})) {
-      s.wsmooth = read_int(k);
+      s.wsmooth = card_int_value(k);
       if (s.wsmooth % 2 == 0) ++s.wsmooth;
     } else if (k == "POWER_PARAMETER") {
-      s.power = std::min(std::max(read_real(k), 1.0f), 5.0f);
+      s.power = std::min(std::max(card_real_value(k), 1.0f), 5.0f);
     } else {
       b.unknown(k);
     }
