@@ -68,4 +68,7 @@ void NANCHECK_SCAL(int e);
 // a non-zero iprint also prints them.
 void FLOW_STEP_STAT(int iprint);
 
+// The end-of-step level shift of the flow, sediment and salinity arrays.
+void FLOW_LEVEL_SHIFT();
+
 }  // namespace zor

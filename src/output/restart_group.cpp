@@ -17,6 +17,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "discretisation/der_lib.h"
+#include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
@@ -253,35 +254,7 @@ void restart_group_restore() {
   set_model_time_units(static_cast<std::int64_t>(clock[1]));
 
   // The level shift that ended the written step.
-  auto& f = flow_def;
-  const int n = grid_def.ncellstot;
-  const int nf = grid_def.nmaxfaces;
-  const bool three = r.wtsch > 1.0e-4f;
-  r.dtime1 = r.dtime;
-  for (int i = 1; i <= n; ++i) {
-    if (three) {
-      f.u2(i) = f.u1(i);
-      f.v2(i) = f.v1(i);
-      f.h2(i) = f.h1(i);
-      f.p2(i) = f.p1(i);
-    }
-    f.iwet1(i) = f.iwet(i);
-    for (int k = 1; k <= nf; ++k) f.flux1(i, k) = f.flux(i, k);
-    f.u1(i) = f.u(i);
-    f.v1(i) = f.v(i);
-    f.p1(i) = f.p(i);
-    f.h1(i) = f.h(i);
-    f.pp(i) = 0.0f;
-    f.dppx(i) = 0.0f;
-    f.dppy(i) = 0.0f;
-  }
-  auto& sl = sal_def;
-  if (sl.saltrans && sl.sal.size() >= n && sl.sal1.size() >= n) {
-    for (int i = 1; i <= n; ++i) {
-      if (three && sl.sal2.size() >= n) sl.sal2(i) = sl.sal1(i);
-      sl.sal1(i) = sl.sal(i);
-    }
-  }
+  FLOW_LEVEL_SHIFT();
   report({fmt::format("  Restored the restart state of {} (step {}, {:.6f} hrs)", file, r.ntime,
                       r.timehrs)});
 }

@@ -1,0 +1,68 @@
+// Level shift: the current level becomes the previous one (and, with the three-level scheme,
+// the previous one the level two steps back) for the flow, sediment and salinity arrays. In
+// each cell the level two back is filled before the previous level is overwritten.
+#include "flow/feature.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "salinity/sal_def.h"
+#include "sediment/sed_def.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+void FLOW_LEVEL_SHIFT() {
+  auto& r = run_def;
+  r.dtime1 = r.dtime;
+  const int n = grid_def.ncellstot;
+  const int nf = grid_def.nmaxfaces;
+  const bool three = r.wtsch > 1.0e-4f;
+  auto& f = flow_def;
+  auto& s = sed_def;
+  auto& sl = sal_def;
+  const bool sed = s.sedtrans;
+  const bool sal = sl.saltrans;
+  const int nsed = s.nsed;
+  const int nlay = s.nlay;
+
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    if (three) {
+      f.u2(i) = f.u1(i);
+      f.v2(i) = f.v1(i);
+      f.h2(i) = f.h1(i);
+      f.p2(i) = f.p1(i);
+    }
+    f.iwet1(i) = f.iwet(i);
+    for (int k = 1; k <= nf; ++k) f.flux1(i, k) = f.flux(i, k);
+    f.u1(i) = f.u(i);
+    f.v1(i) = f.v(i);
+    f.p1(i) = f.p(i);
+    f.h1(i) = f.h(i);
+    f.pp(i) = 0.0f;
+    f.dppx(i) = 0.0f;
+    f.dppy(i) = 0.0f;
+
+    if (sed) {
+      s.zb1(i) = grid_def.zb(i);
+      for (int ks = 1; ks <= nsed; ++ks) {
+        if (three) s.Ctk2(i, ks) = s.Ctk1(i, ks);
+        s.Ctk1(i, ks) = s.Ctk(i, ks);
+        if (s.itlcorr > 0) {
+          if (three) s.btk2(i, ks) = s.btk1(i, ks);
+          s.btk1(i, ks) = s.btk(i, ks);
+        }
+      }
+      if (!s.singlesize) {
+        for (int ks = 1; ks <= nsed; ++ks) s.pbk1(i, ks) = s.pbk(i, ks, 1);
+        for (int j = 1; j <= nlay; ++j) s.db1(i, j) = s.db(i, j);
+      }
+    }
+
+    if (sal) {
+      if (three) sl.sal2(i) = sl.sal1(i);
+      sl.sal1(i) = sl.sal(i);
+    }
+  }
+}
+
+}  // namespace zor
