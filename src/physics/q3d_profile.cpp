@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "coupling/roller_def.h"
 #include "coupling/steer_def.h"
 #include "flow/flow_def.h"
-#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "physics/feature.h"
 #include "physics/q3dprof_lib.h"
@@ -77,49 +75,10 @@ void bed_streaming(int i, Cell& c) {
 }
 
 // Surface stress of breaking waves, roller and wind, its friction velocity and the depth-mean
-// vertical eddy viscosity. The roller's share is its dissipation 9.81 beta E / c. The wind
-// stresses are held per unit water density and are turned into stresses here.
+// vertical eddy viscosity.
 void surface_stress(int i, Cell& c) {
-  const auto& f = flow_def;
-  const auto& st = steer_def;
-  const auto& ro = roller_def;
-  const auto& w = wind_def;
-  const float rhow = hydro_def.rhow;
-  const float h = f.h(i);
-  const float cel = std::sqrt(9.81f * h);
-  const float diss = ro.rolleffcoef * 9.81f * ro.rolldisscoef * st.Eroller(i) / cel +
-                     (1.0f - ro.rolleffcoef) * st.Wdiss(i);
-  const float tw = q3d_def.q3dviseff * (diss / cel) * (0.5f * st.Whgt(i) / 1.4142135f) / h;
-  c.tsx = st.wunitx(i) * tw;
-  c.tsy = st.wunity(i) * tw;
-  if (w.windframe == 0) {
-    if (w.wndcurvon) {
-      c.tsx += rhow * w.tauxcurv;
-      c.tsy += rhow * w.tauycurv;
-    } else if (w.wndfldon || w.metstaon) {
-      c.tsx += rhow * w.tauwindx(i);
-      c.tsy += rhow * w.tauwindy(i);
-    }
-  } else {
-    float ex = 0.0f, ey = 0.0f;
-    bool wind = true;
-    if (w.wndcurvon) {
-      ex = w.uwcurv;
-      ey = w.vwcurv;
-    } else if (w.wndfldon || w.metstaon) {
-      ex = w.wndx(i);
-      ey = w.wndy(i);
-    } else {
-      wind = false;
-    }
-    if (wind) {
-      const float k = rhow * w.wdragimp(i) / grid_def.areap(i);
-      c.tsx += (ex - f.u(i) + f.us(i)) * k;
-      c.tsy += (ey - f.v(i) + f.vs(i)) * k;
-    }
-  }
-  c.ustars = std::sqrt(std::sqrt(c.tsx * c.tsx + c.tsy * c.tsy) / rhow);
-  c.nut = Q3D_VERTVIS(h, fric_def.ustar(i), c.ustars);
+  Q3D_SURFACE_STRESS(i, c.tsx, c.tsy, c.ustars);
+  c.nut = Q3D_VERTVIS(flow_def.h(i), fric_def.ustar(i), c.ustars);
 }
 
 void quad_coef(int i, Cell& c) {

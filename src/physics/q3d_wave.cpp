@@ -67,7 +67,8 @@ void surfzone_coef(int i, float tbx, float tby, float& Ax, float& Ay, float& Bx,
 // (r the roller's share, beta its dissipation coefficient, E_r its energy, D_b the breaking
 // dissipation), along the wave direction; without waves the stress passed in stays. The wind
 // stress is added: the wind curve's or the cells' stress (held per unit density) in the Eulerian
-// frame, the drag on the wind relative to the current in the Lagrangian one.
+// frame (curve, gridded field or met stations), the drag on the wind relative to the current in
+// the Lagrangian one.
 // ustars = sqrt(|tau_s| / rho) is returned and stored.
 float Q3D_SURFACE_STRESS(int i, float& tsx, float& tsy, float& ustars) {
   const auto& f = flow_def;
@@ -88,11 +89,11 @@ float Q3D_SURFACE_STRESS(int i, float& tsx, float& tsy, float& ustars) {
     if (w.wndcurvon) {
       tsx += rhow * w.tauxcurv;
       tsy += rhow * w.tauycurv;
-    } else if (w.wndfldon) {
+    } else if (w.wndfldon || w.metstaon) {
       tsx += rhow * w.tauwindx(i);
       tsy += rhow * w.tauwindy(i);
     }
-  } else if (w.wndcurvon || w.wndfldon) {
+  } else if (w.wndcurvon || w.wndfldon || w.metstaon) {
     const float ex = w.wndcurvon ? w.uwcurv : w.wndx(i);
     const float ey = w.wndcurvon ? w.vwcurv : w.wndy(i);
     const float k = rhow * w.wdragimp(i) / grid_def.areap(i);

@@ -102,6 +102,16 @@ TEST_F(Q3dWaveCells, SurfaceStressOfBreakingWavesRollerAndWind) {
   EXPECT_NEAR(tsx, 0.3 + 0.205, 1e-6);
   EXPECT_NEAR(tsy, -0.1 + 0.1025, 1e-6);
 
+  // Met stations fill the same per-cell stress; it counts just as a gridded field's does.
+  wind_def.wndfldon = false;
+  wind_def.metstaon = true;
+  tsx = 0.3f;
+  tsy = -0.1f;
+  Q3D_SURFACE_STRESS(1, tsx, tsy, us);
+  EXPECT_NEAR(tsx, 0.3 + 0.205, 1e-6);
+  EXPECT_NEAR(tsy, -0.1 + 0.1025, 1e-6);
+  wind_def.metstaon = false;
+
   // Lagrangian frame: the drag 2 m^3/s over 100 m^2 on the wind curve (10, 0) m/s relative to
   // the current 0.5 less the wave mass flux 0.1: 1025 * 0.02 * 9.6 = 196.8 Pa.
   wind_def.windframe = 1;
