@@ -1,0 +1,1 @@
+// Every tidal-database routine is built; nothing waits here.
