@@ -1,1 +1,0 @@
-// Every tidal-database routine is built; nothing waits here.
