@@ -151,6 +151,11 @@ TEST_F(TidalDbAdcirc, AreaWeightsInsideNearestNodeOutside) {
   }
   EXPECT_TRUE(has(out, " Reading Tidal Database Grid ..."));
   EXPECT_TRUE(has(out, " Interpolating Tidal Constituents ..."));
+
+  // A lone point inside a triangle has no node in its (zero-size) box: the triangle is still
+  // kept and gives area weights 0.4, 0.3, 0.3 (1.9), not the nearest node's 2.0.
+  read({{0.6f, 0.3f}});
+  EXPECT_NEAR(amp(1, 1), 1.9, 1e-5);
 }
 
 TEST_F(TidalDbAdcirc, SpeedIsFrequencyInDegreesPerHour) {
