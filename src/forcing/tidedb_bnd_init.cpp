@@ -133,8 +133,8 @@ void tidedb_bnd_init(Rec& r) {
     if (i < 1) {
       if (name != "STEADY")
         con_lines({fmt::format("WARNING: Constituent {} not found", name),
-                   fmt::format("Speed: {}", r.speed(k)), "Setting nodal factor to 1.0",
-                   "Setting equilibrium argument to 0.0"});
+                   fmt::format("Speed: {}", static_cast<float>(r.speed(k))),
+                   "Setting nodal factor to 1.0", "Setting equilibrium argument to 0.0"});
       // The mean level of a database without speeds does not oscillate.
       else if (r.speed(k) < 0.0)
         r.speed(k) = 0.0;
@@ -148,8 +148,8 @@ void tidedb_bnd_init(Rec& r) {
     } else if (std::abs(r.speed(k) - table_speed) > kSpeedTolerance) {
       fatal_stop({"ERROR: Invalide Constituent Speed found in Tidal Database",
                   fmt::format(" Constituent Name: {:<6}", name),
-                  fmt::format(" Tidal Database Speed: {}", r.speed(k)),
-                  fmt::format(" Actual Speed: {}", table_speed)},
+                  fmt::format(" Tidal Database Speed: {}", static_cast<float>(r.speed(k))),
+                  fmt::format(" Actual Speed: {}", tspeed(i))},
                  ToDiag::no, "");
     }
   }
