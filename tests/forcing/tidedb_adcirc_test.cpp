@@ -288,14 +288,42 @@ TEST_F(TidalDbAdcirc, OnlyWantedNodesAreParsedAndReadingStopsAfterTheLast) {
 }
 
 TEST_F(TidalDbAdcirc, ProgressLinesEndWithTheLastWantedNode) {
+  auto progress = [&] {
+    std::vector<std::string> prog;
+    for (const auto& l : out)
+      if (l.find("Percent Read") != std::string::npos) prog.push_back(l);
+    return prog;
+  };
+  // Every node of four wanted: a line per quarter.
   write_square();
-  read({{0.75f, 0.25f}});  // every node is wanted: 4 nodes, a line per node
-  std::vector<std::string> prog;
-  for (const auto& l : out)
-    if (l.find("Percent Read") != std::string::npos) prog.push_back(l);
-  const std::vector<std::string> want = {"    Percent Read:  25.0", "    Percent Read:  50.0",
-                                         "    Percent Read:  75.0", "    Percent Read: 100.0"};
-  EXPECT_EQ(prog, want);
+  read({{0.75f, 0.25f}});
+  EXPECT_EQ(progress(),
+            (std::vector<std::string>{"    Percent Read:  25.0", "    Percent Read:  50.0",
+                                      "    Percent Read:  75.0", "    Percent Read: 100.0"}));
+
+  // Eight nodes, the wanted ones 1-4 (the square; nodes 5-8 far away): lines at nodes 2 and 4,
+  // then reading stops.
+  std::string grd =
+      "square and far\n3 8\n1 0.0 0.0 5\n2 1.0 0.0 5\n3 1.0 1.0 5\n4 0.0 1.0 5\n"
+      "5 100.0 0.0 5\n6 101.0 0.0 5\n7 100.0 1.0 5\n8 101.0 1.0 5\n"
+      "1 3 1 2 3\n2 3 1 3 4\n3 3 5 6 7\n";
+  NodeConstants nc{{{1.0, 0.0}}, {{0.0, 0.0}}, {{0.0, 0.0}}};
+  std::vector<std::pair<int, NodeConstants>> nodes;
+  for (int k = 1; k <= 8; ++k) nodes.push_back({k, nc});
+  test::write_file(dir_ / "ec2001.grd", grd);
+  test::write_file(dir_ / "ec2001.tdb", tdb_text({{"M2", kM2Freq}}, nodes, 8));
+  read({{0.75f, 0.25f}});
+  EXPECT_EQ(progress(),
+            (std::vector<std::string>{"    Percent Read:  25.0", "    Percent Read:  50.0"}));
+
+  // Three nodes (one triangle): no quarter step, no progress line.
+  grd = "triangle\n1 3\n1 0.0 0.0 5\n2 1.0 0.0 5\n3 1.0 1.0 5\n1 3 1 2 3\n";
+  nodes.resize(3);
+  test::write_file(dir_ / "ec2001.grd", grd);
+  test::write_file(dir_ / "ec2001.tdb", tdb_text({{"M2", kM2Freq}}, nodes, 3));
+  read({{0.75f, 0.25f}});
+  EXPECT_TRUE(progress().empty());
+  EXPECT_NEAR(amp(1, 1), 1.0, 1e-6);
 }
 
 TEST_F(TidalDbAdcirc, NoNodeNearTheBoundaryStopsNamingTheDatabase) {
