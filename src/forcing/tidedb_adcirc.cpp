@@ -146,9 +146,9 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   int last = 0;  // node number of the previous group
   for (int i = 1; i <= nnodes; ++i) {
     in.need_line("a node's water level line");
-    const auto& it = in.items();
-    if (it.empty()) in.fail("Could not read Tidal Database File:", "a node number is missing");
-    const int node = in.to_int(it[0], "node number");
+    const std::string_view first = in.first_item();
+    if (first.empty()) in.fail("Could not read Tidal Database File:", "a node number is missing");
+    const int node = in.to_int(first, "node number");
     if (node <= last)
       in.fail("Nodes out of order in Tidal Database File:",
               fmt::format("node {} follows node {}", node, last));

@@ -91,6 +91,14 @@ const std::vector<std::string_view>& TextFile::items() {
   return items_;
 }
 
+std::string_view TextFile::first_item() const {
+  std::size_t p = 0;
+  while (p < buf_.size() && is_sep(buf_[p])) ++p;
+  std::size_t q = p;
+  while (q < buf_.size() && !is_sep(buf_[q])) ++q;
+  return std::string_view(buf_).substr(p, q - p);
+}
+
 void TextFile::read_reals(int n, std::vector<float>& values, std::string_view what) {
   values.clear();
   while (static_cast<int>(values.size()) < n) {

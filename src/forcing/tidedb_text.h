@@ -35,6 +35,8 @@ class TextFile {
   void need_line(std::string_view what);
   // The items of the current line.
   const std::vector<std::string_view>& items();
+  // The first item of the current line ("" when the line is blank), without splitting the rest.
+  std::string_view first_item() const;
 
   // One list-directed record: n reals that begin on a new line and run over as many lines as
   // they need; what follows them on the last line is ignored.
