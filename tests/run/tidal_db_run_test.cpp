@@ -314,5 +314,41 @@ TEST_F(TidalDbRun, AConstituentTheTableDoesNotKnowIsUsedAsTheDatabaseGivesIt) {
   }
 }
 
+TEST_F(TidalDbRun, AGridDatabaseTakesItsSpeedsFromTheTableAndItsMeanLevelStandsStill) {
+  // Grids of 30 x 2 points, 0.1 deg apart from 76 W, at 40 and 41 N: M2 50 cm at 40 deg and a
+  // mean level of 10 cm everywhere.
+  const auto grid_file = [](double amp, double phase) {
+    std::string text = "-76.0 -73.1\n40.0 41.0\n0.1 1.0\n30 2\n999.0 999.0\n";
+    for (int row = 1; row <= 2; ++row) {
+      for (int i = 0; i < 30; ++i) text += std::to_string(amp) + (i == 29 ? "\n" : " ");
+      for (int i = 0; i < 30; ++i) text += std::to_string(phase) + (i == 29 ? "\n" : " ");
+    }
+    return text;
+  };
+  fs::create_directories(d + "tides");
+  test::write_file(d + "tides/M2.legi", grid_file(50.0, 40.0));
+  test::write_file(d + "tides/STE.legi", grid_file(10.0, 0.0));
+  const std::string out = start(
+      bay_grid(), block("  NAME LEPROVOST\n  PATH " + d + "tides\n  CONSTITUENTS 2 M2 STEADY\n"));
+  EXPECT_EQ(out.find("WARNING: Constituent"), std::string::npos) << out;
+  ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
+  const auto& b = bnd_def.tdbwsebnd(1);
+  ASSERT_EQ(b.ncons, 2);
+  EXPECT_NEAR(b.speed(1), kM2Speed * kDeg, 1e-7);
+  EXPECT_NEAR(b.nodalf(1), kM2f, 1e-3);
+  EXPECT_NEAR(b.eqarg(1), kM2V * kDeg, 1e-3);
+  EXPECT_EQ(b.speed(2), 0.0);
+  EXPECT_EQ(b.nodalf(2), 1.0f);
+  EXPECT_EQ(b.eqarg(2), 0.0);
+  for (int j = 1; j <= b.ncells; ++j) {
+    EXPECT_NEAR(b.amp(j, 1), 0.5, 1e-5);
+    EXPECT_NEAR(b.phase(j, 1), 40.0 * kDeg, 1e-5);
+    EXPECT_NEAR(b.amp(j, 2), 0.1, 1e-5);
+  }
+  // The scatter files lie beside the card file.
+  EXPECT_TRUE(fs::exists(d + "LEPROVOST_M2_Amp.xyz"));
+  EXPECT_TRUE(fs::exists(d + "LEPROVOST_STE_Pha.xyz"));
+}
+
 }  // namespace
 }  // namespace zor
