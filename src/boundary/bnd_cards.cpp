@@ -8,6 +8,7 @@
 //     VEL_BEGIN ... VEL_END              per-cell velocities (with per-cell levels)
 //     TIDAL_CONSTITUENTS_BEGIN ... _END  CONSTITUENT name amplitude phase
 //     HARMONIC_BEGIN ... HARMONIC_END    HARMONIC speed amplitude phase
+//     TIDAL_DATABASE_BEGIN ... _END      NAME, PATH, CONSTITUENTS of a global tidal database
 //   BOUNDARY_END
 //
 // Each block appends one record of the kind its sub-blocks decide. Every reader reads to its
