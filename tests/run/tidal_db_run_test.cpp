@@ -15,6 +15,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +49,13 @@ double wave(double speed, double f, double v, double amp, double phase, double t
   return f * amp * std::cos((speed * (t + 1440.0) + v - phase) * kDeg);
 }
 
+// A number for a synthetic file, to 10 significant digits.
+std::string num(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return std::string(buf);
+}
+
 // One constituent of a synthetic constants file: its frequency (rad/s) and the same amplitude
 // and phase of level, u and v at every node.
 struct DbCon {
@@ -69,11 +77,6 @@ class TidalDbRun : public test::RunTest {
   void write_database(const std::vector<DbCon>& cons, const std::string& name = "ec2001",
                       double lon0 = -75.5, double lon1 = -74.5, double lat0 = 40.0,
                       double lat1 = 41.0) {
-    const auto num = [](double v) {
-      char buf[40];
-      std::snprintf(buf, sizeof buf, "%.10g", v);
-      return std::string(buf);
-    };
     test::write_file(d + name + ".grd", "mesh\n2 4\n1 " + num(lon0) + " " + num(lat0) + " 10\n2 " +
                                             num(lon1) + " " + num(lat0) + " 10\n3 " + num(lon1) +
                                             " " + num(lat1) + " 10\n4 " + num(lon0) + " " +
@@ -348,6 +351,64 @@ TEST_F(TidalDbRun, AGridDatabaseTakesItsSpeedsFromTheTableAndItsMeanLevelStandsS
   // The scatter files lie beside the card file.
   EXPECT_TRUE(fs::exists(d + "LEPROVOST_M2_Amp.xyz"));
   EXPECT_TRUE(fs::exists(d + "LEPROVOST_STE_Pha.xyz"));
+}
+
+TEST_F(TidalDbRun, SmoothingAveragesTheConstituentVectorsAlongTheString) {
+  // The south side of the bay (4 cells, 100 m or about 0.0012 deg of longitude apart from
+  // 74.9994 W) lies just south of a mesh whose nodes at 74.9994 W hold M2 0.4 m at 0 deg and
+  // those at 74.9958 W 0.6 m at 90 deg: cells 1 and 2 take the first, cells 3 and 4 the second
+  // (nearest node). Width 3 is stored as 4 and smoothed over 5 cells: each inner cell becomes
+  // the mean of the vectors (A cos g, A sin g) of the cells within one of it (no more fit
+  // before the ends of 4 cells), the end cells stay.
+  test::write_file(d + "bay.bid", "1\n4\n1 2 3 4\n");
+  test::write_file(d + "ec2001.grd",
+                   "mesh\n2 4\n1 -74.9994 40.66 10\n2 -74.9958 40.66 10\n3 -74.9958 40.70 10\n"
+                   "4 -74.9994 40.70 10\n1 3 1 2 3\n2 3 1 3 4\n");
+  const std::string con = "1\n" + num(freq(kM2Speed)) + " 1 0 M2\n4\n";
+  test::write_file(d + "ec2001.tdb",
+                   con +
+                       "1 0.4 0.0\n0 0\n0 0\n2 0.6 90.0\n0 0\n0 0\n3 0.6 90.0\n0 0\n0 0\n"
+                       "4 0.4 0.0\n0 0\n0 0\n");
+  const std::string grid = bay_grid();
+  start(grid, block("  NAME EC2001\n"));
+  ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
+  const auto plain = bnd_def.tdbwsebnd(1);
+  ASSERT_EQ(plain.ncells, 4);
+  for (int j = 1; j <= 4; ++j) {
+    EXPECT_NEAR(plain.amp(j, 1), j <= 2 ? 0.4 : 0.6, 1e-6) << "cell " << j;
+    EXPECT_NEAR(plain.phase(j, 1), j <= 2 ? 0.0 : kPi / 2.0, 1e-6) << "cell " << j;
+  }
+
+  struct Case {
+    const char* cards;
+    bool smoothed;
+  };
+  const Case cases[] = {
+      {"  SMOOTHING_ITERATIONS 1\n  SMOOTHING_WIDTH 3\n", true},
+      {"  SMOOTHING_ITERATIONS 0\n  SMOOTHING_WIDTH 3\n", false},
+      {"  SMOOTHING_ITERATIONS 1\n  SMOOTHING_WIDTH 2\n", false},
+      {"  SMOOTHING_WIDTH 5\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    bnd_def = BndDef{};
+    start(grid, block(std::string("  NAME EC2001\n") + c.cards));
+    ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
+    const auto& b = bnd_def.tdbwsebnd(1);
+    for (int j = 1; j <= 4; ++j) {
+      double cx = plain.amp(j, 1) * std::cos(plain.phase(j, 1));
+      double sx = plain.amp(j, 1) * std::sin(plain.phase(j, 1));
+      if (c.smoothed && j > 1 && j < 4) {
+        cx = sx = 0.0;
+        for (int l = j - 1; l <= j + 1; ++l) {
+          cx += plain.amp(l, 1) * std::cos(plain.phase(l, 1)) / 3.0;
+          sx += plain.amp(l, 1) * std::sin(plain.phase(l, 1)) / 3.0;
+        }
+      }
+      EXPECT_NEAR(b.amp(j, 1) * std::cos(b.phase(j, 1)), cx, 1e-5) << "cell " << j;
+      EXPECT_NEAR(b.amp(j, 1) * std::sin(b.phase(j, 1)), sx, 1e-5) << "cell " << j;
+    }
+  }
 }
 
 }  // namespace
