@@ -93,7 +93,14 @@ void tidedb_bnd_init(Rec& r) {
   constexpr bool currents = std::is_same_v<Rec, tdb_wsevel_bnd_type>;
   const int n = r.ncells;
 
-  // Constituent table of the start year.
+  // Constituent table of the start year: without a start date the phases would be those of
+  // no year at all.
+  if (run_def.iyrstart == 0)
+    fatal_stop({"ERROR: Tidal-database boundaries need the start date of the run",
+                fmt::format("  Tidal database: {}  Boundary ID file: {}", trim_trailing(r.dbname),
+                            trim_trailing(r.bidfile)),
+                "  Give it with the card STARTING_DATE_TIME"},
+               ToDiag::no);
   Array1<std::string> tnames;
   Array1<float> tspeed, tnodal, teqarg;
   Array1<int> species;

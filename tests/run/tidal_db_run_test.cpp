@@ -112,12 +112,13 @@ class TidalDbRun : public test::RunTest {
   }
 
   // Reads the card file through the flow initialisation.
-  void setup(const std::string& gridcards, const std::string& blocks) {
-    test::write_file(d + "bay.zrcards", gridcards +
-                                            "STARTING_DATE_TIME 2024-03-01 00:00:00\n"
-                                            "DURATION_RUN 2 hrs\nHYDRO_TIMESTEP 300 sec\n"
-                                            "DURATION_RAMP 600 sec\n" +
-                                            blocks + "END_PARAMETERS\n");
+  // dated: the card file gives the start date.
+  void setup(const std::string& gridcards, const std::string& blocks, bool dated = true) {
+    test::write_file(d + "bay.zrcards",
+                     gridcards + (dated ? "STARTING_DATE_TIME 2024-03-01 00:00:00\n" : "") +
+                         "DURATION_RUN 2 hrs\nHYDRO_TIMESTEP 300 sec\n"
+                         "DURATION_RAMP 600 sec\n" +
+                         blocks + "END_PARAMETERS\n");
     const std::string card = d + "bay.zrcards";
     const char* argv[] = {"zor", card.c_str()};
     run_def = RunDef{};
@@ -131,9 +132,10 @@ class TidalDbRun : public test::RunTest {
     return con.output();
   }
   // The same for a set-up that must stop; gives the console output.
-  std::string start_stops(const std::string& gridcards, const std::string& blocks) {
+  std::string start_stops(const std::string& gridcards, const std::string& blocks,
+                          bool dated = true) {
     ConsoleCapture con;
-    EXPECT_THROW(setup(gridcards, blocks), FatalStop) << blocks;
+    EXPECT_THROW(setup(gridcards, blocks, dated), FatalStop) << blocks;
     return con.output();
   }
 
@@ -255,6 +257,12 @@ TEST_F(TidalDbRun, TheSetUpRejectsWhatItCannotUse) {
     EXPECT_NE(out.find(c.first), std::string::npos) << out;
     EXPECT_NE(out.find(c.second), std::string::npos) << out;
   }
+  // Without a start date there are no nodal factors to take.
+  write_database({{"M2", freq(kM2Speed), 0.3, 0.0, 0, 0, 0, 0}});
+  const std::string out = start_stops(bay_grid(), block("  NAME EC2001\n"), false);
+  EXPECT_NE(out.find("ERROR: Tidal-database boundaries need the start date of the run"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(TidalDbRun, DatabaseSpeedsAreCheckedAgainstTheTable) {
