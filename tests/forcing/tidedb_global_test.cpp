@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -231,6 +232,23 @@ TEST_F(TidalDbGrid, ScatterFilesHoldTheDefinedPointsBesideTheCardFile) {
   // A database name with separators gives a plain file name in the same directory.
   read("LEPROVOST/../a b", {"K1"}, {{6.0f, 40.5f}});
   EXPECT_TRUE(std::filesystem::exists(run() / "LEPROVOST_.._a_b_K1_Amp.xyz"));
+}
+
+TEST_F(TidalDbGrid, ScatterFilesCoverOneHundredPointsAroundTheBoundary) {
+  // 240 columns of 1.5 degrees; a cell at 150 E lies in column int(150/1.5 + 1) = 101. The
+  // window runs from column max(1, 101 - 100) = 1 to int(150/1.5 + 2) + 100 = 202, both rows.
+  GridSpec g;
+  g.nlon = 240;
+  g.dlon = 1.5;
+  test::write_file(db() / "O1.legi", grid_text(g, [](int, int) -> Point {
+                     return std::pair{10.0f, 5.0f};
+                   }));
+  ConsoleCapture con;
+  read("LEPROVOST", {"O1"}, {{150.0f, 40.5f}});
+  const std::string amp_file = test::read_file(run() / "LEPROVOST_O1_Amp.xyz");
+  EXPECT_EQ(std::count(amp_file.begin(), amp_file.end(), '\n'), 2 * 202);
+  EXPECT_EQ(amp_file.substr(0, 28), "    0.000   40.000   10.000\n");
+  EXPECT_EQ(amp_file.substr(amp_file.size() - 28), "  301.500   41.000   10.000\n");
 }
 
 TEST_F(TidalDbGrid, ConstituentListsAndFileNames) {
