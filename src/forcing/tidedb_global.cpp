@@ -131,11 +131,12 @@ void write_scatter(const std::filesystem::path& file, const GlobalGrid& gr, cons
   if (!out) fatal_stop({"ERROR: Could not write file:", file.string()}, ToDiag::no);
 }
 
-// Grid index of a coordinate, int((x - x0)/dx + 1) truncated toward zero, kept within
-// -1..n+1 so that points far off the grid give an index outside 1..n.
+// Grid index of a coordinate, int((x - x0)/dx + 1), kept within -1..n+1 so that points off
+// the grid give an index outside 1..n. More than one spacing before the first point gives -1
+// (truncation toward zero would give 0 and a corner weight below zero on point 1).
 int grid_index(double x, double x0, double dx, int n) {
   const double t = (x - x0) / dx + 1.0;
-  if (!(t > -1.0)) return -1;
+  if (!(t >= 0.0)) return -1;
   if (t > n + 1.0) return n + 1;
   return static_cast<int>(t);
 }

@@ -191,6 +191,13 @@ TEST_F(TidalDbGrid, BilinearVectorMeanOfDefinedCorners) {
          return std::pair{500.0f, 0.0f};
        },
        -0.5f, 40.0f, 0.7, 100.0},
+      // More than a spacing west of it: no corner on the grid, nothing defined.
+      {"far west of a regional grid", "LEPROVOST", "M2.legi", regional,
+       [](int i, int) -> Point {
+         if (i == 1) return std::pair{70.0f, 100.0f};
+         return std::pair{500.0f, 0.0f};
+       },
+       -1.5f, 40.0f, 0.0, 0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
