@@ -88,7 +88,8 @@ class TidalDbAdcirc : public ::testing::Test {
     test::write_file(dir_ / "ec2001.tdb", tdb);
   }
 
-  void read(const std::vector<std::pair<float, float>>& pts, bool currents = false) {
+  void read(const std::vector<std::pair<float, float>>& pts, bool currents = false,
+            const std::string& dbname = "EC2001") {
     const int np = static_cast<int>(pts.size());
     Array1<float> x(np), y(np);
     for (int i = 1; i <= np; ++i) {
@@ -99,11 +100,11 @@ class TidalDbAdcirc : public ::testing::Test {
     ConsoleCapture con("\n");
     try {
       if (currents)
-        TIDEDB_ADCIRC("EC2001", dir_.path().string(), np, x, y, 0, tcnames, ncons, names, speeds,
-                      amp, phase, &uamp, &uphase, &vamp, &vphase);
+        TIDEDB_ADCIRC(dbname, dir_.path().string(), np, x, y, 0, tcnames, ncons, names, speeds, amp,
+                      phase, &uamp, &uphase, &vamp, &vphase);
       else
-        TIDEDB_ADCIRC("EC2001", dir_.path().string(), np, x, y, 0, tcnames, ncons, names, speeds,
-                      amp, phase);
+        TIDEDB_ADCIRC(dbname, dir_.path().string(), np, x, y, 0, tcnames, ncons, names, speeds, amp,
+                      phase);
     } catch (const FatalStop&) {
       out = con.lines();
       throw;
@@ -156,6 +157,23 @@ TEST_F(TidalDbAdcirc, AreaWeightsInsideNearestNodeOutside) {
   // kept and gives area weights 0.4, 0.3, 0.3 (1.9), not the nearest node's 2.0.
   read({{0.6f, 0.3f}});
   EXPECT_NEAR(amp(1, 1), 1.9, 1e-5);
+}
+
+TEST_F(TidalDbAdcirc, TheNameChoosesTheFilesByItsLeadingCharacters) {
+  // ENPAC2003 reads enpac2003.grd/.tdb; a name that begins with EC2001 reads ec2001.*.
+  test::write_file(dir_ / "enpac2003.grd", mesh_text());
+  NodeConstants nc{{{0.25, 10.0}}, {{0.0, 0.0}}, {{0.0, 0.0}}};
+  test::write_file(dir_ / "enpac2003.tdb",
+                   tdb_text({{"K1", 7.292117e-5}}, {{1, nc}, {2, nc}, {3, nc}, {4, nc}}, 4));
+  read({{0.5f, 0.2f}}, false, "ENPAC2003");
+  EXPECT_EQ(names(1), "K1");
+  EXPECT_NEAR(amp(1, 1), 0.25, 1e-6);
+  EXPECT_TRUE(has(out, " Reading Tidal Database: " + (dir_ / "enpac2003.tdb").string()));
+
+  write_square();
+  read({{0.5f, 0.2f}}, false, "EC2001_V2");
+  EXPECT_EQ(names(1), "M2");
+  EXPECT_TRUE(has(out, " Reading Tidal Database: " + (dir_ / "ec2001.tdb").string()));
 }
 
 TEST_F(TidalDbAdcirc, SpeedIsFrequencyInDegreesPerHour) {
