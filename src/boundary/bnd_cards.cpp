@@ -8,6 +8,7 @@
 //     VEL_BEGIN ... VEL_END              per-cell velocities (with per-cell levels)
 //     TIDAL_CONSTITUENTS_BEGIN ... _END  CONSTITUENT name amplitude phase
 //     HARMONIC_BEGIN ... HARMONIC_END    HARMONIC speed amplitude phase
+//     TIDAL_DATABASE_BEGIN ... _END      NAME, PATH, CONSTITUENTS of a global tidal database
 //   BOUNDARY_END
 //
 // Each block appends one record of the kind its sub-blocks decide. Every reader reads to its
@@ -171,13 +172,6 @@ void convert_constituents(BndBlockValues& blk, int first, const std::string& amp
     UNITCONV(phaseunits, "rad", blk.phase(k));
     if (speedunits) UNITCONV(*speedunits, "rad", blk.speed(k));
   }
-}
-
-[[noreturn]] void unsupported_sub_block(const std::string& word) {
-  con_line("");
-  fatal_stop(
-      {fmt::format("ERROR: {} blocks of boundaries are not supported yet", word), line_ref()},
-      ToDiag::no);
 }
 
 void append_record(const BndBlockValues& blk);
@@ -424,6 +418,61 @@ void BND_PARENT_BLOCK(ParentBlockValues& par, int& order) {
   }
 }
 
+void BND_TIDEDB_BLOCK(int& ntc, Array1<std::string>& tcnames, std::string& dbname,
+                      std::string& dbpath, proj_type& proj, int& smoothiter, int& smoothwidth) {
+  const Block b{"TIDAL_DATABASE_BEGIN", card_current_line_number(), true};
+  bool list_given = ntc > 0;
+  for (;;) {
+    const std::string w = b.next_word();
+    if (is_one_of(w, {"TIDAL_DATABASE_END", "DATABASE_END"})) break;
+    if (w == "CONSTITUENTS") {
+      // CONSTITUENTS n name ... name, all on the card's own line.
+      std::string card;
+      int n = 0;
+      read_card_values(w, {&card, &n});
+      const auto items = list_items(card_current_line());
+      std::vector<std::string> names;
+      for (std::size_t m = 2; m < items.size(); ++m) {
+        const std::string& t = items[m].text;
+        if (!items[m].quoted && !t.empty() && (t[0] == '!' || t[0] == '#')) break;
+        names.push_back(t.substr(0, 6));
+      }
+      if (n < 0 || static_cast<std::size_t>(n) != names.size()) {
+        con_line("");
+        fatal_stop({fmt::format("ERROR: The CONSTITUENTS card gives {} constituents and {} names",
+                                n, names.size()),
+                    line_ref()},
+                   ToDiag::no);
+      }
+      if (list_given)
+        warn({"WARNING: A second CONSTITUENTS card replaces the first", line_ref()}, ToDiag::no);
+      list_given = true;
+      ntc = n;
+      tcnames.resize(n);
+      for (int k = 1; k <= n; ++k) tcnames(k) = names[static_cast<std::size_t>(k - 1)];
+    } else if (is_one_of(w, {"TIDAL_DATABASE_NAME", "DATABASE_NAME", "NAME"})) {
+      std::string card, name;
+      read_card_values(w, {&card, &name});
+      dbname = name.substr(0, 10);
+    } else if (is_one_of(w, {"TIDAL_DATABASE_PATH", "DATABASE_PATH", "PATH"})) {
+      std::string card, path;
+      read_card_values(w, {&card, &path});
+      path = std::string(trim_trailing(path));
+      if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+      dbpath = path;
+    } else if (is_one_of(w, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
+      PROJ_HORIZ_BLOCK(proj);
+    } else if (is_one_of(w, {"SMOOTHING_ITERATIONS", "SMOOTH_ITERATIONS", "SMOOTHING_ITER"})) {
+      std::string card;
+      read_card_values(w, {&card, &smoothiter});
+    } else if (is_one_of(w, {"SMOOTHING_WIDTH", "SMOOTH_WIDTH"})) {
+      std::string card;
+      read_card_values(w, {&card, &smoothwidth});
+      if (smoothwidth % 2 != 0) ++smoothwidth;
+    }
+  }
+}
+
 void BND_BLOCK_CARDS() {
   BndBlockValues blk;
   blk.begin_line = card_current_line_number();
@@ -462,7 +511,9 @@ void BND_BLOCK_CARDS() {
       BND_PARENT_BLOCK(blk.parent, blk.wseorder);
       blk.parent_seen = true;
     } else if (is_one_of(w, {"TIDAL_DATABASE_BEGIN", "DATABASE_BEGIN"})) {
-      unsupported_sub_block(w);
+      BND_TIDEDB_BLOCK(blk.ntc, blk.tcnames, blk.dbname, blk.dbpath, blk.dbproj, blk.tdbsmoothiter,
+                       blk.tdbsmoothwidth);
+      blk.tdb_seen = true;
     }
     // SALINITY_BLOCK and any other word: passed over.
   }
@@ -481,6 +532,10 @@ void BND_BLOCK_CARDS() {
   if (blk.parent_seen) {
     if (!wse_seen) con_line("WARNING: WSE block not specified for nested BC");
     blk.kind = vel_seen ? kBndNestWsevel : kBndNestWse;
+  }
+  if (blk.tdb_seen) {
+    if (!wse_seen) con_line("WARNING: WSE block not specified for tidal database BC");
+    blk.kind = vel_seen ? kBndTdbWsevel : kBndTdbWse;
   }
   if (blk.kind < 1 || blk.kind == 6 || blk.kind > 10) {
     warn({fmt::format("WARNING: The boundary block on line {} of {} gives no forcing",
@@ -509,6 +564,18 @@ void fill_string(Rec& r, const BndBlockValues& blk) {
   r.strtype = blk.strtype;
   r.bidfile = blk.bidfile;
   r.bidpath = blk.bidpath;
+}
+
+template <class Rec>
+void fill_database(Rec& r, const BndBlockValues& blk) {
+  r.dbname = blk.dbname;
+  r.dbpath = blk.dbpath;
+  r.proj = blk.dbproj;
+  r.smoothiter = blk.tdbsmoothiter;
+  r.smoothwidth = blk.tdbsmoothwidth;
+  r.ntc = blk.ntc;
+  r.tcnames.resize(blk.ntc);
+  for (int k = 1; k <= blk.ntc; ++k) r.tcnames(k) = blk.tcnames(k);
 }
 
 template <class T>
@@ -631,6 +698,7 @@ void append_record(const BndBlockValues& blk) {
       BC_GROW_TDBWSE();
       auto& r = b.tdbwsebnd(b.ntdbwsebnd);
       fill_string(r, blk);
+      fill_database(r, blk);
       r.offset = blk.offset;
       r.wseout = blk.wseout;
       break;
@@ -639,6 +707,7 @@ void append_record(const BndBlockValues& blk) {
       BC_GROW_TDBWSEVEL();
       auto& r = b.tdbwsevelbnd(b.ntdbwsevelbnd);
       fill_string(r, blk);
+      fill_database(r, blk);
       r.offset = blk.offset;
       r.wseout = blk.wseout;
       r.velout = blk.velout;

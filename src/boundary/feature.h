@@ -82,6 +82,13 @@ struct BndBlockValues {
   // PARENT
   bool parent_seen = false;
   ParentBlockValues parent;
+  // TIDAL_DATABASE
+  bool tdb_seen = false;
+  int ntc = 0;
+  Array1<std::string> tcnames;
+  std::string dbname, dbpath;
+  proj_type dbproj;
+  int tdbsmoothiter = -999, tdbsmoothwidth = -999;
 };
 
 // Reads one BOUNDARY block from the line after BOUNDARY_BEGIN and appends its record.
@@ -92,6 +99,13 @@ void BND_WSE_BLOCK(BndBlockValues& blk);
 void BND_VEL_BLOCK(BndBlockValues& blk);
 void BND_TIDAL_BLOCK(BndBlockValues& blk);
 void BND_HARMONIC_BLOCK(BndBlockValues& blk);
+// TIDAL_DATABASE sub-block: changes only the values its lines give. CONSTITUENTS n names
+// (names cut to 6 characters; a second list replaces the first with a warning), NAME (first
+// 10 characters, as written), PATH (a "/" appended when it ends in no separator), a
+// horizontal projection block, SMOOTHING_ITERATIONS, SMOOTHING_WIDTH (odd values raised by
+// one).
+void BND_TIDEDB_BLOCK(int& ntc, Array1<std::string>& tcnames, std::string& dbname,
+                      std::string& dbpath, proj_type& proj, int& smoothiter, int& smoothwidth);
 // PARENT sub-block: changes only the values its lines give; the water-level order is the
 // block's (shared with the WSE sub-block's TIME_INTERP_ORDER), clamped to 1..3.
 void BND_PARENT_BLOCK(ParentBlockValues& par, int& order);

@@ -284,8 +284,9 @@ TEST_F(BndCards, ContradictoryOrIncompleteBlocksStopTheRun) {
       {block("FLUX_BEGIN\n FLUX_CONSTANT 3\nFLUX_END\nPARENT_BEGIN\n GRID_FILE bay.bid\n"
              "PARENT_END\n"),
        "ERROR: Founding conflicing boundary specifications"},
-      {block("TIDAL_DATABASE_BEGIN\n NAME LEPROVOST\nTIDAL_DATABASE_END\n"),
-       "ERROR: TIDAL_DATABASE_BEGIN blocks of boundaries are not supported yet"},
+      {block("TIDAL_DATABASE_BEGIN\n NAME LEPROVOST\n CONSTITUENTS 3 M2 S2\n"
+             "TIDAL_DATABASE_END\n"),
+       "ERROR: The CONSTITUENTS card gives 3 constituents and 2 names"},
   };
   for (const auto& c : cases) {
     BND_DEFAULTS();

@@ -1,0 +1,132 @@
+#include "forcing/tidedb_text.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <limits>
+
+#include "base/fatal.h"
+#include "base/input_files.h"
+
+namespace zor::tidedb_text {
+
+namespace {
+
+bool is_sep(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
+
+template <class T>
+bool parse_float(std::string_view item, T& value) {
+  if (!item.empty() && item.front() == '+') item.remove_prefix(1);
+  if (item.empty()) return false;
+  T v{};
+  auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
+  if (ec == std::errc() && p == item.data() + item.size()) {
+    value = v;
+    return true;
+  }
+  // Fortran writes the exponent of double-precision numbers with a D.
+  const auto d = item.find_first_of("dD");
+  if (d == std::string_view::npos) return false;
+  std::string s(item);
+  s[d] = 'e';
+  auto [q, ec2] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec2 != std::errc() || q != s.data() + s.size()) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+bool parse_real(std::string_view item, float& value) { return parse_float(item, value); }
+bool parse_real(std::string_view item, double& value) { return parse_float(item, value); }
+
+bool parse_int(std::string_view item, int& value) {
+  if (!item.empty() && item.front() == '+') item.remove_prefix(1);
+  if (item.empty()) return false;
+  int v = 0;
+  auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
+  if (ec != std::errc() || p != item.data() + item.size()) return false;
+  value = v;
+  return true;
+}
+
+void split(std::string_view line, std::vector<std::string_view>& items) {
+  items.clear();
+  std::size_t p = 0;
+  const std::size_t n = line.size();
+  while (p < n) {
+    while (p < n && is_sep(line[p])) ++p;
+    if (p >= n) break;
+    std::size_t q = p;
+    while (q < n && !is_sep(line[q])) ++q;
+    items.push_back(line.substr(p, q - p));
+    p = q;
+  }
+}
+
+TextFile::TextFile(const std::string& file, std::string kind)
+    : file_(file), kind_(std::move(kind)), in_(file) {
+  if (in_.is_open()) register_input_file(file);
+}
+
+bool TextFile::next_line() {
+  if (!std::getline(in_, buf_)) {
+    buf_.clear();
+    return false;
+  }
+  ++line_;
+  items_.clear();
+  return true;
+}
+
+void TextFile::need_line(std::string_view what) {
+  if (!next_line())
+    fatal_stop({fmt::format("ERROR: Unexpected end of {}:", kind_), file_,
+                fmt::format("  after line {}, reading {}", line_, what)},
+               ToDiag::no);
+}
+
+const std::vector<std::string_view>& TextFile::items() {
+  split(buf_, items_);
+  return items_;
+}
+
+std::string_view TextFile::first_item() const {
+  std::size_t p = 0;
+  while (p < buf_.size() && is_sep(buf_[p])) ++p;
+  std::size_t q = p;
+  while (q < buf_.size() && !is_sep(buf_[q])) ++q;
+  return std::string_view(buf_).substr(p, q - p);
+}
+
+void TextFile::read_reals(int n, std::vector<float>& values, std::string_view what) {
+  values.clear();
+  while (static_cast<int>(values.size()) < n) {
+    need_line(what);
+    const auto& it = items();
+    for (std::size_t k = 0; k < it.size() && static_cast<int>(values.size()) < n; ++k)
+      values.push_back(to_real(it[k], what));
+  }
+}
+
+float TextFile::to_real(std::string_view item, std::string_view what) const {
+  float v = 0.0f;
+  if (!parse_real(item, v))
+    fail(fmt::format("Could not read {}:", kind_),
+         fmt::format("'{}' is not a real number ({})", item, what));
+  return v;
+}
+
+int TextFile::to_int(std::string_view item, std::string_view what) const {
+  int v = 0;
+  if (!parse_int(item, v))
+    fail(fmt::format("Could not read {}:", kind_),
+         fmt::format("'{}' is not an integer ({})", item, what));
+  return v;
+}
+
+void TextFile::fail(const std::string& first, const std::string& detail) const {
+  fatal_stop({"ERROR: " + first, file_, fmt::format("  line {}: {}", line_, detail)}, ToDiag::no);
+}
+
+}  // namespace zor::tidedb_text

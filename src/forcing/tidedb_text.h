@@ -1,0 +1,60 @@
+// Reading the text files of the tidal databases: line by line, values separated by blanks,
+// tabs or commas, numbers converted with std::from_chars (the files run to tens of megabytes).
+// Every error stops the run naming the file, the line and the value at fault.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor::tidedb_text {
+
+// Parses a whole item as a number: an optional sign, digits, and for reals a decimal point and
+// an exponent with E or D ("1.5", "-2.", ".5e-3", "1D3"). False when the item is not one.
+bool parse_real(std::string_view item, float& value);
+bool parse_real(std::string_view item, double& value);
+bool parse_int(std::string_view item, int& value);
+
+// Splits a line into its items (blanks, tabs, commas and carriage returns separate them).
+void split(std::string_view line, std::vector<std::string_view>& items);
+
+class TextFile {
+ public:
+  // Opens the file; `kind` names it in messages ("Tidal Database File").
+  TextFile(const std::string& file, std::string kind);
+
+  bool is_open() const { return in_.is_open(); }
+  const std::string& file() const { return file_; }
+  int line_number() const { return line_; }
+  const std::string& line() const { return buf_; }
+
+  // Moves to the next line; false at the end of the file.
+  bool next_line();
+  // Moves to the next line; at the end of the file stops the run saying what was wanted.
+  void need_line(std::string_view what);
+  // The items of the current line.
+  const std::vector<std::string_view>& items();
+  // The first item of the current line ("" when the line is blank), without splitting the rest.
+  std::string_view first_item() const;
+
+  // One list-directed record: n reals that begin on a new line and run over as many lines as
+  // they need; what follows them on the last line is ignored.
+  void read_reals(int n, std::vector<float>& values, std::string_view what);
+
+  float to_real(std::string_view item, std::string_view what) const;
+  int to_int(std::string_view item, std::string_view what) const;
+
+  // Stops the run: "ERROR: <first>", the file, the line number and the detail.
+  [[noreturn]] void fail(const std::string& first, const std::string& detail) const;
+
+ private:
+  std::string file_;
+  std::string kind_;
+  std::ifstream in_;
+  std::string buf_;
+  std::vector<std::string_view> items_;
+  int line_ = 0;
+};
+
+}  // namespace zor::tidedb_text

@@ -1,0 +1,318 @@
+// Amplitude-phase grid tidal databases: small constituent files made by each test (30 or 31
+// columns, two or three rows, 999 undefined), bilinear vector means with undefined and
+// off-grid corners left out, the longitude wrap, the scatter files and the reader's checks.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "forcing/tidedb.h"
+#include "support/test_support.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+double cosd(double d) { return std::cos(d * kPi / 180.0); }
+
+constexpr float kUndef = 999.0f;
+
+// Amplitude (cm) and phase (deg) of grid point (column i, row j); nullopt = undefined.
+using Point = std::optional<std::pair<float, float>>;
+using GridValues = std::function<Point(int i, int j)>;
+
+struct GridSpec {
+  double lon0 = 0.0, dlon = 12.0, lat0 = 40.0, dlat = 1.0;
+  int nlon = 30, nlat = 2;
+  float undefa = kUndef, undefp = kUndef;
+  bool fes2004 = false;
+};
+
+// A constituent file: header, then per row the blocks of 30 amplitudes and 30 phases, each
+// block on three lines of ten values (so a record runs over several lines).
+std::string grid_text(const GridSpec& g, const GridValues& values) {
+  std::string s = fmt::format(
+      "{} {}\n{} {}\n{} {}\n{} {}\n{} {}\n", g.lon0, g.lon0 + (g.nlon - 1) * g.dlon, g.lat0,
+      g.lat0 + (g.nlat - 1) * g.dlat, g.dlon, g.dlat, g.nlon, g.nlat, g.undefa, g.undefp);
+  const int nblocks = (g.nlon + 28) / 30;
+  for (int j = 1; j <= g.nlat; ++j) {
+    for (int b = 1; b <= nblocks; ++b)
+      for (int what = 0; what < 2; ++what)
+        for (int k = 1; k <= 30; ++k) {
+          const Point p = values(30 * (b - 1) + k, j);
+          const float v = p ? (what == 0 ? p->first : p->second) : kUndef;
+          s += fmt::format("{}{}", v, k % 10 == 0 ? "\n" : " ");
+        }
+    if (g.fes2004) s += "extra line one\nextra line two\n";
+  }
+  return s;
+}
+
+class TidalDbGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    run_def.flowpath = (dir_.path() / "run").string() + "/";
+    std::filesystem::create_directories(dir_.path() / "run");
+    std::filesystem::create_directories(db());
+    clear_input_files();
+  }
+  void TearDown() override { clear_input_files(); }
+  std::filesystem::path db() const { return dir_.path() / "db"; }
+  std::filesystem::path run() const { return dir_.path() / "run"; }
+
+  // Reads the named constituents of database `dbname` at the cells.
+  void read(const std::string& dbname, const std::vector<std::string>& cons,
+            const std::vector<std::pair<float, float>>& cells) {
+    const int n = static_cast<int>(cells.size());
+    Array1<float> x(n), y(n);
+    for (int i = 1; i <= n; ++i) {
+      x(i) = cells[i - 1].first;
+      y(i) = cells[i - 1].second;
+    }
+    Array1<std::string> tc(static_cast<int>(cons.size()));
+    for (int k = 1; k <= tc.size(); ++k) tc(k) = cons[k - 1];
+    ncons = 0;
+    TIDEDB_SELECT(dbname, db().string(), n, x, y, tc.size(), tc, ncons, conname, amp, phase);
+  }
+  template <class F>
+  std::vector<std::string> stops(F&& f) {
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(f(), FatalStop);
+    return cap.lines();
+  }
+  static bool has(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  test::TempDir dir_;
+  int ncons = 0;
+  Array1<std::string> conname;
+  Array2<float> amp;
+  Array2<double> phase;
+};
+
+TEST_F(TidalDbGrid, BilinearVectorMeanOfDefinedCorners) {
+  struct Case {
+    const char* what;
+    const char* dbname;
+    const char* file;
+    GridSpec spec;
+    GridValues values;
+    float x, y;
+    double amp, phase;  // m, deg
+  };
+  GridSpec fes;
+  fes.fes2004 = true;  // 0 .. 348 in the file, used as -360 .. -12
+  GridSpec wrap31;
+  wrap31.nlon = 31;  // column 31 repeats column 1 and is not in the file
+  GridSpec regional;
+  regional.dlon = 1.0;  // 30 degrees wide: no wrap
+  GridSpec three_rows;
+  three_rows.nlat = 3;
+  const Case cases[] = {
+      // Corners (1,1) and (2,1) defined, (1,2) and (2,2) undefined; weights 1/4 each,
+      // rescaled to 1/2: 80 cm at 350 and 30 degrees -> 0.8 cos 20 m at 10 degrees.
+      {"two defined corners", "LEPROVOST", "M2.legi", GridSpec{},
+       [](int i, int j) -> Point {
+         if (j == 1 && i == 1) return std::pair{80.0f, 350.0f};
+         if (j == 1 && i == 2) return std::pair{80.0f, 30.0f};
+         return std::nullopt;
+       },
+       6.0f, 40.5f, 0.8 * cosd(20.0), 10.0},
+      // One undefined corner: the three others at 1/3 each.
+      {"three defined corners", "LEPROVOST", "M2.legi", GridSpec{},
+       [](int i, int j) -> Point {
+         if (j == 1 && i == 1) return std::pair{60.0f, 0.0f};
+         if (j == 1 && i == 2) return std::pair{100.0f, 0.0f};
+         if (j == 2 && i == 2) return std::pair{140.0f, 0.0f};
+         return std::nullopt;
+       },
+       6.0f, 40.5f, 1.0, 0.0},
+      {"all corners undefined", "LEPROVOST", "M2.legi", GridSpec{},
+       [](int, int) -> Point { return std::nullopt; }, 6.0f, 40.5f, 0.0, 0.0},
+      // ix = nlon = 30 (x = 354): the eastern corners are column 1's.
+      {"last column wraps to the first", "LEPROVOST", "M2.legi", GridSpec{},
+       [](int i, int) -> Point {
+         if (i == 30) return std::pair{100.0f, 20.0f};
+         if (i == 1) return std::pair{50.0f, 20.0f};
+         return std::nullopt;
+       },
+       354.0f, 40.0f, 0.75, 20.0},
+      // nlon = 31: x = 354 lies between columns 30 and 31, and 31 holds column 1's values.
+      {"unread last column", "LEPROVOST", "M2.legi", wrap31,
+       [](int i, int) -> Point {
+         if (i == 30) return std::pair{100.0f, 20.0f};
+         if (i == 1) return std::pair{50.0f, 20.0f};
+         return std::nullopt;
+       },
+       354.0f, 40.0f, 0.75, 20.0},
+      // FES2004 from 0 used as -360: +10 degrees is -350, columns 1-2 with fx = 10/12:
+      // 60/6 + 120 x 5/6 = 110 cm.
+      {"FES2004 east of Greenwich", "FES2004", "M2_fes2004.asc", fes,
+       [](int i, int) -> Point {
+         if (i == 1) return std::pair{60.0f, 0.0f};
+         if (i == 2) return std::pair{120.0f, 0.0f};
+         return std::nullopt;
+       },
+       10.0f, 40.0f, 1.1, 0.0},
+      // -75 degrees: (-75 + 360)/12 + 1 = 24.75, columns 24-25 with fx = 0.75.
+      {"FES2004 west of Greenwich", "FES2004", "M2_fes2004.asc", fes,
+       [](int i, int) -> Point {
+         if (i == 24) return std::pair{40.0f, 0.0f};
+         if (i == 25) return std::pair{80.0f, 0.0f};
+         return std::nullopt;
+       },
+       -75.0f, 40.0f, 0.7, 0.0},
+      // On the last row the corners of the row beyond the grid count as undefined.
+      {"last row", "LEPROVOST", "M2.legi", three_rows,
+       [](int i, int j) -> Point {
+         if (j == 3 && i == 1) return std::pair{30.0f, 45.0f};
+         if (j == 3 && i == 2) return std::pair{50.0f, 45.0f};
+         return std::pair{500.0f, 0.0f};
+       },
+       6.0f, 42.0f, 0.4, 45.0},
+      // West of a regional grid: only column 1's corners are on the grid.
+      {"west of a regional grid", "LEPROVOST", "M2.legi", regional,
+       [](int i, int) -> Point {
+         if (i == 1) return std::pair{70.0f, 100.0f};
+         return std::pair{500.0f, 0.0f};
+       },
+       -0.5f, 40.0f, 0.7, 100.0},
+      // More than a spacing west of it: no corner on the grid, nothing defined.
+      {"far west of a regional grid", "LEPROVOST", "M2.legi", regional,
+       [](int i, int) -> Point {
+         if (i == 1) return std::pair{70.0f, 100.0f};
+         return std::pair{500.0f, 0.0f};
+       },
+       -1.5f, 40.0f, 0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::write_file(db() / c.file, grid_text(c.spec, c.values));
+    ConsoleCapture con;
+    read(c.dbname, {"M2"}, {{c.x, c.y}});
+    ASSERT_EQ(ncons, 1);
+    EXPECT_NEAR(amp(1, 1), c.amp, 2e-5);
+    if (c.amp > 0.0) {
+      EXPECT_NEAR(phase(1, 1), c.phase, 2e-3);
+    } else {
+      EXPECT_EQ(phase(1, 1), 0.0);
+    }
+    std::filesystem::remove(db() / c.file);
+  }
+}
+
+TEST_F(TidalDbGrid, ScatterFilesHoldTheDefinedPointsBesideTheCardFile) {
+  // Amplitude defined at (1,1) and (2,1); phase also at (3,1), whose amplitude is undefined.
+  std::string text = grid_text(GridSpec{}, [](int i, int j) -> Point {
+    if (j == 1 && i == 1) return std::pair{80.0f, 350.0f};
+    if (j == 1 && i == 2) return std::pair{80.5f, 30.25f};
+    if (j == 1 && i == 3) return std::pair{kUndef, 12.0f};
+    return std::nullopt;
+  });
+  test::write_file(db() / "K1.legi", text);
+  ConsoleCapture con;
+  read("LEPROVOST", {"K1"}, {{6.0f, 40.5f}});
+  EXPECT_EQ(test::read_file(run() / "LEPROVOST_K1_Amp.xyz"),
+            "    0.000   40.000   80.000\n"
+            "   12.000   40.000   80.500\n");
+  EXPECT_EQ(test::read_file(run() / "LEPROVOST_K1_Pha.xyz"),
+            "    0.000   40.000  350.000\n"
+            "   12.000   40.000   30.250\n"
+            "   24.000   40.000   12.000\n");
+  EXPECT_TRUE(has(con.lines(), "Reading in Tidal Database File(s): "));
+  EXPECT_TRUE(has(con.lines(), "  " + (db() / "K1.legi").string()));
+
+  // A database name with separators gives a plain file name in the same directory.
+  read("LEPROVOST/../a b", {"K1"}, {{6.0f, 40.5f}});
+  EXPECT_TRUE(std::filesystem::exists(run() / "LEPROVOST_.._a_b_K1_Amp.xyz"));
+}
+
+TEST_F(TidalDbGrid, ScatterFilesCoverOneHundredPointsAroundTheBoundary) {
+  // 240 columns of 1.5 degrees; a cell at 150 E lies in column int(150/1.5 + 1) = 101. The
+  // window runs from column max(1, 101 - 100) = 1 to int(150/1.5 + 2) + 100 = 202, both rows.
+  GridSpec g;
+  g.nlon = 240;
+  g.dlon = 1.5;
+  test::write_file(db() / "O1.legi", grid_text(g, [](int, int) -> Point {
+                     return std::pair{10.0f, 5.0f};
+                   }));
+  ConsoleCapture con;
+  read("LEPROVOST", {"O1"}, {{150.0f, 40.5f}});
+  const std::string amp_file = test::read_file(run() / "LEPROVOST_O1_Amp.xyz");
+  EXPECT_EQ(std::count(amp_file.begin(), amp_file.end(), '\n'), 2 * 202);
+  EXPECT_EQ(amp_file.substr(0, 28), "    0.000   40.000   10.000\n");
+  EXPECT_EQ(amp_file.substr(amp_file.size() - 28), "  301.500   41.000   10.000\n");
+}
+
+TEST_F(TidalDbGrid, ConstituentListsAndFileNames) {
+  const GridValues uniform = [](int, int) -> Point { return std::pair{50.0f, 90.0f}; };
+  const std::string text = grid_text(GridSpec{}, uniform);
+  // FES95.2 without a CONSTITUENTS list: its eight constituents, in its order.
+  const std::vector<std::string> fes95 = {"M2", "S2", "N2", "K1", "O1", "2N2", "Q1", "K2"};
+  for (const auto& c : fes95) test::write_file(db() / (c + ".fes95.2"), text);
+  ConsoleCapture con;
+  read("FES952", {}, {{6.0f, 40.5f}});
+  ASSERT_EQ(ncons, 8);
+  for (int k = 1; k <= 8; ++k) {
+    EXPECT_EQ(conname(k), fes95[k - 1]);
+    EXPECT_NEAR(amp(1, k), 0.5, 1e-6);
+    EXPECT_NEAR(phase(1, k), 90.0, 1e-3);
+  }
+  // A CONSTITUENTS list is used as given; files take three characters of each name.
+  test::write_file(db() / "M2.legi", text);
+  test::write_file(db() / "LDA.legi", text);
+  read("LEPROVOST", {"M2", "LDA2"}, {{6.0f, 40.5f}});
+  ASSERT_EQ(ncons, 2);
+  EXPECT_EQ(conname(2), "LDA2");
+  EXPECT_TRUE(has(con.lines(), "  " + (db() / "LDA.legi").string()));
+}
+
+TEST_F(TidalDbGrid, FaultsStopNamingTheFileOrName) {
+  const GridValues uniform = [](int, int) -> Point { return std::pair{50.0f, 90.0f}; };
+  auto lines = stops([&] { read("GLOBAL", {}, {{6.0f, 40.5f}}); });
+  EXPECT_TRUE(has(lines, "ERROR: Invalid Tidal Database Name GLOBAL"));
+
+  lines = stops([&] { read("LEPROVOST", {"S2"}, {{6.0f, 40.5f}}); });
+  EXPECT_TRUE(has(lines, "Could not find tidal database file: " + (db() / "S2.legi").string()));
+  EXPECT_TRUE(has(lines, "  Press any key to continue."));
+
+  GridSpec undef;
+  undef.undefp = 998.0f;
+  test::write_file(db() / "S2.legi", grid_text(undef, uniform));
+  lines = stops([&] { read("LEPROVOST", {"S2"}, {{6.0f, 40.5f}}); });
+  EXPECT_TRUE(has(lines, " FATAL ERROR: UNDEFa <> UNDEFp "));
+
+  // 35 columns: neither 30 m nor 30 m + 1.
+  GridSpec odd;
+  odd.nlon = 35;
+  test::write_file(db() / "S2.legi", grid_text(odd, uniform));
+  lines = stops([&] { read("LEPROVOST", {"S2"}, {{6.0f, 40.5f}}); });
+  EXPECT_TRUE(has(lines, "nlon = 35")) << testing::PrintToString(lines);
+  EXPECT_TRUE(has(lines, (db() / "S2.legi").string()));
+
+  // A file that ends inside a row.
+  std::string cut = grid_text(GridSpec{}, uniform);
+  cut.resize(cut.size() / 2);
+  cut.resize(cut.rfind('\n') + 1);
+  test::write_file(db() / "S2.legi", cut);
+  lines = stops([&] { read("LEPROVOST", {"S2"}, {{6.0f, 40.5f}}); });
+  EXPECT_TRUE(has(lines, "ERROR: Unexpected end of tidal database file:"))
+      << testing::PrintToString(lines);
+}
+
+}  // namespace
+}  // namespace zor

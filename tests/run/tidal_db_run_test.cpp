@@ -1,0 +1,423 @@
+// Whole runs with tidal-database boundaries, read by the flow initialisation and stepped by the
+// time loop's own steps:
+//   - the tidal_bay_db example: the tidal bay in UTM (NAD83, zone 18) whose west side takes
+//     M2 0.5 m at 40 deg, K1 0.2 m at 10 deg and a mean level of 0.1 m from a synthetic EC2001
+//     database of two triangles;
+//   - a bay of 4 x 2 cells turned by GRID_ANGLE 90 whose kind-10 west side takes an eastward M2
+//     current of 0.2 m/s from such a database;
+// and the set-up's checks of the database (projection, name, speeds, constituent names) on the
+// small bay.
+//
+// Levels are checked against the constituent sum written out here with the nodal factors and
+// equilibrium arguments of 1 January 2024 (Schureman's formulas on the mean lunar and solar
+// elements) and t0 = 1440 h from 1 January to the start on 1 March 2024.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "boundary/bnd_def.h"
+#include "flow/feature.h"
+#include "grid/grid_def.h"
+#include "grid/grid_make.h"
+#include "run/feature.h"
+#include "support/run_fixture.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
+// Seconds per radian / 3600 (rad/s -> deg/h), the conversion of the constants files.
+constexpr double kRadPerSecToDegPerHour = 180.0 * 3600.0 / kPi;
+
+constexpr double kM2Speed = 28.9841042, kM2f = 0.9656, kM2V = 247.51;  // deg/h, -, deg (2024)
+constexpr double kK1Speed = 15.041069, kK1f = 1.1072, kK1V = 7.40;
+
+// f A cos(w (t + 1440) + V - g), t in hours from 00:00 on 1 March 2024.
+double wave(double speed, double f, double v, double amp, double phase, double t) {
+  return f * amp * std::cos((speed * (t + 1440.0) + v - phase) * kDeg);
+}
+
+// A number for a synthetic file, to 10 significant digits.
+std::string num(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return std::string(buf);
+}
+
+// One constituent of a synthetic constants file: its frequency (rad/s) and the same amplitude
+// and phase of level, u and v at every node.
+struct DbCon {
+  std::string name;
+  double freq;
+  double amp, phase, uamp, uphase, vamp, vphase;
+};
+
+class TidalDbRun : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    d = dir.path().string() + "/";
+    omp_set_num_threads(1);
+    test::write_file(d + "bay.bid", "1\n2\n1 5\n");  // west side of the 4 x 2 bay
+  }
+
+  // A database mesh of two triangles over lon0..lon1, lat0..lat1 and its constants.
+  void write_database(const std::vector<DbCon>& cons, const std::string& name = "ec2001",
+                      double lon0 = -75.5, double lon1 = -74.5, double lat0 = 40.0,
+                      double lat1 = 41.0) {
+    test::write_file(d + name + ".grd", "mesh\n2 4\n1 " + num(lon0) + " " + num(lat0) + " 10\n2 " +
+                                            num(lon1) + " " + num(lat0) + " 10\n3 " + num(lon1) +
+                                            " " + num(lat1) + " 10\n4 " + num(lon0) + " " +
+                                            num(lat1) + " 10\n1 3 1 2 3\n2 3 1 3 4\n");
+    std::string tdb = std::to_string(cons.size()) + "\n";
+    for (const auto& c : cons) tdb += num(c.freq) + " 1.0 0.0 " + c.name + "\n";
+    tdb += "4\n";
+    for (int k = 1; k <= 4; ++k) {
+      std::string a = std::to_string(k), u, v;
+      for (const auto& c : cons) {
+        a += " " + num(c.amp) + " " + num(c.phase);
+        u += num(c.uamp) + " " + num(c.uphase) + " ";
+        v += num(c.vamp) + " " + num(c.vphase) + " ";
+      }
+      tdb += a + "\n" + u + "\n" + v + "\n";
+    }
+    test::write_file(d + name + ".tdb", tdb);
+  }
+
+  // The 4 x 2 bay of 100 m cells, 2 m deep, at (500000, 4500000) in UTM zone 18 of the datum.
+  std::string bay_grid(const std::string& datum = "NAD83", const std::string& extra = "") {
+    CartGridDescription grid;
+    for (int i = 1; i <= 4; ++i) grid.coordsi.push_back(100.0 * i);
+    for (int j = 1; j <= 2; ++j) grid.coordsj.push_back(100.0 * j);
+    grid.celltypes.assign(8, 1);
+    grid.depth.assign(8, 2.0f);
+    EXPECT_EQ(grid_write_cart_file(d + "bay_grid.h5", grid), "");
+    std::string cards;
+    for (const auto& l : grid_cart_cards("bay_grid.h5", "Grid")) cards += l + "\n";
+    return cards + "GRID_ORIGIN_X 500000\nGRID_ORIGIN_Y 4500000\n" + extra +
+           "HORIZONTAL_PROJECTION_BEGIN\nCOORDINATE_DATUM " + datum +
+           "\nCOORDINATE_SYSTEM UTM\nCOORDINATE_ZONE 18\nHORIZONTAL_PROJECTION_END\n";
+  }
+
+  // Reads the card file through the flow initialisation.
+  // dated: the card file gives the start date.
+  void setup(const std::string& gridcards, const std::string& blocks, bool dated = true) {
+    test::write_file(d + "bay.zrcards",
+                     gridcards + (dated ? "STARTING_DATE_TIME 2024-03-01 00:00:00\n" : "") +
+                         "DURATION_RUN 2 hrs\nHYDRO_TIMESTEP 300 sec\n"
+                         "DURATION_RAMP 600 sec\n" +
+                         blocks + "END_PARAMETERS\n");
+    const std::string card = d + "bay.zrcards";
+    const char* argv[] = {"zor", card.c_str()};
+    run_def = RunDef{};
+    RUN_MODE_SETUP(2, argv);
+    FLOW_INIT();
+  }
+  // The same; gives the console output.
+  std::string start(const std::string& gridcards, const std::string& blocks) {
+    ConsoleCapture con;
+    setup(gridcards, blocks);
+    return con.output();
+  }
+  // The same for a set-up that must stop; gives the console output.
+  std::string start_stops(const std::string& gridcards, const std::string& blocks,
+                          bool dated = true) {
+    ConsoleCapture con;
+    EXPECT_THROW(setup(gridcards, blocks, dated), FatalStop) << blocks;
+    return con.output();
+  }
+
+  static std::string block(const std::string& database, bool vel = false) {
+    return "BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n WSE_END\n" +
+           std::string(vel ? " VEL_BEGIN\n VEL_END\n" : "") + " TIDAL_DATABASE_BEGIN\n" + database +
+           " TIDAL_DATABASE_END\nBOUNDARY_END\n";
+  }
+
+  std::string d;
+};
+
+// Frequency (rad/s) of a speed in deg/h.
+double freq(double speed) { return speed / kRadPerSecToDegPerHour; }
+
+TEST_F(TidalDbRun, TheExampleFollowsItsDatabaseTideAfterTheRamp) {
+  const fs::path example =
+      fs::path(ZOR_TEST_DATA_DIR).parent_path().parent_path() / "examples" / "tidal_bay_db";
+  for (const auto& e : fs::directory_iterator(example))
+    fs::copy_file(e.path(), dir.path() / e.path().filename(), fs::copy_options::skip_existing);
+  const std::string card = (dir.path() / "tidal_bay_db.zrcards").string();
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  RUN_MODE_SETUP(2, argv);
+  FLOW_INIT();
+  const auto& b = bnd_def;
+  ASSERT_EQ(b.ntdbwsebnd, 1);
+  const auto& sea = b.tdbwsebnd(1);
+  ASSERT_EQ(sea.ncells, 20);
+  ASSERT_EQ(sea.ncons, 3);
+  EXPECT_EQ(sea.conname(3), "STEADY");
+  // The mean level: no nodal factor, no argument, no speed.
+  EXPECT_EQ(sea.nodalf(3), 1.0f);
+  EXPECT_EQ(sea.eqarg(3), 0.0);
+  EXPECT_EQ(sea.speed(3), 0.0);
+  EXPECT_NEAR(sea.speed(1), kM2Speed * kDeg, 1e-6);
+  EXPECT_NEAR(sea.phase(1, 1), 40.0 * kDeg, 1e-5);
+
+  const auto level = [](double t) {
+    return 0.1 + wave(kM2Speed, kM2f, kM2V, 0.5, 40.0, t) +
+           wave(kK1Speed, kK1f, kK1V, 0.2, 10.0, t);
+  };
+  auto& r = run_def;
+  r.timeend = 1.5 * 3600.0;
+  int checked = 0;
+  while (r.timeend > r.timesec) {
+    FLOW_TIME_ADVANCE();
+    FLOW_IMP();
+    if (r.timehrs >= 1.0) {
+      for (int j = 1; j <= sea.ncells; ++j)
+        EXPECT_NEAR(sea.wsebc(j), level(r.timehrs), 2e-3) << "t " << r.timehrs << " cell " << j;
+      ++checked;
+    }
+    UPDATE();
+  }
+  EXPECT_EQ(checked, 7);
+  const std::string out = con.output();
+  EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  EXPECT_EQ(out.find("WARNING: Constituent"), std::string::npos) << out;
+}
+
+TEST_F(TidalDbRun, AnEastwardCurrentComesInAlongTheYAxisOfAGridTurnedNinetyDegrees) {
+  write_database({{"M2", freq(kM2Speed), 0.0, 0.0, 0.2, 0.0, 0.0, 0.0}});
+  // GRID_ANGLE is clockwise: the grid's x axis points south and its y axis east.
+  const std::string out =
+      start(bay_grid("NAD83", "GRID_ANGLE 90\n"), block("  NAME EC2001\n", true));
+  EXPECT_NE(out.find("WARNING: Tidal Database Horizontal Projection not specified"),
+            std::string::npos)
+      << out;
+  ASSERT_EQ(bnd_def.ntdbwsevelbnd, 1);
+  const auto& b = bnd_def.tdbwsevelbnd(1);
+  ASSERT_EQ(b.ncells, 2);
+  EXPECT_EQ(b.proj.hdatum, kDatumNad83);
+  EXPECT_EQ(b.proj.hsystem, kSysGeographic);
+  EXPECT_EQ(b.proj.hunits, kUnitDegrees);
+  ConsoleCapture quiet;
+  auto& r = run_def;
+  int checked = 0;
+  while (r.timeend > r.timesec) {
+    FLOW_TIME_ADVANCE();
+    FLOW_IMP();
+    if (r.ramp >= 1.0f) {
+      const double east = wave(kM2Speed, kM2f, kM2V, 0.2, 0.0, r.timehrs);
+      for (int k = 1; k <= 2; ++k) {
+        EXPECT_NEAR(b.ubc(k), 0.0, 1e-4) << "cell " << k << " at " << r.timehrs;
+        EXPECT_NEAR(b.vbc(k), east, 1e-3) << "cell " << k << " at " << r.timehrs;
+        EXPECT_NEAR(b.wsebc(k), 0.0, 1e-6) << "cell " << k << " at " << r.timehrs;
+      }
+      ++checked;
+    }
+    UPDATE();
+  }
+  EXPECT_GT(checked, 10);
+}
+
+TEST_F(TidalDbRun, TheSetUpRejectsWhatItCannotUse) {
+  struct Case {
+    std::string datum;  // of the flow grid
+    std::string database;
+    bool vel;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"NAD27", "  NAME EC2001\n", false,
+       "WARNING: Tidal Database Horizontal Projection not specified",
+       "ERROR: Cannot convert between different Horizontal Projections"},
+      {"NAD83", "  NAME TPXO7\n", false, "ERROR: Tidal database TPXO is not supported", ""},
+      {"NAD83", "  NAME ec2001\n", false, "ERROR: Invalid Parent Grid Control File Extention",
+       "Tidal database name given: \"ec2001\""},
+      {"NAD83", "  NAME LEPROVOST\n", true, "ERROR: Invalid Boundary Specified",
+       "These databases do not contain velocities."},
+      {"NAD83", "  NAME LEPROVOST\n  CONSTITUENTS 2 M2 XX9\n", false,
+       "ERROR: Constituent XX9 is not known to the model", "LEPROVOST"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.database);
+    const std::string out = start_stops(bay_grid(c.datum), block(c.database, c.vel));
+    EXPECT_NE(out.find(c.first), std::string::npos) << out;
+    EXPECT_NE(out.find(c.second), std::string::npos) << out;
+  }
+  // Without a start date there are no nodal factors to take.
+  write_database({{"M2", freq(kM2Speed), 0.3, 0.0, 0, 0, 0, 0}});
+  const std::string out = start_stops(bay_grid(), block("  NAME EC2001\n"), false);
+  EXPECT_NE(out.find("ERROR: Tidal-database boundaries need the start date of the run"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(TidalDbRun, DatabaseSpeedsAreCheckedAgainstTheTable) {
+  struct Case {
+    double m2speed;  // deg/h in the file
+    bool stops;
+  };
+  const Case cases[] = {
+      {kM2Speed + 0.0002, true},
+      {kM2Speed - 0.0002, true},
+      {kM2Speed + 0.00005, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m2speed);
+    write_database({{"M2", freq(c.m2speed), 0.3, 0.0, 0, 0, 0, 0}});
+    const std::string grid = bay_grid();
+    const std::string blk = block("  NAME EC2001\n");
+    if (c.stops) {
+      const std::string out = start_stops(grid, blk);
+      EXPECT_NE(out.find("ERROR: Invalide Constituent Speed found in Tidal Database"),
+                std::string::npos)
+          << out;
+      EXPECT_NE(out.find(" Constituent Name: M2"), std::string::npos) << out;
+    } else {
+      start(grid, blk);
+      ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
+      // The database's own speed is kept.
+      EXPECT_NEAR(bnd_def.tdbwsebnd(1).speed(1), c.m2speed * kDeg, 1e-7);
+    }
+  }
+}
+
+TEST_F(TidalDbRun, AConstituentTheTableDoesNotKnowIsUsedAsTheDatabaseGivesIt) {
+  // 0.5 m at 60 deg, 20 deg/h: nodal factor 1, argument 0 and the file's speed; smoothed over
+  // a window of 5 cells (width 3 raised to 4 by the card, to 5 by the smoothing), which leaves
+  // a uniform string as it is.
+  write_database(
+      {{"XX9", freq(20.0), 0.5, 60.0, 0, 0, 0, 0}, {"K1", freq(kK1Speed), 0.2, 10.0, 0, 0, 0, 0}});
+  const std::string out =
+      start(bay_grid(), block("  NAME EC2001\n  SMOOTHING_ITERATIONS 1\n  SMOOTHING_WIDTH 3\n"));
+  const auto warning = out.find("WARNING: Constituent XX9 not found\nSpeed: ");
+  ASSERT_NE(warning, std::string::npos) << out;
+  EXPECT_NEAR(std::stod(out.substr(out.find("Speed: ", warning) + 7)), 20.0, 1e-4) << out;
+  EXPECT_NE(
+      out.find("\nSetting nodal factor to 1.0\nSetting equilibrium argument to 0.0\n", warning),
+      std::string::npos)
+      << out;
+  ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
+  const auto& b = bnd_def.tdbwsebnd(1);
+  ASSERT_EQ(b.ncons, 2);
+  EXPECT_EQ(b.smoothwidth, 5);
+  EXPECT_EQ(b.nodalf(1), 1.0f);
+  EXPECT_EQ(b.eqarg(1), 0.0);
+  EXPECT_NEAR(b.speed(1), 20.0 * kDeg, 1e-6);
+  EXPECT_NEAR(b.nodalf(2), kK1f, 1e-3);
+  EXPECT_NEAR(b.eqarg(2), kK1V * kDeg, 1e-3);
+  for (int j = 1; j <= 2; ++j) {
+    EXPECT_NEAR(b.amp(j, 1), 0.5, 1e-5);
+    EXPECT_NEAR(b.phase(j, 1), 60.0 * kDeg, 1e-5);
+  }
+}
+
+TEST_F(TidalDbRun, AGridDatabaseTakesItsSpeedsFromTheTableAndItsMeanLevelStandsStill) {
+  // Grids of 30 x 2 points, 0.1 deg apart from 76 W, at 40 and 41 N: M2 50 cm at 40 deg and a
+  // mean level of 10 cm everywhere.
+  const auto grid_file = [](double amp, double phase) {
+    std::string text = "-76.0 -73.1\n40.0 41.0\n0.1 1.0\n30 2\n999.0 999.0\n";
+    for (int row = 1; row <= 2; ++row) {
+      for (int i = 0; i < 30; ++i) text += std::to_string(amp) + (i == 29 ? "\n" : " ");
+      for (int i = 0; i < 30; ++i) text += std::to_string(phase) + (i == 29 ? "\n" : " ");
+    }
+    return text;
+  };
+  fs::create_directories(d + "tides");
+  test::write_file(d + "tides/M2.legi", grid_file(50.0, 40.0));
+  test::write_file(d + "tides/STE.legi", grid_file(10.0, 0.0));
+  const std::string out = start(
+      bay_grid(), block("  NAME LEPROVOST\n  PATH " + d + "tides\n  CONSTITUENTS 2 M2 STEADY\n"));
+  EXPECT_EQ(out.find("WARNING: Constituent"), std::string::npos) << out;
+  ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
+  const auto& b = bnd_def.tdbwsebnd(1);
+  ASSERT_EQ(b.ncons, 2);
+  EXPECT_NEAR(b.speed(1), kM2Speed * kDeg, 1e-7);
+  EXPECT_NEAR(b.nodalf(1), kM2f, 1e-3);
+  EXPECT_NEAR(b.eqarg(1), kM2V * kDeg, 1e-3);
+  EXPECT_EQ(b.speed(2), 0.0);
+  EXPECT_EQ(b.nodalf(2), 1.0f);
+  EXPECT_EQ(b.eqarg(2), 0.0);
+  for (int j = 1; j <= b.ncells; ++j) {
+    EXPECT_NEAR(b.amp(j, 1), 0.5, 1e-5);
+    EXPECT_NEAR(b.phase(j, 1), 40.0 * kDeg, 1e-5);
+    EXPECT_NEAR(b.amp(j, 2), 0.1, 1e-5);
+  }
+  // The scatter files lie beside the card file.
+  EXPECT_TRUE(fs::exists(d + "LEPROVOST_M2_Amp.xyz"));
+  EXPECT_TRUE(fs::exists(d + "LEPROVOST_STE_Pha.xyz"));
+}
+
+TEST_F(TidalDbRun, SmoothingAveragesTheConstituentVectorsAlongTheString) {
+  // The south side of the bay (4 cells, 100 m or about 0.0012 deg of longitude apart from
+  // 74.9994 W) lies just south of a mesh whose nodes at 74.9994 W hold M2 0.4 m at 0 deg and
+  // those at 74.9958 W 0.6 m at 90 deg: cells 1 and 2 take the first, cells 3 and 4 the second
+  // (nearest node). Width 3 is stored as 4 and smoothed over 5 cells: each inner cell becomes
+  // the mean of the vectors (A cos g, A sin g) of the cells within one of it (no more fit
+  // before the ends of 4 cells), the end cells stay.
+  test::write_file(d + "bay.bid", "1\n4\n1 2 3 4\n");
+  test::write_file(d + "ec2001.grd",
+                   "mesh\n2 4\n1 -74.9994 40.66 10\n2 -74.9958 40.66 10\n3 -74.9958 40.70 10\n"
+                   "4 -74.9994 40.70 10\n1 3 1 2 3\n2 3 1 3 4\n");
+  const std::string con = "1\n" + num(freq(kM2Speed)) + " 1 0 M2\n4\n";
+  test::write_file(d + "ec2001.tdb",
+                   con +
+                       "1 0.4 0.0\n0 0\n0 0\n2 0.6 90.0\n0 0\n0 0\n3 0.6 90.0\n0 0\n0 0\n"
+                       "4 0.4 0.0\n0 0\n0 0\n");
+  const std::string grid = bay_grid();
+  start(grid, block("  NAME EC2001\n"));
+  ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
+  const auto plain = bnd_def.tdbwsebnd(1);
+  ASSERT_EQ(plain.ncells, 4);
+  for (int j = 1; j <= 4; ++j) {
+    EXPECT_NEAR(plain.amp(j, 1), j <= 2 ? 0.4 : 0.6, 1e-6) << "cell " << j;
+    EXPECT_NEAR(plain.phase(j, 1), j <= 2 ? 0.0 : kPi / 2.0, 1e-6) << "cell " << j;
+  }
+
+  struct Case {
+    const char* cards;
+    bool smoothed;
+  };
+  const Case cases[] = {
+      {"  SMOOTHING_ITERATIONS 1\n  SMOOTHING_WIDTH 3\n", true},
+      {"  SMOOTHING_ITERATIONS 0\n  SMOOTHING_WIDTH 3\n", false},
+      {"  SMOOTHING_ITERATIONS 1\n  SMOOTHING_WIDTH 2\n", false},
+      {"  SMOOTHING_WIDTH 5\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    bnd_def = BndDef{};
+    start(grid, block(std::string("  NAME EC2001\n") + c.cards));
+    ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
+    const auto& b = bnd_def.tdbwsebnd(1);
+    for (int j = 1; j <= 4; ++j) {
+      double cx = plain.amp(j, 1) * std::cos(plain.phase(j, 1));
+      double sx = plain.amp(j, 1) * std::sin(plain.phase(j, 1));
+      if (c.smoothed && j > 1 && j < 4) {
+        cx = sx = 0.0;
+        for (int l = j - 1; l <= j + 1; ++l) {
+          cx += plain.amp(l, 1) * std::cos(plain.phase(l, 1)) / 3.0;
+          sx += plain.amp(l, 1) * std::sin(plain.phase(l, 1)) / 3.0;
+        }
+      }
+      EXPECT_NEAR(b.amp(j, 1) * std::cos(b.phase(j, 1)), cx, 1e-5) << "cell " << j;
+      EXPECT_NEAR(b.amp(j, 1) * std::sin(b.phase(j, 1)), sx, 1e-5) << "cell " << j;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
