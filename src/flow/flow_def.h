@@ -82,7 +82,7 @@ struct FlowDef {
   // arrays (0 until a prediction fills them).
   Array1<float> hpred, upred, vpred;
   // Turbulent stress products vis h du/dx, vis h dv/dx, vis h du/dy, vis h dv/dy of the
-  // cross-diffusion terms: scratch, sized by their first use.
+  // cross-diffusion terms: scratch, allocated with the flow arrays.
   Array1<float> visdux, visdvx, visduy, visdvy;
   Array1<float> lat;  // cell latitudes (degrees), only while they are read
 

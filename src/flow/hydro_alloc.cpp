@@ -38,8 +38,10 @@ void HYDRO_ALLOC() {
     f.h2 = f.h;
   }
 
-  // The predicted state of the explicit predictor.
-  for (auto* a : {&f.hpred, &f.upred, &f.vpred}) a->resize(n, 0.0f);
+  // The predicted state of the explicit predictor and the stress products of the
+  // cross-diffusion terms.
+  for (auto* a : {&f.hpred, &f.upred, &f.vpred, &f.visdux, &f.visdvx, &f.visduy, &f.visdvy})
+    a->resize(n, 0.0f);
 
   f.vis.resize(n, 0.0f);
   for (auto* a : {&f.visk0, &f.visk}) a->resize(n, nf, 0.0f);

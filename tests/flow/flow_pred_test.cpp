@@ -163,7 +163,8 @@ TEST_F(Predictor, SurfaceSlopeAcceleratesAgainstBottomFriction) {
 // walls: the cells of the south and north rows feel the log-law drag of their wall,
 //   Cd = (0.4 / (ln(0.5 / 0.001) - 1))^2 at half the cell height (0.5 m) over z0 = 0.001 m,
 //   u = u ap / (ap + Cd |u| h ds),  ap = h A / dt = 0.4 m^3/s, ds = 2 m;
-// the two middle rows keep their velocity, and without wall friction every row does.
+// the two middle rows keep their velocity, and without wall friction every row does. The
+// first report, against zero predictions, gives the rms of h and u themselves.
 TEST_F(Predictor, WallFrictionSlowsTheCurrentAlongAWall) {
   const double cd = std::pow(0.4 / (std::log(0.5 / 0.001) - 1.0), 2.0);
   const double walled = 0.5 * 0.4 / (0.4 + cd * 0.5 * 2.0 * 2.0);
@@ -177,7 +178,10 @@ TEST_F(Predictor, WallFrictionSlowsTheCurrentAlongAWall) {
     run_def.predcor = true;
     fric_def.wallfric = wallfric;
     f.u.fill(0.5f);
-    predict();
+    // The first report compares the zero predictions with the state itself.
+    const auto report = predict();
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[1], "     2.0000E+00     5.0000E-01     0.0000E+00");
     for (int i = 1; i <= g.ncells; ++i) {
       const int row = (i - 1) / 3 + 1;
       const bool edge_row = wallfric && (row == 1 || row == 4);
