@@ -69,8 +69,11 @@ void pred_assemble() {
   const auto& v = f.v;
   const auto& h = f.h;
   const int ncells = g.ncells;
+  // The wind curve takes precedence over wind fields and met stations (their wind in wndx,
+  // wndy and their stress in tauwindx, tauwindy).
   const bool lagr = w.windframe == 1;
-  const bool wind_field = !w.wndcurvon && (w.wndfldon || w.metstaon);
+  const bool curve = w.wndcurvon;
+  const bool wind = curve || w.wndfldon || w.metstaon;
   const bool waves = r.runmode >= 3;
   const bool massflux = waves && hydro_def.wavemassflux;
   const bool airpres = w.presfldon;
@@ -82,14 +85,14 @@ void pred_assemble() {
     float sui = (f.fc(i) * v(i) - f.dpx(i)) * h(i) * A - bf * u(i);
     float svi = (-f.fc(i) * u(i) - f.dpy(i)) * h(i) * A - bf * v(i);
     float spi = -bf;
-    if (lagr && (w.wndcurvon || wind_field)) {
+    if (wind && lagr) {
       const float kw = w.wdragimp(i);
-      sui += (w.wndcurvon ? w.uwcurv : w.wndx(i)) * kw;
-      svi += (w.wndcurvon ? w.vwcurv : w.wndy(i)) * kw;
+      sui += (curve ? w.uwcurv : w.wndx(i)) * kw;
+      svi += (curve ? w.vwcurv : w.wndy(i)) * kw;
       spi -= kw;
-    } else if (!lagr && (w.wndcurvon || wind_field)) {
-      sui += (w.wndcurvon ? w.tauxcurv : w.tauwindx(i)) * A;
-      svi += (w.wndcurvon ? w.tauycurv : w.tauwindy(i)) * A;
+    } else if (wind) {
+      sui += (curve ? w.tauxcurv : w.tauwindx(i)) * A;
+      svi += (curve ? w.tauycurv : w.tauwindy(i)) * A;
     }
     if (waves) {
       sui += st.wavestrx(i) * A;

@@ -126,26 +126,36 @@ TEST_F(Predictor, LakeAtRestStaysAtRestOnEveryGridKind) {
   }
 }
 
-// Water 2 m deep at rest on the 3 x 4 grid (cells 2 m x 1 m, dt 10 s) under a surface slope
-// of 1e-3 (dp/dx = 9.81e-3): with no flow through the faces and no diffusion the sweep is the
-// explicit acceleration u = -dp/dx dt / (1 + bf dt / (h A)) with the friction coefficient
-// bf = bfricimp, and v stays 0.
-TEST_F(Predictor, SurfaceSlopeAcceleratesAgainstBottomFriction) {
+// Water 2 m deep at rest on the 3 x 4 grid (cells 2 m x 1 m, dt 10 s), no flow through the
+// faces and no diffusion: the sweep is the explicit acceleration of the water column,
+//   u = (-dp/dx + tau_x / h) dt / (1 + bf dt / (h A))
+// by a surface slope dp/dx = 9.81e-3 (1e-3 of level), a wind stress tau_x per unit density
+// (m^2/s^2) from the wind curve, against the bottom-friction coefficient bf = bfricimp;
+// v stays 0.
+TEST_F(Predictor, SlopeAndWindAccelerateAgainstBottomFriction) {
   struct Case {
+    float dpx;          // m/s^2
     float bf_per_area;  // bfricimp / A (m/s)
+    float taux;         // m^2/s^2
     float expected;     // u after the step (m/s)
   };
-  const Case cases[] = {{0.0f, -0.0981f}, {0.5f, -0.0981f / 3.5f}};
+  const Case cases[] = {{9.81e-3f, 0.0f, 0.0f, -0.0981f},
+                        {9.81e-3f, 0.5f, 0.0f, -0.0981f / 3.5f},
+                        {0.0f, 0.0f, 1.0e-3f, 1.0e-3f * 10.0f / 2.0f},
+                        {9.81e-3f, 0.5f, 1.0e-3f, (-0.0981f + 0.005f) / 3.5f}};
   for (const auto& c : cases) {
-    SCOPED_TRACE("bfricimp/A = " + std::to_string(c.bf_per_area));
+    SCOPED_TRACE("dp/dx " + std::to_string(c.dpx) + ", bfricimp/A " +
+                 std::to_string(c.bf_per_area) + ", wind stress " + std::to_string(c.taux));
     test::make_step_grid(GridKind::cartesian);
     size_predictor();
     test::still_water(1.0f, [](float, float) { return -1.0f; });
     auto& f = flow_def;
     const auto& g = grid_def;
     run_def.predcor = true;
+    wind_def.wndcurvon = c.taux != 0.0f;
+    wind_def.tauxcurv = c.taux;
     for (int i = 1; i <= g.ncellstot; ++i) {
-      f.dpx(i) = 9.81e-3f;
+      f.dpx(i) = c.dpx;
       fric_def.bfricimp(i) = c.bf_per_area * g.areap(i);
     }
     predict();
