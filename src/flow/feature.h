@@ -49,6 +49,30 @@ void PVFC();
 // flux-boundary check, ghost velocities of level boundaries, structure adjustments.
 void VELFACE_ETA();
 
+// Face fluxes of the pressure-correction step from the uhat, vhat, dcoef the arrays hold:
+// with the skewness correction (gradients of uhat, vhat, dcoef first) or without it; the
+// selector takes one by the skewness switch alone and then lets the flux boundaries set their
+// faces. The _RC form builds them from the cell velocities and cell pressure gradients.
+void FLOW_IMP_FLUX();
+void FLOW_IMP_FLUX_SKEW();
+void FLOW_IMP_FLUX_NOSKEW();
+void FLOW_IMP_FLUX_NOSKEW_RC();
+
+// ---- Offered routines outside the time step ----
+// Explicit predictor of depth and velocity (hpred, upred, vpred, then copied into h, u, v)
+// after a report of the root-mean-square distance of the last prediction (or, with the
+// predictor off, of the previous time level) from the current state; with the predictor off
+// it only reports.
+void FLOW_PRED();
+// Forward-Euler step of depth and velocity per cell, with the boundary forcing and bottom
+// friction, stored in the predicted and the current arrays; then face depths and fluxes.
+void flow_pred_euler();
+// Cross-derivative parts of the depth-integrated turbulent stresses added to su and sv.
+void FLOW_CROSSDIFF();
+// Makes the flow one-dimensional: u, v, p averaged over each column of a Cartesian grid
+// (MAKE_FLOW_1D 1 only).
+void FLOW_1D_AVERAGE();
+
 // ---- Wetting and drying, face values ----
 void FLOW_WETDRY();
 // Dries every wet area not connected to a boundary string or a structure (flood fill).

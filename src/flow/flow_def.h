@@ -78,8 +78,12 @@ struct FlowDef {
   // ---- Allocated by the hydrodynamic initialisation ----
   Array1<float> fc;      // Coriolis parameter (1/s)
   Array1<float> us, vs;  // wave mass-flux velocity (m/s)
-  // Predicted depth and velocity of a predictor step; empty while no predictor fills them.
+  // Predicted depth (m) and velocity (m/s) of the explicit predictor, allocated with the flow
+  // arrays (0 until a prediction fills them).
   Array1<float> hpred, upred, vpred;
+  // Turbulent stress products vis h du/dx, vis h dv/dx, vis h du/dy, vis h dv/dy of the
+  // cross-diffusion terms: scratch, allocated with the flow arrays.
+  Array1<float> visdux, visdvx, visduy, visdvy;
   Array1<float> lat;  // cell latitudes (degrees), only while they are read
 
   // ---- Numerical settings read by the discretisation and the solvers ----

@@ -21,6 +21,20 @@ inline float face_flux_from_velocities(int i, int k, int n) {
   return g.ds(i, k) * f.hk(i, k) * (w * un_n + (1.0f - w) * un_i);
 }
 
+// A face is open to flow when the cells on both sides are wet.
+inline bool wet_face(int i, int nb) { return flow_def.iwet(i) * flow_def.iwet(nb) != 0; }
+
+// Linear face value phi_f = f phi(nb) + (1 - f) phi(i); the cell's own value at a ghost face.
+inline float face_value(const Array1<float>& phi, int i, int nb, float f, int ncells) {
+  return nb <= ncells ? f * phi(nb) + (1.0f - f) * phi(i) : phi(i);
+}
+
+// Writes F on the owner's side of face k of cell i and -F on the neighbour's side.
+inline void set_flux(int i, int k, int nb, float F) {
+  flow_def.flux(i, k) = F;
+  flow_def.flux(nb, grid_def.llec2llec(i, k)) = -F;
+}
+
 // One residual line of the flow step: the iteration label and the latest root-mean-square
 // residuals of the pressure-correction, u and v systems.
 std::string flow_residual_line(int label);

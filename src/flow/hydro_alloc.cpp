@@ -38,6 +38,11 @@ void HYDRO_ALLOC() {
     f.h2 = f.h;
   }
 
+  // The predicted state of the explicit predictor and the stress products of the
+  // cross-diffusion terms.
+  for (auto* a : {&f.hpred, &f.upred, &f.vpred, &f.visdux, &f.visdvx, &f.visduy, &f.visdvy})
+    a->resize(n, 0.0f);
+
   f.vis.resize(n, 0.0f);
   for (auto* a : {&f.visk0, &f.visk}) a->resize(n, nf, 0.0f);
 
@@ -52,13 +57,14 @@ void HYDRO_DEALLOC() {
   for (auto* a : {&f.flux, &f.flux1, &f.pk, &f.hk, &f.acoef, &f.ppskew, &f.visk, &f.visk0})
     a->clear();
   for (auto* a :
-       {&f.eta,    &f.uv,     &f.p,    &f.p1,     &f.dpx,    &f.dpy,  &f.h,        &f.h1,
-        &f.u,      &f.u1,     &f.dux,  &f.duy,    &f.v,      &f.v1,   &f.dvx,      &f.dvy,
-        &f.apred,  &f.su,     &f.sv,   &f.sp,     &f.spu,    &f.spv,  &f.su0,      &f.sv0,
-        &f.supp0,  &f.sp0,    &f.spp0, &f.pp,     &f.dppx,   &f.dppy, &f.anbratio, &f.dcoef,
-        &f.dcoefx, &f.dcoefy, &f.uhat, &f.duhatx, &f.duhaty, &f.vhat, &f.dvhatx,   &f.dvhaty,
-        &f.rspp,   &f.rsu,    &f.rsv,  &f.u2,     &f.v2,     &f.p2,   &f.h2,       &f.vis,
-        &f.dwall,  &f.fc,     &f.us,   &f.vs,     &f.lat})
+       {&f.eta,    &f.uv,     &f.p,      &f.p1,     &f.dpx,    &f.dpy,   &f.h,        &f.h1,
+        &f.u,      &f.u1,     &f.dux,    &f.duy,    &f.v,      &f.v1,    &f.dvx,      &f.dvy,
+        &f.apred,  &f.su,     &f.sv,     &f.sp,     &f.spu,    &f.spv,   &f.su0,      &f.sv0,
+        &f.supp0,  &f.sp0,    &f.spp0,   &f.pp,     &f.dppx,   &f.dppy,  &f.anbratio, &f.dcoef,
+        &f.dcoefx, &f.dcoefy, &f.uhat,   &f.duhatx, &f.duhaty, &f.vhat,  &f.dvhatx,   &f.dvhaty,
+        &f.rspp,   &f.rsu,    &f.rsv,    &f.u2,     &f.v2,     &f.p2,    &f.h2,       &f.vis,
+        &f.dwall,  &f.fc,     &f.us,     &f.vs,     &f.lat,    &f.hpred, &f.upred,    &f.vpred,
+        &f.visdux, &f.visdvx, &f.visduy, &f.visdvy})
     a->clear();
 }
 

@@ -55,6 +55,10 @@ TEST_F(HydroInit, ArraysStartWetAtZeroWithTheOptionalOnesOnlyWhenNeeded) {
     EXPECT_EQ(f.iwet1(i), 1);
     EXPECT_EQ(f.u(i), 0.0f);
     EXPECT_EQ(f.dwall(i), 1.0e8f);
+    // The predicted state exists from the start, at zero, for the predictor and its outputs.
+    EXPECT_EQ(f.hpred(i), 0.0f);
+    EXPECT_EQ(f.upred(i), 0.0f);
+    EXPECT_EQ(f.vpred(i), 0.0f);
   }
   EXPECT_EQ(f.flux.size(1), g.ncellstot);
   EXPECT_EQ(f.visk0.size(2), g.nmaxfaces);
@@ -63,6 +67,7 @@ TEST_F(HydroInit, ArraysStartWetAtZeroWithTheOptionalOnesOnlyWhenNeeded) {
   HYDRO_DEALLOC();
   EXPECT_EQ(f.dwall.size(), 0);
   EXPECT_EQ(f.u.size(), 0);
+  EXPECT_EQ(f.hpred.size(), 0);
 
   hydro_def.iturb = 5;
   run_def.ntlev = 2;

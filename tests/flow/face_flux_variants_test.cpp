@@ -1,0 +1,224 @@
+// Face fluxes of the pressure-correction step called on their own: the same fluxes as the
+// pressure-correction assembly computes, the closed wet/dry faces, and the fluxes of uniform
+// pseudo-velocities and of the cell-velocity form on a uniform grid; the column averaging of a
+// Cartesian grid.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "flow/step_fixture.h"
+
+namespace zor {
+namespace {
+
+using test::GridKind;
+
+constexpr GridKind kAllKinds[] = {GridKind::cartesian, GridKind::telescoping, GridKind::mesh,
+                                  GridKind::mixed_mesh};
+
+// Both sides of every face of the computational cells.
+std::vector<float> all_fluxes() {
+  std::vector<float> out;
+  const auto& g = grid_def;
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      out.push_back(flow_def.flux(i, k));
+      out.push_back(flow_def.flux(g.cell2cell(i, k), g.llec2llec(i, k)));
+    }
+  return out;
+}
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The dry cell of the moving state has no flow through any of its faces, on either side.
+void expect_dry_cell_closed(int dry, const char* variant) {
+  const auto& g = grid_def;
+  for (int k = 1; k <= g.ncface(dry); ++k) {
+    EXPECT_EQ(flow_def.flux(dry, k), 0.0f) << variant << ": face " << k << " of dry cell " << dry;
+    EXPECT_EQ(flow_def.flux(g.cell2cell(dry, k), g.llec2llec(dry, k)), 0.0f)
+        << variant << ": neighbour side of face " << k << " of dry cell " << dry;
+  }
+}
+
+class FaceFluxVariants : public ::testing::TestWithParam<GridKind> {};
+
+// The assembly's own fluxes of a moving state with a dry cell, with the skewness correction
+// off and on; then each variant alone on the pseudo-velocities the assembly left, the fluxes
+// first spoiled so that every face must be written again.
+TEST_P(FaceFluxVariants, ReproduceTheAssemblyFluxesBitwise) {
+  test::make_step_grid(GetParam());
+  test::moving_state();
+  const int dry = grid_def.ncells / 2;
+  auto& f = flow_def;
+  const bool regular = grid_def.ncellsreg >= 1;
+  for (const bool skew : {false, true}) {
+    SCOPED_TRACE(skew ? "skewness correction on" : "skewness correction off");
+    f.skewcor = skew;
+    COEFSOURCESINK_PP();
+    const auto live = all_fluxes();
+    f.flux.fill(-7.0f);
+    // A mesh of polygons alone keeps the plain fluxes in the assembly.
+    if (skew && regular)
+      FLOW_IMP_FLUX_SKEW();
+    else
+      FLOW_IMP_FLUX_NOSKEW();
+    const auto alone = all_fluxes();
+    ASSERT_EQ(live.size(), alone.size());
+    for (std::size_t n = 0; n < live.size(); ++n)
+      EXPECT_TRUE(same_bits(live[n], alone[n]))
+          << "entry " << n << ": assembly " << live[n] << ", alone " << alone[n];
+    expect_dry_cell_closed(dry, skew && regular ? "skew" : "plain");
+  }
+  // The other variants close the dry cell as well.
+  f.flux.fill(-7.0f);
+  FLOW_IMP_FLUX_SKEW();
+  expect_dry_cell_closed(dry, "skew");
+  f.flux.fill(-7.0f);
+  FLOW_IMP_FLUX_NOSKEW_RC();
+  expect_dry_cell_closed(dry, "cell velocities");
+}
+
+// Uniform uhat, vhat, dcoef and p: every face carries ds hk (uhat fnx + vhat fny) out of its
+// owner and the negative on the other side (the wall ghosts wet, so they take part), with or
+// without the skewness correction (the gradients of uniform fields vanish) and through the
+// selector either way.
+TEST_P(FaceFluxVariants, UniformPseudoVelocityGivesTheNormalComponent) {
+  struct Variant {
+    const char* name;
+    void (*run)();
+    bool skewcor;
+  };
+  const Variant variants[] = {{"plain", FLOW_IMP_FLUX_NOSKEW, false},
+                              {"skew", FLOW_IMP_FLUX_SKEW, true},
+                              {"selector, skew off", FLOW_IMP_FLUX, false},
+                              {"selector, skew on", FLOW_IMP_FLUX, true}};
+  for (const auto& var : variants) {
+    SCOPED_TRACE(var.name);
+    test::make_step_grid(GetParam());
+    auto& f = flow_def;
+    const auto& g = grid_def;
+    f.skewcor = var.skewcor;
+    f.iwet.fill(1);
+    f.uhat.fill(0.3f);
+    f.vhat.fill(-0.2f);
+    f.dcoef.fill(0.7f);
+    f.p.fill(9.81f * 0.4f);
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int k = 1; k <= g.ncface(i); ++k) f.hk(i, k) = 1.0f + 0.1f * k;
+    f.flux.fill(-7.0f);
+    var.run();
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int j = 1; j <= g.nfaceown(i); ++j) {
+        const int k = g.kfaceown(i, j);
+        const float expected = g.ds(i, k) * f.hk(i, k) * (0.3f * g.fnx(i, k) - 0.2f * g.fny(i, k));
+        EXPECT_NEAR(f.flux(i, k), expected, 1e-5f + 1e-5f * std::fabs(expected))
+            << "cell " << i << " face " << k;
+        EXPECT_EQ(f.flux(g.cell2cell(i, k), g.llec2llec(i, k)), -f.flux(i, k))
+            << "cell " << i << " face " << k;
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GridKinds, FaceFluxVariants, ::testing::ValuesIn(kAllKinds),
+                         [](const auto& info) {
+                           std::string n = test::kind_name(info.param);
+                           for (auto& c : n)
+                             if (c == ' ') c = '_';
+                           return n;
+                         });
+
+// 3 x 4 cells of 2 m x 1 m, every cell and ghost wet; p = 0.5 x with its exact gradient: the
+// compact pressure difference equals the interpolated gradient on every face, and the flux is
+// ds hk U_f with U_f the mean normal velocity of the two cells (the cell's own at a ghost).
+TEST(FaceFluxCellVelocities, LinearPressureLeavesTheInterpolatedVelocity) {
+  test::make_step_grid(GridKind::cartesian);
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  f.iwet.fill(1);
+  for (int i = 1; i <= g.ncellstot; ++i) {
+    f.p(i) = 0.5f * g.x(i);
+    f.dpx(i) = 0.5f;
+    f.dpy(i) = 0.0f;
+    f.u(i) = 0.1f * static_cast<float>(i % 5);
+    f.v(i) = -0.05f * static_cast<float>(i % 3);
+    f.dcoef(i) = 0.3f + 0.01f * static_cast<float>(i % 4);
+  }
+  f.hk.fill(1.5f);
+  FLOW_IMP_FLUX_NOSKEW_RC();
+  // Faces 1 N, 2 E, 3 S, 4 W: the normal, the face length (dx 2 m across north and south).
+  const float nx[] = {0, 0, 1, 0, -1}, ny[] = {0, 1, 0, -1, 0}, ds[] = {0, 2, 1, 2, 1};
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int k = 1; k <= 4; ++k) {
+      const int nb = g.cell2cell(i, k);
+      const float un_i = f.u(i) * nx[k] + f.v(i) * ny[k];
+      const float un_nb = f.u(nb) * nx[k] + f.v(nb) * ny[k];
+      const float uf = nb <= g.ncells ? 0.5f * (un_i + un_nb) : un_i;
+      EXPECT_NEAR(f.flux(i, k), ds[k] * 1.5f * uf, 1e-6f) << "cell " << i << " face " << k;
+    }
+}
+
+// A Cartesian grid of 3 columns of 3 cells, numbered row by row from the south-west, every
+// full-grid cell active unless a test says otherwise.
+class ColumnAverage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::make_cartesian({2, 2, 2}, {1, 1, 1});
+    auto& f = flow_def;
+    auto& g = grid_def;
+    for (auto* a : {&f.u, &f.v, &f.p, &f.uv}) a->resize(g.ncellstot, 0.0f);
+    g.idactive.resize_bounds(0, 9, 0);
+    for (int n = 1; n <= 9; ++n) g.idactive(n) = n;
+    run_def = RunDef{};
+    run_def.makeflow1d = 1;
+  }
+};
+
+// Column 1 (cells 1, 4, 7): u = 1, 2, 3 m/s, v = 0 -> u = |U| = 2 m/s in each; its levels
+// 0, 0.1, 0.2 m -> 0.1 m. Column 2 with its middle cell inactive: the two others, u = 1 and
+// 3 m/s, v = 0.3 and 0.5 m/s, average to (2, 0.4); the cell the map does not reach keeps its
+// values.
+TEST_F(ColumnAverage, ColumnsTakeTheMeansOfTheirActiveCells) {
+  auto& f = flow_def;
+  const int col1[] = {1, 4, 7};
+  for (int n = 0; n < 3; ++n) {
+    f.u(col1[n]) = static_cast<float>(n + 1);
+    f.p(col1[n]) = 9.81f * 0.1f * static_cast<float>(n);
+  }
+  grid_def.idactive(5) = 0;
+  f.u(2) = 1.0f;
+  f.v(2) = 0.3f;
+  f.u(8) = 3.0f;
+  f.v(8) = 0.5f;
+  f.u(5) = 100.0f;
+  FLOW_1D_AVERAGE();
+  for (const int c : col1) {
+    EXPECT_FLOAT_EQ(f.u(c), 2.0f) << "cell " << c;
+    EXPECT_EQ(f.v(c), 0.0f) << "cell " << c;
+    EXPECT_FLOAT_EQ(f.uv(c), 2.0f) << "cell " << c;
+    EXPECT_NEAR(f.p(c), 9.81f * 0.1f, 1e-6f) << "cell " << c;
+  }
+  for (const int c : {2, 8}) {
+    EXPECT_FLOAT_EQ(f.u(c), 2.0f) << "cell " << c;
+    EXPECT_FLOAT_EQ(f.v(c), 0.4f) << "cell " << c;
+    EXPECT_FLOAT_EQ(f.uv(c), std::sqrt(4.16f)) << "cell " << c;
+  }
+  EXPECT_EQ(f.u(5), 100.0f);
+  EXPECT_EQ(f.uv(5), 0.0f);
+}
+
+TEST_F(ColumnAverage, OtherSettingsChangeNothing) {
+  auto& f = flow_def;
+  for (int i = 1; i <= grid_def.ncells; ++i) f.u(i) = static_cast<float>(i);
+  for (const int value : {0, 2}) {
+    run_def.makeflow1d = value;
+    FLOW_1D_AVERAGE();
+    for (int i = 1; i <= grid_def.ncells; ++i)
+      EXPECT_EQ(f.u(i), static_cast<float>(i)) << "MAKE_FLOW_1D " << value << ", cell " << i;
+  }
+}
+
+}  // namespace
+}  // namespace zor
