@@ -112,17 +112,16 @@ void reference_time() {
   od.reftime = jd;
 }
 
-// Predicted outputs need a predictor step that fills the predicted depth and velocity.
+// Predicted outputs need a predictor step that fills the predicted depth and velocity. The time
+// step has none (PREDICTOR_CORRECTOR only warns), so the predicted arrays stay at zero and
+// writing them would store zeros as results: the outputs are switched off with a warning.
 void predicted_outputs() {
   auto& od = out_def;
-  const auto& f = flow_def;
   const bool any = od.outpreddepth || od.outpredwse || od.outpredvel;
-  const bool have =
-      run_def.predcor && f.hpred.size() > 0 && f.upred.size() > 0 && f.vpred.size() > 0;
-  if (any && !have)
+  if (any)
     warn({"WARNING: Predicted depth, water level and velocity output switched off:",
           "         the run computes no predicted state"});
-  if (!have) od.outpreddepth = od.outpredwse = od.outpredvel = false;
+  od.outpreddepth = od.outpredwse = od.outpredvel = false;
 }
 
 }  // namespace

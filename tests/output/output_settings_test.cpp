@@ -390,7 +390,8 @@ TEST_F(OutputInit, SwitchesOfProcessesNotRunAreCleared) {
   od.outwavevel = od.outtotvel = od.outtotvelmag = od.outatmpres = true;
   init();
   EXPECT_TRUE(od.outwavevel && od.outtotvel && od.outtotvelmag && od.outatmpres);
-  // the predictor on and its arrays present keep the predicted outputs
+  // the predictor card on and the predicted arrays allocated (they always are) still switch
+  // the predicted outputs off: no time step fills them
   SetUp();
   run_def.predcor = true;
   flow_def.hpred.resize(4);
@@ -398,8 +399,8 @@ TEST_F(OutputInit, SwitchesOfProcessesNotRunAreCleared) {
   flow_def.vpred.resize(4);
   od.outpredvel = true;
   init();
-  EXPECT_TRUE(od.outpredvel);
-  EXPECT_EQ(console.find("WARNING: Predicted"), std::string::npos);
+  EXPECT_FALSE(od.outpredvel);
+  EXPECT_NE(console.find("WARNING: Predicted"), std::string::npos);
 }
 
 TEST_F(OutputInit, TimesAlreadyPassedAndEmptyListsAndFileDirectories) {
