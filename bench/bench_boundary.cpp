@@ -277,16 +277,11 @@ void bench_setup(double pair) {
   g_counting = false;
   fmt::print(
       "Level set-up of {} strings x {} cells and a cross-shore string of {} cells, first outer "
-      "iteration (29 sweeps)
-      ",
-      nstr,
-      ni, nj);
+      "iteration (29 sweeps)\n",
+      nstr, ni, nj);
   fmt::print(
-      "  ms per iteration {:.3f}   {:.1f}% of the BOUND_UV + BOUND_PP pair   allocations {}
-      ",
-          best *
-          1e3,
-      100.0 * best / pair, g_allocs.load());
+      "  ms per iteration {:.3f}   {:.1f}% of the BOUND_UV + BOUND_PP pair   allocations {}\n",
+      best * 1e3, 100.0 * best / pair, g_allocs.load());
 }
 
 // 10 tidal strings of 200 cells, 37 constituents: levels from BND_UPDATE against the same
