@@ -64,7 +64,8 @@ constexpr const char* kBay =
     "DURATION_RUN 25.0 hrs\n"
     "DURATION_RAMP 1.0 hrs\n"
     "HYDRO_TIMESTEP 300.0 sec\n"
-    "MANNINGS_N_CONSTANT 0.025\n";
+    "MANNINGS_N_CONSTANT 0.025\n"
+    "WATER_DENSITY 1025 kg/m^3\n";
 
 TEST_F(BoundarySetupRun, AirPressureAlongTheOpenSeaSetsUpItsLevels) {
   // 1 hPa more at the north end of the west side (20 cells, centres 1900 m apart) than at its
@@ -82,12 +83,14 @@ TEST_F(BoundarySetupRun, AirPressureAlongTheOpenSeaSetsUpItsLevels) {
     init(card, false);
     auto& w = wind_def;
     w.presfldon = true;
+    // The field and its gradient over the water density, 100 Pa per 1900 m northwards.
+    const auto& g = grid_def;
+    for (int i = 1; i <= g.ncellstot; ++i) w.pressatm(i) = 101000.0f + 100.0f * g.y(i) / 1900.0f;
     w.dpatmx.fill(0.0f);
     w.dpatmy.fill(100.0f / 1900.0f / 1025.0f);
     const auto& sea = bnd_def.tidebnd(1);
     ASSERT_EQ(sea.ncells, 20);
     EXPECT_EQ(sea.adjust, adjust);
-    const auto& g = grid_def;
     ASSERT_LT(g.y(sea.cells(1)), g.y(sea.cells(20)));
     for (int n = 1; n <= 4; ++n) {
       step();
