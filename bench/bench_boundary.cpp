@@ -4,7 +4,11 @@
 //     and 4 threads: the fastest of 20 pairs, and the heap allocations during the pairs;
 //   - BND_UPDATE for 10 tidal strings of 200 cells with 37 constituents each: the fastest of
 //     200 calls, and the largest difference of the levels from the same sums in double
-//     precision.
+//     precision;
+//   - the set-up of the levels along 10 adjusted strings of 200 cells and the current and level
+//     of one cross-shore string of 100 cells in the first outer iteration of a step (29
+//     sweeps), with waves, wind and air pressure acting: the fastest of 200 iterations, against
+//     the BOUND_UV + BOUND_PP pair on one thread.
 // Usage: bench_boundary
 #include <fmt/format.h>
 #include <omp.h>
@@ -15,15 +19,18 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "alloc_count.h"
 #include "boundary/feature.h"
+#include "coupling/steer_def.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "physics/fric_def.h"
 #include "util/run_def.h"
+#include "wind/wind_def.h"
 
 namespace {
 
@@ -42,11 +49,16 @@ void make_grid(int ni, int nj) {
   g.ncface.resize(nt, 4);
   for (auto* a : {&g.cell2cell, &g.idirface, &g.llec2llec}) a->resize(nt, 4, 0);
   for (auto* a : {&g.ds, &g.dsxy, &g.fnx, &g.fny, &g.rx, &g.ry}) a->resize(nt, 4, 0.0f);
+  for (auto* a : {&g.x, &g.y, &g.dx, &g.dy, &g.areap}) a->resize(nt, 0.0f);
   const float d = 10.0f;
   int ghost = nc;
   for (int r = 1; r <= nj; ++r)
     for (int c = 1; c <= ni; ++c) {
       const int i = (r - 1) * ni + c;
+      g.x(i) = d * (static_cast<float>(c) - 0.5f);
+      g.y(i) = d * (static_cast<float>(r) - 0.5f);
+      g.dx(i) = g.dy(i) = d;
+      g.areap(i) = d * d;
       const int nb[5] = {0, r < nj ? i + ni : 0, c < ni ? i + 1 : 0, r > 1 ? i - ni : 0,
                          c > 1 ? i - 1 : 0};
       for (int k = 1; k <= 4; ++k) {
@@ -77,6 +89,38 @@ R& add_string(Array1<R>& recs, int& n, const std::vector<int>& cells, int face) 
   r.faces.resize(r.ncells, face);
   for (int k = 1; k <= r.ncells; ++k) r.cells(k) = cells[static_cast<std::size_t>(k - 1)];
   return r;
+}
+
+// Waves (force, mass flux, bottom-layer streaming), Eulerian wind fields and an air-pressure
+// field on every cell, as the along-string forcing reads them; QUAD wave-current friction.
+void set_forcing_fields() {
+  const int nt = grid_def.ncellstot;
+  run_def.runmode = 3;
+  auto& f = flow_def;
+  f.us.resize(nt, 0.01f);
+  f.vs.resize(nt, -0.01f);
+  if (f.vis.size() == 0) f.vis.resize(nt, 0.1f);
+  auto& st = steer_def;
+  st = SteerDef{};
+  const std::pair<Array1<float>*, float> waves[] = {
+      {&st.wavestrx, 1.0e-3f}, {&st.wavestry, -5.0e-4f}, {&st.Worb, 0.3f},
+      {&st.Worbrep, 0.25f},    {&st.Wper, 8.0f},         {&st.Wlen, 50.0f},
+      {&st.Wang, 0.6f},        {&st.wunitx, 0.8f},       {&st.wunity, 0.6f}};
+  for (const auto& [a, value] : waves) a->resize(nt, value);
+  auto& w = wind_def;
+  w = WindDef{};
+  w.wndfldon = w.presfldon = true;
+  const std::pair<Array1<float>*, float> wind[] = {
+      {&w.wndx, 8.0f},     {&w.wndy, -3.0f},     {&w.tauwindx, 1.0e-4f}, {&w.tauwindy, -4.0e-5f},
+      {&w.wdragimp, 0.0f}, {&w.dpatmx, 1.0e-6f}, {&w.dpatmy, 2.0e-6f}};
+  for (const auto& [a, value] : wind) a->resize(nt, value);
+  hydro_def.wavemassflux = true;
+  auto& fr = fric_def;
+  fr.bblstream = true;
+  fr.iwavcur = 1;
+  fr.cfrict.resize(nt, 0.003f);
+  fr.bfricimp.resize(nt, 0.3f);
+  if (fr.zrough.size() == 0) fr.zrough.resize(nt, 1.0e-3f);
 }
 
 // The flow state the terms read: 10 % of the cells dry, either as a beach along the east side
@@ -110,6 +154,7 @@ void set_up_pair_case(int ni, int nj, bool scattered) {
   fric_def.zrough.resize(nt, 1.0e-3f);
   fric_def.coefman.resize(nt, 0.02f);
   hydro_def = HydroDef{};
+  set_forcing_fields();
 
   auto& b = bnd_def;
   b = BndDef{};
@@ -145,7 +190,8 @@ void set_up_pair_case(int ni, int nj, bool scattered) {
   FLUX_DISTRIBUTE();
 }
 
-void bench_pair(bool scattered) {
+// Gives the fastest pair on one thread (s).
+double bench_pair(bool scattered) {
   const int ni = 200, nj = 5000;
   set_up_pair_case(ni, nj, scattered);
   const int nface = bnd_def.tidebnd(1).ncells + bnd_def.wsebnd(1).ncells +
@@ -177,6 +223,65 @@ void bench_pair(bool scattered) {
     fmt::print("  {:7d}   {:11.3f}   {:8.3f}   {:8.3f}   {:8.2f}   {:11d}\n", nth, best * 1e3,
                best_uv * 1e3, best_pp * 1e3, t1 / best, g_allocs.load());
   }
+  return t1;
+}
+
+// 10 adjusted strings of 200 cells (rows 1..10 of a 200 x 100 grid) and a cross-shore string
+// of 100 cells (the west column) in the first outer iteration of a step.
+void bench_setup(double pair) {
+  const int ni = 200, nj = 100, nstr = 10;
+  make_grid(ni, nj);
+  const int nt = grid_def.ncellstot;
+  auto& f = flow_def;
+  f = FlowDef{};
+  for (auto* a : {&f.u, &f.v, &f.p, &f.vis}) a->resize(nt, 0.1f);
+  f.h.resize(nt, 3.0f);
+  f.iwet.resize(nt, 1);
+  f.iterout = 1;
+  fric_def = FricDef{};
+  hydro_def = HydroDef{};
+  set_forcing_fields();
+  auto& b = bnd_def;
+  b = BndDef{};
+  for (int s = 1; s <= nstr; ++s) {
+    std::vector<int> cells;
+    for (int c = 1; c <= ni; ++c) cells.push_back((s - 1) * ni + c);
+    auto& t = add_string(b.tidebnd, b.ntidebnd, cells, kSouth);
+    t.wsebc.resize(ni, 0.1f);
+    t.wseadj.resize(ni, 0.0f);
+  }
+  std::vector<int> column;
+  for (int r = 1; r <= nj; ++r) column.push_back((r - 1) * ni + 1);
+  auto& xs = add_string(b.xshorebnd, b.nxshorebnd, column, kWest);
+  BND_XSHORE_SETUP(xs);
+  bnd_work_reserve(ni);
+  omp_set_num_threads(1);
+  auto iteration = [&] {
+    for (int s = 1; s <= nstr; ++s) {
+      auto& t = b.tidebnd(s);
+      BND_WSE_INTEGRATE(t.ncells, t.cells, t.faces, t.wsebc, t.wseadj);
+    }
+    BND_WAVE_VELOCITY();
+    BND_XSHORE_WSE();
+  };
+  iteration();
+  double best = std::numeric_limits<double>::max();
+  g_allocs = 0;
+  g_counting = true;
+  for (int rep = 0; rep < 200; ++rep) {
+    xs.xsu.fill(0.0f);
+    const double t0 = omp_get_wtime();
+    iteration();
+    best = std::min(best, omp_get_wtime() - t0);
+  }
+  g_counting = false;
+  fmt::print(
+      "Level set-up of {} strings x {} cells and a cross-shore string of {} cells, first outer "
+      "iteration (29 sweeps)\n",
+      nstr, ni, nj);
+  fmt::print(
+      "  ms per iteration {:.3f}   {:.1f}% of the BOUND_UV + BOUND_PP pair   allocations {}\n",
+      best * 1e3, 100.0 * best / pair, g_allocs.load());
 }
 
 // 10 tidal strings of 200 cells, 37 constituents: levels from BND_UPDATE against the same
@@ -247,7 +352,7 @@ void bench_update() {
 }  // namespace
 
 int main() {
-  bench_pair(false);
+  const double pair = bench_pair(false);
   bench_pair(true);
   fric_def.wallfric = false;
   omp_set_num_threads(1);
@@ -272,5 +377,6 @@ int main() {
   }
   fmt::print("  of which the momentum terms of the 10400 open faces: {:.3f} ms\n", best * 1e3);
   bench_update();
+  bench_setup(pair);
   return 0;
 }

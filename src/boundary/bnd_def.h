@@ -373,6 +373,10 @@ struct BndDef {
   int nwallface = 0;
   Array1<int> wallcell;
   Array1<int> wallface;
+
+  // Work arrays of the along-string level set-up and the cross-shore current: the forcing of
+  // each string entry and its set-up, sized at set-up to the longest string.
+  Array1<float> bndfx, bndfy, bndsetup;
 };
 inline BndDef bnd_def;
 

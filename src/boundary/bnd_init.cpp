@@ -192,6 +192,9 @@ void BND_INIT() {
   BND_NEST_INIT();
   BND_TDB_INIT();
   BND_STRING_LISTS();
+  int longest = 0;
+  for (int s = 1; s <= b.nbndstr; ++s) longest = std::max(longest, b.bndstr(s).ncells);
+  bnd_work_reserve(longest);
 }
 
 void BND_STRING_LISTS() {

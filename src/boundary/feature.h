@@ -180,5 +180,8 @@ float BND_FORCING_Y(int i);
 // Cross-shore strings: boundary velocities and levels from the local forcing.
 void BND_WAVE_VELOCITY();
 void BND_XSHORE_WSE();
+// Sizes the work arrays of the two routines above for strings of up to n cells (at set-up;
+// a later call with n no larger allocates nothing).
+void bnd_work_reserve(int n);
 
 }  // namespace zor

@@ -9,10 +9,12 @@
 
 #include "base/console.h"
 #include "boundary/feature.h"
+#include "coupling/steer_def.h"
 #include "discretisation/grid_fixtures.h"
 #include "flow/hydro_def.h"
 #include "physics/feature.h"
 #include "util/run_def.h"
+#include "wind/wind_def.h"
 
 namespace zor {
 namespace {
@@ -37,6 +39,16 @@ class OpenBoundary : public ::testing::Test {
     fric_def.coefman.resize(nt, 0.02f);
     fric_def.zrough.resize(nt, 1.0e-3f);
     fric_def.wallfric = false;
+    // The forcing along the strings: no waves, wind or air pressure.
+    for (auto* a : {&f.us, &f.vs, &f.vis}) a->resize(nt, 0.0f);
+    wind_def = WindDef{};
+    steer_def = SteerDef{};
+    auto& w = wind_def;
+    auto& st = steer_def;
+    for (auto* a : {&w.wndx, &w.wndy, &w.tauwindx, &w.tauwindy, &w.wdragimp, &w.dpatmx, &w.dpatmy,
+                    &st.wavestrx, &st.wavestry, &st.Worb, &st.Worbrep, &st.Wper, &st.Wlen, &st.Wang,
+                    &st.wunitx, &st.wunity})
+      a->resize(nt, 0.0f);
   }
   static int ghost(int i, int k) { return grid_def.cell2cell(i, k); }
   // One record of the list `recs` holding cells with the same open face.
@@ -284,8 +296,11 @@ TEST_F(OpenBoundary, WholePassFormsBothDiagonalsFromTheBoundaryTerms) {
 }
 
 TEST_F(OpenBoundary, CrossShoreInflowImposesOnlyTheNormalComponent) {
-  auto& xb = add(bnd_def.xshorebnd, bnd_def.nxshorebnd, {3, 6, 5}, kEast);
-  xb.faces(3) = kNorth;
+  // Below run mode 3 a string whose middle entry (entry 1 of 3) opens north keeps the
+  // currents it has: the pass imposes these.
+  run_def.runmode = 2;
+  auto& xb = add(bnd_def.xshorebnd, bnd_def.nxshorebnd, {5, 3, 6}, kEast);
+  xb.faces(1) = kNorth;
   xb.xsu = Array1<float>(3, 0.4f);
   xb.xsv = Array1<float>(3, -0.3f);
   auto& f = flow_def;
@@ -426,10 +441,11 @@ TEST_F(OpenBoundary, DryBoundaryCellKeepsItsLevelRowAndFixesItsGhost) {
 }
 
 TEST_F(OpenBoundary, CrossShoreFacesFixTheLevelOnlyWhereWaterLeaves) {
-  auto& xb = add(bnd_def.xshorebnd, bnd_def.nxshorebnd, {3, 6}, kEast);
-  xb.xswse = Array1<float>(2, 0.1f);
-  xb.xsu = xb.xsv = Array1<float>(2, 0.0f);
+  // From the deep end, cell 6, whose ghost stands at 0.1 m; no forcing along the string.
+  auto& xb = add(bnd_def.xshorebnd, bnd_def.nxshorebnd, {6, 3}, kEast);
+  BND_XSHORE_SETUP(xb);
   auto& f = flow_def;
+  f.p(ghost(6, kEast)) = 0.981f;
   f.acoef.fill(1.0f);
   f.acoef(3, kWest) = 2.5f;  // the face opposite the open one weighs the ghost level
   f.flux(3, kEast) = 4.0f;   // outflow
