@@ -4,20 +4,6 @@
 
 namespace zor {
 
-void OWI_WIND_READ(std::ifstream&, int, int, double&, Array2<float>&, Array2<float>&, int& status) {
-  status = -1;
-}
-void OWI_PRES_READ(std::ifstream&, int, int, double&, Array2<float>&, int& status) { status = -1; }
-void MET_SINGLE_READ(std::ifstream&, int, int, double&, Array2<float>&, Array2<float>&,
-                     Array2<float>&, double, int& status) {
-  status = -1;
-}
-void MET_FLEET_READ(std::ifstream&, int, int, double&, Array2<float>&, Array2<float>&,
-                    int& status) {
-  status = -1;
-}
-void BSW_READ(std::ifstream&, double, Array2<float>&, Array2<float>&, int& status) { status = 0; }
-void WIND_GRID_COORDS() {}
 void INTPCOEF_WNDFL() {}
 void INTP_MET2HR(double, double, double, float, int, int, Array1<float>&, const Array1<float>&,
                  const Array1<float>&) {}
