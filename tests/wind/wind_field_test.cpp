@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/diag.h"
@@ -20,6 +21,7 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
+#include "grid/proj_def.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 #include "wind/feature.h"
@@ -266,6 +268,69 @@ TEST_F(WindField, LinearPressureGivesItsSlopeWithoutEdgeSpikes) {
     else
       EXPECT_TRUE(w.dpatmx(c) >= 0.0f && w.dpatmx(c) <= want * 1.0001f) << w.dpatmx(c);
   }
+}
+
+// The same pressure field in mbar, p(i, j) = 1000 + 2 j + 1.5 i, and wind, given as an
+// Oceanweather wind and pressure file pair and as a single file, gives the same pressure in Pa
+// on the cells: linear in the point indices, so at a cell centre (x, y) (degrees here, the
+// Oceanweather grid being geographic) p = 1000 + 2 (x/10 + 1) + 1.5 ((20 - y)/10 + 1) mbar.
+// Two snapshots, at 00:00 and 01:00 on the start day 17 June 2013 (day 41442 after
+// 30 December 1899), the second 4 mbar higher.
+TEST_F(WindField, OceanweatherAndSingleFileGiveTheSamePressure) {
+  const auto pres = [](int i, int j, int k) { return 1000.0f + 2.0f * j + 1.5f * i + 4.0f * k; };
+  const auto wind = [](int i, int j, int k) { return 3.0f + 0.5f * i - 0.25f * j + k; };
+  std::vector<float> single(6), owi(6);
+  for (int kind : {kWndWindPressure, kWndOceanweather}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    make(3, 2);
+    run_def.jdaystart = 41442.0;
+    run_def.jhrsstart = 41442.0 * 24.0;
+    if (kind == kWndWindPressure) {
+      single_file(2, wind, wind, pres);
+    } else {
+      auto& w = wind_def;
+      w.niwnd = w.njwnd = 0;
+      // Header columns: 6-9 rows, 16-19 columns, 23-28 and 32-37 spacings, 44-49 y of the
+      // southern row, 58-63 x of the western column, 69-80 date and time.
+      const auto header = [](int hour) {
+        return "iLat=   3iLong=   4DX=10.000DY=10.000SWLat=0.000000SWLon=0.000000DT=2013061" +
+               std::string(hour < 10 ? "70" : "7") + std::to_string(hour) + "00\n";
+      };
+      // i fastest: column by column, rows from the north.
+      const auto field = [](const PointValue& f, int k) {
+        std::string s;
+        for (int j = 1; j <= 4; ++j)
+          for (int i = 1; i <= 3; ++i) s += " " + std::to_string(f(i, j, k));
+        return s + "\n";
+      };
+      std::string wtext = "Oceanweather WIN/PRE Format\n", ptext = wtext;
+      for (int k = 0; k < 2; ++k) {
+        wtext += header(k) + field(wind, k) + field(wind, k);
+        ptext += header(k) + field(pres, k);
+      }
+      test::write_file(dir / "storm.win", wtext);
+      test::write_file(dir / "storm.pre", ptext);
+      w.wndfile = "storm.win";
+      w.presfile = "storm.pre";
+      w.wndfldon = w.presfldon = true;
+      w.wndfldkind = kWndOceanweather;
+      grid_def.gridproj = proj_type{kDatumNad83, kSysGeographic, 0, kUnitDegrees, 9, 2, 0.0f};
+    }
+    init();
+    eval(0.5);
+    const auto& g = grid_def;
+    ASSERT_EQ(wind_def.niwnd, 3);
+    ASSERT_EQ(wind_def.njwnd, 4);
+    EXPECT_DOUBLE_EQ(wind_def.tpres1, 0.0);
+    EXPECT_DOUBLE_EQ(wind_def.tpres2, 1.0);
+    for (int c = 1; c <= 6; ++c) {
+      const float mbar = 1000.0f + 2.0f * (g.x(c) / 10.0f + 1.0f) +
+                         1.5f * ((20.0f - g.y(c)) / 10.0f + 1.0f) + 2.0f;  // half of 4 mbar
+      EXPECT_NEAR(wind_def.pressatm(c), 100.0f * mbar, 0.02f) << "cell " << c;
+      (kind == kWndWindPressure ? single : owi)[c - 1] = wind_def.pressatm(c);
+    }
+  }
+  for (int c = 0; c < 6; ++c) EXPECT_NEAR(owi[c], single[c], 0.01f) << "cell " << c + 1;
 }
 
 // A pressure field needs a wind field.
