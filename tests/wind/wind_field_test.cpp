@@ -73,6 +73,39 @@ class WindField : public ::testing::Test {
     w.dtwnd = 1.0;
   }
 
+  // An Oceanweather wind file of nw snapshots and pressure file of np snapshots, hourly from
+  // 00:00 on 17 June 2013 (day 41442 after 30 December 1899, the run's start), on the wind grid
+  // of make(3, 2) as geographic coordinates; the flow grid is taken as geographic too.
+  void oceanweather_files(int nw, int np, const PointValue& wind, const PointValue& pres) {
+    auto& w = wind_def;
+    w.niwnd = w.njwnd = 0;
+    run_def.jdaystart = 41442.0;
+    run_def.jhrsstart = 41442.0 * 24.0;
+    // Header columns: 6-9 rows, 16-19 columns, 23-28 and 32-37 spacings, 44-49 y of the
+    // southern row, 58-63 x of the western column, 69-80 date and time.
+    const auto header = [](int hour) {
+      return "iLat=   3iLong=   4DX=10.000DY=10.000SWLat=0.000000SWLon=0.000000DT=2013061" +
+             std::string(hour < 10 ? "70" : "7") + std::to_string(hour) + "00\n";
+    };
+    // i fastest: column by column, rows from the north.
+    const auto field = [](const PointValue& f, int k) {
+      std::string s;
+      for (int j = 1; j <= 4; ++j)
+        for (int i = 1; i <= 3; ++i) s += " " + std::to_string(f(i, j, k));
+      return s + "\n";
+    };
+    std::string wtext = "Oceanweather WIN/PRE Format\n", ptext = wtext;
+    for (int k = 0; k < nw; ++k) wtext += header(k) + field(wind, k) + field(wind, k);
+    for (int k = 0; k < np; ++k) ptext += header(k) + field(pres, k);
+    test::write_file(dir / "storm.win", wtext);
+    test::write_file(dir / "storm.pre", ptext);
+    w.wndfile = "storm.win";
+    w.presfile = "storm.pre";
+    w.wndfldon = w.presfldon = true;
+    w.wndfldkind = kWndOceanweather;
+    grid_def.gridproj = proj_type{kDatumNad83, kSysGeographic, 0, kUnitDegrees, 9, 2, 0.0f};
+  }
+
   std::string init(double t = 0.0, float ramp = 1.0f) {
     run_def.timehrs = t;
     run_def.ramp = ramp;
@@ -283,38 +316,10 @@ TEST_F(WindField, OceanweatherAndSingleFileGiveTheSamePressure) {
   for (int kind : {kWndWindPressure, kWndOceanweather}) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     make(3, 2);
-    run_def.jdaystart = 41442.0;
-    run_def.jhrsstart = 41442.0 * 24.0;
     if (kind == kWndWindPressure) {
       single_file(2, wind, wind, pres);
     } else {
-      auto& w = wind_def;
-      w.niwnd = w.njwnd = 0;
-      // Header columns: 6-9 rows, 16-19 columns, 23-28 and 32-37 spacings, 44-49 y of the
-      // southern row, 58-63 x of the western column, 69-80 date and time.
-      const auto header = [](int hour) {
-        return "iLat=   3iLong=   4DX=10.000DY=10.000SWLat=0.000000SWLon=0.000000DT=2013061" +
-               std::string(hour < 10 ? "70" : "7") + std::to_string(hour) + "00\n";
-      };
-      // i fastest: column by column, rows from the north.
-      const auto field = [](const PointValue& f, int k) {
-        std::string s;
-        for (int j = 1; j <= 4; ++j)
-          for (int i = 1; i <= 3; ++i) s += " " + std::to_string(f(i, j, k));
-        return s + "\n";
-      };
-      std::string wtext = "Oceanweather WIN/PRE Format\n", ptext = wtext;
-      for (int k = 0; k < 2; ++k) {
-        wtext += header(k) + field(wind, k) + field(wind, k);
-        ptext += header(k) + field(pres, k);
-      }
-      test::write_file(dir / "storm.win", wtext);
-      test::write_file(dir / "storm.pre", ptext);
-      w.wndfile = "storm.win";
-      w.presfile = "storm.pre";
-      w.wndfldon = w.presfldon = true;
-      w.wndfldkind = kWndOceanweather;
-      grid_def.gridproj = proj_type{kDatumNad83, kSysGeographic, 0, kUnitDegrees, 9, 2, 0.0f};
+      oceanweather_files(2, 2, wind, pres);
     }
     init();
     eval(0.5);
@@ -331,6 +336,43 @@ TEST_F(WindField, OceanweatherAndSingleFileGiveTheSamePressure) {
     }
   }
   for (int c = 0; c < 6; ++c) EXPECT_NEAR(owi[c], single[c], 0.01f) << "cell " << c + 1;
+}
+
+// The Oceanweather wind and pressure files keep their own snapshots and ends: with three
+// hourly wind snapshots (u = 1 + k) and two pressure snapshots (1000 + 4 k mbar), the pressure
+// file ends first and holds 1004 mbar while the wind goes on; each end is reported once.
+TEST_F(WindField, OceanweatherFilesEndEachInTurn) {
+  make(3, 2);
+  oceanweather_files(
+      3, 2, [](int, int, int k) { return 1.0f + k; },
+      [](int, int, int k) { return 1000.0f + 4.0f * k; });
+  const auto& w = wind_def;
+  std::string out = init();
+  struct Step {
+    double t;
+    float u, p;  // p in Pa
+    double t1, t2, tp1, tp2;
+    bool wind_end, pres_end;
+  };
+  const Step steps[] = {{0.5, 1.5f, 100200.0f, 0.0, 1.0, 0.0, 1.0, false, false},
+                        {1.5, 2.5f, 100400.0f, 1.0, 2.0, 1.0, 1.0, false, true},
+                        {2.5, 3.0f, 100400.0f, 2.0, 2.0, 1.0, 1.0, true, true},
+                        {3.5, 3.0f, 100400.0f, 2.0, 2.0, 1.0, 1.0, true, true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE("t = " + std::to_string(s.t));
+    out += eval(s.t);
+    EXPECT_FLOAT_EQ(w.wndx(3), s.u);
+    EXPECT_FLOAT_EQ(w.wndy(3), s.u);
+    EXPECT_FLOAT_EQ(w.pressatm(3), s.p);
+    EXPECT_DOUBLE_EQ(w.twnd1, s.t1);
+    EXPECT_DOUBLE_EQ(w.twnd2, s.t2);
+    EXPECT_DOUBLE_EQ(w.tpres1, s.tp1);
+    EXPECT_DOUBLE_EQ(w.tpres2, s.tp2);
+    EXPECT_EQ(w.wndeof, s.wind_end);
+    EXPECT_EQ(w.preseof, s.pres_end);
+  }
+  EXPECT_EQ(count(out, "WARNING: End of Oceanweather Wind File Reached"), 1) << out;
+  EXPECT_EQ(count(out, "WARNING: End of Oceanweather Pressure File Reached"), 1) << out;
 }
 
 // A pressure field needs a wind field.
