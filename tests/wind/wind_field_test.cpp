@@ -303,6 +303,44 @@ TEST_F(WindField, LinearPressureGivesItsSlopeWithoutEdgeSpikes) {
   }
 }
 
+// On a telescoping grid the gradient of a joint cell is reconstructed from the gradient the
+// previous evaluation left. Repeated evaluations of a pressure 1000 mbar + 0.2 mbar/m x +
+// 0.1 mbar/m y settle on the gradient the operator settles on when iterated on that pressure
+// by itself, divided by the water density: about (20, 10) Pa/m / 1025 away from the walls.
+TEST_F(WindField, TelescopingGridSettlesOnTheOperatorsGradient) {
+  make(9, 6);  // the settings; the grid is replaced by the telescoping one, 9 m x 6 m
+  const int joint = test::make_telescoping();
+  auto& g = grid_def;
+  g.xglobal = g.x;
+  g.yglobal = g.y;
+  INTP_SETUP();
+  DERIV_DEFAULTS();
+  DERIV_INIT();
+  ASSERT_GT(g.ncellsjnt, 0);
+  ASSERT_EQ(der_def.ideriv, 2);
+  // Wind grid: 7 rows 1 m apart from y = 6, 10 columns 1 m apart from x = 0.
+  auto& w = wind_def;
+  w.niwnd = 7;
+  w.njwnd = 10;
+  w.wndgrd = {6.0f, 0.0f, 1.0f, 1.0f};
+  single_file(
+      2, [](int, int, int) { return 0.0f; }, [](int, int, int) { return 0.0f; },
+      [](int i, int j, int) { return 1000.0f + 0.2f * (j - 1) + 0.1f * (6.0f - (i - 1)); });
+  init();
+  for (int n = 0; n < 10; ++n) eval(0.5);
+
+  const Array1<float> p = w.pressatm;  // ghosts hold their cell's pressure
+  Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
+  for (int n = 0; n < 11; ++n) GRADXY(p, 0, 2, 0, gx, gy);
+  for (int c = 1; c <= g.ncells; ++c) {
+    SCOPED_TRACE("cell " + std::to_string(c) + (c == joint ? " (joint)" : ""));
+    EXPECT_NEAR(w.dpatmx(c) * 1025.0f, gx(c), 1e-4f * 20.0f);
+    EXPECT_NEAR(w.dpatmy(c) * 1025.0f, gy(c), 1e-4f * 20.0f);
+  }
+  EXPECT_NEAR(w.dpatmx(joint), 20.0f / 1025.0f, 1e-3f * 20.0f / 1025.0f);
+  EXPECT_NEAR(w.dpatmy(joint), 10.0f / 1025.0f, 1e-3f * 20.0f / 1025.0f);
+}
+
 // The same pressure field in mbar, p(i, j) = 1000 + 2 j + 1.5 i, and wind, given as an
 // Oceanweather wind and pressure file pair and as a single file, gives the same pressure in Pa
 // on the cells: linear in the point indices, so at a cell centre (x, y) (degrees here, the
