@@ -413,6 +413,37 @@ TEST_F(WindField, OceanweatherFilesEndEachInTurn) {
   EXPECT_EQ(count(out, "WARNING: End of Oceanweather Pressure File Reached"), 1) << out;
 }
 
+// A fleet file (kind 3) gives dated wind snapshots and no pressure: 10 m/s from the east
+// (90 deg: u = -10) at 00:00, from the north (0 deg: v = -10) at 01:00 on the start day, so at
+// 00:30 the wind is (-5, -5); no pressure array is made.
+TEST_F(WindField, FleetFileGivesWindOnly) {
+  make(3, 2);
+  run_def.jdaystart = 41442.0;
+  run_def.jhrsstart = 41442.0 * 24.0;
+  std::string text;
+  for (int k = 0; k < 2; ++k) {
+    text += "201306170" + std::to_string(k) + "\n";
+    for (int n = 0; n < 12; ++n) text += "10.0\n";
+    for (int n = 0; n < 12; ++n) text += (k == 0 ? "90.0\n" : "0.0\n");
+  }
+  test::write_file(dir / "fleet.dat", text);
+  auto& w = wind_def;
+  w.wndfile = "fleet.dat";
+  w.wndfldon = true;
+  w.presfldon = false;
+  w.wndfldkind = kWndFleet;
+  init();
+  eval(0.5);
+  EXPECT_DOUBLE_EQ(w.twnd1, 0.0);
+  EXPECT_DOUBLE_EQ(w.twnd2, 1.0);
+  for (int c = 1; c <= grid_def.ncells; ++c) {
+    EXPECT_NEAR(w.wndx(c), -5.0f, 1e-5f) << "cell " << c;
+    EXPECT_NEAR(w.wndy(c), -5.0f, 1e-5f) << "cell " << c;
+  }
+  EXPECT_EQ(w.patm1.size(), 0);
+  EXPECT_EQ(w.pwndgrd.size(), 0u);
+}
+
 // A pressure field needs a wind field.
 TEST_F(WindField, PressureWithoutWindStops) {
   make(3, 2);
