@@ -28,6 +28,7 @@
 #include "solvers/series_lib.h"
 #include "util/run_def.h"
 #include "wind/feature.h"
+#include "wind/met_lib.h"
 #include "wind/wind_coef_cache.h"
 #include "wind/wind_grid.h"
 
@@ -230,11 +231,11 @@ void wind_stress() {
     return;
   }
   if (w.windframe != 0) return;  // the Lagrangian drag works on the wind relative to the current
-  const float rho = w.rhoair2w;
-#pragma omp parallel for schedule(static)
+  const float rho = w.rhoair2w, c = w.wdragcoef;
+#pragma omp parallel for simd schedule(static)
   for (int i = 1; i <= n; ++i) {
     const float W = std::sqrt(wx(i) * wx(i) + wy(i) * wy(i));
-    const float k = rho * WINDDRAG_SPEED(W) * W;
+    const float k = rho * met::drag_coefficient(W, c) * W;
     tx(i) = k * wx(i);
     ty(i) = k * wy(i);
   }
