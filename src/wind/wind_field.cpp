@@ -295,6 +295,7 @@ void WINDPRESFIELD_INIT() {
   // and the whole file would be read at once.
   if (single && !(w.dtwnd > 0.0))
     fatal_stop({"ERROR: WIND_TIME_INCREMENT must be above 0 for the snapshots of " + w.wndfile,
+                "  File given by " + w.fldcard,
                 "  Give the time between two snapshots, e.g. WIND_TIME_INCREMENT 3600 sec."});
 
   w.iwndcell.resize(g.ncellstot, 2, 0);

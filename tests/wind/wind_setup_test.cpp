@@ -126,6 +126,19 @@ TEST_F(WindSetup, GriddedInputWithoutItsFileStops) {
       << con.output();
 }
 
+// A single file without the time between its snapshots stops naming the card that gave it.
+TEST_F(WindSetup, SingleFileWithoutTimeIncrementStopsNamingItsCard) {
+  test::write_file(dir / "met.dat", "1 2 1010\n");
+  cards("WIND_DRAG_SCALE_FACTOR 1\nWIND_PRESSURE_SINGLE_FILE met.dat\n");
+  ConsoleCapture con("\n");
+  EXPECT_THROW(WIND_INIT(), FatalStop);
+  EXPECT_NE(con.output().find("ERROR: WIND_TIME_INCREMENT must be above 0"), std::string::npos)
+      << con.output();
+  EXPECT_NE(con.output().find("File given by WIND_PRESSURE_SINGLE_FILE (line 2 of"),
+            std::string::npos)
+      << con.output();
+}
+
 TEST_F(WindSetup, LagrangianFrameStartsWithSmallDrag) {
   cards("WIND_REFERENCE_FRAME LAGRANGIAN\n");
   WIND_INIT();
