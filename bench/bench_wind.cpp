@@ -3,13 +3,19 @@
 //   - METSTA_EVAL with 10 met stations around the grid (station interpolation in time, the
 //     weighted sum of the station winds per cell, and in the Eulerian frame the stress per
 //     cell; the Lagrangian frame stops at the cell wind);
-//   - WIND_LAGRANGIAN_UPDATE with the wind of the stations in every cell and a current field.
+//   - WIND_LAGRANGIAN_UPDATE with the wind of the stations in every cell and a current field;
+//   - WINDPRESFIELD_EVAL between two snapshots of a wind-and-pressure file (time interpolation
+//     of wind and pressure, the stress, the pressure gradient), against one GRADXY;
+//   - the step that takes a new 400 x 400 snapshot onto the cells, against one INTP_CURV2TEL of
+//     the two wind components;
+//   - reading the cache of the wind-to-flow weights of the 10^6 cells.
 // Each reports ns per cell and call, the allocations per call, and (for the wind routines)
 // whether the result differs from the one-thread result.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,11 +23,17 @@
 #include "discretisation/der_def.h"
 #include "discretisation/der_lib.h"
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
+#include "grid/intp_coef_lib.h"
 #include "grid/intp_face_lib.h"
+#include "grid/intp_read_lib.h"
 #include "util/run_def.h"
 #include "wind/feature.h"
+#include "wind/wind_coef_cache.h"
+#include "wind/wind_field.h"
+#include "wind/wind_grid.h"
 
 namespace {
 
@@ -193,8 +205,139 @@ void BM_WindLagrangianUpdate(benchmark::State& state) {
   state.counters["max_diff_1thread"] = differs(ref_drag, wind_def.wdragimp);
 }
 
+// A 400 x 400 wind grid over the model grid (rows from the north, 25.06 m apart), its weights,
+// two snapshots of wind and pressure on the cells, and the first snapshot on the wind grid.
+constexpr int kWind = 400;
+std::vector<float> ref_field;
+
+void build_field() {
+  build();
+  static bool built = false;
+  if (built) return;
+  built = true;
+  auto& w = wind_def;
+  auto& g = grid_def;
+  const int nt = g.ncellstot;
+  w.niwnd = w.njwnd = kWind;
+  const float step = 10000.0f / (kWind - 1);
+  w.xwnd.resize(kWind, kWind);
+  w.ywnd.resize(kWind, kWind);
+  w.uwndgrd.resize(kWind, kWind);
+  w.vwndgrd.resize(kWind, kWind);
+  w.pwndgrd.resize(kWind, kWind);
+  for (int i = 1; i <= kWind; ++i)
+    for (int j = 1; j <= kWind; ++j) {
+      w.xwnd(i, j) = step * (j - 1);
+      w.ywnd(i, j) = 10000.0f - step * (i - 1);
+      w.uwndgrd(i, j) = 8.0f + 3.0f * std::sin(0.01f * j);
+      w.vwndgrd(i, j) = -4.0f + 2.0f * std::cos(0.013f * i);
+      w.pwndgrd(i, j) = 1000.0f + 0.02f * (i + j);
+    }
+  INTP_COEF_WIND2FLOW(kWind, kWind, w.xwnd, w.ywnd, nt, g.ncells, g.xglobal, g.yglobal, w.iwndcell,
+                      w.wndwts);
+  for (auto* a : {&w.uwnd1, &w.vwnd1, &w.uwnd2, &w.vwnd2, &w.patm1, &w.patm2, &w.pressatm,
+                  &w.dpatmx, &w.dpatmy, &w.gpatmx, &w.gpatmy})
+    a->resize(nt, 0.0f);
+  for (int i = 1; i <= nt; ++i) {
+    w.uwnd1(i) = 6.0f + 0.001f * g.x(i);
+    w.vwnd1(i) = -3.0f;
+    w.uwnd2(i) = 9.0f;
+    w.vwnd2(i) = -1.0f - 0.0002f * g.y(i);
+    w.patm1(i) = 101000.0f + 0.05f * g.x(i);
+    w.patm2(i) = 100500.0f + 0.08f * g.y(i);
+  }
+}
+
+// The field step between snapshots: the snapshot times are 7 h and 8 h, the time 7.5 h.
+void BM_WindPresFieldEval(benchmark::State& state) {
+  build_field();
+  const int threads = threads_of(state);
+  omp_set_num_threads(threads);
+  auto& w = wind_def;
+  w.wndfldon = w.presfldon = true;
+  w.wndfldkind = 6;
+  w.windframe = 0;
+  w.wndeof = true;  // nothing more to read
+  w.twnd1 = w.tpres1 = 7.0;
+  w.twnd2 = w.tpres2 = 8.0;
+  run_def.timehrs = 7.5;
+  WINDPRESFIELD_EVAL();
+  AllocCount allocs;
+  for (auto _ : state) {
+    WINDPRESFIELD_EVAL();
+    benchmark::DoNotOptimize(w.dpatmx.data());
+  }
+  per_cell(state, threads, allocs.stop(state));
+  state.counters["max_diff_1thread"] = differs(ref_field, w.tauwindx);
+}
+
+// A new snapshot of wind and pressure onto the cells (the reading of the file aside).
+void BM_MetSnapshotStep(benchmark::State& state) {
+  build_field();
+  const int threads = threads_of(state);
+  omp_set_num_threads(threads);
+  wind_def.wndfac = 1.0f;
+  met_snapshot_step(true);
+  AllocCount allocs;
+  for (auto _ : state) {
+    met_snapshot_step(true);
+    benchmark::DoNotOptimize(wind_def.patm2.data());
+  }
+  per_cell(state, threads, allocs.stop(state));
+}
+
+// One grid-to-cell interpolation of the two wind components, for comparison.
+void BM_IntpCurv2Tel(benchmark::State& state) {
+  build_field();
+  const int threads = threads_of(state);
+  omp_set_num_threads(threads);
+  auto& w = wind_def;
+  const auto& g = grid_def;
+  AllocCount allocs;
+  for (auto _ : state) {
+    INTP_CURV2TEL(kWind, kWind, g.ncellstot, g.ncells, w.iwndcell, w.wndwts, -9999.0f, -100.0f,
+                  100.0f, 0.0f, w.uwndgrd, w.uwnd2, w.vwndgrd, w.vwnd2);
+    benchmark::DoNotOptimize(w.uwnd2.data());
+  }
+  per_cell(state, threads, allocs.stop(state));
+}
+
+// Reading the weights of the 10^6 cells from their cache file.
+void BM_WindCoefCacheRead(benchmark::State& state) {
+  build_field();
+  auto& w = wind_def;
+  const auto& g = grid_def;
+  const std::string file = "bench_Intpcoef_wndfl.bin";
+  WindCoefKey key{g.ncells, g.ncellstot, w.niwnd, w.njwnd, 0};
+  key.fingerprint =
+      wind_coef_fingerprint(w.niwnd, w.njwnd, w.xwnd, w.ywnd, g.ncells, g.xglobal, g.yglobal);
+  std::string why;
+  if (!wind_coef_cache_write(file, key, w.iwndcell, w.wndwts, why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  Array2<int> ij(g.ncellstot, 2);
+  Array2<float> wts(g.ncellstot, 4);
+  for (auto _ : state) {
+    key.fingerprint =
+        wind_coef_fingerprint(w.niwnd, w.njwnd, w.xwnd, w.ywnd, g.ncells, g.xglobal, g.yglobal);
+    if (!wind_coef_cache_read(file, key, ij, wts, why)) state.SkipWithError(why.c_str());
+    benchmark::DoNotOptimize(ij.data());
+  }
+  std::filesystem::remove(file);
+}
+
 }  // namespace
 
+BENCHMARK(BM_WindPresFieldEval)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_MetSnapshotStep)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IntpCurv2Tel)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindCoefCacheRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GradXY)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MetStaEval)
     ->ArgsProduct({{1, 2, 0}, {0, 1}})

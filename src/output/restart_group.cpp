@@ -27,6 +27,7 @@
 #include "salinity/sal_def.h"
 #include "util/feature.h"
 #include "util/run_def.h"
+#include "wind/wind_def.h"
 
 namespace zor {
 
@@ -99,6 +100,10 @@ std::vector<FloatArray> float_arrays() {
       entry("f3dyy", q.f3dyy),
       entry("udsx", q.udsx),
       entry("udsy", q.udsy),
+      // The gradient of the gridded atmospheric pressure, from which the next one's
+      // reconstruction starts.
+      entry("gpatmx", wind_def.gpatmx),
+      entry("gpatmy", wind_def.gpatmy),
   };
 }
 

@@ -56,7 +56,8 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
 void METSTA_INIT();
 void METSTA_EVAL();
 
-// Gridded wind and pressure fields (not read yet: WIND_INIT stops a run that asks for them).
+// Gridded wind and pressure fields: set-up (files, wind grid, weights, first snapshots) and the
+// per-step evaluation; the snapshot readers and the wind-grid placement are in wind/wind_grid.h.
 void WINDPRESFIELD_INIT();
 void WINDPRESFIELD_EVAL();
 

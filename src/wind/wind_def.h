@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,21 @@ struct WindDef {
   double twnd1 = -1.0, twnd2 = -1.0;          // times (h) of the wind snapshots around now
   double tpres1 = -1.0, tpres2 = -1.0;        // the same for the pressure snapshots
   std::string wndcoeffile;                    // cache of the wind-grid interpolation weights
-  std::string fldcard;  // card (and its line) that last asked for gridded wind or pressure
+  std::ifstream wndunit, presunit;  // open gridded wind (or wind and pressure) and pressure files
+  bool wndeof = false, preseof = false;  // that file has ended (or failed): never read again
+  // Wind-grid points (niwnd, njwnd) in the flow grid's coordinates.
+  Array2<float> xwnd, ywnd;
+  // Per cell (ncellstot): the wind-grid cell (i, j) holding its centre, (0, 0) for none, and
+  // the weights of the corners (i, j), (i+1, j), (i, j+1), (i+1, j+1).
+  Array2<int> iwndcell;
+  Array2<float> wndwts;
+  // Last snapshot read, on the wind grid (niwnd, njwnd): wind (or stress) and pressure.
+  Array2<float> uwndgrd, vwndgrd, pwndgrd;
+  // Snapshots on the cells (ncellstot): previous (1) and next (2) wind and pressure.
+  Array1<float> uwnd1, vwnd1, uwnd2, vwnd2;
+  Array1<float> patm1, patm2;
+  Array1<float> gpatmx, gpatmy;  // gradient of pressatm (Pa/m), where the next one starts from
+  std::string fldcard;           // card (and its line) that last asked for gridded wind or pressure
 
   // Wind curve: times (h from the start) and, once read, the wind components (m/s).
   int nwndcurv = 0;

@@ -1,10 +1,392 @@
-// Gridded wind and pressure fields are not read yet: WIND_INIT stops a run whose cards ask
-// for them, so these are never reached with a field switched on.
+// Gridded wind and pressure on the flow cells. A snapshot is read on the wind grid, scaled by
+// the wind factor, interpolated to the cells with its validity window, turned into the grid's
+// axes and kept as the "next" snapshot while the former "next" becomes the "previous" one.
+// Every step interpolates linearly in time between the two, times the ramp, and forms the
+// wind stress and the gradient of the atmospheric pressure.
+//
+// Pressure is in Pa on the cells for every file kind. The validity window (500 to 1050) and
+// the undefined marker and default of the cards are in mbar: the Oceanweather reader hands
+// back Pa, so its grid is windowed with those values times 100; the single file holds mbar,
+// windowed as read and multiplied by 100 after the interpolation.
+#include "wind/wind_field.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "discretisation/der_def.h"
+#include "discretisation/der_lib.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "grid/intp_read_lib.h"
+#include "solvers/series_lib.h"
+#include "util/run_def.h"
 #include "wind/feature.h"
+#include "wind/met_lib.h"
+#include "wind/wind_coef_cache.h"
+#include "wind/wind_grid.h"
 
 namespace zor {
 
-void WINDPRESFIELD_INIT() {}
-void WINDPRESFIELD_EVAL() {}
+namespace {
+
+constexpr float kMbarToPa = 100.0f;
+constexpr float kUnsetPressure = -9999.0f;  // DEFAULT_PRESSURE not given
+
+// A relative file name is taken from the card file's directory.
+std::string beside_cards(const std::string& name) {
+  const std::filesystem::path p(name);
+  if (p.is_absolute() || run_def.flowpath.empty()) return name;
+  return (std::filesystem::path(run_def.flowpath) / p).string();
+}
+
+// Completes the name of a gridded input and stops when there is no such file.
+void check_field_file(std::string& name) {
+  name = beside_cards(name);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec))
+    fatal_stop({"ERROR: Wind/Pressure File: " + name + " not found"}, ToDiag::no,
+               "  Press any key to continue.");
+  register_input_file(name);
+}
+
+// Opens a gridded input for reading; kind 0 files start with a file header line.
+void open_field_file(std::ifstream& unit, const std::string& name, bool skip_header) {
+  unit.close();
+  unit.clear();
+  unit.open(name);
+  if (!unit) fatal_stop({"ERROR: Wind/Pressure File: " + name + " cannot be opened"});
+  if (skip_header) {
+    std::string line;
+    std::getline(unit, line);
+  }
+}
+
+// Pressure a cell without valid data takes (mbar): DEFAULT_PRESSURE when given, else the
+// ambient pressure. The undefined marker -9999 as a default would sit next to cells near
+// 1000 mbar and make a spurious gradient of 1e5 Pa per cell.
+float pressure_default_mbar() {
+  const auto& w = wind_def;
+  return w.presdef != kUnsetPressure ? w.presdef : w.pamb;
+}
+
+// Snapshot step of the wind: wind factor on the grid, the former next snapshot becomes the
+// previous one (kinds 6 and 7: the pressure too), the new one is interpolated to the cells
+// and turned into the grid's axes.
+void wind_snapshot(bool with_pressure) {
+  auto& w = wind_def;
+  const auto& g = grid_def;
+  const int ni = w.niwnd, nj = w.njwnd;
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      w.uwndgrd(i, j) *= w.wndfac;
+      w.vwndgrd(i, j) *= w.wndfac;
+    }
+  std::swap(w.uwnd1, w.uwnd2);
+  std::swap(w.vwnd1, w.vwnd2);
+  if (with_pressure) std::swap(w.patm1, w.patm2);
+  INTP_CURV2TEL(ni, nj, g.ncellstot, g.ncells, w.iwndcell, w.wndwts, w.wndundef, w.wndmin, w.wndmax,
+                w.wnddef, w.uwndgrd, w.uwnd2, w.vwndgrd, w.vwnd2);
+  ROTATE_VECTOR(g.ncellstot, g.ncells, g.gridangle, w.uwnd2, w.vwnd2);
+}
+
+// The pressure grid to the next pressure snapshot on the cells, in Pa. `grid_in_pa`: the grid
+// holds Pa (Oceanweather), else mbar.
+void pressure_snapshot(bool grid_in_pa) {
+  auto& w = wind_def;
+  const auto& g = grid_def;
+  const float s = grid_in_pa ? kMbarToPa : 1.0f;
+  INTP_CURV2TEL(w.niwnd, w.njwnd, g.ncellstot, g.ncells, w.iwndcell, w.wndwts, w.presundef * s,
+                w.presmin * s, w.presmax * s, pressure_default_mbar() * s, w.pwndgrd, w.patm2);
+  if (!grid_in_pa) {
+    auto& p2 = w.patm2;
+    const int n = g.ncells;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) p2(i) *= kMbarToPa;
+  }
+}
+
+// A reader met the end of its file or bad data: it has closed the file, which is never read
+// again, and the field holds the last complete snapshot from now on (t1 = t2).
+void hold_last_wind(bool with_pressure) {
+  auto& w = wind_def;
+  w.wndeof = true;
+  w.twnd2 = w.twnd1;
+  w.uwnd1 = w.uwnd2;
+  w.vwnd1 = w.vwnd2;
+  if (with_pressure) {
+    w.tpres2 = w.tpres1;
+    w.patm1 = w.patm2;
+  }
+}
+
+void hold_last_pressure() {
+  auto& w = wind_def;
+  w.preseof = true;
+  w.tpres2 = w.tpres1;
+  w.patm1 = w.patm2;
+}
+
+// Snapshots of a file without time stamps (kinds 6, 7) or with dated snapshots (kind 3): the
+// first call starts one interval before 0, so a run from 0 reads the snapshots at 0 and dt.
+void read_single_or_fleet(double T) {
+  auto& w = wind_def;
+  const bool single = w.wndfldkind == kWndWindPressure || w.wndfldkind == kWndStressPressure;
+  const bool pres = single && w.presfldon;
+  if (w.twnd1 < 0.0) w.twnd2 = -w.dtwnd;
+  while (T > w.twnd2 && !w.wndeof) {
+    w.twnd1 = w.twnd2;
+    if (single) w.tpres1 = w.twnd2;
+    int status = 0;
+    if (single)
+      MET_SINGLE_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, w.pwndgrd,
+                      w.dtwnd, status);
+    else
+      MET_FLEET_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status);
+    if (status != 0) {
+      hold_last_wind(pres);
+      break;
+    }
+    if (pres) w.tpres2 = w.twnd2;
+    met_snapshot_step(pres);
+  }
+}
+
+}  // namespace
+
+void met_snapshot_step(bool with_pressure) {
+  wind_snapshot(with_pressure);
+  if (with_pressure) pressure_snapshot(false);
+}
+
+namespace {
+
+// Oceanweather: wind and pressure files with their own snapshot times.
+void read_oceanweather(double T) {
+  auto& w = wind_def;
+  while (T > w.twnd2 && !w.wndeof) {
+    w.twnd1 = w.twnd2;
+    int status = 0;
+    OWI_WIND_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status);
+    if (status != 0) {
+      hold_last_wind(false);
+      break;
+    }
+    wind_snapshot(false);
+  }
+  if (!w.presfldon) return;
+  while (T > w.tpres2 && !w.preseof) {
+    w.tpres1 = w.tpres2;
+    int status = 0;
+    OWI_PRES_READ(w.presunit, w.niwnd, w.njwnd, w.tpres2, w.pwndgrd, status);
+    if (status != 0) {
+      hold_last_pressure();
+      break;
+    }
+    std::swap(w.patm1, w.patm2);
+    pressure_snapshot(true);
+  }
+}
+
+// Blended sea winds: a snapshot every 6 hours, undefined values marked -9999.
+void read_blended(double T) {
+  auto& w = wind_def;
+  w.wndundef = -9999.0f;
+  while (T > w.twnd2 && !w.wndeof) {
+    w.twnd1 = w.twnd2;
+    w.twnd2 += 6.0;
+    int status = 0;
+    BSW_READ(w.wndunit, w.twnd2, w.uwndgrd, w.vwndgrd, status);
+    if (status != 0) {
+      hold_last_wind(false);
+      break;
+    }
+    w.tpres1 = w.twnd1;
+    wind_snapshot(false);
+    w.tpres2 = w.twnd2;
+  }
+}
+
+// Kinematic wind stress of the cell wind, tau/rhow = rhoair2w Cd(|W|) |W| W; a stress file
+// (kind 7) holds the stress itself.
+void wind_stress() {
+  auto& w = wind_def;
+  const int n = grid_def.ncells;
+  auto& tx = w.tauwindx;
+  auto& ty = w.tauwindy;
+  const auto& wx = w.wndx;
+  const auto& wy = w.wndy;
+  if (w.wndfldkind == kWndStressPressure) {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      tx(i) = wx(i);
+      ty(i) = wy(i);
+    }
+    return;
+  }
+  if (w.windframe != 0) return;  // the Lagrangian drag works on the wind relative to the current
+  const float rho = w.rhoair2w, c = w.wdragcoef;
+#pragma omp parallel for simd schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    const float W = std::sqrt(wx(i) * wx(i) + wy(i) * wy(i));
+    const float k = rho * met::drag_coefficient(W, c) * W;
+    tx(i) = k * wx(i);
+    ty(i) = k * wy(i);
+  }
+}
+
+// Gradient of the atmospheric pressure over the water density (m/s^2). Every ghost first takes
+// its cell's pressure, so walls and open boundaries see no jump to the ghosts' zero. The
+// gradient itself (Pa/m) is kept: the reconstruction of the next gradient starts from it.
+void pressure_gradient() {
+  auto& w = wind_def;
+  const auto& g = grid_def;
+  auto& p = w.pressatm;
+  const int nf = g.nmaxfaces;
+#pragma omp parallel for schedule(static)
+  for (int gh = g.ncells + 1; gh <= g.ncellstot; ++gh)
+    for (int k = 1; k <= nf; ++k) {
+      const int c = g.cell2cell(gh, k);
+      if (c >= 1 && c <= g.ncells) {
+        p(gh) = p(c);
+        break;
+      }
+    }
+  GRADXY(p, 0, der_def.ideriv, 0, w.gpatmx, w.gpatmy);
+  const float inv = 1.0f / hydro_def.rhow;
+  const int nt = g.ncellstot;
+  auto& dx = w.dpatmx;
+  auto& dy = w.dpatmy;
+  const auto& gx = w.gpatmx;
+  const auto& gy = w.gpatmy;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nt; ++i) {
+    dx(i) = gx(i) * inv;
+    dy(i) = gy(i) * inv;
+  }
+}
+
+}  // namespace
+
+void WINDPRESFIELD_INIT() {
+  auto& w = wind_def;
+  const auto& g = grid_def;
+  const auto& r = run_def;
+  if (w.presfldon && !w.wndfldon)
+    fatal_stop({"ERROR: Cannot have variable pressure field without variable wind field"});
+  // The cache sits beside the card file, whatever path the wind cards carry.
+  w.wndcoeffile = r.flowpath.empty()
+                      ? std::string(kWindCoefFileName)
+                      : (std::filesystem::path(r.flowpath) / kWindCoefFileName).string();
+
+  const int kind = w.wndfldkind;
+  const bool single = kind == kWndWindPressure || kind == kWndStressPressure;
+  if (kind == kWndOceanweather || kind == kWndFleet || single) {
+    check_field_file(w.wndfile);
+    if (kind == kWndOceanweather && w.presfldon) check_field_file(w.presfile);
+  }
+  // Without a time between snapshots every snapshot of a single file would belong to time 0
+  // and the whole file would be read at once.
+  if (single && !(w.dtwnd > 0.0))
+    fatal_stop({"ERROR: WIND_TIME_INCREMENT must be above 0 for the snapshots of " + w.wndfile,
+                "  File given by " + w.fldcard,
+                "  Give the time between two snapshots, e.g. WIND_TIME_INCREMENT 3600 sec."});
+
+  w.iwndcell.resize(g.ncellstot, 2, 0);
+  w.wndwts.resize(g.ncellstot, 4, 0.0f);
+  WIND_GRID_COORDS();
+  INTPCOEF_WNDFL();
+
+  const int nt = g.ncellstot;
+  if (w.wndfldon) {
+    w.uwndgrd.resize(w.niwnd, w.njwnd, 0.0f);
+    w.vwndgrd.resize(w.niwnd, w.njwnd, 0.0f);
+    for (auto* a : {&w.uwnd1, &w.vwnd1, &w.uwnd2, &w.vwnd2}) a->resize(nt, 0.0f);
+  }
+  if (w.presfldon || single) w.pwndgrd.resize(w.niwnd, w.njwnd, 0.0f);
+  if (w.presfldon)
+    for (auto* a : {&w.pressatm, &w.patm1, &w.patm2, &w.dpatmx, &w.dpatmy, &w.gpatmx, &w.gpatmy})
+      a->resize(nt, 0.0f);
+
+  w.wndeof = w.preseof = false;
+  if (kind == kWndOceanweather) {
+    open_field_file(w.wndunit, w.wndfile, true);
+    if (w.presfldon) open_field_file(w.presunit, w.presfile, true);
+  } else if (kind == kWndFleet || single) {
+    open_field_file(w.wndunit, w.wndfile, false);
+  }
+  WINDPRESFIELD_EVAL();
+}
+
+void WINDPRESFIELD_EVAL() {
+  auto& w = wind_def;
+  const auto& r = run_def;
+  const auto& g = grid_def;
+  const double T = r.timehrs + 1e-5;
+  switch (w.wndfldkind) {
+    case kWndOceanweather:
+      read_oceanweather(T);
+      break;
+    case kWndBlendedSea:
+      read_blended(T);
+      break;
+    case kWndFleet:
+    case kWndWindPressure:
+    case kWndStressPressure:
+      read_single_or_fleet(T);
+      break;
+    default:
+      break;  // no reader: the snapshots stay as they are
+  }
+  if (w.wndfldon) {
+    INTP_MET2HR(r.timehrs, w.twnd1, w.twnd2, r.ramp, g.ncellstot, g.ncells, w.wndx, w.uwnd1,
+                w.uwnd2, w.wndy, w.vwnd1, w.vwnd2);
+    wind_stress();
+  }
+  if (w.presfldon) {
+    INTP_MET2HR(r.timehrs, w.tpres1, w.tpres2, r.ramp, g.ncellstot, g.ncells, w.pressatm, w.patm1,
+                w.patm2);
+    pressure_gradient();
+  }
+}
+
+namespace {
+
+// Weights of the previous and next snapshot at time t, times the ramp r:
+//   t <= t1: (r, 0);  t > t2: (0, r);  else w = (t - t1)/(t2 - t1) in [0, 1]: ((1-w) r, w r).
+std::pair<float, float> time_weights(double t, double t1, double t2, float r) {
+  if (t <= t1) return {r, 0.0f};
+  if (t > t2) return {0.0f, r};
+  const double wt = std::clamp((t - t1) / (t2 - t1), 0.0, 1.0);
+  return {static_cast<float>((1.0 - wt) * r), static_cast<float>(wt * r)};
+}
+
+}  // namespace
+
+void INTP_MET2HR(double time, double t1, double t2, float ramp, int ncellstot, int ncells,
+                 Array1<float>& out1, const Array1<float>& prev1, const Array1<float>& next1) {
+  (void)ncellstot;
+  const auto [a, b] = time_weights(time, t1, t2, ramp);
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) out1(i) = a * prev1(i) + b * next1(i);
+}
+
+void INTP_MET2HR(double time, double t1, double t2, float ramp, int ncellstot, int ncells,
+                 Array1<float>& out1, const Array1<float>& prev1, const Array1<float>& next1,
+                 Array1<float>& out2, const Array1<float>& prev2, const Array1<float>& next2) {
+  (void)ncellstot;
+  const auto [a, b] = time_weights(time, t1, t2, ramp);
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    out1(i) = a * prev1(i) + b * next1(i);
+    out2(i) = a * prev2(i) + b * next2(i);
+  }
+}
 
 }  // namespace zor

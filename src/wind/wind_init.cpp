@@ -1,6 +1,5 @@
 // Wind settings, the wind fields on the cells, the loading and first evaluation of every wind
 // and pressure source, and the inverse-barometer raise of the water-level boundaries.
-#include "base/fatal.h"
 #include "boundary/bnd_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
@@ -11,14 +10,14 @@ namespace zor {
 void WIND_DEFAULTS() { wind_def = WindDef{}; }
 
 // The momentum equations, the boundaries and the output read the wind fields whatever the
-// source, so they exist zero-filled on every cell: no wind input means no wind force. The
+// source, so they exist zero-filled on every cell: no wind input means no wind force. A stress
+// file holds the stress itself, so it runs in the Eulerian frame whatever the cards say. The
 // implicit drag of the Lagrangian frame starts at 0.001 m^3/s until the first outer iteration
 // replaces it; with a pressure curve the cells hold the ambient pressure until it is evaluated.
 void WIND_INIT() {
   auto& w = wind_def;
-  if (w.wndfldon || w.presfldon)
-    fatal_stop({"ERROR: Gridded wind and pressure files cannot be read yet: " + w.fldcard,
-                "  Give the wind as a curve or as met stations, the pressure as a curve."});
+  const bool field = w.wndfldon || w.presfldon;
+  if (w.wndfldon && w.wndfldkind == kWndStressPressure) w.windframe = 0;
   const int n = grid_def.ncellstot;
   for (Array1<float>* a :
        {&w.wndx, &w.wndy, &w.tauwindx, &w.tauwindy, &w.wdragimp, &w.pressatm, &w.dpatmx, &w.dpatmy})
@@ -29,9 +28,11 @@ void WIND_INIT() {
   if (w.metstaon) METSTA_INIT();
   if (w.wndcurvon) WIND_CURVE_READ();
   if (w.prescurvon) ATMPRES_CURVE_READ();
+  if (field) WINDPRESFIELD_INIT();
 
   if (w.wndcurvon) WIND_CURVE_EVAL();
   if (w.prescurvon) ATMPRES_CURVE_EVAL();
+  if (field) WINDPRESFIELD_EVAL();
   if (w.metstaon) METSTA_EVAL();
 }
 

@@ -81,6 +81,7 @@ struct SplitCase {
   bool mesh = false;
   bool salinity = false;
   bool quasi3d = false;  // with the quasi-3D dispersion terms
+  bool wind = false;     // under a gridded wind and pressure file, Lagrangian frame
 };
 
 class SplitRun : public test::RunTest, public ::testing::WithParamInterface<SplitCase> {
@@ -130,6 +131,20 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
               0)
         << con.output();
     if (GetParam().mesh) write_mesh(d);
+    if (GetParam().wind) write_wind(d);
+  }
+
+  // Five snapshots 0.004 h apart, on a wind grid of 3 rows (y 40, 15, -10 m) and 4 columns
+  // (x -10, 65, 140, 215 m), that change from one snapshot to the next; the file ends at
+  // 0.016 h, after the split.
+  static void write_wind(const std::string& d) {
+    std::string s;
+    for (int k = 0; k < 5; ++k)
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 4; ++j)
+          s += std::to_string(5.0 + k + 0.5 * j) + " " + std::to_string(-2.0 + 0.3 * i * k) + " " +
+               std::to_string(1005.0 + 2.0 * j - 0.5 * k) + "\n";
+    test::write_file(d + "met.dat", s);
   }
 
   // The same basin as a mesh: 21 x 4 nodes 10 m apart, 1 m deep, the quadrilaterals cut into
@@ -181,6 +196,11 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                                   "SALT_OUT_TIMES_LIST 1\n"
                                 : "") +
            (GetParam().quasi3d ? "QUASI3D_MODE ON\nTRANSVERSE_PROFILE LINEAR\n" : "") +
+           (GetParam().wind ? "WIND_PRESSURE_SINGLE_FILE met.dat\n"
+                              "WIND_PRESSURE_GRID_PARAM 3 4 40.0 -10.0 25.0 75.0\n"
+                              "WIND_TIME_INCREMENT 14.4 sec\n"
+                              "WIND_REFERENCE_FRAME LAGRANGIAN\n"
+                            : "") +
            "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
   }
 
@@ -208,6 +228,11 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   ASSERT_EQ(run(b, cards("Hot_Start.h5", "0.02")), 0) << console;
   EXPECT_NE(console.find("Hot Start"), std::string::npos);
   EXPECT_NE(console.find("Restored the restart state"), std::string::npos);
+  if (GetParam().wind) {
+    // The continuation reads the first part's weights and runs past the file's last snapshot.
+    EXPECT_NE(console.find("Reading wind-to-flow interpolation coefficients"), std::string::npos);
+    EXPECT_NE(console.find("End of Meteorologic Single File Reached"), std::string::npos);
+  }
 
   std::vector<std::pair<std::string, std::string>> outputs = {
       {"dam_wse.h5", "Simulation/Water_Elevation"}, {"dam_vel.h5", "Simulation/Current_Velocity"}};
@@ -258,7 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"Mesh1", false, 1, true}, SplitCase{"Mesh2", false, 2, true},
                       SplitCase{"Salinity2", false, 2, false, true},
                       SplitCase{"SalinityThreeLevel1", true, 1, false, true},
-                      SplitCase{"Quasi3D", false, 2, false, false, true}),
+                      SplitCase{"Quasi3D", false, 2, false, false, true},
+                      SplitCase{"WindField", false, 2, false, false, false, true},
+                      SplitCase{"WindFieldMesh", false, 1, true, false, false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

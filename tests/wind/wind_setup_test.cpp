@@ -115,12 +115,26 @@ TEST_F(WindSetup, SummaryStopsOnAMissingOceanweatherPressureFile) {
   EXPECT_EQ(ok.back(), "  Pressure Field:               " + (dir / "storm.pre").string());
 }
 
-TEST_F(WindSetup, GriddedInputStopsNamingItsCard) {
+// A gridded input is looked up beside the card file; without it the run stops naming it.
+TEST_F(WindSetup, GriddedInputWithoutItsFileStops) {
   cards("WIND_DRAG_SCALE_FACTOR 1\nWIND_PRESSURE_SINGLE_FILE met.dat\n");
   ConsoleCapture con("\n");
   EXPECT_THROW(WIND_INIT(), FatalStop);
-  EXPECT_NE(con.output().find("ERROR: Gridded wind and pressure files cannot be read yet: "
-                              "WIND_PRESSURE_SINGLE_FILE (line 2 of"),
+  EXPECT_NE(con.output().find("ERROR: Wind/Pressure File: " + (dir / "met.dat").string() +
+                              " not found\n  Press any key to continue."),
+            std::string::npos)
+      << con.output();
+}
+
+// A single file without the time between its snapshots stops naming the card that gave it.
+TEST_F(WindSetup, SingleFileWithoutTimeIncrementStopsNamingItsCard) {
+  test::write_file(dir / "met.dat", "1 2 1010\n");
+  cards("WIND_DRAG_SCALE_FACTOR 1\nWIND_PRESSURE_SINGLE_FILE met.dat\n");
+  ConsoleCapture con("\n");
+  EXPECT_THROW(WIND_INIT(), FatalStop);
+  EXPECT_NE(con.output().find("ERROR: WIND_TIME_INCREMENT must be above 0"), std::string::npos)
+      << con.output();
+  EXPECT_NE(con.output().find("File given by WIND_PRESSURE_SINGLE_FILE (line 2 of"),
             std::string::npos)
       << con.output();
 }

@@ -1,0 +1,276 @@
+// Readers of one snapshot of a gridded meteorological file: Oceanweather wind and pressure
+// files, the meteorologic single and fleet files, and the daily blended sea winds files.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "util/date_lib.h"
+#include "util/list_read.h"
+#include "util/run_def.h"
+#include "wind/met_grid_text.h"
+#include "wind/wind_grid.h"
+
+namespace zor {
+
+// ---------------------------------------------------------------------------------------------
+// Text helpers shared with the wind-grid placement.
+
+bool read_text_line(std::istream& in, std::string& line, int* lineno) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (lineno) ++*lineno;
+  return true;
+}
+
+int read_free_values(std::istream& in, float* out, int n, int* lineno) {
+  int got = 0;
+  std::string line;
+  while (got < n) {
+    if (!read_text_line(in, line, lineno)) return -1;
+    bool slash = false;
+    const auto items = list_items(line, &slash);
+    for (const auto& item : items) {
+      if (got == n) break;
+      if (!item.null && !list_parse(item.text, out[got])) return got + 1;
+      ++got;
+    }
+    if (slash) return 0;  // a slash ends the read; the values not reached keep their contents
+  }
+  return 0;
+}
+
+bool fixed_int(const std::string& line, int col, int width, int& value) {
+  std::string field;
+  for (int k = col - 1; k < col - 1 + width && k < static_cast<int>(line.size()); ++k)
+    if (line[k] != ' ') field += line[k];
+  if (field.empty()) {
+    value = 0;  // a blank field reads as zero
+    return true;
+  }
+  return list_parse(field, value);
+}
+
+bool fixed_real(const std::string& line, int col, int width, int decimals, float& value) {
+  std::string field;
+  for (int k = col - 1; k < col - 1 + width && k < static_cast<int>(line.size()); ++k)
+    if (line[k] != ' ') field += line[k];
+  if (field.empty()) {
+    value = 0.0f;
+    return true;
+  }
+  if (field.find('.') != std::string::npos) return list_parse(field, value);
+  // Without a decimal point the last `decimals` digits of the mantissa are decimals.
+  const auto e = field.find_first_of("EeDd");
+  int mant = 0, expo = 0;
+  if (!list_parse(field.substr(0, e), mant)) return false;
+  if (e != std::string::npos && !list_parse(field.substr(e + 1), expo)) return false;
+  value = static_cast<float>(mant * std::pow(10.0, expo - decimals));
+  return true;
+}
+
+namespace {
+
+// Hours from the simulation start of a calendar date and time of day.
+double hours_from_start(int year, int month, int day, int hour, int minute) {
+  return hour + minute / 60.0 + 24.0 * JULIAN_DAY(year, month, day) - run_def.jhrsstart;
+}
+
+// The reader's file is closed first; the console may take an empty line before the message.
+void report_failure(std::ifstream& unit, const std::string& message, bool blank_first) {
+  unit.close();
+  if (blank_first) con_line("");
+  con_line(message);
+  diag_append({message});
+}
+
+// A snapshot header of an Oceanweather file: date and time in columns 69-80.
+bool owi_header_time(std::ifstream& unit, double& t) {
+  std::string line;
+  if (!read_text_line(unit, line, nullptr)) return false;
+  if (line.size() < 80) return false;
+  int yr = 0, mo = 0, dy = 0, hr = 0, mn = 0;
+  if (!fixed_int(line, 69, 4, yr) || !fixed_int(line, 73, 2, mo) || !fixed_int(line, 75, 2, dy) ||
+      !fixed_int(line, 77, 2, hr) || !fixed_int(line, 79, 2, mn))
+    return false;
+  t = hours_from_start(yr, mo, dy, hr, mn);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Oceanweather files: the fields list i fastest.
+
+void OWI_WIND_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
+                   Array2<float>& v, int& status) {
+  if (!owi_header_time(unit, t)) {
+    report_failure(unit, "WARNING: End of Oceanweather Wind File Reached", true);
+    status = -1;
+    return;
+  }
+  std::vector<float> f(static_cast<std::size_t>(ni) * nj);
+  for (Array2<float>* a : {&u, &v}) {
+    if (read_free_values(unit, f.data(), ni * nj, nullptr) != 0) {
+      report_failure(unit, "ERROR: Missing data in Oceanweather Wind File", false);
+      status = -2;
+      return;
+    }
+    for (int j = 1; j <= nj; ++j)
+      for (int i = 1; i <= ni; ++i) (*a)(i, j) = f[(j - 1) * ni + (i - 1)];
+  }
+  status = 0;
+}
+
+void OWI_PRES_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& p, int& status) {
+  if (!owi_header_time(unit, t)) {
+    report_failure(unit, "WARNING: End of Oceanweather Pressure File Reached", false);
+    status = -1;
+    return;
+  }
+  std::vector<float> f(static_cast<std::size_t>(ni) * nj);
+  if (read_free_values(unit, f.data(), ni * nj, nullptr) != 0) {
+    report_failure(unit, "ERROR: Missing data in Oceanweather Pressure File", false);
+    status = -2;
+    return;
+  }
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) p(i, j) = 100.0f * f[(j - 1) * ni + (i - 1)];
+  status = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Meteorologic single and fleet files: one record per point, j fastest.
+
+void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
+                     Array2<float>& v, Array2<float>& p, double dt, int& status) {
+  status = 0;
+  t += dt;
+  std::array<float, 3> rec{};
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      rec = {u(i, j), v(i, j), p(i, j)};
+      status = read_free_values(unit, rec.data(), 3, nullptr);
+      if (status < 0) {
+        report_failure(unit, "WARNING: End of Meteorologic Single File Reached", true);
+        return;
+      }
+      if (status > 0) {
+        report_failure(unit, "ERROR: Invalid format for Meteorologic Single File", false);
+        return;
+      }
+      u(i, j) = rec[0];
+      v(i, j) = rec[1];
+      p(i, j) = rec[2];
+    }
+}
+
+void MET_FLEET_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
+                    Array2<float>& v, int& status) {
+  auto fail = [&](int s) {
+    status = s;
+    if (s < 0)
+      report_failure(unit, "WARNING: End of Meteorologic Fleet File Reached", true);
+    else
+      report_failure(unit, "ERROR: Invalid format for Meteorologic Fleet File", false);
+  };
+  std::string line;
+  if (!read_text_line(unit, line, nullptr)) return fail(-1);
+  int yr = 0, mo = 0, dy = 0, hr = 0;
+  if (!fixed_int(line, 1, 4, yr)) return fail(1);
+  if (!fixed_int(line, 5, 2, mo)) return fail(2);
+  if (!fixed_int(line, 7, 2, dy)) return fail(3);
+  if (!fixed_int(line, 9, 2, hr)) return fail(4);
+  t = hours_from_start(yr, mo, dy, hr, 0);
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      const int s = read_free_values(unit, &u(i, j), 1, nullptr);
+      if (s != 0) return fail(s);
+    }
+  constexpr float kDegToRad = 0.017453292f;
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      float d = 0.0f;
+      const int s = read_free_values(unit, &d, 1, nullptr);
+      if (s != 0) return fail(s);
+      const float w = u(i, j);
+      u(i, j) = -w * std::sin(d * kDegToRad);
+      v(i, j) = -w * std::cos(d * kDegToRad);
+    }
+  status = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blended sea winds: one file a day, the snapshots of 00, 06, 12 and 18 h, each an x and a y
+// record of big-endian single-precision reals framed by big-endian 4-byte lengths.
+
+namespace {
+
+std::uint32_t big_endian_u32(const unsigned char* b) {
+  return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) |
+         std::uint32_t{b[3]};
+}
+
+// One record into a (i fastest, as the file's grid is stored). Stops the run on a record whose
+// length markers do not match the grid, or on a file that ends inside the record.
+void bsw_record(std::ifstream& unit, const std::string& name, int irec, Array2<float>& a,
+                std::vector<unsigned char>& buf) {
+  const int ni = a.size(1), nj = a.size(2);
+  const std::uint64_t nbytes = 4ull * static_cast<std::uint64_t>(ni) * nj;
+  const std::string where =
+      "ERROR: Blended Sea Winds File " + name + ", record " + std::to_string(irec);
+  unsigned char m[4];
+  if (!unit.read(reinterpret_cast<char*>(m), 4)) fatal_stop({where + ": the file ends before it"});
+  const std::uint32_t head = big_endian_u32(m);
+  if (head != nbytes)
+    fatal_stop({where + ": length " + std::to_string(head) + " bytes, expected " +
+                std::to_string(nbytes) + " (" + std::to_string(ni) + " x " + std::to_string(nj) +
+                " values)"});
+  buf.resize(nbytes);
+  if (!unit.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(nbytes)) ||
+      !unit.read(reinterpret_cast<char*>(m), 4))
+    fatal_stop({where + ": the file ends inside it"});
+  if (big_endian_u32(m) != head)
+    fatal_stop({where + ": its closing length " + std::to_string(big_endian_u32(m)) +
+                " differs from its opening length " + std::to_string(head)});
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) {
+      const std::size_t k = 4 * (static_cast<std::size_t>(j - 1) * ni + (i - 1));
+      a(i, j) = std::bit_cast<float>(big_endian_u32(&buf[k]));
+    }
+}
+
+}  // namespace
+
+void BSW_READ(std::ifstream& unit, double t, Array2<float>& u, Array2<float>& v, int& status) {
+  int yr = 0, mo = 0, dy = 0, hr = 0, mn = 0, sc = 0;
+  JULIAN_TO_DATE_TIME(t / 24.0 + run_def.jdaystart, yr, mo, dy, hr, mn, sc);
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", yr, mo, dy);
+  const std::string name = run_def.flowpath + "uv" + std::string(date) + ".bin";
+  con_line(" Reading Blended Sea Winds File: " + name);
+  if (!std::filesystem::is_regular_file(name))
+    fatal_stop({"ERROR: Blended Sea Winds File: " + name + " not found"});
+  unit.close();
+  unit.clear();
+  unit.open(name, std::ios::binary);
+  if (!unit) fatal_stop({"ERROR: Blended Sea Winds File: " + name + " cannot be opened"});
+  std::vector<unsigned char> buf;
+  for (int k = 1; k <= 4; ++k) {
+    bsw_record(unit, name, 2 * k - 1, u, buf);
+    bsw_record(unit, name, 2 * k, v, buf);
+    if (6 * (k - 1) >= hr) break;
+  }
+  unit.close();
+  status = 0;
+}
+
+}  // namespace zor

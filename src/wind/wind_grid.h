@@ -1,0 +1,60 @@
+// Gridded wind and pressure: the snapshot readers of the meteorological file kinds, the
+// placement of the wind grid and its interpolation weights onto the flow cells, and the time
+// interpolation between two snapshots. The data they share (grid points, cell stencils and
+// weights, snapshots, snapshot times, open files) live in wind_def.
+#pragma once
+
+#include <fstream>
+
+#include "base/array.h"
+#include "wind/wind_def.h"
+
+namespace zor {
+
+// ---------------------------------------------------------------------------------------------
+// Snapshot readers. Each reads one snapshot from its open file into the grid arrays (ni, nj)
+// and sets its time t in hours from the simulation start. On the end of the file or bad data
+// the reader closes the file, writes its warning or error on the console and in the diagnostic
+// file, and returns a non-zero status; it never stops the run.
+
+// Oceanweather wind file: header line (year, month, day, hour, minute in columns 69-80), then
+// the x and the y field, i fastest. status -1: end of file or unreadable header; -2: a field
+// incomplete or unreadable.
+void OWI_WIND_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
+                   Array2<float>& v, int& status);
+// Oceanweather pressure file: one field per snapshot in mbar, handed back in Pa (x 100).
+void OWI_PRES_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& p, int& status);
+// Meteorologic single file: t = t + dt, then one record (x, y, pressure) per point, j fastest.
+// status < 0: end of file; > 0: unreadable value.
+void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
+                     Array2<float>& v, Array2<float>& p, double dt, int& status);
+// Meteorologic fleet file: date line (year, month, day, hour), the speeds, then the directions
+// (deg, where the wind comes from), one per point, j fastest; u, v take the components.
+void MET_FLEET_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
+                    Array2<float>& v, int& status);
+// Blended sea winds: the daily file "uv" YYYYMMDD ".bin" in the card file's directory for the
+// day of time t (h); reads the snapshot of 00, 06, 12 or 18 h at or after the hour of t. A
+// missing file stops the run naming it. u, v hold at least 1440 x 719 values.
+void BSW_READ(std::ifstream& unit, double t, Array2<float>& u, Array2<float>& v, int& status);
+
+// ---------------------------------------------------------------------------------------------
+// Wind-grid placement and weights (set-up, once per run).
+
+// Size and placement of the wind grid by file kind, the point coordinates xwnd, ywnd (from the
+// placement or the coordinate file), converted into the flow grid's coordinate system; in
+// debug mode "wind_grid.xyz" beside the card file.
+void WIND_GRID_COORDS();
+// Cell stencils iwndcell and weights wndwts, from the cache file wndcoeffile when it fits the
+// run, else computed and written to it.
+void INTPCOEF_WNDFL();
+
+// ---------------------------------------------------------------------------------------------
+// Time interpolation between the snapshots at t1 and t2 (h) for cells 1..ncells, times the
+// ramp: r prev for time <= t1, r next for time > t2, else linear in time.
+void INTP_MET2HR(double time, double t1, double t2, float ramp, int ncellstot, int ncells,
+                 Array1<float>& out1, const Array1<float>& prev1, const Array1<float>& next1);
+void INTP_MET2HR(double time, double t1, double t2, float ramp, int ncellstot, int ncells,
+                 Array1<float>& out1, const Array1<float>& prev1, const Array1<float>& next1,
+                 Array1<float>& out2, const Array1<float>& prev2, const Array1<float>& next2);
+
+}  // namespace zor

@@ -1,0 +1,329 @@
+// Snapshot readers of the gridded meteorological files: times from headers and date lines,
+// value order and layout, units, and the end-of-file and bad-data reports.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "support/test_support.h"
+#include "util/date_lib.h"
+#include "util/run_def.h"
+#include "wind/wind_def.h"
+#include "wind/wind_grid.h"
+
+namespace zor {
+namespace {
+
+// A snapshot header of an Oceanweather file: the date and time in columns 69-80.
+std::string owi_header(const char* stamp) {
+  std::string h = "iLat=   2iLong=   3DX=0.2500DY=0.2500SWLat=22.00000SWLon=-82.0000DT=";
+  EXPECT_EQ(h.size(), 68u);
+  return h + stamp + "\n";
+}
+
+class MetReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    run_def.flowpath = dir.path().string() + "/";
+    run_def.jdaystart = DATE_TIME_TO_JULIAN(2005, 9, 1, 0, 0, 0);
+    run_def.jhrsstart = 24.0 * run_def.jdaystart;
+    wind_def = WindDef{};
+    diag_set_path(dir / "ZOR_DIAG.txt");
+    diag_create();
+  }
+  void TearDown() override { diag_set_path({}); }
+  std::ifstream& open(const std::string& text, const char* name = "met.txt") {
+    test::write_file(dir / name, text);
+    unit.open(dir / name);
+    return unit;
+  }
+  std::string diag() const { return test::read_file(dir / "ZOR_DIAG.txt"); }
+
+  test::TempDir dir;
+  std::ifstream unit;
+  Array2<float> u = Array2<float>(2, 3), v = Array2<float>(2, 3), p = Array2<float>(2, 3);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Oceanweather files: fields i fastest, free format over any number of lines.
+
+TEST_F(MetReader, OceanweatherWindTimeOrderThenEndOfFile) {
+  open(owi_header("200509012330") + "1 2 3\n4,5, 6\n" + "10 20 30 40\n50\n60\n" +
+       owi_header("200509020000") + "1 1 1 1 1 1\n2 2 2 2 2 2\n");
+  double t = -1.0;
+  int status = 99;
+  OWI_WIND_READ(unit, 2, 3, t, u, v, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_DOUBLE_EQ(t, 23.5);  // minutes count
+  // i fastest: (1,1), (2,1), (1,2), (2,2), (1,3), (2,3).
+  const float ux[2][3] = {{1, 3, 5}, {2, 4, 6}};
+  const float vx[2][3] = {{10, 30, 50}, {20, 40, 60}};
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_EQ(u(i, j), ux[i - 1][j - 1]) << i << "," << j;
+      EXPECT_EQ(v(i, j), vx[i - 1][j - 1]) << i << "," << j;
+    }
+  OWI_WIND_READ(unit, 2, 3, t, u, v, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_DOUBLE_EQ(t, 24.0);
+  EXPECT_EQ(v(2, 3), 2.0f);
+
+  // The file ends right after a whole snapshot: end of file, not missing data.
+  ConsoleCapture cap;
+  OWI_WIND_READ(unit, 2, 3, t, u, v, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_FALSE(unit.is_open());
+  const auto lines = cap.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "WARNING: End of Oceanweather Wind File Reached");
+  EXPECT_NE(diag().find("WARNING: End of Oceanweather Wind File Reached"), std::string::npos);
+  EXPECT_EQ(diag().find("ERROR"), std::string::npos);
+}
+
+TEST_F(MetReader, OceanweatherWindBadSnapshots) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int status;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"x field cut short", owi_header("200509010000") + "1 2 3 4\n", -2,
+       "ERROR: Missing data in Oceanweather Wind File"},
+      {"y field cut short", owi_header("200509010000") + "1 2 3 4 5 6\n7 8\n", -2,
+       "ERROR: Missing data in Oceanweather Wind File"},
+      {"unreadable value", owi_header("200509010000") + "1 2 x 4 5 6\n1 2 3 4 5 6\n", -2,
+       "ERROR: Missing data in Oceanweather Wind File"},
+      {"header without a date", "iLat=   2iLong=   3\n1 2 3 4 5 6\n1 2 3 4 5 6\n", -1,
+       "WARNING: End of Oceanweather Wind File Reached"},
+      {"header with letters in the date", owi_header("2005O9010000") + "1 2 3 4 5 6\n", -1,
+       "WARNING: End of Oceanweather Wind File Reached"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    unit.close();
+    unit.clear();
+    diag_create();
+    open(c.text);
+    double t = 0.0;
+    int status = 0;
+    ConsoleCapture cap;
+    OWI_WIND_READ(unit, 2, 3, t, u, v, status);
+    EXPECT_EQ(status, c.status);
+    EXPECT_FALSE(unit.is_open());
+    EXPECT_NE(cap.output().find(c.message), std::string::npos) << cap.output();
+    EXPECT_NE(diag().find(c.message), std::string::npos);
+  }
+}
+
+TEST_F(MetReader, OceanweatherPressureInPascalsAndItsReports) {
+  open(owi_header("200509010600") + "1013.25 1000 990.5\n1010 1020 1005\n" +
+       owi_header("200509010700") + "1000 1000 1000\n");
+  double t = 0.0;
+  int status = 0;
+  OWI_PRES_READ(unit, 2, 3, t, p, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_DOUBLE_EQ(t, 6.0);
+  EXPECT_EQ(p(1, 1), 101325.0f);
+  EXPECT_EQ(p(2, 1), 100000.0f);
+  EXPECT_EQ(p(1, 2), 99050.0f);
+  EXPECT_EQ(p(2, 3), 100500.0f);
+
+  ConsoleCapture cap;
+  OWI_PRES_READ(unit, 2, 3, t, p, status);  // three of six values
+  EXPECT_EQ(status, -2);
+  EXPECT_EQ(cap.lines(),
+            std::vector<std::string>{"ERROR: Missing data in Oceanweather Pressure File"});
+
+  unit.close();
+  unit.clear();
+  open(owi_header("200509010600") + "1 2 3 4 5 6\n");
+  OWI_PRES_READ(unit, 2, 3, t, p, status);
+  cap.clear();
+  OWI_PRES_READ(unit, 2, 3, t, p, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(cap.lines(),
+            std::vector<std::string>{"WARNING: End of Oceanweather Pressure File Reached"});
+  EXPECT_NE(diag().find("WARNING: End of Oceanweather Pressure File Reached"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Meteorologic single file: one record of three values per point, j fastest, no time stamps.
+
+TEST_F(MetReader, SingleFileRecordsAndTimes) {
+  Array2<float> a(2, 2), b(2, 2), c(2, 2);
+  open(
+      // snapshot 1: a fourth value is ignored; a record split over two lines still reads
+      "1 2 3 4\n"
+      "5 6\n7\n"
+      "8,9,10\n"
+      "11 12 13 ! comment\n"
+      // snapshot 2
+      "-1 -2 1000\n-3 -4 1001\n-5 -6 1002\n-7 -8 1003\n");
+  double t = 0.0;
+  int status = 7;
+  MET_SINGLE_READ(unit, 2, 2, t, a, b, c, 1.5, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_DOUBLE_EQ(t, 1.5);
+  EXPECT_EQ(a(1, 1), 1.0f);
+  EXPECT_EQ(b(1, 1), 2.0f);
+  EXPECT_EQ(c(1, 1), 3.0f);
+  EXPECT_EQ(a(1, 2), 5.0f);
+  EXPECT_EQ(b(1, 2), 6.0f);
+  EXPECT_EQ(c(1, 2), 7.0f);
+  EXPECT_EQ(a(2, 1), 8.0f);
+  EXPECT_EQ(c(2, 1), 10.0f);
+  EXPECT_EQ(c(2, 2), 13.0f);
+  MET_SINGLE_READ(unit, 2, 2, t, a, b, c, 1.5, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_DOUBLE_EQ(t, 3.0);
+  EXPECT_EQ(a(2, 1), -5.0f);
+  EXPECT_EQ(c(2, 2), 1003.0f);
+
+  ConsoleCapture cap;
+  MET_SINGLE_READ(unit, 2, 2, t, a, b, c, 1.5, status);
+  EXPECT_LT(status, 0);
+  EXPECT_DOUBLE_EQ(t, 4.5);  // advanced before the read
+  EXPECT_FALSE(unit.is_open());
+  EXPECT_EQ(cap.lines(),
+            (std::vector<std::string>{"", "WARNING: End of Meteorologic Single File Reached"}));
+  EXPECT_NE(diag().find("WARNING: End of Meteorologic Single File Reached"), std::string::npos);
+}
+
+TEST_F(MetReader, SingleFileUnreadableValue) {
+  Array2<float> a(1, 2), b(1, 2), c(1, 2);
+  open("1 2 3\n4 five 6\n");
+  double t = 0.0;
+  int status = 0;
+  ConsoleCapture cap;
+  MET_SINGLE_READ(unit, 1, 2, t, a, b, c, 1.0, status);
+  EXPECT_GT(status, 0);
+  EXPECT_FALSE(unit.is_open());
+  EXPECT_EQ(cap.lines(),
+            std::vector<std::string>{"ERROR: Invalid format for Meteorologic Single File"});
+  EXPECT_NE(diag().find("ERROR: Invalid format for Meteorologic Single File"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Meteorologic fleet file: dated snapshots of speeds, then directions (where the wind comes
+// from, clockwise from north).
+
+TEST_F(MetReader, FleetFileComponentsAndHourlyDates) {
+  Array2<float> a(2, 2), b(2, 2);
+  // Speeds 10, 5, 8, 4; directions 0 (from the north), 90 (from the east), 180, 270.
+  open("200509011230\n10 knots\n5\n8\n4\n0\n90 deg\n180\n270\n");
+  double t = 0.0;
+  int status = 9;
+  MET_FLEET_READ(unit, 2, 2, t, a, b, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_DOUBLE_EQ(t, 12.0);  // whole hours: the minutes behind the hour are not read
+  struct Want {
+    int i, j;
+    float x, y;
+  };
+  for (const Want& w : {Want{1, 1, 0.0f, -10.0f}, Want{1, 2, -5.0f, 0.0f}, Want{2, 1, 0.0f, 8.0f},
+                        Want{2, 2, 4.0f, 0.0f}}) {
+    EXPECT_NEAR(a(w.i, w.j), w.x, 1e-5) << w.i << "," << w.j;
+    EXPECT_NEAR(b(w.i, w.j), w.y, 1e-5) << w.i << "," << w.j;
+  }
+  ConsoleCapture cap;
+  MET_FLEET_READ(unit, 2, 2, t, a, b, status);
+  EXPECT_LT(status, 0);
+  EXPECT_EQ(cap.lines(),
+            (std::vector<std::string>{"", "WARNING: End of Meteorologic Fleet File Reached"}));
+
+  unit.close();
+  unit.clear();
+  open("2005090112\n10\n5\nnorth\n");
+  cap.clear();
+  Array2<float> c(1, 2), d(1, 2);
+  MET_FLEET_READ(unit, 1, 2, t, c, d, status);
+  EXPECT_GT(status, 0);
+  EXPECT_EQ(cap.lines(),
+            std::vector<std::string>{"ERROR: Invalid format for Meteorologic Fleet File"});
+  EXPECT_NE(diag().find("ERROR: Invalid format for Meteorologic Fleet File"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blended sea winds: daily files of four big-endian x/y record pairs.
+
+void put_be(std::ofstream& out, std::uint32_t x) {
+  const unsigned char b[4] = {static_cast<unsigned char>(x >> 24),
+                              static_cast<unsigned char>(x >> 16),
+                              static_cast<unsigned char>(x >> 8), static_cast<unsigned char>(x)};
+  out.write(reinterpret_cast<const char*>(b), 4);
+}
+
+// Record r holds 100 r + k at position k = 0..n-1 of the record (the file's order).
+void write_bsw(const std::filesystem::path& f, int n, int nrec = 8, std::uint32_t marker = 0) {
+  std::ofstream out(f, std::ios::binary);
+  for (int r = 1; r <= nrec; ++r) {
+    const std::uint32_t len = marker ? marker : static_cast<std::uint32_t>(4 * n);
+    put_be(out, len);
+    for (int k = 0; k < n; ++k) put_be(out, std::bit_cast<std::uint32_t>(100.0f * r + k));
+    put_be(out, len);
+  }
+}
+
+TEST_F(MetReader, BlendedSeaWindsPicksTheSnapshotOfTheHour) {
+  // A 3 x 2 grid instead of the global one: the records are sized from the grid arrays.
+  write_bsw(dir / "uv20050901.bin", 6);
+  struct Case {
+    double t;
+    int pair;  // record pair returned
+  };
+  for (const Case& c :
+       {Case{0.0, 1}, Case{5.0, 2}, Case{6.0, 2}, Case{12.0, 3}, Case{19.0, 4}, Case{23.0, 4}}) {
+    SCOPED_TRACE(c.t);
+    Array2<float> a(3, 2), b(3, 2);
+    int status = 5;
+    ConsoleCapture cap;
+    BSW_READ(unit, c.t, a, b, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(unit.is_open());
+    EXPECT_EQ(cap.lines(), std::vector<std::string>{" Reading Blended Sea Winds File: " +
+                                                    run_def.flowpath + "uv20050901.bin"});
+    // File order is i fastest: position k = (i - 1) + 3 (j - 1).
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 2; ++j) {
+        const int k = (i - 1) + 3 * (j - 1);
+        EXPECT_EQ(a(i, j), 100.0f * (2 * c.pair - 1) + k);
+        EXPECT_EQ(b(i, j), 100.0f * (2 * c.pair) + k);
+      }
+  }
+}
+
+TEST_F(MetReader, BlendedSeaWindsBadFilesStop) {
+  write_bsw(dir / "uv20050902.bin", 4);     // written for 4 values a record, not 6
+  write_bsw(dir / "uv20050903.bin", 6, 3);  // ends inside the second snapshot
+  struct Case {
+    double t;
+    const char* file;
+    const char* says;
+  };
+  for (const Case& c : {Case{30.0, "uv20050902.bin", "length 16 bytes, expected 24"},
+                        Case{54.0, "uv20050903.bin", "record 4: the file ends before it"},
+                        Case{78.0, "uv20050904.bin", "not found"}}) {
+    SCOPED_TRACE(c.file);
+    Array2<float> a(3, 2), b(3, 2);
+    int status = 0;
+    ConsoleCapture cap;
+    EXPECT_THROW(BSW_READ(unit, c.t, a, b, status), FatalStop);
+    EXPECT_NE(cap.output().find("ERROR: Blended Sea Winds File"), std::string::npos);
+    EXPECT_NE(cap.output().find(run_def.flowpath + c.file), std::string::npos) << cap.output();
+    EXPECT_NE(cap.output().find(c.says), std::string::npos) << cap.output();
+  }
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,484 @@
+// Gridded wind and pressure on the cells: the snapshot sequence of a single file in time, the
+// validity window of the grid-to-cell interpolation, the stress of each frame and file kind,
+// and the pressure gradient.
+//
+// Flow grid: columns of 10 m from x = 0, rows of 10 m from y = 0. Wind grid: rows at y = 10 r
+// from the top row down to y = 0 (row 1 on top), columns at x = 0, 10, ..: every cell centre
+// lies in the middle of a wind-grid cell, where each corner weighs 1/4.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "discretisation/der_def.h"
+#include "discretisation/grid_fixtures.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
+#include "grid/proj_def.h"
+#include "support/test_support.h"
+#include "util/run_def.h"
+#include "wind/feature.h"
+#include "wind/wind_grid.h"
+
+namespace zor {
+namespace {
+
+using PointValue = std::function<float(int i, int j, int k)>;
+
+class WindField : public ::testing::Test {
+ protected:
+  void SetUp() override { diag_set_path(dir.path() / "ZOR_DIAG.txt"); }
+  void TearDown() override { diag_set_path({}); }
+
+  // ncol x nrow cells of 10 m; the wind grid has nrow + 1 rows and ncol + 1 columns.
+  void make(int ncol, int nrow) {
+    test::make_cartesian(std::vector<double>(ncol, 10.0), std::vector<double>(nrow, 10.0));
+    auto& g = grid_def;
+    g.xglobal = g.x;
+    g.yglobal = g.y;
+    INTP_SETUP();
+    DERIV_DEFAULTS();
+    DERIV_INIT();
+    run_def = RunDef{};
+    run_def.flowpath = dir.path().string() + "/";
+    hydro_def = HydroDef{};
+    WIND_DEFAULTS();
+    auto& w = wind_def;
+    w.niwnd = nrow + 1;
+    w.njwnd = ncol + 1;
+    w.wndgrd = {10.0f * nrow, 0.0f, 10.0f, 10.0f};
+  }
+
+  // A single file (kind 6, or 7 for stress) of `n` snapshots, one line "u v p" per point.
+  void single_file(int n, const PointValue& u, const PointValue& v, const PointValue& p,
+                   int kind = kWndWindPressure) {
+    auto& w = wind_def;
+    std::string s;
+    for (int k = 0; k < n; ++k)
+      for (int i = 1; i <= w.niwnd; ++i)
+        for (int j = 1; j <= w.njwnd; ++j)
+          s += std::to_string(u(i, j, k)) + " " + std::to_string(v(i, j, k)) + " " +
+               std::to_string(p(i, j, k)) + "\n";
+    test::write_file(dir / "met.dat", s);
+    w.wndfile = "met.dat";
+    w.wndfldon = w.presfldon = true;
+    w.wndfldkind = kind;
+    w.dtwnd = 1.0;
+  }
+
+  // An Oceanweather wind file of nw snapshots and pressure file of np snapshots, hourly from
+  // 00:00 on 17 June 2013 (day 41442 after 30 December 1899, the run's start), on the wind grid
+  // of make(3, 2) as geographic coordinates; the flow grid is taken as geographic too.
+  void oceanweather_files(int nw, int np, const PointValue& wind, const PointValue& pres) {
+    auto& w = wind_def;
+    w.niwnd = w.njwnd = 0;
+    run_def.jdaystart = 41442.0;
+    run_def.jhrsstart = 41442.0 * 24.0;
+    // Header columns: 6-9 rows, 16-19 columns, 23-28 and 32-37 spacings, 44-49 y of the
+    // southern row, 58-63 x of the western column, 69-80 date and time.
+    const auto header = [](int hour) {
+      return "iLat=   3iLong=   4DX=10.000DY=10.000SWLat=0.000000SWLon=0.000000DT=2013061" +
+             std::string(hour < 10 ? "70" : "7") + std::to_string(hour) + "00\n";
+    };
+    // i fastest: column by column, rows from the north.
+    const auto field = [](const PointValue& f, int k) {
+      std::string s;
+      for (int j = 1; j <= 4; ++j)
+        for (int i = 1; i <= 3; ++i) s += " " + std::to_string(f(i, j, k));
+      return s + "\n";
+    };
+    std::string wtext = "Oceanweather WIN/PRE Format\n", ptext = wtext;
+    for (int k = 0; k < nw; ++k) wtext += header(k) + field(wind, k) + field(wind, k);
+    for (int k = 0; k < np; ++k) ptext += header(k) + field(pres, k);
+    test::write_file(dir / "storm.win", wtext);
+    test::write_file(dir / "storm.pre", ptext);
+    w.wndfile = "storm.win";
+    w.presfile = "storm.pre";
+    w.wndfldon = w.presfldon = true;
+    w.wndfldkind = kWndOceanweather;
+    grid_def.gridproj = proj_type{kDatumNad83, kSysGeographic, 0, kUnitDegrees, 9, 2, 0.0f};
+  }
+
+  std::string init(double t = 0.0, float ramp = 1.0f) {
+    run_def.timehrs = t;
+    run_def.ramp = ramp;
+    ConsoleCapture con;
+    WIND_INIT();
+    return con.output();
+  }
+  std::string eval(double t, float ramp = 1.0f) {
+    run_def.timehrs = t;
+    run_def.ramp = ramp;
+    ConsoleCapture con;
+    WINDPRESFIELD_EVAL();
+    return con.output();
+  }
+
+  static int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  test::TempDir dir;
+};
+
+// Snapshot k is uniform: u = 1 + k, v = -2 k, p = 1000 + k mbar, at time k hours.
+TEST_F(WindField, SingleFileSnapshotsFollowModelTime) {
+  make(3, 2);
+  single_file(
+      3, [](int, int, int k) { return 1.0f + k; }, [](int, int, int k) { return -2.0f * k; },
+      [](int, int, int k) { return 1000.0f + k; });
+  const auto& w = wind_def;
+  const int c = 4;
+  struct Step {
+    double t;
+    float ramp, u, v, p;  // expected cell values, p in Pa
+    double t1, t2;
+  };
+  // t = 0: the first call reads snapshots 0 and 1 and gives ramp x snapshot 0. t = 0.5: their
+  // mean. t = 1: snapshot 2 is read first, the field is snapshot 1. t = 2.5: the file ends,
+  // snapshot 2 is held (t1 = t2). t = 4: still held.
+  const Step steps[] = {{0.0, 0.5f, 0.5f, 0.0f, 50000.0f, 0.0, 1.0},
+                        {0.5, 1.0f, 1.5f, -1.0f, 100050.0f, 0.0, 1.0},
+                        {1.0, 1.0f, 2.0f, -2.0f, 100100.0f, 1.0, 2.0},
+                        {2.5, 1.0f, 3.0f, -4.0f, 100200.0f, 2.0, 2.0},
+                        {4.0, 1.0f, 3.0f, -4.0f, 100200.0f, 2.0, 2.0}};
+  std::string out;
+  for (const Step& s : steps) {
+    SCOPED_TRACE("t = " + std::to_string(s.t));
+    out += s.t == 0.0 ? init(s.t, s.ramp) : eval(s.t, s.ramp);
+    EXPECT_DOUBLE_EQ(w.twnd1, s.t1);
+    EXPECT_DOUBLE_EQ(w.twnd2, s.t2);
+    EXPECT_DOUBLE_EQ(w.tpres1, s.t1);
+    EXPECT_DOUBLE_EQ(w.tpres2, s.t2);
+    EXPECT_FLOAT_EQ(w.wndx(c), s.u);
+    EXPECT_FLOAT_EQ(w.wndy(c), s.v);
+    EXPECT_FLOAT_EQ(w.pressatm(c), s.p);
+  }
+  // The end of the file is met once; the closed file is not read again.
+  EXPECT_EQ(count(out, "End of Meteorologic Single File Reached"), 1) << out;
+  EXPECT_TRUE(w.wndeof);
+}
+
+// Cell 1 (centre 5, 5) lies between the wind points (2,1), (2,2), (3,1), (3,2). Three of them
+// hold u = 4, 4, 8, v = 1, 1, 1, p = 1000, 1000, 1004 mbar; the table sets point (2,1). A point
+// counts when it differs from the undefined marker by more than 0.001 and lies strictly inside
+// (-100, 100) m/s (both components) or (500, 1050) mbar; the cell takes the mean over the
+// points that count (equal weights).
+struct Corner {
+  const char* label;
+  float marker;  // undefined marker of the wind (UNDEFINED_VELOCITY)
+  float u, v, p;
+  float want_u, want_p;  // want_p in Pa
+};
+
+class WindWindow : public WindField, public ::testing::WithParamInterface<Corner> {};
+
+TEST_P(WindWindow, CornerCountsOnlyInsideTheWindow) {
+  const Corner cs = GetParam();
+  make(3, 2);
+  const auto corner = [cs](int i, int j, float at21, float at32, float other) {
+    if (i == 2 && j == 1) return at21;
+    if (i == 3 && j == 2) return at32;
+    return other;
+  };
+  single_file(
+      2, [&](int i, int j, int) { return corner(i, j, cs.u, 8.0f, 4.0f); },
+      [&](int i, int j, int) { return corner(i, j, cs.v, 1.0f, 1.0f); },
+      [&](int i, int j, int) { return corner(i, j, cs.p, 1004.0f, 1000.0f); });
+  wind_def.wndundef = cs.marker;
+  init();
+  EXPECT_NEAR(wind_def.wndx(1), cs.want_u, 1e-5f);
+  EXPECT_NEAR(wind_def.pressatm(1), cs.want_p, 0.02f);
+}
+
+// Means: all four u = (x + 16) / 4, three u = 16 / 3; p (mbar) = (x + 3004) / 4 or 3004 / 3.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindWindow,
+    ::testing::Values(
+        Corner{"Valid", -9999.0f, 99.5f, 1.0f, 1049.0f, 115.5f / 4.0f, 101325.0f},
+        Corner{"UndefinedMarker", -9999.0f, -9999.0f, 1.0f, -9999.0f, 16.0f / 3.0f, 100133.33f},
+        Corner{"WithinMarkerTolerance", 50.0f, 50.0005f, 1.0f, 1000.0f, 16.0f / 3.0f, 100100.0f},
+        Corner{"BeyondMarkerTolerance", 50.0f, 50.002f, 1.0f, 1000.0f, 66.002f / 4.0f, 100100.0f},
+        Corner{"AtUpperBound", -9999.0f, 100.0f, 1.0f, 1050.0f, 16.0f / 3.0f, 100133.33f},
+        Corner{"AtLowerBound", -9999.0f, -100.0f, 1.0f, 500.0f, 16.0f / 3.0f, 100133.33f},
+        Corner{"OtherComponentUndefined", -9999.0f, 99.5f, -9999.0f, 1049.0f, 16.0f / 3.0f,
+               101325.0f}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Cells whose corners are all undefined take wind 0 and the ambient pressure (1010 mbar by
+// default), or DEFAULT_PRESSURE when given.
+TEST_F(WindField, CellWithoutDataTakesTheDefaults) {
+  for (float presdef : {-9999.0f, 1005.0f}) {
+    SCOPED_TRACE(presdef);
+    make(3, 2);
+    single_file(
+        2, [](int, int, int) { return -9999.0f; }, [](int, int, int) { return -9999.0f; },
+        [](int, int, int) { return -9999.0f; });
+    wind_def.presdef = presdef;
+    init();
+    const float want = presdef > 0.0f ? 100500.0f : 101000.0f;
+    for (int c = 1; c <= grid_def.ncells; ++c) {
+      EXPECT_EQ(wind_def.wndx(c), 0.0f);
+      EXPECT_FLOAT_EQ(wind_def.pressatm(c), want) << "cell " << c;
+      EXPECT_NEAR(wind_def.dpatmx(c), 0.0f, 1e-6f) << "cell " << c;
+    }
+  }
+}
+
+// Wind (6, 8) m/s, |W| = 10: in the Eulerian frame the stress is 0.0012 Cd(10) 10 (6, 8) with
+// Cd(10) = (0.4 / (14.56 - 2 ln 10))^2; the Lagrangian frame leaves the stress to the implicit
+// drag. A stress file (kind 7) holds the stress itself, written whatever the frame.
+TEST_F(WindField, StressByFrameAndFileKind) {
+  const double cd = std::pow(0.4 / (14.56 - 2.0 * std::log(10.0)), 2.0);
+  struct Case {
+    int kind, frame;
+    double taux, tauy;
+  };
+  const Case cases[] = {{kWndWindPressure, 0, 0.0012 * cd * 10 * 6, 0.0012 * cd * 10 * 8},
+                        {kWndWindPressure, 1, 0.0, 0.0},
+                        {kWndStressPressure, 0, 6.0, 8.0},
+                        {kWndStressPressure, 1, 6.0, 8.0}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE("kind " + std::to_string(cs.kind) + " frame " + std::to_string(cs.frame));
+    make(3, 2);
+    single_file(
+        2, [](int, int, int) { return 6.0f; }, [](int, int, int) { return 8.0f; },
+        [](int, int, int) { return 1010.0f; }, cs.kind);
+    wind_def.windframe = cs.frame;
+    init();
+    wind_def.windframe = cs.frame;  // a stress file has set the Eulerian frame
+    eval(0.5);
+    for (int c = 1; c <= grid_def.ncells; ++c) {
+      EXPECT_NEAR(wind_def.tauwindx(c), cs.taux, 1e-6 * std::fabs(cs.taux) + 1e-12);
+      EXPECT_NEAR(wind_def.tauwindy(c), cs.tauy, 1e-6 * std::fabs(cs.tauy) + 1e-12);
+    }
+  }
+}
+
+// The wind factor scales every snapshot once; a grid turned by 90 degrees turns the wind
+// (east wind u = 2 becomes v' = -2 in the grid's axes).
+TEST_F(WindField, WindFactorAndGridAngle) {
+  make(3, 2);
+  single_file(
+      3, [](int, int, int) { return 2.0f; }, [](int, int, int) { return 0.0f; },
+      [](int, int, int) { return 1010.0f; });
+  wind_def.wndfac = 1.5f;
+  grid_def.gridangle = 90.0f;
+  init();
+  eval(1.5);
+  EXPECT_NEAR(wind_def.wndx(2), 0.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(wind_def.wndy(2), -3.0f);
+}
+
+// Pressure linear in x, 1000 mbar + 0.2 mbar/m x: the gradient is 20 Pa/m, so dpatmx =
+// 20 / 1025 m/s^2 in the interior and dpatmy = 0. At the walls the ghosts carry their cell's
+// pressure: the gradient there lies between 0 and the interior value instead of jumping by
+// 1e5 Pa over a cell.
+TEST_F(WindField, LinearPressureGivesItsSlopeWithoutEdgeSpikes) {
+  make(5, 3);
+  single_file(
+      2, [](int, int, int) { return 0.0f; }, [](int, int, int) { return 0.0f; },
+      [](int, int j, int) { return 1000.0f + 0.2f * 10.0f * (j - 1); });
+  init();
+  const auto& g = grid_def;
+  const auto& w = wind_def;
+  const float want = 20.0f / 1025.0f;
+  for (int c = 1; c <= g.ncells; ++c) {
+    SCOPED_TRACE("cell " + std::to_string(c) + " at x = " + std::to_string(g.x(c)));
+    EXPECT_NEAR(w.pressatm(c), 100000.0f + 20.0f * g.x(c), 0.05f);
+    EXPECT_NEAR(w.dpatmy(c), 0.0f, 1e-6f * want);
+    if (g.x(c) > 10.0f && g.x(c) < 40.0f)
+      EXPECT_NEAR(w.dpatmx(c), want, 1e-4f * want);
+    else
+      EXPECT_TRUE(w.dpatmx(c) >= 0.0f && w.dpatmx(c) <= want * 1.0001f) << w.dpatmx(c);
+  }
+}
+
+// On a telescoping grid the gradient of a joint cell is reconstructed from the gradient the
+// previous evaluation left. Repeated evaluations of a pressure 1000 mbar + 0.2 mbar/m x +
+// 0.1 mbar/m y settle on the gradient the operator settles on when iterated on that pressure
+// by itself, divided by the water density: about (20, 10) Pa/m / 1025 away from the walls.
+TEST_F(WindField, TelescopingGridSettlesOnTheOperatorsGradient) {
+  make(9, 6);  // the settings; the grid is replaced by the telescoping one, 9 m x 6 m
+  const int joint = test::make_telescoping();
+  auto& g = grid_def;
+  g.xglobal = g.x;
+  g.yglobal = g.y;
+  INTP_SETUP();
+  DERIV_DEFAULTS();
+  DERIV_INIT();
+  ASSERT_GT(g.ncellsjnt, 0);
+  ASSERT_EQ(der_def.ideriv, 2);
+  // Wind grid: 7 rows 1 m apart from y = 6, 10 columns 1 m apart from x = 0.
+  auto& w = wind_def;
+  w.niwnd = 7;
+  w.njwnd = 10;
+  w.wndgrd = {6.0f, 0.0f, 1.0f, 1.0f};
+  single_file(
+      2, [](int, int, int) { return 0.0f; }, [](int, int, int) { return 0.0f; },
+      [](int i, int j, int) { return 1000.0f + 0.2f * (j - 1) + 0.1f * (6.0f - (i - 1)); });
+  init();
+  for (int n = 0; n < 10; ++n) eval(0.5);
+
+  const Array1<float> p = w.pressatm;  // ghosts hold their cell's pressure
+  Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
+  for (int n = 0; n < 11; ++n) GRADXY(p, 0, 2, 0, gx, gy);
+  for (int c = 1; c <= g.ncells; ++c) {
+    SCOPED_TRACE("cell " + std::to_string(c) + (c == joint ? " (joint)" : ""));
+    EXPECT_NEAR(w.dpatmx(c) * 1025.0f, gx(c), 1e-4f * 20.0f);
+    EXPECT_NEAR(w.dpatmy(c) * 1025.0f, gy(c), 1e-4f * 20.0f);
+  }
+  EXPECT_NEAR(w.dpatmx(joint), 20.0f / 1025.0f, 1e-3f * 20.0f / 1025.0f);
+  EXPECT_NEAR(w.dpatmy(joint), 10.0f / 1025.0f, 1e-3f * 20.0f / 1025.0f);
+}
+
+// The same pressure field in mbar, p(i, j) = 1000 + 2 j + 1.5 i, and wind, given as an
+// Oceanweather wind and pressure file pair and as a single file, gives the same pressure in Pa
+// on the cells: linear in the point indices, so at a cell centre (x, y) (degrees here, the
+// Oceanweather grid being geographic) p = 1000 + 2 (x/10 + 1) + 1.5 ((20 - y)/10 + 1) mbar.
+// Two snapshots, at 00:00 and 01:00 on the start day 17 June 2013 (day 41442 after
+// 30 December 1899), the second 4 mbar higher.
+TEST_F(WindField, OceanweatherAndSingleFileGiveTheSamePressure) {
+  const auto pres = [](int i, int j, int k) { return 1000.0f + 2.0f * j + 1.5f * i + 4.0f * k; };
+  const auto wind = [](int i, int j, int k) { return 3.0f + 0.5f * i - 0.25f * j + k; };
+  std::vector<float> single(6), owi(6);
+  for (int kind : {kWndWindPressure, kWndOceanweather}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    make(3, 2);
+    if (kind == kWndWindPressure) {
+      single_file(2, wind, wind, pres);
+    } else {
+      oceanweather_files(2, 2, wind, pres);
+    }
+    init();
+    eval(0.5);
+    const auto& g = grid_def;
+    ASSERT_EQ(wind_def.niwnd, 3);
+    ASSERT_EQ(wind_def.njwnd, 4);
+    EXPECT_DOUBLE_EQ(wind_def.tpres1, 0.0);
+    EXPECT_DOUBLE_EQ(wind_def.tpres2, 1.0);
+    for (int c = 1; c <= 6; ++c) {
+      const float mbar = 1000.0f + 2.0f * (g.x(c) / 10.0f + 1.0f) +
+                         1.5f * ((20.0f - g.y(c)) / 10.0f + 1.0f) + 2.0f;  // half of 4 mbar
+      EXPECT_NEAR(wind_def.pressatm(c), 100.0f * mbar, 0.02f) << "cell " << c;
+      (kind == kWndWindPressure ? single : owi)[c - 1] = wind_def.pressatm(c);
+    }
+  }
+  for (int c = 0; c < 6; ++c) EXPECT_NEAR(owi[c], single[c], 0.01f) << "cell " << c + 1;
+}
+
+// The Oceanweather wind and pressure files keep their own snapshots and ends: with three
+// hourly wind snapshots (u = 1 + k) and two pressure snapshots (1000 + 4 k mbar), the pressure
+// file ends first and holds 1004 mbar while the wind goes on; each end is reported once.
+TEST_F(WindField, OceanweatherFilesEndEachInTurn) {
+  make(3, 2);
+  oceanweather_files(
+      3, 2, [](int, int, int k) { return 1.0f + k; },
+      [](int, int, int k) { return 1000.0f + 4.0f * k; });
+  const auto& w = wind_def;
+  std::string out = init();
+  struct Step {
+    double t;
+    float u, p;  // p in Pa
+    double t1, t2, tp1, tp2;
+    bool wind_end, pres_end;
+  };
+  const Step steps[] = {{0.5, 1.5f, 100200.0f, 0.0, 1.0, 0.0, 1.0, false, false},
+                        {1.5, 2.5f, 100400.0f, 1.0, 2.0, 1.0, 1.0, false, true},
+                        {2.5, 3.0f, 100400.0f, 2.0, 2.0, 1.0, 1.0, true, true},
+                        {3.5, 3.0f, 100400.0f, 2.0, 2.0, 1.0, 1.0, true, true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE("t = " + std::to_string(s.t));
+    out += eval(s.t);
+    EXPECT_FLOAT_EQ(w.wndx(3), s.u);
+    EXPECT_FLOAT_EQ(w.wndy(3), s.u);
+    EXPECT_FLOAT_EQ(w.pressatm(3), s.p);
+    EXPECT_DOUBLE_EQ(w.twnd1, s.t1);
+    EXPECT_DOUBLE_EQ(w.twnd2, s.t2);
+    EXPECT_DOUBLE_EQ(w.tpres1, s.tp1);
+    EXPECT_DOUBLE_EQ(w.tpres2, s.tp2);
+    EXPECT_EQ(w.wndeof, s.wind_end);
+    EXPECT_EQ(w.preseof, s.pres_end);
+  }
+  EXPECT_EQ(count(out, "WARNING: End of Oceanweather Wind File Reached"), 1) << out;
+  EXPECT_EQ(count(out, "WARNING: End of Oceanweather Pressure File Reached"), 1) << out;
+}
+
+// A fleet file (kind 3) gives dated wind snapshots and no pressure: 10 m/s from the east
+// (90 deg: u = -10) at 00:00, from the north (0 deg: v = -10) at 01:00 on the start day, so at
+// 00:30 the wind is (-5, -5); no pressure array is made.
+TEST_F(WindField, FleetFileGivesWindOnly) {
+  make(3, 2);
+  run_def.jdaystart = 41442.0;
+  run_def.jhrsstart = 41442.0 * 24.0;
+  std::string text;
+  for (int k = 0; k < 2; ++k) {
+    text += "201306170" + std::to_string(k) + "\n";
+    for (int n = 0; n < 12; ++n) text += "10.0\n";
+    for (int n = 0; n < 12; ++n) text += (k == 0 ? "90.0\n" : "0.0\n");
+  }
+  test::write_file(dir / "fleet.dat", text);
+  auto& w = wind_def;
+  w.wndfile = "fleet.dat";
+  w.wndfldon = true;
+  w.presfldon = false;
+  w.wndfldkind = kWndFleet;
+  init();
+  eval(0.5);
+  EXPECT_DOUBLE_EQ(w.twnd1, 0.0);
+  EXPECT_DOUBLE_EQ(w.twnd2, 1.0);
+  for (int c = 1; c <= grid_def.ncells; ++c) {
+    EXPECT_NEAR(w.wndx(c), -5.0f, 1e-5f) << "cell " << c;
+    EXPECT_NEAR(w.wndy(c), -5.0f, 1e-5f) << "cell " << c;
+  }
+  EXPECT_EQ(w.patm1.size(), 0);
+  EXPECT_EQ(w.pwndgrd.size(), 0u);
+}
+
+// A pressure field needs a wind field.
+TEST_F(WindField, PressureWithoutWindStops) {
+  make(3, 2);
+  single_file(
+      2, [](int, int, int) { return 0.0f; }, [](int, int, int) { return 0.0f; },
+      [](int, int, int) { return 1010.0f; });
+  wind_def.wndfldon = false;
+  ConsoleCapture con;
+  EXPECT_THROW(WIND_INIT(), FatalStop);
+  const std::string msg = "ERROR: Cannot have variable pressure field without variable wind field";
+  EXPECT_NE(con.output().find(msg), std::string::npos);
+  EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt").find(msg), std::string::npos);
+}
+
+// A single file without a time between snapshots, or one that does not exist, stops the run.
+TEST_F(WindField, SingleFileSetUpErrors) {
+  make(3, 2);
+  single_file(
+      2, [](int, int, int) { return 0.0f; }, [](int, int, int) { return 0.0f; },
+      [](int, int, int) { return 1010.0f; });
+  wind_def.dtwnd = 0.0;
+  {
+    ConsoleCapture con;
+    EXPECT_THROW(WIND_INIT(), FatalStop);
+    EXPECT_NE(con.output().find("WIND_TIME_INCREMENT"), std::string::npos) << con.output();
+  }
+  wind_def.dtwnd = 1.0;
+  wind_def.wndfile = "gone.dat";
+  ConsoleCapture con;
+  EXPECT_THROW(WIND_INIT(), FatalStop);
+  EXPECT_NE(
+      con.output().find("ERROR: Wind/Pressure File: " + (dir / "gone.dat").string() + " not found"),
+      std::string::npos)
+      << con.output();
+}
+
+}  // namespace
+}  // namespace zor
