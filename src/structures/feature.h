@@ -21,6 +21,9 @@ void STRUCT_PRINT();
 // Brings the tide gates to their state for the current time and sets the wet flags of the
 // gate and weir cells.
 void STRUCT_GATE_STATE();
+// Whether a gate with operation mode 1, 2 or 4 and the schedule values vals(0..nval-1) is open
+// at the model time thours (h); mode 3 depends on the levels, other modes never open.
+bool gate_schedule_open(int mode, const float* vals, int nval, double thours);
 // Copies the flags of the structure cells (and their neighbours) from source into target.
 void STRUCT_COPYFLAG(const Array1<int>& source, Array1<int>& target);
 
@@ -35,6 +38,8 @@ void STRUCT_MOMENTUM();
 void STRUCT_COEF();
 void STRUCT_EDDYVIS();
 void STRUCT_REPORT();
+// Closes the structure report files (a new run creates them again at their first line).
+void struct_report_close();
 
 // Transport through gates, weirs and culverts in the salinity system (susal, sp, acoef) and in
 // the concentration system of size class ks; bed change at gates, weirs and mounds; hard

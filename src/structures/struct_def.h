@@ -106,6 +106,7 @@ struct StructDef {
 
   // Which defining cards have been read (each may be given once)
   bool tgread = false, schread = false, wrread = false, cvread = false, rmread = false;
+  std::string tgplace;  // line and file of the TIDE_GATE card, for messages
 };
 inline StructDef struct_def;
 
