@@ -17,9 +17,21 @@ constexpr double kSqrtTwoG = 4.429447;
 constexpr double kSqrtG = 3.132092;
 constexpr double kTiny = 1.0e-15;
 
-// 0.5 K / sqrt(dH), with dH at least kMinHeadForDerivative.
+// sqrt(dH) and its slope, smoothed below kSmoothHead (see struct_discharge.h).
+struct RootLaw {
+  double value, slope;
+};
+RootLaw root_law(double dh) {
+  const double h0 = kSmoothHead;
+  if (dh >= h0) return {std::sqrt(dh), 0.5 / std::sqrt(dh)};
+  const double r0 = std::sqrt(h0);
+  return {dh / r0 * (1.5 - 0.5 * dh / h0), (1.5 - dh / h0) / r0};
+}
+
+// Head over the outlet crown in inlet control, with the slope of its square root taken at no
+// less than kSmoothHead.
 double half_k_over_root(double k, double dh) {
-  return 0.5 * k / std::sqrt(std::max(dh, static_cast<double>(kMinHeadForDerivative)));
+  return 0.5 * k / std::sqrt(std::max(dh, static_cast<double>(kSmoothHead)));
 }
 
 // Discharge of flow in the structure direction (o side higher) and the same discharge turned
@@ -104,8 +116,8 @@ StructDischarge gate_discharge(float eta_o, float eta_d, float zb, float sill, f
   const double opening = std::min(depth, static_cast<double>(height));
   const double sill_factor = std::min(1.0, depth / std::max(kTiny, eta_up - sill));
   const double k = opening * c * sill_factor * kSqrtTwoG * cellfac * wet;
-  const double dqup = half_k_over_root(k, dh);
-  return oriented(along, k * std::sqrt(dh), -dqup, dqup);
+  const RootLaw root = root_law(dh);
+  return oriented(along, k * root.value, -k * root.slope, k * root.slope);
 }
 
 StructDischarge weir_discharge(float eta_o, float eta_d, float zb, float c_dir, float c_opp,
@@ -148,8 +160,9 @@ CulvertDischarge culvert_discharge(const CulvertBarrel& b, float eta1, float eta
     // Outlet submerged: full barrel, entry, exit and friction losses.
     const Section s = full_barrel(b);
     const double k = s.area * std::sqrt(kTwoG / (k_en + k_ex + b.darcy * 0.25 * len / s.radius));
-    q = k * std::sqrt(dh);
-    dqup = half_k_over_root(k, dh);
+    const RootLaw root = root_law(dh);
+    q = k * root.value;
+    dqup = k * root.slope;
     dqdown = -dqup;
     area = s.area;
     out.flow = CulvertFlowCase::outlet_control;
@@ -173,10 +186,11 @@ CulvertDischarge culvert_discharge(const CulvertBarrel& b, float eta1, float eta
     const double kf =
         s.area *
         std::sqrt(kTwoG / (k_en + k_ex + kTwoG * n * n * len / std::pow(s.radius, 1.3333)));
-    const double qf = kf * std::sqrt(dh);
+    const RootLaw root = root_law(dh);
+    const double qf = kf * root.value;
     if (eta_d > z_d && qc >= qf) {
       q = qf;
-      dqup = half_k_over_root(kf, dh);
+      dqup = kf * root.slope;
       dqdown = -dqup;
       out.flow = CulvertFlowCase::part_full_friction;
     } else {

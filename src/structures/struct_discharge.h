@@ -20,10 +20,15 @@ struct StructDischarge {
   float dqup = 0.0f;
 };
 
-// Smallest head difference (m) taken in the derivative of a square-root law: at equal levels
-// dq/d(eta) = 0.5 K / sqrt(dH) would be unbounded and swamp the pressure-correction row; the
-// discharge itself is not affected.
-inline constexpr float kMinHeadForDerivative = 1.0e-4f;
+// Head difference (m) below which the square-root laws q = K sqrt(dH) of gates and full or
+// friction-controlled culverts follow a smooth curve of bounded slope instead:
+//   dH >= dH0:  q = K sqrt(dH)
+//   dH <  dH0:  q = K dH / sqrt(dH0) (1.5 - 0.5 dH / dH0)
+// Value and slope agree at dH0, and the slope at equal levels is 1.5 K / sqrt(dH0) rather
+// than unbounded, which would swamp the pressure-correction rows of the neighbours; a slope
+// cut off at dH0 without the curve below it makes the outer iterations overshoot whenever
+// the head settles below dH0/4, as it does at every start from rest and at slack water.
+inline constexpr float kSmoothHead = 1.0e-4f;
 
 // Discharge-formula gate cell. eta_o, eta_d: mean levels on the o and d sides (m); zb: bed of
 // the gate cell (m, at or above the sill); sill (m); height: opening height (m); c_dir, c_opp:

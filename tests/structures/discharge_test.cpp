@@ -51,13 +51,26 @@ TEST(StructDischarge, GateMatchesOrificeLaw) {
   }
 }
 
-TEST(StructDischarge, GateDerivativeIsBoundedAtEqualLevels) {
-  // K = 0.6 sqrt(2g) for a 1 m opening; 0.5 K / sqrt(1e-4 m) rather than 0.5 K 1e15.
-  const auto r = gate_discharge(1.5f, 1.5f, 0.0f, 0.0f, 1.0f, 0.6f, 0.6f, 1.0f, 1.0f);
+TEST(StructDischarge, GateSlopeIsBoundedNearEqualLevels) {
+  // K = 0.6 sqrt(2g) for a 1 m opening. Below a head of 1e-4 m the law leaves sqrt(dH) for
+  // K dH / 0.01 (1.5 - 0.5 dH / 1e-4): slope 1.5 K / 0.01 at equal levels, not 0.5 K 1e15.
   const double k = 0.6 * std::sqrt(2.0 * kG);
-  EXPECT_EQ(r.q, 0.0f);
-  EXPECT_NEAR(r.dqup, 0.5 * k / 0.01, 1e-3 * k / 0.01);
-  EXPECT_NEAR(r.dqdown, -0.5 * k / 0.01, 1e-3 * k / 0.01);
+  const auto eq = gate_discharge(1.5f, 1.5f, 0.0f, 0.0f, 1.0f, 0.6f, 0.6f, 1.0f, 1.0f);
+  EXPECT_EQ(eq.q, 0.0f);
+  EXPECT_NEAR(eq.dqup, 1.5 * k / 0.01, 1e-3 * k / 0.01);
+  EXPECT_NEAR(eq.dqdown, -1.5 * k / 0.01, 1e-3 * k / 0.01);
+  // The two branches meet with equal value and slope at 1e-4 m; at half of it the curve
+  // gives K 0.5e-4 / 0.01 (1.5 - 0.25).
+  auto gate = [](double dh) {
+    return gate_discharge(static_cast<float>(1.0 + dh), 1.0f, 0.0f, 0.0f, 1.0f, 0.6f, 0.6f, 1.0f,
+                          1.0f);
+  };
+  EXPECT_NEAR(gate(0.5e-4).q, k * 0.5e-4 / 0.01 * 1.25, 2e-3 * k * 0.01);
+  const auto below = gate(0.99e-4), above = gate(1.01e-4);
+  EXPECT_NEAR(below.q, k * 0.01, 0.02 * k * 0.01);
+  EXPECT_NEAR(above.q, k * 0.01, 0.02 * k * 0.01);
+  EXPECT_NEAR(below.dqup, 0.5 * k / 0.01, 0.03 * k / 0.01);
+  EXPECT_NEAR(above.dqup, 0.5 * k / 0.01, 0.03 * k / 0.01);
 }
 
 // ---- Weirs ----
