@@ -229,32 +229,14 @@ void STRUCT_FLUX() {
   }
 }
 
-void STRUCT_FLUXBND() {
-  const auto& s = struct_def;
-  const auto& g = grid_def;
-  auto& f = flow_def;
-  auto double_across = [&](int c, int dir, int opp) {
-    for (int k = 1; k <= g.ncface(c); ++k) {
-      const int l = g.idirface(c, k);
-      const int nb = g.cell2cell(c, k);
-      if ((l != dir && l != opp) || nb < 1) continue;
-      if (is_u_face(l))
-        f.u(nb) *= 2.0f;
-      else
-        f.v(nb) *= 2.0f;
-    }
-  };
-  for (int gt = 1; gt <= s.ntidegate; ++gt) {
-    if (s.tgkind(gt) != 1) continue;
-    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
-      if (s.tgopen(m) == 1) double_across(s.tgcell(m), s.tgdir(gt), s.tgdiropp(gt));
-  }
-  for (int w = 1; w <= s.nweir; ++w) {
-    if (s.wrkind(w) != 1) continue;
-    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
-      double_across(s.wrcell(m), s.wrdir(w), s.wrdiropp(w));
-  }
-}
+// Velocities beside discharge-formula gates and weirs at the end of a step. The end-of-step
+// velocity bound of the flow step leaves the faces towards dry cells out, so the neighbours
+// of a dry structure cell already carry the velocity of the water passing the structure, not
+// the mean of that velocity and the closed structure face. Doubling their component across
+// the structure would carry twice the through-flow velocity into the next step, and in a
+// steady channel it drives the cells beside the gate into a growing cross-channel imbalance;
+// the velocities are therefore left as the flow step set them.
+void STRUCT_FLUXBND() {}
 
 void STRUCT_MOMENTUM() {
   const auto& s = struct_def;

@@ -399,7 +399,9 @@ TEST(StructHooks, RubbleMoundFacesCarryNoEddyViscosity) {
   EXPECT_EQ(visk(a.e, face_of(a.e, kNorth)), 1.0f);
 }
 
-TEST(StructHooks, VelocityAcrossAnOpenGateIsDoubled) {
+TEST(StructHooks, VelocityBesideAnOpenGateKeepsTheFlowStepValue) {
+  // The neighbours of the dry gate cell already carry the through-flow velocity (the flow
+  // step's velocity bound leaves the face towards the dry cell out).
   for (int open : {1, 0}) {
     grid3x3();
     const Around a;
@@ -411,12 +413,10 @@ TEST(StructHooks, VelocityAcrossAnOpenGateIsDoubled) {
       f.v(i) = 0.2f;
     }
     STRUCT_FLUXBND();
-    const float across = open ? 0.4f : 0.2f;
-    EXPECT_FLOAT_EQ(f.v(a.n), across);
-    EXPECT_FLOAT_EQ(f.v(a.s), across);
-    EXPECT_FLOAT_EQ(f.u(a.n), 0.1f);
-    EXPECT_FLOAT_EQ(f.u(a.e), 0.1f);
-    EXPECT_FLOAT_EQ(f.v(a.e), 0.2f);
+    for (int nb : {a.n, a.s, a.e, a.w}) {
+      EXPECT_FLOAT_EQ(f.v(nb), 0.2f);
+      EXPECT_FLOAT_EQ(f.u(nb), 0.1f);
+    }
   }
 }
 
