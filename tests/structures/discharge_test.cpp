@@ -265,6 +265,18 @@ TEST(StructDischarge, CulvertNoFlowFlapAndDryEnds) {
   EXPECT_NEAR(dry.vel, std::sqrt(2.0 * kG * 0.5 / 1.8), 1e-3);
 }
 
+TEST(StructDischarge, InletControlWithoutHeadOverTheOutletCrownCarriesNothing) {
+  // Submerged inlet (1.6 m over an invert of 0, barrel 1 m high) but the outlet crown at
+  // 0.8 + 1 = 1.8 m stands above the upstream level: no head drives a full barrel.
+  CulvertBarrel b = box(2.0f, 1.0f, 20.0f);
+  b.invert2 = 0.8f;
+  const auto r = culvert_discharge(b, 1.6f, -1.0f, 0.05f, 1, 1);
+  EXPECT_EQ(r.flow, CulvertFlowCase::inlet_control);
+  EXPECT_EQ(r.d.q, 0.0f);
+  EXPECT_TRUE(std::isfinite(r.d.dqup));
+  EXPECT_TRUE(std::isfinite(r.vel));
+}
+
 TEST(StructDischarge, CulvertSwitchesToInletControlAboveOneAndAHalfHeights) {
   const CulvertBarrel b = box(2.0f, 1.0f, 20.0f);
   EXPECT_EQ(culvert_discharge(b, 1.49f, -1.0f, 0.05f, 1, 1).flow, CulvertFlowCase::critical);
