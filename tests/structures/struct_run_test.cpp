@@ -230,10 +230,7 @@ TEST_F(StructRun, CulvertUnderOutletControlCarriesTheInflowAtTheHandHead) {
   EXPECT_NE(console.find("    Number of Culverts:  1"), std::string::npos);
 }
 
-// Disabled: with the velocities beside the gate doubled at the end of every step, the flow
-// next to the gate swings between the rows (up to 1.7 m/s) and does not settle; with them left
-// as the step computes them the run settles at the hand head (0.0354 m) within 0.1 %.
-TEST_F(StructRun, DISABLED_OpenGatePassesTheInflowAtTheHandHeadAndSettles) {
+TEST_F(StructRun, OpenGatePassesTheInflowAtTheHandHeadAndSettles) {
   // 10 m^3/s over the 20 m gate: q = 0.5 m^2/s at dH = (0.5 / 0.6)^2 / (2 g) = 0.0354 m.
   // The water starts 0.04 m higher west of the gate, near the final head.
   channel(false, true);
