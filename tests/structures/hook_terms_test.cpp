@@ -232,20 +232,32 @@ TEST(StructHooks, ContinuityTransfersTheDischarge) {
 }
 
 TEST(StructHooks, RubbleMoundStoresWaterInItsPoresOnly) {
-  for (float poros : {0.4f, 1.0f}) {
+  struct Case {
+    float poros;
+    int ntlev;
+  };
+  for (const Case c : {Case{0.4f, 1}, Case{1.0f, 1}, Case{0.4f, 2}}) {
     grid3x3();
     const Around a;
-    one_mound({a.c}, poros, 0.01f, 0.5f);
+    one_mound({a.c}, c.poros, 0.01f, 0.5f);
+    run_def.ntlev = c.ntlev;
+    auto& hy = hydro_def;
+    hy.ctl = 1.5f;  // three-level weights of wtsch = 1
+    hy.ctl1 = 2.0f;
+    hy.ctl2 = 0.5f;
     auto& f = flow_def;
-    // The pressure-correction row's storage: sp = -A/(g dt), su = -A/(g dt) (p - p1).
-    const float storage = 100.0f / (kG * 10.0f);
     f.p(a.c) = 1.2f * kG;
     f.p1(a.c) = 1.0f * kG;
+    f.p2(a.c) = 0.9f * kG;
+    // The pressure-correction row's storage: sp = -A/(g dt), su = -A/(g dt) dP with
+    // dP = p - p1, or ctl p - ctl1 p1 + ctl2 p2 with three levels (0.25 g here).
+    const float storage = 100.0f / (kG * 10.0f);
+    const float dp = c.ntlev == 1 ? 0.2f * kG : (1.8f - 2.0f + 0.45f) * kG;
     f.sp(a.c) = -storage;
-    f.su(a.c) = -storage * (f.p(a.c) - f.p1(a.c));
+    f.su(a.c) = -storage * dp;
     STRUCT_COEF();
-    EXPECT_NEAR(f.sp(a.c), -poros * storage, 1e-5) << poros;
-    EXPECT_NEAR(f.su(a.c), -poros * storage * 0.2f * kG, 1e-4) << poros;
+    EXPECT_NEAR(f.sp(a.c), -c.poros * storage, 1e-5) << c.poros << " " << c.ntlev;
+    EXPECT_NEAR(f.su(a.c), -c.poros * storage * dp, 1e-4) << c.poros << " " << c.ntlev;
   }
 }
 
@@ -383,6 +395,26 @@ TEST(StructHooks, RubbleMoundPorousFlow) {
   EXPECT_NEAR(f.spu(cart_cell(3, 3)), -0.5f * d, 1e-2);
   EXPECT_EQ(f.spu(cart_cell(1, 1)), 0.0f);
   EXPECT_EQ(f.su(a.n), 999.0f);
+}
+
+TEST(StructHooks, RubbleMoundThreeLevelStorage) {
+  grid3x3();
+  const Around a;
+  one_mound({a.c}, 0.4f, 0.01f, 0.5f);
+  run_def.ntlev = 2;
+  hydro_def.ctl1 = 2.0f;
+  hydro_def.ctl2 = 0.5f;
+  auto& f = flow_def;
+  f.h1(a.c) = 2.0f;
+  f.h2(a.c) = 1.8f;
+  f.u1(a.c) = 0.3f;
+  f.u2(a.c) = 0.2f;
+  f.v1(a.c) = -0.1f;
+  STRUCT_MOMENTUM();
+  // T1 = 2 * 2 * 100 / 10 = 40, T2 = 0.5 * 1.8 * 100 / 10 = 9
+  EXPECT_NEAR(f.sp0(a.c), 9.0f - 40.0f, 1e-4);
+  EXPECT_NEAR(f.su0(a.c), 0.3f * 40.0f - 0.2f * 9.0f, 1e-4);
+  EXPECT_NEAR(f.sv0(a.c), -0.1f * 40.0f, 1e-4);
 }
 
 TEST(StructHooks, RubbleMoundFacesCarryNoEddyViscosity) {
