@@ -173,6 +173,17 @@ TEST(StructHooks, FluxFromTheLevelsAroundGateAndCulvert) {
   struct_def.tgopen(1) = 0;
   STRUCT_FLUX();
   EXPECT_EQ(s.tgq(1), 0.0f);
+
+  // A gate cell without a neighbour on one side passes nothing (rather than keeping the
+  // discharge of an earlier call).
+  struct_def.tgopen(1) = 1;
+  STRUCT_FLUX();
+  ASSERT_GT(s.tgq(1), 0.0f);
+  grid_def.idirface(a.c, face_of(a.c, kSouth)) = 0;
+  STRUCT_FLUX();
+  EXPECT_EQ(s.tgq(1), 0.0f);
+  EXPECT_EQ(s.tgdqup(1), 0.0f);
+  EXPECT_EQ(s.tgdqdown(1), 0.0f);
 }
 
 // ---- Pressure correction ----
