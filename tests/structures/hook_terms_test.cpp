@@ -81,6 +81,29 @@ void one_gate(const std::vector<int>& cells, int dir, int kind, float sill = 0.0
   s.tgschcum = Array1<int>(0, 1, 0);
 }
 
+// One weir over the given cells: crest 0, coefficients c1 along and c2 against.
+void one_weir(const std::vector<int>& cells, int dir, int kind, float c1, float c2) {
+  auto& s = struct_def;
+  s = StructDef{};
+  const int n = static_cast<int>(cells.size());
+  s.nweir = 1;
+  s.wrcellcum = Array1<int>(0, 1, 0);
+  s.wrcellcum(1) = n;
+  s.wrcell.resize(n);
+  for (int m = 1; m <= n; ++m) s.wrcell(m) = cells[m - 1];
+  s.wrcellfac.resize(n, 1.0f);
+  s.wrdir.resize(1, dir);
+  s.wrdiropp.resize(1, dir_opposite(dir));
+  s.wrcode.resize(1, 0);
+  s.wrcoef.resize(1, 2);
+  s.wrcoef(1, 1) = c1;
+  s.wrcoef(1, 2) = c2;
+  s.wrcrest.resize(1, 0.0f);
+  s.wrkind.resize(1, kind);
+  for (auto* a : {&s.wrq, &s.wrdqdown, &s.wrdqup}) a->resize(n, 0.0f);
+  s.wrqtot.resize(1, 0.0f);
+}
+
 // Adds one culvert between cells c1 and c2: circular, radius 0.5 m, 20 m long, inverts 0,
 // outflow angles (rad) a1 and a2.
 void add_culvert(int c1, int c2, float a1 = 0.0f, float a2 = 0.0f) {
@@ -375,6 +398,53 @@ TEST(StructHooks, WettingGateResistsReverseFlowOnly) {
       EXPECT_NEAR(f.spv(i), want, 1e-5) << reverse;
     }
     EXPECT_EQ(f.spu(a.e), 0.0f);
+  }
+}
+
+TEST(StructHooks, WeirPassesWaterAndSaltWithoutAnOpenFlag) {
+  grid3x3();
+  const Around a;
+  auto& f = flow_def;
+  one_weir({a.c}, kEast, 1, 0.8f, 0.4f);
+  // 1.0 m west (o side), 0.9 m east, crest at the bed 0: submergence 1 - exp(-0.85).
+  f.p(a.w) = 1.0f * kG;
+  f.p(a.e) = 0.9f * kG;
+  sal_def.sal(a.w) = 20.0f;
+  STRUCT_FLUX();
+  const double q = (1.0 - std::exp(-0.85)) * 0.8 * std::sqrt(9.81);
+  EXPECT_NEAR(struct_def.wrq(1), q, 1e-4);
+  STRUCT_COEF();
+  EXPECT_NEAR(f.su(a.w), -10.0 * q, 1e-3);
+  EXPECT_NEAR(f.su(a.e), 10.0 * q, 1e-3);
+  STRUCT_SALBND();
+  EXPECT_NEAR(sal_def.susal(a.e), 10.0 * q * 20.0, 1e-2);
+  // Reverse: the second coefficient, negative discharge.
+  f.p(a.w) = 0.9f * kG;
+  f.p(a.e) = 1.0f * kG;
+  STRUCT_FLUX();
+  EXPECT_NEAR(struct_def.wrq(1), -0.5 * q, 1e-4);
+}
+
+TEST(StructHooks, WettingWeirFrictionByFlowDirection) {
+  // n = 0.05 along the weir direction, 0.03 against it; uv 1, A 100, h 8.
+  struct Case {
+    float eta_w, eta_e, n;
+  };
+  for (const Case c : {Case{1.3f, 1.0f, 0.05f}, Case{1.0f, 1.3f, 0.03f}}) {
+    grid3x3();
+    const Around a;
+    auto& f = flow_def;
+    one_weir({a.c}, kEast, 2, 0.05f, 0.03f);
+    for (int i = 1; i <= grid_def.ncellstot; ++i) {
+      f.h(i) = 8.0f;
+      f.uv(i) = 1.0f;
+    }
+    f.p(a.w) = c.eta_w * kG;
+    f.p(a.e) = c.eta_e * kG;
+    STRUCT_MOMENTUM();
+    const float want = -100.0f * kG * c.n * c.n / std::pow(8.0f, 0.33333f);
+    for (int i : {a.c, a.w, a.e}) EXPECT_NEAR(f.spu(i), want, 1e-5) << c.n;
+    EXPECT_EQ(f.spu(a.n), 0.0f);
   }
 }
 
