@@ -17,6 +17,7 @@
 // the run with a message naming the card, the line and the value.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -376,6 +377,9 @@ void read_recorded_dataset(const std::string& card, std::string& file, std::stri
   warn({"WARNING: Card " + card + " is read but not used by the model"});
 }
 
+// Lower limit of a block value that takes any number.
+constexpr float kNoLimit = std::numeric_limits<float>::lowest();
+
 // n words of the culvert block mapped to codes.
 template <class Map>
 void read_block_words(CardLine& line, int n, Array1<int>& target, Map map) {
@@ -507,27 +511,27 @@ void CULVERT_BLOCK() {
       read_block_words(line, n, s.cvflap,
                        [](const std::string& w) { return w.substr(0, 2) == "ON" ? 1 : 0; });
     } else if (word == "RADIUS") {
-      read_block_reals(line, n, s.cvradius, -1.0e30f, "radius");
+      read_block_reals(line, n, s.cvradius, kNoLimit, "radius");
       for (int k = 1; k <= n; ++k) s.cvwidth(k) = 2.0f * s.cvradius(k);
     } else if (word == "WIDTH") {
-      read_block_reals(line, n, s.cvwidth, -1.0e30f, "width");
+      read_block_reals(line, n, s.cvwidth, kNoLimit, "width");
       for (int k = 1; k <= n; ++k) s.cvradius(k) = 0.5f * s.cvwidth(k);
     } else if (word == "HEIGHT") {
-      read_block_reals(line, n, s.cvheight, -1.0e30f, "height");
+      read_block_reals(line, n, s.cvheight, kNoLimit, "height");
     } else if (word == "LENGTH") {
-      read_block_reals(line, n, s.cvlength, -1.0e30f, "length");
+      read_block_reals(line, n, s.cvlength, kNoLimit, "length");
     } else if (word == "DARCY_FRICTION_FACTOR") {
       read_block_reals(line, n, s.cvdarcy, 0.001f, "Darcy friction factor");
     } else if (word == "MANNINGS_COEFFICIENT") {
       read_block_reals(line, n, s.cvmanning, 0.001f, "Manning coefficient");
     } else if (word == "INVERT_ELEVATIONS") {
-      read_block_pairs(line, n, s.cvinvert, -1.0e30f, 1.0f, "invert elevation");
+      read_block_pairs(line, n, s.cvinvert, kNoLimit, 1.0f, "invert elevation");
     } else if (word == "ENTRY_HEAD_LOSSES") {
       read_block_pairs(line, n, s.cventry, 0.0f, 1.0f, "entry loss");
     } else if (word == "EXIT_HEAD_LOSSES") {
       read_block_pairs(line, n, s.cvexit, 0.0f, 1.0f, "exit loss");
     } else if (word == "OUTFLOW_ANGLES") {
-      read_block_pairs(line, n, s.cvangle, -1.0e30f, kDeg, "outflow angle");
+      read_block_pairs(line, n, s.cvangle, kNoLimit, kDeg, "outflow angle");
     }
   }
   fatal_stop({"ERROR: The culvert block that starts at line " + std::to_string(first) + " of " +
