@@ -33,13 +33,15 @@ struct SedDef {
   Array1<float> dzb;                    // bed change (m)
   Array1<float> Ct, fracsus, qtx, qty;  // total load (kg/m^3), its suspended share, transport
   Array1<float> Ctstar;                 // total capacity concentration (kg/m^3)
+  Array1<float> hardbot;                // hard-bottom elevation (m), -999 where there is none
   // Median and 90th-percentile grain diameter per cell (m)
   Array1<float> d50, d90;
   // Per cell and class (ncellstot, nsed)
   Array2<float> Ctk, Ctk1, Ctk2;  // concentration (kg/m^3) now, previous, two back
   Array2<float> btk, btk1, btk2;  // total-load correction factors
   Array2<float> Ctkstar, CtstarP, Sb, dzbk, varsigma;
-  Array2<float> pbk1;  // top-layer fractions at the previous level
+  Array2<float> fracsusk;  // suspended share of each class's transport, 0..1
+  Array2<float> pbk1;      // top-layer fractions at the previous level
   // Per cell, class and layer (ncellstot, nsed, nlay)
   Array3<float> pbk;  // fractions
   // Per cell and layer (ncellstot, nlay)

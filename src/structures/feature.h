@@ -1,33 +1,52 @@
-// Entry points of the hydraulic structures called by the flow initialisation.
+// Entry points of the hydraulic structures: the card reader and set-up called by the flow
+// initialisation, and the hooks called by the flow, salinity and sediment steps.
 #pragma once
 
 #include <string>
 
 #include "base/array.h"
+#include "structures/struct_def.h"
 
 namespace zor {
 
+// Set-up: counts to zero before the card file is read, the structure cards (CULVERT_BLOCK
+// reads the lines of a CULVERT_BEGIN ... CULVERT_END block), the conversion of the cell
+// references with the bed fitted to sills, crests and inverts, and the summary.
 void STRUCT_DEFAULTS();
 void STRUCT_CARDS(const std::string& card, bool& found);
+void CULVERT_BLOCK();
 void STRUCT_CHECK();
 void STRUCT_PRINT();
+
 // Brings the tide gates to their state for the current time and sets the wet flags of the
 // gate and weir cells.
 void STRUCT_GATE_STATE();
+// Whether a gate with operation mode 1, 2 or 4 and the schedule values vals(0..nval-1) is open
+// at the model time thours (h); mode 3 depends on the levels, other modes never open.
+bool gate_schedule_open(int mode, const float* vals, int nval, double thours);
 // Copies the flags of the structure cells (and their neighbours) from source into target.
 void STRUCT_COPYFLAG(const Array1<int>& source, Array1<int>& target);
-// Clears the face eddy viscosity visk on every face of every rubble-mound cell.
-void STRUCT_EDDYVIS();
-// Adds the tide-gate, weir and culvert terms to the salinity system (susal, sp, acoef).
-void STRUCT_SALBND();
-// Velocities around tide gates and weirs at the end of a flow step.
+
+// Discharges of gates, weirs and culverts from the current levels, with their derivatives;
+// velocities next to gates and weirs at the end of a flow step.
+void STRUCT_FLUX();
 void STRUCT_FLUXBND();
-// Structure flows of the finished flow step.
-void STRUCT_REPORT();
-// Structure terms of the momentum systems, of the pressure-correction system, and the face
-// fluxes through the structures (after the boundary terms and boundary face fluxes).
+
+// Structure terms of the momentum systems and of the pressure-correction system; no turbulent
+// diffusion across rubble-mound faces; structure flows of the finished flow step.
 void STRUCT_MOMENTUM();
 void STRUCT_COEF();
-void STRUCT_FLUX();
+void STRUCT_EDDYVIS();
+void STRUCT_REPORT();
+// Closes the structure report files (a new run creates them again at their first line).
+void struct_report_close();
+
+// Transport through gates, weirs and culverts in the salinity system (susal, sp, acoef) and in
+// the concentration system of size class ks; bed change at gates, weirs and mounds; hard
+// bottom of the gate cells raised to the sill.
+void STRUCT_SALBND();
+void STRUCT_SEDCOEF(int ks);
+void STRUCT_SEDBED();
+void STRUCT_HARDBOTTOM();
 
 }  // namespace zor

@@ -1,0 +1,347 @@
+// The structures in the flow equations: discharges from the current levels, the transfer of
+// those discharges between the cells on either side of a structure (continuity and momentum),
+// the friction of wetting gates and weirs, the porous flow of rubble mounds, and the velocity
+// correction beside gates and weirs at the end of a step.
+//
+// Transfer: a discharge-formula gate or weir cell is dry; per unit face length the discharge q
+// leaves the neighbours on the upstream side and enters those on the downstream side. In the
+// pressure-correction row of a neighbour nb across a face of length L:
+//   su(nb) -= q L (o side) or += q L (d side),  sp(nb) -= |dq/d(eta_nb)| L / g
+// and in its momentum rows the entering water brings its momentum sign(l) L q^2 / h(nb), the
+// leaving water an implicit loss L |q|, and the coupling to the dry structure cell is removed.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "flow/hydro_def.h"
+#include "structures/feature.h"
+#include "structures/struct_discharge.h"
+#include "structures/struct_lib.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+using structures::face_sign;
+using structures::is_u_face;
+using structures::kGrav;
+using structures::side_levels;
+using structures::SideLevels;
+
+namespace {
+
+// Stores a gate or weir cell discharge: zero without neighbours on one side, the previous
+// values when a level is not a number.
+void store_cell_discharge(const SideLevels& s, const std::function<StructDischarge()>& formula,
+                          float& q, float& dqdown, float& dqup) {
+  if (!s.both_sides()) {
+    q = dqdown = dqup = 0.0f;
+    return;
+  }
+  if (!std::isfinite(s.eta_o) || !std::isfinite(s.eta_d)) return;
+  const StructDischarge r = formula();
+  q = r.q;
+  dqdown = r.dqdown;
+  dqup = r.dqup;
+}
+
+// Momentum terms of one open discharge-formula cell c with discharge q in direction dir:
+// jet momentum on the flow line, outflow loss and decoupling on every face.
+void transfer_momentum(int c, float q, int dir, int opp) {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int nb = g.cell2cell(c, k);
+    if (nb < 1) continue;
+    const int kk = g.llec2llec(c, k);
+    const int l = g.idirface(c, k);
+    const float len = g.ds(c, k);
+    const bool u_face = is_u_face(l);
+    float e = 0.0f;  // unit discharge entering nb along the flow line
+    if (l == opp) e = std::max(0.0f, -q);
+    if (l == dir) e = std::max(0.0f, q);
+    if (e > 0.0f) {
+      const float jet = face_sign(l) * len * e * e / f.h(nb);
+      (u_face ? f.su(nb) : f.sv(nb)) += jet;
+    }
+    (u_face ? f.spu(nb) : f.spv(nb)) -= len * std::fabs(q);
+    (u_face ? f.spv(nb) : f.spu(nb)) -= f.acoef(nb, kk);
+    f.acoef(nb, kk) = 0.0f;
+  }
+}
+
+// Manning-type resistance uv A g n^2 / h^(1/3) of a wet computational cell j (0 otherwise).
+float resistance(int j, float n) {
+  const auto& f = flow_def;
+  if (j < 1 || j > grid_def.ncells || f.iwet(j) != 1 || !(f.h(j) > 0.0f)) return 0.0f;
+  return f.uv(j) * grid_def.areap(j) * kGrav * n * n / std::pow(f.h(j), 0.33333f);
+}
+
+// Resistance n on a wetting cell c and on its neighbours in directions dir and opp.
+void wetting_friction(int c, float n, int dir, int opp) {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  const float fc = resistance(c, n);
+  f.spu(c) -= fc;
+  f.spv(c) -= fc;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int l = g.idirface(c, k);
+    if (l != dir && l != opp) continue;
+    const int nb = g.cell2cell(c, k);
+    if (nb < 1) continue;
+    const float fn = resistance(nb, n);
+    f.spu(nb) -= fn;
+    f.spv(nb) -= fn;
+  }
+}
+
+// Pressure-correction terms of one discharge-formula cell c: the discharge leaves the
+// upstream neighbours and enters the downstream ones, each with the derivative with respect
+// to its own level.
+void transfer_continuity(int c, float q, float dqdown, float dqup, int dir, int opp) {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int nb = g.cell2cell(c, k);
+    if (nb < 1) continue;
+    const int l = g.idirface(c, k);
+    const float len = g.ds(c, k);
+    if (l == opp) {
+      const float d = q >= 0.0f ? dqup : dqdown;
+      f.su(nb) -= q * len;
+      f.sp(nb) -= std::fabs(d) * len / kGrav;
+    } else if (l == dir) {
+      const float d = q > 0.0f ? dqdown : dqup;
+      f.su(nb) += q * len;
+      f.sp(nb) -= std::fabs(d) * len / kGrav;
+    }
+  }
+}
+
+// Marks of the cells of one rubble mound, sized to the grid once.
+Array1<int> mound_mark;
+
+void mark_mound(int r, int value) {
+  const auto& s = struct_def;
+  if (mound_mark.size() != grid_def.ncellstot) mound_mark.resize(grid_def.ncellstot, 0);
+  for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m) mound_mark(s.rmcell(m)) = value;
+}
+
+// Porous flow in the cells of mound r: storage and pressure gradient only, Forchheimer
+// resistance (a + b |U|) g h A in the cell and half of it in the outside neighbours.
+void mound_momentum(int r) {
+  const auto& s = struct_def;
+  const auto& g = grid_def;
+  const auto& hy = hydro_def;
+  auto& f = flow_def;
+  const float a = s.rma(r), b = s.rmb(r);
+  const float dt = static_cast<float>(run_def.dtime);
+  mark_mound(r, 1);
+  for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m) {
+    const int c = s.rmcell(m);
+    const float area = g.areap(c);
+    if (run_def.ntlev == 1) {
+      const float t = f.h1(c) * area / dt;
+      f.sp0(c) = -t;
+      f.su0(c) = f.u1(c) * t;
+      f.sv0(c) = f.v1(c) * t;
+    } else {
+      const float t1 = hy.ctl1 * f.h1(c) * area / dt;
+      const float t2 = hy.ctl2 * f.h2(c) * area / dt;
+      f.sp0(c) = t2 - t1;
+      f.su0(c) = f.u1(c) * t1 - f.u2(c) * t2;
+      f.sv0(c) = f.v1(c) * t1 - f.v2(c) * t2;
+    }
+    f.su(c) = f.su0(c) - f.dpx(c) * f.h(c) * area;
+    f.sv(c) = f.sv0(c) - f.dpy(c) * f.h(c) * area;
+    const float d = (b * f.uv(c) + a) * kGrav * f.h(c) * area * static_cast<float>(f.iwet(c));
+    f.spu(c) -= d;
+    f.spv(c) -= d;
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      const int nb = g.cell2cell(c, k);
+      if (nb < 1 || nb > g.ncells || mound_mark(nb) == 1) continue;
+      const float dh = (b * f.uv(nb) + a) * 0.5f * kGrav * f.h(nb) * g.areap(nb) *
+                       static_cast<float>(f.iwet(nb));
+      f.spu(nb) -= dh;
+      f.spv(nb) -= dh;
+    }
+  }
+  mark_mound(r, 0);
+}
+
+}  // namespace
+
+void STRUCT_FLUX() {
+  auto& s = struct_def;
+  const auto& f = flow_def;
+  const auto& zb = grid_def.zb;
+  for (int gt = 1; gt <= s.ntidegate; ++gt) {
+    if (s.tgkind(gt) != 1) continue;
+    const int dir = s.tgdir(gt), opp = s.tgdiropp(gt);
+    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m) {
+      const int c = s.tgcell(m);
+      if (s.tgopen(m) != 1) {
+        s.tgq(m) = s.tgdqdown(m) = s.tgdqup(m) = 0.0f;
+        continue;
+      }
+      const SideLevels sl = side_levels(c, dir, opp);
+      store_cell_discharge(
+          sl,
+          [&] {
+            return gate_discharge(sl.eta_o, sl.eta_d, zb(c), s.tgsill(gt), s.tgheight(gt),
+                                  s.tgcoef(gt, 1), s.tgcoef(gt, 2), s.tgcellfac(m), sl.wet);
+          },
+          s.tgq(m), s.tgdqdown(m), s.tgdqup(m));
+    }
+  }
+  for (int w = 1; w <= s.nweir; ++w) {
+    if (s.wrkind(w) != 1) continue;
+    const int dir = s.wrdir(w), opp = s.wrdiropp(w);
+    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m) {
+      const int c = s.wrcell(m);
+      const SideLevels sl = side_levels(c, dir, opp);
+      store_cell_discharge(
+          sl,
+          [&] {
+            return weir_discharge(sl.eta_o, sl.eta_d, zb(c), s.wrcoef(w, 1), s.wrcoef(w, 2),
+                                  s.wrcellfac(m), sl.wet);
+          },
+          s.wrq(m), s.wrdqdown(m), s.wrdqup(m));
+    }
+  }
+  const float hmin = hydro_def.hmin;
+  for (int k = 1; k <= s.nculvert; ++k) {
+    const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
+    const float eta1 = f.p(c1) / kGrav, eta2 = f.p(c2) / kGrav;
+    if (std::isfinite(eta1) && std::isfinite(eta2)) {
+      const CulvertDischarge r =
+          culvert_discharge(culvert_barrel(k), eta1, eta2, hmin, f.iwet(c1), f.iwet(c2));
+      s.cvq(k) = r.d.q;
+      s.cvdqdown(k) = r.d.dqdown;
+      s.cvdqup(k) = r.d.dqup;
+      s.cvvel(k) = r.vel;
+    } else {
+      const float wet = static_cast<float>(f.iwet(c1) * f.iwet(c2));
+      s.cvq(k) *= wet;
+      s.cvdqdown(k) *= wet;
+      s.cvdqup(k) *= wet;
+    }
+  }
+}
+
+// Velocities beside discharge-formula gates and weirs at the end of a step. The end-of-step
+// velocity bound of the flow step leaves the faces towards dry cells out, so the neighbours
+// of a dry structure cell already carry the velocity of the water passing the structure, not
+// the mean of that velocity and the closed structure face. Doubling their component across
+// the structure would carry twice the through-flow velocity into the next step, and in a
+// steady channel it drives the cells beside the gate into a growing cross-channel imbalance;
+// the velocities are therefore left as the flow step set them.
+void STRUCT_FLUXBND() {}
+
+void STRUCT_MOMENTUM() {
+  const auto& s = struct_def;
+  auto& f = flow_def;
+  for (int gt = 1; gt <= s.ntidegate; ++gt) {
+    const int dir = s.tgdir(gt), opp = s.tgdiropp(gt);
+    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m) {
+      if (s.tgopen(m) != 1) continue;
+      const int c = s.tgcell(m);
+      if (s.tgkind(gt) == 1) {
+        transfer_momentum(c, s.tgq(m), dir, opp);
+      } else if (s.tgkind(gt) == 2) {
+        const SideLevels sl = side_levels(c, dir, opp);
+        if (sl.both_sides() && sl.eta_o < sl.eta_d)
+          wetting_friction(c, s.tgcellfac(m) * s.tgcoef(gt, 2), dir, opp);
+      }
+    }
+  }
+  for (int w = 1; w <= s.nweir; ++w) {
+    const int dir = s.wrdir(w), opp = s.wrdiropp(w);
+    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m) {
+      const int c = s.wrcell(m);
+      if (s.wrkind(w) == 1) {
+        transfer_momentum(c, s.wrq(m), dir, opp);
+      } else if (s.wrkind(w) == 2) {
+        const SideLevels sl = side_levels(c, dir, opp);
+        const bool against = sl.both_sides() && sl.eta_o < sl.eta_d;
+        wetting_friction(c, s.wrcellfac(m) * s.wrcoef(w, against ? 2 : 1), dir, opp);
+      }
+    }
+  }
+  // Culverts: the water leaving the barrel enters the receiving cell along its outflow angle
+  // (anticlockwise from east, 0 to 2 pi) with the barrel velocity.
+  for (int k = 1; k <= s.nculvert; ++k) {
+    const float q = s.cvq(k);
+    const int end = q >= 0.0f ? 2 : 1;
+    const int c = s.cvcell(k, end);
+    const float theta = s.cvangle(k, end);
+    if (!(std::fabs(theta - std::numbers::pi_v<float>) <= std::numbers::pi_v<float>)) continue;
+    const float mom = std::fabs(s.cvvel(k) * q);
+    f.su(c) += mom * std::cos(theta);
+    f.sv(c) += mom * std::sin(theta);
+    f.spu(c) -= std::fabs(q);
+    f.spv(c) -= std::fabs(q);
+  }
+  for (int r = 1; r <= s.nrubmound; ++r) mound_momentum(r);
+}
+
+void STRUCT_COEF() {
+  const auto& s = struct_def;
+  const auto& hy = hydro_def;
+  auto& f = flow_def;
+  for (int gt = 1; gt <= s.ntidegate; ++gt) {
+    if (s.tgkind(gt) != 1) continue;
+    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
+      if (s.tgopen(m) == 1)
+        transfer_continuity(s.tgcell(m), s.tgq(m), s.tgdqdown(m), s.tgdqup(m), s.tgdir(gt),
+                            s.tgdiropp(gt));
+  }
+  for (int w = 1; w <= s.nweir; ++w) {
+    if (s.wrkind(w) != 1) continue;
+    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
+      transfer_continuity(s.wrcell(m), s.wrq(m), s.wrdqdown(m), s.wrdqup(m), s.wrdir(w),
+                          s.wrdiropp(w));
+  }
+  for (int k = 1; k <= s.nculvert; ++k) {
+    const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
+    const float q = s.cvq(k);
+    f.su(c1) -= q;
+    f.su(c2) += q;
+    const float up = std::fabs(s.cvdqup(k)) / kGrav, down = std::fabs(s.cvdqdown(k)) / kGrav;
+    f.sp(c1) -= q >= 0.0f ? up : down;
+    f.sp(c2) -= q >= 0.0f ? down : up;
+  }
+  // Rubble mounds store water in their pores only: the part 1 - porosity of the storage term
+  // is taken out again.
+  const float rdt = 1.0f / (static_cast<float>(run_def.dtime) * kGrav);
+  for (int r = 1; r <= s.nrubmound; ++r) {
+    for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m) {
+      const int c = s.rmcell(m);
+      const float fr =
+          static_cast<float>(f.iwet(c)) * grid_def.areap(c) * rdt * (1.0f - s.rmporos(r));
+      if (run_def.ntlev == 1)
+        f.su(c) += (f.p(c) - f.p1(c)) * fr;
+      else
+        f.su(c) += (hy.ctl * f.p(c) - hy.ctl1 * f.p1(c) + hy.ctl2 * f.p2(c)) * fr;
+      f.sp(c) += fr;
+    }
+  }
+}
+
+void STRUCT_EDDYVIS() {
+  const auto& s = struct_def;
+  const auto& g = grid_def;
+  auto& visk = flow_def.visk;
+  for (int r = 1; r <= s.nrubmound; ++r) {
+    for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m) {
+      const int c = s.rmcell(m);
+      for (int k = 1; k <= g.ncface(c); ++k) {
+        visk(c, k) = 0.0f;
+        const int nb = g.cell2cell(c, k);
+        if (nb >= 1) visk(nb, g.llec2llec(c, k)) = 0.0f;
+      }
+    }
+  }
+}
+
+}  // namespace zor

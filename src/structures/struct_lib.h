@@ -1,0 +1,76 @@
+// Helpers of the structure hooks: the two sides of a gate or weir cell and the per-face
+// quantities the hooks share. Used only inside the structures folder.
+//
+//              d side (structure direction d)
+//          +--------+
+//          |   nb   |   faces of c with idirface = d lead to the d side,
+//          +--------+   faces with idirface = o (the opposite) to the o side;
+//          |   c    |   the other faces are side faces
+//          +--------+
+//          |   nb   |
+//          +--------+
+//              o side
+#pragma once
+
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+
+namespace zor::structures {
+
+inline constexpr float kGrav = 9.81f;
+
+// Mean water levels of the two sides of cell c and whether all their neighbours are wet.
+struct SideLevels {
+  float eta_o = 0.0f, eta_d = 0.0f;  // m; 0 on a side without neighbours
+  int n_o = 0, n_d = 0;              // neighbours on each side
+  float wet = 1.0f;                  // 0 when a neighbour on either side is dry
+  bool both_sides() const { return n_o > 0 && n_d > 0; }
+};
+
+inline SideLevels side_levels(int c, int dir, int opp) {
+  const auto& g = grid_def;
+  const auto& p = flow_def.p;
+  const auto& iwet = flow_def.iwet;
+  SideLevels s;
+  double sum_o = 0.0, sum_d = 0.0;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int l = g.idirface(c, k);
+    if (l != opp && l != dir) continue;
+    const int nb = g.cell2cell(c, k);
+    if (nb < 1) continue;
+    if (l == opp) {
+      sum_o += p(nb) / kGrav;
+      ++s.n_o;
+    } else {
+      sum_d += p(nb) / kGrav;
+      ++s.n_d;
+    }
+    if (iwet(nb) == 0) s.wet = 0.0f;
+  }
+  if (s.n_o > 0) s.eta_o = static_cast<float>(sum_o / s.n_o);
+  if (s.n_d > 0) s.eta_d = static_cast<float>(sum_d / s.n_d);
+  return s;
+}
+
+// Plain mean of a per-cell field over the neighbours of cell c across faces of direction l;
+// 0 without such a neighbour.
+template <class Field>
+float side_mean(const Field& phi, int c, int l) {
+  const auto& g = grid_def;
+  double sum = 0.0;
+  int n = 0;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int nb = g.cell2cell(c, k);
+    if (g.idirface(c, k) != l || nb < 1) continue;
+    sum += phi(nb);
+    ++n;
+  }
+  return n > 0 ? static_cast<float>(sum / n) : 0.0f;
+}
+
+// +1 for north and east faces, -1 for south and west faces.
+inline float face_sign(int l) { return l == kNorth || l == kEast ? 1.0f : -1.0f; }
+// East and west faces carry u across them, north and south faces v.
+inline bool is_u_face(int l) { return l == kEast || l == kWest; }
+
+}  // namespace zor::structures

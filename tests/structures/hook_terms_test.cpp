@@ -1,0 +1,693 @@
+// The structure terms that the flow, salinity and sediment equations receive, on small grids
+// with the structure records filled by hand: discharges from the levels around a gate and a
+// culvert, the pressure-correction and momentum terms of the transfer, rubble mounds, the
+// velocity correction beside gates, and the salt, sediment and bed terms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "discretisation/grid_fixtures.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "salinity/sal_def.h"
+#include "sediment/sed_def.h"
+#include "structures/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+using test::cart_cell;
+
+constexpr float kG = 9.81f;
+
+// Sizes every flow, salinity and sediment array the hooks touch, zero-filled, all cells wet.
+void size_state(int nsed = 1) {
+  const auto& g = grid_def;
+  const int nt = g.ncellstot, mf = g.nmaxfaces;
+  auto& f = flow_def;
+  for (auto* a :
+       {&f.u,  &f.v,   &f.p,   &f.h,  &f.uv, &f.p1, &f.p2,  &f.h1,  &f.h2,  &f.u1,  &f.u2, &f.v1,
+        &f.v2, &f.dpx, &f.dpy, &f.su, &f.sv, &f.sp, &f.spu, &f.spv, &f.su0, &f.sv0, &f.sp0})
+    a->resize(nt, 0.0f);
+  for (auto* a : {&f.acoef, &f.visk, &f.flux}) a->resize(nt, mf, 0.0f);
+  f.iwet.resize(nt, 1);
+  for (auto* a : {&sal_def.sal, &sal_def.susal}) a->resize(nt, 0.0f);
+  auto& sd = sed_def;
+  sd = SedDef{};
+  sd.nsed = nsed;
+  sd.dzb.resize(nt, 0.0f);
+  sd.hardbot.resize(nt, -999.0f);
+  for (auto* a : {&sd.Ctk, &sd.fracsusk, &sd.dzbk}) a->resize(nt, nsed, 0.0f);
+  run_def = RunDef{};
+  run_def.dtime = 10.0;
+  run_def.ntlev = 1;
+  hydro_def = HydroDef{};
+}
+
+// A 3 x 3 grid of 10 m cells.
+void grid3x3(int nsed = 1) {
+  test::make_cartesian({10, 10, 10}, {10, 10, 10});
+  size_state(nsed);
+}
+
+// One discharge-formula (kind 1) or wetting (kind 2) gate over the given cells, open.
+void one_gate(const std::vector<int>& cells, int dir, int kind, float sill = 0.0f,
+              float height = 1.0f, float c1 = 0.6f, float c2 = 0.6f) {
+  auto& s = struct_def;
+  s = StructDef{};
+  const int n = static_cast<int>(cells.size());
+  s.ntidegate = 1;
+  s.tgcellcum = Array1<int>(0, 1, 0);
+  s.tgcellcum(1) = n;
+  s.tgcell.resize(n);
+  for (int m = 1; m <= n; ++m) s.tgcell(m) = cells[m - 1];
+  s.tgcellfac.resize(n, 1.0f);
+  s.tgdir.resize(1, dir);
+  s.tgdiropp.resize(1, dir_opposite(dir));
+  s.tgcoef.resize(1, 2);
+  s.tgcoef(1, 1) = c1;
+  s.tgcoef(1, 2) = c2;
+  s.tgheight.resize(1, height);
+  s.tgsill.resize(1, sill);
+  s.tgkind.resize(1, kind);
+  s.tgopen.resize(n, 1);
+  for (auto* a : {&s.tgq, &s.tgdqdown, &s.tgdqup}) a->resize(n, 0.0f);
+  s.tgqtot.resize(1, 0.0f);
+  s.tgschmode.resize(1, 4);
+  s.tgschcum = Array1<int>(0, 1, 0);
+}
+
+// One weir over the given cells: crest 0, coefficients c1 along and c2 against.
+void one_weir(const std::vector<int>& cells, int dir, int kind, float c1, float c2) {
+  auto& s = struct_def;
+  s = StructDef{};
+  const int n = static_cast<int>(cells.size());
+  s.nweir = 1;
+  s.wrcellcum = Array1<int>(0, 1, 0);
+  s.wrcellcum(1) = n;
+  s.wrcell.resize(n);
+  for (int m = 1; m <= n; ++m) s.wrcell(m) = cells[m - 1];
+  s.wrcellfac.resize(n, 1.0f);
+  s.wrdir.resize(1, dir);
+  s.wrdiropp.resize(1, dir_opposite(dir));
+  s.wrcode.resize(1, 0);
+  s.wrcoef.resize(1, 2);
+  s.wrcoef(1, 1) = c1;
+  s.wrcoef(1, 2) = c2;
+  s.wrcrest.resize(1, 0.0f);
+  s.wrkind.resize(1, kind);
+  for (auto* a : {&s.wrq, &s.wrdqdown, &s.wrdqup}) a->resize(n, 0.0f);
+  s.wrqtot.resize(1, 0.0f);
+}
+
+// Adds one culvert between cells c1 and c2: circular, radius 0.5 m, 20 m long, inverts 0,
+// outflow angles (rad) a1 and a2.
+void add_culvert(int c1, int c2, float a1 = 0.0f, float a2 = 0.0f) {
+  auto& s = struct_def;
+  s.nculvert = 1;
+  s.cvcell.resize(1, 2);
+  s.cvcell(1, 1) = c1;
+  s.cvcell(1, 2) = c2;
+  s.cvtype.resize(1, 1);
+  s.cvflap.resize(1, 0);
+  s.cvradius.resize(1, 0.5f);
+  s.cvwidth.resize(1, 1.0f);
+  s.cvheight.resize(1, 1.0f);
+  s.cvlength.resize(1, 20.0f);
+  s.cvinvert.resize(1, 2, 0.0f);
+  s.cventry.resize(1, 2, 0.5f);
+  s.cvexit.resize(1, 2, 0.5f);
+  s.cvdarcy.resize(1, 0.04f);
+  s.cvmanning.resize(1, 0.02f);
+  s.cvangle.resize(1, 2);
+  s.cvangle(1, 1) = a1;
+  s.cvangle(1, 2) = a2;
+  for (auto* a : {&s.cvq, &s.cvdqdown, &s.cvdqup, &s.cvvel}) a->resize(1, 0.0f);
+}
+
+// One rubble mound over the given cells.
+void one_mound(const std::vector<int>& cells, float poros, float a, float b) {
+  auto& s = struct_def;
+  s = StructDef{};
+  const int n = static_cast<int>(cells.size());
+  s.nrubmound = 1;
+  s.rmcellcum = Array1<int>(0, 1, 0);
+  s.rmcellcum(1) = n;
+  s.rmcell.resize(n);
+  for (int m = 1; m <= n; ++m) s.rmcell(m) = cells[m - 1];
+  s.rmdiam.resize(1, 0.5f);
+  s.rmporos.resize(1, poros);
+  s.rmmethod.resize(1, 1);
+  s.rma.resize(1, a);
+  s.rmb.resize(1, b);
+}
+
+// Face of cell c in direction l.
+int face_of(int c, int l) {
+  for (int k = 1; k <= grid_def.ncface(c); ++k)
+    if (grid_def.idirface(c, k) == l) return k;
+  return 0;
+}
+
+// Cells of the 3 x 3 grid around the centre.
+struct Around {
+  int c = cart_cell(2, 2), n = cart_cell(2, 3), s = cart_cell(2, 1), e = cart_cell(3, 2),
+      w = cart_cell(1, 2);
+};
+
+// ---- Discharges ----
+
+TEST(StructHooks, FluxFromTheLevelsAroundGateAndCulvert) {
+  grid3x3();
+  const Around a;
+  auto& f = flow_def;
+  one_gate({a.c}, kNorth, 1);
+  add_culvert(cart_cell(1, 1), cart_cell(3, 3));
+  // Gate: 1.5 m south (o side), 1.0 m north; 1 m opening under water, bed at the sill.
+  f.p(a.s) = 1.5f * kG;
+  f.p(a.n) = 1.0f * kG;
+  f.p(a.e) = f.p(a.w) = 9.0f * kG;  // side cells do not count
+  // Culvert: 2.0 m at its first cell, 1.5 m at its second (outlet control).
+  f.p(cart_cell(1, 1)) = 2.0f * kG;
+  f.p(cart_cell(3, 3)) = 1.5f * kG;
+  STRUCT_FLUX();
+  const auto& s = struct_def;
+  EXPECT_NEAR(s.tgq(1), 0.6 * std::sqrt(2.0 * 9.81 * 0.5), 1e-4);
+  EXPECT_GT(s.tgdqup(1), 0.0f);
+  EXPECT_FLOAT_EQ(s.tgdqdown(1), -s.tgdqup(1));
+  EXPECT_NEAR(s.cvq(1), 1.8335, 2e-3);
+  EXPECT_NEAR(s.cvvel(1), 1.8335 / (std::numbers::pi / 4.0), 3e-3);
+
+  // A dry neighbour on a side stops the gate; a dry culvert end stores no discharge.
+  f.iwet(a.s) = 0;
+  f.iwet(cart_cell(3, 3)) = 0;
+  STRUCT_FLUX();
+  EXPECT_EQ(s.tgq(1), 0.0f);
+  EXPECT_EQ(s.tgdqup(1), 0.0f);
+  EXPECT_EQ(s.cvq(1), 0.0f);
+  EXPECT_EQ(s.cvdqup(1), 0.0f);
+
+  // A closed gate cell has no discharge.
+  f.iwet(a.s) = 1;
+  struct_def.tgopen(1) = 0;
+  STRUCT_FLUX();
+  EXPECT_EQ(s.tgq(1), 0.0f);
+
+  // A gate cell without a neighbour on one side passes nothing (rather than keeping the
+  // discharge of an earlier call).
+  struct_def.tgopen(1) = 1;
+  STRUCT_FLUX();
+  ASSERT_GT(s.tgq(1), 0.0f);
+  grid_def.idirface(a.c, face_of(a.c, kSouth)) = 0;
+  STRUCT_FLUX();
+  EXPECT_EQ(s.tgq(1), 0.0f);
+  EXPECT_EQ(s.tgdqup(1), 0.0f);
+  EXPECT_EQ(s.tgdqdown(1), 0.0f);
+}
+
+// ---- Pressure correction ----
+
+TEST(StructHooks, ContinuityTransfersTheDischarge) {
+  grid3x3();
+  const Around a;
+  one_gate({a.c}, kNorth, 1);
+  add_culvert(cart_cell(1, 1), cart_cell(3, 3));
+  auto& s = struct_def;
+  auto& f = flow_def;
+  struct Case {
+    float q, dqdown, dqup;
+    float su_s, sp_s, su_n, sp_n;  // expected terms of the south (o) and north (d) neighbours
+  };
+  // Face 10 m; each neighbour gets the derivative with respect to its own level over g.
+  const Case cases[] = {
+      {2.0f, -3.0f, 3.0f, -20.0f, -30.0f / kG, 20.0f, -30.0f / kG},
+      {-2.0f, 4.0f, -1.0f, 20.0f, -40.0f / kG, -20.0f, -10.0f / kG},
+  };
+  for (const auto& c : cases) {
+    std::fill(f.su.data(), f.su.data() + f.su.size(), 0.0f);
+    std::fill(f.sp.data(), f.sp.data() + f.sp.size(), 0.0f);
+    s.tgq(1) = c.q;
+    s.tgdqdown(1) = c.dqdown;
+    s.tgdqup(1) = c.dqup;
+    s.cvq(1) = 1.5f * c.q;
+    s.cvdqup(1) = 2.0f;
+    s.cvdqdown(1) = -1.0f;
+    STRUCT_COEF();
+    EXPECT_NEAR(f.su(a.s), c.su_s, 1e-5) << c.q;
+    EXPECT_NEAR(f.sp(a.s), c.sp_s, 1e-5) << c.q;
+    EXPECT_NEAR(f.su(a.n), c.su_n, 1e-5) << c.q;
+    EXPECT_NEAR(f.sp(a.n), c.sp_n, 1e-5) << c.q;
+    for (int side : {a.e, a.w, a.c}) {
+      EXPECT_EQ(f.su(side), 0.0f);
+      EXPECT_EQ(f.sp(side), 0.0f);
+    }
+    // Culvert: out of the first cell, into the second; the upstream cell gets dqup.
+    const int c1 = cart_cell(1, 1), c2 = cart_cell(3, 3);
+    EXPECT_NEAR(f.su(c1), -1.5f * c.q, 1e-5);
+    EXPECT_NEAR(f.su(c2), 1.5f * c.q, 1e-5);
+    EXPECT_NEAR(f.sp(c1), c.q > 0 ? -2.0f / kG : -1.0f / kG, 1e-6);
+    EXPECT_NEAR(f.sp(c2), c.q > 0 ? -1.0f / kG : -2.0f / kG, 1e-6);
+    // Transfer: what leaves one side enters the other.
+    double total = 0.0;
+    for (int i = 1; i <= grid_def.ncells; ++i) total += f.su(i);
+    EXPECT_NEAR(total, 0.0, 1e-5);
+  }
+  // A closed gate adds nothing.
+  std::fill(f.su.data(), f.su.data() + f.su.size(), 0.0f);
+  s.tgopen(1) = 0;
+  s.nculvert = 0;
+  STRUCT_COEF();
+  EXPECT_EQ(f.su(a.s), 0.0f);
+  EXPECT_EQ(f.su(a.n), 0.0f);
+}
+
+TEST(StructHooks, RubbleMoundStoresWaterInItsPoresOnly) {
+  struct Case {
+    float poros;
+    int ntlev;
+  };
+  for (const Case c : {Case{0.4f, 1}, Case{1.0f, 1}, Case{0.4f, 2}}) {
+    grid3x3();
+    const Around a;
+    one_mound({a.c}, c.poros, 0.01f, 0.5f);
+    run_def.ntlev = c.ntlev;
+    auto& hy = hydro_def;
+    hy.ctl = 1.5f;  // three-level weights of wtsch = 1
+    hy.ctl1 = 2.0f;
+    hy.ctl2 = 0.5f;
+    auto& f = flow_def;
+    f.p(a.c) = 1.2f * kG;
+    f.p1(a.c) = 1.0f * kG;
+    f.p2(a.c) = 0.9f * kG;
+    // The pressure-correction row's storage: sp = -A/(g dt), su = -A/(g dt) dP with
+    // dP = p - p1, or ctl p - ctl1 p1 + ctl2 p2 with three levels (0.25 g here).
+    const float storage = 100.0f / (kG * 10.0f);
+    const float dp = c.ntlev == 1 ? 0.2f * kG : (1.8f - 2.0f + 0.45f) * kG;
+    f.sp(a.c) = -storage;
+    f.su(a.c) = -storage * dp;
+    STRUCT_COEF();
+    EXPECT_NEAR(f.sp(a.c), -c.poros * storage, 1e-5) << c.poros << " " << c.ntlev;
+    EXPECT_NEAR(f.su(a.c), -c.poros * storage * dp, 1e-4) << c.poros << " " << c.ntlev;
+  }
+}
+
+// ---- Momentum ----
+
+TEST(StructHooks, GateJetLossAndDecoupling) {
+  struct Case {
+    float q;
+    float sv_n, sv_s;  // jet terms: north (d side) and south (o side) neighbours
+  };
+  // Face 10 m, neighbour depth 2 m: L q^2 / h = 10 * 4 / 2 = 20, signed by the face.
+  const Case cases[] = {{2.0f, 20.0f, 0.0f}, {-2.0f, 0.0f, -20.0f}};
+  for (const auto& c : cases) {
+    grid3x3();
+    const Around a;
+    auto& f = flow_def;
+    one_gate({a.c}, kNorth, 1);
+    struct_def.tgq(1) = c.q;
+    for (int i = 1; i <= grid_def.ncellstot; ++i) {
+      f.h(i) = 2.0f;
+      for (int k = 1; k <= grid_def.nmaxfaces; ++k) f.acoef(i, k) = 7.0f;
+    }
+    STRUCT_MOMENTUM();
+    EXPECT_NEAR(f.sv(a.n), c.sv_n, 1e-5) << c.q;
+    EXPECT_NEAR(f.sv(a.s), c.sv_s, 1e-5) << c.q;
+    // Outflow loss L |q| on the component across the face, the coupling to the gate cell
+    // moved onto the other component.
+    for (int nb : {a.n, a.s}) {
+      EXPECT_NEAR(f.spv(nb), -20.0f, 1e-5);
+      EXPECT_NEAR(f.spu(nb), -7.0f, 1e-5);
+      EXPECT_EQ(f.su(nb), 0.0f);
+    }
+    for (int nb : {a.e, a.w}) {
+      EXPECT_NEAR(f.spu(nb), -20.0f, 1e-5);
+      EXPECT_NEAR(f.spv(nb), -7.0f, 1e-5);
+      EXPECT_EQ(f.su(nb), 0.0f);  // no jet on side faces
+      EXPECT_EQ(f.sv(nb), 0.0f);
+    }
+    EXPECT_EQ(f.acoef(a.n, face_of(a.n, kSouth)), 0.0f);
+    EXPECT_EQ(f.acoef(a.s, face_of(a.s, kNorth)), 0.0f);
+    EXPECT_EQ(f.acoef(a.e, face_of(a.e, kWest)), 0.0f);
+    EXPECT_EQ(f.acoef(a.n, face_of(a.n, kNorth)), 7.0f);
+  }
+}
+
+TEST(StructHooks, CulvertOutflowMomentumAlongItsAngle) {
+  struct Case {
+    float q, angle1, angle2;
+    int receiver;  // 1 or 2, 0 for none
+    float su, sv;
+  };
+  // |vel q| = 1.5 * 2 = 3 along the outflow angle of the receiving end.
+  const float pi = std::numbers::pi_v<float>;
+  const Case cases[] = {
+      {2.0f, 0.0f, 1.5f * pi, 2, 0.0f, -3.0f},
+      {-2.0f, 0.0f, 1.5f * pi, 1, 3.0f, 0.0f},
+      {2.0f, 0.0f, -0.1f, 0, 0.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    grid3x3();
+    struct_def = StructDef{};
+    const int c1 = cart_cell(1, 1), c2 = cart_cell(3, 3);
+    add_culvert(c1, c2, c.angle1, c.angle2);
+    struct_def.cvq(1) = c.q;
+    struct_def.cvvel(1) = c.q > 0 ? 1.5f : -1.5f;
+    STRUCT_MOMENTUM();
+    const auto& f = flow_def;
+    const int recv = c.receiver == 1 ? c1 : c2, other = c.receiver == 1 ? c2 : c1;
+    if (c.receiver == 0) {
+      for (int i : {c1, c2}) {
+        EXPECT_EQ(f.su(i), 0.0f);
+        EXPECT_EQ(f.sv(i), 0.0f);
+        EXPECT_EQ(f.spu(i), 0.0f);
+      }
+      continue;
+    }
+    EXPECT_NEAR(f.su(recv), c.su, 1e-5) << c.q;
+    EXPECT_NEAR(f.sv(recv), c.sv, 1e-5) << c.q;
+    EXPECT_NEAR(f.spu(recv), -2.0f, 1e-6);
+    EXPECT_NEAR(f.spv(recv), -2.0f, 1e-6);
+    EXPECT_EQ(f.su(other), 0.0f);
+    EXPECT_EQ(f.spu(other), 0.0f);
+  }
+}
+
+TEST(StructHooks, WettingGateResistsReverseFlowOnly) {
+  // Manning-type resistance uv A g n^2 / h^(1/3): uv 1, A 100, n 0.03, h 8 -> 0.44145.
+  const float expected = 1.0f * 100.0f * kG * 0.03f * 0.03f / std::pow(8.0f, 0.33333f);
+  for (bool reverse : {true, false}) {
+    grid3x3();
+    const Around a;
+    auto& f = flow_def;
+    one_gate({a.c}, kNorth, 2, 0.0f, 1.0f, 0.05f, 0.03f);
+    for (int i = 1; i <= grid_def.ncellstot; ++i) {
+      f.h(i) = 8.0f;
+      f.uv(i) = 1.0f;
+    }
+    f.p(a.s) = (reverse ? 1.0f : 1.3f) * kG;
+    f.p(a.n) = (reverse ? 1.3f : 1.0f) * kG;
+    STRUCT_MOMENTUM();
+    const float want = reverse ? -expected : 0.0f;
+    for (int i : {a.c, a.n, a.s}) {
+      EXPECT_NEAR(f.spu(i), want, 1e-5) << reverse;
+      EXPECT_NEAR(f.spv(i), want, 1e-5) << reverse;
+    }
+    EXPECT_EQ(f.spu(a.e), 0.0f);
+  }
+}
+
+TEST(StructHooks, WeirPassesWaterAndSaltWithoutAnOpenFlag) {
+  grid3x3();
+  const Around a;
+  auto& f = flow_def;
+  one_weir({a.c}, kEast, 1, 0.8f, 0.4f);
+  // 1.0 m west (o side), 0.9 m east, crest at the bed 0: submergence 1 - exp(-0.85).
+  f.p(a.w) = 1.0f * kG;
+  f.p(a.e) = 0.9f * kG;
+  sal_def.sal(a.w) = 20.0f;
+  STRUCT_FLUX();
+  const double q = (1.0 - std::exp(-0.85)) * 0.8 * std::sqrt(9.81);
+  EXPECT_NEAR(struct_def.wrq(1), q, 1e-4);
+  STRUCT_COEF();
+  EXPECT_NEAR(f.su(a.w), -10.0 * q, 1e-3);
+  EXPECT_NEAR(f.su(a.e), 10.0 * q, 1e-3);
+  STRUCT_SALBND();
+  EXPECT_NEAR(sal_def.susal(a.e), 10.0 * q * 20.0, 1e-2);
+  // Reverse: the second coefficient, negative discharge.
+  f.p(a.w) = 0.9f * kG;
+  f.p(a.e) = 1.0f * kG;
+  STRUCT_FLUX();
+  EXPECT_NEAR(struct_def.wrq(1), -0.5 * q, 1e-4);
+}
+
+TEST(StructHooks, WettingWeirFrictionByFlowDirection) {
+  // n = 0.05 along the weir direction, 0.03 against it; uv 1, A 100, h 8.
+  struct Case {
+    float eta_w, eta_e, n;
+  };
+  for (const Case c : {Case{1.3f, 1.0f, 0.05f}, Case{1.0f, 1.3f, 0.03f}}) {
+    grid3x3();
+    const Around a;
+    auto& f = flow_def;
+    one_weir({a.c}, kEast, 2, 0.05f, 0.03f);
+    for (int i = 1; i <= grid_def.ncellstot; ++i) {
+      f.h(i) = 8.0f;
+      f.uv(i) = 1.0f;
+    }
+    f.p(a.w) = c.eta_w * kG;
+    f.p(a.e) = c.eta_e * kG;
+    STRUCT_MOMENTUM();
+    const float want = -100.0f * kG * c.n * c.n / std::pow(8.0f, 0.33333f);
+    for (int i : {a.c, a.w, a.e}) EXPECT_NEAR(f.spu(i), want, 1e-5) << c.n;
+    EXPECT_EQ(f.spu(a.n), 0.0f);
+  }
+}
+
+TEST(StructHooks, RubbleMoundPorousFlow) {
+  grid3x3();
+  // Two cells of one mound: the centre and its east neighbour.
+  const Around a;
+  one_mound({a.c, a.e}, 0.4f, 0.01f, 0.5f);
+  auto& f = flow_def;
+  for (int i = 1; i <= grid_def.ncellstot; ++i) {
+    f.h(i) = f.h1(i) = 2.0f;
+    f.uv(i) = 1.0f;
+    f.u1(i) = 0.3f;
+    f.dpx(i) = 0.01f;
+    f.su(i) = 999.0f;
+  }
+  STRUCT_MOMENTUM();
+  // Storage h1 A / dt = 2 * 100 / 10 = 20; su = u1 20 - dpx h A = 6 - 2, the rest dropped.
+  EXPECT_NEAR(f.sp0(a.c), -20.0f, 1e-5);
+  EXPECT_NEAR(f.su0(a.c), 6.0f, 1e-5);
+  EXPECT_NEAR(f.su(a.c), 4.0f, 1e-4);
+  // Forchheimer resistance (b uv + a) g h A = 0.51 * 9.81 * 200 in each mound cell, half of it
+  // in each outside neighbour per face it shares with the mound.
+  const float d = 0.51f * kG * 200.0f;
+  EXPECT_NEAR(f.spu(a.c), -d, 1e-2);
+  EXPECT_NEAR(f.spu(a.e), -d, 1e-2);
+  EXPECT_NEAR(f.spv(a.w), -0.5f * d, 1e-2);
+  EXPECT_NEAR(f.spu(a.n), -0.5f * d, 1e-2);
+  EXPECT_NEAR(f.spu(cart_cell(3, 3)), -0.5f * d, 1e-2);
+  EXPECT_EQ(f.spu(cart_cell(1, 1)), 0.0f);
+  EXPECT_EQ(f.su(a.n), 999.0f);
+}
+
+TEST(StructHooks, RubbleMoundThreeLevelStorage) {
+  grid3x3();
+  const Around a;
+  one_mound({a.c}, 0.4f, 0.01f, 0.5f);
+  run_def.ntlev = 2;
+  hydro_def.ctl1 = 2.0f;
+  hydro_def.ctl2 = 0.5f;
+  auto& f = flow_def;
+  f.h1(a.c) = 2.0f;
+  f.h2(a.c) = 1.8f;
+  f.u1(a.c) = 0.3f;
+  f.u2(a.c) = 0.2f;
+  f.v1(a.c) = -0.1f;
+  STRUCT_MOMENTUM();
+  // T1 = 2 * 2 * 100 / 10 = 40, T2 = 0.5 * 1.8 * 100 / 10 = 9
+  EXPECT_NEAR(f.sp0(a.c), 9.0f - 40.0f, 1e-4);
+  EXPECT_NEAR(f.su0(a.c), 0.3f * 40.0f - 0.2f * 9.0f, 1e-4);
+  EXPECT_NEAR(f.sv0(a.c), -0.1f * 40.0f, 1e-4);
+}
+
+TEST(StructHooks, RubbleMoundFacesCarryNoEddyViscosity) {
+  grid3x3();
+  const Around a;
+  one_mound({a.c}, 0.4f, 0.01f, 0.5f);
+  auto& visk = flow_def.visk;
+  std::fill(visk.data(), visk.data() + visk.size(), 1.0f);
+  STRUCT_EDDYVIS();
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(visk(a.c, k), 0.0f);
+  EXPECT_EQ(visk(a.n, face_of(a.n, kSouth)), 0.0f);
+  EXPECT_EQ(visk(a.e, face_of(a.e, kWest)), 0.0f);
+  EXPECT_EQ(visk(a.n, face_of(a.n, kNorth)), 1.0f);
+  EXPECT_EQ(visk(a.e, face_of(a.e, kNorth)), 1.0f);
+}
+
+TEST(StructHooks, VelocityBesideAnOpenGateKeepsTheFlowStepValue) {
+  // The neighbours of the dry gate cell already carry the through-flow velocity (the flow
+  // step's velocity bound leaves the face towards the dry cell out).
+  for (int open : {1, 0}) {
+    grid3x3();
+    const Around a;
+    one_gate({a.c}, kNorth, 1);
+    struct_def.tgopen(1) = open;
+    auto& f = flow_def;
+    for (int i = 1; i <= grid_def.ncellstot; ++i) {
+      f.u(i) = 0.1f;
+      f.v(i) = 0.2f;
+    }
+    STRUCT_FLUXBND();
+    for (int nb : {a.n, a.s, a.e, a.w}) {
+      EXPECT_FLOAT_EQ(f.v(nb), 0.2f);
+      EXPECT_FLOAT_EQ(f.u(nb), 0.1f);
+    }
+  }
+}
+
+// ---- Salt ----
+
+TEST(StructHooks, SaltEntersTheDownstreamSideOnly) {
+  grid3x3();
+  const Around a;
+  one_gate({a.c}, kNorth, 1);
+  add_culvert(cart_cell(1, 1), cart_cell(3, 3));
+  auto& s = struct_def;
+  auto& f = flow_def;
+  auto& sal = sal_def.sal;
+  auto& susal = sal_def.susal;
+  sal(a.s) = 30.0f;  // o side
+  sal(cart_cell(1, 1)) = 30.0f;
+  s.tgq(1) = 2.0f;
+  s.cvq(1) = 2.0f;
+  for (int i = 1; i <= grid_def.ncellstot; ++i)
+    for (int k = 1; k <= 4; ++k) f.acoef(i, k) = 5.0f;
+  STRUCT_SALBND();
+  // Gate, face 10 m: the d-side neighbour gains 2 * 30 * 10 and its sp falls by 2 * 10.
+  EXPECT_NEAR(susal(a.n), 600.0f, 1e-3);
+  EXPECT_NEAR(f.sp(a.n), -20.0f, 1e-5);
+  EXPECT_EQ(susal(a.s), 0.0f);
+  EXPECT_EQ(f.sp(a.s), 0.0f);
+  EXPECT_EQ(f.acoef(a.n, face_of(a.n, kSouth)), 0.0f);
+  EXPECT_EQ(f.acoef(a.s, face_of(a.s, kNorth)), 0.0f);
+  EXPECT_EQ(f.acoef(a.e, face_of(a.e, kWest)), 5.0f);
+  // Culvert: the second cell receives 2 m^3/s at 30 ppt.
+  EXPECT_NEAR(susal(cart_cell(3, 3)), 60.0f, 1e-4);
+  EXPECT_NEAR(f.sp(cart_cell(3, 3)), -2.0f, 1e-6);
+  EXPECT_EQ(f.sp(cart_cell(1, 1)), 0.0f);
+}
+
+TEST(StructHooks, UniformSaltStaysUniformWithTransfer) {
+  // Rows of still water (storage only, face coefficients zero): with a uniform salinity every
+  // row's own solution su / (-sp) must stay the uniform value whatever the transfer does.
+  for (float q : {2.0f, -2.0f}) {
+    grid3x3();
+    one_gate({cart_cell(2, 2)}, kNorth, 1);
+    add_culvert(cart_cell(1, 1), cart_cell(3, 3));
+    struct_def.tgq(1) = q;
+    struct_def.cvq(1) = q;
+    auto& f = flow_def;
+    const float storage = 100.0f * 1.0f / 10.0f;
+    for (int i = 1; i <= grid_def.ncells; ++i) {
+      sal_def.sal(i) = 30.0f;
+      f.sp(i) = -storage;
+      sal_def.susal(i) = storage * 30.0f;
+    }
+    STRUCT_SALBND();
+    for (int i = 1; i <= grid_def.ncells; ++i)
+      EXPECT_NEAR(sal_def.susal(i) / -f.sp(i), 30.0f, 1e-4) << "cell " << i << " q " << q;
+  }
+}
+
+// ---- Sediment ----
+
+TEST(StructHooks, CulvertCarriesTheSuspendedShare) {
+  grid3x3();
+  struct_def = StructDef{};
+  const int c1 = cart_cell(1, 1), c2 = cart_cell(3, 3);
+  add_culvert(c1, c2);
+  auto& sd = sed_def;
+  auto& f = flow_def;
+  struct Case {
+    float q;
+    int from, to;
+  };
+  for (const Case c : {Case{2.0f, c1, c2}, Case{-2.0f, c2, c1}}) {
+    std::fill(f.su.data(), f.su.data() + f.su.size(), 0.0f);
+    std::fill(f.sp.data(), f.sp.data() + f.sp.size(), 0.0f);
+    sd.Ctk(c.from, 1) = 1.5f;
+    sd.fracsusk(c.from, 1) = 0.6f;
+    struct_def.cvq(1) = c.q;
+    STRUCT_SEDCOEF(1);
+    // Receiving: C X Q = 1.5 * 0.6 * 2 and sp -Q; leaving: Q (1 - X) held back.
+    EXPECT_NEAR(f.su(c.to), 1.8f, 1e-6) << c.q;
+    EXPECT_NEAR(f.sp(c.to), -2.0f, 1e-6) << c.q;
+    EXPECT_NEAR(f.sp(c.from), 0.8f, 1e-6) << c.q;
+    EXPECT_EQ(f.su(c.from), 0.0f) << c.q;
+  }
+}
+
+TEST(StructHooks, GateCarriesTheSuspendedShareOfTheUpstreamSide) {
+  // Gate cell over two half-width cells on its o side (south), one cell on its d side.
+  //      +-----------+
+  //      |     n     |   y 20..30
+  //      +-----------+
+  //      |   gate    |   y 10..20, direction north
+  //      +-----+-----+
+  //      |  s1 | s2  |   y 0..10, faces of 5 m
+  //      +-----+-----+
+  test::make_rect_grid({{0, 0, 5, 10}, {5, 0, 5, 10}, {0, 10, 10, 10}, {0, 20, 10, 10}}, true);
+  size_state();
+  const int s1 = 1, s2 = 2, gate = 3, n = 4;
+  one_gate({gate}, kNorth, 1);
+  auto& sd = sed_def;
+  auto& f = flow_def;
+  sd.Ctk(s1, 1) = 1.0f;
+  sd.fracsusk(s1, 1) = 0.2f;
+  sd.Ctk(s2, 1) = 3.0f;
+  sd.fracsusk(s2, 1) = 0.6f;
+  struct_def.tgq(1) = 2.0f;
+  STRUCT_SEDCOEF(1);
+  // o side: mean C = 2, weighted X = (0.2 + 1.8) / 4 = 0.5; into n over 10 m: 2 * 0.5 * 10 * 2.
+  EXPECT_NEAR(f.su(n), 20.0f, 1e-4);
+  EXPECT_NEAR(f.sp(n), -20.0f, 1e-5);
+  // Each o-side cell keeps back its face's share 5 * 2 * (1 - 0.5).
+  EXPECT_NEAR(f.sp(s1), 5.0f, 1e-5);
+  EXPECT_NEAR(f.sp(s2), 5.0f, 1e-5);
+  EXPECT_EQ(f.su(s1), 0.0f);
+
+  // Flow reversed with no sediment on the d side: the o side receives nothing.
+  std::fill(f.su.data(), f.su.data() + f.su.size(), 0.0f);
+  struct_def.tgq(1) = -2.0f;
+  STRUCT_SEDCOEF(1);
+  EXPECT_EQ(f.su(s1), 0.0f);
+  EXPECT_EQ(f.su(s2), 0.0f);
+}
+
+TEST(StructHooks, BedHeldAtGatesAndPorousInMounds) {
+  grid3x3(2);
+  const Around a;
+  auto& sd = sed_def;
+  for (int i = 1; i <= grid_def.ncells; ++i) {
+    sd.dzb(i) = 0.02f;
+    sd.dzbk(i, 1) = 0.01f;
+    sd.dzbk(i, 2) = 0.01f;
+  }
+  // A closed gate still holds its bed.
+  one_gate({a.c}, kNorth, 1);
+  struct_def.tgopen(1) = 0;
+  STRUCT_SEDBED();
+  EXPECT_EQ(sd.dzb(a.c), 0.0f);
+  EXPECT_EQ(sd.dzbk(a.c, 2), 0.0f);
+  EXPECT_FLOAT_EQ(sd.dzb(a.n), 0.02f);
+  // Porosity 0.4: 0.02 m of sediment fills 0.05 m of mound.
+  one_mound({a.e}, 0.4f, 0.01f, 0.5f);
+  STRUCT_SEDBED();
+  EXPECT_NEAR(sd.dzb(a.e), 0.05f, 1e-7);
+  EXPECT_NEAR(sd.dzbk(a.e, 1), 0.025f, 1e-7);
+  EXPECT_FLOAT_EQ(sd.dzb(a.w), 0.02f);
+}
+
+TEST(StructHooks, HardBottomRaisedToTheSill) {
+  grid3x3();
+  one_gate({cart_cell(1, 2), cart_cell(2, 2)}, kNorth, 1, -2.0f);
+  auto& hardbot = sed_def.hardbot;
+  hardbot(cart_cell(1, 2)) = -5.0f;
+  hardbot(cart_cell(2, 2)) = -1.0f;
+  hardbot(cart_cell(3, 2)) = -5.0f;
+  STRUCT_HARDBOTTOM();
+  EXPECT_EQ(hardbot(cart_cell(1, 2)), -2.0f);
+  EXPECT_EQ(hardbot(cart_cell(2, 2)), -1.0f);
+  EXPECT_EQ(hardbot(cart_cell(3, 2)), -5.0f);
+}
+
+}  // namespace
+}  // namespace zor

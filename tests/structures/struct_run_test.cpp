@@ -1,0 +1,332 @@
+// Whole runs with structures: grids made by the grid maker, a channel fed by a flux inflow at
+// its west end and held at a level at its east end, with a culvert through a dike or a gate
+// across it; and two closed basins joined by a culvert. Steady states are checked against the
+// hand discharge laws, the basins against volume conservation and the common final level.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "flow/flow_def.h"
+#include "forcing/bnd_file_fixtures.h"
+#include "grid/grid_def.h"
+#include "output/initcond_file.h"
+#include "plov/plov_binding.h"
+#include "run/program.h"
+#include "salinity/sal_def.h"
+#include "structures/feature.h"
+#include "support/run_fixture.h"
+
+namespace zor {
+namespace {
+
+constexpr double kG = 9.81;
+
+// The water levels of the last record written to the run's solution file ("" error when
+// there is none).
+std::vector<float> last_levels(const std::string& file, std::string& error) {
+  std::vector<float> v;
+  hid_t f = -1, g = -1;
+  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) {
+    error = "cannot open " + file;
+    return v;
+  }
+  if (plov::pvOpenGroup(f, "Simulation/Water_Elevation", &g) < 0) {
+    plov::pvCloseFile(f);
+    error = "no water levels in " + file;
+    return v;
+  }
+  int nt = 0, nv = 0;
+  plov::pvGetDatasetNumTimes(g, &nt);
+  plov::pvGetDatasetNumValues(g, &nv);
+  v.resize(static_cast<std::size_t>(nv));
+  if (nt < 1 || plov::pvReadScalarValuesAtIndex(g, nt, nv, v.data()) < 0)
+    error = "no record of the water levels in " + file;
+  plov::pvCloseGroup(g);
+  plov::pvCloseFile(f);
+  return v;
+}
+
+// Channel of 9 x 2 cells of 10 m, 3 m deep; full-grid ids row by row from the south-west:
+//
+//   10 11 12 13 14 15 16 17 18
+//    1  2  3  4  5  6  7  8  9
+//   flux in                 level 0 m
+//
+// Column 5 is the structure: a dike (inactive) with a culvert from 4 to 6, or a gate.
+class StructRun : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    d = dir.path().string() + "/";
+    omp_set_num_threads(1);
+  }
+  void TearDown() override {
+    struct_report_close();
+    omp_set_num_threads(1);
+    RunTest::TearDown();
+  }
+
+  // The channel, with column 5 inactive when dike is set, and an initial-condition file with
+  // the water 0.04 m higher west of column 5 when head is set; a boundary-ID file with the west
+  // and east columns and 30 ppt series.
+  void channel(bool dike, bool head = false) {
+    std::string depths;
+    for (int j = 1; j <= 2; ++j) {
+      for (int i = 1; i <= 9; ++i) depths += (dike && i == 5) ? "-999 " : "3.0 ";
+      depths += "\n";
+    }
+    test::write_file(d + "depth.txt", depths);
+    ConsoleCapture con;
+    ASSERT_EQ(grid_make_initcond_main({"--out",
+                                       d + "ch_grid.h5",
+                                       "--ni",
+                                       "9",
+                                       "--nj",
+                                       "2",
+                                       "--dx",
+                                       "10",
+                                       "--dy",
+                                       "10",
+                                       "--depth-file",
+                                       d + "depth.txt",
+                                       "--force",
+                                       "--dataset",
+                                       "Salinity",
+                                       "30",
+                                       "--init-file",
+                                       d + "ch_init.h5",
+                                       "--level-step",
+                                       "45",
+                                       head ? "0.04" : "0.0",
+                                       "0.0"}),
+              0)
+        << con.output();
+    test::PlovWriter w(d + "ch_bid.h5");
+    w.group(0, "River", {{"Sal_Times", {0, 1000}}, {"Salinity", {30, 30}}}, {{"Cells", {1, 10}}});
+    w.group(0, "Sea", {{"Sal_Times", {0, 1000}}, {"Salinity", {30, 30}}}, {{"Cells", {9, 18}}});
+  }
+
+  int run(const std::string& extra, double inflow, int steps, double dt) {
+    const std::string cards =
+        "GRID_FILE ch_grid.h5\n"
+        "BATHYMETRY_DATASET ch_grid.h5 \"Grid/Datasets/Depth\"\n"
+        "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+        "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+        "DURATION_RUN " +
+        std::to_string(steps * dt) + " sec\nHYDRO_TIMESTEP " + std::to_string(dt) +
+        " sec\nDURATION_RAMP " + std::to_string(10 * dt) +
+        " sec\n"
+        "MANNINGS_N_CONSTANT 0.025\n"
+        "BOUNDARY_BEGIN\n NAME river\n CELLSTRING ch_bid.h5 \"River\"\n FLUX_BEGIN\n"
+        "  FLUX_CONSTANT " +
+        std::to_string(inflow) +
+        " m^3/s\n FLUX_END\nBOUNDARY_END\n"
+        "BOUNDARY_BEGIN\n NAME sea\n CELLSTRING ch_bid.h5 \"Sea\"\n WSE_BEGIN\n"
+        "  WSE_CONSTANT 0.0 m\n WSE_END\nBOUNDARY_END\n" +
+        extra + "END_PARAMETERS\n";
+    return run_cards(cards);
+  }
+
+  int run_cards(const std::string& cards) {
+    test::write_file(d + "ch.zrcards", cards);
+    const std::string card = d + "ch.zrcards";
+    const char* argv[] = {"zor", card.c_str()};
+    ConsoleCapture con;
+    const int status = zor_main(2, argv);
+    console = con.output();
+    return status;
+  }
+
+  // The levels of the last record of the run's solution file (the flow arrays are freed at
+  // the end of the run).
+  void load_levels() {
+    std::string error;
+    eta = last_levels(d + "ch_sol.h5", error);
+    ASSERT_EQ(error, "");
+  }
+  // Level of computational cell i (the file holds the full grid).
+  double level(int i) const { return eta[static_cast<std::size_t>(grid_def.idfull(i) - 1)]; }
+
+  // Text series of the observation cells: the rows (time, values...) of a file.
+  std::vector<std::vector<double>> series(const std::string& name) const {
+    std::ifstream in(d + name);
+    std::vector<std::vector<double>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '%') continue;
+      std::istringstream ls(line);
+      std::vector<double> row;
+      double x = 0;
+      while (ls >> x) row.push_back(x);
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  // Lines of a report file.
+  int line_count(const std::string& name) const {
+    std::ifstream in(d + name);
+    int n = 0;
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty()) ++n;
+    return n;
+  }
+
+  std::string d, console;
+  std::vector<float> eta;
+};
+
+// Water levels written at the end of a run of the given length.
+std::string levels_at_end(double hours) {
+  return "TIME_LIST_1 1 0.0 " + std::to_string(hours) + " " + std::to_string(hours) +
+         "\nWSE_OUT_TIMES_LIST 1\n";
+}
+
+// Circular barrel r 0.5 m, 20 m long, Darcy 0.04, entry and exit losses 0.5, inverts -2 m
+// (crown -1 m, below the downstream level): full barrel, Q = K sqrt(dH) with
+// K = A sqrt(2g / (0.5 + 0.5 + f L / (4 R))), A = pi r^2, R = r / 2.
+const char* const kCulvert =
+    "CULVERT_BEGIN\n"
+    "  NUMBER_CULVERTS 1\n"
+    "  CELLS 4 6\n"
+    "  TYPE CIRCULAR\n"
+    "  RADIUS 0.5\n"
+    "  HEIGHT 1.0\n"
+    "  LENGTH 20\n"
+    "  DARCY_FRICTION_FACTOR 0.04\n"
+    "  INVERT_ELEVATIONS -2 -2\n"
+    "  OUTFLOW_ANGLES 0 0\n"
+    "CULVERT_END\n";
+
+// Always-open discharge-formula gate across column 5 flowing east: C 0.6, opening 1 m with
+// the sill at the bed, q = C a sqrt(2 g dH) per metre of gate.
+const char* const kGate =
+    "TIDE_GATE 1  2  5 14  1 1  2 0.6 0.6 1.0 -3.0 1\n"
+    "TIDE_GATE_OPERATION_SCHEDULE 4 0\n";
+
+TEST_F(StructRun, CulvertUnderOutletControlCarriesTheInflowAtTheHandHead) {
+  channel(true);
+  ASSERT_EQ(run(std::string(kCulvert) + levels_at_end(0.75), 1.0, 270, 10.0), 0) << console;
+  load_levels();
+  const double a = std::acos(-1.0) * 0.25;
+  const double k = a * std::sqrt(2 * kG / (1.0 + 0.04 * 20 / (4 * 0.25)));
+  const double dh = std::pow(1.0 / k, 2);  // 0.1487 m
+  EXPECT_NEAR(dh, 0.1487, 1e-4);
+  EXPECT_NEAR(struct_def.cvq(1), 1.0, 1e-3);
+  EXPECT_NEAR(level(struct_def.cvcell(1, 1)) - level(struct_def.cvcell(1, 2)), dh, 0.02 * dh);
+  // One culvert line per step on the console
+  int lines = 0;
+  for (std::size_t at = console.find("   Culvert    1 Flow"); at != std::string::npos;
+       at = console.find("   Culvert    1 Flow", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, run_def.ntime);
+  EXPECT_NE(console.find("    Number of Culverts:  1"), std::string::npos);
+}
+
+TEST_F(StructRun, OpenGatePassesTheInflowAtTheHandHeadAndSettles) {
+  // 10 m^3/s over the 20 m gate: q = 0.5 m^2/s at dH = (0.5 / 0.6)^2 / (2 g) = 0.0354 m.
+  // The water starts 0.04 m higher west of the gate, near the final head.
+  channel(false, true);
+  ASSERT_EQ(run(std::string(kGate) + levels_at_end(200 * 5.0 / 3600) +
+                    "TIME_SERIES_INCREMENT 500\nELEV_OBS_CELLS_BEGIN\n4\n6\n13\n15\n"
+                    "ELEV_OBS_CELLS_END\nINITIAL_CONDITION_FILE ch_init.h5\n"
+                    "INITIAL_CONDITION_TIME 0.0\n",
+                10.0, 200, 5.0),
+            0)
+      << console;
+  load_levels();
+  const double dh = std::pow(0.5 / 0.6, 2) / (2 * kG);
+  EXPECT_NEAR(dh, 0.0354, 1e-4);
+  for (int m = 1; m <= 2; ++m) EXPECT_NEAR(struct_def.tgq(m), 0.5, 1e-3) << m;
+  EXPECT_NEAR(0.5 * (level(4) + level(13)) - 0.5 * (level(6) + level(15)), dh, 0.02 * dh);
+  // the flow next to the gate no longer changes between steps 100 and 200 (rows at 0, 500
+  // and 1000 s)
+  const auto u = series("ch_u.txt");
+  ASSERT_EQ(u.size(), 3u);
+  for (std::size_t c = 1; c <= 4; ++c) EXPECT_NEAR(u[2][c], u[1][c], 1e-3) << c;
+  // one report line per step with the gate's total of 10 m^3/s
+  EXPECT_EQ(line_count("fort.107"), run_def.ntime);
+  std::ifstream in(d + "fort.107");
+  double t = 0, q = 0, tl = 0, ql = 0;
+  while (in >> t >> q) {
+    tl = t;
+    ql = q;
+  }
+  EXPECT_NEAR(tl, 200 * 5.0 / 3600, 1e-5);
+  EXPECT_NEAR(ql, 10.0, 0.01);
+}
+
+TEST_F(StructRun, UniformSalinityStaysUniformThroughGateAndCulvert) {
+  const std::string sal =
+      "CALC_SALINITY ON\nSALINITY_IC_DATASET ch_grid.h5 \"Grid/Datasets/Salinity\"\n";
+  struct Case {
+    const char* name;
+    bool dike;
+    const char* cards;
+    double inflow;
+  };
+  // a gate of coefficient 0.2: it starts from equal levels without time-step reductions
+  const char* const gate02 =
+      "TIDE_GATE 1  2  5 14  1 1  2 0.2 0.2 1.0 -3.0 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n";
+  const Case cases[] = {{"open channel", false, "", 10.0},
+                        {"gate", false, gate02, 10.0},
+                        {"culvert", true, kCulvert, 1.0}};
+  for (const auto& c : cases) {
+    channel(c.dike);
+    ASSERT_EQ(run(sal + c.cards, c.inflow, 60, 5.0), 0) << console;
+    for (int i = 1; i <= grid_def.ncells; ++i)
+      EXPECT_NEAR(sal_def.sal(i), 30.0f, 1e-4) << c.name << " cell " << i;
+  }
+}
+
+TEST_F(StructRun, ClosedBasinsJoinedByACulvertLevelOut) {
+  // 7 x 2 cells of 10 m, bed -2 m, column 4 a dike; the west basin starts at 1.0 m, the east
+  // one at 0.0 m. Box barrel 1 x 1 m, inverts -1.5 m, 10 m long: both end at 0.5 m.
+  std::string depths;
+  for (int j = 1; j <= 2; ++j) {
+    for (int i = 1; i <= 7; ++i) depths += i == 4 ? "-999 " : "2.0 ";
+    depths += "\n";
+  }
+  test::write_file(d + "depth.txt", depths);
+  {
+    ConsoleCapture con;
+    ASSERT_EQ(
+        grid_make_initcond_main({"--out", d + "ch_grid.h5", "--ni", "7", "--nj", "2", "--dx", "10",
+                                 "--dy", "10", "--depth-file", d + "depth.txt", "--init-file",
+                                 d + "ch_init.h5", "--level-step", "35", "1.0", "0.0"}),
+        0)
+        << con.output();
+  }
+  const std::string cards =
+      "GRID_FILE ch_grid.h5\n"
+      "BATHYMETRY_DATASET ch_grid.h5 \"Grid/Datasets/Depth\"\n"
+      "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+      "INITIAL_CONDITION_FILE ch_init.h5\n"
+      "INITIAL_CONDITION_TIME 0.0\n"
+      "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+      "DURATION_RUN 900 sec\nHYDRO_TIMESTEP 5 sec\n" +
+      levels_at_end(0.25) +
+      "MANNINGS_N_CONSTANT 0.025\n"
+      "CULVERT_BEGIN\n NUMBER_CULVERTS 1\n CELLS 3 5\n TYPE BOX\n WIDTH 1\n HEIGHT 1\n"
+      " LENGTH 10\n INVERT_ELEVATIONS -1.5 -1.5\n OUTFLOW_ANGLES 0 180\nCULVERT_END\n"
+      "END_PARAMETERS\n";
+  ASSERT_EQ(run_cards(cards), 0) << console;
+  load_levels();
+  const auto& g = grid_def;
+  ASSERT_EQ(g.ncells, 12);
+  double volume = 0.0;
+  for (int i = 1; i <= g.ncells; ++i) volume += (level(i) - g.zb(i)) * g.areap(i);
+  const double v0 = 600.0 * 3.0 + 600.0 * 2.0;
+  EXPECT_NEAR(volume, v0, 1e-5 * v0);
+  for (int i = 1; i <= g.ncells; ++i) EXPECT_NEAR(level(i), 0.5, 1e-3) << i;
+}
+
+}  // namespace
+}  // namespace zor
