@@ -68,37 +68,58 @@ constexpr const char* kBay =
     "WATER_DENSITY 1025 kg/m^3\n";
 
 TEST_F(BoundarySetupRun, AirPressureAlongTheOpenSeaSetsUpItsLevels) {
-  // 1 hPa more at the north end of the west side (20 cells, centres 1900 m apart) than at its
-  // south end: the inverse barometer, -100 / (1025 x 9.81) = -9.945 mm from south to north,
+  // 1 hPa more at the north end of the west side (20 cells, end centres 1900 m apart) than at its
+  // south end: the inverse barometer, -100 / (1025 x 9.81) = -9.945 mm over 19 intervals,
   // entry 10 keeping the tide's level. Without the adjustment the tide's levels are applied.
   for (const bool adjust : {true, false}) {
     SetUp();
+    // A still atmosphere as a wind and pressure file of two snapshots on a 2 x 2 wind grid
+    // around the bay: zero wind, pressure 1000 + y / 1900 mbar (linear, so the bilinear
+    // weights give it exactly at every cell).
+    const fs::path sub = dir.path() / (adjust ? "on" : "off");
+    fs::create_directories(sub);
+    std::string met;
+    for (int snap = 0; snap < 2; ++snap)
+      for (const double y : {2100.0, -100.0})
+        for (int col = 0; col < 2; ++col)
+          met += "0.0 0.0 " + std::to_string(1000.0 + y / 1900.0) + "\n";
+    std::ofstream(sub / "met.dat") << met;
     const std::string card = write_case(
         adjust ? "on" : "off",
-        std::string(kBay) + "BOUNDARY_BEGIN\n  CELLSTRING tidal_bay.bid 1\n" +
+        std::string(kBay) +
+            "WIND_PRESSURE_SINGLE_FILE met.dat\n"
+            "WIND_PRESSURE_GRID_PARAM 2 2 2100.0 -100.0 2200.0 4200.0\n"
+            "WIND_TIME_INCREMENT 30 hrs\n"
+            "BOUNDARY_BEGIN\n  CELLSTRING tidal_bay.bid 1\n" +
             (adjust ? "" : "  WSE_BEGIN\n    WSE_ADJUSTMENT OFF\n  WSE_END\n") +
             "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.8 0.0\n  TIDAL_CONSTITUENTS_END\n"
             "BOUNDARY_END\nEND_PARAMETERS\n");
     ConsoleCapture con;
     init(card, false);
-    auto& w = wind_def;
-    w.presfldon = true;
-    // The field and its gradient over the water density, 100 Pa per 1900 m northwards.
     const auto& g = grid_def;
-    for (int i = 1; i <= g.ncellstot; ++i) w.pressatm(i) = 101000.0f + 100.0f * g.y(i) / 1900.0f;
-    w.dpatmx.fill(0.0f);
-    w.dpatmy.fill(100.0f / 1900.0f / 1025.0f);
     const auto& sea = bnd_def.tidebnd(1);
     ASSERT_EQ(sea.ncells, 20);
     EXPECT_EQ(sea.adjust, adjust);
     ASSERT_LT(g.y(sea.cells(1)), g.y(sea.cells(20)));
-    for (int n = 1; n <= 4; ++n) {
+    // The file's pressure comes in with the ramp (1 h): the set-up grows with it, in full from
+    // step 12 on. The end cells of the string lie against the south and north walls, whose
+    // ghosts hold the cell's own pressure: they see half the slope, so the first and the last
+    // interval of the integration from entry 10 carry 3/4 of it (entries 1 and 20 at 8.75 and
+    // -9.75 intervals, 18.5 intervals between them).
+    const auto offset = [](int k) {
+      return k == 1 ? -8.75 : k == 20 ? 9.75 : static_cast<double>(k - 10);
+    };
+    for (int n = 1; n <= 14; ++n) {
       step();
+      const double ramp = run_def.ramp;
+      if (n >= 12) {
+        EXPECT_EQ(ramp, 1.0) << "step " << n;
+      }
       for (int k = 1; k <= 20; ++k) {
         const int ghost = g.cell2cell(sea.cells(k), sea.faces(k));
         const double applied = flow_def.p(ghost) / 9.81;
         if (adjust) {
-          const double setup = -9.945e-3 * (k - 10) / 19.0;
+          const double setup = -9.945e-3 * offset(k) / 19.0 * ramp;
           EXPECT_NEAR(sea.wseadj(k) - sea.wsebc(k), setup, 1e-4) << "step " << n << " entry " << k;
           EXPECT_NEAR(applied, sea.wseadj(k), 1e-5) << "step " << n << " entry " << k;
         } else {
@@ -106,8 +127,8 @@ TEST_F(BoundarySetupRun, AirPressureAlongTheOpenSeaSetsUpItsLevels) {
         }
       }
       if (adjust) {
-        EXPECT_NEAR(sea.wseadj(20) - sea.wsebc(20) - (sea.wseadj(1) - sea.wsebc(1)), -9.945e-3,
-                    1e-4);
+        EXPECT_NEAR(sea.wseadj(20) - sea.wsebc(20) - (sea.wseadj(1) - sea.wsebc(1)),
+                    -9.945e-3 * 18.5 / 19.0 * ramp, 1e-4);
       }
       UPDATE();
     }
