@@ -196,13 +196,33 @@ void FLOW_IMP_FLUX_SKEW() {
   }
 }
 
+namespace {
+
+// Every owned face of every cell in turn, in parallel over the cells: the flux that
+// face_flux(i, k, nb) gives on a face between wet cells, zero on any other, written on both
+// sides by the owner.
+template <class FaceFlux>
+void owned_face_fluxes(FaceFlux face_flux) {
+  const auto& g = grid_def;
+  const int ncells = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int k = g.kfaceown(i, j);
+      const int nb = g.cell2cell(i, k);
+      set_flux(i, k, nb, wet_face(i, nb) ? face_flux(i, k, nb) : 0.0f);
+    }
+  }
+}
+
+}  // namespace
+
 // Without the skewness correction, every owned face of every cell alike:
 //   F = ds hk (uhat_f fnx + vhat_f fny - hk dcoef_f (p_nb - p_i)/dn)
 // with the face values interpolated by the face weight (the cell's own values at a ghost).
 void FLOW_IMP_FLUX_NOSKEW() {
   const auto& g = grid_def;
   const auto& f = flow_def;
-  const auto& cell2cell = g.cell2cell;
   const auto& ds = g.ds;
   const auto& dn = g.dn;
   const auto& fintp = intp_lib.fintp;
@@ -212,23 +232,14 @@ void FLOW_IMP_FLUX_NOSKEW() {
   const auto& vhat = f.vhat;
   const auto& dcoef = f.dcoef;
   const int ncells = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i) {
-    for (int j = 1; j <= g.nfaceown(i); ++j) {
-      const int k = g.kfaceown(i, j);
-      const int nb = cell2cell(i, k);
-      float F = 0.0f;
-      if (wet_face(i, nb)) {
-        const float fw = fintp(i, k);
-        const float U = face_value(uhat, i, nb, fw, ncells);
-        const float V = face_value(vhat, i, nb, fw, ncells);
-        const float D = face_value(dcoef, i, nb, fw, ncells);
-        F = ds(i, k) * hk(i, k) *
-            (U * g.fnx(i, k) + V * g.fny(i, k) - hk(i, k) * D * (p(nb) - p(i)) / dn(i, k));
-      }
-      set_flux(i, k, nb, F);
-    }
-  }
+  owned_face_fluxes([&](int i, int k, int nb) {
+    const float fw = fintp(i, k);
+    const float U = face_value(uhat, i, nb, fw, ncells);
+    const float V = face_value(vhat, i, nb, fw, ncells);
+    const float D = face_value(dcoef, i, nb, fw, ncells);
+    return ds(i, k) * hk(i, k) *
+           (U * g.fnx(i, k) + V * g.fny(i, k) - hk(i, k) * D * (p(nb) - p(i)) / dn(i, k));
+  });
 }
 
 // From the cell velocities and the cell pressure gradients instead of the pseudo-velocities:
@@ -239,7 +250,6 @@ void FLOW_IMP_FLUX_NOSKEW() {
 void FLOW_IMP_FLUX_NOSKEW_RC() {
   const auto& g = grid_def;
   const auto& f = flow_def;
-  const auto& cell2cell = g.cell2cell;
   const auto& fintp = intp_lib.fintp;
   const auto& u = f.u;
   const auto& v = f.v;
@@ -248,26 +258,17 @@ void FLOW_IMP_FLUX_NOSKEW_RC() {
   const auto& p = f.p;
   const auto& dcoef = f.dcoef;
   const int ncells = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i) {
-    for (int j = 1; j <= g.nfaceown(i); ++j) {
-      const int k = g.kfaceown(i, j);
-      const int nb = cell2cell(i, k);
-      float F = 0.0f;
-      if (wet_face(i, nb)) {
-        const float nx = g.fnx(i, k), ny = g.fny(i, k);
-        const float w = nb <= ncells ? fintp(i, k) : 0.0f;
-        const float U_i = u(i) * nx + v(i) * ny, U_nb = u(nb) * nx + v(nb) * ny;
-        const float G_i = dpx(i) * nx + dpy(i) * ny, G_nb = dpx(nb) * nx + dpy(nb) * ny;
-        const float U_f = w * U_nb + (1.0f - w) * U_i;
-        const float G_f = w * G_nb + (1.0f - w) * G_i;
-        const float d_f = w * dcoef(nb) + (1.0f - w) * dcoef(i);
-        const float H = f.hk(i, k);
-        F = g.ds(i, k) * H * (U_f + H * d_f * (G_f - (p(nb) - p(i)) / g.dn(i, k)));
-      }
-      set_flux(i, k, nb, F);
-    }
-  }
+  owned_face_fluxes([&](int i, int k, int nb) {
+    const float nx = g.fnx(i, k), ny = g.fny(i, k);
+    const float w = nb <= ncells ? fintp(i, k) : 0.0f;
+    const float U_i = u(i) * nx + v(i) * ny, U_nb = u(nb) * nx + v(nb) * ny;
+    const float G_i = dpx(i) * nx + dpy(i) * ny, G_nb = dpx(nb) * nx + dpy(nb) * ny;
+    const float U_f = w * U_nb + (1.0f - w) * U_i;
+    const float G_f = w * G_nb + (1.0f - w) * G_i;
+    const float d_f = w * dcoef(nb) + (1.0f - w) * dcoef(i);
+    const float H = f.hk(i, k);
+    return g.ds(i, k) * H * (U_f + H * d_f * (G_f - (p(nb) - p(i)) / g.dn(i, k)));
+  });
 }
 
 // The face fluxes of the pressure-correction step from the pseudo-velocities as they stand,
