@@ -16,63 +16,17 @@
 #include "support/flow_compare.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
+#include "wind/basin_run.h"
 #include "wind/feature.h"
 
 namespace zor {
 namespace {
 
-class WindFieldRun : public test::RunTest {
+class WindFieldRun : public test::BasinRun {
  protected:
-  void SetUp() override {
-    RunTest::SetUp();
-    diag_set_path({});
-    d = dir.path().string() + "/";
-    omp_set_num_threads(1);
-  }
-  void TearDown() override {
-    omp_set_num_threads(1);
-    RunTest::TearDown();
-  }
-
-  void make_grid(int ni, int nj, int dxy, int depth) {
-    ConsoleCapture quiet;
-    ASSERT_EQ(
-        grid_make_initcond_main({"--out", d + "basin_grid.h5", "--ni", std::to_string(ni), "--nj",
-                                 std::to_string(nj), "--dx", std::to_string(dxy), "--dy",
-                                 std::to_string(dxy), "--depth", std::to_string(depth)}),
-        0);
-  }
-
-  // Reads the card file of the grid, the run and the given cards; sets up the run.
+  // Every run here takes the water density 1025 kg/m^3.
   void start(const std::string& cards, double hours, int dt, double ramp_hours) {
-    test::write_file(d + "basin.zrcards",
-                     "GRID_FILE basin_grid.h5\n"
-                     "BATHYMETRY_DATASET basin_grid.h5 \"Grid/Datasets/Depth\"\n"
-                     "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
-                     "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
-                     "WATER_DENSITY 1025 kg/m^3\n"
-                     "DURATION_RUN " +
-                         std::to_string(hours) + " hrs\nHYDRO_TIMESTEP " + std::to_string(dt) +
-                         " sec\nDURATION_RAMP " + std::to_string(ramp_hours) +
-                         " hrs\nMANNINGS_N_CONSTANT 0.025\n" + cards + "END_PARAMETERS\n");
-    const std::string card = d + "basin.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture quiet;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
-    startup = quiet.output();
-  }
-
-  std::string run(int steps = -1) {
-    ConsoleCapture quiet;
-    auto& r = run_def;
-    for (int k = 0; r.timeend > r.timesec && k != steps; ++k) {
-      FLOW_TIME_ADVANCE();
-      FLOW_IMP();
-      UPDATE();
-    }
-    return quiet.output();
+    BasinRun::start("WATER_DENSITY 1025 kg/m^3\n" + cards, hours, dt, ramp_hours);
   }
 
   // A kind-6 file of `snapshots` equal snapshots: one line "u v p" per point, rows (i) of
@@ -87,8 +41,6 @@ class WindFieldRun : public test::RunTest {
                std::to_string(p(i, j)) + "\n";
     test::write_file(d + name, s);
   }
-
-  std::string d, startup;
 };
 
 // A closed basin 20 km long and 10 m deep under a still atmosphere whose pressure rises by

@@ -26,62 +26,19 @@
 #include "support/flow_compare.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
+#include "wind/basin_run.h"
 #include "wind/feature.h"
 
 namespace zor {
 namespace {
 
-class WindRun : public test::RunTest {
+class WindRun : public test::BasinRun {
  protected:
   void SetUp() override {
-    RunTest::SetUp();
-    diag_set_path({});
-    d = dir.path().string() + "/";
-    omp_set_num_threads(1);
-    ConsoleCapture quiet;
-    ASSERT_EQ(grid_make_initcond_main({"--out", d + "basin_grid.h5", "--ni", "10", "--nj", "4",
-                                       "--dx", "100", "--dy", "100", "--depth", "2"}),
-              0);
+    BasinRun::SetUp();
+    make_grid(10, 4, 100, 2);
     test::write_file(d + "basin.bid", "1\n4\n1 11 21 31\n");
   }
-  void TearDown() override {
-    omp_set_num_threads(1);
-    RunTest::TearDown();
-  }
-
-  // Reads the card file made of the grid and run cards and the given ones; sets up the run.
-  void start(const std::string& cards, double hours, int dt, double ramp_hours) {
-    test::write_file(d + "basin.zrcards",
-                     "GRID_FILE basin_grid.h5\n"
-                     "BATHYMETRY_DATASET basin_grid.h5 \"Grid/Datasets/Depth\"\n"
-                     "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
-                     "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
-                     "DURATION_RUN " +
-                         std::to_string(hours) + " hrs\nHYDRO_TIMESTEP " + std::to_string(dt) +
-                         " sec\nDURATION_RAMP " + std::to_string(ramp_hours) +
-                         " hrs\nMANNINGS_N_CONSTANT 0.025\n" + cards + "END_PARAMETERS\n");
-    const std::string card = d + "basin.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture quiet;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
-    startup = quiet.output();
-  }
-
-  // Steps to the end of the run, or `steps` steps when given. Returns the console output.
-  std::string run(int steps = -1) {
-    ConsoleCapture quiet;
-    auto& r = run_def;
-    for (int k = 0; r.timeend > r.timesec && k != steps; ++k) {
-      FLOW_TIME_ADVANCE();
-      FLOW_IMP();
-      UPDATE();
-    }
-    return quiet.output();
-  }
-
-  std::string d, startup;
 };
 
 const std::string kSea =
