@@ -15,9 +15,9 @@
 #include "forcing/bnd_file_fixtures.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
-#include "plov/plov_binding.h"
 #include "run/program.h"
 #include "salinity/sal_def.h"
+#include "support/last_record.h"
 #include "support/run_fixture.h"
 
 namespace zor {
@@ -25,32 +25,6 @@ namespace {
 
 const char* const kSchemes[9] = {"NONE",  "HYBRID",  "POWERLAW", "EXPONENTIAL", "HLPA",
                                  "GAMMA", "CUBISTA", "ALVSMART", "HOAB"};
-
-// The values of the last record of a scalar dataset of a PLOV file ("" error when it holds
-// none).
-std::vector<float> last_record(const std::string& file, const std::string& path,
-                               std::string& error) {
-  std::vector<float> v;
-  hid_t f = -1, g = -1;
-  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) {
-    error = "cannot open " + file;
-    return v;
-  }
-  if (plov::pvOpenGroup(f, path.c_str(), &g) < 0) {
-    plov::pvCloseFile(f);
-    error = "no dataset " + path + " in " + file;
-    return v;
-  }
-  int nt = 0, nv = 0;
-  plov::pvGetDatasetNumTimes(g, &nt);
-  plov::pvGetDatasetNumValues(g, &nv);
-  v.resize(static_cast<std::size_t>(nv));
-  if (nt < 2 || plov::pvReadScalarValuesAtIndex(g, nt, nv, v.data()) < 0)
-    error = "fewer than two records of " + path;
-  plov::pvCloseGroup(g);
-  plov::pvCloseFile(f);
-  return v;
-}
 
 class SalRun : public test::RunTest {
  protected:
@@ -200,8 +174,8 @@ TEST_P(SalRunScheme, ClosedBasinUnderWindKeepsItsSalt) {
       << console;
   EXPECT_EQ(run_def.ntime, 200);
   std::string error;
-  const auto wse = last_record(d + "ch_sol.h5", "Simulation/Water_Elevation", error);
-  const auto sal = last_record(d + "ch_sol.h5", "Simulation/Salinity", error);
+  const auto wse = test::last_record(d + "ch_sol.h5", "Simulation/Water_Elevation", 2, error);
+  const auto sal = test::last_record(d + "ch_sol.h5", "Simulation/Salinity", 2, error);
   ASSERT_EQ(error, "");
   ASSERT_EQ(wse.size(), 48u);
   ASSERT_EQ(sal.size(), 48u);
@@ -322,7 +296,7 @@ TEST_F(SalRun, ExampleRuns) {
   EXPECT_LT(sal_def.sal(1), 29.0f);
   EXPECT_NEAR(sal_def.sal(100), 30.0f, 1e-3);
   std::string error;
-  last_record(d + "salinity_sol.h5", "Simulation/Salinity", error);
+  test::last_record(d + "salinity_sol.h5", "Simulation/Salinity", 2, error);
   EXPECT_EQ(error, "");
 }
 

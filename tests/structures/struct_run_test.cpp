@@ -16,41 +16,16 @@
 #include "forcing/bnd_file_fixtures.h"
 #include "grid/grid_def.h"
 #include "output/initcond_file.h"
-#include "plov/plov_binding.h"
 #include "run/program.h"
 #include "salinity/sal_def.h"
 #include "structures/feature.h"
+#include "support/last_record.h"
 #include "support/run_fixture.h"
 
 namespace zor {
 namespace {
 
 constexpr double kG = 9.81;
-
-// The water levels of the last record written to the run's solution file ("" error when
-// there is none).
-std::vector<float> last_levels(const std::string& file, std::string& error) {
-  std::vector<float> v;
-  hid_t f = -1, g = -1;
-  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) {
-    error = "cannot open " + file;
-    return v;
-  }
-  if (plov::pvOpenGroup(f, "Simulation/Water_Elevation", &g) < 0) {
-    plov::pvCloseFile(f);
-    error = "no water levels in " + file;
-    return v;
-  }
-  int nt = 0, nv = 0;
-  plov::pvGetDatasetNumTimes(g, &nt);
-  plov::pvGetDatasetNumValues(g, &nv);
-  v.resize(static_cast<std::size_t>(nv));
-  if (nt < 1 || plov::pvReadScalarValuesAtIndex(g, nt, nv, v.data()) < 0)
-    error = "no record of the water levels in " + file;
-  plov::pvCloseGroup(g);
-  plov::pvCloseFile(f);
-  return v;
-}
 
 // Channel of 9 x 2 cells of 10 m, 3 m deep; full-grid ids row by row from the south-west:
 //
@@ -147,7 +122,7 @@ class StructRun : public test::RunTest {
   // the end of the run).
   void load_levels() {
     std::string error;
-    eta = last_levels(d + "ch_sol.h5", error);
+    eta = test::last_record(d + "ch_sol.h5", "Simulation/Water_Elevation", 1, error);
     ASSERT_EQ(error, "");
   }
   // Level of computational cell i (the file holds the full grid).
