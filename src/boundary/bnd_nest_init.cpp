@@ -247,18 +247,28 @@ void BND_NEST_INIT() {
   }
 }
 
+namespace {
+
+// The cells and faces of a tidal-database string and the global positions of its cells.
+template <class Rec>
+void resolve_string(Rec& r) {
+  BNDID_RESOLVE(r.bidfile, r.bidpath, r.strtype, r.id, r.ncells, r.cells, r.faces);
+  r.xbnd.resize(r.ncells);
+  r.ybnd.resize(r.ncells);
+  for (int j = 1; j <= r.ncells; ++j) {
+    r.xbnd(j) = grid_def.xglobal(r.cells(j));
+    r.ybnd(j) = grid_def.yglobal(r.cells(j));
+  }
+}
+
+}  // namespace
+
 void BND_TDB_INIT() {
   auto& b = bnd_def;
   for (int k = 1; k <= b.ntdbwsebnd; ++k) {
     auto& r = b.tdbwsebnd(k);
-    BNDID_RESOLVE(r.bidfile, r.bidpath, r.strtype, r.id, r.ncells, r.cells, r.faces);
+    resolve_string(r);
     const int n = r.ncells;
-    r.xbnd.resize(n);
-    r.ybnd.resize(n);
-    for (int j = 1; j <= n; ++j) {
-      r.xbnd(j) = grid_def.xglobal(r.cells(j));
-      r.ybnd(j) = grid_def.yglobal(r.cells(j));
-    }
     r.wsebc.resize(n);
     r.wseadj.resize(n);
     r.eta0.resize(n);
@@ -266,14 +276,8 @@ void BND_TDB_INIT() {
   }
   for (int k = 1; k <= b.ntdbwsevelbnd; ++k) {
     auto& r = b.tdbwsevelbnd(k);
-    BNDID_RESOLVE(r.bidfile, r.bidpath, r.strtype, r.id, r.ncells, r.cells, r.faces);
+    resolve_string(r);
     const int n = r.ncells;
-    r.xbnd.resize(n);
-    r.ybnd.resize(n);
-    for (int j = 1; j <= n; ++j) {
-      r.xbnd(j) = grid_def.xglobal(r.cells(j));
-      r.ybnd(j) = grid_def.yglobal(r.cells(j));
-    }
     for (auto* a : {&r.wsebc, &r.eta0, &r.wseadj, &r.ubc, &r.ubc0, &r.vbc, &r.vbc0}) a->resize(n);
     if (r.dbname.starts_with("LEPROVOST") || r.dbname.starts_with("FES"))
       fatal_stop({"", "ERROR: Invalid Boundary Specified",

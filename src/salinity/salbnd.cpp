@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "boundary/bnd_def.h"
+#include "grid/grid_pv_handles.h"
 #include "plov/plov_binding.h"
 #include "salinity/feature.h"
 #include "util/run_def.h"
@@ -30,46 +31,34 @@ void series_read(const std::string& kind, const std::string& file_in, const std:
                  int ncells, const Array1<int>& cells, const Array1<int>& faces, int& counter) {
   const std::string file(trim_trailing(file_in));
   const std::string path(trim_trailing(path_in));
-  hid_t fid = -1, gid = -1, hs = -1;
-  auto close = [&] {
-    int st = 0;
-    if (gid >= 0) PV_CLOSE_GROUP(gid, st);
-    if (fid >= 0) PV_CLOSE_FILE(fid, st);
-    gid = fid = -1;
-  };
   std::error_code ec;
-  if (std::filesystem::is_regular_file(file, ec)) PV_OPEN_FILE(file, 1, fid, hs);
-  if (hs < 0) {
-    fid = -1;
+  if (!std::filesystem::is_regular_file(file, ec))
     no_salinity(kind, file, path, "the file is not a PLOV file");
+  std::vector<float> t, v;
+  int st = 0, ss = 0;
+  {
+    const PvFile f(file);
+    if (!f.ok()) no_salinity(kind, file, path, "the file is not a PLOV file");
+    register_input_file(file);
+    const PvGroup g(f.id(), path);
+    if (!g.ok()) no_salinity(kind, file, path, "the group is missing");
+    int nt = -1, ns = -1;
+    PV_GET_PROPERTY_LENGTH(g.id(), "Sal_Times", nt, st);
+    if (st < 0 || nt < 1) no_salinity(kind, file, path, "the group has no \"Sal_Times\"");
+    PV_GET_PROPERTY_LENGTH(g.id(), "Salinity", ns, ss);
+    if (ss < 0 || ns != nt)
+      fatal_stop({"ERROR: \"Sal_Times\" and \"Salinity\" differ in length",
+                  "  " + kind + " boundary, Boundary ID file " + file + ", path " + path,
+                  "  \"Sal_Times\": " + std::to_string(nt) +
+                      " values, \"Salinity\": " + std::to_string(ss < 0 ? 0 : ns) + " values"});
+    t.resize(static_cast<std::size_t>(nt));
+    v.resize(static_cast<std::size_t>(nt));
+    PV_READ_PROPERTY_FLOAT(g.id(), "Sal_Times", nt, std::span<float>(t), st);
+    PV_READ_PROPERTY_FLOAT(g.id(), "Salinity", nt, std::span<float>(v), ss);
   }
-  register_input_file(file);
-  PV_OPEN_GROUP(fid, path, gid, hs);
-  if (hs < 0) {
-    gid = -1;
-    close();
-    no_salinity(kind, file, path, "the group is missing");
-  }
-  int nt = -1, ns = -1, st = 0, ss = 0;
-  PV_GET_PROPERTY_LENGTH(gid, "Sal_Times", nt, st);
-  if (st < 0 || nt < 1) {
-    close();
-    no_salinity(kind, file, path, "the group has no \"Sal_Times\"");
-  }
-  PV_GET_PROPERTY_LENGTH(gid, "Salinity", ns, ss);
-  if (ss < 0 || ns != nt) {
-    close();
-    fatal_stop({"ERROR: \"Sal_Times\" and \"Salinity\" differ in length",
-                "  " + kind + " boundary, Boundary ID file " + file + ", path " + path,
-                "  \"Sal_Times\": " + std::to_string(nt) +
-                    " values, \"Salinity\": " + std::to_string(ss < 0 ? 0 : ns) + " values"});
-  }
-  std::vector<float> t(static_cast<std::size_t>(nt)), v(static_cast<std::size_t>(nt));
-  PV_READ_PROPERTY_FLOAT(gid, "Sal_Times", nt, std::span<float>(t), st);
-  PV_READ_PROPERTY_FLOAT(gid, "Salinity", nt, std::span<float>(v), ss);
-  close();
   if (st < 0 || ss < 0) no_salinity(kind, file, path, "its series could not be read");
 
+  const int nt = static_cast<int>(t.size());
   auto& r = sal_def.salbnd(++counter);
   r.ntimes = nt;
   r.inc = 1;
