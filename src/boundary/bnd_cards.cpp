@@ -47,12 +47,6 @@ namespace zor {
 
 namespace {
 
-bool is_one_of(const std::string& word, std::initializer_list<std::string_view> words) {
-  for (auto w : words)
-    if (word == w) return true;
-  return false;
-}
-
 // One block being read: its begin card and line, for the messages.
 struct Block {
   std::string begin;

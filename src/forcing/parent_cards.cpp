@@ -25,12 +25,6 @@ namespace zor {
 
 namespace {
 
-bool is_one_of(const std::string& word, std::initializer_list<std::string_view> words) {
-  for (auto w : words)
-    if (word == w) return true;
-  return false;
-}
-
 [[noreturn]] void bad_line(const CardFileState& cf, const std::string& what) {
   fatal_stop({"ERROR: " + what, fmt::format("  Line {} of parent control file {}: {}", cf.current,
                                             cf.path.string(), card_current_line(cf))},

@@ -17,16 +17,6 @@
 
 namespace zor {
 
-namespace {
-
-bool is_one_of(const std::string& card, std::initializer_list<std::string_view> words) {
-  for (auto w : words)
-    if (card == w) return true;
-  return false;
-}
-
-}  // namespace
-
 void GRID_CARDS(const std::string& card, bool& found) {
   auto& g = grid_def;
   found = true;

@@ -100,12 +100,6 @@ std::string next_keyword(CardFileState& cf, const BlockKind& kind) {
              ToDiag::yes);
 }
 
-bool is_one_of(const std::string& word, std::initializer_list<std::string_view> words) {
-  for (auto w : words)
-    if (word == w) return true;
-  return false;
-}
-
 }  // namespace
 
 void PROJ_HORIZ_BLOCK(proj_type& proj) { PROJ_HORIZ_BLOCK(card_file, proj); }

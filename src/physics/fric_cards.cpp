@@ -26,12 +26,6 @@ constexpr std::array<std::string_view, 3> kInputWords = {"DRAG_COEF", "MANNING_C
 constexpr std::array<std::string_view, 7> kModelWords = {"QUAD", "DATA2", "DATA13", "HT91",
                                                          "F84",  "DSK88", "GM79"};
 
-bool is_one_of(const std::string& card, std::initializer_list<std::string_view> words) {
-  for (auto w : words)
-    if (card == w) return true;
-  return false;
-}
-
 std::string where() {
   return "  Line " + std::to_string(card_current_line_number()) + " of " + card_file.path.string() +
          ": " + card_current_line();

@@ -16,6 +16,7 @@
 #include "sediment/sed_def.h"
 #include "util/card_lib.h"
 #include "util/card_values.h"
+#include "util/string_lib.h"
 
 namespace zor {
 
@@ -26,12 +27,6 @@ constexpr std::array<std::string_view, 4> kWaveVelocityWords = {"NONE", "MEAN", 
 constexpr std::array<std::string_view, 3> kStreamWords = {"NONE", "LOG", "POWER"};
 constexpr std::array<std::string_view, 2> kTransWords = {"NONE", "LINEAR"};
 constexpr std::array<std::string_view, 3> kSurfWords = {"NONE", "QUAD", "LOG"};
-
-bool is_one_of(const std::string& card, std::initializer_list<std::string_view> words) {
-  for (auto w : words)
-    if (card == w) return true;
-  return false;
-}
 
 void onoff(bool& sw) {
   int status = 0;

@@ -6,10 +6,18 @@
 // Both "/" and "\" are path separators. Case changes touch only the ASCII letters.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace zor {
+
+// True when word is one of words (exact match, case and all): a card and its other spellings.
+inline bool is_one_of(std::string_view word, std::initializer_list<std::string_view> words) {
+  for (auto w : words)
+    if (word == w) return true;
+  return false;
+}
 
 // Split a path into its directory (with its trailing separator; "" when there is none), base
 // name (without extension) and extension (without its point; "" when there is none). Only the

@@ -35,12 +35,6 @@ namespace zor {
 
 namespace {
 
-bool is_one_of(const std::string& word, std::initializer_list<std::string_view> words) {
-  for (auto w : words)
-    if (word == w) return true;
-  return false;
-}
-
 std::string card_place() {
   return "  Line " + std::to_string(card_current_line_number()) + " of " + card_file.path.string() +
          ": " + card_current_line();
