@@ -297,9 +297,7 @@ void FLOW_CROSSDIFF() {
   const auto& g = grid_def;
   auto& f = flow_def;
   const int ncells = g.ncells;
-  // The scratch comes with the flow arrays; a state set up without them gets it here once.
-  for (auto* a : {&f.visdux, &f.visdvx, &f.visduy, &f.visdvy})
-    if (a->size() != g.ncellstot) a->resize(g.ncellstot, 0.0f);
+  // The four temporaries are scratch allocated with the flow arrays (HYDRO_ALLOC).
   auto& tux = f.visdux;
   auto& tvx = f.visdvx;
   auto& tuy = f.visduy;

@@ -283,6 +283,8 @@ class CrossDiffusion : public ::testing::Test {
     const int nt = grid_def.ncellstot;
     for (auto* a : {&f.vis, &f.h, &f.dux, &f.duy, &f.dvx, &f.dvy, &f.su, &f.sv})
       a->resize(nt, 0.0f);
+    // the scratch HYDRO_ALLOC gives a run
+    for (auto* a : {&f.visdux, &f.visdvx, &f.visduy, &f.visdvy}) a->resize(nt, 0.0f);
     f.vis.fill(0.5f);
     f.h.fill(2.0f);
   }
