@@ -18,6 +18,7 @@
 #include "flow/hydro_def.h"
 #include "forcing/bnd_file_fixtures.h"
 #include "forcing/tidal_constituents.h"
+#include "support/card_offer.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/card_word.h"
@@ -46,16 +47,7 @@ class BndInit : public ::testing::Test {
   }
   void TearDown() override { card_file_close(); }
 
-  void cards(const std::string& text) {
-    card_file_set_text(dir / "bay.zrcards", text);
-    std::string line;
-    while (card_next_line(line)) {
-      const std::string w = card_word(line);
-      if (w.empty()) continue;
-      bool found = false;
-      BND_CARDS(w, found);
-    }
-  }
+  void cards(const std::string& text) { test::offer_cards(BND_CARDS, dir / "bay.zrcards", text); }
   // Reads the blocks and sets the boundaries up; returns the console output.
   std::string init(const std::string& text) {
     ConsoleCapture cap;

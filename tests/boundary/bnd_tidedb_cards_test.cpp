@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "boundary/feature.h"
 #include "grid/grid_def.h"
+#include "support/card_offer.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/card_word.h"
@@ -29,16 +30,7 @@ class BndTidedbCards : public ::testing::Test {
   void TearDown() override { card_file_close(); }
 
   // Offers every card of the text to the boundary reader, as the card loop does.
-  void offer(const std::string& text) {
-    card_file_set_text(dir / "bay.zrcards", text);
-    std::string line;
-    while (card_next_line(line)) {
-      const std::string w = card_word(line);
-      if (w.empty()) continue;
-      bool found = false;
-      BND_CARDS(w, found);
-    }
-  }
+  void offer(const std::string& text) { test::offer_cards(BND_CARDS, dir / "bay.zrcards", text); }
   // The same; returns the console output.
   std::string read(const std::string& text) {
     ConsoleCapture cap;
