@@ -2,10 +2,13 @@
 // that opens to the ghost cell behind the boundary.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/fatal.h"
@@ -64,9 +67,9 @@ class BidFile {
   }
 
   // The next `count` integers.
-  std::vector<int> read(int count, const char* what) {
+  std::vector<int> read(int count, const std::string& what) {
     std::vector<int> v;
-    v.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    v.reserve(static_cast<std::size_t>(std::clamp(count, 0, 1 << 16)));
     while (static_cast<int>(v.size()) < count) {
       if (next_ >= lines_.size())
         fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file_,
@@ -88,6 +91,36 @@ class BidFile {
       }
     }
     return v;
+  }
+
+  // Passes over the next `count` items without reading them as numbers; false when the file
+  // ends first.
+  bool skip(int count) {
+    int got = 0;
+    while (got < count) {
+      if (next_ >= lines_.size()) return false;
+      got += static_cast<int>(list_items(lines_[next_]).size());
+      ++next_;
+    }
+    return true;
+  }
+
+  // True when nothing but blank lines is left.
+  bool at_end() {
+    while (next_ < lines_.size() && list_items(lines_[next_]).empty()) ++next_;
+    return next_ >= lines_.size();
+  }
+
+  // Stops the run: the first line announced nstr strings, the file holds fewer; string s is the
+  // first one missing or cut short.
+  [[noreturn]] void short_of(int nstr, int s, bool cut) const {
+    fatal_stop(with_source({"ERROR: Boundary ID File holds fewer strings than its first line "
+                            "announces:",
+                            file_,
+                            fmt::format("  First line: {} strings; the file {} string {}", nstr,
+                                        cut ? "ends inside" : "ends before", s)},
+                           file_, id_),
+               ToDiag::no);
   }
 
  private:
@@ -118,6 +151,57 @@ bool continues_string(int c, int k, int nb) {
     if (a == p || a == q || b == p || b == q) return true;
   }
   return false;
+}
+
+// Whether cells a and b of a cell string follow each other along the boundary: they share a
+// face, or they touch at a corner, as the cells of a boundary that runs diagonally over a
+// Cartesian grid in steps do (on a mesh: they share a node).
+bool string_neighbours(int a, int b) {
+  const auto& g = grid_def;
+  for (int k = 1; k <= g.ncface(a); ++k)
+    if (g.cell2cell(a, k) == b) return true;
+  if (g.igridtype == 2) {
+    for (int k = 1; k <= g.ncface(a); ++k)
+      for (int m = 1; m <= g.ncface(b); ++m)
+        if (g.cell2node(a, k) == g.cell2node(b, m)) return true;
+    return false;
+  }
+  // Rectangles that touch along an edge or at a corner; the tolerance takes up the rounding of
+  // single-precision centres and sizes.
+  const float ex = 0.5f * (g.dx(a) + g.dx(b)), ey = 0.5f * (g.dy(a) + g.dy(b));
+  const float tol = 1.0e-3f * std::min({g.dx(a), g.dx(b), g.dy(a), g.dy(b)});
+  return std::fabs(g.x(a) - g.x(b)) <= ex + tol && std::fabs(g.y(a) - g.y(b)) <= ey + tol;
+}
+
+// Full-grid id of computational cell c, the number the file gave.
+int full_id(int c) {
+  const auto& g = grid_def;
+  return c >= 1 && c <= g.idfull.size() ? g.idfull(c) : c;
+}
+
+// A cell string (computational cells, in string order) must run from cell to neighbouring
+// cell and name each cell once: a gap or a repeated cell would silently drop cells or turn the
+// string's faces, and with them a flux boundary's inflow direction.
+void check_cell_string(int n, const Array1<int>& cells, const std::string& file, int id) {
+  std::unordered_map<int, int> first;  // cell -> first position in the string
+  for (int s = 1; s <= n; ++s) {
+    const auto [at, fresh] = first.emplace(cells(s), s);
+    if (!fresh)
+      fatal_stop(with_source({"ERROR: Cell listed twice in a boundary cell string",
+                              fmt::format("  Cell {} at positions {} and {} of the string",
+                                          full_id(cells(s)), at->second, s)},
+                             file, id),
+                 ToDiag::no);
+  }
+  for (int s = 2; s <= n; ++s)
+    if (!string_neighbours(cells(s - 1), cells(s)))
+      fatal_stop(with_source({"ERROR: Consecutive cells of a boundary cell string are not "
+                              "neighbours",
+                              fmt::format("  Cells {} and {} (positions {} and {} of the string) "
+                                          "share no face or corner",
+                                          full_id(cells(s - 1)), full_id(cells(s)), s - 1, s)},
+                             file, id),
+                 ToDiag::no);
 }
 
 void require_mesh(const std::string& file, int id) {
@@ -155,19 +239,29 @@ void BNDID_TEXT_READ(const std::string& file_in, int id, int& n, Array1<int>& id
   if (nstr < 1 || id < 1)
     fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file}, file, id),
                ToDiag::no);
-  for (int s = 1; s <= id; ++s) {
+  // Every string the first line announces must be in the file, also those after the one
+  // wanted: a shorter file was cut or its count is wrong, and its strings cannot be trusted.
+  auto string_count = [&](int s) {
+    if (in.at_end()) in.short_of(nstr, s, false);
     const int count = in.read(1, "id count")[0];
     if (count < 0)
       fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file,
                               fmt::format("  String {} has {} ids", s, count)},
                              file, id),
                  ToDiag::no);
-    std::vector<int> v = in.read(count, "ids");
-    if (s == id) {
-      ids.resize(count);
-      for (int m = 1; m <= count; ++m) ids(m) = v[static_cast<std::size_t>(m - 1)];
-      n = count;
+    return count;
+  };
+  for (int s = 1; s <= nstr; ++s) {
+    const int count = string_count(s);
+    if (s > id) {  // after the wanted string only the layout matters
+      if (!in.skip(count)) in.short_of(nstr, s, true);
+      continue;
     }
+    std::vector<int> v = in.read(count, fmt::format("ids of string {}", s));
+    if (s < id) continue;
+    ids.resize(count);
+    for (int m = 1; m <= count; ++m) ids(m) = v[static_cast<std::size_t>(m - 1)];
+    n = count;
   }
 }
 
@@ -290,6 +384,7 @@ void BNDID_RESOLVE(const std::string& bidfile, const std::string& bidpath, int s
     BNDID_PLOV_READ(file, bidpath, n, ids);
     if (strtype != 1) invalid_string_type(file, id, strtype);
     CELL_ID_MAP(n, ids);
+    check_cell_string(n, ids, file, id);
     ncells = n;
     cells = std::move(ids);
     CELLSTRING_FACES(ncells, cells, faces);
@@ -300,6 +395,7 @@ void BNDID_RESOLVE(const std::string& bidfile, const std::string& bidpath, int s
     BNDID_TEXT_READ(file, id, n, ids);
     if (strtype == 1) {
       CELL_ID_MAP(n, ids);
+      check_cell_string(n, ids, file, id);
       ncells = n;
       cells = std::move(ids);
       CELLSTRING_FACES(ncells, cells, faces);
@@ -325,6 +421,7 @@ void BNDID_RESOLVE(const std::string& bidfile, const std::string& bidpath, int s
   } else if (file.empty() && strtype == 1 && ncells > 0) {
     // Full-grid ids given directly.
     CELL_ID_MAP(ncells, cells);
+    check_cell_string(ncells, cells, file, id);
     CELLSTRING_FACES(ncells, cells, faces);
   } else if (file.empty() || (strtype != 1 && strtype != 2)) {
     invalid_string_type(file, id, strtype);

@@ -126,6 +126,98 @@ TEST_F(BayStrings, FaultyReferencesStopNamingTheFileAndTheId) {
   }
 }
 
+// A string must step from cell to neighbouring cell and name each cell once; a file must hold
+// every string its first line announces. The messages give the file's own (full-grid) ids.
+TEST_F(BayStrings, BrokenStringsAndShortFilesStopNamingFileAndString) {
+  test::make_bay_grid(100);  // full-grid ids 101..150
+  const struct {
+    const char* what;
+    std::string text;
+    int id;
+    const char* first;
+    const char* detail;
+  } cases[] = {
+      {"a gap on the west edge (cell 121 left out)", one_string({101, 111, 131, 141}), 1,
+       "ERROR: Consecutive cells of a boundary cell string are not neighbours",
+       "Cells 111 and 131 (positions 2 and 3 of the string) share no face or corner"},
+      {"a jump along the south edge", one_string({101, 102, 104, 105}), 1,
+       "ERROR: Consecutive cells of a boundary cell string are not neighbours",
+       "Cells 102 and 104 (positions 2 and 3"},
+      {"a cell listed twice, apart", one_string({101, 111, 121, 111}), 1,
+       "ERROR: Cell listed twice in a boundary cell string",
+       "Cell 111 at positions 2 and 4 of the string"},
+      {"a cell listed twice in a row", one_string({101, 101, 111}), 1,
+       "ERROR: Cell listed twice in a boundary cell string",
+       "Cell 101 at positions 1 and 2 of the string"},
+      {"three strings announced, two held; the first wanted", "3\n2\n101 102\n2\n111 121\n", 1,
+       "ERROR: Boundary ID File holds fewer strings than its first line announces:",
+       "First line: 3 strings; the file ends before string 3"},
+      {"three announced, two held, blank lines at the end", "3\n2\n101 102\n2\n111 121\n\n  \n", 2,
+       "ERROR: Boundary ID File holds fewer strings than its first line announces:",
+       "the file ends before string 3"},
+      {"the last string is cut short", "2\n2\n101 102\n3\n111 121\n", 1,
+       "ERROR: Boundary ID File holds fewer strings than its first line announces:",
+       "First line: 2 strings; the file ends inside string 2"},
+      {"the wanted string is cut short", "2\n2\n101 102\n3\n111 121\n", 2,
+       "ERROR: Could not read Boundary ID File:", "ends before 3 ids of string 2 are read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::write_file(dir_ / "s.bid", c.text);
+    const auto lines = stops((dir_ / "s.bid").string(), std::to_string(c.id), 1, 0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.first);
+    bool detail = false, file = false, id = false;
+    for (const auto& l : lines) {
+      detail = detail || l.find(c.detail) != std::string::npos;
+      file = file || l.find("s.bid") != std::string::npos;
+      id = id || l == "  Boundary ID: " + std::to_string(c.id);
+    }
+    EXPECT_TRUE(detail && file && id) << "no line names " << c.detail << ", the file or the ID";
+  }
+  // A string after the wanted one is passed over by its count, not read as numbers.
+  EXPECT_EQ(resolve("2\n2\n101 102\n2\nnot read\n"), (Pairs{{1, S}, {2, S}}));
+}
+
+// A boundary that runs diagonally over a Cartesian grid in steps: its cells touch at corners
+// only, and each has its west and north faces open. Cells of the triangle below the diagonal,
+// numbered row by row from the south-west (100 m squares):
+//
+//          +---+
+//          | 6 |
+//      +---+---+
+//      | 4 | 5 |
+//  +---+---+---+
+//  | 1 | 2 | 3 |
+//  +---+---+---+
+//
+// The string 1, 4, 6 keeps, at either end too, the north (1) and west (4) faces of its cells.
+TEST(StaircaseStrings, CellsTouchingAtACornerFollowEachOther) {
+  test::make_rect_grid({{0, 0, 100, 100},
+                        {100, 0, 100, 100},
+                        {200, 0, 100, 100},
+                        {100, 100, 100, 100},
+                        {200, 100, 100, 100},
+                        {200, 200, 100, 100}});
+  auto& g = grid_def;
+  g.idactive.resize_bounds(0, g.ncells, 0);
+  g.idfull.resize(g.ncells);
+  for (int i = 1; i <= g.ncells; ++i) g.idactive(i) = g.idfull(i) = i;
+  test::TempDir dir;
+  test::write_file(dir / "stairs.bid", one_string({1, 4, 6}));
+  int id = 1, n = 0;
+  Array1<int> cells, faces;
+  BNDID_RESOLVE((dir / "stairs.bid").string(), "1", 1, id, n, cells, faces);
+  EXPECT_EQ(test::pairs(n, cells, faces), (Pairs{{1, N}, {1, W}, {4, N}, {4, W}, {6, N}, {6, W}}));
+  // Cells 1 and 6 touch nowhere.
+  test::write_file(dir / "stairs.bid", one_string({1, 6}));
+  ConsoleCapture cap("\n");
+  EXPECT_THROW(BNDID_RESOLVE((dir / "stairs.bid").string(), "1", 1, id, n, cells, faces),
+               FatalStop);
+  EXPECT_EQ(cap.lines().at(0),
+            "ERROR: Consecutive cells of a boundary cell string are not neighbours");
+}
+
 TEST_F(BayStrings, InactiveCellIdStopsTheRun) {
   grid_def.idactive(12) = 0;
   test::write_file(dir_ / "s.bid", one_string({2, 12}));
@@ -226,6 +318,16 @@ TEST_F(MeshStrings, FaultyNodeStringsStop) {
     ASSERT_GE(lines.size(), 2u) << c.text;
     EXPECT_EQ(lines[0], c.first);
     EXPECT_NE(lines[1].find(c.detail), std::string::npos) << lines[1];
+  }
+  {
+    // On a mesh, neighbours share a node; every cell of the 2 x 2 mesh shares the middle node,
+    // so only a repeated cell is at fault.
+    test::write_file(dir / "c.bid", one_string({1, 4, 1}));
+    ConsoleCapture cap("\n");
+    int id = 1, n = 0;
+    Array1<int> cells, faces;
+    EXPECT_THROW(BNDID_RESOLVE((dir / "c.bid").string(), "1", 1, id, n, cells, faces), FatalStop);
+    EXPECT_EQ(cap.lines().at(0), "ERROR: Cell listed twice in a boundary cell string");
   }
   ConsoleCapture cap("\n");
   int id = 0, n = 0;
