@@ -8,10 +8,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <numbers>
 #include <string>
 
 #include "base/console.h"
@@ -110,23 +113,57 @@ void write_index(const std::string& index, bool create) {
   close_or_stop(idx, index);
 }
 
-// Nearest computational cell to (px, py); of equally near cells the lowest number.
-int nearest_cell(float px, float py) {
+// Nearest computational cell to (px, py); of equally near cells the lowest number. Distances
+// are taken in double precision from no bound at all, so a point however far from the grid
+// still finds a cell (a float square of 1e11 m overflows, and a starting bound leaves none).
+int nearest_cell(double px, double py, double& dist) {
   const auto& gd = grid_def;
   const bool mesh = gd.ncellspoly >= 1;
   const auto& cx = mesh ? gd.x : gd.xglobal;
   const auto& cy = mesh ? gd.y : gd.yglobal;
-  float best = 1.0e10f;
+  double best = std::numeric_limits<double>::infinity();
   int cell = 0;
   for (int i = 1; i <= gd.ncells; ++i) {
-    const float dx = cx(i) - px, dy = cy(i) - py;
-    const float d = std::sqrt(dx * dx + dy * dy);
+    const double d = std::hypot(static_cast<double>(cx(i)) - px, static_cast<double>(cy(i)) - py);
     if (d < best) {
       best = d;
       cell = i;
     }
   }
+  dist = best;
   return cell;
+}
+
+// Whether (px, py), in global coordinates, lies outside the bounding box of the grid: on a
+// mesh the box of its nodes; on Cartesian and telescoping grids the box of the cells in the
+// grid frame, the point being brought into that frame relative to the centre of cell `near`
+// (small offsets keep single-precision centres accurate far from the origin). A grid without
+// cell sizes or nodes is not judged.
+bool outside_grid(double px, double py, int near) {
+  const auto& gd = grid_def;
+  if (near < 1) return true;
+  double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
+  double lx = px, ly = py;
+  if (gd.ncellspoly >= 1) {
+    const bool dbl = gd.xnoded.size() >= gd.nnodes && gd.ynoded.size() >= gd.nnodes;
+    if (gd.nnodes < 1 || (!dbl && gd.xnode.size() < gd.nnodes)) return false;
+    for (int n = 1; n <= gd.nnodes; ++n) {
+      const double x = dbl ? gd.xnoded(n) : gd.xnode(n), y = dbl ? gd.ynoded(n) : gd.ynode(n);
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  } else {
+    if (gd.dx.size() < gd.ncells || gd.dy.size() < gd.ncells) return false;
+    for (int i = 1; i <= gd.ncells; ++i) {
+      x0 = std::min(x0, gd.x(i) - 0.5 * gd.dx(i)), x1 = std::max(x1, gd.x(i) + 0.5 * gd.dx(i));
+      y0 = std::min(y0, gd.y(i) - 0.5 * gd.dy(i)), y1 = std::max(y1, gd.y(i) + 0.5 * gd.dy(i));
+    }
+    const double a = static_cast<double>(gd.gridangle) * std::numbers::pi / 180.0;
+    const double ox = px - gd.xglobal(near), oy = py - gd.yglobal(near);
+    lx = gd.x(near) + std::cos(a) * ox + std::sin(a) * oy;
+    ly = gd.y(near) - std::sin(a) * ox + std::cos(a) * oy;
+  }
+  const double tol = 1.0e-3 + 1.0e-6 * std::max(x1 - x0, y1 - y0);
+  return !(lx >= x0 - tol && lx <= x1 + tol && ly >= y0 - tol && ly <= y1 + tol);
 }
 
 // True when group g writes now: the model time lies within 0.5 s of a multiple of its
@@ -267,7 +304,17 @@ void SAVEPT_INIT() {
     auto& grp = od.saveptgrp(g);
     if (!grp.on) continue;
     for (int l = 1; l <= grp.npts; ++l) {
-      const int d = nearest_cell(grp.x(l), grp.y(l));
+      double dist = 0.0;
+      const int d = nearest_cell(grp.x(l), grp.y(l), dist);
+      if (d < 1)
+        fatal_stop({"ERROR: Save point " + trim_right(grp.ptnames(l)) +
+                    " cannot be tied to a cell: the grid has no computational cells"});
+      if (outside_grid(grp.x(l), grp.y(l), d))
+        warn({fmt::format("WARNING: Save point {} at x = {:.4f}, y = {:.4f} lies outside the "
+                          "grid's extent",
+                          trim_right(grp.ptnames(l)), grp.x(l), grp.y(l)),
+              fmt::format("         Its values are taken from the nearest cell, {}, {:.1f} m away",
+                          d, dist)});
       const int e = grp.ids(l);
       if (e >= 1 && e <= grid_def.ncells && e != d) {
         con_line(" WARNING: Specifie cell ID for Save Point may be incorrect");

@@ -3,6 +3,7 @@
 // split after 255 values, and the hot start. Expected texts are written out by hand.
 #include "output/savept.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,7 +48,7 @@ std::vector<std::string> words(const std::string& l) {
   return v;
 }
 
-// Four cells in a row along global x, centres at 100, 200, 300, 400 (y 50).
+// Four 100 m cells in a row along global x, centres at 100, 200, 300, 400 (y 50).
 class SavePoints : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,10 +64,11 @@ class SavePoints : public ::testing::Test {
     run_def.flowname = "bay";
     auto& g = grid_def;
     g.ncells = g.ncellstot = 4;
-    for (auto* a : {&g.x, &g.y, &g.xglobal, &g.yglobal}) a->resize(4);
+    for (auto* a : {&g.x, &g.y, &g.xglobal, &g.yglobal, &g.dx, &g.dy}) a->resize(4);
     for (int i = 1; i <= 4; ++i) {
       g.x(i) = g.xglobal(i) = 100.0f * i;
       g.y(i) = g.yglobal(i) = 50.0f;
+      g.dx(i) = g.dy(i) = 100.0f;  // the grid covers x 50..450, y 0..100
     }
     g.hprojstr = "\"NAD83, UTM Zone 17\"";
     g.vprojstr = "\"NAVD88, Meters\"";
@@ -193,6 +195,76 @@ TEST_F(SavePoints, CurrentsAreWrittenInTheGlobalFrameAtTheNearestCell) {
   EXPECT_EQ(file("bay_flow.sp").back(),
             "     0.0000  1.7321E+00  1.0000E+00 -1.0000E+00  1.7321E+00  0.0000E+00  0.0000E+00");
   EXPECT_EQ(file("bay_eta.sp").back(), "     0.0000 -2.5000E-01  0.0000E+00  0.0000E+00");
+}
+
+// Every point is tied to its nearest cell, however far away; a point outside the grid's
+// extent (x 50..450, y 0..100) is named in a warning. The eta line shows each point's cell,
+// eta(i) = i.
+TEST_F(SavePoints, FarPointsTakeTheNearestCellAndPointsOutsideTheGridAreNamed) {
+  const struct {
+    const char* name;
+    const char* xy;
+    int cell;
+    bool outside;
+  } cases[] = {
+      {"Corner", "450.0 100.0", 4, false},   // on the edge of the grid
+      {"Inside", "260.0 10.0", 3, false},    // nearer cell 3 than cell 2
+      {"East", "451.0 50.0", 4, true},       // 1 m beyond the east edge
+      {"North", "100.0 150.0", 1, true},     // beyond the north edge, above cell 1
+      {"Far east", "1.0e11 50.0", 4, true},  // beyond any single-precision distance bound
+      {"Far south-west", "-1.0e11 -1.0e11", 1, true},
+  };
+  std::string text = "HYDRO_OUTPUT_INTERVAL 1.0 hrs\n";
+  for (const auto& c : cases)
+    text += std::string("SAVE_POINT \"") + c.name + "\" 0 " + c.xy + " HYDRO\n";
+  cards(text);
+  for (int i = 1; i <= 4; ++i) flow_def.eta(i) = static_cast<float>(i);
+  ConsoleCapture con;
+  SAVEPT_INIT();
+  const std::string out = con.output();
+  std::string expect = "     0.0000";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(out_def.saveptgrp(1).ids(&c - cases + 1), c.cell);
+    const std::string warning = std::string("WARNING: Save point \"") + c.name + "\" at x = ";
+    EXPECT_EQ(out.find(warning) != std::string::npos, c.outside) << out;
+    expect += fmt::format("  {}.0000E+00", c.cell);  // a blank, then 11 columns
+  }
+  EXPECT_NE(out.find("lies outside the grid's extent"), std::string::npos);
+  EXPECT_NE(out.find("Its values are taken from the nearest cell, 4, 51.0 m away"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt").find("WARNING: Save point \"East\""),
+            std::string::npos);
+  at(0.0);
+  SAVEPT_WRITE();
+  EXPECT_EQ(file("bay_eta.sp").back(), expect);
+}
+
+// On a grid turned by 90 degrees the extent is judged in the grid's frame: local (x, y) lies
+// at global (-y, x), so the cells cover global x -100..0, y 50..450.
+TEST_F(SavePoints, TheExtentOfATurnedGridIsTakenInItsOwnFrame) {
+  auto& g = grid_def;
+  g.gridangle = 90.0f;
+  for (int i = 1; i <= 4; ++i) {
+    g.xglobal(i) = -g.y(i);
+    g.yglobal(i) = g.x(i);
+  }
+  cards(
+      "HYDRO_OUTPUT_INTERVAL 1.0 hrs\n"
+      "SAVE_POINT \"In\" 0 -90.0 420.0 HYDRO\n"     // local (420, 90)
+      "SAVE_POINT \"Out\" 0 -50.0 460.0 HYDRO\n"    // local (460, 50)
+      "SAVE_POINT \"Side\" 0 20.0 200.0 HYDRO\n");  // local (200, -20)
+  ConsoleCapture con;
+  SAVEPT_INIT();
+  const std::string out = con.output();
+  EXPECT_EQ(out.find("\"In\""), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: Save point \"Out\""), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: Save point \"Side\""), std::string::npos) << out;
+  const auto& ids = out_def.saveptgrp(1).ids;
+  EXPECT_EQ(ids(1), 4);
+  EXPECT_EQ(ids(2), 4);
+  EXPECT_EQ(ids(3), 2);
 }
 
 struct Schedule {
