@@ -300,7 +300,11 @@ void WINDPRESFIELD_INIT() {
 
   w.iwndcell.resize(g.ncellstot, 2, 0);
   w.wndwts.resize(g.ncellstot, 4, 0.0f);
+  // Sizes given on GRID_PARAM are checked against the file before the grid is allocated; an
+  // Oceanweather file gives its size in its snapshot header, read with the placement.
+  if (kind != kWndOceanweather) WIND_GRID_SIZE_CHECK();
   WIND_GRID_COORDS();
+  if (kind == kWndOceanweather) WIND_GRID_SIZE_CHECK();
   INTPCOEF_WNDFL();
 
   const int nt = g.ncellstot;

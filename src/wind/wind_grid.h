@@ -44,6 +44,12 @@ void BSW_READ(std::ifstream& unit, double t, Array2<float>& u, Array2<float>& v,
 // placement or the coordinate file), converted into the flow grid's coordinate system; in
 // debug mode "wind_grid.xyz" beside the card file.
 void WIND_GRID_COORDS();
+// The wind grid size against the gridded file (and the coordinate file): a file that cannot
+// hold one snapshot of niwnd x njwnd points, a single file whose point records are not a whole
+// number of snapshots, or a fleet file whose first snapshot is not followed by a date line or
+// its end stops the run naming the file, the size and its source. Reads the files through
+// without keeping their values; call it before anything of the grid's size is allocated.
+void WIND_GRID_SIZE_CHECK();
 // Cell stencils iwndcell and weights wndwts, from the cache file wndcoeffile when it fits the
 // run, else computed and written to it.
 void INTPCOEF_WNDFL();

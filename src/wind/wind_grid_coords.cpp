@@ -1,8 +1,13 @@
 // Size, placement and point coordinates of the wind grid, in the flow grid's coordinate system.
+#include <fmt/format.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/fatal.h"
@@ -73,6 +78,127 @@ void read_wind_xy_file(WindDef& w) {
       w.ywnd(i, j) = xy[1];
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The grid size against the file: rows x columns must be what the file holds before anything
+// of that size is allocated. A size the file cannot hold would allocate gigabytes, or read the
+// whole file as part of one snapshot and leave the run without wind and pressure.
+
+std::uintmax_t file_bytes(const std::string& name) {
+  std::error_code ec;
+  const auto n = std::filesystem::file_size(name, ec);
+  return ec ? 0 : n;
+}
+
+[[noreturn]] void grid_mismatch(const WindDef& w, const std::string& file, const char* source,
+                                const std::string& what) {
+  const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
+  std::vector<std::string> lines = {
+      "ERROR: Wind grid size does not match the wind file " + file,
+      fmt::format("  {}: {} rows x {} columns = {} points per snapshot", source, w.niwnd, w.njwnd,
+                  n),
+      "  " + what};
+  if (!w.fldcard.empty()) lines.push_back("  File given by " + w.fldcard);
+  fatal_stop(lines);
+}
+
+// Fewest bytes one snapshot of n points takes: a value is at least one character and its
+// separator or line end.
+std::uintmax_t snapshot_bytes(int kind, std::uintmax_t n) {
+  if (kind == kWndWindPressure || kind == kWndStressPressure) return 6 * n;  // "u v p" a line
+  if (kind == kWndFleet) return 11 + 4 * n;  // date line, a speed and a direction a line
+  return 4 * n;                              // Oceanweather wind: two fields, any layout
+}
+
+// A date line of a fleet file: year, month 1-12, day 1-31, hour 0-24 in columns 1-10.
+bool fleet_date_line(const std::string& line) {
+  int yr = 0, mo = 0, dy = 0, hr = 0;
+  return line.size() >= 10 && fixed_int(line, 1, 4, yr) && fixed_int(line, 5, 2, mo) &&
+         fixed_int(line, 7, 2, dy) && fixed_int(line, 9, 2, hr) && mo >= 1 && mo <= 12 && dy >= 1 &&
+         dy <= 31 && hr >= 0 && hr <= 24;
+}
+
+// Single file: point records (three values, each record from a new line) until the end; their
+// number must be a whole, non-zero number of snapshots. An unreadable value is left to the
+// snapshot reader, which reports it when it comes to it.
+void check_single_file(const WindDef& w) {
+  const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
+  std::ifstream in(w.wndfile);
+  long long records = 0;
+  float rec[3];
+  int lineno = 0, status = 0;
+  while ((status = read_free_values(in, rec, 3, &lineno)) == 0) ++records;
+  if (status > 0) return;
+  if (records < n)
+    grid_mismatch(w, w.wndfile, "GRID_PARAM",
+                  fmt::format("The file holds {} point records, fewer than one snapshot", records));
+  if (records % n != 0)
+    grid_mismatch(w, w.wndfile, "GRID_PARAM",
+                  fmt::format("The file holds {} point records, not a whole number of snapshots "
+                              "({} and {} left over)",
+                              records, records / n, records % n));
+}
+
+// Fleet file: the first snapshot is its date line, a speed and a direction per point, and
+// then the file ends or the next date line follows.
+void check_fleet_file(const WindDef& w) {
+  const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
+  std::ifstream in(w.wndfile);
+  std::string line;
+  int lineno = 0;
+  if (!read_text_line(in, line, &lineno) || !fleet_date_line(line)) return;  // reader reports
+  for (long long k = 1; k <= 2 * n; ++k) {
+    float v = 0.0f;
+    const int s = read_free_values(in, &v, 1, &lineno);
+    if (s > 0) return;
+    if (s < 0)
+      grid_mismatch(w, w.wndfile, "GRID_PARAM",
+                    fmt::format("The file ends after {} of the {} speeds and directions of its "
+                                "first snapshot",
+                                k - 1, 2 * n));
+  }
+  while (read_text_line(in, line, &lineno)) {
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    if (fleet_date_line(line)) return;
+    grid_mismatch(w, w.wndfile, "GRID_PARAM",
+                  fmt::format("Line {} follows the {} speeds and directions of the first "
+                              "snapshot but is not a date line: \"{}\"",
+                              lineno, 2 * n, line));
+  }
+}
+
+}  // namespace
+
+void WIND_GRID_SIZE_CHECK() {
+  const auto& w = wind_def;
+  if (w.niwnd <= 0 || w.njwnd <= 0) return;  // reported with the placement
+  const int kind = w.wndfldkind;
+  const bool single = kind == kWndWindPressure || kind == kWndStressPressure;
+  if (kind != kWndOceanweather && kind != kWndFleet && !single) return;
+  const char* source = kind == kWndOceanweather ? "Snapshot header" : "GRID_PARAM";
+  const auto n = static_cast<std::uintmax_t>(w.niwnd) * static_cast<std::uintmax_t>(w.njwnd);
+  const std::uintmax_t have = file_bytes(w.wndfile);
+  if (n > static_cast<std::uintmax_t>(std::numeric_limits<int>::max()) ||
+      snapshot_bytes(kind, n) > have)
+    grid_mismatch(w, w.wndfile, source,
+                  fmt::format("One snapshot takes at least {} bytes; the file has {}",
+                              snapshot_bytes(kind, n), have));
+  if (kind == kWndOceanweather && w.presfldon && 2 * n > file_bytes(w.presfile))
+    grid_mismatch(w, w.presfile, source,
+                  fmt::format("One snapshot takes at least {} bytes; the file has {}", 2 * n,
+                              file_bytes(w.presfile)));
+  if (w.wndxyon) {
+    const std::string xy = complete_name(w.wndxyfile);
+    if (std::filesystem::is_regular_file(xy) && 4 * n > file_bytes(xy))
+      grid_mismatch(
+          w, xy, source,
+          fmt::format("The points take at least {} bytes; the file has {}", 4 * n, file_bytes(xy)));
+  }
+  if (single) check_single_file(w);
+  if (kind == kWndFleet) check_fleet_file(w);
+}
+
+namespace {
 
 bool same_horizontal_system(const proj_type& a, const proj_type& b) {
   return a.hdatum == b.hdatum && a.hsystem == b.hsystem && a.zone == b.zone && a.hunits == b.hunits;

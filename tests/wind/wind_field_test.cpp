@@ -444,6 +444,83 @@ TEST_F(WindField, FleetFileGivesWindOnly) {
   EXPECT_EQ(w.pwndgrd.size(), 0u);
 }
 
+// GRID_PARAM rows and columns that the file does not hold stop the run before anything of
+// that size is allocated, naming the file and the size. The files hold two snapshots of the
+// 3 x 4 points of make(3, 2): a single file 24 point lines, a fleet file per snapshot a date
+// line, 12 speed and 12 direction lines (50 lines in all).
+TEST_F(WindField, GridSizeTheFileDoesNotHoldStops) {
+  const auto fleet_file = [&] {
+    std::string text;
+    for (int k = 0; k < 2; ++k) {
+      text += "201306170" + std::to_string(k) + "\n";
+      for (int n = 0; n < 12; ++n) text += "10.0\n";
+      for (int n = 0; n < 12; ++n) text += "90.0\n";
+    }
+    test::write_file(dir / "fleet.dat", text);
+    auto& w = wind_def;
+    w.wndfile = "fleet.dat";
+    w.wndfldon = true;
+    w.presfldon = false;
+    w.wndfldkind = kWndFleet;
+  };
+  const struct {
+    int kind, ni, nj;
+    const char* says;
+  } cases[] = {
+      {kWndWindPressure, 100000, 100000,
+       "GRID_PARAM: 100000 rows x 100000 columns = 10000000000 points per snapshot"},
+      {kWndWindPressure, 1000, 1000, "One snapshot takes at least 6000000 bytes; the file has "},
+      {kWndWindPressure, 5, 5, "The file holds 24 point records, fewer than one snapshot"},
+      {kWndWindPressure, 4, 4,
+       "The file holds 24 point records, not a whole number of snapshots (1 and 8 left over)"},
+      {kWndStressPressure, 4, 5, "not a whole number of snapshots (1 and 4 left over)"},
+      {kWndFleet, 40000, 40000, "One snapshot takes at least 6400000011 bytes"},
+      {kWndFleet, 3, 5,
+       "Line 32 follows the 30 speeds and directions of the first snapshot but is not a date "
+       "line: \"10.0\""},
+      {kWndFleet, 2, 4, "Line 18 follows the 16 speeds and directions of the first snapshot"},
+      {kWndFleet, 5, 5,
+       "The file ends after 49 of the 50 speeds and directions of its first snapshot"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    make(3, 2);
+    if (c.kind == kWndFleet)
+      fleet_file();
+    else
+      single_file(
+          2, [](int, int, int) { return 0.0f; }, [](int, int, int) { return 0.0f; },
+          [](int, int, int) { return 1010.0f; }, c.kind);
+    auto& w = wind_def;
+    w.niwnd = c.ni;
+    w.njwnd = c.nj;
+    ConsoleCapture con;
+    EXPECT_THROW(WIND_INIT(), FatalStop);
+    const std::string out = con.output();
+    EXPECT_NE(out.find("ERROR: Wind grid size does not match the wind file " +
+                       (dir / w.wndfile).string()),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt").find(c.says), std::string::npos);
+    // Nothing of the grid's size was made.
+    EXPECT_EQ(w.xwnd.size(), 0u);
+    EXPECT_EQ(w.uwndgrd.size(), 0u);
+    EXPECT_EQ(w.pwndgrd.size(), 0u);
+  }
+  // The sizes the files hold set up without a word.
+  for (int kind : {kWndWindPressure, kWndFleet}) {
+    make(3, 2);
+    if (kind == kWndFleet)
+      fleet_file();
+    else
+      single_file(
+          2, [](int, int, int) { return 0.0f; }, [](int, int, int) { return 0.0f; },
+          [](int, int, int) { return 1010.0f; });
+    EXPECT_EQ(init().find("ERROR"), std::string::npos);
+  }
+}
+
 // A pressure field needs a wind field.
 TEST_F(WindField, PressureWithoutWindStops) {
   make(3, 2);
