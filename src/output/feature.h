@@ -58,6 +58,10 @@ void OUTPUT_PRINT();
 
 // Global output: the datasets of every group whose output time has come.
 void GLOBAL_OUTPUT_WRITE();
+// At a hot start, when the model time is the last output time of the earlier run: the datasets
+// of that time the earlier run left out (it stopped while writing them). Does nothing at any
+// other time.
+void GLOBAL_OUTPUT_COMPLETE();
 // True when group n writes now; consumes the due time(s). Never moves the model clock.
 bool OUTPUT_TIME_CHECK(int n);
 // Prints the output banner once per call chain (done false -> printed, done set true).

@@ -6,8 +6,12 @@
 // the model time t. Merging several listed times into one write is reported once per group.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "base/console.h"
 #include "base/diag.h"
@@ -20,9 +24,11 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
+#include "output/hot_def.h"
 #include "output/out_def.h"
 #include "physics/feature.h"
 #include "physics/q3d_def.h"
+#include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
 #include "util/run_def.h"
 #include "util/water_lib.h"
@@ -49,27 +55,75 @@ struct OutputScratch {
 };
 OutputScratch scratch;
 
+// Times closer than this are one output time (h).
+constexpr double kSameTime = 1.0e-6;
+
+// True when dataset `dpath` of PLOV file `file` holds a record at time t (h) or later.
+bool dataset_holds_time(const std::string& file, const std::string& dpath, double t) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return false;
+  hid_t fid = -1, fst = -1;
+  PV_OPEN_FILE(file, 1, fid, fst);
+  if (fid < 0 || fst < 0) return false;
+  bool holds = false;
+  int st = 0;
+  hid_t gid = -1, gst = -1;
+  PV_OPEN_GROUP(fid, dpath, gid, gst);
+  if (gid >= 0 && gst >= 0) {
+    int n = 0;
+    PV_GET_DATASET_NUM_TIMES(gid, n, st);
+    if (st >= 0 && n > 0) {
+      std::vector<double> times(static_cast<std::size_t>(n));
+      PV_READ_DATASET_TIMES(gid, n, times, st);
+      holds = st >= 0 && times.back() >= t - kSameTime;
+    }
+    PV_CLOSE_GROUP(gid, st);
+  }
+  PV_CLOSE_FILE(fid, st);
+  return holds;
+}
+
 // One call of the schedule: the dataset path, the ASCII prefix, the banner flag.
+//
+// A completing call writes only the datasets that do not yet hold the call's time (an earlier
+// run stopped while writing that time), and the ASCII datasets of those alone.
 struct OutputCall {
   std::string path;    // simulation label + "/"
   std::string prefix;  // card-file directory and base name, for the ASCII datasets
   bool banner = false;
   std::string file;  // file of the group being written
   double t = 0.0;
+  bool completing = false;
+  std::vector<std::string> completed;  // completing: the datasets written, "name" per entry
+  std::vector<std::string> places;     // completing: "path in file" of each one written
 
-  void scal(const char* name, const Array1<float>& a, const char* units, int mode) const {
-    PLOV_DSET_SCAL_WRITE(file, path, name, a, units, t, mode);
+  // Completing: true when dataset `name` is still to be written, and then noted as written.
+  bool missing(const char* name) {
+    if (!completing) return true;
+    if (dataset_holds_time(file, path + name, t)) return false;
+    completed.emplace_back(name);
+    places.push_back(path + name + " in " + file);
+    return true;
+  }
+  bool was_completed(const char* name) const {
+    return !completing || std::find(completed.begin(), completed.end(), name) != completed.end();
+  }
+
+  void scal(const char* name, const Array1<float>& a, const char* units, int mode) {
+    if (missing(name)) PLOV_DSET_SCAL_WRITE(file, path, name, a, units, t, mode);
   }
   void vec(const char* name, const Array1<float>& x, const Array1<float>& y, const char* units,
-           int mode) const {
-    PLOV_DSET_VEC_WRITE(file, path, name, x, y, units, t, mode);
+           int mode) {
+    if (missing(name)) PLOV_DSET_VEC_WRITE(file, path, name, x, y, units, t, mode);
   }
   void ascii(const char* name, const char* tag, const Array1<float>& a) const {
-    if (out_def.superfiles) ASCII_DSET_SCAL_WRITE(prefix, name, tag, a);
+    if (out_def.superfiles && was_completed(name)) ASCII_DSET_SCAL_WRITE(prefix, name, tag, a);
   }
-  void ascii_vec(const char* name, const char* tag, const Array1<float>& x,
-                 const Array1<float>& y) const {
-    if (out_def.superfiles) ASCII_DSET_VEC_WRITE(prefix, name, tag, x, y);
+  // `source`: the PLOV dataset of the same values when it has another name.
+  void ascii_vec(const char* name, const char* tag, const Array1<float>& x, const Array1<float>& y,
+                 const char* source = nullptr) const {
+    if (out_def.superfiles && was_completed(source ? source : name))
+      ASCII_DSET_VEC_WRITE(prefix, name, tag, x, y);
   }
 };
 
@@ -280,7 +334,7 @@ void wave_group(OutputCall& c) {
   }
   c.ascii("Wave_Height", "Hs", w.Whgt);
   c.ascii("Wave_Period", "Tp", w.Wper);
-  c.ascii_vec("Wave_Vector", "wav", scratch.wx, scratch.wy);
+  c.ascii_vec("Wave_Vector", "wav", scratch.wx, scratch.wy, "Wave_Height_Vec");
 }
 
 void wind_group(OutputCall& c) {
@@ -366,9 +420,11 @@ void OUTPUT_BANNER(bool& done, double t) {
   done = true;
 }
 
-void GLOBAL_OUTPUT_WRITE() {
+namespace {
+
+// The schedule: every group whose output time has come, in order.
+void write_due_groups(OutputCall& c) {
   scratch.size_to(grid_def.ncellstot);
-  OutputCall c;
   c.path = out_def.simlabel + "/";
   c.prefix = run_def.flowpath + run_def.flowname;
   c.t = run_def.timehrs;
@@ -400,6 +456,30 @@ void GLOBAL_OUTPUT_WRITE() {
         break;
     }
   }
+}
+
+}  // namespace
+
+void GLOBAL_OUTPUT_WRITE() {
+  OutputCall c;
+  write_due_groups(c);
+}
+
+// A hot start at the last output time of the earlier run does not write that time again, but
+// an earlier run that stopped while writing it (killed between two datasets) left the rest of
+// that time's datasets out: they are written now, from the state of the same time.
+void GLOBAL_OUTPUT_COMPLETE() {
+  if (hot_def.coldstart || std::fabs(run_def.timehrs - hot_def.hottime) > kSameTime) return;
+  OutputCall c;
+  c.completing = true;
+  c.banner = true;  // no banner for the datasets already written
+  write_due_groups(c);
+  if (c.places.empty()) return;
+  std::vector<std::string> lines = {
+      "",
+      fmt::format(" Completing the output at {:.4f} hrs left unfinished by the earlier run:", c.t)};
+  for (const auto& p : c.places) lines.push_back("   " + p);
+  report(lines);
 }
 
 }  // namespace zor

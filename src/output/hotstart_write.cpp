@@ -4,7 +4,8 @@
 //
 // The file is written whole under a temporary name beside hotfile and then renamed over it, so
 // a run that stops during a write (a full disc, a killed process) leaves the last complete
-// hot-start file in place.
+// hot-start file in place. The new file is forced to the disc before the rename and its
+// folder after it, so that a system crash cannot leave an empty or a lost file in its place.
 #include <fmt/format.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "base/array.h"
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "base/file_sync.h"
 #include "base/input_files.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
@@ -97,10 +99,19 @@ void HOTSTART_WRITE() {
   write_datasets(partial);
   restart_group_write(partial);
 
+  if (const std::string why = sync_file(partial); !why.empty()) {
+    fatal_stop({"ERROR: Could not save the new hot start file " + partial + " to the disc: " + why,
+                "       The hot start file " + hd.hotfile + " is left as it was."});
+  }
   std::filesystem::rename(partial, hd.hotfile, ec);
   if (ec) {
     fatal_stop({"ERROR: Could not replace the hot start file " + hd.hotfile,
                 "       with the new one " + partial + ": " + ec.message()});
+  }
+  const std::filesystem::path folder = std::filesystem::path(hd.hotfile).parent_path();
+  if (const std::string why = sync_folder(folder); !why.empty()) {
+    fatal_stop({"ERROR: Could not save the replacement of the hot start file " + hd.hotfile,
+                "       to the disc (folder " + folder.string() + "): " + why});
   }
 }
 

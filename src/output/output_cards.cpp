@@ -473,10 +473,17 @@ void TIME_LIST_READ(int n) {
     total += static_cast<long>(nt);
   }
   // Merge the ranges into one ascending list; a time within 0.001 h of the last one taken is
-  // dropped (on equal times the later range's is taken).
+  // dropped (on equal times the later range's is taken). The times are sums of decimal
+  // fractions that binary numbers hold only approximately, so two times exactly 0.001 h apart
+  // on the card differ by a little more or a little less in the machine: the test allows for
+  // that rounding, and every such pair is merged alike. Times that differ only by rounding
+  // (overlapping ranges) are one time; the others merged are reported.
+  constexpr double kMergeSpan = 0.001;  // h
+  constexpr double kRounding = 1.0e-9;  // h, far above the rounding of any listed time
   std::vector<double> merged;
   merged.reserve(static_cast<std::size_t>(total));
   double last = -1.0;
+  long nmerged = 0;
   for (long k = 0; k < total; ++k) {
     int best = -1;
     for (int r = 0; r < static_cast<int>(ranges.size()); ++r) {
@@ -488,12 +495,20 @@ void TIME_LIST_READ(int n) {
     }
     auto& rb = ranges[static_cast<std::size_t>(best)];
     const double t = rb.at(rb.next);
-    if (std::fabs(t - last) > 0.001) {
+    const double gap = std::fabs(t - last);
+    if (gap > kMergeSpan + kRounding) {
       merged.push_back(t);
       last = t;
+    } else if (gap > kRounding) {
+      ++nmerged;
     }
     ++rb.next;
   }
+  if (nmerged > 0)
+    warn({fmt::format("WARNING: {} output times of card {} lie within {} h of an earlier time",
+                      nmerged, card, kMergeSpan),
+          fmt::format("         and are merged into it; the list keeps {} times", merged.size()),
+          "  " + card_place(line)});
   auto& tl = out_def.timelist(n);
   tl.count = static_cast<int>(merged.size());
   tl.times.resize(tl.count);

@@ -166,6 +166,7 @@ FeatureTable make_table() {
                   cell_areas},
   };
   append(t.start_output, series_and_statistics());
+  t.stored_time_output = ZOR_CALL_IF(GLOBAL_OUTPUT_COMPLETE, hot);
   t.flow_imp = ZOR_CALL(FLOW_IMP);
   t.step_models = {
       ZOR_CALL_IF(SED_IMP, sediment),

@@ -39,6 +39,8 @@ struct FeatureTable {
   std::vector<FeatureCall> start_files;       // files written whatever the start time
   std::vector<FeatureCall> start_output;      // output of the start time (after a hot start
                                               // only when the time is past the stored one)
+  FeatureCall stored_time_output;             // at a hot start, the outputs of the stored last
+                                              // output time that are missing (start or step)
   // ---- Time loop ----
   FeatureCall initialise;                // the flow initialisation itself
   FeatureCall flow_imp;                  // the flow step

@@ -132,9 +132,13 @@ void flow_init(const FeatureTable& t) {
   for (const auto& c : t.state_completion) feature_call(c);
 
   for (const auto& c : t.start_files) feature_call(c);
-  // A hot start that begins at the time stored in its file has written that time already.
-  if (run_def.timehrs > hot_def.hottime)
+  // A hot start that begins at the time stored in its file has written that time already,
+  // unless the earlier run stopped part-way through it.
+  if (run_def.timehrs > hot_def.hottime) {
     for (const auto& c : t.start_output) feature_call(c);
+  } else {
+    feature_call(t.stored_time_output);
+  }
 }
 
 void FLOW_INIT() { flow_init(flow_feature_table()); }

@@ -29,8 +29,11 @@ void flow_time_loop(const FeatureTable& t) {
     FLOW_TIME_ADVANCE();
     feature_call(t.flow_imp);
     for (const auto& c : t.step_models) feature_call(c);
-    if (r.timehrs > hot_def.hottime)
+    if (r.timehrs > hot_def.hottime) {
       for (const auto& c : t.step_output) feature_call(c);
+    } else {
+      feature_call(t.stored_time_output);
+    }
     UPDATE();
   }
   feature_call(t.flow_dealloc);

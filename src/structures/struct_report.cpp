@@ -7,6 +7,9 @@
 //   fort.108  discharge-formula weirs       as fort.107
 //   fort.208  wetting weirs                 as fort.207
 //
+// A cold start begins the four files anew; a hot start continues those of the earlier run,
+// whose lines up to its last output time are there already, and adds the lines after it.
+//
 // The culvert discharges go to the diagnostic file and the console.
 #include <array>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include "base/fortran_format.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "output/hot_def.h"
 #include "structures/feature.h"
 #include "util/run_def.h"
 
@@ -37,14 +41,16 @@ ReportFiles& report_files() {
   return files;
 }
 
-// One line on report channel slot (0..3); the file is created at its first line of the run.
+// One line on report channel slot (0..3); the file is opened at its first line of the run.
 void report_line(int slot, double q) {
+  if (run_def.timehrs <= hot_def.hottime) return;  // written by the earlier run
   auto& f = report_files().out[static_cast<std::size_t>(slot)];
   if (!f.is_open()) {
     const std::filesystem::path path =
         std::filesystem::path(run_def.flowpath) /
         ("fort." + std::to_string(kChannels[static_cast<std::size_t>(slot)]));
-    f.open(path, std::ios::out | std::ios::trunc);
+    f.open(path,
+           hot_def.coldstart ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
     if (!f) fatal_stop({"ERROR: Cannot create the structure report file " + path.string()});
   }
   f << fmt_G(run_def.timehrs, 16, 7) << fmt_G(q, 16, 7) << '\n';

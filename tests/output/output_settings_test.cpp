@@ -102,6 +102,62 @@ TEST_F(OutputSettings, TimeListsMergeTheirRanges) {
   }
 }
 
+// Times within 0.001 h of the last time kept are merged into it, every pair alike however the
+// decimal times round in the machine, with one warning naming the card and the count.
+TEST_F(OutputSettings, TimesWithin0001HourAreMergedAlikeWithOneWarning) {
+  const auto every = [](double start, double step, int n) {
+    std::vector<double> v;
+    for (int k = 0; k < n; ++k) v.push_back(start + k * step);
+    return v;
+  };
+  struct Case {
+    const char* cards;
+    std::vector<double> times;
+    int merged;  // 0: no warning
+  };
+  const Case cases[] = {
+      // 101 times 0.001 h apart: each odd one lies exactly 0.001 h after the even one kept
+      // before it, each even one 0.002 h after it: 0, 0.002, ..., 0.1 (51 kept, 50 merged)
+      {"TIME_LIST_1 1 0 0.1 0.001", every(0.0, 0.002, 51), 50},
+      // the same far from zero, where the sums round differently: 1000, 1000.002, ...,
+      // 1000.01 (6 kept of 11)
+      {"TIME_LIST_1 1 1000 1000.01 0.001", every(1000.0, 0.002, 6), 5},
+      // 0.0007 h apart, 15 times up to 0.0098 h: every second one is 0.0014 h after the last
+      // kept, the others 0.0007 h (8 kept, 7 merged)
+      {"TIME_LIST_1 1 0 0.01 0.0007", every(0.0, 0.0014, 8), 7},
+      // a second range 0.0009 h after the first: 0.0009 and 0.5009 go into 0 and 0.5
+      {"TIME_LIST_1 2 0 1 0.5 0.0009 1 0.5", {0.0, 0.5, 1.0}, 2},
+      // 0.0011 h apart: nothing merged, 10 times up to 0.0099 h
+      {"TIME_LIST_1 1 0 0.01 0.0011", every(0.0, 0.0011, 10), 0},
+      // overlapping ranges give 6 h twice: one time, no merge to report
+      {"TIME_LIST_1 2 0 10 2 5 7 1", {0, 2, 4, 5, 6, 7, 8, 10}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    OUTPUT_DEFAULTS();
+    ConsoleCapture con;
+    EXPECT_TRUE(run_cards(c.cards).empty());
+    const auto got = list_times(1);
+    ASSERT_EQ(got.size(), c.times.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.times[i], 1e-9) << i;
+    const std::string out = con.output();
+    std::size_t warnings = 0;
+    for (auto at = out.find("WARNING: "); at != std::string::npos;
+         at = out.find("WARNING: ", at + 1))
+      ++warnings;
+    if (c.merged == 0) {
+      EXPECT_EQ(warnings, 0u) << out;
+      continue;
+    }
+    EXPECT_EQ(warnings, 1u) << out;
+    EXPECT_NE(
+        out.find("WARNING: " + std::to_string(c.merged) + " output times of card TIME_LIST_1"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("line 1 of"), std::string::npos) << out;
+  }
+}
+
 TEST_F(OutputSettings, TimeSeriesTakesItsTimesFromFollowingLinesAndTheLoopGoesOn) {
   EXPECT_TRUE(run_cards("TIME_SERIES_4 3 1.0 2.0\n3.0\nSIMULATION_LABEL Bay_Run\n").empty());
   EXPECT_EQ(list_times(4), (std::vector<double>{1.0, 2.0, 3.0}));

@@ -12,6 +12,7 @@
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
+#include "output/hot_def.h"
 #include "structures/feature.h"
 #include "support/card_offer.h"
 #include "support/test_support.h"
@@ -77,6 +78,7 @@ class GateGrid : public ::testing::Test {
     flow_def.p.resize(g.ncellstot, 0.0f);
     hydro_def = HydroDef{};
     run_def = RunDef{};
+    hot_def = HotDef{};
     diag_set_path({});
   }
   void cards(const std::string& text) {
@@ -197,6 +199,48 @@ TEST_F(GateGrid, ReportFilesBesideTheCardFileOneLinePerStep) {
   EXPECT_FALSE(std::filesystem::exists(dir / "fort.108"));
   (void)g;
   struct_report_close();
+}
+
+// The report files of an earlier run: a cold start begins them anew; a hot start keeps their
+// lines and adds those after the earlier run's last output time.
+TEST_F(GateGrid, ReportFilesContinueAtAHotStart) {
+  struct Case {
+    const char* name;
+    bool coldstart;
+    double hottime;  // last output time of the earlier run (h)
+    std::vector<std::pair<double, double>> rows;
+  };
+  using Rows = std::vector<std::pair<double, double>>;
+  const Case cases[] = {
+      {"cold start", true, -1.0, Rows{{0.5, 15.0}, {1.0, 15.0}}},
+      // the earlier run stopped after 0.5 h: its two lines stay, 1.0 h follows
+      {"hot start", false, 0.5, Rows{{0.25, 7.0}, {0.5, 7.0}, {1.0, 15.0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    run_def.flowpath = dir.path().string() + "/";
+    test::write_file(dir / "fort.107",
+                     "  0.2500000       7.000000    \n  0.5000000       7.000000    \n");
+    hot_def = HotDef{};
+    hot_def.coldstart = c.coldstart;
+    hot_def.hottime = c.hottime;
+    STRUCT_DEFAULTS();
+    cards(gate(1, 4));
+    STRUCT_GATE_STATE();
+    for (int m = 1; m <= 3; ++m) struct_def.tgq(m) = 0.5f;  // m^2/s over three 10 m faces
+    for (int step = 1; step <= 2; ++step) {
+      run_def.timehrs = 0.5 * step;
+      STRUCT_REPORT();
+    }
+    struct_report_close();
+    std::istringstream in(test::read_file(dir / "fort.107"));
+    Rows rows;
+    double t = 0, q = 0;
+    while (in >> t >> q) rows.emplace_back(t, q);
+    EXPECT_EQ(rows, c.rows);
+  }
+  hot_def = HotDef{};
 }
 
 TEST_F(GateGrid, CulvertFlowsOnTheConsoleAndInTheDiagnosticFile) {

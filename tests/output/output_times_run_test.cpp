@@ -1,0 +1,150 @@
+// Output times of whole runs on the dam break of the examples (3.6 s steps, every group in the
+// one solution file "dam_sol.h5" of a card file without an input version): a time list
+// 0.001 h apart written every other step, and a hot start after a run that was stopped
+// between two datasets of one output time.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "run/program.h"
+#include "support/dambreak_case.h"
+#include "support/plov_records.h"
+#include "support/run_fixture.h"
+
+namespace zor {
+namespace {
+
+using test::read_records;
+using test::Records;
+
+class OutputTimesRun : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    diag_set_path({});
+    threads0 = omp_get_max_threads();
+    omp_set_num_threads(1);
+  }
+  void TearDown() override {
+    omp_set_num_threads(threads0);
+    RunTest::TearDown();
+  }
+
+  // Runs the dam break in folder d (made when new) with the extra cards; the console output
+  // goes to `console`.
+  int run(const std::string& d, const std::string& extra) {
+    std::filesystem::create_directories(d);
+    std::string cards = test::write_dambreak(d) + "MANNINGS_N_CONSTANT 0.025\n" +
+                        "HYDRO_TIMESTEP 3.6 sec\n" + extra + "END_PARAMETERS\n";
+    test::write_file(d + "dam.zrcards", cards);
+    const std::string card = d + "dam.zrcards";
+    const char* argv[] = {"zor", card.c_str()};
+    ConsoleCapture con;
+    const int status = zor_main(2, argv);
+    console = con.output();
+    return status;
+  }
+
+  // The times start, start + step, ... up to end (h).
+  static std::vector<double> every(double start, double step, double end) {
+    std::vector<double> v;
+    for (int k = 0; start + k * step <= end + 1e-9; ++k) v.push_back(start + k * step);
+    return v;
+  }
+
+  static void expect_times(const std::vector<double>& got, const std::vector<double>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-9) << k;
+  }
+
+  std::string console;
+  int threads0 = 1;
+};
+
+// A list every 0.001 h keeps every other time (each odd one lies exactly 0.001 h after the one
+// kept before it), so a run with 3.6 s (0.001 h) steps writes at every other step, exactly as
+// with a list every 0.002 h.
+TEST_F(OutputTimesRun, ListEveryThousandthHourWritesEveryOtherStep) {
+  const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/";
+  const std::string run_cards =
+      "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nDURATION_RUN 0.02 hrs\n";
+  ASSERT_EQ(run(a, "TIME_LIST_1 1 0 0.02 0.001\n" + run_cards), 0) << console;
+  EXPECT_NE(console.find("WARNING: 10 output times of card TIME_LIST_1"), std::string::npos)
+      << console;
+  ASSERT_EQ(run(b, "TIME_LIST_1 1 0 0.02 0.002\n" + run_cards), 0) << console;
+  EXPECT_EQ(console.find("output times of card"), std::string::npos) << console;
+
+  const std::vector<double> want = every(0.0, 0.002, 0.02);  // 11 times
+  for (const char* path : {"Simulation/Water_Elevation", "Simulation/Current_Velocity"}) {
+    SCOPED_TRACE(path);
+    const Records ra = read_records(a + "dam_sol.h5", path),
+                  rb = read_records(b + "dam_sol.h5", path);
+    ASSERT_EQ(ra.error, "");
+    ASSERT_EQ(rb.error, "");
+    expect_times(ra.times, want);
+    EXPECT_EQ(ra.times, rb.times);
+    EXPECT_EQ(ra.values, rb.values);
+  }
+}
+
+// The first run stands for one stopped while writing its last output time L: the water level
+// of L is in the solution file, the velocity datasets of L are not (their list ends one output
+// time earlier). The continuation starts from the hot-start file of time H and writes the
+// velocity of L when its clock reaches L, and the water level of L not a second time; the
+// record written equals that of an uninterrupted run.
+TEST_F(OutputTimesRun, HotStartWritesTheDatasetsAStoppedRunLeftOut) {
+  struct Case {
+    const char* label;
+    double hot;   // H, hot-start time (h)
+    double last;  // L, last output time of the stopped run (h)
+  };
+  const Case cases[] = {
+      {"StartAtTheLastOutputTime", 0.02, 0.02},
+      {"StartBeforeTheLastOutputTime", 0.02, 0.024},
+  };
+  const std::string u = dir.path().string() + "/uninterrupted/";
+  const std::string lists = "TIME_LIST_1 1 0 1 0.004\nWSE_OUT_TIMES_LIST 1\n";
+  ASSERT_EQ(run(u, lists + "VEL_OUT_TIMES_LIST 1\nDURATION_RUN 0.032 hrs\n"), 0) << console;
+  const std::vector<double> all = every(0.0, 0.004, 0.032);
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string d = dir.path().string() + "/" + c.label + "/";
+    ASSERT_EQ(run(d, lists + "TIME_LIST_2 1 0 " + std::to_string(c.last - 0.004) +
+                         " 0.004\nVEL_OUT_TIMES_LIST 2\nHOT_START_TIME " + std::to_string(c.hot) +
+                         "\nDURATION_RUN " + std::to_string(c.last) + " hrs\n"),
+              0)
+        << console;
+    ASSERT_EQ(read_records(d + "dam_sol.h5", "Simulation/Current_Velocity").times.size(),
+              every(0.0, 0.004, c.last - 0.004).size());
+
+    // The continuation: its own cards name the hot-start file.
+    ASSERT_EQ(run(d, lists + "VEL_OUT_TIMES_LIST 1\nINITIAL_CONDITION_FILE Hot_Start.h5\n"
+                             "DURATION_RUN 0.032 hrs\n"),
+              0)
+        << console;
+    EXPECT_NE(console.find("Completing the output at"), std::string::npos) << console;
+    EXPECT_NE(console.find("Simulation/Current_Velocity in " + d + "dam_sol.h5"), std::string::npos)
+        << console;
+    EXPECT_EQ(console.find("Simulation/Water_Elevation in"), std::string::npos) << console;
+    EXPECT_EQ(console.find("WARNING: Output at"), std::string::npos) << console;
+
+    for (const char* path : {"Simulation/Water_Elevation", "Simulation/Current_Velocity",
+                             "Simulation/Current_Magnitude"}) {
+      SCOPED_TRACE(path);
+      const Records ru = read_records(u + "dam_sol.h5", path),
+                    rc = read_records(d + "dam_sol.h5", path);
+      ASSERT_EQ(ru.error, "");
+      ASSERT_EQ(rc.error, "");
+      expect_times(rc.times, all);
+      EXPECT_EQ(rc.times, ru.times);
+      EXPECT_EQ(rc.values, ru.values);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
