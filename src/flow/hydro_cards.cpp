@@ -104,7 +104,8 @@ void starting_date_time(const std::string&) {
   r.doystart = static_cast<int>(r.tstartyrhrs / 24.0);
 }
 
-// YYDDD (two-digit year: 20 or below is 20YY, else 19YY) or YYYYDDD, DDD the day of the year.
+// YYDDD (two-digit year: 20 or below is 20YY, else 19YY) or YYYYDDD, DDD the day of the year
+// counted from 1 on 1 January; doystart counts from 0, as STARTING_DATE_TIME sets it.
 void starting_jdate(const std::string& card) {
   auto& r = run_def;
   const std::string word = card_word_value(card);
@@ -123,7 +124,7 @@ void starting_jdate(const std::string& card) {
     fatal_stop({fmt::format("ERROR: Day {} is outside the year {} on card {}", doy, year, card),
                 "  " + card_place()});
   r.iyrstart = year;
-  r.doystart = doy;
+  r.doystart = doy - 1;
   DAY_OF_YEAR_TO_DATE(year, doy, r.imostart, r.idaystart);
   jdate_given = true;
 }

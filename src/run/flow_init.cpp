@@ -90,10 +90,19 @@ void start_wet_dry(const FeatureTable& t) {
     bool all_dry = true;
     for (int i = 1; i <= g.ncells && all_dry; ++i) all_dry = f.iwet(i) == 0;
     if (all_dry) {
-      // A grid dry everywhere usually means a datum or sign error in the bathymetry.
-      report({" WARNING: Every cell is dry at the start; water ponding is switched on"});
       hydro_def.ponding = true;
       feature_call(t.flow_wetdry);
+      bool any_wet = false;
+      for (int i = 1; i <= g.ncells && !any_wet; ++i) any_wet = f.iwet(i) == 1;
+      if (any_wet) {
+        // Water stands in the basin, but nothing joins it to an open boundary or a structure,
+        // so the drying of unconnected water had taken it all.
+        report({" WARNING: No open boundary: water ponding is switched on",
+                "  The wet cells reach no open boundary string or structure"});
+      } else {
+        // A grid dry everywhere usually means a datum or sign error in the bathymetry.
+        report({" WARNING: Every cell is dry at the start; water ponding is switched on"});
+      }
     }
   }
   const int n = std::min({g.ncellstot, f.iwet.size(), f.iwet1.size(), f.eta.size(), f.p.size()});

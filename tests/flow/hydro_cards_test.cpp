@@ -194,11 +194,13 @@ TEST_F(HydroCards, JulianStartDate) {
     std::string value;
     int year, month, day, doy;
   };
-  // Five digits: YYDDD with 20 or below in the 2000s; seven digits: YYYYDDD.
-  const Case cases[] = {{"10032", 2010, 2, 1, 32},     {"2010032", 2010, 2, 1, 32},
-                        {"95001", 1995, 1, 1, 1},      {"20060", 2020, 2, 29, 60},
-                        {"21001", 1921, 1, 1, 1},      {"2012366", 2012, 12, 31, 366},
-                        {"1999365", 1999, 12, 31, 365}};
+  // Five digits: YYDDD with 20 or below in the 2000s; seven digits: YYYYDDD. The card counts
+  // the days from 1 on 1 January, the day of the year of the start from 0 (as
+  // STARTING_DATE_TIME sets it).
+  const Case cases[] = {{"10032", 2010, 2, 1, 31},     {"2010032", 2010, 2, 1, 31},
+                        {"95001", 1995, 1, 1, 0},      {"20060", 2020, 2, 29, 59},
+                        {"21001", 1921, 1, 1, 0},      {"2012366", 2012, 12, 31, 365},
+                        {"1999365", 1999, 12, 31, 364}};
   ConsoleCapture con;
   for (const auto& c : cases) {
     ASSERT_TRUE(offer("STARTING_JDATE " + c.value));
@@ -227,6 +229,30 @@ TEST_F(HydroCards, StartDateTimeOfNewYearsMorning) {
   EXPECT_EQ(run_def.doystart, 0);
   ASSERT_TRUE(offer("STARTING_DATE_TIME 2012-03-01 00:00:00"));  // after 29 February
   EXPECT_EQ(run_def.doystart, 60);
+}
+
+TEST_F(HydroCards, BothStartCardsGiveTheSameDayOfTheYearFromZero) {
+  struct Case {
+    std::string datetime, jdate;
+    int doy;  // days since 1 January of the start year, by hand
+  };
+  const Case cases[] = {
+      {"2010-01-01 00:00:00", "2010001", 0},   {"2010-02-01 06:00:00", "10032", 31},
+      {"2012-03-01 00:00:00", "2012061", 60},  {"2011-03-01 12:00:00", "11060", 59},
+      {"2012-12-31 23:00:00", "2012366", 365}, {"1999-12-31 00:00:00", "99365", 364},
+  };
+  ConsoleCapture con;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(offer("STARTING_DATE_TIME " + c.datetime));
+    EXPECT_EQ(run_def.doystart, c.doy) << c.datetime;
+    run_def.doystart = -1;
+    ASSERT_TRUE(offer("STARTING_JDATE " + c.jdate));
+    EXPECT_EQ(run_def.doystart, c.doy) << c.jdate;
+    // The hour card keeps the day.
+    ASSERT_TRUE(offer("STARTING_JDATE_HOUR 18"));
+    EXPECT_EQ(run_def.doystart, c.doy) << c.jdate;
+    EXPECT_NEAR(run_def.tstartyrhrs, 24.0 * c.doy + 18.0, 1e-6) << c.jdate;
+  }
 }
 
 TEST_F(HydroCards, BadStartDatesStopAtTheCard) {

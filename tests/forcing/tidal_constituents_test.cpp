@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -327,6 +329,84 @@ TEST(TideNodal, AgainstTextbookAstronomy) {
     EXPECT_NEAR(t.nodal(idx("L2")), c.l2, 2e-3) << c.year;
     EXPECT_NEAR(t.nodal(idx("M1")), c.m1, 2e-3) << c.year;
   }
+}
+
+// Nodal factors and equilibrium arguments from the textbook: Schureman's relations for the
+// moon's orbit with his obliquity w = 23.452 deg and lunar inclination i = 5.145 deg,
+//   cos I = cos i cos w - sin i sin w cos N,   sin nu = sin i sin N / sin I,
+//   xi = N - 2 atan(sin((w - i)/2) / sin((w + i)/2) tan(N/2)) - nu,
+//   tan nu' = sin 2I sin nu / (sin 2I cos nu + 0.3347),
+//   f(M2) = cos^4(I/2) / 0.9154, f(O1) = sin I cos^2(I/2) / 0.3800,
+//   f(K1) = sqrt(0.8965 sin^2 2I + 0.6001 sin 2I cos nu + 0.1006),
+//   V(M2) = 2T - 2s + 2h + 2xi - 2nu, V(M4) = 2 V(M2), V(K1) = T + h - 90 - nu',
+//   V(O1) = T - 2s + h + 90 + 2xi - nu,
+// on Meeus's mean elements at 00:00 UT on 1 January (T = 180 deg).
+struct Textbook {
+  double f_m2, f_k1, f_o1, v_m2, v_m4, v_k1, v_o1;
+};
+Textbook textbook(int year) {
+  const Elements e = meeus(jd_new_year(year));
+  const double w = 23.452 * kRad, inc = 5.145 * kRad, n = e.N * kRad;
+  const double big_i =
+      std::acos(std::cos(inc) * std::cos(w) - std::sin(inc) * std::sin(w) * std::cos(n));
+  const double nu = std::asin(std::sin(inc) * std::sin(n) / std::sin(big_i));
+  const double ratio = std::sin((w - inc) / 2.0) / std::sin((w + inc) / 2.0);
+  const double xi = n - 2.0 * std::atan(ratio * std::tan(n / 2.0)) - nu;
+  const double s2i = std::sin(2.0 * big_i);
+  const double nu1 = std::atan(s2i * std::sin(nu) / (s2i * std::cos(nu) + 0.3347));
+  Textbook t;
+  t.f_m2 = std::pow(std::cos(big_i / 2.0), 4) / 0.9154;
+  t.f_o1 = std::sin(big_i) * std::pow(std::cos(big_i / 2.0), 2) / 0.3800;
+  t.f_k1 = std::sqrt(0.8965 * s2i * s2i + 0.6001 * s2i * std::cos(nu) + 0.1006);
+  t.v_m2 = 360.0 - 2.0 * e.s + 2.0 * e.h + (2.0 * xi - 2.0 * nu) / kRad;
+  t.v_m4 = 2.0 * t.v_m2;
+  t.v_k1 = 180.0 + e.h - 90.0 - nu1 / kRad;
+  t.v_o1 = 180.0 - 2.0 * e.s + e.h + 90.0 + (2.0 * xi - nu) / kRad;
+  return t;
+}
+
+TEST(TideNodal, HowCloselyTheWholeTableFollowsTextbookAstronomy) {
+  // The model's mean elements are linear in time, Meeus's carry quadratic terms: the moon's
+  // mean longitude s drifts apart by about 0.03 deg by 2100, which 2s in M2 and O1 doubles
+  // and 4s in M4 quadruples; the node terms add up to 0.02 deg over the 18.6-year cycle.
+  // Largest differences over 1850-2050 and over 2051-2100 (the README quotes them): V(M2)
+  // 0.057 and 0.075 deg (0.057 in 2100), V(M4) 0.115 and 0.149 deg (0.114 in 2100), V(O1)
+  // 0.052 and 0.068 deg, V(K1) 0.004 and 0.006 deg, the nodal factors of M2, K1 and O1 0.0004.
+  struct Limits {
+    double f, m2, m4, k1, o1;
+  };
+  const Limits early = {5e-4, 0.060, 0.120, 0.005, 0.055};
+  const Limits late = {5e-4, 0.075, 0.150, 0.006, 0.070};
+  double worst_m2 = 0.0, worst_m4 = 0.0;
+  for (int year = tidecon_first_year; year <= tidecon_last_year; ++year) {
+    const Textbook t = textbook(year);
+    const TideArguments a = tidal_arguments(year, 1, 0.0);
+    const Limits& lim = year <= 2050 ? early : late;
+    for (const auto& [name, f] : {std::pair{"M2", t.f_m2}, {"K1", t.f_k1}, {"O1", t.f_o1}})
+      EXPECT_NEAR(a.f(idx(name)), f, lim.f) << name << " " << year;
+    const double m2 = std::abs(angle_diff(a.v(idx("M2")), t.v_m2));
+    const double m4 = std::abs(angle_diff(a.v(idx("M4")), t.v_m4));
+    EXPECT_LE(m2, lim.m2) << year;
+    EXPECT_LE(m4, lim.m4) << year;
+    EXPECT_LE(std::abs(angle_diff(a.v(idx("K1")), t.v_k1)), lim.k1) << year;
+    EXPECT_LE(std::abs(angle_diff(a.v(idx("O1")), t.v_o1)), lim.o1) << year;
+    if (year > 2050) worst_m2 = std::max(worst_m2, m2), worst_m4 = std::max(worst_m4, m4);
+    if (year == 2100) {
+      EXPECT_NEAR(m2, 0.057, 0.002);
+      EXPECT_NEAR(m4, 0.114, 0.003);
+    }
+    // The IHO constituent list's polynomials in N hold over the whole table too.
+    const double n = meeus(jd_new_year(year)).N * kRad;
+    EXPECT_NEAR(a.f(idx("M2")), 1.0007 - 0.0373 * std::cos(n) + 0.0002 * std::cos(2 * n), 1e-3)
+        << year;
+    EXPECT_NEAR(a.f(idx("K1")),
+                1.0060 + 0.1150 * std::cos(n) - 0.0088 * std::cos(2 * n) + 0.0006 * std::cos(3 * n),
+                1e-3)
+        << year;
+  }
+  // The quoted largest values are reached, not only bounded.
+  EXPECT_GT(worst_m2, 0.072);
+  EXPECT_GT(worst_m4, 0.145);
 }
 
 TEST(TideNodal, AgainstPublishedNodeFactors) {

@@ -193,7 +193,10 @@ TEST_F(HotRead, FileThatIsNoPlovFileStopsNamingIt) {
   EXPECT_EQ(con.output().find("Reading Hot Start File"), std::string::npos);
 }
 
-// The Parts' edge cases of a file with some of its datasets, one table. Cell 2 is looked at:
+// Files holding only some of the datasets, one table: the reader takes the level from a level
+// or a pressure dataset and the velocity from one vector or the u and v pair (each else zero,
+// with a warning), and the start time from INITIAL_CONDITION_TIME, else from the last record,
+// else, when that stands at 0 h, from an earlier run's last output. Cell 2 is looked at:
 // record r holds level 0.1 r + 0.02 m and velocity (0.2 r + 0.04, -(0.1 r + 0.02)) m/s there.
 TEST_F(HotRead, MissingDatasetsFallBackAndTheStartTimeFollowsTheirRules) {
   struct Dataset {

@@ -304,6 +304,35 @@ TEST_F(FlowInit, WhollyDryStartSwitchesPondingOnWithAWarning) {
   EXPECT_TRUE(hydro_def.ponding);
   EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "FLOW_WETDRY"), 2);
   EXPECT_NE(diag_text().find("WARNING: Every cell is dry"), std::string::npos);
+  EXPECT_EQ(diag_text().find("No open boundary"), std::string::npos);
+}
+
+TEST_F(FlowInit, WaterWithoutAnOpenBoundaryIsKeptByPondingWithAWarningThatSaysSo) {
+  // Two cells 1 m deep that no boundary string or structure reaches: the drying of unconnected
+  // water takes both until ponding is on.
+  write_cards("");
+  grid_def.ncells = 2;
+  grid_def.ncellstot = 3;
+  for (auto* a : {&flow_def.iwet, &flow_def.iwet1}) a->resize(3, 0);
+  for (auto* a : {&flow_def.p, &flow_def.eta}) a->resize(3, 9.81f);
+  Recorder rec;
+  FeatureTable t = rec.table();
+  t.flow_wetdry.run = [&rec] {
+    rec.log.push_back("FLOW_WETDRY");
+    for (int i = 1; i <= 2; ++i) flow_def.iwet(i) = hydro_def.ponding ? 1 : 0;
+  };
+  ConsoleCapture con;
+  flow_init(t);
+  EXPECT_TRUE(hydro_def.ponding);
+  EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "FLOW_WETDRY"), 2);
+  for (const std::string& text : {con.output(), diag_text()}) {
+    EXPECT_NE(text.find(" WARNING: No open boundary: water ponding is switched on\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Every cell is dry"), std::string::npos) << text;
+  }
+  EXPECT_EQ(flow_def.iwet1(1), 1);
+  EXPECT_FLOAT_EQ(flow_def.eta(2), 1.0f);
 }
 
 TEST_F(FlowInit, WaterLevelOfWetAndDryCells) {

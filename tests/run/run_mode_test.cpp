@@ -232,7 +232,7 @@ TEST_F(RunMode, ProgramEndsWithStatusZeroAndTheEndSummary) {
     for (auto w = text.find("WARNING"); w != std::string::npos; w = text.find("WARNING", w + 1)) {
       const std::string line = text.substr(w, text.find('\n', w) - w);
       EXPECT_TRUE(line == "WARNING: Invalid bottom friction specification" ||
-                  line == "WARNING: Every cell is dry at the start; water ponding is switched on")
+                  line == "WARNING: No open boundary: water ponding is switched on")
           << line;
     }
   }

@@ -5,6 +5,9 @@
 //     database of two triangles;
 //   - a bay of 4 x 2 cells turned by GRID_ANGLE 90 whose kind-10 west side takes an eastward M2
 //     current of 0.2 m/s from such a database;
+//   - the same bay turned by GRID_ANGLE 30 whose south side lies over a database of nine nodes
+//     that all differ, which checks the conversion of the cells to longitude and latitude, the
+//     part of the mesh kept around them and the weights of the nodes end to end;
 // and the set-up's checks of the database (projection, name, speeds, constituent names) on the
 // small bay.
 //
@@ -223,6 +226,152 @@ TEST_F(TidalDbRun, AnEastwardCurrentComesInAlongTheYAxisOfAGridTurnedNinetyDegre
         EXPECT_NEAR(b.ubc(k), 0.0, 1e-4) << "cell " << k << " at " << r.timehrs;
         EXPECT_NEAR(b.vbc(k), east, 1e-3) << "cell " << k << " at " << r.timehrs;
         EXPECT_NEAR(b.wsebc(k), 0.0, 1e-6) << "cell " << k << " at " << r.timehrs;
+      }
+      ++checked;
+    }
+    UPDATE();
+  }
+  EXPECT_GT(checked, 10);
+}
+
+// UTM easting and northing (m, zone 18: central meridian 75 W) of a point on the GRS 80
+// ellipsoid (NAD83), by the transverse Mercator series of Snyder, Map Projections - A Working
+// Manual (USGS Professional Paper 1395), eqs. 3-21 and 8-9 to 8-10.
+void utm18(double lon, double lat, double& east, double& north) {
+  const double a = 6378137.0, f = 1.0 / 298.257222101, k0 = 0.9996;
+  const double e2 = 2.0 * f - f * f, ep2 = e2 / (1.0 - e2);
+  const double phi = lat * kDeg, sp = std::sin(phi), cp = std::cos(phi), tp = std::tan(phi);
+  const double n = a / std::sqrt(1.0 - e2 * sp * sp), t = tp * tp, c = ep2 * cp * cp;
+  const double A = (lon + 75.0) * kDeg * cp;
+  const double e4 = e2 * e2, e6 = e4 * e2;
+  const double m =
+      a * ((1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0) * phi -
+           (3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0) * std::sin(2 * phi) +
+           (15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0) * std::sin(4 * phi) -
+           (35.0 * e6 / 3072.0) * std::sin(6 * phi));
+  east = 500000.0 + k0 * n *
+                        (A + (1.0 - t + c) * std::pow(A, 3) / 6.0 +
+                         (5.0 - 18.0 * t + t * t + 72.0 * c - 58.0 * ep2) * std::pow(A, 5) / 120.0);
+  north =
+      k0 * (m + n * tp *
+                    (A * A / 2.0 + (5.0 - t + 9.0 * c + 4.0 * c * c) * std::pow(A, 4) / 24.0 +
+                     (61.0 - 58.0 * t + t * t + 600.0 * c - 330.0 * ep2) * std::pow(A, 6) / 720.0));
+}
+
+TEST_F(TidalDbRun, NodesThatDifferAreWeightedAtTheCellsInLongitudeAndLatitude) {
+  // Nine database nodes (longitude, latitude) with M2 amplitude (m) and phase (deg), and six
+  // triangles; in metres from the origin (500000, 4500000) of the bay, north up:
+  //
+  //      A(-100,100) . . . . B(150,100)
+  //         .   T1     .  .    .   T3
+  //           .    .   T2   .    . . . . E(400,0)        H(1000,0)
+  //        C(0,-100) . . . D(200,-50)  .                    .  T6  I(1100,-50)
+  //              .  T5   .   T4   .                       J(1000,-100)
+  //                     F(250,-200)
+  //
+  // The south side of the bay, turned 30 deg clockwise, has its cell centres at
+  // (x cos 30 + 50 sin 30, -x sin 30 + 50 cos 30) from the origin, x = 50, 150, 250, 350 m.
+  // Cell 1 lies in T1, cell 2 in T2, cell 3 in T4: each takes the linear (area) weights of its
+  // triangle's corners. Cell 4 lies east of T4, in no triangle, and takes its nearest node F
+  // (104 m; E is 150 m and D 152 m away). The mesh kept around the string drops T6, which lies
+  // more than its own size away from the cells: 5 of the 6 triangles and 6 of the 9 nodes.
+  struct Node {
+    const char* name;
+    double lon, lat, amp, phase;
+  };
+  const Node nodes[] = {
+      {"A", -75.0011828, 40.6517574, 0.9, 100.0}, {"B", -74.9982257, 40.6517574, 0.5, 30.0},
+      {"C", -75.0000000, 40.6499556, 0.3, 60.0},  {"D", -74.9976344, 40.6504061, 0.7, 10.0},
+      {"E", -74.9952687, 40.6508564, 0.4, 80.0},  {"F", -74.9970430, 40.6490547, 0.6, 45.0},
+      {"H", -74.9881718, 40.6508559, 0.2, 120.0}, {"I", -74.9869891, 40.6504053, 0.1, 200.0},
+      {"J", -74.9881720, 40.6499550, 0.3, 300.0}};
+  const int tris[6][3] = {{1, 2, 3}, {2, 4, 3}, {2, 5, 4}, {4, 5, 6}, {3, 4, 6}, {7, 8, 9}};
+  std::string grd = "mesh\n6 9\n", tdb = "1\n" + num(freq(kM2Speed)) + " 1 0 M2\n9\n";
+  for (int k = 0; k < 9; ++k) {
+    grd += std::to_string(k + 1) + " " + num(nodes[k].lon) + " " + num(nodes[k].lat) + " 10\n";
+    tdb += std::to_string(k + 1) + " " + num(nodes[k].amp) + " " + num(nodes[k].phase) +
+           "\n0 0\n0 0\n";
+  }
+  for (int e = 0; e < 6; ++e)
+    grd += std::to_string(e + 1) + " 3 " + std::to_string(tris[e][0]) + " " +
+           std::to_string(tris[e][1]) + " " + std::to_string(tris[e][2]) + "\n";
+  test::write_file(d + "ec2001.grd", grd);
+  test::write_file(d + "ec2001.tdb", tdb);
+  test::write_file(d + "bay.bid", "1\n4\n1 2 3 4\n");
+
+  // Nodes and cells in metres from the origin. The weights of a triangle's corners at a cell
+  // are its barycentric coordinates, which an affine map leaves as they are: over a few
+  // hundred metres UTM is affine to far better than a millimetre, so the weights taken in
+  // longitude and latitude are these.
+  double ne[9], nn[9];
+  for (int k = 0; k < 9; ++k) {
+    utm18(nodes[k].lon, nodes[k].lat, ne[k], nn[k]);
+    ne[k] -= 500000.0;
+    nn[k] -= 4500000.0;
+  }
+  // Corners of each cell's triangle (nodes 1..9), or its nearest node alone with weight 1.
+  const std::vector<std::vector<int>> held = {{1, 2, 3}, {2, 4, 3}, {4, 5, 6}, {6}};
+  double cexp[4], sexp[4];  // sums of w A cos g and of w A sin g
+  for (int j = 0; j < 4; ++j) {
+    const double x = 50.0 + 100.0 * j, y = 50.0;
+    const double pe = x * std::cos(30.0 * kDeg) + y * std::sin(30.0 * kDeg);
+    const double pn = -x * std::sin(30.0 * kDeg) + y * std::cos(30.0 * kDeg);
+    std::vector<double> w = {1.0};
+    if (held[j].size() == 3) {
+      const int i1 = held[j][0] - 1, i2 = held[j][1] - 1, i3 = held[j][2] - 1;
+      const double det =
+          (nn[i2] - nn[i3]) * (ne[i1] - ne[i3]) + (ne[i3] - ne[i2]) * (nn[i1] - nn[i3]);
+      const double w1 =
+          ((nn[i2] - nn[i3]) * (pe - ne[i3]) + (ne[i3] - ne[i2]) * (pn - nn[i3])) / det;
+      const double w2 =
+          ((nn[i3] - nn[i1]) * (pe - ne[i3]) + (ne[i1] - ne[i3]) * (pn - nn[i3])) / det;
+      w = {w1, w2, 1.0 - w1 - w2};
+      for (double wk : w) ASSERT_GT(wk, 0.05) << "cell " << j + 1 << " inside its triangle";
+    } else {
+      const int m = held[j][0] - 1;
+      for (int k = 0; k < 9; ++k) {
+        if (k == m) continue;
+        ASSERT_GT(std::hypot(ne[k] - pe, nn[k] - pn), std::hypot(ne[m] - pe, nn[m] - pn) + 20.0)
+            << "cell " << j + 1 << " nearest node";
+      }
+    }
+    cexp[j] = sexp[j] = 0.0;
+    for (std::size_t k = 0; k < w.size(); ++k) {
+      const Node& nd = nodes[held[j][k] - 1];
+      cexp[j] += w[k] * nd.amp * std::cos(nd.phase * kDeg);
+      sexp[j] += w[k] * nd.amp * std::sin(nd.phase * kDeg);
+    }
+  }
+
+  const std::string out = start(bay_grid("NAD83", "GRID_ANGLE 30\n"), block("  NAME EC2001\n"));
+  EXPECT_NE(out.find(" Reading Tidal Database Grid ...\n   Elements: 6 Nodes: 9\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" Extracting Subgrid ...\n   Elements: 5 Nodes: 6\n"), std::string::npos)
+      << out;
+  ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
+  const auto& b = bnd_def.tdbwsebnd(1);
+  ASSERT_EQ(b.ncells, 4);
+  ASSERT_EQ(b.ncons, 1);
+  // The cells' positions are single precision (about 0.5 m in longitude and latitude) and the
+  // node values change by at most 3 mm per metre: 3 mm.
+  for (int j = 1; j <= 4; ++j) {
+    EXPECT_NEAR(b.amp(j, 1) * std::cos(b.phase(j, 1)), cexp[j - 1], 3e-3) << "cell " << j;
+    EXPECT_NEAR(b.amp(j, 1) * std::sin(b.phase(j, 1)), sexp[j - 1], 3e-3) << "cell " << j;
+  }
+
+  ConsoleCapture quiet;
+  auto& r = run_def;
+  int checked = 0;
+  while (r.timeend > r.timesec) {
+    FLOW_TIME_ADVANCE();
+    FLOW_IMP();
+    if (r.ramp >= 1.0f) {
+      for (int j = 1; j <= 4; ++j) {
+        const double amp = std::hypot(cexp[j - 1], sexp[j - 1]);
+        const double phase = std::atan2(sexp[j - 1], cexp[j - 1]) / kDeg;
+        EXPECT_NEAR(b.wsebc(j), wave(kM2Speed, kM2f, kM2V, amp, phase, r.timehrs), 4e-3)
+            << "cell " << j << " at " << r.timehrs;
       }
       ++checked;
     }

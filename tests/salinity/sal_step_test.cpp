@@ -4,9 +4,8 @@
 // salt of a closed basin under a circulating flow for every advection scheme. (Diffusion of a
 // step against the erfc solution is checked by a whole run.)
 //
-// Who writes which salinity tests: helper "salb" owns this file (the transport step on
-// prescribed flows); helper "sala" owns the card, boundary-series, initial-condition and
-// whole-run tests (runs on grids made by zor_make_grid, the hot-start split run).
+// The salinity cards, boundary series, initial conditions and whole runs (on grids made by
+// zor_make_grid, and a run split by a hot start) are tested in the other files of this folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>

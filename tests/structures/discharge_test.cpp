@@ -73,6 +73,26 @@ TEST(StructDischarge, GateSlopeIsBoundedNearEqualLevels) {
   EXPECT_NEAR(above.dqup, 0.5 * k / 0.01, 0.03 * k / 0.01);
 }
 
+TEST(StructDischarge, GateFallsShortOfTheOrificeLawOnlyBelowATenthOfAMillimetre) {
+  // q = K x / sqrt(h0) (1.5 - 0.5 x / h0) against K sqrt(x) for x < h0 = 1e-4 m: the
+  // shortfall sqrt(x) - x (1.5 - 0.5 x / h0) / sqrt(h0) peaks where 2 s^3 - 3 s + 1 = 0 with
+  // s = sqrt(x / h0), i.e. s = (sqrt(3) - 1) / 2, x = 0.134 h0, at 0.1740 sqrt(h0).
+  const double k = 0.6 * std::sqrt(2.0 * kG), h0 = 1.0e-4;
+  double worst = 0.0, at = 0.0;
+  for (int n = 0; n <= 200; ++n) {
+    const double x = h0 * n / 200.0;
+    const auto r =
+        gate_discharge(static_cast<float>(2.0 + x), 2.0f, 0.0f, 0.0f, 1.0f, 0.6f, 0.6f, 1.0f, 1.0f);
+    // The levels are floats near 2 m (steps of 2.4e-7 m): x is taken as the levels give it.
+    const double dh = static_cast<double>(static_cast<float>(2.0 + x)) - 2.0;
+    const double shortfall = k * std::sqrt(dh) - r.q;
+    EXPECT_GE(shortfall, -1e-6 * k) << "dH " << dh;
+    if (shortfall > worst) worst = shortfall, at = dh;
+  }
+  EXPECT_NEAR(worst, 0.1740 * k * std::sqrt(h0), 2e-3 * k * std::sqrt(h0));
+  EXPECT_NEAR(at, 0.134 * h0, 0.02 * h0);
+}
+
 // ---- Weirs ----
 
 TEST(StructDischarge, WeirFreeAndSubmergedFlow) {
@@ -319,6 +339,42 @@ TEST(StructDischarge, CulvertDerivativesMatchCentralDifferences) {
       EXPECT_NEAR(r.d.dqdown, down, 5e-3 * std::fabs(down) + 1e-3) << c.name;
     }
   }
+}
+
+TEST(StructDischarge, SquareRootLawsGiveTheTextbookDischargeAtOneMillimetre) {
+  // A head difference of 1 mm lies above the 0.1 mm below which the square-root laws are
+  // smoothed: discharge and slope are the textbook ones.
+  const double dh = 1.0e-3;
+  // Gate, 1 m opening under water, C = 0.6: q = C a sqrt(2 g dH), dq/d(eta_up) = q / (2 dH).
+  const double qg = 0.6 * 1.0 * std::sqrt(2.0 * kG * dh);  // 0.084043 m^2/s
+  const auto gate = gate_discharge(1.001f, 1.0f, 0.0f, 0.0f, 1.0f, 0.6f, 0.6f, 1.0f, 1.0f);
+  EXPECT_NEAR(gate.q, qg, 1e-4 * qg);
+  EXPECT_NEAR(gate.dqup, qg / (2.0 * dh), 1e-4 * qg / (2.0 * dh));
+  EXPECT_NEAR(gate.dqdown, -qg / (2.0 * dh), 1e-4 * qg / (2.0 * dh));
+  // Against the gate direction with the second coefficient 0.3.
+  const auto back = gate_discharge(1.0f, 1.001f, 0.0f, 0.0f, 1.0f, 0.6f, 0.3f, 1.0f, 1.0f);
+  EXPECT_NEAR(back.q, -0.5 * qg, 1e-4 * qg);
+
+  // Box culvert 2 m x 1 m, 20 m long, both ends under water: dH = (k_en + k_ex + f L / 4R)
+  // V^2 / 2g with k_en = 0.5, k_ex = 1, f = 0.04, R = A / P = 2 / 6 m: Q = 2 V.
+  CulvertBarrel full = box(2.0f, 1.0f, 20.0f);
+  full.exit2 = 1.0f;
+  const double qf = 2.0 * std::sqrt(2.0 * kG * dh / (0.5 + 1.0 + 0.04 * 20.0 / (4.0 / 3.0)));
+  const auto rf = culvert_discharge(full, 2.001f, 2.0f, 0.05f, 1, 1);
+  EXPECT_EQ(rf.flow, CulvertFlowCase::outlet_control);
+  EXPECT_NEAR(rf.d.q, qf, 1e-4 * qf);
+  EXPECT_NEAR(rf.d.dqup, qf / (2.0 * dh), 1e-4 * qf / (2.0 * dh));
+
+  // The same barrel half full (levels 0.501 and 0.5 m over the inverts), Manning n = 0.02:
+  // y = 0.5, A = 1, P = 3, dH = (k_en + k_ex + 2 g n^2 L / R^(4/3)) V^2 / 2g, Q = A V.
+  const double r = 1.0 / 3.0;
+  const double qp =
+      1.0 * std::sqrt(2.0 * kG * dh /
+                      (0.5 + 1.0 + 2.0 * kG * 0.02 * 0.02 * 20.0 / std::cbrt(r * r * r * r)));
+  const auto rp = culvert_discharge(full, 0.501f, 0.5f, 0.05f, 1, 1);
+  EXPECT_EQ(rp.flow, CulvertFlowCase::part_full_friction);
+  EXPECT_NEAR(rp.d.q, qp, 2e-4 * qp);
+  EXPECT_NEAR(rp.d.dqup, qp / (2.0 * dh), 2e-4 * qp / (2.0 * dh));
 }
 
 }  // namespace
