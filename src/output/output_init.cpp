@@ -212,12 +212,31 @@ void OUTPUT_INIT() {
   if (!od.outtotvel) od.outtotvelmag = false;
 
   // Old output files
-  if (hot_def.coldstart) {
-    delete_old_output(od.solfile, "the solution file");
+  if (!output_continues()) {
+    std::vector<std::string> replaced;
+    auto remove = [&replaced](const std::string& file, const std::string& card) {
+      std::error_code ec;
+      if (std::filesystem::exists(file, ec)) replaced.push_back(file);
+      delete_old_output(file, card);
+    };
+    remove(od.solfile, "the solution file");
     for (int g = 1; g <= kNumOutGroups; ++g)
-      if (od.outgrp(g).on) delete_old_output(od.outgrp(g).file, kGroupFileCard[g]);
+      if (od.outgrp(g).on) remove(od.outgrp(g).file, kGroupFileCard[g]);
+    warn_replaced_outputs(replaced);
   }
   delete_old_output(od.diagh5file, "the debug dataset file");
+}
+
+void warn_replaced_outputs(const std::vector<std::string>& files) {
+  const auto& hd = hot_def;
+  if (!hd.freshstart || hd.coldstart || files.empty()) return;
+  std::vector<std::string> lines = {
+      fmt::format(" WARNING: The run starts at 0 h from {}: it continues no earlier run,",
+                  hd.initfile),
+      "   and these output files of an earlier run are replaced:"};
+  for (const auto& f : files) lines.push_back("     " + f);
+  lines.push_back("   Give INITIAL_CONDITION_TIME a later time to continue them instead.");
+  report(lines);
 }
 
 void OUTPUT_PRINT() {

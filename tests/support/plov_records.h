@@ -1,0 +1,79 @@
+// Every record of a dataset of a PLOV file, read back the way a user's tool would: for
+// comparing the solution files of two runs by their times and values.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plov/plov_binding.h"
+
+namespace zor::test {
+
+// The times and values of one dataset, record after record.
+struct Records {
+  std::vector<double> times;
+  std::vector<float> values;
+  std::string error;
+};
+
+inline Records read_records(const std::string& file, const std::string& path) {
+  Records r;
+  hid_t f = -1, g = -1;
+  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) {
+    r.error = "cannot open " + file;
+    return r;
+  }
+  if (plov::pvOpenGroup(f, path.c_str(), &g) < 0) {
+    plov::pvCloseFile(f);
+    r.error = "no dataset " + path + " in " + file;
+    return r;
+  }
+  int nt = 0, nv = 0, nc = 1;
+  plov::pvGetDatasetNumTimes(g, &nt);
+  plov::pvGetDatasetNumValues(g, &nv);
+  const bool vec = plov::pvGetDatasetNumComponents(g, &nc) >= 0;
+  if (!vec) nc = 1;
+  r.times.resize(static_cast<std::size_t>(nt));
+  if (nt > 0 && plov::pvReadDatasetTimes(g, nt, r.times.data()) < 0) r.error = "times of " + path;
+  std::vector<float> step(static_cast<std::size_t>(nv * nc));
+  for (int k = 1; k <= nt && r.error.empty(); ++k) {
+    const int st = vec ? plov::pvReadVectorValuesAtIndex(g, k, nv, nc, step.data())
+                       : plov::pvReadScalarValuesAtIndex(g, k, nv, step.data());
+    if (st < 0) r.error = "values of " + path;
+    r.values.insert(r.values.end(), step.begin(), step.end());
+  }
+  plov::pvCloseGroup(g);
+  plov::pvCloseFile(f);
+  return r;
+}
+
+// Every scalar and vector dataset of the file, by path; a dataset path "" holds the error when
+// the file cannot be opened or listed.
+inline std::map<std::string, Records> read_all_records(const std::string& file) {
+  std::map<std::string, Records> all;
+  hid_t f = -1;
+  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) {
+    all[""].error = "cannot open " + file;
+    return all;
+  }
+  std::vector<std::string> paths;
+  for (const bool vector : {false, true}) {
+    int count = 0, width = 0;
+    const int st = vector ? plov::pvCountVectorDatasets(f, &count, &width)
+                          : plov::pvCountScalarDatasets(f, &count, &width);
+    if (st < 0 || count == 0) continue;
+    std::vector<char> names(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
+    if ((vector ? plov::pvListVectorDatasets(f, count, width, names.data())
+                : plov::pvListScalarDatasets(f, count, width, names.data())) < 0) {
+      all[""].error = "cannot list the datasets of " + file;
+      continue;
+    }
+    for (int k = 0; k < count; ++k) paths.emplace_back(&names[static_cast<std::size_t>(k * width)]);
+  }
+  plov::pvCloseFile(f);
+  for (const auto& p : paths) all[p] = read_records(file, p);
+  return all;
+}
+
+}  // namespace zor::test
