@@ -865,6 +865,25 @@ TEST_F(HotReadSed, OneClassReadsTheBedAndTheConcentrationOnly) {
       << out2;
 }
 
+// The bed and sediment datasets follow the same rule: absent ones take their fall-back (above),
+// one that is there but cannot be read stops the run before the bed is changed.
+TEST_F(HotReadSed, BedDatasetThatIsThereButUnreadableStopsTheRun) {
+  for (const char* name : {"Depth", "Concentration", "D35"}) {
+    SCOPED_TRACE(name);
+    SetUp();
+    sediment(std::string(name) == "D35" ? 2 : 1, 1);
+    write_ic(name, 2, {1.0}, level);  // a vector where a scalar belongs
+    ConsoleCapture con;
+    EXPECT_THROW(HOTSTART_READ(), FatalStop);
+    EXPECT_NE(con.output().find("ERROR: Unable to read dataset Datasets/" + std::string(name) +
+                                " of Hot Start File: " + hot_def.initfile),
+              std::string::npos)
+        << con.output();
+    if (std::string(name) != "Depth") continue;
+    EXPECT_EQ(grid_def.zb(4), -2.0f);
+  }
+}
+
 TEST_F(HotReadSed, SedimentOffLooksForNoBed) {
   sediment(1, 1);
   sed_def.sedtrans = false;
