@@ -138,7 +138,7 @@ void append_vel_series(const nest_wsevel_bnd_type& r, int col, Array1<float>& sc
 // The series file is started at a cold start and extended at a hot start.
 void start_series(const std::string& file, const char* label, int count) {
   std::error_code ec;
-  if (!hot_def.coldstart && std::filesystem::exists(file, ec)) return;
+  if (output_continues() && std::filesystem::exists(file, ec)) return;
   TIMESERIES_HEADER_WRITE(file, label, "Unassigned", count, 0, run_def.jdaystart);
 }
 

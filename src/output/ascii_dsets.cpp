@@ -113,7 +113,8 @@ std::ofstream open_dataset(const std::string& prefix, const std::string& name,
   file = trim_right(prefix) + "_" + trim_right(tag) + ".dat";
   auto& written = out_def.asciiwritten;
   const bool first = written.find(file) == written.end();
-  const bool create = first && (hot_def.coldstart || !fs::exists(file));
+  const bool create = first && (!output_continues() || !fs::exists(file));
+  if (create && fs::exists(file)) warn_replaced_outputs({file});
   if (first) {
     written.insert(file);
     register_dataset(prefix, file);
@@ -144,7 +145,7 @@ std::string ts_line() { return "TS 0 " + fmt_F(run_def.timehrs, 12, 4); }
 
 void SUPERFILE_CREATE(const std::string& prefix) {
   // A hot start keeps the super file of the earlier run, which lists the files it continues.
-  if (!hot_def.coldstart && fs::exists(super_name(prefix))) return;
+  if (output_continues() && fs::exists(super_name(prefix))) return;
   write_super_file(prefix);
 }
 

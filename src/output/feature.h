@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/array.h"
 #include "output/hot_def.h"
@@ -31,6 +32,9 @@ void restart_group_write(const std::string& file);
 void restart_group_restore();
 // Reads a hot-start or initial-condition file into the initial state (hot start only).
 void HOTSTART_READ();
+// At a start at 0 h from an initial-condition file (hot_def.freshstart): the "WARNING: " that
+// names the output files of an earlier run being replaced. Nothing when the list is empty.
+void warn_replaced_outputs(const std::vector<std::string>& files);
 // Bed and sediment state of a hot start (sediment transport on); called by HOTSTART_READ.
 void hotstart_read_sediment();
 // Completes a hot-started state: wet and dry cells, previous levels, boundary ghosts,

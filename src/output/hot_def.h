@@ -24,7 +24,14 @@ struct HotDef {
   std::string hotfile = "Hot_Start.h5";  // hot-start file to write
   std::string hotpath = "Datasets/";     // group of the datasets in hotfile
   double hotstarttime = 0.0;             // model time (h) at which a hot-started run begins
+  // A start from a file that begins the run at 0 h: nothing of an earlier run is continued, and
+  // the output files are made anew as at a cold start.
+  bool freshstart = false;
 };
 inline HotDef hot_def;
+
+// True when the run continues the output files of an earlier run: a hot start at a time after
+// 0 h. A cold start and a start at 0 h from an initial-condition file replace them.
+inline bool output_continues() { return !hot_def.coldstart && !hot_def.freshstart; }
 
 }  // namespace zor

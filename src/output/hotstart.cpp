@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,20 +35,116 @@ using hot_msg::path_line;
 namespace {
 
 constexpr float kGrav = 9.81f;
-constexpr float kNull = -999.0f;  // value of dry and inactive cells in model output
+constexpr float kNull = -999.0f;      // value of dry and inactive cells in model output
+constexpr double kZeroTime = 1.0e-6;  // h; a start time below it is a start at 0 h
+
+const char* const kLevelNames[] = {"Water_Elevation", "Water_Level", "eta"};
+
+// Whether dataset `name` is linked in the file. A file in which the name cannot even be looked
+// up is damaged there, which counts as present.
+bool dataset_present(const std::string& name) {
+  hid_t fid = -1, st = -1;
+  PV_OPEN_FILE(hot_def.initfile, 1, fid, st);
+  if (fid < 0 || st < 0) return true;
+  bool exists = false;
+  const int found = plov::pvDoesObjectExist(fid, (hot_def.initpath + name).c_str(), &exists);
+  int cst = 0;
+  PV_CLOSE_FILE(fid, cst);
+  return found < 0 || exists;
+}
+
+// Only a missing dataset takes its start value. One that is there but does not read (damaged
+// data or header, another kind of dataset, no record) would silently start the run from a
+// state the file does not hold: the run stops instead.
+void stop_unless_absent(const std::string& name, const char* kind) {
+  if (!dataset_present(name)) return;
+  fatal_stop({"",
+              fmt::format("ERROR: Unable to read dataset {} of Hot Start File: {}",
+                          hot_def.initpath + name, hot_def.initfile),
+              fmt::format("  The dataset is there but damaged, or it is not a {} dataset with a "
+                          "time step.",
+                          kind),
+              "  Mend or remove the dataset, or write the file again."});
+}
 
 // Reads the last record of scalar dataset `name`; its record count and time go to ntimes and
-// time. True when it read.
+// time. True when it read, false when the file has no such dataset.
 bool read_scalar(const std::string& name, Array1<float>& values, int& ntimes, double& time) {
   int status = 0;
   DATASET_READ_SCAL_HOT(hot_def.initfile, hot_def.initpath + name, ntimes, values, time, status);
+  if (status < 0) stop_unless_absent(name, "scalar");
   return status >= 0;
 }
 
 bool read_vector(const std::string& name, Array1<float>& u, Array1<float>& v, double& time) {
   int status = 0, ntimes = 0;
   DATASET_READ_VEC_HOT(hot_def.initfile, hot_def.initpath + name, ntimes, u, v, time, status);
+  if (status < 0) stop_unless_absent(name, "vector");
   return status >= 0;
+}
+
+// The time (h) of the last record of dataset `name` of the open file: 1 when read, 0 when the
+// file has no such dataset, -1 when its times cannot be read.
+int last_record_time(hid_t fid, const std::string& name, double& time) {
+  const std::string path = hot_def.initpath + name;
+  bool exists = false;
+  if (plov::pvDoesObjectExist(fid, path.c_str(), &exists) < 0) return -1;
+  if (!exists) return 0;
+  hid_t gid = -1, gst = -1;
+  PV_OPEN_GROUP(fid, path, gid, gst);
+  if (gid < 0 || gst < 0) return -1;
+  int n = 0, st = 0, found = -1;
+  PV_GET_DATASET_NUM_TIMES(gid, n, st);
+  if (st >= 0 && n > 0) {
+    std::vector<double> times(static_cast<std::size_t>(n));
+    PV_READ_DATASET_TIMES(gid, n, times, st);
+    if (st >= 0) {
+      time = times.back();
+      found = 1;
+    }
+  }
+  PV_CLOSE_GROUP(gid, st);
+  return found;
+}
+
+// The time (h) at which the file starts the run, from the times alone of the datasets the
+// reading takes it from: the velocity's, else the water level's or pressure's, else the run's
+// own start. Empty when the file or one of those datasets cannot be read.
+std::optional<double> file_start_time() {
+  const std::string& file = hot_def.initfile;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  hid_t fid = -1, fst = -1;
+  PV_OPEN_FILE(file, 1, fid, fst);
+  register_input_file(file);
+  if (fid < 0 || fst < 0) return std::nullopt;
+  double start = run_def.timehrs;
+  bool readable = true;
+  // 1 when the dataset gave its time, 0 when absent, -1 when not readable.
+  auto take = [&](const char* name) {
+    double t = 0.0;
+    const int found = last_record_time(fid, name, t);
+    if (found < 0) readable = false;
+    if (found > 0) start = t;
+    return found;
+  };
+  bool level = false;
+  for (const char* name : kLevelNames)
+    if (take(name) != 0) {
+      level = true;
+      break;
+    }
+  if (!level) take("Water_Pressure");
+  if (take("Current_Velocity") == 0) {
+    double tu = 0.0;
+    const int u = last_record_time(fid, "u", tu);
+    if (u < 0) readable = false;
+    if (u > 0) take("v");
+  }
+  int st = 0;
+  PV_CLOSE_FILE(fid, st);
+  if (!readable) return std::nullopt;
+  return start;
 }
 
 // The file must be a PLOV file: anything else would only show as missing datasets and start
@@ -68,7 +165,7 @@ void read_water_level() {
   auto& f = flow_def;
   const auto& zb = grid_def.zb;
   const int nt = grid_def.ncellstot;
-  for (const char* name : {"Water_Elevation", "Water_Level", "eta"}) {
+  for (const char* name : kLevelNames) {
     int ntimes = 0;
     double time = 0.0;
     if (!read_scalar(name, f.eta, ntimes, time)) continue;
@@ -181,8 +278,11 @@ void set_boundary_start_values() {
   start_levels_and_velocities(b.tdbwsevelbnd, b.ntdbwsevelbnd);
 }
 
-// The salinity read (or zero) is also the previous time level(s): the first step's storage
-// term and a repeated step start from it, not from the initial condition it replaces.
+// The salinity read is also the previous time level(s): the first step's storage term and a
+// repeated step start from it, not from the initial condition it replaces. A file without
+// salinity keeps the initial salinity of the salinity cards (WATER_SALINITY or
+// SALINITY_IC_DATASET), set up before the file is read: fresh water in its place would be a
+// silent wrong start for a run that asked for salt water.
 void read_salinity() {
   auto& sl = sal_def;
   auto& sal = sl.sal;
@@ -190,8 +290,7 @@ void read_salinity() {
     report({path_line("  Read salinity concentrations: ", hot_def.initpath + "Salinity")});
   } else {
     report({ff("WARNING: Unable to find initial salinity concentrations"),
-            ff("   Setting salinity concentrations to zero")});
-    sal.fill(0.0f);
+            ff("   Keeping the initial salinity of the salinity cards")});
   }
   if (sl.sal1.size() == sal.size()) sl.sal1 = sal;
   if (sl.sal2.size() == sal.size()) sl.sal2 = sal;
@@ -230,21 +329,22 @@ double last_output_time() {
   return last;
 }
 
-// Start time: the card's time when given; else the time of the datasets read; a start at
-// zero moves to the last output time of an earlier run when there is one.
+// Start time: the card's time when given; else the time of the datasets read. A run that
+// starts at 0 h continues nothing: it runs from 0 h whatever an earlier run in the folder
+// wrote, and its output files were made anew when the outputs were set up (a re-run gives the
+// first run's results, and a changed card takes effect). A run that starts later continues the
+// output files and writes only the times after the last one they hold.
 void set_start_time() {
   auto& hd = hot_def;
   auto& r = run_def;
   hd.hottime = last_output_time();
   if (hd.inittime >= 0.0) r.timehrs = hd.inittime;
-  if (r.timehrs < 1.0e-6) {
-    if (hd.hottime > 0.0) r.timehrs = hd.hottime;
-    std::vector<std::string> lines = {
-        ff("WARNING: Time set to zero in Initial Conditions File."),
-        ff("  Use the INITIAL_CONDITION_TIME card to set the starting time or"),
-        ff("  change the times in the Initial Condition File and restart.")};
-    if (hd.hottime > 0.0) lines.push_back(ff("  Using last output time as hot start time..."));
-    report(lines);
+  hd.freshstart = r.timehrs < kZeroTime;
+  if (hd.freshstart) {
+    hd.hottime = -1.0;
+    report({ff("WARNING: Time set to zero in Initial Conditions File."),
+            ff("  Use the INITIAL_CONDITION_TIME card to set the starting time or"),
+            ff("  change the times in the Initial Condition File and restart.")});
   }
   r.timestart = r.timesec = 3600.0 * r.timehrs;
   hd.hotstarttime = r.timehrs;
@@ -306,6 +406,14 @@ void start_at_equilibrium_concentrations() {
 }
 
 }  // namespace
+
+bool hotstart_starts_at_zero() {
+  const auto& hd = hot_def;
+  if (hd.coldstart) return false;
+  if (hd.inittime >= 0.0) return hd.inittime < kZeroTime;
+  const auto start = file_start_time();
+  return start && *start < kZeroTime;
+}
 
 bool hot_read_scalar(const std::string& name, Array1<float>& values) {
   int ntimes = 0;

@@ -28,4 +28,9 @@ inline std::string path_line(const std::string& text, const std::string& name) {
 // values, also when the read fails. True when it read.
 bool hot_read_scalar(const std::string& name, Array1<float>& values);
 
+// True when a hot start begins the run at 0 h: INITIAL_CONDITION_TIME 0, or no such card and a
+// file whose datasets carry time 0 (found from their times alone, before the grid is read).
+// False at a cold start and when the file or its time datasets cannot be read.
+bool hotstart_starts_at_zero();
+
 }  // namespace zor

@@ -9,6 +9,7 @@
 
 #include "base/diag.h"
 #include "output/feature.h"
+#include "output/hotstart_read.h"
 #include "util/card_lib.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
@@ -79,6 +80,11 @@ void HOTSTART_CARDS(const std::string& card, bool& found) {
   } else {
     found = false;
   }
+  // Whether the run starts at 0 h is known before any output file is set up: such a run makes
+  // its output files anew instead of continuing those of an earlier run.
+  if (found && (card == "INITIAL_STARTUP_FILE" || card == "INITIAL_CONDITION_FILE" ||
+                card == "INITIAL_CONDITION_TIME"))
+    hd.freshstart = hotstart_starts_at_zero();
 }
 
 void HOTSTART_PRINT() {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/array.h"
 #include "base/fatal.h"
@@ -147,6 +148,7 @@ void TIMESERIES_INIT() {
     }
     for (int c = 1; c <= grp.ncells; ++c) grp.cells(c) = active_cell(g, grp.ids(c));
   }
+  std::vector<std::string> replaced;
   for (int g = 1; g <= kNumObsGroups; ++g) {
     const auto& grp = out_def.obsgrp(g);
     if (!grp.on) continue;
@@ -157,7 +159,9 @@ void TIMESERIES_INIT() {
       check_not_input_file(file, "the observation cell cards");
       // A cold start replaces the series of an earlier run; a hot start continues it, after a
       // repeated header line that marks the restart.
-      const bool append = !hot_def.coldstart && std::filesystem::exists(file);
+      const bool exists = std::filesystem::exists(file);
+      const bool append = output_continues() && exists;
+      if (exists && !append) replaced.push_back(file);
       std::ofstream f(file,
                       append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
       if (!f) fatal_stop({"ERROR: Could not open output file: ", file});
@@ -166,6 +170,7 @@ void TIMESERIES_INIT() {
       if (!f) fatal_stop({"ERROR: Could not write output file: ", file});
     }
   }
+  warn_replaced_outputs(replaced);
   const int n = grid_def.ncellstot;
   obs_state.qx.resize(n);
   obs_state.qy.resize(n);

@@ -22,6 +22,7 @@
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "util/run_def.h"
+#include "util/string_lib.h"
 #include "wind/wind_def.h"
 
 namespace zor {
@@ -82,6 +83,25 @@ void delete_old_output(const std::string& file, const std::string& card) {
   if (!is_plov_file(file)) access_stop(file, "It is not a PLOV file.", card);
   std::filesystem::remove(file, ec);
   if (ec) access_stop(file, "It cannot be deleted: " + ec.message(), card);
+}
+
+// A file that is the run's own start file (read before the first output is written, so it may
+// take the output too) and holds an earlier run's output under the simulation label. A run from
+// 0 h can neither replace such a file (it would delete its start) nor write after that output
+// (it would mix two runs in one series).
+bool start_file_with_earlier_output(const std::string& file) {
+  std::error_code ec;
+  if (hot_def.coldstart || !std::filesystem::equivalent(file, hot_def.initfile, ec) || ec)
+    return false;
+  hid_t fid = -1, st = -1;
+  PV_OPEN_FILE(file, 1, fid, st);
+  if (fid < 0 || st < 0) return false;
+  bool exists = false;
+  const int found =
+      plov::pvDoesObjectExist(fid, std::string(trim_trailing(out_def.simlabel)).c_str(), &exists);
+  int cst = 0;
+  PV_CLOSE_FILE(fid, cst);
+  return found < 0 || exists;
 }
 
 // Group g takes group h: its switch, list, next index, times and file.
@@ -212,12 +232,39 @@ void OUTPUT_INIT() {
   if (!od.outtotvel) od.outtotvelmag = false;
 
   // Old output files
-  if (hot_def.coldstart) {
-    delete_old_output(od.solfile, "the solution file");
+  if (!output_continues()) {
+    std::vector<std::string> replaced;
+    auto remove = [&replaced](const std::string& file, const std::string& card) {
+      std::error_code ec;
+      if (!hot_def.coldstart && std::filesystem::equivalent(file, hot_def.initfile, ec)) {
+        if (start_file_with_earlier_output(file))
+          access_stop(file,
+                      "It is the initial condition file of this run and holds the output of "
+                      "an earlier run, which a run from 0 h would have to replace.",
+                      card);
+        return;  // the output goes into the start file beside what the run reads from it
+      }
+      if (std::filesystem::exists(file, ec)) replaced.push_back(file);
+      delete_old_output(file, card);
+    };
+    remove(od.solfile, "the solution file");
     for (int g = 1; g <= kNumOutGroups; ++g)
-      if (od.outgrp(g).on) delete_old_output(od.outgrp(g).file, kGroupFileCard[g]);
+      if (od.outgrp(g).on) remove(od.outgrp(g).file, kGroupFileCard[g]);
+    warn_replaced_outputs(replaced);
   }
   delete_old_output(od.diagh5file, "the debug dataset file");
+}
+
+void warn_replaced_outputs(const std::vector<std::string>& files) {
+  const auto& hd = hot_def;
+  if (!hd.freshstart || hd.coldstart || files.empty()) return;
+  std::vector<std::string> lines = {
+      fmt::format(" WARNING: The run starts at 0 h from {}: it continues no earlier run,",
+                  hd.initfile),
+      "   and these output files of an earlier run are replaced:"};
+  for (const auto& f : files) lines.push_back("     " + f);
+  lines.push_back("   Give INITIAL_CONDITION_TIME a later time to continue them instead.");
+  report(lines);
 }
 
 void OUTPUT_PRINT() {

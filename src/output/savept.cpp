@@ -16,6 +16,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/fatal.h"
@@ -279,14 +280,17 @@ void SAVEPT_INIT() {
     }
   }
 
-  if (hot_def.coldstart) {
+  if (!output_continues()) {
+    std::vector<std::string> replaced;
     for (int g = 1; g <= kNumSaveptGroups; ++g) {
       const auto& grp = od.saveptgrp(g);
       for (int j = 1; j <= grp.nvar; ++j) {
         std::error_code ec;
-        fs::remove(grp.files(j), ec);
+        if (fs::remove(grp.files(j), ec)) replaced.push_back(grp.files(j));
       }
     }
+    if (fs::exists(index)) replaced.push_back(index);
+    warn_replaced_outputs(replaced);
     write_index(index, true);
   } else {
     // A hot start continues the files of the earlier run; a missing one gets its header, and
@@ -330,7 +334,7 @@ void SAVEPT_WRITE() {
   auto& od = out_def;
   const auto& r = run_def;
   // The start of a hot-started run was written by the run before.
-  if (!hot_def.coldstart && std::fabs(r.timesec - 3600.0 * hot_def.hotstarttime) < kTimeTolerance)
+  if (output_continues() && std::fabs(r.timesec - 3600.0 * hot_def.hotstarttime) < kTimeTolerance)
     return;
   bool due[kNumSaveptGroups + 1] = {};
   bool any = false;

@@ -172,8 +172,10 @@ void tecplot_history_open() {
   if (t.his.is_open()) t.his.close();
   t.his.clear();
   // A hot start continues the history of the earlier run; a cold start begins it anew.
-  t.his.open(name,
-             hot_def.coldstart ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
+  const bool append = output_continues();
+  std::error_code ec;
+  if (!append && std::filesystem::exists(name, ec)) warn_replaced_outputs({name});
+  t.his.open(name, append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
   if (!t.his) write_failed(name, "open");
   t.his_name = name;
 }

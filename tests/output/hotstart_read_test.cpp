@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +58,7 @@ class HotRead : public ::testing::Test {
     hot_def.initfile = (dir.path() / "ic.h5").string();
     out_def.outgrp(1).file = (dir.path() / "bay_sol.h5").string();
     HYDRO_ALLOC();
+    compression = -1;
     diag_set_path(dir.path() / "ZOR_DIAG.txt");
     int st = 0;
     PV_INITIALIZE(st);
@@ -63,9 +66,10 @@ class HotRead : public ::testing::Test {
   void TearDown() override { diag_set_path({}); }
 
   // Writes scalar (ncomp 1) or vector (ncomp 2) dataset `path` with one record per time;
-  // entry n of record r is value(r, n) (the second component its negative half).
+  // entry n of record r is value(r, n) (the second component its negative half). A record
+  // holds one entry per cell, or `entries` entries when given.
   void write_dataset(const std::string& file, const std::string& path, int ncomp,
-                     const std::vector<double>& times, float (*value)(int, int)) {
+                     const std::vector<double>& times, float (*value)(int, int), int entries = 0) {
     hid_t f = -1, hs = 0, d = -1;
     int st = 0;
     if (fs::exists(file))
@@ -74,11 +78,11 @@ class HotRead : public ::testing::Test {
       PV_CREATE_FILE(file, 1, f, hs);
     ASSERT_GE(hs, 0);
     if (ncomp == 1)
-      PV_CREATE_SCALAR_DATASET(f, path, "m", "hours", -1, d, hs);
+      PV_CREATE_SCALAR_DATASET(f, path, "m", "hours", compression, d, hs);
     else
-      PV_CREATE_VECTOR_DATASET(f, path, "m/s", "hours", -1, d, hs);
+      PV_CREATE_VECTOR_DATASET(f, path, "m/s", "hours", compression, d, hs);
     ASSERT_GT(hs, 0);
-    const int n = grid_def.ncells;
+    const int n = entries > 0 ? entries : grid_def.ncells;
     for (int r = 1; r <= static_cast<int>(times.size()); ++r) {
       std::vector<float> v;
       for (int k = 1; k <= n; ++k) {
@@ -95,8 +99,8 @@ class HotRead : public ::testing::Test {
     PV_CLOSE_FILE(f, st);
   }
   void write_ic(const std::string& name, int ncomp, const std::vector<double>& times,
-                float (*value)(int, int)) {
-    write_dataset(hot_def.initfile, "Datasets/" + name, ncomp, times, value);
+                float (*value)(int, int), int entries = 0) {
+    write_dataset(hot_def.initfile, "Datasets/" + name, ncomp, times, value, entries);
   }
   // Runs the reader; returns the console text and checks that the diagnostic file got the
   // same messages.
@@ -122,6 +126,9 @@ class HotRead : public ::testing::Test {
   }
 
   test::TempDir dir;
+  // Compression level of the datasets written: -1 none, 0 .. 9 deflate (with a checksum of the
+  // data, as the model writes its files).
+  int compression = -1;
 };
 
 float level(int r, int n) { return 0.1f * r + 0.01f * n; }
@@ -287,6 +294,7 @@ TEST_F(HotRead, MissingDatasetsFallBackAndTheStartTimeFollowsTheirRules) {
        24.0,
        {"   Hot Start Time:       24.000 hours"},
        {"Time set to zero"}},
+      // A start at 0 h continues nothing: the earlier run's output is replaced, not followed.
       {"datasets at 0 h and an earlier run's output to 48 h",
        {{"Water_Elevation", 1, {0.0}, level}},
        -1.0,
@@ -294,13 +302,33 @@ TEST_F(HotRead, MissingDatasetsFallBackAndTheStartTimeFollowsTheirRules) {
        0.12f,
        0.0f,
        0.0f,
-       48.0,
+       0.0,
        {"\n WARNING: Time set to zero in Initial Conditions File.\n"
         "   Use the INITIAL_CONDITION_TIME card to set the starting time or\n"
         "   change the times in the Initial Condition File and restart.\n"
-        "   Using last output time as hot start time...\n",
-        "   Last Output Time:     48.000 hours"},
-       {"Solution file is missing"}},
+        "   Hot Start Time:        0.000 hours\n",
+        "   Last Output Time:     -1.000 hours"},
+       {"Using last output time", "Solution file is missing"}},
+      {"INITIAL_CONDITION_TIME 0 over datasets at 6 h and an earlier run's output to 48 h",
+       {{"Water_Elevation", 1, {6.0}, level}},
+       0.0,
+       {24.0, 48.0},
+       0.12f,
+       0.0f,
+       0.0f,
+       0.0,
+       {"WARNING: Time set to zero", "   Last Output Time:     -1.000 hours"},
+       {"Using last output time"}},
+      {"INITIAL_CONDITION_TIME 50 and an earlier run's output to 48 h: continued",
+       {{"Water_Elevation", 1, {0.0}, level}},
+       50.0,
+       {24.0, 48.0},
+       0.12f,
+       0.0f,
+       0.0f,
+       50.0,
+       {"   Last Output Time:     48.000 hours"},
+       {"Time set to zero"}},
       {"datasets at 0 h and no earlier output",
        {{"Water_Elevation", 1, {0.0}, level}},
        -1.0,
@@ -354,13 +382,191 @@ TEST_F(HotRead, MissingDatasetsFallBackAndTheStartTimeFollowsTheirRules) {
     EXPECT_DOUBLE_EQ(run_def.timesec, 3600.0 * c.start);
     EXPECT_DOUBLE_EQ(run_def.timestart, 3600.0 * c.start);
     EXPECT_DOUBLE_EQ(hot_def.hotstarttime, c.start);
-    EXPECT_DOUBLE_EQ(hot_def.hottime, c.earlier_times.empty() ? -1.0 : c.earlier_times.back());
+    const bool continued = c.start > 0.0 && !c.earlier_times.empty();
+    EXPECT_DOUBLE_EQ(hot_def.hottime, continued ? c.earlier_times.back() : -1.0);
+    EXPECT_EQ(hot_def.freshstart, c.start == 0.0);
     for (const char* s : c.said) EXPECT_NE(out.find(s), std::string::npos) << s << "\n" << out;
     for (const char* s : c.not_said) EXPECT_EQ(out.find(s), std::string::npos) << s << "\n" << out;
     EXPECT_LE(count(out, "Found multiple time steps in: "), 1);
     EXPECT_NE(out.find("\n *** Hot Start Initialization Complete ***\n"), std::string::npos);
     fs::remove(hot_def.initfile);
     fs::remove(out_def.outgrp(1).file);
+  }
+}
+
+// Whether the run starts at 0 h, and so makes its output files anew, is known from the cards
+// and the times of the file's datasets alone, in whatever order the cards come.
+TEST_F(HotRead, CardsTellWhetherTheRunStartsAtZero) {
+  struct Dataset {
+    const char* name;
+    int ncomp;
+    double time;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Dataset> datasets;
+    std::vector<std::string> cards;  // "FILE" stands for the file's name
+    bool fresh;
+  };
+  const Case cases[] = {
+      {"level at 0 h", {{"Water_Elevation", 1, 0.0}}, {"INITIAL_CONDITION_FILE FILE"}, true},
+      {"level at 0 h, velocity at 2.5 h: the velocity's time",
+       {{"Water_Elevation", 1, 0.0}, {"Current_Velocity", 2, 2.5}},
+       {"INITIAL_CONDITION_FILE FILE"},
+       false},
+      {"u and v at 0 h over a level at 3 h",
+       {{"Water_Level", 1, 3.0}, {"u", 1, 0.0}, {"v", 1, 0.0}},
+       {"INITIAL_CONDITION_FILE FILE"},
+       true},
+      {"u alone at 0 h: the level's time",
+       {{"eta", 1, 3.0}, {"u", 1, 0.0}},
+       {"INITIAL_CONDITION_FILE FILE"},
+       false},
+      {"pressure at 6 h", {{"Water_Pressure", 1, 6.0}}, {"INITIAL_CONDITION_FILE FILE"}, false},
+      {"no flow dataset: the run's own start",
+       {{"Depth", 1, 5.0}},
+       {"INITIAL_CONDITION_FILE FILE"},
+       true},
+      {"INITIAL_CONDITION_TIME 24 before the file at 0 h",
+       {{"Water_Elevation", 1, 0.0}},
+       {"INITIAL_CONDITION_TIME 24", "INITIAL_CONDITION_FILE FILE"},
+       false},
+      {"INITIAL_CONDITION_TIME 0 after the file at 6 h",
+       {{"Water_Elevation", 1, 6.0}},
+       {"INITIAL_CONDITION_FILE FILE", "INITIAL_CONDITION_TIME 0.0"},
+       true},
+      {"no such file", {}, {"INITIAL_CONDITION_FILE FILE"}, false},
+      {"cold start", {{"Water_Elevation", 1, 0.0}}, {"INITIAL_CONDITION_FILE NONE"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    HOTSTART_DEFAULTS();
+    const std::string file = (dir.path() / "ic.h5").string();
+    for (const auto& d : c.datasets)
+      write_dataset(file, std::string("Datasets/") + d.name, d.ncomp, {d.time}, level);
+    for (auto card : c.cards) {
+      if (card.ends_with(" FILE")) card.replace(card.size() - 4, 4, file);
+      EXPECT_TRUE(test::offer_card(HOTSTART_CARDS, card, dir.path() / "case.zrcards")) << card;
+    }
+    EXPECT_EQ(hot_def.freshstart, c.fresh);
+    EXPECT_EQ(output_continues(), !c.fresh && !hot_def.coldstart);
+    fs::remove(file);
+  }
+}
+
+// Changes one byte of the file: the byte `offset` places after the start of the only place
+// that holds `pattern`.
+void change_byte(const std::string& file, const std::string& pattern, std::size_t offset) {
+  std::string bytes = test::read_file(file);
+  const auto at = bytes.find(pattern);
+  ASSERT_NE(at, std::string::npos) << "pattern not in " << file;
+  ASSERT_EQ(bytes.find(pattern, at + 1), std::string::npos) << "pattern twice in " << file;
+  bytes[at + offset] = static_cast<char>(bytes[at + offset] ^ 0x01);
+  test::write_file(file, bytes);
+}
+
+// The four bytes of a float as the file stores them (little-endian, as the machine).
+std::string float_bytes(float x) {
+  std::string b(sizeof x, '\0');
+  std::memcpy(b.data(), &x, sizeof x);
+  return b;
+}
+
+// A dataset that is in the file but cannot be read stops the run, naming the file and the
+// dataset: it never falls back to the next name, nor to the start value of a missing dataset.
+// Only an absent dataset takes the fall-back. The datasets are deflated, as the model writes
+// them, so a changed byte of the data fails the check of the data. The level of cell 3 in
+// record 1 (0.13 m) is neither the record's minimum nor its maximum, so its bytes are in the
+// values only.
+TEST_F(HotRead, DatasetThatIsThereButUnreadableStopsTheRun) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* dataset;  // named in the error; nullptr: no stop
+    const char* said;     // also on the console
+  };
+  const Case cases[] = {
+      {"one byte of the water level's values",
+       [this] {
+         write_ic("Water_Elevation", 1, {1.0}, level);
+         write_ic("Current_Velocity", 2, {1.0}, speed);
+         change_byte(hot_def.initfile, float_bytes(level(1, 3)), 1);
+       },
+       "Datasets/Water_Elevation", "ERROR: Unable to read dataset Datasets/Water_Elevation"},
+      {"one byte of the water level's header (its kind)",
+       [this] {
+         write_ic("Water_Elevation", 1, {1.0}, level);
+         write_ic("Current_Velocity", 2, {1.0}, speed);
+         // Its kind "DATASET SCALAR" becomes "DATASET RCALAR".
+         change_byte(hot_def.initfile, "DATASET SCALAR", 8);
+       },
+       "Datasets/Water_Elevation", "ERROR: Unable to read dataset Datasets/Water_Elevation"},
+      {"one byte of the velocity's values",
+       [this] {
+         write_ic("Water_Elevation", 1, {1.0}, level);
+         write_ic("Current_Velocity", 2, {1.0}, speed);
+         write_ic("u", 1, {1.0}, speed);
+         write_ic("v", 1, {1.0}, speed);
+         // Cell 3 of the velocity: (0.26, -0.13); -0.13 is in the velocity's values only.
+         change_byte(hot_def.initfile, float_bytes(-speed(1, 3) / 2), 0);
+       },
+       "Datasets/Current_Velocity", "ERROR: Unable to read dataset Datasets/Current_Velocity"},
+      {"a water level stored as a vector dataset",
+       [this] {
+         write_ic("Water_Elevation", 2, {1.0}, level);
+         write_ic("Water_Level", 1, {1.0}, level);
+       },
+       "Datasets/Water_Elevation", "not a scalar dataset"},
+      {"a velocity stored as a scalar dataset",
+       [this] {
+         write_ic("Water_Elevation", 1, {1.0}, level);
+         write_ic("Current_Velocity", 1, {1.0}, speed);
+       },
+       "Datasets/Current_Velocity", "not a vector dataset"},
+      {"a water level of another grid's size",
+       [this] { write_ic("Water_Elevation", 1, {1.0}, level, 7); }, "Datasets/Water_Elevation",
+       "ERROR: Dataset does not match the grid"},
+      {"a water level without a time step", [this] { write_ic("Water_Elevation", 1, {}, level); },
+       "Datasets/Water_Elevation", "ERROR: "},
+      {"one byte of the salinity's values, salinity on",
+       [this] {
+         write_ic("Water_Elevation", 1, {1.0}, speed);
+         write_ic("Salinity", 1, {1.0}, level);
+         sal_def.saltrans = true;
+         sal_def.sal.resize(grid_def.ncellstot, 30.0f);
+         change_byte(hot_def.initfile, float_bytes(level(1, 3)), 2);
+       },
+       "Datasets/Salinity", "ERROR: Unable to read dataset Datasets/Salinity"},
+      {"an absent velocity: warning and rest",
+       [this] { write_ic("Water_Elevation", 1, {1.0}, level); }, nullptr,
+       "WARNING: Unable to find current velocities"},
+      {"an absent water level: warning and level 0",
+       [this] { write_ic("Current_Velocity", 2, {1.0}, speed); }, nullptr,
+       "WARNING: Unable to find initial water level/pressure"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    compression = 0;
+    c.make();
+    if (HasFatalFailure()) return;
+    fs::remove(dir.path() / "ZOR_DIAG.txt");
+    ConsoleCapture con;
+    if (c.dataset) {
+      EXPECT_THROW(HOTSTART_READ(), FatalStop);
+      const std::string out = con.output();
+      EXPECT_NE(out.find(c.said), std::string::npos) << out;
+      EXPECT_NE(out.find(c.dataset), std::string::npos) << out;
+      EXPECT_NE(out.find(hot_def.initfile), std::string::npos) << out;
+      EXPECT_EQ(out.find("Hot Start Initialization Complete"), std::string::npos) << out;
+      const std::string diag = test::read_file(dir.path() / "ZOR_DIAG.txt");
+      EXPECT_NE(diag.find(c.dataset), std::string::npos) << diag;
+    } else {
+      EXPECT_NO_THROW(HOTSTART_READ());
+      EXPECT_NE(con.output().find(c.said), std::string::npos) << con.output();
+    }
+    fs::remove(hot_def.initfile);
   }
 }
 
@@ -503,14 +709,26 @@ TEST_F(HotRead, SalinityWhenItRunsElseLeftAlone) {
   EXPECT_FLOAT_EQ(sal(2), 0.24f);
   EXPECT_NE(out.find("   Read salinity concentrations: Datasets/Salinity"), std::string::npos);
 
+  // A file without salinity keeps what the salinity cards set up (35 ppt by default, here a
+  // field that varies from cell to cell), in the previous time levels too: no fresh water.
   fs::remove(hot_def.initfile);
   write_ic("Water_Elevation", 1, {1.0}, level);
+  const int nt = grid_def.ncellstot;
+  sal_def.sal1.resize(nt, 0.0f);
+  sal_def.sal2.resize(nt, 0.0f);
+  for (int i = 1; i <= nt; ++i) sal(i) = 20.0f + 0.5f * i;
   out = read();
-  for (int i = 1; i <= grid_def.ncellstot; ++i) EXPECT_EQ(sal(i), 0.0f);
+  for (int i = 1; i <= nt; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sal(i), 20.0f + 0.5f * i);
+    EXPECT_EQ(sal_def.sal1(i), 20.0f + 0.5f * i);
+    EXPECT_EQ(sal_def.sal2(i), 20.0f + 0.5f * i);
+  }
   EXPECT_NE(out.find("\n WARNING: Unable to find initial salinity concentrations\n"
-                     "    Setting salinity concentrations to zero\n"),
+                     "    Keeping the initial salinity of the salinity cards\n"),
             std::string::npos)
       << out;
+  EXPECT_EQ(out.find("salinity concentrations to zero"), std::string::npos) << out;
 }
 
 // ---- bed and sediment state ----
@@ -648,6 +866,25 @@ TEST_F(HotReadSed, OneClassReadsTheBedAndTheConcentrationOnly) {
   EXPECT_NE(out2.find("\n WARNING: Unable to find depths\n    Using grid depths as depths\n"),
             std::string::npos)
       << out2;
+}
+
+// The bed and sediment datasets follow the same rule: absent ones take their fall-back (above),
+// one that is there but cannot be read stops the run before the bed is changed.
+TEST_F(HotReadSed, BedDatasetThatIsThereButUnreadableStopsTheRun) {
+  for (const char* name : {"Depth", "Concentration", "D35"}) {
+    SCOPED_TRACE(name);
+    SetUp();
+    sediment(std::string(name) == "D35" ? 2 : 1, 1);
+    write_ic(name, 2, {1.0}, level);  // a vector where a scalar belongs
+    ConsoleCapture con;
+    EXPECT_THROW(HOTSTART_READ(), FatalStop);
+    EXPECT_NE(con.output().find("ERROR: Unable to read dataset Datasets/" + std::string(name) +
+                                " of Hot Start File: " + hot_def.initfile),
+              std::string::npos)
+        << con.output();
+    if (std::string(name) != "Depth") continue;
+    EXPECT_EQ(grid_def.zb(4), -2.0f);
+  }
 }
 
 TEST_F(HotReadSed, SedimentOffLooksForNoBed) {

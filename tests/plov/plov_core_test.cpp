@@ -235,6 +235,44 @@ TEST_F(PlovGroupTest, LeadingSlashIsBelowTheLocationAndEmptyPathIsRefused) {
   EXPECT_LT(pvCreateGenericGroup(f_, "/", &g), 0);
 }
 
+// Absent at any depth reads as absent; a path that runs through something that is no group
+// cannot be looked up.
+TEST_F(PlovGroupTest, ObjectExistenceAlongAPath) {
+  hid_t g = -1, d = -1;
+  ASSERT_GT(pvCreateGenericGroup(f_, "A/B", &g), 0);
+  pvCloseGroup(g);
+  ASSERT_GT(pvCreateScalarDataset(f_, "Datasets/Level", "m", "hours", 0, &d), 0);
+  const float level[2] = {0.5f, 0.25f};
+  ASSERT_GE(pvWriteScalarTimestep(d, 0.0, 2, level), 0);
+  pvCloseGroup(d);
+  struct Case {
+    const char* path;
+    int status;  // 0, or -1 for any negative status
+    bool exists;
+  };
+  const Case cases[] = {{"A", 0, true},
+                        {"A/B", 0, true},
+                        {"/A/B", 0, true},
+                        {"A//B", 0, true},
+                        {"A/C", 0, false},
+                        {"X/Y/Z", 0, false},
+                        {"Datasets/Level", 0, true},
+                        {"Datasets/Level/Values", 0, true},
+                        {"Datasets/Other", 0, false},
+                        {"Datasets/Level/Values/More", -1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    bool exists = !c.exists;
+    const int st = pvDoesObjectExist(f_, c.path, &exists);
+    if (c.status == 0)
+      EXPECT_EQ(st, 0);
+    else
+      EXPECT_LT(st, 0);
+    EXPECT_EQ(exists, c.exists);
+  }
+  pvpClearErrorMessages();
+}
+
 TEST_F(PlovGroupTest, MeshAndCrossSectionGroupsGetTypedMembers) {
   hid_t m = -1, x = -1;
   ASSERT_GT(pvCreateMeshGroup(f_, "Mesh", &m), 0);

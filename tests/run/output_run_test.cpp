@@ -232,6 +232,15 @@ TEST_F(OutputRun, HotStartContinuesWritingIntoItsInitialConditionFile) {
       << con.output();
   ASSERT_EQ(run(cards("INITIAL_CONDITION_FILE lake_init.h5\nWSE_OUT_FILE lake_init.h5\n")), 0)
       << console;
+  // Run again from 0 h, it could neither replace its start file nor write after the output of
+  // the first run: it stops naming the file and leaves it as it was.
+  const std::string before = test::read_file(d + "lake_init.h5");
+  EXPECT_EQ(run(cards("INITIAL_CONDITION_FILE lake_init.h5\nWSE_OUT_FILE lake_init.h5\n")), 1);
+  EXPECT_NE(console.find("ERROR: Could not access output file " + d + "lake_init.h5"),
+            std::string::npos)
+      << console;
+  EXPECT_NE(console.find("holds the output of an earlier run"), std::string::npos) << console;
+  EXPECT_EQ(test::read_file(d + "lake_init.h5"), before);
   if (!have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
   EXPECT_EQ(h5_values(d + "lake_init.h5", "/Simulation/Water_Elevation/Times"),
             (std::vector<double>{0.0, 0.5, 1.0}));

@@ -15,6 +15,7 @@
 #include "forcing/bnd_file_fixtures.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
+#include "output/initcond_file.h"
 #include "run/program.h"
 #include "salinity/sal_def.h"
 #include "support/last_record.h"
@@ -226,6 +227,24 @@ TEST_F(SalRun, HotStartWithoutRestartGroupContinuesFromTheStoredSalinity) {
   EXPECT_NE(console.find("is ignored"), std::string::npos) << console;
   // Two steps of 30 s move the end cell by a small part of its distance from 11 ppt.
   EXPECT_NEAR(sal_def.sal(1), b1, 0.25 * (b1 - 11.0)) << b1;
+}
+
+TEST_F(SalRun, InitialConditionFileWithoutSalinityKeepsTheSalinityOfTheCards) {
+  // The basin of 12 x 4 cells at rest, 2 m deep, 11 .. 22 ppt from SALINITY_IC_DATASET; the
+  // initial-condition file holds only the water level (0 m). The salt of the dataset stays:
+  // 2 m x 100 m^2 x 4 rows x (11 + ... + 22) = 800 x 198 ppt m^3, not fresh water.
+  std::vector<float> col;
+  for (int i = 1; i <= 12; ++i) col.push_back(10.0f + i);
+  grid(12, 4, 2.0f, col);
+  ASSERT_EQ(initcond_write_file(d + "ic.h5", initcond_levels(12, 4, 10.0, 10.0, {})), "");
+  ASSERT_EQ(run("INITIAL_CONDITION_FILE ic.h5\n", 0.02, 36.0), 0) << console;
+  EXPECT_NE(console.find(" WARNING: Unable to find initial salinity concentrations\n"
+                         "    Keeping the initial salinity of the salinity cards\n"),
+            std::string::npos)
+      << console;
+  EXPECT_NEAR(total_salt(2.0), 800.0 * 198.0, 800.0 * 198.0 * 1e-4);
+  EXPECT_NEAR(sal_def.sal(1), 11.0f, 0.5f);
+  EXPECT_NEAR(sal_def.sal(12), 22.0f, 0.5f);
 }
 
 // Position (m from the west end) where the salinity first rises through 15 ppt going east.

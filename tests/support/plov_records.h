@@ -1,7 +1,8 @@
-// Every record of one dataset of a PLOV file, read back the way a user's tool would: its times
-// and its values, record after record.
+// Every record of a dataset of a PLOV file, read back the way a user's tool would: for
+// comparing the solution files of two runs by their times and values.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,11 @@
 
 namespace zor::test {
 
+// The times and values of one dataset, record after record.
 struct Records {
   std::vector<double> times;
   std::vector<float> values;
-  std::string error;  // set when the file or dataset is missing or cannot be read
+  std::string error;
 };
 
 inline Records read_records(const std::string& file, const std::string& path) {
@@ -44,6 +46,34 @@ inline Records read_records(const std::string& file, const std::string& path) {
   plov::pvCloseGroup(g);
   plov::pvCloseFile(f);
   return r;
+}
+
+// Every scalar and vector dataset of the file, by path; a dataset path "" holds the error when
+// the file cannot be opened or listed.
+inline std::map<std::string, Records> read_all_records(const std::string& file) {
+  std::map<std::string, Records> all;
+  hid_t f = -1;
+  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) {
+    all[""].error = "cannot open " + file;
+    return all;
+  }
+  std::vector<std::string> paths;
+  for (const bool vector : {false, true}) {
+    int count = 0, width = 0;
+    const int st = vector ? plov::pvCountVectorDatasets(f, &count, &width)
+                          : plov::pvCountScalarDatasets(f, &count, &width);
+    if (st < 0 || count == 0) continue;
+    std::vector<char> names(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
+    if ((vector ? plov::pvListVectorDatasets(f, count, width, names.data())
+                : plov::pvListScalarDatasets(f, count, width, names.data())) < 0) {
+      all[""].error = "cannot list the datasets of " + file;
+      continue;
+    }
+    for (int k = 0; k < count; ++k) paths.emplace_back(&names[static_cast<std::size_t>(k * width)]);
+  }
+  plov::pvCloseFile(f);
+  for (const auto& p : paths) all[p] = read_records(file, p);
+  return all;
 }
 
 }  // namespace zor::test

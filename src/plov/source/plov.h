@@ -94,6 +94,11 @@ hid_t pvCreatePropertyGroup(hid_t loc, hid_t* group);
 hid_t pvOpenPropertyGroup(hid_t loc, hid_t* group);
 hid_t pvOpenGroup(hid_t loc, const char* path, hid_t* group);
 int pvCloseGroup(hid_t group);
+// Whether an object (group or dataset) is linked at `path` below loc: each part of the path is
+// looked up in turn, so a path whose parent is missing reads as absent. Returns 0 with *exists
+// set, or a negative status when a part cannot be looked up (a damaged file, or a part that is
+// no group).
+int pvDoesObjectExist(hid_t loc, const char* path, bool* exists);
 
 // Count the groups of a kind below a location (inside untyped and "Generic" groups, at any
 // depth) and the longest path length including its terminator.

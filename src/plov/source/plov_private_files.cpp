@@ -244,6 +244,23 @@ hid_t pvOpenGroup(hid_t loc, const char* path, hid_t* group) {
 
 int pvCloseGroup(hid_t group) { return H5Gclose(group); }
 
+int pvDoesObjectExist(hid_t loc, const char* path, bool* exists) {
+  if (exists) *exists = false;
+  if (!path) return PV_ERROR_INTERNAL;
+  const std::string p(path);
+  std::size_t end = 0;
+  while (end != std::string::npos) {
+    end = p.find('/', end + 1);
+    const std::string part = p.substr(0, end);
+    if (part.empty() || part.back() == '/') continue;  // leading or doubled slash
+    const htri_t found = H5Lexists(loc, part.c_str(), H5P_DEFAULT);
+    if (found < 0) return static_cast<int>(found);
+    if (found == 0) return 0;
+  }
+  if (exists) *exists = true;
+  return 0;
+}
+
 // ---------------------------------------------------------------- object paths
 
 int pvpGetObjectPath(hid_t object, std::string* path) {

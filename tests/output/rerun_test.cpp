@@ -1,0 +1,170 @@
+// A case run again in its own folder: a run that starts at 0 h from an initial-condition file
+// continues nothing of the run before it, so it gives the results of a run in a fresh folder
+// (a changed card takes effect, an unchanged case repeats its files), while a hot start at a
+// later time still continues the files. And an initial-condition file with a damaged dataset
+// stops the run instead of starting it from rest.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "run/program.h"
+#include "support/plov_records.h"
+#include "support/run_fixture.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The outputs of the dam-break example: its two solution files and its three series.
+const char* const kSolutionFiles[] = {"dambreak_wse.h5", "dambreak_vel.h5"};
+const char* const kSeriesFiles[] = {"dambreak_eta.txt", "dambreak_u.txt", "dambreak_v.txt"};
+
+// What a run left in its folder, read back by content.
+struct Outputs {
+  std::map<std::string, std::map<std::string, test::Records>> solution;  // file -> dataset
+  std::map<std::string, std::string> series;                             // file -> text
+};
+
+class ReRun : public test::RunTest {
+ protected:
+  // A copy of the dam-break example in folder `name` of the test directory.
+  fs::path copy_example(const std::string& name) {
+    const fs::path src =
+        (fs::path(ZOR_TEST_DATA_DIR) / "../../examples/dambreak").lexically_normal();
+    const fs::path to = dir.path() / name;
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(src))
+      if (e.is_regular_file()) fs::copy_file(e.path(), to / e.path().filename());
+    return to;
+  }
+  // The example's card file with its Manning's n replaced by `n`.
+  static void set_manning(const fs::path& folder, const std::string& n) {
+    std::string cards = test::read_file(folder / "dambreak.zrcards");
+    const std::string card = "MANNINGS_N_CONSTANT 0.025";
+    const auto at = cards.find(card);
+    ASSERT_NE(at, std::string::npos);
+    cards.replace(at, card.size(), "MANNINGS_N_CONSTANT " + n);
+    test::write_file(folder / "dambreak.zrcards", cards);
+  }
+  int run(const fs::path& card) {
+    const std::string c = card.string();
+    const char* argv[] = {"zor", c.c_str()};
+    ConsoleCapture con;
+    const int status = zor_main(2, argv);
+    console = con.output();
+    return status;
+  }
+  static Outputs outputs(const fs::path& folder) {
+    Outputs o;
+    for (const char* f : kSolutionFiles)
+      o.solution[f] = test::read_all_records((folder / f).string());
+    for (const char* f : kSeriesFiles) o.series[f] = test::read_file(folder / f);
+    return o;
+  }
+  // Every dataset of the solution files with the same times and values, bit for bit, and the
+  // same series text.
+  static void expect_same(const Outputs& a, const Outputs& b) {
+    for (const auto& [file, datasets] : a.solution) {
+      SCOPED_TRACE(file);
+      const auto& other = b.solution.at(file);
+      ASSERT_EQ(datasets.count(""), 0u) << datasets.at("").error;
+      ASSERT_EQ(other.count(""), 0u) << other.at("").error;
+      ASSERT_FALSE(datasets.empty());
+      ASSERT_EQ(other.size(), datasets.size());
+      for (const auto& [path, r] : datasets) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(other.count(path), 1u);
+        const auto& s = other.at(path);
+        ASSERT_EQ(r.error, "");
+        ASSERT_EQ(s.error, "");
+        EXPECT_EQ(s.times, r.times);
+        ASSERT_EQ(s.values.size(), r.values.size());
+        for (std::size_t k = 0; k < r.values.size(); ++k)
+          ASSERT_EQ(s.values[k], r.values[k]) << "value " << k << " of " << r.values.size();
+      }
+    }
+    for (const auto& [file, text] : a.series) {
+      SCOPED_TRACE(file);
+      EXPECT_FALSE(text.empty());
+      EXPECT_EQ(b.series.at(file), text);
+    }
+  }
+
+  std::string console;
+};
+
+// The example runs 2 min in steps of 2 s and writes every 30 s: records at 0, 30, 60, 90 and
+// 120 s. Run again unchanged, its files are the same; run again with another Manning's n,
+// they are those of a run with that n in a fresh folder, and differ from the first run's.
+TEST_F(ReRun, DamBreakAgainInItsFolderGivesTheResultsOfAFreshFolder) {
+  const fs::path a = copy_example("a"), b = copy_example("b");
+  ASSERT_EQ(run(a / "dambreak.zrcards"), 0) << console;
+  const Outputs first = outputs(a);
+  const auto& wse = first.solution.at("dambreak_wse.h5").at("Simulation/Water_Elevation");
+  ASSERT_EQ(wse.times.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(wse.times[k], k * 30.0 / 3600.0, 1e-6);
+
+  ASSERT_EQ(run(a / "dambreak.zrcards"), 0) << console;
+  // The run names what it replaces.
+  const std::string warning = " WARNING: The run starts at 0 h from " +
+                              (a / "dambreak_init.h5").string() +
+                              ": it continues no earlier run,\n"
+                              "   and these output files of an earlier run are replaced:\n";
+  EXPECT_NE(console.find(warning), std::string::npos) << console;
+  for (const char* f : {"dambreak_wse.h5", "dambreak_vel.h5", "dambreak_eta.txt"})
+    EXPECT_NE(console.find("     " + (a / f).string() + "\n"), std::string::npos) << f;
+  EXPECT_EQ(console.find("Using last output time"), std::string::npos);
+  {
+    SCOPED_TRACE("unchanged");
+    expect_same(first, outputs(a));
+  }
+
+  set_manning(a, "0.04");
+  set_manning(b, "0.04");
+  ASSERT_EQ(run(a / "dambreak.zrcards"), 0) << console;
+  ASSERT_EQ(run(b / "dambreak.zrcards"), 0) << console;
+  EXPECT_EQ(console.find("are replaced"), std::string::npos) << console;  // nothing to replace
+  const Outputs again = outputs(a);
+  {
+    SCOPED_TRACE("Manning's n 0.04");
+    expect_same(outputs(b), again);
+  }
+  // The rougher bed has slowed the front: the card took effect.
+  const auto& vel0 = first.solution.at("dambreak_vel.h5").at("Simulation/Current_Velocity");
+  const auto& vel1 = again.solution.at("dambreak_vel.h5").at("Simulation/Current_Velocity");
+  ASSERT_EQ(vel1.values.size(), vel0.values.size());
+  EXPECT_NE(vel1.values, vel0.values);
+}
+
+// A byte changed in the water levels of the example's initial-condition file: the run stops
+// with exit status 1, naming the file and the dataset, and writes no solution.
+TEST_F(ReRun, DamagedInitialConditionStopsTheRun) {
+  const fs::path a = copy_example("a");
+  const fs::path init = a / "dambreak_init.h5";
+  std::string bytes = test::read_file(init);
+  // Twenty levels of 1.0 m in a row are the west half of the values.
+  std::string ones;
+  const float one = 1.0f;
+  for (int k = 0; k < 20; ++k) ones.append(reinterpret_cast<const char*>(&one), sizeof one);
+  const auto at = bytes.find(ones);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 41] = static_cast<char>(bytes[at + 41] ^ 0x01);
+  test::write_file(init, bytes);
+
+  EXPECT_EQ(run(a / "dambreak.zrcards"), 1);
+  EXPECT_NE(console.find("ERROR: Unable to read dataset Datasets/Water_Elevation of Hot Start "
+                         "File: " +
+                         init.string()),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(console.find("Setting water level to zero"), std::string::npos);
+  EXPECT_FALSE(fs::exists(a / "dambreak_wse.h5"));
+}
+
+}  // namespace
+}  // namespace zor
