@@ -77,6 +77,11 @@ void FLOW_1D_AVERAGE();
 void FLOW_WETDRY();
 // Dries every wet area not connected to a boundary string or a structure (flood fill).
 void FLOW_POND();
+// Levels read from an initial-condition or hot-start file `file`: a computational cell whose
+// level lies below its bed holds no water and starts dry with its level (p, eta) on the bed;
+// one warning gives the number of such cells and the file. The previous level p1 is raised to
+// the bed likewise. Call once the file's levels and bed are in place.
+void levels_read_onto_bed(const std::string& file);
 // Velocity gradients, p at the faces, water-level gradient and face depths.
 void FLOW_GRAD_INTERP();
 // Face fluxes from the cell velocities and face depths; flux boundaries set their own faces.

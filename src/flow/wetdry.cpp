@@ -8,6 +8,7 @@
 //   - otherwise (Cartesian and telescoping grids) also one- and two-cell-wide slivers of
 //     shallow water, by five rules on the face directions;
 //   - without water ponding: every wet area connected to no open boundary and no structure.
+// A dry cell then has its level on its bed if it stood below it.
 //
 // Each removal rule only ever dries cells, and a cell that meets a rule still meets it when
 // more of its neighbours are dry. Whatever the order in which cells are visited, repeating the
@@ -15,8 +16,11 @@
 // cells none of which meets a rule. The code tests every wet cell once against the flags of the
 // depth test (a parallel pass), dries the ones that fail, and then re-tests only the cells
 // within reach of a removed one, from a work list.
+#include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "base/fatal.h"
 #include "boundary/feature.h"
 #include "flow/feature.h"
 #include "flow/flow_lib.h"
@@ -201,6 +205,32 @@ void dry_unconnected() {
     if (iwet(i) == 1 && mark(i) == 0) iwet(i) = 0;
 }
 
+// A dry cell holds no water: its level stands on its bed, never below it, at the present and
+// the previous time levels:
+//   p = max(p, g zb),  p1 = max(p1, g zb)  (and p2 with the three-level scheme).
+// The storage term of the continuity equation of a cell that the wetting front opens,
+// (p - p1) A / (g dt), then counts only the water that comes in; from a level below the bed
+// the first inflow would go to filling the gap up to the bed and be lost. A level above the
+// bed (water shallower than the drying depth) is kept.
+void dry_cells_on_bed() {
+  const auto& zb = grid_def.zb;
+  auto& f = flow_def;
+  const auto& iwet = f.iwet;
+  auto& p = f.p;
+  auto& p1 = f.p1;
+  auto& p2 = f.p2;
+  const int nc = grid_def.ncells;
+  const bool three = p2.size() >= nc;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    if (iwet(i) != 0) continue;
+    const float p_bed = kGrav * zb(i);
+    p(i) = std::max(p(i), p_bed);
+    p1(i) = std::max(p1(i), p_bed);
+    if (three) p2(i) = std::max(p2(i), p_bed);
+  }
+}
+
 // Newly wetted cells (wet now, dry at the previous time level) start from their neighbours:
 //   u = sum(u_nb) / nw / 1.25,  v = sum(v_nb) / nw / 1.25,  vis = sum(vis_nb) / nw,
 // the sums over all neighbours, nw the number of wet ones. Five repetitions carry the values
@@ -316,6 +346,7 @@ void FLOW_WETDRY() {
   else
     remove_cells(SliverCell{hd.hmin5, hd.hmin2});
   if (!hd.ponding) dry_unconnected();
+  dry_cells_on_bed();
 
   // Wet cells with two or more dry neighbours (Cartesian and telescoping grids only).
   if (g.ncellspoly == 0) {
@@ -366,6 +397,29 @@ void wet_the_front() {
     while (!deep_enough(p, g.zb(i), hmin)) p = std::nextafter(p, HUGE_VALF);
     f.p(i) = p;
   }
+}
+
+void levels_read_onto_bed(const std::string& file) {
+  const auto& zb = grid_def.zb;
+  auto& f = flow_def;
+  const int nc = grid_def.ncells;
+  int nbelow = 0;
+  for (int i = 1; i <= nc; ++i) {
+    const float p_bed = kGrav * zb(i);
+    if (f.p(i) < p_bed) {
+      ++nbelow;
+      f.p(i) = p_bed;
+      f.eta(i) = zb(i);
+    }
+    f.p1(i) = std::max(f.p1(i), p_bed);
+  }
+  if (nbelow == 1)
+    warn({" WARNING: 1 cell has a water level below its bed in " + file,
+          "  It starts dry, with the water level on the bed"});
+  else if (nbelow > 1)
+    warn({" WARNING: " + std::to_string(nbelow) + " cells have a water level below their bed in " +
+              file,
+          "  They start dry, with the water level on the bed"});
 }
 
 void FLOW_POND() {

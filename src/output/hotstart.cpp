@@ -435,6 +435,7 @@ void HOTSTART_READ() {
   read_velocity();
   set_boundary_start_values();
   if (sed_def.sedtrans) hotstart_read_sediment();
+  levels_read_onto_bed(hd.initfile);
   if (sal_def.saltrans) read_salinity();
   set_start_time();
   release_input_file(hd.initfile);  // a hot start continues its own output files

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "boundary/feature.h"
 #include "discretisation/grid_fixtures.h"
 #include "flow/feature.h"
@@ -132,6 +134,95 @@ TEST_F(WetDry, DepthAgainstDryingDepth) {
     FLOW_WETDRY();
     EXPECT_EQ(flow_def.iwet(mid), c.wet) << "level " << c.level << " bed " << c.bed;
     EXPECT_FLOAT_EQ(flow_def.h(mid), c.h) << "level " << c.level << " bed " << c.bed;
+  }
+}
+
+// A dry cell holds no water below its bed: its level at the present, previous and (three-level
+// scheme) second previous time level is raised to the bed; a level above the bed, water
+// shallower than the drying depth or a cell dried by a removal rule, is kept, and so are the
+// levels of wet cells. The middle cell of a 3 x 3 basin 2 m deep, the water at the datum.
+TEST_F(WetDry, DryCellsStandOnTheirBed) {
+  struct Case {
+    const char* what;
+    float bed, level, level1, level2;  // m; the levels of the middle cell
+    bool isolated;                     // the other cells dry: the middle one is removed
+    int wet;                           // expected flag
+    float after, after1, after2;       // expected levels (m)
+  };
+  const Case cases[] = {
+      {"below its bed", 0.2f, 0.0f, -0.1f, -0.3f, false, 0, 0.2f, 0.2f, 0.2f},
+      {"shallower than hmin", 0.2f, 0.23f, 0.21f, 0.1f, false, 0, 0.23f, 0.21f, 0.2f},
+      {"isolated", -1.0f, 0.5f, 0.5f, 0.5f, true, 0, 0.5f, 0.5f, 0.5f},
+      {"wet", -1.0f, 0.0f, -0.5f, -0.7f, false, 1, 0.0f, -0.5f, -0.7f},
+  };
+  for (const bool three_levels : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (three_levels ? ", three levels" : ""));
+      run_def.ntlev = three_levels ? 2 : 1;
+      make_map({"DDD", "DDD", "DDD"}, {{'D', 2.0f}});
+      hydro_def.narrowchan = true;
+      auto& f = flow_def;
+      auto& g = grid_def;
+      const int mid = test::cart_cell(2, 2);
+      if (c.isolated)
+        for (int i = 1; i <= g.ncells; ++i) g.zb(i) = 1.0f;
+      g.zb(mid) = c.bed;
+      f.p(mid) = 9.81f * c.level;
+      f.p1(mid) = 9.81f * c.level1;
+      if (three_levels) f.p2(mid) = 9.81f * c.level2;
+      FLOW_WETDRY();
+      EXPECT_EQ(f.iwet(mid), c.wet);
+      EXPECT_FLOAT_EQ(f.p(mid), 9.81f * c.after);
+      EXPECT_FLOAT_EQ(f.p1(mid), 9.81f * c.after1);
+      if (three_levels) {
+        EXPECT_FLOAT_EQ(f.p2(mid), 9.81f * c.after2);
+      }
+      // The dry land around a removed cell stands on its bed 1 m above the datum.
+      if (c.isolated) {
+        EXPECT_FLOAT_EQ(f.p(test::cart_cell(1, 1)), 9.81f * 1.0f);
+      }
+    }
+  }
+}
+
+// Levels read from a file: a cell whose level lies below its bed starts dry on the bed, and one
+// warning gives the number of such cells and the file; a level on or above the bed is kept.
+TEST_F(WetDry, LevelsReadBelowTheBedGoToTheBed) {
+  struct Case {
+    std::vector<float> beds, levels;  // cells 1..3 of a row (m)
+    const char* warning;              // "" for none
+  };
+  const Case cases[] = {
+      {{-1.0f, 0.5f, 0.25f},
+       {0.0f, 0.0f, 0.25f},
+       " WARNING: 1 cell has a water level below its bed in run/ic.h5\n"
+       "  It starts dry, with the water level on the bed\n"},
+      {{0.3f, 0.5f, 0.1f},
+       {0.0f, -0.2f, 0.0f},
+       " WARNING: 3 cells have a water level below their bed in run/ic.h5\n"
+       "  They start dry, with the water level on the bed\n"},
+      {{-1.0f, -2.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    make_map({"DDD"}, {{'D', 1.0f}});
+    auto& f = flow_def;
+    auto& g = grid_def;
+    f.p1.fill(0.0f);
+    for (int i = 1; i <= 3; ++i) {
+      g.zb(i) = c.beds[i - 1];
+      f.p(i) = 9.81f * c.levels[i - 1];
+      f.eta(i) = c.levels[i - 1];
+    }
+    ConsoleCapture con;
+    levels_read_onto_bed("run/ic.h5");
+    EXPECT_EQ(con.output(), c.warning);
+    for (int i = 1; i <= 3; ++i) {
+      const float expect = std::max(c.levels[i - 1], c.beds[i - 1]);
+      EXPECT_FLOAT_EQ(f.p(i), 9.81f * expect) << "cell " << i;
+      EXPECT_FLOAT_EQ(f.eta(i), expect) << "cell " << i;
+      EXPECT_FLOAT_EQ(f.p1(i), 9.81f * std::max(0.0f, c.beds[i - 1])) << "cell " << i;
+    }
   }
 }
 

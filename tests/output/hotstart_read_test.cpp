@@ -895,6 +895,27 @@ TEST_F(HotReadSed, SedimentOffLooksForNoBed) {
   EXPECT_EQ(grid_def.zb(4), -2.0f);
 }
 
+// A level below the bed is judged against the bed the file gives: "Depth" 0.135 m above the
+// datum (the grid's bed lies 2 m below it) puts the levels 0.11, 0.12 and 0.13 m of cells 1-3
+// below their bed. They start on it, with one warning naming their number and the file.
+TEST_F(HotReadSed, LevelsBelowTheBedOfTheFileStartOnIt) {
+  sediment(1, 1);
+  put("Depth", -0.135f);
+  const std::string out = read();
+  EXPECT_EQ(
+      count(out, "WARNING: 3 cells have a water level below their bed in " + hot_def.initfile +
+                     "\n  They start dry, with the water level on the bed\n"),
+      1)
+      << out;
+  const auto& f = flow_def;
+  for (int i = 1; i <= grid_def.ncells; ++i) {
+    SCOPED_TRACE(i);
+    const float expect = i <= 3 ? 0.135f : level(1, i);
+    EXPECT_FLOAT_EQ(f.p(i), 9.81f * expect);
+    EXPECT_FLOAT_EQ(f.eta(i), expect);
+  }
+}
+
 // A missing layer thickness: every cell gets the mixing layer, the rest of the maximum
 // thickness, then full layers, also where "Thickness (1)" was read.
 TEST_F(HotReadSed, MissingThicknessGivesTheLayersOfTheCards) {
@@ -1032,7 +1053,9 @@ TEST_F(HotRead, FinishStopsDryCellsAndCarriesBoundaryCellsIntoTheirGhosts) {
   EXPECT_FLOAT_EQ(f.h(3), hmin);
   EXPECT_FLOAT_EQ(f.h(g3), hmin);
   EXPECT_EQ(f.u(g3), 0.0f);  // the dry boundary cell's velocity
-  EXPECT_FLOAT_EQ(f.p(g3), 9.81f * -1.2f);
+  // The dry cell's level stands on its bed, and its ghost takes it.
+  EXPECT_FLOAT_EQ(f.p(3), 9.81f * -1.0f);
+  EXPECT_FLOAT_EQ(f.p(g3), 9.81f * -1.0f);
 
   EXPECT_EQ(f.iwet(1), 1);
   EXPECT_FLOAT_EQ(f.eta(1), 0.5f);
