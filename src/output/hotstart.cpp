@@ -200,8 +200,12 @@ void read_water_level() {
           ff("    Use one of the following paths and names:"),
           ff("      \"Datasets\\Water_Level\""), ff("      \"Datasets\\Water_Elevation\""),
           ff("      \"Datasets\\Water_Pressure\""), ff("    Setting water level to zero.")});
-  f.eta.fill(0.0f);
-  f.p.fill(0.0f);
+  // Land above the datum starts dry on its bed, as at a cold start, and is not counted among
+  // the levels read below their bed.
+  for (int i = 1; i <= nt; ++i) {
+    f.eta(i) = std::max(0.0f, zb(i));
+    f.p(i) = kGrav * f.eta(i);
+  }
 }
 
 // Current velocity as a vector, else as the two scalars u and v: a velocity needs both
