@@ -38,8 +38,7 @@ void read_dataset(Array1<float>& values, const char* quantity) {
     if (v >= 0.0f && std::isfinite(v)) continue;
     const int cell = i <= g.idfull.ubound() ? g.idfull(i) : i;
     fatal_stop({fmt::format("ERROR: Invalid {} {} in dataset {}", quantity, v, fr.fricpath),
-                "  File: " + fr.fricfile,
-                fmt::format("  Cell: {} (the first cell at fault)", cell),
+                "  File: " + fr.fricfile, fmt::format("  Cell: {} (the first cell at fault)", cell),
                 fmt::format("  The {} must be a number of at least 0", quantity),
                 "  Dataset given by card " + fr.friccard});
   }

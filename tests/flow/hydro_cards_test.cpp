@@ -184,8 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
         CardCase{{"WATER_DENSITY 0.5"}, rhow, 0.5, 0},
         CardCase{{"HYDRO_MAX_ITERATIONS 1"}, maxit, 1, 0},
         CardCase{{"STARTING_JDATE 10032", "STARTING_JDATE_HOUR 0"}, jdaystart, 40210.0, 0},
-        CardCase{{"STARTING_JDATE 10032", "STARTING_JDATE_HOUR 23"}, jdaystart,
-                 40210.0 + 23.0 / 24.0, 1e-9}));
+        CardCase{{"STARTING_JDATE 10032", "STARTING_JDATE_HOUR 23"},
+                 jdaystart,
+                 40210.0 + 23.0 / 24.0,
+                 1e-9}));
 
 TEST_F(HydroCards, ThreadCountIsCappedByTheRunTime) {
   ConsoleCapture con;
@@ -210,11 +212,10 @@ TEST_F(HydroCards, ThreadCountBelowOneWarnsAndTakesTheDefault) {
     EXPECT_EQ(run_def.nthreads, 1) << value;  // the default, not the earlier card's 3
     EXPECT_GE(run_def.maxthreads, 1) << value;
     const std::string out = con.output();
-    EXPECT_NE(out.find("WARNING: Invalid thread count " + value + " for card OPENMP_THREADS\n"
-                       "  Line 1 of case.zrcards: OPENMP_THREADS " + value + "\n"
-                       "  1 thread is used\n"),
-              std::string::npos)
-        << out;
+    const std::string warning =
+        "WARNING: Invalid thread count " + value + " for card OPENMP_THREADS\n" +
+        "  Line 1 of case.zrcards: OPENMP_THREADS " + value + "\n" + "  1 thread is used\n";
+    EXPECT_NE(out.find(warning), std::string::npos) << out;
   }
 }
 

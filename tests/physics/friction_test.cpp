@@ -215,11 +215,11 @@ TEST_F(Friction, DatasetValueBelowZeroStopsAtTheFirstCellAtFault) {
     test::offer_cards(FRIC_CARDS, "case.zrcards",
                       "! roughness\n\n" + c.card + " " + file + " Datasets/Rough\n");
     EXPECT_THROW(FRIC_INIT(), FatalStop);
-    const std::string msg = "ERROR: Invalid " + c.quantity + " " + c.value +
-                            " in dataset Datasets/Rough\n  File: " + file + "\n  Cell: " +
-                            std::to_string(c.cell) + " (the first cell at fault)\n  The " +
-                            c.quantity + " must be a number of at least 0\n" +
-                            "  Dataset given by card " + c.card + " (line 3 of case.zrcards)\n";
+    const std::string msg =
+        "ERROR: Invalid " + c.quantity + " " + c.value +
+        " in dataset Datasets/Rough\n  File: " + file + "\n  Cell: " + std::to_string(c.cell) +
+        " (the first cell at fault)\n  The " + c.quantity + " must be a number of at least 0\n" +
+        "  Dataset given by card " + c.card + " (line 3 of case.zrcards)\n";
     EXPECT_NE(con.output().find(msg), std::string::npos) << con.output();
     EXPECT_NE(test::read_file(dir.path() / "ZOR_DIAG.txt").find(msg), std::string::npos);
   }

@@ -216,20 +216,24 @@ TEST_F(HydroRun, CardValuesThatCannotBeMeantEndTheRunWithStatusOne) {
       {"HYDRO_TIMESTEP nan", "ERROR: Invalid value nan for card HYDRO_TIMESTEP"},
       {"WATER_DENSITY", "ERROR: Missing value for card WATER_DENSITY"},
       // Bounds.
-      {"DRYING_DEPTH 0", "ERROR: Invalid value 0 for card DRYING_DEPTH\n"
-                         "  The drying depth must be above 0 m"},
+      {"DRYING_DEPTH 0",
+       "ERROR: Invalid value 0 for card DRYING_DEPTH\n"
+       "  The drying depth must be above 0 m"},
       {"DRYING_DEPTH -2 cm", "ERROR: Invalid value -2 cm for card DRYING_DEPTH"},
-      {"WATER_DENSITY 0", "ERROR: Invalid value 0 for card WATER_DENSITY\n"
-                          "  The water density must be above 0 kg/m^3"},
+      {"WATER_DENSITY 0",
+       "ERROR: Invalid value 0 for card WATER_DENSITY\n"
+       "  The water density must be above 0 kg/m^3"},
       {"WATER_DENSITY -1025 kg/m^3", "ERROR: Invalid value -1025 kg/m^3 for card WATER_DENSITY"},
-      {"WATER_TEMPERATURE -300", "ERROR: Invalid value -300 for card WATER_TEMPERATURE\n"
-                                 "  The water temperature must lie between -2 and 50 deg C"},
+      {"WATER_TEMPERATURE -300",
+       "ERROR: Invalid value -300 for card WATER_TEMPERATURE\n"
+       "  The water temperature must lie between -2 and 50 deg C"},
       {"WATER_TEMPERATURE -2.5", "ERROR: Invalid value -2.5 for card WATER_TEMPERATURE"},
       {"WATER_TEMPERATURE 51", "ERROR: Invalid value 51 for card WATER_TEMPERATURE"},
       {"WATER_TEMPERATURE 130 F",  // 54.4 deg C
        "ERROR: Invalid value 130 F for card WATER_TEMPERATURE"},
-      {"HYDRO_MAX_ITERATIONS 0", "ERROR: Invalid value 0 for card HYDRO_MAX_ITERATIONS\n"
-                                 "  The outer iterations of a time step must be at least 1"},
+      {"HYDRO_MAX_ITERATIONS 0",
+       "ERROR: Invalid value 0 for card HYDRO_MAX_ITERATIONS\n"
+       "  The outer iterations of a time step must be at least 1"},
       {"SOLVER_MAX_ITER -5", "ERROR: Invalid value -5 for card SOLVER_MAX_ITER"},
       {"STARTING_JDATE_HOUR -1",
        "ERROR: Invalid value -1 for card STARTING_JDATE_HOUR\n"
@@ -260,7 +264,8 @@ TEST_F(HydroRun, CardValuesThatCannotBeMeantEndTheRunWithStatusOne) {
     EXPECT_EQ(status, 1) << c.line;
     EXPECT_NE(out.find(c.error + "\n"), std::string::npos) << c.line << "\n" << out;
     EXPECT_NE(out.find("  Line 2 of " + card + ": " + c.line + "\n"), std::string::npos)
-        << c.line << "\n" << out;
+        << c.line << "\n"
+        << out;
   }
 }
 
@@ -272,8 +277,9 @@ TEST_F(HydroRun, NegativeManningsNInADatasetEndsTheRunWithStatusOne) {
   n[56] = -0.03f;  // cell 57
   n[99] = -0.01f;
   test::write_scalar_dataset(d + "rough.h5", "Datasets/ManningN", n);
-  cards += "HYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 2.0 sec\n"
-           "MANNINGS_N_DATASET rough.h5 Datasets/ManningN\nEND_PARAMETERS\n";
+  cards +=
+      "HYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 2.0 sec\n"
+      "MANNINGS_N_DATASET rough.h5 Datasets/ManningN\nEND_PARAMETERS\n";
   test::write_file(d + "dam.zrcards", cards);
   const std::string card = d + "dam.zrcards";
   const char* argv[] = {"zor", card.c_str()};
@@ -286,12 +292,15 @@ TEST_F(HydroRun, NegativeManningsNInADatasetEndsTheRunWithStatusOne) {
   }
   EXPECT_EQ(status, 1);
   const int line = 1 + static_cast<int>(std::count(cards.begin(), cards.end(), '\n')) - 2;
-  const std::string msg = "ERROR: Invalid Manning's n -0.03 in dataset Datasets/ManningN\n"
-                          "  File: " + d + "rough.h5\n"
-                          "  Cell: 57 (the first cell at fault)\n"
-                          "  The Manning's n must be a number of at least 0\n"
-                          "  Dataset given by card MANNINGS_N_DATASET (line " +
-                          std::to_string(line) + " of " + card + ")\n";
+  const std::string msg =
+      "ERROR: Invalid Manning's n -0.03 in dataset Datasets/ManningN\n"
+      "  File: " +
+      d +
+      "rough.h5\n"
+      "  Cell: 57 (the first cell at fault)\n"
+      "  The Manning's n must be a number of at least 0\n"
+      "  Dataset given by card MANNINGS_N_DATASET (line " +
+      std::to_string(line) + " of " + card + ")\n";
   EXPECT_NE(out.find(msg), std::string::npos) << out;
   EXPECT_NE(test::read_file(d + "ZOR_DIAG.txt").find(msg), std::string::npos);
 }

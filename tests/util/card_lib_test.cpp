@@ -154,7 +154,8 @@ TEST_F(CardLib, NumberCardWithoutAFiniteValueStopsAtTheCard) {
        {"ERROR: Invalid value 1e39 for card SIM_DURATION", "  The value must be a finite number"}},
       // ... and after the conversion: 3e38 days are 7.2e39 hours.
       {"SIM_DURATION 3e38 days",
-       {"ERROR: Invalid value 3e38 days for card SIM_DURATION", "  The value is not finite in hrs"}},
+       {"ERROR: Invalid value 3e38 days for card SIM_DURATION",
+        "  The value is not finite in hrs"}},
   };
   for (const auto& c : cases) {
     claim(c.line);
