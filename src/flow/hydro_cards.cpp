@@ -44,16 +44,15 @@ std::string card_place() {
 
 // ---- Value forms ----
 
-// A value with an optional units word, converted to the internal units; true when a value was
-// read (a missing value leaves the target unchanged, with the reader's warning).
-template <class T>
-bool read_value_units(std::string_view defunits, std::string_view intunits, T& target) {
-  T v = std::numeric_limits<T>::quiet_NaN();
-  int status = 0;
-  CARD_VALUE_UNITS(defunits, intunits, v, status);
-  if (std::isnan(v)) return false;
-  target = v;
-  return true;
+// Threads of the parallel loops without a thread card.
+constexpr int kDefaultThreads = 1;
+
+// A value with an optional units word, converted to the internal units. Every number of these
+// cards matters to the run: a missing value, or one that is not a finite number, stops the
+// run at the card.
+template <class T = float>
+T value_units(std::string_view defunits, std::string_view intunits) {
+  return card_number_units<T>(defunits, intunits);
 }
 
 void read_onoff(bool& sw) {
@@ -135,6 +134,7 @@ void starting_jdate_hour(const std::string& card) {
   if (!jdate_given)
     fatal_stop({fmt::format("ERROR: Card {} needs an earlier card STARTING_JDATE", card),
                 "  " + card_place()});
+  card_value_check(hour >= 0 && hour <= 23, "The start hour must lie between 0 and 23");
   r.ihrstart = hour;
   r.iminstart = 0;
   r.isecstart = 0;
@@ -143,14 +143,9 @@ void starting_jdate_hour(const std::string& card) {
 
 // ---- Time step ----
 
-void hydro_timestep(const std::string& card) {
+void hydro_timestep(const std::string&) {
   auto& r = run_def;
-  double dt = std::numeric_limits<double>::quiet_NaN();
-  int status = 0;
-  CARD_VALUE_UNITS("sec", "sec", dt, status);
-  if (std::isnan(dt))
-    fatal_stop(
-        {fmt::format("ERROR: Could not read the value of card {}", card), "  " + card_place()});
+  const double dt = card_number_units<double>("sec", "sec");
   const std::string value = fmt::format(" {}", dt);
   if (dt < 1.0e-6) {
     fatal_stop({" ERROR: Invalid time step:", value}, ToDiag::yes, "  Press any key to continue.");
@@ -179,16 +174,31 @@ const std::vector<HydroKeyword>& keyword_table() {
       {{"2D_MODE"}, [](const std::string&) {}},
       {{"WATER_DENSITY"},
        [](const std::string&) {
-         if (read_value_units("kg/m^3", "kg/m^3", hydro_def.rhow)) hydro_def.irhow = 0;
+         const float rho = value_units("kg/m^3", "kg/m^3");
+         card_value_check(rho > 0.0f, "The water density must be above 0 kg/m^3");
+         hydro_def.rhow = rho;
+         hydro_def.irhow = 0;
        }},
       {{"WATER_TEMPERATURE"},
-       [](const std::string&) { read_value_units("C", "C", hydro_def.watertemp); }},
+       [](const std::string&) {
+         // The range of the equations of state and viscosity formulas for sea water.
+         const float t = value_units("C", "C");
+         card_value_check(t >= -2.0f && t <= 50.0f,
+                          "The water temperature must lie between -2 and 50 deg C");
+         hydro_def.watertemp = t;
+       }},
       {{"WATER_VISCOSITY_KINEMATIC", "WATER_KINMATIC_VISCOSITY"},
        [](const std::string& card) {
          hydro_def.viscos = card_real_value(card);
          hydro_def.iviscos = 0;
        }},
-      {{"DRYING_DEPTH"}, [](const std::string&) { read_value_units("m", "m", hydro_def.hmin); }},
+      {{"DRYING_DEPTH"},
+       [](const std::string&) {
+         // The depth of a dry cell; the momentum and friction terms divide by it.
+         const float h = value_units("m", "m");
+         card_value_check(h > 0.0f, "The drying depth must be above 0 m");
+         hydro_def.hmin = h;
+       }},
       {{"WATER_PONDING"}, [](const std::string&) { read_onoff(hydro_def.ponding); }},
       {{"ONE_CELL_WIDE_CHANNELS", "ONE-CELL-WIDE_CHANNELS", "NARROW_CHANNELS"},
        [](const std::string&) { read_onoff(hydro_def.narrowchan); }},
@@ -205,11 +215,11 @@ const std::vector<HydroKeyword>& keyword_table() {
       {{"DURATION_RUN", "SIMULATION_DURATION"},
        [](const std::string&) {
          auto& r = run_def;
-         read_value_units("hrs", "hrs", r.durationhrs);
+         r.durationhrs = value_units<double>("hrs", "hrs");
          r.timeend = 3600.0 * r.durationhrs;
        }},
       {{"DURATION_RAMP", "RAMP_DURATION"},
-       [](const std::string&) { read_value_units("days", "hrs", run_def.rampdur); }},
+       [](const std::string&) { run_def.rampdur = value_units<double>("days", "hrs"); }},
       {{"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"},
        [](const std::string& card) { run_def.nspinup = card_int_value(card); }},
       {{"PREDICTOR_CORRECTOR_SCHEME", "PREDICTOR_CORRECTOR"},
@@ -268,7 +278,11 @@ const std::vector<HydroKeyword>& keyword_table() {
       {{"EXPLICIT_ORDER"},
        [](const std::string& card) { run_def.exporder = std::clamp(card_int_value(card), 1, 2); }},
       {{"HYDRO_MAX_ITERATIONS", "HYDRO_MAX_ITER", "SOLVER_MAX_ITER"},
-       [](const std::string& card) { run_def.maxit = run_def.maxitset = card_int_value(card); }},
+       [](const std::string& card) {
+         const int n = card_int_value(card);
+         card_value_check(n >= 1, "The outer iterations of a time step must be at least 1");
+         run_def.maxit = run_def.maxitset = n;
+       }},
       {{"MATRIX_SOLVER", "SOLVER_TYPE"},
        [](const std::string& card) {
          const std::string word = card_word_value(card);
@@ -316,15 +330,11 @@ const std::vector<HydroKeyword>& keyword_table() {
       {{"VELOCITY_MIN_RESIDUAL"},
        [](const std::string& card) { run_def.resvmin = card_real_value(card); }},
       {{"VELOCITY_MAX", "VELOCITY_MAXIMUM"},
-       [](const std::string&) {
-         float v = run_def.velmax;
-         if (read_value_units("m/s", "m/s", v)) run_def.velmax = std::fabs(v);
-       }},
+       [](const std::string&) { run_def.velmax = std::fabs(value_units("m/s", "m/s")); }},
       {{"WSE_MAX", "WATER_SURFACE_ELEVATION_MAXIMUM", "WATER_LEVEL_MAX", "WATER_LEVEL_MAXIMUM"},
        [](const std::string&) {
          // Kept in pressure units, 9.81 x metres.
-         float level = run_def.wsemax / 9.81f;
-         if (read_value_units("m", "m", level)) run_def.wsemax = std::fabs(9.81f * level);
+         run_def.wsemax = std::fabs(9.81f * value_units("m", "m"));
        }},
       {{"ADVECTION_SCHEME"},
        [](const std::string& card) {
@@ -342,9 +352,14 @@ const std::vector<HydroKeyword>& keyword_table() {
       {{"NUM_THREADS", "OPENMP_THREADS"},
        [](const std::string& card) {
          auto& r = run_def;
-         r.nthreads = card_int_value(card);
+         int n = card_int_value(card);
+         if (n <= 0) {
+           warn({fmt::format("WARNING: Invalid thread count {} for card {}", n, card),
+                 card_line_place(), fmt::format("  {} thread is used", kDefaultThreads)});
+           n = kDefaultThreads;
+         }
          r.maxthreads = kRuntimeMaxThreads;
-         r.nthreads = std::min(r.nthreads, r.maxthreads);
+         r.nthreads = std::min(n, r.maxthreads);
        }},
       {{"SKEWNESS_CORRECTION"}, [](const std::string&) { read_onoff(flow_def.skewcor); }},
       {{"MAKE_FLOW_1D"},
@@ -390,7 +405,7 @@ void HYDRO_DEFAULTS() {
   r.resvstag = d.resvstag;
   r.velmax = 10.0f;
   r.wsemax = 9.81f * 20.0f;
-  r.nthreads = 1;
+  r.nthreads = kDefaultThreads;
   r.maxthreads = 0;
   r.makeflow1d = 0;
   r.debugmode = false;

@@ -51,6 +51,8 @@ void read_dataset(const std::string& card, int ifric) {
   }
   fr.fricfile = file;
   fr.fricpath = path;
+  fr.friccard = card + " (line " + std::to_string(card_current_line_number()) + " of " +
+                card_file.path.string() + ")";
   fr.ifric = ifric;
   fr.fricconst = false;
 }

@@ -16,6 +16,7 @@ struct FricDef {
   float fricval = 0.0f;       // the constant, in the units of ifric
   std::string fricfile;       // dataset file
   std::string fricpath;       // dataset path in that file
+  std::string friccard;       // the card that gave the dataset and its line, for messages
   int iwavcur = 1;            // wave-current mean-stress model 1..7 (QUAD, DATA2, DATA13, HT91,
                               // F84, DSK88, GM79)
   float fwcoef = 0.65f;       // wave friction coefficient of the QUAD model

@@ -1,6 +1,9 @@
 // Bottom-friction set-up: the settings' defaults, the per-cell friction arrays, the fallback
 // roughness and the ghost cells' roughness.
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/diag.h"
@@ -20,10 +23,25 @@ void FRIC_DEFAULTS() {
 
 namespace {
 
-void read_dataset(Array1<float>& values) {
+// The roughness of the active cells from the dataset. A value below zero would accelerate the
+// flow (the constant cards refuse one too) and one that is not a number spreads through the
+// whole solution: the first cell that holds one stops the run, naming the dataset, the cell
+// (its number in the grid file) and the card that gave the dataset.
+void read_dataset(Array1<float>& values, const char* quantity) {
+  const auto& fr = fric_def;
+  const auto& g = grid_def;
   int status = 0;
-  DATASET_READ_SCAL(fric_def.fricfile, fric_def.fricpath, values, status);
-  if (status < 0) FRIC_READ_DATASET(fric_def.fricfile, fric_def.fricpath);
+  DATASET_READ_SCAL(fr.fricfile, fr.fricpath, values, status);
+  if (status < 0) FRIC_READ_DATASET(fr.fricfile, fr.fricpath);
+  for (int i = 1; i <= g.ncells; ++i) {
+    const float v = values(i);
+    if (v >= 0.0f && std::isfinite(v)) continue;
+    const int cell = i <= g.idfull.ubound() ? g.idfull(i) : i;
+    fatal_stop({fmt::format("ERROR: Invalid {} {} in dataset {}", quantity, v, fr.fricpath),
+                "  File: " + fr.fricfile, fmt::format("  Cell: {} (the first cell at fault)", cell),
+                fmt::format("  The {} must be a number of at least 0", quantity),
+                "  Dataset given by card " + fr.friccard});
+  }
 }
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
@@ -73,14 +91,14 @@ void FRIC_INIT() {
   } else {
     switch (fr.ifric) {
       case 1:
-        read_dataset(fr.cfrict);
+        read_dataset(fr.cfrict, "drag coefficient");
         break;
       case 2:
-        read_dataset(fr.coefman);
+        read_dataset(fr.coefman, "Manning's n");
         break;
       case 3:
         // The dataset holds roughness heights ks (m), floored at 1e-5 m; z0 = ks / 30.
-        read_dataset(fr.zrough);
+        read_dataset(fr.zrough, "roughness height");
         for (int i = 1; i <= nt; ++i) fr.zrough(i) = std::max(fr.zrough(i), 1.0e-5f) / 30.0f;
         break;
       default:

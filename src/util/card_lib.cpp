@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct CardLine {
     return &items[i - 1];
   }
 };
+
+// An unquoted item that begins with "!" or "#" starts a comment: no value from it on.
+bool comment_item(const ListItem& item) {
+  return !item.quoted && !item.text.empty() && (item.text[0] == '!' || item.text[0] == '#');
+}
 
 void warn_no_value(const std::string& card) {
   warn({fmt::format("WARNING: Could not read value for card {}", trim_trailing(card))});
@@ -180,8 +186,12 @@ void CARD_DATETIME(const CardFileState& cf, int& year, int& month, int& day, int
     time = date.substr(11);
     date = date.substr(0, 10);
   } else if (const ListItem* t = cl.item(3)) {
-    // A following word that begins with a digit is the time; anything else is a comment.
-    if (!t->text.empty() && t->text[0] >= '0' && t->text[0] <= '9') time = t->text;
+    // A following word that begins with a digit or a sign, or holds a ":", is the time (a
+    // negative hour is refused, not taken for a comment); anything else is a comment.
+    const std::string& w = t->text;
+    if (!w.empty() && ((w[0] >= '0' && w[0] <= '9') || w[0] == '-' || w[0] == '+' ||
+                       w.find(':') != std::string::npos))
+      time = w;
   }
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   bool ok = date.size() == 10 && digits(date, 0, 4, y) && date[4] == '-' &&
@@ -194,7 +204,7 @@ void CARD_DATETIME(const CardFileState& cf, int& year, int& month, int& day, int
         {"ERROR: Could not read date and time card",
          fmt::format(" Card: {}", trim_trailing(cl.card)),
          fmt::format(" Value: {}", trim_trailing(fmt::format("{} {}", value, joined ? "" : time))),
-         ""});
+         card_line_place(cf), ""});
     throw FatalStop("ERROR: Could not read date and time card");
   }
   year = y;
@@ -252,11 +262,53 @@ void DATASET_CHECK(std::string_view file, std::string_view path, std::string_vie
 
 void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets) {
   if (list_read(card_current_line(), targets) != 0) {
-    fatal_stop({"ERROR: Could not read the value of card " + card,
-                "  Line " + std::to_string(card_current_line_number()) + " of " +
-                    card_file.path.string() + ": " + card_current_line()});
+    fatal_stop({"ERROR: Could not read the value of card " + card, card_line_place()});
   }
 }
+
+std::string card_line_place(const CardFileState& cf) {
+  return fmt::format("  Line {} of {}: {}", cf.current, cf.path.string(), card_current_line(cf));
+}
+
+std::string card_value_text(const CardFileState& cf) {
+  const CardLine cl(card_current_line(cf));
+  const ListItem* v = cl.item(2);
+  if (!v || comment_item(*v)) return "";
+  std::string text = v->text;
+  if (const ListItem* u = cl.item(3); u && !comment_item(*u)) text += " " + u->text;
+  return text;
+}
+
+void card_value_stop(std::string_view rule, const CardFileState& cf) {
+  const CardLine cl(card_current_line(cf));
+  const std::string card(trim_trailing(cl.card));
+  const std::string value = card_value_text(cf);
+  std::vector<std::string> lines;
+  if (value.empty())
+    lines.push_back("ERROR: Missing value for card " + card);
+  else
+    lines.push_back(fmt::format("ERROR: Invalid value {} for card {}", value, card));
+  if (!rule.empty()) lines.push_back("  " + std::string(rule));
+  lines.push_back(card_line_place(cf));
+  fatal_stop(lines);
+}
+
+template <class T>
+T card_number_units(std::string_view defunits, std::string_view intunits) {
+  const CardLine cl;
+  const ListItem* v = cl.item(2);
+  if (!v || comment_item(*v)) card_value_stop("The card needs a number");
+  T x{};
+  if (!list_parse(v->text, x)) card_value_stop("The value must be a finite number");
+  int status = 0;
+  const std::string units(units_word(cl, defunits, status));
+  UNITCONV(units, intunits, x);
+  if (!std::isfinite(x)) card_value_stop(fmt::format("The value is not finite in {}", intunits));
+  return x;
+}
+
+template float card_number_units<float>(std::string_view, std::string_view);
+template double card_number_units<double>(std::string_view, std::string_view);
 
 std::string complete_name(const std::string& name) {
   std::string dir, base, ext;

@@ -48,10 +48,12 @@ void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::strin
                   std::string& path);
 
 // Card line "CARD YYYY-MM-DD [HH:MM[:SS]]" (the time may also follow the date after one
-// separator character, as in 2012-01-05T06:30:00). A missing time is 00:00:00. A value that
-// is not in this form, or whose fields are out of range (month 1-12, the month's days under
-// the Gregorian calendar, hour 0-23, minute and second 0-59), stops the run with
-// "ERROR: Could not read date and time card" and the card (console only, no prompt).
+// separator character, as in 2012-01-05T06:30:00). A missing time is 00:00:00; a word after
+// the date that begins with a digit or a sign, or holds a ":", is the time, any other word a
+// comment. A value that is not in this form, or whose fields are out of range (month 1-12,
+// the month's days under the Gregorian calendar, hour 0-23, minute and second 0-59), stops
+// the run with "ERROR: Could not read date and time card", the card, the value and the card
+// file's line (console only, no prompt).
 void CARD_DATETIME(int& year, int& month, int& day, int& hour, int& minute, int& second);
 void CARD_DATETIME(const CardFileState& cf, int& year, int& month, int& day, int& hour, int& minute,
                    int& second);
@@ -72,6 +74,37 @@ void CARD_BNDID_FILE(std::string_view carddir, std::string& file, std::string& i
 // Reads the current card line into the targets (the card word first); a line that does not
 // hold them stops the run naming the card file, the line and the card.
 void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets);
+
+// ---- Values a run cannot be meant with ----
+// Every stop of this kind names the card, the value as written, the card file and the line:
+//   ERROR: Invalid value <value> for card <card>
+//     <rule>
+//     Line <n> of <card file>: <the card line>
+
+// "  Line <n> of <card file>: <the card line>", the place of the current card in messages.
+std::string card_line_place(const CardFileState& cf = card_file);
+
+// The value of the current card line as written: its second item, followed by the units word
+// when one is given (not a comment).
+std::string card_value_text(const CardFileState& cf = card_file);
+
+// Stops the run at the current card with the message above.
+[[noreturn]] void card_value_stop(std::string_view rule, const CardFileState& cf = card_file);
+
+// Stops the run at the current card when `ok` is false: the value breaks `rule` (a sentence
+// saying what the value must be, e.g. "The drying depth must be above 0 m").
+inline void card_value_check(bool ok, std::string_view rule) {
+  if (!ok) card_value_stop(rule);
+}
+
+// Card line "CARD value [units]" of a number the run needs: read and converted as
+// CARD_VALUE_UNITS does, but a missing value ("ERROR: Missing value for card <card>"), a value
+// that is not a number, and one that is not finite after the conversion stop the run at the
+// card. Returns the value in the internal units.
+template <class T>
+T card_number_units(std::string_view defunits, std::string_view intunits);
+extern template float card_number_units<float>(std::string_view, std::string_view);
+extern template double card_number_units<double>(std::string_view, std::string_view);
 
 // A file name without a directory is taken relative to the card file's directory (flowpath).
 std::string complete_name(const std::string& name);

@@ -119,6 +119,8 @@ const Getter irhow = [] { return hydro_def.irhow; };
 const Getter watertemp = [] { return hydro_def.watertemp; };
 const Getter hmin = [] { return hydro_def.hmin; };
 const Getter iriemann = [] { return run_def.iriemann; };
+const Getter maxit = [] { return run_def.maxit; };
+const Getter jdaystart = [] { return run_def.jdaystart; };
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, HydroCardEffects,
@@ -171,9 +173,21 @@ INSTANTIATE_TEST_SUITE_P(
         CardCase{{"WATER_DENSITY 1000"}, rhow, 1000.0, 0},
         CardCase{{"WATER_DENSITY 1000"}, irhow, 0, 0},
         CardCase{{"WATER_DENSITY 62.4 lb/ft^3"}, rhow, 999.5527, 1e-2},
-        CardCase{{"WATER_DENSITY"}, irhow, 2, 0},
         CardCase{{"WATER_TEMPERATURE 68 F"}, watertemp, 20.0, 1e-4},
-        CardCase{{"DRYING_DEPTH 10 cm"}, hmin, 0.1, 1e-7}));
+        CardCase{{"DRYING_DEPTH 10 cm"}, hmin, 0.1, 1e-7},
+        // The ends of the ranges the cards accept: water from -2 to 50 deg C (122 F = 50 C),
+        // any drying depth above 0, one outer iteration, the hours of one day.
+        CardCase{{"WATER_TEMPERATURE -2"}, watertemp, -2.0, 0},
+        CardCase{{"WATER_TEMPERATURE 50 C"}, watertemp, 50.0, 0},
+        CardCase{{"WATER_TEMPERATURE 122 F"}, watertemp, 50.0, 1e-4},
+        CardCase{{"DRYING_DEPTH 1e-4"}, hmin, 1e-4, 1e-10},
+        CardCase{{"WATER_DENSITY 0.5"}, rhow, 0.5, 0},
+        CardCase{{"HYDRO_MAX_ITERATIONS 1"}, maxit, 1, 0},
+        CardCase{{"STARTING_JDATE 10032", "STARTING_JDATE_HOUR 0"}, jdaystart, 40210.0, 0},
+        CardCase{{"STARTING_JDATE 10032", "STARTING_JDATE_HOUR 23"},
+                 jdaystart,
+                 40210.0 + 23.0 / 24.0,
+                 1e-9}));
 
 TEST_F(HydroCards, ThreadCountIsCappedByTheRunTime) {
   ConsoleCapture con;
@@ -187,6 +201,22 @@ TEST_F(HydroCards, ThreadCountIsCappedByTheRunTime) {
   EXPECT_EQ(run_def.nthreads, std::min(64, run_def.maxthreads));
   ASSERT_TRUE(offer("OPENMP_THREADS 1"));
   EXPECT_EQ(run_def.nthreads, 1);
+}
+
+TEST_F(HydroCards, ThreadCountBelowOneWarnsAndTakesTheDefault) {
+  for (const std::string value : {"0", "-4"}) {
+    HYDRO_DEFAULTS();
+    ConsoleCapture con;
+    ASSERT_TRUE(offer("NUM_THREADS 3"));
+    ASSERT_TRUE(offer("OPENMP_THREADS " + value));
+    EXPECT_EQ(run_def.nthreads, 1) << value;  // the default, not the earlier card's 3
+    EXPECT_GE(run_def.maxthreads, 1) << value;
+    const std::string out = con.output();
+    const std::string warning =
+        "WARNING: Invalid thread count " + value + " for card OPENMP_THREADS\n" +
+        "  Line 1 of case.zrcards: OPENMP_THREADS " + value + "\n" + "  1 thread is used\n";
+    EXPECT_NE(out.find(warning), std::string::npos) << out;
+  }
 }
 
 TEST_F(HydroCards, JulianStartDate) {

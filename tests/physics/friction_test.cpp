@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/diag.h"
@@ -11,7 +13,9 @@
 #include "discretisation/grid_fixtures.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
+#include "physics/dataset_file.h"
 #include "physics/feature.h"
+#include "support/card_offer.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 
@@ -170,6 +174,68 @@ TEST_F(Friction, UnreadableDatasetStopsNamingFileAndPath) {
   EXPECT_NE(con.output().find(msg), std::string::npos) << con.output();
   EXPECT_NE(con.output().find("Press any key to continue."), std::string::npos);
   EXPECT_NE(test::read_file(dir.path() / "ZOR_DIAG.txt").find(msg), std::string::npos);
+}
+
+// A roughness dataset with a value below zero, or one that is not a number, stops the run at
+// the first such active cell, named by its number in the grid file, with the file, the
+// dataset and the card that gave it. Zero is a frictionless cell (a zero roughness height
+// takes the floor); the value of an inactive cell is never used.
+TEST_F(Friction, DatasetValueBelowZeroStopsAtTheFirstCellAtFault) {
+  // Full-grid cell 1 is inactive: full-grid cell n is active cell n - 1.
+  auto& g = grid_def;
+  g.ncellsfull = 13;
+  g.idactive.resize_bounds(0, 13, 0);
+  g.idfull.resize(g.ncells, 0);
+  for (int n = 2; n <= 13; ++n) g.idactive(n) = n - 1;
+  for (int i = 1; i <= g.ncells; ++i) g.idfull(i) = i + 1;
+  const std::string file = (dir.path() / "rough.h5").string();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+
+  struct Case {
+    std::string card;
+    std::string quantity;
+    std::vector<std::pair<int, float>> faults;  // full-grid cell, value
+    std::string value;                          // the first fault as printed
+    int cell;                                   // its full-grid number
+  };
+  const Case cases[] = {
+      {"MANNINGS_N_DATASET", "Manning's n", {{6, -0.02f}, {9, -0.5f}}, "-0.02", 6},
+      {"ROUGHNESS_HEIGHT_DATASET", "roughness height", {{13, -0.001f}}, "-0.001", 13},
+      {"BOTTOM_FRICTION_COEF_DATASET", "drag coefficient", {{4, nan}, {5, -1.0f}}, "nan", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.card);
+    std::vector<float> values(13, 0.02f);
+    values[0] = -999.0f;  // the inactive cell's null value
+    for (const auto& [n, v] : c.faults) values[static_cast<std::size_t>(n - 1)] = v;
+    test::write_scalar_dataset(file, "Datasets/Rough", values);
+    FRIC_DEFAULTS();
+    ConsoleCapture con;
+    // The dataset card on line 3 of its card file.
+    test::offer_cards(FRIC_CARDS, "case.zrcards",
+                      "! roughness\n\n" + c.card + " " + file + " Datasets/Rough\n");
+    EXPECT_THROW(FRIC_INIT(), FatalStop);
+    const std::string msg =
+        "ERROR: Invalid " + c.quantity + " " + c.value +
+        " in dataset Datasets/Rough\n  File: " + file + "\n  Cell: " + std::to_string(c.cell) +
+        " (the first cell at fault)\n  The " + c.quantity + " must be a number of at least 0\n" +
+        "  Dataset given by card " + c.card + " (line 3 of case.zrcards)\n";
+    EXPECT_NE(con.output().find(msg), std::string::npos) << con.output();
+    EXPECT_NE(test::read_file(dir.path() / "ZOR_DIAG.txt").find(msg), std::string::npos);
+  }
+
+  // Zero and positive values are read; a zero roughness height takes the floor of 1e-5 m.
+  std::vector<float> values(13, 0.05f);
+  values[0] = -999.0f;
+  values[6] = 0.0f;  // full-grid cell 7: active cell 6
+  test::write_scalar_dataset(file, "Datasets/Rough", values);
+  FRIC_DEFAULTS();
+  ConsoleCapture con;
+  test::offer_cards(FRIC_CARDS, "case.zrcards", "ROUGHNESS_DATASET " + file + " Datasets/Rough\n");
+  FRIC_INIT();
+  EXPECT_EQ(con.output(), "");
+  EXPECT_FLOAT_EQ(fric_def.zrough(6), 1.0e-5f / 30.0f);
+  EXPECT_FLOAT_EQ(fric_def.zrough(5), 0.05f / 30.0f);
 }
 
 TEST_F(Friction, EvaluationFromManningsN) {

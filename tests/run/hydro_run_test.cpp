@@ -14,6 +14,7 @@
 #include "base/console.h"
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
+#include "physics/dataset_file.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
 #include "run/program.h"
@@ -189,6 +190,144 @@ TEST_F(HydroRun, ZeroTimeStepEndsTheRunWithStatusOne) {
   EXPECT_EQ(status, 1);
   EXPECT_NE(test::read_file(d + "ZOR_DIAG.txt").find("ERROR: Invalid time step:"),
             std::string::npos);
+}
+
+// Values that cannot be meant stop the run at their card: "ERROR: " naming the card, the
+// value, the card file and the line, and the program ends with status 1. Each case is a
+// two-line card file whose second line is at fault.
+TEST_F(HydroRun, CardValuesThatCannotBeMeantEndTheRunWithStatusOne) {
+  struct Case {
+    std::string line;   // the second card
+    std::string error;  // the first line of the message
+    std::string first = "HYDRO_TIMESTEP 60";
+  };
+  const std::string finite = "  The value must be a finite number";
+  const std::vector<Case> cases = {
+      // A number card without a value, or with one that is not a finite number.
+      {"DURATION_RUN", "ERROR: Missing value for card DURATION_RUN\n  The card needs a number"},
+      {"SIMULATION_DURATION ! hours", "ERROR: Missing value for card SIMULATION_DURATION"},
+      {"DURATION_RUN NaN", "ERROR: Invalid value NaN for card DURATION_RUN\n" + finite},
+      {"DURATION_RUN inf hrs", "ERROR: Invalid value inf hrs for card DURATION_RUN\n" + finite},
+      {"DURATION_RUN 1e308 days",  // 2.4e309 hours: beyond double precision
+       "ERROR: Invalid value 1e308 days for card DURATION_RUN\n  The value is not finite in hrs"},
+      {"DURATION_RAMP", "ERROR: Missing value for card DURATION_RAMP"},
+      {"VELOCITY_MAX Infinity", "ERROR: Invalid value Infinity for card VELOCITY_MAX"},
+      {"WSE_MAX", "ERROR: Missing value for card WSE_MAX"},
+      {"HYDRO_TIMESTEP nan", "ERROR: Invalid value nan for card HYDRO_TIMESTEP"},
+      {"WATER_DENSITY", "ERROR: Missing value for card WATER_DENSITY"},
+      // Bounds.
+      {"DRYING_DEPTH 0",
+       "ERROR: Invalid value 0 for card DRYING_DEPTH\n"
+       "  The drying depth must be above 0 m"},
+      {"DRYING_DEPTH -2 cm", "ERROR: Invalid value -2 cm for card DRYING_DEPTH"},
+      {"WATER_DENSITY 0",
+       "ERROR: Invalid value 0 for card WATER_DENSITY\n"
+       "  The water density must be above 0 kg/m^3"},
+      {"WATER_DENSITY -1025 kg/m^3", "ERROR: Invalid value -1025 kg/m^3 for card WATER_DENSITY"},
+      {"WATER_TEMPERATURE -300",
+       "ERROR: Invalid value -300 for card WATER_TEMPERATURE\n"
+       "  The water temperature must lie between -2 and 50 deg C"},
+      {"WATER_TEMPERATURE -2.5", "ERROR: Invalid value -2.5 for card WATER_TEMPERATURE"},
+      {"WATER_TEMPERATURE 51", "ERROR: Invalid value 51 for card WATER_TEMPERATURE"},
+      {"WATER_TEMPERATURE 130 F",  // 54.4 deg C
+       "ERROR: Invalid value 130 F for card WATER_TEMPERATURE"},
+      {"HYDRO_MAX_ITERATIONS 0",
+       "ERROR: Invalid value 0 for card HYDRO_MAX_ITERATIONS\n"
+       "  The outer iterations of a time step must be at least 1"},
+      {"SOLVER_MAX_ITER -5", "ERROR: Invalid value -5 for card SOLVER_MAX_ITER"},
+      {"STARTING_JDATE_HOUR -1",
+       "ERROR: Invalid value -1 for card STARTING_JDATE_HOUR\n"
+       "  The start hour must lie between 0 and 23",
+       "STARTING_JDATE 13168"},
+      {"STARTING_JDATE_HOUR 24", "ERROR: Invalid value 24 for card STARTING_JDATE_HOUR",
+       "STARTING_JDATE 13168"},
+      // A start field out of range.
+      {"STARTING_DATE_TIME 2013-06-17 -1:00:00",
+       "ERROR: Could not read date and time card\n Card: STARTING_DATE_TIME\n"
+       " Value: 2013-06-17 -1:00:00"},
+      {"STARTING_DATE_TIME 2013-06-17 24:00:00", " Value: 2013-06-17 24:00:00"},
+      {"STARTING_DATE_TIME 2013-06-31 00:00:00", " Value: 2013-06-31 00:00:00"},
+      {"STARTING_DATE_TIME 2013-13-01", " Value: 2013-13-01"},
+      {"STARTING_DATE_TIME 2013-06-17 12:60", " Value: 2013-06-17 12:60"},
+  };
+  const std::string card = d + "case.zrcards";
+  const char* argv[] = {"zor", card.c_str()};
+  for (const auto& c : cases) {
+    test::write_file(card, c.first + "\n" + c.line + "\n");
+    int status = -1;
+    std::string out;
+    {
+      ConsoleCapture con;
+      status = zor_main(2, argv);
+      out = con.output();
+    }
+    EXPECT_EQ(status, 1) << c.line;
+    EXPECT_NE(out.find(c.error + "\n"), std::string::npos) << c.line << "\n" << out;
+    EXPECT_NE(out.find("  Line 2 of " + card + ": " + c.line + "\n"), std::string::npos)
+        << c.line << "\n"
+        << out;
+  }
+}
+
+// A negative Manning's n in a dataset stops the run at the friction set-up naming the file,
+// the dataset, the first cell at fault and the card that gave the dataset.
+TEST_F(HydroRun, NegativeManningsNInADatasetEndsTheRunWithStatusOne) {
+  std::string cards = test::write_dambreak(d);
+  std::vector<float> n(120, 0.025f);
+  n[56] = -0.03f;  // cell 57
+  n[99] = -0.01f;
+  test::write_scalar_dataset(d + "rough.h5", "Datasets/ManningN", n);
+  cards +=
+      "HYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 2.0 sec\n"
+      "MANNINGS_N_DATASET rough.h5 Datasets/ManningN\nEND_PARAMETERS\n";
+  test::write_file(d + "dam.zrcards", cards);
+  const std::string card = d + "dam.zrcards";
+  const char* argv[] = {"zor", card.c_str()};
+  int status = -1;
+  std::string out;
+  {
+    ConsoleCapture con;
+    status = zor_main(2, argv);
+    out = con.output();
+  }
+  EXPECT_EQ(status, 1);
+  const int line = 1 + static_cast<int>(std::count(cards.begin(), cards.end(), '\n')) - 2;
+  const std::string msg =
+      "ERROR: Invalid Manning's n -0.03 in dataset Datasets/ManningN\n"
+      "  File: " +
+      d +
+      "rough.h5\n"
+      "  Cell: 57 (the first cell at fault)\n"
+      "  The Manning's n must be a number of at least 0\n"
+      "  Dataset given by card MANNINGS_N_DATASET (line " +
+      std::to_string(line) + " of " + card + ")\n";
+  EXPECT_NE(out.find(msg), std::string::npos) << out;
+  EXPECT_NE(test::read_file(d + "ZOR_DIAG.txt").find(msg), std::string::npos);
+}
+
+// A thread count below one warns, the run goes on with one thread, and the summary shows the
+// count the run used.
+TEST_F(HydroRun, ThreadCountBelowOneWarnsAndRunsOnOneThread) {
+  for (const int threads : {0, -3}) {
+    const std::string card = write_case(threads, "2.0 sec");
+    const char* argv[] = {"zor", card.c_str()};
+    int status = -1;
+    std::string out;
+    {
+      ConsoleCapture con;
+      status = zor_main(2, argv);
+      out = con.output();
+    }
+    ASSERT_EQ(status, 0) << out;
+    const std::string warning =
+        "WARNING: Invalid thread count " + std::to_string(threads) + " for card NUM_THREADS";
+    const std::string diag = test::read_file(d + "ZOR_DIAG.txt");
+    for (const std::string& text : {out, diag}) {
+      EXPECT_NE(text.find(warning), std::string::npos) << text;
+      EXPECT_NE(text.find("\n    Number of Threads used:       1\n"), std::string::npos) << text;
+    }
+    EXPECT_EQ(omp_get_max_threads(), 1);
+  }
 }
 
 }  // namespace

@@ -108,6 +108,88 @@ TEST_F(CardLib, ValueIntoDoubleKeepsDoublePrecision) {
   EXPECT_NEAR(t, 95040.0, 1e-9);
 }
 
+// Numbers a run needs: read and converted as any value card, but a value that is missing, not
+// a number, or not finite in the internal units stops at the card, naming card, value, card
+// file and line. The next card is never taken for the value.
+TEST_F(CardLib, NumberCardTakesAFiniteValue) {
+  const struct {
+    const char* line;
+    double expected;
+  } cases[] = {{"SIM_DURATION 2 days", 48.0},
+               {"SIM_DURATION 1.5", 1.5},
+               {"SIM_DURATION 90 min ! storm", 1.5},
+               {"SIM_DURATION -3 # hours", -3.0}};
+  for (const auto& c : cases) {
+    claim(c.line);
+    ConsoleCapture cap;
+    EXPECT_FLOAT_EQ(card_number_units<float>("hrs", "hrs"), static_cast<float>(c.expected))
+        << c.line;
+    EXPECT_DOUBLE_EQ(card_number_units<double>("hrs", "hrs"), c.expected) << c.line;
+    EXPECT_EQ(cap.output(), "") << c.line;
+  }
+}
+
+TEST_F(CardLib, NumberCardWithoutAFiniteValueStopsAtTheCard) {
+  test::TempDir dir;
+  diag_set_path(dir / "ZOR_DIAG.txt");
+  const struct {
+    const char* line;
+    Lines message;  // before the line of the card file
+  } cases[] = {
+      {"SIM_DURATION", {"ERROR: Missing value for card SIM_DURATION", "  The card needs a number"}},
+      {"SIM_DURATION  ! to be decided",
+       {"ERROR: Missing value for card SIM_DURATION", "  The card needs a number"}},
+      {"SIM_DURATION / 3",
+       {"ERROR: Missing value for card SIM_DURATION", "  The card needs a number"}},
+      {"SIM_DURATION NaN",
+       {"ERROR: Invalid value NaN for card SIM_DURATION", "  The value must be a finite number"}},
+      {"SIM_DURATION -inf hrs",
+       {"ERROR: Invalid value -inf hrs for card SIM_DURATION",
+        "  The value must be a finite number"}},
+      {"SIM_DURATION 'two' days",
+       {"ERROR: Invalid value two days for card SIM_DURATION",
+        "  The value must be a finite number"}},
+      // Beyond the largest single-precision number (3.4e38) as read ...
+      {"SIM_DURATION 1e39",
+       {"ERROR: Invalid value 1e39 for card SIM_DURATION", "  The value must be a finite number"}},
+      // ... and after the conversion: 3e38 days are 7.2e39 hours.
+      {"SIM_DURATION 3e38 days",
+       {"ERROR: Invalid value 3e38 days for card SIM_DURATION",
+        "  The value is not finite in hrs"}},
+  };
+  for (const auto& c : cases) {
+    claim(c.line);
+    ConsoleCapture cap;
+    EXPECT_THROW(card_number_units<float>("hrs", "hrs"), FatalStop) << c.line;
+    Lines expected = c.message;
+    expected.push_back(std::string("  Line 1 of case.zrcards: ") + c.line);
+    const Lines lines = cap.lines();
+    ASSERT_GE(lines.size(), expected.size()) << c.line;
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(expected.size())), expected)
+        << c.line;
+    EXPECT_EQ(card_current_line_number(), 1) << c.line;
+  }
+  EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt").find("ERROR: Invalid value 3e38 days"),
+            std::string::npos);
+}
+
+TEST_F(CardLib, BoundCheckNamesTheValueAsWritten) {
+  claim("DRYING_DEPTH -5 cm ! shallow");
+  {
+    ConsoleCapture cap;
+    card_value_check(true, "The drying depth must be above 0 m");
+    EXPECT_EQ(cap.output(), "");
+  }
+  ConsoleCapture cap;
+  EXPECT_THROW(card_value_check(false, "The drying depth must be above 0 m"), FatalStop);
+  const Lines lines = cap.lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
+            (Lines{"ERROR: Invalid value -5 cm for card DRYING_DEPTH",
+                   "  The drying depth must be above 0 m",
+                   "  Line 1 of case.zrcards: DRYING_DEPTH -5 cm ! shallow"}));
+}
+
 TEST_F(CardLib, ValueWithUnitsOfAnotherTypeStops) {
   claim("TIME_STEP 5 m");
   ConsoleCapture cap("\n");
@@ -269,7 +351,9 @@ TEST_F(CardLib, DateOutOfFormOrRangeStopsNamingTheCard) {
        {"2012-1-5", "2012-01-5 06:30:00", "2012-13-01", "2012-00-10", "2011-02-29", "1900-02-29",
         "2012-04-31", "2012-01-00", "2012-01-05 24:00:00", "2012-01-05 06:60:00",
         "2012-01-05 06:30:60", "2012-01-05 6:30:00", "2012/01/05", "05-01-2012", "", "2012-01-05T",
-        "2012-01-05 06:30:0"}) {
+        "2012-01-05 06:30:0",
+        // A signed hour is a time out of range, not a comment after the date.
+        "2012-01-05 -1:00:00", "2012-01-05 +6:00:00", "2012-01-05T-1:00:00"}) {
     claim(std::string("START_DATE ") + value);
     ConsoleCapture cap;
     int y = 7, mo = 7, d = 7, h = 7, mi = 7, s = 7;
@@ -278,6 +362,8 @@ TEST_F(CardLib, DateOutOfFormOrRangeStopsNamingTheCard) {
     ASSERT_GE(lines.size(), 3u) << value;
     EXPECT_EQ(lines.front(), "ERROR: Could not read date and time card") << value;
     EXPECT_EQ(lines[1], " Card: START_DATE") << value;
+    EXPECT_EQ(lines[lines.size() - 2], std::string("  Line 1 of case.zrcards: START_DATE ") + value)
+        << value;
     EXPECT_EQ(lines.back(), "") << value;
     EXPECT_EQ(cap.output().find("Press any key"), std::string::npos) << value;
     EXPECT_EQ((std::vector<int>{y, mo, d, h, mi, s}), (std::vector<int>(6, 7))) << value;
