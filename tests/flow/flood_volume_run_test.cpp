@@ -33,14 +33,8 @@ class FloodVolume : public test::RunTest {
  protected:
   void SetUp() override {
     RunTest::SetUp();
-    threads0 = omp_get_max_threads();
     omp_set_num_threads(1);
   }
-  void TearDown() override {
-    omp_set_num_threads(threads0);
-    RunTest::TearDown();
-  }
-
   // Writes the grid and, when `east_level` is given, an initial-condition file with the level
   // 0 in the west half and `east_level` in the east half; returns the card file's text.
   std::string write_case(const float* east_level) {
@@ -110,7 +104,6 @@ class FloodVolume : public test::RunTest {
     return s;
   }
 
-  int threads0 = 1;
 };
 
 // The water in the basin equals the start volume plus the river's inflow Q t after every step,

@@ -26,12 +26,7 @@ class HotStartRun : public test::RunTest {
  protected:
   void SetUp() override {
     RunTest::SetUp();
-    threads0 = omp_get_max_threads();
     omp_set_num_threads(1);
-  }
-  void TearDown() override {
-    omp_set_num_threads(threads0);
-    RunTest::TearDown();
   }
   // Reads the card file made of `cards` in the test directory and sets up the run.
   std::string start(const std::string& cards) {
@@ -44,7 +39,6 @@ class HotStartRun : public test::RunTest {
     FLOW_INIT();
     return quiet.output();
   }
-  int threads0 = 1;
 };
 
 // A basin of 10 x 4 cells of 100 m, 2 m deep, its west side open to a constant level of 0.3 m

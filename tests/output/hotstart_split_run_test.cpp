@@ -54,13 +54,7 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
  protected:
   void SetUp() override {
     RunTest::SetUp();
-    threads0 = omp_get_max_threads();
   }
-  void TearDown() override {
-    omp_set_num_threads(threads0);
-    RunTest::TearDown();
-  }
-
   // The basin and its start in folder d: 20 x 3 cells of 10 m, the bed 1 m below the datum,
   // the water at the datum west of x = 100 m (1 m deep) and on the bed east of it (dry).
   void make_case(const std::string& d) {
@@ -181,7 +175,6 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
   }
 
   std::string console;
-  int threads0 = 1;
 };
 
 TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {

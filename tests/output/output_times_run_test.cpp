@@ -25,14 +25,8 @@ class OutputTimesRun : public test::RunTest {
   void SetUp() override {
     RunTest::SetUp();
     diag_set_path({});
-    threads0 = omp_get_max_threads();
     omp_set_num_threads(1);
   }
-  void TearDown() override {
-    omp_set_num_threads(threads0);
-    RunTest::TearDown();
-  }
-
   // Runs the dam break in folder d (made when new) with the extra cards; the console output
   // goes to `console`.
   int run(const std::string& d, const std::string& extra) {
@@ -61,7 +55,6 @@ class OutputTimesRun : public test::RunTest {
   }
 
   std::string console;
-  int threads0 = 1;
 };
 
 // A list every 0.001 h keeps every other time (each odd one lies exactly 0.001 h after the one

@@ -58,14 +58,8 @@ class SuperFileRun : public test::RunTest {
   void SetUp() override {
     RunTest::SetUp();
     if (!test::have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
-    threads0 = omp_get_max_threads();
     omp_set_num_threads(1);
   }
-  void TearDown() override {
-    omp_set_num_threads(threads0);
-    RunTest::TearDown();
-  }
-  int threads0 = 1;
 };
 
 TEST_F(SuperFileRun, EveryAsciiDatasetEqualsItsPlovDatasetOnTheWetCells) {

@@ -30,13 +30,7 @@ class HydroRun : public test::RunTest {
     RunTest::SetUp();
     diag_set_path({});
     d = dir.path().string() + "/";
-    threads0 = omp_get_max_threads();
   }
-  void TearDown() override {
-    omp_set_num_threads(threads0);
-    RunTest::TearDown();
-  }
-
   // A 40 x 3 basin of 5 m cells, bed 1 m below datum, the level 1 m west of x = 100 m and
   // 0.2 m east of it, with 15 hydrodynamic cards besides the thread card.
   std::string write_case(int threads, const std::string& duration = "1.0 min") {
@@ -100,7 +94,6 @@ class HydroRun : public test::RunTest {
   }
 
   std::string d;
-  int threads0 = 1;
 };
 
 TEST_F(HydroRun, HydrodynamicsBlockShowsTheCards) {

@@ -1,8 +1,10 @@
 // Shared set-up of the run-control tests: every module the run control touches back at its
-// defaults, a private directory with the diagnostic file in it.
+// defaults, a private directory with the diagnostic file in it, and the thread count the test
+// found given back when it ends (a whole-run test may set its own).
 #pragma once
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include "base/diag.h"
 #include "base/fatal.h"
@@ -44,12 +46,17 @@ class RunTest : public ::testing::Test {
     deriv_def = DerivDef{};
     card_file_close();
     diag_set_path(dir.path() / "ZOR_DIAG.txt");
+    threads_at_start = omp_get_max_threads();
   }
-  void TearDown() override { diag_set_path({}); }
+  void TearDown() override {
+    omp_set_num_threads(threads_at_start);
+    diag_set_path({});
+  }
 
   std::string diag_text() const { return read_file(dir.path() / "ZOR_DIAG.txt"); }
 
   TempDir dir;
+  int threads_at_start = 1;
 };
 
 }  // namespace zor::test
