@@ -166,12 +166,7 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
 
   int run(const std::string& d, const std::string& text) {
     test::write_file(d + "dam.zrcards", text);
-    const std::string card = d + "dam.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture con;
-    const int status = zor_main(2, argv);
-    console = con.output();
-    return status;
+    return test::run_program(d + "dam.zrcards", console);
   }
 
   std::string console;

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "run/program.h"
 #include "support/dambreak_case.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
@@ -34,12 +32,7 @@ class OutputTimesRun : public test::RunTest {
     std::string cards = test::write_dambreak(d) + "MANNINGS_N_CONSTANT 0.025\n" +
                         "HYDRO_TIMESTEP 3.6 sec\n" + extra + "END_PARAMETERS\n";
     test::write_file(d + "dam.zrcards", cards);
-    const std::string card = d + "dam.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture con;
-    const int status = zor_main(2, argv);
-    console = con.output();
-    return status;
+    return test::run_program(d + "dam.zrcards", console);
   }
 
   // The times start, start + step, ... up to end (h).

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "run/program.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 
@@ -52,12 +50,7 @@ class ReRun : public test::RunTest {
     test::write_file(folder / "dambreak.zrcards", cards);
   }
   int run(const fs::path& card) {
-    const std::string c = card.string();
-    const char* argv[] = {"zor", c.c_str()};
-    ConsoleCapture con;
-    const int status = zor_main(2, argv);
-    console = con.output();
-    return status;
+    return test::run_program(card.string(), console);
   }
   static Outputs outputs(const fs::path& folder) {
     Outputs o;

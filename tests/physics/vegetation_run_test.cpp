@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
 #include "physics/dataset_file.h"
 #include "physics/feature.h"
-#include "run/program.h"
 #include "support/dambreak_case.h"
 #include "support/run_fixture.h"
 
@@ -36,13 +34,8 @@ class VegetationRun : public test::RunTest {
     const std::string cards =
         header + "DURATION_RUN 30.0 sec\nHYDRO_TIMESTEP 2.0 sec\n" + extra + "END_PARAMETERS\n";
     test::write_file(d + "dam.zrcards", cards);
-    const std::string card = d + "dam.zrcards";
     veg_def = VegDef{};  // as at program start: nothing else resets the switch
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture con;
-    const int status = zor_main(2, argv);
-    console = con.output();
-    return status;
+    return test::run_program(d + "dam.zrcards", console);
   }
 
   // The largest |u| the last step printed (", U(  cell)=  value").

@@ -17,7 +17,6 @@
 #include "physics/dataset_file.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
-#include "run/program.h"
 #include "support/dambreak_case.h"
 #include "support/run_fixture.h"
 
@@ -98,14 +97,8 @@ class HydroRun : public test::RunTest {
 
 TEST_F(HydroRun, HydrodynamicsBlockShowsTheCards) {
   const std::string card = write_case(4);
-  const char* argv[] = {"zor", card.c_str()};
-  int status = -1;
   std::string out;
-  {
-    ConsoleCapture con;
-    status = zor_main(2, argv);
-    out = con.output();
-  }
+  const int status = test::run_program(card, out);
   ASSERT_EQ(status, 0) << out;
   const auto diag = lines_of(test::read_file(d + "ZOR_DIAG.txt"));
   const auto start = std::find(diag.begin(), diag.end(), "Hydrodynamics");
@@ -174,13 +167,8 @@ TEST_F(HydroRun, ZeroTimeStepEndsTheRunWithStatusOne) {
   const std::string step = "HYDRO_TIMESTEP 2.0 sec";
   text.replace(text.find(step), step.size(), "HYDRO_TIMESTEP 0");
   test::write_file(card, text);
-  const char* argv[] = {"zor", card.c_str()};
-  int status = -1;
-  {
-    ConsoleCapture con;
-    status = zor_main(2, argv);
-  }
-  EXPECT_EQ(status, 1);
+  std::string out;
+  EXPECT_EQ(test::run_program(card, out), 1);
   EXPECT_NE(test::read_file(d + "ZOR_DIAG.txt").find("ERROR: Invalid time step:"),
             std::string::npos);
 }
@@ -244,16 +232,10 @@ TEST_F(HydroRun, CardValuesThatCannotBeMeantEndTheRunWithStatusOne) {
       {"STARTING_DATE_TIME 2013-06-17 12:60", " Value: 2013-06-17 12:60"},
   };
   const std::string card = d + "case.zrcards";
-  const char* argv[] = {"zor", card.c_str()};
   for (const auto& c : cases) {
     test::write_file(card, c.first + "\n" + c.line + "\n");
-    int status = -1;
     std::string out;
-    {
-      ConsoleCapture con;
-      status = zor_main(2, argv);
-      out = con.output();
-    }
+    const int status = test::run_program(card, out);
     EXPECT_EQ(status, 1) << c.line;
     EXPECT_NE(out.find(c.error + "\n"), std::string::npos) << c.line << "\n" << out;
     EXPECT_NE(out.find("  Line 2 of " + card + ": " + c.line + "\n"), std::string::npos)
@@ -275,14 +257,8 @@ TEST_F(HydroRun, NegativeManningsNInADatasetEndsTheRunWithStatusOne) {
       "MANNINGS_N_DATASET rough.h5 Datasets/ManningN\nEND_PARAMETERS\n";
   test::write_file(d + "dam.zrcards", cards);
   const std::string card = d + "dam.zrcards";
-  const char* argv[] = {"zor", card.c_str()};
-  int status = -1;
   std::string out;
-  {
-    ConsoleCapture con;
-    status = zor_main(2, argv);
-    out = con.output();
-  }
+  const int status = test::run_program(card, out);
   EXPECT_EQ(status, 1);
   const int line = 1 + static_cast<int>(std::count(cards.begin(), cards.end(), '\n')) - 2;
   const std::string msg =
@@ -303,14 +279,8 @@ TEST_F(HydroRun, NegativeManningsNInADatasetEndsTheRunWithStatusOne) {
 TEST_F(HydroRun, ThreadCountBelowOneWarnsAndRunsOnOneThread) {
   for (const int threads : {0, -3}) {
     const std::string card = write_case(threads, "2.0 sec");
-    const char* argv[] = {"zor", card.c_str()};
-    int status = -1;
     std::string out;
-    {
-      ConsoleCapture con;
-      status = zor_main(2, argv);
-      out = con.output();
-    }
+    const int status = test::run_program(card, out);
     ASSERT_EQ(status, 0) << out;
     const std::string warning =
         "WARNING: Invalid thread count " + std::to_string(threads) + " for card NUM_THREADS";

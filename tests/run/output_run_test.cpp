@@ -99,12 +99,7 @@ class OutputRun : public test::RunTest {
   }
   int run(const std::string& text) {
     test::write_file(d + "lake.zrcards", text);
-    const std::string card = d + "lake.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture con;
-    const int status = zor_main(2, argv);
-    console = con.output();
-    return status;
+    return test::run_program(d + "lake.zrcards", console);
   }
   std::string d, console;
 };

@@ -85,12 +85,7 @@ class SalRun : public test::RunTest {
         "SALINITY_IC_DATASET ch_grid.h5 \"Grid/Datasets/Salinity\"\n" +
         extra + "END_PARAMETERS\n";
     test::write_file(d + "ch.zrcards", cards);
-    const std::string card = d + "ch.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture con;
-    const int status = zor_main(2, argv);
-    console = con.output();
-    return status;
+    return test::run_program(d + "ch.zrcards", console);
   }
 
   // Salt (ppt m^3) of a basin at rest of the given depth: the run frees the flow arrays at

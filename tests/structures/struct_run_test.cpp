@@ -16,7 +16,6 @@
 #include "forcing/bnd_file_fixtures.h"
 #include "grid/grid_def.h"
 #include "output/initcond_file.h"
-#include "run/program.h"
 #include "salinity/sal_def.h"
 #include "structures/feature.h"
 #include "support/last_record.h"
@@ -110,12 +109,7 @@ class StructRun : public test::RunTest {
 
   int run_cards(const std::string& cards) {
     test::write_file(d + "ch.zrcards", cards);
-    const std::string card = d + "ch.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture con;
-    const int status = zor_main(2, argv);
-    console = con.output();
-    return status;
+    return test::run_program(d + "ch.zrcards", console);
   }
 
   // The levels of the last record of the run's solution file (the flow arrays are freed at

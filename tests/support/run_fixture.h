@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include "base/console.h"
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "boundary/bnd_def.h"
@@ -17,6 +18,7 @@
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "physics/feature.h"
+#include "run/program.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "support/test_support.h"
@@ -25,6 +27,16 @@
 #include "wind/wind_def.h"
 
 namespace zor::test {
+
+// Runs the program on one card file, as "zor <card file>" typed at the console; what it
+// printed goes to `console`. Returns the program's exit status.
+inline int run_program(const std::string& card, std::string& console) {
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  const int status = zor_main(2, argv);
+  console = con.output();
+  return status;
+}
 
 class RunTest : public ::testing::Test {
  protected:
