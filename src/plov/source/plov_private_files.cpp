@@ -140,8 +140,10 @@ int pvReserveFileSpace(hid_t file, int64_t bytes) {
 int pvFlushFile(hid_t file, int64_t reserved) {
   const herr_t status = H5Fflush(file, H5F_SCOPE_LOCAL);
   if (status < 0 || reserved <= 0) return status;
-  // What the writes did not use lies behind the end of the file now; a file system that
-  // cannot give it back keeps it until the file is next cut to size.
+  // What the writes did not use lies behind the end of the file now: punching a hole there
+  // gives it back (tmpfs, XFS, Btrfs). Ext4 ignores holes behind the end and keeps at most one
+  // reservation per file (the next one starts where this one is partly used); cutting the file
+  // to its own size would free it too but costs a journal commit at every step.
   const int fd = file_descriptor(file);
   struct stat sb {};
   if (fd >= 0 && fstat(fd, &sb) == 0)
