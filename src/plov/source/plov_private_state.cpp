@@ -32,8 +32,9 @@ struct LibraryState {
   bool skip_writes_made = false;
   unsigned skip_writes = 0;
   int64_t block_size = 2000000;
-  int write_failures = 0;      // failed writes, flushes and closes seen
-  std::string failure_reason;  // the system's reason for the latest, when HDF5 gave one
+  int write_failures = 0;          // failed writes, flushes and closes seen
+  std::string failure_reason;      // the system's reason for the latest, when there was one
+  bool hdf5_write_failed = false;  // one of them was HDF5's
   bool file_close_failed = false;
 };
 
@@ -47,7 +48,7 @@ LibraryState& state() {
 // closes that file a second time and crashes; a file create that failed for want of space
 // leaves the library unable to end as well. After any failed write, flush or close the library
 // is therefore left as it is (the operating system takes back what it held).
-bool library_can_end() { return !state().file_close_failed && state().write_failures == 0; }
+bool library_can_end() { return !state().file_close_failed && !state().hdf5_write_failed; }
 
 // Ends the library at exit in place of HDF5's own ending.
 void end_library_at_exit() {
@@ -117,6 +118,7 @@ herr_t report_hdf5_errors(::hid_t estack, void*) {
   if (std::any_of(entries.begin(), entries.end(), is_write_failure)) {
     auto& s = state();
     ++s.write_failures;
+    s.hdf5_write_failed = true;
     s.failure_reason.clear();
     for (const auto& e : entries) {
       s.failure_reason = system_reason(e.desc);
