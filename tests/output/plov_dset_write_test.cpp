@@ -263,6 +263,37 @@ TEST_F(PlovWriter, AFullDiskStopsBeforeTheFileIsChanged) {
   }
 }
 
+// On a full disk whose file system takes no space reservations the step is lost inside HDF5,
+// which learns of it only when it flushes the file: the run still stops with the dataset, the
+// file and the reason on the console, and the process ends with status 1, without a crash
+// while HDF5 is ended (it keeps a file whose close failed in its tables).
+TEST_F(PlovWriter, AStepLostInAFlushStopsAndTheProcessEndsCleanly) {
+  PLOV_DSET_SCAL_WRITE(file(), "Simulation/", "Water_Elevation", xs, "m", 0.5, 1);
+  const auto console = dir / "console.txt";
+  EXPECT_EXIT(
+      {
+        int status = 0;
+        {
+          ConsoleCapture cap;
+          plov::pvpSetWriteBudget(0, false);
+          try {
+            PLOV_DSET_SCAL_WRITE(file(), "Simulation/", "Water_Elevation", xs, "m", 1.0, 1);
+          } catch (const FatalStop&) {
+            status = 1;
+          }
+          test::write_file(console, cap.output());
+        }
+        std::exit(status);
+      },
+      ::testing::ExitedWithCode(1), "");
+  const std::string text = test::read_file(console);
+  EXPECT_NE(text.find("ERROR: COULD NOT WRITE DATASET - Simulation/Water_Elevation\n"
+                      "       File: " +
+                      file() + "\n       Reason: No space left on device\n"),
+            std::string::npos)
+      << text;
+}
+
 // A new file on a full disk cannot be created. The run stops with the reason on the console and
 // the process ends with status 1, without a crash while HDF5 is ended.
 TEST_F(PlovWriter, ANewFileOnAFullDiskStopsAndTheProcessEndsCleanly) {

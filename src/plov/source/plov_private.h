@@ -49,7 +49,8 @@ int64_t pvpSetMaxBufferSize(int64_t size);
 // A full disk for tests: files created or opened after this call let `bytes` more bytes reach
 // the disk, all files together, and then fail every write as a full disk does (errno ENOSPC).
 // A negative value lifts the limit for files opened afterwards (the state of a normal run).
-void pvpSetWriteBudget(int64_t bytes);
+// A disk that is not reservable refuses space reservations as some file systems do.
+void pvpSetWriteBudget(int64_t bytes, bool reservable = true);
 // Puts the limiting driver on a file-access list when a budget is set (else leaves the list
 // alone and returns 0); negative when the driver cannot be set.
 int pvpApplyWriteBudget(hid_t fapl);
@@ -57,6 +58,7 @@ int pvpApplyWriteBudget(hid_t fapl);
 // space reservation of that size fails then).
 bool pvpIsWriteBudgetDriver(hid_t driver);
 bool pvpWriteBudgetRefuses(int64_t bytes);
+bool pvpWriteBudgetReservable();
 // Number of HDF5 identifiers of every kind open in the process (files, groups, datasets,
 // attributes, dataspaces, datatypes, property lists): for leak checks.
 int64_t pvpCountOpenIdentifiers();

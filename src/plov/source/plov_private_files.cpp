@@ -123,7 +123,9 @@ int pvReserveFileSpace(hid_t file, int64_t bytes) {
   struct stat sb {};
   if (fd < 0 || fstat(fd, &sb) != 0) return 0;
   int err = 0;
-  if (pvpWriteBudgetRefuses(bytes)) {
+  if (!pvpWriteBudgetReservable()) {
+    err = EOPNOTSUPP;
+  } else if (pvpWriteBudgetRefuses(bytes)) {
     err = ENOSPC;
   } else if (fallocate(fd, FALLOC_FL_KEEP_SIZE, sb.st_size, bytes) != 0) {
     err = errno;

@@ -19,7 +19,8 @@ using namespace detail;
 
 namespace {
 
-int64_t g_budget = -1;  // bytes that may still reach the disk; negative: no budget set
+int64_t g_budget = -1;     // bytes that may still reach the disk; negative: no budget set
+bool g_reservable = true;  // whether the disk takes space reservations
 ::hid_t g_driver = -1;
 
 struct LimitedFile {
@@ -198,7 +199,12 @@ bool pvpIsWriteBudgetDriver(hid_t driver) { return g_driver >= 0 && driver == g_
 
 bool pvpWriteBudgetRefuses(int64_t bytes) { return g_budget >= 0 && bytes > g_budget; }
 
-void pvpSetWriteBudget(int64_t bytes) { g_budget = bytes < 0 ? -1 : bytes; }
+bool pvpWriteBudgetReservable() { return g_budget < 0 || g_reservable; }
+
+void pvpSetWriteBudget(int64_t bytes, bool reservable) {
+  g_budget = bytes < 0 ? -1 : bytes;
+  g_reservable = reservable;
+}
 
 int pvpApplyWriteBudget(hid_t fapl) {
   if (g_budget < 0) return 0;
