@@ -10,7 +10,10 @@
 //
 // Every failure of the library stops the run: a dataset that cannot be created, a file that
 // is not a PLOV file, an append whose value count or kind does not match the dataset already
-// in the file, a time step that cannot be written.
+// in the file, a time step that cannot be written, flushed or closed (then with the system's
+// reason, such as a full disk, on the console). Disk space for the step is reserved before the
+// file is changed, so a full disk stops the run with the steps already written intact.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -26,6 +29,7 @@
 #include "grid/intp_read_lib.h"
 #include "output/feature.h"
 #include "output/out_def.h"
+#include "output/plov_write_stop.h"
 #include "plov/plov_binding.h"
 #include "util/string_lib.h"
 
@@ -33,6 +37,10 @@ namespace zor {
 namespace {
 
 constexpr float kNullValue = -999.0f;
+
+// Disk space a step needs besides its values (twice over, since a compressed chunk may move):
+// a new dataset group with its attributes and the index nodes of its four growing arrays.
+constexpr int64_t kRoomForGroup = 64 * 1024;
 
 enum class Kind { scalar, vector };
 
@@ -56,11 +64,21 @@ struct LastTime {
 };
 std::map<std::string, LastTime> last_times;
 
+// Write failures the library had seen when the current call began: HDF5 may learn of values
+// that did not reach the disk only when it closes a dataset or the file, so a call compares
+// the count at its end with this one.
+int failures_at_start = 0;
+
+[[noreturn]] void dataset_stop(const std::string& first_line, const std::string& file) {
+  plov_write_stop(first_line, file, failures_at_start);
+}
+
 // Closes the dataset and the file however the call ends.
 struct OpenDataset {
   hid_t file = -1;
   hid_t dset = -1;
   bool created = false;  // the dataset was created by this call
+  int64_t room = 0;      // disk space reserved for the step
   ~OpenDataset() {
     int st = 0;
     if (dset > 0) PV_CLOSE_GROUP(dset, st);
@@ -68,11 +86,16 @@ struct OpenDataset {
   }
 };
 
-// The writers' stop: a short console line and the prompt, the full message in the
-// diagnostic file.
-[[noreturn]] void dataset_stop(const std::string& first_line, const std::string& file) {
-  diag_append({first_line, "       File: " + file});
-  fatal_stop({"ERROR: See ZOR_DIAG.txt"}, ToDiag::no, " Press <RETURN> to continue...");
+// The stop of a write that failed with the dataset or file still open: both are closed first
+// (their closes may bring more of the failure to light), then the run stops.
+[[noreturn]] void dataset_stop(OpenDataset& h, const std::string& first_line,
+                               const std::string& file) {
+  int st = 0;
+  if (h.dset > 0) PV_CLOSE_GROUP(h.dset, st);
+  h.dset = -1;
+  if (h.file > 0) PV_CLOSE_FILE(h.file, st);
+  h.file = -1;
+  dataset_stop(first_line, file);
 }
 
 // The dataset exists: it must be of the writer's kind and hold one value per full-grid cell
@@ -139,6 +162,14 @@ bool open_dataset(OpenDataset& h, Kind kind, const std::string& file, const std:
       dataset_stop("ERROR: COULD NOT CREATE DATASET - " + dpath, file);
     }
   }
+  // Room on the disk for the step before the file is touched: a write that ran out of space
+  // half-way could leave the steps already in the file unreadable.
+  const int64_t ncomp = kind == Kind::vector ? 2 : 1;
+  h.room = 2 * ncomp * static_cast<int64_t>(grid_def.ncellsfull) * int64_t{sizeof(float)} +
+           kRoomForGroup;
+  if (plov::pvReserveFileSpace(h.file, h.room) < 0) {
+    dataset_stop(h, "ERROR: COULD NOT WRITE DATASET - " + dpath, file);
+  }
   PV_OPEN_GROUP(h.file, dpath, h.dset, st);
   if (st >= 0) return check_existing(h, kind, file, dpath, time);
   h.dset = -1;
@@ -152,7 +183,7 @@ bool open_dataset(OpenDataset& h, Kind kind, const std::string& file, const std:
   }
   if (st <= 0) {
     h.dset = -1;
-    dataset_stop("ERROR: COULD NOT CREATE DATASET - " + dpath, file);
+    dataset_stop(h, "ERROR: COULD NOT CREATE DATASET - " + dpath, file);
   }
   h.created = true;
   int ist = 0;
@@ -178,7 +209,7 @@ bool open_dataset(OpenDataset& h, Kind kind, const std::string& file, const std:
     PV_SET_DATASET_LOCATION_IJ(h.dset, 0, 0, ist);
     ok = ok && ist >= 0;
   }
-  if (!ok) dataset_stop("ERROR: COULD NOT CREATE DATASET - " + dpath, file);
+  if (!ok) dataset_stop(h, "ERROR: COULD NOT CREATE DATASET - " + dpath, file);
   return true;
 }
 
@@ -187,15 +218,20 @@ bool open_dataset(OpenDataset& h, Kind kind, const std::string& file, const std:
 // raises it, and readers take no more steps than it counts.
 void close_dataset(OpenDataset& h, const std::string& file, const std::string& dpath, double time) {
   if (h.created && plov::pvSetDatasetNumTimes(h.dset, 1) < 0) {
-    dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
+    dataset_stop(h, "ERROR: COULD NOT WRITE DATASET - " + dpath, file);
   }
   int st = 0;
   PV_CLOSE_GROUP(h.dset, st);
   h.dset = -1;
+  // The step goes to the disk now, with every check, and the unused room is given back.
+  const int flush = plov::pvFlushFile(h.file, h.room);
   int fst = 0;
   PV_CLOSE_FILE(h.file, fst);
   h.file = -1;
-  if (st < 0 || fst < 0) dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
+  if (flush < 0) fst = flush;
+  // A value lost in a close made inside the library shows only in the failure count.
+  if (st < 0 || fst < 0 || plov::pvGetWriteFailures(nullptr) > failures_at_start)
+    dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
   LastTime& last = last_times[file + "|" + dpath];
   last = {h.created ? 1 : last.ntimes + 1, time};
 }
@@ -206,6 +242,17 @@ std::string dataset_path(const std::string& path, const std::string& name) {
 }
 
 }  // namespace
+
+void plov_write_stop(const std::string& first_line, const std::string& file, int failures_before) {
+  std::vector<std::string> lines = {first_line, "       File: " + file};
+  std::string reason;
+  if (plov::pvGetWriteFailures(&reason) > failures_before && !reason.empty())
+    lines.push_back("       Reason: " + reason);
+  // The diagnostic file may lie on the same full disk: the console gets the whole message.
+  diag_append(lines);
+  lines.push_back("ERROR: See ZOR_DIAG.txt");
+  fatal_stop(lines, ToDiag::no, " Press <RETURN> to continue...");
+}
 
 void PLOV_DSET_SCAL_WRITE(const std::string& file_in, const std::string& path,
                           const std::string& dataset, const Array1<float>& values,
@@ -218,12 +265,13 @@ void PLOV_DSET_SCAL_WRITE(const std::string& file_in, const std::string& path,
     INTP_OUT_SCAL(values, full, option);
   }
   const std::string dpath = dataset_path(path, dataset);
+  failures_at_start = plov::pvGetWriteFailures(nullptr);
   OpenDataset h;
   if (!open_dataset(h, Kind::scalar, file, dpath, units, time)) return;
   int st = 0;
   PV_WRITE_SCALAR_TIMESTEP(h.dset, time, grid_def.ncellsfull,
                            std::span<const float>(full.data(), grid_def.ncellsfull), st);
-  if (st < 0) dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
+  if (st < 0) dataset_stop(h, "ERROR: COULD NOT WRITE DATASET - " + dpath, file);
   close_dataset(h, file, dpath, time);
 }
 
@@ -239,12 +287,13 @@ void PLOV_DSET_VEC_WRITE(const std::string& file_in, const std::string& path,
     INTP_OUT_VEC(xvalues, yvalues, full, option);
   }
   const std::string dpath = dataset_path(path, dataset);
+  failures_at_start = plov::pvGetWriteFailures(nullptr);
   OpenDataset h;
   if (!open_dataset(h, Kind::vector, file, dpath, units, time)) return;
   int st = 0;
   PV_WRITE_VECTOR_TIMESTEP(h.dset, time, grid_def.ncellsfull, 2,
                            std::span<const float>(full.data(), 2 * grid_def.ncellsfull), st);
-  if (st < 0) dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
+  if (st < 0) dataset_stop(h, "ERROR: COULD NOT WRITE DATASET - " + dpath, file);
   close_dataset(h, file, dpath, time);
 }
 

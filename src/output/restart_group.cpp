@@ -21,6 +21,7 @@
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
+#include "output/plov_write_stop.h"
 #include "physics/fric_def.h"
 #include "physics/q3d_def.h"
 #include "plov/plov_binding.h"
@@ -131,16 +132,19 @@ struct Handles {
   }
 };
 
+// Write failures the library had seen when the group's write began.
+int failures_at_start = 0;
+
 [[noreturn]] void write_stop(const std::string& what, const std::string& file) {
-  diag_append({"ERROR: COULD NOT CREATE DATASET - " + std::string(kGroup) + "/" + what,
-               "       File: " + file});
-  fatal_stop({"ERROR: See ZOR_DIAG.txt"}, ToDiag::no, " Press <RETURN> to continue...");
+  plov_write_stop("ERROR: COULD NOT CREATE DATASET - " + std::string(kGroup) + "/" + what, file,
+                  failures_at_start);
 }
 
 }  // namespace
 
 void restart_group_write(const std::string& file) {
   const auto& r = run_def;
+  failures_at_start = plov::pvGetWriteFailures(nullptr);
   Handles h;
   if (plov::pvOpenFile(file.c_str(), &h.file, false) < 0) write_stop("", file);
   if (plov::pvCreateGenericGroup(h.file, kGroup, &h.group) < 0) write_stop("", file);
@@ -178,7 +182,7 @@ void restart_group_write(const std::string& file) {
   h.group = -1;
   if (plov::pvCloseFile(h.file) < 0) st = -1;
   h.file = -1;
-  if (st < 0) write_stop("", file);
+  if (st < 0 || plov::pvGetWriteFailures(nullptr) > failures_at_start) write_stop("", file);
 }
 
 void restart_group_restore() {

@@ -16,6 +16,7 @@
 #include "output/out_def.h"
 #include "output_test_util.h"
 #include "plov/plov_binding.h"
+#include "plov/source/plov_private.h"
 #include "support/test_support.h"
 
 namespace zor {
@@ -229,6 +230,96 @@ TEST_F(PlovWriter, RefusedWritesStopAndLeaveTheFileAlone) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+}
+
+// A full disk (the library's write budget set to nothing) stops a write of either kind with
+// the file, the dataset and the system's reason on the console, before the file is changed:
+// the steps already in it stay, byte for byte.
+TEST_F(PlovWriter, AFullDiskStopsBeforeTheFileIsChanged) {
+  for (const bool vector : {false, true}) {
+    SCOPED_TRACE(vector ? "vector" : "scalar");
+    const std::string target = file(vector ? "full_vec.h5" : "full_sol.h5");
+    const std::string name = vector ? "Current_Velocity" : "Water_Elevation";
+    auto write = [&](double time) {
+      if (vector) {
+        PLOV_DSET_VEC_WRITE(target, "Simulation/", name, xs, ys, "m/s", time, 1);
+      } else {
+        PLOV_DSET_SCAL_WRITE(target, "Simulation/", name, xs, "m", time, 1);
+      }
+    };
+    write(0.5);
+    const std::string before = test::read_file(target);
+    plov::pvpSetWriteBudget(0);
+    ConsoleCapture cap;
+    EXPECT_THROW(write(1.0), FatalStop);
+    plov::pvpSetWriteBudget(-1);
+    EXPECT_NE(cap.output().find("ERROR: COULD NOT WRITE DATASET - Simulation/" + name +
+                                "\n       File: " + target +
+                                "\n       Reason: No space left on device\n"),
+              std::string::npos)
+        << cap.output();
+    EXPECT_EQ(test::read_file(target), before);
+    EXPECT_EQ(h5_numbers(target, "/Simulation/" + name + "/Times"), std::vector<double>{0.5});
+  }
+}
+
+// On a full disk whose file system takes no space reservations the step is lost inside HDF5,
+// which learns of it only when it flushes the file: the run still stops with the dataset, the
+// file and the reason on the console, and the process ends with status 1, without a crash
+// while HDF5 is ended (it keeps a file whose close failed in its tables).
+TEST_F(PlovWriter, AStepLostInAFlushStopsAndTheProcessEndsCleanly) {
+  PLOV_DSET_SCAL_WRITE(file(), "Simulation/", "Water_Elevation", xs, "m", 0.5, 1);
+  const auto console = dir / "console.txt";
+  EXPECT_EXIT(
+      {
+        int status = 0;
+        {
+          ConsoleCapture cap;
+          plov::pvpSetWriteBudget(0, false);
+          try {
+            PLOV_DSET_SCAL_WRITE(file(), "Simulation/", "Water_Elevation", xs, "m", 1.0, 1);
+          } catch (const FatalStop&) {
+            status = 1;
+          }
+          test::write_file(console, cap.output());
+        }
+        std::exit(status);
+      },
+      ::testing::ExitedWithCode(1), "");
+  const std::string text = test::read_file(console);
+  EXPECT_NE(text.find("ERROR: COULD NOT WRITE DATASET - Simulation/Water_Elevation\n"
+                      "       File: " +
+                      file() + "\n       Reason: No space left on device\n"),
+            std::string::npos)
+      << text;
+}
+
+// A new file on a full disk cannot be created. The run stops with the reason on the console and
+// the process ends with status 1, without a crash while HDF5 is ended.
+TEST_F(PlovWriter, ANewFileOnAFullDiskStopsAndTheProcessEndsCleanly) {
+  const auto console = dir / "console.txt";
+  EXPECT_EXIT(
+      {
+        int status = 0;
+        {
+          ConsoleCapture cap;
+          plov::pvpSetWriteBudget(0);
+          try {
+            PLOV_DSET_SCAL_WRITE(file(), "Simulation/", "Water_Elevation", xs, "m", 0.5, 1);
+          } catch (const FatalStop&) {
+            status = 1;
+          }
+          test::write_file(console, cap.output());
+        }
+        std::exit(status);
+      },
+      ::testing::ExitedWithCode(1), "");
+  const std::string text = test::read_file(console);
+  EXPECT_NE(text.find("ERROR: COULD NOT CREATE DATASET - Simulation/Water_Elevation\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("       File: " + file() + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("       Reason: No space left on device\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // write after every step, and the run ends at step k+1 by a fatal stop or by SIGKILL. Every PLOV
 // dataset then holds the k+1 steps written before (its "NumTimes", "Times", "Values", "Mins" and
 // "Maxs" agree, as h5dump shows them), and every observation file its header and k+1 lines.
+// The same holds when the disk is full at step k+1 (the library's write budget set to nothing).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,13 +19,14 @@
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "output_test_util.h"
+#include "plov/source/plov_private.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 
 namespace zor {
 namespace {
 
-enum class Stop { fatal, kill };
+enum class Stop { fatal, kill, full_disk };
 
 class StoppedRun : public ::testing::Test {
  protected:
@@ -67,6 +69,7 @@ class StoppedRun : public ::testing::Test {
     TIMESERIES_INIT();
   }
   void TearDown() override {
+    plov::pvpSetWriteBudget(-1);
     diag_set_path({});
     clear_input_files();
   }
@@ -78,8 +81,10 @@ class StoppedRun : public ::testing::Test {
     for (int n = 0;; ++n) {
       if (n == k + 1) {
         if (how == Stop::kill) std::raise(SIGKILL);
-        fatal_stop({"ERROR: Model is divergent"});
+        if (how == Stop::fatal) fatal_stop({"ERROR: Model is divergent"});
+        plov::pvpSetWriteBudget(0);
       }
+      if (n > k + 1) return;  // the full disk did not stop the run
       run_def.timesec = 600.0 * n;
       run_def.timehrs = run_def.timesec / 3600.0;
       for (int i = 1; i <= 8; ++i) {
@@ -147,6 +152,34 @@ TEST_F(StoppedRun, KilledRunLeavesCompleteFiles) {
         scripted_run(k, Stop::kill);
       },
       ::testing::KilledBySignal(SIGKILL), "");
+  expect_k_plus_one_steps(k);
+}
+
+TEST_F(StoppedRun, FullDiskStopsWithTheReasonOnTheConsoleAndLeavesCompleteFiles) {
+  const int k = 2;
+  const auto console = dir / "console.txt";
+  // The run goes in a child process, whose exit must be clean (status 1, no crash).
+  EXPECT_EXIT(
+      {
+        int status = 0;
+        {
+          ConsoleCapture cap;
+          try {
+            scripted_run(k, Stop::full_disk);
+          } catch (const FatalStop&) {
+            status = 1;
+          }
+          test::write_file(console, cap.output());
+        }
+        std::exit(status);
+      },
+      ::testing::ExitedWithCode(1), "");
+  const std::string text = test::read_file(console);
+  EXPECT_NE(text.find("ERROR: COULD NOT WRITE DATASET - Simulation/Water_Elevation\n"
+                      "       File: " +
+                      wse() + "\n       Reason: No space left on device\n"),
+            std::string::npos)
+      << text;
   expect_k_plus_one_steps(k);
 }
 

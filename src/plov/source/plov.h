@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "plov/source/plov_mesh_grid.h"
 
@@ -72,12 +73,27 @@ hid_t pvGetFloatType();
 hid_t pvGetDoubleType();
 int64_t pvGetMaxBufferSize();
 int64_t pvSetMaxBufferSize(int64_t size);
+// The number of failed writes, flushes and closes of files seen since the library started,
+// and in reason the operating system's reason for the latest (for example "No space left on
+// device"), empty when HDF5 gave none. HDF5 may learn that values did not reach the disk only
+// when it flushes them, at a dataset or file close: a writer compares the count before and
+// after its whole open-write-close sequence.
+int pvGetWriteFailures(std::string* reason);
 
 // ---- Files ----
 hid_t pvCreateFile(const char* name, hid_t* file, bool overwrite);
 hid_t pvCreateInMemoryFile(const char* name, hid_t* file);
 hid_t pvOpenFile(const char* name, hid_t* file, bool read_only);
 int pvCloseFile(hid_t file);
+// Reserves bytes of disk space behind the end of a file on disk, so that values written up to
+// that size cannot fail for want of space half-way (which would leave the file unreadable).
+// 1 when reserved; 0 when the file or its file system cannot reserve space (an in-memory file,
+// a file system without the call); negative when the disk has no room, counted as a write
+// failure with the system's reason (pvGetWriteFailures) and the file left as it was.
+int pvReserveFileSpace(hid_t file, int64_t bytes);
+// Writes everything HDF5 holds for the file to the disk, then gives back what is left of a
+// reservation of reserved bytes made before the writes. HDF5's flush status.
+int pvFlushFile(hid_t file, int64_t reserved);
 int pvGetFileVersion(hid_t file, float* version);
 int pvGetLibraryVersion(float* version);
 

@@ -11,6 +11,8 @@
 
 namespace plov {
 using hid_t = int64_t;
+// Closes a file through the library, which remembers a failed close (plov_private.h).
+int pvpCloseFileChecked(hid_t file);
 }
 
 static_assert(sizeof(::hid_t) == sizeof(plov::hid_t), "HDF5 identifiers must be 64-bit");
@@ -56,7 +58,7 @@ class Id {
   ::hid_t id_ = -1;
 };
 
-using FileId = Id<H5Fclose>;
+using FileId = Id<pvpCloseFileChecked>;
 using GroupId = Id<H5Gclose>;
 using DsetId = Id<H5Dclose>;
 using SpaceId = Id<H5Sclose>;

@@ -35,6 +35,10 @@ void pvpInstallErrorHandler();
 // Initialise when needed, clear the stack and install the handler (start of create and open).
 void pvpBeginFileOperation();
 int pvpCloseAllObjects(hid_t file);
+// Counts a failed write found outside HDF5 (a space reservation), with the system's reason.
+void pvpNoteWriteFailure(const std::string& reason);
+// Closes a file; a failed close is remembered, since HDF5 can then no longer be ended safely.
+int pvpCloseFileChecked(hid_t file);
 // Ends the use of HDF5 for the process (every identifier still open is released); the next
 // library call initialises again.
 void pvpShutdown();
@@ -42,6 +46,19 @@ void pvpSetSkipWrites(unsigned value);
 bool pvpSkipWritesActive();
 int64_t pvpGetMaxBufferSize();
 int64_t pvpSetMaxBufferSize(int64_t size);
+// A full disk for tests: files created or opened after this call let `bytes` more bytes reach
+// the disk, all files together, and then fail every write as a full disk does (errno ENOSPC).
+// A negative value lifts the limit for files opened afterwards (the state of a normal run).
+// A disk that is not reservable refuses space reservations as some file systems do.
+void pvpSetWriteBudget(int64_t bytes, bool reservable = true);
+// Puts the limiting driver on a file-access list when a budget is set (else leaves the list
+// alone and returns 0); negative when the driver cannot be set.
+int pvpApplyWriteBudget(hid_t fapl);
+// Whether driver is the limiting driver, and whether the budget set is smaller than bytes (a
+// space reservation of that size fails then).
+bool pvpIsWriteBudgetDriver(hid_t driver);
+bool pvpWriteBudgetRefuses(int64_t bytes);
+bool pvpWriteBudgetReservable();
 // Number of HDF5 identifiers of every kind open in the process (files, groups, datasets,
 // attributes, dataspaces, datatypes, property lists): for leak checks.
 int64_t pvpCountOpenIdentifiers();

@@ -1,5 +1,9 @@
 // PLOV files and groups: creation and opening of files with their root signature, typed group
 // paths, the search for groups of a kind below a location and object path names.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,12 +29,10 @@ constexpr float kFileVersion = 2.0f;
     return fapl;
   }
   H5Pset_fclose_degree(fapl, H5F_CLOSE_STRONG);
-  if (in_memory) {
-    *status = H5Pset_fapl_core(fapl, 10000, 0);
-    if (*status < 0) {
-      H5Pclose(fapl);
-      return -1;
-    }
+  *status = in_memory ? H5Pset_fapl_core(fapl, 10000, 0) : pvpApplyWriteBudget(fapl);
+  if (*status < 0) {
+    H5Pclose(fapl);
+    return -1;
   }
   return fapl;
 }
@@ -99,7 +101,57 @@ hid_t pvOpenFile(const char* name, hid_t* file, bool read_only) {
   return f.release_to(file);
 }
 
-int pvCloseFile(hid_t file) { return H5Fclose(file); }
+int pvCloseFile(hid_t file) { return pvpCloseFileChecked(file); }
+
+namespace {
+// The descriptor of a file on disk, or -1: only the POSIX driver (and the test's limiting
+// driver on top of it) keeps one.
+int file_descriptor(hid_t file) {
+  PlistId fapl(H5Fget_access_plist(file));
+  if (!fapl.ok()) return -1;
+  const ::hid_t driver = H5Pget_driver(fapl);
+  if (driver != H5FD_SEC2 && !pvpIsWriteBudgetDriver(driver)) return -1;
+  void* handle = nullptr;
+  if (H5Fget_vfd_handle(file, fapl, &handle) < 0 || handle == nullptr) return -1;
+  return *static_cast<int*>(handle);
+}
+}  // namespace
+
+int pvReserveFileSpace(hid_t file, int64_t bytes) {
+  if (bytes <= 0) return 0;
+  const int fd = file_descriptor(file);
+  struct stat sb {};
+  if (fd < 0 || fstat(fd, &sb) != 0) return 0;
+  int err = 0;
+  if (!pvpWriteBudgetReservable()) {
+    err = EOPNOTSUPP;
+  } else if (pvpWriteBudgetRefuses(bytes)) {
+    err = ENOSPC;
+  } else if (fallocate(fd, FALLOC_FL_KEEP_SIZE, sb.st_size, bytes) != 0) {
+    err = errno;
+  }
+  if (err == 0) return 1;
+  // A file system that cannot reserve space: the values are written unguarded.
+  if (err == EOPNOTSUPP || err == ENOSYS) return 0;
+  pvpNoteWriteFailure(std::strerror(err));
+  pvpPushErrorMessage("Error: could not reserve " + std::to_string(bytes) +
+                      " bytes of disk space for the file: " + std::strerror(err));
+  return -1;
+}
+
+int pvFlushFile(hid_t file, int64_t reserved) {
+  const herr_t status = H5Fflush(file, H5F_SCOPE_LOCAL);
+  if (status < 0 || reserved <= 0) return status;
+  // What the writes did not use lies behind the end of the file now: punching a hole there
+  // gives it back (tmpfs, XFS, Btrfs). Ext4 ignores holes behind the end and keeps at most one
+  // reservation per file (the next one starts where this one is partly used); cutting the file
+  // to its own size would free it too but costs a journal commit at every step.
+  const int fd = file_descriptor(file);
+  struct stat sb {};
+  if (fd >= 0 && fstat(fd, &sb) == 0)
+    fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, sb.st_size, reserved);
+  return status;
+}
 
 int pvGetFileVersion(hid_t file, float* version) {
   return pvReadPropertyFloat(file, "File Version", 1, version);

@@ -2,6 +2,7 @@
 // with the automatic HDF5 error handler that fills it, and the open objects of a file.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,11 +32,40 @@ struct LibraryState {
   bool skip_writes_made = false;
   unsigned skip_writes = 0;
   int64_t block_size = 2000000;
+  int write_failures = 0;          // failed writes, flushes and closes seen
+  std::string failure_reason;      // the system's reason for the latest, when there was one
+  bool hdf5_write_failed = false;  // one of them was HDF5's
+  bool file_close_failed = false;
 };
 
 LibraryState& state() {
   static LibraryState s;
   return s;
+}
+
+// Whether HDF5 can still be ended safely. HDF5 keeps a file whose close failed in its table of
+// open identifiers although it has already released the file's memory, and ending the library
+// closes that file a second time and crashes; a file create that failed for want of space
+// leaves the library unable to end as well. After any failed write, flush or close the library
+// is therefore left as it is (the operating system takes back what it held).
+bool library_can_end() { return !state().file_close_failed && !state().hdf5_write_failed; }
+
+// Ends the library at exit in place of HDF5's own ending.
+void end_library_at_exit() {
+  if (library_can_end()) H5close();
+}
+
+// Opens HDF5 for use; the first call replaces HDF5's own ending at exit by the one above
+// (this must come before any other HDF5 call).
+herr_t open_library() {
+  static const bool ending_installed = [] {
+    state();  // made before the exit routine is registered, so it outlives it
+    H5dont_atexit();
+    std::atexit(end_library_at_exit);
+    return true;
+  }();
+  (void)ending_installed;
+  return H5open();
 }
 
 // One entry of HDF5's error stack, copied during the walk (no HDF5 call is made inside the
@@ -54,6 +84,23 @@ herr_t collect_entry(unsigned n, const H5E_error2_t* e, void* data) {
   return 0;
 }
 
+// The operating system's reason in the description of a failed low-level read or write
+// ("..., errno = 28, error message = 'No space left on device', ..."); "" when there is none.
+std::string system_reason(const std::string& desc) {
+  const std::string key = "error message = '";
+  const auto at = desc.find(key);
+  if (at == std::string::npos) return "";
+  const auto from = at + key.size();
+  const auto to = desc.find('\'', from);
+  return to == std::string::npos ? std::string() : desc.substr(from, to - from);
+}
+
+// Whether an error entry tells of data that did not reach the file.
+bool is_write_failure(const Hdf5ErrorEntry& e) {
+  return e.min == H5E_WRITEERROR || e.min == H5E_CANTFLUSH || e.min == H5E_CLOSEERROR ||
+         e.min == H5E_CANTCLOSEFILE || e.min == H5E_CANTCLOSEOBJ;
+}
+
 std::string error_text(::hid_t msg) {
   char buf[PV_MESSAGE_SIZE] = {};
   H5E_type_t type;
@@ -67,6 +114,17 @@ std::string error_text(::hid_t msg) {
 herr_t report_hdf5_errors(::hid_t estack, void*) {
   std::vector<Hdf5ErrorEntry> entries;
   H5Ewalk2(estack, H5E_WALK_UPWARD, collect_entry, &entries);
+  // A failed write, flush or close is counted, with the innermost reason the system gave.
+  if (std::any_of(entries.begin(), entries.end(), is_write_failure)) {
+    auto& s = state();
+    ++s.write_failures;
+    s.hdf5_write_failed = true;
+    s.failure_reason.clear();
+    for (const auto& e : entries) {
+      s.failure_reason = system_reason(e.desc);
+      if (!s.failure_reason.empty()) break;
+    }
+  }
   char buf[PV_MESSAGE_SIZE];
   for (const auto& e : entries) {
     std::snprintf(buf, sizeof buf, "%*s#%03u: %s line %u in %s(): %s\n", 2, "", e.n, e.file.c_str(),
@@ -86,7 +144,7 @@ herr_t report_hdf5_errors(::hid_t estack, void*) {
 
 int pvpInitializeByteOrder(bool big_endian) {
   auto& s = state();
-  herr_t status = H5open();
+  herr_t status = open_library();
   s.float_type = big_endian ? H5T_IEEE_F32BE : H5T_IEEE_F32LE;
   s.double_type = big_endian ? H5T_IEEE_F64BE : H5T_IEEE_F64LE;
   s.initialised = 1;
@@ -111,23 +169,23 @@ hid_t pvGetFloatType() { return pvpGetFloatType(); }
 hid_t pvGetDoubleType() { return pvpGetDoubleType(); }
 
 hid_t pvpNativeInt() {
-  H5open();
+  open_library();
   return H5T_NATIVE_INT;
 }
 hid_t pvpNativeUInt() {
-  H5open();
+  open_library();
   return H5T_NATIVE_UINT;
 }
 hid_t pvpNativeFloat() {
-  H5open();
+  open_library();
   return H5T_NATIVE_FLOAT;
 }
 hid_t pvpNativeDouble() {
-  H5open();
+  open_library();
   return H5T_NATIVE_DOUBLE;
 }
 hid_t pvpNativeUChar() {
-  H5open();
+  open_library();
   return H5T_NATIVE_UCHAR;
 }
 
@@ -208,7 +266,7 @@ int pvpCloseAllObjects(hid_t file) {
     for (const auto& o : objs) {
       switch (o.kind) {
         case PV_KIND_FILE:
-          H5Fclose(o.id);
+          pvpCloseFileChecked(o.id);
           break;
         case PV_KIND_GROUP:
           H5Gclose(o.id);
@@ -235,8 +293,24 @@ int pvpCloseAllObjects(hid_t file) {
 }
 
 void pvpShutdown() {
-  H5close();
+  if (library_can_end()) H5close();
   state().initialised = 0;
+}
+
+int pvpCloseFileChecked(hid_t file) {
+  const herr_t status = H5Fclose(file);
+  if (status < 0) state().file_close_failed = true;
+  return status;
+}
+
+void pvpNoteWriteFailure(const std::string& reason) {
+  ++state().write_failures;
+  state().failure_reason = reason;
+}
+
+int pvGetWriteFailures(std::string* reason) {
+  if (reason) *reason = state().failure_reason;
+  return state().write_failures;
 }
 
 void pvpSetSkipWrites(unsigned value) {
@@ -254,7 +328,7 @@ int64_t pvGetMaxBufferSize() { return pvpGetMaxBufferSize(); }
 int64_t pvSetMaxBufferSize(int64_t size) { return pvpSetMaxBufferSize(size); }
 
 int64_t pvpCountOpenIdentifiers() {
-  H5open();
+  open_library();
   ErrorSilence quiet;
   int64_t total = 0;
   for (H5I_type_t t :
