@@ -17,6 +17,7 @@
 #include "output_test_util.h"
 #include "plov/plov_binding.h"
 #include "plov/source/plov_private.h"
+#include "support/stopped_child.h"
 #include "support/test_support.h"
 
 namespace zor {
@@ -269,24 +270,10 @@ TEST_F(PlovWriter, AFullDiskStopsBeforeTheFileIsChanged) {
 // while HDF5 is ended (it keeps a file whose close failed in its tables).
 TEST_F(PlovWriter, AStepLostInAFlushStopsAndTheProcessEndsCleanly) {
   PLOV_DSET_SCAL_WRITE(file(), "Simulation/", "Water_Elevation", xs, "m", 0.5, 1);
-  const auto console = dir / "console.txt";
-  EXPECT_EXIT(
-      {
-        int status = 0;
-        {
-          ConsoleCapture cap;
-          plov::pvpSetWriteBudget(0, false);
-          try {
-            PLOV_DSET_SCAL_WRITE(file(), "Simulation/", "Water_Elevation", xs, "m", 1.0, 1);
-          } catch (const FatalStop&) {
-            status = 1;
-          }
-          test::write_file(console, cap.output());
-        }
-        std::exit(status);
-      },
-      ::testing::ExitedWithCode(1), "");
-  const std::string text = test::read_file(console);
+  const std::string text = test::console_of_stopped_child(dir / "console.txt", [&] {
+    plov::pvpSetWriteBudget(0, false);
+    PLOV_DSET_SCAL_WRITE(file(), "Simulation/", "Water_Elevation", xs, "m", 1.0, 1);
+  });
   EXPECT_NE(text.find("ERROR: COULD NOT WRITE DATASET - Simulation/Water_Elevation\n"
                       "       File: " +
                       file() + "\n       Reason: No space left on device\n"),
@@ -297,24 +284,10 @@ TEST_F(PlovWriter, AStepLostInAFlushStopsAndTheProcessEndsCleanly) {
 // A new file on a full disk cannot be created. The run stops with the reason on the console and
 // the process ends with status 1, without a crash while HDF5 is ended.
 TEST_F(PlovWriter, ANewFileOnAFullDiskStopsAndTheProcessEndsCleanly) {
-  const auto console = dir / "console.txt";
-  EXPECT_EXIT(
-      {
-        int status = 0;
-        {
-          ConsoleCapture cap;
-          plov::pvpSetWriteBudget(0);
-          try {
-            PLOV_DSET_SCAL_WRITE(file(), "Simulation/", "Water_Elevation", xs, "m", 0.5, 1);
-          } catch (const FatalStop&) {
-            status = 1;
-          }
-          test::write_file(console, cap.output());
-        }
-        std::exit(status);
-      },
-      ::testing::ExitedWithCode(1), "");
-  const std::string text = test::read_file(console);
+  const std::string text = test::console_of_stopped_child(dir / "console.txt", [&] {
+    plov::pvpSetWriteBudget(0);
+    PLOV_DSET_SCAL_WRITE(file(), "Simulation/", "Water_Elevation", xs, "m", 0.5, 1);
+  });
   EXPECT_NE(text.find("ERROR: COULD NOT CREATE DATASET - Simulation/Water_Elevation\n"),
             std::string::npos)
       << text;

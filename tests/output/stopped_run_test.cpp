@@ -20,6 +20,7 @@
 #include "output/out_def.h"
 #include "output_test_util.h"
 #include "plov/source/plov_private.h"
+#include "support/stopped_child.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 
@@ -157,24 +158,8 @@ TEST_F(StoppedRun, KilledRunLeavesCompleteFiles) {
 
 TEST_F(StoppedRun, FullDiskStopsWithTheReasonOnTheConsoleAndLeavesCompleteFiles) {
   const int k = 2;
-  const auto console = dir / "console.txt";
-  // The run goes in a child process, whose exit must be clean (status 1, no crash).
-  EXPECT_EXIT(
-      {
-        int status = 0;
-        {
-          ConsoleCapture cap;
-          try {
-            scripted_run(k, Stop::full_disk);
-          } catch (const FatalStop&) {
-            status = 1;
-          }
-          test::write_file(console, cap.output());
-        }
-        std::exit(status);
-      },
-      ::testing::ExitedWithCode(1), "");
-  const std::string text = test::read_file(console);
+  const std::string text = test::console_of_stopped_child(
+      dir / "console.txt", [&] { scripted_run(k, Stop::full_disk); });
   EXPECT_NE(text.find("ERROR: COULD NOT WRITE DATASET - Simulation/Water_Elevation\n"
                       "       File: " +
                       wse() + "\n       Reason: No space left on device\n"),
