@@ -19,7 +19,7 @@ run: build
 
 build-test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_SANITIZE=ON \
-	      -DZOR_BUILD_BENCH=ON
+	      -DZOR_BUILD_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 # Tests run side by side and some ask for four threads: waiting threads sleep instead of
