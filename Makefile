@@ -5,7 +5,7 @@ RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
 EXAMPLE ?= examples/dambreak/dambreak.zrcards
 
-.PHONY: run test deps build build-test bench format clean
+.PHONY: run test deps build build-test bench bench-check format clean
 
 deps:
 	bash scripts/install-deps
@@ -19,7 +19,7 @@ run: build
 
 build-test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_SANITIZE=ON \
-	      -DZOR_BUILD_BENCH=ON
+	      -DZOR_BUILD_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 # Tests run side by side and some ask for four threads: waiting threads sleep instead of
@@ -30,6 +30,11 @@ test: build-test
 
 bench: build
 	@echo "Benchmarks are in $(RELEASE_DIR)/bench/"
+
+# The benchmarks are not built in the sanitizer tree; CI builds them in the Release tree and
+# runs each once, briefly, so they keep compiling and running.
+bench-check: build
+	bash scripts/run-benchmarks $(RELEASE_DIR)/bench
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
