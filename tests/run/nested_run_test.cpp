@@ -67,19 +67,7 @@ class NestedRun : public test::RunTest {
   // Steps to the end; after each fully ramped step `check` sees the state.
   template <class Check>
   void run(Check check) {
-    ConsoleCapture quiet;
-    auto& r = run_def;
-    int checked = 0;
-    while (r.timeend > r.timesec) {
-      FLOW_TIME_ADVANCE();
-      FLOW_IMP();
-      if (r.ramp >= 1.0f) {
-        check(r.timehrs);
-        ++checked;
-      }
-      UPDATE();
-    }
-    EXPECT_GT(checked, 10);
+    test::step_to_end(check);
   }
 
   std::string d;

@@ -214,24 +214,14 @@ TEST_F(TidalDbRun, AnEastwardCurrentComesInAlongTheYAxisOfAGridTurnedNinetyDegre
   EXPECT_EQ(b.proj.hdatum, kDatumNad83);
   EXPECT_EQ(b.proj.hsystem, kSysGeographic);
   EXPECT_EQ(b.proj.hunits, kUnitDegrees);
-  ConsoleCapture quiet;
-  auto& r = run_def;
-  int checked = 0;
-  while (r.timeend > r.timesec) {
-    FLOW_TIME_ADVANCE();
-    FLOW_IMP();
-    if (r.ramp >= 1.0f) {
-      const double east = wave(kM2Speed, kM2f, kM2V, 0.2, 0.0, r.timehrs);
-      for (int k = 1; k <= 2; ++k) {
-        EXPECT_NEAR(b.ubc(k), 0.0, 1e-4) << "cell " << k << " at " << r.timehrs;
-        EXPECT_NEAR(b.vbc(k), east, 1e-3) << "cell " << k << " at " << r.timehrs;
-        EXPECT_NEAR(b.wsebc(k), 0.0, 1e-6) << "cell " << k << " at " << r.timehrs;
-      }
-      ++checked;
+  test::step_to_end([&](double t) {
+    const double east = wave(kM2Speed, kM2f, kM2V, 0.2, 0.0, t);
+    for (int k = 1; k <= 2; ++k) {
+      EXPECT_NEAR(b.ubc(k), 0.0, 1e-4) << "cell " << k << " at " << t;
+      EXPECT_NEAR(b.vbc(k), east, 1e-3) << "cell " << k << " at " << t;
+      EXPECT_NEAR(b.wsebc(k), 0.0, 1e-6) << "cell " << k << " at " << t;
     }
-    UPDATE();
-  }
-  EXPECT_GT(checked, 10);
+  });
 }
 
 // UTM easting and northing (m, zone 18: central meridian 75 W) of a point on the GRS 80
@@ -360,24 +350,14 @@ TEST_F(TidalDbRun, NodesThatDifferAreWeightedAtTheCellsInLongitudeAndLatitude) {
     EXPECT_NEAR(b.amp(j, 1) * std::sin(b.phase(j, 1)), sexp[j - 1], 3e-3) << "cell " << j;
   }
 
-  ConsoleCapture quiet;
-  auto& r = run_def;
-  int checked = 0;
-  while (r.timeend > r.timesec) {
-    FLOW_TIME_ADVANCE();
-    FLOW_IMP();
-    if (r.ramp >= 1.0f) {
-      for (int j = 1; j <= 4; ++j) {
-        const double amp = std::hypot(cexp[j - 1], sexp[j - 1]);
-        const double phase = std::atan2(sexp[j - 1], cexp[j - 1]) / kDeg;
-        EXPECT_NEAR(b.wsebc(j), wave(kM2Speed, kM2f, kM2V, amp, phase, r.timehrs), 4e-3)
-            << "cell " << j << " at " << r.timehrs;
-      }
-      ++checked;
+  test::step_to_end([&](double t) {
+    for (int j = 1; j <= 4; ++j) {
+      const double amp = std::hypot(cexp[j - 1], sexp[j - 1]);
+      const double phase = std::atan2(sexp[j - 1], cexp[j - 1]) / kDeg;
+      EXPECT_NEAR(b.wsebc(j), wave(kM2Speed, kM2f, kM2V, amp, phase, t), 4e-3)
+          << "cell " << j << " at " << t;
     }
-    UPDATE();
-  }
-  EXPECT_GT(checked, 10);
+  });
 }
 
 TEST_F(TidalDbRun, TheSetUpRejectsWhatItCannotUse) {

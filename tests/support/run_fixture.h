@@ -12,12 +12,14 @@
 #include "boundary/bnd_def.h"
 #include "coupling/steer_def.h"
 #include "discretisation/deriv_def.h"
+#include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "physics/feature.h"
+#include "run/feature.h"
 #include "run/program.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
@@ -36,6 +38,25 @@ inline int run_program(const std::string& card, std::string& console) {
   const int status = zor_main(2, argv);
   console = con.output();
   return status;
+}
+
+// Steps a run that FLOW_INIT has set up to its end, quietly; after each fully ramped step
+// `check` sees the model time (h). A run too short to check more than ten steps fails.
+template <class Check>
+void step_to_end(Check check) {
+  ConsoleCapture quiet;
+  auto& r = run_def;
+  int checked = 0;
+  while (r.timeend > r.timesec) {
+    FLOW_TIME_ADVANCE();
+    FLOW_IMP();
+    if (r.ramp >= 1.0f) {
+      check(r.timehrs);
+      ++checked;
+    }
+    UPDATE();
+  }
+  EXPECT_GT(checked, 10);
 }
 
 class RunTest : public ::testing::Test {
