@@ -47,6 +47,20 @@ class OutputTimesRun : public test::RunTest {
     for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-9) << k;
   }
 
+  // The dataset `path` of the solution file in folder `got` holds the times `want`, with the
+  // same times and values as in folder `ref`.
+  static void expect_same_records(const std::string& got, const std::string& ref, const char* path,
+                                  const std::vector<double>& want) {
+    SCOPED_TRACE(path);
+    const Records rg = read_records(got + "dam_sol.h5", path),
+                  rr = read_records(ref + "dam_sol.h5", path);
+    ASSERT_EQ(rg.error, "");
+    ASSERT_EQ(rr.error, "");
+    expect_times(rg.times, want);
+    EXPECT_EQ(rg.times, rr.times);
+    EXPECT_EQ(rg.values, rr.values);
+  }
+
   std::string console;
 };
 
@@ -64,16 +78,8 @@ TEST_F(OutputTimesRun, ListEveryThousandthHourWritesEveryOtherStep) {
   EXPECT_EQ(console.find("output times of card"), std::string::npos) << console;
 
   const std::vector<double> want = every(0.0, 0.002, 0.02);  // 11 times
-  for (const char* path : {"Simulation/Water_Elevation", "Simulation/Current_Velocity"}) {
-    SCOPED_TRACE(path);
-    const Records ra = read_records(a + "dam_sol.h5", path),
-                  rb = read_records(b + "dam_sol.h5", path);
-    ASSERT_EQ(ra.error, "");
-    ASSERT_EQ(rb.error, "");
-    expect_times(ra.times, want);
-    EXPECT_EQ(ra.times, rb.times);
-    EXPECT_EQ(ra.values, rb.values);
-  }
+  for (const char* path : {"Simulation/Water_Elevation", "Simulation/Current_Velocity"})
+    expect_same_records(a, b, path, want);
 }
 
 // The first run stands for one stopped while writing its last output time L: the water level
@@ -119,16 +125,8 @@ TEST_F(OutputTimesRun, HotStartWritesTheDatasetsAStoppedRunLeftOut) {
     EXPECT_EQ(console.find("WARNING: Output at"), std::string::npos) << console;
 
     for (const char* path : {"Simulation/Water_Elevation", "Simulation/Current_Velocity",
-                             "Simulation/Current_Magnitude"}) {
-      SCOPED_TRACE(path);
-      const Records ru = read_records(u + "dam_sol.h5", path),
-                    rc = read_records(d + "dam_sol.h5", path);
-      ASSERT_EQ(ru.error, "");
-      ASSERT_EQ(rc.error, "");
-      expect_times(rc.times, all);
-      EXPECT_EQ(rc.times, ru.times);
-      EXPECT_EQ(rc.values, ru.values);
-    }
+                             "Simulation/Current_Magnitude"})
+      expect_same_records(d, u, path, all);
   }
 }
 
