@@ -60,17 +60,12 @@ void start_of_step() {
   FLOW_SRCSNK_STATIC();
 }
 
-// Residual line of the outer iteration `label` with the latest residuals of p', u and v.
-void residual_line_console(int label) { con_line(flow_residual_line(label)); }
-void residual_line_diag(int label) { diag_append({flow_residual_line(label)}); }
-
 // Outer iterations of one attempt at the step. Returns false when the attempt failed and the
 // step has been set back for a new attempt with a halved time step.
 bool outer_iterations() {
   auto& r = run_def;
   auto& f = flow_def;
   const int maxit = r.maxit;
-  const int iprint = r.iterprint > 0 ? r.iterprint : 10;
   f.iterout = 1;
   for (; f.iterout <= maxit; ++f.iterout) {
     const int it = f.iterout;
@@ -103,28 +98,17 @@ bool outer_iterations() {
     FLOW_EDDYVIS();
     if (q3d_def.q3dmode) Q3D_PROFILE_COEF();
 
+    // Extremes, residual lines and the convergence decision.
     FLOW_STEP_STAT(0);
-    // The residuals of iteration 2 are shown labelled 1: the first line of a step.
-    if (it == 2) residual_line_console(1);
-    if (it % iprint == 0) residual_line_console(it);
+    flow_residual_report(it, ResidualMoment::before_decision);
     FLOW_CONVERGENCE();
-
-    if (r.convstat == 0) {
-      if (it % iprint != 0) residual_line_console(it);
-      residual_line_diag(it);
+    flow_residual_report(it, ResidualMoment::after_decision);
+    if (r.convstat == 0) {  // diverged
       FLOW_STEP_STAT(1);
       FLOW_RECALCULATE();
       return false;
     }
-    if (r.convstat == 2) {
-      if (it % iprint != 0 && !r.debugmode) residual_line_console(it);
-      residual_line_diag(it);
-      return true;
-    }
-    if (it == maxit) {
-      if (it % iprint != 0) residual_line_console(it);
-      residual_line_diag(it);
-    }
+    if (r.convstat == 2) return true;  // converged
   }
   if (f.iterout <= maxit) {  // a solve failed
     FLOW_RECALCULATE();
@@ -162,6 +146,24 @@ std::string flow_residual_line(int label) {
   const auto& res = run_def.rmsres;
   return " " + fmt_I(label, 8) + "   " + fmt_ES(res(1), 12, 4) + "   " + fmt_ES(res(2), 12, 4) +
          "   " + fmt_ES(res(3), 12, 4);
+}
+
+void flow_residual_report(int it, ResidualMoment when) {
+  const auto& r = run_def;
+  const int iprint = r.iterprint > 0 ? r.iterprint : 10;
+  const bool shown = it % iprint == 0;
+  if (when == ResidualMoment::before_decision) {
+    // The residuals of iteration 2 are shown labelled 1: the first line of a step.
+    if (it == 2) con_line(flow_residual_line(1));
+    if (shown) con_line(flow_residual_line(it));
+    return;
+  }
+  const bool converged = r.convstat == 2;
+  const bool ended = r.convstat == 0 || converged || it == r.maxit;
+  if (!ended) return;
+  // In debug mode the decision report of a converged step stands on the console instead.
+  if (!shown && !(converged && r.debugmode)) con_line(flow_residual_line(it));
+  diag_append({flow_residual_line(it)});
 }
 
 void FLOW_IMP() {

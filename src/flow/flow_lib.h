@@ -39,6 +39,16 @@ inline void set_flux(int i, int k, int nb, float F) {
 // residuals of the pressure-correction, u and v systems.
 std::string flow_residual_line(int label);
 
+// Residual lines of outer iteration `it`, at the two moments of an iteration:
+//   before the convergence decision: on the console, iteration 2 (labelled 1, the first line
+//     of a step) and every iterprint-th iteration (every 10th when iterprint is not positive);
+//   after it, only when the decision ends the iterations (diverged, converged, or the last
+//     iteration allowed, maxit): the last iteration's line in the diagnostic file, and on the
+//     console unless it was shown before the decision, or the step converged in debug mode
+//     (where the decision report stands in its place).
+enum class ResidualMoment { before_decision, after_decision };
+void flow_residual_report(int it, ResidualMoment when);
+
 // Velocity gradients, p at the faces, and from them the face depths and the water-level
 // gradient of the computational cells:
 //   hk(i,k) = max(hmin, pk(i,k) / g - zbk(i,k))

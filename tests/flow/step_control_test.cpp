@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "flow/feature.h"
+#include "flow/flow_lib.h"
 #include "flow/step_fixture.h"
 #include "grid/grid_def.h"
 #include "support/test_support.h"
@@ -374,6 +376,69 @@ TEST(ConvergenceReport, DebugModeWritesTheDecisionLine) {
   EXPECT_EQ(con.output(), line + "\n");
   EXPECT_EQ(test::read_file(dir / "ZOR_DIAG.txt"), line + "\n");
 }
+
+// ---------------------------------------------------------------------------------------------
+// Residual lines of the outer iterations: one step of n iterations whose last decision is
+// `status` (1 go on, 0 diverged, 2 converged, 3 slow); the labels of the console lines and of
+// the diagnostic file's lines, in order.
+
+struct ResidualCase {
+  const char* what;
+  int iterprint, maxit, n, status;
+  bool debug;
+  std::vector<int> console, diag;
+};
+
+class ResidualLines : public ::testing::TestWithParam<ResidualCase> {
+ protected:
+  void SetUp() override {
+    run_def = RunDef{};
+    diag_set_path(dir / "ZOR_DIAG.txt");
+  }
+  void TearDown() override { diag_set_path({}); }
+  // The label of each residual line: the first nine characters (a blank and I8).
+  static std::vector<int> labels(const std::vector<std::string>& lines) {
+    std::vector<int> out;
+    for (const auto& l : lines) out.push_back(std::stoi(l.substr(0, 9)));
+    return out;
+  }
+  test::TempDir dir;
+};
+
+TEST_P(ResidualLines, ShownAtTheirIterations) {
+  const ResidualCase& c = GetParam();
+  auto& r = run_def;
+  r.iterprint = c.iterprint;
+  r.maxit = c.maxit;
+  r.debugmode = c.debug;
+  ConsoleCapture con;
+  for (int it = 1; it <= c.n; ++it) {
+    flow_residual_report(it, ResidualMoment::before_decision);
+    r.convstat = it < c.n ? 1 : c.status;
+    flow_residual_report(it, ResidualMoment::after_decision);
+  }
+  EXPECT_EQ(labels(con.lines()), c.console) << c.what << "\n" << con.output();
+  std::vector<std::string> diag;
+  std::istringstream in(test::read_file(dir / "ZOR_DIAG.txt"));
+  for (std::string l; std::getline(in, l);) diag.push_back(l);
+  EXPECT_EQ(labels(diag), c.diag) << c.what;
+}
+
+// A converged step in debug mode shows its decision report in place of the residual line; a
+// line shown at its print interval is not shown again at the end; iteration 2's line labelled 1
+// comes in addition to the interval's lines.
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResidualLines,
+    ::testing::Values(
+        ResidualCase{"converged at 6", 10, 20, 6, 2, false, {1, 6}, {6}},
+        ResidualCase{"converged in debug mode", 10, 20, 6, 2, true, {1}, {6}},
+        ResidualCase{"converged at a printed iteration", 10, 20, 10, 2, false, {1, 10}, {10}},
+        ResidualCase{"diverged in debug mode", 10, 20, 3, 0, true, {1, 3}, {3}},
+        ResidualCase{"diverged at 2", 10, 20, 2, 0, false, {1, 2}, {2}},
+        ResidualCase{"limit reached going on", 5, 12, 12, 1, false, {1, 5, 10, 12}, {12}},
+        ResidualCase{"limit reached slow", 4, 12, 12, 3, false, {1, 4, 8, 12}, {12}},
+        ResidualCase{"no print interval: every 10th", 0, 30, 25, 2, false, {1, 10, 20, 25}, {25}},
+        ResidualCase{"every iteration printed", 1, 20, 3, 2, false, {1, 1, 2, 3}, {3}}));
 
 // ---------------------------------------------------------------------------------------------
 // Extremes over the wet cells
