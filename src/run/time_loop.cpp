@@ -1,5 +1,25 @@
-// The flow time loop: time-step control at the start of each step, the flow, sediment and
-// salinity steps and the outputs, and the shift of the time levels at its end.
+// The flow time loop. After the flow initialisation, while the model time is short of the end
+// time, one time step does, in order:
+//
+//   1. Time-step control (FLOW_TIME_ADVANCE): the step count; the time step, ramped up during
+//      spin-up, halved after a slow step, doubled back after quiet steps; the model time
+//      advanced by the step (held during spin-up), the ramp of the forcing, and whether the
+//      step uses two or three time levels.
+//   2. The flow step (FLOW_IMP): boundary values, wet and dry cells, waves, wind and
+//      atmospheric pressure at the new time; outer iterations of the u and v momentum solves
+//      and the pressure correction, each followed by the corrections of face fluxes,
+//      velocities and water levels, until they converge or reach their limit (a diverged or
+//      failed attempt restarts the step with half the time step); then the end-of-step
+//      velocities and water level, bed friction, the structure report and the step's extremes.
+//   3. Sediment transport, then salinity, each when switched on; the hot-start file when one
+//      is due.
+//   4. Output: past the last output time of an earlier run (all steps after a cold start), the
+//      Tecplot, solution, time-series, save-point and statistics output that is switched on
+//      and due; up to it, only what the earlier run left unwritten at that time.
+//   5. Level shift (UPDATE): velocities, water levels, depths, wet cells and face fluxes (and
+//      bed, concentrations and salinity) become the previous time level.
+//
+// After the last step the flow's arrays are freed.
 #include <cmath>
 
 #include "base/console.h"
