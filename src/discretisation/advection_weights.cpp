@@ -1,3 +1,8 @@
+// Face weighting functions of the transport equations.
+// HYBRID: Spalding (1972), in the weighting-function form a = D A(|P|) + max(0, -F) of
+// Patankar (1980); EXPONENTIAL: Patankar (1980), with the cell Peclet number P capped at 1.
+// GAMMA: Jasak, Weller and Gosman (1999).
+// CUBISTA: Alves, Oliveira and Pinho (2003).
 #include "discretisation/advection_weights.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Deferred corrections of the transport equations, after Khosla and Rubin (1974).
+// HLPA: Zhu (1991).
 #include "discretisation/deferred_corrections.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // predicted fluxes with the first two; all of them can also be called on their own, on the
 // pseudo-velocities uhat, vhat and the coefficient dcoef the arrays hold.
 //
-// Momentum interpolation (Rhie and Chow) of face k of cell i with neighbour nb:
+// Momentum interpolation (Rhie and Chow 1983) of face k of cell i with neighbour nb:
 //
 //   F = ds hk (uhat_f . n - hk dcoef_f (p_nb - p_i)/dn)
 //

@@ -1,6 +1,7 @@
 // The pressure-correction equation of the implicit flow step: from the momentum coefficients
 // just solved, the SIMPLEC face coefficients of the correction pp of p = g eta, the predicted
 // face fluxes by momentum interpolation, and the continuity source of every cell.
+// SIMPLEC after Van Doormaal and Raithby (1984); momentum interpolation after Rhie and Chow (1983).
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 // The correction step of each outer iteration: the solved pressure correction pp is applied to
 // the cell velocities, the face fluxes, the pressure p = g eta and the depth, and the ghost
 // cells of closed, flux and cross-shore boundaries get their new values.
+// The velocity correction is that of SIMPLEC (Van Doormaal and Raithby 1984).
 
 #include <algorithm>
 #include <cmath>

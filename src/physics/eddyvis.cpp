@@ -3,6 +3,10 @@
 // Each call sets the cell viscosity vis from the turbulence model, adjusts the cells next to
 // dry cells and walls and the wet cells squeezed between dry cells, and carries the result to
 // the faces as visk, the diffusion coefficient of the momentum equations.
+//
+// Bottom-generated part cb u* h: depth mean of the parabolic profile, cb = kappa/6 (Elder 1959).
+// Mixing length: Prandtl (1925).
+// Subgrid strain-rate part: Smagorinsky (1963).
 #include <omp.h>
 
 #include <algorithm>

@@ -1,5 +1,8 @@
 // Five-point solvers for Cartesian grids without joint cells: the strongly implicit procedure,
 // incomplete-Cholesky conjugate gradients and incomplete-Cholesky BiCGSTAB.
+// Strongly implicit procedure: Stone (1968).
+// Incomplete-Cholesky conjugate gradients: Meijerink and van der Vorst (1977).
+// BiCGSTAB: van der Vorst (1992).
 //
 // They use the Cartesian face order (faces 1 N, 2 E, 3 S, 4 W) with cells numbered row by row
 // from the south-west, so the south and west neighbours of a cell are numbered below it (or are

@@ -1,3 +1,5 @@
+// Incomplete-LU factorisations of the cell matrix and their triangular solves.
+// ILUTP: the dual-threshold incomplete LU of Saad (1994), with column pivoting (Saad 2003).
 #include "solvers/ilu_lib.h"
 
 #include <cmath>

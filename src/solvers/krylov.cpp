@@ -1,5 +1,7 @@
 // Krylov solvers of the cell system on any grid, preconditioned from the right with ILUTP:
 // restarted GMRES (restart length 3) and BiCGSTAB.
+// GMRES: Saad and Schultz (1986).
+// BiCGSTAB: van der Vorst (1992).
 //
 // The operator applied to a vector x that is zero at the ghost cells is
 //   (A*x)(i) = ap(i)*x(i) - sum_k acoef(i,k)*x(cell2cell(i,k)),
