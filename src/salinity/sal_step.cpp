@@ -28,7 +28,6 @@
 #include "salinity/feature.h"
 #include "solvers/solvers.h"
 #include "structures/feature.h"
-#include "util/feature.h"
 #include "util/run_def.h"
 
 namespace zor {

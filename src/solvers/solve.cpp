@@ -8,7 +8,6 @@
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
 #include "solvers/vec_lib.h"
-#include "util/feature.h"
 #include "util/run_def.h"
 
 namespace zor {
