@@ -145,14 +145,14 @@ Fields& setup_mesh() {
   zor::mesh_source = zor::MeshSource{};
   zor::mesh_source.cellline.assign(static_cast<std::size_t>(g.ncellstot) + 1, 0);
   zor::MESH_STRING_GHOSTS();
-  zor::MESH_NODE2CELL();
+  zor::MESH_NODE2CELL(false);
   zor::MESH_CELL2CELL();
-  zor::MESH_BOUNDARY_GHOSTS();
-  zor::MESH_NODE2CELL();
+  zor::MESH_BOUNDARY_GHOSTS(false, false);
+  zor::MESH_NODE2CELL(false);
   zor::MESH_LLEC2LLEC();
   zor::mesh_source.cellline.resize(static_cast<std::size_t>(g.ncellstot) + 1, 0);
   g.ncellsfull = g.nnodes;
-  zor::GRID_GEOMETRY_2DM();
+  zor::GRID_GEOMETRY_2DM(false);
   zor::flow_def.iwet.resize(g.ncellstot, 1);
   zor::INTP_SETUP();
   zor::DERIV_DEFAULTS();

@@ -7,6 +7,7 @@
 #include "base/array.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
+#include "grid/grid_mesh.h"
 
 namespace zor {
 
@@ -14,9 +15,9 @@ void GRID_DEFAULTS();
 void GRID_CARDS(const std::string& card, bool& found);
 void GRID_READ_CART();
 void GRID_READ_TEL();
-void GRID_READ_2DM();
+void GRID_READ_2DM(const MeshDumps& dumps);
 void GRID_GEOMETRY_CART();
-void GRID_GEOMETRY_2DM();
+void GRID_GEOMETRY_2DM(bool write_geo);
 void GRID_PRINT();
 // Face values varface(i,k) of the cell array var from its gradients dvarx, dvary; option 0 is
 // the plain interpolation used at the start.

@@ -323,7 +323,7 @@ inline void make_mesh(const std::vector<std::pair<double, double>>& nodes,
       }
     }
   }
-  GRID_GEOMETRY_2DM();
+  GRID_GEOMETRY_2DM(false);
   // Cells around each node (active cells only).
   std::vector<int> around(static_cast<std::size_t>(g.nnodes) + 1, 0);
   for (int i = 1; i <= nc; ++i)
