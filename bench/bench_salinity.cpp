@@ -60,7 +60,7 @@ void build(int n) {
   hydro_def = HydroDef{};
   SOLVER_DEFAULTS();
   SOLVER_ALLOC();
-  f.niterslv(5) = f.niterslvset(5) = 3;
+  solver_def.niterslv(5) = solver_def.niterslvset(5) = 3;
 
   for (auto* a : {&f.h, &f.h1, &f.h2, &f.su, &f.sp}) a->resize(nt, 5.0f);
   for (auto* a : {&f.hk, &f.visk0, &f.flux, &f.acoef}) a->resize(nt, mf, 0.0f);

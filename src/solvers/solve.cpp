@@ -46,7 +46,7 @@ void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<fl
   const int n = g.ncells;
   const bool all_wet = iwet.size() < n;
 
-  const float alpha = fd.relaxslv(ivar);
+  const float alpha = sd.relaxslv(ivar);
   const float ralpha = 1.0f / alpha;
   const float omalpha = 1.0f - alpha;
   const double ssq = detail::par_sum(1, n, [&](int i) {
@@ -66,15 +66,15 @@ void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<fl
 
   run_def.convstat = 1;
   const int t = effective_type(sd.solvertype);
-  auto& nit = fd.niterslv;
-  auto& nit0 = fd.niterslvset;
+  auto& nit = sd.niterslv;
+  auto& nit0 = sd.niterslvset;
   switch (t) {
     case kSolverGaussSeidel:
       GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
       break;
     case kSolverGaussSeidelSOR:
       if (ivar == 1 && rms < 0.001f)
-        GAUSS_SEIDEL_SOR(nit(1), fd.sorcoef, acoef, ap, su, phi);
+        GAUSS_SEIDEL_SOR(nit(1), sd.sorcoef, acoef, ap, su, phi);
       else
         GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
       break;
@@ -93,7 +93,7 @@ void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<fl
         // left as they are.
         const int scaled[6] = {0, 4 * nit0(1), 4 * nit0(2), 4 * nit0(3), 3 * nit0(2), 3 * nit0(3)};
         if (ivar == 1 && rms < 0.001f)
-          GAUSS_SEIDEL_SOR(scaled[1], fd.sorcoef, acoef, ap, su, phi);
+          GAUSS_SEIDEL_SOR(scaled[1], sd.sorcoef, acoef, ap, su, phi);
         else
           GAUSS_SEIDEL(scaled[ivar], acoef, ap, su, phi);
       }

@@ -125,10 +125,9 @@ TEST(ConvectionDiffusion, NonSymmetricSolversConverge) {
       }
       s.su(i) = static_cast<float>(ap * s.exact(i) - nb);
     }
-    auto& fd = flow_def;
-    fd.relaxslv(2) = 1.0f;
-    fd.niterslv(2) = 20;
-    fd.niterslvset(2) = 20;
+    solver_def.relaxslv(2) = 1.0f;
+    solver_def.niterslv(2) = 20;
+    solver_def.niterslvset(2) = 20;
     Array1<float> phi = test::start_vector(s), res(g.ncellstot, 0.0f);
     for (int call = 0; call < 40; ++call) {
       Array1<float> su = s.su;
@@ -159,12 +158,11 @@ TEST(OtherGrids, EverySolverTypeReachesTheSolution) {
         EXPECT_EQ(solver_def.solvertype, 4);
       }
       test::CellSystem s = test::make_symmetric_system(23, 0.3f);
-      auto& fd = flow_def;
       for (int e = 1; e <= 5; ++e) {
-        fd.niterslv(e) = 10;
-        fd.niterslvset(e) = 10;
+        solver_def.niterslv(e) = 10;
+        solver_def.niterslvset(e) = 10;
       }
-      fd.relaxslv(1) = 1.0f;
+      solver_def.relaxslv(1) = 1.0f;
       Array1<float> phi = test::start_vector(s), res(grid_def.ncellstot, 0.0f);
       for (int call = 0; call < 60; ++call) {
         Array1<float> su = s.su;
