@@ -73,7 +73,7 @@ void run(benchmark::State& state, int iopt, int ilim) {
   const int threads = state.range(0) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(0));
   omp_set_num_threads(threads);
   for (auto _ : state) {
-    zor::GRADXY(f.phi, iopt, zor::der_def.ideriv, ilim, f.gx, f.gy);
+    zor::GRADXY(zor::flow_def.iwet, f.phi, iopt, zor::der_def.ideriv, ilim, f.gx, f.gy);
     benchmark::DoNotOptimize(f.gx.data());
   }
   state.counters["threads"] = threads;
@@ -166,7 +166,7 @@ void run_mesh(benchmark::State& state, int ider) {
   const int threads = state.range(0) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(0));
   omp_set_num_threads(threads);
   for (auto _ : state) {
-    zor::GRADXY(f.phi, 1, ider, 0, f.gx, f.gy);
+    zor::GRADXY(zor::flow_def.iwet, f.phi, 1, ider, 0, f.gx, f.gy);
     benchmark::DoNotOptimize(f.gx.data());
   }
   state.counters["threads"] = threads;

@@ -72,7 +72,7 @@ void BM_GmresIlutpSolve(benchmark::State& state) {
   for (auto _ : state) {
     s.phi.fill(0.0f);
     s.su.fill(1.0f);
-    zor::SOLVE(s.acoef, s.su, s.sp, s.res, s.phi, 1);
+    zor::SOLVE(zor::flow_def.iwet, s.acoef, s.su, s.sp, s.res, s.phi, 1);
     benchmark::DoNotOptimize(s.phi.data());
   }
   state.counters["cells"] = zor::grid_def.ncells;

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "base/console.h"
-#include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
@@ -33,15 +32,13 @@ int effective_type(int t) {
 // then the solver of the solver type and equation runs. convstat is 1 before the solver and
 // the solver clears it on divergence; a residual or a solution that is not finite is
 // status 0 as well. In debug mode the first cell whose solution is NaN is reported.
-void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<float>& res,
-           Array1<float>& phi, int ivar) {
+void SOLVE(const Array1<int>& iwet, Array2<float>& acoef, Array1<float>& su, Array1<float>& sp,
+           Array1<float>& res, Array1<float>& phi, int ivar) {
   SOLVER_WORK_ALLOC();
-  auto& fd = flow_def;
   auto& sd = solver_def;
   const auto& g = grid_def;
   const auto& ncface = g.ncface;
   const auto& cell2cell = g.cell2cell;
-  const auto& iwet = fd.iwet;
   auto& ap = sd.ap;
   const int n = g.ncells;
   const bool all_wet = iwet.size() < n;

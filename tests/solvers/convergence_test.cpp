@@ -131,7 +131,7 @@ TEST(ConvectionDiffusion, NonSymmetricSolversConverge) {
     Array1<float> phi = test::start_vector(s), res(g.ncellstot, 0.0f);
     for (int call = 0; call < 40; ++call) {
       Array1<float> su = s.su;
-      SOLVE(s.acoef, su, s.sp, res, phi, 2);
+      SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, 2);
       ASSERT_EQ(run_def.convstat, 1) << "call " << call;
     }
     for (int i = 1; i <= g.ncells; ++i) EXPECT_NEAR(phi(i), s.exact(i), 1e-3) << "cell " << i;
@@ -166,7 +166,7 @@ TEST(OtherGrids, EverySolverTypeReachesTheSolution) {
       Array1<float> phi = test::start_vector(s), res(grid_def.ncellstot, 0.0f);
       for (int call = 0; call < 60; ++call) {
         Array1<float> su = s.su;
-        SOLVE(s.acoef, su, s.sp, res, phi, 1);
+        SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, 1);
         ASSERT_EQ(run_def.convstat, 1) << "call " << call;
       }
       for (int i = 1; i <= grid_def.ncells; ++i)

@@ -35,7 +35,7 @@ void solve_repeatedly(CellSystem& s, Array1<float>& phi, int ivar, int calls) {
   Array1<float> res(grid_def.ncellstot, 0.0f);
   for (int c = 0; c < calls; ++c) {
     Array1<float> su = s.su;  // SOLVE relaxes su in place; assemble afresh each call
-    SOLVE(s.acoef, su, s.sp, res, phi, ivar);
+    SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, ivar);
     ASSERT_EQ(run_def.convstat, 1) << "call " << c;
   }
 }
@@ -103,7 +103,7 @@ struct Dispatcher : ::testing::Test {
 // With relaxation 0.5 the diagonal is 10 and su gains 0.5*10*phi.
 TEST_F(Dispatcher, RelaxationAndResidual) {
   solver_def.relaxslv(2) = 0.5f;
-  SOLVE(acoef, su, sp, res, phi, 2);
+  SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
   EXPECT_FLOAT_EQ(solver_def.ap(1), 10.0f);
   EXPECT_FLOAT_EQ(su(1), 2.0f + 5.0f * 1.0f);
   EXPECT_FLOAT_EQ(su(5), 2.0f + 5.0f * 5.0f);
@@ -120,7 +120,7 @@ TEST_F(Dispatcher, RelaxationAndResidual) {
 TEST_F(Dispatcher, RelaxationOneLeavesTheSourceAndDryCellsHaveNoResidual) {
   solver_def.relaxslv(1) = 1.0f;
   flow_def.iwet(5) = 0;
-  SOLVE(acoef, su, sp, res, phi, 1);
+  SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 1);
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(su(i), 2.0f);
   EXPECT_FLOAT_EQ(solver_def.ap(7), 5.0f);
   EXPECT_EQ(res(5), 0.0f);
@@ -138,7 +138,7 @@ TEST_F(Dispatcher, SelectionByTypeEquationAndResidual) {
   };
   auto via_solve = [&]() {
     Array1<float> p = phi, s = su, r = res;
-    SOLVE(acoef, s, sp, r, p, 1);
+    SOLVE(flow_def.iwet, acoef, s, sp, r, p, 1);
     return p;
   };
   auto same = [](const Array1<float>& a, const Array1<float>& b) {
@@ -186,7 +186,7 @@ TEST_F(Dispatcher, HybridKeepsTheStoredCounts) {
   solver_def.niterslvset(3) = 5;
   solver_def.relaxslv(5) = 1.0f;
   Array1<float> p = phi, s = su;
-  SOLVE(acoef, s, sp, res, p, 5);
+  SOLVE(flow_def.iwet, acoef, s, sp, res, p, 5);
   for (int e = 1; e <= 5; ++e) EXPECT_EQ(solver_def.niterslv(e), 2) << e;
   Array1<float> q = phi, s2 = su;
   GAUSS_SEIDEL(15, acoef, solver_def.ap, s2, q);
@@ -201,13 +201,13 @@ TEST_F(Dispatcher, NonFiniteSolutionIsAFailedSolve) {
   phi(3) = nan;
   {
     ConsoleCapture cap;
-    SOLVE(acoef, su, sp, res, phi, 2);
+    SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
     EXPECT_EQ(run_def.convstat, 0);
     EXPECT_EQ(cap.output().find("isnan"), std::string::npos);
   }
   run_def.debugmode = true;
   ConsoleCapture cap;
-  SOLVE(acoef, su, sp, res, phi, 2);
+  SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
   EXPECT_EQ(run_def.convstat, 0);
   int count = 0;
   for (const auto& line : cap.lines())
@@ -218,7 +218,7 @@ TEST_F(Dispatcher, NonFiniteSolutionIsAFailedSolve) {
 TEST_F(Dispatcher, ZeroDiagonalGivesAFailedSolve) {
   for (int k = 1; k <= 4; ++k) acoef(6, k) = 0.0f;
   sp(6) = 0.0f;
-  SOLVE(acoef, su, sp, res, phi, 2);
+  SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
   EXPECT_FALSE(std::isfinite(run_def.rmsres(2)));
   EXPECT_EQ(run_def.convstat, 0);
 }
@@ -235,7 +235,7 @@ TEST_F(Dispatcher, DivergingSipIsAFailedSolve) {
       r(g.ncellstot, 0.0f);
   solver_def.niterslv(2) = 30;
   solver_def.relaxslv(2) = 1.0f;
-  SOLVE(a, s, q, r, p, 2);
+  SOLVE(flow_def.iwet, a, s, q, r, p, 2);
   EXPECT_EQ(run_def.convstat, 0);
   // The independent residual after the call is far above the one at the start (or no longer
   // a number).
