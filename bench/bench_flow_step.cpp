@@ -135,16 +135,16 @@ std::vector<Kernel> outer_iteration() {
        18 * c + 8 * fc, false},
       {"deferred correction",
        [&f] {
-         momentum_deferred_correction(f.advscheme, f.u, f.v, f.dux, f.duy, f.dvx, f.dvy, f.su,
-                                      f.sv);
+         momentum_deferred_correction(flow_faces(), flow_def.skewcor, f.advscheme, f.u, f.v, f.dux,
+                                      f.duy, f.dvx, f.dvy, f.su, f.sv);
        },
        8 * c + 2 * fc, false},
       {"momentum boundaries", [] { BOUND_UV(); }, 6 * c, false},
-      {"u solve", [&f] { SOLVE(f.acoef, f.su, f.spu, f.rsu, f.u, 2); }, 0, true},
-      {"v solve", [&f] { SOLVE(f.acoef, f.sv, f.spv, f.rsv, f.v, 3); }, 0, true},
+      {"u solve", [&f] { SOLVE(flow_def.iwet, f.acoef, f.su, f.spu, f.rsu, f.u, 2); }, 0, true},
+      {"v solve", [&f] { SOLVE(flow_def.iwet, f.acoef, f.sv, f.spv, f.rsv, f.v, 3); }, 0, true},
       {"pressure-correction assembly", [] { COEFSOURCESINK_PP(); }, 20 * c + 6 * fc, false},
       {"pressure-correction boundaries", [] { BOUND_PP(); }, 1 * c, false},
-      {"p' solve", [&f] { SOLVE(f.acoef, f.su, f.sp, f.rspp, f.pp, 1); }, 0, true},
+      {"p' solve", [&f] { SOLVE(flow_def.iwet, f.acoef, f.su, f.sp, f.rspp, f.pp, 1); }, 0, true},
       {"face coupling", [] { PVFC(); }, 14 * c + 3 * fc, false},
       {"gradients, face values", [] { flow_face_values(); }, 14 * c + 5 * fc, false},
       {"flux boundaries",

@@ -73,7 +73,7 @@ void run(benchmark::State& state, int iopt, int ilim) {
   const int threads = state.range(0) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(0));
   omp_set_num_threads(threads);
   for (auto _ : state) {
-    zor::GRADXY(f.phi, iopt, zor::der_def.ideriv, ilim, f.gx, f.gy);
+    zor::GRADXY(zor::flow_def.iwet, f.phi, iopt, zor::der_def.ideriv, ilim, f.gx, f.gy);
     benchmark::DoNotOptimize(f.gx.data());
   }
   state.counters["threads"] = threads;
@@ -145,14 +145,14 @@ Fields& setup_mesh() {
   zor::mesh_source = zor::MeshSource{};
   zor::mesh_source.cellline.assign(static_cast<std::size_t>(g.ncellstot) + 1, 0);
   zor::MESH_STRING_GHOSTS();
-  zor::MESH_NODE2CELL();
+  zor::MESH_NODE2CELL(false);
   zor::MESH_CELL2CELL();
-  zor::MESH_BOUNDARY_GHOSTS();
-  zor::MESH_NODE2CELL();
+  zor::MESH_BOUNDARY_GHOSTS(false, false);
+  zor::MESH_NODE2CELL(false);
   zor::MESH_LLEC2LLEC();
   zor::mesh_source.cellline.resize(static_cast<std::size_t>(g.ncellstot) + 1, 0);
   g.ncellsfull = g.nnodes;
-  zor::GRID_GEOMETRY_2DM();
+  zor::GRID_GEOMETRY_2DM(false);
   zor::flow_def.iwet.resize(g.ncellstot, 1);
   zor::INTP_SETUP();
   zor::DERIV_DEFAULTS();
@@ -166,7 +166,7 @@ void run_mesh(benchmark::State& state, int ider) {
   const int threads = state.range(0) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(0));
   omp_set_num_threads(threads);
   for (auto _ : state) {
-    zor::GRADXY(f.phi, 1, ider, 0, f.gx, f.gy);
+    zor::GRADXY(zor::flow_def.iwet, f.phi, 1, ider, 0, f.gx, f.gy);
     benchmark::DoNotOptimize(f.gx.data());
   }
   state.counters["threads"] = threads;

@@ -60,7 +60,7 @@ void build(int n) {
   hydro_def = HydroDef{};
   SOLVER_DEFAULTS();
   SOLVER_ALLOC();
-  f.niterslv(5) = f.niterslvset(5) = 3;
+  solver_def.niterslv(5) = solver_def.niterslvset(5) = 3;
 
   for (auto* a : {&f.h, &f.h1, &f.h2, &f.su, &f.sp}) a->resize(nt, 5.0f);
   for (auto* a : {&f.hk, &f.visk0, &f.flux, &f.acoef}) a->resize(nt, mf, 0.0f);
@@ -113,7 +113,8 @@ void correct() {
   auto& f = flow_def;
   const auto& s = sal_def;
   for (int i = 1; i <= grid_def.ncells; ++i) f.su(i) = s.susal(i);
-  transport_deferred_correction(f.advscheme, s.sal, s.dsalx, s.dsaly, f.su);
+  transport_deferred_correction(flow_faces(), flow_def.skewcor, f.advscheme, s.sal, s.dsalx,
+                                s.dsaly, f.su);
 }
 
 }  // namespace
@@ -149,13 +150,14 @@ int main(int argc, char** argv) {
           fmt::print("assembly with {} threads differs from 1 thread\n", threads);
         }
         const auto& dd = der_def;
-        const double tg =
-            seconds([&] { GRADXY(s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly); }, reps);
+        const double tg = seconds(
+            [&] { GRADXY(flow_def.iwet, s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly); },
+            reps);
         const double tc = seconds(correct, reps);
         const double ts = seconds(
             [&] {
               std::copy(start.begin(), start.end(), s.sal.data());
-              SOLVE(flow_def.acoef, flow_def.su, flow_def.sp, s.ressal, s.sal, 5);
+              SOLVE(flow_def.iwet, flow_def.acoef, flow_def.su, flow_def.sp, s.ressal, s.sal, 5);
             },
             reps);
         int iters = 0;
@@ -181,7 +183,7 @@ int main(int argc, char** argv) {
       g_counting = true;
       assemble();
       correct();
-      SOLVE(flow_def.acoef, flow_def.su, flow_def.sp, s.ressal, s.sal, 5);
+      SOLVE(flow_def.iwet, flow_def.acoef, flow_def.su, flow_def.sp, s.ressal, s.sal, 5);
       g_counting = false;
       fmt::print("heap allocations in assembly, correction and solve: {}\n", g_allocs.load());
     }

@@ -60,19 +60,19 @@ void setup_solver(int type) {
   zor::SOLVER_ALLOC();
   zor::flow_def = zor::FlowDef{};
   zor::flow_def.iwet.resize(zor::grid_def.ncellstot, 1);
-  zor::flow_def.relaxslv(1) = 1.0f;
+  zor::solver_def.relaxslv(1) = 1.0f;
 }
 
 void BM_GmresIlutpSolve(benchmark::State& state) {
   const int saved = omp_get_max_threads();
   omp_set_num_threads(static_cast<int>(state.range(0)));
   setup_solver(zor::kSolverGMRES);
-  zor::flow_def.niterslv(1) = 20;
+  zor::solver_def.niterslv(1) = 20;
   PoissonSystem s;
   for (auto _ : state) {
     s.phi.fill(0.0f);
     s.su.fill(1.0f);
-    zor::SOLVE(s.acoef, s.su, s.sp, s.res, s.phi, 1);
+    zor::SOLVE(zor::flow_def.iwet, s.acoef, s.su, s.sp, s.res, s.phi, 1);
     benchmark::DoNotOptimize(s.phi.data());
   }
   state.counters["cells"] = zor::grid_def.ncells;

@@ -160,10 +160,10 @@ void BM_GradXY(benchmark::State& state) {
     phi(i) = std::sin(0.003f * g.x(i)) * std::cos(0.002f * g.y(i));
   gx.resize(g.ncellstot, 0.0f);
   gy.resize(g.ncellstot, 0.0f);
-  GRADXY(phi, 0, der_def.ideriv, 0, gx, gy);
+  GRADXY(flow_def.iwet, phi, 0, der_def.ideriv, 0, gx, gy);
   AllocCount allocs;
   for (auto _ : state) {
-    GRADXY(phi, 0, der_def.ideriv, 0, gx, gy);
+    GRADXY(flow_def.iwet, phi, 0, der_def.ideriv, 0, gx, gy);
     benchmark::DoNotOptimize(gx.data());
   }
   per_cell(state, threads, allocs.stop(state));

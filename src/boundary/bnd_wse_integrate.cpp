@@ -61,8 +61,8 @@ float forcing(int i, const ForcingAxis& c) {
            hydro_def.rhow;
     if (q3d_def.q3dmode) {
       float da = 0.0f, db = 0.0f;
-      DERX_AT_CELL(i, c.f3d_a, da);
-      DERY_AT_CELL(i, c.f3d_b, db);
+      DERX_AT_CELL(flow_def.iwet, i, c.f3d_a, da);
+      DERY_AT_CELL(flow_def.iwet, i, c.f3d_b, db);
       F -= da + db;
     }
     if (hydro_def.wavemassflux) F += fric_def.bfricimp(i) * c.vels(i) / areap;

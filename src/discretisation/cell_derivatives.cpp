@@ -1,7 +1,6 @@
 // Derivatives at single cells and second derivatives from gradient fields, by the stencils.
 
 #include "discretisation/der_lib.h"
-#include "flow/flow_def.h"
 #include "grid/grid_def.h"
 
 namespace zor {
@@ -11,9 +10,8 @@ namespace {
 // Stencil sum at cell i where a neighbour contributes its own value only when it is wet
 // (and, when computational_only, an active cell); otherwise the centre value, which removes
 // the difference across that face since the stencil sums to zero.
-inline float sum_at(int i, const Array1<float>& phi, const Array1<int>& n, const Array2<int>& id,
-                    const Array2<float>& c, bool computational_only) {
-  const auto& iwet = flow_def.iwet;
+inline float sum_at(const Array1<int>& iwet, int i, const Array1<float>& phi, const Array1<int>& n,
+                    const Array2<int>& id, const Array2<float>& c, bool computational_only) {
   const int ncells = grid_def.ncells;
   float s = 0.0f;
   for (int j = 1; j <= n(i); ++j) {
@@ -26,27 +24,28 @@ inline float sum_at(int i, const Array1<float>& phi, const Array1<int>& n, const
 
 }  // namespace
 
-void DERX_AT_CELL(int i, const Array1<float>& phi, float& out) {
+void DERX_AT_CELL(const Array1<int>& iwet, int i, const Array1<float>& phi, float& out) {
   const auto& d = der_lib;
-  out = flow_def.iwet(i) == 0 ? 0.0f : sum_at(i, phi, d.nderx, d.iderx, d.cderx, true);
+  out = iwet(i) == 0 ? 0.0f : sum_at(iwet, i, phi, d.nderx, d.iderx, d.cderx, true);
 }
 
-void DERY_AT_CELL(int i, const Array1<float>& phi, float& out) {
+void DERY_AT_CELL(const Array1<int>& iwet, int i, const Array1<float>& phi, float& out) {
   const auto& d = der_lib;
-  out = flow_def.iwet(i) == 0 ? 0.0f : sum_at(i, phi, d.ndery, d.idery, d.cdery, true);
+  out = iwet(i) == 0 ? 0.0f : sum_at(iwet, i, phi, d.ndery, d.idery, d.cdery, true);
 }
 
-void DERXY_AT_CELL(int i, const Array1<float>& phix, const Array1<float>& phiy, float& outx,
-                   float& outy) {
-  DERX_AT_CELL(i, phix, outx);
-  DERY_AT_CELL(i, phiy, outy);
+void DERXY_AT_CELL(const Array1<int>& iwet, int i, const Array1<float>& phix,
+                   const Array1<float>& phiy, float& outx, float& outy) {
+  DERX_AT_CELL(iwet, i, phix, outx);
+  DERY_AT_CELL(iwet, i, phiy, outy);
 }
 
-void GRAD_AT_CELL(int i, const Array1<float>& phi, float& outx, float& outy) {
+void GRAD_AT_CELL(const Array1<int>& iwet, int i, const Array1<float>& phi, float& outx,
+                  float& outy) {
   const auto& d = der_lib;
-  const bool wet = flow_def.iwet(i) != 0;
-  outx = wet ? sum_at(i, phi, d.nderx, d.iderx, d.cderx, false) : 0.0f;
-  outy = wet ? sum_at(i, phi, d.ndery, d.idery, d.cdery, false) : 0.0f;
+  const bool wet = iwet(i) != 0;
+  outx = wet ? sum_at(iwet, i, phi, d.nderx, d.iderx, d.cderx, false) : 0.0f;
+  outy = wet ? sum_at(iwet, i, phi, d.ndery, d.idery, d.cdery, false) : 0.0f;
 }
 
 // Normal derivative at face k of cell i from the values reconstructed at the face on both
@@ -65,11 +64,10 @@ float DERN_AT_FACE(int i, int k, const Array1<float>& phi, const Array1<float>& 
          h;
 }
 
-void CURVXY(const Array1<float>& phix, const Array1<float>& phiy, int iopt, Array1<float>& outx,
-            Array1<float>& outy) {
+void CURVXY(const Array1<int>& iwet, const Array1<float>& phix, const Array1<float>& phiy, int iopt,
+            Array1<float>& outx, Array1<float>& outy) {
   const auto& g = grid_def;
   const auto& d = der_lib;
-  const auto& iwet = flow_def.iwet;
   if (iopt != 0 && iopt != 1) return;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncells; ++i) {
@@ -83,8 +81,8 @@ void CURVXY(const Array1<float>& phix, const Array1<float>& phiy, int iopt, Arra
       outx(i) = 0.0f;
       outy(i) = 0.0f;
     } else {
-      outx(i) = sum_at(i, phix, d.nderx, d.iderx, d.cderx, false);
-      outy(i) = sum_at(i, phiy, d.ndery, d.idery, d.cdery, false);
+      outx(i) = sum_at(iwet, i, phix, d.nderx, d.iderx, d.cderx, false);
+      outy(i) = sum_at(iwet, i, phiy, d.ndery, d.idery, d.cdery, false);
     }
   }
 }

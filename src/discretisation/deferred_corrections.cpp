@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "discretisation/der_lib.h"
-#include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 
@@ -135,11 +134,11 @@ enum class Form { skew_only, gradient, two_cell };
 // Clear the per-face corrections, evaluate every owned face once (both sides), sum into the
 // sources: su(i) -= sum_k dsu(i,k).
 template <Conv kConv, int N>
-void defcor(Form form, PsiFunction psi, Comp (&comps)[N]) {
+void defcor(const FlowFaces& ff, Form form, PsiFunction psi, Comp (&comps)[N]) {
   const auto& g = grid_def;
-  const auto& iwet = flow_def.iwet;
-  const auto& flux = flow_def.flux;
-  const auto& acoef = flow_def.acoef;
+  const auto& iwet = ff.iwet;
+  const auto& flux = ff.flux;
+  const auto& acoef = ff.acoef;
   const auto& fintp = intp_lib.fintp;
   DER_SCRATCH_INIT();
   const bool all_cells = form != Form::skew_only;
@@ -211,97 +210,101 @@ void defcor(Form form, PsiFunction psi, Comp (&comps)[N]) {
 
 }  // namespace
 
-void DEFCORPARAGRAD(const Array1<float>& dphix, const Array1<float>& dphiy, Array1<float>& su) {
+void DEFCORPARAGRAD(const FlowFaces& ff, const Array1<float>& dphix, const Array1<float>& dphiy,
+                    Array1<float>& su) {
   Comp c[1] = {{nullptr, &dphix, &dphiy, &su, &der_lib.dsu}};
-  defcor<Conv::none>(Form::skew_only, nullptr, c);
+  defcor<Conv::none>(ff, Form::skew_only, nullptr, c);
 }
 
-void DEFCORPARAGRADVEC(const Array1<float>& dux, const Array1<float>& duy, const Array1<float>& dvx,
-                       const Array1<float>& dvy, Array1<float>& su, Array1<float>& sv) {
+void DEFCORPARAGRADVEC(const FlowFaces& ff, const Array1<float>& dux, const Array1<float>& duy,
+                       const Array1<float>& dvx, const Array1<float>& dvy, Array1<float>& su,
+                       Array1<float>& sv) {
   Comp c[2] = {{nullptr, &dux, &duy, &su, &der_lib.dsu}, {nullptr, &dvx, &dvy, &sv, &der_lib.dsv}};
-  defcor<Conv::none>(Form::skew_only, nullptr, c);
+  defcor<Conv::none>(ff, Form::skew_only, nullptr, c);
 }
 
 // Gradients by the joint-cell recomputation (all cells on meshes), from zero.
-void DEFCORPARA(const Array1<float>& phi, Array1<float>& su) {
+void DEFCORPARA(const FlowFaces& ff, const Array1<float>& phi, Array1<float>& su) {
   DER_SCRATCH_INIT();
   auto& gx = der_lib.gradx_work;
   auto& gy = der_lib.grady_work;
   gx.fill(0.0f);
   gy.fill(0.0f);
-  GRADXYRECON(phi, 1, gx, gy);
-  DEFCORPARAGRAD(gx, gy, su);
+  GRADXYRECON(ff.iwet, phi, 1, gx, gy);
+  DEFCORPARAGRAD(ff, gx, gy, su);
 }
 
-void DEFCORHLPA(const Array1<float>& phi, Array1<float>& su) {
+void DEFCORHLPA(const FlowFaces& ff, const Array1<float>& phi, Array1<float>& su) {
   Comp c[1] = {{&phi, nullptr, nullptr, &su, &der_lib.dsu}};
-  defcor<Conv::hlpa>(Form::two_cell, nullptr, c);
+  defcor<Conv::hlpa>(ff, Form::two_cell, nullptr, c);
 }
 
-void DEFCORGAMMA(PsiFunction psi, const Array1<float>& phi, Array1<float>& su) {
+void DEFCORGAMMA(const FlowFaces& ff, PsiFunction psi, const Array1<float>& phi,
+                 Array1<float>& su) {
   Comp c[1] = {{&phi, nullptr, nullptr, &su, &der_lib.dsu}};
-  defcor<Conv::gamma>(Form::two_cell, psi, c);
+  defcor<Conv::gamma>(ff, Form::two_cell, psi, c);
 }
 
-void DEFCORHLPAGRAD(const Array1<float>& phi, const Array1<float>& dphix,
+void DEFCORHLPAGRAD(const FlowFaces& ff, const Array1<float>& phi, const Array1<float>& dphix,
                     const Array1<float>& dphiy, Array1<float>& su) {
   Comp c[1] = {{&phi, &dphix, &dphiy, &su, &der_lib.dsu}};
-  defcor<Conv::hlpa>(Form::gradient, nullptr, c);
+  defcor<Conv::hlpa>(ff, Form::gradient, nullptr, c);
 }
 
-void DEFCORGAMMAGRAD(PsiFunction psi, const Array1<float>& phi, const Array1<float>& dphix,
-                     const Array1<float>& dphiy, Array1<float>& su) {
+void DEFCORGAMMAGRAD(const FlowFaces& ff, PsiFunction psi, const Array1<float>& phi,
+                     const Array1<float>& dphix, const Array1<float>& dphiy, Array1<float>& su) {
   Comp c[1] = {{&phi, &dphix, &dphiy, &su, &der_lib.dsu}};
-  defcor<Conv::gamma>(Form::gradient, psi, c);
+  defcor<Conv::gamma>(ff, Form::gradient, psi, c);
 }
 
-void DEFCORHLPAGRADVEC(const Array1<float>& u, const Array1<float>& v, const Array1<float>& dux,
-                       const Array1<float>& duy, const Array1<float>& dvx, const Array1<float>& dvy,
-                       Array1<float>& su, Array1<float>& sv) {
+void DEFCORHLPAGRADVEC(const FlowFaces& ff, const Array1<float>& u, const Array1<float>& v,
+                       const Array1<float>& dux, const Array1<float>& duy, const Array1<float>& dvx,
+                       const Array1<float>& dvy, Array1<float>& su, Array1<float>& sv) {
   Comp c[2] = {{&u, &dux, &duy, &su, &der_lib.dsu}, {&v, &dvx, &dvy, &sv, &der_lib.dsv}};
-  defcor<Conv::hlpa>(Form::gradient, nullptr, c);
+  defcor<Conv::hlpa>(ff, Form::gradient, nullptr, c);
 }
 
-void DEFCORGAMMAGRADVEC(PsiFunction psi, const Array1<float>& u, const Array1<float>& v,
-                        const Array1<float>& dux, const Array1<float>& duy,
+void DEFCORGAMMAGRADVEC(const FlowFaces& ff, PsiFunction psi, const Array1<float>& u,
+                        const Array1<float>& v, const Array1<float>& dux, const Array1<float>& duy,
                         const Array1<float>& dvx, const Array1<float>& dvy, Array1<float>& su,
                         Array1<float>& sv) {
   Comp c[2] = {{&u, &dux, &duy, &su, &der_lib.dsu}, {&v, &dvx, &dvy, &sv, &der_lib.dsv}};
-  defcor<Conv::gamma>(Form::gradient, psi, c);
+  defcor<Conv::gamma>(ff, Form::gradient, psi, c);
 }
 
-void transport_deferred_correction(int advscheme, const Array1<float>& phi,
-                                   const Array1<float>& dphix, const Array1<float>& dphiy,
-                                   Array1<float>& su) {
+void transport_deferred_correction(const FlowFaces& ff, bool skewcor, int advscheme,
+                                   const Array1<float>& phi, const Array1<float>& dphix,
+                                   const Array1<float>& dphiy, Array1<float>& su) {
   const auto& g = grid_def;
   const bool uniform = g.ncellsreg == g.ncells;
   const PsiFunction psi = scheme_nvd_weight(advscheme);
   if (psi != nullptr) {
     if (uniform)
-      DEFCORGAMMA(psi, phi, su);
+      DEFCORGAMMA(ff, psi, phi, su);
     else
-      DEFCORGAMMAGRAD(psi, phi, dphix, dphiy, su);
+      DEFCORGAMMAGRAD(ff, psi, phi, dphix, dphiy, su);
   } else if (advscheme == 4) {
     if (uniform)
-      DEFCORHLPA(phi, su);
+      DEFCORHLPA(ff, phi, su);
     else
-      DEFCORHLPAGRAD(phi, dphix, dphiy, su);
-  } else if (!uniform && flow_def.skewcor) {
-    DEFCORPARAGRAD(dphix, dphiy, su);
+      DEFCORHLPAGRAD(ff, phi, dphix, dphiy, su);
+  } else if (!uniform && skewcor) {
+    DEFCORPARAGRAD(ff, dphix, dphiy, su);
   }
 }
 
-void momentum_deferred_correction(int advscheme, const Array1<float>& u, const Array1<float>& v,
+void momentum_deferred_correction(const FlowFaces& ff, bool skewcor, int advscheme,
+                                  const Array1<float>& u, const Array1<float>& v,
                                   const Array1<float>& dux, const Array1<float>& duy,
                                   const Array1<float>& dvx, const Array1<float>& dvy,
                                   Array1<float>& su, Array1<float>& sv) {
   const PsiFunction psi = scheme_nvd_weight(advscheme);
   if (psi != nullptr)
-    DEFCORGAMMAGRADVEC(psi, u, v, dux, duy, dvx, dvy, su, sv);
+    DEFCORGAMMAGRADVEC(ff, psi, u, v, dux, duy, dvx, dvy, su, sv);
   else if (advscheme == 4)
-    DEFCORHLPAGRADVEC(u, v, dux, duy, dvx, dvy, su, sv);
-  else if (advscheme >= 1 && advscheme <= 3 && flow_def.skewcor)
-    DEFCORPARAGRADVEC(dux, duy, dvx, dvy, su, sv);
+    DEFCORHLPAGRADVEC(ff, u, v, dux, duy, dvx, dvy, su, sv);
+  else if (advscheme >= 1 && advscheme <= 3 && skewcor)
+    DEFCORPARAGRADVEC(ff, dux, duy, dvx, dvy, su, sv);
 }
 
 }  // namespace zor

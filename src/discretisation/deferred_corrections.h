@@ -19,26 +19,38 @@
 
 namespace zor {
 
+// What a correction reads of the flow: the wet mask (1 wet; per cell, ghost cells included),
+// and the face fluxes and implicit face coefficients of the system being assembled
+// ((ncellstot, nmaxfaces), as flux and acoef of the flow module). Faces towards a dry cell or a
+// ghost cell get no correction.
+struct FlowFaces {
+  const Array1<int>& iwet;
+  const Array2<float>& flux;
+  const Array2<float>& acoef;
+};
+
 // Skewness only, on joint and polygon cells; DEFCORPARA computes the gradients itself.
-void DEFCORPARA(const Array1<float>& phi, Array1<float>& su);
-void DEFCORPARAGRAD(const Array1<float>& dphix, const Array1<float>& dphiy, Array1<float>& su);
-void DEFCORPARAGRADVEC(const Array1<float>& dux, const Array1<float>& duy, const Array1<float>& dvx,
-                       const Array1<float>& dvy, Array1<float>& su, Array1<float>& sv);
+void DEFCORPARA(const FlowFaces& ff, const Array1<float>& phi, Array1<float>& su);
+void DEFCORPARAGRAD(const FlowFaces& ff, const Array1<float>& dphix, const Array1<float>& dphiy,
+                    Array1<float>& su);
+void DEFCORPARAGRADVEC(const FlowFaces& ff, const Array1<float>& dux, const Array1<float>& duy,
+                       const Array1<float>& dvx, const Array1<float>& dvy, Array1<float>& su,
+                       Array1<float>& sv);
 
 // Convection correction, two-cell form (uniform Cartesian grids), no skewness.
-void DEFCORHLPA(const Array1<float>& phi, Array1<float>& su);
-void DEFCORGAMMA(PsiFunction psi, const Array1<float>& phi, Array1<float>& su);
+void DEFCORHLPA(const FlowFaces& ff, const Array1<float>& phi, Array1<float>& su);
+void DEFCORGAMMA(const FlowFaces& ff, PsiFunction psi, const Array1<float>& phi, Array1<float>& su);
 
 // Convection correction, gradient form, skewness included.
-void DEFCORHLPAGRAD(const Array1<float>& phi, const Array1<float>& dphix,
+void DEFCORHLPAGRAD(const FlowFaces& ff, const Array1<float>& phi, const Array1<float>& dphix,
                     const Array1<float>& dphiy, Array1<float>& su);
-void DEFCORGAMMAGRAD(PsiFunction psi, const Array1<float>& phi, const Array1<float>& dphix,
-                     const Array1<float>& dphiy, Array1<float>& su);
-void DEFCORHLPAGRADVEC(const Array1<float>& u, const Array1<float>& v, const Array1<float>& dux,
-                       const Array1<float>& duy, const Array1<float>& dvx, const Array1<float>& dvy,
-                       Array1<float>& su, Array1<float>& sv);
-void DEFCORGAMMAGRADVEC(PsiFunction psi, const Array1<float>& u, const Array1<float>& v,
-                        const Array1<float>& dux, const Array1<float>& duy,
+void DEFCORGAMMAGRAD(const FlowFaces& ff, PsiFunction psi, const Array1<float>& phi,
+                     const Array1<float>& dphix, const Array1<float>& dphiy, Array1<float>& su);
+void DEFCORHLPAGRADVEC(const FlowFaces& ff, const Array1<float>& u, const Array1<float>& v,
+                       const Array1<float>& dux, const Array1<float>& duy, const Array1<float>& dvx,
+                       const Array1<float>& dvy, Array1<float>& su, Array1<float>& sv);
+void DEFCORGAMMAGRADVEC(const FlowFaces& ff, PsiFunction psi, const Array1<float>& u,
+                        const Array1<float>& v, const Array1<float>& dux, const Array1<float>& duy,
                         const Array1<float>& dvx, const Array1<float>& dvy, Array1<float>& su,
                         Array1<float>& sv);
 
@@ -46,16 +58,18 @@ void DEFCORGAMMAGRADVEC(PsiFunction psi, const Array1<float>& u, const Array1<fl
 // coefficient assembly and before its solve.
 // Sediment and salinity (phi with its gradients; the gradients are not read on a uniform grid,
 // one whose active cells are all regular):
-//   codes 0-3: none on a uniform grid, else DEFCORPARAGRAD when the skewness correction is on;
+//   codes 0-3: none on a uniform grid, else DEFCORPARAGRAD when the skewness correction is on
+//              (skewcor);
 //   code 4:    DEFCORHLPA on a uniform grid, else DEFCORHLPAGRAD;
 //   codes 5-8: DEFCORGAMMA on a uniform grid, else DEFCORGAMMAGRAD, with the code's NVD weight.
-void transport_deferred_correction(int advscheme, const Array1<float>& phi,
-                                   const Array1<float>& dphix, const Array1<float>& dphiy,
-                                   Array1<float>& su);
+void transport_deferred_correction(const FlowFaces& ff, bool skewcor, int advscheme,
+                                   const Array1<float>& phi, const Array1<float>& dphix,
+                                   const Array1<float>& dphiy, Array1<float>& su);
 // Momentum (the velocity with its gradients, on every grid):
-//   code 0: none;  codes 1-3: DEFCORPARAGRADVEC when the skewness correction is on;
+//   code 0: none;  codes 1-3: DEFCORPARAGRADVEC when the skewness correction is on (skewcor);
 //   code 4: DEFCORHLPAGRADVEC;  codes 5-8: DEFCORGAMMAGRADVEC with the code's NVD weight.
-void momentum_deferred_correction(int advscheme, const Array1<float>& u, const Array1<float>& v,
+void momentum_deferred_correction(const FlowFaces& ff, bool skewcor, int advscheme,
+                                  const Array1<float>& u, const Array1<float>& v,
                                   const Array1<float>& dux, const Array1<float>& duy,
                                   const Array1<float>& dvx, const Array1<float>& dvy,
                                   Array1<float>& su, Array1<float>& sv);

@@ -4,6 +4,9 @@
 // Every first derivative is a fixed linear combination over a cell and its face neighbours:
 //     dphi/dx(i) = sum_{j=1..nderx(i)} cderx(i,j) phi(iderx(i,j))      (likewise y)
 // The coefficients of one stencil sum to zero, so a constant field has zero derivative.
+//
+// The operators that tell wet from dry cells take the flow's wet mask iwet (1 wet, 0 dry; per
+// cell, ghost cells included) as their first argument.
 #pragma once
 
 #include "base/array.h"
@@ -54,31 +57,35 @@ void DER_SCRATCH_INIT();
 // correction from the derivative held in dphix, dphiy on entry (polygon cells take their own
 // share of it with the new gradient, so repeated calls settle on one fixed point that is exact
 // for linear fields); ilim 1-8 limits the result.
-void GRADXY(const Array1<float>& phi, int iopt, int ider, int ilim, Array1<float>& dphix,
-            Array1<float>& dphiy);
+void GRADXY(const Array1<int>& iwet, const Array1<float>& phi, int iopt, int ider, int ilim,
+            Array1<float>& dphix, Array1<float>& dphiy);
 // Recomputes the joint cells only (every cell on grids with polygon cells), with the method
 // and limiter of the settings.
-void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphix, Array1<float>& dphiy);
+void GRADXYRECON(const Array1<int>& iwet, const Array1<float>& phi, int iopt, Array1<float>& dphix,
+                 Array1<float>& dphiy);
 // The four derivatives of a two-component field in one pass.
-void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int ider, int ilim,
-               Array1<float>& dux, Array1<float>& duy, Array1<float>& dvx, Array1<float>& dvy);
-void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, int ider, int ilim,
-                    Array1<float>& dux, Array1<float>& duy, Array1<float>& dvx, Array1<float>& dvy);
+void GRADXYVEC(const Array1<int>& iwet, const Array1<float>& u, const Array1<float>& v, int iopt,
+               int ider, int ilim, Array1<float>& dux, Array1<float>& duy, Array1<float>& dvx,
+               Array1<float>& dvy);
+void GRADXYVECRECON(const Array1<int>& iwet, const Array1<float>& u, const Array1<float>& v,
+                    int iopt, int ider, int ilim, Array1<float>& dux, Array1<float>& duy,
+                    Array1<float>& dvx, Array1<float>& dvy);
 
 // Derivatives at one cell; a dry cell gives 0; a dry or ghost neighbour counts as the cell's
 // own value.
-void DERX_AT_CELL(int i, const Array1<float>& phi, float& out);
-void DERY_AT_CELL(int i, const Array1<float>& phi, float& out);
-void DERXY_AT_CELL(int i, const Array1<float>& phix, const Array1<float>& phiy, float& outx,
-                   float& outy);
+void DERX_AT_CELL(const Array1<int>& iwet, int i, const Array1<float>& phi, float& out);
+void DERY_AT_CELL(const Array1<int>& iwet, int i, const Array1<float>& phi, float& out);
+void DERXY_AT_CELL(const Array1<int>& iwet, int i, const Array1<float>& phix,
+                   const Array1<float>& phiy, float& outx, float& outy);
 // As above, but a wet ghost neighbour contributes its own value.
-void GRAD_AT_CELL(int i, const Array1<float>& phi, float& outx, float& outy);
+void GRAD_AT_CELL(const Array1<int>& iwet, int i, const Array1<float>& phi, float& outx,
+                  float& outy);
 // Derivative of phi normal to face k of cell i from the two values reconstructed at the face.
 float DERN_AT_FACE(int i, int k, const Array1<float>& phi, const Array1<float>& dphix,
                    const Array1<float>& dphiy);
 // Second derivatives d(phix)/dx, d(phiy)/dy over all active cells; iopt 0 every value,
 // iopt 1 wet cells with dry neighbours as the centre value, other: nothing.
-void CURVXY(const Array1<float>& phix, const Array1<float>& phiy, int iopt, Array1<float>& outx,
-            Array1<float>& outy);
+void CURVXY(const Array1<int>& iwet, const Array1<float>& phix, const Array1<float>& phiy, int iopt,
+            Array1<float>& outx, Array1<float>& outy);
 
 }  // namespace zor

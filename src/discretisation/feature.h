@@ -16,8 +16,8 @@ void DERIV_CARDS(const std::string& card, bool& found);
 void DERIV_INIT();
 void INTP_SETUP();
 // x and y gradients dvarx, dvary of the cell array var with the derivative method ideriv and
-// the slope limiter (0 none).
-void GRADXY(const Array1<float>& var, int option, int ideriv, int limiter, Array1<float>& dvarx,
-            Array1<float>& dvary);
+// the slope limiter (0 none); iwet is the flow's wet mask.
+void GRADXY(const Array1<int>& iwet, const Array1<float>& var, int option, int ideriv, int limiter,
+            Array1<float>& dvarx, Array1<float>& dvary);
 
 }  // namespace zor

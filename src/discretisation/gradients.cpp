@@ -4,7 +4,6 @@
 #include "discretisation/der_def.h"
 #include "discretisation/der_lib.h"
 #include "discretisation/slope_limiters.h"
-#include "flow/flow_def.h"
 #include "grid/grid_def.h"
 
 namespace zor {
@@ -28,10 +27,9 @@ struct Field {
 // Since each stencil sums to zero, substituting phi(i) removes the difference across that
 // face from the derivative. The wet test is made once per entry for all fields.
 template <int Opt, int N>
-void base_sums(Field (&fields)[N], const Array1<int>* list, int count) {
+void base_sums(const Array1<int>& iwet, Field (&fields)[N], const Array1<int>* list, int count) {
   const auto& g = grid_def;
   const auto& d = der_lib;
-  const auto& iwet = flow_def.iwet;
   const int ncells = g.ncells;
   const auto source = [&](int i, int nb) {
     if constexpr (Opt == 0)
@@ -65,16 +63,17 @@ void base_sums(Field (&fields)[N], const Array1<int>* list, int count) {
 }
 
 template <int N>
-void base_sums(int iopt, Field (&fields)[N], const Array1<int>* list, int count) {
+void base_sums(const Array1<int>& iwet, int iopt, Field (&fields)[N], const Array1<int>* list,
+               int count) {
   switch (iopt) {
     case 0:
-      base_sums<0>(fields, list, count);
+      base_sums<0>(iwet, fields, list, count);
       break;
     case 1:
-      base_sums<1>(fields, list, count);
+      base_sums<1>(iwet, fields, list, count);
       break;
     case 2:
-      base_sums<2>(fields, list, count);
+      base_sums<2>(iwet, fields, list, count);
       break;
     default:
       break;  // no base derivative
@@ -90,10 +89,9 @@ void base_sums(int iopt, Field (&fields)[N], const Array1<int>* list, int count)
 // over wet cells i and wet computational entries only. The polygon stencils name the
 // neighbours; the matrix takes the cell's own terms with the new gradient.
 template <int N>
-void correct(Field (&fields)[N], bool joint_only) {
+void correct(const Array1<int>& iwet, Field (&fields)[N], bool joint_only) {
   const auto& g = grid_def;
   const auto& d = der_lib;
-  const auto& iwet = flow_def.iwet;
   if (d.nrecx.size() < g.ncellstot) return;  // no correction stencils on this grid
   const auto usable = [&](int nb) { return nb <= g.ncells && iwet(nb) == 1; };
 
@@ -136,7 +134,8 @@ void correct(Field (&fields)[N], bool joint_only) {
 // The unlimited gradient steps: save the incoming derivatives (method 2), base sums over
 // all active cells or the joint cells only, then the lagged correction (method 2).
 template <int N>
-void gradient_steps(int iopt, int ider, Field (&fields)[N], bool joint_only) {
+void gradient_steps(const Array1<int>& iwet, int iopt, int ider, Field (&fields)[N],
+                    bool joint_only) {
   const auto& g = grid_def;
   if (ider == 2) {
 #pragma omp parallel for schedule(static)
@@ -147,60 +146,62 @@ void gradient_steps(int iopt, int ider, Field (&fields)[N], bool joint_only) {
       }
   }
   if (joint_only)
-    base_sums(iopt, fields, &g.idjnt, g.ncellsjnt);
+    base_sums(iwet, iopt, fields, &g.idjnt, g.ncellsjnt);
   else
-    base_sums(iopt, fields, nullptr, g.ncells);
-  if (ider == 2) correct(fields, joint_only);
+    base_sums(iwet, iopt, fields, nullptr, g.ncells);
+  if (ider == 2) correct(iwet, fields, joint_only);
 }
 
 }  // namespace
 
-void GRADXY(const Array1<float>& phi, int iopt, int ider, int ilim, Array1<float>& dphix,
-            Array1<float>& dphiy) {
+void GRADXY(const Array1<int>& iwet, const Array1<float>& phi, int iopt, int ider, int ilim,
+            Array1<float>& dphix, Array1<float>& dphiy) {
   if (grid_def.ncells == 0) return;
   DER_SCRATCH_INIT();
   auto& d = der_lib;
   Field f[1] = {{phi, dphix, dphiy, d.dphixold, d.dphiyold}};
-  gradient_steps(iopt, ider, f, false);
+  gradient_steps(iwet, iopt, ider, f, false);
   SLOPELIM(phi, ilim, dphix, dphiy);
 }
 
-void GRADXYRECON(const Array1<float>& phi, int iopt, Array1<float>& dphix, Array1<float>& dphiy) {
+void GRADXYRECON(const Array1<int>& iwet, const Array1<float>& phi, int iopt, Array1<float>& dphix,
+                 Array1<float>& dphiy) {
   const auto& g = grid_def;
   if (g.ncellspoly > 0) {
-    GRADXY(phi, iopt, der_def.ideriv, der_def.islopelim, dphix, dphiy);
+    GRADXY(iwet, phi, iopt, der_def.ideriv, der_def.islopelim, dphix, dphiy);
     return;
   }
   if (g.ncellsjnt == 0) return;
   DER_SCRATCH_INIT();
   auto& d = der_lib;
   Field f[1] = {{phi, dphix, dphiy, d.dphixold, d.dphiyold}};
-  gradient_steps(iopt, der_def.ideriv, f, true);
+  gradient_steps(iwet, iopt, der_def.ideriv, f, true);
 }
 
-void GRADXYVEC(const Array1<float>& u, const Array1<float>& v, int iopt, int ider, int ilim,
-               Array1<float>& dux, Array1<float>& duy, Array1<float>& dvx, Array1<float>& dvy) {
+void GRADXYVEC(const Array1<int>& iwet, const Array1<float>& u, const Array1<float>& v, int iopt,
+               int ider, int ilim, Array1<float>& dux, Array1<float>& duy, Array1<float>& dvx,
+               Array1<float>& dvy) {
   if (grid_def.ncells == 0) return;
   DER_SCRATCH_INIT();
   auto& d = der_lib;
   Field f[2] = {{u, dux, duy, d.duxold, d.duyold}, {v, dvx, dvy, d.dvxold, d.dvyold}};
-  gradient_steps(iopt, ider, f, false);
+  gradient_steps(iwet, iopt, ider, f, false);
   SLOPELIMVEC(u, v, ilim, dux, duy, dvx, dvy);
 }
 
-void GRADXYVECRECON(const Array1<float>& u, const Array1<float>& v, int iopt, int ider, int ilim,
-                    Array1<float>& dux, Array1<float>& duy, Array1<float>& dvx,
-                    Array1<float>& dvy) {
+void GRADXYVECRECON(const Array1<int>& iwet, const Array1<float>& u, const Array1<float>& v,
+                    int iopt, int ider, int ilim, Array1<float>& dux, Array1<float>& duy,
+                    Array1<float>& dvx, Array1<float>& dvy) {
   const auto& g = grid_def;
   if (g.ncellspoly > 0) {
-    GRADXYVEC(u, v, iopt, ider, ilim, dux, duy, dvx, dvy);
+    GRADXYVEC(iwet, u, v, iopt, ider, ilim, dux, duy, dvx, dvy);
     return;
   }
   if (g.ncellsjnt == 0) return;
   DER_SCRATCH_INIT();
   auto& d = der_lib;
   Field f[2] = {{u, dux, duy, d.duxold, d.duyold}, {v, dvx, dvy, d.dvxold, d.dvyold}};
-  gradient_steps(iopt, ider, f, true);
+  gradient_steps(iwet, iopt, ider, f, true);
 }
 
 }  // namespace zor

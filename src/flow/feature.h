@@ -6,10 +6,18 @@
 #include <string>
 
 #include "discretisation/advection_weights.h"
+#include "discretisation/deferred_corrections.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 
 namespace zor {
+
+// The wet mask, face fluxes and face coefficients of the flow, as the deferred corrections of
+// the system being assembled read them.
+inline FlowFaces flow_faces() {
+  const auto& f = flow_def;
+  return {f.iwet, f.flux, f.acoef};
+}
 
 // ---- Settings, cards, start-up and end of run ----
 void HYDRO_DEFAULTS();

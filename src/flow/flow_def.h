@@ -1,7 +1,8 @@
-// The flow state shared by the hydrodynamic core, the grid operators, the solvers and the
-// transport models: current and previous time levels, the storage of one linear system, the
-// momentum and pressure-correction sources, the pressure-correction work arrays, the gradients
-// and the eddy viscosity.
+// The flow state shared by the hydrodynamic core and the transport models: current and previous
+// time levels, the storage of one linear system, the momentum and pressure-correction sources,
+// the pressure-correction work arrays, the gradients and the eddy viscosity. The grid
+// operators, the discretisation and the solvers read none of it directly: their callers hand
+// them what they need (the wet mask, the face fluxes and coefficients, the skewness switch).
 //
 // Per-cell arrays have extent ncellstot (computational cells 1..ncells first, then the ghost
 // cells); per-face arrays (ncellstot, nmaxfaces), entry (i,k) for face k of cell i:
@@ -86,24 +87,12 @@ struct FlowDef {
   Array1<float> visdux, visdvx, visduy, visdvy;
   Array1<float> lat;  // cell latitudes (degrees), only while they are read
 
-  // ---- Numerical settings read by the discretisation and the solvers ----
+  // ---- Numerical settings of the face values and the advection ----
   // Skewness correction of face values and transport fluxes (card SKEWNESS_CORRECTION).
   bool skewcor = true;
   // Advection scheme code 0-8 (NONE, HYBRID, POWERLAW, EXPONENTIAL, HLPA, GAMMA, CUBISTA,
   // ALVSMART, HOAB).
   int advscheme = 3;
-
-  // Linear-solver settings per equation e (1 pressure correction, 2 u, 3 v, 4 sediment,
-  // 5 salinity), read by SOLVE; its results go to run_def.rmsres and run_def.convstat.
-  Array1<int> niterslv{5, 0};     // iteration count handed to the solver
-  Array1<int> niterslvset{5, 0};  // counts given on cards (0 = none); HYBRID scales them
-  Array1<float> relaxslv = relax_defaults();  // under-relaxation factor
-  float sorcoef = 1.8f;                       // over-relaxation factor of the SOR sweeps
-  static Array1<float> relax_defaults() {
-    Array1<float> r(5, 0.8f);
-    r(1) = 1.0f;
-    return r;
-  }
   // Outer-iteration counter of the current flow step.
   int iterout = 0;
 };

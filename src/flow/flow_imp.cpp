@@ -74,19 +74,20 @@ bool outer_iterations() {
     FLUX_DISTRIBUTE();
     if (wind_def.windframe == 1) WIND_LAGRANGIAN_UPDATE();
     COEFFSOURCESINK_UV(momentum_face_coefficient(f.advscheme));
-    momentum_deferred_correction(f.advscheme, f.u, f.v, f.dux, f.duy, f.dvx, f.dvy, f.su, f.sv);
+    momentum_deferred_correction(flow_faces(), f.skewcor, f.advscheme, f.u, f.v, f.dux, f.duy,
+                                 f.dvx, f.dvy, f.su, f.sv);
     BOUND_UV();
     if (r.debugmode) FLOW_NANCHECK_UV();
-    SOLVE(f.acoef, f.su, f.spu, f.rsu, f.u, 2);
+    SOLVE(f.iwet, f.acoef, f.su, f.spu, f.rsu, f.u, 2);
     if (r.convstat == 0) break;
-    SOLVE(f.acoef, f.sv, f.spv, f.rsv, f.v, 3);
+    SOLVE(f.iwet, f.acoef, f.sv, f.spv, f.rsv, f.v, 3);
     if (r.convstat == 0) break;
 
     // Pressure correction and the corrections of fluxes, velocities and levels.
     COEFSOURCESINK_PP();
     BOUND_PP();
     if (r.debugmode) NANCHECK_SCAL(1);
-    SOLVE(f.acoef, f.su, f.sp, f.rspp, f.pp, 1);
+    SOLVE(f.iwet, f.acoef, f.su, f.sp, f.rspp, f.pp, 1);
     if (r.convstat == 0) break;
     PVFC();
 
@@ -123,8 +124,8 @@ void flow_face_values() {
   auto& f = flow_def;
   const auto& g = grid_def;
   const auto& d = der_def;
-  GRADXYVEC(f.u, f.v, 1, d.ideriv, d.islopelim, f.dux, f.duy, f.dvx, f.dvy);
-  INTP_CELL2FACE(f.p, 1, f.pk, f.dpx, f.dpy);
+  GRADXYVEC(f.iwet, f.u, f.v, 1, d.ideriv, d.islopelim, f.dux, f.duy, f.dvx, f.dvy);
+  INTP_CELL2FACE(f.iwet, f.skewcor, f.p, 1, f.pk, f.dpx, f.dpy);
   const float hmin = hydro_def.hmin;
   const int n = g.ncells;
 #pragma omp parallel for schedule(static)

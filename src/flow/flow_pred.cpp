@@ -119,14 +119,14 @@ void pred_deferred_corrections() {
   auto& f = flow_def;
   const int scheme = f.advscheme;
   if (scheme == 4) {
-    DEFCORHLPAGRAD(f.u, f.dux, f.duy, f.su);
-    DEFCORHLPAGRAD(f.v, f.dvx, f.dvy, f.sv);
+    DEFCORHLPAGRAD(flow_faces(), f.u, f.dux, f.duy, f.su);
+    DEFCORHLPAGRAD(flow_faces(), f.v, f.dvx, f.dvy, f.sv);
   } else if (scheme >= 5 && scheme <= 8) {
     const PsiFunction psi = scheme_nvd_weight(scheme);
-    DEFCORGAMMAGRAD(psi, f.u, f.dux, f.duy, f.su);
-    DEFCORGAMMAGRAD(psi, f.v, f.dvx, f.dvy, f.sv);
+    DEFCORGAMMAGRAD(flow_faces(), psi, f.u, f.dux, f.duy, f.su);
+    DEFCORGAMMAGRAD(flow_faces(), psi, f.v, f.dvx, f.dvy, f.sv);
   }
-  if (f.skewcor) DEFCORPARAGRADVEC(f.dux, f.duy, f.dvx, f.dvy, f.su, f.sv);
+  if (f.skewcor) DEFCORPARAGRADVEC(flow_faces(), f.dux, f.duy, f.dvx, f.dvy, f.su, f.sv);
 }
 
 // Diagonal sources of the two components: sp, less the log-law drag of the walls of a wet cell
@@ -316,10 +316,10 @@ void FLOW_CROSSDIFF() {
     for (int i = 1; i <= ncells; ++i) {
       if (f.iwet(i) == 0) continue;
       float dxx = 0.0f, dyx = 0.0f, dxy = 0.0f, dyy = 0.0f;
-      DERX_AT_CELL(i, tux, dxx);
-      DERY_AT_CELL(i, tvx, dyx);
-      DERX_AT_CELL(i, tuy, dxy);
-      DERY_AT_CELL(i, tvy, dyy);
+      DERX_AT_CELL(flow_def.iwet, i, tux, dxx);
+      DERY_AT_CELL(flow_def.iwet, i, tvx, dyx);
+      DERX_AT_CELL(flow_def.iwet, i, tuy, dxy);
+      DERY_AT_CELL(flow_def.iwet, i, tvy, dyy);
       f.su(i) += g.areap(i) * (dxx + dyx);
       f.sv(i) += g.areap(i) * (dxy + dyy);
     }

@@ -298,24 +298,24 @@ const std::vector<HydroKeyword>& keyword_table() {
        }},
       {{"PRESSURE_RELAXATION", "PRESSURE_RELAX"},
        [](const std::string& card) {
-         flow_def.relaxslv(1) = read_relaxation(card, std::numeric_limits<float>::infinity());
+         solver_def.relaxslv(1) = read_relaxation(card, std::numeric_limits<float>::infinity());
        }},
       {{"VELOCITY_RELAXATION", "VELOCITY_RELAX"},
        [](const std::string& card) {
          const float a = read_relaxation(card, 1.0f);
-         flow_def.relaxslv(2) = flow_def.relaxslv(3) = a;
+         solver_def.relaxslv(2) = solver_def.relaxslv(3) = a;
        }},
       {{"SUCCESSIVE_OVER_RELAXATION_CONSTANT", "SOR_CONSTANT"},
-       [](const std::string& card) { flow_def.sorcoef = card_real_value(card); }},
+       [](const std::string& card) { solver_def.sorcoef = card_real_value(card); }},
       {{"PRESSURE_ITERATIONS", "PRESSURE_ITER"},
        [](const std::string& card) {
-         flow_def.niterslv(1) = flow_def.niterslvset(1) = card_int_value(card);
+         solver_def.niterslv(1) = solver_def.niterslvset(1) = card_int_value(card);
        }},
       {{"VELOCITY_ITERATIONS", "VELOCITY_ITER"},
        [](const std::string& card) {
-         auto& f = flow_def;
+         auto& sd = solver_def;
          const int n = card_int_value(card);
-         f.niterslv(2) = f.niterslv(3) = f.niterslvset(2) = f.niterslvset(3) = n;
+         sd.niterslv(2) = sd.niterslv(3) = sd.niterslvset(2) = sd.niterslvset(3) = n;
        }},
       {{"PRESSURE_MAX_RESIDUAL"},
        [](const std::string& card) { run_def.respmax = card_real_value(card); }},

@@ -118,14 +118,14 @@ constexpr IterationDefaults kIterationDefaults[9] = {
 
 void iteration_counts() {
   auto& r = run_def;
-  auto& f = flow_def;
-  const int t = std::clamp(solver_def.solvertype, 0, 8);
+  auto& sd = solver_def;
+  const int t = std::clamp(sd.solvertype, 0, 8);
   const auto& d = kIterationDefaults[t];
   for (int k = 1; k <= 5; ++k)
-    if (f.niterslvset(k) == 0) f.niterslv(k) = d.niter[k - 1];
+    if (sd.niterslvset(k) == 0) sd.niterslv(k) = d.niter[k - 1];
   if (r.maxitset == 0 && d.cells_per_extra > 0)
     r.maxit = grid_def.ncells / d.cells_per_extra + d.base;
-  for (int k = 1; k <= 5; ++k) f.niterslvset(k) = f.niterslv(k);
+  for (int k = 1; k <= 5; ++k) sd.niterslvset(k) = sd.niterslv(k);
   r.maxitset = r.maxit;
 }
 

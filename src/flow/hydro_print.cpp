@@ -113,11 +113,11 @@ void HYDRO_PRINT() {
   const int st = solver_def.solvertype;
   line("    Matrix Solver:              " + solver_name(st));
   if (st == kSolverGaussSeidelSOR || st == kSolverHybrid)
-    line("    SOR Constant:           " + fmt_F(f.sorcoef, 9, 3));
+    line("    SOR Constant:           " + fmt_F(solver_def.sorcoef, 9, 3));
   line("    Maximum Solver Iterations:  " + fmt_I(r.maxit, 3));
-  line("    Pressure Iterations:        " + fmt_I(f.niterslv(1), 3));
-  line("    Velocity Iterations:        " + fmt_I(f.niterslv(2), 3));
-  line("    Velocity Relaxation:        " + fmt_F(f.relaxslv(2), 6, 3));
+  line("    Pressure Iterations:        " + fmt_I(solver_def.niterslv(1), 3));
+  line("    Velocity Iterations:        " + fmt_I(solver_def.niterslv(2), 3));
+  line("    Velocity Relaxation:        " + fmt_F(solver_def.relaxslv(2), 6, 3));
   line("    Pressure Max Residual:      " + fmt_ES(r.respmax, 8, 2));
   line("    Pressure Target Residual:   " + fmt_ES(r.resptarget, 8, 2));
   line("    Pressure Min Residual:      " + fmt_ES(r.respmin, 8, 2));

@@ -170,8 +170,9 @@ void FLOW_IMP_FLUX_SKEW() {
   // Only joint and polygon cells carry values along their faces; a grid of regular cells
   // alone needs no gradients.
   if (g.ncellsjnt > 0 || g.ncellspoly > 0) {
-    GRADXYVEC(uhat, vhat, 1, dd.ideriv, dd.islopelim, f.duhatx, f.duhaty, f.dvhatx, f.dvhaty);
-    GRADXY(f.dcoef, 1, dd.ideriv, dd.islopelim, f.dcoefx, f.dcoefy);
+    GRADXYVEC(f.iwet, uhat, vhat, 1, dd.ideriv, dd.islopelim, f.duhatx, f.duhaty, f.dvhatx,
+              f.dvhaty);
+    GRADXY(f.iwet, f.dcoef, 1, dd.ideriv, dd.islopelim, f.dcoefx, f.dcoefy);
   }
   const FaceAxis xaxis{g.kxface, g.nxface, uhat, f.duhaty, f.dcoefy, f.dpy, g.rpy, g.fnx};
   const FaceAxis yaxis{g.kyface, g.nyface, vhat, f.dvhatx, f.dcoefx, f.dpx, g.rpx, g.fny};

@@ -149,10 +149,10 @@ void COEFFSOURCESINK_UV(ApFunction A) {
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= ncells; ++i) {
       float dxx = 0.0f, dxy = 0.0f, dyx = 0.0f, dyy = 0.0f;
-      DERX_AT_CELL(i, q.f3dxx, dxx);
-      DERY_AT_CELL(i, q.f3dxy, dxy);
-      DERX_AT_CELL(i, q.f3dxy, dyx);
-      DERY_AT_CELL(i, q.f3dyy, dyy);
+      DERX_AT_CELL(flow_def.iwet, i, q.f3dxx, dxx);
+      DERY_AT_CELL(flow_def.iwet, i, q.f3dxy, dxy);
+      DERX_AT_CELL(flow_def.iwet, i, q.f3dxy, dyx);
+      DERY_AT_CELL(flow_def.iwet, i, q.f3dyy, dyy);
       const float gx = dxx + dxy;
       const float gy = dyx + dyy;
       q.f3du(i) = -gx;

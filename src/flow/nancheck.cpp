@@ -12,7 +12,7 @@
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
-#include "util/feature.h"
+#include "solvers/solvers.h"
 #include "util/run_def.h"
 
 namespace zor {

@@ -10,6 +10,7 @@
 #include "flow/flow_lib.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
+#include "solvers/solver_def.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -90,7 +91,7 @@ void COEFSOURCESINK_PP() {
   auto& uhat = f.uhat;
   auto& vhat = f.vhat;
   const int ncells = g.ncells;
-  const float relax = f.relaxslv(2);
+  const float relax = solver_def.relaxslv(2);
 
 #pragma omp parallel
   {

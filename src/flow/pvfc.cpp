@@ -117,7 +117,7 @@ void PVFC() {
   for_flux_faces([&](int i, int k) { pp(cell2cell(i, k)) = mirrored(pp, dppx, dppy, i, k); });
   for_xshore_faces([&](int i, int k) { pp(cell2cell(i, k)) = pp(i); });
 
-  GRADXY(pp, 1, dd.ideriv, dd.islopelim, dppx, dppy);
+  GRADXY(flow_def.iwet, pp, 1, dd.ideriv, dd.islopelim, dppx, dppy);
 
 #pragma omp parallel
   {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/fatal.h"
-#include "flow/flow_def.h"
 
 namespace zor {
 
@@ -45,10 +44,9 @@ void GRID_DEFAULTS() {
   g.gridproj = proj_type{};
 }
 
-void MAP_TO_FULL(const Array1<float>& src, Array1<float>& dst, int mode) {
+void MAP_TO_FULL(const Array1<int>& iwet, const Array1<float>& src, Array1<float>& dst, int mode) {
   refuse_mesh("MAP_TO_FULL");
   const auto& g = grid_def;
-  const auto& iwet = flow_def.iwet;
   dst.resize(g.ncellsfull, kNoValue);
   dst.fill(kNoValue);
   for (int n = 1; n <= g.ncellsfull; ++n) {
@@ -58,11 +56,10 @@ void MAP_TO_FULL(const Array1<float>& src, Array1<float>& dst, int mode) {
   }
 }
 
-void MAP_TO_FULL_VEC(const Array1<float>& srcx, const Array1<float>& srcy, Array2<float>& dst,
-                     int mode) {
+void MAP_TO_FULL_VEC(const Array1<int>& iwet, const Array1<float>& srcx, const Array1<float>& srcy,
+                     Array2<float>& dst, int mode) {
   refuse_mesh("MAP_TO_FULL_VEC");
   const auto& g = grid_def;
-  const auto& iwet = flow_def.iwet;
   dst.resize(g.ncellsfull, 2, kNoValue);
   dst.fill(kNoValue);
   for (int n = 1; n <= g.ncellsfull; ++n) {

@@ -189,13 +189,13 @@ void GRID_DEFAULTS();
 //
 // MAP_TO_FULL: dst is first set to -999.0 everywhere; then dst(n) = src(idactive(n)) for every
 // active full-grid cell n, with mode 1 always and with any other mode only when the cell is
-// wet (flow_def.iwet(i) = 1). dst is resized to ncellsfull.
-void MAP_TO_FULL(const Array1<float>& src, Array1<float>& dst, int mode);
+// wet (iwet(i) = 1, the flow's wet mask). dst is resized to ncellsfull.
+void MAP_TO_FULL(const Array1<int>& iwet, const Array1<float>& src, Array1<float>& dst, int mode);
 // The same for a vector: dst(n, c) for full-grid cell n and component c = 1, 2, the component
 // index fastest (the two components of one cell lie next to each other); dst is resized to
 // (ncellsfull, 2).
-void MAP_TO_FULL_VEC(const Array1<float>& srcx, const Array1<float>& srcy, Array2<float>& dst,
-                     int mode);
+void MAP_TO_FULL_VEC(const Array1<int>& iwet, const Array1<float>& srcx, const Array1<float>& srcy,
+                     Array2<float>& dst, int mode);
 // dst(idactive(n)) = src(n) for every active full-grid cell n; other dst values unchanged.
 void MAP_TO_ACTIVE(const Array1<float>& src, Array1<float>& dst);
 // dstx(i) = src(n,1), dsty(i) = src(n,2) for the same pairs (src laid out as MAP_TO_FULL_VEC's

@@ -32,31 +32,39 @@
 
 namespace zor {
 
+// Connectivity files the mesh reader writes beside the mesh when its caller asks for them
+// (the output cards decide): "_node2cell.txt", "_cell2node.txt" and "_cell2cell.txt".
+struct MeshDumps {
+  bool node2cell = false;
+  bool cell2node = false;
+  bool cell2cell = false;
+};
+
 // Reads the mesh file and builds cells, nodes, nodestrings, ghost cells and connectivity. Stops
 // the run, naming the file and the line, on a missing or empty file, a line that cannot be
 // read, node or element ids out of range or given twice, a nodestring line that neither ends
 // the string nor holds 10 ids, an element with a repeated node, and element kinds it does not
-// read (E4R, E5J); a node id out of sequence is a warning.
-void GRID_READ_2DM();
+// read (E4R, E5J); a node id out of sequence is a warning. Writes the dumps asked for.
+void GRID_READ_2DM(const MeshDumps& dumps);
 
 // The connectivity steps of the reader, in the order it calls them.
 // One ghost cell per nodestring edge, numbered right after the cells.
 void MESH_STRING_GHOSTS();
 // Cells around every node (ghost cells included, in increasing index); node2cell's second
-// extent nmaxcellnode is the largest count found. Writes "_node2cell.txt" when asked.
-void MESH_NODE2CELL();
+// extent nmaxcellnode is the largest count found. Writes "_node2cell.txt" when write_dump.
+void MESH_NODE2CELL(bool write_dump);
 // The neighbour across every face, searched among the cells around the face's start node.
 void MESH_CELL2CELL();
-// One ghost cell behind every face still without a neighbour. Writes "_cell2node.txt" and
-// "_cell2cell.txt" when asked.
-void MESH_BOUNDARY_GHOSTS();
+// One ghost cell behind every face still without a neighbour. Writes "_cell2node.txt" when
+// write_cell2node and "_cell2cell.txt" when write_cell2cell.
+void MESH_BOUNDARY_GHOSTS(bool write_cell2node, bool write_cell2cell);
 // The number of each face as seen from its neighbour; stops when the neighbour does not list
 // the face (a nodestring edge inside the mesh, on no cell, or shared by two strings).
 void MESH_LLEC2LLEC();
 
 // Centres, areas, bed elevations and face geometry of the mesh cells, mirrored ghost cells,
-// area statistics and face ownership. Writes "_geo.txt" when asked.
-void GRID_GEOMETRY_2DM();
+// area statistics and face ownership. Writes "_geo.txt" when write_geo.
+void GRID_GEOMETRY_2DM(bool write_geo);
 
 // Where the mesh came from, for messages: the file and the line of each cell (elements by
 // element id, nodestring ghosts by the line of the edge's first node; 0 for boundary ghosts).

@@ -11,7 +11,6 @@
 #include "base/input_files.h"
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
-#include "output/out_def.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -81,7 +80,7 @@ void MESH_STRING_GHOSTS() {
   }
 }
 
-void MESH_NODE2CELL() {
+void MESH_NODE2CELL(bool write_dump) {
   auto& g = grid_def;
   // Count first, so the table is as wide as the busiest node needs.
   g.nncell.resize(g.nnodes, 0);
@@ -98,7 +97,7 @@ void MESH_NODE2CELL() {
       g.node2cell(w, ++g.nncell(w)) = i;
     }
   }
-  if (out_def.outnode2cell) {
+  if (write_dump) {
     std::vector<std::string> lines = {"j,(node2cell(j,i),i=1,nncell(j))"};
     for (int w = 1; w <= g.nnodes; ++w) {
       std::string s = fmt_I(w, 6);
@@ -129,7 +128,7 @@ void MESH_CELL2CELL() {
   }
 }
 
-void MESH_BOUNDARY_GHOSTS() {
+void MESH_BOUNDARY_GHOSTS(bool write_cell2node, bool write_cell2cell) {
   auto& g = grid_def;
   int nopen = 0;
   for (int i = 1; i <= g.ncells; ++i)
@@ -167,13 +166,13 @@ void MESH_BOUNDARY_GHOSTS() {
     g.ncellstot = m;
   }
 
-  if (out_def.outcell2node) {
+  if (write_cell2node) {
     std::vector<std::string> lines = {"i,(cell2node(i,j),j=1,ncface(i))"};
     for (int i = 1; i <= g.ncellstot; ++i)
       lines.push_back(int_line(i, g.cell2node, i, polygon_nodes(i)));
     mesh_dump_write(mesh_file_name("_cell2node.txt"), lines);
   }
-  if (out_def.outcell2cell) {
+  if (write_cell2cell) {
     std::vector<std::string> lines = {"i,(cell2cell(i,j),j=1,ncface(i))"};
     for (int i = 1; i <= g.ncellstot; ++i)
       lines.push_back(int_line(i, g.cell2cell, i, g.ncface(i)));

@@ -31,7 +31,6 @@
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
 #include "grid/grid_mesh.h"
-#include "output/out_def.h"
 
 namespace zor {
 
@@ -74,7 +73,7 @@ void write_geo_dump() {
 
 }  // namespace
 
-void GRID_GEOMETRY_2DM() {
+void GRID_GEOMETRY_2DM(bool write_geo) {
   auto& g = grid_def;
   const int nc = g.ncells;
   const int nt = g.ncellstot;
@@ -204,7 +203,7 @@ void GRID_GEOMETRY_2DM() {
   }
 
   // 8. The geometry dump.
-  if (out_def.outgeo) write_geo_dump();
+  if (write_geo) write_geo_dump();
 }
 
 }  // namespace zor

@@ -210,7 +210,7 @@ void read_pass(const std::string& file, std::vector<int>& nodeline) {
 
 }  // namespace
 
-void GRID_READ_2DM() {
+void GRID_READ_2DM(const MeshDumps& dumps) {
   auto& g = grid_def;
   const std::string file = mesh_file_name(".2dm").string();
   mesh_source = MeshSource{};
@@ -266,10 +266,10 @@ void GRID_READ_2DM() {
 
   // 6. Connectivity.
   MESH_STRING_GHOSTS();
-  MESH_NODE2CELL();
+  MESH_NODE2CELL(dumps.node2cell);
   MESH_CELL2CELL();
-  MESH_BOUNDARY_GHOSTS();
-  MESH_NODE2CELL();
+  MESH_BOUNDARY_GHOSTS(dumps.cell2node, dumps.cell2cell);
+  MESH_NODE2CELL(dumps.node2cell);
   MESH_LLEC2LLEC();
   mesh_source.cellline.resize(static_cast<std::size_t>(g.ncellstot) + 1, 0);
 

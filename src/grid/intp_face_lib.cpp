@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/flow_def.h"
 #include "grid/grid_def.h"
 
 namespace zor {
@@ -177,10 +176,10 @@ namespace {
 // Face value of one face under option iopt; returns false when the option computes nothing.
 // L = (1 - f) phi_i + f phi_n; E(c,k) = phi_c + grad phi_c . r(c,k) the value extrapolated
 // from cell c to its face k.
-inline bool option_value(int iopt, int i, int k, int n, int kk, float f, const Array1<float>& phi,
-                         const Array1<float>* dphix, const Array1<float>* dphiy, float& v) {
+inline bool option_value(const Array1<int>& iwet, int iopt, int i, int k, int n, int kk, float f,
+                         const Array1<float>& phi, const Array1<float>* dphix,
+                         const Array1<float>* dphiy, float& v) {
   const auto& g = grid_def;
-  const auto& iwet = flow_def.iwet;
   const float phi_i = phi(i), phi_n = phi(n);
   const float L = (1.0f - f) * phi_i + f * phi_n;
   const bool wet_i = iwet(i) == 1, wet_n = iwet(n) == 1;
@@ -218,11 +217,10 @@ inline bool option_value(int iopt, int i, int k, int n, int kk, float f, const A
   }
 }
 
-void cell2face(const Array1<float>& phi, int iopt, Array2<float>& phik, const Array1<float>* dphix,
-               const Array1<float>* dphiy) {
+void cell2face(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, int iopt,
+               Array2<float>& phik, const Array1<float>* dphix, const Array1<float>* dphiy) {
   const auto& g = grid_def;
   const auto& fintp = intp_lib.fintp;
-  const auto& iwet = flow_def.iwet;
   // Extrapolation needs the gradients; without them option -1 computes nothing.
   if (iopt == -1 && dphix == nullptr) iopt = -2;
 
@@ -230,12 +228,12 @@ void cell2face(const Array1<float>& phi, int iopt, Array2<float>& phik, const Ar
   for (int i = 1; i <= g.ncells; ++i) {
     for_owned_faces(i, [&](int k, int n, int kk) {
       float v;
-      if (option_value(iopt, i, k, n, kk, fintp(i, k), phi, dphix, dphiy, v))
+      if (option_value(iwet, iopt, i, k, n, kk, fintp(i, k), phi, dphix, dphiy, v))
         phik(i, k) = phik(n, kk) = v;
     });
   }
 
-  if (!flow_def.skewcor || dphix == nullptr) return;
+  if (!skewcor || dphix == nullptr) return;
   const auto& gx = *dphix;
   const auto& gy = *dphiy;
 
@@ -283,23 +281,23 @@ void cell2face(const Array1<float>& phi, int iopt, Array2<float>& phik, const Ar
 
 }  // namespace
 
-void INTP_CELL2FACE(const Array1<float>& phi, int iopt, Array2<float>& phik) {
-  cell2face(phi, iopt, phik, nullptr, nullptr);
+void INTP_CELL2FACE(const Array1<int>& iwet, const Array1<float>& phi, int iopt,
+                    Array2<float>& phik) {
+  cell2face(iwet, false, phi, iopt, phik, nullptr, nullptr);
 }
 
-void INTP_CELL2FACE(const Array1<float>& phi, int iopt, Array2<float>& phik,
-                    const Array1<float>& dphix, const Array1<float>& dphiy) {
-  cell2face(phi, iopt, phik, &dphix, &dphiy);
+void INTP_CELL2FACE(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, int iopt,
+                    Array2<float>& phik, const Array1<float>& dphix, const Array1<float>& dphiy) {
+  cell2face(iwet, skewcor, phi, iopt, phik, &dphix, &dphiy);
 }
 
 // Green-Gauss gradient from face values:
 //   grad phi(i) = (1/A_i) sum_k phi_f(i,k) (dsx, dsy)(i,k),
 //   phi_f = (1 - f) phi_i + f phi_n towards a wet neighbour, phi_i towards a dry one.
-void INTERP2FACEGRAD(const Array1<float>& phi, Array1<float>& dphix, Array1<float>& dphiy,
-                     Array2<float>& phik) {
+void INTERP2FACEGRAD(const Array1<int>& iwet, const Array1<float>& phi, Array1<float>& dphix,
+                     Array1<float>& dphiy, Array2<float>& phik) {
   const auto& g = grid_def;
   const auto& fintp = intp_lib.fintp;
-  const auto& iwet = flow_def.iwet;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncells; ++i) {
     for_owned_faces(i, [&](int k, int n, int kk) {

@@ -40,7 +40,8 @@ void INTP_NODE_WEIGHTS_LIN(int nnodes, const Array1<int>& nncell, int nmaxcellno
                            const Array1<float>& ynode, int ncells, int ncellstot,
                            const Array1<float>& xc, const Array1<float>& yc, Array2<float>& w);
 
-// Face values of a cell field on both sides of every face.
+// Face values of a cell field on both sides of every face. iwet is the flow's wet mask (1 wet),
+// ghost cells included.
 //   iopt  0: linear value everywhere
 //         1: linear between wet cells; the wet side's value next to a dry cell; the mean of
 //            two dry cells
@@ -49,16 +50,17 @@ void INTP_NODE_WEIGHTS_LIN(int nnodes, const Array1<int>& nncell, int nmaxcellno
 //        -1: gradient extrapolation from each side, blended by fintp and bounded by the two
 //            cell values
 //   other: phik left as it is.
-// With the cell gradients given and the skewness correction on (skewcor), values on faces
-// of joint and polygon cells are corrected for the offset between the interpolation point
-// and the face point.
-void INTP_CELL2FACE(const Array1<float>& phi, int iopt, Array2<float>& phik);
-void INTP_CELL2FACE(const Array1<float>& phi, int iopt, Array2<float>& phik,
-                    const Array1<float>& dphix, const Array1<float>& dphiy);
+// With the cell gradients given and the skewness correction on (skewcor, the flow's setting),
+// values on faces of joint and polygon cells are corrected for the offset between the
+// interpolation point and the face point.
+void INTP_CELL2FACE(const Array1<int>& iwet, const Array1<float>& phi, int iopt,
+                    Array2<float>& phik);
+void INTP_CELL2FACE(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, int iopt,
+                    Array2<float>& phik, const Array1<float>& dphix, const Array1<float>& dphiy);
 
 // Face values (linear towards wet neighbours, the cell's own value towards dry ones) and the
-// Green-Gauss gradients formed from them.
-void INTERP2FACEGRAD(const Array1<float>& phi, Array1<float>& dphix, Array1<float>& dphiy,
-                     Array2<float>& phik);
+// Green-Gauss gradients formed from them; iwet is the flow's wet mask (1 wet).
+void INTERP2FACEGRAD(const Array1<int>& iwet, const Array1<float>& phi, Array1<float>& dphix,
+                     Array1<float>& dphiy, Array2<float>& phik);
 
 }  // namespace zor

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 
@@ -60,10 +59,9 @@ void curv_to_targets(int nx, int ny, int npts, const Array2<int>& idx, const Arr
 
 // Node j of the mesh from the cell values around it; see INTP_OUT_SCAL.
 template <int NC>
-void cells_to_nodes(const Array2<float>& wnode, const Array1<float>* const phi[NC], float* out,
-                    int j, int iopt) {
+void cells_to_nodes(const Array1<int>& iwet, const Array2<float>& wnode,
+                    const Array1<float>* const phi[NC], float* out, int j, int iopt) {
   const auto& g = grid_def;
-  const auto& iwet = flow_def.iwet;
   float s[NC] = {};
   float wsum = 0.0f;
   bool has_active = false;
@@ -115,29 +113,30 @@ void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array
   curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, &f2, &out2);
 }
 
-void INTP_OUT_SCAL(const Array2<float>& wnode, const Array1<float>& phi, Array1<float>& node,
-                   int iopt) {
+void INTP_OUT_SCAL(const Array1<int>& iwet, const Array2<float>& wnode, const Array1<float>& phi,
+                   Array1<float>& node, int iopt) {
   const int nnodes = grid_def.nnodes;
   if (static_cast<int>(node.size()) != nnodes) node.resize(nnodes);
   const Array1<float>* fields[1] = {&phi};
-  for (int j = 1; j <= nnodes; ++j) cells_to_nodes<1>(wnode, fields, &node(j), j, iopt);
+  for (int j = 1; j <= nnodes; ++j) cells_to_nodes<1>(iwet, wnode, fields, &node(j), j, iopt);
 }
 
-void INTP_OUT_VEC(const Array2<float>& wnode, const Array1<float>& phix, const Array1<float>& phiy,
-                  Array2<float>& node, int iopt) {
+void INTP_OUT_VEC(const Array1<int>& iwet, const Array2<float>& wnode, const Array1<float>& phix,
+                  const Array1<float>& phiy, Array2<float>& node, int iopt) {
   const int nnodes = grid_def.nnodes;
   if (node.size(1) != nnodes || node.size(2) != 2) node.resize(nnodes, 2);
   const Array1<float>* fields[2] = {&phix, &phiy};
-  for (int j = 1; j <= nnodes; ++j) cells_to_nodes<2>(wnode, fields, &node(j, 1), j, iopt);
+  for (int j = 1; j <= nnodes; ++j) cells_to_nodes<2>(iwet, wnode, fields, &node(j, 1), j, iopt);
 }
 
-void INTP_OUT_SCAL(const Array1<float>& phi, Array1<float>& node, int iopt) {
-  INTP_OUT_SCAL(intp_lib.wnode, phi, node, iopt);
+void INTP_OUT_SCAL(const Array1<int>& iwet, const Array1<float>& phi, Array1<float>& node,
+                   int iopt) {
+  INTP_OUT_SCAL(iwet, intp_lib.wnode, phi, node, iopt);
 }
 
-void INTP_OUT_VEC(const Array1<float>& phix, const Array1<float>& phiy, Array2<float>& node,
-                  int iopt) {
-  INTP_OUT_VEC(intp_lib.wnode, phix, phiy, node, iopt);
+void INTP_OUT_VEC(const Array1<int>& iwet, const Array1<float>& phix, const Array1<float>& phiy,
+                  Array2<float>& node, int iopt) {
+  INTP_OUT_VEC(iwet, intp_lib.wnode, phix, phiy, node, iopt);
 }
 
 float COS_TAPER(float d, float L) {

@@ -35,18 +35,19 @@ void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array
 // nncell, node2cell of grid_def. node is resized to nnodes (vector: (nnodes, 2), the two
 // components of a node adjacent).
 //   iopt 1:  node(j) = sum_m wnode(j,m) phi(node2cell(j,m)) over every cell around the node;
-//   other:   the same over the wet active cells only, divided by their weight sum W; -999.0
-//            when W <= 0.001.
+//   other:   the same over the wet active cells only (iwet(c) = 1, the flow's wet mask),
+//            divided by their weight sum W; -999.0 when W <= 0.001.
 // A node with no active cell around it gets -999.0 under every option.
 // The forms without wnode use the node weights of the flow grid (intp_lib.wnode, built by
 // INTP_SETUP).
-void INTP_OUT_SCAL(const Array1<float>& phi, Array1<float>& node, int iopt);
-void INTP_OUT_VEC(const Array1<float>& phix, const Array1<float>& phiy, Array2<float>& node,
-                  int iopt);
-void INTP_OUT_SCAL(const Array2<float>& wnode, const Array1<float>& phi, Array1<float>& node,
+void INTP_OUT_SCAL(const Array1<int>& iwet, const Array1<float>& phi, Array1<float>& node,
                    int iopt);
-void INTP_OUT_VEC(const Array2<float>& wnode, const Array1<float>& phix, const Array1<float>& phiy,
+void INTP_OUT_VEC(const Array1<int>& iwet, const Array1<float>& phix, const Array1<float>& phiy,
                   Array2<float>& node, int iopt);
+void INTP_OUT_SCAL(const Array1<int>& iwet, const Array2<float>& wnode, const Array1<float>& phi,
+                   Array1<float>& node, int iopt);
+void INTP_OUT_VEC(const Array1<int>& iwet, const Array2<float>& wnode, const Array1<float>& phix,
+                  const Array1<float>& phiy, Array2<float>& node, int iopt);
 
 // Cosine taper over the distance L: 0.5 + 0.5 cos(pi min(d, L)/L); 1 at d = 0, 0 for d >= L.
 float COS_TAPER(float d, float L);

@@ -228,7 +228,7 @@ void velocity_group(OutputCall& c) {
 #pragma omp parallel for schedule(static)
       for (int i = 1; i <= n; ++i) {
         float dx = 0.0f, dy = 0.0f;
-        if (f.iwet(i) == 1) DERXY_AT_CELL(i, *pairs[k][0], *pairs[k][1], dx, dy);
+        if (f.iwet(i) == 1) DERXY_AT_CELL(flow_def.iwet, i, *pairs[k][0], *pairs[k][1], dx, dy);
         scratch.vx(i) = dx;
         scratch.vy(i) = dy;
       }

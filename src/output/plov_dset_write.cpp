@@ -25,6 +25,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_read_lib.h"
 #include "output/feature.h"
@@ -260,9 +261,9 @@ void PLOV_DSET_SCAL_WRITE(const std::string& file_in, const std::string& path,
   const std::string file(trim_trailing(file_in));
   auto& full = dset_scratch.full;
   if (grid_def.ncellspoly <= 0) {
-    MAP_TO_FULL(values, full, option);
+    MAP_TO_FULL(flow_def.iwet, values, full, option);
   } else {
-    INTP_OUT_SCAL(values, full, option);
+    INTP_OUT_SCAL(flow_def.iwet, values, full, option);
   }
   const std::string dpath = dataset_path(path, dataset);
   failures_at_start = plov::pvGetWriteFailures(nullptr);
@@ -282,9 +283,9 @@ void PLOV_DSET_VEC_WRITE(const std::string& file_in, const std::string& path,
   const std::string file(trim_trailing(file_in));
   auto& full = dset_scratch.fullvec;
   if (grid_def.ncellspoly <= 0) {
-    MAP_TO_FULL_VEC(xvalues, yvalues, full, option);
+    MAP_TO_FULL_VEC(flow_def.iwet, xvalues, yvalues, full, option);
   } else {
-    INTP_OUT_VEC(xvalues, yvalues, full, option);
+    INTP_OUT_VEC(flow_def.iwet, xvalues, yvalues, full, option);
   }
   const std::string dpath = dataset_path(path, dataset);
   failures_at_start = plov::pvGetWriteFailures(nullptr);

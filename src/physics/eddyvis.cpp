@@ -266,7 +266,7 @@ void FLOW_EDDYVIS() {
   gather_cells(nwallcells, nnarrowcells);
   wall_step(nwallcells);
   narrow_step(nnarrowcells);
-  INTP_CELL2FACE(flow_def.vis, 3, flow_def.visk);
+  INTP_CELL2FACE(flow_def.iwet, flow_def.vis, 3, flow_def.visk);
   STRUCT_EDDYVIS();
 }
 

@@ -81,9 +81,14 @@ FeatureTable make_table() {
   };
   t.grid_read[0] = ZOR_CALL(GRID_READ_CART);
   t.grid_read[1] = ZOR_CALL(GRID_READ_TEL);
-  t.grid_read[2] = ZOR_CALL(GRID_READ_2DM);
+  t.grid_read[2] = FeatureCall{"GRID_READ_2DM", [] {
+                                 const auto& o = out_def;
+                                 GRID_READ_2DM({.node2cell = o.outnode2cell,
+                                                .cell2node = o.outcell2node,
+                                                .cell2cell = o.outcell2cell});
+                               }};
   t.grid_geometry_cart = ZOR_CALL(GRID_GEOMETRY_CART);
-  t.grid_geometry_2dm = ZOR_CALL(GRID_GEOMETRY_2DM);
+  t.grid_geometry_2dm = FeatureCall{"GRID_GEOMETRY_2DM", [] { GRID_GEOMETRY_2DM(out_def.outgeo); }};
   t.module_init = {
       ZOR_CALL(BND_INIT),
       ZOR_CALL(STRUCT_CHECK),
@@ -122,12 +127,12 @@ FeatureTable make_table() {
       FeatureCall{"GRADXY",
                   [] {
                     auto& g = grid_def;
-                    GRADXY(g.zb, 0, deriv_def.ideriv, 0, g.dzbx, g.dzby);
+                    GRADXY(flow_def.iwet, g.zb, 0, deriv_def.ideriv, 0, g.dzbx, g.dzby);
                   }},
       FeatureCall{"INTP_CELL2FACE",
                   [] {
                     auto& g = grid_def;
-                    INTP_CELL2FACE(g.zb, 0, g.zbk, g.dzbx, g.dzby);
+                    INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, g.zb, 0, g.zbk, g.dzbx, g.dzby);
                   }},
       ZOR_CALL(FLOW_GRAD_INTERP),
       ZOR_CALL(FRIC_EVAL),

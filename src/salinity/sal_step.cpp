@@ -28,7 +28,6 @@
 #include "salinity/feature.h"
 #include "solvers/solvers.h"
 #include "structures/feature.h"
-#include "util/feature.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -274,9 +273,10 @@ void SAL_IMP() {
   for (int it = 1; it <= s.maxitersal; ++it) {
     n = it;
     source_from_susal();
-    if (!uniform) GRADXY(s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly);
-    transport_deferred_correction(advscheme, s.sal, s.dsalx, s.dsaly, f.su);
-    SOLVE(f.acoef, f.su, f.sp, s.ressal, s.sal, 5);
+    if (!uniform) GRADXY(flow_def.iwet, s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly);
+    transport_deferred_correction(flow_faces(), f.skewcor, advscheme, s.sal, s.dsalx, s.dsaly,
+                                  f.su);
+    SOLVE(f.iwet, f.acoef, f.su, f.sp, s.ressal, s.sal, 5);
     if (r.convstat == 0) stop_if_not_finite(it);
     if (it == 1 || it % 10 == 0) con_line(iteration_line(it, r.rmsres(5)));
     if (r.rmsres(5) < s.tolsal && it > 5) break;

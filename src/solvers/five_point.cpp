@@ -17,7 +17,6 @@
 #include <cmath>
 
 #include "base/console.h"
-#include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"

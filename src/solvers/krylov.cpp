@@ -10,7 +10,6 @@
 // serves only the factorisation.
 #include <cmath>
 
-#include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "solvers/csr_lib.h"
 #include "solvers/ilu_lib.h"

@@ -2,13 +2,11 @@
 #include <cmath>
 
 #include "base/console.h"
-#include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
 #include "solvers/vec_lib.h"
-#include "util/feature.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -34,20 +32,18 @@ int effective_type(int t) {
 // then the solver of the solver type and equation runs. convstat is 1 before the solver and
 // the solver clears it on divergence; a residual or a solution that is not finite is
 // status 0 as well. In debug mode the first cell whose solution is NaN is reported.
-void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<float>& res,
-           Array1<float>& phi, int ivar) {
+void SOLVE(const Array1<int>& iwet, Array2<float>& acoef, Array1<float>& su, Array1<float>& sp,
+           Array1<float>& res, Array1<float>& phi, int ivar) {
   SOLVER_WORK_ALLOC();
-  auto& fd = flow_def;
   auto& sd = solver_def;
   const auto& g = grid_def;
   const auto& ncface = g.ncface;
   const auto& cell2cell = g.cell2cell;
-  const auto& iwet = fd.iwet;
   auto& ap = sd.ap;
   const int n = g.ncells;
   const bool all_wet = iwet.size() < n;
 
-  const float alpha = fd.relaxslv(ivar);
+  const float alpha = sd.relaxslv(ivar);
   const float ralpha = 1.0f / alpha;
   const float omalpha = 1.0f - alpha;
   const double ssq = detail::par_sum(1, n, [&](int i) {
@@ -67,15 +63,15 @@ void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<fl
 
   run_def.convstat = 1;
   const int t = effective_type(sd.solvertype);
-  auto& nit = fd.niterslv;
-  auto& nit0 = fd.niterslvset;
+  auto& nit = sd.niterslv;
+  auto& nit0 = sd.niterslvset;
   switch (t) {
     case kSolverGaussSeidel:
       GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
       break;
     case kSolverGaussSeidelSOR:
       if (ivar == 1 && rms < 0.001f)
-        GAUSS_SEIDEL_SOR(nit(1), fd.sorcoef, acoef, ap, su, phi);
+        GAUSS_SEIDEL_SOR(nit(1), sd.sorcoef, acoef, ap, su, phi);
       else
         GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
       break;
@@ -94,7 +90,7 @@ void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<fl
         // left as they are.
         const int scaled[6] = {0, 4 * nit0(1), 4 * nit0(2), 4 * nit0(3), 3 * nit0(2), 3 * nit0(3)};
         if (ivar == 1 && rms < 0.001f)
-          GAUSS_SEIDEL_SOR(scaled[1], fd.sorcoef, acoef, ap, su, phi);
+          GAUSS_SEIDEL_SOR(scaled[1], sd.sorcoef, acoef, ap, su, phi);
         else
           GAUSS_SEIDEL(scaled[ivar], acoef, ap, su, phi);
       }

@@ -51,6 +51,18 @@ struct SolverDef {
 
   Array1<solver_set_type> solverset{4};
 
+  // Linear-solver settings per equation e (1 pressure correction, 2 u, 3 v, 4 sediment,
+  // 5 salinity), read by SOLVE; its results go to run_def.rmsres and run_def.convstat.
+  Array1<int> niterslv{5, 0};     // iteration count handed to the solver
+  Array1<int> niterslvset{5, 0};  // counts given on cards (0 = none); HYBRID scales them
+  Array1<float> relaxslv = relax_defaults();  // under-relaxation factor
+  float sorcoef = 1.8f;                       // over-relaxation factor of the SOR sweeps
+  static Array1<float> relax_defaults() {
+    Array1<float> r(5, 0.8f);
+    r(1) = 1.0f;
+    return r;
+  }
+
   // Compressed-row matrix over the active cells (rows sorted by column, diagonal stored).
   bool csr_ready = false;  // pattern built for the current grid
   int nnz = 0;

@@ -15,12 +15,21 @@
 
 namespace zor {
 
-// Equation index ivar: 1 pressure correction, 2 u, 3 v, 4 sediment, 5 salinity.
+// Equation index ivar: 1 pressure correction, 2 u, 3 v, 4 sediment, 5 salinity. iwet is the
+// flow's wet mask (1 wet): the residual of a dry cell is 0; a mask smaller than ncells counts
+// every cell as wet.
 // Results: phi, the relaxed su, res (normalised residual per cell at the start value),
 // run_def.rmsres(ivar) and run_def.convstat (1 after a sound solve, 0 when the solver
 // diverged or the residual or the solution is not finite).
-void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<float>& res,
-           Array1<float>& phi, int ivar);
+void SOLVE(const Array1<int>& iwet, Array2<float>& acoef, Array1<float>& su, Array1<float>& sp,
+           Array1<float>& res, Array1<float>& phi, int ivar);
+
+// Writes the state of cell i and its face neighbours after equation ivar (1 pressure
+// correction, 2 u, 3 v, 4 sediment, 5 salinity) has failed there. Does not stop the run.
+// SOLVE calls it in debug mode for the first cell whose solution is NaN; the NaN scans of the
+// assembled systems call it for each cell they find. The dump reads the flow, sediment,
+// friction and wave-steering modules, so it is defined with the flow (src/flow).
+void SOLVER_FAIL_DUMP(int i, int ivar);
 
 // Point-iterative sweeps (fixed number of sweeps, no convergence test).
 void GAUSS_SEIDEL(int niter, const Array2<float>& acoef, const Array1<float>& ap,

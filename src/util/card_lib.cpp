@@ -8,8 +8,8 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
-#include "boundary/cellstring_parse.h"
 #include "util/card_file.h"
+#include "util/cellstring_parse.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
 #include "util/run_def.h"

@@ -1,6 +1,5 @@
 // Entry points of the shared utilities that the model's subsystems call: the model clock in
-// units of 1/256 of the base step, the cosine ramp, and the dump of a cell whose equation
-// failed in the solver.
+// units of 1/256 of the base step and the cosine ramp.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +12,5 @@ void set_model_time_units(std::int64_t units);
 std::int64_t time_units_of(double dt);
 // Ramp 0.5 - 0.5 cos(pi min(t, T)/T), t and T in hours; T > 0.
 float COS_RAMP(float t, float T);
-
-// Writes the state of cell i and its face neighbours after equation ivar (1 pressure
-// correction, 2 u, 3 v, 4 sediment, 5 salinity) has failed there. Does not stop the run.
-void SOLVER_FAIL_DUMP(int i, int ivar);
 
 }  // namespace zor

@@ -22,6 +22,7 @@
 #include "base/input_files.h"
 #include "discretisation/der_def.h"
 #include "discretisation/der_lib.h"
+#include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_read_lib.h"
@@ -258,7 +259,7 @@ void pressure_gradient() {
         break;
       }
     }
-  GRADXY(p, 0, der_def.ideriv, 0, w.gpatmx, w.gpatmy);
+  GRADXY(flow_def.iwet, p, 0, der_def.ideriv, 0, w.gpatmx, w.gpatmy);
   const float inv = 1.0f / hydro_def.rhow;
   const int nt = g.ncellstot;
   auto& dx = w.dpatmx;

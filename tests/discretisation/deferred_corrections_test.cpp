@@ -13,6 +13,7 @@
 #include "discretisation/der_def.h"
 #include "discretisation/der_lib.h"
 #include "discretisation/grid_fixtures.h"
+#include "flow/feature.h"
 #include "flow/flow_def.h"
 
 namespace zor {
@@ -61,23 +62,27 @@ struct Routine {
 };
 
 const Routine kRoutines[] = {
-    {"DEFCORPARA", [](auto& p, auto&, auto&, auto& su, auto&) { DEFCORPARA(p, su); }},
+    {"DEFCORPARA", [](auto& p, auto&, auto&, auto& su, auto&) { DEFCORPARA(flow_faces(), p, su); }},
     {"DEFCORPARAGRAD",
-     [](auto&, auto& gx, auto& gy, auto& su, auto&) { DEFCORPARAGRAD(gx, gy, su); }},
-    {"DEFCORPARAGRADVEC", [](auto&, auto& gx, auto& gy, auto& su,
-                             auto& sv) { DEFCORPARAGRADVEC(gx, gy, gy, gx, su, sv); }},
-    {"DEFCORHLPA", [](auto& p, auto&, auto&, auto& su, auto&) { DEFCORHLPA(p, su); }},
+     [](auto&, auto& gx, auto& gy, auto& su, auto&) { DEFCORPARAGRAD(flow_faces(), gx, gy, su); }},
+    {"DEFCORPARAGRADVEC",
+     [](auto&, auto& gx, auto& gy, auto& su, auto& sv) {
+       DEFCORPARAGRADVEC(flow_faces(), gx, gy, gy, gx, su, sv);
+     }},
+    {"DEFCORHLPA", [](auto& p, auto&, auto&, auto& su, auto&) { DEFCORHLPA(flow_faces(), p, su); }},
     {"DEFCORGAMMA",
-     [](auto& p, auto&, auto&, auto& su, auto&) { DEFCORGAMMA(PSI_CUBISTA, p, su); }},
-    {"DEFCORHLPAGRAD",
-     [](auto& p, auto& gx, auto& gy, auto& su, auto&) { DEFCORHLPAGRAD(p, gx, gy, su); }},
+     [](auto& p, auto&, auto&, auto& su, auto&) { DEFCORGAMMA(flow_faces(), PSI_CUBISTA, p, su); }},
+    {"DEFCORHLPAGRAD", [](auto& p, auto& gx, auto& gy, auto& su,
+                          auto&) { DEFCORHLPAGRAD(flow_faces(), p, gx, gy, su); }},
     {"DEFCORGAMMAGRAD", [](auto& p, auto& gx, auto& gy, auto& su,
-                           auto&) { DEFCORGAMMAGRAD(PSI_GAMMA, p, gx, gy, su); }},
-    {"DEFCORHLPAGRADVEC", [](auto& p, auto& gx, auto& gy, auto& su,
-                             auto& sv) { DEFCORHLPAGRADVEC(p, p, gx, gy, gx, gy, su, sv); }},
+                           auto&) { DEFCORGAMMAGRAD(flow_faces(), PSI_GAMMA, p, gx, gy, su); }},
+    {"DEFCORHLPAGRADVEC",
+     [](auto& p, auto& gx, auto& gy, auto& su, auto& sv) {
+       DEFCORHLPAGRADVEC(flow_faces(), p, p, gx, gy, gx, gy, su, sv);
+     }},
     {"DEFCORGAMMAGRADVEC",
      [](auto& p, auto& gx, auto& gy, auto& su, auto& sv) {
-       DEFCORGAMMAGRADVEC(PSI_HOAB, p, p, gx, gy, gx, gy, su, sv);
+       DEFCORGAMMAGRADVEC(flow_faces(), PSI_HOAB, p, p, gx, gy, gx, gy, su, sv);
      }},
 };
 
@@ -89,7 +94,7 @@ void expect_conservative(const std::string& grid) {
     return std::tanh(2 * (x - 2.2)) + 0.3 * std::sin(1.7 * y) + 0.1 * x * y;
   });
   Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  GRADXY(phi, 1, der_def.ideriv, 0, gx, gy);
+  GRADXY(flow_def.iwet, phi, 1, der_def.ideriv, 0, gx, gy);
   for (const auto& r : kRoutines) {
     if (grid != "Cartesian" && std::string(r.name).find("GRAD") == std::string::npos &&
         std::string(r.name) != "DEFCORPARA")
@@ -134,17 +139,17 @@ TEST(DeferredCorrection, SchemeCodesSelectTheirCorrection) {
     Direct transport, momentum;
   };
   const Direct para = [](auto&, auto& gx, auto& gy, auto& su, auto&) {
-    DEFCORPARAGRAD(gx, gy, su);
+    DEFCORPARAGRAD(flow_faces(), gx, gy, su);
   };
   const Direct para_vec = [](auto&, auto& gx, auto& gy, auto& su, auto& sv) {
-    DEFCORPARAGRADVEC(gx, gy, gy, gx, su, sv);
+    DEFCORPARAGRADVEC(flow_faces(), gx, gy, gy, gx, su, sv);
   };
   const Direct hlpa_vec = [](auto& p, auto& gx, auto& gy, auto& su, auto& sv) {
-    DEFCORHLPAGRADVEC(p, p, gx, gy, gy, gx, su, sv);
+    DEFCORHLPAGRADVEC(flow_faces(), p, p, gx, gy, gy, gx, su, sv);
   };
   const auto gamma_vec = [](PsiFunction psi) -> Direct {
     return [psi](auto& p, auto& gx, auto& gy, auto& su, auto& sv) {
-      DEFCORGAMMAGRADVEC(psi, p, p, gx, gy, gy, gx, su, sv);
+      DEFCORGAMMAGRADVEC(flow_faces(), psi, p, p, gx, gy, gy, gx, su, sv);
     };
   };
   const Case cases[] = {
@@ -153,16 +158,21 @@ TEST(DeferredCorrection, SchemeCodesSelectTheirCorrection) {
       {2, true, true, none, para_vec},
       {3, false, true, para, para_vec},
       {3, false, false, none, none},
-      {4, true, true, [](auto& p, auto&, auto&, auto& su, auto&) { DEFCORHLPA(p, su); }, hlpa_vec},
+      {4, true, true,
+       [](auto& p, auto&, auto&, auto& su, auto&) { DEFCORHLPA(flow_faces(), p, su); }, hlpa_vec},
       {4, false, false,
-       [](auto& p, auto& gx, auto& gy, auto& su, auto&) { DEFCORHLPAGRAD(p, gx, gy, su); },
+       [](auto& p, auto& gx, auto& gy, auto& su, auto&) {
+         DEFCORHLPAGRAD(flow_faces(), p, gx, gy, su);
+       },
        hlpa_vec},
       {6, true, true,
-       [](auto& p, auto&, auto&, auto& su, auto&) { DEFCORGAMMA(PSI_CUBISTA, p, su); },
+       [](auto& p, auto&, auto&, auto& su, auto&) {
+         DEFCORGAMMA(flow_faces(), PSI_CUBISTA, p, su);
+       },
        gamma_vec(PSI_CUBISTA)},
       {8, false, true,
        [](auto& p, auto& gx, auto& gy, auto& su, auto&) {
-         DEFCORGAMMAGRAD(PSI_HOAB, p, gx, gy, su);
+         DEFCORGAMMAGRAD(flow_faces(), PSI_HOAB, p, gx, gy, su);
        },
        gamma_vec(PSI_HOAB)},
   };
@@ -178,14 +188,15 @@ TEST(DeferredCorrection, SchemeCodesSelectTheirCorrection) {
     const Array1<float> phi =
         field_of([](double x, double y) { return std::tanh(2 * (x - 2.2)) + 0.3 * y; });
     Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-    GRADXY(phi, 1, 1, 0, gx, gy);
+    GRADXY(flow_def.iwet, phi, 1, 1, 0, gx, gy);
     Array1<float> su(g.ncellstot, 0.0f), sv = su, du = su, dv = su;
-    transport_deferred_correction(c.code, phi, gx, gy, su);
+    transport_deferred_correction(flow_faces(), flow_def.skewcor, c.code, phi, gx, gy, su);
     c.transport(phi, gx, gy, du, dv);
     for (int i = 1; i <= g.ncells; ++i) ASSERT_EQ(su(i), du(i)) << "transport, code " << c.code;
     su.fill(0.0f);
     du.fill(0.0f);
-    momentum_deferred_correction(c.code, phi, phi, gx, gy, gy, gx, su, sv);
+    momentum_deferred_correction(flow_faces(), flow_def.skewcor, c.code, phi, phi, gx, gy, gy, gx,
+                                 su, sv);
     c.momentum(phi, gx, gy, du, dv);
     for (int i = 1; i <= g.ncells; ++i) {
       ASSERT_EQ(su(i), du(i)) << "momentum, code " << c.code;
@@ -215,14 +226,14 @@ TEST(DeferredCorrection, HandWorkedFaceCorrectionsOnAUniformStrip) {
   // Face 3|4: U = 2, C = 3, D = 4: x = 2/3; HLPA 2 * 1 * 2/3 = 4/3; GAMMA psi = 1: 2 * 0.5 = 1.
   // Face 1|2: x = (0 - 0)/(1 - 0) = 0: none. Face 4|5: phi_D = phi_C, x = 1: none.
   Array1<float> su(g.ncellstot, 0.0f);
-  DEFCORHLPA(phi, su);
+  DEFCORHLPA(flow_faces(), phi, su);
   EXPECT_NEAR(su(2), -4.0f / 3, 1e-6f);
   EXPECT_NEAR(su(3), 4.0f / 3 - 4.0f / 3, 1e-6f);
   EXPECT_NEAR(su(4), 4.0f / 3, 1e-6f);
   EXPECT_EQ(su(1), 0.0f);
   EXPECT_EQ(su(5), 0.0f);
   su.fill(0.0f);
-  DEFCORGAMMA(PSI_GAMMA, phi, su);
+  DEFCORGAMMA(flow_faces(), PSI_GAMMA, phi, su);
   EXPECT_NEAR(su(2), -4.0f / 3, 1e-6f);
   EXPECT_NEAR(su(3), 4.0f / 3 - 1.0f, 1e-6f);
   EXPECT_NEAR(su(4), 1.0f, 1e-6f);
@@ -230,10 +241,10 @@ TEST(DeferredCorrection, HandWorkedFaceCorrectionsOnAUniformStrip) {
   // Gradient form with the central-difference gradients: at face 2|3 the upwind cell 2 has
   // dphi/dx = (3 - 0)/2 = 1.5, so x = 1 - (3 - 1)/(2 * 1.5) = 1/3, as in the two-cell form.
   Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  GRADXY(phi, 0, 1, 0, gx, gy);
+  GRADXY(flow_def.iwet, phi, 0, 1, 0, gx, gy);
   EXPECT_FLOAT_EQ(gx(2), 1.5f);
   su.fill(0.0f);
-  DEFCORHLPAGRAD(phi, gx, gy, su);
+  DEFCORHLPAGRAD(flow_faces(), phi, gx, gy, su);
   const float x3 = 1 - 0.5f * (4 - 3) / gx(3);  // face 3|4, gx(3) = 1.5
   EXPECT_NEAR(su(2), -4.0f / 3, 1e-6f);
   EXPECT_NEAR(su(4), 2 * 1 * x3, 1e-6f);
@@ -241,7 +252,7 @@ TEST(DeferredCorrection, HandWorkedFaceCorrectionsOnAUniformStrip) {
   // Cell 4 dry: face 3|4 is skipped, so cell 3 keeps only the correction of face 2|3.
   flow_def.iwet(4) = 0;
   su.fill(0.0f);
-  DEFCORHLPA(phi, su);
+  DEFCORHLPA(flow_faces(), phi, su);
   EXPECT_NEAR(su(2), -4.0f / 3, 1e-6f);
   EXPECT_NEAR(su(3), 4.0f / 3, 1e-6f);
   EXPECT_EQ(su(4), 0.0f);
@@ -250,7 +261,7 @@ TEST(DeferredCorrection, HandWorkedFaceCorrectionsOnAUniformStrip) {
   // Zero flux: no correction.
   for (int i = 1; i <= 5; ++i) flow_def.flux(i, 2) = flow_def.flux(i, 4) = 0;
   su.fill(0.0f);
-  DEFCORHLPAGRAD(phi, gx, gy, su);
+  DEFCORHLPAGRAD(flow_faces(), phi, gx, gy, su);
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(su(i), 0.0f);
 }
 
@@ -266,12 +277,12 @@ TEST(DeferredCorrection, GradientFormTreatsMirroredFieldsAlike) {
   Array1<float> neg = phi;
   for (int i = 1; i <= g.ncellstot; ++i) neg(i) = -phi(i);
   Array1<float> gx(g.ncellstot, 0.0f), gy = gx, nx = gx, ny = gx;
-  GRADXY(phi, 0, 1, 0, gx, gy);
-  GRADXY(neg, 0, 1, 0, nx, ny);
+  GRADXY(flow_def.iwet, phi, 0, 1, 0, gx, gy);
+  GRADXY(flow_def.iwet, neg, 0, 1, 0, nx, ny);
   for (PsiFunction psi : {PSI_GAMMA, PSI_CUBISTA, PSI_ALVSMART, PSI_HOAB}) {
     Array1<float> a(g.ncellstot, 0.0f), b(g.ncellstot, 0.0f);
-    DEFCORGAMMAGRAD(psi, phi, gx, gy, a);
-    DEFCORGAMMAGRAD(psi, neg, nx, ny, b);
+    DEFCORGAMMAGRAD(flow_faces(), psi, phi, gx, gy, a);
+    DEFCORGAMMAGRAD(flow_faces(), psi, neg, nx, ny, b);
     double moved = 0;
     for (int i = 1; i <= g.ncells; ++i) {
       EXPECT_NEAR(a(i), -b(i), 1e-5f) << "cell " << i;
@@ -296,7 +307,7 @@ TEST(DeferredCorrection, JointFaceSkewnessUsesOneSideOnly) {
   gy(coarse) = 2.0f;
   gy(n) = 100.0f;  // not used: the coarse side's offset rpy exceeds 1e-6
   Array1<float> su(g.ncellstot, 0.0f);
-  DEFCORPARAGRAD(gx, gy, su);
+  DEFCORPARAGRAD(flow_faces(), gx, gy, su);
   // S = (a + F) dphi/dy(C) rpy(C,k) = 0.75 * 2 * rpy, rpy = y(n) - y(C) = +0.5.
   EXPECT_NEAR(su(coarse), -0.75f * 2 * g.rpy(coarse, k), 1e-6f);
   EXPECT_NEAR(su(n), 0.75f * 2 * g.rpy(coarse, k), 1e-6f);
@@ -359,19 +370,20 @@ TEST(DeferredCorrection, BoundedSchemesKeepAStepWithinRangeAndSharper) {
     const char* name;
     std::function<void(const Array1<float>&, Array1<float>&)> corr;
   } schemes[] = {
-      {"HLPA", [](const Array1<float>& p, Array1<float>& su) { DEFCORHLPA(p, su); }},
-      {"GAMMA", [](const Array1<float>& p, Array1<float>& su) { DEFCORGAMMA(PSI_GAMMA, p, su); }},
+      {"HLPA", [](const Array1<float>& p, Array1<float>& su) { DEFCORHLPA(flow_faces(), p, su); }},
+      {"GAMMA", [](const Array1<float>& p,
+                   Array1<float>& su) { DEFCORGAMMA(flow_faces(), PSI_GAMMA, p, su); }},
       {"GAMMA gradient form",
        [](const Array1<float>& p, Array1<float>& su) {
          Array1<float> gx(grid_def.ncellstot, 0.0f), gy(grid_def.ncellstot, 0.0f);
-         GRADXY(p, 1, 1, 0, gx, gy);
-         DEFCORGAMMAGRAD(PSI_GAMMA, p, gx, gy, su);
+         GRADXY(flow_def.iwet, p, 1, 1, 0, gx, gy);
+         DEFCORGAMMAGRAD(flow_faces(), PSI_GAMMA, p, gx, gy, su);
        }},
       {"HLPA gradient form",
        [](const Array1<float>& p, Array1<float>& su) {
          Array1<float> gx(grid_def.ncellstot, 0.0f), gy(grid_def.ncellstot, 0.0f);
-         GRADXY(p, 1, 1, 0, gx, gy);
-         DEFCORHLPAGRAD(p, gx, gy, su);
+         GRADXY(flow_def.iwet, p, 1, 1, 0, gx, gy);
+         DEFCORHLPAGRAD(flow_faces(), p, gx, gy, su);
        }},
   };
   for (const auto& s : schemes) {

@@ -105,7 +105,7 @@ TEST(LaggedCorrection, SettlesOnTheExactGradientOfALinearFieldOnEveryGridKind) {
 
     // From zero, as the flow model starts its gradient arrays.
     Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-    for (int call = 1; call <= 100; ++call) GRADXY(phi, 0, 2, 0, gx, gy);
+    for (int call = 1; call <= 100; ++call) GRADXY(flow_def.iwet, phi, 0, 2, 0, gx, gy);
     Worst w = linear_error(gx, gy);
     EXPECT_LT(w.err, tol) << "from zero, after 100 calls: cell " << w.cell << " gets ("
                           << gx(w.cell) << ", " << gy(w.cell) << ")";
@@ -120,7 +120,7 @@ TEST(LaggedCorrection, SettlesOnTheExactGradientOfALinearFieldOnEveryGridKind) {
     double worst_growth = 0;
     int worst_call = 0;
     for (int call = 1; call <= 200; ++call) {
-      GRADXY(phi, 0, 2, 0, gx, gy);
+      GRADXY(flow_def.iwet, phi, 0, 2, 0, gx, gy);
       const double e = linear_error(gx, gy).err;
       // Growth is judged only while the error is above single-precision round-off.
       if (prev > 1e-5 && e / prev > worst_growth) {
@@ -137,7 +137,7 @@ TEST(LaggedCorrection, SettlesOnTheExactGradientOfALinearFieldOnEveryGridKind) {
     // Least squares is exact for linear fields in one call.
     setup_method(6);
     Array1<float> lx(g.ncellstot, 0.0f), ly(g.ncellstot, 0.0f);
-    GRADXY(phi, 0, 6, 0, lx, ly);
+    GRADXY(flow_def.iwet, phi, 0, 6, 0, lx, ly);
     w = linear_error(lx, ly);
     EXPECT_LT(w.err, tol) << "least squares: cell " << w.cell;
   }
@@ -170,9 +170,9 @@ TEST(LaggedCorrection, ExactOnATelescopingFileWithAHalfSizeGhost) {
   setup_method(2);
   const Array1<float> phi = test::field_of([](double x, double y) { return kAx * x + kAy * y; });
   Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  GRADXY(phi, 0, 1, 0, gx, gy);
+  GRADXY(flow_def.iwet, phi, 0, 1, 0, gx, gy);
   EXPECT_GT(linear_error(gx, gy).err, 0.1);  // plain Green-Gauss is off here
-  for (int call = 1; call <= 20; ++call) GRADXY(phi, 0, 2, 0, gx, gy);
+  for (int call = 1; call <= 20; ++call) GRADXY(flow_def.iwet, phi, 0, 2, 0, gx, gy);
   for (int i = 1; i <= g.ncells; ++i) {
     EXPECT_NEAR(gx(i), kAx, 1e-4) << "cell " << i;
     EXPECT_NEAR(gy(i), kAy, 1e-4) << "cell " << i;
@@ -195,7 +195,7 @@ TEST(LaggedCorrection, SmoothFieldErrorHalvesWithTheMeshSpacing) {
       const Array1<float> phi =
           test::field_of([](double x, double y) { return std::sin(x / 50) * std::cos(y / 70); });
       Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-      for (int call = 1; call <= 60; ++call) GRADXY(phi, 0, 2, 0, gx, gy);
+      for (int call = 1; call <= 60; ++call) GRADXY(flow_def.iwet, phi, 0, 2, 0, gx, gy);
       double worst = 0;
       for (int i = 1; i <= g.ncells; ++i) {
         const auto [ex, ey] = exact(g.x(i), g.y(i));

@@ -56,7 +56,7 @@ void expect_linear_gradient(int ideriv, float tol, std::vector<int> cells = {}) 
   const auto& g = grid_def;
   const Array1<float> phi = field_of(lin);
   Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  GRADXY(phi, 0, ideriv, 0, gx, gy);
+  GRADXY(flow_def.iwet, phi, 0, ideriv, 0, gx, gy);
   if (cells.empty())
     for (int i = 1; i <= g.ncells; ++i) cells.push_back(i);
   for (int i : cells) {
@@ -84,7 +84,7 @@ TEST(LinearField, PlainGreenGaussOnATelescopingGridIsOffOnlyAtTheSmallJointCells
   const auto& g = grid_def;
   const Array1<float> phi = field_of(lin);
   Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  GRADXY(phi, 0, 1, 0, gx, gy);
+  GRADXY(flow_def.iwet, phi, 0, 1, 0, gx, gy);
   int small_beside_coarse = 0;
   for (int i = 1; i <= g.ncells; ++i) {
     float expect_x = 3.0f;
@@ -109,7 +109,7 @@ TEST(LinearField, MethodTwoIsExactAtEveryCellOfATelescopingGrid) {
   const auto& g = grid_def;
   const Array1<float> phi = field_of(lin);
   Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  for (int call = 1; call <= 10; ++call) GRADXY(phi, 0, 2, 0, gx, gy);
+  for (int call = 1; call <= 10; ++call) GRADXY(flow_def.iwet, phi, 0, 2, 0, gx, gy);
   for (int i = 1; i <= g.ncells; ++i) {
     EXPECT_NEAR(gx(i), 3.0f, 2e-5f) << "cell " << i << " at " << g.x(i) << ", " << g.y(i);
     EXPECT_NEAR(gy(i), -2.0f, 2e-5f) << "cell " << i;
@@ -131,14 +131,14 @@ TEST(LinearField, MeshReconstructionCorrectionIsExactFromExactGradients) {
   const auto& g = grid_def;
   const Array1<float> phi = field_of(lin);
   Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  GRADXY(phi, 0, 1, 0, gx, gy);
+  GRADXY(flow_def.iwet, phi, 0, 1, 0, gx, gy);
   int off = 0;
   for (int i = 1; i <= g.ncells; ++i) off += std::fabs(gx(i) - 3.0f) > 1e-3f;
   EXPECT_GT(off, 0);  // skewed faces: plain Green-Gauss is not exact here
 
   gx.fill(3.0f);
   gy.fill(-2.0f);
-  GRADXY(phi, 0, 2, 0, gx, gy);
+  GRADXY(flow_def.iwet, phi, 0, 2, 0, gx, gy);
   int boundary = 0;
   for (int i = 1; i <= g.ncells; ++i) {
     EXPECT_NEAR(gx(i), 3.0f, 1e-4f) << "cell " << i;
@@ -184,7 +184,7 @@ TEST(Stencils, CellsTwentyKilometresWideKeepTheirGradients) {
   const auto& g = grid_def;
   const Array1<float> phi = field_of([](double x, double y) { return 1e-4 * x + 2e-4 * y; });
   Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  GRADXY(phi, 0, 1, 0, gx, gy);
+  GRADXY(flow_def.iwet, phi, 0, 1, 0, gx, gy);
   for (int i = 1; i <= g.ncells; ++i) {
     EXPECT_NEAR(gx(i), 1e-4f, 1e-9f) << i;
     EXPECT_NEAR(gy(i), 2e-4f, 1e-9f) << i;
@@ -219,14 +219,14 @@ TEST_F(WetDry, OptionOneDryCellsAndDryNeighbours) {
   const int i = cart_cell(2, 2), e = cart_cell(3, 2), w = cart_cell(1, 2);
   flow_def.iwet(e) = 0;
   flow_def.iwet(cart_cell(4, 3)) = 0;
-  GRADXY(phi, 1, 1, 0, gx, gy);
+  GRADXY(flow_def.iwet, phi, 1, 1, 0, gx, gy);
   // East neighbour dry: (phi_i - phi_W) / (2 dx), half the one-sided difference.
   EXPECT_FLOAT_EQ(gx(i), (phi(i) - phi(w)) / 4);
   EXPECT_FLOAT_EQ(gx(e), 0.0f);
   EXPECT_FLOAT_EQ(gy(e), 0.0f);
   // A wet cell whose neighbours are all dry gets zero.
   for (int k = 1; k <= 4; ++k) flow_def.iwet(g.cell2cell(cart_cell(1, 1), k)) = 0;
-  GRADXY(phi, 1, 1, 0, gx, gy);
+  GRADXY(flow_def.iwet, phi, 1, 1, 0, gx, gy);
   EXPECT_EQ(gx(cart_cell(1, 1)), 0.0f);
   EXPECT_EQ(gy(cart_cell(1, 1)), 0.0f);
   for (int n = g.ncells + 1; n <= g.ncellstot; ++n) EXPECT_EQ(gx(n), 7.0f);  // ghosts untouched
@@ -237,10 +237,10 @@ TEST_F(WetDry, OptionTwoAndOtherOptions) {
   const int i = cart_cell(4, 2), w = cart_cell(3, 2), ghost_e = g.cell2cell(i, 2);
   flow_def.iwet(w) = 0;        // dry active neighbour: its own value
   flow_def.iwet(ghost_e) = 0;  // dry ghost: the cell's value
-  GRADXY(phi, 2, 1, 0, gx, gy);
+  GRADXY(flow_def.iwet, phi, 2, 1, 0, gx, gy);
   EXPECT_FLOAT_EQ(gx(i), (phi(i) - phi(w)) / 4);
   Array1<float> before = gx;
-  GRADXY(phi, 5, 1, 0, gx, gy);  // unknown option: nothing computed
+  GRADXY(flow_def.iwet, phi, 5, 1, 0, gx, gy);  // unknown option: nothing computed
   for (int n = 1; n <= g.ncellstot; ++n) EXPECT_EQ(gx(n), before(n));
 }
 
@@ -259,7 +259,7 @@ class StripLimiter : public ::testing::Test {
     }
     gx.resize(g.ncellstot, 0.0f);
     gy.resize(g.ncellstot, 0.0f);
-    GRADXY(phi, 0, 1, islopelim, gx, gy);
+    GRADXY(flow_def.iwet, phi, 0, 1, islopelim, gx, gy);
   }
   Array1<float> phi, gx, gy;
 };
@@ -393,10 +393,10 @@ TEST(VectorGradients, MethodTwoCorrectsEachComponentWithItsOwnPreviousGradient) 
   const Array1<float> pbx = field_of([](double x, double y) { return -std::sin(x) * y; });
   const Array1<float> pby = field_of([](double x, double y) { return y - x; });
   Array1<float> dux = pax, duy = pay, dvx = pbx, dvy = pby;
-  GRADXYVEC(a, b, 1, 2, 0, dux, duy, dvx, dvy);
+  GRADXYVEC(flow_def.iwet, a, b, 1, 2, 0, dux, duy, dvx, dvy);
   Array1<float> ax = pax, ay = pay, bx = pbx, by = pby;
-  GRADXY(a, 1, 2, 0, ax, ay);
-  GRADXY(b, 1, 2, 0, bx, by);
+  GRADXY(flow_def.iwet, a, 1, 2, 0, ax, ay);
+  GRADXY(flow_def.iwet, b, 1, 2, 0, bx, by);
   int corrected = 0;
   for (int i = 1; i <= g.ncells; ++i) {
     EXPECT_FLOAT_EQ(dux(i), ax(i)) << i;
@@ -406,7 +406,7 @@ TEST(VectorGradients, MethodTwoCorrectsEachComponentWithItsOwnPreviousGradient) 
   }
   // The correction is there: zero previous gradients give other values at joint cells.
   Array1<float> zx(g.ncellstot, 0.0f), zy = zx;
-  GRADXY(b, 1, 2, 0, zx, zy);
+  GRADXY(flow_def.iwet, b, 1, 2, 0, zx, zy);
   for (int m = 1; m <= g.ncellsjnt; ++m) corrected += zx(g.idjnt(m)) != bx(g.idjnt(m));
   EXPECT_GT(corrected, 0);
 }
@@ -419,10 +419,10 @@ TEST(VectorGradients, ComponentsAreIndependent) {
   const Array1<float> b = field_of([](double x, double y) { return 2 * x - y; });
   for (int code = 0; code <= 8; ++code) {
     Array1<float> dux(g.ncellstot, 0.0f), duy = dux, dvx = dux, dvy = dux;
-    GRADXYVEC(a, b, 1, 1, code, dux, duy, dvx, dvy);
+    GRADXYVEC(flow_def.iwet, a, b, 1, 1, code, dux, duy, dvx, dvy);
     Array1<float> ax(g.ncellstot, 0.0f), ay = ax, bx = ax, by = ax;
-    GRADXY(a, 1, 1, code >= 7 ? 0 : code, ax, ay);
-    GRADXY(b, 1, 1, code >= 7 ? 0 : code, bx, by);
+    GRADXY(flow_def.iwet, a, 1, 1, code >= 7 ? 0 : code, ax, ay);
+    GRADXY(flow_def.iwet, b, 1, 1, code >= 7 ? 0 : code, bx, by);
     for (int i = 1; i <= g.ncells; ++i) {
       // Each component as the scalar operator gives it (codes 7 and 8 unlimited).
       EXPECT_FLOAT_EQ(dux(i), ax(i)) << "code " << code;
@@ -432,7 +432,7 @@ TEST(VectorGradients, ComponentsAreIndependent) {
     }
     // Swapping the components swaps the results.
     Array1<float> sux(g.ncellstot, 0.0f), suy = sux, svx = sux, svy = sux;
-    GRADXYVEC(b, a, 1, 1, code, sux, suy, svx, svy);
+    GRADXYVEC(flow_def.iwet, b, a, 1, 1, code, sux, suy, svx, svy);
     for (int i = 1; i <= g.ncells; ++i) {
       EXPECT_EQ(sux(i), dvx(i));
       EXPECT_EQ(svy(i), duy(i));
@@ -446,9 +446,10 @@ TEST(Recon, OnlyJointCellsChangeAndNothingIsLimited) {
   const auto& g = grid_def;
   const Array1<float> phi = field_of([](double x, double y) { return x * x - y; });
   Array1<float> gx(g.ncellstot, 9.0f), gy(g.ncellstot, 9.0f);
-  GRADXYRECON(phi, 1, gx, gy);
+  GRADXYRECON(flow_def.iwet, phi, 1, gx, gy);
   Array1<float> fx(g.ncellstot, 9.0f), fy(g.ncellstot, 9.0f);
-  GRADXY(phi, 1, 2, 0, fx, fy);  // same method, unlimited, from the same previous values
+  GRADXY(flow_def.iwet, phi, 1, 2, 0, fx,
+         fy);  // same method, unlimited, from the same previous values
   for (int m = 1; m <= g.ncellsreg; ++m) EXPECT_EQ(gx(g.idreg(m)), 9.0f);
   for (int m = 1; m <= g.ncellsjnt; ++m) {
     const int i = g.idjnt(m);
@@ -508,35 +509,35 @@ TEST(CellDerivatives, WetRulesAndFaceNormal) {
   const Array1<float> phi = field_of([](double x, double y) { return x * x + 3 * y; });
   const int i = cart_cell(2, 2), e = cart_cell(3, 2), w = cart_cell(1, 2);
   float out = -1;
-  DERX_AT_CELL(i, phi, out);
+  DERX_AT_CELL(flow_def.iwet, i, phi, out);
   EXPECT_FLOAT_EQ(out, (phi(e) - phi(w)) / 4);
   flow_def.iwet(e) = 0;
-  DERX_AT_CELL(i, phi, out);
+  DERX_AT_CELL(flow_def.iwet, i, phi, out);
   EXPECT_FLOAT_EQ(out, (phi(i) - phi(w)) / 4);
-  DERY_AT_CELL(e, phi, out);
+  DERY_AT_CELL(flow_def.iwet, e, phi, out);
   EXPECT_EQ(out, 0.0f);
 
   // Boundary cell 1 with a wet ghost to the west: the centre value stands in for the ghost in
   // DERX_AT_CELL, the ghost's own value in GRAD_AT_CELL and CURVXY.
   const int c1 = cart_cell(1, 2), gw = g.cell2cell(c1, 4);
   float gxx = 0, gyy = 0;
-  DERX_AT_CELL(c1, phi, out);
-  GRAD_AT_CELL(c1, phi, gxx, gyy);
+  DERX_AT_CELL(flow_def.iwet, c1, phi, out);
+  GRAD_AT_CELL(flow_def.iwet, c1, phi, gxx, gyy);
   EXPECT_FLOAT_EQ(out, (phi(cart_cell(2, 2)) - phi(c1)) / 4);
   EXPECT_FLOAT_EQ(gxx, (phi(cart_cell(2, 2)) - phi(gw)) / 4);
   float ox = 0, oy = 0;
-  DERXY_AT_CELL(c1, phi, phi, ox, oy);
+  DERXY_AT_CELL(flow_def.iwet, c1, phi, phi, ox, oy);
   EXPECT_FLOAT_EQ(ox, out);
 
   // Across a boundary face the normal derivative is the plain difference over dn.
   EXPECT_FLOAT_EQ(DERN_AT_FACE(c1, 4, phi, phi, phi), (phi(gw) - phi(c1)) / 2);
 
   Array1<float> ox1(g.ncellstot, 5.0f), oy1(g.ncellstot, 5.0f);
-  CURVXY(phi, phi, 3, ox1, oy1);
+  CURVXY(flow_def.iwet, phi, phi, 3, ox1, oy1);
   for (int n = 1; n <= g.ncellstot; ++n) EXPECT_EQ(ox1(n), 5.0f);
-  CURVXY(phi, phi, 1, ox1, oy1);
+  CURVXY(flow_def.iwet, phi, phi, 1, ox1, oy1);
   EXPECT_EQ(ox1(e), 0.0f);
-  CURVXY(phi, phi, 0, ox1, oy1);
+  CURVXY(flow_def.iwet, phi, phi, 0, ox1, oy1);
   EXPECT_FLOAT_EQ(ox1(c1), (phi(cart_cell(2, 2)) - phi(gw)) / 4);
 }
 
@@ -573,7 +574,7 @@ TEST(Recon, LaggedJointCorrectionAimsAtTheFaceCentres) {
     gy(c) = dy_c;
     gy(ne) = dy_ne;
     gy(se) = dy_se;
-    GRADXY(phi, 1, 2, 0, gx, gy);
+    GRADXY(flow_def.iwet, phi, 1, 2, 0, gx, gy);
     return Out{gx(c), gx(ne), gx(se)};
   };
   Out o = run(1, 0, 0);

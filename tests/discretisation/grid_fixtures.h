@@ -21,6 +21,7 @@
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
 #include "grid/intp_face_lib.h"
+#include "solvers/solver_def.h"
 
 namespace zor::test {
 
@@ -32,6 +33,12 @@ inline void reset_modules() {
   grid_def = GridDef{};
   GRID_DEFAULTS();
   flow_def = FlowDef{};
+  // The per-equation solver settings take their defaults with the flow state.
+  const SolverDef solver_defaults;
+  solver_def.niterslv = solver_defaults.niterslv;
+  solver_def.niterslvset = solver_defaults.niterslvset;
+  solver_def.relaxslv = solver_defaults.relaxslv;
+  solver_def.sorcoef = solver_defaults.sorcoef;
   der_def = DerDef{};
   der_lib = DerLib{};
   intp_lib = IntpLib{};
@@ -323,7 +330,7 @@ inline void make_mesh(const std::vector<std::pair<double, double>>& nodes,
       }
     }
   }
-  GRID_GEOMETRY_2DM();
+  GRID_GEOMETRY_2DM(false);
   // Cells around each node (active cells only).
   std::vector<int> around(static_cast<std::size_t>(g.nnodes) + 1, 0);
   for (int i = 1; i <= nc; ++i)

@@ -9,6 +9,7 @@
 
 #include "discretisation/deferred_corrections.h"
 #include "discretisation/grid_fixtures.h"
+#include "flow/feature.h"
 
 namespace zor {
 namespace {
@@ -31,11 +32,11 @@ Results run_all(int threads, const Array1<float>& phi, const Array1<float>& psi)
   r.su.resize(g.ncellstot, 1.0f);
   r.sv = r.su;
   r.phik.resize(g.ncellstot, g.nmaxfaces, 0.0f);
-  GRADXY(phi, 1, der_def.ideriv, 6, r.gx, r.gy);
-  GRADXY(phi, 1, der_def.ideriv, 6, r.gx, r.gy);  // second call: lagged correction
-  GRADXYVEC(phi, psi, 1, der_def.ideriv, 1, r.ux, r.uy, r.vx, r.vy);
-  INTP_CELL2FACE(phi, -1, r.phik, r.gx, r.gy);
-  DEFCORGAMMAGRADVEC(PSI_CUBISTA, phi, psi, r.ux, r.uy, r.vx, r.vy, r.su, r.sv);
+  GRADXY(flow_def.iwet, phi, 1, der_def.ideriv, 6, r.gx, r.gy);
+  GRADXY(flow_def.iwet, phi, 1, der_def.ideriv, 6, r.gx, r.gy);  // second call: lagged correction
+  GRADXYVEC(flow_def.iwet, phi, psi, 1, der_def.ideriv, 1, r.ux, r.uy, r.vx, r.vy);
+  INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, -1, r.phik, r.gx, r.gy);
+  DEFCORGAMMAGRADVEC(flow_faces(), PSI_CUBISTA, phi, psi, r.ux, r.uy, r.vx, r.vy, r.su, r.sv);
   return r;
 }
 

@@ -77,7 +77,7 @@ TEST_F(FaceValues, LevelSurfaceOnTrianglesHasNoGradient) {
   auto& g = grid_def;
   auto& f = flow_def;
   for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = -1.0f - 0.1f * g.x(i);
-  INTP_CELL2FACE(g.zb, 0, g.zbk);
+  INTP_CELL2FACE(flow_def.iwet, g.zb, 0, g.zbk);
   f.p.fill(9.81f * 0.37f);
   FLOW_GRAD_INTERP();
   for (int i = 1; i <= g.ncells; ++i) {

@@ -312,11 +312,11 @@ TEST_F(HydroCards, RelaxationFactors) {
   {
     ConsoleCapture con;
     ASSERT_TRUE(offer("VELOCITY_RELAXATION 0.6"));
-    EXPECT_FLOAT_EQ(flow_def.relaxslv(2), 0.6f);
-    EXPECT_FLOAT_EQ(flow_def.relaxslv(3), 0.6f);
+    EXPECT_FLOAT_EQ(solver_def.relaxslv(2), 0.6f);
+    EXPECT_FLOAT_EQ(solver_def.relaxslv(3), 0.6f);
     ASSERT_TRUE(offer("PRESSURE_RELAX 0.9"));
-    EXPECT_FLOAT_EQ(flow_def.relaxslv(1), 0.9f);
-    EXPECT_FLOAT_EQ(flow_def.relaxslv(2), 0.6f);
+    EXPECT_FLOAT_EQ(solver_def.relaxslv(1), 0.9f);
+    EXPECT_FLOAT_EQ(solver_def.relaxslv(2), 0.6f);
   }
   // Zero or negative factors divide by zero in the solve; a velocity factor above 1 leaves the
   // pressure correction without diagonal dominance.
@@ -338,14 +338,14 @@ TEST_F(HydroCards, IterationCountsAndResiduals) {
   EXPECT_EQ(run_def.maxit, 40);
   EXPECT_EQ(run_def.maxitset, 40);
   ASSERT_TRUE(offer("VELOCITY_ITERATIONS 12"));
-  EXPECT_EQ(flow_def.niterslv(2), 12);
-  EXPECT_EQ(flow_def.niterslv(3), 12);
-  EXPECT_EQ(flow_def.niterslvset(3), 12);
-  EXPECT_EQ(flow_def.niterslvset(1), 0);
+  EXPECT_EQ(solver_def.niterslv(2), 12);
+  EXPECT_EQ(solver_def.niterslv(3), 12);
+  EXPECT_EQ(solver_def.niterslvset(3), 12);
+  EXPECT_EQ(solver_def.niterslvset(1), 0);
   ASSERT_TRUE(offer("PRESSURE_ITER 25"));
-  EXPECT_EQ(flow_def.niterslvset(1), 25);
+  EXPECT_EQ(solver_def.niterslvset(1), 25);
   ASSERT_TRUE(offer("SOR_CONSTANT 1.5"));
-  EXPECT_FLOAT_EQ(flow_def.sorcoef, 1.5f);
+  EXPECT_FLOAT_EQ(solver_def.sorcoef, 1.5f);
   struct Residual {
     std::string card, value;
     float* target;

@@ -179,15 +179,15 @@ TEST_F(HydroInit, IterationCountsAndOuterLimitBySolver) {
   };
   for (const Case& c : cases) {
     solver_def.solvertype = c.solver;
-    flow_def.niterslvset.fill(0);
-    flow_def.niterslv.fill(0);
-    flow_def.niterslvset(2) = flow_def.niterslvset(3) = c.velocity_iters;
-    flow_def.niterslv(2) = flow_def.niterslv(3) = c.velocity_iters;
+    solver_def.niterslvset.fill(0);
+    solver_def.niterslv.fill(0);
+    solver_def.niterslvset(2) = solver_def.niterslvset(3) = c.velocity_iters;
+    solver_def.niterslv(2) = solver_def.niterslv(3) = c.velocity_iters;
     run_def.maxit = run_def.maxitset = c.maxitset;
     HYDRO_INIT();
     for (int k = 1; k <= 5; ++k) {
-      EXPECT_EQ(flow_def.niterslv(k), c.niter[k - 1]) << "solver " << c.solver << " eq " << k;
-      EXPECT_EQ(flow_def.niterslvset(k), c.niter[k - 1]);
+      EXPECT_EQ(solver_def.niterslv(k), c.niter[k - 1]) << "solver " << c.solver << " eq " << k;
+      EXPECT_EQ(solver_def.niterslvset(k), c.niter[k - 1]);
     }
     EXPECT_EQ(run_def.maxit, c.maxit) << "solver " << c.solver;
     EXPECT_EQ(run_def.maxitset, c.maxit);

@@ -50,7 +50,7 @@ class HydroPrint : public ::testing::Test {
     hd.fcoriolis = 7.2722e-5f;
     auto& f = flow_def;
     const int counts[5] = {20, 5, 5, 3, 3};
-    for (int k = 1; k <= 5; ++k) f.niterslv(k) = counts[k - 1];
+    for (int k = 1; k <= 5; ++k) solver_def.niterslv(k) = counts[k - 1];
     f.skewcor = false;
     diag_set_path(dir.path() / "ZOR_DIAG.txt");
   }
@@ -195,7 +195,7 @@ TEST_F(HydroPrint, LimitsAndSolverSettings) {
   run_def.wsemax = 9.81f * 1.5f;
   run_def.velmax = 123.456f;
   solver_def.solvertype = kSolverGaussSeidelSOR;
-  flow_def.sorcoef = 1.8f;
+  solver_def.sorcoef = 1.8f;
   auto lines = print();
   EXPECT_TRUE(has(lines, "    Water Level Max:              1.500 m"));
   EXPECT_TRUE(has(lines, "    Velocity Max:               123.456 m/s"));

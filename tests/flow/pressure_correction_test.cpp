@@ -29,7 +29,7 @@ class PressureCorrection : public ::testing::Test {
 // uhat = u + dcoef h dp/dx.
 TEST_F(PressureCorrection, CellCoefficientsOfWetDryAndUncoupledCells) {
   auto& f = flow_def;
-  ASSERT_FLOAT_EQ(f.relaxslv(2), 0.8f);
+  ASSERT_FLOAT_EQ(solver_def.relaxslv(2), 0.8f);
   for (int k = 1; k <= 4; ++k) f.acoef(5, k) = 0.1f * k;
   f.sp(5) = -1.0f;
   f.u(5) = 0.3f;

@@ -85,7 +85,7 @@ class MapTest : public GridDefTest {
 
 TEST_F(MapTest, ToFullPutsNoValueExactlyAtInactiveCells) {
   Array1<float> full;
-  MAP_TO_FULL(src, full, 1);
+  MAP_TO_FULL(flow_def.iwet, src, full, 1);
   ASSERT_EQ(full.size(), 12);
   // Full-grid cell -> active cell: 1->1, 3->2, 4->3, 5->4, 6->5, 8->6, 9->7, 10->8, 11->9.
   const float expect[12] = {10, -999, 20, 30, 40, 50, -999, 60, 70, 80, 90, -999};
@@ -102,7 +102,7 @@ TEST_F(MapTest, ToFullWetModeAlsoBlanksDryCells) {
   for (const Case c :
        {Case{1, 30.0f, 90.0f}, Case{0, -999.0f, -999.0f}, Case{2, -999.0f, -999.0f}}) {
     Array1<float> full;
-    MAP_TO_FULL(src, full, c.mode);
+    MAP_TO_FULL(flow_def.iwet, src, full, c.mode);
     EXPECT_EQ(full(4), c.cell4) << "mode " << c.mode;
     EXPECT_EQ(full(11), c.cell11) << "mode " << c.mode;
     EXPECT_EQ(full(5), 40.0f) << "mode " << c.mode;
@@ -114,7 +114,7 @@ TEST_F(MapTest, VectorComponentsOfOneCellLieTogether) {
   Array1<float> vy(11);
   for (int i = 1; i <= 11; ++i) vy(i) = -1.0f * i;
   Array2<float> full;
-  MAP_TO_FULL_VEC(src, vy, full, 1);
+  MAP_TO_FULL_VEC(flow_def.iwet, src, vy, full, 1);
   // Memory order: cell 1 (x, y), cell 2 (x, y), ...
   const float* p = full.data();
   EXPECT_EQ(p[0], 10.0f);
@@ -172,8 +172,8 @@ TEST_F(MeshMapTest, CopiesRefuseAMesh) {
     const char* routine;
     std::function<void()> call;
   } cases[] = {
-      {"MAP_TO_FULL", [&] { MAP_TO_FULL(cells, full, 1); }},
-      {"MAP_TO_FULL_VEC", [&] { MAP_TO_FULL_VEC(cells, cells, fullv, 1); }},
+      {"MAP_TO_FULL", [&] { MAP_TO_FULL(flow_def.iwet, cells, full, 1); }},
+      {"MAP_TO_FULL_VEC", [&] { MAP_TO_FULL_VEC(flow_def.iwet, cells, cells, fullv, 1); }},
       {"MAP_TO_ACTIVE", [&] { MAP_TO_ACTIVE(full, cells); }},
       {"MAP_TO_ACTIVE_VEC", [&] { MAP_TO_ACTIVE_VEC(fullv, cells, cells); }},
   };

@@ -13,7 +13,6 @@
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
 #include "grid/mesh_fixture.h"
-#include "output/out_def.h"
 #include "support/test_support.h"
 
 namespace zor {
@@ -25,9 +24,9 @@ using test::V;
 
 class MeshGeometry : public MeshTest {
  protected:
-  void build(const std::string& text) {
+  void build(const std::string& text, bool write_geo = false) {
     read(text);
-    GRID_GEOMETRY_2DM();
+    GRID_GEOMETRY_2DM(write_geo);
   }
 };
 
@@ -208,9 +207,9 @@ TEST_F(MeshGeometry, FarFromTheOriginKeepsTheAccuracyOfSmallCells) {
 TEST_F(MeshGeometry, HorizontalUnitsOtherThanMetresStop) {
   grid_def.gridproj.hunits = 1;  // feet
   test::write_file(mesh_path(), kSquare);
-  GRID_READ_2DM();
+  GRID_READ_2DM({});
   ConsoleCapture cap("\n");
-  EXPECT_THROW(GRID_GEOMETRY_2DM(), FatalStop);
+  EXPECT_THROW(GRID_GEOMETRY_2DM(false), FatalStop);
   EXPECT_NE(cap.output().find("ERROR: Input horizontal units must be meters"), std::string::npos);
 }
 
@@ -219,8 +218,7 @@ TEST_F(MeshGeometry, GeometryDumpOnlyWhenAsked) {
   EXPECT_FALSE(std::filesystem::exists(dir / "case_geo.txt"));
 
   GRID_DEFAULTS();
-  out_def.outgeo = true;
-  build(kUnitSquareNodes + "E4Q 1 1 2 3 4\n");
+  build(kUnitSquareNodes + "E4Q 1 1 2 3 4\n", true);
   const std::string text = test::read_file(dir / "case_geo.txt");
   std::vector<std::string> lines;
   for (std::size_t a = 0, b; (b = text.find('\n', a)) != std::string::npos; a = b + 1)

@@ -11,7 +11,6 @@
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
 #include "grid/mesh_fixture.h"
-#include "output/out_def.h"
 #include "support/test_support.h"
 
 namespace zor {
@@ -190,8 +189,7 @@ TEST_F(MeshTest, DumpsOnlyWhenAsked) {
     EXPECT_FALSE(std::filesystem::exists(dir / f)) << f;
 
   GRID_DEFAULTS();
-  out_def.outcell2cell = out_def.outcell2node = out_def.outnode2cell = true;
-  read(kSquare);
+  read(kSquare, {.node2cell = true, .cell2node = true, .cell2cell = true});
   EXPECT_EQ(test::read_file(dir / "case_cell2node.txt"),
             "i,(cell2node(i,j),j=1,ncface(i))\n"
             "1 1 2 3\n2 2 4 3\n3 1 2\n4 3 1\n5 2 4\n6 4 3\n");
@@ -263,7 +261,7 @@ TEST_F(MeshTest, BadFilesStopNamingFileAndLine) {
     EXPECT_THROW(
         {
           read(c.text);
-          GRID_GEOMETRY_2DM();
+          GRID_GEOMETRY_2DM(false);
         },
         FatalStop);
     const auto out = cap.output();
@@ -293,7 +291,7 @@ TEST_F(MeshTest, MissingEmptyOrElementlessFilesStopNamingThePathTried) {
     std::filesystem::remove(mesh_path());
     if (c.text) test::write_file(mesh_path(), c.text);
     ConsoleCapture cap("\n");
-    EXPECT_THROW(GRID_READ_2DM(), FatalStop);
+    EXPECT_THROW(GRID_READ_2DM({}), FatalStop);
     EXPECT_NE(cap.output().find(c.what + mesh_path()), std::string::npos) << cap.output();
   }
 }

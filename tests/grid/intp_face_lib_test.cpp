@@ -28,7 +28,7 @@ TEST(FaceWeights, UniformCartesianIsOneHalfAndOptionZeroIsTheMean) {
 
   const Array1<float> phi = field_of([](double x, double y) { return x * x + 3 * y; });
   Array2<float> phik(g.ncellstot, g.nmaxfaces, -1.0f);
-  INTP_CELL2FACE(phi, 0, phik);
+  INTP_CELL2FACE(flow_def.iwet, phi, 0, phik);
   for (int i = 1; i <= g.ncells; ++i)
     for (int k = 1; k <= 4; ++k) {
       const int n = g.cell2cell(i, k);
@@ -127,7 +127,7 @@ TEST_F(StripOptions, OptionTable) {
   };
   for (const auto& c : cases) {
     Array2<float> phik(g.ncellstot, g.nmaxfaces, -7.0f);
-    INTP_CELL2FACE(phi, c.iopt, phik);
+    INTP_CELL2FACE(flow_def.iwet, phi, c.iopt, phik);
     const int n = g.cell2cell(c.i, c.k), kk = g.llec2llec(c.i, c.k);
     EXPECT_FLOAT_EQ(phik(c.i, c.k), c.expected) << "iopt " << c.iopt << ": " << c.what;
     EXPECT_FLOAT_EQ(phik(n, kk), c.expected) << "other side, iopt " << c.iopt << ": " << c.what;
@@ -140,7 +140,7 @@ TEST_F(StripOptions, ExtrapolationOptionClipsOnlyBetweenWetCells) {
   gx(2) = 4;   // cell 2 towards the dry cell 3: 20 + 4 * 0.5 = 22, not clipped
   flow_def.iwet(g.cell2cell(3, 1)) = 0;
   Array2<float> phik(g.ncellstot, g.nmaxfaces, -7.0f);
-  INTP_CELL2FACE(phi, -1, phik, gx, gy);
+  INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, -1, phik, gx, gy);
   // Face 1|2: (1 - f) E1 + f E2 = 0.5 * 25 + 0.5 * (20 - 4 * 0.5) = 21.5, clipped to 20.
   EXPECT_FLOAT_EQ(phik(1, 2), 20.0f);
   EXPECT_FLOAT_EQ(phik(2, 2), 22.0f);
@@ -148,7 +148,7 @@ TEST_F(StripOptions, ExtrapolationOptionClipsOnlyBetweenWetCells) {
   // Face 3|4 owned by the dry cell 3: the wet side's extrapolation E(4, west) = 40 - gx(4)/2,
   // not clipped to [30, 40].
   gx(4) = -30;
-  INTP_CELL2FACE(phi, -1, phik, gx, gy);
+  INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, -1, phik, gx, gy);
   EXPECT_FLOAT_EQ(phik(3, 2), 55.0f);
   EXPECT_FLOAT_EQ(phik(4, 4), 55.0f);
 }
@@ -156,7 +156,7 @@ TEST_F(StripOptions, ExtrapolationOptionClipsOnlyBetweenWetCells) {
 TEST_F(StripOptions, UnknownOptionKeepsFaceValues) {
   const auto& g = grid_def;
   Array2<float> phik(g.ncellstot, g.nmaxfaces, -7.0f);
-  INTP_CELL2FACE(phi, 4, phik, gx, gy);
+  INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 4, phik, gx, gy);
   for (int i = 1; i <= g.ncellstot; ++i)
     for (int k = 1; k <= g.nmaxfaces; ++k) EXPECT_EQ(phik(i, k), -7.0f);
 }
@@ -179,9 +179,9 @@ TEST(SkewCorrection, JointFaceOfATelescopingGrid) {
   Array1<float> gx(g.ncellstot, 3.0f), gy(g.ncellstot, -2.0f);
   Array2<float> plain(g.ncellstot, g.nmaxfaces, 0.0f), corr(g.ncellstot, g.nmaxfaces, 0.0f);
   flow_def.skewcor = false;
-  INTP_CELL2FACE(phi, 0, plain, gx, gy);
+  INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 0, plain, gx, gy);
   flow_def.skewcor = true;
-  INTP_CELL2FACE(phi, 0, corr, gx, gy);
+  INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 0, corr, gx, gy);
 
   // East face of the coarse cell (centre (5, 3), phi 9) to the unit cell at (6.5, 3.5),
   // phi 12.5: f = 2/3, L = 9/3 + 25/3 = 34/3; rpy = +0.5 on the coarse side, -0.5 on the
@@ -221,7 +221,7 @@ TEST(SkewCorrection, UnknownOptionKeepsValuesButStillCorrectsJointFaces) {
   const Array1<float> phi = field_of([](double x, double y) { return 3 * x - 2 * y; });
   Array1<float> gx(g.ncellstot, 3.0f), gy(g.ncellstot, -2.0f);
   Array2<float> phik(g.ncellstot, g.nmaxfaces, 10.0f);
-  INTP_CELL2FACE(phi, 7, phik, gx, gy);
+  INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 7, phik, gx, gy);
   // North-east face of the coarse cell (phi 9 | 12.5, f = 2/3, rpy +0.5 | -0.5): the kept
   // value 10 is shifted by (1/3)(-2)(0.5) + (2/3)(-2)(-0.5) = 1/3.
   const int k_ne = north_east_face(coarse);
@@ -273,7 +273,7 @@ TEST(SkewCorrection, MeshFaceNextToADryCellExtrapolatesFromTheWetSide) {
     flow_def.iwet(i) = c.wet_i;
     flow_def.iwet(n) = c.wet_n;
     Array2<float> phik(g.ncellstot, g.nmaxfaces, 0.0f);
-    INTP_CELL2FACE(phi, 0, phik, gx, gy);
+    INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 0, phik, gx, gy);
     EXPECT_NEAR(phik(i, k), c.expected, 1e-5f) << "wet " << c.wet_i << "|" << c.wet_n;
     EXPECT_EQ(phik(n, kk), phik(i, k));
   }
@@ -287,8 +287,8 @@ TEST(SkewCorrection, CartesianGridIsUnchangedAndNoGradientsMeansNoCorrection) {
   const Array1<float> phi = field_of([](double x, double y) { return x * y; });
   Array1<float> gx(g.ncellstot, 5.0f), gy(g.ncellstot, -5.0f);
   Array2<float> a(g.ncellstot, g.nmaxfaces, 0.0f), b(g.ncellstot, g.nmaxfaces, 0.0f);
-  INTP_CELL2FACE(phi, 1, a);
-  INTP_CELL2FACE(phi, 1, b, gx, gy);
+  INTP_CELL2FACE(flow_def.iwet, phi, 1, a);
+  INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 1, b, gx, gy);
   for (int i = 1; i <= g.ncells; ++i)
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(a(i, k), b(i, k));
 }
@@ -303,7 +303,7 @@ TEST(SkewCorrection, MeshFaceValueOfALinearFieldIsItsMidpointValue) {
   const Array1<float> phi = field_of(lin);
   Array1<float> gx(g.ncellstot, 3.0f), gy(g.ncellstot, -2.0f);
   Array2<float> phik(g.ncellstot, g.nmaxfaces, 0.0f);
-  INTP_CELL2FACE(phi, 0, phik, gx, gy);
+  INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 0, phik, gx, gy);
   for (int i = 1; i <= g.ncells; ++i)
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int n = g.cell2cell(i, k);
@@ -321,7 +321,7 @@ TEST(FaceGradient, GreenGaussFromFaceValues) {
   const Array1<float> phi = field_of([](double x, double y) { return 3 * x - 2 * y; });
   Array1<float> gx(g.ncellstot, 9.0f), gy(g.ncellstot, 9.0f);
   Array2<float> phik(g.ncellstot, g.nmaxfaces, 0.0f);
-  INTERP2FACEGRAD(phi, gx, gy, phik);
+  INTERP2FACEGRAD(flow_def.iwet, phi, gx, gy, phik);
   for (int i = 1; i <= g.ncells; ++i) {
     EXPECT_NEAR(gx(i), 3.0f, 1e-5f) << i;
     EXPECT_NEAR(gy(i), -2.0f, 1e-5f) << i;
@@ -330,7 +330,7 @@ TEST(FaceGradient, GreenGaussFromFaceValues) {
   // Cell 5 (column 2, row 2) next to a dry cell 6: the east face takes phi(5), so
   // dphi/dx = (phi5 - (phi4 + phi5)/2) / 2 = (phi5 - phi4) / 4 = 6 / 4.
   flow_def.iwet(cart_cell(3, 2)) = 0;
-  INTERP2FACEGRAD(phi, gx, gy, phik);
+  INTERP2FACEGRAD(flow_def.iwet, phi, gx, gy, phik);
   EXPECT_NEAR(gx(cart_cell(2, 2)), 1.5f, 1e-5f);
 }
 

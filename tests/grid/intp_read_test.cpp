@@ -174,7 +174,7 @@ TEST_F(IntpOut, NodeValuesFromTheCellsAround) {
   for (const auto& c : cases) {
     zor::flow_def.iwet(2) = c.wet2;
     Array1<float> node;
-    zor::INTP_OUT_SCAL(wnode, phi, node, c.iopt);
+    zor::INTP_OUT_SCAL(zor::flow_def.iwet, wnode, phi, node, c.iopt);
     ASSERT_EQ(node.size(), 3) << c.what;
     EXPECT_FLOAT_EQ(node(1), c.n1) << c.what;
     EXPECT_FLOAT_EQ(node(2), c.n2) << c.what;
@@ -182,13 +182,13 @@ TEST_F(IntpOut, NodeValuesFromTheCellsAround) {
     // The same through the flow grid's own node weights.
     zor::intp_lib.wnode = wnode;
     Array1<float> node_own(1, 5.0f);
-    zor::INTP_OUT_SCAL(phi, node_own, c.iopt);
+    zor::INTP_OUT_SCAL(zor::flow_def.iwet, phi, node_own, c.iopt);
     ASSERT_EQ(node_own.size(), 3) << c.what;
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(node_own(j), node(j)) << c.what;
     Array2<float> pairs_own;
-    zor::INTP_OUT_VEC(phi, phiy, pairs_own, c.iopt);
+    zor::INTP_OUT_VEC(zor::flow_def.iwet, phi, phiy, pairs_own, c.iopt);
     Array2<float> pairs;
-    zor::INTP_OUT_VEC(wnode, phi, phiy, pairs, c.iopt);
+    zor::INTP_OUT_VEC(zor::flow_def.iwet, wnode, phi, phiy, pairs, c.iopt);
     for (int j = 1; j <= 3; ++j)
       for (int k = 1; k <= 2; ++k) EXPECT_EQ(pairs_own(j, k), pairs(j, k)) << c.what;
     ASSERT_EQ(pairs.size(1), 3) << c.what;

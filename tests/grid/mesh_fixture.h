@@ -10,7 +10,6 @@
 #include "base/diag.h"
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
-#include "output/out_def.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 
@@ -22,7 +21,6 @@ class MeshTest : public ::testing::Test {
  protected:
   void SetUp() override {
     run_def = RunDef{};
-    out_def = OutDef{};
     GRID_DEFAULTS();
     grid_def.igridtype = 2;
     run_def.flowpath = dir.path().string() + "/";
@@ -36,9 +34,9 @@ class MeshTest : public ::testing::Test {
   }
 
   std::string mesh_path() const { return (dir / "case.2dm").string(); }
-  void read(const std::string& text) {
+  void read(const std::string& text, const MeshDumps& dumps = {}) {
     write_file(mesh_path(), text);
-    GRID_READ_2DM();
+    GRID_READ_2DM(dumps);
   }
 
   static V row(const Array2<int>& a, int i, int n) {

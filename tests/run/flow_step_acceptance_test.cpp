@@ -310,7 +310,7 @@ TEST_F(FlowSteps, VolumeBalanceClosesPerCellAndOverTheBasin) {
   defaults();
   make_channel();
   // A pressure-correction solve run to convergence.
-  flow_def.niterslv(1) = flow_def.niterslvset(1) = 200;
+  solver_def.niterslv(1) = solver_def.niterslvset(1) = 200;
   start(
       0.1, [](double, double) { return 0.0f; },
       [](double x, double) { return x + kX0 < 0.0 ? 1.0f : 0.1f; });

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -216,6 +217,32 @@ TEST_F(OutputRun, GridDumpCardsSwitchTheMeshDumpsOn) {
             0)
       << console;
   for (const char* f : dumps) EXPECT_TRUE(std::filesystem::exists(d + f)) << f;
+}
+
+// Each dump card alone writes its own file and no other: the run hands each switch to the
+// mesh reader or the mesh geometry in its own place.
+TEST_F(OutputRun, EachGridDumpCardWritesOnlyItsOwnFile) {
+  test::write_file(d + "lake.2dm",
+                   "MESH2D\n"
+                   "ND 1 0 0 2\nND 2 100 0 2\nND 3 200 0 2\n"
+                   "ND 4 0 100 2\nND 5 100 100 2\nND 6 200 100 2\n"
+                   "E3T 1 1 2 4 1\nE3T 2 2 5 4 1\nE3T 3 2 3 5 1\nE3T 4 3 6 5 1\n");
+  const std::string base =
+      "GRID_FILE lake.2dm\nSTARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.5 hrs\n"
+      "HYDRO_TIMESTEP 900.0 sec\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {"CELL_TO_CELL_OUTPUT ON", "lake_cell2cell.txt"},
+      {"OUTPUT_CELL_TO_NODE ON", "lake_cell2node.txt"},
+      {"NODE_TO_CELL_OUTPUT ON", "lake_node2cell.txt"},
+      {"GEOMETRY_OUTPUT ON", "lake_geo.txt"},
+  };
+  for (const auto& [card, file] : cases) {
+    SCOPED_TRACE(card);
+    for (const auto& c : cases) std::filesystem::remove(d + c.second);
+    ASSERT_EQ(run(base + card + "\nEND_PARAMETERS\n"), 0) << console;
+    for (const auto& c : cases)
+      EXPECT_EQ(std::filesystem::exists(d + c.second), std::string(c.second) == file) << c.second;
+  }
 }
 
 TEST_F(OutputRun, HotStartContinuesWritingIntoItsInitialConditionFile) {

@@ -288,7 +288,7 @@ class SalScatter : public ::testing::Test {
     for (int i = g.ncells + 1; i <= g.ncellstot; ++i) f.iwet(i) = 0;
     SOLVER_DEFAULTS();
     SOLVER_ALLOC();
-    f.niterslv(5) = f.niterslvset(5) = 10;
+    solver_def.niterslv(5) = solver_def.niterslvset(5) = 10;
   }
   void points(const std::string& body) {
     const auto p = dir.path() / "meas.txt";

@@ -62,7 +62,7 @@ void basin(const std::vector<double>& widths, const std::vector<double>& heights
   for (int i = 1; i <= nt; ++i) f.h(i) = f.h1(i) = f.h2(i) = depth;
   for (int i = 1; i <= g.ncells; ++i)
     for (int k = 1; k <= g.ncface(i); ++k) f.hk(i, k) = depth;
-  f.niterslv(5) = f.niterslvset(5) = 3;
+  solver_def.niterslv(5) = solver_def.niterslvset(5) = 3;
 
   SAL_DEFAULTS();
   auto& s = sal_def;
@@ -459,7 +459,7 @@ TEST(SalStep, NonFiniteSalinityStops) {
     basin({10, 10, 10}, {10}, 1.0f, 60.0, 10.0f);
     solver_def.solvertype = type;
     SOLVER_ALLOC();
-    flow_def.niterslv(5) = 3;
+    solver_def.niterslv(5) = 3;
     sal_def.sal1(1) = std::nanf("");
     ConsoleCapture cap("\n");
     EXPECT_THROW(SAL_IMP(), FatalStop);

@@ -125,14 +125,13 @@ TEST(ConvectionDiffusion, NonSymmetricSolversConverge) {
       }
       s.su(i) = static_cast<float>(ap * s.exact(i) - nb);
     }
-    auto& fd = flow_def;
-    fd.relaxslv(2) = 1.0f;
-    fd.niterslv(2) = 20;
-    fd.niterslvset(2) = 20;
+    solver_def.relaxslv(2) = 1.0f;
+    solver_def.niterslv(2) = 20;
+    solver_def.niterslvset(2) = 20;
     Array1<float> phi = test::start_vector(s), res(g.ncellstot, 0.0f);
     for (int call = 0; call < 40; ++call) {
       Array1<float> su = s.su;
-      SOLVE(s.acoef, su, s.sp, res, phi, 2);
+      SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, 2);
       ASSERT_EQ(run_def.convstat, 1) << "call " << call;
     }
     for (int i = 1; i <= g.ncells; ++i) EXPECT_NEAR(phi(i), s.exact(i), 1e-3) << "cell " << i;
@@ -159,16 +158,15 @@ TEST(OtherGrids, EverySolverTypeReachesTheSolution) {
         EXPECT_EQ(solver_def.solvertype, 4);
       }
       test::CellSystem s = test::make_symmetric_system(23, 0.3f);
-      auto& fd = flow_def;
       for (int e = 1; e <= 5; ++e) {
-        fd.niterslv(e) = 10;
-        fd.niterslvset(e) = 10;
+        solver_def.niterslv(e) = 10;
+        solver_def.niterslvset(e) = 10;
       }
-      fd.relaxslv(1) = 1.0f;
+      solver_def.relaxslv(1) = 1.0f;
       Array1<float> phi = test::start_vector(s), res(grid_def.ncellstot, 0.0f);
       for (int call = 0; call < 60; ++call) {
         Array1<float> su = s.su;
-        SOLVE(s.acoef, su, s.sp, res, phi, 1);
+        SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, 1);
         ASSERT_EQ(run_def.convstat, 1) << "call " << call;
       }
       for (int i = 1; i <= grid_def.ncells; ++i)

@@ -35,7 +35,7 @@ void solve_repeatedly(CellSystem& s, Array1<float>& phi, int ivar, int calls) {
   Array1<float> res(grid_def.ncellstot, 0.0f);
   for (int c = 0; c < calls; ++c) {
     Array1<float> su = s.su;  // SOLVE relaxes su in place; assemble afresh each call
-    SOLVE(s.acoef, su, s.sp, res, phi, ivar);
+    SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, ivar);
     ASSERT_EQ(run_def.convstat, 1) << "call " << c;
   }
 }
@@ -54,10 +54,9 @@ TEST(SolveEveryType, MatchesGaussianEliminationOn20Cells) {
       std::vector<double> A, b;
       test::dense_from_system(s, A, b);
       const auto x = test::gauss_solve(A, b);
-      auto& fd = flow_def;
-      for (int e = 1; e <= 5; ++e) fd.niterslv(e) = 10;
-      for (int e = 1; e <= 5; ++e) fd.niterslvset(e) = 10;
-      fd.relaxslv(ivar) = 1.0f;
+      for (int e = 1; e <= 5; ++e) solver_def.niterslv(e) = 10;
+      for (int e = 1; e <= 5; ++e) solver_def.niterslvset(e) = 10;
+      solver_def.relaxslv(ivar) = 1.0f;
       Array1<float> phi = test::start_vector(s);
       solve_repeatedly(s, phi, ivar, 60);
       double xmax = 0.0;
@@ -95,7 +94,7 @@ struct Dispatcher : ::testing::Test {
     res.resize(g.ncellstot, 0.0f);
     phi.resize(g.ncellstot, 0.0f);
     for (int i = 1; i <= 12; ++i) phi(i) = float(i);
-    flow_def.niterslv.fill(0);  // no sweep: only relaxation and residual
+    solver_def.niterslv.fill(0);  // no sweep: only relaxation and residual
   }
 };
 
@@ -103,8 +102,8 @@ struct Dispatcher : ::testing::Test {
 // 2 + 6 - 5 = 3; cell 5 (8, 6, 2, 4) 2 + 20 - 25 = -3; cell 12 (9, 11) 2 + 20 - 60 = -38.
 // With relaxation 0.5 the diagonal is 10 and su gains 0.5*10*phi.
 TEST_F(Dispatcher, RelaxationAndResidual) {
-  flow_def.relaxslv(2) = 0.5f;
-  SOLVE(acoef, su, sp, res, phi, 2);
+  solver_def.relaxslv(2) = 0.5f;
+  SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
   EXPECT_FLOAT_EQ(solver_def.ap(1), 10.0f);
   EXPECT_FLOAT_EQ(su(1), 2.0f + 5.0f * 1.0f);
   EXPECT_FLOAT_EQ(su(5), 2.0f + 5.0f * 5.0f);
@@ -119,9 +118,9 @@ TEST_F(Dispatcher, RelaxationAndResidual) {
 }
 
 TEST_F(Dispatcher, RelaxationOneLeavesTheSourceAndDryCellsHaveNoResidual) {
-  flow_def.relaxslv(1) = 1.0f;
+  solver_def.relaxslv(1) = 1.0f;
   flow_def.iwet(5) = 0;
-  SOLVE(acoef, su, sp, res, phi, 1);
+  SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 1);
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(su(i), 2.0f);
   EXPECT_FLOAT_EQ(solver_def.ap(7), 5.0f);
   EXPECT_EQ(res(5), 0.0f);
@@ -130,17 +129,16 @@ TEST_F(Dispatcher, RelaxationOneLeavesTheSourceAndDryCellsHaveNoResidual) {
 
 // The solver that runs is recognised by its result: a direct call on the relaxed system.
 TEST_F(Dispatcher, SelectionByTypeEquationAndResidual) {
-  auto& fd = flow_def;
   auto direct = [&](auto run) {
     Array1<float> p = phi, s = su;
     Array1<float> ap(12);
-    for (int i = 1; i <= 12; ++i) ap(i) = 5.0f / fd.relaxslv(1);
+    for (int i = 1; i <= 12; ++i) ap(i) = 5.0f / solver_def.relaxslv(1);
     run(ap, s, p);
     return p;
   };
   auto via_solve = [&]() {
     Array1<float> p = phi, s = su, r = res;
-    SOLVE(acoef, s, sp, r, p, 1);
+    SOLVE(flow_def.iwet, acoef, s, sp, r, p, 1);
     return p;
   };
   auto same = [](const Array1<float>& a, const Array1<float>& b) {
@@ -148,9 +146,9 @@ TEST_F(Dispatcher, SelectionByTypeEquationAndResidual) {
       if (a(i) != b(i)) return false;
     return true;
   };
-  fd.niterslv(1) = 3;
-  fd.niterslvset(1) = 3;
-  fd.relaxslv(1) = 1.0f;
+  solver_def.niterslv(1) = 3;
+  solver_def.niterslvset(1) = 3;
+  solver_def.relaxslv(1) = 1.0f;
   // The start residual here is large: type 2 sweeps Gauss-Seidel, type 5 runs BiCGSTAB.
   solver_def.solvertype = 2;
   EXPECT_TRUE(same(via_solve(),
@@ -170,27 +168,26 @@ TEST_F(Dispatcher, SelectionByTypeEquationAndResidual) {
   for (int i = 1; i <= 12; ++i) phi(i) = float(x[i - 1]) + 1e-6f * i;
   solver_def.solvertype = 5;
   EXPECT_TRUE(same(via_solve(), direct([&](auto& ap, auto& s, auto& p) {
-                     GAUSS_SEIDEL_SOR(12, fd.sorcoef, acoef, ap, s, p);
+                     GAUSS_SEIDEL_SOR(12, solver_def.sorcoef, acoef, ap, s, p);
                    })));
   solver_def.solvertype = 2;
   EXPECT_TRUE(same(via_solve(), direct([&](auto& ap, auto& s, auto& p) {
-                     GAUSS_SEIDEL_SOR(3, fd.sorcoef, acoef, ap, s, p);
+                     GAUSS_SEIDEL_SOR(3, solver_def.sorcoef, acoef, ap, s, p);
                    })));
 }
 
 // HYBRID scales the sweep counts for one call and leaves every stored count as it was:
 // salinity with base count 5 for v sweeps 15 times.
 TEST_F(Dispatcher, HybridKeepsTheStoredCounts) {
-  auto& fd = flow_def;
   solver_def.solvertype = 5;
-  for (int e = 1; e <= 5; ++e) fd.niterslv(e) = 2;
-  fd.niterslvset(1) = 7;
-  fd.niterslvset(2) = 4;
-  fd.niterslvset(3) = 5;
-  fd.relaxslv(5) = 1.0f;
+  for (int e = 1; e <= 5; ++e) solver_def.niterslv(e) = 2;
+  solver_def.niterslvset(1) = 7;
+  solver_def.niterslvset(2) = 4;
+  solver_def.niterslvset(3) = 5;
+  solver_def.relaxslv(5) = 1.0f;
   Array1<float> p = phi, s = su;
-  SOLVE(acoef, s, sp, res, p, 5);
-  for (int e = 1; e <= 5; ++e) EXPECT_EQ(fd.niterslv(e), 2) << e;
+  SOLVE(flow_def.iwet, acoef, s, sp, res, p, 5);
+  for (int e = 1; e <= 5; ++e) EXPECT_EQ(solver_def.niterslv(e), 2) << e;
   Array1<float> q = phi, s2 = su;
   GAUSS_SEIDEL(15, acoef, solver_def.ap, s2, q);
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(p(i), q(i)) << i;
@@ -204,13 +201,13 @@ TEST_F(Dispatcher, NonFiniteSolutionIsAFailedSolve) {
   phi(3) = nan;
   {
     ConsoleCapture cap;
-    SOLVE(acoef, su, sp, res, phi, 2);
+    SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
     EXPECT_EQ(run_def.convstat, 0);
     EXPECT_EQ(cap.output().find("isnan"), std::string::npos);
   }
   run_def.debugmode = true;
   ConsoleCapture cap;
-  SOLVE(acoef, su, sp, res, phi, 2);
+  SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
   EXPECT_EQ(run_def.convstat, 0);
   int count = 0;
   for (const auto& line : cap.lines())
@@ -221,7 +218,7 @@ TEST_F(Dispatcher, NonFiniteSolutionIsAFailedSolve) {
 TEST_F(Dispatcher, ZeroDiagonalGivesAFailedSolve) {
   for (int k = 1; k <= 4; ++k) acoef(6, k) = 0.0f;
   sp(6) = 0.0f;
-  SOLVE(acoef, su, sp, res, phi, 2);
+  SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
   EXPECT_FALSE(std::isfinite(run_def.rmsres(2)));
   EXPECT_EQ(run_def.convstat, 0);
 }
@@ -236,9 +233,9 @@ TEST_F(Dispatcher, DivergingSipIsAFailedSolve) {
   Array2<float> a(g.ncellstot, 4, 1.0f);
   Array1<float> s(g.ncellstot, 1.0f), p(g.ncellstot, 0.0f), q(g.ncellstot, 3.9f),
       r(g.ncellstot, 0.0f);
-  flow_def.niterslv(2) = 30;
-  flow_def.relaxslv(2) = 1.0f;
-  SOLVE(a, s, q, r, p, 2);
+  solver_def.niterslv(2) = 30;
+  solver_def.relaxslv(2) = 1.0f;
+  SOLVE(flow_def.iwet, a, s, q, r, p, 2);
   EXPECT_EQ(run_def.convstat, 0);
   // The independent residual after the call is far above the one at the start (or no longer
   // a number).

@@ -23,6 +23,7 @@
 #include "run/program.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
+#include "solvers/solver_def.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/run_def.h"
@@ -65,6 +66,7 @@ class RunTest : public ::testing::Test {
     run_def = RunDef{};
     grid_def = GridDef{};
     flow_def = FlowDef{};
+    SOLVER_DEFAULTS();
     hydro_def = HydroDef{};
     out_def = OutDef{};
     hot_def = HotDef{};

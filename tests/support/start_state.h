@@ -17,8 +17,8 @@ inline void complete_start_state() {
   auto& g = grid_def;
   auto& f = flow_def;
   FLOW_WETDRY();
-  GRADXY(g.zb, 0, der_def.ideriv, 0, g.dzbx, g.dzby);
-  INTP_CELL2FACE(g.zb, 0, g.zbk, g.dzbx, g.dzby);
+  GRADXY(flow_def.iwet, g.zb, 0, der_def.ideriv, 0, g.dzbx, g.dzby);
+  INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, g.zb, 0, g.zbk, g.dzbx, g.dzby);
   FLOW_GRAD_INTERP();
   FRIC_EVAL();
   FLOW_EDDYVIS();

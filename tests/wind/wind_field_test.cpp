@@ -331,7 +331,7 @@ TEST_F(WindField, TelescopingGridSettlesOnTheOperatorsGradient) {
 
   const Array1<float> p = w.pressatm;  // ghosts hold their cell's pressure
   Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  for (int n = 0; n < 11; ++n) GRADXY(p, 0, 2, 0, gx, gy);
+  for (int n = 0; n < 11; ++n) GRADXY(flow_def.iwet, p, 0, 2, 0, gx, gy);
   for (int c = 1; c <= g.ncells; ++c) {
     SCOPED_TRACE("cell " + std::to_string(c) + (c == joint ? " (joint)" : ""));
     EXPECT_NEAR(w.dpatmx(c) * 1025.0f, gx(c), 1e-4f * 20.0f);

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "base/console.h"
+#include "solvers/solvers.h"
 #include "support/run_fixture.h"
-#include "util/feature.h"
 
 namespace zor {
 namespace {

@@ -1,4 +1,4 @@
-#include "boundary/cellstring_parse.h"
+#include "util/cellstring_parse.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "grid/grid_def.h"
 #include "physics/fric_def.h"
 #include "sediment/sed_def.h"
-#include "util/feature.h"
+#include "solvers/solvers.h"
 #include "util/run_def.h"
 
 namespace zor {
