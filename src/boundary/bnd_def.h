@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/array.h"
 #include "grid/proj_def.h"
@@ -377,6 +378,10 @@ struct BndDef {
   // Work arrays of the along-string level set-up and the cross-shore current: the forcing of
   // each string entry and its set-up, sized at set-up to the longest string.
   Array1<float> bndfx, bndfy, bndsetup;
+
+  // Work arrays of the tidal and harmonic strings' update: the amplitude times the cosine and
+  // the sine of each constituent's phase at the current time, grown to the most constituents.
+  std::vector<double> camp, samp;
 };
 inline BndDef bnd_def;
 

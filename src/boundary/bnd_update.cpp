@@ -29,8 +29,10 @@ namespace zor {
 
 namespace {
 
-// Per-constituent terms of one string, kept between steps (grown once, never per step).
-std::vector<double> camp, samp;
+// Per-constituent terms of one string: work arrays of the boundary module (grown once, never
+// per step).
+std::vector<double>& camp = bnd_def.camp;
+std::vector<double>& samp = bnd_def.samp;
 
 void size_terms(int ncons) {
   if (static_cast<int>(camp.size()) < ncons) {

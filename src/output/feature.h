@@ -115,7 +115,7 @@ void TECPLOT_WRITE();
 void TECPLOT_APPEND();
 // Opens the Tecplot history file out_def.tecfilehis; it stays open for the run.
 void tecplot_history_open();
-// Closes the Tecplot history file (end of a run; tests).
+// Closes the Tecplot history file (an earlier run's, by the output defaults; tests).
 void tecplot_history_close();
 
 }  // namespace zor

@@ -40,13 +40,12 @@ constexpr int kPerLine = 255;  // numbers on one line of a series file
 
 enum ObsGroup : int { kObsFlow = 1, kObsRate = 2, kObsTrans = 3, kObsBed = 4 };
 
-// Per group: the multiple of the increment written last; the scratch of one line.
-struct ObsState {
-  std::int64_t lastmult[kNumObsGroups + 1] = {};
+// Scratch of one write: the fields of the rate and transport groups, the text of one line.
+struct ObsScratch {
   Array1<float> qx, qy;  // u h and v h over all cells (group 2), Csus (group 3)
   std::string line;
 };
-ObsState obs_state;
+ObsScratch obs_scratch;
 
 constexpr std::int64_t kNoneYet = std::numeric_limits<std::int64_t>::min();
 
@@ -70,7 +69,7 @@ void append_text(const std::string& file, const std::string& text) {
 // " " + time in 10 columns, then " " + value in 11 columns per cell, 255 values to a line.
 template <class ValueAt>
 void append_line(const std::string& file, const ObsGroupType& grp, ValueAt value_at) {
-  std::string& s = obs_state.line;
+  std::string& s = obs_scratch.line;
   s.clear();
   s += ' ';
   s += series_time_field(run_def.timehrs);
@@ -118,8 +117,9 @@ bool due(int g) {
   const double t = run_def.timesec;
   const auto m = static_cast<std::int64_t>(std::llround(t / inc));
   if (std::fabs(t - static_cast<double>(m) * inc) >= 0.5) return false;
-  if (m <= obs_state.lastmult[g]) return false;
-  obs_state.lastmult[g] = m;
+  auto& lastmult = out_def.obsgrp(g).lastmult;
+  if (m <= lastmult) return false;
+  lastmult = m;
   return true;
 }
 
@@ -129,7 +129,7 @@ void TIMESERIES_INIT() {
   const auto& rd = run_def;
   for (int g = 1; g <= kNumObsGroups; ++g) {
     auto& grp = out_def.obsgrp(g);
-    obs_state.lastmult[g] = kNoneYet;
+    grp.lastmult = kNoneYet;
     if (!grp.on) {
       grp.increment = -1.0f;
       continue;
@@ -172,8 +172,8 @@ void TIMESERIES_INIT() {
   }
   warn_replaced_outputs(replaced);
   const int n = grid_def.ncellstot;
-  obs_state.qx.resize(n);
-  obs_state.qy.resize(n);
+  obs_scratch.qx.resize(n);
+  obs_scratch.qy.resize(n);
 }
 
 void TIMESERIES_WRITE() {
@@ -190,8 +190,8 @@ void TIMESERIES_WRITE() {
         if (q3d_def.q3dmode) TIMESERIES_PROFILE_WRITE();
         break;
       case kObsRate: {
-        auto& qx = obs_state.qx;
-        auto& qy = obs_state.qy;
+        auto& qx = obs_scratch.qx;
+        auto& qy = obs_scratch.qy;
         qx.resize(n);
         qy.resize(n);
 #pragma omp parallel for schedule(static)
@@ -206,7 +206,7 @@ void TIMESERIES_WRITE() {
       case kObsTrans:
         if (sed_def.sedtrans) {
           const auto& sd = sed_def;
-          auto& csus = obs_state.qx;
+          auto& csus = obs_scratch.qx;
           csus.resize(n);
 #pragma omp parallel for schedule(static)
           for (int i = 1; i <= n; ++i) {

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <limits>
+#include <map>
 #include <set>
 #include <string>
 
@@ -62,6 +65,8 @@ struct ObsGroupType {
   int ncells = 0;
   Array1<int> cells;  // 1..ncells: cell numbers as on the cards, then computational cells
   Array1<int> ids;    // 1..ncells: the cell numbers as written on the cards (file headers)
+  // Multiple of the increment written last in this run; the lowest number: none yet.
+  std::int64_t lastmult = std::numeric_limits<std::int64_t>::min();
 };
 
 // One save-point group.
@@ -79,6 +84,12 @@ struct SaveptGroupType {
   Array1<std::string> ptnames;   // 1..npts, enclosed in double quotes
   Array1<float> x, y;            // 1..npts
   long long lastout = -1;        // multiple of the interval last written; -1 none yet
+};
+
+// The last time appended to one PLOV dataset in this run, with the step count it belongs to.
+struct DsetLastTime {
+  int ntimes = 0;
+  double time = 0.0;
 };
 
 struct OutDef {
@@ -165,8 +176,12 @@ struct OutDef {
   // the file and lists it in the super file).
   std::set<std::string> asciiwritten;
 
-  // Statistics switches (statistics settings)
-  bool statflow = false, statsed = false, statsal = false;
+  // PLOV datasets appended to in this run, by "file|path": the last time of each (an append
+  // reads a dataset's times only when the count in the file differs from this one: a dataset
+  // met for the first time, or changed by someone else), and those whose stale time has been
+  // reported.
+  std::map<std::string, DsetLastTime> dsetlast;
+  std::set<std::string> dsetstale;
 };
 inline OutDef out_def;
 

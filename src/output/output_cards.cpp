@@ -413,12 +413,9 @@ const std::unordered_map<std::string, CardAction>& keyword_table() {
 
 void OUTPUT_DEFAULTS() {
   auto& od = out_def;
-  // Statistics switches belong to the statistics settings and are kept.
-  const bool statflow = od.statflow, statsed = od.statsed, statsal = od.statsal;
+  // The Tecplot history of an earlier run in this process is closed with its run.
+  tecplot_history_close();
   od = OutDef{};
-  od.statflow = statflow;
-  od.statsed = statsed;
-  od.statsal = statsal;
   const std::string prefix = run_def.flowpath + run_def.flowname;
   od.tecfilehis = prefix + "_tecplot.his";
   od.tecfiledat = prefix + "_tecplot.dat";

@@ -5,7 +5,6 @@
 namespace zor {
 
 void STAT_READ() {}
-void STAT_FILENAME() {}
 void STAT_CARDS(const std::string&, bool& found) { found = false; }
 void STAT_INIT() {}
 void STAT_PRINT() {}

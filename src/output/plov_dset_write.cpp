@@ -15,8 +15,6 @@
 // file is changed, so a full disk stops the run with the steps already written intact.
 #include <cstdint>
 #include <filesystem>
-#include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,18 +50,6 @@ struct DsetScratch {
   Array2<float> fullvec;  // vector: (ncellsfull, 2), the two components of a value side by side
 };
 DsetScratch dset_scratch;
-
-// Datasets whose stale time has already been reported, "file|path".
-std::set<std::string> warned_stale;
-
-// The last time of each dataset appended to in this run, with the step count it belongs to:
-// an append reads the dataset's times only when the count in the file differs (a dataset met
-// for the first time, or changed by someone else), so its cost does not grow with the dataset.
-struct LastTime {
-  int ntimes = 0;
-  double time = 0.0;
-};
-std::map<std::string, LastTime> last_times;
 
 // Write failures the library had seen when the current call began: HDF5 may learn of values
 // that did not reach the disk only when it closes a dataset or the file, so a call compares
@@ -125,7 +111,9 @@ bool check_existing(const OpenDataset& h, Kind kind, const std::string& file,
                      std::to_string(grid_def.ncellsfull) + " - " + dpath,
                  file);
   }
-  LastTime& last = last_times[file + "|" + dpath];
+  // The dataset's times are read only when its step count differs from the one this run last
+  // left in it, so the cost of an append does not grow with the dataset.
+  DsetLastTime& last = out_def.dsetlast[file + "|" + dpath];
   if (last.ntimes != ntimes) {
     std::vector<double> times(static_cast<std::size_t>(ntimes));
     if (plov::pvReadDatasetTimes(h.dset, ntimes, times.data()) < 0) {
@@ -134,7 +122,7 @@ bool check_existing(const OpenDataset& h, Kind kind, const std::string& file,
     last = {ntimes, times.back()};
   }
   if (time <= last.time) {
-    if (warned_stale.insert(file + "|" + dpath).second) {
+    if (out_def.dsetstale.insert(file + "|" + dpath).second) {
       warn({"WARNING: Output at " + std::to_string(time) + " hrs not written to dataset " + dpath,
             "         of " + file + ": it already holds times up to " + std::to_string(last.time) +
                 " hrs"});
@@ -233,7 +221,7 @@ void close_dataset(OpenDataset& h, const std::string& file, const std::string& d
   // A value lost in a close made inside the library shows only in the failure count.
   if (st < 0 || fst < 0 || plov::pvGetWriteFailures(nullptr) > failures_at_start)
     dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
-  LastTime& last = last_times[file + "|" + dpath];
+  DsetLastTime& last = out_def.dsetlast[file + "|" + dpath];
   last = {h.created ? 1 : last.ntimes + 1, time};
 }
 

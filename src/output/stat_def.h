@@ -2,6 +2,8 @@
 // wave statistics. Times are held in seconds.
 #pragma once
 
+#include <string>
+
 namespace zor {
 
 struct stat_window_type {
@@ -12,8 +14,12 @@ struct stat_window_type {
   double tinterval = -1.0;  // sampling interval (s)
 };
 
+// The statistics settings. The `on` flags of the flow, sediment and salinity records are the
+// switches the time loop tests before calling their sampling routines (statflow, statsed,
+// statsal).
 struct StatDef {
   stat_window_type global, flow, sed, sal, wave;
+  std::string statfile;  // flowpath + flowname + "_stat.h5"
 };
 inline StatDef stat_def;
 

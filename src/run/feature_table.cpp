@@ -6,6 +6,7 @@
 #include "flow/feature.h"
 #include "grid/feature.h"
 #include "output/feature.h"
+#include "output/stat_def.h"
 #include "physics/feature.h"
 #include "run/feature.h"
 #include "salinity/feature.h"
@@ -39,9 +40,9 @@ bool hotstart_output() { return hot_def.hotout; }
 bool superfiles() { return out_def.superfiles; }
 bool tecplot() { return out_def.tecfiles; }
 bool cell_areas() { return out_def.outcellarea; }
-bool flow_stats() { return out_def.statflow; }
-bool sed_stats() { return out_def.statsed; }
-bool sal_stats() { return out_def.statsal; }
+bool flow_stats() { return stat_def.flow.on; }
+bool sed_stats() { return stat_def.sed.on; }
+bool sal_stats() { return stat_def.sal.on; }
 bool cell_areas_ascii() { return out_def.outcellarea && out_def.superfiles; }
 bool tecplot_even_step() { return out_def.tecfiles && run_def.ntime % 2 == 0; }
 bool tecplot_twelfth_step() { return out_def.tecfiles && run_def.ntime % 12 == 0; }

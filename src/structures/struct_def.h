@@ -103,6 +103,7 @@ struct StructDef {
   Array1<int> rmmethod;   // Forchheimer coefficient method 1-4
   Array1<float> rma;      // linear Forchheimer coefficient (s/m)
   Array1<float> rmb;      // quadratic Forchheimer coefficient (s^2/m^2)
+  Array1<int> rmmark;     // (ncellstot) 1 on the cells of the mound being assembled, else 0
 
   // Which defining cards have been read (each may be given once)
   bool tgread = false, schread = false, wrread = false, cvread = false, rmread = false;

@@ -118,13 +118,13 @@ void transfer_continuity(int c, float q, float dqdown, float dqup, int dir, int 
   }
 }
 
-// Marks of the cells of one rubble mound, sized to the grid once.
-Array1<int> mound_mark;
-
+// Marks the cells of rubble mound r with value (1 while its momentum is assembled, then 0
+// again); the marks are sized to the grid once.
 void mark_mound(int r, int value) {
-  const auto& s = struct_def;
-  if (mound_mark.size() != grid_def.ncellstot) mound_mark.resize(grid_def.ncellstot, 0);
-  for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m) mound_mark(s.rmcell(m)) = value;
+  auto& s = struct_def;
+  auto& mark = s.rmmark;
+  if (mark.size() != grid_def.ncellstot) mark.resize(grid_def.ncellstot, 0);
+  for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m) mark(s.rmcell(m)) = value;
 }
 
 // Porous flow in the cells of mound r: storage and pressure gradient only, Forchheimer
@@ -159,7 +159,7 @@ void mound_momentum(int r) {
     f.spv(c) -= d;
     for (int k = 1; k <= g.ncface(c); ++k) {
       const int nb = g.cell2cell(c, k);
-      if (nb < 1 || nb > g.ncells || mound_mark(nb) == 1) continue;
+      if (nb < 1 || nb > g.ncells || s.rmmark(nb) == 1) continue;
       const float dh = (b * f.uv(nb) + a) * 0.5f * kGrav * f.h(nb) * g.areap(nb) *
                        static_cast<float>(f.iwet(nb));
       f.spu(nb) -= dh;

@@ -80,7 +80,7 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
   hot_def.hottime = 2.0;
   run_def.timehrs = 3.0;
   out_def.tseries = out_def.savepts = out_def.superfiles = out_def.tecfiles = true;
-  out_def.outcellarea = out_def.statflow = out_def.statsed = out_def.statsal = true;
+  out_def.outcellarea = stat_def.flow.on = stat_def.sed.on = stat_def.sal.on = true;
   grid_def.igridtype = 2;
   ConsoleCapture con;
   flow_init(rec.table());

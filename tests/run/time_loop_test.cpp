@@ -191,7 +191,7 @@ class LoopOrder : public test::RunTest {
 TEST_F(LoopOrder, StepCallsFollowTheirOrderAndGates) {
   sed_def.sedtrans = sal_def.saltrans = true;
   hot_def.hotout = out_def.tecfiles = out_def.tseries = out_def.savepts = true;
-  out_def.statflow = out_def.statsed = out_def.statsal = true;
+  stat_def.flow.on = stat_def.sed.on = stat_def.sal.on = true;
   // Hot start from a state written at 10 h; two spin-up steps hold the time at 10 h, then
   // twelve half-hour steps run to 16 h.
   hot_def.coldstart = false;

@@ -18,6 +18,7 @@
 #include "grid/grid_def.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
+#include "output/stat_def.h"
 #include "physics/feature.h"
 #include "run/feature.h"
 #include "run/program.h"
@@ -69,6 +70,7 @@ class RunTest : public ::testing::Test {
     SOLVER_DEFAULTS();
     hydro_def = HydroDef{};
     out_def = OutDef{};
+    stat_def = StatDef{};
     hot_def = HotDef{};
     sed_def = SedDef{};
     sal_def = SalDef{};
