@@ -19,6 +19,11 @@
 //   4 one level series per cell     mwsebnd        9 tidal-database level        tdbwsebnd
 //   5 level and velocity per cell   mwsevelbnd    10 tidal-database level + vel. tdbwsevelbnd
 //
+// Code outside a kind's own routines reaches the records through bnd_kind_records (the one
+// table from a kind to its record list) and the loops built on it: over kinds, over the
+// strings of bndstr (each tagged with its kind and its record), and the append of a record.
+// Each loop calls a routine overloaded on the record type, so a kind's work stays with it.
+//
 // Units inside the records: levels m, velocities m/s in the grid frame, series times hours
 // from the start of the run, constituent speeds rad/h, phases, equilibrium arguments, lags and
 // the tidal incident direction radians; the flux inflow direction stays in degrees (grid
@@ -413,6 +418,7 @@ void bnd_grow(Array1<T>& recs, int& n) {
 // list to BndDef and one line here; the loops over kinds and strings below then reach it.
 template <class Def, class F>
 void bnd_kind_records(Def& b, int kind, F&& f) {
+  // clang-format off
   switch (kind) {
     case kBndFlux: f(b.fluxbnd, b.nfluxbnd); break;
     case kBndTidal: f(b.tidebnd, b.ntidebnd); break;
@@ -426,6 +432,7 @@ void bnd_kind_records(Def& b, int kind, F&& f) {
     case kBndTdbWsevel: f(b.tdbwsevelbnd, b.ntdbwsevelbnd); break;
     default: break;
   }
+  // clang-format on
 }
 
 // Calls f(kind, recs, n) for every kind in kind order 1..kBndKinds.

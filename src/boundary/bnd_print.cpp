@@ -306,16 +306,15 @@ void print_string(Lines& out, int i, const nest_wsevel_bnd_type& r) {
   print_nest(out, i, nullptr, &r);
 }
 void print_string(Lines& out, int i, const tdb_wse_bnd_type& r) { print_tdb_wse(out, i, r); }
-void print_string(Lines& out, int i, const tdb_wsevel_bnd_type& r) {
-  print_tdb_wsevel(out, i, r);
-}
+void print_string(Lines& out, int i, const tdb_wsevel_bnd_type& r) { print_tdb_wsevel(out, i, r); }
 
 }  // namespace
 
 void BND_PRINT() {
   const auto& b = bnd_def;
   Lines out{"  Boundaries"};
-  bnd_each_string(b, [&](const auto& rec, const bnd_str_type& s) { print_string(out, s.rec, rec); });
+  bnd_each_string(b,
+                  [&](const auto& rec, const bnd_str_type& s) { print_string(out, s.rec, rec); });
   report(out);
 }
 

@@ -284,7 +284,6 @@ void open_faces(const tdb_wsevel_bnd_type& s) {
   BND_UV_WSEVEL(s.ncells, s.cells, s.faces, s.ubc, s.vbc);
 }
 
-
 // Strings whose faces are set after the cell terms and the wave velocities.
 void faces_after_cells(const xshore_bnd_type& s) { xshore_pass(s); }
 template <class Record>
