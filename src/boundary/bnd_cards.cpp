@@ -583,8 +583,7 @@ void append_record(const BndBlockValues& blk) {
   auto blank = [](const std::string& s) { return trim_trailing(s).empty(); };
   switch (blk.kind) {
     case kBndFlux: {
-      BC_GROW_FLUX();
-      auto& r = b.fluxbnd(b.nfluxbnd);
+      auto& r = bnd_append<flux_bnd_type>(b);
       fill_string(r, blk);
       r.fluxtype = blk.fluxtype;
       if (blk.fluxtype == 1) {
@@ -602,8 +601,7 @@ void append_record(const BndBlockValues& blk) {
       break;
     }
     case kBndTidal: {
-      BC_GROW_TIDAL();
-      auto& r = b.tidebnd(b.ntidebnd);
+      auto& r = bnd_append<tidal_bnd_type>(b);
       fill_string(r, blk);
       r.incdir = blk.incdir;
       r.offset = blk.offset;
@@ -623,8 +621,7 @@ void append_record(const BndBlockValues& blk) {
       break;
     }
     case kBndWse: {
-      BC_GROW_WSE();
-      auto& r = b.wsebnd(b.nwsebnd);
+      auto& r = bnd_append<wse_bnd_type>(b);
       fill_string(r, blk);
       r.wseconst = blk.wseconst;
       r.datafile = blk.wsefile;
@@ -639,8 +636,7 @@ void append_record(const BndBlockValues& blk) {
       break;
     }
     case kBndMwse: {
-      BC_GROW_MWSE();
-      auto& r = b.mwsebnd(b.nmwsebnd);
+      auto& r = bnd_append<mwse_bnd_type>(b);
       fill_string(r, blk);
       r.wsefile = blank(blk.wsefile) ? blk.bidfile : blk.wsefile;
       r.wsepath = blank(blk.wsefile) ? blk.bidpath : blk.wsepath;
@@ -651,8 +647,7 @@ void append_record(const BndBlockValues& blk) {
       break;
     }
     case kBndMwsevel: {
-      BC_GROW_MWSEVEL();
-      auto& r = b.mwsevelbnd(b.nmwsevelbnd);
+      auto& r = bnd_append<mwsevel_bnd_type>(b);
       fill_string(r, blk);
       r.wsefile = blank(blk.wsefile) ? blk.bidfile : blk.wsefile;
       r.wsepath = blank(blk.wsefile) ? blk.bidpath : blk.wsepath;
@@ -666,8 +661,7 @@ void append_record(const BndBlockValues& blk) {
     }
     case kBndNestWse: {
       const int parent = blk.parent_seen ? BND_PARENT_ATTACH(blk, kBndNestWse) : 0;
-      BC_GROW_NESTWSE();
-      auto& r = b.nestwsebnd(b.nnestwsebnd);
+      auto& r = bnd_append<nest_wse_bnd_type>(b);
       fill_string(r, blk);
       r.parent = parent;
       r.order = blk.wseorder;
@@ -677,8 +671,7 @@ void append_record(const BndBlockValues& blk) {
     }
     case kBndNestWsevel: {
       const int parent = blk.parent_seen ? BND_PARENT_ATTACH(blk, kBndNestWsevel) : 0;
-      BC_GROW_NESTWSEVEL();
-      auto& r = b.nestwsevelbnd(b.nnestwsevelbnd);
+      auto& r = bnd_append<nest_wsevel_bnd_type>(b);
       fill_string(r, blk);
       r.parent = parent;
       r.order = blk.wseorder;
@@ -689,8 +682,7 @@ void append_record(const BndBlockValues& blk) {
       break;
     }
     case kBndTdbWse: {
-      BC_GROW_TDBWSE();
-      auto& r = b.tdbwsebnd(b.ntdbwsebnd);
+      auto& r = bnd_append<tdb_wse_bnd_type>(b);
       fill_string(r, blk);
       fill_database(r, blk);
       r.offset = blk.offset;
@@ -698,8 +690,7 @@ void append_record(const BndBlockValues& blk) {
       break;
     }
     case kBndTdbWsevel: {
-      BC_GROW_TDBWSEVEL();
-      auto& r = b.tdbwsevelbnd(b.ntdbwsevelbnd);
+      auto& r = bnd_append<tdb_wsevel_bnd_type>(b);
       fill_string(r, blk);
       fill_database(r, blk);
       r.offset = blk.offset;

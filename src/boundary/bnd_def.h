@@ -19,6 +19,11 @@
 //   4 one level series per cell     mwsebnd        9 tidal-database level        tdbwsebnd
 //   5 level and velocity per cell   mwsevelbnd    10 tidal-database level + vel. tdbwsevelbnd
 //
+// Code outside a kind's own routines reaches the records through bnd_kind_records (the one
+// table from a kind to its record list) and the loops built on it: over kinds, over the
+// strings of bndstr (each tagged with its kind and its record), and the append of a record.
+// Each loop calls a routine overloaded on the record type, so a kind's work stays with it.
+//
 // Units inside the records: levels m, velocities m/s in the grid frame, series times hours
 // from the start of the run, constituent speeds rad/h, phases, equilibrium arguments, lags and
 // the tidal incident direction radians; the flux inflow direction stays in degrees (grid
@@ -33,6 +38,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -51,6 +57,22 @@ inline constexpr int kBndNestWse = 7;
 inline constexpr int kBndNestWsevel = 8;
 inline constexpr int kBndTdbWse = 9;
 inline constexpr int kBndTdbWsevel = 10;
+inline constexpr int kBndKinds = 10;
+
+// The kind's name in messages ("Flux" of "Flux boundary"); "Open" for no kind.
+inline const char* bnd_kind_name(int kind) {
+  static constexpr const char* kNames[kBndKinds] = {"Flux",
+                                                    "Tidal",
+                                                    "Water level",
+                                                    "Multiple water level",
+                                                    "Multiple water level and velocity",
+                                                    "Cross-shore",
+                                                    "Nested water level",
+                                                    "Nested water level and velocity",
+                                                    "Tidal-database water level",
+                                                    "Tidal-database water level and velocity"};
+  return kind >= 1 && kind <= kBndKinds ? kNames[kind - 1] : "Open";
+}
 
 inline constexpr float kBndNotGiven = -999.0f;
 
@@ -331,6 +353,7 @@ struct tdb_wsevel_bnd_type : bnd_string_fields {
 // One boundary string of any kind: a copy of its record's cells and open faces.
 struct bnd_str_type {
   int code = 0;  // kind 1..10
+  int rec = 0;   // number of the string's record within its kind
   int ncells = 0;
   Array1<int> cells;
   Array1<int> faces;
@@ -393,6 +416,79 @@ void bnd_grow(Array1<T>& recs, int& n) {
   for (int k = 1; k <= n; ++k) grown(k) = std::move(recs(k));
   recs = std::move(grown);
   ++n;
+}
+
+// The one table from a kind to its records: calls f(recs, n) with the record list of `kind`
+// and its count (const when b is); any other code calls nothing. A new kind adds its record
+// list to BndDef and one line here; the loops over kinds and strings below then reach it.
+template <class Def, class F>
+void bnd_kind_records(Def& b, int kind, F&& f) {
+  // clang-format off
+  switch (kind) {
+    case kBndFlux: f(b.fluxbnd, b.nfluxbnd); break;
+    case kBndTidal: f(b.tidebnd, b.ntidebnd); break;
+    case kBndWse: f(b.wsebnd, b.nwsebnd); break;
+    case kBndMwse: f(b.mwsebnd, b.nmwsebnd); break;
+    case kBndMwsevel: f(b.mwsevelbnd, b.nmwsevelbnd); break;
+    case kBndXshore: f(b.xshorebnd, b.nxshorebnd); break;
+    case kBndNestWse: f(b.nestwsebnd, b.nnestwsebnd); break;
+    case kBndNestWsevel: f(b.nestwsevelbnd, b.nnestwsevelbnd); break;
+    case kBndTdbWse: f(b.tdbwsebnd, b.ntdbwsebnd); break;
+    case kBndTdbWsevel: f(b.tdbwsevelbnd, b.ntdbwsevelbnd); break;
+    default: break;
+  }
+  // clang-format on
+}
+
+// Calls f(kind, recs, n) for every kind in kind order 1..kBndKinds.
+template <class Def, class F>
+void bnd_each_kind(Def& b, F&& f) {
+  for (int kind = 1; kind <= kBndKinds; ++kind)
+    bnd_kind_records(b, kind, [&](auto& recs, auto& n) { f(kind, recs, n); });
+}
+
+// Calls f(rec, str) for every string str of the list bndstr whose kind lies in first..last,
+// in list order (kind order, each kind in record order), rec being the string's record.
+template <class Def, class F>
+void bnd_each_string(Def& b, int first, int last, F&& f) {
+  for (int s = 1; s <= b.nbndstr; ++s) {
+    const auto& str = b.bndstr(s);
+    if (str.code < first || str.code > last) continue;
+    bnd_kind_records(b, str.code, [&](auto& recs, auto&) { f(recs(str.rec), str); });
+  }
+}
+
+// Calls f(rec, str) for every string of the list bndstr, in list order.
+template <class Def, class F>
+void bnd_each_string(Def& b, F&& f) {
+  bnd_each_string(b, 1, kBndKinds, std::forward<F>(f));
+}
+
+// The record list of records of type T and its count.
+template <class T>
+struct bnd_list {
+  Array1<T>& recs;
+  int& n;
+};
+template <class T>
+bnd_list<T> bnd_records(BndDef& b) {
+  Array1<T>* recs = nullptr;
+  int* n = nullptr;
+  bnd_each_kind(b, [&](int, auto& r, int& c) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r)>, Array1<T>>) {
+      recs = &r;
+      n = &c;
+    }
+  });
+  return {*recs, *n};
+}
+
+// Appends one record with the defaults of type T to its kind's list and returns it.
+template <class T>
+T& bnd_append(BndDef& b) {
+  auto list = bnd_records<T>(b);
+  bnd_grow(list.recs, list.n);
+  return list.recs(list.n);
 }
 
 }  // namespace zor

@@ -16,8 +16,6 @@
 
 namespace zor {
 
-namespace {}  // namespace
-
 void BND_CELL_LIST(int& n, int code, int ncells, const Array1<int>& cells,
                    const Array1<int>& faces) {
   auto& s = bnd_def.bndstr(++n);
@@ -31,32 +29,21 @@ void BND_CELL_LIST(int& n, int code, int ncells, const Array1<int>& cells,
   }
 }
 
-namespace {
-
-template <class Records>
-void append_kind(int& n, int code, int count, const Records& recs) {
-  for (int b = 1; b <= count; ++b)
-    BND_CELL_LIST(n, code, recs(b).ncells, recs(b).cells, recs(b).faces);
-}
-
-// Every string of every kind, in kind order 1..10, each kind in record order.
-void build_string_list() {
+void BND_STRING_LIST() {
   auto& b = bnd_def;
-  b.nbndstr = b.nfluxbnd + b.ntidebnd + b.nwsebnd + b.nmwsebnd + b.nmwsevelbnd + b.nxshorebnd +
-              b.nnestwsebnd + b.nnestwsevelbnd + b.ntdbwsebnd + b.ntdbwsevelbnd;
+  b.nbndstr = 0;
+  bnd_each_kind(b, [&](int, const auto&, int n) { b.nbndstr += n; });
   b.bndstr.resize(b.nbndstr);
   int n = 0;
-  append_kind(n, 1, b.nfluxbnd, b.fluxbnd);
-  append_kind(n, 2, b.ntidebnd, b.tidebnd);
-  append_kind(n, 3, b.nwsebnd, b.wsebnd);
-  append_kind(n, 4, b.nmwsebnd, b.mwsebnd);
-  append_kind(n, 5, b.nmwsevelbnd, b.mwsevelbnd);
-  append_kind(n, 6, b.nxshorebnd, b.xshorebnd);
-  append_kind(n, 7, b.nnestwsebnd, b.nestwsebnd);
-  append_kind(n, 8, b.nnestwsevelbnd, b.nestwsevelbnd);
-  append_kind(n, 9, b.ntdbwsebnd, b.tdbwsebnd);
-  append_kind(n, 10, b.ntdbwsevelbnd, b.tdbwsevelbnd);
+  bnd_each_kind(b, [&](int kind, const auto& recs, int count) {
+    for (int r = 1; r <= count; ++r) {
+      BND_CELL_LIST(n, kind, recs(r).ncells, recs(r).cells, recs(r).faces);
+      b.bndstr(n).rec = r;
+    }
+  });
 }
+
+namespace {
 
 // A face of a computational cell that leads to a ghost cell behind no boundary string is a
 // wall face. Listed in ascending cell order, then face order.
@@ -96,23 +83,24 @@ namespace {
 // string behind: a water-level record naming the same file and string as a level-and-velocity
 // record is dropped.
 void drop_repeated_level_records() {
-  auto& b = bnd_def;
-  if (b.nmwsevelbnd == 0 || b.nmwsebnd == 0) return;
+  auto vel = bnd_records<mwsevel_bnd_type>(bnd_def);
+  auto lev = bnd_records<mwse_bnd_type>(bnd_def);
+  if (vel.n == 0 || lev.n == 0) return;
   auto repeated = [&](const mwse_bnd_type& r) {
-    for (int k = 1; k <= b.nmwsevelbnd; ++k)
-      if (b.mwsevelbnd(k).bidfile == r.bidfile && b.mwsevelbnd(k).bidpath == r.bidpath) return true;
+    for (int k = 1; k <= vel.n; ++k)
+      if (vel.recs(k).bidfile == r.bidfile && vel.recs(k).bidpath == r.bidpath) return true;
     return false;
   };
   int keep = 0;
-  for (int k = 1; k <= b.nmwsebnd; ++k)
-    if (!repeated(b.mwsebnd(k))) ++keep;
-  if (keep == b.nmwsebnd) return;
+  for (int k = 1; k <= lev.n; ++k)
+    if (!repeated(lev.recs(k))) ++keep;
+  if (keep == lev.n) return;
   Array1<mwse_bnd_type> kept(keep);
   int n = 0;
-  for (int k = 1; k <= b.nmwsebnd; ++k)
-    if (!repeated(b.mwsebnd(k))) kept(++n) = std::move(b.mwsebnd(k));
-  b.mwsebnd = std::move(kept);
-  b.nmwsebnd = keep;
+  for (int k = 1; k <= lev.n; ++k)
+    if (!repeated(lev.recs(k))) kept(++n) = std::move(lev.recs(k));
+  lev.recs = std::move(kept);
+  lev.n = keep;
 }
 
 // Older tidal cards give a string and its constituent list apart; both must have come.
@@ -127,11 +115,12 @@ void check_tidal_pairing() {
     // Only the record the unpaired list made is dropped (the last tidal record).
     warn({"WARNING: Missing cell string for tidal constituents",
           "         Tidal constituents will be ignored."});
-    if (b.ntidebnd > 0) {
-      Array1<tidal_bnd_type> kept(b.ntidebnd - 1);
-      for (int k = 1; k < b.ntidebnd; ++k) kept(k) = std::move(b.tidebnd(k));
-      b.tidebnd = std::move(kept);
-      --b.ntidebnd;
+    auto tide = bnd_records<tidal_bnd_type>(b);
+    if (tide.n > 0) {
+      Array1<tidal_bnd_type> kept(tide.n - 1);
+      for (int k = 1; k < tide.n; ++k) kept(k) = std::move(tide.recs(k));
+      tide.recs = std::move(kept);
+      --tide.n;
     }
     b.tide_read = false;
   }
@@ -142,17 +131,23 @@ void resolve(Rec& r) {
   BNDID_RESOLVE(r.bidfile, r.bidpath, r.strtype, r.id, r.ncells, r.cells, r.faces);
 }
 
+void own_setup(flux_bnd_type& r) { BND_FLUX_SETUP(r); }
+void own_setup(tidal_bnd_type& r) { BND_TIDAL_SETUP(r); }
+void own_setup(wse_bnd_type& r) { BND_WSE_SETUP(r); }
+void own_setup(mwse_bnd_type& r) { BND_MWSE_SETUP(r); }
+void own_setup(mwsevel_bnd_type& r) { BND_MWSEVEL_SETUP(r); }
+
 // Cross-shore strings need the wave model and a structured grid, and run from deep water.
 void cross_shore_strings() {
-  auto& b = bnd_def;
-  if (b.nxshorebnd == 0) return;
+  auto xs = bnd_records<xshore_bnd_type>(bnd_def);
+  if (xs.n == 0) return;
   if (!run_def.waveflag)
     fatal_stop({"ERROR: ZOR must be run in steering to use cross-shore boundary conditions"});
   if (grid_def.ncellspoly > 0)
     fatal_stop({"ERROR: Cross-shore boundary condition not supported", "  by unstructured meshes"},
                ToDiag::no, "  Press any key to continue.");
-  for (int k = 1; k <= b.nxshorebnd; ++k) {
-    auto& r = b.xshorebnd(k);
+  for (int k = 1; k <= xs.n; ++k) {
+    auto& r = xs.recs(k);
     resolve(r);
     if (r.ncells > 0 && grid_def.zb(r.cells(1)) > grid_def.zb(r.cells(r.ncells))) {
       std::reverse(r.cells.begin(), r.cells.end());
@@ -168,26 +163,15 @@ void BND_INIT() {
   auto& b = bnd_def;
   drop_repeated_level_records();
   check_tidal_pairing();
-  for (int k = 1; k <= b.nfluxbnd; ++k) {
-    resolve(b.fluxbnd(k));
-    BND_FLUX_SETUP(b.fluxbnd(k));
-  }
-  for (int k = 1; k <= b.ntidebnd; ++k) {
-    resolve(b.tidebnd(k));
-    BND_TIDAL_SETUP(b.tidebnd(k));
-  }
-  for (int k = 1; k <= b.nwsebnd; ++k) {
-    resolve(b.wsebnd(k));
-    BND_WSE_SETUP(b.wsebnd(k));
-  }
-  for (int k = 1; k <= b.nmwsebnd; ++k) {
-    resolve(b.mwsebnd(k));
-    BND_MWSE_SETUP(b.mwsebnd(k));
-  }
-  for (int k = 1; k <= b.nmwsevelbnd; ++k) {
-    resolve(b.mwsevelbnd(k));
-    BND_MWSEVEL_SETUP(b.mwsevelbnd(k));
-  }
+  // Kinds whose forcing is set up from their own cards (a setup routine of their own), in
+  // kind order; cross-shore, nested and database strings follow with their own checks.
+  bnd_each_kind(b, [](int, auto& recs, int n) {
+    for (int k = 1; k <= n; ++k)
+      if constexpr (requires { own_setup(recs(k)); }) {
+        resolve(recs(k));
+        own_setup(recs(k));
+      }
+  });
   cross_shore_strings();
   BND_NEST_INIT();
   BND_TDB_INIT();
@@ -198,7 +182,7 @@ void BND_INIT() {
 }
 
 void BND_STRING_LISTS() {
-  build_string_list();
+  BND_STRING_LIST();
   build_wall_faces();
 }
 

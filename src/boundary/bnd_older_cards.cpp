@@ -58,11 +58,16 @@ void read_string(bnd_string_fields& r) {
   r.strtype = 1;
 }
 
+// The tidal record read last (there is one).
+tidal_bnd_type& last_tidal() {
+  auto tide = bnd_records<tidal_bnd_type>(bnd_def);
+  return tide.recs(tide.n);
+}
+
 // The record a constituent list fills: the one whose string waits for it, else a new one.
 tidal_bnd_type& list_record() {
   auto& b = bnd_def;
-  if (!b.tread) BC_GROW_TIDAL();
-  return b.tidebnd(b.ntidebnd);
+  return b.tread ? last_tidal() : bnd_append<tidal_bnd_type>(b);
 }
 
 // Every constituent of the record has its name (a harmonic list gives none).
@@ -189,7 +194,7 @@ void BND_TIDAL_CONST_READ() {
 
 void BND_HARMONIC_READ() {
   auto& b = bnd_def;
-  if (b.tread && b.tidebnd(b.ntidebnd).tidal) tidal_string_with_harmonics();
+  if (b.tread && last_tidal().tidal) tidal_string_with_harmonics();
   ListLines list("HARMONIC_BEGIN");
   Array1<float> amps;
   Array1<double> phases, speeds;
@@ -231,32 +236,27 @@ void BND_HARMONIC_READ() {
 bool bnd_older_cards(const std::string& card) {
   auto& b = bnd_def;
   if (card == "QDRIVER_CELLSTRING") {
-    BC_GROW_FLUX();
-    auto& r = b.fluxbnd(b.nfluxbnd);
+    auto& r = bnd_append<flux_bnd_type>(b);
     read_string(r);
     r.datafile = r.bidfile;
     r.datapath = r.bidpath;
   } else if (card == "HDRIVER_CELLSTRING") {
-    BC_GROW_WSE();
-    auto& r = b.wsebnd(b.nwsebnd);
+    auto& r = bnd_append<wse_bnd_type>(b);
     read_string(r);
     r.datafile = r.bidfile;
     r.datapath = r.bidpath;
   } else if (card == "MULTI_HDRIVER_CELLSTRING") {
-    BC_GROW_MWSE();
-    auto& r = b.mwsebnd(b.nmwsebnd);
+    auto& r = bnd_append<mwse_bnd_type>(b);
     read_string(r);
     r.wsefile = r.bidfile;
     r.wsepath = r.bidpath;
   } else if (card == "MULTI_VDRIVER_CELLSTRING" || card == "MULTI_HVDRIVER_CELLSTRING") {
-    BC_GROW_MWSEVEL();
-    auto& r = b.mwsevelbnd(b.nmwsevelbnd);
+    auto& r = bnd_append<mwsevel_bnd_type>(b);
     read_string(r);
     r.wsefile = r.velfile = r.bidfile;
     r.wsepath = r.velpath = r.bidpath;
   } else if (card == "CROSS-SHORE_CELLSTRING" || card == "CROSS_SHORE_CELLSTRING") {
-    BC_GROW_XSHORE();
-    read_string(b.xshorebnd(b.nxshorebnd));
+    read_string(bnd_append<xshore_bnd_type>(b));
   } else if (card == "TIDAL_CELLSTRING" || card == "HARMONIC_CELLSTRING") {
     const bool list_waits = b.tide_read;
     // The list that follows pairs with this string; the waiting one keeps no constituent.
@@ -264,8 +264,7 @@ bool bnd_older_cards(const std::string& card) {
       warn({"WARNING: A tidal cell string comes before the list of the previous one", where(),
             "  The previous string gets no constituents."},
            ToDiag::no);
-    if (!list_waits) BC_GROW_TIDAL();
-    auto& r = b.tidebnd(b.ntidebnd);
+    auto& r = list_waits ? last_tidal() : bnd_append<tidal_bnd_type>(b);
     const bool tidal = card == "TIDAL_CELLSTRING";
     // A waiting harmonic list has no names to take nodal factors and arguments for.
     if (list_waits && tidal && !r.tidal) tidal_string_with_harmonics();
@@ -290,12 +289,12 @@ bool bnd_older_cards(const std::string& card) {
   } else if (card == "TIDAL_CONSTITUENTS_END") {
     // The end of a constituent list, left on the file by its reader.
   } else if (card == "TIDAL_CORRECTIONS") {
-    if (b.ntidebnd == 0) {
+    if (bnd_records<tidal_bnd_type>(b).n == 0) {
       warn({"WARNING: TIDAL_CORRECTIONS comes before any tidal boundary and is ignored", where()},
            ToDiag::no);
       return true;
     }
-    auto& r = b.tidebnd(b.ntidebnd);
+    auto& r = last_tidal();
     bool on = r.tidal;
     int status = 0;
     CARD_ONOFF(on, status);

@@ -292,21 +292,29 @@ void print_tdb_wsevel(Lines& out, int i, const tdb_wsevel_bnd_type& r) {
   database_projection(out, r.proj);
 }
 
+// The lines of one string, by its kind; i is its number within its kind.
+void print_string(Lines& out, int i, const flux_bnd_type& r) { print_flux(out, i, r); }
+void print_string(Lines& out, int i, const tidal_bnd_type& r) { print_tidal(out, i, r); }
+void print_string(Lines& out, int i, const wse_bnd_type& r) { print_wse(out, i, r); }
+void print_string(Lines& out, int i, const mwse_bnd_type& r) { print_mwse(out, i, r); }
+void print_string(Lines& out, int i, const mwsevel_bnd_type& r) { print_mwsevel(out, i, r); }
+void print_string(Lines& out, int i, const xshore_bnd_type& r) { print_xshore(out, i, r); }
+void print_string(Lines& out, int i, const nest_wse_bnd_type& r) {
+  print_nest(out, i, &r, nullptr);
+}
+void print_string(Lines& out, int i, const nest_wsevel_bnd_type& r) {
+  print_nest(out, i, nullptr, &r);
+}
+void print_string(Lines& out, int i, const tdb_wse_bnd_type& r) { print_tdb_wse(out, i, r); }
+void print_string(Lines& out, int i, const tdb_wsevel_bnd_type& r) { print_tdb_wsevel(out, i, r); }
+
 }  // namespace
 
 void BND_PRINT() {
   const auto& b = bnd_def;
   Lines out{"  Boundaries"};
-  for (int i = 1; i <= b.nfluxbnd; ++i) print_flux(out, i, b.fluxbnd(i));
-  for (int i = 1; i <= b.ntidebnd; ++i) print_tidal(out, i, b.tidebnd(i));
-  for (int i = 1; i <= b.nwsebnd; ++i) print_wse(out, i, b.wsebnd(i));
-  for (int i = 1; i <= b.nmwsebnd; ++i) print_mwse(out, i, b.mwsebnd(i));
-  for (int i = 1; i <= b.nmwsevelbnd; ++i) print_mwsevel(out, i, b.mwsevelbnd(i));
-  for (int i = 1; i <= b.nxshorebnd; ++i) print_xshore(out, i, b.xshorebnd(i));
-  for (int i = 1; i <= b.nnestwsebnd; ++i) print_nest(out, i, &b.nestwsebnd(i), nullptr);
-  for (int i = 1; i <= b.nnestwsevelbnd; ++i) print_nest(out, i, nullptr, &b.nestwsevelbnd(i));
-  for (int i = 1; i <= b.ntdbwsebnd; ++i) print_tdb_wse(out, i, b.tdbwsebnd(i));
-  for (int i = 1; i <= b.ntdbwsevelbnd; ++i) print_tdb_wsevel(out, i, b.tdbwsevelbnd(i));
+  bnd_each_string(b,
+                  [&](const auto& rec, const bnd_str_type& s) { print_string(out, s.rec, rec); });
   report(out);
 }
 

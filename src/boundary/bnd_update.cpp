@@ -171,43 +171,59 @@ void update_tdbwsevel(tdb_wsevel_bnd_type& b, double tt, float r) {
   }
 }
 
+// The time of the evaluation: hours from the start of the run, the start's hours from the
+// start of its year, and the ramp.
+struct UpdateTime {
+  double t, t0;
+  float r;
+};
+
+void update_string(flux_bnd_type& b, const UpdateTime& c) { update_flux(b, c.t, c.r); }
+void update_string(tidal_bnd_type& b, const UpdateTime& c) { update_tidal(b, c.t, c.t0, c.r); }
+void update_string(wse_bnd_type& b, const UpdateTime& c) { update_wse(b, c.t, c.r); }
+void update_string(mwse_bnd_type& b, const UpdateTime& c) { update_mwse(b, c.t, c.r); }
+void update_string(mwsevel_bnd_type& b, const UpdateTime& c) { update_mwsevel(b, c.t, c.r); }
+// Cross-shore values are integrated along the string within the flow step.
+void update_string(xshore_bnd_type&, const UpdateTime&) {}
+
+// Nested boundaries: each from its parent's records, read before the first of them.
+void update_string(nest_wse_bnd_type& n, const UpdateTime& c) {
+  const float r = c.r;
+  NEST_BND_WSE(n, bnd_def.parentsim(n.parent));
+  for (int j = 1; j <= n.ncells; ++j) n.wsebc(j) = r * n.wsecur(j) + (1.0f - r) * n.eta0(j);
+}
+
+void update_string(nest_wsevel_bnd_type& n, const UpdateTime& c) {
+  const float r = c.r;
+  const auto& par = bnd_def.parentsim(n.parent);
+  NEST_BND_WSE(n, par);
+  NEST_BND_VEL(n, par);
+  for (int j = 1; j <= n.ncells; ++j) {
+    n.wsebc(j) = r * n.wsecur(j) + (1.0f - r) * n.eta0(j);
+    n.ubc(j) = r * n.ubc(j) + (1.0f - r) * n.ubc0(j);
+    n.vbc(j) = r * n.vbc(j) + (1.0f - r) * n.vbc0(j);
+  }
+}
+
+void update_string(tdb_wse_bnd_type& b, const UpdateTime& c) { update_tdbwse(b, c.t + c.t0, c.r); }
+void update_string(tdb_wsevel_bnd_type& b, const UpdateTime& c) {
+  update_tdbwsevel(b, c.t + c.t0, c.r);
+}
+
 }  // namespace
 
+// Every string's values at the current model time, in the order of the string list; the
+// parents' records are read after the strings forced by their own data, before the nested ones.
 void BND_UPDATE() {
   auto& b = bnd_def;
-  const double t = run_def.timehrs;
-  const double t0 = run_def.tstartyrhrs;
-  const float r = run_def.ramp;
-  for (int k = 1; k <= b.nfluxbnd; ++k) update_flux(b.fluxbnd(k), t, r);
-  for (int k = 1; k <= b.ntidebnd; ++k) update_tidal(b.tidebnd(k), t, t0, r);
-  for (int k = 1; k <= b.nwsebnd; ++k) update_wse(b.wsebnd(k), t, r);
-  for (int k = 1; k <= b.nmwsebnd; ++k) update_mwse(b.mwsebnd(k), t, r);
-  for (int k = 1; k <= b.nmwsevelbnd; ++k) update_mwsevel(b.mwsevelbnd(k), t, r);
-
-  // Nested boundaries: the parents' records first, then each boundary from its parent.
+  const UpdateTime c{run_def.timehrs, run_def.tstartyrhrs, run_def.ramp};
+  auto update = [&](auto& rec, const bnd_str_type&) { update_string(rec, c); };
+  bnd_each_string(b, 1, kBndNestWse - 1, update);
   for (int p = 1; p <= b.nparentsim; ++p) {
     NEST_READ_WSE(b.parentsim(p));
     if (b.parentsim(p).readvel) NEST_READ_VEL(b.parentsim(p));
   }
-  for (int k = 1; k <= b.nnestwsebnd; ++k) {
-    auto& n = b.nestwsebnd(k);
-    NEST_BND_WSE(n, b.parentsim(n.parent));
-    for (int j = 1; j <= n.ncells; ++j) n.wsebc(j) = r * n.wsecur(j) + (1.0f - r) * n.eta0(j);
-  }
-  for (int k = 1; k <= b.nnestwsevelbnd; ++k) {
-    auto& n = b.nestwsevelbnd(k);
-    const auto& par = b.parentsim(n.parent);
-    NEST_BND_WSE(n, par);
-    NEST_BND_VEL(n, par);
-    for (int j = 1; j <= n.ncells; ++j) {
-      n.wsebc(j) = r * n.wsecur(j) + (1.0f - r) * n.eta0(j);
-      n.ubc(j) = r * n.ubc(j) + (1.0f - r) * n.ubc0(j);
-      n.vbc(j) = r * n.vbc(j) + (1.0f - r) * n.vbc0(j);
-    }
-  }
-
-  for (int k = 1; k <= b.ntdbwsebnd; ++k) update_tdbwse(b.tdbwsebnd(k), t + t0, r);
-  for (int k = 1; k <= b.ntdbwsevelbnd; ++k) update_tdbwsevel(b.tdbwsevelbnd(k), t + t0, r);
+  bnd_each_string(b, kBndNestWse, kBndKinds, update);
 }
 
 }  // namespace zor

@@ -65,6 +65,18 @@ void xshore_pass(const xshore_bnd_type& b) {
   }
 }
 
+// The open faces of one string in the pressure-correction system, by its kind.
+void correction_faces(const flux_bnd_type& s) { close_faces(s.ncells, s.cells, s.faces); }
+void correction_faces(tidal_bnd_type& s) { level_boundary(s, s.adjust); }
+void correction_faces(wse_bnd_type& s) { level_boundary(s, s.adjust); }
+void correction_faces(mwse_bnd_type& s) { level_boundary(s, false); }
+void correction_faces(mwsevel_bnd_type& s) { level_boundary(s, false); }
+void correction_faces(const xshore_bnd_type& s) { xshore_pass(s); }
+void correction_faces(nest_wse_bnd_type& s) { level_boundary(s, false); }
+void correction_faces(nest_wsevel_bnd_type& s) { level_boundary(s, false); }
+void correction_faces(tdb_wse_bnd_type& s) { level_boundary(s, true); }
+void correction_faces(tdb_wsevel_bnd_type& s) { level_boundary(s, true); }
+
 }  // namespace
 
 // Fixed level eb(k) behind face faces(k) of cells(k): the ghost's corrected pressure
@@ -90,18 +102,10 @@ void BOUND_PP() {
     if (iwet(i) == 0) dry_cell_row(i);
 
   auto& b = bnd_def;
-  for (int r = 1; r <= b.nfluxbnd; ++r)
-    close_faces(b.fluxbnd(r).ncells, b.fluxbnd(r).cells, b.fluxbnd(r).faces);
-  for (int r = 1; r <= b.ntidebnd; ++r) level_boundary(b.tidebnd(r), b.tidebnd(r).adjust);
-  for (int r = 1; r <= b.nwsebnd; ++r) level_boundary(b.wsebnd(r), b.wsebnd(r).adjust);
-  for (int r = 1; r <= b.nmwsebnd; ++r) level_boundary(b.mwsebnd(r), false);
-  for (int r = 1; r <= b.nmwsevelbnd; ++r) level_boundary(b.mwsevelbnd(r), false);
+  auto pass = [](auto& rec, const bnd_str_type&) { correction_faces(rec); };
+  bnd_each_string(b, 1, kBndXshore - 1, pass);
   BND_XSHORE_WSE();
-  for (int r = 1; r <= b.nxshorebnd; ++r) xshore_pass(b.xshorebnd(r));
-  for (int r = 1; r <= b.nnestwsebnd; ++r) level_boundary(b.nestwsebnd(r), false);
-  for (int r = 1; r <= b.nnestwsevelbnd; ++r) level_boundary(b.nestwsevelbnd(r), false);
-  for (int r = 1; r <= b.ntdbwsebnd; ++r) level_boundary(b.tdbwsebnd(r), true);
-  for (int r = 1; r <= b.ntdbwsevelbnd; ++r) level_boundary(b.tdbwsevelbnd(r), true);
+  bnd_each_string(b, kBndXshore, kBndKinds, pass);
   STRUCT_COEF();
 }
 

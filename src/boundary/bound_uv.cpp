@@ -263,47 +263,40 @@ void BND_UV_WSEVEL(int n, const Array1<int>& cells, const Array1<int>& faces,
   }
 }
 
+namespace {
+
+// The open faces of one string in the momentum systems, by its kind.
+void open_faces(const flux_bnd_type& s) { BND_UV_FLUX(s.ncells, s.cells, s.faces); }
+void open_faces(const tidal_bnd_type& s) { BND_UV_WSE(s.ncells, s.cells, s.faces); }
+void open_faces(const wse_bnd_type& s) { BND_UV_WSE(s.ncells, s.cells, s.faces); }
+void open_faces(const mwse_bnd_type& s) { BND_UV_WSE(s.ncells, s.cells, s.faces); }
+void open_faces(const mwsevel_bnd_type& s) {
+  BND_UV_WSEVEL(s.ncells, s.cells, s.faces, s.ubc, s.vbc);
+}
+// Cross-shore strings come after the cell terms and the wave velocities (xshore_pass).
+void open_faces(const xshore_bnd_type&) {}
+void open_faces(const nest_wse_bnd_type& s) { BND_UV_WSE(s.ncells, s.cells, s.faces); }
+void open_faces(const nest_wsevel_bnd_type& s) {
+  BND_UV_WSEVEL(s.ncells, s.cells, s.faces, s.ubc, s.vbc);
+}
+void open_faces(const tdb_wse_bnd_type& s) { BND_UV_WSE(s.ncells, s.cells, s.faces); }
+void open_faces(const tdb_wsevel_bnd_type& s) {
+  BND_UV_WSEVEL(s.ncells, s.cells, s.faces, s.ubc, s.vbc);
+}
+
+// Strings whose faces are set after the cell terms and the wave velocities.
+void faces_after_cells(const xshore_bnd_type& s) { xshore_pass(s); }
+template <class Record>
+void faces_after_cells(const Record&) {}
+
+}  // namespace
+
 void BOUND_UV() {
   const auto& b = bnd_def;
-  for (int r = 1; r <= b.nfluxbnd; ++r) {
-    const auto& s = b.fluxbnd(r);
-    BND_UV_FLUX(s.ncells, s.cells, s.faces);
-  }
-  for (int r = 1; r <= b.ntidebnd; ++r) {
-    const auto& s = b.tidebnd(r);
-    BND_UV_WSE(s.ncells, s.cells, s.faces);
-  }
-  for (int r = 1; r <= b.nwsebnd; ++r) {
-    const auto& s = b.wsebnd(r);
-    BND_UV_WSE(s.ncells, s.cells, s.faces);
-  }
-  for (int r = 1; r <= b.nmwsebnd; ++r) {
-    const auto& s = b.mwsebnd(r);
-    BND_UV_WSE(s.ncells, s.cells, s.faces);
-  }
-  for (int r = 1; r <= b.nmwsevelbnd; ++r) {
-    const auto& s = b.mwsevelbnd(r);
-    BND_UV_WSEVEL(s.ncells, s.cells, s.faces, s.ubc, s.vbc);
-  }
-  for (int r = 1; r <= b.nnestwsebnd; ++r) {
-    const auto& s = b.nestwsebnd(r);
-    BND_UV_WSE(s.ncells, s.cells, s.faces);
-  }
-  for (int r = 1; r <= b.nnestwsevelbnd; ++r) {
-    const auto& s = b.nestwsevelbnd(r);
-    BND_UV_WSEVEL(s.ncells, s.cells, s.faces, s.ubc, s.vbc);
-  }
-  for (int r = 1; r <= b.ntdbwsebnd; ++r) {
-    const auto& s = b.tdbwsebnd(r);
-    BND_UV_WSE(s.ncells, s.cells, s.faces);
-  }
-  for (int r = 1; r <= b.ntdbwsevelbnd; ++r) {
-    const auto& s = b.tdbwsevelbnd(r);
-    BND_UV_WSEVEL(s.ncells, s.cells, s.faces, s.ubc, s.vbc);
-  }
+  bnd_each_string(b, [](const auto& rec, const bnd_str_type&) { open_faces(rec); });
   cell_pass();
   BND_WAVE_VELOCITY();
-  for (int r = 1; r <= b.nxshorebnd; ++r) xshore_pass(b.xshorebnd(r));
+  bnd_each_string(b, [](const auto& rec, const bnd_str_type&) { faces_after_cells(rec); });
   STRUCT_MOMENTUM();
 }
 

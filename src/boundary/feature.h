@@ -132,6 +132,9 @@ void BND_INIT();
 // The list of every boundary string (bndstr, kind order) and the wall-face lists, from the
 // records' resolved strings: the last two steps of BND_INIT.
 void BND_STRING_LISTS();
+// The list of every boundary string (bndstr): each record's string tagged with its kind and its
+// number within its kind, in kind order 1..10, each kind in record order.
+void BND_STRING_LIST();
 // Appends one string to bndstr as entry n + 1 (bndstr must have room for it).
 void BND_CELL_LIST(int& n, int code, int ncells, const Array1<int>& cells,
                    const Array1<int>& faces);

@@ -94,13 +94,10 @@ void check_flux_boundaries() {
 void VELFACE_ETA() {
   bound_velocities_and_level();
   check_flux_boundaries();
-  auto& b = bnd_def;
-  for (int ib = 1; ib <= b.ntidebnd; ++ib)
-    BND_GHOST_FLUX(b.tidebnd(ib).ncells, b.tidebnd(ib).cells, b.tidebnd(ib).faces);
-  for (int ib = 1; ib <= b.nwsebnd; ++ib)
-    BND_GHOST_FLUX(b.wsebnd(ib).ncells, b.wsebnd(ib).cells, b.wsebnd(ib).faces);
-  for (int ib = 1; ib <= b.nmwsebnd; ++ib)
-    BND_GHOST_FLUX(b.mwsebnd(ib).ncells, b.mwsebnd(ib).cells, b.mwsebnd(ib).faces);
+  // The tidal, single-level and per-cell level strings (kinds 2 to 4).
+  bnd_each_string(bnd_def, kBndTidal, kBndMwse, [](const auto& s, const bnd_str_type&) {
+    BND_GHOST_FLUX(s.ncells, s.cells, s.faces);
+  });
   STRUCT_FLUXBND();
 }
 

@@ -243,43 +243,24 @@ void read_velocity() {
   f.v.fill(0.0f);
 }
 
-// Start values of the water-level boundaries: the ramp blends from the loaded state, not from
-// the cold start's level, to the forced values.
-template <class Rec>
-void start_levels(Array1<Rec>& recs, int n) {
-  const auto& eta = flow_def.eta;
-  for (int r = 1; r <= n; ++r) {
-    auto& b = recs(r);
-    if (b.eta0.size() != b.ncells) b.eta0.resize(b.ncells);
-    for (int k = 1; k <= b.ncells; ++k) b.eta0(k) = eta(b.cells(k));
-  }
-}
-
-template <class Rec>
-void start_levels_and_velocities(Array1<Rec>& recs, int n) {
-  start_levels(recs, n);
-  const auto& f = flow_def;
-  for (int r = 1; r <= n; ++r) {
-    auto& b = recs(r);
-    if (b.ubc0.size() != b.ncells) b.ubc0.resize(b.ncells);
-    if (b.vbc0.size() != b.ncells) b.vbc0.resize(b.ncells);
-    for (int k = 1; k <= b.ncells; ++k) {
-      b.ubc0(k) = f.u(b.cells(k));
-      b.vbc0(k) = f.v(b.cells(k));
-    }
-  }
-}
-
+// Start values of the boundaries that ramp from a level (and velocities): the ramp blends from
+// the loaded state, not from the cold start's level, to the forced values.
 void set_boundary_start_values() {
-  auto& b = bnd_def;
-  start_levels(b.tidebnd, b.ntidebnd);
-  start_levels(b.wsebnd, b.nwsebnd);
-  start_levels(b.mwsebnd, b.nmwsebnd);
-  start_levels(b.nestwsebnd, b.nnestwsebnd);
-  start_levels(b.tdbwsebnd, b.ntdbwsebnd);
-  start_levels_and_velocities(b.mwsevelbnd, b.nmwsevelbnd);
-  start_levels_and_velocities(b.nestwsevelbnd, b.nnestwsevelbnd);
-  start_levels_and_velocities(b.tdbwsevelbnd, b.ntdbwsevelbnd);
+  const auto& f = flow_def;
+  bnd_each_string(bnd_def, [&](auto& b, const bnd_str_type&) {
+    if constexpr (requires { b.eta0; }) {
+      if (b.eta0.size() != b.ncells) b.eta0.resize(b.ncells);
+      for (int k = 1; k <= b.ncells; ++k) b.eta0(k) = f.eta(b.cells(k));
+    }
+    if constexpr (requires { b.ubc0; }) {
+      if (b.ubc0.size() != b.ncells) b.ubc0.resize(b.ncells);
+      if (b.vbc0.size() != b.ncells) b.vbc0.resize(b.ncells);
+      for (int k = 1; k <= b.ncells; ++k) {
+        b.ubc0(k) = f.u(b.cells(k));
+        b.vbc0(k) = f.v(b.cells(k));
+      }
+    }
+  });
 }
 
 // The salinity read is also the previous time level(s): the first step's storage term and a

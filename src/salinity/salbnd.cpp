@@ -78,14 +78,6 @@ void series_read(const std::string& kind, const std::string& file_in, const std:
   }
 }
 
-template <class Recs>
-void read_kind(const std::string& kind, int n, const Recs& recs, int& counter) {
-  for (int k = 1; k <= n; ++k) {
-    const auto& b = recs(k);
-    series_read(kind, b.bidfile, b.bidpath, b.ncells, b.cells, b.faces, counter);
-  }
-}
-
 }  // namespace
 
 void SALBND_RESIZE() {
@@ -98,21 +90,13 @@ void SALBND_RESIZE() {
 void SALBND_INIT() {
   auto& s = sal_def;
   const auto& b = bnd_def;
-  s.nsalbnd = b.nfluxbnd + b.ntidebnd + b.nwsebnd + b.nmwsebnd + b.nmwsevelbnd + b.nxshorebnd +
-              b.nnestwsebnd + b.nnestwsevelbnd + b.ntdbwsebnd + b.ntdbwsevelbnd;
+  s.nsalbnd = b.nbndstr;
   s.salbnd = Array1<sal_bnd_type>(s.nsalbnd);
   for (int k = 1; k <= s.nsalbnd; ++k) s.salbnd(k).inc = 1;
   int counter = 0;
-  read_kind("Flux", b.nfluxbnd, b.fluxbnd, counter);
-  read_kind("Tidal", b.ntidebnd, b.tidebnd, counter);
-  read_kind("Water level", b.nwsebnd, b.wsebnd, counter);
-  read_kind("Multiple water level", b.nmwsebnd, b.mwsebnd, counter);
-  read_kind("Multiple water level and velocity", b.nmwsevelbnd, b.mwsevelbnd, counter);
-  read_kind("Cross-shore", b.nxshorebnd, b.xshorebnd, counter);
-  read_kind("Nested water level", b.nnestwsebnd, b.nestwsebnd, counter);
-  read_kind("Nested water level and velocity", b.nnestwsevelbnd, b.nestwsevelbnd, counter);
-  read_kind("Tidal-database water level", b.ntdbwsebnd, b.tdbwsebnd, counter);
-  read_kind("Tidal-database water level and velocity", b.ntdbwsevelbnd, b.tdbwsevelbnd, counter);
+  bnd_each_string(b, [&](const auto& r, const bnd_str_type& str) {
+    series_read(bnd_kind_name(str.code), r.bidfile, r.bidpath, r.ncells, r.cells, r.faces, counter);
+  });
 }
 
 void SALBND_SERIES_READ(const std::string& file, const std::string& path, int ncells,

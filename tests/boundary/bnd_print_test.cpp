@@ -57,6 +57,16 @@ class BndPrint : public ::testing::Test {
 
   // The summary's console lines, checked against the lines the diagnostic file got.
   Lines print() {
+    // Records made here by hand give only their cell count: placeholder cells let them join
+    // the string list the summary walks.
+    bnd_each_kind(bnd_def, [](int, auto& recs, int n) {
+      for (int r = 1; r <= n; ++r)
+        if (recs(r).cells.size() != recs(r).ncells) {
+          recs(r).cells.resize(recs(r).ncells, 1);
+          recs(r).faces.resize(recs(r).ncells, 1);
+        }
+    });
+    BND_STRING_LIST();
     ConsoleCapture cap;
     BND_PRINT();
     const Lines console = cap.lines();

@@ -29,6 +29,11 @@ class BndUpdate : public ::testing::Test {
     run_def.ramp = ramp;
     run_def.tstartyrhrs = t0;
   }
+  // The values at the time set by at(), the records made here joining the string list first.
+  static void update() {
+    BND_STRING_LIST();
+    BND_UPDATE();
+  }
   template <class R>
   static void cells(R& r, int n) {
     r.ncells = n;
@@ -62,14 +67,14 @@ TEST_F(BndUpdate, HarmonicLevelIsTheRampedCosineSum) {
   r.gradterm(3) = 0.05f;
   r.eta0.fill(0.2f);
   at(2.0, 1.0f, 1234.0);  // the start of the year plays no part for harmonics
-  BND_UPDATE();
+  update();
   EXPECT_NEAR(r.wsebc(1), 0.88321 + 0.1, 1e-5);
   EXPECT_NEAR(r.wsebc(3), 0.88321 + 0.15, 1e-5);
   at(2.0, 0.25f);
-  BND_UPDATE();
+  update();
   EXPECT_NEAR(r.wsebc(1), 0.75 * 0.2 + 0.25 * 0.98321, 1e-5);
   at(2.0, 0.0f);
-  BND_UPDATE();
+  update();
   EXPECT_FLOAT_EQ(r.wsebc(2), 0.2f) << "no forcing before the ramp starts";
 }
 
@@ -81,7 +86,7 @@ TEST_F(BndUpdate, TidalLevelUsesTheYearStartNodalFactorAndArgumentAndEachCellsLa
   r.incdir = 0.0;  // given: the lags apply
   r.lag(2, 1) = 0.3;
   at(5.0, 1.0f, 48.0);
-  BND_UPDATE();
+  update();
   // 30 deg/h x 53 h = 1590 deg; + 200 - 40 = 1750 deg = 310 deg.
   EXPECT_NEAR(r.wsebc(1), 0.55 * std::cos(310.0 * kDeg), 1e-6);
   EXPECT_NEAR(r.wsebc(2), 0.55 * std::cos(310.0 * kDeg + 0.3), 1e-6);
@@ -90,7 +95,7 @@ TEST_F(BndUpdate, TidalLevelUsesTheYearStartNodalFactorAndArgumentAndEachCellsLa
   auto& h = tidal(1, false, 0.5f, w, g);
   h.nodalf(1) = 1.1f;
   h.eqarg(1) = 200.0 * kDeg;
-  BND_UPDATE();
+  update();
   EXPECT_NEAR(h.wsebc(1), 0.5 * std::cos(110.0 * kDeg), 1e-6);
 }
 
@@ -116,7 +121,7 @@ TEST_F(BndUpdate, ManyConstituentsOverLongTimesStayWithinATenthOfAMillimetre) {
   }
   const double t = 8760.25, t0 = 4000.0;
   at(t, 1.0f, t0);
-  BND_UPDATE();
+  update();
   for (int j = 1; j <= 4; ++j) {
     double s = 0.0;
     for (int k = 1; k <= m; ++k)
@@ -163,7 +168,7 @@ TEST_F(BndUpdate, SeriesAreInterpolatedAndRampedAndARestartedStepGoesBack) {
   ConsoleCapture cap;
   for (const auto& c : cases) {
     at(c.t, c.ramp);
-    BND_UPDATE();
+    update();
     EXPECT_NEAR(q.fluxcur, c.flux, 1e-5) << "t " << c.t;
     EXPECT_NEAR(w.wsebc(1), c.level1, 1e-6) << "t " << c.t;
     EXPECT_NEAR(w.wsebc(2), c.level2, 1e-6) << "t " << c.t;
@@ -176,7 +181,7 @@ TEST_F(BndUpdate, SeriesAreInterpolatedAndRampedAndARestartedStepGoesBack) {
   w.npts = 0;
   w.wseconst = -0.25f;
   at(2.0, 0.5f);
-  BND_UPDATE();
+  update();
   EXPECT_FLOAT_EQ(q.fluxcur, 3.5f);
   EXPECT_NEAR(w.wsebc(1), 0.5 * (-0.25 + 0.5), 1e-6);
 }
@@ -206,7 +211,7 @@ TEST_F(BndUpdate, PerCellSeriesGiveEachCellItsOwnLevelAndVelocity) {
     }
   }
   at(1.5, 0.5f);
-  BND_UPDATE();
+  update();
   // Quadratic interpolation reproduces t^2 exactly.
   EXPECT_NEAR(r.wsebc(1), 0.5 * (2.25 + 0.1), 1e-6);
   EXPECT_NEAR(r.wsebc(2), 0.5 * (-0.5 + 0.1), 1e-6);
@@ -219,6 +224,8 @@ TEST_F(BndUpdate, DatabaseCurrentsAreTurnedIntoTheGridFrame) {
   bnd_grow(bnd_def.tdbwsevelbnd, bnd_def.ntdbwsevelbnd);
   auto& r = bnd_def.tdbwsevelbnd(1);
   r.ncells = 1;
+  r.cells.resize(1, 1);
+  r.faces.resize(1, 1);
   for (auto* a : {&r.eta0, &r.wsebc, &r.wseadj, &r.ubc0, &r.ubc, &r.vbc0, &r.vbc}) a->resize(1);
   r.ncons = 1;
   r.amp.resize(1, 1, 0.3f);
@@ -240,7 +247,7 @@ TEST_F(BndUpdate, DatabaseCurrentsAreTurnedIntoTheGridFrame) {
   for (const auto& c : cases) {
     r.vecangle = float(c.angle_deg * kDeg);
     at(3.0);
-    BND_UPDATE();
+    update();
     EXPECT_NEAR(r.wsebc(1), 0.35, 1e-6);
     EXPECT_NEAR(r.ubc(1), c.u, 1e-6) << c.angle_deg;
     EXPECT_NEAR(r.vbc(1), c.v, 1e-6) << c.angle_deg;

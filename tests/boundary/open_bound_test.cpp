@@ -51,7 +51,8 @@ class OpenBoundary : public ::testing::Test {
       a->resize(nt, 0.0f);
   }
   static int ghost(int i, int k) { return grid_def.cell2cell(i, k); }
-  // One record of the list `recs` holding cells with the same open face.
+  // One record of the list `recs` holding cells with the same open face, entered in the
+  // string list.
   template <class R>
   R& add(Array1<R>& recs, int& n, const std::vector<int>& cells, int face) {
     bnd_grow(recs, n);
@@ -60,6 +61,7 @@ class OpenBoundary : public ::testing::Test {
     r.cells.resize(r.ncells);
     r.faces.resize(r.ncells, face);
     for (int k = 1; k <= r.ncells; ++k) r.cells(k) = cells[k - 1];
+    BND_STRING_LIST();
     return r;
   }
 };

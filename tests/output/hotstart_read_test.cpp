@@ -614,6 +614,11 @@ TEST_F(HotRead, WaterLevelBoundariesStartFromTheLoadedState) {
   b.tdbwsebnd.resize(1);
   b.tdbwsebnd(1).ncells = 1;
   b.tdbwsebnd(1).cells = Array1<int>(1, 1, 6);
+  // The strings join the string list the reader walks (their faces play no part here).
+  b.wsebnd(1).faces = Array1<int>(2, 1);
+  b.mwsevelbnd(1).faces = Array1<int>(1, 1);
+  b.tdbwsebnd(1).faces = Array1<int>(1, 1);
+  BND_STRING_LIST();
   write_ic("Water_Elevation", 1, {1.0}, level);
   write_ic("Current_Velocity", 2, {1.0}, speed);
   read();

@@ -10,6 +10,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "boundary/bnd_def.h"
+#include "boundary/feature.h"
 #include "discretisation/grid_fixtures.h"
 #include "flow/flow_def.h"
 #include "forcing/bnd_file_fixtures.h"
@@ -162,6 +163,7 @@ class SalSeries : public ::testing::Test {
     r.faces.resize(2, 2);
     r.cells(1) = 10;
     r.cells(2) = 20;
+    BND_STRING_LIST();
   }
   float at(double hours) {
     run_def.timehrs = hours;
@@ -369,11 +371,7 @@ TEST_F(SalScatter, BoundaryCellsTakeTheBoundarySalinity) {
     r.ncells = 1;
     r.cells.resize(1, 10);
     r.faces.resize(1, 2);
-    bnd_def.nbndstr = 1;
-    bnd_def.bndstr.resize(1);
-    bnd_def.bndstr(1).ncells = 1;
-    bnd_def.bndstr(1).cells.resize(1, 10);
-    bnd_def.bndstr(1).faces.resize(1, 2);
+    BND_STRING_LIST();
     run_def.timehrs = 5.0;
     points("5 5 10\n");
     init();
