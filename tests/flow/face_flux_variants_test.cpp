@@ -201,8 +201,8 @@ TEST(FaceFluxPseudoVelocities, OpenBoundaryFacesTakeTheCellsOwnValues) {
         const float dp = (f.p(nb) - f.p(i)) / dn[k];
         const float expected = ds[k] * 1.5f * (uf * nx[k] + vf * ny[k] - 1.5f * df * dp);
         EXPECT_NEAR(f.flux(i, k), expected, 1e-5f)
-            << "cell " << i << " face " << k << (ghost ? " (ghost " : " (cell ") << nb
-            << "): uhat " << f.uhat(i) << ", vhat " << f.vhat(i) << ", dcoef " << f.dcoef(i);
+            << "cell " << i << " face " << k << (ghost ? " (ghost " : " (cell ") << nb << "): uhat "
+            << f.uhat(i) << ", vhat " << f.vhat(i) << ", dcoef " << f.dcoef(i);
         if (ghost) {
           EXPECT_EQ(f.flux(nb, g.llec2llec(i, k)), -f.flux(i, k)) << "ghost " << nb;
         }
