@@ -4,6 +4,8 @@
 // arguments, handed to the coefficient assemblers and the deferred corrections as pointers.
 #pragma once
 
+#include <algorithm>
+
 namespace zor {
 
 // Face coefficient a(D, F): D the diffusion conductance of the face (m^3/s, D >= 0), F the
@@ -16,6 +18,27 @@ float AP_UPWIND(float D, float F);
 float AP_HYBRID(float D, float F);
 float AP_POWERLAW(float D, float F);
 float AP_EXPONENTIAL(float D, float F);
+
+// Calls body(weight) once, with weight a callable that gives what fn gives: the five functions
+// above as callables of their own type (zero and upwind written out, so that they are inlined
+// into the caller's face loop; hybrid, power law and exponential called directly), any other
+// function through its pointer. A face loop written as a template on the weight is then
+// compiled once per function and makes no call through a pointer per face.
+template <class Body>
+void with_face_weighting(ApFunction fn, Body&& body) {
+  if (fn == AP_UPWIND)
+    body([](float D, float F) { return D + std::max(0.0f, -F); });
+  else if (fn == AP_ZERO)
+    body([](float, float) { return 0.0f; });
+  else if (fn == AP_HYBRID)
+    body([](float D, float F) { return AP_HYBRID(D, F); });
+  else if (fn == AP_POWERLAW)
+    body([](float D, float F) { return AP_POWERLAW(D, F); });
+  else if (fn == AP_EXPONENTIAL)
+    body([](float D, float F) { return AP_EXPONENTIAL(D, F); });
+  else
+    body(fn);
+}
 
 // NVD weight psi(x) of the normalised upwind value x; the face value is
 // phi_C + psi * (phi_L - phi_C) with phi_L the linear face value.

@@ -44,7 +44,12 @@ namespace zor {
 // Every cell is assembled from scratch (su0, sv0, sp0 hold the step's fixed parts), so outer
 // iterations never accumulate old terms. Rows of dry and boundary cells are completed later by
 // the boundary terms.
-void COEFFSOURCESINK_UV(ApFunction A) {
+namespace {
+
+// The assembly with one face weighting A (a callable, so that the known functions are called
+// directly, upwind inlined, rather than through a pointer per face).
+template <class W>
+void assemble_uv(W A) {
   const auto& g = grid_def;
   const auto& r = run_def;
   const auto& hy = hydro_def;
@@ -130,8 +135,7 @@ void COEFFSOURCESINK_UV(ApFunction A) {
     su(i) = sui;
     sv(i) = svi;
     sp(i) = spi;
-    // Face coefficients last, through row pointers that stay in registers across the calls
-    // of the weighting function (the faces of a cell lie together).
+    // Face coefficients last, through row pointers (the faces of a cell lie together).
     const int nf = ncface(i);
     const float* vk = &visk(i, 1);
     const float* hki = &hk(i, 1);
@@ -174,6 +178,12 @@ void COEFFSOURCESINK_UV(ApFunction A) {
       sp(i) -= cveg * hv * hv * vegdens(i) / h(i) * uelwc(i) * areap(i);
     }
   }
+}
+
+}  // namespace
+
+void COEFFSOURCESINK_UV(ApFunction A) {
+  with_face_weighting(A, [](auto weight) { assemble_uv(weight); });
 }
 
 }  // namespace zor

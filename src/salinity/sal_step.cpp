@@ -159,19 +159,9 @@ void salinity_statistics() {
 
 void COEFFSOURCESINK_SAL(ApFunction weighting) {
   const bool three = run_def.ntlev == 2;
-  // Upwind, the weighting of six of the nine schemes, is written out so that it is inlined
-  // into the face loop (the same D + max(0, -F) as AP_UPWIND; a call per face costs a third
-  // of the assembly); the others are called directly.
-  if (weighting == AP_UPWIND)
-    assemble_scheme([](float D, float F) { return D + std::max(0.0f, -F); }, three);
-  else if (weighting == AP_HYBRID)
-    assemble_scheme([](float D, float F) { return AP_HYBRID(D, F); }, three);
-  else if (weighting == AP_POWERLAW)
-    assemble_scheme([](float D, float F) { return AP_POWERLAW(D, F); }, three);
-  else if (weighting == AP_EXPONENTIAL)
-    assemble_scheme([](float D, float F) { return AP_EXPONENTIAL(D, F); }, three);
-  else
-    assemble_scheme(weighting, three);
+  // Upwind, the weighting of six of the nine schemes, is inlined into the face loop (a call
+  // per face costs a third of the assembly); the others are called directly.
+  with_face_weighting(weighting, [three](auto weight) { assemble_scheme(weight, three); });
 }
 
 // Wet/dry rows, then the open boundaries, then the structures.

@@ -160,6 +160,56 @@ TEST(FaceFluxCellVelocities, LinearPressureLeavesTheInterpolatedVelocity) {
     }
 }
 
+// 3 x 4 cells of 2 m x 1 m, every cell and ghost wet (open boundaries all round), the ghosts'
+// pseudo-velocities and coefficient holding values no cell has: at a ghost face the
+// pseudo-velocity and dcoef are the cell's own (zero gradient across the open boundary), so
+//   F = ds hk (uhat_i nx + vhat_i ny - hk dcoef_i (p_g - p_i)/dn),
+// and between two cells of equal size the mean of the two. Faces 1 N, 2 E, 3 S, 4 W: ds 2 m
+// and dn 1 m across north and south, ds 1 m and dn 2 m across east and west.
+TEST(FaceFluxPseudoVelocities, OpenBoundaryFacesTakeTheCellsOwnValues) {
+  const float nx[] = {0, 0, 1, 0, -1}, ny[] = {0, 1, 0, -1, 0};
+  const float ds[] = {0, 2, 1, 2, 1}, dn[] = {0, 1, 2, 1, 2};
+  for (const bool skew : {false, true}) {
+    SCOPED_TRACE(skew ? "skewness correction on" : "skewness correction off");
+    test::make_step_grid(GridKind::cartesian);
+    auto& f = flow_def;
+    const auto& g = grid_def;
+    f.iwet.fill(1);
+    f.hk.fill(1.5f);
+    for (int i = 1; i <= g.ncellstot; ++i) {
+      const bool ghost = i > g.ncells;
+      f.uhat(i) = ghost ? 50.0f : 0.1f * static_cast<float>(i % 5);
+      f.vhat(i) = ghost ? -40.0f : -0.05f * static_cast<float>(i % 3);
+      f.dcoef(i) = ghost ? 30.0f : 0.2f + 0.01f * static_cast<float>(i % 4);
+      f.p(i) = 9.81f * (0.5f + 0.01f * static_cast<float>(i % 7));
+    }
+    f.skewcor = skew;
+    f.flux.fill(-7.0f);
+    if (skew)
+      FLOW_IMP_FLUX_SKEW();
+    else
+      FLOW_IMP_FLUX_NOSKEW();
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int k = 1; k <= 4; ++k) {
+        const int nb = g.cell2cell(i, k);
+        const bool ghost = nb > g.ncells;
+        // Regular cells take only the face's own component of the pseudo-velocity.
+        const float w = ghost ? 0.0f : 0.5f;
+        const float uf = (1.0f - w) * f.uhat(i) + w * f.uhat(nb);
+        const float vf = (1.0f - w) * f.vhat(i) + w * f.vhat(nb);
+        const float df = (1.0f - w) * f.dcoef(i) + w * f.dcoef(nb);
+        const float dp = (f.p(nb) - f.p(i)) / dn[k];
+        const float expected = ds[k] * 1.5f * (uf * nx[k] + vf * ny[k] - 1.5f * df * dp);
+        EXPECT_NEAR(f.flux(i, k), expected, 1e-5f)
+            << "cell " << i << " face " << k << (ghost ? " (ghost " : " (cell ") << nb << "): uhat "
+            << f.uhat(i) << ", vhat " << f.vhat(i) << ", dcoef " << f.dcoef(i);
+        if (ghost) {
+          EXPECT_EQ(f.flux(nb, g.llec2llec(i, k)), -f.flux(i, k)) << "ghost " << nb;
+        }
+      }
+  }
+}
+
 // A Cartesian grid of 3 columns of 3 cells, numbered row by row from the south-west, every
 // full-grid cell active unless a test says otherwise.
 class ColumnAverage : public ::testing::Test {
