@@ -17,6 +17,7 @@
 #include "physics/fric_def.h"
 #include "physics/fricform_lib.h"
 #include "physics/q3d_def.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 #include "wind/wind_def.h"
 
@@ -84,7 +85,7 @@ float forcing(int i, const ForcingAxis& c) {
 
 // Half of a trapezoidal step, (F_a + F_b) ds / ((h_a + h_b) g).
 float setup_step(float Fa, float Fb, float ds, float ha, float hb) {
-  return (Fa + Fb) * ds / (ha + hb) / 9.81f;
+  return (Fa + Fb) * ds / (ha + hb) / kGrav;
 }
 
 }  // namespace

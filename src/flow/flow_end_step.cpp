@@ -12,6 +12,7 @@
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "structures/feature.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -66,7 +67,7 @@ void bound_velocities_and_level() {
       if (face_velocity_range(i, kNorth, kSouth, g.fny, lo, hi))
         f.v(i) = std::min(std::max(f.v(i), lo), hi);
     }
-    f.eta(i) = f.p(i) / 9.81f;
+    f.eta(i) = level_of(f.p(i));
   }
 }
 

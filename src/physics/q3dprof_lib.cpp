@@ -16,13 +16,13 @@
 
 #include "flow/hydro_def.h"
 #include "physics/q3d_def.h"
+#include "util/gravity.h"
 #include "util/num_lib.h"
 
 namespace zor {
 
 namespace {
 
-constexpr double kGrav = 9.81;
 // Wind-layer scale: the surface velocity deviation per unit relative wind speed.
 constexpr double kWindLayer = 0.034921516;
 // pi^2/6 - 1 = <(ln sigma + 1)(ln(1 - sigma) + 1)> with the sign of the log layers.
@@ -132,7 +132,7 @@ double linvis_weight_integral(double kappa, double m) {
 // u*b = b and the surface friction velocity u*s.
 float Q3D_VERTVIS(float h, float b, float ustars) {
   const auto& q = q3d_def;
-  return (q.q3dviscel * std::sqrt(9.81f * h) + q.q3dvisshear * (b + ustars)) * h + q.q3dvisbase;
+  return (q.q3dviscel * std::sqrt(kGrav * h) + q.q3dvisshear * (b + ustars)) * h + q.q3dvisbase;
 }
 
 // Linear eddy viscosity nu(z) = nub + s z with depth mean nut:
@@ -144,7 +144,7 @@ void Q3D_VISSLOPE(float h, float H, float nut, float& nub, float& s) {
   const float smax = 2.0f * (nut - hydro_def.viscos) / h;
   s = smax;
   if (H > 0.0f) {
-    const float sb = q.q3dslopebase + q.q3dslopecoef * std::sqrt(9.81f * h) / (0.7071f * H / h);
+    const float sb = q.q3dslopebase + q.q3dslopecoef * std::sqrt(kGrav * h) / (0.7071f * H / h);
     s = std::min(sb, smax);
   }
   nub = std::max(nut - 0.5f * s * h, 1.0e-6f);
