@@ -86,7 +86,7 @@ void BND_FLUX_SETUP(flux_bnd_type& r) {
     if (r.inflowdir < -900.0f) {
       // Face directions exist on Cartesian and telescoping grids only; on a mesh a cell string
       // takes the direction from the face centre towards the cell centre, as a node string.
-      if (r.strtype == 1 && g.ncellspoly == 0) {
+      if (r.strtype == 1 && !g.is_mesh()) {
         r.inflowdir = static_cast<float>(4 - g.idirface(c, f)) * 90.0f;
       } else {
         r.inflowdir = std::atan2(g.ry(c, f), g.rx(c, f)) * 57.295776f - 180.0f;

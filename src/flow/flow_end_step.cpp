@@ -47,7 +47,7 @@ void bound_velocities_and_level() {
   auto& f = flow_def;
   const auto& g = grid_def;
   const int n = g.ncells;
-  const bool structured = g.ncellspoly == 0;
+  const bool structured = !g.is_mesh();
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
     for (int k = 1; k <= g.ncface(i); ++k) f.visk0(i, k) = f.visk(i, k);

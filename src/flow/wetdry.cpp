@@ -348,7 +348,7 @@ void FLOW_WETDRY() {
   dry_cells_on_bed();
 
   // Wet cells with two or more dry neighbours (Cartesian and telescoping grids only).
-  if (g.ncellspoly == 0) {
+  if (!g.is_mesh()) {
     auto& iwetdry2 = f.iwetdry2;
     const int nc = g.ncells;
 #pragma omp parallel for schedule(static)

@@ -94,6 +94,8 @@ struct GridDef {
   int nstencx = 2;       // largest x-derivative stencil of a regular cell (neighbours)
   int nstency = 2;       // largest y-derivative stencil of a regular cell (neighbours)
   int nmaxcellnode = 4;  // largest number of cells around a mesh node
+  // An unstructured mesh: all its cells are polygon cells, and no other grid kind has one.
+  bool is_mesh() const { return ncellspoly > 0; }
 
   // ---- Cell arrays (1..ncellstot) ----
   Array1<float> x, y;              // cell centre (m) in the grid frame; on a mesh the centroid

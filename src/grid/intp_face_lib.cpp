@@ -165,7 +165,7 @@ void INTP_NODE_WEIGHTS_LIN(int nnodes, const Array1<int>& nncell, int nmaxcellno
 void INTP_SETUP() {
   const auto& g = grid_def;
   INTP_FACE_WEIGHTS();
-  if (g.ncellspoly > 0) {
+  if (g.is_mesh()) {
     intp_lib.wnode.resize(g.nnodes, g.nmaxcellnode, 0.0f);
     INTP_NODE_WEIGHTS(g.nnodes, g.nncell, g.nmaxcellnode, g.node2cell, g.ncells, g.ncellstot,
                       g.areap, intp_lib.wnode);

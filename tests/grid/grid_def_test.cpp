@@ -38,6 +38,7 @@ TEST_F(GridDefTest, DefaultsSetCountsDirectionTablesAndLocalProjection) {
   EXPECT_EQ(g.nstency, 2);
   EXPECT_EQ(g.nmaxcellnode, 4);
   EXPECT_EQ(g.igridtype, 0);
+  EXPECT_FALSE(g.is_mesh());
   EXPECT_EQ(g.gridangle, 0.0f);
   // Opposite of north, east, south, west is south, west, north, east.
   const int opp[4] = {3, 4, 1, 2};
@@ -164,6 +165,7 @@ TEST_F(MeshMapTest, CopiesRefuseAMesh) {
   ASSERT_EQ(grid_def.nnodes, 5);
   ASSERT_EQ(grid_def.ncells, 2);
   ASSERT_EQ(grid_def.ncellsfull, 5);
+  EXPECT_TRUE(grid_def.is_mesh());
   flow_def = FlowDef{};
   flow_def.iwet.resize(grid_def.ncellstot, 1);
   Array1<float> cells(grid_def.ncellstot, 1.0f), full(5, 2.0f);
