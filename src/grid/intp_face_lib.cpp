@@ -250,7 +250,7 @@ void cell2face(const Array1<float>& phi, int iopt, Array2<float>& phik, const Ar
     for_owned_faces(i, [&](int k, int n, int kk) {
       const float f = fintp(i, k);
       float v = phik(i, k);
-      if (std::fabs(g.fnx(i, k)) <= 0.999f)
+      if (face_axis(g.fnx(i, k), g.fny(i, k)) != NormalAxis::x)
         v += (1.0f - f) * gx(i) * g.rpx(i, k) + f * gx(n) * g.rpx(n, kk);
       else
         v += (1.0f - f) * gy(i) * g.rpy(i, k) + f * gy(n) * g.rpy(n, kk);
