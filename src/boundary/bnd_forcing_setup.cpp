@@ -17,6 +17,7 @@
 #include "forcing/tidal_constituents.h"
 #include "grid/grid_def.h"
 #include "solvers/series_lib.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -85,7 +86,7 @@ void BND_FLUX_SETUP(flux_bnd_type& r) {
     if (r.inflowdir < -900.0f) {
       // Face directions exist on Cartesian and telescoping grids only; on a mesh a cell string
       // takes the direction from the face centre towards the cell centre, as a node string.
-      if (r.strtype == 1 && g.ncellspoly == 0) {
+      if (r.strtype == 1 && !g.is_mesh()) {
         r.inflowdir = static_cast<float>(4 - g.idirface(c, f)) * 90.0f;
       } else {
         r.inflowdir = std::atan2(g.ry(c, f), g.rx(c, f)) * 57.295776f - 180.0f;
@@ -169,7 +170,7 @@ void BND_TIDAL_SETUP(tidal_bnd_type& r) {
   gradient_term(r, r.gradx, r.grady, r.gradterm);
   if (theta <= -900.0) return;
   const int m = r.cells(middle(n));
-  const double celerity = std::sqrt(9.81 * hbar);
+  const double celerity = std::sqrt(kGravD * hbar);
   for (int j = 1; j <= n; ++j) {
     const int c = r.cells(j);
     const double dx = g.x(c) - g.x(m), dy = g.y(c) - g.y(m);

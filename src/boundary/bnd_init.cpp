@@ -143,7 +143,7 @@ void cross_shore_strings() {
   if (xs.n == 0) return;
   if (!run_def.waveflag)
     fatal_stop({"ERROR: ZOR must be run in steering to use cross-shore boundary conditions"});
-  if (grid_def.ncellspoly > 0)
+  if (grid_def.is_mesh())
     fatal_stop({"ERROR: Cross-shore boundary condition not supported", "  by unstructured meshes"},
                ToDiag::no, "  Press any key to continue.");
   for (int k = 1; k <= xs.n; ++k) {

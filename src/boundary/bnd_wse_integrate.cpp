@@ -17,6 +17,7 @@
 #include "physics/fric_def.h"
 #include "physics/fricform_lib.h"
 #include "physics/q3d_def.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 #include "wind/wind_def.h"
 
@@ -84,7 +85,7 @@ float forcing(int i, const ForcingAxis& c) {
 
 // Half of a trapezoidal step, (F_a + F_b) ds / ((h_a + h_b) g).
 float setup_step(float Fa, float Fb, float ds, float ha, float hb) {
-  return (Fa + Fb) * ds / (ha + hb) / 9.81f;
+  return (Fa + Fb) * ds / (ha + hb) / kGrav;
 }
 
 }  // namespace
@@ -137,9 +138,10 @@ void BND_WSE_INTEGRATE(int n, const Array1<int>& cells, const Array1<int>& faces
     const int i = cells(k), in = cells(kn), j = faces(k);
     const float x_term = setup_step(Fx(k), Fx(kn), g.x(i) - g.x(in), h(i), h(in));
     const float y_term = setup_step(Fy(k), Fy(kn), g.y(i) - g.y(in), h(i), h(in));
-    if (std::fabs(g.fny(i, j)) > 0.999f)
+    const NormalAxis axis = face_axis(g.fnx(i, j), g.fny(i, j));
+    if (axis == NormalAxis::y)
       d(k) = d(kn) + x_term;
-    else if (std::fabs(g.fnx(i, j)) > 0.999f)
+    else if (axis == NormalAxis::x)
       d(k) = d(kn) + y_term;
     else
       d(k) = d(kn) + x_term + y_term;

@@ -14,6 +14,7 @@
 #include "grid/grid_def.h"
 #include "physics/fric_def.h"
 #include "physics/fricform_lib.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -116,14 +117,14 @@ void BND_XSHORE_WSE() {
     const int n = b.ncells;
     if (n < 1) continue;
     auto& W = b.xswse;
-    W(1) = f.p(g.cell2cell(b.cells(1), b.faces(1))) / 9.81f;
+    W(1) = level_of(f.p(g.cell2cell(b.cells(1), b.faces(1))));
     const bool y_string = along_y(b);
     const Array1<float>& s = y_string ? g.y : g.x;
     float F_prev = y_string ? BND_FORCING_Y(b.cells(1)) : BND_FORCING_X(b.cells(1));
     for (int k = 2; k <= n; ++k) {
       const int i = b.cells(k), ip = b.cells(k - 1);
       const float F_k = y_string ? BND_FORCING_Y(i) : BND_FORCING_X(i);
-      W(k) = W(k - 1) + (F_k + F_prev) * (s(i) - s(ip)) / (f.h(i) + f.h(ip)) / 9.81f;
+      W(k) = W(k - 1) + (F_k + F_prev) * (s(i) - s(ip)) / (f.h(i) + f.h(ip)) / kGrav;
       F_prev = F_k;
     }
   }

@@ -4,6 +4,7 @@
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "structures/feature.h"
+#include "util/gravity.h"
 
 namespace zor {
 
@@ -49,7 +50,7 @@ void xshore_pass(const xshore_bnd_type& b) {
   for (int k = 1; k <= b.ncells; ++k) {
     const int i = b.cells(k), j = b.faces(k), gh = g.cell2cell(i, j);
     if (fl.flux(i, j) > 0.0f) {
-      fl.pp(gh) = 9.81f * b.xswse(k) - fl.p(gh);
+      fl.pp(gh) = kGrav * b.xswse(k) - fl.p(gh);
       float a = 0.0f;
       if (g.ncface(i) == 4) {
         a = fl.acoef(i, g.idiropp(j));
@@ -88,7 +89,7 @@ void BND_PP_WSE(int n, const Array1<int>& cells, const Array1<int>& faces,
     const int i = cells(k), j = faces(k), gh = grid_def.cell2cell(i, j);
     const float a = fl.acoef(i, j);
     fl.acoef(i, j) = 0.0f;
-    fl.pp(gh) = 9.81f * eb(k) - fl.p(gh);
+    fl.pp(gh) = kGrav * eb(k) - fl.p(gh);
     fl.sp(i) -= a;
     fl.su(i) += a * fl.pp(gh);
   }

@@ -98,17 +98,17 @@ void wall_friction(const CellPassArrays& a, int i, float wallfac, float& spu, fl
   const float u_i = a.u[i - 1], v_i = a.v[i - 1];
   for (int k = 0; k < nf; ++k) {
     if (a.iwet[nb[k] - 1] != 0) continue;
-    // Each branch reads only the face arrays it needs: the walls lie on faces far apart in
-    // memory, so every array read costs a cache line.
+    // Each branch reads only the distance arrays it needs: the walls lie on faces far apart
+    // in memory, so every array read costs a cache line.
     const float z0 = wallfac * a.zrough[i - 1];
     const float area_k = a.row(a.ds, i)[k] * a.row(a.hk, i)[k];
-    const float ny = a.row(a.fny, i)[k];
-    if (std::fabs(ny) > 0.999f) {
+    const float nx = a.row(a.fnx, i)[k], ny = a.row(a.fny, i)[k];
+    const NormalAxis axis = face_axis(nx, ny);
+    if (axis == NormalAxis::y) {
       spu -= CDRAG_LOGLAW(std::fabs(a.row(a.ry, i)[k]), z0) * std::fabs(u_i) * area_k;
       continue;
     }
-    const float nx = a.row(a.fnx, i)[k];
-    if (std::fabs(nx) > 0.999f) {
+    if (axis == NormalAxis::x) {
       spv -= CDRAG_LOGLAW(std::fabs(a.row(a.rx, i)[k]), z0) * std::fabs(v_i) * area_k;
     } else {
       const float rx = a.row(a.rx, i)[k], ry = a.row(a.ry, i)[k];
@@ -221,11 +221,12 @@ void BND_UV_WSE(int n, const Array1<int>& cells, const Array1<int>& faces) {
     const float a = face_coef(i, j);
     const float nx = g.fnx(i, j), ny = g.fny(i, j);
     const float un = normal_speed(i, j);
-    if (std::fabs(ny) > 0.9999f) {
+    const NormalAxis axis = face_axis(nx, ny);
+    if (axis == NormalAxis::y) {
       fl.v(gh) = ny * un;
       fl.u(gh) = depth_scaled(fl.u, i, gh);
       fl.sv(i) += a * fl.v(gh);
-    } else if (std::fabs(nx) > 0.9999f) {
+    } else if (axis == NormalAxis::x) {
       fl.u(gh) = nx * un;
       fl.v(gh) = depth_scaled(fl.v, i, gh);
       fl.su(i) += a * fl.u(gh);

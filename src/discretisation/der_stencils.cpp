@@ -85,7 +85,7 @@ void size_stencil(Array1<int>& count, Array2<int>& cells, Array2<float>& coef, i
 void alloc_primary(const CoefBuffer& buf) {
   const auto& g = grid_def;
   auto& d = der_lib;
-  const bool all_regular = g.ncellsreg == g.ncells && g.ncellspoly == 0;
+  const bool all_regular = g.ncellsreg == g.ncells && !g.is_mesh();
   int wx = all_regular ? g.nstencx + 1 : g.nmaxfaces + 1;
   int wy = all_regular ? g.nstency + 1 : g.nmaxfaces + 1;
   for (int i = 1; i <= g.ncells; ++i) {
@@ -358,14 +358,14 @@ void DERCOEF_LEAST_SQUARES() {
 void DERCOEF_CELL_RECON() {
   const auto& g = grid_def;
   auto& d = der_lib;
-  if (g.ncellsjnt == 0 && g.ncellspoly == 0) {
+  if (g.ncellsjnt == 0 && !g.is_mesh()) {
     der_def.ideriv = 1;
     return;
   }
   const int w = g.nmaxfaces + 1;
   size_stencil(d.nrecx, d.irecx, d.crecxy, w);
   size_stencil(d.nrecy, d.irecy, d.crecyx, w);
-  if (g.ncellspoly > 0) {
+  if (g.is_mesh()) {
     d.crecxx.resize(g.ncellstot, w, 0.0f);
     d.crecyy.resize(g.ncellstot, w, 0.0f);
     for (auto* a : {&d.recixx, &d.reciyy}) a->resize(g.ncellstot, 1.0f);

@@ -16,7 +16,7 @@ void DERIV_INIT() {
   switch (d.ideriv) {
     case 2:
       DERCOEF_GREEN_GAUSS();
-      if (g.ncellsjnt == 0 && g.ncellspoly == 0)
+      if (g.ncellsjnt == 0 && !g.is_mesh())
         d.ideriv = 1;  // nothing to reconstruct: plain Green-Gauss
       else
         DERCOEF_CELL_RECON();

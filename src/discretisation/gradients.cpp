@@ -110,7 +110,7 @@ void correct(const Array1<int>& iwet, Field (&fields)[N], bool joint_only) {
       for (auto& f : fields) f.gy(i) += d.crecyx(i, j) * f.gxo(nb);
     }
   }
-  if (joint_only || g.ncellspoly == 0) return;
+  if (joint_only || !g.is_mesh()) return;
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncellspoly; ++i) {
@@ -167,7 +167,7 @@ void GRADXY(const Array1<int>& iwet, const Array1<float>& phi, int iopt, int ide
 void GRADXYRECON(const Array1<int>& iwet, const Array1<float>& phi, int iopt, Array1<float>& dphix,
                  Array1<float>& dphiy) {
   const auto& g = grid_def;
-  if (g.ncellspoly > 0) {
+  if (g.is_mesh()) {
     GRADXY(iwet, phi, iopt, der_def.ideriv, der_def.islopelim, dphix, dphiy);
     return;
   }
@@ -193,7 +193,7 @@ void GRADXYVECRECON(const Array1<int>& iwet, const Array1<float>& u, const Array
                     int iopt, int ider, int ilim, Array1<float>& dux, Array1<float>& duy,
                     Array1<float>& dvx, Array1<float>& dvy) {
   const auto& g = grid_def;
-  if (g.ncellspoly > 0) {
+  if (g.is_mesh()) {
     GRADXYVEC(iwet, u, v, iopt, ider, ilim, dux, duy, dvx, dvy);
     return;
   }

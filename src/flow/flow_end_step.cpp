@@ -12,6 +12,7 @@
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "structures/feature.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -46,7 +47,7 @@ void bound_velocities_and_level() {
   auto& f = flow_def;
   const auto& g = grid_def;
   const int n = g.ncells;
-  const bool structured = g.ncellspoly == 0;
+  const bool structured = !g.is_mesh();
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
     for (int k = 1; k <= g.ncface(i); ++k) f.visk0(i, k) = f.visk(i, k);
@@ -66,7 +67,7 @@ void bound_velocities_and_level() {
       if (face_velocity_range(i, kNorth, kSouth, g.fny, lo, hi))
         f.v(i) = std::min(std::max(f.v(i), lo), hi);
     }
-    f.eta(i) = f.p(i) / 9.81f;
+    f.eta(i) = level_of(f.p(i));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "base/fortran_format.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -87,7 +88,7 @@ void FLOW_STEP_STAT(int iprint) {
   if (!(std::fabs(r.pextr) <= 1.0e5f && std::fabs(r.uextr) <= 1000.0f &&
         std::fabs(r.vextr) <= 1000.0f))
     return;
-  const std::string line = "   WSE(" + fmt_I(r.ipextr, 6) + ")=" + fmt_F(r.pextr / 9.81f, 9, 4) +
+  const std::string line = "   WSE(" + fmt_I(r.ipextr, 6) + ")=" + fmt_F(level_of(r.pextr), 9, 4) +
                            ", U(" + fmt_I(r.iuextr, 6) + ")=" + fmt_F(r.uextr, 8, 4) + ", V(" +
                            fmt_I(r.ivextr, 6) + ")=" + fmt_F(r.vextr, 8, 4);
   con_line(line);

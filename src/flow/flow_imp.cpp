@@ -30,6 +30,7 @@
 #include "physics/q3d_def.h"
 #include "solvers/solvers.h"
 #include "structures/feature.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 #include "wind/feature.h"
 
@@ -134,7 +135,7 @@ void flow_face_values() {
     float gx = 0.0f, gy = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {
       const float pk = f.pk(i, k);
-      f.hk(i, k) = std::max(hmin, pk / 9.81f - g.zbk(i, k));
+      f.hk(i, k) = std::max(hmin, depth_of(pk, g.zbk(i, k)));
       gx += (pk - p_i) * g.dsx(i, k);
       gy += (pk - p_i) * g.dsy(i, k);
     }

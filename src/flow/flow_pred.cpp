@@ -134,7 +134,9 @@ void pred_deferred_corrections() {
 // roughness length wallfac z0:
 //   wall along x (north/south face):  spu -= Cd |u| h ds
 //   wall along y (east/west face):    spv -= Cd |v| h ds
-// and the wall face loses its coefficient.
+//   oblique wall (a mesh face):       spu, spv -= Cd |U_t| h ds,  U_t = U - (U.n) n
+// as the momentum step's wall friction classifies and treats them, and the wall face loses its
+// coefficient.
 void pred_wall_friction() {
   const auto& g = grid_def;
   const auto& fr = fric_def;
@@ -152,10 +154,18 @@ void pred_wall_friction() {
         const float half_width = std::fabs(g.rnx(i, k) * nx + g.rny(i, k) * ny);
         const float cd = CDRAG_LOGLAW(half_width, z0);
         const float wall_area = f.h(i) * g.ds(i, k);
-        if (std::fabs(ny) > std::fabs(nx))
+        const NormalAxis axis = face_axis(nx, ny);
+        if (axis == NormalAxis::y) {
           spu -= cd * std::fabs(f.u(i)) * wall_area;
-        else
+        } else if (axis == NormalAxis::x) {
           spv -= cd * std::fabs(f.v(i)) * wall_area;
+        } else {
+          const float un = nx * f.u(i) + ny * f.v(i);
+          const float ut_x = f.u(i) - nx * un, ut_y = f.v(i) - ny * un;
+          const float drag = cd * std::sqrt(ut_x * ut_x + ut_y * ut_y) * wall_area;
+          spu -= drag;
+          spv -= drag;
+        }
         f.acoef(i, k) = 0.0f;
       }
     }

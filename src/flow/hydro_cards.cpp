@@ -24,6 +24,7 @@
 #include "util/card_lib.h"
 #include "util/card_values.h"
 #include "util/date_lib.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -334,7 +335,7 @@ const std::vector<HydroKeyword>& keyword_table() {
       {{"WSE_MAX", "WATER_SURFACE_ELEVATION_MAXIMUM", "WATER_LEVEL_MAX", "WATER_LEVEL_MAXIMUM"},
        [](const std::string&) {
          // Kept in pressure units, 9.81 x metres.
-         run_def.wsemax = std::fabs(9.81f * value_units("m", "m"));
+         run_def.wsemax = std::fabs(kGrav * value_units("m", "m"));
        }},
       {{"ADVECTION_SCHEME"},
        [](const std::string& card) {
@@ -404,7 +405,7 @@ void HYDRO_DEFAULTS() {
   r.respstag = d.respstag;
   r.resvstag = d.resvstag;
   r.velmax = 10.0f;
-  r.wsemax = 9.81f * 20.0f;
+  r.wsemax = kGrav * 20.0f;
   r.nthreads = kDefaultThreads;
   r.maxthreads = 0;
   r.makeflow1d = 0;

@@ -160,7 +160,7 @@ void HYDRO_INIT() {
 
   HYDRO_ALLOC();
 
-  if (g.ncellspoly > 0) hd.narrowchan = true;
+  if (g.is_mesh()) hd.narrowchan = true;
   if (!hd.narrowchan) {
     hd.hmin5 = 5.0f * hd.hmin;
     hd.hmin2 = 2.0f * hd.hmin;
@@ -201,7 +201,7 @@ void HYDRO_INIT() {
   if (r.nthreads > 0) omp_set_num_threads(r.nthreads);
 
   for (auto* a : {&f.us, &f.vs}) a->resize(std::max(g.ncellstot, 0), 0.0f);
-  if (g.ncellsjnt == 0 && g.ncellspoly == 0) f.skewcor = false;
+  if (g.ncellsjnt == 0 && !g.is_mesh()) f.skewcor = false;
 }
 
 void LATITUDES_READ() {

@@ -15,6 +15,7 @@
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "solvers/solver_def.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -124,7 +125,7 @@ void HYDRO_PRINT() {
   line("    Velocity Max Residual:      " + fmt_ES(r.resvmax, 8, 2));
   line("    Velocity Target Residual:   " + fmt_ES(r.resvtarget, 8, 2));
   line("    Velocity Min Residual:      " + fmt_ES(r.resvmin, 8, 2));
-  line("    Water Level Max:            " + fmt_F(r.wsemax / 9.81f, 7, 3) + " m");
+  line("    Water Level Max:            " + fmt_F(level_of(r.wsemax), 7, 3) + " m");
   line("    Velocity Max:               " + fmt_F(r.velmax, 7, 3) + " m/s");
   line("    Skewness Correction:        " + on_off(f.skewcor));
   line("    Slope Limiter:              " + table_word(slopelimnames, der_def.islopelim));

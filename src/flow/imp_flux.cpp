@@ -169,7 +169,7 @@ void FLOW_IMP_FLUX_SKEW() {
   const auto& vhat = f.vhat;
   // Only joint and polygon cells carry values along their faces; a grid of regular cells
   // alone needs no gradients.
-  if (g.ncellsjnt > 0 || g.ncellspoly > 0) {
+  if (g.ncellsjnt > 0 || g.is_mesh()) {
     GRADXYVEC(f.iwet, uhat, vhat, 1, dd.ideriv, dd.islopelim, f.duhatx, f.duhaty, f.dvhatx,
               f.dvhaty);
     GRADXY(f.iwet, f.dcoef, 1, dd.ideriv, dd.islopelim, f.dcoefx, f.dcoefy);
@@ -177,7 +177,7 @@ void FLOW_IMP_FLUX_SKEW() {
   const FaceAxis xaxis{g.kxface, g.nxface, uhat, f.duhaty, f.dcoefy, f.dpy, g.rpy, g.fnx};
   const FaceAxis yaxis{g.kyface, g.nyface, vhat, f.dvhatx, f.dcoefx, f.dpx, g.rpx, g.fny};
   // A mesh lists no east/west and north/south faces: all its cells are polygon cells.
-  const bool structured = g.ncellspoly == 0;
+  const bool structured = !g.is_mesh();
 #pragma omp parallel
   {
     if (structured) {

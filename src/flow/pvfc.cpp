@@ -11,6 +11,7 @@
 #include "discretisation/der_lib.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -163,7 +164,7 @@ void PVFC() {
     for (int i = 1; i <= ncellstot; ++i) {
       p(i) = p(i) + pp(i);
       pp(i) = keep * pp(i);
-      h(i) = std::max(hmin, p(i) / 9.81f - zb(i));
+      h(i) = std::max(hmin, depth_of(p(i), zb(i)));
     }
   }
 
@@ -176,13 +177,13 @@ void PVFC() {
   for_flux_faces([&](int i, int k) {
     const int gh = cell2cell(i, k);
     p(gh) = mirrored(p, dpx, dpy, i, k);
-    h(gh) = std::max(hmin, p(gh) / 9.81f - zb(gh));
+    h(gh) = std::max(hmin, depth_of(p(gh), zb(gh)));
   });
   for_xshore_faces([&](int i, int k) {
     if (flux(i, k) > 0.0f) return;
     const int gh = cell2cell(i, k);
     p(gh) = p(i);
-    h(gh) = std::max(hmin, p(gh) / 9.81f - zb(gh));
+    h(gh) = std::max(hmin, depth_of(p(gh), zb(gh)));
   });
 }
 

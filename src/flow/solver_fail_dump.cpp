@@ -12,6 +12,7 @@
 #include "physics/fric_def.h"
 #include "sediment/sed_def.h"
 #include "solvers/solvers.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -135,7 +136,7 @@ void SOLVER_FAIL_DUMP(int i, int ivar) {
     ValueLine v;
     v.add(g.zb, i);
     if (i >= f.p.lbound() && i <= f.p.ubound())
-      v.add(f.p(i) / 9.81f);
+      v.add(level_of(f.p(i)));
     else
       v.text("n/a");
     d.pair("zb(i),p(i)/grav,pp(i),h(i),h1(i)", v.add(f.pp, i).add(f.h, i).add(f.h1, i));

@@ -5,6 +5,7 @@
 #include "coupling/steer_def.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 #include "wind/wind_def.h"
 
@@ -50,7 +51,7 @@ void FLOW_SRCSNK_STATIC() {
   const int ncells = g.ncells;
 
   const float dt = static_cast<float>(r.dtime);
-  const float gdt = 9.81f * dt;
+  const float gdt = kGrav * dt;
   const bool two_levels = r.ntlev == 1;
   const float c1 = hy.ctl1, c2 = hy.ctl2;
   const bool waves = r.runmode >= 3;

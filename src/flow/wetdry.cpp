@@ -28,17 +28,16 @@
 #include "grid/intp_face_lib.h"
 #include "physics/feature.h"
 #include "structures/feature.h"
+#include "util/gravity.h"
 
 namespace zor {
 
 namespace {
 
-constexpr float kGrav = 9.81f;  // gravity (m/s^2): p = g x water level
-
 // The depth test: water at level p/g over a bed at zb is deep enough to be wet (a depth exactly
 // equal to hmin is wet). One expression, so that the wetting front and the wet flags agree to
 // the last bit.
-inline bool deep_enough(float p, float zb, float hmin) { return !(p / kGrav - zb < hmin); }
+inline bool deep_enough(float p, float zb, float hmin) { return !(depth_of(p, zb) < hmin); }
 
 // Scratch of the wetting and drying, sized to the grid at the first call.
 struct WetDryWork {
@@ -329,7 +328,7 @@ void FLOW_WETDRY() {
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nt; ++i) {
     const bool wet = deep_enough(f.p(i), g.zb(i), hmin);
-    f.h(i) = wet ? f.p(i) / kGrav - g.zb(i) : hmin;
+    f.h(i) = wet ? depth_of(f.p(i), g.zb(i)) : hmin;
     iwet(i) = wet ? 1 : 0;
   }
   // Ghost cells: dry behind walls; on boundary strings the flag of their interior cell.
@@ -349,7 +348,7 @@ void FLOW_WETDRY() {
   dry_cells_on_bed();
 
   // Wet cells with two or more dry neighbours (Cartesian and telescoping grids only).
-  if (g.ncellspoly == 0) {
+  if (!g.is_mesh()) {
     auto& iwetdry2 = f.iwetdry2;
     const int nc = g.ncells;
 #pragma omp parallel for schedule(static)

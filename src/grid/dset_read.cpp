@@ -116,14 +116,14 @@ int read_record(const std::string& file, const std::string& path, int ncomp, Whi
 
 // Scratch record -> active cells.
 void scal_to_cells(Array1<float>& values) {
-  if (grid_def.ncellspoly < 1)
+  if (!grid_def.is_mesh())
     MAP_TO_ACTIVE(scratch.scal, values);
   else
     INTP_IN_SCAL(scratch.scal, values);
 }
 
 void vec_to_cells(Array1<float>& u, Array1<float>& v) {
-  if (grid_def.ncellspoly < 1)
+  if (!grid_def.is_mesh())
     MAP_TO_ACTIVE_VEC(scratch.vec, u, v);
   else
     INTP_IN_VEC(scratch.vec, u, v);

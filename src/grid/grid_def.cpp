@@ -16,7 +16,7 @@ constexpr float kNoValue = -999.0f;
 // between cells and nodes through the node weights. A mesh reaching these copies is refused.
 void refuse_mesh(const char* routine) {
   const auto& g = grid_def;
-  if (g.igridtype != 2 && g.ncellspoly <= 0) return;
+  if (g.igridtype != 2 && !g.is_mesh()) return;
   fatal_stop({std::string("ERROR: ") + routine +
                   " copies between cells and a full grid of cells; the full grid of a mesh is "
                   "its nodes",

@@ -7,6 +7,7 @@
 // which the flow initialisation completes and the sediment step updates when the bed changes.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,17 @@ inline constexpr int kNorth = 1;  // +y
 inline constexpr int kEast = 2;   // +x
 inline constexpr int kSouth = 3;  // -y
 inline constexpr int kWest = 4;   // -x
+
+// The axis a face's outward unit normal (nx, ny) lies along, the one test of "a face along x"
+// for every grid kind: y for a north or south face (a face along x, |ny| > 0.999), x for an
+// east or west face (a face along y, |nx| > 0.999), oblique for a mesh face more than 2.56
+// degrees (acos 0.999) off both axes. Cartesian and telescoping faces are never oblique.
+enum class NormalAxis { x, y, oblique };
+inline NormalAxis face_axis(float nx, float ny) {
+  if (std::fabs(ny) > 0.999f) return NormalAxis::y;
+  if (std::fabs(nx) > 0.999f) return NormalAxis::x;
+  return NormalAxis::oblique;
+}
 
 // A nodestring of a mesh: nnode node ids (the terminating id stored as its absolute value),
 // nedge = nnode - 1 edges.
@@ -94,6 +106,8 @@ struct GridDef {
   int nstencx = 2;       // largest x-derivative stencil of a regular cell (neighbours)
   int nstency = 2;       // largest y-derivative stencil of a regular cell (neighbours)
   int nmaxcellnode = 4;  // largest number of cells around a mesh node
+  // An unstructured mesh: all its cells are polygon cells, and no other grid kind has one.
+  bool is_mesh() const { return ncellspoly > 0; }
 
   // ---- Cell arrays (1..ncellstot) ----
   Array1<float> x, y;              // cell centre (m) in the grid frame; on a mesh the centroid

@@ -164,7 +164,7 @@ void INTP_NODE_WEIGHTS_LIN(int nnodes, const Array1<int>& nncell, int nmaxcellno
 void INTP_SETUP() {
   const auto& g = grid_def;
   INTP_FACE_WEIGHTS();
-  if (g.ncellspoly > 0) {
+  if (g.is_mesh()) {
     intp_lib.wnode.resize(g.nnodes, g.nmaxcellnode, 0.0f);
     INTP_NODE_WEIGHTS(g.nnodes, g.nncell, g.nmaxcellnode, g.node2cell, g.ncells, g.ncellstot,
                       g.areap, intp_lib.wnode);
@@ -248,7 +248,7 @@ void cell2face(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, 
     for_owned_faces(i, [&](int k, int n, int kk) {
       const float f = fintp(i, k);
       float v = phik(i, k);
-      if (std::fabs(g.fnx(i, k)) <= 0.999f)
+      if (face_axis(g.fnx(i, k), g.fny(i, k)) != NormalAxis::x)
         v += (1.0f - f) * gx(i) * g.rpx(i, k) + f * gx(n) * g.rpx(n, kk);
       else
         v += (1.0f - f) * gy(i) * g.rpy(i, k) + f * gy(n) * g.rpy(n, kk);

@@ -81,7 +81,7 @@ void DEBUG_OUTPUT_WRITE() {
   scal("Vy_Norm_Res", f.rsv, "none", kAll);
   scal("Pres_Norm_Res", f.rspp, "none", kAll);
 
-  if (od.superfiles || g.ncellspoly >= 1) {
+  if (od.superfiles || g.is_mesh()) {
     // Own file names ("_dbg"), so that debug steps never mix with the global output's files.
     const std::string prefix = run_def.flowpath + run_def.flowname;
 #pragma omp parallel for schedule(static)

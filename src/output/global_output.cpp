@@ -30,6 +30,7 @@
 #include "physics/q3d_def.h"
 #include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 #include "util/water_lib.h"
 #include "wind/wind_def.h"
@@ -38,7 +39,6 @@ namespace zor {
 
 namespace {
 
-constexpr float kGrav = 9.81f;
 constexpr int kWet = 0;  // cell mode: wet cells carry their values, dry ones the null value
 constexpr int kAll = 1;  // cell mode: every active cell carries its value
 

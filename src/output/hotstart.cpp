@@ -24,6 +24,7 @@
 #include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
 #include "sediment/feature.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -34,7 +35,6 @@ using hot_msg::path_line;
 
 namespace {
 
-constexpr float kGrav = 9.81f;
 constexpr float kNull = -999.0f;      // value of dry and inactive cells in model output
 constexpr double kZeroTime = 1.0e-6;  // h; a start time below it is a start at 0 h
 
@@ -190,7 +190,7 @@ void read_water_level() {
         f.eta(i) = zb(i);
         f.p(i) = kGrav * zb(i);
       } else {
-        f.eta(i) = f.p(i) / kGrav;
+        f.eta(i) = level_of(f.p(i));
       }
     }
     run_def.timehrs = time;
@@ -459,7 +459,7 @@ void INITCOND_FINISH() {
       f.u(gh) = f.u(c);
       f.v(gh) = f.v(c);
       f.p(gh) = f.p(c);
-      const float d = std::max(hmin, f.p(c) / kGrav - g.zb(c));
+      const float d = std::max(hmin, depth_of(f.p(c), g.zb(c)));
       f.h(c) = d;
       f.h(gh) = d;
     }
@@ -472,7 +472,7 @@ void INITCOND_FINISH() {
     f.p1(i) = f.p(i);
     f.iwet1(i) = f.iwet(i);
     f.uv(i) = std::sqrt(f.u(i) * f.u(i) + f.v(i) * f.v(i));
-    f.eta(i) = f.iwet(i) == 1 ? f.p(i) / kGrav : kNull;
+    f.eta(i) = f.iwet(i) == 1 ? level_of(f.p(i)) : kNull;
   }
 
   if (hot_def.concequil) start_at_equilibrium_concentrations();

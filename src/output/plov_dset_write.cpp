@@ -248,7 +248,7 @@ void PLOV_DSET_SCAL_WRITE(const std::string& file_in, const std::string& path,
                           const std::string& units, double time, int option) {
   const std::string file(trim_trailing(file_in));
   auto& full = dset_scratch.full;
-  if (grid_def.ncellspoly <= 0) {
+  if (!grid_def.is_mesh()) {
     MAP_TO_FULL(flow_def.iwet, values, full, option);
   } else {
     INTP_OUT_SCAL(flow_def.iwet, values, full, option);
@@ -270,7 +270,7 @@ void PLOV_DSET_VEC_WRITE(const std::string& file_in, const std::string& path,
                          int option) {
   const std::string file(trim_trailing(file_in));
   auto& full = dset_scratch.fullvec;
-  if (grid_def.ncellspoly <= 0) {
+  if (!grid_def.is_mesh()) {
     MAP_TO_FULL_VEC(flow_def.iwet, xvalues, yvalues, full, option);
   } else {
     INTP_OUT_VEC(flow_def.iwet, xvalues, yvalues, full, option);

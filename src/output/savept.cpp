@@ -119,7 +119,7 @@ void write_index(const std::string& index, bool create) {
 // still finds a cell (a float square of 1e11 m overflows, and a starting bound leaves none).
 int nearest_cell(double px, double py, double& dist) {
   const auto& gd = grid_def;
-  const bool mesh = gd.ncellspoly >= 1;
+  const bool mesh = gd.is_mesh();
   const auto& cx = mesh ? gd.x : gd.xglobal;
   const auto& cy = mesh ? gd.y : gd.yglobal;
   double best = std::numeric_limits<double>::infinity();
@@ -145,7 +145,7 @@ bool outside_grid(double px, double py, int near) {
   if (near < 1) return true;
   double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
   double lx = px, ly = py;
-  if (gd.ncellspoly >= 1) {
+  if (gd.is_mesh()) {
     const bool dbl = gd.xnoded.size() >= gd.nnodes && gd.ynoded.size() >= gd.nnodes;
     if (gd.nnodes < 1 || (!dbl && gd.xnode.size() < gd.nnodes)) return false;
     for (int n = 1; n <= gd.nnodes; ++n) {

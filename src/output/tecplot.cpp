@@ -34,6 +34,7 @@
 #include "physics/fric_def.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 #include "wind/wind_def.h"
 
@@ -139,7 +140,7 @@ void write_zone(std::ostream& os, bool history) {
   col(f.uv);
   col(f.h);
   // Water level from p = 9.81 zs, in single precision cell by cell.
-  w.block(n, [&](int i) { return f.p(i) / 9.81f; });
+  w.block(n, [&](int i) { return level_of(f.p(i)); });
   col(g.zb);
   col(fric_def.taub);
   col(f.vis);

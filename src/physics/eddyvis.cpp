@@ -194,7 +194,7 @@ void wall_step(int nwallcells) {
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int j = g.cell2cell(i, k);
       if (iwet(j) == 1 && j <= g.ncells) continue;
-      if (g.ncellspoly > 0) {
+      if (g.is_mesh()) {
         vis(j) = vis(i);
         continue;
       }

@@ -6,11 +6,11 @@
 
 #include "flow/hydro_def.h"
 #include "physics/fric_def.h"
+#include "util/gravity.h"
 
 namespace zor {
 
 namespace {
-constexpr float kGrav = 9.81f;
 constexpr float kTwoPi = 6.28318531f;
 // Exponent of the depth in the Manning relation (a single-precision third).
 constexpr float kThird = 0.3333f;

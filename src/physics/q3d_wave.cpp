@@ -12,6 +12,7 @@
 #include "physics/q3d_def.h"
 #include "physics/q3dprof_lib.h"
 #include "sediment/sed_def.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 #include "util/water_lib.h"
 #include "wind/feature.h"
@@ -78,8 +79,8 @@ float Q3D_SURFACE_STRESS(int i, float& tsx, float& tsy, float& ustars) {
     const auto& st = steer_def;
     const auto& ro = roller_def;
     const float h = f.h(i);
-    const float cel = std::sqrt(9.81f * h);
-    const float diss = ro.rolleffcoef * 9.81f * ro.rolldisscoef * st.Eroller(i) / cel +
+    const float cel = std::sqrt(kGrav * h);
+    const float diss = ro.rolleffcoef * kGrav * ro.rolldisscoef * st.Eroller(i) / cel +
                        (1.0f - ro.rolleffcoef) * st.Wdiss(i);
     const float tw = q3d_def.q3dviseff * (diss / cel) * (0.5f * st.Whgt(i) / 1.4142135f) / h;
     tsx = st.wunitx(i) * tw;

@@ -16,13 +16,13 @@
 
 #include "flow/hydro_def.h"
 #include "physics/q3d_def.h"
+#include "util/gravity.h"
 #include "util/num_lib.h"
 
 namespace zor {
 
 namespace {
 
-constexpr double kGrav = 9.81;
 // Wind-layer scale: the surface velocity deviation per unit relative wind speed.
 constexpr double kWindLayer = 0.034921516;
 // pi^2/6 - 1 = <(ln sigma + 1)(ln(1 - sigma) + 1)> with the sign of the log layers.
@@ -61,7 +61,7 @@ constexpr double kKappaMin = 1.0e-6;
 void wave_weight_moments(double kappa, double& s1, double& s2) {
   if (kappa < 1.0e-2) {
     s1 = 0.5 + kappa * kappa / 24.0;
-    s2 = 1.0 / 3.0 + 2.0 * kappa * kappa / 45.0;
+    s2 = kOneThird + 2.0 * kappa * kappa / 45.0;
     return;
   }
   s1 = 1.0 - std::tanh(0.5 * kappa) / kappa;
@@ -132,7 +132,7 @@ double linvis_weight_integral(double kappa, double m) {
 // u*b = b and the surface friction velocity u*s.
 float Q3D_VERTVIS(float h, float b, float ustars) {
   const auto& q = q3d_def;
-  return (q.q3dviscel * std::sqrt(9.81f * h) + q.q3dvisshear * (b + ustars)) * h + q.q3dvisbase;
+  return (q.q3dviscel * std::sqrt(kGrav * h) + q.q3dvisshear * (b + ustars)) * h + q.q3dvisbase;
 }
 
 // Linear eddy viscosity nu(z) = nub + s z with depth mean nut:
@@ -144,7 +144,7 @@ void Q3D_VISSLOPE(float h, float H, float nut, float& nub, float& s) {
   const float smax = 2.0f * (nut - hydro_def.viscos) / h;
   s = smax;
   if (H > 0.0f) {
-    const float sb = q.q3dslopebase + q.q3dslopecoef * std::sqrt(9.81f * h) / (0.7071f * H / h);
+    const float sb = q.q3dslopebase + q.q3dslopecoef * std::sqrt(kGrav * h) / (0.7071f * H / h);
     s = std::min(sb, smax);
   }
   nub = std::max(nut - 0.5f * s * h, 1.0e-6f);
@@ -202,7 +202,7 @@ void Q3D_QUAD_EVAL(int n, const float* sig, float U, float V, float Ax, float Ay
   eval_levels(
       n, sig, U, V,
       [&](double s, double& du, double& dv) {
-        const double q = s * s - 1.0 / 3.0, l = s - 0.5;
+        const double q = s * s - kOneThird, l = s - 0.5;
         du = Ax * q + Bx * l;
         dv = Ay * q + By * l;
       },
@@ -417,9 +417,9 @@ void Q3D_WAVCUR_DISP(float h, float udsx, float udsy, float us, float vs, float&
 void Q3D_QUAD_WAVEWEIGHT(float h, float k, float Ax, float Ay, float Bx, float By, float& x,
                          float& y) {
   const double kappa = std::min(2.0 * k * h, 20.0);
-  double s1 = 0.5, s2 = 1.0 / 3.0;
+  double s1 = 0.5, s2 = kOneThird;
   if (kappa >= kKappaMin) wave_weight_moments(kappa, s1, s2);
-  const double q = s2 - 1.0 / 3.0, l = s1 - 0.5;
+  const double q = s2 - kOneThird, l = s1 - 0.5;
   x = static_cast<float>(Ax * q + Bx * l);
   y = static_cast<float>(Ay * q + By * l);
 }
@@ -433,7 +433,7 @@ void Q3D_LINVIS_WAVEWEIGHT(float h, float k, float Ax, float Ay, float Bx, float
     return;
   }
   const double kappa = std::min(2.0 * k * h, 20.0);
-  double s1 = 0.5, s2 = 1.0 / 3.0;
+  double s1 = 0.5, s2 = kOneThird;
   if (kappa >= kKappaMin) wave_weight_moments(kappa, s1, s2);
   const double md = m;
   const double wl = std::log1p(md) - linvis_weight_integral(kappa, md);
@@ -454,7 +454,7 @@ void Q3D_LOG_WAVEWEIGHT(float h, float k, float U, float V, float Tx, float Ty, 
     shi_ein(kappa, shi, ein);
     wlns = -shi / std::sinh(kappa);
     wln1s = -(1.0 / std::tanh(kappa) - 1.0) * shi - ein;
-    double s1 = 0.5, s2 = 1.0 / 3.0;
+    double s1 = 0.5, s2 = kOneThird;
     wave_weight_moments(kappa, s1, s2);
     wq = 2.0 * s1 - 1.0;
   }

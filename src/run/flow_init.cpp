@@ -15,6 +15,7 @@
 #include "run/feature_table.h"
 #include "util/card_file.h"
 #include "util/card_word.h"
+#include "util/gravity.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
 
@@ -108,7 +109,7 @@ void start_wet_dry(const FeatureTable& t) {
   const int n = std::min({g.ncellstot, f.iwet.size(), f.iwet1.size(), f.eta.size(), f.p.size()});
   for (int i = 1; i <= n; ++i) {
     f.iwet1(i) = f.iwet(i);
-    f.eta(i) = f.iwet(i) == 1 ? f.p(i) / 9.81f : -999.0f;
+    f.eta(i) = f.iwet(i) == 1 ? level_of(f.p(i)) : -999.0f;
   }
 }
 

@@ -32,6 +32,7 @@
 #include "structures/feature.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
+#include "util/gravity.h"
 #include "util/list_read.h"
 #include "util/string_lib.h"
 
@@ -329,7 +330,7 @@ void read_rubble_mounds(const std::string& card) {
   s.rma.resize(n);
   s.rmb.resize(n);
   const double nu = hydro_def.viscos;
-  constexpr double g = 9.81;
+  constexpr double g = kGravD;
   for (int r = 1; r <= n; ++r) {
     const std::string mound = " of rubble mound " + std::to_string(r);
     s.rmdiam(r) = line.next_real("rock diameter");

@@ -7,12 +7,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "util/gravity.h"
+
 namespace zor {
 
 namespace {
 
-constexpr double kG = 9.81;
-constexpr double kTwoG = 19.62;
+constexpr double kTwoG = 2.0 * kGravD;  // 19.62 to the last bit (doubling is exact)
 constexpr double kSqrtTwoG = 4.429447;
 constexpr double kSqrtG = 3.132092;
 constexpr double kTiny = 1.0e-15;
@@ -181,7 +182,7 @@ CulvertDischarge culvert_discharge(const CulvertBarrel& b, float eta1, float eta
     // Part full: friction flow, limited by the critical discharge of the section.
     const double y = std::max(0.6666 * (eta_u - z_u), eta_d - z_d);
     const Section s = part_full(b, y);
-    const double qc = s.area * std::sqrt(kG * s.area / s.top);
+    const double qc = s.area * std::sqrt(kGravD * s.area / s.top);
     const double n = b.manning;
     const double kf =
         s.area *
@@ -197,7 +198,7 @@ CulvertDischarge culvert_discharge(const CulvertBarrel& b, float eta1, float eta
       // dQc/dy = 0.5 sqrt(g A / T^3) (3 T^2 - A dT/dy)
       q = qc;
       dqdown = 0.0;
-      dqup = 0.5 * std::sqrt(kG * s.area / (s.top * s.top * s.top)) *
+      dqup = 0.5 * std::sqrt(kGravD * s.area / (s.top * s.top * s.top)) *
              (3.0 * s.top * s.top - s.area * s.dtop);
       out.flow = CulvertFlowCase::critical;
     }

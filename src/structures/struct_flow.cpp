@@ -18,13 +18,13 @@
 #include "structures/feature.h"
 #include "structures/struct_discharge.h"
 #include "structures/struct_lib.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
 
 using structures::face_sign;
 using structures::is_u_face;
-using structures::kGrav;
 using structures::side_levels;
 using structures::SideLevels;
 
@@ -212,7 +212,7 @@ void STRUCT_FLUX() {
   const float hmin = hydro_def.hmin;
   for (int k = 1; k <= s.nculvert; ++k) {
     const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
-    const float eta1 = f.p(c1) / kGrav, eta2 = f.p(c2) / kGrav;
+    const float eta1 = level_of(f.p(c1)), eta2 = level_of(f.p(c2));
     if (std::isfinite(eta1) && std::isfinite(eta2)) {
       const CulvertDischarge r =
           culvert_discharge(culvert_barrel(k), eta1, eta2, hmin, f.iwet(c1), f.iwet(c2));

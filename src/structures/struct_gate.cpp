@@ -12,13 +12,12 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "structures/feature.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
 
 namespace {
-
-constexpr double kGrav = 9.81;
 
 // Mode 3: the mean levels over the neighbours of all cells of gate t on its two sides.
 bool open_by_levels(int t) {
@@ -33,10 +32,10 @@ bool open_by_levels(int t) {
       const int nb = g.cell2cell(c, k);
       if (nb < 1) continue;
       if (g.idirface(c, k) == s.tgdiropp(t)) {
-        sum_opp += p(nb) / kGrav;
+        sum_opp += p(nb) / kGravD;
         ++n_opp;
       } else if (g.idirface(c, k) == s.tgdir(t)) {
-        sum_dir += p(nb) / kGrav;
+        sum_dir += p(nb) / kGravD;
         ++n_dir;
       }
     }
@@ -54,7 +53,7 @@ bool wetted_by_neighbour(int c) {
   for (int k = 1; k <= g.ncface(c); ++k) {
     const int nb = g.cell2cell(c, k);
     if (nb < 1) continue;
-    if (f.iwet(nb) == 1 && f.p(nb) / kGrav > g.zb(c) + hmin) return true;
+    if (f.iwet(nb) == 1 && f.p(nb) / kGravD > g.zb(c) + hmin) return true;
   }
   return false;
 }

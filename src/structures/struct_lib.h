@@ -14,10 +14,9 @@
 
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "util/gravity.h"
 
 namespace zor::structures {
-
-inline constexpr float kGrav = 9.81f;
 
 // Mean water levels of the two sides of cell c and whether all their neighbours are wet.
 struct SideLevels {
@@ -39,10 +38,10 @@ inline SideLevels side_levels(int c, int dir, int opp) {
     const int nb = g.cell2cell(c, k);
     if (nb < 1) continue;
     if (l == opp) {
-      sum_o += p(nb) / kGrav;
+      sum_o += level_of(p(nb));
       ++s.n_o;
     } else {
-      sum_d += p(nb) / kGrav;
+      sum_d += level_of(p(nb));
       ++s.n_d;
     }
     if (iwet(nb) == 0) s.wet = 0.0f;

@@ -14,6 +14,9 @@
 
 namespace zor {
 
+// One third, the double nearest to 1/3 (the value 1.0 / 3.0 gives).
+inline constexpr double kOneThird = 1.0 / 3.0;
+
 // Weights of a piecewise Lagrange interpolation of order d over a window x(k .. k+d) of a
 // series table x(1..N) (strictly increasing times) at time t:
 //   w(j+1) = prod_{i=0..d, i!=j} (t - x(k+i)) / (x(k+j) - x(k+i)),  j = 0..d,

@@ -250,7 +250,7 @@ namespace zor {
 void INTPCOEF_WNDFL() {
   auto& w = wind_def;
   const auto& g = grid_def;
-  const bool global = g.ncellspoly == 0;
+  const bool global = !g.is_mesh();
   const Array1<float>& xc = global ? g.xglobal : g.x;
   const Array1<float>& yc = global ? g.yglobal : g.y;
   WindCoefKey key{g.ncells, g.ncellstot, w.niwnd, w.njwnd, 0};

@@ -16,6 +16,7 @@
 #include "flow/hydro_def.h"
 #include "grid/tseries_lib.h"
 #include "util/card_lib.h"
+#include "util/gravity.h"
 #include "util/list_read.h"
 #include "util/num_lib.h"
 #include "util/run_def.h"
@@ -151,7 +152,7 @@ void ATMPRES_CURVE_READ() {
   if (n < 1) bad(fmt::format("the number of records is {}", n));
   Array1<double> times(n);
   Array1<float> eta(n);
-  const double c = 100.0 / hydro_def.rhow / 9.81;
+  const double c = 100.0 / hydro_def.rhow / kGravD;
   for (int m = 1; m <= n; ++m) {
     double t = 0.0, p = 0.0;
     if (!next_line()) bad(fmt::format("the file ends before record {} of {}", m, n));

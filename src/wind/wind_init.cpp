@@ -3,6 +3,7 @@
 #include "boundary/bnd_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
+#include "util/gravity.h"
 #include "wind/feature.h"
 
 namespace zor {
@@ -53,7 +54,7 @@ void raise_wse_boundaries(float deta) {
   }
   auto& w = wind_def;
   if (!w.presfldon && w.pressatm.size() > 0)
-    w.pressatm.fill(100.0f * w.pamb - deta * hydro_def.rhow * 9.81f);
+    w.pressatm.fill(100.0f * w.pamb - deta * hydro_def.rhow * kGrav);
 }
 
 }  // namespace zor

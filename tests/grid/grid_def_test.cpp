@@ -38,6 +38,7 @@ TEST_F(GridDefTest, DefaultsSetCountsDirectionTablesAndLocalProjection) {
   EXPECT_EQ(g.nstency, 2);
   EXPECT_EQ(g.nmaxcellnode, 4);
   EXPECT_EQ(g.igridtype, 0);
+  EXPECT_FALSE(g.is_mesh());
   EXPECT_EQ(g.gridangle, 0.0f);
   // Opposite of north, east, south, west is south, west, north, east.
   const int opp[4] = {3, 4, 1, 2};
@@ -150,6 +151,31 @@ TEST_F(MapTest, ToActiveLeavesGhostsAndUnmappedValuesAlone) {
   EXPECT_EQ(ay(11), 7.0f);
 }
 
+// A face is classified by its outward unit normal, within 2.56 degrees (cos = 0.999) of an
+// axis; the cosines below are worked out by hand (cos 1 deg = 0.999848, cos 2 deg = 0.999391,
+// cos 3 deg = 0.998630, cos 45 deg = 0.707107).
+TEST(FaceAxis, AlignedBothSignsNearlyAlignedAndDiagonal) {
+  const struct {
+    float nx, ny;
+    NormalAxis axis;
+    const char* what;
+  } cases[] = {
+      {1.0f, 0.0f, NormalAxis::x, "east face"},
+      {-1.0f, 0.0f, NormalAxis::x, "west face"},
+      {0.0f, 1.0f, NormalAxis::y, "north face"},
+      {0.0f, -1.0f, NormalAxis::y, "south face"},
+      {0.999391f, 0.034899f, NormalAxis::x, "2 deg off east"},
+      {-0.017452f, -0.999848f, NormalAxis::y, "1 deg off south"},
+      {0.998630f, -0.052336f, NormalAxis::oblique, "3 deg off east"},
+      {0.052336f, 0.998630f, NormalAxis::oblique, "3 deg off north"},
+      {0.707107f, 0.707107f, NormalAxis::oblique, "diagonal"},
+      {-0.707107f, 0.707107f, NormalAxis::oblique, "diagonal, other sense"},
+      {0.6f, -0.8f, NormalAxis::oblique, "mostly along y, still oblique"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(face_axis(c.nx, c.ny), c.axis) << c.what << ": (" << c.nx << ", " << c.ny << ")";
+}
+
 // Two triangles meeting at node 3 (5 nodes, 2 cells): the full grid of a mesh is its nodes,
 // more of them than cells, so a cell-to-full-grid copy has nothing to map them from. The
 // copies stop with an "ERROR: " before reading any map entry.
@@ -164,6 +190,7 @@ TEST_F(MeshMapTest, CopiesRefuseAMesh) {
   ASSERT_EQ(grid_def.nnodes, 5);
   ASSERT_EQ(grid_def.ncells, 2);
   ASSERT_EQ(grid_def.ncellsfull, 5);
+  EXPECT_TRUE(grid_def.is_mesh());
   flow_def = FlowDef{};
   flow_def.iwet.resize(grid_def.ncellstot, 1);
   Array1<float> cells(grid_def.ncellstot, 1.0f), full(5, 2.0f);

@@ -1,0 +1,22 @@
+// Gravitational acceleration, and the water level and depth read from the flow's pressure.
+//
+// The flow solves for p = g zs (m^2/s^2), zs the water-surface elevation (m), so
+//   zs = p / g,   h = zs - zb = p / g - zb   (zb the bed elevation, m).
+// g is 9.81 m/s^2 throughout the model. The flow's fields are single precision and divide by
+// g in single precision (kGrav); formulas evaluated in double use kGravD, the same 9.81 in
+// double. The two are not interchangeable bit for bit: double(kGrav) = 9.8100004196...
+#pragma once
+
+namespace zor {
+
+inline constexpr double kGravD = 9.81;  // m/s^2
+inline constexpr float kGrav = static_cast<float>(kGravD);
+static_assert(kGrav == 9.81f, "g in single precision is the nearest float to 9.81");
+
+// Water level zs = p / g (m), divided in single precision.
+constexpr float level_of(float p) { return p / kGrav; }
+
+// Water depth p / g - zb (m) above a bed at elevation zb; not limited by the drying depth.
+constexpr float depth_of(float p, float zb) { return p / kGrav - zb; }
+
+}  // namespace zor
