@@ -137,6 +137,8 @@ void defcor(Form form, PsiFunction psi, Comp (&comps)[N]) {
   const auto& g = grid_def;
   const auto& iwet = flow_def.iwet;
   const auto& flux = flow_def.flux;
+  // The implicit coefficients of the system being assembled (momentum, salinity or sediment),
+  // read after its assembly and before its solve.
   const auto& acoef = flow_def.acoef;
   const auto& fintp = intp_lib.fintp;
   DER_SCRATCH_INIT();

@@ -16,12 +16,20 @@
 namespace zor {
 
 // Equation index ivar: 1 pressure correction, 2 u, 3 v, 4 sediment, 5 salinity.
-// Results: phi, the relaxed su, res (normalised residual per cell at the start value),
-// run_def.rmsres(ivar) and run_def.convstat (1 after a sound solve, 0 when the solver
-// diverged or the residual or the solution is not finite).
-void SOLVE(Array2<float>& acoef, Array1<float>& su, Array1<float>& sp, Array1<float>& res,
-           Array1<float>& phi, int ivar);
+// Read only: acoef and sp. They leave SOLVE as they came, so a caller may solve a second system
+// with the same coefficients (v after u) or use them after the solve (the flux correction
+// after the pressure-correction solve).
+// Overwritten: phi(1..ncells) (the solution), su(1..ncells) (the relaxed source), res(1..ncells)
+// (normalised residual per cell at the start value), run_def.rmsres(ivar), run_def.convstat
+// (1 after a sound solve, 0 when the solver diverged or the residual or the solution is not
+// finite) and the solver's own storage in solver_def (ap, the work vectors, the compressed-row
+// matrix and its incomplete factors).
+void SOLVE(const Array2<float>& acoef, Array1<float>& su, const Array1<float>& sp,
+           Array1<float>& res, Array1<float>& phi, int ivar);
 
+// The solvers below read acoef, ap and su and overwrite phi(1..ncells) and solver_def's work
+// storage only.
+//
 // Point-iterative sweeps (fixed number of sweeps, no convergence test).
 void GAUSS_SEIDEL(int niter, const Array2<float>& acoef, const Array1<float>& ap,
                   const Array1<float>& su, Array1<float>& phi);
