@@ -138,6 +138,8 @@ void defcor(const FlowFaces& ff, Form form, PsiFunction psi, Comp (&comps)[N]) {
   const auto& g = grid_def;
   const auto& iwet = ff.iwet;
   const auto& flux = ff.flux;
+  // The implicit coefficients of the system being assembled (momentum, salinity or sediment),
+  // read after its assembly and before its solve.
   const auto& acoef = ff.acoef;
   const auto& fintp = intp_lib.fintp;
   DER_SCRATCH_INIT();

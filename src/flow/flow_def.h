@@ -38,6 +38,12 @@ struct FlowDef {
   Array1<float> pp;    // pressure correction (m^2/s^2), solved by equation 1
 
   // ---- Per face ----
+  // acoef holds one cell system at a time; SOLVE reads it and leaves it as it is. In one outer
+  // iteration of the flow step it holds the momentum system (shared by u and v) from
+  // COEFFSOURCESINK_UV and BOUND_UV through the u and v solves into the first loop of
+  // COEFSOURCESINK_PP, which reads it and then overwrites it with the pressure-correction
+  // system; that one stays through BOUND_PP, its solve and PVFC. A transport step (salinity,
+  // sediment) then assembles and solves its own system in it.
   Array2<float> flux;   // volume flux (m^3/s), positive out of the cell
   Array2<float> pk;     // p at the face
   Array2<float> hk;     // water depth at the face (m)

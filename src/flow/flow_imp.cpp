@@ -81,6 +81,7 @@ bool outer_iterations() {
     if (r.debugmode) FLOW_NANCHECK_UV();
     SOLVE(f.iwet, f.acoef, f.su, f.spu, f.rsu, f.u, 2);
     if (r.convstat == 0) break;
+    // v has the coefficients of u: SOLVE leaves acoef as it is.
     SOLVE(f.iwet, f.acoef, f.sv, f.spv, f.rsv, f.v, 3);
     if (r.convstat == 0) break;
 

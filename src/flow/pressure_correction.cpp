@@ -18,7 +18,8 @@ namespace zor {
 namespace {
 
 // Deferred skewness term of the correction on the owned faces of one direction of a wet
-// joint cell, from the gradient of the previous correction (dpp/dt = dppy or dppx):
+// joint cell, from the gradient of the previous correction (dpp/dt = dppy or dppx), with
+// a = acoef, the face coefficient of the correction assembled by COEFSOURCESINK_PP:
 //   own offset r:        t = -dpp/dt_i a r
 //   neighbour offset s:  t =  dpp/dt_nb a s
 void joint_skew_terms(int i, const Array2<int>& list, const Array1<int>& n, const Array2<float>& rp,
@@ -82,6 +83,10 @@ void COEFSOURCESINK_PP() {
   const auto& dpx = f.dpx;
   const auto& dpy = f.dpy;
   const auto& hk = f.hk;
+  // On entry acoef and sp hold the momentum system of the u and v solves (acoef as BOUND_UV
+  // left it, sp the diagonal source shared by u and v); the first loop reads them, the second
+  // overwrites acoef and the continuity sources overwrite sp and su with the
+  // pressure-correction system.
   auto& acoef = f.acoef;
   auto& su = f.su;
   auto& sp = f.sp;
@@ -156,7 +161,8 @@ void COEFSOURCESINK_PP() {
     }
     if (f.skewcor) {
       // Deferred skewness terms of joint and polygon cells from the previous correction's
-      // gradient; a face owned by a regular cell contributes none.
+      // gradient and the correction's face coefficients acoef assembled above; a face owned by
+      // a regular cell contributes none.
 #pragma omp for schedule(static)
       for (int m = 1; m <= g.ncellsjnt; ++m) {
         const int i = g.idjnt(m);

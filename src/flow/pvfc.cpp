@@ -48,7 +48,8 @@ void for_xshore_faces(Fn fn) {
 
 // Skewness part of the flux correction on the owned faces of one direction of a wet joint
 // cell, with the new gradient dpp/dt along the face (dppy for east/west faces, dppx for
-// north/south ones), applied on the side whose tangential offset is non-zero:
+// north/south ones), applied on the side whose tangential offset is non-zero (a = acoef, the
+// face coefficient of the pressure-correction system just solved):
 //   own offset r:        F += dpp/dt_i a r
 //   neighbour offset s:  F -= a dpp/dt_nb s
 void joint_skew_correction(int i, const Array2<int>& list, const Array1<int>& n,
@@ -94,6 +95,8 @@ void PVFC() {
   const auto& iwet = f.iwet;
   const auto& dcoef = f.dcoef;
   const auto& anbratio = f.anbratio;
+  // The pressure-correction system just solved: face coefficients of COEFSOURCESINK_PP with
+  // BOUND_PP's boundary faces (SOLVE leaves acoef as it is).
   const auto& acoef = f.acoef;
   const auto& dpx = f.dpx;
   const auto& dpy = f.dpy;

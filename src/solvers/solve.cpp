@@ -32,8 +32,8 @@ int effective_type(int t) {
 // then the solver of the solver type and equation runs. convstat is 1 before the solver and
 // the solver clears it on divergence; a residual or a solution that is not finite is
 // status 0 as well. In debug mode the first cell whose solution is NaN is reported.
-void SOLVE(const Array1<int>& iwet, Array2<float>& acoef, Array1<float>& su, Array1<float>& sp,
-           Array1<float>& res, Array1<float>& phi, int ivar) {
+void SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<float>& su,
+           const Array1<float>& sp, Array1<float>& res, Array1<float>& phi, int ivar) {
   SOLVER_WORK_ALLOC();
   auto& sd = solver_def;
   const auto& g = grid_def;

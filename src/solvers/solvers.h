@@ -18,11 +18,16 @@ namespace zor {
 // Equation index ivar: 1 pressure correction, 2 u, 3 v, 4 sediment, 5 salinity. iwet is the
 // flow's wet mask (1 wet): the residual of a dry cell is 0; a mask smaller than ncells counts
 // every cell as wet.
-// Results: phi, the relaxed su, res (normalised residual per cell at the start value),
-// run_def.rmsres(ivar) and run_def.convstat (1 after a sound solve, 0 when the solver
-// diverged or the residual or the solution is not finite).
-void SOLVE(const Array1<int>& iwet, Array2<float>& acoef, Array1<float>& su, Array1<float>& sp,
-           Array1<float>& res, Array1<float>& phi, int ivar);
+// Read only: iwet, acoef and sp. They leave SOLVE as they came, so a caller may solve a second
+// system with the same coefficients (v after u) or use them after the solve (the flux
+// correction after the pressure-correction solve).
+// Overwritten: phi(1..ncells) (the solution), su(1..ncells) (the relaxed source), res(1..ncells)
+// (normalised residual per cell at the start value), run_def.rmsres(ivar), run_def.convstat
+// (1 after a sound solve, 0 when the solver diverged or the residual or the solution is not
+// finite) and the solver's own storage in solver_def (ap, the work vectors, the compressed-row
+// matrix and its incomplete factors).
+void SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<float>& su,
+           const Array1<float>& sp, Array1<float>& res, Array1<float>& phi, int ivar);
 
 // Writes the state of cell i and its face neighbours after equation ivar (1 pressure
 // correction, 2 u, 3 v, 4 sediment, 5 salinity) has failed there. Does not stop the run.
@@ -31,6 +36,9 @@ void SOLVE(const Array1<int>& iwet, Array2<float>& acoef, Array1<float>& su, Arr
 // friction and wave-steering modules, so it is defined with the flow (src/flow).
 void SOLVER_FAIL_DUMP(int i, int ivar);
 
+// The solvers below read acoef, ap and su and overwrite phi(1..ncells) and solver_def's work
+// storage only.
+//
 // Point-iterative sweeps (fixed number of sweeps, no convergence test).
 void GAUSS_SEIDEL(int niter, const Array2<float>& acoef, const Array1<float>& ap,
                   const Array1<float>& su, Array1<float>& phi);
