@@ -56,6 +56,26 @@ TEST(PoissonConvergence, GaussSeidelAsymptoticRate) {
   EXPECT_NEAR(rate, c * c, 0.0005);
 }
 
+// phi = x^2 + y^2 solves the five-point problem with unit spacing exactly when su = -4:
+// (x+1)^2 + (x-1)^2 + (y+1)^2 + (y-1)^2 - 4 (x^2 + y^2) = 4. With the ghosts at their exact
+// values, Gauss-Seidel and SOR sweeps from phi = 0 on a 12 x 12 grid reach it (error falling by
+// cos^2(pi/13) = 0.943 per Gauss-Seidel sweep: 400 sweeps leave the float rounding).
+TEST(PoissonConvergence, SweepsReachTheQuadraticSolution) {
+  Poisson p(12, -4.0f);
+  const auto& g = grid_def;
+  auto exact = [&](int i) { return double(g.x(i)) * g.x(i) + double(g.y(i)) * g.y(i); };
+  const float wopt = 2.0f / (1.0f + std::sin(std::numbers::pi_v<float> / 13.0f));
+  for (float omega : {1.0f, wopt}) {
+    SCOPED_TRACE(omega);
+    Array1<float> phi(g.ncellstot, 0.0f);
+    for (int i = g.ncells + 1; i <= g.ncellstot; ++i) phi(i) = static_cast<float>(exact(i));
+    GAUSS_SEIDEL_SOR(400, omega, p.acoef, p.ap, p.su, phi);
+    for (int i = 1; i <= g.ncells; ++i)
+      EXPECT_NEAR(phi(i), exact(i), 2e-3)
+          << "cell " << i << " at (" << g.x(i) << ", " << g.y(i) << ")";
+  }
+}
+
 // Sweeps needed to reduce the error 1000-fold: SOR with its optimal factor
 // w = 2/(1 + sin(pi/33)) needs a fraction of Gauss-Seidel's (about 760).
 TEST(PoissonConvergence, OptimalSorNeedsFarFewerSweeps) {
