@@ -2,6 +2,7 @@
 // problem (Gauss-Seidel's asymptotic rate, optimal SOR, Krylov residual reduction), an upwind
 // convection-diffusion problem, and systems on telescoping and triangular grids.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <numbers>
@@ -9,6 +10,7 @@
 
 #include "base/console.h"
 #include "solver_fixtures.h"
+#include "solvers/par_sum.h"
 #include "solvers/solvers.h"
 #include "util/run_def.h"
 
@@ -95,6 +97,28 @@ TEST(PoissonConvergence, OptimalSorNeedsFarFewerSweeps) {
   const int nsor = sweeps_to_1e3(wopt);
   EXPECT_GT(ngs, 600);
   EXPECT_LT(nsor, ngs / 5);
+}
+
+// On a 64 x 64 grid (swept in parallel) SOR with its optimal factor w = 2/(1 + sin(pi/65))
+// reduces the error 1000-fold in about 95 sweeps on every thread count: the sweep must not
+// weaken (or lose) the coupling between the cells of different threads.
+TEST(PoissonConvergence, OptimalSorConvergesOnEveryThreadCount) {
+  Poisson p(64, 0.0f);
+  ASSERT_GE(grid_def.ncells, detail::kParallelMin);
+  const float wopt = 2.0f / (1.0f + std::sin(std::numbers::pi_v<float> / 65.0f));
+  struct RestoreThreads {
+    int saved = omp_get_max_threads();
+    ~RestoreThreads() { omp_set_num_threads(saved); }
+  } restore;
+  for (int nt : {1, 2, 4}) {
+    SCOPED_TRACE(nt);
+    omp_set_num_threads(nt);
+    Array1<float> phi(grid_def.ncellstot, 0.0f);
+    for (int i = 1; i <= grid_def.ncells; ++i) phi(i) = 1.0f;
+    const double e0 = p.norm(phi);
+    GAUSS_SEIDEL_SOR(150, wopt, p.acoef, p.ap, p.su, phi);
+    EXPECT_LT(p.norm(phi), 1e-3 * e0);
+  }
 }
 
 // GMRES and BiCGSTAB with ILUTP reduce the true residual of the Poisson problem with a unit
