@@ -73,6 +73,7 @@ struct FlowDef {
   // ---- Pressure-correction work arrays, per cell ----
   Array1<float> dcoef;       // pressure-gradient coefficient of u (s/m)
   Array1<float> anbratio;    // neighbour sum over relaxed diagonal
+  Array1<float> omanbratio;  // 1 - anbratio, formed without cancellation (initial 1)
   Array1<float> uhat, vhat;  // pseudo-velocities (m/s)
   Array1<float> duhatx, duhaty, dvhatx, dvhaty;
   Array1<float> dcoefx, dcoefy;

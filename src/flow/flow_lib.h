@@ -39,6 +39,21 @@ inline void set_flux(int i, int k, int nb, float F) {
   flow_def.flux(nb, grid_def.llec2llec(i, k)) = -F;
 }
 
+// 1 - anbratio of a cell whose momentum row has the neighbour sum S = sum_k a_k, the diagonal
+// source sp and the velocity relaxation alpha, where anbratio = alpha S / (S - sp):
+//
+//   1 - anbratio = (S - sp - alpha S) / (S - sp) = ((1 - alpha) S - sp) / (S - sp)
+//
+// With S >= 0, sp <= 0 and alpha <= 1 both the numerator and the denominator are sums of
+// non-negative terms, so the quotient keeps float's digits. The difference 1 - anbratio of two
+// numbers near 1 loses them where S >> |sp| and alpha = 1 (about -sp/S in 1: with S/|sp| = 1e5
+// only two significant digits are left). The denominator is kept at least 1e-6, as in dcoef.
+inline float one_minus_anbratio(float S, float sp, float alpha) {
+  const float d = S - sp;
+  if (d < 1.0e-6f) return (1.0e-6f - alpha * S) / 1.0e-6f;
+  return ((1.0f - alpha) * S - sp) / d;
+}
+
 // One residual line of the flow step: the iteration label and the latest root-mean-square
 // residuals of the pressure-correction, u and v systems.
 std::string flow_residual_line(int label);

@@ -31,6 +31,7 @@ void HYDRO_ALLOC() {
                   &f.dcoef,  &f.dcoefx, &f.dcoefy, &f.uhat, &f.duhatx, &f.duhaty, &f.vhat,
                   &f.dvhatx, &f.dvhaty, &f.rspp,   &f.rsu,  &f.rsv})
     a->resize(n, 0.0f);
+  f.omanbratio.resize(n, 1.0f);
 
   // The second previous level exists only with the three-level time scheme.
   if (run_def.ntlev == 2) {
@@ -66,6 +67,7 @@ void HYDRO_DEALLOC() {
         &f.dwall,  &f.fc,     &f.us,     &f.vs,     &f.lat,    &f.hpred, &f.upred,    &f.vpred,
         &f.visdux, &f.visdvx, &f.visduy, &f.visdvy})
     a->clear();
+  f.omanbratio.clear();
 }
 
 }  // namespace zor

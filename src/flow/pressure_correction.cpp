@@ -52,9 +52,13 @@ void joint_skew_terms(int i, const Array2<int>& list, const Array1<int>& n, cons
 //   u = uhat - dcoef h dp/dx,   dcoef = alpha A / ap,   uhat = u + dcoef h dp/dx
 //   anbratio = alpha sum a / ap;  dcoef/(1 - anbratio) is the SIMPLEC coefficient.
 //
+// With S = sum a, ap = S - sp (before relaxation), 1 - anbratio is kept in omanbratio as
+// ((1 - alpha) S - sp)/(S - sp) (one_minus_anbratio), a quotient of non-negative sums that
+// keeps its digits where S >> |sp|; dry cells get 1.
+//
 // Face coefficient of the correction (numerator and denominator interpolated separately):
 //
-//   a_f = hk^2 ds / dn * dcoef_f / (1 - anbratio_f)
+//   a_f = hk^2 ds / dn * dcoef_f / (1 - anbratio)_f
 //
 // Predicted face flux (momentum interpolation), and the continuity source of the cell with
 // the storage of the level change (two levels: sp = -A/(g dt), supp0 = A p1/(g dt)):
@@ -93,6 +97,7 @@ void COEFSOURCESINK_PP() {
   auto& flux = f.flux;
   auto& dcoef = f.dcoef;
   auto& anbratio = f.anbratio;
+  auto& omanbratio = f.omanbratio;
   auto& uhat = f.uhat;
   auto& vhat = f.vhat;
   const int ncells = g.ncells;
@@ -108,6 +113,7 @@ void COEFSOURCESINK_PP() {
       const float gi = static_cast<float>(iwet(i)) * relax / std::max(S - sp(i), 1.0e-6f);
       dcoef(i) = areap(i) * gi;
       anbratio(i) = S * gi;
+      omanbratio(i) = iwet(i) != 0 ? one_minus_anbratio(S, sp(i), relax) : 1.0f;
       uhat(i) = static_cast<float>(iwet(i)) * (u(i) + dcoef(i) * h(i) * dpx(i));
       vhat(i) = static_cast<float>(iwet(i)) * (v(i) + dcoef(i) * h(i) * dpy(i));
     }
@@ -121,11 +127,11 @@ void COEFSOURCESINK_PP() {
         if (wet_face(i, nb)) {
           const float geo = hk(i, k) * hk(i, k) * ds(i, k);
           if (nb > ncells) {
-            a = geo * dcoef(i) / (1.0f - anbratio(i)) / dn(i, k);
+            a = geo * dcoef(i) / omanbratio(i) / dn(i, k);
           } else {
             const float fw = fintp(i, k);
             a = geo * (fw * dcoef(nb) + (1.0f - fw) * dcoef(i)) /
-                (1.0f - fw * anbratio(nb) - (1.0f - fw) * anbratio(i)) / dn(i, k);
+                (fw * omanbratio(nb) + (1.0f - fw) * omanbratio(i)) / dn(i, k);
           }
         }
         acoef(i, k) = a;

@@ -74,8 +74,8 @@ void joint_skew_correction(int i, const Array2<int>& list, const Array1<int>& n,
 
 }  // namespace
 
-// With the SIMPLEC coefficient of the momentum system (dcoef, anbratio of the pressure
-// correction's assembly) and the face coefficients a of the correction:
+// With the SIMPLEC coefficient of the momentum system (dcoef, and 1 - anbratio as omanbratio,
+// of the pressure correction's assembly) and the face coefficients a of the correction:
 //
 //   u -= dpp/dx h dcoef/(1 - anbratio),   v -= dpp/dy h dcoef/(1 - anbratio)   (wet cells)
 //   F -= a (pp_nb - pp_i)                                                    (wet faces)
@@ -94,7 +94,7 @@ void PVFC() {
   const auto& zb = g.zb;
   const auto& iwet = f.iwet;
   const auto& dcoef = f.dcoef;
-  const auto& anbratio = f.anbratio;
+  const auto& omanbratio = f.omanbratio;
   // The pressure-correction system just solved: face coefficients of COEFSOURCESINK_PP with
   // BOUND_PP's boundary faces (SOLVE leaves acoef as it is).
   const auto& acoef = f.acoef;
@@ -128,7 +128,7 @@ void PVFC() {
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) {
       if (iwet(i) == 0) continue;
-      const float c = f.h(i) * dcoef(i) / (1.0f - anbratio(i));
+      const float c = f.h(i) * dcoef(i) / omanbratio(i);
       u(i) = u(i) - dppx(i) * c;
       v(i) = v(i) - dppy(i) * c;
       for (int j = 1; j <= g.nfaceown(i); ++j) {

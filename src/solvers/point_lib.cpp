@@ -4,13 +4,11 @@
 //   Gauss-Seidel:  phi(i) := (S(i) + su(i)) / ap(i)
 //   over-relaxed:  phi(i) := phi(i)*(1 - w) + (S(i) + su(i))*w / ap(i)
 //
-// A parallel sweep gives every thread one contiguous block of cells. Inside its block a thread
-// reads the newest values (an exact Gauss-Seidel sweep); a neighbour in another thread's block
-// is read from a copy of phi taken when the sweep begins. The result therefore depends only on
-// the number of threads, and with one thread it is the sequential sweep. Short systems are swept
-// on the calling thread.
-#include <omp.h>
-
+// A sweep visits the cells colour by colour (the colouring of SOLVER_WORK_ALLOC: red and black
+// on a Cartesian grid), a backward sweep the colours in reverse order. No cell has a neighbour
+// of its own colour, so the cells of one colour read only values of other colours: they are
+// updated in parallel, and every cell reads the newest value of each neighbour as in a
+// sequential sweep in that order. The result is the same for every number of threads.
 #include <cmath>
 
 #include "grid/grid_def.h"
@@ -32,45 +30,28 @@ void sweep(Dir dir, float omega, bool relaxed, const Array2<float>& acoef, const
   const auto& cell2cell = g.cell2cell;
   const int n = g.ncells;
   if (n < 1) return;
+  SOLVER_WORK_ALLOC();
+  const auto& sd = solver_def;
+  const auto& colourstart = sd.colourstart;
+  const auto& colourcells = sd.colourcells;
+  const int nc = sd.ncolours;
   const float omo = 1.0f - omega;
 
-  auto update = [&](int i, int b, int e, const Array1<float>& old) {
+  auto update = [&](int i) {
     float s = 0.0f;
-    for (int k = 1; k <= ncface(i); ++k) {
-      const int j = cell2cell(i, k);
-      const float phi_j = (j > n || (j >= b && j <= e)) ? phi(j) : old(j);
-      s += acoef(i, k) * phi_j;
-    }
+    for (int k = 1; k <= ncface(i); ++k) s += acoef(i, k) * phi(cell2cell(i, k));
     if (relaxed)
       phi(i) = phi(i) * omo + (s + su(i)) * omega / ap(i);
     else
       phi(i) = (s + su(i)) / ap(i);
   };
 
-  const int nthr = (n >= detail::kParallelMin) ? omp_get_max_threads() : 1;
-  if (nthr <= 1) {
-    if (dir == Dir::forward)
-      for (int i = 1; i <= n; ++i) update(i, 1, n, phi);
-    else
-      for (int i = n; i >= 1; --i) update(i, 1, n, phi);
-    return;
-  }
-
-  SOLVER_WORK_ALLOC();
-  auto& old = solver_def.phi_old;
-#pragma omp parallel num_threads(nthr)
-  {
+#pragma omp parallel if (n >= detail::kParallelMin)
+  for (int m = 1; m <= nc; ++m) {
+    const int c = dir == Dir::forward ? m : nc + 1 - m;
+    // The implicit barrier of the loop ends a colour before the next one starts.
 #pragma omp for schedule(static)
-    for (int i = 1; i <= n; ++i) old(i) = phi(i);
-    // The implicit barrier of the loop above separates the copy from the sweep.
-    const int t = omp_get_thread_num();
-    const int nt = omp_get_num_threads();
-    const int b = 1 + static_cast<int>(static_cast<long long>(n) * t / nt);
-    const int e = static_cast<int>(static_cast<long long>(n) * (t + 1) / nt);
-    if (dir == Dir::forward)
-      for (int i = b; i <= e; ++i) update(i, b, e, old);
-    else
-      for (int i = e; i >= b; --i) update(i, b, e, old);
+    for (int p = colourstart(c); p < colourstart(c + 1); ++p) update(colourcells(p));
   }
 }
 

@@ -86,7 +86,12 @@ struct SolverDef {
 
   // Work vectors (extent ncellstot unless noted), sized by SOLVER_ALLOC.
   Array1<float> ap;       // relaxed diagonal (ncells)
-  Array1<float> phi_old;  // start-of-sweep copy for parallel sweeps
+  // Colouring of the active cells for the point sweeps: no cell has a neighbour of its own
+  // colour, so the cells of one colour are updated in parallel, colour after colour. The cells
+  // of colour c are colourcells(colourstart(c) .. colourstart(c+1) - 1), in increasing order.
+  int ncolours = 0;
+  Array1<int> colourstart;  // (ncolours + 1)
+  Array1<int> colourcells;  // (ncells)
   Array2<float> kv;       // Krylov basis, (4, ncells): V(j, i)
   Array1<float> w1, w2, w3, w4, w5, w6, w7;
   int nwork = -1;           // ncellstot the work vectors are sized for
@@ -100,8 +105,11 @@ void SOLVER_ALLOC();
 // Offered block reader of one solver record: reads the lines after a solver block card from the
 // card file up to SOLVER_END (at most 10 lines).
 void SOLVER_BLOCK_READ(solver_set_type& rec);
-// Sizes the work vectors of every solver for the current grid (idempotent).
+// Sizes the work vectors of every solver and colours the cells for the point sweeps, for the
+// current grid (idempotent).
 void SOLVER_WORK_ALLOC();
+// Greedy colouring of the active cells from the cell connectivity (see SolverDef).
+void solver_colour_cells();
 // True when the five-point solvers (SIP, ICCG, ICCGSTAB) can run on the current grid:
 // a Cartesian grid without joint cells, four faces per cell (1 N, 2 E, 3 S, 4 W).
 bool solver_grid_is_five_point();

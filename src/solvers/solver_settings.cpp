@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "grid/grid_def.h"
@@ -62,11 +63,69 @@ void SOLVER_WORK_ALLOC() {
   const int nt = std::max(g.ncellstot, 0);
   const int nc = std::max(g.ncells, 0);
   sd.ap.resize(nc);
-  sd.phi_old.resize(nt);
   sd.kv.resize(4, nc);
   for (auto* w : {&sd.w1, &sd.w2, &sd.w3, &sd.w4, &sd.w5, &sd.w6, &sd.w7}) w->resize(nt);
   sd.nwork = g.ncellstot;
   sd.five_point = solver_grid_is_five_point();
+  solver_colour_cells();
+}
+
+// Cells in increasing order, each taking the lowest colour that none of its active neighbours
+// has yet; a neighbour is a cell across a face of either of the two (the connectivity is taken
+// both ways, so a list that names a neighbour on one side only still separates the two). On
+// a Cartesian grid numbered row by row this is the red-black (chequerboard) colouring; on any
+// grid it needs at most one colour more than the largest number of neighbours of a cell.
+void solver_colour_cells() {
+  auto& sd = solver_def;
+  const auto& g = grid_def;
+  const int n = std::max(g.ncells, 0);
+  // Neighbour lists of the active cells in compressed form, both directions.
+  std::vector<int> start(n + 2, 0), nb;
+  auto for_links = [&](auto&& fn) {
+    for (int i = 1; i <= n; ++i)
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int j = g.cell2cell(i, k);
+        if (j >= 1 && j <= n && j != i) fn(i, j);
+      }
+  };
+  for_links([&](int i, int j) {
+    ++start[i + 1];
+    ++start[j + 1];
+  });
+  for (int i = 1; i <= n; ++i) start[i + 1] += start[i];
+  nb.resize(start[n + 1]);
+  std::vector<int> fill(start.begin(), start.end());
+  for_links([&](int i, int j) {
+    nb[fill[i]++] = j;
+    nb[fill[j]++] = i;
+  });
+
+  std::vector<int> colour(n + 1, 0), seen(1, 0);  // seen(c): last cell that found colour c
+  int nc = 0;
+  for (int i = 1; i <= n; ++i) {
+    for (int p = start[i]; p < start[i + 1]; ++p) seen[colour[nb[p]]] = i;  // colour 0: none yet
+    int c = 1;
+    while (c <= nc && seen[c] == i) ++c;
+    if (c > nc) {
+      nc = c;
+      seen.push_back(0);
+    }
+    colour[i] = c;
+  }
+
+  sd.ncolours = nc;
+  sd.colourstart.resize(nc + 1, 0);
+  for (int i = 1; i <= n; ++i) ++sd.colourstart(colour[i]);
+  int first = 1;
+  for (int c = 1; c <= nc + 1; ++c) {
+    const int count = c <= nc ? sd.colourstart(c) : 0;
+    sd.colourstart(c) = first;
+    first += count;
+  }
+  sd.colourcells.resize(n);
+  std::vector<int> next(nc + 1);
+  for (int c = 1; c <= nc; ++c) next[c] = sd.colourstart(c);
+  for (int i = 1; i <= n; ++i) sd.colourcells(next[colour[i]]++) = i;
 }
 
 void SOLVER_ALLOC() {

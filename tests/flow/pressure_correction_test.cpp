@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "flow/flow_lib.h"
 #include "flow/step_fixture.h"
 
 namespace zor {
@@ -44,10 +45,12 @@ TEST_F(PressureCorrection, CellCoefficientsOfWetDryAndUncoupledCells) {
   COEFSOURCESINK_PP();
   EXPECT_FLOAT_EQ(f.dcoef(5), 0.8f);
   EXPECT_FLOAT_EQ(f.anbratio(5), 0.4f);
+  EXPECT_FLOAT_EQ(f.omanbratio(5), 0.6f);
   EXPECT_FLOAT_EQ(f.uhat(5), 0.3f + 0.8f * 2.0f * 0.1f);
   EXPECT_FLOAT_EQ(f.vhat(5), -0.2f - 0.8f * 2.0f * 0.05f);
   EXPECT_EQ(f.dcoef(8), 0.0f);
   EXPECT_EQ(f.anbratio(8), 0.0f);
+  EXPECT_EQ(f.omanbratio(8), 1.0f);
   EXPECT_EQ(f.uhat(8), 0.0f);
   for (int k = 1; k <= 4; ++k) {
     EXPECT_EQ(f.acoef(8, k), 0.0f) << "face " << k << " of the dry cell";
@@ -55,6 +58,39 @@ TEST_F(PressureCorrection, CellCoefficientsOfWetDryAndUncoupledCells) {
   }
   // A cell without coupling or storage: ap is floored at 1e-6.
   EXPECT_FLOAT_EQ(f.dcoef(2), 2.0f * 0.8f / 1.0e-6f);
+  EXPECT_EQ(f.omanbratio(2), 1.0f);
+}
+
+// 1 - anbratio = ((1 - alpha) S - sp)/(S - sp) against values worked out by hand (inputs exact
+// in binary, so the fractions are the exact answers). Where S >> |sp| and alpha = 1 the
+// difference 1 - S alpha/(S - sp) of two numbers near 1 keeps only two or three digits (an
+// error of 0.4 % and 2.3 % in the first two rows); the quotient keeps float's digits.
+TEST(OneMinusAnbratio, KeepsItsDigitsWhereTheNeighbourSumDominates) {
+  struct Case {
+    float S, sp, alpha;
+    double exact;
+    bool cancels;  // the direct difference loses digits
+  };
+  const Case cases[] = {
+      {3000.0f, -0.03125f, 1.0f, 1.0 / 96001.0, true},       // 2^-5 / (3000 + 2^-5)
+      {500.0f, -0.0009765625f, 1.0f, 1.0 / 512001.0, true},  // 2^-10 / (500 + 2^-10)
+      {3000.0f, -0.03125f, 0.8f, 19201.0 / 96001.0, false},  // (600 + 2^-5) / (3000 + 2^-5)
+      {1.0f, -1.0f, 0.8f, 0.6, false},                       // 1 - 0.8 x 1/2
+      {0.0f, -2.0f, 0.8f, 1.0, false},                       // no neighbours: anbratio 0
+      {0.0f, 0.0f, 1.0f, 1.0, false},                        // floored denominator, S = 0
+  };
+  for (const Case& c : cases) {
+    const float got = one_minus_anbratio(c.S, c.sp, c.alpha);
+    EXPECT_NEAR(got, c.exact, 3e-7 * c.exact)
+        << "S " << c.S << " sp " << c.sp << " alpha " << c.alpha;
+    if (c.cancels) {
+      volatile float gi = c.alpha / (c.S - c.sp);  // anbratio = S gi, as dcoef = A gi
+      volatile float anbratio = c.S * gi;
+      const float direct = 1.0f - anbratio;
+      EXPECT_GT(std::fabs(direct - c.exact), 1e-3 * c.exact)
+          << "S " << c.S << " sp " << c.sp << ": the direct difference " << direct;
+    }
+  }
 }
 
 // Every cell: momentum neighbours 0.25 per face, sp = -1 -> dcoef 0.8, anbratio 0.4 (the

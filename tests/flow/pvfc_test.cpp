@@ -94,6 +94,7 @@ TEST(Pvfc, DryCellsKeepTheirStateAndDepthStaysAboveHmin) {
   f.acoef.fill(1.0f);
   f.dcoef.fill(0.5f);
   f.anbratio.fill(0.2f);
+  f.omanbratio.fill(0.8f);
   f.h.fill(1.0f);
   f.u.fill(0.3f);
   f.v.fill(0.1f);
@@ -199,6 +200,7 @@ TEST(Pvfc, LinearCorrectionChangesFluxByItsNormalGradient) {
     f.acoef.fill(1.0f);
     f.h.fill(1.0f);
     f.anbratio.fill(0.5f);
+    f.omanbratio.fill(0.5f);
     for (int i = 1; i <= g.ncellstot; ++i) f.pp(i) = 0.03f * g.x(i) + 0.1f * g.y(i);
     PVFC();
     int checked = 0;

@@ -97,6 +97,7 @@ inline void make_step_grid(GridKind kind) {
         &f.anbratio, &f.uhat, &f.vhat, &f.duhatx, &f.duhaty, &f.dvhatx, &f.dvhaty, &f.dcoefx,
         &f.dcoefy,   &f.fc,   &f.us,   &f.vs})
     a->resize(nt, 0.0f);
+  f.omanbratio.resize(nt, 1.0f);
   for (auto* a : {&f.hk, &f.visk, &f.flux, &f.acoef, &f.ppskew}) a->resize(nt, mf, 0.0f);
   f.iwet.resize(nt, 1);
   for (auto* a : {&fric_def.cfrict, &fric_def.uelwc, &fric_def.bfricimp}) a->resize(nt, 0.0f);

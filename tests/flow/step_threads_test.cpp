@@ -55,7 +55,7 @@ Snapshot run_iterations(GridKind kind, int threads) {
     COEFSOURCESINK_PP();
     s.take("correction acoef", f.acoef);
     s.take("predicted flux", f.flux);
-    for (const auto* a : {&f.su, &f.sp, &f.dcoef, &f.anbratio, &f.uhat, &f.vhat})
+    for (const auto* a : {&f.su, &f.sp, &f.dcoef, &f.anbratio, &f.omanbratio, &f.uhat, &f.vhat})
       s.take("correction system", *a);
     for (int i = 1; i <= g.ncells; ++i) f.pp(i) = 0.01f * std::sin(1.3f * i);
     PVFC();

@@ -2,6 +2,7 @@
 // problem (Gauss-Seidel's asymptotic rate, optimal SOR, Krylov residual reduction), an upwind
 // convection-diffusion problem, and systems on telescoping and triangular grids.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <numbers>
@@ -9,6 +10,7 @@
 
 #include "base/console.h"
 #include "solver_fixtures.h"
+#include "solvers/par_sum.h"
 #include "solvers/solvers.h"
 #include "util/run_def.h"
 
@@ -56,6 +58,26 @@ TEST(PoissonConvergence, GaussSeidelAsymptoticRate) {
   EXPECT_NEAR(rate, c * c, 0.0005);
 }
 
+// phi = x^2 + y^2 solves the five-point problem with unit spacing exactly when su = -4:
+// (x+1)^2 + (x-1)^2 + (y+1)^2 + (y-1)^2 - 4 (x^2 + y^2) = 4. With the ghosts at their exact
+// values, Gauss-Seidel and SOR sweeps from phi = 0 on a 12 x 12 grid reach it (error falling by
+// cos^2(pi/13) = 0.943 per Gauss-Seidel sweep: 400 sweeps leave the float rounding).
+TEST(PoissonConvergence, SweepsReachTheQuadraticSolution) {
+  Poisson p(12, -4.0f);
+  const auto& g = grid_def;
+  auto exact = [&](int i) { return double(g.x(i)) * g.x(i) + double(g.y(i)) * g.y(i); };
+  const float wopt = 2.0f / (1.0f + std::sin(std::numbers::pi_v<float> / 13.0f));
+  for (float omega : {1.0f, wopt}) {
+    SCOPED_TRACE(omega);
+    Array1<float> phi(g.ncellstot, 0.0f);
+    for (int i = g.ncells + 1; i <= g.ncellstot; ++i) phi(i) = static_cast<float>(exact(i));
+    GAUSS_SEIDEL_SOR(400, omega, p.acoef, p.ap, p.su, phi);
+    for (int i = 1; i <= g.ncells; ++i)
+      EXPECT_NEAR(phi(i), exact(i), 2e-3)
+          << "cell " << i << " at (" << g.x(i) << ", " << g.y(i) << ")";
+  }
+}
+
 // Sweeps needed to reduce the error 1000-fold: SOR with its optimal factor
 // w = 2/(1 + sin(pi/33)) needs a fraction of Gauss-Seidel's (about 760).
 TEST(PoissonConvergence, OptimalSorNeedsFarFewerSweeps) {
@@ -75,6 +97,28 @@ TEST(PoissonConvergence, OptimalSorNeedsFarFewerSweeps) {
   const int nsor = sweeps_to_1e3(wopt);
   EXPECT_GT(ngs, 600);
   EXPECT_LT(nsor, ngs / 5);
+}
+
+// On a 64 x 64 grid (swept in parallel) SOR with its optimal factor w = 2/(1 + sin(pi/65))
+// reduces the error 1000-fold in about 95 sweeps on every thread count: the sweep must not
+// weaken (or lose) the coupling between the cells of different threads.
+TEST(PoissonConvergence, OptimalSorConvergesOnEveryThreadCount) {
+  Poisson p(64, 0.0f);
+  ASSERT_GE(grid_def.ncells, detail::kParallelMin);
+  const float wopt = 2.0f / (1.0f + std::sin(std::numbers::pi_v<float> / 65.0f));
+  struct RestoreThreads {
+    int saved = omp_get_max_threads();
+    ~RestoreThreads() { omp_set_num_threads(saved); }
+  } restore;
+  for (int nt : {1, 2, 4}) {
+    SCOPED_TRACE(nt);
+    omp_set_num_threads(nt);
+    Array1<float> phi(grid_def.ncellstot, 0.0f);
+    for (int i = 1; i <= grid_def.ncells; ++i) phi(i) = 1.0f;
+    const double e0 = p.norm(phi);
+    GAUSS_SEIDEL_SOR(150, wopt, p.acoef, p.ap, p.su, phi);
+    EXPECT_LT(p.norm(phi), 1e-3 * e0);
+  }
 }
 
 // GMRES and BiCGSTAB with ILUTP reduce the true residual of the Poisson problem with a unit

@@ -1,13 +1,15 @@
-// Point-iterative sweeps: hand-computed sweeps on a chain of three cells, sweep counts, and the
-// thread-block scheme of the parallel sweeps.
+// Point-iterative sweeps: hand-computed sweeps on a chain of three cells, sweep counts, the
+// colouring of the cells, and sweeps that give the same result for every thread count.
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "solver_fixtures.h"
+#include "solvers/par_sum.h"
 #include "solvers/solvers.h"
 
 namespace zor {
@@ -41,33 +43,34 @@ struct Chain : ::testing::Test {
   }
 };
 
-// Forward sweep: cell 1 (2 + 4)/4 = 1.5; cell 2 uses the new 1.5 and the old 3:
-// (1.5 + 3)/4 = 1.125; cell 3 (1.125 + 8)/4 = 2.28125.
-TEST_F(Chain, ForwardSweepUsesNewLowerAndOldUpperValues) {
+// The chain is coloured red (cells 1 and 3) and black (cell 2). Forward sweep, red first:
+// cell 1 (2 + 4)/4 = 1.5, cell 3 (2 + 8)/4 = 2.5, both from the old cell 2; then cell 2 from
+// the new red values (1.5 + 2.5)/4 = 1.
+TEST_F(Chain, ForwardSweepUpdatesRedCellsThenBlackCellsWithTheNewRedValues) {
   GAUSS_SEIDEL(1, acoef, ap, su, phi);
-  expect_phi(1.5f, 1.125f, 2.28125f);
+  expect_phi(1.5f, 1.0f, 2.5f);
 }
 
 TEST_F(Chain, GroupedSweepEqualsThePlainSweep) {
   GS(1, acoef, ap, su, phi);
-  expect_phi(1.5f, 1.125f, 2.28125f);
+  expect_phi(1.5f, 1.0f, 2.5f);
 }
 
 // Over-relaxed with w = 1.5: phi := -0.5*phi + 1.5*(S + su)/4:
-// cell 1: -0.5 + 2.25 = 1.75; cell 2: -1 + 1.5*(1.75 + 3)/4 = 0.78125;
-// cell 3: -1.5 + 1.5*(0.78125 + 8)/4 = 1.79296875.
+// cell 1: -0.5 + 1.5*6/4 = 1.75; cell 3: -1.5 + 1.5*10/4 = 2.25;
+// cell 2: -1 + 1.5*(1.75 + 2.25)/4 = 0.5.
 TEST_F(Chain, OverRelaxedSweep) {
   GAUSS_SEIDEL_SOR(1, 1.5f, acoef, ap, su, phi);
-  expect_phi(1.75f, 0.78125f, 1.79296875f);
+  expect_phi(1.75f, 0.5f, 2.25f);
 }
 
 TEST_F(Chain, OverRelaxationOneIsGaussSeidel) {
   SOR(1, 1.0f, acoef, ap, su, phi);
-  expect_phi(1.5f, 1.125f, 2.28125f);
+  expect_phi(1.5f, 1.0f, 2.5f);
 }
 
-// Forward then backward: cell 3 (1.125 + 8)/4 = 2.28125, cell 2 (2.28125 + 1.5)/4 = 0.9453125,
-// cell 1 (0.9453125 + 4)/4 = 1.236328125. niter 3 gives one double sweep.
+// Forward (1.5, 1, 2.5), then backward, black first: cell 2 (1.5 + 2.5)/4 = 1, then red:
+// cell 1 (1 + 4)/4 = 1.25, cell 3 (1 + 8)/4 = 2.25. niter 3 gives one double sweep.
 TEST_F(Chain, SymmetricSweepsMakeNiterOverTwoDoubleSweeps) {
   const std::function<void(int)> members[] = {
       [&](int n) { SGS(n, acoef, ap, su, phi); }, [&](int n) { SSOR(n, 1.0f, acoef, ap, su, phi); },
@@ -76,7 +79,7 @@ TEST_F(Chain, SymmetricSweepsMakeNiterOverTwoDoubleSweeps) {
   for (const auto& run : members) {
     SetUp();
     run(3);
-    expect_phi(1.236328125f, 0.9453125f, 2.28125f);
+    expect_phi(1.25f, 1.0f, 2.25f);
     SetUp();
     run(1);
     expect_phi(1.0f, 2.0f, 3.0f);
@@ -118,29 +121,111 @@ TEST_F(Chain, ASolvedSystemStaysSolved) {
   }
 }
 
-// On a grid large enough to sweep in parallel, a sweep depends only on the thread count and
-// the sweeps converge to the solution whatever the thread count.
-TEST(ParallelSweep, DependsOnlyOnTheThreadCountAndConverges) {
-  test::build_cartesian(60, 50);
-  test::reset_solver_state(1);
-  test::CellSystem s = test::make_symmetric_system(21, 2.0f);
-  const auto& g = grid_def;
-  Array1<float> ap;
-  test::unrelaxed_diagonal(s, ap);
-  const int saved = omp_get_max_threads();
-  for (int nt : {1, 2, 3}) {
-    SCOPED_TRACE(nt);
-    omp_set_num_threads(nt);
-    Array1<float> a = test::start_vector(s), b = test::start_vector(s);
-    GAUSS_SEIDEL(3, s.acoef, ap, s.su, a);
-    GAUSS_SEIDEL(3, s.acoef, ap, s.su, b);
-    for (int i = 1; i <= g.ncells; ++i) ASSERT_EQ(a(i), b(i)) << i;
-    GAUSS_SEIDEL(200, s.acoef, ap, s.su, a);
-    double emax = 0.0;
-    for (int i = 1; i <= g.ncells; ++i) emax = std::max(emax, std::fabs(double(a(i)) - s.exact(i)));
-    EXPECT_LT(emax, 1e-4);
+// No cell has an active neighbour (across a face of either cell) of its own colour, every
+// active cell has exactly one colour, and the colours are few: two on a Cartesian grid (the
+// chequerboard, cell (i, j) red where i + j is even), and on the other grid kinds at most one
+// more than the largest number of faces of a cell.
+TEST(Colouring, SeparatesNeighboursWithFewColours) {
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+    int max_colours;
+  };
+  const Case cases[] = {
+      {"cartesian 5 x 4", [] { test::build_cartesian(5, 4); }, 2},
+      {"cartesian 1 x 1", [] { test::build_cartesian(1, 1); }, 1},
+      {"telescoping", [] { test::build_telescoping(); }, 6},
+      {"triangles", [] { test::build_triangles(4, 3); }, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.build();
+    test::reset_solver_state(1);
+    SOLVER_WORK_ALLOC();
+    const auto& g = grid_def;
+    const auto& sd = solver_def;
+    const int n = g.ncells;
+    ASSERT_GE(sd.ncolours, 1);
+    EXPECT_LE(sd.ncolours, c.max_colours);
+    std::vector<int> colour(n + 1, 0);
+    ASSERT_EQ(sd.colourstart(1), 1);
+    ASSERT_EQ(sd.colourstart(sd.ncolours + 1), n + 1);
+    for (int col = 1; col <= sd.ncolours; ++col)
+      for (int p = sd.colourstart(col); p < sd.colourstart(col + 1); ++p) {
+        const int i = sd.colourcells(p);
+        ASSERT_TRUE(i >= 1 && i <= n) << "entry " << p;
+        EXPECT_EQ(colour[i], 0) << "cell " << i << " listed twice";
+        colour[i] = col;
+      }
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_NE(colour[i], 0) << "cell " << i << " has no colour";
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int j = g.cell2cell(i, k);
+        if (j <= n)
+          EXPECT_NE(colour[i], colour[j]) << "cells " << i << " and " << j << " (face " << k << ")";
+      }
+    }
+    if (g.igridtype == 0 && n > 1)
+      for (int i = 1; i <= n; ++i) {
+        const int ix = (i - 1) % g.ncellsi, iy = (i - 1) / g.ncellsi;
+        EXPECT_EQ(colour[i], 1 + (ix + iy) % 2) << "cell " << i;
+      }
   }
-  omp_set_num_threads(saved);
+}
+
+// The same system swept with 1, 2 and 4 threads gives bitwise the same solution, on grids
+// large enough to sweep in parallel, for every member of the family; and the sweeps converge
+// to the exact solution of the system.
+TEST(ParallelSweep, SameResultForEveryThreadCountAndConverges) {
+  const std::function<void(int, const test::CellSystem&, const Array1<float>&, Array1<float>&)>
+      members[] = {
+          [](int n, auto& s, auto& ap, auto& phi) { GAUSS_SEIDEL(n, s.acoef, ap, s.su, phi); },
+          [](int n, auto& s, auto& ap, auto& phi) {
+            GAUSS_SEIDEL_SOR(n, 1.6f, s.acoef, ap, s.su, phi);
+          },
+          [](int n, auto& s, auto& ap, auto& phi) { SSOR(2 * n, 1.3f, s.acoef, ap, s.su, phi); },
+          [](int n, auto& s, auto& ap, auto& phi) { SSORAC(2 * n, s.acoef, ap, s.su, phi); },
+      };
+  struct Grid {
+    const char* name;
+    std::function<void()> build;
+  };
+  const Grid grids[] = {{"cartesian 60 x 50", [] { test::build_cartesian(60, 50); }},
+                        {"triangles 34 x 32", [] { test::build_triangles(34, 32); }}};
+  struct RestoreThreads {
+    int saved = omp_get_max_threads();
+    ~RestoreThreads() { omp_set_num_threads(saved); }
+  } restore;
+  for (const Grid& gr : grids) {
+    gr.build();
+    test::reset_solver_state(1);
+    const auto& g = grid_def;
+    ASSERT_GE(g.ncells, detail::kParallelMin) << gr.name;
+    test::CellSystem s = test::make_symmetric_system(21, 2.0f);
+    Array1<float> ap;
+    test::unrelaxed_diagonal(s, ap);
+    for (std::size_t m = 0; m < std::size(members); ++m) {
+      SCOPED_TRACE(std::string(gr.name) + ", member " + std::to_string(m));
+      Array1<float> one;
+      for (int nt : {1, 2, 4}) {
+        omp_set_num_threads(nt);
+        Array1<float> a = test::start_vector(s);
+        members[m](3, s, ap, a);
+        if (nt == 1) {
+          one = a;
+          continue;
+        }
+        for (int i = 1; i <= g.ncellstot; ++i)
+          ASSERT_EQ(a(i), one(i)) << "cell " << i << " with " << nt << " threads";
+      }
+      Array1<float> a = test::start_vector(s);
+      members[m](200, s, ap, a);
+      double emax = 0.0;
+      for (int i = 1; i <= g.ncells; ++i)
+        emax = std::max(emax, std::fabs(double(a(i)) - s.exact(i)));
+      EXPECT_LT(emax, 1e-4);
+    }
+  }
 }
 
 }  // namespace
