@@ -161,15 +161,17 @@ TEST(Colouring, SeparatesNeighboursWithFewColours) {
       EXPECT_NE(colour[i], 0) << "cell " << i << " has no colour";
       for (int k = 1; k <= g.ncface(i); ++k) {
         const int j = g.cell2cell(i, k);
-        if (j <= n)
+        if (j <= n) {
           EXPECT_NE(colour[i], colour[j]) << "cells " << i << " and " << j << " (face " << k << ")";
+        }
       }
     }
-    if (g.igridtype == 0 && n > 1)
+    if (g.igridtype == 0 && n > 1) {
       for (int i = 1; i <= n; ++i) {
         const int ix = (i - 1) % g.ncellsi, iy = (i - 1) / g.ncellsi;
         EXPECT_EQ(colour[i], 1 + (ix + iy) % 2) << "cell " << i;
       }
+    }
   }
 }
 
