@@ -24,8 +24,8 @@ const char* const kSeriesFiles[] = {"dambreak_eta.txt", "dambreak_u.txt", "dambr
 
 // What a run left in its folder, read back by content.
 struct Outputs {
-  std::map<std::string, std::map<std::string, test::Records>> solution;  // file -> dataset
-  std::map<std::string, std::string> series;                             // file -> text
+  test::RunRecords solution;                  // file -> dataset
+  std::map<std::string, std::string> series;  // file -> text
 };
 
 class ReRun : public test::RunTest {
@@ -62,25 +62,8 @@ class ReRun : public test::RunTest {
   // Every dataset of the solution files with the same times and values, bit for bit, and the
   // same series text.
   static void expect_same(const Outputs& a, const Outputs& b) {
-    for (const auto& [file, datasets] : a.solution) {
-      SCOPED_TRACE(file);
-      const auto& other = b.solution.at(file);
-      ASSERT_EQ(datasets.count(""), 0u) << datasets.at("").error;
-      ASSERT_EQ(other.count(""), 0u) << other.at("").error;
-      ASSERT_FALSE(datasets.empty());
-      ASSERT_EQ(other.size(), datasets.size());
-      for (const auto& [path, r] : datasets) {
-        SCOPED_TRACE(path);
-        ASSERT_EQ(other.count(path), 1u);
-        const auto& s = other.at(path);
-        ASSERT_EQ(r.error, "");
-        ASSERT_EQ(s.error, "");
-        EXPECT_EQ(s.times, r.times);
-        ASSERT_EQ(s.values.size(), r.values.size());
-        for (std::size_t k = 0; k < r.values.size(); ++k)
-          ASSERT_EQ(s.values[k], r.values[k]) << "value " << k << " of " << r.values.size();
-      }
-    }
+    for (const auto& [file, datasets] : a.solution) EXPECT_FALSE(datasets.empty()) << file;
+    test::expect_same_records(a.solution, b.solution);
     for (const auto& [file, text] : a.series) {
       SCOPED_TRACE(file);
       EXPECT_FALSE(text.empty());

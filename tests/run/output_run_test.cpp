@@ -80,6 +80,17 @@ class OutputRun : public test::RunTest {
         0)
         << con.output();
   }
+  // Writes lake.2dm, two 100 m squares of a mesh, each cut into two triangles, 2 m deep;
+  // returns the cards of a half-hour run on it, without END_PARAMETERS.
+  std::string mesh_lake_cards() {
+    test::write_file(d + "lake.2dm",
+                     "MESH2D\n"
+                     "ND 1 0 0 2\nND 2 100 0 2\nND 3 200 0 2\n"
+                     "ND 4 0 100 2\nND 5 100 100 2\nND 6 200 100 2\n"
+                     "E3T 1 1 2 4 1\nE3T 2 2 5 4 1\nE3T 3 2 3 5 1\nE3T 4 3 6 5 1\n");
+    return "GRID_FILE lake.2dm\nSTARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.5 hrs\n"
+           "HYDRO_TIMESTEP 900.0 sec\n";
+  }
   std::string cards(const std::string& extra = {}) {
     return "ZOR_VERSION 3.8\n"
            "GRID_FILE lake_grid.h5\n"
@@ -199,15 +210,7 @@ TEST_F(OutputRun, OutputNamingAnInputStopsTheRunAndLeavesItUnchanged) {
 }
 
 TEST_F(OutputRun, GridDumpCardsSwitchTheMeshDumpsOn) {
-  // Two 100 m squares of a 2dm mesh, each cut into two triangles, 2 m deep.
-  test::write_file(d + "lake.2dm",
-                   "MESH2D\n"
-                   "ND 1 0 0 2\nND 2 100 0 2\nND 3 200 0 2\n"
-                   "ND 4 0 100 2\nND 5 100 100 2\nND 6 200 100 2\n"
-                   "E3T 1 1 2 4 1\nE3T 2 2 5 4 1\nE3T 3 2 3 5 1\nE3T 4 3 6 5 1\n");
-  const std::string base =
-      "GRID_FILE lake.2dm\nSTARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.5 hrs\n"
-      "HYDRO_TIMESTEP 900.0 sec\n";
+  const std::string base = mesh_lake_cards();
   const char* const dumps[] = {"lake_cell2cell.txt", "lake_cell2node.txt", "lake_node2cell.txt",
                                "lake_geo.txt"};
   ASSERT_EQ(run(base + "END_PARAMETERS\n"), 0) << console;
@@ -222,14 +225,7 @@ TEST_F(OutputRun, GridDumpCardsSwitchTheMeshDumpsOn) {
 // Each dump card alone writes its own file and no other: the run hands each switch to the
 // mesh reader or the mesh geometry in its own place.
 TEST_F(OutputRun, EachGridDumpCardWritesOnlyItsOwnFile) {
-  test::write_file(d + "lake.2dm",
-                   "MESH2D\n"
-                   "ND 1 0 0 2\nND 2 100 0 2\nND 3 200 0 2\n"
-                   "ND 4 0 100 2\nND 5 100 100 2\nND 6 200 100 2\n"
-                   "E3T 1 1 2 4 1\nE3T 2 2 5 4 1\nE3T 3 2 3 5 1\nE3T 4 3 6 5 1\n");
-  const std::string base =
-      "GRID_FILE lake.2dm\nSTARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.5 hrs\n"
-      "HYDRO_TIMESTEP 900.0 sec\n";
+  const std::string base = mesh_lake_cards();
   const std::pair<const char*, const char*> cases[] = {
       {"CELL_TO_CELL_OUTPUT ON", "lake_cell2cell.txt"},
       {"OUTPUT_CELL_TO_NODE ON", "lake_cell2node.txt"},

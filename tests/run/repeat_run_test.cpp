@@ -7,7 +7,6 @@
 // hold later times.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -46,17 +45,10 @@ std::vector<std::string> masked_lines(const std::string& text) {
 
 // What a run left in its folder and printed.
 struct Outputs {
-  std::map<std::string, std::map<std::string, test::Records>> plov;  // file -> dataset path
-  std::map<std::string, std::vector<std::string>> text;              // file -> masked lines
+  test::RunRecords plov;                                 // file -> dataset path
+  std::map<std::string, std::vector<std::string>> text;  // file -> masked lines
   std::vector<std::string> console;
 };
-
-bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
 
 struct Case {
   const char* name;
@@ -129,25 +121,7 @@ TEST_P(RepeatRun, SecondRunInOneProcessLeavesTheFilesOfTheFirst) {
   }
 
   // The same files, PLOV datasets bit for bit.
-  ASSERT_FALSE(first.plov.empty());
-  EXPECT_EQ(second.plov.size(), first.plov.size());
-  for (const auto& [file, datasets] : first.plov) {
-    SCOPED_TRACE(file);
-    ASSERT_EQ(second.plov.count(file), 1u);
-    const auto& other = second.plov.at(file);
-    ASSERT_EQ(datasets.count(""), 0u) << datasets.at("").error;
-    ASSERT_EQ(other.size(), datasets.size());
-    for (const auto& [path, r] : datasets) {
-      SCOPED_TRACE(path);
-      ASSERT_EQ(other.count(path), 1u);
-      const auto& s = other.at(path);
-      ASSERT_EQ(r.error, "");
-      ASSERT_EQ(s.error, "");
-      EXPECT_TRUE(same_bits(s.times, r.times));
-      EXPECT_TRUE(same_bits(s.values, r.values))
-          << s.values.size() << " values against " << r.values.size();
-    }
-  }
+  test::expect_same_records(first.plov, second.plov);
   EXPECT_EQ(second.text.size(), first.text.size());
   for (const auto& [file, lines] : first.text) {
     SCOPED_TRACE(file);

@@ -2,6 +2,9 @@
 // comparing the solution files of two runs by their times and values.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +77,38 @@ inline std::map<std::string, Records> read_all_records(const std::string& file) 
   plov::pvCloseFile(f);
   for (const auto& p : paths) all[p] = read_records(file, p);
   return all;
+}
+
+// The PLOV files of two runs, file -> dataset path -> records.
+using RunRecords = std::map<std::string, std::map<std::string, Records>>;
+
+// Both runs made the same files with the same datasets, whose times and values agree bit for
+// bit (NaN against NaN included); the first run made at least one file.
+inline void expect_same_records(const RunRecords& first, const RunRecords& second) {
+  const auto same_bits = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+  };
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(second.size(), first.size());
+  for (const auto& [file, datasets] : first) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(second.count(file), 1u);
+    const auto& other = second.at(file);
+    ASSERT_EQ(datasets.count(""), 0u) << datasets.at("").error;
+    ASSERT_EQ(other.count(""), 0u) << other.at("").error;
+    ASSERT_EQ(other.size(), datasets.size());
+    for (const auto& [path, r] : datasets) {
+      SCOPED_TRACE(path);
+      ASSERT_EQ(other.count(path), 1u);
+      const auto& s = other.at(path);
+      ASSERT_EQ(r.error, "");
+      ASSERT_EQ(s.error, "");
+      EXPECT_TRUE(same_bits(s.times, r.times))
+          << s.times.size() << " times against " << r.times.size();
+      EXPECT_TRUE(same_bits(s.values, r.values))
+          << s.values.size() << " values against " << r.values.size();
+    }
+  }
 }
 
 }  // namespace zor::test
