@@ -24,13 +24,10 @@ inline float face_flux_from_velocities(int i, int k, int n) {
 // A face is open to flow when the cells on both sides are wet.
 inline bool wet_face(int i, int nb) { return flow_def.iwet(i) * flow_def.iwet(nb) != 0; }
 
-// Linear face value phi_f = f phi(nb) + (1 - f) phi(i); the cell's own value at a ghost face
-// (zero gradient across the boundary). The ghost test stays here rather than a fill of the
-// ghost entries: the skewness gradients read the ghost entries of uhat, vhat and dcoef as they
-// stand, and with the weight 2/3 of a half-size telescoping ghost the blend of two equal
-// values would not give phi(i) to the last bit.
-inline float face_value(const Array1<float>& phi, int i, int nb, float f, int ncells) {
-  return nb <= ncells ? f * phi(nb) + (1.0f - f) * phi(i) : phi(i);
+// Linear face value phi_f = f phi(nb) + (1 - f) phi(i). At a ghost face the ghost holds the
+// cell's own value (fill_ghosts_from_cells), which gives the zero gradient across the boundary.
+inline float face_value(const Array1<float>& phi, int i, int nb, float f) {
+  return f * phi(nb) + (1.0f - f) * phi(i);
 }
 
 // Writes F on the owner's side of face k of cell i and -F on the neighbour's side.

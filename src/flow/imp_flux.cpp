@@ -40,6 +40,16 @@ struct FaceAxis {
   const Array2<float>& fn;        // fnx or fny
 };
 
+// uhat, vhat and dcoef continue unchanged across the boundary (zero gradient): their ghost
+// entries take the values of their cells before any face value or gradient reads them, so the
+// skewness gradients of a cell at an open boundary are not formed against zero.
+void pseudo_velocity_ghosts() {
+  auto& f = flow_def;
+  fill_ghosts_from_cells(f.uhat);
+  fill_ghosts_from_cells(f.vhat);
+  fill_ghosts_from_cells(f.dcoef);
+}
+
 // Predicted flux through the owned faces of one direction of a regular cell (centres
 // aligned across the face):
 //   F = ds hk (uhat_f n - hk dcoef_f (p_nb - p_i)/dn)
@@ -47,7 +57,6 @@ void regular_fluxes(int i, const FaceAxis& ax) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& fintp = intp_lib.fintp;
-  const int ncells = g.ncells;
   for (int j = 1; j <= ax.nface(i); ++j) {
     const int k = ax.nface_list(i, j);
     const int nb = g.cell2cell(i, k);
@@ -55,8 +64,8 @@ void regular_fluxes(int i, const FaceAxis& ax) {
     if (wet_face(i, nb)) {
       const float fw = fintp(i, k);
       const float hk = f.hk(i, k);
-      const float U = face_value(ax.uhat, i, nb, fw, ncells);
-      const float D = face_value(f.dcoef, i, nb, fw, ncells);
+      const float U = face_value(ax.uhat, i, nb, fw);
+      const float D = face_value(f.dcoef, i, nb, fw);
       F = g.ds(i, k) * hk * (U * ax.fn(i, k) - hk * D * (f.p(nb) - f.p(i)) / g.dn(i, k));
     }
     set_flux(i, k, nb, F);
@@ -162,6 +171,7 @@ void polygon_fluxes(int i) {
 // (only uhat on east/west faces, only vhat on north/south faces), joint cells and polygon
 // cells, the last two with their values carried along the face to its normal line.
 void FLOW_IMP_FLUX_SKEW() {
+  pseudo_velocity_ghosts();
   const auto& g = grid_def;
   const auto& dd = der_def;
   auto& f = flow_def;
@@ -220,8 +230,9 @@ void owned_face_fluxes(FaceFlux face_flux) {
 
 // Without the skewness correction, every owned face of every cell alike:
 //   F = ds hk (uhat_f fnx + vhat_f fny - hk dcoef_f (p_nb - p_i)/dn)
-// with the face values interpolated by the face weight (the cell's own values at a ghost).
+// with the face values interpolated by the face weight (the ghosts hold their cells' values).
 void FLOW_IMP_FLUX_NOSKEW() {
+  pseudo_velocity_ghosts();
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& ds = g.ds;
@@ -232,12 +243,11 @@ void FLOW_IMP_FLUX_NOSKEW() {
   const auto& uhat = f.uhat;
   const auto& vhat = f.vhat;
   const auto& dcoef = f.dcoef;
-  const int ncells = g.ncells;
   owned_face_fluxes([&](int i, int k, int nb) {
     const float fw = fintp(i, k);
-    const float U = face_value(uhat, i, nb, fw, ncells);
-    const float V = face_value(vhat, i, nb, fw, ncells);
-    const float D = face_value(dcoef, i, nb, fw, ncells);
+    const float U = face_value(uhat, i, nb, fw);
+    const float V = face_value(vhat, i, nb, fw);
+    const float D = face_value(dcoef, i, nb, fw);
     return ds(i, k) * hk(i, k) *
            (U * g.fnx(i, k) + V * g.fny(i, k) - hk(i, k) * D * (p(nb) - p(i)) / dn(i, k));
   });

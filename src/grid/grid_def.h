@@ -196,6 +196,12 @@ inline GridDef grid_def;
 // The first call of the flow initialisation, before any card is read.
 void GRID_DEFAULTS();
 
+// Zero-gradient ghost layer of a cell array whose ghost entries carry no boundary data of their
+// own: every ghost cell takes the value of the active cell it belongs to (a ghost's only link),
+// so a face loop can interpolate across a ghost face like any other. In parallel over the active
+// cells; each ghost has one owner, so no two threads write one entry.
+void fill_ghosts_from_cells(Array1<float>& a);
+
 // Copies between active-cell arrays (1..ncellstot) and full-grid arrays (1..ncellsfull),
 // visiting the full-grid cells in increasing order. For Cartesian and telescoping grids only:
 // the full grid of a mesh is its nodes, reached through the node weights, and the four copies

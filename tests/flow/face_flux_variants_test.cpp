@@ -122,6 +122,43 @@ TEST_P(FaceFluxVariants, UniformPseudoVelocityGivesTheNormalComponent) {
   }
 }
 
+// The same uniform field given in the computational cells only, the ghosts' pseudo-velocities
+// and coefficient left at 0 as no routine writes them: the fluxes fill them from their cells
+// (zero gradient across the boundary), so the skewness gradients of the cells at the boundary
+// vanish as well and every face still carries the normal component.
+TEST_P(FaceFluxVariants, GhostsContinueTheCellValues) {
+  for (const bool skew : {false, true}) {
+    SCOPED_TRACE(skew ? "skewness correction on" : "skewness correction off");
+    test::make_step_grid(GetParam());
+    auto& f = flow_def;
+    const auto& g = grid_def;
+    f.skewcor = skew;
+    f.iwet.fill(1);
+    f.uhat.fill(0.0f);
+    f.vhat.fill(0.0f);
+    f.dcoef.fill(0.0f);
+    for (int i = 1; i <= g.ncells; ++i) {
+      f.uhat(i) = 0.3f;
+      f.vhat(i) = -0.2f;
+      f.dcoef(i) = 0.7f;
+    }
+    f.p.fill(9.81f * 0.4f);
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int k = 1; k <= g.ncface(i); ++k) f.hk(i, k) = 1.0f + 0.1f * k;
+    f.flux.fill(-7.0f);
+    FLOW_IMP_FLUX();
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int j = 1; j <= g.nfaceown(i); ++j) {
+        const int k = g.kfaceown(i, j);
+        const int nb = g.cell2cell(i, k);
+        const float expected = g.ds(i, k) * f.hk(i, k) * (0.3f * g.fnx(i, k) - 0.2f * g.fny(i, k));
+        EXPECT_NEAR(f.flux(i, k), expected, 1e-5f + 1e-5f * std::fabs(expected))
+            << "cell " << i << " face " << k << (nb > g.ncells ? " (ghost " : " (cell ") << nb
+            << ")";
+      }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(GridKinds, FaceFluxVariants, ::testing::ValuesIn(kAllKinds),
                          [](const auto& info) {
                            std::string n = test::kind_name(info.param);
