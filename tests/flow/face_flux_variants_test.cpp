@@ -84,7 +84,10 @@ TEST_P(FaceFluxVariants, ReproduceTheAssemblyFluxesBitwise) {
 // Uniform uhat, vhat, dcoef and p: every face carries ds hk (uhat fnx + vhat fny) out of its
 // owner and the negative on the other side (the wall ghosts wet, so they take part), with or
 // without the skewness correction (the gradients of uniform fields vanish) and through the
-// selector either way.
+// selector either way. Also with the field given in the computational cells only, the ghosts'
+// pseudo-velocities and coefficient left at 0 as no routine writes them: the fluxes fill them
+// from their cells (zero gradient across the boundary), so the skewness gradients of the cells
+// at the boundary vanish too.
 TEST_P(FaceFluxVariants, UniformPseudoVelocityGivesTheNormalComponent) {
   struct Variant {
     const char* name;
@@ -95,67 +98,39 @@ TEST_P(FaceFluxVariants, UniformPseudoVelocityGivesTheNormalComponent) {
                               {"skew", FLOW_IMP_FLUX_SKEW, true},
                               {"selector, skew off", FLOW_IMP_FLUX, false},
                               {"selector, skew on", FLOW_IMP_FLUX, true}};
-  for (const auto& var : variants) {
-    SCOPED_TRACE(var.name);
-    test::make_step_grid(GetParam());
-    auto& f = flow_def;
-    const auto& g = grid_def;
-    f.skewcor = var.skewcor;
-    f.iwet.fill(1);
-    f.uhat.fill(0.3f);
-    f.vhat.fill(-0.2f);
-    f.dcoef.fill(0.7f);
-    f.p.fill(9.81f * 0.4f);
-    for (int i = 1; i <= g.ncells; ++i)
-      for (int k = 1; k <= g.ncface(i); ++k) f.hk(i, k) = 1.0f + 0.1f * k;
-    f.flux.fill(-7.0f);
-    var.run();
-    for (int i = 1; i <= g.ncells; ++i)
-      for (int j = 1; j <= g.nfaceown(i); ++j) {
-        const int k = g.kfaceown(i, j);
-        const float expected = g.ds(i, k) * f.hk(i, k) * (0.3f * g.fnx(i, k) - 0.2f * g.fny(i, k));
-        EXPECT_NEAR(f.flux(i, k), expected, 1e-5f + 1e-5f * std::fabs(expected))
-            << "cell " << i << " face " << k;
-        EXPECT_EQ(f.flux(g.cell2cell(i, k), g.llec2llec(i, k)), -f.flux(i, k))
-            << "cell " << i << " face " << k;
+  for (const bool cells_only : {false, true}) {
+    for (const auto& var : variants) {
+      SCOPED_TRACE(var.name);
+      SCOPED_TRACE(cells_only ? "ghosts at 0" : "ghosts uniform too");
+      test::make_step_grid(GetParam());
+      auto& f = flow_def;
+      const auto& g = grid_def;
+      f.skewcor = var.skewcor;
+      f.iwet.fill(1);
+      f.uhat.fill(cells_only ? 0.0f : 0.3f);
+      f.vhat.fill(cells_only ? 0.0f : -0.2f);
+      f.dcoef.fill(cells_only ? 0.0f : 0.7f);
+      for (int i = 1; i <= g.ncells; ++i) {
+        f.uhat(i) = 0.3f;
+        f.vhat(i) = -0.2f;
+        f.dcoef(i) = 0.7f;
       }
-  }
-}
-
-// The same uniform field given in the computational cells only, the ghosts' pseudo-velocities
-// and coefficient left at 0 as no routine writes them: the fluxes fill them from their cells
-// (zero gradient across the boundary), so the skewness gradients of the cells at the boundary
-// vanish as well and every face still carries the normal component.
-TEST_P(FaceFluxVariants, GhostsContinueTheCellValues) {
-  for (const bool skew : {false, true}) {
-    SCOPED_TRACE(skew ? "skewness correction on" : "skewness correction off");
-    test::make_step_grid(GetParam());
-    auto& f = flow_def;
-    const auto& g = grid_def;
-    f.skewcor = skew;
-    f.iwet.fill(1);
-    f.uhat.fill(0.0f);
-    f.vhat.fill(0.0f);
-    f.dcoef.fill(0.0f);
-    for (int i = 1; i <= g.ncells; ++i) {
-      f.uhat(i) = 0.3f;
-      f.vhat(i) = -0.2f;
-      f.dcoef(i) = 0.7f;
+      f.p.fill(9.81f * 0.4f);
+      for (int i = 1; i <= g.ncells; ++i)
+        for (int k = 1; k <= g.ncface(i); ++k) f.hk(i, k) = 1.0f + 0.1f * k;
+      f.flux.fill(-7.0f);
+      var.run();
+      for (int i = 1; i <= g.ncells; ++i)
+        for (int j = 1; j <= g.nfaceown(i); ++j) {
+          const int k = g.kfaceown(i, j);
+          const float expected =
+              g.ds(i, k) * f.hk(i, k) * (0.3f * g.fnx(i, k) - 0.2f * g.fny(i, k));
+          EXPECT_NEAR(f.flux(i, k), expected, 1e-5f + 1e-5f * std::fabs(expected))
+              << "cell " << i << " face " << k;
+          EXPECT_EQ(f.flux(g.cell2cell(i, k), g.llec2llec(i, k)), -f.flux(i, k))
+              << "cell " << i << " face " << k;
+        }
     }
-    f.p.fill(9.81f * 0.4f);
-    for (int i = 1; i <= g.ncells; ++i)
-      for (int k = 1; k <= g.ncface(i); ++k) f.hk(i, k) = 1.0f + 0.1f * k;
-    f.flux.fill(-7.0f);
-    FLOW_IMP_FLUX();
-    for (int i = 1; i <= g.ncells; ++i)
-      for (int j = 1; j <= g.nfaceown(i); ++j) {
-        const int k = g.kfaceown(i, j);
-        const int nb = g.cell2cell(i, k);
-        const float expected = g.ds(i, k) * f.hk(i, k) * (0.3f * g.fnx(i, k) - 0.2f * g.fny(i, k));
-        EXPECT_NEAR(f.flux(i, k), expected, 1e-5f + 1e-5f * std::fabs(expected))
-            << "cell " << i << " face " << k << (nb > g.ncells ? " (ghost " : " (cell ") << nb
-            << ")";
-      }
   }
 }
 
