@@ -31,10 +31,9 @@ namespace {
 
 // Per-constituent terms of one string: work arrays of the boundary module (grown once, never
 // per step).
-std::vector<double>& camp = bnd_def.camp;
-std::vector<double>& samp = bnd_def.samp;
-
 void size_terms(int ncons) {
+  auto& camp = bnd_def.camp;
+  auto& samp = bnd_def.samp;
   if (static_cast<int>(camp.size()) < ncons) {
     camp.resize(static_cast<std::size_t>(ncons));
     samp.resize(static_cast<std::size_t>(ncons));
@@ -92,6 +91,8 @@ void make_lag_terms(tidal_bnd_type& b) {
 void update_tidal(tidal_bnd_type& b, double t, double t0, float r) {
   const int m = b.ncons;
   size_terms(m);
+  auto& camp = bnd_def.camp;
+  auto& samp = bnd_def.samp;
   for (int k = 1; k <= m; ++k) {
     const double a =
         b.tidal ? b.speed(k) * (t + t0) + b.eqarg(k) - b.phase(k) : b.speed(k) * t - b.phase(k);
