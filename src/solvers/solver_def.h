@@ -84,6 +84,22 @@ struct SolverDef {
   Array1<float> ilu_w, ilu_tmp;
   Array1<int> ilu_jw, ilu_iperm;
 
+  // Reuse of the incomplete factors: a Krylov solve of the flow's pressure correction, u or v
+  // keeps the factors of its equation for later solves of it while they still pay (see
+  // PGMRES); false factorises at every solve.
+  bool ilu_reuse = true;
+  // Number of row blocks the factorisation and the triangular solves work in, each block on
+  // its own and in parallel; 0 chooses it from the number of cells (never from the number of
+  // threads, so that results do not depend on it); 1 factorises the whole matrix at once.
+  int ilu_blocks = 0;
+  // Counts and times of the factorisations and the triangular solves since the last reset.
+  struct Stats {
+    long factorisations = 0;
+    long trisolves = 0;
+    double factor_seconds = 0.0;
+    double trisolve_seconds = 0.0;
+  } stats;
+
   // Work vectors (extent ncellstot unless noted), sized by SOLVER_ALLOC.
   Array1<float> ap;       // relaxed diagonal (ncells)
   // Colouring of the active cells for the point sweeps: no cell has a neighbour of its own
