@@ -40,7 +40,8 @@ void FLOW_IMP();
 // 0 diverged, 1 continue, 2 converged, 3 slow.
 void FLOW_CONVERGENCE();
 // Halves the step of a failed flow step, puts the time back and restores the previous level;
-// stops the run when the step has come down to 1/256 of the base step.
+// the repeated step takes the time levels its new size allows. Stops the run when the step
+// has come down to 1/256 of the base step.
 void FLOW_RECALCULATE();
 
 // ---- Momentum and pressure correction ----
@@ -107,5 +108,9 @@ void FLOW_STEP_STAT(int iprint);
 
 // The end-of-step level shift of the flow, sediment and salinity arrays.
 void FLOW_LEVEL_SHIFT();
+// Time levels (1 or 2) the step of size dtime can use: the three-level scheme needs a level
+// two steps back that lies one step of the same size before the previous level, so the first
+// step and every step whose size differs from the previous one take two levels.
+int step_time_levels();
 
 }  // namespace zor

@@ -22,6 +22,7 @@ void FLOW_RECALCULATE() {
   r.ndtred += 1;
   r.ndtsame = 1;
   r.dtime = r.dtime0 / std::ldexp(1.0, r.ndtred);
+  r.ntlev = step_time_levels();
   // The step restarts from its beginning (never before the start of the run).
   set_model_time_units(std::max<std::int64_t>(r.tunits - time_units_of(old_step), 0) +
                        time_units_of(r.dtime));

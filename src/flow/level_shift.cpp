@@ -1,6 +1,8 @@
 // Level shift: the current level becomes the previous one (and, with the three-level scheme,
 // the previous one the level two steps back) for the flow, sediment and salinity arrays. In
 // each cell the level two back is filled before the previous level is overwritten.
+#include <cmath>
+
 #include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
@@ -63,6 +65,14 @@ void FLOW_LEVEL_SHIFT() {
       sl.sal1(i) = sl.sal(i);
     }
   }
+}
+
+// The second-order backward difference (1.5 p - 2 p1 + 0.5 p2)/dt holds for equal steps only.
+// With the three-level weights on a step half the size of the one before, a level rising at a
+// steady rate r gets (1.5 r dt/2 - 0.5 r dt)/(dt/2) = r/2 as its time derivative.
+int step_time_levels() {
+  const auto& r = run_def;
+  return (r.ntime > 1 && r.wtsch > 1.0e-4f && std::fabs(r.dtime - r.dtime1) < 1.0e-4) ? 2 : 1;
 }
 
 }  // namespace zor

@@ -104,7 +104,7 @@ void FLOW_TIME_ADVANCE() {
                  : 1.0f;
   }
 
-  r.ntlev = (r.ntime > 1 && r.wtsch > 1.0e-4f && std::fabs(r.dtime - r.dtime1) < 1.0e-4) ? 2 : 1;
+  r.ntlev = step_time_levels();
 }
 
 // Level shift at the end of a step.

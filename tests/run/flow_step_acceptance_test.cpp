@@ -475,6 +475,62 @@ TEST_F(FlowSteps, RecoveryRestoresThePreviousLevelAndClearsTheCorrection) {
   EXPECT_NEAR(f.hk(test::cart_cell(1, 2), 2), 1.5f, 1e-6f);
 }
 
+// A step of the three-level scheme that fails is repeated with half its size. The second-order
+// backward difference (1.5 p - 2 p1 + 0.5 p2)/dt holds for equal steps, so the repeated step
+// takes two levels unless its new size is that of the previous step. Storage sources of the
+// repeated 30 s step in a 2 m x 2 m cell (A = 4 m^2) west of x = 6 m, with h1 = 1.5 m,
+// p1 = 9.81 x 0.5 m and, two steps back, h2 = 1.4 m, p2 = 9.81 x 0.4 m:
+//   two levels:    sp0 = -h1 A/30 = -0.2,                   supp0 = 0.5 A/30 = 0.0666667
+//   three levels:  sp0 = (0.5 h2 - 2 h1) A/30 = -0.3066667,  supp0 = (2 x 0.5 - 0.5 x 0.4) A/30
+//                                                                   = 0.1066667
+TEST_F(FlowSteps, RepeatedThreeLevelStepTakesTheTimeLevelsOfItsHalvedSize) {
+  struct Case {
+    const char* what;
+    int ntime;
+    double dtime1;  // the previous step
+    int ndtred;     // halvings in force during the failed 60 s step
+    int ntlev;      // levels of the failed step
+    int want_ntlev;
+    float sp0, supp0;
+  };
+  const Case cases[] = {
+      {"after a 60 s step", 3, 60.0, 0, 2, 1, -0.2f, 0.0666667f},
+      {"after a 30 s step, the failed step doubled back", 3, 30.0, 0, 1, 2, -0.3066667f,
+       0.1066667f},
+      {"the first step", 1, 60.0, 0, 1, 1, -0.2f, 0.0666667f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid_def = GridDef{};
+    run_def = RunDef{};
+    defaults();
+    run_def.wtsch = 1.0f;  // TEMPORAL_SCHEME THREE-LEVEL
+    test::make_cartesian(std::vector<double>(6, 2.0), std::vector<double>(3, 2.0));
+    start(
+        60.0, [](double, double) { return -1.0f; },
+        [](double x, double) { return x < 6.0 ? 0.5f : 0.2f; });
+    auto& r = run_def;
+    auto& f = flow_def;
+    for (int i = 1; i <= grid_def.ncellstot; ++i) {
+      f.h2(i) = f.h1(i) - 0.1f;
+      f.p2(i) = f.p1(i) - 9.81f * 0.1f;
+    }
+    r.ntime = c.ntime;
+    r.dtime1 = c.dtime1;
+    r.ndtred = c.ndtred;
+    r.ntlev = c.ntlev;
+    set_model_time_units(time_units_of(60.0 * c.ntime));
+    ConsoleCapture con;
+    FLOW_RECALCULATE();
+    EXPECT_EQ(r.dtime, 30.0);
+    EXPECT_EQ(r.ntlev, c.want_ntlev);
+    FLOW_SRCSNK_STATIC();
+    const int cell = test::cart_cell(2, 2);
+    EXPECT_NEAR(f.sp0(cell), c.sp0, 1e-6f);
+    EXPECT_NEAR(f.supp0(cell), c.supp0, 1e-6f);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every advection scheme (0 none ... 8 HOAB) carries a wet-bed dam break for ten steps: the
 // steps converge without a recovery, the volume stays, the bore runs east.
