@@ -531,6 +531,45 @@ TEST_F(FlowSteps, RepeatedThreeLevelStepTakesTheTimeLevelsOfItsHalvedSize) {
   }
 }
 
+// With the three-level scheme the level two steps back enters from the second step on, and it
+// is then the start state: the first step takes two levels and the level shift after it moves
+// the start state back. What the arrays held two levels back before the first step (a hot
+// start completes only the previous level) never reaches the result.
+TEST_F(FlowSteps, ThreeLevelRunTakesTheStartStateAsItsFirstLevelTwoStepsBack) {
+  std::vector<Array1<float>> p_end, u_end;
+  for (const float stale : {0.0f, 50.0f}) {
+    SCOPED_TRACE(stale);
+    grid_def = GridDef{};
+    run_def = RunDef{};
+    defaults();
+    run_def.wtsch = 1.0f;  // TEMPORAL_SCHEME THREE-LEVEL
+    test::make_cartesian(std::vector<double>(8, 1.0), std::vector<double>(3, 1.0));
+    start(
+        0.1, [](double, double) { return -1.0f; },
+        [](double x, double) { return x < 4.0 ? 0.3f : 0.1f; });
+    auto& f = flow_def;
+    const Array1<float> p_start = f.p, h_start = f.h;
+    for (auto* a : {&f.p2, &f.h2, &f.u2, &f.v2}) a->fill(stale);
+    ConsoleCapture quiet;
+    step([] { EXPECT_EQ(run_def.ntlev, 1); });
+    step([&] {
+      EXPECT_EQ(run_def.ntlev, 2);
+      for (int i = 1; i <= grid_def.ncells; ++i) {
+        ASSERT_EQ(f.p2(i), p_start(i)) << "cell " << i;
+        ASSERT_EQ(f.h2(i), h_start(i)) << "cell " << i;
+        ASSERT_EQ(f.u2(i), 0.0f) << "cell " << i;  // the start is at rest
+      }
+    });
+    step();
+    p_end.push_back(f.p);
+    u_end.push_back(f.u);
+  }
+  for (int i = 1; i <= grid_def.ncells; ++i) {
+    EXPECT_EQ(p_end[0](i), p_end[1](i)) << "cell " << i;
+    EXPECT_EQ(u_end[0](i), u_end[1](i)) << "cell " << i;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every advection scheme (0 none ... 8 HOAB) carries a wet-bed dam break for ten steps: the
 // steps converge without a recovery, the volume stays, the bore runs east.
