@@ -19,7 +19,7 @@
 //   - heap allocations during the timed steps, by the routine that made them, the console and
 //     diagnostic lines apart from the rest;
 //   - the load average at the start and at the end.
-// Usage: bench_flow_step --steps [steps timed, default 3] [--cells NIxNJ, default 2000x500]
+// Usage: bench_flow_step --steps [steps timed, default 4] [--cells NIxNJ, default 2000x500]
 // Bind the threads (OMP_WAIT_POLICY=passive OMP_PROC_BIND=close OMP_PLACES=cores).
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -458,12 +458,12 @@ StepResult run_steps(const std::string& card, const SolverPath& path, int thread
 }
 
 int step_usage() {
-  std::fputs("usage: bench_flow_step --steps [steps timed, default 3] [--cells NIxNJ]\n", stderr);
+  std::fputs("usage: bench_flow_step --steps [steps timed, default 4] [--cells NIxNJ]\n", stderr);
   return 2;
 }
 
 int whole_step_main(int argc, char** argv) {
-  int nsteps = 3, ni = 2000, nj = 500;
+  int nsteps = 4, ni = 2000, nj = 500;
   for (int a = 2; a < argc; ++a) {
     const std::string_view arg = argv[a];
     if (arg == "--cells" && a + 1 < argc) {
