@@ -11,9 +11,15 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<long> g_allocs{0};
 static std::atomic<bool> g_counting{false};
+// Called after each counted allocation when set: a program that wants to know where it
+// allocates records the call stack there. It must not allocate itself.
+static void (*g_alloc_hook)() = nullptr;
 
 void* operator new(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1);
+  if (g_counting.load(std::memory_order_relaxed)) {
+    g_allocs.fetch_add(1);
+    if (g_alloc_hook) g_alloc_hook();
+  }
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }

@@ -7,17 +7,39 @@
 //   - bytes each kernel streams per cell (counted from the arrays it reads and writes) and the
 //     achieved bandwidth, beside a plain copy of two large arrays measured in the same run.
 // Usage: bench_flow_step [cells per side, default 1000]
+//
+// With --steps, the whole flow step instead, on a closed basin of 2000 x 500 cells of 5 m x 4 m,
+// 10 m deep, without bed friction, GMRES, dt 2 s, whose level rises by 1e-5 per m eastward: for
+// 1, 2, 4 and 8 threads, with the incomplete factors reused and factorised in row blocks (the
+// solver defaults) and with the factorisation at every solve over the whole matrix (the solver
+// before them), each from a fresh start and after one warm-up step:
+//   - time per cell and step, outer iterations per step, the shares of the factorisation, the
+//     triangular solves and the rest, the speed-up over one thread and the ratio of the two;
+//   - the pressure-correction solve alone, freshly factorised and reusing its factors;
+//   - heap allocations during the timed steps, by the routine that made them, the console and
+//     diagnostic lines apart from the rest;
+//   - the load average at the start and at the end.
+// Usage: bench_flow_step --steps [steps timed, default 4] [--cells NIxNJ, default 2000x500]
+// Bind the threads (OMP_WAIT_POLICY=passive OMP_PROC_BIND=close OMP_PLACES=cores).
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <fmt/format.h>
+#include <link.h>
 #include <omp.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alloc_count.h"
@@ -177,9 +199,375 @@ double copy_bandwidth(int n) {
   return 8.0 * n / best / 1e9;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Whole-step mode.
+
+// Writes the closed basin of the whole-step mode (grid, tilted level, card file) into dir;
+// returns the card file.
+std::string write_step_basin(const fs::path& dir, int ni, int nj) {
+  constexpr double dx = 5.0, dy = 4.0;
+  fs::create_directories(dir);
+  CartGridDescription grid;
+  for (int i = 1; i <= ni; ++i) grid.coordsi.push_back(dx * i);
+  for (int j = 1; j <= nj; ++j) grid.coordsj.push_back(dy * j);
+  grid.celltypes.assign(static_cast<std::size_t>(ni) * nj, 1);
+  grid.depth.assign(static_cast<std::size_t>(ni) * nj, 10.0f);
+  if (auto e = grid_write_cart_file(dir / "basin_grid.h5", grid); !e.empty())
+    throw std::runtime_error(e);
+  LevelDescription level;
+  level.sx = 1.0e-5;
+  if (auto e = initcond_write_file(dir / "basin_init.h5", initcond_levels(ni, nj, dx, dy, level));
+      !e.empty())
+    throw std::runtime_error(e);
+  std::string cards;
+  for (const auto& l : grid_cart_cards("basin_grid.h5", "Grid")) cards += l + "\n";
+  cards +=
+      "INITIAL_CONDITION_FILE basin_init.h5\nINITIAL_CONDITION_TIME 0.0\nWATER_PONDING ON\n"
+      "MANNINGS_N_CONSTANT 0.0\nSTARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 1.0 hrs\n"
+      "HYDRO_TIMESTEP 2.0 sec\nMATRIX_SOLVER GMRES\nEND_PARAMETERS\n";
+  const fs::path card = dir / "basin.zrcards";
+  std::ofstream f(card);
+  f << cards;
+  if (!f.flush()) throw std::runtime_error("cannot write " + card.string());
+  return card.string();
+}
+
+// The two ways of solving the flow's linear systems that the mode compares.
+struct SolverPath {
+  const char* name;
+  bool ilu_reuse;
+  int ilu_blocks;
+};
+constexpr SolverPath kNewPath{"new", true, 0};             // the solver defaults
+constexpr SolverPath kPreviousPath{"previous", false, 1};  // factorised at every solve, serial
+
+// Call stacks of the counted allocations, recorded by the allocation hook into storage of their
+// own (recording must not allocate), resolved into routine names after the steps.
+constexpr int kStackDepth = 32;
+constexpr int kMaxStacks = 4096;
+struct AllocStack {
+  int depth = 0;
+  void* pc[kStackDepth];
+};
+AllocStack g_stacks[kMaxStacks];
+std::atomic<int> g_nstacks{0};
+thread_local bool t_recording = false;
+
+void record_alloc_stack() {
+  if (t_recording) return;
+  t_recording = true;
+  const int k = g_nstacks.fetch_add(1);
+  if (k < kMaxStacks) g_stacks[k].depth = backtrace(g_stacks[k].pc, kStackDepth);
+  t_recording = false;
+}
+
+std::string demangle(const char* name) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  std::string r = status == 0 && d ? d : name;
+  std::free(d);
+  return r;
+}
+
+// The routine of the program that made an allocation: the innermost frame in the program's own
+// code that lies inside a named function (the program exports its symbols), past the library
+// templates (std::, fmt::) and the replaced operator new. Routines local to a source file have
+// no exported name; their allocations go to the named routine that called them.
+std::string allocating_routine(const AllocStack& s) {
+  Dl_info self{};
+  dladdr(reinterpret_cast<void*>(&write_step_basin), &self);
+  for (int k = 0; k < s.depth; ++k) {
+    char* pc = static_cast<char*>(s.pc[k]) - 1;  // inside the call, not after it
+    Dl_info info{};
+    void* entry = nullptr;
+    if (dladdr1(pc, &info, &entry, RTLD_DL_SYMENT) == 0) continue;
+    const auto* sym = static_cast<const ElfW(Sym)*>(entry);
+    if (info.dli_fbase != self.dli_fbase || !info.dli_sname || !sym) continue;
+    if (pc >= static_cast<char*>(info.dli_saddr) + sym->st_size) continue;
+    std::string name = demangle(info.dli_sname);
+    if (name.starts_with("operator new") || name.starts_with("std::") ||
+        name.starts_with("fmt::") || name.starts_with("__gnu_cxx::"))
+      continue;
+    return name;
+  }
+  return "(no named routine)";
+}
+
+// Routines of the step that make its console and diagnostic lines: the strings of the lines,
+// the list of lines handed over, the diagnostic file opened for each block and the captured
+// console output growing. FLOW_IMP stands for the header of the step, made in its start.
+// Routines are compared by name, without their arguments.
+bool makes_lines(std::string_view routine) {
+  constexpr std::string_view kLineRoutines[] = {"zor::FLOW_IMP",
+                                                "zor::FLOW_TIME_ADVANCE",
+                                                "zor::flow_residual_report",
+                                                "zor::flow_residual_line",
+                                                "zor::FLOW_STEP_STAT",
+                                                "zor::FLOW_CONVERGENCE",
+                                                "zor::con_line",
+                                                "zor::con_lines",
+                                                "zor::diag_append",
+                                                "zor::report"};
+  const std::string_view name = routine.substr(0, routine.find_first_of("(["));
+  return name.starts_with("zor::fmt_") ||
+         std::find(std::begin(kLineRoutines), std::end(kLineRoutines), name) !=
+             std::end(kLineRoutines);
+}
+
+struct AllocCount {
+  long total = 0, lines = 0;
+  std::map<std::string, long> by_routine;
+  long other() const { return total - lines; }
+};
+
+// Resolves the stacks recorded since g_nstacks was last reset (allocations past the storage
+// count as "(not recorded)").
+AllocCount resolve_allocs(long total) {
+  AllocCount c;
+  c.total = total;
+  const int n = std::min(g_nstacks.load(), kMaxStacks);
+  for (int k = 0; k < n; ++k) {
+    const std::string r = allocating_routine(g_stacks[k]);
+    c.by_routine[r] += 1;
+    if (makes_lines(r)) c.lines += 1;
+  }
+  if (total > n) c.by_routine["(not recorded)"] += total - n;
+  return c;
+}
+
+std::string alloc_list(const AllocCount& c, bool lines) {
+  std::string s;
+  for (const auto& [r, k] : c.by_routine)
+    if (makes_lines(r) == lines)
+      s += fmt::format("\n    {:>5}  {}", k, r.substr(0, r.find_first_of("([")));
+  return s.empty() ? " none" : s;
+}
+
+std::string load_average() {
+  std::ifstream f("/proc/loadavg");
+  std::string a, b, c;
+  f >> a >> b >> c;
+  return f ? a + " " + b + " " + c : "(unknown)";
+}
+
+// Outer iterations of the last flow step.
+int outer_iterations_done() { return std::min(flow_def.iterout, run_def.maxit); }
+
+// One flow step as the time loop does it, outputs off.
+void whole_step() {
+  FLOW_TIME_ADVANCE();
+  FLOW_IMP();
+  UPDATE();
+}
+
+struct StepResult {
+  double step_seconds = 0.0;  // per step
+  double iterations = 0.0;    // per step
+  double factor_share = 0.0, trisolve_share = 0.0;
+  double factorisations = 0.0;                // per step
+  bool dt_changed = false;                    // a step ran with other than the base time step
+  AllocCount allocs;                          // over the timed steps
+  double psolve_fresh = 0.0;                  // s, factorised at the solve
+  double psolve_reused = 0.0;                 // s, factors of an earlier solve of it (new path)
+  double psolve_reused_factorisations = 0.0;  // per solve
+};
+
+constexpr int kPsolveReps = 3;
+
+// Times the pressure-correction solve alone: the system of the first outer iteration of the
+// next step, assembled once, solved kPsolveReps times from the same source and start (best of
+// them).
+void time_psolve(const SolverPath& path, StepResult& res) {
+  auto& f = flow_def;
+  auto& sd = solver_def;
+  FLOW_TIME_ADVANCE();
+  f.iterout = 1;
+  FLUX_DISTRIBUTE();
+  COEFFSOURCESINK_UV(momentum_face_coefficient(f.advscheme));
+  momentum_deferred_correction(flow_faces(), f.skewcor, f.advscheme, f.u, f.v, f.dux, f.duy, f.dvx,
+                               f.dvy, f.su, f.sv);
+  BOUND_UV();
+  SOLVE(f.iwet, f.acoef, f.su, f.spu, f.rsu, f.u, 2);
+  SOLVE(f.iwet, f.acoef, f.sv, f.spv, f.rsv, f.v, 3);
+  COEFSOURCESINK_PP();
+  BOUND_PP();
+  const Array1<float> su0 = f.su, pp0 = f.pp;  // SOLVE overwrites the source and the solution
+  auto best_of = [&](int reps) {
+    double best = 1e30;
+    for (int r = 0; r < reps; ++r) {
+      f.su = su0;
+      f.pp = pp0;
+      const double t0 = omp_get_wtime();
+      SOLVE(f.iwet, f.acoef, f.su, f.sp, f.rspp, f.pp, 1);
+      best = std::min(best, omp_get_wtime() - t0);
+    }
+    return best;
+  };
+  sd.ilu_reuse = false;
+  res.psolve_fresh = best_of(kPsolveReps);
+  if (path.ilu_reuse) {
+    sd.ilu_reuse = true;
+    best_of(1);  // factors for the timed solves
+    sd.stats = {};
+    res.psolve_reused = best_of(kPsolveReps);
+    res.psolve_reused_factorisations = double(sd.stats.factorisations) / kPsolveReps;
+  }
+  sd.ilu_reuse = path.ilu_reuse;
+}
+
+// One thread count and one path, from a fresh start of the run.
+StepResult run_steps(const std::string& card, const SolverPath& path, int threads, int nsteps) {
+  init_run(card);
+  omp_set_num_threads(threads);
+  auto& sd = solver_def;
+  sd.ilu_reuse = path.ilu_reuse;
+  sd.ilu_blocks = path.ilu_blocks;
+  StepResult res;
+  ConsoleCapture quiet;
+  whole_step();  // warm-up
+  quiet.clear();
+
+  sd.stats = {};
+  g_allocs = 0;
+  g_nstacks = 0;
+  g_alloc_hook = record_alloc_stack;
+  double seconds = 0.0;
+  long iterations = 0;
+  for (int s = 0; s < nsteps; ++s) {
+    g_counting = true;
+    const double t0 = omp_get_wtime();
+    whole_step();
+    seconds += omp_get_wtime() - t0;
+    g_counting = false;
+    iterations += outer_iterations_done();
+    res.dt_changed = res.dt_changed || run_def.dtime != run_def.dtime0;
+    quiet.clear();
+  }
+  g_alloc_hook = nullptr;
+  const auto st = sd.stats;
+  res.allocs = resolve_allocs(g_allocs.load());
+  res.step_seconds = seconds / nsteps;
+  res.iterations = double(iterations) / nsteps;
+  res.factor_share = st.factor_seconds / seconds;
+  res.trisolve_share = st.trisolve_seconds / seconds;
+  res.factorisations = double(st.factorisations) / nsteps;
+
+  time_psolve(path, res);
+  HYDRO_DEALLOC();
+  return res;
+}
+
+int step_usage() {
+  std::fputs("usage: bench_flow_step --steps [steps timed, default 4] [--cells NIxNJ]\n", stderr);
+  return 2;
+}
+
+int whole_step_main(int argc, char** argv) {
+  int nsteps = 4, ni = 2000, nj = 500;
+  for (int a = 2; a < argc; ++a) {
+    const std::string_view arg = argv[a];
+    if (arg == "--cells" && a + 1 < argc) {
+      char tail = 0;
+      if (std::sscanf(argv[++a], "%dx%d%c", &ni, &nj, &tail) != 2 || ni < 2 || nj < 2)
+        return step_usage();
+    } else if (a == 2 && !arg.empty() && arg.find_first_not_of("0123456789") == arg.npos) {
+      nsteps = std::atoi(argv[a]);
+      if (nsteps < 1) return step_usage();
+    } else {
+      return step_usage();
+    }
+  }
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return fmt::format("{}={}", name, v ? v : "(unset)");
+  };
+  fmt::print("whole flow step, {} x {} cells of 5 m x 4 m, {} steps timed after one warm-up\n", ni,
+             nj, nsteps);
+  fmt::print("{} {} {}\nload average at the start: {}\n", env("OMP_WAIT_POLICY"),
+             env("OMP_PROC_BIND"), env("OMP_PLACES"), load_average());
+  std::fflush(stdout);
+
+  const fs::path root = fs::temp_directory_path() / fmt::format("zor_bench_step_{}", getpid());
+  const std::string card = write_step_basin(root, ni, nj);
+  void* warm[4];
+  backtrace(warm, 4);  // loads the unwinder before any allocation is recorded
+
+  const std::vector<int> thread_counts = {1, 2, 4, 8};
+  const SolverPath paths[] = {kNewPath, kPreviousPath};
+  // Paths alternate at each thread count, so that a change in the machine's load falls on both.
+  std::map<std::pair<int, int>, StepResult> res;  // (path, threads)
+  const int ncells = ni * nj;
+  for (int t : thread_counts)
+    for (int p = 0; p < 2; ++p) {
+      const double t0 = omp_get_wtime();
+      res[{p, t}] = run_steps(card, paths[p], t, nsteps);
+      fmt::print("  {} path, {} thread{}: {:.1f} s\n", paths[p].name, t, t > 1 ? "s" : "",
+                 omp_get_wtime() - t0);
+      std::fflush(stdout);
+    }
+
+  fmt::print(
+      "\nwhole step: time per cell and step, outer iterations, shares of the step, "
+      "factorisations per step, speed-up over one thread of the path, previous/new at the same "
+      "threads, heap allocations in the {} timed steps (console and diagnostic lines / other)\n",
+      nsteps);
+  fmt::print("{:<9} {:>7} {:>10} {:>9} {:>10} {:>10} {:>6} {:>8} {:>8} {:>12} {:>12}\n", "path",
+             "threads", "ns/cell", "outer it", "factorise", "tri-solve", "rest", "ILU/step",
+             "speed-up", "previous/new", "allocations");
+  for (int p = 0; p < 2; ++p)
+    for (int t : thread_counts) {
+      const StepResult& r = res[{p, t}];
+      const double ratio = res[{1, t}].step_seconds / res[{0, t}].step_seconds;
+      fmt::print(
+          "{:<9} {:>7} {:>10.0f} {:>9.1f} {:>9.1f}% {:>9.1f}% {:>5.1f}% {:>8.1f} {:>8.2f} {:>12} "
+          "{:>12}{}\n",
+          paths[p].name, t, r.step_seconds * 1e9 / ncells, r.iterations, 100.0 * r.factor_share,
+          100.0 * r.trisolve_share, 100.0 * (1.0 - r.factor_share - r.trisolve_share),
+          r.factorisations, res[{p, 1}].step_seconds / r.step_seconds,
+          p == 0 ? fmt::format("{:.2f}", ratio) : "",
+          fmt::format("{} / {}", r.allocs.lines, r.allocs.other()),
+          r.dt_changed ? "  (time step changed)" : "");
+    }
+
+  fmt::print(
+      "\npressure-correction solve alone (best of {}): factorised at the solve, and reusing the "
+      "factors of an earlier solve, with factorisations per solve\n",
+      kPsolveReps);
+  fmt::print("{:<9} {:>7} {:>12} {:>9} {:>12} {:>9} {:>10}\n", "path", "threads", "factorised",
+             "speed-up", "reused", "speed-up", "ILU/solve");
+  for (int p = 0; p < 2; ++p)
+    for (int t : thread_counts) {
+      const StepResult& r = res[{p, t}];
+      const StepResult& r1 = res[{p, 1}];
+      std::string reused =
+          paths[p].ilu_reuse
+              ? fmt::format("{:>9.1f} ms {:>9.2f} {:>10.2f}", r.psolve_reused * 1e3,
+                            r1.psolve_reused / r.psolve_reused, r.psolve_reused_factorisations)
+              : fmt::format("{:>12} {:>9} {:>10}", "-", "-", "-");
+      fmt::print("{:<9} {:>7} {:>9.1f} ms {:>9.2f} {}\n", paths[p].name, t, r.psolve_fresh * 1e3,
+                 r1.psolve_fresh / r.psolve_fresh, reused);
+    }
+
+  for (int p = 0; p < 2; ++p) {
+    fmt::print("\nheap allocations in the {} timed steps, {} path, one thread, by routine\n",
+               nsteps, paths[p].name);
+    const AllocCount& c = res[{p, 1}].allocs;
+    fmt::print("  console and diagnostic lines:{}\n  other:{}\n", alloc_list(c, true),
+               alloc_list(c, false));
+    for (int t : thread_counts)
+      if (t > 1 && res[{p, t}].allocs.other() > 0)
+        fmt::print("  other, {} threads:{}\n", t, alloc_list(res[{p, t}].allocs, false));
+  }
+  fmt::print("\nload average at the end: {}\n", load_average());
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--steps") return whole_step_main(argc, argv);
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
   const fs::path root = fs::temp_directory_path() / fmt::format("zor_bench_flow_{}", getpid());
 
