@@ -1,11 +1,16 @@
 // Cost of the linear solvers on a 1000 x 1000 Cartesian Poisson system (10^6 cells): one
 // SOLVE with GMRES and ILUTP (20 restart cycles at most, stopping at 0.001 of the first
-// residual), and 100 Gauss-Seidel sweeps, each with 1, 2 and all threads.
+// residual), 100 Gauss-Seidel sweeps, the incomplete factorisation alone and one forward and
+// backward sweep with its factors alone, each with 1, 2, 4 and all threads.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <vector>
+
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "solvers/csr_lib.h"
+#include "solvers/ilu_lib.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
 #include "util/run_def.h"
@@ -93,9 +98,44 @@ void BM_GaussSeidel100Sweeps(benchmark::State& state) {
   omp_set_num_threads(saved);
 }
 
+// The incomplete factorisation of the Poisson matrix and one forward and backward sweep with
+// its factors, by themselves (the parts of a GMRES solve that work row after row).
+void factorise_poisson(const PoissonSystem& s) {
+  zor::Array1<float> ap(zor::grid_def.ncells, 4.0f);
+  zor::COEF2CSR(s.acoef, ap);
+  zor::ilutp_factorise(zor::solver_def.ilu[1], zor::grid_def.ncells);
+}
+
+void BM_IlutpFactorise(benchmark::State& state) {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(static_cast<int>(state.range(0)));
+  setup_solver(zor::kSolverGMRES);
+  PoissonSystem s;
+  for (auto _ : state) factorise_poisson(s);
+  state.counters["cells"] = zor::grid_def.ncells;
+  omp_set_num_threads(saved);
+}
+
+void BM_IluSolve(benchmark::State& state) {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(static_cast<int>(state.range(0)));
+  setup_solver(zor::kSolverGMRES);
+  PoissonSystem s;
+  factorise_poisson(s);
+  const int n = zor::grid_def.ncells;
+  std::vector<float> x(n, 1.0f), y(n);
+  for (auto _ : state) {
+    zor::ilu_solve(zor::solver_def.ilu[1], n, x.data(), y.data());
+    benchmark::DoNotOptimize(y.data());
+  }
+  state.counters["cells"] = n;
+  omp_set_num_threads(saved);
+}
+
 void thread_args(benchmark::internal::Benchmark* b) {
   const int all = omp_get_num_procs();
   b->Arg(1)->Arg(2);
+  if (all > 4) b->Arg(4);
   if (all > 2) b->Arg(all);
   b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -104,5 +144,7 @@ void thread_args(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_GmresIlutpSolve)->Apply(thread_args);
 BENCHMARK(BM_GaussSeidel100Sweeps)->Apply(thread_args);
+BENCHMARK(BM_IlutpFactorise)->Apply(thread_args);
+BENCHMARK(BM_IluSolve)->Apply(thread_args);
 
 BENCHMARK_MAIN();

@@ -199,6 +199,7 @@ void HYDRO_INIT() {
   r.rmsresfirst.fill(1.0e10f);
   r.convstat = 1;
   if (r.nthreads > 0) omp_set_num_threads(r.nthreads);
+  SOLVER_WORK_ALLOC();  // the factorisation keeps work for each thread of the run
 
   for (auto* a : {&f.us, &f.vs}) a->resize(std::max(g.ncellstot, 0), 0.0f);
   if (g.ncellsjnt == 0 && !g.is_mesh()) f.skewcor = false;

@@ -2,13 +2,28 @@
 // ILUTP: the dual-threshold incomplete LU of Saad (1994), with column pivoting (Saad 2003).
 #include "solvers/ilu_lib.h"
 
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <thread>
 #include <utility>
 
+#include "grid/grid_def.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
 
 namespace zor {
+
+namespace {
+// Shortest task: consecutive chains of neighbouring rows are put together until a task has
+// this many rows, so that short chains (a mesh's numbering) do not cost a task each.
+constexpr int kMinTaskRows = 64;
+// Below this many rows the factorisation and the solves run on the calling thread.
+constexpr int kParallelRows = 4096;
+}  // namespace
 
 void QSPLIT(float* a_, int* ind_, int m, int ncut) {
   if (ncut < 1 || ncut > m) return;
@@ -35,239 +50,539 @@ void QSPLIT(float* a_, int* ind_, int m, int ncut) {
   }
 }
 
-// Dual-threshold incomplete LU with column pivoting, row by row:
+void ilu_factors_alloc(IluFactors& f, int capacity, bool wetmask) {
+  const int nc = capacity > 0 ? std::max(grid_def.ncells, 0) : 0;
+  f.alu.resize(capacity, 0.0f);
+  f.jlu.resize(capacity);
+  f.ju.resize(nc);
+  f.uend.resize(nc);
+  f.perm.resize(nc);
+  f.taskstart.resize(nc + 1);
+  f.rowtask.resize(nc);
+  f.wetmask.resize(wetmask ? nc : 0);
+  f.ntasks = 0;
+  f.current = false;
+}
+
+void ilu_work_alloc() {
+  auto& sd = solver_def;
+  const int nc = std::max(grid_def.ncells, 0);
+  const int nthreads = std::max(omp_get_max_threads(), 1);
+  const bool sized = !sd.ilu_work.empty() && sd.ilu_work[0].jw.size() == 2 * nc;
+  if (sized && static_cast<int>(sd.ilu_work.size()) >= nthreads) return;
+  if (!sized) sd.ilu_work.clear();
+  sd.ilu_work.resize(std::max<std::size_t>(sd.ilu_work.size(), nthreads));
+  for (auto& w : sd.ilu_work) {
+    if (w.jw.size() == 2 * nc) continue;
+    w.w.resize(nc + 1, 0.0f);
+    w.jw.resize(2 * nc, 0);
+  }
+  sd.ilu_iperm.resize(2 * nc);
+  sd.ilu_tmp.resize(nc);
+  sd.taskdone.resize(8 * (nc / kMinTaskRows + 2), 0);
+  sd.ilu_pass = 0;
+}
+
+namespace {
+
+// Pass counter of the task progress: every factorisation and every sweep of a solve starts a
+// new pass, so the progress never needs clearing (it is reset when the counter would
+// overflow).
+int next_pass() {
+  auto& sd = solver_def;
+  if (sd.ilu_pass >= std::numeric_limits<int>::max() - 1) {
+    sd.taskdone.fill(0);
+    sd.ilu_pass = 0;
+  }
+  return ++sd.ilu_pass;
+}
+
+// A task publishes how many of its rows it has finished every kPublishRows rows and at its
+// end; a row of another task waits until the rows it reads are among them. Publishing in
+// batches keeps the reader some rows behind the writer, so the two seldom share a cache line
+// that is being written.
+constexpr int kPublishRows = 32;
+
+// Tells the processor that this is a spin-wait (it then leaves the core's resources to the
+// other hardware thread and does not flood the memory system with loads).
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+struct TaskSync {
+  long long* done;  // element 8t - 8: progress of task t
+  const int* taskstart;
+  const int* rowtask;
+  long long pass;  // the pass, shifted into the upper half
+
+  void publish(int t, int count) const {
+    std::atomic_ref<long long>(done[8 * (t - 1)]).store(pass | count, std::memory_order_release);
+  }
+  // Waits until task t has finished `count` rows; returns the number it has finished.
+  int wait(int t, int count) const {
+    std::atomic_ref<long long> flag(done[8 * (t - 1)]);
+    const long long want = pass | count;
+    long long seen = flag.load(std::memory_order_acquire);
+    for (int spins = 0; seen < want; ++spins) {
+      if (spins > 256)
+        std::this_thread::yield();
+      else
+        cpu_relax();
+      seen = flag.load(std::memory_order_acquire);
+    }
+    return static_cast<int>(seen - pass);
+  }
+};
+
+// What one thread has already seen of another task's progress, so that a row whose reads are
+// covered by it needs no look at the shared progress.
+struct SeenProgress {
+  int task = 0;
+  int count = 0;
+  // Going forward, row j is finished once its task has finished its rows up to j.
+  void forward(const TaskSync& sync, int j) {
+    const int t = sync.rowtask[j - 1];
+    const int need = j - sync.taskstart[t - 1] + 1;
+    if (t == task && need <= count) return;
+    count = sync.wait(t, need);
+    task = t;
+  }
+  // Going back, row j is finished once its task has finished its rows from its last down to j.
+  void backward(const TaskSync& sync, int j) {
+    const int t = sync.rowtask[j - 1];
+    const int need = sync.taskstart[t] - j;
+    if (t == task && need <= count) return;
+    count = sync.wait(t, need);
+    task = t;
+  }
+};
+
+TaskSync task_sync(const IluFactors& f, int pass) {
+  return {solver_def.taskdone.data(), f.taskstart.data(), f.rowtask.data(),
+          static_cast<long long>(pass) << 32};
+}
+
+// Cuts the rows into tasks: a chain of rows, each a neighbour of the row before it (row i
+// holds column i-1), is worked on in order anyway, so it goes whole into one task; chains are
+// put together until a task has kMinTaskRows rows. Depends on the matrix pattern only.
+void set_tasks(IluFactors& f, int n) {
+  const auto& sd = solver_def;
+  auto& ts = f.taskstart;
+  int nt = 1;
+  ts(1) = 1;
+  if (sd.ilu_blocks != 1 && n >= kParallelRows) {
+    for (int i = 2; i <= n; ++i) {
+      bool chained = false;
+      for (int k = sd.ia(i); k < sd.ia(i + 1); ++k)
+        if (sd.ja(k) == i - 1) chained = true;
+      if (!chained && i - ts(nt) >= kMinTaskRows) ts(++nt) = i;
+    }
+  }
+  f.ntasks = nt;
+  ts(nt + 1) = n + 1;
+  for (int t = 1; t <= nt; ++t)
+    for (int i = ts(t); i < ts(t + 1); ++i) f.rowtask(i) = t;
+}
+
+// Position of the first entry of task t's share of the factor storage, for tasks 1..ntasks+1:
+// the storage after the n pivots is shared in proportion to the rows of each task, rounded so
+// that a task of m rows gets at least m times the whole entries per row.
+int task_first(const IluFactors& f, int n, int t) {
+  const long long room = static_cast<long long>(f.alu.size()) - n - 1;
+  const long long per = room / n, rest = room % n;
+  const long long before = f.taskstart(t) - 1;
+  return n + 2 + static_cast<int>(before * per + rest * before / n);
+}
+
+// The dual-threshold incomplete LU of one row i (the arithmetic of Saad's ILUTP, rows in
+// order):
 //   unpack row i into the working row w (L part at 1..lenl, diagonal at i, U part behind it);
 //   eliminate with the rows r < i of the L part in increasing column order, multiplier
 //     fact = w(r)/u(r,r), dropped when |fact| <= droptol;
 //   keep the lfil largest L multipliers and the lfil-1 largest U entries above droptol*tnorm;
 //   pivot: an U entry replaces the diagonal when it exceeds the diagonal by more than
 //     1/permtol, the largest such entry winning.
-// Every store is checked against the capacity of alu/jlu: when the storage is full, the rest of
-// the row's entries are dropped (a weaker but valid preconditioner).
-void ILUTP(int n, int& ierr) {
-  ierr = 0;
-  auto& sd = solver_def;
-  if (n < 1) {
-    sd.ilu_pivoted = false;
-    return;
-  }
+// Columns are taken through the permutation iperm (iperm(n+c): current number of column c)
+// when `pivot` is on; else they stay as they are, and a row that would pivot only reports it
+// (the factorisation is then done again with pivoting). Rows of other tasks (below `first`)
+// are waited for before they are read. Entries go to positions p.. up to cap; when the storage
+// is full the rest of the row's entries are dropped (a weaker but valid preconditioner).
+// Returns false when the row would pivot (without pivoting on).
+struct RowState {
+  int p = 0;
+  bool truncated = false;
+};
+
+template <bool kPivot>
+bool factor_row(IluFactors& f, int n, int i, int first, int cap, const TaskSync* sync,
+                SeenProgress& seen, IluWork& wk, int* iperm_, RowState& st) {
+  const auto& sd = solver_def;
   const auto& ia = sd.ia;
   const auto& ja = sd.ja;
   const auto& aa = sd.aa;
-  auto& alu = sd.alu;
-  auto& jlu = sd.jlu;
-  auto& ju = sd.ju;
-  auto& w = sd.ilu_w;
-  auto& jw = sd.ilu_jw;
-  auto& iperm = sd.ilu_iperm;
+  auto& alu = f.alu;
+  auto& jlu = f.jlu;
+  auto& ju = f.ju;
+  auto& w = wk.w;
+  auto& jw = wk.jw;
+  auto iperm = [&](int k) -> int& { return iperm_[k - 1]; };
+  auto col = [&](int c) { return kPivot ? iperm(n + c) : c; };
+  auto orig = [&](int c) { return kPivot ? iperm(c) : c; };
   const int lfil = std::max(sd.lfil, 1);
   const float droptol = sd.droptol;
   const float permtol = sd.permtol;
-  const int cap = alu.size();
-  sd.ilu_truncated = false;
+  int& p = st.p;
+  bool nopivot = true;
 
-#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
-  for (int c = 1; c <= n; ++c) {
-    iperm(c) = c;
-    iperm(n + c) = c;
-    jw(n + c) = 0;
-  }
-  jlu(1) = n + 2;
-  int p = n + 2;
+  jlu(i) = p;
+  // Mean absolute value of the stored entries of the row.
+  float tnorm = 0.0f;
+  const int nrow = ia(i + 1) - ia(i);
+  for (int k = ia(i); k < ia(i + 1); ++k) tnorm += std::fabs(aa(k));
+  if (nrow > 0) tnorm /= static_cast<float>(nrow);
 
-  for (int i = 1; i <= n; ++i) {
-    // Mean absolute value of the stored entries of the row.
-    float tnorm = 0.0f;
-    const int nrow = ia(i + 1) - ia(i);
-    for (int k = ia(i); k < ia(i + 1); ++k) tnorm += std::fabs(aa(k));
-    if (nrow > 0) tnorm /= static_cast<float>(nrow);
-
-    // Unpack.
-    int lenl = 0, lenu = 1;
-    jw(i) = i;
-    w(i) = 0.0f;
-    jw(n + i) = i;
-    for (int k = ia(i); k < ia(i + 1); ++k) {
-      const int c = iperm(n + ja(k));
-      const float v = aa(k);
-      if (c < i) {
-        ++lenl;
-        jw(lenl) = c;
-        w(lenl) = v;
-        jw(n + c) = lenl;
-      } else if (c == i) {
-        w(i) = v;
-      } else {
-        ++lenu;
-        const int q = i + lenu - 1;
-        jw(q) = c;
-        w(q) = v;
-        jw(n + c) = q;
-      }
+  // Unpack.
+  int lenl = 0, lenu = 1;
+  jw(i) = i;
+  w(i) = 0.0f;
+  jw(n + i) = i;
+  for (int k = ia(i); k < ia(i + 1); ++k) {
+    const int c = col(ja(k));
+    const float v = aa(k);
+    if (c < i) {
+      ++lenl;
+      jw(lenl) = c;
+      w(lenl) = v;
+      jw(n + c) = lenl;
+    } else if (c == i) {
+      w(i) = v;
+    } else {
+      ++lenu;
+      const int q = i + lenu - 1;
+      jw(q) = c;
+      w(q) = v;
+      jw(n + c) = q;
     }
+  }
 
-    // Eliminate.
-    int len = 0;
-    for (int jj = 1; jj <= lenl; ++jj) {
-      int kmin = jj;
-      for (int j = jj + 1; j <= lenl; ++j)
-        if (jw(j) < jw(kmin)) kmin = j;
-      if (kmin != jj) {
-        std::swap(jw(jj), jw(kmin));
-        jw(n + jw(jj)) = jj;
-        jw(n + jw(kmin)) = kmin;
-        std::swap(w(jj), w(kmin));
-      }
-      const int r = jw(jj);
-      jw(n + r) = 0;
-      const float fact = w(jj) * alu(r);
-      if (std::fabs(fact) <= droptol) continue;
-      for (int pos = ju(r); pos < jlu(r + 1); ++pos) {
-        const float s = fact * alu(pos);
-        const int c = iperm(n + jlu(pos));
-        const int jpos = jw(n + c);
-        if (c >= i) {
-          if (jpos == 0) {
-            ++lenu;
-            const int q = i + lenu - 1;
-            jw(q) = c;
-            jw(n + c) = q;
-            w(q) = -s;
-          } else {
-            w(jpos) -= s;
-          }
+  // Eliminate.
+  int len = 0;
+  for (int jj = 1; jj <= lenl; ++jj) {
+    int kmin = jj;
+    for (int j = jj + 1; j <= lenl; ++j)
+      if (jw(j) < jw(kmin)) kmin = j;
+    if (kmin != jj) {
+      std::swap(jw(jj), jw(kmin));
+      jw(n + jw(jj)) = jj;
+      jw(n + jw(kmin)) = kmin;
+      std::swap(w(jj), w(kmin));
+    }
+    const int r = jw(jj);
+    jw(n + r) = 0;
+    if (r < first) seen.forward(*sync, r);
+    const float fact = w(jj) * alu(r);
+    if (std::fabs(fact) <= droptol) continue;
+    for (int pos = ju(r); pos < f.uend(r); ++pos) {
+      const float s = fact * alu(pos);
+      const int c = col(jlu(pos));
+      const int jpos = jw(n + c);
+      if (c >= i) {
+        if (jpos == 0) {
+          ++lenu;
+          const int q = i + lenu - 1;
+          jw(q) = c;
+          jw(n + c) = q;
+          w(q) = -s;
         } else {
-          if (jpos == 0) {
-            ++lenl;
-            jw(lenl) = c;
-            jw(n + c) = lenl;
-            w(lenl) = -s;
-          } else {
-            w(jpos) -= s;
-          }
+          w(jpos) -= s;
+        }
+      } else {
+        if (jpos == 0) {
+          ++lenl;
+          jw(lenl) = c;
+          jw(n + c) = lenl;
+          w(lenl) = -s;
+        } else {
+          w(jpos) -= s;
         }
       }
+    }
+    ++len;
+    w(len) = fact;
+    jw(len) = r;
+  }
+  for (int k = 1; k <= lenu; ++k) jw(n + jw(i + k - 1)) = 0;
+
+  // Store L.
+  lenl = len;
+  len = std::min(lenl, lfil);
+  QSPLIT(&w(1), &jw(1), lenl, len);
+  for (int k = 1; k <= len; ++k) {
+    if (p > cap) {
+      st.truncated = true;
+      break;
+    }
+    alu(p) = w(k);
+    jlu(p) = orig(jw(k));
+    ++p;
+  }
+  ju(i) = p;
+
+  // Drop small U entries, keep the lfil-1 largest.
+  len = 0;
+  for (int k = 1; k <= lenu - 1; ++k) {
+    if (std::fabs(w(i + k)) > droptol * tnorm) {
       ++len;
-      w(len) = fact;
-      jw(len) = r;
+      w(i + len) = w(i + k);
+      jw(i + len) = jw(i + k);
     }
-    for (int k = 1; k <= lenu; ++k) jw(n + jw(i + k - 1)) = 0;
+  }
+  lenu = len + 1;
+  len = std::min(lenu, lfil);
+  if (lenu > 1) QSPLIT(&w(i + 1), &jw(i + 1), lenu - 1, len);
 
-    // Store L.
-    lenl = len;
-    len = std::min(lenl, lfil);
-    QSPLIT(&w(1), &jw(1), lenl, len);
-    for (int k = 1; k <= len; ++k) {
-      if (p > cap) {
-        sd.ilu_truncated = true;
-        break;
-      }
-      alu(p) = w(k);
-      jlu(p) = iperm(jw(k));
-      ++p;
+  // Column pivot.
+  int imax = i;
+  float xmax = std::fabs(w(i));
+  const float xmax0 = xmax;
+  for (int k = i + 1; k <= i + len - 1; ++k) {
+    const float t = std::fabs(w(k));
+    if (t > xmax && t * permtol > xmax0) {
+      imax = k;
+      xmax = t;
     }
-    ju(i) = p;
-
-    // Drop small U entries, keep the lfil-1 largest.
-    len = 0;
-    for (int k = 1; k <= lenu - 1; ++k) {
-      if (std::fabs(w(i + k)) > droptol * tnorm) {
-        ++len;
-        w(i + len) = w(i + k);
-        jw(i + len) = jw(i + k);
-      }
-    }
-    lenu = len + 1;
-    len = std::min(lenu, lfil);
-    if (lenu > 1) QSPLIT(&w(i + 1), &jw(i + 1), lenu - 1, len);
-
-    // Column pivot.
-    int imax = i;
-    float xmax = std::fabs(w(i));
-    const float xmax0 = xmax;
-    for (int k = i + 1; k <= i + len - 1; ++k) {
-      const float t = std::fabs(w(k));
-      if (t > xmax && t * permtol > xmax0) {
-        imax = k;
-        xmax = t;
-      }
-    }
-    if (imax != i) {
+  }
+  if (imax != i) {
+    if constexpr (kPivot) {
       std::swap(w(i), w(imax));
       const int j = jw(imax);
       std::swap(iperm(i), iperm(j));
       iperm(n + iperm(i)) = i;
       iperm(n + iperm(j)) = j;
+    } else {
+      nopivot = false;
     }
-
-    // Store U.
-    for (int k = i + 1; k <= i + len - 1; ++k) {
-      if (p > cap) {
-        sd.ilu_truncated = true;
-        break;
-      }
-      jlu(p) = iperm(jw(k));
-      alu(p) = w(k);
-      ++p;
-    }
-
-    // A zero pivot takes a small fraction of the row's size; a row without any nonzero value
-    // (tnorm 0) gets the pivot 1, so the preconditioner passes that row through unchanged.
-    if (w(i) == 0.0f) w(i) = (droptol + 0.0001f) * tnorm;
-    if (w(i) == 0.0f) w(i) = 1.0f;
-    alu(i) = 1.0f / w(i);
-    jlu(i + 1) = p;
   }
 
-  // Final column numbers of the factors; keep the permutation for the solves.
-  for (int k = jlu(1); k < jlu(n + 1); ++k) jlu(k) = iperm(n + jlu(k));
+  // Store U.
+  for (int k = i + 1; k <= i + len - 1; ++k) {
+    if (p > cap) {
+      st.truncated = true;
+      break;
+    }
+    jlu(p) = orig(jw(k));
+    alu(p) = w(k);
+    ++p;
+  }
+
+  // A zero pivot takes a small fraction of the row's size; a row without any nonzero value
+  // (tnorm 0) gets the pivot 1, so the preconditioner passes that row through unchanged.
+  if (w(i) == 0.0f) w(i) = (droptol + 0.0001f) * tnorm;
+  if (w(i) == 0.0f) w(i) = 1.0f;
+  alu(i) = 1.0f / w(i);
+  f.uend(i) = p;
+  return nopivot;
+}
+
+// The factorisation with pivoting, row after row on the calling thread, the rows one after the
+// other in the storage; the permutation is kept for the solves.
+void factorise_pivoting(IluFactors& f, int n) {
+  auto& sd = solver_def;
+  auto& wk = sd.ilu_work[0];
+  int* iperm = sd.ilu_iperm.data();
+  for (int c = 1; c <= n; ++c) {
+    iperm[c - 1] = c;
+    iperm[n + c - 1] = c;
+  }
+  RowState st;
+  st.p = n + 2;
+  const int cap = f.alu.size();
+  SeenProgress seen;
+  for (int i = 1; i <= n; ++i) factor_row<true>(f, n, i, 1, cap, nullptr, seen, wk, iperm, st);
+  f.jlu(n + 1) = st.p;
+  // Final column numbers of the factors.
+  for (int k = n + 2; k < st.p; ++k) f.jlu(k) = iperm[n + f.jlu(k) - 1];
   bool pivoted = false;
   for (int c = 1; c <= n; ++c) {
-    sd.ilu_perm(c) = iperm(c);
-    if (iperm(c) != c) pivoted = true;
+    f.perm(c) = iperm[c - 1];
+    if (iperm[c - 1] != c) pivoted = true;
   }
-  sd.ilu_pivoted = pivoted;
+  f.pivoted = pivoted;
+  f.truncated = st.truncated;
 }
 
-void ILU_SOLVE(int n, const float* x_, float* y_) {
+}  // namespace
+
+// The tasks are factorised side by side without pivoting, each row waiting for the rows of
+// other tasks it eliminates with; every row's arithmetic is that of the factorisation in row
+// order, so the factors do not depend on the number of threads. Should any row need a column
+// exchange, the factorisation is done again in row order with pivoting.
+void ilutp_factorise(IluFactors& f, int n) {
   auto& sd = solver_def;
-  const auto& alu = sd.alu;
-  const auto& jlu = sd.jlu;
-  const auto& ju = sd.ju;
-  auto x = [&](int i) { return x_[i - 1]; };
-  auto y = [&](int i) -> float& { return y_[i - 1]; };
-  // Forward: L z = x (unit diagonal).
-  for (int i = 1; i <= n; ++i) {
-    float s = x(i);
-    for (int k = jlu(i); k < ju(i); ++k) s -= alu(k) * y(jlu(k));
-    y(i) = s;
+  f.pivoted = false;
+  f.truncated = false;
+  f.ntasks = 0;
+  if (n < 1) return;
+  const double t0 = omp_get_wtime();
+  ilu_work_alloc();
+  set_tasks(f, n);
+  for (int c = 1; c <= n; ++c) f.perm(c) = c;
+  const TaskSync sync = task_sync(f, next_pass());
+  const int nt = f.ntasks;
+  const int nthreads = std::min<int>(omp_get_max_threads(), sd.ilu_work.size());
+  bool pivot_needed = false, truncated = false;
+#pragma omp parallel num_threads(nthreads) if (nt > 1) reduction(|| : pivot_needed, truncated)
+  {
+    auto& wk = sd.ilu_work[omp_get_thread_num()];
+#pragma omp for schedule(dynamic, 1)
+    for (int t = 1; t <= nt; ++t) {
+      const int first = f.taskstart(t), last = f.taskstart(t + 1) - 1;
+      RowState st;
+      st.p = task_first(f, n, t);
+      const int cap = task_first(f, n, t + 1) - 1;
+      SeenProgress seen;
+      for (int i = first; i <= last; ++i) {
+        if (!factor_row<false>(f, n, i, first, cap, &sync, seen, wk, nullptr, st))
+          pivot_needed = true;
+        const int count = i - first + 1;
+        if (count % kPublishRows == 0 || i == last) sync.publish(t, count);
+      }
+      truncated = truncated || st.truncated;
+    }
   }
-  // Backward: U v = z.
-  for (int i = n; i >= 1; --i) {
-    float s = y(i);
-    for (int k = ju(i); k < jlu(i + 1); ++k) s -= alu(k) * y(jlu(k));
-    y(i) = alu(i) * s;
+  f.truncated = truncated;
+  f.jlu(n + 1) = f.uend(n);
+  if (pivot_needed) {
+    factorise_pivoting(f, n);
+    f.ntasks = 1;
+    f.taskstart(2) = n + 1;
   }
-  // Undo the column permutation: component c of v belongs to column ilu_perm(c) of A.
-  if (sd.ilu_pivoted) {
-    auto& tmp = sd.ilu_tmp;
-    for (int c = 1; c <= n; ++c) tmp(c) = y(c);
-    for (int c = 1; c <= n; ++c) y(sd.ilu_perm(c)) = tmp(c);
+  ++sd.stats.factorisations;
+  sd.stats.factor_seconds += omp_get_wtime() - t0;
+}
+
+void ILUTP(int n, int& ierr) {
+  ierr = 0;
+  ilutp_factorise(solver_def.ilu[0], n);
+}
+
+namespace {
+
+// The forward and backward sweeps of task t, rows first..last. Arrays are raw pointers to
+// element 1 (index - 1), held in locals so that the tasks' memory ordering does not make the
+// compiler reload them for every entry. With kWait, a row first waits for the rows of other
+// tasks it reads, in a loop of its own, so that the arithmetic loop runs unhindered; the task
+// publishes its progress as it goes.
+struct Sweep {
+  const float* alu;
+  const int* jlu;
+  const int* ju;
+  const int* uend;
+  const float* x;
+  float* y;
+};
+
+template <bool kWait>
+void forward_task(const Sweep s, const TaskSync& sync, int t, int first, int last) {
+  SeenProgress seen;
+  for (int i = first; i <= last; ++i) {
+    const int kbeg = s.jlu[i - 1], kend = s.ju[i - 1];
+    if constexpr (kWait) {
+      for (int k = kbeg; k < kend; ++k)
+        if (s.jlu[k - 1] < first) seen.forward(sync, s.jlu[k - 1]);
+    }
+    float v = s.x[i - 1];
+    for (int k = kbeg; k < kend; ++k) v -= s.alu[k - 1] * s.y[s.jlu[k - 1] - 1];
+    s.y[i - 1] = v;
+    if constexpr (kWait) {
+      const int count = i - first + 1;
+      if (count % kPublishRows == 0 || i == last) sync.publish(t, count);
+    }
   }
 }
+
+// Within a task the rows lie one after the other, so row i's U entries end where row i+1
+// begins; only the task's last row needs its end from uend.
+template <bool kWait>
+void backward_task(const Sweep s, const TaskSync& sync, int t, int first, int last) {
+  SeenProgress seen;
+  for (int i = last; i >= first; --i) {
+    const int kbeg = s.ju[i - 1], kend = i < last ? s.jlu[i] : s.uend[i - 1];
+    if constexpr (kWait) {
+      for (int k = kbeg; k < kend; ++k)
+        if (s.jlu[k - 1] > last) seen.backward(sync, s.jlu[k - 1]);
+    }
+    float v = s.y[i - 1];
+    for (int k = kbeg; k < kend; ++k) v -= s.alu[k - 1] * s.y[s.jlu[k - 1] - 1];
+    s.y[i - 1] = s.alu[i - 1] * v;
+    if constexpr (kWait) {
+      const int count = last - i + 1;
+      if (count % kPublishRows == 0 || i == first) sync.publish(t, count);
+    }
+  }
+}
+
+}  // namespace
+
+// Forward L z = x (unit diagonal) and backward U v = z, task by task side by side, each row
+// waiting for the rows of other tasks it reads (below its task going forward, above it going
+// back); then v is put back into the matrix's column order (component c of v belongs to
+// column perm(c)). Every row's arithmetic is that of the sweeps in row order.
+void ilu_solve(const IluFactors& f, int n, const float* x_, float* y_) {
+  auto& sd = solver_def;
+  if (n < 1 || f.ntasks < 1) return;
+  const double t0 = omp_get_wtime();
+  const Sweep sw{f.alu.data(), f.jlu.data(), f.ju.data(), f.uend.data(), x_, y_};
+  const int* const ts = f.taskstart.data();  // ts[t - 1]: first row of task t
+  const int nt = f.ntasks;
+  if (nt == 1 || omp_get_max_threads() == 1) {
+    // On one thread the tasks simply follow each other: nothing to wait for.
+    const TaskSync none{};
+    for (int t = 1; t <= nt; ++t) forward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1);
+    for (int t = nt; t >= 1; --t) backward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1);
+  } else {
+    const TaskSync fwd = task_sync(f, next_pass());
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int t = 1; t <= nt; ++t) forward_task<true>(sw, fwd, t, ts[t - 1], ts[t] - 1);
+    const TaskSync bwd = task_sync(f, next_pass());
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int t = nt; t >= 1; --t) backward_task<true>(sw, bwd, t, ts[t - 1], ts[t] - 1);
+  }
+  if (f.pivoted) {
+    auto& tmp = sd.ilu_tmp;
+    auto y = [&](int i) -> float& { return y_[i - 1]; };
+#pragma omp parallel for schedule(static) if (n >= kParallelRows)
+    for (int c = 1; c <= n; ++c) tmp(c) = y(c);
+#pragma omp parallel for schedule(static) if (n >= kParallelRows)
+    for (int c = 1; c <= n; ++c) y(f.perm(c)) = tmp(c);
+  }
+  ++sd.stats.trisolves;
+  sd.stats.trisolve_seconds += omp_get_wtime() - t0;
+}
+
+void ILU_SOLVE(int n, const float* x, float* y) { ilu_solve(solver_def.ilu[0], n, x, y); }
 
 void ILU0(int n) {
   auto& sd = solver_def;
+  auto& f = sd.ilu[0];
   const auto& ia = sd.ia;
   const auto& ja = sd.ja;
   const auto& aa = sd.aa;
-  auto& alu = sd.alu;
-  auto& jlu = sd.jlu;
-  auto& ju = sd.ju;
-  auto& iw = sd.ilu_jw;  // iw(c): position of column c in the current row, 0 when absent
-  sd.ilu_pivoted = false;
-  sd.ilu_truncated = false;
+  auto& alu = f.alu;
+  auto& jlu = f.jlu;
+  auto& ju = f.ju;
+  f.pivoted = false;
+  f.truncated = false;
+  f.current = false;
+  f.ntasks = 0;
   if (n < 1) return;
+  ilu_work_alloc();
+  auto& iw = sd.ilu_work[0].jw;  // iw(c): position of column c in the current row, 0 when absent
+  f.ntasks = 1;
+  f.taskstart(1) = 1;
+  f.taskstart(2) = n + 1;
 #pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
   for (int c = 1; c <= n; ++c) iw(c) = 0;
   jlu(1) = n + 2;
@@ -288,6 +603,7 @@ void ILU0(int n) {
       }
     }
     jlu(i + 1) = p;
+    f.uend(i) = p;
     for (int j = rowstart; j < ju(i); ++j) {
       const int r = jlu(j);
       const float t = alu(j) * alu(r);
@@ -301,6 +617,7 @@ void ILU0(int n) {
     alu(i) = (alu(i) != 0.0f) ? 1.0f / alu(i) : 1.0f;
     for (int k = ia(i); k < ia(i + 1); ++k) iw(ja(k)) = 0;
   }
+  for (int c = 1; c <= n; ++c) f.perm(c) = c;
 }
 
 }  // namespace zor

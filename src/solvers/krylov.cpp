@@ -59,6 +59,43 @@ double residual_sq(const Array2<float>& acoef, const Array1<float>& ap, const Ar
   });
 }
 
+// Factorises the matrix of the system into f: its values in compressed-row form, then ILUTP.
+void factorise(IluFactors& f, const Array2<float>& acoef, const Array1<float>& ap) {
+  COEF2CSR(acoef, ap);
+  ilutp_factorise(f, grid_def.ncells);
+}
+
+// Outcome of a run of iterations with one set of factors.
+struct KrylovRun {
+  int work = 0;            // Arnoldi steps (GMRES) or iterations (BiCGSTAB) done
+  bool converged = false;  // the residual reached its target
+  bool failed = false;     // the residual or the update is not finite (convstat 0)
+};
+
+// Reuse of an equation's factors. A solve with factors kept from an earlier matrix may take at
+// most a little more work than the first solve after their factorisation took; when that is not
+// enough it factorises the present matrix and goes on from where it stands with the full
+// number of iterations, so that it meets the same target as a solve with fresh factors. A
+// reused solve that needed clearly more work than the fresh one leaves the factors to be
+// renewed at the next solve. `slack` is that margin of work.
+template <class Run>
+void solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const Array1<float>& ap,
+                      int slack, Run run) {
+  const bool reuse = M.current && solver_def.ilu_reuse;
+  if (reuse) {
+    const KrylovRun r = run(M.fresh_work + slack);
+    if (r.failed) return;
+    if (r.converged) {
+      if (r.work > M.fresh_work + slack / 2) M.current = false;
+      return;
+    }
+  }
+  factorise(M, acoef, ap);
+  const KrylovRun r = run(-1);
+  M.fresh_work = r.work;
+  M.current = solver_def.ilu_reuse && !r.failed;
+}
+
 }  // namespace
 
 // Restarted GMRES(3) with right preconditioning M = ILUTP factors of A:
@@ -67,8 +104,10 @@ double residual_sq(const Array2<float>& acoef, const Array1<float>& ap, const Ar
 // The target 0.001*|r0| is fixed in the first cycle; the cycles stop once the residual
 // estimate |g(j+1)| reaches it. A residual that is not finite ends the solve as a divergence
 // (convstat 0) without touching phi.
+// With the equation's own factor set M, the factors of an earlier solve are reused while they
+// pay (solve_with_reuse); its work measure is the number of Arnoldi steps.
 void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-            Array1<float>& phi) {
+            Array1<float>& phi, IluFactors& M) {
   krylov_storage();
   auto& sd = solver_def;
   const int n = grid_def.ncells;
@@ -79,76 +118,93 @@ void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, cons
 
 #pragma omp parallel for schedule(static) if (ntot >= detail::kParallelMin)
   for (int i = 1; i <= ntot; ++i) z(i) = 0.0f;
-  COEF2CSR(acoef, ap);
-  int ierr = 0;
-  ILUTP(n, ierr);
-  if (n < 1) return;
 
-  float H[5][4] = {};  // H(i,j), i = 1..4, j = 1..3
-  float c[4] = {}, s[4] = {}, g[5] = {}, y[4] = {};
-  float target = 0.0f;
-  for (int cycle = 1; cycle <= niter; ++cycle) {
-    const double rr = residual_sq(acoef, ap, su, phi, V(1));
-    const float beta = static_cast<float>(std::sqrt(rr + kEps));
-    if (!std::isfinite(beta)) {
-      run_def.convstat = 0;
-      return;
-    }
-    if (cycle == 1) target = 0.001f * beta;
-    AESMAK(n, 1.0f / (beta + kEps), V(1));
-    g[1] = beta;
-
-    int J = 0;
-    float e = beta;
-    for (int j = 1; j <= 3; ++j) {
-      ILU_SOLVE(n, V(j), z1);
-      matvec(acoef, ap, z1, V(j + 1));
-      for (int i = 1; i <= j; ++i) {
-        H[i][j] = ADBK(n, V(i), V(j + 1));
-        AESMBPAK(n, -H[i][j], V(i), V(j + 1));
+  float target = -1.0f;  // fixed in the first cycle of the solve
+  // Runs restart cycles with the factors M until the target is met or niter cycles are spent;
+  // with a step limit (maxsteps >= 0) it stops after the cycles that hold that many steps.
+  auto run = [&](int maxsteps) {
+    KrylovRun out;
+    if (n < 1) return out;
+    const int maxcycles = maxsteps < 0 ? niter : std::min(niter, (maxsteps + 2) / 3);
+    float H[5][4] = {};  // H(i,j), i = 1..4, j = 1..3
+    float c[4] = {}, s[4] = {}, g[5] = {}, y[4] = {};
+    for (int cycle = 1; cycle <= maxcycles; ++cycle) {
+      const double rr = residual_sq(acoef, ap, su, phi, V(1));
+      const float beta = static_cast<float>(std::sqrt(rr + kEps));
+      if (!std::isfinite(beta)) {
+        run_def.convstat = 0;
+        out.failed = true;
+        return out;
       }
-      H[j + 1][j] = std::sqrt(ADAK(n, V(j + 1)) + kEps);
-      AESMAK(n, 1.0f / std::max(H[j + 1][j], kEps), V(j + 1));
-      for (int i = 1; i <= j - 1; ++i) {
-        const float h1 = c[i] * H[i][j] + s[i] * H[i + 1][j];
-        const float h2 = c[i] * H[i + 1][j] - s[i] * H[i][j];
-        H[i][j] = h1;
-        H[i + 1][j] = h2;
-      }
-      float rho = std::sqrt(H[j][j] * H[j][j] + H[j + 1][j] * H[j + 1][j]);
-      if (rho == 0.0f) rho = kEps;
-      c[j] = H[j][j] / rho;
-      s[j] = H[j + 1][j] / rho;
-      g[j + 1] = -s[j] * g[j];
-      g[j] = c[j] * g[j];
-      H[j][j] = c[j] * H[j][j] + s[j] * H[j + 1][j];
-      e = std::fabs(g[j + 1]);
-      J = j;
-      if (!(e > target)) break;
-    }
+      if (target < 0.0f) target = 0.001f * beta;
+      AESMAK(n, 1.0f / (beta + kEps), V(1));
+      g[1] = beta;
 
-    // y solves the upper triangle H(1:J,1:J)*y = g(1:J).
-    bool finite = true;
-    for (int i = J; i >= 1; --i) {
-      float t = g[i];
-      for (int m = i + 1; m <= J; ++m) t -= H[i][m] * y[m];
-      y[i] = t / H[i][i];
-      if (!std::isfinite(y[i])) finite = false;
-    }
-    if (!finite || !std::isfinite(e)) {
-      run_def.convstat = 0;
-      return;
-    }
+      int J = 0;
+      float e = beta;
+      for (int j = 1; j <= 3; ++j) {
+        ilu_solve(M, n, V(j), z1);
+        matvec(acoef, ap, z1, V(j + 1));
+        for (int i = 1; i <= j; ++i) {
+          H[i][j] = ADBK(n, V(i), V(j + 1));
+          AESMBPAK(n, -H[i][j], V(i), V(j + 1));
+        }
+        H[j + 1][j] = std::sqrt(ADAK(n, V(j + 1)) + kEps);
+        AESMAK(n, 1.0f / std::max(H[j + 1][j], kEps), V(j + 1));
+        for (int i = 1; i <= j - 1; ++i) {
+          const float h1 = c[i] * H[i][j] + s[i] * H[i + 1][j];
+          const float h2 = c[i] * H[i + 1][j] - s[i] * H[i][j];
+          H[i][j] = h1;
+          H[i + 1][j] = h2;
+        }
+        float rho = std::sqrt(H[j][j] * H[j][j] + H[j + 1][j] * H[j + 1][j]);
+        if (rho == 0.0f) rho = kEps;
+        c[j] = H[j][j] / rho;
+        s[j] = H[j + 1][j] / rho;
+        g[j + 1] = -s[j] * g[j];
+        g[j] = c[j] * g[j];
+        H[j][j] = c[j] * H[j][j] + s[j] * H[j + 1][j];
+        e = std::fabs(g[j + 1]);
+        J = j;
+        ++out.work;
+        if (!(e > target)) break;
+      }
+
+      // y solves the upper triangle H(1:J,1:J)*y = g(1:J).
+      bool finite = true;
+      for (int i = J; i >= 1; --i) {
+        float t = g[i];
+        for (int m = i + 1; m <= J; ++m) t -= H[i][m] * y[m];
+        y[i] = t / H[i][i];
+        if (!std::isfinite(y[i])) finite = false;
+      }
+      if (!finite || !std::isfinite(e)) {
+        run_def.convstat = 0;
+        out.failed = true;
+        return out;
+      }
 #pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
-    for (int i = 1; i <= n; ++i) {
-      float t = 0.0f;
-      for (int m = 1; m <= J; ++m) t += y[m] * sd.kv(m, i);
-      z(i) = t;
+      for (int i = 1; i <= n; ++i) {
+        float t = 0.0f;
+        for (int m = 1; m <= J; ++m) t += y[m] * sd.kv(m, i);
+        z(i) = t;
+      }
+      ilu_solve(M, n, z1, z1);
+      AEAPBK(n, phi.data(), z1);
+      if (target >= e) {
+        out.converged = true;
+        return out;
+      }
     }
-    ILU_SOLVE(n, z1, z1);
-    AEAPBK(n, phi.data(), z1);
-    if (target >= e) return;
-  }
+    return out;
+  };
+  solve_with_reuse(M, acoef, ap, 3, run);
+}
+
+void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
+            Array1<float>& phi) {
+  solver_def.ilu[0].current = false;
+  PGMRES(niter, acoef, ap, su, phi, solver_def.ilu[0]);
 }
 
 // BiCGSTAB with right preconditioning M = ILUTP factors of A:
@@ -158,8 +214,11 @@ void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, cons
 // Residuals are sums of absolute values; stops when |r|/|r0| < 0.001. A breakdown
 // ((r^, v) = 0, rho = 0 or omega = 0) ends the iterations; a residual that is not finite ends
 // them as a divergence (convstat 0).
+// With the equation's own factor set M, the factors of an earlier solve are reused while they
+// pay (solve_with_reuse); its work measure is the number of iterations. A run with fresh
+// factors after a reused run restarts from the true residual and keeps the first |r0|.
 void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-               const Array1<float>& su, Array1<float>& phi) {
+               const Array1<float>& su, Array1<float>& phi, IluFactors& M) {
   krylov_storage();
   auto& sd = solver_def;
   const auto& ncface = grid_def.ncface;
@@ -174,78 +233,98 @@ void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
   auto& z = sd.w6;
   float* z1 = z.data();
 
-  const double R0 = detail::par_sum(1, n, [&](int i) {
-    float ri = (su(i) + kEps) - ap(i) * phi(i);
-    for (int k = 1; k <= ncface(i); ++k) ri += acoef(i, k) * phi(c2c(i, k));
-    r(i) = ri;
-    rh(i) = ri;
-    p(i) = 0.0f;
-    v(i) = 0.0f;
-    t(i) = 0.0f;
-    return std::fabs(double(ri));
-  });
-  CSR_FILL(acoef, ap);
-  int ierr = 0;
-  ILUTP(n, ierr);
 #pragma omp parallel for schedule(static) if (ntot >= detail::kParallelMin)
   for (int i = 1; i <= ntot; ++i) z(i) = 0.0f;
-  if (n < 1) return;
-  if (!std::isfinite(R0)) {
-    run_def.convstat = 0;
-    return;
-  }
-  if (R0 == 0.0) return;  // the start value solves the system exactly
 
-  double rho_prev = 1.0, alpha = 1.0, omega = 1.0;
-  for (int it = 1; it <= niter; ++it) {
-    const double rho = dot_d(n, rh.data(), r.data());
-    const double beta = (rho * alpha) / (omega * rho_prev + kEps);
-    rho_prev = rho;
-    const float bf = static_cast<float>(beta), of = static_cast<float>(omega);
-#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
-    for (int i = 1; i <= n; ++i) p(i) = r(i) + bf * (p(i) - of * v(i));
-    ILU_SOLVE(n, p.data(), z1);
-    const double sigma = detail::par_sum(1, n, [&](int i) {
-      float s = ap(i) * z(i);
-      for (int k = 1; k <= ncface(i); ++k) s -= acoef(i, k) * z(c2c(i, k));
-      v(i) = s;
-      return double(rh(i)) * s;
+  double R0 = -1.0;  // |r0| of the solve's start value
+  auto run = [&](int maxits) {
+    KrylovRun out;
+    if (n < 1) return out;
+    const double Rstart = detail::par_sum(1, n, [&](int i) {
+      float ri = (su(i) + kEps) - ap(i) * phi(i);
+      for (int k = 1; k <= ncface(i); ++k) ri += acoef(i, k) * phi(c2c(i, k));
+      r(i) = ri;
+      rh(i) = ri;
+      p(i) = 0.0f;
+      v(i) = 0.0f;
+      t(i) = 0.0f;
+      return std::fabs(double(ri));
     });
-    if (sigma == 0.0 || rho == 0.0) return;  // breakdown: no further step is defined
-    alpha = rho / sigma;
-    const float af = static_cast<float>(alpha);
-#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
-    for (int i = 1; i <= n; ++i) {
-      phi(i) += af * z(i);
-      r(i) -= af * v(i);
-    }
-    ILU_SOLVE(n, r.data(), z1);
-    double tt = 0.0, ts = 0.0;
-    detail::par_sum2(
-        1, n,
-        [&](int i, double& a, double& b) {
-          float s = ap(i) * z(i);
-          for (int k = 1; k <= ncface(i); ++k) s -= acoef(i, k) * z(c2c(i, k));
-          t(i) = s;
-          a += double(s) * s;
-          b += double(s) * r(i);
-        },
-        tt, ts);
-    omega = ts / std::max(tt, double(kEps));
-    const float wf = static_cast<float>(omega);
-    const double R = detail::par_sum(1, n, [&](int i) {
-      phi(i) += wf * z(i);
-      r(i) -= wf * t(i);
-      return std::fabs(double(r(i)));
-    });
-    const double ratio = R / R0;
-    if (!std::isfinite(ratio)) {
+    if (R0 < 0.0) R0 = Rstart;
+    if (!std::isfinite(Rstart)) {
       run_def.convstat = 0;
-      return;
+      out.failed = true;
+      return out;
     }
-    if (ratio < 0.001) return;
-    if (omega == 0.0) return;  // breakdown: the next beta would divide by zero
-  }
+    if (Rstart == 0.0) {  // the start value solves the system exactly
+      out.converged = true;
+      return out;
+    }
+    const int maxit = maxits < 0 ? niter : std::min(niter, maxits);
+    double rho_prev = 1.0, alpha = 1.0, omega = 1.0;
+    for (int it = 1; it <= maxit; ++it) {
+      ++out.work;
+      const double rho = dot_d(n, rh.data(), r.data());
+      const double beta = (rho * alpha) / (omega * rho_prev + kEps);
+      rho_prev = rho;
+      const float bf = static_cast<float>(beta), of = static_cast<float>(omega);
+#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
+      for (int i = 1; i <= n; ++i) p(i) = r(i) + bf * (p(i) - of * v(i));
+      ilu_solve(M, n, p.data(), z1);
+      const double sigma = detail::par_sum(1, n, [&](int i) {
+        float s = ap(i) * z(i);
+        for (int k = 1; k <= ncface(i); ++k) s -= acoef(i, k) * z(c2c(i, k));
+        v(i) = s;
+        return double(rh(i)) * s;
+      });
+      if (sigma == 0.0 || rho == 0.0) return out;  // breakdown: no further step is defined
+      alpha = rho / sigma;
+      const float af = static_cast<float>(alpha);
+#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
+      for (int i = 1; i <= n; ++i) {
+        phi(i) += af * z(i);
+        r(i) -= af * v(i);
+      }
+      ilu_solve(M, n, r.data(), z1);
+      double tt = 0.0, ts = 0.0;
+      detail::par_sum2(
+          1, n,
+          [&](int i, double& a, double& b) {
+            float s = ap(i) * z(i);
+            for (int k = 1; k <= ncface(i); ++k) s -= acoef(i, k) * z(c2c(i, k));
+            t(i) = s;
+            a += double(s) * s;
+            b += double(s) * r(i);
+          },
+          tt, ts);
+      omega = ts / std::max(tt, double(kEps));
+      const float wf = static_cast<float>(omega);
+      const double R = detail::par_sum(1, n, [&](int i) {
+        phi(i) += wf * z(i);
+        r(i) -= wf * t(i);
+        return std::fabs(double(r(i)));
+      });
+      const double ratio = R / R0;
+      if (!std::isfinite(ratio)) {
+        run_def.convstat = 0;
+        out.failed = true;
+        return out;
+      }
+      if (ratio < 0.001) {
+        out.converged = true;
+        return out;
+      }
+      if (omega == 0.0) return out;  // breakdown: the next beta would divide by zero
+    }
+    return out;
+  };
+  solve_with_reuse(M, acoef, ap, 2, run);
+}
+
+void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+               const Array1<float>& su, Array1<float>& phi) {
+  solver_def.ilu[0].current = false;
+  PBICGSTAB(niter, acoef, ap, su, phi, solver_def.ilu[0]);
 }
 
 }  // namespace zor

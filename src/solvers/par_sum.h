@@ -1,6 +1,7 @@
-// Deterministic parallel sums: every thread sums its own contiguous block of the index range
-// in double precision, and the partial sums are combined in thread order, so a result depends
-// only on the number of threads (not on which thread finishes first).
+// Deterministic parallel sums: the index range is cut into chunks whose length depends only on
+// the range's length, every chunk is summed in double precision on whichever thread takes it,
+// and the chunk sums are combined in chunk order. The result is the same on any number of
+// threads, and a range of one chunk is summed in plain order on the calling thread.
 #pragma once
 
 #include <omp.h>
@@ -10,9 +11,11 @@
 
 namespace zor::detail {
 
-inline constexpr int kMaxSumThreads = 256;
-// Below this length a sum runs on the calling thread (no parallel region).
+// Below this length a loop runs on the calling thread (no parallel region).
 inline constexpr int kParallelMin = 2048;
+// Shortest chunk of a sum, and the largest number of chunks (longer ranges get longer chunks).
+inline constexpr int kSumChunk = 4096;
+inline constexpr int kMaxSumChunks = 1024;
 
 // Two sums at once over i = lo..hi: term(i, s1, s2) adds its contributions to s1 and s2.
 template <class Term>
@@ -21,26 +24,25 @@ void par_sum2(int lo, int hi, Term term, double& r1, double& r2) {
   r2 = 0.0;
   const int n = hi - lo + 1;
   if (n <= 0) return;
-  if (n < kParallelMin) {
+  const int len = std::max(kSumChunk, (n + kMaxSumChunks - 1) / kMaxSumChunks);
+  const int nchunks = (n + len - 1) / len;
+  if (nchunks == 1) {
     for (int i = lo; i <= hi; ++i) term(i, r1, r2);
     return;
   }
-  std::array<double, kMaxSumThreads> p1{}, p2{};
-  const int nthr = std::min(omp_get_max_threads(), kMaxSumThreads);
-#pragma omp parallel num_threads(nthr)
-  {
-    const int t = omp_get_thread_num();
-    const int nt = omp_get_num_threads();
-    const int b = lo + static_cast<int>(static_cast<long long>(n) * t / nt);
-    const int e = lo + static_cast<int>(static_cast<long long>(n) * (t + 1) / nt);
+  std::array<double, kMaxSumChunks> p1, p2;
+#pragma omp parallel for schedule(static)
+  for (int c = 0; c < nchunks; ++c) {
+    const int b = lo + c * len;
+    const int e = std::min(hi + 1, b + len);
     double s1 = 0.0, s2 = 0.0;
     for (int i = b; i < e; ++i) term(i, s1, s2);
-    p1[t] = s1;
-    p2[t] = s2;
+    p1[c] = s1;
+    p2[c] = s2;
   }
-  for (int t = 0; t < nthr; ++t) {
-    r1 += p1[t];
-    r2 += p2[t];
+  for (int c = 0; c < nchunks; ++c) {
+    r1 += p1[c];
+    r2 += p2[c];
   }
 }
 

@@ -22,6 +22,44 @@ int effective_type(int t) {
   return t;
 }
 
+// The factor set a Krylov solve of equation ivar preconditions with: the equation's own set
+// for the pressure correction, u and v when it is sized, with its factors marked stale when the
+// step, its length or the wet cells differ from those of the factorised matrix; else the
+// shared set, factorised afresh. Factors are kept within a step only, so that a run continued
+// from a hot-start file repeats the uninterrupted run bit for bit.
+IluFactors& krylov_factors(int ivar, const Array1<int>& iwet) {
+  auto& sd = solver_def;
+  if (!sd.ilu_reuse || ivar < 1 || ivar > 3 || sd.ilu[ivar].alu.size() == 0) {
+    sd.ilu[0].current = false;
+    return sd.ilu[0];
+  }
+  IluFactors& f = sd.ilu[ivar];
+  const int n = grid_def.ncells;
+  auto& mask = f.wetmask;
+  const bool all_wet = iwet.size() < n;
+  const double dt = run_def.dtime;
+  const int step = run_def.ntime;
+  if (f.current) {
+    bool same = f.dtime == dt && f.step == step;
+    if (same && mask.size() == n) {
+      const double changed = detail::par_sum(1, n, [&](int i) {
+        const int wet = all_wet ? 1 : (iwet(i) != 0 ? 1 : 0);
+        return mask(i) != wet ? 1.0 : 0.0;
+      });
+      same = changed == 0.0;
+    }
+    if (!same) f.current = false;
+  }
+  if (!f.current) {
+    f.dtime = dt;
+    f.step = step;
+    const int nm = mask.size();
+#pragma omp parallel for schedule(static) if (nm >= detail::kParallelMin)
+    for (int i = 1; i <= nm; ++i) mask(i) = all_wet ? 1 : (iwet(i) != 0 ? 1 : 0);
+  }
+  return f;
+}
+
 }  // namespace
 
 // With relaxation factor a = relaxslv(ivar), for the active cells i:
@@ -76,14 +114,14 @@ void SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<float>& s
         GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
       break;
     case kSolverBiCGSTAB:
-      PBICGSTAB(nit(ivar), acoef, ap, su, phi);
+      PBICGSTAB(nit(ivar), acoef, ap, su, phi, krylov_factors(ivar, iwet));
       break;
     case kSolverGMRES:
-      PGMRES(nit(ivar), acoef, ap, su, phi);
+      PGMRES(nit(ivar), acoef, ap, su, phi, krylov_factors(ivar, iwet));
       break;
     case kSolverHybrid:
       if (ivar == 1 && rms > 0.0001f) {
-        PBICGSTAB(nit(1), acoef, ap, su, phi);
+        PBICGSTAB(nit(1), acoef, ap, su, phi, krylov_factors(1, iwet));
       } else {
         // Scaled sweep counts: four times the base counts of the pressure correction, u and
         // v; three times those of u and v for sediment and salinity. The stored counts are

@@ -12,7 +12,9 @@
 // ncells; ghost neighbours have no column.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "base/array.h"
 
@@ -29,6 +31,47 @@ enum SolverType : int {
   kSolverSIP = 6,
   kSolverICCG = 7,
   kSolverICCGSTAB = 8,
+};
+
+// One set of incomplete factors of the cell matrix over the active cells, with what decides
+// whether a later solve of the same equation may precondition with it.
+//
+// Modified sparse-row form, row by row:
+//   alu(i)              inverse pivot of row i (diagonal of U),
+//   jlu(i) .. ju(i)-1   positions of the L entries of row i (unit diagonal not stored),
+//   ju(i) .. uend(i)-1  positions of its U entries,
+//   alu(k), jlu(k)      value and column of the entry at position k (from ncells+2 on).
+// The rows are cut into tasks of consecutive rows (taskstart): the rows of one task are
+// factorised and solved in order by one thread, the tasks side by side, each row waiting for
+// the rows of other tasks that it reads. Each task stores its entries in its own share of the
+// storage, in proportion to its rows; with one task the rows follow each other without gaps
+// (uend(i) = jlu(i+1), jlu(ncells+1) ending the last row).
+// Column pivoting makes the factors approximate A*Q: column c of A*Q is column perm(c) of A.
+struct IluFactors {
+  Array1<float> alu;
+  Array1<int> jlu, ju, uend;
+  int ntasks = 0;
+  Array1<int> taskstart;   // (ncells+1): task t holds rows taskstart(t)..taskstart(t+1)-1
+  Array1<int> rowtask;     // (ncells): the task of each row
+  Array1<int> perm;        // (ncells)
+  bool pivoted = false;    // perm is not the identity
+  bool truncated = false;  // fill was dropped because a task's share of the storage was full
+
+  // Reuse: the factors of an equation serve its later solves within the same time step while
+  // the wet cells are those of the factorised matrix and the solves stay about as quick as the
+  // first one after the factorisation.
+  bool current = false;  // false: the next solve factorises
+  int fresh_work = 0;    // Arnoldi steps (GMRES) or iterations (BiCGSTAB) of that first solve
+  int step = -1;         // step counter and
+  double dtime = 0.0;    // length of the step of the factorised matrix
+  Array1<int> wetmask;   // wet mask of the factorised matrix (ncells; empty: every cell wet)
+};
+
+// Work arrays of one thread of the factorisation: the working row w (ncells+1) and its column
+// list and column positions jw (2 ncells; jw(ncells+c) is 0 outside the row being worked on).
+struct IluWork {
+  Array1<float> w;
+  Array1<int> jw;
 };
 
 // Settings of one solver block.
@@ -71,26 +114,28 @@ struct SolverDef {
   Array2<int> lowerface, upperface;  // (ncells, nmaxfaces)
   Array2<int> csrpos;                // (ncells, 0:nmaxfaces); 0 = diagonal
 
-  // Incomplete factors in modified sparse-row form: alu(1..n) inverse pivots, then L and U
-  // entries; jlu(1..n+1) row starts, then column numbers; ju(i) first U entry of row i.
-  Array1<float> alu;
-  Array1<int> jlu, ju;
-  // Column permutation of the last factorisation: the factors approximate A*Q, where column c
-  // of A*Q is column ilu_perm(c) of A. ilu_pivoted is false when Q is the identity.
-  Array1<int> ilu_perm;
-  bool ilu_pivoted = false;
-  bool ilu_truncated = false;  // fill was dropped because the factor storage was full
-  // Work arrays of the factorisation and the permuted solve.
-  Array1<float> ilu_w, ilu_tmp;
-  Array1<int> ilu_jw, ilu_iperm;
+  // Incomplete factors: ilu[0] serves every solve that factorises afresh (sediment, salinity, a
+  // direct call of a Krylov solver); ilu[1..3] belong to the pressure correction, u and v, which
+  // may reuse them from one solve to the next. ilu[0] holds room for 40 entries per cell.
+  std::array<IluFactors, 4> ilu;
+  // Work of the factorisation: one set per thread (sized for the threads of the run), the
+  // column permutation of the pivoting factorisation (2 ncells) and the permuted solve's copy
+  // (ncells). Progress of the tasks of the pass under way (a factorisation or one sweep of a
+  // solve): element 8t-7 of taskdone (one cache line per task) holds ilu_pass * 2^32 plus the
+  // number of rows task t has finished in that pass.
+  std::vector<IluWork> ilu_work;
+  Array1<int> ilu_iperm;
+  Array1<float> ilu_tmp;
+  Array1<long long> taskdone;
+  int ilu_pass = 0;
 
   // Reuse of the incomplete factors: a Krylov solve of the flow's pressure correction, u or v
-  // keeps the factors of its equation for later solves of it while they still pay (see
-  // PGMRES); false factorises at every solve.
+  // keeps the factors of its equation for its later solves within the step while they still
+  // pay (see PGMRES); false factorises at every solve.
   bool ilu_reuse = true;
-  // Number of row blocks the factorisation and the triangular solves work in, each block on
-  // its own and in parallel; 0 chooses it from the number of cells (never from the number of
-  // threads, so that results do not depend on it); 1 factorises the whole matrix at once.
+  // 1 factorises and solves the whole matrix as one task on the calling thread; 0 cuts it into
+  // tasks along the chains of neighbouring rows (see ilu_lib.h), which never depends on the
+  // number of threads, so neither do the results.
   int ilu_blocks = 0;
   // Counts and times of the factorisations and the triangular solves since the last reset.
   struct Stats {

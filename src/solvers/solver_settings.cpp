@@ -8,6 +8,7 @@
 #include "base/fatal.h"
 #include "grid/grid_def.h"
 #include "solvers/csr_lib.h"
+#include "solvers/ilu_lib.h"
 #include "solvers/solver_def.h"
 #include "util/card_file.h"
 #include "util/list_read.h"
@@ -58,6 +59,7 @@ bool solver_grid_is_five_point() {
 void SOLVER_WORK_ALLOC() {
   auto& sd = solver_def;
   const auto& g = grid_def;
+  if (sd.csr_ready) ilu_work_alloc();
   if (sd.nwork == g.ncellstot && sd.ap.size() == std::max(g.ncells, 0)) return;
   // Sized once per grid; a solve never allocates after this.
   const int nt = std::max(g.ncellstot, 0);
@@ -149,8 +151,8 @@ void SOLVER_ALLOC() {
 
   SOLVER_WORK_ALLOC();
   if (!is_krylov_type(sd.solvertype)) return;
-  solver_csr_alloc();
   sd.lfil = (sd.solvertype == kSolverGMRES) ? 8 : 35;
+  solver_csr_alloc();
 }
 
 void solver_csr_alloc() {
@@ -160,7 +162,6 @@ void solver_csr_alloc() {
   const int nc = std::max(g.ncells, 0);
   const int nf = g.nmaxfaces;
   sd.aa.resize(nt * (nf + 1), 0.0f);
-  sd.alu.resize(std::max(40 * nt, nc + 1), 0.0f);
   sd.ia.resize(nc + 1);
   sd.ja.resize(std::max(40 * nt, nc * (nf + 1)));
   sd.diagpos.resize(nc);
@@ -169,13 +170,16 @@ void solver_csr_alloc() {
   sd.csrpos.resize_bounds(1, nc, 0, nf, 0);
   sd.nupper.resize(nc);
   sd.nlower.resize(nc);
-  sd.jlu.resize(sd.alu.size());
-  sd.ju.resize(nc);
-  sd.ilu_perm.resize(nc);
-  sd.ilu_w.resize(nc + 1);
-  sd.ilu_tmp.resize(nc);
-  sd.ilu_jw.resize(2 * nc);
-  sd.ilu_iperm.resize(2 * nc);
+  // The shared factor set has room for 40 entries per cell. The equations' own sets hold
+  // every entry the fill allows (lfil L and lfil - 1 U entries per row), within that room;
+  // HYBRID solves only the pressure correction by a Krylov solver.
+  const int room = std::max(40 * nt, nc + 1);
+  ilu_factors_alloc(sd.ilu[0], room, false);
+  const long long full = 2LL * std::max(sd.lfil, 1) * nc + 1;
+  const int own = static_cast<int>(std::min<long long>(room, full));
+  const int nown = sd.solvertype == kSolverHybrid ? 1 : 3;
+  for (int e = 1; e <= 3; ++e) ilu_factors_alloc(sd.ilu[e], e <= nown ? own : 0, e <= nown);
+  ilu_work_alloc();
   CSR_PATTERN();
   sd.csr_ready = true;
 }

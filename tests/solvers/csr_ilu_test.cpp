@@ -171,8 +171,8 @@ TEST(Ilutp, DiagonalMatrix) {
   int ierr;
   ILUTP(12, ierr);
   for (int i = 1; i <= 12; ++i) {
-    EXPECT_FLOAT_EQ(solver_def.alu(i), 1.0f / (2.0f * i));
-    EXPECT_EQ(solver_def.jlu(i + 1), solver_def.jlu(i));
+    EXPECT_FLOAT_EQ(solver_def.ilu[0].alu(i), 1.0f / (2.0f * i));
+    EXPECT_EQ(solver_def.ilu[0].jlu(i + 1), solver_def.ilu[0].jlu(i));
   }
   std::vector<double> b(12, 6.0);
   const auto y = ilu_solve_vec(b);
@@ -197,7 +197,7 @@ TEST(Ilutp, ColumnPivotingIsUndoneInTheSolve) {
     COEF2CSR(acoef, ap);
     int ierr;
     ILUTP(2, ierr);
-    EXPECT_TRUE(solver_def.ilu_pivoted);
+    EXPECT_TRUE(solver_def.ilu[0].pivoted);
     const auto y = ilu_solve_vec({1.0, 2.0});
     EXPECT_NEAR(y[0], 7.0 / 11.0, 1e-6);
     EXPECT_NEAR(y[1], 1.0 / 11.0, 1e-6);
@@ -221,15 +221,15 @@ TEST(Ilutp, FullStorageDropsFillWithoutOverrun) {
   sd.lfil = 35;
   sd.droptol = 0.0f;
   const int n = grid_def.ncells;
-  sd.alu.resize(n + 1 + 12);
-  sd.jlu.resize(n + 1 + 12);
+  sd.ilu[0].alu.resize(n + 1 + 12);
+  sd.ilu[0].jlu.resize(n + 1 + 12);
   test::CellSystem s = test::make_symmetric_system(9, 0.5f);
   Array1<float> ap;
   load_matrix(s, ap);
   int ierr;
   ILUTP(n, ierr);
-  EXPECT_TRUE(sd.ilu_truncated);
-  EXPECT_LE(sd.jlu(n + 1) - 1, sd.alu.size());
+  EXPECT_TRUE(sd.ilu[0].truncated);
+  EXPECT_LE(sd.ilu[0].jlu(n + 1) - 1, sd.ilu[0].alu.size());
   std::vector<double> b(n, 1.0);
   for (double v : ilu_solve_vec(b)) EXPECT_TRUE(std::isfinite(v));
 }

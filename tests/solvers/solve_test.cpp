@@ -285,8 +285,8 @@ TEST(SolverAlloc, FallbackTable) {
     const int nt = grid_def.ncellstot;
     if (c.storage) {
       EXPECT_EQ(solver_def.aa.size(), (grid_def.nmaxfaces + 1) * nt);
-      EXPECT_EQ(solver_def.alu.size(), 40 * nt);
-      EXPECT_EQ(solver_def.jlu.size(), 40 * nt);
+      EXPECT_EQ(solver_def.ilu[0].alu.size(), 40 * nt);
+      EXPECT_EQ(solver_def.ilu[0].jlu.size(), 40 * nt);
       EXPECT_EQ(solver_def.ja.size(), 40 * nt);
     } else {
       EXPECT_EQ(solver_def.aa.size(), 0);

@@ -17,12 +17,17 @@ namespace {
 
 using Solver = std::function<void(int, const Array2<float>&, const Array1<float>&,
                                   const Array1<float>&, Array1<float>&)>;
+// The Krylov solvers in the form that factorises afresh at every call.
+using SolverFn = void (*)(int, const Array2<float>&, const Array1<float>&, const Array1<float>&,
+                          Array1<float>&);
+const SolverFn kGmres = PGMRES;
+const SolverFn kBicgstab = PBICGSTAB;
 const struct {
   const char* name;
   Solver run;
 } kIterative[] = {
     {"SIP5", SIP5},     {"ICCG5", ICCG5},         {"ICCGSTAB5", ICCGSTAB5},
-    {"PGMRES", PGMRES}, {"PBICGSTAB", PBICGSTAB},
+    {"PGMRES", kGmres}, {"PBICGSTAB", kBicgstab},
 };
 
 // 4 x 3 grid, every coefficient 1, ap = 5 (sp = -1); integer exact values, so that su and
@@ -107,10 +112,10 @@ TEST(IccgStab, NonConvergenceLine) {
   EXPECT_NE(lines[0].find(" resm= "), std::string::npos);
 }
 
-// On a grid large enough for the parallel loops the Krylov and five-point results repeat bit
-// for bit at a fixed thread count, and agree closely between thread counts.
-TEST(ThreadCount, KrylovResultsDependOnlyOnTheThreadCount) {
-  test::build_cartesian(60, 50);
+// On a grid large enough for the parallel loops, the parallel sums and the factorisation in
+// tasks, the Krylov and five-point results repeat bit for bit, whatever the thread count.
+TEST(ThreadCount, KrylovResultsAreTheSameOnAnyThreadCount) {
+  test::build_cartesian(80, 60);
   test::reset_solver_state(4);
   SOLVER_ALLOC();
   test::CellSystem s = test::make_symmetric_system(31, 0.5f);
@@ -118,17 +123,17 @@ TEST(ThreadCount, KrylovResultsDependOnlyOnTheThreadCount) {
   Array1<float> ap;
   test::unrelaxed_diagonal(s, ap);
   const int saved = omp_get_max_threads();
-  const Solver solvers[] = {PGMRES, PBICGSTAB, ICCG5, SIP5};
+  const Solver solvers[] = {kGmres, kBicgstab, ICCG5, SIP5};
   for (const auto& solver : solvers) {
     Array1<float> one;
-    for (int nt : {1, 2, 3}) {
+    for (int nt : {1, 2, 3, 8}) {
       omp_set_num_threads(nt);
       Array1<float> a = test::start_vector(s), b = test::start_vector(s);
       solver(8, s.acoef, ap, s.su, a);
       solver(8, s.acoef, ap, s.su, b);
       for (int i = 1; i <= g.ncells; ++i) ASSERT_EQ(a(i), b(i)) << "threads " << nt;
       if (nt == 1) one = a;
-      for (int i = 1; i <= g.ncells; ++i) EXPECT_NEAR(a(i), one(i), 1e-3) << "threads " << nt;
+      for (int i = 1; i <= g.ncells; ++i) ASSERT_EQ(a(i), one(i)) << "threads " << nt;
     }
   }
   omp_set_num_threads(saved);
