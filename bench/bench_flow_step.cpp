@@ -62,32 +62,48 @@ namespace {
 using namespace zor;
 namespace fs = std::filesystem;
 
+// A rectangular closed basin: ni x nj cells of dx x dy, one depth, a level tilted along x, and
+// the cards after the grid and initial-condition cards.
+struct Basin {
+  int ni, nj;
+  double dx, dy;
+  float depth;
+  double level_slope;  // level rise per metre eastward
+  std::string cards;
+};
+
 // Writes the basin (grid, tilted level, card file) into dir; returns the card file.
-std::string write_basin(const fs::path& dir, int n) {
+std::string write_basin(const fs::path& dir, const Basin& b) {
   fs::create_directories(dir);
   CartGridDescription grid;
-  for (int i = 1; i <= n; ++i) grid.coordsi.push_back(i);
-  grid.coordsj = grid.coordsi;
-  grid.celltypes.assign(static_cast<std::size_t>(n) * n, 1);
-  grid.depth.assign(static_cast<std::size_t>(n) * n, 2.0f);
+  for (int i = 1; i <= b.ni; ++i) grid.coordsi.push_back(b.dx * i);
+  for (int j = 1; j <= b.nj; ++j) grid.coordsj.push_back(b.dy * j);
+  grid.celltypes.assign(static_cast<std::size_t>(b.ni) * b.nj, 1);
+  grid.depth.assign(static_cast<std::size_t>(b.ni) * b.nj, b.depth);
   if (auto e = grid_write_cart_file(dir / "basin_grid.h5", grid); !e.empty())
     throw std::runtime_error(e);
   LevelDescription level;
-  level.sx = 0.01 / n;
-  if (auto e = initcond_write_file(dir / "basin_init.h5", initcond_levels(n, n, 1.0, 1.0, level));
+  level.sx = b.level_slope;
+  if (auto e = initcond_write_file(dir / "basin_init.h5",
+                                   initcond_levels(b.ni, b.nj, b.dx, b.dy, level));
       !e.empty())
     throw std::runtime_error(e);
   std::string cards;
   for (const auto& l : grid_cart_cards("basin_grid.h5", "Grid")) cards += l + "\n";
-  cards +=
-      "INITIAL_CONDITION_FILE basin_init.h5\nWATER_PONDING ON\n"
-      "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP 10.0 sec\n"
-      "END_PARAMETERS\n";
+  cards += "INITIAL_CONDITION_FILE basin_init.h5\n" + b.cards + "END_PARAMETERS\n";
   const fs::path card = dir / "basin.zrcards";
-  FILE* f = std::fopen(card.c_str(), "w");
-  std::fputs(cards.c_str(), f);
-  std::fclose(f);
+  std::ofstream f(card);
+  f << cards;
+  if (!f.flush()) throw std::runtime_error("cannot write " + card.string());
   return card.string();
+}
+
+// The basin of the outer-iteration mode: n x n cells of 1 m, 2 m deep, the level 1 cm higher
+// in the east.
+std::string write_basin(const fs::path& dir, int n) {
+  return write_basin(dir, {n, n, 1.0, 1.0, 2.0f, 0.01 / n,
+                           "WATER_PONDING ON\nSTARTING_DATE_TIME 2013-06-17 00:00:00\n"
+                           "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP 10.0 sec\n"});
 }
 
 // Seconds spent in each call of the flow initialisation, by name.
@@ -202,34 +218,13 @@ double copy_bandwidth(int n) {
 // ---------------------------------------------------------------------------------------------
 // Whole-step mode.
 
-// Writes the closed basin of the whole-step mode (grid, tilted level, card file) into dir;
-// returns the card file.
+// The closed basin of the whole-step mode: ni x nj cells of 5 m x 4 m, 10 m deep, no bed
+// friction, the level rising by 1e-5 per metre eastward, GMRES, steps of 2 s.
 std::string write_step_basin(const fs::path& dir, int ni, int nj) {
-  constexpr double dx = 5.0, dy = 4.0;
-  fs::create_directories(dir);
-  CartGridDescription grid;
-  for (int i = 1; i <= ni; ++i) grid.coordsi.push_back(dx * i);
-  for (int j = 1; j <= nj; ++j) grid.coordsj.push_back(dy * j);
-  grid.celltypes.assign(static_cast<std::size_t>(ni) * nj, 1);
-  grid.depth.assign(static_cast<std::size_t>(ni) * nj, 10.0f);
-  if (auto e = grid_write_cart_file(dir / "basin_grid.h5", grid); !e.empty())
-    throw std::runtime_error(e);
-  LevelDescription level;
-  level.sx = 1.0e-5;
-  if (auto e = initcond_write_file(dir / "basin_init.h5", initcond_levels(ni, nj, dx, dy, level));
-      !e.empty())
-    throw std::runtime_error(e);
-  std::string cards;
-  for (const auto& l : grid_cart_cards("basin_grid.h5", "Grid")) cards += l + "\n";
-  cards +=
-      "INITIAL_CONDITION_FILE basin_init.h5\nINITIAL_CONDITION_TIME 0.0\nWATER_PONDING ON\n"
-      "MANNINGS_N_CONSTANT 0.0\nSTARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 1.0 hrs\n"
-      "HYDRO_TIMESTEP 2.0 sec\nMATRIX_SOLVER GMRES\nEND_PARAMETERS\n";
-  const fs::path card = dir / "basin.zrcards";
-  std::ofstream f(card);
-  f << cards;
-  if (!f.flush()) throw std::runtime_error("cannot write " + card.string());
-  return card.string();
+  return write_basin(dir, {ni, nj, 5.0, 4.0, 10.0f, 1.0e-5,
+                           "INITIAL_CONDITION_TIME 0.0\nWATER_PONDING ON\n"
+                           "MANNINGS_N_CONSTANT 0.0\nSTARTING_DATE_TIME 2013-06-17 00:00:00\n"
+                           "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP 2.0 sec\nMATRIX_SOLVER GMRES\n"});
 }
 
 // The two ways of solving the flow's linear systems that the mode compares.

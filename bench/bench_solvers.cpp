@@ -58,6 +58,15 @@ struct PoissonSystem {
   }
 };
 
+// Runs a benchmark on the thread count of its argument and restores the count afterwards.
+struct Threads {
+  int saved = omp_get_max_threads();
+  explicit Threads(const benchmark::State& state) {
+    omp_set_num_threads(static_cast<int>(state.range(0)));
+  }
+  ~Threads() { omp_set_num_threads(saved); }
+};
+
 void setup_solver(int type) {
   build_grid();
   zor::SOLVER_DEFAULTS();
@@ -69,8 +78,7 @@ void setup_solver(int type) {
 }
 
 void BM_GmresIlutpSolve(benchmark::State& state) {
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(static_cast<int>(state.range(0)));
+  const Threads threads(state);
   setup_solver(zor::kSolverGMRES);
   zor::solver_def.niterslv(1) = 20;
   PoissonSystem s;
@@ -81,12 +89,10 @@ void BM_GmresIlutpSolve(benchmark::State& state) {
     benchmark::DoNotOptimize(s.phi.data());
   }
   state.counters["cells"] = zor::grid_def.ncells;
-  omp_set_num_threads(saved);
 }
 
 void BM_GaussSeidel100Sweeps(benchmark::State& state) {
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(static_cast<int>(state.range(0)));
+  const Threads threads(state);
   setup_solver(zor::kSolverGaussSeidel);
   PoissonSystem s;
   zor::Array1<float> ap(zor::grid_def.ncells, 4.0f);
@@ -95,7 +101,6 @@ void BM_GaussSeidel100Sweeps(benchmark::State& state) {
     benchmark::DoNotOptimize(s.phi.data());
   }
   state.counters["cells"] = zor::grid_def.ncells;
-  omp_set_num_threads(saved);
 }
 
 // The incomplete factorisation of the Poisson matrix and one forward and backward sweep with
@@ -107,18 +112,15 @@ void factorise_poisson(const PoissonSystem& s) {
 }
 
 void BM_IlutpFactorise(benchmark::State& state) {
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(static_cast<int>(state.range(0)));
+  const Threads threads(state);
   setup_solver(zor::kSolverGMRES);
   PoissonSystem s;
   for (auto _ : state) factorise_poisson(s);
   state.counters["cells"] = zor::grid_def.ncells;
-  omp_set_num_threads(saved);
 }
 
 void BM_IluSolve(benchmark::State& state) {
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(static_cast<int>(state.range(0)));
+  const Threads threads(state);
   setup_solver(zor::kSolverGMRES);
   PoissonSystem s;
   factorise_poisson(s);
@@ -129,7 +131,6 @@ void BM_IluSolve(benchmark::State& state) {
     benchmark::DoNotOptimize(y.data());
   }
   state.counters["cells"] = n;
-  omp_set_num_threads(saved);
 }
 
 void thread_args(benchmark::internal::Benchmark* b) {
