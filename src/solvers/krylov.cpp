@@ -79,8 +79,8 @@ struct KrylovRun {
 // reused solve that needed clearly more work than the fresh one leaves the factors to be
 // renewed at the next solve. `slack` is that margin of work.
 template <class Run>
-void solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const Array1<float>& ap,
-                      int slack, Run run) {
+void solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const Array1<float>& ap, int slack,
+                      Run run) {
   const bool reuse = M.current && solver_def.ilu_reuse;
   if (reuse) {
     const KrylovRun r = run(M.fresh_work + slack);

@@ -146,14 +146,14 @@ struct SolverDef {
   } stats;
 
   // Work vectors (extent ncellstot unless noted), sized by SOLVER_ALLOC.
-  Array1<float> ap;       // relaxed diagonal (ncells)
+  Array1<float> ap;  // relaxed diagonal (ncells)
   // Colouring of the active cells for the point sweeps: no cell has a neighbour of its own
   // colour, so the cells of one colour are updated in parallel, colour after colour. The cells
   // of colour c are colourcells(colourstart(c) .. colourstart(c+1) - 1), in increasing order.
   int ncolours = 0;
   Array1<int> colourstart;  // (ncolours + 1)
   Array1<int> colourcells;  // (ncells)
-  Array2<float> kv;       // Krylov basis, (4, ncells): V(j, i)
+  Array2<float> kv;         // Krylov basis, (4, ncells): V(j, i)
   Array1<float> w1, w2, w3, w4, w5, w6, w7;
   int nwork = -1;           // ncellstot the work vectors are sized for
   bool five_point = false;  // the grid suits the five-point solvers

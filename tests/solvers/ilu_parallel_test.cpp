@@ -66,7 +66,7 @@ struct IluRun {
 // Factorises the matrix (ap, acoef) into the pressure correction's factor set and applies the
 // sweeps to b, on `threads` threads, in tasks (blocks 0) or as one task (blocks 1).
 IluRun factorise_and_sweep(const Array2<float>& acoef, const Array1<float>& ap,
-                        const std::vector<float>& b, int threads, int blocks) {
+                           const std::vector<float>& b, int threads, int blocks) {
   omp_set_num_threads(threads);
   solver_def.ilu_blocks = blocks;
   const int n = grid_def.ncells;
@@ -128,8 +128,8 @@ TEST(IluTasks, PivotingRowFallsBackToTheRowOrder) {
   Array1<float> ap;
   test::unrelaxed_diagonal(s, ap);
   const int n = grid_def.ncells;
-  const int row = 2010;      // an interior cell (grid row 26, column 10)
-  s.acoef(row, 2) = 20.0f;   // east coefficient several times the diagonal (below 5)
+  const int row = 2010;     // an interior cell (grid row 26, column 10)
+  s.acoef(row, 2) = 20.0f;  // east coefficient about five times the diagonal
   std::vector<float> b(n, 0.0f);
   b[row - 1] = 1.0f;
 
