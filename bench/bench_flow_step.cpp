@@ -10,9 +10,10 @@
 //
 // With --steps, the whole flow step instead, on a closed basin of 2000 x 500 cells of 5 m x 4 m,
 // 10 m deep, without bed friction, GMRES, dt 2 s, whose level rises by 1e-5 per m eastward: for
-// 1, 2, 4 and 8 threads, with the incomplete factors reused and factorised in row blocks (the
-// solver defaults) and with the factorisation at every solve over the whole matrix (the solver
-// before them), each from a fresh start and after one warm-up step:
+// 1, 2, 4 and 8 threads, with the incomplete factors kept within the step and factorised and
+// swept in tasks of rows side by side (the solver defaults) and with the factorisation at every
+// solve over the whole matrix on one thread (the solver before them), each from a fresh start
+// and after one warm-up step:
 //   - time per cell and step, outer iterations per step, the shares of the factorisation, the
 //     triangular solves and the rest, the speed-up over one thread and the ratio of the two;
 //   - the pressure-correction solve alone, freshly factorised and reusing its factors;
