@@ -76,6 +76,7 @@ void ilu_work_alloc() {
     if (w.jw.size() == 2 * nc) continue;
     w.w.resize(nc + 1, 0.0f);
     w.jw.resize(2 * nc, 0);
+    w.clear_for = nc;
   }
   sd.ilu_iperm.resize(2 * nc);
   sd.ilu_tmp.resize(nc);
@@ -432,6 +433,13 @@ void ilutp_factorise(IluFactors& f, int n) {
   const TaskSync sync = task_sync(f, next_pass());
   const int nt = f.ntasks;
   const int nthreads = std::min<int>(omp_get_max_threads(), sd.ilu_work.size());
+  // The column positions of the working row start empty; every row leaves them so, and they
+  // are cleared when the matrix size differs from the last one.
+  for (auto& wk : sd.ilu_work) {
+    if (wk.clear_for == n) continue;
+    for (int c = 1; c <= n; ++c) wk.jw(n + c) = 0;
+    wk.clear_for = n;
+  }
   bool pivot_needed = false, truncated = false;
 #pragma omp parallel num_threads(nthreads) if (nt > 1) reduction(|| : pivot_needed, truncated)
   {

@@ -72,6 +72,7 @@ struct IluFactors {
 struct IluWork {
   Array1<float> w;
   Array1<int> jw;
+  int clear_for = 0;  // jw(n+1..2n) is all 0 for this n (every row leaves it so)
 };
 
 // Settings of one solver block.
