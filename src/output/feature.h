@@ -97,13 +97,16 @@ void TIMESERIES_PROFILE_WRITE();
 // Save points, statistics, super files and Tecplot files.
 void SAVEPT_INIT();
 void SAVEPT_WRITE();
-void STAT_FILENAME();
+void STAT_DEFAULTS();
 void STAT_CARDS(const std::string& card, bool& found);
 void STAT_INIT();
 void STAT_PRINT();
 void FLOW_STAT();
 void SED_STAT();
 void SAL_STAT();
+// Wave statistics: the largest wave height, breaking dissipation and Ursell number per cell
+// over the wave window.
+void WAVE_STAT();
 void SUPERFILE_CREATE(const std::string& name);
 void XYFILE_WRITE(const std::string& name, const std::string& base);
 void ASCII_DSET_SCAL_WRITE(const std::string& name, const std::string& dataset,

@@ -18,6 +18,7 @@
 #include "output/feature.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
+#include "output/output_files.h"
 #include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
@@ -72,17 +73,6 @@ bool is_plov_file(const std::string& file) {
                               const std::string& card) {
   fatal_stop({"", fmt::format("ERROR: Could not access output file {:<50}", file), "  " + why,
               "  The file is named by " + card + "; it is left unchanged.", ""});
-}
-
-// Removes an earlier run's output file. Only a PLOV file that is none of the run's inputs is
-// removed; any other file of that name stops the run untouched.
-void delete_old_output(const std::string& file, const std::string& card) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;
-  if (is_input_file(file)) access_stop(file, "It is an input file of this run.", card);
-  if (!is_plov_file(file)) access_stop(file, "It is not a PLOV file.", card);
-  std::filesystem::remove(file, ec);
-  if (ec) access_stop(file, "It cannot be deleted: " + ec.message(), card);
 }
 
 // A file that is the run's own start file (read before the first output is written, so it may
@@ -145,6 +135,17 @@ void predicted_outputs() {
 }
 
 }  // namespace
+
+// Removes an earlier run's output file. Only a PLOV file that is none of the run's inputs is
+// removed; any other file of that name stops the run untouched.
+void delete_old_output(const std::string& file, const std::string& card) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;
+  if (is_input_file(file)) access_stop(file, "It is an input file of this run.", card);
+  if (!is_plov_file(file)) access_stop(file, "It is not a PLOV file.", card);
+  std::filesystem::remove(file, ec);
+  if (ec) access_stop(file, "It cannot be deleted: " + ec.message(), card);
+}
 
 void OUTPUT_INIT() {
   auto& od = out_def;

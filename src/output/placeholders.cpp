@@ -11,5 +11,6 @@ void STAT_PRINT() {}
 void FLOW_STAT() {}
 void SED_STAT() {}
 void SAL_STAT() {}
+void WAVE_STAT() {}
 
 }  // namespace zor

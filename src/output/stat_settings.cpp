@@ -6,7 +6,7 @@
 
 namespace zor {
 
-void STAT_FILENAME() {
+void STAT_DEFAULTS() {
   stat_def = StatDef{};
   stat_def.statfile = run_def.flowpath + run_def.flowname + "_stat.h5";
 }

@@ -43,18 +43,15 @@ bool cell_areas() { return out_def.outcellarea; }
 bool flow_stats() { return stat_def.flow.on; }
 bool sed_stats() { return stat_def.sed.on; }
 bool sal_stats() { return stat_def.sal.on; }
+bool wave_stats() { return stat_def.wave.on; }
 bool cell_areas_ascii() { return out_def.outcellarea && out_def.superfiles; }
 bool tecplot_even_step() { return out_def.tecfiles && run_def.ntime % 2 == 0; }
 bool tecplot_twelfth_step() { return out_def.tecfiles && run_def.ntime % 12 == 0; }
 
-// Time series, save points and statistics: the last outputs of the start time and of every
-// step past the hot-start time.
-std::vector<FeatureCall> series_and_statistics() {
-  return {
-      ZOR_CALL_IF(TIMESERIES_WRITE, series), ZOR_CALL_IF(SAVEPT_WRITE, save_points),
-      ZOR_CALL_IF(FLOW_STAT, flow_stats),    ZOR_CALL_IF(SED_STAT, sed_stats),
-      ZOR_CALL_IF(SAL_STAT, sal_stats),
-  };
+// Time series and save points: the last outputs of the start time and of every step past the
+// hot-start time.
+std::vector<FeatureCall> series_and_save_points() {
+  return {ZOR_CALL_IF(TIMESERIES_WRITE, series), ZOR_CALL_IF(SAVEPT_WRITE, save_points)};
 }
 
 void append(std::vector<FeatureCall>& to, const std::vector<FeatureCall>& calls) {
@@ -69,7 +66,7 @@ FeatureTable make_table() {
       ZOR_CALL(FRIC_DEFAULTS),     ZOR_CALL(BND_DEFAULTS),   ZOR_CALL(STRUCT_DEFAULTS),
       ZOR_CALL(HOTSTART_DEFAULTS), ZOR_CALL(SED_DEFAULTS),   ZOR_CALL(SAL_DEFAULTS),
       ZOR_CALL(WIND_DEFAULTS),     ZOR_CALL(VEG_DEFAULTS),   ZOR_CALL(ROLLER_DEFAULTS),
-      ZOR_CALL(OUTPUT_DEFAULTS),   ZOR_CALL(STAT_FILENAME),  ZOR_CALL(Q3D_DEFAULTS),
+      ZOR_CALL(OUTPUT_DEFAULTS),   ZOR_CALL(STAT_DEFAULTS),  ZOR_CALL(Q3D_DEFAULTS),
       ZOR_CALL(DERIV_DEFAULTS),
   };
   t.card_readers = {
@@ -171,7 +168,7 @@ FeatureTable make_table() {
                   },
                   cell_areas},
   };
-  append(t.start_output, series_and_statistics());
+  append(t.start_output, series_and_save_points());
   t.stored_time_output = ZOR_CALL_IF(GLOBAL_OUTPUT_COMPLETE, hot);
   t.flow_imp = ZOR_CALL(FLOW_IMP);
   t.step_models = {
@@ -184,12 +181,20 @@ FeatureTable make_table() {
       ZOR_CALL_IF(TECPLOT_APPEND, tecplot_twelfth_step),
       ZOR_CALL(GLOBAL_OUTPUT_WRITE),
   };
-  append(t.step_output, series_and_statistics());
+  append(t.step_output, series_and_save_points());
+  t.statistics = {
+      ZOR_CALL_IF(FLOW_STAT, flow_stats),
+      ZOR_CALL_IF(SED_STAT, sed_stats),
+      ZOR_CALL_IF(SAL_STAT, sal_stats),
+      ZOR_CALL_IF(WAVE_STAT, wave_stats),
+  };
   t.flow_dealloc = ZOR_CALL(HYDRO_DEALLOC);
   return t;
 }
 
 }  // namespace
+
+bool statistics_due() { return run_def.timehrs > hot_def.hottime || stat_def.resumed; }
 
 const FeatureTable& flow_feature_table() {
   static const FeatureTable table = make_table();

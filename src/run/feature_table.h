@@ -41,6 +41,8 @@ struct FeatureTable {
                                               // only when the time is past the stored one)
   FeatureCall stored_time_output;             // at a hot start, the outputs of the stored last
                                               // output time that are missing (start or step)
+  std::vector<FeatureCall> statistics;        // the statistics samples, after the outputs of
+                                              // the start time and of every step
   // ---- Time loop ----
   FeatureCall initialise;                // the flow initialisation itself
   FeatureCall flow_imp;                  // the flow step
@@ -51,6 +53,10 @@ struct FeatureTable {
 
 // The table of the model as built.
 const FeatureTable& flow_feature_table();
+
+// The statistics sample a time past the hot-start time, and every time from the start on when
+// the hot start brought back their state.
+bool statistics_due();
 
 // The flow initialisation and the time loop driven by a given table (tests pass their own).
 void flow_init(const FeatureTable& t);

@@ -149,6 +149,8 @@ void flow_init(const FeatureTable& t) {
   } else {
     feature_call(t.stored_time_output);
   }
+  if (statistics_due())
+    for (const auto& c : t.statistics) feature_call(c);
 }
 
 void FLOW_INIT() { flow_init(flow_feature_table()); }

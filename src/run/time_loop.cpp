@@ -54,6 +54,8 @@ void flow_time_loop(const FeatureTable& t) {
     } else {
       feature_call(t.stored_time_output);
     }
+    if (statistics_due())
+      for (const auto& c : t.statistics) feature_call(c);
     UPDATE();
   }
   feature_call(t.flow_dealloc);

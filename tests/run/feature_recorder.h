@@ -23,7 +23,7 @@ struct Recorder {
     };
     for (auto* list :
          {&t.defaults, &t.module_init, &t.summaries, &t.start_state, &t.state_completion,
-          &t.start_files, &t.start_output, &t.step_models, &t.step_output})
+          &t.start_files, &t.start_output, &t.step_models, &t.step_output, &t.statistics})
       for (auto& c : *list) wrap(c);
     for (auto& c : t.grid_read) wrap(c);
     for (auto* c : {&t.grid_geometry_cart, &t.grid_geometry_2dm, &t.flow_wetdry, &t.flow_imp,

@@ -47,7 +47,7 @@ TEST_F(FlowInit, CallsTheFeatureModulesInTheDocumentedOrder) {
       "GRID_DEFAULTS",   "HYDRO_DEFAULTS",  "SOLVER_DEFAULTS",   "FRIC_DEFAULTS",
       "BND_DEFAULTS",    "STRUCT_DEFAULTS", "HOTSTART_DEFAULTS", "SED_DEFAULTS",
       "SAL_DEFAULTS",    "WIND_DEFAULTS",   "VEG_DEFAULTS",      "ROLLER_DEFAULTS",
-      "OUTPUT_DEFAULTS", "STAT_FILENAME",   "Q3D_DEFAULTS",      "DERIV_DEFAULTS"};
+      "OUTPUT_DEFAULTS", "STAT_DEFAULTS",   "Q3D_DEFAULTS",      "DERIV_DEFAULTS"};
   append(expected, asked("MY_CARD"));
   append(expected, {"GRID_READ_CART", "GRID_GEOMETRY_CART",
                     // module initialisation, default switches
