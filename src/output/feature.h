@@ -30,6 +30,9 @@ void restart_group_write(const std::string& file);
 // At a hot start from a file holding a restart group of this grid: restores it after the
 // start state is complete, so the continued run repeats the uninterrupted one exactly.
 void restart_group_restore();
+// True when the hot-start file holds a restart group, usable on this grid and time step, that
+// carries the statistics state: the restore then brings the statistics back exactly.
+bool restart_group_holds_statistics(const std::string& file);
 // Reads a hot-start or initial-condition file into the initial state (hot start only).
 void HOTSTART_READ();
 // At a start at 0 h from an initial-condition file (hot_def.freshstart): the "WARNING: " that
