@@ -259,6 +259,20 @@ TEST_F(StatSettings, ColdStartRemovesAnOldStatisticsFile) {
   SetUp();
   STAT_INIT();
   EXPECT_FALSE(std::filesystem::exists(statfile()));
+  // a start at 0 h from an initial-condition file makes its outputs anew, and says so
+  SetUp();
+  PLOV_DSET_SCAL_WRITE(statfile(), "Bay/", "Hydroperiod", a, "none", 0.0, 1);
+  hot_def.coldstart = false;
+  hot_def.freshstart = true;
+  {
+    ConsoleCapture con;
+    STAT_INIT();
+    EXPECT_NE(
+        con.output().find("these output files of an earlier run are replaced:\n     " + statfile()),
+        std::string::npos)
+        << con.output();
+  }
+  EXPECT_FALSE(std::filesystem::exists(statfile()));
 
   struct Case {
     const char* what;
