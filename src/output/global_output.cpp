@@ -381,9 +381,9 @@ void wind_group(OutputCall& c) {
   }
 }
 
-// Column k of a (cell, class) array, and class k of layer l of a (cell, class, layer) array,
-// gathered into the scalar scratch: these arrays keep the classes of a cell together, while a
-// dataset takes one class over the cells.
+// Column k of a (cell, class) or (cell, layer) array, and class k of layer l of a (cell, class,
+// layer) array, gathered into the scalar scratch: these arrays keep the classes and layers of a
+// cell together, while a dataset takes one class or layer over the cells.
 const Array1<float>& column(const Array2<float>& a, int k) {
   const int n = std::min(a.size(1), scratch.s.size());
 #pragma omp parallel for schedule(static)
