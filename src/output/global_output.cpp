@@ -27,9 +27,12 @@
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "physics/feature.h"
+#include "physics/fric_def.h"
 #include "physics/q3d_def.h"
 #include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
+#include "sediment/feature.h"
+#include "sediment/sed_def.h"
 #include "util/gravity.h"
 #include "util/run_def.h"
 #include "util/water_lib.h"
@@ -378,11 +381,127 @@ void wind_group(OutputCall& c) {
   }
 }
 
-// The sediment, morphology, bed-composition, sediment-mix and bed-shear datasets come with
-// the sediment transport; their groups announce the output as the others do.
-void sediment_group(OutputCall& c, int g) {
-  if (g == kGrpSed || g == kGrpMorph) OUTPUT_BANNER(c.banner, c.t);
+// Column k of a (cell, class) or (cell, layer) array, and class k of layer l of a (cell, class,
+// layer) array, gathered into the scalar scratch: these arrays keep the classes and layers of a
+// cell together, while a dataset takes one class or layer over the cells.
+const Array1<float>& column(const Array2<float>& a, int k) {
+  const int n = std::min(a.size(1), scratch.s.size());
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) scratch.s(i) = a(i, k);
+  return scratch.s;
 }
+const Array1<float>& column(const Array3<float>& a, int k, int l) {
+  const int n = std::min(a.size(1), scratch.s.size());
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) scratch.s(i) = a(i, k, l);
+  return scratch.s;
+}
+
+// Name part of size class k: its two-digit label.
+std::string class_label(int k) {
+  const auto& labels = SedDef::classlabel;
+  if (k >= 1 && k <= static_cast<int>(labels.size()))
+    return std::string(labels[static_cast<std::size_t>(k - 1)]);
+  return fmt::format("{:02d}", k);
+}
+
+void sediment_group(OutputCall& c) {
+  const auto& od = out_def;
+  const auto& sd = sed_def;
+  OUTPUT_BANNER(c.banner, c.t);
+  if (od.outconc) c.scal("Concentration", sd.Ct, "kg/m^3", kWet);
+  // The formulations of model 3 have no capacity concentration.
+  if (sd.isedmodel != 3 && od.outcapac) c.scal("Capacity", sd.Ctstar, "kg/m^3", kWet);
+  c.vec("Total_Sediment_Transport", sd.qtx, sd.qty, "kg/m/s", kWet);
+  if (od.outfracsusp) c.scal("Fraction_Suspended", sd.fracsus, "none", kWet);
+  if (od.outconc) c.ascii("Concentration", "Ct", sd.Ct);
+  // The transport follows the capacity switch, under every formulation.
+  if (od.outcapac)
+    c.ascii_vec("Sediment_Transport", "Qt", sd.qtx, sd.qty, "Total_Sediment_Transport");
+  if (sd.wavesedtrans) {
+    // The wave-related transport of all classes, along the wave direction: the same
+    // quantity as the total transport it is part of.
+    const auto& w = steer_def;
+    const int n = grid_def.ncells;
+    const int nsed = sd.nsed;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      float q = 0.0f;
+      for (int k = 1; k <= nsed; ++k) q += sd.Qws(i, k);
+      scratch.s(i) = q;
+      scratch.vx(i) = q * w.wunitx(i);
+      scratch.vy(i) = q * w.wunity(i);
+    }
+    c.scal("Wave_Sed_Trans_Onshore", scratch.s, "kg/m/s", kWet);
+    c.vec("Wave_Sed_Trans", scratch.vx, scratch.vy, "kg/m/s", kWet);
+  }
+}
+
+void morphology_group(OutputCall& c) {
+  const auto& zb = grid_def.zb;
+  const auto& zb0 = sed_def.zb0;
+  const int nt = grid_def.ncellstot;
+  OUTPUT_BANNER(c.banner, c.t);
+  // Depth below the datum in the scalar scratch, the bed change since the start of the run
+  // (erosion negative) in the first vector scratch: both stay for the ASCII datasets.
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nt; ++i) scratch.s(i) = -zb(i);
+  c.scal("Depth", scratch.s, "m", kAll);
+  if (out_def.outmorph) {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nt; ++i) scratch.vx(i) = zb(i) - zb0(i);
+    c.scal("Morphology_Change", scratch.vx, "m", kAll);
+  }
+  c.ascii("Depth", "dep", scratch.s);
+  if (out_def.outmorph) c.ascii("Morphology_Change", "dzb", scratch.vx);
+}
+
+// Grain diameters in millimetres: the median and the 90th percentile as the bed keeps them,
+// the other percentiles the bed composition gives computed now.
+void bed_composition_group(OutputCall& c) {
+  const auto& sd = sed_def;
+  const int n = grid_def.ncells;
+  const int nt = grid_def.ncellstot;
+  const auto& pct = SedDef::percentiles;
+  auto flagged = [&](int p) {
+    const auto k = std::find(pct.begin(), pct.end(), p) - pct.begin();
+    return sd.pctout[static_cast<std::size_t>(k)];
+  };
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nt; ++i) scratch.s(i) = 1000.0f * sd.d50(i);
+  c.scal("D50", scratch.s, "mm", kAll);
+  if (flagged(90)) {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nt; ++i) scratch.s(i) = 1000.0f * sd.d90(i);
+    c.scal("D90", scratch.s, "mm", kAll);
+  }
+  for (int p : pct) {
+    if (p == 50 || p == 90 || !flagged(p)) continue;
+    SEDPERCENTILE(p, scratch.s);
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) scratch.s(i) *= 1000.0f;
+    c.scal(fmt::format("D{:>2}", p).c_str(), scratch.s, "mm", kAll);
+  }
+}
+
+// Per size class its concentrations, then per bed layer its thickness and its composition.
+void sediment_mix_group(OutputCall& c) {
+  const auto& sd = sed_def;
+  for (int k = 1; k <= sd.nsed; ++k) {
+    const std::string label = class_label(k);
+    c.scal(("Concentration_" + label).c_str(), column(sd.Ctk, k), "kg/m^3", kWet);
+    if (sd.isedmodel != 3)
+      c.scal(("Capacity_" + label).c_str(), column(sd.Ctkstar, k), "kg/m^3", kWet);
+  }
+  for (int l = 1; l <= sd.nlay; ++l) {
+    const std::string layer = fmt::format(" ({})", l);
+    c.scal(("Thickness" + layer).c_str(), column(sd.db, l), "m", kAll);
+    for (int k = 1; k <= sd.nsed; ++k)
+      c.scal(("Fraction_" + class_label(k) + layer).c_str(), column(sd.pbk, k, l), "none", kAll);
+  }
+}
+
+void bed_shear_group(OutputCall& c) { c.scal("Bed_Shear_Stress", fric_def.taub, "Pa", kWet); }
 
 }  // namespace
 
@@ -451,8 +570,22 @@ void write_due_groups(OutputCall& c) {
       case kGrpWind:
         wind_group(c);
         break;
+      case kGrpSed:
+        sediment_group(c);
+        break;
+      case kGrpMorph:
+        morphology_group(c);
+        break;
+      case kGrpBedComp:
+        bed_composition_group(c);
+        break;
+      case kGrpSedFrac:
+        sediment_mix_group(c);
+        break;
+      case kGrpBedShear:
+        bed_shear_group(c);
+        break;
       default:
-        sediment_group(c, g);
         break;
     }
   }

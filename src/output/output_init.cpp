@@ -165,12 +165,6 @@ void OUTPUT_INIT() {
   } else if (od.outgrp(kGrpBedComp).itlist == 0) {
     take_group(kGrpBedComp, kGrpMorph);
   }
-  // The bed shear stress datasets are written with the sediment output, not built yet: the
-  // group stays off.
-  if (od.outgrp(kGrpBedShear).itlist != 0) {
-    od.outgrp(kGrpBedShear).itlist = 0;
-    warn({"WARNING: Bed shear stress output is not available yet; its time list is ignored"});
-  }
   // Salinity and transport
   if (!saltrans) od.outgrp(kGrpSalt).itlist = 0;
   if (!sedtrans && !saltrans) od.outgrp(kGrpTrans).itlist = 0;

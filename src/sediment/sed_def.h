@@ -2,6 +2,9 @@
 // the level shift and the solver-failure dump read.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "base/array.h"
 
 namespace zor {
@@ -20,7 +23,9 @@ struct SedDef {
   int nsed = 1;            // size classes
   int nlay = 1;            // bed layers
   int itlcorr = 0;         // total-load correction mode; > 0 keeps btk levels
-  int isedmodel = 0;       // sediment transport model; 3 has no capacity concentration
+  int isedmodel = 0;       // transport model 1 NET, 2 A-D, 3 EXNER and the others without capacity
+  // Wave-induced sediment transport (WAVE_INDUCED_SED_TRANS)
+  bool wavesedtrans = false;
   // Formulas and bed layers of the cards
   int ihidexp = 0;                // hiding and exposure formula, 1..5
   int icapac = 0;                 // transport capacity formula, 1..5
@@ -34,7 +39,10 @@ struct SedDef {
   Array1<float> Ct, fracsus, qtx, qty;  // total load (kg/m^3), its suspended share, transport
   Array1<float> Ctstar;                 // total capacity concentration (kg/m^3)
   Array1<float> hardbot;                // hard-bottom elevation (m), -999 where there is none
-  Array1<float> resCtkmax;  // largest residual of the concentration equations over the classes, per cell
+  Array1<float> zb0;                    // bed elevation at the start of the run (m)
+  // Largest residual of the class concentration equations in the current outer iteration of
+  // the sediment step
+  Array1<float> resCtkmax;
   // Median and 90th-percentile grain diameter per cell (m)
   Array1<float> d50, d90;
   // Per cell and class (ncellstot, nsed)
@@ -43,6 +51,9 @@ struct SedDef {
   Array2<float> Ctkstar, CtstarP, Sb, dzbk, varsigma;
   Array2<float> fracsusk;  // suspended share of each class's transport, 0..1
   Array2<float> pbk1;      // top-layer fractions at the previous level
+  // Wave-related transport of each class along the wave direction (kg/m/s), allocated when
+  // wavesedtrans is on
+  Array2<float> Qws;
   // Per cell, class and layer (ncellstot, nsed, nlay)
   Array3<float> pbk;  // fractions
   // Per cell and layer (ncellstot, nlay)
@@ -52,6 +63,16 @@ struct SedDef {
   Array1<float> diam;    // characteristic diameter (m)
   // Per class bound (nsed + 1): bound diameters (m) and their natural logarithms
   Array1<float> diamlim, lndiamlim;
+
+  // Grain-size percentiles a bed-composition input may give, and the labels of the size
+  // classes in the names of the per-class datasets ("01" for class 1). Entry k is at [k - 1].
+  static constexpr std::array<int, 11> percentiles = {5, 10, 16, 20, 30, 35, 50, 65, 84, 90, 95};
+  static constexpr std::array<std::string_view, 20> classlabel = {
+      "01", "02", "03", "04", "05", "06", "07", "08", "09", "10",
+      "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"};
+  // Per entry of percentiles: the bed composition gives that percentile, so the output writes
+  // its grain diameter; set by the bed set-up
+  std::array<bool, 11> pctout{};
 };
 inline SedDef sed_def;
 

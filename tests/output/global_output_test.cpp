@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "output/output_test_util.h"
+#include "physics/fric_def.h"
 #include "sediment/sed_def.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
@@ -155,14 +157,16 @@ class GlobalOutput : public ::testing::Test {
     GLOBAL_OUTPUT_WRITE();
     console = con.output();
   }
-  // The datasets of the simulation label in a file, sorted by name.
+  // The datasets of the simulation label in a file, sorted by name (which may hold blanks).
   static std::vector<std::string> datasets(const std::string& file) {
     std::vector<std::string> names;
     std::istringstream in(test::run_command({"h5dump", "-n", file}));
-    std::string kind, path;
-    while (in >> kind) {
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string kind, path;
+      words >> kind >> std::ws;
       if (kind != "group") continue;
-      in >> path;
+      std::getline(words, path);
       const std::string top = "/Simulation/";
       if (path.rfind(top, 0) != 0) continue;
       const std::string rest = path.substr(top.size());
@@ -298,6 +302,292 @@ TEST_F(GlobalOutput, ATimeAlreadyInTheFileIsNotWrittenAgain) {
   EXPECT_EQ(h5_numbers(file("_wse.h5"), "/Simulation/Water_Elevation/Times"),
             std::vector<double>{0.0});
   EXPECT_NE(console.find("WARNING: "), std::string::npos);
+}
+
+// ---- sediment, morphology, bed composition, sediment mix, bed shear ----
+
+// Values per full-grid cell 1..9 of the fixture from a value per computational cell: the
+// inactive cell holds the null value, and so does the dry cell in a wet-cells dataset.
+std::vector<double> per_full_cell(const std::function<double(int)>& value, bool wet) {
+  const int active[10] = {0, 1, 2, 3, 4, 0, 5, 6, 7, 8};
+  std::vector<double> v;
+  for (int j = 1; j <= 9; ++j) {
+    const int c = active[j];
+    v.push_back(c == 0 || (wet && c == 3) ? -999.0 : value(c));
+  }
+  return v;
+}
+
+void expect_values(const std::vector<double>& got, const std::vector<double>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_NEAR(got[i], want[i], 1e-6 * std::max(1.0, std::fabs(want[i]))) << "entry " << i;
+}
+
+// Sediment on the fixture grid, three size classes in two bed layers; every value tells its
+// cell i, class k and layer l, so that a swapped index shows.
+class SedimentOutput : public GlobalOutput {
+ protected:
+  void SetUp() override {
+    GlobalOutput::SetUp();
+    if (IsSkipped()) return;
+    fric_def = FricDef{};
+    auto& s = sed_def;
+    s.sedtrans = true;
+    s.singlesize = false;
+    s.isedmodel = 1;
+    s.nsed = 3;
+    s.nlay = 2;
+    for (auto* a : {&s.Ct, &s.Ctstar, &s.qtx, &s.qty, &s.fracsus, &s.d50, &s.d90, &s.zb0})
+      a->resize(8, 0.0f);
+    s.Ctk.resize(8, 3);
+    s.Ctkstar.resize(8, 3);
+    s.db.resize(8, 2);
+    s.pbk.resize(8, 3, 2);
+    grid_def.zb.resize(8, 0.0f);
+    fric_def.taub.resize(8, 0.0f);
+    for (int i = 1; i <= 8; ++i) {
+      s.Ct(i) = 1.0f * static_cast<float>(i);
+      s.Ctstar(i) = 2.0f * static_cast<float>(i);
+      s.qtx(i) = 0.01f * static_cast<float>(i);
+      s.qty(i) = -0.02f * static_cast<float>(i);
+      s.fracsus(i) = 0.1f * static_cast<float>(i);
+      s.d50(i) = 1.0e-4f * static_cast<float>(i);
+      s.d90(i) = 3.0e-4f * static_cast<float>(i);
+      grid_def.zb(i) = -static_cast<float>(i);
+      s.zb0(i) = grid_def.zb(i);
+      fric_def.taub(i) = 0.5f * static_cast<float>(i);
+      for (int k = 1; k <= 3; ++k) {
+        s.Ctk(i, k) = conc(i, k);
+        s.Ctkstar(i, k) = capac(i, k);
+        for (int l = 1; l <= 2; ++l) s.pbk(i, k, l) = frac(i, k, l);
+      }
+      for (int l = 1; l <= 2; ++l) s.db(i, l) = thick(i, l);
+    }
+  }
+  static float conc(int i, int k) { return static_cast<float>(10 * i + k); }
+  static float capac(int i, int k) { return static_cast<float>(100 + 10 * i + k); }
+  static float thick(int i, int l) { return 0.1f * static_cast<float>(l) + 0.01f * i; }
+  static float frac(int i, int k, int l) { return 0.1f * k + 0.01f * l + 0.001f * i; }
+  std::vector<double> values(const std::string& suffix, const std::string& name) {
+    return h5_numbers(file(suffix), "/Simulation/" + name + "/Values");
+  }
+};
+
+TEST_F(SedimentOutput, SedimentMixWritesEachClassThenEachLayerIntoItsOwnFile) {
+  follow({kGrpSedFrac});
+  // A completing call names the datasets it writes in the order it writes them.
+  hot_def.coldstart = false;
+  hot_def.hottime = 0.0;
+  {
+    ConsoleCapture con;
+    OUTPUT_INIT();
+    GLOBAL_OUTPUT_COMPLETE();
+    console = con.output();
+  }
+  const std::vector<std::string> order = {
+      "Concentration_01", "Capacity_01",     "Concentration_02", "Capacity_02",
+      "Concentration_03", "Capacity_03",     "Thickness (1)",    "Fraction_01 (1)",
+      "Fraction_02 (1)",  "Fraction_03 (1)", "Thickness (2)",    "Fraction_01 (2)",
+      "Fraction_02 (2)",  "Fraction_03 (2)"};
+  std::vector<std::string> written;
+  std::istringstream in(console);
+  const std::string at = "   Simulation/", in_file = " in " + file("_sedfrac.h5");
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind(at, 0) == 0 && l.size() > in_file.size() &&
+        l.compare(l.size() - in_file.size(), in_file.size(), in_file) == 0)
+      written.push_back(l.substr(at.size(), l.size() - at.size() - in_file.size()));
+  }
+  EXPECT_EQ(written, order) << console;
+  EXPECT_EQ(datasets(file("_sedfrac.h5")), sorted(order));
+  // never the wave-details file
+  EXPECT_FALSE(std::filesystem::exists(file("_wave.h5")));
+  // no banner for this group
+  EXPECT_EQ(console.find("WRITING GLOBAL OUTPUT"), std::string::npos);
+
+  // Concentrations and capacities on the wet cells, layers on every active cell.
+  expect_values(values("_sedfrac.h5", "Concentration_02"),
+                per_full_cell([](int i) { return conc(i, 2); }, true));
+  expect_values(values("_sedfrac.h5", "Capacity_03"),
+                per_full_cell([](int i) { return capac(i, 3); }, true));
+  expect_values(values("_sedfrac.h5", "Thickness (2)"),
+                per_full_cell([](int i) { return thick(i, 2); }, false));
+  expect_values(values("_sedfrac.h5", "Fraction_03 (1)"),
+                per_full_cell([](int i) { return frac(i, 3, 1); }, false));
+  expect_values(values("_sedfrac.h5", "Fraction_01 (2)"),
+                per_full_cell([](int i) { return frac(i, 1, 2); }, false));
+}
+
+TEST_F(SedimentOutput, CapacityFollowsTheFormulationAndTheTransportFileItsSwitch) {
+  struct Case {
+    const char* what;
+    int isedmodel;
+    bool outcapac;
+    bool capacity;        // "Capacity" in the sediment file
+    bool class_capacity;  // "Capacity_01" in the sediment-mix file
+    bool transport_ascii;
+  };
+  const Case cases[] = {
+      {"NET", 1, true, true, true, true},
+      // no capacity concentration; the transport's ASCII file still follows the switch
+      {"EXNER", 3, true, false, false, true},
+      {"NET, capacity output off", 1, false, false, true, false},
+      {"EXNER, capacity output off", 3, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().extension() != ".txt") std::filesystem::remove(e.path());
+    follow({kGrpSed, kGrpSedFrac});
+    out_def.superfiles = true;
+    out_def.outcapac = c.outcapac;
+    sed_def.isedmodel = c.isedmodel;
+    write();
+    const auto sed = datasets(file("_sed.h5"));
+    const auto mix = datasets(file("_sedfrac.h5"));
+    auto has = [](const std::vector<std::string>& v, const char* n) {
+      return std::find(v.begin(), v.end(), n) != v.end();
+    };
+    EXPECT_EQ(has(sed, "Capacity"), c.capacity);
+    EXPECT_EQ(has(mix, "Capacity_01"), c.class_capacity);
+    EXPECT_EQ(has(mix, "Capacity_03"), c.class_capacity);
+    EXPECT_TRUE(has(sed, "Total_Sediment_Transport"));
+    EXPECT_EQ(std::filesystem::exists(file("_Qt.dat")), c.transport_ascii);
+    EXPECT_TRUE(std::filesystem::exists(file("_Ct.dat")));
+  }
+}
+
+TEST_F(SedimentOutput, SedimentGroupWritesItsDatasetsOnTheWetCells) {
+  follow({kGrpSed});
+  out_def.outfracsusp = true;
+  write();
+  EXPECT_EQ(datasets(file("_sed.h5")), sorted({"Concentration", "Capacity",
+                                               "Total_Sediment_Transport", "Fraction_Suspended"}));
+  EXPECT_EQ(count_of(console, "WRITING GLOBAL OUTPUT - "), 1u);
+  expect_values(values("_sed.h5", "Concentration"),
+                per_full_cell([](int i) { return 1.0f * static_cast<float>(i); }, true));
+  expect_values(values("_sed.h5", "Fraction_Suspended"),
+                per_full_cell([](int i) { return 0.1f * static_cast<float>(i); }, true));
+  std::vector<double> q;
+  for (double x : per_full_cell([](int i) { return 0.01f * static_cast<float>(i); }, true)) {
+    q.push_back(x);
+    q.push_back(x == -999.0 ? -999.0 : -2.0 * x);
+  }
+  expect_values(values("_sed.h5", "Total_Sediment_Transport"), q);
+  EXPECT_EQ(test::h5_text(file("_sed.h5"), "/Simulation/Total_Sediment_Transport/DatasetUnits"),
+            "kg/m/s");
+}
+
+TEST_F(SedimentOutput, WaveRelatedTransportIsTheClassSumAlongTheWaveDirection) {
+  follow({kGrpSed});
+  auto& s = sed_def;
+  s.wavesedtrans = true;
+  s.Qws.resize(8, 3);
+  for (int i = 1; i <= 8; ++i) {
+    s.Qws(i, 1) = 0.25f;
+    s.Qws(i, 2) = -0.05f;
+    s.Qws(i, 3) = 0.05f * static_cast<float>(i);
+  }
+  // cell 1 waves along x; the others along (0.6, 0.8)
+  steer_def.wunitx.fill(0.6f);
+  steer_def.wunity.fill(0.8f);
+  steer_def.wunitx(1) = 1.0f;
+  steer_def.wunity(1) = 0.0f;
+  write();
+  auto sum = [](int i) { return 0.2 + 0.05 * i; };
+  expect_values(values("_sed.h5", "Wave_Sed_Trans_Onshore"), per_full_cell(sum, true));
+  const auto v = values("_sed.h5", "Wave_Sed_Trans");
+  ASSERT_EQ(v.size(), 18u);
+  EXPECT_NEAR(v[0], 0.25, 1e-6);  // (s, 0) with s = 0.2 + 0.05
+  EXPECT_EQ(v[1], 0.0);
+  EXPECT_NEAR(v[2], 0.6 * sum(2), 1e-6);
+  EXPECT_NEAR(v[3], 0.8 * sum(2), 1e-6);
+  EXPECT_EQ(v[4], -999.0);  // the dry cell
+  for (const char* d : {"Wave_Sed_Trans", "Wave_Sed_Trans_Onshore"})
+    EXPECT_EQ(test::h5_text(file("_sed.h5"), std::string("/Simulation/") + d + "/DatasetUnits"),
+              "kg/m/s");
+}
+
+TEST_F(SedimentOutput, MorphologyGivesTheDepthEverywhereAndTheBedChange) {
+  follow({kGrpMorph});
+  // computational cell 2 eroded by 0.2 m since the start, the dry cell 3 raised by 0.5 m
+  grid_def.zb(2) -= 0.2f;
+  grid_def.zb(3) += 0.5f;
+  write();
+  // the bed composition follows the morphology group's times and file when it has no list
+  EXPECT_EQ(datasets(file("_morph.h5")), sorted({"Depth", "Morphology_Change", "D50"}));
+  expect_values(values("_morph.h5", "Depth"),
+                per_full_cell([](int i) { return -grid_def.zb(i); }, false));
+  const auto dz = values("_morph.h5", "Morphology_Change");
+  expect_values(dz, per_full_cell([](int i) { return i == 2 ? -0.2 : i == 3 ? 0.5 : 0.0; }, false));
+  EXPECT_EQ(values("_morph.h5", "Depth")[2], 2.5);  // dry cell: -zb = 3 - 0.5
+
+  std::filesystem::remove(file("_morph.h5"));
+  out_def.outmorph = false;
+  write();
+  EXPECT_EQ(datasets(file("_morph.h5")), sorted({"Depth", "D50"}));
+}
+
+TEST_F(SedimentOutput, BedCompositionWritesTheFlaggedPercentilesInMillimetres) {
+  struct Case {
+    const char* what;
+    std::vector<int> flagged;
+    std::vector<std::string> datasets;
+  };
+  const Case cases[] = {
+      {"no flag", {}, {"D50"}},
+      {"5th percentile", {5}, {"D50", "D 5"}},
+      {"90th percentile", {90}, {"D50", "D90"}},
+      {"16, 50 and 84", {16, 50, 84}, {"D50", "D16", "D84"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file("_bedcomp.h5"));
+    follow({kGrpBedComp});
+    sed_def.pctout.fill(false);
+    for (int p : c.flagged) {
+      const auto& pct = SedDef::percentiles;
+      sed_def.pctout[static_cast<std::size_t>(std::find(pct.begin(), pct.end(), p) - pct.begin())] =
+          true;
+    }
+    write();
+    EXPECT_EQ(datasets(file("_bedcomp.h5")), sorted(c.datasets));
+    // 0.1 mm per cell number, on every active cell
+    expect_values(values("_bedcomp.h5", "D50"),
+                  per_full_cell([](int i) { return 0.1f * static_cast<float>(i); }, false));
+    if (std::find(c.flagged.begin(), c.flagged.end(), 90) != c.flagged.end())
+      expect_values(values("_bedcomp.h5", "D90"),
+                    per_full_cell([](int i) { return 0.3f * static_cast<float>(i); }, false));
+    EXPECT_EQ(test::h5_text(file("_bedcomp.h5"), "/Simulation/D50/DatasetUnits"), "mm");
+  }
+}
+
+TEST_F(SedimentOutput, BedShearStressOnTheWetCells) {
+  sed_def.sedtrans = false;  // the bed shear stress comes with the flow
+  follow({kGrpBedShear});
+  write();
+  EXPECT_EQ(datasets(file("_bedshear.h5")), std::vector<std::string>{"Bed_Shear_Stress"});
+  expect_values(values("_bedshear.h5", "Bed_Shear_Stress"),
+                per_full_cell([](int i) { return 0.5f * static_cast<float>(i); }, true));
+  EXPECT_EQ(test::h5_text(file("_bedshear.h5"), "/Simulation/Bed_Shear_Stress/DatasetUnits"), "Pa");
+  // the group is no longer switched off at set-up
+  EXPECT_EQ(console.find("Bed shear stress output"), std::string::npos);
+}
+
+TEST_F(SedimentOutput, OnlyTheGroupsWithoutBannerDueMeansNoBanner) {
+  follow({kGrpBedComp, kGrpSedFrac, kGrpBedShear});
+  write();
+  EXPECT_EQ(console.find("WRITING GLOBAL OUTPUT"), std::string::npos);
+  EXPECT_FALSE(datasets(file("_bedcomp.h5")).empty());
+  EXPECT_FALSE(datasets(file("_sedfrac.h5")).empty());
+  EXPECT_FALSE(datasets(file("_bedshear.h5")).empty());
+
+  // with the morphology group due as well: one banner
+  for (int g : {kGrpBedComp, kGrpSedFrac, kGrpBedShear})
+    std::filesystem::remove(out_def.outgrp(g).file);
+  follow({kGrpMorph});
+  write();
+  EXPECT_EQ(count_of(console, "WRITING GLOBAL OUTPUT - "), 1u);
 }
 
 }  // namespace

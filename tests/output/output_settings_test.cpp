@@ -372,19 +372,19 @@ TEST_F(OutputInit, GroupsFollowWhatTheRunComputes) {
     std::vector<int> on;
   };
   const Case cases[] = {
-      // the bed shear stress group stays off until its datasets are written
-      {"flow only", [] {}, {1, 2, 3}},
-      {"sediment, one size", [] { sed_def.sedtrans = true; }, {1, 2, 3, 4, 5, 9}},
+      // the bed shear stress comes with the flow, whatever else the run computes
+      {"flow only", [] {}, {1, 2, 3, 13}},
+      {"sediment, one size", [] { sed_def.sedtrans = true; }, {1, 2, 3, 4, 5, 9, 13}},
       {"sediment, several sizes",
        [] {
          sed_def.sedtrans = true;
          sed_def.singlesize = false;
        },
-       {1, 2, 3, 4, 5, 9, 10, 11}},
-      {"salinity", [] { sal_def.saltrans = true; }, {1, 2, 3, 6, 9}},
-      {"waves", [] { run_def.waveflag = true; }, {1, 2, 3, 7, 12}},
-      {"wind curve", [] { wind_def.wndcurvon = true; }, {1, 2, 3, 8}},
-      {"met stations", [] { wind_def.metstaon = true; }, {1, 2, 3, 8}},
+       {1, 2, 3, 4, 5, 9, 10, 11, 13}},
+      {"salinity", [] { sal_def.saltrans = true; }, {1, 2, 3, 6, 9, 13}},
+      {"waves", [] { run_def.waveflag = true; }, {1, 2, 3, 7, 12, 13}},
+      {"wind curve", [] { wind_def.wndcurvon = true; }, {1, 2, 3, 8, 13}},
+      {"met stations", [] { wind_def.metstaon = true; }, {1, 2, 3, 8, 13}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
