@@ -9,7 +9,6 @@ bool restart_group_holds_statistics(const std::string&) { return false; }
 void STAT_CARDS(const std::string&, bool& found) { found = false; }
 void STAT_INIT() {}
 void STAT_PRINT() {}
-void FLOW_STAT() {}
 void SED_STAT() {}
 void SAL_STAT() {}
 void WAVE_STAT() {}
