@@ -5,6 +5,5 @@
 namespace zor {
 
 bool restart_group_holds_statistics(const std::string&) { return false; }
-void FLOW_STAT() {}
 
 }  // namespace zor
