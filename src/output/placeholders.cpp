@@ -5,7 +5,6 @@
 namespace zor {
 
 void STAT_READ() {}
-bool restart_group_holds_statistics(const std::string&) { return false; }
 void STAT_CARDS(const std::string&, bool& found) { found = false; }
 void STAT_INIT() {}
 void STAT_PRINT() {}
