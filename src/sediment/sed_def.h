@@ -34,6 +34,7 @@ struct SedDef {
   Array1<float> Ct, fracsus, qtx, qty;  // total load (kg/m^3), its suspended share, transport
   Array1<float> Ctstar;                 // total capacity concentration (kg/m^3)
   Array1<float> hardbot;                // hard-bottom elevation (m), -999 where there is none
+  Array1<float> resCtkmax;  // largest residual of the concentration equations over the classes, per cell
   // Median and 90th-percentile grain diameter per cell (m)
   Array1<float> d50, d90;
   // Per cell and class (ncellstot, nsed)
