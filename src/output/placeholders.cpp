@@ -4,6 +4,5 @@
 
 namespace zor {
 
-void FLOW_STAT() {}
 
 }  // namespace zor
