@@ -4,5 +4,4 @@
 
 namespace zor {
 
-
 }  // namespace zor
