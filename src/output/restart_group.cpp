@@ -8,8 +8,18 @@
 //
 // The group is written before the level shift at the end of a step and restored as the state
 // at the start of the next step: the restore performs that shift itself.
+//
+// It also carries the statistics state: every record's window and sample count and every
+// accumulator. The group is written before the statistics of its step sample, so the restored
+// state lacks the sample of the hot-start time, which the continued run then takes from the
+// restored flow state (stat_def.resumed); the fields the statistics read and no step reads
+// back (the residuals of the solves) are kept for that sample.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +32,8 @@
 #include "grid/grid_def.h"
 #include "output/feature.h"
 #include "output/plov_write_stop.h"
+#include "output/stat_def.h"
+#include "output/stat_window.h"
 #include "physics/fric_def.h"
 #include "physics/q3d_def.h"
 #include "plov/plov_binding.h"
@@ -108,6 +120,15 @@ std::vector<FloatArray> float_arrays() {
   };
 }
 
+// Fields the statistics of the hot-start time read and the next step computes before it reads
+// them: the residuals of the u, v, pressure-correction and salinity solves. A group written
+// before they were kept lacks them; it restores the flow all the same.
+std::vector<FloatArray> statistics_inputs() {
+  auto& f = flow_def;
+  return {entry("rsu", f.rsu), entry("rsv", f.rsv), entry("rspp", f.rspp),
+          entry("ressal", sal_def.ressal)};
+}
+
 struct IntArray {
   const char* name;
   Array1<int>& a;
@@ -132,12 +153,182 @@ struct Handles {
   }
 };
 
+// The five statistics records in the group's order, with the accumulators of each kind.
+struct StatKind {
+  const char* name;  // as in "Writing Flow Statistics at: "
+  stat_window_type& w;
+  const void* acc;  // the kind's accumulators (none for the global record)
+  std::size_t acc_size;
+};
+std::vector<StatKind> stat_kinds() {
+  auto& s = stat_def;
+  return {{"Global", s.global, nullptr, 0},
+          {"Flow", s.flow, &s.flowacc, sizeof(s.flowacc)},
+          {"Sediment", s.sed, &s.sedacc, sizeof(s.sedacc)},
+          {"Salinity", s.sal, &s.salacc, sizeof(s.salacc)},
+          {"Wave", s.wave, &s.waveacc, sizeof(s.waveacc)}};
+}
+constexpr int kRecordValues = 5;  // on, nsample, tstart, tend, tinterval
+constexpr const char* kRecords = "Statistics_Records";
+std::string accumulator_property(const char* name) { return std::string("Statistics_") + name; }
+
+bool belongs_to(const NamedAccumulator& a, const StatKind& k) {
+  const auto p = reinterpret_cast<std::uintptr_t>(a.values);
+  const auto b = reinterpret_cast<std::uintptr_t>(k.acc);
+  return k.acc != nullptr && p >= b && p < b + k.acc_size;
+}
+
 // Write failures the library had seen when the group's write began.
 int failures_at_start = 0;
 
 [[noreturn]] void write_stop(const std::string& what, const std::string& file) {
   plov_write_stop("ERROR: COULD NOT CREATE DATASET - " + std::string(kGroup) + "/" + what, file,
                   failures_at_start);
+}
+
+// What the restore and the question whether the group carries the statistics share: the group
+// is there, and it belongs to this grid and this time step.
+struct GroupCheck {
+  bool present = false;  // the file has the group (an initial-condition file has none)
+  std::string unusable;  // why the group cannot restore this run; empty when it can
+  int steps[4] = {};
+  double clock[4] = {};
+  std::vector<double> residuals;
+};
+
+int property_length(hid_t props, const std::string& name) {
+  int n = -1;
+  if (plov::pvGetPropertyLength(props, name.c_str(), &n) < 0) n = -1;
+  return n;
+}
+
+GroupCheck check_group(const std::string& file, Handles& h) {
+  GroupCheck c;
+  if (plov::pvOpenFile(file.c_str(), &h.file, true) < 0) return c;
+  if (plov::pvOpenGroup(h.file, kGroup, &h.group) < 0) return c;  // the datasets alone start it
+  c.present = true;
+  if (plov::pvOpenPropertyGroup(h.group, &h.props) < 0) {
+    c.unusable = "it holds no arrays";
+    return c;
+  }
+  auto length = [&](const char* name) { return property_length(h.props, name); };
+
+  const std::vector<int> counts = grid_counts();
+  std::vector<int> stored(counts.size(), 0);
+  if (length("Grid_Counts") != static_cast<int>(counts.size()) ||
+      plov::pvReadPropertyInt(h.props, "Grid_Counts", static_cast<int>(stored.size()),
+                              stored.data()) < 0) {
+    c.unusable = "it names no grid";
+    return c;
+  }
+  if (stored != counts) {
+    c.unusable = fmt::format(
+        "it was written on another grid ({} cells and ghosts, this grid "
+        "{})",
+        stored[3], counts[3]);
+    return c;
+  }
+  const auto& r = run_def;
+  c.residuals.resize(static_cast<std::size_t>(r.rmsres.size()));
+  if (length("Step_Control") != 4 || length("Clock") != 4 ||
+      length("Residuals") != r.rmsres.size() ||
+      plov::pvReadPropertyInt(h.props, "Step_Control", 4, c.steps) < 0 ||
+      plov::pvReadPropertyDouble(h.props, "Clock", 4, c.clock) < 0 ||
+      plov::pvReadPropertyDouble(h.props, "Residuals", r.rmsres.size(), c.residuals.data()) < 0) {
+    c.unusable = "no step control";
+    return c;
+  }
+  if (c.clock[2] != r.dtime0)
+    c.unusable = fmt::format("it was written with a time step of {} s, this run has {} s",
+                             c.clock[2], r.dtime0);
+  return c;
+}
+
+// A record's window in hours, for a message: a written record holds hours, one still open
+// seconds.
+std::string window_text(const stat_window_type& w, bool hours) {
+  const double f = hours ? 1.0 : 1.0 / 3600.0;
+  return fmt::format("{:.4f} to {:.4f} hrs every {:.4f} hrs", w.tstart * f, w.tend * f,
+                     w.tinterval * f);
+}
+
+// The stored record is this run's resolved window: the same times while it gathers, or the
+// same times in hours once it was written.
+bool same_window(const stat_window_type& stored, const stat_window_type& fresh) {
+  const double f = stored.on ? 1.0 : 3600.0;
+  auto same = [&](double a, double b) { return std::fabs(a * f - b) <= kStatTimeTol; };
+  return same(stored.tstart, fresh.tstart) && same(stored.tend, fresh.tend) &&
+         same(stored.tinterval, fresh.tinterval);
+}
+
+// The statistics state read from the group: the records it restores and their accumulators.
+struct StatRestore {
+  std::vector<std::optional<stat_window_type>> records;  // per kind; empty: keep this run's
+  std::vector<std::vector<float>> values;                // per accumulator; empty: keep
+};
+
+// Reads the statistics state. A record comes back when this run gathers its kind over the
+// same window; otherwise this run's record is kept and, for a kind that gathers, a warning
+// says so. Empty when the group holds no statistics state.
+std::optional<StatRestore> read_statistics(const std::string& file, hid_t props) {
+  const auto kinds = stat_kinds();
+  const int nvalues = kRecordValues * static_cast<int>(kinds.size());
+  std::vector<double> rec(static_cast<std::size_t>(nvalues));
+  if (property_length(props, kRecords) != nvalues ||
+      plov::pvReadPropertyDouble(props, kRecords, nvalues, rec.data()) < 0)
+    return std::nullopt;
+
+  auto kept = [&](const StatKind& k, const std::string& why) {
+    report({fmt::format(" WARNING: The restart group of {} {}", file, why),
+            fmt::format("   The {} Statistics of this run gather from the hot-start time on.",
+                        k.name)});
+  };
+  const auto accs = stat_accumulators();
+  StatRestore out;
+  out.records.resize(kinds.size());
+  out.values.resize(accs.size());
+  for (std::size_t m = 0; m < kinds.size(); ++m) {
+    const StatKind& k = kinds[m];
+    const double* v = &rec[m * kRecordValues];
+    const stat_window_type stored{v[0] != 0.0, static_cast<int>(v[1]), v[2], v[3], v[4]};
+    if (!k.w.on) continue;  // this run does not gather this kind
+    if (!same_window(stored, k.w)) {
+      if (k.acc != nullptr)
+        kept(k, fmt::format("holds no {} Statistics of this run's window ({})", k.name,
+                            window_text(k.w, false)));
+      continue;
+    }
+    std::vector<std::vector<float>> values(accs.size());
+    std::string missing;
+    for (std::size_t a = 0; a < accs.size() && missing.empty(); ++a) {
+      if (!belongs_to(accs[a], k) || accs[a].values->size() == 0) continue;
+      const std::string name = accumulator_property(accs[a].name);
+      const int n = accs[a].values->size();
+      values[a].resize(static_cast<std::size_t>(n));
+      if (property_length(props, name) != n ||
+          plov::pvReadPropertyFloat(props, name.c_str(), n, values[a].data()) < 0)
+        missing = name;
+    }
+    if (!missing.empty()) {
+      kept(k, fmt::format("holds no array {} of the {} Statistics", missing, k.name));
+      continue;
+    }
+    out.records[m] = stored;
+    for (std::size_t a = 0; a < accs.size(); ++a)
+      if (!values[a].empty()) out.values[a] = std::move(values[a]);
+  }
+  return out;
+}
+
+void apply_statistics(const StatRestore& s) {
+  const auto kinds = stat_kinds();
+  for (std::size_t m = 0; m < kinds.size(); ++m)
+    if (s.records[m]) kinds[m].w = *s.records[m];
+  const auto accs = stat_accumulators();
+  for (std::size_t a = 0; a < accs.size(); ++a)
+    if (!s.values[a].empty())
+      std::copy(s.values[a].begin(), s.values[a].end(), accs[a].values->data());
+  stat_def.resumed = true;
 }
 
 }  // namespace
@@ -155,14 +346,15 @@ void restart_group_write(const std::string& file) {
   auto put_double = [&](const char* name, int n, const double* v) {
     if (plov::pvWritePropertyDouble(h.props, name, n, v, -1) < 0) write_stop(name, file);
   };
+  auto put_float = [&](const char* name, int n, const float* v) {
+    if (plov::pvWritePropertyFloat(h.props, name, n, v, -1) < 0) write_stop(name, file);
+  };
 
   const std::vector<int> counts = grid_counts();
   put_int("Grid_Counts", static_cast<int>(counts.size()), counts.data());
-  for (const auto& a : float_arrays()) {
-    if (a.size == 0) continue;
-    if (plov::pvWritePropertyFloat(h.props, a.name, a.size, a.data, -1) < 0)
-      write_stop(a.name, file);
-  }
+  for (const auto& list : {float_arrays(), statistics_inputs()})
+    for (const auto& a : list)
+      if (a.size > 0) put_float(a.name, a.size, a.data);
   for (const auto& a : int_arrays())
     if (a.a.size() > 0) put_int(a.name, a.a.size(), a.a.data());
 
@@ -175,6 +367,17 @@ void restart_group_write(const std::string& file) {
   put_double("Residuals", r.rmsres.size(),
              std::vector<double>(r.rmsres.begin(), r.rmsres.end()).data());
 
+  // Statistics: the five records as they stand (windows in seconds, or in hours once
+  // written) and every accumulator allocated.
+  std::vector<double> rec;
+  for (const auto& k : stat_kinds())
+    rec.insert(rec.end(), {k.w.on ? 1.0 : 0.0, static_cast<double>(k.w.nsample), k.w.tstart,
+                           k.w.tend, k.w.tinterval});
+  put_double(kRecords, static_cast<int>(rec.size()), rec.data());
+  for (const auto& a : stat_accumulators())
+    if (a.values->size() > 0)
+      put_float(accumulator_property(a.name).c_str(), a.values->size(), a.values->data());
+
   int st = 0;
   if (plov::pvCloseGroup(h.props) < 0) st = -1;
   h.props = -1;
@@ -185,34 +388,25 @@ void restart_group_write(const std::string& file) {
   if (st < 0 || plov::pvGetWriteFailures(nullptr) > failures_at_start) write_stop("", file);
 }
 
+bool restart_group_holds_statistics(const std::string& file) {
+  Handles h;
+  const GroupCheck c = check_group(file, h);
+  return c.present && c.unusable.empty() &&
+         property_length(h.props, kRecords) ==
+             kRecordValues * static_cast<int>(stat_kinds().size());
+}
+
 void restart_group_restore() {
   const std::string& file = hot_def.initfile;
   Handles h;
-  if (plov::pvOpenFile(file.c_str(), &h.file, true) < 0) return;
-  if (plov::pvOpenGroup(h.file, kGroup, &h.group) < 0) return;  // the datasets alone start it
-
   auto ignored = [&](const std::string& why) {
     report({fmt::format(" WARNING: The restart group of {} is ignored: {}", file, why),
             "   The run continues from the datasets alone."});
   };
-  if (plov::pvOpenPropertyGroup(h.group, &h.props) < 0) return ignored("it holds no arrays");
-  auto length = [&](const char* name) {
-    int n = -1;
-    if (plov::pvGetPropertyLength(h.props, name, &n) < 0) n = -1;
-    return n;
-  };
-
-  const std::vector<int> counts = grid_counts();
-  std::vector<int> stored(counts.size(), 0);
-  if (length("Grid_Counts") != static_cast<int>(counts.size()) ||
-      plov::pvReadPropertyInt(h.props, "Grid_Counts", static_cast<int>(stored.size()),
-                              stored.data()) < 0)
-    return ignored("it names no grid");
-  if (stored != counts)
-    return ignored(
-        fmt::format("it was written on another grid ({} cells and ghosts, this grid "
-                    "{})",
-                    stored[3], counts[3]));
+  const GroupCheck c = check_group(file, h);
+  if (!c.present) return;
+  if (!c.unusable.empty()) return ignored(c.unusable);
+  auto length = [&](const char* name) { return property_length(h.props, name); };
 
   // Read everything first: a group that cannot be read whole changes nothing.
   const auto floats = float_arrays();
@@ -225,6 +419,17 @@ void restart_group_restore() {
     if (plov::pvReadPropertyFloat(h.props, a.name, a.size, fv[m].data()) < 0)
       return ignored(std::string("array ") + a.name + " cannot be read");
   }
+  const auto inputs = statistics_inputs();
+  std::vector<std::vector<float>> sv(inputs.size());
+  for (std::size_t m = 0; m < inputs.size(); ++m) {
+    const auto& a = inputs[m];
+    const int n = length(a.name);
+    if (a.size == 0 || n < 0) continue;  // kept only by later versions of the group
+    if (n != a.size) return ignored(std::string("array ") + a.name + " is of another grid");
+    sv[m].resize(static_cast<std::size_t>(a.size));
+    if (plov::pvReadPropertyFloat(h.props, a.name, a.size, sv[m].data()) < 0)
+      return ignored(std::string("array ") + a.name + " cannot be read");
+  }
   const auto ints = int_arrays();
   std::vector<std::vector<int>> iv(ints.size());
   for (std::size_t m = 0; m < ints.size(); ++m) {
@@ -235,32 +440,24 @@ void restart_group_restore() {
     if (plov::pvReadPropertyInt(h.props, a.name, a.a.size(), iv[m].data()) < 0)
       return ignored(std::string("array ") + a.name + " cannot be read");
   }
-  int steps[4] = {};
-  double clock[4] = {};
-  auto& r = run_def;
-  std::vector<double> res(static_cast<std::size_t>(r.rmsres.size()));
-  if (length("Step_Control") != 4 || length("Clock") != 4 ||
-      length("Residuals") != r.rmsres.size() ||
-      plov::pvReadPropertyInt(h.props, "Step_Control", 4, steps) < 0 ||
-      plov::pvReadPropertyDouble(h.props, "Clock", 4, clock) < 0 ||
-      plov::pvReadPropertyDouble(h.props, "Residuals", r.rmsres.size(), res.data()) < 0)
-    return ignored("no step control");
-  if (clock[2] != r.dtime0)
-    return ignored(fmt::format("it was written with a time step of {} s, this run has {} s",
-                               clock[2], r.dtime0));
+  const std::optional<StatRestore> stats = read_statistics(file, h.props);
 
+  auto& r = run_def;
   for (std::size_t m = 0; m < floats.size(); ++m)
     if (!fv[m].empty()) std::copy(fv[m].begin(), fv[m].end(), floats[m].data);
+  for (std::size_t m = 0; m < inputs.size(); ++m)
+    if (!sv[m].empty()) std::copy(sv[m].begin(), sv[m].end(), inputs[m].data);
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(iv[m].begin(), iv[m].end(), ints[m].a.data());
-  r.ntime = steps[0];
-  r.ndtred = steps[1];
-  r.ndtsame = steps[2];
-  r.convstat = steps[3];
-  r.timestart = clock[0];
-  r.dtime = clock[3];
-  for (int e = 1; e <= r.rmsres.size(); ++e) r.rmsres(e) = static_cast<float>(res[e - 1]);
-  set_model_time_units(static_cast<std::int64_t>(clock[1]));
+  r.ntime = c.steps[0];
+  r.ndtred = c.steps[1];
+  r.ndtsame = c.steps[2];
+  r.convstat = c.steps[3];
+  r.timestart = c.clock[0];
+  r.dtime = c.clock[3];
+  for (int e = 1; e <= r.rmsres.size(); ++e) r.rmsres(e) = static_cast<float>(c.residuals[e - 1]);
+  set_model_time_units(static_cast<std::int64_t>(c.clock[1]));
+  if (stats) apply_statistics(*stats);
 
   // The level shift that ended the written step.
   FLOW_LEVEL_SHIFT();

@@ -48,6 +48,8 @@ struct SplitCase {
   bool salinity = false;
   bool quasi3d = false;  // with the quasi-3D dispersion terms
   bool wind = false;     // under a gridded wind and pressure file, Lagrangian frame
+  // Statistics cards (windows in hours); their file "dam_stat.h5" is compared too.
+  const char* statistics = "";
 };
 
 class SplitRun : public test::RunTest, public ::testing::WithParamInterface<SplitCase> {
@@ -161,7 +163,7 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                               "WIND_TIME_INCREMENT 14.4 sec\n"
                               "WIND_REFERENCE_FRAME LAGRANGIAN\n"
                             : "") +
-           "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
+           GetParam().statistics + "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
   }
 
   int run(const std::string& d, const std::string& text) {
@@ -191,6 +193,14 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   std::vector<std::pair<std::string, std::string>> outputs = {
       {"dam_wse.h5", "Simulation/Water_Elevation"}, {"dam_vel.h5", "Simulation/Current_Velocity"}};
   if (GetParam().salinity) outputs.emplace_back("dam_salt.h5", "Simulation/Salinity");
+  if (*GetParam().statistics != '\0') {
+    // The statistics file: every dataset, every step, bit for bit.
+    const test::RunRecords sa = {{"dam_stat.h5", test::read_all_records(a + "dam_stat.h5")}},
+                           sc = {{"dam_stat.h5", test::read_all_records(b + "dam_stat.h5")}};
+    ASSERT_GE(sa.at("dam_stat.h5").size(), 19u);
+    test::expect_same_records(sa, sc);
+    EXPECT_EQ(console.find("Could not open file"), std::string::npos) << console;
+  }
   for (const auto& [file, path] : outputs) {
     SCOPED_TRACE(path);
     const Records ra = read_records(a + file, path), rc = read_records(b + file, path);
@@ -239,7 +249,25 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"SalinityThreeLevel1", true, 1, false, true},
                       SplitCase{"Quasi3D", false, 2, false, false, true},
                       SplitCase{"WindField", false, 2, false, false, false, true},
-                      SplitCase{"WindFieldMesh", false, 1, true, false, false, true}),
+                      SplitCase{"WindFieldMesh", false, 1, true, false, false, true},
+                      // Statistics over a window that spans the split time T = 0.01 h, which
+                      // is a sampling time: the continued run takes its sample of T.
+                      SplitCase{"Statistics1", false, 1, false, false, false, false,
+                                "FLOW_STATISTICS 0 0.02 0.002\n"},
+                      SplitCase{"StatisticsMesh2", false, 2, true, false, false, false,
+                                "FLOW_STATISTICS 0 0.02 0.002\n"},
+                      // T is no sampling time (every 0.003 h), nor is the end (written at the
+                      // last step, from the samples before).
+                      SplitCase{"StatisticsOffTheSplit2", true, 2, false, false, false, false,
+                                "FLOW_STATISTICS 0 0.02 0.003\n"},
+                      SplitCase{"StatisticsSalinity2", false, 2, false, true, false, false,
+                                "GLOBAL_STATISTICS 0 0.02 0.002\nSALT_STATISTICS 0 0.02 0.002\n"},
+                      // The flow window written before T, the salinity window waiting for its
+                      // start after T.
+                      SplitCase{"StatisticsWrittenAndWaiting1", false, 1, false, true, false,
+                                false,
+                                "FLOW_STATISTICS 0 0.006 0.002\nSALT_STATISTICS 0.014 0.02 "
+                                "0.002\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -13,11 +13,15 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "discretisation/der_lib.h"
 #include "grid/dset_read_lib.h"
 #include "output/feature.h"
 #include "output/initcond_file.h"
 #include "output/out_def.h"
 #include "output/output_test_util.h"
+#include "output/stat_def.h"
+#include "physics/fric_def.h"
+#include "physics/q3d_def.h"
 #include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
@@ -26,6 +30,7 @@
 #include "util/card_file.h"
 #include "util/feature.h"
 #include "util/run_def.h"
+#include "wind/wind_def.h"
 
 namespace zor {
 namespace {
@@ -368,6 +373,7 @@ class RestartGroup : public ::testing::Test {
     hot_def = HotDef{};
     hot_def.hotfile = d + "Hot_Start.h5";
     hot_def.initfile = hot_def.hotfile;
+    stat_def = StatDef{};
     diag_set_path(dir.path() / "ZOR_DIAG.txt");
   }
   void TearDown() override { diag_set_path({}); }
@@ -411,6 +417,42 @@ class RestartGroup : public ::testing::Test {
     run_def.dtime0 = 600.0;
     run_def.timestart = run_def.timesec = 3900.0;
     run_def.timehrs = 3900.0 / 3600.0;
+  }
+  // Statistics of the written step: flow gathering over 0-2 h every 600 s (5 samples), the
+  // salinity window 0-1 h every 0.5 h written already (hours), sediment gathering over 0-1 h;
+  // every accumulator of a kind a distinct value per cell; the residual fields of the step.
+  static void statistics_state() {
+    auto& s = stat_def;
+    s.flow = {true, 5, 0.0, 7200.0, 600.0};
+    s.sal = {false, 3, 0.0, 1.0, 0.5};
+    s.sed = {true, 2, 0.0, 3600.0, 600.0};
+    int k = 0;
+    for (const auto& a : stat_accumulators()) {
+      ++k;
+      if (a.values == &s.waveacc.hgt_max) break;  // wave statistics off
+      a.values->resize(8);
+      for (int i = 1; i <= 8; ++i) (*a.values)(i) = -0.37f * k + 0.011f * i;
+    }
+    for (auto* r : {&flow_def.rsu, &flow_def.rsv, &flow_def.rspp, &sal_def.ressal}) {
+      r->resize(8);
+      for (int i = 1; i <= 8; ++i) (*r)(i) = 1.0e-3f * i + (r == &sal_def.ressal ? 0.5f : 0.0f);
+    }
+  }
+  // The statistics as this run's set-up leaves them: the flow and salinity windows of the
+  // written run, the sediment window 0-2 h every 600 s; accumulators zero, grid-quality 9.
+  static void fresh_statistics() {
+    auto& s = stat_def;
+    s = StatDef{};
+    s.flow = {true, 0, 0.0, 7200.0, 600.0};
+    s.sal = {true, 0, 0.0, 3600.0, 1800.0};
+    s.sed = {true, 0, 0.0, 7200.0, 600.0};
+    for (const auto& a : stat_accumulators())
+      if (a.values != &s.waveacc.hgt_max && a.values != &s.waveacc.brk_max &&
+          a.values != &s.waveacc.ursell_max)
+        a.values->resize(8, 0.0f);
+    s.flowacc.gq_courant_x.fill(9.0f);
+    for (auto* r : {&flow_def.rsu, &flow_def.rsv, &flow_def.rspp, &sal_def.ressal})
+      *r = Array1<float>(8, 0.0f);
   }
   std::string d;
   test::TempDir dir;
@@ -469,12 +511,129 @@ TEST_F(RestartGroup, AnotherGridOrTimeStepIsIgnoredWithAWarning) {
               std::string::npos)
         << con.output();
     EXPECT_NE(con.output().find(c.why), std::string::npos) << con.output();
-    // Nothing changed.
+    // Nothing changed, and the file is no source of statistics for this run.
     EXPECT_EQ(flow_def.u(2), 0.0f);
     EXPECT_EQ(flow_def.pp(2), 3.0f);
     EXPECT_EQ(run_def.timestart, 3900.0);
     EXPECT_EQ(run_def.ntime, 0);
+    EXPECT_FALSE(stat_def.resumed);
+    EXPECT_FALSE(restart_group_holds_statistics(hot_def.initfile));
   }
+}
+
+TEST_F(RestartGroup, StatisticsComeBackForTheWindowsThisRunGathers) {
+  statistics_state();
+  write_state();
+  ASSERT_TRUE(restart_group_holds_statistics(hot_def.initfile));
+  // What the written run held, to compare with.
+  std::vector<std::vector<float>> held;
+  for (const auto& a : stat_accumulators()) held.emplace_back(a.values->begin(), a.values->end());
+  start_up_state();
+  fresh_statistics();
+  ConsoleCapture con;
+  restart_group_restore();
+  const auto& s = stat_def;
+  EXPECT_TRUE(s.resumed);
+
+  // The flow record gathering, with its five samples and every accumulator bit for bit.
+  EXPECT_TRUE(s.flow.on);
+  EXPECT_EQ(s.flow.nsample, 5);
+  EXPECT_EQ(s.flow.tend, 7200.0);
+  // The salinity window already written comes back written: off, its times in hours.
+  EXPECT_FALSE(s.sal.on);
+  EXPECT_EQ(s.sal.nsample, 3);
+  EXPECT_EQ(s.sal.tend, 1.0);
+  EXPECT_EQ(s.sal.tinterval, 0.5);
+  const auto accs = stat_accumulators();
+  for (std::size_t a = 0; a < accs.size(); ++a) {
+    SCOPED_TRACE(accs[a].name);
+    const std::vector<float> now(accs[a].values->begin(), accs[a].values->end());
+    const bool sediment = std::string(accs[a].name).rfind("Sed_", 0) == 0 ||
+                          std::string(accs[a].name) == "Conc_Norm_Res";
+    if (sediment)
+      EXPECT_EQ(now, std::vector<float>(8, 0.0f));
+    else
+      EXPECT_EQ(now, held[a]);
+  }
+
+  // The sediment window of this run is another one: kept as set up, with a warning that names
+  // this run's window (0 to 2 h every 600 s).
+  EXPECT_TRUE(s.sed.on);
+  EXPECT_EQ(s.sed.nsample, 0);
+  EXPECT_EQ(s.sed.tend, 7200.0);
+  EXPECT_NE(con.output().find(" WARNING: The restart group of " + hot_def.initfile +
+                              " holds no Sediment Statistics of this run's window (0.0000 to "
+                              "2.0000 hrs every 0.1667 hrs)\n"
+                              "   The Sediment Statistics of this run gather from the hot-start "
+                              "time on."),
+            std::string::npos)
+      << con.output();
+  EXPECT_EQ(con.output().find("Flow Statistics"), std::string::npos) << con.output();
+
+  // The residual fields the sample of the hot-start time reads.
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_EQ(flow_def.rsu(i), 1.0e-3f * i) << i;
+    EXPECT_EQ(flow_def.rspp(i), 1.0e-3f * i) << i;
+    EXPECT_EQ(sal_def.ressal(i), 1.0e-3f * i + 0.5f) << i;
+  }
+}
+
+// A group written before it carried the statistics: the flow state comes back, the statistics
+// stay as set up and the file does not answer for them (the stored statistics are read back
+// from the statistics file instead).
+TEST_F(RestartGroup, GroupWithoutStatisticsRestoresTheFlowAlone) {
+  // Only the fixture's arrays are allocated.
+  fric_def = FricDef{};
+  der_lib = DerLib{};
+  q3d_def = Q3dDef{};
+  wind_def = WindDef{};
+  write_state();
+  // The same group without the statistics: rewritten by hand from the arrays the step wrote.
+  const std::string older = d + "Older.h5";
+  ASSERT_EQ(initcond_write_file(older, std::vector<float>(9, 0.5f)), "");
+  {
+    hid_t f = -1, g = -1, p = -1;
+    ASSERT_GE(plov::pvOpenFile(older.c_str(), &f, false), 0);
+    ASSERT_GE(plov::pvCreateGenericGroup(f, "Restart", &g), 0);
+    ASSERT_GE(plov::pvCreatePropertyGroup(g, &p), 0);
+    const int counts[5] = {0, 9, 8, 8, 4};
+    plov::pvWritePropertyInt(p, "Grid_Counts", 5, counts, -1);
+    auto& fl = flow_def;
+    for (auto [name, a] : {std::pair{"u", &fl.u},
+                           {"v", &fl.v},
+                           {"p", &fl.p},
+                           {"h", &fl.h},
+                           {"u1", &fl.u1},
+                           {"v1", &fl.v1},
+                           {"p1", &fl.p1},
+                           {"h1", &fl.h1}})
+      plov::pvWritePropertyFloat(p, name, 8, a->data(), -1);
+    plov::pvWritePropertyFloat(p, "flux", 32, fl.flux.data(), -1);
+    plov::pvWritePropertyInt(p, "iwet", 8, fl.iwet.data(), -1);
+    const int steps[4] = {7, 1, 2, 2};
+    plov::pvWritePropertyInt(p, "Step_Control", 4, steps, -1);
+    const double clock[4] = {0.0, 6 * 256 + 128, 600.0, 300.0};
+    plov::pvWritePropertyDouble(p, "Clock", 4, clock, -1);
+    const double res[5] = {1.5e-5, 0, 0, 0, 0};
+    plov::pvWritePropertyDouble(p, "Residuals", 5, res, -1);
+    plov::pvCloseGroup(p);
+    plov::pvCloseGroup(g);
+    plov::pvCloseFile(f);
+  }
+  hot_def.initfile = older;
+  EXPECT_FALSE(restart_group_holds_statistics(older));
+  start_up_state();
+  fresh_statistics();
+  ConsoleCapture con;
+  restart_group_restore();
+  EXPECT_NE(con.output().find("Restored the restart state"), std::string::npos) << con.output();
+  EXPECT_EQ(con.output().find("WARNING"), std::string::npos) << con.output();
+  EXPECT_EQ(flow_def.u(4), 2.0f);
+  EXPECT_EQ(run_def.timesec, 3900.0);
+  EXPECT_FALSE(stat_def.resumed);
+  EXPECT_EQ(stat_def.sal.nsample, 0);
+  EXPECT_TRUE(stat_def.sal.on);
+  EXPECT_EQ(flow_def.rsu(2), 0.0f);
 }
 
 TEST_F(RestartGroup, FileWithoutTheGroupChangesNothingAndSaysNothing) {
@@ -486,6 +645,8 @@ TEST_F(RestartGroup, FileWithoutTheGroupChangesNothingAndSaysNothing) {
   EXPECT_EQ(con.output(), "");
   EXPECT_EQ(run_def.timestart, 3900.0);
   EXPECT_EQ(flow_def.pp(1), 3.0f);
+  EXPECT_FALSE(stat_def.resumed);
+  EXPECT_FALSE(restart_group_holds_statistics(hot_def.initfile));
 }
 
 }  // namespace

@@ -198,6 +198,10 @@ TEST_F(TidalBay, TheExampleRunsToItsEnd) {
   const std::string run_card = "DURATION_RUN 25.0 hrs";
   ASSERT_NE(text.find(run_card), std::string::npos);
   text.replace(text.find(run_card), run_card.size(), "DURATION_RUN 2.0 hrs");
+  // Its statistics window shortened with it.
+  const std::string stat_card = "FLOW_STATISTICS 1.0 25.0 0.5";
+  ASSERT_NE(text.find(stat_card), std::string::npos);
+  text.replace(text.find(stat_card), stat_card.size(), "FLOW_STATISTICS 1.0 2.0 0.5");
   test::write_file(card, text);
   const char* argv[] = {"zor", card.c_str()};
   diag_set_path({});  // the program opens its own diagnostic file beside the card file
@@ -207,6 +211,8 @@ TEST_F(TidalBay, TheExampleRunsToItsEnd) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
   EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nWriting Flow Statistics at:    2.00 hrs\n"), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(dir.path() / "tidal_bay_stat.h5"));
 
   // The summary lists the boundaries, and for the west side each constituent with its speed,
   // amplitude, phase, and the nodal factor and equilibrium argument of 1 January 2024

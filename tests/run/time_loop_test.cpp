@@ -1,5 +1,6 @@
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -211,6 +212,48 @@ TEST_F(LoopOrder, StepCallsFollowTheirOrderAndGates) {
   want.push_back("HYDRO_DEALLOC");
   EXPECT_EQ(log, want);
   EXPECT_DOUBLE_EQ(run_def.timehrs, 16.0);
+}
+
+// A hot start at 10 h whose earlier run wrote its outputs up to 11 h, half-hour steps to 12 h,
+// the flow initialisation recorded as it calls its modules. With the statistics state of the
+// hot-start time restored (stat_def.resumed) the statistics run at the start time and in every
+// step; without it they wait for the steps past the earlier run's last output, as the other
+// outputs do.
+TEST_F(LoopOrder, RestoredStatisticsRunFromTheStartTime) {
+  struct Case {
+    bool resumed;
+    std::vector<bool> stats;  // at the start time, then after each step (10.5 .. 12 h)
+  };
+  const Case cases[] = {{true, {true, true, true, true, true}},
+                        {false, {false, false, false, true, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.resumed ? "resumed" : "not resumed");
+    run_def.flowfile = (dir.path() / "case.zrcards").string();
+    test::write_file(run_def.flowfile, "");
+    stat_def.flow.on = true;
+    stat_def.resumed = c.resumed;
+    hot_def.coldstart = false;
+    hot_def.hottime = 11.0;
+    test::Recorder rec;
+    FeatureTable t = rec.table();
+    const FeatureTable inner = t;
+    t.initialise = FeatureCall{"FLOW_INIT", [&] { flow_init(inner); }};
+    run_def.timestart = 36000.0;
+    run_def.dtime0 = run_def.dtime = 1800.0;
+    run_def.timeend = 43200.0;
+    set_model_time_units(0);
+    ConsoleCapture con;
+    flow_time_loop(t);
+
+    // FLOW_STAT after the initialisation and after each step's flow.
+    std::vector<bool> stats(1, false);
+    for (const auto& call : rec.log) {
+      if (call == "FLOW_IMP") stats.push_back(false);
+      if (call == "FLOW_STAT") stats.back() = true;
+    }
+    EXPECT_EQ(stats, c.stats);
+    EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "GLOBAL_OUTPUT_WRITE"), 2);
+  }
 }
 
 TEST_F(LoopOrder, SwitchedOffModelsAndOutputsAreNotCalled) {

@@ -13,7 +13,8 @@ namespace zor::test {
 
 // Writes "dam_grid.h5" and "dam_init.h5" into the folder d (ending in "/"); returns the card
 // lines that read them, with ponding on (the basin has no open boundary) and the start date.
-inline std::string write_dambreak(const std::string& d) {
+// `east` is the level east of the dam (-1.0: a dry bed).
+inline std::string write_dambreak(const std::string& d, double east = 0.2) {
   CartGridDescription grid;
   for (int i = 1; i <= 40; ++i) grid.coordsi.push_back(5.0 * i);
   for (int j = 1; j <= 3; ++j) grid.coordsj.push_back(5.0 * j);
@@ -24,7 +25,7 @@ inline std::string write_dambreak(const std::string& d) {
   level.step = true;
   level.xstep = 100.0;
   level.west = 1.0;
-  level.east = 0.2;
+  level.east = east;
   EXPECT_EQ(initcond_write_file(d + "dam_init.h5", initcond_levels(40, 3, 5.0, 5.0, level)), "");
   std::string cards;
   for (const auto& l : grid_cart_cards("dam_grid.h5", "Grid")) cards += l + "\n";

@@ -1,9 +1,0 @@
-// Empty stand-ins for the output, statistics and hot-start routines not built yet. Whoever
-// builds one deletes it here.
-#include "output/feature.h"
-
-namespace zor {
-
-bool restart_group_holds_statistics(const std::string&) { return false; }
-
-}  // namespace zor
