@@ -45,6 +45,9 @@ void hotstart_read_sediment();
 void INITCOND_FINISH();
 // Loads stored statistics back at a hot start inside the statistics window.
 void STAT_READ();
+// At a hot start whose file does not carry the statistics state: closes the windows that ended
+// by the time up to which the earlier run wrote its outputs (that run wrote them).
+void stat_close_past_windows();
 // Debug datasets of the current state (debug mode).
 void DEBUG_OUTPUT_WRITE();
 // Output settings: defaults and the output cards.

@@ -436,9 +436,15 @@ void INITCOND_FINISH() {
   const float hmin = hydro_def.hmin;
   const int nt = g.ncellstot;
 
-  // A restart inside the statistics window continues the statistics gathered so far.
-  const auto& sw = stat_def.global;
-  if (sw.on && sw.tstart <= run_def.timesec && run_def.timesec <= sw.tend) STAT_READ();
+  // Statistics: a hot-start file that carries their state brings them back exactly (restart
+  // group, restored after this completion). Without it, a restart inside the global window
+  // reads back the statistics stored so far, and windows the earlier run closed stay closed.
+  // A start at 0 h from an initial-condition file begins them anew.
+  if (!hot_def.freshstart && !restart_group_holds_statistics(hot_def.initfile)) {
+    const auto& sw = stat_def.global;
+    if (sw.on && sw.tstart <= run_def.timesec && run_def.timesec <= sw.tend) STAT_READ();
+    stat_close_past_windows();
+  }
 
   FLOW_WETDRY();
 

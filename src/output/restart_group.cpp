@@ -153,30 +153,25 @@ struct Handles {
   }
 };
 
-// The five statistics records in the group's order, with the accumulators of each kind.
+// The five statistics records in the group's order.
 struct StatKind {
   const char* name;  // as in "Writing Flow Statistics at: "
   stat_window_type& w;
-  const void* acc;  // the kind's accumulators (none for the global record)
-  std::size_t acc_size;
+  bool sampled;  // the kind has accumulators (the global record has none)
 };
 std::vector<StatKind> stat_kinds() {
   auto& s = stat_def;
-  return {{"Global", s.global, nullptr, 0},
-          {"Flow", s.flow, &s.flowacc, sizeof(s.flowacc)},
-          {"Sediment", s.sed, &s.sedacc, sizeof(s.sedacc)},
-          {"Salinity", s.sal, &s.salacc, sizeof(s.salacc)},
-          {"Wave", s.wave, &s.waveacc, sizeof(s.waveacc)}};
+  return {{"Global", s.global, false},
+          {"Flow", s.flow, true},
+          {"Sediment", s.sed, true},
+          {"Salinity", s.sal, true},
+          {"Wave", s.wave, true}};
 }
 constexpr int kRecordValues = 5;  // on, nsample, tstart, tend, tinterval
 constexpr const char* kRecords = "Statistics_Records";
 std::string accumulator_property(const char* name) { return std::string("Statistics_") + name; }
 
-bool belongs_to(const NamedAccumulator& a, const StatKind& k) {
-  const auto p = reinterpret_cast<std::uintptr_t>(a.values);
-  const auto b = reinterpret_cast<std::uintptr_t>(k.acc);
-  return k.acc != nullptr && p >= b && p < b + k.acc_size;
-}
+bool belongs_to(const NamedAccumulator& a, const StatKind& k) { return a.record == &k.w; }
 
 // Write failures the library had seen when the group's write began.
 int failures_at_start = 0;
@@ -293,7 +288,7 @@ std::optional<StatRestore> read_statistics(const std::string& file, hid_t props)
     const stat_window_type stored{v[0] != 0.0, static_cast<int>(v[1]), v[2], v[3], v[4]};
     if (!k.w.on) continue;  // this run does not gather this kind
     if (!same_window(stored, k.w)) {
-      if (k.acc != nullptr)
+      if (k.sampled)
         kept(k, fmt::format("holds no {} Statistics of this run's window ({})", k.name,
                             window_text(k.w, false)));
       continue;

@@ -18,6 +18,9 @@ struct stat_window_type {
   double tstart = -1.0;     // start of the window (s; h once written)
   double tend = -1.0;       // end of the window (s; h once written); negative: no end given
   double tinterval = -1.0;  // sampling interval (s; h once written)
+  // Model time of the last sample (s): a time is sampled once, also when the clock stands
+  // still (spin-up steps at the start time)
+  double tsampled = -1.0e30;
 };
 
 // Flow accumulators, one per dataset or vector component (extent ncellstot; the active cells
@@ -84,6 +87,7 @@ inline StatDef stat_def;
 struct NamedAccumulator {
   const char* name;
   Array1<float>* values;
+  const stat_window_type* record;  // the record whose samples it gathers
 };
 std::vector<NamedAccumulator> stat_accumulators();
 

@@ -45,7 +45,6 @@ void sample_flow() {
   const auto& f = flow_def;
   auto& a = stat_def.flowacc;
   auto& w = stat_def.flow;
-  ++w.nsample;
   const bool first = w.nsample == 1;
   const bool sizes = g.ncellspoly == 0;
   const float dt = static_cast<float>(run_def.dtime);
@@ -172,7 +171,7 @@ void FLOW_STAT() {
   auto& w = stat_def.flow;
   if (!w.on) return;
   const double t = run_def.timesec;
-  if (stat_sampling_time(w, t)) sample_flow();
+  if (stat_take_sample(w, t)) sample_flow();
   if (stat_window_due(w, t)) write_window();
 }
 

@@ -152,10 +152,7 @@ void SED_STAT() {
   auto& w = stat_def.sed;
   if (!w.on) return;
   const double t = run_def.timesec;
-  if (stat_sampling_time(w, t)) {
-    ++w.nsample;
-    sed_sample();
-  }
+  if (stat_take_sample(w, t)) sed_sample();
   if (stat_window_due(w, t)) sed_write();
 }
 
@@ -163,10 +160,7 @@ void SAL_STAT() {
   auto& w = stat_def.sal;
   if (!w.on) return;
   const double t = run_def.timesec;
-  if (stat_sampling_time(w, t)) {
-    ++w.nsample;
-    sal_sample();
-  }
+  if (stat_take_sample(w, t)) sal_sample();
   if (stat_window_due(w, t)) sal_write();
 }
 
@@ -174,10 +168,7 @@ void WAVE_STAT() {
   auto& w = stat_def.wave;
   if (!w.on) return;
   const double t = run_def.timesec;
-  if (stat_sampling_time(w, t) && wave_fields_present()) {
-    ++w.nsample;
-    wave_sample();
-  }
+  if (wave_fields_present() && stat_take_sample(w, t)) wave_sample();
   if (stat_window_due(w, t)) wave_write();
 }
 

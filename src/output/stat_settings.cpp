@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/diag.h"
@@ -212,6 +213,22 @@ void STAT_INIT() {
   warn_unreachable(s.sed, "Sediment");
   warn_unreachable(s.sal, "Salinity");
   warn_unreachable(s.wave, "Wave");
+}
+
+void stat_close_past_windows() {
+  const double covered = std::max(run_def.timesec, hot_def.hottime * 3600.0);
+  const std::pair<stat_window_type*, const char*> kinds[] = {{&stat_def.flow, "Flow"},
+                                                             {&stat_def.sed, "Sediment"},
+                                                             {&stat_def.sal, "Salinity"},
+                                                             {&stat_def.wave, "Wave"}};
+  for (auto [w, kind] : kinds) {
+    if (!w->on || w->tend < 0.0 || w->tend > covered + kStatTimeTol) continue;
+    w->on = false;
+    report(
+        {fmt::format(" {} Statistics window ended at {}, before this hot start at {}: the "
+                     "earlier run wrote it; it is not written again",
+                     kind, hours(w->tend), hours(covered))});
+  }
 }
 
 void STAT_PRINT() {

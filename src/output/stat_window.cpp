@@ -29,6 +29,13 @@ bool stat_sampling_time(const stat_window_type& w, double t) {
   return std::fabs(t - k * w.tinterval) <= kStatTimeTol;
 }
 
+bool stat_take_sample(stat_window_type& w, double t) {
+  if (!stat_sampling_time(w, t) || std::fabs(t - w.tsampled) <= kStatTimeTol) return false;
+  w.tsampled = t;
+  ++w.nsample;
+  return true;
+}
+
 bool stat_window_due(const stat_window_type& w, double t) {
   return w.tend >= 0.0 && t >= w.tend - kStatTimeTol;
 }
@@ -79,48 +86,48 @@ std::vector<NamedAccumulator> stat_accumulators() {
   auto& l = stat_def.salacc;
   auto& w = stat_def.waveacc;
   return {
-      {"Current_Max_X", &f.cur_max_x},
-      {"Current_Max_Y", &f.cur_max_y},
-      {"Current_Max_Mag", &f.cur_max_mag},
-      {"Water_Level_Max", &f.wse_max},
-      {"Current_Residual_X", &f.cur_res_x},
-      {"Current_Residual_Y", &f.cur_res_y},
-      {"Current_Residual_Mag", &f.cur_res_mag},
-      {"Flow_Curvature", &f.curvature},
-      {"Hydroperiod", &f.hydroperiod},
-      {"Water_Level_Grad_Max_Mag", &f.wse_grad_max},
-      {"Cur_Grad_Max_Mag", &f.cur_grad_max},
-      {"Grid_Qual_Courant_X", &f.gq_courant_x},
-      {"Grid_Qual_Courant_Y", &f.gq_courant_y},
-      {"Grid_Qual_Froude_X", &f.gq_froude_x},
-      {"Grid_Qual_Froude_Y", &f.gq_froude_y},
-      {"Vx_Norm_Res_Avg", &f.vx_res_avg},
-      {"Vy_Norm_Res_Avg", &f.vy_res_avg},
-      {"Pres_Norm_Res_Avg", &f.pres_res_avg},
-      {"Vx_Norm_Res_Max", &f.vx_res_max},
-      {"Vy_Norm_Res_Max", &f.vy_res_max},
-      {"Pres_Norm_Res_Max", &f.pres_res_max},
-      {"Courant_Max_X", &f.courant_max_x},
-      {"Courant_Max_Y", &f.courant_max_y},
-      {"Froude_Max_X", &f.froude_max_x},
-      {"Froude_Max_Y", &f.froude_max_y},
-      {"dudx_Max", &f.dudx_max},
-      {"dudy_Max", &f.dudy_max},
-      {"dvdx_Max", &f.dvdx_max},
-      {"dvdy_Max", &f.dvdy_max},
-      {"Sed_Transp_Max_X", &s.qmax_x},
-      {"Sed_Transp_Max_Y", &s.qmax_y},
-      {"Sed_Transp_Max_Mag", &s.qmax_mag},
-      {"Sed_Transp_Net_X", &s.qnet_x},
-      {"Sed_Transp_Net_Y", &s.qnet_y},
-      {"Sed_Transp_Net_Mag", &s.qnet_mag},
-      {"Sed_Transp_Gross_Mag", &s.qgross_mag},
-      {"Conc_Norm_Res", &s.conc_res},
-      {"Salinity_Avg", &l.sal_avg},
-      {"Salinity_Norm_Res", &l.sal_res},
-      {"Wave_Height_Max", &w.hgt_max},
-      {"Wave_Breaking_Max", &w.brk_max},
-      {"Ursell_Max", &w.ursell_max},
+      {"Current_Max_X", &f.cur_max_x, &stat_def.flow},
+      {"Current_Max_Y", &f.cur_max_y, &stat_def.flow},
+      {"Current_Max_Mag", &f.cur_max_mag, &stat_def.flow},
+      {"Water_Level_Max", &f.wse_max, &stat_def.flow},
+      {"Current_Residual_X", &f.cur_res_x, &stat_def.flow},
+      {"Current_Residual_Y", &f.cur_res_y, &stat_def.flow},
+      {"Current_Residual_Mag", &f.cur_res_mag, &stat_def.flow},
+      {"Flow_Curvature", &f.curvature, &stat_def.flow},
+      {"Hydroperiod", &f.hydroperiod, &stat_def.flow},
+      {"Water_Level_Grad_Max_Mag", &f.wse_grad_max, &stat_def.flow},
+      {"Cur_Grad_Max_Mag", &f.cur_grad_max, &stat_def.flow},
+      {"Grid_Qual_Courant_X", &f.gq_courant_x, &stat_def.flow},
+      {"Grid_Qual_Courant_Y", &f.gq_courant_y, &stat_def.flow},
+      {"Grid_Qual_Froude_X", &f.gq_froude_x, &stat_def.flow},
+      {"Grid_Qual_Froude_Y", &f.gq_froude_y, &stat_def.flow},
+      {"Vx_Norm_Res_Avg", &f.vx_res_avg, &stat_def.flow},
+      {"Vy_Norm_Res_Avg", &f.vy_res_avg, &stat_def.flow},
+      {"Pres_Norm_Res_Avg", &f.pres_res_avg, &stat_def.flow},
+      {"Vx_Norm_Res_Max", &f.vx_res_max, &stat_def.flow},
+      {"Vy_Norm_Res_Max", &f.vy_res_max, &stat_def.flow},
+      {"Pres_Norm_Res_Max", &f.pres_res_max, &stat_def.flow},
+      {"Courant_Max_X", &f.courant_max_x, &stat_def.flow},
+      {"Courant_Max_Y", &f.courant_max_y, &stat_def.flow},
+      {"Froude_Max_X", &f.froude_max_x, &stat_def.flow},
+      {"Froude_Max_Y", &f.froude_max_y, &stat_def.flow},
+      {"dudx_Max", &f.dudx_max, &stat_def.flow},
+      {"dudy_Max", &f.dudy_max, &stat_def.flow},
+      {"dvdx_Max", &f.dvdx_max, &stat_def.flow},
+      {"dvdy_Max", &f.dvdy_max, &stat_def.flow},
+      {"Sed_Transp_Max_X", &s.qmax_x, &stat_def.sed},
+      {"Sed_Transp_Max_Y", &s.qmax_y, &stat_def.sed},
+      {"Sed_Transp_Max_Mag", &s.qmax_mag, &stat_def.sed},
+      {"Sed_Transp_Net_X", &s.qnet_x, &stat_def.sed},
+      {"Sed_Transp_Net_Y", &s.qnet_y, &stat_def.sed},
+      {"Sed_Transp_Net_Mag", &s.qnet_mag, &stat_def.sed},
+      {"Sed_Transp_Gross_Mag", &s.qgross_mag, &stat_def.sed},
+      {"Conc_Norm_Res", &s.conc_res, &stat_def.sed},
+      {"Salinity_Avg", &l.sal_avg, &stat_def.sal},
+      {"Salinity_Norm_Res", &l.sal_res, &stat_def.sal},
+      {"Wave_Height_Max", &w.hgt_max, &stat_def.wave},
+      {"Wave_Breaking_Max", &w.brk_max, &stat_def.wave},
+      {"Ursell_Max", &w.ursell_max, &stat_def.wave},
   };
 }
 

@@ -15,6 +15,10 @@ inline constexpr double kStatTimeTol = 1.0e-4;
 // without a positive interval samples at every call.
 bool stat_sampling_time(const stat_window_type& w, double t);
 
+// Takes the sample of time t (s) when t is a sampling time of w that has not been sampled yet:
+// counts the sample and notes its time. True when the caller is to fold the state in.
+bool stat_take_sample(stat_window_type& w, double t);
+
 // The window is to be written at t (s): it has an end (tend >= 0) and t has reached it
 // (t >= tend - 1e-4 s).
 bool stat_window_due(const stat_window_type& w, double t);

@@ -373,6 +373,25 @@ TEST_F(FlowStat, DayWindowWrittenOnceAtItsEndFromTwentyFiveSamples) {
   for (const auto& d : kDatasets) EXPECT_EQ(units_of(d.name), d.units) << d.name;
 }
 
+// Spin-up steps hold the clock at the start time while the state moves on: the start time is
+// one sample, of the state of the first call (the initial state).
+TEST_F(FlowStat, TimeHeldByTheSpinUpIsSampledOnce) {
+  test::make_cartesian({10, 10}, {10});
+  grid_ready();
+  window(0, 1, 1);
+  auto& f = flow_def;
+  ConsoleCapture con;
+  run_def.dtime = 600.0;
+  for (const double t : {0.0, 0.0, 0.0, 3600.0}) {
+    run_def.timesec = t;
+    run_def.timehrs = t / kHour;
+    f.u.fill(t > 0.0 ? 3.0f : 1.0f + f.u(1));  // 1, 2, 3 at 0 h; 3 at 1 h
+    FLOW_STAT();
+  }
+  EXPECT_EQ(stat_def.flow.nsample, 2);
+  EXPECT_FLOAT_EQ(at(dataset("Current_Residual"), 2, 1, 0), 2.0f);  // (1 + 3) / 2
+}
+
 // On a mesh the datasets that need the Cartesian cell sizes, and the smoothness, are left out:
 // 19 datasets.
 TEST_F(FlowStat, MeshGetsNineteenDatasets) {

@@ -300,5 +300,36 @@ TEST_F(StatSettings, ColdStartRemovesAnOldStatisticsFile) {
   }
 }
 
+// A hot start whose file carries no statistics state: a window that ended by the hot-start
+// time, or by the earlier run's last output time when that lies later, was written by the
+// earlier run and is closed; a window ending later stays open.
+TEST_F(StatSettings, HotStartClosesTheWindowsTheEarlierRunWrote) {
+  struct Case {
+    double tend, start, hottime;  // hours
+    bool closed;
+  };
+  const Case cases[] = {
+      {2.0, 3.0, 3.0, true},    // ended before the hot start
+      {3.0, 3.0, 3.0, true},    // ended at it: the earlier run's last step wrote it
+      {4.0, 3.0, 3.0, false},   // still to come
+      {4.0, 3.0, 5.0, true},    // the earlier run's outputs went on to 5 h
+      {-1.0, 3.0, 3.0, false},  // no end: never written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tend);
+    STAT_DEFAULTS();
+    stat_def.flow = {true, 4, 0.0, c.tend * 3600.0, 3600.0};
+    stat_def.sal = {true, 4, 0.0, 10.0 * 3600.0, 3600.0};
+    run_def.timesec = c.start * 3600.0;
+    hot_def.hottime = c.hottime;
+    ConsoleCapture con;
+    stat_close_past_windows();
+    EXPECT_EQ(stat_def.flow.on, !c.closed);
+    EXPECT_TRUE(stat_def.sal.on);
+    EXPECT_EQ(con.output().find("Flow Statistics window ended at") != std::string::npos, c.closed)
+        << con.output();
+  }
+}
+
 }  // namespace
 }  // namespace zor
