@@ -113,23 +113,10 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
   // two triangles each; the start file holds the level at the nodes (x < 100 m at the datum,
   // the rest on the bed).
   static void write_mesh(const std::string& d) {
-    std::string m = "MESH2D\n";
     std::vector<float> level;
     for (int j = 0; j < 4; ++j)
-      for (int i = 0; i < 21; ++i) {
-        m += "ND " + std::to_string(j * 21 + i + 1) + " " + std::to_string(10 * i) + " " +
-             std::to_string(10 * j) + " 1\n";
-        level.push_back(10 * i < 100 ? 0.0f : -1.0f);
-      }
-    int e = 0;
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 20; ++i) {
-        const int n1 = j * 21 + i + 1, n2 = n1 + 1, n3 = n2 + 21, n4 = n1 + 21;
-        m += "E3T " + std::to_string(++e) + " " + std::to_string(n1) + " " + std::to_string(n2) +
-             " " + std::to_string(n4) + " 1\n";
-        m += "E3T " + std::to_string(++e) + " " + std::to_string(n2) + " " + std::to_string(n3) +
-             " " + std::to_string(n4) + " 1\n";
-      }
+      for (int i = 0; i < 21; ++i) level.push_back(10 * i < 100 ? 0.0f : -1.0f);
+    const std::string m = test::triangle_mesh_2dm(21, 4, 10, "1");
     test::write_file(d + "dam.2dm", m);
     ASSERT_EQ(initcond_write_file(d + "dam_init.h5", level), "");
   }

@@ -81,23 +81,10 @@ class StatDay : public StatRun, public ::testing::WithParamInterface<DayCase> {
     }
     // 5 x 4 nodes 100 m apart, 0.5 m deep, each square cut into two triangles; the start level
     // at the nodes.
-    std::string m = "MESH2D\n";
     std::vector<float> level;
     for (int j = 0; j < 4; ++j)
-      for (int i = 0; i < 5; ++i) {
-        m += "ND " + std::to_string(j * 5 + i + 1) + " " + std::to_string(100 * i) + " " +
-             std::to_string(100 * j) + " 0.5\n";
-        level.push_back(100 * i < 200 ? 0.1f : -0.5f);
-      }
-    int e = 0;
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 4; ++i) {
-        const int n1 = j * 5 + i + 1, n2 = n1 + 1, n3 = n2 + 5, n4 = n1 + 5;
-        m += "E3T " + std::to_string(++e) + " " + std::to_string(n1) + " " + std::to_string(n2) +
-             " " + std::to_string(n4) + " 1\n";
-        m += "E3T " + std::to_string(++e) + " " + std::to_string(n2) + " " + std::to_string(n3) +
-             " " + std::to_string(n4) + " 1\n";
-      }
+      for (int i = 0; i < 5; ++i) level.push_back(100 * i < 200 ? 0.1f : -0.5f);
+    const std::string m = test::triangle_mesh_2dm(5, 4, 100, "0.5");
     test::write_file(d + "case.2dm", m);
     EXPECT_EQ(initcond_write_file(d + "init.h5", level), "");
     return "GRID_FILE case.2dm\n";

@@ -19,6 +19,7 @@
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "output/output_test_util.h"
+#include "output/stat_test_util.h"
 #include "output/stat_def.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
@@ -72,21 +73,8 @@ class StatSampling : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
-    run_def = RunDef{};
-    run_def.flowpath = dir.path().string() + "/";
-    run_def.flowname = "bay";
-    run_def.runmode = 2;
-    run_def.dtime0 = run_def.dtime = 900.0;
-    run_def.timeend = 72.0 * 3600.0;
-    hot_def = HotDef{};
-    clear_input_files();
-    diag_set_path(dir / "ZOR_DIAG.txt");
-    OUTPUT_DEFAULTS();
-    out_def.simlabel = "Bay";
+    test::start_statistics_run(dir.path());
     out_def.reftime = 2456460.5;
-    test::make_grid_3x3();
-    for (Array1<float>* a : {&flow_def.u, &flow_def.v, &flow_def.h, &grid_def.dx, &grid_def.dy})
-      a->resize(kCells, 1.0f);
     sed_def = SedDef{};
     sed_def.sedtrans = true;
     for (Array1<float>* a : {&sed_def.qtx, &sed_def.qty, &sed_def.resCtkmax}) a->resize(kCells);

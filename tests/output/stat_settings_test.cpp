@@ -17,6 +17,7 @@
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "output/output_test_util.h"
+#include "output/stat_test_util.h"
 #include "output/stat_def.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
@@ -31,23 +32,9 @@ namespace {
 class StatSettings : public ::testing::Test {
  protected:
   void SetUp() override {
-    run_def = RunDef{};
-    run_def.flowpath = dir.path().string() + "/";
-    run_def.flowname = "bay";
-    run_def.runmode = 2;
-    run_def.dtime0 = run_def.dtime = 900.0;
-    run_def.timeend = 72.0 * 3600.0;
+    test::start_statistics_run(dir.path());
     sed_def = SedDef{};
     sal_def = SalDef{};
-    hot_def = HotDef{};
-    clear_input_files();
-    diag_set_path(dir / "ZOR_DIAG.txt");
-    OUTPUT_DEFAULTS();
-    out_def.simlabel = "Bay";
-    test::make_grid_3x3();
-    auto& g = grid_def;
-    auto& f = flow_def;
-    for (Array1<float>* a : {&f.u, &f.v, &f.h, &g.dx, &g.dy}) a->resize(g.ncellstot, 1.0f);
     STAT_DEFAULTS();
   }
   void TearDown() override {

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +55,39 @@ AsciiDataset read_ascii(const std::string& file) {
     while (w >> v) d.values.back().push_back(v);
   }
   return d;
+}
+
+// Compares the values of one ASCII time step (the computational cells in turn, vectors rotated
+// by the grid angle into the global frame) with time step k of the PLOV dataset of the same
+// values (the full grid in turn, vectors in the grid frame), on every cell that the PLOV
+// dataset gives a value (-999: a dry cell of a wet-cells dataset, counted in `nulls`). Returns
+// the number of cells compared.
+int compare_ascii_step(const std::vector<double>& av, const std::vector<double>& plov,
+                       std::size_t k, bool vector, int& nulls) {
+  const auto& g = grid_def;
+  const double a = g.gridangle * 0.017453292;
+  const std::size_t comp = vector ? 2 : 1;
+  const std::size_t per = static_cast<std::size_t>(g.ncellsfull) * comp;
+  int compared = 0;
+  for (int full = 1; full <= g.ncellsfull; ++full) {
+    const int c = g.idactive(full);
+    if (c < 1) continue;
+    const std::size_t fp = k * per + static_cast<std::size_t>(full - 1) * comp;
+    if (plov[fp] == -999.0) {
+      ++nulls;
+      continue;
+    }
+    const std::size_t cp = static_cast<std::size_t>(c - 1) * comp;
+    if (!vector) {
+      EXPECT_NEAR(av[cp], plov[fp], 6e-6 * std::max(1.0, std::fabs(plov[fp])));
+    } else {
+      const double u = plov[fp], v = plov[fp + 1];
+      EXPECT_NEAR(av[cp], u * std::cos(a) - v * std::sin(a), 1e-5);
+      EXPECT_NEAR(av[cp + 1], u * std::sin(a) + v * std::cos(a), 1e-5);
+    }
+    ++compared;
+  }
+  return compared;
 }
 
 class SuperFileRun : public test::RunTest {
@@ -126,7 +158,6 @@ TEST_F(SuperFileRun, EveryAsciiDatasetEqualsItsPlovDatasetOnTheWetCells) {
       {"vis", "bay_visc.h5", "Eddy_Viscosity", false},
   };
   const auto& g = grid_def;
-  const double a = g.gridangle * 0.017453292;
   std::vector<std::string> listed;
   std::ifstream sup(d + "bay_sol.sup");
   for (std::string l; std::getline(sup, l);) listed.push_back(l);
@@ -154,21 +185,8 @@ TEST_F(SuperFileRun, EveryAsciiDatasetEqualsItsPlovDatasetOnTheWetCells) {
       EXPECT_NEAR(ascii.times[k], times[k], 5e-5);
       const auto& av = ascii.values[k];
       ASSERT_EQ(av.size(), static_cast<std::size_t>(g.ncells) * (r.vector ? 2 : 1));
-      for (int full = 1; full <= g.ncellsfull; ++full) {
-        const int c = g.idactive(full);
-        if (c < 1) continue;
-        const std::size_t fp = k * per + static_cast<std::size_t>(full - 1) * (r.vector ? 2 : 1);
-        if (plov[fp] == -999.0) continue;  // a dry cell in a wet-cells dataset
-        const std::size_t cp = static_cast<std::size_t>(c - 1) * (r.vector ? 2 : 1);
-        if (!r.vector) {
-          EXPECT_NEAR(av[cp], plov[fp], 6e-6 * std::max(1.0, std::fabs(plov[fp])));
-        } else {
-          const double u = plov[fp], v = plov[fp + 1];
-          EXPECT_NEAR(av[cp], u * std::cos(a) - v * std::sin(a), 1e-5);
-          EXPECT_NEAR(av[cp + 1], u * std::sin(a) + v * std::cos(a), 1e-5);
-        }
-        ++wet_checked;
-      }
+      int nulls = 0;
+      wet_checked += compare_ascii_step(av, plov, k, r.vector, nulls);
     }
     EXPECT_GE(wet_checked, 3 * 12);
   }
@@ -248,7 +266,6 @@ TEST_F(SuperFileRun, SedimentAndMorphologyAsciiDatasetsEqualTheirPlovDatasets) {
     GLOBAL_OUTPUT_WRITE();
   }
   ASSERT_EQ(g.gridangle, 330.0f);  // kept counter-clockwise
-  const double a = 330.0 * std::numbers::pi / 180.0;
 
   struct Row {
     const char* tag;
@@ -295,24 +312,7 @@ TEST_F(SuperFileRun, SedimentAndMorphologyAsciiDatasetsEqualTheirPlovDatasets) {
       const std::size_t k = static_cast<std::size_t>(step - times.begin());
       const auto& av = ascii.values[b];
       ASSERT_EQ(av.size(), static_cast<std::size_t>(g.ncells) * comp);
-      for (int full = 1; full <= g.ncellsfull; ++full) {
-        const int c = g.idactive(full);
-        if (c < 1) continue;
-        const std::size_t fp = k * per + static_cast<std::size_t>(full - 1) * comp;
-        if (plov[fp] == -999.0) {  // a dry cell in a wet-cells dataset
-          ++dry_seen;
-          continue;
-        }
-        const std::size_t cp = static_cast<std::size_t>(c - 1) * comp;
-        if (!r.vector) {
-          EXPECT_NEAR(av[cp], plov[fp], 6e-6 * std::max(1.0, std::fabs(plov[fp])));
-        } else {
-          const double u = plov[fp], v = plov[fp + 1];
-          EXPECT_NEAR(av[cp], u * std::cos(a) - v * std::sin(a), 1e-5);
-          EXPECT_NEAR(av[cp + 1], u * std::sin(a) + v * std::cos(a), 1e-5);
-        }
-        ++wet_checked;
-      }
+      wet_checked += compare_ascii_step(av, plov, k, r.vector, dry_seen);
     }
     EXPECT_GE(wet_checked, 6);
   }

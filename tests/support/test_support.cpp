@@ -34,4 +34,22 @@ std::string read_file(const std::filesystem::path& p) {
   return s.str();
 }
 
+std::string triangle_mesh_2dm(int ni, int nj, int spacing, const std::string& depth) {
+  std::string m = "MESH2D\n";
+  for (int j = 0; j < nj; ++j)
+    for (int i = 0; i < ni; ++i)
+      m += "ND " + std::to_string(j * ni + i + 1) + " " + std::to_string(spacing * i) + " " +
+           std::to_string(spacing * j) + " " + depth + "\n";
+  int e = 0;
+  for (int j = 0; j + 1 < nj; ++j)
+    for (int i = 0; i + 1 < ni; ++i) {
+      const int n1 = j * ni + i + 1, n2 = n1 + 1, n3 = n2 + ni, n4 = n1 + ni;
+      m += "E3T " + std::to_string(++e) + " " + std::to_string(n1) + " " + std::to_string(n2) +
+           " " + std::to_string(n4) + " 1\n";
+      m += "E3T " + std::to_string(++e) + " " + std::to_string(n2) + " " + std::to_string(n3) +
+           " " + std::to_string(n4) + " 1\n";
+    }
+  return m;
+}
+
 }  // namespace zor::test

@@ -26,4 +26,9 @@ void write_file(const std::filesystem::path& p, const std::string& text);
 // Read a whole file into a string ("" when it does not exist).
 std::string read_file(const std::filesystem::path& p);
 
+// The ".2dm" text of a rectangle of ni x nj nodes `spacing` m apart (node 1 at the origin,
+// numbered along x first), every node at the depth written as `depth`, each square cut into
+// two triangles by its diagonal from the lower right to the upper left node.
+std::string triangle_mesh_2dm(int ni, int nj, int spacing, const std::string& depth);
+
 }  // namespace zor::test
