@@ -12,6 +12,7 @@
 #include "boundary/feature.h"
 #include "grid/grid_def.h"
 #include "support/card_offer.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/card_word.h"
@@ -20,7 +21,7 @@
 namespace zor {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using test::kPi;
 
 class BndCards : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 #include "forcing/bnd_file_fixtures.h"
 #include "forcing/tidal_constituents.h"
 #include "support/card_offer.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/card_word.h"
@@ -27,8 +28,8 @@
 namespace zor {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+using test::kDeg;
+using test::kPi;
 
 class BndInit : public ::testing::Test {
  protected:

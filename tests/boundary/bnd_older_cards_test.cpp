@@ -17,6 +17,7 @@
 #include "forcing/bnd_file_fixtures.h"
 #include "grid/grid_def.h"
 #include "support/card_offer.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/run_def.h"
@@ -24,7 +25,7 @@
 namespace zor {
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+using test::kDeg;
 // Angular speeds of M2 and K1 (degrees per hour): 2(T - s + h) and T + h from the rates of the
 // mean longitudes.
 constexpr double kSpeedM2 = 28.9841042;

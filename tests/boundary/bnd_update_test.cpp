@@ -9,13 +9,14 @@
 
 #include "base/console.h"
 #include "boundary/feature.h"
+#include "support/test_constants.h"
 #include "util/run_def.h"
 
 namespace zor {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+using test::kDeg;
+using test::kPi;
 
 class BndUpdate : public ::testing::Test {
  protected:

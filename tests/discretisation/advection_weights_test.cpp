@@ -9,11 +9,13 @@
 #include <limits>
 #include <string>
 
+#include "support/test_constants.h"
+
 namespace zor {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test::kInf;
+using test::kNaN;
 
 struct ApCase {
   const char* name;

@@ -28,7 +28,7 @@ using test::MeshKind;
 constexpr double kAx = 3.0, kAy = -2.0;  // phi = 3x - 2y
 const double kGradNorm = std::hypot(kAx, kAy);
 
-void setup_method(int ideriv) {
+void setup_iteration_method(int ideriv) {
   INTP_SETUP();
   DERIV_DEFAULTS();
   der_def.ideriv = ideriv;
@@ -99,7 +99,7 @@ TEST(LaggedCorrection, SettlesOnTheExactGradientOfALinearFieldOnEveryGridKind) {
   for (const auto& c : grid_table()) {
     SCOPED_TRACE(c.name);
     c.make();
-    setup_method(2);
+    setup_iteration_method(2);
     const auto& g = grid_def;
     const Array1<float> phi = test::field_of([](double x, double y) { return kAx * x + kAy * y; });
 
@@ -135,7 +135,7 @@ TEST(LaggedCorrection, SettlesOnTheExactGradientOfALinearFieldOnEveryGridKind) {
                                  << worst_call;
 
     // Least squares is exact for linear fields in one call.
-    setup_method(6);
+    setup_iteration_method(6);
     Array1<float> lx(g.ncellstot, 0.0f), ly(g.ncellstot, 0.0f);
     GRADXY(flow_def.iwet, phi, 0, 6, 0, lx, ly);
     w = linear_error(lx, ly);
@@ -167,7 +167,7 @@ TEST(LaggedCorrection, ExactOnATelescopingFileWithAHalfSizeGhost) {
   const auto& g = grid_def;
   ASSERT_EQ(g.ncells, 4);
   ASSERT_EQ(g.ncellsjnt, 4);
-  setup_method(2);
+  setup_iteration_method(2);
   const Array1<float> phi = test::field_of([](double x, double y) { return kAx * x + kAy * y; });
   Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
   GRADXY(flow_def.iwet, phi, 0, 1, 0, gx, gy);
@@ -190,7 +190,7 @@ TEST(LaggedCorrection, SmoothFieldErrorHalvesWithTheMeshSpacing) {
     std::vector<double> errs;
     for (int n : {8, 16, 32}) {
       test::make_lattice_mesh(kind, n + 1, n + 1, 160.0 / n, 0.20, 5);
-      setup_method(2);
+      setup_iteration_method(2);
       const auto& g = grid_def;
       const Array1<float> phi =
           test::field_of([](double x, double y) { return std::sin(x / 50) * std::cos(y / 70); });

@@ -8,12 +8,13 @@
 #include <limits>
 
 #include "discretisation/slope_limiters.h"
+#include "support/test_constants.h"
 
 namespace zor {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test::kInf;
+using test::kNaN;
 
 double minmod_tb(double r) { return std::max(0.0, std::min(1.0, r)); }
 double vanleer_tb(double r) { return (r + std::fabs(r)) / (1 + std::fabs(r)); }

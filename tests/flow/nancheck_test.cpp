@@ -11,12 +11,13 @@
 #include "base/diag.h"
 #include "flow/step_fixture.h"
 #include "output/out_def.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 
 namespace zor {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test::kNaN;
 
 int count(const std::string& text, const std::string& what) {
   int n = 0;

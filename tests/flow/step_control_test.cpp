@@ -16,6 +16,7 @@
 #include "flow/flow_lib.h"
 #include "flow/step_fixture.h"
 #include "grid/grid_def.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 #include "util/feature.h"
 #include "util/run_def.h"
@@ -23,7 +24,7 @@
 namespace zor {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test::kNaN;
 
 // ---------------------------------------------------------------------------------------------
 // Outer-iteration control

@@ -19,13 +19,14 @@
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "forcing/tidedb.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 
 namespace zor {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using test::kPi;
 double cosd(double d) { return std::cos(d * kPi / 180.0); }
 
 // One node of the constants file: level, u and v (amplitude, phase) per constituent.

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "base/console.h"
+#include "support/test_constants.h"
 
 namespace zor {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kDeg = kPi / 180.0;
+using test::kDeg;
 
 // Forward projections checked against published UTM coordinates (to the millimetre).
 struct UtmPoint {

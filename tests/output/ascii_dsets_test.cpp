@@ -20,13 +20,7 @@
 namespace zor {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) v.push_back(l);
-  return v;
-}
+using test::lines_of;
 
 class AsciiSet : public ::testing::Test {
  protected:

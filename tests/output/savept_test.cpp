@@ -31,13 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) v.push_back(l);
-  return v;
-}
+using test::lines_of;
 
 // Whitespace-separated words of a line.
 std::vector<std::string> words(const std::string& l) {

@@ -26,12 +26,7 @@
 namespace zor {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+using test::lines_of;
 
 // ---- time-series files ----
 

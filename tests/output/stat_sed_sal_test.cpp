@@ -19,8 +19,8 @@
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "output/output_test_util.h"
-#include "output/stat_test_util.h"
 #include "output/stat_def.h"
+#include "output/stat_test_util.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "support/card_offer.h"
@@ -34,7 +34,7 @@ namespace {
 using test::h5_numbers;
 using test::h5_text;
 
-constexpr int kCells = 8;
+constexpr int kStatCells = 8;
 constexpr double kNull = -999.0;
 
 // The full-grid order of per-cell values of the 3 x 3 fixture: computational cells 1..4 are
@@ -77,11 +77,11 @@ class StatSampling : public ::testing::Test {
     out_def.reftime = 2456460.5;
     sed_def = SedDef{};
     sed_def.sedtrans = true;
-    for (Array1<float>* a : {&sed_def.qtx, &sed_def.qty, &sed_def.resCtkmax}) a->resize(kCells);
+    for (Array1<float>* a : {&sed_def.qtx, &sed_def.qty, &sed_def.resCtkmax}) a->resize(kStatCells);
     sal_def = SalDef{};
     sal_def.saltrans = true;
-    sal_def.sal.resize(kCells);
-    sal_def.ressal.resize(kCells);
+    sal_def.sal.resize(kStatCells);
+    sal_def.ressal.resize(kStatCells);
     steer_def = SteerDef{};
     STAT_DEFAULTS();
   }
@@ -131,7 +131,7 @@ TEST_F(StatSampling, SedimentTransportMeansAndMaxima) {
     step(
         t,
         [&](double) {
-          for (int i = 1; i <= kCells; ++i) {
+          for (int i = 1; i <= kStatCells; ++i) {
             s.qtx(i) = sampled ? 0.3f * i : 1000.0f;
             s.qty(i) = sampled ? -0.4f * i : 1000.0f;
             s.resCtkmax(i) = sampled ? 0.01f * k : 1000.0f;
@@ -184,7 +184,7 @@ TEST_F(StatSampling, SedimentMaximumKeepsTheSign) {
         },
         SED_STAT);
   const auto& a = stat_def.sedacc;
-  for (int i = 1; i <= kCells; ++i) {
+  for (int i = 1; i <= kStatCells; ++i) {
     EXPECT_FLOAT_EQ(a.qmax_x(i), -0.5f);
     EXPECT_FLOAT_EQ(a.qmax_y(i), 0.4f);
     EXPECT_NEAR(a.qnet_x(i), 0.0, 1e-7);
@@ -230,7 +230,7 @@ TEST_F(StatSampling, WindowEndBetweenSamplingTimes) {
 TEST_F(StatSampling, SalinityTimeMeans) {
   start("SALINITY_STATISTICS 0 10 5");
   auto state = [](double t) {
-    for (int i = 1; i <= kCells; ++i) {
+    for (int i = 1; i <= kStatCells; ++i) {
       sal_def.sal(i) = static_cast<float>(10.0 + t * t + i);
       sal_def.ressal(i) = static_cast<float>(t);
     }
@@ -257,7 +257,7 @@ TEST_F(StatSampling, WaveMaxima) {
   run_def.runmode = 3;
   start("WAVE_STATISTICS 0 2 1");
   auto& s = steer_def;
-  for (Array1<float>* a : {&s.Whgt, &s.Wlen, &s.Wdiss}) a->resize(kCells);
+  for (Array1<float>* a : {&s.Whgt, &s.Wlen, &s.Wdiss}) a->resize(kStatCells);
   struct Sample {
     float H, L, h, D;
   };
@@ -268,7 +268,7 @@ TEST_F(StatSampling, WaveMaxima) {
         k,
         [&](double) {
           const Sample& m = samples[k];
-          for (int i = 1; i <= kCells; ++i) {
+          for (int i = 1; i <= kStatCells; ++i) {
             const float f = i == 1 ? 1.0f : 0.1f;
             s.Whgt(i) = f * m.H;
             s.Wlen(i) = m.L;
@@ -327,8 +327,8 @@ class StatRead : public StatSampling {
 // A dataset missing from the file leaves its accumulator as it is; the file does not become
 // one of the run's inputs.
 TEST_F(StatRead, LoadsTheLastStoredStep) {
-  Array1<float> z(kCells, 0.0f), a(kCells), b(kCells), c(kCells), d(kCells);
-  for (int i = 1; i <= kCells; ++i) {
+  Array1<float> z(kStatCells, 0.0f), a(kStatCells), b(kStatCells), c(kStatCells), d(kStatCells);
+  for (int i = 1; i <= kStatCells; ++i) {
     a(i) = 1.0f * i;
     b(i) = -2.0f * i;
     c(i) = 0.25f * i;
@@ -348,7 +348,7 @@ TEST_F(StatRead, LoadsTheLastStoredStep) {
   ConsoleCapture con;
   STAT_READ();
   EXPECT_EQ(con.output(), "");
-  for (int i = 1; i <= kCells; ++i) {
+  for (int i = 1; i <= kStatCells; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(fa.cur_max_x(i), b(i));
     EXPECT_EQ(fa.cur_max_y(i), a(i));
@@ -372,7 +372,7 @@ TEST_F(StatRead, WarnsWhenTheStatisticsAreMissing) {
     EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt").find(expected), std::string::npos);
   }
   // a file with the statistics of another simulation label
-  Array1<float> a(kCells, 3.0f);
+  Array1<float> a(kStatCells, 3.0f);
   PLOV_DSET_SCAL_WRITE(statfile(), "Other/", "Hydroperiod", a, "none", 24.0, 1);
   ConsoleCapture con;
   STAT_READ();

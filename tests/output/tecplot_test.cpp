@@ -28,6 +28,7 @@
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "support/run_fixture.h"
+#include "support/test_support.h"
 #include "tecplot_reader.h"
 #include "util/feature.h"
 #include "util/run_def.h"
@@ -43,12 +44,7 @@ constexpr int kTot = 8;
 const std::vector<std::string> kFlowNames = {"x",  "y",  "u",    "v",   "uv",  "h",
                                              "zs", "zb", "taub", "vis", "iwet"};
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream is(text);
-  for (std::string l; std::getline(is, l);) out.push_back(l);
-  return out;
-}
+using test::lines_of;
 
 class Tecplot : public test::RunTest {
  protected:

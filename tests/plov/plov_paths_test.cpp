@@ -17,7 +17,7 @@ using zor::test::run_tool;
 namespace {
 
 // Whether a text (an h5dump listing, a message) holds another.
-constexpr auto has = zor::test::contains;
+using zor::test::contains;
 
 bool has_message(const std::string& text) {
   for (const auto& m : plov_messages())
@@ -72,17 +72,17 @@ class PlovPathsTest : public PlovFileGroupTest {
 TEST_F(PlovPathsTest, CreationItemsOnDisk) {
   create(4);
   std::string type = dump({"-a", "/Particles/Run 1/Grouptype"});
-  EXPECT_TRUE(has(type, "(0): \"GEOMETRIC PATHS\"")) << type;
+  EXPECT_TRUE(contains(type, "(0): \"GEOMETRIC PATHS\"")) << type;
   std::string guid = dump({"-d", "/Particles/Run 1/Guid"});
-  EXPECT_TRUE(has(guid, "H5T_STR_NULLTERM")) << guid;
-  EXPECT_TRUE(has(guid, "SIMPLE { ( 1 ) / ( 1 ) }")) << guid;
-  EXPECT_TRUE(has(guid, "(0): \"{7c1e-guid}\"")) << guid;
+  EXPECT_TRUE(contains(guid, "H5T_STR_NULLTERM")) << guid;
+  EXPECT_TRUE(contains(guid, "SIMPLE { ( 1 ) / ( 1 ) }")) << guid;
+  EXPECT_TRUE(contains(guid, "(0): \"{7c1e-guid}\"")) << guid;
   std::string comp = dump({"-a", "/Particles/Run 1/GeompathCompression"});
-  EXPECT_TRUE(has(comp, "H5T_STD_I32LE")) << comp;
-  EXPECT_TRUE(has(comp, "(0): 4")) << comp;
+  EXPECT_TRUE(contains(comp, "H5T_STD_I32LE")) << comp;
+  EXPECT_TRUE(contains(comp, "(0): 4")) << comp;
   std::string null = dump({"-a", "/Particles/Run 1/GeompathNullvalue"});
-  EXPECT_TRUE(has(null, "H5T_IEEE_F64LE")) << null;
-  EXPECT_TRUE(has(null, "(0): -999")) << null;
+  EXPECT_TRUE(contains(null, "H5T_IEEE_F64LE")) << null;
+  EXPECT_TRUE(contains(null, "(0): -999")) << null;
 }
 
 TEST_F(PlovPathsTest, FirstStepStoresTimesLocationsAndExtremes) {
@@ -98,23 +98,23 @@ TEST_F(PlovPathsTest, FirstStepStoresTimesLocationsAndExtremes) {
   EXPECT_EQ(null, kNull);
 
   std::string loc = dump({"-p", "-d", "/Particles/Run 1/Locations"});
-  EXPECT_TRUE(has(loc, "H5T_IEEE_F64LE")) << loc;
-  EXPECT_TRUE(has(loc, "SIMPLE { ( 1, 4, 3 ) / ( H5S_UNLIMITED, H5S_UNLIMITED, 3 ) }")) << loc;
-  EXPECT_TRUE(has(loc, "CHUNKED ( 1, 20, 3 )")) << loc;
-  EXPECT_TRUE(has(loc, "DEFLATE { LEVEL 4 }")) << loc;
-  EXPECT_TRUE(has(loc, "VALUE  -999")) << loc;
-  EXPECT_TRUE(has(loc, "(0,2,0): 9, 25, 0,")) << loc;
+  EXPECT_TRUE(contains(loc, "H5T_IEEE_F64LE")) << loc;
+  EXPECT_TRUE(contains(loc, "SIMPLE { ( 1, 4, 3 ) / ( H5S_UNLIMITED, H5S_UNLIMITED, 3 ) }")) << loc;
+  EXPECT_TRUE(contains(loc, "CHUNKED ( 1, 20, 3 )")) << loc;
+  EXPECT_TRUE(contains(loc, "DEFLATE { LEVEL 4 }")) << loc;
+  EXPECT_TRUE(contains(loc, "VALUE  -999")) << loc;
+  EXPECT_TRUE(contains(loc, "(0,2,0): 9, 25, 0,")) << loc;
   std::string times = dump({"-p", "-d", "/Particles/Run 1/Times"});
-  EXPECT_TRUE(has(times, "H5T_IEEE_F64LE")) << times;
-  EXPECT_TRUE(has(times, "SIMPLE { ( 1 ) / ( H5S_UNLIMITED ) }")) << times;
-  EXPECT_TRUE(has(times, "CHUNKED ( 10 )")) << times;
-  EXPECT_TRUE(has(times, "(0): 1")) << times;
+  EXPECT_TRUE(contains(times, "H5T_IEEE_F64LE")) << times;
+  EXPECT_TRUE(contains(times, "SIMPLE { ( 1 ) / ( H5S_UNLIMITED ) }")) << times;
+  EXPECT_TRUE(contains(times, "CHUNKED ( 10 )")) << times;
+  EXPECT_TRUE(contains(times, "(0): 1")) << times;
   // Per coordinate over the 12 values: x 9..12, y 18..25, z -2.5..0.
   std::string mins = dump({"-a", "/Particles/Run 1/GeompathMins"});
-  EXPECT_TRUE(has(mins, "H5T_IEEE_F64LE")) << mins;
-  EXPECT_TRUE(has(mins, "(0): 9, 18, -2.5")) << mins;
+  EXPECT_TRUE(contains(mins, "H5T_IEEE_F64LE")) << mins;
+  EXPECT_TRUE(contains(mins, "(0): 9, 18, -2.5")) << mins;
   std::string maxs = dump({"-a", "/Particles/Run 1/GeompathMaxs"});
-  EXPECT_TRUE(has(maxs, "(0): 12, 25, 0")) << maxs;
+  EXPECT_TRUE(contains(maxs, "(0): 12, 25, 0")) << maxs;
 }
 
 TEST_F(PlovPathsTest, NewPathsReadAsNullAtEarlierTimes) {
@@ -135,11 +135,11 @@ TEST_F(PlovPathsTest, NewPathsReadAsNullAtEarlierTimes) {
   EXPECT_EQ(v, (std::vector<double>{13.0, 17.0, -3.0, 9.5, kNull, 1.0}));
 
   std::string loc = dump({"-d", "/Particles/Run 1/Locations"});
-  EXPECT_TRUE(has(loc, "SIMPLE { ( 2, 6, 3 ) / ( H5S_UNLIMITED, H5S_UNLIMITED, 3 ) }")) << loc;
-  EXPECT_TRUE(has(loc, "(0,0,0): 10, 20, -1,")) << loc;
-  EXPECT_TRUE(has(loc, "(0,4,0): -999, -999, -999,")) << loc;
-  EXPECT_TRUE(has(loc, "(0,5,0): -999, -999, -999,")) << loc;
-  EXPECT_TRUE(has(loc, "(1,4,0): 13, 17, -3,")) << loc;
+  EXPECT_TRUE(contains(loc, "SIMPLE { ( 2, 6, 3 ) / ( H5S_UNLIMITED, H5S_UNLIMITED, 3 ) }")) << loc;
+  EXPECT_TRUE(contains(loc, "(0,0,0): 10, 20, -1,")) << loc;
+  EXPECT_TRUE(contains(loc, "(0,4,0): -999, -999, -999,")) << loc;
+  EXPECT_TRUE(contains(loc, "(0,5,0): -999, -999, -999,")) << loc;
+  EXPECT_TRUE(contains(loc, "(1,4,0): 13, 17, -3,")) << loc;
 }
 
 // Null values take no part in the extremes: x 8..13, y 17..26, z -3..1 over both steps.
@@ -147,9 +147,9 @@ TEST_F(PlovPathsTest, ExtremesLeaveNullValuesOut) {
   create();
   two_steps();
   std::string mins = dump({"-a", "/Particles/Run 1/GeompathMins"});
-  EXPECT_TRUE(has(mins, "(0): 8, 17, -3")) << mins;
+  EXPECT_TRUE(contains(mins, "(0): 8, 17, -3")) << mins;
   std::string maxs = dump({"-a", "/Particles/Run 1/GeompathMaxs"});
-  EXPECT_TRUE(has(maxs, "(0): 13, 26, 1")) << maxs;
+  EXPECT_TRUE(contains(maxs, "(0): 13, 26, 1")) << maxs;
 }
 
 TEST_F(PlovPathsTest, PathAcrossTimesAndSubsetInStoredOrder) {
@@ -210,7 +210,7 @@ TEST_F(PlovPathsTest, RefusedStepsLeaveTheFileUnchanged) {
     EXPECT_EQ(num_paths(), 4);
   }
   std::string maxs = dump({"-a", "/Particles/Run 1/GeompathMaxs"});
-  EXPECT_TRUE(has(maxs, "(0): 12, 25, 0")) << maxs;
+  EXPECT_TRUE(contains(maxs, "(0): 12, 25, 0")) << maxs;
 }
 
 TEST_F(PlovPathsTest, NoPathsOnANewGroupCreatesNothing) {
@@ -249,8 +249,8 @@ TEST_F(PlovPathsTest, AGroupNamedLikeTheLocationsIsLeftAlone) {
   EXPECT_EQ(pvWriteGeometricPathTimestep(g_, 3, 1.0, 4, kStep1.data()), -1);
   EXPECT_TRUE(has_message("Error-\"Locations\" of the Geometric Paths is no dataset"));
   std::string tree = dump({"-n"});
-  EXPECT_TRUE(has(tree, "group      /Particles/Run 1/Locations\n")) << tree;
-  EXPECT_FALSE(has(tree, "/Particles/Run 1/Times")) << tree;
+  EXPECT_TRUE(contains(tree, "group      /Particles/Run 1/Locations\n")) << tree;
+  EXPECT_FALSE(contains(tree, "/Particles/Run 1/Times")) << tree;
 }
 
 TEST_F(PlovPathsTest, SecondCreationAtThePathFailsAtTheGuid) {
@@ -260,7 +260,7 @@ TEST_F(PlovPathsTest, SecondCreationAtThePathFailsAtTheGuid) {
   EXPECT_LT(st, 0);
   EXPECT_TRUE(has_message("Failure writing GUID for Geometric Path Group"));
   std::string guid = dump({"-d", "/Particles/Run 1/Guid"});
-  EXPECT_TRUE(has(guid, "(0): \"{7c1e-guid}\"")) << guid;
+  EXPECT_TRUE(contains(guid, "(0): \"{7c1e-guid}\"")) << guid;
 }
 
 TEST_F(PlovPathsTest, CreationRefusals) {

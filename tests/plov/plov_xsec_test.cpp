@@ -18,7 +18,7 @@ using zor::test::run_tool;
 namespace {
 
 // Whether a text (an h5dump listing, a message) holds another.
-constexpr auto has = zor::test::contains;
+using zor::test::contains;
 
 class PlovXsecTest : public PlovFileGroupTest {
  protected:
@@ -48,23 +48,23 @@ TEST_F(PlovXsecTest, CountCreatesNumberedSubgroupsOfEachMember) {
   std::string tree = run_tool({"h5dump", "-n", name_});
   for (const char* m : {"CrossSectionGeometry", "LineProperties", "PointProperties"}) {
     const std::string base = std::string("/River/XS/") + m + "/" + m;
-    EXPECT_TRUE(has(tree, "group      " + base + "0\n")) << tree;
-    EXPECT_TRUE(has(tree, "group      " + base + "11\n")) << tree;
-    EXPECT_FALSE(has(tree, "group      " + base + "12\n")) << tree;
-    EXPECT_FALSE(has(tree, "group      " + base + "00\n")) << tree;
+    EXPECT_TRUE(contains(tree, "group      " + base + "0\n")) << tree;
+    EXPECT_TRUE(contains(tree, "group      " + base + "11\n")) << tree;
+    EXPECT_FALSE(contains(tree, "group      " + base + "12\n")) << tree;
+    EXPECT_FALSE(contains(tree, "group      " + base + "00\n")) << tree;
   }
   std::string type =
       run_tool({"h5dump", "-a", "/River/XS/LineProperties/LineProperties11/Grouptype", name_});
-  EXPECT_TRUE(has(type, "\"LineGroup\"")) << type;
+  EXPECT_TRUE(contains(type, "\"LineGroup\"")) << type;
   type = run_tool({"h5dump", "-a", "/River/XS/PointProperties/PointProperties0/Grouptype", name_});
-  EXPECT_TRUE(has(type, "\"PointGroup\"")) << type;
+  EXPECT_TRUE(contains(type, "\"PointGroup\"")) << type;
   type = run_tool(
       {"h5dump", "-a", "/River/XS/CrossSectionGeometry/CrossSectionGeometry3/Grouptype", name_});
-  EXPECT_TRUE(has(type, "\"GeomGroup\"")) << type;
+  EXPECT_TRUE(contains(type, "\"GeomGroup\"")) << type;
   std::string count = run_tool({"h5dump", "-d", "/River/XS/XSECS/XSECS", name_});
-  EXPECT_TRUE(has(count, "H5T_STD_I32LE")) << count;
-  EXPECT_TRUE(has(count, "SIMPLE { ( 1 ) / ( 1 ) }")) << count;
-  EXPECT_TRUE(has(count, "(0): 12")) << count;
+  EXPECT_TRUE(contains(count, "H5T_STD_I32LE")) << count;
+  EXPECT_TRUE(contains(count, "SIMPLE { ( 1 ) / ( 1 ) }")) << count;
+  EXPECT_TRUE(contains(count, "(0): 12")) << count;
 }
 
 TEST_F(PlovXsecTest, ZeroSectionsWritesTheCountAndNoSubgroups) {
@@ -72,9 +72,9 @@ TEST_F(PlovXsecTest, ZeroSectionsWritesTheCountAndNoSubgroups) {
   EXPECT_EQ(pvWriteXsecCount(g_, &n, 0), 1);
   close_all();
   std::string tree = run_tool({"h5dump", "-n", name_});
-  EXPECT_TRUE(has(tree, "dataset    /River/XS/XSECS/XSECS\n")) << tree;
-  EXPECT_FALSE(has(tree, "CrossSectionGeometry0")) << tree;
-  EXPECT_FALSE(has(tree, "LineProperties0")) << tree;
+  EXPECT_TRUE(contains(tree, "dataset    /River/XS/XSECS/XSECS\n")) << tree;
+  EXPECT_FALSE(contains(tree, "CrossSectionGeometry0")) << tree;
+  EXPECT_FALSE(contains(tree, "LineProperties0")) << tree;
 }
 
 TEST_F(PlovXsecTest, SecondCountKeepsTheStoredCountAndAddsMissingSubgroups) {
@@ -220,10 +220,10 @@ class PlovXsecTableTest : public PlovXsecTest {
     EXPECT_EQ(back[0], v[0]);
 
     std::string h = header(c.path);
-    EXPECT_TRUE(has(h, disk_type)) << h;
-    EXPECT_TRUE(has(h, "SIMPLE { ( 3 ) / ( 3 ) }")) << h;
+    EXPECT_TRUE(contains(h, disk_type)) << h;
+    EXPECT_TRUE(contains(h, "SIMPLE { ( 3 ) / ( 3 ) }")) << h;
     std::string d = data(c.path);
-    EXPECT_TRUE(has(d, disk_values)) << d;
+    EXPECT_TRUE(contains(d, disk_values)) << d;
   }
 };
 
@@ -301,10 +301,10 @@ TEST_F(PlovXsecTableTest, StringTablesRoundTripInSlotsOfLengthPlusOne) {
     EXPECT_LT(c.write(g_, 3, 8, names), 0) << "written once";
 
     std::string h = header(c.path);
-    EXPECT_TRUE(has(h, "STRSIZE 9;")) << h;
-    EXPECT_TRUE(has(h, "SIMPLE { ( 3 ) / ( 3 ) }")) << h;
+    EXPECT_TRUE(contains(h, "STRSIZE 9;")) << h;
+    EXPECT_TRUE(contains(h, "SIMPLE { ( 3 ) / ( 3 ) }")) << h;
     std::string d = data(c.path);
-    EXPECT_TRUE(has(d, "(0): \"Upstream\", \"Bridge\", \"Mouth\"")) << d;
+    EXPECT_TRUE(contains(d, "(0): \"Upstream\", \"Bridge\", \"Mouth\"")) << d;
     ASSERT_GT(pvOpenFile(name_.c_str(), &f_, false), 0);
     ASSERT_GT(pvOpenGroup(f_, "River/XS", &g_), 0);
   }
@@ -334,11 +334,11 @@ TEST_F(PlovXsecTableTest, MaterialAndEnumCounts) {
   close_all();
   std::string type =
       run_tool({"h5dump", "-a", "/River/XS/LineProperties/Material Enums2/Grouptype", name_});
-  EXPECT_TRUE(has(type, "\"LineGroup\"")) << type;
+  EXPECT_TRUE(contains(type, "\"LineGroup\"")) << type;
   std::string number =
       run_tool({"h5dump", "-d", "/River/XS/LineProperties/Material Enums1/Number of Enums", name_});
-  EXPECT_TRUE(has(number, "H5T_STD_I32LE")) << number;
-  EXPECT_TRUE(has(number, "(0): 4")) << number;
+  EXPECT_TRUE(contains(number, "H5T_STD_I32LE")) << number;
+  EXPECT_TRUE(contains(number, "(0): 4")) << number;
 }
 
 TEST_F(PlovXsecTableTest, SectionNumbersOutsideTheSetAreRefusedByTheOpen) {
@@ -379,7 +379,7 @@ TEST_F(PlovXsecTableTest, LargeCompressedTableRoundTrips) {
   std::string h =
       run_tool({"h5dump", "-p", "-H", "-d",
                 "/River/XS/CrossSectionGeometry/CrossSectionGeometry1/Geometry Z", name_});
-  EXPECT_TRUE(has(h, "DEFLATE { LEVEL 6 }")) << h;
+  EXPECT_TRUE(contains(h, "DEFLATE { LEVEL 6 }")) << h;
 }
 
 }  // namespace

@@ -202,11 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Dam break in a channel of 1 m cells, three cells wide, the dam at x = 0 (x from -50 to 60).
 
 constexpr double kX0 = -50.0;
-constexpr int kColumns = 110;
+constexpr int kBasinColumns = 110;
 constexpr int kRows = 3;
 
 void make_channel() {
-  test::make_cartesian(std::vector<double>(kColumns, 1.0), std::vector<double>(kRows, 1.0));
+  test::make_cartesian(std::vector<double>(kBasinColumns, 1.0), std::vector<double>(kRows, 1.0));
 }
 // Middle-row cell whose centre is at x (the grid starts at 0).
 int channel_cell(double x) { return test::cart_cell(static_cast<int>(x - kX0) + 1, 2); }
@@ -293,7 +293,7 @@ TEST_F(FlowSteps, RitterDamBreakOnADryBed) {
   EXPECT_LT(worst, 0.03);
   // Wet front: (2 c0 - 3 sqrt(g hmin)) t.
   double front = 0.0;
-  for (int c = 1; c <= kColumns; ++c) {
+  for (int c = 1; c <= kBasinColumns; ++c) {
     const int i = test::cart_cell(c, 2);
     if (f.iwet(i) == 1) front = std::max(front, channel_x(i) + 0.5);
   }

@@ -20,6 +20,7 @@
 #include "run/feature.h"
 #include "run/program.h"
 #include "support/run_fixture.h"
+#include "support/test_constants.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -27,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+using test::kDeg;
+using test::kPi;
 
 class TidalBay : public test::RunTest {
  protected:

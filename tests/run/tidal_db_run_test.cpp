@@ -32,6 +32,7 @@
 #include "grid/grid_make.h"
 #include "run/feature.h"
 #include "support/run_fixture.h"
+#include "support/test_constants.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -39,8 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+using test::kDeg;
+using test::kPi;
 // Seconds per radian / 3600 (rad/s -> deg/h), the conversion of the constants files.
 constexpr double kRadPerSecToDegPerHour = 180.0 * 3600.0 / kPi;
 

@@ -9,11 +9,12 @@
 #include <string>
 
 #include "structures/struct_discharge.h"
+#include "support/test_constants.h"
 
 namespace zor {
 namespace {
 
-constexpr double kG = 9.81;
+using test::kG;
 
 // ---- Tide gates ----
 

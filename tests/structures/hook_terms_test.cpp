@@ -22,7 +22,7 @@ namespace {
 
 using test::cart_cell;
 
-constexpr float kG = 9.81f;
+constexpr float kGf = 9.81f;  // gravity in single precision
 
 // Sizes every flow, salinity and sediment array the hooks touch, zero-filled, all cells wet.
 void size_state(int nsed = 1) {
@@ -168,12 +168,12 @@ TEST(StructHooks, FluxFromTheLevelsAroundGateAndCulvert) {
   one_gate({a.c}, kNorth, 1);
   add_culvert(cart_cell(1, 1), cart_cell(3, 3));
   // Gate: 1.5 m south (o side), 1.0 m north; 1 m opening under water, bed at the sill.
-  f.p(a.s) = 1.5f * kG;
-  f.p(a.n) = 1.0f * kG;
-  f.p(a.e) = f.p(a.w) = 9.0f * kG;  // side cells do not count
+  f.p(a.s) = 1.5f * kGf;
+  f.p(a.n) = 1.0f * kGf;
+  f.p(a.e) = f.p(a.w) = 9.0f * kGf;  // side cells do not count
   // Culvert: 2.0 m at its first cell, 1.5 m at its second (outlet control).
-  f.p(cart_cell(1, 1)) = 2.0f * kG;
-  f.p(cart_cell(3, 3)) = 1.5f * kG;
+  f.p(cart_cell(1, 1)) = 2.0f * kGf;
+  f.p(cart_cell(3, 3)) = 1.5f * kGf;
   STRUCT_FLUX();
   const auto& s = struct_def;
   EXPECT_NEAR(s.tgq(1), 0.6 * std::sqrt(2.0 * 9.81 * 0.5), 1e-4);
@@ -224,8 +224,8 @@ TEST(StructHooks, ContinuityTransfersTheDischarge) {
   };
   // Face 10 m; each neighbour gets the derivative with respect to its own level over g.
   const Case cases[] = {
-      {2.0f, -3.0f, 3.0f, -20.0f, -30.0f / kG, 20.0f, -30.0f / kG},
-      {-2.0f, 4.0f, -1.0f, 20.0f, -40.0f / kG, -20.0f, -10.0f / kG},
+      {2.0f, -3.0f, 3.0f, -20.0f, -30.0f / kGf, 20.0f, -30.0f / kGf},
+      {-2.0f, 4.0f, -1.0f, 20.0f, -40.0f / kGf, -20.0f, -10.0f / kGf},
   };
   for (const auto& c : cases) {
     std::fill(f.su.data(), f.su.data() + f.su.size(), 0.0f);
@@ -249,8 +249,8 @@ TEST(StructHooks, ContinuityTransfersTheDischarge) {
     const int c1 = cart_cell(1, 1), c2 = cart_cell(3, 3);
     EXPECT_NEAR(f.su(c1), -1.5f * c.q, 1e-5);
     EXPECT_NEAR(f.su(c2), 1.5f * c.q, 1e-5);
-    EXPECT_NEAR(f.sp(c1), c.q > 0 ? -2.0f / kG : -1.0f / kG, 1e-6);
-    EXPECT_NEAR(f.sp(c2), c.q > 0 ? -1.0f / kG : -2.0f / kG, 1e-6);
+    EXPECT_NEAR(f.sp(c1), c.q > 0 ? -2.0f / kGf : -1.0f / kGf, 1e-6);
+    EXPECT_NEAR(f.sp(c2), c.q > 0 ? -1.0f / kGf : -2.0f / kGf, 1e-6);
     // Transfer: what leaves one side enters the other.
     double total = 0.0;
     for (int i = 1; i <= grid_def.ncells; ++i) total += f.su(i);
@@ -280,13 +280,13 @@ TEST(StructHooks, RubbleMoundStoresWaterInItsPoresOnly) {
     hy.ctl1 = 2.0f;
     hy.ctl2 = 0.5f;
     auto& f = flow_def;
-    f.p(a.c) = 1.2f * kG;
-    f.p1(a.c) = 1.0f * kG;
-    f.p2(a.c) = 0.9f * kG;
+    f.p(a.c) = 1.2f * kGf;
+    f.p1(a.c) = 1.0f * kGf;
+    f.p2(a.c) = 0.9f * kGf;
     // The pressure-correction row's storage: sp = -A/(g dt), su = -A/(g dt) dP with
     // dP = p - p1, or ctl p - ctl1 p1 + ctl2 p2 with three levels (0.25 g here).
-    const float storage = 100.0f / (kG * 10.0f);
-    const float dp = c.ntlev == 1 ? 0.2f * kG : (1.8f - 2.0f + 0.45f) * kG;
+    const float storage = 100.0f / (kGf * 10.0f);
+    const float dp = c.ntlev == 1 ? 0.2f * kGf : (1.8f - 2.0f + 0.45f) * kGf;
     f.sp(a.c) = -storage;
     f.su(a.c) = -storage * dp;
     STRUCT_COEF();
@@ -379,7 +379,7 @@ TEST(StructHooks, CulvertOutflowMomentumAlongItsAngle) {
 
 TEST(StructHooks, WettingGateResistsReverseFlowOnly) {
   // Manning-type resistance uv A g n^2 / h^(1/3): uv 1, A 100, n 0.03, h 8 -> 0.44145.
-  const float expected = 1.0f * 100.0f * kG * 0.03f * 0.03f / std::pow(8.0f, 0.33333f);
+  const float expected = 1.0f * 100.0f * kGf * 0.03f * 0.03f / std::pow(8.0f, 0.33333f);
   for (bool reverse : {true, false}) {
     grid3x3();
     const Around a;
@@ -389,8 +389,8 @@ TEST(StructHooks, WettingGateResistsReverseFlowOnly) {
       f.h(i) = 8.0f;
       f.uv(i) = 1.0f;
     }
-    f.p(a.s) = (reverse ? 1.0f : 1.3f) * kG;
-    f.p(a.n) = (reverse ? 1.3f : 1.0f) * kG;
+    f.p(a.s) = (reverse ? 1.0f : 1.3f) * kGf;
+    f.p(a.n) = (reverse ? 1.3f : 1.0f) * kGf;
     STRUCT_MOMENTUM();
     const float want = reverse ? -expected : 0.0f;
     for (int i : {a.c, a.n, a.s}) {
@@ -407,8 +407,8 @@ TEST(StructHooks, WeirPassesWaterAndSaltWithoutAnOpenFlag) {
   auto& f = flow_def;
   one_weir({a.c}, kEast, 1, 0.8f, 0.4f);
   // 1.0 m west (o side), 0.9 m east, crest at the bed 0: submergence 1 - exp(-0.85).
-  f.p(a.w) = 1.0f * kG;
-  f.p(a.e) = 0.9f * kG;
+  f.p(a.w) = 1.0f * kGf;
+  f.p(a.e) = 0.9f * kGf;
   sal_def.sal(a.w) = 20.0f;
   STRUCT_FLUX();
   const double q = (1.0 - std::exp(-0.85)) * 0.8 * std::sqrt(9.81);
@@ -419,8 +419,8 @@ TEST(StructHooks, WeirPassesWaterAndSaltWithoutAnOpenFlag) {
   STRUCT_SALBND();
   EXPECT_NEAR(sal_def.susal(a.e), 10.0 * q * 20.0, 1e-2);
   // Reverse: the second coefficient, negative discharge.
-  f.p(a.w) = 0.9f * kG;
-  f.p(a.e) = 1.0f * kG;
+  f.p(a.w) = 0.9f * kGf;
+  f.p(a.e) = 1.0f * kGf;
   STRUCT_FLUX();
   EXPECT_NEAR(struct_def.wrq(1), -0.5 * q, 1e-4);
 }
@@ -439,10 +439,10 @@ TEST(StructHooks, WettingWeirFrictionByFlowDirection) {
       f.h(i) = 8.0f;
       f.uv(i) = 1.0f;
     }
-    f.p(a.w) = c.eta_w * kG;
-    f.p(a.e) = c.eta_e * kG;
+    f.p(a.w) = c.eta_w * kGf;
+    f.p(a.e) = c.eta_e * kGf;
     STRUCT_MOMENTUM();
-    const float want = -100.0f * kG * c.n * c.n / std::pow(8.0f, 0.33333f);
+    const float want = -100.0f * kGf * c.n * c.n / std::pow(8.0f, 0.33333f);
     for (int i : {a.c, a.w, a.e}) EXPECT_NEAR(f.spu(i), want, 1e-5) << c.n;
     EXPECT_EQ(f.spu(a.n), 0.0f);
   }
@@ -468,7 +468,7 @@ TEST(StructHooks, RubbleMoundPorousFlow) {
   EXPECT_NEAR(f.su(a.c), 4.0f, 1e-4);
   // Forchheimer resistance (b uv + a) g h A = 0.51 * 9.81 * 200 in each mound cell, half of it
   // in each outside neighbour per face it shares with the mound.
-  const float d = 0.51f * kG * 200.0f;
+  const float d = 0.51f * kGf * 200.0f;
   EXPECT_NEAR(f.spu(a.c), -d, 1e-2);
   EXPECT_NEAR(f.spu(a.e), -d, 1e-2);
   EXPECT_NEAR(f.spv(a.w), -0.5f * d, 1e-2);

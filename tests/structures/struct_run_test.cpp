@@ -20,11 +20,12 @@
 #include "structures/feature.h"
 #include "support/last_record.h"
 #include "support/run_fixture.h"
+#include "support/test_constants.h"
 
 namespace zor {
 namespace {
 
-constexpr double kG = 9.81;
+using test::kG;
 
 // Channel of 9 x 2 cells of 10 m, 3 m deep; full-grid ids row by row from the south-west:
 //

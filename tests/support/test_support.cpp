@@ -34,6 +34,13 @@ std::string read_file(const std::filesystem::path& p) {
   return s.str();
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
 std::string triangle_mesh_2dm(int ni, int nj, int spacing, const std::string& depth) {
   std::string m = "MESH2D\n";
   for (int j = 0; j < nj; ++j)

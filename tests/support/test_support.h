@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zor::test {
 
@@ -25,6 +26,8 @@ class TempDir {
 void write_file(const std::filesystem::path& p, const std::string& text);
 // Read a whole file into a string ("" when it does not exist).
 std::string read_file(const std::filesystem::path& p);
+// The lines of a text, without their newlines.
+std::vector<std::string> lines_of(const std::string& text);
 
 // The ".2dm" text of a rectangle of ni x nj nodes `spacing` m apart (node 1 at the origin,
 // numbered along x first), every node at the depth written as `depth`, each square cut into

@@ -16,11 +16,12 @@
 #include "util/date_lib.h"
 #include "util/run_def.h"
 #include "wind/feature.h"
+#include "wind/log_law_drag.h"
 
 namespace zor {
 namespace {
 
-double drag(double u) { return std::pow(0.4 / (14.56 - 2.0 * std::log(std::max(u, 0.01))), 2); }
+using test::log_law_drag;
 
 // A row of three 10 m cells (centres x = 5, 15, 25 at y = 5) and stations read from pairs of
 // speed and direction series files.
@@ -99,14 +100,15 @@ TEST_F(MetStation, InverseDistanceWeightsAndCellWind) {
     EXPECT_NEAR(w.wndx(i), ux[i - 1], 1e-5);
     EXPECT_NEAR(w.wndy(i), vy[i - 1], 1e-5);
     const double s = std::hypot(ux[i - 1], vy[i - 1]);
-    const double k = 0.0012 * drag(s) * s;
+    const double k = 0.0012 * log_law_drag(s) * s;
     EXPECT_NEAR(w.tauwindx(i), k * ux[i - 1], 1e-5 * k * s + 1e-12);
     EXPECT_NEAR(w.tauwindy(i), k * vy[i - 1], 1e-5 * k * s);
   }
   // The ramp scales the station winds; the stress follows the ramped wind.
   eval_at(1.0, 0.5);
   EXPECT_NEAR(w.wndy(3), 4.0, 1e-5);
-  EXPECT_NEAR(w.tauwindy(3), 0.0012 * drag(4.0) * 16.0, 1e-5 * 0.0012 * drag(4.0) * 16.0);
+  EXPECT_NEAR(w.tauwindy(3), 0.0012 * log_law_drag(4.0) * 16.0,
+              1e-5 * 0.0012 * log_law_drag(4.0) * 16.0);
   eval_at(1.0, 0.0);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(w.tauwindy(i), 0.0f);
 }

@@ -15,11 +15,12 @@
 #include "util/date_lib.h"
 #include "util/run_def.h"
 #include "wind/feature.h"
+#include "wind/log_law_drag.h"
 
 namespace zor {
 namespace {
 
-double drag(double u) { return std::pow(0.4 / (14.56 - 2.0 * std::log(std::max(u, 0.01))), 2); }
+using test::log_law_drag;
 
 class WindCurve : public ::testing::Test {
  protected:
@@ -123,10 +124,10 @@ TEST_F(WindCurve, StressCarriesTheRampOnlyInTheEulerianFrame) {
   // 0.0012 x Cd(10) x 10 x 10 = 1.937e-4 m^2/s^2 towards -y.
   eval_at(0.0);
   EXPECT_NEAR(w.tauycurv, -1.9375e-4, 1e-3 * 1.9375e-4);
-  EXPECT_NEAR(w.tauycurv, -0.0012 * drag(10.0) * 100.0, 1e-5 * 1.9375e-4);
+  EXPECT_NEAR(w.tauycurv, -0.0012 * log_law_drag(10.0) * 100.0, 1e-5 * 1.9375e-4);
   EXPECT_NEAR(w.tauxcurv, 0.0, 1e-9);
   eval_at(0.0, 0.5);
-  EXPECT_NEAR(w.tauycurv, -0.5 * 0.0012 * drag(10.0) * 100.0, 1e-5 * 1.9375e-4);
+  EXPECT_NEAR(w.tauycurv, -0.5 * 0.0012 * log_law_drag(10.0) * 100.0, 1e-5 * 1.9375e-4);
   eval_at(0.0, 0.0);  // start of the ramp: full wind, no stress
   EXPECT_NEAR(w.vwcurv, -10.0, 1e-5);
   EXPECT_EQ(w.tauycurv, 0.0f);
