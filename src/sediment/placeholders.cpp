@@ -12,7 +12,6 @@ void BEDFRAC_D35D50D90(int, const Array1<float>&, const Array1<float>&, const Ar
                        const Array1<float>&, const Array1<float>&, Array2<float>&) {}
 void BEDFRAC_D50SIGMA(int, const Array1<float>&, const Array1<float>&, const Array1<float>&, float,
                       Array2<float>&) {}
-void SEDPERCENTILE(int, Array1<float>&) {}
 void HIDEXPEGIAZAROFF() {}
 void HIDEXPPARKER() {}
 void HIDEXPWU() {}

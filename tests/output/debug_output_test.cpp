@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <streambuf>
@@ -229,6 +230,16 @@ TEST_F(DebugOutput, SedimentDatasetsFollowTheBedAndTheTransportModel) {
     sd.bedlay.resize(1);
     sd.bedlay(1).icomp = c.icomp;
     for (auto* a : {&sd.Ct, &sd.Ctstar, &sd.qtx, &sd.qty}) a->resize(8, 0.0f);
+    // two classes, 0.1-0.2-0.4 mm, half and half in the mixing layer
+    sd.nsed = 2;
+    sd.nlay = 1;
+    sd.diamlim.resize(3);
+    sd.lndiamlim.resize(3);
+    for (int k = 1; k <= 3; ++k) {
+      sd.diamlim(k) = 0.05e-3f * static_cast<float>(1 << k);
+      sd.lndiamlim(k) = std::log(sd.diamlim(k));
+    }
+    sd.pbk.resize(8, 2, 1, 0.5f);
     DEBUG_OUTPUT_WRITE();
     const auto names = datasets(out_def.diagh5file);
     std::vector<std::string> sed;

@@ -364,6 +364,13 @@ class SedimentOutput : public GlobalOutput {
       }
       for (int l = 1; l <= 2; ++l) s.db(i, l) = thick(i, l);
     }
+    // class bounds 0.1, 0.2, 0.4, 0.8 mm
+    s.diamlim.resize(4);
+    s.lndiamlim.resize(4);
+    for (int k = 1; k <= 4; ++k) {
+      s.diamlim(k) = 0.05e-3f * static_cast<float>(1 << k);
+      s.lndiamlim(k) = std::log(s.diamlim(k));
+    }
   }
   static float conc(int i, int k) { return static_cast<float>(10 * i + k); }
   static float capac(int i, int k) { return static_cast<float>(100 + 10 * i + k); }
@@ -558,6 +565,11 @@ TEST_F(SedimentOutput, BedCompositionWritesTheFlaggedPercentilesInMillimetres) {
     if (std::find(c.flagged.begin(), c.flagged.end(), 90) != c.flagged.end())
       expect_values(values("_bedcomp.h5", "D90"),
                     per_full_cell([](int i) { return 0.3f * static_cast<float>(i); }, false));
+    // Percentiles other than 50 and 90 come from the mixing layer: the 5th lies in class 1
+    // (0.1-0.2 mm), which holds f1 = frac(i, 1, 1), at a share 0.05 / f1 of its log width.
+    const auto d5 = [](int i) { return 0.1 * std::pow(2.0, 0.05 / frac(i, 1, 1)); };
+    if (std::find(c.flagged.begin(), c.flagged.end(), 5) != c.flagged.end())
+      expect_values(values("_bedcomp.h5", "D 5"), per_full_cell(d5, false));
     EXPECT_EQ(test::h5_text(file("_bedcomp.h5"), "/Simulation/D50/DatasetUnits"), "mm");
   }
 }
