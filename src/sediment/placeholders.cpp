@@ -1,11 +1,18 @@
 // Empty stand-ins for the sediment routines not built yet. Whoever builds one deletes it here.
+#include "base/fatal.h"
 #include "sediment/feature.h"
+#include "util/run_def.h"
 
 namespace zor {
 
-void SED_DEFAULTS() { sed_def = SedDef{}; }
 void SED_CARDS(const std::string&, bool& found) { found = false; }
-void SED_INIT() {}
+// The sediment step is not built yet: a run that switches sediment transport on stops here,
+// before any array of the step would be needed.
+void SED_INIT() {
+  fatal_stop({"ERROR: Sediment transport is not built yet in this version",
+              "  Card CALC_SEDIMENT_TRANSPORT ON in: " + run_def.flowfile,
+              "  Switch the card OFF to run the flow without sediment"});
+}
 void SED_PRINT() {}
 void SED_IMP() {}
 void BEDFRAC_D35D50D90(int, const Array1<float>&, const Array1<float>&, const Array1<float>&,
