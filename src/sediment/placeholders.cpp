@@ -4,7 +4,6 @@
 namespace zor {
 
 void SED_DEFAULTS() { sed_def = SedDef{}; }
-void SED_CARDS(const std::string&, bool& found) { found = false; }
 void SED_INIT() {}
 void SED_PRINT() {}
 void SED_IMP() {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "base/array.h"
@@ -73,6 +74,76 @@ struct SedDef {
   // Per entry of percentiles: the bed composition gives that percentile, so the output writes
   // its grain diameter; set by the bed set-up
   std::array<bool, 11> pctout{};
+
+  // ---- added by sedcards, to fold ----
+  // One size class of the cards and blocks (diameters in mm, as given).
+  struct sed_class_type {
+    std::string name;        // name of the class
+    int idiam = 0;           // 0 not given, 1 characteristic diameter, 2 diameter limits
+    float dclass = -1.0f;    // characteristic diameter (mm)
+    float dlower = -1.0f;    // lower diameter limit (mm)
+    float dupper = -1.0f;    // upper diameter limit (mm)
+    int ifall = 0;           // fall velocity: 0 not given, 1 value, 2 Soulsby, 3 Wu
+    float wsvalue = -1.0f;   // given fall velocity (m/s)
+    int icrit = 0;           // incipient motion: 0 not given, 1 Shields, 2 stress, 3 Soulsby, 4 Wu
+    float shields = -1.0f;   // given critical Shields parameter
+    float tcrit = -1.0f;     // given critical shear stress (Pa)
+    float shapefac = 0.7f;   // Corey shape factor
+  };
+  Array1<sed_class_type> sedclass;  // size classes, nsed rows once sized
+  // Bed-layer fields the cards write (bed_layer_type is to carry them; see bedlayx)
+  struct pct_entry_type {
+    float value = 0.0f;
+    std::string file, path;
+    bool given = false;
+  };
+  struct bed_layer_x {
+    int ithick = 0;            // 0 not given, 1 constant, 2 LAYER_THICKNESS, 3 dataset
+    float thick = -999.0f;     // constant thickness (m)
+    std::string thickfile, thickpath;
+    bool specified = false;    // specified by a block or a composition card
+    int icomp = 0;             // composition input, codes of the composition table
+    Array1<float> frac;        // fraction of each size class
+    float sigma = -999.0f;     // geometric standard deviation
+    std::array<pct_entry_type, 11> pct{};  // percentile datasets, entry k at [k - 1]
+  };
+  Array1<bed_layer_x> bedlayx;  // stands for bedlay until bed_layer_type has these fields
+  float hidexpcoef = -1.0f;
+  int iconcprof = 1;
+  float tlcorrconst = 0.3f;
+  int ibedslope = -1;
+  bool bedslopeterm = true;
+  float bsdiffcoef = 0.1f, bsbedcoef = 1.6f, bssuscoef = 0.02f;
+  bool sedcoupling = true, sedbudget = false, hardbottom = false, avalanching = false;
+  bool constmix = false, constmixlay = false, vard50 = false, transgrain = false;
+  bool grainfromd50 = false, constgrain = false;
+  float rhosed = 2650.0f, poros = 0.4f, coreysf = 0.7f, awatanabe = 0.5f;
+  float schmidt = 1.0f, cmixcoef = 0.0f, scalebed = 1.0f, scalesus = 1.0f;
+  float scaleonshore = 1.0f, scaleoffshore = 1.0f, scalewaveasym = 1.0f, scaleroller = 1.0f,
+        scaleundertow = 1.0f;
+  int maxitersed = 20;
+  float morfac = 1.0f, tmorphstart = 0.0f, repose = 32.0f;
+  int avalmaxiter = 200;
+  float avalrelax = 0.1f;
+  int iadapttot = 1;
+  float lentot = 10.0f, lenerostot = 10.0f, lendepotot = 5.0f, ttot = 2.0f;
+  std::string adaptfile, adaptpath;
+  int iadaptsus = 1;
+  float lensus = 10.0f, lenerossus = 10.0f, lendeposus = 5.0f, tsus = 2.0f, alphasus = 2.0f;
+  int iadaptbed = 1;
+  float lenbed = 10.0f, lenerosbed = 10.0f, lendepobed = 5.0f, tbed = 2.0f, depthfacbed = 10.0f;
+  int nlayin = 0;
+  float dmixlay = 0.01f, dbmin = 0.01f, dbmax = 0.5f;
+  std::string fracfile, fracpath, hbfile, hbpath;
+  int isedinflow = 1;
+  float qsedinflow = 0.0f, sedloadfac = 1.0f;
+  int nsedbnd = 0;
+  std::string sedbndfile;
+  Array1<std::string> sedbndpath;
+  int nsedsrc = 0;
+  std::string sedsrcfile;
+  Array1<std::string> sedsrcpath;
+  float hconst = 0.08f, tconst = 1.5f, dconst = 0.0f;
 };
 inline SedDef sed_def;
 

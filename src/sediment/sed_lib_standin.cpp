@@ -1,0 +1,29 @@
+// Stand-ins for the table resize routines and the block readers until they are built.
+#include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
+
+namespace zor {
+
+void SED_SIZECLASS_RESIZE() {
+  auto& s = sed_def;
+  const int n = std::max(0, s.nsed);
+  const int keep = std::min(n, s.sedclass.size());
+  Array1<SedDef::sed_class_type> t(n);
+  for (int k = 1; k <= keep; ++k) t(k) = s.sedclass(k);
+  s.sedclass = std::move(t);
+}
+
+void SED_BEDLAYER_RESIZE() {
+  auto& s = sed_def;
+  if (s.nlay == 0) s.nlay = 1;
+  const int n = std::max(0, s.nlay);
+  const int keep = std::min(n, s.bedlayx.size());
+  Array1<SedDef::bed_layer_x> t(n);
+  for (int k = 1; k <= keep; ++k) t(k) = s.bedlayx(k);
+  s.bedlayx = std::move(t);
+}
+
+void SED_SIZECLASS_BLOCK() {}
+void SED_BEDLAYER_BLOCK() {}
+
+}  // namespace zor
