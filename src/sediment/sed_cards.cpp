@@ -34,6 +34,7 @@
 #include "solvers/solver_def.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
+#include "util/card_list.h"
 #include "util/card_values.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
@@ -121,41 +122,13 @@ bool read_units(std::string_view defunits, std::string_view intunits, float& tar
   fatal_stop({"ERROR: " + what, place});
 }
 
-// "CARD n v1 .. vn": a count and that many reals. A line that runs short goes on with the
-// following lines, which are then not read as cards. A count below `least` cannot size a table
-// and stops the run, as does a list that the file cannot complete.
-std::vector<float> read_count_list(const std::string& card, int least, const char* counted) {
-  const std::string place = card_line_place();
-  std::vector<ListItem> items = list_items(card_current_line());
-  int n = 0;
-  if (items.size() < 2 || items[1].null || !list_parse(items[1].text, n))
-    card_stop(fmt::format("Could not read the count of card {}", card), place);
-  if (n < least)
-    card_stop(fmt::format("Invalid count {} for card {}: the number of {} must be at least {}", n,
-                          card, counted, least),
-              place);
-  std::vector<float> values;
-  std::size_t next = 2;
-  while (static_cast<int>(values.size()) < n) {
-    if (next >= items.size()) {
-      std::string line;
-      if (!card_next_line(line))
-        card_stop(
-            fmt::format("Card {} gives fewer than {} values before the end of the file", card, n),
-            place);
-      items = list_items(line);
-      next = 0;
-      continue;
-    }
-    float v = 0.0f;
-    if (items[next].null || !list_parse(items[next].text, v))
-      card_stop(fmt::format("Could not read value {} of card {}: {}", values.size() + 1, card,
-                            items[next].text),
-                place);
-    values.push_back(v);
-    ++next;
-  }
-  return values;
+// "CARD n v1 .. vn": a count and that many reals, read on over the following lines when the
+// card's line runs short. A count below `least` cannot size a table and stops the run.
+std::vector<float> read_count_list(int least, const char* counted, std::string_view what) {
+  CardList cl;
+  const int n = cl.next_int("count");
+  if (n < least) cl.stop(fmt::format("The number of {} must be at least {}", counted, least));
+  return cl.next_reals(n, what);
 }
 
 // "Number of sediment classes is defined incorrectly": fewer values than size classes.
@@ -279,22 +252,22 @@ void sorted_diameters(std::vector<float> d) {
   sed_def.singlesize = false;
 }
 
-void multiple_grain_sizes(const std::string& card) {
-  const std::vector<float> d = read_count_list(card, 1, "size classes");
+void multiple_grain_sizes(const std::string&) {
+  const std::vector<float> d = read_count_list(1, "size classes", "diameter");
   set_classes(static_cast<int>(d.size()));
   sorted_diameters(d);
 }
 
-void class_diameters(const std::string& card) {
+void class_diameters(const std::string&) {
   const std::string place = card_line_place();
-  const std::vector<float> d = read_count_list(card, 1, "size classes");
+  const std::vector<float> d = read_count_list(1, "size classes", "diameter");
   class_count_check(static_cast<int>(d.size()), place);
   set_classes(static_cast<int>(d.size()));
   sorted_diameters(d);
 }
 
-void class_limits(const std::string& card) {
-  std::vector<float> lim = read_count_list(card, 2, "class limits");
+void class_limits(const std::string&) {
+  std::vector<float> lim = read_count_list(2, "class limits", "limit");
   std::sort(lim.begin(), lim.end());
   set_classes(static_cast<int>(lim.size()) - 1);
   for (int k = 1; k <= sed_def.nsed; ++k) {
@@ -321,8 +294,8 @@ void fall_velocity(const std::string&) {
   s.sedclass(1).ifall = 1;
 }
 
-void fall_velocities(const std::string& card) {
-  const std::vector<float> w = read_count_list(card, 1, "size classes");
+void fall_velocities(const std::string&) {
+  const std::vector<float> w = read_count_list(1, "size classes", "fall velocity");
   set_classes(static_cast<int>(w.size()));
   for (int k = 1; k <= sed_def.nsed; ++k) {
     sed_def.sedclass(k).wsvalue = w[static_cast<std::size_t>(k - 1)];
@@ -339,7 +312,7 @@ void fall_velocity_formula(const std::string& card) {
 
 void class_fractions(const std::string& card) {
   const std::string place = card_line_place();
-  const std::vector<float> f = read_count_list(card, 1, "size classes");
+  const std::vector<float> f = read_count_list(1, "size classes", "fraction");
   const int n = static_cast<int>(f.size());
   class_count_check(n, place);
   double sum = 0.0;
@@ -387,9 +360,9 @@ void layers_constant_thickness(const std::string& card) {
   }
 }
 
-void layers_thickness(const std::string& card) {
+void layers_thickness(const std::string&) {
   auto& s = sed_def;
-  const std::vector<float> t = read_count_list(card, 1, "bed layers");
+  const std::vector<float> t = read_count_list(1, "bed layers", "thickness");
   const int n = static_cast<int>(t.size());
   s.nlayin = n;
   s.nlay = std::max(s.nlay, n);
