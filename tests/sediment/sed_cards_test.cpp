@@ -12,6 +12,7 @@
 #include "sediment/feature.h"
 #include "solvers/solver_def.h"
 #include "support/card_offer.h"
+#include "support/run_fixture.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/run_def.h"
@@ -580,17 +581,17 @@ TEST_F(SedCards, OtherCardsAreNotClaimed) {
   EXPECT_FALSE(sed_def.constmix);
 }
 
-// Every stop of the cards: the message lines, where they go, and the line they name.
-TEST_F(SedCards, ErrorStops) {
-  test::write_file(dir.path() / "bed.h5", "");
-  struct Case {
-    const char* name;
-    std::string text;  // card file; the last card stops
-    std::vector<std::string> lines;
-    bool to_diag;
-  };
-  const std::string file = (dir.path() / "bay.zrcards").string();
-  const Case cases[] = {
+// Every stop of the cards: the card file whose last card stops, the message lines, and whether
+// they also go to the diagnostic file.
+struct StopCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> lines;
+  bool to_diag;
+};
+
+std::vector<StopCase> stop_cases(const std::string& file) {
+  return {
       {"A-D model",
        "SED_TRAN_FORMULATION A-D\n",
        {"ERROR: A-D model is currently not supported in the inline model"},
@@ -670,6 +671,12 @@ TEST_F(SedCards, ErrorStops) {
         "  Line 1 of " + file + ": SEDIMENT_FLUX_CELLSTRING bed.h5"},
        true},
   };
+}
+
+TEST_F(SedCards, ErrorStops) {
+  test::write_file(dir.path() / "bed.h5", "");
+  const std::string file = (dir.path() / "bay.zrcards").string();
+  const std::vector<StopCase> cases = stop_cases(file);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SED_DEFAULTS();
@@ -686,6 +693,26 @@ TEST_F(SedCards, ErrorStops) {
     } else {
       EXPECT_EQ(diag(), "");
     }
+  }
+}
+
+// The same stops in a whole run: exit status 1, the message and the prompt on the console,
+// and the diagnostic file beside the card file.
+class SedCardsRun : public test::RunTest {};
+
+TEST_F(SedCardsRun, ErrorStopsEndTheRunWithStatusOne) {
+  test::write_file(dir.path() / "bed.h5", "");
+  const std::string file = (dir.path() / "bay.zrcards").string();
+  for (const auto& c : stop_cases(file)) {
+    SCOPED_TRACE(c.name);
+    test::write_file(file, c.text);
+    std::filesystem::remove(dir.path() / "ZOR_DIAG.txt");
+    std::string console;
+    EXPECT_EQ(test::run_program(file, console), 1);
+    std::string block;
+    for (const auto& l : c.lines) block += l + "\n";
+    EXPECT_TRUE(contains(console, block + "Press any key to continue.\n")) << console;
+    EXPECT_EQ(contains(diag_text(), block), c.to_diag) << diag_text();
   }
 }
 
