@@ -19,7 +19,6 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -43,8 +42,6 @@
 namespace zor {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // ---- Option-word tables (the summary prints codes through them, in this order) ----
 
@@ -197,6 +194,17 @@ bool percentile_card(std::string_view card) {
 void warn_ignored(const std::string& card) {
   warn({fmt::format("WARNING: Card {} is ignored", card),
         "  Sediment transport and the bed change are computed every flow time step"});
+}
+
+// "CARD file path": the file (looked for as given, then in the card file's directory) and the
+// dataset path. A line without both stops the run naming the card file and the line.
+void sed_two_strings(const std::string& card, std::string& file, std::string& path) {
+  std::string word, f, p;
+  if (list_read(card_current_line(), {&word, &f, &p}) != 0 || f.empty() || p.empty())
+    fatal_stop(
+        {fmt::format("ERROR: Card {} needs a file and a dataset path", card), card_line_place()});
+  file = sed_input_file(f);
+  path = p;
 }
 
 // ---- Cards of the sediment properties ----
@@ -810,17 +818,6 @@ const std::vector<SedKeyword>& keyword_table() {
 #undef ZOR_SED_UNITS
 
 }  // namespace
-
-void sed_two_strings(const std::string& card, std::string& file, std::string& path) {
-  std::string word, f, p;
-  if (list_read(card_current_line(), {&word, &f, &p}) != 0 || f.empty() || p.empty())
-    fatal_stop(
-        {fmt::format("ERROR: Card {} needs a file and a dataset path", card), card_line_place()});
-  std::error_code ec;
-  if (!fs::exists(f, ec) && fs::path(f).is_relative()) f = run_def.flowpath + f;
-  file = f;
-  path = p;
-}
 
 void SED_CARDS(const std::string& card, bool& found) {
   found = true;

@@ -1,6 +1,9 @@
 // Stand-ins for the table resize routines and the block readers until they are built.
+#include <filesystem>
+
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "util/run_def.h"
 
 namespace zor {
 
@@ -21,6 +24,14 @@ void SED_BEDLAYER_RESIZE() {
   Array1<SedDef::bed_layer_x> t(n);
   for (int k = 1; k <= keep; ++k) t(k) = s.bedlayx(k);
   s.bedlayx = std::move(t);
+}
+
+std::string sed_input_file(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(name, ec) || !fs::path(name).is_relative()) return name;
+  const std::string there = run_def.flowpath + name;
+  return fs::exists(there, ec) ? there : name;
 }
 
 void SED_SIZECLASS_BLOCK() {}
