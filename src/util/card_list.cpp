@@ -56,16 +56,22 @@ bool CardList::load_next_line() {
   return true;
 }
 
-const std::string& CardList::next_item(std::string_view what) {
+bool CardList::next_item_or_end(const std::string*& text) {
   for (;;) {
     if (pos_ < items_.size()) {
       value_line_ = cf_.current;
       const ListItem& item = items_[pos_++];
       value_ = item.null ? std::string() : item.text;
-      return value_;
+      text = &value_;
+      return true;
     }
-    if (ended_ || !load_next_line()) break;
+    if (ended_ || !load_next_line()) return false;
   }
+}
+
+const std::string& CardList::next_item(std::string_view what) {
+  const std::string* text = nullptr;
+  if (next_item_or_end(text)) return *text;
   const std::string place = ended_ ? fmt::format("a slash on line {} ends its values", cf_.current)
                                    : fmt::format("the card file ends after line {}", cf_.current);
   fatal_stop({fmt::format("ERROR: Card {} ends before its {}", card_, what),
@@ -93,6 +99,22 @@ float CardList::next_real(std::string_view what) {
 
 std::string CardList::next_text(std::string_view what) { return next_item(what); }
 
+bool CardList::try_next_real(float& v) {
+  const std::string* text = nullptr;
+  float x = 0.0f;
+  if (!next_item_or_end(text) || text->empty() || !list_parse(*text, x) || !std::isfinite(x))
+    return false;
+  v = x;
+  return true;
+}
+
+std::string CardList::place() const {
+  return fmt::format("  Line {} of {}: {}", value_line_, cf_.path.string(),
+                     value_line_ >= 1 && value_line_ <= static_cast<int>(cf_.lines.size())
+                         ? cf_.lines[static_cast<std::size_t>(value_line_ - 1)]
+                         : std::string());
+}
+
 std::vector<float> CardList::next_reals(int n, std::string_view what) {
   std::vector<float> v;
   for (int k = 0; k < n; ++k) v.push_back(next_real(what));
@@ -103,10 +125,7 @@ void CardList::stop(std::string_view rule) const {
   std::vector<std::string> lines;
   lines.push_back(fmt::format("ERROR: Invalid value {} for card {}", value_, card_));
   if (!rule.empty()) lines.push_back("  " + std::string(rule));
-  lines.push_back(fmt::format("  Line {} of {}: {}", value_line_, cf_.path.string(),
-                              value_line_ >= 1 && value_line_ <= static_cast<int>(cf_.lines.size())
-                                  ? cf_.lines[static_cast<std::size_t>(value_line_ - 1)]
-                                  : std::string()));
+  lines.push_back(place());
   fatal_stop(lines);
 }
 

@@ -43,6 +43,9 @@ class CardList {
   std::string next_text(std::string_view what);
   // n reals in a row.
   std::vector<float> next_reals(int n, std::string_view what);
+  // The next value as a finite real; false (no stop) when the list ends first or the value is
+  // not one, for a card whose Part words that message itself.
+  bool try_next_real(float& v);
 
   // Stops the run at the value read last: "ERROR: Invalid value <value> for card <card>",
   // "  <rule>", "  Line <n> of <card file>: <line>".
@@ -50,10 +53,14 @@ class CardList {
 
   // Number of the line the value read last came from (the card line before any value).
   int line_number() const { return value_line_; }
+  // "  Line <n> of <card file>: <line>" of that line, for messages.
+  std::string place() const;
 
  private:
   // The next item's text; stops when the list ends first.
   const std::string& next_item(std::string_view what);
+  // The next item's text; false when the list ends first.
+  bool next_item_or_end(const std::string*& text);
   bool load_next_line();
 
   CardFileState& cf_;
