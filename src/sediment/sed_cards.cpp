@@ -67,7 +67,7 @@ constexpr std::array<std::string_view, 5> kAdaptBed = {
     "DEPTH_DEPENDANT"};
 
 // The bed-layer table the cards write into.
-Array1<SedDef::bed_layer_x>& layers() { return sed_def.bedlayx; }
+Array1<bed_layer_type>& layers() { return sed_def.bedlay; }
 
 // The leading n characters of a word, blank-padded to n: "W" compared on two letters is "W ".
 std::string lead(std::string_view word, std::size_t n) {

@@ -11,7 +11,7 @@ void SED_SIZECLASS_RESIZE() {
   auto& s = sed_def;
   const int n = std::max(0, s.nsed);
   const int keep = std::min(n, s.sedclass.size());
-  Array1<SedDef::sed_class_type> t(n);
+  Array1<sed_class_type> t(n);
   for (int k = 1; k <= keep; ++k) t(k) = s.sedclass(k);
   s.sedclass = std::move(t);
 }
@@ -20,10 +20,10 @@ void SED_BEDLAYER_RESIZE() {
   auto& s = sed_def;
   if (s.nlay == 0) s.nlay = 1;
   const int n = std::max(0, s.nlay);
-  const int keep = std::min(n, s.bedlayx.size());
-  Array1<SedDef::bed_layer_x> t(n);
-  for (int k = 1; k <= keep; ++k) t(k) = s.bedlayx(k);
-  s.bedlayx = std::move(t);
+  const int keep = std::min(n, s.bedlay.size());
+  Array1<bed_layer_type> t(n);
+  for (int k = 1; k <= keep; ++k) t(k) = s.bedlay(k);
+  s.bedlay = std::move(t);
 }
 
 std::string sed_input_file(const std::string& name) {

@@ -305,13 +305,13 @@ TEST_F(SedCards, ValuesAreClampedToTheirLimits) {
   // Geometric standard deviation: a plain number within [1.1, 10], for every layer.
   EXPECT_TRUE(offer("BED_LAYERS_MAX_NUMBER 2"));
   EXPECT_TRUE(offer("SEDIMENT_STANDARD_DEVIATION 20"));
-  EXPECT_FLOAT_EQ(sed_def.bedlayx(2).sigma, 10.0f);
+  EXPECT_FLOAT_EQ(sed_def.bedlay(2).sigma, 10.0f);
   EXPECT_TRUE(offer("SEDIMENT_STANDARD_DEVIATION 1.0"));
-  EXPECT_FLOAT_EQ(sed_def.bedlayx(1).sigma, 1.1f);
+  EXPECT_FLOAT_EQ(sed_def.bedlay(1).sigma, 1.1f);
   EXPECT_TRUE(offer("SEDIMENT_STANDARD_DEVIATION 1.6"));
-  EXPECT_FLOAT_EQ(sed_def.bedlayx(1).sigma, 1.6f);
-  EXPECT_EQ(sed_def.bedlayx(2).icomp, 1);
-  EXPECT_TRUE(sed_def.bedlayx(2).specified);
+  EXPECT_FLOAT_EQ(sed_def.bedlay(1).sigma, 1.6f);
+  EXPECT_EQ(sed_def.bedlay(2).icomp, 1);
+  EXPECT_TRUE(sed_def.bedlay(2).specified);
 }
 
 TEST_F(SedCards, SedimentEquationIterationsGoToTheSolverSettings) {
@@ -417,7 +417,7 @@ TEST_F(SedCards, SizeClassCardsSizeTheTable) {
   EXPECT_EQ(sed_def.nsed, 1);
   EXPECT_EQ(sed_def.nlay, 1);
   EXPECT_EQ(sed_def.sedclass.size(), 1);
-  EXPECT_EQ(sed_def.bedlayx.size(), 1);
+  EXPECT_EQ(sed_def.bedlay.size(), 1);
   EXPECT_FLOAT_EQ(sed_def.sedclass(1).dclass, 0.2f);
   EXPECT_TRUE(sed_def.singlesize);
   EXPECT_TRUE(sed_def.vard50);
@@ -450,39 +450,39 @@ TEST_F(SedCards, BedLayerCards) {
   ConsoleCapture con;
   EXPECT_TRUE(offer("BED_LAYERS_MAX_NUMBER 0"));  // a table has at least one layer
   EXPECT_EQ(sed_def.nlay, 1);
-  EXPECT_EQ(sed_def.bedlayx.size(), 1);
+  EXPECT_EQ(sed_def.bedlay.size(), 1);
   EXPECT_TRUE(offer("BED_LAYERS_THICKNESS 2 0.1 0.3"));
   EXPECT_EQ(sed_def.nlayin, 2);
   EXPECT_EQ(sed_def.nlay, 2);
   EXPECT_TRUE(offer("BED_LAYERS_MAX_NUMBER 4"));
   EXPECT_TRUE(offer("BED_LAYER_THICKNESS_LIST 2 0.1 0.3"));
-  ASSERT_EQ(sed_def.bedlayx.size(), 4);
+  ASSERT_EQ(sed_def.bedlay.size(), 4);
   const float thick[] = {0.1f, 0.3f, 0.3f, 0.3f};  // the last value fills the deeper layers
   for (int l = 1; l <= 4; ++l) {
-    EXPECT_FLOAT_EQ(sed_def.bedlayx(l).thick, thick[l - 1]);
-    EXPECT_EQ(sed_def.bedlayx(l).ithick, 1);
+    EXPECT_FLOAT_EQ(sed_def.bedlay(l).thick, thick[l - 1]);
+    EXPECT_EQ(sed_def.bedlay(l).ithick, 1);
   }
   EXPECT_TRUE(offer("BED_LAYER_THICKNESS_INPUT LAYER_DATASET"));
-  EXPECT_EQ(sed_def.bedlayx(4).ithick, 3);
+  EXPECT_EQ(sed_def.bedlay(4).ithick, 3);
   EXPECT_FALSE(sed_def.singlesize);
   EXPECT_TRUE(offer("BED_LAYER_THICKNESS_INPUT NONE"));
-  EXPECT_EQ(sed_def.bedlayx(4).ithick, 3);
+  EXPECT_EQ(sed_def.bedlay(4).ithick, 3);
   EXPECT_TRUE(offer("BED_LAYER_CONSTANT_THICKNESS 0.2"));
-  EXPECT_FLOAT_EQ(sed_def.bedlayx(3).thick, 0.2f);
-  EXPECT_EQ(sed_def.bedlayx(3).ithick, 1);
+  EXPECT_FLOAT_EQ(sed_def.bedlay(3).thick, 0.2f);
+  EXPECT_EQ(sed_def.bedlay(3).ithick, 1);
   EXPECT_TRUE(offer("BED_LAYERS_NUMBER 1"));
   EXPECT_EQ(sed_def.nlayin, 1);
 
   // The composition word of layer 1 goes to every layer, which is then specified.
   EXPECT_TRUE(offer("BED_COMPOSITION_INPUT D35_D50_D90"));
   for (int l = 1; l <= 4; ++l) {
-    EXPECT_EQ(sed_def.bedlayx(l).icomp, 3);
-    EXPECT_TRUE(sed_def.bedlayx(l).specified);
+    EXPECT_EQ(sed_def.bedlay(l).icomp, 3);
+    EXPECT_TRUE(sed_def.bedlay(l).specified);
   }
   EXPECT_TRUE(offer("BED_COMPOSITION_INPUT PER"));
-  EXPECT_EQ(sed_def.bedlayx(2).icomp, 6);
+  EXPECT_EQ(sed_def.bedlay(2).icomp, 6);
   EXPECT_TRUE(offer("BED_COMPOSITION_INPUT XYZ"));
-  EXPECT_EQ(sed_def.bedlayx(2).icomp, 6);
+  EXPECT_EQ(sed_def.bedlay(2).icomp, 6);
 
   // Fractions with no layer yet create layer 1 and its list (not normalised).
   SED_DEFAULTS();
@@ -492,11 +492,11 @@ TEST_F(SedCards, BedLayerCards) {
   EXPECT_EQ(sed_def.nsed, 3);
   EXPECT_EQ(sed_def.sedclass.size(), 3);
   EXPECT_EQ(sed_def.nlay, 1);
-  ASSERT_EQ(sed_def.bedlayx.size(), 1);
-  ASSERT_EQ(sed_def.bedlayx(1).frac.size(), 3);
-  EXPECT_FLOAT_EQ(sed_def.bedlayx(1).frac(2), 0.3f);
-  EXPECT_EQ(sed_def.bedlayx(1).icomp, 4);
-  EXPECT_TRUE(sed_def.bedlayx(1).specified);
+  ASSERT_EQ(sed_def.bedlay.size(), 1);
+  ASSERT_EQ(sed_def.bedlay(1).frac.size(), 3);
+  EXPECT_FLOAT_EQ(sed_def.bedlay(1).frac(2), 0.3f);
+  EXPECT_EQ(sed_def.bedlay(1).icomp, 4);
+  EXPECT_TRUE(sed_def.bedlay(1).specified);
 }
 
 TEST_F(SedCards, DatasetCards) {
@@ -508,7 +508,7 @@ TEST_F(SedCards, DatasetCards) {
   // The percentile is in characters 2 and 3 of the card; entry k of every layer.
   EXPECT_TRUE(offer("X84_DATASET bed.h5 \"Datasets/D84\""));
   for (int l = 1; l <= 2; ++l) {
-    const auto& e = sed_def.bedlayx(l).pct[8];
+    const auto& e = sed_def.bedlay(l).pct[8];
     EXPECT_TRUE(e.given);
     EXPECT_EQ(e.file, (dir.path() / "bed.h5").string());
     EXPECT_EQ(e.path, "Datasets/D84");
@@ -516,20 +516,20 @@ TEST_F(SedCards, DatasetCards) {
   EXPECT_FALSE(sed_def.vard50);
   EXPECT_TRUE(offer("D50_DATASET Datasets/D50"));  // a path in the grid file
   EXPECT_TRUE(sed_def.vard50);
-  EXPECT_EQ(sed_def.bedlayx(2).pct[6].file, grid_def.gridfile);
-  EXPECT_EQ(sed_def.bedlayx(2).pct[6].path, "Datasets/D50");
+  EXPECT_EQ(sed_def.bedlay(2).pct[6].file, grid_def.gridfile);
+  EXPECT_EQ(sed_def.bedlay(2).pct[6].path, "Datasets/D50");
   // CUSTOM_DATASET: the percentile ends the dataset path.
   EXPECT_TRUE(offer("CUSTOM_DATASET bed.h5 Datasets/Sand35"));
-  EXPECT_TRUE(sed_def.bedlayx(1).pct[5].given);
-  EXPECT_EQ(sed_def.bedlayx(1).pct[5].path, "Datasets/Sand35");
-  EXPECT_FALSE(sed_def.bedlayx(1).pct[0].given);
+  EXPECT_TRUE(sed_def.bedlay(1).pct[5].given);
+  EXPECT_EQ(sed_def.bedlay(1).pct[5].path, "Datasets/Sand35");
+  EXPECT_FALSE(sed_def.bedlay(1).pct[0].given);
 
   // Without any layer the percentile card makes one.
   SED_DEFAULTS();
   sed_def.nlay = 0;
   EXPECT_TRUE(offer("D05_DATASET Datasets/D05"));
-  ASSERT_EQ(sed_def.bedlayx.size(), 1);
-  EXPECT_TRUE(sed_def.bedlayx(1).pct[0].given);
+  ASSERT_EQ(sed_def.bedlay.size(), 1);
+  EXPECT_TRUE(sed_def.bedlay(1).pct[0].given);
 
   EXPECT_TRUE(offer("HARDBOTTOM_DATASET bed.h5 Datasets/Hard"));
   EXPECT_TRUE(sed_def.hardbottom);
@@ -552,10 +552,10 @@ TEST_F(SedCards, DatasetCards) {
   EXPECT_EQ(sed_def.sedsrcpath(1), "Src");
   EXPECT_TRUE(offer("BED_FRACTIONAL_COMPOSITION_DATASET bed.h5 Fractions"));
   EXPECT_EQ(sed_def.fracfile, (dir.path() / "bed.h5").string());
-  EXPECT_EQ(sed_def.bedlayx(1).icomp, 5);
+  EXPECT_EQ(sed_def.bedlay(1).icomp, 5);
   EXPECT_TRUE(offer("BED_LAYER_THICKNESS_DATASET bed.h5 Thick"));
-  EXPECT_EQ(sed_def.bedlayx(1).thickpath, "Thick");
-  EXPECT_EQ(sed_def.bedlayx(1).ithick, 3);
+  EXPECT_EQ(sed_def.bedlay(1).thickpath, "Thick");
+  EXPECT_EQ(sed_def.bedlay(1).ithick, 3);
   EXPECT_TRUE(offer("ADAPTATION_LENGTH_DATASET bed.h5 Length"));
   EXPECT_EQ(sed_def.adaptfile, (dir.path() / "bed.h5").string());
   EXPECT_EQ(sed_def.adaptpath, "Length");
