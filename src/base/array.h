@@ -186,4 +186,56 @@ class Array3 {
   std::vector<T> v_;
 };
 
+// Cell-by-class array a(i, k), i = 1..n cells, k = 1..nk classes. Unlike Array2, each class
+// holds one contiguous cell vector, column(k), so a class can be handed to a routine that works
+// on an Array1 of cells (a solver, a gradient) without a copy. The columns must not be resized
+// through column(); resize the whole array instead.
+template <class T>
+class ClassArray {
+ public:
+  static constexpr const char* kind_name = "ClassArray";
+  ClassArray() = default;
+  ClassArray(int n, int nclasses, T value = T{}) { resize(n, nclasses, value); }
+
+  void resize(int n, int nclasses, T value = T{}) {
+    n_ = std::max(0, n);
+    cols_.assign(static_cast<std::size_t>(std::max(0, nclasses)), Array1<T>(n_, value));
+  }
+  void clear() {
+    cols_.clear();
+    cols_.shrink_to_fit();
+    n_ = 0;
+  }
+
+  T& operator()(int i, int k) { return cell(i, k); }
+  const T& operator()(int i, int k) const { return const_cast<ClassArray*>(this)->cell(i, k); }
+
+  // The cells of class k.
+  Array1<T>& column(int k) {
+    ZOR_ARRAY_CHECK(2, k, 1, nk());
+    return cols_[static_cast<std::size_t>(k - 1)];
+  }
+  const Array1<T>& column(int k) const { return const_cast<ClassArray*>(this)->column(k); }
+
+  // Extent of dimension d (1 cells, 2 classes).
+  int size(int d) const { return d == 1 ? n_ : nk(); }
+  std::size_t size() const { return static_cast<std::size_t>(n_) * cols_.size(); }
+  bool empty() const { return size() == 0; }
+  int lbound(int) const { return 1; }
+  int ubound(int d) const { return size(d); }
+  void fill(const T& value) {
+    for (auto& c : cols_) c.fill(value);
+  }
+
+ private:
+  int nk() const { return static_cast<int>(cols_.size()); }
+  T& cell(int i, int k) {
+    ZOR_ARRAY_CHECK(1, i, 1, n_);
+    ZOR_ARRAY_CHECK(2, k, 1, nk());
+    return cols_[static_cast<std::size_t>(k - 1)].data()[i - 1];
+  }
+  int n_ = 0;
+  std::vector<Array1<T>> cols_;
+};
+
 }  // namespace zor

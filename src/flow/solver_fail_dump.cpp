@@ -32,6 +32,9 @@ class ValueLine {
   ValueLine& add(const Array2<float>& a, int i, int k) {
     return text(inside(a, i, k) ? fmt::format("{:.7g}", a(i, k)) : "n/a");
   }
+  ValueLine& add(const ClassArray<float>& a, int i, int k) {
+    return text(inside(a, i, k) ? fmt::format("{:.7g}", a(i, k)) : "n/a");
+  }
   ValueLine& add(const Array2<int>& a, int i, int k) {
     return text(inside(a, i, k) ? std::to_string(a(i, k)) : "n/a");
   }
@@ -175,7 +178,7 @@ void SOLVER_FAIL_DUMP(int i, int ivar) {
       d.pair("CtstarP(i,1),Ctkstar(i,1)", ValueLine().add(s.CtstarP, i, 1).add(s.Ctkstar, i, 1));
       d.pair("Ctk(i,1),Ctk1(i,1)", ValueLine().add(s.Ctk, i, 1).add(s.Ctk1, i, 1));
     } else {
-      auto classes = [&](const Array2<float>& a) {
+      auto classes = [&](const ClassArray<float>& a) {
         ValueLine v;
         for (int ks = 1; ks <= s.nsed; ++ks) v.add(a, i, ks);
         return v;

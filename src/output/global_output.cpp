@@ -381,9 +381,11 @@ void wind_group(OutputCall& c) {
   }
 }
 
-// Column k of a (cell, class) or (cell, layer) array, and class k of layer l of a (cell, class,
-// layer) array, gathered into the scalar scratch: these arrays keep the classes and layers of a
-// cell together, while a dataset takes one class or layer over the cells.
+// Class k of a (cell, class) array is one cell vector and goes out as it is. Column k of a
+// (cell, layer) array, and class k of layer l of a (cell, class, layer) array, are gathered into
+// the scalar scratch: these arrays keep the layers of a cell together, while a dataset takes one
+// class or layer over the cells.
+const Array1<float>& column(const ClassArray<float>& a, int k) { return a.column(k); }
 const Array1<float>& column(const Array2<float>& a, int k) {
   const int n = std::min(a.size(1), scratch.s.size());
 #pragma omp parallel for schedule(static)

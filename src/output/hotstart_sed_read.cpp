@@ -19,12 +19,14 @@ using hot_msg::path_line;
 namespace {
 
 // One column of a per-cell table, copied out to be read into and copied back.
-Array1<float> column(const Array2<float>& a, int j) {
+template <class CellByColumn>
+Array1<float> column(const CellByColumn& a, int j) {
   Array1<float> c(a.size(1));
   for (int i = 1; i <= a.size(1); ++i) c(i) = a(i, j);
   return c;
 }
-void put_column(const Array1<float>& c, Array2<float>& a, int j) {
+template <class CellByColumn>
+void put_column(const Array1<float>& c, CellByColumn& a, int j) {
   for (int i = 1; i <= a.size(1); ++i) a(i, j) = c(i);
 }
 Array1<float> column(const Array3<float>& a, int j, int k) {
@@ -38,7 +40,8 @@ void put_column(const Array1<float>& c, Array3<float>& a, int j, int k) {
 
 // Reads scalar dataset `name` into column j of a per-cell table; the column keeps its values
 // where the file supplies none.
-bool read_column(const std::string& name, Array2<float>& a, int j) {
+template <class CellByColumn>
+bool read_column(const std::string& name, CellByColumn& a, int j) {
   Array1<float> c = column(a, j);
   if (!hot_read_scalar(name, c)) return false;
   put_column(c, a, j);
@@ -81,9 +84,9 @@ void read_thicknesses() {
     if (read_column("Thickness (" + std::to_string(k) + ")", s.db, k)) continue;
     report({ff("WARNING: Unable to find initial bed layer thickness")});
     for (int i = 1; i <= s.db.size(1); ++i) {
-      for (int kk = 1; kk <= s.nlay; ++kk) s.db(i, kk) = s.maxlaythk;
-      if (s.nlay >= 2) s.db(i, 2) = s.maxlaythk - s.mixlaythk;
-      s.db(i, 1) = s.mixlaythk;
+      for (int kk = 1; kk <= s.nlay; ++kk) s.db(i, kk) = s.dbmax;
+      if (s.nlay >= 2) s.db(i, 2) = s.dbmax - s.dmixlay;
+      s.db(i, 1) = s.dmixlay;
     }
     return;
   }
@@ -160,7 +163,7 @@ void composition_from_percentiles() {
   }
   report({ff("  Read initial D50 dataset "),
           ff("  -Calculating bed composition based on D50 dataset and standard deviation")});
-  const float sigma = s.bedlay.size() >= 1 ? s.bedlay(1).geostd : 0.0f;
+  const float sigma = s.bedlay.size() >= 1 ? s.bedlay(1).sigma : 0.0f;
   BEDFRAC_D50SIGMA(s.nsed, diam_mm, lim_mm, d50, sigma, frac);
   set_all_layers(frac);
   to_metres(d50, s.d50);

@@ -33,7 +33,8 @@ Array1<float> hot_work;
 
 // Copies column (:, j) of a cell-by-class array, or (:, j, k) of a cell-class-layer array,
 // into the work array.
-const Array1<float>& column(const Array2<float>& a, int j) {
+template <class CellByClass>
+const Array1<float>& column(const CellByClass& a, int j) {
   const int n = grid_def.ncellstot;
   for (int i = 1; i <= n; ++i) hot_work(i) = a(i, j);
   return hot_work;

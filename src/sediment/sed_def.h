@@ -1,79 +1,303 @@
-// Sediment state shared with the run control: switches, size classes and the time levels that
-// the level shift and the solver-failure dump read.
+// Sediment module data: the settings of the sediment cards with their defaults, the size-class
+// and bed-layer tables the cards and blocks fill, the per-class properties, the sediment
+// boundary and source series, and every per-cell state and work array of the sediment set-up
+// and step.
+//
+// Shapes: "cells" is ncellstot (active cells, then ghost cells), indices from 1. Arrays per
+// cell and class are ClassArray: indexed (i, ks) like the others, but each class is one
+// contiguous cell vector, column(ks), which goes to the solver and the gradient routines
+// without a copy. Arrays per cell, class and layer, and per cell and layer, are Array3 and
+// Array2 (last index fastest).
+//
+// Arrays are empty until the sediment initialisation allocates them (only when sediment
+// transport is on); the tables sedclass and bedlay are empty until a card or block sizes them.
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "base/array.h"
 
 namespace zor {
 
-// One bed-layer block of the cards.
-struct bed_layer_type {
-  float geostd = 0.0f;  // geometric standard deviation of the grain sizes
-  int icomp = 0;        // composition input of the layer; 2 = D16_D50_D84
+// One sediment size class as the cards and the size-class block give it.
+struct sed_class_type {
+  std::string name;       // name of the class (10 characters at most)
+  int idiam = 0;          // diameter given by: 0 nothing, 1 characteristic diameter, 2 limits
+  float dclass = -1.0f;   // characteristic diameter (mm)
+  float dlower = -1.0f;   // lower diameter limit (mm)
+  float dupper = -1.0f;   // upper diameter limit (mm)
+  int ifall = 0;          // fall velocity: 0 not given, 1 value, 2 Soulsby, 3 Wu
+  float wsvalue = -1.0f;  // given fall velocity (m/s)
+  int icrit = 0;          // incipient motion: 0 not given, 1 Shields, 2 stress, 3 Soulsby, 4 Wu
+  float shields = -1.0f;  // given critical Shields parameter
+  float tcrit = -1.0f;    // given critical shear stress (Pa)
+  float shapefac = 0.7f;  // Corey shape factor
 };
 
-struct SedDef {
-  bool sedtrans = false;   // sediment transport on (CALC_SEDIMENT_TRANSPORT)
-  bool wavconst = false;   // constant waves given on sediment cards
-  bool calcmorph = false;  // the bed is updated from the sediment balance
-  bool singlesize = true;  // the bed is treated as one size class
-  int nsed = 1;            // size classes
-  int nlay = 1;            // bed layers
-  int itlcorr = 0;         // total-load correction mode; > 0 keeps btk levels
-  int isedmodel = 0;       // transport model 1 NET, 2 A-D, 3 EXNER and the others without capacity
-  // Wave-induced sediment transport (WAVE_INDUCED_SED_TRANS)
-  bool wavesedtrans = false;
-  // Formulas and bed layers of the cards
-  int ihidexp = 0;                // hiding and exposure formula, 1..5
-  int icapac = 0;                 // transport capacity formula, 1..5
-  float mixlaythk = 0.0f;         // mixing-layer thickness (m)
-  float maxlaythk = 0.0f;         // maximum bed-layer thickness (m)
-  Array1<bed_layer_type> bedlay;  // bed-layer blocks
-  // Per cell (1..ncellstot)
-  Array1<float> zb1;                    // bed elevation at the previous level (m)
-  Array1<float> alphat;                 // adaptation coefficient
-  Array1<float> dzb;                    // bed change (m)
-  Array1<float> Ct, fracsus, qtx, qty;  // total load (kg/m^3), its suspended share, transport
-  Array1<float> Ctstar;                 // total capacity concentration (kg/m^3)
-  Array1<float> hardbot;                // hard-bottom elevation (m), -999 where there is none
-  Array1<float> zb0;                    // bed elevation at the start of the run (m)
-  // Largest residual of the class concentration equations in the current outer iteration of
-  // the sediment step
-  Array1<float> resCtkmax;
-  // Median and 90th-percentile grain diameter per cell (m)
-  Array1<float> d50, d90;
-  // Per cell and class (ncellstot, nsed)
-  Array2<float> Ctk, Ctk1, Ctk2;  // concentration (kg/m^3) now, previous, two back
-  Array2<float> btk, btk1, btk2;  // total-load correction factors
-  Array2<float> Ctkstar, CtstarP, Sb, dzbk, varsigma;
-  Array2<float> fracsusk;  // suspended share of each class's transport, 0..1
-  Array2<float> pbk1;      // top-layer fractions at the previous level
-  // Wave-related transport of each class along the wave direction (kg/m/s), allocated when
-  // wavesedtrans is on
-  Array2<float> Qws;
-  // Per cell, class and layer (ncellstot, nsed, nlay)
-  Array3<float> pbk;  // fractions
-  // Per cell and layer (ncellstot, nlay)
-  Array2<float> db, db1;  // layer thickness now and before (m)
-  // Per class
-  Array1<float> wsfall;  // fall velocity (m/s)
-  Array1<float> diam;    // characteristic diameter (m)
-  // Per class bound (nsed + 1): bound diameters (m) and their natural logarithms
-  Array1<float> diamlim, lndiamlim;
+// One percentile-diameter dataset of a bed layer (entry m belongs to percentiles[m - 1]).
+struct PercentileEntry {
+  float value = 0.0f;    // not set by the input
+  std::string file;      // dataset file
+  std::string path;      // dataset path
+  bool given = false;    // a dataset was named for this percentile
+  Array1<float> dcells;  // diameter per cell (mm) read from the dataset by the bed set-up
+};
 
-  // Grain-size percentiles a bed-composition input may give, and the labels of the size
-  // classes in the names of the per-class datasets ("01" for class 1). Entry k is at [k - 1].
+// One bed layer as the cards and the bed-layer block give it.
+struct bed_layer_type {
+  int ithick = 0;          // thickness: 0 not given, 1 constant, 2 LAYER_THICKNESS, 3 dataset
+  float thick = -999.0f;   // constant thickness (m)
+  std::string thickfile;   // thickness dataset file
+  std::string thickpath;   // thickness dataset path
+  bool specified = false;  // set by a block or by a composition card
+  // Composition input: 0 NONE, 1 D50_SIGMA, 2 D16_D50_D84, 3 D35_D50_D90,
+  // 4 SIZE_CLASS_FRACTIONS, 5 FRACTIONS_DATASET, 6 PERCENTILES
+  int icomp = 0;
+  Array1<float> frac;                     // fraction of each size class (nsed), empty until given
+  float sigma = -999.0f;                  // geometric standard deviation of the grain sizes
+  std::array<PercentileEntry, 11> pct{};  // percentile datasets, one per entry of percentiles
+};
+
+// One sediment inflow or source series of a cell string.
+struct sed_bnd_type {
+  int ncells = 0;        // cells of the string
+  Array1<int> cells;     // cell ids (ncells)
+  Array1<int> faces;     // boundary face of each cell (ncells)
+  int ntimes = 0;        // series entries
+  int inc = 0;           // entry at or before the model time; only moves forward
+  int imode = 0;         // 1 total rate, 2 rate per class; 3 and 4 the same for a source string
+  Array1<double> times;  // series times (h)
+  Array2<float> rates;   // rates (ntimes, nsed) (kg/s); total rate in column 1 for modes 1, 3
+};
+
+// ipercentile(p) for p = 1..99: the position of p in SedDef::percentiles, 0 when not listed.
+inline Array1<int> percentile_positions();
+
+struct SedDef {
+  // ---- Switches and models ----
+  bool sedtrans = false;  // sediment transport on (CALC_SEDIMENT_TRANSPORT)
+  int isedmodel = 1;      // transport model: 1 NET, 2 A-D, 3 EXNER
+  int icapac = 1;         // capacity formula: 1 LUND-TEVO, 2 VAN_RIJN, 3 WATANABE, 4 SOULSBY, 5 WU
+  // Hiding and exposure: -1 not given, 0 NONE, 1 EGIAZAROFF, 2 PARKER, 3 WU, 4 ASHIDA_MICHIUE,
+  // 5 HAYASHI
+  int ihidexp = -1;
+  float hidexpcoef = -1.0f;  // hiding and exposure coefficient, -1 not given
+  int iconcprof = 1;  // concentration profile: 1 EXPONENTIAL, 2 ROUSE, 3 LUND-TEVO, 4 VAN_RIJN
+  // Total-load correction: 0 constant factor, 1 exponential-type profile, 2 Rouse-type profile
+  int itlcorr = 1;
+  float tlcorrconst = 0.3f;   // constant total-load correction factor (mode 0)
+  int ibedslope = -1;         // bed-slope correction: -1 not given, 0 NONE, 1 DEY, 2 BAILARD, 3 WU
+  bool bedslopeterm = true;   // bed-slope diffusion term applied
+  float bsdiffcoef = 0.1f;    // bed-slope diffusion coefficient
+  float bsbedcoef = 1.6f;     // bed-load bed-slope coefficient, within [0, 4]
+  float bssuscoef = 0.02f;    // suspended-load bed-slope coefficient, within [0, 0.06]
+  bool wavesedtrans = false;  // wave-induced sediment transport (WAVE_INDUCED_SED_TRANS)
+  bool sedcoupling = true;    // SEDIMENT_COUPLING
+  bool sedbudget = false;     // global sediment balance log
+  bool hardbottom = false;    // a hard-bottom dataset gives at least one cell
+  bool avalanching = false;   // slopes steeper than the repose angle avalanche
+  bool constmix = false;      // constant mixing coefficient cmixcoef in place of schmidt
+  bool singlesize = true;     // the bed is treated as one size class
+  bool constmixlay = false;   // constant mixing-layer thickness (off: automatic)
+  bool wavconst = false;      // constant waves given on sediment cards (run mode 5)
+  bool vard50 = false;        // variable D50 from a D50 dataset
+  bool transgrain = false;    // a transport grain size is given
+  bool grainfromd50 = false;  // the grain size comes from the D50 dataset
+  bool constgrain = false;    // a constant grain size is given
+
+  // ---- Sediment properties and transport parameters ----
+  int nsed = 0;                // size classes (rows of sedclass)
+  float rhosed = 2650.0f;      // sediment density (kg/m^3)
+  float poros = 0.4f;          // bed porosity
+  float coreysf = 0.7f;        // Corey shape factor, within [0.1, 1]
+  float awatanabe = 0.5f;      // coefficient A of the Watanabe capacity
+  float schmidt = 1.0f;        // Schmidt number of the sediment diffusion
+  float cmixcoef = 0.0f;       // constant mixing coefficient (m^2/s)
+  float scalebed = 1.0f;       // bed-load scaling factor
+  float scalesus = 1.0f;       // suspended-load scaling factor
+  float scaleonshore = 1.0f;   // scaling of the onshore transport
+  float scaleoffshore = 1.0f;  // scaling of the offshore transport
+  float scalewaveasym = 1.0f;  // scaling of the wave-asymmetry transport
+  float scaleroller = 1.0f;    // scaling of the roller transport
+  float scaleundertow = 1.0f;  // scaling of the undertow transport
+  int maxitersed = 20;         // outer iterations of the sediment step, never below 5
+
+  // ---- Morphology and avalanching ----
+  float morfac = 1.0f;       // morphologic acceleration factor, never below 0
+  float tmorphstart = 0.0f;  // model time from which the bed changes (h)
+  bool calcmorph = false;    // the bed changes in the current step (set by the step)
+  float repose = 32.0f;    // repose angle (deg) while the cards are read; its tangent after set-up
+  int avalmaxiter = 200;   // avalanching iterations
+  float avalrelax = 0.1f;  // avalanching relaxation coefficient
+
+  // ---- Adaptation (method codes index the adaptation word tables) ----
+  // Total load: 1 CONSTANT_LENGTH, 2 CONSTANT_TIME, 3 SPATIAL_LENGTH, 4 CONSTANT_EROS_DEPO_LENGTH,
+  // 5 MAX_BED_SUSP_LENGTH, 6 WGHT_AVG_BED_SUSP_LENGTH
+  int iadapttot = 1;
+  float lentot = 10.0f;      // adaptation length (m)
+  float lenerostot = 10.0f;  // erosion length (m)
+  float lendepotot = 5.0f;   // deposition length (m)
+  float ttot = 2.0f;         // adaptation time (s)
+  std::string adaptfile;     // file of a spatially varying adaptation length
+  std::string adaptpath;     // its dataset path
+  // Suspended load: 1 CONSTANT_LENGTH, 2 CONSTANT_TIME, 3 CONSTANT_ALPHA,
+  // 4 CONSTANT_EROS_DEPO_LENGTH, 5 ARMANINI_DISILVIO, 6 LIN, 7 GALLAPPATTI, 8 XBEACH
+  int iadaptsus = 1;
+  float lensus = 10.0f;      // adaptation length (m)
+  float lenerossus = 10.0f;  // erosion length (m)
+  float lendeposus = 5.0f;   // deposition length (m)
+  float tsus = 2.0f;         // adaptation time (s)
+  float alphasus = 2.0f;     // adaptation coefficient, never below 0
+  // Bed load: 1 CONSTANT_LENGTH, 2 CONSTANT_TIME, 3 SPATIAL_LENGTH, 4 CONSTANT_EROS_DEPO_LENGTH,
+  // 5 DEPTH_DEPENDANT
+  int iadaptbed = 1;
+  float lenbed = 10.0f;       // adaptation length (m)
+  float lenerosbed = 10.0f;   // erosion length (m)
+  float lendepobed = 5.0f;    // deposition length (m)
+  float tbed = 2.0f;          // adaptation time (s)
+  float depthfacbed = 10.0f;  // depth factor of the depth-dependent method, at least 0.1
+
+  // ---- Bed layers ----
+  int nlay = 0;           // bed layers (rows of bedlay)
+  int nlayin = 0;         // layers given by count or thickness list; last bed-layer block read
+  float dmixlay = 0.01f;  // constant mixing-layer thickness (m)
+  float dbmin = 0.01f;    // minimum bed-layer thickness (m)
+  float dbmax = 0.5f;     // maximum bed-layer thickness (m)
+  std::string fracfile;   // bed fractional composition dataset file
+  std::string fracpath;   // its dataset path
+  std::string hbfile;     // hard-bottom elevation dataset file
+  std::string hbpath;     // its dataset path
+
+  // ---- Boundary inflow, cell strings and constant waves ----
+  int isedinflow = 1;              // inflow condition: 1 capacity (CLEAR_WATER, CAPACITY), 2 rate
+  float qsedinflow = 0.0f;         // inflow transport rate
+  float sedloadfac = 1.0f;         // inflow loading factor
+  int nsedbnd = 0;                 // flux cell strings; then every boundary record with a series
+  std::string sedbndfile;          // file of the flux cell strings (the last card's)
+  Array1<std::string> sedbndpath;  // dataset path of each flux cell string, in card order
+  int nsedsrc = 0;                 // source cell strings
+  std::string sedsrcfile;          // file of the source cell strings (the last card's)
+  Array1<std::string> sedsrcpath;  // dataset path of each source cell string, in card order
+  float hconst = 0.08f;            // constant wave height (m)
+  float tconst = 1.5f;             // constant wave period (s)
+  float dconst = 0.0f;             // constant wave direction (deg)
+
+  // ---- Internal values no card changes ----
+  int iadaptopt = 1;     // option of the adaptation-coefficient computation
+  float dbmid = 0.025f;  // smallest deposit that becomes a layer of its own (m)
+  int maxiterbed = 10;   // bed iterations (printed)
+  float tolsed = 1e-8f;  // tolerance of the concentration residual Ctk_res
+  float tolbed = 1e-8f;  // tolerance of the bed-composition change errpbk
+  // Grain-size percentiles a bed-layer dataset may give; entry m is at [m - 1].
   static constexpr std::array<int, 11> percentiles = {5, 10, 16, 20, 30, 35, 50, 65, 84, 90, 95};
+  // Position 1..11 in percentiles of each percentile number p = 1..99, 0 for the others.
+  Array1<int> ipercentile = percentile_positions();
+
+  // ---- Derived scalars set by the initialisation ----
+  float solidfrac = 0.0f;     // 1 - poros
+  float gred = 0.0f;          // reduced gravity (rhosed / rhow - 1) 9.81 (m/s^2)
+  float dstarfac = 0.0f;      // gred^(1/3) / viscos^(2/3), so that dstar = diam dstarfac (1/m)
+  float awatrg = 0.0f;        // awatanabe / (rhow 9.81)
+  float scalesusroll = 0.0f;  // scalesus scaleonshore scaleroller
+  float scalebedasym = 0.0f;  // scaleonshore scalebed scalewaveasym
+  float scalesusund = 0.0f;   // scalesus scaleoffshore scaleundertow
+  float scalebedund = 0.0f;   // scalebed scaleoffshore scaleundertow
+  float budgetcum = 0.0f;     // net sediment volume out through the open boundaries (m^3)
+  // Labels of the size classes in the names of the per-class datasets ("01" for class 1).
   static constexpr std::array<std::string_view, 20> classlabel = {
       "01", "02", "03", "04", "05", "06", "07", "08", "09", "10",
       "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"};
+
+  // ---- Bed set-up ----
   // Per entry of percentiles: the bed composition gives that percentile, so the output writes
-  // its grain diameter; set by the bed set-up
+  // its grain diameter
   std::array<bool, 11> pctout{};
+  int npctgiven = 0;  // percentile datasets of the layer being set up
+
+  // ---- Outer-iteration measures of the sediment step ----
+  float Ctk_res = 0.0f;       // largest rms concentration residual over the classes
+  float errpbk = 0.0f;        // bed-composition change of the iteration
+  float Ctk_res_prev = 0.0f;  // Ctk_res at the last convergence test of the step
+  float errpbk_prev = 0.0f;   // errpbk at the last convergence test of the step
+
+  // ---- Input tables ----
+  Array1<sed_class_type> sedclass;  // size classes (nsed rows), sorted by diameter
+  Array1<bed_layer_type> bedlay;    // bed layers (nlay rows), layer 1 on top
+
+  // ---- Sediment boundary and source series ----
+  Array1<sed_bnd_type> sedbnd;  // series records (nsedrec)
+  int nsedrec = 0;              // nsedbnd + nsedsrc
+  Array2<float> sedbndrate;     // current rate of each record and class (nsedrec, nsed) (kg/s)
+
+  // ---- Per class (nsed) ----
+  Array1<float> diam;     // characteristic diameter (m; mm during the bed set-up)
+  Array1<float> dstar;    // dimensionless grain size
+  Array1<float> wsfall;   // fall velocity (m/s)
+  Array1<float> corey;    // Corey shape factor
+  Array1<float> thetacr;  // critical Shields parameter
+  Array1<float> taucr;    // critical bed shear stress (Pa)
+  // Per class limit (nsed + 1), ascending: limits (m; mm during the bed set-up) and their
+  // natural logarithms
+  Array1<float> diamlim, lndiamlim;
+
+  // ---- Per cell (ncellstot) ----
+  Array1<float> d50, d90;            // median and 90th-percentile diameter of the top layer (m)
+  Array1<float> Ct;                  // total concentration (kg/m^3)
+  Array1<float> Ctstar;              // total capacity concentration (kg/m^3)
+  Array1<float> fracsus;             // suspended share of the total load, 0..1
+  Array1<float> sedstep1, sedstep2;  // work arrays of the sediment step
+  Array1<float> qtx, qty;            // total-load transport (kg/m/s)
+  Array1<float> dzb;                 // bed change since the previous level (m)
+  Array1<float> zb1;                 // bed elevation at the previous level (m)
+  Array1<float> zb0;                 // bed elevation at the start of the run (m)
+  Array1<float> alphat;              // total-load adaptation coefficient
+  Array1<float> adlentot, adlenbed, adlensus;  // adaptation lengths (m), by iadapttot
+  Array1<float> hardbot;    // hard-bottom elevation (m), -999 where there is none
+  Array1<float> resCtk;     // residual of the last class solved
+  Array1<float> resCtkmax;  // largest resCtk over the classes in the current outer iteration
+  Array1<float> wsref;      // reference fall velocity of the adaptation coefficient (m/s)
+  // Active cells with a hard bottom (nhbcell), in increasing full-grid order
+  int nhbcell = 0;
+  Array1<int> hbcell;
+
+  // ---- Per cell and class (ncellstot, nsed), each class contiguous ----
+  ClassArray<float> Ctk, Ctk1, Ctk2;  // concentration (kg/m^3) now, previous, two back
+  ClassArray<float> btk, btk1, btk2;  // total-load correction factor now, previous, two back
+  ClassArray<float> Ctkstar;          // capacity used in the concentration equation (kg/m^3)
+  ClassArray<float> CtstarP;          // capacity from the capacity formula (kg/m^3)
+  ClassArray<float> fracsusk;         // suspended share of each class's capacity load, 0..1
+  ClassArray<float> capltk1, capltk2, sedtotk1, sedtotk2;  // work arrays of the sediment step
+  ClassArray<float> Sb;                                    // bed source term (kg/m^2/s)
+  ClassArray<float> bslopek;       // bed-load rate of the bed-slope term (kg/m/s)
+  ClassArray<float> varsigma;      // correction factor of the critical shear stress, 1 none
+  ClassArray<float> dzbk;          // bed change of each class (m)
+  ClassArray<float> pbk1;          // top-layer fractions at the previous level
+  ClassArray<float> pbkwork;       // fractions exchanged between layers 1 and 2 in the step
+  ClassArray<float> dCtkx, dCtky;  // gradient of Ctk (kg/m^4)
+  ClassArray<float> crefk;         // reference concentration (volumetric)
+  ClassArray<float> epsk;          // sediment diffusivity (m^2/s)
+  // Wave-related transport along the wave direction (kg/m/s): scaled by the top-layer
+  // fraction (Qws) and potential (wavsedk); allocated when wavesedtrans is on
+  ClassArray<float> Qws, wavsedk;
+
+  // ---- Per cell and face (ncellstot, nmaxfaces) ----
+  Array2<float> dzbface;  // bed change across each face in one avalanching iteration (m)
+
+  // ---- Per cell and layer (ncellstot, nlay) ----
+  Array2<float> db, db1;  // layer thickness now and at the previous level (m)
+
+  // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
+  Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer
 };
 inline SedDef sed_def;
+
+inline Array1<int> percentile_positions() {
+  Array1<int> pos(99, 0);
+  for (int m = 1; m <= static_cast<int>(SedDef::percentiles.size()); ++m)
+    pos(SedDef::percentiles[static_cast<std::size_t>(m - 1)]) = m;
+  return pos;
+}
 
 }  // namespace zor

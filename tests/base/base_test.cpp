@@ -58,6 +58,50 @@ TEST(Array, ResizeKeepHoldsTheValuesAlreadyThere) {
   EXPECT_EQ(b(0), 1.5f);
 }
 
+// A cell-by-class array keeps each class as one contiguous cell vector: writing a(i, k) shows
+// in column(k)(i), a routine that takes the column's cells changes the array in place, and
+// the classes do not overlap.
+TEST(Array, ClassArrayHoldsEachClassAsOneCellVector) {
+  ClassArray<float> a(4, 3, 0.5f);
+  EXPECT_EQ(a.size(1), 4);
+  EXPECT_EQ(a.size(2), 3);
+  EXPECT_EQ(a.size(), 12u);
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a(4, 3), 0.5f);
+  for (int k = 1; k <= 3; ++k)
+    for (int i = 1; i <= 4; ++i) a(i, k) = static_cast<float>(10 * k + i);
+  // Class 2 is the cells 21, 22, 23, 24, one after the other in memory.
+  const Array1<float>& c2 = a.column(2);
+  ASSERT_EQ(c2.size(), 4);
+  EXPECT_EQ(c2.data()[0], 21.0f);
+  EXPECT_EQ(c2.data()[3], 24.0f);
+  EXPECT_EQ(&a(3, 2), c2.data() + 2);
+  // A cell routine working on class 3 in place (as a solver does) changes only class 3.
+  auto scale = [](Array1<float>& x) {
+    for (int i = 1; i <= x.size(); ++i) x(i) *= 2.0f;
+  };
+  scale(a.column(3));
+  EXPECT_EQ(a(1, 3), 62.0f);
+  EXPECT_EQ(a(4, 3), 68.0f);
+  EXPECT_EQ(a(4, 2), 24.0f);
+  EXPECT_EQ(a(1, 1), 11.0f);
+  a.fill(-1.0f);
+  EXPECT_EQ(a(2, 1), -1.0f);
+  EXPECT_EQ(a(3, 3), -1.0f);
+  // A resize gives every class the new cell count and value; zero classes leave it empty.
+  a.resize(2, 5, 7.0f);
+  EXPECT_EQ(a.size(1), 2);
+  EXPECT_EQ(a.size(2), 5);
+  EXPECT_EQ(a.column(5).size(), 2);
+  EXPECT_EQ(a(2, 5), 7.0f);
+  a.resize(6, 0);
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(a.size(2), 0);
+  ClassArray<int> none;
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(none.size(1), 0);
+}
+
 #ifdef ZOR_BOUNDS_CHECK
 TEST(Array, BoundsCheckedInCheckedBuilds) {
   Array1<int> a(3);
@@ -65,6 +109,13 @@ TEST(Array, BoundsCheckedInCheckedBuilds) {
   EXPECT_THROW(a(4), std::out_of_range);
   Array2<int> b(2, 2);
   EXPECT_THROW(b(1, 3), std::out_of_range);
+  ClassArray<float> c(3, 2);
+  EXPECT_THROW(c(0, 1), std::out_of_range);
+  EXPECT_THROW(c(4, 1), std::out_of_range);
+  EXPECT_THROW(c(1, 3), std::out_of_range);
+  EXPECT_THROW(c.column(0), std::out_of_range);
+  ClassArray<float> empty;
+  EXPECT_THROW(empty(1, 1), std::out_of_range);
 }
 #endif
 

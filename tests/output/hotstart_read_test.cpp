@@ -763,7 +763,7 @@ class HotReadSed : public HotRead {
     s.diamlim.resize(nsed + 1, 0.0001f);
     s.lndiamlim.resize(nsed + 1, 0.0f);
     s.bedlay.resize(1);
-    s.bedlay(1).geostd = 1.5f;
+    s.bedlay(1).sigma = 1.5f;
     grid_def.zb.fill(-2.0f);
     write_ic("Water_Elevation", 1, {1.0}, level);
     write_ic("Current_Velocity", 2, {1.0}, speed);
@@ -925,8 +925,8 @@ TEST_F(HotReadSed, LevelsBelowTheBedOfTheFileStartOnIt) {
 // thickness, then full layers, also where "Thickness (1)" was read.
 TEST_F(HotReadSed, MissingThicknessGivesTheLayersOfTheCards) {
   sediment(2, 4);
-  sed_def.maxlaythk = 0.5f;
-  sed_def.mixlaythk = 0.1f;
+  sed_def.dbmax = 0.5f;
+  sed_def.dmixlay = 0.1f;
   put("Thickness (1)", 0.3f);
   put("Thickness (3)", 0.3f);
   const std::string out = read();
