@@ -446,6 +446,21 @@ TEST_F(SedCards, AListRunsOnOverTheFollowingLines) {
   EXPECT_FLOAT_EQ(sed_def.poros, 0.35f);
 }
 
+TEST_F(SedCards, BlockCardsHandTheirLinesToTheBlockReaders) {
+  ConsoleCapture con;
+  const auto unclaimed = offer_all(
+      "SEDIMENT_SIZE_CLASS_BEGIN\n  NAME Coarse\n  DIAMETER 0.5\nSEDIMENT_SIZE_CLASS_END\n"
+      "SEDIMENT_SIZE_CLASS_BEGIN\n  NAME Fine\n  DIAMETER 0.1\nSEDIMENT_SIZE_CLASS_END\n"
+      "BED_LAYER_BEGIN\n  FRACTIONS 2 1 3\nBED_LAYER_END\n"
+      "SEDIMENT_POROSITY 0.4\n");
+  EXPECT_TRUE(unclaimed.empty());
+  ASSERT_EQ(sed_def.sedclass.size(), 2);
+  EXPECT_EQ(sed_def.sedclass(1).name, "Fine");
+  EXPECT_FLOAT_EQ(sed_def.sedclass(2).dclass, 0.5f);
+  ASSERT_EQ(sed_def.bedlay.size(), 1);
+  EXPECT_FLOAT_EQ(sed_def.bedlay(1).frac(2), 0.75f);
+}
+
 TEST_F(SedCards, BedLayerCards) {
   ConsoleCapture con;
   EXPECT_TRUE(offer("BED_LAYERS_MAX_NUMBER 0"));  // a table has at least one layer
