@@ -5,7 +5,6 @@
 
 namespace zor {
 
-void SED_CARDS(const std::string&, bool& found) { found = false; }
 // The sediment step is not built yet: a run that switches sediment transport on stops here,
 // before any array of the step would be needed.
 void SED_INIT() {

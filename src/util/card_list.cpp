@@ -1,0 +1,132 @@
+#include "util/card_list.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "base/fatal.h"
+#include "util/string_lib.h"
+
+namespace zor {
+
+namespace {
+
+bool comment_mark(const ListItem& item) {
+  return !item.quoted && !item.text.empty() && (item.text[0] == '!' || item.text[0] == '#');
+}
+
+// The items of a line up to a lone slash or a trailing comment.
+std::vector<ListItem> value_items(const std::string& line, bool& ended_by_slash) {
+  std::vector<ListItem> items = list_items(line, &ended_by_slash);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (comment_mark(items[i])) {
+      items.resize(i);
+      ended_by_slash = false;
+      break;
+    }
+  }
+  return items;
+}
+
+}  // namespace
+
+CardList::CardList(CardFileState& cf) : cf_(cf) {
+  card_line_ = cf_.current;
+  value_line_ = cf_.current;
+  items_ = value_items(card_current_line(cf_), ended_);
+  if (!items_.empty()) card_ = items_[0].text;
+  pos_ = 1;
+}
+
+bool CardList::load_next_line() {
+  std::string line;
+  if (!card_next_line(cf_, line)) {
+    --cf_.current;  // stay on the last line of the file
+    return false;
+  }
+  bool slash = false;
+  std::vector<ListItem> items = list_items(line, &slash);
+  if (!items.empty() && comment_mark(items[0]))
+    items.clear();
+  else
+    items = value_items(line, slash);
+  items_ = std::move(items);
+  pos_ = 0;
+  ended_ = slash;
+  return true;
+}
+
+bool CardList::next_item_or_end(const std::string*& text) {
+  for (;;) {
+    if (pos_ < items_.size()) {
+      value_line_ = cf_.current;
+      const ListItem& item = items_[pos_++];
+      value_ = item.null ? std::string() : item.text;
+      text = &value_;
+      return true;
+    }
+    if (ended_ || !load_next_line()) return false;
+  }
+}
+
+const std::string& CardList::next_item(std::string_view what) {
+  const std::string* text = nullptr;
+  if (next_item_or_end(text)) return *text;
+  const std::string place = ended_ ? fmt::format("a slash on line {} ends its values", cf_.current)
+                                   : fmt::format("the card file ends after line {}", cf_.current);
+  fatal_stop({fmt::format("ERROR: Card {} ends before its {}", card_, what),
+              fmt::format("  The card needs more values; {}", place),
+              fmt::format("  Line {} of {}: {}", card_line_, cf_.path.string(),
+                          card_line_ >= 1 && card_line_ <= static_cast<int>(cf_.lines.size())
+                              ? cf_.lines[static_cast<std::size_t>(card_line_ - 1)]
+                              : std::string())});
+}
+
+int CardList::next_int(std::string_view what) {
+  const std::string& t = next_item(what);
+  int v = 0;
+  if (t.empty() || !list_parse(t, v)) stop(fmt::format("The {} must be an integer", what));
+  return v;
+}
+
+float CardList::next_real(std::string_view what) {
+  const std::string& t = next_item(what);
+  float v = 0.0f;
+  if (t.empty() || !list_parse(t, v) || !std::isfinite(v))
+    stop(fmt::format("The {} must be a finite number", what));
+  return v;
+}
+
+std::string CardList::next_text(std::string_view what) { return next_item(what); }
+
+bool CardList::try_next_real(float& v) {
+  const std::string* text = nullptr;
+  float x = 0.0f;
+  if (!next_item_or_end(text) || text->empty() || !list_parse(*text, x) || !std::isfinite(x))
+    return false;
+  v = x;
+  return true;
+}
+
+std::string CardList::place() const {
+  return fmt::format("  Line {} of {}: {}", value_line_, cf_.path.string(),
+                     value_line_ >= 1 && value_line_ <= static_cast<int>(cf_.lines.size())
+                         ? cf_.lines[static_cast<std::size_t>(value_line_ - 1)]
+                         : std::string());
+}
+
+std::vector<float> CardList::next_reals(int n, std::string_view what) {
+  std::vector<float> v;
+  for (int k = 0; k < n; ++k) v.push_back(next_real(what));
+  return v;
+}
+
+void CardList::stop(std::string_view rule) const {
+  std::vector<std::string> lines;
+  lines.push_back(fmt::format("ERROR: Invalid value {} for card {}", value_, card_));
+  if (!rule.empty()) lines.push_back("  " + std::string(rule));
+  lines.push_back(place());
+  fatal_stop(lines);
+}
+
+}  // namespace zor
