@@ -1,13 +1,11 @@
-// Sediment transport is not built yet: a run that switches it on stops in the sediment set-up
-// with an error naming the card, before any flow step; with it off the run ends normally.
+// Sediment transport is not built yet. A card file with sediment cards and blocks runs the flow
+// when CALC_SEDIMENT_TRANSPORT is OFF: every card is claimed (none is " not found"), and the
+// cards' own warnings show. With it ON the run stops in the sediment set-up with an error
+// naming the card, before any flow step.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/console.h"
-#include "base/fatal.h"
-#include "run/feature.h"
-#include "run/feature_table.h"
 #include "support/dambreak_case.h"
 #include "support/run_fixture.h"
 
@@ -16,74 +14,56 @@ namespace {
 
 class SedimentRun : public test::RunTest {
  protected:
-  // The dam break for two steps, with `sedcard` among its cards.
-  std::string write_case(const std::string& sedcard) {
+  // The dam break for two steps of 2 s, with `calc` on the card CALC_SEDIMENT_TRANSPORT, a
+  // porosity well below that of natural sand, and one grain size or (`blocks`) two size-class
+  // blocks and a bed-layer block.
+  std::string write_case(const std::string& calc, bool blocks = false) {
     const std::string d = dir.path().string() + "/";
-    test::write_file(d + "dam.zrcards", test::write_dambreak(d) + sedcard +
-                                            "\nHYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 4 sec\n"
+    const std::string sizes = blocks ? "SEDIMENT_SIZE_CLASS_BEGIN\n"
+                                       "  NAME fine\n"
+                                       "  DIAMETER 0.1\n"
+                                       "SEDIMENT_SIZE_CLASS_END\n"
+                                       "SEDIMENT_SIZE_CLASS_BEGIN\n"
+                                       "  NAME coarse\n"
+                                       "  DIAMETER 0.4\n"
+                                       "SEDIMENT_SIZE_CLASS_END\n"
+                                       "BED_LAYER_BEGIN\n"
+                                       "  LAYER 1\n"
+                                       "  FRACTIONS 2 0.5 0.5\n"
+                                       "BED_LAYER_END\n"
+                                     : "SEDIMENT_GRAIN_SIZE 0.2 mm\n";
+    test::write_file(d + "dam.zrcards", test::write_dambreak(d) + "CALC_SEDIMENT_TRANSPORT " +
+                                            calc + "\nSEDIMENT_POROSITY 0.1\n" + sizes +
+                                            "HYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 4 sec\n"
                                             "END_PARAMETERS\n");
     return d + "dam.zrcards";
   }
-
-  // Runs the program's feature table on the card file; counts the flow steps taken. The card
-  // CALC_SEDIMENT_TRANSPORT switches sediment transport as its reader does.
-  bool run(const std::string& card, int& steps, std::string& console) {
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture con;
-    RUN_MODE_SETUP(2, argv);
-    BANNER_PRINT();
-    FeatureTable t = flow_feature_table();
-    for (auto& reader : t.card_readers) {
-      if (reader.name != "SED_CARDS") continue;
-      const auto read = reader.read;
-      reader.read = [read](const std::string& c, bool& found) {
-        read(c, found);
-        if (!found && c == "CALC_SEDIMENT_TRANSPORT") {
-          found = true;
-          const std::string line = test::read_file(run_def.flowfile);
-          sed_def.sedtrans = line.find("CALC_SEDIMENT_TRANSPORT ON") != std::string::npos;
-        }
-      };
-    }
-    t.initialise.run = [&t] { flow_init(t); };
-    const FeatureCall step = t.flow_imp;
-    t.flow_imp.run = [step, &steps] {
-      ++steps;
-      feature_call(step);
-    };
-    bool stopped = false;
-    try {
-      flow_time_loop(t);
-    } catch (const FatalStop&) {
-      stopped = true;
-    }
-    console = con.output();
-    return stopped;
-  }
 };
 
+TEST_F(SedimentRun, CardsAreReadAndTheFlowRunsWithSedimentOff) {
+  for (const bool blocks : {false, true}) {
+    SCOPED_TRACE(blocks ? "blocks" : "one grain size");
+    std::string console;
+    EXPECT_EQ(test::run_program(write_case("OFF", blocks), console), 0) << console;
+    EXPECT_EQ(console.find(" not found"), std::string::npos) << console;
+    EXPECT_NE(console.find("WARNING: Extremely low sediment porosity specified."),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(console.find("not built yet"), std::string::npos);
+  }
+}
+
 TEST_F(SedimentRun, SedimentOnStopsInTheSetUpWithAnErrorNamingTheCard) {
-  const std::string card = write_case("CALC_SEDIMENT_TRANSPORT ON");
-  int steps = 0;
+  const std::string card = write_case("ON");
   std::string console;
-  EXPECT_TRUE(run(card, steps, console));
-  EXPECT_TRUE(sed_def.sedtrans);
-  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(test::run_program(card, console), 1);
   const std::string error = "ERROR: Sediment transport is not built yet in this version";
   EXPECT_NE(console.find(error + "\n  Card CALC_SEDIMENT_TRANSPORT ON in: " + card),
             std::string::npos)
       << console;
-  EXPECT_NE(test::read_file(run_def.diagfile).find(error), std::string::npos) << run_def.diagfile;
-}
-
-TEST_F(SedimentRun, SedimentOffRunsToTheEnd) {
-  const std::string card = write_case("CALC_SEDIMENT_TRANSPORT OFF");
-  int steps = 0;
-  std::string console;
-  EXPECT_FALSE(run(card, steps, console)) << console;
-  EXPECT_FALSE(sed_def.sedtrans);
-  EXPECT_EQ(steps, 2);
-  EXPECT_EQ(console.find("not built yet"), std::string::npos);
+  // No flow step was taken: the step's iteration lines never show.
+  EXPECT_EQ(console.find("Flow: iter"), std::string::npos) << console;
+  EXPECT_NE(test::read_file(dir.path() / "ZOR_DIAG.txt").find(error), std::string::npos);
 }
 
 }  // namespace
