@@ -450,6 +450,17 @@ struct SedKeyword {
 // A value with its units converted to the internal units.
 #define ZOR_SED_UNITS(member, units) \
   [](const std::string&) { read_units(units, units, sed_def.member); }
+// An option word that selects the code of its table entry (compared on n letters, 0: whole
+// words); a word that selects nothing is reported and the setting stays as it was.
+#define ZOR_SED_OPTION(member, table, n)                 \
+  [](const std::string& card) {                          \
+    const std::string w = option_word(card);             \
+    if (const int k = option_code(w, table, n); k > 0) { \
+      sed_def.member = k;                                \
+    } else {                                             \
+      warn_unknown(card, w);                             \
+    }                                                    \
+  }
 
 const std::vector<SedKeyword>& keyword_table() {
   static const std::vector<SedKeyword> table = {
@@ -479,15 +490,7 @@ const std::vector<SedKeyword>& keyword_table() {
       {{"SUSP_LOAD_SCALE_FACTOR"}, ZOR_SED_REAL(scalesus)},
       {{"MORPH_ACCEL_FACTOR"},
        [](const std::string& card) { sed_def.morfac = std::max(card_real_value(card), 0.0f); }},
-      {{"NET_TRANSPORT_CAPACITY", "TRANSPORT_FORMULA"},
-       [](const std::string& card) {
-         const std::string w = option_word(card);
-         if (const int k = option_code(w, kCapacity, 2); k > 0) {
-           sed_def.icapac = k;
-         } else {
-           warn_unknown(card, w);
-         }
-       }},
+      {{"NET_TRANSPORT_CAPACITY", "TRANSPORT_FORMULA"}, ZOR_SED_OPTION(icapac, kCapacity, 2)},
       {{"SEDIMENT_DENSITY"}, ZOR_SED_UNITS(rhosed, "kg/m^3")},
       {{"SEDIMENT_POROSITY"}, porosity},
       {{"SEDIMENT_COREY_SHAPE_FACTOR"}, corey},
@@ -668,15 +671,7 @@ const std::vector<SedKeyword>& keyword_table() {
        }},
       {{"BED_LAYERS_MIN_THICKNESS", "BED_LAYER_MIN_THICKNESS"}, ZOR_SED_UNITS(dbmin, "m")},
       {{"BED_LAYERS_MAX_THICKNESS", "BED_LAYER_MAX_THICKNESS"}, ZOR_SED_UNITS(dbmax, "m")},
-      {{"ADAPTATION_METHOD_TOTAL"},
-       [](const std::string& card) {
-         const std::string w = option_word(card);
-         if (const int k = option_code(w, kAdaptTotal, 0); k > 0) {
-           sed_def.iadapttot = k;
-         } else {
-           warn_unknown(card, w);
-         }
-       }},
+      {{"ADAPTATION_METHOD_TOTAL"}, ZOR_SED_OPTION(iadapttot, kAdaptTotal, 0)},
       {{"ADAPTATION_LENGTH_TOTAL"},
        [](const std::string&) {
          auto& s = sed_def;
@@ -704,15 +699,7 @@ const std::vector<SedKeyword>& keyword_table() {
        [](const std::string& card) {
          sed_two_strings(card, sed_def.adaptfile, sed_def.adaptpath);
        }},
-      {{"ADAPTATION_METHOD_SUSPENDED"},
-       [](const std::string& card) {
-         const std::string w = option_word(card);
-         if (const int k = option_code(w, kAdaptSus, 0); k > 0) {
-           sed_def.iadaptsus = k;
-         } else {
-           warn_unknown(card, w);
-         }
-       }},
+      {{"ADAPTATION_METHOD_SUSPENDED"}, ZOR_SED_OPTION(iadaptsus, kAdaptSus, 0)},
       {{"ADAPTATION_COEFF_SUSPENDED", "ADAPTATION_COEFF_METHOD_SUSP"},
        [](const std::string& card) {
          const int m = card_int_value(card);
@@ -726,15 +713,7 @@ const std::vector<SedKeyword>& keyword_table() {
       {{"ADAPTATION_EROS_LENGTH_SUSPENDED"}, ZOR_SED_UNITS(lenerossus, "m")},
       {{"ADAPTATION_DEPO_LENGTH_SUSPENDED", "ADAPTATION_DEPOS_LENGTH_SUSPENDED"},
        ZOR_SED_UNITS(lendeposus, "m")},
-      {{"ADAPTATION_METHOD_BED"},
-       [](const std::string& card) {
-         const std::string w = option_word(card);
-         if (const int k = option_code(w, kAdaptBed, 0); k > 0) {
-           sed_def.iadaptbed = k;
-         } else {
-           warn_unknown(card, w);
-         }
-       }},
+      {{"ADAPTATION_METHOD_BED"}, ZOR_SED_OPTION(iadaptbed, kAdaptBed, 0)},
       {{"ADAPTATION_LENGTH_BED"},
        [](const std::string&) {
          auto& s = sed_def;
@@ -816,6 +795,7 @@ const std::vector<SedKeyword>& keyword_table() {
 
 #undef ZOR_SED_REAL
 #undef ZOR_SED_UNITS
+#undef ZOR_SED_OPTION
 
 }  // namespace
 
