@@ -207,6 +207,17 @@ void sed_two_strings(const std::string& card, std::string& file, std::string& pa
   path = p;
 }
 
+// A cell-string card: the file (the last one given holds for all strings of its kind) and one
+// more group path in the list.
+void add_cell_string(const std::string& card, std::string& file, int& n,
+                     Array1<std::string>& paths) {
+  std::string path;
+  sed_two_strings(card, file, path);
+  ++n;
+  paths.resize_keep(n);
+  paths(n) = path;
+}
+
 // ---- Cards of the sediment properties ----
 
 void porosity(const std::string& card) {
@@ -765,20 +776,12 @@ const std::vector<SedKeyword>& keyword_table() {
       {{"SEDIMENT_SOURCE_CELLSTRING"},
        [](const std::string& card) {
          auto& s = sed_def;
-         std::string path;
-         sed_two_strings(card, s.sedsrcfile, path);
-         ++s.nsedsrc;
-         s.sedsrcpath.resize_keep(s.nsedsrc);
-         s.sedsrcpath(s.nsedsrc) = path;
+         add_cell_string(card, s.sedsrcfile, s.nsedsrc, s.sedsrcpath);
        }},
       {{"SEDIMENT_FLUX_CELLSTRING"},
        [](const std::string& card) {
          auto& s = sed_def;
-         std::string path;
-         sed_two_strings(card, s.sedbndfile, path);
-         ++s.nsedbnd;
-         s.sedbndpath.resize_keep(s.nsedbnd);
-         s.sedbndpath(s.nsedbnd) = path;
+         add_cell_string(card, s.sedbndfile, s.nsedbnd, s.sedbndpath);
        }},
       {{"CUSTOM_DATASET"},
        [](const std::string& card) {
