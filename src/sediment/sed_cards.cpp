@@ -458,6 +458,12 @@ struct SedKeyword {
 
 // A real stored as given.
 #define ZOR_SED_REAL(member) [](const std::string& card) { sed_def.member = card_real_value(card); }
+// A real stored as given that also sets a switch.
+#define ZOR_SED_REAL_SWITCH(member, flag, value) \
+  [](const std::string& card) {                  \
+    sed_def.member = card_real_value(card);      \
+    sed_def.flag = value;                        \
+  }
 // A value with its units converted to the internal units.
 #define ZOR_SED_UNITS(member, units) \
   [](const std::string&) { read_units(units, units, sed_def.member); }
@@ -562,16 +568,8 @@ const std::vector<SedKeyword>& keyword_table() {
        fall_velocity_formula},
       {{"SEDIMENT_FALL_VELOCITY"}, fall_velocity},
       {{"SEDIMENT_FALL_VELOCITIES"}, fall_velocities},
-      {{"SCHMIDT_NUMBER"},
-       [](const std::string& card) {
-         sed_def.schmidt = card_real_value(card);
-         sed_def.constmix = false;
-       }},
-      {{"SEDIMENT_CONSTANT_MIX_COEFF"},
-       [](const std::string& card) {
-         sed_def.cmixcoef = card_real_value(card);
-         sed_def.constmix = true;
-       }},
+      {{"SCHMIDT_NUMBER"}, ZOR_SED_REAL_SWITCH(schmidt, constmix, false)},
+      {{"SEDIMENT_CONSTANT_MIX_COEFF"}, ZOR_SED_REAL_SWITCH(cmixcoef, constmix, true)},
       {{"A_COEFFICIENT_WATANABE"}, ZOR_SED_REAL(awatanabe)},
       {{"SEDIMENT_INFLOW_BC"},
        [](const std::string& card) {
@@ -758,21 +756,9 @@ const std::vector<SedKeyword>& keyword_table() {
          sd.niterslv(4) = sd.niterslvset(4) = std::max(card_int_value(card), 5);
        }},
       {{"SEDIMENT_COUPLING"}, [](const std::string&) { read_onoff(sed_def.sedcoupling); }},
-      {{"CONSTANT_WAVE_HEIGHT"},
-       [](const std::string& card) {
-         sed_def.hconst = card_real_value(card);
-         sed_def.wavconst = true;
-       }},
-      {{"CONSTANT_WAVE_PERIOD"},
-       [](const std::string& card) {
-         sed_def.tconst = card_real_value(card);
-         sed_def.wavconst = true;
-       }},
-      {{"CONSTANT_WAVE_DIRECTION"},
-       [](const std::string& card) {
-         sed_def.dconst = card_real_value(card);
-         sed_def.wavconst = true;
-       }},
+      {{"CONSTANT_WAVE_HEIGHT"}, ZOR_SED_REAL_SWITCH(hconst, wavconst, true)},
+      {{"CONSTANT_WAVE_PERIOD"}, ZOR_SED_REAL_SWITCH(tconst, wavconst, true)},
+      {{"CONSTANT_WAVE_DIRECTION"}, ZOR_SED_REAL_SWITCH(dconst, wavconst, true)},
       {{"SEDIMENT_SOURCE_CELLSTRING"},
        [](const std::string& card) {
          auto& s = sed_def;
@@ -797,6 +783,7 @@ const std::vector<SedKeyword>& keyword_table() {
 }
 
 #undef ZOR_SED_REAL
+#undef ZOR_SED_REAL_SWITCH
 #undef ZOR_SED_UNITS
 #undef ZOR_SED_OPTION
 
