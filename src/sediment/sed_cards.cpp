@@ -154,6 +154,15 @@ void single_size(float diam_mm) {
   s.sedclass(1).dclass = diam_mm;
 }
 
+// The grain size of a single-size card (mm): one size class of that diameter. False when the
+// card gives no value.
+bool read_single_size() {
+  float d = 0.0f;
+  if (!read_units("mm", "mm", d)) return false;
+  single_size(d);
+  return true;
+}
+
 // The percentile of a percentile-dataset card or line has an entry among the eleven
 // percentiles of the bed composition; any other stops the run.
 int percentile_entry(const std::string& card, const std::string& text, const std::string& place) {
@@ -628,26 +637,20 @@ const std::vector<SedKeyword>& keyword_table() {
       {{"CONSTANT_GRAIN_SIZE"},
        [](const std::string&) {
          auto& s = sed_def;
-         float d = 0.0f;
-         if (!read_units("mm", "mm", d)) return;
-         single_size(d);
+         if (!read_single_size()) return;
          s.constgrain = true;
          s.vard50 = false;
          s.grainfromd50 = false;
        }},
       {{"SEDIMENT_GRAIN_SIZE"},
        [](const std::string&) {
-         float d = 0.0f;
-         if (!read_units("mm", "mm", d)) return;
-         single_size(d);
+         if (!read_single_size()) return;
          sed_def.vard50 = false;
        }},
       {{"TRANSPORT_GRAIN_SIZE"},
        [](const std::string&) {
          auto& s = sed_def;
-         float d = 0.0f;
-         if (!read_units("mm", "mm", d)) return;
-         single_size(d);
+         if (!read_single_size()) return;
          s.vard50 = true;
          s.transgrain = true;
          s.grainfromd50 = false;
