@@ -31,10 +31,11 @@ namespace {
 // Work array of the depth dataset and of the sediment columns, sized at the first write.
 Array1<float> hot_work;
 
-// Copies column (:, j) of a cell-by-class array, or (:, j, k) of a cell-class-layer array,
-// into the work array.
-template <class CellByClass>
-const Array1<float>& column(const CellByClass& a, int j) {
+// Class j of a cell-by-class array is one cell vector and is written as it is; column
+// (:, j) of a cell-by-layer array, or (:, j, k) of a cell-class-layer array, is copied into the
+// work array.
+const Array1<float>& column(const ClassArray<float>& a, int j) { return a.column(j); }
+const Array1<float>& column(const Array2<float>& a, int j) {
   const int n = grid_def.ncellstot;
   for (int i = 1; i <= n; ++i) hot_work(i) = a(i, j);
   return hot_work;

@@ -358,26 +358,23 @@ void class_fractions(const std::string& card) {
   }
 }
 
-void layers_max_number(const std::string& card) {
+// A number of bed layers; a negative one stops the run.
+int layer_count(const std::string& card) {
   const std::string place = card_line_place();
   const int n = card_int_value(card);
   if (n < 0)
     card_stop(fmt::format("Invalid number of bed layers {} for card {}: it must not be negative", n,
                           card),
               place);
-  sed_def.nlay = n;
+  return n;
+}
+
+void layers_max_number(const std::string& card) {
+  sed_def.nlay = layer_count(card);
   SED_BEDLAYER_RESIZE();
 }
 
-void layers_number(const std::string& card) {
-  const std::string place = card_line_place();
-  const int n = card_int_value(card);
-  if (n < 0)
-    card_stop(fmt::format("Invalid number of bed layers {} for card {}: it must not be negative", n,
-                          card),
-              place);
-  sed_def.nlayin = n;
-}
+void layers_number(const std::string& card) { sed_def.nlayin = layer_count(card); }
 
 void layers_constant_thickness(const std::string& card) {
   const float t = card_real_value(card);
