@@ -23,6 +23,9 @@ void BEDFRAC_D35D50D90(int nsed, const Array1<float>& diam, const Array1<float>&
                        Array2<float>& frac);
 void BEDFRAC_D50SIGMA(int nsed, const Array1<float>& diam, const Array1<float>& diamlim,
                       const Array1<float>& d50, float sigma, Array2<float>& frac);
+void BEDFRAC_D16D50D84(int nsed, const Array1<float>& diam, const Array1<float>& diamlim,
+                       const Array1<float>& d16, const Array1<float>& d50, const Array1<float>& d84,
+                       Array2<float>& frac);
 // The p-th percentile grain diameter (m) of the mixing layer of every active cell.
 void SEDPERCENTILE(int p, Array1<float>& d);
 // Hiding and exposure factors of every cell and class (codes 1 to 5 of ihidexp).

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/array.h"
+
 namespace zor {
 
 // Brings sedclass to nsed rows: the first rows keep all their contents, added rows take the
@@ -25,5 +27,39 @@ void SED_BEDLAYER_BLOCK();
 // card file's directory (run_def.flowpath) when it exists there; otherwise as given, for the
 // set-up to report.
 std::string sed_input_file(const std::string& name);
+
+// Record 1 of a scalar dataset onto the active cells (DATASET_READ_SCAL); a file read without
+// error joins the run's list of input files, so that no output ever replaces it.
+void sed_read_scal(const std::string& file, const std::string& path, Array1<float>& values,
+                   int& status);
+
+// ---- Steps of the sediment initialisation ----
+
+// Bed set-up: the number of classes and layers, the class diameters and limits, the fractions
+// pbk of every layer, the layer thicknesses db, the copies pbk1 and db1, d50, d90 and pctout.
+// Multi-size beds finish with diam and diamlim in metres and lndiamlim set.
+void SED_BED_SETUP();
+// Multi-size bed: the class diameters diam (nsed) and limits diamlim (nsed + 1), both already
+// allocated, in mm from the size-class table.
+void SED_SIZECLASS_DIAMETERS();
+// Single-size bed: diam (nsed) in m from class 1, or from the mean d50 (m) of the active cells
+// when no size class was given (creating one class and one layer).
+void SED_SINGLESIZE_DIAMETER();
+// Class limits (n + 1) evenly spaced in logarithm over the log-normal distributions of median
+// d50 (active cells, mm) and geometric standard deviation sigma_g.
+void SIZECLASS_LIMITS_LOGNORMAL(int n, const Array1<float>& d50, float sigma_g,
+                                Array1<float>& limits);
+// Fall velocity, dimensionless grain size, Corey factor and incipient motion of every class.
+void SED_CLASS_PROPERTIES();
+// Percentile datasets of bed layer j into the fractions of that layer (diameters in mm).
+void SED_PERCENTILE_FRACTIONS(int j);
+// Stops the run: a percentile dataset named on the cards cannot be read.
+[[noreturn]] void PCT_DATASET_MISSING_STOP(const std::string& file, const std::string& path);
+// Fractions of every class in layers 1 .. nlay - 1 from the bed fractional composition dataset.
+void BEDFRAC_FRACTIONS_DATASET();
+// Hard-bottom elevations of the cells the hard-bottom dataset gives.
+void SED_HARDBOTTOM();
+// Sediment inflow and source series of the boundary strings and the sediment cell strings.
+void SED_SOURCES_READ();
 
 }  // namespace zor
