@@ -22,10 +22,6 @@ void BEDFRAC_D50SIGMA(int, const Array1<float>&, const Array1<float>&, const Arr
 void BEDFRAC_D16D50D84(int, const Array1<float>&, const Array1<float>&, const Array1<float>&,
                        const Array1<float>&, const Array1<float>&, Array2<float>&) {}
 void SED_BED_SETUP() {}
-void SED_SIZECLASS_DIAMETERS() {}
-void SED_SINGLESIZE_DIAMETER() {}
-void SIZECLASS_LIMITS_LOGNORMAL(int, const Array1<float>&, float, Array1<float>&) {}
-void SED_CLASS_PROPERTIES() {}
 void SED_PERCENTILE_FRACTIONS(int) {}
 void PCT_DATASET_MISSING_STOP(const std::string& file, const std::string& path) {
   fatal_stop({"ERROR: Could not find percentile dataset ", "       File: " + file,
