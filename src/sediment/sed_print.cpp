@@ -64,7 +64,8 @@ LayerStats layer_stats() {
   const bool have = pbk.size(1) >= ncells && pbk.size(2) >= nsed && pbk.size(3) >= nlay;
   for (int j = 1; j <= nlay; ++j) {
     for (int k = 1; k <= nsed; ++k) {
-      float lo = 1.0e6f, hi = -1.0e6f, sum = 0.0f;
+      float lo = 1.0e6f, hi = -1.0e6f;
+      double sum = 0.0;
       for (int i = 1; have && i <= ncells; ++i) {
         const float p = pbk(i, k, j);
         lo = std::min(lo, p);
@@ -74,7 +75,7 @@ LayerStats layer_stats() {
       if (!have) sum = kNaN;
       st.pmin(k, j) = lo * 100.0f;
       st.pmax(k, j) = hi * 100.0f;
-      st.pmean(k, j) = sum * 100.0f / static_cast<float>(ncells);
+      st.pmean(k, j) = static_cast<float>(sum * 100.0 / ncells);
     }
   }
   return st;
