@@ -66,6 +66,8 @@ LayerStats layer_stats() {
     for (int k = 1; k <= nsed; ++k) {
       float lo = 1.0e6f, hi = -1.0e6f;
       double sum = 0.0;
+      // A fraction that is not a number is passed over by the minimum and maximum; the mean
+      // takes it and prints as asterisks.
       for (int i = 1; have && i <= ncells; ++i) {
         const float p = pbk(i, k, j);
         lo = std::min(lo, p);
