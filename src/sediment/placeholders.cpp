@@ -13,7 +13,6 @@ void SED_INIT() {
               "  Card CALC_SEDIMENT_TRANSPORT ON in: " + run_def.flowfile,
               "  Switch the card OFF to run the flow without sediment"});
 }
-void SED_PRINT() {}
 void SED_IMP() {}
 void BEDFRAC_D35D50D90(int, const Array1<float>&, const Array1<float>&, const Array1<float>&,
                        const Array1<float>&, const Array1<float>&, Array2<float>&) {}

@@ -30,6 +30,7 @@
 #include "grid/grid_def.h"
 #include "sediment/feature.h"
 #include "sediment/sed_lib.h"
+#include "sediment/sed_words.h"
 #include "solvers/solver_def.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
@@ -42,29 +43,6 @@
 namespace zor {
 
 namespace {
-
-// ---- Option-word tables (the summary prints codes through them, in this order) ----
-
-constexpr std::array<std::string_view, 5> kTransportModel = {"NET", "A-D", "EXNER", "WATANABE",
-                                                             "LUND_TEVO"};
-constexpr std::array<std::string_view, 5> kCapacity = {"LUND-TEVO", "VAN_RIJN", "WATANABE",
-                                                       "SOULSBY", "WU"};
-constexpr std::array<std::string_view, 4> kConcProfile = {"EXPONENTIAL", "ROUSE", "LUND-TEVO",
-                                                          "VAN_RIJN"};
-constexpr std::array<std::string_view, 3> kThickness = {"CONSTANT", "LAYER_THICKNESS",
-                                                        "LAYER_DATASET"};
-constexpr std::array<std::string_view, 6> kComposition = {
-    "D50_SIGMA",         "D16_D50_D84", "D35_D50_D90", "SIZE_CLASS_FRACTIONS",
-    "FRACTIONS_DATASET", "PERCENTILES"};
-constexpr std::array<std::string_view, 6> kAdaptTotal = {
-    "CONSTANT_LENGTH",           "CONSTANT_TIME",       "SPATIAL_LENGTH",
-    "CONSTANT_EROS_DEPO_LENGTH", "MAX_BED_SUSP_LENGTH", "WGHT_AVG_BED_SUSP_LENGTH"};
-constexpr std::array<std::string_view, 8> kAdaptSus = {
-    "CONSTANT_LENGTH",   "CONSTANT_TIME", "CONSTANT_ALPHA", "CONSTANT_EROS_DEPO_LENGTH",
-    "ARMANINI_DISILVIO", "LIN",           "GALLAPPATTI",    "XBEACH"};
-constexpr std::array<std::string_view, 5> kAdaptBed = {
-    "CONSTANT_LENGTH", "CONSTANT_TIME", "SPATIAL_LENGTH", "CONSTANT_EROS_DEPO_LENGTH",
-    "DEPTH_DEPENDANT"};
 
 // The bed-layer table the cards write into.
 Array1<bed_layer_type>& layers() { return sed_def.bedlay; }
