@@ -14,19 +14,6 @@ void SED_INIT() {
               "  Switch the card OFF to run the flow without sediment"});
 }
 void SED_IMP() {}
-void BEDFRAC_D35D50D90(int, const Array1<float>&, const Array1<float>&, const Array1<float>&,
-                       const Array1<float>&, const Array1<float>&, Array2<float>&) {}
-void BEDFRAC_D50SIGMA(int, const Array1<float>&, const Array1<float>&, const Array1<float>&, float,
-                      Array2<float>&) {}
-void BEDFRAC_D16D50D84(int, const Array1<float>&, const Array1<float>&, const Array1<float>&,
-                       const Array1<float>&, const Array1<float>&, Array2<float>&) {}
-void SED_BED_SETUP() {}
-void SED_PERCENTILE_FRACTIONS(int) {}
-void PCT_DATASET_MISSING_STOP(const std::string& file, const std::string& path) {
-  fatal_stop({"ERROR: Could not find percentile dataset ", "       File: " + file,
-              "       Path: " + path});
-}
-void BEDFRAC_FRACTIONS_DATASET() {}
 void SED_HARDBOTTOM() {}
 void SED_SOURCES_READ() {}
 void HIDEXPEGIAZAROFF() {}

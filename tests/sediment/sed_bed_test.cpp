@@ -1,0 +1,830 @@
+// Bed set-up: the composition code a layer takes from its percentile datasets, the fill of
+// layers without a composition, fixed fractions, log-normal beds from D50 and a spread (also
+// classes spanning the distribution), the cumulative curve through percentile datasets, the
+// fractions dataset, the layer thicknesses, the single-size bed and the checks that stop a run.
+//
+// Grid: 3 x 2 Cartesian cells, full-grid cell 2 inactive, so active cells 1..5 are full-grid
+// cells 1, 3, 4, 5, 6, and three ghost cells follow. Datasets are written by the test, one
+// value per full-grid cell. Class diameters and limits are set by the test in mm, as the
+// size-class steps leave them, with size-class rows that give the same limits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "grid/feature.h"
+#include "grid/grid_def.h"
+#include "sediment/feature.h"
+#include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
+#include "support/plov_scalar_file.h"
+#include "support/test_support.h"
+
+namespace zor {
+namespace {
+
+constexpr int kActive = 5;
+constexpr int kTotal = 8;
+const int kFullOf[kActive + 1] = {0, 1, 3, 4, 5, 6};  // full-grid cell of active cell i
+
+// Index of percentile p in a layer's percentile list.
+int bed_entry(int p) { return sed_def.ipercentile(p); }
+
+// Class limits evenly spaced in logarithm over a log-normal distribution of median d50 and
+// geometric standard deviation sigma_g (mm): from its 0.1 % point (at least 0.05 mm) to its
+// 98 % point, the class diameters at the n points between. The standard normal quantiles are
+// those of the tables.
+std::vector<double> lognormal_limits(int n, double d50, double sigma_g) {
+  const double z001 = -3.090232306, z98 = 2.053748911;
+  const double s = std::log(sigma_g);
+  const double lo = std::max(d50 * std::exp(z001 * s), 0.05);
+  const double hi = d50 * std::exp(z98 * s);
+  const double a = std::log(lo);
+  const double step = (std::log(hi) - a) / (n - 1);
+  std::vector<double> lim;
+  for (int k = 1; k <= n + 1; ++k) lim.push_back(std::exp(a + (k - 1.5) * step));
+  return lim;
+}
+
+class SedBed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GRID_DEFAULTS();
+    auto& g = grid_def;
+    g.igridtype = 0;
+    g.ncellsfull = 6;
+    g.ncells = kActive;
+    g.ncellstot = kTotal;
+    g.ncellspoly = 0;
+    g.idactive.resize_bounds(0, 6, 0);
+    const int act[7] = {0, 1, 0, 2, 3, 4, 5};
+    for (int n = 0; n <= 6; ++n) g.idactive(n) = act[n];
+    g.idfull.resize(kActive);
+    for (int i = 1; i <= kActive; ++i) g.idfull(i) = kFullOf[i];
+    sed_def = SedDef{};
+    sed_def.singlesize = false;
+    clear_input_files();
+    diag_set_path(dir / "ZOR_DIAG.txt");
+    file = (dir / "bed.h5").string();
+  }
+  void TearDown() override {
+    diag_set_path({});
+    clear_input_files();
+  }
+
+  // Five layers, none specified.
+  static void layers(int n = 5) {
+    sed_def.nlay = n;
+    SED_BEDLAYER_RESIZE();
+  }
+  static bed_layer_type& layer(int j) { return sed_def.bedlay(j); }
+  // Layer j names the dataset "Datasets/<name>" of the test file for percentile p.
+  void give(int j, int p, const std::string& name) {
+    auto& e = layer(j).pct[static_cast<std::size_t>(bed_entry(p) - 1)];
+    e.file = file;
+    e.path = "Datasets/" + name;
+    e.given = true;
+    layer(j).specified = true;
+  }
+  static void fractions(int j, std::initializer_list<float> f) {
+    auto& L = layer(j);
+    L.frac.resize(static_cast<int>(f.size()));
+    int k = 0;
+    for (float v : f) L.frac(++k) = v;
+    L.icomp = 4;
+    L.specified = true;
+  }
+  // Size classes given by their limits (mm): rows with limits, and diam / diamlim as the
+  // size-class step leaves them.
+  static void classes(const std::vector<double>& lim) {
+    auto& s = sed_def;
+    s.nsed = static_cast<int>(lim.size()) - 1;
+    SED_SIZECLASS_RESIZE();
+    s.diam.resize(s.nsed);
+    s.diamlim.resize(s.nsed + 1);
+    for (int k = 1; k <= s.nsed; ++k) {
+      s.sedclass(k).idiam = 2;
+      s.sedclass(k).dlower = static_cast<float>(lim[k - 1]);
+      s.sedclass(k).dupper = static_cast<float>(lim[k]);
+      s.diam(k) = static_cast<float>(std::sqrt(lim[k - 1] * lim[k]));
+    }
+    for (int k = 1; k <= s.nsed + 1; ++k) s.diamlim(k) = static_cast<float>(lim[k - 1]);
+  }
+  // No size class gives a diameter: the limits the distribution gives, set beforehand.
+  static void classes_from(const std::vector<double>& lim) {
+    auto& s = sed_def;
+    s.nsed = static_cast<int>(lim.size()) - 1;
+    s.sedclass.clear();
+    s.diam.resize(s.nsed, 0.0f);
+    s.diamlim.resize(s.nsed + 1);
+    for (int k = 1; k <= s.nsed + 1; ++k) s.diamlim(k) = static_cast<float>(lim[k - 1]);
+  }
+  // A dataset constant over the grid, or given per full-grid cell.
+  static std::vector<float> all(float v) { return std::vector<float>(6, v); }
+  void write(const test::ScalarDatasets& sets) { test::write_scalar_datasets(file, sets); }
+
+  // The set-up; the console output.
+  std::string setup() {
+    ConsoleCapture cap;
+    SED_BED_SETUP();
+    return cap.output();
+  }
+  // The set-up, which must stop; the console output.
+  std::string stops() {
+    ConsoleCapture cap;
+    EXPECT_THROW(SED_BED_SETUP(), FatalStop);
+    return cap.output();
+  }
+  static float row_sum(int i, int j) {
+    double sum = 0.0;
+    for (int k = 1; k <= sed_def.nsed; ++k) sum += sed_def.pbk(i, k, j);
+    return static_cast<float>(sum);
+  }
+
+  test::TempDir dir;
+  std::string file;
+};
+
+const std::vector<double> kSixClasses = {0.0625, 0.125, 0.25, 0.5, 1.0, 2.0, 4.0};
+
+// The composition code a layer without one takes from the datasets it names, and the
+// percentile diameters the output then writes.
+TEST_F(SedBed, CompositionCodeFromThePercentileDatasets) {
+  struct Case {
+    const char* what;
+    std::vector<int> given;
+    float sigma;
+    int icomp;                 // expected; 0: the run stops
+    std::vector<int> written;  // pctout
+    std::vector<std::string> said;
+  };
+  const std::string mode = "ERROR: Could not determine bed layer composition mode for layer:";
+  const std::vector<Case> cases = {
+      {"D16, D50, D84", {16, 50, 84}, -999.0f, 2, {16, 50, 84}, {}},
+      {"D35, D50, D90", {35, 50, 90}, -999.0f, 3, {35, 50, 90}, {}},
+      {"D16, D35, D90: the curve", {16, 35, 90}, -999.0f, 6, {16, 35, 90}, {}},
+      {"D16, D35, D84: the curve", {16, 35, 84}, -999.0f, 6, {16, 35, 84}, {}},
+      {"four datasets: the curve", {16, 35, 50, 84}, -999.0f, 6, {16, 35, 50, 84}, {}},
+      {"D50 with sigma 1.5", {50}, 1.5f, 1, {35, 50, 90}, {}},
+      // sigma 1 is no spread at all.
+      {"D50 with sigma 1.0", {50}, 1.0f, 0, {}, {mode, "  1", "  Press any key to continue"}},
+      {"D50 with sigma 0.99", {50}, 0.99f, 0, {}, {mode, "  1"}},
+      {"D50 with sigma unset", {50}, -999.0f, 0, {}, {mode, "  1"}},
+      {"one dataset, not D50", {84}, 1.5f, 0, {}, {mode, "  1"}},
+      {"two datasets",
+       {16, 84},
+       1.5f,
+       0,
+       {},
+       {"ERROR: Invalid number of input percentile diameter datasets", "  for bed layer 1"}},
+      {"two datasets with D50",
+       {50, 90},
+       1.5f,
+       0,
+       {},
+       {"ERROR: Invalid number of input percentile diameter datasets"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    write({{"D16", all(0.2f)},
+           {"D35", all(0.25f)},
+           {"D50", all(0.3f)},
+           {"D84", all(0.45f)},
+           {"D90", all(0.6f)}});
+    classes(kSixClasses);
+    layers();
+    for (int p : c.given) give(1, p, "D" + std::to_string(p));
+    layer(1).sigma = c.sigma;
+    if (c.icomp == 0) {
+      const auto out = test::lines_of(stops());
+      for (const auto& line : c.said)
+        EXPECT_NE(std::find(out.begin(), out.end(), line), out.end()) << line;
+      continue;
+    }
+    setup();
+    EXPECT_EQ(layer(1).icomp, c.icomp);
+    for (int p : {5, 10, 16, 20, 30, 35, 50, 65, 84, 90, 95}) {
+      const bool want = std::find(c.written.begin(), c.written.end(), p) != c.written.end();
+      EXPECT_EQ(sed_def.pctout[static_cast<std::size_t>(bed_entry(p) - 1)], want) << "D" << p;
+    }
+    for (int i = 1; i <= kActive; ++i) EXPECT_NEAR(row_sum(i, 1), 1.0f, 1e-6f) << i;
+  }
+}
+
+// Layers 1 and 3 of five given: 2 takes 1's composition and code, 4 and 5 take 3's; fixed
+// fractions are normalised and fill every cell, ghosts included.
+TEST_F(SedBed, LayersWithoutCompositionTakeTheOneAbove) {
+  classes({0.1, 0.2, 0.4, 0.8});
+  layers();
+  fractions(1, {1.0f, 1.0f, 2.0f});
+  fractions(3, {6.0f, 3.0f, 1.0f});
+  setup();
+  const float want1[3] = {0.25f, 0.25f, 0.5f};
+  const float want3[3] = {0.6f, 0.3f, 0.1f};
+  const int from[6] = {0, 1, 1, 3, 3, 3};  // layer whose composition each layer holds
+  for (int j = 1; j <= 5; ++j) {
+    EXPECT_EQ(layer(j).icomp, 4) << j;
+    for (int i = 1; i <= kTotal; ++i)
+      for (int k = 1; k <= 3; ++k)
+        EXPECT_FLOAT_EQ(sed_def.pbk(i, k, j), from[j] == 1 ? want1[k - 1] : want3[k - 1])
+            << "cell " << i << " class " << k << " layer " << j;
+  }
+  EXPECT_FLOAT_EQ(layer(1).frac(3), 0.5f);  // normalised in place
+  for (int i = 1; i <= kTotal; ++i)
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(sed_def.pbk1(i, k), sed_def.pbk(i, k, 1));
+  // d50 at the top of class 2 (0.4 mm), d90 at 0.4^0.2 0.8^0.8 mm (log-linear in class 3).
+  EXPECT_NEAR(sed_def.d50(1), 0.4e-3f, 1e-9f);
+  EXPECT_NEAR(sed_def.d90(5), std::pow(0.4, 0.2) * std::pow(0.8, 0.8) * 1e-3, 1e-9);
+  // Diameters and limits end in metres.
+  EXPECT_FLOAT_EQ(sed_def.diamlim(4), 0.8e-3f);
+  EXPECT_FLOAT_EQ(sed_def.lndiamlim(1), std::log(0.1e-3f));
+  EXPECT_NEAR(sed_def.diam(2), std::sqrt(0.2 * 0.4) * 1e-3, 1e-9);
+}
+
+// A mixing-layer class of fraction 0 gets 1e-20 (the hiding factors divide by it); the layer
+// below, which takes the mixing layer's composition, gets the same.
+TEST_F(SedBed, EmptyMixingLayerClassGetsTheSmallestFraction) {
+  classes({0.1, 0.2, 0.4, 0.8});
+  layers();
+  fractions(1, {0.0f, 1.0f, 1.0f});
+  setup();
+  for (int i = 1; i <= kActive; ++i) {
+    EXPECT_EQ(sed_def.pbk(i, 1, 1), 1e-20f);
+    EXPECT_EQ(sed_def.pbk(i, 2, 1), 0.5f);
+    EXPECT_EQ(sed_def.pbk(i, 1, 2), 1e-20f);
+  }
+}
+
+// D50 0.3 mm with sigma_g 1.5 over 15 classes spanning the distribution: the set-up's d16 and
+// d84 are those of the log-normal distribution, 0.3 / 1.5^0.9945 = 0.2004 and
+// 0.3 1.5^0.9945 = 0.4490 mm, within one class width.
+TEST_F(SedBed, ClassesFromTheDistributionOfTheFirstLayer) {
+  const auto lim = lognormal_limits(15, 0.3, 1.5);
+  write({{"D50", all(0.3f)}});
+  classes_from(lim);
+  layers();
+  give(1, 50, "D50");
+  layer(1).sigma = 1.5f;
+  setup();
+  const auto& s = sed_def;
+  ASSERT_EQ(s.nsed, 15);
+  for (int k = 1; k <= 16; ++k) EXPECT_NEAR(s.diamlim(k), lim[k - 1] * 1e-3, 1e-8 * lim[k - 1]);
+  for (int k = 1; k <= 15; ++k)  // the derived diameters are kept
+    EXPECT_NEAR(s.diam(k), std::sqrt(lim[k - 1] * lim[k]) * 1e-3, 1e-8 * lim[k]);
+  Array1<float> d16(kTotal), d84(kTotal);
+  SEDPERCENTILE(16, d16);
+  SEDPERCENTILE(84, d84);
+  const auto width_at = [&](double d) {  // width of the class holding d (mm)
+    for (int k = 1; k <= 15; ++k)
+      if (d <= lim[k]) return lim[k] - lim[k - 1];
+    return 0.0;
+  };
+  const double z84 = 0.994457883;
+  const double want16 = 0.3 * std::exp(-z84 * std::log(1.5));
+  const double want84 = 0.3 * std::exp(z84 * std::log(1.5));
+  EXPECT_NEAR(want16, 0.2004, 1e-4);
+  EXPECT_NEAR(want84, 0.4490, 1e-4);
+  for (int i = 1; i <= kActive; ++i) {
+    EXPECT_NEAR(d16(i) * 1e3, want16, width_at(want16)) << i;
+    EXPECT_NEAR(d84(i) * 1e3, want84, width_at(want84)) << i;
+    EXPECT_NEAR(s.d50(i) * 1e3, 0.3, width_at(0.3)) << i;
+    EXPECT_NEAR(row_sum(i, 1), 1.0f, 1e-6f) << i;
+  }
+}
+
+// The three ways of giving a log-normal bed agree when they describe one distribution:
+// sqrt(0.45 / 0.2) = 1.5, and (d90 / d35)^0.61 = 1.5 for d90 = d35 1.5^(1 / 0.61).
+TEST_F(SedBed, LogNormalInputsOfOneDistributionGiveOneComposition) {
+  const float d90 = static_cast<float>(0.25 * std::pow(1.5, 1.0 / 0.61));
+  write({{"D16", all(0.2f)},
+         {"D35", all(0.25f)},
+         {"D50", all(0.3f)},
+         {"D84", all(0.45f)},
+         {"D90", all(d90)}});
+  classes(lognormal_limits(15, 0.3, 1.5));
+  layers();
+  for (int p : {16, 50, 84}) give(1, p, "D" + std::to_string(p));
+  give(3, 50, "D50");
+  layer(3).sigma = 1.5f;
+  for (int p : {35, 50, 90}) give(5, p, "D" + std::to_string(p));
+  setup();
+  EXPECT_EQ(layer(1).icomp, 2);
+  EXPECT_EQ(layer(3).icomp, 1);
+  EXPECT_EQ(layer(5).icomp, 3);
+  for (int i = 1; i <= kActive; ++i)
+    for (int k = 1; k <= 15; ++k) {
+      EXPECT_NEAR(sed_def.pbk(i, k, 1), sed_def.pbk(i, k, 3), 1e-6f) << i << " " << k;
+      EXPECT_NEAR(sed_def.pbk(i, k, 5), sed_def.pbk(i, k, 3), 1e-6f) << i << " " << k;
+    }
+  for (int j : {1, 3, 5})
+    for (int i = 1; i <= kActive; ++i) EXPECT_NEAR(row_sum(i, j), 1.0f, 1e-6f) << i << " " << j;
+  // Every percentile dataset read joins the run's input files.
+  EXPECT_TRUE(is_input_file(file));
+}
+
+// Inputs that give no distribution stop the run, naming the dataset, the layer and the
+// full-grid cell; an inactive cell's null value does not count.
+TEST_F(SedBed, InputsWithoutADistributionStop) {
+  struct Case {
+    const char* what;
+    int layer;
+    std::vector<int> given;
+    int icomp;  // set explicitly (0: inferred)
+    float sigma;
+    int bad_full;  // full-grid cell given bad_value in dataset bad_p (0: none)
+    int bad_p;
+    float bad_value;
+    std::vector<std::string> said;  // empty: the set-up completes
+  };
+  const std::string mode = "ERROR: Could not determine bed layer composition mode for layer:";
+  const std::string notpos = "ERROR: Grain diameter not positive in percentile dataset";
+  const std::vector<Case> cases = {
+      {"D50_SIGMA given with sigma unset", 1, {50}, 1, -999.0f, 0, 0, 0.0f, {mode, "  1"}},
+      {"D50_SIGMA given with sigma 1", 3, {50}, 1, 1.0f, 0, 0, 0.0f, {mode, "  3"}},
+      {"null D50 in an active cell",
+       1,
+       {50},
+       0,
+       1.5f,
+       4,
+       50,
+       -999.0f,
+       {notpos, "       Path: Datasets/D50", "       Bed layer 1, cell 4: D50 = -999 mm"}},
+      {"null D50 in the inactive cell", 1, {50}, 0, 1.5f, 2, 50, -999.0f, {}},
+      {"zero D84 in layer 3",
+       3,
+       {16, 50, 84},
+       0,
+       -999.0f,
+       6,
+       84,
+       0.0f,
+       {notpos, "       Path: Datasets/D84", "       Bed layer 3, cell 6: D84 = 0 mm"}},
+      {"D84 equal to D16",
+       1,
+       {16, 50, 84},
+       0,
+       -999.0f,
+       3,
+       84,
+       0.2f,
+       {"ERROR: D84 must be larger than D16 in bed layer 1",
+        "       Cell 3: D16 = 0.2 mm, D84 = 0.2 mm", "       Path: Datasets/D16",
+        "       Path: Datasets/D84"}},
+      {"D90 below D35",
+       1,
+       {35, 50, 90},
+       0,
+       -999.0f,
+       1,
+       90,
+       0.1f,
+       {"ERROR: D90 must be larger than D35 in bed layer 1",
+        "       Cell 1: D35 = 0.25 mm, D90 = 0.1 mm"}},
+      {"D16_D50_D84 given without D84",
+       1,
+       {16, 50},
+       2,
+       -999.0f,
+       0,
+       0,
+       0.0f,
+       {"ERROR: No D84 dataset given for bed layer 1"}},
+      {"null in a dataset of the curve",
+       1,
+       {16, 35, 90},
+       0,
+       -999.0f,
+       5,
+       35,
+       -999.0f,
+       {notpos, "       Bed layer 1, cell 5: D35 = -999 mm"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    test::ScalarDatasets sets = {{"D16", all(0.2f)},
+                                 {"D35", all(0.25f)},
+                                 {"D50", all(0.3f)},
+                                 {"D84", all(0.45f)},
+                                 {"D90", all(0.6f)}};
+    for (auto& [name, v] : sets)
+      if (c.bad_full > 0 && name == "D" + std::to_string(c.bad_p)) v[c.bad_full - 1] = c.bad_value;
+    write(sets);
+    classes(kSixClasses);
+    layers();
+    fractions(1, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
+    for (int p : c.given) give(c.layer, p, "D" + std::to_string(p));
+    layer(c.layer).icomp = c.icomp;
+    layer(c.layer).sigma = c.sigma;
+    if (c.said.empty()) {
+      setup();
+      continue;
+    }
+    const auto out = test::lines_of(stops());
+    for (const auto& line : c.said)
+      EXPECT_NE(std::find(out.begin(), out.end(), line), out.end()) << line;
+  }
+}
+
+// A graded bed needs a composition for its mixing layer; without class diameters the classes
+// come only from a log-normal first layer.
+TEST_F(SedBed, FirstLayerWithoutCompositionStops) {
+  struct Case {
+    const char* what;
+    bool class_diameters;
+    int first;  // 0 unspecified, 1 specified without input, 4 fixed fractions
+    const char* said;
+  };
+  const Case cases[] = {
+      {"first layer unspecified", true, 0,
+       "ERROR: Bed composition for first layer must be specified"},
+      {"first layer without input", true, 1,
+       "ERROR: Bed composition for first layer must be specified"},
+      {"no class diameters, fixed fractions", false, 4,
+       "ERROR: Cannot determine sediment size class diameters"},
+      {"no class diameters, first layer unspecified", false, 0,
+       "ERROR: Cannot determine sediment size class diameters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (c.class_diameters) {
+      classes({0.1, 0.2, 0.4});
+    } else {
+      classes_from({0.1, 0.2, 0.4});
+    }
+    layers();
+    fractions(3, {1.0f, 1.0f});
+    if (c.first == 1) layer(1).specified = true;
+    if (c.first == 4) fractions(1, {1.0f, 1.0f});
+    const auto out = test::lines_of(stops());
+    EXPECT_NE(std::find(out.begin(), out.end(), c.said), out.end()) << c.said;
+  }
+}
+
+// A percentile dataset that cannot be read: the message on the console and in the diagnostic
+// file, then the prompt on the console only.
+TEST_F(SedBed, MissingPercentileDatasetStops) {
+  write({{"D50", all(0.3f)}});
+  classes(kSixClasses);
+  layers();
+  give(1, 50, "D50");
+  give(1, 16, "Nothing");
+  give(1, 84, "D50");
+  const auto out = test::lines_of(stops());
+  const std::vector<std::string> msg = {"ERROR: Could not find percentile dataset ",
+                                        "       File: " + file, "       Path: Datasets/Nothing",
+                                        "Check input files and restart"};
+  auto want = msg;
+  want.push_back("Press <RETURN> to continue...");
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(test::lines_of(test::read_file(dir / "ZOR_DIAG.txt")), msg);
+}
+
+// The cumulative curve through the given percentiles: a limit at or below the smallest
+// diameter gets 0 %, limits between two diameters interpolate, limits above the largest get
+// 100 %; a class outside the curve keeps 1e-10.
+//   D16 0.1, D50 0.3, D84 0.6 mm; limits 0.1, 0.2, 0.4, 0.8, 1.6 mm:
+//   cum = 0, 16 + 34 (0.1 / 0.2) = 33, 50 + 34 (0.1 / 0.3) = 61.33, 100, 100.
+TEST_F(SedBed, FractionsFromTheCurveThroughThePercentiles) {
+  write({{"D16", all(0.1f)}, {"D50", all(0.3f)}, {"D84", all(0.6f)}});
+  classes({0.1, 0.2, 0.4, 0.8, 1.6});
+  layers();
+  for (int p : {16, 50, 84}) give(2, p, "D" + std::to_string(p));
+  sed_def.pbk.resize(kTotal, 4, 5, -1.0f);
+  SED_PERCENTILE_FRACTIONS(2);
+  const double f[4] = {0.33, 0.61333333 - 0.33, 1.0 - 0.61333333, 1e-10};
+  const double sum = 1.0 + 1e-10;
+  for (int i = 1; i <= kActive; ++i)
+    for (int k = 1; k <= 4; ++k) EXPECT_NEAR(sed_def.pbk(i, k, 2), f[k - 1] / sum, 2e-7) << i;
+  EXPECT_GT(sed_def.pbk(1, 4, 2), 0.0f);
+  EXPECT_EQ(sed_def.pbk(kTotal, 1, 2), -1.0f);  // ghost cells untouched
+  EXPECT_EQ(sed_def.npctgiven, 3);
+  EXPECT_EQ(layer(2).pct[static_cast<std::size_t>(bed_entry(84) - 1)].dcells(3), 0.6f);
+}
+
+// Classes that hold less than 80 % of a cell's curve stop the run: here every given diameter
+// lies above the largest class limit.
+TEST_F(SedBed, CurveOutsideTheClassesStops) {
+  write({{"D16", all(1.0f)}, {"D50", all(2.0f)}, {"D84", all(3.0f)}});
+  classes({0.1, 0.2, 0.4});
+  layers();
+  for (int p : {16, 50, 84}) give(1, p, "D" + std::to_string(p));
+  sed_def.pbk.resize(kTotal, 2, 5, 0.0f);
+  ConsoleCapture cap;
+  EXPECT_THROW(SED_PERCENTILE_FRACTIONS(1), FatalStop);
+  const auto out = test::lines_of(cap.output());
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out[0], "WARNING: Sum of fractions is less than 0.8");
+  EXPECT_EQ(out[1], "Cell i=1, Bed Layer j=1");
+}
+
+// The fractions dataset: "<prefix> <class> (<layer>)" for layers 1 .. nlay - 1; the bottom
+// layer takes the layer above's fractions. Class k of layer l holds (k + 100 l) / 10^4 in
+// full-grid cell n, plus n / 10^6.
+TEST_F(SedBed, FractionsDatasetGivesEveryLayer) {
+  const auto value = [](int k, int l, int n) { return (k + 100.0f * l) / 1e4f + n / 1e6f; };
+  test::ScalarDatasets sets;
+  for (int l = 1; l <= 4; ++l)
+    for (int k = 1; k <= 12; ++k) {
+      std::vector<float> v(6);
+      for (int n = 1; n <= 6; ++n) v[n - 1] = value(k, l, n);
+      sets.push_back({"Frac " + std::to_string(k) + " (" + std::to_string(l) + ")", v});
+    }
+  write(sets);
+  auto& s = sed_def;
+  s.nsed = 12;
+  s.nlay = 5;
+  s.fracfile = file;
+  s.fracpath = "Datasets/Frac   ";
+  s.pbk.resize(kTotal, 12, 5, -1.0f);
+  BEDFRAC_FRACTIONS_DATASET();
+  for (int i = 1; i <= kActive; ++i)
+    for (int k = 1; k <= 12; ++k) {
+      for (int l = 1; l <= 4; ++l) EXPECT_EQ(s.pbk(i, k, l), value(k, l, kFullOf[i]));
+      EXPECT_EQ(s.pbk(i, k, 5), value(k, 4, kFullOf[i]));
+    }
+  EXPECT_EQ(s.pbk(kTotal, 12, 3), -1.0f);
+
+  // One layer: nothing is read (there is no such file).
+  s.nlay = 1;
+  s.fracfile = (dir / "none.h5").string();
+  s.pbk.resize(kTotal, 12, 1, -1.0f);
+  BEDFRAC_FRACTIONS_DATASET();
+  EXPECT_EQ(s.pbk(1, 1, 1), -1.0f);
+}
+
+// In the set-up a layer with a composition of its own keeps it beside the fractions dataset;
+// a class dataset that is missing stops the run naming it.
+TEST_F(SedBed, FractionsDatasetInTheSetUp) {
+  test::ScalarDatasets sets;
+  for (int l = 1; l <= 4; ++l)
+    for (int k = 1; k <= 2; ++k)
+      sets.push_back(
+          {"F " + std::to_string(k) + " (" + std::to_string(l) + ")", all(k == 1 ? 0.25f : 0.75f)});
+  write(sets);
+  classes({0.1, 0.2, 0.4});
+  layers();
+  sed_def.fracfile = file;
+  sed_def.fracpath = "Datasets/F";
+  for (int j = 1; j <= 5; ++j) {
+    layer(j).icomp = 5;
+    layer(j).specified = true;
+  }
+  fractions(1, {0.5f, 0.5f});
+  setup();
+  for (int i = 1; i <= kActive; ++i) {
+    EXPECT_EQ(sed_def.pbk(i, 1, 1), 0.5f);
+    for (int j = 2; j <= 5; ++j) EXPECT_EQ(sed_def.pbk(i, 1, j), 0.25f) << j;
+  }
+  EXPECT_TRUE(sed_def.pctout[static_cast<std::size_t>(bed_entry(35) - 1)]);
+
+  SetUp();
+  write({{"F 1 (1)", all(0.5f)}, {"F 2 (1)", all(0.5f)}, {"F 1 (2)", all(0.5f)}});
+  classes({0.1, 0.2, 0.4});
+  layers();
+  sed_def.fracfile = file;
+  sed_def.fracpath = "Datasets/F";
+  for (int j = 1; j <= 5; ++j) {
+    layer(j).icomp = 5;
+    layer(j).specified = true;
+  }
+  const auto out = test::lines_of(stops());
+  EXPECT_NE(std::find(out.begin(), out.end(), "       Path: Datasets/F 2 (2)"), out.end());
+}
+
+// Layer thicknesses by code: 0 that of the nearest layer above with a code (dbmax without
+// one), 1 and 2 the constant, 3 the dataset; db1 a copy.
+TEST_F(SedBed, LayerThicknesses) {
+  write({{"T", {0.11f, -999.0f, 0.13f, 0.14f, 0.15f, 0.16f}}});
+  struct Case {
+    const char* what;
+    std::vector<int> code;
+    std::vector<float> thick;
+    std::vector<std::vector<float>> want;  // per layer: one value, or per active cell
+  };
+  const std::vector<float> T = {0.11f, 0.13f, 0.14f, 0.15f, 0.16f};
+  const std::vector<Case> cases = {
+      {"every code",
+       {1, 0, 2, 3, 0},
+       {0.1f, -999.0f, 0.3f, -999.0f, -999.0f},
+       {{0.1f}, {0.1f}, {0.3f}, T, T}},
+      {"no code above",
+       {0, 0, 1, 0, 0},
+       {-999.0f, -999.0f, 0.2f, 0, 0},
+       {{0.6f}, {0.6f}, {0.2f}, {0.2f}, {0.2f}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    classes({0.1, 0.2, 0.4});
+    layers();
+    fractions(1, {1.0f, 1.0f});
+    sed_def.dbmin = 0.3f;  // dbmax 0.5 is raised to 2 dbmin
+    for (int j = 1; j <= 5; ++j) {
+      layer(j).ithick = c.code[j - 1];
+      layer(j).thick = c.thick[j - 1];
+      layer(j).thickfile = file;
+      layer(j).thickpath = "Datasets/T";
+    }
+    setup();
+    EXPECT_FLOAT_EQ(sed_def.dbmax, 0.6f);
+    for (int j = 1; j <= 5; ++j)
+      for (int i = 1; i <= kActive; ++i) {
+        const auto& w = c.want[j - 1];
+        EXPECT_FLOAT_EQ(sed_def.db(i, j), w.size() == 1 ? w[0] : w[i - 1]) << i << " " << j;
+        EXPECT_EQ(sed_def.db1(i, j), sed_def.db(i, j));
+      }
+    if (c.code[0] == 0) {
+      EXPECT_FLOAT_EQ(layer(1).thick, 0.6f);
+      EXPECT_FLOAT_EQ(layer(2).thick, 0.6f);
+    }
+  }
+}
+
+// Thickness limits: dbmid between 2.5 dbmin and dbmax, the constant mixing layer at least
+// dbmin; fewer than two classes or five layers are raised to five.
+TEST_F(SedBed, LimitsAndCountsOfAGradedBed) {
+  write({{"D50", all(0.3f)}});
+  classes_from(lognormal_limits(5, 0.3, 1.5));
+  sed_def.nsed = 1;
+  layers(2);
+  give(1, 50, "D50");
+  layer(1).sigma = 1.5f;
+  auto& s = sed_def;
+  s.dbmin = 0.02f;
+  s.dbmax = 0.5f;
+  s.dbmid = 0.9f;
+  s.constmixlay = true;
+  s.dmixlay = 0.005f;
+  setup();
+  EXPECT_EQ(s.nsed, 5);
+  EXPECT_EQ(s.nlay, 5);
+  EXPECT_EQ(s.bedlay.size(), 5);
+  EXPECT_EQ(s.pbk.size(2), 5);
+  EXPECT_EQ(s.pbk.size(3), 5);
+  EXPECT_EQ(s.db.size(2), 5);
+  EXPECT_EQ(s.dzbk.size(2), 5);
+  EXPECT_FLOAT_EQ(s.dbmid, 0.5f);
+  EXPECT_FLOAT_EQ(s.dmixlay, 0.02f);
+}
+
+TEST_F(SedBed, ThicknessThatIsNotPositiveStops) {
+  write({{"T", {0.1f, 0.1f, 0.1f, -999.0f, 0.1f, 0.1f}}});
+  struct Case {
+    const char* what;
+    int code;
+    float thick;
+    const char* path;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"constant unset",
+       1,
+       -999.0f,
+       "Datasets/T",
+       {"ERROR: Bed layer thickness must be positive: layer 2", "       Thickness -999 m"}},
+      {"layer thickness 0",
+       2,
+       0.0f,
+       "Datasets/T",
+       {"ERROR: Bed layer thickness must be positive: layer 2"}},
+      {"null in the dataset",
+       3,
+       0.1f,
+       "Datasets/T",
+       {"ERROR: Bed layer thickness must be positive: layer 2", "       Path: Datasets/T",
+        "       Cell 4: thickness -999 m"}},
+      {"dataset not there",
+       3,
+       0.1f,
+       "Datasets/None",
+       {"ERROR: Problem reading bed layer thickness dataset", "       Path: Datasets/None",
+        "  Press any key to continue."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    classes({0.1, 0.2, 0.4});
+    layers();
+    fractions(1, {1.0f, 1.0f});
+    layer(2).ithick = c.code;
+    layer(2).thick = c.thick;
+    layer(2).thickfile = file;
+    layer(2).thickpath = c.path;
+    const auto out = test::lines_of(stops());
+    for (const auto& line : c.said)
+      EXPECT_NE(std::find(out.begin(), out.end(), line), out.end()) << line;
+  }
+}
+
+// Single size: one fraction 1.0; d50 from a D50 dataset (mm to m) when the D50 is variable,
+// else the class diameter; d90 = 2.5 d50.
+TEST_F(SedBed, SingleSizeBed) {
+  write({{"D50", {0.1f, 9.0f, 0.2f, 0.3f, 0.4f, 0.5f}}});
+  const std::vector<std::string> warning = {"", "WARNING: Missing D50 dataset for variable D50",
+                                            " Using transport grain size as D50", ""};
+  struct Case {
+    const char* what;
+    int nlay;  // 0: no layer table
+    bool d50_given;
+    bool vard50;
+    bool from_dataset;  // expected
+    bool warned;
+  };
+  const Case cases[] = {
+      {"one layer with a D50 dataset", 1, true, false, true, false},
+      {"variable D50 with a D50 dataset", 1, true, true, true, false},
+      {"two layers, not variable", 2, true, false, false, false},
+      {"variable D50 without layers", 0, false, true, false, true},
+      {"variable D50, layer without D50", 1, false, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    auto& s = sed_def;
+    s.singlesize = true;
+    s.nsed = 1;
+    SED_SIZECLASS_RESIZE();
+    s.sedclass(1).idiam = 1;
+    s.sedclass(1).dclass = 0.25f;
+    s.diam.resize(1, 0.25e-3f);  // the single-size diameter (m)
+    s.vard50 = c.vard50;
+    if (c.nlay > 0) layers(c.nlay);
+    if (c.d50_given) give(1, 50, "D50");
+    const std::string out = setup();
+    EXPECT_EQ(test::lines_of(out), c.warned ? warning : std::vector<std::string>{});
+    EXPECT_EQ(s.vard50, c.from_dataset);
+    ASSERT_EQ(s.pbk.size(1), kTotal);
+    ASSERT_EQ(s.pbk.size(2), 1);
+    ASSERT_EQ(s.pbk.size(3), 1);
+    for (int i = 1; i <= kTotal; ++i) EXPECT_EQ(s.pbk(i, 1, 1), 1.0f);
+    const int last = c.from_dataset ? kActive : kTotal;
+    for (int i = 1; i <= last; ++i) {
+      const float want =
+          c.from_dataset ? 0.1f * (kFullOf[i] == 1 ? 1 : kFullOf[i] - 1) * 1e-3f : 0.25e-3f;
+      EXPECT_FLOAT_EQ(s.d50(i), want) << i;
+      EXPECT_FLOAT_EQ(s.d90(i), 2.5f * s.d50(i)) << i;
+    }
+    EXPECT_EQ(s.db.size(), 0u);
+    EXPECT_EQ(s.diamlim.size(), 0);
+  }
+}
+
+TEST_F(SedBed, SingleSizeD50DatasetThatCannotBeReadStops) {
+  write({{"D50", all(0.3f)}});
+  auto& s = sed_def;
+  s.singlesize = true;
+  s.nsed = 1;
+  s.diam.resize(1, 0.25e-3f);
+  layers(1);
+  give(1, 50, "Missing");
+  const auto out = test::lines_of(stops());
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0], "ERROR: Could not find percentile dataset ");
+}
+
+// The hot-start reader's use: diameters in metres give the same fractions as in millimetres,
+// every row sums to 1, and a class far from the median keeps its floor, never 0.
+TEST_F(SedBed, LogNormalFractionsDoNotDependOnTheUnit) {
+  const auto lim = lognormal_limits(8, 0.3, 1.5);
+  Array1<float> lim_mm(9), lim_m(9), diam_mm(8), diam_m(8), d50_mm(kTotal, 0.3f),
+      d50_m(kTotal, 0.3e-3f);
+  for (int k = 1; k <= 9; ++k) {
+    lim_mm(k) = static_cast<float>(lim[k - 1]);
+    lim_m(k) = static_cast<float>(lim[k - 1] * 1e-3);
+  }
+  for (int k = 1; k <= 8; ++k) {
+    diam_mm(k) = std::sqrt(lim_mm(k) * lim_mm(k + 1));
+    diam_m(k) = std::sqrt(lim_m(k) * lim_m(k + 1));
+  }
+  diam_mm(8) = 1e3f;  // far above the distribution
+  diam_m(8) = 1.0f;
+  Array2<float> a(kTotal, 8, -1.0f), b(kTotal, 8, -1.0f);
+  BEDFRAC_D50SIGMA(8, diam_mm, lim_mm, d50_mm, 1.5f, a);
+  BEDFRAC_D50SIGMA(8, diam_m, lim_m, d50_m, 1.5f, b);
+  for (int i = 1; i <= kActive; ++i) {
+    double sum = 0.0;
+    for (int k = 1; k <= 8; ++k) {
+      EXPECT_NEAR(a(i, k), b(i, k), 1e-6f) << k;
+      sum += a(i, k);
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-6);
+    EXPECT_GT(a(i, 8), 0.0f);
+    EXPECT_LT(a(i, 8), 1e-15f);
+  }
+  EXPECT_EQ(a(kTotal, 1), -1.0f);  // ghost rows untouched
+}
+
+}  // namespace
+}  // namespace zor
