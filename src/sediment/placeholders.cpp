@@ -33,7 +33,6 @@ void PCT_DATASET_MISSING_STOP(const std::string& file, const std::string& path) 
 }
 void BEDFRAC_FRACTIONS_DATASET() {}
 void SED_HARDBOTTOM() {}
-void SED_SOURCES_READ() {}
 void HIDEXPEGIAZAROFF() {}
 void HIDEXPPARKER() {}
 void HIDEXPWU() {}
