@@ -24,11 +24,15 @@ namespace zor {
 
 namespace {
 
-// The file named by the card, its ID and the item at fault, as the last lines of a message.
+// The file named by the card and its ID, as the last lines of a message; a string of a PLOV
+// file is named by its group path instead of the ID.
 std::vector<std::string> with_source(std::vector<std::string> lines, const std::string& file,
-                                     int id) {
+                                     int id, const std::string& path = {}) {
   lines.push_back(fmt::format("  Boundary ID file: {}", file));
-  lines.push_back(fmt::format("  Boundary ID: {}", id));
+  if (path.empty())
+    lines.push_back(fmt::format("  Boundary ID: {}", id));
+  else
+    lines.push_back(fmt::format("  Boundary ID path: {}", path));
   return lines;
 }
 
@@ -182,7 +186,8 @@ int full_id(int c) {
 // A cell string (computational cells, in string order) must run from cell to neighbouring
 // cell and name each cell once: a gap or a repeated cell would silently drop cells or turn the
 // string's faces, and with them a flux boundary's inflow direction.
-void check_cell_string(int n, const Array1<int>& cells, const std::string& file, int id) {
+void check_cell_string(int n, const Array1<int>& cells, const std::string& file, int id,
+                       const std::string& path = {}) {
   std::unordered_map<int, int> first;  // cell -> first position in the string
   for (int s = 1; s <= n; ++s) {
     const auto [at, fresh] = first.emplace(cells(s), s);
@@ -190,7 +195,7 @@ void check_cell_string(int n, const Array1<int>& cells, const std::string& file,
       fatal_stop(with_source({"ERROR: Cell listed twice in a boundary cell string",
                               fmt::format("  Cell {} at positions {} and {} of the string",
                                           full_id(cells(s)), at->second, s)},
-                             file, id),
+                             file, id, path),
                  ToDiag::no);
   }
   for (int s = 2; s <= n; ++s)
@@ -200,7 +205,7 @@ void check_cell_string(int n, const Array1<int>& cells, const std::string& file,
                               fmt::format("  Cells {} and {} (positions {} and {} of the string) "
                                           "share no face or corner",
                                           full_id(cells(s - 1)), full_id(cells(s)), s - 1, s)},
-                             file, id),
+                             file, id, path),
                  ToDiag::no);
 }
 
@@ -214,11 +219,11 @@ void require_mesh(const std::string& file, int id) {
 }
 
 // A resolved string must hold at least one open face.
-void require_open_faces(int ncells, const std::string& file, int id) {
+void require_open_faces(int ncells, const std::string& file, int id, const std::string& path = {}) {
   if (ncells < 1)
     fatal_stop(with_source({"ERROR: Boundary string has no open face",
                             "  None of its cells lies on the edge of the grid"},
-                           file, id),
+                           file, id, path),
                ToDiag::no);
 }
 
@@ -384,10 +389,11 @@ void BNDID_RESOLVE(const std::string& bidfile, const std::string& bidpath, int s
     BNDID_PLOV_READ(file, bidpath, n, ids);
     if (strtype != 1) invalid_string_type(file, id, strtype);
     CELL_ID_MAP(n, ids);
-    check_cell_string(n, ids, file, id);
+    check_cell_string(n, ids, file, id, std::string(trim_trailing(bidpath)));
     ncells = n;
     cells = std::move(ids);
     CELLSTRING_FACES(ncells, cells, faces);
+    require_open_faces(ncells, file, id, std::string(trim_trailing(bidpath)));
   } else if (ext == "bid") {
     if (id == 0) id = id_from_text(file, bidpath);
     int n = 0;

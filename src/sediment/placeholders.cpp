@@ -15,7 +15,6 @@ void SED_INIT() {
 }
 void SED_IMP() {}
 void SED_HARDBOTTOM() {}
-void SED_SOURCES_READ() {}
 void HIDEXPEGIAZAROFF() {}
 void HIDEXPPARKER() {}
 void HIDEXPWU() {}

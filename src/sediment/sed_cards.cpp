@@ -194,13 +194,22 @@ void sed_two_strings(const std::string& card, std::string& file, std::string& pa
   path = p;
 }
 
-// A cell-string card: the file (the last one given holds for all strings of its kind) and one
-// more group path in the list.
-void add_cell_string(const std::string& card, std::string& file, int& n,
+// A cell-string card: one more string, its file and group path each appended to their list;
+// `file` keeps the last card's file. A file written as "" (blank) stands for the model
+// parameter file, which the series reader puts in its place.
+void add_cell_string(const std::string& card, std::string& file, int& n, Array1<std::string>& files,
                      Array1<std::string>& paths) {
   std::string path;
-  sed_two_strings(card, file, path);
+  const std::vector<ListItem> items = list_items(card_current_line());
+  if (items.size() >= 3 && items[1].quoted && items[1].text.empty() && !items[2].text.empty()) {
+    file.clear();
+    path = items[2].text;
+  } else {
+    sed_two_strings(card, file, path);
+  }
   ++n;
+  files.resize_keep(n);
+  files(n) = file;
   paths.resize_keep(n);
   paths(n) = path;
 }
@@ -740,12 +749,12 @@ const std::vector<SedKeyword>& keyword_table() {
       {{"SEDIMENT_SOURCE_CELLSTRING"},
        [](const std::string& card) {
          auto& s = sed_def;
-         add_cell_string(card, s.sedsrcfile, s.nsedsrc, s.sedsrcpath);
+         add_cell_string(card, s.sedsrcfile, s.nsedsrc, s.sedsrcfiles, s.sedsrcpath);
        }},
       {{"SEDIMENT_FLUX_CELLSTRING"},
        [](const std::string& card) {
          auto& s = sed_def;
-         add_cell_string(card, s.sedbndfile, s.nsedbnd, s.sedbndpath);
+         add_cell_string(card, s.sedbndfile, s.nsedbnd, s.sedbndfiles, s.sedbndpath);
        }},
       {{"CUSTOM_DATASET"},
        [](const std::string& card) {

@@ -290,6 +290,10 @@ struct SedDef {
 
   // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
   Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer
+
+  // ---- added by sedsrc, to fold ----
+  Array1<std::string> sedbndfiles;  // file of each flux cell string, from its own card ("" none)
+  Array1<std::string> sedsrcfiles;  // file of each source cell string, from its own card
 };
 inline SedDef sed_def;
 

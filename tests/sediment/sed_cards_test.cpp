@@ -561,6 +561,10 @@ TEST_F(SedCards, DatasetCards) {
   ASSERT_EQ(sed_def.sedbndpath.size(), 2);
   EXPECT_EQ(sed_def.sedbndpath(1), "Cell Strings/A");
   EXPECT_EQ(sed_def.sedbndpath(2), "Cell Strings/B");
+  // Each string keeps its own card's file.
+  ASSERT_EQ(sed_def.sedbndfiles.size(), 2);
+  EXPECT_EQ(sed_def.sedbndfiles(1), (dir.path() / "strings.h5").string());
+  EXPECT_EQ(sed_def.sedbndfiles(2), other);
   EXPECT_TRUE(offer("SEDIMENT_SOURCE_CELLSTRING strings.h5 Src"));
   EXPECT_EQ(sed_def.nsedsrc, 1);
   EXPECT_EQ(sed_def.sedsrcfile, (dir.path() / "strings.h5").string());
