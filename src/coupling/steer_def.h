@@ -25,6 +25,9 @@ struct SteerDef {
   Array1<float> Wang;                // mean wave direction (rad, grid frame, as atan2(v, u))
   Array1<float> wunitx, wunity;      // unit vector of the mean wave direction
   Array1<float> Eroller;             // roller energy at the flow cells
+
+  // ---- added by sedinit, to fold ----
+  Array1<float> Whgt2;  // wave height at the next wave time (m); constant waves: Whgt
 };
 inline SteerDef steer_def;
 

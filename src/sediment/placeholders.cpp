@@ -6,13 +6,6 @@
 
 namespace zor {
 
-// The sediment step is not built yet: a run that switches sediment transport on stops here,
-// before any array of the step would be needed.
-void SED_INIT() {
-  fatal_stop({"ERROR: Sediment transport is not built yet in this version",
-              "  Card CALC_SEDIMENT_TRANSPORT ON in: " + run_def.flowfile,
-              "  Switch the card OFF to run the flow without sediment"});
-}
 void SED_PRINT() {}
 void SED_IMP() {}
 void BEDFRAC_D35D50D90(int, const Array1<float>&, const Array1<float>&, const Array1<float>&,
@@ -32,8 +25,8 @@ void PCT_DATASET_MISSING_STOP(const std::string& file, const std::string& path) 
               "       Path: " + path});
 }
 void BEDFRAC_FRACTIONS_DATASET() {}
-void SED_HARDBOTTOM() {}
 void SED_SOURCES_READ() {}
+void SUSPROF_TABLE_INIT() {}
 void HIDEXPEGIAZAROFF() {}
 void HIDEXPPARKER() {}
 void HIDEXPWU() {}

@@ -290,6 +290,9 @@ struct SedDef {
 
   // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
   Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer
+
+  // ---- added by sedinit, to fold ----
+  bool morphramp = false;  // CALC_MORPH_DURING_RAMP ON: the bed changes from the end of the ramp
 };
 inline SedDef sed_def;
 

@@ -1,7 +1,5 @@
-// Sediment transport is not built yet. A card file with sediment cards and blocks runs the flow
-// when CALC_SEDIMENT_TRANSPORT is OFF: every card is claimed (none is " not found"), and the
-// cards' own warnings show. With it ON the run stops in the sediment set-up with an error
-// naming the card, before any flow step.
+// A card file with sediment cards and blocks runs the flow when CALC_SEDIMENT_TRANSPORT is OFF:
+// every card is claimed (none is " not found"), and the cards' own warnings show.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,19 +49,6 @@ TEST_F(SedimentRun, CardsAreReadAndTheFlowRunsWithSedimentOff) {
         << console;
     EXPECT_EQ(console.find("not built yet"), std::string::npos);
   }
-}
-
-TEST_F(SedimentRun, SedimentOnStopsInTheSetUpWithAnErrorNamingTheCard) {
-  const std::string card = write_case("ON");
-  std::string console;
-  EXPECT_EQ(test::run_program(card, console), 1);
-  const std::string error = "ERROR: Sediment transport is not built yet in this version";
-  EXPECT_NE(console.find(error + "\n  Card CALC_SEDIMENT_TRANSPORT ON in: " + card),
-            std::string::npos)
-      << console;
-  // No flow step was taken: the step's iteration lines never show.
-  EXPECT_EQ(console.find("Flow: iter"), std::string::npos) << console;
-  EXPECT_NE(test::read_file(dir.path() / "ZOR_DIAG.txt").find(error), std::string::npos);
 }
 
 }  // namespace
