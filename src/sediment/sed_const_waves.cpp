@@ -60,13 +60,15 @@ void sed_const_waves() {
   for (auto* a : {&w.wavestrx, &w.wavestry, &w.Wdiss, &w.Wbrk, &w.Eroller}) a->resize(n, 0.0f);
   for (auto* a : {&w.Whgt, &w.Whgt2, &w.Wlen, &w.Worb, &w.Worbrep}) a->resize(n, 0.0f);
 
-  // A cell without water gets no waves; its wavelength is that of the smallest depth the flow
-  // keeps in a dry cell, so that every field stays finite.
+  // A cell dry at the start (the flow keeps it at the drying depth) or without water gets no
+  // waves; its wavelength is that of the drying depth, so that every field stays finite.
   const float hdry = std::max(hydro_def.hmin, 0.01f);
   const auto& h = flow_def.h;
+  const auto& iwet = flow_def.iwet;
   for (int i = 1; i <= n; ++i) {
     const float d = i <= h.size() ? h(i) : 0.0f;
-    if (!(d > 0.0f) || !std::isfinite(d)) {
+    const bool dry = i <= iwet.size() && iwet(i) == 0;
+    if (dry || !(d > 0.0f) || !std::isfinite(d)) {
       w.Wlen(i) = const_wave_length(T, hdry);
       continue;
     }

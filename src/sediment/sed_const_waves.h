@@ -20,9 +20,10 @@ float const_wave_orbital(float H, float T, float h, float L);
 // cells included) and filled from hconst, tconst and dconst of the sediment settings and the
 // total depth h of the flow at the start: the height min(hconst, 0.78 h), the period, the
 // direction (radians) and its unit vector, the wavelength and the orbital velocities; wave
-// forces, dissipation, breaking and roller energy 0. A cell without water (h <= 0) has no
-// waves: height and orbital velocity 0, the wavelength of a small depth. A period that is not
-// above 0 or a negative height stops the run.
+// forces, dissipation, breaking and roller energy 0. A cell dry at the start (the flow's wet
+// flag 0) or without water (h <= 0) has no waves: height and orbital velocity 0, the
+// wavelength of the drying depth. A period that is not above 0 or a negative height stops the
+// run.
 void sed_const_waves();
 
 }  // namespace zor

@@ -11,10 +11,10 @@
 // their copies pbk1, pbkwork, the class changes dzbk and the layer thicknesses db, db1.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "base/console.h"
 #include "base/fatal.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"

@@ -73,7 +73,8 @@ TEST(SedConstWaveFormulas, WithinTwoAndAHalfPercentOfLinearTheory) {
 
 class SedConstWaves : public ::testing::Test {
  protected:
-  // Cells 1..4 with total depths 5, 1, 0.02 and 0 m (the last dry); ghosts 5, 6 with no depth.
+  // Cells 1..4 with total depths 5, 1 and 0.2 m, the fourth dry (held at the drying depth,
+  // 0.05 m); ghost 5 on an open boundary of cell 1, ghost 6 behind a wall (dry).
   void SetUp() override {
     run_def = RunDef{};
     run_def.runmode = 2;
@@ -90,9 +91,14 @@ class SedConstWaves : public ::testing::Test {
     g.areap.resize(6, 100.0f);
     hydro_def = HydroDef{};
     flow_def = FlowDef{};
-    flow_def.h.resize(6, 0.0f);
-    const float depth[4] = {5.0f, 1.0f, 0.02f, 0.0f};
-    for (int i = 1; i <= 4; ++i) flow_def.h(i) = depth[i - 1];
+    flow_def.h.resize(6);
+    flow_def.iwet.resize(6);
+    const float depth[6] = {5.0f, 1.0f, 0.2f, 0.05f, 5.0f, 0.05f};
+    const int wet[6] = {1, 1, 1, 0, 1, 0};
+    for (int i = 1; i <= 6; ++i) {
+      flow_def.h(i) = depth[i - 1];
+      flow_def.iwet(i) = wet[i - 1];
+    }
     struct_def = StructDef{};
     steer_def = SteerDef{};
     SED_DEFAULTS();
@@ -118,8 +124,8 @@ TEST_F(SedConstWaves, RunModeFiveFillsEveryWaveFieldOfTheFlowGrid) {
 
   const auto& w = steer_def;
   const double dir30 = 30.0 * kWavePi / 180.0;
-  // Height min(1, 0.78 h): 1 m at 5 m, 0.78 m at 1 m, 0.0156 m at 2 cm; none where dry.
-  const float H[7] = {0, 1.0f, 0.78f, 0.0156f, 0, 0, 0};
+  // Height min(1, 0.78 h): 1 m at 5 m, 0.78 m at 1 m, 0.156 m at 0.2 m; none where dry.
+  const float H[7] = {0, 1.0f, 0.78f, 0.156f, 0, 1.0f, 0};
   for (int i = 1; i <= 6; ++i) {
     SCOPED_TRACE(testing::Message() << "cell " << i << ", depth " << flow_def.h(i));
     for (const auto* a :
