@@ -120,9 +120,10 @@ void STEER_ALLOC_FLOWGRID() {
     a->resize(n, 0.0f);
 }
 // A run with waves reads the wave fields on the flow grid from its first step on (friction,
-// eddy viscosity, wave forces); they hold no waves until the wave model is built.
+// eddy viscosity, wave forces); they hold no waves until the wave model is built. Constant
+// waves (run mode 5) have their fields from the sediment set-up.
 void STEERING_START() {
-  if (run_def.runmode >= 3) STEER_ALLOC_FLOWGRID();
+  if (run_def.runmode == 3 || run_def.runmode == 4) STEER_ALLOC_FLOWGRID();
 }
 void ROLLER_DEFAULTS() { roller_def = RollerDef{}; }
 void ROLLER_CARDS(const std::string&, bool& found) { found = false; }

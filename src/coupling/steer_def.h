@@ -16,6 +16,7 @@ struct SteerDef {
   int iflowextrap = 2, iwavextrap = 2;                 // 2: distance not given
   // Wave fields on the flow grid, per cell
   Array1<float> Whgt;                // wave height (m)
+  Array1<float> Whgt2;               // wave height at the next wave time (m); constant waves: Whgt
   Array1<float> Wper;                // wave period (s)
   Array1<float> Wlen;                // wave length (m)
   Array1<float> wavestrx, wavestry;  // wave force per unit area

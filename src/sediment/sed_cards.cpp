@@ -592,9 +592,10 @@ const std::vector<SedKeyword>& keyword_table() {
        [](const std::string& card) {
          const std::string w = option_word(card);
          if (w.starts_with("ON")) {
-           // The ramp as it stands when the card is read.
-           sed_def.tmorphstart = static_cast<float>(run_def.rampdur);
+           // The set-up takes the ramp duration, so that a ramp card after this one counts.
+           sed_def.morphramp = true;
          } else if (w.starts_with("OFF")) {
+           sed_def.morphramp = false;
            sed_def.tmorphstart = 0.0f;
          } else {
            warn_unknown(card, w);
@@ -603,7 +604,10 @@ const std::vector<SedKeyword>& keyword_table() {
       {{"MORPH_START_TIME"},
        [](const std::string&) {
          float t = 0.0f;
-         if (read_units("days", "hours", t)) sed_def.tmorphstart = std::max(t, 0.0f);
+         if (read_units("days", "hours", t)) {
+           sed_def.tmorphstart = std::max(t, 0.0f);
+           sed_def.morphramp = false;
+         }
        }},
       {{"GLOBAL_SEDIMENT_BUDGET", "GLOBAL_SEDIMENT_BALANCE"},
        [](const std::string&) { read_onoff(sed_def.sedbudget); }},

@@ -127,6 +127,7 @@ struct SedDef {
   // ---- Morphology and avalanching ----
   float morfac = 1.0f;       // morphologic acceleration factor, never below 0
   float tmorphstart = 0.0f;  // model time from which the bed changes (h)
+  bool morphramp = false;    // CALC_MORPH_DURING_RAMP ON: the bed changes from the end of the ramp
   bool calcmorph = false;    // the bed changes in the current step (set by the step)
   float repose = 32.0f;    // repose angle (deg) while the cards are read; its tangent after set-up
   int avalmaxiter = 200;   // avalanching iterations
@@ -171,18 +172,20 @@ struct SedDef {
   std::string hbpath;     // its dataset path
 
   // ---- Boundary inflow, cell strings and constant waves ----
-  int isedinflow = 1;              // inflow condition: 1 capacity (CLEAR_WATER, CAPACITY), 2 rate
-  float qsedinflow = 0.0f;         // inflow transport rate
-  float sedloadfac = 1.0f;         // inflow loading factor
-  int nsedbnd = 0;                 // flux cell strings; then every boundary record with a series
-  std::string sedbndfile;          // file of the flux cell strings (the last card's)
-  Array1<std::string> sedbndpath;  // dataset path of each flux cell string, in card order
-  int nsedsrc = 0;                 // source cell strings
-  std::string sedsrcfile;          // file of the source cell strings (the last card's)
-  Array1<std::string> sedsrcpath;  // dataset path of each source cell string, in card order
-  float hconst = 0.08f;            // constant wave height (m)
-  float tconst = 1.5f;             // constant wave period (s)
-  float dconst = 0.0f;             // constant wave direction (deg)
+  int isedinflow = 1;               // inflow condition: 1 capacity (CLEAR_WATER, CAPACITY), 2 rate
+  float qsedinflow = 0.0f;          // inflow transport rate
+  float sedloadfac = 1.0f;          // inflow loading factor
+  int nsedbnd = 0;                  // flux cell strings; then every boundary record with a series
+  std::string sedbndfile;           // file of the flux cell strings (the last card's)
+  Array1<std::string> sedbndpath;   // dataset path of each flux cell string, in card order
+  Array1<std::string> sedbndfiles;  // file of each flux cell string, from its own card ("" none)
+  int nsedsrc = 0;                  // source cell strings
+  std::string sedsrcfile;           // file of the source cell strings (the last card's)
+  Array1<std::string> sedsrcpath;   // dataset path of each source cell string, in card order
+  Array1<std::string> sedsrcfiles;  // file of each source cell string, from its own card
+  float hconst = 0.08f;             // constant wave height (m)
+  float tconst = 1.5f;              // constant wave period (s)
+  float dconst = 0.0f;              // constant wave direction (deg)
 
   // ---- Internal values no card changes ----
   int iadaptopt = 1;     // option of the adaptation-coefficient computation
@@ -290,10 +293,6 @@ struct SedDef {
 
   // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
   Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer
-
-  // ---- added by sedsrc, to fold ----
-  Array1<std::string> sedbndfiles;  // file of each flux cell string, from its own card ("" none)
-  Array1<std::string> sedsrcfiles;  // file of each source cell string, from its own card
 };
 inline SedDef sed_def;
 

@@ -61,5 +61,8 @@ void BEDFRAC_FRACTIONS_DATASET();
 void SED_HARDBOTTOM();
 // Sediment inflow and source series of the boundary strings and the sediment cell strings.
 void SED_SOURCES_READ();
+// The axes and the table of suspended-load profile integrals of the total-load correction
+// (itlcorr > 0), from constant data.
+void SUSPROF_TABLE_INIT();
 
 }  // namespace zor

@@ -1,9 +1,10 @@
-// Sediment transport is not built yet. A card file with sediment cards and blocks runs the flow
-// when CALC_SEDIMENT_TRANSPORT is OFF: every card is claimed (none is " not found"), and the
-// cards' own warnings show. With it ON the run stops in the sediment set-up with an error
-// naming the card, before any flow step.
+// A card file with sediment cards and blocks runs the flow when CALC_SEDIMENT_TRANSPORT is OFF:
+// every card is claimed (none is " not found"), and the cards' own warnings show. With it ON
+// the sediment set-up runs (its summary in the diagnostic file), then the flow steps to the
+// end of the run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/dambreak_case.h"
@@ -53,17 +54,25 @@ TEST_F(SedimentRun, CardsAreReadAndTheFlowRunsWithSedimentOff) {
   }
 }
 
-TEST_F(SedimentRun, SedimentOnStopsInTheSetUpWithAnErrorNamingTheCard) {
-  const std::string card = write_case("ON");
-  std::string console;
-  EXPECT_EQ(test::run_program(card, console), 1);
-  const std::string error = "ERROR: Sediment transport is not built yet in this version";
-  EXPECT_NE(console.find(error + "\n  Card CALC_SEDIMENT_TRANSPORT ON in: " + card),
-            std::string::npos)
-      << console;
-  // No flow step was taken: the step's iteration lines never show.
-  EXPECT_EQ(console.find("Flow: iter"), std::string::npos) << console;
-  EXPECT_NE(test::read_file(dir.path() / "ZOR_DIAG.txt").find(error), std::string::npos);
+TEST_F(SedimentRun, SedimentOnSetsUpTheSedimentAndRunsToTheEnd) {
+  for (const bool blocks : {false, true}) {
+    SCOPED_TRACE(blocks ? "blocks" : "one grain size");
+    std::filesystem::remove(dir.path() / "ZOR_DIAG.txt");
+    std::string console;
+    EXPECT_EQ(test::run_program(write_case("ON", blocks), console), 0) << console;
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    EXPECT_EQ(console.find("not built yet"), std::string::npos) << console;
+    // Both steps of 2 s were taken.
+    EXPECT_NE(console.find("Flow: iter"), std::string::npos) << console;
+    EXPECT_NE(diag_text().find("  Hardbottom:                   OFF"), std::string::npos)
+        << diag_text();
+    // The set-up sized the arrays of the sediment step to every cell and class.
+    const auto& s = sed_def;
+    EXPECT_EQ(s.nsed, blocks ? 2 : 1);
+    EXPECT_EQ(s.Ctk.size(1), grid_def.ncellstot);
+    EXPECT_EQ(s.Ctk.size(2), s.nsed);
+    EXPECT_EQ(s.hardbot.size(), grid_def.ncellstot);
+  }
 }
 
 }  // namespace

@@ -208,14 +208,20 @@ TEST_F(SedCards, MorphologyStartTimeIsGivenInDays) {
     EXPECT_TRUE(offer(c.line));
     EXPECT_FLOAT_EQ(sed_def.tmorphstart, c.hours);
   }
-  // The ramp as it stands when the card is read (hours).
+  // CALC_MORPH_DURING_RAMP ON only records the switch: the set-up takes the ramp duration,
+  // whichever card comes first. The later of it and MORPH_START_TIME wins.
   run_def.rampdur = 3.0;
+  sed_def.tmorphstart = 6.0f;
   EXPECT_TRUE(offer("CALC_MORPH_DURING_RAMP ON"));
-  EXPECT_FLOAT_EQ(sed_def.tmorphstart, 3.0f);
-  run_def.rampdur = 5.0;
+  EXPECT_TRUE(sed_def.morphramp);
   EXPECT_TRUE(offer("CALC_MORPH_DURING_RAMP MAYBE"));
-  EXPECT_FLOAT_EQ(sed_def.tmorphstart, 3.0f);
+  EXPECT_TRUE(sed_def.morphramp);
+  EXPECT_TRUE(offer("MORPH_START_TIME 2 hours"));
+  EXPECT_FALSE(sed_def.morphramp);
+  EXPECT_FLOAT_EQ(sed_def.tmorphstart, 2.0f);
+  EXPECT_TRUE(offer("CALC_MORPH_DURING_RAMP ON"));
   EXPECT_TRUE(offer("CALC_MORPH_DURING_RAMP OFF"));
+  EXPECT_FALSE(sed_def.morphramp);
   EXPECT_FLOAT_EQ(sed_def.tmorphstart, 0.0f);
 }
 

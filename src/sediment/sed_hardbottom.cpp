@@ -1,0 +1,169 @@
+// Hard bottom: the elevation below which the bed does not erode, from the hard-bottom dataset.
+//
+// The dataset holds one depth below the datum (m, positive down) per full-grid entry (cells of
+// a Cartesian or telescoping grid, inactive ones included; nodes of a mesh), -999 where there
+// is no hard bottom. The hard-bottom elevation of a cell is the negated depth, never above the
+// bed: a hard bottom given more than 1 mm above the bed is lowered to it with a warning, one
+// up to 1 mm above it silently.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "grid/grid_def.h"
+#include "plov/plov_binding.h"
+#include "plov/plov_binding_table.h"
+#include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
+
+namespace zor {
+
+namespace {
+
+// Tolerance of a hard bottom above the bed that is lowered to the bed without a warning (m).
+constexpr float kAboveBedTolerance = 0.001f;
+
+bool is_null(float depth) { return std::fabs(depth + 999.0f) < 1.0e-3f; }
+
+std::string trimmed(std::string s) {
+  s.erase(0, s.find_first_not_of(' '));
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// The file and the dataset group, closed again on every path.
+struct HardBottomFile {
+  hid_t file = -1;
+  hid_t group = -1;
+  HardBottomFile() = default;
+  HardBottomFile(const HardBottomFile&) = delete;
+  HardBottomFile& operator=(const HardBottomFile&) = delete;
+  ~HardBottomFile() { close(); }
+  void close() {
+    int st = 0;
+    if (group >= 0) PV_CLOSE_GROUP(group, st);
+    if (file >= 0) PV_CLOSE_FILE(file, st);
+    group = file = -1;
+  }
+};
+
+[[noreturn]] void not_found_stop(HardBottomFile& f) {
+  f.close();
+  const auto& s = sed_def;
+  fatal_stop({"ERROR: Could not find hardbottom dataset: ", " File: " + trimmed(s.hbfile),
+              " Path: " + trimmed(s.hbpath)},
+             ToDiag::no);
+}
+
+// Time step 1 of the dataset: one depth per full-grid entry. A dataset that cannot be opened
+// or read, or that holds a value that is not a number, stops the run.
+std::vector<float> read_depths() {
+  const auto& s = sed_def;
+  const int nfull = grid_def.ncellsfull;
+  HardBottomFile f;
+  hid_t hs = 0;
+  PV_OPEN_FILE(s.hbfile, 1, f.file, hs);
+  if (hs < 0) {
+    f.file = -1;
+    not_found_stop(f);
+  }
+  PV_OPEN_GROUP(f.file, s.hbpath, f.group, hs);
+  if (hs < 0) {
+    f.group = -1;
+    not_found_stop(f);
+  }
+  int st = 0, nvals = 0;
+  PV_GET_DATASET_NUM_VALUES(f.group, nvals, st);
+  if (st < 0) not_found_stop(f);
+  if (nvals != nfull) {
+    f.close();
+    fatal_stop({"ERROR: Dataset does not match the grid", fmt::format("  File: {}", s.hbfile),
+                fmt::format("  Dataset: {}", s.hbpath),
+                fmt::format("  Dataset entries: {}, grid entries: {}", nvals, nfull)});
+  }
+  std::vector<float> depth(static_cast<std::size_t>(std::max(nfull, 0)));
+  PV_READ_SCALAR_VALUES_AT_INDEX(f.group, 1, nfull, std::span<float>(depth), st);
+  if (st < 0 || !std::all_of(depth.begin(), depth.end(), [](float v) { return std::isfinite(v); }))
+    not_found_stop(f);
+  f.close();
+  register_input_file(s.hbfile);
+  return depth;
+}
+
+// One cell given a hard bottom: its active number, the number the user knows it by (full-grid
+// cell; element on a mesh) and the depth of the hard bottom below the datum (m).
+struct HardCell {
+  int i;
+  int n;
+  float depth;
+};
+
+// The cells with a hard bottom, in increasing full-grid order. Cartesian and telescoping
+// grids: the active full-grid cells with a value. Mesh: the cells all of whose corner nodes
+// have a value, with the mean of those values (as the dataset readers map nodes to cells).
+std::vector<HardCell> cells_with_hard_bottom(const std::vector<float>& depth) {
+  const auto& g = grid_def;
+  std::vector<HardCell> cells;
+  if (!g.is_mesh()) {
+    for (int n = 1; n <= g.ncellsfull; ++n) {
+      const float d = depth[static_cast<std::size_t>(n - 1)];
+      if (!is_null(d) && g.idactive(n) != 0) cells.push_back({g.idactive(n), n, d});
+    }
+    return cells;
+  }
+  for (int i = 1; i <= g.ncells; ++i) {
+    const int nf = g.ncface(i);
+    if (nf < 1) continue;
+    float sum = 0.0f;
+    bool all = true;
+    for (int k = 1; k <= nf && all; ++k) {
+      const float d = depth[static_cast<std::size_t>(g.cell2node(i, k) - 1)];
+      all = !is_null(d);
+      sum += d;
+    }
+    if (all) cells.push_back({i, g.idfull(i), sum / static_cast<float>(nf)});
+  }
+  return cells;
+}
+
+}  // namespace
+
+void SED_HARDBOTTOM() {
+  auto& s = sed_def;
+  const auto& zb = grid_def.zb;
+  const std::vector<HardCell> cells = cells_with_hard_bottom(read_depths());
+
+  s.nhbcell = static_cast<int>(cells.size());
+  s.hardbottom = s.nhbcell > 0;
+  if (!s.hardbottom) {
+    s.hbcell.clear();
+    return;
+  }
+  s.hbcell.resize(s.nhbcell);
+  for (int j = 1; j <= s.nhbcell; ++j) {
+    const HardCell& c = cells[static_cast<std::size_t>(j - 1)];
+    s.hbcell(j) = c.i;
+    float e = -c.depth;
+    if (e > zb(c.i) + kAboveBedTolerance) {
+      const std::vector<std::string> lines = {"WARNING: Specified hard bottom above bed elevation",
+                                              fmt::format("  Cell: {}", c.n),
+                                              fmt::format("  Hard bottom depth: {:.4f} m", c.depth),
+                                              fmt::format("  Water Depth: {:.4f} m", -zb(c.i)),
+                                              "  Setting bed elevation as hard bottom."};
+      con_line("");
+      con_lines(lines);
+      diag_append(lines);
+      e = zb(c.i);
+    }
+    s.hardbot(c.i) = std::min(zb(c.i), e);
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,226 @@
+// Sediment initialisation: run once by the flow initialisation when sediment transport is on,
+// after the grid, the flow arrays, the friction and the wind exist. It turns the sediment
+// settings and the size-class and bed-layer tables into everything the sediment step works on:
+// derived constants, resolved settings, the size classes and the bed, every per-cell state
+// array with its initial value, the hard bottom, constant waves, the sediment series and the
+// suspended-load profile table. Every array of the sediment step is allocated here, once; the
+// step allocates nothing.
+//
+// Shapes: per cell ncellstot (ghost cells included); per cell and class ClassArray
+// (ncellstot, nsed). The bed set-up allocates the per-class tables, the bed fractions pbk,
+// their copies pbk1, pbkwork, the class changes dzbk and the layer thicknesses db, db1.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/fatal.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "sediment/feature.h"
+#include "sediment/sed_const_waves.h"
+#include "sediment/sed_lib.h"
+#include "structures/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+
+constexpr float kGrav = 9.81f;
+constexpr float kDegToRad = 0.017453292f;
+
+// Adaptation methods of the total load that keep a length per cell.
+constexpr int kSpatialLength = 3;
+constexpr int kMaxBedSuspLength = 5;
+constexpr int kWeightedBedSuspLength = 6;
+
+int cells() { return std::max(grid_def.ncellstot, 0); }
+
+// solidfrac = 1 - poros; gred = (rhosed / rhow - 1) g; dstarfac = gred^(1/3) / nu^(2/3),
+// so that D* = d dstarfac.
+void derived_constants() {
+  auto& s = sed_def;
+  const auto& hd = hydro_def;
+  s.solidfrac = 1.0f - s.poros;
+  s.gred = (s.rhosed / hd.rhow - 1.0f) * kGrav;
+  s.dstarfac = std::cbrt(s.gred) / std::pow(hd.viscos, 2.0f / 3.0f);
+  // CALC_MORPH_DURING_RAMP ON: the bed changes from the end of the ramp, as the flow has set
+  // the ramp (whatever the order of the cards).
+  if (s.morphramp) s.tmorphstart = static_cast<float>(run_def.rampdur);
+}
+
+// Concentrations and capacities start at 0, the suspended shares at 1; the residual,
+// gradient, reference-concentration and diffusivity arrays of the step start at 0.
+void concentration_arrays() {
+  auto& s = sed_def;
+  const int n = cells(), ns = s.nsed;
+  for (auto* a : {&s.Ctk, &s.Ctk1}) a->resize(n, ns, 0.0f);
+  s.Ct.resize(n, 0.0f);
+  if (run_def.ntlev == 2) s.Ctk2.resize(n, ns, 0.0f);
+  for (auto* a : {&s.Ctkstar, &s.CtstarP}) a->resize(n, ns, 0.0f);
+  s.Ctstar.resize(n, 0.0f);
+  s.fracsusk.resize(n, ns, 1.0f);
+  s.fracsus.resize(n, 1.0f);
+  for (auto* a : {&s.capltk1, &s.capltk2, &s.sedtotk1, &s.sedtotk2}) a->resize(n, ns, 0.0f);
+  for (auto* a : {&s.sedstep1, &s.sedstep2, &s.qty, &s.qtx}) a->resize(n, 0.0f);
+  for (auto* a : {&s.resCtk, &s.resCtkmax}) a->resize(n, 0.0f);
+  for (auto* a : {&s.dCtkx, &s.dCtky, &s.crefk, &s.epsk}) a->resize(n, ns, 0.0f);
+}
+
+// The bed at the start and at the previous level is the grid's bed.
+void bed_arrays() {
+  auto& s = sed_def;
+  const int n = cells();
+  s.zb1 = grid_def.zb;
+  s.zb0 = grid_def.zb;
+  s.dzb.resize(n, 0.0f);
+  s.alphat.resize(n, 1.0f);
+}
+
+// Adaptation lengths per cell for the methods that use them. SPATIAL_LENGTH reads the
+// lengths from the ADAPTATION_LENGTH_DATASET; where it cannot be read the constant length
+// stays, and a warning names the dataset.
+void adaptation_lengths() {
+  auto& s = sed_def;
+  const int n = cells(), m = s.iadapttot;
+  if (m == kMaxBedSuspLength || m == kWeightedBedSuspLength) {
+    s.adlenbed.resize(n, s.lenbed);
+    s.adlensus.resize(n, s.lensus);
+  }
+  if (m != kSpatialLength && m != kMaxBedSuspLength && m != kWeightedBedSuspLength) return;
+  s.adlentot.resize(n, s.lentot);
+  if (m != kSpatialLength) return;
+  Array1<float> given(n, -999.0f);
+  int status = -1;
+  if (!s.adaptfile.empty() && !s.adaptpath.empty())
+    sed_read_scal(s.adaptfile, s.adaptpath, given, status);
+  if (status < 0) {
+    warn({"WARNING: Could not read the adaptation length dataset", "  File: " + s.adaptfile,
+          "  Path: " + s.adaptpath,
+          fmt::format("  The constant adaptation length {} m is used in every cell", s.lentot)});
+    return;
+  }
+  // Cells the dataset leaves without a value (-999) keep the constant length.
+  for (int i = 1; i <= n; ++i)
+    if (std::fabs(given(i) + 999.0f) > 1.0e-3f) s.adlentot(i) = given(i);
+}
+
+// Bed source and bed-slope load 0; an unset bed-slope correction is none.
+void bed_slope_arrays() {
+  auto& s = sed_def;
+  s.Sb.resize(cells(), s.nsed, 0.0f);
+  if (s.ibedslope < 1) s.ibedslope = 0;
+  s.bslopek.resize(cells(), s.nsed, 0.0f);
+}
+
+// An unset hiding formula is PARKER for one class with a D50 dataset, WU otherwise;
+// an unset exponent follows the capacity formula. The correction factor exists whatever the
+// formula, 1 where no hiding acts, since every capacity formula reads it.
+void hiding() {
+  auto& s = sed_def;
+  if (s.ihidexp < 0) s.ihidexp = (s.nsed == 1 && s.vard50) ? 2 : 3;
+  s.varsigma.resize(cells(), s.nsed, 1.0f);
+  if (s.hidexpcoef < 0.0f) {
+    switch (s.icapac) {
+      case 1:  // LUND-TEVO
+        s.hidexpcoef = 1.0f;
+        break;
+      case 2:  // VAN_RIJN
+      case 4:  // SOULSBY
+        s.hidexpcoef = 0.3f;
+        break;
+      case 3:  // WATANABE
+        s.hidexpcoef = 0.5f;
+        break;
+      case 5:  // WU
+        s.hidexpcoef = 0.6f;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// No hard bottom, then the dataset's, then the tide-gate sills.
+void hard_bottom() {
+  auto& s = sed_def;
+  s.hardbot.resize(cells(), -999.0f);
+  if (s.hardbottom) SED_HARDBOTTOM();
+  STRUCT_HARDBOTTOM();
+}
+
+// Wave-induced transport needs waves; its scaling products and arrays.
+void wave_transport() {
+  auto& s = sed_def;
+  s.budgetcum = 0.0f;
+  if (run_def.runmode < 3) s.wavesedtrans = false;
+  if (!s.wavesedtrans) return;
+  s.scalesusroll = s.scalesus * s.scaleonshore * s.scaleroller;
+  s.scalebedasym = s.scaleonshore * s.scalebed * s.scalewaveasym;
+  s.scalesusund = s.scalesus * s.scaleoffshore * s.scaleundertow;
+  s.scalebedund = s.scalebed * s.scaleoffshore * s.scaleundertow;
+  for (auto* a : {&s.Qws, &s.wavsedk}) a->resize(cells(), s.nsed, 0.0f);
+}
+
+// The total-load correction factors start at the constant factor; the
+// profile modes need the table of suspended-load profile integrals.
+void total_load_correction() {
+  auto& s = sed_def;
+  for (auto* a : {&s.btk, &s.btk1}) a->resize(cells(), s.nsed, s.tlcorrconst);
+  if (run_def.ntlev == 2) s.btk2.resize(cells(), s.nsed, s.tlcorrconst);
+  if (s.itlcorr > 0) SUSPROF_TABLE_INIT();
+}
+
+// With a constant mixing coefficient the Schmidt-number diffusivity is switched off
+// (a huge Schmidt number); without one the coefficient is 0.
+void mixing() {
+  auto& s = sed_def;
+  if (!s.constmix)
+    s.cmixcoef = 0.0f;
+  else
+    s.schmidt = 1.0e25f;
+}
+
+// The percentile diameters read per cell by the bed set-up are no longer needed.
+void release_bed_setup_scratch() {
+  auto& s = sed_def;
+  for (int L = 1; L <= s.bedlay.size(); ++L)
+    for (auto& p : s.bedlay(L).pct) p.dcells.clear();
+}
+
+}  // namespace
+
+void SED_INIT() {
+  auto& s = sed_def;
+  derived_constants();
+  s.d50.resize(cells(), 0.0f);
+  s.d90.resize(cells(), 0.0f);
+  if (s.nsed > 1) s.singlesize = false;
+  // Classes, limits, layers and their fractions, d50 and d90; then fall velocity and incipient
+  // motion of every class.
+  SED_BED_SETUP();
+  SED_CLASS_PROPERTIES();
+  concentration_arrays();
+  bed_arrays();
+  adaptation_lengths();
+  // From here on repose is the critical bed slope, not the angle.
+  s.repose = std::tan(s.repose * kDegToRad);
+  bed_slope_arrays();
+  hiding();
+  // The class labels "01" .. "20" of the per-class datasets are constants of sed_def.
+  hard_bottom();
+  if (s.wavconst) {
+    run_def.runmode = 5;
+    sed_const_waves();
+  }
+  wave_transport();
+  s.awatrg = s.awatanabe / hydro_def.rhow / kGrav;
+  SED_SOURCES_READ();
+  total_load_correction();
+  mixing();
+  release_bed_setup_scratch();
+}
+
+}  // namespace zor
