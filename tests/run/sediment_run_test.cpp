@@ -4,11 +4,17 @@
 // end of the run.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "base/input_files.h"
+#include "grid/grid_make.h"
+#include "run/feature.h"
 #include "support/dambreak_case.h"
 #include "support/run_fixture.h"
+#include "support/test_constants.h"
 
 namespace zor {
 namespace {
@@ -73,6 +79,96 @@ TEST_F(SedimentRun, SedimentOnSetsUpTheSedimentAndRunsToTheEnd) {
     EXPECT_EQ(s.Ctk.size(2), s.nsed);
     EXPECT_EQ(s.hardbot.size(), grid_def.ncellstot);
   }
+}
+
+// A graded bed through the flow initialisation: five size classes, the mixing layer log-normal
+// about a median from a D50 dataset (0.2 mm in the west half of a 6 x 2 grid, 0.4 mm in the
+// east half) with a geometric standard deviation of 1.5, and the four layers below taking its
+// composition and thickness.
+TEST_F(SedimentRun, GradedBedFromAMedianDatasetThroughTheFlowInitialisation) {
+  using test::kPi;
+  const std::string d = dir.path().string() + "/";
+  CartGridDescription grid;
+  for (int i = 1; i <= 6; ++i) grid.coordsi.push_back(10.0 * i);
+  for (int j = 1; j <= 2; ++j) grid.coordsj.push_back(10.0 * j);
+  grid.celltypes.assign(12, 1);
+  grid.depth.assign(12, 1.0f);
+  std::vector<float> d50mm(12);
+  for (int n = 0; n < 12; ++n) d50mm[static_cast<std::size_t>(n)] = n % 6 < 3 ? 0.2f : 0.4f;
+  grid.datasets.emplace_back("D50", d50mm);
+  ASSERT_EQ(grid_write_cart_file(d + "graded_grid.h5", grid), "");
+  std::string cards;
+  for (const auto& l : grid_cart_cards("graded_grid.h5", "Grid")) cards += l + "\n";
+  cards +=
+      "WATER_PONDING ON\nHYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 4 sec\n"
+      "CALC_SEDIMENT_TRANSPORT ON\n"
+      "MULTIPLE_GRAIN_SIZES 5 0.1 0.15 0.25 0.4 0.7\n"
+      "BED_LAYER_BEGIN\n"
+      "  LAYER 1\n"
+      "  THICKNESS 0.1\n"
+      "  COMPOSITION D50_SIGMA\n"
+      "  SIGMA 1.5\n"
+      "  D50_DATASET graded_grid.h5 \"Grid/Datasets/D50\"\n"
+      "BED_LAYER_END\n"
+      "END_PARAMETERS\n";
+  test::write_file(d + "graded.zrcards", cards);
+  {
+    ConsoleCapture quiet;
+    const std::string card = d + "graded.zrcards";
+    const char* argv[] = {"zor", card.c_str()};
+    RUN_MODE_SETUP(2, argv);
+    BANNER_PRINT();
+    FLOW_INIT();
+  }
+  const auto& s = sed_def;
+  const auto& g = grid_def;
+  ASSERT_EQ(s.nsed, 5);
+  ASSERT_EQ(s.nlay, 5);
+  EXPECT_FALSE(s.singlesize);
+  // Class limits: geometric means inside, mirrored in logarithm at both ends (m).
+  const std::vector<double> dmm = {0.1, 0.15, 0.25, 0.4, 0.7};
+  std::vector<double> lim(6);
+  for (int k = 1; k <= 4; ++k) lim[k] = std::sqrt(dmm[k - 1] * dmm[k]);
+  lim[0] = dmm[0] * dmm[0] / lim[1];
+  lim[5] = dmm[4] * dmm[4] / lim[4];
+  for (int k = 1; k <= 6; ++k)
+    EXPECT_NEAR(s.diamlim(k), lim[static_cast<std::size_t>(k - 1)] * 1e-3, 1e-9) << k;
+  for (int i = 1; i <= g.ncells; ++i) {
+    SCOPED_TRACE(i);
+    // The log-normal density at each class diameter times the class width, normalised.
+    const double median = g.x(i) < 30.0f ? 0.2 : 0.4;
+    const double ls = std::log(1.5);
+    std::vector<double> f(5);
+    double sum = 0.0;
+    for (std::size_t k = 0; k < 5; ++k) {
+      const double z = (std::log(dmm[k]) - std::log(median)) / ls;
+      f[k] = std::exp(-0.5 * z * z) / (dmm[k] * ls * std::sqrt(2.0 * kPi)) * (lim[k + 1] - lim[k]);
+      sum += f[k];
+    }
+    for (int j = 1; j <= 5; ++j) {
+      float layer_sum = 0.0f;
+      for (int k = 1; k <= 5; ++k) {
+        EXPECT_NEAR(s.pbk(i, k, j), f[static_cast<std::size_t>(k - 1)] / sum, 1e-5)
+            << "class " << k << " layer " << j;
+        layer_sum += s.pbk(i, k, j);
+      }
+      EXPECT_NEAR(layer_sum, 1.0f, 1e-5f) << j;
+      // Every layer is 0.1 m thick: the layers below take the thickness of layer 1.
+      EXPECT_FLOAT_EQ(s.db(i, j), 0.1f) << j;
+    }
+    // The median of the discretised mixing layer lies within its class of the given median.
+    EXPECT_NEAR(std::log(s.d50(i)), std::log(median * 1e-3), 0.25) << s.d50(i);
+    EXPECT_GT(s.d90(i), s.d50(i));
+  }
+  // The median dataset's file is an input of the run: no output may replace it.
+  EXPECT_TRUE(is_input_file(d + "graded_grid.h5"));
+  const std::string diag = diag_text();
+  // The set-up hands layer 1's composition code down to the layers below, so the summary
+  // describes each layer on its own.
+  EXPECT_NE(diag.find("   Bed Layer:  1\n    Layer Thickness Method:     CONSTANT\n"),
+            std::string::npos)
+      << diag;
+  EXPECT_NE(diag.find("    Composition Method:         D50_SIGMA\n"), std::string::npos);
 }
 
 }  // namespace
