@@ -205,23 +205,20 @@ void layer_composition(int j, LayerDiameters& dd, Array2<float>& pb) {
       store_layer(pb, j);
       break;
     }
-    case 2: {
-      output_percentiles({16, 50, 84});
-      const auto& d16 = dd.get(j, 16);
-      const auto& d50 = dd.get(j, 50);
-      const auto& d84 = dd.get(j, 84);
-      check_spread(j, 16, d16, 84, d84);
-      BEDFRAC_D16D50D84(s.nsed, s.diam, s.diamlim, d16, d50, d84, pb);
-      store_layer(pb, j);
-      break;
-    }
+    case 2:
     case 3: {
-      output_percentiles({35, 50, 90});
-      const auto& d35 = dd.get(j, 35);
+      // The spread from D84 / D16, or from D90 / D35.
+      const int lo = L.icomp == 2 ? 16 : 35;
+      const int hi = L.icomp == 2 ? 84 : 90;
+      output_percentiles({lo, 50, hi});
+      const auto& dlo = dd.get(j, lo);
       const auto& d50 = dd.get(j, 50);
-      const auto& d90 = dd.get(j, 90);
-      check_spread(j, 35, d35, 90, d90);
-      BEDFRAC_D35D50D90(s.nsed, s.diam, s.diamlim, d35, d50, d90, pb);
+      const auto& dhi = dd.get(j, hi);
+      check_spread(j, lo, dlo, hi, dhi);
+      if (L.icomp == 2)
+        BEDFRAC_D16D50D84(s.nsed, s.diam, s.diamlim, dlo, d50, dhi, pb);
+      else
+        BEDFRAC_D35D50D90(s.nsed, s.diam, s.diamlim, dlo, d50, dhi, pb);
       store_layer(pb, j);
       break;
     }

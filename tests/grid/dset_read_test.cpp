@@ -14,6 +14,7 @@
 #include "plov/plov_binding.h"
 #include "plov/source/plov_private.h"
 #include "support/test_support.h"
+#include "support/two_cell_mesh.h"
 
 namespace {
 
@@ -249,20 +250,7 @@ TEST_F(DsetRead, DatasetOfAnotherGridStopsNamingFileAndPath) {
 // A mesh of five nodes and two cells: triangle 1 on nodes (1, 2, 3), quadrilateral 2 on nodes
 // (2, 4, 5, 3). Datasets hold one entry per node.
 TEST_F(DsetRead, MeshCellsTakeTheMeanOfTheirNodes) {
-  auto& g = grid_def;
-  g.igridtype = 2;
-  g.nnodes = g.ncellsfull = 5;
-  g.ncells = 2;
-  g.ncellstot = 4;
-  g.ncellspoly = 2;
-  g.nmaxfaces = 4;
-  g.ncface.resize(4, 0);
-  g.ncface(1) = 3;
-  g.ncface(2) = 4;
-  g.cell2node.resize(4, 4, 0);
-  const int tri[3] = {1, 2, 3}, quad[4] = {2, 4, 5, 3};
-  for (int k = 1; k <= 3; ++k) g.cell2node(1, k) = tri[k - 1];
-  for (int k = 1; k <= 4; ++k) g.cell2node(2, k) = quad[k - 1];
+  zor::test::two_cell_mesh(grid_def);
   write_fixture(5);
 
   // Record 2 of Depth: node n holds 20 + n. Triangle (21+22+23)/3 = 22; quad

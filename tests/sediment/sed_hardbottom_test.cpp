@@ -20,6 +20,7 @@
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "support/test_support.h"
+#include "support/two_cell_mesh.h"
 
 namespace zor {
 namespace {
@@ -143,18 +144,7 @@ TEST_F(SedHardBottom, NoActiveCellWithAValueSwitchesTheHardBottomOff) {
 TEST_F(SedHardBottom, MeshCellHasOneWhenAllItsNodesHaveOneAndTakesTheirMean) {
   auto& g = grid_def;
   g = GridDef{};
-  g.igridtype = 2;
-  g.nnodes = g.ncellsfull = 5;
-  g.ncells = 2;
-  g.ncellstot = 4;
-  g.ncellspoly = 2;
-  g.ncface.resize(4, 0);
-  g.ncface(1) = 3;
-  g.ncface(2) = 4;
-  g.cell2node.resize(4, 4, 0);
-  const int tri[3] = {1, 2, 3}, quad[4] = {2, 4, 5, 3};
-  for (int k = 1; k <= 3; ++k) g.cell2node(1, k) = tri[k - 1];
-  for (int k = 1; k <= 4; ++k) g.cell2node(2, k) = quad[k - 1];
+  test::two_cell_mesh(g);
   g.idactive.resize_bounds(0, 2, 0);
   g.idfull.resize(2);
   for (int i = 1; i <= 2; ++i) g.idactive(i) = g.idfull(i) = i;
