@@ -183,13 +183,6 @@ void mixing() {
     s.schmidt = 1.0e25f;
 }
 
-// The percentile diameters read per cell by the bed set-up are no longer needed.
-void release_bed_setup_scratch() {
-  auto& s = sed_def;
-  for (int L = 1; L <= s.bedlay.size(); ++L)
-    for (auto& p : s.bedlay(L).pct) p.dcells.clear();
-}
-
 }  // namespace
 
 void SED_INIT() {
@@ -220,7 +213,8 @@ void SED_INIT() {
   SED_SOURCES_READ();
   total_load_correction();
   mixing();
-  release_bed_setup_scratch();
+  // The bed set-up's per-cell work arrays went with it; the percentile diameters each layer's
+  // datasets gave (dcells) stay with the layers.
 }
 
 }  // namespace zor
