@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/array.h"
+#include "discretisation/advection_weights.h"
 
 namespace zor {
 
@@ -64,5 +65,18 @@ void SED_SOURCES_READ();
 // The axes and the table of suspended-load profile integrals of the total-load correction
 // (itlcorr > 0), from constant data.
 void SUSPROF_TABLE_INIT();
+
+// ---- added by sedconc: the concentration equation of the sediment step ----
+
+// Assembles the total-load concentration system of size class ks into the flow's acoef, su
+// and sp (every active cell), with fn the face weighting of the advection scheme; sets
+// Ctkstar(:, ks), the dry-cell start values and the ghosts behind dry faces of wet cells.
+void COEFFSOURCESINK_C(ApFunction fn, int ks);
+// Open-boundary terms of class ks (inflow concentration or zero gradient at every string
+// face, the face coefficient cleared, ghost values written), then the structures' terms.
+void SED_BNDTERMS(int ks);
+// Capacity CtstarP of every class times 0.7 at each hard-bottom cell whose bed after the
+// current bed change (zb1 + dzb) lies below its hard bottom.
+void SED_HARDBOTTOM_CAPAC();
 
 }  // namespace zor

@@ -1,0 +1,270 @@
+// The total-load concentration equation of one size class k, assembled into the flow's cell
+// system (acoef, su, sp) for the solver, its open-boundary terms, and the hard-bottom limit of
+// the capacity inside the outer iterations.
+//
+// Depth-integrated non-equilibrium total-load transport (after Wu 2007, Computational River
+// Dynamics):
+//
+//   d/dt (h C / b) + div(q C) = div(eps h grad C) + alpha ws (C* - C)
+//
+// with h the depth, q the water flux, b = btk the total-load correction factor, eps the
+// diffusivity of the suspended share, alpha = alphat the adaptation coefficient, ws the fall
+// velocity and C* = Ctkstar the capacity the bed can supply. Per cell i of area A:
+//
+//   (sum_k a_k - sp) C = sum_k a_k C_nb + su
+//
+//   storage, two levels:   su = A/dt h1 C1 / b1,     sp = -A/dt (h1 + r h),   r = 1/b - 1
+//   storage, three levels: su = A/dt (ctl1 h1 C1/b1 - ctl2 h2 C2/b2),
+//                          sp = -A/dt (ctl r h + ctl1 h1 - ctl2 h2)
+//   bed exchange:          su += A alpha ws C*,   sp -= A alpha ws
+//   face k:                a_k = W(D_k, F_k),  D_k = eps_k hk ds/dn,  F_k = flux (out of i)
+//                          eps_k = (visk0 / schmidt + cmixcoef) X_k,
+//                          X_k = (1 - w) X_i + w X_nb  (suspended share, w = fintp)
+//
+// The storage h C / b is split into h C at the old depth(s) and the excess (1/b - 1) h C at
+// the new depth. Only the suspended share diffuses; advection carries the whole load.
+//
+// The capacity used is what the formula gives for the class's share of the mixing layer, but
+// no more than the bed above the hard bottom can supply in one step (spread over the step,
+// lengthened by morfac when that exceeds 1) plus what the water and the bed-load source bring:
+//
+//   cap   = CtstarP pbk1
+//   avail = rhosed solidfrac (zb - hardbot) pbk1 / (max(morfac, 1) dt alpha ws) + C
+//           + Sb / (alpha ws + 1e-6)
+//   C*    = min(cap, max(avail, 0))
+//
+// Where alpha ws is 0 (dry cells, still water) nothing is exchanged with the bed, and C* is
+// cap, the limit of this expression, without forming its infinite or 0/0 bed term.
+#include <algorithm>
+
+#include "boundary/bnd_def.h"
+#include "discretisation/advection_weights.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
+#include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
+#include "structures/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+
+// Capacity used in the equation (see the head of the file): cap where alpha ws is 0, else the
+// smaller of cap and what the bed and the water can supply in one step.
+inline float used_capacity(float cap, float bed_above_hard, float aw, float mfdt, float rhosolid,
+                           float pbk1, float c, float sb) {
+  const float denom = mfdt * aw;
+  if (!(denom > 0.0f)) return cap;
+  const float avail = rhosolid * bed_above_hard * pbk1 / denom + c + sb / (aw + 1.0e-6f);
+  return std::min(cap, std::max(avail, 0.0f));
+}
+
+// The cell loop of one weighting function W and one time scheme.
+//
+// Wet and dry cells (each iteration writes only row i of the system, Ctkstar(i) and, for a dry
+// cell, Ctk(i); a wet cell writes the ghost behind its own face; nothing read from another
+// cell is written in the loop, so the result does not depend on the order of the cells or on
+// the thread count):
+//   wet cell:  no exchange with a dry neighbour; a dry ghost behind a face carries the cell's
+//              value (zero gradient at a wall);
+//   dry cell:  no storage and no bed exchange; it starts from the value of its wet active
+//              neighbour of lowest number and the solve makes it the mean of its wet active
+//              neighbours; without one, the ds/dn-weighted mean of its active neighbours;
+//              without any active neighbour it keeps its value.
+template <bool kThreeLevel, typename W>
+void assemble_class(W weight, int ks) {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const auto& hy = hydro_def;
+  auto& s = sed_def;
+  const auto& areap = g.areap;
+  const auto& ncface = g.ncface;
+  const auto& cell2cell = g.cell2cell;
+  const auto& dsxy = g.dsxy;
+  const auto& zb = g.zb;
+  const auto& fintp = intp_lib.fintp;
+  const auto& iwet = f.iwet;
+  const auto& h = f.h;
+  const auto& h1 = f.h1;
+  const auto& h2 = f.h2;
+  const auto& hk = f.hk;
+  const auto& visk0 = f.visk0;
+  const auto& flux = f.flux;
+  auto& su = flow_def.su;
+  auto& sp = flow_def.sp;
+  auto& acoef = flow_def.acoef;
+  const auto& Ctk1 = s.Ctk1.column(ks);
+  const auto& btk = s.btk.column(ks);
+  const auto& btk1 = s.btk1.column(ks);
+  const auto& CtstarP = s.CtstarP.column(ks);
+  const auto& fsus = s.fracsusk.column(ks);
+  const auto& Sb = s.Sb.column(ks);
+  const auto& alphat = s.alphat;
+  const auto& hardbot = s.hardbot;
+  const auto& pbk = s.pbk;
+  auto& Ctk = s.Ctk.column(ks);
+  auto& Ctkstar = s.Ctkstar.column(ks);
+  // Ctk2 and btk2 exist only with the three-level scheme.
+  const Array1<float>* Ctk2 = kThreeLevel ? &s.Ctk2.column(ks) : nullptr;
+  const Array1<float>* btk2 = kThreeLevel ? &s.btk2.column(ks) : nullptr;
+
+  const int ncells = g.ncells;
+  const float dt = static_cast<float>(run_def.dtime);
+  const float rdt = 1.0f / dt;
+  const float ws = s.wsfall(ks);
+  const float mfdt = std::max(s.morfac, 1.0f) * dt;
+  const float rhosolid = s.rhosed * s.solidfrac;
+  const float rsch = 1.0f / s.schmidt;
+  const float cmix = s.cmixcoef;
+  const float ctl = hy.ctl, ctl1 = hy.ctl1, ctl2 = hy.ctl2;
+
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    const float pbk1 = pbk(i, ks, 1);
+    const float aw = alphat(i) * ws;
+    Ctkstar(i) = used_capacity(CtstarP(i) * pbk1, zb(i) - hardbot(i), aw, mfdt, rhosolid, pbk1,
+                               Ctk(i), Sb(i));
+    const int nf = ncface(i);
+
+    if (iwet(i) != 1) {
+      su(i) = 0.0f;
+      sp(i) = 0.0f;
+      int nwet = 0, nactive = 0, first_wet = 0;
+      for (int k = 1; k <= nf; ++k) {
+        const int nb = cell2cell(i, k);
+        if (nb < 1 || nb > ncells) continue;
+        ++nactive;
+        if (iwet(nb) != 1) continue;
+        ++nwet;
+        if (first_wet == 0 || nb < first_wet) first_wet = nb;
+      }
+      for (int k = 1; k <= nf; ++k) {
+        const int nb = cell2cell(i, k);
+        const bool active = nb >= 1 && nb <= ncells;
+        if (nwet > 0)
+          acoef(i, k) = active && iwet(nb) == 1 ? 1.0f : 0.0f;
+        else
+          acoef(i, k) = active ? dsxy(i, k) : 0.0f;
+      }
+      if (nwet > 0) {
+        Ctk(i) = Ctk(first_wet);
+      } else if (nactive == 0) {
+        sp(i) = -1.0f;
+        su(i) = Ctk(i);
+      }
+      continue;
+    }
+
+    // Storage.
+    const float a = areap(i) * rdt;
+    const float r = 1.0f / btk(i) - 1.0f;
+    if constexpr (kThreeLevel) {
+      su(i) = (ctl1 * h1(i) * Ctk1(i) / btk1(i) - ctl2 * h2(i) * (*Ctk2)(i) / (*btk2)(i)) * a;
+      sp(i) = -(ctl * h(i) * r + ctl1 * h1(i) - ctl2 * h2(i)) * a;
+    } else {
+      su(i) = Ctk1(i) * h1(i) * a / btk1(i);
+      sp(i) = -(h1(i) + r * h(i)) * a;
+    }
+
+    // Exchange with the bed.
+    const float gbed = areap(i) * aw;
+    su(i) += Ctkstar(i) * gbed;
+    sp(i) -= gbed;
+
+    // Faces.
+    const float fs_i = fsus(i);
+    for (int k = 1; k <= nf; ++k) {
+      const int nb = cell2cell(i, k);
+      if (iwet(nb) != 1) {
+        acoef(i, k) = 0.0f;
+        if (nb > ncells) Ctk(nb) = Ctk(i);
+        continue;
+      }
+      const float w = fintp(i, k);
+      const float fs_k = (1.0f - w) * fs_i + w * fsus(nb);
+      const float eps_k = (visk0(i, k) * rsch + cmix) * fs_k;
+      const float D = eps_k * hk(i, k) * dsxy(i, k);
+      acoef(i, k) = weight(D, flux(i, k));
+    }
+  }
+}
+
+template <typename W>
+void assemble_scheme(W weight, int ks, bool three_level) {
+  if (three_level)
+    assemble_class<true>(weight, ks);
+  else
+    assemble_class<false>(weight, ks);
+}
+
+}  // namespace
+
+void COEFFSOURCESINK_C(ApFunction fn, int ks) {
+  const bool three = run_def.ntlev == 2;
+  with_face_weighting(fn, [three, ks](auto weight) { assemble_scheme(weight, ks, three); });
+}
+
+// Open boundaries, every string whatever its kind, then the structures. At the open face of a
+// string cell i towards its ghost g:
+//   inflow (flux < 0): the ghost holds the inflow concentration c = pbk1(i) CtstarP(g), the
+//     capacity the inflow routine put at the ghost for the cell's mixing-layer share; the
+//     face term a c moves into su and a stays on the diagonal (a fixed value);
+//   outflow or no flow: the ghost copies the cell's concentration and mixing-layer share
+//     (zero gradient) and the face drops out of the system.
+// Serial: a corner cell may lie on two strings.
+void SED_BNDTERMS(int ks) {
+  const auto& g = grid_def;
+  const auto& b = bnd_def;
+  const auto& flux = flow_def.flux;
+  auto& acoef = flow_def.acoef;
+  auto& su = flow_def.su;
+  auto& sp = flow_def.sp;
+  auto& s = sed_def;
+  auto& Ctk = s.Ctk.column(ks);
+  const auto& CtstarP = s.CtstarP.column(ks);
+  auto& pbk = s.pbk;
+
+  for (int n = 1; n <= b.nbndstr; ++n) {
+    const auto& str = b.bndstr(n);
+    for (int j = 1; j <= str.ncells; ++j) {
+      const int i = str.cells(j), k = str.faces(j);
+      const int gh = g.cell2cell(i, k);
+      if (flux(i, k) < 0.0f) {
+        const float c_in = pbk(i, ks, 1) * CtstarP(gh);
+        Ctk(gh) = c_in;
+        su(i) += c_in * acoef(i, k);
+        sp(i) -= acoef(i, k);
+      } else {
+        Ctk(gh) = Ctk(i);
+        pbk(gh, ks, 1) = pbk(i, ks, 1);
+      }
+      acoef(i, k) = 0.0f;
+    }
+  }
+
+  STRUCT_SEDCOEF(ks);
+}
+
+// A hard-bottom cell whose bed after this iteration's change lies below its hard bottom gets
+// 0.7 of its capacity for every class; repeated in each later iteration of the step while the
+// bed stays below, until the capacity formula is evaluated again in the next step.
+void SED_HARDBOTTOM_CAPAC() {
+  auto& s = sed_def;
+  const auto& hbcell = s.hbcell;
+  const auto& hardbot = s.hardbot;
+  const auto& zb1 = s.zb1;
+  const auto& dzb = s.dzb;
+  auto& CtstarP = s.CtstarP;
+  const int n = s.nhbcell, nsed = s.nsed;
+#pragma omp parallel for schedule(static)
+  for (int j = 1; j <= n; ++j) {
+    const int i = hbcell(j);
+    if (hardbot(i) > zb1(i) + dzb(i))
+      for (int ks = 1; ks <= nsed; ++ks) CtstarP(i, ks) *= 0.7f;
+  }
+}
+
+}  // namespace zor

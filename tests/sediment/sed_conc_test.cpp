@@ -1,0 +1,633 @@
+// The total-load concentration equation of one size class on small grids with a prescribed
+// flow: the coefficients of an interior cell against a hand assembly (storage, advection,
+// diffusion of the suspended share, bed exchange), the capacity the bed can supply, the
+// dry-cell rules, inflow and outflow boundary faces, the hard-bottom limit of the capacity,
+// the same arrays at 1 and 4 threads, and the steady clear-water channel solved with SOLVE
+// against the upwind scheme's exact solution.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "boundary/bnd_def.h"
+#include "discretisation/advection_weights.h"
+#include "discretisation/feature.h"
+#include "discretisation/grid_fixtures.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
+#include "solvers/feature.h"
+#include "solvers/solver_def.h"
+#include "solvers/solvers.h"
+#include "structures/struct_def.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace conc_test {
+
+using test::cart_cell;
+
+// A Cartesian grid of the given column widths and row heights, still water of depth h at
+// every level (faces too), no eddy viscosity, every computational cell wet and every ghost a
+// dry wall; nsed classes, a single bed layer of fraction 1, btk 1, no adaptation (alphat 0),
+// no hard bottom, no boundary strings and no structures; bed at -depth; two-level scheme with
+// step dt; GMRES for the sediment equation.
+void conc_grid(const std::vector<double>& widths, const std::vector<double>& heights, float depth,
+               double dt, int nsed = 1) {
+  test::make_cartesian(widths, heights);
+  INTP_SETUP();
+  auto& g = grid_def;
+  const int nt = g.ncellstot, mf = g.nmaxfaces;
+  g.zb.resize(nt, -depth);
+
+  run_def = RunDef{};
+  run_def.dtime = dt;
+  run_def.ntlev = 1;
+  hydro_def = HydroDef{};
+  SOLVER_DEFAULTS();
+  SOLVER_ALLOC();
+  solver_def.niterslv(4) = solver_def.niterslvset(4) = 50;
+  solver_def.relaxslv(4) = 1.0f;
+
+  auto& f = flow_def;
+  for (auto* a : {&f.h, &f.h1, &f.h2, &f.su, &f.sp}) a->resize(nt, depth);
+  for (auto* a : {&f.visk, &f.visk0, &f.flux, &f.acoef}) a->resize(nt, mf, 0.0f);
+  f.hk.resize(nt, mf, depth);
+  f.iwet.resize(nt, 1);
+  for (int i = g.ncells + 1; i <= nt; ++i) f.iwet(i) = 0;
+
+  sed_def = SedDef{};
+  auto& s = sed_def;
+  s.sedtrans = true;
+  s.nsed = nsed;
+  s.nlay = 1;
+  s.solidfrac = 1.0f - s.poros;
+  s.wsfall.resize(nsed, 0.01f);
+  for (auto* a : {&s.Ctk, &s.Ctk1, &s.Ctk2, &s.Ctkstar, &s.CtstarP, &s.Sb, &s.dCtkx, &s.dCtky})
+    a->resize(nt, nsed, 0.0f);
+  for (auto* a : {&s.btk, &s.btk1, &s.btk2, &s.fracsusk}) a->resize(nt, nsed, 1.0f);
+  s.pbk.resize(nt, nsed, 1, 1.0f);
+  s.alphat.resize(nt, 0.0f);
+  s.hardbot.resize(nt, -999.0f);
+  for (auto* a : {&s.zb1, &s.dzb, &s.resCtk, &s.resCtkmax}) a->resize(nt, 0.0f);
+  for (int i = 1; i <= nt; ++i) s.zb1(i) = -depth;
+  s.nhbcell = 0;
+  s.hbcell.clear();
+
+  bnd_def = BndDef{};
+  struct_def = StructDef{};
+}
+
+// Adds an open-boundary string of one cell face; its ghost is wet.
+void add_string(int cell, int face) {
+  auto& b = bnd_def;
+  b.bndstr.resize_keep(b.nbndstr + 1);
+  auto& str = b.bndstr(++b.nbndstr);
+  str = bnd_str_type{};
+  str.code = 1;
+  str.ncells = 1;
+  str.cells.resize(1, cell);
+  str.faces.resize(1, face);
+  flow_def.iwet(grid_def.cell2cell(cell, face)) = 1;
+}
+
+// Sets the flux of face k of cell i and the opposite flux seen from the neighbour.
+void set_flux(int i, int k, float q) {
+  const auto& g = grid_def;
+  flow_def.flux(i, k) = q;
+  const int nb = g.cell2cell(i, k);
+  if (nb <= g.ncells) flow_def.flux(nb, g.llec2llec(i, k)) = -q;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coefficients of one interior cell
+
+// Centre cell i of a 3 x 3 grid with columns 10, 20, 10 m and rows of 10 m: 20 m x 10 m, area
+// 200 m^2. Its faces N, E, S, W lead to cells 8, 6, 2, 4, with ds/dn 20/10 = 2, 10/15 = 2/3,
+// 2, 2/3 and neighbour weights fintp 10/20 = 1/2, 20/30 = 2/3, 1/2, 2/3. Face viscosity
+// 0.5 m^2/s over a Schmidt number 0.5, face depth 2 m; suspended shares 0.8 in i and 0.4, 0.2,
+// 0.6, 1.0 in N, E, S, W, so the face shares are 0.6, 0.4, 0.7, 0.9333 and
+//   D_N = 0.6 x 1 x 2 x 2 = 2.4,  D_E = 0.4 x 2 x 2/3 = 0.5333,  D_S = 2.8,  D_W = 1.2444.
+// Fluxes out of i: N 0.3, E -0.7 (inflow), S 0, W 0.4 m^3/s.
+// Storage with dt 100 s (A/dt = 2), h 2.2, h1 2, h2 1.8, C1 3, b1 0.4, C2 2.5, b2 0.5,
+// b 0.5 (r = 1):
+//   two levels:   su = 2 x 2 x 3 / 0.4 = 30,          sp = -(2 + 2.2) x 2 = -8.4;
+//   three levels (ctl 1.25, ctl1 1.5, ctl2 0.25):
+//                 su = (1.5 x 2 x 3/0.4 - 0.25 x 1.8 x 2.5/0.5) x 2 = 40.5,
+//                 sp = -(1.25 x 2.2 + 1.5 x 2 - 0.25 x 1.8) x 2 = -10.6;
+//   b = b1 = 1, two levels: su = 2 x 2 x 3 = 12, sp = -2 x 2 = -4.
+// Bed exchange: alphat 2, ws 0.01, capacity 5 (plenty of bed): su += 200 x 0.02 x 5 = 20,
+// sp -= 4.
+struct InteriorCell {
+  int i = 0;
+  int nb[5] = {};
+};
+
+InteriorCell interior_cell() {
+  conc_grid({10, 20, 10}, {10, 10, 10}, 2.0f, 100.0);
+  InteriorCell c;
+  c.i = cart_cell(2, 2);
+  c.nb[1] = cart_cell(2, 3);
+  c.nb[2] = cart_cell(3, 2);
+  c.nb[3] = cart_cell(2, 1);
+  c.nb[4] = cart_cell(1, 2);
+  auto& f = flow_def;
+  auto& s = sed_def;
+  const int i = c.i;
+  s.schmidt = 0.5f;
+  f.h(i) = 2.2f;
+  f.h1(i) = 2.0f;
+  f.h2(i) = 1.8f;
+  s.Ctk1(i, 1) = 3.0f;
+  s.btk1(i, 1) = 0.4f;
+  s.Ctk2(i, 1) = 2.5f;
+  s.btk2(i, 1) = 0.5f;
+  s.btk(i, 1) = 0.5f;
+  s.alphat(i) = 2.0f;
+  s.CtstarP(i, 1) = 5.0f;
+  s.fracsusk(i, 1) = 0.8f;
+  const float share[5] = {0, 0.4f, 0.2f, 0.6f, 1.0f};
+  const float q[5] = {0, 0.3f, -0.7f, 0.0f, 0.4f};
+  for (int k = 1; k <= 4; ++k) {
+    s.fracsusk(c.nb[k], 1) = share[k];
+    f.visk0(i, k) = 0.5f;
+    set_flux(i, k, q[k]);
+  }
+  return c;
+}
+
+TEST(SedConcAssembly, InteriorCellAgainstHandAssembly) {
+  struct Case {
+    const char* name;
+    ApFunction fn;
+    int ntlev;
+    float btk;     // b = b1
+    float a[5];    // expected acoef N, E, S, W
+    float su, sp;  // expected, exchange included
+  };
+  const Case cases[] = {
+      {"upwind two levels",
+       AP_UPWIND,
+       1,
+       0.0f,
+       {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f},
+       50.0f,
+       -12.4f},
+      // Hybrid: max(0, -F) + max(0, D - |F|/2).
+      {"hybrid two levels",
+       AP_HYBRID,
+       1,
+       0.0f,
+       {0, 2.25f, 0.8833333f, 2.8f, 1.0444444f},
+       50.0f,
+       -12.4f},
+      {"upwind three levels",
+       AP_UPWIND,
+       2,
+       0.0f,
+       {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f},
+       60.5f,
+       -14.6f},
+      {"b = b1 = 1", AP_UPWIND, 1, 1.0f, {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f}, 32.0f, -8.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InteriorCell cell = interior_cell();
+    const int i = cell.i;
+    run_def.ntlev = c.ntlev;
+    hydro_def.ctl = 1.25f;
+    hydro_def.ctl1 = 1.5f;
+    hydro_def.ctl2 = 0.25f;
+    if (c.btk > 0.0f) sed_def.btk(i, 1) = sed_def.btk1(i, 1) = c.btk;
+    COEFFSOURCESINK_C(c.fn, 1);
+    const auto& f = flow_def;
+    for (int k = 1; k <= 4; ++k) EXPECT_NEAR(f.acoef(i, k), c.a[k], 1e-5f) << "face " << k;
+    EXPECT_NEAR(f.su(i), c.su, 1e-4f);
+    EXPECT_NEAR(f.sp(i), c.sp, 1e-5f);
+    EXPECT_EQ(sed_def.Ctkstar(i, 1), 5.0f);
+  }
+}
+
+// With a constant mixing coefficient 0.3 m^2/s the set-up makes the Schmidt number 1e25: the
+// diffusivity is 0.3 times the face share, D_N = 0.3 x 0.6 x 2 x 2 = 0.72 (outflow face), and
+// the eddy viscosity plays no part.
+TEST(SedConcAssembly, ConstantMixingCoefficient) {
+  const InteriorCell cell = interior_cell();
+  sed_def.schmidt = 1.0e25f;
+  sed_def.cmixcoef = 0.3f;
+  COEFFSOURCESINK_C(AP_UPWIND, 1);
+  EXPECT_NEAR(flow_def.acoef(cell.i, 1), 0.72f, 1e-6f);
+  EXPECT_NEAR(flow_def.acoef(cell.i, 3), 0.3f * 0.7f * 2.0f * 2.0f, 1e-6f);
+}
+
+// The capacity used in the equation, in the same cell (dt 100 s, ws 0.01 m/s, rhosed 2650,
+// solid fraction 0.6, capacity formula 5 kg/m^3). The bed above the hard bottom supplies
+// 2650 x 0.6 x (zb - hardbot) x pbk / (max(morfac, 1) x 100 x alphat ws), the water its
+// concentration and the bed-load source Sb / (alphat ws + 1e-6). With alphat 0 nothing is
+// exchanged and the capacity is the formula's, whatever the bed (no 0/0 nor infinity).
+TEST(SedConcAssembly, CapacityTheBedCanSupply) {
+  struct Case {
+    const char* name;
+    float above;  // zb - hardbot (m); a large value for no hard bottom
+    float pbk, morfac, ctk, sb, alphat;
+    float expect;
+  };
+  const Case cases[] = {
+      {"bed at the hard bottom, clear water", 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 2.0f, 0.0f},
+      // 1590 x 0.001 / 2 = 0.795; 0.002 / 0.020001 = 0.099995
+      {"thin bed, morfac 0.5 counts as 1", 0.001f, 1.0f, 0.5f, 0.1f, 0.002f, 2.0f, 0.994995f},
+      {"thin bed, morfac 4", 0.001f, 1.0f, 4.0f, 0.1f, 0.002f, 2.0f, 0.398745f},
+      // cap 5 x 0.25; bed 0.795 x 0.25
+      {"quarter of the mixing layer", 0.001f, 0.25f, 1.0f, 0.1f, 0.0f, 2.0f, 0.29875f},
+      {"bed below the hard bottom", -0.01f, 1.0f, 1.0f, 0.1f, 0.0f, 2.0f, 0.0f},
+      {"plenty of bed", 1000.0f, 1.0f, 1.0f, 0.0f, 0.0f, 2.0f, 5.0f},
+      {"plenty of bed, quarter share", 1000.0f, 0.25f, 1.0f, 0.0f, 0.0f, 2.0f, 1.25f},
+      {"still water at the hard bottom", 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 5.0f},
+      {"still water on a bed", 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 5.0f},
+      {"still water below the hard bottom", -0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 5.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InteriorCell cell = interior_cell();
+    const int i = cell.i;
+    auto& s = sed_def;
+    grid_def.zb(i) = 0.0f;
+    s.hardbot(i) = -c.above;
+    s.pbk(i, 1, 1) = c.pbk;
+    s.morfac = c.morfac;
+    s.Ctk(i, 1) = c.ctk;
+    s.Sb(i, 1) = c.sb;
+    s.alphat(i) = c.alphat;
+    COEFFSOURCESINK_C(AP_UPWIND, 1);
+    const float got = s.Ctkstar(i, 1);
+    ASSERT_TRUE(std::isfinite(got));
+    EXPECT_NEAR(got, c.expect, 2e-5f * std::max(1.0f, c.expect));
+    // The exchange term carries the capacity used.
+    const float g = 200.0f * c.alphat * 0.01f;
+    EXPECT_NEAR(flow_def.su(i), 30.0f + g * c.expect, 1e-4f);
+    EXPECT_NEAR(flow_def.sp(i), -8.4f - g, 1e-5f);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dry cells
+
+// A row W | D | E of 10 m cells in still water without diffusion: W and E wet with
+// concentrations a and b (kept by their storage), D dry. D takes, before the solve, the value
+// of its wet neighbour of lowest number (W, although E comes first in D's face order N, E,
+// S, W); its row is the plain mean of W and E, so the solve gives (a + b) / 2. The wet cells
+// have no coupling to D, and the dry walls behind them carry their values.
+TEST(SedConcDryCells, DryCellBetweenWetCells) {
+  struct Case {
+    float a, b;
+  };
+  for (const Case c : {Case{3.0f, 1.0f}, Case{1.0f, 3.0f}}) {
+    SCOPED_TRACE(c.a);
+    conc_grid({10, 10, 10}, {10}, 1.0f, 100.0);
+    auto& s = sed_def;
+    auto& f = flow_def;
+    const auto& g = grid_def;
+    f.iwet(2) = 0;
+    s.Ctk(1, 1) = s.Ctk1(1, 1) = c.a;
+    s.Ctk(3, 1) = s.Ctk1(3, 1) = c.b;
+    s.Ctk(2, 1) = s.Ctk1(2, 1) = 7.0f;
+    s.CtstarP.fill(4.0f);
+    COEFFSOURCESINK_C(AP_UPWIND, 1);
+    SED_BNDTERMS(1);
+    EXPECT_EQ(s.Ctk(2, 1), c.a);
+    EXPECT_EQ(f.su(2), 0.0f);
+    EXPECT_EQ(f.sp(2), 0.0f);
+    EXPECT_EQ(f.acoef(2, 2), 1.0f);
+    EXPECT_EQ(f.acoef(2, 4), 1.0f);
+    EXPECT_EQ(f.acoef(2, 1), 0.0f);
+    EXPECT_EQ(f.acoef(2, 3), 0.0f);
+    EXPECT_EQ(f.acoef(1, 2), 0.0f);
+    EXPECT_EQ(f.acoef(3, 4), 0.0f);
+    EXPECT_EQ(s.Ctkstar(2, 1), 4.0f);  // no exchange in a dry cell: the formula's capacity
+    for (int k : {1, 3, 4}) EXPECT_EQ(s.Ctk(g.cell2cell(1, k), 1), c.a) << "wall " << k;
+    SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4);
+    EXPECT_NEAR(s.Ctk(2, 1), 2.0f, 1e-5f);
+    EXPECT_NEAR(s.Ctk(1, 1), c.a, 1e-5f);
+    EXPECT_NEAR(s.Ctk(3, 1), c.b, 1e-5f);
+  }
+}
+
+// One row W1 | B | A | C | W2 of widths 2, 2, 2, 4, 2 m: W1 (20) and W2 (40) wet, the others
+// dry. B and C start from their wet neighbour; A has no wet neighbour, keeps its value and
+// couples to B and C by ds/dn, 1/2 and 1/3, so the solve gives A = (20/2 + 40/3) / (5/6) = 28.
+TEST(SedConcDryCells, DryCellWithoutWetNeighbour) {
+  conc_grid({2, 2, 2, 4, 2}, {1}, 1.0f, 60.0);
+  auto& s = sed_def;
+  auto& f = flow_def;
+  s.Ctk(1, 1) = s.Ctk1(1, 1) = 20.0f;
+  s.Ctk(5, 1) = s.Ctk1(5, 1) = 40.0f;
+  for (int i : {2, 3, 4}) {
+    f.iwet(i) = 0;
+    s.Ctk(i, 1) = s.Ctk1(i, 1) = 7.0f;
+  }
+  COEFFSOURCESINK_C(AP_UPWIND, 1);
+  SED_BNDTERMS(1);
+  EXPECT_EQ(s.Ctk(2, 1), 20.0f);
+  EXPECT_EQ(s.Ctk(4, 1), 40.0f);
+  EXPECT_EQ(s.Ctk(3, 1), 7.0f);
+  EXPECT_NEAR(f.acoef(3, 4), 0.5f, 1e-6f);
+  EXPECT_NEAR(f.acoef(3, 2), 1.0f / 3.0f, 1e-6f);
+  EXPECT_EQ(f.su(3), 0.0f);
+  EXPECT_EQ(f.sp(3), 0.0f);
+  SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4);
+  EXPECT_NEAR(s.Ctk(2, 1), 20.0f, 1e-3f);
+  EXPECT_NEAR(s.Ctk(4, 1), 40.0f, 1e-3f);
+  EXPECT_NEAR(s.Ctk(3, 1), 28.0f, 1e-3f);
+}
+
+// A dry cell without any active neighbour (a grid of one cell, walls all round) keeps its
+// value: diagonal 1, source its value, no face coefficient; the solve neither divides by zero
+// nor changes it.
+TEST(SedConcDryCells, IsolatedDryCellKeepsItsValue) {
+  conc_grid({5}, {5}, 1.0f, 60.0);
+  auto& s = sed_def;
+  auto& f = flow_def;
+  f.iwet(1) = 0;
+  s.Ctk(1, 1) = 4.5f;
+  s.Ctk1(1, 1) = 9.0f;
+  COEFFSOURCESINK_C(AP_UPWIND, 1);
+  SED_BNDTERMS(1);
+  EXPECT_EQ(f.sp(1), -1.0f);
+  EXPECT_EQ(f.su(1), 4.5f);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(f.acoef(1, k), 0.0f);
+  SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4);
+  EXPECT_NEAR(s.Ctk(1, 1), 4.5f, 1e-6f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Boundary faces
+
+// A row of three 10 m cells, 1 m deep, step 100 s (storage A h / dt = 1 m^2/s), old
+// concentrations 0.4, 0.6, 0.9; open strings on the west face of cell 1 and the east face of
+// cell 3, face viscosity 0.2 m^2/s (Schmidt number 1, suspended share 1), so a boundary face
+// has D = 0.2 x ds/dn. With discharge q eastward the inflow face gets a = D + |q|: its ghost
+// holds pbk x CtstarP(ghost) = 0.5 x 2 = 1 (west) or 0.25 x 4 = 1 (east), su grows by a and sp
+// falls by a. The outflow ghost copies its cell's concentration and mixing-layer share and
+// adds nothing. No flow counts as outflow at both ends. Both faces end with acoef 0.
+TEST(SedConcBoundary, InflowAndOutflowFaces) {
+  for (float q : {1.0f, -1.0f, 0.0f}) {
+    SCOPED_TRACE(q);
+    conc_grid({10, 10, 10}, {10}, 1.0f, 100.0);
+    auto& s = sed_def;
+    auto& f = flow_def;
+    const auto& g = grid_def;
+    const float old[4] = {0, 0.4f, 0.6f, 0.9f};
+    for (int i = 1; i <= 3; ++i) {
+      s.Ctk(i, 1) = s.Ctk1(i, 1) = old[i];
+      for (int k = 1; k <= 4; ++k) f.visk0(i, k) = 0.2f;
+      f.flux(i, 2) = q;
+      f.flux(i, 4) = -q;
+    }
+    add_string(1, 4);
+    add_string(3, 2);
+    const int gw = g.cell2cell(1, 4), ge = g.cell2cell(3, 2);
+    s.pbk(1, 1, 1) = 0.5f;
+    s.pbk(3, 1, 1) = 0.25f;
+    s.CtstarP(gw, 1) = 2.0f;
+    s.CtstarP(ge, 1) = 4.0f;
+    s.pbk(gw, 1, 1) = s.pbk(ge, 1, 1) = 0.9f;
+    s.Ctk(gw, 1) = s.Ctk(ge, 1) = 5.0f;
+    COEFFSOURCESINK_C(AP_UPWIND, 1);
+    SED_BNDTERMS(1);
+
+    struct End {
+      int cell, ghost;
+      float d, inflow;  // conductance of the face; inflow discharge through it
+    };
+    const End ends[2] = {{1, gw, 0.2f * g.dsxy(1, 4), std::max(q, 0.0f)},
+                         {3, ge, 0.2f * g.dsxy(3, 2), std::max(-q, 0.0f)}};
+    for (const End& e : ends) {
+      SCOPED_TRACE(e.cell);
+      const int face = e.cell == 1 ? 4 : 2;
+      EXPECT_EQ(f.acoef(e.cell, face), 0.0f);
+      if (e.inflow > 0.0f) {
+        const float a = e.d + e.inflow;
+        EXPECT_NEAR(s.Ctk(e.ghost, 1), 1.0f, 1e-6f);
+        EXPECT_NEAR(f.su(e.cell), old[e.cell] + a, 1e-5f);
+        EXPECT_NEAR(f.sp(e.cell), -1.0f - a, 1e-5f);
+        EXPECT_EQ(s.pbk(e.ghost, 1, 1), 0.9f);
+      } else {
+        EXPECT_EQ(s.Ctk(e.ghost, 1), old[e.cell]);
+        EXPECT_EQ(s.pbk(e.ghost, 1, 1), s.pbk(e.cell, 1, 1));
+        EXPECT_NEAR(f.su(e.cell), old[e.cell], 1e-6f);
+        EXPECT_NEAR(f.sp(e.cell), -1.0f, 1e-6f);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hard bottom
+
+// Four cells in a row, hard bottom at -1 m in each; cells 1, 3 and 4 are listed as hard-bottom
+// cells. Cell 1 ends the bed change at -1.05 (below): each call takes 0.7 of both classes'
+// capacities, 0.343 after three. Cell 3 ends exactly at the hard bottom and cell 4 above it:
+// unchanged. Cell 2 lies below but is not listed: unchanged.
+TEST(SedConcHardBottom, CapacityCutWhileBelowTheHardBottom) {
+  conc_grid({10, 10, 10, 10}, {10}, 1.0f, 100.0, 2);
+  auto& s = sed_def;
+  const float zb1[5] = {0, -0.95f, -2.0f, -0.5f, -0.5f};
+  const float dzb[5] = {0, -0.1f, 0.0f, -0.5f, -0.2f};
+  for (int i = 1; i <= 4; ++i) {
+    s.hardbot(i) = -1.0f;
+    s.zb1(i) = zb1[i];
+    s.dzb(i) = dzb[i];
+    s.CtstarP(i, 1) = 2.0f;
+    s.CtstarP(i, 2) = 4.0f;
+  }
+  s.nhbcell = 3;
+  s.hbcell.resize(3);
+  s.hbcell(1) = 1;
+  s.hbcell(2) = 3;
+  s.hbcell(3) = 4;
+  for (int n = 0; n < 3; ++n) SED_HARDBOTTOM_CAPAC();
+  EXPECT_NEAR(s.CtstarP(1, 1), 2.0f * 0.343f, 1e-6f);
+  EXPECT_NEAR(s.CtstarP(1, 2), 4.0f * 0.343f, 1e-6f);
+  for (int i = 2; i <= 4; ++i) {
+    EXPECT_EQ(s.CtstarP(i, 1), 2.0f) << "cell " << i;
+    EXPECT_EQ(s.CtstarP(i, 2), 4.0f) << "cell " << i;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Thread count
+
+// A 12 x 9 basin with wet and dry cells (dry patches of one cell between wet cells of
+// different concentrations, and a 3 x 3 dry block whose centre has no wet neighbour), two
+// classes, three levels, hybrid weighting, varied fluxes, viscosities, shares, adaptation,
+// hard bottoms and open strings of either flow direction on the west and east sides.
+void varied_basin() {
+  const int ni = 12, nj = 9;
+  conc_grid(std::vector<double>(ni, 10.0), std::vector<double>(nj, 10.0), 1.5f, 30.0, 2);
+  auto& g = grid_def;
+  auto& f = flow_def;
+  auto& s = sed_def;
+  run_def.ntlev = 2;
+  hydro_def.ctl = 1.25f;
+  hydro_def.ctl1 = 1.5f;
+  hydro_def.ctl2 = 0.25f;
+  for (int r = 1; r <= nj; ++r)
+    for (int c = 1; c <= ni; ++c) {
+      const int i = cart_cell(c, r);
+      const bool block = c >= 6 && c <= 8 && r >= 4 && r <= 6;
+      if (block || (c + 3 * r) % 7 == 0) f.iwet(i) = 0;
+      f.h(i) = 1.5f + 0.01f * static_cast<float>((i * 7) % 11);
+      f.h2(i) = 1.4f;
+      s.alphat(i) = f.iwet(i) ? 0.5f + 0.1f * static_cast<float>(i % 5) : 0.0f;
+      s.hardbot(i) = i % 4 == 0 ? g.zb(i) - 0.001f : -999.0f;
+      for (int ks = 1; ks <= 2; ++ks) {
+        const float v = 0.1f * static_cast<float>((i * 13 + ks * 5) % 17);
+        s.Ctk(i, ks) = v;
+        s.Ctk1(i, ks) = 0.9f * v;
+        s.Ctk2(i, ks) = 0.8f * v;
+        s.CtstarP(i, ks) = 1.0f + 0.05f * static_cast<float>(i % 9);
+        s.fracsusk(i, ks) = 0.3f + 0.05f * static_cast<float>((i + ks) % 13);
+        s.btk(i, ks) = 0.6f + 0.02f * static_cast<float>(i % 7);
+        s.Sb(i, ks) = 1e-4f * static_cast<float>(i % 3);
+        s.pbk(i, ks, 1) = ks == 1 ? 0.7f : 0.3f;
+      }
+      for (int k = 1; k <= 4; ++k) {
+        f.visk0(i, k) = 0.05f * static_cast<float>((i + k) % 6);
+        f.hk(i, k) = 1.5f;
+        f.flux(i, k) = 0.1f * static_cast<float>((i * 3 + k * 5) % 9 - 4);
+      }
+    }
+  for (int r = 1; r <= nj; ++r) {
+    add_string(cart_cell(1, r), 4);
+    add_string(cart_cell(ni, r), 2);
+    for (int ks = 1; ks <= 2; ++ks) {
+      s.CtstarP(g.cell2cell(cart_cell(1, r), 4), ks) = 0.5f * static_cast<float>(ks + r % 3);
+      s.CtstarP(g.cell2cell(cart_cell(ni, r), 2), ks) = 0.7f;
+    }
+  }
+  s.nhbcell = 0;
+  s.hbcell.resize(g.ncells);
+  for (int i = 1; i <= g.ncells; ++i) {
+    s.zb1(i) = g.zb(i);
+    s.dzb(i) = 0.002f * static_cast<float>(i % 5) - 0.004f;
+    if (s.hardbot(i) > -999.0f) s.hbcell(++s.nhbcell) = i;
+  }
+}
+
+struct ClassSystem {
+  std::vector<float> su, sp, acoef, ctkstar, ctk, pbk;
+};
+
+std::vector<ClassSystem> assemble_at(int threads, std::vector<float>& capacity) {
+  omp_set_num_threads(threads);
+  varied_basin();
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  auto& s = sed_def;
+  std::vector<ClassSystem> out;
+  for (int ks = 1; ks <= 2; ++ks) {
+    COEFFSOURCESINK_C(AP_HYBRID, ks);
+    SED_BNDTERMS(ks);
+    ClassSystem r;
+    for (int i = 1; i <= g.ncellstot; ++i) {
+      r.ctk.push_back(s.Ctk(i, ks));
+      r.pbk.push_back(s.pbk(i, ks, 1));
+      if (i > g.ncells) continue;
+      r.su.push_back(f.su(i));
+      r.sp.push_back(f.sp(i));
+      r.ctkstar.push_back(s.Ctkstar(i, ks));
+      for (int k = 1; k <= g.ncface(i); ++k) r.acoef.push_back(f.acoef(i, k));
+    }
+    out.push_back(r);
+  }
+  SED_HARDBOTTOM_CAPAC();
+  capacity.clear();
+  for (int ks = 1; ks <= 2; ++ks)
+    for (int i = 1; i <= g.ncells; ++i) capacity.push_back(s.CtstarP(i, ks));
+  return out;
+}
+
+TEST(SedConcThreads, SameArraysAtOneAndFourThreads) {
+  const int saved = omp_get_max_threads();
+  std::vector<float> cap1, cap4;
+  const auto one = assemble_at(1, cap1);
+  const auto four = assemble_at(4, cap4);
+  omp_set_num_threads(saved);
+  ASSERT_EQ(one.size(), four.size());
+  for (std::size_t ks = 0; ks < one.size(); ++ks) {
+    SCOPED_TRACE(ks + 1);
+    EXPECT_EQ(one[ks].su, four[ks].su);
+    EXPECT_EQ(one[ks].sp, four[ks].sp);
+    EXPECT_EQ(one[ks].acoef, four[ks].acoef);
+    EXPECT_EQ(one[ks].ctkstar, four[ks].ctkstar);
+    EXPECT_EQ(one[ks].ctk, four[ks].ctk);
+    EXPECT_EQ(one[ks].pbk, four[ks].pbk);
+  }
+  EXPECT_EQ(cap1, cap4);
+  // The hard-bottom cut did something: some capacity fell below the formula's.
+  int cut = 0;
+  for (int i = 1; i <= grid_def.ncells; ++i)
+    if (sed_def.CtstarP(i, 1) < 1.0f + 0.05f * static_cast<float>(i % 9)) ++cut;
+  EXPECT_GT(cut, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clear-water channel
+
+// 100 cells of 1 m x 1 m, uniform flow U 1 m/s, h 2 m (2 m^3/s through every face), no
+// mixing, clear water entering at the west end, free outflow at the east end; adaptation
+// length L 10 m and ws 0.02 m/s, so alphat = U h / (L ws) = 10 and alphat ws A = U h dx / L.
+// Steady upwind balance of cell n: U h (C_{n-1} - C_n) + U h dx/L (C* - C_n) = 0 with C_0 = 0,
+// so C_n / C* = 1 - (1 + dx/L)^-n exactly, within 5% of 1 - exp(-n dx / L). Assembled and
+// solved with SOLVE step after step (dt 1000 s) until the concentrations stop changing.
+TEST(SedConcChannel, ClearWaterApproachesCapacity) {
+  const int n = 100;
+  const float cstar = 0.5f, dxl = 0.1f;
+  conc_grid(std::vector<double>(n, 1.0), {1.0}, 2.0f, 1000.0);
+  auto& s = sed_def;
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  s.wsfall(1) = 0.02f;
+  s.schmidt = 1.0e25f;  // constant mixing coefficient 0
+  for (int i = 1; i <= n; ++i) {
+    s.alphat(i) = 10.0f;
+    s.CtstarP(i, 1) = cstar;
+    f.flux(i, 2) = 2.0f;
+    f.flux(i, 4) = -2.0f;
+  }
+  add_string(1, 4);
+  add_string(n, 2);
+  s.CtstarP(g.cell2cell(1, 4), 1) = 0.0f;  // clear water
+
+  auto& ctk = s.Ctk.column(1);
+  float change = 1.0f;
+  int steps = 0;
+  for (; steps < 200 && change > 1e-7f; ++steps) {
+    COEFFSOURCESINK_C(AP_UPWIND, 1);
+    SED_BNDTERMS(1);
+    SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, ctk, 4);
+    change = 0.0f;
+    for (int i = 1; i <= n; ++i) {
+      change = std::max(change, std::fabs(ctk(i) - s.Ctk1(i, 1)));
+      s.Ctk1(i, 1) = ctk(i);
+    }
+  }
+  ASSERT_LE(change, 1e-7f) << "not steady after " << steps << " steps";
+  for (int i = 1; i <= n; ++i) {
+    const double exact = 1.0 - std::pow(1.0 + dxl, -i);
+    const double smooth = 1.0 - std::exp(-dxl * i);
+    const double ratio = ctk(i) / cstar;
+    EXPECT_NEAR(ratio, exact, 1e-4) << "cell " << i;
+    EXPECT_NEAR(ratio, smooth, 0.05 * smooth) << "cell " << i;
+  }
+  EXPECT_EQ(s.Ctk(g.cell2cell(1, 4), 1), 0.0f);
+  EXPECT_NEAR(s.Ctk(g.cell2cell(n, 2), 1), ctk(n), 1e-6f);
+}
+
+}  // namespace conc_test
+}  // namespace zor
