@@ -12,9 +12,6 @@ void HIDEXPWU() {}
 void HIDEXPASHIDAMICHIUE() {}
 void HIDEXPHAYASHI() {}
 void SEDCAPAC_LUNDTEVO() {}
-void SEDCAPAC_VANRIJN() {}
-void SEDCAPAC_WATANABE() {}
-void SEDCAPAC_SOULSBY() {}
 void SEDCAPAC_WU() {}
 
 }  // namespace zor

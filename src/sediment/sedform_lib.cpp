@@ -1,9 +1,63 @@
 // Point formulas of sediment grains.
 #include "sediment/sedform_lib.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zor {
+
+namespace {
+
+// Median grain size from which the coarse-sand branches of the critical velocities apply (m).
+constexpr float kCoarseSand = 0.0005f;
+
+// Shared end of the velocity formulas: below the critical velocity ucr the effective velocity
+// ue moves no grain and both loads are 0; above it they follow from the mobility
+// M = (ue - ucr) / sqrt(gred d50).
+struct Mobility {
+  bool moving;
+  float m;
+};
+Mobility mobility(float gred, float ue, float ucr, float d50) {
+  if (ucr >= ue) return {false, 0.0f};
+  return {true, (ue - ucr) / std::sqrt(gred * d50)};
+}
+
+// Soulsby (1997), Dynamics of marine sands, the Soulsby-van Rijn total load (flat bed):
+//   Ueff = (U^2 + (0.018 / CD) Urms^2)^(1/2),  Ucr = sqrt(vs) Ucr,c,
+//   X    = ((Ueff - Ucr) / ((s - 1) g d50)^(1/2))^2.4,
+//   qb   = 0.005 U X h (d50 / h)^1.2,
+//   qs   = 0.012 U X d50 D*^-0.6.
+// The waves only stir (through Ueff); the current U carries.
+void soulsby_loads(float gred, float h, float U, float ueff, float d50, float d90, float dstar,
+                   float vs, float& qb, float& qs) {
+  const float ucr = std::sqrt(vs) * ucrit_current_vanrijn(h, d50, d90);
+  const Mobility mob = mobility(gred, ueff, ucr, d50);
+  if (!mob.moving) {
+    qb = qs = 0.0f;
+    return;
+  }
+  const float X = std::pow(mob.m, 2.4f);
+  qb = 0.005f * U * X * h * std::pow(d50 / h, 1.2f);
+  qs = 0.012f * U * X * d50 * std::pow(dstar, -0.6f);
+}
+
+// van Rijn's loads of a current U at the effective velocity ue above the critical ucr:
+//   Me = (ue - ucr) / ((s - 1) g d50)^(1/2),
+//   qb = 0.015 U h (d50 / h)^1.2 Me^1.5,
+//   qs = 0.012 U d50 Me^2.4 D*^-0.6.
+void vanrijn_loads(float gred, float h, float U, float ue, float ucr, float d50, float dstar,
+                   float& qb, float& qs) {
+  const Mobility mob = mobility(gred, ue, ucr, d50);
+  if (!mob.moving) {
+    qb = qs = 0.0f;
+    return;
+  }
+  qb = 0.015f * U * h * std::pow(d50 / h, 1.2f) * std::pow(mob.m, 1.5f);
+  qs = 0.012f * U * d50 * std::pow(mob.m, 2.4f) * std::pow(dstar, -0.6f);
+}
+
+}  // namespace
 
 // A class between the bounds b_k and b_k+1 is represented by their geometric mean, the centre
 // of the class on the logarithmic (phi) scale of grain size:
@@ -64,6 +118,100 @@ float CRITSHIELDS_PIECEWISE(float dstar) {
   if (ds < 40.0) return 0.0173f * std::pow(dstar, 0.19f);
   if (ds < 150.0) return 0.0115f * std::pow(dstar, 0.30f);
   return 0.052f;
+}
+
+// ---- transport capacity ----
+
+// van Rijn (2007), Unified view of sediment transport by currents and waves. I: Initiation of
+// motion, J. Hydraul. Eng. 133(6); critical depth-averaged velocity of a current, from the
+// Shields curve and a logarithmic profile over the roughness 3 d90 (d50 in m):
+//   Ucr,c = 0.19 d50^0.1 log10(4 h / d90)    0.1 mm <= d50 < 0.5 mm
+//   Ucr,c = 8.5  d50^0.6 log10(4 h / d90)    0.5 mm <= d50 <= 2 mm.
+// Used outside those ranges as they stand.
+float ucrit_current_vanrijn(float h, float d50, float d90) {
+  const float lg = std::log10(4.0f * h / d90);
+  if (d50 < kCoarseSand) return 0.19f * std::pow(d50, 0.1f) * lg;
+  return 8.5f * std::pow(d50, 0.6f) * lg;
+}
+
+// The same paper, critical peak orbital velocity of waves of period T:
+//   Ucr,w = 0.24 ((s - 1) g)^0.66 d50^0.33 T^0.33    d50 < 0.5 mm
+//   Ucr,w = 0.95 ((s - 1) g)^0.57 d50^0.43 T^0.14    d50 >= 0.5 mm.
+float ucrit_waves_vanrijn(float gred, float T, float d50) {
+  if (d50 < kCoarseSand)
+    return 0.24f * std::pow(gred, 0.66f) * std::pow(d50, 0.33f) * std::pow(T, 0.33f);
+  return 0.95f * std::pow(gred, 0.57f) * std::pow(d50, 0.43f) * std::pow(T, 0.14f);
+}
+
+void SEDCAPAC_SOULSBY_WC(float gred, float h, float U, float cd, float urms, float d50, float d90,
+                         float dstar, float vs, float& qb, float& qs) {
+  const float ueff = std::sqrt(U * U + (0.018f / cd) * urms * urms);
+  soulsby_loads(gred, h, U, ueff, d50, d90, dstar, vs, qb, qs);
+}
+
+void SEDCAPAC_SOULSBY_C(float gred, float h, float U, float d50, float d90, float dstar, float vs,
+                        float& qb, float& qs) {
+  soulsby_loads(gred, h, U, U, d50, d90, dstar, vs, qb, qs);
+}
+
+// Drag coefficient of a logarithmic profile over the depth h:
+//   CD = (kappa / (ln(h / z0) - 1))^2,  z0 = 0.0006 m,
+// with the roughness length capped at the depth (ln 1 = 0 gives CD = kappa^2 = 0.16).
+float cdrag_soulsby_vanrijn(float h) {
+  constexpr float kZ0 = 0.0006f;
+  const float r = 0.4f / (std::log(h / std::min(kZ0, h)) - 1.0f);
+  return r * r;
+}
+
+// van Rijn (2007), Unified view of sediment transport by currents and waves. I and II,
+// J. Hydraul. Eng. 133(6), the simplified bed-load and suspended-load formulas, with the
+// critical velocity blended between current and waves by their shares of the velocity:
+//   beta = U / (U + Uw),  Ucr = sqrt(vs) (beta Ucr,c + (1 - beta) Ucr,w),
+//   Ue   = U + 0.4 Uw  (irregular waves),
+// and the loads of vanrijn_loads above. The 1e-20 keeps still water without waves finite
+// (beta = 0).
+void SEDCAPAC_VANRIJN_WC(float gred, float h, float U, float uw, float T, float d50, float d90,
+                         float dstar, float vs, float& qb, float& qs) {
+  const float beta = U / (U + uw + 1.0e-20f);
+  const float ucr = std::sqrt(vs) * (beta * ucrit_current_vanrijn(h, d50, d90) +
+                                     (1.0f - beta) * ucrit_waves_vanrijn(gred, T, d50));
+  vanrijn_loads(gred, h, U, U + 0.4f * uw, ucr, d50, dstar, qb, qs);
+}
+
+// The current alone: Ucr = sqrt(vs) Ucr,c, Ue = U.
+void SEDCAPAC_VANRIJN_C(float gred, float h, float U, float d50, float d90, float dstar, float vs,
+                        float& qb, float& qs) {
+  const float ucr = std::sqrt(vs) * ucrit_current_vanrijn(h, d50, d90);
+  vanrijn_loads(gred, h, U, U, ucr, d50, dstar, qb, qs);
+}
+
+// Nielsen (1992), Coastal bottom boundary layers and sediment transport, the rough-turbulent
+// wave friction factor:
+//   fw = exp(5.5 (ks / A)^0.2 - 6.3),
+// held at its value for A = ks (exp(-0.8)) when the excursion is shorter than the roughness.
+float wave_fricfac_nielsen(float A, float ks) {
+  return std::exp(5.5f * std::pow(std::max(A / ks, 1.0f), -0.2f) - 6.3f);
+}
+
+// Combined bed shear stress of a current and waves:
+//   A = Uw T / (2 pi),  ks = 2.5 d (Nikuradse grain roughness),
+//   tauw = 0.5 rho fw(A, ks) Uw^2,
+//   taucw = |tauc + tauw (cos phi, sin phi)| = ((tauc + tauw cos phi)^2 + (tauw sin phi)^2)^(1/2),
+// tauc + tauw for waves along the current, (tauc^2 + tauw^2)^(1/2) across it.
+float BEDSHEAR_WAVECUR(float rhow, float d, float tauc, float phi, float uw, float T) {
+  const float A = uw * T / 6.2831855f;
+  const float ks = 2.5f * d;
+  const float tauw = 0.5f * rhow * wave_fricfac_nielsen(A, ks) * uw * uw;
+  const float along = tauc + tauw * std::cos(phi);
+  const float across = tauw * std::sin(phi);
+  return std::sqrt(along * along + across * across);
+}
+
+// Watanabe (1987), 3-dimensional numerical model of beach evolution, Proc. Coastal
+// Sediments '87, total load driven by the excess bed shear stress:
+//   q = A (tau - vs taucr) U / (rho g),  0 below the threshold.
+float WATANABE_LOAD(float watcoef, float U, float tau, float taucr, float vs) {
+  return std::max(0.0f, tau - taucr * vs) * watcoef * U;
 }
 
 }  // namespace zor

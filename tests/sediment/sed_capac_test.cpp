@@ -1,0 +1,321 @@
+// Capacity concentrations and suspended shares of every cell and class after van Rijn,
+// Soulsby-van Rijn and Watanabe on a row of six cells with two ghost cells: values worked out
+// by hand for a current alone and with waves, dry cells, still water, the correction factor,
+// the load scaling factors, ghost cells left alone, and identical arrays at 1 and 4 threads.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <random>
+
+#include "coupling/steer_def.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "physics/fric_def.h"
+#include "sediment/feature.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+// 0.2 mm quartz in sea water: (s - 1) g = (2650 / 1025 - 1) 9.81 = 15.55244 m/s^2,
+// D* = 2e-4 (15.55244 / 1.1812e-6^2)^(1/3) = 4.46766, critical stress 0.1653 Pa (Soulsby and
+// Whitehouse: theta_cr 0.05186 x 9.81 x 1625 x 2e-4), A of Watanabe 0.5.
+constexpr float kCellD = 0.2e-3f;
+constexpr float kGhostMark = -7.0f;  // what the routines must leave in the ghost cells
+
+using Routine = void (*)();
+struct Formula {
+  const char* name;
+  Routine run;
+};
+const Formula kFormulas[] = {
+    {"VAN_RIJN", SEDCAPAC_VANRIJN}, {"SOULSBY", SEDCAPAC_SOULSBY}, {"WATANABE", SEDCAPAC_WATANABE}};
+
+double cell_rel(double got, double want) { return std::fabs(got / want - 1.0); }
+
+// ncells active cells and two ghost cells, nsed classes of 0.2 mm; every cell wet, 2 m deep,
+// 1 m/s along x, bed stress 1 Pa, no waves.
+void capac_grid(int ncells, int nsed) {
+  const int nt = ncells + 2;
+  run_def = RunDef{};
+  run_def.runmode = 2;
+  grid_def = GridDef{};
+  grid_def.ncells = ncells;
+  grid_def.ncellstot = nt;
+  hydro_def = HydroDef{};
+  hydro_def.rhow = 1025.0f;
+  flow_def = FlowDef{};
+  auto& f = flow_def;
+  f.h.resize(nt, 2.0f);
+  f.u.resize(nt, 1.0f);
+  f.v.resize(nt, 0.0f);
+  f.uv.resize(nt, 1.0f);
+  f.iwet.resize(nt, 1);
+  fric_def = FricDef{};
+  fric_def.taub.resize(nt, 1.0f);
+  steer_def = SteerDef{};
+  auto& w = steer_def;
+  for (auto* a : {&w.Worb, &w.Worbrep, &w.Wper, &w.Wang}) a->resize(nt, 0.0f);
+  sed_def = SedDef{};
+  auto& s = sed_def;
+  s.nsed = nsed;
+  s.gred = (2650.0f / 1025.0f - 1.0f) * 9.81f;
+  s.awatrg = 0.5f / 1025.0f / 9.81f;
+  s.diam.resize(nsed, kCellD);
+  s.dstar.resize(nsed, static_cast<float>(0.2e-3 * std::cbrt(15.552439 / (1.1812e-6 * 1.1812e-6))));
+  s.taucr.resize(nsed, 0.1653f);
+  s.d50.resize(nt, kCellD);
+  s.d90.resize(nt, kCellD);
+  s.varsigma.resize(nt, nsed, 1.0f);
+  s.CtstarP.resize(nt, nsed, kGhostMark);
+  s.fracsusk.resize(nt, nsed, kGhostMark);
+}
+
+class SedCapacCells : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    threads_ = omp_get_max_threads();
+    capac_grid(6, 1);
+    auto& f = flow_def;
+    // Cell 2: the same speed at an angle. Cell 3 dry. Cell 4 still water, cell 5 at the
+    // Watanabe still-water limit. Cell 6 a class hidden far above its threshold.
+    f.u(2) = 0.6f;
+    f.v(2) = 0.8f;
+    f.iwet(3) = 0;
+    f.u(4) = f.uv(4) = 0.0f;
+    f.u(5) = f.uv(5) = 1.0e-4f;
+    sed_def.varsigma(6, 1) = 7.3f;
+  }
+  void TearDown() override { omp_set_num_threads(threads_); }
+
+  // Waves of 0.5 m/s near-bed orbital velocity (and representative orbital velocity), 8 s,
+  // along x, over 5 m of water flowing at 0.5 m/s along x.
+  static void waves_on_cells(int runmode) {
+    run_def.runmode = runmode;
+    auto& f = flow_def;
+    auto& w = steer_def;
+    for (int i = 1; i <= grid_def.ncellstot; ++i) {
+      f.h(i) = 5.0f;
+      f.u(i) = f.uv(i) = 0.5f;
+      f.v(i) = 0.0f;
+      w.Worb(i) = w.Worbrep(i) = 0.5f;
+      w.Wper(i) = 8.0f;
+      w.Wang(i) = 0.0f;
+    }
+  }
+
+  static void expect_ghosts_untouched() {
+    for (int i = grid_def.ncells + 1; i <= grid_def.ncellstot; ++i) {
+      EXPECT_EQ(sed_def.CtstarP(i, 1), kGhostMark) << "ghost cell " << i;
+      EXPECT_EQ(sed_def.fracsusk(i, 1), kGhostMark) << "ghost cell " << i;
+    }
+  }
+
+  int threads_ = 1;
+};
+
+// Current only, h 2 m, U 1 m/s (loads by hand in sedform_capac_test.cpp):
+//  van Rijn qb 1.792e-5, qs 3.251e-4: CtstarP = 3.4302e-4 x 2650 / 2 = 0.4546 kg/m^3,
+//   fracsusk = 3.251 / 3.4302 = 0.9478;
+//  Soulsby-van Rijn qb 5.271e-5, qs 3.251e-4: 0.5007 kg/m^3, fracsusk 0.8605;
+//  Watanabe, taub 1 Pa: q = 0.8347 x 0.5 / (1025 x 9.81) x 1 = 4.150e-5, CtstarP = 2650 q / 2 =
+//   0.05499, fracsusk from van Rijn with d90 = 0.2 mm: 0.9478.
+// The dry cell 3 gets capacity 0 and the suspended share of its loads; still water (cell 4)
+// carries nothing: 0 and 0 with the velocity formulas, 0 and 1 under Watanabe, as at 1e-4 m/s
+// (cell 5). Cell 6's class (vs 7.3) lies above its threshold under every formula: capacity 0,
+// share 0 from the zero van Rijn or Soulsby loads.
+TEST_F(SedCapacCells, CurrentAloneDryCellsAndStillWater) {
+  struct Case {
+    const Formula& f;
+    double ct, fs;           // cells 1 and 2
+    float still_fs;          // cell 4
+    float slow_ct, slow_fs;  // cell 5, 1e-4 m/s
+  };
+  const Case cases[] = {
+      {kFormulas[0], 0.4546, 0.9478, 0.0f, -1.0f, -1.0f},
+      {kFormulas[1], 0.5007, 0.8605, 0.0f, -1.0f, -1.0f},
+      {kFormulas[2], 0.05499, 0.9478, 1.0f, 0.0f, 1.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.f.name);
+    SetUp();
+    c.f.run();
+    const auto& s = sed_def;
+    for (int i : {1, 2}) {
+      EXPECT_LT(cell_rel(s.CtstarP(i, 1), c.ct), 1e-3) << "cell " << i << ": " << s.CtstarP(i, 1);
+      EXPECT_LT(cell_rel(s.fracsusk(i, 1), c.fs), 1e-3) << "cell " << i << ": " << s.fracsusk(i, 1);
+    }
+    EXPECT_EQ(s.CtstarP(3, 1), 0.0f);
+    EXPECT_LT(cell_rel(s.fracsusk(3, 1), c.fs), 1e-3) << s.fracsusk(3, 1);
+    EXPECT_EQ(s.CtstarP(4, 1), 0.0f);
+    EXPECT_EQ(s.fracsusk(4, 1), c.still_fs);
+    if (c.slow_ct >= 0.0f) {
+      EXPECT_EQ(s.CtstarP(5, 1), c.slow_ct);
+      EXPECT_EQ(s.fracsusk(5, 1), c.slow_fs);
+    }
+    EXPECT_EQ(s.CtstarP(6, 1), 0.0f);
+    EXPECT_EQ(s.fracsusk(6, 1), 0.0f);
+    expect_ghosts_untouched();
+  }
+}
+
+// With waves (run modes 3, 4 and 5), h 5 m, U 0.5 m/s, Uw 0.5 m/s, T 8 s, discharge 2.5 m^2/s:
+//  van Rijn qb 3.939e-6, qs 5.853e-5: CtstarP = 6.2469e-5 x 2650 / 2.5 = 0.06622, fracsusk
+//   0.9369;
+//  Soulsby-van Rijn (Worbrep 0.5) qb 2.574e-5, qs 1.907e-4: 0.2294, fracsusk 0.8811;
+//  Watanabe: A = 0.5 x 8 / 2 pi = 0.63662 m over ks 0.5 mm, fw = exp(5.5 x 1273.2^-0.2 - 6.3) =
+//   0.0068492, tauw = 0.5 x 1025 x 0.0068492 x 0.25 = 0.87755 Pa; waves along the current:
+//   tau = 1.87755 Pa, q = 1.71225 x 4.9723e-5 x 0.5 = 4.2571e-5, CtstarP = 0.04513; waves across
+//   it (cell 2): tau = sqrt(1 + 0.87755^2) = 1.33045 Pa, CtstarP = 0.03071; the share from van
+//   Rijn with waves, 0.9369.
+TEST_F(SedCapacCells, WithWavesByHand) {
+  struct Case {
+    const Formula& f;
+    double ct1, ct2, fs;
+  };
+  const Case cases[] = {
+      {kFormulas[0], 0.06622, 0.06622, 0.9369},
+      {kFormulas[1], 0.2294, 0.2294, 0.8811},
+      {kFormulas[2], 0.04513, 0.03071, 0.9369},
+  };
+  for (const int runmode : {3, 4, 5}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.f.name << ", run mode " << runmode);
+      capac_grid(2, 1);
+      waves_on_cells(runmode);
+      steer_def.Wang(2) = 1.5707964f;
+      c.f.run();
+      const auto& s = sed_def;
+      EXPECT_LT(cell_rel(s.CtstarP(1, 1), c.ct1), 1e-3) << s.CtstarP(1, 1);
+      EXPECT_LT(cell_rel(s.CtstarP(2, 1), c.ct2), 1e-3) << s.CtstarP(2, 1);
+      for (int i : {1, 2}) EXPECT_LT(cell_rel(s.fracsusk(i, 1), c.fs), 1e-3) << s.fracsusk(i, 1);
+      expect_ghosts_untouched();
+    }
+  }
+}
+
+// A dry cell under waves keeps capacity 0 with every formula and the suspended share of the
+// loads above (0.9369, 0.8811, 0.9369); still water under strong waves carries nothing (van
+// Rijn and Soulsby 0 and 0, Watanabe 0 and 1).
+TEST_F(SedCapacCells, WavesOverDryCellsAndStillWater) {
+  const double dry_fs[] = {0.9369, 0.8811, 0.9369};
+  for (int m = 0; m < 3; ++m) {
+    const auto& form = kFormulas[m];
+    SCOPED_TRACE(form.name);
+    capac_grid(2, 1);
+    waves_on_cells(3);
+    flow_def.iwet(1) = 0;
+    flow_def.u(2) = flow_def.uv(2) = 0.0f;
+    steer_def.Worb(2) = steer_def.Worbrep(2) = 2.0f;
+    form.run();
+    const auto& s = sed_def;
+    EXPECT_EQ(s.CtstarP(1, 1), 0.0f);
+    EXPECT_LT(cell_rel(s.fracsusk(1, 1), dry_fs[m]), 1e-3) << s.fracsusk(1, 1);
+    EXPECT_EQ(s.CtstarP(2, 1), 0.0f);
+    EXPECT_EQ(s.fracsusk(2, 1), form.run == SEDCAPAC_WATANABE ? 1.0f : 0.0f);
+  }
+}
+
+// Scaling of the loads, current only (loads as above): without bed load van Rijn gives
+// 3.251e-4 x 2650 / 2 = 0.4308 kg/m^3 and share 1, without suspended load 1.792e-5 x 1325 =
+// 0.02374 and share 0; Soulsby-van Rijn 0.4308 and 5.271e-5 x 1325 = 0.06984. The Watanabe load
+// is not scaled (0.05499 whatever the factors); only its share follows them. Its class
+// correction factor raises the threshold linearly: vs 2 gives q = (1 - 0.3306) x 4.9723e-5 =
+// 3.3286e-5, CtstarP 0.04410. Its share uses the cell's d90: 0.5 mm gives Ucr,c = 0.19 x
+// 0.42650 x log10(16000) = 0.34067, Me = 11.8180, qb = 1.932e-5, qs = 3.6675e-4, share 0.9500.
+TEST_F(SedCapacCells, ScalingFactorsCorrectionFactorAndCellD90) {
+  struct Case {
+    const Formula& f;
+    float scalebed, scalesus;
+    double ct, fs;
+  };
+  const Case cases[] = {
+      {kFormulas[0], 0.0f, 1.0f, 0.4308, 1.0},    {kFormulas[0], 1.0f, 0.0f, 0.02374, 0.0},
+      {kFormulas[1], 0.0f, 1.0f, 0.4308, 1.0},    {kFormulas[1], 1.0f, 0.0f, 0.06984, 0.0},
+      {kFormulas[2], 0.0f, 1.0f, 0.05499, 1.0},   {kFormulas[2], 1.0f, 0.0f, 0.05499, 0.0},
+      {kFormulas[0], 2.0f, 2.0f, 0.9092, 0.9478}, {kFormulas[2], 2.0f, 2.0f, 0.05499, 0.9478},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.f.name << ", scalebed " << c.scalebed << ", scalesus " << c.scalesus);
+    SetUp();
+    sed_def.scalebed = c.scalebed;
+    sed_def.scalesus = c.scalesus;
+    c.f.run();
+    EXPECT_LT(cell_rel(sed_def.CtstarP(1, 1), c.ct), 1e-3) << sed_def.CtstarP(1, 1);
+    if (c.fs == 0.0)
+      EXPECT_EQ(sed_def.fracsusk(1, 1), 0.0f);
+    else
+      EXPECT_LT(cell_rel(sed_def.fracsusk(1, 1), c.fs), 1e-3) << sed_def.fracsusk(1, 1);
+  }
+
+  SetUp();
+  sed_def.varsigma(1, 1) = 2.0f;
+  sed_def.d90(2) = 2.5f * kCellD;
+  SEDCAPAC_WATANABE();
+  EXPECT_LT(cell_rel(sed_def.CtstarP(1, 1), 0.04410), 1e-3) << sed_def.CtstarP(1, 1);
+  EXPECT_LT(cell_rel(sed_def.CtstarP(2, 1), 0.05499), 1e-3) << sed_def.CtstarP(2, 1);
+  EXPECT_LT(cell_rel(sed_def.fracsusk(2, 1), 0.9500), 1e-3) << sed_def.fracsusk(2, 1);
+}
+
+// Each cell writes only its own entries: 1 and 4 threads give the same arrays bit for bit, over
+// 501 cells of varied depth, velocity, waves, wet flags and correction factors, three classes,
+// with and without waves.
+TEST_F(SedCapacCells, SameArraysAtOneAndFourThreads) {
+  const int n = 501, nsed = 3;
+  std::mt19937 rng(48);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (const int runmode : {2, 3}) {
+    for (const auto& form : kFormulas) {
+      SCOPED_TRACE(testing::Message() << form.name << ", run mode " << runmode);
+      capac_grid(n, nsed);
+      run_def.runmode = runmode;
+      auto& f = flow_def;
+      auto& w = steer_def;
+      auto& s = sed_def;
+      for (int k = 1; k <= nsed; ++k) {
+        s.diam(k) = kCellD * static_cast<float>(k * k);  // 0.2, 0.8, 1.8 mm
+        s.dstar(k) = 22.34f * s.diam(k) / 1.0e-3f;
+        s.taucr(k) = 0.1653f * static_cast<float>(k);
+      }
+      for (int i = 1; i <= n; ++i) {
+        f.h(i) = 0.05f + 6.0f * unit(rng);
+        f.u(i) = 2.0f * unit(rng) - 1.0f;
+        f.v(i) = 2.0f * unit(rng) - 1.0f;
+        f.uv(i) = std::sqrt(f.u(i) * f.u(i) + f.v(i) * f.v(i));
+        f.iwet(i) = unit(rng) < 0.2f ? 0 : 1;
+        fric_def.taub(i) = 3.0f * unit(rng);
+        w.Worb(i) = 1.5f * unit(rng);
+        w.Worbrep(i) = 1.5f * unit(rng);
+        w.Wper(i) = 2.0f + 10.0f * unit(rng);
+        w.Wang(i) = 6.2831855f * unit(rng) - 3.1415927f;
+        s.d50(i) = kCellD * (1.0f + unit(rng));
+        s.d90(i) = 2.5f * s.d50(i);
+        for (int k = 1; k <= nsed; ++k) s.varsigma(i, k) = 0.5f + 2.0f * unit(rng);
+      }
+      omp_set_num_threads(1);
+      form.run();
+      const auto ct1 = s.CtstarP;
+      const auto fs1 = s.fracsusk;
+      s.CtstarP.fill(kGhostMark);
+      s.fracsusk.fill(kGhostMark);
+      omp_set_num_threads(4);
+      form.run();
+      int moving = 0;
+      for (int k = 1; k <= nsed; ++k)
+        for (int i = 1; i <= n + 2; ++i) {
+          ASSERT_EQ(s.CtstarP(i, k), ct1(i, k)) << "cell " << i << ", class " << k;
+          ASSERT_EQ(s.fracsusk(i, k), fs1(i, k)) << "cell " << i << ", class " << k;
+          ASSERT_TRUE(std::isfinite(s.CtstarP(i, k))) << "cell " << i << ", class " << k;
+          if (i <= n && s.CtstarP(i, k) > 0.0f) ++moving;
+        }
+      // The inputs move some classes in some cells, not none.
+      EXPECT_GT(moving, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
