@@ -65,4 +65,13 @@ void SED_SOURCES_READ();
 // (itlcorr > 0), from constant data.
 void SUSPROF_TABLE_INIT();
 
+// ---- sedinflow: sediment inflow at the open boundaries ----
+
+// Capacity concentrations of the ghost cells behind the inflow faces of the open boundaries
+// (SEDIMENT_INFLOW_BC; SEDIMENT_INFLOW_TRANSPORT_RATE in kg/m/s), then, for every inflow
+// series (kg/s), the rate at the model time spread over the string's wet inflow faces, with
+// the specified and the carried total on the console (the carried one also in the diagnostic
+// file). Once per sediment step, after the capacities and before the adaptation coefficient.
+void SED_INFLOW();
+
 }  // namespace zor
