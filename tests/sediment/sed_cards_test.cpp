@@ -291,6 +291,7 @@ TEST_F(SedCards, ValuesAreClampedToTheirLimits) {
       {"ADAPTATION_EROS_LENGTH_SUSPENDED 3 ft", &SedDef::lenerossus, 0.9144f},
       // The inflow rate per width is in kg/m/s, the number as given.
       {"SEDIMENT_INFLOW_TRANSPORT_RATE 0.01", &SedDef::qsedinflow, 0.01f},
+      {"SEDIMENT_INFLOW_TRANSPORT_RATE 0.02 kg/m/s", &SedDef::qsedinflow, 0.02f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
