@@ -579,6 +579,7 @@ const std::vector<SedKeyword>& keyword_table() {
            warn_unknown(card, w);
          }
        }},
+      // A transport rate per unit width of the inflow faces in kg/m/s, the plain number.
       {{"SEDIMENT_INFLOW_TRANSPORT_RATE"}, ZOR_SED_REAL(qsedinflow)},
       {{"SEDIMENT_INFLOW_LOADING_FACTOR"}, ZOR_SED_REAL(sedloadfac)},
       {{"WAVE_INDUCED_SED_TRANS", "WAVE-INDUCED_SED_TRANS"},

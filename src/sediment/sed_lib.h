@@ -66,7 +66,7 @@ void SED_SOURCES_READ();
 // (itlcorr > 0), from constant data.
 void SUSPROF_TABLE_INIT();
 
-// ---- added by sedconc: the concentration equation of the sediment step ----
+// ---- The sediment step ----
 
 // Assembles the total-load concentration system of size class ks into the flow's acoef, su
 // and sp (every active cell), with fn the face weighting of the advection scheme; sets
@@ -78,5 +78,11 @@ void SED_BNDTERMS(int ks);
 // Capacity CtstarP of every class times 0.7 at each hard-bottom cell whose bed after the
 // current bed change (zb1 + dzb) lies below its hard bottom.
 void SED_HARDBOTTOM_CAPAC();
+// Capacity concentrations of the ghost cells behind the inflow faces of the open boundaries
+// (SEDIMENT_INFLOW_BC; SEDIMENT_INFLOW_TRANSPORT_RATE in kg/m/s), then, for every inflow
+// series (kg/s), the rate at the model time spread over the string's wet inflow faces, with
+// the specified and the carried total on the console (the carried one also in the diagnostic
+// file). Once per sediment step, after the capacities and before the adaptation coefficient.
+void SED_INFLOW();
 
 }  // namespace zor

@@ -289,6 +289,9 @@ TEST_F(SedCards, ValuesAreClampedToTheirLimits) {
       {"BED_LAYERS_MIN_THICKNESS 2 cm", &SedDef::dbmin, 0.02f},
       {"BED_LAYER_MAX_THICKNESS 0.8", &SedDef::dbmax, 0.8f},
       {"ADAPTATION_EROS_LENGTH_SUSPENDED 3 ft", &SedDef::lenerossus, 0.9144f},
+      // The inflow rate per width is in kg/m/s, the number as given.
+      {"SEDIMENT_INFLOW_TRANSPORT_RATE 0.01", &SedDef::qsedinflow, 0.01f},
+      {"SEDIMENT_INFLOW_TRANSPORT_RATE 0.02 kg/m/s", &SedDef::qsedinflow, 0.02f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
