@@ -10,7 +10,8 @@
 //
 // The per-cell loops write element i only and read shared inputs, so they run in parallel
 // with a static schedule and give the same result at any thread count. Nothing is allocated
-// per call: the reference fall velocity wsref is module scratch, sized once at its first use.
+// per call: the reference fall velocity wsref is module scratch, sized by the sediment set-up
+// (or at the first call, where no set-up ran).
 #include <algorithm>
 #include <cmath>
 
@@ -29,8 +30,7 @@ namespace {
 constexpr float kKappa = 0.4f;
 constexpr float kSqrtG = 3.132092f;  // sqrt(9.81)
 
-// The suspended adaptation coefficient is kept within these bounds: below 0.1 the suspended
-// load would hardly adapt, above 30 it would be at capacity within a fraction of a depth.
+// Bounds of the suspended adaptation coefficients.
 constexpr float kAlphaMin = 0.1f;
 constexpr float kAlphaMax = 30.0f;
 float limit_alpha(float alpha) { return std::max(std::min(alpha, kAlphaMax), kAlphaMin); }

@@ -81,10 +81,12 @@ void bed_arrays() {
 
 // Adaptation lengths per cell for the methods that use them. SPATIAL_LENGTH reads the
 // lengths from the ADAPTATION_LENGTH_DATASET; where it cannot be read the constant length
-// stays, and a warning names the dataset.
+// stays, and a warning names the dataset. The reference fall velocity of the adaptation
+// coefficient is work space of the step.
 void adaptation_lengths() {
   auto& s = sed_def;
   const int n = cells(), m = s.iadapttot;
+  s.wsref.resize(n, 0.0f);
   if (m == kMaxBedSuspLength || m == kWeightedBedSuspLength) {
     s.adlenbed.resize(n, s.lenbed);
     s.adlensus.resize(n, s.lensus);

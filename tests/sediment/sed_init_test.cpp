@@ -476,6 +476,8 @@ TEST_F(SedInit, AdaptationLengthTimeOrCoefficientNotPositiveStops) {
     if (c.message.empty()) {
       EXPECT_NO_THROW(SED_INIT());
       EXPECT_EQ(con.output(), "");
+      // The work space of the adaptation coefficient is there for the step.
+      EXPECT_EQ(sed_def.wsref.size(), kInitTot);
       continue;
     }
     EXPECT_THROW(SED_INIT(), FatalStop);
