@@ -81,10 +81,12 @@ void bed_arrays() {
 
 // Adaptation lengths per cell for the methods that use them. SPATIAL_LENGTH reads the
 // lengths from the ADAPTATION_LENGTH_DATASET; where it cannot be read the constant length
-// stays, and a warning names the dataset.
+// stays, and a warning names the dataset. The reference fall velocity of the adaptation
+// coefficient is work space of the step.
 void adaptation_lengths() {
   auto& s = sed_def;
   const int n = cells(), m = s.iadapttot;
+  s.wsref.resize(n, 0.0f);
   if (m == kMaxBedSuspLength || m == kWeightedBedSuspLength) {
     s.adlenbed.resize(n, s.lenbed);
     s.adlensus.resize(n, s.lensus);
@@ -105,6 +107,55 @@ void adaptation_lengths() {
   // Cells the dataset leaves without a value (-999) keep the constant length.
   for (int i = 1; i <= n; ++i)
     if (std::fabs(given(i) + 999.0f) > 1.0e-3f) s.adlentot(i) = given(i);
+}
+
+// The adaptation coefficient divides by the adaptation length, time or coefficient of the
+// selected methods (alphat = U h / (L ws), L = U T, L = U h / (alpha ws)): a value that is
+// not positive would give an infinite or negative exchange with the bed, so the run stops,
+// naming the card or the dataset cell that gives it. Lengths the step floors at five drying
+// depths (computed bed-load and suspended-load lengths) need no check.
+void adaptation_check() {
+  const auto& s = sed_def;
+  auto require = [](float value, const char* card, const char* unit) {
+    if (value > 0.0f) return;  // also stops on NaN
+    fatal_stop({fmt::format("ERROR: {} must be positive for the selected adaptation method: {}{}",
+                            card, value, unit)});
+  };
+  switch (s.iadapttot) {
+    case 1:
+      require(s.lentot, "ADAPTATION_LENGTH_TOTAL", " m");
+      break;
+    case 2:
+      require(s.ttot, "ADAPTATION_TIME_TOTAL", " s");
+      break;
+    case kSpatialLength:
+      for (int i = 1; i <= grid_def.ncells; ++i) {
+        const float len = s.adlentot(i);
+        if (len > 0.0f) continue;
+        // A cell the dataset leaves without a value holds the constant length of the card.
+        if (len == s.lentot) require(len, "ADAPTATION_LENGTH_TOTAL", " m");
+        fatal_stop({"ERROR: Adaptation length not positive in the adaptation length dataset",
+                    "  File: " + s.adaptfile, "  Path: " + s.adaptpath,
+                    fmt::format("  Cell: {}  Length: {} m", grid_def.idfull(i), len)});
+      }
+      break;
+    case 4:
+      require(s.lenerostot, "ADAPTATION_EROS_LENGTH_TOTAL", " m");
+      require(s.lendepotot, "ADAPTATION_DEPO_LENGTH_TOTAL", " m");
+      break;
+    case kMaxBedSuspLength:
+    case kWeightedBedSuspLength:
+      // Bed methods 2, 4 and 5 compute a floored length; the others keep the card's length.
+      if (s.iadaptbed != 2 && s.iadaptbed != 4 && s.iadaptbed != 5)
+        require(s.lenbed, "ADAPTATION_LENGTH_BED", " m");
+      // Suspended methods 2 to 8 compute a floored length; CONSTANT_ALPHA divides by alpha.
+      if (s.iadaptsus < 2 || s.iadaptsus > 8)
+        require(s.lensus, "ADAPTATION_LENGTH_SUSPENDED", " m");
+      if (s.iadaptsus == 3) require(s.alphasus, "ADAPTATION_COEFFICIENT_SUSPENDED", "");
+      break;
+    default:
+      break;
+  }
 }
 
 // Bed source and bed-slope load 0; an unset bed-slope correction is none.
@@ -198,6 +249,7 @@ void SED_INIT() {
   concentration_arrays();
   bed_arrays();
   adaptation_lengths();
+  adaptation_check();
   // From here on repose is the critical bed slope, not the angle.
   s.repose = std::tan(s.repose * kDegToRad);
   bed_slope_arrays();

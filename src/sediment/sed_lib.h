@@ -84,5 +84,23 @@ void SED_HARDBOTTOM_CAPAC();
 // the specified and the carried total on the console (the carried one also in the diagnostic
 // file). Once per sediment step, after the capacities and before the adaptation coefficient.
 void SED_INFLOW();
+// Total-load adaptation coefficient alphat of every active cell by iadapttot (0 in dry
+// cells); the combined methods also update adlenbed, adlensus and adlentot.
+void ADAPTCOEF();
+// Bed-load adaptation length adlenbed of every active cell by iadaptbed.
+void ADAPTLENBED();
+// Suspended-load adaptation length adlensus of every active cell by iadaptsus, with ws the
+// reference fall velocity of each cell (m/s).
+void ADAPTLENSUS(const Array1<float>& ws);
+// Suspended-load adaptation coefficient after Armanini and di Silvio, the reference level from
+// a logarithmic profile over the roughness of d90 (m); within [0.1, 30].
+float SUSALPHA_LOGPROF(float h, float d90, float ws, float ustar);
+// The same for a given roughness height z0 (m).
+float SUSALPHA_LOGPROF2(float h, float z0, float ws, float ustar);
+// Suspended-load adaptation coefficient after Lin; within [0.1, 30].
+float SUSALPHA_LOGRATIO(float ws, float ustar);
+// Suspended-load adaptation time (s) after Gallappatti, at least 0.2 s (0.2 s when the speed
+// uv or the shear velocity ustar is 0).
+float SUSTIME_GALLAPPATTI(float h, float uv, float ws, float ustar);
 
 }  // namespace zor

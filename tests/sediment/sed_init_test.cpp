@@ -429,5 +429,76 @@ TEST_F(SedInit, TideGateCellsTakeTheirSillAsHardBottom) {
   for (int i = 1; i <= kInitTot; ++i) EXPECT_EQ(sed_def.hardbot(i), expect[i - 1]) << i;
 }
 
+// The adaptation coefficient divides by the length, time or coefficient of the selected
+// methods: a value that is not positive stops the set-up, naming its card (or the dataset and
+// the cell), before any of it is used. Values the selected methods do not divide by, or that
+// the step floors at five drying depths, pass.
+TEST_F(SedInit, AdaptationLengthTimeOrCoefficientNotPositiveStops) {
+  struct Case {
+    std::string cards, message;  // message empty: the set-up goes on
+  };
+  const std::string stop = "ERROR: ";
+  const std::string tail = " must be positive for the selected adaptation method: ";
+  const Case cases[] = {
+      // -1 selects MAX_BED_SUSP_LENGTH; the method card then takes CONSTANT_LENGTH back.
+      {"ADAPTATION_LENGTH_TOTAL -1\nADAPTATION_METHOD_TOTAL CONSTANT_LENGTH\n",
+       stop + "ADAPTATION_LENGTH_TOTAL" + tail + "-1 m"},
+      // No dataset: every cell keeps the constant length of the card.
+      {"ADAPTATION_LENGTH_TOTAL -1\nADAPTATION_METHOD_TOTAL SPATIAL_LENGTH\n",
+       stop + "ADAPTATION_LENGTH_TOTAL" + tail + "-1 m"},
+      {"ADAPTATION_TIME_TOTAL 0\n", stop + "ADAPTATION_TIME_TOTAL" + tail + "0 s"},
+      {"ADAPTATION_METHOD_TOTAL CONSTANT_EROS_DEPO_LENGTH\nADAPTATION_EROS_LENGTH_TOTAL 0\n",
+       stop + "ADAPTATION_EROS_LENGTH_TOTAL" + tail + "0 m"},
+      {"ADAPTATION_METHOD_TOTAL CONSTANT_EROS_DEPO_LENGTH\nADAPTATION_DEPO_LENGTH_TOTAL -2\n",
+       stop + "ADAPTATION_DEPO_LENGTH_TOTAL" + tail + "-2 m"},
+      {"ADAPTATION_METHOD_TOTAL MAX_BED_SUSP_LENGTH\nADAPTATION_LENGTH_BED 0\n",
+       stop + "ADAPTATION_LENGTH_BED" + tail + "0 m"},
+      {"ADAPTATION_METHOD_TOTAL WGHT_AVG_BED_SUSP_LENGTH\nADAPTATION_LENGTH_SUSPENDED 0\n",
+       stop + "ADAPTATION_LENGTH_SUSPENDED" + tail + "0 m"},
+      {"ADAPTATION_METHOD_TOTAL MAX_BED_SUSP_LENGTH\nADAPTATION_METHOD_SUSPENDED "
+       "CONSTANT_ALPHA\nADAPTATION_COEFFICIENT_SUSPENDED 0\n",
+       stop + "ADAPTATION_COEFFICIENT_SUSPENDED" + tail + "0"},
+      // Not divided by: the total length of CONSTANT_TIME, a coefficient of a method that
+      // does not use it, lengths the step floors (bed CONSTANT_TIME, suspended erosion length).
+      {"ADAPTATION_TIME_TOTAL 2\nADAPTATION_EROS_LENGTH_TOTAL 0\n", ""},
+      {"ADAPTATION_METHOD_TOTAL MAX_BED_SUSP_LENGTH\nADAPTATION_COEFFICIENT_SUSPENDED 0\n", ""},
+      {"ADAPTATION_METHOD_TOTAL MAX_BED_SUSP_LENGTH\nADAPTATION_LENGTH_BED 0\n"
+       "ADAPTATION_METHOD_BED CONSTANT_TIME\n"
+       "ADAPTATION_METHOD_SUSPENDED CONSTANT_EROS_DEPO_LENGTH\n"
+       "ADAPTATION_EROS_LENGTH_SUSPENDED 0\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    SetUp();
+    cards(kOneGrain + c.cards);
+    ConsoleCapture con;
+    if (c.message.empty()) {
+      EXPECT_NO_THROW(SED_INIT());
+      EXPECT_EQ(con.output(), "");
+      // The work space of the adaptation coefficient is there for the step.
+      EXPECT_EQ(sed_def.wsref.size(), kInitTot);
+      continue;
+    }
+    EXPECT_THROW(SED_INIT(), FatalStop);
+    EXPECT_NE(con.output().find(c.message + "\n"), std::string::npos) << con.output();
+    EXPECT_NE(diag().find(c.message + "\n"), std::string::npos) << diag();
+    std::filesystem::remove(dir.path() / "ZOR_DIAG.txt");
+  }
+}
+
+TEST_F(SedInit, SpatialAdaptationLengthNotPositiveStopsNamingTheDatasetAndCell) {
+  const std::string file = (dir.path() / "adapt.h5").string();
+  test::write_scalar_dataset(file, "Datasets/Length", {20.0f, -999.0f, 0.0f, 40.0f});
+  cards(kOneGrain + "ADAPTATION_LENGTH_TOTAL 12\nADAPTATION_METHOD_TOTAL SPATIAL_LENGTH\n" +
+        "ADAPTATION_LENGTH_DATASET " + file + " Datasets/Length\n");
+  ConsoleCapture con;
+  EXPECT_THROW(SED_INIT(), FatalStop);
+  const std::string lines =
+      "ERROR: Adaptation length not positive in the adaptation length dataset\n  File: " + file +
+      "\n  Path: Datasets/Length\n  Cell: 3  Length: 0 m\n";
+  EXPECT_NE(con.output().find(lines), std::string::npos) << con.output();
+}
+
 }  // namespace
 }  // namespace zor
