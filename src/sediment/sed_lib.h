@@ -65,4 +65,16 @@ void SED_SOURCES_READ();
 // (itlcorr > 0), from constant data.
 void SUSPROF_TABLE_INIT();
 
+// ---- added by sedbedchg ----
+
+// Bed change dzb of a single-size bed from the exchange with the water column, in every cell.
+void BEDCHANGE();
+// Bed change dzb, dzbk of a graded bed with the new mixing-layer fractions pbk(:,:,1), the
+// fractions pbkwork of the material crossing the bottom of the mixing layer, and the largest
+// fraction change folded into errpbk. Dry cells: no change.
+void BEDCHANGESORT();
+// Thicknesses db and fractions pbk of layers 2 .. nlay after the step's exchange with the
+// mixing layer: layer 2 absorbs it, splits or merges with the layers below.
+void BEDGRAD();
+
 }  // namespace zor
