@@ -93,8 +93,8 @@ void BEDCHANGE() {
 // layer rises or stays (e = dd - dzb <= 0, dzb of the previous iteration), layer 2 when it
 // falls. The new fractions f_k = (p_k e + pbk1_k d0 + dzb_k) / d are under-relaxed half and
 // half with the fractions on entry, floored at 1e-20 (all below it: equal fractions) and
-// scaled to sum 1, and no fraction ends below 1e-20. errpbk becomes the
-// largest of its value on entry and the largest change of a fraction. Dry cells: no change.
+// scaled to sum 1; no fraction ends below 1e-20. errpbk becomes the largest of its value on
+// entry and the largest change of a fraction. Dry cells: no change.
 void BEDCHANGESORT() {
   auto& s = sed_def;
   const int nc = grid_def.ncells;
