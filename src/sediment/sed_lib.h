@@ -102,5 +102,14 @@ float SUSALPHA_LOGRATIO(float ws, float ustar);
 // Suspended-load adaptation time (s) after Gallappatti, at least 0.2 s (0.2 s when the speed
 // uv or the shear velocity ustar is 0).
 float SUSTIME_GALLAPPATTI(float h, float uv, float ws, float ustar);
+// Bed change dzb of a single-size bed from the exchange with the water column, in every cell.
+void BEDCHANGE();
+// Bed change dzb, dzbk of a graded bed with the new mixing-layer fractions pbk(:,:,1), the
+// fractions pbkwork of the material crossing the bottom of the mixing layer, and the largest
+// fraction change folded into errpbk. Dry cells: no change.
+void BEDCHANGESORT();
+// Thicknesses db and fractions pbk of layers 2 .. nlay after the step's exchange with the
+// mixing layer: layer 2 absorbs it, splits or merges with the layers below.
+void BEDGRAD();
 
 }  // namespace zor

@@ -1,0 +1,333 @@
+// Bed change of the sediment step: the exchange between the water column and the bed turned
+// into a change of bed elevation (BEDCHANGE for a single-size bed, BEDCHANGESORT for a graded
+// bed, which also sorts the mixing layer), and the bookkeeping of the bed layers under the
+// mixing layer once per step (BEDGRAD).
+//
+// Bed layers of one cell, from the top (db thickness, pbk fractions per class):
+//
+//     water
+//   ----------- zb
+//    layer 1     mixing layer: thickness db(i,1) set before the iterations, sorted here
+//   ----------- bottom of the mixing layer: moves by e = db - db1 - dzb in the step
+//    layer 2     exchanges material with layer 1 (fractions pbkwork of what crosses)
+//    layer 3
+//     ...
+//    layer nlay  bottom layer: the bed below it continues with its composition
+//
+// Each routine is one parallel loop over the cells; a cell reads and writes only its own
+// entries, and the per-class quantities are recomputed from the module arrays rather than kept
+// in scratch, so nothing is allocated per call.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+
+// Smallest fraction of a class in the mixing layer (as at the set-up): the capacity per unit
+// fraction divides by it.
+constexpr float kMinFraction = 1.0e-20f;
+
+// Thinnest layer the layer bookkeeping makes, whatever the minimum thickness given.
+constexpr float kThinnestLayer = 1.0e-6f;
+
+// Clamps the fractions of layer l of cell i to [0, 1] and, when one had to be clamped,
+// scales them to sum 1 again (equal fractions should none be left).
+void clamp_layer_fractions(Array3<float>& pbk, int i, int l, int nsed) {
+  bool clamped = false;
+  for (int k = 1; k <= nsed; ++k) {
+    float& f = pbk(i, k, l);
+    if (f < 0.0f) {
+      f = 0.0f;
+      clamped = true;
+    } else if (f > 1.0f) {
+      f = 1.0f;
+      clamped = true;
+    }
+  }
+  if (!clamped) return;
+  double sum = 0.0;
+  for (int k = 1; k <= nsed; ++k) sum += pbk(i, k, l);
+  for (int k = 1; k <= nsed; ++k)
+    pbk(i, k, l) = sum > 0.0 ? static_cast<float>(pbk(i, k, l) / sum) : 1.0f / nsed;
+}
+
+}  // namespace
+
+// Exner balance of a single-size bed with the water column, in every cell, wet or dry (a dry
+// cell has alpha_t = 0 and S_b = 0):
+//   rho_s (1 - n) dzb = morfac dt ( alpha_t w_s (C - C*) + S_b )
+// deposition (dzb > 0) where the concentration C exceeds the capacity C*.
+void BEDCHANGE() {
+  auto& s = sed_def;
+  const int nc = grid_def.ncells;
+  const float fac = static_cast<float>(s.morfac * run_def.dtime / s.solidfrac / s.rhosed);
+  const float ws = s.wsfall(1);
+  const auto& C = s.Ctk.column(1);
+  const auto& Cstar = s.Ctkstar.column(1);
+  const auto& Sb = s.Sb.column(1);
+  const auto& alphat = s.alphat;
+  auto& dzb = s.dzb;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) dzb(i) = (alphat(i) * ws * (C(i) - Cstar(i)) + Sb(i)) * fac;
+}
+
+// Bed change of a graded bed with the sorting of the mixing layer. With X = morfac dt,
+// c = rho_s (1 - n), d and d0 the mixing-layer thickness now and before, and p_k the fractions
+// of the material crossing the bottom of the mixing layer, each class k satisfies
+//   c dzb_k = X ( w_k (C_k - r_k f_k) + S_b,k )         (Exner, capacity r_k f_k)
+//   d f_k   = p_k dd + pbk1_k d0 + dzb_k - p_k dzb      (mixing layer, dd = d - d0)
+// with w_k = alpha_t w_s,k, r_k = C*_k / pbk_k the capacity per unit fraction and f_k the new
+// fraction. Eliminating f_k and summing dzb_k = dzb over the classes:
+//   D_k = X w_k r_k + c d,  N_k = X ( S_b,k d + w_k (C_k d - r_k (p_k dd + pbk1_k d0)) ),
+//   E_k = p_k X w_k r_k,    dzb = sum(N_k / D_k) / (1 - sum(E_k / D_k)),
+//   dzb_k = (E_k dzb + N_k) / D_k.
+// The material crossing is that of the layer above it: pbk1 when the bottom of the mixing
+// layer rises or stays (e = dd - dzb <= 0, dzb of the previous iteration), layer 2 when it
+// falls. The new fractions f_k = (p_k e + pbk1_k d0 + dzb_k) / d are under-relaxed half and
+// half with the fractions on entry, floored at 1e-20 (all below it: equal fractions) and
+// scaled to sum 1; no fraction ends below 1e-20. errpbk becomes the largest of its value on
+// entry and the largest change of a fraction. Dry cells: no change.
+void BEDCHANGESORT() {
+  auto& s = sed_def;
+  const int nc = grid_def.ncells;
+  const int ns = s.nsed;
+  const auto& iwet = flow_def.iwet;
+  const double X = static_cast<double>(s.morfac) * run_def.dtime;
+  const double c = static_cast<double>(s.rhosed) * s.solidfrac;
+  const auto& Ctk = s.Ctk;
+  const auto& Ctkstar = s.Ctkstar;
+  const auto& Sb = s.Sb;
+  const auto& alphat = s.alphat;
+  const auto& wsfall = s.wsfall;
+  const auto& pbk1 = s.pbk1;
+  const auto& db = s.db;
+  const auto& db1 = s.db1;
+  auto& pbk = s.pbk;
+  auto& pstar = s.pbkwork;
+  auto& dzb = s.dzb;
+  auto& dzbk = s.dzbk;
+  constexpr double kRelax = 0.5;  // weight of the new fractions against those on entry
+
+  float err = s.errpbk;
+#pragma omp parallel for schedule(static) reduction(max : err)
+  for (int i = 1; i <= nc; ++i) {
+    if (iwet(i) == 0) {
+      dzb(i) = 0.0f;
+      for (int k = 1; k <= ns; ++k) dzbk(i, k) = 0.0f;
+      continue;
+    }
+    const double d = db(i, 1), d0 = db1(i, 1), dd = d - d0;
+    const double e = dd - dzb(i);
+    const bool from_above = e <= 0.0;  // not a number: from below
+    for (int k = 1; k <= ns; ++k) pstar(i, k) = from_above ? pbk1(i, k) : pbk(i, k, 2);
+
+    // N_k / D_k and E_k / D_k of class k.
+    auto balance = [&](int k, double& n_over_d, double& e_over_d) {
+      const double p = pstar(i, k);
+      const double r = Ctkstar(i, k) / pbk(i, k, 1);
+      const double w = static_cast<double>(alphat(i)) * wsfall(k);
+      const double D = X * w * r + c * d;
+      const double b = p * dd + pbk1(i, k) * d0;
+      const double N = X * (Sb(i, k) * d + w * (Ctk(i, k) * d - r * b));
+      const double E = p * X * w * r;
+      n_over_d = N / D;
+      e_over_d = E / D;
+    };
+    // New fraction of class k, relaxed and floored (before the scaling to sum 1), from the
+    // class's bed change dzbk and its fraction q on entry.
+    auto relaxed_fraction = [&](int k, double q) {
+      const double f = (pstar(i, k) * e + pbk1(i, k) * d0 + dzbk(i, k)) / d;
+      return std::max(static_cast<float>(kRelax * f + (1.0 - kRelax) * q), kMinFraction);
+    };
+
+    double sum_n = 0.0, sum_e = 0.0;
+    for (int k = 1; k <= ns; ++k) {
+      double nd = 0.0, ed = 0.0;
+      balance(k, nd, ed);
+      sum_n += nd;
+      sum_e += ed;
+    }
+    const double dz = sum_n / (1.0 - sum_e);
+    dzb(i) = static_cast<float>(dz);
+
+    double sum_f = 0.0;
+    for (int k = 1; k <= ns; ++k) {
+      double nd = 0.0, ed = 0.0;
+      balance(k, nd, ed);
+      dzbk(i, k) = static_cast<float>(ed * dz + nd);
+      sum_f += relaxed_fraction(k, pbk(i, k, 1));
+    }
+
+    float change = 0.0f;
+    for (int k = 1; k <= ns; ++k) {
+      const float q = pbk(i, k, 1);
+      // Floored again after the scaling, which lowers a floored fraction when the sum
+      // exceeds 1 (deposition).
+      const float f = std::max(static_cast<float>(relaxed_fraction(k, q) / sum_f), kMinFraction);
+      pbk(i, k, 1) = f;
+      const float df = std::fabs(f - q);
+      // A fraction that is not a number never counts as converged.
+      if (!(df <= change)) change = std::isnan(df) ? std::numeric_limits<float>::infinity() : df;
+    }
+    err = std::max(err, change);
+  }
+  s.errpbk = err;
+}
+
+namespace {
+
+// Layer 2 absorbs the exchange: it takes in (e < 0) or gives up (e > 0) |e| of material of
+// fractions pbkwork; the layers below keep their thickness.
+void layer2_absorbs(int i, float e, float t) {
+  auto& s = sed_def;
+  auto& pbk = s.pbk;
+  auto& db = s.db;
+  const auto& db1 = s.db1;
+  const auto& pstar = s.pbkwork;
+  db(i, 2) = t;
+  for (int k = 1; k <= s.nsed; ++k) pbk(i, k, 2) = (pbk(i, k, 2) * db1(i, 2) - pstar(i, k) * e) / t;
+  clamp_layer_fractions(pbk, i, 2, s.nsed);
+  for (int l = 3; l <= s.nlay; ++l) db(i, l) = db1(i, l);
+}
+
+// Layer 2 would grow thicker than dbmax. The two bottom layers merge and layers 3 .. nlay - 2
+// move down one place, which frees layer 3. A deposit thicker than dbmid becomes layer 2 of
+// its own over the old layer 2 (now layer 3). Otherwise layer 2 after the exchange splits
+// into two halves of h = t / 2, in the order the material lies: the lower half (layer 3) is
+// old layer-2 material and, where the old layer was thinner than h, deposit; the upper half
+// (layer 2) the rest.
+void layer2_splits(int i, float e, float t) {
+  auto& s = sed_def;
+  auto& pbk = s.pbk;
+  auto& db = s.db;
+  const auto& db1 = s.db1;
+  const auto& pstar = s.pbkwork;
+  const int ns = s.nsed, nl = s.nlay;
+
+  const float merged = db1(i, nl - 1) + db1(i, nl);
+  for (int k = 1; k <= ns; ++k)
+    pbk(i, k, nl) = (pbk(i, k, nl - 1) * db1(i, nl - 1) + pbk(i, k, nl) * db1(i, nl)) / merged;
+  db(i, nl) = merged;
+  // From the bottom up, so that no layer is overwritten before it has moved.
+  for (int l = nl - 2; l >= 3; --l) {
+    db(i, l + 1) = db1(i, l);
+    for (int k = 1; k <= ns; ++k) pbk(i, k, l + 1) = pbk(i, k, l);
+  }
+
+  const float deposit = -e;
+  if (deposit > s.dbmid) {
+    db(i, 2) = deposit;
+    db(i, 3) = db1(i, 2);
+    for (int k = 1; k <= ns; ++k) {
+      pbk(i, k, 3) = pbk(i, k, 2);
+      pbk(i, k, 2) = pstar(i, k);
+    }
+    return;
+  }
+  const float h = 0.5f * t;
+  const float above = e + h;  // old layer-2 material above the lower half (< 0: none)
+  db(i, 2) = h;
+  db(i, 3) = h;
+  for (int k = 1; k <= ns; ++k) {
+    const float p2 = pbk(i, k, 2), ps = pstar(i, k);
+    if (above >= 0.0f) {
+      pbk(i, k, 3) = p2;
+      pbk(i, k, 2) = (p2 * above - ps * e) / h;
+    } else {
+      pbk(i, k, 3) = (p2 * db1(i, 2) - ps * above) / h;
+      pbk(i, k, 2) = ps;
+    }
+  }
+  clamp_layer_fractions(pbk, i, 2, ns);
+  clamp_layer_fractions(pbk, i, 3, ns);
+}
+
+// Layer 2 would be thinner than dbmin (or its thickness is not a number). It merges with
+// layer 3 and, while still thinner than dbmin (erosion through layers 2 and 3), with the next
+// layers too, down to layer nlay - 1; the layers below move up as many places, and the bed
+// under the bottom layer, which continues with the bottom layer's composition, fills the
+// places freed at the bottom and supplies what layer 2 still lacks of dbmin.
+void layer2_merges(int i, float e, float t, float tmin) {
+  auto& s = sed_def;
+  auto& pbk = s.pbk;
+  auto& db = s.db;
+  const auto& db1 = s.db1;
+  const auto& pstar = s.pbkwork;
+  const int ns = s.nsed, nl = s.nlay;
+
+  float thick = t;
+  int merged = 0;  // layers 3 .. 2 + merged join layer 2
+  while (!(thick >= tmin) && 3 + merged <= nl - 1) {
+    thick += db1(i, 3 + merged);
+    ++merged;
+  }
+  float from_below = 0.0f;  // drawn from the bed under the bottom layer
+  if (!(thick >= tmin)) {
+    from_below = tmin - thick;
+    thick = tmin;
+  }
+
+  for (int k = 1; k <= ns; ++k) {
+    float v = pbk(i, k, 2) * db1(i, 2) - pstar(i, k) * e;
+    for (int l = 3; l <= 2 + merged; ++l) v += pbk(i, k, l) * db1(i, l);
+    v += from_below * pbk(i, k, nl);
+    pbk(i, k, 2) = v / thick;
+  }
+  db(i, 2) = thick;
+  clamp_layer_fractions(pbk, i, 2, ns);
+
+  // Upwards, so that no layer is overwritten before it has moved.
+  for (int l = 3; l <= nl - merged; ++l) {
+    db(i, l) = db1(i, l + merged);
+    for (int k = 1; k <= ns; ++k) pbk(i, k, l) = pbk(i, k, l + merged);
+  }
+  for (int l = nl - merged + 1; l <= nl; ++l) {
+    db(i, l) = db1(i, nl);
+    for (int k = 1; k <= ns; ++k) pbk(i, k, l) = pbk(i, k, nl);
+  }
+}
+
+}  // namespace
+
+// Layers under the mixing layer after the step. Layer 2 exchanges material with the mixing
+// layer: the bottom of the mixing layer moved down by e = db - db1 - dzb, which leaves layer
+// 2 a thickness t = db1(i,2) - e. With dbmin <= t <= dbmax layer 2 absorbs the exchange;
+// above dbmax it splits, below dbmin it merges with the layers under it. Layer 1 is not
+// touched. A dry cell keeps the thicknesses of the previous level and its fractions.
+void BEDGRAD() {
+  auto& s = sed_def;
+  const int nc = grid_def.ncells;
+  const int nl = s.nlay;
+  const auto& iwet = flow_def.iwet;
+  auto& db = s.db;
+  const auto& db1 = s.db1;
+  const auto& dzb = s.dzb;
+  const float tmin = std::max(s.dbmin, kThinnestLayer);
+  const float tmax = std::max(s.dbmax, tmin);
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    if (iwet(i) == 0) {
+      for (int l = 1; l <= nl; ++l) db(i, l) = db1(i, l);
+      continue;
+    }
+    const float e = db(i, 1) - db1(i, 1) - dzb(i);
+    const float t = db1(i, 2) - e;
+    if (t >= tmin && t <= tmax) {
+      layer2_absorbs(i, e, t);
+    } else if (t > tmax) {
+      layer2_splits(i, e, t);
+    } else {
+      layer2_merges(i, e, t, tmin);
+    }
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,729 @@
+// Bed change of the sediment step on a few independent cells: the single-size Exner balance
+// against hand values (also where the capacity is limited by the sediment above a hard
+// bottom), the graded-bed change against the per-class balances it solves, the mixing-layer
+// fractions (floor, scaling, equal fractions after total erosion, the exchange fractions by
+// the sign of the exchange), and the layer bookkeeping under the mixing layer in each of its
+// cases with the per-class volume balance of the bed; results do not depend on the number of
+// threads.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+// Bulk density of the bed rho_s (1 - n) with rho_s 2650 kg/m^3 and porosity 0.4.
+constexpr double kBedChgBulk = 1590.0;
+
+class BedChange : public ::testing::Test {
+ public:
+  void SetUp() override {
+    saved_threads = omp_get_max_threads();
+    grid_def = GridDef{};
+    flow_def = FlowDef{};
+    run_def = RunDef{};
+    sed_def = SedDef{};
+  }
+  void TearDown() override { omp_set_num_threads(saved_threads); }
+
+  // n wet cells (and two ghost cells) with ns classes and nl layers; every array the bed
+  // change reads or writes, dt 60 s, morfac 5, rho_s 2650 kg/m^3, porosity 0.4.
+  static void cells(int n, int ns, int nl) {
+    auto& g = grid_def;
+    g.ncells = n;
+    g.ncellstot = n + 2;
+    const int nt = g.ncellstot;
+    flow_def.iwet.resize(nt, 1);
+    run_def.dtime = 60.0;
+    auto& s = sed_def;
+    s.nsed = ns;
+    s.nlay = nl;
+    s.singlesize = ns == 1;
+    s.rhosed = 2650.0f;
+    s.poros = 0.4f;
+    s.solidfrac = 0.6f;
+    s.morfac = 5.0f;
+    s.wsfall.resize(ns, 0.01f);
+    s.alphat.resize(nt, 1.0f);
+    s.dzb.resize(nt, 0.0f);
+    for (auto* a : {&s.Ctk, &s.Ctkstar, &s.Sb, &s.dzbk, &s.pbk1, &s.pbkwork})
+      a->resize(nt, ns, 0.0f);
+    s.pbk.resize(nt, ns, nl, 1.0f / static_cast<float>(ns));
+    s.db.resize(nt, nl, 0.1f);
+    s.db1.resize(nt, nl, 0.1f);
+    s.errpbk = 0.0f;
+  }
+
+  int saved_threads = 1;
+};
+
+// ---- Single-size bed ----
+
+TEST_F(BedChange, SingleSizeExnerBalanceByHand) {
+  // X / c = morfac dt / (rho_s (1 - n)) = 300 / 1590 s m^3/kg; w_s 0.01 m/s.
+  struct Case {
+    const char* what;
+    float C, Cstar, alphat, Sb;
+    int wet;
+    double dzb;
+  };
+  const std::vector<Case> cases = {
+      {"at capacity", 0.5f, 0.5f, 2.0f, 0.0f, 1, 0.0},
+      {"at a high capacity", 150.0f, 150.0f, 7.0f, 0.0f, 1, 0.0},
+      // (2 x 0.01 x (0.3 - 0.5) + 0.001) x 300 / 1590 = -0.9 / 1590
+      {"erosion with a bed source", 0.3f, 0.5f, 2.0f, 0.001f, 1, -0.9 / 1590.0},
+      // 0.5 x 0.01 x (1.2 - 0.2) x 300 / 1590 = 1.5 / 1590
+      {"deposition", 1.2f, 0.2f, 0.5f, 0.0f, 1, 1.5 / 1590.0},
+      // A dry cell changes as a wet one: its coefficient is normally 0.
+      {"dry, coefficient given", 1.2f, 0.2f, 0.5f, 0.0f, 0, 1.5 / 1590.0},
+      {"dry, coefficient 0", 1.2f, 0.2f, 0.0f, 0.0f, 0, 0.0},
+  };
+  const int n = static_cast<int>(cases.size());
+  cells(n, 1, 1);
+  auto& s = sed_def;
+  for (int i = 1; i <= n; ++i) {
+    const Case& c = cases[static_cast<std::size_t>(i - 1)];
+    s.Ctk(i, 1) = c.C;
+    s.Ctkstar(i, 1) = c.Cstar;
+    s.alphat(i) = c.alphat;
+    s.Sb(i, 1) = c.Sb;
+    flow_def.iwet(i) = c.wet;
+    s.dzb(i) = 99.0f;
+  }
+  BEDCHANGE();
+  for (int i = 1; i <= n; ++i) {
+    const Case& c = cases[static_cast<std::size_t>(i - 1)];
+    if (c.dzb == 0.0)
+      EXPECT_EQ(s.dzb(i), 0.0f) << c.what;
+    else
+      EXPECT_NEAR(s.dzb(i), c.dzb, 1e-6 * std::fabs(c.dzb)) << c.what;
+  }
+  EXPECT_EQ(s.dzb(n + 1), 0.0f) << "ghost cells are not computational cells";
+}
+
+TEST_F(BedChange, CapacityOfTheSedimentAboveAHardBottomStopsErosionThere) {
+  // The capacity the concentration equation uses where a hard bottom lies under the bed is
+  // at most the sediment above the hard bottom spread over the step,
+  //   avail = rho_s (1 - n) (zb - zh) / (max(morfac, 1) dt alpha_t w_s) + C,
+  // and never below 0. With that capacity the bed erodes down to the hard bottom and no further.
+  cells(3, 1, 1);
+  auto& s = sed_def;
+  s.morfac = 2.0f;
+  run_def.dtime = 30.0;
+  s.wsfall(1) = 0.02f;
+  const float zh = -1.002f;
+  const float zb1[3] = {-1.0f, -1.0f, -1.003f};  // 2 mm of sediment, 2 mm, exposed
+  const float cap[3] = {10.0f, 1.0f, 10.0f};
+  for (int i = 1; i <= 3; ++i) {
+    s.Ctk(i, 1) = 0.1f;
+    const double avail = kBedChgBulk * (zb1[i - 1] - zh) / (2.0 * 30.0 * 1.0 * 0.02) + 0.1;
+    s.Ctkstar(i, 1) = static_cast<float>(std::max(0.0, std::min<double>(cap[i - 1], avail)));
+  }
+  BEDCHANGE();
+  // avail = 1590 x 0.002 / 1.2 + 0.1 = 2.75 < 10: down to the hard bottom exactly.
+  EXPECT_NEAR(zb1[0] + s.dzb(1), zh, 1e-6);
+  // The capacity 1 is below avail: 0.02 x (0.1 - 1) x 60 / 1590, above the hard bottom.
+  EXPECT_NEAR(s.dzb(2), -0.018 * 60.0 / 1590.0, 1e-9);
+  EXPECT_GT(zb1[1] + s.dzb(2), zh);
+  // Exposed hard bottom: capacity 0, the cell only takes sediment in.
+  EXPECT_NEAR(s.dzb(3), 0.002 * 60.0 / 1590.0, 1e-9);
+}
+
+// ---- Graded bed: bed change and sorting of the mixing layer ----
+
+// Up to three classes of one material in a cell; the bottom of the mixing layer moves by
+// e = d - d0 - dzb with dzb as found on entry.
+struct BedChgMix {
+  float d, d0, dzb_entry, alphat;
+  std::array<float, 3> q, pbk1, pbk2, C, Cstar, Sb;
+};
+
+void bedchg_put(int i, const BedChgMix& m) {
+  auto& s = sed_def;
+  s.db(i, 1) = m.d;
+  s.db1(i, 1) = m.d0;
+  s.dzb(i) = m.dzb_entry;
+  s.alphat(i) = m.alphat;
+  for (int k = 1; k <= s.nsed; ++k) {
+    const auto K = static_cast<std::size_t>(k - 1);
+    s.pbk(i, k, 1) = m.q[K];
+    s.pbk1(i, k) = m.pbk1[K];
+    s.pbk(i, k, 2) = m.pbk2[K];
+    s.Ctk(i, k) = m.C[K];
+    s.Ctkstar(i, k) = m.Cstar[K];
+    s.Sb(i, k) = m.Sb[K];
+  }
+}
+
+TEST_F(BedChange, UniformMixtureChangesLikeOneSize) {
+  // Every class in the same proportion q in the bed, the water (C q) and the capacity (R q),
+  // with the same fall velocity: the bed changes as a single size by
+  //   dzb = X w (C - R) / c = 300 x 0.02 x (0.4 - 1.0) / 1590,
+  // each class by q dzb, and the fractions stay q. Cell 1 starts from dzb 0, cell 2 from the
+  // result (the converged state, in which the mixing layer takes layer-2 material).
+  cells(2, 3, 5);
+  auto& s = sed_def;
+  const std::array<float, 3> q = {0.2f, 0.3f, 0.5f};
+  const double dzb = 300.0 * 0.02 * (0.4 - 1.0) / kBedChgBulk;
+  for (int i = 1; i <= 2; ++i) {
+    BedChgMix m{0.02f, 0.02f, i == 1 ? 0.0f : static_cast<float>(dzb), 2.0f, q, q, q, {}, {}, {}};
+    for (std::size_t k = 0; k < 3; ++k) {
+      m.C[k] = 0.4f * q[k];
+      m.Cstar[k] = 1.0f * q[k];
+    }
+    bedchg_put(i, m);
+  }
+  BEDCHANGESORT();
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_NEAR(s.dzb(i), dzb, 1e-6 * std::fabs(dzb)) << "cell " << i;
+    for (int k = 1; k <= 3; ++k) {
+      const auto K = static_cast<std::size_t>(k - 1);
+      EXPECT_NEAR(s.dzbk(i, k), q[K] * dzb, 1e-6 * std::fabs(dzb))
+          << "cell " << i << " class " << k;
+      EXPECT_NEAR(s.pbk(i, k, 1), q[K], 1e-6) << "cell " << i << " class " << k;
+    }
+  }
+  EXPECT_LT(s.errpbk, 1e-6f);
+}
+
+TEST_F(BedChange, GradedBedSolvesEachClassBalanceWithTheMixingLayer) {
+  // Three classes of different fall velocity, capacity and bed source in a mixing layer that
+  // thickens from 0.015625 to 0.03125 m. With X = morfac dt, c = rho_s (1 - n), each class k
+  // must satisfy its Exner balance with the capacity proportional to its new fraction f_k,
+  //   c dzb_k = X ( alpha_t w_k (C_k - r_k f_k) + S_b,k ),  r_k = C*_k / q_k,
+  // and the mixing layer's balance
+  //   d f_k = p_k (d - d0 - dzb) + pbk1_k d0 + dzb_k,  dzb = sum of dzb_k,
+  // p the fractions of the material crossing the bottom of the mixing layer: pbk1 when that
+  // bottom rises or stays (e = d - d0 - dzb_entry <= 0, dzb as found on entry), layer 2 when
+  // it falls. The stored fractions are (g + q) / 2 with g = (p e + pbk1 d0 + dzb_k) / d (the
+  // crossing from the dzb on entry), floored at 1e-20 and scaled to sum 1.
+  struct Case {
+    const char* what;
+    float dzb_entry;
+    bool from_layer2;
+  };
+  const std::vector<Case> cases = {
+      {"bottom of the mixing layer rises (e < 0)", 0.02f, false},
+      {"bottom stays (e = 0)", 0.015625f, false},
+      {"bottom falls (e > 0)", -0.001f, true},
+  };
+  const int n = static_cast<int>(cases.size());
+  cells(n, 3, 5);
+  auto& s = sed_def;
+  s.wsfall(1) = 0.002f;
+  s.wsfall(2) = 0.01f;
+  s.wsfall(3) = 0.04f;
+  const BedChgMix base{0.03125f,
+                       0.015625f,
+                       0.0f,
+                       1.5f,
+                       {0.2f, 0.5f, 0.3f},
+                       {0.25f, 0.45f, 0.3f},
+                       {0.1f, 0.3f, 0.6f},
+                       {0.5f, 0.2f, 0.05f},
+                       {0.3f, 0.6f, 0.4f},
+                       {1e-4f, 0.0f, -2e-4f}};
+  for (int i = 1; i <= n; ++i) {
+    BedChgMix m = base;
+    m.dzb_entry = cases[static_cast<std::size_t>(i - 1)].dzb_entry;
+    bedchg_put(i, m);
+  }
+  BEDCHANGESORT();
+
+  const double X = 300.0, c = kBedChgBulk;
+  double errmax = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const Case& cs = cases[static_cast<std::size_t>(i - 1)];
+    const double d = base.d, d0 = base.d0, e = d - d0 - cs.dzb_entry;
+    double sum_dzbk = 0.0, sum_g = 0.0;
+    std::array<double, 3> g{};
+    for (int k = 1; k <= 3; ++k) {
+      const auto K = static_cast<std::size_t>(k - 1);
+      const float p = cs.from_layer2 ? base.pbk2[K] : base.pbk1[K];
+      EXPECT_EQ(s.pbkwork(i, k), p) << cs.what << ", class " << k;
+      const double dzbk = s.dzbk(i, k);
+      const double f = (p * (d - d0 - s.dzb(i)) + base.pbk1[K] * d0 + dzbk) / d;
+      const double r = base.Cstar[K] / base.q[K];
+      const double w = base.alphat * s.wsfall(k);
+      const double rhs = X * (w * (base.C[K] - r * f) + base.Sb[K]);
+      const double scale = X * (w * (base.C[K] + r * std::fabs(f)) + std::fabs(base.Sb[K]));
+      EXPECT_NEAR(c * dzbk, rhs, 1e-5 * scale) << cs.what << ", class " << k;
+      sum_dzbk += dzbk;
+      const double gk = (p * e + base.pbk1[K] * d0 + dzbk) / d;
+      g[K] = std::max(0.5 * gk + 0.5 * base.q[K], 1e-20);
+      sum_g += g[K];
+    }
+    EXPECT_NEAR(sum_dzbk, s.dzb(i), 1e-6 * std::fabs(s.dzb(i))) << cs.what;
+    double sum_p = 0.0;
+    for (int k = 1; k <= 3; ++k) {
+      const auto K = static_cast<std::size_t>(k - 1);
+      EXPECT_NEAR(s.pbk(i, k, 1), g[K] / sum_g, 1e-6) << cs.what << ", class " << k;
+      sum_p += s.pbk(i, k, 1);
+      errmax = std::max(errmax, std::fabs(s.pbk(i, k, 1) - static_cast<double>(base.q[K])));
+    }
+    EXPECT_NEAR(sum_p, 1.0, 1e-6) << cs.what;
+  }
+  EXPECT_NEAR(s.errpbk, errmax, 1e-7);
+  EXPECT_GT(s.errpbk, 0.0f);
+}
+
+TEST_F(BedChange, MixingLayerErodedAwayEndsWithEqualFractions) {
+  // Clear water over a bed whose capacity per unit fraction is 200 kg/m^3 for all three
+  // classes (w = 0.05 m/s, X = 10 s): the bed erodes by
+  //   dzb = -X w r d0 / (c d) = -10 x 0.05 x 200 x 0.01 / (1590 x 0.01) = -1 / 15.9 m,
+  // six times the mixing layer, and every new fraction q (1 - X w r / (c d)) falls below 0,
+  // so below the floor of 1e-20: the layer ends with equal fractions.
+  cells(1, 3, 5);
+  auto& s = sed_def;
+  s.morfac = 1.0f;
+  run_def.dtime = 10.0;
+  for (int k = 1; k <= 3; ++k) s.wsfall(k) = 0.05f;
+  const std::array<float, 3> q = {0.2f, 0.3f, 0.5f};
+  BedChgMix m{0.01f, 0.01f, 0.0f, 1.0f, q, q, {0.6f, 0.3f, 0.1f}, {}, {}, {}};
+  for (std::size_t k = 0; k < 3; ++k) m.Cstar[k] = 200.0f * q[k];
+  bedchg_put(1, m);
+  BEDCHANGESORT();
+  EXPECT_NEAR(s.dzb(1), -1.0 / 15.9, 1e-6);
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_NEAR(s.pbk(1, k, 1), 1.0 / 3.0, 1e-7) << "class " << k;
+    EXPECT_EQ(s.pbkwork(1, k), q[static_cast<std::size_t>(k - 1)]) << "e = 0 takes pbk1";
+  }
+}
+
+TEST_F(BedChange, FloorKeepsATinyClassInTheMixingLayer) {
+  // A class that is all but gone from the mixing layer and the water stays at or above the
+  // floor 1e-20 (its capacity per unit fraction is divided by it), and the fractions sum to 1,
+  // under erosion (cell 1) and under deposition (cell 2), where the new fractions before the
+  // scaling sum to more than 1.
+  cells(2, 2, 5);
+  auto& s = sed_def;
+  for (int i = 1; i <= 2; ++i) {
+    BedChgMix m{};
+    m.d = m.d0 = 0.02f;
+    m.alphat = 1.0f;
+    m.q = m.pbk1 = {1e-20f, 1.0f};
+    m.Cstar = {1e-20f, 0.5f};  // capacity in proportion to the fraction
+    m.C = {0.0f, i == 1 ? 0.2f : 0.8f};
+    bedchg_put(i, m);
+  }
+  BEDCHANGESORT();
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_GE(s.pbk(i, 1, 1), 1e-20f) << "cell " << i;
+    EXPECT_LE(s.pbk(i, 1, 1), 1e-19f) << "cell " << i;
+    EXPECT_NEAR(s.pbk(i, 1, 1) + s.pbk(i, 2, 1), 1.0f, 1e-7f) << "cell " << i;
+    EXPECT_NEAR(s.dzbk(i, 1) + s.dzbk(i, 2), s.dzb(i), 1e-6f * std::fabs(s.dzb(i)));
+  }
+  EXPECT_LT(s.dzb(1), 0.0f);
+  EXPECT_GT(s.dzb(2), 0.0f);
+}
+
+TEST_F(BedChange, DryCellsOfAGradedBedDoNotChange) {
+  // Dry cells: no bed change, fractions and exchange fractions as they were, nothing in
+  // errpbk, which keeps the value the step gave it (0, or a larger value of an earlier call).
+  cells(2, 2, 5);
+  auto& s = sed_def;
+  for (int i = 1; i <= 2; ++i) {
+    flow_def.iwet(i) = 0;
+    s.dzb(i) = 0.003f;
+    s.pbk(i, 1, 1) = 0.3f;
+    s.pbk(i, 2, 1) = 0.7f;
+    s.Ctk(i, 1) = 5.0f;  // a concentration that would deposit in a wet cell
+    s.Ctkstar(i, 2) = 1.0f;
+    for (int k = 1; k <= 2; ++k) {
+      s.dzbk(i, k) = 0.001f;
+      s.pbkwork(i, k) = 0.125f * k;
+    }
+  }
+  BEDCHANGESORT();
+  EXPECT_EQ(s.errpbk, 0.0f);
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(s.dzb(i), 0.0f);
+    EXPECT_EQ(s.pbk(i, 1, 1), 0.3f);
+    EXPECT_EQ(s.pbk(i, 2, 1), 0.7f);
+    for (int k = 1; k <= 2; ++k) {
+      EXPECT_EQ(s.dzbk(i, k), 0.0f);
+      EXPECT_EQ(s.pbkwork(i, k), 0.125f * k);
+    }
+  }
+  // With one wet cell whose fractions change a little, a larger errpbk on entry stays.
+  flow_def.iwet(1) = 1;
+  s.errpbk = 0.25f;
+  BEDCHANGESORT();
+  EXPECT_EQ(s.errpbk, 0.25f);
+  EXPECT_NE(s.dzb(1), 0.0f);
+}
+
+// ---- Graded bed: the layers under the mixing layer ----
+
+// One cell of five layers and two classes. The mixing layer goes from d0 = 0.125 m to d and
+// its bottom moves down by e (dzb = d - d0 - e); each class changes by pbk1 dzb. The material
+// crossing has the fractions of the layer above (pbk1 for e <= 0, layer 2 for e > 0), and the
+// mixing layer's fractions are those its balance gives. dbmin 0.0625, dbmax 0.5, dbmid
+// 0.15625 m. Expected: the layer thicknesses after the step and what was drawn from the bed
+// under the bottom layer (whole copies of the bottom layer and a part of one).
+struct BedChgLayers {
+  const char* what;
+  std::array<float, 5> db1;
+  float d, e;
+  std::array<float, 5> db;
+  int copies = 0;
+  float part = 0.0f;
+  std::array<float, 2> pbk1 = {0.45f, 0.55f};
+  // Fractions of class 1 in layers 2 .. 5 (class 2 has the rest).
+  std::array<float, 4> p1 = {0.6f, 0.3f, 0.5f, 0.8f};
+};
+
+constexpr float kBedChgD0 = 0.125f;
+
+void bedchg_put_layers(int i, const BedChgLayers& c) {
+  auto& s = sed_def;
+  for (int l = 1; l <= 5; ++l) s.db1(i, l) = c.db1[static_cast<std::size_t>(l - 1)];
+  s.db(i, 1) = c.d;
+  for (int l = 2; l <= 5; ++l) s.db(i, l) = -1.0f;  // rebuilt from db1
+  const float dzb = c.d - c.db1[0] - c.e;
+  s.dzb(i) = dzb;
+  for (int k = 1; k <= 2; ++k) {
+    const auto K = static_cast<std::size_t>(k - 1);
+    for (int l = 2; l <= 5; ++l) {
+      const float p1 = c.p1[static_cast<std::size_t>(l - 2)];
+      s.pbk(i, k, l) = k == 1 ? p1 : 1.0f - p1;
+    }
+    s.pbk1(i, k) = c.pbk1[K];
+    const float ps = c.e <= 0.0f ? c.pbk1[K] : s.pbk(i, k, 2);
+    s.pbkwork(i, k) = ps;
+    s.dzbk(i, k) = c.pbk1[K] * dzb;
+    s.pbk(i, k, 1) = (ps * c.e + c.pbk1[K] * c.db1[0] + s.dzbk(i, k)) / c.d;
+  }
+}
+
+// Volume of class k in the bed per unit area, from the thicknesses given and the fractions now.
+double bedchg_volume(int i, int k, const Array2<float>& db) {
+  double v = 0.0;
+  for (int l = 1; l <= sed_def.nlay; ++l) v += sed_def.pbk(i, k, l) * static_cast<double>(db(i, l));
+  return v;
+}
+
+class BedChangeLayers : public BedChange {
+ protected:
+  // Runs BEDGRAD on one cell per case and checks the thicknesses, the fractions (in [0, 1],
+  // summing to 1) and the per-class balance: the bed gains dzbk of each class, and what was
+  // drawn from under the bottom layer.
+  void run(const std::vector<BedChgLayers>& cases) {
+    const int n = static_cast<int>(cases.size());
+    cells(n, 2, 5);
+    auto& s = sed_def;
+    s.dbmin = 0.0625f;
+    s.dbmax = dbmax;
+    s.dbmid = 0.15625f;
+    Array2<double> before(n, 2);
+    for (int i = 1; i <= n; ++i) {
+      const BedChgLayers& c = cases[static_cast<std::size_t>(i - 1)];
+      bedchg_put_layers(i, c);
+      for (int k = 1; k <= 2; ++k) {
+        const float p1 = s.pbk(i, k, 1);
+        s.pbk(i, k, 1) = s.pbk1(i, k);
+        before(i, k) = bedchg_volume(i, k, s.db1);
+        s.pbk(i, k, 1) = p1;
+      }
+    }
+    BEDGRAD();
+    for (int i = 1; i <= n; ++i) {
+      const BedChgLayers& c = cases[static_cast<std::size_t>(i - 1)];
+      EXPECT_EQ(s.db(i, 1), c.d) << c.what << ": the mixing layer is not touched";
+      for (int l = 2; l <= 5; ++l) {
+        EXPECT_NEAR(s.db(i, l), c.db[static_cast<std::size_t>(l - 1)], 1e-6)
+            << c.what << ", layer " << l;
+        EXPECT_GT(s.db(i, l), 0.0f) << c.what << ", layer " << l;
+        double sum = 0.0;
+        for (int k = 1; k <= 2; ++k) {
+          EXPECT_GE(s.pbk(i, k, l), 0.0f) << c.what << ", layer " << l << ", class " << k;
+          EXPECT_LE(s.pbk(i, k, l), 1.0f) << c.what << ", layer " << l << ", class " << k;
+          sum += s.pbk(i, k, l);
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-6) << c.what << ", layer " << l;
+      }
+      if (!check_volume) continue;
+      for (int k = 1; k <= 2; ++k) {
+        const double drawn = (c.copies * c.db1[4] + c.part) * (k == 1 ? c.p1[3] : 1.0f - c.p1[3]);
+        EXPECT_NEAR(bedchg_volume(i, k, s.db) - before(i, k), s.dzbk(i, k) + drawn, 1e-5)
+            << c.what << ", class " << k;
+      }
+    }
+  }
+  float dbmax = 0.5f;
+  bool check_volume = true;
+};
+
+TEST_F(BedChangeLayers, LayerTwoAbsorbsSplitsOrMerges) {
+  const std::array<float, 5> L = {kBedChgD0, 0.25f, 0.125f, 0.25f, 0.375f};
+  const std::vector<BedChgLayers> cases = {
+      {"A, erosion, thicker mixing layer", L, 0.15625f, 0.05f, {0, 0.2f, 0.125f, 0.25f, 0.375f}},
+      {"A, deposit", L, kBedChgD0, -0.1f, {0, 0.35f, 0.125f, 0.25f, 0.375f}},
+      {"A, t = dbmin", L, kBedChgD0, 0.1875f, {0, 0.0625f, 0.125f, 0.25f, 0.375f}},
+      {"A, t = dbmax", L, kBedChgD0, -0.25f, {0, 0.5f, 0.125f, 0.25f, 0.375f}},
+      // The bottom layers merge (0.25 + 0.375), layer 3 moves down, the deposit is layer 2.
+      {"B, deposit above dbmid", L, kBedChgD0, -0.3f, {0, 0.3f, 0.25f, 0.125f, 0.625f}},
+      // t = 0.375 + 0.15625 = 0.53125 splits into halves.
+      {"B, deposit at dbmid",
+       {kBedChgD0, 0.375f, 0.125f, 0.25f, 0.375f},
+       kBedChgD0,
+       -0.15625f,
+       {0, 0.265625f, 0.265625f, 0.125f, 0.625f}},
+      {"B, deposit below dbmid",
+       {kBedChgD0, 0.45f, 0.125f, 0.25f, 0.375f},
+       kBedChgD0,
+       -0.1f,
+       {0, 0.275f, 0.275f, 0.125f, 0.625f}},
+      // t = 0.05: layer 3 joins (0.175); layers 4, 5 move up, the bottom layer twice.
+      {"C", L, kBedChgD0, 0.2f, {0, 0.175f, 0.25f, 0.375f, 0.375f}, 1},
+      // t = -0.015625 (erosion into layer 3), + 0.03125 still thin, + 0.25 = 0.265625.
+      {"C through layers 2 and 3",
+       {kBedChgD0, 0.25f, 0.03125f, 0.25f, 0.375f},
+       kBedChgD0,
+       0.265625f,
+       {0, 0.265625f, 0.375f, 0.375f, 0.375f},
+       2},
+      // t = -0.0625, + 0.03125 + 0.03125 = 0: the bed under the bottom layer supplies the
+      // 0.0625 of dbmin.
+      {"C down to the bottom layer",
+       {kBedChgD0, 0.25f, 0.03125f, 0.03125f, 0.375f},
+       kBedChgD0,
+       0.3125f,
+       {0, 0.0625f, 0.375f, 0.375f, 0.375f},
+       2,
+       0.0625f},
+  };
+  run(cases);
+  auto& s = sed_def;
+  auto p = [&](int i, int l) { return s.pbk(i, 1, l); };
+  EXPECT_NEAR(p(1, 2), 0.6f, 1e-6f) << "erosion leaves layer 2 as it was";
+  // (0.6 x 0.25 + 0.45 x 0.1) / 0.35
+  EXPECT_NEAR(p(2, 2), 0.195f / 0.35f, 1e-6f);
+  // Layer 2 the deposit, 3 the old layer 2, 4 the old layer 3, 5 (0.5 x 0.25 + 0.8 x 0.375)
+  // / 0.625.
+  EXPECT_NEAR(p(5, 2), 0.45f, 1e-6f);
+  EXPECT_NEAR(p(5, 3), 0.6f, 1e-6f);
+  EXPECT_NEAR(p(5, 4), 0.3f, 1e-6f);
+  EXPECT_NEAR(p(5, 5), 0.68f, 1e-6f);
+  // Lower half old layer 2; upper half (0.6 x (0.265625 - 0.15625) + 0.45 x 0.15625)
+  // / 0.265625.
+  EXPECT_NEAR(p(6, 3), 0.6f, 1e-6f);
+  EXPECT_NEAR(p(6, 2), 0.1359375f / 0.265625f, 1e-6f);
+  // (0.6 x 0.05 + 0.3 x 0.125) / 0.175; below, layers 4 and 5 and the bottom twice.
+  EXPECT_NEAR(p(8, 2), 0.0675f / 0.175f, 1e-6f);
+  EXPECT_NEAR(p(8, 3), 0.5f, 1e-6f);
+  EXPECT_NEAR(p(8, 4), 0.8f, 1e-6f);
+  EXPECT_NEAR(p(8, 5), 0.8f, 1e-6f);
+  // (0.6 x (0.25 - 0.3125) + 0.3 x 0.03125 + 0.5 x 0.03125 + 0.8 x 0.0625) / 0.0625
+  EXPECT_NEAR(p(10, 2), 0.6f, 1e-6f);
+}
+
+TEST_F(BedChangeLayers, SplitWithADepositThickerThanTheOldLayerTwoKeepsFractionsInRange) {
+  // dbmax 0.25 m (at least 2 dbmin), dbmid 0.15625 m: a deposit of 0.15625 m on a layer 2 of
+  // 0.125 m gives t = 0.28125 > dbmax and splits into halves of 0.140625 m. The lower half is
+  // the old layer 2 and 0.015625 m of the deposit, the upper half deposit only:
+  //   layer 3: (0.9 x 0.125 + 0.05 x 0.015625) / 0.140625 = 0.805556, layer 2: 0.05.
+  // (Taking the old layer 2 alone as the lower half would leave layer 2 a fraction of -0.044.)
+  dbmax = 0.25f;
+  BedChgLayers c{"B, deposit thicker than the old layer 2",
+                 {kBedChgD0, 0.125f, 0.125f, 0.25f, 0.375f},
+                 kBedChgD0,
+                 -0.15625f,
+                 {0, 0.140625f, 0.140625f, 0.125f, 0.625f}};
+  c.pbk1 = {0.05f, 0.95f};
+  c.p1 = {0.9f, 0.3f, 0.5f, 0.8f};
+  run({c});
+  EXPECT_NEAR(sed_def.pbk(1, 1, 2), 0.05f, 1e-6f);
+  EXPECT_NEAR(sed_def.pbk(1, 1, 3), 0.11328125f / 0.140625f, 1e-6f);
+}
+
+TEST_F(BedChangeLayers, ErosionOfAClassBeyondWhatTheMergedLayersHoldIsClampedAtZero) {
+  // The mixing layer took 0.1 m of layer-2 material (60 % class 1) but layer 2 held only
+  // 0.0625 m and layer 3 has none of class 1: the merged layer would hold a negative amount of
+  // class 1. It keeps fractions in [0, 1]: none of class 1, all of class 2.
+  check_volume = false;
+  BedChgLayers c{"C, class 1 eroded beyond the merged layers",
+                 {kBedChgD0, 0.0625f, 0.25f, 0.25f, 0.375f},
+                 kBedChgD0,
+                 0.1f,
+                 {0, 0.2125f, 0.25f, 0.375f, 0.375f}};
+  c.p1 = {0.6f, 0.0f, 0.5f, 0.8f};
+  run({c});
+  EXPECT_EQ(sed_def.pbk(1, 1, 2), 0.0f);
+  EXPECT_EQ(sed_def.pbk(1, 2, 2), 1.0f);
+}
+
+TEST_F(BedChangeLayers, DryCellKeepsThePreviousLayers) {
+  cells(1, 2, 5);
+  auto& s = sed_def;
+  flow_def.iwet(1) = 0;
+  s.dbmin = 0.0625f;
+  const float thick[5] = {0.02f, 0.3f, 0.2f, 0.1f, 0.4f};
+  for (int l = 1; l <= 5; ++l) {
+    s.db1(1, l) = thick[l - 1];
+    s.db(1, l) = 9.0f;
+    s.pbk(1, 1, l) = 0.1f * l;
+    s.pbk(1, 2, l) = 1.0f - 0.1f * l;
+  }
+  s.dzb(1) = -1.0f;  // would take layer 2 away in a wet cell
+  BEDGRAD();
+  for (int l = 1; l <= 5; ++l) {
+    EXPECT_EQ(s.db(1, l), thick[l - 1]) << "layer " << l;
+    EXPECT_EQ(s.pbk(1, 1, l), 0.1f * l) << "layer " << l;
+  }
+}
+
+TEST_F(BedChangeLayers, IteratedSortingThenGradationConservesEachClass) {
+  // The step's sequence on two cells, one depositing and one eroding: the sorting iterated
+  // until the fractions settle (the capacity of each class in proportion to its fraction, as
+  // the capacity formulas give it), then the layer bookkeeping. Each class's volume in the
+  // bed then changes by its dzbk.
+  cells(2, 2, 5);
+  auto& s = sed_def;
+  s.dbmin = 0.01f;
+  s.dbmax = 0.5f;
+  s.dbmid = 0.025f;
+  s.wsfall(1) = 0.005f;
+  s.wsfall(2) = 0.03f;
+  const float cap[2] = {0.6f, 1.5f};
+  const float conc[2][2] = {{1.0f, 2.5f}, {0.0f, 0.1f}};
+  const float thick[5] = {0.02f, 0.2f, 0.2f, 0.3f, 0.4f};
+  Array2<double> before(2, 2);
+  for (int i = 1; i <= 2; ++i) {
+    for (int l = 1; l <= 5; ++l) s.db(i, l) = s.db1(i, l) = thick[l - 1];
+    for (int l = 1; l <= 5; ++l) {
+      s.pbk(i, 1, l) = 0.3f + 0.05f * l;
+      s.pbk(i, 2, l) = 1.0f - s.pbk(i, 1, l);
+    }
+    for (int k = 1; k <= 2; ++k) {
+      s.pbk1(i, k) = s.pbk(i, k, 1);
+      s.Ctk(i, k) = conc[i - 1][k - 1];
+      before(i, k) = bedchg_volume(i, k, s.db1);
+    }
+  }
+  int it = 0;
+  do {
+    for (int i = 1; i <= 2; ++i)
+      for (int k = 1; k <= 2; ++k) s.Ctkstar(i, k) = cap[k - 1] * s.pbk(i, k, 1);
+    s.errpbk = 0.0f;
+    BEDCHANGESORT();
+  } while (s.errpbk > 1e-8f && ++it < 100);
+  ASSERT_LT(it, 100);
+  EXPECT_GT(s.dzb(1), 1e-4f);
+  EXPECT_LT(s.dzb(2), -1e-4f);
+  BEDGRAD();
+  for (int i = 1; i <= 2; ++i)
+    for (int k = 1; k <= 2; ++k)
+      EXPECT_NEAR(bedchg_volume(i, k, s.db) - before(i, k), s.dzbk(i, k), 1e-6)
+          << "cell " << i << ", class " << k;
+}
+
+// ---- Threads ----
+
+// Raw copy of a float array for a bitwise comparison.
+template <class A>
+std::vector<float> bedchg_bits(const A& a, int n1, int n2 = 1, int n3 = 1) {
+  std::vector<float> v;
+  for (int i = 1; i <= n1; ++i)
+    for (int k = 1; k <= n2; ++k)
+      for (int l = 1; l <= n3; ++l) {
+        if constexpr (requires { a(i, k, l); })
+          v.push_back(a(i, k, l));
+        else if constexpr (requires { a(i, k); })
+          v.push_back(a(i, k));
+        else
+          v.push_back(a(i));
+      }
+  return v;
+}
+
+std::vector<std::vector<float>> bedchg_run(int threads) {
+  omp_set_num_threads(threads);
+  constexpr int n = 97, ns = 3, nl = 5;
+  std::vector<std::vector<float>> out;
+  // Single size.
+  BedChange::cells(n, 1, 1);
+  auto& s = sed_def;
+  for (int i = 1; i <= n; ++i) {
+    s.Ctk(i, 1) = 1.0f + std::sin(0.3f * i);
+    s.Ctkstar(i, 1) = 1.0f + std::cos(0.2f * i);
+    s.Sb(i, 1) = 1e-4f * std::sin(1.7f * i);
+    s.alphat(i) = 1.0f + 0.5f * std::sin(0.9f * i);
+  }
+  BEDCHANGE();
+  out.push_back(bedchg_bits(s.dzb, n));
+  // Graded bed: three sorting iterations and the layer bookkeeping, with dry cells and, by
+  // the mixing layer's change d - d0 and the layers under it, cells in each case of the
+  // bookkeeping: a split, a merge, layer 2 absorbing, a deposit of its own, a merge through
+  // two layers.
+  BedChange::cells(n, ns, nl);
+  s.dbmin = 0.01f;
+  s.dbmax = 0.5f;
+  s.dbmid = 0.025f;
+  s.morfac = 2.0f;
+  for (int k = 1; k <= ns; ++k) s.wsfall(k) = 0.004f * k * k;
+  const float d0[5] = {0.02f, 0.02f, 0.02f, 0.32f, 0.02f};
+  const float dd[5] = {-0.004f, 0.01f, 0.0f, -0.3f, 0.03f};
+  const float layer2[5] = {0.49f, 0.015f, 0.2f, 0.3f, 0.02f};
+  for (int i = 1; i <= n; ++i) {
+    const int m = i % 5;
+    flow_def.iwet(i) = i % 11 == 0 ? 0 : 1;
+    s.alphat(i) = 1.0f + 0.5f * std::sin(0.9f * i);
+    s.db1(i, 1) = d0[m];
+    s.db(i, 1) = d0[m] + dd[m] + 0.001f * std::sin(0.4f * i);
+    for (int l = 3; l <= nl; ++l) s.db1(i, l) = 0.05f + 0.2f * (1.0f + std::sin(0.37f * i * l));
+    s.db1(i, 2) = layer2[m];
+    if (m == 4) s.db1(i, 3) = 0.005f;
+    for (int l = 1; l <= nl; ++l) {
+      float sum = 0.0f;
+      for (int k = 1; k <= ns; ++k) sum += s.pbk(i, k, l) = 1.0f + std::sin(0.5f * i + k * l);
+      for (int k = 1; k <= ns; ++k) s.pbk(i, k, l) /= sum;
+    }
+    for (int k = 1; k <= ns; ++k) {
+      s.pbk1(i, k) = s.pbk(i, k, 1);
+      s.Ctk(i, k) = 2.0f * (1.0f + std::sin(0.21f * i * k));
+      s.Ctkstar(i, k) = 3.0f * s.pbk(i, k, 1) * (1.0f + std::cos(0.13f * i + k));
+      s.Sb(i, k) = 1e-4f * std::sin(1.1f * i - k);
+    }
+  }
+  for (int it = 1; it <= 3; ++it) {
+    s.errpbk = 0.0f;
+    BEDCHANGESORT();
+    out.push_back({s.errpbk});
+  }
+  BEDGRAD();
+  out.push_back(bedchg_bits(s.dzb, n));
+  out.push_back(bedchg_bits(s.dzbk, n, ns));
+  out.push_back(bedchg_bits(s.pbkwork, n, ns));
+  out.push_back(bedchg_bits(s.pbk, n, ns, nl));
+  out.push_back(bedchg_bits(s.db, n, nl));
+  return out;
+}
+
+TEST_F(BedChange, SameBitsWithOneAndFourThreads) {
+  const auto one = bedchg_run(1);
+  sed_def = SedDef{};
+  const auto four = bedchg_run(4);
+  ASSERT_EQ(one.size(), four.size());
+  for (std::size_t a = 0; a < one.size(); ++a) {
+    ASSERT_EQ(one[a].size(), four[a].size());
+    for (std::size_t j = 0; j < one[a].size(); ++j)
+      ASSERT_EQ(std::memcmp(&one[a][j], &four[a][j], sizeof(float)), 0)
+          << "array " << a << ", entry " << j << ": " << one[a][j] << " vs " << four[a][j];
+  }
+}
+
+}  // namespace
+}  // namespace zor
