@@ -12,6 +12,7 @@
 #include "grid/grid_pv_handles.h"
 #include "plov/plov_binding.h"
 #include "salinity/feature.h"
+#include "util/num_lib.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -113,15 +114,9 @@ void SALBND_UPDATE() {
   for (int n = 1; n <= s.nsalbnd; ++n) {
     auto& r = s.salbnd(n);
     if (r.ntimes <= 0) continue;
-    if (r.inc < 1) r.inc = 1;
-    while (r.inc < r.ntimes && t >= r.times(r.inc + 1)) ++r.inc;
-    if (r.inc == r.ntimes || t <= r.times(1)) {
-      r.salbc = t <= r.times(1) ? r.salts(1) : r.salts(r.ntimes);
-      continue;
-    }
-    const double t0 = r.times(r.inc), t1 = r.times(r.inc + 1);
-    const double w = (t - t0) / (t1 - t0);
-    r.salbc = static_cast<float>((1.0 - w) * r.salts(r.inc) + w * r.salts(r.inc + 1));
+    const SeriesPoint sp =
+        series_point({r.times.data(), static_cast<std::size_t>(r.ntimes)}, r.inc, t);
+    r.salbc = static_cast<float>((1.0 - sp.w) * r.salts(sp.lo) + sp.w * r.salts(sp.hi));
   }
 }
 

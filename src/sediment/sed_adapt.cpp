@@ -71,8 +71,9 @@ void reference_fall_velocity() {
   for (int i = 1; i <= n; ++i) wsref(i) = FALLVEL_SOULSBY(nu, d50(i), d50(i) * dstarfac, 0.0f);
 }
 
-// alphat from a length that is the same in every cell.
-void alpha_constant_length(float len) {
+// alphat of every active cell from its adaptation length length(i) (m).
+template <class Length>
+void alpha_from_lengths(Length length) {
   auto& alphat = sed_def.alphat;
   const auto& wsref = sed_def.wsref;
   const auto& iwet = flow_def.iwet;
@@ -80,20 +81,14 @@ void alpha_constant_length(float len) {
   const auto& h = flow_def.h;
   const int n = grid_def.ncells;
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) alphat(i) = alpha_of_length(iwet(i), uv(i), h(i), wsref(i), len);
+  for (int i = 1; i <= n; ++i)
+    alphat(i) = alpha_of_length(iwet(i), uv(i), h(i), wsref(i), length(i));
 }
 
 // alphat from the per-cell total length adlentot.
 void alpha_cell_length() {
-  auto& alphat = sed_def.alphat;
   const auto& Ltot = sed_def.adlentot;
-  const auto& wsref = sed_def.wsref;
-  const auto& iwet = flow_def.iwet;
-  const auto& uv = flow_def.uv;
-  const auto& h = flow_def.h;
-  const int n = grid_def.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) alphat(i) = alpha_of_length(iwet(i), uv(i), h(i), wsref(i), Ltot(i));
+  alpha_from_lengths([&](int i) { return Ltot(i); });
 }
 
 }  // namespace
@@ -251,7 +246,7 @@ void ADAPTCOEF() {
   reference_fall_velocity();
   switch (s.iadapttot) {
     case 1:  // CONSTANT_LENGTH
-      alpha_constant_length(s.lentot);
+      alpha_from_lengths([len = s.lentot](int) { return len; });
       break;
     case 2: {  // CONSTANT_TIME: L = U T, so alphat = h / (ws T) whatever the speed
       auto& alphat = s.alphat;
@@ -268,17 +263,9 @@ void ADAPTCOEF() {
       alpha_cell_length();
       break;
     case 4: {  // CONSTANT_EROS_DEPO_LENGTH: a bed that rose in the previous step deposits
-      auto& alphat = s.alphat;
-      const auto& wsref = s.wsref;
       const auto& dzb = s.dzb;
-      const auto& iwet = flow_def.iwet;
-      const auto& uv = flow_def.uv;
-      const auto& h = flow_def.h;
       const float ldep = s.lendepotot, lero = s.lenerostot;
-      const int n = grid_def.ncells;
-#pragma omp parallel for schedule(static)
-      for (int i = 1; i <= n; ++i)
-        alphat(i) = alpha_of_length(iwet(i), uv(i), h(i), wsref(i), dzb(i) > 0.0f ? ldep : lero);
+      alpha_from_lengths([&](int i) { return dzb(i) > 0.0f ? ldep : lero; });
       break;
     }
     case 5:

@@ -39,81 +39,92 @@ float suspended_share(float qb, float qs) { return qs / (qb + qs + 1.0e-15f); }
 
 }  // namespace
 
+namespace {
+
+// CtstarP and fracsusk of every active cell and class from the loads of one formula:
+// discharge(i) is the guarded unit discharge U h of cell i, and loads(i) gives, for cell i, the
+// formula's unscaled loads of class k, loads(i)(k, qb, qs).
+template <class Discharge, class Loads>
+void capacity_from_loads(Discharge discharge, Loads loads) {
+  auto& s = sed_def;
+  const auto& iwet = flow_def.iwet;
+  auto& CtstarP = s.CtstarP;
+  auto& fracsusk = s.fracsusk;
+  const int ncells = grid_def.ncells, nsed = s.nsed;
+  const float rhosed = s.rhosed, scalebed = s.scalebed, scalesus = s.scalesus;
+
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    const float q_unit = discharge(i);
+    const auto class_loads = loads(i);
+    for (int k = 1; k <= nsed; ++k) {
+      float qb = 0.0f, qs = 0.0f;
+      class_loads(k, qb, qs);
+      qb *= scalebed;
+      qs *= scalesus;
+      CtstarP(i, k) = static_cast<float>(iwet(i)) * (qb + qs) * rhosed / q_unit;
+      fracsusk(i, k) = suspended_share(qb, qs);
+    }
+  }
+}
+
+}  // namespace
+
 // van Rijn (2007) in every cell, the grain of each class as both d50 and d90.
 void SEDCAPAC_VANRIJN() {
-  auto& s = sed_def;
+  const auto& s = sed_def;
   const auto& f = flow_def;
   const auto& w = steer_def;
   const auto& h = f.h;
   const auto& uv = f.uv;
-  const auto& iwet = f.iwet;
   const auto& diam = s.diam;
   const auto& dstar = s.dstar;
   const auto& varsigma = s.varsigma;
-  auto& CtstarP = s.CtstarP;
-  auto& fracsusk = s.fracsusk;
-  const int ncells = grid_def.ncells, nsed = s.nsed;
-  const float gred = s.gred, rhosed = s.rhosed, scalebed = s.scalebed, scalesus = s.scalesus;
+  const float gred = s.gred;
   const bool waves = with_waves();
-
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i) {
-    const float discharge = uv(i) * h(i) + 1.0e-15f;
-    for (int k = 1; k <= nsed; ++k) {
-      float qb = 0.0f, qs = 0.0f;
-      if (waves)
-        SEDCAPAC_VANRIJN_WC(gred, h(i), uv(i), w.Worb(i), w.Wper(i), diam(k), diam(k), dstar(k),
-                            varsigma(i, k), qb, qs);
-      else
-        SEDCAPAC_VANRIJN_C(gred, h(i), uv(i), diam(k), diam(k), dstar(k), varsigma(i, k), qb, qs);
-      qb *= scalebed;
-      qs *= scalesus;
-      CtstarP(i, k) = static_cast<float>(iwet(i)) * (qb + qs) * rhosed / discharge;
-      fracsusk(i, k) = suspended_share(qb, qs);
-    }
-  }
+  capacity_from_loads([&](int i) { return uv(i) * h(i) + 1.0e-15f; },
+                      [&](int i) {
+                        return [&, i](int k, float& qb, float& qs) {
+                          if (waves)
+                            SEDCAPAC_VANRIJN_WC(gred, h(i), uv(i), w.Worb(i), w.Wper(i), diam(k),
+                                                diam(k), dstar(k), varsigma(i, k), qb, qs);
+                          else
+                            SEDCAPAC_VANRIJN_C(gred, h(i), uv(i), diam(k), diam(k), dstar(k),
+                                               varsigma(i, k), qb, qs);
+                        };
+                      });
 }
 
 // Soulsby-van Rijn in every cell, the grain of each class as both d50 and d90. Under waves the
 // current's drag coefficient over 0.0006 m roughness and the rms orbital velocity
 // Urms = Worbrep / sqrt(2) set the stirring of the bed.
 void SEDCAPAC_SOULSBY() {
-  auto& s = sed_def;
+  const auto& s = sed_def;
   const auto& f = flow_def;
   const auto& w = steer_def;
   const auto& h = f.h;
   const auto& uv = f.uv;
-  const auto& iwet = f.iwet;
   const auto& diam = s.diam;
   const auto& dstar = s.dstar;
   const auto& varsigma = s.varsigma;
-  auto& CtstarP = s.CtstarP;
-  auto& fracsusk = s.fracsusk;
-  const int ncells = grid_def.ncells, nsed = s.nsed;
-  const float gred = s.gred, rhosed = s.rhosed, scalebed = s.scalebed, scalesus = s.scalesus;
+  const float gred = s.gred;
   const bool waves = with_waves();
-
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i) {
-    const float discharge = std::max(uv(i) * h(i), 1.0e-5f);
-    float cd = 0.0f, urms = 0.0f;
-    if (waves) {
-      cd = cdrag_soulsby_vanrijn(h(i));
-      urms = w.Worbrep(i) / 1.4142135f;
-    }
-    for (int k = 1; k <= nsed; ++k) {
-      float qb = 0.0f, qs = 0.0f;
-      if (waves)
-        SEDCAPAC_SOULSBY_WC(gred, h(i), uv(i), cd, urms, diam(k), diam(k), dstar(k), varsigma(i, k),
-                            qb, qs);
-      else
-        SEDCAPAC_SOULSBY_C(gred, h(i), uv(i), diam(k), diam(k), dstar(k), varsigma(i, k), qb, qs);
-      qb *= scalebed;
-      qs *= scalesus;
-      CtstarP(i, k) = static_cast<float>(iwet(i)) * (qb + qs) * rhosed / discharge;
-      fracsusk(i, k) = suspended_share(qb, qs);
-    }
-  }
+  capacity_from_loads([&](int i) { return std::max(uv(i) * h(i), 1.0e-5f); },
+                      [&](int i) {
+                        float cd = 0.0f, urms = 0.0f;
+                        if (waves) {
+                          cd = cdrag_soulsby_vanrijn(h(i));
+                          urms = w.Worbrep(i) / 1.4142135f;
+                        }
+                        return [&, i, cd, urms](int k, float& qb, float& qs) {
+                          if (waves)
+                            SEDCAPAC_SOULSBY_WC(gred, h(i), uv(i), cd, urms, diam(k), diam(k),
+                                                dstar(k), varsigma(i, k), qb, qs);
+                          else
+                            SEDCAPAC_SOULSBY_C(gred, h(i), uv(i), diam(k), diam(k), dstar(k),
+                                               varsigma(i, k), qb, qs);
+                        };
+                      });
 }
 
 // Watanabe in every cell on the current's bed shear stress taub, or under waves on the

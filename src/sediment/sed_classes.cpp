@@ -15,13 +15,12 @@
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "sediment/sedform_lib.h"
+#include "util/gravity.h"
 #include "util/num_lib.h"
 
 namespace zor {
 
 namespace {
-
-constexpr float kGrav = 9.81f;  // gravity of the flow model (m/s^2)
 
 // A fall velocity or threshold the sediment step can work with: a number, finite, not
 // negative. A zero diameter, for one, gives 0/0 or x/0 in the formulas.

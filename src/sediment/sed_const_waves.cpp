@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "base/fatal.h"
 #include "coupling/steer_def.h"
@@ -18,7 +19,7 @@ namespace zor {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDegToRad = 0.017453292f;
 // Depth-limited breaking: no wave higher than this fraction of the depth.
 constexpr float kBreakerIndex = 0.78f;

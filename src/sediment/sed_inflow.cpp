@@ -30,6 +30,7 @@
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "util/num_lib.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -72,22 +73,9 @@ void inflow_condition_ghosts() {
   }
 }
 
-// The series at model time t (h): the entry index moves forward to the last time at or before
-// t, and the weight w of the next entry is returned. Between two times the rate is interpolated
-// linearly; outside the series' times it holds the first or the last entry (w 0), and a series
-// of one entry is constant.
-double advance_series(sed_bnd_type& r, double t) {
-  if (r.inc < 1) r.inc = 1;
-  while (r.inc < r.ntimes && r.times(r.inc + 1) <= t + 1e-20) ++r.inc;
-  if (r.inc >= r.ntimes || t <= r.times(1)) return 0.0;
-  const double t0 = r.times(r.inc), t1 = r.times(r.inc + 1);
-  return (t - t0) / (t1 - t0);
-}
-
-// Rate of column ks at the weight w of advance_series.
-float series_rate(const sed_bnd_type& r, int ks, double w) {
-  const int lo = r.inc, hi = std::min(r.inc + 1, r.ntimes);
-  return static_cast<float>((1.0 - w) * r.rates(lo, ks) + w * r.rates(hi, ks));
+// Rate of column ks of record r at the series point p.
+float series_rate(const sed_bnd_type& r, int ks, const SeriesPoint& p) {
+  return static_cast<float>((1.0 - p.w) * r.rates(p.lo, ks) + p.w * r.rates(p.hi, ks));
 }
 
 // The rate of every class of record j at the current time, ramp and loading factor applied,
@@ -101,7 +89,8 @@ float string_rates(int j) {
   auto& rate = s.sedbndrate;
   const auto& cell2cell = grid_def.cell2cell;
   const float load = run_def.ramp * s.sedloadfac;
-  const double w = advance_series(r, run_def.timehrs);
+  const SeriesPoint w =
+      series_point({r.times.data(), static_cast<std::size_t>(r.ntimes)}, r.inc, run_def.timehrs);
 
   if (r.imode != 1) {
     float total = 0.0f;

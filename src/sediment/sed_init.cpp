@@ -22,13 +22,13 @@
 #include "sediment/sed_const_waves.h"
 #include "sediment/sed_lib.h"
 #include "structures/feature.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
 
 namespace {
 
-constexpr float kGrav = 9.81f;
 constexpr float kDegToRad = 0.017453292f;
 
 // Adaptation methods of the total load that keep a length per cell.

@@ -293,4 +293,14 @@ void COMPLEX_EXPINT_Z(std::complex<double> z, std::complex<double>& result) {
 double ARRAY_MEAN(std::span<const double> values) { return mean(values); }
 double ARRAY_MEAN(std::span<const float> values) { return mean(values); }
 
+SeriesPoint series_point(std::span<const double> times, int& inc, double t) {
+  const int n = static_cast<int>(times.size());
+  const auto at = [&](int k) { return times[static_cast<std::size_t>(k - 1)]; };
+  if (inc < 1) inc = 1;
+  while (inc < n && t + 1e-20 >= at(inc + 1)) ++inc;
+  if (n < 1 || t <= at(1)) return {};
+  if (inc >= n) return {n, n, 0.0};
+  return {inc, inc + 1, (t - at(inc)) / (at(inc + 1) - at(inc))};
+}
+
 }  // namespace zor

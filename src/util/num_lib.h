@@ -99,4 +99,15 @@ inline void SORT_INDEX(std::span<int> values, std::span<int> perm = {}) {
 double ARRAY_MEAN(std::span<const double> values);
 double ARRAY_MEAN(std::span<const float> values);
 
+// Where a boundary series stands at the model time: its value is (1 - w) v(lo) + w v(hi).
+struct SeriesPoint {
+  int lo = 1, hi = 1;
+  double w = 0.0;
+};
+// A series of ntimes entries at increasing times (h). The entry index inc (from 1) only moves
+// forward, to the last entry whose time t has reached (t + 1e-20 >= time). Between two times
+// the value is linear in t; up to the first time it is the first entry, from the last time on
+// the last, and a series of one entry is constant.
+SeriesPoint series_point(std::span<const double> times, int& inc, double t);
+
 }  // namespace zor
