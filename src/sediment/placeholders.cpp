@@ -4,7 +4,6 @@
 
 namespace zor {
 
-void SED_IMP() {}
 void SUSPROF_TABLE_INIT() {}
 void HIDEXPEGIAZAROFF() {}
 void HIDEXPPARKER() {}
@@ -13,5 +12,18 @@ void HIDEXPASHIDAMICHIUE() {}
 void HIDEXPHAYASHI() {}
 void SEDCAPAC_LUNDTEVO() {}
 void SEDCAPAC_WU() {}
+void BEDSLOPECOR_DEY() {}
+void BEDSLOPECOR_BAILARD() {}
+void BTKLOGEXP() {}
+void BTKLOGROUSE() {}
+void MIXING_LAYER() {}
+void BEDSLOPE() {}
+void SED_WAVE_TRANSPORT() {}
+void AVALANCHE() {}
+void SED_CELL_DUMP(int, int) {}
+void SED_TOTAL() {}
+void SED_STEP_STAT() {}
+void SED_BUDGET() {}
+void SED_GHOST_BED() {}
 
 }  // namespace zor

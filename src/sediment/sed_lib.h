@@ -112,4 +112,51 @@ void BEDCHANGESORT();
 // mixing layer: layer 2 absorbs it, splits or merges with the layers below.
 void BEDGRAD();
 
+// ---- The sediment step's driver ----
+
+// One convergence test of the outer iterations (see sed_converged).
+struct SedConvergenceInput {
+  int iter = 1;            // the iteration just made
+  int maxit = 20;          // the iteration limit
+  bool singlesize = true;  // single-size bed: the concentration residual alone decides
+  float ctk_res = 0.0f;    // largest rms concentration residual of the iteration
+  float errpbk = 0.0f;     // bed-composition change of the iteration
+  float tolctk = 1.0e-8f;  // tolerance of ctk_res
+  float tolpbk = 1.0e-8f;  // tolerance of errpbk
+};
+// Whether the outer iterations end after this iteration. The test is made from iteration
+// maxit / 2 on, or earlier once ctk_res < 1e-12. Single-size bed: converged when ctk_res is
+// within its tolerance, or changed by at most 1e-8 or 1 % since the last failed test (cp).
+// Graded bed: the concentration and the bed-composition tests both hold at one of three
+// stages (tolerances; absolute changes 1e-7 and 1e-6; relative changes of 1 %). A failed test
+// stores the values in cp and ep; both start at 0 in each step.
+bool sed_converged(const SedConvergenceInput& in, float& cp, float& ep);
+// The progress and report line: five blanks, the iteration in 10 columns, a blank, then each
+// residual as E13.4 followed by a blank (errpbk only when asked).
+std::string sed_iteration_line(int iter, float ctk_res, float errpbk, bool with_errpbk);
+// The three phases of SED_IMP, in order: the per-step formulas and the header line; the outer
+// iterations (returns the number made); the bed and depth update after them.
+void sed_formula_phase();
+int sed_outer_iterations();
+void sed_after_iterations(int n);
+
+// ---- Routines of the graded bed, the total-load correction and the wave-related transport
+// ---- the step calls; stand-ins that change nothing until they are built (the step stops
+// ---- before calling the ones that would matter)
+
+void BEDSLOPECOR_DEY();
+void BEDSLOPECOR_BAILARD();
+void BTKLOGEXP();
+void BTKLOGROUSE();
+void MIXING_LAYER();
+void BEDSLOPE();
+void SED_WAVE_TRANSPORT();
+void AVALANCHE();
+// The state of cell i for size class ks, after a large bed change there.
+void SED_CELL_DUMP(int i, int ks);
+void SED_TOTAL();
+void SED_STEP_STAT();
+void SED_BUDGET();
+void SED_GHOST_BED();
+
 }  // namespace zor

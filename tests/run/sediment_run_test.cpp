@@ -1,7 +1,7 @@
 // A card file with sediment cards and blocks runs the flow when CALC_SEDIMENT_TRANSPORT is OFF:
 // every card is claimed (none is " not found"), and the cards' own warnings show. With it ON
-// the sediment set-up runs (its summary in the diagnostic file), then the flow steps to the
-// end of the run.
+// the sediment set-up runs (its summary in the diagnostic file), then the flow and sediment
+// steps to the end of the run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,12 +19,17 @@
 namespace zor {
 namespace {
 
+// A capacity formula and a total-load correction the sediment step has.
+constexpr const char* kBuiltSettings =
+    "TRANSPORT_FORMULA VAN_RIJN\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\n";
+
 class SedimentRun : public test::RunTest {
  protected:
   // The dam break for two steps of 2 s, with `calc` on the card CALC_SEDIMENT_TRANSPORT, a
   // porosity well below that of natural sand, and one grain size or (`blocks`) two size-class
-  // blocks and a bed-layer block.
-  std::string write_case(const std::string& calc, bool blocks = false) {
+  // blocks and a bed-layer block, then the cards `extra`.
+  std::string write_case(const std::string& calc, bool blocks = false,
+                         const std::string& extra = "") {
     const std::string d = dir.path().string() + "/";
     const std::string sizes = blocks ? "SEDIMENT_SIZE_CLASS_BEGIN\n"
                                        "  NAME fine\n"
@@ -40,7 +45,7 @@ class SedimentRun : public test::RunTest {
                                        "BED_LAYER_END\n"
                                      : "SEDIMENT_GRAIN_SIZE 0.2 mm\n";
     test::write_file(d + "dam.zrcards", test::write_dambreak(d) + "CALC_SEDIMENT_TRANSPORT " +
-                                            calc + "\nSEDIMENT_POROSITY 0.1\n" + sizes +
+                                            calc + "\nSEDIMENT_POROSITY 0.1\n" + sizes + extra +
                                             "HYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 4 sec\n"
                                             "END_PARAMETERS\n");
     return d + "dam.zrcards";
@@ -65,11 +70,13 @@ TEST_F(SedimentRun, SedimentOnSetsUpTheSedimentAndRunsToTheEnd) {
     SCOPED_TRACE(blocks ? "blocks" : "one grain size");
     std::filesystem::remove(dir.path() / "ZOR_DIAG.txt");
     std::string console;
-    EXPECT_EQ(test::run_program(write_case("ON", blocks), console), 0) << console;
-    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
-    EXPECT_EQ(console.find("not built yet"), std::string::npos) << console;
-    // Both steps of 2 s were taken.
+    EXPECT_EQ(test::run_program(write_case("ON", blocks, kBuiltSettings), console), blocks ? 1 : 0)
+        << console;
+    // A graded bed stops at the first sediment step, naming what is missing.
+    EXPECT_EQ(console.find("not built yet") != std::string::npos, blocks) << console;
     EXPECT_NE(console.find("Flow: iter"), std::string::npos) << console;
+    EXPECT_EQ(console.find(" Sediment: iter      Ctk_res") != std::string::npos, !blocks)
+        << console;
     EXPECT_NE(diag_text().find("  Hardbottom:                   OFF"), std::string::npos)
         << diag_text();
     // The set-up sized the arrays of the sediment step to every cell and class.
@@ -78,6 +85,34 @@ TEST_F(SedimentRun, SedimentOnSetsUpTheSedimentAndRunsToTheEnd) {
     EXPECT_EQ(s.Ctk.size(1), grid_def.ncellstot);
     EXPECT_EQ(s.Ctk.size(2), s.nsed);
     EXPECT_EQ(s.hardbot.size(), grid_def.ncellstot);
+  }
+}
+
+// Settings whose routines are not built yet stop the run at the first sediment step with an
+// error naming them, exit status 1; the defaults (the LUND-TEVO capacity, the correction from
+// the exponential profile) are among them.
+TEST_F(SedimentRun, SettingsNotBuiltYetStopAtTheFirstStep) {
+  struct Case {
+    const char* cards;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"", "LUND-TEVO is not built yet"},
+      {"TRANSPORT_FORMULA WU\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\n", "WU is not built yet"},
+      {"TRANSPORT_FORMULA SOULSBY\nCONCENTRATION_PROFILE ROUSE\n", "Rouse concentration profile"},
+      {"TRANSPORT_FORMULA SOULSBY\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\nUSE_AVALANCHING ON\n",
+       "Avalanching"},
+      {"TRANSPORT_FORMULA WATANABE\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\n"
+       "BEDSLOPE_TRANSPORT_FORMULATION DEY\n",
+       "DEY is not built yet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    std::string console;
+    EXPECT_EQ(test::run_program(write_case("ON", false, c.cards), console), 1) << console;
+    EXPECT_NE(console.find(" ERROR: "), std::string::npos) << console;
+    EXPECT_NE(console.find(c.named), std::string::npos) << console;
+    EXPECT_EQ(console.find(" Sediment: iter"), std::string::npos) << console;
   }
 }
 

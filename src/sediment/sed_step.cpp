@@ -1,0 +1,377 @@
+// The sediment transport and morphology step, once per flow step after the flow step:
+//
+//   formula phase     capacities of every size class (capped at 200 kg/m^3), the sediment
+//                     entering through the open boundaries, the adaptation coefficient, the
+//                     total-load correction and the mixing layer;
+//   outer iterations  per class the total-load concentration equation (assembly, higher-order
+//                     correction, boundaries, solve, clipping to [0, 200] kg/m^3, gradients),
+//                     then the bed change of the iteration, until the residuals settle;
+//   after            the bed elevation zb = zb1 + dzb, its slopes and face values, and the
+//                     water depth over the new bed (concentrations rescaled so the suspended
+//                     mass per unit area is kept).
+//
+// The step reads the previous time levels (Ctk1, Ctk2, btk1, btk2, zb1, h1, h2) and writes the
+// current ones; the level shift at the end of the flow step moves them back.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "base/fortran_format.h"
+#include "discretisation/deferred_corrections.h"
+#include "discretisation/der_def.h"
+#include "discretisation/feature.h"
+#include "flow/feature.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
+#include "sediment/feature.h"
+#include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
+#include "sediment/sed_words.h"
+#include "solvers/solvers.h"
+#include "structures/feature.h"
+#include "util/gravity.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+
+// Largest concentration and capacity the step carries (kg/m^3).
+constexpr float kMaxConcentration = 200.0f;
+
+// Equation index of the sediment solves in the solver's tables.
+constexpr int kSedimentEquation = 4;
+
+// Settings whose routines this build does not have yet: the run stops at the first sediment
+// step with an error naming the setting, rather than running without it.
+void stop_if_not_built() {
+  const auto& s = sed_def;
+  std::string what, card;
+  if (s.icapac == 1 || s.icapac == 5) {
+    what = "The transport capacity formula " + std::string(sed_word(kCapacity, s.icapac, 1));
+    card = "TRANSPORT_FORMULA VAN_RIJN, WATANABE or SOULSBY";
+  } else if (s.itlcorr == 1 || s.itlcorr == 2) {
+    what = "The total-load correction from the " +
+           std::string(s.itlcorr == 1 ? "exponential" : "Rouse") + " concentration profile";
+    card = "TOTAL_LOAD_CORR_FACTOR_CONSTANT";
+  } else if (!s.singlesize) {
+    what = "A graded bed (more than one size class)";
+    card = "one size class";
+  } else if (s.avalanching) {
+    what = "Avalanching (USE_AVALANCHING ON)";
+    card = "USE_AVALANCHING OFF";
+  } else if (s.wavesedtrans) {
+    what = "Wave-induced sediment transport (WAVE_INDUCED_SED_TRANS ON)";
+    card = "WAVE_INDUCED_SED_TRANS OFF";
+  } else if (s.ibedslope == 1 || s.ibedslope == 2) {
+    what = "The bed-slope transport correction " + std::string(sed_word(kBedSlope, s.ibedslope, 0));
+    card = "BEDSLOPE_TRANSPORT_FORMULATION NONE";
+  } else {
+    return;
+  }
+  fatal_stop({" ERROR: " + what + " is not built yet in this version",
+              " Please use " + card + " in the sediment cards"});
+}
+
+// Hiding and exposure factors by ihidexp (codes outside 1..5: none).
+void hiding_exposure() {
+  switch (sed_def.ihidexp) {
+    case 1:
+      HIDEXPEGIAZAROFF();
+      break;
+    case 2:
+      HIDEXPPARKER();
+      break;
+    case 3:
+      HIDEXPWU();
+      break;
+    case 4:
+      HIDEXPASHIDAMICHIUE();
+      break;
+    case 5:
+      HIDEXPHAYASHI();
+      break;
+    default:
+      break;
+  }
+}
+
+// Capacity concentrations CtstarP by icapac (codes outside 1..5: CtstarP kept).
+void transport_capacity() {
+  switch (sed_def.icapac) {
+    case 1:
+      SEDCAPAC_LUNDTEVO();
+      break;
+    case 2:
+      SEDCAPAC_VANRIJN();
+      break;
+    case 3:
+      SEDCAPAC_WATANABE();
+      break;
+    case 4:
+      SEDCAPAC_SOULSBY();
+      break;
+    case 5:
+      SEDCAPAC_WU();
+      break;
+    default:
+      break;
+  }
+}
+
+// CtstarP = min(CtstarP, 200) for every active cell and class.
+void cap_capacity() {
+  auto& s = sed_def;
+  auto& cap = s.CtstarP;
+  const int nc = grid_def.ncells, nsed = s.nsed;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i)
+    for (int ks = 1; ks <= nsed; ++ks) cap(i, ks) = std::min(cap(i, ks), kMaxConcentration);
+}
+
+// Total-load correction factors btk by itlcorr (0: the constant factor of the set-up).
+void total_load_correction() {
+  switch (sed_def.itlcorr) {
+    case 1:
+      BTKLOGEXP();
+      break;
+    case 2:
+      BTKLOGROUSE();
+      break;
+    default:
+      break;
+  }
+}
+
+// The bed change reported beside the concentration residual: more than one class, coupled.
+bool reports_errpbk() { return sed_def.nsed > 1 && sed_def.sedcoupling; }
+
+std::string header_line() {
+  return reports_errpbk() ? " Sediment: iter      Ctk_res       errpbk"
+                          : " Sediment: iter      Ctk_res";
+}
+
+// Stops the run when the solve of class ks left a non-finite concentration or residual in an
+// active cell: the first such cell is dumped and named.
+void stop_if_not_finite(int ks, int iter) {
+  const auto& g = grid_def;
+  const auto& c = sed_def.Ctk.column(ks);
+  const auto& res = sed_def.resCtk;
+  for (int i = 1; i <= g.ncells; ++i) {
+    const bool bad_c = !std::isfinite(c(i));
+    if (!bad_c && std::isfinite(res(i))) continue;
+    SOLVER_FAIL_DUMP(i, kSedimentEquation);
+    const std::string what = bad_c ? "The sediment concentration is not a finite number"
+                                   : "The sediment concentration equation is not finite";
+    fatal_stop({" ERROR: " + what + " in cell " + std::to_string(g.idfull(i)) + " (size class " +
+                    std::to_string(ks) + ") after iteration " + std::to_string(iter) +
+                    " of the sediment step",
+                " Please check the sediment settings and the flow near that cell"});
+  }
+}
+
+// Concentrations of class ks, ghost cells included, clipped to [0, 200] kg/m^3.
+void clip_concentration(int ks) {
+  auto& c = sed_def.Ctk.column(ks);
+  const int n = grid_def.ncellstot;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) c(i) = std::clamp(c(i), 0.0f, kMaxConcentration);
+}
+
+// The equation of class ks, assembled, corrected, bounded and solved; the class's residuals
+// folded into Ctk_res and resCtkmax, its concentrations clipped and their gradients taken.
+void solve_class(int ks, int iter) {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  auto& s = sed_def;
+  auto& r = run_def;
+  const auto& dd = der_def;
+  auto& c = s.Ctk.column(ks);
+  auto& dcx = s.dCtkx.column(ks);
+  auto& dcy = s.dCtky.column(ks);
+
+  COEFFSOURCESINK_C(transport_face_coefficient(f.advscheme), ks);
+  transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, c, dcx, dcy, f.su);
+  SED_BNDTERMS(ks);
+  SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, c, kSedimentEquation);
+  if (r.convstat == 0) stop_if_not_finite(ks, iter);
+
+  s.Ctk_res = std::max(s.Ctk_res, r.rmsres(kSedimentEquation));
+  auto& resmax = s.resCtkmax;
+  const auto& res = s.resCtk;
+  const int nc = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) resmax(i) = std::max(resmax(i), res(i));
+
+  clip_concentration(ks);
+  GRADXY(f.iwet, c, 1, dd.ideriv, dd.islopelim, dcx, dcy);
+}
+
+// The bed change of one outer iteration, then the structures and the hard bottom.
+void iteration_bed_change() {
+  auto& s = sed_def;
+  if (!s.calcmorph) return;
+  if (s.singlesize)
+    BEDCHANGE();
+  else
+    BEDCHANGESORT();
+  STRUCT_SEDBED();
+  SED_HARDBOTTOM_CAPAC();
+}
+
+// Warns of every cell whose bed change exceeds half its depth (the depth before this step's
+// change), then sets zb = zb1 + dzb everywhere.
+void apply_bed_change() {
+  const auto& g = grid_def;
+  auto& s = sed_def;
+  const auto& h = flow_def.h;
+  const auto& dzb = s.dzb;
+  const auto& zb1 = s.zb1;
+  auto& zb = grid_def.zb;
+  const int nc = g.ncells;
+  for (int i = 1; i <= nc; ++i) {
+    if (std::fabs(dzb(i)) > 0.5f * h(i)) {
+      warn({"", " WARNING: Large bed change"});
+      SED_CELL_DUMP(i, 1);
+    }
+  }
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) zb(i) = zb1(i) + dzb(i);
+}
+
+// Depth over the new bed, at least hmin; where both the old and the new depth exceed 2 hmin the
+// concentrations are scaled by old/new depth, which keeps h C per unit area.
+void update_depth() {
+  auto& s = sed_def;
+  auto& h = flow_def.h;
+  const auto& p = flow_def.p;
+  const auto& zb = grid_def.zb;
+  auto& Ctk = s.Ctk;
+  const float hmin = hydro_def.hmin;
+  const float hmin2 = 2.0f * hmin;
+  const int nc = grid_def.ncells, nsed = s.nsed;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    const float hold = h(i);
+    const float hnew = std::max(hmin, depth_of(p(i), zb(i)));
+    h(i) = hnew;
+    if (hnew > hmin2 && hold > hmin2) {
+      const float scale = hold / hnew;
+      for (int ks = 1; ks <= nsed; ++ks) Ctk(i, ks) *= scale;
+    }
+  }
+}
+
+}  // namespace
+
+std::string sed_iteration_line(int iter, float ctk_res, float errpbk, bool with_errpbk) {
+  std::string line = "     " + fmt_I(iter, 10) + " " + fmt_E(ctk_res, 13, 4) + " ";
+  if (with_errpbk) line += fmt_E(errpbk, 13, 4) + " ";
+  return line;
+}
+
+bool sed_converged(const SedConvergenceInput& in, float& cp, float& ep) {
+  if (in.iter < in.maxit / 2 && !(in.ctk_res < 1.0e-12f)) return false;
+  const float dc = std::fabs(in.ctk_res - cp);
+  const float rc = dc / std::max(cp, in.tolctk);
+  if (in.singlesize) {
+    if (in.ctk_res <= in.tolctk || dc <= 1.0e-8f || rc <= 0.01f) return true;
+    cp = in.ctk_res;
+    return false;
+  }
+  const float de = std::fabs(in.errpbk - ep);
+  bool a = in.ctk_res <= in.tolctk;
+  bool b = in.errpbk <= in.tolpbk;
+  if (a && b) return true;
+  a = a || dc <= 1.0e-7f;
+  b = b || de <= 1.0e-6f;
+  if (a && b) return true;
+  a = a || rc <= 0.01f;
+  if (a) b = b || de / std::max(ep, in.tolpbk) <= 0.01f;
+  if (a && b) return true;
+  cp = in.ctk_res;
+  ep = in.errpbk;
+  return false;
+}
+
+void sed_formula_phase() {
+  auto& s = sed_def;
+  hiding_exposure();
+  if (s.ibedslope == 1) BEDSLOPECOR_DEY();
+  transport_capacity();
+  if (s.ibedslope == 2) BEDSLOPECOR_BAILARD();
+  cap_capacity();
+  SED_INFLOW();
+  s.calcmorph = run_def.timehrs >= s.tmorphstart && s.morfac >= 1.0e-6f;
+  ADAPTCOEF();
+  total_load_correction();
+  if (s.nsed > 1) MIXING_LAYER();
+  con_line(header_line());
+}
+
+int sed_outer_iterations() {
+  auto& s = sed_def;
+  s.Ctk_res_prev = 0.0f;
+  s.errpbk_prev = 0.0f;
+  int n = 0;
+  for (int iter = 1; iter <= s.maxitersed; ++iter) {
+    n = iter;
+    s.resCtkmax.fill(0.0f);
+    s.Ctk_res = 0.0f;
+    s.errpbk = 0.0f;
+    for (int ks = 1; ks <= s.nsed; ++ks) solve_class(ks, iter);
+    if (s.bedslopeterm) BEDSLOPE();
+    if (s.wavesedtrans) SED_WAVE_TRANSPORT();
+    iteration_bed_change();
+    if (iter == 1 || iter % 10 == 0)
+      con_line(sed_iteration_line(iter, s.Ctk_res, s.errpbk, reports_errpbk()));
+    const SedConvergenceInput in{iter,     s.maxitersed, s.singlesize, s.Ctk_res,
+                                 s.errpbk, s.tolsed,     s.tolbed};
+    if (sed_converged(in, s.Ctk_res_prev, s.errpbk_prev)) break;
+  }
+  return n;
+}
+
+void sed_after_iterations(int n) {
+  auto& s = sed_def;
+  auto& g = grid_def;
+  const auto& f = flow_def;
+  run_def.rmsres(kSedimentEquation) = s.Ctk_res;
+  if (!s.singlesize && s.calcmorph) BEDGRAD();
+
+  const std::string report = sed_iteration_line(n, s.Ctk_res, s.errpbk, reports_errpbk());
+  diag_append({header_line(), report});
+  if (n % 10 != 0 && n < s.maxitersed - 1) con_line(report);
+
+  if (!s.singlesize) {
+    SEDPERCENTILE(50, s.d50);
+    SEDPERCENTILE(90, s.d90);
+  }
+  apply_bed_change();
+  if (s.avalanching) AVALANCHE();
+  GRADXY(f.iwet, g.zb, 0, der_def.ideriv, 0, g.dzbx, g.dzby);
+  INTP_CELL2FACE(f.iwet, f.skewcor, g.zb, 0, g.zbk, g.dzbx, g.dzby);
+  update_depth();
+  SED_TOTAL();
+  SED_STEP_STAT();
+  if (s.sedbudget && s.calcmorph) SED_BUDGET();
+  SED_GHOST_BED();
+}
+
+void SED_IMP() {
+  stop_if_not_built();
+  // The solves below overwrite the solver's outcome; the time-step control after the step
+  // reads the flow's (a slow flow step halves the next step).
+  const int flow_convstat = run_def.convstat;
+  sed_formula_phase();
+  const int n = sed_outer_iterations();
+  sed_after_iterations(n);
+  run_def.convstat = flow_convstat;
+}
+
+}  // namespace zor
