@@ -246,6 +246,9 @@ void SAL_IMP() {
   auto& s = sal_def;
   const int advscheme = f.advscheme;
 
+  // The solves below overwrite the solver's outcome; the time-step control after the step
+  // reads the flow's (a slow flow step halves the next step).
+  const int flow_convstat = r.convstat;
   SALBND_UPDATE();
   COEFFSOURCESINK_SAL(transport_face_coefficient(advscheme));
   BOUND_SAL();
@@ -281,6 +284,7 @@ void SAL_IMP() {
   }
 
   salinity_statistics();
+  r.convstat = flow_convstat;
 }
 
 }  // namespace zor

@@ -242,6 +242,17 @@ TEST_F(SalStepLines, PrintedIterations) {
   EXPECT_EQ(lines[2].substr(0, 17), iter_line(4, "").substr(0, 17));
 }
 
+// The step leaves the flow's outcome for the time-step control: a slow flow step (3) still
+// halves the next step after the salinity solves.
+TEST_F(SalStepLines, KeepsTheFlowOutcomeForTheStepControl) {
+  diffusing_basin();
+  for (const int outcome : {1, 2, 3}) {
+    run_def.convstat = outcome;
+    lines_of_step();
+    EXPECT_EQ(run_def.convstat, outcome);
+  }
+}
+
 // Statistics over the wet cells: mean, first cell of the maximum and of the minimum by its
 // full-grid number; with every cell dry the extremes do not fit their fields.
 TEST_F(SalStepLines, Statistics) {
