@@ -1,14 +1,21 @@
 // The bundled sediment channel through the program: it runs to its end, the summary says the
 // hard bottom is on, and the hard layer of its grid file lies under columns 21 to 30 only, at
-// 2.3 m below the datum (0.3 m under the 2 m bed, so no warning).
+// 2.3 m below the datum (0.3 m under the 2 m bed, so no warning). Every step reports its
+// sediment iterations; the clear water entering at the west end takes up sand from the bed
+// just downstream of the inflow, and its concentration rises towards the capacity along the
+// channel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
+#include "support/last_record.h"
 #include "support/run_fixture.h"
+#include "support/test_support.h"
 
 namespace zor {
 namespace {
@@ -27,7 +34,7 @@ class SedimentChannel : public test::RunTest {
   }
 };
 
-TEST_F(SedimentChannel, RunsWithTheHardLayerUnderTheMiddleOfTheChannel) {
+TEST_F(SedimentChannel, RunsAndTheClearWaterInflowScoursTheBedBelowIt) {
   std::string console;
   ASSERT_EQ(test::run_program(copy_example(), console), 0) << console;
   EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
@@ -47,6 +54,84 @@ TEST_F(SedimentChannel, RunsWithTheHardLayerUnderTheMiddleOfTheChannel) {
     const int column = (g.idfull(i) - 1) % 40 + 1;
     const bool hard = column >= 21 && column <= 30;
     EXPECT_FLOAT_EQ(s.hardbot(i), hard ? -2.3f : -999.0f) << "cell " << i;
+  }
+
+  // Three hours of 60 s steps: each prints the sediment header and at least the line of its
+  // first iteration on the console; the diagnostic file has the header and the report line
+  // (iterations made, at most SEDIMENT_MAX_ITERATIONS' default 20, and the residual) of each.
+  const int steps = 180;
+  const std::string header = " Sediment: iter      Ctk_res";
+  auto is_iteration_line = [](const std::string& l, int& iter) {
+    if (l.size() != 30 || l.compare(0, 5, "     ") != 0 || l[25] != 'E') return false;
+    iter = std::stoi(l.substr(5, 10));
+    return true;
+  };
+  for (const bool diagnostic : {false, true}) {
+    SCOPED_TRACE(diagnostic ? "diagnostic file" : "console");
+    const auto lines = test::lines_of(diagnostic ? diag_text() : console);
+    int headers = 0;
+    for (std::size_t m = 0; m < lines.size(); ++m) {
+      if (lines[m] != header) continue;
+      ++headers;
+      int iter = 0;
+      ASSERT_LT(m + 1, lines.size());
+      ASSERT_TRUE(is_iteration_line(lines[m + 1], iter))
+          << "after header " << headers << ": \"" << lines[m + 1] << "\"";
+      if (diagnostic) {
+        EXPECT_GE(iter, 1);
+        EXPECT_LE(iter, 20);
+      } else {
+        EXPECT_EQ(iter, 1);
+      }
+    }
+    EXPECT_EQ(headers, steps);
+  }
+
+  // The active cell of column c (1 = the inflow end) of row r.
+  std::vector<int> cell_of(g.ncellsfull + 1, 0);
+  for (int i = 1; i <= g.ncells; ++i) cell_of[g.idfull(i)] = i;
+  auto cell = [&](int c, int r) { return cell_of[(r - 1) * 40 + c]; };
+
+  // The bed change since the start as the solution file holds it at the end (erosion negative):
+  // the cells just downstream of the inflow erode, the more the nearer to the inflow, and the
+  // first far more than the middle of the channel, where the water carries near its capacity.
+  std::string error;
+  const auto dz = test::last_record((dir.path() / "sediment_channel_sol.h5").string(),
+                                    "Simulation/Morphology_Change", 7, error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(dz.size(), 200u);
+  auto dz_at = [&](int c, int r) { return dz[static_cast<std::size_t>((r - 1) * 40 + c - 1)]; };
+  for (int r = 1; r <= 5; ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    for (int c = 1; c <= 4; ++c) EXPECT_LT(dz_at(c, r), dz_at(c + 1, r)) << "column " << c;
+    EXPECT_LT(dz_at(5, r), 0.0f);
+    EXPECT_LT(dz_at(1, r), 5.0f * dz_at(20, r));
+    EXPECT_FLOAT_EQ(dz_at(1, r), g.zb(cell(1, r)) - s.zb0(cell(1, r)));
+  }
+
+  // The concentration at the end of the run against the capacity the equation used. With an
+  // adaptation length L of 10 m (the default) a cell of dx 25 m exchanges U h dx / L (C* - C)
+  // per unit width with the bed while the current brings U h C from upstream, so without
+  // mixing the steady upwind balance gives C / C* = 1 - (1 + dx/L)^-n in column n: 0.714,
+  // 0.918, 0.977 in the first three (the eddy viscosity mixes little at this scale). Further
+  // down the water carries within 2 % of its capacity, never above it.
+  auto ratio = [&](int c, int r) {
+    const int i = cell(c, r);
+    return static_cast<double>(s.Ctk(i, 1)) / s.Ctkstar(i, 1);
+  };
+  for (int r = 1; r <= 5; ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    for (int c = 1; c <= 40; ++c) {
+      ASSERT_GT(s.Ctkstar(cell(c, r), 1), 0.0f) << "column " << c;
+      EXPECT_LE(ratio(c, r), 1.0) << "column " << c;
+    }
+    for (int c = 1; c <= 3; ++c) {
+      EXPECT_NEAR(ratio(c, r), 1.0 - std::pow(3.5, -c), 0.01) << "column " << c;
+      EXPECT_LT(ratio(c, r), ratio(c + 1, r)) << "column " << c;
+    }
+    for (int c = 4; c <= 40; ++c) EXPECT_GT(ratio(c, r), 0.98) << "column " << c;
+    // Clear water at the inflow ghost.
+    EXPECT_EQ(s.Ctk(g.cell2cell(cell(1, r), 4), 1), 0.0f);
   }
 }
 

@@ -1,0 +1,268 @@
+// The whole sediment step (SED_IMP: formula phase, outer iterations, bed and depth update)
+// stepped in time on small Cartesian grids with a prescribed flow, the levels shifted between
+// steps as the time loop shifts them:
+//   - a clear-water channel with the bed held fixed, against the upwind scheme's exact steady
+//     solution and the continuous one;
+//   - a closed basin with a divergence-free circulation and a capacity that varies in space:
+//     the sediment in the water and in the bed together stays what it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "discretisation/feature.h"
+#include "flow/feature.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "sediment/feature.h"
+#include "sediment/sed_def.h"
+#include "support/sed_conc_grid.h"
+#include "support/test_support.h"
+#include "util/gravity.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace step_run_test {
+
+using test::add_string;
+using test::cart_cell;
+using test::conc_grid;
+using test::set_flux;
+
+// The faces of a Cartesian cell are numbered by their directions: 1 N (kNorth), 2 E, 3 S, 4 W.
+
+// What the whole step reads beyond the concentration equation's grid (test::conc_grid, bed at
+// -depth): Green-Gauss gradients without limiter; upwind transport without deferred correction
+// (advection scheme NONE); the water level zs, held as p = g zs, so the depth update gives
+// h = zs - zb; the flow arrays the level shift copies; a single-size bed whose capacity
+// CtstarP the test sets (capacity code 0 keeps it), a constant total-load correction factor b
+// at every level, no mixing (constant mixing coefficient 0 over no eddy viscosity), a constant
+// adaptation length L, clear water at every inflow face, and the iteration limit maxit.
+void whole_step_grid(float zs, float b, float L, int maxit) {
+  const auto& g = grid_def;
+  const int nt = g.ncellstot, mf = g.nmaxfaces;
+  DERIV_DEFAULTS();
+  DERIV_INIT();
+
+  auto& f = flow_def;
+  f.advscheme = 0;
+  f.p.resize(nt, kGrav * zs);
+  for (auto* a : {&f.u, &f.v, &f.u1, &f.v1, &f.u2, &f.v2, &f.uv, &f.pp, &f.dppx, &f.dppy})
+    a->resize(nt, 0.0f);
+  for (auto* a : {&f.p1, &f.p2}) *a = f.p;
+  f.iwet1 = f.iwet;
+  f.flux1.resize(nt, mf, 0.0f);
+
+  auto& s = sed_def;
+  s.singlesize = true;
+  s.icapac = 0;
+  s.itlcorr = 0;
+  for (auto* a : {&s.btk, &s.btk1, &s.btk2}) a->fill(b);
+  s.constmix = true;
+  s.cmixcoef = 0.0f;
+  s.schmidt = 1.0e25f;
+  s.iadapttot = 1;
+  s.lentot = L;
+  s.isedinflow = 1;
+  s.sedloadfac = 0.0f;
+  s.maxitersed = maxit;
+  for (int i = 1; i <= nt; ++i) s.zb1(i) = g.zb(i);
+}
+
+class SedStepRun : public ::testing::Test {
+ protected:
+  void SetUp() override { diag_set_path(dir.path() / "ZOR_DIAG.txt"); }
+  void TearDown() override { diag_set_path({}); }
+
+  // One sediment step as the time loop makes it: the step, then the level shift. Returns the
+  // step's console lines.
+  static std::vector<std::string> time_step() {
+    ConsoleCapture con;
+    SED_IMP();
+    FLOW_LEVEL_SHIFT();
+    return con.lines();
+  }
+
+  test::TempDir dir;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Clear-water channel
+
+// 100 cells of 1 m x 1 m, 2 m deep (bed at -2 m, water level 0), uniform current U 1 m/s
+// (2 m^3/s through every face), clear water entering at the west end, free outflow at the
+// east end, no mixing, capacity C* 0.5 kg/m^3 everywhere, ws 0.02 m/s. The step's adaptation
+// coefficient for the length L 10 m is alphat = U h / (L ws) = 10, so a cell exchanges
+// alphat ws A (C* - C) = U h dx / L (C* - C) with the bed. The bed is held fixed, either by
+// morfac 0 or by a morphology start far in the future. Stepped (dt 1000 s) until the
+// concentrations stop changing, the steady upwind balance of cell n,
+//   U h (C_{n-1} - C_n) + U h dx / L (C* - C_n) = 0,   C_0 = 0,
+// gives C_n / C* = 1 - (1 + dx/L)^-n exactly, within 5 % of 1 - exp(-x / L) at x = n dx.
+TEST_F(SedStepRun, ClearWaterChannelApproachesCapacity) {
+  struct Case {
+    const char* name;
+    float morfac, tmorphstart;
+  };
+  const Case cases[] = {{"morfac 0", 0.0f, 0.0f}, {"morphology starts later", 1.0f, 1.0e6f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = 100;
+    const float cstar = 0.5f, dxl = 0.1f;
+    conc_grid(std::vector<double>(n, 1.0), {1.0}, 2.0f, 1000.0);
+    whole_step_grid(0.0f, 1.0f, 10.0f, 20);
+    auto& s = sed_def;
+    auto& f = flow_def;
+    const auto& g = grid_def;
+    s.morfac = c.morfac;
+    s.tmorphstart = c.tmorphstart;
+    s.wsfall(1) = 0.02f;
+    for (int i = 1; i <= n; ++i) {
+      f.uv(i) = 1.0f;
+      s.CtstarP(i, 1) = cstar;
+      set_flux(i, kEast, 2.0f);
+    }
+    f.flux(1, kWest) = -2.0f;
+    add_string(1, kWest);
+    add_string(n, kEast);
+    const int inflow_ghost = g.cell2cell(1, kWest);
+    s.CtstarP(inflow_ghost, 1) = 7.0f;  // the clear-water inflow must replace it
+
+    float change = 1.0f;
+    int steps = 0;
+    std::vector<std::string> lines;
+    for (; steps < 100 && change > 1e-7f; ++steps) {
+      const std::vector<float> before(s.Ctk.column(1).data(), s.Ctk.column(1).data() + n);
+      lines = time_step();
+      change = 0.0f;
+      for (int i = 1; i <= n; ++i)
+        change = std::max(change, std::fabs(s.Ctk(i, 1) - before[i - 1]));
+      // The header, then progress and report lines: iteration in 10 columns, Ctk_res E13.4.
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(lines.front(), " Sediment: iter      Ctk_res");
+      for (std::size_t m = 1; m < lines.size(); ++m) {
+        EXPECT_EQ(lines[m].size(), 30u) << lines[m];
+        EXPECT_EQ(lines[m].substr(0, 5), "     ") << lines[m];
+        EXPECT_EQ(lines[m].substr(19, 2), "0.") << lines[m];
+        EXPECT_EQ(lines[m][25], 'E') << lines[m];
+      }
+    }
+    ASSERT_GT(steps, 1);
+    ASSERT_LE(change, 1e-7f) << "not steady after " << steps << " steps";
+
+    EXPECT_NEAR(s.alphat(n / 2), 10.0f, 1e-5f);
+    EXPECT_EQ(s.CtstarP(inflow_ghost, 1), 0.0f);
+    EXPECT_EQ(s.Ctk(inflow_ghost, 1), 0.0f);
+    for (int i = 1; i <= n; ++i) {
+      const double exact = 1.0 - std::pow(1.0 + dxl, -i);
+      const double smooth = 1.0 - std::exp(-dxl * i);
+      const double ratio = s.Ctk(i, 1) / cstar;
+      EXPECT_NEAR(ratio, exact, 1e-4) << "cell " << i;
+      EXPECT_NEAR(ratio, smooth, 0.05 * smooth) << "cell " << i;
+      // The bed and the depth stay as they were.
+      EXPECT_EQ(g.zb(i), -2.0f) << "cell " << i;
+      EXPECT_EQ(s.dzb(i), 0.0f) << "cell " << i;
+      EXPECT_EQ(f.h(i), 2.0f) << "cell " << i;
+    }
+    EXPECT_FALSE(s.calcmorph);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closed basin
+
+// Face fluxes of a basin of ni x nj cells (widths dx, heights dy) from a stream function psi
+// given at the cell corners: through each face the water passing between its two corners,
+// out of the cell
+//   east  psi(NE) - psi(SE),  west  psi(SW) - psi(NW),
+//   north psi(NW) - psi(NE),  south psi(SE) - psi(SW),
+// so the four outflows of a cell sum to zero (the values are multiples of 2^-10, so the sums
+// are exact in single precision), and with psi 0 on the rim no water crosses the walls. The
+// current speed of a cell is taken from the mean of its opposite face fluxes.
+template <class Psi>
+void circulation(int ni, int nj, float dx, float dy, float h, Psi psi) {
+  auto q = [&](int ci, int cj) {  // corner (ci, cj), 0-based, rounded to a multiple of 2^-10
+    return std::round(psi(ci, cj) * 1024.0) / 1024.0;
+  };
+  for (int r = 1; r <= nj; ++r) {
+    for (int c = 1; c <= ni; ++c) {
+      const int i = cart_cell(c, r);
+      const double ne = q(c, r), nw = q(c - 1, r), se = q(c, r - 1), sw = q(c - 1, r - 1);
+      set_flux(i, kEast, static_cast<float>(ne - se));
+      set_flux(i, kNorth, static_cast<float>(nw - ne));
+      if (c == 1) flow_def.flux(i, kWest) = static_cast<float>(sw - nw);
+      if (r == 1) flow_def.flux(i, kSouth) = static_cast<float>(se - sw);
+    }
+  }
+  for (int i = 1; i <= grid_def.ncells; ++i) {
+    const auto& fx = flow_def.flux;
+    const float u = 0.5f * (fx(i, kEast) - fx(i, kWest)) / (h * dy);
+    const float v = 0.5f * (fx(i, kNorth) - fx(i, kSouth)) / (h * dx);
+    flow_def.uv(i) = std::hypot(u, v);
+  }
+}
+
+// An 8 x 8 basin of 10 m cells, 1 m deep over a bed at 0 m, every ghost a wall; one gyre of
+// psi = 8 sin(pi x / 80) sin(pi y / 80) m^3/s (currents up to about 0.3 m/s), adaptation
+// length 5 m, ws 0.01 m/s, a constant total-load correction factor 0.3, a capacity that rises
+// from 0.2 to 1.25 kg/m^3 across the basin, clean water at the start, morfac 1, steps of
+// 60 s, iterations to a tight tolerance. What the water holds, sum h C / b A, and what the
+// bed lost, rho_s (1 - n) sum (zb - zb0) A, balance: their sum stays 0 to 1e-5 of the mass
+// exchanged with the bed over the ten steps (sum of |rho_s (1 - n) dzb A| per step).
+TEST_F(SedStepRun, ClosedBasinKeepsItsSediment) {
+  const int ni = 8, nj = 8;
+  const float dx = 10.0f, depth = 1.0f, b = 0.3f;
+  conc_grid(std::vector<double>(ni, dx), std::vector<double>(nj, dx), depth, 60.0);
+  auto& g = grid_def;
+  auto& f = flow_def;
+  auto& s = sed_def;
+  for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = 0.0f;
+  whole_step_grid(depth, b, 5.0f, 40);
+  s.tolsed = 1.0e-12f;
+  s.morfac = 1.0f;
+  s.tmorphstart = 0.0f;
+  const double pi = std::acos(-1.0);
+  circulation(ni, nj, dx, dx, depth, [&](int ci, int cj) {
+    return 8.0 * std::sin(pi * ci / ni) * std::sin(pi * cj / nj);
+  });
+  for (int r = 1; r <= nj; ++r)
+    for (int c = 1; c <= ni; ++c)
+      s.CtstarP(cart_cell(c, r), 1) =
+          0.2f + 0.1f * static_cast<float>(c) + 0.05f * static_cast<float>((r * 3) % nj);
+
+  const std::vector<float> zb0(g.zb.data(), g.zb.data() + g.ncells);
+  const double rho_solid = static_cast<double>(s.rhosed) * s.solidfrac;
+  double exchanged = 0.0;
+  int deposited = 0;  // cells and steps in which the bed rose
+  for (int step = 1; step <= 10; ++step) {
+    SCOPED_TRACE(step);
+    time_step();
+    double water = 0.0, bed = 0.0, conc = 0.0, step_exchange = 0.0;
+    for (int i = 1; i <= g.ncells; ++i) {
+      const double A = g.areap(i);
+      water += static_cast<double>(f.h(i)) * s.Ctk(i, 1) / s.btk(i, 1) * A;
+      bed += rho_solid * (static_cast<double>(g.zb(i)) - zb0[i - 1]) * A;
+      step_exchange += rho_solid * std::fabs(static_cast<double>(s.dzb(i))) * A;
+      conc += s.Ctk(i, 1);
+      if (s.dzb(i) > 0.0f) ++deposited;
+    }
+    exchanged += step_exchange;
+    const double mean = conc / g.ncells;
+    ASSERT_TRUE(s.calcmorph);
+    EXPECT_LT(s.Ctk_res, 1e-6 * mean) << "the iterations did not converge";
+    EXPECT_GT(step_exchange, 0.0);
+    EXPECT_NEAR(water + bed, 0.0, 1e-5 * exchanged)
+        << "water " << water << " kg, bed " << bed << " kg, exchanged " << exchanged << " kg";
+    // The depth follows the bed under the fixed water level.
+    for (int i = 1; i <= g.ncells; ++i) ASSERT_NEAR(f.h(i), depth - g.zb(i), 1e-6f) << i;
+  }
+  // The current carried sediment from where the capacity is high to where it is low, and the
+  // bed took some up there: the exchange went both ways.
+  EXPECT_GT(deposited, 0);
+}
+
+}  // namespace step_run_test
+}  // namespace zor
