@@ -33,7 +33,7 @@ namespace zor {
 
 namespace {
 
-// Relative roughness a = z0 / h of a log profile whose effective drag coefficient is cd.
+// Relative roughness the factor tables are entered with, for the effective drag coefficient cd.
 inline float relative_roughness(float cd) { return std::exp(1.0f - 0.4f / std::sqrt(cd)); }
 
 // Grain shear stress (Pa): the bed stress taub scaled by R^1.5, R the ratio of the grain

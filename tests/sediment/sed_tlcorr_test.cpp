@@ -197,6 +197,16 @@ TEST_F(TotalLoadCorrection, RouseProfileEdges) {
   EXPECT_NEAR(s.btk(3, 1), tl_harmonic(0.5, tl_plane_at(kTlA, 100.0), kTlUb), 2.0e-6);
 }
 
+TEST_F(TotalLoadCorrection, BelowThresholdAllSuspendedTakesTheSuspendedFactor) {
+  // Cell 5 (bed stress 0.1 Pa, below the threshold) with the capacity formula's split below
+  // its thresholds, all suspended: the nearly still bed load does not count.
+  sed_def.fracsusk(5, 1) = 1.0f;
+  BTKLOGEXP();
+  EXPECT_NEAR(sed_def.btk(5, 1), kTlBsExp, 2.0e-6);
+  BTKLOGROUSE();
+  EXPECT_NEAR(sed_def.btk(5, 1), kTlBsRouse, 2.0e-6);
+}
+
 TEST_F(TotalLoadCorrection, RelativeRoughnessFollowsTheDrag) {
   // Cd = cfrict uelwc / U = 0.004 x 1.2 / 1.5 = 0.0032: a = exp(1 - 0.4 / sqrt(0.0032))
   // = exp(1 - 7.0710678) = 2.3096e-3 (p = 23.096); all suspended, so btk = bs.
