@@ -4,7 +4,6 @@
 
 namespace zor {
 
-void SUSPROF_TABLE_INIT() {}
 void HIDEXPEGIAZAROFF() {}
 void HIDEXPPARKER() {}
 void HIDEXPWU() {}
@@ -13,8 +12,6 @@ void HIDEXPHAYASHI() {}
 void SEDCAPAC_WU() {}
 void BEDSLOPECOR_DEY() {}
 void BEDSLOPECOR_BAILARD() {}
-void BTKLOGEXP() {}
-void BTKLOGROUSE() {}
 void MIXING_LAYER() {}
 void BEDSLOPE() {}
 void SED_WAVE_TRANSPORT() {}

@@ -62,8 +62,8 @@ void BEDFRAC_FRACTIONS_DATASET();
 void SED_HARDBOTTOM();
 // Sediment inflow and source series of the boundary strings and the sediment cell strings.
 void SED_SOURCES_READ();
-// The axes and the table of suspended-load profile integrals of the total-load correction
-// (itlcorr > 0), from constant data.
+// The table of suspended-load velocity factors of the total-load correction mode (itlcorr 1:
+// exponential profile, otherwise Rouse) into susprof_def, computed on the table's axes.
 void SUSPROF_TABLE_INIT();
 
 // ---- The sediment step ----
@@ -146,8 +146,6 @@ void sed_after_iterations(int n);
 
 void BEDSLOPECOR_DEY();
 void BEDSLOPECOR_BAILARD();
-void BTKLOGEXP();
-void BTKLOGROUSE();
 void MIXING_LAYER();
 void BEDSLOPE();
 void SED_WAVE_TRANSPORT();
@@ -158,5 +156,28 @@ void SED_TOTAL();
 void SED_STEP_STAT();
 void SED_BUDGET();
 void SED_GHOST_BED();
+
+// ---- Total-load correction (tlcorr) ----
+
+// Total-load correction factor btk of every active cell and class (1 in dry cells), within
+// [0.1, 1]: the suspended share at the velocity factor of a log profile with the exponential
+// (BTKLOGEXP, diffusivity vis / schmidt + cmixcoef) or the Rouse (BTKLOGROUSE) concentration
+// profile, the bed share at the bed-load velocity.
+void BTKLOGEXP();
+void BTKLOGROUSE();
+// Bed-load particle velocity (m/s) of grains of diameter d under the stress tau over the
+// critical stress taucr, gred the reduced gravity: 1.64 sqrt(gred d max(tau / taucr - 1, 1e-15)).
+float BEDLOAD_VELOCITY(float gred, float tau, float taucr, float d);
+// Bilinear look-up of the suspended-load velocity factor at the relative roughness a and the
+// exponential-profile parameter c = ws h / eps, or the Rouse number z, in the table
+// SUSPROF_TABLE_INIT built. Beyond an axis (or at a position that is not a number: the first
+// node) the end value.
+float SUSPROF_LOOKUP_EXP(float a, float c);
+float SUSPROF_LOOKUP_ROUSE(float a, float z);
+// The suspended-load velocity factor in [0.1, 1] of a log profile over the relative roughness
+// a (0 < a < 1/30) with the exponential concentration profile exp(-c z / h), c > 0, in closed
+// form; and with the Rouse profile of Rouse number z >= 0, by quadrature. They build the tables.
+double susprof_exp_closed_form(double a, double c);
+double susprof_rouse_quadrature(double a, double z);
 
 }  // namespace zor

@@ -21,6 +21,7 @@
 #include "grid/grid_def.h"
 #include "physics/dataset_file.h"
 #include "sediment/feature.h"
+#include "sediment/susprof_def.h"
 #include "structures/struct_def.h"
 #include "support/card_offer.h"
 #include "support/plov_scalar_file.h"
@@ -369,6 +370,37 @@ TEST_F(SedInit, ConstantMixingCoefficientReplacesTheSchmidtNumber) {
     init();
     EXPECT_EQ(sed_def.cmixcoef, c.cmixcoef);
     EXPECT_EQ(sed_def.schmidt, c.schmidt);
+  }
+}
+
+// The table of suspended-load velocity factors of the profile the cards choose; none with a
+// constant correction factor.
+TEST_F(SedInit, ConcentrationProfileSelectsItsFactorTable) {
+  struct Case {
+    const char* cards;
+    bool exponential, rouse;
+  };
+  const Case cases[] = {
+      {"", true, false},
+      {"CONCENTRATION_PROFILE LUND-TEVO\n", true, false},
+      {"CONCENTRATION_PROFILE ROUSE\n", false, true},
+      {"CONCENTRATION_PROFILE VAN_RIJN\n", false, true},
+      {"TOTAL_LOAD_CORR_FACTOR_CONSTANT 0.25\n", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    SetUp();
+    susprof_def = SusprofDef{};
+    cards(kOneGrain + c.cards);
+    init();
+    EXPECT_EQ(susprof_def.texp.size(), c.exponential ? 12000u : 0u);
+    EXPECT_EQ(susprof_def.trouse.size(), c.rouse ? 12000u : 0u);
+    // Every factor of the built table lies in [0.1, 1].
+    for (const auto* t : {&susprof_def.texp, &susprof_def.trouse})
+      for (std::size_t n = 0; n < t->size(); ++n) {
+        ASSERT_GE(t->data()[n], 0.1f);
+        ASSERT_LE(t->data()[n], 1.0f);
+      }
   }
 }
 
