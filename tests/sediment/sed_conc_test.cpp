@@ -25,84 +25,16 @@
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
 #include "structures/struct_def.h"
+#include "support/sed_conc_grid.h"
 #include "util/run_def.h"
 
 namespace zor {
 namespace conc_test {
 
+using test::add_string;
 using test::cart_cell;
-
-// A Cartesian grid of the given column widths and row heights, still water of depth h at
-// every level (faces too), no eddy viscosity, every computational cell wet and every ghost a
-// dry wall; nsed classes, a single bed layer of fraction 1, btk 1, no adaptation (alphat 0),
-// no hard bottom, no boundary strings and no structures; bed at -depth; two-level scheme with
-// step dt; GMRES for the sediment equation.
-void conc_grid(const std::vector<double>& widths, const std::vector<double>& heights, float depth,
-               double dt, int nsed = 1) {
-  test::make_cartesian(widths, heights);
-  INTP_SETUP();
-  auto& g = grid_def;
-  const int nt = g.ncellstot, mf = g.nmaxfaces;
-  g.zb.resize(nt, -depth);
-
-  run_def = RunDef{};
-  run_def.dtime = dt;
-  run_def.ntlev = 1;
-  hydro_def = HydroDef{};
-  SOLVER_DEFAULTS();
-  SOLVER_ALLOC();
-  solver_def.niterslv(4) = solver_def.niterslvset(4) = 50;
-  solver_def.relaxslv(4) = 1.0f;
-
-  auto& f = flow_def;
-  for (auto* a : {&f.h, &f.h1, &f.h2, &f.su, &f.sp}) a->resize(nt, depth);
-  for (auto* a : {&f.visk, &f.visk0, &f.flux, &f.acoef}) a->resize(nt, mf, 0.0f);
-  f.hk.resize(nt, mf, depth);
-  f.iwet.resize(nt, 1);
-  for (int i = g.ncells + 1; i <= nt; ++i) f.iwet(i) = 0;
-
-  sed_def = SedDef{};
-  auto& s = sed_def;
-  s.sedtrans = true;
-  s.nsed = nsed;
-  s.nlay = 1;
-  s.solidfrac = 1.0f - s.poros;
-  s.wsfall.resize(nsed, 0.01f);
-  for (auto* a : {&s.Ctk, &s.Ctk1, &s.Ctk2, &s.Ctkstar, &s.CtstarP, &s.Sb, &s.dCtkx, &s.dCtky})
-    a->resize(nt, nsed, 0.0f);
-  for (auto* a : {&s.btk, &s.btk1, &s.btk2, &s.fracsusk}) a->resize(nt, nsed, 1.0f);
-  s.pbk.resize(nt, nsed, 1, 1.0f);
-  s.alphat.resize(nt, 0.0f);
-  s.hardbot.resize(nt, -999.0f);
-  for (auto* a : {&s.zb1, &s.dzb, &s.resCtk, &s.resCtkmax}) a->resize(nt, 0.0f);
-  for (int i = 1; i <= nt; ++i) s.zb1(i) = -depth;
-  s.nhbcell = 0;
-  s.hbcell.clear();
-
-  bnd_def = BndDef{};
-  struct_def = StructDef{};
-}
-
-// Adds an open-boundary string of one cell face; its ghost is wet.
-void add_string(int cell, int face) {
-  auto& b = bnd_def;
-  b.bndstr.resize_keep(b.nbndstr + 1);
-  auto& str = b.bndstr(++b.nbndstr);
-  str = bnd_str_type{};
-  str.code = 1;
-  str.ncells = 1;
-  str.cells.resize(1, cell);
-  str.faces.resize(1, face);
-  flow_def.iwet(grid_def.cell2cell(cell, face)) = 1;
-}
-
-// Sets the flux of face k of cell i and the opposite flux seen from the neighbour.
-void set_flux(int i, int k, float q) {
-  const auto& g = grid_def;
-  flow_def.flux(i, k) = q;
-  const int nb = g.cell2cell(i, k);
-  if (nb <= g.ncells) flow_def.flux(nb, g.llec2llec(i, k)) = -q;
-}
+using test::conc_grid;
+using test::set_flux;
 
 // ---------------------------------------------------------------------------------------------
 // Coefficients of one interior cell
