@@ -206,12 +206,12 @@ TEST(SedStepLines, IterationLineLayout) {
 // iterations, the sediment solve relaxed by relax; model time 1 h; the gradient stencils.
 void step_state(int maxit = 20, float relax = 1.0f) {
   DERIV_INIT();
-  const auto& g = grid_def;
+  auto& g = grid_def;
   auto& f = flow_def;
   auto& s = sed_def;
   const int nt = g.ncellstot;
-  grid_def.idfull.resize(nt, 0);
-  for (int i = 1; i <= g.ncells; ++i) grid_def.idfull(i) = 100 + i;
+  g.idfull.resize(nt, 0);
+  for (int i = 1; i <= g.ncells; ++i) g.idfull(i) = 100 + i;
   f.p.resize(nt, 0.0f);
   f.uv.resize(nt, 0.0f);
   s.icapac = 0;
