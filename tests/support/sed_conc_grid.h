@@ -1,5 +1,8 @@
-// A small Cartesian grid with a prescribed flow for the tests of the sediment step: the
-// total-load concentration equation of one system, and the whole step through SED_IMP.
+// A small Cartesian grid for the tests of the sediment step (one assembled system, and the
+// whole step through SED_IMP), built straight into the modules with a prescribed flow (no flow
+// step runs): the grid of the grid-operator tests, the flow arrays the concentration equation
+// reads, the sediment state of a single-layer bed, and the solver set for the sediment
+// equation. Open-boundary strings and face fluxes are added cell by cell.
 #pragma once
 
 #include <vector>
@@ -18,14 +21,12 @@
 
 namespace zor::test {
 
-// A Cartesian grid of the given column widths and row heights, still water of depth h at
-// every level (faces too), no eddy viscosity, every computational cell wet and every ghost a
-// dry wall; nsed classes, a single bed layer of fraction 1, btk 1, no adaptation (alphat 0),
-// no hard bottom, no boundary strings and no structures; bed at -depth; two-level scheme with
-// step dt; GMRES for the sediment equation.
-inline void conc_grid(const std::vector<double>& widths, const std::vector<double>& heights,
-                      float depth, double dt, int nsed = 1) {
-  make_cartesian(widths, heights);
+// On the grid in grid_def: still water of depth h at every level (faces too), no eddy
+// viscosity, every computational cell wet and every ghost a dry wall; nsed classes, a single
+// bed layer of fraction 1, btk 1, no adaptation (alphat 0), no hard bottom, no boundary strings
+// and no structures; bed at -depth; two-level scheme with step dt; GMRES for the sediment
+// equation.
+inline void conc_state(float depth, double dt, int nsed = 1) {
   INTP_SETUP();
   auto& g = grid_def;
   const int nt = g.ncellstot, mf = g.nmaxfaces;
@@ -67,6 +68,13 @@ inline void conc_grid(const std::vector<double>& widths, const std::vector<doubl
 
   bnd_def = BndDef{};
   struct_def = StructDef{};
+}
+
+// The same on a Cartesian grid of the given column widths and row heights.
+inline void conc_grid(const std::vector<double>& widths, const std::vector<double>& heights,
+                      float depth, double dt, int nsed = 1) {
+  make_cartesian(widths, heights);
+  conc_state(depth, dt, nsed);
 }
 
 // Adds an open-boundary string of one cell face; its ghost is wet.
