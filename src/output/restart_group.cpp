@@ -135,10 +135,10 @@ std::vector<FloatArray> statistics_inputs() {
 }
 
 // The sediment state the next sediment step reads and the datasets cannot carry exactly, each
-// size class's cells under the array's name and the class's label ("Ctk_01"). Listed only when
-// this run carries sediment; a group without them (written by a run without sediment, or
-// before they were kept) restores the flow all the same, and the sediment then starts from
-// the datasets.
+// size class's cells under the array's name and the class's two-digit number ("Ctk_01").
+// Listed only when this run carries sediment; a group without them (written by a run without
+// sediment, or before they were kept) restores the flow all the same, and the sediment then
+// starts from the datasets.
 struct SedArray {
   std::string name;
   float* data;
@@ -153,9 +153,7 @@ std::vector<SedArray> sediment_arrays() {
     out.push_back({std::move(name), a.data(), static_cast<int>(a.size())});
   };
   auto per_class = [&](const char* name, ClassArray<float>& a) {
-    for (int ks = 1; ks <= a.size(2); ++ks)
-      add(fmt::format("{}_{}", name, SedDef::classlabel.at(static_cast<std::size_t>(ks - 1))),
-          a.column(ks));
+    for (int ks = 1; ks <= a.size(2); ++ks) add(fmt::format("{}_{:02d}", name, ks), a.column(ks));
   };
   // Concentrations over all cells: on a mesh the datasets hold them interpolated to the nodes.
   per_class("Ctk", s.Ctk);
