@@ -9,6 +9,10 @@
 // The group is written before the level shift at the end of a step and restored as the state
 // at the start of the next step: the restore performs that shift itself.
 //
+// With sediment it also keeps the concentrations, their previous level and gradients, and the
+// bed with its slopes and face elevations. They come back as a whole or not at all: from a
+// group without them the flow continues exactly and the sediment starts from the datasets.
+//
 // It also carries the statistics state: every record's window and sample count and every
 // accumulator. The group is written before the statistics of its step sample, so the restored
 // state lacks the sample of the hot-start time, which the continued run then takes from the
@@ -38,6 +42,7 @@
 #include "physics/q3d_def.h"
 #include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
+#include "sediment/sed_def.h"
 #include "util/feature.h"
 #include "util/run_def.h"
 #include "wind/wind_def.h"
@@ -127,6 +132,44 @@ std::vector<FloatArray> statistics_inputs() {
   auto& f = flow_def;
   return {entry("rsu", f.rsu), entry("rsv", f.rsv), entry("rspp", f.rspp),
           entry("ressal", sal_def.ressal)};
+}
+
+// The sediment state the next sediment step reads and the datasets cannot carry exactly, each
+// size class's cells under the array's name and the class's two-digit number ("Ctk_01").
+// Listed only when this run carries sediment; a group without them (written by a run without
+// sediment, or before they were kept) restores the flow all the same, and the sediment then
+// starts from the datasets.
+struct SedArray {
+  std::string name;
+  float* data;
+  int size;
+};
+std::vector<SedArray> sediment_arrays() {
+  auto& s = sed_def;
+  auto& g = grid_def;
+  std::vector<SedArray> out;
+  if (!s.sedtrans) return out;
+  auto add = [&](std::string name, auto& a) {
+    out.push_back({std::move(name), a.data(), static_cast<int>(a.size())});
+  };
+  auto per_class = [&](const char* name, ClassArray<float>& a) {
+    for (int ks = 1; ks <= a.size(2); ++ks) add(fmt::format("{}_{:02d}", name, ks), a.column(ks));
+  };
+  // Concentrations over all cells: on a mesh the datasets hold them interpolated to the nodes.
+  per_class("Ctk", s.Ctk);
+  // The previous level, which the shift makes the three-level scheme's level two back (the
+  // hot-start reading leaves it at its start value).
+  per_class("Ctk1", s.Ctk1);
+  // The gradient reconstruction on meshes starts from the last gradients it gave.
+  per_class("dCtkx", s.dCtkx);
+  per_class("dCtky", s.dCtky);
+  // The bed over all cells: on a mesh the depth dataset holds it interpolated to the nodes.
+  add("zb", g.zb);
+  // Its slopes and face elevations, which the start of a run takes from the datasets' bed.
+  add("dzbx", g.dzbx);
+  add("dzby", g.dzby);
+  add("zbk", g.zbk);
+  return out;
 }
 
 struct IntArray {
@@ -350,6 +393,8 @@ void restart_group_write(const std::string& file) {
   for (const auto& list : {float_arrays(), statistics_inputs()})
     for (const auto& a : list)
       if (a.size > 0) put_float(a.name, a.size, a.data);
+  for (const auto& a : sediment_arrays())
+    if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
   for (const auto& a : int_arrays())
     if (a.a.size() > 0) put_int(a.name, a.a.size(), a.a.data());
 
@@ -425,6 +470,22 @@ void restart_group_restore() {
     if (plov::pvReadPropertyFloat(h.props, a.name, a.size, sv[m].data()) < 0)
       return ignored(std::string("array ") + a.name + " cannot be read");
   }
+  // The sediment state comes back whole or not at all.
+  const auto sed = sediment_arrays();
+  std::vector<std::vector<float>> dv(sed.size());
+  for (std::size_t m = 0; m < sed.size(); ++m) {
+    const auto& a = sed[m];
+    const int n = length(a.name.c_str());
+    if (a.size == 0) continue;
+    if (n < 0) {
+      dv.assign(sed.size(), {});
+      break;
+    }
+    if (n != a.size) return ignored("array " + a.name + " is of another grid");
+    dv[m].resize(static_cast<std::size_t>(a.size));
+    if (plov::pvReadPropertyFloat(h.props, a.name.c_str(), a.size, dv[m].data()) < 0)
+      return ignored("array " + a.name + " cannot be read");
+  }
   const auto ints = int_arrays();
   std::vector<std::vector<int>> iv(ints.size());
   for (std::size_t m = 0; m < ints.size(); ++m) {
@@ -442,6 +503,8 @@ void restart_group_restore() {
     if (!fv[m].empty()) std::copy(fv[m].begin(), fv[m].end(), floats[m].data);
   for (std::size_t m = 0; m < inputs.size(); ++m)
     if (!sv[m].empty()) std::copy(sv[m].begin(), sv[m].end(), inputs[m].data);
+  for (std::size_t m = 0; m < sed.size(); ++m)
+    if (!dv[m].empty()) std::copy(dv[m].begin(), dv[m].end(), sed[m].data);
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(iv[m].begin(), iv[m].end(), ints[m].a.data());
   r.ntime = c.steps[0];

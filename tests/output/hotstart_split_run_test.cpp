@@ -1,10 +1,13 @@
 // A run split at a hot-start time and continued from its hot-start file gives the uninterrupted
 // run's results bit for bit: run A goes from 0 to 2T, run B from 0 to T, run C from B's
 // hot-start file to 2T in B's folder. A dam break onto a dry bed in a closed basin, started
-// from an initial-condition file made by the grid maker.
+// from an initial-condition file made by the grid maker; and the sandy channel of the example
+// (clear water in at the west end, sand carried and the bed scoured), started cold.
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,17 +53,41 @@ struct SplitCase {
   bool wind = false;     // under a gridded wind and pressure file, Lagrangian frame
   // Statistics cards (windows in hours); their file "dam_stat.h5" is compared too.
   const char* statistics = "";
+  // The dam break with the sediment cards of the example appended.
+  bool sediment = false;
+  // The sediment channel of the example in place of the dam break.
+  bool channel = false;
 };
+
+// The sediment cards of examples/sediment_channel: one size class, van Rijn's capacity with
+// the constant total-load correction, the bed changing from the start.
+const char* const kSedimentCards =
+    "CALC_SEDIMENT_TRANSPORT ON\n"
+    "SEDIMENT_GRAIN_SIZE 0.2 mm\n"
+    "TRANSPORT_FORMULA VAN_RIJN\n"
+    "TOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\n"
+    "SED_OUT_TIMES_LIST 1\n"
+    "MORPH_OUT_TIMES_LIST 1\n";
+
+std::filesystem::path example_dir(const char* name) {
+  return (std::filesystem::path(ZOR_TEST_DATA_DIR) / "../../examples" / name).lexically_normal();
+}
 
 class SplitRun : public test::RunTest, public ::testing::WithParamInterface<SplitCase> {
  protected:
   void SetUp() override {
     RunTest::SetUp();
+    with_sediment = GetParam().sediment;
   }
   // The basin and its start in folder d: 20 x 3 cells of 10 m, the bed 1 m below the datum,
   // the water at the datum west of x = 100 m (1 m deep) and on the bed east of it (dry).
   void make_case(const std::string& d) {
     std::filesystem::create_directories(d);
+    if (GetParam().channel) {
+      for (const char* f : {"sediment_channel_grid.h5", "sediment_channel.bid"})
+        std::filesystem::copy_file(example_dir("sediment_channel") / f, d + f);
+      return;
+    }
     // Salinity rising from 6 ppt in the west column to 25 ppt in the east one.
     std::string sal;
     for (int j = 1; j <= 3; ++j) {
@@ -124,6 +151,7 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
   // The card file of a run to `hours` from `init`, a hot-start file every T = 0.01 h (ten
   // steps of 3.6 s) and every step's water level and velocity in the output.
   std::string cards(const std::string& init, const std::string& hours) const {
+    if (GetParam().channel) return channel_cards(init, hours);
     const std::string grid = GetParam().mesh
                                  ? "GRID_FILE dam.2dm\n"
                                  : "GRID_FILE dam_grid.h5\n"
@@ -150,8 +178,32 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                               "WIND_TIME_INCREMENT 14.4 sec\n"
                               "WIND_REFERENCE_FRAME LAGRANGIAN\n"
                             : "") +
-           GetParam().statistics + "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
+           (with_sediment ? kSedimentCards : "") + GetParam().statistics +
+           "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
   }
+
+  // The example's card file with the run to `hours` after a ramp of three 60 s steps, every
+  // step's output in files of their own, a hot-start file every T = 0.1 h (six steps) and a
+  // start from `init` ("none": cold).
+  std::string channel_cards(const std::string& init, const std::string& hours) const {
+    std::string c = test::read_file(example_dir("sediment_channel") / "sediment_channel.zrcards");
+    auto replace = [&](const std::string& from, const std::string& to) {
+      const auto at = c.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) c.replace(at, from.size(), to);
+    };
+    replace("DURATION_RUN 3.0 hrs", "DURATION_RUN " + hours + " hrs");
+    replace("DURATION_RAMP 0.5 hrs", "DURATION_RAMP 0.05 hrs");
+    replace("TIME_LIST_1 1 0.0 3.0 0.5", "TIME_LIST_1 1 0 1 0.001");
+    replace("END_PARAMETERS",
+            std::string(GetParam().three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") +
+                "HOT_START_INTERVAL 0.1\nINITIAL_CONDITION_FILE " + init + "\nEND_PARAMETERS");
+    // Each output group in a file of its own, as the dam break's cards have it.
+    return "ZOR_VERSION 3.8\n" + c;
+  }
+
+  // Run A's end, twice the split time.
+  std::string end_hours() const { return GetParam().channel ? "0.2" : "0.02"; }
 
   int run(const std::string& d, const std::string& text) {
     test::write_file(d + "dam.zrcards", text);
@@ -159,6 +211,7 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
   }
 
   std::string console;
+  bool with_sediment = false;  // the dam break's cards carry the sediment cards
 };
 
 TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
@@ -166,9 +219,13 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/";
   make_case(a);
   make_case(b);
-  ASSERT_EQ(run(a, cards("dam_init.h5", "0.02")), 0) << console;
-  ASSERT_EQ(run(b, cards("dam_init.h5", "0.01")), 0) << console;
-  ASSERT_EQ(run(b, cards("Hot_Start.h5", "0.02")), 0) << console;
+  const bool channel = GetParam().channel, sediment = channel || GetParam().sediment;
+  const std::string start = channel ? "none" : "dam_init.h5", end = end_hours();
+  const std::string split = channel ? "0.1" : "0.01";
+  const double tend = std::stod(end);
+  ASSERT_EQ(run(a, cards(start, end)), 0) << console;
+  ASSERT_EQ(run(b, cards(start, split)), 0) << console;
+  ASSERT_EQ(run(b, cards("Hot_Start.h5", end)), 0) << console;
   EXPECT_NE(console.find("Hot Start"), std::string::npos);
   EXPECT_NE(console.find("Restored the restart state"), std::string::npos);
   if (GetParam().wind) {
@@ -180,6 +237,15 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   std::vector<std::pair<std::string, std::string>> outputs = {
       {"dam_wse.h5", "Simulation/Water_Elevation"}, {"dam_vel.h5", "Simulation/Current_Velocity"}};
   if (GetParam().salinity) outputs.emplace_back("dam_salt.h5", "Simulation/Salinity");
+  if (sediment) {
+    // The sediment and morphology files: every dataset, every step, bit for bit.
+    test::RunRecords sa, sc;
+    for (const char* f : {"dam_sed.h5", "dam_morph.h5"}) {
+      sa[f] = test::read_all_records(a + f);
+      sc[f] = test::read_all_records(b + f);
+    }
+    test::expect_same_records(sa, sc);
+  }
   if (*GetParam().statistics != '\0') {
     // The statistics file: every dataset, every step, bit for bit.
     const test::RunRecords sa = {{"dam_stat.h5", test::read_all_records(a + "dam_stat.h5")}},
@@ -194,30 +260,46 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     ASSERT_EQ(ra.error, "");
     ASSERT_EQ(rc.error, "");
     ASSERT_GE(ra.times.size(), 10u);
-    ASSERT_EQ(ra.times.back(), 0.02);
+    ASSERT_EQ(ra.times.back(), tend);
     EXPECT_EQ(rc.times, ra.times);
     ASSERT_EQ(rc.values.size(), ra.values.size());
     for (std::size_t k = 0; k < ra.values.size(); ++k)
       ASSERT_EQ(rc.values[k], ra.values[k]) << "value " << k << " of " << ra.values.size();
   }
 
-  // The dam has broken: water has reached the dry half.
-  const Records wse = read_records(a + "dam_wse.h5", "Simulation/Water_Elevation");
-  const std::size_t last = wse.values.size() - 60;
-  EXPECT_GT(wse.values[last + 10], -1.0f + 1.0e-3f);
+  if (!channel) {
+    // The dam has broken: water has reached the dry half.
+    const Records wse = read_records(a + "dam_wse.h5", "Simulation/Water_Elevation");
+    const std::size_t last = wse.values.size() - 60;
+    EXPECT_GT(wse.values[last + 10], -1.0f + 1.0e-3f);
+  }
 
   // Both hot-start files hold the state at 2T, array for array.
-  for (const char* path : {"Datasets/Water_Pressure", "Datasets/Current_Velocity"}) {
+  std::vector<const char*> datasets = {"Datasets/Water_Pressure", "Datasets/Current_Velocity"};
+  if (sediment) datasets.insert(datasets.end(), {"Datasets/Depth", "Datasets/Concentration"});
+  for (const char* path : datasets) {
     SCOPED_TRACE(path);
     const Records ha = read_records(a + "Hot_Start.h5", path),
                   hc = read_records(b + "Hot_Start.h5", path);
     ASSERT_EQ(ha.error, "");
-    EXPECT_EQ(ha.times, std::vector<double>{0.02});
+    EXPECT_EQ(ha.times, std::vector<double>{tend});
     EXPECT_EQ(hc.times, ha.times);
     EXPECT_EQ(hc.values, ha.values);
   }
+  if (sediment) {
+    // Sand moved: the water carries some and the bed changed somewhere (the depth differs
+    // from the start's somewhere, in the channel by scour of more than 0.1 mm).
+    const Records c = read_records(a + "Hot_Start.h5", "Datasets/Concentration");
+    EXPECT_GT(*std::max_element(c.values.begin(), c.values.end()), 1.0e-3f);
+    const Records dep = read_records(a + "Hot_Start.h5", "Datasets/Depth");
+    const float start_depth = channel ? 2.0f : 1.0f;
+    float change = 0.0f;
+    for (const float d : dep.values) change = std::max(change, std::fabs(d - start_depth));
+    EXPECT_GT(change, channel ? 1.0e-4f : 1.0e-6f);
+  }
   std::vector<std::string> arrays = {"u", "v", "p", "h", "u1", "p1", "vis", "flux", "visk"};
   if (GetParam().salinity) arrays.insert(arrays.end(), {"sal", "sal1"});
+  if (sediment) arrays.insert(arrays.end(), {"Ctk_01", "Ctk1_01", "zb", "zbk"});
   for (const auto& name : arrays) {
     SCOPED_TRACE(name);
     const auto xa = restart_array(a + "Hot_Start.h5", name);
@@ -254,8 +336,62 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"StatisticsWrittenAndWaiting1", false, 1, false, true, false,
                                 false,
                                 "FLOW_STATISTICS 0 0.006 0.002\nSALT_STATISTICS 0.014 0.02 "
-                                "0.002\n"}),
+                                "0.002\n"},
+                      // Sand carried and the bed changing: the example's channel with its
+                      // clear-water inflow, and the dam break over a sandy bed.
+                      SplitCase{"SedimentChannel1", false, 1, false, false, false, false, "",
+                                false, true},
+                      SplitCase{"SedimentChannel2", false, 2, false, false, false, false, "",
+                                false, true},
+                      SplitCase{"SedimentChannelThreeLevel2", true, 2, false, false, false,
+                                false, "", false, true},
+                      SplitCase{"SedimentDam1", false, 1, false, false, false, false, "", true},
+                      SplitCase{"SedimentDam2", false, 2, false, false, false, false, "", true},
+                      SplitCase{"SedimentDamMesh2", false, 2, true, false, false, false, "",
+                                true}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Sediment switched on or off at the hot start: the first part's restart group holds no
+// sediment state, or state the continued run does not carry. The flow still continues from
+// the group; sediment switched on starts from the grid's bed at equilibrium concentrations.
+class SedimentSwitch : public SplitRun {};
+
+TEST_P(SedimentSwitch, SwitchedOnStartsFromTheGridBedWithTheFlowRestored) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string b = dir.path().string() + "/b/";
+  make_case(b);
+  with_sediment = false;
+  ASSERT_EQ(run(b, cards("dam_init.h5", "0.01")), 0) << console;
+  EXPECT_TRUE(restart_array(b + "Hot_Start.h5", "Ctk_01").empty());
+  with_sediment = true;
+  ASSERT_EQ(run(b, cards("Hot_Start.h5", "0.02")), 0) << console;
+  EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
+  EXPECT_EQ(console.find("is ignored"), std::string::npos) << console;
+  EXPECT_NE(console.find("Unable to find depths"), std::string::npos) << console;
+  EXPECT_NE(console.find("Unable to find initial sediment concentrations"), std::string::npos);
+  // The run carried sand from there on and kept its state for the next continuation.
+  const auto c = restart_array(b + "Hot_Start.h5", "Ctk_01");
+  ASSERT_FALSE(c.empty());
+  EXPECT_GT(*std::max_element(c.begin(), c.end()), 1.0e-3f);
+}
+
+TEST_P(SedimentSwitch, SwitchedOffLeavesTheSedimentStateAndContinuesTheFlow) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string b = dir.path().string() + "/b/";
+  make_case(b);
+  ASSERT_EQ(run(b, cards("dam_init.h5", "0.01")), 0) << console;
+  ASSERT_FALSE(restart_array(b + "Hot_Start.h5", "Ctk_01").empty());
+  with_sediment = false;
+  ASSERT_EQ(run(b, cards("Hot_Start.h5", "0.02")), 0) << console;
+  EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
+  EXPECT_EQ(console.find("is ignored"), std::string::npos) << console;
+  EXPECT_TRUE(restart_array(b + "Hot_Start.h5", "Ctk_01").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SedimentSwitch,
+                         ::testing::Values(SplitCase{"Dam2", false, 2, false, false, false, false,
+                                                     "", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace zor
