@@ -17,9 +17,7 @@ void BTKLOGEXP() {}
 void BTKLOGROUSE() {}
 void MIXING_LAYER() {}
 void BEDSLOPE() {}
-void SED_WAVE_TRANSPORT() {}
 void AVALANCHE() {}
-void SED_CELL_DUMP(int, int) {}
 void SED_TOTAL() {}
 void SED_STEP_STAT() {}
 void SED_BUDGET() {}
