@@ -9,14 +9,11 @@ void HIDEXPPARKER() {}
 void HIDEXPWU() {}
 void HIDEXPASHIDAMICHIUE() {}
 void HIDEXPHAYASHI() {}
-void SEDCAPAC_WU() {}
 void BEDSLOPECOR_DEY() {}
 void BEDSLOPECOR_BAILARD() {}
 void MIXING_LAYER() {}
 void BEDSLOPE() {}
-void SED_WAVE_TRANSPORT() {}
 void AVALANCHE() {}
-void SED_CELL_DUMP(int, int) {}
 void SED_TOTAL() {}
 void SED_STEP_STAT() {}
 void SED_BUDGET() {}

@@ -1,5 +1,5 @@
 // Transport capacities of every active cell and size class after van Rijn (2007), Soulsby-van
-// Rijn and Watanabe: the capacity concentration CtstarP (kg/m^3), the depth-averaged
+// Rijn, Watanabe and Wu: the capacity concentration CtstarP (kg/m^3), the depth-averaged
 // concentration the total load has in equilibrium with the flow, and the suspended share
 // fracsusk of that load (0 all bed load, 1 all suspended).
 //
@@ -182,6 +182,50 @@ void SEDCAPAC_WATANABE() {
       fracsusk(i, k) = suspended_share(scalebed * qb, scalesus * qs);
     }
   }
+}
+
+// Wu in every cell, each class on its own diameter and fall velocity, its critical stress
+// raised by its correction factor varsigma. Current only on the bed shear stress taub with the
+// grain share from the cell's d50 and Manning n (coefman); under waves the representative
+// orbital velocity Worbrep of period Wper at the angle |Wang - atan2(v, u)| to the current,
+// the stresses of the cell computed once for all its classes.
+void SEDCAPAC_WU() {
+  const auto& s = sed_def;
+  const auto& f = flow_def;
+  const auto& w = steer_def;
+  const auto& h = f.h;
+  const auto& uv = f.uv;
+  const auto& u = f.u;
+  const auto& v = f.v;
+  const auto& taub = fric_def.taub;
+  const auto& coefman = fric_def.coefman;
+  const auto& d50 = s.d50;
+  const auto& d90 = s.d90;
+  const auto& diam = s.diam;
+  const auto& wsfall = s.wsfall;
+  const auto& varsigma = s.varsigma;
+  const float gred = s.gred, rhosed = s.rhosed, rhow = hydro_def.rhow;
+  const bool waves = with_waves();
+  capacity_from_loads(
+      [&](int i) { return uv(i) * h(i) + 1.0e-15f; },
+      [&](int i) {
+        WuWaveCurrent wc;
+        float ratio = 0.0f;
+        if (waves) {
+          const float phi = std::fabs(w.Wang(i) - std::atan2(v(i), u(i)));
+          wc = wu_wave_current(rhow, h(i), uv(i), phi, w.Worbrep(i), w.Wper(i), coefman(i), d50(i),
+                               d90(i));
+        } else {
+          ratio = wu_grain_ratio(d50(i), coefman(i));
+        }
+        return [&, i, wc, ratio](int k, float& qb, float& qs) {
+          const float tauck = wu_critical_stress(rhosed, rhow, diam(k), varsigma(i, k));
+          if (waves)
+            SEDCAPAC_WU_WC(wc, gred, uv(i), tauck, diam(k), wsfall(k), qb, qs);
+          else
+            SEDCAPAC_WU_C(gred, uv(i), taub(i), ratio, tauck, diam(k), wsfall(k), qb, qs);
+        };
+      });
 }
 
 }  // namespace zor

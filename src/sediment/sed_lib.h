@@ -148,6 +148,8 @@ void BEDSLOPECOR_DEY();
 void BEDSLOPECOR_BAILARD();
 void MIXING_LAYER();
 void BEDSLOPE();
+// The wave-related transport Qws = wavsedk pbk(:,:,1) of every class, its convergence added to
+// Sb (a cell that exports loses bed); flow_def.acoef serves as work space for the faces.
 void SED_WAVE_TRANSPORT();
 void AVALANCHE();
 // The state of cell i for size class ks, after a large bed change there.

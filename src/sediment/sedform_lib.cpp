@@ -214,4 +214,122 @@ float WATANABE_LOAD(float watcoef, float U, float tau, float taucr, float vs) {
   return std::max(0.0f, tau - taucr * vs) * watcoef * U;
 }
 
+// ---- Wu's fractional transport ----
+//
+// Wu, Wang and Jia (2000), Nonuniform sediment transport in alluvial rivers, J. Hydraul.
+// Res. 38(6), for a current, and Wu and Lin (2014), Nonuniform sediment transport under
+// non-breaking waves and currents, Coastal Eng. 90, for waves and current. Loads of one class
+// per unit width, in m^2/s, before the class's share of the bed is applied:
+//   qb = 0.0053 Sk (tau' / tauck - 1)^2.2,  qs = 2.62e-5 Sk ((tau / tauck - 1) U / ws)^1.74,
+//   Sk = ((s - 1) g d^3)^(1/2),
+// with tau' the grain part of the bed shear stress tau, and each excess stress taken as 0
+// below the critical stress tauck of the class.
+
+namespace {
+
+constexpr float kWuPi = 3.1415927f;
+
+// tau / tauck - 1, or 0 below the critical stress.
+float wu_excess(float tau, float tauck) { return std::max(tau / tauck - 1.0f, 0.0f); }
+
+// Transport scale Sk = ((s - 1) g d^3)^(1/2) (m^2/s).
+float wu_scale(float gred, float d) { return std::sqrt(gred * d * d * d); }
+
+// Length of a + b for vectors of lengths a and b at an angle whose cosine is c:
+// (a^2 + b^2 + 2 a b c)^(1/2). Rounding can leave the square a hair below 0 where the two
+// nearly cancel; it is then 0, not the root of a negative number.
+float wu_vector_sum(float a, float b, float c) {
+  return std::sqrt(std::max(a * a + b * b + 2.0f * a * b * c, 0.0f));
+}
+
+}  // namespace
+
+// tauck = theta_c g (rhos - rhow) d vs with theta_c = 0.03: 0.03 x 9.81 = 0.2943.
+float wu_critical_stress(float rhosed, float rhow, float d, float vs) {
+  return 0.2943f * (rhosed - rhow) * d * vs;
+}
+
+// Grain roughness after Strickler, n' = d50^(1/6) / 20, against the bed's Manning n: the share
+// of the bed shear stress that moves the grains, (n' / n)^(3/2).
+float wu_grain_ratio(float d50, float n) {
+  const float nprime = std::pow(d50, 1.0f / 6.0f) / 20.0f;
+  return std::pow(nprime / n, 1.5f);
+}
+
+// Current only: tau' = (n' / n)^1.5 taub in the bed load, taub itself in the suspended load.
+void SEDCAPAC_WU_C(float gred, float U, float taub, float ratio, float tauck, float d, float ws,
+                   float& qb, float& qs) {
+  const float sk = wu_scale(gred, d);
+  qb = 0.0053f * sk * std::pow(wu_excess(ratio * taub, tauck), 2.2f);
+  qs = 2.62e-5f * sk * std::pow(wu_excess(taub, tauck) * U / ws, 1.74f);
+}
+
+// Waves and current, per cell (Uw near-bed orbital velocity, T period, phi wave angle to the
+// current):
+//   orbital excursion  A = max(Uw T / (2 pi), 1e-6 m);
+//   ripples            L = A / (1 + 0.00187 (A/d50) (1 - exp(-(2e-4 A/d50)^1.5))),
+//                      eta = 0.15 L (1 - exp(-(5000 d50/A)^3.5))   (Soulsby and Whitehouse);
+//   half cycles        Ton = Toff = T/2, a = pi Ton/T, b = pi Toff/T,
+//                      Uon^2 = Uw^2/2 |1 + sin(2a)/(12a)|, Uoff^2 likewise with b;
+//   combined flows     Von = |U + Uon e_w|, Voff = |U - Uoff e_w| (e_w along the waves), at
+//                      the angles thon, thoff to the current on either side of it;
+//   grain friction     wc = U^2 / (U^2 + Uw^2/2),
+//                      fcw = ((1 - wc) 0.237 (A / (1.5 d90))^-0.52
+//                             + wc 2 g n^2 h^(-1/3) (n'/n)^1.5) / 2,
+//                      tauon = rhow fcw Von^2, tauoff = rhow fcw Voff^2;
+//   total stresses     tauc = rhow g (n U)^2 h^(-1/3),
+//                      tauw = 0.05925 rhow Uw^2 (A / (1.5 d90 + 12 eta^2 / L))^-0.52,
+//                      taucw = |tauc + tauw e_w| = (tauc^2 + tauw^2 + 2 tauc tauw cos phi)^(1/2).
+// The 1e-13 keep still water without waves finite.
+WuWaveCurrent wu_wave_current(float rhow, float h, float U, float phi, float uw, float T, float n,
+                              float d50, float d90) {
+  WuWaveCurrent w;
+  const float A = std::max(0.5f * uw * T / kWuPi, 1.0e-6f);
+  const float ad = A / d50;
+  const float L = A / (1.0f + 0.00187f * ad * (1.0f - std::exp(-std::pow(2.0e-4f * ad, 1.5f))));
+  const float eta = 0.15f * L * (1.0f - std::exp(-std::pow(5000.0f * d50 / A, 3.5f)));
+
+  w.ton = 0.5f;
+  w.toff = 1.0f - w.ton;
+  const float a = kWuPi * w.ton, b = kWuPi * w.toff;
+  const float uw2 = uw * uw;
+  const float uon = std::sqrt(0.5f * uw2 * std::fabs(1.0f + std::sin(2.0f * a) / (12.0f * a)));
+  const float uoff = std::sqrt(0.5f * uw2 * std::fabs(1.0f + std::sin(2.0f * b) / (12.0f * b)));
+
+  const float c_on = std::cos(phi), c_off = std::cos(kWuPi - phi);
+  const float von = wu_vector_sum(U, uon, c_on);
+  const float voff = wu_vector_sum(U, uoff, c_off);
+  const float thon = std::acos(std::clamp((U + uon * c_on) / (von + 1.0e-13f), -1.0f, 1.0f));
+  const float thoff = std::acos(std::clamp((U + uoff * c_off) / (voff + 1.0e-13f), -1.0f, 1.0f));
+  w.cos_onoff = std::cos(thon + thoff);
+
+  const float U2 = U * U;
+  const float wc = U2 / (U2 + 0.5f * uw2 + 1.0e-13f);
+  const float hm13 = std::pow(h, -1.0f / 3.0f);
+  const float fcw = 0.5f * ((1.0f - wc) * 0.237f * std::pow(A / (1.5f * d90), -0.52f) +
+                            wc * 2.0f * 9.81f * n * n * hm13 * wu_grain_ratio(d50, n));
+  w.tauon = rhow * fcw * von * von;
+  w.tauoff = rhow * fcw * voff * voff;
+
+  const float nU = n * U;
+  w.tauc = rhow * 9.81f * nU * nU * hm13;
+  w.tauw = 0.05925f * rhow * uw2 * std::pow(A / (1.5f * d90 + 12.0f * eta * eta / L), -0.52f);
+  w.taucw = wu_vector_sum(w.tauc, w.tauw, c_on);
+  return w;
+}
+
+// Per class: the half cycles' bed loads
+//   qon = 0.0053 (Ton/T) (tauon/tauck - 1)^2.2,  qoff = 0.0053 (Toff/T) (tauoff/tauck - 1)^2.2
+// added as vectors at the angle thon + thoff between them, qb = Sk |qon + qoff|; the suspended
+// load on the combined stress, carried by the current. Waves on still water give two equal
+// bed loads in opposite directions (thon + thoff = pi), which cancel.
+void SEDCAPAC_WU_WC(const WuWaveCurrent& wc, float gred, float U, float tauck, float d, float ws,
+                    float& qb, float& qs) {
+  const float sk = wu_scale(gred, d);
+  const float qon = 0.0053f * wc.ton * std::pow(wu_excess(wc.tauon, tauck), 2.2f);
+  const float qoff = 0.0053f * wc.toff * std::pow(wu_excess(wc.tauoff, tauck), 2.2f);
+  qb = sk * wu_vector_sum(qon, qoff, wc.cos_onoff);
+  qs = 2.62e-5f * sk * std::pow(wu_excess(wc.taucw, tauck) * U / ws, 1.74f);
+}
+
 }  // namespace zor

@@ -77,4 +77,42 @@ float BEDSHEAR_WAVECUR(float rhow, float d, float tauc, float phi, float uw, flo
 // max(0, tau - taucr vs) watcoef U, with watcoef = A / (rhow g) of the Watanabe coefficient A.
 float WATANABE_LOAD(float watcoef, float U, float tau, float taucr, float vs);
 
+// ---- Wu's fractional transport ----
+
+// Critical shear stress (Pa) of grains of diameter d after Wu: the Shields number 0.03,
+// 0.03 g (rhosed - rhow) d vs with g = 9.81.
+float wu_critical_stress(float rhosed, float rhow, float d, float vs);
+// Share (n' / n)^1.5 of the bed shear stress that acts on the grains, with the grain Manning
+// coefficient n' = d50^(1/6) / 20 over the bed's Manning coefficient n (s/m^(1/3)).
+float wu_grain_ratio(float d50, float n);
+
+// Wu's loads of class d (fall velocity ws, critical stress tauck) under a current U with the
+// bed shear stress taub, of which the share ratio (wu_grain_ratio) acts on the grains.
+void SEDCAPAC_WU_C(float gred, float U, float taub, float ratio, float tauck, float d, float ws,
+                   float& qb, float& qs);
+
+// The stresses of one cell under waves and current that Wu's loads of every class share: the
+// grain stresses and directions of the onshore and offshore half cycles, and the total
+// current, wave and combined stresses (Pa).
+struct WuWaveCurrent {
+  float ton = 0.5f;        // share Ton / T of the onshore half cycle
+  float toff = 0.5f;       // share Toff / T of the offshore half cycle
+  float tauon = 0.0f;      // grain shear stress of the onshore half
+  float tauoff = 0.0f;     // grain shear stress of the offshore half
+  float cos_onoff = 1.0f;  // cosine of the angle between the two halves' flows
+  float tauc = 0.0f;       // current stress over the bed's Manning roughness
+  float tauw = 0.0f;       // wave stress over grains and ripples
+  float taucw = 0.0f;      // combined stress, waves at the angle phi to the current
+};
+// Stresses of a current U over depth h under waves of representative near-bed orbital velocity
+// uw and period T at the angle phi (rad) to the current, on a bed of Manning coefficient n,
+// median d50 and 90th percentile d90.
+WuWaveCurrent wu_wave_current(float rhow, float h, float U, float phi, float uw, float T, float n,
+                              float d50, float d90);
+// Wu's loads of class d (fall velocity ws, critical stress tauck) under the waves and current of
+// one cell: the bed loads of the two half cycles added as vectors, the suspended load on the
+// combined stress, carried by the current U.
+void SEDCAPAC_WU_WC(const WuWaveCurrent& wc, float gred, float U, float tauck, float d, float ws,
+                    float& qb, float& qs);
+
 }  // namespace zor

@@ -30,13 +30,16 @@ struct Formula {
   const char* name;
   Routine run;
 };
-const Formula kFormulas[] = {
-    {"VAN_RIJN", SEDCAPAC_VANRIJN}, {"SOULSBY", SEDCAPAC_SOULSBY}, {"WATANABE", SEDCAPAC_WATANABE}};
+const Formula kFormulas[] = {{"VAN_RIJN", SEDCAPAC_VANRIJN},
+                             {"SOULSBY", SEDCAPAC_SOULSBY},
+                             {"WATANABE", SEDCAPAC_WATANABE},
+                             {"WU", SEDCAPAC_WU}};
 
 double cell_rel(double got, double want) { return std::fabs(got / want - 1.0); }
 
-// ncells active cells and two ghost cells, nsed classes of 0.2 mm; every cell wet, 2 m deep,
-// 1 m/s along x, bed stress 1 Pa, no waves.
+// ncells active cells and two ghost cells, nsed classes of 0.2 mm (fall velocity 0.0225196 m/s
+// after Soulsby); every cell wet, 2 m deep, 1 m/s along x, bed stress 1 Pa, Manning n 0.02, no
+// waves.
 void capac_grid(int ncells, int nsed) {
   const int nt = ncells + 2;
   run_def = RunDef{};
@@ -55,6 +58,7 @@ void capac_grid(int ncells, int nsed) {
   f.iwet.resize(nt, 1);
   fric_def = FricDef{};
   fric_def.taub.resize(nt, 1.0f);
+  fric_def.coefman.resize(nt, 0.02f);
   steer_def = SteerDef{};
   auto& w = steer_def;
   for (auto* a : {&w.Worb, &w.Worbrep, &w.Wper, &w.Wang}) a->resize(nt, 0.0f);
@@ -66,6 +70,7 @@ void capac_grid(int ncells, int nsed) {
   s.diam.resize(nsed, kCellD);
   s.dstar.resize(nsed, static_cast<float>(0.2e-3 * std::cbrt(15.552439 / (1.1812e-6 * 1.1812e-6))));
   s.taucr.resize(nsed, 0.1653f);
+  s.wsfall.resize(nsed, 0.0225196f);
   s.d50.resize(nt, kCellD);
   s.d90.resize(nt, kCellD);
   s.varsigma.resize(nt, nsed, 1.0f);
@@ -314,6 +319,68 @@ TEST_F(SedCapacCells, SameArraysAtOneAndFourThreads) {
       // The inputs move some classes in some cells, not none.
       EXPECT_GT(moving, 0);
     }
+  }
+}
+
+// Wu, current only, h 2 m, U 1 m/s, Manning n 0.02: the bed stress of that current is
+// taub = 1025 x 9.81 x 0.02^2 / 2^(1/3) = 3.192343 Pa, and by hand (sedform_wu_test.cpp)
+// qb 2.1833e-5, qs 9.1218e-5 m^2/s: CtstarP = 2650 x 1.13051e-4 / 2 = 0.14979 kg/m^3, share
+// 0.80687, in the cell along x and the one at an angle alike. The dry cell 3 has capacity 0 and
+// the same share; still water (cell 4, its stress 0) carries nothing. Cell 6's class is hidden
+// (vs 7.3, tauck 0.698227 Pa): qb = 0.0053 Sk (0.470075 x 3.192343 / 0.698227 - 1)^2.2 =
+// 8.0280e-8, qs = 2.62e-5 Sk ((3.192343 / 0.698227 - 1) / 0.0225196)^1.74 = 1.96957e-6,
+// CtstarP 0.0027161, share 0.96084. Without the bed load (scalebed 0) the capacity is the
+// suspended part alone, 2650 x 9.1218e-5 / 2 = 0.12086, share 1.
+TEST_F(SedCapacCells, WuCurrentAlone) {
+  for (int i = 1; i <= 6; ++i) fric_def.taub(i) = 3.192343f;
+  fric_def.taub(4) = 0.0f;
+  SEDCAPAC_WU();
+  const auto& s = sed_def;
+  for (int i : {1, 2}) {
+    EXPECT_LT(cell_rel(s.CtstarP(i, 1), 0.14979), 1e-3) << "cell " << i << ": " << s.CtstarP(i, 1);
+    EXPECT_LT(cell_rel(s.fracsusk(i, 1), 0.80687), 1e-3)
+        << "cell " << i << ": " << s.fracsusk(i, 1);
+  }
+  EXPECT_EQ(s.CtstarP(3, 1), 0.0f);
+  EXPECT_LT(cell_rel(s.fracsusk(3, 1), 0.80687), 1e-3) << s.fracsusk(3, 1);
+  EXPECT_EQ(s.CtstarP(4, 1), 0.0f);
+  EXPECT_EQ(s.fracsusk(4, 1), 0.0f);
+  EXPECT_LT(cell_rel(s.CtstarP(6, 1), 0.0027161), 1e-3) << s.CtstarP(6, 1);
+  EXPECT_LT(cell_rel(s.fracsusk(6, 1), 0.96084), 1e-3) << s.fracsusk(6, 1);
+  expect_ghosts_untouched();
+
+  sed_def.scalebed = 0.0f;
+  SEDCAPAC_WU();
+  EXPECT_LT(cell_rel(s.CtstarP(1, 1), 0.12086), 1e-3) << s.CtstarP(1, 1);
+  EXPECT_EQ(s.fracsusk(1, 1), 1.0f);
+}
+
+// Wu with waves (run modes 3, 4 and 5), h 5 m, U 0.5 m/s, Worbrep 0.5 m/s, T 8 s, Manning n
+// 0.02 (by hand in sedform_wu_test.cpp; the current's stress from n, not from taub): waves along
+// the current qb 5.0622e-6, qs 5.3495e-5, CtstarP = 2650 x 5.8557e-5 / 2.5 = 0.062070, share
+// 0.91355; across it (cell 2) qb 1.5545e-6, qs 4.2848e-5, CtstarP 0.047067, share 0.96499.
+// Still water under the same waves carries nothing (no suspended load, the halves' bed loads
+// cancel); a dry cell has capacity 0.
+TEST_F(SedCapacCells, WuWithWaves) {
+  for (const int runmode : {3, 4, 5}) {
+    SCOPED_TRACE(testing::Message() << "run mode " << runmode);
+    capac_grid(4, 1);
+    waves_on_cells(runmode);
+    auto& f = flow_def;
+    steer_def.Wang(2) = 1.5707964f;
+    f.u(3) = f.uv(3) = 0.0f;
+    f.iwet(4) = 0;
+    SEDCAPAC_WU();
+    const auto& s = sed_def;
+    EXPECT_LT(cell_rel(s.CtstarP(1, 1), 0.062070), 1e-3) << s.CtstarP(1, 1);
+    EXPECT_LT(cell_rel(s.fracsusk(1, 1), 0.91355), 1e-3) << s.fracsusk(1, 1);
+    EXPECT_LT(cell_rel(s.CtstarP(2, 1), 0.047067), 1e-3) << s.CtstarP(2, 1);
+    EXPECT_LT(cell_rel(s.fracsusk(2, 1), 0.96499), 1e-3) << s.fracsusk(2, 1);
+    EXPECT_LT(s.CtstarP(3, 1), 1e-6f) << s.CtstarP(3, 1);
+    EXPECT_TRUE(std::isfinite(s.CtstarP(3, 1)));
+    EXPECT_EQ(s.CtstarP(4, 1), 0.0f);
+    EXPECT_LT(cell_rel(s.fracsusk(4, 1), 0.91355), 1e-3) << s.fracsusk(4, 1);
+    expect_ghosts_untouched();
   }
 }
 
