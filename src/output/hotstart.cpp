@@ -342,44 +342,8 @@ void set_start_time() {
 // the hiding and exposure factors and the capacities of the chosen formulas first.
 void start_at_equilibrium_concentrations() {
   auto& s = sed_def;
-  switch (s.ihidexp) {
-    case 1:
-      HIDEXPEGIAZAROFF();
-      break;
-    case 2:
-      HIDEXPPARKER();
-      break;
-    case 3:
-      HIDEXPWU();
-      break;
-    case 4:
-      HIDEXPASHIDAMICHIUE();
-      break;
-    case 5:
-      HIDEXPHAYASHI();
-      break;
-    default:
-      break;
-  }
-  switch (s.icapac) {
-    case 1:
-      SEDCAPAC_LUNDTEVO();
-      break;
-    case 2:
-      SEDCAPAC_VANRIJN();
-      break;
-    case 3:
-      SEDCAPAC_WATANABE();
-      break;
-    case 4:
-      SEDCAPAC_SOULSBY();
-      break;
-    case 5:
-      SEDCAPAC_WU();
-      break;
-    default:
-      break;
-  }
+  sed_hiding_exposure();
+  sed_transport_capacity();
   const int n = std::min(
       {s.CtstarP.size(1), s.Ctkstar.size(1), s.Ctk.size(1), s.Ctk1.size(1), s.pbk.size(1)});
   for (int i = 1; i <= n; ++i)

@@ -163,6 +163,13 @@ std::vector<SedArray> sediment_arrays() {
   // The gradient reconstruction on meshes starts from the last gradients it gave.
   per_class("dCtkx", s.dCtkx);
   per_class("dCtky", s.dCtky);
+  // The total-load correction factors of the concentration equation's storage term (the
+  // previous level becomes the three-level scheme's level two back); the datasets lack them.
+  per_class("btk", s.btk);
+  per_class("btk1", s.btk1);
+  // The bed source, which the capacity limit of the first iteration reads from the last step
+  // (the wave-related transport term); the datasets lack it.
+  per_class("Sb", s.Sb);
   // The bed over all cells: on a mesh the depth dataset holds it interpolated to the nodes.
   add("zb", g.zb);
   // Its slopes and face elevations, which the start of a run takes from the datasets' bed.

@@ -34,6 +34,11 @@ void HIDEXPPARKER();
 void HIDEXPWU();
 void HIDEXPASHIDAMICHIUE();
 void HIDEXPHAYASHI();
+// The hiding and exposure factors of the formula ihidexp selects (codes outside 1..5: none),
+// and the capacities CtstarP of the formula icapac selects (codes outside 1..5: CtstarP kept);
+// the sediment step and the equilibrium start of a hot start call them.
+void sed_hiding_exposure();
+void sed_transport_capacity();
 // Capacity concentrations CtstarP of every cell and class (codes 1 to 5 of icapac).
 void SEDCAPAC_LUNDTEVO();
 void SEDCAPAC_VANRIJN();

@@ -140,26 +140,29 @@ void sed_formula_phase();
 int sed_outer_iterations();
 void sed_after_iterations(int n);
 
-// ---- Routines of the graded bed, the total-load correction and the wave-related transport
-// ---- the step calls; stand-ins that change nothing until they are built (the step stops
-// ---- before calling the ones that would matter)
+// ---- Wave-related transport and the cell dump ----
+
+// The wave-related transport Qws = wavsedk pbk(:,:,1) of every class, its convergence added to
+// Sb (a cell that exports loses bed); flow_def.acoef serves as work space for the faces.
+void SED_WAVE_TRANSPORT();
+// The state of cell i for size class ks, after a large bed change there.
+void SED_CELL_DUMP(int i, int ks);
+
+// ---- Routines of the graded bed, the bed slope, the totals and the budget the step calls;
+// ---- stand-ins until they are built (the step stops before calling the ones that would
+// ---- matter; BEDSLOPE sets the flat-bed term, 0)
 
 void BEDSLOPECOR_DEY();
 void BEDSLOPECOR_BAILARD();
 void MIXING_LAYER();
 void BEDSLOPE();
-// The wave-related transport Qws = wavsedk pbk(:,:,1) of every class, its convergence added to
-// Sb (a cell that exports loses bed); flow_def.acoef serves as work space for the faces.
-void SED_WAVE_TRANSPORT();
 void AVALANCHE();
-// The state of cell i for size class ks, after a large bed change there.
-void SED_CELL_DUMP(int i, int ks);
 void SED_TOTAL();
 void SED_STEP_STAT();
 void SED_BUDGET();
 void SED_GHOST_BED();
 
-// ---- Total-load correction (tlcorr) ----
+// ---- Total-load correction ----
 
 // Total-load correction factor btk of every active cell and class (1 in dry cells), within
 // [0.1, 1]: the suspended share at the velocity factor of a log profile with the exponential

@@ -52,22 +52,12 @@ constexpr int kSedimentEquation = 4;
 void stop_if_not_built() {
   const auto& s = sed_def;
   std::string what, card;
-  if (s.icapac == 1 || s.icapac == 5) {
-    what = "The transport capacity formula " + std::string(sed_word(kCapacity, s.icapac, 1));
-    card = "TRANSPORT_FORMULA VAN_RIJN, WATANABE or SOULSBY";
-  } else if (s.itlcorr == 1 || s.itlcorr == 2) {
-    what = "The total-load correction from the " +
-           std::string(s.itlcorr == 1 ? "exponential" : "Rouse") + " concentration profile";
-    card = "TOTAL_LOAD_CORR_FACTOR_CONSTANT";
-  } else if (!s.singlesize) {
+  if (!s.singlesize) {
     what = "A graded bed (more than one size class)";
     card = "one size class";
   } else if (s.avalanching) {
     what = "Avalanching (USE_AVALANCHING ON)";
     card = "USE_AVALANCHING OFF";
-  } else if (s.wavesedtrans) {
-    what = "Wave-induced sediment transport (WAVE_INDUCED_SED_TRANS ON)";
-    card = "WAVE_INDUCED_SED_TRANS OFF";
   } else if (s.ibedslope == 1 || s.ibedslope == 2) {
     what = "The bed-slope transport correction " + std::string(sed_word(kBedSlope, s.ibedslope, 0));
     card = "BEDSLOPE_TRANSPORT_FORMULATION NONE";
@@ -76,52 +66,6 @@ void stop_if_not_built() {
   }
   fatal_stop({" ERROR: " + what + " is not built yet in this version",
               " Please use " + card + " in the sediment cards"});
-}
-
-// Hiding and exposure factors by ihidexp (codes outside 1..5: none).
-void hiding_exposure() {
-  switch (sed_def.ihidexp) {
-    case 1:
-      HIDEXPEGIAZAROFF();
-      break;
-    case 2:
-      HIDEXPPARKER();
-      break;
-    case 3:
-      HIDEXPWU();
-      break;
-    case 4:
-      HIDEXPASHIDAMICHIUE();
-      break;
-    case 5:
-      HIDEXPHAYASHI();
-      break;
-    default:
-      break;
-  }
-}
-
-// Capacity concentrations CtstarP by icapac (codes outside 1..5: CtstarP kept).
-void transport_capacity() {
-  switch (sed_def.icapac) {
-    case 1:
-      SEDCAPAC_LUNDTEVO();
-      break;
-    case 2:
-      SEDCAPAC_VANRIJN();
-      break;
-    case 3:
-      SEDCAPAC_WATANABE();
-      break;
-    case 4:
-      SEDCAPAC_SOULSBY();
-      break;
-    case 5:
-      SEDCAPAC_WU();
-      break;
-    default:
-      break;
-  }
 }
 
 // CtstarP = min(CtstarP, 200) for every active cell and class.
@@ -269,6 +213,52 @@ void update_depth() {
 
 }  // namespace
 
+// Hiding and exposure factors by ihidexp (codes outside 1..5: none).
+void sed_hiding_exposure() {
+  switch (sed_def.ihidexp) {
+    case 1:
+      HIDEXPEGIAZAROFF();
+      break;
+    case 2:
+      HIDEXPPARKER();
+      break;
+    case 3:
+      HIDEXPWU();
+      break;
+    case 4:
+      HIDEXPASHIDAMICHIUE();
+      break;
+    case 5:
+      HIDEXPHAYASHI();
+      break;
+    default:
+      break;
+  }
+}
+
+// Capacity concentrations CtstarP by icapac (codes outside 1..5: CtstarP kept).
+void sed_transport_capacity() {
+  switch (sed_def.icapac) {
+    case 1:
+      SEDCAPAC_LUNDTEVO();
+      break;
+    case 2:
+      SEDCAPAC_VANRIJN();
+      break;
+    case 3:
+      SEDCAPAC_WATANABE();
+      break;
+    case 4:
+      SEDCAPAC_SOULSBY();
+      break;
+    case 5:
+      SEDCAPAC_WU();
+      break;
+    default:
+      break;
+  }
+}
+
 std::string sed_iteration_line(int iter, float ctk_res, float errpbk, bool with_errpbk) {
   std::string line = "     " + fmt_I(iter, 10) + " " + fmt_E(ctk_res, 13, 4) + " ";
   if (with_errpbk) line += fmt_E(errpbk, 13, 4) + " ";
@@ -301,9 +291,9 @@ bool sed_converged(const SedConvergenceInput& in, float& cp, float& ep) {
 
 void sed_formula_phase() {
   auto& s = sed_def;
-  hiding_exposure();
+  sed_hiding_exposure();
   if (s.ibedslope == 1) BEDSLOPECOR_DEY();
-  transport_capacity();
+  sed_transport_capacity();
   if (s.ibedslope == 2) BEDSLOPECOR_BAILARD();
   cap_capacity();
   SED_INFLOW();
@@ -325,7 +315,12 @@ int sed_outer_iterations() {
     s.Ctk_res = 0.0f;
     s.errpbk = 0.0f;
     for (int ks = 1; ks <= s.nsed; ++ks) solve_class(ks, iter);
-    if (s.bedslopeterm) BEDSLOPE();
+    // The bed-slope term sets the bed source afresh; without it the source starts from 0 in
+    // every iteration, so that the wave-related term is not added up over iterations.
+    if (s.bedslopeterm)
+      BEDSLOPE();
+    else
+      s.Sb.fill(0.0f);
     if (s.wavesedtrans) SED_WAVE_TRANSPORT();
     iteration_bed_change();
     if (iter == 1 || iter % 10 == 0)

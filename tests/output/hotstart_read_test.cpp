@@ -1085,6 +1085,7 @@ TEST_F(HotRead, FinishStopsDryCellsAndCarriesBoundaryCellsIntoTheirGhosts) {
 TEST_F(HotReadSed, FinishStartsMissingConcentrationsAtEquilibrium) {
   sediment(2, 2);
   auto& s = sed_def;
+  s.icapac = 0;  // no formula: the capacities stand as set here
   grid_def.zb.fill(-1.0f);
   flow_def.p.fill(0.0f);
   for (int i = 1; i <= grid_def.ncellstot; ++i) {

@@ -89,22 +89,16 @@ TEST_F(SedimentRun, SedimentOnSetsUpTheSedimentAndRunsToTheEnd) {
 }
 
 // Settings whose routines are not built yet stop the run at the first sediment step with an
-// error naming them, exit status 1; the defaults (the LUND-TEVO capacity, the correction from
-// the exponential profile) are among them.
+// error naming them, exit status 1.
 TEST_F(SedimentRun, SettingsNotBuiltYetStopAtTheFirstStep) {
   struct Case {
     const char* cards;
     const char* named;
   };
   const Case cases[] = {
-      {"", "LUND-TEVO is not built yet"},
-      {"TRANSPORT_FORMULA WU\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\n", "WU is not built yet"},
-      {"TRANSPORT_FORMULA SOULSBY\nCONCENTRATION_PROFILE ROUSE\n", "Rouse concentration profile"},
-      {"TRANSPORT_FORMULA SOULSBY\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\nUSE_AVALANCHING ON\n",
-       "Avalanching"},
-      {"TRANSPORT_FORMULA WATANABE\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\n"
-       "BEDSLOPE_TRANSPORT_FORMULATION DEY\n",
-       "DEY is not built yet"},
+      {"USE_AVALANCHING ON\n", "Avalanching"},
+      {"BEDSLOPE_TRANSPORT_FORMULATION DEY\n", "DEY is not built yet"},
+      {"BEDSLOPE_TRANSPORT_FORMULATION BAILARD\n", "BAILARD is not built yet"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cards);
@@ -113,6 +107,27 @@ TEST_F(SedimentRun, SettingsNotBuiltYetStopAtTheFirstStep) {
     EXPECT_NE(console.find(" ERROR: "), std::string::npos) << console;
     EXPECT_NE(console.find(c.named), std::string::npos) << console;
     EXPECT_EQ(console.find(" Sediment: iter"), std::string::npos) << console;
+  }
+}
+
+// Every capacity formula and concentration profile runs the step on a single-size bed: the
+// defaults (LUND-TEVO, the exponential profile), Wu with the Rouse profile, Soulsby and
+// Watanabe with the constant factor.
+TEST_F(SedimentRun, CapacitiesAndProfilesRunTheStep) {
+  for (const char* cards : {"", "TRANSPORT_FORMULA WU\nCONCENTRATION_PROFILE ROUSE\n",
+                            "TRANSPORT_FORMULA SOULSBY\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 0.5\n",
+                            "TRANSPORT_FORMULA WATANABE\nCONCENTRATION_PROFILE LUND-TEVO\n"}) {
+    SCOPED_TRACE(cards);
+    std::string console;
+    EXPECT_EQ(test::run_program(write_case("ON", false, cards), console), 0) << console;
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    EXPECT_NE(console.find(" Sediment: iter      Ctk_res"), std::string::npos) << console;
+    // The correction factor stays within its bounds wherever it is computed.
+    const auto& btk = sed_def.btk;
+    for (int i = 1; i <= grid_def.ncells; ++i) {
+      EXPECT_GE(btk(i, 1), 0.1f) << i;
+      EXPECT_LE(btk(i, 1), 1.0f) << i;
+    }
   }
 }
 

@@ -529,25 +529,31 @@ TEST_F(SedStep, LargeBedChangeWarns) {
   }
 }
 
-// Inside the step: still water, limit 20 reached, and a bed-load source Sb = -9.54 kg/m^2/s
-// in cell 5, so each of the 20 bed changes gives dzb = Sb dt / (rhosed (1 - n)) =
-// -9.54 x 100 / 1590 = -0.6 m: one warning, the bed 0.6 m lower, the depth 1.6 m and the
-// concentration scaled by 1/1.6.
+// Inside the step: still water 1 m deep, step 100 s, a constant adaptation time T = 100 s
+// (alphat ws = h / T = 0.01 m/s whatever the speed), morfac 10, C1 = 0, and a capacity of
+// 200 kg/m^3 in cell 5 only. Each cell is on its own (no flow, no diffusion), so cell 5 solves
+// h/dt C = h/T (C* - C): C = C* dt / (dt + T) = 100 kg/m^3, and every bed change of the
+// iterations gives dzb = morfac dt (h/T) (C - C*) / (rhosed (1 - n)) = -1000 / 1590 =
+// -0.628931 m: one warning, the bed that much lower, the depth 1.628931 m and the
+// concentration scaled by 1/1.628931. Cell 4 has no capacity and keeps C = 0.
 TEST_F(SedStep, LargeBedChangeWarnsOncePerStep) {
-  still_water(20, 0.1f, 1.0f);
+  still_water(20, 1.0f, 0.0f);
   auto& s = sed_def;
-  s.Sb(5, 1) = -9.54f;
+  s.iadapttot = 2;
+  s.ttot = 100.0f;
+  s.morfac = 10.0f;
+  s.CtstarP(5, 1) = 200.0f;
   ConsoleCapture con;
   SED_IMP();
   EXPECT_EQ(count(con.lines(), " WARNING: Large bed change"), 1) << con.output();
   EXPECT_EQ(count(diag_lines(), " WARNING: Large bed change"), 1);
-  EXPECT_NEAR(s.dzb(5), -0.6f, 1e-6f);
-  EXPECT_NEAR(grid_def.zb(5), -1.6f, 1e-6f);
-  EXPECT_NEAR(flow_def.h(5), 1.6f, 1e-6f);
-  // Cell 4 has no change: C after 20 iterations of r_k is 1 - 0.9^20.
-  const float c20 = 1.0f - std::pow(0.9f, 20.0f);
-  EXPECT_NEAR(s.Ctk(4, 1), c20, 1e-5f);
-  EXPECT_NEAR(s.Ctk(5, 1), c20 / 1.6f, 1e-5f);
+  const float dzb = -1000.0f / 1590.0f;
+  EXPECT_NEAR(s.dzb(5), dzb, 1e-5f);
+  EXPECT_NEAR(grid_def.zb(5), -1.0f + dzb, 1e-5f);
+  EXPECT_NEAR(flow_def.h(5), 1.0f - dzb, 1e-5f);
+  EXPECT_NEAR(s.Ctk(5, 1), 100.0f / (1.0f - dzb), 1e-3f);
+  EXPECT_EQ(s.Ctk(4, 1), 0.0f);
+  EXPECT_EQ(s.dzb(4), 0.0f);
 }
 
 // The capacity of a hard-bottom cell whose bed lies below its hard bottom is cut by 0.7 after
