@@ -288,6 +288,7 @@ struct StepFigures {
   double bndterms = 1e30;  // SED_BNDTERMS, part of the assembly
   double driver = 1e30;    // the driver's loops between the routines
   double scan = 1e30;      // its serial scan for non-finite values, part of driver
+  double bedcheck = 1e30;  // the serial check for large bed changes after the iterations
   long routine_allocs = 0;
   float max_dzb_diff = 0.0f, max_ctk_diff = 0.0f;  // against one thread
 };
@@ -376,6 +377,18 @@ double driver_loops(int ks) {
   return scan;
 }
 
+// The check after the iterations for bed changes over half the depth, serial as the driver has
+// it (it warns cell by cell in cell order).
+void large_bed_change_check() {
+  const auto& dzb = sed_def.dzb;
+  const auto& h = flow_def.h;
+  const int nc = grid_def.ncells;
+  int large = 0;
+  for (int i = 1; i <= nc; ++i)
+    if (std::fabs(dzb(i)) > 0.5f * h(i)) ++large;
+  benchmark::DoNotOptimize(large);
+}
+
 // The outer iterations of one call again, routine by routine, from the state after the
 // formula phase.
 void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
@@ -436,6 +449,7 @@ void BM_SedPhases(benchmark::State& state) {
     fig.formula = std::min(fig.formula, tf);
     fig.outer = std::min(fig.outer, to);
     fig.after = std::min(fig.after, ta);
+    fig.bedcheck = std::min(fig.bedcheck, seconds_of(large_bed_change_check));
     // Its outer iterations routine by routine.
     g_start.restore();
     sed_formula_phase();
@@ -448,6 +462,7 @@ void BM_SedPhases(benchmark::State& state) {
   auto ms = [n](double t) { return 1e3 * t / n; };
   state.counters["formula_ms"] = 1e3 * fig.formula;
   state.counters["after_ms"] = 1e3 * fig.after;
+  state.counters["bedcheck_ms"] = 1e3 * fig.bedcheck;
   state.counters["iteration_ms"] = ms(fig.outer);
   state.counters["assembly_ms/it"] = ms(fig.assembly);
   state.counters["bndterms_ms/it"] = ms(fig.bndterms);
@@ -495,23 +510,26 @@ void print_summary(std::vector<int> thread_counts) {
       "\nphases (ms per call) and the outer iteration routine by routine (ms per iteration; "
       "assembly = COEFFSOURCESINK_C + SED_BNDTERMS, bed change = BEDCHANGE + STRUCT_SEDBED + "
       "SED_HARDBOTTOM_CAPAC, driver = the driver's loops between them, of which its serial scan "
-      "for non-finite values)\n");
+      "for non-finite values; after the iterations, of which the serial check for large bed "
+      "changes)\n");
   fmt::print(
-      "{:>7} {:>14} {:>15} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14}\n",
-      "threads", "formula", "outer", "after", "assembly", "of it bnd", "correction", "SOLVE",
-      "GRADXY", "bed change", "driver", "of it scan");
+      "{:>7} {:>14} {:>15} {:>14} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} "
+      "{:>14}\n",
+      "threads", "formula", "outer", "after", "of it check", "assembly", "of it bnd", "correction",
+      "SOLVE", "GRADXY", "bed change", "driver", "of it scan");
   for (int t : thread_counts) {
     const auto& x = g_fig[t];
     const double n = std::max(x.iterations, 1);
     auto cell = [](double v, double v1) { return fmt::format("{:.2f} ({:.2f})", v, v1 / v); };
     auto per = [&](double StepFigures::*m) { return cell(1e3 * x.*m / n, 1e3 * one.*m / n); };
     fmt::print(
-        "{:>7} {:>14} {:>15} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14}\n", t,
-        cell(1e3 * x.formula, 1e3 * one.formula), cell(1e3 * x.outer, 1e3 * one.outer),
-        cell(1e3 * x.after, 1e3 * one.after), per(&StepFigures::assembly),
-        per(&StepFigures::bndterms), per(&StepFigures::correction), per(&StepFigures::solve),
-        per(&StepFigures::gradients), per(&StepFigures::bed), per(&StepFigures::driver),
-        per(&StepFigures::scan));
+        "{:>7} {:>14} {:>15} {:>14} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} "
+        "{:>14}\n",
+        t, cell(1e3 * x.formula, 1e3 * one.formula), cell(1e3 * x.outer, 1e3 * one.outer),
+        cell(1e3 * x.after, 1e3 * one.after), cell(1e3 * x.bedcheck, 1e3 * one.bedcheck),
+        per(&StepFigures::assembly), per(&StepFigures::bndterms), per(&StepFigures::correction),
+        per(&StepFigures::solve), per(&StepFigures::gradients), per(&StepFigures::bed),
+        per(&StepFigures::driver), per(&StepFigures::scan));
   }
   fmt::print("\nheap allocations per SED_IMP call, by routine <- caller:\n");
   for (int t : thread_counts) {
