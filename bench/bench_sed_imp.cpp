@@ -390,16 +390,21 @@ void large_bed_change_check() {
 }
 
 // The outer iterations of one call again, routine by routine, from the state after the
-// formula phase.
+// formula phase. Each routine's figure is its fastest call times the iterations (every call
+// does the same work; on a shared machine a thread that loses its core stalls a whole parallel
+// loop); SOLVE, whose work changes from one iteration to the next, counts in full.
 void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
   auto& f = flow_def;
   auto& s = sed_def;
   const auto& dd = der_def;
-  double t_asm = 0, t_bnd = 0, t_cor = 0, t_solve = 0, t_grad = 0, t_bed = 0, t_drv = 0, t_scan = 0;
+  double b_asm = 1e30, b_bnd = 1e30, b_cor = 1e30, b_grad = 1e30, b_bed = 1e30, b_drv = 1e30,
+         b_scan = 1e30, t_solve = 0.0;
+  auto keep = [](double& best, double t) { best = std::min(best, t); };
   const ApFunction fn = transport_face_coefficient(f.advscheme);
   start_counting();
   for (int iter = 1; iter <= n; ++iter) {
-    t_drv += seconds_of([&s] { s.resCtkmax.fill(0.0f); });
+    double t_asm = 0, t_bnd = 0, t_cor = 0, t_grad = 0, t_scan = 0;
+    double t_drv = seconds_of([&s] { s.resCtkmax.fill(0.0f); });
     for (int ks = 1; ks <= s.nsed; ++ks) {
       auto& c = s.Ctk.column(ks);
       auto& dcx = s.dCtkx.column(ks);
@@ -414,22 +419,28 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
       t_drv += seconds_of([&] { t_scan += driver_loops(ks); });
       t_grad += seconds_of([&] { GRADXY(f.iwet, c, 1, dd.ideriv, dd.islopelim, dcx, dcy); });
     }
-    t_bed += seconds_of([] {
-      BEDCHANGE();
-      STRUCT_SEDBED();
-      SED_HARDBOTTOM_CAPAC();
-    });
+    keep(b_bed, seconds_of([] {
+           BEDCHANGE();
+           STRUCT_SEDBED();
+           SED_HARDBOTTOM_CAPAC();
+         }));
+    keep(b_asm, t_asm + t_bnd);
+    keep(b_bnd, t_bnd);
+    keep(b_cor, t_cor);
+    keep(b_grad, t_grad);
+    keep(b_drv, t_drv);
+    keep(b_scan, t_scan);
   }
   g_counting = false;
   allocs += g_allocs.load();
-  fig.assembly = std::min(fig.assembly, t_asm + t_bnd);
-  fig.bndterms = std::min(fig.bndterms, t_bnd);
-  fig.correction = std::min(fig.correction, t_cor);
-  fig.solve = std::min(fig.solve, t_solve);
-  fig.gradients = std::min(fig.gradients, t_grad);
-  fig.bed = std::min(fig.bed, t_bed);
-  fig.driver = std::min(fig.driver, t_drv);
-  fig.scan = std::min(fig.scan, t_scan);
+  keep(fig.assembly, n * b_asm);
+  keep(fig.bndterms, n * b_bnd);
+  keep(fig.correction, n * b_cor);
+  keep(fig.solve, t_solve);
+  keep(fig.gradients, n * b_grad);
+  keep(fig.bed, n * b_bed);
+  keep(fig.driver, n * b_drv);
+  keep(fig.scan, n * b_scan);
 }
 
 void BM_SedPhases(benchmark::State& state) {
@@ -610,7 +621,7 @@ int main(int argc, char** argv) {
         ->ArgName("threads")
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
+        ->Iterations(3);
   }
   benchmark::RunSpecifiedBenchmarks();
   print_summary(thread_counts);
