@@ -15,7 +15,8 @@
 //     then repeated routine by routine from the same state: assembly (COEFFSOURCESINK_C and
 //     SED_BNDTERMS), the higher-order correction, SOLVE (equation 4), the concentration
 //     gradients (GRADXY) and the bed change (BEDCHANGE, STRUCT_SEDBED, SED_HARDBOTTOM_CAPAC);
-//     what the driver's own loops cost is the outer iterations less these;
+//     and the driver's own loops between them (as it has them, and fused into one parallel
+//     pass for comparison);
 //   - the speed-up over one thread of the whole step and of the step without its solves;
 //   - whether the bed and the concentrations after a call equal those of one thread.
 // Each figure is the fastest of the benchmark's repetitions (the machine may be shared).
@@ -288,6 +289,7 @@ struct StepFigures {
   double bndterms = 1e30;  // SED_BNDTERMS, part of the assembly
   double driver = 1e30;    // the driver's loops between the routines
   double scan = 1e30;      // its serial scan for non-finite values, part of driver
+  double fused = 1e30;     // the driver's loops as one parallel pass (not the driver's code)
   double bedcheck = 1e30;  // the serial check for large bed changes after the iterations
   long routine_allocs = 0;
   float max_dzb_diff = 0.0f, max_ctk_diff = 0.0f;  // against one thread
@@ -377,6 +379,29 @@ double driver_loops(int ks) {
   return scan;
 }
 
+// The same loops fused into one parallel pass over the cells, the reset of the residual maxima
+// folded into it, the first non-finite cell found by a minimum: what the driver's loops would
+// cost so. Repeated after driver_loops, it leaves the state as it finds it.
+void driver_loops_fused(int ks) {
+  const auto& g = grid_def;
+  auto& s = sed_def;
+  auto& c = s.Ctk.column(ks);
+  const auto& res = s.resCtk;
+  auto& resmax = s.resCtkmax;
+  const int nc = g.ncells, nt = g.ncellstot;
+  const bool first_class = ks == 1;
+  int bad = nc + 1;
+#pragma omp parallel for schedule(static) reduction(min : bad)
+  for (int i = 1; i <= nt; ++i) {
+    if (i <= nc) {
+      if (!std::isfinite(c(i)) || !std::isfinite(res(i))) bad = std::min(bad, i);
+      resmax(i) = first_class ? res(i) : std::max(resmax(i), res(i));
+    }
+    c(i) = std::clamp(c(i), 0.0f, 200.0f);
+  }
+  benchmark::DoNotOptimize(bad);
+}
+
 // The check after the iterations for bed changes over half the depth, serial as the driver has
 // it (it warns cell by cell in cell order).
 void large_bed_change_check() {
@@ -398,12 +423,12 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
   auto& s = sed_def;
   const auto& dd = der_def;
   double b_asm = 1e30, b_bnd = 1e30, b_cor = 1e30, b_grad = 1e30, b_bed = 1e30, b_drv = 1e30,
-         b_scan = 1e30, t_solve = 0.0;
+         b_scan = 1e30, b_fused = 1e30, t_solve = 0.0;
   auto keep = [](double& best, double t) { best = std::min(best, t); };
   const ApFunction fn = transport_face_coefficient(f.advscheme);
   start_counting();
   for (int iter = 1; iter <= n; ++iter) {
-    double t_asm = 0, t_bnd = 0, t_cor = 0, t_grad = 0, t_scan = 0;
+    double t_asm = 0, t_bnd = 0, t_cor = 0, t_grad = 0, t_scan = 0, t_fused = 0;
     double t_drv = seconds_of([&s] { s.resCtkmax.fill(0.0f); });
     for (int ks = 1; ks <= s.nsed; ++ks) {
       auto& c = s.Ctk.column(ks);
@@ -417,6 +442,7 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
       t_solve +=
           seconds_of([&] { SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, c, kSedimentEquation); });
       t_drv += seconds_of([&] { t_scan += driver_loops(ks); });
+      t_fused += seconds_of([&] { driver_loops_fused(ks); });
       t_grad += seconds_of([&] { GRADXY(f.iwet, c, 1, dd.ideriv, dd.islopelim, dcx, dcy); });
     }
     keep(b_bed, seconds_of([] {
@@ -430,6 +456,7 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
     keep(b_grad, t_grad);
     keep(b_drv, t_drv);
     keep(b_scan, t_scan);
+    keep(b_fused, t_fused);
   }
   g_counting = false;
   allocs += g_allocs.load();
@@ -441,6 +468,7 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
   keep(fig.bed, n * b_bed);
   keep(fig.driver, n * b_drv);
   keep(fig.scan, n * b_scan);
+  keep(fig.fused, n * b_fused);
 }
 
 void BM_SedPhases(benchmark::State& state) {
@@ -483,6 +511,7 @@ void BM_SedPhases(benchmark::State& state) {
   state.counters["bedchange_ms/it"] = ms(fig.bed);
   state.counters["driver_ms/it"] = ms(fig.driver);
   state.counters["finite_scan_ms/it"] = ms(fig.scan);
+  state.counters["driver_fused_ms/it"] = ms(fig.fused);
   state.counters["routine_allocs"] = static_cast<double>(allocs);
 }
 
@@ -521,13 +550,14 @@ void print_summary(std::vector<int> thread_counts) {
       "\nphases (ms per call) and the outer iteration routine by routine (ms per iteration; "
       "assembly = COEFFSOURCESINK_C + SED_BNDTERMS, bed change = BEDCHANGE + STRUCT_SEDBED + "
       "SED_HARDBOTTOM_CAPAC, driver = the driver's loops between them, of which its serial scan "
-      "for non-finite values; after the iterations, of which the serial check for large bed "
+      "for non-finite values, and the same loops fused into one parallel pass as a measure of "
+      "what they could cost; after the iterations, of which the serial check for large bed "
       "changes)\n");
   fmt::print(
       "{:>7} {:>14} {:>15} {:>14} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} "
-      "{:>14}\n",
+      "{:>14} {:>14}\n",
       "threads", "formula", "outer", "after", "of it check", "assembly", "of it bnd", "correction",
-      "SOLVE", "GRADXY", "bed change", "driver", "of it scan");
+      "SOLVE", "GRADXY", "bed change", "driver", "of it scan", "driver fused");
   for (int t : thread_counts) {
     const auto& x = g_fig[t];
     const double n = std::max(x.iterations, 1);
@@ -535,12 +565,12 @@ void print_summary(std::vector<int> thread_counts) {
     auto per = [&](double StepFigures::*m) { return cell(1e3 * x.*m / n, 1e3 * one.*m / n); };
     fmt::print(
         "{:>7} {:>14} {:>15} {:>14} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} "
-        "{:>14}\n",
+        "{:>14} {:>14}\n",
         t, cell(1e3 * x.formula, 1e3 * one.formula), cell(1e3 * x.outer, 1e3 * one.outer),
         cell(1e3 * x.after, 1e3 * one.after), cell(1e3 * x.bedcheck, 1e3 * one.bedcheck),
         per(&StepFigures::assembly), per(&StepFigures::bndterms), per(&StepFigures::correction),
         per(&StepFigures::solve), per(&StepFigures::gradients), per(&StepFigures::bed),
-        per(&StepFigures::driver), per(&StepFigures::scan));
+        per(&StepFigures::driver), per(&StepFigures::scan), per(&StepFigures::fused));
   }
   fmt::print("\nheap allocations per SED_IMP call, by routine <- caller:\n");
   for (int t : thread_counts) {
