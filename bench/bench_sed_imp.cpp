@@ -15,8 +15,7 @@
 //     then repeated routine by routine from the same state: assembly (COEFFSOURCESINK_C and
 //     SED_BNDTERMS), the higher-order correction, SOLVE (equation 4), the concentration
 //     gradients (GRADXY) and the bed change (BEDCHANGE, STRUCT_SEDBED, SED_HARDBOTTOM_CAPAC);
-//     and the driver's own loops between them (as it has them, and fused into one parallel
-//     pass for comparison);
+//     and the driver's own pass after each solve (residual maxima and clipping);
 //   - the speed-up over one thread of the whole step and of the step without its solves;
 //   - whether the bed and the concentrations after a call equal those of one thread.
 // Each figure is the fastest of the benchmark's repetitions (the machine may be shared).
@@ -288,9 +287,6 @@ struct StepFigures {
   double assembly = 1e30, correction = 1e30, solve = 1e30, gradients = 1e30, bed = 1e30;
   double bndterms = 1e30;  // SED_BNDTERMS, part of the assembly
   double driver = 1e30;    // the driver's loops between the routines
-  double scan = 1e30;      // its serial scan for non-finite values, part of driver
-  double fused = 1e30;     // the driver's loops as one parallel pass (not the driver's code)
-  double bedcheck = 1e30;  // the serial check for large bed changes after the iterations
   long routine_allocs = 0;
   float max_dzb_diff = 0.0f, max_ctk_diff = 0.0f;  // against one thread
 };
@@ -352,68 +348,6 @@ void BM_SedImp(benchmark::State& state) {
   if (threads > 1 && g_fig[1].step < 1e29) state.counters["speedup"] = g_fig[1].step / fig.step;
 }
 
-// The loops of the driver's own between the routines of one class, as the driver has them:
-// the scan for a non-finite concentration or residual (serial, it stops at the first), the
-// largest residual per cell so far (parallel) and the clipping to [0, 200] kg/m^3 (parallel).
-// Returns the seconds of the scan.
-double driver_loops(int ks) {
-  const auto& g = grid_def;
-  auto& s = sed_def;
-  auto& c = s.Ctk.column(ks);
-  const auto& res = s.resCtk;
-  auto& resmax = s.resCtkmax;
-  const int nc = g.ncells, nt = g.ncellstot;
-  const double t0 = omp_get_wtime();
-  int bad = 0;
-  for (int i = 1; i <= nc; ++i)
-    if (!std::isfinite(c(i)) || !std::isfinite(res(i))) {
-      bad = i;
-      break;
-    }
-  benchmark::DoNotOptimize(bad);
-  const double scan = omp_get_wtime() - t0;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nc; ++i) resmax(i) = std::max(resmax(i), res(i));
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nt; ++i) c(i) = std::clamp(c(i), 0.0f, 200.0f);
-  return scan;
-}
-
-// The same loops fused into one parallel pass over the cells, the reset of the residual maxima
-// folded into it, the first non-finite cell found by a minimum: what the driver's loops would
-// cost so. Repeated after driver_loops, it leaves the state as it finds it.
-void driver_loops_fused(int ks) {
-  const auto& g = grid_def;
-  auto& s = sed_def;
-  auto& c = s.Ctk.column(ks);
-  const auto& res = s.resCtk;
-  auto& resmax = s.resCtkmax;
-  const int nc = g.ncells, nt = g.ncellstot;
-  const bool first_class = ks == 1;
-  int bad = nc + 1;
-#pragma omp parallel for schedule(static) reduction(min : bad)
-  for (int i = 1; i <= nt; ++i) {
-    if (i <= nc) {
-      if (!std::isfinite(c(i)) || !std::isfinite(res(i))) bad = std::min(bad, i);
-      resmax(i) = first_class ? res(i) : std::max(resmax(i), res(i));
-    }
-    c(i) = std::clamp(c(i), 0.0f, 200.0f);
-  }
-  benchmark::DoNotOptimize(bad);
-}
-
-// The check after the iterations for bed changes over half the depth, serial as the driver has
-// it (it warns cell by cell in cell order).
-void large_bed_change_check() {
-  const auto& dzb = sed_def.dzb;
-  const auto& h = flow_def.h;
-  const int nc = grid_def.ncells;
-  int large = 0;
-  for (int i = 1; i <= nc; ++i)
-    if (std::fabs(dzb(i)) > 0.5f * h(i)) ++large;
-  benchmark::DoNotOptimize(large);
-}
-
 // The outer iterations of one call again, routine by routine, from the state after the
 // formula phase. Each routine's figure is its fastest call times the iterations (every call
 // does the same work; on a shared machine a thread that loses its core stalls a whole parallel
@@ -423,13 +357,12 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
   auto& s = sed_def;
   const auto& dd = der_def;
   double b_asm = 1e30, b_bnd = 1e30, b_cor = 1e30, b_grad = 1e30, b_bed = 1e30, b_drv = 1e30,
-         b_scan = 1e30, b_fused = 1e30, t_solve = 0.0;
+         t_solve = 0.0;
   auto keep = [](double& best, double t) { best = std::min(best, t); };
   const ApFunction fn = transport_face_coefficient(f.advscheme);
   start_counting();
   for (int iter = 1; iter <= n; ++iter) {
-    double t_asm = 0, t_bnd = 0, t_cor = 0, t_grad = 0, t_scan = 0, t_fused = 0;
-    double t_drv = seconds_of([&s] { s.resCtkmax.fill(0.0f); });
+    double t_asm = 0, t_bnd = 0, t_cor = 0, t_grad = 0, t_drv = 0;
     for (int ks = 1; ks <= s.nsed; ++ks) {
       auto& c = s.Ctk.column(ks);
       auto& dcx = s.dCtkx.column(ks);
@@ -441,8 +374,7 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
       t_bnd += seconds_of([&] { SED_BNDTERMS(ks); });
       t_solve +=
           seconds_of([&] { SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, c, kSedimentEquation); });
-      t_drv += seconds_of([&] { t_scan += driver_loops(ks); });
-      t_fused += seconds_of([&] { driver_loops_fused(ks); });
+      t_drv += seconds_of([&] { sed_fold_residual_and_clip(ks); });
       t_grad += seconds_of([&] { GRADXY(f.iwet, c, 1, dd.ideriv, dd.islopelim, dcx, dcy); });
     }
     keep(b_bed, seconds_of([] {
@@ -455,8 +387,6 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
     keep(b_cor, t_cor);
     keep(b_grad, t_grad);
     keep(b_drv, t_drv);
-    keep(b_scan, t_scan);
-    keep(b_fused, t_fused);
   }
   g_counting = false;
   allocs += g_allocs.load();
@@ -467,8 +397,6 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
   keep(fig.gradients, n * b_grad);
   keep(fig.bed, n * b_bed);
   keep(fig.driver, n * b_drv);
-  keep(fig.scan, n * b_scan);
-  keep(fig.fused, n * b_fused);
 }
 
 void BM_SedPhases(benchmark::State& state) {
@@ -488,7 +416,6 @@ void BM_SedPhases(benchmark::State& state) {
     fig.formula = std::min(fig.formula, tf);
     fig.outer = std::min(fig.outer, to);
     fig.after = std::min(fig.after, ta);
-    fig.bedcheck = std::min(fig.bedcheck, seconds_of(large_bed_change_check));
     // Its outer iterations routine by routine.
     g_start.restore();
     sed_formula_phase();
@@ -501,7 +428,6 @@ void BM_SedPhases(benchmark::State& state) {
   auto ms = [n](double t) { return 1e3 * t / n; };
   state.counters["formula_ms"] = 1e3 * fig.formula;
   state.counters["after_ms"] = 1e3 * fig.after;
-  state.counters["bedcheck_ms"] = 1e3 * fig.bedcheck;
   state.counters["iteration_ms"] = ms(fig.outer);
   state.counters["assembly_ms/it"] = ms(fig.assembly);
   state.counters["bndterms_ms/it"] = ms(fig.bndterms);
@@ -510,8 +436,6 @@ void BM_SedPhases(benchmark::State& state) {
   state.counters["gradxy_ms/it"] = ms(fig.gradients);
   state.counters["bedchange_ms/it"] = ms(fig.bed);
   state.counters["driver_ms/it"] = ms(fig.driver);
-  state.counters["finite_scan_ms/it"] = ms(fig.scan);
-  state.counters["driver_fused_ms/it"] = ms(fig.fused);
   state.counters["routine_allocs"] = static_cast<double>(allocs);
 }
 
@@ -549,28 +473,21 @@ void print_summary(std::vector<int> thread_counts) {
   fmt::print(
       "\nphases (ms per call) and the outer iteration routine by routine (ms per iteration; "
       "assembly = COEFFSOURCESINK_C + SED_BNDTERMS, bed change = BEDCHANGE + STRUCT_SEDBED + "
-      "SED_HARDBOTTOM_CAPAC, driver = the driver's loops between them, of which its serial scan "
-      "for non-finite values, and the same loops fused into one parallel pass as a measure of "
-      "what they could cost; after the iterations, of which the serial check for large bed "
-      "changes)\n");
-  fmt::print(
-      "{:>7} {:>14} {:>15} {:>14} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} "
-      "{:>14} {:>14}\n",
-      "threads", "formula", "outer", "after", "of it check", "assembly", "of it bnd", "correction",
-      "SOLVE", "GRADXY", "bed change", "driver", "of it scan", "driver fused");
+      "SED_HARDBOTTOM_CAPAC, driver = the driver's pass after each solve: residual maxima and "
+      "clipping)\n");
+  fmt::print("{:>7} {:>14} {:>15} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14}\n",
+             "threads", "formula", "outer", "after", "assembly", "of it bnd", "correction", "SOLVE",
+             "GRADXY", "bed change", "driver");
   for (int t : thread_counts) {
     const auto& x = g_fig[t];
     const double n = std::max(x.iterations, 1);
     auto cell = [](double v, double v1) { return fmt::format("{:.2f} ({:.2f})", v, v1 / v); };
     auto per = [&](double StepFigures::*m) { return cell(1e3 * x.*m / n, 1e3 * one.*m / n); };
-    fmt::print(
-        "{:>7} {:>14} {:>15} {:>14} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} "
-        "{:>14} {:>14}\n",
-        t, cell(1e3 * x.formula, 1e3 * one.formula), cell(1e3 * x.outer, 1e3 * one.outer),
-        cell(1e3 * x.after, 1e3 * one.after), cell(1e3 * x.bedcheck, 1e3 * one.bedcheck),
-        per(&StepFigures::assembly), per(&StepFigures::bndterms), per(&StepFigures::correction),
-        per(&StepFigures::solve), per(&StepFigures::gradients), per(&StepFigures::bed),
-        per(&StepFigures::driver), per(&StepFigures::scan), per(&StepFigures::fused));
+    fmt::print("{:>7} {:>14} {:>15} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14}\n", t,
+               cell(1e3 * x.formula, 1e3 * one.formula), cell(1e3 * x.outer, 1e3 * one.outer),
+               cell(1e3 * x.after, 1e3 * one.after), per(&StepFigures::assembly),
+               per(&StepFigures::bndterms), per(&StepFigures::correction), per(&StepFigures::solve),
+               per(&StepFigures::gradients), per(&StepFigures::bed), per(&StepFigures::driver));
   }
   fmt::print("\nheap allocations per SED_IMP call, by routine <- caller:\n");
   for (int t : thread_counts) {

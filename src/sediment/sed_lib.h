@@ -134,6 +134,10 @@ bool sed_converged(const SedConvergenceInput& in, float& cp, float& ep);
 // The progress and report line: five blanks, the iteration in 10 columns, a blank, then each
 // residual as E13.4 followed by a blank (errpbk only when asked).
 std::string sed_iteration_line(int iter, float ctk_res, float errpbk, bool with_errpbk);
+// After the solve of class ks, in one parallel pass: the largest residual of each cell over the
+// classes so far (class 1 starts the maxima of the iteration), and the concentrations, ghost
+// cells included, clipped to [0, 200] kg/m^3.
+void sed_fold_residual_and_clip(int ks);
 // The three phases of SED_IMP, in order: the per-step formulas and the header line; the outer
 // iterations (returns the number made); the bed and depth update after them.
 void sed_formula_phase();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "base/console.h"
 #include "base/diag.h"
@@ -95,7 +96,7 @@ void total_load_correction() {
 // The bed change reported beside the concentration residual: more than one class, coupled.
 bool reports_errpbk() { return sed_def.nsed > 1 && sed_def.sedcoupling; }
 
-std::string header_line() {
+std::string_view header_line() {
   return reports_errpbk() ? " Sediment: iter      Ctk_res       errpbk"
                           : " Sediment: iter      Ctk_res";
 }
@@ -119,18 +120,9 @@ void stop_if_not_finite(int ks, int iter) {
   }
 }
 
-// Concentrations of class ks, ghost cells included, clipped to [0, 200] kg/m^3.
-void clip_concentration(int ks) {
-  auto& c = sed_def.Ctk.column(ks);
-  const int n = grid_def.ncellstot;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) c(i) = std::clamp(c(i), 0.0f, kMaxConcentration);
-}
-
 // The equation of class ks, assembled, corrected, bounded and solved; the class's residuals
 // folded into Ctk_res and resCtkmax, its concentrations clipped and their gradients taken.
 void solve_class(int ks, int iter) {
-  const auto& g = grid_def;
   auto& f = flow_def;
   auto& s = sed_def;
   auto& r = run_def;
@@ -146,13 +138,7 @@ void solve_class(int ks, int iter) {
   if (r.convstat == 0) stop_if_not_finite(ks, iter);
 
   s.Ctk_res = std::max(s.Ctk_res, r.rmsres(kSedimentEquation));
-  auto& resmax = s.resCtkmax;
-  const auto& res = s.resCtk;
-  const int nc = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nc; ++i) resmax(i) = std::max(resmax(i), res(i));
-
-  clip_concentration(ks);
+  sed_fold_residual_and_clip(ks);
   GRADXY(f.iwet, c, 1, dd.ideriv, dd.islopelim, dcx, dcy);
 }
 
@@ -178,10 +164,15 @@ void apply_bed_change() {
   const auto& zb1 = s.zb1;
   auto& zb = grid_def.zb;
   const int nc = g.ncells;
-  for (int i = 1; i <= nc; ++i) {
-    if (std::fabs(dzb(i)) > 0.5f * h(i)) {
-      warn({"", " WARNING: Large bed change"});
-      SED_CELL_DUMP(i, 1);
+  bool large = false;
+#pragma omp parallel for schedule(static) reduction(|| : large)
+  for (int i = 1; i <= nc; ++i) large = large || std::fabs(dzb(i)) > 0.5f * h(i);
+  if (large) {
+    for (int i = 1; i <= nc; ++i) {
+      if (std::fabs(dzb(i)) > 0.5f * h(i)) {
+        warn({"", " WARNING: Large bed change"});
+        SED_CELL_DUMP(i, 1);
+      }
     }
   }
 #pragma omp parallel for schedule(static)
@@ -212,6 +203,20 @@ void update_depth() {
 }
 
 }  // namespace
+
+void sed_fold_residual_and_clip(int ks) {
+  auto& s = sed_def;
+  auto& c = s.Ctk.column(ks);
+  auto& resmax = s.resCtkmax;
+  const auto& res = s.resCtk;
+  const int nc = grid_def.ncells, nt = grid_def.ncellstot;
+  const bool first = ks == 1;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nt; ++i) {
+    if (i <= nc) resmax(i) = first ? res(i) : std::max(resmax(i), res(i));
+    c(i) = std::clamp(c(i), 0.0f, kMaxConcentration);
+  }
+}
 
 // Hiding and exposure factors by ihidexp (codes outside 1..5: none).
 void sed_hiding_exposure() {
@@ -311,7 +316,6 @@ int sed_outer_iterations() {
   int n = 0;
   for (int iter = 1; iter <= s.maxitersed; ++iter) {
     n = iter;
-    s.resCtkmax.fill(0.0f);
     s.Ctk_res = 0.0f;
     s.errpbk = 0.0f;
     for (int ks = 1; ks <= s.nsed; ++ks) solve_class(ks, iter);
@@ -340,7 +344,7 @@ void sed_after_iterations(int n) {
   if (!s.singlesize && s.calcmorph) BEDGRAD();
 
   const std::string report = sed_iteration_line(n, s.Ctk_res, s.errpbk, reports_errpbk());
-  diag_append({header_line(), report});
+  diag_append({std::string(header_line()), report});
   if (n % 10 != 0 && n < s.maxitersed - 1) con_line(report);
 
   if (!s.singlesize) {
