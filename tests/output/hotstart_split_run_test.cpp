@@ -59,8 +59,9 @@ struct SplitCase {
   bool channel = false;
 };
 
-// The sediment cards of examples/sediment_channel: one size class, van Rijn's capacity with
-// the constant total-load correction, the bed changing from the start.
+// The sediment cards the dam break adds: one size class, van Rijn's capacity with the constant
+// total-load correction, the bed changing from the start. (The channel rows take the example's
+// own cards: the default capacity and the correction from the exponential profile.)
 const char* const kSedimentCards =
     "CALC_SEDIMENT_TRANSPORT ON\n"
     "SEDIMENT_GRAIN_SIZE 0.2 mm\n"
