@@ -22,11 +22,7 @@
 //   - the load average at the start and at the end.
 // Usage: bench_flow_step --steps [steps timed, default 4] [--cells NIxNJ, default 2000x500]
 // Bind the threads (OMP_WAIT_POLICY=passive OMP_PROC_BIND=close OMP_PLACES=cores).
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
 #include <fmt/format.h>
-#include <link.h>
 #include <omp.h>
 #include <unistd.h>
 
@@ -44,6 +40,7 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "alloc_stacks.h"
 #include "base/console.h"
 #include "boundary/feature.h"
 #include "discretisation/deferred_corrections.h"
@@ -237,56 +234,11 @@ struct SolverPath {
 constexpr SolverPath kNewPath{"new", true, 0};             // the solver defaults
 constexpr SolverPath kPreviousPath{"previous", false, 1};  // factorised at every solve, serial
 
-// Call stacks of the counted allocations, recorded by the allocation hook into storage of their
-// own (recording must not allocate), resolved into routine names after the steps.
-constexpr int kStackDepth = 32;
-constexpr int kMaxStacks = 4096;
-struct AllocStack {
-  int depth = 0;
-  void* pc[kStackDepth];
-};
-AllocStack g_stacks[kMaxStacks];
-std::atomic<int> g_nstacks{0};
-thread_local bool t_recording = false;
-
-void record_alloc_stack() {
-  if (t_recording) return;
-  t_recording = true;
-  const int k = g_nstacks.fetch_add(1);
-  if (k < kMaxStacks) g_stacks[k].depth = backtrace(g_stacks[k].pc, kStackDepth);
-  t_recording = false;
-}
-
-std::string demangle(const char* name) {
-  int status = 0;
-  char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  std::string r = status == 0 && d ? d : name;
-  std::free(d);
-  return r;
-}
-
-// The routine of the program that made an allocation: the innermost frame in the program's own
-// code that lies inside a named function (the program exports its symbols), past the library
-// templates (std::, fmt::) and the replaced operator new. Routines local to a source file have
-// no exported name; their allocations go to the named routine that called them.
+// The routine of the program that made an allocation: the innermost named frame of the
+// program's own code (see alloc_stacks.h).
 std::string allocating_routine(const AllocStack& s) {
-  Dl_info self{};
-  dladdr(reinterpret_cast<void*>(&write_step_basin), &self);
-  for (int k = 0; k < s.depth; ++k) {
-    char* pc = static_cast<char*>(s.pc[k]) - 1;  // inside the call, not after it
-    Dl_info info{};
-    void* entry = nullptr;
-    if (dladdr1(pc, &info, &entry, RTLD_DL_SYMENT) == 0) continue;
-    const auto* sym = static_cast<const ElfW(Sym)*>(entry);
-    if (info.dli_fbase != self.dli_fbase || !info.dli_sname || !sym) continue;
-    if (pc >= static_cast<char*>(info.dli_saddr) + sym->st_size) continue;
-    std::string name = demangle(info.dli_sname);
-    if (name.starts_with("operator new") || name.starts_with("std::") ||
-        name.starts_with("fmt::") || name.starts_with("__gnu_cxx::"))
-      continue;
-    return name;
-  }
-  return "(no named routine)";
+  const auto names = program_frames(s, reinterpret_cast<void*>(&write_step_basin));
+  return names.empty() ? "(no named routine)" : names[0];
 }
 
 // Routines of the step that make its console and diagnostic lines: the strings of the lines,

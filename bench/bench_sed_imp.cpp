@@ -22,11 +22,7 @@
 // Usage: bench_sed_imp [Google Benchmark flags] [--cells N, cells per side, default 1000]
 // Bind the threads (OMP_WAIT_POLICY=passive OMP_PROC_BIND=close OMP_PLACES=cores).
 #include <benchmark/benchmark.h>
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
 #include <fmt/format.h>
-#include <link.h>
 #include <omp.h>
 #include <unistd.h>
 
@@ -44,6 +40,7 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "alloc_stacks.h"
 #include "base/console.h"
 #include "discretisation/advection_weights.h"
 #include "discretisation/deferred_corrections.h"
@@ -184,57 +181,6 @@ int g_ncells = 0;
 // Where the step allocates: call stacks recorded by the allocation hook into storage of their
 // own (recording must not allocate), resolved into routine names afterwards.
 
-constexpr int kStackDepth = 32;
-constexpr int kMaxStacks = 1024;
-struct AllocStack {
-  int depth = 0;
-  void* pc[kStackDepth];
-};
-AllocStack g_stacks[kMaxStacks];
-std::atomic<int> g_nstacks{0};
-thread_local bool t_recording = false;
-
-void record_alloc_stack() {
-  if (t_recording) return;
-  t_recording = true;
-  const int k = g_nstacks.fetch_add(1);
-  if (k < kMaxStacks) g_stacks[k].depth = backtrace(g_stacks[k].pc, kStackDepth);
-  t_recording = false;
-}
-
-std::string demangle(const char* name) {
-  int status = 0;
-  char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  std::string r = status == 0 && d ? d : name;
-  std::free(d);
-  return r;
-}
-
-// The named routines of the program on a stack, innermost first, past the library templates
-// and the replaced operator new (the program exports its symbols; routines local to a source
-// file have no exported name and count as the named routine that called them).
-std::vector<std::string> program_frames(const AllocStack& s) {
-  Dl_info self{};
-  dladdr(reinterpret_cast<void*>(&write_case), &self);
-  std::vector<std::string> names;
-  for (int k = 0; k < s.depth; ++k) {
-    char* pc = static_cast<char*>(s.pc[k]) - 1;  // inside the call, not after it
-    Dl_info info{};
-    void* entry = nullptr;
-    if (dladdr1(pc, &info, &entry, RTLD_DL_SYMENT) == 0) continue;
-    const auto* sym = static_cast<const ElfW(Sym)*>(entry);
-    if (info.dli_fbase != self.dli_fbase || !info.dli_sname || !sym) continue;
-    if (pc >= static_cast<char*>(info.dli_saddr) + sym->st_size) continue;
-    std::string name = demangle(info.dli_sname);
-    if (name.starts_with("operator new") || name.starts_with("std::") ||
-        name.starts_with("fmt::") || name.starts_with("__gnu_cxx::"))
-      continue;
-    name = name.substr(0, name.find_first_of("(["));
-    if (names.empty() || names.back() != name) names.push_back(name);
-  }
-  return names;
-}
-
 // Routines that make console and diagnostic lines.
 bool makes_lines(std::string_view routine) {
   constexpr std::string_view kLineRoutines[] = {"zor::con_line", "zor::con_lines",
@@ -257,7 +203,7 @@ AllocReport resolve_allocs(long total) {
   r.total = total;
   const int n = std::min(g_nstacks.load(), kMaxStacks);
   for (int k = 0; k < n; ++k) {
-    const auto names = program_frames(g_stacks[k]);
+    const auto names = program_frames(g_stacks[k], reinterpret_cast<void*>(&write_case));
     const bool lines = std::any_of(names.begin(), names.end(), makes_lines);
     if (lines) ++r.lines;
     std::string where = names.empty() ? "(no named routine)" : names[0];
