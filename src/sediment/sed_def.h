@@ -293,6 +293,11 @@ struct SedDef {
 
   // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
   Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer
+
+  // ---- added by sedgraded, to fold ----
+  // Per thread (rows) and class: the mixing-layer fractions of the cell whose Wu hiding factors
+  // the thread computes
+  Array2<float> pbkwu;
 };
 inline SedDef sed_def;
 
