@@ -167,7 +167,7 @@ void SED_STEP_STAT();
 void SED_BUDGET();
 void SED_GHOST_BED();
 
-// ---- added by sedgraded, to fold: point formulas of a graded bed ----
+// ---- Point formulas of a graded bed ----
 
 // Egiazaroff's hiding and exposure factor of grains of diameter dk in a bed of mean diameter
 // dm: (log10 19 / log10(19 dk / dm))^2, 1 at dk = dm (unbounded; the routine bounds it).
