@@ -15,9 +15,5 @@ void MIXING_LAYER() {}
 // Sets the bed-slope term, as the built routine does, to that of a flat bed.
 void BEDSLOPE() { sed_def.Sb.fill(0.0f); }
 void AVALANCHE() {}
-void SED_TOTAL() {}
-void SED_STEP_STAT() {}
-void SED_BUDGET() {}
-void SED_GHOST_BED() {}
 
 }  // namespace zor

@@ -293,6 +293,12 @@ struct SedDef {
 
   // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
   Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer
+
+  // ---- added by sedtotals, to fold ----
+  // Global sediment budget: whether a budgeted step has been made, and the sediment volume the
+  // water held before the first one (m^3), from which the cumulative storage counts.
+  bool budgetstarted = false;
+  double budgetstore0 = 0.0;
 };
 inline SedDef sed_def;
 

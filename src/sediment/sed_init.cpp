@@ -206,6 +206,10 @@ void hard_bottom() {
 void wave_transport() {
   auto& s = sed_def;
   s.budgetcum = 0.0f;
+  // ---- sedtotals: the budget starts afresh with the run
+  s.budgetstarted = false;
+  s.budgetstore0 = 0.0;
+  // ---- end sedtotals
   if (run_def.runmode < 3) s.wavesedtrans = false;
   if (!s.wavesedtrans) return;
   s.scalesusroll = s.scalesus * s.scaleonshore * s.scaleroller;

@@ -140,10 +140,11 @@ TEST_F(SedStepRun, ClearWaterChannelApproachesCapacity) {
       change = 0.0f;
       for (int i = 1; i <= n; ++i)
         change = std::max(change, std::fabs(s.Ctk(i, 1) - before[i - 1]));
-      // The header, then progress and report lines: iteration in 10 columns, Ctk_res E13.4.
-      ASSERT_GE(lines.size(), 2u);
+      // The header, then progress and report lines: iteration in 10 columns, Ctk_res E13.4;
+      // last the step statistics.
+      ASSERT_GE(lines.size(), 3u);
       EXPECT_EQ(lines.front(), " Sediment: iter      Ctk_res");
-      for (std::size_t m = 1; m < lines.size(); ++m) {
+      for (std::size_t m = 1; m + 1 < lines.size(); ++m) {
         EXPECT_EQ(lines[m].size(), 30u) << lines[m];
         EXPECT_EQ(lines[m].substr(0, 5), "     ") << lines[m];
         EXPECT_EQ(lines[m].substr(19, 2), "0.") << lines[m];
@@ -168,6 +169,9 @@ TEST_F(SedStepRun, ClearWaterChannelApproachesCapacity) {
       EXPECT_EQ(f.h(i), 2.0f) << "cell " << i;
     }
     EXPECT_FALSE(s.calcmorph);
+    // The largest concentration is that of the last cell, 0.5 (1 - 1.1^-100) = 0.499964, and
+    // no cell's bed changed (the search starts in cell 1).
+    EXPECT_EQ(lines.back(), "   Ct(   100)=  0.49996, dzb(     1)=  0.00000");
   }
 }
 
