@@ -177,10 +177,10 @@ void SED_GHOST_BED();
 //                  its ghost cell.
 
 // The step statistics line: "   Ct(" I6 ")=" F9.5 ", dzb(" I6 ")=" F9.5, and for more than
-// one class ", dpbk(" I6 ")=" F9.5: over the wet active cells the largest Ct, the dzb of largest magnitude and the change
-// pbk1 - pbk of largest magnitude of a mixing-layer fraction, signs kept, each with its cell
-// (its full-grid id when the grid has regular cells). Each starts at 0 in cell 1; ties go to
-// the lowest cell.
+// one class ", dpbk(" I6 ")=" F9.5: over the wet active cells the largest Ct, the dzb of
+// largest magnitude and the change pbk1 - pbk of largest magnitude of a mixing-layer fraction,
+// signs kept, each with its cell (its full-grid id when the grid has regular cells). Each
+// starts at 0 in cell 1; ties go to the lowest cell.
 std::string sed_step_stat_line();
 // The terms of the global sediment budget (m^3 of solid sediment): this step's and those since
 // the first budgeted step (the storage) or since the start (the bed, the efflux).
