@@ -7,9 +7,5 @@ namespace zor {
 // Sets the bed-slope term, as the built routine does, to that of a flat bed.
 void BEDSLOPE() { sed_def.Sb.fill(0.0f); }
 void AVALANCHE() {}
-void SED_TOTAL() {}
-void SED_STEP_STAT() {}
-void SED_BUDGET() {}
-void SED_GHOST_BED() {}
 
 }  // namespace zor

@@ -208,6 +208,10 @@ struct SedDef {
   float scalesusund = 0.0f;   // scalesus scaleoffshore scaleundertow
   float scalebedund = 0.0f;   // scalebed scaleoffshore scaleundertow
   float budgetcum = 0.0f;     // net sediment volume out through the open boundaries (m^3)
+  // Global sediment budget: whether a budgeted step has been made, and the sediment volume the
+  // water held before the first one (m^3), from which the cumulative storage counts
+  bool budgetstarted = false;
+  double budgetstore0 = 0.0;
   // Labels of the size classes in the names of the per-class datasets ("01" for class 1).
   static constexpr std::array<std::string_view, 20> classlabel = {
       "01", "02", "03", "04", "05", "06", "07", "08", "09", "10",
@@ -298,7 +302,6 @@ struct SedDef {
 
   // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
   Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer
-
 };
 inline SedDef sed_def;
 

@@ -206,7 +206,10 @@ void hard_bottom() {
 // Wave-induced transport needs waves; its scaling products and arrays.
 void wave_transport() {
   auto& s = sed_def;
+  // The global sediment budget starts afresh with the run.
   s.budgetcum = 0.0f;
+  s.budgetstarted = false;
+  s.budgetstore0 = 0.0;
   if (run_def.runmode < 3) s.wavesedtrans = false;
   if (!s.wavesedtrans) return;
   s.scalesusroll = s.scalesus * s.scaleonshore * s.scaleroller;

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/array.h"
 #include "discretisation/advection_weights.h"
@@ -183,6 +184,34 @@ float WU_HIDEXP_FACTOR(int n, std::span<const float> d, int k, std::span<const f
 // (1 + sl / tanphi)^0.75 (1 - |st| / tanphi)^0.37, never below 0.1, and 0.1 where
 // sl <= -tanphi or |st| >= tanphi.
 float DEY_SLOPE_FACTOR(float sl, float st, float tanphi);
+
+// ---- Totals, step statistics, budget and the ghost bed at the end of the step
+//   SED_TOTAL      per active cell the totals over the classes: Ct, Ctstar, fracsus (0 where
+//                  Ct is 0) and the total-load transport qtx, qty (0 in dry cells), with the
+//                  wave-related transport along the wave direction when wavesedtrans is on;
+//   SED_STEP_STAT  the step statistics line on the console and in the diagnostic file;
+//   SED_BUDGET     the six budget lines of the step on the console and in the diagnostic file;
+//   SED_GHOST_BED  the bed change and the bed elevation of every open-boundary cell copied to
+//                  its ghost cell.
+
+// The step statistics line: "   Ct(" I6 ")=" F9.5 ", dzb(" I6 ")=" F9.5, and for more than
+// one class ", dpbk(" I6 ")=" F9.5: over the wet active cells the largest Ct, the dzb of
+// largest magnitude and the change pbk1 - pbk of largest magnitude of a mixing-layer fraction,
+// signs kept, each with its cell (its full-grid id when the grid has regular cells). Each
+// starts at 0 in cell 1; ties go to the lowest cell.
+std::string sed_step_stat_line();
+// The terms of the global sediment budget (m^3 of solid sediment): this step's and those since
+// the first budgeted step (the storage) or since the start (the bed, the efflux).
+struct SedBudget {
+  double storage = 0, efflux = 0, erosion = 0, deposition = 0, balance = 0;
+  double cstorage = 0, cefflux = 0, cerosion = 0, cdeposition = 0, cbalance = 0;
+  double pe = 0, cpe = 0;  // percent mass errors of the step and cumulative
+};
+// Computes the budget of the step just made; adds its efflux to budgetcum and, at the first
+// call of the run, keeps the water's storage before the step in budgetstore0.
+SedBudget sed_budget_terms();
+// The six budget lines, every number as a blank and ES10.3.
+std::vector<std::string> sed_budget_lines(const SedBudget& r);
 
 // ---- Total-load correction ----
 

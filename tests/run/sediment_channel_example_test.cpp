@@ -85,6 +85,37 @@ TEST_F(SedimentChannel, RunsAndTheClearWaterInflowScoursTheBedBelowIt) {
       }
     }
     EXPECT_EQ(headers, steps);
+    // Each step ends with its statistics line: "   Ct(" I6 ")=" F9.5 ", dzb(" I6 ")=" F9.5.
+    int stats = 0;
+    for (const auto& l : lines)
+      if (l.size() == 46 && l.compare(0, 6, "   Ct(") == 0 && l.compare(23, 6, ", dzb(") == 0)
+        ++stats;
+    EXPECT_EQ(stats, steps);
+  }
+
+  // The solution file carries the step's totals: the clear water takes up sand along the
+  // channel, so the total concentration rises from the inflow end and stays below the total
+  // capacity there.
+  for (const char* name : {"Simulation/Concentration", "Simulation/Capacity"}) {
+    SCOPED_TRACE(name);
+    std::string err;
+    const auto v =
+        test::last_record((dir.path() / "sediment_channel_sol.h5").string(), name, 2, err);
+    ASSERT_EQ(err, "");
+    ASSERT_EQ(v.size(), 200u);
+    for (int r = 1; r <= 5; ++r) EXPECT_GT(v[static_cast<std::size_t>((r - 1) * 40 + 19)], 0.0f);
+  }
+  {
+    std::string err;
+    const std::string sol = (dir.path() / "sediment_channel_sol.h5").string();
+    const auto ct = test::last_record(sol, "Simulation/Concentration", 2, err);
+    const auto cap = test::last_record(sol, "Simulation/Capacity", 2, err);
+    ASSERT_EQ(err, "");
+    for (int r = 1; r <= 5; ++r) {
+      const std::size_t first = static_cast<std::size_t>((r - 1) * 40);
+      EXPECT_LT(ct[first], ct[first + 19]) << "row " << r;
+      EXPECT_LT(ct[first], cap[first]) << "row " << r;
+    }
   }
 
   // The active cell of column c (1 = the inflow end) of row r.

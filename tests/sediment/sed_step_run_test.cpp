@@ -71,6 +71,7 @@ void whole_step_grid(float zs, float b, float L, int maxit) {
   s.sedloadfac = 0.0f;
   s.maxitersed = maxit;
   for (int i = 1; i <= nt; ++i) s.zb1(i) = g.zb(i);
+  s.zb0 = s.zb1;
 }
 
 class SedStepRun : public ::testing::Test {
@@ -140,10 +141,11 @@ TEST_F(SedStepRun, ClearWaterChannelApproachesCapacity) {
       change = 0.0f;
       for (int i = 1; i <= n; ++i)
         change = std::max(change, std::fabs(s.Ctk(i, 1) - before[i - 1]));
-      // The header, then progress and report lines: iteration in 10 columns, Ctk_res E13.4.
-      ASSERT_GE(lines.size(), 2u);
+      // The header, then progress and report lines: iteration in 10 columns, Ctk_res E13.4;
+      // last the step statistics.
+      ASSERT_GE(lines.size(), 3u);
       EXPECT_EQ(lines.front(), " Sediment: iter      Ctk_res");
-      for (std::size_t m = 1; m < lines.size(); ++m) {
+      for (std::size_t m = 1; m + 1 < lines.size(); ++m) {
         EXPECT_EQ(lines[m].size(), 30u) << lines[m];
         EXPECT_EQ(lines[m].substr(0, 5), "     ") << lines[m];
         EXPECT_EQ(lines[m].substr(19, 2), "0.") << lines[m];
@@ -168,6 +170,9 @@ TEST_F(SedStepRun, ClearWaterChannelApproachesCapacity) {
       EXPECT_EQ(f.h(i), 2.0f) << "cell " << i;
     }
     EXPECT_FALSE(s.calcmorph);
+    // The largest concentration is that of the last cell, 0.5 (1 - 1.1^-100) = 0.499964, and
+    // no cell's bed changed (the search starts in cell 1).
+    EXPECT_EQ(lines.back(), "   Ct(   100)=  0.49996, dzb(     1)=  0.00000");
   }
 }
 
@@ -209,29 +214,39 @@ void circulation(int ni, int nj, float dx, float dy, float h, Psi psi) {
 // psi = 8 sin(pi x / 80) sin(pi y / 80) m^3/s (currents up to about 0.3 m/s), adaptation
 // length 5 m, ws 0.01 m/s, a constant total-load correction factor 0.3, a capacity that rises
 // from 0.2 to 1.25 kg/m^3 across the basin, clean water at the start, morfac 1, steps of
-// 60 s, iterations to a tight tolerance. What the water holds, sum h C / b A, and what the
-// bed lost, rho_s (1 - n) sum (zb - zb0) A, balance: their sum stays 0 to 1e-5 of the mass
-// exchanged with the bed over the ten steps (sum of |rho_s (1 - n) dzb A| per step).
-TEST_F(SedStepRun, ClosedBasinKeepsItsSediment) {
-  const int ni = 8, nj = 8;
-  const float dx = 10.0f, depth = 1.0f, b = 0.3f;
-  conc_grid(std::vector<double>(ni, dx), std::vector<double>(nj, dx), depth, 60.0);
+// 60 s, iterations to a tight tolerance.
+constexpr int kBasinCells = 8;
+constexpr float kBasinDepth = 1.0f, kBasinB = 0.3f;
+void closed_basin() {
+  const int ni = kBasinCells, nj = kBasinCells;
+  const float dx = 10.0f;
+  conc_grid(std::vector<double>(ni, dx), std::vector<double>(nj, dx), kBasinDepth, 60.0);
   auto& g = grid_def;
-  auto& f = flow_def;
   auto& s = sed_def;
   for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = 0.0f;
-  whole_step_grid(depth, b, 5.0f, 40);
+  whole_step_grid(kBasinDepth, kBasinB, 5.0f, 40);
   s.tolsed = 1.0e-12f;
   s.morfac = 1.0f;
   s.tmorphstart = 0.0f;
   const double pi = std::acos(-1.0);
-  circulation(ni, nj, dx, dx, depth, [&](int ci, int cj) {
+  circulation(ni, nj, dx, dx, kBasinDepth, [&](int ci, int cj) {
     return 8.0 * std::sin(pi * ci / ni) * std::sin(pi * cj / nj);
   });
   for (int r = 1; r <= nj; ++r)
     for (int c = 1; c <= ni; ++c)
       s.CtstarP(cart_cell(c, r), 1) =
           0.2f + 0.1f * static_cast<float>(c) + 0.05f * static_cast<float>((r * 3) % nj);
+}
+
+// What the water holds, sum h C / b A, and what the bed lost, rho_s (1 - n) sum (zb - zb0) A,
+// balance: their sum stays 0 to 1e-5 of the mass exchanged with the bed over the ten steps
+// (sum of |rho_s (1 - n) dzb A| per step).
+TEST_F(SedStepRun, ClosedBasinKeepsItsSediment) {
+  const float depth = kBasinDepth;
+  closed_basin();
+  auto& g = grid_def;
+  auto& f = flow_def;
+  auto& s = sed_def;
 
   const std::vector<float> zb0(g.zb.data(), g.zb.data() + g.ncells);
   const double rho_solid = static_cast<double>(s.rhosed) * s.solidfrac;
@@ -262,6 +277,42 @@ TEST_F(SedStepRun, ClosedBasinKeepsItsSediment) {
   // The current carried sediment from where the capacity is high to where it is low, and the
   // bed took some up there: the exchange went both ways.
   EXPECT_GT(deposited, 0);
+}
+
+// The same basin with the global sediment budget on, 20 steps: each step prints the six budget
+// lines after its statistics line, and the step's and the cumulative percent mass errors both
+// stay below 1e-3 %, with no efflux (no open boundary).
+TEST_F(SedStepRun, ClosedBasinBudgetBalances) {
+  closed_basin();
+  sed_def.sedbudget = true;
+  auto value = [](const std::string& line, const std::string& head) {
+    EXPECT_EQ(line.substr(0, head.size()), head);
+    EXPECT_EQ(line.size(), head.size() + 11) << line;
+    return std::stod(line.substr(head.size()));
+  };
+  const std::string cur = " Current Sediment Percent Mass Error: ";
+  const std::string cum = " Cumulative Sediment Percent Mass Error: ";
+  double worst = 0.0;
+  for (int step = 1; step <= 20; ++step) {
+    SCOPED_TRACE(step);
+    const auto lines = time_step();
+    ASSERT_GE(lines.size(), 8u);
+    const std::size_t n = lines.size();
+    EXPECT_EQ(lines[n - 7].substr(0, 6), "   Ct(");
+    EXPECT_EQ(lines[n - 6], " Sediment Balance Volumes, cu m");
+    EXPECT_EQ(lines[n - 4].substr(0, 11), " Current   ");
+    EXPECT_EQ(lines[n - 3].substr(0, 11), " Cumulative");
+    // Net efflux of the step and since the start: 0.
+    EXPECT_EQ(lines[n - 4].substr(22, 11), "  0.000E+00") << lines[n - 4];
+    EXPECT_EQ(lines[n - 3].substr(22, 11), "  0.000E+00") << lines[n - 3];
+    const double pe = value(lines[n - 2], cur), cpe = value(lines[n - 1], cum);
+    EXPECT_LT(std::fabs(pe), 1e-3) << lines[n - 4];
+    EXPECT_LT(std::fabs(cpe), 1e-3) << lines[n - 3];
+    worst = std::max({worst, std::fabs(pe), std::fabs(cpe)});
+    EXPECT_LT(sed_def.Ctk_res, 1e-6) << "the iterations did not converge";
+  }
+  EXPECT_EQ(sed_def.budgetcum, 0.0f);
+  RecordProperty("worst_percent_error", std::to_string(worst));
 }
 
 }  // namespace step_run_test

@@ -320,16 +320,23 @@ TEST_F(SedStep, IterationsAndTheirLines) {
     ConsoleCapture con;
     SED_IMP();
     const auto lines = con.lines();
-    const std::size_t want = 1 + c.shown.size() + (c.report_shown ? 1 : 0);
+    const std::size_t want = 1 + c.shown.size() + (c.report_shown ? 1 : 0) + 1;
     ASSERT_EQ(lines.size(), want) << con.output();
     EXPECT_EQ(lines[0], kHeader);
     for (std::size_t m = 0; m < c.shown.size(); ++m) expect_line(lines[m + 1], c.shown[m]);
-    if (c.report_shown) expect_line(lines.back(), c.n);
+    if (c.report_shown) expect_line(lines[want - 2], c.n);
+    // Then the step statistics: every cell holds the same concentration and no bed change
+    // (still water), so both go to the lowest cell, full-grid id 101.
+    const std::string& stat = lines.back();
+    EXPECT_EQ(stat.size(), 46u) << stat;
+    EXPECT_EQ(stat.substr(0, 14), "   Ct(   101)=") << stat;
+    EXPECT_EQ(stat.substr(23), ", dzb(   101)=  0.00000") << stat;
 
     const auto diag = diag_lines();
-    ASSERT_EQ(diag.size(), 2u);
+    ASSERT_EQ(diag.size(), 3u);
     EXPECT_EQ(diag[0], kHeader);
     expect_line(diag[1], c.n);
+    EXPECT_EQ(diag[2], stat);
     EXPECT_NEAR(run_def.rmsres(4), residual(c.n), 1e-3 * residual(c.n));
   }
 }

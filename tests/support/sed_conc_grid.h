@@ -21,11 +21,12 @@
 
 namespace zor::test {
 
-// On the grid in grid_def: still water of depth h at every level (faces too), no eddy
-// viscosity, every computational cell wet and every ghost a dry wall; nsed classes, a single
-// bed layer of fraction 1, btk 1, no adaptation (alphat 0), no hard bottom, no boundary strings
-// and no structures; bed at -depth; two-level scheme with step dt; GMRES for the sediment
-// equation.
+// On the grid in grid_def: still water of depth h at every level (faces too), no current and no
+// eddy viscosity, full-grid ids equal to the cell numbers, every computational cell wet and
+// every ghost a dry wall; nsed classes, a single bed layer of fraction 1 (now and at the
+// previous level), btk 1, no adaptation (alphat 0), no hard bottom, no boundary strings and no
+// structures; bed at -depth, where it was at the start of the run; two-level scheme with step
+// dt; GMRES for the sediment equation.
 inline void conc_state(float depth, double dt, int nsed = 1) {
   INTP_SETUP();
   auto& g = grid_def;
@@ -45,6 +46,7 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   for (auto* a : {&f.h, &f.h1, &f.h2, &f.su, &f.sp}) a->resize(nt, depth);
   for (auto* a : {&f.visk, &f.visk0, &f.flux, &f.acoef}) a->resize(nt, mf, 0.0f);
   f.hk.resize(nt, mf, depth);
+  for (auto* a : {&f.u, &f.v, &f.vis}) a->resize(nt, 0.0f);
   f.iwet.resize(nt, 1);
   for (int i = g.ncells + 1; i <= nt; ++i) f.iwet(i) = 0;
 
@@ -63,6 +65,12 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   s.hardbot.resize(nt, -999.0f);
   for (auto* a : {&s.zb1, &s.dzb, &s.resCtk, &s.resCtkmax}) a->resize(nt, 0.0f);
   for (int i = 1; i <= nt; ++i) s.zb1(i) = -depth;
+  s.zb0 = s.zb1;
+  for (auto* a : {&s.Ct, &s.Ctstar, &s.fracsus, &s.qtx, &s.qty}) a->resize(nt, 0.0f);
+  s.bslopek.resize(nt, nsed, 0.0f);
+  s.pbk1.resize(nt, nsed, 1.0f);
+  g.idfull.resize(nt, 0);
+  for (int i = 1; i <= nt; ++i) g.idfull(i) = i;
   s.nhbcell = 0;
   s.hbcell.clear();
 

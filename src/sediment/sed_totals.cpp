@@ -1,0 +1,309 @@
+// What the sediment step leaves for the outputs and the log at its end: the totals over the size
+// classes, the one-line step statistics, the global sediment budget, and the bed of the ghost
+// cells behind the open boundaries.
+//
+// Totals of active cell i (sums over the classes k):
+//
+//   Ct      = sum C_k                         total concentration (kg/m^3)
+//   Ctstar  = sum C*_k                        total capacity concentration (kg/m^3)
+//   fracsus = sum f_k C_k / max(Ct, 1e-15)    suspended share of the load (f_k = fracsusk)
+//   qt      = iwet [ (u, v) h Ct                           advection of the total load
+//                    - h eps sum f_k grad C_k              diffusion of its suspended part
+//                    - bsdiffcoef grad zb sum qb_k         down-slope pull of the bed load
+//                    + w sum Qws_k ]                       wave-related transport
+//
+// with eps = vis / schmidt + cmixcoef the diffusivity of the concentration equation, qb_k the
+// bed-load rate of the bed-slope term (bslopek), w the unit vector of the wave direction and the
+// wave term only when wave-related transport is on. A dry cell carries no transport.
+//
+// Budget, in m^3 of solid sediment over the active cells (A the cell area, rho_s the sediment
+// density, (1 - n) the solid fraction of the bed, b_k the total-load correction factor):
+//
+//   bed          E = (zb - zb0) (1 - n) A  since the start,  F = dzb (1 - n) A  in this step;
+//                net, deposition (the positive) and erosion (the others) of each
+//   water        S = sum iwet A / rho_s sum_k [h C_k / b_k]^{n+1} - [.]^n     (two levels;
+//                with three levels the weights of the concentration equation's storage),
+//                cS = the present storage less the storage before the first budgeted step
+//   boundaries   Fx = sum over the open faces of flux dt / rho_s sum_k C_k(ghost), the load
+//                the concentration equation carries through the face (> 0 out of the grid)
+//   balance      Bal = S + Fx + Nb,  pe = 100 Bal / max(|S| - Er + De + |Fx|, 1e-25)
+//
+// and the same since the first budgeted step with the cumulative terms. A conservative step
+// gives Bal = 0 up to the rounding of the sums and the convergence of the iterations.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/diag.h"
+#include "base/fortran_format.h"
+#include "boundary/bnd_def.h"
+#include "coupling/steer_def.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
+#include "util/run_def.h"
+
+namespace zor {
+
+namespace {
+
+// The largest value found by a search and where: a candidate beats another when its magnitude
+// is larger or, at equal magnitude, when it lies in a lower cell (then a lower class), so the
+// result is the same whatever the order of the search or the thread count.
+struct StatCandidate {
+  float value = 0.0f;  // the value, sign kept
+  float size = 0.0f;   // the magnitude compared
+  int cell = 1;
+  int cls = 0;
+};
+
+bool beats(const StatCandidate& a, const StatCandidate& b) {
+  if (a.size != b.size) return a.size > b.size;
+  if (a.cell != b.cell) return a.cell < b.cell;
+  return a.cls < b.cls;
+}
+
+// The largest Ct, the dzb of largest magnitude and, for more than one class, the largest change
+// of a mixing-layer fraction (pbk1 - pbk), over the wet active cells. Each search starts at 0
+// in cell 1.
+void step_extremes(StatCandidate& ct, StatCandidate& dz, StatCandidate& dp) {
+  const auto& s = sed_def;
+  const auto& Ct = s.Ct;
+  const auto& dzb = s.dzb;
+  const auto& pbk = s.pbk;
+  const auto& pbk1 = s.pbk1;
+  const auto& iwet = flow_def.iwet;
+  const int nc = grid_def.ncells, nsed = s.nsed;
+  const bool graded = nsed > 1;
+  ct = dz = dp = StatCandidate{};
+#pragma omp parallel
+  {
+    StatCandidate lct, ldz, ldp;
+#pragma omp for schedule(static) nowait
+    for (int i = 1; i <= nc; ++i) {
+      if (iwet(i) != 1) continue;
+      const StatCandidate c{Ct(i), Ct(i), i, 0};
+      if (beats(c, lct)) lct = c;
+      const StatCandidate d{dzb(i), std::fabs(dzb(i)), i, 0};
+      if (beats(d, ldz)) ldz = d;
+      if (!graded) continue;
+      for (int ks = 1; ks <= nsed; ++ks) {
+        const float change = pbk1(i, ks) - pbk(i, ks, 1);
+        const StatCandidate p{change, std::fabs(change), i, ks};
+        if (beats(p, ldp)) ldp = p;
+      }
+    }
+#pragma omp critical(sed_step_stat)
+    {
+      if (beats(lct, ct)) ct = lct;
+      if (beats(ldz, dz)) dz = ldz;
+      if (beats(ldp, dp)) dp = ldp;
+    }
+  }
+}
+
+// " ES10.3" of every value.
+std::string es_fields(std::initializer_list<double> values) {
+  std::string line;
+  for (double v : values) line += " " + fmt_ES(v, 10, 3);
+  return line;
+}
+
+// Storage h C / b of cell i summed over the classes, at the current level (lev 0), the
+// previous (1) or the one before (2).
+double cell_storage(int i, int lev) {
+  const auto& s = sed_def;
+  const auto& f = flow_def;
+  const auto& h = lev == 0 ? f.h : lev == 1 ? f.h1 : f.h2;
+  const auto& C = lev == 0 ? s.Ctk : lev == 1 ? s.Ctk1 : s.Ctk2;
+  const auto& b = lev == 0 ? s.btk : lev == 1 ? s.btk1 : s.btk2;
+  double sum = 0.0;
+  for (int ks = 1; ks <= s.nsed; ++ks)
+    sum += static_cast<double>(h(i)) * C(i, ks) / static_cast<double>(b(i, ks));
+  return sum;
+}
+
+}  // namespace
+
+void SED_TOTAL() {
+  auto& s = sed_def;
+  const auto& f = flow_def;
+  const auto& g = grid_def;
+  const auto& w = steer_def;
+  const auto& Ctk = s.Ctk;
+  const auto& Ctkstar = s.Ctkstar;
+  const auto& fsus = s.fracsusk;
+  const auto& dcx = s.dCtkx;
+  const auto& dcy = s.dCtky;
+  const auto& qb = s.bslopek;
+  const auto& Qws = s.Qws;
+  const auto& u = f.u;
+  const auto& v = f.v;
+  const auto& h = f.h;
+  const auto& vis = f.vis;
+  const auto& iwet = f.iwet;
+  const auto& dzbx = g.dzbx;
+  const auto& dzby = g.dzby;
+  auto& Ct = s.Ct;
+  auto& Ctstar = s.Ctstar;
+  auto& fracsus = s.fracsus;
+  auto& qtx = s.qtx;
+  auto& qty = s.qty;
+  const int nc = g.ncells, nsed = s.nsed;
+  const float rsch = 1.0f / s.schmidt;
+  const float cmix = s.cmixcoef;
+  const float cbs = s.bsdiffcoef;
+  const bool waves = s.wavesedtrans;
+
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    float c = 0.0f, cstar = 0.0f, fc = 0.0f, fgx = 0.0f, fgy = 0.0f, qbsum = 0.0f;
+    for (int ks = 1; ks <= nsed; ++ks) {
+      c += Ctk(i, ks);
+      cstar += Ctkstar(i, ks);
+      fc += fsus(i, ks) * Ctk(i, ks);
+      fgx += fsus(i, ks) * dcx(i, ks);
+      fgy += fsus(i, ks) * dcy(i, ks);
+      qbsum += qb(i, ks);
+    }
+    Ct(i) = c;
+    Ctstar(i) = cstar;
+    fracsus(i) = fc / std::max(c, 1.0e-15f);
+    const float D = h(i) * (vis(i) * rsch + cmix);
+    float qx = u(i) * h(i) * c - D * fgx - cbs * dzbx(i) * qbsum;
+    float qy = v(i) * h(i) * c - D * fgy - cbs * dzby(i) * qbsum;
+    if (waves) {
+      float qw = 0.0f;
+      for (int ks = 1; ks <= nsed; ++ks) qw += Qws(i, ks);
+      qx += w.wunitx(i) * qw;
+      qy += w.wunity(i) * qw;
+    }
+    const float wet = static_cast<float>(iwet(i));
+    qtx(i) = qx * wet;
+    qty(i) = qy * wet;
+  }
+}
+
+std::string sed_step_stat_line() {
+  const auto& g = grid_def;
+  StatCandidate ct, dz, dp;
+  step_extremes(ct, dz, dp);
+  auto id = [&g](int cell) { return g.ncellsreg > 0 ? g.idfull(cell) : cell; };
+  std::string line = "   Ct(" + fmt_I(id(ct.cell), 6) + ")=" + fmt_F(ct.value, 9, 5) + ", dzb(" +
+                     fmt_I(id(dz.cell), 6) + ")=" + fmt_F(dz.value, 9, 5);
+  if (sed_def.nsed >= 2) line += ", dpbk(" + fmt_I(id(dp.cell), 6) + ")=" + fmt_F(dp.value, 9, 5);
+  return line;
+}
+
+void SED_STEP_STAT() { report({sed_step_stat_line()}); }
+
+SedBudget sed_budget_terms() {
+  auto& s = sed_def;
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const auto& hy = hydro_def;
+  const auto& b = bnd_def;
+  const auto& areap = g.areap;
+  const auto& zb = g.zb;
+  const auto& zb0 = s.zb0;
+  const auto& dzb = s.dzb;
+  const auto& iwet = f.iwet;
+  const int nc = g.ncells;
+  const double solid = s.solidfrac;
+  const double rrho = 1.0 / s.rhosed;
+  const bool three = run_def.ntlev == 2;
+  const double ctl = hy.ctl, ctl1 = hy.ctl1, ctl2 = hy.ctl2;
+
+  SedBudget r;
+  double cnb = 0.0, cde = 0.0, cer = 0.0, nb = 0.0, de = 0.0, er = 0.0;
+  double stor = 0.0, stor_old = 0.0, dstor = 0.0;
+  // Serial, so that the printed balance does not depend on the thread count.
+  for (int i = 1; i <= nc; ++i) {
+    const double A = areap(i);
+    const double E = (static_cast<double>(zb(i)) - zb0(i)) * solid * A;
+    const double F = static_cast<double>(dzb(i)) * solid * A;
+    cnb += E;
+    (E > 0.0 ? cde : cer) += E;
+    nb += F;
+    (F > 0.0 ? de : er) += F;
+    if (iwet(i) != 1) continue;
+    const double G = A * rrho;
+    const double now = cell_storage(i, 0), old = cell_storage(i, 1);
+    stor += G * now;
+    stor_old += G * old;
+    if (three)
+      dstor += G * (ctl * now - ctl1 * old + ctl2 * cell_storage(i, 2));
+    else
+      dstor += G * (now - old);
+  }
+
+  // The load carried through the open faces in this step (a corner cell may lie on two
+  // strings).
+  const auto& flux = f.flux;
+  const auto& Ctk = s.Ctk;
+  const double dt = run_def.dtime;
+  double fx = 0.0;
+  for (int n = 1; n <= b.nbndstr; ++n) {
+    const auto& str = b.bndstr(n);
+    for (int j = 1; j <= str.ncells; ++j) {
+      const int i = str.cells(j), k = str.faces(j);
+      const int gh = g.cell2cell(i, k);
+      double cg = 0.0;
+      for (int ks = 1; ks <= s.nsed; ++ks) cg += Ctk(gh, ks);
+      fx += static_cast<double>(flux(i, k)) * dt * rrho * cg;
+    }
+  }
+
+  if (!s.budgetstarted) {
+    s.budgetstarted = true;
+    s.budgetstore0 = stor_old;
+  }
+  s.budgetcum = static_cast<float>(s.budgetcum + fx);
+
+  r.storage = dstor;
+  r.efflux = fx;
+  r.erosion = er;
+  r.deposition = de;
+  r.balance = dstor + fx + nb;
+  r.cstorage = stor - s.budgetstore0;
+  r.cefflux = s.budgetcum;
+  r.cerosion = cer;
+  r.cdeposition = cde;
+  r.cbalance = r.cstorage + r.cefflux + cnb;
+  r.pe = 100.0 * r.balance / std::max(std::fabs(dstor) - er + de + std::fabs(fx), 1.0e-25);
+  r.cpe = 100.0 * r.cbalance /
+          std::max(std::fabs(r.cstorage) - cer + cde + std::fabs(r.cefflux), 1.0e-25);
+  return r;
+}
+
+std::vector<std::string> sed_budget_lines(const SedBudget& r) {
+  return {" Sediment Balance Volumes, cu m",
+          "              Storage, Net Efflux, Erosion, Deposition, Balance    ",
+          " Current   " + es_fields({r.storage, r.efflux, r.erosion, r.deposition, r.balance}),
+          " Cumulative" + es_fields({r.cstorage, r.cefflux, r.cerosion, r.cdeposition, r.cbalance}),
+          " Current Sediment Percent Mass Error: " + es_fields({r.pe}),
+          " Cumulative Sediment Percent Mass Error: " + es_fields({r.cpe})};
+}
+
+void SED_BUDGET() { report(sed_budget_lines(sed_budget_terms())); }
+
+void SED_GHOST_BED() {
+  const auto& g = grid_def;
+  const auto& b = bnd_def;
+  auto& dzb = sed_def.dzb;
+  auto& zb = grid_def.zb;
+  for (int n = 1; n <= b.nbndstr; ++n) {
+    const auto& str = b.bndstr(n);
+    for (int j = 1; j <= str.ncells; ++j) {
+      const int i = str.cells(j);
+      const int gh = g.cell2cell(i, str.faces(j));
+      dzb(gh) = dzb(i);
+      zb(gh) = zb(i);
+    }
+  }
+}
+
+}  // namespace zor
