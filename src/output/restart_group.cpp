@@ -170,6 +170,9 @@ std::vector<SedArray> sediment_arrays() {
   // The bed source, which the capacity limit of the first iteration reads from the last step
   // (the wave-related transport term); the datasets lack it.
   per_class("Sb", s.Sb);
+  // The suspended share of the load, which the weighted adaptation length of the next step
+  // reads from the last step's totals.
+  add("fracsus", s.fracsus);
   // The bed over all cells: on a mesh the depth dataset holds it interpolated to the nodes.
   add("zb", g.zb);
   // Its slopes and face elevations, which the start of a run takes from the datasets' bed.
