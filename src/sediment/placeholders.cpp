@@ -12,9 +12,6 @@ void HIDEXPHAYASHI() {}
 void BEDSLOPECOR_DEY() {}
 void BEDSLOPECOR_BAILARD() {}
 void MIXING_LAYER() {}
-// Sets the bed-slope term, as the built routine does, to that of a flat bed.
-void BEDSLOPE() { sed_def.Sb.fill(0.0f); }
-void AVALANCHE() {}
 void SED_TOTAL() {}
 void SED_STEP_STAT() {}
 void SED_BUDGET() {}

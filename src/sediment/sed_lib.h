@@ -154,17 +154,30 @@ void SED_CELL_DUMP(int i, int ks);
 
 // ---- Routines of the graded bed, the bed slope, the totals and the budget the step calls;
 // ---- stand-ins until they are built (the step stops before calling the ones that would
-// ---- matter; BEDSLOPE sets the flat-bed term, 0)
+// ---- matter)
 
 void BEDSLOPECOR_DEY();
 void BEDSLOPECOR_BAILARD();
 void MIXING_LAYER();
-void BEDSLOPE();
-void AVALANCHE();
 void SED_TOTAL();
 void SED_STEP_STAT();
 void SED_BUDGET();
 void SED_GHOST_BED();
+
+// ---- added by sedslope: the bed-slope term and avalanching ----
+
+// Bed-slope term Sb of every class: downslope diffusion of the bed of the previous time level
+// zb1, with the face bed-load rate (weighted harmonic mean of h uv (1 - fracsusk) Ctk, kept in
+// bslopek) as conductance. No exchange across open-boundary faces, faces to dry cells, or
+// faces of an exposed hard bottom (zb <= hardbot) towards a lower cell or another exposed hard
+// bottom. flow_def.acoef serves as work space for the faces.
+void BEDSLOPE();
+// Moves bed material across every face steeper than the repose slope (by more than 1e-5) until
+// none is, or for avalmaxiter iterations (then the console line "Aval iter"); changes zb only.
+// A cell gives away no more than lies above its hard bottom.
+void AVALANCHE();
+// Sizes the avalanching work arrays dzbface, avalscale and avalregular on the grid in grid_def.
+void sed_avalanche_alloc();
 
 // ---- Total-load correction ----
 

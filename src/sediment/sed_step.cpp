@@ -56,9 +56,6 @@ void stop_if_not_built() {
   if (!s.singlesize) {
     what = "A graded bed (more than one size class)";
     card = "one size class";
-  } else if (s.avalanching) {
-    what = "Avalanching (USE_AVALANCHING ON)";
-    card = "USE_AVALANCHING OFF";
   } else if (s.ibedslope == 1 || s.ibedslope == 2) {
     what = "The bed-slope transport correction " + std::string(sed_word(kBedSlope, s.ibedslope, 0));
     card = "BEDSLOPE_TRANSPORT_FORMULATION NONE";

@@ -96,7 +96,6 @@ TEST_F(SedimentRun, SettingsNotBuiltYetStopAtTheFirstStep) {
     const char* named;
   };
   const Case cases[] = {
-      {"USE_AVALANCHING ON\n", "Avalanching"},
       {"BEDSLOPE_TRANSPORT_FORMULATION DEY\n", "DEY is not built yet"},
       {"BEDSLOPE_TRANSPORT_FORMULATION BAILARD\n", "BAILARD is not built yet"},
   };
