@@ -109,6 +109,20 @@ TEST_F(SedimentRun, SettingsNotBuiltYetStopAtTheFirstStep) {
   }
 }
 
+// Avalanching runs with the step: the set-up sizes its work arrays, the step ends normally,
+// and the dam break's flat bed gives no iteration-limit line.
+TEST_F(SedimentRun, AvalanchingRunsTheStep) {
+  std::string console;
+  EXPECT_EQ(test::run_program(write_case("ON", false, "USE_AVALANCHING ON\n"), console), 0)
+      << console;
+  EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+  EXPECT_NE(console.find(" Sediment: iter      Ctk_res"), std::string::npos) << console;
+  EXPECT_EQ(console.find("Aval iter"), std::string::npos) << console;
+  EXPECT_TRUE(sed_def.avalanching);
+  EXPECT_EQ(sed_def.dzbface.size(1), grid_def.ncellstot);
+  EXPECT_EQ(sed_def.dzbface.size(2), grid_def.nmaxfaces);
+}
+
 // Every capacity formula and concentration profile runs the step on a single-size bed: the
 // defaults (LUND-TEVO, the exponential profile), Wu with the Rouse profile, Soulsby and
 // Watanabe with the constant factor.

@@ -360,6 +360,25 @@ TEST(Avalanche, TelescopingGridMovesEveryFaceOnce) {
   }
 }
 
+// On a mesh of triangles (all cells exchange by areas) a raised cell slides until every face
+// rests at or below the repose slope + 1e-5, and the volume stays.
+TEST(Avalanche, MeshRelaxesAndKeepsTheVolume) {
+  test::make_perturbed_triangles();
+  test::conc_state(2.0f, 1.0);
+  sed_def.repose = kRepose;
+  avalanching(0.5f, 1000);
+  std::vector<float> z(static_cast<std::size_t>(grid_def.ncells), 0.0f);
+  z[7] = 2.0f;
+  set_bed(z);
+  const double before = bed_volume();
+  ConsoleCapture cap;
+  AVALANCHE();
+  EXPECT_TRUE(cap.lines().empty());
+  EXPECT_LE(steepest_face(), kRepose + 1e-5 + 1e-6);
+  EXPECT_LT(grid_def.zb(8), 2.0f);
+  EXPECT_NEAR(bed_volume(), before, 1e-6 * grid_def.areap(8) * 2.0);
+}
+
 // A rough bed on the telescoping grid relaxes to the same bed, bit for bit, on 1 and 4
 // threads.
 TEST(Avalanche, SameBedOnOneAndFourThreads) {
