@@ -4,14 +4,6 @@
 
 namespace zor {
 
-void HIDEXPEGIAZAROFF() {}
-void HIDEXPPARKER() {}
-void HIDEXPWU() {}
-void HIDEXPASHIDAMICHIUE() {}
-void HIDEXPHAYASHI() {}
-void BEDSLOPECOR_DEY() {}
-void BEDSLOPECOR_BAILARD() {}
-void MIXING_LAYER() {}
 void SED_TOTAL() {}
 void SED_STEP_STAT() {}
 void SED_BUDGET() {}

@@ -285,6 +285,11 @@ struct SedDef {
   // fraction (Qws) and potential (wavsedk); allocated when wavesedtrans is on
   ClassArray<float> Qws, wavsedk;
 
+  // ---- Per thread (rows) and class ----
+  // The mixing-layer fractions of the cell whose Wu hiding factors the thread computes (sized by
+  // the set-up when the hiding formula is WU)
+  Array2<float> pbkwu;
+
   // ---- Per cell and face (ncellstot, nmaxfaces) ----
   Array2<float> dzbface;  // bed change across each face in one avalanching iteration (m)
 

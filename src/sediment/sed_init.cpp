@@ -10,6 +10,7 @@
 // (ncellstot, nsed). The bed set-up allocates the per-class tables, the bed fractions pbk,
 // their copies pbk1, pbkwork, the class changes dzbk and the layer thicknesses db, db1.
 #include <fmt/format.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -256,6 +257,12 @@ void SED_INIT() {
   s.repose = std::tan(s.repose * kDegToRad);
   bed_slope_arrays();
   hiding();
+  // The bed-slope correction WU has nothing attached; Wu's hiding factors need one row of
+  // fractions per thread.
+  if (s.ibedslope == 3)
+    warn({"WARNING: Bed-slope transport correction WU is not available: no correction applied",
+          "  BEDSLOPE_TRANSPORT_FORMULATION DEY or BAILARD corrects for the bed slope"});
+  if (s.ihidexp == 3) s.pbkwu.resize(std::max(omp_get_max_threads(), 1), s.nsed, 0.0f);
   // The class labels "01" .. "20" of the per-class datasets are constants of sed_def.
   hard_bottom();
   if (s.wavconst) {

@@ -2,6 +2,7 @@
 // and the readers of the two card blocks that fill them.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "base/array.h"
@@ -178,6 +179,23 @@ void BEDSLOPE();
 void AVALANCHE();
 // Sizes the avalanching work arrays dzbface, avalscale and avalregular on the grid in grid_def.
 void sed_avalanche_alloc();
+
+// ---- Point formulas of a graded bed ----
+
+// Egiazaroff's hiding and exposure factor of grains of diameter dk in a bed of mean diameter
+// dm: (log10 19 / log10(19 dk / dm))^2, 1 at dk = dm (unbounded; the routine bounds it).
+float EGIAZAROFF_FACTOR(float dk, float dm);
+// Parker's factor (dm / dk)^m of grains of diameter dk in a bed of median dm.
+float PARKER_FACTOR(float dk, float dm, float m);
+// Wu's factor (ph / pe)^m of class k (1-based) among n classes of diameters d[0..n-1] and
+// fractions p[0..n-1]: ph and pe the probabilities of being hidden and exposed; 1 when every
+// fraction is 0.
+float WU_HIDEXP_FACTOR(int n, std::span<const float> d, int k, std::span<const float> p, float m);
+// Dey's factor of the critical shear stress on a bed sloping by sl along the current (positive
+// where the bed rises downstream) and st across it, tanphi the repose slope:
+// (1 + sl / tanphi)^0.75 (1 - |st| / tanphi)^0.37, never below 0.1, and 0.1 where
+// sl <= -tanphi or |st| >= tanphi.
+float DEY_SLOPE_FACTOR(float sl, float st, float tanphi);
 
 // ---- Total-load correction ----
 

@@ -32,7 +32,6 @@
 #include "sediment/feature.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
-#include "sediment/sed_words.h"
 #include "solvers/solvers.h"
 #include "structures/feature.h"
 #include "util/gravity.h"
@@ -56,9 +55,6 @@ void stop_if_not_built() {
   if (!s.singlesize) {
     what = "A graded bed (more than one size class)";
     card = "one size class";
-  } else if (s.ibedslope == 1 || s.ibedslope == 2) {
-    what = "The bed-slope transport correction " + std::string(sed_word(kBedSlope, s.ibedslope, 0));
-    card = "BEDSLOPE_TRANSPORT_FORMULATION NONE";
   } else {
     return;
   }

@@ -92,17 +92,17 @@ TEST_F(SedimentRun, SedimentOnSetsUpTheSedimentAndRunsToTheEnd) {
 // error naming them, exit status 1.
 TEST_F(SedimentRun, SettingsNotBuiltYetStopAtTheFirstStep) {
   struct Case {
+    bool blocks;
     const char* cards;
     const char* named;
   };
   const Case cases[] = {
-      {"BEDSLOPE_TRANSPORT_FORMULATION DEY\n", "DEY is not built yet"},
-      {"BEDSLOPE_TRANSPORT_FORMULATION BAILARD\n", "BAILARD is not built yet"},
+      {true, "", "A graded bed"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.cards);
+    SCOPED_TRACE(c.named);
     std::string console;
-    EXPECT_EQ(test::run_program(write_case("ON", false, c.cards), console), 1) << console;
+    EXPECT_EQ(test::run_program(write_case("ON", c.blocks, c.cards), console), 1) << console;
     EXPECT_NE(console.find(" ERROR: "), std::string::npos) << console;
     EXPECT_NE(console.find(c.named), std::string::npos) << console;
     EXPECT_EQ(console.find(" Sediment: iter"), std::string::npos) << console;
@@ -121,6 +121,32 @@ TEST_F(SedimentRun, AvalanchingRunsTheStep) {
   EXPECT_TRUE(sed_def.avalanching);
   EXPECT_EQ(sed_def.dzbface.size(1), grid_def.ncellstot);
   EXPECT_EQ(sed_def.dzbface.size(2), grid_def.nmaxfaces);
+}
+
+// The bed-slope corrections DEY and BAILARD run the step on a single-size bed; WU, which has no
+// correction attached, runs it with one warning saying so.
+TEST_F(SedimentRun, BedSlopeCorrectionsRunTheStep) {
+  const std::string wu_warning = "WARNING: Bed-slope transport correction WU is not available";
+  for (const char* word : {"DEY", "BAILARD", "WU"}) {
+    SCOPED_TRACE(word);
+    std::string console;
+    const std::string cards = std::string("BEDSLOPE_TRANSPORT_FORMULATION ") + word + "\n";
+    EXPECT_EQ(test::run_program(write_case("ON", false, cards), console), 0) << console;
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    EXPECT_NE(console.find(" Sediment: iter      Ctk_res"), std::string::npos) << console;
+    const auto first = console.find(wu_warning);
+    EXPECT_EQ(first != std::string::npos, std::string(word) == "WU") << console;
+    if (first != std::string::npos) {
+      EXPECT_EQ(console.find(wu_warning, first + 1), std::string::npos) << "warned twice";
+    }
+    // The correction factors and capacities stay finite.
+    const auto& s = sed_def;
+    for (int i = 1; i <= grid_def.ncells; ++i) {
+      EXPECT_TRUE(std::isfinite(s.varsigma(i, 1))) << i;
+      EXPECT_TRUE(std::isfinite(s.CtstarP(i, 1))) << i;
+      EXPECT_GE(s.CtstarP(i, 1), 0.0f) << i;
+    }
+  }
 }
 
 // Every capacity formula and concentration profile runs the step on a single-size bed: the
