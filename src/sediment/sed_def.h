@@ -302,6 +302,13 @@ struct SedDef {
 
   // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
   Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer
+
+  // ---- Avalanching work arrays ----
+  // Work arrays of avalanching (ncellstot), sized with dzbface: the share of its wanted loss a
+  // cell can give in one iteration (what lies above its hard bottom), and 1 for a regular cell
+  // (a face between two regular cells exchanges by lengths, any other face by areas)
+  Array1<float> avalscale;
+  Array1<int> avalregular;
 };
 inline SedDef sed_def;
 

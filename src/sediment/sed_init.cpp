@@ -165,6 +165,8 @@ void bed_slope_arrays() {
   s.Sb.resize(cells(), s.nsed, 0.0f);
   if (s.ibedslope < 1) s.ibedslope = 0;
   s.bslopek.resize(cells(), s.nsed, 0.0f);
+  // The avalanching work arrays, once for the run.
+  if (s.avalanching) sed_avalanche_alloc();
 }
 
 // An unset hiding formula is PARKER for one class with a D50 dataset, WU otherwise;

@@ -154,19 +154,32 @@ void SED_WAVE_TRANSPORT();
 // The state of cell i for size class ks, after a large bed change there.
 void SED_CELL_DUMP(int i, int ks);
 
-// ---- Routines of the graded bed, the bed slope, the totals and the budget the step calls;
-// ---- stand-ins until they are built (the step stops before calling the ones that would
-// ---- matter; BEDSLOPE sets the flat-bed term, 0)
+// ---- The graded bed, the totals and the budget ----
 
+// Bed-slope corrections of the critical shear stress (DEY, before the capacity) and of the
+// loads (BAILARD, after it); the mixing-layer thickness db(:, 1) of every cell.
 void BEDSLOPECOR_DEY();
 void BEDSLOPECOR_BAILARD();
 void MIXING_LAYER();
-void BEDSLOPE();
-void AVALANCHE();
 void SED_TOTAL();
 void SED_STEP_STAT();
 void SED_BUDGET();
 void SED_GHOST_BED();
+
+// ---- The bed-slope term and avalanching ----
+
+// Bed-slope term Sb of every class: downslope diffusion of the bed of the previous time level
+// zb1, with the face bed-load rate (weighted harmonic mean of h uv (1 - fracsusk) Ctk, kept in
+// bslopek) as conductance. No exchange across open-boundary faces, faces to dry cells, or
+// faces of an exposed hard bottom (zb <= hardbot) towards a lower cell or another exposed hard
+// bottom. flow_def.acoef serves as work space for the faces.
+void BEDSLOPE();
+// Moves bed material across every face steeper than the repose slope (by more than 1e-5) until
+// none is, or for avalmaxiter iterations (then the console line "Aval iter"); changes zb only.
+// A cell gives away no more than lies above its hard bottom.
+void AVALANCHE();
+// Sizes the avalanching work arrays dzbface, avalscale and avalregular on the grid in grid_def.
+void sed_avalanche_alloc();
 
 // ---- Point formulas of a graded bed ----
 

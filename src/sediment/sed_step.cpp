@@ -55,9 +55,6 @@ void stop_if_not_built() {
   if (!s.singlesize) {
     what = "A graded bed (more than one size class)";
     card = "one size class";
-  } else if (s.avalanching) {
-    what = "Avalanching (USE_AVALANCHING ON)";
-    card = "USE_AVALANCHING OFF";
   } else {
     return;
   }

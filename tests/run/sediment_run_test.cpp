@@ -92,20 +92,35 @@ TEST_F(SedimentRun, SedimentOnSetsUpTheSedimentAndRunsToTheEnd) {
 // error naming them, exit status 1.
 TEST_F(SedimentRun, SettingsNotBuiltYetStopAtTheFirstStep) {
   struct Case {
+    bool blocks;
     const char* cards;
     const char* named;
   };
   const Case cases[] = {
-      {"USE_AVALANCHING ON\n", "Avalanching"},
+      {true, "", "A graded bed"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.cards);
+    SCOPED_TRACE(c.named);
     std::string console;
-    EXPECT_EQ(test::run_program(write_case("ON", false, c.cards), console), 1) << console;
+    EXPECT_EQ(test::run_program(write_case("ON", c.blocks, c.cards), console), 1) << console;
     EXPECT_NE(console.find(" ERROR: "), std::string::npos) << console;
     EXPECT_NE(console.find(c.named), std::string::npos) << console;
     EXPECT_EQ(console.find(" Sediment: iter"), std::string::npos) << console;
   }
+}
+
+// Avalanching runs with the step: the set-up sizes its work arrays, the step ends normally,
+// and the dam break's flat bed gives no iteration-limit line.
+TEST_F(SedimentRun, AvalanchingRunsTheStep) {
+  std::string console;
+  EXPECT_EQ(test::run_program(write_case("ON", false, "USE_AVALANCHING ON\n"), console), 0)
+      << console;
+  EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+  EXPECT_NE(console.find(" Sediment: iter      Ctk_res"), std::string::npos) << console;
+  EXPECT_EQ(console.find("Aval iter"), std::string::npos) << console;
+  EXPECT_TRUE(sed_def.avalanching);
+  EXPECT_EQ(sed_def.dzbface.size(1), grid_def.ncellstot);
+  EXPECT_EQ(sed_def.dzbface.size(2), grid_def.nmaxfaces);
 }
 
 // The bed-slope corrections DEY and BAILARD run the step on a single-size bed; WU, which has no

@@ -70,6 +70,7 @@ void whole_step_grid(float zs, float b, float L, int maxit) {
   s.isedinflow = 1;
   s.sedloadfac = 0.0f;
   s.maxitersed = maxit;
+  s.bslopek.resize(nt, s.nsed, 0.0f);
   for (int i = 1; i <= nt; ++i) s.zb1(i) = g.zb(i);
   s.zb0 = s.zb1;
 }

@@ -1,0 +1,406 @@
+// The bed-slope term and avalanching on small grids: hand values of the term on a strip of
+// three cells (harmonic mean of the rates, dry cells, small rates, open boundaries, exposed
+// hard bottoms), its balance over a closed basin of uneven cells; avalanching of two equal
+// cells to the repose slope, of a 45-degree bank until it rests, a flat bed, the iteration
+// limit, the hard bottom, every face of a telescoping grid moved once, and the same bed at 1
+// and 4 threads.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
+#include "support/sed_conc_grid.h"
+#include "support/test_constants.h"
+
+namespace zor {
+namespace sed_slope_test {
+
+using test::cart_cell;
+
+// tan 32 degrees.
+const float kRepose = static_cast<float>(std::tan(32.0 * test::kDeg));
+
+// The small-grid sediment state of the concentration tests (depth 2 m, every cell wet, ghosts
+// dry walls), with a speed of 0.5 m/s, the bed-slope rates sized and a bed-load share of 1/2:
+// a concentration c gives the rate 2 x 0.5 x 0.5 c = 0.5 c kg/m/s.
+void slope_grid(const std::vector<double>& widths, const std::vector<double>& heights,
+                int nsed = 1) {
+  test::conc_grid(widths, heights, 2.0f, 1.0, nsed);
+  const int nt = grid_def.ncellstot;
+  flow_def.uv.resize(nt, 0.5f);
+  auto& s = sed_def;
+  s.bslopek.resize(nt, nsed, 0.0f);
+  s.fracsusk.fill(0.5f);
+  s.Ctk.fill(1.0f);
+  s.repose = kRepose;
+}
+
+// The bed of the previous level and the current one (the exposed hard-bottom test reads zb).
+void set_bed(const std::vector<float>& z) {
+  for (int i = 1; i <= static_cast<int>(z.size()); ++i)
+    grid_def.zb(i) = sed_def.zb1(i) = z[static_cast<std::size_t>(i - 1)];
+}
+
+void hard_bottom(int cell, float z) {
+  auto& s = sed_def;
+  s.hardbot(cell) = z;
+  s.hbcell.resize_keep(s.nhbcell + 1);
+  s.hbcell(++s.nhbcell) = cell;
+}
+
+// Three 10 m cells in a row (dsxy 1, area 100 m^2), rate 0.5 kg/m/s, beds -1, -2, -2: only the
+// face 1-2 has a slope, so Sb(1) = -0.1 / 100 x 0.5 x 1 = -5e-4 and Sb(2) = +5e-4. A rate of
+// 1.5 in cell 2 (concentration 3) makes the face rate the harmonic mean 1 / (0.5 / 0.5 +
+// 0.5 / 1.5) = 0.75. A dry cell 2, or no load in it (the rate 0 <= 1e-10), closes the face.
+TEST(BedSlopeTerm, ThreeCellStripByHand) {
+  struct Case {
+    const char* what;
+    float c2;   // concentration of cell 2
+    int wet2;   // wet flag of cell 2
+    double sb;  // Sb(2) = -Sb(1)
+  };
+  const Case cases[] = {
+      {"equal rates", 1.0f, 1, 5.0e-4},
+      {"harmonic mean", 3.0f, 1, 7.5e-4},
+      {"dry cell 2", 1.0f, 0, 0.0},
+      {"no load in cell 2", 0.0f, 1, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    slope_grid({10.0, 10.0, 10.0}, {10.0});
+    set_bed({-1.0f, -2.0f, -2.0f});
+    sed_def.Ctk(2, 1) = c.c2;
+    flow_def.iwet(2) = c.wet2;
+    BEDSLOPE();
+    const auto& Sb = sed_def.Sb;
+    EXPECT_NEAR(Sb(1, 1), -c.sb, 1e-9);
+    EXPECT_NEAR(Sb(2, 1), c.sb, 1e-9);
+    EXPECT_EQ(Sb(3, 1), 0.0f);
+    EXPECT_NEAR(sed_def.bslopek(2, 1), 0.5 * c.c2, 1e-7);
+  }
+}
+
+// Each class takes its own rate: two classes, concentrations 1 and 2 everywhere, the second
+// with no bed-load share in cell 1 (fracsusk 1): its term is 0.
+TEST(BedSlopeTerm, EachClassItsOwnRate) {
+  slope_grid({10.0, 10.0}, {10.0}, 2);
+  set_bed({-1.0f, -2.0f});
+  auto& s = sed_def;
+  for (int i = 1; i <= 2; ++i) s.Ctk(i, 2) = 2.0f;
+  s.fracsusk(1, 2) = 1.0f;
+  BEDSLOPE();
+  EXPECT_NEAR(s.Sb(1, 1), -5.0e-4, 1e-9);
+  EXPECT_NEAR(s.Sb(2, 1), 5.0e-4, 1e-9);
+  EXPECT_EQ(s.Sb(1, 2), 0.0f);
+  EXPECT_EQ(s.Sb(2, 2), 0.0f);
+}
+
+// A flat bed gives no term whatever the rates.
+TEST(BedSlopeTerm, FlatBedGivesNothing) {
+  slope_grid({3.0, 5.0, 2.0}, {4.0, 1.0});
+  for (int i = 1; i <= grid_def.ncells; ++i) sed_def.Ctk(i, 1) = 0.5f + 0.3f * i;
+  BEDSLOPE();
+  for (int i = 1; i <= grid_def.ncells; ++i) EXPECT_EQ(sed_def.Sb(i, 1), 0.0f) << i;
+}
+
+// A closed basin of uneven cells, an uneven bed and uneven rates: what one cell loses its
+// neighbour gains, so the areas times the terms add up to 0; material moves downslope (the
+// highest cell loses, the lowest gains).
+TEST(BedSlopeTerm, ClosedBasinBalances) {
+  slope_grid({3.0, 5.0, 2.0, 4.0}, {4.0, 1.0, 2.5});
+  const int nc = grid_def.ncells;
+  std::vector<float> z;
+  for (int i = 1; i <= nc; ++i) {
+    z.push_back(-1.0f - 0.37f * float((i * 7) % 5) - 0.11f * float(i % 3));
+    sed_def.Ctk(i, 1) = 0.2f + 0.45f * float((i * 5) % 7);
+  }
+  set_bed(z);
+  BEDSLOPE();
+  double net = 0.0, gross = 0.0;
+  for (int i = 1; i <= nc; ++i) {
+    const double t = double(grid_def.areap(i)) * sed_def.Sb(i, 1);
+    net += t;
+    gross += std::fabs(t);
+  }
+  EXPECT_GT(gross, 1e-4);
+  EXPECT_LT(std::fabs(net), 1e-6 * gross);
+  const int top = int(std::max_element(z.begin(), z.end()) - z.begin()) + 1;
+  const int low = int(std::min_element(z.begin(), z.end()) - z.begin()) + 1;
+  EXPECT_LT(sed_def.Sb(top, 1), 0.0f);
+  EXPECT_GT(sed_def.Sb(low, 1), 0.0f);
+}
+
+// An open boundary on the west face of cell 1 with a much lower (wet) ghost: nothing crosses
+// it; the interior face still carries its exchange.
+TEST(BedSlopeTerm, OpenBoundaryFaceCarriesNothing) {
+  slope_grid({10.0, 10.0}, {10.0});
+  set_bed({-1.0f, -2.0f});
+  test::add_string(1, kWest);
+  const int ghost = grid_def.cell2cell(1, kWest);
+  sed_def.zb1(ghost) = grid_def.zb(ghost) = -10.0f;
+  sed_def.Ctk(ghost, 1) = 1.0f;
+  BEDSLOPE();
+  EXPECT_NEAR(sed_def.Sb(1, 1), -5.0e-4, 1e-9);
+  EXPECT_NEAR(sed_def.Sb(2, 1), 5.0e-4, 1e-9);
+  EXPECT_EQ(flow_def.acoef(1, kWest), 0.0f);
+}
+
+// Cell 2 of the strip is an exposed hard bottom (bed at its hard bottom, -2). It gains from
+// the higher mobile cell 1 (-1) and gives nothing to the lower cell 3 (-3); when cell 1 is an
+// exposed hard bottom too, nothing moves between them either.
+TEST(BedSlopeTerm, ExposedHardBottomOnlyGains) {
+  for (const bool both : {false, true}) {
+    SCOPED_TRACE(both ? "cell 1 exposed too" : "cell 1 mobile");
+    slope_grid({10.0, 10.0, 10.0}, {10.0});
+    set_bed({-1.0f, -2.0f, -3.0f});
+    hard_bottom(2, -2.0f);
+    if (both) hard_bottom(1, -1.0f);
+    BEDSLOPE();
+    const auto& Sb = sed_def.Sb;
+    EXPECT_NEAR(Sb(1, 1), both ? 0.0 : -5.0e-4, 1e-9);
+    EXPECT_NEAR(Sb(2, 1), both ? 0.0 : 5.0e-4, 1e-9);
+    EXPECT_EQ(Sb(3, 1), 0.0f);
+  }
+}
+
+// ---- Avalanching ----
+
+// Sum of zb areap over the active cells.
+double bed_volume() {
+  double v = 0.0;
+  for (int i = 1; i <= grid_def.ncells; ++i) v += double(grid_def.zb(i)) * grid_def.areap(i);
+  return v;
+}
+
+// Largest |slope| over the faces between active cells.
+double steepest_face() {
+  const auto& g = grid_def;
+  double m = 0.0;
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int n = g.cell2cell(i, k);
+      if (n <= g.ncells) m = std::max(m, std::fabs(double(g.zb(i) - g.zb(n)) / g.dcc(i, k)));
+    }
+  return m;
+}
+
+void avalanching(float relax, int maxiter) {
+  auto& s = sed_def;
+  s.avalrelax = relax;
+  s.avalmaxiter = maxiter;
+  sed_avalanche_alloc();
+}
+
+// Two 2 m cells (centre distance 2 m), beds 0 and -3: relaxation 1 sets the face at the repose
+// slope in one iteration (each side moves by (3 - 2 x 0.6249) / 2), and the second iteration
+// finds nothing to do, so no line. Relaxation 0.5 with one iteration allowed removes half the
+// excess 3 - 1.2498: the difference is 1.2498 + 0.8751 = 2.1249, and the limit line follows.
+TEST(Avalanche, TwoEqualCells) {
+  struct Case {
+    float relax;
+    int maxiter;
+    double diff;
+    const char* line;
+  };
+  const double excess = 3.0 - 2.0 * kRepose;
+  const Case cases[] = {
+      {1.0f, 200, 2.0 * kRepose, nullptr},
+      {0.5f, 1, 2.0 * kRepose + 0.5 * excess, " Aval iter 1  Aval # 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relax);
+    slope_grid({2.0, 2.0}, {2.0});
+    avalanching(c.relax, c.maxiter);
+    set_bed({0.0f, -3.0f});
+    ConsoleCapture cap;
+    AVALANCHE();
+    const auto& zb = grid_def.zb;
+    EXPECT_NEAR(zb(1) - zb(2), c.diff, 2e-6);
+    EXPECT_NEAR(zb(1) + zb(2), -3.0, 1e-6);
+    if (c.line)
+      EXPECT_EQ(cap.lines(), std::vector<std::string>{c.line});
+    else
+      EXPECT_TRUE(cap.lines().empty());
+  }
+  // The face of the first case rests at the repose slope.
+  slope_grid({2.0, 2.0}, {2.0});
+  avalanching(1.0f, 200);
+  set_bed({0.0f, -3.0f});
+  AVALANCHE();
+  EXPECT_NEAR((grid_def.zb(1) - grid_def.zb(2)) / 2.0, 0.6249, 1e-4);
+}
+
+// A 45-degree bank across a strip of 20 cells of 1 m (flat at 0 for 6 cells, down 1 m per cell
+// to -6, then flat): with relaxation 0.5 it slides until no face is steeper than the repose slope
+// + 1e-5, within the 1000 iterations (no line), and no material is lost or made.
+TEST(Avalanche, BankRelaxesToTheReposeSlope) {
+  std::vector<double> w(20, 1.0);
+  slope_grid(w, {1.0});
+  avalanching(0.5f, 1000);
+  std::vector<float> z;
+  for (int i = 1; i <= 20; ++i) z.push_back(-float(std::clamp(i - 6, 0, 6)));
+  set_bed(z);
+  const double before = bed_volume();
+  ASSERT_NEAR(steepest_face(), 1.0, 1e-6);
+  ConsoleCapture cap;
+  AVALANCHE();
+  EXPECT_TRUE(cap.lines().empty());
+  EXPECT_LE(steepest_face(), kRepose + 1e-5 + 1e-6);
+  EXPECT_GT(steepest_face(), kRepose - 0.05);
+  EXPECT_NEAR(bed_volume(), before, 1e-6 * std::fabs(before));
+  EXPECT_EQ(grid_def.zb(1), 0.0f);    // far from the bank
+  EXPECT_LT(grid_def.zb(6), 0.0f);    // the top edge has slid back
+  EXPECT_GT(grid_def.zb(13), -6.0f);  // the foot has gained
+  EXPECT_EQ(grid_def.zb(20), -6.0f);
+}
+
+// A flat bed leaves after the first iteration: nothing moves and, even with one iteration
+// allowed, no line. With no iteration allowed nothing happens to a steep bed either.
+TEST(Avalanche, FlatBedAndNoIterations) {
+  slope_grid({1.0, 1.0, 1.0}, {1.0, 1.0});
+  avalanching(0.5f, 1);
+  set_bed({-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f});
+  {
+    ConsoleCapture cap;
+    AVALANCHE();
+    EXPECT_TRUE(cap.lines().empty());
+  }
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(grid_def.zb(i), -1.0f) << i;
+  avalanching(0.5f, 0);
+  set_bed({0.0f, -5.0f, -1.0f, -1.0f, -1.0f, -1.0f});
+  ConsoleCapture cap;
+  AVALANCHE();
+  EXPECT_TRUE(cap.lines().empty());
+  EXPECT_EQ(grid_def.zb(1), 0.0f);
+  EXPECT_EQ(grid_def.zb(2), -5.0f);
+}
+
+// The centre of a 3 x 3 grid of 1 m cells stands at 2 m over neighbours at 0, its hard bottom
+// at 1.9 m. Relaxation 1 would take 0.5 (2 - 0.6249) = 0.68755 through each of its four faces;
+// it gives only the 0.1 above its hard bottom, 0.025 to each neighbour, and ends on the hard
+// bottom. A cell at its hard bottom gives nothing, however steep: the corner cell 1 at 3 m,
+// on its hard bottom, keeps its bed beside neighbours 3 m lower.
+TEST(Avalanche, NoCellGivesMoreThanLiesAboveItsHardBottom) {
+  slope_grid({1.0, 1.0, 1.0}, {1.0, 1.0, 1.0});
+  avalanching(1.0f, 1);
+  const int c = cart_cell(2, 2);
+  std::vector<float> z(9, 0.0f);
+  z[static_cast<std::size_t>(c - 1)] = 2.0f;
+  z[0] = 3.0f;
+  set_bed(z);
+  hard_bottom(1, 3.0f);
+  hard_bottom(c, 1.9f);
+  const double before = bed_volume();
+  ConsoleCapture cap;
+  AVALANCHE();
+  const auto& zb = grid_def.zb;
+  EXPECT_EQ(zb(1), 3.0f);
+  EXPECT_NEAR(zb(c), 1.9, 1e-6);
+  EXPECT_GE(zb(c), 1.9f);
+  for (const int n : {cart_cell(2, 1), cart_cell(1, 2), cart_cell(3, 2), cart_cell(2, 3)})
+    EXPECT_NEAR(zb(n), 0.025, 1e-6) << n;
+  for (const int n : {cart_cell(3, 1), cart_cell(1, 3), cart_cell(3, 3)})
+    EXPECT_EQ(zb(n), 0.0f) << n;
+  EXPECT_NEAR(bed_volume(), before, 1e-6);
+
+  // Many iterations: no cell ever ends below its hard bottom, and the volume stays.
+  avalanching(0.7f, 500);
+  AVALANCHE();
+  for (int i = 1; i <= 9; ++i) EXPECT_GE(zb(i), sed_def.hardbot(i)) << i;
+  EXPECT_NEAR(bed_volume(), before, 1e-5);
+}
+
+// On the telescoping grid (2 m cells beside 1 m cells), each cell raised in turn 3 m above a
+// flat bed: after one iteration every neighbour across a face has gained exactly one
+// exchange, the lengths form between two regular cells, the areas form otherwise, and the
+// raised cell has lost what they gained.
+TEST(Avalanche, TelescopingGridMovesEveryFaceOnce) {
+  const float relax = 0.2f;
+  for (int c = 1;; ++c) {
+    test::make_telescoping();
+    const auto& g = grid_def;
+    if (c > g.ncells) break;
+    SCOPED_TRACE("raised cell " + std::to_string(c));
+    test::conc_state(2.0f, 1.0);
+    sed_def.repose = kRepose;
+    avalanching(relax, 1);
+    std::vector<bool> regular(g.ncells + 1, false);
+    for (int m = 1; m <= g.ncellsreg; ++m) regular[g.idreg(m)] = true;
+    std::vector<float> z(g.ncells, 0.0f);
+    z[static_cast<std::size_t>(c - 1)] = 3.0f;
+    set_bed(z);
+    ConsoleCapture cap;
+    AVALANCHE();
+    std::vector<double> want(g.ncells + 1, 0.0);
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      const int n = g.cell2cell(c, k);
+      if (n > g.ncells) continue;
+      const double d = g.dcc(c, k);
+      const double excess = 3.0 / d - kRepose;
+      double gain;
+      if (regular[c] && regular[n]) {
+        const bool along_x = g.idirface(c, k) == kEast || g.idirface(c, k) == kWest;
+        gain = (along_x ? g.dx(c) : g.dy(c)) * 0.5 * relax * excess;
+      } else {
+        gain = g.areap(c) * d * relax * excess / (g.areap(c) + g.areap(n));
+      }
+      want[n] += gain;
+      want[c] -= gain * g.areap(n) / g.areap(c);
+    }
+    for (int i = 1; i <= g.ncells; ++i)
+      EXPECT_NEAR(g.zb(i), (i == c ? 3.0 : 0.0) + want[i], 2e-6) << "cell " << i;
+  }
+}
+
+// On a mesh of triangles (all cells exchange by areas) a raised cell slides until every face
+// rests at or below the repose slope + 1e-5, and the volume stays.
+TEST(Avalanche, MeshRelaxesAndKeepsTheVolume) {
+  test::make_perturbed_triangles();
+  test::conc_state(2.0f, 1.0);
+  sed_def.repose = kRepose;
+  avalanching(0.5f, 1000);
+  std::vector<float> z(static_cast<std::size_t>(grid_def.ncells), 0.0f);
+  z[7] = 2.0f;
+  set_bed(z);
+  const double before = bed_volume();
+  ConsoleCapture cap;
+  AVALANCHE();
+  EXPECT_TRUE(cap.lines().empty());
+  EXPECT_LE(steepest_face(), kRepose + 1e-5 + 1e-6);
+  EXPECT_LT(grid_def.zb(8), 2.0f);
+  EXPECT_NEAR(bed_volume(), before, 1e-6 * grid_def.areap(8) * 2.0);
+}
+
+// A rough bed on the telescoping grid relaxes to the same bed, bit for bit, on 1 and 4
+// threads.
+TEST(Avalanche, SameBedOnOneAndFourThreads) {
+  std::vector<std::vector<float>> result;
+  const int saved = omp_get_max_threads();
+  for (const int nthreads : {1, 4}) {
+    omp_set_num_threads(nthreads);
+    test::make_telescoping();
+    test::conc_state(2.0f, 1.0);
+    sed_def.repose = kRepose;
+    avalanching(0.3f, 50);
+    std::vector<float> z;
+    for (int i = 1; i <= grid_def.ncells; ++i) z.push_back(2.5f * float((i * 7) % 5) - 4.0f);
+    set_bed(z);
+    hard_bottom(3, z[2] - 0.05f);
+    ConsoleCapture cap;
+    AVALANCHE();
+    result.emplace_back(grid_def.zb.data() + 0, grid_def.zb.data() + grid_def.ncells);
+  }
+  omp_set_num_threads(saved);
+  EXPECT_EQ(result[0], result[1]);
+}
+
+}  // namespace sed_slope_test
+}  // namespace zor
