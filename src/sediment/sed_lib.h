@@ -178,6 +178,10 @@ void BEDSLOPE();
 // none is, or for avalmaxiter iterations (then the console line "Aval iter"); changes zb only.
 // A cell gives away no more than lies above its hard bottom.
 void AVALANCHE();
+// Closes both sides, in flow_def.acoef, of every face of an exposed hard bottom (bed zb at or
+// below the hard bottom) towards a lower cell or another exposed hard bottom: such a bed gives
+// nothing away (the bed-slope and the wave-related terms).
+void sed_close_exposed_hard_bottom_faces();
 // Sizes the avalanching work arrays dzbface, avalscale and avalregular on the grid in grid_def.
 void sed_avalanche_alloc();
 

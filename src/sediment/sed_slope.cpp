@@ -102,27 +102,6 @@ void close_open_boundaries() {
   }
 }
 
-// Closes both sides of every face of an exposed hard bottom towards a lower cell or another
-// exposed hard bottom (tested on the current bed zb).
-void close_exposed_hard_bottom() {
-  const auto& g = grid_def;
-  const auto& s = sed_def;
-  const auto& zb = g.zb;
-  const auto& hardbot = s.hardbot;
-  auto& acoef = flow_def.acoef;
-  for (int j = 1; j <= s.nhbcell; ++j) {
-    const int w = s.hbcell(j);
-    if (zb(w) > hardbot(w)) continue;
-    for (int k = 1; k <= g.ncface(w); ++k) {
-      const int n = g.cell2cell(w, k);
-      if (zb(n) <= hardbot(n) || zb(w) > zb(n)) {
-        acoef(w, k) = 0.0f;
-        acoef(n, g.llec2llec(w, k)) = 0.0f;
-      }
-    }
-  }
-}
-
 // Sb of class ks from the conductances and the bed of the previous time level.
 void bed_slope_source(int ks) {
   const auto& g = grid_def;
@@ -236,11 +215,32 @@ int avalanche_iteration(const Avalanche& av) {
 
 }  // namespace
 
+// Closes both sides of every face of an exposed hard bottom towards a lower cell or another
+// exposed hard bottom (tested on the current bed zb).
+void sed_close_exposed_hard_bottom_faces() {
+  const auto& g = grid_def;
+  const auto& s = sed_def;
+  const auto& zb = g.zb;
+  const auto& hardbot = s.hardbot;
+  auto& acoef = flow_def.acoef;
+  for (int j = 1; j <= s.nhbcell; ++j) {
+    const int w = s.hbcell(j);
+    if (zb(w) > hardbot(w)) continue;
+    for (int k = 1; k <= g.ncface(w); ++k) {
+      const int n = g.cell2cell(w, k);
+      if (zb(n) <= hardbot(n) || zb(w) > zb(n)) {
+        acoef(w, k) = 0.0f;
+        acoef(n, g.llec2llec(w, k)) = 0.0f;
+      }
+    }
+  }
+}
+
 void BEDSLOPE() {
   for (int ks = 1; ks <= sed_def.nsed; ++ks) {
     bed_slope_conductances(ks);
     close_open_boundaries();
-    close_exposed_hard_bottom();
+    sed_close_exposed_hard_bottom_faces();
     bed_slope_source(ks);
   }
 }

@@ -103,27 +103,6 @@ void ghost_rates() {
   }
 }
 
-// Closes both sides of every face of an exposed hard bottom (bed at or below the hard bottom)
-// towards a lower cell or another exposed hard bottom.
-void close_hard_bottom_faces() {
-  const auto& g = grid_def;
-  const auto& s = sed_def;
-  const auto& zb = g.zb;
-  const auto& hardbot = s.hardbot;
-  auto& acoef = flow_def.acoef;
-  for (int j = 1; j <= s.nhbcell; ++j) {
-    const int c = s.hbcell(j);
-    if (hardbot(c) < zb(c)) continue;
-    for (int k = 1; k <= g.ncface(c); ++k) {
-      const int nb = g.cell2cell(c, k);
-      if (hardbot(nb) >= zb(nb) || zb(c) > zb(nb)) {
-        acoef(c, k) = 0.0f;
-        acoef(nb, g.llec2llec(c, k)) = 0.0f;
-      }
-    }
-  }
-}
-
 // The five lines on a cell whose bed source term of class ks exceeds kReportSb.
 std::vector<std::string> large_term_lines(int i, int ks) {
   const auto& s = sed_def;
@@ -169,7 +148,7 @@ void SED_WAVE_TRANSPORT() {
   available_rate();
   face_coefficients();
   ghost_rates();
-  close_hard_bottom_faces();
+  sed_close_exposed_hard_bottom_faces();
   for (int ks = 1; ks <= sed_def.nsed; ++ks) add_divergence(ks);
 }
 
