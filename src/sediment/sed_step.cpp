@@ -47,21 +47,6 @@ constexpr float kMaxConcentration = 200.0f;
 // Equation index of the sediment solves in the solver's tables.
 constexpr int kSedimentEquation = 4;
 
-// Settings whose routines this build does not have yet: the run stops at the first sediment
-// step with an error naming the setting, rather than running without it.
-void stop_if_not_built() {
-  const auto& s = sed_def;
-  std::string what, card;
-  if (!s.singlesize) {
-    what = "A graded bed (more than one size class)";
-    card = "one size class";
-  } else {
-    return;
-  }
-  fatal_stop({" ERROR: " + what + " is not built yet in this version",
-              " Please use " + card + " in the sediment cards"});
-}
-
 // CtstarP = min(CtstarP, 200) for every active cell and class.
 void cap_capacity() {
   auto& s = sed_def;
@@ -356,7 +341,6 @@ void sed_after_iterations(int n) {
 }
 
 void SED_IMP() {
-  stop_if_not_built();
   // The solves below overwrite the solver's outcome; the time-step control after the step
   // reads the flow's (a slow flow step halves the next step).
   const int flow_convstat = run_def.convstat;

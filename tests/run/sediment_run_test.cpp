@@ -70,13 +70,12 @@ TEST_F(SedimentRun, SedimentOnSetsUpTheSedimentAndRunsToTheEnd) {
     SCOPED_TRACE(blocks ? "blocks" : "one grain size");
     std::filesystem::remove(dir.path() / "ZOR_DIAG.txt");
     std::string console;
-    EXPECT_EQ(test::run_program(write_case("ON", blocks, kBuiltSettings), console), blocks ? 1 : 0)
-        << console;
-    // A graded bed stops at the first sediment step, naming what is missing.
-    EXPECT_EQ(console.find("not built yet") != std::string::npos, blocks) << console;
+    EXPECT_EQ(test::run_program(write_case("ON", blocks, kBuiltSettings), console), 0) << console;
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
     EXPECT_NE(console.find("Flow: iter"), std::string::npos) << console;
-    EXPECT_EQ(console.find(" Sediment: iter      Ctk_res") != std::string::npos, !blocks)
-        << console;
+    EXPECT_NE(console.find(" Sediment: iter      Ctk_res"), std::string::npos) << console;
+    // A graded bed reports the change of the bed composition in its statistics line.
+    EXPECT_EQ(console.find(", dpbk(") != std::string::npos, blocks) << console;
     EXPECT_NE(diag_text().find("  Hardbottom:                   OFF"), std::string::npos)
         << diag_text();
     // The set-up sized the arrays of the sediment step to every cell and class.
@@ -85,27 +84,6 @@ TEST_F(SedimentRun, SedimentOnSetsUpTheSedimentAndRunsToTheEnd) {
     EXPECT_EQ(s.Ctk.size(1), grid_def.ncellstot);
     EXPECT_EQ(s.Ctk.size(2), s.nsed);
     EXPECT_EQ(s.hardbot.size(), grid_def.ncellstot);
-  }
-}
-
-// Settings whose routines are not built yet stop the run at the first sediment step with an
-// error naming them, exit status 1.
-TEST_F(SedimentRun, SettingsNotBuiltYetStopAtTheFirstStep) {
-  struct Case {
-    bool blocks;
-    const char* cards;
-    const char* named;
-  };
-  const Case cases[] = {
-      {true, "", "A graded bed"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.named);
-    std::string console;
-    EXPECT_EQ(test::run_program(write_case("ON", c.blocks, c.cards), console), 1) << console;
-    EXPECT_NE(console.find(" ERROR: "), std::string::npos) << console;
-    EXPECT_NE(console.find(c.named), std::string::npos) << console;
-    EXPECT_EQ(console.find(" Sediment: iter"), std::string::npos) << console;
   }
 }
 
