@@ -106,6 +106,14 @@ class Array2 {
     n1_ = n2_ = 0;
     lo1_ = lo2_ = 1;
   }
+  // New extents n1 x n2 (lower bounds 1) over the same elements in memory order; allocates only
+  // when the array grows beyond its capacity (new elements are T{}).
+  void reshape(int n1, int n2) {
+    lo1_ = lo2_ = 1;
+    n1_ = std::max(0, n1);
+    n2_ = std::max(0, n2);
+    v_.resize(static_cast<std::size_t>(n1_) * static_cast<std::size_t>(n2_));
+  }
 
   T& operator()(int i, int j) { return v_[offset(i, j)]; }
   const T& operator()(int i, int j) const { return v_[offset(i, j)]; }

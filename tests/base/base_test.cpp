@@ -102,6 +102,22 @@ TEST(Array, ClassArrayHoldsEachClassAsOneCellVector) {
   EXPECT_EQ(none.size(1), 0);
 }
 
+// A transposed shape over the same elements: memory order kept, no new storage.
+TEST(Array, ReshapeKeepsElementsAndStorage) {
+  Array2<int> a(2, 3);
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 3; ++j) a(i, j) = 10 * i + j;
+  const int* before = a.data();
+  a.reshape(3, 2);
+  EXPECT_EQ(a.size(1), 3);
+  EXPECT_EQ(a.size(2), 2);
+  EXPECT_EQ(a.data(), before);
+  // Memory order 11 12 13 21 22 23 read as three rows of two.
+  EXPECT_EQ(a(1, 1), 11);
+  EXPECT_EQ(a(2, 1), 13);
+  EXPECT_EQ(a(3, 2), 23);
+}
+
 #ifdef ZOR_BOUNDS_CHECK
 TEST(Array, BoundsCheckedInCheckedBuilds) {
   Array1<int> a(3);

@@ -1,0 +1,69 @@
+#include "util/record_read.h"
+
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "util/list_read.h"
+
+namespace zor {
+
+bool RecordReader::open(const std::string& file) {
+  close();
+  file_ = file;
+  line_no_ = 0;
+  in_.open(file);
+  if (!in_.is_open()) return false;
+  register_input_file(file);
+  return true;
+}
+
+void RecordReader::close() {
+  if (in_.is_open()) in_.close();
+  in_.clear();
+}
+
+bool RecordReader::next_line(std::string& line) {
+  if (!in_.is_open() || !std::getline(in_, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  ++line_no_;
+  return true;
+}
+
+void RecordReader::fail(const std::string& what, const std::string& value) const {
+  fatal_stop({"ERROR: Could not read " + what + " in file " + file_ + ", line " +
+              std::to_string(line_no_) + ": \"" + value + "\""});
+}
+
+template <class T>
+RecordReader::Status RecordReader::read_record(T* out, int n, const std::string& what,
+                                               bool one_line) {
+  int got = 0;
+  std::string line;
+  while (got < n) {
+    if (!next_line(line)) return got == 0 ? end_of_file : cut_record;
+    const auto items = list_items(line);
+    if (one_line && static_cast<int>(items.size()) < n) fail(what, line);
+    for (const auto& item : items) {
+      if (got == n) break;
+      if (item.null) continue;
+      if (!list_parse(item.text, out[got])) fail(what, item.text);
+      ++got;
+    }
+    if (one_line) break;
+  }
+  return ok;
+}
+
+RecordReader::Status RecordReader::read_values(float* out, int n, const std::string& what) {
+  return read_record(out, n, what, false);
+}
+RecordReader::Status RecordReader::read_values(int* out, int n, const std::string& what) {
+  return read_record(out, n, what, false);
+}
+RecordReader::Status RecordReader::read_columns(float* out, int n, const std::string& what) {
+  return read_record(out, n, what, true);
+}
+RecordReader::Status RecordReader::read_columns(int* out, int n, const std::string& what) {
+  return read_record(out, n, what, true);
+}
+
+}  // namespace zor

@@ -1,0 +1,48 @@
+// Reading of the wave model's text inputs record by record: a record of N values starts on a
+// new line and runs over as many lines as it needs (values separated by blanks or commas, as in
+// list reading); a line can also be read whole, or for its first N columns only. A value that
+// is not a number stops the run with an error naming the file, the line and the item.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+namespace zor {
+
+class RecordReader {
+ public:
+  // Opens `file` and adds it to the run's list of input files; false when it cannot be opened.
+  bool open(const std::string& file);
+  void close();
+  bool is_open() const { return in_.is_open(); }
+  const std::string& file() const { return file_; }
+  // Number of the last line read (0 before the first).
+  int line_number() const { return line_no_; }
+
+  // Reads the next line; false at the end of the file.
+  bool next_line(std::string& line);
+
+  // Outcome of a record read.
+  enum Status { ok = 0, end_of_file = -1, cut_record = -2 };
+  // Reads n values from the next line on, over as many lines as needed. `end_of_file` when the
+  // file ends before the record's first value, `cut_record` when it ends inside the record; a
+  // value that is not a number stops the run naming `what`, the file, the line and the value.
+  Status read_values(float* out, int n, const std::string& what);
+  Status read_values(int* out, int n, const std::string& what);
+  // Reads the first n values of the next line; the rest of the line is ignored. A line holding
+  // fewer than n values, or a non-number among them, stops the run naming `what`.
+  Status read_columns(float* out, int n, const std::string& what);
+  Status read_columns(int* out, int n, const std::string& what);
+
+  // Stops the run with an error naming `what`, the file, the line and `value`.
+  [[noreturn]] void fail(const std::string& what, const std::string& value) const;
+
+ private:
+  template <class T>
+  Status read_record(T* out, int n, const std::string& what, bool one_line);
+  std::ifstream in_;
+  std::string file_;
+  int line_no_ = 0;
+};
+
+}  // namespace zor

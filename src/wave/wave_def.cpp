@@ -1,0 +1,68 @@
+#include "wave/wave_def.h"
+
+#include <algorithm>
+
+namespace zor {
+
+namespace {
+
+// The fields of the pass: cells of the pass, in the pass's layout.
+template <class F>
+void for_pass_cell_fields(F&& f) {
+  auto& w = wave_def;
+  for (auto* a :
+       {&w.wvdcase,  &w.wvfric, &w.wvmud,   &w.wvcu,     &w.wvcv,   &w.wvwx,     &w.wvwy,
+        &w.wvhgt1,   &w.wvper,  &w.wvdir,   &w.wvhgt2,   &w.wvper2, &w.wvdir2,   &w.wvhgt,
+        &w.wvdiss,   &w.wvfx,   &w.wvfy,    &w.wvhswell, &w.wvhsea, &w.wvtswell, &w.wvtsea,
+        &w.wvdswell, &w.wvdsea, &w.wvturn1, &w.wvturn2,  &w.wsxx,   &w.wsyy,     &w.wsxy})
+    f(*a);
+}
+
+}  // namespace
+
+void wave_alloc_depth() {
+  auto& w = wave_def;
+  w.wvdx.resize(w.wvni);
+  w.wvdy.resize(w.wvnj);
+  w.wvdepw.resize(w.wvni, w.wvnj);
+}
+
+void wave_alloc_fields() {
+  auto& w = wave_def;
+  const int ni = w.wvni, nj = w.wvnj, nmax = std::max(ni, nj);
+  for (auto* a : {&w.wvdep, &w.wveta, &w.wvu, &w.wvv, &w.wvfref, &w.wvbref, &w.wvetaw})
+    a->resize(ni, nj);
+  for_pass_cell_fields([&](Array2<float>& a) { a.resize(ni, nj); });
+  w.wvmask.resize(ni, nj);
+  w.wvbrk.resize(ni, nj);
+  for (auto* a : {&w.wvcun, &w.wvcvn, &w.wvdnode}) a->resize(ni + 1, nj + 1);
+  // Rows and columns of the pass: either axis of the grid may lie along the march.
+  for (auto* a :
+       {&w.wvdxc, &w.wvdyc, &w.wvbfac, &w.wvbdir, &w.wvbhs, &w.wvrowdir, &w.wvdrowmin, &w.rucoef})
+    a->resize(nmax);
+  w.irowvar2.resize(nmax);
+  w.irowvar3.resize(nmax);
+  w.wvnin = ni + 1;
+  w.wvnjn = nj + 1;
+}
+
+void wave_alloc_spectra() {
+  auto& w = wave_def;
+  const int nf = w.wvnf0 + 2, nd = w.wvnd0;
+  for (auto* a : {&w.wvfreq0, &w.wvfreq, &w.wvdf, &w.wvspec1d}) a->resize(nf);
+  for (auto* a : {&w.wvtheta, &w.wvcosth, &w.wvsinth, &w.wvwdist}) a->resize(nd);
+  w.bspec.resize(nf, nd);
+}
+
+void wave_shape_pass(int ni, int nj) {
+  auto& w = wave_def;
+  if (w.wvmask.size(1) == ni && w.wvmask.size(2) == nj) return;
+  for_pass_cell_fields([&](Array2<float>& a) { a.reshape(ni, nj); });
+  w.wvmask.reshape(ni, nj);
+  w.wvbrk.reshape(ni, nj);
+  for (auto* a : {&w.wvcun, &w.wvcvn, &w.wvdnode}) a->reshape(ni + 1, nj + 1);
+  w.wvnin = ni + 1;
+  w.wvnjn = nj + 1;
+}
+
+}  // namespace zor

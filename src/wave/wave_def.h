@@ -1,0 +1,184 @@
+// Storage of the spectral wave model: options, file names, the wave grid and its depth, the
+// structure and reflection lists, the input fields of a case, the incident spectrum, the grid of
+// the current pass and the result fields. Everything the wave routines share lives here; no
+// wave routine takes arrays as arguments.
+//
+// Sizes follow the input: the depth arrays are sized when the depth file's header is read
+// (`wave_alloc_depth`), the other fields of the grid once the depth file has been read
+// (`wave_alloc_fields`), the spectra from the spectrum file's header (`wave_alloc_spectra`),
+// the cell lists from their counts. A field of the pass holds ni x nj cells of the pass (the
+// grid turned for the pass, so ni and nj may be exchanged); reshaping it for a turned pass keeps
+// its storage.
+//
+// Layout: two-dimensional fields are indexed (i, j), 1-based, i along the grid's x axis (the
+// march direction of the pass), j across; j runs fastest in memory so that a row of the march
+// (one i) is contiguous. Spectra are indexed (frequency, direction bin) with the direction bin
+// fastest.
+#pragma once
+
+#include <string>
+
+#include "base/array.h"
+
+namespace zor {
+
+// Largest grid the wave model accepts along either axis.
+inline constexpr int kWaveMaxCells = 2500;
+// Caps of the options' and the structure file's cell lists, the spectrum points of a nesting
+// record, the run-up list and the reflection lists of a pass.
+inline constexpr int kWaveMaxListCells = 4000;
+inline constexpr int kWaveMaxRunupCells = 80000;
+inline constexpr int kWaveMaxForwardRefl = 10000;
+inline constexpr int kWaveMaxBackwardRefl = 5000;
+// Largest number of frequencies and of direction bins of a spectrum.
+inline constexpr int kWaveMaxBins = 50;
+
+// The 26 options of the options file and the cell lists that follow them.
+struct WaveOpts {
+  int iprp = 0, icur = 0, ibk = 0, irs = 0, kout = 0, ibnd = 0, iwet = 0, ibf = 0, iark = 0,
+      iarkr = 0, iwvbk = 0, nonln = 0, igrav = 0, irunup = 0, imud = 0, iwnd = 0, isolv = 0,
+      iplov = 0, iproc = 0, iview = 0, iroll = 0, inest = 0;
+  float akap = 0.0f, bf = 0.0f, ark = 0.0f, arkr = 0.0f;
+  Array2<int> ijsel;           // selected output cells: ijsel(1, n) = i, ijsel(2, n) = j
+  Array1<int> inestp, jnestp;  // nesting output cells
+};
+inline WaveOpts wave_opts;
+
+struct WaveDef {
+  // ---- constants, set at the start of every set-up
+  float grav = 9.806f;           // gravity of the wave model (m/s^2)
+  float pi = 3.1415927f;         // pi
+  float pi2 = 1.5707964f;        // pi / 2
+  float twopi = 6.2831855f;      // 2 pi
+  float deg2rad = 0.017453292f;  // degrees to radians
+
+  // ---- placement of the grid and file names (sim file)
+  float wvx0 = 0.0f, wvy0 = 0.0f;  // origin of the wave grid in the flow model's frame (m)
+  float wvazim = 0.0f;             // azimuth of the wave grid (degrees)
+  float wvsinaz = 0.0f, wvcosaz = 0.0f;
+  std::string wvoptfile, wvdepfile, wvcurfile, wvspecfile, wvspec2file, wvfldfile, wvobsfile,
+      wvselfile, wvnestfile, wvbrkfile, wvradfile, wvstrfile, wvetafile, wvmudfile, wvfricfile,
+      wvfreffile, wvbreffile, wvwindfile, wvplovfile, wvsetupfile;
+
+  // ---- grid and depth (depth file)
+  int wvni = 0, wvnj = 0;    // grid dimensions as read; exchanged while a transposed pass runs
+  float wvdx0 = 0.0f;        // cell width of the depth file's header (m)
+  Array1<float> wvdx, wvdy;  // column and row widths (m)
+  Array2<float> wvdepw;      // still depth (m, positive down) plus the case's water level
+  float wvdmax = 0.0f, wvdmin = 10000.0f;    // depth extremes of the grid
+  float wvdbmax = 0.0f, wvdbmin = 10000.0f;  // and of its column i = 1
+  float wvhsmin = 0.0f, wvhsmax = 0.0f;      // calm threshold, cap of the incident height (m)
+
+  // ---- exchange with the flow model (grid layout)
+  Array2<float> wvdep;     // depth (m)
+  Array2<float> wveta;     // water level (m)
+  Array2<float> wvu, wvv;  // current components along the grid's i and j axes (m/s)
+
+  // ---- structures and run-up (structure file)
+  int nfeat = 0;  // land, reef and trench cells
+  Array1<int> ifeat, jfeat;
+  Array1<float> dfeat;
+  int nbw = 0;  // breakwater cells
+  Array1<int> ibw, jbw, kbw;
+  Array1<float> dbw, hbw0;
+  int nmound = 0;  // bottom-mound cells
+  Array1<int> imound, jmound, kmound, fmound;
+  Array1<float> zmound, hmound;
+  int nrun = 0;  // run-up cells
+  Array1<int> irun, jrun;
+  Array1<float> zrun;
+  int irowstr = 10000;  // first structure row of the pass minus one
+  int blockfound = 0;   // the blocked-cell file was found for the pass
+
+  // ---- reflection, friction and mud
+  Array2<float> wvfref, wvbref;  // forward and backward reflection coefficients, grid layout
+  int nfrc = 0;                  // forward-reflection cells of the pass
+  Array2<int> ijfrc;             // ijfrc(1, n) = i, ijfrc(2, n) = j
+  Array1<float> afrc, cfrc;      // wall angles (degrees), coefficients
+  int nbrc = 0;                  // backward-reflection cells of the pass
+  Array2<int> ijbrc;
+  Array1<float> abrc, cbrc;
+  Array2<float> wvfric;  // bottom-friction coefficient, pass layout
+  Array2<float> wvmud;   // mud field, pass layout
+  bool fricfound = false, mudfound = false;
+
+  // ---- currents, water level and wind
+  Array2<float> wvetaw;        // water-level field of the case (m), grid layout
+  Array2<float> wvcu, wvcv;    // cell currents of the pass (m/s), pass layout
+  Array2<float> wvcun, wvcvn;  // currents at the nodes of the pass, (ni + 1) x (nj + 1)
+  Array2<float> wvwx, wvwy;    // wind components of the pass (m/s), pass layout
+  bool etafound = false;
+  int windfound = 0;
+
+  // ---- steering-cycle files and nesting input
+  int isteer = 0;     // steering-copy run
+  int iidate = 0;     // steering cycle number taken from the sim file's name
+  int wndcycle = 0;   // wind fields every pass skips
+  int nestcycle = 0;  // groups of point blocks skipped before every case of a nesting run
+  bool nestfound = false;
+  int spec2found = 0;  // the second spectrum file is open
+  int nstopen = 0;     // "nst.dat" is open for appending
+
+  // ---- spectrum of the case
+  int wvnf0 = 0, wvnd0 = 0;  // frequencies and direction bins of the spectrum file's header
+  int wvnestnp = 1, wvspec2np = 1, wvnspec = 1;  // spectrum points per record
+  float wvnestaz = 0.0f;                         // azimuth of the parent grid (degrees)
+  int wvindex = 0, wvdatehi = 0;                 // index and date part of the case record
+  int wvnf = 0, wvnd1 = 1, wvnd = 0;        // frequencies, first and last direction bin of the pass
+  int wvfast = 0;                           // fast-mode state of the pass
+  Array1<float> wvfreq0, wvfreq, wvdf;      // frequencies of the file and of the pass, bin widths
+  Array2<float> bspec;                      // incident spectrum of the pass (frequency, bin)
+  Array1<float> wvspec1d;                   // one-dimensional spectrum (per frequency)
+  Array1<float> wvtheta, wvcosth, wvsinth;  // bin directions (radians), cosines and sines
+  Array1<float> wvwdist;                    // wind-sea weights of the bins
+  float wvdtheta = 0.0f;                    // direction bin width (radians)
+  float wvws = 0.0f, wvwd = 0.0f, wvtide = 0.0f;    // wind speed, direction, water level
+  float wvhs0 = 0.0f, wvpdir = 0.0f, wvomp = 0.0f;  // Hs of the pass's spectrum, peak direction,
+                                                    // wind-sea frequency
+  Array1<float> wvnestx, wvnesty, wvnesthsp, wvnestet, wvnestdir;  // nesting record points
+  Array1<float> wvbfac, wvbdir;  // energy factor and direction shift of each offshore cell
+
+  // ---- grid of the pass and driver state
+  int itms = 0, ipass = 0, imod = 0, iprpc = 0;
+  Array2<float> wvdcase;                          // depth of the pass (m), pass layout
+  Array1<float> wvdxc, wvdyc;                     // cell widths of the pass (m)
+  Array2<int> wvmask;                             // cell flags of the pass
+  float wvhfac = 4.0f, wvtp = 0.0f, wvl0 = 0.0f;  // height factor, peak period, L0
+  int ipeak = 1;                                  // bin of the peak frequency
+  Array1<float> wvbhs;             // significant wave height of each boundary row (m)
+  Array1<float> wvrowdir;          // peak direction of each boundary row (radians)
+  int npropi = 0, npropj = 0;      // extents of the propagation in i and j
+  int ifrefl = 0, ibrefl = 0;      // forward and backward reflection switches
+  int wvnin = 0, wvnjn = 0;        // node counts of the pass
+  Array2<float> wvdnode;           // depth at the nodes (cell corners) of the pass
+  Array1<float> wvdrowmin;         // smallest depth of each pass row i
+  Array1<int> irowvar2, irowvar3;  // rows from which the depth stops being uniform across
+  Array2<float> wvturn1, wvturn2;  // scratch of the 180-degree turn of the partition fields
+
+  // ---- results of the pass and of the case
+  Array2<float> wvhgt1, wvper, wvdir;    // height, period, direction of the pass
+  Array2<float> wvhgt2, wvper2, wvdir2;  // second set, combined by the text output
+  Array2<float> wvhgt;                   // wave height of the case (m)
+  Array2<int> wvbrk;                     // breaking flag
+  Array2<float> wvdiss;                  // breaking dissipation
+  Array2<float> wvfx, wvfy;              // wave-force components along the grid axes
+  Array2<float> wvhswell, wvhsea, wvtswell, wvtsea, wvdswell, wvdsea;  // partition fields
+
+  // ---- work fields of the propagation
+  Array1<float> rucoef;            // factors of the propagation, one per column
+  Array2<float> wsxx, wsyy, wsxy;  // radiation-stress sums
+};
+inline WaveDef wave_def;
+
+// Sizes the depth arrays to the grid of the depth file's header (wvni x wvnj).
+void wave_alloc_depth();
+// Sizes every other field of the grid, the pass, the results and the propagation's work fields
+// to the grid (after the depth file), zero.
+void wave_alloc_fields();
+// Sizes the spectra to the spectrum file's header: (wvnf0 + 2) frequencies, wvnd0 bins.
+void wave_alloc_spectra();
+// Reshapes the fields of the pass to ni x nj cells of the pass (nodes (ni + 1) x (nj + 1)),
+// keeping their storage.
+void wave_shape_pass(int ni, int nj);
+
+}  // namespace zor

@@ -1,0 +1,66 @@
+// Routines of the wave model's set-up and case loop, called by WAVE_MODEL in this order. All
+// data pass through wave_def and wave_opts.
+#pragma once
+
+#include <string>
+
+namespace zor {
+
+// ---- set-up, once per run (or the first coupled call)
+
+// Constants and the resets made before the sim file is read.
+void wave_setup_start();
+// The sim file's name: the program's sim file (stand-alone) or the steering card's (coupled).
+void WAVE_SIMNAME_ARG(std::string& name);
+void WAVE_SIMNAME_FLOW(std::string& name);
+// Reads the sim file: grid placement and the file names, in the sim file's directory.
+void WAVE_READ_SIM(const std::string& name);
+// The console prompt shown before a stop.
+void PRESS_RETURN_PROMPT(const std::string& message);
+// Opens the options, spectrum and depth files (each must exist) and the structure file.
+void wave_open_inputs();
+// Reads the options and their cell lists; sets the number of threads.
+void wave_read_options();
+// The option echo at every case head: three header lines, each with its values (console and
+// the diagnostic file).
+void wave_option_echo();
+// Reads the depth file: grid size and widths, depths, depth statistics; sizes the storage.
+void wave_read_depth();
+// Reads the spectrum file's header and frequencies; sizes the spectra.
+void wave_read_spectrum_header();
+// Structures, reflection, friction, mud, current, water-level and wind inputs of the set-up.
+void wave_read_case_inputs();
+// Opens the output files and writes their headers.
+void wave_open_outputs();
+
+// ---- one pass of a case
+
+// Outcome of reading a case record.
+enum class WaveRecord { read, end_of_file, cut_record };
+// Reads the next case record (pass 1 or single pass) or the second file's record (pass 2).
+WaveRecord wave_read_spectrum_record();
+// Per-case spectrum set-up of the pass: bins, height, calm seas, fast mode, peak direction.
+void wave_spectrum_setup();
+// Per-case grid set-up: reports, calm short cut, orientation and the oriented copies of depth
+// and widths. False when the pass skips the propagation (calm short cut, pass turned away).
+bool wave_case_grid();
+// Per-pass depth clean-up, cell flags and node depths.
+void wave_depth_cleanup();
+// Friction, mud, currents and wind of the pass.
+void wave_case_fields();
+// Structures, blocked cells and reflection cells of the pass.
+void wave_case_structures();
+// The last row of the leading run of deep, regular rows of the pass.
+int wave_deep_rows();
+// Normalisation of the spectrum, regrouping of frequency bins, boundary-row factors.
+void wave_prepare_spectrum();
+
+// ---- propagation and outputs
+
+void WAVE_INIT_SPECTRA();
+void WAVE_PROPAGATE(int& irowdeep);
+void WAVE_RADSTRESS_SETUP();
+void WAVE_TEXT_OUTPUT();
+void WAVE_OUT_PLOV();
+
+}  // namespace zor

@@ -1,0 +1,80 @@
+// Records of the wave text files: N values over as many lines as they need, the first N
+// columns of a line, the end of the file before and inside a record, and errors naming the
+// file, the line and the value.
+#include "util/record_read.h"
+
+#include <gtest/gtest.h>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "support/test_support.h"
+
+namespace zor {
+namespace {
+
+class RecordReadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { clear_input_files(); }
+  std::string write(const std::string& text) {
+    const auto f = (dir / "rec.txt").string();
+    test::write_file(f, text);
+    return f;
+  }
+  test::TempDir dir;
+};
+
+TEST_F(RecordReadTest, RecordsRunOverLinesAndEachStartsOnANewLine) {
+  RecordReader r;
+  ASSERT_TRUE(r.open(write("1 2\n3, 4 5 99\n6\n")));
+  EXPECT_TRUE(is_input_file(dir / "rec.txt"));
+  float a[5];
+  ASSERT_EQ(r.read_values(a, 5, "depths"), RecordReader::ok);
+  EXPECT_FLOAT_EQ(a[0], 1.0f);
+  EXPECT_FLOAT_EQ(a[4], 5.0f);  // the 99 after the fifth value is not read
+  EXPECT_EQ(r.line_number(), 2);
+  int b[1];
+  ASSERT_EQ(r.read_values(b, 1, "count"), RecordReader::ok);
+  EXPECT_EQ(b[0], 6);
+  EXPECT_EQ(r.read_values(b, 1, "count"), RecordReader::end_of_file);
+}
+
+TEST_F(RecordReadTest, EndOfFileInsideARecordIsACutRecord) {
+  RecordReader r;
+  ASSERT_TRUE(r.open(write("1 2\n3\n")));
+  float a[4];
+  EXPECT_EQ(r.read_values(a, 4, "densities"), RecordReader::cut_record);
+}
+
+TEST_F(RecordReadTest, FirstColumnsOfOneLine) {
+  RecordReader r;
+  ASSERT_TRUE(r.open(write("10 20 5.0 text after\n7\n")));
+  float a[3];
+  ASSERT_EQ(r.read_columns(a, 3, "header"), RecordReader::ok);
+  EXPECT_FLOAT_EQ(a[2], 5.0f);
+  EXPECT_EQ(r.line_number(), 1);
+  // A line with fewer values than asked for is an error, not a read over two lines.
+  ConsoleCapture cap;
+  EXPECT_THROW(r.read_columns(a, 2, "depth header"), FatalStop);
+  EXPECT_NE(cap.output().find("depth header"), std::string::npos) << cap.output();
+}
+
+TEST_F(RecordReadTest, ANonNumberNamesFileLineAndValue) {
+  RecordReader r;
+  ASSERT_TRUE(r.open(write("1 2\n3 x4 5\n")));
+  float a[5];
+  ConsoleCapture cap;
+  EXPECT_THROW(r.read_values(a, 5, "depths of row 2"), FatalStop);
+  const std::string out = cap.output();
+  for (const char* part : {"ERROR: ", "depths of row 2", "rec.txt", "line 2", "x4"})
+    EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+}
+
+TEST_F(RecordReadTest, MissingFileDoesNotOpen) {
+  RecordReader r;
+  EXPECT_FALSE(r.open((dir / "none.txt").string()));
+  EXPECT_FALSE(is_input_file(dir / "none.txt"));
+}
+
+}  // namespace
+}  // namespace zor
