@@ -220,6 +220,7 @@ TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
   const auto d50_0 = bank_record(solution(), "Simulation/D50", 1, err);
   const auto d50 = bank_record(solution(), "Simulation/D50", 0, err);
   const auto dz = bank_record(solution(), "Simulation/Morphology_Change", 0, err);
+  const auto mixing = bank_record(solution(), "Simulation/Thickness (1)", 0, err);
   std::array<std::vector<float>, 3> fine0, fine;
   for (int k = 1; k <= 3; ++k) {
     const std::string name = "Simulation/Fraction_0" + std::to_string(k) + " (1)";
@@ -228,7 +229,7 @@ TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
   }
   ASSERT_EQ(err, "");
   const std::size_t n = kBankCols * kBankRows;
-  for (const auto* v : {&depth0, &depth, &d50_0, &d50, &dz}) ASSERT_EQ(v->size(), n);
+  for (const auto* v : {&depth0, &depth, &d50_0, &d50, &dz, &mixing}) ASSERT_EQ(v->size(), n);
 
   // The bank starts steeper than the repose slope (45 degrees) and ends no steeper than it, on
   // every face of the grid.
@@ -256,6 +257,11 @@ TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
     for (std::size_t k = 0; k < 3; ++k)
       ASSERT_NEAR(fine0[k][i], bed.fraction[k], 1e-5) << "cell " << i + 1 << " class " << k + 1;
   }
+
+  // Without waves each step sets the mixing layer to half the height of a bedform of
+  // d50 / 0.007, from the d50 the step before left (which changes by well under 1 % a step).
+  for (std::size_t i = 0; i < n; ++i)
+    ASSERT_NEAR(mixing[i], d50[i] * 1.0e-3 / 0.014, 0.01 * mixing[i]) << "cell " << i + 1;
 
   // The channel just below the inflow (rows 1 to 4, columns 1 to 3) scours, and its mixing
   // layer loses fines and coarsens: d50 rises above its starting value, the more the nearer
