@@ -1,0 +1,285 @@
+// The bundled graded_bank example through the program: a graded bed of three size classes
+// about a 0.3 mm median (geometric standard deviation 1.5) in five layers, a 30 x 10 grid of
+// 10 m x 2 m cells with a channel 4.5 m deep beside a bank that rises 4 m over two cells (45
+// degrees) to a shelf 0.5 m deep, clear water flowing in at the west end, avalanching and the
+// global sediment budget on. The run ends normally, every step prints its statistics line with
+// the change of the bed composition and the six budget lines, the bank ends at the repose
+// slope, and the mixing layer just downstream of the inflow coarsens as the clear water takes
+// up its finer grains.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plov/plov_binding.h"
+#include "support/run_fixture.h"
+#include "support/test_constants.h"
+#include "support/test_support.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBankCols = 30;
+constexpr int kBankRows = 10;
+constexpr int kBankSteps = 30;  // 0.25 h of 30 s steps
+constexpr double kBankDx = 10.0;
+constexpr double kBankDy = 2.0;
+
+// Record `index` (1 = the first, 0 = the last) of the scalar dataset `path` of `file`, as a
+// user's tool reads it; `error` is set when it cannot be read.
+std::vector<float> bank_record(const std::string& file, const std::string& path, int index,
+                               std::string& error) {
+  std::vector<float> v;
+  hid_t f = -1, g = -1;
+  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) {
+    error = "cannot open " + file;
+    return v;
+  }
+  if (plov::pvOpenGroup(f, path.c_str(), &g) < 0) {
+    plov::pvCloseFile(f);
+    error = "no dataset " + path + " in " + file;
+    return v;
+  }
+  int nt = 0, nv = 0;
+  plov::pvGetDatasetNumTimes(g, &nt);
+  plov::pvGetDatasetNumValues(g, &nv);
+  v.resize(static_cast<std::size_t>(nv));
+  const int at = index == 0 ? nt : index;
+  if (at < 1 || at > nt || plov::pvReadScalarValuesAtIndex(g, at, nv, v.data()) < 0)
+    error = "no record " + std::to_string(at) + " of " + path + " in " + file;
+  plov::pvCloseGroup(g);
+  plov::pvCloseFile(f);
+  return v;
+}
+
+// Value of column c (1 = the inflow end), row r (1 = the south side, the channel) of a
+// full-grid dataset.
+float bank_at(const std::vector<float>& v, int c, int r) {
+  return v[static_cast<std::size_t>((r - 1) * kBankCols + c - 1)];
+}
+
+// The mixing layer at the start, worked out from the median and the standard deviation alone.
+// The three classes span the log-normal distribution about d50 = 0.3 mm with sigma_g = 1.5 from
+// its 0.1 % quantile to its 98 % quantile, evenly in log d (class diameters at the two
+// quantiles and between, limits half a step either side); each class takes the density at its
+// diameter times its width, normalised. The median is interpolated in log d in the cumulative
+// curve through the class limits.
+struct BankStartingBed {
+  std::array<double, 3> fraction{};
+  double d50_mm = 0.0;
+};
+
+BankStartingBed bank_starting_bed() {
+  const double ls = std::log(1.5), lm = std::log(0.3);
+  const double z_001 = -3.090232306167813, z_098 = 2.053748910631823;  // normal quantiles
+  const double a = lm + z_001 * ls, b = lm + z_098 * ls;
+  const double step = (b - a) / 2.0;
+  std::array<double, 4> lnlim{};
+  for (int k = 0; k < 4; ++k) lnlim[static_cast<std::size_t>(k)] = a + (k - 0.5) * step;
+  BankStartingBed bed;
+  double sum = 0.0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double lnd = a + static_cast<double>(k) * step;
+    const double z = (lnd - lm) / ls;
+    const double density =
+        std::exp(-0.5 * z * z) / (std::exp(lnd) * ls * std::sqrt(2.0 * test::kPi));
+    bed.fraction[k] = density * (std::exp(lnlim[k + 1]) - std::exp(lnlim[k]));
+    sum += bed.fraction[k];
+  }
+  for (double& f : bed.fraction) f /= sum;
+  double below = 0.0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double top = below + bed.fraction[k];
+    if (below < 0.5 && top >= 0.5) {
+      const double w = (top - 0.5) / (top - below);
+      bed.d50_mm = std::exp((1.0 - w) * lnlim[k + 1] + w * lnlim[k]);
+    }
+    below = top;
+  }
+  return bed;
+}
+
+// One step's six budget lines, read back: the current and cumulative storage, net efflux,
+// erosion, deposition and balance (m^3), and the two percent errors.
+struct BankBudget {
+  std::array<double, 5> current{}, cumulative{};
+  double pe = 0.0, cpe = 0.0;
+};
+
+// Reads n numbers of 11 characters (a blank and ES10.3) from `text` at `from`; false when the
+// line is not laid out so.
+bool bank_fields(const std::string& text, std::size_t from, double* out, int n) {
+  if (text.size() != from + 11 * static_cast<std::size_t>(n)) return false;
+  for (int m = 0; m < n; ++m) {
+    const std::string f = text.substr(from + 11 * static_cast<std::size_t>(m), 11);
+    if (f[0] != ' ' || f[7] != 'E') return false;
+    char* end = nullptr;
+    out[m] = std::strtod(f.c_str(), &end);
+    if (end != f.c_str() + f.size()) return false;
+  }
+  return true;
+}
+
+std::vector<BankBudget> bank_budgets(const std::vector<std::string>& lines) {
+  std::vector<BankBudget> out;
+  for (std::size_t m = 0; m + 5 < lines.size(); ++m) {
+    if (lines[m] != " Sediment Balance Volumes, cu m") continue;
+    SCOPED_TRACE("budget " + std::to_string(out.size() + 1));
+    EXPECT_EQ(lines[m + 1], "              Storage, Net Efflux, Erosion, Deposition, Balance    ");
+    BankBudget b;
+    const std::string pe = " Current Sediment Percent Mass Error: ";
+    const std::string cpe = " Cumulative Sediment Percent Mass Error: ";
+    EXPECT_TRUE(lines[m + 2].starts_with(" Current   ") &&
+                bank_fields(lines[m + 2], 11, b.current.data(), 5))
+        << lines[m + 2];
+    EXPECT_TRUE(lines[m + 3].starts_with(" Cumulative") &&
+                bank_fields(lines[m + 3], 11, b.cumulative.data(), 5))
+        << lines[m + 3];
+    EXPECT_TRUE(lines[m + 4].starts_with(pe) && bank_fields(lines[m + 4], pe.size(), &b.pe, 1))
+        << lines[m + 4];
+    EXPECT_TRUE(lines[m + 5].starts_with(cpe) && bank_fields(lines[m + 5], cpe.size(), &b.cpe, 1))
+        << lines[m + 5];
+    out.push_back(b);
+  }
+  return out;
+}
+
+class GradedBankExample : public test::RunTest {
+ protected:
+  // Copies the files of the example into the test directory; gives the card file there.
+  std::string copy_example() {
+    const fs::path example =
+        fs::path(ZOR_TEST_DATA_DIR).parent_path().parent_path() / "examples" / "graded_bank";
+    for (const auto& e : fs::directory_iterator(example))
+      fs::copy_file(e.path(), dir.path() / e.path().filename(), fs::copy_options::skip_existing);
+    return (dir.path() / "graded_bank.zrcards").string();
+  }
+  std::string solution() const { return (dir.path() / "graded_bank_sol.h5").string(); }
+};
+
+TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
+  std::string console;
+  ASSERT_EQ(test::run_program(copy_example(), console), 0) << console;
+  EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+  EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
+  EXPECT_NE(console.find("END OF SIMULATION"), std::string::npos) << console;
+  // The relaxation of 1 brings the bank to rest well within the 100 iterations allowed.
+  EXPECT_EQ(console.find("Aval iter"), std::string::npos) << console;
+  ASSERT_EQ(sed_def.nsed, 3);
+  ASSERT_EQ(sed_def.nlay, 5);
+
+  // Each step ends with its statistics line, a graded bed's with the change of the bed
+  // composition: "   Ct(" I6 ")=" F9.5 ", dzb(" I6 ")=" F9.5 ", dpbk(" I6 ")=" F9.5.
+  for (const bool diagnostic : {false, true}) {
+    SCOPED_TRACE(diagnostic ? "diagnostic file" : "console");
+    int stats = 0;
+    for (const auto& l : test::lines_of(diagnostic ? diag_text() : console))
+      if (l.size() == 70 && l.starts_with("   Ct(") && l.compare(23, 6, ", dzb(") == 0 &&
+          l.compare(46, 7, ", dpbk(") == 0)
+        ++stats;
+    EXPECT_EQ(stats, kBankSteps);
+  }
+
+  // The budget of every step. The first step moves the bank: each of the two faces of 2 m
+  // rise over 2 m relaxes to the repose slope tan 32 deg, so with the middle cell of the bank
+  // fixed by symmetry the cells below and above it gain and lose x = 2 m - 2 m tan 32 deg each:
+  // 0.6 (1 - porosity) x 20 m^2 x 30 columns of bed, counted as erosion and deposition since the
+  // start while the current step moves no sediment (the river is still at rest).
+  const auto budgets = bank_budgets(test::lines_of(console));
+  ASSERT_EQ(budgets.size(), static_cast<std::size_t>(kBankSteps));
+  const double repose = std::tan(32.0 * test::kPi / 180.0);
+  const double avalanche = 0.6 * (2.0 - 2.0 * repose) * 20.0 * kBankCols;
+  EXPECT_NEAR(budgets[0].cumulative[2], -avalanche, 0.1);
+  EXPECT_NEAR(budgets[0].cumulative[3], avalanche, 0.1);
+  for (std::size_t n = 0; n < budgets.size(); ++n) {
+    SCOPED_TRACE("step " + std::to_string(n + 1));
+    const auto& b = budgets[n];
+    // The current balance closes to rounding once the step moves a measurable volume.
+    if (-b.current[2] + b.current[3] > 1.0e-3) {
+      EXPECT_LT(std::fabs(b.pe), 0.1);
+    }
+    EXPECT_LT(std::fabs(b.cpe), 0.1);
+  }
+  // Since the start the clear water has taken sediment up into the water and carried it out:
+  // the cumulative balance is within 0.1 % of that volume, not only of the avalanche's.
+  const auto& last = budgets.back().cumulative;
+  EXPECT_GT(last[1], 0.1);  // net efflux (m^3)
+  EXPECT_LT(std::fabs(last[4]), 1.0e-3 * (std::fabs(last[0]) + std::fabs(last[1])))
+      << last[0] << " " << last[1] << " " << last[4];
+
+  std::string err;
+  const auto depth0 = bank_record(solution(), "Simulation/Depth", 1, err);
+  const auto depth = bank_record(solution(), "Simulation/Depth", 0, err);
+  const auto d50_0 = bank_record(solution(), "Simulation/D50", 1, err);
+  const auto d50 = bank_record(solution(), "Simulation/D50", 0, err);
+  const auto dz = bank_record(solution(), "Simulation/Morphology_Change", 0, err);
+  const auto mixing = bank_record(solution(), "Simulation/Thickness (1)", 0, err);
+  std::array<std::vector<float>, 3> fine0, fine;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string name = "Simulation/Fraction_0" + std::to_string(k) + " (1)";
+    fine0[static_cast<std::size_t>(k - 1)] = bank_record(solution(), name, 1, err);
+    fine[static_cast<std::size_t>(k - 1)] = bank_record(solution(), name, 0, err);
+  }
+  ASSERT_EQ(err, "");
+  const std::size_t n = kBankCols * kBankRows;
+  for (const auto* v : {&depth0, &depth, &d50_0, &d50, &dz, &mixing}) ASSERT_EQ(v->size(), n);
+
+  // The bank starts steeper than the repose slope (45 degrees) and ends no steeper than it, on
+  // every face of the grid.
+  auto steepest = [](const std::vector<float>& dep) {
+    double s = 0.0;
+    for (int r = 1; r <= kBankRows; ++r)
+      for (int c = 1; c <= kBankCols; ++c) {
+        if (c < kBankCols)
+          s = std::max(s, std::fabs(bank_at(dep, c + 1, r) - bank_at(dep, c, r)) / kBankDx);
+        if (r < kBankRows)
+          s = std::max(s, std::fabs(bank_at(dep, c, r + 1) - bank_at(dep, c, r)) / kBankDy);
+      }
+    return s;
+  };
+  EXPECT_NEAR(steepest(depth0), 1.0, 1e-6);
+  EXPECT_LE(steepest(depth), repose + 1.0e-4);
+  // Away from the inflow the toe (row 5) has risen and the top (row 7) has fallen by about x.
+  EXPECT_NEAR(-bank_at(depth, 15, 5) + 4.5, 2.0 - 2.0 * repose, 0.01);
+  EXPECT_NEAR(-bank_at(depth, 15, 7) + 0.5, -(2.0 - 2.0 * repose), 0.01);
+
+  // The starting bed is the discretised log-normal distribution everywhere.
+  const BankStartingBed bed = bank_starting_bed();
+  for (std::size_t i = 0; i < n; ++i) {
+    ASSERT_NEAR(d50_0[i], bed.d50_mm, 1e-4 * bed.d50_mm) << "cell " << i + 1;
+    for (std::size_t k = 0; k < 3; ++k)
+      ASSERT_NEAR(fine0[k][i], bed.fraction[k], 1e-5) << "cell " << i + 1 << " class " << k + 1;
+  }
+
+  // Without waves each step sets the mixing layer to half the height of a bedform of
+  // d50 / 0.007, from the d50 the step before left (which changes by well under 1 % a step).
+  for (std::size_t i = 0; i < n; ++i)
+    ASSERT_NEAR(mixing[i], d50[i] * 1.0e-3 / 0.014, 0.01 * mixing[i]) << "cell " << i + 1;
+
+  // The channel just below the inflow (rows 1 to 4, columns 1 to 3) scours, and its mixing
+  // layer loses fines and coarsens: d50 rises above its starting value, the more the nearer
+  // the inflow, as a bed armours under selective erosion.
+  for (int r = 1; r <= 4; ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    for (int c = 1; c <= 3; ++c) {
+      SCOPED_TRACE("column " + std::to_string(c));
+      EXPECT_LT(bank_at(dz, c, r), -1.0e-3f);
+      EXPECT_GT(bank_at(d50, c, r), 1.005 * bed.d50_mm);
+      EXPECT_LT(bank_at(fine[0], c, r), bed.fraction[0]);
+      EXPECT_GT(bank_at(fine[2], c, r), bed.fraction[2]);
+      if (c < 3) {
+        EXPECT_GT(bank_at(d50, c, r), bank_at(d50, c + 1, r));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
