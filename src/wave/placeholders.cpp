@@ -6,15 +6,6 @@ namespace zor {
 
 void WAVE_MODEL() {}
 
-void wave_setup_start() {}
-void WAVE_SIMNAME_ARG(std::string& name) { name = "none"; }
-void WAVE_SIMNAME_FLOW(std::string& name) { name = "none"; }
-void WAVE_READ_SIM(const std::string&) {}
-void PRESS_RETURN_PROMPT(const std::string&) {}
-void wave_open_inputs() {}
-void wave_read_options() {}
-void wave_option_echo() {}
-void wave_read_depth() {}
 void wave_read_spectrum_header() {}
 void wave_read_case_inputs() {}
 void wave_open_outputs() {}
