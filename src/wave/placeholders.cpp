@@ -13,10 +13,14 @@ void wave_open_outputs() {}
 WaveRecord wave_read_spectrum_record() { return WaveRecord::end_of_file; }
 void wave_spectrum_setup() {}
 bool wave_case_grid() { return true; }
-void wave_depth_cleanup() {}
 void wave_case_fields() {}
-void wave_case_structures() {}
-int wave_deep_rows() { return 1; }
+// Without structures and blocked cells the pass goes straight from the structure cells to the
+// row flags, the node depths and the cell flags.
+void wave_case_structures() {
+  wave_row_flags();
+  wave_node_depths();
+  wave_cell_flags();
+}
 void wave_prepare_spectrum() {}
 
 void WAVE_INIT_SPECTRA() {}
