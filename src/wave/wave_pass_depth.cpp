@@ -12,6 +12,8 @@
 //   ...                                       codes of a wet grid without walls
 //
 // Node (i, j) is the corner shared by the cells i-1..i, j-1..j; there are (ni+1) x (nj+1) nodes.
+// The pass's ni x nj cells are those of its depth field, which the case set-up shapes for the
+// pass (a turned grid exchanges the two counts).
 #include <algorithm>
 #include <cmath>
 
@@ -31,7 +33,7 @@ constexpr float kMinWet = 0.01f;
 void wave_depth_cleanup() {
   auto& w = wave_def;
   auto& d = w.wvdcase;
-  const int ni = w.wvni, nj = w.wvnj;
+  const int ni = d.size(1), nj = d.size(2);
 
   // Dry land gets one marker depth; depths between -0.01 and 0 stay as they are (dry).
   for (int j = 1; j <= nj; ++j)
@@ -76,7 +78,7 @@ void wave_row_flags() {
   const auto& d = w.wvdcase;
   auto& var2 = w.irowvar2;
   auto& var3 = w.irowvar3;
-  const int ni = w.wvni, nj = w.wvnj;
+  const int ni = d.size(1), nj = d.size(2);
   var2.fill(0);
   var3.fill(0);
 
@@ -120,7 +122,7 @@ void wave_node_depths() {
   const auto& d = w.wvdcase;
   auto& dn = w.wvdnode;
   auto& rowmin = w.wvdrowmin;
-  const int ni = w.wvni, nj = w.wvnj;
+  const int ni = d.size(1), nj = d.size(2);
   w.wvnin = ni + 1;
   w.wvnjn = nj + 1;
 
@@ -166,7 +168,7 @@ void wave_cell_flags() {
   auto& w = wave_def;
   const auto& d = w.wvdcase;
   auto& mask = w.wvmask;
-  const int ni = w.wvni, nj = w.wvnj;
+  const int ni = d.size(1), nj = d.size(2);
   auto dry = [&](int i, int j) { return d(i, j) <= 0.0f; };
 
   mask.fill(1);
@@ -206,9 +208,10 @@ int wave_deep_rows() {
   if (!(w.wvdbmin > 1.0f)) return irowdeep;
   // A row is deep and regular when each of its inner cells is a normal (or blocked) cell or
   // at least 5 m deep.
-  for (int i = 2; i <= w.wvni; ++i) {
+  const int ni = d.size(1), nj = d.size(2);
+  for (int i = 2; i <= ni; ++i) {
     bool regular = true;
-    for (int j = 2; j <= w.wvnj - 1 && regular; ++j)
+    for (int j = 2; j <= nj - 1 && regular; ++j)
       regular = std::abs(mask(i, j)) == 1 || d(i, j) >= 5.0f;
     if (!regular) break;
     irowdeep = i;

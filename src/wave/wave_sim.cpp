@@ -10,7 +10,6 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
-#include "base/fortran_format.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
@@ -132,14 +131,6 @@ void wave_setup_start() {
   w.deg2rad = 0.017453292f;
   w.iidate = 0;
   w.wvdatehi = 0;
-
-  if (run_def.runmode == 3) return;
-  const auto& r = run_def;
-  const std::string stars = " " + std::string(58, '*');
-  con_lines({"",
-             "  ZOR-Wave: Spectral Wave Model, Version " + trim_blanks(fmt_F(r.version, 5, 2)) +
-                 "." + std::to_string(r.revision),
-             stars, "  ZOR Coastal Modelling Group", "  https://zor-model.example.org", stars, ""});
 }
 
 void WAVE_SIMNAME_ARG(std::string& name) { name = run_sim_file(); }

@@ -11,7 +11,7 @@
 namespace zor {
 namespace {
 
-class WaveDepth : public test::WaveInputTest {
+class WaveDepthFile : public test::WaveInputTest {
  protected:
   std::string read_depth(const std::string& text) {
     put("d.in", text);
@@ -29,7 +29,7 @@ class WaveDepth : public test::WaveInputTest {
 };
 
 // The first row of the file is row j = NJ, the last row j = 1; a row may run over lines.
-TEST_F(WaveDepth, RowsRunFromTheLastRowDown) {
+TEST_F(WaveDepthFile, RowsRunFromTheLastRowDown) {
   const std::string out = read_depth("3 2 5.0\n1.0 2.0\n 3.0\n4.0, 5.0, 6.0\n");
   const auto& w = wave_def;
   EXPECT_EQ(w.wvni, 3);
@@ -58,7 +58,7 @@ TEST_F(WaveDepth, RowsRunFromTheLastRowDown) {
 // Land higher than 20 m counts as 20 m; with iwet 1 cells shallower than 1 cm become permanent
 // land (-10), with iwet 0 they stay. The boundary statistics take the values as read: an all-land
 // boundary column gives no cap height.
-TEST_F(WaveDepth, LandRulesAndBoundaryStatistics) {
+TEST_F(WaveDepthFile, LandRulesAndBoundaryStatistics) {
   struct Case {
     int iwet;
     float d1, d2;  // the two depths of the 2 x 1 grid as read
@@ -86,7 +86,7 @@ TEST_F(WaveDepth, LandRulesAndBoundaryStatistics) {
 // Widths: a DY other than 0 and 999 gives constant rows of that width, with its two lines; DY 999
 // lists the widths after the depths; a list cut short falls back to square cells with the two
 // "Incomplete" lines (also in the diagnostic file).
-TEST_F(WaveDepth, CellWidths) {
+TEST_F(WaveDepthFile, CellWidths) {
   std::string out = read_depth("2 2 5.0 10.0\n1 1\n1 1\n");
   EXPECT_FLOAT_EQ(wave_def.wvdx(2), 5.0f);
   EXPECT_FLOAT_EQ(wave_def.wvdy(1), 10.0f);
@@ -116,7 +116,7 @@ TEST_F(WaveDepth, CellWidths) {
 
 // The limit: 2,500 cells along either axis fit, 2,501 stop the run with the six lines, before
 // any depth is read and without an entry in the diagnostic file.
-TEST_F(WaveDepth, GridLimit) {
+TEST_F(WaveDepthFile, GridLimit) {
   read_depth(flat_depth_file(2500, 1, "1"));
   EXPECT_EQ(wave_def.wvni, 2500);
   EXPECT_FLOAT_EQ(wave_def.wvdepw(2500, 1), 1.0f);
@@ -141,7 +141,7 @@ TEST_F(WaveDepth, GridLimit) {
 }
 
 // A malformed depth file stops the run naming the file, the line and the value at fault.
-TEST_F(WaveDepth, MalformedFileStops) {
+TEST_F(WaveDepthFile, MalformedFileStops) {
   struct Case {
     std::string text;
     std::vector<std::string> expect;

@@ -13,7 +13,7 @@
 namespace zor {
 namespace {
 
-class WaveOptions : public test::WaveInputTest {
+class WaveOptionsFile : public test::WaveInputTest {
  protected:
   // Reads `text` as the options file; returns what the reading printed.
   std::string read_options(const std::string& text) {
@@ -24,7 +24,7 @@ class WaveOptions : public test::WaveInputTest {
 };
 
 // A positional line of 14 values sets iprp to arkr; the others keep their defaults.
-TEST_F(WaveOptions, PositionalLineOfFourteenValues) {
+TEST_F(WaveOptionsFile, PositionalLineOfFourteenValues) {
   read_options("2 1 1 1 0 0 1 1 1 1 2.5 0.05 0.7 0.2\n0\n");
   const auto& o = wave_opts;
   EXPECT_EQ(o.iprp, 2);
@@ -51,7 +51,7 @@ TEST_F(WaveOptions, PositionalLineOfFourteenValues) {
 // The positional lists: |kout| lines of one pair each, the inest line, inest pairs. A "!" past
 // column 80 of the first line leaves it positional; a value that cannot be read ends the list
 // there.
-TEST_F(WaveOptions, PositionalCellLists) {
+TEST_F(WaveOptionsFile, PositionalCellLists) {
   read_options("1 0 0 0 -2 0 0 0 0 0 1.0 x 0.5 0.3" + std::string(60, ' ') + "!iprp\n" +
                "3 4 99 99\n5\n6\n2\n7 8\n9 10\n");
   const auto& o = wave_opts;
@@ -74,7 +74,7 @@ TEST_F(WaveOptions, PositionalCellLists) {
 // The tagged form: values in front of their tags, in any order, blank and "!free" lines passed
 // over; "!iarkr" and "!arkr" are not taken for "!iark" and "!ark"; the kout pairs run over the
 // lines and the tagged line right after them still counts; an untagged line ends the options.
-TEST_F(WaveOptions, TaggedForm) {
+TEST_F(WaveOptionsFile, TaggedForm) {
   read_options(
       "1      !iprp\n"
       "0      !icur\n"
@@ -115,7 +115,7 @@ TEST_F(WaveOptions, TaggedForm) {
 
 // "std.dat" in the working directory: position 3 is the lower bound of ibk, positions 7 on
 // replace the options as far as they are read, position 5 replaces kout only with all 25.
-TEST_F(WaveOptions, StdDatOverrides) {
+TEST_F(WaveOptionsFile, StdDatOverrides) {
   put("std.dat", "9 9 2 9 0 9 1 1 0 0 3.0 0.5\n");
   const std::string out = read_options("1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 0 0 0\n");
   const auto& o = wave_opts;
@@ -132,7 +132,7 @@ TEST_F(WaveOptions, StdDatOverrides) {
 
 // Threads: isolv other than 0 runs on one thread; iproc 0 becomes 1; iproc is capped at what
 // the run time offers, and the stand-alone run sets it.
-TEST_F(WaveOptions, Threads) {
+TEST_F(WaveOptionsFile, Threads) {
   const int maxthreads = omp_get_max_threads();
   read_options("1 !iprp\n8 !iproc\n1 !isolv\n");
   EXPECT_EQ(wave_opts.iproc, 1);
@@ -149,7 +149,7 @@ TEST_F(WaveOptions, Threads) {
 
 // Clamps, each with its message (console and diagnostic file), and the silent bf = 0 without
 // friction.
-TEST_F(WaveOptions, Clamps) {
+TEST_F(WaveOptionsFile, Clamps) {
   struct Case {
     std::string text;
     std::string message;  // "" for none
@@ -186,7 +186,7 @@ TEST_F(WaveOptions, Clamps) {
 
 // The later rules: iprp 2 does not go with iview 1 or 2; iprp 1 without a second spectrum file
 // runs one pass.
-TEST_F(WaveOptions, LaterRules) {
+TEST_F(WaveOptionsFile, LaterRules) {
   struct Case {
     int iprp, iview, spec2found;
     int iprp_after, iview_after;
@@ -213,7 +213,7 @@ TEST_F(WaveOptions, LaterRules) {
 }
 
 // A steering-copy run (sim name ending in "swsteer") writes no PLOV output.
-TEST_F(WaveOptions, SteeringCopyRunHasNoPlov) {
+TEST_F(WaveOptionsFile, SteeringCopyRunHasNoPlov) {
   wave_def.wvsimname = "runs/c1swsteer.sim";
   read_options("1 !iplov\n");
   EXPECT_EQ(wave_opts.iplov, 0);
@@ -224,7 +224,7 @@ TEST_F(WaveOptions, SteeringCopyRunHasNoPlov) {
 
 // The echo: I3 and five blanks per integer, kout as I5 on the console (I3 in the diagnostic
 // file), reals as F7.4 and one blank; each group a header, a value line and a blank line.
-TEST_F(WaveOptions, EchoLayout) {
+TEST_F(WaveOptionsFile, EchoLayout) {
   auto& o = wave_opts;
   o = WaveOpts{};
   o.iprp = 1;
@@ -270,7 +270,7 @@ TEST_F(WaveOptions, EchoLayout) {
 
 // Unreadable, missing or inconsistent options stop the run naming the file, the line and the
 // value.
-TEST_F(WaveOptions, BadOptionsStop) {
+TEST_F(WaveOptionsFile, BadOptionsStop) {
   struct Case {
     std::string text;
     std::vector<std::string> expect;
@@ -305,7 +305,7 @@ TEST_F(WaveOptions, BadOptionsStop) {
 
 // A listed cell must lie inside the grid the depth file gives; the stop names the options file,
 // the cell's line and the cell.
-TEST_F(WaveOptions, ListedCellOutsideGridStops) {
+TEST_F(WaveOptionsFile, ListedCellOutsideGridStops) {
   put("d.in", "3 2 10.0\n5 5 5\n5 5 5\n");
   wave_def.wvdepfile = "d.in";
   read_options("2 !kout\n1 1\n3 2\n1 !inest\n\n2 3\n");

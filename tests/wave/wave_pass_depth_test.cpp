@@ -208,5 +208,31 @@ TEST_F(WavePassDepth, DeepRows) {
   }
 }
 
+// A turned pass has the grid's two counts exchanged: the pass routines work on the pass's own
+// cells (5 along the march, 3 across for a grid of 3 x 5).
+TEST_F(WavePassDepth, TurnedPassUsesItsOwnShape) {
+  auto& w = wave_def;
+  w.wvni = 3;
+  w.wvnj = 5;
+  wave_alloc_fields();
+  wave_shape_pass(5, 3);
+  w.wvdcase.fill(3.0f);
+  w.wvdcase(3, 2) = -2.0002f;
+  w.wvdbmin = 3.0f;
+  w.irowstr = 10000;
+  wave_depth_cleanup();
+  wave_row_flags();
+  wave_node_depths();
+  wave_cell_flags();
+  EXPECT_EQ(w.wvnin, 6);
+  EXPECT_EQ(w.wvnjn, 4);
+  EXPECT_FLOAT_EQ(w.wvdnode(6, 4), 3.0f);  // last node row of the pass
+  EXPECT_EQ(w.wvmask(4, 2), 8);            // behind the dry cell, both sides wet
+  EXPECT_EQ(w.wvmask(5, 3), 2);
+  EXPECT_EQ(w.irowvar2(2), 1);  // rows 2 and 3 vary across the pass
+  EXPECT_EQ(w.irowvar2(1), 0);
+  EXPECT_EQ(wave_deep_rows(), 2);
+}
+
 }  // namespace
 }  // namespace zor

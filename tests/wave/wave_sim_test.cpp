@@ -14,11 +14,11 @@
 namespace zor {
 namespace {
 
-using WaveSim = test::WaveInputTest;
+using WaveSimFile = test::WaveInputTest;
 
 // A sim file in runs/ naming ../grid/bay.dep takes the depth from runs/bay.dep, which the depth
 // reader then reads (not the other file of the same name).
-TEST_F(WaveSim, KeyLineDirectoryIsDroppedForTheSimDirectory) {
+TEST_F(WaveSimFile, KeyLineDirectoryIsDroppedForTheSimDirectory) {
   put("runs/bay.sim", "ZOR-WAVE  1000.0 2000.0 0.0\nDEP   ../grid/bay.dep\n");
   put("runs/bay.dep", "2 1 5.0\n4.0 3.0\n");
   put("grid/bay.dep", "2 1 5.0\n8.0 7.0\n");
@@ -42,7 +42,7 @@ TEST_F(WaveSim, KeyLineDirectoryIsDroppedForTheSimDirectory) {
 // order of the lines, SURGE and ETA name the water level, BREAK the breaking output, BREF the
 // backward reflection, DEPTH the depth (a key has six columns, the name starts in column 7); a
 // later line replaces an earlier one.
-TEST_F(WaveSim, KeysNameTheirFiles) {
+TEST_F(WaveSimFile, KeysNameTheirFiles) {
   put("a.sim",
       "ZOR       0 0 0\n"
       "SPEC2 back.spc\n"
@@ -84,7 +84,7 @@ TEST_F(WaveSim, KeysNameTheirFiles) {
 // The PLOV output is named from the last line's name up to its first "."; a sim file without a
 // line after its header keeps "zor-wave_out.h5" in the sim directory. The setup file keeps its
 // bare name.
-TEST_F(WaveSim, PlovNameFollowsTheLastLine) {
+TEST_F(WaveSimFile, PlovNameFollowsTheLastLine) {
   struct Case {
     std::string text, plov;
   };
@@ -104,7 +104,7 @@ TEST_F(WaveSim, PlovNameFollowsTheLastLine) {
 
 // Placement of the grid: origin and azimuth from columns 11 on, with its sine and cosine; the
 // model words KOLUN and TRELAN are accepted like ZOR.
-TEST_F(WaveSim, HeaderGivesThePlacement) {
+TEST_F(WaveSimFile, HeaderGivesThePlacement) {
   for (const char* word : {"ZOR-WAVE  ", "KOLUN     ", "TRELAN    "}) {
     put("h.sim", std::string(word) + "1500.5, -20.25, 30.0\n");
     WAVE_READ_SIM("h.sim");
@@ -118,7 +118,7 @@ TEST_F(WaveSim, HeaderGivesThePlacement) {
 
 // Without a sim file every name is the bare default of the working directory; a sim file that
 // is named "none.sim" is still read.
-TEST_F(WaveSim, NoSimFileGivesBareDefaults) {
+TEST_F(WaveSimFile, NoSimFileGivesBareDefaults) {
   std::string name;
   WAVE_SIMNAME_ARG(name);
   EXPECT_EQ(name, "none");
@@ -139,7 +139,7 @@ TEST_F(WaveSim, NoSimFileGivesBareDefaults) {
 // A named sim file never falls back to the defaults: a missing or empty one, a header without
 // its three numbers, an unknown model word and a key line without a name stop the run naming
 // the file (and the line and value where there is one).
-TEST_F(WaveSim, MalformedSimFileStops) {
+TEST_F(WaveSimFile, MalformedSimFileStops) {
   struct Case {
     std::string text;  // "" with `missing`: no file at all
     bool missing;
@@ -168,7 +168,7 @@ TEST_F(WaveSim, MalformedSimFileStops) {
 
 // The options, spectrum and depth files must exist, each stop naming the file; a missing
 // structure file is not created.
-TEST_F(WaveSim, RequiredInputsMustExist) {
+TEST_F(WaveSimFile, RequiredInputsMustExist) {
   put("w.sim", "ZOR       0 0 0\nOPTS  o.std\nSPEC  s.in\nDEP   d.in\nSTRUC st.dat\n");
   WAVE_READ_SIM("w.sim");
   struct Case {
@@ -191,7 +191,7 @@ TEST_F(WaveSim, RequiredInputsMustExist) {
 }
 
 // The prompt shows the caller's message first, then the fixed prompt, and reads nothing.
-TEST_F(WaveSim, PressReturnPromptShowsMessageThenPrompt) {
+TEST_F(WaveSimFile, PressReturnPromptShowsMessageThenPrompt) {
   ConsoleCapture con("never read\n");
   PRESS_RETURN_PROMPT("ERROR: See ZOR_DIAG.txt");
   const auto lines = con.lines();
@@ -203,13 +203,12 @@ TEST_F(WaveSim, PressReturnPromptShowsMessageThenPrompt) {
   EXPECT_EQ(rest, "never read");
 }
 
-// The set-up start puts the constants and the reflection coefficients at their start values and
-// shows the banner only in the stand-alone run.
-TEST_F(WaveSim, SetupStartValues) {
+// The set-up start puts the constants and the reflection coefficients at their start values.
+TEST_F(WaveSimFile, SetupStartValues) {
   wave_def.grav = 9.81f;
   wave_def.iidate = 7;
   wave_def.nestfound = true;
-  const std::string banner = quiet_output([] { wave_setup_start(); });
+  wave_setup_start();
   const auto& w = wave_def;
   EXPECT_FLOAT_EQ(w.grav, 9.806f);
   EXPECT_EQ(w.iidate, 0);
@@ -218,9 +217,6 @@ TEST_F(WaveSim, SetupStartValues) {
   ASSERT_EQ(w.cbrc.size(), 5000);
   EXPECT_FLOAT_EQ(w.cfrc(10000), 0.5f);
   EXPECT_FLOAT_EQ(w.cbrc(1), 0.3f);
-  EXPECT_NE(banner.find("ZOR-Wave"), std::string::npos);
-  run_def.runmode = 3;
-  EXPECT_EQ(quiet_output([] { wave_setup_start(); }), "");
 }
 
 }  // namespace
