@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/array.h"
 
@@ -167,6 +168,12 @@ struct WaveDef {
   // ---- work fields of the propagation
   Array1<float> rucoef;            // factors of the propagation, one per column
   Array2<float> wsxx, wsyy, wsxy;  // radiation-stress sums
+
+  // ---- added by wvinput, to fold ----
+  std::string wvsimname;                // the sim file as named ("none" without one)
+  float wvxlen = 0.0f, wvylen = 0.0f;   // grid lengths along i and j (m)
+  std::vector<int> ijsel_line;          // options-file line of each selected output cell
+  std::vector<int> inest_line;          // and of each nesting output cell
 };
 inline WaveDef wave_def;
 
