@@ -15,12 +15,9 @@ void wave_open_inputs() {}
 void wave_read_options() {}
 void wave_option_echo() {}
 void wave_read_depth() {}
-void wave_read_spectrum_header() {}
 void wave_read_case_inputs() {}
 void wave_open_outputs() {}
 
-WaveRecord wave_read_spectrum_record() { return WaveRecord::end_of_file; }
-void wave_spectrum_setup() {}
 bool wave_case_grid() { return true; }
 void wave_depth_cleanup() {}
 void wave_case_fields() {}

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "base/array.h"
+#include "util/record_read.h"
 
 namespace zor {
 
@@ -167,6 +168,10 @@ struct WaveDef {
   // ---- work fields of the propagation
   Array1<float> rucoef;            // factors of the propagation, one per column
   Array2<float> wsxx, wsyy, wsxy;  // radiation-stress sums
+
+  // ---- added by wvspec, to fold ----
+  RecordReader wvspecin;  // the incident spectrum file, open from the set-up to the last case
+  float wvfp = 0.0f;      // peak frequency of the case (Hz)
 };
 inline WaveDef wave_def;
 
