@@ -23,7 +23,6 @@ void wave_depth_cleanup() {}
 void wave_case_fields() {}
 void wave_case_structures() {}
 int wave_deep_rows() { return 1; }
-void wave_prepare_spectrum() {}
 
 void WAVE_INIT_SPECTRA() {}
 void WAVE_PROPAGATE(int&) {}
