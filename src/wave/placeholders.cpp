@@ -6,12 +6,9 @@ namespace zor {
 
 void WAVE_MODEL() {}
 
-void wave_read_spectrum_header() {}
 void wave_read_case_inputs() {}
 void wave_open_outputs() {}
 
-WaveRecord wave_read_spectrum_record() { return WaveRecord::end_of_file; }
-void wave_spectrum_setup() {}
 bool wave_case_grid() { return true; }
 void wave_case_fields() {}
 // Without structures and blocked cells the pass goes straight from the structure cells to the
@@ -21,7 +18,6 @@ void wave_case_structures() {
   wave_node_depths();
   wave_cell_flags();
 }
-void wave_prepare_spectrum() {}
 
 void WAVE_INIT_SPECTRA() {}
 void WAVE_PROPAGATE(int&) {}
