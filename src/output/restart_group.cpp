@@ -175,6 +175,11 @@ std::vector<SedArray> sediment_arrays() {
   // The suspended share of the load, which the weighted adaptation length of the next step
   // reads from the last step's totals.
   add("fracsus", s.fracsus);
+  // The bed change of the last step (of its last iteration), whose sign chooses the erosion
+  // or the deposition adaptation length of the next step and, on a graded bed, from which the
+  // first iteration of the next step tells which layer the bottom of the mixing layer moves
+  // through.
+  add("dzb", s.dzb);
   // The bed over all cells: on a mesh the depth dataset holds it interpolated to the nodes.
   add("zb", g.zb);
   // Its slopes and face elevations, which the start of a run takes from the datasets' bed.
@@ -188,9 +193,6 @@ std::vector<SedArray> sediment_arrays() {
   // these.
   add("pbk", s.pbk);
   add("db", s.db);
-  // The bed change of the last iteration, from which the first iteration of the next step
-  // tells which layer the bottom of the mixing layer moves through.
-  add("dzb", s.dzb);
   // The grain sizes of the mixing layer, which the next step's mixing-layer thickness,
   // capacity and adaptation read before the sorting renews them.
   add("d50", s.d50);

@@ -673,45 +673,51 @@ void graded_state(int nsed, int nlay) {
 }
 
 // The graded bed of the written step comes back raw, with its previous level made by the
-// level shift (the mixing layer's fractions and the thicknesses), and the budget's running
-// totals with it.
-TEST_F(RestartGroup, GradedBedAndBudgetComeBackWhole) {
-  graded_state(3, 2);
-  write_state();
-  const SedDef written = sed_def;
-  // The start-up's bed: the datasets' composition, the previous level alike, no budget yet.
-  start_up_state();
-  auto& s = sed_def;
-  s.pbk.fill(0.25f);
-  s.pbk1.fill(0.25f);
-  s.db.fill(0.1f);
-  s.db1.fill(0.1f);
-  for (auto* a : {&s.dzb, &s.d50, &s.d90}) a->fill(0.0f);
-  s.budgetcum = 0.0f;
-  s.budgetstarted = false;
-  s.budgetstore0 = 0.0;
-  ConsoleCapture con;
-  restart_group_restore();
-  EXPECT_NE(con.output().find("Restored the restart state"), std::string::npos) << con.output();
-  EXPECT_EQ(con.output().find("WARNING"), std::string::npos) << con.output();
-  auto same = [](const auto& a, const auto& b) {
-    return std::vector<float>(a.data(), a.data() + a.size()) ==
-           std::vector<float>(b.data(), b.data() + b.size());
-  };
-  EXPECT_TRUE(same(s.pbk, written.pbk));
-  EXPECT_TRUE(same(s.db, written.db));
-  EXPECT_TRUE(same(s.db1, written.db));
-  EXPECT_TRUE(same(s.dzb, written.dzb));
-  EXPECT_TRUE(same(s.d50, written.d50));
-  EXPECT_TRUE(same(s.d90, written.d90));
-  for (int i = 1; i <= 8; ++i)
-    for (int k = 1; k <= 3; ++k) {
-      EXPECT_EQ(s.pbk1(i, k), written.pbk(i, k, 1)) << i << " " << k;
-      EXPECT_EQ(s.Ctk1(i, k), written.Ctk(i, k)) << i << " " << k;
-    }
-  EXPECT_EQ(s.budgetcum, 0.125f);
-  EXPECT_TRUE(s.budgetstarted);
-  EXPECT_EQ(s.budgetstore0, 3.0e-3);
+// level shift (the mixing layer's fractions and the thicknesses); on every bed the last bed
+// change (whose sign chooses the erosion or deposition adaptation length) and the budget's
+// running totals come back with it.
+TEST_F(RestartGroup, BedAndBudgetComeBackWhole) {
+  for (const int nsed : {3, 1}) {
+    SCOPED_TRACE(nsed);
+    const int nlay = nsed == 1 ? 1 : 2;
+    graded_state(nsed, nlay);
+    write_state();
+    const SedDef written = sed_def;
+    // The start-up's bed: the datasets' composition, the previous level alike, no budget yet.
+    start_up_state();
+    auto& s = sed_def;
+    s.pbk.fill(0.25f);
+    s.pbk1.fill(0.25f);
+    s.db.fill(0.1f);
+    s.db1.fill(0.1f);
+    for (auto* a : {&s.dzb, &s.d50, &s.d90}) a->fill(0.0f);
+    s.budgetcum = 0.0f;
+    s.budgetstarted = false;
+    s.budgetstore0 = 0.0;
+    ConsoleCapture con;
+    restart_group_restore();
+    EXPECT_NE(con.output().find("Restored the restart state"), std::string::npos) << con.output();
+    EXPECT_EQ(con.output().find("WARNING"), std::string::npos) << con.output();
+    auto same = [](const auto& a, const auto& b) {
+      return std::vector<float>(a.data(), a.data() + a.size()) ==
+             std::vector<float>(b.data(), b.data() + b.size());
+    };
+    EXPECT_TRUE(same(s.dzb, written.dzb));
+    for (int i = 1; i <= 8; ++i)
+      for (int k = 1; k <= nsed; ++k) EXPECT_EQ(s.Ctk1(i, k), written.Ctk(i, k)) << i << " " << k;
+    EXPECT_EQ(s.budgetcum, 0.125f);
+    EXPECT_TRUE(s.budgetstarted);
+    EXPECT_EQ(s.budgetstore0, 3.0e-3);
+    if (nsed == 1) continue;
+    EXPECT_TRUE(same(s.pbk, written.pbk));
+    EXPECT_TRUE(same(s.db, written.db));
+    EXPECT_TRUE(same(s.db1, written.db));
+    EXPECT_TRUE(same(s.d50, written.d50));
+    EXPECT_TRUE(same(s.d90, written.d90));
+    for (int i = 1; i <= 8; ++i)
+      for (int k = 1; k <= nsed; ++k)
+        EXPECT_EQ(s.pbk1(i, k), written.pbk(i, k, 1)) << i << " " << k;
+  }
 }
 
 // A continued run whose bed has other size classes or layers than the written one: the flow
