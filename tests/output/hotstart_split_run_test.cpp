@@ -62,6 +62,8 @@ struct SplitCase {
   bool channel = false;
   // The graded bank of the example in place of the dam break.
   bool graded = false;
+  // Sediment cards the dam break adds after its own.
+  const char* more_sediment = "";
 };
 
 // The sediment cards the dam break adds: one size class, van Rijn's capacity with the constant
@@ -186,7 +188,8 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                               "WIND_TIME_INCREMENT 14.4 sec\n"
                               "WIND_REFERENCE_FRAME LAGRANGIAN\n"
                             : "") +
-           (with_sediment ? kSedimentCards : "") + GetParam().statistics +
+           (with_sediment ? std::string(kSedimentCards) + GetParam().more_sediment : "") +
+           GetParam().statistics +
            "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
   }
 
@@ -421,6 +424,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"SedimentDam2", false, 2, false, false, false, false, "", true},
                       SplitCase{"SedimentDamMesh2", false, 2, true, false, false, false, "",
                                 true},
+                      // The adaptation length by the sign of the last step's bed change.
+                      SplitCase{"SedimentDamErosionDeposition2", false, 2, false, false, false,
+                                false, "", true, false, false,
+                                "ADAPTATION_METHOD_TOTAL CONSTANT_EROS_DEPO_LENGTH\n"
+                                "ADAPTATION_EROS_LENGTH_TOTAL 20 m\n"
+                                "ADAPTATION_DEPO_LENGTH_TOTAL 2 m\n"},
                       // A graded bed sorted and a bank avalanching, with the budget.
                       SplitCase{"GradedBank1", false, 1, false, false, false, false, "", false,
                                 false, true},
