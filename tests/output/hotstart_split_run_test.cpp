@@ -78,6 +78,17 @@ const char* const kSedimentCards =
     "SED_OUT_TIMES_LIST 1\n"
     "MORPH_OUT_TIMES_LIST 1\n";
 
+// A graded bed under the dam break: three classes of 0.1 to 0.8 mm, 30 % fine, 50 % medium and
+// 20 % coarse, in five layers of 0.1 m, with the bed-composition outputs and the budget.
+const char* const kGradedDamCards =
+    "SEDIMENT_SIZE_CLASS_LIMITS 4 0.1 0.2 0.4 0.8\n"
+    "SEDIMENT_SIZE_CLASS_FRACTIONS 3 0.3 0.5 0.2\n"
+    "BED_LAYERS_MAX_NUMBER 5\n"
+    "BED_LAYERS_CONSTANT_THICKNESS 0.1\n"
+    "BED_OUT_TIMES_LIST 1\n"
+    "SEDMIX_OUT_TIMES_LIST 1\n"
+    "GLOBAL_SEDIMENT_BUDGET ON\n";
+
 std::filesystem::path example_dir(const char* name) {
   return (std::filesystem::path(ZOR_TEST_DATA_DIR) / "../../examples" / name).lexically_normal();
 }
@@ -189,8 +200,8 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                               "WIND_REFERENCE_FRAME LAGRANGIAN\n"
                             : "") +
            (with_sediment ? std::string(kSedimentCards) + GetParam().more_sediment : "") +
-           GetParam().statistics +
-           "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
+           GetParam().statistics + "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours +
+           " hrs\nEND_PARAMETERS\n";
   }
 
   bool from_example() const { return GetParam().channel || GetParam().graded; }
@@ -242,7 +253,8 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/";
   make_case(a);
   make_case(b);
-  const bool channel = from_example(), graded = GetParam().graded;
+  const bool channel = from_example(), graded_bank = GetParam().graded;
+  const bool graded = graded_bank || GetParam().more_sediment == kGradedDamCards;
   const bool sediment = channel || GetParam().sediment;
   const std::string start = channel ? "none" : "dam_init.h5", end = end_hours();
   const std::string split = channel ? "0.1" : "0.01";
@@ -326,7 +338,7 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     EXPECT_EQ(hc.times, ha.times);
     EXPECT_EQ(hc.values, ha.values);
   }
-  if (graded) {
+  if (graded_bank) {
     // Sand moved and sorted: the water carries some, the bank avalanched (its depths changed
     // by metres from the start's), and the mixing layer's composition, the same everywhere at
     // the start, differs from cell to cell.
@@ -346,6 +358,18 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     const Records f = read_records(a + "Hot_Start.h5", "Datasets/Fraction_1 (1)");
     const auto [lo, hi] = std::minmax_element(f.values.begin(), f.values.end());
     EXPECT_GT(*hi - *lo, 1.0e-4f);
+  } else if (sediment && !graded) {
+    // Sand moved: the water carries some and the bed changed somewhere (the depth differs
+    // from the start's somewhere, in the channel by scour of more than 0.1 mm).
+    const Records c = read_records(a + "Hot_Start.h5", "Datasets/Concentration");
+    EXPECT_GT(*std::max_element(c.values.begin(), c.values.end()), 1.0e-3f);
+    const Records dep = read_records(a + "Hot_Start.h5", "Datasets/Depth");
+    const float start_depth = channel ? 2.0f : 1.0f;
+    float change = 0.0f;
+    for (const float d : dep.values) change = std::max(change, std::fabs(d - start_depth));
+    EXPECT_GT(change, channel ? 1.0e-4f : 1.0e-6f);
+  }
+  if (graded) {
     // The budget of every continued step, cumulative terms included, is the uninterrupted
     // run's of the same step.
     auto budgets = [](const std::string& text) {
@@ -360,16 +384,6 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     ASSERT_GE(bc.size(), 6u);
     ASSERT_GT(ba.size(), bc.size());
     EXPECT_EQ(bc, std::vector<std::string>(ba.end() - static_cast<long>(bc.size()), ba.end()));
-  } else if (sediment) {
-    // Sand moved: the water carries some and the bed changed somewhere (the depth differs
-    // from the start's somewhere, in the channel by scour of more than 0.1 mm).
-    const Records c = read_records(a + "Hot_Start.h5", "Datasets/Concentration");
-    EXPECT_GT(*std::max_element(c.values.begin(), c.values.end()), 1.0e-3f);
-    const Records dep = read_records(a + "Hot_Start.h5", "Datasets/Depth");
-    const float start_depth = channel ? 2.0f : 1.0f;
-    float change = 0.0f;
-    for (const float d : dep.values) change = std::max(change, std::fabs(d - start_depth));
-    EXPECT_GT(change, channel ? 1.0e-4f : 1.0e-6f);
   }
   std::vector<std::string> arrays = {"u", "v", "p", "h", "u1", "p1", "vis", "flux", "visk"};
   if (GetParam().salinity) arrays.insert(arrays.end(), {"sal", "sal1"});
@@ -430,6 +444,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "ADAPTATION_METHOD_TOTAL CONSTANT_EROS_DEPO_LENGTH\n"
                                 "ADAPTATION_EROS_LENGTH_TOTAL 20 m\n"
                                 "ADAPTATION_DEPO_LENGTH_TOTAL 2 m\n"},
+                      // A graded bed on the mesh, where the layer datasets hold node values.
+                      SplitCase{"GradedDamMesh2", false, 2, true, false, false, false, "", true,
+                                false, false, kGradedDamCards},
                       // A graded bed sorted and a bank avalanching, with the budget.
                       SplitCase{"GradedBank1", false, 1, false, false, false, false, "", false,
                                 false, true},
