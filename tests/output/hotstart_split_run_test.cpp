@@ -211,8 +211,8 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
 
   // The example's card file with the run to `hours` after a ramp of 0.05 h (three 60 s steps
   // of the channel, six 30 s steps of the bank), every step's output in files of their own, a
-  // hot-start file every T = 0.1 h (six steps of the channel, twelve of the bank) and a start
-  // from `init` ("none": cold).
+  // hot-start file every T (six steps of the channel and of the bank) and a start from
+  // `init` ("none": cold).
   std::string example_cards(const std::string& init, const std::string& hours) const {
     const std::string name = example_name();
     std::string c = test::read_file(example_dir(name.c_str()) / (name + ".zrcards"));
@@ -231,13 +231,21 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
     }
     replace("END_PARAMETERS",
             std::string(GetParam().three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") +
-                "HOT_START_INTERVAL 0.1\nINITIAL_CONDITION_FILE " + init + "\nEND_PARAMETERS");
+                "HOT_START_INTERVAL " + split_hours() + "\nINITIAL_CONDITION_FILE " + init +
+                "\nEND_PARAMETERS");
     // Each output group in a file of its own, as the dam break's cards have it.
     return "ZOR_VERSION 3.8\n" + c;
   }
 
+  // The split time T: 0.01 h (ten steps) for the dam break, 0.1 h for the channel, 0.05 h
+  // (the six steps of the ramp) for the bank.
+  std::string split_hours() const {
+    return GetParam().graded ? "0.05" : (from_example() ? "0.1" : "0.01");
+  }
   // Run A's end, twice the split time.
-  std::string end_hours() const { return from_example() ? "0.2" : "0.02"; }
+  std::string end_hours() const {
+    return GetParam().graded ? "0.1" : (from_example() ? "0.2" : "0.02");
+  }
 
   int run(const std::string& d, const std::string& text) {
     test::write_file(d + "dam.zrcards", text);
@@ -257,7 +265,7 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   const bool graded = graded_bank || GetParam().more_sediment == kGradedDamCards;
   const bool sediment = channel || GetParam().sediment;
   const std::string start = channel ? "none" : "dam_init.h5", end = end_hours();
-  const std::string split = channel ? "0.1" : "0.01";
+  const std::string split = split_hours();
   const double tend = std::stod(end);
   ASSERT_EQ(run(a, cards(start, end)), 0) << console;
   const std::string console_a = console;
