@@ -9,9 +9,11 @@
 // The group is written before the level shift at the end of a step and restored as the state
 // at the start of the next step: the restore performs that shift itself.
 //
-// With sediment it also keeps the concentrations, their previous level and gradients, and the
-// bed with its slopes and face elevations. They come back as a whole or not at all: from a
-// group without them the flow continues exactly and the sediment starts from the datasets.
+// With sediment it also keeps the concentrations, their previous level and gradients, the
+// bed with its slopes and face elevations, for a graded bed its layers and their composition,
+// and the running totals of the sediment budget. They come back as a whole or not at all: from
+// a group without them, or with the sediment of another bed (other size classes or layers),
+// the flow continues exactly and the sediment starts from the datasets.
 //
 // It also carries the statistics state: every record's window and sample count and every
 // accumulator. The group is written before the statistics of its step sample, so the restored
@@ -173,13 +175,48 @@ std::vector<SedArray> sediment_arrays() {
   // The suspended share of the load, which the weighted adaptation length of the next step
   // reads from the last step's totals.
   add("fracsus", s.fracsus);
+  // The bed change of the last step (of its last iteration), whose sign chooses the erosion
+  // or the deposition adaptation length of the next step and, on a graded bed, from which the
+  // first iteration of the next step tells which layer the bottom of the mixing layer moves
+  // through.
+  add("dzb", s.dzb);
   // The bed over all cells: on a mesh the depth dataset holds it interpolated to the nodes.
   add("zb", g.zb);
   // Its slopes and face elevations, which the start of a run takes from the datasets' bed.
   add("dzbx", g.dzbx);
   add("dzby", g.dzby);
   add("zbk", g.zbk);
+  if (s.singlesize) return out;
+  // A graded bed: every layer's thickness and composition over all cells (the datasets hold
+  // the active cells only, on a mesh at the nodes). The previous level of the mixing layer
+  // and of the thicknesses (pbk1, db1) is not kept: the restore's level shift makes it from
+  // these.
+  add("pbk", s.pbk);
+  add("db", s.db);
+  // The grain sizes of the mixing layer, which the next step's mixing-layer thickness,
+  // capacity and adaptation read before the sorting renews them.
+  add("d50", s.d50);
+  add("d90", s.d90);
   return out;
+}
+
+// The bed the sediment arrays belong to: size classes and bed layers.
+constexpr const char* kSedimentCounts = "Sediment_Counts";
+std::vector<int> sediment_counts() { return {sed_def.nsed, sed_def.nlay}; }
+
+// The running totals of the global sediment budget: the net volume out through the open
+// boundaries, whether a budgeted step was made, and the storage before the first one, from
+// which the cumulative storage counts.
+constexpr const char* kSedimentBudget = "Sediment_Budget";
+std::vector<double> sediment_budget() {
+  const auto& s = sed_def;
+  return {static_cast<double>(s.budgetcum), s.budgetstarted ? 1.0 : 0.0, s.budgetstore0};
+}
+void set_sediment_budget(const std::vector<double>& v) {
+  auto& s = sed_def;
+  s.budgetcum = static_cast<float>(v[0]);
+  s.budgetstarted = v[1] != 0.0;
+  s.budgetstore0 = v[2];
 }
 
 struct IntArray {
@@ -405,6 +442,12 @@ void restart_group_write(const std::string& file) {
       if (a.size > 0) put_float(a.name, a.size, a.data);
   for (const auto& a : sediment_arrays())
     if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
+  if (sed_def.sedtrans) {
+    const std::vector<int> sc = sediment_counts();
+    put_int(kSedimentCounts, static_cast<int>(sc.size()), sc.data());
+    const std::vector<double> sb = sediment_budget();
+    put_double(kSedimentBudget, static_cast<int>(sb.size()), sb.data());
+  }
   for (const auto& a : int_arrays())
     if (a.a.size() > 0) put_int(a.name, a.a.size(), a.a.data());
 
@@ -480,15 +523,37 @@ void restart_group_restore() {
     if (plov::pvReadPropertyFloat(h.props, a.name, a.size, sv[m].data()) < 0)
       return ignored(std::string("array ") + a.name + " cannot be read");
   }
-  // The sediment state comes back whole or not at all.
+  // The sediment state comes back whole or not at all, and only to a bed of the same size
+  // classes and layers.
   const auto sed = sediment_arrays();
   std::vector<std::vector<float>> dv(sed.size());
-  for (std::size_t m = 0; m < sed.size(); ++m) {
+  std::vector<double> budget;
+  bool sed_whole = sed_def.sedtrans;
+  if (sed_whole) {
+    const std::vector<int> sc = sediment_counts();
+    std::vector<int> stored(sc.size(), 0);
+    budget.resize(sediment_budget().size());
+    const int nb = static_cast<int>(budget.size());
+    sed_whole = length(kSedimentCounts) == static_cast<int>(sc.size()) &&
+                plov::pvReadPropertyInt(h.props, kSedimentCounts, static_cast<int>(sc.size()),
+                                        stored.data()) >= 0 &&
+                length(kSedimentBudget) == nb &&
+                plov::pvReadPropertyDouble(h.props, kSedimentBudget, nb, budget.data()) >= 0;
+    if (sed_whole && stored != sc) {
+      sed_whole = false;
+      report({fmt::format(" WARNING: The restart group of {} holds the sediment of another bed "
+                          "({} size classes and {} bed layers, this run {} and {})",
+                          file, stored[0], stored[1], sc[0], sc[1]),
+              "   The sediment starts from the datasets."});
+    }
+  }
+  for (std::size_t m = 0; m < sed.size() && sed_whole; ++m) {
     const auto& a = sed[m];
     const int n = length(a.name.c_str());
     if (a.size == 0) continue;
     if (n < 0) {
       dv.assign(sed.size(), {});
+      sed_whole = false;
       break;
     }
     if (n != a.size) return ignored("array " + a.name + " is of another grid");
@@ -515,6 +580,7 @@ void restart_group_restore() {
     if (!sv[m].empty()) std::copy(sv[m].begin(), sv[m].end(), inputs[m].data);
   for (std::size_t m = 0; m < sed.size(); ++m)
     if (!dv[m].empty()) std::copy(dv[m].begin(), dv[m].end(), sed[m].data);
+  if (sed_whole) set_sediment_budget(budget);
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(iv[m].begin(), iv[m].end(), ints[m].a.data());
   r.ntime = c.steps[0];

@@ -1,14 +1,17 @@
 // A run split at a hot-start time and continued from its hot-start file gives the uninterrupted
 // run's results bit for bit: run A goes from 0 to 2T, run B from 0 to T, run C from B's
 // hot-start file to 2T in B's folder. A dam break onto a dry bed in a closed basin, started
-// from an initial-condition file made by the grid maker; and the sandy channel of the example
-// (clear water in at the west end, sand carried and the bed scoured), started cold.
+// from an initial-condition file made by the grid maker; the sandy channel of the example
+// (clear water in at the west end, sand carried and the bed scoured), started cold; and the
+// graded bank of the example (three size classes in five layers sorted by clear water, a bank
+// avalanching to the repose slope, the sediment budget every step), started cold.
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,11 +60,16 @@ struct SplitCase {
   bool sediment = false;
   // The sediment channel of the example in place of the dam break.
   bool channel = false;
+  // The graded bank of the example in place of the dam break.
+  bool graded = false;
+  // Sediment cards the dam break adds after its own.
+  const char* more_sediment = "";
 };
 
 // The sediment cards the dam break adds: one size class, van Rijn's capacity with the constant
 // total-load correction, the bed changing from the start. (The channel rows take the example's
-// own cards: the default capacity and the correction from the exponential profile.)
+// own cards: the default capacity and the correction from the exponential profile; so do the
+// graded bank's rows, with hiding after Wu, avalanching and the budget.)
 const char* const kSedimentCards =
     "CALC_SEDIMENT_TRANSPORT ON\n"
     "SEDIMENT_GRAIN_SIZE 0.2 mm\n"
@@ -69,6 +77,17 @@ const char* const kSedimentCards =
     "TOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\n"
     "SED_OUT_TIMES_LIST 1\n"
     "MORPH_OUT_TIMES_LIST 1\n";
+
+// A graded bed under the dam break: three classes of 0.1 to 0.8 mm, 30 % fine, 50 % medium and
+// 20 % coarse, in five layers of 0.1 m, with the bed-composition outputs and the budget.
+const char* const kGradedDamCards =
+    "SEDIMENT_SIZE_CLASS_LIMITS 4 0.1 0.2 0.4 0.8\n"
+    "SEDIMENT_SIZE_CLASS_FRACTIONS 3 0.3 0.5 0.2\n"
+    "BED_LAYERS_MAX_NUMBER 5\n"
+    "BED_LAYERS_CONSTANT_THICKNESS 0.1\n"
+    "BED_OUT_TIMES_LIST 1\n"
+    "SEDMIX_OUT_TIMES_LIST 1\n"
+    "GLOBAL_SEDIMENT_BUDGET ON\n";
 
 std::filesystem::path example_dir(const char* name) {
   return (std::filesystem::path(ZOR_TEST_DATA_DIR) / "../../examples" / name).lexically_normal();
@@ -84,9 +103,10 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
   // the water at the datum west of x = 100 m (1 m deep) and on the bed east of it (dry).
   void make_case(const std::string& d) {
     std::filesystem::create_directories(d);
-    if (GetParam().channel) {
-      for (const char* f : {"sediment_channel_grid.h5", "sediment_channel.bid"})
-        std::filesystem::copy_file(example_dir("sediment_channel") / f, d + f);
+    if (from_example()) {
+      const std::string name = example_name();
+      for (const std::string& f : {name + "_grid.h5", name + ".bid"})
+        std::filesystem::copy_file(example_dir(name.c_str()) / f, d + f);
       return;
     }
     // Salinity rising from 6 ppt in the west column to 25 ppt in the east one.
@@ -152,7 +172,7 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
   // The card file of a run to `hours` from `init`, a hot-start file every T = 0.01 h (ten
   // steps of 3.6 s) and every step's water level and velocity in the output.
   std::string cards(const std::string& init, const std::string& hours) const {
-    if (GetParam().channel) return channel_cards(init, hours);
+    if (from_example()) return example_cards(init, hours);
     const std::string grid = GetParam().mesh
                                  ? "GRID_FILE dam.2dm\n"
                                  : "GRID_FILE dam_grid.h5\n"
@@ -179,32 +199,53 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                               "WIND_TIME_INCREMENT 14.4 sec\n"
                               "WIND_REFERENCE_FRAME LAGRANGIAN\n"
                             : "") +
-           (with_sediment ? kSedimentCards : "") + GetParam().statistics +
-           "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
+           (with_sediment ? std::string(kSedimentCards) + GetParam().more_sediment : "") +
+           GetParam().statistics + "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours +
+           " hrs\nEND_PARAMETERS\n";
   }
 
-  // The example's card file with the run to `hours` after a ramp of three 60 s steps, every
-  // step's output in files of their own, a hot-start file every T = 0.1 h (six steps) and a
-  // start from `init` ("none": cold).
-  std::string channel_cards(const std::string& init, const std::string& hours) const {
-    std::string c = test::read_file(example_dir("sediment_channel") / "sediment_channel.zrcards");
+  bool from_example() const { return GetParam().channel || GetParam().graded; }
+  std::string example_name() const {
+    return GetParam().graded ? "graded_bank" : "sediment_channel";
+  }
+
+  // The example's card file with the run to `hours` after a ramp of 0.05 h (three 60 s steps
+  // of the channel, six 30 s steps of the bank), every step's output in files of their own, a
+  // hot-start file every T (six steps of the channel and of the bank) and a start from
+  // `init` ("none": cold).
+  std::string example_cards(const std::string& init, const std::string& hours) const {
+    const std::string name = example_name();
+    std::string c = test::read_file(example_dir(name.c_str()) / (name + ".zrcards"));
     auto replace = [&](const std::string& from, const std::string& to) {
       const auto at = c.find(from);
       EXPECT_NE(at, std::string::npos) << from;
       if (at != std::string::npos) c.replace(at, from.size(), to);
     };
-    replace("DURATION_RUN 3.0 hrs", "DURATION_RUN " + hours + " hrs");
-    replace("DURATION_RAMP 0.5 hrs", "DURATION_RAMP 0.05 hrs");
-    replace("TIME_LIST_1 1 0.0 3.0 0.5", "TIME_LIST_1 1 0 1 0.001");
+    if (GetParam().graded) {
+      replace("DURATION_RUN 0.25 hrs", "DURATION_RUN " + hours + " hrs");
+      replace("TIME_LIST_1 1 0.0 0.25 0.05", "TIME_LIST_1 1 0 1 0.001");
+    } else {
+      replace("DURATION_RUN 3.0 hrs", "DURATION_RUN " + hours + " hrs");
+      replace("DURATION_RAMP 0.5 hrs", "DURATION_RAMP 0.05 hrs");
+      replace("TIME_LIST_1 1 0.0 3.0 0.5", "TIME_LIST_1 1 0 1 0.001");
+    }
     replace("END_PARAMETERS",
             std::string(GetParam().three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") +
-                "HOT_START_INTERVAL 0.1\nINITIAL_CONDITION_FILE " + init + "\nEND_PARAMETERS");
+                "HOT_START_INTERVAL " + split_hours() + "\nINITIAL_CONDITION_FILE " + init +
+                "\nEND_PARAMETERS");
     // Each output group in a file of its own, as the dam break's cards have it.
     return "ZOR_VERSION 3.8\n" + c;
   }
 
+  // The split time T: 0.01 h (ten steps) for the dam break, 0.1 h for the channel, 0.05 h
+  // (the six steps of the ramp) for the bank.
+  std::string split_hours() const {
+    return GetParam().graded ? "0.05" : (from_example() ? "0.1" : "0.01");
+  }
   // Run A's end, twice the split time.
-  std::string end_hours() const { return GetParam().channel ? "0.2" : "0.02"; }
+  std::string end_hours() const {
+    return GetParam().graded ? "0.1" : (from_example() ? "0.2" : "0.02");
+  }
 
   int run(const std::string& d, const std::string& text) {
     test::write_file(d + "dam.zrcards", text);
@@ -220,11 +261,14 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/";
   make_case(a);
   make_case(b);
-  const bool channel = GetParam().channel, sediment = channel || GetParam().sediment;
+  const bool channel = from_example(), graded_bank = GetParam().graded;
+  const bool graded = graded_bank || GetParam().more_sediment == kGradedDamCards;
+  const bool sediment = channel || GetParam().sediment;
   const std::string start = channel ? "none" : "dam_init.h5", end = end_hours();
-  const std::string split = channel ? "0.1" : "0.01";
+  const std::string split = split_hours();
   const double tend = std::stod(end);
   ASSERT_EQ(run(a, cards(start, end)), 0) << console;
+  const std::string console_a = console;
   ASSERT_EQ(run(b, cards(start, split)), 0) << console;
   ASSERT_EQ(run(b, cards("Hot_Start.h5", end)), 0) << console;
   EXPECT_NE(console.find("Hot Start"), std::string::npos);
@@ -241,7 +285,10 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   if (sediment) {
     // The sediment and morphology files: every dataset, every step, bit for bit.
     test::RunRecords sa, sc;
-    for (const char* f : {"dam_sed.h5", "dam_morph.h5"}) {
+    std::vector<const char*> files = {"dam_sed.h5", "dam_morph.h5"};
+    // The bed layers and the mixing layer's fractions of a graded bed.
+    if (graded) files.insert(files.end(), {"dam_bedcomp.h5", "dam_sedfrac.h5"});
+    for (const char* f : files) {
       sa[f] = test::read_all_records(a + f);
       sc[f] = test::read_all_records(b + f);
     }
@@ -277,7 +324,19 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
 
   // Both hot-start files hold the state at 2T, array for array.
   std::vector<const char*> datasets = {"Datasets/Water_Pressure", "Datasets/Current_Velocity"};
-  if (sediment) datasets.insert(datasets.end(), {"Datasets/Depth", "Datasets/Concentration"});
+  if (sediment) datasets.push_back("Datasets/Depth");
+  if (sediment && !graded) datasets.push_back("Datasets/Concentration");
+  // A graded bed's classes and layers (three classes, five layers).
+  std::vector<std::string> graded_sets;
+  for (int j = 1; graded && j <= 3; ++j)
+    graded_sets.push_back("Datasets/Concentration_" + std::to_string(j));
+  for (int k = 1; graded && k <= 5; ++k) {
+    graded_sets.push_back("Datasets/Thickness (" + std::to_string(k) + ")");
+    for (int j = 1; j <= 3; ++j)
+      graded_sets.push_back("Datasets/Fraction_" + std::to_string(j) + " (" + std::to_string(k) +
+                            ")");
+  }
+  for (const auto& g : graded_sets) datasets.push_back(g.c_str());
   for (const char* path : datasets) {
     SCOPED_TRACE(path);
     const Records ha = read_records(a + "Hot_Start.h5", path),
@@ -287,7 +346,27 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     EXPECT_EQ(hc.times, ha.times);
     EXPECT_EQ(hc.values, ha.values);
   }
-  if (sediment) {
+  if (graded_bank) {
+    // Sand moved and sorted: the water carries some, the bank avalanched (its depths changed
+    // by metres from the start's), and the mixing layer's composition, the same everywhere at
+    // the start, differs from cell to cell.
+    const Records c = read_records(a + "Hot_Start.h5", "Datasets/Concentration_1");
+    EXPECT_GT(*std::max_element(c.values.begin(), c.values.end()), 1.0e-3f);
+    const Records dep = read_records(a + "Hot_Start.h5", "Datasets/Depth");
+    std::vector<float> start_depth;
+    {
+      std::istringstream in(test::read_file(example_dir("graded_bank") / "graded_bank_depth.txt"));
+      for (float d = 0.0f; in >> d;) start_depth.push_back(d);
+    }
+    ASSERT_EQ(dep.values.size(), start_depth.size());
+    float change = 0.0f;
+    for (std::size_t i = 0; i < start_depth.size(); ++i)
+      change = std::max(change, std::fabs(dep.values[i] - start_depth[i]));
+    EXPECT_GT(change, 0.5f);
+    const Records f = read_records(a + "Hot_Start.h5", "Datasets/Fraction_1 (1)");
+    const auto [lo, hi] = std::minmax_element(f.values.begin(), f.values.end());
+    EXPECT_GT(*hi - *lo, 1.0e-4f);
+  } else if (sediment && !graded) {
     // Sand moved: the water carries some and the bed changed somewhere (the depth differs
     // from the start's somewhere, in the channel by scour of more than 0.1 mm).
     const Records c = read_records(a + "Hot_Start.h5", "Datasets/Concentration");
@@ -298,9 +377,26 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     for (const float d : dep.values) change = std::max(change, std::fabs(d - start_depth));
     EXPECT_GT(change, channel ? 1.0e-4f : 1.0e-6f);
   }
+  if (graded) {
+    // The budget of every continued step, cumulative terms included, is the uninterrupted
+    // run's of the same step.
+    auto budgets = [](const std::string& text) {
+      std::vector<std::string> out;
+      const std::string head = " Sediment Balance Volumes, cu m";
+      const std::string last = " Cumulative Sediment Percent Mass Error: ";
+      for (auto at = text.find(head); at != std::string::npos; at = text.find(head, at + 1))
+        out.push_back(text.substr(at, text.find('\n', text.find(last, at)) - at));
+      return out;
+    };
+    const auto ba = budgets(console_a), bc = budgets(console);
+    ASSERT_GE(bc.size(), 6u);
+    ASSERT_GT(ba.size(), bc.size());
+    EXPECT_EQ(bc, std::vector<std::string>(ba.end() - static_cast<long>(bc.size()), ba.end()));
+  }
   std::vector<std::string> arrays = {"u", "v", "p", "h", "u1", "p1", "vis", "flux", "visk"};
   if (GetParam().salinity) arrays.insert(arrays.end(), {"sal", "sal1"});
   if (sediment) arrays.insert(arrays.end(), {"Ctk_01", "Ctk1_01", "zb", "zbk"});
+  if (graded) arrays.insert(arrays.end(), {"Ctk_03", "pbk", "db", "dzb", "d50", "d90"});
   for (const auto& name : arrays) {
     SCOPED_TRACE(name);
     const auto xa = restart_array(a + "Hot_Start.h5", name);
@@ -349,7 +445,21 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"SedimentDam1", false, 1, false, false, false, false, "", true},
                       SplitCase{"SedimentDam2", false, 2, false, false, false, false, "", true},
                       SplitCase{"SedimentDamMesh2", false, 2, true, false, false, false, "",
-                                true}),
+                                true},
+                      // The adaptation length by the sign of the last step's bed change.
+                      SplitCase{"SedimentDamErosionDeposition2", false, 2, false, false, false,
+                                false, "", true, false, false,
+                                "ADAPTATION_METHOD_TOTAL CONSTANT_EROS_DEPO_LENGTH\n"
+                                "ADAPTATION_EROS_LENGTH_TOTAL 20 m\n"
+                                "ADAPTATION_DEPO_LENGTH_TOTAL 2 m\n"},
+                      // A graded bed on the mesh, where the layer datasets hold node values.
+                      SplitCase{"GradedDamMesh2", false, 2, true, false, false, false, "", true,
+                                false, false, kGradedDamCards},
+                      // A graded bed sorted and a bank avalanching, with the budget.
+                      SplitCase{"GradedBank1", false, 1, false, false, false, false, "", false,
+                                false, true},
+                      SplitCase{"GradedBank2", false, 2, false, false, false, false, "", false,
+                                false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Sediment switched on or off at the hot start: the first part's restart group holds no

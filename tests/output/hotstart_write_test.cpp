@@ -636,6 +636,129 @@ TEST_F(RestartGroup, GroupWithoutStatisticsRestoresTheFlowAlone) {
   EXPECT_EQ(flow_def.rsu(2), 0.0f);
 }
 
+// A graded bed of nsed classes and nlay layers over the fixture's 8 cells, with the budget
+// under way; every value distinct, so that a value restored into the wrong place shows.
+void graded_state(int nsed, int nlay) {
+  auto& s = sed_def;
+  auto& g = grid_def;
+  s = SedDef{};
+  s.sedtrans = true;
+  s.singlesize = nsed == 1;
+  s.nsed = nsed;
+  s.nlay = nlay;
+  for (auto* a : {&s.Ctk, &s.Ctk1, &s.Ctk2, &s.dCtkx, &s.dCtky, &s.btk, &s.btk1, &s.btk2, &s.Sb})
+    a->resize(8, nsed, 0.0f);
+  for (auto* a : {&s.fracsus, &s.zb1, &s.dzb, &s.d50, &s.d90}) a->resize(8, 0.0f);
+  for (auto* a : {&g.zb, &g.dzbx, &g.dzby}) a->resize(8, 0.0f);
+  g.zbk.resize(8, 4, 0.0f);
+  s.pbk.resize(8, nsed, nlay, 0.0f);
+  s.pbk1.resize(8, nsed, 0.0f);
+  s.db.resize(8, nlay, 0.0f);
+  s.db1.resize(8, nlay, 0.0f);
+  for (int i = 1; i <= 8; ++i) {
+    for (int k = 1; k <= nsed; ++k) {
+      s.Ctk(i, k) = 0.01f * i + 0.1f * k;
+      for (int l = 1; l <= nlay; ++l) s.pbk(i, k, l) = 0.3f + 0.01f * i - 0.001f * k + 0.1f * l;
+      s.pbk1(i, k) = 0.5f;
+    }
+    for (int l = 1; l <= nlay; ++l) s.db(i, l) = 0.02f * l + 0.001f * i;
+    s.dzb(i) = -1.0e-4f * i;
+    s.d50(i) = 2.0e-4f + 1.0e-6f * i;
+    s.d90(i) = 5.0e-4f + 1.0e-6f * i;
+    g.zb(i) = -2.0f - 0.01f * i;
+  }
+  s.budgetcum = 0.125f;
+  s.budgetstarted = true;
+  s.budgetstore0 = 3.0e-3;
+}
+
+// The graded bed of the written step comes back raw, with its previous level made by the
+// level shift (the mixing layer's fractions and the thicknesses); on every bed the last bed
+// change (whose sign chooses the erosion or deposition adaptation length) and the budget's
+// running totals come back with it.
+TEST_F(RestartGroup, BedAndBudgetComeBackWhole) {
+  for (const int nsed : {3, 1}) {
+    SCOPED_TRACE(nsed);
+    const int nlay = nsed == 1 ? 1 : 2;
+    graded_state(nsed, nlay);
+    write_state();
+    const SedDef written = sed_def;
+    // The start-up's bed: the datasets' composition, the previous level alike, no budget yet.
+    start_up_state();
+    auto& s = sed_def;
+    s.pbk.fill(0.25f);
+    s.pbk1.fill(0.25f);
+    s.db.fill(0.1f);
+    s.db1.fill(0.1f);
+    for (auto* a : {&s.dzb, &s.d50, &s.d90}) a->fill(0.0f);
+    s.budgetcum = 0.0f;
+    s.budgetstarted = false;
+    s.budgetstore0 = 0.0;
+    ConsoleCapture con;
+    restart_group_restore();
+    EXPECT_NE(con.output().find("Restored the restart state"), std::string::npos) << con.output();
+    EXPECT_EQ(con.output().find("WARNING"), std::string::npos) << con.output();
+    auto same = [](const auto& a, const auto& b) {
+      return std::vector<float>(a.data(), a.data() + a.size()) ==
+             std::vector<float>(b.data(), b.data() + b.size());
+    };
+    EXPECT_TRUE(same(s.dzb, written.dzb));
+    for (int i = 1; i <= 8; ++i)
+      for (int k = 1; k <= nsed; ++k) EXPECT_EQ(s.Ctk1(i, k), written.Ctk(i, k)) << i << " " << k;
+    EXPECT_EQ(s.budgetcum, 0.125f);
+    EXPECT_TRUE(s.budgetstarted);
+    EXPECT_EQ(s.budgetstore0, 3.0e-3);
+    if (nsed == 1) continue;
+    EXPECT_TRUE(same(s.pbk, written.pbk));
+    EXPECT_TRUE(same(s.db, written.db));
+    EXPECT_TRUE(same(s.db1, written.db));
+    EXPECT_TRUE(same(s.d50, written.d50));
+    EXPECT_TRUE(same(s.d90, written.d90));
+    for (int i = 1; i <= 8; ++i)
+      for (int k = 1; k <= nsed; ++k)
+        EXPECT_EQ(s.pbk1(i, k), written.pbk(i, k, 1)) << i << " " << k;
+  }
+}
+
+// A continued run whose bed has other size classes or layers than the written one: the flow
+// comes back, the sediment (bed, concentrations and budget) stays as the datasets left it,
+// and a warning says why. A single-size run would otherwise take class 1's concentration of a
+// graded run for the total.
+TEST_F(RestartGroup, SedimentOfAnotherBedStaysWithAWarning) {
+  struct Case {
+    const char* label;
+    int nsed, nlay;
+    const char* counts;
+  };
+  const Case cases[] = {
+      {"fewer classes", 2, 2, "(3 size classes and 2 bed layers, this run 2 and 2)"},
+      {"more layers", 3, 5, "(3 size classes and 2 bed layers, this run 3 and 5)"},
+      {"single size", 1, 1, "(3 size classes and 2 bed layers, this run 1 and 1)"}};
+  graded_state(3, 2);
+  write_state();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    graded_state(c.nsed, c.nlay);
+    auto& s = sed_def;
+    s.Ctk.fill(0.75f);
+    s.budgetstarted = false;
+    start_up_state();
+    ConsoleCapture con;
+    restart_group_restore();
+    EXPECT_NE(con.output().find("Restored the restart state"), std::string::npos) << con.output();
+    EXPECT_NE(con.output().find(" WARNING: The restart group of " + hot_def.initfile +
+                                " holds the sediment of another bed " + c.counts +
+                                "\n   The sediment starts from the datasets."),
+              std::string::npos)
+        << con.output();
+    EXPECT_EQ(flow_def.u(4), 2.0f);
+    EXPECT_EQ(s.Ctk(4, 1), 0.75f);
+    EXPECT_EQ(s.Ctk1(4, 1), 0.75f);
+    EXPECT_FALSE(s.budgetstarted);
+    EXPECT_EQ(s.budgetcum, 0.125f);  // this run's own
+  }
+}
+
 TEST_F(RestartGroup, FileWithoutTheGroupChangesNothingAndSaysNothing) {
   // An initial-condition file: its level alone.
   ASSERT_EQ(initcond_write_file(hot_def.initfile, std::vector<float>(9, 0.5f)), "");

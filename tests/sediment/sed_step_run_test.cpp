@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "discretisation/feature.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "sediment/feature.h"
 #include "sediment/sed_def.h"
@@ -218,10 +220,10 @@ void circulation(int ni, int nj, float dx, float dy, float h, Psi psi) {
 // 60 s, iterations to a tight tolerance.
 constexpr int kBasinCells = 8;
 constexpr float kBasinDepth = 1.0f, kBasinB = 0.3f;
-void closed_basin() {
+void closed_basin(int nsed = 1) {
   const int ni = kBasinCells, nj = kBasinCells;
   const float dx = 10.0f;
-  conc_grid(std::vector<double>(ni, dx), std::vector<double>(nj, dx), kBasinDepth, 60.0);
+  conc_grid(std::vector<double>(ni, dx), std::vector<double>(nj, dx), kBasinDepth, 60.0, nsed);
   auto& g = grid_def;
   auto& s = sed_def;
   for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = 0.0f;
@@ -237,6 +239,57 @@ void closed_basin() {
     for (int c = 1; c <= ni; ++c)
       s.CtstarP(cart_cell(c, r), 1) =
           0.2f + 0.1f * static_cast<float>(c) + 0.05f * static_cast<float>((r * 3) % nj);
+}
+
+// The same basin over a graded bed of three classes (bounds 0.125, 0.25, 0.5 and 1 mm, fall
+// velocities 0.005, 0.01 and 0.02 m/s) in four layers: the mixing layer by the grain-size rule
+// (no waves) over three layers of 0.1 m, every layer 30 % fine, 50 % medium and 20 % coarse
+// sand. Each class's capacity is the single-size basin's times 1.5, 1 and 0.5 (the step
+// weights it by the class's fraction in the mixing layer); no hiding. The fine sand is carried
+// most readily, so the mixing layer sorts as the bed erodes and takes up sediment.
+constexpr int kGradedClasses = 3, kGradedLayers = 4;
+void graded_closed_basin() {
+  closed_basin(kGradedClasses);
+  auto& s = sed_def;
+  const int nt = grid_def.ncellstot, ns = kGradedClasses, nl = kGradedLayers;
+  run_def.runmode = 2;
+  s.singlesize = false;
+  s.nlay = nl;
+  s.ihidexp = 0;
+  // The reference fall velocity of the adaptation is that of the cell's median grain.
+  s.gred = (s.rhosed / hydro_def.rhow - 1.0f) * kGrav;
+  s.dstarfac = std::cbrt(s.gred) / std::pow(hydro_def.viscos, 2.0f / 3.0f);
+  const float ws[ns] = {0.005f, 0.01f, 0.02f}, share[ns] = {0.3f, 0.5f, 0.2f},
+              scale[ns] = {1.5f, 1.0f, 0.5f};
+  s.diamlim.resize(ns + 1);
+  s.lndiamlim.resize(ns + 1);
+  s.diam.resize(ns);
+  for (int k = 1; k <= ns + 1; ++k) {
+    s.diamlim(k) = 1.25e-4f * static_cast<float>(1 << (k - 1));
+    s.lndiamlim(k) = std::log(s.diamlim(k));
+  }
+  for (int k = 1; k <= ns; ++k) {
+    s.wsfall(k) = ws[k - 1];
+    s.diam(k) = std::sqrt(s.diamlim(k) * s.diamlim(k + 1));
+  }
+  s.pbk.resize(nt, ns, nl, 0.0f);
+  for (int i = 1; i <= nt; ++i)
+    for (int k = 1; k <= ns; ++k) {
+      for (int l = 1; l <= nl; ++l) s.pbk(i, k, l) = share[k - 1];
+      if (k > 1) s.CtstarP(i, k) = s.CtstarP(i, 1) * scale[k - 1];
+    }
+  for (int i = 1; i <= nt; ++i) s.CtstarP(i, 1) *= scale[0];
+  s.pbk1.resize(nt, ns, 0.0f);
+  for (int i = 1; i <= nt; ++i)
+    for (int k = 1; k <= ns; ++k) s.pbk1(i, k) = s.pbk(i, k, 1);
+  for (auto* a : {&s.pbkwork, &s.dzbk}) a->resize(nt, ns, 0.0f);
+  s.varsigma.resize(nt, ns, 1.0f);
+  for (auto* a : {&s.d50, &s.d90}) a->resize(nt, 0.0f);
+  SEDPERCENTILE(50, s.d50);
+  SEDPERCENTILE(90, s.d90);
+  s.db.resize(nt, nl, 0.1f);
+  MIXING_LAYER();
+  s.db1 = s.db;
 }
 
 // What the water holds, sum h C / b A, and what the bed lost, rho_s (1 - n) sum (zb - zb0) A,
@@ -280,11 +333,11 @@ TEST_F(SedStepRun, ClosedBasinKeepsItsSediment) {
   EXPECT_GT(deposited, 0);
 }
 
-// The same basin with the global sediment budget on, 20 steps: each step prints the six budget
-// lines after its statistics line, and the step's and the cumulative percent mass errors both
-// stay below 1e-3 %, with no efflux (no open boundary).
-TEST_F(SedStepRun, ClosedBasinBudgetBalances) {
-  closed_basin();
+// 20 steps of the basin set up with the global sediment budget on: each step prints the six
+// budget lines after its statistics line, and the step's and the cumulative percent mass
+// errors both stay below `limit` %, with no efflux (no open boundary). Returns the largest.
+double budget_over_20_steps(double limit,
+                            const std::function<std::vector<std::string>()>& one_step) {
   sed_def.sedbudget = true;
   auto value = [](const std::string& line, const std::string& head) {
     EXPECT_EQ(line.substr(0, head.size()), head);
@@ -296,8 +349,9 @@ TEST_F(SedStepRun, ClosedBasinBudgetBalances) {
   double worst = 0.0;
   for (int step = 1; step <= 20; ++step) {
     SCOPED_TRACE(step);
-    const auto lines = time_step();
-    ASSERT_GE(lines.size(), 8u);
+    const auto lines = one_step();
+    EXPECT_GE(lines.size(), 8u);
+    if (lines.size() < 8u) break;
     const std::size_t n = lines.size();
     EXPECT_EQ(lines[n - 7].substr(0, 6), "   Ct(");
     EXPECT_EQ(lines[n - 6], " Sediment Balance Volumes, cu m");
@@ -307,13 +361,32 @@ TEST_F(SedStepRun, ClosedBasinBudgetBalances) {
     EXPECT_EQ(lines[n - 4].substr(22, 11), "  0.000E+00") << lines[n - 4];
     EXPECT_EQ(lines[n - 3].substr(22, 11), "  0.000E+00") << lines[n - 3];
     const double pe = value(lines[n - 2], cur), cpe = value(lines[n - 1], cum);
-    EXPECT_LT(std::fabs(pe), 1e-3) << lines[n - 4];
-    EXPECT_LT(std::fabs(cpe), 1e-3) << lines[n - 3];
+    EXPECT_LT(std::fabs(pe), limit) << lines[n - 4];
+    EXPECT_LT(std::fabs(cpe), limit) << lines[n - 3];
     worst = std::max({worst, std::fabs(pe), std::fabs(cpe)});
     EXPECT_LT(sed_def.Ctk_res, 1e-6) << "the iterations did not converge";
   }
   EXPECT_EQ(sed_def.budgetcum, 0.0f);
+  return worst;
+}
+
+// The same basin with the global sediment budget on, 20 steps: errors below 1e-3 %.
+TEST_F(SedStepRun, ClosedBasinBudgetBalances) {
+  closed_basin();
+  RecordProperty("worst_percent_error", std::to_string(budget_over_20_steps(1e-3, time_step)));
+}
+
+// The same over the graded bed: the sorting of the mixing layer converges only to its own
+// tolerance within a step, so the errors stay below 0.1 %. The bed sorted: somewhere the
+// mixing layer's fine fraction moved away from its 30 % at the start.
+TEST_F(SedStepRun, GradedClosedBasinBudgetBalances) {
+  graded_closed_basin();
+  const double worst = budget_over_20_steps(0.1, time_step);
   RecordProperty("worst_percent_error", std::to_string(worst));
+  float sorted = 0.0f;
+  for (int i = 1; i <= grid_def.ncells; ++i)
+    sorted = std::max(sorted, std::fabs(sed_def.pbk(i, 1, 1) - 0.3f));
+  EXPECT_GT(sorted, 1e-3f);
 }
 
 }  // namespace step_run_test
