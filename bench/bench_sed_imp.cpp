@@ -1,9 +1,16 @@
 // Cost of the sediment step SED_IMP on a 1000 x 1000 Cartesian grid of 10 m cells (10^6 cells),
 // 2 m deep, under a prescribed steady current of 1 m/s along x: the face fluxes, depths and
 // velocities are set directly (no flow solve), the water entering through the west edge (a
-// flux boundary) and leaving through the east edge (a water-level boundary). One size class of
-// 0.2 mm, capacity after van Rijn, constant total-load correction, bed change on, clear water at
-// the inflow, a hard bottom at the bed under the middle third of the columns, dt 60 s.
+// flux boundary) and leaving through the east edge (a water-level boundary). Bed change on,
+// clear water at the inflow, a hard bottom at the bed under the middle third of the columns,
+// dt 60 s. Two cases:
+//   single size (the default): one size class of 0.2 mm, capacity after van Rijn, constant
+//     total-load correction;
+//   graded (--graded): five size classes of 0.1 to 0.7 mm in five bed layers, the mixing layer
+//     log-normal (geometric standard deviation 1.5) about a median of 0.2 mm in the west half
+//     and 0.3 mm in the east half, LUND-TEVO capacity with its default total-load correction,
+//     Wu's hiding and exposure, the bed-slope term, avalanching (relaxation 0.5, up to 1000
+//     iterations) and the global sediment budget on.
 // Every timed call starts from the same state: the cold start of the run (concentrations 0, the
 // bed of the grid), so each call makes the same outer iterations.
 //
@@ -17,12 +24,21 @@
 //     gradients (GRADXY) and the bed change (BEDCHANGE, STRUCT_SEDBED, SED_HARDBOTTOM_CAPAC);
 //     and the driver's own pass after each solve (residual maxima and clipping);
 //   - the speed-up over one thread of the whole step and of the step without its solves;
-//   - whether the bed and the concentrations after a call equal those of one thread.
+//   - whether the bed and the concentrations (graded: and the bed composition) after a call
+//     equal those of one thread;
+//   - the heap memory SED_INIT adds at start-up.
+// The graded case also times, from the state after a call, each routine of the graded bed
+// (MIXING_LAYER, HIDEXPWU, BEDCHANGESORT, BEDSLOPE, BEDGRAD, SEDPERCENTILE, SED_TOTAL,
+// SED_STEP_STAT, SED_BUDGET) with its allocations, and AVALANCHE on a 45-degree bank 30 m high
+// across the grid (iterations until no face is steeper than the repose slope, time per call
+// and per iteration, the bed against one thread).
 // Each figure is the fastest of the benchmark's repetitions (the machine may be shared).
 // Usage: bench_sed_imp [Google Benchmark flags] [--cells N, cells per side, default 1000]
+//        [--graded]
 // Bind the threads (OMP_WAIT_POLICY=passive OMP_PROC_BIND=close OMP_PLACES=cores).
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <omp.h>
 #include <unistd.h>
 
@@ -69,9 +85,36 @@ constexpr double kCell = 10.0;    // cell size (m)
 constexpr float kDepth = 2.0f;    // water depth (m)
 constexpr float kCurrent = 1.0f;  // current along x (m/s)
 constexpr int kSedimentEquation = 4;
+// The bank of the avalanching case: 45 degrees (one cell height per cell), kBankCells cells high.
+constexpr int kBankCells = 3;
 
-// The case: grid file with its hard-bottom dataset, the two boundary cell strings and the card
-// file, in dir. Cells are numbered by rows from the south-west corner, columns fastest.
+bool g_graded = false;  // the graded case
+
+// The sediment cards of the case.
+std::string sediment_cards() {
+  if (!g_graded)
+    return "SEDIMENT_GRAIN_SIZE 0.2 mm\n"
+           "TRANSPORT_FORMULA VAN_RIJN\n"
+           "TOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\n";
+  return "MULTIPLE_GRAIN_SIZES 5 0.1 0.15 0.25 0.4 0.7\n"
+         "BED_LAYER_BEGIN\n"
+         "  LAYER 1\n"
+         "  THICKNESS 0.1\n"
+         "  COMPOSITION D50_SIGMA\n"
+         "  SIGMA 1.5\n"
+         "  D50_DATASET sed_grid.h5 \"Grid/Datasets/D50\"\n"
+         "BED_LAYER_END\n"
+         "TRANSPORT_FORMULA LUND-TEVO\n"
+         "HIDING_EXPOSURE_FORMULA WU\n"
+         "USE_AVALANCHING ON\n"
+         "AVALANCHE_RELAX 0.5\n"
+         "AVALANCHE_MAX_ITERATIONS 1000\n"
+         "GLOBAL_SEDIMENT_BUDGET ON\n";
+}
+
+// The case: grid file with its hard-bottom (and for a graded bed median) dataset, the two
+// boundary cell strings and the card file, in dir. Cells are numbered by rows from the
+// south-west corner, columns fastest.
 std::string write_case(const fs::path& dir, int n) {
   fs::create_directories(dir);
   CartGridDescription grid;
@@ -87,6 +130,11 @@ std::string write_case(const fs::path& dir, int n) {
   for (int j = 0; j < n; ++j)
     for (int i = n / 3; i < 2 * n / 3; ++i) hard[static_cast<std::size_t>(j) * n + i] = kDepth;
   grid.datasets.push_back({"Hardbottom", std::move(hard)});
+  if (g_graded) {
+    std::vector<float> d50(cells);
+    for (std::size_t c = 0; c < cells; ++c) d50[c] = static_cast<int>(c % n) < n / 2 ? 0.2f : 0.3f;
+    grid.datasets.push_back({"D50", std::move(d50)});
+  }
   if (auto e = grid_write_cart_file(dir / "sed_grid.h5", grid); !e.empty())
     throw std::runtime_error(e);
 
@@ -109,17 +157,15 @@ std::string write_case(const fs::path& dir, int n) {
       "HYDRO_TIMESTEP 60.0 sec\n"
       "MANNINGS_N_CONSTANT 0.025\n"
       "CALC_SEDIMENT_TRANSPORT ON\n"
-      "SEDIMENT_GRAIN_SIZE 0.2 mm\n"
+      "{}"
       "HARDBOTTOM_DATASET sed_grid.h5 \"Grid/Datasets/Hardbottom\"\n"
-      "TRANSPORT_FORMULA VAN_RIJN\n"
-      "TOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\n"
       "SEDIMENT_INFLOW_BC CLEAR_WATER\n"
       "BOUNDARY_BEGIN\n  NAME \"West\"\n  CELLSTRING sed_bench.bid 1\n"
       "  FLUX_BEGIN\n    FLUX_CONSTANT {:.1f} m^3/s\n  FLUX_END\nBOUNDARY_END\n"
       "BOUNDARY_BEGIN\n  NAME \"East\"\n  CELLSTRING sed_bench.bid 2\n"
       "  WSE_BEGIN\n    WSE_CONSTANT 0.0 m\n  WSE_END\nBOUNDARY_END\n"
       "END_PARAMETERS\n",
-      inflow);
+      sediment_cards(), inflow);
   const fs::path card = dir / "sed_bench.zrcards";
   std::ofstream f(card);
   f << cards;
@@ -153,23 +199,20 @@ void prescribe_flow() {
     for (int k = 1; k <= g.ncface(i); ++k) f.visk0(i, k) = f.visk(i, k);
 }
 
-// The state a sediment step changes and the next call reads: the concentrations (their start
-// values for the solves), the bed and its change, the depths.
+// The state a sediment step changes and the next call reads: the whole sediment module (the
+// concentrations, their start values for the solves, the bed composition, the budget's sums),
+// the bed and the depths. Restoring copies into the arrays in place.
 struct StepState {
-  std::vector<float> Ctk, zb, dzb, h;
+  SedDef sed;
+  std::vector<float> zb, h;
   void save() {
-    auto copy = [](const auto& a, std::vector<float>& v) {
-      v.assign(a.data(), a.data() + a.size());
-    };
-    copy(sed_def.Ctk.column(1), Ctk);  // one size class
-    copy(grid_def.zb, zb);
-    copy(sed_def.dzb, dzb);
-    copy(flow_def.h, h);
+    sed = sed_def;
+    zb.assign(grid_def.zb.data(), grid_def.zb.data() + grid_def.zb.size());
+    h.assign(flow_def.h.data(), flow_def.h.data() + flow_def.h.size());
   }
   void restore() const {
-    std::copy(Ctk.begin(), Ctk.end(), sed_def.Ctk.column(1).data());
+    sed_def = sed;
     std::copy(zb.begin(), zb.end(), grid_def.zb.data());
-    std::copy(dzb.begin(), dzb.end(), sed_def.dzb.data());
     std::copy(h.begin(), h.end(), flow_def.h.data());
   }
 };
@@ -183,9 +226,9 @@ int g_ncells = 0;
 
 // Routines that make console and diagnostic lines.
 bool makes_lines(std::string_view routine) {
-  constexpr std::string_view kLineRoutines[] = {"zor::con_line", "zor::con_lines",
-                                                "zor::diag_append", "zor::report",
-                                                "zor::sed_iteration_line"};
+  constexpr std::string_view kLineRoutines[] = {
+      "zor::con_line",           "zor::con_lines",          "zor::diag_append",     "zor::report",
+      "zor::sed_iteration_line", "zor::sed_step_stat_line", "zor::sed_budget_lines"};
   return routine.starts_with("zor::fmt_") ||
          std::find(std::begin(kLineRoutines), std::end(kLineRoutines), routine) !=
              std::end(kLineRoutines);
@@ -233,12 +276,27 @@ struct StepFigures {
   double assembly = 1e30, correction = 1e30, solve = 1e30, gradients = 1e30, bed = 1e30;
   double bndterms = 1e30;  // SED_BNDTERMS, part of the assembly
   double driver = 1e30;    // the driver's loops between the routines
+  double bedslope = 1e30;  // BEDSLOPE
   long routine_allocs = 0;
-  float max_dzb_diff = 0.0f, max_ctk_diff = 0.0f;  // against one thread
+  float max_dzb_diff = 0.0f, max_ctk_diff = 0.0f, max_pbk_diff = 0.0f;  // against one thread
+  // Graded bed: each routine of the graded bed alone (s) and its allocations outside lines.
+  std::map<std::string, double> graded;
+  std::map<std::string, long> graded_allocs;
+  // AVALANCHE on the bank: time per call (s), iterations, allocations, bed against one thread.
+  double aval = 1e30;
+  int aval_iterations = 0;
+  long aval_allocs = -1;
+  float max_aval_diff = 0.0f;
 };
 std::map<int, StepFigures> g_fig;
-std::vector<std::string> g_lines;  // console lines of the last call
-std::vector<float> g_zb1, g_ctk1;  // after a call on one thread
+std::vector<std::string> g_lines;          // console lines of the last call
+std::vector<float> g_zb1, g_ctk1, g_pbk1;  // after a call on one thread
+std::vector<float> g_bank, g_bank1;        // the bank before and after AVALANCHE on one thread
+double g_sed_init_mb = 0.0;                // heap SED_INIT adds (MB)
+struct BankCheck {
+  double steepest = 0.0, volume_change = 0.0;
+};
+BankCheck g_bank_check;  // after AVALANCHE on one thread
 
 double seconds_of(auto&& fn) {
   const double t0 = omp_get_wtime();
@@ -270,20 +328,28 @@ void BM_SedImp(benchmark::State& state) {
     fig.step = std::min(fig.step, t);
     allocs = g_allocs.load();
     fig.alloc_report = resolve_allocs(allocs);
+    // The last iteration line (the budget's heading also starts with blanks).
     for (const auto& l : quiet.lines())
       if (l.size() > 15 && l.starts_with("     "))
-        fig.iterations = std::atoi(l.substr(5, 10).c_str());
+        if (const int it = std::atoi(l.substr(5, 10).c_str()); it > 0) fig.iterations = it;
   }
   fig.allocs = allocs;
   g_lines = quiet.lines();
   const auto& zb = grid_def.zb;
-  const auto& ctk = sed_def.Ctk.column(1);
+  std::vector<float> ctk;  // every class
+  for (int ks = 1; ks <= sed_def.nsed; ++ks) {
+    const auto& c = sed_def.Ctk.column(ks);
+    ctk.insert(ctk.end(), c.data(), c.data() + c.size());
+  }
+  const auto& pbk = sed_def.pbk;
   if (threads == 1) {
     g_zb1.assign(zb.data(), zb.data() + zb.size());
-    g_ctk1.assign(ctk.data(), ctk.data() + ctk.size());
+    g_ctk1 = ctk;
+    g_pbk1.assign(pbk.data(), pbk.data() + pbk.size());
   } else if (!g_zb1.empty()) {
     fig.max_dzb_diff = max_diff(g_zb1, zb.data());
     fig.max_ctk_diff = max_diff(g_ctk1, ctk.data());
+    fig.max_pbk_diff = max_diff(g_pbk1, pbk.data());
   }
   state.counters["outer_iterations"] = fig.iterations;
   state.counters["ms_per_iteration"] = 1e3 * fig.step / std::max(fig.iterations, 1);
@@ -303,7 +369,7 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
   auto& s = sed_def;
   const auto& dd = der_def;
   double b_asm = 1e30, b_bnd = 1e30, b_cor = 1e30, b_grad = 1e30, b_bed = 1e30, b_drv = 1e30,
-         t_solve = 0.0;
+         b_slope = 1e30, t_solve = 0.0;
   auto keep = [](double& best, double t) { best = std::min(best, t); };
   const ApFunction fn = transport_face_coefficient(f.advscheme);
   start_counting();
@@ -323,8 +389,12 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
       t_drv += seconds_of([&] { sed_fold_residual_and_clip(ks); });
       t_grad += seconds_of([&] { GRADXY(f.iwet, c, 1, dd.ideriv, dd.islopelim, dcx, dcy); });
     }
-    keep(b_bed, seconds_of([] {
-           BEDCHANGE();
+    if (s.bedslopeterm) keep(b_slope, seconds_of([] { BEDSLOPE(); }));
+    keep(b_bed, seconds_of([&s] {
+           if (s.singlesize)
+             BEDCHANGE();
+           else
+             BEDCHANGESORT();
            STRUCT_SEDBED();
            SED_HARDBOTTOM_CAPAC();
          }));
@@ -343,6 +413,7 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
   keep(fig.gradients, n * b_grad);
   keep(fig.bed, n * b_bed);
   keep(fig.driver, n * b_drv);
+  keep(fig.bedslope, s.bedslopeterm ? n * b_slope : 0.0);
 }
 
 void BM_SedPhases(benchmark::State& state) {
@@ -382,7 +453,122 @@ void BM_SedPhases(benchmark::State& state) {
   state.counters["gradxy_ms/it"] = ms(fig.gradients);
   state.counters["bedchange_ms/it"] = ms(fig.bed);
   state.counters["driver_ms/it"] = ms(fig.driver);
+  state.counters["bedslope_ms/it"] = ms(fig.bedslope);
   state.counters["routine_allocs"] = static_cast<double>(allocs);
+}
+
+// The routines of a graded bed one by one, from the state after a call: each the fastest of
+// five calls, and its heap allocations outside console and diagnostic lines.
+void BM_GradedRoutines(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  omp_set_num_threads(threads);
+  auto& fig = g_fig[threads];
+  ConsoleCapture quiet;
+  const std::pair<const char*, void (*)()> routines[] = {
+      {"MIXING_LAYER", MIXING_LAYER},
+      {"HIDEXPWU", HIDEXPWU},
+      {"BEDCHANGESORT", BEDCHANGESORT},
+      {"BEDSLOPE", BEDSLOPE},
+      {"BEDGRAD", BEDGRAD},
+      {"SEDPERCENTILE", [] { SEDPERCENTILE(50, sed_def.d50); }},
+      {"SED_TOTAL", SED_TOTAL},
+      {"SED_STEP_STAT", SED_STEP_STAT},
+      {"SED_BUDGET", SED_BUDGET},
+  };
+  for (auto _ : state) {
+    g_start.restore();
+    SED_IMP();
+    double total = 0.0;
+    for (const auto& [name, fn] : routines) {
+      double best = 1e30;
+      long allocs = 0;
+      for (int rep = 0; rep < 5; ++rep) {
+        quiet.clear();
+        start_counting();
+        g_alloc_hook = record_alloc_stack;
+        best = std::min(best, seconds_of(fn));
+        g_counting = false;
+        g_alloc_hook = nullptr;
+        const auto r = resolve_allocs(g_allocs.load());
+        allocs = std::max(allocs, r.total - r.lines);
+      }
+      auto& b = fig.graded.try_emplace(name, 1e30).first->second;
+      b = std::min(b, best);
+      fig.graded_allocs[name] = allocs;
+      total += best;
+    }
+    state.SetIterationTime(total);
+  }
+  for (const auto& [name, t] : fig.graded) state.counters[name + "_ms"] = 1e3 * t;
+}
+
+BankCheck check_bank(const std::vector<float>& before);
+
+// AVALANCHE on the bank, from the same bed each call.
+void BM_Avalanche(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  omp_set_num_threads(threads);
+  auto& fig = g_fig[threads];
+  auto& zb = grid_def.zb;
+  ConsoleCapture quiet;
+  for (auto _ : state) {
+    std::copy(g_bank.begin(), g_bank.end(), zb.data());
+    quiet.clear();
+    start_counting();
+    g_alloc_hook = record_alloc_stack;
+    int n = 0;
+    const double t = seconds_of([&n] { n = sed_avalanche(); });
+    g_counting = false;
+    g_alloc_hook = nullptr;
+    const auto r = resolve_allocs(g_allocs.load());
+    fig.aval_allocs = r.total - r.lines;
+    fig.aval = std::min(fig.aval, t);
+    fig.aval_iterations = n;
+    state.SetIterationTime(t);
+  }
+  if (threads == 1) {
+    g_bank1.assign(zb.data(), zb.data() + zb.size());
+    g_bank_check = check_bank(g_bank);
+  } else if (!g_bank1.empty())
+    fig.max_aval_diff = max_diff(g_bank1, zb.data());
+  state.counters["iterations"] = fig.aval_iterations;
+  state.counters["ms_per_iteration"] = 1e3 * fig.aval / std::max(fig.aval_iterations, 1);
+  state.counters["allocs_outside_lines"] = static_cast<double>(fig.aval_allocs);
+}
+
+// The 45-degree bank across the grid: the bed rises one cell size per cell over kBankCells
+// cells west of column n/6 (a plateau kBankCells cell sizes high to the west of it), outside
+// the hard bottom. The largest slope left over the faces after avalanching, and the relative
+// change of the bed volume, for the summary.
+void make_bank(int n) {
+  const auto& g = grid_def;
+  g_bank.assign(g.zb.data(), g.zb.data() + g.zb.size());
+  const int toe = n / 6;
+  for (int j = 0; j < n; ++j)
+    for (int c = 0; c < n; ++c) {
+      const int up = std::clamp(toe - c, 0, kBankCells);
+      // Cell numbers are 1-based, by rows from the south-west corner.
+      g_bank[static_cast<std::size_t>(j) * n + c + 1 - g.zb.lbound()] =
+          -kDepth + static_cast<float>(kCell * up);
+    }
+}
+
+BankCheck check_bank(const std::vector<float>& before) {
+  const auto& g = grid_def;
+  const auto& zb = g.zb;
+  BankCheck r;
+  double v0 = 0.0, v1 = 0.0;
+  for (int i = 1; i <= g.ncells; ++i) {
+    v0 += static_cast<double>(before[static_cast<std::size_t>(i - zb.lbound())]) * g.areap(i);
+    v1 += static_cast<double>(zb(i)) * g.areap(i);
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      if (nb <= g.ncells)
+        r.steepest = std::max(r.steepest, std::fabs(double(zb(i)) - zb(nb)) / g.dcc(i, k));
+    }
+  }
+  r.volume_change = (v1 - v0) / std::max(std::fabs(v0), 1e-30);
+  return r;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -400,7 +586,8 @@ void print_summary(std::vector<int> thread_counts) {
   // The step's own loops: everything but the solves, summed from the routines timed one by
   // one (formula phase, the routines of the iterations, the phase after them).
   auto own = [](const StepFigures& x) {
-    return x.formula + x.assembly + x.correction + x.gradients + x.bed + x.driver + x.after;
+    return x.formula + x.assembly + x.correction + x.gradients + x.bed + x.bedslope + x.driver +
+           x.after;
   };
   fmt::print(
       "\nSED_IMP on {} cells: time per call, outer iterations, per iteration; the step's own "
@@ -418,22 +605,26 @@ void print_summary(std::vector<int> thread_counts) {
   }
   fmt::print(
       "\nphases (ms per call) and the outer iteration routine by routine (ms per iteration; "
-      "assembly = COEFFSOURCESINK_C + SED_BNDTERMS, bed change = BEDCHANGE + STRUCT_SEDBED + "
+      "assembly = COEFFSOURCESINK_C + SED_BNDTERMS, bed change = {} + STRUCT_SEDBED + "
       "SED_HARDBOTTOM_CAPAC, driver = the driver's pass after each solve: residual maxima and "
-      "clipping)\n");
-  fmt::print("{:>7} {:>14} {:>15} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14}\n",
-             "threads", "formula", "outer", "after", "assembly", "of it bnd", "correction", "SOLVE",
-             "GRADXY", "bed change", "driver");
+      "clipping)\n",
+      g_graded ? "BEDCHANGESORT" : "BEDCHANGE");
+  fmt::print(
+      "{:>7} {:>14} {:>15} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14}\n",
+      "threads", "formula", "outer", "after", "assembly", "of it bnd", "correction", "SOLVE",
+      "GRADXY", "bed change", "BEDSLOPE", "driver");
   for (int t : thread_counts) {
     const auto& x = g_fig[t];
     const double n = std::max(x.iterations, 1);
     auto cell = [](double v, double v1) { return fmt::format("{:.2f} ({:.2f})", v, v1 / v); };
     auto per = [&](double StepFigures::*m) { return cell(1e3 * x.*m / n, 1e3 * one.*m / n); };
-    fmt::print("{:>7} {:>14} {:>15} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14}\n", t,
-               cell(1e3 * x.formula, 1e3 * one.formula), cell(1e3 * x.outer, 1e3 * one.outer),
-               cell(1e3 * x.after, 1e3 * one.after), per(&StepFigures::assembly),
-               per(&StepFigures::bndterms), per(&StepFigures::correction), per(&StepFigures::solve),
-               per(&StepFigures::gradients), per(&StepFigures::bed), per(&StepFigures::driver));
+    fmt::print(
+        "{:>7} {:>14} {:>15} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14}\n", t,
+        cell(1e3 * x.formula, 1e3 * one.formula), cell(1e3 * x.outer, 1e3 * one.outer),
+        cell(1e3 * x.after, 1e3 * one.after), per(&StepFigures::assembly),
+        per(&StepFigures::bndterms), per(&StepFigures::correction), per(&StepFigures::solve),
+        per(&StepFigures::gradients), per(&StepFigures::bed), per(&StepFigures::bedslope),
+        per(&StepFigures::driver));
   }
   fmt::print("\nheap allocations per SED_IMP call, by routine <- caller:\n");
   for (int t : thread_counts) {
@@ -448,8 +639,49 @@ void print_summary(std::vector<int> thread_counts) {
   fmt::print("\nlargest difference from one thread after a call:\n");
   for (int t : thread_counts)
     if (t > 1)
-      fmt::print("  {} threads: zb {:.3g} m, Ctk {:.3g} kg/m^3\n", t, g_fig[t].max_dzb_diff,
-                 g_fig[t].max_ctk_diff);
+      fmt::print("  {} threads: zb {:.3g} m, Ctk {:.3g} kg/m^3, pbk {:.3g}\n", t,
+                 g_fig[t].max_dzb_diff, g_fig[t].max_ctk_diff, g_fig[t].max_pbk_diff);
+  fmt::print("\nheap memory SED_INIT adds: {:.1f} MB ({:.0f} bytes per cell)\n", g_sed_init_mb,
+             g_sed_init_mb * 1048576.0 / g_ncells);
+  if (!g_graded || one.graded.empty()) return;
+
+  fmt::print(
+      "\nroutines of the graded bed alone, from the state after a call: ms per call (speed-up "
+      "over one thread), and heap allocations outside console lines\n{:>14}",
+      "routine");
+  for (int t : thread_counts) fmt::print(" {:>16}", fmt::format("{} thr", t));
+  fmt::print(" {:>7}\n", "allocs");
+  for (const auto& [name, t1] : one.graded) {
+    fmt::print("{:>14}", name);
+    long allocs = 0;
+    for (int t : thread_counts) {
+      const auto& x = g_fig[t];
+      const auto it = x.graded.find(name);
+      if (it == x.graded.end()) {
+        fmt::print(" {:>16}", "-");
+        continue;
+      }
+      fmt::print(" {:>16}", fmt::format("{:.2f} ({:.2f})", 1e3 * it->second, t1 / it->second));
+      allocs = std::max(allocs, x.graded_allocs.at(name));
+    }
+    fmt::print(" {:>7}\n", allocs);
+  }
+
+  if (one.aval > 1e29) return;
+  fmt::print(
+      "\nAVALANCHE on a 45-degree bank {} m high across the grid (relaxation {}, repose slope "
+      "{:.4f}): iterations, time per call and per iteration (speed-up), allocations outside "
+      "console lines, largest difference of zb from one thread\n",
+      kBankCells * kCell, sed_def.avalrelax, sed_def.repose);
+  for (int t : thread_counts) {
+    const auto& x = g_fig[t];
+    if (x.aval > 1e29) continue;
+    fmt::print("{:>7} {:>6} {:>10.1f} ms ({:.2f}) {:>8.3f} ms/it {:>4} allocs  {:.3g} m\n", t,
+               x.aval_iterations, 1e3 * x.aval, one.aval / x.aval,
+               1e3 * x.aval / std::max(x.aval_iterations, 1), x.aval_allocs, x.max_aval_diff);
+  }
+  fmt::print("after it (one thread): steepest face {:.6f}, bed volume changed by {:.3g} relative\n",
+             g_bank_check.steepest, g_bank_check.volume_change);
 }
 
 std::string load_average() {
@@ -460,7 +692,7 @@ std::string load_average() {
 }
 
 int usage() {
-  std::fputs("usage: bench_sed_imp [benchmark flags] [--cells N]\n", stderr);
+  std::fputs("usage: bench_sed_imp [benchmark flags] [--cells N] [--graded]\n", stderr);
   return 2;
 }
 
@@ -474,6 +706,8 @@ int main(int argc, char** argv) {
     if (arg == "--cells" && a + 1 < argc) {
       n = std::atoi(argv[++a]);
       if (n < 4) return usage();
+    } else if (arg == "--graded") {
+      g_graded = true;
     } else {
       return usage();
     }
@@ -485,15 +719,32 @@ int main(int argc, char** argv) {
     ConsoleCapture quiet;
     RUN_MODE_SETUP(2, args);
     BANNER_PRINT();
-    flow_init(flow_feature_table());
+    // The flow initialisation with the heap SED_INIT adds measured around it.
+    FeatureTable table = flow_feature_table();
+    for (auto& call : table.module_init)
+      if (call.name == "SED_INIT")
+        call.run = [run = call.run] {
+          auto in_use = [] {
+            const auto m = mallinfo2();
+            return static_cast<double>(m.uordblks) + static_cast<double>(m.hblkhd);
+          };
+          const double before = in_use();
+          run();
+          g_sed_init_mb = (in_use() - before) / 1048576.0;
+        };
+    flow_init(table);
   }
   prescribe_flow();
   g_start.save();
   g_ncells = grid_def.ncells;
   void* warm[4];
   backtrace(warm, 4);  // loads the unwinder before any allocation is recorded
-  fmt::print("SED_IMP, {} x {} cells of {} m, {} m deep, U {} m/s; load average {}\n", n, n, kCell,
-             kDepth, kCurrent, load_average());
+  if (g_graded) make_bank(n);
+  fmt::print(
+      "SED_IMP, {} x {} cells of {} m, {} m deep, U {} m/s, {} size class{}, {} bed layer{}; "
+      "load average {}\n",
+      n, n, kCell, kDepth, kCurrent, sed_def.nsed, sed_def.nsed > 1 ? "es" : "", sed_def.nlay,
+      sed_def.nlay > 1 ? "s" : "", load_average());
   std::fflush(stdout);
 
   std::vector<int> thread_counts = {1, 2, 4};
@@ -508,8 +759,21 @@ int main(int argc, char** argv) {
         ->ArgName("threads")
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(g_graded ? 2 : 3);
     benchmark::RegisterBenchmark("SED_IMP_phases", BM_SedPhases)
+        ->Arg(t)
+        ->ArgName("threads")
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(g_graded ? 2 : 3);
+    if (!g_graded) continue;
+    benchmark::RegisterBenchmark("graded_routines", BM_GradedRoutines)
+        ->Arg(t)
+        ->ArgName("threads")
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+    benchmark::RegisterBenchmark("AVALANCHE_bank", BM_Avalanche)
         ->Arg(t)
         ->ArgName("threads")
         ->UseManualTime()

@@ -131,7 +131,8 @@ void HIDEXPPARKER() {
 }
 
 // Wu: each class's factor from the hiding and exposure probabilities in the mixing layer,
-// unbounded. The thread copies the cell's fractions into its own row of pbkwu.
+// unbounded. The thread copies the cell's fractions into its own row of pbkwu; the rows are
+// padded so that two threads never write into one cache line.
 void HIDEXPWU() {
   auto& s = sed_def;
   auto& varsigma = s.varsigma;
@@ -141,7 +142,8 @@ void HIDEXPWU() {
   const float m = s.hidexpcoef;
   if (nsed < 1) return;
   const int maxthreads = std::max(omp_get_max_threads(), 1);
-  if (work.size(1) < maxthreads || work.size(2) != nsed) work.resize(maxthreads, nsed, 0.0f);
+  const int width = sed_pbkwu_width(nsed);
+  if (work.size(1) < maxthreads || work.size(2) != width) work.resize(maxthreads, width, 0.0f);
   const std::span<const float> d(s.diam.data(), static_cast<std::size_t>(nsed));
   const auto n = static_cast<std::size_t>(nsed);
 #pragma omp parallel for schedule(static) num_threads(maxthreads)

@@ -265,7 +265,8 @@ void SED_INIT() {
   if (s.ibedslope == 3)
     warn({"WARNING: Bed-slope transport correction WU is not available: no correction applied",
           "  BEDSLOPE_TRANSPORT_FORMULATION DEY or BAILARD corrects for the bed slope"});
-  if (s.ihidexp == 3) s.pbkwu.resize(std::max(omp_get_max_threads(), 1), s.nsed, 0.0f);
+  if (s.ihidexp == 3)
+    s.pbkwu.resize(std::max(omp_get_max_threads(), 1), sed_pbkwu_width(s.nsed), 0.0f);
   // The class labels "01" .. "20" of the per-class datasets are constants of sed_def.
   hard_bottom();
   if (s.wavconst) {

@@ -178,6 +178,9 @@ void BEDSLOPE();
 // none is, or for avalmaxiter iterations (then the console line "Aval iter"); changes zb only.
 // A cell gives away no more than lies above its hard bottom.
 void AVALANCHE();
+// AVALANCHE, returning the iterations it made (the last one finds no face too steep, unless
+// the limit stopped it).
+int sed_avalanche();
 // Closes both sides, in flow_def.acoef, of every face of an exposed hard bottom (bed zb at or
 // below the hard bottom) towards a lower cell or another exposed hard bottom: such a bed gives
 // nothing away (the bed-slope and the wave-related terms).
@@ -196,6 +199,9 @@ float PARKER_FACTOR(float dk, float dm, float m);
 // fractions p[0..n-1]: ph and pe the probabilities of being hidden and exposed; 1 when every
 // fraction is 0.
 float WU_HIDEXP_FACTOR(int n, std::span<const float> d, int k, std::span<const float> p, float m);
+// Columns of a thread's row of pbkwu for nsed classes: the classes and a cache line of floats
+// after them, so that the rows of two threads never share a cache line.
+inline int sed_pbkwu_width(int nsed) { return nsed + 16; }
 // Dey's factor of the critical shear stress on a bed sloping by sl along the current (positive
 // where the bed rises downstream) and st across it, tanphi the repose slope:
 // (1 + sl / tanphi)^0.75 (1 - |st| / tanphi)^0.37, never below 0.1, and 0.1 where

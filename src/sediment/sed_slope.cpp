@@ -216,22 +216,35 @@ int avalanche_iteration(const Avalanche& av) {
 }  // namespace
 
 // Closes both sides of every face of an exposed hard bottom towards a lower cell or another
-// exposed hard bottom (tested on the current bed zb).
+// exposed hard bottom (tested on the current bed zb). The cell's own sides first, then its
+// neighbours' sides: two exposed neighbours close their common face from both cells, and
+// the two passes keep their threads from writing the same side at once.
 void sed_close_exposed_hard_bottom_faces() {
   const auto& g = grid_def;
   const auto& s = sed_def;
   const auto& zb = g.zb;
   const auto& hardbot = s.hardbot;
   auto& acoef = flow_def.acoef;
-  for (int j = 1; j <= s.nhbcell; ++j) {
-    const int w = s.hbcell(j);
-    if (zb(w) > hardbot(w)) continue;
-    for (int k = 1; k <= g.ncface(w); ++k) {
-      const int n = g.cell2cell(w, k);
-      if (zb(n) <= hardbot(n) || zb(w) > zb(n)) {
-        acoef(w, k) = 0.0f;
-        acoef(n, g.llec2llec(w, k)) = 0.0f;
-      }
+  const int nhb = s.nhbcell;
+  auto closes = [&](int w, int k) {
+    const int n = g.cell2cell(w, k);
+    return zb(n) <= hardbot(n) || zb(w) > zb(n);
+  };
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int j = 1; j <= nhb; ++j) {
+      const int w = s.hbcell(j);
+      if (zb(w) > hardbot(w)) continue;
+      for (int k = 1; k <= g.ncface(w); ++k)
+        if (closes(w, k)) acoef(w, k) = 0.0f;
+    }
+#pragma omp for schedule(static)
+    for (int j = 1; j <= nhb; ++j) {
+      const int w = s.hbcell(j);
+      if (zb(w) > hardbot(w)) continue;
+      for (int k = 1; k <= g.ncface(w); ++k)
+        if (closes(w, k)) acoef(g.cell2cell(w, k), g.llec2llec(w, k)) = 0.0f;
     }
   }
 }
@@ -255,7 +268,7 @@ void sed_avalanche_alloc() {
   for (int m = 1; m <= g.ncellsreg; ++m) s.avalregular(g.idreg(m)) = 1;
 }
 
-void AVALANCHE() {
+int sed_avalanche() {
   auto& s = sed_def;
   // The set-up sizes the work arrays when avalanching is on; a caller that skipped it gets
   // them here, once.
@@ -264,7 +277,7 @@ void AVALANCHE() {
   int nface = 0;
   for (int it = 1; it <= s.avalmaxiter; ++it) {
     nface = avalanche_iteration(av);
-    if (nface == 0) return;
+    if (nface == 0) return it;
   }
   if (s.avalmaxiter >= 1)
     con_line(ValueLine()
@@ -273,6 +286,9 @@ void AVALANCHE() {
                  .text(" Aval #")
                  .text(std::to_string(nface))
                  .str());
+  return std::max(s.avalmaxiter, 0);
 }
+
+void AVALANCHE() { sed_avalanche(); }
 
 }  // namespace zor

@@ -112,6 +112,18 @@ std::string es_fields(std::initializer_list<double> values) {
   return line;
 }
 
+// The budget's sums over the cells: the bed since the start (net, deposition, erosion), in this
+// step (the same), the water's storage now and before, and its change.
+struct BudgetSums {
+  double cnb = 0.0, cde = 0.0, cer = 0.0, nb = 0.0, de = 0.0, er = 0.0;
+  double stor = 0.0, stor_old = 0.0, dstor = 0.0;
+};
+
+// The cells are summed in this many blocks whatever the thread count, each block in cell
+// order, then the blocks in order: the sums, and the printed balance, do not depend on the
+// thread count.
+constexpr int kBudgetBlocks = 64;
+
 // Storage h C / b of cell i summed over the classes, at the current level (lev 0), the
 // previous (1) or the one before (2).
 double cell_storage(int i, int lev) {
@@ -218,26 +230,44 @@ SedBudget sed_budget_terms() {
   const double ctl = hy.ctl, ctl1 = hy.ctl1, ctl2 = hy.ctl2;
 
   SedBudget r;
+  BudgetSums block[kBudgetBlocks];
+#pragma omp parallel for schedule(static)
+  for (int b = 0; b < kBudgetBlocks; ++b) {
+    BudgetSums t;
+    const int first = static_cast<int>(static_cast<long long>(nc) * b / kBudgetBlocks) + 1;
+    const int last = static_cast<int>(static_cast<long long>(nc) * (b + 1) / kBudgetBlocks);
+    for (int i = first; i <= last; ++i) {
+      const double A = areap(i);
+      const double E = (static_cast<double>(zb(i)) - zb0(i)) * solid * A;
+      const double F = static_cast<double>(dzb(i)) * solid * A;
+      t.cnb += E;
+      (E > 0.0 ? t.cde : t.cer) += E;
+      t.nb += F;
+      (F > 0.0 ? t.de : t.er) += F;
+      if (iwet(i) != 1) continue;
+      const double G = A * rrho;
+      const double now = cell_storage(i, 0), old = cell_storage(i, 1);
+      t.stor += G * now;
+      t.stor_old += G * old;
+      if (three)
+        t.dstor += G * (ctl * now - ctl1 * old + ctl2 * cell_storage(i, 2));
+      else
+        t.dstor += G * (now - old);
+    }
+    block[b] = t;
+  }
   double cnb = 0.0, cde = 0.0, cer = 0.0, nb = 0.0, de = 0.0, er = 0.0;
   double stor = 0.0, stor_old = 0.0, dstor = 0.0;
-  // Serial, so that the printed balance does not depend on the thread count.
-  for (int i = 1; i <= nc; ++i) {
-    const double A = areap(i);
-    const double E = (static_cast<double>(zb(i)) - zb0(i)) * solid * A;
-    const double F = static_cast<double>(dzb(i)) * solid * A;
-    cnb += E;
-    (E > 0.0 ? cde : cer) += E;
-    nb += F;
-    (F > 0.0 ? de : er) += F;
-    if (iwet(i) != 1) continue;
-    const double G = A * rrho;
-    const double now = cell_storage(i, 0), old = cell_storage(i, 1);
-    stor += G * now;
-    stor_old += G * old;
-    if (three)
-      dstor += G * (ctl * now - ctl1 * old + ctl2 * cell_storage(i, 2));
-    else
-      dstor += G * (now - old);
+  for (const BudgetSums& t : block) {
+    cnb += t.cnb;
+    cde += t.cde;
+    cer += t.cer;
+    nb += t.nb;
+    de += t.de;
+    er += t.er;
+    stor += t.stor;
+    stor_old += t.stor_old;
+    dstor += t.dstor;
   }
 
   // The load carried through the open faces in this step (a corner cell may lie on two

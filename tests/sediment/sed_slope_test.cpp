@@ -171,6 +171,48 @@ TEST(BedSlopeTerm, ExposedHardBottomOnlyGains) {
   }
 }
 
+// A 12 x 4 grid whose middle columns 4..9 are hard bottoms, exposed (bed on the hard bottom)
+// in columns 4..8 and covered in column 9; the bed falls by 0.1 m per column eastwards and
+// rises by 0.01 m per row northwards. With every face open, closing the exposed faces on 1 and
+// 4 threads shuts, on both sides, each face between two exposed cells and each face from an
+// exposed cell down to a lower one, and nothing else: the faces from the mobile column 3 down
+// onto column 4, from column 9 (covered) onto column 8, and between rows of mobile cells stay.
+TEST(BedSlopeTerm, ExposedHardBottomBlockOnOneAndFourThreads) {
+  const int nx = 12, ny = 4;
+  auto col = [nx](int i) { return (i - 1) % nx + 1; };
+  auto exposed = [&col](int i) { return i <= nx * ny && col(i) >= 4 && col(i) <= 8; };
+  const int saved = omp_get_max_threads();
+  for (const int nthreads : {1, 4}) {
+    SCOPED_TRACE(nthreads);
+    omp_set_num_threads(nthreads);
+    slope_grid(std::vector<double>(nx, 10.0), std::vector<double>(ny, 10.0));
+    const auto& g = grid_def;
+    std::vector<float> z;
+    for (int i = 1; i <= g.ncells; ++i)
+      z.push_back(-1.0f - 0.1f * float(col(i)) + 0.01f * float((i - 1) / nx));
+    set_bed(z);
+    for (int i = 1; i <= g.ncells; ++i)
+      if (col(i) >= 4 && col(i) <= 9) hard_bottom(i, exposed(i) ? z[i - 1] : z[i - 1] - 0.5f);
+    auto& acoef = flow_def.acoef;
+    acoef.fill(1.0f);
+    sed_close_exposed_hard_bottom_faces();
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int n = g.cell2cell(i, k);
+        if (n > g.ncells) continue;
+        // By hand: the exposed cell of the face gives nothing, so the face shuts unless its
+        // other cell is mobile and higher.
+        const bool shut = (exposed(i) && (exposed(n) || z[i - 1] > z[n - 1])) ||
+                          (exposed(n) && (exposed(i) || z[n - 1] > z[i - 1]));
+        EXPECT_EQ(acoef(i, k), shut ? 0.0f : 1.0f) << "cell " << i << " face " << k;
+      }
+    // Column 4 (exposed) below column 3 (mobile): open; column 5 below column 4: shut.
+    EXPECT_EQ(acoef(test::cart_cell(4, 2), kWest), 1.0f);
+    EXPECT_EQ(acoef(test::cart_cell(5, 2), kWest), 0.0f);
+  }
+  omp_set_num_threads(saved);
+}
+
 // ---- Avalanching ----
 
 // Sum of zb areap over the active cells.
@@ -221,7 +263,8 @@ TEST(Avalanche, TwoEqualCells) {
     avalanching(c.relax, c.maxiter);
     set_bed({0.0f, -3.0f});
     ConsoleCapture cap;
-    AVALANCHE();
+    // One iteration moves the face, a second finds it at rest; the limit stops at 1.
+    EXPECT_EQ(sed_avalanche(), c.line ? 1 : 2);
     const auto& zb = grid_def.zb;
     EXPECT_NEAR(zb(1) - zb(2), c.diff, 2e-6);
     EXPECT_NEAR(zb(1) + zb(2), -3.0, 1e-6);
@@ -270,14 +313,14 @@ TEST(Avalanche, FlatBedAndNoIterations) {
   set_bed({-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f});
   {
     ConsoleCapture cap;
-    AVALANCHE();
+    EXPECT_EQ(sed_avalanche(), 1);
     EXPECT_TRUE(cap.lines().empty());
   }
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(grid_def.zb(i), -1.0f) << i;
   avalanching(0.5f, 0);
   set_bed({0.0f, -5.0f, -1.0f, -1.0f, -1.0f, -1.0f});
   ConsoleCapture cap;
-  AVALANCHE();
+  EXPECT_EQ(sed_avalanche(), 0);
   EXPECT_TRUE(cap.lines().empty());
   EXPECT_EQ(grid_def.zb(1), 0.0f);
   EXPECT_EQ(grid_def.zb(2), -5.0f);

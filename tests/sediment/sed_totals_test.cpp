@@ -328,6 +328,46 @@ TEST_F(SedBudgetTest, TermsAndBalances) {
   }
 }
 
+// 300 cells of 10 m x 10 m (more than the blocks the sums are split into), 1 m of water, btk 1,
+// rho_s 2650, solid fraction 0.6: the even cells rise by 2 mm and the odd ones fall by 1 mm,
+// so deposition is 150 x 0.002 x 0.6 x 100 = 18 m^3 and erosion -9, in the step and since the
+// start; uneven concentrations give a storage change. The terms are the same, bit for bit, on
+// 1, 2 and 4 threads.
+TEST_F(SedBudgetTest, ManyCellsSameOnAnyThreadCount) {
+  const int saved = omp_get_max_threads();
+  std::vector<double> first;
+  for (const int threads : {1, 2, 4}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    conc_grid(std::vector<double>(30, 10.0), std::vector<double>(10, 10.0), 1.0f, 100.0);
+    auto& s = sed_def;
+    auto& g = grid_def;
+    for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = 0.0f;
+    s.zb0 = g.zb;
+    s.rhosed = 2650.0f;
+    s.solidfrac = 0.6f;
+    for (int i = 1; i <= g.ncells; ++i) {
+      s.dzb(i) = g.zb(i) = i % 2 == 0 ? 0.002f : -0.001f;
+      s.Ctk1(i, 1) = 0.1f * float(i % 7);
+      s.Ctk(i, 1) = 0.1f * float(i % 7) + 0.013f * float(i % 5);
+    }
+    const SedBudget r = sed_budget_terms();
+    EXPECT_NEAR(r.deposition, 18.0, 1e-5);
+    EXPECT_NEAR(r.erosion, -9.0, 1e-5);
+    EXPECT_NEAR(r.cdeposition, 18.0, 1e-5);
+    EXPECT_NEAR(r.cerosion, -9.0, 1e-5);
+    // S = 100 / 2650 x 0.013 x (sum of i mod 5 over 300 cells = 60 x 10).
+    EXPECT_NEAR(r.storage, 100.0 / 2650.0 * 0.013 * 600.0, 1e-6);
+    const std::vector<double> got = {r.storage,  r.erosion,  r.deposition,  r.balance,
+                                     r.cstorage, r.cerosion, r.cdeposition, r.pe};
+    if (first.empty())
+      first = got;
+    else
+      EXPECT_EQ(got, first);
+  }
+  omp_set_num_threads(saved);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Ghost bed
 
