@@ -14,7 +14,8 @@ void for_pass_cell_fields(F&& f) {
        {&w.wvdcase,  &w.wvfric, &w.wvmud,   &w.wvcu,     &w.wvcv,   &w.wvwx,     &w.wvwy,
         &w.wvhgt1,   &w.wvper,  &w.wvdir,   &w.wvhgt2,   &w.wvper2, &w.wvdir2,   &w.wvhgt,
         &w.wvdiss,   &w.wvfx,   &w.wvfy,    &w.wvhswell, &w.wvhsea, &w.wvtswell, &w.wvtsea,
-        &w.wvdswell, &w.wvdsea, &w.wvturn1, &w.wvturn2,  &w.wsxx,   &w.wsyy,     &w.wsxy})
+        &w.wvdswell, &w.wvdsea, &w.wvturn1, &w.wvturn2,  &w.wsxx,   &w.wsyy,     &w.wsxy,
+        &w.wvsetup,  &w.wvefx,  &w.wvefy})
     f(*a);
 }
 
@@ -52,6 +53,23 @@ void wave_alloc_spectra() {
   for (auto* a : {&w.wvfreq0, &w.wvfreq, &w.wvdf, &w.wvspec1d}) a->resize(nf);
   for (auto* a : {&w.wvtheta, &w.wvcosth, &w.wvsinth, &w.wvwdist}) a->resize(nd);
   w.bspec.resize(nf, nd);
+}
+
+void wave_alloc_march() {
+  auto& w = wave_def;
+  const int nj = std::max(w.wvni, w.wvnj), nf = w.wvnf0 + 2, nd = w.wvnd0;
+  for (auto* a : {&w.wvspec, &w.wvspecp, &w.wvk}) a->resize(nj, nf, nd);
+  w.erow.resize_bounds(1, nj, 0, nf);
+  for (auto* a : {&w.erowp, &w.hbrk, &w.wcapq, &w.hfilt, &w.thmean, &w.thpeak, &w.fpcell, &w.ein,
+                  &w.pdep, &w.pslope, &w.plen, &w.pcel, &w.psig})
+    a->resize(nj);
+  const int nunk = nj * nd;
+  w.wcoef.resize(nunk, 5);
+  w.wcol.resize(nunk, 5);
+  w.wrhs.resize(nunk);
+  w.wsol.resize(nunk);
+  for (auto* a : {&w.ee, &w.eesave, &w.sigprev, &w.sigcur}) a->resize(nj, nd);
+  for (auto* a : {&w.ccor, &w.cgcor}) a->resize_bounds(0, nj, 1, 2, 1, nd);
 }
 
 void wave_shape_pass(int ni, int nj) {

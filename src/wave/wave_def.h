@@ -170,11 +170,42 @@ struct WaveDef {
   Array1<float> rucoef;            // factors of the propagation, one per column
   Array2<float> wsxx, wsyy, wsxy;  // radiation-stress sums
 
+  // ---- the march: rows of the pass (j across the row, k frequency, m direction bin; the bin
+  // runs fastest). Sized by wave_alloc_march for the widest row of either orientation.
+  float stepdist = 0.0f;         // march distance of the coming row solve (m)
+  int inodiff = 1;               // last row solved without diffraction
+  int irowlim = 10000;           // first row with run-up or overtopping cells, minus one
+  int isweep1 = 0, isweep2 = 0;  // flags of the backward-reflection sweep
+  Array3<float> wvspec;          // energy of the current row (j, k, m), m^2 per bin
+  Array3<float> wvspecp;         // the same of the previous row
+  Array3<float> wvk;             // wavenumbers of the current row (j, k, m), currents included
+  Array2<float> erow;            // erow(j, 0): total energy of cell j; erow(j, k): per frequency
+  Array1<float> erowp;           // erow(j, 0) of the previous row
+  Array1<float> hbrk, wcapq, hfilt, thmean, thpeak, fpcell;  // per cell of the current row
+  Array2<float> wvsetup;                                     // wave set-up (m), pass layout
+  Array2<float> wvefx, wvefy;                                // energy-flux sums, pass layout
+  Array3<float> wvsppt;   // spectra at the output and nesting points (point, k, m)
+  Array3<float> refspec;  // incident spectra at the backward-reflection cells
+
+  // ---- the row system of one frequency and one wet segment (variable n = (j - j1) x nb +
+  // (m - d0) + 1, nb bins per cell); indexed (n, slot) so that the five slots of a variable lie
+  // together
+  Array2<float> wcoef;   // coefficients: slot 1 diagonal, 2 cell j-1, 3 cell j+1, 4 bin m-1, 5 m+1
+  Array2<int> wcol;      // variable of each slot, 0 for an empty slot
+  Array1<float> wrhs;    // right-hand side
+  Array1<float> wsol;    // iterate of the Gauss-Seidel solvers
+  Array2<float> ee;      // action (energy) density of the row (j, m) for the frequency solved
+  Array2<float> eesave;  // copy of ee before the solve
+  Array1<float> ein;     // total entering density of each cell, plus 1e-6
+  Array2<float> sigprev, sigcur;  // intrinsic frequency at rows i-1 and i (j, m), -1 unknown
+  Array3<float> ccor, cgcor;      // phase and group speed at the corners (0..n, side 1..2, m)
+  Array1<float> pdep, pslope, plen, pcel, psig;  // per cell of the segment, for breaking
+
   // ---- added by wvinput, to fold ----
-  std::string wvsimname;                // the sim file as named ("none" without one)
-  float wvxlen = 0.0f, wvylen = 0.0f;   // grid lengths along i and j (m)
-  std::vector<int> ijsel_line;          // options-file line of each selected output cell
-  std::vector<int> inest_line;          // and of each nesting output cell
+  std::string wvsimname;               // the sim file as named ("none" without one)
+  float wvxlen = 0.0f, wvylen = 0.0f;  // grid lengths along i and j (m)
+  std::vector<int> ijsel_line;         // options-file line of each selected output cell
+  std::vector<int> inest_line;         // and of each nesting output cell
   // ---- added by wvspec, to fold ----
   RecordReader wvspecin;  // the incident spectrum file, open from the set-up to the last case
   float wvfp = 0.0f;      // peak frequency of the case (Hz)
@@ -188,6 +219,9 @@ void wave_alloc_depth();
 void wave_alloc_fields();
 // Sizes the spectra to the spectrum file's header: (wvnf0 + 2) frequencies, wvnd0 bins.
 void wave_alloc_spectra();
+// Sizes the march's rows and the row system to the widest row of either orientation,
+// (wvnf0 + 2) frequencies and wvnd0 bins (after the depth file and the spectrum header).
+void wave_alloc_march();
 // Reshapes the fields of the pass to ni x nj cells of the pass (nodes (ni + 1) x (nj + 1)),
 // keeping their storage.
 void wave_shape_pass(int ni, int nj);

@@ -59,6 +59,29 @@ void wave_prepare_spectrum();
 
 void WAVE_INIT_SPECTRA();
 void WAVE_PROPAGATE(int& irowdeep);
+// Solves row i of the march for every frequency (no diffraction up to row inodiff).
+void WAVE_ROW_SOLVE(int i, int inodiff);
+// Row solvers of one frequency and one wet segment j1..j2 of row i (nunk variables): the
+// solution goes into ee; status 1 a malformed system, 2 no convergence.
+void GSR(int i, int j1, int j2, int nunk, int& status);
+void ADI(int i, int j1, int j2, int nunk, int& status);
+void GSM(int i, int j1, int j2, int nunk, int& status);
+
+// ---- wave-physics formulas the march uses (pure; outputs by reference)
+
+// Wavenumber k, phase and group speeds C, Cg and intrinsic frequency sigma of waves of
+// absolute angular frequency omega travelling toward theta in depth h on a current (u, v).
+void DISPERSION_CURRENT(float theta, float h, float u, float v, float omega, float& C, float& Cg,
+                        float& sigma, float& k);
+// Depth-limited maximum wave height (the slope is not used).
+void WAVE_HEIGHT_MAX(float h, float slope, float k, float& Hmax);
+// Breaking dissipation with the fraction of breaking waves.
+void DISSIPATION_BJ(float Hmax, float Hrms, float fp, float& Qb, float& D, int& flag, float& Db);
+void DISSIPATION_TG(float h, float Hmax, float Hrms, float fp, float& Q, float& D, int& flag,
+                    float& Db);
+// Breaking at wave cell (i, j), cell jj of the segment: writes wvbrk and wvdiss, returns Db.
+void WAVE_DISS_POINT(float& Db, int celltype, int i, int jj, int j);
+void WAVE_DISS_POINT2(float& Db, int celltype, int i, int jj, int j);
 void WAVE_RADSTRESS_SETUP();
 void WAVE_TEXT_OUTPUT();
 void WAVE_OUT_PLOV();
