@@ -1,10 +1,7 @@
 // Stand-ins for the wave routines not built yet. Whoever builds one deletes it here.
-#include "wave/feature.h"
 #include "wave/wave_lib.h"
 
 namespace zor {
-
-void WAVE_MODEL() {}
 
 void wave_setup_start() {}
 void WAVE_SIMNAME_ARG(std::string& name) { name = "none"; }
@@ -17,11 +14,9 @@ void wave_option_echo() {}
 void wave_read_depth() {}
 void wave_read_spectrum_header() {}
 void wave_read_case_inputs() {}
-void wave_open_outputs() {}
 
 WaveRecord wave_read_spectrum_record() { return WaveRecord::end_of_file; }
 void wave_spectrum_setup() {}
-bool wave_case_grid() { return true; }
 void wave_depth_cleanup() {}
 void wave_case_fields() {}
 void wave_case_structures() {}
@@ -33,5 +28,6 @@ void WAVE_PROPAGATE(int&) {}
 void WAVE_RADSTRESS_SETUP() {}
 void WAVE_TEXT_OUTPUT() {}
 void WAVE_OUT_PLOV() {}
+void RADSTRESS_ROW(int) {}
 
 }  // namespace zor

@@ -167,6 +167,10 @@ struct WaveDef {
   // ---- work fields of the propagation
   Array1<float> rucoef;            // factors of the propagation, one per column
   Array2<float> wsxx, wsyy, wsxy;  // radiation-stress sums
+
+  // ---- added by wvdriver, to fold ----
+  int ni = 0, nj = 0;  // cells of the pass along its i axis (the march) and its j axis
+  float wvfp = 0.0f;   // peak frequency of the case (Hz)
 };
 inline WaveDef wave_def;
 
