@@ -37,12 +37,12 @@ void wave_setup() {
   wave_setup_start();
   std::string name;
   if (run_def.runmode == 3) {
-    WAVE_SIMNAME_FLOW(name);  // reads the sim file it names
+    WAVE_SIMNAME_FLOW(name);
   } else {
     wave_banner();
     WAVE_SIMNAME_ARG(name);
-    WAVE_READ_SIM(name);
   }
+  WAVE_READ_SIM(name);
   wave_open_inputs();
   wave_read_options();
   wave_read_depth();
@@ -62,13 +62,9 @@ PassRoute wave_pass_setup(int& irowdeep) {
   auto& w = wave_def;
   if (!wave_pass_start()) return PassRoute::outputs_only;
   // The second pass reads only from the second spectrum file; without one its spectrum is
-  // empty.
-  if (w.ipass < 2 || w.spec2found == 1) {
-    const WaveRecord record = wave_read_spectrum_record();
-    if (record == WaveRecord::cut_record)
-      con_line("end of file encountered reading boundary spectrum");
-    if (record != WaveRecord::read) return PassRoute::spectra_ended;
-  }
+  // empty. The reader reports a record cut short by the end of the file.
+  if ((w.ipass < 2 || w.spec2found == 1) && wave_read_spectrum_record() != WaveRecord::read)
+    return PassRoute::spectra_ended;
   wave_spectrum_setup();
   if (!wave_case_grid()) return PassRoute::outputs_only;
   wave_depth_cleanup();
