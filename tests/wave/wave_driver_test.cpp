@@ -20,13 +20,13 @@
 namespace zor {
 namespace {
 
-bool has_line(const ConsoleCapture& con, const std::string& line) {
+bool driver_has_line(const ConsoleCapture& con, const std::string& line) {
   for (const auto& l : con.lines())
     if (l == line) return true;
   return false;
 }
 
-int count_lines(const ConsoleCapture& con, const std::string& line) {
+int driver_count_lines(const ConsoleCapture& con, const std::string& line) {
   int n = 0;
   for (const auto& l : con.lines()) n += l == line ? 1 : 0;
   return n;
@@ -204,7 +204,7 @@ TEST_F(WaveDriver, PassStartResetsThePassAndTheCase) {
   {
     ConsoleCapture con;
     EXPECT_TRUE(wave_pass_start());
-    EXPECT_TRUE(has_line(con, "inside time loop, itms = 7"));
+    EXPECT_TRUE(driver_has_line(con, "inside time loop, itms = 7"));
   }
   EXPECT_EQ(w.wvnf, 4);
   EXPECT_EQ(w.wvnd, 3);
@@ -296,7 +296,7 @@ TEST_F(WaveDriver, SecondPassTurnedAwayFromTheWaves) {
 
 // Depth 10 m + i + j / 10 and widths that differ from cell to cell, so that each cell of the
 // copy shows where it came from.
-void fill_depth_and_widths() {
+void driver_fill_depth_and_widths() {
   auto& w = wave_def;
   for (int i = 1; i <= w.wvni; ++i) {
     w.wvdx(i) = 10.0f * i;
@@ -309,7 +309,7 @@ void fill_depth_and_widths() {
 // added to its depth.
 TEST_F(WaveDriver, CaseGridKeepsTheGridAsReadWithTheWaterLevel) {
   make_grid(3, 4);
-  fill_depth_and_widths();
+  driver_fill_depth_and_widths();
   auto& w = wave_def;
   w.wvhs0 = 1.0f;
   w.wvhsmin = 0.05f;
@@ -318,8 +318,8 @@ TEST_F(WaveDriver, CaseGridKeepsTheGridAsReadWithTheWaterLevel) {
   w.wvmask.fill(0);
   ConsoleCapture con;
   EXPECT_TRUE(wave_case_grid());
-  EXPECT_TRUE(has_line(con, "Original 4*sqrt(E) :    1.0000 m"));
-  EXPECT_TRUE(has_line(con, "isteer,iidate = 0 0"));
+  EXPECT_TRUE(driver_has_line(con, "Original 4*sqrt(E) :    1.0000 m"));
+  EXPECT_TRUE(driver_has_line(con, "isteer,iidate = 0 0"));
   EXPECT_EQ(w.imod, 0);
   EXPECT_EQ(w.ni, 3);
   EXPECT_EQ(w.nj, 4);
@@ -338,14 +338,14 @@ TEST_F(WaveDriver, CaseGridKeepsTheGridAsReadWithTheWaterLevel) {
 // (4 - i, 5 - j) of a 3 x 4 grid, and its widths run backwards.
 TEST_F(WaveDriver, SecondPassRunsOnTheGridTurnedByHalfACircle) {
   make_grid(3, 4);
-  fill_depth_and_widths();
+  driver_fill_depth_and_widths();
   auto& w = wave_def;
   w.wvtide = -0.25f;
   w.ipass = 2;
   ConsoleCapture con;
   EXPECT_TRUE(wave_case_grid());
-  EXPECT_TRUE(has_line(con, "*** Set Local Upper-Right Corner as Origin"));
-  EXPECT_FALSE(has_line(con, "isteer,iidate = 0 0"));
+  EXPECT_TRUE(driver_has_line(con, "*** Set Local Upper-Right Corner as Origin"));
+  EXPECT_FALSE(driver_has_line(con, "isteer,iidate = 0 0"));
   EXPECT_EQ(w.imod, 2);
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(w.wvdxc(i), 10.0f * (4 - i));
@@ -359,16 +359,17 @@ TEST_F(WaveDriver, SecondPassRunsOnTheGridTurnedByHalfACircle) {
 // column reports 0.01 m, the results take the calm values, the depth is the case's.
 TEST_F(WaveDriver, CalmCaseTakesTheShortCut) {
   make_grid(3, 4);
-  fill_depth_and_widths();
+  driver_fill_depth_and_widths();
   auto& w = wave_def;
   w.wvhs0 = 0.0005f;
   w.wvhsmin = 0.05f;
   w.wvtide = 1.0f;
   ConsoleCapture con;
   EXPECT_FALSE(wave_case_grid());
-  for (const char* col : {"Column 1", "Column 2", "Column 3"}) EXPECT_TRUE(has_line(con, col));
-  EXPECT_FALSE(has_line(con, "Column 4"));
-  EXPECT_EQ(count_lines(con, "Average wave height =     0.0100"), 3);
+  for (const char* col : {"Column 1", "Column 2", "Column 3"})
+    EXPECT_TRUE(driver_has_line(con, col));
+  EXPECT_FALSE(driver_has_line(con, "Column 4"));
+  EXPECT_EQ(driver_count_lines(con, "Average wave height =     0.0100"), 3);
   EXPECT_EQ(w.npropi, 3);
   EXPECT_EQ(w.npropj, 4);
   for (int i = 1; i <= 3; ++i)
@@ -468,8 +469,8 @@ TEST_F(WaveFinalSetup, PeakPeriodLengthBinAndRows) {
   EXPECT_FLOAT_EQ(w.wvtp, 8.0f);
   EXPECT_NEAR(w.wvl0, 90.5578f, 1e-3);
   EXPECT_EQ(w.ipeak, 2);
-  EXPECT_TRUE(has_line(con, "TS(=TP/1.05)    7.6190"));
-  EXPECT_TRUE(has_line(con, "*** Completion of Reading Spectrum ***"));
+  EXPECT_TRUE(driver_has_line(con, "TS(=TP/1.05)    7.6190"));
+  EXPECT_TRUE(driver_has_line(con, "*** Completion of Reading Spectrum ***"));
   for (int j = 1; j <= w.wvbhs.size(); ++j) EXPECT_EQ(w.wvbhs(j), 1.0f);
   for (int j = 1; j <= 4; ++j) EXPECT_EQ(w.wvrowdir(j), 0.2f);
   EXPECT_EQ(w.npropi, 3);
@@ -541,7 +542,7 @@ TEST_F(WaveFinalSetup, CalmSecondPassSkipsThePropagation) {
     w.wvwd = c.wd;
     ConsoleCapture con;
     EXPECT_EQ(wave_final_setup(), c.runs) << c.hs0 << " " << c.ws << " " << c.wd;
-    EXPECT_FALSE(has_line(con, "*** Completion of Reading Spectrum ***"));
+    EXPECT_FALSE(driver_has_line(con, "*** Completion of Reading Spectrum ***"));
     EXPECT_EQ(w.wvhgt1(2, 2), c.runs ? 1.0f : 0.0f);
   }
 }
