@@ -3,24 +3,19 @@
 
 namespace zor {
 
-void wave_setup_start() {}
-void WAVE_SIMNAME_ARG(std::string& name) { name = "none"; }
-void WAVE_SIMNAME_FLOW(std::string& name) { name = "none"; }
-void WAVE_READ_SIM(const std::string&) {}
-void PRESS_RETURN_PROMPT(const std::string&) {}
-void wave_open_inputs() {}
-void wave_read_options() {}
-void wave_option_echo() {}
-void wave_read_depth() {}
 void wave_read_spectrum_header() {}
 void wave_read_case_inputs() {}
 
 WaveRecord wave_read_spectrum_record() { return WaveRecord::end_of_file; }
 void wave_spectrum_setup() {}
-void wave_depth_cleanup() {}
 void wave_case_fields() {}
-void wave_case_structures() {}
-int wave_deep_rows() { return 1; }
+// Without structures and blocked cells the pass goes straight from the structure cells to the
+// row flags, the node depths and the cell flags.
+void wave_case_structures() {
+  wave_row_flags();
+  wave_node_depths();
+  wave_cell_flags();
+}
 void wave_prepare_spectrum() {}
 
 void WAVE_INIT_SPECTRA() {}

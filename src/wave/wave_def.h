@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/array.h"
 
@@ -171,6 +172,12 @@ struct WaveDef {
   // ---- added by wvdriver, to fold ----
   int ni = 0, nj = 0;  // cells of the pass along its i axis (the march) and its j axis
   float wvfp = 0.0f;   // peak frequency of the case (Hz)
+
+  // ---- added by wvinput, to fold ----
+  std::string wvsimname;                // the sim file as named ("none" without one)
+  float wvxlen = 0.0f, wvylen = 0.0f;   // grid lengths along i and j (m)
+  std::vector<int> ijsel_line;          // options-file line of each selected output cell
+  std::vector<int> inest_line;          // and of each nesting output cell
 };
 inline WaveDef wave_def;
 

@@ -89,4 +89,20 @@ void wave_close_outputs();
 // Radiation stresses of row i of the march, summed from the row's spectrum.
 void RADSTRESS_ROW(int i);
 
+// ---- added by wvinput, to fold ----
+
+// The later option rules: iprp against iview and the second spectrum file (after the structure
+// and field inputs, before the first case).
+void wave_option_rules();
+// Stops when a cell of the options file's lists lies outside the grid (once the depth file's
+// header has given the grid).
+void wave_check_option_cells();
+// Row flags of the pass: the rows from which the depth stops being uniform across the grid
+// (after the structure cells of the pass).
+void wave_row_flags();
+// Depths at the nodes (cell corners) of the pass and the smallest depth of each row.
+void wave_node_depths();
+// Cell flags of the pass: wet, lateral edge, dry, or a wall on one side.
+void wave_cell_flags();
+
 }  // namespace zor

@@ -48,6 +48,7 @@ void wave_setup() {
   wave_read_depth();
   wave_read_spectrum_header();
   wave_read_case_inputs();
+  wave_option_rules();
   wave_open_outputs();
 }
 
