@@ -73,6 +73,9 @@ RecordReader::Status RecordReader::read_values(float* out, int n, const std::str
 RecordReader::Status RecordReader::read_values(int* out, int n, const std::string& what) {
   return read_record(out, n, what, false);
 }
+RecordReader::Status RecordReader::read_values(double* out, int n, const std::string& what) {
+  return read_record(out, n, what, false);
+}
 RecordReader::Status RecordReader::read_columns(float* out, int n, const std::string& what) {
   return read_record(out, n, what, true);
 }

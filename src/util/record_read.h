@@ -32,6 +32,7 @@ class RecordReader {
   // value that is not a number stops the run naming `what`, the file, the line and the value.
   Status read_values(float* out, int n, const std::string& what);
   Status read_values(int* out, int n, const std::string& what);
+  Status read_values(double* out, int n, const std::string& what);
   // Reads the first n values of the next line; the rest of the line is ignored. A line holding
   // fewer than n values, or a non-number among them, stops the run naming `what`.
   Status read_columns(float* out, int n, const std::string& what);

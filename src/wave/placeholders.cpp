@@ -3,11 +3,8 @@
 
 namespace zor {
 
-void wave_read_spectrum_header() {}
 void wave_read_case_inputs() {}
 
-WaveRecord wave_read_spectrum_record() { return WaveRecord::end_of_file; }
-void wave_spectrum_setup() {}
 void wave_case_fields() {}
 // Without structures and blocked cells the pass goes straight from the structure cells to the
 // row flags, the node depths and the cell flags.
@@ -16,7 +13,6 @@ void wave_case_structures() {
   wave_node_depths();
   wave_cell_flags();
 }
-void wave_prepare_spectrum() {}
 
 void WAVE_INIT_SPECTRA() {}
 void WAVE_PROPAGATE(int&) {}

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/array.h"
+#include "util/record_read.h"
 
 namespace zor {
 
@@ -171,13 +172,16 @@ struct WaveDef {
 
   // ---- added by wvdriver, to fold ----
   int ni = 0, nj = 0;  // cells of the pass along its i axis (the march) and its j axis
-  float wvfp = 0.0f;   // peak frequency of the case (Hz)
 
   // ---- added by wvinput, to fold ----
   std::string wvsimname;                // the sim file as named ("none" without one)
   float wvxlen = 0.0f, wvylen = 0.0f;   // grid lengths along i and j (m)
   std::vector<int> ijsel_line;          // options-file line of each selected output cell
   std::vector<int> inest_line;          // and of each nesting output cell
+
+  // ---- added by wvspec, to fold ----
+  RecordReader wvspecin;  // the incident spectrum file, open from the set-up to the last case
+  float wvfp = 0.0f;      // peak frequency of the case (Hz)
 };
 inline WaveDef wave_def;
 

@@ -83,6 +83,9 @@ PassRoute wave_pass_setup(int& irowdeep) {
 bool wave_case() {
   auto& w = wave_def;
   const auto& o = wave_opts;
+  // The stand-alone run ends with the last record of the spectrum file: no case is announced
+  // after it.
+  if (run_def.runmode != 3 && w.wvspecin.at_end()) return false;
   wave_option_echo();
   w.imod = 0;
   ++w.itms;

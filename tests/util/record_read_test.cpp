@@ -88,6 +88,16 @@ TEST_F(RecordReadTest, ANonNumberNamesFileLineAndValue) {
     EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
 }
 
+// A date stamp of ten digits (YYYYMMDDHH) needs double precision: a float keeps seven digits.
+TEST_F(RecordReadTest, DoublesKeepTenDigitStamps) {
+  RecordReader r;
+  ASSERT_TRUE(r.open(write("2026121423 5.5\n")));
+  double a[2];
+  ASSERT_EQ(r.read_values(a, 2, "case record"), RecordReader::ok);
+  EXPECT_EQ(a[0], 2026121423.0);
+  EXPECT_EQ(a[1], 5.5);
+}
+
 TEST_F(RecordReadTest, MissingFileDoesNotOpen) {
   RecordReader r;
   EXPECT_FALSE(r.open((dir / "none.txt").string()));
