@@ -8,7 +8,10 @@ namespace zor {
 
 namespace {
 std::filesystem::path g_diag_path;
-}
+// The file while a DiagHold holds it open, and the number of holds.
+std::ofstream g_held;
+int g_holds = 0;
+}  // namespace
 
 void diag_set_path(const std::filesystem::path& path) { g_diag_path = path; }
 const std::filesystem::path& diag_path() { return g_diag_path; }
@@ -20,8 +23,22 @@ void diag_create() {
 
 void diag_append(const std::vector<std::string>& lines) {
   if (g_diag_path.empty()) return;
+  if (g_held.is_open()) {
+    for (const auto& l : lines) g_held << l << '\n';
+    g_held.flush();
+    return;
+  }
   std::ofstream f(g_diag_path, std::ios::out | std::ios::app);
   for (const auto& l : lines) f << l << '\n';
+}
+
+DiagHold::DiagHold() {
+  if (g_holds++ == 0 && !g_diag_path.empty())
+    g_held.open(g_diag_path, std::ios::out | std::ios::app);
+}
+
+DiagHold::~DiagHold() {
+  if (--g_holds == 0 && g_held.is_open()) g_held.close();
 }
 
 void report(const std::vector<std::string>& lines) {

@@ -28,12 +28,14 @@ void flush_denormals() {
   _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
 }
 
-// The wave model alone: the whole wave computation is timed from the start stamp.
+// The wave model alone: the whole wave computation is timed from the start stamp. The wave
+// model writes into the diagnostic file, which is held open around the call.
 void wave_only_run() {
   SIM_START_PRINT();
   run_def.dtsteer = 3.0f;
   run_def.timesec = 0.0;
   hot_def.coldstart = true;
+  const DiagHold diag_open;
   WAVE_MODEL();
 }
 

@@ -28,6 +28,20 @@ bool RecordReader::next_line(std::string& line) {
   return true;
 }
 
+bool RecordReader::at_end() {
+  if (!in_.is_open()) return true;
+  std::string line;
+  for (;;) {
+    const auto start = in_.tellg();
+    if (!std::getline(in_, line)) return true;
+    if (line.find_first_not_of(" \t\r") != std::string::npos) {
+      in_.seekg(start);
+      return false;
+    }
+    ++line_no_;
+  }
+}
+
 void RecordReader::fail(const std::string& what, const std::string& value) const {
   fatal_stop({"ERROR: Could not read " + what + " in file " + file_ + ", line " +
               std::to_string(line_no_) + ": \"" + value + "\""});

@@ -21,6 +21,9 @@ class RecordReader {
 
   // Reads the next line; false at the end of the file.
   bool next_line(std::string& line);
+  // True when nothing but blank lines is left before the end of the file. The blank lines are
+  // passed over (and counted); a line holding anything is left to be read next.
+  bool at_end();
 
   // Outcome of a record read.
   enum Status { ok = 0, end_of_file = -1, cut_record = -2 };

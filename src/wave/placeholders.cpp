@@ -1,15 +1,10 @@
 // Stand-ins for the wave routines not built yet. Whoever builds one deletes it here.
-#include "wave/feature.h"
 #include "wave/wave_lib.h"
 
 namespace zor {
 
-void WAVE_MODEL() {}
-
 void wave_read_case_inputs() {}
-void wave_open_outputs() {}
 
-bool wave_case_grid() { return true; }
 void wave_case_fields() {}
 // Without structures and blocked cells the pass goes straight from the structure cells to the
 // row flags, the node depths and the cell flags.
@@ -34,5 +29,6 @@ void WAVE_DISS_POINT2(float&, int, int, int, int) {}
 void WAVE_RADSTRESS_SETUP() {}
 void WAVE_TEXT_OUTPUT() {}
 void WAVE_OUT_PLOV() {}
+void RADSTRESS_ROW(int) {}
 
 }  // namespace zor

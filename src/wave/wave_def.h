@@ -7,8 +7,8 @@
 // (`wave_alloc_depth`), the other fields of the grid once the depth file has been read
 // (`wave_alloc_fields`), the spectra from the spectrum file's header (`wave_alloc_spectra`),
 // the cell lists from their counts. A field of the pass holds ni x nj cells of the pass (the
-// grid turned for the pass, so ni and nj may be exchanged); reshaping it for a turned pass keeps
-// its storage.
+// grid turned for the pass: `ni`, `nj` of the pass may be `wvnj`, `wvni` of the grid, which
+// always keep the grid as read); reshaping it for a turned pass keeps its storage.
 //
 // Layout: two-dimensional fields are indexed (i, j), 1-based, i along the grid's x axis (the
 // march direction of the pass), j across; j runs fastest in memory so that a row of the march
@@ -58,15 +58,19 @@ struct WaveDef {
   float wvx0 = 0.0f, wvy0 = 0.0f;  // origin of the wave grid in the flow model's frame (m)
   float wvazim = 0.0f;             // azimuth of the wave grid (degrees)
   float wvsinaz = 0.0f, wvcosaz = 0.0f;
+  std::string wvsimname;        // the sim file as named ("none" without one)
+  std::vector<int> ijsel_line;  // options-file line of each selected output cell
+  std::vector<int> inest_line;  // and of each nesting output cell
   std::string wvoptfile, wvdepfile, wvcurfile, wvspecfile, wvspec2file, wvfldfile, wvobsfile,
       wvselfile, wvnestfile, wvbrkfile, wvradfile, wvstrfile, wvetafile, wvmudfile, wvfricfile,
       wvfreffile, wvbreffile, wvwindfile, wvplovfile, wvsetupfile;
 
   // ---- grid and depth (depth file)
-  int wvni = 0, wvnj = 0;    // grid dimensions as read; exchanged while a transposed pass runs
-  float wvdx0 = 0.0f;        // cell width of the depth file's header (m)
-  Array1<float> wvdx, wvdy;  // column and row widths (m)
-  Array2<float> wvdepw;      // still depth (m, positive down) plus the case's water level
+  int wvni = 0, wvnj = 0;              // grid dimensions as read (a turned pass has its own ni, nj)
+  float wvdx0 = 0.0f;                  // cell width of the depth file's header (m)
+  float wvxlen = 0.0f, wvylen = 0.0f;  // grid lengths along i and j (m)
+  Array1<float> wvdx, wvdy;            // column and row widths (m)
+  Array2<float> wvdepw;                // still depth (m, positive down) plus the case's water level
   float wvdmax = 0.0f, wvdmin = 10000.0f;    // depth extremes of the grid
   float wvdbmax = 0.0f, wvdbmin = 10000.0f;  // and of its column i = 1
   float wvhsmin = 0.0f, wvhsmax = 0.0f;      // calm threshold, cap of the incident height (m)
@@ -123,6 +127,8 @@ struct WaveDef {
 
   // ---- spectrum of the case
   int wvnf0 = 0, wvnd0 = 0;  // frequencies and direction bins of the spectrum file's header
+  RecordReader wvspecin;     // the incident spectrum file, open from the set-up to the last case
+  float wvfp = 0.0f;         // peak frequency of the case (Hz)
   int wvnestnp = 1, wvspec2np = 1, wvnspec = 1;  // spectrum points per record
   float wvnestaz = 0.0f;                         // azimuth of the parent grid (degrees)
   int wvindex = 0, wvdatehi = 0;                 // index and date part of the case record
@@ -142,9 +148,10 @@ struct WaveDef {
 
   // ---- grid of the pass and driver state
   int itms = 0, ipass = 0, imod = 0, iprpc = 0;
-  Array2<float> wvdcase;                          // depth of the pass (m), pass layout
-  Array1<float> wvdxc, wvdyc;                     // cell widths of the pass (m)
-  Array2<int> wvmask;                             // cell flags of the pass
+  int ni = 0, nj = 0;          // cells of the pass along its i axis (the march) and its j axis
+  Array2<float> wvdcase;       // depth of the pass (m), pass layout
+  Array1<float> wvdxc, wvdyc;  // cell widths of the pass (m)
+  Array2<int> wvmask;          // cell flags of the pass
   float wvhfac = 4.0f, wvtp = 0.0f, wvl0 = 0.0f;  // height factor, peak period, L0
   int ipeak = 1;                                  // bin of the peak frequency
   Array1<float> wvbhs;             // significant wave height of each boundary row (m)
@@ -200,15 +207,6 @@ struct WaveDef {
   Array2<float> sigprev, sigcur;  // intrinsic frequency at rows i-1 and i (j, m), -1 unknown
   Array3<float> ccor, cgcor;      // phase and group speed at the corners (0..n, side 1..2, m)
   Array1<float> pdep, pslope, plen, pcel, psig;  // per cell of the segment, for breaking
-
-  // ---- added by wvinput, to fold ----
-  std::string wvsimname;               // the sim file as named ("none" without one)
-  float wvxlen = 0.0f, wvylen = 0.0f;  // grid lengths along i and j (m)
-  std::vector<int> ijsel_line;         // options-file line of each selected output cell
-  std::vector<int> inest_line;         // and of each nesting output cell
-  // ---- added by wvspec, to fold ----
-  RecordReader wvspecin;  // the incident spectrum file, open from the set-up to the last case
-  float wvfp = 0.0f;      // peak frequency of the case (Hz)
 };
 inline WaveDef wave_def;
 

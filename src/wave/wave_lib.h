@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/array.h"
+
 namespace zor {
 
 // ---- set-up, once per run (or the first coupled call)
@@ -85,6 +87,30 @@ void WAVE_DISS_POINT2(float& Db, int celltype, int i, int jj, int j);
 void WAVE_RADSTRESS_SETUP();
 void WAVE_TEXT_OUTPUT();
 void WAVE_OUT_PLOV();
+
+// ---- added by wvdriver, to fold ----
+
+// Resets of the pass (and, before the first or only pass, of the case), the console line of
+// the pass and the working frequencies; in the second pass the wind turned with the grid.
+// False when the second pass is not computed (no second spectrum, wind along the first pass's
+// direction): its results are then cleared and the grid is turned for the outputs.
+bool wave_pass_start();
+// Currents at the nodes of the pass: the mean of the cell currents around each node.
+void wave_node_currents();
+// Set-up of the pass after the spectrum preparation: boundary heights, peak period and
+// deep-water length, the current limiter, the peak bin, the extents and reflection switches,
+// the row directions. False when a calm second pass skips the propagation.
+bool wave_final_setup();
+// The frequency bin closest to fp among freq(1..nf); bin 1 when none lies within 1 Hz.
+int wave_peak_bin(const Array1<float>& freq, int nf, float fp);
+// Turns the six swell and sea partition fields by 180 degrees over the cells of the pass.
+void wave_turn_partitions();
+// The breaking formula kept between cases: 2 and 4 stay, any other becomes 2.
+int wave_breaking_formula(int iwvbk);
+// Closes the output files (end of a stand-alone run).
+void wave_close_outputs();
+// Radiation stresses of row i of the march, summed from the row's spectrum.
+void RADSTRESS_ROW(int i);
 
 // ---- added by wvinput, to fold ----
 

@@ -212,5 +212,31 @@ TEST(DiagFile, CreateReplacesAndAppendAddsBlocks) {
   diag_set_path({});
 }
 
+// While held open (the wave model's caller), every block is in the file as soon as it is
+// written, a nested hold keeps the file open, and after the last hold the blocks go back to
+// opening and closing the file.
+TEST(DiagFile, HeldOpenBlocksAreInTheFileAtOnce) {
+  test::TempDir dir;
+  auto p = dir / kDiagFileName;
+  diag_set_path(p);
+  diag_create();
+  diag_append({"before"});
+  {
+    const DiagHold hold;
+    diag_append({"held 1"});
+    EXPECT_EQ(test::read_file(p), "before\nheld 1\n");
+    {
+      const DiagHold nested;
+      diag_append({"nested"});
+    }
+    ConsoleCapture cap;
+    report({"held 2"});
+    EXPECT_EQ(test::read_file(p), "before\nheld 1\nnested\nheld 2\n");
+  }
+  diag_append({"after"});
+  EXPECT_EQ(test::read_file(p), "before\nheld 1\nnested\nheld 2\nafter\n");
+  diag_set_path({});
+}
+
 }  // namespace
 }  // namespace zor

@@ -6,6 +6,8 @@
 #include "run/feature.h"
 #include "run/program.h"
 #include "support/run_fixture.h"
+#include "wave/wave_def.h"
+#include "wave/wave_lib.h"
 
 namespace zor {
 namespace {
@@ -242,15 +244,28 @@ TEST_F(RunMode, ProgramEndsWithStatusZeroAndTheEndSummary) {
   EXPECT_EQ(run_def.imostart, 6);
 }
 
+// A wave case of one record (three frequencies, one direction bin) on a 2 x 2 grid: the
+// diagnostic file beside the sim file holds the banner, the start, the wave model's option
+// echo and the end.
 TEST_F(RunMode, WaveOnlyRunWritesItsDiagnosticFileBesideTheSimFile) {
-  const std::string sim = d + "waves.sim";
+  wave_def = WaveDef{};
+  wave_opts = WaveOpts{};
+  test::write_file(d + "alone.sim",
+                   "ZOR       0 0 0\nOPTS  alone.opt\nDEP   alone.dep\n"
+                   "SPEC  alone.spc\nWAVE  alone_wavfld\n");
+  test::write_file(d + "alone.opt", "1 !iprp\n");
+  test::write_file(d + "alone.dep", "2 2 10\n4 4\n4 4\n");
+  test::write_file(d + "alone.spc", "3 1\n0.1 0.2 0.3\n1 0 0 0.1 0\n0.5\n0.5\n0.5\n");
+  const std::string sim = d + "alone.sim";
   const char* argv[] = {"zor", sim.c_str()};
   ConsoleCapture con;
-  EXPECT_EQ(zor_main(2, argv), 0);
+  EXPECT_EQ(zor_main(2, argv), 0) << con.output();
+  wave_close_outputs();
   EXPECT_EQ(run_def.runmode, 1);
   const std::string diag = test::read_file(d + "ZOR_DIAG.txt");
   EXPECT_NE(diag.find(" 4.10.27 RELEASE"), std::string::npos);
   EXPECT_NE(diag.find("  START OF SIMULATION "), std::string::npos);
+  EXPECT_NE(diag.find("iprp    icur    ibk     irs    kout"), std::string::npos) << diag;
   EXPECT_NE(diag.find("  END OF SIMULATION "), std::string::npos);
   // No flow model: no computational speed.
   EXPECT_EQ(diag.find("Computational Speed"), std::string::npos);

@@ -46,6 +46,24 @@ TEST_F(RecordReadTest, EndOfFileInsideARecordIsACutRecord) {
   EXPECT_EQ(r.read_values(a, 4, "densities"), RecordReader::cut_record);
 }
 
+// Whether another record follows: blank lines before the end of the file count as the end;
+// a line holding a value is read next, with its own line number.
+TEST_F(RecordReadTest, AtEndLooksPastBlankLinesOnly) {
+  RecordReader r;
+  EXPECT_TRUE(r.at_end());  // not open
+  ASSERT_TRUE(r.open(write("1\n\n  \t\r\n 2 3\n \n\n")));
+  int a[2];
+  ASSERT_EQ(r.read_values(a, 1, "first"), RecordReader::ok);
+  EXPECT_FALSE(r.at_end());
+  EXPECT_FALSE(r.at_end());  // asking twice reads nothing
+  ASSERT_EQ(r.read_values(a, 2, "second"), RecordReader::ok);
+  EXPECT_EQ(a[0], 2);
+  EXPECT_EQ(a[1], 3);
+  EXPECT_EQ(r.line_number(), 4);
+  EXPECT_TRUE(r.at_end());
+  EXPECT_EQ(r.read_values(a, 1, "third"), RecordReader::end_of_file);
+}
+
 TEST_F(RecordReadTest, FirstColumnsOfOneLine) {
   RecordReader r;
   ASSERT_TRUE(r.open(write("10 20 5.0 text after\n7\n")));

@@ -1,0 +1,272 @@
+// The wave model's case driver. A stand-alone run (run mode 1) is one call that runs a case for
+// every record of the incident spectrum file and returns at its end; a coupled run calls it once
+// per steering cycle, and each call runs one case (the first call also reads every input).
+//
+// A case runs one pass, or two with the full plane (`iview` >= 1): the second pass on the grid
+// turned by 180 degrees. A pass reads its spectrum record, sets up the spectrum, the grid and
+// the fields of the pass, prepares the boundary spectrum, marches the waves across the grid and
+// writes its outputs. Each step is one routine of wave_lib.h, called here in its order.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/console.h"
+#include "base/fortran_format.h"
+#include "coupling/steer_def.h"
+#include "util/run_def.h"
+#include "wave/feature.h"
+#include "wave/wave_def.h"
+#include "wave/wave_lib.h"
+
+namespace zor {
+
+namespace {
+
+// The model's name on the console at the start of a stand-alone run.
+void wave_banner() {
+  const std::string stars(52, '*');
+  con_lines({" ZOR-Wave, spectral wave model, Version" + fmt_F(run_def.version, 5, 2), stars,
+             " Point of contact:", "   ZOR Coastal Modelling Group",
+             "   https://zor-model.example.org", stars, " "});
+}
+
+// The set-up of a run: constants, the sim file and its file names, the options, the grid and
+// its depth, the spectrum file's header, the case inputs and the output files.
+void wave_setup() {
+  wave_setup_start();
+  std::string name;
+  if (run_def.runmode == 3) {
+    WAVE_SIMNAME_FLOW(name);
+  } else {
+    wave_banner();
+    WAVE_SIMNAME_ARG(name);
+  }
+  WAVE_READ_SIM(name);
+  wave_open_inputs();
+  wave_read_options();
+  wave_read_depth();
+  wave_read_spectrum_header();
+  wave_alloc_march();
+  wave_read_case_inputs();
+  wave_option_rules();
+  wave_open_outputs();
+}
+
+// Where the set-up of a pass leads.
+enum class PassRoute { propagate, outputs_only, spectra_ended };
+
+// One pass up to the propagation: its resets, its spectrum record, the spectrum set-up, the
+// grid, depth, fields and structures of the pass, the node currents, the boundary spectrum and
+// the final set-up. The calm shortcuts go straight to the outputs; the end of the spectrum file
+// ends the case loop.
+PassRoute wave_pass_setup(int& irowdeep) {
+  auto& w = wave_def;
+  if (!wave_pass_start()) return PassRoute::outputs_only;
+  // The second pass reads only from the second spectrum file; without one its spectrum is
+  // empty. The reader reports a record cut short by the end of the file.
+  if ((w.ipass < 2 || w.spec2found == 1) && wave_read_spectrum_record() != WaveRecord::read)
+    return PassRoute::spectra_ended;
+  wave_spectrum_setup();
+  if (!wave_case_grid()) return PassRoute::outputs_only;
+  wave_depth_cleanup();
+  wave_case_fields();
+  wave_case_structures();
+  irowdeep = wave_deep_rows();
+  if (wave_opts.icur >= 1) wave_node_currents();
+  wave_prepare_spectrum();
+  return wave_final_setup() ? PassRoute::propagate : PassRoute::outputs_only;
+}
+
+// One case: the option echo, the case counter, then one pass or two, each ending with its text
+// output; the PLOV output after the last pass. False when the spectra ended (the case is not
+// computed) or a steering copy run with nested input has run its one case.
+bool wave_case() {
+  auto& w = wave_def;
+  const auto& o = wave_opts;
+  // The stand-alone run ends with the last record of the spectrum file: no case is announced
+  // after it.
+  if (run_def.runmode != 3 && w.wvspecin.at_end()) return false;
+  wave_option_echo();
+  w.imod = 0;
+  ++w.itms;
+  if (w.nestfound && w.itms == 2) {
+    con_lines({" ", "inside time loop, itms = " + std::to_string(w.itms), " "});
+    if (w.isteer == 1) return false;
+  }
+
+  const int npass = o.iview >= 1 ? 2 : 1;
+  for (int pass = 1; pass <= npass; ++pass) {
+    w.ipass = o.iview >= 1 ? pass : 0;
+    w.wvnspec = w.ipass == 2 ? w.wvspec2np : w.wvnestnp;
+    int irowdeep = 1;
+    const PassRoute route = wave_pass_setup(irowdeep);
+    if (route == PassRoute::spectra_ended) return false;
+    if (route == PassRoute::propagate) {
+      WAVE_INIT_SPECTRA();
+      WAVE_PROPAGATE(irowdeep);
+      if (o.irs >= 1) WAVE_RADSTRESS_SETUP();
+    }
+    WAVE_TEXT_OUTPUT();
+    // The second pass runs on the grid turned by 180 degrees: the partition fields kept from
+    // the first pass are turned with it.
+    if (w.ipass == 1 && (o.iwet == -1 || o.iwet == -3)) wave_turn_partitions();
+  }
+  if (o.iplov >= 1) WAVE_OUT_PLOV();
+  return true;
+}
+
+// The orientation and the breaking formula kept from one case to the next.
+void wave_case_end() {
+  auto& w = wave_def;
+  w.imod = 0;
+  w.ni = w.wvni;
+  w.nj = w.wvnj;
+  wave_opts.iwvbk = wave_breaking_formula(wave_opts.iwvbk);
+}
+
+}  // namespace
+
+int wave_breaking_formula(int iwvbk) { return iwvbk == 2 || iwvbk == 4 ? iwvbk : 2; }
+
+// Node (i, j) is the corner shared by the cells (i - 1, j - 1), (i, j - 1), (i - 1, j) and
+// (i, j); it takes the mean of those that lie in the grid of the pass:
+//
+//      j+1 +-------+-------+
+//          |(i-1,j)| (i,j) |          interior node: 4 cells, edge node: 2, corner: 1
+//        j +-------o-------+
+//          |(i-1,  | (i,   |
+//          |  j-1) |  j-1) |
+//      j-1 +-------+-------+
+//         i-1      i      i+1
+void wave_node_currents() {
+  auto& w = wave_def;
+  const int ni = w.ni, nj = w.nj;
+  const auto& cu = w.wvcu;
+  const auto& cv = w.wvcv;
+  auto& un = w.wvcun;
+  auto& vn = w.wvcvn;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ni + 1; ++i) {
+    const int i0 = std::max(i - 1, 1), i1 = std::min(i, ni);
+    for (int j = 1; j <= nj + 1; ++j) {
+      const int j0 = std::max(j - 1, 1), j1 = std::min(j, nj);
+      float su = 0.0f, sv = 0.0f;
+      for (int a = i0; a <= i1; ++a)
+        for (int b = j0; b <= j1; ++b) {
+          su += cu(a, b);
+          sv += cv(a, b);
+        }
+      const float share = 1.0f / static_cast<float>((i1 - i0 + 1) * (j1 - j0 + 1));
+      un(i, j) = share * su;
+      vn(i, j) = share * sv;
+    }
+  }
+}
+
+int wave_peak_bin(const Array1<float>& freq, int nf, float fp) {
+  int ipeak = 1;
+  float best = 1.0f;
+  for (int i = 1; i <= nf; ++i) {
+    const float d = std::fabs(freq(i) - fp);
+    if (d < best) {
+      best = d;
+      ipeak = i;
+    }
+  }
+  return ipeak;
+}
+
+bool wave_final_setup() {
+  auto& w = wave_def;
+  const auto& o = wave_opts;
+  const int ni = w.ni, nj = w.nj;
+
+  w.wvhfac = 4.0f;
+  w.wvbhs.fill(w.wvhs0);
+  con_line(" ");
+  if (w.ipass < 2 || w.spec2found == 1) con_lines({"*** Completion of Reading Spectrum ***", " "});
+  w.wvetaw.fill(0.0f);
+
+  // Peak period and the deep-water length of the significant period TS = TP / 1.05:
+  // L0 = g TS^2 / (2 pi) = 1.56 TS^2.
+  w.wvtp = 1.0f / w.wvfp;
+  const float ts = w.wvtp / 1.05f;
+  con_lines({"TS(=TP/1.05)" + fmt_F(ts, 10, 4), " "});
+  w.wvl0 = 1.56f * ts * ts;
+
+  // A calm second pass (no waves, wind calm or blowing back along the first pass) is not
+  // propagated.
+  if (w.ipass == 2 && w.wvhs0 < 0.001f && (std::fabs(w.wvwd) >= 2.1f || w.wvws < 0.1f)) {
+    w.wvhgt1.fill(0.0f);
+    w.wvper.fill(0.0f);
+    w.wvdir.fill(0.0f);
+    return false;
+  }
+
+  // Current limiter. On a smooth bed, where the slope s of the bed along the march is gentle
+  // against the wave steepness (c / s^2 < 20 with c = fp^2 Hs), a current along the march
+  // weaker than the current across it is replaced by the cross current turned against the
+  // waves.
+  if (w.wvhs0 >= 0.001f && w.imod == 0 && o.icur >= 1) {
+    float fricmax = -1.0e30f;
+    for (int i = 1; i <= ni; ++i)
+      for (int j = 1; j <= nj; ++j) fricmax = std::max(fricmax, w.wvfric(i, j));
+    if (fricmax < 0.005f) {
+      const float c = w.wvfp * w.wvfp * w.wvhs0;
+      for (int i = 1; i <= ni - 1; ++i)
+        for (int j = 1; j <= nj; ++j) {
+          const float s = std::max((w.wvdcase(i, j) - w.wvdcase(i + 1, j)) / w.wvdxc(i), 0.02f);
+          if (c / (s * s) < 20.0f && std::fabs(w.wvcu(i, j)) < std::fabs(w.wvcv(i, j))) {
+            w.wvcu(i, j) = -std::fabs(w.wvcv(i, j));
+            w.wvcun(i, j) = -std::fabs(w.wvcvn(i, j));
+          }
+        }
+    }
+  }
+
+  w.ipeak = wave_peak_bin(w.wvfreq, w.wvnf, w.wvfp);
+  w.npropi = ni;
+  w.npropj = nj;
+  w.ifrefl = o.iark >= 1 ? 1 : 0;
+  w.ibrefl = o.iarkr >= 1 ? 1 : 0;
+  for (int j = 1; j <= nj; ++j) w.wvrowdir(j) = w.wvpdir;
+  return true;
+}
+
+void wave_turn_partitions() {
+  auto& w = wave_def;
+  const int ni = w.ni, nj = w.nj;
+  auto& tmp = w.wvturn1;
+  for (auto* f : {&w.wvhswell, &w.wvhsea, &w.wvtswell, &w.wvtsea, &w.wvdswell, &w.wvdsea}) {
+    auto& a = *f;
+    for (int i = 1; i <= ni; ++i)
+      for (int j = 1; j <= nj; ++j) tmp(i, j) = a(i, j);
+    for (int i = 1; i <= ni; ++i)
+      for (int j = 1; j <= nj; ++j) a(i, j) = tmp(ni + 1 - i, nj + 1 - j);
+  }
+}
+
+void WAVE_MODEL() {
+  auto& w = wave_def;
+  auto& o = wave_opts;
+  const bool coupled = run_def.runmode == 3;
+  // Later coupled calls keep every input of the first call and go straight to the next case.
+  if (!(coupled && steer_def.nsteer >= 2)) {
+    wave_setup();
+    w.itms = 0;
+  }
+  w.imod = 0;
+  w.ni = w.wvni;
+  w.nj = w.wvnj;
+  o.iwvbk = wave_breaking_formula(o.iwvbk);
+  if (coupled && o.irs == 0) o.irs = 1;  // the flow model needs the wave forces
+
+  while (wave_case()) {
+    if (coupled) return;  // one case per call; the files stay open for the next call
+    wave_case_end();
+  }
+  if (!coupled) wave_close_outputs();
+}
+
+}  // namespace zor
