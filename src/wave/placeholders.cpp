@@ -24,12 +24,6 @@ void WAVE_PROPAGATE(int&) {}
 void GSR(int, int, int, int, int&) {}
 void ADI(int, int, int, int, int&) {}
 void GSM(int, int, int, int, int&) {}
-void DISPERSION_CURRENT(float, float, float, float, float, float&, float&, float&, float&) {}
-void WAVE_HEIGHT_MAX(float, float, float, float&) {}
-void DISSIPATION_BJ(float, float, float, float&, float&, int&, float&) {}
-void DISSIPATION_TG(float, float, float, float, float&, float&, int&, float&) {}
-void WAVE_DISS_POINT(float&, int, int, int, int) {}
-void WAVE_DISS_POINT2(float&, int, int, int, int) {}
 void WAVE_RADSTRESS_SETUP() {}
 void WAVE_TEXT_OUTPUT() {}
 void WAVE_OUT_PLOV() {}
