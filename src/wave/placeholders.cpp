@@ -22,9 +22,6 @@ void wave_case_structures() {
 void WAVE_INIT_SPECTRA() {}
 void WAVE_PROPAGATE(int&) {}
 void WAVE_ROW_SOLVE(int, int) {}
-void GSR(int, int, int, int, int&) {}
-void ADI(int, int, int, int, int&) {}
-void GSM(int, int, int, int, int&) {}
 void DISPERSION_CURRENT(float, float, float, float, float, float&, float&, float&, float&) {}
 void WAVE_HEIGHT_MAX(float, float, float, float&) {}
 void DISSIPATION_BJ(float, float, float, float&, float&, int&, float&) {}
