@@ -21,9 +21,6 @@ void wave_case_structures() {
 
 void WAVE_INIT_SPECTRA() {}
 void WAVE_PROPAGATE(int&) {}
-void GSR(int, int, int, int, int&) {}
-void ADI(int, int, int, int, int&) {}
-void GSM(int, int, int, int, int&) {}
 void WAVE_RADSTRESS_SETUP() {}
 void WAVE_TEXT_OUTPUT() {}
 void WAVE_OUT_PLOV() {}

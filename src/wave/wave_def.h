@@ -209,6 +209,18 @@ struct WaveDef {
   // ---- added by wvspec, to fold ----
   RecordReader wvspecin;  // the incident spectrum file, open from the set-up to the last case
   float wvfp = 0.0f;      // peak frequency of the case (Hz)
+  // ---- added by wvsolve, to fold ----
+  // Row solves of the pass that failed (malformed system or no convergence); the march reports
+  // the count once at the end of a pass and resets it.
+  int wvsolvefail = 0;
+  // Work fields of the row solvers, sized once by wave_alloc_march for the widest row. Cells c
+  // and bins b are counted within the segment (1..ncell, 1..nb); 0 and ncell + 1, nb + 1 are the
+  // halo of the line relaxation.
+  Array1<float> wsolprev;    // iterate at the start of a parallel sweep
+  Array2<float> adif, adig;  // iterate (c, b) and its value at the iteration's start
+  Array2<float> adiap, adiaw, adiae, adias, adian, adib;  // coefficients of each (c, b)
+  Array1<int> adiqw, adiqe;  // variable each bin's west / east halo copies, or 0
+  Array1<float> adip, adiq;  // elimination factors of one line (0..)
 };
 inline WaveDef wave_def;
 
