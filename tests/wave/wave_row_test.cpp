@@ -437,6 +437,32 @@ TEST_F(WaveRow, RowSolveCarriesTheRowAcrossAFlatBed) {
   EXPECT_EQ(w.erow(5, 0), 0.0f);
 }
 
+// With the solvers: a uniform oblique wave (bin 3, 45 degrees) on a flat bed between open edges
+// leaves the row as it entered (what leaves a cell across the row is what enters it from the
+// cell before, and the open edges copy the cell's own value), for each solver.
+TEST_F(WaveRow, SolvedRowCarriesAnObliqueWaveUnchanged) {
+  if (!have_dispersion()) GTEST_SKIP() << "needs the dispersion routine";
+  auto& w = wave_def;
+  for (const int solver : {0, 1, 2}) {
+    wave_opts.isolv = solver;
+    w.wvspec.fill(0.0f);
+    for (int j = 1; j <= kNj; ++j) {
+      w.wvspec(j, 1, 3) = 0.02f;
+      w.wvspec(j, 2, 3) = 0.01f;
+    }
+    for (int i = 1; i <= kNi; ++i) set_codes(i, {2, 1, 1, 1, 2});
+    ConsoleCapture con;
+    WAVE_ROW_SOLVE(2, 1);
+    EXPECT_EQ(con.output(), "") << "solver " << solver;
+    for (int j = 1; j <= kNj; ++j) {
+      EXPECT_NEAR(w.wvspec(j, 1, 3), 0.02f, 2e-6) << "solver " << solver << " cell " << j;
+      EXPECT_NEAR(w.wvspec(j, 2, 3), 0.01f, 1e-6) << "solver " << solver << " cell " << j;
+      EXPECT_EQ(w.wvspec(j, 1, 1), 0.0f);
+      EXPECT_NEAR(w.erow(j, 0), 0.03f, 3e-6) << "solver " << solver << " cell " << j;
+    }
+  }
+}
+
 TEST_F(WaveRow, DryRowStoresNoEnergy) {
   auto& w = wave_def;
   set_codes(2, {0, 0, 0, 0, 0});
