@@ -34,6 +34,12 @@ void wave_read_spectrum_header();
 void wave_read_case_inputs();
 // Opens the output files and writes their headers.
 void wave_open_outputs();
+// The later option rules: iprp against iview and the second spectrum file (after the structure
+// and field inputs, before the first case).
+void wave_option_rules();
+// Stops when a cell of the options file's lists lies outside the grid (once the depth file's
+// header has given the grid).
+void wave_check_option_cells();
 
 // ---- one pass of a case
 
@@ -56,39 +62,15 @@ void wave_case_structures();
 int wave_deep_rows();
 // Normalisation of the spectrum, regrouping of frequency bins, boundary-row factors.
 void wave_prepare_spectrum();
+// Row flags of the pass: the rows from which the depth stops being uniform across the grid
+// (after the structure cells of the pass).
+void wave_row_flags();
+// Depths at the nodes (cell corners) of the pass and the smallest depth of each row.
+void wave_node_depths();
+// Cell flags of the pass: wet, lateral edge, dry, or a wall on one side.
+void wave_cell_flags();
 
-// ---- propagation and outputs
-
-void WAVE_INIT_SPECTRA();
-void WAVE_PROPAGATE(int& irowdeep);
-// Solves row i of the march for every frequency (no diffraction up to row inodiff).
-void WAVE_ROW_SOLVE(int i, int inodiff);
-// Row solvers of one frequency and one wet segment j1..j2 of row i (nunk variables): the
-// solution goes into ee; status 1 a malformed system, 2 no convergence.
-void GSR(int i, int j1, int j2, int nunk, int& status);
-void ADI(int i, int j1, int j2, int nunk, int& status);
-void GSM(int i, int j1, int j2, int nunk, int& status);
-
-// ---- wave-physics formulas the march uses (pure; outputs by reference)
-
-// Wavenumber k, phase and group speeds C, Cg and intrinsic frequency sigma of waves of
-// absolute angular frequency omega travelling toward theta in depth h on a current (u, v).
-void DISPERSION_CURRENT(float theta, float h, float u, float v, float omega, float& C, float& Cg,
-                        float& sigma, float& k);
-// Depth-limited maximum wave height (the slope is not used).
-void WAVE_HEIGHT_MAX(float h, float slope, float k, float& Hmax);
-// Breaking dissipation with the fraction of breaking waves.
-void DISSIPATION_BJ(float Hmax, float Hrms, float fp, float& Qb, float& D, int& flag, float& Db);
-void DISSIPATION_TG(float h, float Hmax, float Hrms, float fp, float& Q, float& D, int& flag,
-                    float& Db);
-// Breaking at wave cell (i, j), cell jj of the segment: writes wvbrk and wvdiss, returns Db.
-void WAVE_DISS_POINT(float& Db, int celltype, int i, int jj, int j);
-void WAVE_DISS_POINT2(float& Db, int celltype, int i, int jj, int j);
-void WAVE_RADSTRESS_SETUP();
-void WAVE_TEXT_OUTPUT();
-void WAVE_OUT_PLOV();
-
-// ---- added by wvdriver, to fold ----
+// ---- the case driver
 
 // Resets of the pass (and, before the first or only pass, of the case), the console line of
 // the pass and the working frequencies; in the second pass the wind turned with the grid.
@@ -112,20 +94,41 @@ void wave_close_outputs();
 // Radiation stresses of row i of the march, summed from the row's spectrum.
 void RADSTRESS_ROW(int i);
 
-// ---- added by wvinput, to fold ----
+// ---- propagation and outputs
 
-// The later option rules: iprp against iview and the second spectrum file (after the structure
-// and field inputs, before the first case).
-void wave_option_rules();
-// Stops when a cell of the options file's lists lies outside the grid (once the depth file's
-// header has given the grid).
-void wave_check_option_cells();
-// Row flags of the pass: the rows from which the depth stops being uniform across the grid
-// (after the structure cells of the pass).
-void wave_row_flags();
-// Depths at the nodes (cell corners) of the pass and the smallest depth of each row.
-void wave_node_depths();
-// Cell flags of the pass: wet, lateral edge, dry, or a wall on one side.
-void wave_cell_flags();
+void WAVE_INIT_SPECTRA();
+void WAVE_PROPAGATE(int& irowdeep);
+// Solves row i of the march for every frequency (no diffraction up to row inodiff).
+void WAVE_ROW_SOLVE(int i, int inodiff);
+// Row solvers of one frequency and one wet segment j1..j2 of row i (nunk variables): the
+// solution goes into ee; status 1 a malformed system, 2 no convergence.
+void GSR(int i, int j1, int j2, int nunk, int& status);
+void ADI(int i, int j1, int j2, int nunk, int& status);
+void GSM(int i, int j1, int j2, int nunk, int& status);
+void WAVE_RADSTRESS_SETUP();
+void WAVE_TEXT_OUTPUT();
+void WAVE_OUT_PLOV();
+
+// ---- wave-physics formulas the march uses (pure; outputs by reference)
+
+// Wavenumber k, phase and group speeds C, Cg and intrinsic frequency sigma of waves of
+// absolute angular frequency omega travelling toward theta in depth h on a current (u, v).
+void DISPERSION_CURRENT(float theta, float h, float u, float v, float omega, float& C, float& Cg,
+                        float& sigma, float& k);
+// Depth-limited maximum wave height (the slope is not used).
+void WAVE_HEIGHT_MAX(float h, float slope, float k, float& Hmax);
+// Breaking dissipation with the fraction of breaking waves.
+void DISSIPATION_BJ(float Hmax, float Hrms, float fp, float& Qb, float& D, int& flag, float& Db);
+void DISSIPATION_TG(float h, float Hmax, float Hrms, float fp, float& Q, float& D, int& flag,
+                    float& Db);
+// Breaking at wave cell (i, j), cell jj of the segment: writes wvbrk and wvdiss, returns Db.
+void WAVE_DISS_POINT(float& Db, int celltype, int i, int jj, int j);
+void WAVE_DISS_POINT2(float& Db, int celltype, int i, int jj, int j);
+
+// Breaking at wave cell (i, j), cell jj of the segment, for iwvbk 0 (with the frequency ff and
+// the cell's current), 1 (with ff) and 3: writes wvbrk and wvdiss, returns Db.
+void BREAK_GODA(float& Db, int celltype, int i, int jj, int j, float ff, float u, float v);
+void BREAK_MICHE(float& Db, int celltype, int i, int jj, int j, float ff);
+void BREAK_TG_DEPTH(float& Db, int celltype, int i, int jj, int j);
 
 }  // namespace zor
