@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "plov/plov_binding.h"
+#include "support/last_record.h"
 #include "support/run_fixture.h"
 #include "support/test_constants.h"
 #include "support/test_support.h"
@@ -36,27 +36,7 @@ constexpr double kBankDy = 2.0;
 // user's tool reads it; `error` is set when it cannot be read.
 std::vector<float> bank_record(const std::string& file, const std::string& path, int index,
                                std::string& error) {
-  std::vector<float> v;
-  hid_t f = -1, g = -1;
-  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) {
-    error = "cannot open " + file;
-    return v;
-  }
-  if (plov::pvOpenGroup(f, path.c_str(), &g) < 0) {
-    plov::pvCloseFile(f);
-    error = "no dataset " + path + " in " + file;
-    return v;
-  }
-  int nt = 0, nv = 0;
-  plov::pvGetDatasetNumTimes(g, &nt);
-  plov::pvGetDatasetNumValues(g, &nv);
-  v.resize(static_cast<std::size_t>(nv));
-  const int at = index == 0 ? nt : index;
-  if (at < 1 || at > nt || plov::pvReadScalarValuesAtIndex(g, at, nv, v.data()) < 0)
-    error = "no record " + std::to_string(at) + " of " + path + " in " + file;
-  plov::pvCloseGroup(g);
-  plov::pvCloseFile(f);
-  return v;
+  return test::scalar_record(file, path, index, 1, error);
 }
 
 // Value of column c (1 = the inflow end), row r (1 = the south side, the channel) of a

@@ -218,6 +218,16 @@ class SedBudgetTest : public ::testing::Test {
  protected:
   void SetUp() override { diag_set_path(dir / "ZOR_DIAG.txt"); }
   void TearDown() override { diag_set_path({}); }
+  // A flat bed at 0 m of quartz sand (2650 kg/m^3, solid fraction 0.6) under the grid of
+  // conc_grid.
+  static void flat_sand_bed() {
+    auto& s = sed_def;
+    auto& g = grid_def;
+    for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = 0.0f;
+    s.zb0 = g.zb;
+    s.rhosed = 2650.0f;
+    s.solidfrac = 0.6f;
+  }
   test::TempDir dir;
 };
 
@@ -282,12 +292,9 @@ TEST_F(SedBudgetTest, TermsAndBalances) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     conc_grid({10, 10}, {10}, 1.0f, 100.0);
+    flat_sand_bed();
     auto& s = sed_def;
     auto& g = grid_def;
-    for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = 0.0f;
-    s.zb0 = g.zb;
-    s.rhosed = 2650.0f;
-    s.solidfrac = 0.6f;
     const bool empty = c.dc == 0.0f && c.q == 0.0f;
     for (int i = 1; i <= g.ncellstot; ++i) s.Ctk(i, 1) = s.Ctk1(i, 1) = empty ? 0.0f : 2.65f;
     s.Ctk(1, 1) += c.dc;
@@ -340,12 +347,9 @@ TEST_F(SedBudgetTest, ManyCellsSameOnAnyThreadCount) {
     SCOPED_TRACE(threads);
     omp_set_num_threads(threads);
     conc_grid(std::vector<double>(30, 10.0), std::vector<double>(10, 10.0), 1.0f, 100.0);
+    flat_sand_bed();
     auto& s = sed_def;
     auto& g = grid_def;
-    for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = 0.0f;
-    s.zb0 = g.zb;
-    s.rhosed = 2650.0f;
-    s.solidfrac = 0.6f;
     for (int i = 1; i <= g.ncells; ++i) {
       s.dzb(i) = g.zb(i) = i % 2 == 0 ? 0.002f : -0.001f;
       s.Ctk1(i, 1) = 0.1f * float(i % 7);
