@@ -16,19 +16,13 @@ void wave_case_structures() {
 
 void WAVE_INIT_SPECTRA() {}
 void WAVE_PROPAGATE(int&) {}
-void WAVE_ROW_SOLVE(int, int) {}
-void GSR(int, int, int, int, int&) {}
-void ADI(int, int, int, int, int&) {}
-void GSM(int, int, int, int, int&) {}
-void DISPERSION_CURRENT(float, float, float, float, float, float&, float&, float&, float&) {}
-void WAVE_HEIGHT_MAX(float, float, float, float&) {}
-void DISSIPATION_BJ(float, float, float, float&, float&, int&, float&) {}
-void DISSIPATION_TG(float, float, float, float, float&, float&, int&, float&) {}
-void WAVE_DISS_POINT(float&, int, int, int, int) {}
-void WAVE_DISS_POINT2(float&, int, int, int, int) {}
 void WAVE_RADSTRESS_SETUP() {}
 void WAVE_TEXT_OUTPUT() {}
 void WAVE_OUT_PLOV() {}
 void RADSTRESS_ROW(int) {}
+// Breaking routines of iwvbk 0, 1 and 3: no breaking yet.
+void BREAK_GODA(float& Db, int, int, int, int, float, float, float) { Db = 0.0f; }
+void BREAK_MICHE(float& Db, int, int, int, int, float) { Db = 0.0f; }
+void BREAK_TG_DEPTH(float& Db, int, int, int, int) { Db = 0.0f; }
 
 }  // namespace zor

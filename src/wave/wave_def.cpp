@@ -70,6 +70,11 @@ void wave_alloc_march() {
   w.wsol.resize(nunk);
   for (auto* a : {&w.ee, &w.eesave, &w.sigprev, &w.sigcur}) a->resize(nj, nd);
   for (auto* a : {&w.ccor, &w.cgcor}) a->resize_bounds(0, nj, 1, 2, 1, nd);
+  w.wsolprev.resize(nunk);
+  for (auto* a : {&w.adif, &w.adig}) a->resize_bounds(0, nj + 1, 0, nd + 1);
+  for (auto* a : {&w.adiap, &w.adiaw, &w.adiae, &w.adias, &w.adian, &w.adib}) a->resize(nj, nd);
+  for (auto* a : {&w.adiqw, &w.adiqe}) a->resize(nd);
+  for (auto* a : {&w.adip, &w.adiq}) a->resize_bounds(0, std::max(nj, nd) + 1);
 }
 
 void wave_shape_pass(int ni, int nj) {

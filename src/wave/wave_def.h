@@ -207,6 +207,19 @@ struct WaveDef {
   Array2<float> sigprev, sigcur;  // intrinsic frequency at rows i-1 and i (j, m), -1 unknown
   Array3<float> ccor, cgcor;      // phase and group speed at the corners (0..n, side 1..2, m)
   Array1<float> pdep, pslope, plen, pcel, psig;  // per cell of the segment, for breaking
+
+  // ---- added by wvsolve, to fold ----
+  // Row solves of the pass that failed (malformed system or no convergence); the march reports
+  // the count once at the end of a pass and resets it.
+  int wvsolvefail = 0;
+  // Work fields of the row solvers, sized once by wave_alloc_march for the widest row. Cells c
+  // and bins b are counted within the segment (1..ncell, 1..nb); 0 and ncell + 1, nb + 1 are the
+  // halo of the line relaxation.
+  Array1<float> wsolprev;    // iterate at the start of a parallel sweep
+  Array2<float> adif, adig;  // iterate (c, b) and its value at the iteration's start
+  Array2<float> adiap, adiaw, adiae, adias, adian, adib;  // coefficients of each (c, b)
+  Array1<int> adiqw, adiqe;  // variable each bin's west / east halo copies, or 0
+  Array1<float> adip, adiq;  // elimination factors of one line (0..)
 };
 inline WaveDef wave_def;
 

@@ -128,4 +128,12 @@ void wave_node_depths();
 // Cell flags of the pass: wet, lateral edge, dry, or a wall on one side.
 void wave_cell_flags();
 
+// ---- added by wvrow, to fold ----
+
+// Breaking at wave cell (i, j), cell jj of the segment, for iwvbk 0 (with the frequency ff and
+// the cell's current), 1 (with ff) and 3: writes wvbrk and wvdiss, returns Db.
+void BREAK_GODA(float& Db, int celltype, int i, int jj, int j, float ff, float u, float v);
+void BREAK_MICHE(float& Db, int celltype, int i, int jj, int j, float ff);
+void BREAK_TG_DEPTH(float& Db, int celltype, int i, int jj, int j);
+
 }  // namespace zor

@@ -1,0 +1,351 @@
+// Row solvers of the march: the system of one frequency and one wet segment j1..j2 of a row.
+//
+// The unknowns are the spectral densities of the segment's cells in the active direction bins
+// d0..nd, numbered p = (j - j1) nb + (m - d0) + 1 (nb bins per cell, the bins of a cell
+// together). Variable p's equation is
+//
+//   sum over slots k = 1..5 of wcoef(p, k) x(wcol(p, k)) = wrhs(p),
+//
+// slot 1 the variable itself, 2 and 3 the same bin in cells j - 1 and j + 1, 4 and 5 bins m - 1
+// and m + 1 of the same cell; a slot whose column is 0 couples to nothing. Walls and reflection
+// may point slots 2 and 3 of the segment's end cells at other bins of the segment.
+//
+// Three solvers, chosen by the option isolv:
+//   GSR  point Gauss-Seidel sweeps, each sweep one parallel loop over blocks of variables;
+//   ADI  alternating line relaxation: tridiagonal solves along the bins of each cell, then
+//        along the cells of each bin;
+//   GSM  the point sweeps of GSR, serial.
+// A solve that succeeds writes ee(j, m) for the segment; one that fails (status 1: a slot 1
+// that does not name its own variable; status 2: no convergence within the sweep limit) prints
+// its line on the console, counts itself in wvsolvefail and leaves ee as it was.
+#include <fmt/format.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "base/console.h"
+#include "wave/wave_def.h"
+#include "wave/wave_lib.h"
+
+namespace zor {
+
+namespace {
+
+constexpr float kSmallCoef = 1.0e-4f;       // coefficients smaller than this couple nothing
+constexpr float kNothing = 1.0e-20f;        // a start with no value above this needs no sweep
+constexpr float kTinyNeighbour = 1.0e-18f;  // neighbours at or below this contribute nothing
+constexpr float kSumReset = 100.0f;         // a neighbour sum beyond this is started afresh
+constexpr float kValueCap = 5000.0f;        // values above this are taken as blown up: 0
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+struct SolveLimits {
+  float tol;  // largest relative change of a converged sweep or iteration
+  int most;   // sweeps or iterations allowed
+};
+
+// Fine grids (cells of half a metre or less) are solved to a tight tolerance and may take ten
+// times as many sweeps.
+SolveLimits solve_limits(int most_fine, int most_coarse) {
+  if (wave_def.wvdx0 <= 0.5f) return {1.0e-6f, most_fine};
+  return {1.0e-3f, most_coarse};
+}
+
+void report_failure(int& status, int code, const std::string& line) {
+  status = code;
+  ++wave_def.wvsolvefail;
+  con_line(line);
+}
+
+// Relative change of a value, folded into the sweep's maximum c. A value that is no longer
+// finite is divergence, never convergence; values below xmin do not count.
+inline void fold_change(float xo, float xn, float xmin, float& c) {
+  if (!std::isfinite(xn)) {
+    c = kInf;
+  } else if (std::fabs(xo) >= xmin) {
+    c = std::max(c, std::fabs((xn - xo) / xo));
+  }
+}
+
+// ---- point sweeps (GSR, GSM)
+
+// Start of the point sweeps: x = b / a_P where the diagonal is usable, else 0. Returns false
+// when no value exceeds 1e-20 (nothing to iterate); xmin is a thousandth of the largest |x|.
+bool point_start(int nunk, float& xmin) {
+  auto& w = wave_def;
+  const auto& a = w.wcoef;
+  const auto& b = w.wrhs;
+  auto& x = w.wsol;
+  float xmax = 0.0f;
+  bool any = false;
+  for (int p = 1; p <= nunk; ++p) {
+    const float v = std::fabs(a(p, 1)) >= kSmallCoef ? b(p) / a(p, 1) : 0.0f;
+    x(p) = v;
+    xmax = std::max(xmax, std::fabs(v));
+    if (!(v <= kNothing)) any = true;
+  }
+  xmin = xmax / 1000.0f;
+  return any;
+}
+
+// One Gauss-Seidel update of variable p:
+//
+//   x_p <- (b_p - sum over k = 2..5 of a_pk x_q) / a_pP,   q = wcol(p, k),
+//
+// where a neighbour counts only when |a_pk| >= 1e-4, q is another variable of the system and
+// x_q > 1e-18 (the densities are non-negative; a zero or negative neighbour adds nothing), and a
+// running sum beyond 100 is started afresh before the next term. Neighbours in the caller's
+// block lo..hi are read from x as they stand (earlier ones already carry this sweep's value);
+// others from xprev, the iterate at the sweep's start. A variable with |a_pP| < 1e-4 keeps its
+// value. Returns false when slot 1 does not name p (a malformed system).
+inline bool point_update(int p, int lo, int hi, int nunk, const Array1<float>& xprev, float xmin,
+                         float& c) {
+  auto& w = wave_def;
+  const auto& a = w.wcoef;
+  const auto& col = w.wcol;
+  auto& x = w.wsol;
+  const float a_P = a(p, 1);
+  if (std::fabs(a_P) < kSmallCoef) return true;
+  if (col(p, 1) != p) return false;
+  float s = 0.0f;
+  for (int k = 2; k <= 5; ++k) {
+    const int q = col(p, k);
+    if (std::fabs(a(p, k)) < kSmallCoef || q < 1 || q > nunk || q == p) continue;
+    const float x_q = (q >= lo && q <= hi) ? x(q) : xprev(q);
+    if (!(x_q > kTinyNeighbour)) continue;
+    if (std::fabs(s) > kSumReset) s = 0.0f;
+    s += a(p, k) * x_q;
+  }
+  const float xo = x(p);
+  const float xn = (w.wrhs(p) - s) / a_P;
+  x(p) = xn;
+  fold_change(xo, xn, xmin, c);
+  return true;
+}
+
+// The solution into ee(j, m), in the order of the variables; values above 5000 become 0 (in
+// wsol too). Negative values are kept.
+void point_store(int j1, int j2) {
+  auto& w = wave_def;
+  auto& x = w.wsol;
+  int p = 0;
+  for (int j = j1; j <= j2; ++j) {
+    for (int m = w.wvnd1; m <= w.wvnd; ++m) {
+      ++p;
+      if (x(p) > kValueCap) x(p) = 0.0f;
+      w.ee(j, m) = x(p);
+    }
+  }
+}
+
+// ---- line relaxation (ADI)
+
+// Field F(c, b) over the segment's cells c = 1..nc and bins b = 1..nb, zero around it except the
+// cell halo F(0, b) and F(nc + 1, b), which copies the variable that slot 2 of the first cell
+// (slot 3 of the last) names, when it names one.
+struct AdiField {
+  int nc, nb;
+
+  float var(int q) const { return wave_def.adif((q - 1) / nb + 1, (q - 1) % nb + 1); }
+  void refresh_west() const {
+    auto& w = wave_def;
+    for (int b = 1; b <= nb; ++b) w.adif(0, b) = w.adiqw(b) > 0 ? var(w.adiqw(b)) : 0.0f;
+  }
+  void refresh_east() const {
+    auto& w = wave_def;
+    for (int b = 1; b <= nb; ++b) w.adif(nc + 1, b) = w.adiqe(b) > 0 ? var(w.adiqe(b)) : 0.0f;
+  }
+};
+
+}  // namespace
+
+void GSM(int i, int j1, int j2, int nunk, int& status) {
+  auto& w = wave_def;
+  const SolveLimits lim = solve_limits(10000, 1000);
+  float xmin = 0.0f;
+  if (point_start(nunk, xmin)) {
+    int nsweep = 0;
+    for (;;) {
+      float c = 0.0f;
+      for (int p = 1; p <= nunk; ++p) {
+        if (!point_update(p, 1, nunk, nunk, w.wsol, xmin, c)) {
+          report_failure(status, 1, fmt::format("GSM TYPE 1: {}", i));
+          return;
+        }
+      }
+      ++nsweep;
+      if (nsweep > lim.most) {
+        report_failure(status, 2, fmt::format("GSM TYPE 2: {} {} {}", i, nsweep, c));
+        return;
+      }
+      if (c <= lim.tol) break;
+    }
+  }
+  point_store(j1, j2);
+}
+
+// The sweep runs as one parallel loop: thread t takes the t-th contiguous block of the
+// variables (the split of a static schedule) and visits it in ascending order. Within its block
+// a thread reads its own new values, as GSM does; a neighbour in another block is read from the
+// copy of the iterate taken at the sweep's start, which no thread writes during the sweep. So
+// the sweep is free of races and repeatable, one thread makes exactly GSM's sweeps, and more
+// threads converge to the same solution within the tolerance along a slightly different path.
+void GSR(int i, int j1, int j2, int nunk, int& status) {
+  auto& w = wave_def;
+  const SolveLimits lim = solve_limits(10000, 1000);
+  float xmin = 0.0f;
+  if (point_start(nunk, xmin)) {
+    auto& x = w.wsol;
+    auto& xprev = w.wsolprev;
+    int nsweep = 0;
+    float c = 100.0f;
+    while (!(c <= lim.tol) && nsweep < lim.most) {
+      c = 0.0f;
+      bool malformed = false;
+#pragma omp parallel reduction(max : c) reduction(|| : malformed)
+      {
+        const int nt = omp_get_num_threads(), t = omp_get_thread_num();
+        const int size = nunk / nt, extra = nunk % nt;
+        const int lo = 1 + t * size + std::min(t, extra);
+        const int hi = lo + size + (t < extra ? 1 : 0) - 1;
+        if (nt > 1) {
+          for (int p = lo; p <= hi; ++p) xprev(p) = x(p);
+#pragma omp barrier
+        }
+        for (int p = lo; p <= hi; ++p) {
+          if (!point_update(p, lo, hi, nunk, xprev, xmin, c)) malformed = true;
+        }
+      }
+      ++nsweep;
+      if (malformed) {
+        report_failure(status, 1, fmt::format("GSR TYPE 1: {}", i));
+        return;
+      }
+    }
+    if (!(c <= lim.tol)) {
+      report_failure(status, 2, fmt::format("GSR TYPE 2: {} {} {}", i, nsweep, c));
+      return;
+    }
+  }
+  point_store(j1, j2);
+}
+
+// Each equation read as
+//
+//   a_P F(c, b) = a_W F(c-1, b) + a_E F(c+1, b) + a_S F(c, b-1) + a_N F(c, b+1) + B,
+//
+// with a_W, a_E, a_S, a_N the negated slot 2..5 coefficients; the neighbours come from the
+// field's layout, not from wcol (only the end cells' halo does). One iteration solves every
+// cell's line along the bins (the cell neighbours from the current field) and then every bin's
+// line along the cells (the bin neighbours from the current field), each by the Thomas
+// algorithm: F(n) = P(n) F(n+1) + Q(n) with
+//
+//   D = a_P - a_prev P(n-1) + 1e-10,  P(n) = a_next / D,  Q(n) = (rest + a_prev Q(n-1)) / D.
+//
+// The cell lines set values beyond 5000 in magnitude to 0; the iteration has converged when
+// the largest relative change over the cell lines is below the tolerance.
+void ADI(int i, int j1, int j2, int nunk, int& status) {
+  auto& w = wave_def;
+  const SolveLimits lim = solve_limits(5000, 500);
+  const int nb = w.wvnd - w.wvnd1 + 1, nc = j2 - j1 + 1;
+  const auto& a = w.wcoef;
+  const auto& col = w.wcol;
+  auto& F = w.adif;
+  auto& G = w.adig;
+  auto& a_P = w.adiap;
+  auto& a_W = w.adiaw;
+  auto& a_E = w.adiae;
+  auto& a_S = w.adias;
+  auto& a_N = w.adian;
+  auto& B = w.adib;
+  auto& P = w.adip;
+  auto& Q = w.adiq;
+  const AdiField field{nc, nb};
+
+  for (int c = 0; c <= nc + 1; ++c)
+    for (int b = 0; b <= nb + 1; ++b) F(c, b) = 0.0f;
+  bool any = false;
+  for (int c = 1; c <= nc; ++c) {
+    for (int b = 1; b <= nb; ++b) {
+      const int p = (c - 1) * nb + b;
+      a_P(c, b) = a(p, 1);
+      a_W(c, b) = -a(p, 2);
+      a_E(c, b) = -a(p, 3);
+      a_S(c, b) = -a(p, 4);
+      a_N(c, b) = -a(p, 5);
+      B(c, b) = w.wrhs(p);
+      F(c, b) = a_P(c, b) > kSmallCoef ? B(c, b) / a_P(c, b) : 0.0f;
+      if (!(F(c, b) <= kNothing)) any = true;
+    }
+  }
+  for (int b = 1; b <= nb; ++b) {
+    const int qw = col(b, 2), qe = col((nc - 1) * nb + b, 3);
+    w.adiqw(b) = qw >= 1 && qw <= nunk ? qw : 0;
+    w.adiqe(b) = qe >= 1 && qe <= nunk ? qe : 0;
+  }
+
+  if (any) {
+    field.refresh_west();
+    field.refresh_east();
+    int iter = 0;
+    for (;;) {
+      float cmax = 0.0f;
+      // lines along the bins, cell by cell
+      for (int c = 1; c <= nc; ++c) {
+        if (c == 1) field.refresh_west();
+        if (c == nc) field.refresh_east();
+        for (int b = 1; b <= nb; ++b) G(c, b) = F(c, b);
+        P(0) = 0.0f;
+        Q(0) = 0.0f;
+        for (int b = 1; b <= nb; ++b) {
+          const float D = a_P(c, b) - a_S(c, b) * P(b - 1) + 1.0e-10f;
+          P(b) = a_N(c, b) / D;
+          Q(b) =
+              (a_W(c, b) * F(c - 1, b) + a_E(c, b) * F(c + 1, b) + B(c, b) + a_S(c, b) * Q(b - 1)) /
+              D;
+        }
+        for (int b = nb; b >= 1; --b) F(c, b) = P(b) * F(c, b + 1) + Q(b);
+      }
+      // lines along the cells, bin by bin
+      for (int b = 1; b <= nb; ++b) {
+        F(0, b) = w.adiqw(b) > 0 ? field.var(w.adiqw(b)) : 0.0f;
+        P(0) = 0.0f;
+        Q(0) = F(0, b);
+        for (int c = 1; c <= nc; ++c) {
+          const float D = a_P(c, b) - a_W(c, b) * P(c - 1) + 1.0e-10f;
+          P(c) = a_E(c, b) / D;
+          Q(c) =
+              (a_S(c, b) * F(c, b - 1) + a_N(c, b) * F(c, b + 1) + B(c, b) + a_W(c, b) * Q(c - 1)) /
+              D;
+        }
+        for (int c = nc; c >= 1; --c) {
+          float v = P(c) * F(c + 1, b) + Q(c);
+          if (std::fabs(v) > kValueCap) v = 0.0f;
+          F(c, b) = v;
+          if (!std::isfinite(v)) {
+            cmax = kInf;
+          } else {
+            cmax = std::max(cmax, std::fabs((v - G(c, b)) / (G(c, b) + 1.0e-20f)));
+          }
+        }
+      }
+      ++iter;
+      if (cmax < lim.tol) break;
+      if (iter >= lim.most) {
+        report_failure(status, 2, fmt::format("ADI TYPE 2 {} {} {}", i, iter, cmax));
+        return;
+      }
+    }
+  }
+
+  for (int c = 1; c <= nc; ++c) {
+    for (int b = 1; b <= nb; ++b) {
+      if (F(c, b) > kValueCap) F(c, b) = 0.0f;
+      w.ee(j1 + c - 1, w.wvnd1 + b - 1) = F(c, b);
+    }
+  }
+}
+
+}  // namespace zor

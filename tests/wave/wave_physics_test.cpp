@@ -1,0 +1,374 @@
+// Point physics of the wave march: the wavenumber on a current against roots of the dispersion
+// relation found by bisection here, its continuity in the current and the angle, blocking;
+// the depth-limited height and the two breaking laws against values worked out by hand and the
+// Rayleigh integral by quadrature; the per-cell breaking of a row on a small filled row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "wave/wave_def.h"
+#include "wave/wave_lib.h"
+
+namespace zor {
+namespace wave_physics_test {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
+constexpr double kGw = 9.806;  // gravity of the wave model's dispersion relation
+constexpr double kGb = 9.81;   // gravity inside the breaking laws' constants
+
+// Smallest root of (omega - k Un)^2 = g k tanh(k h) by bisection in double (the waves' own
+// branch: F > 0 below it); 0 when F stays positive up to k = 100 (the current blocks the waves).
+double dispersion_root(double omega, double h, double Un) {
+  const auto F = [&](double k) {
+    const double s = omega - k * Un;
+    return s * s - kGw * k * std::tanh(k * h);
+  };
+  double a = 1e-9, b = 1e-9;
+  while (F(b) > 0.0) {
+    a = b;
+    b *= 1.01;
+    if (b > 100.0) return 0.0;
+  }
+  for (int n = 0; n < 200; ++n) {
+    const double m = 0.5 * (a + b);
+    (F(m) > 0.0 ? a : b) = m;
+  }
+  return 0.5 * (a + b);
+}
+
+struct Waves {
+  float C, Cg, sigma, k;
+};
+
+// Waves of period T toward theta in depth h on a current of speed U whose direction is `turn`
+// radians from the waves' (U < 0: opposing).
+Waves disperse(double T, double h, double U, double turn, double theta = 0.0) {
+  const double phi = theta + turn;
+  Waves w{};
+  DISPERSION_CURRENT(static_cast<float>(theta), static_cast<float>(h),
+                     static_cast<float>(U * std::cos(phi)), static_cast<float>(U * std::sin(phi)),
+                     static_cast<float>(2.0 * kPi / T), w.C, w.Cg, w.sigma, w.k);
+  return w;
+}
+
+// Wavenumbers of the table worked out beforehand from (omega - k U cos)^2 = g k tanh(k h) in
+// double, g = 9.806; the bisection above recomputes each. The blocked case (1.7 m/s against 4 s
+// waves in 10 m: the relation has no root) keeps the waves without current. The waves are sent
+// toward 0.4 rad so that the current's components are both non-zero.
+TEST(DispersionCurrent, WavenumberAgainstRoots) {
+  struct Case {
+    double T, h, U, turn_deg, k;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {8, 1, 0, 0, 0.2534696, false},     {8, 2, 0, 0, 0.1811548, false},
+      {8, 5, 0, 0, 0.1183954, false},     {8, 10, 0, 0, 0.08864476, false},
+      {8, 20, 0, 0, 0.07078405, false},   {12, 10, 0, 0, 0.05546909, false},
+      {4, 10, 0, 0, 0.2547256, false},    {8, 10, 1.0, 0, 0.07809647, false},
+      {8, 10, -1.0, 0, 0.1037691, false}, {8, 10, 1.0, 61, 0.0831210, false},
+      {4, 10, -1.5, 0, 0.7022617, false}, {4, 500, 1.0, 0, 0.1934589, false},
+      {4, 10, -1.7, 0, 0.2547256, true},
+  };
+  const double theta = 0.4;
+  for (const auto& c : cases) {
+    const double omega = 2.0 * kPi / c.T;
+    const double Un = c.U * std::cos(c.turn_deg * kDeg);
+    const double root = dispersion_root(omega, c.h, c.blocked ? 0.0 : Un);
+    ASSERT_GT(root, 0.0);
+    EXPECT_LT(std::fabs(root / c.k - 1.0), 1e-6) << "table value off the root, T " << c.T;
+    if (c.blocked) {
+      EXPECT_EQ(dispersion_root(omega, c.h, Un), 0.0);
+    }
+
+    const Waves w = disperse(c.T, c.h, c.U, c.turn_deg * kDeg, theta);
+    const double k = w.k;
+    EXPECT_LT(std::fabs(k / root - 1.0), 1e-6)
+        << "T " << c.T << " s, h " << c.h << " m, U " << c.U << " m/s at " << c.turn_deg
+        << " deg: k " << k << ", root " << root;
+
+    // The speeds belong to this k: sigma = omega - k Un (omega when blocked) solves
+    // sigma^2 = g k tanh(k h); C = sigma / k; Cg = (1/2 + k h / sinh(2 k h)) C.
+    const double sigma = c.blocked ? omega : omega - k * Un;
+    const double C = sigma / k;
+    const double Cg = (0.5 + k * c.h / std::sinh(2.0 * k * c.h)) * C;
+    EXPECT_LT(std::fabs(w.sigma / sigma - 1.0), 2e-6) << "T " << c.T << ", U " << c.U;
+    EXPECT_LT(std::fabs(sigma * sigma / (kGw * k * std::tanh(k * c.h)) - 1.0), 4e-6);
+    EXPECT_LT(std::fabs(w.C / C - 1.0), 2e-6) << "T " << c.T << ", U " << c.U;
+    EXPECT_LT(std::fabs(w.Cg / Cg - 1.0), 2e-6) << "T " << c.T << ", U " << c.U;
+  }
+}
+
+// The wavenumber is continuous where a shortcut would make it jump: across 60 degrees between
+// current and waves, across the 0.01 m/s below which the current is left out (the waves without
+// current have the converged root, not the start value), and at right angles, where the
+// current has no component along the waves.
+TEST(DispersionCurrent, ContinuousInAngleAndSpeed) {
+  const double k59 = disperse(8, 10, 1.0, 59 * kDeg).k;
+  const double k60 = disperse(8, 10, 1.0, 60 * kDeg).k;
+  const double k61 = disperse(8, 10, 1.0, 61 * kDeg).k;
+  EXPECT_LT(std::fabs(k59 / dispersion_root(kPi / 4, 10, std::cos(59 * kDeg)) - 1.0), 1e-6);
+  EXPECT_LT(std::fabs(k60 / dispersion_root(kPi / 4, 10, 0.5) - 1.0), 1e-6);
+  EXPECT_GT(k60, k59);
+  EXPECT_GT(k61, k60);
+  EXPECT_LT(k61 - k59, 0.0015);  // the slope, not a jump of 0.005
+
+  const Waves still = disperse(8, 10, 0.0, 0.0);
+  const Waves weak = disperse(8, 10, -0.0099, 0.0);
+  const Waves above = disperse(8, 10, -0.0101, 0.0);
+  EXPECT_EQ(weak.k, still.k);
+  EXPECT_EQ(weak.sigma, still.sigma);
+  EXPECT_LT(std::fabs(above.k / still.k - 1.0), 3e-3);
+  EXPECT_GT(above.k, still.k);
+  EXPECT_FLOAT_EQ(still.sigma, static_cast<float>(kPi / 4));
+
+  const Waves across = disperse(8, 10, 1.0, 90 * kDeg, 1.1);
+  EXPECT_LT(std::fabs(across.k / 0.08864476 - 1.0), 1e-6);
+}
+
+// A current too strong to travel against leaves the waves without current: sigma = omega,
+// C = omega / k with the root of the still water, group speed of the still water.
+TEST(DispersionCurrent, BlockingKeepsWavesWithoutCurrent) {
+  const Waves w = disperse(4, 10, -1.7, 0.0, -0.7);
+  const double omega = 2.0 * kPi / 4.0;
+  EXPECT_LT(std::fabs(w.k / 0.2547256 - 1.0), 1e-6);
+  EXPECT_FLOAT_EQ(w.sigma, static_cast<float>(omega));
+  EXPECT_LT(std::fabs(w.C / (omega / 0.2547256) - 1.0), 2e-6);
+  EXPECT_GT(w.Cg, 0.0f);
+  // 3 m/s against 2 s waves in deep water: blocked as well.
+  const Waves b = disperse(2, 50, -3.0, 0.0);
+  EXPECT_FLOAT_EQ(b.sigma, static_cast<float>(kPi));
+  EXPECT_LT(std::fabs(b.k / dispersion_root(kPi, 50, 0.0) - 1.0), 1e-6);
+}
+
+// Deep water: short waves over a deep grid (2 s in 500 m, k h about 500) have the deep-water
+// wavenumber omega^2 / g and a group speed of half the phase speed; shallow water: the speeds
+// tend to sqrt(g h).
+TEST(DispersionCurrent, DeepAndShallowLimits) {
+  const Waves deep = disperse(2, 500, 0.0, 0.0);
+  EXPECT_LT(std::fabs(deep.k / (kPi * kPi / kGw) - 1.0), 1e-6);
+  EXPECT_LT(std::fabs(deep.Cg / deep.C - 0.5), 1e-6);
+  const Waves deepcur = disperse(2, 500, 0.5, 0.0);
+  EXPECT_LT(std::fabs(deepcur.Cg / deepcur.C - 0.5), 1e-6);
+
+  const Waves shallow = disperse(60, 0.05, 0.0, 0.0);  // k h about 0.0037
+  const double c0 = std::sqrt(kGw * 0.05);
+  EXPECT_LT(std::fabs(shallow.C / c0 - 1.0), 1e-4);
+  EXPECT_LT(std::fabs(shallow.Cg / c0 - 1.0), 1e-4);
+}
+
+// Hmax = (0.88 / k) tanh((0.76 k h + 0.29) k h / 0.88):
+// 8 s in 1 m, k = 0.2534696: 3.471840 tanh(0.139017) = 0.479552 m. k below 1e-6 keeps 1e-6 in
+// the factor: k 5e-7, h 10 m: 0.88e6 tanh(1.647749e-6) = 1.450019 m; k 0 gives 0.
+TEST(WaveHeightMax, ByHand) {
+  float Hmax = -1.0f;
+  WAVE_HEIGHT_MAX(1.0f, 0.3f, 0.2534696f, Hmax);
+  EXPECT_NEAR(Hmax, 0.479552, 2e-6);
+  WAVE_HEIGHT_MAX(10.0f, 0.0f, 5e-7f, Hmax);
+  EXPECT_NEAR(Hmax, 1.450019, 1e-5);
+  WAVE_HEIGHT_MAX(10.0f, 0.0f, 0.0f, Hmax);
+  EXPECT_EQ(Hmax, 0.0f);
+}
+
+// Battjes-Janssen with the fitted fraction, by hand (fp 0.125):
+// Hrms = Hmax = 1: Qb 1, D = -2.4525 x 0.125 = -0.3065625, Db = 8 x 0.3065625 / 9.81 = 0.25;
+// Hrms / Hmax = 0.8: Qb = 15.7053 exp(-2.754 / 0.8^1.342) = 0.382319, D = -0.1172045,
+// Db = 0.8154944 x 0.1172045 / 0.64 = 0.1493432; ratio 0.5: Qb = 0.0146 <= 0.02, no breaking.
+TEST(DissipationBJ, ByHand) {
+  struct Case {
+    float Hmax, Hrms;
+    double Qb, D, Db;
+    int flag;
+  };
+  const Case cases[] = {{1.0f, 1.0f, 1.0, -0.3065625, 0.25, 1},
+                        {0.5f, 2.0f, 1.0, -0.0766406, 0.015625, 1},
+                        {1.0f, 0.8f, 0.382319, -0.1172045, 0.1493432, 1},
+                        {1.0f, 0.5f, 0.0, 0.0, 0.0, 0}};
+  for (const auto& c : cases) {
+    float Qb = -1.0f, D = -1.0f, Db = -1.0f;
+    int flag = -1;
+    DISSIPATION_BJ(c.Hmax, c.Hrms, 0.125f, Qb, D, flag, Db);
+    EXPECT_NEAR(Qb, c.Qb, 2e-6 * std::max(1.0, c.Qb)) << "Hrms " << c.Hrms;
+    EXPECT_NEAR(D, c.D, 2e-6) << "Hrms " << c.Hrms;
+    EXPECT_NEAR(Db, c.Db, 2e-6) << "Hrms " << c.Hrms;
+    EXPECT_EQ(flag, c.flag) << "Hrms " << c.Hrms;
+    EXPECT_NEAR(Db, 8.0 * std::fabs(D) / (kGb * c.Hrms * c.Hrms), 1e-6);
+  }
+  // No waves: nothing breaks and the fraction keeps the caller's value.
+  float Qb = 0.7f, D = -1.0f, Db = -1.0f;
+  int flag = 1;
+  DISSIPATION_BJ(1.0f, 5e-5f, 0.125f, Qb, D, flag, Db);
+  EXPECT_EQ(Qb, 0.7f);
+  EXPECT_EQ(D, 0.0f);
+  EXPECT_EQ(Db, 0.0f);
+  EXPECT_EQ(flag, 0);
+}
+
+// Share of the bore dissipation (H^3 per wave) of a Rayleigh sea carried by the waves above
+// b Hrms, by Simpson's rule: int_b^B x^4 exp(-x^2) dx / int_0^B x^4 exp(-x^2) dx, B = 12.
+double rayleigh_share(double b) {
+  const auto f = [](double x) { return std::pow(x, 4) * std::exp(-x * x); };
+  const auto simpson = [&](double a, double e) {
+    const int n = 20000;
+    const double dx = (e - a) / n;
+    double s = f(a) + f(e);
+    for (int i = 1; i < n; ++i) s += f(a + i * dx) * (i % 2 ? 4.0 : 2.0);
+    return s * dx / 3.0;
+  };
+  return simpson(b, 12.0) / simpson(0.0, 12.0);
+}
+
+// Thornton-Guza: the fraction is the Rayleigh integral (0.8492, 0.4799, 0.1562 at b = 1, 1.5,
+// 2; 0.0285 at 2.5 is below 0.05, no breaking); D = -(3 sqrt(pi) / 16) 9.81 fp Q Hrms^3 / h:
+// at b = 1, Hrms 1 m, fp 0.125, h 2 m: -3.260207 x 0.125 x 0.849145 / 2 = -0.1730243,
+// Db = 8 x 0.1730243 / 9.81 = 0.1411003. Hmax 0 gives the whole share, 1.
+TEST(DissipationTG, FractionIsRayleighIntegral) {
+  const double hand[] = {0.8492, 0.4799, 0.1562};
+  const double bs[] = {1.0, 1.5, 2.0};
+  for (int n = 0; n < 3; ++n) {
+    const double share = rayleigh_share(bs[n]);
+    EXPECT_NEAR(share, hand[n], 1e-4);
+    float Q = -1.0f, D = 0.0f, Db = 0.0f;
+    int flag = 0;
+    DISSIPATION_TG(2.0f, static_cast<float>(bs[n]), 1.0f, 0.125f, Q, D, flag, Db);
+    EXPECT_NEAR(Q, share, 2e-6) << "b " << bs[n];
+    EXPECT_EQ(flag, 1);
+    EXPECT_NEAR(D, -(3.0 * std::sqrt(kPi) / 16.0) * kGb * 0.125 * share / 2.0, 2e-6);
+    EXPECT_NEAR(Db, 8.0 * std::fabs(D) / kGb, 1e-6);
+  }
+  float Q = -1.0f, D = 0.0f, Db = 0.0f;
+  int flag = 0;
+  DISSIPATION_TG(2.0f, 1.0f, 1.0f, 0.125f, Q, D, flag, Db);
+  EXPECT_NEAR(D, -0.1730243, 1e-6);
+  EXPECT_NEAR(Db, 0.1411003, 1e-6);
+
+  DISSIPATION_TG(2.0f, 0.0f, 0.3f, 0.1f, Q, D, flag, Db);
+  EXPECT_EQ(Q, 1.0f);
+  EXPECT_EQ(flag, 1);
+
+  DISSIPATION_TG(2.0f, 2.5f, 1.0f, 0.125f, Q, D, flag, Db);
+  EXPECT_EQ(Q, 0.0f);
+  EXPECT_EQ(D, 0.0f);
+  EXPECT_EQ(Db, 0.0f);
+  EXPECT_EQ(flag, 0);
+
+  Q = 0.3f;
+  flag = 1;
+  DISSIPATION_TG(2.0f, 1.0f, 0.0f, 0.125f, Q, D, flag, Db);
+  EXPECT_EQ(Q, 0.3f);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(Db, 0.0f);
+}
+
+// A row of 4 cells on a 3 x 4 pass; the segment starts at j = 2, so cell j = 3 is segment cell
+// jj = 2. That cell: 8 s waves in 1 m (k = 0.2534696, Hmax = 0.479552 m) with Hrms = Hmax
+// (height sqrt(2) Hmax). Battjes-Janssen: Qb 1, D = -2.4525 x 0.125 x Hmax^2 = -0.0705001,
+// Db = 0.25. Thornton-Guza: b = 1, D = -3.260207 x 0.125 x 0.849145 x Hmax^3 = -0.0381631,
+// Db = 0.1353298. Both: Db = 8 |D| / (9.81 Hrms^2).
+class WaveDissPointTest : public ::testing::Test {
+ protected:
+  static constexpr float kHmax = 0.479552f;
+  void SetUp() override {
+    wave_def = WaveDef{};
+    auto& w = wave_def;
+    w.wvbrk.resize(3, 4);
+    w.wvdiss.resize(3, 4);
+    w.wvbrk.fill(7);
+    w.wvdiss.fill(-9.0f);
+    for (auto* a : {&w.pdep, &w.pslope, &w.plen, &w.pcel, &w.psig}) {
+      a->resize(4);
+      a->fill(-1.0f);
+    }
+    w.hbrk.resize(4);
+    w.hbrk.fill(-1.0f);
+    w.pdep(2) = 1.0f;
+    w.pslope(2) = 0.02f;
+    w.plen(2) = static_cast<float>(2.0 * kPi / 0.2534696);
+    w.psig(2) = static_cast<float>(2.0 * kPi / 8.0);
+    w.hbrk(3) = static_cast<float>(std::sqrt(2.0)) * kHmax;
+  }
+  // Every cell but (2, 3) keeps its fill.
+  void expect_others_untouched() {
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 4; ++j) {
+        if (i == 2 && j == 3) continue;
+        EXPECT_EQ(wave_def.wvbrk(i, j), 7) << i << "," << j;
+        EXPECT_EQ(wave_def.wvdiss(i, j), -9.0f) << i << "," << j;
+      }
+  }
+};
+
+TEST_F(WaveDissPointTest, BattjesJanssenAtCell) {
+  float Db = -1.0f;
+  WAVE_DISS_POINT(Db, 1, 2, 2, 3);
+  const double Hrms = kHmax;
+  EXPECT_EQ(wave_def.wvbrk(2, 3), 1);
+  EXPECT_NEAR(wave_def.wvdiss(2, 3), -0.0705001, 1e-6);
+  EXPECT_NEAR(Db, 0.25, 2e-6);
+  EXPECT_NEAR(Db, 8.0 * std::fabs(wave_def.wvdiss(2, 3)) / (kGb * Hrms * Hrms), 2e-6);
+  expect_others_untouched();
+
+  // Small waves do not break: flag and dissipation cleared, Db 0.
+  wave_def.hbrk(3) = 0.2f;
+  WAVE_DISS_POINT(Db, 1, 2, 2, 3);
+  EXPECT_EQ(wave_def.wvbrk(2, 3), 0);
+  EXPECT_EQ(wave_def.wvdiss(2, 3), 0.0f);
+  EXPECT_EQ(Db, 0.0f);
+}
+
+TEST_F(WaveDissPointTest, ThorntonGuzaAtCell) {
+  float Db = -1.0f;
+  WAVE_DISS_POINT2(Db, 1, 2, 2, 3);
+  const double Hrms = kHmax;
+  EXPECT_EQ(wave_def.wvbrk(2, 3), 1);
+  EXPECT_NEAR(wave_def.wvdiss(2, 3), -0.0381631, 1e-6);
+  EXPECT_NEAR(Db, 0.1353298, 2e-6);
+  EXPECT_NEAR(Db, 8.0 * std::fabs(wave_def.wvdiss(2, 3)) / (kGb * Hrms * Hrms), 2e-6);
+  expect_others_untouched();
+}
+
+// No breaking: the backward-reflection sweep and structure cells (code 6 or more) for the
+// Thornton-Guza routine, a wavelength beyond 2 pi / 1e-6 and a cell without waves for both.
+TEST_F(WaveDissPointTest, CellsThatDoNotBreak) {
+  struct Case {
+    const char* what;
+    bool tg;
+    int celltype, sweep;
+    float plen, hbrk;
+  };
+  const float L = wave_def.plen(2), H = wave_def.hbrk(3);
+  const Case cases[] = {{"sweep", true, 1, 1, L, H},
+                        {"code 6", true, 6, 0, L, H},
+                        {"long wave BJ", false, 1, 0, 1e7f, H},
+                        {"long wave TG", true, 1, 0, 1e7f, H},
+                        {"calm BJ", false, 1, 0, L, 0.0f},
+                        {"calm TG", true, 1, 0, L, 0.0f}};
+  for (const auto& c : cases) {
+    wave_def.isweep2 = c.sweep;
+    wave_def.plen(2) = c.plen;
+    wave_def.hbrk(3) = c.hbrk;
+    wave_def.wvbrk(2, 3) = 1;
+    wave_def.wvdiss(2, 3) = -5.0f;
+    float Db = -1.0f;
+    if (c.tg)
+      WAVE_DISS_POINT2(Db, c.celltype, 2, 2, 3);
+    else
+      WAVE_DISS_POINT(Db, c.celltype, 2, 2, 3);
+    EXPECT_EQ(Db, 0.0f) << c.what;
+    EXPECT_EQ(wave_def.wvbrk(2, 3), 0) << c.what;
+    EXPECT_EQ(wave_def.wvdiss(2, 3), 0.0f) << c.what;
+  }
+  // The sweep flag leaves the Battjes-Janssen routine breaking.
+  wave_def.isweep2 = 1;
+  wave_def.plen(2) = L;
+  wave_def.hbrk(3) = H;
+  float Db = 0.0f;
+  WAVE_DISS_POINT(Db, 6, 2, 2, 3);
+  EXPECT_NEAR(Db, 0.25, 2e-6);
+  expect_others_untouched();
+}
+
+}  // namespace
+}  // namespace wave_physics_test
+}  // namespace zor
