@@ -103,7 +103,7 @@ class MarchRun : public test::RunTest {
                          c.opts);
     std::ostringstream dep;
     dep << c.ni << " " << c.nj << " " << c.dx << "\n";
-    for (int j = 1; j <= c.nj; ++j) {
+    for (int j = c.nj; j >= 1; --j) {  // rows from the last down
       for (int i = 1; i <= c.ni; ++i) dep << c.depth(i, j) << (i < c.ni ? " " : "\n");
     }
     test::write_file(dir / "run.dep", dep.str());
