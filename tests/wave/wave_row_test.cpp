@@ -463,6 +463,26 @@ TEST_F(WaveRow, SolvedRowCarriesAnObliqueWaveUnchanged) {
   }
 }
 
+// Under a 10 m/s wind along the march the wind-sea floor lifts a nearly calm entering sea far
+// above its entering energy; without a solve the limiter then caps every cell at
+// L = 1 + 0.5 tanh(h / 5) times its entering bins (L = 1.48201 at 10 m).
+TEST_F(WaveRow, LimiterCapsTheGainUnderWind) {
+  if (!have_dispersion()) GTEST_SKIP() << "needs the dispersion routine";
+  auto& w = wave_def;
+  w.wvws = 10.0f;
+  w.wvwd = 0.0f;
+  w.wvomp = 0.3f;
+  w.wvwdist.fill(1.0f);
+  for (int j = 1; j <= kNj; ++j) w.wvspec(j, 1, 2) = 1e-4f;
+  WAVE_ROW_SOLVE(2, 1);
+  const double lim = 1.0 + 0.5 * std::tanh(2.0);
+  for (int j = 1; j <= kNj; ++j) {
+    EXPECT_NEAR(w.wvspec(j, 1, 2), 1e-4 * lim, 1e-9) << j;
+    EXPECT_EQ(w.wvspec(j, 1, 1), 0.0f);
+    EXPECT_EQ(w.wvspec(j, 2, 3), 0.0f);
+  }
+}
+
 TEST_F(WaveRow, DryRowStoresNoEnergy) {
   auto& w = wave_def;
   set_codes(2, {0, 0, 0, 0, 0});
