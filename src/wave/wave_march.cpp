@@ -203,6 +203,7 @@ void row_integrate(int i) {
   const int nf = w.wvnf, d0 = w.wvnd1, nd = w.wvnd;
   const float tlast = 1.0f / w.wvfreq(nf);
   const bool windcap = w.wvhs0 < 0.3f && w.wvws > 0.1f;
+  const bool parts = wave_opts.iwet < 0, filter = wave_opts.irs >= 2, seaward = w.ipass == 2;
 #pragma omp parallel for schedule(static)
   for (int j = 1; j <= w.nj; ++j) {
     int kp = 0;
@@ -224,17 +225,82 @@ void row_integrate(int i) {
     }
     w.wvper(i, j) = tp;
 
+    // Filtered height of the run-up: the height over the spectrum's peakedness.
+    if (filter && w.wvbrk(i, j) == 0 && w.wvhgt1(i, j) > 0.001f) {
+      float q = 0.0f;
+      for (int k = 1; k <= nf; ++k) q += w.wvfreq(k) * w.erow(j, k) * w.erow(j, k) / w.wvdf(k);
+      const float H = w.wvhgt1(i, j), m0 = (H / w.wvhfac) * (H / w.wvhfac);
+      q = 2.0f * q / (m0 * m0);
+      w.hfilt(j) = 0.5f * (H / std::sqrt(q) + w.hfilt(j));
+    }
+
+    // Last swell bin: the first above 0.09 Hz when the peak lies above it (none when that is
+    // the first bin), else the bin after the peak (the peak's own when that is the last).
+    int ks = 0;
+    if (parts) {
+      if (w.fpcell(j) > 0.09f) {
+        int first = 1;
+        while (first < nf && w.wvfreq(first) <= 0.09f) ++first;
+        ks = first == 1 ? 0 : first;
+      } else {
+        const int pk = kp > 0 ? kp : nf;
+        ks = pk + 1 >= nf ? pk : pk + 1;
+      }
+    }
+
     float dpk = -1.0f, sx = 0.0f, sy = 0.0f;
+    float px[2] = {0.0f, 0.0f}, py[2] = {0.0f, 0.0f};  // swell, sea
     int mp = 0;
     for (int m = d0; m <= nd; ++m) {
-      float dm = 0.0f;
-      for (int k = 1; k <= nf; ++k) dm += w.wvspec(j, k, m);
+      float dm = 0.0f, dsw = 0.0f;
+      for (int k = 1; k <= nf; ++k) {
+        dm += w.wvspec(j, k, m);
+        if (k <= ks) dsw += w.wvspec(j, k, m);
+      }
       if (dm > dpk) {
         dpk = dm;
         mp = m;
       }
       sx += dm * w.wvcosth(m);
       sy += dm * w.wvsinth(m);
+      if (parts) {
+        px[0] += dsw * w.wvcosth(m);
+        py[0] += dsw * w.wvsinth(m);
+        px[1] += (dm - dsw) * w.wvcosth(m);
+        py[1] += (dm - dsw) * w.wvsinth(m);
+      }
+    }
+    if (parts) {
+      float e[2] = {0.0f, 0.0f}, fe[2] = {0.0f, 0.0f};
+      for (int k = 1; k <= nf; ++k) {
+        const int p = k <= ks ? 0 : 1;
+        e[p] += w.erow(j, k);
+        fe[p] += w.wvfreq(k) * w.erow(j, k);
+      }
+      Array2<float>* hf[2] = {&w.wvhswell, &w.wvhsea};
+      Array2<float>* tf[2] = {&w.wvtswell, &w.wvtsea};
+      Array2<float>* df[2] = {&w.wvdswell, &w.wvdsea};
+      for (int p = 0; p < 2; ++p) {
+        const float hn = w.wvhfac * std::sqrt(e[p]);
+        const float tn = e[p] <= 1.0e-4f ? (p == 0 ? 10.0f : 1.0f) : e[p] / fe[p];
+        const float dn = std::atan2(py[p], px[p]);
+        float& ho = (*hf[p])(i, j);
+        float& to = (*tf[p])(i, j);
+        float& dd = (*df[p])(i, j);
+        if (!seaward) {
+          ho = hn;
+          to = tn;
+          dd = dn * kDegPerRad;
+        } else {
+          // the stored part travels the other way on this pass's grid
+          const float dold = dd / kDegPerRad + kPi, h2 = ho * ho, n2 = hn * hn;
+          to = (to * h2 + tn * n2) / (n2 + 0.01f + h2);
+          dd = std::atan2(n2 * std::sin(dn) + h2 * std::sin(dold),
+                          n2 * std::cos(dn) + h2 * std::cos(dold)) *
+               kDegPerRad;
+          ho = std::sqrt(h2 + n2);
+        }
+      }
     }
     w.thpeak(j) = dpk > 0.0f ? w.wvtheta(mp) : w.wvwd;
     const float a = std::atan2(sy, sx);

@@ -268,3 +268,43 @@ TEST_F(MarchRun, ThreadCountLeavesTheHeights) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+// Swell and sea: a 16 s wave (peak below 0.09 Hz) is all swell, an 8 s wave all sea (the
+// first bin above 0.09 Hz, the swell's last, is the lowest); the empty part has no height and
+// the fixed period (10 s swell, 1 s sea). Heights, periods and the direction (20 degrees at
+// the boundary) are the whole spectrum's.
+TEST_F(MarchRun, SwellAndSeaParts) {
+  struct Part {
+    double period;
+    bool swell;
+  };
+  for (const Part p : {Part{16.0, true}, Part{8.0, false}}) {
+    std::string console;
+    Case c;
+    c.period = p.period;
+    c.dir = 20.0;
+    c.ni = 10;
+    c.opts = "-1      !iwet\n";
+    ASSERT_EQ(run(c, console), 0) << console;
+    const auto& w = wave_def;
+    const float H = w.wvhgt1(1, 3);
+    EXPECT_NEAR(H, 0.5, 0.01);
+    const auto& full_h = p.swell ? w.wvhswell : w.wvhsea;
+    const auto& none_h = p.swell ? w.wvhsea : w.wvhswell;
+    const auto& full_t = p.swell ? w.wvtswell : w.wvtsea;
+    const auto& none_t = p.swell ? w.wvtsea : w.wvtswell;
+    const auto& full_d = p.swell ? w.wvdswell : w.wvdsea;
+    EXPECT_NEAR(full_h(1, 3), H, 1e-4) << p.period;
+    EXPECT_NEAR(none_h(1, 3), 0.0, 1e-4) << p.period;
+    EXPECT_NEAR(full_t(1, 3), p.period, 1e-3 * p.period) << p.period;
+    EXPECT_FLOAT_EQ(none_t(1, 3), p.swell ? 1.0f : 10.0f) << p.period;
+    EXPECT_NEAR(full_d(1, 3), w.wvdir(1, 3), 1e-3) << p.period;
+    EXPECT_NEAR(full_d(1, 3), 20.0, 0.5) << p.period;
+  }
+}
+
+}  // namespace
+}  // namespace zor
