@@ -116,7 +116,25 @@ TEST_F(WaveRun, ThreeRecordsRunThreeCases) {
   EXPECT_EQ(count_starting(lines, "end of file encountered"), 0);
   // The breaking formula 3 is taken as 2 from the first case on.
   EXPECT_EQ(wave_opts.iwvbk, 2);
-  EXPECT_EQ(test::read_file(dir / "run_wavfld"), "6 4 10\n");
+  // The wave-field file: its grid header, then per case the case number and the height,
+  // period and direction blocks of four records (global rows 4..1) of six values. On flat 5 m
+  // water the heights stay at the incident height and the direction is the march direction.
+  // (The flat spectrum has no single peak: its period is only checked for its layout.)
+  const auto out = test::lines_of(test::read_file(dir / "run_wavfld"));
+  ASSERT_EQ(out.size(), 1u + 3u * 13u);
+  EXPECT_EQ(out[0], "6 4 10");
+  const char* hline[] = {"  1.000  1.000  1.000  1.000  1.000  1.000",
+                         "  0.500  0.500  0.500  0.500  0.500  0.500",
+                         "  2.000  2.000  2.000  2.000  2.000  2.000"};
+  for (int c = 0; c < 3; ++c) {
+    const std::size_t at = 1 + 13 * c;
+    EXPECT_EQ(out[at], "       " + std::to_string(c + 1));
+    for (int r = 0; r < 4; ++r) {
+      EXPECT_EQ(out[at + 1 + r], hline[c]) << c << " " << r;
+      EXPECT_EQ(out[at + 5 + r].size(), 30u) << out[at + 5 + r];
+      EXPECT_EQ(out[at + 9 + r], "   0.0   0.0   0.0   0.0   0.0   0.0") << c << " " << r;
+    }
+  }
 }
 
 // A density record cut short by the end of the file: the complete records are computed, the

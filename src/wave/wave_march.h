@@ -1,0 +1,23 @@
+// Pieces of the march and of the wave-field records, callable on their own (the tests fill
+// wave_def directly).
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace zor {
+
+// Local cell (i, j) of the pass of the global cell (gi, gj), by the pass's orientation.
+void wave_local_cell(int gi, int gj, int& i, int& j);
+// Rows the next row solve advances from row i (its march distance into stepdist); sets sticky
+// once the row has a dry or breaking cell, after which every step is one row.
+int wave_next_step(int i, bool& sticky);
+// The case's stamp line of the wave-field records.
+std::string wave_stamp_record();
+// The height of the case from the pass's and the second field's heights; in the seaward pass
+// the period and direction combined with the first pass's; directions turned to the grid.
+void wave_finalise_fields();
+// One wave-field record: the stamp, then the height, period and direction blocks.
+void wave_write_wavfld(std::ostream& out);
+
+}  // namespace zor

@@ -1,0 +1,332 @@
+// Pieces of the march on a pass filled directly: the boundary row's spectra and their turning,
+// the step-size rules of the march, the case's height from the two fields, and the layout of a
+// wave-field record.
+#include "wave/wave_march.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "wave/wave_def.h"
+#include "wave/wave_lib.h"
+
+namespace zor {
+namespace {
+
+class MarchPieces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+  }
+  void TearDown() override {
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+  }
+
+  // A row of nj cells, one frequency, bins 1..5 holding 1..5 m^2.
+  void boundary_row(int nj) {
+    auto& w = wave_def;
+    w.ni = 3;
+    w.nj = nj;
+    w.wvnf = 1;
+    w.wvnd1 = 1;
+    w.wvnd = 5;
+    w.bspec.resize(1, 5);
+    for (int m = 1; m <= 5; ++m) w.bspec(1, m) = static_cast<float>(m);
+    w.wvbfac.resize(nj, 1.0f);
+    w.wvbdir.resize(nj, 0.0f);
+    w.wvspec.resize(nj, 1, 5);
+    w.wvspecp.resize(nj, 1, 5);
+    w.hbrk.resize(nj);
+    w.thmean.resize(nj);
+    w.erowp.resize(nj);
+    w.wvdxc.resize(3, 7.5f);
+    w.wvhs0 = 2.0f;
+    w.wvpdir = 0.3f;
+  }
+
+  // A pass of ni x 4 cells of 30 m depth and width dx.
+  void deep_pass(int ni, float dx) {
+    auto& w = wave_def;
+    w.ni = ni;
+    w.nj = 4;
+    w.wvdcase.resize(ni, 4, 30.0f);
+    w.wvmask.resize(ni, 4, 1);
+    w.wvbrk.resize(ni, 4, 0);
+    w.wvdxc.resize(ni, dx);
+    w.wvdrowmin.resize(ni, 30.0f);
+    w.irowlim = 10000;
+  }
+};
+
+// Every cell of the boundary row gets the incident spectrum times its scale; the start state
+// of the march follows the incident height and direction.
+TEST_F(MarchPieces, BoundaryRowTakesTheScaledIncidentSpectrum) {
+  boundary_row(3);
+  auto& w = wave_def;
+  w.wvbfac(2) = 2.0f;
+  w.wvbdir(3) = 2.4f;  // turning is only for ibnd 2
+  WAVE_INIT_SPECTRA();
+  for (int j = 1; j <= 3; ++j)
+    for (int m = 1; m <= 5; ++m) {
+      EXPECT_FLOAT_EQ(w.wvspec(j, 1, m), (j == 2 ? 2.0f : 1.0f) * m) << j << " " << m;
+      EXPECT_FLOAT_EQ(w.wvspecp(j, 1, m), w.wvspec(j, 1, m));
+    }
+  EXPECT_FLOAT_EQ(w.stepdist, 7.5f);
+  for (int j = 1; j <= 3; ++j) {
+    EXPECT_FLOAT_EQ(w.hbrk(j), 2.0f);
+    EXPECT_FLOAT_EQ(w.thmean(j), 0.3f);
+    EXPECT_FLOAT_EQ(w.erowp(j), 0.25f);  // (2 / 4)^2
+  }
+}
+
+// With ibnd 2 each cell's spectrum turns by its shift: whole bins first (energy pushed past
+// the window's end piles up in the end bin), then the fraction shared with the neighbour bin
+// (the part leaving the window is dropped). Worked by hand from bins 1..5 = 1..5.
+TEST_F(MarchPieces, BoundaryRowTurnsByWholeAndFractionalBins) {
+  struct Row {
+    float shift;
+    float bins[5];
+  };
+  const Row rows[] = {
+      {2.4f, {0.0f, 0.0f, 0.6f, 1.6f, 8.0f}},    // whole: 0 0 1 2 12; then 0.4 below + 0.6 own
+      {-1.5f, {3.0f, 3.5f, 4.5f, 2.5f, 0.0f}},   // whole: 3 3 4 5 0; then halves with the bin above
+      {0.005f, {1.0f, 2.0f, 3.0f, 4.0f, 5.0f}},  // below 0.01: left alone
+      {0.5f, {0.5f, 1.5f, 2.5f, 3.5f, 4.5f}},    // fraction only
+  };
+  boundary_row(4);
+  auto& w = wave_def;
+  wave_opts.ibnd = 2;
+  for (int j = 1; j <= 4; ++j) w.wvbdir(j) = rows[j - 1].shift;
+  WAVE_INIT_SPECTRA();
+  for (int j = 1; j <= 4; ++j)
+    for (int m = 1; m <= 5; ++m) {
+      EXPECT_NEAR(w.wvspec(j, 1, m), rows[j - 1].bins[m - 1], 1e-5) << j << " " << m;
+      EXPECT_FLOAT_EQ(w.wvspecp(j, 1, m), w.wvspec(j, 1, m));
+    }
+}
+
+// A window of one bin: whole-bin turning changes nothing, a fraction scales it by 1 - |r|.
+TEST_F(MarchPieces, OneBinWindowTurning) {
+  boundary_row(2);
+  auto& w = wave_def;
+  w.wvnd1 = w.wvnd = 3;
+  wave_opts.ibnd = 2;
+  w.wvbdir(1) = 2.0f;
+  w.wvbdir(2) = -0.25f;
+  WAVE_INIT_SPECTRA();
+  EXPECT_FLOAT_EQ(w.wvspec(1, 1, 3), 3.0f);
+  EXPECT_FLOAT_EQ(w.wvspec(2, 1, 3), 2.25f);
+}
+
+// The step-size rules: deep rows ahead are blended (up to 250 m of march), shallow rows, wind,
+// a dry or breaking cell and the run-up row limit cut the step.
+TEST_F(MarchPieces, StepSizeRules) {
+  auto& w = wave_def;
+  struct Rule {
+    const char* what;
+    float dx, wind;
+    int row, shallow_row, irowlim;
+    float rowmin;
+    int step;
+    float dist;
+  };
+  const Rule rules[] = {
+      {"all deep: to the last row", 5.0f, 0.0f, 1, 0, 10000, 30.0f, 29, 145.0f},
+      {"250 m of march", 20.0f, 0.0f, 1, 0, 10000, 30.0f, 12, 240.0f},
+      {"a 20 m row ends the count", 5.0f, 0.0f, 1, 10, 10000, 30.0f, 8, 40.0f},
+      {"wind caps at 10", 5.0f, 5.0f, 1, 0, 10000, 30.0f, 10, 50.0f},
+      {"strong wind on an early row", 5.0f, 12.0f, 5, 0, 10000, 35.0f, 1, 5.0f},
+      {"strong wind, 25 m row minimum", 5.0f, 12.0f, 22, 0, 10000, 25.0f, 2, 10.0f},
+      {"strong wind, 35 m row minimum", 5.0f, 12.0f, 22, 0, 10000, 35.0f, 3, 15.0f},
+      {"strong wind, 15 m row minimum", 5.0f, 12.0f, 22, 0, 10000, 15.0f, 1, 5.0f},
+      {"run-up rows from row 6", 5.0f, 0.0f, 1, 0, 6, 30.0f, 4, 20.0f},
+      {"last rows", 5.0f, 0.0f, 27, 0, 10000, 30.0f, 3, 15.0f},
+  };
+  for (const auto& r : rules) {
+    deep_pass(30, r.dx);
+    w.wvws = r.wind;
+    w.irowlim = r.irowlim;
+    if (r.shallow_row > 0) w.wvdcase(r.shallow_row, 3) = 20.0f;
+    w.wvdrowmin(r.row) = r.rowmin;
+    bool sticky = false;
+    EXPECT_EQ(wave_next_step(r.row, sticky), r.step) << r.what;
+    EXPECT_FLOAT_EQ(w.stepdist, r.dist) << r.what;
+    EXPECT_FALSE(sticky) << r.what;
+  }
+}
+
+// A dry or breaking inner cell fixes the step at one row for the rest of the march; cells
+// outside the computation and the edge cells do not.
+TEST_F(MarchPieces, DryOrBreakingCellKeepsSingleSteps) {
+  auto& w = wave_def;
+  deep_pass(30, 5.0f);
+  bool sticky = false;
+  w.wvmask(4, 2) = -1;
+  w.wvdcase(4, 2) = 0.0f;
+  w.wvdcase(4, 4) = 0.0f;  // edge cell
+  EXPECT_EQ(wave_next_step(4, sticky), 26);
+  EXPECT_FALSE(sticky);
+  w.wvbrk(5, 3) = 1;
+  EXPECT_EQ(wave_next_step(5, sticky), 1);
+  EXPECT_TRUE(sticky);
+  EXPECT_EQ(wave_next_step(6, sticky), 1);  // deep row, still one
+  deep_pass(30, 5.0f);
+  sticky = false;
+  w.wvdcase(7, 2) = 0.005f;
+  EXPECT_EQ(wave_next_step(7, sticky), 1);
+  EXPECT_TRUE(sticky);
+  // A cell outside the computation ahead ends the count as a 10 m cell would.
+  deep_pass(30, 5.0f);
+  sticky = false;
+  w.wvmask(6, 3) = -1;
+  EXPECT_EQ(wave_next_step(1, sticky), 4);
+}
+
+// The fields of a pass of ni x nj cells, all set to the given values.
+void result_pass(int ni, int nj) {
+  auto& w = wave_def;
+  w.ni = ni;
+  w.nj = nj;
+  w.wvni = ni;
+  w.wvnj = nj;
+  for (auto* f : {&w.wvhgt1, &w.wvhgt2, &w.wvper, &w.wvper2, &w.wvdir, &w.wvdir2, &w.wvhgt,
+                  &w.wvdswell, &w.wvdsea})
+    f->resize(ni, nj, 0.0f);
+}
+
+// The case's height: single pass, the pass's plus the reflected height; second of two passes,
+// the root of the summed squares with the first pass's value at the turned cell, its period
+// and direction weighted by the squared heights.
+TEST_F(MarchPieces, CaseHeightFromTheTwoFields) {
+  auto& w = wave_def;
+  result_pass(2, 3);
+  w.wvhgt1(1, 1) = 0.7f;
+  w.wvhgt2(1, 1) = 0.2f;
+  w.wvdir(1, 1) = -150.0f;
+  wave_finalise_fields();
+  EXPECT_FLOAT_EQ(w.wvhgt(1, 1), 0.9f);
+  EXPECT_FLOAT_EQ(w.wvdir(1, 1), -150.0f);  // kept: only written copies are clamped
+
+  result_pass(2, 3);
+  wave_opts.iview = 1;
+  w.ipass = 2;
+  // cell (1, 1) pairs with the first pass's cell (2, 3)
+  w.wvhgt1(1, 1) = 3.0f;
+  w.wvper(1, 1) = 10.0f;
+  w.wvdir(1, 1) = 90.0f;
+  w.wvhgt2(2, 3) = 4.0f;
+  w.wvper2(2, 3) = 5.0f;
+  w.wvdir2(2, 3) = 0.0f;  // radians, turned by pi: toward 180 degrees
+  wave_finalise_fields();
+  EXPECT_FLOAT_EQ(w.wvhgt(1, 1), 5.0f);
+  EXPECT_NEAR(w.wvper(1, 1), (9.0 * 10.0 + 16.0 * 5.0) / 25.0, 1e-5);
+  EXPECT_NEAR(w.wvdir(1, 1), 180.0 - std::atan2(9.0, 16.0) * 180.0 / 3.14159265358979, 1e-3);
+  EXPECT_FLOAT_EQ(w.wvper(2, 2), 0.0f);  // no height in either pass
+
+  // first of two passes: the pass's height alone
+  result_pass(2, 3);
+  w.ipass = 1;
+  w.wvhgt1(2, 2) = 1.5f;
+  w.wvhgt2(2, 2) = 1.5f;
+  wave_finalise_fields();
+  EXPECT_FLOAT_EQ(w.wvhgt(2, 2), 1.5f);
+}
+
+// With backward reflection the direction is the height-weighted mean of the two fields.
+TEST_F(MarchPieces, ReflectedDirectionWeightedByHeight) {
+  auto& w = wave_def;
+  result_pass(1, 1);
+  wave_opts.iarkr = 1;
+  w.wvhgt1(1, 1) = 1.0f;
+  w.wvdir(1, 1) = 0.0f;
+  w.wvhgt2(1, 1) = 1.0f;
+  w.wvdir2(1, 1) = 90.0f;
+  wave_finalise_fields();
+  EXPECT_NEAR(w.wvdir(1, 1), 45.0, 1e-4);
+  EXPECT_FLOAT_EQ(w.wvhgt(1, 1), 2.0f);
+}
+
+// The record of a turned pass (imod 1, 3 x 2 global grid): two records of three values, the
+// first holding global row 2; directions turned by 90 degrees; periods with three decimals on
+// a grid shallower than 1 m.
+TEST_F(MarchPieces, WaveFieldRecordOfATurnedPass) {
+  auto& w = wave_def;
+  result_pass(2, 3);  // local: ni = global nj, nj = global ni
+  w.wvni = 3;
+  w.wvnj = 2;
+  w.imod = 1;
+  w.wvdmax = 0.9f;
+  for (int gi = 1; gi <= 3; ++gi)
+    for (int gj = 1; gj <= 2; ++gj) {
+      int i = 0, j = 0;
+      wave_local_cell(gi, gj, i, j);
+      w.wvhgt1(i, j) = static_cast<float>(gi + 10 * gj);
+      w.wvper(i, j) = 0.5f * gi;
+      w.wvdir(i, j) = -5.0f * gi;
+    }
+  wave_finalise_fields();
+  std::ostringstream out;
+  wave_write_wavfld(out);
+  EXPECT_EQ(out.str(),
+            "       0\n"
+            " 21.000 22.000 23.000\n"
+            " 11.000 12.000 13.000\n"
+            "  0.500  1.000  1.500\n"
+            "  0.500  1.000  1.500\n"
+            "  85.0  80.0  75.0\n"
+            "  85.0  80.0  75.0\n");
+  EXPECT_FLOAT_EQ(w.wvdir(wave_def.ni, 1), 75.0f);
+}
+
+// Seventeen values to a record run on to a second line; periods on a grid of 1 m or more have
+// one decimal; directions below -99.9 are written as -99.9 but kept.
+TEST_F(MarchPieces, WaveFieldRecordLinesAndClamp) {
+  auto& w = wave_def;
+  result_pass(17, 1);
+  w.wvdmax = 1.0f;
+  w.wvindex = 7;
+  for (int i = 1; i <= 17; ++i) {
+    w.wvhgt1(i, 1) = 0.001f * i;
+    w.wvper(i, 1) = 8.0f;
+    w.wvdir(i, 1) = i == 17 ? -120.0f : 0.0f;
+  }
+  wave_finalise_fields();
+  std::ostringstream out;
+  wave_write_wavfld(out);
+  std::string h, t, d;
+  for (int i = 1; i <= 16; ++i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%7.3f", 0.001 * i);
+    h += b;
+    t += "  8.0";
+    d += "   0.0";
+  }
+  EXPECT_EQ(out.str(), "       7\n" + h + "\n  0.017\n" + t + "\n  8.0\n" + d + "\n -99.9\n");
+  EXPECT_FLOAT_EQ(w.wvdir(17, 1), -120.0f);
+}
+
+// The stamp line: a case number alone; a date with an index above 9999; a date with a small
+// index, its last digit joined to the index (blanks when that digit is 0).
+TEST_F(MarchPieces, StampRecord) {
+  auto& w = wave_def;
+  struct Stamp {
+    int date, index;
+    const char* line;
+  };
+  const Stamp stamps[] = {{0, 3, "       3"},
+                          {2026121, 12345, " 202612112345"},
+                          {2026121, 5, " 202612100005"},
+                          {2026120, 5, " 202612     5"}};
+  for (const auto& s : stamps) {
+    w.wvdatehi = s.date;
+    w.wvindex = s.index;
+    EXPECT_EQ(wave_stamp_record(), s.line) << s.date << " " << s.index;
+  }
+}
+
+}  // namespace
+}  // namespace zor
