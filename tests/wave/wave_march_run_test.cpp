@@ -14,6 +14,7 @@
 
 #include "base/input_files.h"
 #include "support/run_fixture.h"
+#include "support/wave_run_fixture.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 
@@ -72,23 +73,8 @@ struct Case {
   double (*depth)(int i, int j) = [](int i, int) { return 10.0 - 0.1 * (i - 1); };
 };
 
-class MarchRun : public test::RunTest {
+class MarchRun : public test::WaveProgramRun {
  protected:
-  void SetUp() override {
-    test::RunTest::SetUp();
-    wave_def = WaveDef{};
-    wave_opts = WaveOpts{};
-    clear_input_files();
-    cwd_at_start = fs::current_path();
-    fs::current_path(dir.path());
-  }
-  void TearDown() override {
-    wave_close_outputs();
-    fs::current_path(cwd_at_start);
-    clear_input_files();
-    test::RunTest::TearDown();
-  }
-
   // Writes the case's files and runs it; returns the exit code.
   int run(const Case& c, std::string& console) {
     wave_def = WaveDef{};
@@ -122,7 +108,6 @@ class MarchRun : public test::RunTest {
 
   Field field(int nth = 0) { return read_wavfld(test::read_file(dir / "run_wavfld"), nth); }
 
-  fs::path cwd_at_start;
 };
 
 // Shoaling up the beach: the height follows energy-flux conservation, H ~ cg^-1/2, and for a

@@ -13,6 +13,7 @@
 
 #include "base/input_files.h"
 #include "support/run_fixture.h"
+#include "support/wave_run_fixture.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 
@@ -54,24 +55,8 @@ int count_starting(const std::vector<std::string>& lines, const std::string& sta
   return n;
 }
 
-class WaveRun : public test::RunTest {
+class WaveRun : public test::WaveProgramRun {
  protected:
-  void SetUp() override {
-    test::RunTest::SetUp();
-    wave_def = WaveDef{};
-    wave_opts = WaveOpts{};
-    clear_input_files();
-    // The wave model looks for "std.dat" in the working directory.
-    cwd_at_start = fs::current_path();
-    fs::current_path(dir.path());
-  }
-  void TearDown() override {
-    wave_close_outputs();
-    fs::current_path(cwd_at_start);
-    clear_input_files();
-    test::RunTest::TearDown();
-  }
-
   // Writes the sim file, the tagged options, a 6 x 4 grid of 10 m cells 5 m deep, and the
   // spectrum file with the given records; `dep` names the depth file in the sim file.
   std::string write_case(const std::string& records, const std::string& dep = "run.dep") {
@@ -87,7 +72,6 @@ class WaveRun : public test::RunTest {
     return (dir / "run.sim").string();
   }
 
-  fs::path cwd_at_start;
 };
 
 // Three records: three cases, each with the option echo (console and diagnostic file), its
