@@ -36,7 +36,8 @@ std::string dir_part(const std::string& path) {
   return k == std::string::npos ? std::string() : path.substr(0, k + 1);
 }
 
-// The part of a path after its last "/".
+// What follows the last "/" of a path (the whole path without one); only "/" separates here,
+// as the sim file's names are read.
 std::string base_part(const std::string& path) {
   const auto k = path.rfind('/');
   return k == std::string::npos ? path : path.substr(k + 1);

@@ -85,7 +85,7 @@ TEST_F(MarchPieces, BoundaryRowTakesTheScaledIncidentSpectrum) {
 
 // With ibnd 2 each cell's spectrum turns by its shift: whole bins first (energy pushed past
 // the window's end piles up in the end bin), then the fraction shared with the neighbour bin
-// (the part leaving the window is dropped). Worked by hand from bins 1..5 = 1..5.
+// (what leaves the window is dropped). Worked by hand from bins 1..5 = 1..5.
 TEST_F(MarchPieces, BoundaryRowTurnsByWholeAndFractionalBins) {
   struct Row {
     float shift;
