@@ -22,10 +22,27 @@ void RecordReader::close() {
 }
 
 bool RecordReader::next_line(std::string& line) {
-  if (!in_.is_open() || !std::getline(in_, line)) return false;
+  if (!in_.is_open()) return false;
+  last_start_ = in_.tellg();
+  if (!std::getline(in_, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   ++line_no_;
   return true;
+}
+
+void RecordReader::back_one_line() {
+  if (!in_.is_open() || line_no_ == 0) return;
+  in_.clear();
+  in_.seekg(last_start_);
+  --line_no_;
+}
+
+void RecordReader::rewind() {
+  if (!in_.is_open()) return;
+  in_.clear();
+  in_.seekg(0);
+  line_no_ = 0;
+  last_start_ = 0;
 }
 
 bool RecordReader::at_end() {

@@ -21,6 +21,10 @@ class RecordReader {
 
   // Reads the next line; false at the end of the file.
   bool next_line(std::string& line);
+  // Goes back to the start of the line read last by next_line (once; the line is read again).
+  void back_one_line();
+  // Goes back to the start of the file (the file stays open; line numbers count from 0).
+  void rewind();
   // True when nothing but blank lines is left before the end of the file. The blank lines are
   // passed over (and counted); a line holding anything is left to be read next.
   bool at_end();
@@ -46,6 +50,7 @@ class RecordReader {
   Status read_record(T* out, int n, const std::string& what, bool one_line);
   std::ifstream in_;
   std::string file_;
+  std::streampos last_start_ = 0;
   int line_no_ = 0;
 };
 

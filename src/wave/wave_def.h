@@ -128,6 +128,7 @@ struct WaveDef {
   // ---- spectrum of the case
   int wvnf0 = 0, wvnd0 = 0;  // frequencies and direction bins of the spectrum file's header
   RecordReader wvspecin;     // the incident spectrum file, open from the set-up to the last case
+  RecordReader wvspec2in;    // the second spectrum file (second pass of a full-plane case)
   float wvfp = 0.0f;         // peak frequency of the case (Hz)
   int wvnestnp = 1, wvspec2np = 1, wvnspec = 1;  // spectrum points per record
   float wvnestaz = 0.0f;                         // azimuth of the parent grid (degrees)
@@ -144,6 +145,11 @@ struct WaveDef {
   float wvhs0 = 0.0f, wvpdir = 0.0f, wvomp = 0.0f;  // Hs of the pass's spectrum, peak direction,
                                                     // wind-sea frequency
   Array1<float> wvnestx, wvnesty, wvnesthsp, wvnestet, wvnestdir;  // nesting record points
+  // The further points 2..wvnspec of a nesting record as read, before they are combined with
+  // the first: wind speed, peak frequency and water level of each point, and its densities
+  // (point, frequency, bin) in the layout of bspec.
+  Array1<float> wvnestws, wvnestfp, wvnesttide;
+  Array3<float> wvnestspec;
   Array1<float> wvbfac, wvbdir;  // energy factor and direction shift of each offshore cell
 
   // ---- grid of the pass and driver state

@@ -30,6 +30,11 @@ void wave_option_echo();
 void wave_read_depth();
 // Reads the spectrum file's header and frequencies; sizes the spectra.
 void wave_read_spectrum_header();
+// Header line and frequency record of the second spectrum file (open in wvspec2in).
+void wave_read_spec2_header();
+// Hot start of a coupled run: skips the records of the steering intervals before the start
+// time.
+void wave_skip_hotstart();
 // Structures, reflection, friction, mud, current, water-level and wind inputs of the set-up.
 void wave_read_case_inputs();
 // Opens the output files and writes their headers.

@@ -46,6 +46,30 @@ TEST_F(RecordReadTest, EndOfFileInsideARecordIsACutRecord) {
   EXPECT_EQ(r.read_values(a, 4, "densities"), RecordReader::cut_record);
 }
 
+// A look-ahead line can be given back, and the file read again from its start after its end.
+TEST_F(RecordReadTest, BackOneLineAndRewindReadTheSameLinesAgain) {
+  RecordReader r;
+  ASSERT_TRUE(r.open(write("10 20\n30\n40\n")));
+  int a[2];
+  ASSERT_EQ(r.read_values(a, 2, "header"), RecordReader::ok);
+  std::string line;
+  ASSERT_TRUE(r.next_line(line));
+  EXPECT_EQ(line, "30");
+  r.back_one_line();
+  EXPECT_EQ(r.line_number(), 1);
+  ASSERT_EQ(r.read_values(a, 1, "value"), RecordReader::ok);
+  EXPECT_EQ(a[0], 30);
+  EXPECT_EQ(r.line_number(), 2);
+  ASSERT_EQ(r.read_values(a, 1, "value"), RecordReader::ok);
+  EXPECT_EQ(r.read_values(a, 1, "value"), RecordReader::end_of_file);
+  r.rewind();
+  EXPECT_EQ(r.line_number(), 0);
+  ASSERT_EQ(r.read_values(a, 2, "header"), RecordReader::ok);
+  EXPECT_EQ(a[0], 10);
+  EXPECT_EQ(a[1], 20);
+  EXPECT_EQ(r.line_number(), 1);
+}
+
 // Whether another record follows: blank lines before the end of the file count as the end;
 // a line holding a value is read next, with its own line number.
 TEST_F(RecordReadTest, AtEndLooksPastBlankLinesOnly) {
