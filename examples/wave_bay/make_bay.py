@@ -8,8 +8,9 @@ j = 1 ("*** Set Local Lower-Right Corner as Origin"); the wind sea grows downwin
 
 bay_full.sim: the full plane (option iview 2), no wind. Two records; in each, waves of Hs 1 m
 enter from the column i = 1 (the spectrum file bay_full.spc) and waves of Hs 0.5 m from the
-opposite side, i = 40 (the second spectrum file bay_full2.spc). Over the flat bed both keep
-their heights, and the two wave trains add up in energy: sqrt(1 + 0.25) = 1.118 m.
+opposite side, i = 40 (the second spectrum file bay_full2.spc): in the first record straight
+across the bay, in the second at 30 degrees to the second pass's march. Over the flat bed both
+trains keep their heights, and they add up in energy: sqrt(1 + 0.25) = 1.118 m.
 
 Run it in this folder: python3 make_bay.py"""
 import math
@@ -21,9 +22,10 @@ SPREAD = 10  # cos^SPREAD directional spreading about the mean direction
 # One pass per case (iview 0): 35 bins of 5 degrees, -85 .. 85. Two passes (iview >= 1): 36
 # bins of 5 degrees centred on -87.5 .. 87.5.
 ND_HALF, ND_FULL = 35, 36
-# bay_full's records: case number, peak period (s), height entering from i = 1 and from the
-# opposite side (m).
-FULL_RECORDS = [(1, 8.0, 1.0, 0.5), (2, 10.0, 1.0, 0.5)]
+# bay_full's records: case number, peak period (s), height entering from i = 1 (m), height
+# entering from the opposite side (m) and its mean direction in the frame of the second pass
+# (degrees from the march along -i toward -j).
+FULL_RECORDS = [(1, 8.0, 1.0, 0.5, 0.0), (2, 10.0, 1.0, 0.5, 30.0)]
 
 
 def write_sim(stem, spec2=None):
@@ -75,16 +77,17 @@ def jonswap(f, fp):
     return f**-5 * math.exp(-1.25 * (fp / f) ** 4) * GAMMA**r
 
 
-def densities(hs, tp, nd, full_plane):
+def densities(hs, tp, nd, full_plane, mean=0.0):
     """E(f, theta) in m^2/(Hz rad), frequency by frequency, with 4 sqrt(sum E df dtheta) = hs
-    in the model's own quadrature; cos^SPREAD spreading about the direction 0 (along the
-    march)."""
+    in the model's own quadrature; cos^SPREAD spreading about the mean direction (degrees from
+    the march direction), cut at 90 degrees from it."""
     if hs <= 0.0:
         return [[0.0] * nd for _ in FREQS]
     dtheta = math.pi / nd if full_plane else math.pi / (nd + 1)
     theta = [(k - 0.5) * dtheta - math.pi / 2 if full_plane else k * dtheta - math.pi / 2
              for k in range(1, nd + 1)]
-    d = [math.cos(t) ** SPREAD for t in theta]
+    m = math.radians(mean)
+    d = [math.cos(t - m) ** SPREAD if abs(t - m) < math.pi / 2 else 0.0 for t in theta]
     norm = sum(d) * dtheta
     d = [x / norm for x in d]
     shape = [jonswap(f, 1.0 / tp) for f in FREQS]
@@ -122,14 +125,14 @@ def write_full_case():
     with open("bay_full.spc", "w") as f, open("bay_full2.spc", "w") as g:
         write_head(f, ND_FULL)
         write_head(g, ND_FULL, second=True)
-        for stamp, tp, hs1, hs2 in FULL_RECORDS:
+        for stamp, tp, hs1, hs2, mean2 in FULL_RECORDS:
             # Stamp, wind speed, wind direction, peak frequency, water level.
             f.write(f"{stamp} 0.0 0.0 {1.0 / tp:.4f} 0.0\n")
             write_density(f, densities(hs1, tp, ND_FULL, True))
             # The second file's line: stamp, wind speed, wind direction, peak frequency, a
             # value not used, and the point's x, y and height.
             g.write(f"{stamp} 0.0 0.0 {1.0 / tp:.4f} 0.0 0.0 0.0 {hs2:.2f}\n")
-            write_density(g, densities(hs2, tp, ND_FULL, True))
+            write_density(g, densities(hs2, tp, ND_FULL, True, mean2))
 
 
 if __name__ == "__main__":

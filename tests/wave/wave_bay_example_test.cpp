@@ -9,8 +9,9 @@
 //
 // bay_full: the full plane (iview 2) without wind, two records. Waves of Hs 1 m enter from
 // i = 1 (the spectrum file) and waves of 0.5 m from the opposite side (the second spectrum
-// file). Over the flat bed neither train changes its height, and trains of unrelated phase add
-// their energies: Hs = sqrt(1^2 + 0.5^2) = 1.118 m in the middle of the bay.
+// file), in the second record at 30 degrees to the second pass's march. Over the flat bed
+// neither train changes its height, and trains of unrelated phase add their energies:
+// Hs = sqrt(1^2 + 0.5^2) = 1.118 m in the middle of the bay.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "support/run_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 #include "support/wave_run_fixture.h"
 
@@ -87,6 +89,10 @@ int bay_count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The difference of two directions (degrees), in -180 .. 180: 360 and 0 are the same
+// direction.
+double bay_turn(double a, double b) { return std::remainder(a - b, 360.0); }
+
 // The values printed after `label` on the console, in order.
 std::vector<double> bay_values_after(const std::string& console, const std::string& label) {
   std::vector<double> v;
@@ -130,7 +136,7 @@ TEST_F(WaveBayExample, WindTurnsTheGridAndTheSeaGrowsDownwind) {
     // A sea that has grown: the downwind end well above the upwind edge.
     EXPECT_GT(f.at(f.h, i, kBayNj), 2.0 * f.at(f.h, i, 2) + 0.05) << "column " << i;
     for (int j = 1; j <= kBayNj; ++j)
-      EXPECT_NEAR(f.at(f.d, i, j), 90.0, 20.0) << "column " << i << ", row " << j;
+      EXPECT_NEAR(bay_turn(f.at(f.d, i, j), 90.0), 0.0, 20.0) << "column " << i << ", row " << j;
   }
 }
 
@@ -168,16 +174,24 @@ TEST_F(WaveBayExample, FullPlaneAddsTheWavesFromBothSides) {
   const double given[] = {1.0, 0.5, 1.0, 0.5};
   for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(checked[k], given[k], 0.01 * given[k]) << k;
 
+  // The mean direction of the two trains weights each train's direction by its energy
+  // (H^2): the 1 m train travels along +i (0 degrees); the 0.5 m train along -i (180 degrees)
+  // in the first record, and in the second at 30 degrees to the second pass's march, which in
+  // the grid's frame is 180 + 30 = 210 degrees:
+  //   atan2(0.25 sin 210, 1 + 0.25 cos 210) = atan2(-0.125, 0.7835) = -9.06 degrees.
+  const double second_train[] = {180.0, 210.0};
   const auto cases = bay_read_wavfld(dir / "bay_full_wavfld.dat");
   ASSERT_EQ(cases.size(), 2u);
   const double hs = std::sqrt(1.0 + 0.25);
   for (std::size_t c = 0; c < cases.size(); ++c) {
+    const double t2 = second_train[c] * test::kDeg;
+    const double mean = std::atan2(0.25 * std::sin(t2), 1.0 + 0.25 * std::cos(t2)) / test::kDeg;
     EXPECT_EQ(cases[c].stamp, "       " + std::to_string(c + 1));
     for (int i = kBayNi / 2 - 2; i <= kBayNi / 2 + 3; ++i)
       for (int j = kBayNj / 2 - 2; j <= kBayNj / 2 + 3; ++j) {
         EXPECT_NEAR(cases[c].at(cases[c].h, i, j), hs, 0.03 * hs) << c << ": " << i << " " << j;
-        // The larger train comes from i = 1: the mean direction is +i.
-        EXPECT_NEAR(cases[c].at(cases[c].d, i, j), 0.0, 5.0) << c << ": " << i << " " << j;
+        EXPECT_NEAR(bay_turn(cases[c].at(cases[c].d, i, j), mean), 0.0, 1.0)
+            << c << ": " << i << " " << j;
       }
   }
 }
