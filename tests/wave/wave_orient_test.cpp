@@ -14,8 +14,10 @@
 #include "base/console.h"
 #include "coupling/steer_def.h"
 #include "output/hot_def.h"
+#include "support/run_fixture.h"
 #include "support/test_support.h"
 #include "support/wave_input_fixture.h"
+#include "support/wave_run_fixture.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
 #include "wave/wave_def.h"
@@ -430,6 +432,97 @@ TEST_F(WaveCoupled, LaterCallsReadNoFileAndTakeTheFlowModelsDepth) {
   EXPECT_EQ(w.wvdcase(2, 4), 7.0f);
   EXPECT_EQ(w.wvdcase(3, 2), 9.5f);
   EXPECT_EQ(w.wvdcase(4, 1), 7.5f);
+}
+
+// ---- whole runs
+
+// Wave-field record `nth` (0-based) of a wavfld file of an ni x nj grid: the heights and the
+// directions by grid cell (I, J), index (J - 1) ni + I - 1; records run from the last row down.
+void orient_read_wavfld(const std::string& text, int nth, std::vector<double>& h,
+                        std::vector<double>& d) {
+  std::istringstream in(text);
+  int ni = 0, nj = 0;
+  double dx = 0.0;
+  in >> ni >> nj >> dx;
+  const auto n = static_cast<std::size_t>(ni * nj);
+  std::vector<double> t;
+  for (int c = 0; c <= nth; ++c) {
+    double stamp = 0.0;
+    in >> stamp;
+    for (auto* v : {&h, &t, &d}) {
+      v->assign(n, 0.0);
+      for (int J = nj; J >= 1; --J)
+        for (int I = 1; I <= ni; ++I) in >> (*v)[static_cast<std::size_t>((J - 1) * ni + I - 1)];
+    }
+  }
+  EXPECT_FALSE(in.fail());
+}
+
+class WaveOrientRun : public test::WaveProgramRun {};
+
+// Three calm records under a wind of 12 m/s over an 8 x 12 grid of 50 m cells, 15 m deep,
+// toward +j, -j and +i: the cases turn the grid to the lower right, the upper left and keep it,
+// one after the other. Each wave-field record is in the grid's own layout: the wind sea grows
+// downwind, its direction is the wind's, and the first two cases, mirror images of each other
+// across the grid's middle row, give mirrored heights.
+TEST_F(WaveOrientRun, CasesTurnedOneAfterTheOtherWriteTheGridsLayout) {
+  constexpr int ni = 8, nj = 12;
+  test::write_file(dir / "run.sim",
+                   "ZOR       0.0 0.0 0.0\nOPTS  run.opt\nDEP   run.dep\nSPEC  run.spc\n"
+                   "WAVE  run_wavfld\nPLOV  run.h5\n");
+  test::write_file(dir / "run.opt",
+                   "0       !iprp\n0       !icur\n1       !ibre\n0       !irs\n0       !iplov\n"
+                   "1       !iproc\n0       !iview\n2       !iwvb\n");
+  std::string depth = std::to_string(ni) + " " + std::to_string(nj) + " 50\n";
+  for (int J = 0; J < nj; ++J) {
+    for (int I = 0; I < ni; ++I) depth += I ? " 15" : "15";
+    depth += "\n";
+  }
+  test::write_file(dir / "run.dep", depth);
+  std::string spc = "12 9\n";
+  for (int i = 0; i < 12; ++i) spc += std::to_string(0.05 + 0.025 * i) + (i < 11 ? " " : "\n");
+  const char* records[] = {"1 12.0 90.0 0.1 0.0\n", "2 12.0 -90.0 0.1 0.0\n",
+                           "3 12.0 0.0 0.1 0.0\n"};
+  for (const char* r : records) {
+    spc += r;
+    for (int i = 0; i < 12; ++i) spc += "0 0 0 0 0 0 0 0 0\n";
+  }
+  test::write_file(dir / "run.spc", spc);
+
+  std::string console;
+  ASSERT_EQ(test::run_program((dir / "run.sim").string(), console), 0) << console;
+  std::size_t at = 0;
+  for (const char* corner :
+       {"*** Set Local Lower-Right Corner as Origin", "*** Set Local Upper-Left Corner as Origin",
+        "*** Set Local Lower-Left Corner as Origin"}) {
+    at = console.find(corner, at);
+    ASSERT_NE(at, std::string::npos) << corner << "\n" << console;
+  }
+
+  const std::string text = test::read_file(dir / "run_wavfld");
+  std::vector<double> h[3], d[3];
+  for (int c = 0; c < 3; ++c) orient_read_wavfld(text, c, h[c], d[c]);
+  const auto k = [](int I, int J) { return static_cast<std::size_t>((J - 1) * ni + I - 1); };
+  const double wind_dir[] = {90.0, 270.0, 0.0};  // the turn of 270 degrees is not wrapped
+  for (int c = 0; c < 3; ++c)
+    for (int I = 2; I <= ni - 1; ++I)
+      for (int J = 2; J <= nj - 1; ++J) {
+        const std::string cell = "case " + std::to_string(c + 1) + ", cell (" + std::to_string(I) +
+                                 ", " + std::to_string(J) + ")";
+        EXPECT_NEAR(d[c][k(I, J)], wind_dir[c], 0.05) << cell;
+        // never lower at the next cell downwind (the growth per cell is below the record's
+        // 1 mm in places), and higher across the fetch
+        const int I2 = c == 2 ? I + 1 : I, J2 = c == 0 ? J + 1 : (c == 1 ? J - 1 : J);
+        if (c != 2 || I2 <= ni - 1) {
+          EXPECT_GE(h[c][k(I2, J2)], h[c][k(I, J)]) << cell;
+        }
+        const double far = c == 0 ? h[c][k(I, nj)] : (c == 1 ? h[c][k(I, 1)] : h[c][k(ni, J)]);
+        const double near = c == 0 ? h[c][k(I, 2)] : (c == 1 ? h[c][k(I, nj - 1)] : h[c][k(2, J)]);
+        EXPECT_GT(far, near + 0.005) << cell;
+      }
+  for (int I = 1; I <= ni; ++I)
+    for (int J = 1; J <= nj; ++J)
+      EXPECT_NEAR(h[1][k(I, J)], h[0][k(I, nj + 1 - J)], 0.0015) << I << ", " << J;
 }
 
 }  // namespace
