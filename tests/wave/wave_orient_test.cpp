@@ -41,7 +41,7 @@ int orient_count_starting(const ConsoleCapture& con, const std::string& start) {
   return n;
 }
 
-const char* const kCornerLine[] = {
+const char* const kOrientCornerLine[] = {
     "*** Set Local Lower-Left Corner as Origin", "*** Set Local Lower-Right Corner as Origin",
     "*** Set Local Upper-Right Corner as Origin", "*** Set Local Upper-Left Corner as Origin"};
 
@@ -173,7 +173,7 @@ TEST_F(WaveOrient, CornerChosenByTheWind) {
     EXPECT_EQ(w.iprpc, 2) << at;
     EXPECT_NEAR(w.wvwd, c.wd_turned, 1e-4) << at;
     for (int k = 0; k < 4; ++k)
-      EXPECT_EQ(orient_has_line(con, kCornerLine[k]), k == c.imod) << at << " " << k;
+      EXPECT_EQ(orient_has_line(con, kOrientCornerLine[k]), k == c.imod) << at << " " << k;
     EXPECT_EQ(w.wvni, 3) << at;
     EXPECT_EQ(w.wvnj, 4) << at;
     const bool turned = c.imod == 1 || c.imod == 3;
@@ -353,7 +353,7 @@ TEST_F(WaveOrient, TurnedEnergyScaledByTheEdgeDepths) {
 // A 6 x 4 grid of 10 m cells 5 m deep, one-pass options, and a spectrum file of five
 // frequencies and three bins with two records without waves: the first without wind (a calm
 // case), the second with 10 m/s toward +j.
-class WaveCoupled : public WaveOrient {
+class WaveOrientCoupled : public WaveOrient {
  protected:
   void SetUp() override {
     WaveOrient::SetUp();
@@ -389,7 +389,7 @@ class WaveCoupled : public WaveOrient {
 // second record from the open spectrum file on the flow model's depth and water level (a level
 // of -999 counting as 0), turns its grid to the wind and returns that orientation with the
 // grid's dimensions as read.
-TEST_F(WaveCoupled, LaterCallsReadNoFileAndTakeTheFlowModelsDepth) {
+TEST_F(WaveOrientCoupled, LaterCallsReadNoFileAndTakeTheFlowModelsDepth) {
   auto& w = wave_def;
   steer_def.nsteer = 1;
   {
