@@ -200,6 +200,13 @@ void wave_read_spec2_header() {
   if (np < 1 || np > kMaxSpec2Points)
     fatal_stop({"ERROR: " + where() + std::to_string(np) + " spectra per record; 1 to " +
                 std::to_string(kMaxSpec2Points) + " are accepted"});
+  // The second file is read before the spectrum file, whose header then sets the counts again
+  // and must agree; read after it, the counts are compared here.
+  if (w.wvfreq0.size() > 0 && (nf != w.wvnf0 || nd != w.wvnd0))
+    fatal_stop({"ERROR: " + where() + std::to_string(nf) + " frequencies and " +
+                std::to_string(nd) + " direction bins, the spectrum file " + w.wvspecin.file() +
+                " " + std::to_string(w.wvnf0) + " and " + std::to_string(w.wvnd0) +
+                "; both files must have the same numbers"});
   w.wvnf0 = w.wvspec2nf = nf;
   w.wvnd0 = w.wvspec2nd = nd;
   w.wvspec2np = np;

@@ -490,6 +490,8 @@ TEST_F(WaveSpectrumPoints, BadSecondFileHeadersStop) {
     std::vector<std::string> expect;
   };
   const std::string plain = "3 2\n" + kFreqs;
+  // A spectrum file read first (spec, then the second file) or second (the second file's header
+  // first).
   const Case cases[] = {
       {"3 x\n", "", {"wave.spc", "line 1", "\"x\""}},
       {"3\n", "", {"wave.spc", "line 1"}},
@@ -497,6 +499,7 @@ TEST_F(WaveSpectrumPoints, BadSecondFileHeadersStop) {
       {"3 2\n0.1 0.2\n", "", {"wave.spc", "ends inside its frequency record"}},
       // The second file's densities are read with the spectrum file's counts.
       {plain, "4 2\n0.1 0.2 0.3 0.4\n", {"wave.spc", "spec.in", "3 frequencies and 2", "4 and 2"}},
+      {"3 3\n" + kFreqs, "first", {"wave.spc", "spec.in", "3 frequencies and 3", "3 and 2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spec2);
@@ -504,6 +507,9 @@ TEST_F(WaveSpectrumPoints, BadSecondFileHeadersStop) {
     wave_opts.ibnd = 0;
     std::string out;
     if (c.spec.empty()) {
+      out = stop_output([&] { open_second(c.spec2); });
+    } else if (c.spec == "first") {
+      quiet_output([&] { open_spectrum(plain); });
       out = stop_output([&] { open_second(c.spec2); });
     } else {
       quiet_output([&] { open_second(c.spec2); });
