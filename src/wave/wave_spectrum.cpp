@@ -240,10 +240,9 @@ void wave_read_spectrum_header() {
   // must agree, or every record after its first would be read out of step.
   if (w.spec2found == 1 && w.wvspec2nf > 0 && (w.wvspec2nf != nf || w.wvspec2nd != nd))
     spectrum_error("The second spectrum file " + w.wvspec2in.file() + " has " +
-                   std::to_string(w.wvspec2nf) + " frequencies and " +
-                   std::to_string(w.wvspec2nd) + " direction bins, the spectrum file " +
-                   in.file() + " " + std::to_string(nf) + " and " + std::to_string(nd) +
-                   "; both files must have the same numbers");
+                   std::to_string(w.wvspec2nf) + " frequencies and " + std::to_string(w.wvspec2nd) +
+                   " direction bins, the spectrum file " + in.file() + " " + std::to_string(nf) +
+                   " and " + std::to_string(nd) + "; both files must have the same numbers");
   w.wvnf0 = nf;
   w.wvnd0 = nd;
   wave_alloc_spectra();
@@ -293,12 +292,11 @@ void wave_skip_hotstart() {
               RecordReader::ok;
     }
     if (!whole)
-      spectrum_error("The spectrum file " + in.file() + " ends at line " +
-                     std::to_string(in.line_number()) + " after " + std::to_string(rec - 1) +
-                     " of the " + std::to_string(n) +
-                     " records that the hot start skips (model time " +
-                     fmt::format("{:g}", r.timesec) + " s, steering interval " +
-                     fmt::format("{:g}", r.dtsteer) + " s)");
+      spectrum_error(
+          "The spectrum file " + in.file() + " ends at line " + std::to_string(in.line_number()) +
+          " after " + std::to_string(rec - 1) + " of the " + std::to_string(n) +
+          " records that the hot start skips (model time " + fmt::format("{:g}", r.timesec) +
+          " s, steering interval " + fmt::format("{:g}", r.dtsteer) + " s)");
   }
 }
 

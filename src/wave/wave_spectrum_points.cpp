@@ -86,11 +86,11 @@ WaveRecord read_further_points(RecordReader& in, bool second_file) {
     w.wvnesthsp(k) = 0.0f;
     double stamp = 0.0;
     float wd = 0.0f;  // the further points' wind directions are not used
-    const int n = wave_read_value_line(in, line,
-                                       {&stamp, &w.wvnestws(k), &wd, &w.wvnestfp(k),
-                                        &w.wvnesttide(k), &w.wvnestx(k), &w.wvnesty(k),
-                                        &w.wvnesthsp(k)},
-                                       kPointValuesWhat);
+    const int n =
+        wave_read_value_line(in, line,
+                             {&stamp, &w.wvnestws(k), &wd, &w.wvnestfp(k), &w.wvnesttide(k),
+                              &w.wvnestx(k), &w.wvnesty(k), &w.wvnesthsp(k)},
+                             kPointValuesWhat);
     if (n < 5) in.fail(kPointTooShortWhat, line);
     if (n == 8 && !second_file) {
       wave_check_stamp(in, stamp);
@@ -156,8 +156,7 @@ WaveRecord wave_read_nesting_record() {
   double stamp = 0.0;
   const int n = wave_read_value_line(
       in, line,
-      {&stamp, &w.wvws, &w.wvwd, &w.wvfp, &w.wvtide, &w.wvnestx(1), &w.wvnesty(1),
-       &w.wvnesthsp(1)},
+      {&stamp, &w.wvws, &w.wvwd, &w.wvfp, &w.wvtide, &w.wvnestx(1), &w.wvnesty(1), &w.wvnesthsp(1)},
       kPointValuesWhat);
   if (n < 5) in.fail(kPointTooShortWhat, line);
   if (n == 8) {

@@ -49,8 +49,9 @@ class WaveCoupledSpectrum : public test::WaveInputTest {
   // The sim file, options, depth and a spectrum file of `records` calm records, stamped 0 or,
   // `dated`, 2013061701, 2013061702, ...
   void write_case(int records, bool dated = false) {
-    put("run.sim", "ZOR       0.0 0.0 0.0\nOPTS  run.opt\nDEP   run.dep\nSPEC  run.spc\n"
-                   "WAVE  run_wavfld\n");
+    put("run.sim",
+        "ZOR       0.0 0.0 0.0\nOPTS  run.opt\nDEP   run.dep\nSPEC  run.spc\n"
+        "WAVE  run_wavfld\n");
     put("run.opt",
         "1       !iprp\n0       !icur\n0       !ibre\n0       !irs\n"
         "0       !iplov\n1       !iproc\n0       !iview\n2       !iwvb\n");
@@ -86,9 +87,7 @@ TEST_F(WaveCoupledSpectrum, ExhaustedFileStartsAgainWithAWarning) {
     std::vector<std::string> shown;
   };
   const Case cases[] = {
-      {false,
-       {1, 2, 3, 4, 5},
-       {"       1", "       2", "       3", "       4", "       5"}},
+      {false, {1, 2, 3, 4, 5}, {"       1", "       2", "       3", "       4", "       5"}},
       {true,
        {61701, 61702, 61703, 61704, 61702},
        {"   2013061701", "   2013061702", "   2013061703", "   2013061704", "   2013061702"}},

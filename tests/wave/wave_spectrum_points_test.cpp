@@ -95,9 +95,9 @@ TEST_F(WaveSpectrumPoints, NestingHeaderAndTheParentAzimuth) {
     float wvazim, parent, expect;
   };
   const Case cases[] = {
-      {335.0f, 5.0f, 365.0f},   {335.0f, -10.0f, 350.0f}, {335.0f, 10.5f, 10.5f},
-      {329.0f, 5.0f, 5.0f},     {5.0f, 340.0f, -20.0f},   {-10.0f, 330.0f, -30.0f},
-      {10.5f, 340.0f, 340.0f},  {0.0f, 329.0f, 329.0f},   {90.0f, 100.0f, 100.0f},
+      {335.0f, 5.0f, 365.0f},  {335.0f, -10.0f, 350.0f}, {335.0f, 10.5f, 10.5f},
+      {329.0f, 5.0f, 5.0f},    {5.0f, 340.0f, -20.0f},   {-10.0f, 330.0f, -30.0f},
+      {10.5f, 340.0f, 340.0f}, {0.0f, 329.0f, 329.0f},   {90.0f, 100.0f, 100.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.wvazim) + " " + std::to_string(c.parent));
@@ -148,10 +148,10 @@ TEST_F(WaveSpectrumPoints, BadNestingHeadersStop) {
 // record.
 TEST_F(WaveSpectrumPoints, TwoPointRecordKeepsEveryPoint) {
   ConsoleCapture con;
-  open_spectrum("3 2 2 0\n" + kFreqs +                               //
-                block("2013061712 6.0 30 0.1 0.5 100 200 1.5", 1) +               //
-                block("2013061718 8.0 45 0.08 0.7 110 260 2.5", 11) +             //
-                block("2013061800, 3.0, 10, 0.12, -0.2, 120, 210, 0.25", 21) +    //
+  open_spectrum("3 2 2 0\n" + kFreqs +                                          //
+                block("2013061712 6.0 30 0.1 0.5 100 200 1.5", 1) +             //
+                block("2013061718 8.0 45 0.08 0.7 110 260 2.5", 11) +           //
+                block("2013061800, 3.0, 10, 0.12, -0.2, 120, 210, 0.25", 21) +  //
                 block("2013061800 9.0 10 0.2 0.9 130 270 0.75", 31));
   auto& w = wave_def;
   ASSERT_EQ(wave_read_spectrum_record(), WaveRecord::read);
@@ -199,8 +199,7 @@ TEST_F(WaveSpectrumPoints, TwoPointRecordKeepsEveryPoint) {
 TEST_F(WaveSpectrumPoints, NegativeIbndReadsOneBlockPerCase) {
   ConsoleCapture con;
   wave_opts.ibnd = -1;
-  open_spectrum("3 2 2 0\n" + kFreqs + block(point("1", 10), 1) +
-                block(point("2", 20), 11));
+  open_spectrum("3 2 2 0\n" + kFreqs + block(point("1", 10), 1) + block(point("2", 20), 11));
   auto& w = wave_def;
   ASSERT_EQ(wave_read_spectrum_record(), WaveRecord::read);
   EXPECT_FLOAT_EQ(w.wvnestx(1), 10.0f);
@@ -271,10 +270,10 @@ TEST_F(WaveSpectrumPoints, DateStampsOfBothForms) {
 // points bring wind.
 TEST_F(WaveSpectrumPoints, ShortLinesAndRunsWithoutWind) {
   ConsoleCapture con;
-  open_spectrum("3 2 2 0\n" + kFreqs +                   //
-                block("2013061712 6 30 0.1 0.5 100 200 1.5", 1) +     //
-                block("2013061712 8 45 0.08 0.7 110 260 2.5", 11) +   //
-                block("2013061812 4 20 0.11 0.2", 21) +               //
+  open_spectrum("3 2 2 0\n" + kFreqs +                               //
+                block("2013061712 6 30 0.1 0.5 100 200 1.5", 1) +    //
+                block("2013061712 8 45 0.08 0.7 110 260 2.5", 11) +  //
+                block("2013061812 4 20 0.11 0.2", 21) +              //
                 block("2013061812 7 40 0.09 0.3", 31));
   auto& w = wave_def;
   w.iprpc = 1;
@@ -352,9 +351,9 @@ TEST_F(WaveSpectrumPoints, EndOfFileAmongTheFurtherPoints) {
     ConsoleCapture con;
     open_spectrum("3 2 2 0\n" + kFreqs + block(point("0", 1), 1) + c.tail);
     EXPECT_EQ(wave_read_spectrum_record(), c.result);
-    EXPECT_EQ(con.output().find("end of file encountered reading boundary spectrum") !=
-                  std::string::npos,
-              c.message)
+    EXPECT_EQ(
+        con.output().find("end of file encountered reading boundary spectrum") != std::string::npos,
+        c.message)
         << con.output();
   }
 }
@@ -393,10 +392,10 @@ TEST_F(WaveSpectrumPoints, NestFileReadRoundAgain) {
     std::vector<Read> reads;
   };
   const Case cases[] = {
-      {3, {{21, 22, 2}}},                               // ends in cycle 3 of the skip
-      {2, {{21, 22, 2}}},                               // ends at the case's own line
-      {1, {{21, 22, -1}, {11, 12, 0}, {11, 12, 1}}},    // cycle 1 of case 2, then case 3's line
-      {0, {{11, 12, -1}, {21, 22, -1}, {11, 12, 0}}},   // ends at the third case's line
+      {3, {{21, 22, 2}}},                              // ends in cycle 3 of the skip
+      {2, {{21, 22, 2}}},                              // ends at the case's own line
+      {1, {{21, 22, -1}, {11, 12, 0}, {11, 12, 1}}},   // cycle 1 of case 2, then case 3's line
+      {0, {{11, 12, -1}, {21, 22, -1}, {11, 12, 0}}},  // ends at the third case's line
   };
   std::string text = "3 2 2 0\n" + kFreqs;
   for (int x : {11, 12, 21, 22}) text += block(point("0", x), x);
@@ -421,8 +420,8 @@ TEST_F(WaveSpectrumPoints, NestFileReadRoundAgain) {
       if (r.reset_to < 0) {
         EXPECT_EQ(count_lines(lines, " *** Reset Input Spectrum"), 0) << con.output();
       } else {
-        EXPECT_TRUE(has_line(lines, " *** Reset Input Spectrum to No. " +
-                                        std::to_string(r.reset_to)))
+        EXPECT_TRUE(
+            has_line(lines, " *** Reset Input Spectrum to No. " + std::to_string(r.reset_to)))
             << con.output();
         EXPECT_EQ(count_lines(lines, " *** Reset Input Spectrum"), 1) << con.output();
       }
