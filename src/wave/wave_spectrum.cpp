@@ -79,18 +79,6 @@ void read_nesting_header(RecordReader& in, int& nf, int& nd) {
   w.wvnestaz = az;
 }
 
-// The point arrays of the records of both files: x, y and given height of each point, with room
-// for the two points added along the offshore column, and the values and densities of the
-// further points as read.
-void size_point_arrays() {
-  auto& w = wave_def;
-  const int np = std::max(w.wvnestnp, w.spec2found == 1 ? w.wvspec2np : 1);
-  for (auto* a : {&w.wvnestx, &w.wvnesty, &w.wvnesthsp, &w.wvnestet, &w.wvnestdir})
-    a->resize(np + 2);
-  for (auto* a : {&w.wvnestws, &w.wvnestfp, &w.wvnesttide}) a->resize(np);
-  w.wvnestspec.resize(np, w.wvnf0 + 2, w.wvnd0);
-}
-
 // The plain case record: value record and densities. A coupled run starts the file again when
 // it is exhausted.
 WaveRecord read_plain_record() {
@@ -137,6 +125,18 @@ WaveRecord read_plain_record() {
 }
 
 }  // namespace
+
+// The point arrays of the records of both files: x, y and given height of each point, with room
+// for the two points added along the offshore column, and the values and densities of the
+// further points as read.
+void wave_size_point_arrays() {
+  auto& w = wave_def;
+  const int np = std::max(w.wvnestnp, w.spec2found == 1 ? w.wvspec2np : 1);
+  for (auto* a : {&w.wvnestx, &w.wvnesty, &w.wvnesthsp, &w.wvnestet, &w.wvnestdir})
+    a->resize(np + 2);
+  for (auto* a : {&w.wvnestws, &w.wvnestfp, &w.wvnesttide}) a->resize(np);
+  w.wvnestspec.resize(np, w.wvnf0 + 2, w.wvnd0);
+}
 
 void wave_bin_widths(const Array1<float>& freq, int nf, Array1<float>& df) {
   for (int k = 2; k <= nf - 1; ++k) df(k) = (freq(k + 1) - freq(k - 1)) / 2.0f;
@@ -246,7 +246,7 @@ void wave_read_spectrum_header() {
   w.wvnf0 = nf;
   w.wvnd0 = nd;
   wave_alloc_spectra();
-  size_point_arrays();
+  wave_size_point_arrays();
 
   if (in.read_values(w.wvfreq0.data(), w.wvnf0, "the frequencies") != RecordReader::ok)
     spectrum_error("The spectrum file " + in.file() + " ends inside its frequency record (" +

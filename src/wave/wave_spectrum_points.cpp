@@ -209,6 +209,7 @@ void wave_read_spec2_header() {
   w.wvnf0 = w.wvspec2nf = nf;
   w.wvnd0 = w.wvspec2nd = nd;
   w.wvspec2np = np;
+  if (w.wvfreq0.size() > 0) wave_size_point_arrays();
   con_line(fmt::format("2nd Wave File header = {} {} {}", nf, nd, np));
   // The frequencies are those of the spectrum file.
   std::vector<float> freq(static_cast<std::size_t>(nf));

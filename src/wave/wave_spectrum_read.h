@@ -28,6 +28,10 @@ void wave_finish_index(bool show);
 // ends first.
 bool wave_read_densities(RecordReader& in, float* out, std::size_t clear);
 
+// Sizes the point arrays for the larger of the two files' points per record (after the
+// spectrum file's header, which gives the numbers of frequencies and bins).
+void wave_size_point_arrays();
+
 // Goes back to the first record of a spectrum file: skips its header record of
 // `header_values` values and reads the frequency record again into wvfreq0.
 void wave_rewind_spectrum(RecordReader& in, int header_values);

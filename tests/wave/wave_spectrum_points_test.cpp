@@ -575,24 +575,33 @@ TEST_F(WaveSpectrumPoints, SecondPassRecords) {
 // A nesting run's second file with two spectra per record: the further point is kept as read,
 // its stamp not converted.
 TEST_F(WaveSpectrumPoints, SecondFileRecordOfTwoPoints) {
-  ConsoleCapture con;
-  open_second("3 2 2\n" + kFreqs + block(point("2013061712", 40), 40) +
-              block("999 6 10 0.15 0.4 50 60 1.25", 50));
-  open_spectrum("3 2 1 0\n" + kFreqs);
-  auto& w = wave_def;
-  w.ipass = 2;
-  w.wvnspec = w.wvspec2np;
-  w.wvindex = 7;
-  ASSERT_EQ(wave_read_spectrum_record(), WaveRecord::read);
-  EXPECT_FLOAT_EQ(w.wvnestx(1), 40.0f);
-  EXPECT_FLOAT_EQ(w.wvnesthsp(1), 4.0f);
-  EXPECT_FLOAT_EQ(w.bspec(1, 1), 40.0f);
-  EXPECT_FLOAT_EQ(w.wvnestws(2), 6.0f);
-  EXPECT_FLOAT_EQ(w.wvnestfp(2), 0.15f);
-  EXPECT_FLOAT_EQ(w.wvnestx(2), 50.0f);
-  EXPECT_FLOAT_EQ(w.wvnesthsp(2), 1.25f);
-  EXPECT_FLOAT_EQ(w.wvnestspec(2, 3, 2), 55.0f);
-  EXPECT_EQ(w.wvindex, 7);
+  // The second file's header normally comes first; read after the spectrum file's, it sizes
+  // the point arrays as well.
+  for (const bool second_first : {true, false}) {
+    SCOPED_TRACE(second_first);
+    wave_def = WaveDef{};
+    ConsoleCapture con;
+    const std::string second = "3 2 2\n" + kFreqs + block(point("2013061712", 40), 40) +
+                               block("999 6 10 0.15 0.4 50 60 1.25", 50);
+    if (second_first) open_second(second);
+    open_spectrum("3 2 1 0\n" + kFreqs);
+    if (!second_first) open_second(second);
+    auto& w = wave_def;
+    w.ipass = 2;
+    w.wvnspec = w.wvspec2np;
+    w.wvindex = 7;
+    ASSERT_EQ(wave_read_spectrum_record(), WaveRecord::read);
+    EXPECT_FLOAT_EQ(w.wvnestx(1), 40.0f);
+    EXPECT_FLOAT_EQ(w.wvnesthsp(1), 4.0f);
+    EXPECT_FLOAT_EQ(w.bspec(1, 1), 40.0f);
+    EXPECT_FLOAT_EQ(w.wvnestws(2), 6.0f);
+    EXPECT_FLOAT_EQ(w.wvnestfp(2), 0.15f);
+    EXPECT_FLOAT_EQ(w.wvnestx(2), 50.0f);
+    EXPECT_FLOAT_EQ(w.wvnesthsp(2), 1.25f);
+    EXPECT_FLOAT_EQ(w.wvnestspec(2, 3, 2), 55.0f);
+    EXPECT_EQ(w.wvindex, 7);
+    EXPECT_GE(w.wvnestx.size(), 4);
+  }
 }
 
 }  // namespace
