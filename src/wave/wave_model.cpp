@@ -47,6 +47,7 @@ void wave_setup() {
   wave_read_options();
   wave_read_depth();
   wave_read_spectrum_header();
+  wave_skip_hotstart();
   wave_alloc_march();
   wave_read_case_inputs();
   wave_option_rules();
