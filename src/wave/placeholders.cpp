@@ -4,8 +4,6 @@
 namespace zor {
 
 void wave_read_case_inputs() {}
-void wave_read_spec2_header() {}
-void wave_skip_hotstart() {}
 
 void wave_case_fields() {}
 // Without structures and blocked cells the pass goes straight from the structure cells to the

@@ -226,6 +226,11 @@ struct WaveDef {
   Array2<float> adiap, adiaw, adiae, adias, adian, adib;  // coefficients of each (c, b)
   Array1<int> adiqw, adiqe;  // variable each bin's west / east halo copies, or 0
   Array1<float> adip, adiq;  // elimination factors of one line (0..)
+
+  // ---- added by wvspecin, to fold ----
+  // Numbers of frequencies and direction bins of the second spectrum file's header (0 until it
+  // is read); the spectrum file's header must agree with them.
+  int wvspec2nf = 0, wvspec2nd = 0;
 };
 inline WaveDef wave_def;
 

@@ -1,58 +1,142 @@
 // The incident spectrum file: its header and frequencies, read once, then one case record per
 // case: a value record (date stamp, wind speed, wind direction, peak frequency, water level)
 // and a density record of wvnf0 x wvnd0 energy densities (m^2/(Hz rad)), frequency by
-// frequency with the direction bins of each frequency together.
+// frequency with the direction bins of each frequency together. The nesting form (ibnd not 0)
+// has a four-value header (counts, points per record, azimuth of the parent grid) and records
+// of point blocks; those are read in wave_spectrum_points.cpp, with the second spectrum file.
 //
 // Directions are measured from the wave grid's i axis (into the grid from the offshore column)
 // toward its j axis and give the direction of travel of the waves and the direction toward
 // which the wind blows.
+//
+// A coupled run takes one record per call and starts again from the first record when the
+// file is exhausted, the case index counting on; at a hot start the records of the steering
+// intervals before the start time are skipped first.
 #include "wave/wave_spectrum.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
 #include "base/console.h"
+#include "base/diag.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
+#include "coupling/steer_def.h"
+#include "output/hot_def.h"
+#include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
+#include "wave/wave_spectrum_read.h"
 
 namespace zor {
 
 namespace {
 
 constexpr int kMinFrequencies = 3;  // the bin widths need a centre and two neighbours
+// Spectrum points of a record: the point arrays hold two more, added along the offshore column.
+constexpr int kMaxSpectrumPoints = kWaveMaxListCells - 2;
 
 [[noreturn]] void spectrum_error(const std::string& text) { fatal_stop({"ERROR: " + text}); }
 
-// The case index from the record's date stamp. A stamp of the form YYYYMMDDHH is split at 10^5
-// into wvdatehi and wvindex; a stamp below 10^8 is a case number, replaced by the case counter
-// when it is smaller. The console line shows the stamp's digits as they stand in the record.
-void case_index_from_stamp(double stamp) {
+std::string spectrum_where(const RecordReader& in) {
+  return "Spectrum file " + in.file() + ", line " + std::to_string(in.line_number()) + ": ";
+}
+
+// A header count read as a real: it must be a whole number.
+int header_count(const RecordReader& in, double v, const std::string& what) {
+  if (!(std::fabs(v) < 1.0e9) || v != std::trunc(v)) in.fail(what, fmt::format("{:g}", v));
+  return static_cast<int>(v);
+}
+
+// The nesting header: numbers of frequencies and direction bins, spectrum points per record and
+// the azimuth of the parent grid. The parent azimuth is brought next to the grid's across north
+// (359 and 1 degrees lie 2 degrees apart), so that their difference is the turn between them.
+void read_nesting_header(RecordReader& in, int& nf, int& nd) {
   auto& w = wave_def;
-  w.wvdatehi = static_cast<int>(stamp / 1.0e5);
-  w.wvindex = static_cast<int>(std::fmod(stamp, 1.0e5));
-  if (stamp < 1.0e8) {
-    w.wvdatehi = 0;
-    w.wvindex = static_cast<int>(stamp);
+  double v[4] = {0.0, 0.0, 0.0, 0.0};
+  const std::string what =
+      "the header (numbers of frequencies, direction bins and spectrum points per record, "
+      "azimuth of the parent grid)";
+  if (in.read_values(v, 4, what) != RecordReader::ok)
+    spectrum_error("The spectrum file " + in.file() + " ends before its header (numbers of " +
+                   "frequencies, direction bins and spectrum points per record, azimuth of the " +
+                   "parent grid)");
+  nf = header_count(in, v[0], "the number of frequencies");
+  nd = header_count(in, v[1], "the number of direction bins");
+  const int np = header_count(in, v[2], "the number of spectrum points per record");
+  if (np < 1 || np > kMaxSpectrumPoints)
+    spectrum_error(spectrum_where(in) + std::to_string(np) + " spectrum points per record; 1 to " +
+                   std::to_string(kMaxSpectrumPoints) + " are accepted");
+  if (!std::isfinite(v[3])) in.fail("the azimuth of the parent grid", fmt::format("{:g}", v[3]));
+  w.wvnestnp = np;
+  float az = static_cast<float>(v[3]);
+  if (w.wvazim >= 330.0f && std::fabs(az) <= 10.0f) az += 360.0f;
+  if (std::fabs(w.wvazim) <= 10.0f && az >= 330.0f) az -= 360.0f;
+  w.wvnestaz = az;
+}
+
+// The plain case record: value record and densities. A coupled run starts the file again when
+// it is exhausted.
+WaveRecord read_plain_record() {
+  auto& w = wave_def;
+  auto& in = w.wvspecin;
+  const std::string what =
+      "the case record (date stamp, wind speed, wind direction, peak frequency, water level)";
+  double v[5];
+  auto head = in.read_values(v, 5, what);
+  bool rewound = false;
+  if (head == RecordReader::end_of_file && run_def.runmode == 3) {
+    con_lines({" ", " *** Reset Input Spectrum ***", " "});
+    warn({"WARNING: The spectrum file " + in.file() +
+          " has no more records: the wave conditions start again from its first record"});
+    wave_rewind_spectrum(in, 2);
+    head = in.read_values(v, 5, what);
+    if (head == RecordReader::end_of_file) {
+      con_line("end of file encountered reading boundary spectrum");
+      return WaveRecord::cut_record;
+    }
+    rewound = true;
   }
-  if (w.iprpc == 1) w.wvws = 0.0f;
-  if (w.wvdatehi < 1) {
-    w.wvindex = std::max({w.itms, w.wvindex, w.iidate});
-    con_line("Wave Input Index =" + fmt_I(w.wvindex, 8));
-  } else if (w.wvindex >= 10000) {
-    con_line("Wave Input Index =" + fmt_I(w.wvdatehi, 8) + fmt_I(w.wvindex, 5));
+  if (head == RecordReader::end_of_file) return WaveRecord::end_of_file;
+  if (head == RecordReader::cut_record) {
+    con_line("end of file encountered reading boundary spectrum");
+    return WaveRecord::cut_record;
+  }
+  const double stamp = v[0];
+  wave_check_stamp(in, stamp);
+  w.wvws = static_cast<float>(v[1]);
+  w.wvwd = static_cast<float>(v[2]);
+  w.wvfp = static_cast<float>(v[3]);
+  w.wvtide = static_cast<float>(v[4]);
+  if (rewound) {
+    // The records come round again: the index counts on from the case counter.
+    w.wvdatehi = static_cast<int>(stamp / 1.0e5);
+    w.wvindex = static_cast<int>(std::fmod(stamp, 1.0e5)) + w.itms - 1;
   } else {
-    con_line("Wave Input Index =" + fmt_I(w.wvdatehi / 10, 7) +
-             fmt_I(w.wvindex + (w.wvdatehi % 10) * 100000, 6));
+    wave_split_stamp(stamp);
   }
-  con_line(" ");
+  wave_finish_index(true);
+  return wave_read_densities(in, w.bspec.data(), w.bspec.size()) ? WaveRecord::read
+                                                                 : WaveRecord::cut_record;
 }
 
 }  // namespace
+
+// The point arrays of the records of both files: x, y and given height of each point, with room
+// for the two points added along the offshore column, and the values and densities of the
+// further points as read.
+void wave_size_point_arrays() {
+  auto& w = wave_def;
+  const int np = std::max(w.wvnestnp, w.spec2found == 1 ? w.wvspec2np : 1);
+  for (auto* a : {&w.wvnestx, &w.wvnesty, &w.wvnesthsp, &w.wvnestet, &w.wvnestdir})
+    a->resize(np + 2);
+  for (auto* a : {&w.wvnestws, &w.wvnestfp, &w.wvnesttide}) a->resize(np);
+  w.wvnestspec.resize(np, w.wvnf0 + 2, w.wvnd0);
+}
 
 void wave_bin_widths(const Array1<float>& freq, int nf, Array1<float>& df) {
   for (int k = 2; k <= nf - 1; ++k) df(k) = (freq(k + 1) - freq(k - 1)) / 2.0f;
@@ -70,30 +154,99 @@ float wave_density_hs(int nf, int kd1, int kd2) {
   return 4.0f * static_cast<float>(std::sqrt(std::max(0.0, w.wvdtheta * e)));
 }
 
+void wave_check_stamp(const RecordReader& in, double stamp) {
+  // wvdatehi holds the stamp / 10^5 as an integer.
+  if (!(stamp > -2147483648.0 && stamp < 2147483647.0 * 1.0e5))
+    in.fail("the date stamp", fmt::format("{:.17g}", stamp));
+}
+
+void wave_split_stamp(double stamp) {
+  auto& w = wave_def;
+  w.wvdatehi = static_cast<int>(stamp / 1.0e5);
+  w.wvindex = static_cast<int>(std::fmod(stamp, 1.0e5));
+  if (stamp < 1.0e8) {
+    w.wvdatehi = 0;
+    w.wvindex = static_cast<int>(stamp);
+  }
+}
+
+// A stamp of the form YYYYMMDDHH is split at 10^5: wvdatehi holds YYYYM, wvindex MDDHH. The
+// console line shows the ten digits as they stand in the record: through I8 and I5 when the
+// second part has five digits, otherwise (a month ending in 0 leaves it four) through I7 and I6
+// with the last digit of the first part moved in front of the second.
+void wave_finish_index(bool show) {
+  auto& w = wave_def;
+  if (w.iprpc == 1) w.wvws = 0.0f;
+  if (w.wvdatehi < 1) {
+    w.wvindex = std::max({w.itms, w.wvindex, w.iidate});
+    if (show) con_line("Wave Input Index =" + fmt_I(w.wvindex, 8));
+  } else if (!show) {
+    return;
+  } else if (w.wvindex >= 10000) {
+    con_line("Wave Input Index =" + fmt_I(w.wvdatehi, 8) + fmt_I(w.wvindex, 5));
+  } else {
+    con_line("Wave Input Index =" + fmt_I(w.wvdatehi / 10, 7) +
+             fmt_I(w.wvindex + (w.wvdatehi % 10) * 100000, 6));
+  }
+  if (show) con_line(" ");
+}
+
+bool wave_read_densities(RecordReader& in, float* out, std::size_t clear) {
+  const auto& w = wave_def;
+  std::fill(out, out + clear, 0.0f);
+  if (in.read_values(out, w.wvnf0 * w.wvnd0, "the spectral densities") == RecordReader::ok)
+    return true;
+  con_line("end of file encountered reading boundary spectrum");
+  return false;
+}
+
+void wave_rewind_spectrum(RecordReader& in, int header_values) {
+  auto& w = wave_def;
+  double header[4];
+  in.rewind();
+  if (in.read_values(header, header_values, "the header") != RecordReader::ok ||
+      in.read_values(w.wvfreq0.data(), w.wvnf0, "the frequencies") != RecordReader::ok)
+    spectrum_error("The spectrum file " + in.file() +
+                   " no longer holds its header and frequencies (changed during the run?)");
+}
+
 void wave_read_spectrum_header() {
   auto& w = wave_def;
   auto& in = w.wvspecin;
   if (!in.is_open() && !in.open(w.wvspecfile))
     spectrum_error("Cannot open the spectrum file " + w.wvspecfile);
 
-  int counts[2] = {0, 0};
-  if (in.read_values(counts, 2, "the numbers of frequencies and direction bins") !=
-      RecordReader::ok)
-    spectrum_error("The spectrum file " + in.file() +
-                   " ends before its header (numbers of frequencies and direction bins)");
-  const auto where = [&] {
-    return "Spectrum file " + in.file() + ", line " + std::to_string(in.line_number()) + ": ";
-  };
-  if (counts[0] < kMinFrequencies || counts[0] > kWaveMaxBins)
-    spectrum_error(where() + std::to_string(counts[0]) + " frequencies; " +
+  int nf = 0, nd = 0;
+  if (wave_opts.ibnd == 0) {
+    int counts[2] = {0, 0};
+    if (in.read_values(counts, 2, "the numbers of frequencies and direction bins") !=
+        RecordReader::ok)
+      spectrum_error("The spectrum file " + in.file() +
+                     " ends before its header (numbers of frequencies and direction bins)");
+    nf = counts[0];
+    nd = counts[1];
+    w.wvnestnp = 1;
+  } else {
+    read_nesting_header(in, nf, nd);
+  }
+  if (nf < kMinFrequencies || nf > kWaveMaxBins)
+    spectrum_error(spectrum_where(in) + std::to_string(nf) + " frequencies; " +
                    std::to_string(kMinFrequencies) + " to " + std::to_string(kWaveMaxBins) +
                    " are accepted");
-  if (counts[1] < 1 || counts[1] > kWaveMaxBins)
-    spectrum_error(where() + std::to_string(counts[1]) + " direction bins; 1 to " +
+  if (nd < 1 || nd > kWaveMaxBins)
+    spectrum_error(spectrum_where(in) + std::to_string(nd) + " direction bins; 1 to " +
                    std::to_string(kWaveMaxBins) + " are accepted");
-  w.wvnf0 = counts[0];
-  w.wvnd0 = counts[1];
+  // The densities of the second spectrum file are read with these counts: its own header
+  // must agree, or every record after its first would be read out of step.
+  if (w.spec2found == 1 && w.wvspec2nf > 0 && (w.wvspec2nf != nf || w.wvspec2nd != nd))
+    spectrum_error("The second spectrum file " + w.wvspec2in.file() + " has " +
+                   std::to_string(w.wvspec2nf) + " frequencies and " + std::to_string(w.wvspec2nd) +
+                   " direction bins, the spectrum file " + in.file() + " " + std::to_string(nf) +
+                   " and " + std::to_string(nd) + "; both files must have the same numbers");
+  w.wvnf0 = nf;
+  w.wvnd0 = nd;
   wave_alloc_spectra();
+  wave_size_point_arrays();
 
   if (in.read_values(w.wvfreq0.data(), w.wvnf0, "the frequencies") != RecordReader::ok)
     spectrum_error("The spectrum file " + in.file() + " ends inside its frequency record (" +
@@ -103,45 +256,58 @@ void wave_read_spectrum_header() {
   // not positive is an input error, not a calm sea.
   for (int i = 1; i <= w.wvnf0; ++i)
     if (!(w.wvfreq0(i) > 0.0f))
-      spectrum_error(where() + "frequency " + std::to_string(i) + " is " +
+      spectrum_error(spectrum_where(in) + "frequency " + std::to_string(i) + " is " +
                      fmt::format("{:g}", w.wvfreq0(i)) + " Hz; frequencies must be positive");
+}
+
+// A coupled run started from a hot start at model time t: the wave conditions of the steering
+// intervals before t are passed over, n = t / dtsteer records (each a value record and its
+// densities; with a nesting file one point block each). A file too short for them stops the
+// run: the flow would otherwise run on without waves.
+void wave_skip_hotstart() {
+  auto& w = wave_def;
+  const auto& r = run_def;
+  if (r.runmode != 3 || steer_def.nsteer != 1 || hot_def.coldstart) return;
+  const float q = static_cast<float>(r.timesec) / r.dtsteer;
+  int n = 0;
+  if (r.dtsteer > 0.0f && std::isfinite(q))
+    n = q >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(q);
+  report({" ", "Skipping " + std::to_string(n) + " spectra"});
+
+  auto& in = w.wvspecin;
+  const std::string what =
+      "the case record (date stamp, wind speed, wind direction, peak frequency, water level)";
+  for (int rec = 1; rec <= n; ++rec) {
+    double v[5];
+    bool whole = in.read_values(v, 5, what) == RecordReader::ok;
+    if (whole) {
+      wave_check_stamp(in, v[0]);
+      w.wvws = static_cast<float>(v[1]);
+      w.wvwd = static_cast<float>(v[2]);
+      w.wvfp = static_cast<float>(v[3]);
+      w.wvtide = static_cast<float>(v[4]);
+      wave_split_stamp(v[0]);
+      w.bspec.fill(0.0f);
+      whole = in.read_values(w.bspec.data(), w.wvnf0 * w.wvnd0, "the spectral densities") ==
+              RecordReader::ok;
+    }
+    if (!whole)
+      spectrum_error(
+          "The spectrum file " + in.file() + " ends at line " + std::to_string(in.line_number()) +
+          " after " + std::to_string(rec - 1) + " of the " + std::to_string(n) +
+          " records that the hot start skips (model time " + fmt::format("{:g}", r.timesec) +
+          " s, steering interval " + fmt::format("{:g}", r.dtsteer) + " s)");
+  }
 }
 
 WaveRecord wave_read_spectrum_record() {
   auto& w = wave_def;
-  // The second pass of a two-pass case reads nothing from the incident spectrum file; without
-  // a second spectrum file it runs with an empty spectrum.
-  if (w.ipass == 2) return WaveRecord::read;
-  auto& in = w.wvspecin;
-
-  double v[5];
-  const auto head = in.read_values(
-      v, 5,
-      "the case record (date stamp, wind speed, wind direction, peak frequency, water level)");
-  if (head == RecordReader::end_of_file) return WaveRecord::end_of_file;
-  if (head == RecordReader::cut_record) {
-    con_line("end of file encountered reading boundary spectrum");
-    return WaveRecord::cut_record;
+  if (w.ipass == 2) {
+    // Without a second spectrum file the second pass reads nothing and runs on an empty
+    // spectrum.
+    return w.spec2found == 1 ? wave_read_second_record() : WaveRecord::read;
   }
-  // The case index must fit its two integers (wvdatehi holds the stamp / 10^5).
-  const double stamp = v[0];
-  if (!(stamp > -2147483648.0 && stamp < 2147483647.0 * 1.0e5))
-    in.fail("the date stamp", fmt::format("{:.17g}", stamp));
-  w.wvws = static_cast<float>(v[1]);
-  w.wvwd = static_cast<float>(v[2]);
-  w.wvfp = static_cast<float>(v[3]);
-  w.wvtide = static_cast<float>(v[4]);
-  case_index_from_stamp(stamp);
-
-  // The density record fills the file's frequencies; the rows kept for the bins that the
-  // preparation adds stay empty.
-  w.bspec.fill(0.0f);
-  if (in.read_values(w.bspec.data(), w.wvnf0 * w.wvnd0, "the spectral densities") !=
-      RecordReader::ok) {
-    con_line("end of file encountered reading boundary spectrum");
-    return WaveRecord::cut_record;
-  }
-  return WaveRecord::read;
+  return wave_opts.ibnd != 0 ? wave_read_nesting_record() : read_plain_record();
 }
 
 }  // namespace zor

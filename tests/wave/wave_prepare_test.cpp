@@ -333,7 +333,9 @@ TEST_F(WavePrepareTest, WindWaveLimitRaisesASmallSea) {
     w.wvdcase(1, 3) = 0.0f;
     w.wvbfac.fill(1.0f);
     // E(0.1 Hz, 85 deg) = 0.5^2 / 16 / (5 deg x 0.05 Hz) = 3.580986.
-    std::string text = "3 35\n0.05 0.1 0.15\n0 " + std::to_string(c.ws) + " 90 0.1 0\n";
+    // A nesting run's file has the four-value header (one point per record, parent azimuth 0).
+    std::string text = std::string(c.ibnd ? "3 35 1 0\n" : "3 35\n") + "0.05 0.1 0.15\n0 " +
+                       std::to_string(c.ws) + " 90 0.1 0\n";
     for (int i = 1; i <= 3; ++i)
       for (int k = 1; k <= 35; ++k) text += (i == 2 && k == 35 ? "3.580986 " : "0 ");
     ConsoleCapture cap;

@@ -1,0 +1,249 @@
+// Records made of point blocks: the nesting form of the spectrum file and the second spectrum
+// file. A point block is a value line (date stamp, wind speed, wind direction, peak frequency,
+// water level, and the point's x, y in the flow model's frame and its given significant
+// height) followed by a density record. A nesting record holds wvnestnp points of the parent
+// model along the offshore column; the second spectrum file, which drives the second pass of a
+// full-plane case on the grid turned by 180 degrees, wvspec2np per record (its fifth value is
+// not used).
+//
+// The reader keeps every point of a record as read: the first in the case's values and bspec,
+// the further points 2..wvnspec in wvnestws, wvnestfp, wvnesttide and wvnestspec (entry 1 of
+// those stays unused). The spectrum set-up combines them.
+//
+// In a steering-copy series the point blocks of the earlier cycles are passed over before
+// every case. The nesting file written by a parent run ("nest.dat") is read round again when
+// it runs out: it is wound back to its first record and the earlier cycles are skipped anew,
+// one fewer each time it ends again.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "wave/wave_def.h"
+#include "wave/wave_lib.h"
+#include "wave/wave_spectrum_read.h"
+
+namespace zor {
+
+namespace {
+
+constexpr int kMinSpec2Frequencies = 3;
+constexpr int kMaxSpec2Points = kWaveMaxListCells - 2;
+
+const char* const kPointValuesWhat =
+    "the point's values (date stamp, wind speed, wind direction, peak frequency, water level, "
+    "and x, y and significant height of the point)";
+const char* const kPointTooShortWhat =
+    "the point's values: at least the date stamp, wind speed, wind direction, peak frequency "
+    "and water level are needed";
+
+// Passes over one point block of the file: its value line and its densities (into bspec, which
+// the case's own record fills afterwards). False when the file ends first.
+bool skip_point_block(RecordReader& in) {
+  auto& w = wave_def;
+  std::string line;
+  if (!wave_next_value_line(in, line)) return false;
+  return in.read_values(w.bspec.data(), w.wvnf0 * w.wvnd0, "the spectral densities") ==
+         RecordReader::ok;
+}
+
+// Passes over `cycles` groups of wvnspec point blocks. Returns 0 when all were passed over,
+// otherwise the cycle (1, 2, ...) during which the file ended.
+int skip_point_cycles(RecordReader& in, int cycles) {
+  for (int c = 1; c <= cycles; ++c)
+    for (int b = 1; b <= wave_def.wvnspec; ++b)
+      if (!skip_point_block(in)) return c;
+  return 0;
+}
+
+// "nest.dat" wound back after it ended during cycle c: the case goes on with cycle c - 1.
+void nest_file_reset(RecordReader& in, int c) {
+  con_lines({" ", " *** Reset Input Spectrum to No. " + std::to_string(c - 1), " "});
+  wave_rewind_spectrum(in, 4);
+}
+
+[[noreturn]] void nest_file_empty(const RecordReader& in) {
+  fatal_stop({"ERROR: The nesting spectrum file " + in.file() + " holds no complete point " +
+                  "block (value line and densities) after its frequencies; it ends at line " +
+                  std::to_string(in.line_number()),
+              "  It cannot be read again from its start: give the parent run's spectra or "
+              "remove the file"});
+}
+
+// The further points 2..wvnspec of the record, from the file of the pass. The stamp of a point
+// of the spectrum file is converted as the first point's (without the console line); the
+// second file's stamps are only shown. Without wind input (iprp 1) the points bring no wind.
+WaveRecord read_further_points(RecordReader& in, bool second_file) {
+  auto& w = wave_def;
+  std::string line;
+  const std::size_t block = static_cast<std::size_t>(w.wvnestspec.size(2)) * w.wvnestspec.size(3);
+  for (int k = 2; k <= w.wvnspec; ++k) {
+    if (!wave_next_value_line(in, line)) return WaveRecord::end_of_file;
+    w.wvnesthsp(k) = 0.0f;
+    double stamp = 0.0;
+    float wd = 0.0f;  // the further points' wind directions are not used
+    const int n =
+        wave_read_value_line(in, line,
+                             {&stamp, &w.wvnestws(k), &wd, &w.wvnestfp(k), &w.wvnesttide(k),
+                              &w.wvnestx(k), &w.wvnesty(k), &w.wvnesthsp(k)},
+                             kPointValuesWhat);
+    if (n < 5) in.fail(kPointTooShortWhat, line);
+    if (n == 8 && !second_file) {
+      wave_check_stamp(in, stamp);
+      wave_split_stamp(stamp);
+      wave_finish_index(false);
+    }
+    if (w.iprpc == 1) w.wvnestws(k) = 0.0f;
+    if (!wave_read_densities(in, &w.wvnestspec(k, 1, 1), block)) return WaveRecord::cut_record;
+  }
+  return WaveRecord::read;
+}
+
+}  // namespace
+
+bool wave_next_value_line(RecordReader& in, std::string& line) {
+  return !in.at_end() && in.next_line(line);
+}
+
+int wave_read_value_line(const RecordReader& in, const std::string& line,
+                         std::initializer_list<ListTarget> targets, const std::string& what) {
+  const int status = list_read(line, targets);
+  if (status == 0) return static_cast<int>(targets.size());
+  const auto items = list_items(line);
+  if (status > 0) in.fail(what, items[static_cast<std::size_t>(status - 1)].text);
+  return static_cast<int>(std::min(items.size(), targets.size()));
+}
+
+WaveRecord wave_read_nesting_record() {
+  auto& w = wave_def;
+  auto& in = w.wvspecin;
+  const bool nest_file = w.nestfound;
+
+  // The blocks of earlier steering cycles, then the first point's value line. "nest.dat" is
+  // read round again whenever it ends here; every reset skips fewer cycles, down to none, so a
+  // file with at least one point block always yields a line.
+  std::string line;
+  int skip = w.nestcycle;
+  bool rewound = false;
+  for (;;) {
+    const int ended = skip_point_cycles(in, skip);
+    if (ended > 0) {
+      if (!nest_file) {
+        con_line("end of file encountered reading boundary spectrum");
+        return WaveRecord::cut_record;
+      }
+      nest_file_reset(in, ended);
+      skip = std::max(ended - 2, 0);
+      rewound = true;
+      continue;
+    }
+    if (wave_next_value_line(in, line)) break;
+    if (!nest_file) return WaveRecord::end_of_file;
+    if (rewound && skip == 0) nest_file_empty(in);
+    const int c = skip + 1;
+    nest_file_reset(in, c);
+    skip = std::max(c - 2, 0);
+    rewound = true;
+  }
+
+  // The first point: each value is kept as soon as it is read. A line of five values (no
+  // position and height) keeps the previous case's index.
+  w.wvnesthsp(1) = 0.0f;
+  double stamp = 0.0;
+  const int n = wave_read_value_line(
+      in, line,
+      {&stamp, &w.wvws, &w.wvwd, &w.wvfp, &w.wvtide, &w.wvnestx(1), &w.wvnesty(1), &w.wvnesthsp(1)},
+      kPointValuesWhat);
+  if (n < 5) in.fail(kPointTooShortWhat, line);
+  if (n == 8) {
+    wave_check_stamp(in, stamp);
+    wave_split_stamp(stamp);
+  }
+  wave_finish_index(true);
+  if (!wave_read_densities(in, w.bspec.data(), w.bspec.size())) {
+    if (nest_file && rewound && skip == 0) nest_file_empty(in);
+    return WaveRecord::cut_record;
+  }
+  return wave_opts.ibnd > 0 ? read_further_points(in, false) : WaveRecord::read;
+}
+
+void wave_read_spec2_header() {
+  auto& w = wave_def;
+  auto& in = w.wvspec2in;
+  w.wvspec2np = 1;
+  w.wvspec2nf = 0;
+  w.wvspec2nd = 0;
+  // A file that ends before its header line leaves the header unread; the second pass then
+  // meets its end.
+  std::string line;
+  if (!wave_next_value_line(in, line)) return;
+  const std::string what =
+      "the header (numbers of frequencies and direction bins, spectra per record)";
+  int nf = 0, nd = 0, np = 1;
+  if (wave_read_value_line(in, line, {&nf, &nd, &np}, what) < 2) in.fail(what, line);
+  const auto where = [&] {
+    return "Second spectrum file " + in.file() + ", line " + std::to_string(in.line_number()) +
+           ": ";
+  };
+  if (nf < kMinSpec2Frequencies || nf > kWaveMaxBins)
+    fatal_stop({"ERROR: " + where() + std::to_string(nf) + " frequencies; " +
+                std::to_string(kMinSpec2Frequencies) + " to " + std::to_string(kWaveMaxBins) +
+                " are accepted"});
+  if (nd < 1 || nd > kWaveMaxBins)
+    fatal_stop({"ERROR: " + where() + std::to_string(nd) + " direction bins; 1 to " +
+                std::to_string(kWaveMaxBins) + " are accepted"});
+  if (np < 1 || np > kMaxSpec2Points)
+    fatal_stop({"ERROR: " + where() + std::to_string(np) + " spectra per record; 1 to " +
+                std::to_string(kMaxSpec2Points) + " are accepted"});
+  // The second file is read before the spectrum file, whose header then sets the counts again
+  // and must agree; read after it, the counts are compared here.
+  if (w.wvfreq0.size() > 0 && (nf != w.wvnf0 || nd != w.wvnd0))
+    fatal_stop({"ERROR: " + where() + std::to_string(nf) + " frequencies and " +
+                std::to_string(nd) + " direction bins, the spectrum file " + w.wvspecin.file() +
+                " " + std::to_string(w.wvnf0) + " and " + std::to_string(w.wvnd0) +
+                "; both files must have the same numbers"});
+  w.wvnf0 = w.wvspec2nf = nf;
+  w.wvnd0 = w.wvspec2nd = nd;
+  w.wvspec2np = np;
+  if (w.wvfreq0.size() > 0) wave_size_point_arrays();
+  con_line(fmt::format("2nd Wave File header = {} {} {}", nf, nd, np));
+  // The frequencies are those of the spectrum file.
+  std::vector<float> freq(static_cast<std::size_t>(nf));
+  if (in.read_values(freq.data(), nf, "the frequencies") != RecordReader::ok)
+    fatal_stop({"ERROR: The second spectrum file " + in.file() +
+                " ends inside its frequency record (" + std::to_string(nf) +
+                " frequencies expected), line " + std::to_string(in.line_number())});
+}
+
+WaveRecord wave_read_second_record() {
+  auto& w = wave_def;
+  auto& in = w.wvspec2in;
+  // The record's wind and peak frequency replace the case's only when its line is complete;
+  // its stamp is shown, not converted. At the end of the file the densities meet it as well.
+  std::string line;
+  if (wave_next_value_line(in, line)) {
+    double stamp = 0.0;
+    float ws = 0.0f, wd = 0.0f, fp = 0.0f, unused = 0.0f, x = 0.0f, y = 0.0f, hsp = 0.0f;
+    const int n = wave_read_value_line(in, line, {&stamp, &ws, &wd, &fp, &unused, &x, &y, &hsp},
+                                       kPointValuesWhat);
+    if (n == 8) {
+      if (std::fabs(ws) < 0.001f) wd = 0.0f;
+      w.wvws = ws;
+      w.wvwd = wd;
+      if (std::fabs(fp) > 0.001f) w.wvfp = fp;
+      if (w.iprpc == 1) w.wvws = 0.0f;
+      w.wvnestx(1) = x;
+      w.wvnesty(1) = y;
+      w.wvnesthsp(1) = hsp;
+      con_line(fmt::format("Wave Spc Input Index = {:.1f}", stamp));
+    }
+  }
+  if (!wave_read_densities(in, w.bspec.data(), w.bspec.size())) return WaveRecord::cut_record;
+  return wave_opts.ibnd > 0 ? read_further_points(in, true) : WaveRecord::read;
+}
+
+}  // namespace zor

@@ -1,0 +1,54 @@
+// Pieces of the spectrum files' reading shared by the plain records (wave_spectrum.cpp) and the
+// point blocks of nesting records and of the second spectrum file (wave_spectrum_points.cpp).
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+
+#include "util/list_read.h"
+#include "util/record_read.h"
+#include "wave/wave_lib.h"
+
+namespace zor {
+
+// Stops the run when a date stamp cannot be held as wvdatehi (stamp / 10^5) and wvindex.
+void wave_check_stamp(const RecordReader& in, double stamp);
+// The date stamp split at 10^5 into wvdatehi and wvindex; a stamp below 10^8 is a case number
+// (wvdatehi 0, wvindex the stamp).
+void wave_split_stamp(double stamp);
+// The rest of the case index: no wind in a run without wind input (iprp 1); an index below
+// 10^5 days is never below the case counter or the steering cycle; with `show`, the console
+// line "Wave Input Index =" showing a YYYYMMDDHH stamp as its ten digits, and a blank line.
+void wave_finish_index(bool show);
+
+// Reads a density record of wvnf0 x wvnd0 values into `out` (frequency by frequency, the bins
+// of each frequency together), after clearing `clear` values from `out` (the rows kept for the
+// bins the preparation adds). False, after the console line of the cut record, when the file
+// ends first.
+bool wave_read_densities(RecordReader& in, float* out, std::size_t clear);
+
+// Sizes the point arrays for the larger of the two files' points per record (after the
+// spectrum file's header, which gives the numbers of frequencies and bins).
+void wave_size_point_arrays();
+
+// Goes back to the first record of a spectrum file: skips its header record of
+// `header_values` values and reads the frequency record again into wvfreq0.
+void wave_rewind_spectrum(RecordReader& in, int header_values);
+
+// The next line holding anything (blank lines are passed over); false at the end of the file.
+bool wave_next_value_line(RecordReader& in, std::string& line);
+// Reads the values of a value line into the targets, in order, each stored as soon as it is
+// read (a null item or a closing slash leaves a target as it was). Returns the number of values
+// the line held, up to the number of targets (all of them when a slash ends the list). A value
+// that is not a number stops the run naming `what`, the file, the line and the value.
+int wave_read_value_line(const RecordReader& in, const std::string& line,
+                         std::initializer_list<ListTarget> targets, const std::string& what);
+
+// The case record of a nesting run (first or only pass): the skip of the point blocks of
+// earlier steering cycles, the first point, and with ibnd > 0 the further points of the record.
+WaveRecord wave_read_nesting_record();
+// The record of the second pass from the second spectrum file (open in wvspec2in).
+WaveRecord wave_read_second_record();
+
+}  // namespace zor
