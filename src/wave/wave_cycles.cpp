@@ -245,10 +245,11 @@ void wave_nest_input() {
   auto& w = wave_def;
   w.nestfound = false;
   w.nestcycle = 0;
+  // Every set-up reads the header of the spectrum file in use from its start.
+  w.wvspecin.close();
   if (wave_opts.ibnd == 0) return;
   w.nestfound = fs::exists(kNestInputFile);
   if (w.nestfound) {
-    w.wvspecin.close();
     w.wvspecfile = kNestInputFile;
     if (!w.wvspecin.open(w.wvspecfile))
       fatal_stop({"ERROR: Could not open the nesting spectrum file " + w.wvspecfile});
