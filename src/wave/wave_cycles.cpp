@@ -63,15 +63,17 @@ bool spec2_value_line(RecordReader& in) {
 bool skip_spec2_records(long long n) {
   auto& w = wave_def;
   auto& in = w.wvspec2in;
-  if (n <= 0) return true;
-  if (w.wvnf0 < 1 || w.wvnf0 > kWaveMaxBins || w.wvnd0 < 1 || w.wvnd0 > kWaveMaxBins)
-    fatal_stop({"ERROR: The second spectrum file " + in.file() + " gives " +
-                    std::to_string(w.wvnf0) + " frequencies and " + std::to_string(w.wvnd0) +
-                    " direction bins",
-                "  1 to " + std::to_string(kWaveMaxBins) + " of each are accepted"});
-  std::vector<float> density(static_cast<std::size_t>(w.wvnf0) * w.wvnd0);
+  std::vector<float> density;
   for (long long r = 0; r < n; ++r) {
     if (!spec2_value_line(in)) return false;
+    if (density.empty()) {
+      if (w.wvnf0 < 1 || w.wvnf0 > kWaveMaxBins || w.wvnd0 < 1 || w.wvnd0 > kWaveMaxBins)
+        fatal_stop({"ERROR: The second spectrum file " + in.file() + " gives " +
+                        std::to_string(w.wvnf0) + " frequencies and " + std::to_string(w.wvnd0) +
+                        " direction bins",
+                    "  1 to " + std::to_string(kWaveMaxBins) + " of each are accepted"});
+      density.resize(static_cast<std::size_t>(w.wvnf0) * w.wvnd0);
+    }
     if (in.read_values(density.data(), static_cast<int>(density.size()),
                        "the spectral densities of the second spectrum file") != RecordReader::ok)
       return false;

@@ -287,6 +287,16 @@ TEST_F(WaveSecondFileCycle, RecordsPassedOverAreChecked) {
   quiet_output([] { wave_spec2_cycle(); });
   EXPECT_EQ(next_stamp(), 1);
   EXPECT_EQ(cycle_content("wave1.dat"), "1\n");
+  wave_def.wvspec2in.close();
+
+  // A file that ends before its header has no record to pass over: the series starts again.
+  put("second.spc", "\n");
+  name_run("2swsteer.sim");
+  open_second(1);
+  wave_def.wvnf0 = 0;
+  wave_def.wvnd0 = 0;
+  quiet_output([] { wave_spec2_cycle(); });
+  EXPECT_EQ(cycle_content("wave1.dat"), "1\n");
 }
 
 // The second spectrum file is opened for the full plane with its own spectra (`iview` 2) when
