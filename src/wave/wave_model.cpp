@@ -280,7 +280,10 @@ void WAVE_MODEL() {
   if (coupled && o.irs == 0) o.irs = 1;  // the flow model needs the wave forces
 
   while (wave_case()) {
-    if (coupled) return;  // one case per call; the files stay open for the next call
+    // One case per call; the files stay open for the next call. The caller reads the results
+    // in the layout of the case's corner `imod`, which therefore stays set; wvni, wvnj hold
+    // the grid as read.
+    if (coupled) return;
     wave_case_end();
   }
   if (!coupled) wave_close_outputs();
