@@ -64,7 +64,6 @@ void wave_setup() {
   wave_spec2_cycle();
   wave_nest_input();
   wave_read_spectrum_header();
-  wave_skip_hotstart();
   wave_alloc_march();
   wave_write_spectrum_header();
   wave_skip_hotstart();
