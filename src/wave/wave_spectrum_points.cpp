@@ -3,8 +3,8 @@
 //
 // Fast mode. With D_k = sum_i E(f_i, k) the energy of bin k at theta_k = k dtheta - pi/2, the
 // mean direction and the directional spread of the spectrum are
-//   theta_m = sum_k D_k theta_k / sum_k D_k,   sigma = sqrt(sum_k D_k theta_k^2 / sum_k D_k -
-//   theta_m^2).
+//   theta_m = sum_k D_k theta_k / sum_k D_k,
+//   sigma = sqrt(sum_k D_k theta_k^2 / sum_k D_k - theta_m^2).
 // A narrow spectrum (sigma < 0.2 rad) without wind is carried by the seven bins around its mean
 // direction, scaled so that they hold the whole height. Any other is regrouped: g = 35 / n
 // neighbouring bins become one bin of g times the width, and the densities (per radian) are
@@ -44,11 +44,11 @@ constexpr int kFastModeBins = 35;
 
 // Bins that share the half plane: with one pass per case n bins lie inside it (the bin width is
 // 180 / (n + 1) degrees), with two passes per case they fill it (180 / n degrees).
-int fast_bins_per_half_plane(int nbins) { return wave_opts.iview >= 1 ? nbins : nbins + 1; }
+int spec_bins_per_half_plane(int nbins) { return wave_opts.iview >= 1 ? nbins : nbins + 1; }
 
 // Regroups the 35 bins of one frequency row into nd wide bins (the first nd entries of the
-// row), and scales the whole row by the ratio of the new bin width to the old, so that the
-// energy of the row is kept.
+// row), and scales the whole row by the ratio of the old bin width to the new: a density per
+// radian summed over g bins and spread over one bin g times as wide keeps the energy.
 template <class Row>
 void fast_regroup_row(Row&& at, int nd) {
   const int g = kFastModeBins / nd;
@@ -57,8 +57,8 @@ void fast_regroup_row(Row&& at, int nd) {
     for (int k = (m - 1) * g + 1; k <= m * g; ++k) s += at(k);
     at(m) = s;
   }
-  const float scale = static_cast<float>(fast_bins_per_half_plane(nd)) /
-                      static_cast<float>(fast_bins_per_half_plane(kFastModeBins));
+  const float scale = static_cast<float>(spec_bins_per_half_plane(nd)) /
+                      static_cast<float>(spec_bins_per_half_plane(kFastModeBins));
   for (int k = 1; k <= kFastModeBins; ++k) at(k) *= scale;
 }
 
@@ -91,7 +91,7 @@ struct OffshoreColumn {
   double x0, y0, ux, uy;
   bool reversed;  // cells in the order j = nj .. 1 of the grid
 };
-OffshoreColumn offshore_column() {
+OffshoreColumn nest_offshore_column() {
   const auto& w = wave_def;
   const double sn = w.wvsinaz, cs = w.wvcosaz;
   if (w.ipass != 2) return {w.wvx0, w.wvy0, -sn, cs, false};
@@ -101,7 +101,7 @@ OffshoreColumn offshore_column() {
   return {w.wvx0 + xlen * cs - ylen * sn, w.wvy0 + xlen * sn + ylen * cs, sn, -cs, true};
 }
 
-double dist2(double x1, double y1, double x2, double y2) {
+double nest_dist2(double x1, double y1, double x2, double y2) {
   return (x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2);
 }
 
@@ -109,7 +109,7 @@ double dist2(double x1, double y1, double x2, double y2) {
 // 1..np + 2 (the last two added at the column's ends).
 void nest_spread_offshore(int np) {
   auto& w = wave_def;
-  const auto col = offshore_column();
+  const auto col = nest_offshore_column();
   double len = 0.0;
   for (int j = 1; j <= w.wvnj; ++j) len += w.wvdy(j);
   // Positions of the points; the added two at the ends of the column.
@@ -121,9 +121,9 @@ void nest_spread_offshore(int np) {
   };
   for (int a = np + 1; a <= np + 2; ++a) {
     int near = 1;
-    double dmin = dist2(px(a), py(a), px(1), py(1));
+    double dmin = nest_dist2(px(a), py(a), px(1), py(1));
     for (int p = 2; p <= np; ++p) {
-      const double d = dist2(px(a), py(a), px(p), py(p));
+      const double d = nest_dist2(px(a), py(a), px(p), py(p));
       if (d < dmin) {
         dmin = d;
         near = p;
@@ -140,7 +140,7 @@ void nest_spread_offshore(int np) {
     int close = 0;
     double sw = 0.0, sf = 0.0, sd = 0.0;
     for (int p = 1; p <= np + 2; ++p) {
-      const double d = dist2(x, y, px(p), py(p));
+      const double d = nest_dist2(x, y, px(p), py(p));
       if (d < 25.0) {
         close = p;
       } else {
@@ -211,7 +211,7 @@ void wave_fast_mode() {
   for (int i = 1; i <= w.bspec.size(1); ++i)
     fast_regroup_row([&](int k) -> float& { return w.bspec(i, k); }, nd);
   w.wvnd = nd;
-  w.wvdtheta = 180.0f / static_cast<float>(fast_bins_per_half_plane(nd)) * w.deg2rad;
+  w.wvdtheta = 180.0f / static_cast<float>(spec_bins_per_half_plane(nd)) * w.deg2rad;
   w.wvfast = 2;
   con_line(fmt::format("New Total Direction Bins = {}", w.wvnd));
 }
@@ -277,7 +277,7 @@ bool wave_nest_points(float& turn_bins) {
   float delta = turn;
   if (delta > 360.0f) delta -= 360.0f;
   if (delta < -360.0f) delta += 360.0f;
-  const int nbins = fast_bins_per_half_plane(w.wvfast == 2 ? w.wvnd : w.wvnd0);
+  const int nbins = spec_bins_per_half_plane(w.wvfast == 2 ? w.wvnd : w.wvnd0);
   turn_bins = static_cast<float>(nbins) * delta / 180.0f;
   return true;
 }

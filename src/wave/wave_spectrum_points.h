@@ -10,16 +10,19 @@ namespace zor {
 // 5 (calm) or 7 wide bins.
 void wave_fast_mode();
 
-// Nesting runs: combines the spectrum points of the record into their mean spectrum, sets the
-// energy factor and direction shift of every cell of the offshore column from the points, the
-// height cap to the rms of the points' heights and turns the wind into the child grid. Returns
-// the turn of the spectrum into the child grid, in direction bins (0 when nothing is turned).
-// False in the return flag when the pass has no points (no nesting, or a second pass without
-// its own spectrum).
+// Nesting runs: combines the spectrum points of the record into their mean spectrum (merging
+// their wind, peak frequency and water level into the case's), sets the energy factor and
+// direction shift of every cell of the offshore column from the points, the height cap to the
+// rms of the points' heights, and turns the wind into the child grid; turn_bins is the turn of
+// the spectrum into the child grid in direction bins. Returns false, with turn_bins 0, when the
+// pass has no points: no nesting, or a second pass without its own spectrum file.
+// The point arrays of the record (wvnestx, wvnesty, wvnesthsp, wvnestws, wvnestfp, wvnesttide
+// and wvnestspec) hold wvnspec points as read.
 bool wave_nest_points(float& turn_bins);
 
-// Turns the spectrum by turn_bins direction bins (whole bins shifted, the fraction shared
-// between neighbours); energy turned beyond the first or last bin of the pass piles up there.
+// Turns the spectrum by turn_bins direction bins: whole bins are shifted, energy shifted beyond
+// the first or last bin of the pass piling up there; the fraction of a bin is shared between
+// neighbours, the share beyond the edge bin being dropped.
 void wave_child_turn(float turn_bins);
 
 }  // namespace zor
