@@ -16,8 +16,10 @@
 #include "coupling/steer_def.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
+#include "wave/wave_cycles.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
+#include "wave/wave_outputs.h"
 
 namespace zor {
 
@@ -31,8 +33,11 @@ void wave_banner() {
              "   https://zor-model.example.org", stars, " "});
 }
 
-// The set-up of a run: constants, the sim file and its file names, the options, the grid and
-// its depth, the spectrum file's header, the case inputs and the output files.
+// The set-up of a run: constants, the sim file and its file names (a steering copy is told by
+// its name), the options, the grid and its depth, the case inputs, the output files, the second
+// spectrum file and the nesting input with the records of earlier steering cycles passed over,
+// the spectrum file's header and, at a hot start of a coupled run, the records before the start
+// time.
 void wave_setup() {
   wave_setup_start();
   std::string name;
@@ -43,15 +48,26 @@ void wave_setup() {
     WAVE_SIMNAME_ARG(name);
   }
   WAVE_READ_SIM(name);
+  wave_steer_copy();
   wave_open_inputs();
+  wave_wind_cycle();
   wave_read_options();
+  wave_open_selected_outputs();
   wave_read_depth();
-  wave_read_spectrum_header();
-  wave_skip_hotstart();
-  wave_alloc_march();
   wave_read_case_inputs();
-  wave_option_rules();
+  wave_open_nest_output();
   wave_open_outputs();
+  // The second spectrum file is looked for before the option rules: a run without wind input
+  // keeps its second pass only when it has a second spectrum file.
+  wave_open_spec2();
+  wave_option_rules();
+  wave_spec2_cycle();
+  wave_nest_input();
+  wave_read_spectrum_header();
+  wave_alloc_march();
+  wave_write_spectrum_header();
+  wave_skip_hotstart();
+  wave_open_nesting_outputs();
 }
 
 // Where the set-up of a pass leads.

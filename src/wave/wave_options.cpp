@@ -16,6 +16,7 @@
 #include "util/list_read.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
+#include "wave/wave_cycles.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 
@@ -378,14 +379,7 @@ void wave_read_options() {
 
   // A steering-copy run (the sim file's name ends in "swsteer" before its extension) writes
   // no PLOV output.
-  const std::string& sim = wave_def.wvsimname;
-  if (sim.size() >= 4) {
-    const std::string stem = sim.substr(0, sim.size() - 4);
-    const std::string_view tail = "swsteer";
-    if (stem.size() >= tail.size() &&
-        stem.compare(stem.size() - tail.size(), tail.size(), tail) == 0)
-      o.iplov = 0;
-  }
+  if (is_steer_copy_name(wave_def.wvsimname)) o.iplov = 0;
 }
 
 void wave_option_rules() {

@@ -1,10 +1,18 @@
-// Opening and closing of the wave model's text output files.
+// Opening and closing of the wave model's text output files, each in its mode and with its
+// header (the table in wave_outputs.h).
 #include "wave/wave_outputs.h"
 
 #include <fmt/format.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "base/fatal.h"
+#include "base/fortran_format.h"
 #include "base/input_files.h"
+#include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 
@@ -12,27 +20,178 @@ namespace zor {
 
 namespace {
 
-// Opens an output file new (an old file of that name is replaced) and writes its grid header:
-// the cell counts and the cell width of the depth file. An input file of the run is never
-// replaced.
-void open_grid_file(std::ofstream& f, const std::string& name, const std::string& key) {
+namespace fs = std::filesystem;
+
+enum class OutMode { fresh, append };
+
+// Stops when an output would write into an input of the run. Besides the run's list of input
+// files, the wave inputs that the set-up reads after the outputs are opened (or reads only in
+// some cases) are compared, so that none of them is truncated first.
+void check_wave_output(const std::string& name, const std::string& key) {
+  check_not_input_file(name, key);
+  std::error_code ec;
+  if (!fs::exists(name, ec)) return;
   const auto& w = wave_def;
-  check_not_input_file(name, "the sim file's " + key + " line");
+  for (const std::string* in :
+       {&w.wvoptfile, &w.wvdepfile, &w.wvcurfile, &w.wvspecfile, &w.wvspec2file, &w.wvstrfile,
+        &w.wvetafile, &w.wvmudfile, &w.wvfricfile, &w.wvfreffile, &w.wvbreffile, &w.wvwindfile}) {
+    if (in->empty() || !fs::exists(*in, ec)) continue;
+    if (fs::equivalent(*in, name, ec) && !ec)
+      fatal_stop({"ERROR: Output file " + name + " is the wave input file " + *in + " of this run",
+                  "       (named by " + key + "); it is left unchanged."});
+  }
+  for (const char* in : {"std.dat", "block.dat", "nest.dat", "wind.dat"}) {
+    if (!fs::exists(in, ec)) continue;
+    if (fs::equivalent(in, name, ec) && !ec)
+      fatal_stop({"ERROR: Output file " + name + " is the wave input file " + in + " of this run",
+                  "       (named by " + key + "); it is left unchanged."});
+  }
+}
+
+// Opens an output file new (an old file of that name is replaced) or for appending (created
+// when missing).
+void open_wave_output(std::ofstream& f, const std::string& name, OutMode mode,
+                      const std::string& key) {
+  check_wave_output(name, key);
   if (f.is_open()) f.close();
-  f.open(name, std::ios::out | std::ios::trunc);
-  if (!f) fatal_stop({"ERROR: Could not create the wave output file " + name});
+  f.clear();
+  f.open(name,
+         mode == OutMode::fresh ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
+  if (!f) fatal_stop({"ERROR: Could not open the wave output file " + name + " (" + key + ")"});
+}
+
+// The grid header: the cell counts and the cell width of the depth file.
+void write_grid_header(std::ofstream& f) {
+  const auto& w = wave_def;
   f << fmt::format("{} {} {:.7g}\n", w.wvni, w.wvnj, w.wvdx0);
   f.flush();
 }
 
+void open_grid_file(std::ofstream& f, const std::string& name, const std::string& key) {
+  open_wave_output(f, name, OutMode::fresh, key);
+  write_grid_header(f);
+}
+
+// The spectrum header: the counts of frequencies and direction bins (with the nesting form's
+// `inest` and grid azimuth after them), then the frequencies five a line.
+void write_spectrum_header(std::ofstream& f, bool nesting) {
+  const auto& w = wave_def;
+  if (nesting)
+    f << fmt::format("{} {} {} {:.7g}\n", w.wvnf0, w.wvnd0, wave_opts.inest, w.wvazim);
+  else
+    f << fmt::format("{} {}\n", w.wvnf0, w.wvnd0);
+  for (int i = 1; i <= w.wvnf0; ++i) {
+    f << fmt_E(w.wvfreq0(i), 15, 7);
+    if (i % 5 == 0 || i == w.wvnf0) f << '\n';
+  }
+  f.flush();
+}
+
+// The first copy of a steering series starts its files afresh; the later copies append.
+bool first_steer_copy() { return wave_def.isteer == 1 && wave_def.iidate == 1; }
+
 }  // namespace
 
+void wave_open_selected_outputs() {
+  const auto& o = wave_opts;
+  const auto& w = wave_def;
+  if (o.kout == 0 || o.iplov == 2) return;
+  if (o.kout > 0)
+    open_wave_output(wave_out_files.obs, w.wvobsfile, OutMode::fresh, "the sim file's OBSE line");
+  open_wave_output(wave_out_files.sel, w.wvselfile, OutMode::append, "the sim file's SELHT line");
+}
+
+void wave_open_nest_output() {
+  if (wave_opts.inest != 0)
+    open_wave_output(wave_out_files.nest, wave_def.wvnestfile, OutMode::fresh,
+                     "the sim file's NEST line");
+}
+
 void wave_open_outputs() {
-  if (wave_opts.iplov == 0) open_grid_file(wave_out_files.wvfld, wave_def.wvfldfile, "WAVE");
+  auto& o = wave_opts;
+  const auto& w = wave_def;
+  auto& out = wave_out_files;
+  // A coupled run hands the wave forces and the set-up to the flow model.
+  if (run_def.runmode == 3) o.irs = 2;
+  if (o.iplov == 0) open_grid_file(out.wvfld, w.wvfldfile, "the sim file's WAVE line");
+  if (o.iplov > 0) return;
+
+  if (o.ibk >= 1) open_grid_file(out.brk, w.wvbrkfile, "the sim file's BREAK line");
+  // Partition files left in the working directory select the partition output.
+  if (fs::exists("total.wav")) o.iwet = -2;
+  if (fs::exists("swell.wav")) o.iwet = -3;
+
+  // Partition outputs: -1 swell and sea, -2 total only, -3 (or any other negative value) all
+  // three. The later copies of a steering series add to the files of its first copy.
+  if (o.iwet < 0) {
+    const bool fresh = w.isteer != 1 || first_steer_copy();
+    auto open_partition = [&](std::ofstream& f, const std::string& name) {
+      open_wave_output(f, name, fresh ? OutMode::fresh : OutMode::append,
+                       "the partition output's fixed name");
+      if (fresh) write_grid_header(f);
+    };
+    if (o.iwet != -1) open_partition(out.total, "total.wav");
+    if (o.iwet != -2) {
+      open_partition(out.swell, "swell.wav");
+      open_partition(out.sea, "sea.wav");
+    }
+  }
+
+  if (o.kout < 0 || o.irs < 1 || o.iplov != 0) return;
+  open_grid_file(out.rad, w.wvradfile, "the sim file's RADS line");
+  if (o.irs < 2) return;
+  const std::string setup_key = "the set-up output's fixed name";
+  if (o.iwet != -2) {
+    open_grid_file(out.setup, w.wvsetupfile, setup_key);
+  } else if (w.isteer == 0) {
+    open_wave_output(out.setup, w.wvsetupfile, OutMode::append, setup_key);
+    write_grid_header(out.setup);
+  } else if (first_steer_copy()) {
+    open_grid_file(out.setup, w.wvsetupfile, setup_key);
+  } else {
+    open_wave_output(out.setup, w.wvsetupfile, OutMode::append, setup_key);
+  }
+}
+
+void wave_write_spectrum_header() {
+  const auto& o = wave_opts;
+  if (o.kout > 0 && o.iplov != 2 && wave_out_files.obs.is_open())
+    write_spectrum_header(wave_out_files.obs, false);
+}
+
+void wave_open_nesting_outputs() {
+  auto& w = wave_def;
+  const auto& o = wave_opts;
+  auto& out = wave_out_files;
+  w.nstopen = 0;
+  if (o.inest <= 0) return;
+  if (out.nest.is_open()) write_spectrum_header(out.nest, true);
+
+  const std::string key = "the nesting output's fixed name";
+  if (o.iview >= 1) {
+    // A later copy of a steering series adds to the file of the earlier copies.
+    const bool fresh = !fs::exists("wav.spc") || w.isteer != 1 || first_steer_copy();
+    open_wave_output(out.wavspc, "wav.spc", fresh ? OutMode::fresh : OutMode::append, key);
+    if (fresh) write_spectrum_header(out.wavspc, true);
+  }
+  // The first copy of a steering series makes "nst.dat" with its header; any run adds its
+  // nesting spectra to the file when it is there.
+  if (first_steer_copy()) {
+    open_wave_output(out.nst, "nst.dat", OutMode::fresh, key);
+    write_spectrum_header(out.nst, true);
+    out.nst.close();
+  }
+  if (fs::exists("nst.dat")) {
+    w.nstopen = 1;
+    open_wave_output(out.nst, "nst.dat", OutMode::append, key);
+  }
 }
 
 void wave_close_outputs() {
-  if (wave_out_files.wvfld.is_open()) wave_out_files.wvfld.close();
+  auto& out = wave_out_files;
+  for (auto* f : {&out.obs, &out.sel, &out.nest, &out.wvfld, &out.brk, &out.total, &out.swell,
+                  &out.sea, &out.rad, &out.setup, &out.wavspc, &out.nst})
+    if (f->is_open()) f->close();
 }
 
 }  // namespace zor

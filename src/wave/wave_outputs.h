@@ -1,6 +1,25 @@
 // The wave model's text output files. The set-up opens them and writes their headers; the text
 // output of every pass writes its records into them. They stay open for the whole run (in a
 // coupled run across all calls).
+//
+// Which files the set-up opens, and how:
+//   spec.out (`wvobsfile`)     kout > 0 and iplov != 2          new, spectrum header
+//   selhts.out (`wvselfile`)   kout != 0 and iplov != 2         appended
+//   nest.out (`wvnestfile`)    inest != 0                       new, nesting header (inest > 0)
+//   wavfld (`wvfldfile`)       iplov = 0                        new, grid header
+//   break (`wvbrkfile`)        iplov <= 0 and ibk >= 1          new, grid header
+//   total.wav                  iplov <= 0, iwet < 0, iwet != -1 new with grid header (appended
+//   swell.wav, sea.wav         iplov <= 0, iwet < 0, iwet != -2   in later steering cycles)
+//   radstress (`wvradfile`)    kout >= 0, irs >= 1, iplov = 0   new, grid header
+//   setup.wav (`wvsetupfile`)  as radstress and irs >= 2        new with grid header (with
+//                                                               iwet = -2 appended, see below)
+//   wav.spc                    inest > 0 and iview >= 1         new with nesting header
+//                                                               (appended in later cycles)
+//   nst.dat                    inest > 0, first steering cycle  appended; made new with the
+//                              or the file exists               nesting header by cycle 1
+// The grid header is "ni nj dx0"; the spectrum header the counts of frequencies and bins, then
+// the frequencies five a line (E15.7); the nesting header adds `inest` and `wvazim` to the
+// counts. An output never replaces an input file of the run.
 #pragma once
 
 #include <fstream>
@@ -8,8 +27,28 @@
 namespace zor {
 
 struct WaveOutFiles {
-  std::ofstream wvfld;  // wave fields of every pass (`wvfldfile`)
+  std::ofstream obs;     // spectra and values at the selected cells (`wvobsfile`)
+  std::ofstream sel;     // wave values at the selected cells (`wvselfile`)
+  std::ofstream nest;    // spectra at the nesting output cells (`wvnestfile`)
+  std::ofstream wvfld;   // wave fields of every pass (`wvfldfile`)
+  std::ofstream brk;     // breaking (`wvbrkfile`)
+  std::ofstream total;   // total sea of the partition output ("total.wav")
+  std::ofstream swell;   // swell partition ("swell.wav")
+  std::ofstream sea;     // wind-sea partition ("sea.wav")
+  std::ofstream rad;     // radiation stresses (`wvradfile`)
+  std::ofstream setup;   // wave set-up (`wvsetupfile`, "setup.wav")
+  std::ofstream wavspc;  // nesting spectra of the full plane ("wav.spc")
+  std::ofstream nst;     // nesting spectra of a steering series ("nst.dat")
 };
 inline WaveOutFiles wave_out_files;
+
+// The selected-cell outputs, opened after the options.
+void wave_open_selected_outputs();
+// The nesting output nest.out, opened after the grid and the case inputs.
+void wave_open_nest_output();
+// The spectrum header of spec.out, once the spectrum file's frequencies are read.
+void wave_write_spectrum_header();
+// The nesting header of nest.out, and wav.spc and nst.dat, at the end of the set-up.
+void wave_open_nesting_outputs();
 
 }  // namespace zor

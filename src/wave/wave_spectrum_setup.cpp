@@ -1,8 +1,10 @@
 // Set-up of the incident spectrum of a pass, right after its densities are read: the width and
 // the directions of the direction bins, the widths of the frequency bins, the significant
 // height, the calm-sea rules (a calm sea under wind starts at 0.1 Hz, light winds are lifted to
-// 4 m/s, an empty spectrum gets a seed of energy), the peak direction and the cap of the height
-// by the depth of the offshore column.
+// 4 m/s, an empty spectrum gets a seed of energy), the fast mode, the spectrum points of a
+// nesting record and the turn into a child grid (wave_spectrum_points.cpp), the peak direction
+// and the cap of the height by the depth of the offshore column (or, nesting, its setting to the
+// rms of the points' heights).
 //
 // Direction bin k of n bins lies at k dtheta - 90 deg with dtheta = 180 / (n + 1) deg, so that
 // no bin lies along the offshore boundary; with two passes per case (full plane) dtheta =
@@ -14,6 +16,7 @@
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_spectrum.h"
+#include "wave/wave_spectrum_combine.h"
 
 namespace zor {
 
@@ -98,11 +101,12 @@ void peak_direction() {
 }
 
 // The incident height is capped at wvhsmax (0.78 of the deepest depth of the offshore column);
-// a run without that cap takes the first height as its cap.
-void cap_height() {
+// a run without that cap takes the first height as its cap. A nesting record's spectrum is set
+// to the rms of its points' heights.
+void cap_height(bool nested) {
   auto& w = wave_def;
   if (w.wvhsmax < 1.0e-4f) w.wvhsmax = w.wvhs0;
-  if (!(w.wvhs0 > w.wvhsmax)) return;
+  if (!(nested || w.wvhs0 > w.wvhsmax) || !(w.wvhs0 > 0.0f)) return;
   const float s = (w.wvhsmax / w.wvhs0) * (w.wvhsmax / w.wvhs0);
   for (int i = 1; i <= w.bspec.size(1); ++i)
     for (int k = w.wvnd1; k <= w.wvnd; ++k) w.bspec(i, k) *= s;
@@ -128,12 +132,16 @@ void wave_spectrum_setup() {
   }
   calm_sea();
   light_wind();
+  wave_fast_mode();
   bin_directions();
   seed_empty();
+  float turn_bins = 0.0f;
+  const bool nested = wave_nest_points(turn_bins);
+  wave_child_turn(turn_bins);
   peak_direction();
   wave_bin_widths(w.wvfreq, w.wvnf, w.wvdf);
   w.wvhs0 = wave_density_hs(w.wvnf, w.wvnd1, w.wvnd);
-  cap_height();
+  cap_height(nested);
 }
 
 }  // namespace zor

@@ -340,6 +340,10 @@ TEST_F(WavePrepareTest, WindWaveLimitRaisesASmallSea) {
       for (int k = 1; k <= 35; ++k) text += (i == 2 && k == 35 ? "3.580986 " : "0 ");
     ConsoleCapture cap;
     wave_opts.ibnd = c.ibnd;
+    // The nesting record's one point, given without a height, as the reader leaves it, and the
+    // widths of the grid along which the point is spread.
+    for (auto* a : {&w.wvnestx, &w.wvnesty, &w.wvnesthsp}) a->resize(1, 0.0f);
+    wave_alloc_depth();
     read_case(text + "\n");
     EXPECT_NEAR(w.wvhs0, 0.5, 1e-5);
     wave_prepare_spectrum();

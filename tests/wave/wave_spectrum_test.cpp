@@ -11,6 +11,7 @@
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "support/test_support.h"
+#include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 
@@ -25,6 +26,7 @@ class WaveSpectrumTest : public ::testing::Test {
     wave_def = WaveDef{};
     wave_opts = WaveOpts{};
     clear_input_files();
+    run_def.runmode = 1;  // a wave-only run: the spectrum file is not started again at its end
     wave_def.wvhsmax = 15.6f;  // 0.78 x 20 m
   }
   // Writes the spectrum file and reads its header.
