@@ -312,13 +312,15 @@ void apply_std_dat(int& ibk_min, ValueSource& isolv_src) {
 
 // Threads of the propagation: only the GSR row solver (isolv 0) runs in parallel; the
 // stand-alone run sets the run time's thread count, the coupled run keeps the flow model's.
+// One thread is set too: left alone, the run time would take every core, and the options would
+// not mean what they say (isolv 1 with iproc 8 must run on one thread).
 void set_threads() {
   auto& o = wave_opts;
   if (o.iproc == 0) o.iproc = 1;
   if (o.isolv != 0) o.iproc = 1;
   const int maxthreads = omp_get_max_threads();
   if (o.iproc >= 2 && maxthreads >= 2) o.iproc = std::min(o.iproc, maxthreads);
-  if (run_def.runmode != 3 && o.iproc >= 2) omp_set_num_threads(o.iproc);
+  if (run_def.runmode != 3 && o.iproc >= 1) omp_set_num_threads(o.iproc);
 }
 
 // Out-of-range values are reset, each with its message, and the run goes on.

@@ -136,8 +136,11 @@ TEST_F(WaveOptionsFile, Threads) {
   const int maxthreads = omp_get_max_threads();
   read_options("1 !iprp\n8 !iproc\n1 !isolv\n");
   EXPECT_EQ(wave_opts.iproc, 1);
+  EXPECT_EQ(omp_get_max_threads(), 1);  // the stand-alone run takes one thread
   read_options("0 !iproc\n");
   EXPECT_EQ(wave_opts.iproc, 1);
+  EXPECT_EQ(omp_get_max_threads(), 1);
+  omp_set_num_threads(maxthreads);
   read_options("1000 !iproc\n");
   if (maxthreads >= 2) {
     EXPECT_EQ(wave_opts.iproc, maxthreads);
@@ -145,6 +148,11 @@ TEST_F(WaveOptionsFile, Threads) {
   } else {
     EXPECT_EQ(wave_opts.iproc, 1000);
   }
+  // A coupled run keeps the flow model's threads whatever iproc says.
+  run_def.runmode = 3;
+  read_options("1 !iproc\n");
+  EXPECT_EQ(omp_get_max_threads(), maxthreads);
+  omp_set_num_threads(maxthreads);
 }
 
 // Clamps, each with its message (console and diagnostic file), and the silent bf = 0 without

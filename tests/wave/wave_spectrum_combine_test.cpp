@@ -28,7 +28,7 @@ double points_hs(double sum, double dtheta_deg) {
   return 4.0 * std::sqrt(sum * 0.1 * dtheta_deg * test::kDeg);
 }
 
-class WaveSpectrumPointsTest : public test::WaveInputTest {
+class WaveSpectrumCombineTest : public test::WaveInputTest {
  protected:
   // The spectra of nd bins over 0.1, 0.2, 0.3 Hz, empty; the height cap far above.
   static void spectra(int nd) {
@@ -107,7 +107,7 @@ class WaveSpectrumPointsTest : public test::WaveInputTest {
 // lower one is the band's reference bin k, and the band of seven bins is placed by k: centred
 // (k - 3 .. k + 3) within 7 bins of the middle bin 18, starting at k for k <= 10, ending at k
 // above.
-TEST_F(WaveSpectrumPointsTest, FastModeKeepsANarrowBandWithoutWind) {
+TEST_F(WaveSpectrumCombineTest, FastModeKeepsANarrowBandWithoutWind) {
   struct Case {
     int k, nd1, nd;
   };
@@ -140,7 +140,7 @@ TEST_F(WaveSpectrumPointsTest, FastModeKeepsANarrowBandWithoutWind) {
 // Energy outside the band is given to the band: 1% of the energy of bins 19 and 20 in bin 1
 // (-85 degrees) leaves the spread below 0.2 rad (9.5 degrees) and the mean at 6.6 degrees,
 // so the band is 16..22 and its densities grow by 2.02 / 2, keeping the height to 1e-5.
-TEST_F(WaveSpectrumPointsTest, FastModeBandCarriesTheWholeHeight) {
+TEST_F(WaveSpectrumCombineTest, FastModeBandCarriesTheWholeHeight) {
   wave_opts.iprp = -1;
   spectra(35);
   auto& w = wave_def;
@@ -159,7 +159,7 @@ TEST_F(WaveSpectrumPointsTest, FastModeBandCarriesTheWholeHeight) {
 // scaled by the ratio of the bin widths, 5 / 22.5 = 8 / 36 and 5 / 30 = 6 / 36: the height
 // stays. With two passes per case the 35 bins of 180 / 35 degrees become 7 of 180 / 7: the
 // scale is 7 / 35, which again keeps the height.
-TEST_F(WaveSpectrumPointsTest, FastModeRegroupsTheBinsKeepingTheHeight) {
+TEST_F(WaveSpectrumCombineTest, FastModeRegroupsTheBinsKeepingTheHeight) {
   struct Case {
     float ws;
     int k1, k2, iview, nd, m1, m2;
@@ -204,7 +204,7 @@ TEST_F(WaveSpectrumPointsTest, FastModeRegroupsTheBinsKeepingTheHeight) {
 }
 
 // The fast mode is only for spectra of 35 bins and the option -1.
-TEST_F(WaveSpectrumPointsTest, FastModeOnlyWith35BinsAndItsOption) {
+TEST_F(WaveSpectrumCombineTest, FastModeOnlyWith35BinsAndItsOption) {
   struct Case {
     int iprp, nd;
   };
@@ -233,7 +233,7 @@ TEST_F(WaveSpectrumPointsTest, FastModeOnlyWith35BinsAndItsOption) {
 // The points lie at 2, 38 and 43 m along the column (two of them within 5 m of the cell at
 // 40 m: the later one counts); the added points at 0 and 60 m take the values of the nearest
 // points, 1 and 3. The cell at 10 m takes the inverse-square-distance mean over all five.
-TEST_F(WaveSpectrumPointsTest, NestingPointsSpreadAlongTheOffshoreColumn) {
+TEST_F(WaveSpectrumCombineTest, NestingPointsSpreadAlongTheOffshoreColumn) {
   for (const float az : {0.0f, 90.0f, 30.0f}) {
     SCOPED_TRACE(az);
     wave_def = WaveDef{};
@@ -300,7 +300,7 @@ TEST_F(WaveSpectrumPointsTest, NestingPointsSpreadAlongTheOffshoreColumn) {
 // its points; in a run without wind input (iprp 1) the points bring no wind; in the second
 // pass the peak frequency is the last point's of the second spectrum file. The wind turns with
 // the parent grid's azimuth.
-TEST_F(WaveSpectrumPointsTest, NestingPointsMergeWindPeakAndWaterLevel) {
+TEST_F(WaveSpectrumCombineTest, NestingPointsMergeWindPeakAndWaterLevel) {
   struct Case {
     int iprp, ipass;
     float ws0, ws, fp, tide;
@@ -346,7 +346,7 @@ TEST_F(WaveSpectrumPointsTest, NestingPointsMergeWindPeakAndWaterLevel) {
 // from the far corner for row widths 5, 10, 10, 10, 10, 15 (the last row first). Point 1 lies
 // 1 m beyond the second cell, point 2 2 m short of the last one; the added points sit at the
 // column's ends, at the far corner (nearest point 1) and at the end of row 1 (nearest point 2).
-TEST_F(WaveSpectrumPointsTest, NestingSecondPassRunsFromTheFarCorner) {
+TEST_F(WaveSpectrumCombineTest, NestingSecondPassRunsFromTheFarCorner) {
   for (const float az : {0.0f, 90.0f, 210.0f}) {
     SCOPED_TRACE(az);
     wave_def = WaveDef{};
@@ -380,7 +380,7 @@ TEST_F(WaveSpectrumPointsTest, NestingSecondPassRunsFromTheFarCorner) {
 // A second pass without a second spectrum file has no points: its calm spectrum is not scaled
 // to the first pass's points' heights, its wind (the first pass's, turned) is not turned again
 // and its offshore cells keep the factor 1.
-TEST_F(WaveSpectrumPointsTest, NestingSecondPassWithoutItsOwnSpectrumHasNoPoints) {
+TEST_F(WaveSpectrumCombineTest, NestingSecondPassWithoutItsOwnSpectrumHasNoPoints) {
   wave_opts.iview = 1;
   spectra(36);
   grid(4, {10, 10, 10}, 10.0f, 0.0f);
@@ -405,7 +405,7 @@ TEST_F(WaveSpectrumPointsTest, NestingSecondPassWithoutItsOwnSpectrumHasNoPoints
 // spectrum by R = delta / dtheta bins: whole bins move, the fraction is shared with the next
 // bin; energy turned beyond the last bin piles up there, the share of a fraction beyond the
 // edge is lost. The console shows R rounded, halves away from zero.
-TEST_F(WaveSpectrumPointsTest, ChildGridTurnsTheSpectrum) {
+TEST_F(WaveSpectrumCombineTest, ChildGridTurnsTheSpectrum) {
   struct Bin {
     int k;
     double e;
@@ -457,7 +457,7 @@ TEST_F(WaveSpectrumPointsTest, ChildGridTurnsTheSpectrum) {
 
 // The acceptance case: 35 bins, the parent 10 degrees above, 2 bins; the peak direction follows
 // the turned spectrum (bin 20, 10 degrees). A turn below 0.01 bins leaves the spectrum alone.
-TEST_F(WaveSpectrumPointsTest, ChildGridTurnMovesThePeakDirection) {
+TEST_F(WaveSpectrumCombineTest, ChildGridTurnMovesThePeakDirection) {
   struct Case {
     float delta;
     int kpeak;
@@ -483,7 +483,7 @@ TEST_F(WaveSpectrumPointsTest, ChildGridTurnMovesThePeakDirection) {
 // Fast mode and nesting: each further point is regrouped like the first, its densities scaled
 // by 8 / 36; the mean of the points then fills the 7 wide bins; the turn counts wide bins
 // (45 degrees are 2 bins of 22.5). Points given without heights keep the combined height.
-TEST_F(WaveSpectrumPointsTest, FastModeNestingRegroupsEveryPoint) {
+TEST_F(WaveSpectrumCombineTest, FastModeNestingRegroupsEveryPoint) {
   wave_opts.iprp = -1;
   spectra(35);
   grid(4, {10, 10, 10}, 10.0f, 0.0f);
