@@ -162,5 +162,35 @@ TEST_F(WaveSetupRun, SecondFileKeepsTheSecondPass) {
   EXPECT_EQ(wave_opts.iview, 0);
 }
 
+// Steering copies of a full-plane run: copy n takes the n-th record of the second spectrum file
+// for its second pass and writes n into "wave1.dat"; the copy after the last record starts the
+// series again at the first record.
+TEST_F(WaveSetupRun, SteeringCopiesTakeTheirOwnSecondFileRecord) {
+  std::string second = "5 3\n0.10 0.15 0.20 0.25 0.30\n";
+  for (int r = 1; r <= 3; ++r)
+    second += std::to_string(100 + r) + " 0.0 0.0 0.2 0.0 0.0 0.0 0.5\n" + setup_run_density();
+  struct Copy {
+    int cycle;
+    const char* record_shown;
+    const char* wave1;
+  };
+  const Copy copies[] = {{1, "Wave Spc Input Index = 101.0", "1\n"},
+                         {2, "Wave Spc Input Index = 102.0", "2\n"},
+                         {3, "Wave Spc Input Index = 103.0", "3\n"},
+                         {4, "Wave Spc Input Index = 101.0", "1\n"}};
+  for (const auto& c : copies) {
+    const std::string sim = write_run(std::to_string(c.cycle) + "swsteer.sim", "2       !iview\n");
+    // One case per copy.
+    test::write_file(dir / "run.spc",
+                     "5 3\n0.10 0.15 0.20 0.25 0.30\n7 0.0 0.0 0.2 0.0\n" + setup_run_density());
+    test::write_file(dir / "run2.spc", second);
+    std::string console;
+    ASSERT_EQ(test::run_program(sim, console), 0) << console;
+    EXPECT_EQ(setup_run_count(console, "Wave Spc Input Index ="), 1) << console;
+    EXPECT_EQ(setup_run_count(console, c.record_shown), 1) << "copy " << c.cycle << "\n" << console;
+    EXPECT_EQ(file("wave1.dat"), c.wave1) << "copy " << c.cycle;
+  }
+}
+
 }  // namespace
 }  // namespace zor
