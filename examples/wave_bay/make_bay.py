@@ -14,6 +14,11 @@ trains keep their heights, and they add up in energy: sqrt(1 + 0.25) = 1.118 m.
 
 Run it in this folder: python3 make_bay.py"""
 import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from wave_spectrum_shapes import jonswap, widths  # noqa: E402
 
 NI, NJ, DX, DEPTH = 40, 60, 50.0, 15.0
 FREQS = [0.04 + 0.02 * k for k in range(24)]  # 0.04 .. 0.50 Hz
@@ -59,22 +64,6 @@ def write_depth():
             f.write(row + "\n")
 
 
-def widths(freqs):
-    # Bin widths as the model takes them: central differences, the end bins copy their
-    # neighbours.
-    n = len(freqs)
-    df = [0.0] * n
-    for k in range(1, n - 1):
-        df[k] = (freqs[k + 1] - freqs[k - 1]) / 2.0
-    df[0], df[-1] = df[1], df[-2]
-    return df
-
-
-def jonswap(f, fp):
-    # JONSWAP shape (Hasselmann et al., 1973); its level is set by the height.
-    sigma = 0.07 if f <= fp else 0.09
-    r = math.exp(-((f - fp) ** 2) / (2.0 * sigma**2 * fp**2))
-    return f**-5 * math.exp(-1.25 * (fp / f) ** 4) * GAMMA**r
 
 
 def densities(hs, tp, nd, full_plane, mean=0.0):
@@ -90,7 +79,7 @@ def densities(hs, tp, nd, full_plane, mean=0.0):
     d = [math.cos(t - m) ** SPREAD if abs(t - m) < math.pi / 2 else 0.0 for t in theta]
     norm = sum(d) * dtheta
     d = [x / norm for x in d]
-    shape = [jonswap(f, 1.0 / tp) for f in FREQS]
+    shape = [jonswap(f, 1.0 / tp, GAMMA) for f in FREQS]
     scale = hs**2 / 16.0 / sum(s * w for s, w in zip(shape, widths(FREQS)))
     return [[scale * s * x for x in d] for s in shape]
 

@@ -3,6 +3,11 @@
 10 m depth at the offshore boundary, and two JONSWAP sea states of Hs 1 m and Tp 8 s arriving
 at 0 and 20 degrees. Run it in this folder: python3 make_beach.py"""
 import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from wave_spectrum_shapes import jonswap, widths  # noqa: E402
 
 NI, NJ, DX = 60, 20, 10.0  # cells along the beach profile (i) and along the shore (j), m
 SLOPE, D0 = 1.0 / 50.0, 10.0  # bed slope and the depth of the offshore column (m)
@@ -42,22 +47,6 @@ def write_depth():
             f.write(row + "\n")
 
 
-def widths(freqs):
-    # Bin widths as the model takes them: central differences, the end bins copy their
-    # neighbours.
-    n = len(freqs)
-    df = [0.0] * n
-    for k in range(1, n - 1):
-        df[k] = (freqs[k + 1] - freqs[k - 1]) / 2.0
-    df[0], df[-1] = df[1], df[-2]
-    return df
-
-
-def jonswap(f, fp):
-    # JONSWAP shape (Hasselmann et al., 1973); its level is set below by the height.
-    sigma = 0.07 if f <= fp else 0.09
-    r = math.exp(-((f - fp) ** 2) / (2.0 * sigma**2 * fp**2))
-    return f**-5 * math.exp(-1.25 * (fp / f) ** 4) * GAMMA**r
 
 
 def write_spectra():
@@ -65,7 +54,7 @@ def write_spectra():
     df = widths(FREQS)
     dtheta = math.radians(180.0 / (ND + 1))
     theta = [math.radians(-90.0 + 180.0 / (ND + 1) * k) for k in range(1, ND + 1)]
-    shape = [jonswap(f, fp) for f in FREQS]
+    shape = [jonswap(f, fp, GAMMA) for f in FREQS]
     # Scaled by quadrature so that m0 = sum S df = Hs^2 / 16.
     scale = HS**2 / 16.0 / sum(s * d for s, d in zip(shape, df))
     s1d = [scale * s for s in shape]

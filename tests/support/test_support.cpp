@@ -41,6 +41,16 @@ std::vector<std::string> lines_of(const std::string& text) {
   return v;
 }
 
+int count_lines_with(const std::vector<std::string>& lines, const std::string& part) {
+  int n = 0;
+  for (const auto& l : lines) n += l.find(part) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+int count_lines_with(const std::string& text, const std::string& part) {
+  return count_lines_with(lines_of(text), part);
+}
+
 std::string triangle_mesh_2dm(int ni, int nj, int spacing, const std::string& depth) {
   std::string m = "MESH2D\n";
   for (int j = 0; j < nj; ++j)

@@ -28,6 +28,9 @@ void write_file(const std::filesystem::path& p, const std::string& text);
 std::string read_file(const std::filesystem::path& p);
 // The lines of a text, without their newlines.
 std::vector<std::string> lines_of(const std::string& text);
+// How many of the lines (of a text) hold `part`.
+int count_lines_with(const std::vector<std::string>& lines, const std::string& part);
+int count_lines_with(const std::string& text, const std::string& part);
 
 // The ".2dm" text of a rectangle of ni x nj nodes `spacing` m apart (node 1 at the origin,
 // numbered along x first), every node at the depth written as `depth`, each square cut into

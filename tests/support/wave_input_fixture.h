@@ -21,6 +21,21 @@
 
 namespace zor::test {
 
+// Sizes the wave storage for a grid of ni x nj cells (the pass as the grid) and a spectrum of
+// nf frequencies and nd direction bins, every field zero.
+inline void size_wave_case(int ni, int nj, int nf, int nd) {
+  auto& w = wave_def;
+  w.wvni = ni;
+  w.wvnj = nj;
+  wave_alloc_depth();
+  wave_alloc_fields();
+  w.ni = ni;
+  w.nj = nj;
+  w.wvnf0 = nf;
+  w.wvnd0 = nd;
+  wave_alloc_spectra();
+}
+
 class WaveInputTest : public ::testing::Test {
  protected:
   void SetUp() override {

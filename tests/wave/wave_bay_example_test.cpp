@@ -83,12 +83,6 @@ std::vector<BayField> bay_read_wavfld(const fs::path& file) {
   return cases;
 }
 
-int bay_count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
-
 // The difference of two directions (degrees), in -180 .. 180: 360 and 0 are the same
 // direction.
 double bay_turn(double a, double b) { return std::remainder(a - b, 360.0); }
@@ -126,7 +120,8 @@ class WaveBayExample : public test::WaveProgramRun {
 TEST_F(WaveBayExample, WindTurnsTheGridAndTheSeaGrowsDownwind) {
   std::string console;
   ASSERT_EQ(test::run_program(copy_example("bay_wind.sim"), console), 0) << console;
-  EXPECT_EQ(bay_count(console, "*** Set Local Lower-Right Corner as Origin"), 1) << console;
+  EXPECT_EQ(test::count_lines_with(console, "*** Set Local Lower-Right Corner as Origin"), 1)
+      << console;
   const auto cases = bay_read_wavfld(dir / "bay_wind_wavfld.dat");
   ASSERT_EQ(cases.size(), 1u);
   const BayField& f = cases[0];
@@ -147,8 +142,8 @@ TEST_F(WaveBayExample, NoWindInputMakesTheSameRecordCalm) {
   set_option("bay_wind.opt", "iprp", "1");
   std::string console;
   ASSERT_EQ(test::run_program(sim, console), 0) << console;
-  EXPECT_EQ(bay_count(console, "Average wave height =     0.0100"), kBayNi) << console;
-  EXPECT_EQ(bay_count(console, "as Origin"), 0) << console;
+  EXPECT_EQ(test::count_lines_with(console, "Average wave height =     0.0100"), kBayNi) << console;
+  EXPECT_EQ(test::count_lines_with(console, "as Origin"), 0) << console;
   const auto cases = bay_read_wavfld(dir / "bay_wind_wavfld.dat");
   ASSERT_EQ(cases.size(), 1u);
   for (int j = 1; j <= kBayNj; ++j)
@@ -164,10 +159,11 @@ TEST_F(WaveBayExample, NoWindInputMakesTheSameRecordCalm) {
 TEST_F(WaveBayExample, FullPlaneAddsTheWavesFromBothSides) {
   std::string console;
   ASSERT_EQ(test::run_program(copy_example("bay_full.sim"), console), 0) << console;
-  EXPECT_EQ(bay_count(console, " *** 2nd Wave FILE FOUND ***"), 1) << console;
-  EXPECT_EQ(bay_count(console, "*** Set Local Upper-Right Corner as Origin"), 2) << console;
-  EXPECT_EQ(bay_count(console, "Wave Spc Input Index ="), 2) << console;
-  EXPECT_EQ(bay_count(console, "end of file encountered"), 0) << console;
+  EXPECT_EQ(test::count_lines_with(console, " *** 2nd Wave FILE FOUND ***"), 1) << console;
+  EXPECT_EQ(test::count_lines_with(console, "*** Set Local Upper-Right Corner as Origin"), 2)
+      << console;
+  EXPECT_EQ(test::count_lines_with(console, "Wave Spc Input Index ="), 2) << console;
+  EXPECT_EQ(test::count_lines_with(console, "end of file encountered"), 0) << console;
   // Each pass starts from the height of its own file: 1 m, then 0.5 m, for both records.
   const auto checked = bay_values_after(console, "Check 4*sqrt(E) =");
   ASSERT_EQ(checked.size(), 4u) << console;

@@ -12,6 +12,7 @@
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "support/test_support.h"
+#include "support/wave_input_fixture.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
@@ -49,18 +50,7 @@ class WaveDriver : public ::testing::Test {
     diag_set_path({});
   }
 
-  void make_grid(int ni, int nj, int nf = 4, int nd = 3) {
-    auto& w = wave_def;
-    w.wvni = ni;
-    w.wvnj = nj;
-    wave_alloc_depth();
-    wave_alloc_fields();
-    w.ni = ni;
-    w.nj = nj;
-    w.wvnf0 = nf;
-    w.wvnd0 = nd;
-    wave_alloc_spectra();
-  }
+  void make_grid(int ni, int nj, int nf = 4, int nd = 3) { test::size_wave_case(ni, nj, nf, nd); }
 
   test::TempDir dir;
 };

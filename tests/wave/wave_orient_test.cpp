@@ -57,16 +57,8 @@ class WaveOrient : public test::WaveInputTest {
   // that each value names the cell it belongs to. A one-pass case with a calm sea (Hs 0.005 m)
   // and a wind of 10 m/s, bins of 45 degrees and frequency bins of 0.05 Hz.
   void make_case(int ni, int nj, int nf = 4, int nd = 3) {
+    test::size_wave_case(ni, nj, nf, nd);
     auto& w = wave_def;
-    w.wvni = ni;
-    w.wvnj = nj;
-    wave_alloc_depth();
-    wave_alloc_fields();
-    w.ni = ni;
-    w.nj = nj;
-    w.wvnf0 = nf;
-    w.wvnd0 = nd;
-    wave_alloc_spectra();
     w.wvnf = nf;
     w.wvnd = nd;
     w.wvnd1 = 1;

@@ -31,12 +31,6 @@ std::string setup_run_density() {
 const std::string kSetupRunFreqLine =
     "  0.1000000E+00  0.1500000E+00  0.2000000E+00  0.2500000E+00  0.3000000E+00";
 
-int setup_run_count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (const auto& l : test::lines_of(text)) n += l.find(part) != std::string::npos ? 1 : 0;
-  return n;
-}
-
 class WaveSetupRun : public test::WaveProgramRun {
  protected:
   // Writes the sim file `sim` (grid azimuth `azim`) with the options `opts` (tagged lines), the
@@ -100,7 +94,7 @@ TEST_F(WaveSetupRun, PartitionFilesFoundInTheFolder) {
   ASSERT_EQ(test::run_program(sim, console), 0) << console;
   EXPECT_EQ(wave_opts.iwet, -3);
   EXPECT_EQ(file("total.wav").rfind("6 4 10\n", 0), 0u);
-  EXPECT_EQ(setup_run_count(file("swell.wav"), "6 4 10"), 1);
+  EXPECT_EQ(test::count_lines_with(file("swell.wav"), "6 4 10"), 1);
 }
 
 // An ordinary nesting run finds "nest.dat" and reads it in place of the spectrum file. Run
@@ -110,7 +104,7 @@ TEST_F(WaveSetupRun, OrdinaryNestingRunRepeatsItself) {
   write_nest_dat();
   std::string console;
   ASSERT_EQ(test::run_program(sim, console), 0) << console;
-  EXPECT_EQ(setup_run_count(console, " *** nest.dat FILE FOUND ***"), 1);
+  EXPECT_EQ(test::count_lines_with(console, " *** nest.dat FILE FOUND ***"), 1);
   const std::string first = file("run_wavfld");
   ASSERT_EQ(test::run_program(sim, console), 0) << console;
   EXPECT_EQ(file("run_wavfld"), first);
@@ -131,10 +125,10 @@ TEST_F(WaveSetupRun, SteeringCopiesCountTheirCycles) {
     EXPECT_EQ(wave_def.isteer, 1);
     EXPECT_EQ(wave_def.iidate, cycle);
     EXPECT_EQ(wave_opts.iplov, 0);  // a copy writes text outputs only
-    EXPECT_EQ(setup_run_count(console, "Original 4*sqrt(E) :"), 1) << console;
-    EXPECT_EQ(setup_run_count(console, "     You are in Cycle " + std::to_string(cycle)), 1);
+    EXPECT_EQ(test::count_lines_with(console, "Original 4*sqrt(E) :"), 1) << console;
+    EXPECT_EQ(test::count_lines_with(console, "     You are in Cycle " + std::to_string(cycle)), 1);
   }
-  EXPECT_EQ(setup_run_count(console, "*** Start Steering No.1 Cycle ***"), 0);
+  EXPECT_EQ(test::count_lines_with(console, "*** Start Steering No.1 Cycle ***"), 0);
   EXPECT_FALSE(has("wave1.dat"));
   // A copy whose name holds no cycle number stops before any case.
   const std::string bad = write_run("nextswsteer.sim", "1       !ibnd\n");
@@ -153,12 +147,12 @@ TEST_F(WaveSetupRun, SecondFileKeepsTheSecondPass) {
   test::write_file(dir / "run2.spc", second);
   std::string console;
   ASSERT_EQ(test::run_program(sim, console), 0) << console;
-  EXPECT_EQ(setup_run_count(console, " *** 2nd Wave FILE FOUND ***"), 1);
+  EXPECT_EQ(test::count_lines_with(console, " *** 2nd Wave FILE FOUND ***"), 1);
   EXPECT_EQ(wave_opts.iview, 2);
 
   fs::remove(dir / "run2.spc");
   ASSERT_EQ(test::run_program(sim, console), 0) << console;
-  EXPECT_EQ(setup_run_count(console, " *** 2nd Wave FILE FOUND ***"), 0);
+  EXPECT_EQ(test::count_lines_with(console, " *** 2nd Wave FILE FOUND ***"), 0);
   EXPECT_EQ(wave_opts.iview, 0);
 }
 
@@ -186,8 +180,9 @@ TEST_F(WaveSetupRun, SteeringCopiesTakeTheirOwnSecondFileRecord) {
     test::write_file(dir / "run2.spc", second);
     std::string console;
     ASSERT_EQ(test::run_program(sim, console), 0) << console;
-    EXPECT_EQ(setup_run_count(console, "Wave Spc Input Index ="), 1) << console;
-    EXPECT_EQ(setup_run_count(console, c.record_shown), 1) << "copy " << c.cycle << "\n" << console;
+    EXPECT_EQ(test::count_lines_with(console, "Wave Spc Input Index ="), 1) << console;
+    EXPECT_EQ(test::count_lines_with(console, c.record_shown), 1) << "copy " << c.cycle << "\n"
+                                                                  << console;
     EXPECT_EQ(file("wave1.dat"), c.wave1) << "copy " << c.cycle;
   }
 }

@@ -24,12 +24,6 @@
 namespace zor::wave_coupled_spectrum_test {
 namespace {
 
-int count_lines(const std::vector<std::string>& lines, const std::string& text) {
-  int n = 0;
-  for (const auto& l : lines) n += l.find(text) != std::string::npos ? 1 : 0;
-  return n;
-}
-
 class WaveCoupledSpectrum : public test::WaveInputTest {
  protected:
   void SetUp() override {
@@ -106,11 +100,12 @@ TEST_F(WaveCoupledSpectrum, ExhaustedFileStartsAgainWithAWarning) {
       EXPECT_EQ(wave_def.itms, n);
       EXPECT_EQ(wave_def.wvindex, c.index[n - 1]);
       EXPECT_EQ(wave_def.wvdatehi, c.dated ? 20130 : 0);
-      EXPECT_EQ(count_lines(lines, "Wave Input Index =" + c.shown[n - 1]), 1) << out;
-      EXPECT_EQ(count_lines(lines, " *** Reset Input Spectrum ***"), n == 4 ? 1 : 0) << out;
-      EXPECT_EQ(count_lines(lines, "end of file encountered"), 0) << out;
+      EXPECT_EQ(test::count_lines_with(lines, "Wave Input Index =" + c.shown[n - 1]), 1) << out;
+      EXPECT_EQ(test::count_lines_with(lines, " *** Reset Input Spectrum ***"), n == 4 ? 1 : 0)
+          << out;
+      EXPECT_EQ(test::count_lines_with(lines, "end of file encountered"), 0) << out;
       const auto diag = test::lines_of(diag_text());
-      EXPECT_EQ(count_lines(diag, "WARNING: The spectrum file "), n >= 4 ? 1 : 0);
+      EXPECT_EQ(test::count_lines_with(diag, "WARNING: The spectrum file "), n >= 4 ? 1 : 0);
     }
     const auto diag = diag_text();
     EXPECT_NE(diag.find("WARNING: The spectrum file " + (dir.path() / "run.spc").string()),
@@ -127,9 +122,10 @@ TEST_F(WaveCoupledSpectrum, FileWithoutRecordsEndsTheCall) {
   write_case(0);
   const auto out = call(1);
   const auto lines = test::lines_of(out);
-  EXPECT_EQ(count_lines(lines, " *** Reset Input Spectrum ***"), 1) << out;
-  EXPECT_EQ(count_lines(lines, "end of file encountered reading boundary spectrum"), 1) << out;
-  EXPECT_EQ(count_lines(lines, "Wave Input Index ="), 0) << out;
+  EXPECT_EQ(test::count_lines_with(lines, " *** Reset Input Spectrum ***"), 1) << out;
+  EXPECT_EQ(test::count_lines_with(lines, "end of file encountered reading boundary spectrum"), 1)
+      << out;
+  EXPECT_EQ(test::count_lines_with(lines, "Wave Input Index ="), 0) << out;
 }
 
 // A hot start at model time t skips t / dtsteer records (3600 s steering: 2 at 7200 s, 0 at
@@ -156,16 +152,17 @@ TEST_F(WaveCoupledSpectrum, HotStartSkipsTheEarlierIntervals) {
     const auto out = call(1);
     const auto lines = test::lines_of(out);
     const std::string skip_line = "Skipping " + std::to_string(c.skipped) + " spectra";
-    EXPECT_EQ(count_lines(lines, "Skipping "), c.skipped < 0 ? 0 : 1) << out;
-    EXPECT_EQ(count_lines(test::lines_of(diag_text()), "Skipping "), c.skipped < 0 ? 0 : 1);
+    EXPECT_EQ(test::count_lines_with(lines, "Skipping "), c.skipped < 0 ? 0 : 1) << out;
+    EXPECT_EQ(test::count_lines_with(test::lines_of(diag_text()), "Skipping "),
+              c.skipped < 0 ? 0 : 1);
     if (c.skipped >= 0) {
-      EXPECT_EQ(count_lines(lines, skip_line), 1) << out;
-      EXPECT_EQ(count_lines(test::lines_of(diag_text()), skip_line), 1);
+      EXPECT_EQ(test::count_lines_with(lines, skip_line), 1) << out;
+      EXPECT_EQ(test::count_lines_with(test::lines_of(diag_text()), skip_line), 1);
     }
     EXPECT_FLOAT_EQ(wave_def.wvtide, c.level);
     // The next call goes on with the next record and skips nothing.
     const auto next = call(2);
-    EXPECT_EQ(count_lines(test::lines_of(next), "Skipping "), 0) << next;
+    EXPECT_EQ(test::count_lines_with(test::lines_of(next), "Skipping "), 0) << next;
     wave_close_outputs();
     wave_def.wvspecin.close();
   }

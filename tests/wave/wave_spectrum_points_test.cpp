@@ -46,12 +46,6 @@ bool has_line(const std::vector<std::string>& lines, const std::string& line) {
   return false;
 }
 
-int count_lines(const std::vector<std::string>& lines, const std::string& start) {
-  int n = 0;
-  for (const auto& l : lines) n += l.rfind(start, 0) == 0 ? 1 : 0;
-  return n;
-}
-
 class WaveSpectrumPoints : public test::WaveInputTest {
  protected:
   void SetUp() override {
@@ -178,7 +172,7 @@ TEST_F(WaveSpectrumPoints, TwoPointRecordKeepsEveryPoint) {
   // the first point's stamp only.
   EXPECT_EQ(w.wvdatehi, 20130);
   EXPECT_EQ(w.wvindex, 61718);
-  EXPECT_EQ(count_lines(con.lines(), "Wave Input Index ="), 1);
+  EXPECT_EQ(test::count_lines_with(con.lines(), "Wave Input Index ="), 1);
   EXPECT_TRUE(has_line(con.lines(), "Wave Input Index =   2013061712"));
   // The case's own wind, peak and level are those of the first point: the points are merged
   // by the spectrum set-up.
@@ -418,12 +412,12 @@ TEST_F(WaveSpectrumPoints, NestFileReadRoundAgain) {
       EXPECT_FLOAT_EQ(w.wvnestspec(2, 1, 1), r.x2);
       const auto lines = con.lines();
       if (r.reset_to < 0) {
-        EXPECT_EQ(count_lines(lines, " *** Reset Input Spectrum"), 0) << con.output();
+        EXPECT_EQ(test::count_lines_with(lines, " *** Reset Input Spectrum"), 0) << con.output();
       } else {
         EXPECT_TRUE(
             has_line(lines, " *** Reset Input Spectrum to No. " + std::to_string(r.reset_to)))
             << con.output();
-        EXPECT_EQ(count_lines(lines, " *** Reset Input Spectrum"), 1) << con.output();
+        EXPECT_EQ(test::count_lines_with(lines, " *** Reset Input Spectrum"), 1) << con.output();
       }
       // The frequencies are read again with the rewind.
       EXPECT_FLOAT_EQ(w.wvfreq0(2), 0.2f);
@@ -563,7 +557,7 @@ TEST_F(WaveSpectrumPoints, SecondPassRecords) {
     if (c.shown)
       EXPECT_TRUE(has_line(con.lines(), c.shown)) << con.output();
     else
-      EXPECT_EQ(count_lines(con.lines(), "Wave Spc Input Index"), 0) << con.output();
+      EXPECT_EQ(test::count_lines_with(con.lines(), "Wave Spc Input Index"), 0) << con.output();
   }
   con.clear();
   EXPECT_EQ(wave_read_spectrum_record(), WaveRecord::cut_record);
