@@ -17,8 +17,7 @@ inline constexpr float kPi = std::numbers::pi_v<float>;
 inline constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 inline constexpr float kSqrt2 = std::numbers::sqrt2_v<float>;
 // pi / 180 rounded to single precision, and the factor back that the model's single-precision
-// directions have always used: 57.2957764 is one float short of 180 / pi (57.2957795). A
-// direction turned to radians and back is therefore not always returned bit for bit.
+// directions have always used: 57.2957764, one float short of 180 / pi (57.2957795).
 inline constexpr float kDegToRad = 0.017453292f;
 inline constexpr float kRadToDeg = 57.2957764f;
 static_assert(kDegToRad == static_cast<float>(kDegToRadD), "pi / 180 in single precision");
