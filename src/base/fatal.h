@@ -16,6 +16,8 @@ class FatalStop : public std::runtime_error {
 };
 
 inline constexpr std::string_view kStopPrompt = "Press any key to continue.";
+// The same prompt indented by two blanks, as the grid and projection messages print it.
+inline constexpr std::string_view kStopPromptIndented = "  Press any key to continue.";
 
 // Whether the message lines also go to the diagnostic file.
 enum class ToDiag { yes, no };

@@ -18,14 +18,13 @@
 #include "grid/grid_def.h"
 #include "solvers/series_lib.h"
 #include "util/gravity.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
 namespace zor {
 
 namespace {
-
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 int middle(int n) { return std::max(1, n / 2); }
 
@@ -145,13 +144,13 @@ void BND_TIDAL_SETUP(tidal_bnd_type& r) {
     TIDAL_CONSTITUENTS(run_def.iyrstart, names, speeds, species, nodal, eqarg);
     for (int k = 1; k <= r.ncons; ++k) {
       const int t = tidecon_index(r.conname(k));
-      r.speed(k) = static_cast<double>(speeds(t)) * kDegToRad;
+      r.speed(k) = static_cast<double>(speeds(t)) * kDegToRadD;
       r.nodalf(k) = nodal(t);
-      r.eqarg(k) = static_cast<double>(eqarg(t)) * kDegToRad;
+      r.eqarg(k) = static_cast<double>(eqarg(t)) * kDegToRadD;
     }
   }
   gradients_to_grid(r.gradx, r.grady);
-  if (r.incdir > -900.0) r.incdir = bnd_card_direction(static_cast<float>(r.incdir)) * kDegToRad;
+  if (r.incdir > -900.0) r.incdir = bnd_card_direction(static_cast<float>(r.incdir)) * kDegToRadD;
   if (n < 1) return;
 
   const double theta = r.incdir;

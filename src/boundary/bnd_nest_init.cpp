@@ -13,6 +13,7 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "boundary/bnd_text.h"
 #include "boundary/feature.h"
 #include "forcing/feature.h"
 #include "grid/adcirc_grid.h"
@@ -35,11 +36,7 @@ bool same_horizontal(const proj_type& a, const proj_type& b) {
   return a.hdatum == b.hdatum && a.hsystem == b.hsystem && a.zone == b.zone && a.hunits == b.hunits;
 }
 
-std::string lower_ext(const std::string& name) {
-  std::string e = FILEEXT(trim_trailing(name));
-  LOWERCASE(e);
-  return e;
-}
+using bnd_text::lower_ext;
 
 bool run_has_date() { return run_def.iyrstart != 0; }
 

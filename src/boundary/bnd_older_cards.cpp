@@ -39,14 +39,13 @@
 #include "util/card_file.h"
 #include "util/card_lib.h"
 #include "util/list_read.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
 namespace zor {
 
 namespace {
-
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 std::string where() {
   return fmt::format("  Line {} of {}", card_current_line_number(), card_file.path.string());
@@ -82,7 +81,7 @@ void table_speeds(tidal_bnd_type& r) {
   TIDAL_CONSTITUENTS(tidecon_first_year, names, speeds, species, nodal, eqarg);
   for (int k = 1; k <= r.ncons; ++k) {
     const int t = tidecon_index(r.conname(k));
-    if (t > 0) r.speed(k) = static_cast<double>(speeds(t)) * kDegToRad;
+    if (t > 0) r.speed(k) = static_cast<double>(speeds(t)) * kDegToRadD;
   }
 }
 
@@ -186,7 +185,7 @@ void BND_TIDAL_CONST_READ() {
   for (int k = 1; k <= n; ++k) {
     r.conname(k) = names(k);
     r.amp(k) = amps(k);
-    r.phase(k) = phases(k) * kDegToRad;
+    r.phase(k) = phases(k) * kDegToRadD;
   }
   table_speeds(r);
   con_line("Tidal Constituents read");
@@ -213,8 +212,8 @@ void BND_HARMONIC_READ() {
     phases.resize_keep(n);
     speeds.resize_keep(n);
     amps(n) = amp;
-    phases(n) = phase * kDegToRad;
-    speeds(n) = halfcycles * 180.0 * kDegToRad;
+    phases(n) = phase * kDegToRadD;
+    speeds(n) = halfcycles * 180.0 * kDegToRadD;
   }
   tidal_bnd_type& r = list_record();
   r.tidal = false;

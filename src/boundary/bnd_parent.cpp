@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "boundary/bnd_text.h"
 #include "boundary/feature.h"
 #include "util/card_file.h"
 #include "util/string_lib.h"
@@ -20,11 +21,7 @@ bool exists(const std::string& name) {
   return std::filesystem::is_regular_file(std::string(trim_trailing(name)), ec);
 }
 
-std::string lower_ext(const std::string& name) {
-  std::string e = FILEEXT(trim_trailing(name));
-  LOWERCASE(e);
-  return e;
-}
+using bnd_text::lower_ext;
 
 // Directory and base name of a file, without its extension.
 std::string stem_of(const std::string& name) {
@@ -33,7 +30,7 @@ std::string stem_of(const std::string& name) {
   return dir + base;
 }
 
-bool blank(const std::string& s) { return trim_trailing(s).empty(); }
+using bnd_text::blank;
 
 [[noreturn]] void conflict(const parent_sim_type& p, const char* what, int first, int second) {
   const std::string card = card_file.path.string();

@@ -14,23 +14,23 @@
 
 #include "base/diag.h"
 #include "base/fortran_format.h"
+#include "boundary/bnd_text.h"
 #include "boundary/feature.h"
 #include "grid/grid_def.h"
 #include "grid/proj_def.h"
 #include "solvers/series_lib.h"
 #include "util/date_lib.h"
+#include "util/math_const.h"
 #include "util/string_lib.h"
 
 namespace zor {
 
 namespace {
 
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
-
 using Lines = std::vector<std::string>;
 
 std::string name(const std::string& s) { return std::string(trim_trailing(s)); }
-bool blank(const std::string& s) { return trim_trailing(s).empty(); }
+using bnd_text::blank;
 std::string on_off(bool on) { return on ? "ON" : "OFF"; }
 
 // The card's direction (degrees clockwise from north) of one kept in the grid frame:
@@ -95,7 +95,7 @@ void print_tidal(Lines& out, int i, const tidal_bnd_type& r) {
                   fmt_E(r.grady, 9, 2));
   if (r.incdir > -900.0)
     out.push_back("      Incident Direction:       " +
-                  fmt_F(card_frame_direction(kRadToDeg * r.incdir), 7, 3) + " deg");
+                  fmt_F(card_frame_direction(kRadToDegD * r.incdir), 7, 3) + " deg");
   if (r.tidal) {
     out.push_back("      Number of Constituents:   " + fmt_I(r.ncons, 6));
     out.push_back("      ID  Name   Speed     Amplitude  Phase   Nodal Factor  Eq. Arg.");
@@ -105,17 +105,18 @@ void print_tidal(Lines& out, int i, const tidal_bnd_type& r) {
       const float f = j <= r.nodalf.size() ? r.nodalf(j) : 1.0f;
       const double v = j <= r.eqarg.size() ? r.eqarg(j) : 0.0;
       out.push_back(std::string(6, ' ') + fmt_I(j, 2) + "  " + fmt::format("{:<6.6}", con) +
-                    fmt_F(r.speed(j) * kRadToDeg, 9, 5) + "  " + fmt_F(r.amp(j), 7, 3) + "  " +
-                    fmt_F(r.phase(j) * kRadToDeg, 8, 2) + "   " + fmt_F(f, 7, 3) + "    " +
-                    fmt_F(v * kRadToDeg, 8, 2));
+                    fmt_F(r.speed(j) * kRadToDegD, 9, 5) + "  " + fmt_F(r.amp(j), 7, 3) + "  " +
+                    fmt_F(r.phase(j) * kRadToDegD, 8, 2) + "   " + fmt_F(f, 7, 3) + "    " +
+                    fmt_F(v * kRadToDegD, 8, 2));
     }
   } else {
     out.push_back("      Number of Harmonics:   " + fmt_I(r.ncons, 6));
     out.push_back("      ID    Speed     Amplitude  Phase");
     out.push_back("           [deg/hr]      [m]     [deg]");
     for (int j = 1; j <= r.ncons; ++j)
-      out.push_back(std::string(6, ' ') + fmt_I(j, 2) + "  " + fmt_F(r.speed(j) * kRadToDeg, 9, 5) +
-                    "  " + fmt_F(r.amp(j), 7, 3) + "  " + fmt_F(r.phase(j) * kRadToDeg, 8, 2));
+      out.push_back(std::string(6, ' ') + fmt_I(j, 2) + "  " +
+                    fmt_F(r.speed(j) * kRadToDegD, 9, 5) + "  " + fmt_F(r.amp(j), 7, 3) + "  " +
+                    fmt_F(r.phase(j) * kRadToDegD, 8, 2));
   }
 }
 
@@ -133,7 +134,7 @@ void print_wse(Lines& out, int i, const wse_bnd_type& r) {
   out.push_back("      Temporal Interp Order:" + fmt_I(r.order, 6));
   if (has_gradient(r.gradx, r.grady)) {
     // Back from the grid frame into the frame of the card.
-    const double a = grid_def.gridangle / kRadToDeg;
+    const double a = grid_def.gridangle / kRadToDegD;
     double gx = r.gradx * std::cos(a) - r.grady * std::sin(a);
     double gy = r.grady * std::cos(a) + r.gradx * std::sin(a);
     if (std::fabs(gx) < 1.0e-10) gx = 0.0;
@@ -249,11 +250,11 @@ void constituent_table(Lines& out, const std::string& title, const std::string& 
     float amean = 0.0f, pmean = 0.0f;
     MEAN_VECTOR_DIR(n, a, ph, amean, pmean);
     out.push_back(std::string(6, ' ') + fmt_I(j, 2) + "  " +
-                  fmt::format("{:<6.6}", name(conname(j))) + fmt_F(speed(j) * kRadToDeg, 9, 5) +
+                  fmt::format("{:<6.6}", name(conname(j))) + fmt_F(speed(j) * kRadToDegD, 9, 5) +
                   " " + fmt_F(amin, 6, 3) + fmt_F(amax, 6, 3) + fmt_F(amean, 6, 3) + " " +
-                  fmt_F(pmin * kRadToDeg, 6, 1) + fmt_F(pmax * kRadToDeg, 6, 1) +
-                  fmt_F(pmean * kRadToDeg, 6, 1) + " " + fmt_F(nodalf(j), 6, 3) + "  " +
-                  fmt_F(eqarg(j) * kRadToDeg, 6, 2));
+                  fmt_F(pmin * kRadToDegD, 6, 1) + fmt_F(pmax * kRadToDegD, 6, 1) +
+                  fmt_F(pmean * kRadToDegD, 6, 1) + " " + fmt_F(nodalf(j), 6, 3) + "  " +
+                  fmt_F(eqarg(j) * kRadToDegD, 6, 2));
   }
 }
 

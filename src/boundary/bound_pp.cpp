@@ -44,7 +44,7 @@ void level_boundary(Record& s, bool adjust) {
 // Cross-shore strings: at an outflow face the ghost level is fixed to the string's level with
 // the coefficient of the interior face(s) opposite the open face as its weight; every open
 // face is closed to the neighbour term.
-void xshore_pass(const xshore_bnd_type& b) {
+void xshore_level_pass(const xshore_bnd_type& b) {
   const auto& g = grid_def;
   auto& fl = flow_def;
   for (int k = 1; k <= b.ncells; ++k) {
@@ -72,7 +72,7 @@ void correction_faces(tidal_bnd_type& s) { level_boundary(s, s.adjust); }
 void correction_faces(wse_bnd_type& s) { level_boundary(s, s.adjust); }
 void correction_faces(mwse_bnd_type& s) { level_boundary(s, false); }
 void correction_faces(mwsevel_bnd_type& s) { level_boundary(s, false); }
-void correction_faces(const xshore_bnd_type& s) { xshore_pass(s); }
+void correction_faces(const xshore_bnd_type& s) { xshore_level_pass(s); }
 void correction_faces(nest_wse_bnd_type& s) { level_boundary(s, false); }
 void correction_faces(nest_wsevel_bnd_type& s) { level_boundary(s, false); }
 void correction_faces(tdb_wse_bnd_type& s) { level_boundary(s, true); }

@@ -161,7 +161,7 @@ void cell_pass() {
 // Cross-shore strings at their wet cells: the normal component comes from the string's own
 // velocities (xsu, xsv) and enters only its own system at an inflow face; an outflow face
 // takes zero-gradient ghost values. The open face is closed to the neighbour term either way.
-void xshore_pass(const xshore_bnd_type& b) {
+void xshore_velocity_pass(const xshore_bnd_type& b) {
   const auto& g = grid_def;
   auto& fl = flow_def;
   for (int k = 1; k <= b.ncells; ++k) {
@@ -274,7 +274,7 @@ void open_faces(const mwse_bnd_type& s) { BND_UV_WSE(s.ncells, s.cells, s.faces)
 void open_faces(const mwsevel_bnd_type& s) {
   BND_UV_WSEVEL(s.ncells, s.cells, s.faces, s.ubc, s.vbc);
 }
-// Cross-shore strings come after the cell terms and the wave velocities (xshore_pass).
+// Cross-shore strings come after the cell terms and the wave velocities (xshore_velocity_pass).
 void open_faces(const xshore_bnd_type&) {}
 void open_faces(const nest_wse_bnd_type& s) { BND_UV_WSE(s.ncells, s.cells, s.faces); }
 void open_faces(const nest_wsevel_bnd_type& s) {
@@ -286,7 +286,7 @@ void open_faces(const tdb_wsevel_bnd_type& s) {
 }
 
 // Strings whose faces are set after the cell terms and the wave velocities.
-void faces_after_cells(const xshore_bnd_type& s) { xshore_pass(s); }
+void faces_after_cells(const xshore_bnd_type& s) { xshore_velocity_pass(s); }
 template <class Record>
 void faces_after_cells(const Record&) {}
 

@@ -11,7 +11,6 @@
 namespace zor {
 
 namespace {
-constexpr float kTiny = 1e-6f;
 inline float inflow(float F) { return std::max(0.0f, -F); }
 }  // namespace
 

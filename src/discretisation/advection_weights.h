@@ -8,6 +8,10 @@
 
 namespace zor {
 
+// Floor of the conductances and slope ratios that the face weights and the deferred
+// corrections divide by.
+inline constexpr float kTiny = 1e-6f;
+
 // Face coefficient a(D, F): D the diffusion conductance of the face (m^3/s, D >= 0), F the
 // volume flux through it, positive out of the cell owning the coefficient. The result is the
 // neighbour coefficient acoef(i,k) of the cell system.

@@ -16,8 +16,6 @@ namespace {
 enum class Conv { none, hlpa, gamma };
 enum class Cls { regular, joint, polygon };
 
-constexpr float kTiny = 1e-6f;
-
 // One transported component: its field (not needed for the skewness-only forms), its
 // gradients, its source and its per-face correction scratch.
 struct Comp {

@@ -23,6 +23,7 @@
 #include "grid/adcirc_grid.h"
 #include "grid/intp_coef_lib.h"
 #include "util/list_read.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -32,13 +33,9 @@ namespace {
 
 // rad/s -> deg/h: 180 x 3600 / pi.
 constexpr double kRadPerSecToDegPerHour = 206264.8;
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.2957764f;
 constexpr std::string_view kTdbKind = "Tidal Database File";
 
-bool starts_with(const std::string& s, std::string_view prefix) {
-  return s.compare(0, prefix.size(), prefix) == 0;
-}
+using tidedb_text::starts_with;
 
 // Length and direction of the weighted vector mean of (A cos g, A sin g) over the nodes of one
 // point, single precision as the constants are stored:

@@ -19,6 +19,7 @@
 #include "grid/grid_def.h"
 #include "grid/proj_def.h"
 #include "solvers/series_lib.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -26,7 +27,6 @@ namespace zor {
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 // Largest difference, deg/h, between a database speed and the table speed of its constituent.
 constexpr double kSpeedTolerance = 0.0001;
 
@@ -85,7 +85,7 @@ void smooth_constituent(int niter, int& width, int n, Array2<float>& amp, Array2
 
 void phases_to_radians(Array2<double>& phase, int n, int ncons) {
   for (int k = 1; k <= ncons; ++k)
-    for (int j = 1; j <= n; ++j) phase(j, k) *= kDegToRad;
+    for (int j = 1; j <= n; ++j) phase(j, k) *= kDegToRadD;
 }
 
 template <class Rec>
@@ -163,8 +163,8 @@ void tidedb_bnd_init(Rec& r) {
 
   // Angles to radians.
   for (int k = 1; k <= r.ncons; ++k) {
-    r.eqarg(k) *= kDegToRad;
-    r.speed(k) *= kDegToRad;
+    r.eqarg(k) *= kDegToRadD;
+    r.speed(k) *= kDegToRadD;
   }
   phases_to_radians(r.phase, n, r.ncons);
 
@@ -174,7 +174,7 @@ void tidedb_bnd_init(Rec& r) {
       smooth_constituent(r.smoothiter, r.smoothwidth, n, r.amp, r.phase, k);
 
   if constexpr (currents) {
-    r.vecangle = static_cast<float>(grid_def.gridangle * kDegToRad);
+    r.vecangle = static_cast<float>(grid_def.gridangle * kDegToRadD);
     if (r.ncons == 0) return;
     phases_to_radians(r.uphase, n, r.ncons);
     phases_to_radians(r.vphase, n, r.ncons);

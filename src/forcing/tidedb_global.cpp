@@ -25,6 +25,7 @@
 #include "base/input_files.h"
 #include "forcing/tidedb.h"
 #include "forcing/tidedb_text.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -32,13 +33,9 @@ namespace zor {
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.2957763671875f;
 constexpr std::string_view kGridKind = "tidal database file";
 
-bool starts_with(const std::string& s, std::string_view prefix) {
-  return s.compare(0, prefix.size(), prefix) == 0;
-}
+using tidedb_text::starts_with;
 
 // One constituent's grid: amplitude a(j, i) and phase g(j, i) of row j (latitude lat0 + (j-1)
 // dlat) and column i (longitude lon0 + (i-1) dlon).

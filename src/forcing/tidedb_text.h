@@ -16,6 +16,11 @@ bool parse_real(std::string_view item, float& value);
 bool parse_real(std::string_view item, double& value);
 bool parse_int(std::string_view item, int& value);
 
+// True when the line begins with the prefix.
+inline bool starts_with(const std::string& s, std::string_view prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
 // Splits a line into its items (blanks, tabs, commas and carriage returns separate them).
 void split(std::string_view line, std::vector<std::string_view>& items);
 

@@ -10,8 +10,6 @@ namespace zor {
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
 // Vertex copies sorted by angle about the vertex mean.
 void sorted_by_angle(int n, std::span<const float> x, std::span<const float> y,
                      std::vector<float>& xs, std::vector<float>& ys) {

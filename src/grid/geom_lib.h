@@ -11,11 +11,15 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace zor {
+
+// Above every coordinate: the start of a running minimum.
+inline constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Doubled signed area of the triangle (a, b, c), each point shifted by the minimum x and y of
 // the three.

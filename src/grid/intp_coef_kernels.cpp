@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "grid/geom_lib.h"
 #include "grid/geom_text.h"
 #include "grid/intp_coef_lib.h"
 
 namespace zor {
 
 namespace {
-
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr std::string_view kPrompt = "  Press any key to continue.";
 
 // Bounding box of the source points, as running minima and maxima.
 struct Box {
@@ -85,7 +83,7 @@ void INTP_TRI_COEF(float xi, float yi, const std::array<float, 3>& xt,
                                       line("yi = ", yi),
                                       line("d = ", d)};
     add_where(lines, where);
-    fatal_stop(lines, ToDiag::no, kPrompt);
+    fatal_stop(lines, ToDiag::no, kStopPromptIndented);
   }
 }
 
@@ -104,7 +102,7 @@ void INTP_POLY_COEF(float xi, float yi, int n, int np, std::span<const float> xp
         line("xi = ", xi),
         line("yi = ", yi)};
     add_where(lines, where);
-    fatal_stop(lines, ToDiag::no, kPrompt);
+    fatal_stop(lines, ToDiag::no, kStopPromptIndented);
   }
 }
 
@@ -123,7 +121,7 @@ void INTP_QUAD_COEF(float xi, float yi, const std::array<float, 4>& xq,
         line("xi = ", xi),
         line("yi = ", yi)};
     add_where(lines, where);
-    fatal_stop(lines, ToDiag::no, kPrompt);
+    fatal_stop(lines, ToDiag::no, kStopPromptIndented);
   }
 }
 

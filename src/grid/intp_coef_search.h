@@ -13,6 +13,7 @@
 
 #include "grid/intp_coef_index.h"
 #include "grid/intp_coef_lib.h"
+#include "util/math_const.h"
 
 namespace zor {
 
@@ -50,8 +51,6 @@ inline float intp_distance(float xa, float ya, float xb, float yb) {
   const float dx = xa - xb, dy = ya - yb;
   return std::sqrt(dx * dx + 1e-15f + dy * dy);
 }
-
-inline constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 // Triangle of cell c and its neighbours across faces l and l+1 (face 1 after the last), when
 // both are computational cells.

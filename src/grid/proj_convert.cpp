@@ -19,14 +19,12 @@ namespace zor {
 
 namespace {
 
-constexpr std::string_view kPrompt = "  Press any key to continue.";
-
 // 180/pi as the state-plane branch converts radians to degrees.
 constexpr double kRadToDegSp = 57.295780181884766;
 
 constexpr double kFalseNorthingSouth = 10000000.0;
 
-[[noreturn]] void stop(const std::string& line, std::string_view prompt = kPrompt) {
+[[noreturn]] void stop(const std::string& line, std::string_view prompt = kStopPromptIndented) {
   fatal_stop({line}, ToDiag::no, prompt);
 }
 

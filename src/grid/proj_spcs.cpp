@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/console.h"
+#include "util/math_const.h"
 
 namespace zor {
 
@@ -15,7 +16,6 @@ constexpr double kA = 6378137.0;
 constexpr double kInvF = 298.257222101;
 constexpr double kE2 = 0.006694380022900787;
 constexpr double kDegPerRad = 57.29577951308232;
-constexpr double kPi = 3.141592653589793;
 
 // Isometric latitude and the radius-of-curvature factor:
 //   Q(phi) = 1/2 [ln((1 + sin phi)/(1 - sin phi)) - e ln((1 + e sin phi)/(1 - e sin phi))]
@@ -44,8 +44,8 @@ const SpcsZone* find_zone(int code) {
 // Brings a longitude to within half a turn of the zone's reference meridian, so that a point
 // on the far side of the 180-degree meridian is measured the short way round.
 double near_meridian(double lam, double lam_ref) {
-  while (lam - lam_ref > kPi) lam -= 2.0 * kPi;
-  while (lam - lam_ref < -kPi) lam += 2.0 * kPi;
+  while (lam - lam_ref > kPiD) lam -= 2.0 * kPiD;
+  while (lam - lam_ref < -kPiD) lam += 2.0 * kPiD;
   return lam;
 }
 

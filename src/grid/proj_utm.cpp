@@ -5,14 +5,11 @@
 #include <cmath>
 
 #include "base/console.h"
+#include "util/math_const.h"
 
 namespace zor {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegToRad = kPi / 180.0;
-constexpr double kRadToDeg = 180.0 / kPi;
 
 constexpr double kUtmScale = 0.9996;
 constexpr double kUtmFalseEasting = 500000.0;
@@ -81,7 +78,7 @@ void ups_inverse(const Ellipsoid& ell, double X, double Y, double& phi, double& 
   const double e = ell.e;
   const double e2 = ell.e2, e4 = e2 * e2, e6 = e4 * e2, e8 = e6 * e2;
   const double t = ups_c(e) * std::sqrt(X * X + Y * Y) / (2.0 * ell.a * kUpsScale);
-  const double chi = kPi / 2.0 - 2.0 * std::atan(t);
+  const double chi = kPiD / 2.0 - 2.0 * std::atan(t);
   const double s1 = e2 / 2.0 + 5.0 * e4 / 24.0 + e6 / 12.0 + 13.0 * e8 / 360.0;
   const double s2 = 7.0 * e4 / 48.0 + 29.0 * e6 / 240.0 + 811.0 * e8 / 11520.0;
   const double s3 = 7.0 * e6 / 120.0 + 81.0 * e8 / 1120.0;
@@ -92,7 +89,7 @@ void ups_inverse(const Ellipsoid& ell, double X, double Y, double& phi, double& 
   // that flips in its last bit.
   for (int iter = 0; iter < 100; ++iter) {
     const double s = e * std::sin(phi);
-    const double next = kPi / 2.0 - 2.0 * std::atan(t * std::pow((1.0 - s) / (1.0 + s), e / 2.0));
+    const double next = kPiD / 2.0 - 2.0 * std::atan(t * std::pow((1.0 - s) / (1.0 + s), e / 2.0));
     const bool done = std::abs(next - phi) <= 1e-14;
     phi = next;
     if (done) break;
@@ -108,7 +105,7 @@ void UTM_ZONE_FROM_LL(double lon, double lat, ZoneBand& zb, double& cm) {
   // The widened zones of southern Norway and Svalbard keep the central meridian of their zone
   // number, so that the forward and inverse projections of a zone agree.
   const double cm_deg = (lat < -80.0 || lat > 84.0) ? 0.0 : zone_central_meridian_deg(zb.zone);
-  cm = cm_deg * kDegToRad;
+  cm = cm_deg * kDegToRadD;
 }
 
 void UTM_CM_FROM_ZONE(const ZoneBand& zb, double& cm, int& status) {
@@ -120,15 +117,15 @@ void UTM_CM_FROM_ZONE(const ZoneBand& zb, double& cm, int& status) {
   const double band_lat = 8.0 * zb.band - 80.0;
   const double cm_deg =
       (band_lat < -80.0 || band_lat > 84.0) ? 0.0 : zone_central_meridian_deg(zb.zone);
-  cm = cm_deg * kDegToRad;
+  cm = cm_deg * kDegToRadD;
   status = 0;
 }
 
 void LL_TO_UTM(double lon, double lat, double& easting, double& northing, double cm, int datum) {
   Ellipsoid ell;
   if (!ellipsoid_of(datum, ell)) return;
-  const double lambda = lon * kDegToRad;
-  const double phi = lat * kDegToRad;
+  const double lambda = lon * kDegToRadD;
+  const double phi = lat * kDegToRadD;
 
   if (lat > 84.0) {  // UPS north
     const double rho = ups_rho(ell, std::sin(phi));
@@ -228,8 +225,8 @@ void UTM_TO_LL(double easting, double northing, double& lon, double& lat, const 
                        120.0) /
                       c1;
   }
-  lon = lambda * kRadToDeg;
-  lat = phi * kRadToDeg;
+  lon = lambda * kRadToDegD;
+  lat = phi * kRadToDegD;
 }
 
 }  // namespace zor

@@ -20,7 +20,9 @@
 #include "output/feature.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
+#include "util/string_lib.h"
 
 namespace zor {
 
@@ -29,16 +31,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kScatterId = 17255;  // the scatter set's ID, and every dataset's OBJID
-constexpr float kDegToRad = 0.017453292f;
-constexpr const char* kNull = "       -999.";  // a value that is not a number, in 12 columns
+constexpr const char* kNullField = "       -999.";  // a value that is not a number, in 12 columns
 
-std::string trim_right(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
-std::string super_name(const std::string& prefix) { return trim_right(prefix) + "_sol.sup"; }
-std::string xy_name(const std::string& prefix) { return trim_right(prefix) + ".xy"; }
+std::string super_name(const std::string& prefix) { return trimmed(prefix) + "_sol.sup"; }
+std::string xy_name(const std::string& prefix) { return trimmed(prefix) + ".xy"; }
 
 // Points of the set and of every dataset: the computational cells, the ghost cells too in
 // debug mode.
@@ -108,9 +104,9 @@ bool drop_closing_endds(const std::string& file) {
 // Opens a dataset file for one more time step: a new file of the run gets its header (an old
 // file of an earlier run is continued at a hot start); a continued file loses its closing
 // "ENDDS".
-std::ofstream open_dataset(const std::string& prefix, const std::string& name,
+std::ofstream open_ascii_dataset(const std::string& prefix, const std::string& name,
                            const std::string& tag, bool vector, std::string& file) {
-  file = trim_right(prefix) + "_" + trim_right(tag) + ".dat";
+  file = trimmed(prefix) + "_" + trimmed(tag) + ".dat";
   auto& written = out_def.asciiwritten;
   const bool first = written.find(file) == written.end();
   const bool create = first && (!output_continues() || !fs::exists(file));
@@ -127,7 +123,7 @@ std::ofstream open_dataset(const std::string& prefix, const std::string& name,
         << (vector ? "BEGVEC\n" : "BEGSCL\n") << "OBJID " << fmt_I(kScatterId, 5) << '\n'
         << "ND " << fmt_I(n, 6) << '\n'
         << "NC " << fmt_I(n, 6) << '\n'
-        << "NAME \"" << trim_right(name) << "\"\n"
+        << "NAME \"" << trimmed(name) << "\"\n"
         << "RT_JULIAN " << fmt_F(out_def.reftime, 15, 3) << '\n'
         << "TIMEUNITS hours\n";
     return out;
@@ -156,7 +152,7 @@ void XYFILE_WRITE(const std::string& prefix, const std::string& setname) {
   auto out = open_or_stop(file, std::ios::out | std::ios::trunc);
   out << "SCAT2D\n"
       << "BEGSET\n"
-      << "NAME  \"" << trim_right(setname) << "\"\n"
+      << "NAME  \"" << trimmed(setname) << "\"\n"
       << "ID " << fmt_I(kScatterId, 5) << '\n'
       << "DELEV 0.0\n"
       << "IXY " << fmt_I(n, 6) << '\n';
@@ -181,12 +177,12 @@ void XYFILE_WRITE(const std::string& prefix, const std::string& setname) {
 void ASCII_DSET_SCAL_WRITE(const std::string& prefix, const std::string& name,
                            const std::string& tag, const Array1<float>& values) {
   std::string file;
-  auto out = open_dataset(prefix, name, tag, false, file);
+  auto out = open_ascii_dataset(prefix, name, tag, false, file);
   const int n = npoints();
   out << ts_line() << '\n';
   for (int i = 1; i <= n; ++i) {
     const float v = values(i);
-    out << (std::isnan(v) ? std::string(kNull) : fmt_ES(v, 12, 5)) << '\n';
+    out << (std::isnan(v) ? std::string(kNullField) : fmt_ES(v, 12, 5)) << '\n';
   }
   out << "ENDDS\n";
   close_or_stop(out, file);
@@ -195,14 +191,14 @@ void ASCII_DSET_SCAL_WRITE(const std::string& prefix, const std::string& name,
 void ASCII_DSET_VEC_WRITE(const std::string& prefix, const std::string& name,
                           const std::string& tag, const Array1<float>& u, const Array1<float>& v) {
   std::string file;
-  auto out = open_dataset(prefix, name, tag, true, file);
+  auto out = open_ascii_dataset(prefix, name, tag, true, file);
   const int n = npoints();
   const float a = grid_def.gridangle * kDegToRad;
   const float ca = std::cos(a), sa = std::sin(a);
   out << ts_line() << '\n';
   for (int i = 1; i <= n; ++i) {
     if (std::isnan(u(i))) {
-      out << kNull << ' ' << kNull << '\n';
+      out << kNullField << ' ' << kNullField << '\n';
       continue;
     }
     const float x = u(i) * ca - v(i) * sa;

@@ -19,8 +19,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kWet = 0;  // cell mode: dry cells carry the null value
-constexpr int kAll = 1;  // cell mode: every active cell carries its value
 constexpr int kD16D50D84 = 2;
 
 // Scratch arrays, sized once and reused by every call.
@@ -33,7 +31,7 @@ struct DebugScratch {
       if (s->size() != n) s->resize(n);
   }
 };
-DebugScratch scratch;
+DebugScratch debug_scratch;
 
 }  // namespace
 
@@ -49,8 +47,8 @@ void DEBUG_OUTPUT_WRITE() {
   const double t = run_def.timehrs;
   const int n = g.ncellstot;
   const int nzb = g.zb.size();
-  scratch.size_to(nzb, n);
-  auto& s = scratch;
+  debug_scratch.size_to(nzb, n);
+  auto& s = debug_scratch;
 
   auto scal = [&](const char* name, const Array1<float>& v, const char* units, int mode) {
     PLOV_DSET_SCAL_WRITE(file, path, name, v, units, t, mode);

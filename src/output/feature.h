@@ -77,6 +77,10 @@ bool OUTPUT_TIME_CHECK(int n);
 // Prints the output banner once per call chain (done false -> printed, done set true).
 void OUTPUT_BANNER(bool& done, double t);
 
+// Cell modes of the solution datasets (`option` below).
+inline constexpr int kWet = 0;  // wet cells carry their values, dry ones the null value
+inline constexpr int kAll = 1;  // every active cell carries its value
+
 // PLOV solution datasets: append one time step of a dataset over the computational cells,
 // written in the numbering of the grid file. Cell mode 1: every active cell carries its
 // value; otherwise only wet cells do. Time in hours.

@@ -42,9 +42,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kWet = 0;  // cell mode: wet cells carry their values, dry ones the null value
-constexpr int kAll = 1;  // cell mode: every active cell carries its value
-
 // Scratch arrays of the output, sized once to the cells and reused by every call.
 struct OutputScratch {
   Array1<float> s;       // scalar
@@ -385,14 +382,14 @@ void wind_group(OutputCall& c) {
 // (cell, layer) array, and class k of layer l of a (cell, class, layer) array, are gathered into
 // the scalar scratch: these arrays keep the layers of a cell together, while a dataset takes one
 // class or layer over the cells.
-const Array1<float>& column(const ClassArray<float>& a, int k) { return a.column(k); }
-const Array1<float>& column(const Array2<float>& a, int k) {
+const Array1<float>& scratch_column(const ClassArray<float>& a, int k) { return a.column(k); }
+const Array1<float>& scratch_column(const Array2<float>& a, int k) {
   const int n = std::min(a.size(1), scratch.s.size());
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) scratch.s(i) = a(i, k);
   return scratch.s;
 }
-const Array1<float>& column(const Array3<float>& a, int k, int l) {
+const Array1<float>& scratch_column(const Array3<float>& a, int k, int l) {
   const int n = std::min(a.size(1), scratch.s.size());
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) scratch.s(i) = a(i, k, l);
@@ -491,15 +488,16 @@ void sediment_mix_group(OutputCall& c) {
   const auto& sd = sed_def;
   for (int k = 1; k <= sd.nsed; ++k) {
     const std::string label = class_label(k);
-    c.scal(("Concentration_" + label).c_str(), column(sd.Ctk, k), "kg/m^3", kWet);
+    c.scal(("Concentration_" + label).c_str(), scratch_column(sd.Ctk, k), "kg/m^3", kWet);
     if (sd.isedmodel != 3)
-      c.scal(("Capacity_" + label).c_str(), column(sd.Ctkstar, k), "kg/m^3", kWet);
+      c.scal(("Capacity_" + label).c_str(), scratch_column(sd.Ctkstar, k), "kg/m^3", kWet);
   }
   for (int l = 1; l <= sd.nlay; ++l) {
     const std::string layer = fmt::format(" ({})", l);
-    c.scal(("Thickness" + layer).c_str(), column(sd.db, l), "m", kAll);
+    c.scal(("Thickness" + layer).c_str(), scratch_column(sd.db, l), "m", kAll);
     for (int k = 1; k <= sd.nsed; ++k)
-      c.scal(("Fraction_" + class_label(k) + layer).c_str(), column(sd.pbk, k, l), "none", kAll);
+      c.scal(("Fraction_" + class_label(k) + layer).c_str(), scratch_column(sd.pbk, k, l), "none",
+             kAll);
   }
 }
 

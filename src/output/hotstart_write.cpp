@@ -34,13 +34,13 @@ Array1<float> hot_work;
 // Class j of a cell-by-class array is one cell vector and is written as it is; column
 // (:, j) of a cell-by-layer array, or (:, j, k) of a cell-class-layer array, is copied into the
 // work array.
-const Array1<float>& column(const ClassArray<float>& a, int j) { return a.column(j); }
-const Array1<float>& column(const Array2<float>& a, int j) {
+const Array1<float>& hot_column(const ClassArray<float>& a, int j) { return a.column(j); }
+const Array1<float>& hot_column(const Array2<float>& a, int j) {
   const int n = grid_def.ncellstot;
   for (int i = 1; i <= n; ++i) hot_work(i) = a(i, j);
   return hot_work;
 }
-const Array1<float>& column(const Array3<float>& a, int j, int k) {
+const Array1<float>& hot_column(const Array3<float>& a, int j, int k) {
   const int n = grid_def.ncellstot;
   for (int i = 1; i <= n; ++i) hot_work(i) = a(i, j, k);
   return hot_work;
@@ -61,17 +61,17 @@ void write_datasets(const std::string& file) {
     for (int i = 1; i <= n; ++i) hot_work(i) = -grid_def.zb(i);
     PLOV_DSET_SCAL_WRITE(file, path, "Depth", hot_work, "m", t, 1);
     if (s.nsed == 1) {
-      PLOV_DSET_SCAL_WRITE(file, path, "Concentration", column(s.Ctk, 1), "kg/m^3", t, 1);
+      PLOV_DSET_SCAL_WRITE(file, path, "Concentration", hot_column(s.Ctk, 1), "kg/m^3", t, 1);
     } else {
       for (int j = 1; j <= s.nsed; ++j)
-        PLOV_DSET_SCAL_WRITE(file, path, fmt::format("Concentration_{}", j), column(s.Ctk, j),
+        PLOV_DSET_SCAL_WRITE(file, path, fmt::format("Concentration_{}", j), hot_column(s.Ctk, j),
                              "kg/m^3", t, 1);
       for (int k = 1; k <= s.nlay; ++k) {
-        PLOV_DSET_SCAL_WRITE(file, path, fmt::format("Thickness ({})", k), column(s.db, k), "m", t,
-                             1);
+        PLOV_DSET_SCAL_WRITE(file, path, fmt::format("Thickness ({})", k), hot_column(s.db, k), "m",
+                             t, 1);
         for (int j = 1; j <= s.nsed; ++j)
           PLOV_DSET_SCAL_WRITE(file, path, fmt::format("Fraction_{} ({})", j, k),
-                               column(s.pbk, j, k), "none", t, 1);
+                               hot_column(s.pbk, j, k), "none", t, 1);
       }
     }
   }

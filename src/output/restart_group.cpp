@@ -264,11 +264,11 @@ std::string accumulator_property(const char* name) { return std::string("Statist
 bool belongs_to(const NamedAccumulator& a, const StatKind& k) { return a.record == &k.w; }
 
 // Write failures the library had seen when the group's write began.
-int failures_at_start = 0;
+int restart_failures_at_start = 0;
 
 [[noreturn]] void write_stop(const std::string& what, const std::string& file) {
   plov_write_stop("ERROR: COULD NOT CREATE DATASET - " + std::string(kGroup) + "/" + what, file,
-                  failures_at_start);
+                  restart_failures_at_start);
 }
 
 // What the restore and the question whether the group carries the statistics share: the group
@@ -420,7 +420,7 @@ void apply_statistics(const StatRestore& s) {
 
 void restart_group_write(const std::string& file) {
   const auto& r = run_def;
-  failures_at_start = plov::pvGetWriteFailures(nullptr);
+  restart_failures_at_start = plov::pvGetWriteFailures(nullptr);
   Handles h;
   if (plov::pvOpenFile(file.c_str(), &h.file, false) < 0) write_stop("", file);
   if (plov::pvCreateGenericGroup(h.file, kGroup, &h.group) < 0) write_stop("", file);
@@ -478,7 +478,7 @@ void restart_group_write(const std::string& file) {
   h.group = -1;
   if (plov::pvCloseFile(h.file) < 0) st = -1;
   h.file = -1;
-  if (st < 0 || plov::pvGetWriteFailures(nullptr) > failures_at_start) write_stop("", file);
+  if (st < 0 || plov::pvGetWriteFailures(nullptr) > restart_failures_at_start) write_stop("", file);
 }
 
 bool restart_group_holds_statistics(const std::string& file) {

@@ -29,7 +29,9 @@
 #include "output/out_def.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
+#include "util/string_lib.h"
 
 namespace zor {
 
@@ -37,7 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float kDegToRad = 0.017453292f;
 constexpr int kMaxValuesPerLine = 255;
 constexpr double kTimeTolerance = 0.5;  // s
 
@@ -57,7 +58,7 @@ struct SaveptScratch {
       if (a->size() != n) a->resize(n);
   }
 };
-SaveptScratch scratch;
+SaveptScratch savept_scratch;
 
 std::function<std::tm()> clock_fn;
 
@@ -69,22 +70,17 @@ std::tm local_now() {
   return tm;
 }
 
-std::string trim_right(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
 std::string key(const char* k) { return fmt::format("{:<20}", k); }
 
-std::string base_name() { return run_def.flowpath + run_def.flowname; }
+std::string run_base_name() { return run_def.flowpath + run_def.flowname; }
 
-std::ofstream open_or_stop(const std::string& file, std::ios::openmode mode) {
+std::ofstream open_savept_or_stop(const std::string& file, std::ios::openmode mode) {
   std::ofstream out(file, mode);
   if (!out) fatal_stop({"ERROR: Could not open the save-point file " + file});
   return out;
 }
 
-void close_or_stop(std::ofstream& out, const std::string& file) {
+void close_savept_or_stop(std::ofstream& out, const std::string& file) {
   out.close();
   if (out.fail()) fatal_stop({"ERROR: Could not write the save-point file " + file});
 }
@@ -92,17 +88,17 @@ void close_or_stop(std::ofstream& out, const std::string& file) {
 void create_variable_file(int g, int j) {
   auto& grp = out_def.saveptgrp(g);
   const std::string& file = grp.files(j);
-  auto out = open_or_stop(file, std::ios::out | std::ios::trunc);
+  auto out = open_savept_or_stop(file, std::ios::out | std::ios::trunc);
   SAVEPT_HEADER(out, grp.npts, g, j);
-  close_or_stop(out, file);
+  close_savept_or_stop(out, file);
 }
 
 // Writes the index file anew; with create, also the variable files of the groups that are on.
 void write_index(const std::string& index, bool create) {
   auto& od = out_def;
-  auto idx = open_or_stop(index, std::ios::out | std::ios::trunc);
+  auto idx = open_savept_or_stop(index, std::ios::out | std::ios::trunc);
   idx << "ZOR_FLOW_SAVE_PTS_FILENAMES\n"
-      << key("SAVE_POINT_LABEL") << '"' << trim_right(od.saveptlabel) << "\"\n";
+      << key("SAVE_POINT_LABEL") << '"' << trimmed(od.saveptlabel) << "\"\n";
   for (int g = 1; g <= kNumSaveptGroups; ++g) {
     const auto& grp = od.saveptgrp(g);
     if (!grp.on) continue;
@@ -111,7 +107,7 @@ void write_index(const std::string& index, bool create) {
       if (create) create_variable_file(g, j);
     }
   }
-  close_or_stop(idx, index);
+  close_savept_or_stop(idx, index);
 }
 
 // Nearest computational cell to (px, py); of equally near cells the lowest number. Distances
@@ -195,7 +191,7 @@ void rotate(const Array1<float>& x, const Array1<float>& y, Array1<float>& gx, A
 void append_line(int g, int j, const Array1<float>& a, const Array1<float>* b) {
   const auto& grp = out_def.saveptgrp(g);
   const std::string& file = grp.files(j);
-  auto out = open_or_stop(file, std::ios::out | std::ios::app);
+  auto out = open_savept_or_stop(file, std::ios::out | std::ios::app);
   std::string line = " " + fmt_F(run_def.timehrs, 10, 4);
   int count = 0;
   auto put = [&](float v) {
@@ -214,7 +210,7 @@ void append_line(int g, int j, const Array1<float>& a, const Array1<float>* b) {
     if (b != nullptr) put((*b)(c));
   }
   out << line << '\n';
-  close_or_stop(out, file);
+  close_savept_or_stop(out, file);
 }
 
 }  // namespace
@@ -225,25 +221,25 @@ void SAVEPT_HEADER(std::ostream& out, int npts, int g, int j) {
   const auto& grp = out_def.saveptgrp(g);
   const auto& r = run_def;
   const std::tm now = local_now();
-  out << key("SAVE_POINT_OUTPUT") << trim_right(grp.varnames(j)) << '\n';
+  out << key("SAVE_POINT_OUTPUT") << trimmed(grp.varnames(j)) << '\n';
   out << key("REFERENCE_TIME")
       << fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:00 UTC", r.iyrstart, r.imostart,
                      r.idaystart, r.ihrstart, r.iminstart)
       << '\n';
-  out << key("SAVE_POINT_LABEL") << '"' << trim_right(out_def.saveptlabel) << "\"\n";
+  out << key("SAVE_POINT_LABEL") << '"' << trimmed(out_def.saveptlabel) << "\"\n";
   out << key("CREATION_DATE")
       << fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}", now.tm_year + 1900, now.tm_mon + 1,
                      now.tm_mday, now.tm_hour, now.tm_min)
       << '\n';
   out << "ZOR_VERSION" << std::string(8, ' ') << fmt_F(r.version, 5, 2) << '.'
       << fmt::format("{:02d}", r.revision) << '\n';
-  out << key("HORIZ_PROJECTION") << trim_right(grid_def.hprojstr) << '\n';
-  out << key("VERT_DATUM") << trim_right(grid_def.vprojstr) << '\n';
+  out << key("HORIZ_PROJECTION") << trimmed(grid_def.hprojstr) << '\n';
+  out << key("VERT_DATUM") << trimmed(grid_def.vprojstr) << '\n';
   out << key("TIME_UNITS") << "hrs\n";
   out << key("OUTPUT_UNITS") << fmt::format("{:<10}", grp.varunits(j)) << '\n';
   out << key("NUMBER_POINTS") << npts << '\n';
   out << " \nNAME_BEGIN\n";
-  for (int l = 1; l <= npts; ++l) out << "  " << trim_right(grp.ptnames(l)) << '\n';
+  for (int l = 1; l <= npts; ++l) out << "  " << trimmed(grp.ptnames(l)) << '\n';
   out << "NAME_END\n \nXY_BEGIN\n";
   for (int l = 1; l <= npts; ++l)
     out << "  " << fmt_F(grp.x(l), 12, 4) << ' ' << fmt_F(grp.y(l), 12, 4) << '\n';
@@ -254,14 +250,14 @@ void SAVEPT_HEADER(std::ostream& out, int npts, int g, int j) {
 
 void SAVEPT_INIT() {
   auto& od = out_def;
-  const std::string index = base_name() + ".spx";
+  const std::string index = run_base_name() + ".spx";
   for (int g = 1; g <= kNumSaveptGroups; ++g) {
     auto& grp = od.saveptgrp(g);
     grp.units.resize(grp.nvar);
     grp.files.resize(grp.nvar);
     for (int j = 1; j <= grp.nvar; ++j) {
       grp.units(j) = 50 + j * g;
-      grp.files(j) = base_name() + "_" + trim_right(grp.varnames(j)) + ".sp";
+      grp.files(j) = run_base_name() + "_" + trimmed(grp.varnames(j)) + ".sp";
     }
     if (!grp.on) grp.interval = -1.0f;
     grp.lastout = -1;
@@ -311,12 +307,12 @@ void SAVEPT_INIT() {
       double dist = 0.0;
       const int d = nearest_cell(grp.x(l), grp.y(l), dist);
       if (d < 1)
-        fatal_stop({"ERROR: Save point " + trim_right(grp.ptnames(l)) +
+        fatal_stop({"ERROR: Save point " + trimmed(grp.ptnames(l)) +
                     " cannot be tied to a cell: the grid has no computational cells"});
       if (outside_grid(grp.x(l), grp.y(l), d))
         warn({fmt::format("WARNING: Save point {} at x = {:.4f}, y = {:.4f} lies outside the "
                           "grid's extent",
-                          trim_right(grp.ptnames(l)), grp.x(l), grp.y(l)),
+                          trimmed(grp.ptnames(l)), grp.x(l), grp.y(l)),
               fmt::format("         Its values are taken from the nearest cell, {}, {:.1f} m away",
                           d, dist)});
       const int e = grp.ids(l);
@@ -345,7 +341,7 @@ void SAVEPT_WRITE() {
   if (!any) return;
 
   const int n = grid_def.ncellstot;
-  scratch.size_to(n);
+  savept_scratch.size_to(n);
   const float a = grid_def.gridangle * kDegToRad;
   const float c = std::cos(a), s = std::sin(a);
   const auto& f = flow_def;
@@ -354,22 +350,22 @@ void SAVEPT_WRITE() {
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= n; ++i) {
       const float lx = f.u(i) - f.us(i), ly = f.v(i) - f.vs(i);
-      scratch.ux(i) = c * lx - s * ly;
-      scratch.uy(i) = s * lx + c * ly;
-      scratch.qx(i) = f.h(i) * scratch.ux(i);
-      scratch.qy(i) = f.h(i) * scratch.uy(i);
+      savept_scratch.ux(i) = c * lx - s * ly;
+      savept_scratch.uy(i) = s * lx + c * ly;
+      savept_scratch.qx(i) = f.h(i) * savept_scratch.ux(i);
+      savept_scratch.qy(i) = f.h(i) * savept_scratch.uy(i);
     }
     append_line(kHydro, 1, f.eta, nullptr);
-    append_line(kHydro, 2, scratch.ux, &scratch.uy);
-    append_line(kHydro, 3, scratch.qx, &scratch.qy);
+    append_line(kHydro, 2, savept_scratch.ux, &savept_scratch.uy);
+    append_line(kHydro, 3, savept_scratch.qx, &savept_scratch.qy);
   }
   if (due[kSediment] && sed_def.sedtrans) {
     const auto& sd = sed_def;
 #pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; ++i) scratch.conc(i) = sd.fracsus(i) * sd.Ct(i) * f.iwet(i);
-    rotate(sd.qtx, sd.qty, scratch.tx, scratch.ty, c, s);
-    append_line(kSediment, 1, scratch.conc, nullptr);
-    append_line(kSediment, 2, scratch.tx, &scratch.ty);
+    for (int i = 1; i <= n; ++i) savept_scratch.conc(i) = sd.fracsus(i) * sd.Ct(i) * f.iwet(i);
+    rotate(sd.qtx, sd.qty, savept_scratch.tx, savept_scratch.ty, c, s);
+    append_line(kSediment, 1, savept_scratch.conc, nullptr);
+    append_line(kSediment, 2, savept_scratch.tx, &savept_scratch.ty);
   }
   if (due[kSalinity] && sal_def.saltrans) append_line(kSalinity, 1, sal_def.sal, nullptr);
   if (due[kWaves] && r.waveflag) {
@@ -377,12 +373,12 @@ void SAVEPT_WRITE() {
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= n; ++i) {
       const float lx = w.Whgt(i) * w.wunitx(i), ly = w.Whgt(i) * w.wunity(i);
-      scratch.hx(i) = c * lx - s * ly;
-      scratch.hy(i) = s * lx + c * ly;
+      savept_scratch.hx(i) = c * lx - s * ly;
+      savept_scratch.hy(i) = s * lx + c * ly;
     }
     append_line(kWaves, 1, w.Whgt, nullptr);
     append_line(kWaves, 2, w.Wper, nullptr);
-    append_line(kWaves, 3, scratch.hx, &scratch.hy);
+    append_line(kWaves, 3, savept_scratch.hx, &savept_scratch.hy);
     append_line(kWaves, 4, w.Wdiss, nullptr);
   }
 }

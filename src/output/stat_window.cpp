@@ -18,7 +18,7 @@ constexpr int kEveryActiveCell = 1;
 struct StatScratch {
   Array1<float> zeros, ones;
 };
-StatScratch scratch;
+StatScratch stat_scratch;
 
 }  // namespace
 
@@ -53,14 +53,14 @@ void stat_window_close(stat_window_type& w, const char* kind) {
 
 const Array1<float>& stat_zeros() {
   const int n = grid_def.ncellstot;
-  if (scratch.zeros.size() != n) scratch.zeros.resize(n, 0.0f);
-  return scratch.zeros;
+  if (stat_scratch.zeros.size() != n) stat_scratch.zeros.resize(n, 0.0f);
+  return stat_scratch.zeros;
 }
 
 const Array1<float>& stat_ones() {
   const int n = grid_def.ncellstot;
-  if (scratch.ones.size() != n) scratch.ones.resize(n, 1.0f);
-  return scratch.ones;
+  if (stat_scratch.ones.size() != n) stat_scratch.ones.resize(n, 1.0f);
+  return stat_scratch.ones;
 }
 
 void stat_pair_scal(const char* name, const Array1<float>& first, const Array1<float>& second,

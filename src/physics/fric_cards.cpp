@@ -75,18 +75,13 @@ int option_index(const std::string& card, const std::array<std::string_view, N>&
   return 0;
 }
 
-void onoff(bool& sw) {
-  int status = 0;
-  CARD_ONOFF(sw, status);
-}
-
 }  // namespace
 
 void FRIC_CARDS(const std::string& card, bool& found) {
   auto& fr = fric_def;
   found = true;
   if (card == "USE_WALL_FRICTION_TERMS") {
-    onoff(fr.wallfric);
+    CARD_ONOFF(fr.wallfric);
   } else if (card == "WALL_FRICTION_FACTOR") {
     fr.wallfac = card_real_value(card);
   } else if (card == "WALL_MANNINGS_N_CONSTANT") {
@@ -125,13 +120,13 @@ void FRIC_CARDS(const std::string& card, bool& found) {
   } else if (card == "BOTTOM_FRICTION_INPUT") {
     if (const int k = option_index(card, kInputWords); k > 0) fr.ifric = k;
   } else if (card == "FLOW_BBL_STREAMING") {
-    onoff(fr.bblstream);
+    CARD_ONOFF(fr.bblstream);
   } else if (is_one_of(card, {"WAVE_BOTTOM_FRICTION_COEFFICIENT", "WAVE_BOTTOM_FRICTION_COEF"})) {
     fr.fwcoef = card_real_value(card);
   } else if (is_one_of(card, {"WAVE-CURRENT_MEAN_STRESS", "WAVE_CURRENT_MEAN_STRESS"})) {
     if (const int k = option_index(card, kModelWords); k > 0) fr.iwavcur = k;
   } else if (is_one_of(card, {"BED_SLOPE_FRICTION_FACTOR", "BEDSLOPE_FRICTION_FACTOR"})) {
-    onoff(fr.bedslopefric);
+    CARD_ONOFF(fr.bedslopefric);
   } else {
     found = false;
   }

@@ -27,7 +27,7 @@ namespace {
 // flow (the constant cards refuse one too) and one that is not a number spreads through the
 // whole solution: the first cell that holds one stops the run, naming the dataset, the cell
 // (its number in the grid file) and the card that gave the dataset.
-void read_dataset(Array1<float>& values, const char* quantity) {
+void read_roughness_dataset(Array1<float>& values, const char* quantity) {
   const auto& fr = fric_def;
   const auto& g = grid_def;
   int status = 0;
@@ -91,14 +91,14 @@ void FRIC_INIT() {
   } else {
     switch (fr.ifric) {
       case 1:
-        read_dataset(fr.cfrict, "drag coefficient");
+        read_roughness_dataset(fr.cfrict, "drag coefficient");
         break;
       case 2:
-        read_dataset(fr.coefman, "Manning's n");
+        read_roughness_dataset(fr.coefman, "Manning's n");
         break;
       case 3:
         // The dataset holds roughness heights ks (m), floored at 1e-5 m; z0 = ks / 30.
-        read_dataset(fr.zrough, "roughness height");
+        read_roughness_dataset(fr.zrough, "roughness height");
         for (int i = 1; i <= nt; ++i) fr.zrough(i) = std::max(fr.zrough(i), 1.0e-5f) / 30.0f;
         break;
       default:

@@ -7,11 +7,11 @@
 #include "flow/hydro_def.h"
 #include "physics/fric_def.h"
 #include "util/gravity.h"
+#include "util/math_const.h"
 
 namespace zor {
 
 namespace {
-constexpr float kTwoPi = 6.28318531f;
 // Exponent of the depth in the Manning relation (a single-precision third).
 constexpr float kThird = 0.3333f;
 // Roughness length floor of the log law and of the wave-current formulas (m).

@@ -28,11 +28,6 @@ constexpr std::array<std::string_view, 3> kStreamWords = {"NONE", "LOG", "POWER"
 constexpr std::array<std::string_view, 2> kTransWords = {"NONE", "LINEAR"};
 constexpr std::array<std::string_view, 3> kSurfWords = {"NONE", "QUAD", "LOG"};
 
-void onoff(bool& sw) {
-  int status = 0;
-  CARD_ONOFF(sw, status);
-}
-
 // Code (from 0) of the option word on the card line in its list; a word matching no entry
 // (the comparison is case-sensitive) keeps the setting and is reported.
 template <std::size_t N>
@@ -65,12 +60,12 @@ void Q3D_CARDS(const std::string& card, bool& found) {
   auto& q = q3d_def;
   found = true;
   if (is_one_of(card, {"QUASI3D_MODE", "Q3D_MODE"})) {
-    onoff(q.q3dmode);
+    CARD_ONOFF(q.q3dmode);
   } else if (card == "QUASI3D_TO_FLOW") {
-    onoff(q.q3dtoflow);
+    CARD_ONOFF(q.q3dtoflow);
   } else if (is_one_of(card, {"QUASI3D_WAVE_CURRENT", "QUASI3D_WAVE_CURRENT_INTERACTION",
                               "WAVE_CUR_DEV_INTER"})) {
-    onoff(q.q3dwavcur);
+    CARD_ONOFF(q.q3dwavcur);
   } else if (card == "WAVE_CUR_DEV_INTER_FACTOR") {
     q.q3dwavcurfac = card_real_value(card);
     q.q3dwavcur = q.q3dwavcurfac > 1.0e-6f;
@@ -103,7 +98,7 @@ void Q3D_CARDS(const std::string& card, bool& found) {
     q.nq3dglob = std::clamp(card_int_value(card), 2, 10);
     q.q3dlayers = true;
   } else if (card == "QUASI3D_LAYERS") {
-    onoff(q.q3dlayers);
+    CARD_ONOFF(q.q3dlayers);
   } else {
     found = false;
   }

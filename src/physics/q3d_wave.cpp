@@ -13,6 +13,7 @@
 #include "physics/q3dprof_lib.h"
 #include "sediment/sed_def.h"
 #include "util/gravity.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/water_lib.h"
 #include "wind/feature.h"
@@ -21,8 +22,6 @@
 namespace zor {
 
 namespace {
-
-constexpr float kTwoPi = 6.28318531f;
 
 // Depth-mean vertical eddy viscosity of a wave-driven profile from the surface stress of cell i.
 float wave_viscosity(int i, float& tsx, float& tsy) {

@@ -27,7 +27,6 @@ namespace zor {
 
 namespace {
 
-constexpr float kKappa = 0.4f;
 constexpr float kSqrtG = 3.132092f;  // sqrt(9.81)
 
 // Bounds of the suspended adaptation coefficients.

@@ -57,8 +57,6 @@ int full_cell(int i) {
   return id.size() > 0 && i >= id.lbound() && i <= id.ubound() ? id(i) : i;
 }
 
-std::string trimmed(const std::string& s) { return std::string(trim_trailing(s)); }
-
 [[noreturn]] void composition_mode_stop(int j) {
   fatal_stop(
       {"ERROR: Could not determine bed layer composition mode for layer:", fmt::format("  {}", j)},
@@ -173,7 +171,7 @@ void store_layer(const Array2<float>& pb, int j) {
 }
 
 // Code 4: the layer's fraction list, normalised in place, in every cell (ghosts included).
-void class_fractions(int j) {
+void layer_class_fractions(int j) {
   auto& s = sed_def;
   auto& frac = s.bedlay(j).frac;
   double sum = 0.0;
@@ -224,7 +222,7 @@ void layer_composition(int j, LayerDiameters& dd, Array2<float>& pb) {
     }
     case 4:
       output_percentiles({35, 50, 90});
-      class_fractions(j);
+      layer_class_fractions(j);
       break;
     case 5:  // read for all layers before the loop
       output_percentiles({35, 50, 90});

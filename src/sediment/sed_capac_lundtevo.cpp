@@ -28,19 +28,13 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "sediment/feature.h"
+#include "sediment/sed_lib.h"
 #include "sediment/sedform_lundtevo.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "wave/break_fraction.h"
 
 namespace zor {
-
-namespace {
-
-// Breaker index of the fraction of breaking waves.
-constexpr float kBreakerIndex = 0.78f;
-constexpr float kSqrt2 = 1.4142135f;
-
-}  // namespace
 
 void SEDCAPAC_LUNDTEVO() {
   auto& s = sed_def;

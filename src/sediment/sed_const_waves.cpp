@@ -13,16 +13,14 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 
 namespace zor {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDegToRad = 0.017453292f;
-// Depth-limited breaking: no wave higher than this fraction of the depth.
-constexpr float kBreakerIndex = 0.78f;
 // Largest kh used: sinh(20) ~ 2.4e8, so deeper water gives an orbital velocity of ~0.
 constexpr float kMaxKh = 20.0f;
 

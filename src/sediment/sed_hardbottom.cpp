@@ -32,7 +32,7 @@ constexpr float kAboveBedTolerance = 0.001f;
 
 bool is_null(float depth) { return std::fabs(depth + 999.0f) < 1.0e-3f; }
 
-std::string trimmed(std::string s) {
+std::string trimmed_both_ends(std::string s) {
   s.erase(0, s.find_first_not_of(' '));
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
@@ -57,8 +57,8 @@ struct HardBottomFile {
 [[noreturn]] void not_found_stop(HardBottomFile& f) {
   f.close();
   const auto& s = sed_def;
-  fatal_stop({"ERROR: Could not find hardbottom dataset: ", " File: " + trimmed(s.hbfile),
-              " Path: " + trimmed(s.hbpath)},
+  fatal_stop({"ERROR: Could not find hardbottom dataset: ", " File: " + trimmed_both_ends(s.hbfile),
+              " Path: " + trimmed_both_ends(s.hbpath)},
              ToDiag::no);
 }
 

@@ -42,7 +42,7 @@ namespace {
 constexpr float kMinUnitDischarge = 1e-5f;
 // Smallest top-layer fraction of a class a ghost's potential capacity is scaled up by; below
 // it the class is taken as absent and its potential capacity as 0.
-constexpr float kMinFraction = 1e-6f;
+constexpr float kMinTopLayerFraction = 1e-6f;
 
 float unit_discharge(int i) { return std::max(flow_def.h(i) * flow_def.uv(i), kMinUnitDischarge); }
 
@@ -165,7 +165,7 @@ double spread_over_faces(int j) {
       const float C = static_cast<float>(s.sedbndrate(j, ks) / (L * hU));
       const float p_i = pbk(i, ks, 1);
       Ctkstar(g, ks) = C;
-      CtstarP(g, ks) = p_i >= kMinFraction ? C / p_i : 0.0f;
+      CtstarP(g, ks) = p_i >= kMinTopLayerFraction ? C / p_i : 0.0f;
       carried += static_cast<double>(h(i)) * uv(i) * ds(i, k) * C;
     }
   }

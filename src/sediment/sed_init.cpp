@@ -24,13 +24,12 @@
 #include "sediment/sed_lib.h"
 #include "structures/feature.h"
 #include "util/gravity.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 
 namespace zor {
 
 namespace {
-
-constexpr float kDegToRad = 0.017453292f;
 
 // Adaptation methods of the total load that keep a length per cell.
 constexpr int kSpatialLength = 3;
@@ -223,7 +222,7 @@ void wave_transport() {
 
 // The total-load correction factors start at the constant factor; the
 // profile modes need the table of suspended-load profile integrals.
-void total_load_correction() {
+void init_total_load_correction() {
   auto& s = sed_def;
   for (auto* a : {&s.btk, &s.btk1}) a->resize(cells(), s.nsed, s.tlcorrconst);
   if (run_def.ntlev == 2) s.btk2.resize(cells(), s.nsed, s.tlcorrconst);
@@ -276,7 +275,7 @@ void SED_INIT() {
   wave_transport();
   s.awatrg = s.awatanabe / hydro_def.rhow / kGrav;
   SED_SOURCES_READ();
-  total_load_correction();
+  init_total_load_correction();
   mixing();
   // The bed set-up's per-cell work arrays went with it; the percentile diameters each layer's
   // datasets gave (dcells) stay with the layers.

@@ -11,6 +11,11 @@
 
 namespace zor {
 
+// von Karman's constant.
+inline constexpr float kKappa = 0.4f;
+// Breaker index: depth-limited waves are no higher than this fraction of the depth.
+inline constexpr float kBreakerIndex = 0.78f;
+
 // Brings sedclass to nsed rows: the first rows keep all their contents, added rows take the
 // defaults of sed_class_type (no rows for nsed <= 0).
 void SED_SIZECLASS_RESIZE();

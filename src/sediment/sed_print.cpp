@@ -38,7 +38,6 @@ std::string F(double v, int w, int d) {
 }
 std::string I(long long v, int w) { return fmt_I(v, w); }
 
-std::string trimmed(const std::string& s) { return std::string(trim_trailing(s)); }
 std::string word(std::string_view w) { return trimmed(std::string(w)); }
 
 // Element k of a per-class array, NaN (printed as asterisks) where the array does not reach.

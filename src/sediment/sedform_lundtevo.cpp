@@ -4,15 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sediment/sed_lib.h"
+#include "util/math_const.h"
+
 namespace zor {
 
 namespace {
 
 constexpr float kG = 9.81f;
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kKappa = 0.4f;
-constexpr float kSqrt2 = 1.4142135f;
 // Friction factors never exceed this.
 constexpr float kMaxFriction = 0.3f;
 // Thresholds of motion: a stress at or below this fraction of the critical stress moves nothing.

@@ -37,6 +37,11 @@ void CARD_VALUE_UNITS(const CardFileState& cf, std::string_view defunits, std::s
 // ("WARNING: Invalid value for card" ... "Value must be either ON or OFF"). On -1 and -2 the
 // switch keeps its value and the warning goes to the console.
 void CARD_ONOFF(bool& sw, int& status);
+// The same for a reader that acts on no status (the warning has gone to the console).
+inline void CARD_ONOFF(bool& sw) {
+  int status = 0;
+  CARD_ONOFF(sw, status);
+}
 
 // Card line "CARD file [path]" or "CARD path". A word without extension is a dataset path in
 // `deffile` (file := deffile, path := word; no existence test). For a file with the extension

@@ -4,13 +4,10 @@
 #include <cmath>
 
 #include "util/feature.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 
 namespace zor {
-
-namespace {
-constexpr float kPi = 3.1415927f;
-}
 
 void set_model_time_units(std::int64_t units) {
   auto& r = run_def;

@@ -6,12 +6,12 @@
 #include <numbers>
 
 #include "base/console.h"
+#include "util/math_const.h"
 
 namespace zor {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kSqrtPi = 1.7724538509055160273;
 constexpr double kEulerGamma = 0.57721566490153286061;
 
@@ -220,7 +220,7 @@ void SECANT_SOLVE(const std::function<double(double)>& f, double target, std::ar
 double LOGNORMAL_PDF(double x, double mu, double sigma) {
   if (x <= 0.0) return 0.0;
   const double z = (std::log(x) - mu) / sigma;
-  return std::exp(-0.5 * z * z) / (x * sigma * std::sqrt(2.0 * kPi));
+  return std::exp(-0.5 * z * z) / (x * sigma * std::sqrt(2.0 * kPiD));
 }
 
 double LOGNORMAL_QUANTILE(double p, double mu, double sigma) {
@@ -238,7 +238,7 @@ double ERF_INVERSE(double a) {
   const double b = std::fabs(a);
   const double one_minus_b = 1.0 - b;  // exact for b >= 0.5
   const double l = std::log(one_minus_b * (1.0 + b));
-  const double q = 2.0 / (kPi * 0.140012) + 0.5 * l;
+  const double q = 2.0 / (kPiD * 0.140012) + 0.5 * l;
   double x = std::sqrt(std::sqrt(q * q - l / 0.140012) - q);
   for (int it = 0; it < 4; ++it) {
     const double deriv = 2.0 / kSqrtPi * std::exp(-x * x);
@@ -272,7 +272,7 @@ double BETA_FUNCTION(double a, double b) {
 std::complex<double> COMPLEX_EXPINT(double x) {
   if (x == 0.0) return {1e30, 0.0};
   if (x > 0.0) return {e1_pos(x), 0.0};
-  return {-ei_pos(-x), -kPi};
+  return {-ei_pos(-x), -kPiD};
 }
 
 // Off the real axis: the series E1(z) = -gamma - log z - sum_{k>=1} (-z)^k / (k k!) where it

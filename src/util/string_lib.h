@@ -44,5 +44,7 @@ void STRIP_QUOTES(std::string& text);
 
 // The text without its trailing blanks.
 std::string_view trim_trailing(std::string_view text);
+// The same as a string of its own.
+inline std::string trimmed(const std::string& text) { return std::string(trim_trailing(text)); }
 
 }  // namespace zor

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "util/math_const.h"
 #include "util/string_lib.h"
 
 namespace zor {
@@ -22,7 +23,6 @@ struct UnitDef {
   double shift = 0.0;
 };
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kLb = 0.45359237;                         // kg
 constexpr double kOz = kLb / 16.0;                         // kg (avoirdupois ounce)
 constexpr double kInch = 0.0254;                           // m
@@ -39,7 +39,7 @@ constexpr double kShortTon = 2000.0 * kLb;                 // kg (US ton)
 // Names are written in lower case: lookups lower-case the given word.
 const UnitDef kUnits[] = {
     {kUnitAngle, 1, {"rad"}, 1.0},
-    {kUnitAngle, 2, {"deg", DEG}, kPi / 180.0},
+    {kUnitAngle, 2, {"deg", DEG}, kPiD / 180.0},
 
     {kUnitTime, 1, {"s", "sec"}, 1.0},
     {kUnitTime, 2, {"min", "minute", "minutes"}, 60.0},

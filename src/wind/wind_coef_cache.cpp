@@ -47,7 +47,7 @@ constexpr std::size_t kHeadBytes = (kFrame + 4) + (kFrame + 16) + (kFrame + 8);
 constexpr std::size_t kCellBytes = (kFrame + 8) + (kFrame + 16);
 constexpr std::size_t kTailBytes = kFrame + 8;
 
-std::size_t file_bytes(int ncellstot) {
+std::size_t cache_file_bytes(int ncellstot) {
   return kHeadBytes + kCellBytes * static_cast<std::size_t>(ncellstot) + kTailBytes;
 }
 
@@ -146,7 +146,7 @@ bool wind_coef_cache_read(const std::filesystem::path& file, const WindCoefKey& 
         n[0], n[1], n[2], n[3], key.ncells, key.ncellstot, key.niwnd, key.njwnd);
     return false;
   }
-  const std::size_t want = file_bytes(key.ncellstot);
+  const std::size_t want = cache_file_bytes(key.ncellstot);
   if (b.size() != want) {
     why = fmt::format("it has {} bytes, its sizes need {} ({})", b.size(), want,
                       b.size() < want ? "cut short" : "too long");
@@ -194,7 +194,7 @@ bool wind_coef_cache_write(const std::filesystem::path& file, const WindCoefKey&
       return false;
     }
   std::vector<unsigned char> b, rec;
-  b.reserve(file_bytes(key.ncellstot));
+  b.reserve(cache_file_bytes(key.ncellstot));
   rec.clear();
   put_le(rec, static_cast<std::int32_t>(kWindCoefVersion));
   put_record(b, rec);

@@ -15,7 +15,6 @@ namespace zor {
 
 namespace {
 
-std::string trimmed(const std::string& s) { return std::string(trim_trailing(s)); }
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 std::string frame_line(int windframe) {

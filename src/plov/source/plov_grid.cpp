@@ -32,10 +32,6 @@ constexpr const char* kNumK = "NumK";
 constexpr const char* kExtrudelayers = "Extrudelayers";
 constexpr const char* kExtrudevals = "Extrudevals";
 
-int write_int(hid_t grid, const char* name, int value) {
-  return pvpWriteAttributeInt(grid, name, 1, &value);
-}
-
 // An integer attribute whose value must lie in lo..hi (else code, nothing written).
 int write_ranged(hid_t grid, const char* name, int value, int lo, int hi, int code) {
   if (value < lo || value > hi) {
@@ -44,18 +40,6 @@ int write_ranged(hid_t grid, const char* name, int value, int lo, int hi, int co
     return code;
   }
   return write_int(grid, name, value);
-}
-
-int write_double(hid_t grid, const char* name, double value) {
-  return pvpWriteAttributeDouble(grid, name, 1, &value);
-}
-
-int read_int(hid_t grid, const char* name, int* value) {
-  return pvpReadAttributeInt(grid, name, 1, value);
-}
-
-int read_double(hid_t grid, const char* name, double* value) {
-  return pvpReadAttributeDouble(grid, name, 1, value);
 }
 
 int attribute_exists(hid_t grid, const char* name, unsigned char* exists) {

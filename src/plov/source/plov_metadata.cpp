@@ -160,7 +160,7 @@ std::string start_date_text(::hid_t md) {
 }
 
 // Copies the composed text into a buffer the caller frees with std::free.
-int hand_over(const std::string& composed, char** text) {
+int hand_over_text(const std::string& composed, char** text) {
   if (!text) return 1;
   char* buf = static_cast<char*>(std::malloc(composed.size() + 1));
   if (!buf) return PV_ERROR_INTERNAL;
@@ -174,7 +174,7 @@ int part_text(hid_t metadata, const char* name, std::string (*compose)(::hid_t),
   if (text) *text = nullptr;
   GroupId g(H5Gopen2(metadata, name, H5P_DEFAULT));
   if (!g.ok()) return static_cast<int>(g.get());
-  return hand_over(compose(g), text);
+  return hand_over_text(compose(g), text);
 }
 
 }  // namespace
@@ -204,7 +204,7 @@ int pvGetMetadataText(hid_t loc, char** text) {
   }
   std::string out;
   element(out, "metadata", inner);
-  return hand_over(out, text);
+  return hand_over_text(out, text);
 }
 
 int pvGetMetadataProfileText(hid_t metadata, char** text) {

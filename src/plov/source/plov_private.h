@@ -104,8 +104,27 @@ int pvpWriteAttributeString(hid_t loc, const char* name, const char* text);
 int pvpWriteAttributeInt(hid_t loc, const char* name, int n, const int* values);
 int pvpWriteAttributeFloat(hid_t loc, const char* name, int n, const float* values);
 int pvpWriteAttributeDouble(hid_t loc, const char* name, int n, const double* values);
+// Attributes of one value.
+inline int read_int(hid_t loc, const char* name, int* value) {
+  return pvpReadAttributeInt(loc, name, 1, value);
+}
+inline int read_double(hid_t loc, const char* name, double* value) {
+  return pvpReadAttributeDouble(loc, name, 1, value);
+}
+inline int write_int(hid_t loc, const char* name, int value) {
+  return pvpWriteAttributeInt(loc, name, 1, &value);
+}
+inline int write_double(hid_t loc, const char* name, double value) {
+  return pvpWriteAttributeDouble(loc, name, 1, &value);
+}
 
 // ---- Dataspaces ----
+// Number of points of a selection or dataspace of the given extents.
+inline pvsize_t product(const pvsize_t* v, int n) {
+  pvsize_t p = 1;
+  for (int i = 0; i < n; ++i) p *= v[i];
+  return p;
+}
 int pvpGetSimpleDataspaceInfo(hid_t space, int* rank, std::vector<pvsize_t>* dims,
                               std::vector<pvsize_t>* maxdims);
 int pvpGetSimpleDataspaceInfoFromName(hid_t loc, const char* name, int* rank,

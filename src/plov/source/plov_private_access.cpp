@@ -59,12 +59,6 @@ int dset_shape(::hid_t dset, int* rank, std::vector<pvsize_t>* dims, std::vector
   return 0;
 }
 
-pvsize_t product(const pvsize_t* v, int n) {
-  pvsize_t p = 1;
-  for (int i = 0; i < n; ++i) p *= v[i];
-  return p;
-}
-
 }  // namespace
 
 // Reads the union of nblocks blocks (rank start/count values per block, block-major) of a

@@ -8,17 +8,6 @@
 
 namespace plov {
 
-namespace {
-int read_int(hid_t g, const char* name, int* v) { return pvpReadAttributeInt(g, name, 1, v); }
-int read_double(hid_t g, const char* name, double* v) {
-  return pvpReadAttributeDouble(g, name, 1, v);
-}
-int write_int(hid_t g, const char* name, int v) { return pvpWriteAttributeInt(g, name, 1, &v); }
-int write_double(hid_t g, const char* name, double v) {
-  return pvpWriteAttributeDouble(g, name, 1, &v);
-}
-}  // namespace
-
 int pvReadCoordVersion(hid_t group, int* version) {
   int v = 0;
   if (pvpReadAttributeInt(group, "Version", 1, &v) < 0) v = 1;

@@ -23,7 +23,7 @@ bool has_indices(hid_t g) { return DsetId(open_dset_quiet(g, "Indices")).ok(); }
 
 // Stored shape of a dataset of the group (no NumTimes cap); -4304 when it is missing or not
 // of the given rank.
-int stored_shape(hid_t g, const char* name, int rank, std::vector<pvsize_t>* dims) {
+int stored_shape_quiet(hid_t g, const char* name, int rank, std::vector<pvsize_t>* dims) {
   DsetId d(open_dset_quiet(g, name));
   if (!d.ok()) return PV_ERROR_DATASET;
   SpaceId space(H5Dget_space(d));
@@ -68,7 +68,7 @@ int read_record(hid_t g, int64_t index, int n, int ncomp, hid_t mem, int type_cl
   const int rank = vector ? 3 : 2;
   const pvsize_t nc = vector ? static_cast<pvsize_t>(ncomp) : 1;
   std::vector<pvsize_t> dims;
-  if (stored_shape(g, "Values", rank, &dims) < 0) return PV_ERROR_DATASET;
+  if (stored_shape_quiet(g, "Values", rank, &dims) < 0) return PV_ERROR_DATASET;
   if (vector && dims[2] != nc) return PV_ERROR_DATASET;
   const pvsize_t row = static_cast<pvsize_t>(index - 1);
   if (row >= dims[0]) return PV_ERROR_OUT_OF_RANGE;
@@ -79,7 +79,7 @@ int read_record(hid_t g, int64_t index, int n, int ncomp, hid_t mem, int type_cl
     return pvpReadBlocks(g, "Values", rank, type_class, mem, 1, start, count, out);
   }
   std::vector<pvsize_t> idims;
-  if (stored_shape(g, "Indices", 2, &idims) < 0 || idims[1] != dims[1] || row >= idims[0])
+  if (stored_shape_quiet(g, "Indices", 2, &idims) < 0 || idims[1] != dims[1] || row >= idims[0])
     return PV_ERROR_DATASET;
   // First pass: every location the row names must lie within the output.
   int st = for_index_blocks(g, row, dims[1], [&](pvsize_t, pvsize_t w, std::vector<int>& idx) {
@@ -115,7 +115,7 @@ int read_across(hid_t g, int location, int64_t first, int count, int ncomp, hid_
   const int rank = vector ? 3 : 2;
   const pvsize_t nc = vector ? static_cast<pvsize_t>(ncomp) : 1;
   std::vector<pvsize_t> dims;
-  if (stored_shape(g, "Values", rank, &dims) < 0) return PV_ERROR_DATASET;
+  if (stored_shape_quiet(g, "Values", rank, &dims) < 0) return PV_ERROR_DATASET;
   if (vector && dims[2] != nc) return PV_ERROR_DATASET;
   pvsize_t column = static_cast<pvsize_t>(location - 1);
   if (has_indices(g)) {
@@ -179,7 +179,7 @@ int copy_units(hid_t g, const char* attr, size_t limit, char* text, int capacity
 int pvGetDatasetNumTimes(hid_t group, int* count) {
   if (!is_dataset_group(group)) return PV_ERROR_DATASET;
   std::vector<pvsize_t> dims;
-  if (stored_shape(group, "Times", 1, &dims) < 0) return PV_ERROR_DATASET;
+  if (stored_shape_quiet(group, "Times", 1, &dims) < 0) return PV_ERROR_DATASET;
   int n = -1;
   int st = pvtReadNumTimes(group, &n);
   if (count) *count = n >= 0 ? n : static_cast<int>(dims[0]);
@@ -205,18 +205,18 @@ int pvSetDatasetNumTimes(hid_t group, int n) {
 int pvGetDatasetNumValues(hid_t group, int* count) {
   std::vector<pvsize_t> dims;
   if (is_vector(group)) {
-    if (stored_shape(group, "Values", 3, &dims) < 0) return PV_ERROR_DATASET;
+    if (stored_shape_quiet(group, "Values", 3, &dims) < 0) return PV_ERROR_DATASET;
     if (count) *count = static_cast<int>(dims[1]);
     return 1;
   }
   if (!is_scalar(group)) return PV_ERROR_DATASET;
-  if (stored_shape(group, "Values", 2, &dims) < 0) return PV_ERROR_DATASET;
+  if (stored_shape_quiet(group, "Values", 2, &dims) < 0) return PV_ERROR_DATASET;
   if (!has_indices(group)) {
     if (count) *count = static_cast<int>(dims[1]);
     return 1;
   }
   std::vector<pvsize_t> idims;
-  if (stored_shape(group, "Indices", 2, &idims) < 0 || idims[0] < 1) return PV_ERROR_DATASET;
+  if (stored_shape_quiet(group, "Indices", 2, &idims) < 0 || idims[0] < 1) return PV_ERROR_DATASET;
   int used = 0;
   int st = for_index_blocks(group, 0, idims[1], [&](pvsize_t, pvsize_t w, std::vector<int>& idx) {
     for (pvsize_t j = 0; j < w; ++j) used += idx[j] != -1;
@@ -230,7 +230,7 @@ int pvGetDatasetNumValues(hid_t group, int* count) {
 int pvGetDatasetNumComponents(hid_t group, int* count) {
   if (!is_vector(group)) return PV_ERROR_DATASET;
   std::vector<pvsize_t> dims;
-  if (stored_shape(group, "Values", 3, &dims) < 0) return PV_ERROR_DATASET;
+  if (stored_shape_quiet(group, "Values", 3, &dims) < 0) return PV_ERROR_DATASET;
   if (count) *count = static_cast<int>(dims[2]);
   return 1;
 }
@@ -242,7 +242,7 @@ int pvGetDatasetNumActive(hid_t group, int* count) {
     return 1;
   }
   std::vector<pvsize_t> dims;
-  if (stored_shape(group, "Active", 2, &dims) < 0) return PV_ERROR_DATASET;
+  if (stored_shape_quiet(group, "Active", 2, &dims) < 0) return PV_ERROR_DATASET;
   if (count) *count = static_cast<int>(dims[1]);
   return 1;
 }
@@ -287,7 +287,7 @@ int pvReadActivityTimestep(hid_t group, int64_t index, int n, unsigned char* fla
   if (n <= 0) return PV_ERROR_NO_VALUES;
   if (index < 1) return PV_ERROR_OUT_OF_RANGE;
   std::vector<pvsize_t> dims;
-  if (stored_shape(group, "Active", 2, &dims) < 0) return PV_ERROR_DATASET;
+  if (stored_shape_quiet(group, "Active", 2, &dims) < 0) return PV_ERROR_DATASET;
   if (dims[1] != static_cast<pvsize_t>(n)) return PV_ERROR_DATASET;
   return pvtReadDset2DCharPortion(group, "Active", index - 1, 0, 1, n, flags);
 }

@@ -24,12 +24,6 @@ pvsize_t capped(hid_t group, pvsize_t stored, bool one_less) {
   return stored >= static_cast<pvsize_t>(cap) ? static_cast<pvsize_t>(cap) : stored;
 }
 
-uint64_t product(const pvsize_t* v, int n) {
-  uint64_t p = 1;
-  for (int i = 0; i < n; ++i) p *= v[i];
-  return p;
-}
-
 // Opens a dataset of the group and checks its simple dataspace, rank and (when class >= 0)
 // its type class; -4304 on any mismatch.
 int open_checked(hid_t group, const char* name, int rank, int type_class, DsetId* dset) {
