@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/diag.h"
 #include "base/fortran_format.h"
+#include "util/math_const.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_outputs.h"
@@ -22,8 +22,6 @@ namespace zor {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kSqrt2 = 1.41421356f;
 constexpr float kDegPerRad = 180.0f / kPi;
 
 // Scales every bin of cell j of the row by f.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "util/math_const.h"
 #include "util/num_lib.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
@@ -28,8 +29,6 @@ constexpr double kTanhCap = 10.0;
 // Beyond this argument 2 k h / sinh(2 k h) is below 1e-300 (and sinh would overflow).
 constexpr double kSinhCap = 700.0;
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kSqrt2 = 1.4142135f;
 // Heights below this (m) do not break.
 constexpr float kHrmsMin = 1.0e-4f;
 

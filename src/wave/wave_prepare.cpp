@@ -40,7 +40,7 @@ std::string peak_line(const char* label, int p, float f) {
 
 // Seed of an empty spectrum: 1e-4 at the top frequency, in the centre bin of the case or, under
 // wind, in the bin the wind blows along (wvwd still in degrees here).
-void seed_empty() {
+void seed_empty_at_top() {
   auto& w = wave_def;
   if (!(static_cast<double>(w.wvhs0) < 1.0e-4)) return;
   int kb = w.wvfast == 2 ? (w.wvnd + 1) / 2 : (w.wvnd0 + 1) / 2;
@@ -316,7 +316,7 @@ void wave_prepare_spectrum() {
   auto& w = wave_def;
   const float hs_in = w.wvhs0;  // the incident height as the case grid reported it
 
-  seed_empty();
+  seed_empty_at_top();
   int p = one_d_spectrum_and_peak();
   if (w.wvws > 10.0f || w.windfound != 0) wave_opts.iwvbk = 2;
   w.wvwd *= w.deg2rad;
