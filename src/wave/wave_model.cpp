@@ -286,6 +286,9 @@ void WAVE_MODEL() {
     if (coupled) return;
     wave_case_end();
   }
+  // The spectra have ended: the second spectrum file is done with (the spectrum file stays
+  // open in a coupled run, whose later calls find it at its end).
+  w.wvspec2in.close();
   if (!coupled) wave_close_outputs();
 }
 

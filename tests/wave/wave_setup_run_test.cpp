@@ -149,6 +149,7 @@ TEST_F(WaveSetupRun, SecondFileKeepsTheSecondPass) {
   ASSERT_EQ(test::run_program(sim, console), 0) << console;
   EXPECT_EQ(test::count_lines_with(console, " *** 2nd Wave FILE FOUND ***"), 1);
   EXPECT_EQ(wave_opts.iview, 2);
+  EXPECT_FALSE(wave_def.wvspec2in.is_open());  // closed with the end of the spectra
 
   fs::remove(dir / "run2.spc");
   ASSERT_EQ(test::run_program(sim, console), 0) << console;
