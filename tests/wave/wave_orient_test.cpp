@@ -137,7 +137,7 @@ TEST_F(WaveOrient, MappingInvariantThroughTheWaveFieldRecord) {
   }
 }
 
-// The Part's cases of a one-pass case under a wind of 10 m/s over a calm sea: the corner from
+// The cases of a one-pass case under a wind of 10 m/s over a calm sea: the corner from
 // which the wind blows is the origin, the wind is measured in the turned grid, a turn by 90
 // degrees swaps the pass's dimensions (the grid keeps its own), and a wind blowing offshore
 // drops the incident spectrum. The tests of 90 and -90 degrees are strict, that of 0 is not.
