@@ -306,8 +306,8 @@ TEST_F(BreakingTest, GodaWithoutBreakingAndRayleighCut) {
   EXPECT_EQ(w.wvbrk(2, 3), 1);
 }
 
-// Miche-type limit in 1.5 m: as = 5 s + 0.8 = 0.9, x = 7.14 as h / L = 0.48195, Hb = 0.14 L tanh x =
-// 1.2538510, dHb = 0.5 s dx as / cosh^2 x = 0.0719524. Hrms = 1.5 breaks at 0.1205620 1/s
+// Miche-type limit in 1.5 m: as = 5 s + 0.8 = 0.9, x = 7.14 as h / L = 0.48195, Hb = 0.14 L tanh x
+// = 1.2538510, dHb = 0.5 s dx as / cosh^2 x = 0.0719524. Hrms = 1.5 breaks at 0.1205620 1/s
 // (dissipation -0.3325025); Hrms = 1 keeps breaking at 0.0892456 (-0.1093928) only where the
 // cell of the previous row broke, and never on row 1.
 TEST_F(BreakingTest, MicheLimitAndPreviousRow) {
