@@ -16,10 +16,5 @@ void wave_case_structures() {
 
 void WAVE_RADSTRESS_SETUP() {}
 void WAVE_OUT_PLOV() {}
-void RADSTRESS_ROW(int) {}
-// Breaking routines of iwvbk 0, 1 and 3: no breaking yet.
-void BREAK_GODA(float& Db, int, int, int, int, float, float, float) { Db = 0.0f; }
-void BREAK_MICHE(float& Db, int, int, int, int, float) { Db = 0.0f; }
-void BREAK_TG_DEPTH(float& Db, int, int, int, int) { Db = 0.0f; }
 
 }  // namespace zor
