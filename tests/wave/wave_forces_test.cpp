@@ -274,6 +274,58 @@ TEST_F(WaveForcesTest, RollerStressesFromMarchedEnergy) {
   }
 }
 
+// Roller on a 3 x 5 grid at 30 degrees with a dissipation growing across the grid (D = j on
+// row 2): row 2 gets R2(j) = dx D(2, j) / 4 / (C cos), its edge cells their neighbour's; on
+// row 3 the middle cell also loses the lateral flux sin C (R2(4) - R2(2)) / (2 dy) and the
+// decay. With columns wider than 10 m a source below -1e-7 is raised to -1e-7 unless the cell
+// and both its neighbours across are breaking.
+TEST_F(WaveForcesTest, RollerLateralFluxAndBreakingClamp) {
+  struct Case {
+    const char* what;
+    double dx, d3;   // column width, dissipation of row 3
+    int b2, b3, b4;  // breaking flags of row 3, cells 2, 3, 4
+    bool clamp;
+  };
+  const std::vector<Case> cases = {
+      {"narrow columns", 5.0, 1.0, 0, 0, 0, false},
+      {"wide columns, no breaking", 20.0, 0.0, 0, 0, 0, true},
+      {"wide columns, all breaking", 20.0, 0.0, 1, 1, 1, false},
+      {"wide columns, one neighbour not breaking", 20.0, 0.0, 1, 1, 0, true},
+  };
+  const double d = 3.0, dy = 8.0, S0 = 50.0, th = 30.0 * kDeg;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid(3, 5, c.dx, dy);
+    auto& w = wave_def;
+    wave_opts.ibk = 2;
+    wave_opts.iroll = 1;
+    w.wvdcase.fill(static_cast<float>(d));
+    w.wvhgt1.fill(1.0f);
+    w.wvper.fill(6.0f);
+    w.wvdir.fill(30.0f);
+    for (int j = 1; j <= 5; ++j) {
+      w.wvdiss(2, j) = static_cast<float>(j);
+      w.wvdiss(3, j) = static_cast<float>(c.d3);
+    }
+    w.wvbrk(3, 2) = c.b2;
+    w.wvbrk(3, 3) = c.b3;
+    w.wvbrk(3, 4) = c.b4;
+    w.wsxx.fill(static_cast<float>(S0));
+    WAVE_RADSTRESS_SETUP();
+
+    const double C = std::sqrt(kG * d), ct = std::cos(th), st = std::sin(th);
+    const auto R2 = [&](int j) { return c.dx * 0.25 * j / (C * ct); };
+    const double ly = st * C * (R2(4) - R2(2)) / (2.0 * dy);
+    double A = -ly - 0.025 * kG * R2(3) / C + 0.25 * c.d3;
+    if (c.clamp) A = std::max(A, -1e-7);
+    const double R3 = (R2(3) * C * ct + c.dx * A) / (C * ct);
+    EXPECT_NEAR(w.wsxx(2, 3), S0 - R2(3) * ct * ct, 1e-5 * S0);
+    EXPECT_NEAR(w.wsxx(2, 1), S0 - R2(2) * ct * ct, 1e-5 * S0);
+    EXPECT_NEAR(w.wsxx(2, 5), S0 - R2(4) * ct * ct, 1e-5 * S0);
+    EXPECT_NEAR(w.wsxx(3, 3), S0 - R3 * ct * ct, 1e-5 * S0);
+  }
+}
+
 // The roller, gradients and forces come out bitwise the same on one thread and on three.
 TEST_F(WaveForcesTest, SameForcesOnAnyThreadCount) {
   const auto run = [this](int threads) {
