@@ -14,7 +14,6 @@ void wave_case_structures() {
   wave_cell_flags();
 }
 
-void WAVE_RADSTRESS_SETUP() {}
 void WAVE_OUT_PLOV() {}
 
 }  // namespace zor

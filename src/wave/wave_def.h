@@ -231,6 +231,14 @@ struct WaveDef {
   // Numbers of frequencies and direction bins of the second spectrum file's header (0 until it
   // is read); the spectrum file's header must agree with them.
   int wvspec2nf = 0, wvspec2nd = 0;
+
+  // ---- added by wvforce, to fold ----
+  // Stress gradients of the last force computation, pass layout; kept until the next one.
+  Array2<float> dsxxdx, dsxydx, dsxydy, dsyydy;
+  Array2<float> wvkc;  // per-cell wavenumber field; the roller stores its celerity (m/s) here
+  // Work fields of the force computation: the roller energy and the forces kept from the first
+  // pass (also the scratch of the first pass's half turn). Sized to the pass on use.
+  Array2<float> wvroll, wvfxkeep, wvfykeep;
 };
 inline WaveDef wave_def;
 
