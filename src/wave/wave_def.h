@@ -232,7 +232,7 @@ struct WaveDef {
   // is read); the spectrum file's header must agree with them.
   int wvspec2nf = 0, wvspec2nd = 0;
 
-  // ---- added by wvforce, to fold ----
+  // ---- wave forces and the surface roller
   // Stress gradients of the last force computation, pass layout; kept until the next one.
   Array2<float> dsxxdx, dsxydx, dsxydy, dsyydy;
   Array2<float> wvkc;  // per-cell wavenumber field; the roller stores its celerity (m/s) here
