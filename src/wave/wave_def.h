@@ -129,6 +129,9 @@ struct WaveDef {
   int wvnf0 = 0, wvnd0 = 0;  // frequencies and direction bins of the spectrum file's header
   RecordReader wvspecin;     // the incident spectrum file, open from the set-up to the last case
   RecordReader wvspec2in;    // the second spectrum file (second pass of a full-plane case)
+  // Numbers of frequencies and direction bins of the second spectrum file's header (0 until it
+  // is read); the spectrum file's header must agree with them.
+  int wvspec2nf = 0, wvspec2nd = 0;
   float wvfp = 0.0f;         // peak frequency of the case (Hz)
   int wvnestnp = 1, wvspec2np = 1, wvnspec = 1;  // spectrum points per record
   float wvnestaz = 0.0f;                         // azimuth of the parent grid (degrees)
@@ -226,11 +229,6 @@ struct WaveDef {
   Array2<float> adiap, adiaw, adiae, adias, adian, adib;  // coefficients of each (c, b)
   Array1<int> adiqw, adiqe;  // variable each bin's west / east halo copies, or 0
   Array1<float> adip, adiq;  // elimination factors of one line (0..)
-
-  // ---- added by wvspecin, to fold ----
-  // Numbers of frequencies and direction bins of the second spectrum file's header (0 until it
-  // is read); the spectrum file's header must agree with them.
-  int wvspec2nf = 0, wvspec2nd = 0;
 
   // ---- wave forces and the surface roller
   // Stress gradients of the last force computation, pass layout; kept until the next one.
