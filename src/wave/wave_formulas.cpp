@@ -99,6 +99,20 @@ double elliptic_E(double m1) {
          (0.2452727 * m1 + 0.0412496 * m1 * m1) * std::log(m1);
 }
 
+// Complete elliptic integrals K(m) and E(m) to rounding, by the arithmetic-geometric mean.
+void elliptic_agm(double m, double& K, double& E) {
+  double a = 1.0, b = std::sqrt(1.0 - m), sum = 0.5 * m, p = 0.5;
+  for (int n = 0; n < 40 && a - b > 1.0e-15 * a; ++n) {
+    const double an = 0.5 * (a + b), cn = 0.5 * (a - b);
+    b = std::sqrt(a * b);
+    a = an;
+    p *= 2.0;
+    sum += p * cn * cn;
+  }
+  K = kPiD / (2.0 * a);
+  E = K * (1.0 - sum);
+}
+
 }  // namespace
 
 float WAVE_VELOCITY_SCALE(float h, float H, float T, float L) {
@@ -228,17 +242,35 @@ void CNOIDAL_PARAMS(float H, float h, float T, float& Ur, float& L, float& c, fl
     Urc = Urn;
     if (done) break;
   }
+  // Outside the range of cnoidal theory (short or low waves: no parameter m matches the Ursell
+  // number, or the first-order celerity correction would make c^2 negative) the wave is taken as
+  // the sine it tends to: the linear wavelength and B = 1/8.
+  const double mf = 1.0 - m1;
+  const double Kf = elliptic_K(m1);
+  const double ff = 1.0 + ((2.0 / mf - 1.0) - 3.0 * elliptic_E(m1) / (mf * Kf)) * Hd / hd;
+  const double Urm = 16.0 / 3.0 * mf * Kf * Kf;
+  if (!(ff > 1.0e-6) || !(std::fabs(Urm - Urc) <= 0.01 * Urc)) {
+    const double k = wavenumber_d(2.0 * kPiD / Td, 0.0, hd, 0.0, 0.0, 1.0e-6);
+    Lc = 2.0 * kPiD / k;
+    Ur = static_cast<float>(Hd * Lc * Lc / h3);
+    L = static_cast<float>(Lc);
+    c = static_cast<float>(Lc / Td);
+    B = 0.125f;
+    return;
+  }
   // Shape coefficient: the variance of the surface over H^2, var(cn^2), from the quarter-period
-  // integrals C2 = int cn^2, C4 = int cn^4 (3 m C4 = 2 (2 m - 1) C2 + (1 - m) K); 1/8 for a sine.
-  const double m = 1.0 - m1;
-  const double K = elliptic_K(m1), E = elliptic_E(m1);
-  const double C2 = (E - m1 * K) / m;
-  const double C4 = (2.0 * (2.0 * m - 1.0) * C2 + m1 * K) / (3.0 * m);
+  // integrals C2 = int cn^2, C4 = int cn^4 (3 m C4 = 2 (2 m - 1) C2 + (1 - m) K), with K and E by
+  // the arithmetic-geometric mean (the differences lose the polynomials' accuracy at small m);
+  // 1/8 for a sine.
+  double K = 0.0, E = 0.0;
+  elliptic_agm(mf, K, E);
+  const double C2 = (E - m1 * K) / mf;
+  const double C4 = (2.0 * (2.0 * mf - 1.0) * C2 + m1 * K) / (3.0 * mf);
   const double mean2 = C2 / K;
   Ur = static_cast<float>(Urc);
   L = static_cast<float>(Lc);
   c = static_cast<float>(Lc / Td);
-  B = static_cast<float>(std::min(0.125, C4 / K - mean2 * mean2));
+  B = static_cast<float>(std::clamp(C4 / K - mean2 * mean2, 0.0, 0.125));
 }
 
 float BREAKDISS_BJ(float h, float H, float T, float L) {

@@ -349,6 +349,28 @@ TEST(CnoidalParams, AgainstFirstOrderCnoidalTheory) {
   }
 }
 
+// Short, low waves lie outside cnoidal theory (no parameter m gives their Ursell number): they
+// are taken as sines, with the linear wavelength and B = 1/8.
+TEST(CnoidalParams, ShortWavesAreSines) {
+  struct Case {
+    const char* what;
+    double H, h, T;
+  };
+  const Case cases[] = {{"wind sea on 10 m", 0.3, 10.0, 5.0}, {"ripple on 20 m", 0.01, 20.0, 4.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    float Ur = 0, L = 0, cel = 0, B = 0;
+    ConsoleCapture con;
+    CNOIDAL_PARAMS(static_cast<float>(c.H), static_cast<float>(c.h), static_cast<float>(c.T), Ur, L,
+                   cel, B);
+    const double Lr = 2.0 * kPi / root(2.0 * kPi / c.T, c.h, 0.0, kG81);
+    EXPECT_NEAR(L, Lr, 1e-4 * Lr);
+    EXPECT_NEAR(cel, Lr / c.T, 1e-4 * cel);
+    EXPECT_NEAR(Ur, c.H * Lr * Lr / (c.h * c.h * c.h), 1e-3 * Ur);
+    EXPECT_EQ(B, 0.125f);
+  }
+}
+
 // ---- breaking dissipation
 
 class BreakDissTest : public ::testing::Test {
