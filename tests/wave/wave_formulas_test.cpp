@@ -217,7 +217,7 @@ TEST(WavelengthCurrent, AgainstRootsOfTheDispersionRelation) {
     const float fL = WAVELENGTH_CURRENT(
         static_cast<float>(omega), static_cast<float>(kTheta), static_cast<float>(c.h),
         static_cast<float>(c.U * std::cos(kTheta)), static_cast<float>(c.U * std::sin(kTheta)));
-    EXPECT_NEAR(fL, L, 1e-3 * L);
+    EXPECT_NEAR(fL, L, 1e-4 * L);
   }
   // Deep water: L = g T^2 / 2 pi = 9.806 x 16 / 6.28319 for 4 s waves.
   EXPECT_NEAR(WAVELENGTH_CURRENT(static_cast<float>(kPi / 2.0), 0.0f, 300.0f, 0.0f, 0.0f), 24.9708,
