@@ -136,7 +136,7 @@ void BREAK_GODA(float& Db, int celltype, int i, int jj, int j, float ff, float u
 void BREAK_MICHE(float& Db, int celltype, int i, int jj, int j, float ff);
 void BREAK_TG_DEPTH(float& Db, int celltype, int i, int jj, int j);
 
-// ---- added by wvform, to fold ----
+// ---- wave formulas offered to the coupling and the sediment step
 // Formulas for the coupling and the sediment step (pure; outputs by reference). Gravity 9.81,
 // except 9.806 in WAVENUMBER_CURRENT and WAVELENGTH_CURRENT (the wave model's own value).
 
