@@ -538,6 +538,7 @@ void WAVE_PROPAGATE(int& inodiff) {
           fmt_F(mean, 10, 2);
       con_line(line);
       if (i % 10 == 0) diag_append({line});
+      if (wave_opts.irs >= 1) RADSTRESS_ROW(i);
     }
 
     for (int j = 1; j <= nj; ++j) {

@@ -148,6 +148,30 @@ TEST_F(MarchRun, RefractionTurnsTheWavesShoreward) {
   EXPECT_NEAR(f.H(81, j) / f.H(1, j), 1.2829, 0.04 * 1.2829);
 }
 
+// Radiation stresses of the march (irs 1) on a flat 10 m bed, waves of 8 s along the march:
+// linear theory gives Sxx = g E (2n - 1/2), Syy = g E (n - 1/2), Sxy = 0 per unit density,
+// E = (H/4)^2, n = cg/c; with no change along the march the force along it is nil.
+TEST_F(MarchRun, RadiationStressesOfTheRowsFollowLinearTheory) {
+  std::string console;
+  Case c;
+  c.ni = 20;
+  c.depth = [](int, int) { return 10.0; };
+  c.opts = "1       !irs\n";
+  ASSERT_EQ(run(c, console), 0) << console;
+  const double g = 9.806, T = 8.0, h = 10.0, w = 2.0 * kPi / T;
+  double k = w * w / g;
+  for (int it = 0; it < 200; ++it) k = w * w / (g * std::tanh(k * h));
+  const double n = group_speed(T, h) / (w / k);
+  const auto& wd = wave_def;
+  for (int i : {5, 10, 15}) {
+    const double H = wd.wvhgt1(i, 3), E = (H / 4.0) * (H / 4.0);
+    EXPECT_NEAR(wd.wsxx(i, 3), g * E * (2.0 * n - 0.5), 0.02 * g * E * (2.0 * n - 0.5)) << i;
+    EXPECT_NEAR(wd.wsyy(i, 3), g * E * (n - 0.5), 0.02 * g * E * (2.0 * n - 0.5)) << i;
+    EXPECT_NEAR(wd.wsxy(i, 3), 0.0, 1e-3 * g * E) << i;
+  }
+  EXPECT_NEAR(wd.wvfx(10, 3), 0.0, 1e-4);
+}
+
 // Depth-limited breaking: a 1.5 m wave never exceeds 1.01 sqrt(2) Hmax of its depth, falls off
 // shoreward of its peak, and stands at 0.4 to 0.69 of the depth at 1 m.
 TEST_F(MarchRun, BreakingCapsTheHeightByDepth) {
