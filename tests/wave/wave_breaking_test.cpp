@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "support/wave_input_fixture.h"
+#include "support/wave_theory.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 
@@ -200,16 +201,7 @@ class BreakingTest : public ::testing::Test {
     wave_def = WaveDef{};
     wave_opts = WaveOpts{};
     auto& w = wave_def;
-    w.wvbrk.resize(3, 4);
-    w.wvdiss.resize(3, 4);
-    w.wvbrk.fill(7);
-    w.wvdiss.fill(-9.0f);
-    for (auto* a : {&w.pdep, &w.pslope, &w.plen, &w.pcel, &w.psig}) {
-      a->resize(4);
-      a->fill(-1.0f);
-    }
-    w.hbrk.resize(4);
-    w.hbrk.fill(-1.0f);
+    test::size_breaking_row();
     w.pdep(2) = 2.0f;
     w.pslope(2) = 0.02f;
     w.plen(2) = 20.0f;

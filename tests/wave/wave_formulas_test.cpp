@@ -13,6 +13,7 @@
 #include "base/console.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
+#include "support/wave_theory.h"
 #include "util/run_def.h"
 #include "wave/wave_lib.h"
 
@@ -23,26 +24,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kG81 = 9.81;    // gravity of the coupling's formulas
 constexpr double kG806 = 9.806;  // gravity of the wave model's dispersion relation
-
-// Smallest root of (omega - k Un)^2 = g k tanh(k h) by bisection in double; 0 when there is none
-// up to k = 100 (a current blocking the waves).
-double root(double omega, double h, double Un, double g) {
-  const auto F = [&](double k) {
-    const double s = omega - k * Un;
-    return s * s - g * k * std::tanh(k * h);
-  };
-  double a = 1e-9, b = 1e-9;
-  while (F(b) > 0.0) {
-    a = b;
-    b *= 1.01;
-    if (b > 100.0) return 0.0;
-  }
-  for (int n = 0; n < 200; ++n) {
-    const double m = 0.5 * (a + b);
-    (F(m) > 0.0 ? a : b) = m;
-  }
-  return 0.5 * (a + b);
-}
 
 bool has_line(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -112,7 +93,7 @@ TEST(Wavenumber, AgainstRootsOfTheDispersionRelation) {
   for (const auto& c : kWaveCases) {
     SCOPED_TRACE(c.what);
     const double omega = 2.0 * kPi / c.T;
-    const double kr = root(omega, c.h, c.U, kG81);
+    const double kr = test::dispersion_root(omega, c.h, c.U, kG81);
     const float k = wavenumber(static_cast<float>(omega), static_cast<float>(kTheta),
                                static_cast<float>(c.h), static_cast<float>(c.U * std::cos(kTheta)),
                                static_cast<float>(c.U * std::sin(kTheta)));
@@ -133,8 +114,8 @@ TEST(Wavenumber, DeepAndShallowLimits) {
 // iteration leaves k > 0, and the routine gives twice the root without current.
 TEST(Wavenumber, BlockedWavesTakeTwiceTheRootWithoutCurrent) {
   const double omega = 2.0 * kPi / 4.0;
-  ASSERT_EQ(root(omega, 10.0, -1.7, kG81), 0.0);
-  const double k0 = root(omega, 10.0, 0.0, kG81);
+  ASSERT_EQ(test::dispersion_root(omega, 10.0, -1.7, kG81), 0.0);
+  const double k0 = test::dispersion_root(omega, 10.0, 0.0, kG81);
   const double k = wavenumber(static_cast<float>(omega), 0.0f, 10.0f, -1.7f, 0.0f);
   EXPECT_NEAR(k, 2.0 * k0, 0.01 * 2.0 * k0);  // the explicit start is within 1 % of the root
 }
@@ -156,7 +137,7 @@ TEST(WavenumberCurrent, SpeedsAndFrequencyFromTheRoot) {
   for (const auto& c : kWaveCases) {
     SCOPED_TRACE(c.what);
     const double omega = 2.0 * kPi / c.T;
-    const double kr = root(omega, c.h, c.U, kG806);
+    const double kr = test::dispersion_root(omega, c.h, c.U, kG806);
     const double sig = omega - kr * c.U;
     const double C = sig / kr;
     const double kh = kr * c.h;
@@ -185,8 +166,8 @@ TEST(WavenumberCurrent, DeepWaterGroupSpeedIsHalfThePhaseSpeed) {
 
 TEST(WavenumberCurrent, BlockingWarnsAndTakesTwoAndAHalfTimesTheRoot) {
   const double omega = 2.0 * kPi / 4.0;
-  ASSERT_EQ(root(omega, 10.0, -1.7, kG806), 0.0);
-  const double k0 = root(omega, 10.0, 0.0, kG806);
+  ASSERT_EQ(test::dispersion_root(omega, 10.0, -1.7, kG806), 0.0);
+  const double k0 = test::dispersion_root(omega, 10.0, 0.0, kG806);
   float C = 0, Cg = 0, s = 0, k = 0;
   ConsoleCapture con;
   WAVENUMBER_CURRENT(0.0f, 10.0f, -1.7f, 0.0f, static_cast<float>(omega), C, Cg, s, k);
@@ -213,7 +194,7 @@ TEST(WavelengthCurrent, AgainstRootsOfTheDispersionRelation) {
   for (const auto& c : kWaveCases) {
     SCOPED_TRACE(c.what);
     const double omega = 2.0 * kPi / c.T;
-    const double L = 2.0 * kPi / root(omega, c.h, c.U, kG806);
+    const double L = 2.0 * kPi / test::dispersion_root(omega, c.h, c.U, kG806);
     const float fL = WAVELENGTH_CURRENT(
         static_cast<float>(omega), static_cast<float>(kTheta), static_cast<float>(c.h),
         static_cast<float>(c.U * std::cos(kTheta)), static_cast<float>(c.U * std::sin(kTheta)));
@@ -244,7 +225,7 @@ double jonswap_urms(double Hs, double Tp, double h, double u) {
     const double S = 0.20519374 * Hs * Hs * std::pow(fp, 4) / std::pow(f, 5) *
                      std::exp(-1.25 * std::pow(fp / f, 4)) * peak;
     const double omega = 2.0 * kPi * f;
-    const double k = root(omega, h, u, kG81);
+    const double k = test::dispersion_root(omega, h, u, kG81);
     sum += S * std::pow(omega / std::sinh(k * h), 2);
   }
   return std::sqrt(2.0 * 0.05 * fp * sum);
@@ -363,7 +344,7 @@ TEST(CnoidalParams, ShortWavesAreSines) {
     ConsoleCapture con;
     CNOIDAL_PARAMS(static_cast<float>(c.H), static_cast<float>(c.h), static_cast<float>(c.T), Ur, L,
                    cel, B);
-    const double Lr = 2.0 * kPi / root(2.0 * kPi / c.T, c.h, 0.0, kG81);
+    const double Lr = 2.0 * kPi / test::dispersion_root(2.0 * kPi / c.T, c.h, 0.0, kG81);
     EXPECT_NEAR(L, Lr, 1e-4 * Lr);
     EXPECT_NEAR(cel, Lr / c.T, 1e-4 * cel);
     EXPECT_NEAR(Ur, c.H * Lr * Lr / (c.h * c.h * c.h), 1e-3 * Ur);
@@ -427,7 +408,7 @@ TEST_F(BreakDissTest, BreakdissCellsOverTheFlowCells) {
   h(3) = 2.0f;
   H(3) = 1.2f;
   // Depth-limited height of 8 s waves on 2 m: (0.88 / k) tanh((0.76 k h + 0.29) k h / 0.88).
-  const double k2 = root(2.0 * kPi / 8.0, 2.0, 0.0, kG81);
+  const double k2 = test::dispersion_root(2.0 * kPi / 8.0, 2.0, 0.0, kG81);
   const double kh = k2 * 2.0;
   const double Hmax = 0.88 / k2 * std::tanh((0.76 * kh + 0.29) * kh / 0.88);
   ASSERT_GT(3.0 / std::sqrt(2.0), Hmax);

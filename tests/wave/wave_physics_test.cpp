@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "support/wave_theory.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 
@@ -18,24 +19,9 @@ constexpr double kDeg = kPi / 180.0;
 constexpr double kGw = 9.806;  // gravity of the wave model's dispersion relation
 constexpr double kGb = 9.81;   // gravity inside the breaking laws' constants
 
-// Smallest root of (omega - k Un)^2 = g k tanh(k h) by bisection in double (the waves' own
-// branch: F > 0 below it); 0 when F stays positive up to k = 100 (the current blocks the waves).
+// The wave model's dispersion relation solved independently (g = 9.806).
 double dispersion_root(double omega, double h, double Un) {
-  const auto F = [&](double k) {
-    const double s = omega - k * Un;
-    return s * s - kGw * k * std::tanh(k * h);
-  };
-  double a = 1e-9, b = 1e-9;
-  while (F(b) > 0.0) {
-    a = b;
-    b *= 1.01;
-    if (b > 100.0) return 0.0;
-  }
-  for (int n = 0; n < 200; ++n) {
-    const double m = 0.5 * (a + b);
-    (F(m) > 0.0 ? a : b) = m;
-  }
-  return 0.5 * (a + b);
+  return test::dispersion_root(omega, h, Un, kGw);
 }
 
 struct Waves {
@@ -272,16 +258,7 @@ class WaveDissPointTest : public ::testing::Test {
   void SetUp() override {
     wave_def = WaveDef{};
     auto& w = wave_def;
-    w.wvbrk.resize(3, 4);
-    w.wvdiss.resize(3, 4);
-    w.wvbrk.fill(7);
-    w.wvdiss.fill(-9.0f);
-    for (auto* a : {&w.pdep, &w.pslope, &w.plen, &w.pcel, &w.psig}) {
-      a->resize(4);
-      a->fill(-1.0f);
-    }
-    w.hbrk.resize(4);
-    w.hbrk.fill(-1.0f);
+    test::size_breaking_row();
     w.pdep(2) = 1.0f;
     w.pslope(2) = 0.02f;
     w.plen(2) = static_cast<float>(2.0 * kPi / 0.2534696);
