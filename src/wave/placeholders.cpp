@@ -3,16 +3,25 @@
 
 namespace zor {
 
-void wave_read_case_inputs() {}
-
-void wave_case_fields() {}
-// Without structures and blocked cells the pass goes straight from the structure cells to the
-// row flags, the node depths and the cell flags.
-void wave_case_structures() {
-  wave_row_flags();
-  wave_node_depths();
-  wave_cell_flags();
-}
+void wave_open_structures() {}
+void wave_find_wind() {}
+void wave_read_water_level() {}
+void wave_read_structures() {}
+void wave_read_field_files() {}
+void wave_wind_rules() {}
+void wave_case_water_level() {}
+void wave_pass_friction_mud() {}
+void wave_pass_currents_wind() {}
+void wave_place_mounds() {}
+void wave_block_cells_depth() {}
+void wave_block_cells_flags() {}
+void wave_reflection_lists() {}
+void wave_blocked_edges(int) {}
+void wave_row_structures(int) {}
+void wave_row_setup(int) {}
+void wave_row_overtopping(int) {}
+void WAVE_ENERGY_FLUX(int) {}
+void wave_backward_sweep(int) {}
 
 void WAVE_OUT_PLOV() {}
 

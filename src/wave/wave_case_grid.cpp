@@ -261,7 +261,10 @@ bool wave_pass_start() {
   for (int i = 1; i <= w.wvfreq.size(); ++i) w.wvfreq(i) = w.wvfreq0(i);
 
   if (w.ipass < 2) {
-    if (run_def.runmode == 3) wave_coupled_depth();
+    if (run_def.runmode == 3)
+      wave_coupled_depth();
+    else if (w.itms >= 2)
+      wave_case_water_level();
     return true;
   }
 

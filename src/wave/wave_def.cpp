@@ -58,10 +58,10 @@ void wave_alloc_spectra() {
 void wave_alloc_march() {
   auto& w = wave_def;
   const int nj = std::max(w.wvni, w.wvnj), nf = w.wvnf0 + 2, nd = w.wvnd0;
-  for (auto* a : {&w.wvspec, &w.wvspecp, &w.wvk}) a->resize(nj, nf, nd);
+  for (auto* a : {&w.wvspec, &w.wvspecp, &w.wvk, &w.wvdspec}) a->resize(nj, nf, nd);
   w.erow.resize_bounds(1, nj, 0, nf);
   for (auto* a : {&w.erowp, &w.hbrk, &w.wcapq, &w.hfilt, &w.thmean, &w.thpeak, &w.fpcell, &w.ein,
-                  &w.pdep, &w.pslope, &w.plen, &w.pcel, &w.psig})
+                  &w.pdep, &w.pslope, &w.plen, &w.pcel, &w.psig, &w.wvderow, &w.wvlim})
     a->resize(nj);
   const int nunk = nj * nd;
   w.wcoef.resize(nunk, 5);

@@ -190,10 +190,11 @@ struct WaveDef {
   // runs fastest). Sized by wave_alloc_march for the widest row of either orientation.
   float stepdist = 0.0f;         // march distance of the coming row solve (m)
   int inodiff = 1;               // last row solved without diffraction
-  int irowlim = 10000;           // first row with run-up or overtopping cells, minus one
   int isweep1 = 0, isweep2 = 0;  // flags of the backward-reflection sweep
   Array3<float> wvspec;          // energy of the current row (j, k, m), m^2 per bin
   Array3<float> wvspecp;         // the same of the previous row
+  Array3<float> wvdspec;         // increment per row of a multi-row step (j, k, m)
+  Array1<float> wvderow, wvlim;  // the same of erow(j, 0); wind limits of a row
   Array3<float> wvk;             // wavenumbers of the current row (j, k, m), currents included
   Array2<float> erow;            // erow(j, 0): total energy of cell j; erow(j, k): per frequency
   Array1<float> erowp;           // erow(j, 0) of the previous row

@@ -162,10 +162,11 @@ void wave_read_depth() {
 
   wave_alloc_fields();
   for (int i = 1; i <= w.wvni; ++i)
-    for (int j = 1; j <= w.wvnj; ++j) {
-      w.wvdep(i, j) = w.wvdepw(i, j);
-      w.wveta(i, j) = w.wvetaw(i, j);
-    }
+    for (int j = 1; j <= w.wvnj; ++j) w.wvdep(i, j) = w.wvdepw(i, j);
+  // The first water-level field of a stand-alone run is added to the depth.
+  if (run_def.runmode != 3) wave_read_water_level();
+  for (int i = 1; i <= w.wvni; ++i)
+    for (int j = 1; j <= w.wvnj; ++j) w.wveta(i, j) = w.wvetaw(i, j);
 
   set_cell_widths(in, dy);
   in.close();

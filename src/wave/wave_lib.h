@@ -37,6 +37,21 @@ void wave_read_spec2_header();
 void wave_skip_hotstart();
 // Structures, reflection, friction, mud, current, water-level and wind inputs of the set-up.
 void wave_read_case_inputs();
+// Opens the structure file ("struct.dat" of the working directory before the sim file's).
+void wave_open_structures();
+// Looks for the wind file ("wind.dat" of the working directory before the sim file's) and
+// reads its first record.
+void wave_find_wind();
+// The first water-level field of a stand-alone run, added to the depth (the file stays open
+// for the later cases).
+void wave_read_water_level();
+// Reads the structure file: features, breakwaters, mounds, run-up cells and their summaries.
+void wave_read_structures();
+// The reflection, mud and friction field files of the set-up: checked against the grid, the
+// reflection fields read.
+void wave_read_field_files();
+// Before the first case: the wind file is closed when the options leave it unused.
+void wave_wind_rules();
 // Opens the output files and writes their headers.
 void wave_open_outputs();
 // The later option rules: iprp against iview and the second spectrum file (after the structure
@@ -59,10 +74,25 @@ void wave_spectrum_setup();
 bool wave_case_grid();
 // Per-pass depth clean-up, cell flags and node depths.
 void wave_depth_cleanup();
+// Stand-alone cases after the first: the still depth and the water level of the case, from
+// the next field of the water-level file.
+void wave_case_water_level();
 // Friction, mud, currents and wind of the pass.
 void wave_case_fields();
-// Structures, blocked cells and reflection cells of the pass.
+// Friction and mud fields of the pass, in the layout of the pass.
+void wave_pass_friction_mud();
+// The calm-sea wind direction, the currents and the wind of the pass, with the wind statistics.
+void wave_pass_currents_wind();
+// Structures and blocked cells of the pass, with the row flags, node depths and cell flags.
 void wave_case_structures();
+// Depths over the bottom mounds of the pass and the first structure row (irowstr).
+void wave_place_mounds();
+// The two readings of "block.dat": after the node depths (the cells dry) and after the cell
+// flags (the cells blocked).
+void wave_block_cells_depth();
+void wave_block_cells_flags();
+// Forward- and backward-reflection cells of the pass with their wall angles and coefficients.
+void wave_reflection_lists();
 // The last row of the leading run of deep, regular rows of the pass.
 int wave_deep_rows();
 // Normalisation of the spectrum, regrouping of frequency bins, boundary-row factors.
@@ -111,6 +141,16 @@ void GSR(int i, int j1, int j2, int nunk, int& status);
 void ADI(int i, int j1, int j2, int nunk, int& status);
 void GSM(int i, int j1, int j2, int nunk, int& status);
 void WAVE_RADSTRESS_SETUP();
+// Steps of the march on row i: the open edges next to blocked cells (target row of a solve),
+// the transmission through structures on the row, the set-up and run-up of the row, the
+// overtopping of the structures behind it, and the energy-flux sums of the row.
+void wave_blocked_edges(int i);
+void wave_row_structures(int i);
+void wave_row_setup(int i);
+void wave_row_overtopping(int i);
+void WAVE_ENERGY_FLUX(int i);
+// The march back from the last row for the waves sent offshore by backward-reflecting cells.
+void wave_backward_sweep(int inodiff);
 void WAVE_TEXT_OUTPUT();
 void WAVE_OUT_PLOV();
 

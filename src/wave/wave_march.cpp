@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "base/console.h"
 #include "base/diag.h"
@@ -313,7 +312,7 @@ void row_integrate(int i) {
 
 // The wind limit of each cell follows the depths of row i: shallow cells and their neighbours
 // hold less wind sea.
-void update_wind_cap(int i, std::vector<float>& lim) {
+void update_wind_cap(int i, Array1<float>& lim) {
   auto& w = wave_def;
   const int nj = w.nj;
   auto d = [&](int j) { return w.wvdcase(i, j); };
@@ -341,15 +340,15 @@ void update_wind_cap(int i, std::vector<float>& lim) {
           L = (w.wcapq(j - 1) + w.wcapq(j) + w.wcapq(j + 1)) / 3.0f / fac;
       }
     }
-    lim[j] = L;
+    lim(j) = L;
   }
   if (nj < 2) {
-    w.wcapq(1) = lim[1];
+    w.wcapq(1) = lim(1);
     return;
   }
-  for (int j = 2; j <= nj - 1; ++j) w.wcapq(j) = (lim[j - 1] + lim[j] + lim[j + 1]) / 3.0f;
-  w.wcapq(1) = (lim[1] + lim[2]) / 2.0f;
-  w.wcapq(nj) = (lim[nj - 1] + lim[nj]) / 2.0f;
+  for (int j = 2; j <= nj - 1; ++j) w.wcapq(j) = (lim(j - 1) + lim(j) + lim(j + 1)) / 3.0f;
+  w.wcapq(1) = (lim(1) + lim(2)) / 2.0f;
+  w.wcapq(nj) = (lim(nj - 1) + lim(nj)) / 2.0f;
 }
 
 }  // namespace
@@ -427,7 +426,7 @@ int wave_next_step(int i, bool& sticky) {
       if (w.wvmask(i, j) != -1 && (w.wvdcase(i, j) < 0.01f || w.wvbrk(i, j) == 1)) sticky = true;
   }
   if (!sticky) {
-    for (int r = i + 2; r <= ni && r < w.irowlim; ++r) {
+    for (int r = i + 2; r <= ni && r < w.irowstr; ++r) {
       bool deep = true;
       for (int j = 2; j <= nj - 1 && deep; ++j) {
         const float d = w.wvmask(r, j) == -1 ? 10.0f : w.wvdcase(r, j);
@@ -479,10 +478,11 @@ void WAVE_PROPAGATE(int& inodiff) {
   w.isweep1 = 0;
   w.wvsolvefail = 0;
 
-  // Per-call work: the spectrum increment of a multi-row step and the wind limits of a row.
-  Array3<float> dspec;
-  dspec.resize(nj, nf, nd);
-  std::vector<float> derow(nj + 1), lim(nj + 1);
+  // Work of the march, sized once with the march's rows: the spectrum increment of a
+  // multi-row step and the wind limits of a row.
+  auto& dspec = w.wvdspec;
+  auto& derow = w.wvderow;
+  auto& lim = w.wvlim;
 
   bool sticky = false;
   int step = 1, prev = 0, target = 1;
@@ -490,6 +490,7 @@ void WAVE_PROPAGATE(int& inodiff) {
     WAVE_ROW_SOLVE(target, inodiff);
     if (seaward && target >= 2 && w.wvws >= 3.0f) wind_lateral_limits(target);
     if (step == 1) growth_limits(target);
+    if (w.blockfound == 1) wave_blocked_edges(target);
     first_cell_check();
     if (step > 1) {
       const float inv = 1.0f / static_cast<float>(step);
@@ -499,7 +500,7 @@ void WAVE_PROPAGATE(int& inodiff) {
             dspec(j, k, m) = (w.wvspec(j, k, m) - w.wvspecp(j, k, m)) * inv;
             w.wvspec(j, k, m) = w.wvspecp(j, k, m);
           }
-        derow[j] = (w.erow(j, 0) - w.erowp(j)) * inv;
+        derow(j) = (w.erow(j, 0) - w.erowp(j)) * inv;
         w.erow(j, 0) = w.erowp(j);
       }
     }
@@ -510,9 +511,10 @@ void WAVE_PROPAGATE(int& inodiff) {
         for (int j = 1; j <= nj; ++j) {
           for (int k = 1; k <= nf; ++k)
             for (int m = d0; m <= nd; ++m) w.wvspec(j, k, m) += dspec(j, k, m);
-          w.erow(j, 0) += derow[j];
+          w.erow(j, 0) += derow(j);
         }
       }
+      wave_row_structures(i);
       point_spectra(i);
       const std::string col = "Column " + std::to_string(i);
       con_line(col);
@@ -539,6 +541,9 @@ void WAVE_PROPAGATE(int& inodiff) {
       con_line(line);
       if (i % 10 == 0) diag_append({line});
       if (wave_opts.irs >= 1) RADSTRESS_ROW(i);
+      if (wave_opts.irs >= 2) wave_row_setup(i);
+      wave_row_overtopping(i);
+      if (wave_opts.ibk == 2) WAVE_ENERGY_FLUX(i);
     }
 
     for (int j = 1; j <= nj; ++j) {
@@ -553,6 +558,8 @@ void WAVE_PROPAGATE(int& inodiff) {
     if (step > 1)
       for (int j = 1; j <= nj; ++j) w.wvper(target - 1, j) = w.wvper(prev, j);
   }
+
+  if (wave_opts.iarkr >= 1 && w.nbrc >= 1) wave_backward_sweep(inodiff);
 
   if (w.wvsolvefail > 0)
     report({fmt::format("WARNING: {} row solves of this pass did not converge or were malformed",

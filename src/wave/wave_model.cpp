@@ -33,6 +33,31 @@ void wave_banner() {
              "   https://zor-model.example.org", stars, " "});
 }
 
+}  // namespace
+
+void wave_read_case_inputs() {
+  wave_read_structures();
+  wave_read_field_files();
+}
+
+void wave_case_fields() {
+  wave_pass_friction_mud();
+  wave_pass_currents_wind();
+}
+
+// The structure cells of the pass come before the row flags; the blocked cells are read twice,
+// once into the depths of the nodes and once into the cell flags.
+void wave_case_structures() {
+  wave_place_mounds();
+  wave_row_flags();
+  wave_node_depths();
+  wave_block_cells_depth();
+  wave_cell_flags();
+  wave_block_cells_flags();
+}
+
+namespace {
+
 // The set-up of a run: constants, the sim file and its file names (a steering copy is told by
 // its name), the options, the grid and its depth, the case inputs, the output files, the second
 // spectrum file and the nesting input with the records of earlier steering cycles passed over,
@@ -50,6 +75,8 @@ void wave_setup() {
   WAVE_READ_SIM(name);
   wave_steer_copy();
   wave_open_inputs();
+  wave_open_structures();
+  wave_find_wind();
   wave_wind_cycle();
   wave_read_options();
   wave_open_selected_outputs();
@@ -61,6 +88,7 @@ void wave_setup() {
   // keeps its second pass only when it has a second spectrum file.
   wave_open_spec2();
   wave_option_rules();
+  wave_wind_rules();
   wave_spec2_cycle();
   wave_nest_input();
   wave_read_spectrum_header();
@@ -90,6 +118,7 @@ PassRoute wave_pass_setup(int& irowdeep) {
   wave_case_fields();
   wave_case_structures();
   irowdeep = wave_deep_rows();
+  wave_reflection_lists();
   if (wave_opts.icur >= 1) wave_node_currents();
   wave_prepare_spectrum();
   return wave_final_setup() ? PassRoute::propagate : PassRoute::outputs_only;

@@ -58,7 +58,7 @@ class MarchPieces : public ::testing::Test {
     w.wvbrk.resize(ni, 4, 0);
     w.wvdxc.resize(ni, dx);
     w.wvdrowmin.resize(ni, 30.0f);
-    w.irowlim = 10000;
+    w.irowstr = 10000;
   }
 };
 
@@ -129,7 +129,7 @@ TEST_F(MarchPieces, StepSizeRules) {
   struct Rule {
     const char* what;
     float dx, wind;
-    int row, shallow_row, irowlim;
+    int row, shallow_row, irowstr;
     float rowmin;
     int step;
     float dist;
@@ -149,7 +149,7 @@ TEST_F(MarchPieces, StepSizeRules) {
   for (const auto& r : rules) {
     deep_pass(30, r.dx);
     w.wvws = r.wind;
-    w.irowlim = r.irowlim;
+    w.irowstr = r.irowstr;
     if (r.shallow_row > 0) w.wvdcase(r.shallow_row, 3) = 20.0f;
     w.wvdrowmin(r.row) = r.rowmin;
     bool sticky = false;
