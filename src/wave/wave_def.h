@@ -107,6 +107,7 @@ struct WaveDef {
   Array2<float> wvfric;  // bottom-friction coefficient, pass layout
   Array2<float> wvmud;   // mud field, pass layout
   bool fricfound = false, mudfound = false;
+  float fricmax = 0.0f;  // largest friction coefficient of the pass
 
   // ---- currents, water level and wind
   Array2<float> wvetaw;        // water-level field of the case (m), grid layout

@@ -371,6 +371,10 @@ void wave_local_cell(int gi, int gj, int& i, int& j) {
   }
 }
 
+void wave_turn_cell(int r, int k, int& i, int& j) {
+  wave_local_cell(k, wave_def.wvnj + 1 - r, i, j);
+}
+
 void WAVE_INIT_SPECTRA() {
   auto& w = wave_def;
   const int nj = w.nj, nf = w.wvnf, d0 = w.wvnd1, nd = w.wvnd;

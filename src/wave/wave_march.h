@@ -9,6 +9,9 @@ namespace zor {
 
 // Local cell (i, j) of the pass of the global cell (gi, gj), by the pass's orientation.
 void wave_local_cell(int gi, int gj, int& i, int& j);
+// Pass cell (i, j) of value k of row r of a field file: the file lists the grid's rows top row
+// first (r = 1 is the grid's row wvnj), each with the values of i = 1..wvni.
+void wave_turn_cell(int r, int k, int& i, int& j);
 // Rows the next row solve advances from row i (its march distance into stepdist); sets sticky
 // once the row has a dry or breaking cell, after which every step is one row.
 int wave_next_step(int i, bool& sticky);
