@@ -14,6 +14,7 @@
 
 #include "base/input_files.h"
 #include "support/run_fixture.h"
+#include "support/wave_field_file.h"
 #include "support/wave_run_fixture.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
@@ -26,34 +27,7 @@ namespace fs = std::filesystem;
 constexpr double kPi = 3.14159265358979;
 constexpr double kDtheta = 5.0 * kPi / 180.0;
 
-// The wave-field record of one case: heights, periods and directions by global cell (I, J).
-struct Field {
-  int ni = 0, nj = 0;
-  std::vector<double> h, t, d;
-  double H(int i, int j) const { return h[static_cast<std::size_t>((j - 1) * ni + i - 1)]; }
-  double D(int i, int j) const { return d[static_cast<std::size_t>((j - 1) * ni + i - 1)]; }
-};
-
-// Reads record `nth` (0-based) of a wave-field file: records run from the last grid row down.
-Field read_wavfld(const std::string& text, int nth) {
-  std::istringstream in(text);
-  Field f;
-  double dx = 0.0;
-  in >> f.ni >> f.nj >> dx;
-  const std::size_t n = static_cast<std::size_t>(f.ni * f.nj);
-  for (int c = 0; c <= nth; ++c) {
-    double stamp = 0.0;
-    in >> stamp;
-    for (auto* v : {&f.h, &f.t, &f.d}) {
-      v->assign(n, 0.0);
-      for (int r = f.nj; r >= 1; --r)
-        for (int i = 1; i <= f.ni; ++i)
-          in >> (*v)[static_cast<std::size_t>((r - 1) * f.ni + i - 1)];
-    }
-  }
-  EXPECT_FALSE(in.fail());
-  return f;
-}
+using Field = test::WaveFieldRecord;
 
 // Group speed of linear waves of period T in depth h (g = 9.806).
 double group_speed(double T, double h) {
@@ -106,7 +80,7 @@ class MarchRun : public test::WaveProgramRun {
     return test::run_program((dir / "run.sim").string(), console);
   }
 
-  Field field(int nth = 0) { return read_wavfld(test::read_file(dir / "run_wavfld"), nth); }
+  Field field(int nth = 0) { return test::read_wave_field(test::read_file(dir / "run_wavfld"), nth); }
 
 };
 

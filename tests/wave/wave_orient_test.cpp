@@ -17,6 +17,7 @@
 #include "support/run_fixture.h"
 #include "support/test_support.h"
 #include "support/wave_input_fixture.h"
+#include "support/wave_field_file.h"
 #include "support/wave_run_fixture.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
@@ -428,28 +429,6 @@ TEST_F(WaveOrientCoupled, LaterCallsReadNoFileAndTakeTheFlowModelsDepth) {
 
 // ---- whole runs
 
-// Wave-field record `nth` (0-based) of a wavfld file of an ni x nj grid: the heights and the
-// directions by grid cell (I, J), index (J - 1) ni + I - 1; records run from the last row down.
-void orient_read_wavfld(const std::string& text, int nth, std::vector<double>& h,
-                        std::vector<double>& d) {
-  std::istringstream in(text);
-  int ni = 0, nj = 0;
-  double dx = 0.0;
-  in >> ni >> nj >> dx;
-  const auto n = static_cast<std::size_t>(ni * nj);
-  std::vector<double> t;
-  for (int c = 0; c <= nth; ++c) {
-    double stamp = 0.0;
-    in >> stamp;
-    for (auto* v : {&h, &t, &d}) {
-      v->assign(n, 0.0);
-      for (int J = nj; J >= 1; --J)
-        for (int I = 1; I <= ni; ++I) in >> (*v)[static_cast<std::size_t>((J - 1) * ni + I - 1)];
-    }
-  }
-  EXPECT_FALSE(in.fail());
-}
-
 class WaveOrientRun : public test::WaveProgramRun {};
 
 // Three calm records under a wind of 12 m/s over an 8 x 12 grid of 50 m cells, 15 m deep,
@@ -493,7 +472,11 @@ TEST_F(WaveOrientRun, CasesTurnedOneAfterTheOtherWriteTheGridsLayout) {
 
   const std::string text = test::read_file(dir / "run_wavfld");
   std::vector<double> h[3], d[3];
-  for (int c = 0; c < 3; ++c) orient_read_wavfld(text, c, h[c], d[c]);
+  for (int c = 0; c < 3; ++c) {
+    auto f = test::read_wave_field(text, c);
+    h[c] = std::move(f.h);
+    d[c] = std::move(f.d);
+  }
   const auto k = [](int I, int J) { return static_cast<std::size_t>((J - 1) * ni + I - 1); };
   const double wind_dir[] = {90.0, 270.0, 0.0};  // the turn of 270 degrees is not wrapped
   for (int c = 0; c < 3; ++c)
