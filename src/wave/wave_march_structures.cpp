@@ -134,7 +134,11 @@ void wave_row_overtopping(int i) {
       dl += 0.5f * h * wt;
       if (i + 2 <= ni && d(i + 2, j) <= dl && w.fmound(n) == 0) d(i + 2, j) = dl;
     }
-    const float mean = i + 2 <= ni ? 0.5f * (d(i + 1, j) + d(i + 2, j)) : d(i + 1, j);
+    // The corners between the crest and the cell behind it; a dry cell counts with the marker
+    // depth 0.01 there, as at the nodes of the pass.
+    auto wet_depth = [](float depth) { return std::max(depth, 0.01f); };
+    const float mean = i + 2 <= ni ? 0.5f * (wet_depth(d(i + 1, j)) + wet_depth(d(i + 2, j)))
+                                   : wet_depth(d(i + 1, j));
     node(i + 1, j) = mean;
     node(i + 1, j + 1) = mean;
     node(i + 2, j) = std::max(node(i + 2, j), mean);
