@@ -25,6 +25,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
+#include "base/input_files.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
@@ -219,6 +220,7 @@ void wave_open_structures() {
   std::error_code ec;
   // A missing structure file is created empty; an existing one is never truncated.
   if (!w.wvstrfile.empty() && !std::filesystem::exists(w.wvstrfile, ec)) {
+    check_not_input_file(w.wvstrfile, "STRUC");
     std::ofstream make(w.wvstrfile, std::ios::app);
   }
   if (!w.wvstrfile.empty() && in.open(w.wvstrfile)) {
