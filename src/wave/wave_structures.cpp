@@ -77,7 +77,14 @@ std::vector<StrucRecord> struc_read_records(RecordReader& in, int n) {
     rec.line = in.line_number();
     const std::string_view text =
         std::string_view(line).substr(0, std::min(line.size(), kStrucColumns));
-    list_read(text, {&rec.i, &rec.j, &rec.type, &rec.value});
+    // A value left out keeps its default; one that is there but not a number (a type written
+    // "3.0", say) would leave the record a land cell, so it stops the run.
+    const int status = list_read(text, {&rec.i, &rec.j, &rec.type, &rec.value});
+    if (status > 0) {
+      const auto items = list_items(text);
+      in.fail("the structure record i j type value (i, j and type whole numbers)",
+              items[static_cast<std::size_t>(status) - 1].text);
+    }
     recs.push_back(rec);
   }
   return recs;

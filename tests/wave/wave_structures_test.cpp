@@ -85,7 +85,6 @@ TEST_F(StructureFile, TypeTable) {
       {"2 3 2", 3.0f, 0.5f, 3.0f, 0, 0, 0, 1, -3.0f},        // run-up without a value
       {"2 3 2 1.5", -0.5f, 0.2f, -1.3f, 0, 0, 0, 1, 1.3f},   // run-up to 1.5 m
       {"2 0 1 -5", 3.0f, 0.5f, 3.0f, 0, 0, 0, 0, 0.0f},      // j = 0: passed over
-      {"2 x 1 -5", 3.0f, 0.5f, 3.0f, 0, 0, 0, 0, 0.0f},      // j unreadable: passed over
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
@@ -261,6 +260,32 @@ TEST_F(StructureFile, CellOutsideTheGridStops) {
         std::string::npos)
         << out;
     EXPECT_FLOAT_EQ(wave_def.wvdepw(1, 1), -1.0f);  // the record before it was applied
+  }
+}
+
+// A value that is there but not a whole number or a number stops the run naming the file, the
+// line and the item (a type written "3.0" would otherwise leave a land cell of -10 m).
+TEST_F(StructureFile, RecordValueNotANumberStops) {
+  struct Case {
+    const char* record;
+    const char* item;
+  };
+  for (const Case c : {Case{"2 3 3.0 1.5", "3.0"}, Case{"2 x 1 -5", "x"}, Case{"2.5 3 1 -1", "2.5"},
+                       Case{"2 3 6 four", "four"}}) {
+    SCOPED_TRACE(c.record);
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+    grid(3, 4, 3.0f, 0.0f);
+    put("case.struct", std::string("2\n1 1 1 -1\n") + c.record + "\n");
+    wave_def.wvstrfile = (dir.path() / "case.struct").string();
+    const std::string out = stop_output([] {
+      wave_open_structures();
+      wave_read_structures();
+    });
+    EXPECT_NE(out.find("ERROR: Could not read the structure record"), std::string::npos) << out;
+    EXPECT_NE(out.find("case.struct, line 3: \"" + std::string(c.item) + "\""), std::string::npos)
+        << out;
+    EXPECT_FLOAT_EQ(wave_def.wvdepw(2, 3), 3.0f);
   }
 }
 
