@@ -364,9 +364,11 @@ TEST_F(StructureFile, OpeningRules) {
   EXPECT_FLOAT_EQ(wave_def.wvdepw(2, 2), -1.0f);
   EXPECT_EQ(test::read_file(named), "1\n2 2 1 -1\n");
 
-  // "struct.dat" of the working directory goes before it.
+  // "struct.dat" of the working directory goes before it; a coupled run notes it in the
+  // diagnostic file as well.
   put("struct.dat", "1\n3 3 1 -2\n");
   wave_def.wvdepw.fill(3.0f);
+  run_def.runmode = 3;
   out = quiet_output([] {
     wave_open_structures();
     wave_read_structures();
@@ -377,6 +379,8 @@ TEST_F(StructureFile, OpeningRules) {
   EXPECT_EQ(wave_def.nfeat, 1);
   EXPECT_FLOAT_EQ(wave_def.wvdepw(3, 3), -2.0f);
   EXPECT_FLOAT_EQ(wave_def.wvdepw(2, 2), 3.0f);
+  EXPECT_NE(diag_text().find(" *** struct.dat FILE FOUND ***\n     Read struct.dat file\n"),
+            std::string::npos);
 
   // A count that cannot be read gives no structures.
   fs::remove(dir.path() / "struct.dat");
