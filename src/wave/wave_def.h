@@ -239,6 +239,10 @@ struct WaveDef {
   // Work fields of the force computation: the roller energy and the forces kept from the first
   // pass (also the scratch of the first pass's half turn). Sized to the pass on use.
   Array2<float> wvroll, wvfxkeep, wvfykeep;
+
+  // ---- added by wvstruct, to fold ----
+  // The structure file, open from the opening of the inputs to its first reading.
+  RecordReader wvstrin;
 };
 inline WaveDef wave_def;
 
