@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,6 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
-#include "base/input_files.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
@@ -225,11 +223,8 @@ void wave_open_structures() {
   auto& in = w.wvstrin;
   in.close();
   std::error_code ec;
-  // A missing structure file is created empty; an existing one is never truncated.
-  if (!w.wvstrfile.empty() && !std::filesystem::exists(w.wvstrfile, ec)) {
-    check_not_input_file(w.wvstrfile, "STRUC");
-    std::ofstream make(w.wvstrfile, std::ios::app);
-  }
+  // A missing structure file means a case without structures; it is not created (an empty
+  // file made here would then be reported as found).
   if (!w.wvstrfile.empty() && in.open(w.wvstrfile)) {
     std::string line;
     if (in.next_line(line))

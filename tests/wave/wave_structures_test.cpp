@@ -338,8 +338,8 @@ TEST_F(StructureFile, AutomaticRunupCells) {
   EXPECT_FLOAT_EQ(wave_def.wvdepw(1, 1), -3.0f);
 }
 
-// Opening: a missing structure file is created empty and gives no structures and no message;
-// an existing one is never truncated; "struct.dat" of the working directory is read instead.
+// Opening: a missing structure file gives no structures and no message, and is not created;
+// an existing one is never changed; "struct.dat" of the working directory is read instead.
 TEST_F(StructureFile, OpeningRules) {
   grid(3, 4, 3.0f, 0.0f);
   const fs::path named = dir.path() / "sub" / "named.struct";
@@ -349,8 +349,8 @@ TEST_F(StructureFile, OpeningRules) {
     wave_open_structures();
     wave_read_structures();
   });
-  EXPECT_TRUE(fs::exists(named));
-  EXPECT_EQ(fs::file_size(named), 0u);
+  EXPECT_FALSE(fs::exists(named));
+  EXPECT_FALSE(fs::exists(dir.path() / "struct.dat"));
   EXPECT_EQ(out, "");
   EXPECT_EQ(wave_def.nfeat + wave_def.nbw + wave_def.nmound + wave_def.nrun, 0);
 
