@@ -239,6 +239,12 @@ struct WaveDef {
   // Work fields of the force computation: the roller energy and the forces kept from the first
   // pass (also the scratch of the first pass's half turn). Sized to the pass on use.
   Array2<float> wvroll, wvfxkeep, wvfykeep;
+
+  // ---- added by wvinput, to fold ----
+  // The water-level, current and wind files, open from the set-up (or the first case) across
+  // the cases; each case goes on where the previous one stopped.
+  RecordReader wvetain, wvcurin, wvwindin;
+  int wvcurni = 0, wvcurnj = 0;  // grid size of the current file's header (last read)
 };
 inline WaveDef wave_def;
 
