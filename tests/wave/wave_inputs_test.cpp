@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/run_fixture.h"
 #include "support/wave_input_fixture.h"
+#include "support/wave_run_fixture.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
@@ -522,6 +524,62 @@ TEST_F(WaveWaterLevel, CorruptFileStops) {
     }
     for (const auto& s : c.says) EXPECT_NE(out.find(s), std::string::npos) << c.file << "\n" << out;
   }
+}
+
+// A whole stand-alone run of two cases on a 6 x 4 grid, flat 10 m, with a current file, a
+// water-level file and "wind.dat" in the working directory, each with two fields. The incident
+// sea is calm and the records' wind blows toward +j (90 degrees), so with iprp 2 each case runs
+// from the lower-right corner. The wind field, 10 m/s toward +j everywhere, lies along the
+// turned pass's i axis: its strongest cell shows 10 m/s at 0 degrees. Every case reads the next
+// field of each file; the last case's depth is 10 m plus its level of 1 m.
+class WaveInputsRun : public test::WaveProgramRun {};
+
+TEST_F(WaveInputsRun, CasesReadTheNextFieldOfEachFile) {
+  const auto field = [](const std::string& pair) {
+    std::string row;
+    for (int i = 1; i <= 6; ++i) row += pair + "  ";
+    return row + "\n" + row + "\n" + row + "\n" + row + "\n";
+  };
+  const auto levels = [](const std::string& v) {
+    const std::string row = v + " " + v + " " + v + " " + v + " " + v + " " + v + "\n";
+    return row + row + row + row;
+  };
+  test::write_file(dir / "run.sim",
+                   "ZOR       0.0 0.0 0.0\nOPTS  run.opt\nDEP   run.dep\nSPEC  run.spc\n"
+                   "CURR  cur.in\nETA   eta.in\nWAVE  run_wavfld\nPLOV  run.h5\n");
+  test::write_file(dir / "run.opt",
+                   "2       !iprp\n1       !icur\n0       !irs\n0       !iplov\n"
+                   "0       !iview\n2       !iwvb\n");
+  test::write_file(dir / "run.dep", "6 4 10.0\n" + levels("10.0"));
+  std::string spec = "3 35\n0.10 0.125 0.15\n";
+  std::string zeros;
+  for (int d = 1; d <= 35; ++d) zeros += "0 ";
+  for (int n = 1; n <= 2; ++n) {
+    spec += std::to_string(n) + " 10.0 90.0 0.125 0.0\n";
+    for (int k = 1; k <= 3; ++k) spec += zeros + "\n";
+  }
+  test::write_file(dir / "run.spc", spec);
+  test::write_file(dir / "cur.in", "6 4\n11\n" + field("0.1 0") + "12\n" + field("0.2 0"));
+  test::write_file(dir / "eta.in", "levels\n1\n" + levels("0.5") + "2\n" + levels("1.0"));
+  test::write_file(dir / "wind.dat", "6 4\n21\n" + field("0 10") + "22\n" + field("0 10"));
+  std::string console;
+  ASSERT_EQ(test::run_program((dir / "run.sim").string(), console), 0) << console;
+  EXPECT_EQ(inputs_shown_indices(console, "Current Index ="), (std::vector<long long>{11, 12}))
+      << console;
+  EXPECT_EQ(inputs_shown_indices(console, "Wind Index ="), (std::vector<long long>{21, 22}));
+  std::size_t lower_right = 0, at = 0;
+  while ((at = console.find("*** Set Local Lower-Right Corner as Origin", at)) !=
+         std::string::npos) {
+    ++lower_right;
+    ++at;
+  }
+  EXPECT_EQ(lower_right, 2u) << console;
+  EXPECT_NE(console.find(" *** wind FILE FOUND ***\n      Read wind.dat"), std::string::npos);
+  // The depth of the last case: the still depth and the second field's level.
+  EXPECT_FLOAT_EQ(wave_def.wvdepw(3, 2), 11.0f);
+  EXPECT_NE(console.find("Max internal-grid wind (m/sec, deg)=    10.000     0.000"),
+            std::string::npos)
+      << console;
 }
 
 }  // namespace
