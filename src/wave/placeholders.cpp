@@ -3,13 +3,8 @@
 
 namespace zor {
 
-void wave_find_wind() {}
-void wave_read_water_level() {}
 void wave_read_field_files() {}
-void wave_wind_rules() {}
-void wave_case_water_level() {}
 void wave_pass_friction_mud() {}
-void wave_pass_currents_wind() {}
 void wave_reflection_lists() {}
 void wave_row_setup(int) {}
 void WAVE_ENERGY_FLUX(int) {}

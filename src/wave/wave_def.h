@@ -93,6 +93,7 @@ struct WaveDef {
   int nrun = 0;  // run-up cells
   Array1<int> irun, jrun;
   Array1<float> zrun;
+  RecordReader wvstrin;  // the structure file, open from the set-up to its first reading
   int irowstr = 10000;  // first structure row of the pass minus one
   int blockfound = 0;   // the blocked-cell file was found for the pass
 
@@ -116,6 +117,10 @@ struct WaveDef {
   Array2<float> wvwx, wvwy;    // wind components of the pass (m/s), pass layout
   bool etafound = false;
   int windfound = 0;
+  // The water-level, current and wind files, open from the set-up (or the first case) across
+  // the cases; each case goes on where the previous one stopped.
+  RecordReader wvetain, wvcurin, wvwindin;
+  int wvcurni = 0, wvcurnj = 0;  // grid size of the current file's header (last read)
 
   // ---- steering-cycle files and nesting input
   int isteer = 0;     // steering-copy run
@@ -239,10 +244,6 @@ struct WaveDef {
   // Work fields of the force computation: the roller energy and the forces kept from the first
   // pass (also the scratch of the first pass's half turn). Sized to the pass on use.
   Array2<float> wvroll, wvfxkeep, wvfykeep;
-
-  // ---- added by wvstruct, to fold ----
-  // The structure file, open from the opening of the inputs to its first reading.
-  RecordReader wvstrin;
 };
 inline WaveDef wave_def;
 
