@@ -18,10 +18,7 @@ void wave_block_cells_flags() {}
 void wave_reflection_lists() {}
 void wave_blocked_edges(int) {}
 void wave_row_structures(int) {}
-void wave_row_setup(int) {}
 void wave_row_overtopping(int) {}
-void WAVE_ENERGY_FLUX(int) {}
-void wave_backward_sweep(int) {}
 
 void WAVE_OUT_PLOV() {}
 

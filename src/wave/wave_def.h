@@ -239,6 +239,20 @@ struct WaveDef {
   // Work fields of the force computation: the roller energy and the forces kept from the first
   // pass (also the scratch of the first pass's half turn). Sized to the pass on use.
   Array2<float> wvroll, wvfxkeep, wvfykeep;
+
+  // ---- added by wvsweep, to fold ----
+  // Filtered heights of the run-up limit, per cell of the current row: a running mean that
+  // follows only small changes, and a mean weighted toward the latest row.
+  Array1<float> hfilt2, hfilt3;
+  Array1<float> wvsetrow;  // set-up of a row before its smoothing
+  // Run-up points of the pass ordered by local row, cell and list position (wvrunord), and the
+  // first entry of each local row 0..ni + 1 in that order (wvrunrow; 0 and ni + 1 hold the
+  // points off the pass). Sized with the run-up list when irs >= 2.
+  Array1<int> wvrunord, wvrunrow;
+  // The backward-reflection sweep (iarkr >= 1): the cell flags, breaking flags and breaking
+  // dissipation of the forward march, kept while the sweep runs on the mirrored grid.
+  Array2<int> wvmaskkeep, wvbrkkeep;
+  Array2<float> wvdisskeep;
 };
 inline WaveDef wave_def;
 
