@@ -303,6 +303,26 @@ TEST_F(Sweep, SweepGivesTheGridBack) {
   EXPECT_GT(w.wvhgt2(3, 3), 0.0f);
 }
 
+// The filtered heights of the run-up limit (irs 2) over the first row of 0.5 m waves, from
+// the case's height: the slow one follows a height within 5 % of it (0.51 m: the mean of the
+// two) and ignores a jump (0.6 m stays); the quick one weighs the row by two thirds.
+TEST_F(Sweep, FilteredHeightsOfTheRunupLimit) {
+  struct Case {
+    float hs0;
+    bool follows;
+  };
+  for (const Case c : {Case{0.51f, true}, Case{0.6f, false}}) {
+    channel(1, 10.0f, 0.5f, {}, 2);
+    auto& w = wave_def;
+    w.wvhs0 = c.hs0;
+    march();
+    const double H = w.wvhgt1(1, 3);
+    EXPECT_NEAR(H, 0.5, 0.005);
+    EXPECT_NEAR(w.hfilt2(3), c.follows ? (c.hs0 + H) / 2.0 : c.hs0, 1e-6) << c.hs0;
+    EXPECT_NEAR(w.hfilt3(3), 0.6666 * H + 0.3333 * c.hs0, 1e-6) << c.hs0;
+  }
+}
+
 // The mirror along the march on a 3 x 2 pass: row i goes to row 4 - i, node row p (the
 // seaward corner of cell p) to node row 5 - p; the components along the march change sign
 // (the middle row's too), those across it do not; widths reversed; a forward-reflection cell
