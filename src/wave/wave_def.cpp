@@ -78,7 +78,7 @@ void wave_alloc_march() {
   // Run-up limits and set-up of a row, the run-up points by row, the sweep's keeps.
   for (auto* a : {&w.hfilt2, &w.hfilt3, &w.wvsetrow}) a->resize(nj);
   if (wave_opts.irs >= 2) {
-    w.wvrunord.resize(std::max(w.nrun, 1));
+    w.wvrunord.resize(kWaveMaxRunupCells);
     w.wvrunrow.resize_bounds(0, nj + 2);
   }
   if (wave_opts.iarkr >= 1) {

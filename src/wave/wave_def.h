@@ -247,7 +247,7 @@ struct WaveDef {
   Array1<float> wvsetrow;  // set-up of a row before its smoothing
   // Run-up points of the pass ordered by local row, cell and list position (wvrunord), and the
   // first entry of each local row 0..ni + 1 in that order (wvrunrow; 0 and ni + 1 hold the
-  // points off the pass). Sized with the run-up list when irs >= 2.
+  // points off the pass). Sized for the longest run-up list when irs >= 2.
   Array1<int> wvrunord, wvrunrow;
   // The backward-reflection sweep (iarkr >= 1): the cell flags, breaking flags and breaking
   // dissipation of the forward march, kept while the sweep runs on the mirrored grid.

@@ -81,6 +81,7 @@ void setrow_setup(int i) {
     const float L = (before(j - 1) + before(j) + before(j + 1)) / 3.0f;
     eta(i, j) = 0.5f * (L + eta(i - 1, j));
   }
+  if (nj < 2) return;
   if (wet(i, 1)) eta(i, 1) = eta(i, 2);
   if (wet(i, nj)) eta(i, nj) = eta(i, nj - 1);
 }
