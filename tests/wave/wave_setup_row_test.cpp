@@ -209,6 +209,31 @@ TEST_F(Runup, FloodsOverThePointsLevel) {
   EXPECT_EQ(w.wvdcase(3, 3), 0.0f);
 }
 
+// Points listed in any order, mixed with points of other rows and off the grid, each act on
+// their own cell: three equal columns flood alike.
+TEST_F(Runup, PointsFoundInAnyOrder) {
+  pass(8, 3, 6);
+  auto& w = wave_def;
+  const int pts[6][2] = {{3, 3}, {99, 2}, {3, 1}, {6, 2}, {0, 1}, {3, 2}};
+  for (int p = 1; p <= 6; ++p) {
+    w.irun(p) = pts[p - 1][0];
+    w.jrun(p) = pts[p - 1][1];
+    w.zrun(p) = 0.05f;
+  }
+  for (int j = 1; j <= 3; ++j) {
+    w.wvdcase(1, j) = 0.6f;
+    w.wvdcase(2, j) = 0.4f;
+    w.wvhgt1(1, j) = w.wvhgt1(2, j) = 0.3f;
+  }
+  filtered(0.3f);
+  run_row2();
+  for (int j = 1; j <= 3; ++j) {
+    EXPECT_NEAR(w.rucoef(j), 0.2995948, 1e-6) << j;
+    EXPECT_NEAR(w.wvdcase(3, j), 0.08, 1e-6) << j;
+    EXPECT_NEAR(w.wvsetup(2, j), 0.065, 1e-6) << j;
+  }
+}
+
 // A cell of another bed stops the run: only row 4 floods behind the landward cell.
 TEST_F(Runup, RunStopsAtADifferentBed) {
   wave_def.wvdcase(5, 2) = -2.0002f;
