@@ -149,6 +149,23 @@ TEST_F(Sweep, NoReflectingCellsNoSweep) {
   EXPECT_EQ(wave_def.isweep1, 0);
 }
 
+// A dry bar across row 6 ends the march there (no height on a row at least half-way): the
+// quay on row 9 of the lagoon behind is never reached and reflects nothing, not the spectrum
+// an earlier case left there.
+TEST_F(Sweep, QuayNotReachedReflectsNothing) {
+  channel(10, 10.0f, 0.5f, row_of(9, 1.0f, 0.0f));
+  auto& w = wave_def;
+  for (int j = 1; j <= 5; ++j) {
+    w.wvdcase(6, j) = 0.0f;
+    w.wvmask(6, j) = 0;
+  }
+  for (int m = 1; m <= 5; ++m) w.refspec(m, 1, 18) = 0.015625f;
+  const std::string out = march();
+  EXPECT_EQ(count_lines(out, "Column 6"), 1) << out;
+  EXPECT_EQ(count_lines(out, "Column 7"), 0) << out;
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(w.wvhgt2(i, 3), 0.0f) << i;
+}
+
 // The bins of the reflected spectrum: 2 x angle over the 5-degree bin, to the nearest bin
 // (half a bin away from zero, alike for negative angles).
 TEST_F(Sweep, ReflectedBinShiftRoundsToTheNearestBin) {
