@@ -75,6 +75,17 @@ void wave_alloc_march() {
   for (auto* a : {&w.adiap, &w.adiaw, &w.adiae, &w.adias, &w.adian, &w.adib}) a->resize(nj, nd);
   for (auto* a : {&w.adiqw, &w.adiqe}) a->resize(nd);
   for (auto* a : {&w.adip, &w.adiq}) a->resize_bounds(0, std::max(nj, nd) + 1);
+  // Run-up limits and set-up of a row, the run-up points by row, the sweep's keeps.
+  for (auto* a : {&w.hfilt2, &w.hfilt3, &w.wvsetrow}) a->resize(nj);
+  if (wave_opts.irs >= 2) {
+    w.wvrunord.resize(kWaveMaxRunupCells);
+    w.wvrunrow.resize_bounds(0, nj + 2);
+  }
+  if (wave_opts.iarkr >= 1) {
+    w.wvmaskkeep.resize(w.wvni, w.wvnj);
+    w.wvbrkkeep.resize(w.wvni, w.wvnj);
+    w.wvdisskeep.resize(w.wvni, w.wvnj);
+  }
 }
 
 void wave_shape_pass(int ni, int nj) {

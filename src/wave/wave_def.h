@@ -205,6 +205,18 @@ struct WaveDef {
   Array2<float> erow;            // erow(j, 0): total energy of cell j; erow(j, k): per frequency
   Array1<float> erowp;           // erow(j, 0) of the previous row
   Array1<float> hbrk, wcapq, hfilt, thmean, thpeak, fpcell;  // per cell of the current row
+  // Filtered heights of the run-up limit, per cell of the current row: a running mean that
+  // follows only small changes, and a mean weighted toward the latest row.
+  Array1<float> hfilt2, hfilt3;
+  Array1<float> wvsetrow;  // set-up of a row before its smoothing
+  // Run-up points of the pass ordered by local row, cell and list position (wvrunord), and the
+  // first entry of each local row 0..ni + 1 in that order (wvrunrow; 0 and ni + 1 hold the
+  // points off the pass). Sized for the longest run-up list when irs >= 2.
+  Array1<int> wvrunord, wvrunrow;
+  // The backward-reflection sweep (iarkr >= 1): the cell flags, breaking flags and breaking
+  // dissipation of the forward march, kept while the sweep runs on the mirrored grid.
+  Array2<int> wvmaskkeep, wvbrkkeep;
+  Array2<float> wvdisskeep;
   Array2<float> wvsetup;                                     // wave set-up (m), pass layout
   Array2<float> wvefx, wvefy;                                // energy-flux sums, pass layout
   Array3<float> wvsppt;   // spectra at the output and nesting points (point, k, m)

@@ -194,6 +194,18 @@ void row_heights(int i) {
   }
 }
 
+// The incident spectra of the backward-reflecting cells of row i, for the backward sweep.
+void keep_reflected_spectra(int i) {
+  auto& w = wave_def;
+  for (int m = 1; m <= w.nbrc; ++m) {
+    if (w.ijbrc(1, m) != i) continue;
+    const int j = w.ijbrc(2, m);
+    if (j < 1 || j > w.nj) continue;
+    for (int k = 1; k <= w.wvnf; ++k)
+      for (int d = w.wvnd1; d <= w.wvnd; ++d) w.refspec(m, k, d) = w.wvspec(j, k, d);
+  }
+}
+
 // Frequency energies, peak period and mean direction of every cell of row i.
 void row_integrate(int i) {
   auto& w = wave_def;
@@ -229,6 +241,8 @@ void row_integrate(int i) {
       const float H = w.wvhgt1(i, j), m0 = (H / w.wvhfac) * (H / w.wvhfac);
       q = 2.0f * q / (m0 * m0);
       w.hfilt(j) = 0.5f * (H / std::sqrt(q) + w.hfilt(j));
+      if (std::fabs(w.hfilt2(j) - H) < 0.05f * w.hfilt2(j)) w.hfilt2(j) = (w.hfilt2(j) + H) / 2.0f;
+      w.hfilt3(j) = 0.6666f * H + 0.3333f * w.hfilt3(j);
     }
 
     // Last swell bin: the first above 0.09 Hz when the peak lies above it (none when that is
@@ -308,6 +322,7 @@ void row_integrate(int i) {
       w.wvper2(i, j) = tp;
     }
   }
+  if (wave_opts.iarkr >= 1) keep_reflected_spectra(i);
 }
 
 // The wind limit of each cell follows the depths of row i: shallow cells and their neighbours
@@ -478,7 +493,13 @@ void WAVE_PROPAGATE(int& inodiff) {
       }
     }
   w.wvsppt.fill(0.0f);
-  for (int j = 1; j <= nj; ++j) w.hfilt(j) = w.wvhs0;
+  for (int j = 1; j <= nj; ++j) w.hfilt(j) = w.hfilt2(j) = w.hfilt3(j) = w.wvhs0;
+  // A reflecting cell on a row the march does not reach reflects nothing (not the spectrum
+  // of an earlier case).
+  if (wave_opts.iarkr >= 1)
+    for (int m = 1; m <= w.nbrc; ++m)
+      for (int k = 1; k <= nf; ++k)
+        for (int d = d0; d <= nd; ++d) w.refspec(m, k, d) = 0.0f;
   w.isweep1 = 0;
   w.wvsolvefail = 0;
 

@@ -342,8 +342,9 @@ void ROW_CELERITY(int i, int j1, int j2, float ff) {
 
   // Per-cell wave parameters at the cell's mean wave direction and entering period. Depth: the
   // mean of the corners, or the cell's own depth at reflecting walls and in front of a cell
-  // that reflects backward. Bed slope along the waves from the corner depths (positive where
-  // the bed rises along the waves); the row and column beyond the last take the last width.
+  // that reflects backward (not during the backward sweep, which clears ibrefl). Bed slope
+  // along the waves from the corner depths (positive where the bed rises along the waves); the
+  // row and column beyond the last take the last width.
   const int ip = std::min(i + 1, ni);
 #pragma omp parallel for schedule(static) if (n >= kParallelCells)
   for (int c = 1; c <= n; ++c) {
@@ -352,7 +353,7 @@ void ROW_CELERITY(int i, int j1, int j2, float ff) {
     const float omc = w.twopi / entering_period(i, j);
     float h = 0.25f * (dn(i, j) + dn(i + 1, j) + dn(i, j + 1) + dn(i + 1, j + 1));
     if ((wave_opts.iark >= 1 && code > 3) ||
-        (wave_opts.iarkr >= 1 && dep(i, j) > 0.01f && i < ni && dep(i + 1, j) <= 0.0f))
+        (w.ibrefl >= 1 && dep(i, j) > 0.01f && i < ni && dep(i + 1, j) <= 0.0f))
       h = dep(i, j);
     h = std::max(0.01f, h);
     float cc = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
