@@ -7,15 +7,12 @@ void wave_open_structures() {}
 void wave_find_wind() {}
 void wave_read_water_level() {}
 void wave_read_structures() {}
-void wave_read_field_files() {}
 void wave_wind_rules() {}
 void wave_case_water_level() {}
-void wave_pass_friction_mud() {}
 void wave_pass_currents_wind() {}
 void wave_place_mounds() {}
 void wave_block_cells_depth() {}
 void wave_block_cells_flags() {}
-void wave_reflection_lists() {}
 void wave_blocked_edges(int) {}
 void wave_row_structures(int) {}
 void wave_row_setup(int) {}
