@@ -3,10 +3,6 @@
 
 namespace zor {
 
-void wave_read_field_files() {}
-void wave_pass_friction_mud() {}
-void wave_reflection_lists() {}
-
 void WAVE_OUT_PLOV() {}
 
 }  // namespace zor

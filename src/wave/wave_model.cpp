@@ -250,15 +250,12 @@ bool wave_final_setup() {
     return false;
   }
 
-  // Current limiter. On a smooth bed, where the slope s of the bed along the march is gentle
-  // against the wave steepness (c / s^2 < 20 with c = fp^2 Hs), a current along the march
-  // weaker than the current across it is replaced by the cross current turned against the
-  // waves.
+  // Current limiter. On a smooth bed (every friction coefficient of the pass below 0.005),
+  // where the slope s of the bed along the march is gentle against the wave steepness
+  // (c / s^2 < 20 with c = fp^2 Hs), a current along the march weaker than the current across
+  // it is replaced by the cross current turned against the waves.
   if (w.wvhs0 >= 0.001f && w.imod == 0 && o.icur >= 1) {
-    float fricmax = -1.0e30f;
-    for (int i = 1; i <= ni; ++i)
-      for (int j = 1; j <= nj; ++j) fricmax = std::max(fricmax, w.wvfric(i, j));
-    if (fricmax < 0.005f) {
+    if (w.fricmax < 0.005f) {
       const float c = w.wvfp * w.wvfp * w.wvhs0;
       for (int i = 1; i <= ni - 1; ++i)
         for (int j = 1; j <= nj; ++j) {

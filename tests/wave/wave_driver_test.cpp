@@ -502,8 +502,7 @@ TEST_F(WaveFinalSetup, CurrentLimiterOnGentleSlopes) {
   };
   for (const Case c : {Case{0.005f, 1, 0}, Case{0.0f, 0, 0}, Case{0.0f, 1, 2}}) {
     w.wvcu.fill(0.1f);
-    w.wvfric.fill(0.0f);
-    w.wvfric(3, 4) = c.fric;
+    w.fricmax = c.fric;
     wave_opts.icur = c.icur;
     w.imod = c.imod;
     ConsoleCapture con;

@@ -80,7 +80,7 @@ class WaveRun : public test::WaveProgramRun {
 TEST_F(WaveRun, ThreeRecordsRunThreeCases) {
   const std::string sim =
       write_case("1 0.0 0.0 0.2 0.0\n" + density_record(1.0) + "2 0.0 0.0 0.2 0.0\n" +
-                 density_record(0.5) + "3 0.0 0.0 0.2 0.0\n" + density_record(2.0));
+                 density_record(0.5) + "3 0.0 0.0 0.2 0.0\n" + density_record(1.5));
   std::string console;
   EXPECT_EQ(test::run_program(sim, console), 0) << console;
   const auto lines = test::lines_of(console);
@@ -90,7 +90,7 @@ TEST_F(WaveRun, ThreeRecordsRunThreeCases) {
        {"inside time loop, itms = 1", "inside time loop, itms = 2", "inside time loop, itms = 3"})
     EXPECT_EQ(count_starting(lines, itms), 1) << itms;
   EXPECT_EQ(count_starting(lines, "Check 4*sqrt(E) ="), 3);
-  const double hs[] = {1.0, 0.5, 2.0};
+  const double hs[] = {1.0, 0.5, 1.5};
   for (int c = 0; c < 3; ++c) {
     EXPECT_NEAR(value_after(lines, "Original 4*sqrt(E) :", c), hs[c], 1e-3 * hs[c]) << c;
     EXPECT_NEAR(value_after(lines, "Check 4*sqrt(E) =", c), hs[c], 1e-3 * hs[c]) << c;
@@ -102,19 +102,27 @@ TEST_F(WaveRun, ThreeRecordsRunThreeCases) {
   EXPECT_EQ(wave_opts.iwvbk, 2);
   // The wave-field file: its grid header, then per case the case number and the height,
   // period and direction blocks of four records (global rows 4..1) of six values. On flat 5 m
-  // water the heights stay at the incident height and the direction is the march direction.
+  // water the heights stay below breaking and at the incident height but for the smallest
+  // friction coefficient of the bed, 0.001: per row it takes at most df / (cg / dx) of the
+  // energy, df = (H / sqrt(h)) (omega^2 / (2 sqrt(g))) 0.001 / sinh^2(kh), which is below 4e-4
+  // (H = 1.5 m, 0.1 Hz: kh = 0.46, cg = 6.3 m/s), so less than 0.1 % of the height over the
+  // five rows.
+  // The direction is the march direction.
   // (The flat spectrum has no single peak: its period is only checked for its layout.)
   const auto out = test::lines_of(test::read_file(dir / "run_wavfld"));
   ASSERT_EQ(out.size(), 1u + 3u * 13u);
   EXPECT_EQ(out[0], "6 4 10");
-  const char* hline[] = {"  1.000  1.000  1.000  1.000  1.000  1.000",
-                         "  0.500  0.500  0.500  0.500  0.500  0.500",
-                         "  2.000  2.000  2.000  2.000  2.000  2.000"};
   for (int c = 0; c < 3; ++c) {
     const std::size_t at = 1 + 13 * c;
     EXPECT_EQ(out[at], "       " + std::to_string(c + 1));
     for (int r = 0; r < 4; ++r) {
-      EXPECT_EQ(out[at + 1 + r], hline[c]) << c << " " << r;
+      const std::string& hrow = out[at + 1 + r];
+      ASSERT_EQ(hrow.size(), 42u) << hrow;
+      for (int i = 0; i < 6; ++i) {
+        const double h = std::strtod(hrow.substr(7 * i, 7).c_str(), nullptr);
+        EXPECT_LE(h, hs[c] + 0.0005) << c << " " << r << ": " << hrow;
+        EXPECT_GE(h, 0.999 * hs[c] - 0.0005) << c << " " << r << ": " << hrow;
+      }
       EXPECT_EQ(out[at + 5 + r].size(), 30u) << out[at + 5 + r];
       EXPECT_EQ(out[at + 9 + r], "   0.0   0.0   0.0   0.0   0.0   0.0") << c << " " << r;
     }
