@@ -32,7 +32,10 @@ class WaveHarbourExample : public test::WaveProgramRun {
 
 // The run reads every input the example names and reports it; behind the breakwater the waves
 // are lower than beside it on the same row, while on the open beach outside the breakwater's
-// shadow the rows j = 2 and j = 4 see alike heights.
+// shadow the rows j = 2 and j = 4 see alike heights. At the breakwater (6.6 m deep, 10 m
+// cells, 8 s: kh = 0.69 by the dispersion relation) the thin-barrier transmission is
+// (1 + X^2)^(-1/2) = 0.82 with X = sinh(kh) dx k / cosh(k (h - 2)) = 0.70; diffraction from the
+// ends fills the lee only slowly, so a few rows behind it the waves stay a tenth lower.
 TEST_F(WaveHarbourExample, BreakwaterShadowsTheBeachBehindIt) {
   std::string console;
   ASSERT_EQ(test::run_program(copy_example(), console), 0) << console;
@@ -45,10 +48,12 @@ TEST_F(WaveHarbourExample, BreakwaterShadowsTheBeachBehindIt) {
   const auto f = test::read_wave_field(test::read_file(dir / "harbour_wavfld.dat"), 0);
   ASSERT_EQ(f.ni, 60);
   ASSERT_EQ(f.nj, 40);
-  // Offshore of the breakwater the sea is as it came in.
-  EXPECT_NEAR(f.H(10, 16), 1.0, 0.15);
-  for (int i : {22, 26, 30}) {
-    EXPECT_LT(f.H(i, 16), 0.8 * f.H(i, 3)) << "column " << i;
+  // Offshore of the breakwater the sea is as it came in, with the waves that the shore and
+  // the quay send back (Kr 0.5: sqrt(1 + 0.25) = 1.12, and a little shoaling).
+  EXPECT_GT(f.H(10, 16), 1.0);
+  EXPECT_LT(f.H(10, 16), 1.2);
+  for (int i : {20, 22, 24}) {
+    EXPECT_LT(f.H(i, 16), 0.9 * f.H(i, 3)) << "column " << i;
     EXPECT_NEAR(f.H(i, 2), f.H(i, 4), 0.05 * f.H(i, 4)) << "column " << i;
   }
 }
