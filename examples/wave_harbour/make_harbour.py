@@ -5,12 +5,11 @@ harbour basin dredged to 6 m along the upper side that ends at a vertical quay, 
 field (rougher in the basin), one ebb-current field, and a JONSWAP sea of Hs 1 m and Tp 8 s
 arriving square to the beach. The quay reflects waves back offshore (backward reflection).
 Run it in this folder: python3 make_harbour.py"""
-import math
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
-from wave_spectrum_shapes import jonswap, widths  # noqa: E402
+from wave_spectrum_shapes import write_spectrum_file  # noqa: E402
 
 NI, NJ, DX = 60, 40, 10.0  # cells across the shore (i, the march) and along it (j), m
 SLOPE, D0 = 1.0 / 50.0, 10.0  # bed slope and the depth of the offshore column (m)
@@ -92,27 +91,7 @@ def write_current():
 
 
 def write_spectra():
-    fp = 1.0 / TP
-    df = widths(FREQS)
-    dtheta = math.radians(180.0 / (ND + 1))
-    theta = [math.radians(-90.0 + 180.0 / (ND + 1) * k) for k in range(1, ND + 1)]
-    shape = [jonswap(f, fp, GAMMA) for f in FREQS]
-    # Scaled by quadrature so that m0 = sum S df = Hs^2 / 16.
-    scale = HS**2 / 16.0 / sum(s * d for s, d in zip(shape, df))
-    s1d = [scale * s for s in shape]
-    # cos^2 spreading about the march direction, normalised over the bins of the file so that
-    # the sum of D dtheta is 1.
-    d = [math.cos(t) ** 2 for t in theta]
-    norm = sum(d) * dtheta
-    with open("harbour.spc", "w") as f:
-        f.write(f"{len(FREQS)} {ND}\n")
-        f.write(" ".join(f"{x:.2f}" for x in FREQS) + "\n")
-        f.write(f"1 0.0 0.0 {fp:.4f} 0.0\n")
-        for s in s1d:
-            # Densities far below single precision's range are written as 0.
-            vals = [s * x / norm if s * x / norm > 1e-20 else 0.0 for x in d]
-            for k in range(0, ND, 7):
-                f.write(" ".join(f"{v:.6e}" for v in vals[k:k + 7]) + "\n")
+    write_spectrum_file("harbour.spc", FREQS, ND, HS, TP, GAMMA, [(1, 0.0)])
 
 
 if __name__ == "__main__":

@@ -36,6 +36,19 @@ inline void size_wave_case(int ni, int nj, int nf, int nd) {
   wave_alloc_spectra();
 }
 
+// Tests that fill the wave storage directly: it starts and ends at its defaults.
+class WaveStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+  }
+  void TearDown() override {
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+  }
+};
+
 class WaveInputTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -9,23 +9,15 @@
 #include <sstream>
 #include <string>
 
+#include "support/wave_input_fixture.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 
 namespace zor {
 namespace {
 
-class MarchPieces : public ::testing::Test {
+class MarchPieces : public test::WaveStateTest {
  protected:
-  void SetUp() override {
-    wave_def = WaveDef{};
-    wave_opts = WaveOpts{};
-  }
-  void TearDown() override {
-    wave_def = WaveDef{};
-    wave_opts = WaveOpts{};
-  }
-
   // A row of nj cells, one frequency, bins 1..5 holding 1..5 m^2.
   void boundary_row(int nj) {
     auto& w = wave_def;

@@ -549,16 +549,8 @@ TEST_F(StructurePass, BlockedCells) {
 
 // ---------------------------------------------------------------- the march
 
-class StructureRow : public ::testing::Test {
+class StructureRow : public test::WaveStateTest {
  protected:
-  void SetUp() override {
-    wave_def = WaveDef{};
-    wave_opts = WaveOpts{};
-  }
-  void TearDown() override {
-    wave_def = WaveDef{};
-    wave_opts = WaveOpts{};
-  }
   // A pass of ni x nj cells of depth h and width dx, three frequencies (0.1, 0.125, 0.15 Hz)
   // and one direction bin; every cell of the row holds energy e in the middle frequency.
   void row(int ni, int nj, float h, float dx, float e) {
