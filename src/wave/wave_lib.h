@@ -153,6 +153,27 @@ void WAVE_ENERGY_FLUX(int i);
 void wave_backward_sweep(int inodiff);
 void WAVE_TEXT_OUTPUT();
 void WAVE_OUT_PLOV();
+// Steps of the text output of a pass, in the order WAVE_TEXT_OUTPUT calls them: the nesting
+// spectra (nest.out, nst.dat; wav.spc in the second pass); the blocked cells' heights on the
+// offshore row; the observation points of simgrid.dat (wave.pts); the laterally uniform copy of
+// the fields; the breaking dissipation and the radiation-stress forces (break, radstress); the
+// water surface, the set-up stamp and the set-up carried between passes (setup.dat); then, once
+// per case, the breaking flags, the partition files (total.wav, swell.wav, sea.wav), the
+// set-up blocks (setup.wav) and the selected-point outputs (spec.out, selhts.out).
+void wave_out_nesting();
+void wave_out_blocked();
+void wave_out_points();
+void wave_uniform_copy();
+void wave_out_break_rad();
+void wave_out_setup_surface();
+void wave_out_break_flags();
+void wave_out_partitions();
+void wave_out_setup_blocks();
+void wave_out_selected();
+// Energy flux of the waves of row i (per unit rho g) and the half turn of the flux fields of a
+// second pass (offered, not called by a run).
+void WAVE_FLUX_ROW(int i);
+void WAVE_FLUX_GRID();
 
 // ---- wave-physics formulas the march uses (pure; outputs by reference)
 

@@ -15,7 +15,6 @@
 #include "util/math_const.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
-#include "wave/wave_outputs.h"
 
 namespace zor {
 
@@ -641,61 +640,64 @@ void wave_finalise_fields() {
     }
 }
 
-void wave_write_wavfld(std::ostream& out) {
+int wave_block_records() {
   const auto& w = wave_def;
-  const int ni = w.ni, nj = w.nj, imod = w.imod;
-  const bool clamp = wave_opts.iview == 0;
-  // One record per global row, from the last down to the first, holding the global columns in
-  // order; 16 values to a line.
-  auto block = [&](const Array2<float>& f, int width, int dec, bool is_dir) {
-    const int nrec = (imod == 0 || imod == 2) ? nj : ni;
-    const int nval = (imod == 0 || imod == 2) ? ni : nj;
-    std::string line;
-    for (int rec = 1; rec <= nrec; ++rec) {
-      line.clear();
-      for (int v = 1; v <= nval; ++v) {
-        int i = 0, j = 0;
-        switch (imod) {
-          case 1:
-            i = nrec + 1 - rec, j = nj + 1 - v;
-            break;
-          case 2:
-            j = rec, i = ni + 1 - v;
-            break;
-          case 3:
-            i = rec, j = v;
-            break;
-          default:
-            j = nj + 1 - rec, i = v;
-            break;
-        }
-        float x = f(i, j);
-        if (is_dir && clamp) x = std::max(-99.9f, x);
-        line += fmt_F(x, width, dec);
-        if (v % 16 == 0 || v == nval) {
-          out << line << '\n';
-          line.clear();
-        }
-      }
-    }
-  };
-  out << wave_stamp_record() << '\n';
-  block(w.wvhgt, 7, 3, false);
-  if (w.wvdmax >= 1.0f)
-    block(w.wvper, 5, 1, false);
-  else
-    block(w.wvper, 7, 3, false);
-  block(w.wvdir, 6, 1, true);
+  return (w.imod == 0 || w.imod == 2) ? w.nj : w.ni;
 }
 
-void WAVE_TEXT_OUTPUT() {
-  wave_finalise_fields();
-  if (wave_def.ipass == 1) return;
-  auto& f = wave_out_files.wvfld;
-  if (wave_opts.iplov < 1 && f.is_open()) {
-    wave_write_wavfld(f);
-    f.flush();
+int wave_block_values() {
+  const auto& w = wave_def;
+  return (w.imod == 0 || w.imod == 2) ? w.ni : w.nj;
+}
+
+void wave_block_cell(int rec, int v, int& i, int& j) {
+  const auto& w = wave_def;
+  switch (w.imod) {
+    case 1:
+      i = w.ni + 1 - rec, j = w.nj + 1 - v;
+      break;
+    case 2:
+      j = rec, i = w.ni + 1 - v;
+      break;
+    case 3:
+      i = rec, j = v;
+      break;
+    default:
+      j = w.nj + 1 - rec, i = v;
+      break;
   }
+}
+
+void wave_write_block(std::ostream& out, const Array2<float>& f, int width, int dec,
+                      bool is_dir) {
+  const int nrec = wave_block_records(), nval = wave_block_values();
+  const bool clamp = is_dir && wave_opts.iview == 0;
+  std::string line;
+  for (int rec = 1; rec <= nrec; ++rec) {
+    line.clear();
+    for (int v = 1; v <= nval; ++v) {
+      int i = 0, j = 0;
+      wave_block_cell(rec, v, i, j);
+      float x = f(i, j);
+      if (clamp) x = std::max(-99.9f, x);
+      line += fmt_F(x, width, dec);
+      if (v % 16 == 0 || v == nval) {
+        out << line << '\n';
+        line.clear();
+      }
+    }
+  }
+}
+
+void wave_write_wavfld(std::ostream& out) {
+  const auto& w = wave_def;
+  out << wave_stamp_record() << '\n';
+  wave_write_block(out, w.wvhgt, 7, 3, false);
+  if (w.wvdmax >= 1.0f)
+    wave_write_block(out, w.wvper, 5, 1, false);
+  else
+    wave_write_block(out, w.wvper, 7, 3, false);
+  wave_write_block(out, w.wvdir, 6, 1, true);
 }
 
 }  // namespace zor

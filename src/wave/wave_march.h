@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "base/array.h"
+
 namespace zor {
 
 // Local cell (i, j) of the pass of the global cell (gi, gj), by the pass's orientation.
@@ -22,5 +24,14 @@ std::string wave_stamp_record();
 void wave_finalise_fields();
 // One wave-field record: the stamp, then the height, period and direction blocks.
 void wave_write_wavfld(std::ostream& out);
+// A field block of the text outputs: one record per global row, from the last global row down
+// to the first, each holding the global columns in order, 16 values to a line. The records and
+// values of a block, and the local cell (i, j) of value v of record rec, by the case's `imod`.
+int wave_block_records();
+int wave_block_values();
+void wave_block_cell(int rec, int v, int& i, int& j);
+// One block of field f in Fw.d; a direction block (is_dir) of a one-pass case is written no
+// lower than -99.9.
+void wave_write_block(std::ostream& out, const Array2<float>& f, int width, int dec, bool is_dir);
 
 }  // namespace zor
