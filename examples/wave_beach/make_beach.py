@@ -24,16 +24,26 @@ def write_sim():
             f.write(f"{key:<6}{name}\n")
 
 
+# Selected output cells (spec.out, selhts.out) and nesting output cells (nest.out), each i j:
+# two cells on the middle row, in 6.2 m and 2.2 m of water, and two cells of the column in
+# 6 m of water, a quarter of the beach from either side.
+OUTPUT_CELLS = [(20, 10), (40, 10)]
+NEST_CELLS = [(21, 5), (21, 15)]
+
+
 def write_options():
-    options = [("1", "iprp"), ("0", "icur"), ("1", "ibre"), ("0", "irs"), ("0", "kout"),
-               ("0", "ibnd"), ("0", "iwet"), ("0", "ibf"), ("0", "iark"), ("0", "iarkr"),
+    options = [("1", "iprp"), ("0", "icur"), ("1", "ibre"), ("0", "irs"),
+               (str(len(OUTPUT_CELLS)), "kout"), ("0", "ibnd"), ("0", "iwet"), ("0", "ibf"), ("0", "iark"), ("0", "iarkr"),
                ("1.0", "akap"), ("0.0", "bf"), ("0.5", "ark"), ("0.3", "arkr"), ("2", "iwvb"),
                ("0", "nonln"), ("0", "igrav"), ("0", "irunu"), ("0", "imud"), ("0", "iwnd"),
                ("0", "isolv"), ("0", "iplov"), ("1", "iproc"), ("0", "iview"), ("0", "iroll"),
-               ("0", "inest")]
+               (str(len(NEST_CELLS)), "inest")]
+    cells = {"kout": OUTPUT_CELLS, "inest": NEST_CELLS}
     with open("beach.opt", "w") as f:
         for value, tag in options:
             f.write(f"{value:<8}!{tag}\n")
+            for i, j in cells.get(tag, []):
+                f.write(f"{i} {j}\n")
 
 
 def write_depth():

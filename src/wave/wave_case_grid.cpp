@@ -237,6 +237,9 @@ bool wave_pass_start() {
   w.wvmud.fill(0.0f);
   for (auto* a : {&w.wsxx, &w.wsyy, &w.wsxy}) a->fill(0.0f);
   w.fmound.fill(0);
+  // The point spectra of a pass that is not propagated (calm sea, a second pass without waves)
+  // are none, not the spectra of the pass before.
+  w.wvsppt.fill(0.0f);
   w.wvmask.fill(1);
   w.wvbfac.fill(1.0f);
   w.rucoef.fill(1.0f);

@@ -1,6 +1,7 @@
 #include "wave/wave_def.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zor {
 
@@ -77,6 +78,8 @@ void wave_alloc_march() {
   for (auto* a : {&w.adip, &w.adiq}) a->resize_bounds(0, std::max(nj, nd) + 1);
   // Run-up limits and set-up of a row, the run-up points by row, the sweep's keeps.
   for (auto* a : {&w.hfilt2, &w.hfilt3, &w.wvsetrow}) a->resize(nj);
+  // Spectra kept at the selected output cells and the nesting output cells.
+  w.wvsppt.resize(std::abs(wave_opts.kout) + std::max(wave_opts.inest, 0), nf, nd);
   if (wave_opts.irs >= 2) {
     w.wvrunord.resize(kWaveMaxRunupCells);
     w.wvrunrow.resize_bounds(0, nj + 2);

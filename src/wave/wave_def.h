@@ -256,6 +256,11 @@ struct WaveDef {
   // Work fields of the force computation: the roller energy and the forces kept from the first
   // pass (also the scratch of the first pass's half turn). Sized to the pass on use.
   Array2<float> wvroll, wvfxkeep, wvfykeep;
+
+  // ---- added by wvspts, to fold ----
+  // The water surface of the case (m), pass layout, formed by the set-up step of the text
+  // output (read at the selected output cells).
+  Array2<float> ws;
 };
 inline WaveDef wave_def;
 

@@ -101,19 +101,27 @@ void wave_setup() {
 // Where the set-up of a pass leads.
 enum class PassRoute { propagate, outputs_only, spectra_ended };
 
+// A pass that stops before its spectrum is prepared goes to the outputs with the wind
+// direction in radians, as the preparation leaves it (the nesting records turn it back to
+// degrees, and a second pass takes the first pass's direction in radians).
+PassRoute not_prepared() {
+  wave_def.wvwd *= wave_def.deg2rad;
+  return PassRoute::outputs_only;
+}
+
 // One pass up to the propagation: its resets, its spectrum record, the spectrum set-up, the
 // grid, depth, fields and structures of the pass, the node currents, the boundary spectrum and
 // the final set-up. The calm shortcuts go straight to the outputs; the end of the spectrum file
 // ends the case loop.
 PassRoute wave_pass_setup(int& irowdeep) {
   auto& w = wave_def;
-  if (!wave_pass_start()) return PassRoute::outputs_only;
+  if (!wave_pass_start()) return not_prepared();
   // The second pass reads only from the second spectrum file; without one its spectrum is
   // empty. The reader reports a record cut short by the end of the file.
   if ((w.ipass < 2 || w.spec2found == 1) && wave_read_spectrum_record() != WaveRecord::read)
     return PassRoute::spectra_ended;
   wave_spectrum_setup();
-  if (!wave_case_grid()) return PassRoute::outputs_only;
+  if (!wave_case_grid()) return not_prepared();
   wave_depth_cleanup();
   wave_case_fields();
   wave_case_structures();
