@@ -182,6 +182,7 @@ void GSM(int i, int j1, int j2, int nunk, int& status) {
       }
       if (c <= lim.tol) break;
     }
+    if (w.wvtiming) w.wvnsweeps += nsweep;
   }
   point_store(j1, j2);
 }
@@ -219,6 +220,7 @@ void GSR(int i, int j1, int j2, int nunk, int& status) {
         }
       }
       ++nsweep;
+      if (w.wvtiming) ++w.wvnsweeps;
       if (malformed) {
         report_failure(status, 1, fmt::format("GSR TYPE 1: {}", i));
         return;
@@ -332,6 +334,7 @@ void ADI(int i, int j1, int j2, int nunk, int& status) {
         }
       }
       ++iter;
+      if (w.wvtiming) ++w.wvnsweeps;
       if (cmax < lim.tol) break;
       if (iter >= lim.most) {
         report_failure(status, 2, fmt::format("ADI TYPE 2 {} {} {}", i, iter, cmax));
