@@ -19,6 +19,7 @@
 // Usage: bench_wave [--cells NIxNJ (default 1000x1000)] [--rows N (default 100)]
 //                   [--reps N (default 1)] [--case still|current|both (default both)]
 //                   [--threads LIST (thread counts of the first rows, default 1,2,4,8)]
+//                   [--no-whole (only the first rows)]
 // Bind the threads (OMP_WAIT_POLICY=passive OMP_PROC_BIND=close OMP_PLACES=cores).
 #include <fmt/format.h>
 #include <omp.h>
@@ -55,6 +56,7 @@ class NullBuf : public std::streambuf {
 struct Options {
   int ni = 1000, nj = 1000, rows = 100, reps = 1;
   std::vector<int> threads = {1, 2, 4, 8};  // thread counts of the first rows
+  bool whole = true;                        // time the whole pass too
   bool still = true, current = true;
 };
 
@@ -191,14 +193,16 @@ void run_case(const Options& opt, bool current, int all) {
   fmt::print("\n== {} ({} x {} cells, {} frequencies, {} bins)\n",
              current ? "current 0.5 m/s along j" : "still water", opt.ni, opt.nj, kNf, kNd);
 
-  const auto whole = beach_case(opt.ni, opt.nj, opt.ni, current);
-  const RunResult w = best_of(whole, all, opt.reps);
-  fmt::print("whole pass on {} threads: {:.2f} s, {:.3g} s per cell-bin ({:.3g} thread-s)\n", all,
-             w.seconds, w.seconds / cell_bins(whole), w.seconds * all / cell_bins(whole));
-  print_split(w);
-  std::fflush(stdout);
-  fmt::print("  heap allocations inside the march: {}\n", w.allocs);
-  for (const auto& [where, n] : w.alloc_sites) fmt::print("    {:6}  {}\n", n, where);
+  if (opt.whole) {
+    const auto whole = beach_case(opt.ni, opt.nj, opt.ni, current);
+    const RunResult w = best_of(whole, all, opt.reps);
+    fmt::print("whole pass on {} threads: {:.2f} s, {:.3g} s per cell-bin ({:.3g} thread-s)\n",
+               all, w.seconds, w.seconds / cell_bins(whole), w.seconds * all / cell_bins(whole));
+    print_split(w);
+    fmt::print("  heap allocations inside the march: {}\n", w.allocs);
+    for (const auto& [where, n] : w.alloc_sites) fmt::print("    {:6}  {}\n", n, where);
+    std::fflush(stdout);
+  }
 
   const int rows = std::min(opt.rows, opt.ni);
   const auto part = beach_case(rows, opt.nj, opt.ni, current);
@@ -236,6 +240,9 @@ bool parse(int argc, char** argv, Options& opt) {
         p = *end == ',' ? end + 1 : end;
         if (*end != ',' && *end != '\0') return false;
       }
+    } else if (arg == "--no-whole") {
+      opt.whole = false;
+      continue;
     } else if (arg == "--reps" && val) {
       opt.reps = std::atoi(val);
     } else if (arg == "--case" && val) {
