@@ -196,8 +196,8 @@ void run_case(const Options& opt, bool current, int all) {
   if (opt.whole) {
     const auto whole = beach_case(opt.ni, opt.nj, opt.ni, current);
     const RunResult w = best_of(whole, all, opt.reps);
-    fmt::print("whole pass on {} threads: {:.2f} s, {:.3g} s per cell-bin ({:.3g} thread-s)\n",
-               all, w.seconds, w.seconds / cell_bins(whole), w.seconds * all / cell_bins(whole));
+    fmt::print("whole pass on {} threads: {:.2f} s, {:.3g} s per cell-bin ({:.3g} thread-s)\n", all,
+               w.seconds, w.seconds / cell_bins(whole), w.seconds * all / cell_bins(whole));
     print_split(w);
     fmt::print("  heap allocations inside the march: {}\n", w.allocs);
     for (const auto& [where, n] : w.alloc_sites) fmt::print("    {:6}  {}\n", n, where);
@@ -211,7 +211,11 @@ void run_case(const Options& opt, bool current, int all) {
   RunResult one;
   for (int threads : opt.threads) {
     const RunResult r = best_of(part, threads, opt.reps);
-    if (one.heights.empty()) one = r;
+    if (one.heights.empty()) {
+      one = r;
+      fmt::print("  (incident Hs of the pass {:.3f} m, peak period {:.2f} s)\n", wave_def.wvhs0,
+                 wave_def.wvtp);
+    }
     fmt::print(
         "{:>8} {:>10.2f} {:>14.3g} {:>9.2f} {:>12.2g}  disp {:.2f} asm {:.2f} solve {:.2f} "
         "integ {:.2f} sweeps/solve {:.2f}\n",
