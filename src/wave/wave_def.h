@@ -257,7 +257,7 @@ struct WaveDef {
   // pass (also the scratch of the first pass's half turn). Sized to the pass on use.
   Array2<float> wvroll, wvfxkeep, wvfykeep;
 
-  // ---- added by wvbench, to fold ----
+  // ---- the cost of the march and its console line
   // Cost of the march's parts, summed while wvtiming is set (the march's benchmark sets it;
   // the results do not depend on it): wall time (s) of the dispersion relation (the intrinsic
   // frequencies and the corner speeds of the row solves), the assembly of the row systems,
