@@ -106,7 +106,11 @@ inline bool wave_fill_pass(const WavePassCase& c, int& irowdeep) {
   wave_spectrum_setup();
   if (!wave_case_grid()) return false;
   wave_depth_cleanup();
+  // The pass's fields without a current file: the case's currents are put in below.
+  const int icur = wave_opts.icur;
+  wave_opts.icur = 0;
   wave_case_fields();
+  wave_opts.icur = icur;
   if (c.current) {
     for (int i = 1; i <= w.ni; ++i)
       for (int j = 1; j <= w.nj; ++j) c.current(i, j, w.wvcu(i, j), w.wvcv(i, j));
