@@ -32,6 +32,7 @@
 #include "base/input_files.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
+#include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_march.h"
@@ -84,9 +85,10 @@ struct OfldPoints {
 };
 
 bool ofld_read_points(OfldPoints& p) {
+  const ToDiag to_diag = run_def.runmode == 3 ? ToDiag::yes : ToDiag::no;
   RecordReader in;
   if (!in.open("simgrid.dat")) {
-    warn({"WARNING: The observation grid file simgrid.dat cannot be opened; no wave.pts"});
+    warn({"WARNING: The observation grid file simgrid.dat cannot be opened; no wave.pts"}, to_diag);
     return false;
   }
   std::string line, bad;
@@ -129,7 +131,8 @@ bool ofld_read_points(OfldPoints& p) {
                     ": \"" + bad +
                     "\" is not a number of its record (\"x0 y0 angle\", then "
                     "\"mx my s\")",
-          "         No wave.pts is written for this case"});
+          "         No wave.pts is written for this case"},
+         to_diag);
     return false;
   }
   p.x0 = head[0], p.y0 = head[1], p.angle = head[2];

@@ -348,9 +348,13 @@ TEST_F(WaveOutPoints, NoWavesAndNoFile) {
   auto& w = wave_def;
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 2; ++j) w.wvhgt(i, j) = 0.0f, w.wvper(i, j) = 1.0f;
-  put("simgrid.dat", "0.0\n");
-  wave_out_points();
-  EXPECT_EQ(pts(), "-");
+  for (const char* bad : {"0.0\n", "0.0 0.0 0.0\n1 x 8.0\n", "0.0 0.0 0.0\n1.5 1 8.0\n"}) {
+    put("simgrid.dat", bad);
+    const std::string out = quiet_output([] { wave_out_points(); });
+    EXPECT_NE(out.find("WARNING: The observation grid file simgrid.dat"), std::string::npos)
+        << bad << out;
+    EXPECT_EQ(pts(), "-") << bad;
+  }
   put("simgrid.dat", "6.0 6.0 0.0\n1 1 8.0\n");
   w.ipass = 1;
   wave_out_points();
