@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/array.h"
 
@@ -236,5 +238,10 @@ float BREAKDISS_BJ(float h, float H, float T, float L);
 void BREAKDISS_CELLS(const Array1<float>& H, const Array1<float>& T, const Array1<float>& theta,
                      const Array1<float>& h, const Array1<float>& u, const Array1<float>& v,
                      Array1<float>& Qb, Array1<float>& Db);
+
+// ---- added by wvfout, to fold ----
+// Cells of "block.dat" in the layout of the pass (i, j); stops with an error naming the file and
+// line when a cell lies outside the pass grid or the file cannot be read.
+std::vector<std::pair<int, int>> wave_blocked_cells();
 
 }  // namespace zor
