@@ -93,6 +93,9 @@ void wave_place_mounds();
 // flags (the cells blocked).
 void wave_block_cells_depth();
 void wave_block_cells_flags();
+// Cells of "block.dat" in the layout of the pass (i, j); stops with an error naming the file and
+// line when a cell lies outside the pass grid or the file cannot be read.
+std::vector<std::pair<int, int>> wave_blocked_cells();
 // Forward- and backward-reflection cells of the pass with their wall angles and coefficients.
 void wave_reflection_lists();
 // The last row of the leading run of deep, regular rows of the pass.
@@ -238,10 +241,5 @@ float BREAKDISS_BJ(float h, float H, float T, float L);
 void BREAKDISS_CELLS(const Array1<float>& H, const Array1<float>& T, const Array1<float>& theta,
                      const Array1<float>& h, const Array1<float>& u, const Array1<float>& v,
                      Array1<float>& Qb, Array1<float>& Db);
-
-// ---- added by wvfout, to fold ----
-// Cells of "block.dat" in the layout of the pass (i, j); stops with an error naming the file and
-// line when a cell lies outside the pass grid or the file cannot be read.
-std::vector<std::pair<int, int>> wave_blocked_cells();
 
 }  // namespace zor

@@ -39,7 +39,6 @@ struct WaveOutFiles {
   std::ofstream setup;   // wave set-up (`wvsetupfile`, "setup.wav")
   std::ofstream wavspc;  // nesting spectra of the full plane ("wav.spc")
   std::ofstream nst;     // nesting spectra of a steering series ("nst.dat")
-  // ---- added by wvfout, to fold ----
   std::ofstream pts;  // wave values at the observation points ("wave.pts"), opened at the first
                       // case that writes them
 };
