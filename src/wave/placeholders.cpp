@@ -4,12 +4,7 @@
 namespace zor {
 
 void WAVE_OUT_PLOV() {}
-void wave_out_blocked() {}
-void wave_out_points() {}
-void wave_uniform_copy() {}
-void wave_out_break_rad() {}
 void wave_out_setup_surface() {}
-void wave_out_break_flags() {}
 void wave_out_partitions() {}
 void wave_out_setup_blocks() {}
 

@@ -257,6 +257,19 @@ struct WaveDef {
   // pass (also the scratch of the first pass's half turn). Sized to the pass on use.
   Array2<float> wvroll, wvfxkeep, wvfykeep;
 
+  // ---- the cost of the march and its console line
+  // Cost of the march's parts, summed while wvtiming is set (the march's benchmark sets it;
+  // the results do not depend on it): wall time (s) of the dispersion relation (the intrinsic
+  // frequencies and the corner speeds of the row solves), the assembly of the row systems,
+  // their solution, and the heights and integration of the rows; the row systems solved and
+  // the solvers' sweeps (iterations of the line relaxation) over them.
+  bool wvtiming = false;
+  double wvtdisp = 0.0, wvtasm = 0.0, wvtsolve = 0.0, wvtinteg = 0.0;
+  long long wvnsolves = 0, wvnsweeps = 0;
+  // The console and diagnostic line of the march's current row, made in room kept from one row
+  // to the next so that the march allocates nothing.
+  std::vector<std::string> wvrowline = std::vector<std::string>(1, std::string(80, ' '));
+
   // ---- added by wvspts, to fold ----
   // The water surface of the case (m), pass layout, formed by the set-up step of the text
   // output (read at the selected output cells).

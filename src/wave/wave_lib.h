@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/array.h"
 
@@ -91,6 +93,9 @@ void wave_place_mounds();
 // flags (the cells blocked).
 void wave_block_cells_depth();
 void wave_block_cells_flags();
+// Cells of "block.dat" in the layout of the pass (i, j); stops with an error naming the file and
+// line when a cell lies outside the pass grid or the file cannot be read.
+std::vector<std::pair<int, int>> wave_blocked_cells();
 // Forward- and backward-reflection cells of the pass with their wall angles and coefficients.
 void wave_reflection_lists();
 // The last row of the leading run of deep, regular rows of the pass.

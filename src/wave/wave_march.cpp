@@ -4,8 +4,10 @@
 #include "wave/wave_march.h"
 
 #include <fmt/format.h>
+#include <omp.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -540,11 +542,16 @@ void WAVE_PROPAGATE(int& inodiff) {
       }
       wave_row_structures(i);
       point_spectra(i);
-      const std::string col = "Column " + std::to_string(i);
-      con_line(col);
-      if (i % 10 == 0) diag_append({col});
+      // The row's lines are made in the march's own line, whose room is kept between rows.
+      std::string& line = w.wvrowline[0];
+      char num[16];
+      line.assign("Column ").append(num, std::to_chars(num, num + sizeof num, i).ptr);
+      con_line(line);
+      if (i % 10 == 0) diag_append(w.wvrowline);
+      const double t0 = w.wvtiming ? omp_get_wtime() : 0.0;
       row_heights(i);
       row_integrate(i);
+      if (w.wvtiming) w.wvtinteg += omp_get_wtime() - t0;
       if (w.wvws >= 0.1f) update_wind_cap(i, lim);
       double sum = 0.0;
       int count = 0;
@@ -559,11 +566,10 @@ void WAVE_PROPAGATE(int& inodiff) {
         }
       }
       const float mean = count > 0 ? static_cast<float>(sum / count) : 0.0f;
-      const std::string line =
-          std::string(seaward ? "Seaward wave height = " : "Average wave height = ") +
-          fmt_F(mean, 10, 2);
+      line.assign(seaward ? "Seaward wave height = " : "Average wave height = ");
+      line += fmt_F(mean, 10, 2);
       con_line(line);
-      if (i % 10 == 0) diag_append({line});
+      if (i % 10 == 0) diag_append(w.wvrowline);
       if (wave_opts.irs >= 1) RADSTRESS_ROW(i);
       if (wave_opts.irs >= 2) wave_row_setup(i);
       wave_row_overtopping(i);

@@ -238,6 +238,9 @@ bool wave_final_setup() {
 
   w.wvhfac = 4.0f;
   w.wvbhs.fill(w.wvhs0);
+  // The wind limit of every cell of the march starts from the boundary row's height (the march
+  // then follows it along the depths).
+  for (int j = 1; j <= std::min(w.wcapq.size(), w.wvbhs.size()); ++j) w.wcapq(j) = w.wvbhs(j);
   con_line(" ");
   if (w.ipass < 2 || w.spec2found == 1) con_lines({"*** Completion of Reading Spectrum ***", " "});
   w.wvetaw.fill(0.0f);

@@ -190,7 +190,7 @@ void wave_open_nesting_outputs() {
 void wave_close_outputs() {
   auto& out = wave_out_files;
   for (auto* f : {&out.obs, &out.sel, &out.nest, &out.wvfld, &out.brk, &out.total, &out.swell,
-                  &out.sea, &out.rad, &out.setup, &out.wavspc, &out.nst})
+                  &out.sea, &out.rad, &out.setup, &out.wavspc, &out.nst, &out.pts})
     if (f->is_open()) f->close();
 }
 

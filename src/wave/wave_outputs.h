@@ -39,6 +39,8 @@ struct WaveOutFiles {
   std::ofstream setup;   // wave set-up (`wvsetupfile`, "setup.wav")
   std::ofstream wavspc;  // nesting spectra of the full plane ("wav.spc")
   std::ofstream nst;     // nesting spectra of a steering series ("nst.dat")
+  std::ofstream pts;  // wave values at the observation points ("wave.pts"), opened at the first
+                      // case that writes them
 };
 inline WaveOutFiles wave_out_files;
 

@@ -25,6 +25,8 @@
 // does not depend on the number of threads.
 #include "wave/wave_row.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -712,6 +714,8 @@ void WAVE_ROW_SOLVE(int i, int inodiff) {
 
     int j1 = 0, j2 = 0;
     for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
+      const bool timing = w.wvtiming;
+      double t0 = timing ? omp_get_wtime() : 0.0;
       ROW_SIGMA(i, j1, j2, f);
       // Action entering from the previous row.
       for (int j = j1; j <= j2; ++j)
@@ -727,9 +731,19 @@ void WAVE_ROW_SOLVE(int i, int inodiff) {
         w.ein(j) = s;
       }
       ROW_CELERITY(i, j1, j2, ff);
+      double t1 = timing ? omp_get_wtime() : 0.0;
+      if (timing) w.wvtdisp += t1 - t0;
       int nunk = 0;
       ROW_ASSEMBLE(i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff);
+      if (timing) {
+        t0 = omp_get_wtime();
+        w.wvtasm += t0 - t1;
+      }
       const int status = solve_segment(i, j1, j2, nunk);
+      if (timing) {
+        w.wvtsolve += omp_get_wtime() - t0;
+        ++w.wvnsolves;
+      }
       if (w.wvws >= 0.1f || status > 0) limit_segment(i, j1, j2);
       if (j2 - j1 + 1 >= 3) smooth_segment(i, j1, j2);
     }

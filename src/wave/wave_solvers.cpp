@@ -182,6 +182,7 @@ void GSM(int i, int j1, int j2, int nunk, int& status) {
       }
       if (c <= lim.tol) break;
     }
+    if (w.wvtiming) w.wvnsweeps += nsweep;
   }
   point_store(j1, j2);
 }
@@ -192,6 +193,11 @@ void GSM(int i, int j1, int j2, int nunk, int& status) {
 // copy of the iterate taken at the sweep's start, which no thread writes during the sweep. So
 // the sweep is free of races and repeatable, one thread makes exactly GSM's sweeps, and more
 // threads converge to the same solution within the tolerance along a slightly different path.
+// The threads stay together over all the sweeps of a solve (a fork per sweep costs as much as
+// a sweep of a short row): after each sweep every thread forms the sweep's largest change from
+// the threads' own, so all decide alike whether to go on. The threads' changes are kept in two
+// sets used by turns, so that a thread that starts the next sweep early cannot overwrite a
+// value another thread is still reading.
 void GSR(int i, int j1, int j2, int nunk, int& status) {
   auto& w = wave_def;
   const SolveLimits lim = solve_limits(10000, 1000);
@@ -199,30 +205,53 @@ void GSR(int i, int j1, int j2, int nunk, int& status) {
   if (point_start(nunk, xmin)) {
     auto& x = w.wsol;
     auto& xprev = w.wsolprev;
+    constexpr int kMaxTeam = 256;
+    float part_c[2][kMaxTeam];
+    bool part_bad[2][kMaxTeam];
     int nsweep = 0;
     float c = 100.0f;
-    while (!(c <= lim.tol) && nsweep < lim.most) {
-      c = 0.0f;
-      bool malformed = false;
-#pragma omp parallel reduction(max : c) reduction(|| : malformed)
-      {
-        const int nt = omp_get_num_threads(), t = omp_get_thread_num();
-        const int size = nunk / nt, extra = nunk % nt;
-        const int lo = 1 + t * size + std::min(t, extra);
-        const int hi = lo + size + (t < extra ? 1 : 0) - 1;
+    bool malformed = false;
+#pragma omp parallel num_threads(std::min(omp_get_max_threads(), kMaxTeam))
+    {
+      const int nt = omp_get_num_threads(), t = omp_get_thread_num();
+      const int size = nunk / nt, extra = nunk % nt;
+      const int lo = 1 + t * size + std::min(t, extra);
+      const int hi = lo + size + (t < extra ? 1 : 0) - 1;
+      int sweep = 0;
+      float change = 100.0f;
+      bool bad = false;
+      while (!(change <= lim.tol) && sweep < lim.most) {
+        const int turn = sweep % 2;
         if (nt > 1) {
           for (int p = lo; p <= hi; ++p) xprev(p) = x(p);
 #pragma omp barrier
         }
+        float own = 0.0f;
+        bool own_bad = false;
         for (int p = lo; p <= hi; ++p) {
-          if (!point_update(p, lo, hi, nunk, xprev, xmin, c)) malformed = true;
+          if (!point_update(p, lo, hi, nunk, xprev, xmin, own)) own_bad = true;
         }
+        part_c[turn][t] = own;
+        part_bad[turn][t] = own_bad;
+#pragma omp barrier
+        change = 0.0f;
+        for (int u = 0; u < nt; ++u) {
+          change = std::max(change, part_c[turn][u]);
+          bad = bad || part_bad[turn][u];
+        }
+        ++sweep;
+        if (bad) break;
       }
-      ++nsweep;
-      if (malformed) {
-        report_failure(status, 1, fmt::format("GSR TYPE 1: {}", i));
-        return;
+      if (t == 0) {
+        nsweep = sweep;
+        c = change;
+        malformed = bad;
       }
+    }
+    if (w.wvtiming) w.wvnsweeps += nsweep;
+    if (malformed) {
+      report_failure(status, 1, fmt::format("GSR TYPE 1: {}", i));
+      return;
     }
     if (!(c <= lim.tol)) {
       report_failure(status, 2, fmt::format("GSR TYPE 2: {} {} {}", i, nsweep, c));
@@ -332,6 +361,7 @@ void ADI(int i, int j1, int j2, int nunk, int& status) {
         }
       }
       ++iter;
+      if (w.wvtiming) ++w.wvnsweeps;
       if (cmax < lim.tol) break;
       if (iter >= lim.most) {
         report_failure(status, 2, fmt::format("ADI TYPE 2 {} {} {}", i, iter, cmax));

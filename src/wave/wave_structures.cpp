@@ -395,6 +395,8 @@ void wave_place_mounds() {
   w.irowstr -= 1;
 }
 
+std::vector<std::pair<int, int>> wave_blocked_cells() { return struc_block_cells(); }
+
 void wave_block_cells_depth() {
   auto& w = wave_def;
   w.blockfound = 0;

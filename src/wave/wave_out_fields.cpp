@@ -1,0 +1,338 @@
+// Field outputs of a case besides the wave-field file: the blocked cells' heights, the
+// observation points of "simgrid.dat" (written to "wave.pts"), the laterally uniform copy of an
+// alongshore-uniform case, and the breaking and radiation-stress files.
+//
+// break (`wvbrkfile`), after the grid header "ni nj dx0", per case:
+//   stamp record
+//   ibk 1:   wvnj records of the breaking flags (16I5), the last grid row first, wvni values each
+//   ibk >=2: wvnj records of the breaking dissipation, list form (values separated by blanks)
+// radstress (`wvradfile`), after the grid header, per case:
+//   stamp record
+//   wvnj records, the last grid row first, each of wvni pairs Fx Fy (list form): the wave force
+//   per unit area and water density along the grid's x and y axes.
+// wave.pts (working directory), per case when "simgrid.dat" is there and the pass is in the
+// grid's own orientation:
+//   stamp record
+//   one line per point X Y H T D (2F12.3,F7.2,2F7.1), points k = 1..mx (outer), l = 1..my
+// simgrid.dat: "x0 y0 angle" then "mx my s"; point (k, l) lies at x0 + s (k - 0.5),
+// y0 + s (l - 0.5) in the frame of the sim file (the angle is read and not used).
+#include <fmt/format.h>
+
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/array.h"
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/fortran_format.h"
+#include "base/input_files.h"
+#include "util/list_read.h"
+#include "util/record_read.h"
+#include "util/run_def.h"
+#include "wave/wave_def.h"
+#include "wave/wave_lib.h"
+#include "wave/wave_march.h"
+#include "wave/wave_outputs.h"
+
+namespace zor {
+
+namespace {
+
+// Degrees to radians, as the wave model turns its angles.
+constexpr float kOfDeg = 0.017453292f;
+
+// One value of a list-form record; a negative zero is written as 0.
+std::string ofld_list_value(float v) { return fmt::format("{:.7g}", v + 0.0f); }
+
+// Stops when a record could not be written in full.
+void ofld_check_written(std::ostream& out, const std::string& file) {
+  out.flush();
+  if (!out)
+    fatal_stop({"ERROR: Could not write the wave output file " + file +
+                "; the disk may be full or the file no longer writable"});
+}
+
+// Global force components of local cell (i, j): the local components turned with the
+// orientation of the pass.
+void ofld_global_force(int i, int j, float& fx, float& fy) {
+  const auto& w = wave_def;
+  const float lx = w.wvfx(i, j), ly = w.wvfy(i, j);
+  switch (w.imod) {
+    case 1:
+      fx = -ly, fy = lx;
+      break;
+    case 2:
+      fx = -lx, fy = -ly;
+      break;
+    case 3:
+      fx = ly, fy = -lx;
+      break;
+    default:
+      fx = lx, fy = ly;
+      break;
+  }
+}
+
+// The observation grid of "simgrid.dat": false (with a warning) when either record cannot be
+// read.
+struct OfldPoints {
+  float x0 = 0.0f, y0 = 0.0f, angle = 0.0f, s = 0.0f;
+  int mx = 0, my = 0;
+};
+
+bool ofld_read_points(OfldPoints& p) {
+  const ToDiag to_diag = run_def.runmode == 3 ? ToDiag::yes : ToDiag::no;
+  RecordReader in;
+  if (!in.open("simgrid.dat")) {
+    warn({"WARNING: The observation grid file simgrid.dat cannot be opened; no wave.pts"}, to_diag);
+    return false;
+  }
+  std::string line, bad;
+  float head[3] = {0.0f, 0.0f, 0.0f};
+  float grid[3] = {0.0f, 0.0f, 0.0f};
+  // Reads n values from the next line on; false at the end of the file or at an item that is
+  // not a number of its kind (kept in bad).
+  auto read = [&](float* v, int n, bool ints) {
+    int got = 0;
+    while (got < n) {
+      if (!in.next_line(line)) return false;
+      for (const auto& item : list_items(line)) {
+        if (got == n) break;
+        if (item.null) continue;
+        bool fine = false;
+        if (ints && got < 2) {
+          int k = 0;
+          fine = list_parse(item.text, k);
+          v[got] = static_cast<float>(k);
+        } else {
+          fine = list_parse(item.text, v[got]);
+        }
+        if (!fine) {
+          bad = item.text;
+          return false;
+        }
+        ++got;
+      }
+    }
+    return true;
+  };
+  const bool ok = read(head, 3, false) && read(grid, 3, true);
+  const int last = in.line_number();
+  in.close();
+  if (!ok) {
+    warn({bad.empty()
+              ? "WARNING: The observation grid file simgrid.dat ends after line " +
+                    std::to_string(last) + " before its records \"x0 y0 angle\" and \"mx my s\""
+              : "WARNING: The observation grid file simgrid.dat, line " + std::to_string(last) +
+                    ": \"" + bad +
+                    "\" is not a number of its record (\"x0 y0 angle\", then "
+                    "\"mx my s\")",
+          "         No wave.pts is written for this case"},
+         to_diag);
+    return false;
+  }
+  p.x0 = head[0], p.y0 = head[1], p.angle = head[2];
+  p.mx = static_cast<int>(grid[0]), p.my = static_cast<int>(grid[1]), p.s = grid[2];
+  return true;
+}
+
+// Cell centres of the pass along its two axes, from the cell widths.
+void ofld_centres(std::vector<float>& xc, std::vector<float>& yc) {
+  const auto& w = wave_def;
+  xc.assign(static_cast<std::size_t>(w.ni) + 1, 0.0f);
+  yc.assign(static_cast<std::size_t>(w.nj) + 1, 0.0f);
+  xc[1] = 0.5f * w.wvdxc(1);
+  for (int k = 2; k <= w.ni; ++k) xc[k] = xc[k - 1] + 0.5f * (w.wvdxc(k - 1) + w.wvdxc(k));
+  yc[1] = 0.5f * w.wvdyc(1);
+  for (int k = 2; k <= w.nj; ++k) yc[k] = yc[k - 1] + 0.5f * (w.wvdyc(k - 1) + w.wvdyc(k));
+}
+
+// Height, period and direction at grid point (x, y) of the pass, interpolated between the four
+// surrounding cell centres; dry or calm corners take no part. A point with no wet corner, or
+// outside the cell centres, gets no waves (0, 1, 0).
+void ofld_point_values(const std::vector<float>& xc, const std::vector<float>& yc, float x, float y,
+                       float& H, float& T, float& D) {
+  const auto& w = wave_def;
+  H = 0.0f, T = 1.0f, D = 0.0f;
+  int fe = 0, ff = 0;
+  for (int e = 1; e <= w.nj - 1 && fe == 0; ++e) {
+    if ((y - yc[e]) * (y - yc[e + 1]) > 0.0f) continue;
+    for (int f = 1; f <= w.ni - 1; ++f)
+      if ((x - xc[f]) * (x - xc[f + 1]) <= 0.0f) {
+        fe = e, ff = f;
+        break;
+      }
+  }
+  if (fe == 0) return;
+  const int ci[4] = {ff, ff + 1, ff, ff + 1};
+  const int cj[4] = {fe, fe, fe + 1, fe + 1};
+  float sw = 0.0f, sh = 0.0f, st = 0.0f, ss = 0.0f, sc = 0.0f;
+  for (int c = 0; c < 4; ++c) {
+    const int i = ci[c], j = cj[c];
+    // The weight of a corner is the area between the point and the opposite corner.
+    const int oi = ci[3 - c], oj = cj[3 - c];
+    float wt = std::fabs(x - xc[oi]) * std::fabs(y - yc[oj]);
+    const float h = w.wvhgt(i, j), t = w.wvper(i, j);
+    if (h < 0.001f && t < 1.01f) wt = 0.0f;
+    const float a = kOfDeg * (w.wvdir(i, j) + w.wvazim);
+    sw += wt;
+    sh += wt * h;
+    st += wt * t;
+    ss += wt * h * std::sin(a);
+    sc += wt * h * std::cos(a);
+  }
+  if (sw <= 0.01f) return;
+  H = sh / sw;
+  T = st / sw;
+  D = std::atan2(ss, sc) / kOfDeg;
+}
+
+}  // namespace
+
+void wave_out_blocked() {
+  auto& w = wave_def;
+  for (const auto& [i, j] : wave_blocked_cells())
+    if (i == 1) w.wvhgt(1, j) = 0.0f;
+}
+
+void wave_out_points() {
+  const auto& w = wave_def;
+  if (w.imod != 0 || w.ipass == 1) return;
+  std::error_code ec;
+  if (!std::filesystem::exists("simgrid.dat", ec)) return;
+  OfldPoints p;
+  if (!ofld_read_points(p)) return;
+  std::vector<float> xc, yc;
+  ofld_centres(xc, yc);
+
+  auto& out = wave_out_files.pts;
+  const std::string file = "wave.pts";
+  // The first case of the run starts the file; the later ones follow it.
+  if (!out.is_open()) {
+    check_not_input_file(file, "the observation output's fixed name");
+    out.clear();
+    out.open(file, std::ios::out | std::ios::trunc);
+    if (!out) fatal_stop({"ERROR: Could not open the wave output file " + file});
+  }
+  out << wave_stamp_record() << '\n';
+  const float a = kOfDeg * w.wvazim, ca = std::cos(a), sa = std::sin(a);
+  for (int k = 1; k <= p.mx; ++k)
+    for (int l = 1; l <= p.my; ++l) {
+      const float X = p.x0 + p.s * (static_cast<float>(k) - 0.5f);
+      const float Y = p.y0 + p.s * (static_cast<float>(l) - 0.5f);
+      const float ex = X - w.wvx0, ey = Y - w.wvy0;
+      const float x = ex * ca + ey * sa, y = -ex * sa + ey * ca;
+      float H = 0.0f, T = 1.0f, D = 0.0f;
+      ofld_point_values(xc, yc, x, y, H, T, D);
+      out << fmt_F(X, 12, 3) << fmt_F(Y, 12, 3) << fmt_F(H, 7, 2) << fmt_F(T, 7, 1)
+          << fmt_F(D, 7, 1) << '\n';
+    }
+  ofld_check_written(out, file);
+}
+
+void wave_uniform_copy() {
+  auto& w = wave_def;
+  const auto& o = wave_opts;
+  // Only a case without anything that varies along the rows: no current, no wind from the
+  // side, no backward reflection, no blocked cells, no structures.
+  if (o.icur >= 1 || w.wvwd != 0.0f || o.iarkr >= 1 || w.blockfound != 0) return;
+  if (w.nfeat + w.nbw + w.nmound > 0) return;
+  const int ni = w.ni, nj = w.nj, m = nj / 2;
+  // A one-cell-wide pass is uniform already (and has no middle cell to copy).
+  if (m < 1) return;
+  for (int i = 1; i <= ni - 1; ++i) {
+    // The depth stops being uniform across the rows from here on.
+    if (w.irowvar2(i) == 1) return;
+    const float h = w.wvhgt(i, m), t = w.wvper(i, m), d = w.wvdir(i, m);
+    for (int j = 1; j <= nj; ++j) {
+      w.wvhgt(i, j) = h;
+      w.wvper(i, j) = t;
+      w.wvdir(i, j) = d;
+    }
+    if (o.ibk == 1) {
+      const int b = w.wvbrk(i, m);
+      for (int j = 1; j <= nj; ++j) w.wvbrk(i, j) = b;
+    } else if (o.ibk >= 2) {
+      const float q = w.wvdiss(i, m);
+      for (int j = 1; j <= nj; ++j) w.wvdiss(i, j) = q;
+    }
+    // The forces keep their computed values next to rows whose depth varies across.
+    if (o.irs >= 1 && !(w.irowvar3(i) == 1 && i < ni - 1)) {
+      const float fx = w.wvfx(i, m), fy = w.wvfy(i, m);
+      for (int j = 1; j <= nj; ++j) {
+        w.wvfx(i, j) = fx;
+        w.wvfy(i, j) = fy;
+      }
+    }
+  }
+}
+
+void wave_out_break_rad() {
+  const auto& w = wave_def;
+  const auto& o = wave_opts;
+  const int nrec = wave_block_records(), nval = wave_block_values();
+  std::string line;
+  auto& brk = wave_out_files.brk;
+  if (o.ibk >= 2 && o.iplov == 0 && brk.is_open()) {
+    brk << wave_stamp_record() << '\n';
+    for (int rec = 1; rec <= nrec; ++rec) {
+      line.clear();
+      for (int v = 1; v <= nval; ++v) {
+        int i = 0, j = 0;
+        wave_block_cell(rec, v, i, j);
+        if (v > 1) line += ' ';
+        line += ofld_list_value(w.wvdiss(i, j));
+      }
+      brk << line << '\n';
+    }
+    ofld_check_written(brk, w.wvbrkfile);
+  }
+  auto& rad = wave_out_files.rad;
+  if (o.kout >= 0 && o.irs >= 1 && o.iplov == 0 && rad.is_open()) {
+    rad << wave_stamp_record() << '\n';
+    for (int rec = 1; rec <= nrec; ++rec) {
+      line.clear();
+      for (int v = 1; v <= nval; ++v) {
+        int i = 0, j = 0;
+        wave_block_cell(rec, v, i, j);
+        float fx = 0.0f, fy = 0.0f;
+        ofld_global_force(i, j, fx, fy);
+        if (v > 1) line += ' ';
+        line += ofld_list_value(fx);
+        line += ' ';
+        line += ofld_list_value(fy);
+      }
+      rad << line << '\n';
+    }
+    ofld_check_written(rad, w.wvradfile);
+  }
+}
+
+void wave_out_break_flags() {
+  const auto& w = wave_def;
+  const auto& o = wave_opts;
+  auto& brk = wave_out_files.brk;
+  if (o.ibk != 1 || o.iplov >= 1 || w.ipass == 1 || !brk.is_open()) return;
+  const int nrec = wave_block_records(), nval = wave_block_values();
+  brk << wave_stamp_record() << '\n';
+  std::string line;
+  for (int rec = 1; rec <= nrec; ++rec) {
+    line.clear();
+    for (int v = 1; v <= nval; ++v) {
+      int i = 0, j = 0;
+      wave_block_cell(rec, v, i, j);
+      line += fmt_I(w.wvbrk(i, j), 5);
+      if (v % 16 == 0 || v == nval) {
+        brk << line << '\n';
+        line.clear();
+      }
+    }
+  }
+  ofld_check_written(brk, w.wvbrkfile);
+}
+
+}  // namespace zor

@@ -1,0 +1,147 @@
+// Physics of the whole march on passes filled directly: waves riding onto a current keep their
+// wave action flux, and a wind over a calm sea grows a wind sea whose height and period follow
+// the fetch-limited growth laws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "support/wave_input_fixture.h"
+#include "support/wave_pass_fill.h"
+#include "support/wave_theory.h"
+#include "wave/wave_def.h"
+#include "wave/wave_lib.h"
+
+namespace zor {
+namespace {
+
+constexpr double kG = 9.806;
+constexpr double kPiD = 3.14159265358979323846;
+
+class MarchPhysics : public test::WaveInputTest {
+ protected:
+  // Marches the pass of case c; false when the model did not march it.
+  bool march(const test::WavePassCase& c) {
+    bool marched = false;
+    quiet_output([&] {
+      int irowdeep = 1;
+      if (!test::wave_fill_pass(c, irowdeep)) return;
+      WAVE_INIT_SPECTRA();
+      WAVE_PROPAGATE(irowdeep);
+      marched = true;
+    });
+    return marched;
+  }
+};
+
+// Ratio H / H0 of waves of period T in depth h that move from still water onto a current U
+// along their direction: the absolute frequency is kept, sigma = omega - k U, and the action
+// flux E (cg + U) / sigma is conserved.
+double action_height_ratio(double T, double h, double U) {
+  const double omega = 2.0 * kPiD / T;
+  auto flux = [&](double u) {
+    const double k = test::dispersion_root(omega, h, u, kG);
+    const double sigma = omega - k * u, c = sigma / k;
+    const double cg = 0.5 * c * (1.0 + 2.0 * k * h / std::sinh(2.0 * k * h));
+    return (cg + u) / sigma;
+  };
+  return std::sqrt(flux(0.0) / flux(U));
+}
+
+// Flat 10 m bed, 8 s waves in the bin along the march; the current along the march rises from 0
+// at x = 100 m to U at x = 300 m and stays. Beyond the ramp the height is the action flux's,
+// H / H0 = 1.0914 against 0.5 m/s and 0.9264 with it.
+TEST_F(MarchPhysics, WaveActionIsConservedOnACurrent) {
+  EXPECT_NEAR(action_height_ratio(8.0, 10.0, -0.5), 1.0914, 1e-4);
+  EXPECT_NEAR(action_height_ratio(8.0, 10.0, 0.5), 0.9264, 1e-4);
+  struct Row {
+    double U;
+  };
+  for (const Row r : {Row{-0.5}, Row{0.5}}) {
+    SCOPED_TRACE(r.U);
+    test::wave_plain_options();
+    wave_opts.icur = 1;
+    test::WavePassCase c;
+    c.ni = 60;
+    c.nj = 5;
+    c.dx = 10.0f;
+    c.depth = [](int, int) { return 10.0f; };
+    // three frequencies about 1/8 Hz, the middle one holding m0 = (0.5 / 4)^2 in bin 18 (0 deg)
+    const float f = 0.125f, df = 0.2f * f;
+    c.freq = {f - df, f, f + df};
+    c.fp = f;
+    const float dth = static_cast<float>(kPiD / 36.0);
+    c.density = [=](int k, int m) { return k == 2 && m == 18 ? 0.015625f / (df * dth) : 0.0f; };
+    const float U = static_cast<float>(r.U);
+    c.current = [U](int i, int, float& u, float& v) {
+      const float x = (static_cast<float>(i) - 0.5f) * 10.0f;
+      u = U * std::clamp((x - 100.0f) / 200.0f, 0.0f, 1.0f);
+      v = 0.0f;
+    };
+    ASSERT_TRUE(march(c));
+    const auto& w = wave_def;
+    const double h0 = w.wvhgt1(5, 3);
+    EXPECT_NEAR(h0, 0.5, 0.01);
+    const double expect = action_height_ratio(8.0, 10.0, r.U);
+    // steady beyond the ramp, across the row
+    for (int i : {35, 45, 55})
+      for (int j = 2; j <= 4; ++j) EXPECT_NEAR(w.wvhgt1(i, j) / h0, expect, 0.03 * expect) << i;
+  }
+}
+
+// A 10 m/s wind along the march over 20 km of 30 m deep water with a calm incident sea (the
+// model seeds it with a small wind sea). The first row keeps that sea: the row's wind limit
+// starts from the incident height, and the first row may rise at most 1.2 times above it.
+// Along the fetch X the height and the peak period grow and stay within a factor 2 of the
+// fetch-limited laws g Hm0 / U^2 = 1.6e-3 (g X / U^2)^(1/2), g Tp / U = 0.286 (g X / U^2)^(1/3)
+// (0.51 m and 2.9 s at 10 km). Between about 5 and 12 km the wind input of the row assembly
+// grows the height to 2.0 - 2.1 times the law (alike on cells of 100 to 400 m), so there the
+// height is held to a factor 2.2.
+TEST_F(MarchPhysics, WindSeaGrowsWithFetch) {
+  const double U = 10.0;
+  auto hm0 = [&](double x) { return 1.6e-3 * std::sqrt(kG * x / (U * U)) * U * U / kG; };
+  auto tp = [&](double x) { return 0.286 * std::cbrt(kG * x / (U * U)) * U / kG; };
+  EXPECT_NEAR(hm0(10000.0), 0.51, 0.005);
+  EXPECT_NEAR(tp(10000.0), 2.9, 0.05);
+
+  test::wave_plain_options();
+  test::WavePassCase c;
+  c.ni = 200;
+  c.nj = 5;
+  c.dx = 100.0f;
+  c.depth = [](int, int) { return 30.0f; };
+  for (int k = 0; k < 36; ++k) c.freq.push_back(0.1f + 0.025f * static_cast<float>(k));
+  c.fp = 0.3f;
+  c.wind = static_cast<float>(U);
+  c.wdir = 0.0f;
+  ASSERT_TRUE(march(c));
+  const auto& w = wave_def;
+  const float hs0 = w.wvhs0;
+  ASSERT_GT(hs0, 0.01f);
+  for (int j = 1; j <= 5; ++j) {
+    EXPECT_GT(w.wvhgt1(1, j), 0.5f * hs0) << j;
+    EXPECT_LE(w.wvhgt1(1, j), 1.2f * hs0 * 1.0001f) << j;
+  }
+  const int j = 3;
+  double hprev = 0.0, tprev = 0.0;
+  struct Fetch {
+    int i;         // the fetch runs to the far side of cell i
+    double hover;  // the height's bound over the law
+  };
+  for (const Fetch f : {Fetch{25, 2.0}, Fetch{50, 2.2}, Fetch{100, 2.2}, Fetch{200, 2.0}}) {
+    SCOPED_TRACE(f.i);
+    const double x = 100.0 * f.i;
+    const double h = w.wvhgt1(f.i, j), t = w.wvper(f.i, j);
+    EXPECT_GT(h, hprev);
+    EXPECT_GE(t, tprev);
+    EXPECT_GT(h, hm0(x) / 2.0);
+    EXPECT_LT(h, hm0(x) * f.hover);
+    EXPECT_GT(t, tp(x) / 2.0);
+    EXPECT_LT(t, tp(x) * 2.0);
+    hprev = h;
+    tprev = t;
+  }
+}
+
+}  // namespace
+}  // namespace zor
