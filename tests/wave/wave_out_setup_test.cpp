@@ -158,6 +158,32 @@ TEST_F(WaveSurfaceOut, SurfaceWithSetupAndRunup) {
   }
 }
 
+// A pass one cell wide: its cells are on both edges and have no inward neighbour; the run-up
+// of the middle cell (S 0.3 m, H 0.2 m: R = max(0.4, 0.75)) depends on its neighbours along
+// the edge alone.
+TEST_F(WaveSurfaceOut, PassOneCellWide) {
+  struct Case {
+    float last_setup;
+    float ws_middle;
+  };
+  const Case cases[] = {{0.3f, 0.4f}, {0.0f, 0.75f}};
+  auto& w = wave_def;
+  for (const auto& c : cases) {
+    pass(3, 1);
+    wave_opts.irs = 2;
+    w.wvhs0 = 1.0f;
+    w.wvdep.fill(5.0f);
+    w.wvdcase.fill(5.0f);
+    w.wvmask.fill(1);
+    w.wvhgt.fill(0.2f);
+    w.wvsetup.fill(0.3f);
+    w.wvsetup(3, 1) = c.last_setup;
+    wave_out_setup_surface();
+    EXPECT_NEAR(w.ws(2, 1), c.ws_middle, 1e-6) << c.last_setup;
+    EXPECT_NEAR(w.ws(1, 1), 0.4f, 1e-6) << c.last_setup;
+  }
+}
+
 // The still depth is taken at the grid cell of each pass cell: a pass from corner 2 finds the
 // grid's land cell (1, 1) at its cell (5, 3).
 TEST_F(WaveSurfaceOut, StillDepthOfATurnedPass) {
