@@ -1,8 +1,8 @@
 // The water surface and the set-up of a case, and the field files of its total sea, swell and
 // wind sea.
 //
-// Water surface ws (m) of every cell of the pass, with the case's water level eta (tide, or
-// the flow model's level in a coupled run), the set-up S and the wave height H:
+// Water surface ws (m) of every cell of the pass, with the case's water level eta (`wvtide`),
+// the set-up S and the wave height H:
 //   without the set-up (irs < 2):  ws = eta + S + H/2           (eta left out with irunup 2)
 //   with the set-up (irs >= 2):    the run-up R = S + H/2, raised to 2.5 S where the set-up of
 //                                  more than 1 cm meets the shoreline; ws = eta + R, or R alone
