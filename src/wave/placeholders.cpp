@@ -5,9 +5,6 @@ namespace zor {
 
 void WAVE_OUT_PLOV() {}
 void wave_out_nesting() {}
-void wave_out_setup_surface() {}
-void wave_out_partitions() {}
-void wave_out_setup_blocks() {}
 void wave_out_selected() {}
 void WAVE_FLUX_ROW(int) {}
 void WAVE_FLUX_GRID() {}
