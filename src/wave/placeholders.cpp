@@ -3,7 +3,6 @@
 
 namespace zor {
 
-void WAVE_OUT_PLOV() {}
 void wave_out_nesting() {}
 void wave_out_blocked() {}
 void wave_out_points() {}

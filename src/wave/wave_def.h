@@ -256,6 +256,10 @@ struct WaveDef {
   // Work fields of the force computation: the roller energy and the forces kept from the first
   // pass (also the scratch of the first pass's half turn). Sized to the pass on use.
   Array2<float> wvroll, wvfxkeep, wvfykeep;
+
+  // ---- added by wvplov, to fold ----
+  // Values of one time step of a PLOV dataset, one or two per grid point; sized on first use.
+  Array1<float> wvplovval;
 };
 inline WaveDef wave_def;
 
