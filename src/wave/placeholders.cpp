@@ -3,7 +3,6 @@
 
 namespace zor {
 
-void WAVE_OUT_PLOV() {}
 void wave_out_nesting() {}
 void wave_out_selected() {}
 void WAVE_FLUX_ROW(int) {}

@@ -279,6 +279,10 @@ struct WaveDef {
   // The console and diagnostic line of the march's current row, made in room kept from one row
   // to the next so that the march allocates nothing.
   std::vector<std::string> wvrowline = std::vector<std::string>(1, std::string(80, ' '));
+
+  // ---- the PLOV output
+  // Values of one time step of a PLOV dataset, one or two per grid point; sized on first use.
+  Array1<float> wvplovval;
 };
 inline WaveDef wave_def;
 
