@@ -22,6 +22,13 @@ def write_sim():
         for key, name in [("OPTS", "beach.opt"), ("DEP", "beach.dep"), ("SPEC", "beach.spc"),
                           ("WAVE", "beach_wavfld.dat"), ("PLOV", "beach.h5")]:
             f.write(f"{key:<6}{name}\n")
+    # The same case with the PLOV output (iplov 1): the fields of both records go to
+    # beach_plov_out.h5, named after the last line, in place of the wave-field text file.
+    with open("beach_plov.sim", "w") as f:
+        f.write("ZOR       0.0 0.0 0.0\n")
+        for key, name in [("OPTS", "beach_plov.opt"), ("DEP", "beach.dep"), ("SPEC", "beach.spc"),
+                          ("PLOV", "beach_plov.h5")]:
+            f.write(f"{key:<6}{name}\n")
 
 
 # Selected output cells (spec.out, selhts.out) and nesting output cells (nest.out), each i j:
@@ -33,7 +40,8 @@ NEST_CELLS = [(21, 5), (21, 15)]
 
 def write_options():
     options = [("1", "iprp"), ("0", "icur"), ("1", "ibre"), ("0", "irs"),
-               (str(len(OUTPUT_CELLS)), "kout"), ("0", "ibnd"), ("0", "iwet"), ("0", "ibf"), ("0", "iark"), ("0", "iarkr"),
+               (str(len(OUTPUT_CELLS)), "kout"), ("0", "ibnd"), ("0", "iwet"), ("0", "ibf"),
+               ("0", "iark"), ("0", "iarkr"),
                ("1.0", "akap"), ("0.0", "bf"), ("0.5", "ark"), ("0.3", "arkr"), ("2", "iwvb"),
                ("0", "nonln"), ("0", "igrav"), ("0", "irunu"), ("0", "imud"), ("0", "iwnd"),
                ("0", "isolv"), ("0", "iplov"), ("1", "iproc"), ("0", "iview"), ("0", "iroll"),
@@ -62,8 +70,18 @@ def write_spectra():
     write_spectrum_file("beach.spc", FREQS, ND, HS, TP, GAMMA, RECORDS)
 
 
+def write_plov_options():
+    # beach.opt with the PLOV output switched on (iplov 1).
+    with open("beach.opt") as f:
+        lines = f.read().splitlines()
+    with open("beach_plov.opt", "w") as f:
+        for line in lines:
+            f.write(("1       !iplov" if line.endswith("!iplov") else line) + "\n")
+
+
 if __name__ == "__main__":
     write_sim()
     write_options()
     write_depth()
     write_spectra()
+    write_plov_options()

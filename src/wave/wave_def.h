@@ -257,6 +257,16 @@ struct WaveDef {
   // pass (also the scratch of the first pass's half turn). Sized to the pass on use.
   Array2<float> wvroll, wvfxkeep, wvfykeep;
 
+  // ---- the water surface of the text output
+  // The water surface of the case (m), pass layout: tide, set-up and half the wave height, with
+  // the run-up rule at the shoreline when the set-up is computed. Sized on its first use to the
+  // cells of the grid, then reshaped for every pass.
+  Array2<float> ws;
+  // Work fields of the water-surface step: the still depth with the structure cells (m, grid
+  // layout) and one record of the set-up file that carries a pass's results to the next.
+  Array2<float> wsdepth;
+  Array1<float> wsrow;
+
   // ---- the cost of the march and its console line
   // Cost of the march's parts, summed while wvtiming is set (the march's benchmark sets it;
   // the results do not depend on it): wall time (s) of the dispersion relation (the intrinsic
@@ -270,10 +280,9 @@ struct WaveDef {
   // to the next so that the march allocates nothing.
   std::vector<std::string> wvrowline = std::vector<std::string>(1, std::string(80, ' '));
 
-  // ---- added by wvspts, to fold ----
-  // The water surface of the case (m), pass layout, formed by the set-up step of the text
-  // output (read at the selected output cells).
-  Array2<float> ws;
+  // ---- the PLOV output
+  // Values of one time step of a PLOV dataset, one or two per grid point; sized on first use.
+  Array1<float> wvplovval;
 };
 inline WaveDef wave_def;
 
