@@ -262,32 +262,12 @@ bool fld_friction_file() {
   return false;
 }
 
-// Pass cell (i, j) back to the grid cell (gi, gj) it was turned from (the inverse of
-// wave_local_cell for the pass's orientation).
-void fld_grid_cell(int i, int j, int& gi, int& gj) {
-  const auto& w = wave_def;
-  switch (w.imod) {
-    case 1:
-      gi = w.nj + 1 - j, gj = i;
-      break;
-    case 2:
-      gi = w.ni + 1 - i, gj = w.nj + 1 - j;
-      break;
-    case 3:
-      gi = j, gj = w.ni + 1 - i;
-      break;
-    default:
-      gi = i, gj = j;
-      break;
-  }
-}
-
 // Coefficient of a listed cell: the uniform one for option 0 or 1; otherwise the field's value
 // of the cell's own grid cell, the uniform one where that exceeds 1.
 float fld_list_coef(int iopt, float uniform, const Array2<float>& field, int i, int j) {
   if (iopt <= 1) return uniform;
   int gi = 0, gj = 0;
-  fld_grid_cell(i, j, gi, gj);
+  wave_grid_cell(i, j, gi, gj);
   const float c = field(gi, gj);
   return c > 1.0f ? uniform : c;
 }

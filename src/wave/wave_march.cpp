@@ -387,6 +387,24 @@ void wave_local_cell(int gi, int gj, int& i, int& j) {
   }
 }
 
+void wave_grid_cell(int i, int j, int& gi, int& gj) {
+  const auto& w = wave_def;
+  switch (w.imod) {
+    case 1:
+      gi = w.nj + 1 - j, gj = i;
+      break;
+    case 2:
+      gi = w.ni + 1 - i, gj = w.nj + 1 - j;
+      break;
+    case 3:
+      gi = j, gj = w.ni + 1 - i;
+      break;
+    default:
+      gi = i, gj = j;
+      break;
+  }
+}
+
 void wave_turn_cell(int r, int k, int& i, int& j) {
   wave_local_cell(k, wave_def.wvnj + 1 - r, i, j);
 }

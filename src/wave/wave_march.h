@@ -11,6 +11,8 @@ namespace zor {
 
 // Local cell (i, j) of the pass of the global cell (gi, gj), by the pass's orientation.
 void wave_local_cell(int gi, int gj, int& i, int& j);
+// Global cell (gi, gj) of the local cell (i, j) of the pass: the inverse of wave_local_cell.
+void wave_grid_cell(int i, int j, int& gi, int& gj);
 // Pass cell (i, j) of value k of row r of a field file: the file lists the grid's rows top row
 // first (r = 1 is the grid's row wvnj), each with the values of i = 1..wvni.
 void wave_turn_cell(int r, int k, int& i, int& j);

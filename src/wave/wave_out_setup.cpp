@@ -84,25 +84,6 @@ void setout_grid_block(std::ostream& out, int width, int dec, Value value) {
   });
 }
 
-// Grid cell (gi, gj) of pass cell (i, j), by the corner the pass starts from.
-void setout_grid_cell(int i, int j, int& gi, int& gj) {
-  const auto& w = wave_def;
-  switch (w.imod) {
-    case 1:
-      gi = w.nj + 1 - j, gj = i;
-      break;
-    case 2:
-      gi = w.ni + 1 - i, gj = w.nj + 1 - j;
-      break;
-    case 3:
-      gi = j, gj = w.ni + 1 - i;
-      break;
-    default:
-      gi = i, gj = j;
-      break;
-  }
-}
-
 // A write that failed loses the case's output: the run stops rather than report success.
 void setout_check_written(std::ostream& out, const std::string& name) {
   out.flush();
@@ -216,7 +197,7 @@ void setout_setup_surface() {
   for (int j = 1; j <= w.nj; ++j)
     for (int i = 1; i <= w.ni; ++i) {
       int gi = 0, gj = 0;
-      setout_grid_cell(i, j, gi, gj);
+      wave_grid_cell(i, j, gi, gj);
       const float D = std::max(Dg(gi, gj), -20.0f);
       const float H = w.wvhgt(i, j);
       float S = setup(i, j), d = w.wvdcase(i, j);
