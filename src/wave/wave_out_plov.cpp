@@ -72,9 +72,8 @@ struct WvplovFile {
   }
 };
 
-// Stops the run for a dataset (or the file) that could not be written, after closing what is
-// open: the closes may bring more of the failure to light.
-[[noreturn]] void wvplov_write_stop(WvplovFile& f, hid_t& dset, const std::string& first_line) {
+// Closes what is open of the file: the dataset, the group, the file.
+void wvplov_close_all(WvplovFile& f, hid_t& dset) {
   int st = 0;
   if (dset > 0) PV_CLOSE_GROUP(dset, st);
   dset = -1;
@@ -82,18 +81,18 @@ struct WvplovFile {
   f.group = -1;
   if (f.file > 0) PV_CLOSE_FILE(f.file, st);
   f.file = -1;
+}
+
+// Stops the run for a dataset (or the file) that could not be written, after closing what is
+// open: the closes may bring more of the failure to light.
+[[noreturn]] void wvplov_write_stop(WvplovFile& f, hid_t& dset, const std::string& first_line) {
+  wvplov_close_all(f, dset);
   plov_write_stop(first_line, f.name, f.failures_at_start);
 }
 
 // Stops the run when the file, its group or a dataset cannot be created.
 [[noreturn]] void wvplov_create_stop(WvplovFile& f, hid_t& dset, const std::string& first_line) {
-  int st = 0;
-  if (dset > 0) PV_CLOSE_GROUP(dset, st);
-  dset = -1;
-  if (f.group > 0) PV_CLOSE_GROUP(f.group, st);
-  f.group = -1;
-  if (f.file > 0) PV_CLOSE_FILE(f.file, st);
-  f.file = -1;
+  wvplov_close_all(f, dset);
   fatal_stop({first_line, "       File: " + f.name}, ToDiag::no, "");
 }
 
