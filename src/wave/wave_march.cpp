@@ -694,23 +694,14 @@ void wave_block_cell(int rec, int v, int& i, int& j) {
 
 void wave_write_block(std::ostream& out, const Array2<float>& f, int width, int dec,
                       bool is_dir) {
-  const int nrec = wave_block_records(), nval = wave_block_values();
   const bool clamp = is_dir && wave_opts.iview == 0;
-  std::string line;
-  for (int rec = 1; rec <= nrec; ++rec) {
-    line.clear();
-    for (int v = 1; v <= nval; ++v) {
-      int i = 0, j = 0;
-      wave_block_cell(rec, v, i, j);
-      float x = f(i, j);
-      if (clamp) x = std::max(-99.9f, x);
-      line += fmt_F(x, width, dec);
-      if (v % 16 == 0 || v == nval) {
-        out << line << '\n';
-        line.clear();
-      }
-    }
-  }
+  wave_write_records(out, wave_block_records(), wave_block_values(),
+                     [&](int rec, int v, std::string& line) {
+                       int i = 0, j = 0;
+                       wave_block_cell(rec, v, i, j);
+                       const float x = clamp ? std::max(-99.9f, f(i, j)) : f(i, j);
+                       line += fmt_F(x, width, dec);
+                     });
 }
 
 void wave_write_wavfld(std::ostream& out) {

@@ -32,6 +32,22 @@ void wave_write_wavfld(std::ostream& out);
 int wave_block_records();
 int wave_block_values();
 void wave_block_cell(int rec, int v, int& i, int& j);
+// Writes nrec records of nval values, 16 values to a line, every record on a new line;
+// text(rec, v, line) appends value v of record rec to the line.
+template <class Text>
+void wave_write_records(std::ostream& out, int nrec, int nval, Text text) {
+  std::string line;
+  for (int rec = 1; rec <= nrec; ++rec) {
+    line.clear();
+    for (int v = 1; v <= nval; ++v) {
+      text(rec, v, line);
+      if (v % 16 == 0 || v == nval) {
+        out << line << '\n';
+        line.clear();
+      }
+    }
+  }
+}
 // One block of field f in Fw.d; a direction block (is_dir) of a one-pass case is written no
 // lower than -99.9.
 void wave_write_block(std::ostream& out, const Array2<float>& f, int width, int dec, bool is_dir);

@@ -48,14 +48,6 @@ constexpr float kOfDeg = 0.017453292f;
 // One value of a list-form record; a negative zero is written as 0.
 std::string ofld_list_value(float v) { return fmt::format("{:.7g}", v + 0.0f); }
 
-// Stops when a record could not be written in full.
-void ofld_check_written(std::ostream& out, const std::string& file) {
-  out.flush();
-  if (!out)
-    fatal_stop({"ERROR: Could not write the wave output file " + file +
-                "; the disk may be full or the file no longer writable"});
-}
-
 // Global force components of local cell (i, j): the local components turned with the
 // orientation of the pass.
 void ofld_global_force(int i, int j, float& fx, float& fy) {
@@ -231,7 +223,7 @@ void wave_out_points() {
       out << fmt_F(X, 12, 3) << fmt_F(Y, 12, 3) << fmt_F(H, 7, 2) << fmt_F(T, 7, 1)
           << fmt_F(D, 7, 1) << '\n';
     }
-  ofld_check_written(out, file);
+  wave_check_written(out, file);
 }
 
 void wave_uniform_copy() {
@@ -289,7 +281,7 @@ void wave_out_break_rad() {
       }
       brk << line << '\n';
     }
-    ofld_check_written(brk, w.wvbrkfile);
+    wave_check_written(brk, w.wvbrkfile);
   }
   auto& rad = wave_out_files.rad;
   if (o.kout >= 0 && o.irs >= 1 && o.iplov == 0 && rad.is_open()) {
@@ -308,7 +300,7 @@ void wave_out_break_rad() {
       }
       rad << line << '\n';
     }
-    ofld_check_written(rad, w.wvradfile);
+    wave_check_written(rad, w.wvradfile);
   }
 }
 
@@ -317,22 +309,14 @@ void wave_out_break_flags() {
   const auto& o = wave_opts;
   auto& brk = wave_out_files.brk;
   if (o.ibk != 1 || o.iplov >= 1 || w.ipass == 1 || !brk.is_open()) return;
-  const int nrec = wave_block_records(), nval = wave_block_values();
   brk << wave_stamp_record() << '\n';
-  std::string line;
-  for (int rec = 1; rec <= nrec; ++rec) {
-    line.clear();
-    for (int v = 1; v <= nval; ++v) {
-      int i = 0, j = 0;
-      wave_block_cell(rec, v, i, j);
-      line += fmt_I(w.wvbrk(i, j), 5);
-      if (v % 16 == 0 || v == nval) {
-        brk << line << '\n';
-        line.clear();
-      }
-    }
-  }
-  ofld_check_written(brk, w.wvbrkfile);
+  wave_write_records(brk, wave_block_records(), wave_block_values(),
+                     [&](int rec, int v, std::string& line) {
+                       int i = 0, j = 0;
+                       wave_block_cell(rec, v, i, j);
+                       line += fmt_I(w.wvbrk(i, j), 5);
+                     });
+  wave_check_written(brk, w.wvbrkfile);
 }
 
 }  // namespace zor

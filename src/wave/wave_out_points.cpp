@@ -112,15 +112,6 @@ void pts_write_spectrum(std::ostream& out, int p, std::string& line) {
   }
 }
 
-// A write that did not reach the file stops the run: the outputs of the case would be lost.
-void pts_check_written(std::ofstream& f, const std::string& name) {
-  f.flush();
-  if (!f)
-    fatal_stop({"ERROR: Could not write the wave output file " + name +
-                " (disk full, or the file removed?); its records of case " +
-                std::to_string(wave_def.itms) + " are incomplete"});
-}
-
 // Whether the global cell (gi, gj) is a run-up cell or a bottom-mound cell of the structure
 // file.
 bool pts_structure_cell(int gi, int gj) {
@@ -203,7 +194,7 @@ void wave_out_selected() {
           << fmt_F(w.wvhgt(ip, jp), 8, 3) << '\n';
       pts_write_spectrum(out, p, line);
     }
-    pts_check_written(out, w.wvobsfile);
+    wave_check_written(out, w.wvobsfile);
   }
 
   if (files.sel.is_open()) {
@@ -223,7 +214,7 @@ void wave_out_selected() {
           << fmt_F(has_ws ? w.ws(ip, jp) : 0.0f, 7, 3)
           << fmt_F(pts_flux_index(gi, gj, ip, jp), 7, 2) << '\n';
     }
-    pts_check_written(out, w.wvselfile);
+    wave_check_written(out, w.wvselfile);
   }
 }
 
@@ -258,7 +249,7 @@ void wave_out_nesting() {
       out << pts_nest_header(n) << '\n';
       pts_write_spectrum(out, nout + n, line);
     }
-    pts_check_written(out, *name[f]);
+    wave_check_written(out, *name[f]);
   }
 }
 

@@ -60,17 +60,9 @@ std::string setout_value(double x, int width, int dec) {
 // value(rec, v) gives value v of record rec.
 template <class Value>
 void setout_records(std::ostream& out, int nrec, int nval, int width, int dec, Value value) {
-  std::string line;
-  for (int rec = 1; rec <= nrec; ++rec) {
-    line.clear();
-    for (int v = 1; v <= nval; ++v) {
-      line += setout_value(value(rec, v), width, dec);
-      if (v % 16 == 0 || v == nval) {
-        out << line << '\n';
-        line.clear();
-      }
-    }
-  }
+  wave_write_records(out, nrec, nval, [&](int rec, int v, std::string& line) {
+    line += setout_value(value(rec, v), width, dec);
+  });
 }
 
 // A field block of the grid (rows from the last grid row down, each holding the grid's columns
@@ -82,15 +74,6 @@ void setout_grid_block(std::ostream& out, int width, int dec, Value value) {
     wave_block_cell(rec, v, i, j);
     return value(i, j);
   });
-}
-
-// A write that failed loses the case's output: the run stops rather than report success.
-void setout_check_written(std::ostream& out, const std::string& name) {
-  out.flush();
-  if (!out)
-    fatal_stop({"ERROR: Could not write the wave output file " + name,
-                "       (disk full or the file no longer writable); the case's record is "
-                "incomplete."});
 }
 
 // The work fields of the step, sized once for the grid; the water surface reshaped to the pass.
@@ -300,7 +283,7 @@ void wave_out_setup_surface() {
   auto& setup_wav = wave_out_files.setup;
   if (o.kout >= 0 && w.ipass != 1 && o.iplov == 0 && setup_wav.is_open()) {
     setup_wav << setout_setup_stamp() << '\n';
-    setout_check_written(setup_wav, w.wvsetupfile);
+    wave_check_written(setup_wav, w.wvsetupfile);
   }
 
   std::ofstream pass_out;
@@ -318,7 +301,7 @@ void wave_out_setup_surface() {
 
   if (w.ipass == 1) {
     setout_write_pass_file(pass_out);
-    setout_check_written(pass_out, kSetupPassFile);
+    wave_check_written(pass_out, kSetupPassFile);
     pass_out.close();
     if (!pass_out)
       fatal_stop({std::string("ERROR: Could not close the set-up file ") + kSetupPassFile +
@@ -346,7 +329,7 @@ void wave_out_setup_blocks() {
     if (clamp) d = std::max(-99.9f, d);
     return w.wvsetup(i, j) < 0.0f ? d - 180.0f : d;
   });
-  setout_check_written(out, w.wvsetupfile);
+  wave_check_written(out, w.wvsetupfile);
 }
 
 void wave_out_partitions() {
@@ -372,7 +355,7 @@ void wave_out_partitions() {
     wave_write_block(out, *p.h, 7, 3, false);
     wave_write_block(out, *p.t, 5, 1, false);  // one decimal whatever the depth
     wave_write_block(out, *p.d, 6, 1, true);
-    setout_check_written(out, p.name);
+    wave_check_written(out, p.name);
   }
 }
 

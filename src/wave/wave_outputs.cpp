@@ -187,6 +187,14 @@ void wave_open_nesting_outputs() {
   }
 }
 
+void wave_check_written(std::ostream& out, const std::string& file) {
+  out.flush();
+  if (!out)
+    fatal_stop({"ERROR: Could not write the wave output file " + file +
+                " (disk full, or the file no longer writable); its records of case " +
+                std::to_string(wave_def.itms) + " are incomplete"});
+}
+
 void wave_close_outputs() {
   auto& out = wave_out_files;
   for (auto* f : {&out.obs, &out.sel, &out.nest, &out.wvfld, &out.brk, &out.total, &out.swell,

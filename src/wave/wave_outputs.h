@@ -23,6 +23,8 @@
 #pragma once
 
 #include <fstream>
+#include <ostream>
+#include <string>
 
 namespace zor {
 
@@ -43,6 +45,10 @@ struct WaveOutFiles {
                       // case that writes them
 };
 inline WaveOutFiles wave_out_files;
+
+// Stops the run when the records just written to an output did not reach the file (disk full,
+// file removed): the case's records would be lost while the run reported success.
+void wave_check_written(std::ostream& out, const std::string& file);
 
 // The selected-cell outputs, opened after the options.
 void wave_open_selected_outputs();
