@@ -14,14 +14,14 @@ void STEER_DEFAULTS();
 // steering keyword; no found flag.
 void STEER_CARDS(const std::string& card);
 void STEERING_START();
-// Sizes the wave fields on the flow grid to every cell, zero.
-void STEER_ALLOC_FLOWGRID();
 void ROLLER_DEFAULTS();
 void ROLLER_CARDS(const std::string& card, bool& found);
 void ROLLER_PRINT();
 // Wave fields on the flow grid for the current time (may run the wave model).
 void WAVEINTERPOL();
-// Interpolates an array of the wave grid to the flow cells (f over ncellstot).
-void INTPOLATE_WAVFL(const Array1<float>& w, Array1<float>& f);
+// Interpolates a wave-grid field g (wni x wnj) to the flow cells: for each cell k with its box
+// (i, j) = iwavfl(k, 1..2), f(k) = w1 g(i,j) + w2 g(i',j) + w3 g(i',j') + w4 g(i,j'),
+// i' = min(i+1, wni), j' = min(j+1, wnj); 0 for a cell without a box.
+void INTPOLATE_WAVFL(const Array2<float>& g, Array1<float>& f);
 
 }  // namespace zor

@@ -7,6 +7,7 @@
 #include "base/fatal.h"
 #include "coupling/feature.h"
 #include "coupling/roller_def.h"
+#include "coupling/steer_lib.h"
 #include "grid/grid_def.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
@@ -66,8 +67,8 @@ void STEER_CARDS(const std::string& card) {
       warn({"WARNING: Could not read value for card " + card});
       return;
     }
-    FILEPARTS(file, r.wavpath, r.wavname, ext);
-    r.wavsimfile = r.wavname + ".sim";
+    FILEPARTS(file, r.wavpath, r.wavsimname, ext);
+    r.wavsimfile = r.wavsimname + ".sim";
     r.waveflag = true;
     r.runmode = 3;
   } else if (card == "STEERING_INTERVAL") {
@@ -81,9 +82,9 @@ void STEER_CARDS(const std::string& card) {
              card == "WAVE_WATER_DEPTH" || card == "FLOW-TO-WAVE_WATER_DEPTH") {
     read_int(r.iwavzb, 0, 1);
   } else if (card == "FLOW_EXTRAPOLATION_DISTANCE") {
-    read_distance(s.flowextrapdist, s.iflowextrap);
+    read_distance(s.extrapflow, s.iextrapflow);
   } else if (card == "WAVE_EXTRAPOLATION_DISTANCE") {
-    read_distance(s.waveextrapdist, s.iwavextrap);
+    read_distance(s.extrapwave, s.iextrapwave);
   } else if (card == "WAVE_RSTRESS_DATASET" || card == "WAVE_HEIGHT_DATASET" ||
              card == "WAVE_PERIOD_DATASET" || card == "WAVE_DIRECTION_DATASET" ||
              card == "WAVE_DISS_DATASET") {
@@ -97,27 +98,18 @@ void STEER_CARDS(const std::string& card) {
     r.waveflag = true;
   } else if (card == "WAVE_BREAKING_SMOOTHING_ITERATIONS" ||
              card == "WAVE_BREAKING_SMOOTHING_ITER" || card == "WAVE_BREAKING_SMOOTH_ITER") {
-    read_int(s.nsmoothbrk, 0, 10);
+    read_int(s.nsmbrk, 0, 10);
   } else if (card == "WAVE_DISSIPATION_SMOOTHING_ITERATIONS" ||
              card == "WAVE_DISSIPATION_SMOOTHING_ITER" || card == "WAVE_DISSIPATION_SMOOTH_ITER") {
-    read_int(s.nsmoothdiss, 0, 10);
+    read_int(s.nsmdiss, 0, 10);
   } else if (card == "WAVE_STRESSES_SMOOTHING_ITERATIONS" ||
              card == "WAVE_STRESS_SMOOTHING_ITERATIONS" || card == "WAVE_STRESSES_SMOOTHING_ITER" ||
              card == "WAVE_STRESSES_SMOOTH_ITER" || card == "WAVE_STRESS_SMOOTH_ITER") {
-    read_int(s.nsmoothstr, 0, 10);
+    read_int(s.nsmstr, 0, 10);
   } else if (card == "WAVE_PERIOD_SMOOTHING_ITERATIONS" || card == "WAVE_PERIOD_SMOOTHING_ITER" ||
              card == "WAVE_PERIOD_SMOOTH_ITER") {
-    read_int(s.nsmoothper, 0, 10);
+    read_int(s.nsmper, 0, 10);
   }
-}
-// The wave fields on the flow grid, one value per cell including ghost cells, all zero: no
-// waves until the wave model fills them.
-void STEER_ALLOC_FLOWGRID() {
-  auto& w = steer_def;
-  const int n = grid_def.ncellstot;
-  for (auto* a : {&w.Whgt, &w.Wper, &w.Wlen, &w.wavestrx, &w.wavestry, &w.Worb, &w.Worbrep,
-                  &w.Wdiss, &w.Wbrk, &w.Wang, &w.wunitx, &w.wunity, &w.Eroller})
-    a->resize(n, 0.0f);
 }
 // A run with waves reads the wave fields on the flow grid from its first step on (friction,
 // eddy viscosity, wave forces); they hold no waves until the wave model is built. Constant
@@ -125,12 +117,16 @@ void STEER_ALLOC_FLOWGRID() {
 void STEERING_START() {
   if (run_def.runmode == 3 || run_def.runmode == 4) STEER_ALLOC_FLOWGRID();
 }
+// The wave mass flux and the surface roller on the wave grid add nothing yet.
+void WAVE_FLUX_STRESS() {}
+void ROLLER_SOLVE() {}
+
 void ROLLER_DEFAULTS() { roller_def = RollerDef{}; }
 void ROLLER_CARDS(const std::string&, bool& found) { found = false; }
 void ROLLER_PRINT() {}
 
 // Wave fields on the flow grid: no wave fields yet.
 void WAVEINTERPOL() {}
-void INTPOLATE_WAVFL(const Array1<float>&, Array1<float>&) {}
+void INTPOLATE_WAVFL(const Array2<float>&, Array1<float>&) {}
 
 }  // namespace zor

@@ -13,7 +13,7 @@ struct RollerDef {
   Array1<float> rollenergy;   // roller energy on the flow cells
   float rolldisscoef = 0.1f;  // roller dissipation coefficient
   float rolleffcoef = 1.0f;   // share of the breaking dissipation fed to the roller
-  Array1<float> rollstrx, rollstry, rolldiss;  // roller stress and dissipation, wave grid
+  Array2<float> rollstrx, rollstry, rolldiss;  // roller stress and dissipation, wave grid
 };
 inline RollerDef roller_def;
 

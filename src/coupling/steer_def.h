@@ -1,31 +1,81 @@
-// Wave-flow coupling state: smoothing and extrapolation settings of the steering, and the wave
-// fields on the flow grid.
+// Wave-flow coupling state ("steering"): the settings of the coupling cards, the wave fields on
+// the flow grid with their sets at the previous and the next wave time, the exchange and work
+// arrays on the wave grid, the copies of the wave-grid geometry and the interpolation weights
+// between the two grids.
+//
+// Flow-grid fields have one value per cell including ghost cells (1..ncellstot). Wave-grid
+// fields are indexed (i, j), i = 1..wni the wave grid's columns, j = 1..wnj its rows, in the
+// wave grid's own orientation (the wave model turns them for its passes itself); j runs fastest.
 #pragma once
+
+#include <string>
 
 #include "base/array.h"
 
 namespace zor {
 
 struct SteerDef {
-  int nsteer = 0;                                      // steering counter
-  int nsmoothstr = 1;                                  // smoothing passes of the wave forces
-  int nsmoothbrk = 3;                                  // of the breaking
-  int nsmoothdiss = 0;                                 // of the dissipation
-  int nsmoothper = 4;                                  // of the period
-  float flowextrapdist = 0.0f, waveextrapdist = 0.0f;  // extrapolation distances (m)
-  int iflowextrap = 2, iwavextrap = 2;                 // 2: distance not given
-  // Wave fields on the flow grid, per cell
-  Array1<float> Whgt;                // wave height (m)
-  Array1<float> Whgt2;               // wave height at the next wave time (m); constant waves: Whgt
-  Array1<float> Wper;                // wave period (s)
-  Array1<float> Wlen;                // wave length (m)
-  Array1<float> wavestrx, wavestry;  // wave force per unit area
-  Array1<float> Worb, Worbrep;       // near-bed orbital velocities (m/s)
-  Array1<float> Wdiss;               // wave breaking dissipation (W/m^2)
-  Array1<float> Wbrk;                // wave breaking fraction
-  Array1<float> Wang;                // mean wave direction (rad, grid frame, as atan2(v, u))
-  Array1<float> wunitx, wunity;      // unit vector of the mean wave direction
-  Array1<float> Eroller;             // roller energy at the flow cells
+  // ---- Settings of the coupling cards (the run mode, sim file, steering interval and the
+  // three transfer methods live in run_def)
+  int nsteer = 0;           // steering cycle counter
+  int nsmstr = 1;           // smoothing passes of the wave forces on the wave grid (0..10)
+  int nsmbrk = 3;           // of the breaking indicator
+  int nsmdiss = 0;          // of the dissipation
+  int nsmper = 4;           // of the wave period
+  int iextrapflow = 2;      // 1: flow-to-wave extrapolation distance given on a card, 2: derived
+  float extrapflow = 0.0f;  // flow-to-wave extrapolation distance (m)
+  int iextrapwave = 2;      // the same for the wave-to-flow weights
+  float extrapwave = 0.0f;  // wave-to-flow extrapolation distance (m)
+
+  // ---- Wave fields on the flow grid. The eight fields interpolated in time have the current
+  // set (read by the flow, sediment and output code), the set at the previous wave time
+  // tsteer1 (suffix 1) and the set at the next wave time tsteer2 (suffix 2).
+  Array1<float> Whgt, Whgt1, Whgt2;              // wave height (m)
+  Array1<float> Wper, Wper1, Wper2;              // wave period (s)
+  Array1<float> Wdiss, Wdiss1, Wdiss2;           // wave-breaking dissipation (W/m^2)
+  Array1<float> Wbrk, Wbrk1, Wbrk2;              // breaking indicator
+  Array1<float> wavestrx, wavestrx1, wavestrx2;  // x wave force per unit area
+  Array1<float> wavestry, wavestry1, wavestry2;  // y wave force per unit area
+  Array1<float> wunitx, wunitx1, wunitx2;        // unit vector of the mean wave direction
+  Array1<float> wunity, wunity1, wunity2;
+  Array1<float> Wang;            // mean wave direction (rad, grid frame, as atan2(v, u))
+  Array1<float> Wlen;            // wave length (m)
+  Array1<float> Worb, Worbrep;   // near-bed orbital velocities (m/s)
+  Array1<float> Eroller;         // roller energy at the flow cells
+  Array1<float> wetsteer;        // 1 where the cell has been wet since the last wave run
+  Array1<float> uflwav, vflwav;  // flow velocity handed to the waves (m/s)
+  Array2<int> iwavfl;            // (ncellstot, 2): wave column and row of the cell's box
+  Array2<float> cwavfl;          // (ncellstot, 4): weights of (i,j), (i+1,j), (i+1,j+1), (i,j+1)
+
+  // ---- Copies of the wave-grid geometry and the names of the weight caches
+  int wni = 0, wnj = 0, wnij = 0;  // wave-grid columns, rows, points
+  float wx0 = 0.0f, wy0 = 0.0f;    // wave-grid origin (m)
+  float wazim = 0.0f;              // wave-grid azimuth (degrees)
+  std::string wavflfile;           // wave-to-flow weights, beside the wave sim file
+  std::string flwavfile;           // flow-to-wave weights, beside the flow card file
+  Array1<float> xwave, ywave;      // cell centres along the wave grid's axes (m); set-up only
+  Array1<float> dxwave, dywave;    // column widths and row heights (m); set-up only
+
+  // ---- Wave-grid arrays (wni x wnj)
+  Array2<float> wgstrx, wgstry;               // wave force, as prepared for the flow
+  Array2<float> wghgt, wgper, wgbrk, wgdiss;  // height, period, breaking field, dissipation
+  Array2<float> wgunitx, wgunity;             // unit vector of the wave direction
+  Array2<float> wgdep;                        // still-water depth handed to the wave model (m)
+  Array2<float> wgdep0;    // wave-grid depth at the start (with sediment transport)
+  Array2<float> wgeta;     // water level on the wave grid (m)
+  Array2<float> wgh;       // total depth, wgdep + wgeta (m)
+  Array2<float> wgu, wgv;  // currents in the wave grid's frame (m/s)
+  Array3<float> cflwav;    // (wni, wnj, 1..nmaxcellnode) flow-to-wave weights
+  Array3<int> iflwav;      // (wni, wnj, 0..nmaxcellnode): donor count, then cells
+
+  // ---- Times and tides of the steering
+  double tsteer1 = 0.0, tsteer2 = 0.0;     // previous and next wave time (s)
+  float tideflow = 0.0f, tidewave = 0.0f;  // tide level at the flow time and the next wave time
+  int wavidx = 0;                          // index of the last wave case
+
+  // ---- Scratch of the transfers, sized with the wave-grid arrays
+  Array2<float> wetwav;            // wet fraction of each wave point
+  Array2<float> smooth1, smooth2;  // the smoothers' copies of the field before a pass
 };
 inline SteerDef steer_def;
 

@@ -100,7 +100,7 @@ void set_wave_file(const FileParts& parts) {
   auto& r = run_def;
   r.wavsimfile = parts.base + ".sim";
   r.wavpath = parts.dir;
-  r.wavname = parts.base;
+  r.wavsimname = parts.base;
   r.waveflag = true;
   r.runmode = 3;
 }
@@ -178,7 +178,7 @@ void RUN_MODE_SETUP(int argc, const char* const* argv) {
   } else if (!r.flowflag && r.waveflag) {
     if (n <= 1) {
       r.runmode = 1;
-      r.flowname = r.wavname;
+      r.flowname = r.wavsimname;
     }
   }
 

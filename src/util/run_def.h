@@ -25,7 +25,7 @@ struct RunDef {
   bool waveflag = false;  // a wave sim file or wave datasets are coupled
   // Directories keep their trailing separator; names have no length limit.
   std::string flowpath, flowname, flowfile;
-  std::string wavpath, wavname, wavsimfile;
+  std::string wavpath, wavsimname, wavsimfile;
   std::string mpfile;       // model-parameter file: flowpath + flowname + "_mp.h5"
   int idiag = 9;            // unit number of the diagnostic file (kept for messages)
   std::string diagfile;     // full name of the diagnostic file

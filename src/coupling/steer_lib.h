@@ -1,0 +1,54 @@
+// Routines of the wave-flow exchange: the exchange storage, the interpolation weights between
+// the flow cells and the wave grid with their cache files, and the transfers both ways. The
+// steering (start and per-step routines) calls them; every routine works on steer_def.
+#pragma once
+
+#include <string>
+
+#include "base/array.h"
+#include "coupling/steer_def.h"
+
+namespace zor {
+
+// ---- Exchange storage
+// Wave fields on the flow grid, their previous and next sets and the single fields, with
+// wetsteer 1 in the computational cells deeper than the drying depth.
+void STEER_ALLOC_FLOWGRID();
+// The wave-grid arrays of the results (wni x wnj, zero) and the geometry copies.
+void STEER_ALLOC_WAVEGRID();
+// The flow-to-wave arrays on the wave grid and the weights.
+void STEER_ALLOC_FLWAV();
+// Names of the weight caches, all exchange storage and the wave-grid geometry copied from the
+// wave model (after the first wave run).
+void STEER_COEF_SETUP();
+// Frees the wave-grid geometry copies once the weights exist.
+void STEER_FREE_TEMP();
+
+// ---- Interpolation weights and their caches ("Intpcoef_flwav.bin", "Intpcoef_wavfl.bin")
+void STEER_COEF_FLOW2WAVE();
+void STEER_COEF_WAVE2FLOW();
+// Reports every NaN of a (n1 x n2) field, label(i, j)=value, on the console and in the
+// diagnostic file, and sets flag to 1 when there is one.
+void STEER_NANCHECK2D(int n1, int n2, const Array2<float>& a, const std::string& label, int& flag);
+
+// ---- Flow to wave
+// Moves water level, currents and bed of the flow cells onto the wave model's exchange arrays.
+void SETWAVE();
+// g(i, j) = sum over the donors k of f(iflwav(i, j, k)) cflwav(i, j, k); 0 without donors.
+void INTPOLATE_FLWAV(const Array1<float>& f, Array2<float>& g);
+
+// ---- Wave to flow
+// Moves the results of a wave run onto the flow cells as the next set.
+void GETWAVE();
+// Smooths a wave-grid field n times in place: mode 0 every point, mode 1 wet points only.
+void SMOOTH_WAVEGRID_SCAL(Array2<float>& g, int n, int mode);
+// Smooths both components of a wave-grid vector field n times (mode 0).
+void SMOOTH_WAVEGRID_VEC(Array2<float>& gx, Array2<float>& gy, int n);
+
+// ---- Surface roller and wave mass flux on the wave grid
+// Adds the wave mass-flux momentum terms to wgstrx, wgstry.
+void WAVE_FLUX_STRESS();
+// Solves the surface roller; on convergence adds its force and dissipation.
+void ROLLER_SOLVE();
+
+}  // namespace zor

@@ -1,0 +1,91 @@
+// The exchange storage of the wave-flow coupling: the wave fields on the flow grid and the
+// arrays on the wave grid, allocated once at the start of a coupled run and kept to its end.
+#include <algorithm>
+
+#include "coupling/feature.h"
+#include "coupling/steer_lib.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "sediment/sed_def.h"
+#include "util/run_def.h"
+#include "wave/wave_def.h"
+
+namespace zor {
+
+void STEER_ALLOC_FLOWGRID() {
+  auto& s = steer_def;
+  const auto& g = grid_def;
+  const int n = g.ncellstot;
+  for (auto* a :
+       {&s.Whgt,      &s.Whgt1,  &s.Whgt2,    &s.Wdiss,     &s.Wdiss1,    &s.Wdiss2,   &s.Wbrk,
+        &s.Wbrk1,     &s.Wbrk2,  &s.wavestrx, &s.wavestrx1, &s.wavestrx2, &s.wavestry, &s.wavestry1,
+        &s.wavestry2, &s.wunitx, &s.wunitx1,  &s.wunitx2,   &s.wunity,    &s.wunity1,  &s.wunity2,
+        &s.Wang,      &s.Worb,   &s.Worbrep,  &s.Eroller,   &s.uflwav,    &s.vflwav})
+    a->resize(n, 0.0f);
+  for (auto* a : {&s.Wper, &s.Wper1, &s.Wper2, &s.Wlen}) a->resize(n, 1.0f);
+  // A cell counts as wet for the waves when its still-water depth exceeds the drying depth.
+  s.wetsteer.resize(n, 0.0f);
+  const float hmin = hydro_def.hmin;
+  for (int i = 1; i <= std::min(g.ncells, n); ++i)
+    if (-g.zb(i) > hmin) s.wetsteer(i) = 1.0f;
+  s.iwavfl.resize(n, 2, 0);
+  s.cwavfl.resize(n, 4, 0.0f);
+}
+
+void STEER_ALLOC_WAVEGRID() {
+  auto& s = steer_def;
+  s.xwave.resize(s.wni, 0.0f);
+  s.dxwave.resize(s.wni, 0.0f);
+  s.ywave.resize(s.wnj, 0.0f);
+  s.dywave.resize(s.wnj, 0.0f);
+  for (auto* a : {&s.wgstrx, &s.wgstry, &s.wghgt, &s.wgper, &s.wgbrk, &s.wgdiss, &s.wgunitx,
+                  &s.wgunity, &s.wetwav, &s.smooth1, &s.smooth2})
+    a->resize(s.wni, s.wnj, 0.0f);
+}
+
+void STEER_ALLOC_FLWAV() {
+  auto& s = steer_def;
+  for (auto* a : {&s.wgdep, &s.wgeta, &s.wgh, &s.wgu, &s.wgv}) a->resize(s.wni, s.wnj, 0.0f);
+  const int nmax = std::max(grid_def.nmaxcellnode, 1);
+  s.cflwav.resize(s.wni, s.wnj, nmax, 0.0f);
+  s.iflwav.resize_bounds(1, s.wni, 1, s.wnj, 0, nmax, 0);
+}
+
+void STEER_COEF_SETUP() {
+  auto& s = steer_def;
+  const auto& w = wave_def;
+  s.wavflfile = run_def.wavpath + "Intpcoef_wavfl.bin";
+  s.flwavfile = run_def.flowpath + "Intpcoef_flwav.bin";
+  STEER_ALLOC_FLOWGRID();
+  s.wni = w.wvni;
+  s.wnj = w.wvnj;
+  s.wnij = s.wni * s.wnj;
+  STEER_ALLOC_WAVEGRID();
+  STEER_ALLOC_FLWAV();
+  for (int i = 1; i <= s.wni; ++i)
+    for (int j = 1; j <= s.wnj; ++j) s.wgdep(i, j) = w.wvdep(i, j);
+  // With bed change the depth at the start is kept: the bed updates are changes from it.
+  if (sed_def.sedtrans) {
+    if (run_def.iwavzb < 0) run_def.iwavzb = 1;
+    s.wgdep0 = s.wgdep;
+  }
+  for (int i = 1; i <= s.wni; ++i) s.dxwave(i) = w.wvdx(i);
+  for (int j = 1; j <= s.wnj; ++j) s.dywave(j) = w.wvdy(j);
+  // Cell centres along each axis from the widths.
+  if (s.wni >= 1) s.xwave(1) = 0.5f * s.dxwave(1);
+  for (int i = 1; i < s.wni; ++i)
+    s.xwave(i + 1) = s.xwave(i) + 0.5f * (s.dxwave(i) + s.dxwave(i + 1));
+  if (s.wnj >= 1) s.ywave(1) = 0.5f * s.dywave(1);
+  for (int j = 1; j < s.wnj; ++j)
+    s.ywave(j + 1) = s.ywave(j) + 0.5f * (s.dywave(j) + s.dywave(j + 1));
+  s.wazim = w.wvazim;
+  s.wx0 = w.wvx0;
+  s.wy0 = w.wvy0;
+}
+
+void STEER_FREE_TEMP() {
+  auto& s = steer_def;
+  for (auto* a : {&s.xwave, &s.ywave, &s.dxwave, &s.dywave}) *a = Array1<float>{};
+}
+
+}  // namespace zor
