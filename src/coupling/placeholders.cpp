@@ -127,6 +127,5 @@ void ROLLER_PRINT() {}
 
 // Wave fields on the flow grid: no wave fields yet.
 void WAVEINTERPOL() {}
-void INTPOLATE_WAVFL(const Array2<float>&, Array1<float>&) {}
 
 }  // namespace zor

@@ -62,8 +62,13 @@ void STEER_COEF_SETUP() {
   s.wnij = s.wni * s.wnj;
   STEER_ALLOC_WAVEGRID();
   STEER_ALLOC_FLWAV();
+  // The total depth is known from the start: the wave-to-flow transfer after the first wave
+  // run, before any flow-to-wave transfer, tests its dry points against it.
   for (int i = 1; i <= s.wni; ++i)
-    for (int j = 1; j <= s.wnj; ++j) s.wgdep(i, j) = w.wvdep(i, j);
+    for (int j = 1; j <= s.wnj; ++j) {
+      s.wgdep(i, j) = w.wvdep(i, j);
+      s.wgh(i, j) = w.wvdep(i, j) + w.wveta(i, j);
+    }
   // With bed change the depth at the start is kept: the bed updates are changes from it.
   if (sed_def.sedtrans) {
     if (run_def.iwavzb < 0) run_def.iwavzb = 1;

@@ -89,6 +89,9 @@ TEST_F(SteerStorage, SetUpCopiesTheWaveGrid) {
   w.wvdep.resize(3, 2);
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 2; ++j) w.wvdep(i, j) = 10.0f * i + j;
+  // The wave model's water level of its first run (sized with the depth by the wave model).
+  w.wveta.resize(3, 2, 0.0f);
+  w.wveta(2, 1) = -0.5f;
   w.wvx0 = 100;
   w.wvy0 = 200;
   w.wvazim = 30;
@@ -118,6 +121,8 @@ TEST_F(SteerStorage, SetUpCopiesTheWaveGrid) {
       EXPECT_EQ(s.wgdep0(i, j), 10.0f * i + j);
       EXPECT_EQ(s.wgeta(i, j), 0.0f);
       EXPECT_EQ(s.wgstrx(i, j), 0.0f);
+      // The total depth holds before any flow-to-wave transfer: depth plus the wave level.
+      EXPECT_EQ(s.wgh(i, j), 10.0f * i + j + (i == 2 && j == 1 ? -0.5f : 0.0f));
     }
   EXPECT_EQ(s.iflwav.lbound(3), 0);
   EXPECT_EQ(s.Whgt.size(), 7);
