@@ -36,13 +36,13 @@ namespace zor {
 
 namespace {
 
-// body(i, j) for every wave point, in one parallel loop over a single point index (columns
-// outside, rows inside); each call writes only its own point.
+// body(i, j) for every wave point, in one parallel loop over all points (the two indices
+// collapsed into one, columns outside, rows inside); each call writes only its own point.
 template <class Body>
 void f2w_each_point(int ni, int nj, const Body& body) {
-  const long npts = static_cast<long>(ni) * nj;
-#pragma omp parallel for schedule(static)
-  for (long k = 0; k < npts; ++k) body(static_cast<int>(k / nj) + 1, static_cast<int>(k % nj) + 1);
+#pragma omp parallel for collapse(2) schedule(static)
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) body(i, j);
 }
 
 // Water level passed to the waves (eta on the wave grid), by method:
