@@ -238,6 +238,7 @@ int main(int argc, char** argv) {
   g_setwave_ref = setwave_once();
   omp_set_num_threads(omp_get_num_procs());
 
+  // Benchmarks of the other exchange routines register here, on the same case and threads.
   std::vector<int> thread_counts;
   for (int t : {1, 2, 4})
     if (t <= omp_get_num_procs()) thread_counts.push_back(t);
