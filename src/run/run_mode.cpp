@@ -134,8 +134,7 @@ void set_wave_file(const FileParts& parts, SteerCardPlaces& places) {
 }
 
 // Examines one control-file name: its extension decides its role.
-void examine(const std::string& name, bool& flow_given, bool& sim_given,
-             SteerCardPlaces& places) {
+void examine(const std::string& name, bool& flow_given, bool& sim_given, SteerCardPlaces& places) {
   const FileParts parts = file_parts(name);
   if (parts.ext == "zrcards" || parts.ext == "flp") {
     if (flow_given) setup_stop({"ERROR: Two flow input files given; the second is " + name});

@@ -146,10 +146,8 @@ TEST_F(SteerCards, SteeringIntervalInHoursOrItsUnits) {
     const char* line;
     float seconds;
   } cases[] = {
-      {"STEERING_INTERVAL 3", 10800.0f},
-      {"STEERING_INTERVAL 3 ! h", 10800.0f},
-      {"STEERING_INTERVAL 90 min", 5400.0f},
-      {"STEERING_INTERVAL 0.25 hrs", 900.0f},
+      {"STEERING_INTERVAL 3", 10800.0f},       {"STEERING_INTERVAL 3 ! h", 10800.0f},
+      {"STEERING_INTERVAL 90 min", 5400.0f},   {"STEERING_INTERVAL 0.25 hrs", 900.0f},
       {"STEERING_INTERVAL 1800 sec", 1800.0f},
   };
   for (const auto& c : cases) {
@@ -255,7 +253,8 @@ TEST_F(SteerCards, UnreadableValuesStopAtTheirLine) {
       {"WAVE_BED_ELEVATION", "ERROR: Missing value for card WAVE_BED_ELEVATION"},
       {"WAVE_BREAKING_SMOOTH_ITER 2.5",
        "ERROR: Invalid value 2.5 for card WAVE_BREAKING_SMOOTH_ITER"},
-      {"WAVE_PERIOD_SMOOTH_ITER many", "ERROR: Invalid value many for card WAVE_PERIOD_SMOOTH_ITER"},
+      {"WAVE_PERIOD_SMOOTH_ITER many",
+       "ERROR: Invalid value many for card WAVE_PERIOD_SMOOTH_ITER"},
       {"WAVE_STRESS_SMOOTH_ITER", "ERROR: Missing value for card WAVE_STRESS_SMOOTH_ITER"},
       {"WAVE_HEIGHT_DATASET waves.h5",
        "ERROR: Invalid value waves.h5 for card WAVE_HEIGHT_DATASET"},
