@@ -1,7 +1,9 @@
 // Entry points of the wave-flow coupling and the surface roller called by the run control.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "coupling/steer_def.h"
 
@@ -11,7 +13,8 @@ namespace zor {
 // steering interval, smoothing passes, extrapolation distances).
 void STEER_DEFAULTS();
 // Steering card reader of the pre-scan: reads the card from card_current_line() when it is a
-// steering keyword; no found flag.
+// steering keyword; no found flag. A value it cannot read, or a steering interval not above 0,
+// stops the run naming the card file, the line and the value.
 void STEER_CARDS(const std::string& card);
 void STEERING_START();
 void ROLLER_DEFAULTS();
@@ -23,5 +26,29 @@ void WAVEINTERPOL();
 // (i, j) = iwavfl(k, 1..2), f(k) = w1 g(i,j) + w2 g(i',j) + w3 g(i',j') + w4 g(i,j'),
 // i' = min(i+1, wni), j' = min(j+1, wnj); 0 for a cell without a box.
 void INTPOLATE_WAVFL(const Array2<float>& g, Array1<float>& f);
+
+// ---- added by stcards, to fold ----
+// The steering cards of the flow card file, each named by its keyword or one of its aliases.
+enum class SteerCard {
+  sim_file,
+  interval,
+  water_level,
+  current,
+  bed,
+  extrap_flow,
+  extrap_wave,
+  dset_str,
+  dset_hgt,
+  dset_per,
+  dset_dir,
+  dset_diss,
+  smooth_brk,
+  smooth_diss,
+  smooth_str,
+  smooth_per,
+};
+// The steering card a card word names (whole word, case as written); none for any other word.
+// The one keyword table of the pre-scan's reader and of the card loop's claim.
+std::optional<SteerCard> steer_card_of(std::string_view word);
 
 }  // namespace zor

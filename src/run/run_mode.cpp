@@ -14,6 +14,7 @@
 #include "grid/grid_def.h"
 #include "run/feature.h"
 #include "util/card_file.h"
+#include "util/card_lib.h"
 #include "util/card_word.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
@@ -75,16 +76,42 @@ int clamp_method(int value, int hi, const std::string& what) {
   return v;
 }
 
+// Where a steering card stands, for the messages of the set-up checks: "  Line <n> of <card
+// file>: <the card line>"; empty when no card gave the setting.
+struct SteerCardPlaces {
+  std::string sim_file;  // the last wave sim file card, unless a sim file was given afterwards
+  std::string interval;  // the last STEERING_INTERVAL card
+};
+
 // Offers the first word of every line of the card file to the steering card reader, so that
 // the wave files, the steering options and the run mode are known before the flow model starts.
-void STEER_PRESCAN(const std::string& name) {
+void STEER_PRESCAN(const std::string& name, SteerCardPlaces& places) {
   if (!card_file_open(name)) setup_stop({"ERROR: " + name + " does not exist"});
   std::string line;
   while (card_next_line(line)) {
     const std::string word = card_word(line);
-    if (!word.empty()) STEER_CARDS(word);
+    if (word.empty()) continue;
+    STEER_CARDS(word);
+    if (const auto card = steer_card_of(word)) {
+      if (*card == SteerCard::sim_file) places.sim_file = card_line_place();
+      if (*card == SteerCard::interval) places.interval = card_line_place();
+    }
   }
   card_file_close();
+}
+
+// A sim file named on a card without a full path is taken from the card file's folder, as the
+// card file's other input files are; it must be there before the run starts.
+void resolve_card_sim_file(const std::string& place) {
+  auto& r = run_def;
+  std::string dir = r.wavpath;
+  if (fs::path(dir).is_relative()) dir = r.flowpath + dir;
+  const std::string name = dir + r.wavsimfile;
+  std::error_code ec;
+  if (!fs::exists(name, ec) || fs::is_directory(name, ec))
+    setup_stop({"ERROR: Could not find the wave sim file " + name,
+                "  The card names it relative to the folder of the card file", place});
+  r.wavpath = dir;
 }
 
 void set_flow_file(const FileParts& parts) {
@@ -96,8 +123,9 @@ void set_flow_file(const FileParts& parts) {
   r.cardflag = true;
 }
 
-void set_wave_file(const FileParts& parts) {
+void set_wave_file(const FileParts& parts, SteerCardPlaces& places) {
   auto& r = run_def;
+  places.sim_file.clear();
   r.wavsimfile = parts.base + ".sim";
   r.wavpath = parts.dir;
   r.wavsimname = parts.base;
@@ -106,7 +134,7 @@ void set_wave_file(const FileParts& parts) {
 }
 
 // Examines one control-file name: its extension decides its role.
-void examine(const std::string& name, bool& flow_given, bool& sim_given) {
+void examine(const std::string& name, bool& flow_given, bool& sim_given, SteerCardPlaces& places) {
   const FileParts parts = file_parts(name);
   if (parts.ext == "zrcards" || parts.ext == "flp") {
     if (flow_given) setup_stop({"ERROR: Two flow input files given; the second is " + name});
@@ -116,12 +144,12 @@ void examine(const std::string& name, bool& flow_given, bool& sim_given) {
                   "  Give a flow card file (.zrcards)"});
     flow_given = true;
     set_flow_file(parts);
-    STEER_PRESCAN(name);
+    STEER_PRESCAN(name, places);
   } else if (parts.ext == "sim") {
     if (sim_given) setup_stop({"ERROR: Two wave sim files given; the second is " + name});
     require_file(name);
     sim_given = true;
-    set_wave_file(parts);
+    set_wave_file(parts, places);
   } else {
     setup_stop({"File not found: " + name});
   }
@@ -142,12 +170,13 @@ void RUN_MODE_SETUP(int argc, const char* const* argv) {
 
   // Control files.
   bool flow_given = false, sim_given = false;
+  SteerCardPlaces places;
   if (n == 0) {
     examine(prompt_answer(
                 {"Type name of ZOR-Flow Card File or ", "ZOR-Wave Sim File and Press <RETURN>"}),
-            flow_given, sim_given);
+            flow_given, sim_given, places);
   } else {
-    for (int k = 1; k <= std::min(n, 2); ++k) examine(arg(k), flow_given, sim_given);
+    for (int k = 1; k <= std::min(n, 2); ++k) examine(arg(k), flow_given, sim_given, places);
   }
 
   // The other control file, asked for only when no arguments were given.
@@ -157,7 +186,7 @@ void RUN_MODE_SETUP(int argc, const char* const* argv) {
           {"Type name of ZOR-Wave Sim File", "or type 0 for none and Press <RETURN>"});
       if (!means_none(name)) {
         require_file(name);
-        set_wave_file(file_parts(name));
+        set_wave_file(file_parts(name), places);
       }
     } else if (sim_given && !r.flowflag) {
       const std::string name = prompt_answer(
@@ -165,7 +194,7 @@ void RUN_MODE_SETUP(int argc, const char* const* argv) {
       if (!means_none(name)) {
         require_file(name);
         set_flow_file(file_parts(name));
-        STEER_PRESCAN(name);
+        STEER_PRESCAN(name, places);
       }
     }
   }
@@ -180,6 +209,18 @@ void RUN_MODE_SETUP(int argc, const char* const* argv) {
       r.runmode = 1;
       r.flowname = r.wavsimname;
     }
+  }
+
+  // A steering run runs the wave model: its sim file must be known and must exist.
+  if (r.runmode == 3 && r.flowflag) {
+    if (r.wavsimfile.empty()) {
+      std::vector<std::string> lines = {
+          "ERROR: STEERING_INTERVAL couples the waves, but no wave sim file is given",
+          "  Name it with the card WAVE_SIM_FILE or on the command line"};
+      if (!places.interval.empty()) lines.push_back(places.interval);
+      setup_stop(lines);
+    }
+    if (!places.sim_file.empty()) resolve_card_sim_file(places.sim_file);
   }
 
   // Steering interval and transfer methods from arguments 3 to 6.

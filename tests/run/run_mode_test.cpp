@@ -3,6 +3,7 @@
 
 #include "base/console.h"
 #include "grid/grid_make.h"
+#include "output/initcond_file.h"
 #include "run/feature.h"
 #include "run/program.h"
 #include "support/run_fixture.h"
@@ -174,6 +175,75 @@ TEST_F(RunMode, BadInputStopsWithAClearError) {
   }
 }
 
+// A sim file named on a card is looked for in the card file's folder (a name with a relative
+// folder too) and must be there; a full name stands as written. A sim file given after the
+// card file replaces the card's, which is then not looked for.
+TEST_F(RunMode, SimFileOfTheCardIsTakenFromTheCardFolder) {
+  std::filesystem::create_directories(d + "cards");
+  std::filesystem::create_directories(d + "waves");
+  test::write_file(d + "waves/bay.sim", "ZOR\n");
+  test::write_file(d + "cards/rel.zrcards", "WAVE_SIM_FILE ../waves/bay.txt\n");
+  test::write_file(d + "cards/bare.zrcards", "WAVE_SIM_FILE bay\n");
+  test::write_file(d + "cards/full.zrcards", "WAVE_SIM_FILE " + d + "waves/bay.sim\n");
+  test::write_file(d + "cards/gone.zrcards", "HYDRO_TIMESTEP 60\nWAVE_SIM_FILE ../bay.sim\n");
+
+  setup({"cards/rel.zrcards"});
+  EXPECT_FALSE(stopped);
+  EXPECT_EQ(run_def.wavpath, d + "cards/../waves/");
+  EXPECT_EQ(run_def.wavsimfile, "bay.sim");
+  EXPECT_TRUE(std::filesystem::exists(run_def.wavpath + run_def.wavsimfile));
+
+  setup({"cards/full.zrcards"});
+  EXPECT_FALSE(stopped);
+  EXPECT_EQ(run_def.wavpath, d + "waves/");
+
+  // bay.sim is not in the card folder.
+  std::string out = setup({"cards/bare.zrcards"});
+  EXPECT_TRUE(stopped);
+  EXPECT_NE(out.find("ERROR: Could not find the wave sim file " + d + "cards/bay.sim"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  Line 1 of " + d + "cards/bare.zrcards: WAVE_SIM_FILE bay"),
+            std::string::npos)
+      << out;
+
+  stopped = false;
+  out = setup({"cards/gone.zrcards"});
+  EXPECT_TRUE(stopped);
+  EXPECT_NE(out.find("ERROR: Could not find the wave sim file " + d + "cards/../bay.sim"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  Line 2 of " + d + "cards/gone.zrcards: WAVE_SIM_FILE ../bay.sim"),
+            std::string::npos)
+      << out;
+
+  stopped = false;
+  out = setup({"cards/gone.zrcards", "waves.sim"});
+  EXPECT_FALSE(stopped) << out;
+  EXPECT_EQ(run_def.wavpath + run_def.wavsimfile, d + "waves.sim");
+}
+
+// A steering run without a sim file cannot run the wave model: it stops at set-up, naming the
+// interval card and its line. With a dataset card it is a run on wave datasets.
+TEST_F(RunMode, SteeringIntervalWithoutASimFileStops) {
+  test::write_file(d + "interval.zrcards", "HYDRO_TIMESTEP 60\nSTEERING_INTERVAL 3\n");
+  const std::string out = setup({"interval.zrcards"});
+  EXPECT_TRUE(stopped);
+  EXPECT_NE(out.find("ERROR: STEERING_INTERVAL couples the waves, but no wave sim file is given"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  Line 2 of " + d + "interval.zrcards: STEERING_INTERVAL 3"),
+            std::string::npos)
+      << out;
+
+  stopped = false;
+  test::write_file(d + "dsets.zrcards", "STEERING_INTERVAL 3\nWAVE_HEIGHT_DATASET g.h5 Hs\n");
+  setup({"dsets.zrcards"});
+  EXPECT_FALSE(stopped);
+  EXPECT_EQ(run_def.runmode, 4);
+  EXPECT_EQ(run_def.wavdsethgt, "Hs");
+}
+
 TEST_F(RunMode, DerivedFileNames) {
   setup({"flow.zrcards"});
   EXPECT_EQ(run_def.flowpath, d);
@@ -278,6 +348,39 @@ TEST_F(RunMode, ProgramStopsWithStatusOne) {
   EXPECT_EQ(zor_main(2, argv), 1);
   EXPECT_NE(con.output().find("File not found: " + name), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(d + "ZOR_DIAG.txt"));
+}
+
+// The whole program on a card file of a 3 x 4 grid whose steering cards cannot start a run:
+// exit status 1, the message on the console, no diagnostic file yet.
+TEST_F(RunMode, ProgramStopsOnASteeringCardItCannotUse) {
+  {
+    ConsoleCapture con;
+    ASSERT_EQ(grid_make_initcond_main({"--out", d + "g_grid.h5", "--ni", "3", "--nj", "4", "--dx",
+                                       "10", "--dy", "10", "--depth", "2"}),
+              0)
+        << con.output();
+  }
+  const std::string grid =
+      "GRID_FILE g_grid.h5\nBATHYMETRY_DATASET g_grid.h5 \"Grid/Datasets/Depth\"\n";
+  const struct {
+    const char* card;
+    std::string message;
+  } cases[] = {
+      {"STEERING_INTERVAL 0", "ERROR: Invalid value 0 for card STEERING_INTERVAL"},
+      {"STEERING_INTERVAL x", "ERROR: Invalid value x for card STEERING_INTERVAL"},
+      {"STEERING_INTERVAL 3",
+       "ERROR: STEERING_INTERVAL couples the waves, but no wave sim file is given"},
+  };
+  for (const auto& c : cases) {
+    const std::string card = d + "steer_case.zrcards";
+    test::write_file(card, grid + c.card + "\n");
+    std::filesystem::remove(d + "ZOR_DIAG.txt");
+    std::string out;
+    EXPECT_EQ(test::run_program(card, out), 1) << c.card << "\n" << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_NE(out.find("  Line 3 of " + card + ": " + c.card), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(d + "ZOR_DIAG.txt"));
+  }
 }
 
 TEST_F(RunMode, BundledExampleRunsToItsEnd) {
