@@ -27,7 +27,6 @@ void WAVEINTERPOL();
 // i' = min(i+1, wni), j' = min(j+1, wnj); 0 for a cell without a box.
 void INTPOLATE_WAVFL(const Array2<float>& g, Array1<float>& f);
 
-// ---- added by stcards, to fold ----
 // The steering cards of the flow card file, each named by its keyword or one of its aliases.
 enum class SteerCard {
   sim_file,

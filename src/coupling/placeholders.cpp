@@ -1,18 +1,8 @@
 // Stand-ins for the coupling routines not built yet. Whoever builds one deletes it here.
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
-#include "base/fatal.h"
 #include "coupling/feature.h"
 #include "coupling/roller_def.h"
 #include "coupling/steer_lib.h"
-#include "grid/grid_def.h"
-#include "util/card_file.h"
-#include "util/card_lib.h"
-#include "util/list_read.h"
 #include "util/run_def.h"
-#include "util/string_lib.h"
 
 namespace zor {
 
