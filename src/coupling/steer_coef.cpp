@@ -371,6 +371,14 @@ void stc_shape_flwav(int slots) {
   s.cflwav = std::move(cc);
 }
 
+// Moves a walker over records already checked, up to the offset `to`.
+void stc_skip_to(Records& d, std::size_t to) {
+  while (d.pos() < to) {
+    const long long len = d.peek_length();
+    if (len < 0 || !d.next(static_cast<std::uint32_t>(len))) return;
+  }
+}
+
 bool stc_read_flwav(const std::filesystem::path& file, std::uint64_t fingerprint, int slots,
                     std::string& why) {
   auto& s = steer_def;
@@ -398,7 +406,7 @@ bool stc_read_flwav(const std::filesystem::path& file, std::uint64_t fingerprint
   // changes nothing.
   for (int pass = 0; pass < 2; ++pass) {
     Records d(b);
-    while (d.pos() < data_start) d.next(static_cast<std::uint32_t>(d.peek_length()));
+    stc_skip_to(d, data_start);
     for (int i = 1; i <= s.wni; ++i)
       for (int j = 1; j <= s.wnj; ++j) {
         const unsigned char* pn = d.next(4);
@@ -507,7 +515,7 @@ bool stc_read_wavfl(const std::filesystem::path& file, std::uint64_t fingerprint
   const std::size_t data_start = r.pos();
   for (int pass = 0; pass < 2; ++pass) {
     Records d(b);
-    while (d.pos() < data_start) d.next(static_cast<std::uint32_t>(d.peek_length()));
+    stc_skip_to(d, data_start);
     for (int k = 1; k <= g.ncellstot; ++k) {
       const unsigned char* pij = d.next(8);
       const unsigned char* pw = pij ? d.next(16) : nullptr;

@@ -41,6 +41,7 @@
 #include "coupling/steer_lib.h"
 #include "discretisation/grid_fixtures.h"
 #include "flow/hydro_def.h"
+#include "grid/geom_test_grids.h"
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "support/record_file.h"
@@ -481,6 +482,53 @@ TEST_F(SteerCoef, KilledWhileSavingLeavesTheOldFileOrNone) {
   ConsoleCapture con;
   STEER_COEF_FLOW2WAVE();
   EXPECT_NE(con.output().find("Reading flow-to-wave"), std::string::npos) << con.output();
+}
+
+// A grid of polygon cells only takes the mesh builders; its node-to-cell lists are part of
+// what the flow-to-wave weights were made from, not of the wave-to-flow ones.
+TEST_F(SteerCoef, PolygonMeshWeightsAreKeptWithTheirConnectivity) {
+  // 3 x 2 quadrilateral cells of 10 m: cell 2's centre is (15, 5), wave point (4, 2).
+  const test::PolyMesh p = test::make_poly_mesh(3, 2, 10.0f, 0.0f, 1);
+  grid_def = GridDef{};
+  auto& g = grid_def;
+  g.ncells = g.ncellstot = g.ncellspoly = p.ncells;
+  g.ncellsreg = 0;
+  g.nnodes = p.nnodes;
+  g.nmaxcellnode = p.nmaxcellnode;
+  g.x = p.x;
+  g.y = p.y;
+  g.ncface = p.ncface;
+  g.cell2cell = p.cell2cell;
+  g.nncell = p.nncell;
+  g.node2cell = p.node2cell;
+  g.areamin = p.areamin;
+  g.areaavg = 100.0f;
+  g.zb.resize(p.ncells, -2.0f);
+  bnd_def = BndDef{};
+  place_wave_grid(kWni, kWnj);
+
+  run_both();
+  EXPECT_EQ(donors(4, 2), (std::map<int, float>{{2, 1.0f}}));
+  EXPECT_EQ(steer_def.iwavfl(2, 1), 4);
+  EXPECT_EQ(steer_def.iwavfl(2, 2), 2);
+  EXPECT_NEAR(steer_def.cwavfl(2, 1), 1.0f, 1e-6f);
+  const Bytes computed = weights();
+  scramble_weights();
+  EXPECT_EQ(count_of(run_both(), "Reading"), 2);
+  EXPECT_EQ(weights(), computed);
+
+  // The first node with two cells or more lists them in another order: the same counts,
+  // other connectivity.
+  int node = 0;
+  for (int n = 1; n <= g.nnodes && !node; ++n)
+    if (g.nncell(n) >= 2) node = n;
+  ASSERT_GT(node, 0);
+  std::swap(g.node2cell(node, 1), g.node2cell(node, 2));
+  const std::string out = run_both();
+  EXPECT_EQ(count_of(out, "Flow-to-wave interpolation coefficients of"), 1) << out;
+  EXPECT_EQ(count_of(out, "other grids"), 1) << out;
+  EXPECT_EQ(count_of(out, "Reading wave-to-flow"), 1) << out;
+  EXPECT_EQ(count_of(out, "Calculating flow-to-wave"), 1) << out;
 }
 
 // The file beside the card file is never written when it is one of the run's inputs.
