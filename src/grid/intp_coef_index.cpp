@@ -42,7 +42,10 @@ void BucketGrid::setup(const std::vector<IndexBox>& boxes, double target, double
   const double lx = std::max(xmax - xmin, 1e-30), ly = std::max(ymax - ymin, 1e-30);
   target = std::clamp(target, 1.0, 4.0e6);
   double side = std::sqrt(lx * ly / target);
-  side = std::max({side, min_side, std::max(lx, ly) / 4096.0});
+  // Items along a straight line (a boundary string on a grid edge) have an extent of zero
+  // across it: the side is then set by the length alone, about `target` buckets along the
+  // line, never thousands of slivers that each nearest search would walk.
+  side = std::max({side, min_side, std::max(lx, ly) / 4096.0, std::max(lx, ly) / target});
   nbx_ = static_cast<int>(std::clamp(std::ceil(lx / side), 1.0, 4096.0));
   nby_ = static_cast<int>(std::clamp(std::ceil(ly / side), 1.0, 4096.0));
   x0_ = xmin;

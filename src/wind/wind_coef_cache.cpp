@@ -5,15 +5,12 @@
 
 #include <fmt/format.h>
 
-#include <bit>
-#include <cstring>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
 #include "base/diag.h"
 #include "base/fatal.h"
-#include "base/input_files.h"
+#include "base/seq_records.h"
 #include "grid/grid_def.h"
 #include "grid/intp_coef_lib.h"
 #include "wind/wind_def.h"
@@ -23,26 +20,8 @@ namespace zor {
 
 namespace {
 
-// Little-endian bytes of 4- and 8-byte values, whatever the machine's order.
-template <class T>
-void put_le(std::vector<unsigned char>& out, T v) {
-  static_assert(sizeof(T) == 4 || sizeof(T) == 8);
-  using U = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
-  const U u = std::bit_cast<U>(v);
-  for (std::size_t b = 0; b < sizeof(T); ++b)
-    out.push_back(static_cast<unsigned char>(u >> (8 * b)));
-}
-
-template <class T>
-T get_le(const unsigned char* p) {
-  using U = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
-  U u = 0;
-  for (std::size_t b = 0; b < sizeof(T); ++b) u |= static_cast<U>(p[b]) << (8 * b);
-  return std::bit_cast<T>(u);
-}
-
 // Sizes of the records' payloads and of the whole file.
-constexpr std::size_t kFrame = 8;  // the two length markers of a record
+constexpr std::size_t kFrame = kRecordFrame;  // the two length markers of a record
 constexpr std::size_t kHeadBytes = (kFrame + 4) + (kFrame + 16) + (kFrame + 8);
 constexpr std::size_t kCellBytes = (kFrame + 8) + (kFrame + 16);
 constexpr std::size_t kTailBytes = kFrame + 8;
@@ -51,41 +30,7 @@ std::size_t cache_file_bytes(int ncellstot) {
   return kHeadBytes + kCellBytes * static_cast<std::size_t>(ncellstot) + kTailBytes;
 }
 
-// Walks the framed records of a byte buffer.
-class Records {
- public:
-  explicit Records(const std::vector<unsigned char>& b) : b_(b) {}
-  // The payload of the next record when it has `len` bytes and intact markers; else null.
-  const unsigned char* next(std::uint32_t len) {
-    if (pos_ + kFrame + len > b_.size()) return nullptr;
-    const unsigned char* p = b_.data() + pos_;
-    if (get_le<std::uint32_t>(p) != len || get_le<std::uint32_t>(p + 4 + len) != len)
-      return nullptr;
-    pos_ += kFrame + len;
-    return p + 4;
-  }
-  std::size_t pos() const { return pos_; }
-
- private:
-  const std::vector<unsigned char>& b_;
-  std::size_t pos_ = 0;
-};
-
-void put_record(std::vector<unsigned char>& out, const std::vector<unsigned char>& payload) {
-  put_le(out, static_cast<std::uint32_t>(payload.size()));
-  out.insert(out.end(), payload.begin(), payload.end());
-  put_le(out, static_cast<std::uint32_t>(payload.size()));
-}
-
 }  // namespace
-
-std::uint64_t fnv1a64(const unsigned char* p, std::size_t n, std::uint64_t h) {
-  for (std::size_t k = 0; k < n; ++k) {
-    h ^= p[k];
-    h *= 1099511628211ull;
-  }
-  return h;
-}
 
 std::uint64_t wind_coef_fingerprint(int ni, int nj, const Array2<float>& xwnd,
                                     const Array2<float>& ywnd, int ncells, const Array1<float>& xc,
@@ -107,19 +52,10 @@ std::uint64_t wind_coef_fingerprint(int ni, int nj, const Array2<float>& xwnd,
 
 bool wind_coef_cache_read(const std::filesystem::path& file, const WindCoefKey& key,
                           Array2<int>& ij, Array2<float>& wts, std::string& why) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
+  std::vector<unsigned char> b;
+  if (!read_whole_file(file, b)) {
     why = "it cannot be read";
     return false;
-  }
-  std::vector<unsigned char> b(static_cast<std::size_t>(size));
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (!in || !in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(size))) {
-      why = "it cannot be read";
-      return false;
-    }
   }
   Records r(b);
   const unsigned char* p = r.next(4);
@@ -186,13 +122,6 @@ bool wind_coef_cache_read(const std::filesystem::path& file, const WindCoefKey& 
 
 bool wind_coef_cache_write(const std::filesystem::path& file, const WindCoefKey& key,
                            const Array2<int>& ij, const Array2<float>& wts, std::string& why) {
-  std::filesystem::path tmp = file;
-  tmp += ".partial";
-  for (const auto& f : {file, tmp})
-    if (is_input_file(f)) {
-      why = f.string() + " is an input file of this run";
-      return false;
-    }
   std::vector<unsigned char> b, rec;
   b.reserve(cache_file_bytes(key.ncellstot));
   rec.clear();
@@ -217,27 +146,7 @@ bool wind_coef_cache_write(const std::filesystem::path& file, const WindCoefKey&
   put_le(rec, fnv1a64(b.data(), b.size()));
   put_record(b, rec);
 
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out ||
-        !out.write(reinterpret_cast<const char*>(b.data()),
-                   static_cast<std::streamsize>(b.size())) ||
-        !out.flush()) {
-      out.close();
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      why = "it cannot be written";
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    why = "it cannot be put in place (" + ec.message() + ")";
-    return false;
-  }
-  return true;
+  return write_file_replacing(file, b, why);
 }
 
 }  // namespace zor

@@ -13,7 +13,8 @@
 // wind-grid coordinates xwnd(i,j), ywnd(i,j) (for i, for j) and then the centres x(c), y(c) of
 // cells 1..ncells that the stencils were searched for, each as its little-endian float32 bytes.
 // A file is used only when its version, sizes, length, record markers, checksum and fingerprint
-// all fit the run; it is replaced by writing a new file beside it and renaming it into place.
+// all fit the run; it is replaced by writing a new file beside it and renaming it into place
+// (records, hash and writer in base/seq_records.h).
 #pragma once
 
 #include <cstdint>
@@ -21,15 +22,12 @@
 #include <string>
 
 #include "base/array.h"
+#include "base/seq_records.h"
 
 namespace zor {
 
 inline constexpr int kWindCoefVersion = 4;
 inline constexpr const char* kWindCoefFileName = "Intpcoef_wndfl.bin";
-
-// 64-bit FNV-1a over a byte range, continuing from h.
-std::uint64_t fnv1a64(const unsigned char* p, std::size_t n,
-                      std::uint64_t h = 14695981039346656037ull);
 
 // Fingerprint of the wind-grid points (ni x nj) and of the centres of cells 1..ncells.
 std::uint64_t wind_coef_fingerprint(int ni, int nj, const Array2<float>& xwnd,

@@ -10,6 +10,7 @@
 #include "base/diag.h"
 #include "grid/geom_test_grids.h"
 #include "grid/grid_def.h"
+#include "grid/intp_coef_index.h"
 #include "grid/intp_coef_lib.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
@@ -725,6 +726,27 @@ TEST(IntpCoefIndex, SameWeightsAsThePlainScan) {
     expect_same(ia, ib, "parent -> points intp");
     expect_same(ca, cb, "parent -> points intpcoef");
   }
+}
+
+// Points along a straight line, as the cells of a boundary string on a grid edge are, have no
+// extent across it: the buckets follow the line (about one per two points, as for any point
+// set) instead of thousands of slivers that every nearest search would walk.
+TEST(IntpCoefIndex, PointsAlongAStraightLineTakeAFewBuckets) {
+  const std::vector<double> xs = {35, 35, 35}, ys = {5, 15, 25};
+  std::vector<IndexBox> boxes;
+  for (std::size_t k = 0; k < xs.size(); ++k) boxes.push_back({xs[k], xs[k], ys[k], ys[k]});
+  BucketGrid grid;
+  grid.setup(boxes, 1.5, 0.0);
+  EXPECT_EQ(grid.nbx(), 1);
+  EXPECT_LE(grid.nby(), 2);
+  PointIndex idx;
+  idx.build(xs, ys, {1, 2, 3});
+  // From (45, 16) the points lie sqrt(100 + 121), 10.05 and sqrt(100 + 81) m away.
+  const auto dist = [&](std::int64_t k) {
+    return static_cast<float>(std::hypot(45.0 - xs[k - 1], 16.0 - ys[k - 1]));
+  };
+  EXPECT_EQ(idx.nearest(45.0, 16.0, 1e30f, dist), 2);
+  EXPECT_EQ(idx.nearest(45.0, 16.0, 10.0f, dist), -1);  // none nearer than 10 m
 }
 
 }  // namespace
