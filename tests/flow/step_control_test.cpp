@@ -775,7 +775,9 @@ TEST(EndOfStepBreaking, NormalCurrentTowardsBoundariesAndDryCellsKeepsATenthOnMe
     EXPECT_NEAR(f.u(2), k.u2, 1e-6f) << k.what;
     EXPECT_NEAR(f.v(2), 0.0f, 1e-6f) << k.what;
     // The mass-flux velocity itself is kept in wet cells.
-    if (k.wet1 == 1) EXPECT_FLOAT_EQ(f.us(1), 0.2f) << k.what;
+    if (k.wet1 == 1) {
+      EXPECT_FLOAT_EQ(f.us(1), 0.2f) << k.what;
+    }
   }
 }
 
