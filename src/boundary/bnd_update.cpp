@@ -29,17 +29,6 @@ namespace zor {
 
 namespace {
 
-// Per-constituent terms of one string: work arrays of the boundary module (grown once, never
-// per step).
-void size_terms(int ncons) {
-  auto& camp = bnd_def.camp;
-  auto& samp = bnd_def.samp;
-  if (static_cast<int>(camp.size()) < ncons) {
-    camp.resize(static_cast<std::size_t>(ncons));
-    samp.resize(static_cast<std::size_t>(ncons));
-  }
-}
-
 // Interpolation window of a series at t: weights w(1..d+1) over times(k..k+d). A time earlier
 // than the window kept from the last call (a restarted step) searches again from the start.
 struct Window {
@@ -88,28 +77,14 @@ void make_lag_terms(tidal_bnd_type& b) {
     }
 }
 
+bool is_lagged(const tidal_bnd_type& b) { return b.incdir > -900.0 && b.ncons > 0; }
+
 void update_tidal(tidal_bnd_type& b, double t, double t0, float r) {
-  const int m = b.ncons;
-  size_terms(m);
   auto& camp = bnd_def.camp;
   auto& samp = bnd_def.samp;
-  for (int k = 1; k <= m; ++k) {
-    const double a =
-        b.tidal ? b.speed(k) * (t + t0) + b.eqarg(k) - b.phase(k) : b.speed(k) * t - b.phase(k);
-    const double amp = b.tidal ? static_cast<double>(b.amp(k)) * b.nodalf(k) : b.amp(k);
-    camp[k - 1] = amp * std::cos(a);
-    samp[k - 1] = amp * std::sin(a);
-  }
-  const bool lagged = b.incdir > -900.0 && m > 0;
-  if (lagged) make_lag_terms(b);
-  double uniform = 0.0;
-  for (int k = 0; k < m; ++k) uniform += camp[k];
+  BND_TIDAL_TERMS(b, t, t0, camp, samp);
   for (int j = 1; j <= b.ncells; ++j) {
-    double s = uniform;
-    if (lagged) {
-      s = 0.0;
-      for (int k = 1; k <= m; ++k) s += camp[k - 1] * b.coslag(j, k) - samp[k - 1] * b.sinlag(j, k);
-    }
+    double s = BND_TIDAL_CELL_SUM(b, j, camp, samp);
     s += b.offset + b.gradterm(j);
     b.wsebc(j) = static_cast<float>((1.0 - r) * b.eta0(j) + r * s);
   }
@@ -139,7 +114,8 @@ void update_mwsevel(mwsevel_bnd_type& b, double t, float r) {
   }
 }
 
-// sum_k f_k A_jk cos(w_k (t + t0) + V_k - g_jk) of one cell of a tidal-database string.
+// sum_k f_k A_jk cos(w_k (t + t0) + V_k - g_jk) of one cell of a tidal-database string (levels
+// and currents alike).
 template <class Rec>
 double database_sum(const Rec& b, const Array2<float>& amp, const Array2<double>& phase, int j,
                     double tt) {
@@ -152,14 +128,14 @@ double database_sum(const Rec& b, const Array2<float>& amp, const Array2<double>
 
 void update_tdbwse(tdb_wse_bnd_type& b, double tt, float r) {
   for (int j = 1; j <= b.ncells; ++j) {
-    const double s = b.offset + database_sum(b, b.amp, b.phase, j, tt);
+    const double s = b.offset + BND_TDB_LEVEL_SUM(b, j, tt);
     b.wsebc(j) = static_cast<float>(r * s + (1.0 - r) * b.eta0(j));
   }
 }
 
 void update_tdbwsevel(tdb_wsevel_bnd_type& b, double tt, float r) {
   for (int j = 1; j <= b.ncells; ++j) {
-    const double s = b.offset + database_sum(b, b.amp, b.phase, j, tt);
+    const double s = b.offset + BND_TDB_LEVEL_SUM(b, j, tt);
     b.wsebc(j) = static_cast<float>(r * s + (1.0 - r) * b.eta0(j));
     b.ubc(j) = static_cast<float>(database_sum(b, b.uamp, b.uphase, j, tt));
     b.vbc(j) = static_cast<float>(database_sum(b, b.vamp, b.vphase, j, tt));
@@ -212,6 +188,42 @@ void update_string(tdb_wsevel_bnd_type& b, const UpdateTime& c) {
 }
 
 }  // namespace
+
+void BND_TIDAL_TERMS(tidal_bnd_type& b, double t, double t0, std::vector<double>& camp,
+                     std::vector<double>& samp) {
+  const int m = b.ncons;
+  // Work arrays grown once to the most constituents, never per step.
+  if (static_cast<int>(camp.size()) < m) camp.resize(static_cast<std::size_t>(m));
+  if (static_cast<int>(samp.size()) < m) samp.resize(static_cast<std::size_t>(m));
+  for (int k = 1; k <= m; ++k) {
+    const double a =
+        b.tidal ? b.speed(k) * (t + t0) + b.eqarg(k) - b.phase(k) : b.speed(k) * t - b.phase(k);
+    const double amp = b.tidal ? static_cast<double>(b.amp(k)) * b.nodalf(k) : b.amp(k);
+    camp[k - 1] = amp * std::cos(a);
+    samp[k - 1] = amp * std::sin(a);
+  }
+  if (is_lagged(b)) make_lag_terms(b);
+}
+
+double BND_TIDAL_CELL_SUM(const tidal_bnd_type& b, int j, const std::vector<double>& camp,
+                          const std::vector<double>& samp) {
+  double s = 0.0;
+  if (is_lagged(b)) {
+    for (int k = 1; k <= b.ncons; ++k)
+      s += camp[k - 1] * b.coslag(j, k) - samp[k - 1] * b.sinlag(j, k);
+  } else {
+    for (int k = 0; k < b.ncons; ++k) s += camp[k];
+  }
+  return s;
+}
+
+double BND_TDB_LEVEL_SUM(const tdb_wse_bnd_type& b, int j, double tt) {
+  return database_sum(b, b.amp, b.phase, j, tt);
+}
+
+double BND_TDB_LEVEL_SUM(const tdb_wsevel_bnd_type& b, int j, double tt) {
+  return database_sum(b, b.amp, b.phase, j, tt);
+}
 
 // Every string's values at the current model time, in the order of the string list; the
 // parents' records are read after the strings forced by their own data, before the nested ones.

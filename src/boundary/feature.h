@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/array.h"
 #include "boundary/bnd_def.h"
@@ -158,6 +159,25 @@ void BND_PRINT();
 void BND_UPDATE();        // boundary values at the current model time
 void FLUX_DISTRIBUTE();   // total flux of each flux boundary over its cells
 void FLUXBND_FACEFLUX();  // face fluxes of the flux and cross-shore boundary faces
+
+// Constituent levels of the tidal strings at model time t (hours from the start of the run),
+// t0 the start's hours from 1 January of its year; the boundary update and the steering's tide
+// level both evaluate them here. A tidal or harmonic string first gets its per-constituent terms
+//   camp_k = a_k cos phi_k,  samp_k = a_k sin phi_k
+//   tidal:    a_k = f_k A_k,  phi_k = w_k (t + t0) + V_k - g_k
+//   harmonic: a_k = A_k,      phi_k = w_k t - g_k
+// (camp, samp grown to ncons; the cosines and sines of the phase lags made once), then cell j's
+// sum_k a_k cos(phi_k + lag_jk) from them (no lag when the string has no incident direction).
+void BND_TIDAL_TERMS(tidal_bnd_type& b, double t, double t0, std::vector<double>& camp,
+                     std::vector<double>& samp);
+double BND_TIDAL_CELL_SUM(const tidal_bnd_type& b, int j, const std::vector<double>& camp,
+                          const std::vector<double>& samp);
+// sum_k f_k A_jk cos(w_k tt + V_k - g_jk) of cell j of a tidal-database string, tt = t + t0.
+double BND_TDB_LEVEL_SUM(const tdb_wse_bnd_type& b, int j, double tt);
+double BND_TDB_LEVEL_SUM(const tdb_wsevel_bnd_type& b, int j, double tt);
+// The middle cell of a string of n cells, the cell whose values stand for the string.
+inline int bnd_middle_cell(int n) { return n / 2 > 1 ? n / 2 : 1; }
+
 // Boundary, dry-cell and wall-friction terms of the momentum systems; forms spu and spv.
 void BOUND_UV();
 void BND_UV_FLUX(int n, const Array1<int>& cells, const Array1<int>& faces);

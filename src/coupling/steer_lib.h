@@ -51,4 +51,11 @@ void WAVE_FLUX_STRESS();
 // Solves the surface roller; on convergence adds its force and dissipation.
 void ROLLER_SOLVE();
 
+// ---- Tide level at a time
+// The level (m) of the open boundaries at model time t (s): the mean over every water-level
+// boundary (tidal, harmonic, single level, level series, tidal database) of its forced level at
+// the middle cell of its string, blended with that cell's start level by the current ramp; 0
+// when the run has no water-level boundary. Leaves the boundaries' values as they are.
+void TIDE_ELEV_AT_TIME(double t, float& level);
+
 }  // namespace zor

@@ -1,7 +1,8 @@
 // End of the flow step: cell velocities bounded by the normal velocities of the cell's faces on
 // either side (Cartesian and telescoping grids), the water level, dry cells at rest, the face eddy
-// viscosity kept for the transport steps, the balance check of the flux boundaries and the
-// ghost velocities of the water-level boundaries.
+// viscosity kept for the transport steps, the current under breaking waves held back at the
+// edges of a mesh's wet area, the balance check of the flux boundaries and the ghost velocities
+// of the water-level boundaries.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "base/console.h"
 #include "boundary/feature.h"
+#include "coupling/steer_def.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "structures/feature.h"
@@ -71,6 +73,43 @@ void bound_velocities_and_level() {
   }
 }
 
+// Breaking waves on a mesh: the current relative to the wave mass-flux velocity (us, vs) keeps
+// at most a tenth of its component normal to each face towards a dry cell or a ghost cell (an
+// open or closed boundary). With n = (fnx, fny) the face normal, for each such face in order:
+//   (m, o) = (u - us, v - vs)
+//   A      = m n_x + o n_y                 normal component
+//   (m, o) = (m, o) - A n                  tangential remainder
+//   c      = min(|A| / |(m, o)|, 0.1)      c = 0.1 when the remainder is zero
+//   (m, o) = (m, o) + c A n
+// and (u, v) = (us + m, vs + o); a later face of the cell starts from the earlier one's result.
+// A cell breaks where iwet Wbrk > 0.3. Cartesian and telescoping grids, and runs without wave
+// forcing (run modes 1 and 2), are left alone.
+void damp_breaking_cells() {
+  const auto& g = grid_def;
+  if (!g.is_mesh() || run_def.runmode < 3) return;
+  auto& f = flow_def;
+  const auto& wbrk = steer_def.Wbrk;
+  for (int i = 1; i <= g.ncells; ++i) {
+    if (static_cast<float>(f.iwet(i)) * wbrk(i) <= 0.3f) continue;
+    float m = f.u(i) - f.us(i);
+    float o = f.v(i) - f.vs(i);
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      if (nb <= g.ncells && f.iwet(nb) == 1) continue;
+      const float nx = g.fnx(i, k), ny = g.fny(i, k);
+      const float a = m * nx + o * ny;
+      m -= nx * a;
+      o -= ny * a;
+      const float t = std::sqrt(m * m + o * o);
+      const float c = t > 0.0f ? std::min(std::fabs(a) / t, 0.1f) : 0.1f;
+      m += nx * a * c;
+      o += ny * a * c;
+    }
+    f.u(i) = f.us(i) + m;
+    f.v(i) = f.vs(i) + o;
+  }
+}
+
 // Net inflow of every flux boundary against its present flux; a mismatch above 0.1 % (of at
 // least 1e-6 m^3/s) means the flux was not distributed over the boundary's faces.
 void check_flux_boundaries() {
@@ -94,6 +133,7 @@ void check_flux_boundaries() {
 
 void VELFACE_ETA() {
   bound_velocities_and_level();
+  damp_breaking_cells();
   check_flux_boundaries();
   // The tidal, single-level and per-cell level strings (kinds 2 to 4).
   bnd_each_string(bnd_def, kBndTidal, kBndMwse, [](const auto& s, const bnd_str_type&) {

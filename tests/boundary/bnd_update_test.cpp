@@ -9,6 +9,7 @@
 
 #include "base/console.h"
 #include "boundary/feature.h"
+#include "support/bnd_records.h"
 #include "support/test_constants.h"
 #include "util/run_def.h"
 
@@ -37,27 +38,11 @@ class BndUpdate : public ::testing::Test {
   }
   template <class R>
   static void cells(R& r, int n) {
-    r.ncells = n;
-    r.cells.resize(n, 1);
-    r.faces.resize(n, 1);
-    r.eta0.resize(n, 0.0f);
-    r.wsebc.resize(n, 0.0f);
+    test::bnd_string_cells(r, n);
   }
   // A tidal or harmonic record of n cells and one constituent.
   static tidal_bnd_type& tidal(int n, bool is_tidal, float amp, double speed, double phase) {
-    bnd_grow(bnd_def.tidebnd, bnd_def.ntidebnd);
-    auto& r = bnd_def.tidebnd(bnd_def.ntidebnd);
-    cells(r, n);
-    r.gradterm.resize(n, 0.0f);
-    r.tidal = is_tidal;
-    r.ncons = 1;
-    r.amp.resize(1, amp);
-    r.speed.resize(1, speed);
-    r.phase.resize(1, phase);
-    r.nodalf.resize(1, 1.0f);
-    r.eqarg.resize(1, 0.0);
-    r.lag.resize(n, 1, 0.0);
-    return r;
+    return test::add_tidal_record(n, is_tidal, amp, speed, phase);
   }
 };
 

@@ -711,5 +711,92 @@ TEST(EndOfStepThreads, SameBitsWithOneAndFourThreadsOnThreeGridKinds) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// End of the step under breaking waves: the current at the edge of a mesh's wet area
+
+// Two unit squares side by side, cell 1 on [0, 1] x [0, 1], cell 2 on [1, 2] x [0, 1]; faces
+// in the order south, east, north, west (cell 1's east face and cell 2's west face are shared,
+// the other six lead to ghost cells). Still water 1 m deep, no fluxes.
+void make_two_square_mesh() {
+  test::make_mesh({{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}, {{1, 2, 5, 4}, {2, 3, 6, 5}});
+  const auto& g = grid_def;
+  const int nt = g.ncellstot, mf = g.nmaxfaces;
+  auto& f = flow_def;
+  for (auto* a : {&f.u, &f.v, &f.us, &f.vs, &f.p, &f.h, &f.eta}) a->resize(nt, 0.0f);
+  for (auto* a : {&f.hk, &f.visk, &f.visk0}) a->resize(nt, mf, 0.0f);
+  f.p.fill(9.81f);
+  f.h.fill(1.0f);
+  f.hk.fill(1.0f);
+  for (int i = g.ncells + 1; i <= nt; ++i) f.iwet(i) = 0;
+  run_def = RunDef{};
+  bnd_def = BndDef{};
+  steer_def = SteerDef{};
+  steer_def.Wbrk.resize(nt, 0.0f);
+}
+
+TEST(EndOfStepBreaking, NormalCurrentTowardsBoundariesAndDryCellsKeepsATenthOnMeshes) {
+  // Expected values worked by hand, face by face (normal n, A = normal part, c = min(|A| /
+  // |tangential|, 0.1)):
+  //  cell 1, (u - us, v - vs) = (0.8, 0.4): south A 0.4, c 0.1 -> (0.8, 0.04); east leads to
+  //  the wet cell 2, skipped; north A 0.04, c 0.04/0.8 = 0.05 -> (0.8, 0.002); west A 0.8,
+  //  tangential 0.002, c 0.1 -> (0.08, 0.002); u = 0.2 + 0.08, v = 0.1 + 0.002.
+  //  cell 2, (0.5, 0): south and north A 0 (c 0, nothing kept of nothing); east A 0.5 with no
+  //  tangential part, c 0.1 -> 0.05; west, when cell 1 is dry, again a tenth -> 0.005.
+  struct Case {
+    const char* what;
+    int runmode;
+    float wbrk1, wbrk2;
+    int wet1;
+    float u1, v1, u2;  // expected after the step (cell 2's v stays 0)
+  };
+  const std::vector<Case> cases = {
+      {"cell 1 breaks, its neighbour wet", 3, 1.0f, 0.0f, 1, 0.28f, 0.102f, 0.5f},
+      {"both break, cell 1 wet", 3, 1.0f, 0.8f, 1, 0.28f, 0.102f, 0.05f},
+      {"cell 2 breaks beside the dry cell 1", 4, 0.0f, 0.5f, 0, 0.0f, 0.0f, 0.005f},
+      {"breaking indicator 0.3 is not breaking", 3, 0.3f, 0.3f, 1, 1.0f, 0.5f, 0.5f},
+      {"just above 0.3 breaks (mode 5)", 5, 0.31f, 0.0f, 1, 0.28f, 0.102f, 0.5f},
+      {"no wave forcing", 2, 1.0f, 1.0f, 1, 1.0f, 0.5f, 0.5f},
+  };
+  for (const Case& k : cases) {
+    make_two_square_mesh();
+    auto& f = flow_def;
+    run_def.runmode = k.runmode;
+    steer_def.Wbrk(1) = k.wbrk1;
+    steer_def.Wbrk(2) = k.wbrk2;
+    f.iwet(1) = k.wet1;
+    f.u(1) = 1.0f;
+    f.v(1) = 0.5f;
+    f.us(1) = 0.2f;
+    f.vs(1) = 0.1f;
+    f.u(2) = 0.5f;
+    VELFACE_ETA();
+    EXPECT_NEAR(f.u(1), k.u1, 1e-6f) << k.what;
+    EXPECT_NEAR(f.v(1), k.v1, 1e-6f) << k.what;
+    EXPECT_NEAR(f.u(2), k.u2, 1e-6f) << k.what;
+    EXPECT_NEAR(f.v(2), 0.0f, 1e-6f) << k.what;
+    // The mass-flux velocity itself is kept in wet cells.
+    if (k.wet1 == 1) {
+      EXPECT_FLOAT_EQ(f.us(1), 0.2f) << k.what;
+    }
+  }
+}
+
+TEST_F(EndOfStep, BreakingCellOnACartesianGridIsLeftAlone) {
+  // A breaking cell beside the closed south boundary of a Cartesian grid with wave forcing:
+  // only the face bounds apply there (and this cell has none), not the damping towards
+  // boundaries of a mesh.
+  auto& g = grid_def;
+  auto& f = flow_def;
+  run_def.runmode = 3;
+  steer_def.Wbrk.resize(g.ncellstot, 1.0f);
+  const int c = test::cart_cell(2, 1);
+  for (int k = 1; k <= g.ncface(c); ++k) g.idirface(c, k) = 0;
+  f.u(c) = 0.7f;
+  f.v(c) = -0.4f;
+  VELFACE_ETA();
+  EXPECT_FLOAT_EQ(f.u(c), 0.7f);
+  EXPECT_FLOAT_EQ(f.v(c), -0.4f);
+}
+
 }  // namespace
 }  // namespace zor
