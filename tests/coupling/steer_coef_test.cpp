@@ -104,6 +104,7 @@ class SteerCoef : public ::testing::Test {
     w.wvdx.resize(ni, 5.0f);
     w.wvdy.resize(nj, 5.0f);
     w.wvdep.resize(ni, nj, 3.0f);
+    w.wveta.resize(ni, nj, 0.0f);
     w.wvx0 = -2.5f;
     w.wvy0 = -2.5f;
     w.wvazim = 0.0f;
