@@ -9,6 +9,11 @@
 // Timed, on 1, 2, 4 threads (those the machine has):
 //   - SETWAVE: ns per wave point and call, the allocations per call (the console lines only),
 //     and whether the exchange arrays equal those of one thread.
+//   - GETWAVE with the default smoothing (3 passes of the breaking field, 1 of the forces, 4 of
+//     the period): ns per wave point and call, allocations per call, and whether the next set
+//     on the flow cells equals that of one thread.
+// Then, once each, the pair of weight caches: computed and saved (no cache file there) against
+// read back (the files of the previous run there), in a scratch folder.
 //
 // Usage: bench_steering [Google Benchmark flags] [--flow N] [--wave M]
 //   N flow cells per side (default 316), M wave points per side (default 500); CI runs a small
@@ -17,17 +22,21 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <omp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
 #include "alloc_count.h"
 #include "base/console.h"
+#include "base/diag.h"
+#include "boundary/bnd_def.h"
 #include "coupling/steer_lib.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
@@ -89,6 +98,16 @@ void SteeringCase::build() {
     north.push_back(g.idactive((n - 1) * n + i));
   }
   bndcells = {west, south, east, north};
+  // The same four strings as open boundaries of the run, where the weight caches find them.
+  bnd_def.nbndstr = 4;
+  bnd_def.bndstr.resize(4);
+  for (int k = 1; k <= 4; ++k) {
+    auto& str = bnd_def.bndstr(k);
+    const auto& cells = bndcells[k - 1];
+    str.ncells = static_cast<int>(cells.size());
+    str.cells.resize(str.ncells);
+    for (int c = 1; c <= str.ncells; ++c) str.cells(c) = cells[c - 1];
+  }
 
   // Flow state: level 0 to 0.5 m along y, a current of 0.3 to 0.8 m/s, a wave mass flux of a
   // tenth of it; every cell wet.
@@ -206,6 +225,111 @@ void BM_SetWave(benchmark::State& state) {
   omp_set_num_threads(omp_get_num_procs());
 }
 
+// ---- GETWAVE
+
+// Results of a wave case in the layout of its pass (imod 0: the wave grid's own): a height of
+// 1.5 m falling to 0.5 m shorewards, periods of 6 to 9 s, directions of 10 to 30 degrees, and a
+// surf zone (breaking flag 1 with its dissipation and forces) in the last fifth of the columns.
+void fill_wave_results() {
+  auto& w = wave_def;
+  const int m = g_case.m;
+  for (auto* a : {&w.wvfx, &w.wvfy, &w.wvhgt, &w.wvper, &w.wvdir, &w.wvdiss}) a->resize(m, m, 0.0f);
+  w.wvbrk.resize(m, m, 0);
+  w.imod = 0;
+  w.wvindex = 2026121412;
+  for (int i = 1; i <= m; ++i)
+    for (int j = 1; j <= m; ++j) {
+      const float si = static_cast<float>(i) / m, sj = static_cast<float>(j) / m;
+      const bool surf = si > 0.8f;
+      w.wvhgt(i, j) = 1.5f - si;
+      w.wvper(i, j) = 6.0f + 3.0f * sj;
+      w.wvdir(i, j) = 10.0f + 20.0f * sj;
+      w.wvbrk(i, j) = surf ? 1 : 0;
+      w.wvdiss(i, j) = surf ? -50.0f * (1.0f + sj) : 0.0f;
+      w.wvfx(i, j) = surf ? 0.02f * si : 0.0f;
+      w.wvfy(i, j) = surf ? 0.005f * sj : 0.0f;
+    }
+}
+
+// The next set on the flow cells after one call.
+struct GetWaveResult {
+  std::vector<float> next;
+  bool operator==(const GetWaveResult& o) const { return next == o.next; }
+};
+
+GetWaveResult getwave_once() {
+  {
+    ConsoleCapture quiet;
+    GETWAVE();
+  }
+  const auto& s = steer_def;
+  GetWaveResult r;
+  for (const auto* a : {&s.wavestrx2, &s.wavestry2, &s.Whgt2, &s.Wper2, &s.wunitx2, &s.wunity2,
+                        &s.Wbrk2, &s.Wdiss2})
+    r.next.insert(r.next.end(), a->data(), a->data() + a->size());
+  return r;
+}
+
+GetWaveResult g_getwave_ref;
+
+void BM_GetWave(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  omp_set_num_threads(threads);
+  double allocs = 0.0;
+  for (auto _ : state) {
+    ConsoleCapture quiet;
+    g_allocs = 0;
+    g_counting = true;
+    GETWAVE();
+    g_counting = false;
+    allocs += static_cast<double>(g_allocs.load());
+    benchmark::DoNotOptimize(steer_def.Whgt2.data());
+  }
+  const double points = static_cast<double>(g_case.m) * g_case.m;
+  state.counters["ns_per_point"] =
+      benchmark::Counter(points * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_call"] = allocs / static_cast<double>(state.iterations());
+  state.counters["same_as_1_thread"] = getwave_once() == g_getwave_ref ? 1 : 0;
+  omp_set_num_threads(omp_get_num_procs());
+}
+
+// ---- The weight caches: both directions computed and saved, then read back.
+
+double time_caches() {
+  const auto t0 = std::chrono::steady_clock::now();
+  {
+    ConsoleCapture quiet;
+    STEER_COEF_FLOW2WAVE();
+    STEER_COEF_WAVE2FLOW();
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void run_cache_pair() {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / fmt::format("bench_steering_{}", ::getpid());
+  fs::create_directories(dir);
+  diag_set_path(dir / kDiagFileName);
+  run_def.flowpath = run_def.wavpath = dir.string() + "/";
+  {
+    // The geometry copies are needed again (the weights' builders read them).
+    ConsoleCapture quiet;
+    g_case.restart_depth();
+    STEER_COEF_SETUP();
+  }
+  const double build = time_caches();
+  const auto bytes = fs::file_size(steer_def.flwavfile) + fs::file_size(steer_def.wavflfile);
+  const double read = time_caches();
+  fmt::print(
+      "Weight caches ({:.1f} MB): computed and saved in {:.3f} s, read in {:.3f} s ({:.1f}x "
+      "faster)\n",
+      static_cast<double>(bytes) / 1.0e6, build, read, build / std::max(read, 1e-9));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  diag_set_path({});
+}
+
 int usage() {
   std::fputs("usage: bench_steering [benchmark flags] [--flow N] [--wave M]\n", stderr);
   return 2;
@@ -236,9 +360,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   omp_set_num_threads(1);
   g_setwave_ref = setwave_once();
+  fill_wave_results();
+  g_getwave_ref = getwave_once();
   omp_set_num_threads(omp_get_num_procs());
 
-  // Benchmarks of the other exchange routines register here, on the same case and threads.
   std::vector<int> thread_counts;
   for (int t : {1, 2, 4})
     if (t <= omp_get_num_procs()) thread_counts.push_back(t);
@@ -248,7 +373,14 @@ int main(int argc, char** argv) {
         ->ArgName("threads")
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+  for (int t : thread_counts)
+    benchmark::RegisterBenchmark("GETWAVE", BM_GetWave)
+        ->Arg(t)
+        ->ArgName("threads")
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  run_cache_pair();
   return 0;
 }
