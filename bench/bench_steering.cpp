@@ -153,16 +153,7 @@ void SteeringCase::build() {
   s.extrapwave = 2.0f * h;
 
   // The weights, built as the steering start builds them when no cache file matches.
-  WaveGridAxes axes;
-  axes.ni = s.wni;
-  axes.nj = s.wnj;
-  axes.x0w = s.wx0;
-  axes.y0w = s.wy0;
-  axes.thetaw = s.wazim;
-  axes.xw = s.xwave;
-  axes.yw = s.ywave;
-  axes.dxw = s.dxwave;
-  axes.dyw = s.dywave;
+  const WaveGridAxes axes = steer_wave_axes();
   const auto t0 = std::chrono::steady_clock::now();
   {
     ConsoleCapture quiet;

@@ -106,22 +106,6 @@ class StcHash {
   std::uint64_t h_ = 14695981039346656037ull;
 };
 
-// The wave grid as the builders take it, from the copies of the wave-grid geometry.
-WaveGridAxes stc_wave_axes() {
-  const auto& s = steer_def;
-  WaveGridAxes w;
-  w.ni = s.wni;
-  w.nj = s.wnj;
-  w.x0w = s.wx0;
-  w.y0w = s.wy0;
-  w.thetaw = s.wazim;
-  w.xw = s.xwave;
-  w.yw = s.ywave;
-  w.dxw = s.dxwave;
-  w.dyw = s.dywave;
-  return w;
-}
-
 void stc_hash_wave(StcHash& h, const WaveGridAxes& w) {
   h.i(w.ni);
   h.i(w.nj);
@@ -313,7 +297,9 @@ bool stc_checksum_fits(const std::vector<unsigned char>& b, std::size_t header_e
          get_le<std::uint64_t>(t + 4) == fnv1a64(b.data(), b.size() - tail);
 }
 
-void stc_put_header(std::vector<unsigned char>& b, int tag, float distance, bool nmaxcellnode) {
+// The header records and, after them, the fingerprint of the grids.
+void stc_put_header(std::vector<unsigned char>& b, int tag, float distance, bool nmaxcellnode,
+                    std::uint64_t fingerprint) {
   const auto& g = grid_def;
   const auto& s = steer_def;
   std::vector<unsigned char> rec;
@@ -329,6 +315,7 @@ void stc_put_header(std::vector<unsigned char>& b, int tag, float distance, bool
   put_record(b, rec);
   one(distance);
   if (nmaxcellnode) one(static_cast<std::int32_t>(g.nmaxcellnode));
+  one(fingerprint);
 }
 
 void stc_put_checksum(std::vector<unsigned char>& b) {
@@ -463,10 +450,7 @@ bool stc_write_flwav(const std::filesystem::path& file, std::uint64_t fingerprin
                      std::string& why) {
   const auto& s = steer_def;
   std::vector<unsigned char> b, rec;
-  stc_put_header(b, kStcFlowWaveTag, s.extrapflow, true);
-  rec.clear();
-  put_le(rec, fingerprint);
-  put_record(b, rec);
+  stc_put_header(b, kStcFlowWaveTag, s.extrapflow, true, fingerprint);
   for (int i = 1; i <= s.wni; ++i)
     for (int j = 1; j <= s.wnj; ++j) {
       const int n = std::max(s.iflwav(i, j, 0), 0);
@@ -555,10 +539,7 @@ bool stc_write_wavfl(const std::filesystem::path& file, std::uint64_t fingerprin
                      std::string& why) {
   const auto& s = steer_def;
   std::vector<unsigned char> b, rec;
-  stc_put_header(b, kStcWaveFlowTag, s.extrapwave, false);
-  rec.clear();
-  put_le(rec, fingerprint);
-  put_record(b, rec);
+  stc_put_header(b, kStcWaveFlowTag, s.extrapwave, false, fingerprint);
   for (int k = 1; k <= grid_def.ncellstot; ++k) {
     rec.clear();
     put_le(rec, static_cast<std::int32_t>(s.iwavfl(k, 1)));
@@ -608,7 +589,7 @@ void STEER_COEF_FLOW2WAVE() {
   // typical cell widths.
   if (s.iextrapflow == 2) s.extrapflow = 2.0f * std::sqrt(std::max(g.areaavg, 0.0f));
   const StcBuilder kind = stc_flow2wave_builder();
-  const WaveGridAxes wave = stc_wave_axes();
+  const WaveGridAxes wave = steer_wave_axes();
   const auto bnd =
       kind == StcBuilder::mesh2pts ? stc_boundary_cells() : std::vector<std::vector<int>>{};
   const std::uint64_t fp = stc_flow2wave_fingerprint(kind, wave, bnd);
@@ -648,7 +629,7 @@ void STEER_COEF_WAVE2FLOW() {
     s.extrapwave = 2.0f * widest;
   }
   const StcBuilder kind = stc_wave2flow_builder();
-  const WaveGridAxes wave = stc_wave_axes();
+  const WaveGridAxes wave = steer_wave_axes();
   const std::uint64_t fp = stc_wave2flow_fingerprint(kind, wave);
   if (s.iwavfl.size(1) != g.ncellstot || s.iwavfl.size(2) != 2) s.iwavfl.resize(g.ncellstot, 2, 0);
   if (s.cwavfl.size(1) != g.ncellstot || s.cwavfl.size(2) != 4)

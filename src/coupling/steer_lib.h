@@ -7,6 +7,7 @@
 
 #include "base/array.h"
 #include "coupling/steer_def.h"
+#include "grid/intp_coef_lib.h"
 
 namespace zor {
 
@@ -21,6 +22,8 @@ void STEER_ALLOC_FLWAV();
 // Names of the weight caches, all exchange storage and the wave-grid geometry copied from the
 // wave model (after the first wave run).
 void STEER_COEF_SETUP();
+// The wave grid as the weight builders take it, from the geometry copies of the set-up.
+WaveGridAxes steer_wave_axes();
 // Frees the wave-grid geometry copies once the weights exist.
 void STEER_FREE_TEMP();
 

@@ -88,6 +88,21 @@ void STEER_COEF_SETUP() {
   s.wy0 = w.wvy0;
 }
 
+WaveGridAxes steer_wave_axes() {
+  const auto& s = steer_def;
+  WaveGridAxes w;
+  w.ni = s.wni;
+  w.nj = s.wnj;
+  w.x0w = s.wx0;
+  w.y0w = s.wy0;
+  w.thetaw = s.wazim;
+  w.xw = s.xwave;
+  w.yw = s.ywave;
+  w.dxw = s.dxwave;
+  w.dyw = s.dywave;
+  return w;
+}
+
 void STEER_FREE_TEMP() {
   auto& s = steer_def;
   for (auto* a : {&s.xwave, &s.ywave, &s.dxwave, &s.dywave}) *a = Array1<float>{};

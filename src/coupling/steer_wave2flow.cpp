@@ -136,6 +136,12 @@ void w2f_next_set() {
   }
 }
 
+// The mode-0 stencil at (i, j) with the clamped neighbours im, ip, jm, jp:
+//   (2 G(i,j) + G(ip,j) + G(im,j) + G(i,jp) + G(i,jm)) / 6
+inline float w2f_stencil(const Array2<float>& g, int i, int j, int im, int ip, int jm, int jp) {
+  return (2.0f * g(i, j) + g(ip, j) + g(im, j) + g(i, jp) + g(i, jm)) / 6.0f;
+}
+
 }  // namespace
 
 void INTPOLATE_WAVFL(const Array2<float>& g, Array1<float>& f) {
@@ -167,7 +173,7 @@ void SMOOTH_WAVEGRID_SCAL(Array2<float>& g, int n, int mode) {
           const int jm = std::max(j - 1, 1), jp = std::min(j + 1, nj);
           const float g0 = g(i, j);
           if (mode == 0) {
-            t(i, j) = (2.0f * g0 + g(ip, j) + g(im, j) + g(i, jp) + g(i, jm)) / 6.0f;
+            t(i, j) = w2f_stencil(g, i, j, im, ip, jm, jp);
           } else if (h(i, j) > hmin) {
             const auto nb = [&](int a, int b) { return (h(a, b) > hmin ? g(a, b) : g0) / 6.0f; };
             t(i, j) = g0 / 3.0f + nb(ip, j) + nb(im, j) + nb(i, jp) + nb(i, jm);
@@ -197,8 +203,8 @@ void SMOOTH_WAVEGRID_VEC(Array2<float>& gx, Array2<float>& gy, int n) {
         const int im = std::max(i - 1, 1), ip = std::min(i + 1, ni);
         for (int j = 1; j <= nj; ++j) {
           const int jm = std::max(j - 1, 1), jp = std::min(j + 1, nj);
-          tx(i, j) = (2.0f * gx(i, j) + gx(ip, j) + gx(im, j) + gx(i, jp) + gx(i, jm)) / 6.0f;
-          ty(i, j) = (2.0f * gy(i, j) + gy(ip, j) + gy(im, j) + gy(i, jp) + gy(i, jm)) / 6.0f;
+          tx(i, j) = w2f_stencil(gx, i, j, im, ip, jm, jp);
+          ty(i, j) = w2f_stencil(gy, i, j, im, ip, jm, jp);
         }
       }
 #pragma omp for schedule(static)

@@ -103,17 +103,7 @@ class SetWave : public ::testing::Test {
 // the four edges as boundary strings.
 void f2w_builder_weights(const test::CartGrid& g, int ni, int nj, float xo, float yo, float gamma,
                          float dist, bool strings) {
-  const auto& s = steer_def;
-  WaveGridAxes w;
-  w.ni = s.wni;
-  w.nj = s.wnj;
-  w.x0w = s.wx0;
-  w.y0w = s.wy0;
-  w.thetaw = s.wazim;
-  w.xw = s.xwave;
-  w.yw = s.ywave;
-  w.dxw = s.dxwave;
-  w.dyw = s.dywave;
+  const WaveGridAxes w = steer_wave_axes();
   std::vector<std::vector<int>> bnd;
   if (strings) {
     std::vector<int> west, south, east, north;

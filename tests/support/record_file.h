@@ -46,6 +46,7 @@ inline void lef32(Bytes& b, float f) {
 // two words of a record differ.
 struct RecordList {
   std::vector<Bytes> rec;
+  std::vector<std::size_t> start;  // offset of each record's first length word
   bool ok = true;
 };
 inline RecordList parse_records(const Bytes& b) {
@@ -60,6 +61,7 @@ inline RecordList parse_records(const Bytes& b) {
     if (pos + 8 > b.size()) return p.ok = false, p;
     const std::uint32_t n = u32(pos);
     if (pos + 8 + n > b.size() || u32(pos + 4 + n) != n) return p.ok = false, p;
+    p.start.push_back(pos);
     p.rec.emplace_back(b.begin() + static_cast<std::ptrdiff_t>(pos + 4),
                        b.begin() + static_cast<std::ptrdiff_t>(pos + 4 + n));
     pos += 8 + n;

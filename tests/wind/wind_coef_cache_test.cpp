@@ -19,6 +19,7 @@
 #include "base/diag.h"
 #include "discretisation/grid_fixtures.h"
 #include "grid/grid_def.h"
+#include "support/record_file.h"
 #include "support/test_support.h"
 #include "wind/wind_def.h"
 #include "wind/wind_grid.h"
@@ -26,54 +27,8 @@
 namespace zor {
 namespace {
 
-std::vector<unsigned char> bytes_of(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void write_bytes(const std::filesystem::path& p, const std::vector<unsigned char>& b) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using test::le32;
 
-// 64-bit FNV-1a: offset basis 0xcbf29ce484222325, prime 0x100000001b3.
-std::uint64_t fnv(const std::vector<unsigned char>& b, std::size_t n,
-                  std::uint64_t h = 0xcbf29ce484222325ull) {
-  for (std::size_t k = 0; k < n; ++k) h = (h ^ b[k]) * 0x100000001b3ull;
-  return h;
-}
-void le32(std::vector<unsigned char>& b, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(v >> (8 * k)));
-}
-void lef(std::vector<unsigned char>& b, float f) {
-  std::uint32_t u;
-  std::memcpy(&u, &f, 4);
-  le32(b, u);
-}
-
-// The file as a list of records (payloads), each checked for equal markers.
-struct Parsed {
-  std::vector<std::vector<unsigned char>> rec;
-  std::vector<std::size_t> start;  // offset of each record's first marker
-  bool ok = true;
-};
-Parsed parse(const std::vector<unsigned char>& b) {
-  Parsed p;
-  std::size_t pos = 0;
-  auto u32 = [&](std::size_t at) {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= std::uint32_t(b[at + k]) << (8 * k);
-    return v;
-  };
-  while (pos < b.size()) {
-    if (pos + 4 > b.size()) return p.ok = false, p;
-    const std::uint32_t n = u32(pos);
-    if (pos + 8 + n > b.size() || u32(pos + 4 + n) != n) return p.ok = false, p;
-    p.start.push_back(pos);
-    p.rec.emplace_back(b.begin() + pos + 4, b.begin() + pos + 4 + n);
-    pos += 8 + n;
-  }
-  return p;
-}
 template <class T>
 T val(const std::vector<unsigned char>& r, std::size_t at) {
   T v;
@@ -122,24 +77,24 @@ class WindCoefCache : public ::testing::Test {
     const auto& g = grid_def;
     std::vector<unsigned char> b;
     for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 5; ++j) lef(b, w.xwnd(i, j));
+      for (int j = 1; j <= 5; ++j) test::lef32(b, w.xwnd(i, j));
     for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 5; ++j) lef(b, w.ywnd(i, j));
+      for (int j = 1; j <= 5; ++j) test::lef32(b, w.ywnd(i, j));
     for (int c = 1; c <= g.ncells; ++c) {
-      lef(b, g.x(c));
-      lef(b, g.y(c));
+      test::lef32(b, g.x(c));
+      test::lef32(b, g.y(c));
     }
-    return fnv(b, b.size());
+    return test::fnv1a(b, b.size());
   }
 
   // Checks the file record by record against the stencils of a wind grid shifted by dx.
   void expect_file(float dx) {
-    const auto b = bytes_of(dir / "Intpcoef_wndfl.bin");
+    const auto b = test::file_bytes(dir / "Intpcoef_wndfl.bin");
     const auto& g = grid_def;
     const int nt = g.ncellstot;
     ASSERT_EQ(g.ncells, 6);
     ASSERT_EQ(b.size(), 12u + 24u + 16u + 40u * nt + 16u);
-    const Parsed p = parse(b);
+    const auto p = test::parse_records(b);
     ASSERT_TRUE(p.ok);
     ASSERT_EQ(p.rec.size(), 3u + 2u * nt + 1u);
     EXPECT_EQ(val<std::int32_t>(p.rec[0], 0), 4);
@@ -165,8 +120,10 @@ class WindCoefCache : public ::testing::Test {
       EXPECT_EQ(val<std::int32_t>(s, 4), ej);
       for (int m = 0; m < 4; ++m) EXPECT_NEAR(val<float>(wt, 4 * m), ew, 1e-6f);
     }
-    EXPECT_EQ(val<std::uint64_t>(p.rec.back(), 0), fnv(b, p.start.back()));
-    EXPECT_FALSE(std::filesystem::exists(dir / "Intpcoef_wndfl.bin.partial"));
+    EXPECT_EQ(val<std::uint64_t>(p.rec.back(), 0), test::fnv1a(b, p.start.back()));
+    // The temporary file the cache was written through is gone.
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   }
 
   test::TempDir dir;
@@ -178,7 +135,7 @@ TEST_F(WindCoefCache, FirstRunWritesSecondRunReads) {
   EXPECT_NE(first.find("\n Saving wind-to-flow interpolation coefficients"), std::string::npos);
   EXPECT_EQ(first.find("Reading"), std::string::npos);
   expect_file(0.0f);
-  const auto bytes = bytes_of(dir / "Intpcoef_wndfl.bin");
+  const auto bytes = test::file_bytes(dir / "Intpcoef_wndfl.bin");
 
   wind_def.iwndcell.fill(-1);
   wind_def.wndwts.fill(-1.0f);
@@ -191,7 +148,7 @@ TEST_F(WindCoefCache, FirstRunWritesSecondRunReads) {
   EXPECT_EQ(wind_def.iwndcell(6, 2), 3);
   EXPECT_EQ(wind_def.iwndcell(grid_def.ncellstot, 1), 0);
   EXPECT_FLOAT_EQ(wind_def.wndwts(4, 3), 0.25f);
-  EXPECT_EQ(bytes_of(dir / "Intpcoef_wndfl.bin"), bytes);
+  EXPECT_EQ(test::file_bytes(dir / "Intpcoef_wndfl.bin"), bytes);
   EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt").find("Reading wind-to-flow"), std::string::npos);
 }
 
@@ -207,7 +164,7 @@ struct Spoiled {
 void to_version3(std::vector<unsigned char>& b) {
   // The older layout: version 3, the sizes, then the two records of every cell, no
   // fingerprint and no checksum.
-  const Parsed p = parse(b);
+  const auto p = test::parse_records(b);
   std::vector<unsigned char> o;
   auto rec = [&](const std::vector<unsigned char>& r) {
     le32(o, static_cast<std::uint32_t>(r.size()));
@@ -231,9 +188,9 @@ class WindCoefReject : public WindCoefCache, public ::testing::WithParamInterfac
 TEST_P(WindCoefReject, RejectedWithItsReasonAndRewritten) {
   const Spoiled& s = GetParam();
   run();
-  auto b = bytes_of(dir / "Intpcoef_wndfl.bin");
+  auto b = test::file_bytes(dir / "Intpcoef_wndfl.bin");
   s.spoil(b);
-  write_bytes(dir / "Intpcoef_wndfl.bin", b);
+  test::put_file_bytes(dir / "Intpcoef_wndfl.bin", b);
   place_wind_grid(s.shift);
 
   const std::string out = run();
