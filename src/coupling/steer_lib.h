@@ -53,6 +53,20 @@ void SMOOTH_WAVEGRID_VEC(Array2<float>& gx, Array2<float>& gy, int n);
 void WAVE_FLUX_STRESS();
 // Solves the surface roller; on convergence adds its force and dissipation.
 void ROLLER_SOLVE();
+// Sizes the roller's storage on the wave grid.
+void ROLLER_ALLOC();
+
+// ---- Steering of a coupled run
+// Run mode 4: the first two records of the wave datasets into the previous and next sets
+// (the dataset half of the steering start).
+void steer_start_datasets();
+// Run mode 4: the next record of the wave datasets into the next set, once the flow time has
+// passed the next wave time.
+void steer_next_dataset_record();
+// A run continued from a hot start takes the exchange state the previous run saved (the two
+// sets being interpolated in time, their times, the steering counters, the wave grid's depth);
+// called at the end of the steering start. Does nothing on a cold start.
+void steer_restore_hotstart();
 
 // ---- Tide level at a time
 // The level (m) of the open boundaries at model time t (s): the mean over every water-level
