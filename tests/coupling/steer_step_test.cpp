@@ -216,6 +216,41 @@ TEST_F(SteerStep, LinearWaveQuantitiesOfAFinishedCell) {
   EXPECT_EQ(flow_def.us(5), -7.0f);
 }
 
+// With the roller on, the roller energy of the last wave run comes from the wave grid through
+// the wave-to-flow weights, then takes the ramp and the wet mask on the active cells. A 2 x 2
+// wave grid R(1,1) = 1, R(2,1) = 2, R(2,2) = 4, R(1,2) = 3.
+TEST_F(SteerStep, RollerEnergyFromTheWaveGridIsRampedAndMasked) {
+  auto& s = steer_def;
+  auto& rd = roller_def;
+  rd.iroller = true;
+  s.wni = s.wnj = 2;
+  s.iwavfl.resize(5, 2, 0);
+  s.cwavfl.resize(5, 4, 0.0f);
+  auto box = [&](int k, int i, int j, std::initializer_list<float> w) {
+    s.iwavfl(k, 1) = i;
+    s.iwavfl(k, 2) = j;
+    int n = 1;
+    for (float x : w) s.cwavfl(k, n++) = x;
+  };
+  box(1, 1, 1, {0.25f, 0.25f, 0.25f, 0.25f});  // mean of the four: 2.5
+  box(2, 2, 2, {1.0f, 0.0f, 0.0f, 0.0f});      // the last point, its neighbours clamped: 4
+  box(3, 0, 0, {1.0f, 0.0f, 0.0f, 0.0f});      // no wave point: 0
+  box(4, 1, 1, {1.0f, 0.0f, 0.0f, 0.0f});      // dry
+  box(5, 1, 2, {1.0f, 0.0f, 0.0f, 0.0f});      // ghost cell: 3, not finished
+  flow_def.iwet(4) = 0;
+  // Before the roller has run there is no roller energy.
+  at(150.0);
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(s.Eroller(k), 0.0f) << k;
+
+  rd.wgroller.resize(2, 2);
+  rd.wgroller(1, 1) = 1.0f, rd.wgroller(2, 1) = 2.0f, rd.wgroller(2, 2) = 4.0f,
+                 rd.wgroller(1, 2) = 3.0f;
+  run_def.ramp = 0.25f;
+  at(150.0);
+  const float expected[] = {0.625f, 1.0f, 0.0f, 0.0f, 3.0f};
+  for (int k = 1; k <= 5; ++k) EXPECT_FLOAT_EQ(s.Eroller(k), expected[k - 1]) << k;
+}
+
 // With sediment transport the cells wet at any step since the last wave run stay marked.
 TEST_F(SteerStep, WetSinceTheLastWaveRunAccumulates) {
   auto& s = steer_def;
