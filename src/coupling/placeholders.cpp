@@ -22,8 +22,6 @@ void ROLLER_PRINT() {}
 
 // Wave fields on the flow grid: no wave fields yet.
 void WAVEINTERPOL() {}
-void steer_start_datasets() {}
-void steer_next_dataset_record() {}
 void steer_restore_hotstart() {}
 void ROLLER_ALLOC() {}
 
