@@ -75,4 +75,9 @@ void steer_restore_hotstart();
 // when the run has no water-level boundary. Leaves the boundaries' values as they are.
 void TIDE_ELEV_AT_TIME(double t, float& level);
 
+// ---- added by stcore, to fold ----
+// Smooths a flow-cell field niter times: each active cell takes the mean of itself and its
+// wet active neighbours (ghost cells are neither read nor changed).
+void SMOOTH_FLOWGRID_VAR(Array1<float>& var, int niter);
+
 }  // namespace zor
