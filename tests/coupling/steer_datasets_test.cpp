@@ -1,7 +1,9 @@
 // Wave fields read record by record from datasets of the grid file: a 3 x 2 grid whose grid file
 // the test writes with the five wave datasets (height, period, direction, dissipation, force).
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,11 +13,17 @@
 #include "base/fatal.h"
 #include "coupling/steer_def.h"
 #include "coupling/steer_lib.h"
+#include "flow/feature.h"
+#include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
+#include "grid/grid_make.h"
 #include "plov/plov_binding.h"
 #include "plov/source/plov_private.h"
+#include "run/feature.h"
+#include "support/run_fixture.h"
 #include "support/test_support.h"
+#include "support/wave_theory.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -406,6 +414,161 @@ TEST_F(SteerDatasets, ACardNamingAnotherFileWarnsThatTheGridFileIsRead) {
       std::string::npos)
       << out;
   expect_set(2, 1.0f, 8.0f, 10.0f, 0.0f, 2e-4f, 0.0f, 1.0f, "record 2");
+}
+
+// ---- Whole runs: a closed lake 5 m deep, 10 x 6 cells of 10 m, the wave datasets in its grid
+// file, records at 0, 1 and 2 h.
+class SteerDatasetRun : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    d = dir.path().string() + "/";
+    CartGridDescription grid;
+    for (int i = 1; i <= 10; ++i) grid.coordsi.push_back(10.0 * i);
+    for (int j = 1; j <= 6; ++j) grid.coordsj.push_back(10.0 * j);
+    grid.celltypes.assign(60, 1);
+    grid.depth.assign(60, 5.0f);
+    ASSERT_EQ(grid_write_cart_file(d + "lake_grid.h5", grid), "");
+  }
+
+  // The lake's card file with the five dataset cards; `hgtpath` the height's dataset path.
+  std::string write_cards(double hours, const std::string& hgtpath = "Waves/Height") {
+    std::string cards;
+    for (const auto& l : grid_cart_cards("lake_grid.h5", "Grid")) cards += l + "\n";
+    cards += "STARTING_DATE_TIME 2024-06-01 00:00:00\n" +
+             fmt::format("DURATION_RUN {} hrs\n", hours) +
+             "HYDRO_TIMESTEP 60 sec\nDURATION_RAMP 0.1 hrs\nMANNINGS_N_CONSTANT 0.025\n"
+             "WATER_PONDING ON\n"
+             "WAVE_HEIGHT_DATASET lake_grid.h5 \"" +
+             hgtpath +
+             "\"\n"
+             "WAVE_PERIOD_DATASET lake_grid.h5 \"Waves/Period\"\n"
+             "WAVE_DIRECTION_DATASET lake_grid.h5 \"Waves/Direction\"\n"
+             "WAVE_DISS_DATASET lake_grid.h5 \"Waves/Dissipation\"\n"
+             "WAVE_RSTRESS_DATASET lake_grid.h5 \"Waves/Force\"\n"
+             "END_PARAMETERS\n";
+    test::write_file(d + "lake.zrcards", cards);
+    return d + "lake.zrcards";
+  }
+
+  // Starts the run of the card file; `check` sees every step after the flow step's steering.
+  template <class Check>
+  std::string run(const std::string& card, Check check) {
+    ConsoleCapture con("\n");
+    const char* argv[] = {"zor", card.c_str()};
+    RUN_MODE_SETUP(2, argv);
+    FLOW_INIT();
+    auto& r = run_def;
+    while (r.timeend > r.timesec) {
+      FLOW_TIME_ADVANCE();
+      FLOW_IMP();
+      check(r.timehrs);
+      UPDATE();
+    }
+    return con.output();
+  }
+
+  // The acceptance's records: H 0.5, 1, 1 m; T 6, 8, 8 s; 0, 90, 90 deg; forces (1, 0), (0, 2),
+  // (0, 2) x 1e-4; dissipation 0, 10, 10.
+  static WaveRecords acceptance_records(const std::string& tunits, double per_hour) {
+    WaveRecords w;
+    w.tunits = tunits;
+    w.times = {0.0, 1.0 * per_hour, 2.0 * per_hour};
+    w.hgt = {0.5f, 1.0f, 1.0f};
+    w.per = {6.0f, 8.0f, 8.0f};
+    w.dir = {0.0f, 90.0f, 90.0f};
+    w.diss = {0.0f, 10.0f, 10.0f};
+    w.fx = {1e-4f, 0.0f, 0.0f};
+    w.fy = {0.0f, 2e-4f, 2e-4f};
+    return w;
+  }
+
+  std::string d;
+};
+
+// Half-way between the records of 0 and 1 h the fields are their means on every cell: 0.75 m,
+// 7 s, the direction half-way (45 degrees, unit vector (0.7071, 0.7071)), forces (0.5, 1) x 1e-4,
+// dissipation 5; the wavelength and orbital velocity are linear wave theory's for 0.75 m, 7 s
+// and 5 m of water. At 3 h the fields hold record 3 with one warning. Record times written in
+// hours or in seconds give the same run.
+TEST_F(SteerDatasetRun, TheLakeFollowsTheRecordsAndHoldsTheLast) {
+  const double k = test::dispersion_root(2.0 * M_PI / 7.0, 5.0, 0.0, 9.81);
+  const double wlen = 2.0 * M_PI / k;                            // 45.655 m
+  const double worb = M_PI * 0.75 / (7.0 * std::sinh(k * 5.0));  // 0.4526 m/s
+  const double r2 = std::sqrt(0.5);
+  for (const auto& [tunits, per_hour] : {std::pair{"Hours", 1.0}, std::pair{"Seconds", 3600.0}}) {
+    SCOPED_TRACE(tunits);
+    SetUp();
+    write_wave_datasets(d + "lake_grid.h5", acceptance_records(tunits, per_hour), 60);
+    int at_half = 0, at_three = 0;
+    const std::string out = run(write_cards(3.0), [&](double t) {
+      const auto& s = steer_def;
+      const int n = grid_def.ncells;
+      if (std::abs(t - 0.5) < 1e-9) {
+        ++at_half;
+        for (int i = 1; i <= n; ++i) {
+          EXPECT_NEAR(s.Whgt(i), 0.75, 1e-5) << "cell " << i;
+          EXPECT_NEAR(s.Wper(i), 7.0, 1e-5) << "cell " << i;
+          EXPECT_NEAR(s.wunitx(i), r2, 1e-5) << "cell " << i;
+          EXPECT_NEAR(s.wunity(i), r2, 1e-5) << "cell " << i;
+          EXPECT_NEAR(s.Wang(i), M_PI / 4.0, 1e-5) << "cell " << i;
+          EXPECT_NEAR(s.wavestrx(i), 0.5e-4, 1e-9) << "cell " << i;
+          EXPECT_NEAR(s.wavestry(i), 1.0e-4, 1e-9) << "cell " << i;
+          EXPECT_NEAR(s.Wdiss(i), 5.0, 1e-5) << "cell " << i;
+          EXPECT_NEAR(s.Wlen(i), wlen, 2e-3 * wlen) << "cell " << i;
+          EXPECT_NEAR(s.Worb(i), worb, 2e-3 * worb) << "cell " << i;
+        }
+      }
+      if (std::abs(t - 3.0) < 1e-9) {
+        ++at_three;
+        EXPECT_EQ(s.nsteer, 3);
+        for (int i = 1; i <= n; ++i) {
+          EXPECT_NEAR(s.Whgt(i), 1.0, 1e-5) << "cell " << i;
+          EXPECT_NEAR(s.Wper(i), 8.0, 1e-5) << "cell " << i;
+          EXPECT_NEAR(s.wunitx(i), 0.0, 1e-6) << "cell " << i;
+          EXPECT_NEAR(s.wunity(i), 1.0, 1e-6) << "cell " << i;
+          EXPECT_NEAR(s.wavestrx(i), 0.0, 1e-9) << "cell " << i;
+          EXPECT_NEAR(s.wavestry(i), 2e-4, 1e-9) << "cell " << i;
+          EXPECT_NEAR(s.Wdiss(i), 10.0, 1e-5) << "cell " << i;
+        }
+      }
+    });
+    EXPECT_EQ(at_half, 1);
+    EXPECT_EQ(at_three, 1);
+    EXPECT_EQ(stds_occurrences(out, "WARNING: "), 1u) << out;
+    EXPECT_NE(out.find("WARNING: The wave height dataset has no record 4"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  }
+}
+
+// Waves without forces do not move the water: a lake at rest stays at rest.
+TEST_F(SteerDatasetRun, WavesWithoutForcesKeepALakeAtRest) {
+  WaveRecords w = acceptance_records("Hours", 1.0);
+  w.fx = {0.0f, 0.0f, 0.0f};
+  w.fy = {0.0f, 0.0f, 0.0f};
+  write_wave_datasets(d + "lake_grid.h5", w, 60);
+  double vmax = 0.0;
+  int steps = 0;
+  run(write_cards(1.0), [&](double) {
+    ++steps;
+    for (int i = 1; i <= grid_def.ncells; ++i)
+      vmax = std::max({vmax, std::abs(double(flow_def.u(i))), std::abs(double(flow_def.v(i)))});
+    EXPECT_GT(steer_def.Whgt(1), 0.0f);
+  });
+  EXPECT_EQ(steps, 60);
+  EXPECT_LT(vmax, 1e-6);
+}
+
+// A dataset path that is not in the grid file stops the run at its start, naming it.
+TEST_F(SteerDatasetRun, AWrongPathStopsTheRunNamingIt) {
+  write_wave_datasets(d + "lake_grid.h5", acceptance_records("Hours", 1.0), 60);
+  std::string out;
+  EXPECT_EQ(test::run_program(write_cards(1.0, "Waves/Wave Height"), out), 1);
+  EXPECT_NE(out.find("ERROR: Could not open the wave dataset in the grid file"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Dataset: Waves/Wave Height"), std::string::npos) << out;
+  EXPECT_NE(out.find("File: " + d + "lake_grid.h5"), std::string::npos) << out;
 }
 
 }  // namespace
