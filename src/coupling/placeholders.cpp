@@ -14,10 +14,7 @@ void ROLLER_DEFAULTS() { roller_def = RollerDef{}; }
 void ROLLER_CARDS(const std::string&, bool& found) { found = false; }
 void ROLLER_PRINT() {}
 
-// Wave fields on the flow grid read from datasets, the hot start of the exchange state and
-// the roller storage on the wave grid.
-void steer_start_datasets() {}
-void steer_next_dataset_record() {}
+// The hot start of the exchange state and the roller storage on the wave grid.
 void steer_restore_hotstart() {}
 void ROLLER_ALLOC() {}
 

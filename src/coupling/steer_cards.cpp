@@ -122,7 +122,8 @@ void STEER_DEFAULTS() {
   r.wavsimfile.clear();
   r.wavpath.clear();
   r.wavsimname.clear();
-  for (auto* path : {&r.wavdsetstr, &r.wavdsethgt, &r.wavdsetper, &r.wavdsetdir, &r.wavdsetdiss})
+  for (auto* path : {&r.wavdsetstr, &r.wavdsethgt, &r.wavdsetper, &r.wavdsetdir, &r.wavdsetdiss,
+                     &r.wavfilestr, &r.wavfilehgt, &r.wavfileper, &r.wavfiledir, &r.wavfilediss})
     path->clear();
   // Counter, smoothing passes and extrapolation distances.
   steer_def = SteerDef{};
@@ -138,9 +139,11 @@ void STEER_CARDS(const std::string& card) {
   auto& r = run_def;
   auto& s = steer_def;
   const std::vector<ListItem> items = list_items(card_current_line());
-  auto dataset = [&](std::string& path) {
-    // The file word is not kept: the datasets are read from the grid file.
+  auto dataset = [&](std::string& path, std::string& file) {
+    // The datasets are read from the grid file; the file word is kept only to warn when it
+    // names another file.
     path = stcard_item(items, 3, "The card needs a file and a dataset path").text;
+    file = stcard_item(items, 2, "The card needs a file and a dataset path").text;
     r.runmode = 4;
     r.waveflag = true;
   };
@@ -180,19 +183,19 @@ void STEER_CARDS(const std::string& card) {
       s.iextrapwave = 1;
       break;
     case SteerCard::dset_str:
-      dataset(r.wavdsetstr);
+      dataset(r.wavdsetstr, r.wavfilestr);
       break;
     case SteerCard::dset_hgt:
-      dataset(r.wavdsethgt);
+      dataset(r.wavdsethgt, r.wavfilehgt);
       break;
     case SteerCard::dset_per:
-      dataset(r.wavdsetper);
+      dataset(r.wavdsetper, r.wavfileper);
       break;
     case SteerCard::dset_dir:
-      dataset(r.wavdsetdir);
+      dataset(r.wavdsetdir, r.wavfiledir);
       break;
     case SteerCard::dset_diss:
-      dataset(r.wavdsetdiss);
+      dataset(r.wavdsetdiss, r.wavfilediss);
       break;
     case SteerCard::smooth_brk:
       s.nsmbrk = stcard_passes(items);

@@ -192,12 +192,13 @@ TEST_F(SteerCards, DatasetCardsKeepTheDatasetPath) {
   const struct {
     const char* card;
     std::string RunDef::*field;
+    std::string RunDef::*file;
   } cases[] = {
-      {"WAVE_RSTRESS_DATASET", &RunDef::wavdsetstr},
-      {"WAVE_HEIGHT_DATASET", &RunDef::wavdsethgt},
-      {"WAVE_PERIOD_DATASET", &RunDef::wavdsetper},
-      {"WAVE_DIRECTION_DATASET", &RunDef::wavdsetdir},
-      {"WAVE_DISS_DATASET", &RunDef::wavdsetdiss},
+      {"WAVE_RSTRESS_DATASET", &RunDef::wavdsetstr, &RunDef::wavfilestr},
+      {"WAVE_HEIGHT_DATASET", &RunDef::wavdsethgt, &RunDef::wavfilehgt},
+      {"WAVE_PERIOD_DATASET", &RunDef::wavdsetper, &RunDef::wavfileper},
+      {"WAVE_DIRECTION_DATASET", &RunDef::wavdsetdir, &RunDef::wavfiledir},
+      {"WAVE_DISS_DATASET", &RunDef::wavdsetdiss, &RunDef::wavfilediss},
   };
   for (const auto& c : cases) {
     STEER_DEFAULTS();
@@ -206,6 +207,8 @@ TEST_F(SteerCards, DatasetCardsKeepTheDatasetPath) {
         steer_read(std::string(c.card) + " waves.h5 \"Datasets/Wave Field\" ! from the model\n");
     EXPECT_FALSE(r.stopped) << c.card << "\n" << r.out;
     EXPECT_EQ(run_def.*c.field, "Datasets/Wave Field") << c.card;
+    // The file word is kept to warn when it is not the grid file.
+    EXPECT_EQ(run_def.*c.file, "waves.h5") << c.card;
     EXPECT_EQ(run_def.runmode, 4) << c.card;
     EXPECT_TRUE(run_def.waveflag) << c.card;
   }
