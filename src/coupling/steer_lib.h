@@ -67,6 +67,9 @@ void steer_next_dataset_record();
 // sets being interpolated in time, their times, the steering counters, the wave grid's depth);
 // called at the end of the steering start. Does nothing on a cold start.
 void steer_restore_hotstart();
+// Smooths a flow-cell field niter times: each active cell takes the mean of itself and its
+// wet active neighbours (ghost cells are neither read nor changed).
+void SMOOTH_FLOWGRID_VAR(Array1<float>& var, int niter);
 
 // ---- Tide level at a time
 // The level (m) of the open boundaries at model time t (s): the mean over every water-level
@@ -74,10 +77,5 @@ void steer_restore_hotstart();
 // the middle cell of its string, blended with that cell's start level by the current ramp; 0
 // when the run has no water-level boundary. Leaves the boundaries' values as they are.
 void TIDE_ELEV_AT_TIME(double t, float& level);
-
-// ---- added by stcore, to fold ----
-// Smooths a flow-cell field niter times: each active cell takes the mean of itself and its
-// wet active neighbours (ghost cells are neither read nor changed).
-void SMOOTH_FLOWGRID_VAR(Array1<float>& var, int niter);
 
 }  // namespace zor

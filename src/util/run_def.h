@@ -38,6 +38,9 @@ struct RunDef {
   int iwavzb = 1;         // flow-to-wave bed-elevation method 0..1
   // File and dataset of the wave fields read record by record (run mode 4).
   std::string wavdsethgt, wavdsetper, wavdsetdir, wavdsetdiss, wavdsetstr;
+  // Their file words as written (the datasets are read from the grid file; another name gives
+  // a warning at the start).
+  std::string wavfilehgt, wavfileper, wavfiledir, wavfilediss, wavfilestr;
 
   // ---- Model time and time-step control ----
   // Times are double: in single precision a long run's clock drifts by hours and, past about
@@ -104,11 +107,6 @@ struct RunDef {
   double cputime0 = 0.0, cputime1 = 0.0;  // process CPU time (s)
   double clock0 = 0.0, clock1 = 0.0;      // wall clock (h from the day-number origin)
   double steady0 = 0.0;  // monotonic clock at the start stamp (h), for the elapsed time
-
-  // ---- added by stmode4, to fold ----
-  // File words of the wave dataset cards as written (the datasets are read from the grid file;
-  // another name gives a warning at the start).
-  std::string wavfilehgt, wavfileper, wavfiledir, wavfilediss, wavfilestr;
 };
 inline RunDef run_def;
 
