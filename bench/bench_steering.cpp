@@ -12,12 +12,18 @@
 //   - GETWAVE with the default smoothing (3 passes of the breaking field, 1 of the forces, 4 of
 //     the period): ns per wave point and call, allocations per call, and whether the next set
 //     on the flow cells equals that of one thread.
-// Then, once each, the pair of weight caches: computed and saved (no cache file there) against
-// read back (the files of the previous run there), in a scratch folder.
+// Before those, once each, the pair of weight caches: computed and saved (no cache file there)
+// against read back (the files of the previous run there), in a scratch folder.
+// Last, the per-step steering between two wave runs (WAVEINTERPOL without a wave run: the
+// fields interpolated in time, ramped, capped and masked, wave length, orbital velocities and
+// the wave mass-flux velocity) on flow grids of 316 x 316 and 1000 x 1000 cells (10^5 and 10^6)
+// on 1, 2, 4, 8 threads: ns per cell, allocations per step, and the cost of one
+// DISPERSION_CURRENT call timed in the same run beside it.
 //
-// Usage: bench_steering [Google Benchmark flags] [--flow N] [--wave M]
-//   N flow cells per side (default 316), M wave points per side (default 500); CI runs a small
-//   case (scripts/run-benchmarks).
+// Usage: bench_steering [Google Benchmark flags] [--flow N] [--wave M] [--cells S]
+//   N flow cells per side (default 316), M wave points per side (default 500), S flow cells per
+//   side of the per-step steering (default 316 and 1000); CI runs a small case
+//   (scripts/run-benchmarks).
 // Bind the threads (OMP_WAIT_POLICY=passive OMP_PROC_BIND=close OMP_PLACES=cores).
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -37,6 +43,7 @@
 #include "base/console.h"
 #include "base/diag.h"
 #include "boundary/bnd_def.h"
+#include "coupling/feature.h"
 #include "coupling/steer_lib.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
@@ -47,6 +54,7 @@
 #include "util/gravity.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
+#include "wave/wave_lib.h"
 
 namespace {
 
@@ -321,8 +329,97 @@ void run_cache_pair() {
   diag_set_path({});
 }
 
+// ---- WAVEINTERPOL between two wave runs
+
+// A flow grid of side x side cells of 10 m alone (no wave grid: no wave run happens), 2 to 6 m
+// deep, with a current, the two sets of wave fields filled and the model time a quarter of the
+// way between the two wave times. Built when the side changes.
+int g_interp_side = 0;
+std::vector<int> g_interp_sides = {316, 1000};
+double g_dispersion_ns = 0.0;
+
+void build_interp_case(int side) {
+  if (g_interp_side == side) return;
+  g_interp_side = side;
+  GRID_DEFAULTS();
+  std::vector<float> ci(side), cj(side);
+  for (int k = 0; k < side; ++k) ci[k] = cj[k] = 10.0f * (k + 1);
+  std::vector<float> depth(static_cast<std::size_t>(side) * side);
+  for (std::size_t c = 0; c < depth.size(); ++c)
+    depth[c] = 2.0f + 4.0f * static_cast<float>(c % side) / side;
+  grid_build_cart(ci, cj, std::vector<int>(depth.size(), 1), depth, "benchmark grid");
+  GRID_GEOMETRY_CART();
+  const auto& g = grid_def;
+  const int nt = g.ncellstot;
+  auto& f = flow_def;
+  for (auto* a : {&f.h, &f.u, &f.v, &f.us, &f.vs}) a->resize(nt, 0.0f);
+  f.iwet.resize(nt, 1);
+  for (int c = 1; c <= nt; ++c) {
+    f.h(c) = std::max(-g.zb(c), 0.1f);
+    f.u(c) = 0.2f + 0.1f * std::sin(0.01f * c);
+    f.v(c) = 0.1f * std::cos(0.013f * c);
+  }
+  run_def.runmode = 3;
+  hydro_def.wavemassflux = true;
+  STEER_ALLOC_FLOWGRID();
+  auto& s = steer_def;
+  for (int c = 1; c <= nt; ++c) {
+    const float a = 0.001f * c;
+    s.Whgt1(c) = 0.8f + 0.2f * std::sin(a);
+    s.Whgt2(c) = 1.0f + 0.2f * std::cos(a);
+    s.Wper1(c) = 7.0f;
+    s.Wper2(c) = 8.0f + std::sin(a);
+    s.wunitx1(c) = std::cos(a);
+    s.wunity1(c) = std::sin(a);
+    s.wunitx2(c) = std::cos(a + 0.2f);
+    s.wunity2(c) = std::sin(a + 0.2f);
+    s.wavestrx1(c) = s.wavestrx2(c) = 1e-4f;
+    s.Wbrk2(c) = 0.5f;
+    s.Wdiss2(c) = 10.0f;
+  }
+  s.tsteer1 = 0.0;
+  s.tsteer2 = 1800.0;
+  run_def.timesec = 450.0;
+  run_def.ramp = 0.8f;
+
+  // One DISPERSION_CURRENT call per cell on one thread, with the cells' own inputs.
+  const int n = g.ncells;
+  float sink = 0.0f;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int c = 1; c <= n; ++c) {
+    float C = 0.0f, Cg = 0.0f, sigma = 0.0f, k = 0.0f;
+    DISPERSION_CURRENT(0.3f, f.h(c), f.u(c), f.v(c), 6.2831855f / s.Wper2(c), C, Cg, sigma, k);
+    sink += k;
+  }
+  g_dispersion_ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / n;
+  benchmark::DoNotOptimize(sink);
+}
+
+void BM_WaveInterpol(benchmark::State& state) {
+  build_interp_case(static_cast<int>(state.range(0)));
+  const int threads = static_cast<int>(state.range(1));
+  omp_set_num_threads(threads);
+  double allocs = 0.0;
+  for (auto _ : state) {
+    g_allocs = 0;
+    g_counting = true;
+    WAVEINTERPOL();
+    g_counting = false;
+    allocs += static_cast<double>(g_allocs.load());
+    benchmark::DoNotOptimize(steer_def.Whgt.data());
+  }
+  const double cells = grid_def.ncells;
+  state.counters["ns_per_cell"] =
+      benchmark::Counter(cells * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["dispersion_ns"] = g_dispersion_ns;
+  state.counters["allocs_per_step"] = allocs / static_cast<double>(state.iterations());
+  omp_set_num_threads(omp_get_num_procs());
+}
+
 int usage() {
-  std::fputs("usage: bench_steering [benchmark flags] [--flow N] [--wave M]\n", stderr);
+  std::fputs("usage: bench_steering [benchmark flags] [--flow N] [--wave M] [--cells S]\n", stderr);
   return 2;
 }
 
@@ -335,6 +432,10 @@ int main(int argc, char** argv) {
     if (arg == "--flow" && a + 1 < argc) {
       g_case.n = std::atoi(argv[++a]);
       if (g_case.n < 2) return usage();
+    } else if (arg == "--cells" && a + 1 < argc) {
+      // Side of the flow grid of the per-step steering (default 316 and 1000).
+      g_interp_sides = {std::atoi(argv[++a])};
+      if (g_interp_sides[0] < 2) return usage();
     } else if (arg == "--wave" && a + 1 < argc) {
       g_case.m = std::atoi(argv[++a]);
       if (g_case.m < 2) return usage();
@@ -343,6 +444,7 @@ int main(int argc, char** argv) {
     }
   }
   g_case.build();
+  run_cache_pair();
   fmt::print(
       "Flow grid {} x {} cells of {} m at {} deg ({} cells), wave grid {} x {} points at {} "
       "deg; weights of both directions built in {:.2f} s\n",
@@ -370,8 +472,17 @@ int main(int argc, char** argv) {
         ->ArgName("threads")
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+  std::vector<int> interp_threads;
+  for (int t : {1, 2, 4, 8})
+    if (t <= omp_get_num_procs()) interp_threads.push_back(t);
+  for (int side : g_interp_sides)
+    for (int t : interp_threads)
+      benchmark::RegisterBenchmark("WAVEINTERPOL", BM_WaveInterpol)
+          ->Args({side, t})
+          ->ArgNames({"side", "threads"})
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  run_cache_pair();
   return 0;
 }
