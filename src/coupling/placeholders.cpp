@@ -24,7 +24,6 @@ void ROLLER_PRINT() {}
 void WAVEINTERPOL() {}
 void steer_start_datasets() {}
 void steer_next_dataset_record() {}
-void steer_restore_hotstart() {}
 void ROLLER_ALLOC() {}
 
 }  // namespace zor

@@ -76,6 +76,11 @@ struct SteerDef {
   // ---- Scratch of the transfers, sized with the wave-grid arrays
   Array2<float> wetwav;            // wet fraction of each wave point
   Array2<float> smooth1, smooth2;  // the smoothers' copies of the field before a pass
+
+  // ---- added by sthot, to fold ----
+  // Spectrum records the wave model passed over at the start of this run (a hot start): with
+  // nsteer it gives the records the spectrum file has given so far.
+  int nspecskip = 0;
 };
 inline SteerDef steer_def;
 

@@ -75,4 +75,10 @@ void steer_restore_hotstart();
 // when the run has no water-level boundary. Leaves the boundaries' values as they are.
 void TIDE_ELEV_AT_TIME(double t, float& level);
 
+// ---- added by sthot, to fold ----
+// The spectrum records the run continued from a hot-start file had read (those passed over at
+// its own start and one a steering cycle), as the file's steering state holds them; -1 at a
+// cold start, outside run modes 3 and 4 and when the file holds no usable steering state.
+int steer_hotstart_spectra();
+
 }  // namespace zor
