@@ -14,6 +14,10 @@ struct RollerDef {
   float rolldisscoef = 0.1f;  // roller dissipation coefficient
   float rolleffcoef = 1.0f;   // share of the breaking dissipation fed to the roller
   Array2<float> rollstrx, rollstry, rolldiss;  // roller stress and dissipation, wave grid
+  // ---- added by stcore, to fold ----
+  // Roller energy on the wave grid (wni x wnj) after the last wave run; the steering carries
+  // it to the flow cells. Empty while the roller has not run.
+  Array2<float> wgroller;
 };
 inline RollerDef roller_def;
 

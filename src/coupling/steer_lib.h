@@ -81,4 +81,9 @@ void TIDE_ELEV_AT_TIME(double t, float& level);
 // cold start, outside run modes 3 and 4 and when the file holds no usable steering state.
 int steer_hotstart_spectra();
 
+// ---- added by stcore, to fold ----
+// Smooths a flow-cell field niter times: each active cell takes the mean of itself and its
+// wet active neighbours (ghost cells are neither read nor changed).
+void SMOOTH_FLOWGRID_VAR(Array1<float>& var, int niter);
+
 }  // namespace zor

@@ -1,0 +1,299 @@
+// Steering of a coupled run: the start of the coupling and the wave fields on the flow cells at
+// every flow step.
+//
+// The wave fields come in two sets, the previous one at tsteer1 and the next one at tsteer2.
+// Run mode 3 makes a new next set by running the wave model once the flow time has passed
+// tsteer2 (the window then moves on by one steering interval); run mode 4 reads the next record
+// of the wave datasets. Every step the current set is interpolated linearly in time between
+// the two and finished on the active cells:
+//   X       = X1                       t <= t1
+//           = X2                       t >= t2
+//           = X1 + f (X2 - X1)         f = (t - t1) / (t2 - t1)
+//   H       = min(H, 1.5 h) sqrt(ramp) w          (w = 1 wet, 0 dry)
+//   F       = F ramp w                            (wave forces)
+//   L       = 2 pi / k                            (k by the dispersion relation on the current)
+//   Worb    = pi H / (T sinh(k h))                (with the formula's bounds)
+//   us, vs  = (cos, sin) of the direction x q,    q = g H^2 / 16 / (h c)  (mass flux on)
+// The period is at least 1 s; the breaking field, the dissipation and the direction are
+// neither ramped nor masked.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/console.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "coupling/feature.h"
+#include "coupling/roller_def.h"
+#include "coupling/steer_lib.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "sediment/sed_def.h"
+#include "util/feature.h"
+#include "util/run_def.h"
+#include "wave/feature.h"
+#include "wave/wave_lib.h"
+
+namespace zor {
+
+namespace {
+
+constexpr float kStTwoPi = 6.2831855f;
+
+// The ramp of the time loop at the current model time.
+float st_ramp_now() {
+  const auto& r = run_def;
+  return r.rampdur > 0.0 ? COS_RAMP(static_cast<float>(r.timehrs), static_cast<float>(r.rampdur))
+                         : 1.0f;
+}
+
+// The previous set takes the next one, for the eight fields.
+void st_previous_from_next() {
+  auto& s = steer_def;
+  const int n = grid_def.ncellstot;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    s.Whgt1(i) = s.Whgt2(i);
+    s.Wper1(i) = s.Wper2(i);
+    s.Wdiss1(i) = s.Wdiss2(i);
+    s.Wbrk1(i) = s.Wbrk2(i);
+    s.wavestrx1(i) = s.wavestrx2(i);
+    s.wavestry1(i) = s.wavestry2(i);
+    s.wunitx1(i) = s.wunitx2(i);
+    s.wunity1(i) = s.wunity2(i);
+  }
+}
+
+// The direction vector of cell i scaled to length 1 (a zero vector stays zero) and its angle.
+inline void st_direction(int i) {
+  auto& s = steer_def;
+  const float m = std::max(std::sqrt(s.wunitx(i) * s.wunitx(i) + s.wunity(i) * s.wunity(i)), 1e-5f);
+  s.wunitx(i) /= m;
+  s.wunity(i) /= m;
+  s.Wang(i) = std::atan2(s.wunity(i), s.wunitx(i));
+}
+
+// The current set from the previous and next sets at the model time.
+void st_interpolate_in_time() {
+  auto& s = steer_def;
+  const int n = grid_def.ncellstot;
+  const double t = run_def.timesec;
+  if (s.tsteer1 >= t || t >= s.tsteer2) {
+    const bool prev = s.tsteer1 >= t;
+    const auto& h = prev ? s.Whgt1 : s.Whgt2;
+    const auto& p = prev ? s.Wper1 : s.Wper2;
+    const auto& d = prev ? s.Wdiss1 : s.Wdiss2;
+    const auto& b = prev ? s.Wbrk1 : s.Wbrk2;
+    const auto& fx = prev ? s.wavestrx1 : s.wavestrx2;
+    const auto& fy = prev ? s.wavestry1 : s.wavestry2;
+    const auto& ux = prev ? s.wunitx1 : s.wunitx2;
+    const auto& uy = prev ? s.wunity1 : s.wunity2;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      s.Whgt(i) = h(i);
+      s.Wper(i) = p(i);
+      s.Wdiss(i) = d(i);
+      s.Wbrk(i) = b(i);
+      s.wavestrx(i) = fx(i);
+      s.wavestry(i) = fy(i);
+      s.wunitx(i) = ux(i);
+      s.wunity(i) = uy(i);
+      st_direction(i);
+    }
+    return;
+  }
+  const float f = static_cast<float>((t - s.tsteer1) / ((s.tsteer2 + 1e-15) - s.tsteer1));
+  auto lerp = [f](float a, float b) { return a + f * (b - a); };
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    s.Whgt(i) = lerp(s.Whgt1(i), s.Whgt2(i));
+    s.Wper(i) = lerp(s.Wper1(i), s.Wper2(i));
+    s.Wdiss(i) = lerp(s.Wdiss1(i), s.Wdiss2(i));
+    s.Wbrk(i) = lerp(s.Wbrk1(i), s.Wbrk2(i));
+    s.wavestrx(i) = lerp(s.wavestrx1(i), s.wavestrx2(i));
+    s.wavestry(i) = lerp(s.wavestry1(i), s.wavestry2(i));
+    s.wunitx(i) = lerp(s.wunitx1(i), s.wunitx2(i));
+    s.wunity(i) = lerp(s.wunity1(i), s.wunity2(i));
+    st_direction(i);
+  }
+}
+
+// The roller energy on the flow cells from the roller's wave-grid field of the last wave run
+// (no interpolation in time); 0 while the roller has no field on the wave grid.
+void st_roller_energy() {
+  auto& s = steer_def;
+  const auto& rg = roller_def.wgroller;
+  if (rg.empty() || rg.size(1) != s.wni || rg.size(2) != s.wnj) {
+    s.Eroller.fill(0.0f);
+    return;
+  }
+  INTPOLATE_WAVFL(rg, s.Eroller);
+}
+
+// Ramp, wet mask, height cap, wavelength, orbital velocities and the mass-flux velocity of the
+// active cells.
+void st_finish_cells() {
+  auto& s = steer_def;
+  auto& fl = flow_def;
+  const int ncells = grid_def.ncells;
+  const int ntot = grid_def.ncellstot;
+  for (int i = 1; i <= ntot; ++i)
+    if (s.Wper(i) < 1.0f) s.Wper(i) = 1.0f;
+  const float ramp = run_def.ramp;
+  const float sr = ramp < 1e-10f ? 0.0f : std::sqrt(ramp);
+  const bool massflux = hydro_def.wavemassflux;
+  const bool roller = roller_def.iroller;
+  const bool rollerflux = roller_def.rollermassflux;
+  const float rhow = hydro_def.rhow;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    const float h = fl.h(i);
+    s.Whgt(i) = std::min(s.Whgt(i), 1.5f * h);
+    const float omega = kStTwoPi / s.Wper(i);
+    float c = 0.0f, cg = 0.0f, sigma = 0.0f, k = 0.0f;
+    DISPERSION_CURRENT(s.Wang(i), h, fl.u(i), fl.v(i), omega, c, cg, sigma, k);
+    s.Wlen(i) = kStTwoPi / k;
+    const float w = static_cast<float>(fl.iwet(i));
+    s.wavestrx(i) *= ramp * w;
+    s.wavestry(i) *= ramp * w;
+    s.Whgt(i) *= sr * w;
+    s.Worb(i) = WAVE_VELOCITY_SCALE(h, s.Whgt(i), s.Wper(i), s.Wlen(i));
+    s.Worbrep(i) = WAVE_VELOCITY_REP(h, s.Whgt(i), s.Wper(i));
+    if (roller) s.Eroller(i) *= ramp * w;
+    if (massflux) {
+      const float e = 0.613125f * s.Whgt(i) * s.Whgt(i);
+      const float q = rollerflux ? (s.Eroller(i) / rhow + e) * w / h / c : w * e / h / c;
+      fl.us(i) = s.wunitx(i) * q;
+      fl.vs(i) = q * s.wunity(i);
+    }
+  }
+}
+
+// Steps C to G: the current set at the model time, finished.
+void st_fill_current() {
+  auto& s = steer_def;
+  st_interpolate_in_time();
+  if (roller_def.iroller) st_roller_energy();
+  st_finish_cells();
+  if (sed_def.sedtrans) {
+    const auto& iwet = flow_def.iwet;
+    for (int i = 1; i <= grid_def.ncells; ++i)
+      s.wetsteer(i) = std::max(s.wetsteer(i), static_cast<float>(iwet(i)));
+  }
+}
+
+// One wave run for the next wave time, from the flow state of this step, into the next set.
+void st_wave_run() {
+  auto& s = steer_def;
+  auto& r = run_def;
+  report({"", "*** ZOR-Flow run succesful ***"});
+  s.tsteer1 = s.tsteer2;
+  s.nsteer += 1;
+  TIDE_ELEV_AT_TIME(r.timesec, s.tideflow);
+  st_previous_from_next();
+  s.tsteer2 += r.dtsteer;
+  TIDE_ELEV_AT_TIME(s.tsteer2, s.tidewave);
+  SETWAVE();
+  {
+    // The wave model's own lines go into the diagnostic file between the banners.
+    const DiagHold diag_open;
+    report({"*** Starting ZOR-Wave run ***", ""});
+    WAVE_MODEL();
+    report({"", "*** ZOR-Wave run succesful ***", ""});
+  }
+  GETWAVE();
+  if (sed_def.sedtrans) s.wetsteer.fill(0.0f);
+  report({"", "*** Starting ZOR-Flow Run ***"});
+  if (s.tsteer1 > s.tsteer2) {
+    diag_append({"Wave boundary input time series is wrong at " + std::to_string(s.nsteer), ""});
+    fatal_stop({"Wave boundary input time series is wrong at " + std::to_string(s.nsteer)},
+               ToDiag::no, "");
+  }
+}
+
+// Run mode 3: the first wave run at the start time, the weights between the grids and both
+// sets from its results.
+void st_start_wave_model() {
+  auto& s = steer_def;
+  auto& r = run_def;
+  if (r.dtime0 > r.dtsteer)
+    warn(
+        {fmt::format("WARNING: The time step ({:g} s) is longer than the steering interval "
+                     "({:g} s): the wave model runs once per step and the wave times lag the "
+                     "flow time",
+                     r.dtime0, r.dtsteer)});
+  s.nsteer += 1;
+  {
+    const DiagHold diag_open;
+    WAVE_MODEL();
+  }
+  STEER_COEF_SETUP();
+  STEER_COEF_FLOW2WAVE();
+  STEER_COEF_WAVE2FLOW();
+  ROLLER_ALLOC();
+  STEER_FREE_TEMP();
+  GETWAVE();
+  report({"*** Finished ZOR-Wave Run ***", "", "*** Starting ZOR-Flow Run ***"});
+  s.tsteer1 = s.tsteer2 = r.timesec;
+  TIDE_ELEV_AT_TIME(s.tsteer2, s.tidewave);
+  s.tideflow = s.tidewave;
+  st_previous_from_next();
+}
+
+}  // namespace
+
+void STEERING_START() {
+  auto& r = run_def;
+  if (r.runmode != 3 && r.runmode != 4) return;
+  if (r.runmode == 3)
+    st_start_wave_model();
+  else
+    steer_start_datasets();
+  // A continued run takes the sets, times and counters its previous run saved.
+  steer_restore_hotstart();
+  r.timehrs = r.timesec / 3600.0;
+  r.ramp = st_ramp_now();
+  st_fill_current();
+}
+
+void WAVEINTERPOL() {
+  auto& s = steer_def;
+  const auto& r = run_def;
+  // Without the two sets (no coupling started: constant waves of the sediment set-up) the
+  // current fields stay as they are.
+  if (s.Whgt1.size() != grid_def.ncellstot || s.Whgt2.size() != grid_def.ncellstot) return;
+  if (r.runmode == 3 && r.timesec > s.tsteer2) st_wave_run();
+  if (r.runmode == 4 && r.timesec > s.tsteer2) steer_next_dataset_record();
+  st_fill_current();
+}
+
+void SMOOTH_FLOWGRID_VAR(Array1<float>& var, int niter) {
+  const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
+  const int ncells = g.ncells;
+  Array1<float> t(g.ncellstot);
+  for (int it = 1; it <= niter; ++it) {
+#pragma omp parallel
+    {
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncells; ++i) {
+        float sum = var(i);
+        int count = 1;
+        for (int j = 1; j <= g.ncface(i); ++j) {
+          const int k = g.cell2cell(i, j);
+          if (k >= 1 && k <= ncells && iwet(k) == 1) {
+            sum += var(k);
+            ++count;
+          }
+        }
+        t(i) = sum / static_cast<float>(count);
+      }
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncells; ++i) var(i) = t(i);
+    }
+  }
+}
+
+}  // namespace zor
