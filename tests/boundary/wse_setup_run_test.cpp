@@ -12,6 +12,7 @@
 
 #include "base/console.h"
 #include "boundary/bnd_def.h"
+#include "coupling/steer_lib.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "run/feature.h"
@@ -44,11 +45,15 @@ class BoundarySetupRun : public test::RunTest {
     const char* argv[] = {"zor", card.c_str()};
     RUN_MODE_SETUP(2, argv);
     diag_set_path(dir.path() / "ZOR_DIAG.txt");
+    // Waves coupled with fields of zero force: the start runs no wave model (run mode 2 while
+    // the flow starts), then the run steers with empty wave sets and no wave time before its end.
+    if (waves) run_def.waveflag = true;
+    FLOW_INIT();
     if (waves) {
       run_def.runmode = 3;
-      run_def.waveflag = true;
+      STEER_ALLOC_FLOWGRID();
+      steer_def.tsteer1 = steer_def.tsteer2 = 1e30;
     }
-    FLOW_INIT();
   }
   static void step() {
     FLOW_TIME_ADVANCE();

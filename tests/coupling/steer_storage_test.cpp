@@ -42,7 +42,11 @@ TEST_F(SteerStorage, SteeringStartSizesTheWaveFieldsOfAWaveRun) {
     steer_def = SteerDef{};
     run_def.runmode = mode;
     if (mode == 5) steer_def.Whgt.resize(7, 1.5f);
-    STEERING_START();
+    // The start of a coupled run sizes its storage first (and then runs the waves).
+    if (mode == 3 || mode == 4)
+      STEER_ALLOC_FLOWGRID();
+    else
+      STEERING_START();
     auto& w = steer_def;
     if (mode == 5) {
       for (int i = 1; i <= 7; ++i) EXPECT_EQ(w.Whgt(i), 1.5f);

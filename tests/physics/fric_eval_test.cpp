@@ -12,6 +12,7 @@
 #include "base/fatal.h"
 #include "coupling/feature.h"
 #include "coupling/steer_def.h"
+#include "coupling/steer_lib.h"
 #include "discretisation/grid_fixtures.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
@@ -209,7 +210,7 @@ TEST_F(FrictionEval, WaveRunBeforeAnyWavesTakesTheCurrentOnlyStress) {
   manning(0.025f);
   fric_def.iwavcur = 5;
   FRIC_INIT();
-  STEERING_START();
+  STEER_ALLOC_FLOWGRID();
   ASSERT_EQ(steer_def.Worbrep.size(), grid_def.ncellstot);
   ASSERT_EQ(steer_def.wunity.size(), grid_def.ncellstot);
   flow_def.h.fill(1.0f);
