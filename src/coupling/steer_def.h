@@ -81,6 +81,9 @@ struct SteerDef {
   // Spectrum records the wave model passed over at the start of this run (a hot start): with
   // nsteer it gives the records the spectrum file has given so far.
   int nspecskip = 0;
+  // The start's wave run repeats a case that the run which wrote the hot-start file has run and
+  // written already: its results serve only to set the wave model up.
+  bool hotcontinue = false;
 };
 inline SteerDef steer_def;
 

@@ -276,7 +276,10 @@ void wave_skip_hotstart() {
   // A run that continues the steering of the run that wrote the hot-start file reads next the
   // record that run read last: after a start inside a steering interval that run has already
   // read the record of the interval's end, one more than the start time counts.
-  if (const int done = steer_hotstart_spectra(); done >= 1) n = done - 1;
+  if (const int done = steer_hotstart_spectra(); done >= 1) {
+    n = done - 1;
+    steer_def.hotcontinue = true;
+  }
   steer_def.nspecskip = n;
   report({" ", "Skipping " + std::to_string(n) + " spectra"});
 

@@ -5,7 +5,7 @@
 // grid of the same cells and depths, waves of a different height in every spectrum record, a
 // wave run every quarter hour over 0.75 h with a quarter-hour ramp. Run A goes from 0 to
 // 0.75 h; run B from 0 to the split time, writing its hot-start file there, then again from
-// that file to 0.75 h in the same folder, continuing B's solution file.
+// that file to 0.75 h in the same folder, continuing B's solution file and its wave output file.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -65,7 +65,7 @@ class SteerHotSplitRun : public test::WaveProgramRun,
                      "WAVE  beach_wavfld.dat\nBREAK beach_break.dat\nRADS  beach_radstress.dat\n");
     test::write_file(d / "beach.opt",
                      "1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n0       !kout\n"
-                     "0       !iplov\n1       !iproc\n2       !iwvb\n");
+                     "1       !iplov\n1       !iproc\n2       !iwvb\n");
     std::string dep = "30 8 10\n";
     for (int j = 1; j <= 8; ++j) {
       for (int i = 1; i <= 30; ++i) dep += std::to_string(6.1 - 0.2 * i) + " ";
@@ -136,11 +136,15 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   EXPECT_NE(console.find("Restored the steering state"), std::string::npos) << console;
   EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
 
-  const test::RunRecords ra = {{"beach_sol.h5",
-                                test::read_all_records((a / "beach_sol.h5").string())}},
-                         rb = {{"beach_sol.h5",
-                                test::read_all_records((b / "beach_sol.h5").string())}};
-  // Water level, velocity and the wave group: heights, periods, directions, forces, breaking.
+  // The solution file (water level, velocity and the wave group: heights, periods, directions,
+  // forces, breaking) and the wave model's own output file of every wave run (named after the
+  // sim file's last line).
+  const char* wave_file = "beach_radstress_out.h5";
+  test::RunRecords ra, rb;
+  for (const char* f : {"beach_sol.h5", wave_file}) {
+    ra[f] = test::read_all_records((a / f).string());
+    rb[f] = test::read_all_records((b / f).string());
+  }
   ASSERT_GE(ra.at("beach_sol.h5").size(), 5u);
   bool wave_group = false;
   for (const auto& [path, r] : ra.at("beach_sol.h5")) {
@@ -148,6 +152,9 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     EXPECT_EQ(r.times.size(), 16u) << path;  // 0, 0.05, .., 0.75 h
   }
   EXPECT_TRUE(wave_group);
+  ASSERT_GE(ra.at(wave_file).size(), 2u);
+  for (const auto& [path, r] : ra.at(wave_file))
+    EXPECT_EQ(r.times.size(), 4u) << path;  // the wave runs for 0, 0.25, 0.5 and 0.75 h
   test::expect_same_records(ra, rb);
 }
 
