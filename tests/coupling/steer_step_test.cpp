@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
+#include "base/fatal.h"
 #include "coupling/feature.h"
 #include "coupling/roller_def.h"
 #include "coupling/steer_lib.h"
@@ -212,6 +214,41 @@ TEST_F(SteerStep, LinearWaveQuantitiesOfAFinishedCell) {
   EXPECT_NEAR(flow_def.vs(1), 0.8 * q, 1e-3 * q);
   // The ghost cell is not finished.
   EXPECT_EQ(flow_def.us(5), -7.0f);
+}
+
+// With the roller on, the roller energy of the last wave run comes from the wave grid through
+// the wave-to-flow weights, then takes the ramp and the wet mask on the active cells. A 2 x 2
+// wave grid R(1,1) = 1, R(2,1) = 2, R(2,2) = 4, R(1,2) = 3.
+TEST_F(SteerStep, RollerEnergyFromTheWaveGridIsRampedAndMasked) {
+  auto& s = steer_def;
+  auto& rd = roller_def;
+  rd.iroller = true;
+  s.wni = s.wnj = 2;
+  s.iwavfl.resize(5, 2, 0);
+  s.cwavfl.resize(5, 4, 0.0f);
+  auto box = [&](int k, int i, int j, std::initializer_list<float> w) {
+    s.iwavfl(k, 1) = i;
+    s.iwavfl(k, 2) = j;
+    int n = 1;
+    for (float x : w) s.cwavfl(k, n++) = x;
+  };
+  box(1, 1, 1, {0.25f, 0.25f, 0.25f, 0.25f});  // mean of the four: 2.5
+  box(2, 2, 2, {1.0f, 0.0f, 0.0f, 0.0f});      // the last point, its neighbours clamped: 4
+  box(3, 0, 0, {1.0f, 0.0f, 0.0f, 0.0f});      // no wave point: 0
+  box(4, 1, 1, {1.0f, 0.0f, 0.0f, 0.0f});      // dry
+  box(5, 1, 2, {1.0f, 0.0f, 0.0f, 0.0f});      // ghost cell: 3, not finished
+  flow_def.iwet(4) = 0;
+  // Before the roller has run there is no roller energy.
+  at(150.0);
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(s.Eroller(k), 0.0f) << k;
+
+  rd.wgroller.resize(2, 2);
+  rd.wgroller(1, 1) = 1.0f, rd.wgroller(2, 1) = 2.0f, rd.wgroller(2, 2) = 4.0f,
+                 rd.wgroller(1, 2) = 3.0f;
+  run_def.ramp = 0.25f;
+  at(150.0);
+  const float expected[] = {0.625f, 1.0f, 0.0f, 0.0f, 3.0f};
+  for (int k = 1; k <= 5; ++k) EXPECT_FLOAT_EQ(s.Eroller(k), expected[k - 1]) << k;
 }
 
 // With sediment transport the cells wet at any step since the last wave run stay marked.
@@ -576,6 +613,47 @@ TEST_F(SteerBeachRun, StepLongerThanTheSteeringIntervalRunsTheWavesEveryStep) {
   EXPECT_EQ(warnings, 1) << console;
   EXPECT_NE(console.find("longer than the steering interval"), std::string::npos);
   EXPECT_EQ(count_lines(test::lines_of(console), "*** Starting ZOR-Wave run ***"), 4);
+}
+
+// The start of a coupled run at time 0: one wave run, both sets equal, the window [0, 0], and
+// the current set at the start's ramp (0): no height and no force, while the period, the
+// direction and the wave length from them are there before the first output.
+TEST_F(SteerBeachRun, StartFillsTheCurrentSetAtTheStartRamp) {
+  const std::string card = write_beach(5, "", false);
+  ConsoleCapture con;
+  start(card);
+  const auto& s = steer_def;
+  EXPECT_EQ(s.nsteer, 1);
+  EXPECT_EQ(s.tsteer1, 0.0);
+  EXPECT_EQ(s.tsteer2, 0.0);
+  EXPECT_EQ(run_def.ramp, 0.0f);
+  // Column 1, 6 m deep: waves of about 1 m with a period of the spectrum (peak 0.2 Hz).
+  EXPECT_GT(s.Whgt2(1), 0.8f);
+  for (int k = 1; k <= grid_def.ncells; ++k) {
+    EXPECT_EQ(s.Whgt1(k), s.Whgt2(k)) << k;
+    EXPECT_EQ(s.wavestrx1(k), s.wavestrx2(k)) << k;
+    EXPECT_EQ(s.Whgt(k), 0.0f) << k;
+    EXPECT_EQ(s.wavestrx(k), 0.0f) << k;
+    EXPECT_EQ(s.Wper(k), std::max(s.Wper2(k), 1.0f)) << k;
+  }
+  EXPECT_GT(s.Wper(1), 3.0f);
+  EXPECT_NEAR(s.wunitx(1), 1.0f, 1e-4f);
+  // The wave length of the period in 6.1 - 0.2 = 5.9 m of water (g = 9.806 as the wave model).
+  const double k1 = test::dispersion_root(2 * kStPi / s.Wper(1), 5.9, 0.0, 9.806);
+  EXPECT_NEAR(s.Wlen(1), 2 * kStPi / k1, 1e-3 * 2 * kStPi / k1);
+}
+
+// A wave time behind the previous one after a wave run (a negative steering interval, which
+// no card gives) stops the run naming the steering cycle.
+TEST_F(SteerBeachRun, ReversedSteeringWindowStops) {
+  const std::string card = write_beach(5, "", false);
+  ConsoleCapture con;
+  start(card);
+  run_def.dtsteer = -900.0f;
+  EXPECT_THROW(one_step(), FatalStop);
+  EXPECT_NE(con.output().find("Wave boundary input time series is wrong at 2"), std::string::npos)
+      << con.output();
+  EXPECT_NE(diag_text().find("Wave boundary input time series is wrong at 2"), std::string::npos);
 }
 
 }  // namespace
