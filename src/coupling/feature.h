@@ -50,4 +50,12 @@ enum class SteerCard {
 // The one keyword table of the pre-scan's reader and of the card loop's claim.
 std::optional<SteerCard> steer_card_of(std::string_view word);
 
+// Adds the exchange state of a coupled run (run modes 3 and 4) to the restart group of the
+// hot-start file being written; a write that fails stops the run naming the file.
+void steer_hotstart_write(const std::string& file);
+// At a hot start from a file with that state: the current wave fields, the wave mass-flux
+// velocity and the cells wet since the last wave run of the written step, in place of those
+// the steering start interpolated. Called once the start state is complete.
+void steer_restore_hotstart_current();
+
 }  // namespace zor

@@ -14,8 +14,7 @@ void ROLLER_DEFAULTS() { roller_def = RollerDef{}; }
 void ROLLER_CARDS(const std::string&, bool& found) { found = false; }
 void ROLLER_PRINT() {}
 
-// The hot start of the exchange state and the roller storage on the wave grid.
-void steer_restore_hotstart() {}
+// The roller storage on the wave grid.
 void ROLLER_ALLOC() {}
 
 }  // namespace zor

@@ -72,6 +72,12 @@ struct SteerDef {
   double tsteer1 = 0.0, tsteer2 = 0.0;     // previous and next wave time (s)
   float tideflow = 0.0f, tidewave = 0.0f;  // tide level at the flow time and the next wave time
   int wavidx = 0;                          // index of the last wave case
+  // Spectrum records the wave model passed over at the start of this run (a hot start): with
+  // nsteer it gives the records the spectrum file has given so far.
+  int nspecskip = 0;
+  // The start's wave run repeats a case that the run which wrote the hot-start file has run and
+  // written already: its results serve only to set the wave model up.
+  bool hotcontinue = false;
 
   // ---- Scratch of the transfers, sized with the wave-grid arrays
   Array2<float> wetwav;            // wet fraction of each wave point

@@ -67,6 +67,10 @@ void steer_next_dataset_record();
 // sets being interpolated in time, their times, the steering counters, the wave grid's depth);
 // called at the end of the steering start. Does nothing on a cold start.
 void steer_restore_hotstart();
+// The spectrum records the run continued from a hot-start file had read (those passed over at
+// its own start and one a steering cycle), as the file's steering state holds them; -1 at a
+// cold start, outside run modes 3 and 4 and when the file holds no usable steering state.
+int steer_hotstart_spectra();
 // Smooths a flow-cell field niter times: each active cell takes the mean of itself and its
 // wet active neighbours (ghost cells are neither read nor changed).
 void SMOOTH_FLOWGRID_VAR(Array1<float>& var, int niter);

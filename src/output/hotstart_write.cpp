@@ -17,6 +17,7 @@
 #include "base/fatal.h"
 #include "base/file_sync.h"
 #include "base/input_files.h"
+#include "coupling/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
@@ -100,6 +101,7 @@ void HOTSTART_WRITE() {
   report({"", fmt::format(" Writing Hotstart File at: {:.6f} hrs", t)});
   write_datasets(partial);
   restart_group_write(partial);
+  steer_hotstart_write(partial);
 
   if (const std::string why = sync_file(partial); !why.empty()) {
     fatal_stop({"ERROR: Could not save the new hot start file " + partial + " to the disc: " + why,

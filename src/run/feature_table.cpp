@@ -139,6 +139,8 @@ FeatureTable make_table() {
       ZOR_CALL_IF(Q3D_PROFILE_COEF, quasi3d),
       // A hot start from a file with a restart group of this grid continues exactly.
       ZOR_CALL_IF(restart_group_restore, hot),
+      // The current wave fields of the written step, in place of the start's (run modes 3, 4).
+      ZOR_CALL_IF(steer_restore_hotstart_current, hot),
   };
   // Files named after the card file's directory and base name.
   t.start_files = {

@@ -134,6 +134,7 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "FLOW_CONVFLUX",
                                              "Q3D_PROFILE_COEF",
                                              "restart_group_restore",
+                                             "steer_restore_hotstart_current",
                                              "SUPERFILE_CREATE",
                                              "XYFILE_WRITE",
                                              "tecplot_history_open",

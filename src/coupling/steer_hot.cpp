@@ -1,0 +1,311 @@
+// The exchange state of a coupled run in its hot-start file, so that a run continued from the
+// file repeats the uninterrupted run bit for bit.
+//
+// What a later step reads of earlier steps:
+//   - the two sets of wave fields being interpolated in time (the eight fields at tsteer1 and
+//     at tsteer2) and the two times;
+//   - the steering counter nsteer (the next wave run or dataset record counts on from it) and
+//     the spectrum records the run passed over at its own start, which together place the
+//     wave model's spectrum file;
+//   - the tide levels at the last wave run;
+//   - the wave depth of the wave grid, which the bed transfer to the waves updates from one
+//     wave run to the next (run mode 3);
+//   - the current wave fields and the wave mass-flux velocity of the written step, which the
+//     next step reads before it interpolates anew (boundary forcing, the flow handed to the
+//     waves), and the cells wet since the last wave run.
+//
+// They are kept raw in the group "Restart/Steering" of the hot-start file. A continued run
+// takes them back in two moves: the sets, times, counters, tides and depth at the end of the
+// steering start (the start's first wave run has then set the wave model up, and the current
+// fields are interpolated from what comes back), and the current fields once the start state is
+// complete, where they replace the ones the start interpolated at the loaded depths.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/array.h"
+#include "base/diag.h"
+#include "base/fatal.h"
+#include "coupling/feature.h"
+#include "coupling/steer_lib.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "output/hot_def.h"
+#include "output/plov_write_stop.h"
+#include "plov/plov_binding.h"
+#include "util/run_def.h"
+#include "wave/wave_def.h"
+
+namespace zor {
+
+namespace {
+
+constexpr const char* kSthotParent = "Restart";
+constexpr const char* kSthotGroup = "Steering";
+constexpr const char* kSthotPath = "Restart/Steering";
+
+// The group belongs to a run of this run mode, flow grid and wave grid.
+constexpr const char* kSthotCounts = "Counts";      // runmode, ncellstot, wave columns, rows
+constexpr const char* kSthotCounters = "Counters";  // nsteer, spectrum records passed over
+constexpr const char* kSthotTimes = "Times";        // tsteer1, tsteer2 (s)
+constexpr const char* kSthotTides = "Tides";        // tideflow, tidewave (m)
+
+bool sthot_coupled() { return run_def.runmode == 3 || run_def.runmode == 4; }
+
+// A flow-cell array of the group by name.
+struct SthotCells {
+  const char* name;
+  Array1<float>* a;
+};
+
+// The sets at tsteer1 and tsteer2, which the start's interpolation reads.
+std::vector<SthotCells> sthot_sets() {
+  auto& s = steer_def;
+  return {{"Whgt1", &s.Whgt1},         {"Whgt2", &s.Whgt2},         {"Wper1", &s.Wper1},
+          {"Wper2", &s.Wper2},         {"Wdiss1", &s.Wdiss1},       {"Wdiss2", &s.Wdiss2},
+          {"Wbrk1", &s.Wbrk1},         {"Wbrk2", &s.Wbrk2},         {"wavestrx1", &s.wavestrx1},
+          {"wavestrx2", &s.wavestrx2}, {"wavestry1", &s.wavestry1}, {"wavestry2", &s.wavestry2},
+          {"wunitx1", &s.wunitx1},     {"wunitx2", &s.wunitx2},     {"wunity1", &s.wunity1},
+          {"wunity2", &s.wunity2}};
+}
+
+// The fields of the written step itself, which the next step reads before its interpolation.
+std::vector<SthotCells> sthot_current() {
+  auto& s = steer_def;
+  auto& f = flow_def;
+  return {{"Whgt", &s.Whgt},
+          {"Wper", &s.Wper},
+          {"Wdiss", &s.Wdiss},
+          {"Wbrk", &s.Wbrk},
+          {"wavestrx", &s.wavestrx},
+          {"wavestry", &s.wavestry},
+          {"wunitx", &s.wunitx},
+          {"wunity", &s.wunity},
+          {"Wang", &s.Wang},
+          {"Wlen", &s.Wlen},
+          {"Worb", &s.Worb},
+          {"Worbrep", &s.Worbrep},
+          {"Eroller", &s.Eroller},
+          {"wetsteer", &s.wetsteer},
+          {"us", &f.us},
+          {"vs", &f.vs}};
+}
+
+std::vector<int> sthot_counts() {
+  const bool waves = run_def.runmode == 3;
+  return {run_def.runmode, grid_def.ncellstot, waves ? wave_def.wvdep.size(1) : 0,
+          waves ? wave_def.wvdep.size(2) : 0};
+}
+
+// Closes the PLOV handles however a call ends.
+struct SthotHandles {
+  hid_t file = -1, parent = -1, group = -1, props = -1;
+  ~SthotHandles() {
+    if (props > 0) plov::pvCloseGroup(props);
+    if (group > 0) plov::pvCloseGroup(group);
+    if (parent > 0) plov::pvCloseGroup(parent);
+    if (file > 0) plov::pvCloseFile(file);
+  }
+};
+
+int sthot_length(hid_t props, const char* name) {
+  int n = -1;
+  if (plov::pvGetPropertyLength(props, name, &n) < 0) n = -1;
+  return n;
+}
+
+// The saved state as read, before any of it is applied.
+struct SthotSaved {
+  int nsteer = 0, nspecskip = 0;
+  double times[2] = {};
+  float tides[2] = {};
+  std::vector<std::vector<float>> sets, current;
+  std::vector<float> wvdep;
+};
+
+// Reads the group of the hot-start file whole. False, and the run's state untouched, when the
+// file has no such group (a run without waves wrote it, or an initial-condition file) or when
+// the group cannot serve this run, which a warning then names when `tell` is set (the restore
+// reads the group more than once and says so once).
+bool sthot_read(SthotSaved& out, bool tell) {
+  const std::string& file = hot_def.initfile;
+  SthotHandles h;
+  if (plov::pvOpenFile(file.c_str(), &h.file, true) < 0) return false;
+  bool exists = false;
+  if (plov::pvDoesObjectExist(h.file, kSthotPath, &exists) < 0 || !exists) return false;
+  auto ignored = [&](const std::string& why) {
+    if (tell)
+      warn({fmt::format("WARNING: The steering state of {} is ignored: {}", file, why),
+            "  The wave fields start as at a start without it."});
+    return false;
+  };
+  if (plov::pvOpenGroup(h.file, kSthotPath, &h.group) < 0 ||
+      plov::pvOpenPropertyGroup(h.group, &h.props) < 0)
+    return ignored("the group cannot be opened");
+  auto length = [&](const char* name) { return sthot_length(h.props, name); };
+
+  const std::vector<int> counts = sthot_counts();
+  std::vector<int> stored(counts.size(), 0);
+  if (length(kSthotCounts) != static_cast<int>(counts.size()) ||
+      plov::pvReadPropertyInt(h.props, kSthotCounts, static_cast<int>(stored.size()),
+                              stored.data()) < 0)
+    return ignored("it names no run mode and grid");
+  if (stored[0] != counts[0])
+    return ignored(fmt::format("it was written in run mode {}, this run is in run mode {}",
+                               stored[0], counts[0]));
+  if (stored[1] != counts[1])
+    return ignored(
+        fmt::format("it was written on another flow grid ({} cells and ghosts, this "
+                    "grid {})",
+                    stored[1], counts[1]));
+  if (stored[2] != counts[2] || stored[3] != counts[3])
+    return ignored(fmt::format("it was written on another wave grid ({} x {}, this grid {} x {})",
+                               stored[2], stored[3], counts[2], counts[3]));
+
+  int counters[2] = {};
+  if (length(kSthotCounters) != 2 || length(kSthotTimes) != 2 || length(kSthotTides) != 2 ||
+      plov::pvReadPropertyInt(h.props, kSthotCounters, 2, counters) < 0 ||
+      plov::pvReadPropertyDouble(h.props, kSthotTimes, 2, out.times) < 0 ||
+      plov::pvReadPropertyFloat(h.props, kSthotTides, 2, out.tides) < 0)
+    return ignored("its counters, times or tides cannot be read");
+  out.nsteer = counters[0];
+  out.nspecskip = counters[1];
+
+  const int n = grid_def.ncellstot;
+  auto cells = [&](const std::vector<SthotCells>& list, std::vector<std::vector<float>>& into) {
+    into.assign(list.size(), {});
+    for (std::size_t m = 0; m < list.size(); ++m) {
+      if (length(list[m].name) != n) return std::string(list[m].name);
+      into[m].resize(static_cast<std::size_t>(n));
+      if (plov::pvReadPropertyFloat(h.props, list[m].name, n, into[m].data()) < 0)
+        return std::string(list[m].name);
+    }
+    return std::string();
+  };
+  std::string bad = cells(sthot_sets(), out.sets);
+  if (bad.empty()) bad = cells(sthot_current(), out.current);
+  if (!bad.empty()) return ignored("its array " + bad + " is missing or cannot be read");
+  const int nw = counts[2] * counts[3];
+  if (nw > 0) {
+    out.wvdep.resize(static_cast<std::size_t>(nw));
+    if (length("wvdep") != nw ||
+        plov::pvReadPropertyFloat(h.props, "wvdep", nw, out.wvdep.data()) < 0)
+      return ignored("its wave depth is missing or cannot be read");
+  }
+  return true;
+}
+
+// Copies the saved values into the arrays of a list; the arrays are sized to the grid first,
+// as the steering start sizes them.
+void sthot_apply(const std::vector<SthotCells>& list, const std::vector<std::vector<float>>& v) {
+  const int n = grid_def.ncellstot;
+  for (std::size_t m = 0; m < list.size(); ++m) {
+    Array1<float>& a = *list[m].a;
+    if (a.size() != n) a.resize(n, 0.0f);
+    for (int i = 1; i <= n; ++i) a(i) = v[m][static_cast<std::size_t>(i - 1)];
+  }
+}
+
+bool sthot_due() { return sthot_coupled() && !hot_def.coldstart; }
+
+}  // namespace
+
+void steer_hotstart_write(const std::string& file) {
+  const auto& s = steer_def;
+  if (!sthot_coupled() || s.Whgt1.size() != grid_def.ncellstot) return;
+  const int failures = plov::pvGetWriteFailures(nullptr);
+  auto stop = [&](const std::string& what) {
+    plov_write_stop(std::string("ERROR: COULD NOT CREATE DATASET - ") + kSthotPath + what, file,
+                    failures);
+  };
+  SthotHandles h;
+  if (plov::pvOpenFile(file.c_str(), &h.file, false) < 0) stop("");
+  bool exists = false;
+  if (plov::pvDoesObjectExist(h.file, kSthotParent, &exists) < 0) stop("");
+  if (exists ? plov::pvOpenGroup(h.file, kSthotParent, &h.parent) < 0
+             : plov::pvCreateGenericGroup(h.file, kSthotParent, &h.parent) < 0)
+    stop("");
+  if (plov::pvCreateGenericGroup(h.parent, kSthotGroup, &h.group) < 0) stop("");
+  if (plov::pvCreatePropertyGroup(h.group, &h.props) < 0) stop("/PROPERTIES");
+
+  const std::vector<int> counts = sthot_counts();
+  if (plov::pvWritePropertyInt(h.props, kSthotCounts, static_cast<int>(counts.size()),
+                               counts.data(), -1) < 0)
+    stop(std::string("/") + kSthotCounts);
+  const int counters[2] = {s.nsteer, s.nspecskip};
+  if (plov::pvWritePropertyInt(h.props, kSthotCounters, 2, counters, -1) < 0)
+    stop(std::string("/") + kSthotCounters);
+  const double times[2] = {s.tsteer1, s.tsteer2};
+  if (plov::pvWritePropertyDouble(h.props, kSthotTimes, 2, times, -1) < 0)
+    stop(std::string("/") + kSthotTimes);
+  const float tides[2] = {s.tideflow, s.tidewave};
+  if (plov::pvWritePropertyFloat(h.props, kSthotTides, 2, tides, -1) < 0)
+    stop(std::string("/") + kSthotTides);
+
+  const int n = grid_def.ncellstot;
+  for (const auto& list : {sthot_sets(), sthot_current()})
+    for (const auto& c : list) {
+      // Every field of the exchange has the extent of the flow cells; one that has not is
+      // written as zeros, so that the group stays whole.
+      std::vector<float> v(static_cast<std::size_t>(n), 0.0f);
+      if (c.a->size() == n) v.assign(c.a->data(), c.a->data() + n);
+      if (plov::pvWritePropertyFloat(h.props, c.name, n, v.data(), -1) < 0)
+        stop(std::string("/") + c.name);
+    }
+  const int nw = counts[2] * counts[3];
+  if (nw > 0 && plov::pvWritePropertyFloat(h.props, "wvdep", nw, wave_def.wvdep.data(), -1) < 0)
+    stop("/wvdep");
+
+  int st = 0;
+  if (plov::pvCloseGroup(h.props) < 0) st = -1;
+  h.props = -1;
+  if (plov::pvCloseGroup(h.group) < 0) st = -1;
+  h.group = -1;
+  if (plov::pvCloseGroup(h.parent) < 0) st = -1;
+  h.parent = -1;
+  if (plov::pvCloseFile(h.file) < 0) st = -1;
+  h.file = -1;
+  if (st < 0 || plov::pvGetWriteFailures(nullptr) > failures) stop("");
+}
+
+int steer_hotstart_spectra() {
+  if (!sthot_due()) return -1;
+  SthotSaved saved;
+  if (!sthot_read(saved, false)) return -1;
+  return saved.nspecskip + saved.nsteer;
+}
+
+void steer_restore_hotstart() {
+  if (!sthot_due()) return;
+  SthotSaved saved;
+  if (!sthot_read(saved, true)) return;
+  auto& s = steer_def;
+  sthot_apply(sthot_sets(), saved.sets);
+  s.tsteer1 = saved.times[0];
+  s.tsteer2 = saved.times[1];
+  s.tideflow = saved.tides[0];
+  s.tidewave = saved.tides[1];
+  s.nsteer = saved.nsteer;
+  s.nspecskip = saved.nspecskip;
+  if (run_def.runmode == 3) {
+    auto& w = wave_def;
+    std::copy(saved.wvdep.begin(), saved.wvdep.end(), w.wvdep.data());
+    // The wave model counts its cases as the steering counts its cycles: one case a cycle.
+    w.itms = saved.nsteer;
+  }
+  report(
+      {fmt::format("  Restored the steering state of {} (cycle {}, wave times {:.6f} and "
+                   "{:.6f} hrs)",
+                   hot_def.initfile, s.nsteer, s.tsteer1 / 3600.0, s.tsteer2 / 3600.0)});
+}
+
+void steer_restore_hotstart_current() {
+  if (!sthot_due()) return;
+  SthotSaved saved;
+  if (!sthot_read(saved, false)) return;
+  sthot_apply(sthot_current(), saved.current);
+}
+
+}  // namespace zor

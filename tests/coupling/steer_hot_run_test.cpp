@@ -1,0 +1,168 @@
+// A coupled run (the wave model inside the flow run) split at a hot-start time and continued
+// from its hot-start file gives the uninterrupted run's flow and wave datasets bit for bit.
+//
+// The case: a closed basin of 30 x 8 cells of 10 m over a plane beach (1:50 from 6 m), a wave
+// grid of the same cells and depths, waves of a different height in every spectrum record, a
+// wave run every quarter hour over 0.75 h with a quarter-hour ramp. Run A goes from 0 to
+// 0.75 h; run B from 0 to the split time, writing its hot-start file there, then again from
+// that file to 0.75 h in the same folder, continuing B's solution file and its wave output file.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/console.h"
+#include "base/input_files.h"
+#include "coupling/roller_def.h"
+#include "grid/grid_make.h"
+#include "support/plov_records.h"
+#include "support/wave_run_fixture.h"
+#include "wave/wave_def.h"
+#include "wave/wave_lib.h"
+
+namespace zor {
+namespace {
+
+// Spectra of five frequencies 0.10 .. 0.30 Hz and three direction bins of 45 degrees, every
+// density c: Hs = 4 sqrt(0.5890486 c); record n has Hs = 0.6 + 0.1 n m, so that a wave run
+// reading another record than the uninterrupted run's gives other waves.
+std::string sthot_spectra(int records) {
+  std::string spc = "5 3\n0.10 0.15 0.20 0.25 0.30\n";
+  for (int n = 1; n <= records; ++n) {
+    const double hs = 0.6 + 0.1 * n;
+    const std::string c = std::to_string(0.0625 / 0.5890486 * hs * hs);
+    spc += std::to_string(n) + " 0.0 0.0 0.2 0.0\n";
+    for (int i = 0; i < 5; ++i) spc += c + " " + c + " " + c + "\n";
+  }
+  return spc;
+}
+
+struct SthotSplit {
+  const char* label;
+  const char* split;  // hot-start time (h)
+  const char* cards;  // further cards of every run
+};
+
+class SteerHotSplitRun : public test::WaveProgramRun,
+                         public ::testing::WithParamInterface<SthotSplit> {
+ protected:
+  void SetUp() override {
+    WaveProgramRun::SetUp();
+    omp_set_num_threads(2);
+  }
+
+  void write_case(const std::filesystem::path& d) {
+    std::filesystem::create_directories(d);
+    {
+      ConsoleCapture quiet;
+      ASSERT_EQ(grid_make_main({"--out", (d / "beach_grid.h5").string(), "--ni", "30", "--nj", "8",
+                                "--dx", "10", "--dy", "10", "--depth", "6", "--slope-x", "-0.02"}),
+                0);
+    }
+    test::write_file(d / "beach.sim",
+                     "ZOR       0.0 0.0 0.0\nOPTS  beach.opt\nDEP   beach.dep\nSPEC  beach.spc\n"
+                     "WAVE  beach_wavfld.dat\nBREAK beach_break.dat\nRADS  beach_radstress.dat\n");
+    test::write_file(d / "beach.opt",
+                     "1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n0       !kout\n"
+                     "1       !iplov\n1       !iproc\n2       !iwvb\n");
+    std::string dep = "30 8 10\n";
+    for (int j = 1; j <= 8; ++j) {
+      for (int i = 1; i <= 30; ++i) dep += std::to_string(6.1 - 0.2 * i) + " ";
+      dep += "\n";
+    }
+    test::write_file(d / "beach.dep", dep);
+    test::write_file(d / "beach.spc", sthot_spectra(5));
+  }
+
+  // Runs the program in folder d with the card file of the given end time and start.
+  int run(const std::filesystem::path& d, const std::string& hours, const std::string& start) {
+    fresh_process();
+    std::filesystem::current_path(d);
+    const std::string card = (d / "beach.zrcards").string();
+    test::write_file(card,
+                     "GRID_FILE beach_grid.h5\n"
+                     "BATHYMETRY_DATASET beach_grid.h5 \"Grid/Datasets/Depth\"\n"
+                     "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+                     "STARTING_DATE_TIME 2024-06-01 00:00:00\n"
+                     "DURATION_RUN " +
+                         hours +
+                         " hrs\n"
+                         "DURATION_RAMP 0.25 hrs\n"
+                         "HYDRO_TIMESTEP 30.0 sec\n"
+                         "MANNINGS_N_CONSTANT 0.025\n"
+                         "WATER_PONDING ON\n"
+                         "WAVE_SIM_FILE beach.sim\n"
+                         "STEERING_INTERVAL 0.25 hrs\n"
+                         "TIME_LIST_1 1 0.0 1.0 0.05\n"
+                         "WSE_OUT_TIMES_LIST 1\n"
+                         "VEL_OUT_TIMES_LIST 1\n"
+                         "WAVE_OUT_TIMES_LIST 1\n"
+                         "WAVE_BREAK_INDEX_OUTPUT ON\n"
+                         "WAVE_RAD_OUTPUT ON\n" +
+                         GetParam().cards + start + "END_PARAMETERS\n");
+    return test::run_program(card, console);
+  }
+
+  // Every module back at its start, as in a new process.
+  void fresh_process() {
+    wave_close_outputs();
+    const int threads = RunTest::threads_at_start;
+    const std::filesystem::path cwd = cwd_at_start;
+    RunTest::SetUp();
+    RunTest::threads_at_start = threads;
+    cwd_at_start = cwd;
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+    roller_def = RollerDef{};
+    clear_input_files();
+    omp_set_num_threads(2);
+  }
+
+  std::string console;
+};
+
+TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
+  const std::filesystem::path a = dir.path() / "a", b = dir.path() / "b";
+  write_case(a);
+  write_case(b);
+  const std::string split = GetParam().split;
+
+  ASSERT_EQ(run(a, "0.75", ""), 0) << console;
+  ASSERT_EQ(run(b, split, "HOT_START_TIME " + split + "\n"), 0) << console;
+  ASSERT_TRUE(std::filesystem::exists(b / "Hot_Start.h5"));
+  ASSERT_EQ(run(b, "0.75", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), 0) << console;
+  EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
+  EXPECT_NE(console.find("Restored the steering state"), std::string::npos) << console;
+  EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
+
+  // The solution file (water level, velocity and the wave group: heights, periods, directions,
+  // forces, breaking) and the wave model's own output file of every wave run (named after the
+  // sim file's last line).
+  const char* wave_file = "beach_radstress_out.h5";
+  test::RunRecords ra, rb;
+  for (const char* f : {"beach_sol.h5", wave_file}) {
+    ra[f] = test::read_all_records((a / f).string());
+    rb[f] = test::read_all_records((b / f).string());
+  }
+  ASSERT_GE(ra.at("beach_sol.h5").size(), 5u);
+  bool wave_group = false;
+  for (const auto& [path, r] : ra.at("beach_sol.h5")) {
+    if (path.find("Wave") != std::string::npos) wave_group = true;
+    EXPECT_EQ(r.times.size(), 16u) << path;  // 0, 0.05, .., 0.75 h
+  }
+  EXPECT_TRUE(wave_group);
+  ASSERT_GE(ra.at(wave_file).size(), 2u);
+  for (const auto& [path, r] : ra.at(wave_file))
+    EXPECT_EQ(r.times.size(), 4u) << path;  // the wave runs for 0, 0.25, 0.5 and 0.75 h
+  test::expect_same_records(ra, rb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, SteerHotSplitRun,
+                         ::testing::Values(SthotSplit{"InsideAnInterval", "0.4", ""},
+                                           SthotSplit{"AtAWaveTimeWithTheWaveMassFlux", "0.5",
+                                                      "WAVE_MASS_FLUX ON\n"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace zor

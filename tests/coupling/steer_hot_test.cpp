@@ -1,0 +1,282 @@
+// The exchange state of a coupled run in the hot-start file: written, read back bit for bit,
+// and left alone where it does not belong to the run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "coupling/feature.h"
+#include "coupling/steer_lib.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "output/hot_def.h"
+#include "plov/plov_binding.h"
+#include "support/test_support.h"
+#include "util/run_def.h"
+#include "wave/wave_def.h"
+
+namespace zor {
+namespace {
+
+// Every flow-cell field a later step reads of the written step, by name.
+struct SthotTestField {
+  const char* name;
+  Array1<float>* a;
+};
+std::vector<SthotTestField> sthot_test_sets() {
+  auto& s = steer_def;
+  return {{"Whgt1", &s.Whgt1},         {"Whgt2", &s.Whgt2},         {"Wper1", &s.Wper1},
+          {"Wper2", &s.Wper2},         {"Wdiss1", &s.Wdiss1},       {"Wdiss2", &s.Wdiss2},
+          {"Wbrk1", &s.Wbrk1},         {"Wbrk2", &s.Wbrk2},         {"wavestrx1", &s.wavestrx1},
+          {"wavestrx2", &s.wavestrx2}, {"wavestry1", &s.wavestry1}, {"wavestry2", &s.wavestry2},
+          {"wunitx1", &s.wunitx1},     {"wunitx2", &s.wunitx2},     {"wunity1", &s.wunity1},
+          {"wunity2", &s.wunity2}};
+}
+std::vector<SthotTestField> sthot_test_current() {
+  auto& s = steer_def;
+  return {{"Whgt", &s.Whgt},       {"Wper", &s.Wper},         {"Wdiss", &s.Wdiss},
+          {"Wbrk", &s.Wbrk},       {"wavestrx", &s.wavestrx}, {"wavestry", &s.wavestry},
+          {"wunitx", &s.wunitx},   {"wunity", &s.wunity},     {"Wang", &s.Wang},
+          {"Wlen", &s.Wlen},       {"Worb", &s.Worb},         {"Worbrep", &s.Worbrep},
+          {"Eroller", &s.Eroller}, {"wetsteer", &s.wetsteer}, {"us", &flow_def.us},
+          {"vs", &flow_def.vs}};
+}
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+class SteerHot : public ::testing::Test {
+ protected:
+  static constexpr int kCells = 5;  // three cells and two ghosts
+  void SetUp() override {
+    steer_def = SteerDef{};
+    grid_def = GridDef{};
+    flow_def = FlowDef{};
+    run_def = RunDef{};
+    hot_def = HotDef{};
+    wave_def = WaveDef{};
+    grid_def.ncells = 3;
+    grid_def.ncellstot = kCells;
+    file_ = (dir_ / "Hot_Start.h5").string();
+  }
+  void TearDown() override {
+    steer_def = SteerDef{};
+    grid_def = GridDef{};
+    flow_def = FlowDef{};
+    run_def = RunDef{};
+    hot_def = HotDef{};
+    wave_def = WaveDef{};
+  }
+
+  // A coupled run's state in the middle of a steering interval, every value distinct and most
+  // of them not short binary fractions, so that any rounding or mixing up shows: field m,
+  // cell i holds (-1)^i (m + i / 3) with a NaN, an infinity and a negative zero among them.
+  void fill_state(int mode) {
+    run_def.runmode = mode;
+    auto& s = steer_def;
+    int m = 0;
+    for (const auto& list : {sthot_test_sets(), sthot_test_current()})
+      for (const auto& f : list) {
+        ++m;
+        f.a->resize(kCells, 0.0f);
+        for (int i = 1; i <= kCells; ++i)
+          (*f.a)(i) =
+              (i % 2 ? -1.0f : 1.0f) * (static_cast<float>(m) + static_cast<float>(i) / 3.0f);
+      }
+    s.Whgt2(2) = std::numeric_limits<float>::quiet_NaN();
+    s.Wdiss(3) = std::numeric_limits<float>::infinity();
+    s.wunity1(4) = -0.0f;
+    s.tsteer1 = 1800.0 + 1.0 / 3.0;
+    s.tsteer2 = 2700.0 + 1.0 / 7.0;
+    s.tideflow = 0.1f / 3.0f;
+    s.tidewave = -0.2f / 3.0f;
+    s.nsteer = 4;
+    s.nspecskip = 6;
+    if (mode == 3) {
+      wave_def.wvdep.resize(3, 2, 0.0f);
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 2; ++j) wave_def.wvdep(i, j) = 10.0f / static_cast<float>(i + 3 * j);
+    }
+  }
+
+  // The values of the state as numbers, for comparison after it has been cleared.
+  struct Snapshot {
+    std::vector<std::vector<float>> sets, current;
+    std::vector<float> wvdep;
+  };
+  static Snapshot snapshot() {
+    Snapshot out;
+    for (const auto& f : sthot_test_sets())
+      out.sets.emplace_back(f.a->data(), f.a->data() + kCells);
+    for (const auto& f : sthot_test_current())
+      out.current.emplace_back(f.a->data(), f.a->data() + kCells);
+    const auto& d = wave_def.wvdep;
+    out.wvdep.assign(d.data(), d.data() + d.size());
+    return out;
+  }
+  static void expect_same(const std::vector<SthotTestField>& list,
+                          const std::vector<std::vector<float>>& want) {
+    for (std::size_t m = 0; m < list.size(); ++m) {
+      ASSERT_EQ(list[m].a->size(), kCells) << list[m].name;
+      for (int i = 1; i <= kCells; ++i)
+        EXPECT_TRUE(same_bits((*list[m].a)(i), want[m][i - 1]))
+            << list[m].name << "(" << i << ") = " << (*list[m].a)(i) << ", saved "
+            << want[m][i - 1];
+    }
+  }
+
+  // An empty PLOV file, as the hot-start writer has it before the steering state joins.
+  void make_file() {
+    hid_t f = -1;
+    ASSERT_GE(plov::pvCreateFile(file_.c_str(), &f, true), 0);
+    ASSERT_GE(plov::pvCloseFile(f), 0);
+  }
+
+  // The start of the continued run: everything of the exchange back at its defaults, the
+  // wave model set up on its grid with the depth file's depths.
+  void continue_from_file(int mode) {
+    steer_def = SteerDef{};
+    flow_def = FlowDef{};
+    flow_def.us.resize(kCells, 0.0f);
+    flow_def.vs.resize(kCells, 0.0f);
+    wave_def = WaveDef{};
+    if (mode == 3) wave_def.wvdep.resize(3, 2, 7.0f);
+    run_def.runmode = mode;
+    hot_def.coldstart = false;
+    hot_def.initfile = file_;
+  }
+
+  test::TempDir dir_;
+  std::string file_;
+};
+
+// The state comes back bit for bit in both run modes that steer: the sets, times, tides and
+// counters (and in run mode 3 the wave depth) at the end of the steering start, the current
+// fields once the start state is complete, replacing what the start interpolated meanwhile.
+// The wave model then stands at the case the saved cycle had run, and the spectrum file is
+// owed the records passed over at the first run's start plus one a cycle.
+TEST_F(SteerHot, StateComesBackBitForBitInTwoMoves) {
+  for (int mode : {3, 4}) {
+    SCOPED_TRACE("run mode " + std::to_string(mode));
+    make_file();
+    fill_state(mode);
+    const Snapshot saved = snapshot();
+    steer_hotstart_write(file_);
+
+    continue_from_file(mode);
+    EXPECT_EQ(steer_hotstart_spectra(), 6 + 4);
+    {
+      ConsoleCapture con;
+      steer_restore_hotstart();
+      EXPECT_NE(con.output().find("Restored the steering state of " + file_), std::string::npos);
+    }
+    auto& s = steer_def;
+    expect_same(sthot_test_sets(), saved.sets);
+    EXPECT_EQ(s.tsteer1, 1800.0 + 1.0 / 3.0);
+    EXPECT_EQ(s.tsteer2, 2700.0 + 1.0 / 7.0);
+    EXPECT_TRUE(same_bits(s.tideflow, 0.1f / 3.0f));
+    EXPECT_TRUE(same_bits(s.tidewave, -0.2f / 3.0f));
+    EXPECT_EQ(s.nsteer, 4);
+    EXPECT_EQ(s.nspecskip, 6);
+    if (mode == 3) {
+      EXPECT_EQ(wave_def.itms, 4);
+      ASSERT_EQ(wave_def.wvdep.size(), 6);
+      for (int k = 0; k < 6; ++k)
+        EXPECT_TRUE(same_bits(wave_def.wvdep.data()[k], saved.wvdep[k])) << "wave point " << k;
+    }
+
+    // The start interpolates its own current fields from the restored sets at the loaded
+    // depths; the written step's come back over them.
+    for (const auto& f : sthot_test_current()) f.a->resize(kCells, 99.0f);
+    steer_restore_hotstart_current();
+    expect_same(sthot_test_current(), saved.current);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A hot-start file of a run without waves, a cold start and a run without steering leave the
+// start as it is, without a word; the writer of a run without steering adds nothing.
+TEST_F(SteerHot, NothingToRestoreLeavesTheStartAsItIs) {
+  // The file of a run without waves: the writer of run mode 1 adds nothing to it.
+  const std::string no_waves = file_;
+  make_file();
+  fill_state(1);
+  steer_hotstart_write(no_waves);
+  // The file of a coupled run.
+  file_ = (dir_ / "Coupled_Hot_Start.h5").string();
+  make_file();
+  fill_state(3);
+  steer_hotstart_write(file_);
+  const Snapshot before = snapshot();
+
+  struct Case {
+    const char* label;
+    bool waves;  // the file holds a steering state
+    bool cold;
+    int mode;
+  } cases[] = {{"file of a run without waves", false, false, 3},
+               {"cold start", true, true, 3},
+               {"run without steering", true, false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    hot_def.coldstart = c.cold;
+    hot_def.initfile = c.waves ? file_ : no_waves;
+    run_def.runmode = c.mode;
+    ConsoleCapture con;
+    EXPECT_EQ(steer_hotstart_spectra(), -1);
+    steer_restore_hotstart();
+    steer_restore_hotstart_current();
+    EXPECT_EQ(con.output(), "");
+    expect_same(sthot_test_sets(), before.sets);
+    expect_same(sthot_test_current(), before.current);
+    EXPECT_EQ(steer_def.nsteer, 4);
+  }
+}
+
+// A state of another run mode, flow grid or wave grid cannot continue this run: one warning
+// names the file and why, and the start goes on as without it.
+TEST_F(SteerHot, StateOfAnotherRunIsIgnoredWithAWarning) {
+  struct Case {
+    const char* label;
+    int mode;       // of the continued run
+    int cells;      // its flow cells and ghosts
+    int wave_rows;  // its wave grid: 3 columns and this many rows
+    const char* why;
+  } cases[] = {
+      {"run mode", 4, kCells, 2, "written in run mode 3, this run is in run mode 4"},
+      {"flow grid", 3, kCells + 1, 2,
+       "written on another flow grid (5 cells and ghosts, this grid 6)"},
+      {"wave grid", 3, kCells, 4, "written on another wave grid (3 x 2, this grid 3 x 4)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    make_file();
+    fill_state(3);
+    steer_hotstart_write(file_);
+    continue_from_file(c.mode);
+    grid_def.ncellstot = c.cells;
+    if (c.mode == 3) wave_def.wvdep.resize(3, c.wave_rows, 7.0f);
+    ConsoleCapture con;
+    EXPECT_EQ(steer_hotstart_spectra(), -1);
+    steer_restore_hotstart();
+    steer_restore_hotstart_current();
+    const std::vector<std::string> lines = test::lines_of(con.output());
+    EXPECT_EQ(test::count_lines_with(lines, "WARNING: "), 1) << con.output();
+    EXPECT_EQ(test::count_lines_with(lines, "WARNING: The steering state of " + file_ +
+                                                " is ignored: it was " + c.why),
+              1)
+        << con.output();
+    EXPECT_EQ(steer_def.nsteer, 0);
+    EXPECT_EQ(steer_def.tsteer2, 0.0);
+    EXPECT_TRUE(steer_def.Whgt1.empty());
+    EXPECT_TRUE(steer_def.Whgt.empty());
+    grid_def.ncellstot = kCells;
+  }
+}
+
+}  // namespace
+}  // namespace zor
