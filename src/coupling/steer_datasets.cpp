@@ -285,18 +285,7 @@ void steer_next_dataset_record() {
 
   // The next set becomes the previous one.
   s.tsteer1 = s.tsteer2;
-  const int n = grid_def.ncellstot;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
-    s.Whgt1(i) = s.Whgt2(i);
-    s.Wper1(i) = s.Wper2(i);
-    s.Wdiss1(i) = s.Wdiss2(i);
-    s.Wbrk1(i) = s.Wbrk2(i);
-    s.wavestrx1(i) = s.wavestrx2(i);
-    s.wavestry1(i) = s.wavestry2(i);
-    s.wunitx1(i) = s.wunitx2(i);
-    s.wunity1(i) = s.wunity2(i);
-  }
+  steer_previous_from_next();
   s.nsteer = rec;
   stds_read_record(rec, 2);
 }

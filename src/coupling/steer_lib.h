@@ -71,6 +71,9 @@ void steer_restore_hotstart();
 // its own start and one a steering cycle), as the file's steering state holds them; -1 at a
 // cold start, outside run modes 3 and 4 and when the file holds no usable steering state.
 int steer_hotstart_spectra();
+// The set at the previous wave time takes the set at the next one (the eight fields, every
+// cell) as the window moves on.
+void steer_previous_from_next();
 // Smooths a flow-cell field niter times: each active cell takes the mean of itself and its
 // wet active neighbours (ghost cells are neither read nor changed).
 void SMOOTH_FLOWGRID_VAR(Array1<float>& var, int niter);

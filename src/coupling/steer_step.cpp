@@ -49,23 +49,6 @@ float st_ramp_now() {
                          : 1.0f;
 }
 
-// The previous set takes the next one, for the eight fields.
-void st_previous_from_next() {
-  auto& s = steer_def;
-  const int n = grid_def.ncellstot;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
-    s.Whgt1(i) = s.Whgt2(i);
-    s.Wper1(i) = s.Wper2(i);
-    s.Wdiss1(i) = s.Wdiss2(i);
-    s.Wbrk1(i) = s.Wbrk2(i);
-    s.wavestrx1(i) = s.wavestrx2(i);
-    s.wavestry1(i) = s.wavestry2(i);
-    s.wunitx1(i) = s.wunitx2(i);
-    s.wunity1(i) = s.wunity2(i);
-  }
-}
-
 // The direction vector of cell i scaled to length 1 (a zero vector stays zero) and its angle.
 inline void st_direction(int i) {
   auto& s = steer_def;
@@ -192,7 +175,7 @@ void st_wave_run() {
   s.tsteer1 = s.tsteer2;
   s.nsteer += 1;
   TIDE_ELEV_AT_TIME(r.timesec, s.tideflow);
-  st_previous_from_next();
+  steer_previous_from_next();
   s.tsteer2 += r.dtsteer;
   TIDE_ELEV_AT_TIME(s.tsteer2, s.tidewave);
   SETWAVE();
@@ -239,7 +222,7 @@ void st_start_wave_model() {
   s.tsteer1 = s.tsteer2 = r.timesec;
   TIDE_ELEV_AT_TIME(s.tsteer2, s.tidewave);
   s.tideflow = s.tidewave;
-  st_previous_from_next();
+  steer_previous_from_next();
 }
 
 }  // namespace
@@ -267,6 +250,23 @@ void WAVEINTERPOL() {
   if (r.runmode == 3 && r.timesec > s.tsteer2) st_wave_run();
   if (r.runmode == 4 && r.timesec > s.tsteer2) steer_next_dataset_record();
   st_fill_current();
+}
+
+// The previous set takes the next one, for the eight fields.
+void steer_previous_from_next() {
+  auto& s = steer_def;
+  const int n = grid_def.ncellstot;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    s.Whgt1(i) = s.Whgt2(i);
+    s.Wper1(i) = s.Wper2(i);
+    s.Wdiss1(i) = s.Wdiss2(i);
+    s.Wbrk1(i) = s.Wbrk2(i);
+    s.wavestrx1(i) = s.wavestrx2(i);
+    s.wavestry1(i) = s.wavestry2(i);
+    s.wunitx1(i) = s.wunitx2(i);
+    s.wunity1(i) = s.wunity2(i);
+  }
 }
 
 void SMOOTH_FLOWGRID_VAR(Array1<float>& var, int niter) {
