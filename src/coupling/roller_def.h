@@ -1,4 +1,7 @@
-// Settings of the surface roller of breaking waves that other subsystems read.
+// The surface roller of breaking waves on the wave grid: its settings (cards of the flow card
+// file), the spans of the wave grid its transport uses, and its fields, kept from one wave run
+// to the next. Wave-grid arrays are indexed (i, j), i = 1..wni the wave grid's columns, j =
+// 1..wnj its rows, like the coupling's.
 #pragma once
 
 #include "base/array.h"
@@ -6,17 +9,24 @@
 namespace zor {
 
 struct RollerDef {
+  // ---- Settings
+  bool iroller = false;  // the surface-roller model is on
   // The roller's mass flux adds to the wave mass-flux velocity (cards ROLLER_MASS_FLUX,
   // ROLLER_VOLUME_FLUX, ROLLER_FLUX_VELOCITY of the hydrodynamic cards).
   bool rollermassflux = false;
-  bool iroller = false;       // the surface-roller model is on (read by the output)
-  Array1<float> rollenergy;   // roller energy on the flow cells
-  float rolldisscoef = 0.1f;  // roller dissipation coefficient
-  float rolleffcoef = 1.0f;   // share of the breaking dissipation fed to the roller
-  Array2<float> rollstrx, rollstry, rolldiss;  // roller stress and dissipation, wave grid
-  // Roller energy on the wave grid (wni x wnj) after the last wave run; the steering carries
-  // it to the flow cells. Empty while the roller has not run.
-  Array2<float> wgroller;
+  float rolldisscoef = 0.1f;  // roller dissipation coefficient beta
+  float rolleffcoef = 1.0f;   // share epsilon of the breaking dissipation fed to the roller
+  float rolltol = 0.001f;     // tolerance of the roller iteration error
+  int rollscheme = 1;         // transport scheme: 1 UPWIND1, 2 LAX, 3 UPWIND2
+
+  // ---- Spans of the wave grid (from the cell centres xwave, ywave)
+  Array1<float> rolldxc, rolldyc;  // central spans x(i+1) - x(i-1), one-sided at the ends
+  Array1<float> rolldxf, rolldyf;  // forward spacings x(i+1) - x(i), the last repeated
+
+  // ---- Fields on the wave grid (wni x wnj)
+  Array2<float> rollenergy;          // roller energy variable (twice the roller energy)
+  Array2<float> rolldiss;            // roller dissipation (units of the wave-grid dissipation)
+  Array2<float> rollstrx, rollstry;  // roller force per unit mass, wave-grid axes
 };
 inline RollerDef roller_def;
 

@@ -107,7 +107,7 @@ void st_interpolate_in_time() {
 // (no interpolation in time); 0 while the roller has no field on the wave grid.
 void st_roller_energy() {
   auto& s = steer_def;
-  const auto& rg = roller_def.wgroller;
+  const auto& rg = roller_def.rollenergy;
   if (rg.empty() || rg.size(1) != s.wni || rg.size(2) != s.wnj) {
     s.Eroller.fill(0.0f);
     return;

@@ -320,7 +320,7 @@ void wave_group(OutputCall& c) {
   }
   if (od.outrollenergy) {
 #pragma omp parallel for schedule(static)
-    for (int i = 1; i <= nt; ++i) scratch.s(i) = 0.5f * r.rollenergy(i);
+    for (int i = 1; i <= nt; ++i) scratch.s(i) = 0.5f * w.Eroller(i);
     c.scal("Roller_Energy", scratch.s, "", kWet);
   }
   if (od.outrollstress) {

@@ -242,9 +242,9 @@ TEST_F(SteerStep, RollerEnergyFromTheWaveGridIsRampedAndMasked) {
   at(150.0);
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(s.Eroller(k), 0.0f) << k;
 
-  rd.wgroller.resize(2, 2);
-  rd.wgroller(1, 1) = 1.0f, rd.wgroller(2, 1) = 2.0f, rd.wgroller(2, 2) = 4.0f,
-                 rd.wgroller(1, 2) = 3.0f;
+  rd.rollenergy.resize(2, 2);
+  rd.rollenergy(1, 1) = 1.0f, rd.rollenergy(2, 1) = 2.0f, rd.rollenergy(2, 2) = 4.0f,
+                 rd.rollenergy(1, 2) = 3.0f;
   run_def.ramp = 0.25f;
   at(150.0);
   const float expected[] = {0.625f, 1.0f, 0.0f, 0.0f, 3.0f};
