@@ -16,5 +16,6 @@ void ROLLER_PRINT() {}
 
 // The roller storage on the wave grid.
 void ROLLER_ALLOC() {}
+void roller_solve_alloc() {}
 
 }  // namespace zor

@@ -27,6 +27,9 @@ struct RollerDef {
   Array2<float> rollenergy;          // roller energy variable (twice the roller energy)
   Array2<float> rolldiss;            // roller dissipation (units of the wave-grid dissipation)
   Array2<float> rollstrx, rollstry;  // roller force per unit mass, wave-grid axes
+
+  // ---- Scratch of the wave mass-flux term (wni x wnj): momentum fluxes h U U
+  Array2<float> rollmxx, rollmyy, rollmxy;
 };
 inline RollerDef roller_def;
 

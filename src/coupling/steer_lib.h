@@ -51,10 +51,22 @@ void SMOOTH_WAVEGRID_VEC(Array2<float>& gx, Array2<float>& gy, int n);
 // ---- Surface roller and wave mass flux on the wave grid
 // Adds the wave mass-flux momentum terms to wgstrx, wgstry.
 void WAVE_FLUX_STRESS();
+// The wave force from the radiation stresses of linear theory (offered, not called).
+void WAVE_RADSTRESS_GRADIENT();
+// A dissipation from the divergence of the wave energy flux (offered, not called).
+void WAVE_FLUX_DISSIPATION();
 // Solves the surface roller; on convergence adds its force and dissipation.
 void ROLLER_SOLVE();
-// Sizes the roller's storage on the wave grid.
+// The spans of the wave grid, the mass-flux scratch and, with the roller on, its fields and
+// the solver's scratch (run mode 3, while the wave grid's centres exist).
 void ROLLER_ALLOC();
+// Sizes the scratch of the roller solver to the wave grid (called by ROLLER_ALLOC).
+void roller_solve_alloc();
+// Writes the roller fields of the wave run to the wave model's PLOV file.
+void ROLLER_DEBUG_WRITE();
+// Reports flow cells whose radiation-stress force is not a number or implausibly large
+// (offered, not called).
+void ROLLER_CELL_FORCE_CHECK();
 
 // ---- Steering of a coupled run
 // Run mode 4: the first two records of the wave datasets into the previous and next sets
