@@ -10,12 +10,7 @@ namespace zor {
 void WAVE_FLUX_STRESS() {}
 void ROLLER_SOLVE() {}
 
-void ROLLER_DEFAULTS() { roller_def = RollerDef{}; }
-void ROLLER_CARDS(const std::string&, bool& found) { found = false; }
-void ROLLER_PRINT() {}
-
-// The roller storage on the wave grid.
-void ROLLER_ALLOC() {}
+// The scratch of the roller solver.
 void roller_solve_alloc() {}
 
 }  // namespace zor

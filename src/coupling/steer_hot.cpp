@@ -12,7 +12,9 @@
 //     wave run to the next (run mode 3);
 //   - the current wave fields and the wave mass-flux velocity of the written step, which the
 //     next step reads before it interpolates anew (boundary forcing, the flow handed to the
-//     waves), and the cells wet since the last wave run.
+//     waves), and the cells wet since the last wave run;
+//   - with the surface roller on, its energy on the wave grid, which the next wave run's roller
+//     starts from.
 //
 // They are kept raw in the group "Restart/Steering" of the hot-start file. A continued run
 // takes them back in two moves: the sets, times, counters, tides and depth at the end of the
@@ -29,6 +31,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "coupling/feature.h"
+#include "coupling/roller_def.h"
 #include "coupling/steer_lib.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
@@ -123,7 +126,15 @@ struct SthotSaved {
   float tides[2] = {};
   std::vector<std::vector<float>> sets, current;
   std::vector<float> wvdep;
+  std::vector<float> rollenergy;  // empty when the run has no roller
+  bool rollmissing = false;       // the run has the roller, the group has no roller energy
 };
+
+// The roller energy on the wave grid, when the run has the roller and its field is sized.
+bool sthot_roller(int nw) {
+  return roller_def.iroller && nw > 0 &&
+         roller_def.rollenergy.size() == static_cast<std::size_t>(nw);
+}
 
 // Reads the group of the hot-start file whole. False, and the run's state untouched, when the
 // file has no such group (a run without waves wrote it, or an initial-condition file) or when
@@ -194,6 +205,14 @@ bool sthot_read(SthotSaved& out, bool tell) {
         plov::pvReadPropertyFloat(h.props, "wvdep", nw, out.wvdep.data()) < 0)
       return ignored("its wave depth is missing or cannot be read");
   }
+  if (sthot_roller(nw)) {
+    out.rollenergy.resize(static_cast<std::size_t>(nw));
+    if (length("rollenergy") != nw ||
+        plov::pvReadPropertyFloat(h.props, "rollenergy", nw, out.rollenergy.data()) < 0) {
+      out.rollenergy.clear();
+      out.rollmissing = true;
+    }
+  }
   return true;
 }
 
@@ -257,6 +276,9 @@ void steer_hotstart_write(const std::string& file) {
   const int nw = counts[2] * counts[3];
   if (nw > 0 && plov::pvWritePropertyFloat(h.props, "wvdep", nw, wave_def.wvdep.data(), -1) < 0)
     stop("/wvdep");
+  if (sthot_roller(nw) &&
+      plov::pvWritePropertyFloat(h.props, "rollenergy", nw, roller_def.rollenergy.data(), -1) < 0)
+    stop("/rollenergy");
 
   int st = 0;
   if (plov::pvCloseGroup(h.props) < 0) st = -1;
@@ -294,6 +316,12 @@ void steer_restore_hotstart() {
     std::copy(saved.wvdep.begin(), saved.wvdep.end(), w.wvdep.data());
     // The wave model counts its cases as the steering counts its cycles: one case a cycle.
     w.itms = saved.nsteer;
+  }
+  if (!saved.rollenergy.empty()) {
+    std::copy(saved.rollenergy.begin(), saved.rollenergy.end(), roller_def.rollenergy.data());
+  } else if (saved.rollmissing) {
+    warn({fmt::format("WARNING: {} holds no roller energy of the wave grid", hot_def.initfile),
+          "  The surface roller goes on from the energy of the start's wave run."});
   }
   report(
       {fmt::format("  Restored the steering state of {} (cycle {}, wave times {:.6f} and "

@@ -10,6 +10,7 @@
 
 #include "base/console.h"
 #include "coupling/feature.h"
+#include "coupling/roller_def.h"
 #include "coupling/steer_lib.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
@@ -69,6 +70,7 @@ class SteerHot : public ::testing::Test {
     run_def = RunDef{};
     hot_def = HotDef{};
     wave_def = WaveDef{};
+    roller_def = RollerDef{};
   }
 
   // A coupled run's state in the middle of a steering interval, every value distinct and most
@@ -275,6 +277,61 @@ TEST_F(SteerHot, StateOfAnotherRunIsIgnoredWithAWarning) {
     EXPECT_TRUE(steer_def.Whgt1.empty());
     EXPECT_TRUE(steer_def.Whgt.empty());
     grid_def.ncellstot = kCells;
+  }
+}
+
+// The surface roller's energy on the wave grid comes back bit for bit over what the start's own
+// wave run left in it. A file written without the roller leaves that field with one warning and
+// restores the rest; a run without the roller takes nothing of a file written with it.
+TEST_F(SteerHot, RollerEnergyComesBackWithTheSets) {
+  auto energy = [](int i, int j) { return 0.7f / static_cast<float>(i + 5 * j); };
+  struct Case {
+    const char* label;
+    bool written_with, continued_with;  // the roller in the written and the continued run
+    bool restored;
+    int warnings;
+  } cases[] = {{"roller in both runs", true, true, true, 0},
+               {"file without the roller", false, true, false, 1},
+               {"continued run without the roller", true, false, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    make_file();
+    fill_state(3);
+    roller_def = RollerDef{};
+    if (c.written_with) {
+      roller_def.iroller = true;
+      roller_def.rollenergy.resize(3, 2, 0.0f);
+      for (int j = 1; j <= 2; ++j)
+        for (int i = 1; i <= 3; ++i) roller_def.rollenergy(i, j) = energy(i, j);
+    }
+    steer_hotstart_write(file_);
+
+    continue_from_file(3);
+    roller_def = RollerDef{};
+    if (c.continued_with) {
+      // The start's own wave run has solved the roller from rest.
+      roller_def.iroller = true;
+      roller_def.rollenergy.resize(3, 2, 0.25f);
+    }
+    ConsoleCapture con;
+    steer_restore_hotstart();
+    EXPECT_EQ(test::count_lines_with(con.output(), "WARNING: "), c.warnings) << con.output();
+    if (c.warnings > 0) {
+      EXPECT_EQ(test::count_lines_with(con.output(),
+                                       "WARNING: " + file_ + " holds no roller energy"),
+                1);
+    }
+    EXPECT_EQ(steer_def.nsteer, 4);
+    if (!c.continued_with) {
+      EXPECT_TRUE(roller_def.rollenergy.empty());
+    } else {
+      for (int j = 1; j <= 2; ++j)
+        for (int i = 1; i <= 3; ++i)
+          EXPECT_TRUE(same_bits(roller_def.rollenergy(i, j), c.restored ? energy(i, j) : 0.25f))
+              << "point " << i << ", " << j;
+    }
+    TearDown();
+    SetUp();
   }
 }
 
