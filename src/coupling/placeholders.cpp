@@ -7,7 +7,6 @@
 namespace zor {
 
 // The wave mass flux and the surface roller on the wave grid add nothing yet.
-void WAVE_FLUX_STRESS() {}
 void ROLLER_SOLVE() {}
 
 void ROLLER_DEFAULTS() { roller_def = RollerDef{}; }
