@@ -8,7 +8,6 @@ namespace zor {
 
 // The wave mass flux and the surface roller on the wave grid add nothing yet.
 void WAVE_FLUX_STRESS() {}
-void ROLLER_SOLVE() {}
 
 void ROLLER_DEFAULTS() { roller_def = RollerDef{}; }
 void ROLLER_CARDS(const std::string&, bool& found) { found = false; }
@@ -16,6 +15,8 @@ void ROLLER_PRINT() {}
 
 // The roller storage on the wave grid.
 void ROLLER_ALLOC() {}
-void roller_solve_alloc() {}
+
+// The roller datasets (until the output is merged).
+void ROLLER_DEBUG_WRITE() {}
 
 }  // namespace zor
