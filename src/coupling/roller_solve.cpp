@@ -4,6 +4,8 @@
 // solved by pseudo-time iteration (in-place sweeps, columns outer, rows inner), then its
 // dissipation added to the wave-grid dissipation and the gradient of its stress to the wave
 // force. The result depends on the sweep order, so the sweep stays serial.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -16,7 +18,11 @@
 #include "coupling/roller_def.h"
 #include "coupling/steer_def.h"
 #include "coupling/steer_lib.h"
+#include "discretisation/der_lib.h"
+#include "flow/flow_def.h"
 #include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "solvers/vec_lib.h"
 
 namespace zor {
 
@@ -251,6 +257,49 @@ void ROLLER_SOLVE() {
   }
   ROLLER_DEBUG_WRITE();
   rls_finish();
+}
+
+// A check of the radiation-stress force of linear theory on the flow cells: a cell whose force
+// is not a number or larger than 10 m/s^2 is reported with its wave values, and the user is
+// asked to go on. A diagnostic aid, called by no routine of the run.
+void ROLLER_CELL_FORCE_CHECK() {
+  const auto& g = grid_def;
+  const auto& s = steer_def;
+  const auto& h = flow_def.h;
+  const int nt = g.ncellstot;
+  Array1<float> sxx(nt, 0.0f), sxy(nt, 0.0f), syy(nt, 0.0f);
+  Array1<float> wavstrx(nt, 0.0f), wavstry(nt, 0.0f);
+  for (int i = 1; i <= nt; ++i) {
+    const float kh = std::min(2.0f * std::numbers::pi_v<float> / s.Wlen(i) * h(i), 10.0f);
+    const float n = 0.5f + kh / std::sinh(2.0f * kh);
+    const float e = 0.613125f * s.Whgt(i) * s.Whgt(i);
+    const float ux = s.wunitx(i), uy = s.wunity(i);
+    sxx(i) = e * (n * (1.0f + ux * ux) - 0.5f);
+    syy(i) = e * (n * (1.0f + uy * uy) - 0.5f);
+    sxy(i) = e * n * ux * uy;
+  }
+  const auto& iwet = flow_def.iwet;
+  for (int i = 1; i <= g.ncells; ++i) {
+    float dxx = 0, dxy_y = 0, dxy_x = 0, dyy = 0;
+    DERX_AT_CELL(iwet, i, sxx, dxx);
+    DERY_AT_CELL(iwet, i, sxy, dxy_y);
+    DERX_AT_CELL(iwet, i, sxy, dxy_x);
+    DERY_AT_CELL(iwet, i, syy, dyy);
+    wavstrx(i) = -dxx - dxy_y;
+    wavstry(i) = -dxy_x - dyy;
+    const bool bad = ISNAN(wavstrx(i)) || ISNAN(wavstry(i)) || std::abs(wavstrx(i)) > 10.0f ||
+                     std::abs(wavstry(i)) > 10.0f;
+    if (!bad) continue;
+    const auto v = [](const char* label, float x) { return fmt::format("{}{}", label, x); };
+    con_lines({"ERROR: Found NaN", fmt::format("i:          {}", i), v("h(i):       ", h(i)),
+               v("wavstrx(i): ", wavstrx(i)), v("wavstry(i): ", wavstry(i)),
+               v("whgt(i):    ", s.Whgt(i)), v("wunitx(i):  ", s.wunitx(i)),
+               v("wunity(i):  ", s.wunity(i)), v("wlen(i):    ", s.Wlen(i)),
+               v("wper(i):    ", s.Wper(i)), v("Sxx(i):     ", sxx(i)), v("Sxy(i):     ", sxy(i)),
+               v("Syy(i):     ", syy(i)), "  Press any key to continue"});
+    std::string answer;
+    con_read_line(answer);
+  }
 }
 
 }  // namespace zor

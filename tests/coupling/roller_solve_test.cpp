@@ -10,7 +10,11 @@
 #include "coupling/roller_def.h"
 #include "coupling/steer_def.h"
 #include "coupling/steer_lib.h"
+#include "discretisation/feature.h"
+#include "discretisation/grid_fixtures.h"
+#include "flow/flow_def.h"
 #include "flow/hydro_def.h"
+#include "grid/grid_def.h"
 #include "support/test_support.h"
 
 namespace zor {
@@ -255,6 +259,82 @@ TEST_F(RollerSolve, ThreeColumnsSteadyValueOfEachScheme) {
   }
   // UPWIND2 at column 2 with cx > 0 is the first-order backward difference: the same sweeps.
   EXPECT_EQ(got[0], got[1]);
+}
+
+// The force check on a 3 x 3 grid of 1 m cells in deep water (kh capped at 10, so n = 0.5 +
+// 10/sinh(20) = 0.5 and Sxx = E/2 = 0.3065625 H^2 for waves along x) with H^2 = a x: the force
+// at a middle-column cell is -0.3065625 a (central difference), half that at a boundary cell
+// (the missing neighbour counts as the cell itself). a = 20 gives 6.13 m/s^2, no report; a = 40
+// gives 12.26 m/s^2 at the three middle-column cells only. A NaN height is reported with the
+// cell's twelve labelled values, and the check reads one console line per report and goes on.
+class RollerForceCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::make_cartesian({1, 1, 1}, {1, 1, 1});
+    INTP_SETUP();
+    DERIV_DEFAULTS();
+    DERIV_INIT();
+    steer_def = SteerDef{};
+    const int nt = grid_def.ncellstot;
+    auto& s = steer_def;
+    s.Whgt.resize(nt, 0.0f);
+    s.Wlen.resize(nt, 1.0f);
+    s.Wper.resize(nt, 8.0f);
+    s.wunitx.resize(nt, 1.0f);
+    s.wunity.resize(nt, 0.0f);
+    flow_def.h.resize(nt, 10.0f);
+  }
+  void TearDown() override {
+    steer_def = SteerDef{};
+    test::reset_modules();
+  }
+  static void height_squared(float a) {
+    for (int c = 1; c <= 3; ++c)
+      for (int r = 1; r <= 3; ++r)
+        steer_def.Whgt(test::cart_cell(c, r)) = std::sqrt(a * (c - 0.5f));
+  }
+};
+
+TEST_F(RollerForceCheck, ReportsOnlyCellsWithALargeForce) {
+  const std::vector<std::string> labels = {"ERROR: Found NaN", "i:          ",
+                                           "h(i):       ",     "wavstrx(i): ",
+                                           "wavstry(i): ",     "whgt(i):    ",
+                                           "wunitx(i):  ",     "wunity(i):  ",
+                                           "wlen(i):    ",     "wper(i):    ",
+                                           "Sxx(i):     ",     "Sxy(i):     ",
+                                           "Syy(i):     ",     "  Press any key to continue"};
+  {
+    height_squared(20.0f);
+    ConsoleCapture cap;
+    ROLLER_CELL_FORCE_CHECK();
+    EXPECT_EQ(cap.output(), "");
+  }
+  height_squared(40.0f);
+  ConsoleCapture cap("\n\n\n");
+  ROLLER_CELL_FORCE_CHECK();
+  const auto lines = cap.lines();
+  ASSERT_EQ(lines.size(), 3 * labels.size());
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    for (std::size_t m = 0; m < labels.size(); ++m)
+      EXPECT_EQ(lines[k * labels.size() + m].rfind(labels[m], 0), 0u)
+          << lines[k * labels.size() + m];
+    const std::size_t b = k * labels.size();
+    EXPECT_EQ(lines[b + 1], "i:          " + std::to_string(test::cart_cell(2, k + 1)));
+    EXPECT_NEAR(std::stod(lines[b + 3].substr(12)), -0.3065625 * 40.0, 1e-3);
+  }
+}
+
+TEST_F(RollerForceCheck, NanHeightIsReportedAndTheCheckGoesOn) {
+  height_squared(1.0f);
+  steer_def.Whgt(test::cart_cell(2, 2)) = std::nanf("");
+  ConsoleCapture cap;  // no console input at all: each read ends at once
+  ROLLER_CELL_FORCE_CHECK();
+  const auto lines = cap.lines();
+  ASSERT_GE(lines.size(), 14u);
+  EXPECT_EQ(lines[0], "ERROR: Found NaN");
+  EXPECT_EQ(lines[13], "  Press any key to continue");
+  EXPECT_EQ(lines.size() % 14, 0u);
 }
 
 }  // namespace
