@@ -68,6 +68,8 @@ class RollerSolve : public ::testing::Test {
     roller_solve_alloc();
   }
 
+  void diverge(bool standing);
+
   test::TempDir dir;
 };
 
@@ -186,19 +188,31 @@ TEST_F(RollerSolve, ZeroSourceStaysZeroAndStopsAtIterationTwenty) {
   EXPECT_EQ(diag, want_diag);
 }
 
-// A negative roller dissipation coefficient feeds the roller instead of draining it; with the
-// waves standing still (no propagation) the energy grows by a fixed factor per sweep and the
-// error at iteration 50 exceeds the first. The wave forces and dissipation are left bitwise as
-// they were passed, and so is the previous roller force.
+// A negative roller dissipation coefficient (the card accepts it) feeds the roller instead of
+// draining it, and the error at iteration 50 exceeds the first: in the steady 1-D case above,
+// and with the waves standing still (no propagation: the energy grows by a fixed factor per
+// sweep). The wave forces and dissipation are left bitwise as they were passed, and so is the
+// previous roller force.
 TEST_F(RollerSolve, DivergenceLeavesTheWaveForcesAndDissipationUntouched) {
-  grid(6, 3);
+  for (const bool standing : {false, true}) {
+    SCOPED_TRACE(standing ? "standing waves" : "one-dimensional roller");
+    reset();
+    diverge(standing);
+  }
+}
+
+void RollerSolve::diverge(bool standing) {
+  const int ni = standing ? 6 : 42;
+  diag_create();
+  grid(ni, 3);
   auto& s = steer_def;
   auto& r = roller_def;
   r.rolldisscoef = -0.1f;
-  s.wgunitx.fill(0.0f);
-  for (int i = 1; i <= 6; ++i)
+  r.rolltol = 1e-7f;
+  if (standing) s.wgunitx.fill(0.0f);
+  for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= 3; ++j) {
-      s.wgdiss(i, j) = 0.1f * i + 0.01f * j;
+      s.wgdiss(i, j) = standing ? 0.1f * i + 0.01f * j : (i >= 2 && i <= 21 ? 1.0f : 0.0f);
       s.wgstrx(i, j) = 0.3f * j - 0.07f * i;
       s.wgstry(i, j) = -0.2f * i;
     }
@@ -217,7 +231,7 @@ TEST_F(RollerSolve, DivergenceLeavesTheWaveForcesAndDissipationUntouched) {
   const std::string diag = test::read_file(dir.path() / "ZOR_DIAG.txt");
   EXPECT_EQ(test::count_lines_with(diag, "WARNING: Roller Model Divergent"), 1);
   EXPECT_EQ(test::count_lines_with(diag, "  Roller Stresses Ignored"), 1);
-  for (int i = 1; i <= 6; ++i)
+  for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= 3; ++j) {
       EXPECT_EQ(s.wgdiss(i, j), diss0(i, j));
       EXPECT_EQ(s.wgstrx(i, j), strx0(i, j));
