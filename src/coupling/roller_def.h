@@ -30,6 +30,12 @@ struct RollerDef {
 
   // ---- Scratch of the wave mass-flux term (wni x wnj): momentum fluxes h U U
   Array2<float> rollmxx, rollmyy, rollmxy;
+
+  // ---- Scratch of the roller solver (wni x wnj), kept between calls: roller celerity, its
+  // propagation velocity, the wet mask and the roller stress tensor of the unit wave direction
+  Array2<float> rlsc, rlscx, rlscy;
+  Array2<unsigned char> rlswet;
+  Array2<float> rlsrxx, rlsrxy, rlsryy;
 };
 inline RollerDef roller_def;
 
