@@ -4,6 +4,8 @@
 // 1..wnj its rows, like the coupling's.
 #pragma once
 
+#include <vector>
+
 #include "base/array.h"
 
 namespace zor {
@@ -30,6 +32,12 @@ struct RollerDef {
 
   // ---- Scratch of the wave mass-flux term (wni x wnj): momentum fluxes h U U
   Array2<float> rollmxx, rollmyy, rollmxy;
+
+  // ---- added by rlout, to fold ----
+  // Whether this run has written its first roller output (a cold start begins the roller
+  // datasets anew there), and the values of one dataset step (2 wni wnj).
+  bool rolloutstarted = false;
+  std::vector<float> rolloutval;
 };
 inline RollerDef roller_def;
 
