@@ -205,8 +205,7 @@ void ROLLER_DEBUG_WRITE() {
 
   rlout_write(f, "Roller_Energy", 1, fresh, time,
               rlout_gather(1, [&](int i, int j, float* v) { v[0] = 0.5f * rd.rollenergy(i, j); }));
-  rlout_write(f, "Roller_Stress_Mag", 1, fresh, time,
-              rlout_gather(1, [&](int i, int j, float* v) {
+  rlout_write(f, "Roller_Stress_Mag", 1, fresh, time, rlout_gather(1, [&](int i, int j, float* v) {
                 const float x = rd.rollstrx(i, j), y = rd.rollstry(i, j);
                 v[0] = std::sqrt(x * x + y * y);
               }));

@@ -29,9 +29,8 @@ namespace fs = std::filesystem;
 
 constexpr int kNi = 3, kNj = 4;
 constexpr double kReftime = 2461023.25;  // Julian day of the run's start
-const std::vector<std::string> kRollerPaths = {"Dataset/Roller_Energy",
-                                               "Dataset/Roller_Stress_Mag", "Dataset/Dissipation",
-                                               "Dataset/Roller_Stress"};
+const std::vector<std::string> kRollerPaths = {"Dataset/Roller_Energy", "Dataset/Roller_Stress_Mag",
+                                               "Dataset/Dissipation", "Dataset/Roller_Stress"};
 
 class RollerOutput : public test::WaveInputTest {
  protected:
