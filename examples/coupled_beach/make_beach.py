@@ -27,13 +27,14 @@ HS, TP, GAMMA, DIRECTION = 1.0, 8.0, 3.3, 20.0
 CASES = 5  # wave runs at 0, 0.5, 1, 1.5 and 2 h
 
 
-def write_sim():
-    # Origin (0, 0) and azimuth 0: the wave grid lies on the flow grid.
-    with open("beach.sim", "w") as f:
+def write_sim(sim="beach.sim", out="beach"):
+    # Origin (0, 0) and azimuth 0: the wave grid lies on the flow grid. The wave fields go to
+    # files named after `out`, so that the runs of the folder keep their own.
+    with open(sim, "w") as f:
         f.write("ZOR       0.0 0.0 0.0\n")
         for key, name in [("OPTS", "beach.opt"), ("DEP", "beach.dep"), ("SPEC", "beach.spc"),
-                          ("WAVE", "beach_wavfld.dat"), ("BREAK", "beach_break.dat"),
-                          ("RADS", "beach_radstress.dat")]:
+                          ("WAVE", f"{out}_wavfld.dat"), ("BREAK", f"{out}_break.dat"),
+                          ("RADS", f"{out}_radstress.dat")]:
             f.write(f"{key:<6}{name}\n")
 
 
@@ -75,6 +76,9 @@ def write_grid(make_grid):
 
 if __name__ == "__main__":
     write_sim()
+    # The run with the surface roller (beach_roller.zrcards); its roller datasets go to
+    # beach_roller_radstress_out.h5, named after the sim file's last line.
+    write_sim("beach_roller.sim", "beach_roller")
     write_options()
     write_depth()
     write_spectra()

@@ -4,6 +4,8 @@
 // 1..wnj its rows, like the coupling's.
 #pragma once
 
+#include <vector>
+
 #include "base/array.h"
 
 namespace zor {
@@ -36,6 +38,11 @@ struct RollerDef {
   Array2<float> rlsc, rlscx, rlscy;
   Array2<unsigned char> rlswet;
   Array2<float> rlsrxx, rlsrxy, rlsryy;
+
+  // ---- Roller output: whether this run has written its first roller output (a cold start
+  // begins the roller datasets anew there), and the values of one dataset step (2 wni wnj)
+  bool rolloutstarted = false;
+  std::vector<float> rolloutval;
 };
 inline RollerDef roller_def;
 

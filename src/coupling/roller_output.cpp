@@ -1,0 +1,231 @@
+// The roller fields of a wave run as one time step of four datasets in the group "Dataset" of
+// the wave PLOV file (`wvplovfile`), next to the wave model's own datasets:
+//
+//   dataset              kind    values (wni x wnj points, p = i + (j - 1) wni)
+//   Roller_Energy        scalar  0.5 rollenergy (the roller energy)
+//   Roller_Stress_Mag    scalar  magnitude of the roller force per unit mass
+//   Dissipation          scalar  the wave-grid dissipation, roller dissipation included
+//   Roller_Stress        vector  (rollstrx, rollstry), wave-grid axes
+//
+// Units "none", times in hours at the model time of the steering cycle,
+// (timestart + (nsteer - 1) dtsteer) / 3600, the time the wave datasets of a coupled run
+// carry; every dataset carries the run's reference time.
+//
+// A run that starts cold begins the four datasets anew at its first roller output, so an old
+// run's steps never mix with its own; later outputs append one step. A run continuing an
+// earlier one (hot start) appends to the datasets it finds and passes over a step that is not
+// after a dataset's last time, with a warning for that dataset. Any failure to open, create or
+// write stops the run naming the file and the dataset: no step is lost silently.
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "coupling/roller_def.h"
+#include "coupling/steer_def.h"
+#include "coupling/steer_lib.h"
+#include "output/hot_def.h"
+#include "output/out_def.h"
+#include "output/plov_write_stop.h"
+#include "plov/plov_binding.h"
+#include "util/run_def.h"
+#include "wave/wave_def.h"
+
+namespace zor {
+
+namespace {
+
+// The open file, its group "Dataset" and the dataset being written; all are closed however the
+// output ends.
+struct RlOutFile {
+  std::string name;
+  hid_t file = -1;
+  hid_t group = -1;
+  hid_t dset = -1;
+  int failures_at_start = 0;  // write failures the library had seen before this output
+  void close_all() {
+    int st = 0;
+    if (dset > 0) PV_CLOSE_GROUP(dset, st);
+    dset = -1;
+    if (group > 0) PV_CLOSE_GROUP(group, st);
+    group = -1;
+    if (file > 0) PV_CLOSE_FILE(file, st);
+    file = -1;
+  }
+  ~RlOutFile() { close_all(); }
+};
+
+// Stops the run when the file, the group or a dataset cannot be opened or created.
+[[noreturn]] void rlout_create_stop(RlOutFile& f, const std::string& first_line) {
+  f.close_all();
+  fatal_stop({first_line, "       File: " + f.name}, ToDiag::yes);
+}
+
+// Stops the run for a step that could not be written.
+[[noreturn]] void rlout_write_stop(RlOutFile& f, const std::string& path) {
+  f.close_all();
+  plov_write_stop("ERROR: COULD NOT WRITE DATASET - " + path, f.name, f.failures_at_start);
+}
+
+// The time (h) of the step of this wave run.
+double rlout_time() {
+  const auto& r = run_def;
+  return (r.timestart + static_cast<double>(steer_def.nsteer - 1) * r.dtsteer) / 3600.0;
+}
+
+// Opens the file for writing or creates it (never replacing a file that is there), then opens
+// or creates the group "Dataset".
+void rlout_open(RlOutFile& f) {
+  hid_t st = 0;
+  PV_OPEN_FILE(f.name, 0, f.file, st);
+  if (st < 0) {
+    f.file = -1;
+    PV_CREATE_FILE(f.name, 0, f.file, st);
+    con_line(" ");
+    if (st < 0) {
+      f.file = -1;
+      rlout_create_stop(f, "ERROR CREATING PLOV FILE " + f.name);
+    }
+    con_line("BINARY FILE CREATED: " + f.name);
+  }
+  PV_OPEN_GROUP(f.file, "Dataset", f.group, st);
+  if (st < 0) {
+    f.group = -1;
+    PV_CREATE_GENERIC_GROUP(f.file, "Dataset", f.group, st);
+    if (st < 0) {
+      f.group = -1;
+      rlout_create_stop(f, "COULD NOT CREATE DATASET - Dataset");
+    }
+  }
+}
+
+// The last time of the open dataset; false when it has no step.
+bool rlout_last_time(RlOutFile& f, const std::string& path, double& last) {
+  int n = 0, st = 0;
+  PV_GET_DATASET_NUM_TIMES(f.dset, n, st);
+  if (st < 0) rlout_create_stop(f, "ERROR: COULD NOT READ THE TIMES OF DATASET - " + path);
+  if (n <= 0) return false;
+  std::vector<double> times(static_cast<std::size_t>(n));
+  PV_READ_DATASET_TIMES(f.dset, n, times, st);
+  if (st < 0) rlout_create_stop(f, "ERROR: COULD NOT READ THE TIMES OF DATASET - " + path);
+  last = times.back();
+  return true;
+}
+
+// Writes one step of a dataset of the group: created anew when `fresh` or when missing,
+// otherwise appended to (a step not after the dataset's last time is passed over).
+void rlout_write(RlOutFile& f, const std::string& name, int ncomp, bool fresh, double time,
+                 std::span<const float> values) {
+  const std::string path = "Dataset/" + name;
+  const int npoints = steer_def.wni * steer_def.wnj;
+  hid_t st = 0;
+  int ist = 0;
+  bool create = fresh;
+  if (!create) {
+    PV_OPEN_GROUP(f.group, name, f.dset, st);
+    if (st < 0) {
+      f.dset = -1;
+      create = true;
+    }
+  }
+  if (create) {
+    // An existing dataset group of this name is replaced with all its steps.
+    if (ncomp == 2) {
+      PV_CREATE_VECTOR_DATASET(f.group, name, "none", "Hours", 0, f.dset, st);
+    } else {
+      PV_CREATE_SCALAR_DATASET(f.group, name, "none", "Hours", 0, f.dset, st);
+    }
+    if (st <= 0) {
+      f.dset = -1;
+      rlout_create_stop(f, "COULD NOT CREATE DATASET - " + name);
+    }
+    con_line("CREATED DATASET - " + name);
+    PV_WRITE_REFTIME(f.dset, out_def.reftime, ist);
+    if (ist < 0) rlout_write_stop(f, path);
+    if (ncomp == 2) {
+      PV_SET_DATASET_LOCATION_IJ(f.dset, 3, 4, ist);
+    } else {
+      PV_SET_DATASET_LOCATION(f.dset, 0, ist);
+    }
+    if (ist < 0) rlout_write_stop(f, path);
+  } else {
+    double last = 0.0;
+    if (rlout_last_time(f, path, last) && !(time > last)) {
+      warn({"WARNING: Roller output at " + std::to_string(time) + " h not after the last step (" +
+                std::to_string(last) + " h) of " + path + " in " + f.name,
+            "  That step is not written again."});
+      PV_CLOSE_GROUP(f.dset, ist);
+      f.dset = -1;
+      return;
+    }
+  }
+  if (ncomp == 2) {
+    PV_WRITE_VECTOR_TIMESTEP(f.dset, time, npoints, 2, values, ist);
+  } else {
+    PV_WRITE_SCALAR_TIMESTEP(f.dset, time, npoints, values, ist);
+  }
+  if (ist < 0) rlout_write_stop(f, path);
+  PV_CLOSE_GROUP(f.dset, ist);
+  f.dset = -1;
+  if (ist < 0) rlout_write_stop(f, path);
+}
+
+// Fills the step buffer with ncomp values per wave point, p = i + (j - 1) wni, i fastest.
+template <class Put>
+std::span<const float> rlout_gather(int ncomp, Put&& put) {
+  const int wni = steer_def.wni, wnj = steer_def.wnj;
+  auto& buf = roller_def.rolloutval;
+  const auto n = static_cast<std::size_t>(ncomp) * static_cast<std::size_t>(wni * wnj);
+  if (buf.size() < n) buf.resize(2 * static_cast<std::size_t>(wni * wnj));
+  float* v = buf.data();
+  for (int j = 1; j <= wnj; ++j)
+    for (int i = 1; i <= wni; ++i, v += ncomp) put(i, j, v);
+  return {buf.data(), n};
+}
+
+}  // namespace
+
+void ROLLER_DEBUG_WRITE() {
+  auto& rd = roller_def;
+  const auto& sd = steer_def;
+  const double time = rlout_time();
+  // A cold start's first output begins the datasets anew; a continued run appends.
+  const bool fresh = !rd.rolloutstarted && !output_continues();
+
+  int st = 0;
+  PV_INITIALIZE(st);
+  RlOutFile f;
+  f.name = wave_def.wvplovfile;
+  check_not_input_file(f.name, "the sim file's last line (the wave PLOV output)");
+  f.failures_at_start = plov::pvGetWriteFailures(nullptr);
+  rlout_open(f);
+
+  rlout_write(f, "Roller_Energy", 1, fresh, time,
+              rlout_gather(1, [&](int i, int j, float* v) { v[0] = 0.5f * rd.rollenergy(i, j); }));
+  rlout_write(f, "Roller_Stress_Mag", 1, fresh, time, rlout_gather(1, [&](int i, int j, float* v) {
+                const float x = rd.rollstrx(i, j), y = rd.rollstry(i, j);
+                v[0] = std::sqrt(x * x + y * y);
+              }));
+  rlout_write(f, "Dissipation", 1, fresh, time,
+              rlout_gather(1, [&](int i, int j, float* v) { v[0] = sd.wgdiss(i, j); }));
+  rlout_write(f, "Roller_Stress", 2, fresh, time, rlout_gather(2, [&](int i, int j, float* v) {
+                v[0] = rd.rollstrx(i, j);
+                v[1] = rd.rollstry(i, j);
+              }));
+  rd.rolloutstarted = true;
+
+  // The group and the file are closed here, where HDF5 writes what it still holds: a value
+  // that did not reach the disk shows in a failed close or in the library's failure count.
+  int gst = 0, fst = 0;
+  PV_CLOSE_GROUP(f.group, gst);
+  f.group = -1;
+  PV_CLOSE_FILE(f.file, fst);
+  f.file = -1;
+  if (gst < 0 || fst < 0 || plov::pvGetWriteFailures(nullptr) > f.failures_at_start)
+    rlout_write_stop(f, "Dataset");
+}
+
+}  // namespace zor
