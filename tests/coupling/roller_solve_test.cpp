@@ -16,6 +16,7 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "support/test_support.h"
+#include "wave/wave_def.h"
 
 namespace zor {
 namespace {
@@ -34,10 +35,13 @@ class RollerSolve : public ::testing::Test {
     diag_set_path({});
     reset();
   }
-  static void reset() {
+  void reset() {
     steer_def = SteerDef{};
     roller_def = RollerDef{};
     hydro_def = HydroDef{};
+    wave_def = WaveDef{};
+    // A converged solve writes the roller datasets into the wave model's PLOV file.
+    wave_def.wvplovfile = (dir.path() / "zor-wave_out.h5").string();
   }
 
   static void grid(int wni, int wnj) {
@@ -171,11 +175,20 @@ TEST_F(RollerSolve, ZeroSourceStaysZeroAndStopsAtIterationTwenty) {
   grid(5, 3);
   ConsoleCapture cap;
   ROLLER_SOLVE();
+  // The converged solve writes its datasets (the first time, creating file and datasets)
+  // before the closing line.
+  const std::string file = wave_def.wvplovfile;
   const std::vector<std::string> want = {"",
                                          "*** Starting Roller ****",
                                          "Iteration  Error",
                                          "      1     0.000E+00",
                                          "     20     0.000E+00",
+                                         " ",
+                                         "BINARY FILE CREATED: " + file,
+                                         "CREATED DATASET - Roller_Energy",
+                                         "CREATED DATASET - Roller_Stress_Mag",
+                                         "CREATED DATASET - Dissipation",
+                                         "CREATED DATASET - Roller_Stress",
                                          "*** Roller Finished ****",
                                          ""};
   EXPECT_EQ(cap.lines(), want);
