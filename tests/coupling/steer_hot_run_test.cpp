@@ -161,7 +161,10 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
 INSTANTIATE_TEST_SUITE_P(Splits, SteerHotSplitRun,
                          ::testing::Values(SthotSplit{"InsideAnInterval", "0.4", ""},
                                            SthotSplit{"AtAWaveTimeWithTheWaveMassFlux", "0.5",
-                                                      "WAVE_MASS_FLUX ON\n"}),
+                                                      "WAVE_MASS_FLUX ON\n"},
+                                           SthotSplit{"InsideAnIntervalWithTheRoller", "0.4",
+                                                      "ROLLER ON\nWAVE_MASS_FLUX ON\n"
+                                                      "ROLLER_MASS_FLUX ON\n"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
