@@ -6,22 +6,26 @@
 // Usage: bench_roller [--sides 100,500] [--flux 500] [--threads 1,8] [--reps 3]
 //   (a small run for scripts: --sides 40 --flux 40 --threads 1,2 --reps 1)
 #include <omp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "alloc_count.h"
 #include "base/console.h"
+#include "base/diag.h"
 #include "coupling/roller_def.h"
 #include "coupling/steer_def.h"
 #include "coupling/steer_lib.h"
 #include "flow/hydro_def.h"
+#include "wave/wave_def.h"
 
 namespace {
 
@@ -165,7 +169,16 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A converged solve writes the roller datasets: into a scratch folder, removed at the end.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zor_bench_roller_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  diag_set_path(dir / kDiagFileName);
+  wave_def.wvplovfile = (dir / "roller_out.h5").string();
   for (int n : sides) bench_solve(n, reps);
   bench_flux(flux_side, threads, reps);
+  diag_set_path({});
+  std::error_code ec;
+  fs::remove_all(dir, ec);
   return 0;
 }
