@@ -244,7 +244,7 @@ TEST_F(SteerStep, RollerEnergyFromTheWaveGridIsRampedAndMasked) {
 
   rd.rollenergy.resize(2, 2);
   rd.rollenergy(1, 1) = 1.0f, rd.rollenergy(2, 1) = 2.0f, rd.rollenergy(2, 2) = 4.0f,
-                 rd.rollenergy(1, 2) = 3.0f;
+                   rd.rollenergy(1, 2) = 3.0f;
   run_def.ramp = 0.25f;
   at(150.0);
   const float expected[] = {0.625f, 1.0f, 0.0f, 0.0f, 3.0f};
@@ -545,6 +545,47 @@ TEST_F(SteerBeachRun, NormalWavesOnAPlaneBeach) {
 // the bed from the flow and no smoothing: the next set after the second wave run (the first
 // step's) equals the second case of a run of the wave model alone on the same sim file, point
 // by point: the heights, and the forces where the waves break (none elsewhere).
+// The surface roller on the same beach (with the wave and roller mass fluxes): one roller solve
+// per wave run, the basin keeps its water, and the roller, which carries the breaking energy
+// shoreward before handing it to the currents, moves the centroid of the shoreward wave force
+// on the middle rows towards the shore against the same run without it.
+TEST_F(SteerBeachRun, RollerMovesTheForceShoreward) {
+  double centroid[2] = {0.0, 0.0};
+  const std::string card =
+      write_beach(5, "ROLLER ON\nWAVE_MASS_FLUX ON\nROLLER_MASS_FLUX ON\n", false);
+  const std::string with_roller = test::read_file(card);
+  std::string without = with_roller;
+  for (const std::string line : {"ROLLER ON\n", "ROLLER_MASS_FLUX ON\n"})
+    without.erase(without.find(line), line.size());
+  for (int roller = 0; roller <= 1; ++roller) {
+    if (roller == 1) fresh_process();
+    test::write_file(card, roller == 1 ? with_roller : without);
+    ConsoleCapture con;
+    start(card);
+    const double v0 = volume();
+    while (run_def.timeend > run_def.timesec) one_step();
+    const std::string console = con.output();
+    EXPECT_EQ(count_lines(test::lines_of(console), "*** Starting Roller ****"), roller == 1 ? 5 : 0)
+        << console;
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    EXPECT_NEAR(volume(), v0, 1e-6 * v0);
+    double sxf = 0.0, sf = 0.0;
+    for (int j = 3; j <= 6; ++j)
+      for (int c = 1; c <= 30; ++c) {
+        const int k = (j - 1) * 30 + c;
+        const double f = steer_def.wavestrx(k);
+        if (f > 0.0) {
+          sxf += grid_def.x(k) * f;
+          sf += f;
+        }
+      }
+    ASSERT_GT(sf, 0.0) << "no shoreward wave force, roller " << roller;
+    centroid[roller] = sxf / sf;
+  }
+  EXPECT_GT(centroid[1], centroid[0])
+      << "without the roller " << centroid[0] << " m, with " << centroid[1] << " m";
+}
+
 TEST_F(SteerBeachRun, CoupledWaveRunEqualsTheWaveModelAlone) {
   const std::string card =
       write_beach(2,
