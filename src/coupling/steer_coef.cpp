@@ -212,10 +212,13 @@ struct StcHeader {
   double tolerance = 0.0;
 };
 
-// Reads and checks the header records up to the fingerprint; false with the reason in `why`.
+// Reads and checks the header records up to the fingerprint, and the checksum of the whole
+// file; false with the reason in `why`.
 // `data_bytes` is the length the data records of the file's counts take: a file that holds
 // exactly the header and that much data is of the older layout, without fingerprint and
 // checksum (0 where the data length depends on the data).
+bool stc_checksum_fits(const std::vector<unsigned char>& b, std::size_t header_end);
+
 bool stc_read_header(Records& r, const StcHeader& want, bool with_nmaxcellnode,
                      std::size_t data_bytes, const std::vector<unsigned char>& b,
                      std::uint64_t& fingerprint, std::string& why) {
@@ -285,6 +288,10 @@ bool stc_read_header(Records& r, const StcHeader& want, bool with_nmaxcellnode,
     return false;
   }
   fingerprint = get_le<std::uint64_t>(p);
+  if (!stc_checksum_fits(b, r.pos())) {
+    why = "its checksum does not match its contents (the file is damaged)";
+    return false;
+  }
   return true;
 }
 
@@ -379,10 +386,6 @@ bool stc_read_flwav(const std::filesystem::path& file, std::uint64_t fingerprint
   std::uint64_t fp = 0;
   if (!stc_read_header(r, {kStcFlowWaveTag, s.extrapflow, 0.001}, true, 0, b, fp, why))
     return false;
-  if (!stc_checksum_fits(b, r.pos())) {
-    why = "its checksum does not match its contents (the file is damaged)";
-    return false;
-  }
   if (fp != fingerprint) {
     why = "it was made for other grids (other positions, sizes, connectivity or boundary strings)";
     return false;
@@ -483,10 +486,6 @@ bool stc_read_wavfl(const std::filesystem::path& file, std::uint64_t fingerprint
   if (!stc_read_header(r, {kStcWaveFlowTag, s.extrapwave, 0.0001}, false,
                        cell_bytes * static_cast<std::size_t>(g.ncellstot), b, fp, why))
     return false;
-  if (!stc_checksum_fits(b, r.pos())) {
-    why = "its checksum does not match its contents (the file is damaged)";
-    return false;
-  }
   if (fp != fingerprint) {
     why = "it was made for other grids (other positions or sizes of the cells or wave points)";
     return false;
