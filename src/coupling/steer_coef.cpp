@@ -212,13 +212,13 @@ struct StcHeader {
   double tolerance = 0.0;
 };
 
+bool stc_checksum_fits(const std::vector<unsigned char>& b, std::size_t header_end);
+
 // Reads and checks the header records up to the fingerprint, and the checksum of the whole
 // file; false with the reason in `why`.
 // `data_bytes` is the length the data records of the file's counts take: a file that holds
 // exactly the header and that much data is of the older layout, without fingerprint and
 // checksum (0 where the data length depends on the data).
-bool stc_checksum_fits(const std::vector<unsigned char>& b, std::size_t header_end);
-
 bool stc_read_header(Records& r, const StcHeader& want, bool with_nmaxcellnode,
                      std::size_t data_bytes, const std::vector<unsigned char>& b,
                      std::uint64_t& fingerprint, std::string& why) {
