@@ -8,6 +8,11 @@ of one file run in order and share the scratch copy. The programs the blocks nam
 build/release/ are links to the programs given with --programs, so the commands run as a user
 types them after `make run`.
 
+A block of `make run EXAMPLE=...` lines (the Makefile builds the Release tree, then runs
+scripts/run-example on the files) is not run again here: each file must exist, and the README of
+the example's folder must run the same files with scripts/run-example, so the example's own test
+runs them.
+
 A figure the user should see is followed in the markdown by a comment
     <!-- check: file=PATH key=value ... expect=NUMBER tol=NUMBER -->
 which is evaluated against the file PATH (relative to the repository root) after the blocks have
@@ -102,6 +107,51 @@ def parse_markdown(path):
     prose = CHECK.sub("", text)
     prose = re.sub(r"<!--.*?-->", "", prose, flags=re.S)
     return blocks, checks, prose
+
+
+MAKE_RUN = re.compile(r"^\s*make run(?:\s+EXAMPLE=(.*))?\s*$")
+DEFAULT_EXAMPLE = "examples/dambreak/dambreak.zrcards"  # the Makefile's EXAMPLE
+
+
+def joined_lines(text):
+    return re.sub(r"\\\n\s*", " ", text).split("\n")
+
+
+def make_run_files(body):
+    """The example files of a block made only of `make run` lines (and comments), else None."""
+    runs = []
+    for line in joined_lines(body):
+        code = line.split("#", 1)[0].strip()
+        if not code:
+            continue
+        m = MAKE_RUN.match(code)
+        if not m:
+            return None
+        runs.append(shlex.split(m.group(1)) if m.group(1) else [DEFAULT_EXAMPLE])
+    return runs or None
+
+
+def check_make_run(source, files):
+    """The files exist in one example folder whose README runs the same files."""
+    for f in files:
+        if not os.path.isfile(os.path.join(source, f)):
+            raise ValueError(f"make run names {f}, which is not in the repository")
+        if not f.endswith((".zrcards", ".sim")):
+            raise ValueError(f"{f} is not a card file or a sim file")
+    folders = {os.path.dirname(f) for f in files}
+    if len(folders) != 1:
+        raise ValueError(f"make run names files of several folders: {files}")
+    readme = os.path.join(source, folders.pop(), "README.md")
+    if not os.path.isfile(readme):
+        raise ValueError(f"{os.path.relpath(readme, source)} does not exist")
+    blocks, _, _ = parse_markdown(readme)
+    for _, body in blocks:
+        for line in joined_lines(body):
+            words = shlex.split(line.split("#", 1)[0]) if line.strip() else []
+            if words[:2] == ["scripts/run-example", "build/release/zor"] and words[2:] == files:
+                return
+    raise ValueError(f"{os.path.relpath(readme, source)} does not run "
+                     f"scripts/run-example build/release/zor {' '.join(files)}")
 
 
 def h5_value(path, s):
@@ -199,6 +249,16 @@ def main():
         blocks, checks, prose = parse_markdown(os.path.join(source, rel))
         for line, body in blocks:
             print(f"--- {rel}:{line}\n{body}", end="", flush=True)
+            runs = make_run_files(body)
+            if runs is not None:
+                try:
+                    for files in runs:
+                        check_make_run(source, files)
+                    print("ok: the example's README runs the same files")
+                except ValueError as e:
+                    print(f"FAILED {rel}:{line}: {e}")
+                    failures += 1
+                continue
             try:
                 r = subprocess.run(["bash", "-euo", "pipefail", "-c", body], cwd=work,
                                    timeout=args.timeout, stdin=subprocess.DEVNULL,
