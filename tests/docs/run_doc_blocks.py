@@ -127,7 +127,9 @@ def make_run_files(body):
         m = MAKE_RUN.match(code)
         if not m:
             return None
-        runs.append(shlex.split(m.group(1)) if m.group(1) else [DEFAULT_EXAMPLE])
+        # EXAMPLE="a.zrcards b.zrcards" is one make value holding several files
+        runs.append(" ".join(shlex.split(m.group(1))).split() if m.group(1)
+                    else [DEFAULT_EXAMPLE])
     return runs or None
 
 
