@@ -31,6 +31,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import time
 
 NULL_VALUE = -999.0
 
@@ -261,6 +262,7 @@ def main():
                     print(f"FAILED {rel}:{line}: {e}")
                     failures += 1
                 continue
+            start = time.monotonic()
             try:
                 r = subprocess.run(["bash", "-euo", "pipefail", "-c", body], cwd=work,
                                    timeout=args.timeout, stdin=subprocess.DEVNULL,
@@ -274,6 +276,7 @@ def main():
                 print(f"FAILED {rel}:{line}: exit status {r.returncode}")
                 failures += 1
                 break  # later blocks of the file build on this one
+            print(f"ok ({time.monotonic() - start:.1f} s)")
         else:
             for line, s in checks:
                 try:
