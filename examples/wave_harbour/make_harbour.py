@@ -17,10 +17,13 @@ BASIN_J = range(31, NJ + 1)  # rows of the harbour basin
 BASIN_I = range(21, 36)  # its columns, dredged flat to 6 m; land (the quay) behind
 BASIN_DEPTH, QUAY_LAND = 6.0, -2.0
 BREAKWATER_I, BREAKWATER_J, DRAFT = 18, range(8, 25), 2.0  # floating breakwater cells (m)
-FREQS = [0.04 + 0.01 * k for k in range(37)]  # 0.04 .. 0.40 Hz
+FREQS = [0.04 + 0.02 * k for k in range(19)]  # 0.04 .. 0.40 Hz, every 0.02 Hz
 ND = 35  # direction bins of 5 degrees, -85 .. 85 degrees
 HS, TP, GAMMA = 1.0, 8.0, 3.3
 U_EBB, V_ALONG = -0.1, 0.05  # current (m/s) along i (offshore) and along j
+# Selected output cells (i, j; spec.out and selhts.out): the offshore column, the open beach
+# beside the breakwater, its lee, and the basin before the quay.
+OUTPUT_CELLS = [(1, 4), (20, 4), (20, 16), (34, 36)]
 
 
 def depth(i, j):
@@ -41,7 +44,8 @@ def write_sim():
 
 
 def write_options():
-    options = [("1", "iprp"), ("1", "icur"), ("1", "ibre"), ("0", "irs"), ("0", "kout"),
+    options = [("1", "iprp"), ("1", "icur"), ("1", "ibre"), ("0", "irs"),
+               (str(len(OUTPUT_CELLS)), "kout"),
                ("0", "ibnd"), ("0", "iwet"), ("1", "ibf"), ("0", "iark"), ("1", "iarkr"),
                ("1.0", "akap"), ("0.006", "bf"), ("0.5", "ark"), ("0.5", "arkr"), ("2", "iwvb"),
                ("0", "nonln"), ("0", "igrav"), ("0", "irunu"), ("0", "imud"), ("0", "iwnd"),
@@ -50,6 +54,9 @@ def write_options():
     with open("harbour.opt", "w") as f:
         for value, tag in options:
             f.write(f"{value:<8}!{tag}\n")
+            if tag == "kout":
+                for i, j in OUTPUT_CELLS:
+                    f.write(f"{i} {j}\n")
 
 
 def write_rows(f, value):
