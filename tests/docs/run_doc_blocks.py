@@ -81,6 +81,7 @@ def parse_markdown(path):
     """The sh blocks (line number, text) and the checks (line number, settings) of a file, and
     its text outside the comments."""
     blocks, lines = [], open(path, encoding="utf-8").read().split("\n")
+    fenced = set()  # line numbers inside fenced blocks: a check shown there is an example
     i = 0
     while i < len(lines):
         m = FENCE.match(lines[i])
@@ -90,6 +91,7 @@ def parse_markdown(path):
             i += 1
             while i < len(lines) and not lines[i].strip().startswith(fence):
                 body.append(lines[i])
+                fenced.add(i + 1)
                 i += 1
             if info == "sh" and not (body and body[0].lstrip().startswith("# illustrative")):
                 blocks.append((start, "\n".join(body) + "\n"))
@@ -98,6 +100,8 @@ def parse_markdown(path):
     checks = []
     for m in CHECK.finditer(text):
         line = text.count("\n", 0, m.start()) + 1
+        if line in fenced:
+            continue
         settings = {}
         for token in shlex.split(m.group(1)):
             key, sep, value = token.partition("=")

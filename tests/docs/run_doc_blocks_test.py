@@ -101,7 +101,8 @@ class Checks(unittest.TestCase):
             f.write("# p\n\n```sh\necho one\n```\n\n```sh\n# illustrative: yours\nfalse\n```\n"
                     "\n```\nplain\n```\n\nWe see 4.0 m.\n"
                     "<!-- check: file=r.h5 dataset=/Simulation/Water_Elevation time=1 cell=1 "
-                    "expect=4.0 tol=0.01 -->\n<!-- a note with 7.5 -->\n")
+                    "expect=4.0 tol=0.01 -->\n<!-- a note with 7.5 -->\n"
+                    "```\n<!-- check: file=shown.h5 expect=1 tol=1 -->\n```\n")
         blocks, checks, prose = rdb.parse_markdown(page)
         self.assertEqual(blocks, [(3, "echo one\n")])
         self.assertEqual(len(checks), 1)
