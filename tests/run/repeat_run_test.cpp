@@ -131,7 +131,7 @@ TEST_P(RepeatRun, SecondRunInOneProcessLeavesTheFilesOfTheFirst) {
   EXPECT_EQ(second.console, first.console);
 }
 
-// The tidal bay (40 x 20 cells, four constituents) for two hours of 5 min steps, with a
+// The tidal bay (40 x 20 cells, four constituents) for two hours of 10 min steps, with a
 // Tecplot snapshot and history and a series of three observation cells.
 void tidal_bay(const fs::path& folder) {
   const fs::path card = folder / "tidal_bay.zrcards";
@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "tidal_bay",
                            "tidal_bay.zrcards",
                            tidal_bay,
-                           {"tidal_bay_tecplot.his", "tidal_bay_tecplot.dat", "tidal_bay_sol.h5"},
+                           {"tidal_bay_tecplot.his", "tidal_bay_tecplot.dat", "tidal_bay_wse.h5",
+                            "tidal_bay_vel.h5"},
                            ""},
                       Case{"ChannelWithGateCulvertAndMound",
                            "structures",

@@ -66,6 +66,8 @@ class TidalBay : public test::RunTest {
 
     auto& r = run_def;
     r.timeend = 1.5 * 3600.0;
+    // Every step from 1 h to 1.5 h: 7 of 5 minutes (the harmonic case), 4 of 10 (the example).
+    const int steps_after_ramp = static_cast<int>(std::lround(1800.0 / r.dtime0)) + 1;
     std::vector<double> levels;
     while (r.timeend > r.timesec) {
       FLOW_TIME_ADVANCE();
@@ -88,7 +90,7 @@ class TidalBay : public test::RunTest {
       }
       UPDATE();
     }
-    EXPECT_EQ(levels.size(), 7u);
+    EXPECT_EQ(levels.size(), static_cast<std::size_t>(steps_after_ramp));
     const std::string out = con.output();
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
     return levels;

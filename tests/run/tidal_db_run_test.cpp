@@ -195,7 +195,7 @@ TEST_F(TidalDbRun, TheExampleFollowsItsDatabaseTideAfterTheRamp) {
     }
     UPDATE();
   }
-  EXPECT_EQ(checked, 7);
+  EXPECT_EQ(checked, 4);  // steps of 10 minutes from 1 h to 1.5 h
   const std::string out = con.output();
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
   EXPECT_EQ(out.find("WARNING: Constituent"), std::string::npos) << out;
