@@ -79,26 +79,13 @@ double rlout_time() {
 // Opens the file for writing or creates it (never replacing a file that is there), then opens
 // or creates the group "Dataset".
 void rlout_open(RlOutFile& f) {
-  hid_t st = 0;
-  PV_OPEN_FILE(f.name, 0, f.file, st);
-  if (st < 0) {
-    f.file = -1;
-    PV_CREATE_FILE(f.name, 0, f.file, st);
-    con_line(" ");
-    if (st < 0) {
-      f.file = -1;
+  switch (plov_open_dataset_group(f.name, "Dataset", f.file, f.group)) {
+    case PlovOpen::file_not_created:
       rlout_create_stop(f, "ERROR CREATING PLOV FILE " + f.name);
-    }
-    con_line("BINARY FILE CREATED: " + f.name);
-  }
-  PV_OPEN_GROUP(f.file, "Dataset", f.group, st);
-  if (st < 0) {
-    f.group = -1;
-    PV_CREATE_GENERIC_GROUP(f.file, "Dataset", f.group, st);
-    if (st < 0) {
-      f.group = -1;
+    case PlovOpen::group_not_created:
       rlout_create_stop(f, "COULD NOT CREATE DATASET - Dataset");
-    }
+    case PlovOpen::ok:
+      break;
   }
 }
 
@@ -220,14 +207,7 @@ void ROLLER_DEBUG_WRITE() {
               }));
   rd.rolloutstarted = true;
 
-  // The group and the file are closed here, where HDF5 writes what it still holds: a value
-  // that did not reach the disk shows in a failed close or in the library's failure count.
-  int gst = 0, fst = 0;
-  PV_CLOSE_GROUP(f.group, gst);
-  f.group = -1;
-  PV_CLOSE_FILE(f.file, fst);
-  f.file = -1;
-  if (gst < 0 || fst < 0 || plov::pvGetWriteFailures(nullptr) > f.failures_at_start)
+  if (!plov_close_dataset_group(f.file, f.group, f.failures_at_start))
     rlout_write_stop(f, "Dataset");
 }
 

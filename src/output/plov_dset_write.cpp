@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/array.h"
+#include "base/console.h"
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
@@ -231,6 +232,41 @@ std::string dataset_path(const std::string& path, const std::string& name) {
 }
 
 }  // namespace
+
+PlovOpen plov_open_dataset_group(const std::string& file, const std::string& group, hid_t& fid,
+                                 hid_t& gid) {
+  hid_t st = 0;
+  PV_OPEN_FILE(file, 0, fid, st);
+  if (st < 0) {
+    fid = -1;
+    PV_CREATE_FILE(file, 0, fid, st);
+    con_line(" ");
+    if (st < 0) {
+      fid = -1;
+      return PlovOpen::file_not_created;
+    }
+    con_line("BINARY FILE CREATED: " + file);
+  }
+  PV_OPEN_GROUP(fid, group, gid, st);
+  if (st < 0) {
+    gid = -1;
+    PV_CREATE_GENERIC_GROUP(fid, group, gid, st);
+    if (st < 0) {
+      gid = -1;
+      return PlovOpen::group_not_created;
+    }
+  }
+  return PlovOpen::ok;
+}
+
+bool plov_close_dataset_group(hid_t& fid, hid_t& gid, int failures_before) {
+  int gst = 0, fst = 0;
+  PV_CLOSE_GROUP(gid, gst);
+  gid = -1;
+  PV_CLOSE_FILE(fid, fst);
+  fid = -1;
+  return gst >= 0 && fst >= 0 && plov::pvGetWriteFailures(nullptr) <= failures_before;
+}
 
 void plov_write_stop(const std::string& first_line, const std::string& file, int failures_before) {
   std::vector<std::string> lines = {first_line, "       File: " + file};

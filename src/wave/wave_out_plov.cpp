@@ -155,27 +155,14 @@ void wvplov_delete_old(const std::string& name) {
 // Opens the file for writing, or creates it when there is none; an existing file that is no
 // PLOV file is never replaced. Then opens or creates the group "Dataset".
 void wvplov_open(WvplovFile& f) {
-  hid_t st = 0;
   hid_t none = -1;
-  PV_OPEN_FILE(f.name, 0, f.file, st);
-  if (st < 0) {
-    f.file = -1;
-    PV_CREATE_FILE(f.name, 0, f.file, st);
-    con_line(" ");
-    if (st < 0) {
-      f.file = -1;
+  switch (plov_open_dataset_group(f.name, "Dataset", f.file, f.group)) {
+    case PlovOpen::file_not_created:
       fatal_stop({"ERROR CREATING PLOV FILE " + f.name}, ToDiag::no, "");
-    }
-    con_line("BINARY FILE CREATED: " + f.name);
-  }
-  PV_OPEN_GROUP(f.file, "Dataset", f.group, st);
-  if (st < 0) {
-    f.group = -1;
-    PV_CREATE_GENERIC_GROUP(f.file, "Dataset", f.group, st);
-    if (st < 0) {
-      f.group = -1;
+    case PlovOpen::group_not_created:
       wvplov_create_stop(f, none, "COULD NOT CREATE DATASET - Dataset");
-    }
+    case PlovOpen::ok:
+      break;
   }
 }
 
@@ -309,15 +296,8 @@ void WAVE_OUT_PLOV() {
                  }));
   }
 
-  // The group and the file are closed here, where HDF5 writes what it still holds: a value
-  // that did not reach the disk shows in a failed close or in the library's failure count.
   hid_t none = -1;
-  int gst = 0, fst = 0;
-  PV_CLOSE_GROUP(f.group, gst);
-  f.group = -1;
-  PV_CLOSE_FILE(f.file, fst);
-  f.file = -1;
-  if (gst < 0 || fst < 0 || plov::pvGetWriteFailures(nullptr) > f.failures_at_start)
+  if (!plov_close_dataset_group(f.file, f.group, f.failures_at_start))
     wvplov_write_stop(f, none, "ERROR: COULD NOT WRITE DATASET - Dataset");
 }
 

@@ -139,20 +139,7 @@ class RollerOutput : public test::WaveInputTest {
     plov::pvCloseFile(f);
     return loc;
   }
-  // The reference time of a dataset, or -1 when it has none.
-  double reftime_of(const std::string& path) const {
-    hid_t f = -1, g = -1;
-    double julian = -1.0;
-    if (plov::pvOpenFile(file.c_str(), &f, true) < 0) return -2.0;
-    if (plov::pvOpenGroup(f, path.c_str(), &g) >= 0) {
-      int exists = 0;
-      plov::pvReftimeExists(g, &exists);
-      if (exists) plov::pvReadReftime(g, &julian);
-      plov::pvCloseGroup(g);
-    }
-    plov::pvCloseFile(f);
-    return julian;
-  }
+  double reftime_of(const std::string& path) const { return test::read_reftime(file, path); }
 
   // Puts a one-step scalar dataset "Dataset/Height" of 12 values 1.5 at 0 h into the file, as
   // the wave model's output would have.

@@ -111,4 +111,20 @@ inline void expect_same_records(const RunRecords& first, const RunRecords& secon
   }
 }
 
+// The reference time (Julian day) of a dataset, -1 when it has none, -2 when the file cannot
+// be opened.
+inline double read_reftime(const std::string& file, const std::string& path) {
+  hid_t f = -1, g = -1;
+  double julian = -1.0;
+  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) return -2.0;
+  if (plov::pvOpenGroup(f, path.c_str(), &g) >= 0) {
+    int exists = 0;
+    plov::pvReftimeExists(g, &exists);
+    if (exists) plov::pvReadReftime(g, &julian);
+    plov::pvCloseGroup(g);
+  }
+  plov::pvCloseFile(f);
+  return julian;
+}
+
 }  // namespace zor::test

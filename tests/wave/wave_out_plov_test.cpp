@@ -46,21 +46,6 @@ std::set<std::string> plov_paths_of(const std::string& file) {
   return paths;
 }
 
-// The reference time of a dataset, or -1 when it has none.
-double plov_reftime_of(const std::string& file, const std::string& path) {
-  hid_t f = -1, g = -1;
-  double julian = -1.0;
-  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) return -2.0;
-  if (plov::pvOpenGroup(f, path.c_str(), &g) >= 0) {
-    int exists = 0;
-    plov::pvReftimeExists(g, &exists);
-    if (exists) plov::pvReadReftime(g, &julian);
-    plov::pvCloseGroup(g);
-  }
-  plov::pvCloseFile(f);
-  return julian;
-}
-
 class WaveOutPlov : public test::WaveInputTest {
  protected:
   void SetUp() override {
@@ -131,7 +116,7 @@ TEST_F(WaveOutPlov, ThreeCasesGiveThreeStepsAtTheirIndices) {
     const auto r = test::read_records(file, path);
     ASSERT_EQ(r.error, "") << path;
     EXPECT_EQ(r.times, (std::vector<double>{11.0, 12.0, 13.0})) << path;
-    EXPECT_EQ(plov_reftime_of(file, path), -1.0) << path;
+    EXPECT_EQ(test::read_reftime(file, path), -1.0) << path;
   }
   const auto h = test::read_records(file, "Dataset/Height");
   const auto t = test::read_records(file, "Dataset/Period");
@@ -377,7 +362,7 @@ TEST_F(WaveOutPlov, CoupledStepsCarryTheCycleTimeAndTheExchangeFields) {
     EXPECT_EQ(plov_paths_of(file), expected);
     for (const auto& path : expected) {
       EXPECT_EQ(test::read_records(file, path).times, std::vector<double>{1.0}) << path;
-      EXPECT_EQ(plov_reftime_of(file, path), 2451545.25) << path;
+      EXPECT_EQ(test::read_reftime(file, path), 2451545.25) << path;
     }
     // Points in order (1,1) (2,1) (3,1) (1,2) (2,2) (3,2).
     const int gi[] = {1, 2, 3, 1, 2, 3}, gj[] = {1, 1, 1, 2, 2, 2};
@@ -418,7 +403,7 @@ TEST_F(WaveOutPlov, AHotStartContinuesTheCoupledFile) {
   write_case(1, 1);
   EXPECT_EQ(test::read_records(file, "Dataset/Height").times,
             (std::vector<double>{0.0, 1234568.0 / 3600.0}));
-  EXPECT_EQ(plov_reftime_of(file, "Dataset/Height"), 2450000.5);
+  EXPECT_EQ(test::read_reftime(file, "Dataset/Height"), 2450000.5);
 }
 
 // The bundled beach example with the PLOV output: two records of waves at 0 and 20 degrees on
