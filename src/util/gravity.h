@@ -13,6 +13,15 @@ inline constexpr double kGravD = 9.81;  // m/s^2
 inline constexpr float kGrav = static_cast<float>(kGravD);
 static_assert(kGrav == 9.81f, "g in single precision is the nearest float to 9.81");
 
+// The spectral wave model keeps its own g = 9.806 m/s^2: its empirical source terms (wind
+// input, whitecapping, nonlinear exchange, the breaking criteria) were fitted with that value,
+// and its dispersion relation, celerities and fetch growth are evaluated with it. Everything
+// else, the coupling's forces and the formulas it offers to the flow and sediment included,
+// uses 9.81. Double-precision formulas of the wave model use kGravWaveD.
+inline constexpr double kGravWaveD = 9.806;  // m/s^2
+inline constexpr float kGravWave = static_cast<float>(kGravWaveD);
+static_assert(kGravWave == 9.806f, "the wave model's g in single precision is 9.806f");
+
 // Water level zs = p / g (m), divided in single precision.
 constexpr float level_of(float p) { return p / kGrav; }
 
