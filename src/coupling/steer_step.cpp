@@ -154,7 +154,9 @@ void st_finish_cells() {
   }
 }
 
-// Steps C to G: the current set at the model time, finished.
+// The current set at the model time: interpolated in time between the previous and the next
+// wave run, the roller energy, the cells finished (ramp, wet mask, orbital velocities, mass
+// flux); with sediment, wetsteer keeps every cell that has been wet since the last wave run.
 void st_fill_current() {
   auto& s = steer_def;
   st_interpolate_in_time();

@@ -44,7 +44,7 @@ class CardList {
   // n reals in a row.
   std::vector<float> next_reals(int n, std::string_view what);
   // The next value as a finite real; false (no stop) when the list ends first or the value is
-  // not one, for a card whose Part words that message itself.
+  // not one, for a card whose reader writes its own message.
   bool try_next_real(float& v);
 
   // Stops the run at the value read last: "ERROR: Invalid value <value> for card <card>",
