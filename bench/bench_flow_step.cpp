@@ -176,11 +176,11 @@ std::vector<Kernel> outer_iteration() {
        },
        8 * c + 2 * fc, false},
       {"momentum boundaries", [] { BOUND_UV(); }, 6 * c, false},
-      {"u solve", [&f] { SOLVE(flow_def.iwet, f.acoef, f.su, f.spu, f.rsu, f.u, 2); }, 0, true},
-      {"v solve", [&f] { SOLVE(flow_def.iwet, f.acoef, f.sv, f.spv, f.rsv, f.v, 3); }, 0, true},
+      {"u solve", [&f] { flow_solve(f.su, f.spu, f.rsu, f.u, 2); }, 0, true},
+      {"v solve", [&f] { flow_solve(f.sv, f.spv, f.rsv, f.v, 3); }, 0, true},
       {"pressure-correction assembly", [] { COEFSOURCESINK_PP(); }, 20 * c + 6 * fc, false},
       {"pressure-correction boundaries", [] { BOUND_PP(); }, 1 * c, false},
-      {"p' solve", [&f] { SOLVE(flow_def.iwet, f.acoef, f.su, f.sp, f.rspp, f.pp, 1); }, 0, true},
+      {"p' solve", [&f] { flow_solve(f.su, f.sp, f.rspp, f.pp, 1); }, 0, true},
       {"face coupling", [] { PVFC(); }, 14 * c + 3 * fc, false},
       {"gradients, face values", [] { flow_face_values(); }, 14 * c + 5 * fc, false},
       {"flux boundaries",
@@ -335,8 +335,8 @@ void time_psolve(const SolverPath& path, StepResult& res) {
   momentum_deferred_correction(flow_faces(), f.skewcor, f.advscheme, f.u, f.v, f.dux, f.duy, f.dvx,
                                f.dvy, f.su, f.sv);
   BOUND_UV();
-  SOLVE(f.iwet, f.acoef, f.su, f.spu, f.rsu, f.u, 2);
-  SOLVE(f.iwet, f.acoef, f.sv, f.spv, f.rsv, f.v, 3);
+  flow_solve(f.su, f.spu, f.rsu, f.u, 2);
+  flow_solve(f.sv, f.spv, f.rsv, f.v, 3);
   COEFSOURCESINK_PP();
   BOUND_PP();
   const Array1<float> su0 = f.su, pp0 = f.pp;  // SOLVE overwrites the source and the solution
@@ -346,7 +346,7 @@ void time_psolve(const SolverPath& path, StepResult& res) {
       f.su = su0;
       f.pp = pp0;
       const double t0 = omp_get_wtime();
-      SOLVE(f.iwet, f.acoef, f.su, f.sp, f.rspp, f.pp, 1);
+      flow_solve(f.su, f.sp, f.rspp, f.pp, 1);
       best = std::min(best, omp_get_wtime() - t0);
     }
     return best;

@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
         const double ts = seconds(
             [&] {
               std::copy(start.begin(), start.end(), s.sal.data());
-              SOLVE(flow_def.iwet, flow_def.acoef, flow_def.su, flow_def.sp, s.ressal, s.sal, 5);
+              (void)SOLVE(flow_def.iwet, flow_def.acoef, flow_def.su, flow_def.sp, s.ressal, s.sal,
+                          5);
             },
             reps);
         int iters = 0;
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
       g_counting = true;
       assemble();
       correct();
-      SOLVE(flow_def.iwet, flow_def.acoef, flow_def.su, flow_def.sp, s.ressal, s.sal, 5);
+      (void)SOLVE(flow_def.iwet, flow_def.acoef, flow_def.su, flow_def.sp, s.ressal, s.sal, 5);
       g_counting = false;
       fmt::print("heap allocations in assembly, correction and solve: {}\n", g_allocs.load());
     }

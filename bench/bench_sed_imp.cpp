@@ -384,8 +384,8 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
         transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, c, dcx, dcy, f.su);
       });
       t_bnd += seconds_of([&] { SED_BNDTERMS(ks); });
-      t_solve +=
-          seconds_of([&] { SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, c, kSedimentEquation); });
+      t_solve += seconds_of(
+          [&] { (void)SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, c, kSedimentEquation); });
       t_drv += seconds_of([&] { sed_fold_residual_and_clip(ks); });
       t_grad += seconds_of([&] { GRADXY(f.iwet, c, 1, dd.ideriv, dd.islopelim, dcx, dcy); });
     }

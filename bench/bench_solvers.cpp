@@ -85,7 +85,9 @@ void BM_GmresIlutpSolve(benchmark::State& state) {
   for (auto _ : state) {
     s.phi.fill(0.0f);
     s.su.fill(1.0f);
-    zor::SOLVE(zor::flow_def.iwet, s.acoef, s.su, s.sp, s.res, s.phi, 1);
+    const zor::SolveOutcome out =
+        zor::SOLVE(zor::flow_def.iwet, s.acoef, s.su, s.sp, s.res, s.phi, 1);
+    if (out.status == 0) state.SkipWithError("the GMRES solve failed");
     benchmark::DoNotOptimize(s.phi.data());
   }
   state.counters["cells"] = zor::grid_def.ncells;

@@ -99,9 +99,9 @@ void FLOW_CONVFLUX();
 // ---- Diagnostics ----
 // Debug mode: the u and v systems (acoef, su, sv, spu, spv) and one scalar system e (acoef, su,
 // sp; 1 pressure correction, 5 salinity) scanned for NaN over the computational cells; each
-// hit is reported and its cell dumped, and convstat becomes 0.
-void FLOW_NANCHECK_UV();
-void NANCHECK_SCAL(int e);
+// hit is reported and its cell dumped. They return the number of hits.
+int FLOW_NANCHECK_UV();
+int NANCHECK_SCAL(int e);
 // Extremes of p, u, v over the wet cells into run_def (pextr, uextr, vextr and their cells);
 // a non-zero iprint also prints them.
 void FLOW_STEP_STAT(int iprint);

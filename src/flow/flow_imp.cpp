@@ -79,18 +79,15 @@ bool outer_iterations() {
                                  f.dvx, f.dvy, f.su, f.sv);
     BOUND_UV();
     if (r.debugmode) FLOW_NANCHECK_UV();
-    SOLVE(f.iwet, f.acoef, f.su, f.spu, f.rsu, f.u, 2);
-    if (r.convstat == 0) break;
+    if (!flow_solve(f.su, f.spu, f.rsu, f.u, 2)) break;
     // v has the coefficients of u: SOLVE leaves acoef as it is.
-    SOLVE(f.iwet, f.acoef, f.sv, f.spv, f.rsv, f.v, 3);
-    if (r.convstat == 0) break;
+    if (!flow_solve(f.sv, f.spv, f.rsv, f.v, 3)) break;
 
     // Pressure correction and the corrections of fluxes, velocities and levels.
     COEFSOURCESINK_PP();
     BOUND_PP();
     if (r.debugmode) NANCHECK_SCAL(1);
-    SOLVE(f.iwet, f.acoef, f.su, f.sp, f.rspp, f.pp, 1);
-    if (r.convstat == 0) break;
+    if (!flow_solve(f.su, f.sp, f.rspp, f.pp, 1)) break;
     PVFC();
 
     // Everything that depends on the corrected flow.
@@ -121,6 +118,15 @@ bool outer_iterations() {
 }
 
 }  // namespace
+
+bool flow_solve(Array1<float>& su, const Array1<float>& sp, Array1<float>& res, Array1<float>& phi,
+                int e) {
+  auto& r = run_def;
+  const SolveOutcome out = SOLVE(flow_def.iwet, flow_def.acoef, su, sp, res, phi, e);
+  r.rmsres(e) = out.first_residual;
+  r.convstat = out.status;
+  return out.status != 0;
+}
 
 void flow_face_values() {
   auto& f = flow_def;

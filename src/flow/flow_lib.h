@@ -51,6 +51,13 @@ inline float one_minus_anbratio(float S, float sp, float alpha) {
   return ((1.0f - alpha) * S - sp) / d;
 }
 
+// Solves equation e of the flow (1 pressure correction, 2 u, 3 v) with the flow's coefficients
+// acoef and records its outcome for the convergence control: the residual at the start value
+// in run_def.rmsres(e) and the status in run_def.convstat (1 after a sound solve, 0 after a
+// failed one). Returns false when the solve failed.
+bool flow_solve(Array1<float>& su, const Array1<float>& sp, Array1<float>& res, Array1<float>& phi,
+                int e);
+
 // One residual line of the flow step: the iteration label and the latest root-mean-square
 // residuals of the pressure-correction, u and v systems.
 std::string flow_residual_line(int label);

@@ -1,8 +1,9 @@
 // Debug-mode scans of the assembled linear systems for NaN before they are solved. Each hit is
-// named (console and, for the momentum systems, the diagnostic file), the state of its cell is
-// dumped, and the status of the outer iteration is set to 0; after a hit the debug datasets are
-// written. The values stay as they are: the solve that follows meets a non-finite residual and
-// fails, which starts the recovery of the step.
+// named (console and, for the momentum systems, the diagnostic file) and the state of its cell
+// is dumped; after a hit the debug datasets are written. The scans return the number of hits
+// and leave the run's status alone (the salinity step scans its system between flow steps). The
+// values stay as they are: the solve that follows meets a non-finite residual and fails, which
+// in the flow step starts the recovery of the step.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,15 +14,13 @@
 #include "grid/grid_def.h"
 #include "output/feature.h"
 #include "solvers/solvers.h"
-#include "util/run_def.h"
 
 namespace zor {
 
-void FLOW_NANCHECK_UV() {
-  auto& r = run_def;
+int FLOW_NANCHECK_UV() {
   const auto& f = flow_def;
   const auto& g = grid_def;
-  r.convstat = 1;
+  int hits = 0;
   // One hit: an empty line, the face for a coefficient, the label; then the cell's dump.
   auto hit = [&](int i, int e, const std::string& label, const std::string& face) {
     std::vector<std::string> lines{""};
@@ -29,7 +28,7 @@ void FLOW_NANCHECK_UV() {
     lines.push_back(" " + label);
     report(lines);
     SOLVER_FAIL_DUMP(i, e);
-    r.convstat = 0;
+    ++hits;
   };
   for (int i = 1; i <= g.ncells; ++i) {
     if (std::isnan(f.su(i))) hit(i, 2, "su(i)=NaN", "");
@@ -40,18 +39,18 @@ void FLOW_NANCHECK_UV() {
       if (std::isnan(f.acoef(i, k)))
         hit(i, 2, "acoef(i,k)=NaN", " i= " + std::to_string(i) + ", k= " + std::to_string(k));
   }
-  if (r.convstat == 0) DEBUG_OUTPUT_WRITE();
+  if (hits > 0) DEBUG_OUTPUT_WRITE();
+  return hits;
 }
 
-void NANCHECK_SCAL(int e) {
-  auto& r = run_def;
+int NANCHECK_SCAL(int e) {
   const auto& f = flow_def;
   const auto& g = grid_def;
-  r.convstat = 1;
+  int hits = 0;
   auto hit = [&](int i, const char* label) {
     con_line(std::string(" ") + label);
     SOLVER_FAIL_DUMP(i, e);
-    r.convstat = 0;
+    ++hits;
   };
   for (int i = 1; i <= g.ncells; ++i) {
     if (std::isnan(f.su(i))) hit(i, "su(i)=NaN");
@@ -59,7 +58,8 @@ void NANCHECK_SCAL(int e) {
     for (int k = 1; k <= g.ncface(i); ++k)
       if (std::isnan(f.acoef(i, k))) hit(i, "acoef(i,k)=NaN");
   }
-  if (r.convstat == 0) DEBUG_OUTPUT_WRITE();
+  if (hits > 0) DEBUG_OUTPUT_WRITE();
+  return hits;
 }
 
 }  // namespace zor

@@ -175,8 +175,7 @@ void SAL_IC_SCATTER() {
       f.sp(i) = 0.0f;
     }
     SAL_IC_FIX();
-    SOLVE(f.iwet, f.acoef, f.su, f.sp, s.ressal, s.sal, 5);
-    const float res = run_def.rmsres(5);
+    const float res = SOLVE(f.iwet, f.acoef, f.su, f.sp, s.ressal, s.sal, 5).first_residual;
     if (!std::isfinite(res))
       fatal_stop({"ERROR: The salinity initial condition from the scatter set " +
                       std::string(trim_trailing(s.salicscat)) + " is not finite",

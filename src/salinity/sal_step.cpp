@@ -246,9 +246,6 @@ void SAL_IMP() {
   auto& s = sal_def;
   const int advscheme = f.advscheme;
 
-  // The solves below overwrite the solver's outcome; the time-step control after the step
-  // reads the flow's (a slow flow step halves the next step).
-  const int flow_convstat = r.convstat;
   SALBND_UPDATE();
   COEFFSOURCESINK_SAL(transport_face_coefficient(advscheme));
   BOUND_SAL();
@@ -259,7 +256,8 @@ void SAL_IMP() {
   }
 
   con_line(" Salinity: itersal  ResidueSal");
-  r.rmsres(5) = 100.0f;
+  // Residual of the last solve at its start value (100 before the first).
+  float res = 100.0f;
   const bool uniform = g.ncellsreg == g.ncells;
   const auto& dd = der_def;
   int n = 0;
@@ -269,22 +267,23 @@ void SAL_IMP() {
     if (!uniform) GRADXY(flow_def.iwet, s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly);
     transport_deferred_correction(flow_faces(), f.skewcor, advscheme, s.sal, s.dsalx, s.dsaly,
                                   f.su);
-    SOLVE(f.iwet, f.acoef, f.su, f.sp, s.ressal, s.sal, 5);
-    if (r.convstat == 0) stop_if_not_finite(it);
-    if (it == 1 || it % 10 == 0) con_line(iteration_line(it, r.rmsres(5)));
-    if (r.rmsres(5) < s.tolsal && it > 5) break;
+    const SolveOutcome out = SOLVE(f.iwet, f.acoef, f.su, f.sp, s.ressal, s.sal, 5);
+    if (out.status == 0) stop_if_not_finite(it);
+    res = out.first_residual;
+    if (it == 1 || it % 10 == 0) con_line(iteration_line(it, res));
+    if (res < s.tolsal && it > 5) break;
   }
+  r.rmsres(5) = res;  // the run's record of the salinity residual (hot-start file)
 
   // The last iteration once more when its line was not printed in the loop, and always in
   // the diagnostic file.
   if (n > 0) {
-    const std::string last = iteration_line(n, r.rmsres(5));
+    const std::string last = iteration_line(n, res);
     if (n != 1 && n % 10 != 0) con_line(last);
     diag_append({last});
   }
 
   salinity_statistics();
-  r.convstat = flow_convstat;
 }
 
 }  // namespace zor

@@ -103,7 +103,6 @@ void stop_if_not_finite(int ks, int iter) {
 void solve_class(int ks, int iter) {
   auto& f = flow_def;
   auto& s = sed_def;
-  auto& r = run_def;
   const auto& dd = der_def;
   auto& c = s.Ctk.column(ks);
   auto& dcx = s.dCtkx.column(ks);
@@ -112,10 +111,10 @@ void solve_class(int ks, int iter) {
   COEFFSOURCESINK_C(transport_face_coefficient(f.advscheme), ks);
   transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, c, dcx, dcy, f.su);
   SED_BNDTERMS(ks);
-  SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, c, kSedimentEquation);
-  if (r.convstat == 0) stop_if_not_finite(ks, iter);
+  const SolveOutcome out = SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, c, kSedimentEquation);
+  if (out.status == 0) stop_if_not_finite(ks, iter);
 
-  s.Ctk_res = std::max(s.Ctk_res, r.rmsres(kSedimentEquation));
+  s.Ctk_res = std::max(s.Ctk_res, out.first_residual);
   sed_fold_residual_and_clip(ks);
   GRADXY(f.iwet, c, 1, dd.ideriv, dd.islopelim, dcx, dcy);
 }
@@ -341,13 +340,9 @@ void sed_after_iterations(int n) {
 }
 
 void SED_IMP() {
-  // The solves below overwrite the solver's outcome; the time-step control after the step
-  // reads the flow's (a slow flow step halves the next step).
-  const int flow_convstat = run_def.convstat;
   sed_formula_phase();
   const int n = sed_outer_iterations();
   sed_after_iterations(n);
-  run_def.convstat = flow_convstat;
 }
 
 }  // namespace zor

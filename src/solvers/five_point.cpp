@@ -21,7 +21,6 @@
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
-#include "util/run_def.h"
 
 namespace zor {
 
@@ -101,9 +100,10 @@ float guard(float d) {
 //   L_P = 1/max(A_P + P_S + P_W - L_S*U_N(s) - L_W*U_E(w), 1e-10),
 //   U_E = (A_E - P_S)*L_P,     U_N = (A_N - P_W)*L_P.
 // Stops once past half the iterations with the rms residual below 0.001 of the first one;
-// a residual more than tenfold the first one, or not finite, is divergence (convstat 0).
-void SIP5(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-          Array1<float>& phi) {
+// a residual more than tenfold the first one, or not finite, is divergence (status 0). The
+// residual of an iteration is the one its correction starts from.
+SolveOutcome SIP5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                  const Array1<float>& su, Array1<float>& phi) {
   SOLVER_WORK_ALLOC();
   auto& sd = solver_def;
   const auto& c2c = grid_def.cell2cell;
@@ -134,8 +134,10 @@ void SIP5(int niter, const Array2<float>& acoef, const Array1<float>& ap, const 
     UN(i) = (AN - PW) * LP(i);
   }
 
+  SolveOutcome out;
   double rms0 = 0.0;
   for (int it = 1; it <= niter; ++it) {
+    out.iterations = it;
     const double ssq = five_point_residual(Norm::squares, acoef, ap, su, phi, R);
     const float rms = static_cast<float>(std::sqrt(ssq / std::max(n, 1)));
     if (it == 1) rms0 = rms;
@@ -145,20 +147,22 @@ void SIP5(int niter, const Array2<float>& acoef, const Array1<float>& ap, const 
 #pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
     for (int i = 1; i <= n; ++i) phi(i) += D(i);
     const float ratio = rms / std::max(static_cast<float>(rms0), 1e-6f);
+    out.reduction = ratio;
     if (!std::isfinite(ratio) || static_cast<double>(ratio) > 10.0) {
-      run_def.convstat = 0;
-      return;
+      out.status = 0;
+      return out;
     }
-    if (it > niter / 2 && static_cast<double>(ratio) < 0.001) return;
+    if (it > niter / 2 && static_cast<double>(ratio) < 0.001) return out;
   }
+  return out;
 }
 
 // Conjugate gradients preconditioned by the incomplete-Cholesky diagonal factor of the
 // five-point matrix (no fill). Residuals are sums of absolute values. Stops once past half the
 // iterations with the residual below 0.001 of the first one; a residual more than tenfold the
-// first one, or not finite, is divergence (convstat 0).
-void ICCG5(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-           Array1<float>& phi) {
+// first one, or not finite, is divergence (status 0).
+SolveOutcome ICCG5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                   const Array1<float>& su, Array1<float>& phi) {
   SOLVER_WORK_ALLOC();
   auto& sd = solver_def;
   const int n = grid_def.ncells;
@@ -172,8 +176,10 @@ void ICCG5(int niter, const Array2<float>& acoef, const Array1<float>& ap, const
   const double res0 = five_point_residual(Norm::abs, acoef, ap, su, phi, R);
   ic_diagonal(acoef, ap, D);
 
+  SolveOutcome out;
   double s_old = 1e20;
   for (int it = 1; it <= niter; ++it) {
+    out.iterations = it;
     ic_apply(acoef, D, R, Z);
     const double s = detail::par_sum(1, n, [&](int i) { return double(R(i)) * Z(i); });
     const float beta = static_cast<float>(s / std::max(s_old, 1e-10));
@@ -188,22 +194,24 @@ void ICCG5(int niter, const Array2<float>& acoef, const Array1<float>& ap, const
       return std::fabs(double(R(i)));
     });
     const float ratio = static_cast<float>(res / std::max(res0, 1e-10));
+    out.reduction = ratio;
     s_old = s;
     if (!std::isfinite(ratio) || static_cast<double>(ratio) > 10.0) {
-      run_def.convstat = 0;
-      return;
+      out.status = 0;
+      return out;
     }
-    if (it > niter / 2 && static_cast<double>(ratio) < 0.001) return;
+    if (it > niter / 2 && static_cast<double>(ratio) < 0.001) return out;
   }
+  return out;
 }
 
 // BiCGSTAB preconditioned by the incomplete-Cholesky diagonal factor of the five-point matrix.
 // Residuals are sums of absolute values; stops as soon as the residual is below 0.001 of the
 // first one. Not converged after niter iterations: one console line with the last residual
 // and its ratio to the first. A residual that is not finite ends the iterations as a
-// divergence (convstat 0); a breakdown (rho or the step denominator exactly 0) ends them.
-void ICCGSTAB5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-               const Array1<float>& su, Array1<float>& phi) {
+// divergence (status 0); a breakdown (rho or the step denominator exactly 0) ends them.
+SolveOutcome ICCGSTAB5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                       const Array1<float>& su, Array1<float>& phi) {
   SOLVER_WORK_ALLOC();
   auto& sd = solver_def;
   const int n = grid_def.ncells;
@@ -223,9 +231,11 @@ void ICCGSTAB5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
   for (int i = 1; i <= n; ++i) Rh(i) = R(i);
   for (auto* a : {&P, &V, &Z, &T}) zero_range(*a, 1, ntot);
 
+  SolveOutcome out;
   double rho_old = 1.0, alpha = 1.0, omega = 1.0;
   double res = res0, ratio = 0.0;
   for (int it = 1; it <= niter; ++it) {
+    out.iterations = it;
     const double rho = detail::par_sum(1, n, [&](int i) { return double(R(i)) * Rh(i); });
     const double beta = (rho * alpha) / (omega * rho_old + 1e-20);
     rho_old = rho;
@@ -238,7 +248,8 @@ void ICCGSTAB5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
     if (rho == 0.0 || vr == 0.0) {
       // Breakdown, or a start value that already solves the system.
       ratio = res / std::max(res0, 1e-10);
-      if (ratio < 0.001) return;
+      out.reduction = static_cast<float>(ratio);
+      if (ratio < 0.001) return out;
       break;
     }
     alpha = rho / (vr + 1e-20);
@@ -264,15 +275,17 @@ void ICCGSTAB5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
       return std::fabs(double(R(i)));
     });
     ratio = res / std::max(res0, 1e-10);
+    out.reduction = static_cast<float>(ratio);
     if (!std::isfinite(ratio)) {
-      run_def.convstat = 0;
+      out.status = 0;
       break;
     }
-    if (ratio < 0.001) return;
+    if (ratio < 0.001) return out;
     if (omega == 0.0) break;  // breakdown: the next step would divide by zero
   }
   con_line(fmt::format("niter= {} ,resn=  {}  resm=  {}", std::max(niter, 0) + 1,
                        static_cast<float>(res), static_cast<float>(ratio)));
+  return out;
 }
 
 }  // namespace zor

@@ -17,7 +17,6 @@
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
 #include "solvers/vec_lib.h"
-#include "util/run_def.h"
 
 namespace zor {
 
@@ -67,9 +66,10 @@ void factorise(IluFactors& f, const Array2<float>& acoef, const Array1<float>& a
 
 // Outcome of a run of iterations with one set of factors.
 struct KrylovRun {
-  int work = 0;            // Arnoldi steps (GMRES) or iterations (BiCGSTAB) done
-  bool converged = false;  // the residual reached its target
-  bool failed = false;     // the residual or the update is not finite (convstat 0)
+  int work = 0;             // Arnoldi steps (GMRES) or iterations (BiCGSTAB) done
+  bool converged = false;   // the residual reached its target
+  bool failed = false;      // the residual or the update is not finite (status 0)
+  float reduction = -1.0f;  // last residual over the first of the solve (-1: none measured)
 };
 
 // Reuse of an equation's factors. A solve with factors kept from an earlier matrix may take at
@@ -77,23 +77,33 @@ struct KrylovRun {
 // enough it factorises the present matrix and goes on from where it stands with the full
 // number of iterations, so that it meets the same target as a solve with fresh factors. A
 // reused solve that needed clearly more work than the fresh one leaves the factors to be
-// renewed at the next solve. `slack` is that margin of work.
+// renewed at the next solve. `slack` is that margin of work. The outcome counts the work of
+// both runs.
 template <class Run>
-void solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const Array1<float>& ap, int slack,
-                      Run run) {
+SolveOutcome solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const Array1<float>& ap,
+                              int slack, Run run) {
+  SolveOutcome out;
+  auto add = [&out](const KrylovRun& r) {
+    out.iterations += r.work;
+    out.reduction = r.reduction;
+    if (r.failed) out.status = 0;
+  };
   const bool reuse = M.current && solver_def.ilu_reuse;
   if (reuse) {
     const KrylovRun r = run(M.fresh_work + slack);
-    if (r.failed) return;
+    add(r);
+    if (r.failed) return out;
     if (r.converged) {
       if (r.work > M.fresh_work + slack / 2) M.current = false;
-      return;
+      return out;
     }
   }
   factorise(M, acoef, ap);
   const KrylovRun r = run(-1);
+  add(r);
   M.fresh_work = r.work;
   M.current = solver_def.ilu_reuse && !r.failed;
+  return out;
 }
 
 }  // namespace
@@ -102,12 +112,13 @@ void solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const Array1<fl
 //   per cycle: v1 = r/|r|, Arnoldi with modified Gram-Schmidt on A*M^-1, Givens rotations
 //   reduce the Hessenberg matrix H, y solves the triangle H*y = g, phi := phi + M^-1*(V*y).
 // The target 0.001*|r0| is fixed in the first cycle; the cycles stop once the residual
-// estimate |g(j+1)| reaches it. A residual that is not finite ends the solve as a divergence
-// (convstat 0) without touching phi.
+// estimate |g(j+1)| reaches it; the reduction reported is that estimate over the first |r|.
+// A residual that is not finite ends the solve as a divergence (status 0) without touching
+// phi.
 // With the equation's own factor set M, the factors of an earlier solve are reused while they
 // pay (solve_with_reuse); its work measure is the number of Arnoldi steps.
-void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-            Array1<float>& phi, IluFactors& M) {
+SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                    const Array1<float>& su, Array1<float>& phi, IluFactors& M) {
   krylov_storage();
   auto& sd = solver_def;
   const int n = grid_def.ncells;
@@ -120,6 +131,7 @@ void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, cons
   for (int i = 1; i <= ntot; ++i) z(i) = 0.0f;
 
   float target = -1.0f;  // fixed in the first cycle of the solve
+  float beta0 = -1.0f;   // |r| at the start of the solve
   // Runs restart cycles with the factors M until the target is met or niter cycles are spent;
   // with a step limit (maxsteps >= 0) it stops after the cycles that hold that many steps.
   auto run = [&](int maxsteps) {
@@ -131,8 +143,9 @@ void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, cons
     for (int cycle = 1; cycle <= maxcycles; ++cycle) {
       const double rr = residual_sq(acoef, ap, su, phi, V(1));
       const float beta = static_cast<float>(std::sqrt(rr + kEps));
+      if (beta0 < 0.0f) beta0 = beta;
+      out.reduction = beta / beta0;
       if (!std::isfinite(beta)) {
-        run_def.convstat = 0;
         out.failed = true;
         return out;
       }
@@ -169,6 +182,7 @@ void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, cons
         ++out.work;
         if (!(e > target)) break;
       }
+      out.reduction = e / beta0;
 
       // y solves the upper triangle H(1:J,1:J)*y = g(1:J).
       bool finite = true;
@@ -179,7 +193,6 @@ void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, cons
         if (!std::isfinite(y[i])) finite = false;
       }
       if (!finite || !std::isfinite(e)) {
-        run_def.convstat = 0;
         out.failed = true;
         return out;
       }
@@ -198,13 +211,13 @@ void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, cons
     }
     return out;
   };
-  solve_with_reuse(M, acoef, ap, 3, run);
+  return solve_with_reuse(M, acoef, ap, 3, run);
 }
 
-void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-            Array1<float>& phi) {
+SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                    const Array1<float>& su, Array1<float>& phi) {
   solver_def.ilu[0].current = false;
-  PGMRES(niter, acoef, ap, su, phi, solver_def.ilu[0]);
+  return PGMRES(niter, acoef, ap, su, phi, solver_def.ilu[0]);
 }
 
 // BiCGSTAB with right preconditioning M = ILUTP factors of A:
@@ -213,12 +226,12 @@ void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, cons
 //   omega = (t, s)/(t, t), phi += alpha*M^-1*p + omega*M^-1*s, r = s - omega*t.
 // Residuals are sums of absolute values; stops when |r|/|r0| < 0.001. A breakdown
 // ((r^, v) = 0, rho = 0 or omega = 0) ends the iterations; a residual that is not finite ends
-// them as a divergence (convstat 0).
+// them as a divergence (status 0). The reduction reported is the last |r|/|r0|.
 // With the equation's own factor set M, the factors of an earlier solve are reused while they
 // pay (solve_with_reuse); its work measure is the number of iterations. A run with fresh
 // factors after a reused run restarts from the true residual and keeps the first |r0|.
-void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-               const Array1<float>& su, Array1<float>& phi, IluFactors& M) {
+SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                       const Array1<float>& su, Array1<float>& phi, IluFactors& M) {
   krylov_storage();
   auto& sd = solver_def;
   const auto& ncface = grid_def.ncface;
@@ -252,14 +265,16 @@ void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
     });
     if (R0 < 0.0) R0 = Rstart;
     if (!std::isfinite(Rstart)) {
-      run_def.convstat = 0;
+      out.reduction = static_cast<float>(Rstart / R0);
       out.failed = true;
       return out;
     }
     if (Rstart == 0.0) {  // the start value solves the system exactly
+      out.reduction = 0.0f;
       out.converged = true;
       return out;
     }
+    out.reduction = static_cast<float>(Rstart / R0);
     const int maxit = maxits < 0 ? niter : std::min(niter, maxits);
     double rho_prev = 1.0, alpha = 1.0, omega = 1.0;
     for (int it = 1; it <= maxit; ++it) {
@@ -305,8 +320,8 @@ void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
         return std::fabs(double(r(i)));
       });
       const double ratio = R / R0;
+      out.reduction = static_cast<float>(ratio);
       if (!std::isfinite(ratio)) {
-        run_def.convstat = 0;
         out.failed = true;
         return out;
       }
@@ -318,13 +333,13 @@ void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
     }
     return out;
   };
-  solve_with_reuse(M, acoef, ap, 2, run);
+  return solve_with_reuse(M, acoef, ap, 2, run);
 }
 
-void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-               const Array1<float>& su, Array1<float>& phi) {
+SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                       const Array1<float>& su, Array1<float>& phi) {
   solver_def.ilu[0].current = false;
-  PBICGSTAB(niter, acoef, ap, su, phi, solver_def.ilu[0]);
+  return PBICGSTAB(niter, acoef, ap, su, phi, solver_def.ilu[0]);
 }
 
 }  // namespace zor

@@ -9,6 +9,7 @@
 // of its own colour, so the cells of one colour read only values of other colours: they are
 // updated in parallel, and every cell reads the newest value of each neighbour as in a
 // sequential sweep in that order. The result is the same for every number of threads.
+#include <algorithm>
 #include <cmath>
 
 #include "grid/grid_def.h"
@@ -55,53 +56,67 @@ void sweep(Dir dir, float omega, bool relaxed, const Array2<float>& acoef, const
   }
 }
 
-}  // namespace
-
-void GAUSS_SEIDEL(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-                  const Array1<float>& su, Array1<float>& phi) {
-  for (int it = 1; it <= niter; ++it) sweep(Dir::forward, 1.0f, false, acoef, ap, su, phi);
+// The outcome of a run of sweeps: no residual is measured, so a sweep never fails here (SOLVE
+// checks the solution it leaves).
+SolveOutcome sweeps_done(int nsweeps) {
+  SolveOutcome out;
+  out.iterations = std::max(nsweeps, 0);
+  return out;
 }
 
-void GAUSS_SEIDEL_SOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
-                      const Array1<float>& su, Array1<float>& phi) {
+}  // namespace
+
+SolveOutcome GAUSS_SEIDEL(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                          const Array1<float>& su, Array1<float>& phi) {
+  for (int it = 1; it <= niter; ++it) sweep(Dir::forward, 1.0f, false, acoef, ap, su, phi);
+  return sweeps_done(niter);
+}
+
+SolveOutcome GAUSS_SEIDEL_SOR(int niter, float omega, const Array2<float>& acoef,
+                              const Array1<float>& ap, const Array1<float>& su,
+                              Array1<float>& phi) {
   for (int it = 1; it <= niter; ++it) sweep(Dir::forward, omega, true, acoef, ap, su, phi);
+  return sweeps_done(niter);
 }
 
 // The grouped sweeps give the result of the plain sweeps.
-void GS(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-        Array1<float>& phi) {
-  GAUSS_SEIDEL(niter, acoef, ap, su, phi);
+SolveOutcome GS(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                const Array1<float>& su, Array1<float>& phi) {
+  return GAUSS_SEIDEL(niter, acoef, ap, su, phi);
 }
 
-void SOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
-         const Array1<float>& su, Array1<float>& phi) {
-  GAUSS_SEIDEL_SOR(niter, omega, acoef, ap, su, phi);
+SolveOutcome SOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
+                 const Array1<float>& su, Array1<float>& phi) {
+  return GAUSS_SEIDEL_SOR(niter, omega, acoef, ap, su, phi);
 }
 
-void SGS(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-         Array1<float>& phi) {
+SolveOutcome SGS(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                 const Array1<float>& su, Array1<float>& phi) {
   for (int it = 1; it <= niter / 2; ++it) {
     sweep(Dir::forward, 1.0f, false, acoef, ap, su, phi);
     sweep(Dir::backward, 1.0f, false, acoef, ap, su, phi);
   }
+  return sweeps_done(2 * (niter / 2));
 }
 
-void SSOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
-          const Array1<float>& su, Array1<float>& phi) {
+SolveOutcome SSOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
+                  const Array1<float>& su, Array1<float>& phi) {
   for (int it = 1; it <= niter / 2; ++it) {
     sweep(Dir::forward, omega, true, acoef, ap, su, phi);
     sweep(Dir::backward, omega, true, acoef, ap, su, phi);
   }
+  return sweeps_done(2 * (niter / 2));
 }
 
 // Symmetric over-relaxed sweeps with a rising factor w_m = 1 + 0.8*tanh(0.3*m).
-void SSORAC(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-            Array1<float>& phi) {
+SolveOutcome SSORAC(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                    const Array1<float>& su, Array1<float>& phi) {
   for (int m = 0; m < niter / 2; ++m) {
     const float omega = 1.0f + 0.8f * std::tanh(0.3f * static_cast<float>(m));
     sweep(Dir::forward, omega, true, acoef, ap, su, phi);
     sweep(Dir::backward, omega, true, acoef, ap, su, phi);
   }
+  return sweeps_done(2 * (niter / 2));
 }
 
 }  // namespace zor

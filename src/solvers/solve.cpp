@@ -1,4 +1,4 @@
-// The linear-system dispatcher: relaxation, residual, solver selection and status.
+// The linear-system dispatcher: relaxation, residual, solver selection and outcome.
 #include <cmath>
 
 #include "base/console.h"
@@ -66,12 +66,12 @@ IluFactors& krylov_factors(int ivar, const Array1<int>& iwet) {
 //   ap(i)  = (sum_k acoef(i,k) - sp(i)) / a
 //   su(i)  = su(i) + (1 - a)*ap(i)*phi(i)
 //   res(i) = iwet(i)*(su(i) + sum_k acoef(i,k)*phi(nb_k) - ap(i)*phi(i)) / ap(i)
-//   rmsres(ivar) = sqrt(sum res^2 / ncells)
-// then the solver of the solver type and equation runs. convstat is 1 before the solver and
-// the solver clears it on divergence; a residual or a solution that is not finite is
-// status 0 as well. In debug mode the first cell whose solution is NaN is reported.
-void SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<float>& su,
-           const Array1<float>& sp, Array1<float>& res, Array1<float>& phi, int ivar) {
+//   first_residual = sqrt(sum res^2 / ncells)
+// then the solver of the solver type and equation runs and returns its outcome (status 0 when
+// it diverged); a residual or a solution that is not finite is status 0 as well. In debug mode
+// the first cell whose solution is NaN is reported.
+SolveOutcome SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<float>& su,
+                   const Array1<float>& sp, Array1<float>& res, Array1<float>& phi, int ivar) {
   SOLVER_WORK_ALLOC();
   auto& sd = solver_def;
   const auto& g = grid_def;
@@ -97,74 +97,76 @@ void SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<float>& s
     return double(res(i)) * res(i);
   });
   const float rms = n > 0 ? static_cast<float>(std::sqrt(ssq / n)) : 0.0f;
-  run_def.rmsres(ivar) = rms;
 
-  run_def.convstat = 1;
+  SolveOutcome out;
   const int t = effective_type(sd.solvertype);
   auto& nit = sd.niterslv;
   auto& nit0 = sd.niterslvset;
   switch (t) {
     case kSolverGaussSeidel:
-      GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
+      out = GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
       break;
     case kSolverGaussSeidelSOR:
       if (ivar == 1 && rms < 0.001f)
-        GAUSS_SEIDEL_SOR(nit(1), sd.sorcoef, acoef, ap, su, phi);
+        out = GAUSS_SEIDEL_SOR(nit(1), sd.sorcoef, acoef, ap, su, phi);
       else
-        GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
+        out = GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
       break;
     case kSolverBiCGSTAB:
-      PBICGSTAB(nit(ivar), acoef, ap, su, phi, krylov_factors(ivar, iwet));
+      out = PBICGSTAB(nit(ivar), acoef, ap, su, phi, krylov_factors(ivar, iwet));
       break;
     case kSolverGMRES:
-      PGMRES(nit(ivar), acoef, ap, su, phi, krylov_factors(ivar, iwet));
+      out = PGMRES(nit(ivar), acoef, ap, su, phi, krylov_factors(ivar, iwet));
       break;
     case kSolverHybrid:
       if (ivar == 1 && rms > 0.0001f) {
-        PBICGSTAB(nit(1), acoef, ap, su, phi, krylov_factors(1, iwet));
+        out = PBICGSTAB(nit(1), acoef, ap, su, phi, krylov_factors(1, iwet));
       } else {
         // Scaled sweep counts: four times the base counts of the pressure correction, u and
         // v; three times those of u and v for sediment and salinity. The stored counts are
         // left as they are.
         const int scaled[6] = {0, 4 * nit0(1), 4 * nit0(2), 4 * nit0(3), 3 * nit0(2), 3 * nit0(3)};
         if (ivar == 1 && rms < 0.001f)
-          GAUSS_SEIDEL_SOR(scaled[1], sd.sorcoef, acoef, ap, su, phi);
+          out = GAUSS_SEIDEL_SOR(scaled[1], sd.sorcoef, acoef, ap, su, phi);
         else
-          GAUSS_SEIDEL(scaled[ivar], acoef, ap, su, phi);
+          out = GAUSS_SEIDEL(scaled[ivar], acoef, ap, su, phi);
       }
       break;
     case kSolverSIP:
-      SIP5(nit(ivar), acoef, ap, su, phi);
+      out = SIP5(nit(ivar), acoef, ap, su, phi);
       break;
     case kSolverICCG:
       if (ivar == 1)
-        ICCG5(nit(1), acoef, ap, su, phi);
+        out = ICCG5(nit(1), acoef, ap, su, phi);
       else
-        SIP5(nit(ivar), acoef, ap, su, phi);
+        out = SIP5(nit(ivar), acoef, ap, su, phi);
       break;
     case kSolverICCGSTAB:
       if (ivar == 1)
-        ICCG5(nit(1), acoef, ap, su, phi);
+        out = ICCG5(nit(1), acoef, ap, su, phi);
       else
-        ICCGSTAB5(nit(ivar), acoef, ap, su, phi);
+        out = ICCGSTAB5(nit(ivar), acoef, ap, su, phi);
       break;
     default:
       break;
   }
 
+  out.first_residual = rms;
+
   // A residual or a solution that is not finite is a failed solve in every mode.
-  if (!std::isfinite(rms) || !std::isfinite(sumabs_d(n, phi.data()))) run_def.convstat = 0;
+  if (!std::isfinite(rms) || !std::isfinite(sumabs_d(n, phi.data()))) out.status = 0;
 
   if (run_def.debugmode) {
     for (int i = 1; i <= n; ++i) {
       if (ISNAN(phi(i))) {
         con_line("isnan(phi(i))");
         SOLVER_FAIL_DUMP(i, ivar);
-        run_def.convstat = 0;
-        return;
+        out.status = 0;
+        return out;
       }
     }
   }
+  return out;
 }
 
 }  // namespace zor

@@ -96,7 +96,7 @@ struct SolverDef {
   Array1<solver_set_type> solverset{4};
 
   // Linear-solver settings per equation e (1 pressure correction, 2 u, 3 v, 4 sediment,
-  // 5 salinity), read by SOLVE; its results go to run_def.rmsres and run_def.convstat.
+  // 5 salinity), read by SOLVE, which returns the outcome of the solve to its caller.
   Array1<int> niterslv{5, 0};     // iteration count handed to the solver
   Array1<int> niterslvset{5, 0};  // counts given on cards (0 = none); HYBRID scales them
   Array1<float> relaxslv = relax_defaults();  // under-relaxation factor

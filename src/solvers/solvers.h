@@ -15,6 +15,21 @@
 
 namespace zor {
 
+// Outcome of one solve. status is 1 after a sound solve, also one that used up its iterations
+// short of its target, and 0 when the solver diverged (its residual grew past its bound) or the
+// residual or the solution is not finite. iterations counts the solver's work: sweeps of the
+// point solvers, Arnoldi steps of GMRES, iterations of the others. first_residual is the
+// normalised rms residual of the start value (SOLVE's rmsres of the equation). reduction is the
+// solver's last residual over its first, in the norm of its own convergence test (the Krylov
+// and five-point solvers stop below 0.001); it is -1 when the solver measured none (the point
+// sweeps test no convergence, and a solver may be given no iterations).
+struct SolveOutcome {
+  int status = 1;
+  int iterations = 0;
+  float first_residual = 0.0f;
+  float reduction = -1.0f;
+};
+
 // Equation index ivar: 1 pressure correction, 2 u, 3 v, 4 sediment, 5 salinity. iwet is the
 // flow's wet mask (1 wet): the residual of a dry cell is 0; a mask smaller than ncells counts
 // every cell as wet.
@@ -22,12 +37,13 @@ namespace zor {
 // system with the same coefficients (v after u) or use them after the solve (the flux
 // correction after the pressure-correction solve).
 // Overwritten: phi(1..ncells) (the solution), su(1..ncells) (the relaxed source), res(1..ncells)
-// (normalised residual per cell at the start value), run_def.rmsres(ivar), run_def.convstat
-// (1 after a sound solve, 0 when the solver diverged or the residual or the solution is not
-// finite) and the solver's own storage in solver_def (ap, the work vectors, the compressed-row
-// matrix and its incomplete factors).
-void SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<float>& su,
-           const Array1<float>& sp, Array1<float>& res, Array1<float>& phi, int ivar);
+// (normalised residual per cell at the start value) and the solver's own storage in solver_def
+// (ap, the work vectors, the compressed-row matrix and its incomplete factors).
+// Returns the outcome; SOLVE writes no run status: each caller acts on its own solves (the flow
+// step records its residuals and status in run_def for its convergence control).
+[[nodiscard]] SolveOutcome SOLVE(const Array1<int>& iwet, const Array2<float>& acoef,
+                                 Array1<float>& su, const Array1<float>& sp, Array1<float>& res,
+                                 Array1<float>& phi, int ivar);
 
 // Writes the state of cell i and its face neighbours after equation ivar (1 pressure
 // correction, 2 u, 3 v, 4 sediment, 5 salinity) has failed there. Does not stop the run.
@@ -36,32 +52,32 @@ void SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<float>& s
 // friction and wave-steering modules, so it is defined with the flow (src/flow).
 void SOLVER_FAIL_DUMP(int i, int ivar);
 
-// The solvers below read acoef, ap and su and overwrite phi(1..ncells) and solver_def's work
-// storage only.
+// The solvers below read acoef, ap and su, overwrite phi(1..ncells) and solver_def's work
+// storage only, and return their outcome (first_residual 0: SOLVE measures it).
 //
 // Point-iterative sweeps (fixed number of sweeps, no convergence test).
-void GAUSS_SEIDEL(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+SolveOutcome GAUSS_SEIDEL(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                          const Array1<float>& su, Array1<float>& phi);
+SolveOutcome GAUSS_SEIDEL_SOR(int niter, float omega, const Array2<float>& acoef,
+                              const Array1<float>& ap, const Array1<float>& su, Array1<float>& phi);
+SolveOutcome GS(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                const Array1<float>& su, Array1<float>& phi);
+SolveOutcome SOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
+                 const Array1<float>& su, Array1<float>& phi);
+SolveOutcome SGS(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                 const Array1<float>& su, Array1<float>& phi);
+SolveOutcome SSOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
                   const Array1<float>& su, Array1<float>& phi);
-void GAUSS_SEIDEL_SOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
-                      const Array1<float>& su, Array1<float>& phi);
-void GS(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-        Array1<float>& phi);
-void SOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
-         const Array1<float>& su, Array1<float>& phi);
-void SGS(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-         Array1<float>& phi);
-void SSOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,
-          const Array1<float>& su, Array1<float>& phi);
-void SSORAC(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-            Array1<float>& phi);
+SolveOutcome SSORAC(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                    const Array1<float>& su, Array1<float>& phi);
 
 // Five-point solvers for Cartesian grids without joint cells (faces 1 N, 2 E, 3 S, 4 W).
-void SIP5(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-          Array1<float>& phi);
-void ICCG5(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-           Array1<float>& phi);
-void ICCGSTAB5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-               const Array1<float>& su, Array1<float>& phi);
+SolveOutcome SIP5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                  const Array1<float>& su, Array1<float>& phi);
+SolveOutcome ICCG5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                   const Array1<float>& su, Array1<float>& phi);
+SolveOutcome ICCGSTAB5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                       const Array1<float>& su, Array1<float>& phi);
 
 // Krylov solvers preconditioned with ILUTP, on any grid. The first form factorises the matrix
 // afresh into the shared factor set; the second preconditions with the factor set M of one
@@ -69,13 +85,13 @@ void ICCGSTAB5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
 // renewed when the solve needs clearly more work than the first solve after the factorisation
 // did; a solve that cannot reach its target with them factorises and goes on). SOLVE marks
 // the factors as stale at a new step, or when the step's length or the wet cells have changed.
-void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-            Array1<float>& phi);
-void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-               const Array1<float>& su, Array1<float>& phi);
-void PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-            Array1<float>& phi, IluFactors& M);
-void PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-               const Array1<float>& su, Array1<float>& phi, IluFactors& M);
+SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                    const Array1<float>& su, Array1<float>& phi);
+SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                       const Array1<float>& su, Array1<float>& phi);
+SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                    const Array1<float>& su, Array1<float>& phi, IluFactors& M);
+SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                       const Array1<float>& su, Array1<float>& phi, IluFactors& M);
 
 }  // namespace zor

@@ -49,11 +49,8 @@ class NanCheck : public ::testing::Test {
 
 TEST_F(NanCheck, CleanSystemsPrintNothing) {
   ConsoleCapture con;
-  run_def.convstat = 0;
-  FLOW_NANCHECK_UV();
-  EXPECT_EQ(run_def.convstat, 1);
-  NANCHECK_SCAL(1);
-  EXPECT_EQ(run_def.convstat, 1);
+  EXPECT_EQ(FLOW_NANCHECK_UV(), 0);
+  EXPECT_EQ(NANCHECK_SCAL(1), 0);
   EXPECT_EQ(con.output(), "");
   EXPECT_EQ(diag(), "");
   EXPECT_FALSE(std::filesystem::exists(out_def.diagh5file));
@@ -64,8 +61,7 @@ TEST_F(NanCheck, TwoMomentumValuesOfOneCellGiveTwoReportsAndTwoDumps) {
   f.su(5) = kNaN;
   f.spu(5) = kNaN;
   ConsoleCapture con;
-  FLOW_NANCHECK_UV();
-  EXPECT_EQ(run_def.convstat, 0);
+  EXPECT_EQ(FLOW_NANCHECK_UV(), 2);
   const std::string out = con.output();
   EXPECT_EQ(count(out, " su(i)=NaN"), 1);
   EXPECT_EQ(count(out, " spu(i)=NaN"), 1);
@@ -84,7 +80,7 @@ TEST_F(NanCheck, VComponentsDumpTheVEquation) {
   flow_def.sv(2) = kNaN;
   flow_def.spv(7) = kNaN;
   ConsoleCapture con;
-  FLOW_NANCHECK_UV();
+  EXPECT_EQ(FLOW_NANCHECK_UV(), 2);
   EXPECT_EQ(count(diag(), "ERROR in solving the V-momentum equation"), 2);
   EXPECT_EQ(count(con.output(), " sv(i)=NaN"), 1);
   EXPECT_EQ(count(con.output(), " spv(i)=NaN"), 1);
@@ -107,8 +103,7 @@ TEST_F(NanCheck, CoefficientReportNamesTheFaceOnlyInTheMomentumScan) {
   std::filesystem::remove(dir.path() / "ZOR_DIAG.txt");
   {
     ConsoleCapture con;
-    NANCHECK_SCAL(1);
-    EXPECT_EQ(run_def.convstat, 0);
+    EXPECT_EQ(NANCHECK_SCAL(1), 1);
     EXPECT_EQ(count(con.output(), " acoef(i,k)=NaN"), 1);
     EXPECT_EQ(count(con.output(), "i= 3"), 0);
     // The scalar scan reports on the console only; the dump names the pressure equation.
@@ -122,8 +117,7 @@ TEST_F(NanCheck, ScalarScanPassesItsEquationToTheDump) {
   flow_def.sp(4) = kNaN;
   flow_def.su(9) = kNaN;
   ConsoleCapture con;
-  NANCHECK_SCAL(5);
-  EXPECT_EQ(run_def.convstat, 0);
+  EXPECT_EQ(NANCHECK_SCAL(5), 2);
   EXPECT_EQ(count(con.output(), " sp(i)=NaN"), 1);
   EXPECT_EQ(count(con.output(), " su(i)=NaN"), 1);
   EXPECT_EQ(count(diag(), "ERROR in solving the salinity transport equation"), 2);
@@ -136,11 +130,30 @@ TEST_F(NanCheck, GhostCellsAreNotScanned) {
   for (auto* a : {&f.su, &f.sv, &f.spu, &f.spv, &f.sp}) (*a)(ghost) = kNaN;
   f.acoef(ghost, 1) = kNaN;
   ConsoleCapture con;
-  FLOW_NANCHECK_UV();
-  EXPECT_EQ(run_def.convstat, 1);
-  NANCHECK_SCAL(1);
-  EXPECT_EQ(run_def.convstat, 1);
+  EXPECT_EQ(FLOW_NANCHECK_UV(), 0);
+  EXPECT_EQ(NANCHECK_SCAL(1), 0);
   EXPECT_EQ(con.output(), "");
+}
+
+// The scans leave the run's status alone: the salinity step scans its system after the flow
+// step has set the status that the time-step control reads (3: halve the next step).
+TEST_F(NanCheck, ScansLeaveTheRunStatusAlone) {
+  flow_def.su(6) = kNaN;
+  flow_def.spv(2) = kNaN;
+  ConsoleCapture con;
+  for (const int status : {0, 1, 3}) {
+    run_def.convstat = status;
+    EXPECT_EQ(FLOW_NANCHECK_UV(), 2);
+    EXPECT_EQ(run_def.convstat, status);
+    EXPECT_EQ(NANCHECK_SCAL(5), 1);
+    EXPECT_EQ(run_def.convstat, status);
+  }
+  flow_def.su(6) = 0.0f;
+  flow_def.spv(2) = 0.0f;
+  run_def.convstat = 3;
+  EXPECT_EQ(FLOW_NANCHECK_UV(), 0);
+  EXPECT_EQ(NANCHECK_SCAL(5), 0);
+  EXPECT_EQ(run_def.convstat, 3);
 }
 
 }  // namespace

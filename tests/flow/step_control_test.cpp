@@ -16,6 +16,7 @@
 #include "flow/flow_lib.h"
 #include "flow/step_fixture.h"
 #include "grid/grid_def.h"
+#include "solvers/solver_def.h"
 #include "support/test_constants.h"
 #include "support/test_support.h"
 #include "util/feature.h"
@@ -376,6 +377,41 @@ TEST(ConvergenceReport, DebugModeWritesTheDecisionLine) {
   const std::string line = "  5     6    5.00000E-09    5.00000E-08";
   EXPECT_EQ(con.output(), line + "\n");
   EXPECT_EQ(test::read_file(dir / "ZOR_DIAG.txt"), line + "\n");
+}
+
+// A solve of the flow records its outcome for the convergence control: the residual of the
+// start value in rmsres(e) and the status in convstat, which a slow step had left at 3. On the
+// 3 x 4 grid with every face coefficient 1, sp = -1 (unrelaxed diagonal 5), su = 5 and u = 0
+// (ghosts too), every cell's normalised residual is 5/5 = 1, so rmsres(2) is exactly 1. A NaN
+// in the source fails the solve: convstat 0, the residual not a number, and false returned.
+TEST(FlowSolve, RecordsTheOutcomeForTheConvergenceControl) {
+  test::make_step_grid(test::GridKind::cartesian);
+  ASSERT_EQ(grid_def.ncells, 12);
+  SOLVER_DEFAULTS();
+  solver_def.solvertype = kSolverGaussSeidel;
+  solver_def.relaxslv(2) = 1.0f;
+  solver_def.niterslv(2) = 5;
+  auto& f = flow_def;
+  const int nt = grid_def.ncellstot;
+  f.acoef.fill(1.0f);
+  f.spu.fill(-1.0f);
+  f.rsu.resize(nt, 0.0f);
+  run_def.rmsres(1) = run_def.rmsres(3) = -7.0f;
+  for (const bool nan : {false, true}) {
+    SCOPED_TRACE(nan ? "NaN in the source" : "sound system");
+    f.su.fill(5.0f);
+    f.u.fill(0.0f);
+    if (nan) f.su(7) = kNaN;
+    run_def.convstat = 3;
+    EXPECT_EQ(flow_solve(f.su, f.spu, f.rsu, f.u, 2), !nan);
+    EXPECT_EQ(run_def.convstat, nan ? 0 : 1);
+    if (nan)
+      EXPECT_TRUE(std::isnan(run_def.rmsres(2)));
+    else
+      EXPECT_EQ(run_def.rmsres(2), 1.0f);
+    EXPECT_EQ(run_def.rmsres(1), -7.0f);  // the other equations' entries stay
+    EXPECT_EQ(run_def.rmsres(3), -7.0f);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -243,14 +243,22 @@ TEST_F(SalStepLines, PrintedIterations) {
 }
 
 // The step leaves the flow's outcome for the time-step control: a slow flow step (3) still
-// halves the next step after the salinity solves.
+// halves the next step after the salinity solves, also in debug mode, where the step scans its
+// system for NaN first.
 TEST_F(SalStepLines, KeepsTheFlowOutcomeForTheStepControl) {
   diffusing_basin();
-  for (const int outcome : {1, 2, 3}) {
-    run_def.convstat = outcome;
-    lines_of_step();
-    EXPECT_EQ(run_def.convstat, outcome);
+  for (const bool debug : {false, true}) {
+    run_def.debugmode = debug;
+    for (const int outcome : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(debug ? "debug mode, " : "") + "flow outcome " +
+                   std::to_string(outcome));
+      reset_salinity();
+      run_def.convstat = outcome;
+      lines_of_step();
+      EXPECT_EQ(run_def.convstat, outcome);
+    }
   }
+  run_def.debugmode = false;
 }
 
 // Statistics over the wet cells: mean, first cell of the maximum and of the minimum by its

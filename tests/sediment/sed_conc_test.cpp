@@ -242,7 +242,7 @@ TEST(SedConcDryCells, DryCellBetweenWetCells) {
     EXPECT_EQ(f.acoef(3, 4), 0.0f);
     EXPECT_EQ(s.Ctkstar(2, 1), 4.0f);  // no exchange in a dry cell: the formula's capacity
     for (int k : {1, 3, 4}) EXPECT_EQ(s.Ctk(g.cell2cell(1, k), 1), c.a) << "wall " << k;
-    SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4);
+    EXPECT_EQ(SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4).status, 1);
     EXPECT_NEAR(s.Ctk(2, 1), 2.0f, 1e-5f);
     EXPECT_NEAR(s.Ctk(1, 1), c.a, 1e-5f);
     EXPECT_NEAR(s.Ctk(3, 1), c.b, 1e-5f);
@@ -271,7 +271,7 @@ TEST(SedConcDryCells, DryCellWithoutWetNeighbour) {
   EXPECT_NEAR(f.acoef(3, 2), 1.0f / 3.0f, 1e-6f);
   EXPECT_EQ(f.su(3), 0.0f);
   EXPECT_EQ(f.sp(3), 0.0f);
-  SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4);
+  EXPECT_EQ(SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4).status, 1);
   EXPECT_NEAR(s.Ctk(2, 1), 20.0f, 1e-3f);
   EXPECT_NEAR(s.Ctk(4, 1), 40.0f, 1e-3f);
   EXPECT_NEAR(s.Ctk(3, 1), 28.0f, 1e-3f);
@@ -292,7 +292,7 @@ TEST(SedConcDryCells, IsolatedDryCellKeepsItsValue) {
   EXPECT_EQ(f.sp(1), -1.0f);
   EXPECT_EQ(f.su(1), 4.5f);
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(f.acoef(1, k), 0.0f);
-  SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4);
+  EXPECT_EQ(SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4).status, 1);
   EXPECT_NEAR(s.Ctk(1, 1), 4.5f, 1e-6f);
 }
 
@@ -542,7 +542,7 @@ TEST(SedConcChannel, ClearWaterApproachesCapacity) {
   for (; steps < 200 && change > 1e-7f; ++steps) {
     COEFFSOURCESINK_C(AP_UPWIND, 1);
     SED_BNDTERMS(1);
-    SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, ctk, 4);
+    ASSERT_EQ(SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, ctk, 4).status, 1);
     change = 0.0f;
     for (int i = 1; i <= n; ++i) {
       change = std::max(change, std::fabs(ctk(i) - s.Ctk1(i, 1)));

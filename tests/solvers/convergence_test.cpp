@@ -12,7 +12,6 @@
 #include "solver_fixtures.h"
 #include "solvers/par_sum.h"
 #include "solvers/solvers.h"
-#include "util/run_def.h"
 
 namespace zor {
 namespace {
@@ -131,11 +130,9 @@ TEST(PoissonConvergence, KrylovSolversReduceTheTrueResidual) {
     SOLVER_ALLOC();
     Array1<float> phi(grid_def.ncellstot, 0.0f);
     const double r0 = test::true_residual(p.sys, phi);
-    if (type == 3)
-      PBICGSTAB(200, p.acoef, p.ap, p.su, phi);
-    else
-      PGMRES(200, p.acoef, p.ap, p.su, phi);
-    EXPECT_EQ(run_def.convstat, 1);
+    const SolveOutcome out = type == 3 ? PBICGSTAB(200, p.acoef, p.ap, p.su, phi)
+                                       : PGMRES(200, p.acoef, p.ap, p.su, phi);
+    EXPECT_EQ(out.status, 1);
     EXPECT_LT(test::true_residual(p.sys, phi), 1e-3 * r0);
   }
 }
@@ -175,8 +172,7 @@ TEST(ConvectionDiffusion, NonSymmetricSolversConverge) {
     Array1<float> phi = test::start_vector(s), res(g.ncellstot, 0.0f);
     for (int call = 0; call < 40; ++call) {
       Array1<float> su = s.su;
-      SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, 2);
-      ASSERT_EQ(run_def.convstat, 1) << "call " << call;
+      ASSERT_EQ(SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, 2).status, 1) << "call " << call;
     }
     for (int i = 1; i <= g.ncells; ++i) EXPECT_NEAR(phi(i), s.exact(i), 1e-3) << "cell " << i;
   }
@@ -210,8 +206,8 @@ TEST(OtherGrids, EverySolverTypeReachesTheSolution) {
       Array1<float> phi = test::start_vector(s), res(grid_def.ncellstot, 0.0f);
       for (int call = 0; call < 60; ++call) {
         Array1<float> su = s.su;
-        SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, 1);
-        ASSERT_EQ(run_def.convstat, 1) << "call " << call;
+        ASSERT_EQ(SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, 1).status, 1)
+            << "call " << call;
       }
       for (int i = 1; i <= grid_def.ncells; ++i)
         EXPECT_NEAR(phi(i), s.exact(i), 1e-3) << "cell " << i;

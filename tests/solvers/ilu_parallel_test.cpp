@@ -212,8 +212,7 @@ struct Reuse : ::testing::Test {
     phi = test::start_vector(s);
     const double r0 = test::true_residual(s, phi);
     Array1<float> su = s.su;
-    SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, 1);
-    EXPECT_EQ(run_def.convstat, 1);
+    EXPECT_EQ(SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, 1).status, 1);
     return test::true_residual(s, phi) / r0;
   }
 };

@@ -35,8 +35,7 @@ void solve_repeatedly(CellSystem& s, Array1<float>& phi, int ivar, int calls) {
   Array1<float> res(grid_def.ncellstot, 0.0f);
   for (int c = 0; c < calls; ++c) {
     Array1<float> su = s.su;  // SOLVE relaxes su in place; assemble afresh each call
-    SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, ivar);
-    ASSERT_EQ(run_def.convstat, 1) << "call " << c;
+    ASSERT_EQ(SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, ivar).status, 1) << "call " << c;
   }
 }
 
@@ -103,7 +102,7 @@ struct Dispatcher : ::testing::Test {
 // With relaxation 0.5 the diagonal is 10 and su gains 0.5*10*phi.
 TEST_F(Dispatcher, RelaxationAndResidual) {
   solver_def.relaxslv(2) = 0.5f;
-  SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
+  const SolveOutcome out = SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
   EXPECT_FLOAT_EQ(solver_def.ap(1), 10.0f);
   EXPECT_FLOAT_EQ(su(1), 2.0f + 5.0f * 1.0f);
   EXPECT_FLOAT_EQ(su(5), 2.0f + 5.0f * 5.0f);
@@ -112,15 +111,16 @@ TEST_F(Dispatcher, RelaxationAndResidual) {
   EXPECT_FLOAT_EQ(res(12), -3.8f);
   double ss = 0.0;
   for (int i = 1; i <= 12; ++i) ss += double(res(i)) * res(i);
-  EXPECT_FLOAT_EQ(run_def.rmsres(2), float(std::sqrt(ss / 12)));
-  EXPECT_EQ(run_def.convstat, 1);
+  EXPECT_FLOAT_EQ(out.first_residual, float(std::sqrt(ss / 12)));
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.iterations, 0);
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(phi(i), float(i));
 }
 
 TEST_F(Dispatcher, RelaxationOneLeavesTheSourceAndDryCellsHaveNoResidual) {
   solver_def.relaxslv(1) = 1.0f;
   flow_def.iwet(5) = 0;
-  SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 1);
+  EXPECT_EQ(SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 1).status, 1);
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(su(i), 2.0f);
   EXPECT_FLOAT_EQ(solver_def.ap(7), 5.0f);
   EXPECT_EQ(res(5), 0.0f);
@@ -138,7 +138,7 @@ TEST_F(Dispatcher, SelectionByTypeEquationAndResidual) {
   };
   auto via_solve = [&]() {
     Array1<float> p = phi, s = su, r = res;
-    SOLVE(flow_def.iwet, acoef, s, sp, r, p, 1);
+    EXPECT_EQ(SOLVE(flow_def.iwet, acoef, s, sp, r, p, 1).status, 1);
     return p;
   };
   auto same = [](const Array1<float>& a, const Array1<float>& b) {
@@ -177,7 +177,7 @@ TEST_F(Dispatcher, SelectionByTypeEquationAndResidual) {
 }
 
 // HYBRID scales the sweep counts for one call and leaves every stored count as it was:
-// salinity with base count 5 for v sweeps 15 times.
+// salinity with base count 5 for v sweeps 15 times, and the outcome counts the 15 sweeps.
 TEST_F(Dispatcher, HybridKeepsTheStoredCounts) {
   solver_def.solvertype = 5;
   for (int e = 1; e <= 5; ++e) solver_def.niterslv(e) = 2;
@@ -186,7 +186,9 @@ TEST_F(Dispatcher, HybridKeepsTheStoredCounts) {
   solver_def.niterslvset(3) = 5;
   solver_def.relaxslv(5) = 1.0f;
   Array1<float> p = phi, s = su;
-  SOLVE(flow_def.iwet, acoef, s, sp, res, p, 5);
+  const SolveOutcome out = SOLVE(flow_def.iwet, acoef, s, sp, res, p, 5);
+  EXPECT_EQ(out.iterations, 15);
+  EXPECT_EQ(out.reduction, -1.0f);  // sweeps measure no residual
   for (int e = 1; e <= 5; ++e) EXPECT_EQ(solver_def.niterslv(e), 2) << e;
   Array1<float> q = phi, s2 = su;
   GAUSS_SEIDEL(15, acoef, solver_def.ap, s2, q);
@@ -201,14 +203,12 @@ TEST_F(Dispatcher, NonFiniteSolutionIsAFailedSolve) {
   phi(3) = nan;
   {
     ConsoleCapture cap;
-    SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
-    EXPECT_EQ(run_def.convstat, 0);
+    EXPECT_EQ(SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2).status, 0);
     EXPECT_EQ(cap.output().find("isnan"), std::string::npos);
   }
   run_def.debugmode = true;
   ConsoleCapture cap;
-  SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
-  EXPECT_EQ(run_def.convstat, 0);
+  EXPECT_EQ(SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2).status, 0);
   int count = 0;
   for (const auto& line : cap.lines())
     if (line == "isnan(phi(i))") ++count;
@@ -218,13 +218,14 @@ TEST_F(Dispatcher, NonFiniteSolutionIsAFailedSolve) {
 TEST_F(Dispatcher, ZeroDiagonalGivesAFailedSolve) {
   for (int k = 1; k <= 4; ++k) acoef(6, k) = 0.0f;
   sp(6) = 0.0f;
-  SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
-  EXPECT_FALSE(std::isfinite(run_def.rmsres(2)));
-  EXPECT_EQ(run_def.convstat, 0);
+  const SolveOutcome out = SOLVE(flow_def.iwet, acoef, su, sp, res, phi, 2);
+  EXPECT_FALSE(std::isfinite(out.first_residual));
+  EXPECT_EQ(out.status, 0);
 }
 
 // A strongly non-dominant system (ap = 4 - 3.9 = 0.1 against neighbour coefficients 1)
-// makes SIP's residual grow; the divergence reaches the caller as status 0.
+// makes SIP's residual grow; the divergence reaches the caller as status 0, with the growth
+// past tenfold (or the overflow) that SIP stops at, and leaves the run's status alone.
 TEST_F(Dispatcher, DivergingSipIsAFailedSolve) {
   build_cartesian(8, 8);
   test::reset_solver_state(6);
@@ -235,8 +236,12 @@ TEST_F(Dispatcher, DivergingSipIsAFailedSolve) {
       r(g.ncellstot, 0.0f);
   solver_def.niterslv(2) = 30;
   solver_def.relaxslv(2) = 1.0f;
-  SOLVE(flow_def.iwet, a, s, q, r, p, 2);
-  EXPECT_EQ(run_def.convstat, 0);
+  run_def.convstat = 3;
+  const SolveOutcome out = SOLVE(flow_def.iwet, a, s, q, r, p, 2);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_FALSE(out.reduction <= 10.0f) << out.reduction;  // above tenfold, or not a number
+  EXPECT_LT(out.iterations, 30);
+  EXPECT_EQ(run_def.convstat, 3);
   // The independent residual after the call is far above the one at the start (or no longer
   // a number).
   test::CellSystem sys;
@@ -245,6 +250,87 @@ TEST_F(Dispatcher, DivergingSipIsAFailedSolve) {
   sys.sp = q;
   Array1<float> zero(g.ncellstot, 0.0f);
   EXPECT_FALSE(test::true_residual(sys, p) <= 10.0 * test::true_residual(sys, zero));
+}
+
+// The outcome of every solver type on the fixture's matrix with a source for the exact solution
+// phi(i) = i: su(i) = 5 i - (sum of the neighbours' numbers), the ghosts counting 0,
+//   su = -1, 1, 7, 7, 5, 13, 13, 8, 19, 32, 25, 40   (cells 1 .. 12).
+// From phi = 0 the normalised residual of cell i is su(i)/5, so the first residual is
+//   sqrt((1 + 1 + 49 + 49 + 25 + 169 + 169 + 64 + 361 + 1024 + 625 + 1600) / 12) / 5
+//   = sqrt(4137 / 12) / 5.
+// With 40 iterations each solver converges: status 1, the solution within 0.05 of phi(i) = i
+// (a last residual 0.001 of the first leaves errors of about 0.02 over the matrix's smallest
+// eigenvalue, 5 - 2 cos(pi/4) - 2 cos(pi/5) = 1.97). Solvers with a convergence test report a
+// reduction below its target 0.001; SIP and ICCG stop only past half their iterations; the
+// point sweeps run all 40 and measure no residual.
+struct OutcomeCase {
+  int type, ivar;
+  const char* solver;
+  int min_iterations, max_iterations;
+  bool tested;  // the solver tests its residual against 0.001 of the first
+};
+
+const OutcomeCase kOutcomeCases[] = {
+    {1, 1, "Gauss-Seidel", 40, 40, false},
+    {2, 1, "Gauss-Seidel (far from the solution, no SOR)", 40, 40, false},
+    {3, 1, "BiCGSTAB", 1, 40, true},
+    {4, 1, "GMRES (Arnoldi steps: 3 per restart)", 1, 120, true},
+    {5, 1, "HYBRID: BiCGSTAB for the pressure correction", 1, 40, true},
+    {6, 1, "SIP", 21, 40, true},
+    {7, 1, "ICCG", 21, 40, true},
+    {8, 2, "ICCG-BiCGSTAB for u", 1, 40, true},
+};
+
+constexpr float kOutcomeSource[12] = {-1, 1, 7, 7, 5, 13, 13, 8, 19, 32, 25, 40};
+
+void outcome_system(Array1<float>& su, Array1<float>& phi, int ivar) {
+  for (int i = 1; i <= 12; ++i) su(i) = kOutcomeSource[i - 1];
+  phi.fill(0.0f);
+  for (int e = 1; e <= 5; ++e) {
+    solver_def.niterslv(e) = 40;
+    solver_def.niterslvset(e) = 40;
+  }
+  solver_def.relaxslv(ivar) = 1.0f;
+}
+
+TEST_F(Dispatcher, OutcomeOfEverySolverType) {
+  const float first = static_cast<float>(std::sqrt(4137.0 / 12.0) / 5.0);
+  for (const auto& c : kOutcomeCases) {
+    SCOPED_TRACE(c.solver);
+    solver_def.solvertype = c.type;
+    outcome_system(su, phi, c.ivar);
+    const SolveOutcome out = SOLVE(flow_def.iwet, acoef, su, sp, res, phi, c.ivar);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_FLOAT_EQ(out.first_residual, first);
+    EXPECT_GE(out.iterations, c.min_iterations);
+    EXPECT_LE(out.iterations, c.max_iterations);
+    if (c.tested) {
+      EXPECT_GE(out.reduction, 0.0f);
+      EXPECT_LT(out.reduction, 0.001f);
+    } else {
+      EXPECT_EQ(out.reduction, -1.0f);
+    }
+    for (int i = 1; i <= 12; ++i) EXPECT_NEAR(phi(i), float(i), 0.05f) << "cell " << i;
+  }
+}
+
+// A NaN in the source is a failed solve for every solver type: status 0, a first residual that
+// is not a number; SOLVE leaves the run's status and residuals to its caller.
+TEST_F(Dispatcher, NaNSourceFailsEverySolverTypeAndLeavesTheRunStatus) {
+  for (const auto& c : kOutcomeCases) {
+    SCOPED_TRACE(c.solver);
+    solver_def.solvertype = c.type;
+    outcome_system(su, phi, c.ivar);
+    su(5) = std::numeric_limits<float>::quiet_NaN();
+    run_def.convstat = 7;
+    run_def.rmsres.fill(-7.0f);
+    ConsoleCapture quiet;  // ICCG-BiCGSTAB's line when it stops short of its target
+    const SolveOutcome out = SOLVE(flow_def.iwet, acoef, su, sp, res, phi, c.ivar);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_TRUE(std::isnan(out.first_residual));
+    EXPECT_EQ(run_def.convstat, 7);
+    for (int e = 1; e <= 5; ++e) EXPECT_EQ(run_def.rmsres(e), -7.0f) << e;
+  }
 }
 
 // Solver type replacements made before the storage is sized, with their warnings.

@@ -10,16 +10,15 @@
 #include "base/console.h"
 #include "solver_fixtures.h"
 #include "solvers/solvers.h"
-#include "util/run_def.h"
 
 namespace zor {
 namespace {
 
-using Solver = std::function<void(int, const Array2<float>&, const Array1<float>&,
-                                  const Array1<float>&, Array1<float>&)>;
+using Solver = std::function<SolveOutcome(int, const Array2<float>&, const Array1<float>&,
+                                          const Array1<float>&, Array1<float>&)>;
 // The Krylov solvers in the form that factorises afresh at every call.
-using SolverFn = void (*)(int, const Array2<float>&, const Array1<float>&, const Array1<float>&,
-                          Array1<float>&);
+using SolverFn = SolveOutcome (*)(int, const Array2<float>&, const Array1<float>&,
+                                  const Array1<float>&, Array1<float>&);
 const SolverFn kGmres = PGMRES;
 const SolverFn kBicgstab = PBICGSTAB;
 const struct {
@@ -62,11 +61,10 @@ TEST_F(SmallSystem, ExactStartValueIsLeftAlone) {
   for (const auto& s : kIterative) {
     SCOPED_TRACE(s.name);
     Array1<float> phi = exact;
-    run_def.convstat = 1;
     ConsoleCapture cap;
-    s.run(30, acoef, ap, su, phi);
+    const SolveOutcome out = s.run(30, acoef, ap, su, phi);
     for (int i = 1; i <= grid_def.ncellstot; ++i) EXPECT_NEAR(phi(i), exact(i), 1e-6) << i;
-    EXPECT_EQ(run_def.convstat, 1);
+    EXPECT_EQ(out.status, 1);
     EXPECT_EQ(cap.output(), "");
   }
 }
