@@ -260,17 +260,14 @@ void steer_start_datasets() {
   }
   stds_end_of_records(2);
   s.nsteer = 1;
+  // The next set takes the previous one for the fields the datasets give (the breaking field
+  // is none of them and keeps 0).
+  const auto fields = steer_set_fields();
   const int n = grid_def.ncellstot;
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
-    s.Whgt2(i) = s.Whgt1(i);
-    s.Wper2(i) = s.Wper1(i);
-    s.Wdiss2(i) = s.Wdiss1(i);
-    s.wavestrx2(i) = s.wavestrx1(i);
-    s.wavestry2(i) = s.wavestry1(i);
-    s.wunitx2(i) = s.wunitx1(i);
-    s.wunity2(i) = s.wunity1(i);
-  }
+  for (int i = 1; i <= n; ++i)
+    for (const auto& f : fields)
+      if (f.from_datasets) (*f.next)(i) = (*f.prev)(i);
 }
 
 void steer_next_dataset_record() {

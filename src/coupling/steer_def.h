@@ -8,6 +8,7 @@
 // wave grid's own orientation (the wave model turns them for its passes itself); j runs fastest.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "base/array.h"
@@ -29,7 +30,8 @@ struct SteerDef {
 
   // ---- Wave fields on the flow grid. The eight fields interpolated in time have the current
   // set (read by the flow, sediment and output code), the set at the previous wave time
-  // tsteer1 (suffix 1) and the set at the next wave time tsteer2 (suffix 2).
+  // tsteer1 (suffix 1) and the set at the next wave time tsteer2 (suffix 2); steer_set_fields
+  // below lists them for the routines that size or copy whole sets.
   Array1<float> Whgt, Whgt1, Whgt2;              // wave height (m)
   Array1<float> Wper, Wper1, Wper2;              // wave period (s)
   Array1<float> Wdiss, Wdiss1, Wdiss2;           // wave-breaking dissipation (W/m^2)
@@ -84,5 +86,31 @@ struct SteerDef {
   Array2<float> smooth1, smooth2;  // the smoothers' copies of the field before a pass
 };
 inline SteerDef steer_def;
+
+// One wave field of the flow cells that comes in three sets.
+struct SteerSetField {
+  const char* name;     // name of the current field
+  Array1<float>* now;   // current set
+  Array1<float>* prev;  // set at the previous wave time (suffix 1)
+  Array1<float>* next;  // set at the next wave time (suffix 2)
+  float initial;        // value before the first wave results: a period of 1 s, else 0
+  // The wave datasets of run mode 4 give the field. They have no breaking field: its sets keep
+  // their initial 0 there, also when the one record of the datasets fills both sets.
+  bool from_datasets;
+};
+inline constexpr int kSteerSetFields = 8;
+
+// The eight fields of s with their sets: height, period, dissipation, breaking indicator, x and
+// y wave force, x and y of the direction's unit vector.
+inline std::array<SteerSetField, kSteerSetFields> steer_set_fields(SteerDef& s = steer_def) {
+  return {{{"Whgt", &s.Whgt, &s.Whgt1, &s.Whgt2, 0.0f, true},
+           {"Wper", &s.Wper, &s.Wper1, &s.Wper2, 1.0f, true},
+           {"Wdiss", &s.Wdiss, &s.Wdiss1, &s.Wdiss2, 0.0f, true},
+           {"Wbrk", &s.Wbrk, &s.Wbrk1, &s.Wbrk2, 0.0f, false},
+           {"wavestrx", &s.wavestrx, &s.wavestrx1, &s.wavestrx2, 0.0f, true},
+           {"wavestry", &s.wavestry, &s.wavestry1, &s.wavestry2, 0.0f, true},
+           {"wunitx", &s.wunitx, &s.wunitx1, &s.wunitx2, 0.0f, true},
+           {"wunity", &s.wunity, &s.wunity1, &s.wunity2, 0.0f, true}}};
+}
 
 }  // namespace zor

@@ -256,19 +256,11 @@ void WAVEINTERPOL() {
 
 // The previous set takes the next one, for the eight fields.
 void steer_previous_from_next() {
-  auto& s = steer_def;
+  const auto fields = steer_set_fields();
   const int n = grid_def.ncellstot;
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
-    s.Whgt1(i) = s.Whgt2(i);
-    s.Wper1(i) = s.Wper2(i);
-    s.Wdiss1(i) = s.Wdiss2(i);
-    s.Wbrk1(i) = s.Wbrk2(i);
-    s.wavestrx1(i) = s.wavestrx2(i);
-    s.wavestry1(i) = s.wavestry2(i);
-    s.wunitx1(i) = s.wunitx2(i);
-    s.wunity1(i) = s.wunity2(i);
-  }
+  for (int i = 1; i <= n; ++i)
+    for (const auto& f : fields) (*f.prev)(i) = (*f.next)(i);
 }
 
 void SMOOTH_FLOWGRID_VAR(Array1<float>& var, int niter) {

@@ -16,13 +16,11 @@ void STEER_ALLOC_FLOWGRID() {
   auto& s = steer_def;
   const auto& g = grid_def;
   const int n = g.ncellstot;
-  for (auto* a :
-       {&s.Whgt,      &s.Whgt1,  &s.Whgt2,    &s.Wdiss,     &s.Wdiss1,    &s.Wdiss2,   &s.Wbrk,
-        &s.Wbrk1,     &s.Wbrk2,  &s.wavestrx, &s.wavestrx1, &s.wavestrx2, &s.wavestry, &s.wavestry1,
-        &s.wavestry2, &s.wunitx, &s.wunitx1,  &s.wunitx2,   &s.wunity,    &s.wunity1,  &s.wunity2,
-        &s.Wang,      &s.Worb,   &s.Worbrep,  &s.Eroller,   &s.uflwav,    &s.vflwav})
+  for (const auto& f : steer_set_fields(s))
+    for (auto* a : {f.now, f.prev, f.next}) a->resize(n, f.initial);
+  for (auto* a : {&s.Wang, &s.Worb, &s.Worbrep, &s.Eroller, &s.uflwav, &s.vflwav})
     a->resize(n, 0.0f);
-  for (auto* a : {&s.Wper, &s.Wper1, &s.Wper2, &s.Wlen}) a->resize(n, 1.0f);
+  s.Wlen.resize(n, 1.0f);
   // A cell counts as wet for the waves when its still-water depth exceeds the drying depth.
   s.wetsteer.resize(n, 0.0f);
   const float hmin = hydro_def.hmin;

@@ -1,5 +1,6 @@
 // Divergence recovery of a failed flow step: halve the step, put the model time back to the
-// start of the step plus the new step, restore the previous time level.
+// start of the step plus the new step, restore the previous time level (the sediment and the
+// salinity restore their own arrays).
 #include <cmath>
 
 #include "base/console.h"
@@ -9,8 +10,8 @@
 #include "grid/grid_def.h"
 #include "output/feature.h"
 #include "physics/feature.h"
-#include "salinity/sal_def.h"
-#include "sediment/sed_def.h"
+#include "salinity/feature.h"
+#include "sediment/feature.h"
 #include "util/feature.h"
 #include "util/run_def.h"
 
@@ -42,8 +43,6 @@ void FLOW_RECALCULATE() {
   const int n = grid_def.ncellstot;
   const int nf = grid_def.nmaxfaces;
   auto& f = flow_def;
-  auto& s = sed_def;
-  auto& sl = sal_def;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
     f.u(i) = f.u1(i);
@@ -55,19 +54,9 @@ void FLOW_RECALCULATE() {
     f.pp(i) = 0.0f;
     f.dppx(i) = 0.0f;
     f.dppy(i) = 0.0f;
-    if (s.sedtrans) {
-      grid_def.zb(i) = s.zb1(i);
-      for (int ks = 1; ks <= s.nsed; ++ks) {
-        s.Ctk(i, ks) = s.Ctk1(i, ks);
-        if (s.itlcorr > 0) s.btk(i, ks) = s.btk1(i, ks);
-      }
-      if (!s.singlesize) {
-        for (int ks = 1; ks <= s.nsed; ++ks) s.pbk(i, ks, 1) = s.pbk1(i, ks);
-        for (int j = 1; j <= s.nlay; ++j) s.db(i, j) = s.db1(i, j);
-      }
-    }
-    if (sl.saltrans) sl.sal(i) = sl.sal1(i);
   }
+  SED_RESTORE_LEVEL();
+  SAL_RESTORE_LEVEL();
 
   // Wet and dry state, gradients, face values and depths, friction and eddy viscosity of the
   // restored level.

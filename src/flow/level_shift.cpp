@@ -1,13 +1,14 @@
 // Level shift: the current level becomes the previous one (and, with the three-level scheme,
-// the previous one the level two steps back) for the flow, sediment and salinity arrays. In
-// each cell the level two back is filled before the previous level is overwritten.
+// the previous one the level two steps back) for the flow arrays; the sediment and the
+// salinity shift their own arrays. In each cell the level two back is filled before the
+// previous level is overwritten.
 #include <cmath>
 
 #include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
-#include "salinity/sal_def.h"
-#include "sediment/sed_def.h"
+#include "salinity/feature.h"
+#include "sediment/feature.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -19,12 +20,6 @@ void FLOW_LEVEL_SHIFT() {
   const int nf = grid_def.nmaxfaces;
   const bool three = r.wtsch > 1.0e-4f;
   auto& f = flow_def;
-  auto& s = sed_def;
-  auto& sl = sal_def;
-  const bool sed = s.sedtrans;
-  const bool sal = sl.saltrans;
-  const int nsed = s.nsed;
-  const int nlay = s.nlay;
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
@@ -43,28 +38,9 @@ void FLOW_LEVEL_SHIFT() {
     f.pp(i) = 0.0f;
     f.dppx(i) = 0.0f;
     f.dppy(i) = 0.0f;
-
-    if (sed) {
-      s.zb1(i) = grid_def.zb(i);
-      for (int ks = 1; ks <= nsed; ++ks) {
-        if (three) s.Ctk2(i, ks) = s.Ctk1(i, ks);
-        s.Ctk1(i, ks) = s.Ctk(i, ks);
-        if (s.itlcorr > 0) {
-          if (three) s.btk2(i, ks) = s.btk1(i, ks);
-          s.btk1(i, ks) = s.btk(i, ks);
-        }
-      }
-      if (!s.singlesize) {
-        for (int ks = 1; ks <= nsed; ++ks) s.pbk1(i, ks) = s.pbk(i, ks, 1);
-        for (int j = 1; j <= nlay; ++j) s.db1(i, j) = s.db(i, j);
-      }
-    }
-
-    if (sal) {
-      if (three) sl.sal2(i) = sl.sal1(i);
-      sl.sal1(i) = sl.sal(i);
-    }
   }
+  SED_LEVEL_SHIFT();
+  SAL_LEVEL_SHIFT();
 }
 
 // The second-order backward difference (1.5 p - 2 p1 + 0.5 p2)/dt holds for equal steps only.

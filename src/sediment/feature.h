@@ -13,6 +13,13 @@ void SED_CARDS(const std::string& card, bool& found);
 void SED_INIT();
 void SED_PRINT();
 void SED_IMP();
+// Time levels of the sediment arrays, called by the flow's level shift and step repeat; both
+// do nothing without sediment transport. The shift: Ctk2 = Ctk1 and btk2 = btk1 (three-level
+// scheme), then Ctk1 = Ctk, btk1 = btk (btk with the total-load correction on), zb1 = zb and,
+// for a graded bed, pbk1 = the mixing layer's pbk, db1 = db. The restore: Ctk, btk, zb, the
+// mixing layer's pbk and db take their previous level.
+void SED_LEVEL_SHIFT();
+void SED_RESTORE_LEVEL();
 
 // Bed composition of the mixing layer from percentile grain sizes (all diameters in mm): per
 // cell a log-normal distribution about ln(d50) with the logarithmic standard deviation

@@ -475,6 +475,53 @@ TEST_F(FlowSteps, RecoveryRestoresThePreviousLevelAndClearsTheCorrection) {
   EXPECT_NEAR(f.hk(test::cart_cell(1, 2), 2), 1.5f, 1e-6f);
 }
 
+// The flow's level shift and step repeat move the sediment's and the salinity's levels too:
+// after the shift the previous levels hold the state the step ended with; a repeated step
+// starts again from it, bed included, whatever the failed step left.
+TEST_F(FlowSteps, LevelShiftAndRecoveryCarryTheSedimentAndTheSalinity) {
+  defaults();
+  test::make_cartesian(std::vector<double>(6, 2.0), std::vector<double>(3, 2.0));
+  start(
+      60.0, [](double, double) { return -1.0f; }, [](double, double) { return 0.5f; });
+  const int n = grid_def.ncellstot;
+  auto& sd = sed_def;
+  sd.sedtrans = true;
+  sd.nsed = 1;
+  sd.itlcorr = 0;
+  for (auto* a : {&sd.Ctk, &sd.Ctk1, &sd.Ctk2}) a->resize(n, 1, 0.0f);
+  sd.zb1.resize(n, 0.0f);
+  auto& sl = sal_def;
+  sl.saltrans = true;
+  for (auto* a : {&sl.sal, &sl.sal1, &sl.sal2}) a->resize(n, 0.0f);
+  for (int i = 1; i <= n; ++i) {
+    sd.Ctk(i, 1) = 0.01f * i;
+    sl.sal(i) = 30.0f + 0.1f * i;
+  }
+  run_def.ntime = 1;
+  set_model_time_units(time_units_of(60.0));
+  FLOW_LEVEL_SHIFT();
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_EQ(sd.Ctk1(i, 1), 0.01f * i) << "Ctk1, cell " << i;
+    EXPECT_EQ(sd.zb1(i), -1.0f) << "zb1, cell " << i;
+    EXPECT_EQ(sl.sal1(i), 30.0f + 0.1f * i) << "sal1, cell " << i;
+  }
+  // The step in progress changes the concentration, the bed and the salinity, then fails.
+  for (int i = 1; i <= n; ++i) {
+    sd.Ctk(i, 1) = 9.0f;
+    grid_def.zb(i) = -0.8f;
+    sl.sal(i) = 9.0f;
+  }
+  run_def.ntime = 2;
+  set_model_time_units(time_units_of(120.0));
+  ConsoleCapture con;
+  FLOW_RECALCULATE();
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_EQ(sd.Ctk(i, 1), 0.01f * i) << "Ctk, cell " << i;
+    EXPECT_EQ(grid_def.zb(i), -1.0f) << "zb, cell " << i;
+    EXPECT_EQ(sl.sal(i), 30.0f + 0.1f * i) << "sal, cell " << i;
+  }
+}
+
 // A step of the three-level scheme that fails is repeated with half its size. The second-order
 // backward difference (1.5 p - 2 p1 + 0.5 p2)/dt holds for equal steps, so the repeated step
 // takes two levels unless its new size is that of the previous step. Storage sources of the
