@@ -15,10 +15,10 @@
 #include <system_error>
 #include <vector>
 
-#include "../tests/support/graded_tel.h"
 #include "base/array.h"
 #include "discretisation/der_def.h"
 #include "discretisation/der_lib.h"
+#include "fixtures/graded_tel.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"

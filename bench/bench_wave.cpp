@@ -38,7 +38,7 @@
 
 #include "alloc_count.h"
 #include "alloc_stacks.h"
-#include "support/wave_pass_fill.h"
+#include "fixtures/wave_pass_fill.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 

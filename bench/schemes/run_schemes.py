@@ -7,9 +7,10 @@ How to run (from the repository root, with a release build; numpy and h5py for /
     /usr/bin/python3 bench/schemes/run_schemes.py --cases seiche --repeats 1   # one case, once
 
 Options: --zor and --grid-tool name the programs (default build/release/zor and
-build/release/tools/zor_make_grid), --work the scratch folder (default /tmp/schemes; every run
-gets a folder of its own there, inputs, console and results kept), --cases a comma-separated
-subset of seiche,front,bore, --repeats how often each run is timed (the median is reported).
+build/release/tools/zor_make_grid), --work the scratch folder (default build/schemes-work of
+the repository, wherever it is run from; every run gets a folder of its own there, inputs,
+console and results kept), --cases a comma-separated subset of seiche,front,bore, --repeats how
+often each run is timed (the median is reported).
 
 Three cases, each made with zor_make_grid and a card file of this folder:
 
@@ -53,6 +54,7 @@ import h5py
 import numpy as np
 
 HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent  # the repository: the scratch folder goes under its build tree
 G = 9.81
 ADVECTION = ["NONE", "HYBRID", "POWERLAW", "EXPONENTIAL", "HLPA", "GAMMA", "CUBISTA",
              "ALVSMART", "HOAB"]
@@ -374,7 +376,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--zor", default="build/release/zor")
     ap.add_argument("--grid-tool", default="build/release/tools/zor_make_grid")
-    ap.add_argument("--work", default="/tmp/schemes")
+    ap.add_argument("--work", default=str(ROOT / "build" / "schemes-work"))
     ap.add_argument("--cases", default="seiche,front,bore")
     ap.add_argument("--repeats", type=int, default=3)
     a = ap.parse_args()

@@ -12,10 +12,11 @@ How to run (from the repository root, with a release build):
 OMP_WAIT_POLICY is passive.)
 
 Options: --zor and --grid-tool name the programs (default build/release/zor and
-build/release/tools/zor_make_grid), --work the scratch folder (default /tmp/schemes/threads),
---repeats how often each run is timed (the median is reported; the repeats go round all the
-settings), --threads the thread counts (default 1,2,4,8), --wait-policy passive|active the
-OMP_WAIT_POLICY of the binding runs (default unset), --load N starts N busy loops
+build/release/tools/zor_make_grid), --work the scratch folder (default
+build/schemes-work/threads of the repository), --repeats how often each run is timed (the
+median is reported; the repeats go round all the settings), --threads the thread counts
+(default 1,2,4,8), --wait-policy passive|active the OMP_WAIT_POLICY of the binding runs
+(default unset), --load N starts N busy loops
 (`bash -c 'while :; do :; done'`) for the time of the measurement and kills them, by their
 process ids, when it ends (also on an error or Ctrl-C).
 
@@ -39,6 +40,7 @@ import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent  # the repository: the scratch folder goes under its build tree
 WAIT = [("unset", {}), ("passive", {"OMP_WAIT_POLICY": "passive"}),
         ("active", {"OMP_WAIT_POLICY": "active"})]
 BIND = [("no binding", {}),
@@ -84,7 +86,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--zor", default="build/release/zor")
     ap.add_argument("--grid-tool", default="build/release/tools/zor_make_grid")
-    ap.add_argument("--work", default="/tmp/schemes/threads")
+    ap.add_argument("--work", default=str(ROOT / "build" / "schemes-work" / "threads"))
     ap.add_argument("--repeats", type=int, default=3)
     ap.add_argument("--threads", default="1,2,4,8")
     ap.add_argument("--load", type=int, default=0)

@@ -129,6 +129,21 @@ inline float two_cell_correction(PsiFunction psi, const Array1<float>& phi, int 
 
 enum class Form { skew_only, gradient, two_cell };
 
+// Rows the corrections clear and sum: all active cells, or the joint and polygon cells.
+template <class Body>
+void for_rows(bool all_cells, const Body& body) {
+  const auto& g = grid_def;
+  if (all_cells) {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= g.ncells; ++i) body(i);
+  } else {
+#pragma omp parallel for schedule(static)
+    for (int m = 1; m <= g.ncellsjnt; ++m) body(g.idjnt(m));
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= g.ncellspoly; ++i) body(i);
+  }
+}
+
 // Clear the per-face corrections, evaluate every owned face once (both sides), sum into the
 // sources: su(i) -= sum_k dsu(i,k).
 template <Conv kConv, int N>
@@ -143,20 +158,7 @@ void defcor(const FlowFaces& ff, Form form, PsiFunction psi, Comp (&comps)[N]) {
   DER_SCRATCH_INIT();
   const bool all_cells = form != Form::skew_only;
 
-  // Rows the routine clears and sums: all active cells, or the joint and polygon cells.
-  const auto for_rows = [&](auto&& body) {
-    if (all_cells) {
-#pragma omp parallel for schedule(static)
-      for (int i = 1; i <= g.ncells; ++i) body(i);
-    } else {
-#pragma omp parallel for schedule(static)
-      for (int m = 1; m <= g.ncellsjnt; ++m) body(g.idjnt(m));
-#pragma omp parallel for schedule(static)
-      for (int i = 1; i <= g.ncellspoly; ++i) body(i);
-    }
-  };
-
-  for_rows([&](int i) {
+  for_rows(all_cells, [&](int i) {
     for (auto& c : comps)
       for (int k = 1; k <= g.ncface(i); ++k) (*c.ds)(i, k) = 0.0f;
   });
@@ -199,7 +201,7 @@ void defcor(const FlowFaces& ff, Form form, PsiFunction psi, Comp (&comps)[N]) {
     for (int i = 1; i <= g.ncellspoly; ++i) owned_faces(Cls::polygon, i);
   }
 
-  for_rows([&](int i) {
+  for_rows(all_cells, [&](int i) {
     for (auto& c : comps) {
       float sum = 0.0f;
       for (int k = 1; k <= g.ncface(i); ++k) sum += (*c.ds)(i, k);

@@ -160,6 +160,31 @@ struct SeenProgress {
   }
 };
 
+// Hands the tasks 1..ntasks out to the threads of a team one at a time, in increasing order
+// (`next_up`) or decreasing order (`next_down`); 0 once all are handed out. A thread asks for
+// another task only when it has finished the one it holds. OpenMP's dynamic schedule does not
+// promise to hand out iterations in order; this counter does, and that order is what keeps the
+// tasks free of deadlock:
+// a task waits only for tasks handed out before it (smaller indices going up, larger going
+// down), each held by a running thread until it is finished, so the earliest unfinished task
+// never waits.
+class TaskQueue {
+ public:
+  explicit TaskQueue(int ntasks) : ntasks_(ntasks) {}
+  int next_up() {
+    const int k = taken_.fetch_add(1, std::memory_order_relaxed) + 1;
+    return k <= ntasks_ ? k : 0;
+  }
+  int next_down() {
+    const int k = taken_.fetch_add(1, std::memory_order_relaxed) + 1;
+    return k <= ntasks_ ? ntasks_ + 1 - k : 0;
+  }
+
+ private:
+  std::atomic<int> taken_{0};
+  const int ntasks_;
+};
+
 TaskSync task_sync(const IluFactors& f, int pass) {
   return {solver_def.taskdone.data(), f.taskstart.data(), f.rowtask.data(),
           static_cast<long long>(pass) << 32};
@@ -441,11 +466,11 @@ void ilutp_factorise(IluFactors& f, int n) {
     wk.clear_for = n;
   }
   bool pivot_needed = false, truncated = false;
+  TaskQueue queue(nt);
 #pragma omp parallel num_threads(nthreads) if (nt > 1) reduction(|| : pivot_needed, truncated)
   {
     auto& wk = sd.ilu_work[omp_get_thread_num()];
-#pragma omp for schedule(dynamic, 1)
-    for (int t = 1; t <= nt; ++t) {
+    for (int t = queue.next_up(); t > 0; t = queue.next_up()) {
       const int first = f.taskstart(t), last = f.taskstart(t + 1) - 1;
       RowState st;
       st.p = task_first(f, n, t);
@@ -552,11 +577,15 @@ void ilu_solve(const IluFactors& f, int n, const float* x_, float* y_) {
     for (int t = nt; t >= 1; --t) backward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1);
   } else {
     const TaskSync fwd = task_sync(f, next_pass());
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int t = 1; t <= nt; ++t) forward_task<true>(sw, fwd, t, ts[t - 1], ts[t] - 1);
+    TaskQueue up(nt);
+#pragma omp parallel
+    for (int t = up.next_up(); t > 0; t = up.next_up())
+      forward_task<true>(sw, fwd, t, ts[t - 1], ts[t] - 1);
     const TaskSync bwd = task_sync(f, next_pass());
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int t = nt; t >= 1; --t) backward_task<true>(sw, bwd, t, ts[t - 1], ts[t] - 1);
+    TaskQueue down(nt);
+#pragma omp parallel
+    for (int t = down.next_down(); t > 0; t = down.next_down())
+      backward_task<true>(sw, bwd, t, ts[t - 1], ts[t] - 1);
   }
   if (f.pivoted) {
     auto& tmp = sd.ilu_tmp;

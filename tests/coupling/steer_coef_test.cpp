@@ -394,8 +394,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A folder that cannot be written costs the next run the search again, nothing more: the
 // weights are those of a run that could save them. The run is tried in a child process
-// without the rights to write there (a root test process drops them first).
+// without the rights to write there (a root test process drops its effective ids first).
+// The child is a fresh run of this program (the threadsafe style): a forked copy of a process
+// whose OpenMP threads are running has none of those threads, and its first parallel loop may
+// wait for them forever. The child sets up a folder of its own, which it removes itself
+// because _Exit skips the destructors.
 TEST_F(SteerCoef, ReadOnlyFolderWarnsAndKeepsTheWeights) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   run_both();
   const Bytes reference = weights();
   const fs::path ro = dir.path() / "ro";
@@ -411,7 +416,8 @@ TEST_F(SteerCoef, ReadOnlyFolderWarnsAndKeepsTheWeights) {
   scramble_weights();
   EXPECT_EXIT(
       {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+        const bool root = ::geteuid() == 0;
+        if (root && (::setegid(65534) != 0 || ::seteuid(65534) != 0)) std::_Exit(3);
         const std::string out = run_both();
         const bool warned =
             count_of(out, "WARNING: Could not save the flow-to-wave interpolation coefficients") ==
@@ -424,6 +430,11 @@ TEST_F(SteerCoef, ReadOnlyFolderWarnsAndKeepsTheWeights) {
         if (!warned) std::cerr << "no warnings: " << out;
         if (!same) std::cerr << "other weights";
         if (!empty) std::cerr << "files left in the folder";
+        if (root && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::_Exit(4);
+        fs::permissions(ro, fs::perms::owner_all);
+        fs::permissions(ro / "waves", fs::perms::owner_all);
+        std::error_code ec;
+        fs::remove_all(dir.path(), ec);
         std::_Exit(warned && same && empty ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

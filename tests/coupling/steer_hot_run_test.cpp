@@ -6,10 +6,12 @@
 // wave run every quarter hour over 0.75 h with a quarter-hour ramp. Run A goes from 0 to
 // 0.75 h; run B from 0 to the split time, writing its hot-start file there, then again from
 // that file to 0.75 h in the same folder, continuing B's solution file and its wave output file.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "base/console.h"
@@ -29,11 +31,12 @@ namespace {
 // reading another record than the uninterrupted run's gives other waves.
 std::string sthot_spectra(int records) {
   std::string spc = "5 3\n0.10 0.15 0.20 0.25 0.30\n";
+  const auto out = std::back_inserter(spc);
   for (int n = 1; n <= records; ++n) {
     const double hs = 0.6 + 0.1 * n;
-    const std::string c = std::to_string(0.0625 / 0.5890486 * hs * hs);
-    spc += std::to_string(n) + " 0.0 0.0 0.2 0.0\n";
-    for (int i = 0; i < 5; ++i) spc += c + " " + c + " " + c + "\n";
+    const double c = 0.0625 / 0.5890486 * hs * hs;
+    fmt::format_to(out, "{} 0.0 0.0 0.2 0.0\n", n);
+    for (int i = 0; i < 5; ++i) fmt::format_to(out, "{0:f} {0:f} {0:f}\n", c);
   }
   return spc;
 }

@@ -16,10 +16,10 @@
 
 #include "base/diag.h"
 #include "discretisation/grid_fixtures.h"
+#include "fixtures/graded_tel.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
 #include "grid/grid_tel_read.h"
-#include "support/graded_tel.h"
 #include "support/test_support.h"
 
 namespace zor {

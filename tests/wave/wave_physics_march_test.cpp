@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fixtures/wave_pass_fill.h"
 #include "support/wave_input_fixture.h"
-#include "support/wave_pass_fill.h"
 #include "support/wave_theory.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"

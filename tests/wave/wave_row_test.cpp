@@ -105,12 +105,6 @@ class WaveRow : public test::WaveInputTest {
     for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) s.emplace_back(j1, j2);
     return s;
   }
-  // True once the dispersion routine is built (its stand-in leaves the outputs alone).
-  static bool have_dispersion() {
-    float c = -1.0f, cg = -1.0f, s = -1.0f, k = -1.0f;
-    DISPERSION_CURRENT(0.0f, 10.0f, 0.0f, 0.0f, 0.785f, c, cg, s, k);
-    return k > 0.0f;
-  }
   // Assembles frequency f on the segment j1..j2 of row i; returns nunk.
   static int assemble(int i, int j1, int j2, int f) {
     auto& w = wave_def;
@@ -208,8 +202,8 @@ TEST_F(WaveRow, WallMirrorsTheBinAboutItsAngle) {
   for (const auto& c : cases) EXPECT_EQ(wall_mirror_bin(c.m, c.alpha), c.want) << c.m;
 }
 
-// Reflection at walls: the columns of the wall slots, then (with the dispersion routine) the
-// reflected coefficient q = (the wall slot's coefficient) R^2.
+// Reflection at walls: the columns of the wall slots, then the reflected coefficient
+// q = (the wall slot's coefficient) R^2.
 TEST_F(WaveRow, WallSlotsCoupleToTheMirroredBin) {
   auto& w = wave_def;
   wave_opts.iark = 1;
@@ -239,7 +233,6 @@ TEST_F(WaveRow, WallSlotsCoupleToTheMirroredBin) {
   // The other sides of the wall cells keep their neighbours.
   EXPECT_EQ(w.wcol(3, 3), 6);
   EXPECT_EQ(w.wcol(13, 2), 10);
-  if (!have_dispersion()) GTEST_SKIP() << "coefficients need the dispersion routine";
   const double om = 2.0 * M_PI * 0.1, cg = row_group_speed(om, 10.0);
   const double s45 = std::sin(M_PI / 4.0);
   expect_rel(w.wcoef(3, 2), -cg * s45 / kDy * 0.25, 1e-4, "lower wall q");
@@ -263,10 +256,8 @@ TEST_F(WaveRow, WallReflectionMergesIntoABinSlotOrDropsOutsideTheWindow) {
   EXPECT_EQ(w.wcol(3, 4), 2);
   EXPECT_EQ(w.wcol(3, 2), 0);
   EXPECT_EQ(w.wcoef(3, 2), 0.0f);
-  if (have_dispersion()) {
-    const double cg = row_group_speed(2.0 * M_PI * 0.1, 10.0);
-    expect_rel(w.wcoef(3, 4), -cg * std::sin(M_PI / 4.0) / kDy, 1e-4, "merged q");
-  }
+  const double cg = row_group_speed(2.0 * M_PI * 0.1, 10.0);
+  expect_rel(w.wcoef(3, 4), -cg * std::sin(M_PI / 4.0) / kDy, 1e-4, "merged q");
 
   // A window of bins 2..3 of the full set: bin 3 would be fed from bin 1, which is not solved,
   // so the reflection is dropped (no coupling outside the cell's own bins).
@@ -288,7 +279,6 @@ TEST_F(WaveRow, WallReflectionMergesIntoABinSlotOrDropsOutsideTheWindow) {
 // Flat bed, no current: pure propagation. Cell 3, bins at 45 and -45 degrees:
 //   A = Cg cos/Dx + Cg |sin|/Dy, the upwind neighbour -Cg |sin|/Dy, rhs = Cg cos/Dx N_in.
 TEST_F(WaveRow, FlatBedCoefficientsArePurePropagation) {
-  if (!have_dispersion()) GTEST_SKIP() << "needs the dispersion routine";
   auto& w = wave_def;
   const double om = 2.0 * M_PI * 0.1, k = row_wavenumber(om, 10.0);
   const double cg = row_group_speed(om, 10.0), c45 = std::cos(M_PI / 4.0);
@@ -327,7 +317,6 @@ TEST_F(WaveRow, FlatBedCoefficientsArePurePropagation) {
 // turn the waves toward the shallow side (lower bins): W < 0 at both edges, so the bin loses
 // -W1 through its lower edge and gains W2 from the bin above.
 TEST_F(WaveRow, DepthGradientAcrossTheRowRefracts) {
-  if (!have_dispersion()) GTEST_SKIP() << "needs the dispersion routine";
   auto& w = wave_def;
   for (int i = 1; i <= kNi; ++i)
     for (int j = 1; j <= kNj; ++j) w.wvdcase(i, j) = 6.0f + 2.0f * static_cast<float>(j);
@@ -396,7 +385,6 @@ std::vector<double> row_dense_solve(int nunk) {
 }
 
 TEST_F(WaveRow, StraightCrestedWaveKeepsItsEnergyOverAFlatRow) {
-  if (!have_dispersion()) GTEST_SKIP() << "needs the dispersion routine";
   auto& w = wave_def;
   // Energy 0.01 m^2 in the bin along the march in every cell of row 1.
   for (int j = 1; j <= kNj; ++j) w.wvspec(j, 1, 2) = 0.01f;
@@ -416,7 +404,6 @@ TEST_F(WaveRow, StraightCrestedWaveKeepsItsEnergyOverAFlatRow) {
 // entering energy: the row leaves as it came, frequency by frequency, with its total in erow;
 // a dry cell beyond the segments gets nothing.
 TEST_F(WaveRow, RowSolveCarriesTheRowAcrossAFlatBed) {
-  if (!have_dispersion()) GTEST_SKIP() << "needs the dispersion routine";
   auto& w = wave_def;
   set_codes(2, {2, 1, 1, 1, 0});
   for (int j = 1; j <= kNj; ++j) {
@@ -441,7 +428,6 @@ TEST_F(WaveRow, RowSolveCarriesTheRowAcrossAFlatBed) {
 // leaves the row as it entered (what leaves a cell across the row is what enters it from the
 // cell before, and the open edges copy the cell's own value), for each solver.
 TEST_F(WaveRow, SolvedRowCarriesAnObliqueWaveUnchanged) {
-  if (!have_dispersion()) GTEST_SKIP() << "needs the dispersion routine";
   auto& w = wave_def;
   for (const int solver : {0, 1, 2}) {
     wave_opts.isolv = solver;
@@ -467,7 +453,6 @@ TEST_F(WaveRow, SolvedRowCarriesAnObliqueWaveUnchanged) {
 // above its entering energy; without a solve the limiter then caps every cell at
 // L = 1 + 0.5 tanh(h / 5) times its entering bins (L = 1.48201 at 10 m).
 TEST_F(WaveRow, LimiterCapsTheGainUnderWind) {
-  if (!have_dispersion()) GTEST_SKIP() << "needs the dispersion routine";
   auto& w = wave_def;
   w.wvws = 10.0f;
   w.wvwd = 0.0f;
@@ -500,7 +485,6 @@ TEST_F(WaveRow, DryRowStoresNoEnergy) {
 // A current below 0.01 m/s is left out: one dispersion call per cell gives every bin the value
 // the call for that bin gives.
 TEST_F(WaveRow, WeakCurrentGivesEveryBinItsOwnValue) {
-  if (!have_dispersion()) GTEST_SKIP() << "needs the dispersion routine";
   auto& w = wave_def;
   w.wvcu(2, 3) = 0.006f;
   w.wvcv(2, 3) = -0.005f;
