@@ -34,7 +34,7 @@
 #include "util/feature.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
-#include "wave/wave_lib.h"
+#include "wave/wave_formulas.h"
 
 namespace zor {
 

@@ -9,7 +9,7 @@
 #include "coupling/steer_def.h"
 #include "coupling/steer_lib.h"
 #include "flow/hydro_def.h"
-#include "wave/wave_lib.h"
+#include "wave/wave_formulas.h"
 
 namespace zor {
 namespace {

@@ -3,6 +3,8 @@
 // JONSWAP sea, cnoidal-wave parameters and Battjes-Janssen breaking over the flow cells. The
 // formulas keep no state; only the messages of a failed dispersion iteration use the console
 // and the diagnostic file.
+#include "wave/wave_formulas.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
