@@ -208,6 +208,8 @@ void st_start_wave_model() {
                      "flow time",
                      r.dtime0, r.dtsteer)});
   s.nsteer += 1;
+  // At a hot start the wave model passes over the spectrum records of the continued run.
+  steer_hotstart_spectra();
   {
     const DiagHold diag_open;
     WAVE_MODEL();
