@@ -24,6 +24,7 @@
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "util/card_file.h"
+#include "util/gravity.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
 
@@ -77,7 +78,7 @@ void grid_quality_start() {
   const double dt = run_def.dtime;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncells; ++i) {
-    const float c = std::sqrt(9.81f * f.h(i));
+    const float c = std::sqrt(kGrav * f.h(i));
     const float dxdt = static_cast<float>(g.dx(i) / dt);
     const float dydt = static_cast<float>(g.dy(i) / dt);
     const float au = std::fabs(f.u(i)), av = std::fabs(f.v(i));
