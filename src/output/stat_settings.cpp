@@ -182,7 +182,7 @@ void STAT_INIT() {
          &a.vx_res_avg,   &a.vy_res_avg,    &a.pres_res_avg,  &a.vx_res_max,   &a.vy_res_max,
          &a.pres_res_max, &a.courant_max_x, &a.courant_max_y, &a.froude_max_x, &a.froude_max_y,
          &a.dudx_max,     &a.dudy_max,      &a.dvdx_max,      &a.dvdy_max});
-    if (grid_def.ncellspoly == 0) grid_quality_start();
+    if (!grid_def.is_mesh()) grid_quality_start();
   }
 
   if (!sedtrans) s.sed.on = false;
