@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "util/gravity.h"
+#include "util/num_lib.h"
 
 namespace zor {
 
@@ -307,7 +308,7 @@ WuWaveCurrent wu_wave_current(float rhow, float h, float U, float phi, float uw,
 
   const float U2 = U * U;
   const float wc = U2 / (U2 + 0.5f * uw2 + 1.0e-13f);
-  const float hm13 = std::pow(h, -1.0f / 3.0f);
+  const float hm13 = std::pow(h, -kOneThirdF);
   const float fcw = 0.5f * ((1.0f - wc) * 0.237f * std::pow(A / (1.5f * d90), -0.52f) +
                             wc * 2.0f * kGrav * n * n * hm13 * wu_grain_ratio(d50, n));
   w.tauon = rhow * fcw * von * von;
