@@ -54,7 +54,7 @@
 #include "util/gravity.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
-#include "wave/wave_lib.h"
+#include "wave/wave_formulas.h"
 
 namespace {
 

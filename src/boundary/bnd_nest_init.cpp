@@ -20,7 +20,6 @@
 #include "grid/grid_def.h"
 #include "grid/intp_coef_lib.h"
 #include "grid/proj_def.h"
-#include "output/feature.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 

@@ -16,7 +16,8 @@
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
-#include "physics/feature.h"
+#include "physics/fric_def.h"
+#include "physics/fricform_lib.h"
 #include "structures/feature.h"
 
 namespace zor {

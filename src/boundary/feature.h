@@ -177,6 +177,12 @@ double BND_TDB_LEVEL_SUM(const tdb_wse_bnd_type& b, int j, double tt);
 double BND_TDB_LEVEL_SUM(const tdb_wsevel_bnd_type& b, int j, double tt);
 // The middle cell of a string of n cells, the cell whose values stand for the string.
 inline int bnd_middle_cell(int n) { return n / 2 > 1 ? n / 2 : 1; }
+// The tide level (m) standing for the open boundaries at th hours of model time with the ramp
+// r: the mean over every water-level string (tidal, harmonic, single level, level series,
+// tidal database; kinds 2, 3, 4, 5, 9 and 10) of its forced level at its middle cell, blended
+// with that cell's start level, (1 - r) eta0 + r v(th); 0 without a water-level string. Leaves
+// the boundaries' values and series positions as they are.
+float bnd_tide_level(double th, double r);
 
 // Boundary, dry-cell and wall-friction terms of the momentum systems; forms spu and spv.
 void BOUND_UV();

@@ -23,12 +23,12 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "solvers/vec_lib.h"
+#include "util/gravity.h"
 
 namespace zor {
 
 namespace {
 
-constexpr float kRlsGrav = 9.81f;
 constexpr int kRlsMaxSweeps = 1000;
 
 // "   nnnn  d.dddE-03"
@@ -121,7 +121,7 @@ float rls_sweep(float dt) {
       if (!r.rlswet(i, j)) continue;
       const RlsFlux f = rls_flux(i, j, dt);
       float& e = r.rollenergy(i, j);
-      const float d = kRlsGrav * beta * e / r.rlsc(i, j);
+      const float d = kGrav * beta * e / r.rlsc(i, j);
       r.rolldiss(i, j) = d;
       const float de = dt * (eps * s.wgdiss(i, j) - f.fx - d - f.fy);
       e = std::max(e + de, 0.0f);
@@ -195,7 +195,7 @@ void ROLLER_SOLVE() {
   const float hmin = hydro_def.hmin;
   for (int i = 1; i <= ni; ++i) {
     for (int j = 1; j <= nj; ++j) {
-      const float c = std::sqrt(kRlsGrav * std::max(s.wgh(i, j), hmin));
+      const float c = std::sqrt(kGrav * std::max(s.wgh(i, j), hmin));
       r.rlsc(i, j) = c;
       r.rlscx(i, j) = c * s.wgunitx(i, j) + s.wgu(i, j);
       r.rlscy(i, j) = c * s.wgunity(i, j) + s.wgv(i, j);
@@ -272,7 +272,7 @@ void ROLLER_CELL_FORCE_CHECK() {
   for (int i = 1; i <= nt; ++i) {
     const float kh = std::min(2.0f * std::numbers::pi_v<float> / s.Wlen(i) * h(i), 10.0f);
     const float n = 0.5f + kh / std::sinh(2.0f * kh);
-    const float e = 0.613125f * s.Whgt(i) * s.Whgt(i);
+    const float e = kGrav / 16.0f * s.Whgt(i) * s.Whgt(i);
     const float ux = s.wunitx(i), uy = s.wunity(i);
     sxx(i) = e * (n * (1.0f + ux * ux) - 0.5f);
     syy(i) = e * (n * (1.0f + uy * uy) - 0.5f);

@@ -134,14 +134,14 @@ std::vector<std::vector<int>> stc_boundary_cells() {
 StcBuilder stc_flow2wave_builder() {
   const auto& g = grid_def;
   if (g.ncellsreg > 0) return StcBuilder::mesh2pts;
-  if (g.ncellspoly > 0) return StcBuilder::flow2wave;
+  if (g.is_mesh()) return StcBuilder::flow2wave;
   return StcBuilder::none;
 }
 
 StcBuilder stc_wave2flow_builder() {
   const auto& g = grid_def;
   if (g.ncellsreg > 0) return StcBuilder::wav2flow;
-  if (g.ncellspoly > 0) return StcBuilder::wav2flow_poly;
+  if (g.is_mesh()) return StcBuilder::wav2flow_poly;
   return StcBuilder::none;
 }
 

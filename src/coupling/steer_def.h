@@ -80,6 +80,12 @@ struct SteerDef {
   // The start's wave run repeats a case that the run which wrote the hot-start file has run and
   // written already: its results serve only to set the wave model up.
   bool hotcontinue = false;
+  // Set by the steering before the first wave run of a hot start: the spectrum records the run
+  // that wrote the hot-start file had read, and the wave grid (columns, rows) it ran on; -1
+  // when the file holds no steering state this run can continue. The wave model passes over
+  // hotspectra - 1 records when its grid is that one.
+  int hotspectra = -1;
+  int hotwavecols = 0, hotwaverows = 0;
 
   // ---- Scratch of the transfers, sized with the wave-grid arrays
   Array2<float> wetwav;            // wet fraction of each wave point

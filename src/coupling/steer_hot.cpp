@@ -122,6 +122,7 @@ int sthot_length(hid_t props, const char* name) {
 // The saved state as read, before any of it is applied.
 struct SthotSaved {
   int nsteer = 0, nspecskip = 0;
+  int wavecols = 0, waverows = 0;  // the wave grid of the run that wrote the group
   double times[2] = {};
   float tides[2] = {};
   std::vector<std::vector<float>> sets, current;
@@ -139,8 +140,10 @@ bool sthot_roller(int nw) {
 // Reads the group of the hot-start file whole. False, and the run's state untouched, when the
 // file has no such group (a run without waves wrote it, or an initial-condition file) or when
 // the group cannot serve this run, which a warning then names when `tell` is set (the restore
-// reads the group more than once and says so once).
-bool sthot_read(SthotSaved& out, bool tell) {
+// reads the group more than once and says so once). Without `wave_grid` the group's wave grid
+// is taken as it stands (before the first wave run the wave model has no grid yet); the caller
+// then compares out.wavecols, out.waverows with the wave model's grid.
+bool sthot_read(SthotSaved& out, bool tell, bool wave_grid = true) {
   const std::string& file = hot_def.initfile;
   SthotHandles h;
   if (plov::pvOpenFile(file.c_str(), &h.file, true) < 0) return false;
@@ -157,7 +160,7 @@ bool sthot_read(SthotSaved& out, bool tell) {
     return ignored("the group cannot be opened");
   auto length = [&](const char* name) { return sthot_length(h.props, name); };
 
-  const std::vector<int> counts = sthot_counts();
+  std::vector<int> counts = sthot_counts();
   std::vector<int> stored(counts.size(), 0);
   if (length(kSthotCounts) != static_cast<int>(counts.size()) ||
       plov::pvReadPropertyInt(h.props, kSthotCounts, static_cast<int>(stored.size()),
@@ -166,6 +169,12 @@ bool sthot_read(SthotSaved& out, bool tell) {
   if (stored[0] != counts[0])
     return ignored(fmt::format("it was written in run mode {}, this run is in run mode {}",
                                stored[0], counts[0]));
+  out.wavecols = stored[2];
+  out.waverows = stored[3];
+  if (!wave_grid) {
+    counts[2] = stored[2];
+    counts[3] = stored[3];
+  }
   if (stored[1] != counts[1])
     return ignored(
         fmt::format("it was written on another flow grid ({} cells and ghosts, this "
@@ -292,11 +301,16 @@ void steer_hotstart_write(const std::string& file) {
   if (st < 0 || plov::pvGetWriteFailures(nullptr) > failures) stop("");
 }
 
-int steer_hotstart_spectra() {
-  if (!sthot_due()) return -1;
+void steer_hotstart_spectra() {
+  auto& s = steer_def;
+  s.hotspectra = -1;
+  s.hotwavecols = s.hotwaverows = 0;
+  if (!sthot_due()) return;
   SthotSaved saved;
-  if (!sthot_read(saved, false)) return -1;
-  return saved.nspecskip + saved.nsteer;
+  if (!sthot_read(saved, false, false)) return;
+  s.hotspectra = saved.nspecskip + saved.nsteer;
+  s.hotwavecols = saved.wavecols;
+  s.hotwaverows = saved.waverows;
 }
 
 void steer_restore_hotstart() {

@@ -79,10 +79,13 @@ void steer_next_dataset_record();
 // sets being interpolated in time, their times, the steering counters, the wave grid's depth);
 // called at the end of the steering start. Does nothing on a cold start.
 void steer_restore_hotstart();
-// The spectrum records the run continued from a hot-start file had read (those passed over at
-// its own start and one a steering cycle), as the file's steering state holds them; -1 at a
-// cold start, outside run modes 3 and 4 and when the file holds no usable steering state.
-int steer_hotstart_spectra();
+// Before the first wave run: the spectrum records the run continued from a hot-start file had
+// read (those passed over at its own start and one a steering cycle) and the wave grid it ran
+// on, as the file's steering state holds them, into steer_def.hotspectra, hotwavecols and
+// hotwaverows; hotspectra -1 at a cold start, outside run modes 3 and 4 and when the file holds
+// no usable steering state. The wave model's grid is not known yet: the wave model takes the
+// count when its grid is that one.
+void steer_hotstart_spectra();
 // The set at the previous wave time takes the set at the next one (the eight fields, every
 // cell) as the window moves on.
 void steer_previous_from_next();

@@ -32,9 +32,10 @@
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "util/feature.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
-#include "wave/wave_lib.h"
+#include "wave/wave_formulas.h"
 
 namespace zor {
 
@@ -146,7 +147,7 @@ void st_finish_cells() {
     s.Worbrep(i) = WAVE_VELOCITY_REP(h, s.Whgt(i), s.Wper(i));
     if (roller) s.Eroller(i) *= ramp * w;
     if (massflux) {
-      const float e = 0.613125f * s.Whgt(i) * s.Whgt(i);
+      const float e = kGrav / 16.0f * s.Whgt(i) * s.Whgt(i);
       const float q = rollerflux ? (s.Eroller(i) / rhow + e) * w / h / c : w * e / h / c;
       fl.us(i) = s.wunitx(i) * q;
       fl.vs(i) = q * s.wunity(i);
@@ -210,6 +211,8 @@ void st_start_wave_model() {
                      "flow time",
                      r.dtime0, r.dtsteer)});
   s.nsteer += 1;
+  // At a hot start the wave model passes over the spectrum records of the continued run.
+  steer_hotstart_spectra();
   {
     const DiagHold diag_open;
     WAVE_MODEL();

@@ -9,15 +9,16 @@
 #include "coupling/steer_def.h"
 #include "coupling/steer_lib.h"
 #include "flow/hydro_def.h"
-#include "wave/wave_lib.h"
+#include "util/gravity.h"
+#include "wave/wave_formulas.h"
 
 namespace zor {
 namespace {
 
 constexpr float kWfsTwoPi = 6.2831855f;
-constexpr float kWfsDryDepth = 0.01f;        // shallower points carry no wave flux (m)
-constexpr float kWfsEnergyCoef = 0.613125f;  // g / 16 with g = 9.81
-constexpr float kWfsMinPeriod = 1.0f;        // the period floor of the wave-to-flow transfer (s)
+constexpr float kWfsDryDepth = 0.01f;            // shallower points carry no wave flux (m)
+constexpr float kWfsEnergyCoef = kGrav / 16.0f;  // g / 16
+constexpr float kWfsMinPeriod = 1.0f;  // the period floor of the wave-to-flow transfer (s)
 
 // The wave period used by the flux terms: a period below 1 s (the zero period of a point the
 // wave model left calm) counts as 1 s, so the frequency and the speed stay finite.

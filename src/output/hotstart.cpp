@@ -12,7 +12,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
-#include "boundary/feature.h"
+#include "boundary/bnd_def.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"

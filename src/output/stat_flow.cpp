@@ -46,7 +46,7 @@ void sample_flow() {
   auto& a = stat_def.flowacc;
   auto& w = stat_def.flow;
   const bool first = w.nsample == 1;
-  const bool sizes = g.ncellspoly == 0;
+  const bool sizes = !g.is_mesh();
   const float dt = static_cast<float>(run_def.dtime);
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncells; ++i) {
@@ -120,7 +120,7 @@ void write_window() {
   const auto& a = stat_def.flowacc;
   stat_window_close(w, "Flow");
   finish_means();
-  const bool sizes = g.ncellspoly == 0;
+  const bool sizes = !g.is_mesh();
   Array1<float> smooth;
   if (sizes) smoothness_field(smooth);
 

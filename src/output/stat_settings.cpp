@@ -24,6 +24,7 @@
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "util/card_file.h"
+#include "util/gravity.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
 
@@ -77,7 +78,7 @@ void grid_quality_start() {
   const double dt = run_def.dtime;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncells; ++i) {
-    const float c = std::sqrt(9.81f * f.h(i));
+    const float c = std::sqrt(kGrav * f.h(i));
     const float dxdt = static_cast<float>(g.dx(i) / dt);
     const float dydt = static_cast<float>(g.dy(i) / dt);
     const float au = std::fabs(f.u(i)), av = std::fabs(f.v(i));
@@ -181,7 +182,7 @@ void STAT_INIT() {
          &a.vx_res_avg,   &a.vy_res_avg,    &a.pres_res_avg,  &a.vx_res_max,   &a.vy_res_max,
          &a.pres_res_max, &a.courant_max_x, &a.courant_max_y, &a.froude_max_x, &a.froude_max_y,
          &a.dudx_max,     &a.dudy_max,      &a.dvdx_max,      &a.dvdy_max});
-    if (grid_def.ncellspoly == 0) grid_quality_start();
+    if (!grid_def.is_mesh()) grid_quality_start();
   }
 
   if (!sedtrans) s.sed.on = false;

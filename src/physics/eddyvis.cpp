@@ -15,7 +15,8 @@
 
 #include "boundary/feature.h"
 #include "coupling/steer_def.h"
-#include "flow/feature.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "physics/feature.h"

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "util/gravity.h"
+#include "util/num_lib.h"
+
 namespace zor {
 
 namespace {
@@ -305,14 +308,14 @@ WuWaveCurrent wu_wave_current(float rhow, float h, float U, float phi, float uw,
 
   const float U2 = U * U;
   const float wc = U2 / (U2 + 0.5f * uw2 + 1.0e-13f);
-  const float hm13 = std::pow(h, -1.0f / 3.0f);
+  const float hm13 = std::pow(h, -kOneThirdF);
   const float fcw = 0.5f * ((1.0f - wc) * 0.237f * std::pow(A / (1.5f * d90), -0.52f) +
-                            wc * 2.0f * 9.81f * n * n * hm13 * wu_grain_ratio(d50, n));
+                            wc * 2.0f * kGrav * n * n * hm13 * wu_grain_ratio(d50, n));
   w.tauon = rhow * fcw * von * von;
   w.tauoff = rhow * fcw * voff * voff;
 
   const float nU = n * U;
-  w.tauc = rhow * 9.81f * nU * nU * hm13;
+  w.tauc = rhow * kGrav * nU * nU * hm13;
   w.tauw = 0.05925f * rhow * uw2 * std::pow(A / (1.5f * d90 + 12.0f * eta * eta / L), -0.52f);
   w.taucw = wu_vector_sum(w.tauc, w.tauw, c_on);
   return w;

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "sediment/sed_lib.h"
+#include "util/gravity.h"
 #include "util/math_const.h"
 
 namespace zor {
 
 namespace {
 
-constexpr float kG = 9.81f;
 // Friction factors never exceed this.
 constexpr float kMaxFriction = 0.3f;
 // Thresholds of motion: a stress at or below this fraction of the critical stress moves nothing.
@@ -64,7 +64,7 @@ LundTevoRoughness lundtevo_roughness(bool ripples, float h, float U, float Uw, f
   LundTevoRoughness r;
   const float A = Uw > 0.0f ? Uw * T / kTwoPi : 0.0f;
   if (ripples && A > 0.0f) {
-    const float psi = Uw * Uw / (s1 * kG * d50);
+    const float psi = Uw * Uw / (s1 * kGrav * d50);
     float eta = 0.0f, lam = 1.0f;
     if (psi <= 10.0f) {
       eta = 0.22f * A;
@@ -82,7 +82,7 @@ LundTevoRoughness lundtevo_roughness(bool ripples, float h, float U, float Uw, f
     r.krc = 7.5f * etac * (etac / lamc);
   }
   if (Uw > 0.0f && T > 0.0f) {
-    const float X = std::log(Uw / (s1 * kG * T));
+    const float X = std::log(Uw / (s1 * kGrav * T));
     float P;
     if (X < -5.0f)
       P = (0.03004f * X + 1.62956f) * X + 0.58184f;
@@ -93,7 +93,7 @@ LundTevoRoughness lundtevo_roughness(bool ripples, float h, float U, float Uw, f
     r.ksw = std::exp(P) * A;
   }
   if (U > 0.001f && h >= 0.001f) {
-    const float Y = std::log(U * U / (s1 * kG * h));
+    const float Y = std::log(U * U / (s1 * kGrav * h));
     float Q;
     if (Y < -4.0f)
       Q = (0.0083f * Y + 1.269405f) * Y - 4.167248f;
@@ -187,7 +187,7 @@ LundTevoSuspended lundtevo_suspended(float h, float U, float Uw, float rhosed, f
   const float dissip = 1.0e-6f * Db + kc * kc * kc * sh.tc * usc + kw * kw * kw * sh.twx * usw;
   r.eps = std::max(h * std::cbrt(dissip / rhow), 1.0e-6f);
 
-  const float G = (rhosed - rhow) * kG * d;
+  const float G = (rhosed - rhow) * kGrav * d;
   const float thcr = tcr / G, thm = sh.tcwm / G, thx = sh.tcwx / G;
   if (thx > kThresholdShare * thcr)
     r.cR = 0.0035f * std::exp(-0.3f * dstar) * thm * std::exp(-4.5f * thcr / thx);
@@ -203,7 +203,7 @@ LundTevoSuspended lundtevo_suspended(float h, float U, float Uw, float rhosed, f
 // 0 at tcw,max' <= 0.2 tcr.
 float lundtevo_bedload(float rhosed, float rhow, float tcp, float tcwmp, float tcwxp, float tcr) {
   if (!(tcwxp > kThresholdShare * tcr)) return 0.0f;
-  return 12.0f * std::sqrt(tcp / rhow) * tcwmp * excess(tcr, tcwxp) / ((rhosed - rhow) * kG);
+  return 12.0f * std::sqrt(tcp / rhow) * tcwmp * excess(tcr, tcwxp) / ((rhosed - rhow) * kGrav);
 }
 
 // Mass balance of the surf zone: what the waves carry onshore above the trough (the wave's own
@@ -234,7 +234,8 @@ LundTevoUndertow lundtevo_undertow(float h, float H, float T, float L, float Qb,
   const float column = cR * (eps / ws);
   r.qsu = Ur * column * (1.0f - e);
   r.qsc = r.ur_trough * column * e * 2.0f * std::sinh(std::min(0.5f * Hrms * ws / eps, 10.0f));
-  r.qbu = 12.0f * std::sqrt(0.5f * fc) * Ur * tcwmp / ((rhosed - rhow) * kG) * excess(tcr, tcwxp);
+  r.qbu =
+      12.0f * std::sqrt(0.5f * fc) * Ur * tcwmp / ((rhosed - rhow) * kGrav) * excess(tcr, tcwxp);
   return r;
 }
 
@@ -267,9 +268,9 @@ float wave_asymmetry_factor(float Ru) {
 //         / ((rhosed - rhow) g).
 float SED_TRANSPORT_AUX(float h, float Hrms, float T, float uorbrep, float rhosed, float rhow,
                         float fw, float tcr, float tcwmp, float tcwxp) {
-  const float Ru = kG * Hrms * T * T / (h * h);
+  const float Ru = kGrav * Hrms * T * T / (h * h);
   return 6.0f * std::sqrt(0.5f * fw) * 2.0f * uorbrep * (1.0f - 0.4f * Hrms / h) *
-         wave_asymmetry_factor(Ru) * tcwmp / ((rhosed - rhow) * kG) * excess(tcr, tcwxp);
+         wave_asymmetry_factor(Ru) * tcwmp / ((rhosed - rhow) * kGrav) * excess(tcr, tcwxp);
 }
 
 float breaking_taper(float h, float hnext) {

@@ -16,6 +16,9 @@ namespace zor {
 
 // One third, the double nearest to 1/3 (the value 1.0 / 3.0 gives).
 inline constexpr double kOneThird = 1.0 / 3.0;
+// One third in single precision, the float nearest to 1/3 (the value 1.0f / 3.0f gives).
+inline constexpr float kOneThirdF = static_cast<float>(kOneThird);
+static_assert(kOneThirdF == 1.0f / 3.0f, "1/3 rounded once to float");
 
 // Weights of a piecewise Lagrange interpolation of order d over a window x(k .. k+d) of a
 // series table x(1..N) (strictly increasing times) at time t:

@@ -29,9 +29,10 @@ constexpr double kInch = 0.0254;                           // m
 constexpr double kFoot = 0.3048;                           // m
 constexpr double kYard = 0.9144;                           // m
 constexpr double kGallon = 231.0 * kInch * kInch * kInch;  // m^3 (US liquid gallon)
-constexpr double kG = 9.80665;                             // m/s^2, standard gravity
-constexpr double kLongTon = 2240.0 * kLb;                  // kg
-constexpr double kShortTon = 2000.0 * kLb;                 // kg (US ton)
+// Standard gravity (m/s^2) of the kilogram-force and pound-force units, not the model's g.
+constexpr double kStandardGravity = 9.80665;
+constexpr double kLongTon = 2240.0 * kLb;   // kg
+constexpr double kShortTon = 2000.0 * kLb;  // kg (US ton)
 
 // The degree sign as one Latin-1 byte.
 #define DEG "\xBA"
@@ -96,14 +97,14 @@ const UnitDef kUnits[] = {
     {kUnitPressure, 1, {"pa", "pascal", "pascals"}, 1.0},
     {kUnitPressure, 2, {"hpa", "heptopascal", "heptopascals"}, 100.0},
     {kUnitPressure, 3, {"kpa", "kilopascal", "kilopascals"}, 1000.0},
-    {kUnitPressure, 4, {"kg/cm^2"}, kG * 1e4},
-    {kUnitPressure, 5, {"kg/m^2"}, kG},
+    {kUnitPressure, 4, {"kg/cm^2"}, kStandardGravity * 1e4},
+    {kUnitPressure, 5, {"kg/m^2"}, kStandardGravity},
     {kUnitPressure, 6, {"mb", "milibar"}, 100.0},
     {kUnitPressure, 7, {"b", "bar"}, 1e5},
     {kUnitPressure, 8, {"mmhg"}, 133.322},
     {kUnitPressure, 9, {"inhg"}, 3386.39},
-    {kUnitPressure, 10, {"psf"}, kLb* kG / (kFoot * kFoot)},
-    {kUnitPressure, 11, {"psi"}, kLb* kG / (kInch * kInch)},
+    {kUnitPressure, 10, {"psf"}, kLb* kStandardGravity / (kFoot * kFoot)},
+    {kUnitPressure, 11, {"psi"}, kLb* kStandardGravity / (kInch * kInch)},
 
     {kUnitConcentration, 1, {"ppt", "g/kg"}, 1e-3},
     {kUnitConcentration, 2, {"ppm", "mg/kg"}, 1e-6},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "util/gravity.h"
 #include "util/math_const.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
@@ -11,8 +12,6 @@
 namespace zor {
 
 namespace {
-
-constexpr float kGravBrk = 9.806f;
 
 // Share of Rayleigh-distributed heights above x times the breaker scale:
 // Q(x) = (1 + (pi/4) x^2) exp(-(pi/4) x^2); 0 when x^2 exceeds 25 (or is not a number, as for a
@@ -81,7 +80,7 @@ void BREAK_GODA(float& Db, int /*celltype*/, int i, int jj, int j, float /*ff*/,
   }
   const float Hrms = H / kSqrt2;
   w.wvbrk(i, j) = 1;
-  w.wvdiss(i, j) = -Db * kGravBrk * Hrms * Hrms / 8.0f;
+  w.wvdiss(i, j) = -Db * kGravWave * Hrms * Hrms / 8.0f;
 }
 
 // Breaking of option 1: a Miche-type limit Hb = 0.14 L tanh(7.14 as h / L) with the slope
@@ -113,7 +112,7 @@ void BREAK_MICHE(float& Db, int celltype, int i, int jj, int j, float /*ff*/) {
   const float dHb = 0.5f * slope * dx * as / (ch * ch);
   Db = breaking_rate_brk(Hb, dHb, H, w.pcel(jj), dx);
   w.wvbrk(i, j) = 1;
-  w.wvdiss(i, j) = -Db * kGravBrk * Hrms * Hrms / 8.0f;
+  w.wvdiss(i, j) = -Db * kGravWave * Hrms * Hrms / 8.0f;
 }
 
 // Breaking of option 3: depth-limited dissipation after Thornton and Guza, growing as Hrms^5
@@ -132,10 +131,10 @@ void BREAK_TG_DEPTH(float& Db, int /*celltype*/, int i, int jj, int j) {
   const float y = r * r + 1.0f;
   const float tg = t / 0.6f;
   const float H2 = Hrms * Hrms;
-  const float D = k * 0.02116f * std::sqrt(kGravBrk * t) * tg * tg * (1.0f - std::pow(y, -2.5f)) *
+  const float D = k * 0.02116f * std::sqrt(kGravWave * t) * tg * tg * (1.0f - std::pow(y, -2.5f)) *
                   H2 * H2 * Hrms;
   w.wvdiss(i, j) = -D;
-  Db = 8.0f * D / (kGravBrk * H2);
+  Db = 8.0f * D / (kGravWave * H2);
   w.wvbrk(i, j) = D > 1.0e-6f ? 1 : 0;
 }
 
@@ -174,9 +173,9 @@ void RADSTRESS_ROW(int i) {
     } else if (backward) {
       continue;
     }
-    const float gxx = kGravBrk * static_cast<float>(sxx);
-    const float gyy = kGravBrk * static_cast<float>(syy);
-    const float gxy = kGravBrk * static_cast<float>(sxy);
+    const float gxx = kGravWave * static_cast<float>(sxx);
+    const float gyy = kGravWave * static_cast<float>(syy);
+    const float gxy = kGravWave * static_cast<float>(sxy);
     if (backward) {
       w.wsxx(i, j) += gxx;
       w.wsyy(i, j) += gyy;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/array.h"
+#include "util/gravity.h"
 #include "util/record_read.h"
 
 namespace zor {
@@ -48,7 +49,7 @@ inline WaveOpts wave_opts;
 
 struct WaveDef {
   // ---- constants, set at the start of every set-up
-  float grav = 9.806f;           // gravity of the wave model (m/s^2)
+  float grav = kGravWave;        // gravity of the wave model (m/s^2)
   float pi = 3.1415927f;         // pi
   float pi2 = 1.5707964f;        // pi / 2
   float twopi = 6.2831855f;      // 2 pi
@@ -94,8 +95,8 @@ struct WaveDef {
   Array1<int> irun, jrun;
   Array1<float> zrun;
   RecordReader wvstrin;  // the structure file, open from the set-up to its first reading
-  int irowstr = 10000;  // first structure row of the pass minus one
-  int blockfound = 0;   // the blocked-cell file was found for the pass
+  int irowstr = 10000;   // first structure row of the pass minus one
+  int blockfound = 0;    // the blocked-cell file was found for the pass
 
   // ---- reflection, friction and mud
   Array2<float> wvfref, wvbref;  // forward and backward reflection coefficients, grid layout
@@ -138,7 +139,7 @@ struct WaveDef {
   // Numbers of frequencies and direction bins of the second spectrum file's header (0 until it
   // is read); the spectrum file's header must agree with them.
   int wvspec2nf = 0, wvspec2nd = 0;
-  float wvfp = 0.0f;         // peak frequency of the case (Hz)
+  float wvfp = 0.0f;                             // peak frequency of the case (Hz)
   int wvnestnp = 1, wvspec2np = 1, wvnspec = 1;  // spectrum points per record
   float wvnestaz = 0.0f;                         // azimuth of the parent grid (degrees)
   int wvindex = 0, wvdatehi = 0;                 // index and date part of the case record
@@ -217,10 +218,10 @@ struct WaveDef {
   // dissipation of the forward march, kept while the sweep runs on the mirrored grid.
   Array2<int> wvmaskkeep, wvbrkkeep;
   Array2<float> wvdisskeep;
-  Array2<float> wvsetup;                                     // wave set-up (m), pass layout
-  Array2<float> wvefx, wvefy;                                // energy-flux sums, pass layout
-  Array3<float> wvsppt;   // spectra at the output and nesting points (point, k, m)
-  Array3<float> refspec;  // incident spectra at the backward-reflection cells
+  Array2<float> wvsetup;       // wave set-up (m), pass layout
+  Array2<float> wvefx, wvefy;  // energy-flux sums, pass layout
+  Array3<float> wvsppt;        // spectra at the output and nesting points (point, k, m)
+  Array3<float> refspec;       // incident spectra at the backward-reflection cells
 
   // ---- the row system of one frequency and one wet segment (variable n = (j - j1) x nb +
   // (m - d0) + 1, nb bins per cell); indexed (n, slot) so that the five slots of a variable lie

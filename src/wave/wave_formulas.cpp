@@ -3,6 +3,8 @@
 // JONSWAP sea, cnoidal-wave parameters and Battjes-Janssen breaking over the flow cells. The
 // formulas keep no state; only the messages of a failed dispersion iteration use the console
 // and the diagnostic file.
+#include "wave/wave_formulas.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "base/diag.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
+#include "util/gravity.h"
 #include "util/math_const.h"
 #include "util/run_def.h"
 #include "wave/wave_lib.h"
@@ -20,10 +23,6 @@
 namespace zor {
 
 namespace {
-
-// Gravity of the coupling's formulas and of the wave model's own dispersion relation (m/s^2).
-constexpr double kGravCoupling = 9.81;
-constexpr double kGravModel = 9.806;
 
 // Start and Newton step of the dispersion relation on a current whose component along the
 // waves is Un: (omega - k Un)^2 = g k tanh(k h).
@@ -72,7 +71,7 @@ constexpr const char* kBlockingMessage = "WARNING: Wave blocking detected in wav
 // Wavenumber of the coupling's dispersion relation (g = 9.81) by at most 6 Newton steps.
 double wavenumber_d(double omega, double theta, double h, double u, double v, double tol) {
   const double Un = u * std::cos(theta) + v * std::sin(theta);
-  const DispersionNewton dn(omega, h, Un, kGravCoupling);
+  const DispersionNewton dn(omega, h, Un, kGravD);
   double k = dn.start();
   double knew = k;
   for (int it = 0; it < 6; ++it) {
@@ -121,7 +120,7 @@ float WAVE_VELOCITY_SCALE(float h, float H, float T, float L) {
 }
 
 float WAVE_VELOCITY_REP(float h, float H, float T) {
-  const float a = std::sqrt(h / 9.81f);
+  const float a = std::sqrt(h / kGrav);
   return 0.19f * (1.0f + std::tanh(1.34f - 7.76f * a / T)) * H / a;
 }
 
@@ -133,7 +132,7 @@ void WAVENUMBER_CURRENT(float theta, float h, float u, float v, float omega, flo
                         float& sigma, float& k) {
   const double Un = static_cast<double>(u) * std::cos(static_cast<double>(theta)) +
                     static_cast<double>(v) * std::sin(static_cast<double>(theta));
-  const DispersionNewton dn(omega, h, Un, kGravModel);
+  const DispersionNewton dn(omega, h, Un, kGravWaveD);
   double kk = dn.start();
   for (int it = 0; it < 10; ++it) {
     const double knew = dn.step(kk);
@@ -163,7 +162,7 @@ void WAVENUMBER_CURRENT(float theta, float h, float u, float v, float omega, flo
 float WAVELENGTH_CURRENT(float omega, float theta, float h, float u, float v, float tol) {
   const double Un = static_cast<double>(u) * std::cos(static_cast<double>(theta)) +
                     static_cast<double>(v) * std::sin(static_cast<double>(theta));
-  const DispersionNewton dn(omega, h, Un, kGravModel);
+  const DispersionNewton dn(omega, h, Un, kGravWaveD);
   double k = dn.start();
   for (int it = 0; it < 6; ++it) {
     double knew = dn.step(k);
@@ -199,7 +198,7 @@ float SPECTRAL_UORB(float Hs, float Tp, float h, float u, float /*v*/) {
 void CNOIDAL_PARAMS(float H, float h, float T, float& Ur, float& L, float& c, float& B) {
   const double Hd = H, hd = h, Td = T;
   const double h3 = hd * hd * hd;
-  const double c0 = std::sqrt(kGravCoupling * hd);
+  const double c0 = std::sqrt(kGravD * hd);
   // Bounds of m1 = 1 - m: the elliptic parameter m must stay positive (the celerity divides by
   // it) and m1 positive (its logarithm enters K and E).
   constexpr double kM1Max = 1.0 - 1.0e-6;
@@ -281,7 +280,7 @@ float BREAKDISS_BJ(float h, float H, float T, float L) {
   // at most 1.
   const float Qb = std::min(1.0f, std::exp((0.9698f * x - 1.0f) / (0.6574f * x)));
   if (Qb < 0.5f) return 0.0f;
-  return 0.25f * Qb * hydro_def.rhow * 9.81f * Hmax * Hmax / T;
+  return 0.25f * Qb * hydro_def.rhow * kGrav * Hmax * Hmax / T;
 }
 
 void BREAKDISS_CELLS(const Array1<float>& H, const Array1<float>& T, const Array1<float>& theta,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "util/gravity.h"
 #include "util/math_const.h"
 #include "util/num_lib.h"
 #include "wave/wave_def.h"
@@ -14,8 +15,6 @@ namespace zor {
 
 namespace {
 
-// Gravity of the dispersion relation (m/s^2), the wave model's own value.
-constexpr double kGravWave = 9.806;
 // Currents weaker than this (m/s) are left out of the dispersion relation.
 constexpr double kUMin = 0.01;
 // Newton iteration of the dispersion relation: at most 40 steps, converged when the step is
@@ -47,8 +46,8 @@ bool dispersion_newton(double omega, double h, double Un, double k0, double& k) 
     const double th = std::tanh(t);
     const double ch = std::cosh(t);
     const double s = k * Un - omega;
-    const double F = s * s - kGravWave * k * th;
-    const double dF = 2.0 * s * Un - kGravWave * th - k * kGravWave * h / (ch * ch);
+    const double F = s * s - kGravWaveD * k * th;
+    const double dF = 2.0 * s * Un - kGravWaveD * th - k * kGravWaveD * h / (ch * ch);
     if (!(std::fabs(dF) >= kSlopeMin)) return false;
     const double knew = k - F / dF;
     if (!std::isfinite(knew) || !(knew * h > 0.0)) return false;
@@ -94,7 +93,7 @@ void DISPERSION_CURRENT(float theta, float h, float u, float v, float omega, flo
   const double Un =
       ud * std::cos(static_cast<double>(theta)) + vd * std::sin(static_cast<double>(theta));
 
-  const double x = w * std::sqrt(hd / kGravWave);
+  const double x = w * std::sqrt(hd / kGravWaveD);
   const double k0 = x * x / std::pow(1.0 - std::exp(-std::sqrt(x) * x * x), 0.4) / hd;
 
   // The waves without current: sigma = omega.
@@ -118,7 +117,7 @@ void DISPERSION_CURRENT(float theta, float h, float u, float v, float omega, flo
     return;
   }
   const double kh = kc * hd;
-  const double sig = std::sqrt(kGravWave * kc * std::tanh(std::min(kh, kTanhCap)));
+  const double sig = std::sqrt(kGravWaveD * kc * std::tanh(std::min(kh, kTanhCap)));
   const double c = sig / kc;
   const double cg = group_speed(kh, c);
   if (Un + cg <= 0.0) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "util/gravity.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_march.h"
@@ -24,9 +25,6 @@
 namespace zor {
 
 namespace {
-
-// Gravity of the stored radiation-stress sums (they hold g times the spectral sums).
-constexpr float kSetupGrav = 9.806f;
 
 // x / sinh(x) of the group-speed ratio; past x = 10 as 2x exp(-x) (relative error below 1e-8),
 // so that sinh never overflows and deep water gives cg = c / 2.
@@ -56,8 +54,9 @@ void setrow_setup(int i) {
   for (int j = 2; j <= nj - 1; ++j) {
     if (!wet(i, j)) continue;
     const float htot = std::max({d(i, j), hmin, d(i - 1, j) - 0.05f * dx});
-    const float dsxx = (w.wsxx(i, j) - w.wsxx(i - 1, j)) / kSetupGrav;
-    const float dsxy = 0.5f * (w.wsxy(i, j + 1) - w.wsxy(i, j - 1)) / kSetupGrav * dx / w.wvdyc(j);
+    // The stored radiation-stress sums hold g times the spectral sums.
+    const float dsxx = (w.wsxx(i, j) - w.wsxx(i - 1, j)) / kGravWave;
+    const float dsxy = 0.5f * (w.wsxy(i, j + 1) - w.wsxy(i, j - 1)) / kGravWave * dx / w.wvdyc(j);
     const float G = std::clamp((dsxx + dsxy) / htot, -0.001f, 0.001f);
     float e = eta(i - 1, j) - G;
     if (w.wvbrk(i, j) == 1) e = std::max(0.0f, eta(i - 1, j) + (d(i - 1, j) - d(i, j)) / 5.0f);
@@ -253,7 +252,7 @@ void WAVE_ENERGY_FLUX(int i) {
   auto& w = wave_def;
   const int nj = w.nj, nf = w.wvnf, d0 = w.wvnd1, nd = w.wvnd;
   const bool add = w.ipass == 2;
-  const float g = kSetupGrav, pi = w.pi;
+  const float g = kGravWave, pi = w.pi;
 #pragma omp parallel for schedule(static)
   for (int j = 2; j <= nj - 1; ++j) {
     const float h = w.wvdcase(i, j);

@@ -10,6 +10,7 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "util/gravity.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
@@ -125,7 +126,7 @@ void wave_setup_start() {
   w.cfrc.resize(kWaveMaxForwardRefl, 0.5f);
   w.cbrc.resize(kWaveMaxBackwardRefl, 0.3f);
   w.wvetaw.fill(0.0f);
-  w.grav = 9.806f;
+  w.grav = kGravWave;
   w.pi = 3.1415927f;
   w.pi2 = 1.5707964f;
   w.twopi = 6.2831855f;

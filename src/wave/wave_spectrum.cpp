@@ -26,7 +26,6 @@
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "coupling/steer_def.h"
-#include "coupling/steer_lib.h"
 #include "output/hot_def.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
@@ -275,12 +274,15 @@ void wave_skip_hotstart() {
     n = q >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(q);
   // A run that continues the steering of the run that wrote the hot-start file reads next the
   // record that run read last: after a start inside a steering interval that run has already
-  // read the record of the interval's end, one more than the start time counts.
-  if (const int done = steer_hotstart_spectra(); done >= 1) {
-    n = done - 1;
-    steer_def.hotcontinue = true;
+  // read the record of the interval's end, one more than the start time counts. The steering
+  // has read that run's count and wave grid from the file; on another grid the state does not
+  // apply.
+  auto& s = steer_def;
+  if (s.hotspectra >= 1 && s.hotwavecols == w.wvdep.size(1) && s.hotwaverows == w.wvdep.size(2)) {
+    n = s.hotspectra - 1;
+    s.hotcontinue = true;
   }
-  steer_def.nspecskip = n;
+  s.nspecskip = n;
   report({" ", "Skipping " + std::to_string(n) + " spectra"});
 
   auto& in = w.wvspecin;

@@ -159,7 +159,8 @@ class SteerHot : public ::testing::Test {
 // counters (and in run mode 3 the wave depth) at the end of the steering start, the current
 // fields once the start state is complete, replacing what the start interpolated meanwhile.
 // The wave model then stands at the case the saved cycle had run, and the spectrum file is
-// owed the records passed over at the first run's start plus one a cycle.
+// owed the records passed over at the first run's start plus one a cycle, read before the first
+// wave run with the wave grid they belong to (3 x 2 in run mode 3, none in run mode 4).
 TEST_F(SteerHot, StateComesBackBitForBitInTwoMoves) {
   for (int mode : {3, 4}) {
     SCOPED_TRACE("run mode " + std::to_string(mode));
@@ -169,7 +170,13 @@ TEST_F(SteerHot, StateComesBackBitForBitInTwoMoves) {
     steer_hotstart_write(file_);
 
     continue_from_file(mode);
-    EXPECT_EQ(steer_hotstart_spectra(), 6 + 4);
+    // Before the first wave run the wave model has no grid yet.
+    wave_def.wvdep = Array2<float>{};
+    steer_hotstart_spectra();
+    EXPECT_EQ(steer_def.hotspectra, 6 + 4);
+    EXPECT_EQ(steer_def.hotwavecols, mode == 3 ? 3 : 0);
+    EXPECT_EQ(steer_def.hotwaverows, mode == 3 ? 2 : 0);
+    if (mode == 3) wave_def.wvdep.resize(3, 2, 7.0f);
     {
       ConsoleCapture con;
       steer_restore_hotstart();
@@ -229,7 +236,9 @@ TEST_F(SteerHot, NothingToRestoreLeavesTheStartAsItIs) {
     hot_def.initfile = c.waves ? file_ : no_waves;
     run_def.runmode = c.mode;
     ConsoleCapture con;
-    EXPECT_EQ(steer_hotstart_spectra(), -1);
+    steer_def.hotspectra = 99;
+    steer_hotstart_spectra();
+    EXPECT_EQ(steer_def.hotspectra, -1);
     steer_restore_hotstart();
     steer_restore_hotstart_current();
     EXPECT_EQ(con.output(), "");
@@ -240,7 +249,9 @@ TEST_F(SteerHot, NothingToRestoreLeavesTheStartAsItIs) {
 }
 
 // A state of another run mode, flow grid or wave grid cannot continue this run: one warning
-// names the file and why, and the start goes on as without it.
+// names the file and why, and the start goes on as without it. The spectrum count read before
+// the first wave run cannot see the wave grid: it comes with the grid it belongs to, which the
+// wave model compares with its own.
 TEST_F(SteerHot, StateOfAnotherRunIsIgnoredWithAWarning) {
   struct Case {
     const char* label;
@@ -248,11 +259,12 @@ TEST_F(SteerHot, StateOfAnotherRunIsIgnoredWithAWarning) {
     int cells;      // its flow cells and ghosts
     int wave_rows;  // its wave grid: 3 columns and this many rows
     const char* why;
+    int spectra;  // the spectrum count read before the first wave run
   } cases[] = {
-      {"run mode", 4, kCells, 2, "written in run mode 3, this run is in run mode 4"},
+      {"run mode", 4, kCells, 2, "written in run mode 3, this run is in run mode 4", -1},
       {"flow grid", 3, kCells + 1, 2,
-       "written on another flow grid (5 cells and ghosts, this grid 6)"},
-      {"wave grid", 3, kCells, 4, "written on another wave grid (3 x 2, this grid 3 x 4)"},
+       "written on another flow grid (5 cells and ghosts, this grid 6)", -1},
+      {"wave grid", 3, kCells, 4, "written on another wave grid (3 x 2, this grid 3 x 4)", 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -263,7 +275,12 @@ TEST_F(SteerHot, StateOfAnotherRunIsIgnoredWithAWarning) {
     grid_def.ncellstot = c.cells;
     if (c.mode == 3) wave_def.wvdep.resize(3, c.wave_rows, 7.0f);
     ConsoleCapture con;
-    EXPECT_EQ(steer_hotstart_spectra(), -1);
+    steer_hotstart_spectra();
+    EXPECT_EQ(steer_def.hotspectra, c.spectra);
+    if (c.spectra >= 0) {
+      EXPECT_EQ(steer_def.hotwavecols, 3);
+      EXPECT_EQ(steer_def.hotwaverows, 2);
+    }
     steer_restore_hotstart();
     steer_restore_hotstart_current();
     const std::vector<std::string> lines = test::lines_of(con.output());
@@ -317,9 +334,8 @@ TEST_F(SteerHot, RollerEnergyComesBackWithTheSets) {
     steer_restore_hotstart();
     EXPECT_EQ(test::count_lines_with(con.output(), "WARNING: "), c.warnings) << con.output();
     if (c.warnings > 0) {
-      EXPECT_EQ(test::count_lines_with(con.output(),
-                                       "WARNING: " + file_ + " holds no roller energy"),
-                1);
+      EXPECT_EQ(
+          test::count_lines_with(con.output(), "WARNING: " + file_ + " holds no roller energy"), 1);
     }
     EXPECT_EQ(steer_def.nsteer, 4);
     if (!c.continued_with) {

@@ -4,6 +4,8 @@
 // against a sum formed here and its shallow and deep limits; cnoidal parameters against complete
 // elliptic integrals by the arithmetic-geometric mean and the surface variance by quadrature;
 // the breaking dissipation against hand values, and over a few flow cells.
+#include "wave/wave_formulas.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +17,6 @@
 #include "grid/grid_def.h"
 #include "support/wave_theory.h"
 #include "util/run_def.h"
-#include "wave/wave_lib.h"
 
 namespace zor {
 namespace wave_formulas_test {
