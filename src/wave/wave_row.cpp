@@ -16,9 +16,10 @@
 //          node (i, j) --------- node (i+1, j)        corner line c-1 (lower face, "lo")
 //          side 1 (row i)              side 2 (row i+1)        x (march) ->
 //
-// Source terms: wind input (linear growth with the wind-sea floor), whitecapping, bottom
-// friction, mud damping, depth-induced breaking (the breaking routine of the option iwvbk) and
-// a nonlinear exchange between neighbouring bins and frequencies. Walls reflect energy into
+// Source terms (their point formulas in wave_sources.h): wind input (linear growth with the
+// wind-sea floor), whitecapping, bottom friction, mud damping, depth-induced breaking (the
+// breaking routine of the option iwvbk) and a nonlinear exchange between neighbouring bins and
+// frequencies. Walls reflect energy into
 // the mirrored bin; open edges copy the cell's own value; closed edges see no energy.
 //
 // The per-cell loops run in parallel: every cell writes only its own values, so the result
@@ -32,6 +33,7 @@
 
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
+#include "wave/wave_sources.h"
 
 namespace zor {
 
@@ -376,21 +378,333 @@ void ROW_CELERITY(int i, int j1, int j2, float ff) {
   }
 }
 
-void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, int inodiff) {
-  auto& w = wave_def;
+namespace {
+
+// Settings of the row system: empirical constants of the wave model.
+constexpr float kKappaCap = 1.0f;       // diffraction coefficient on rows without their own switch
+constexpr float kSpreadPower = 1.4f;    // F_s = ((bins of the input spectrum + 1) / (nd + 1))^1.4
+constexpr float kWindRamp = 50.0f;      // U_eff = U tanh(50 i / dx_1), the wind ramped in
+constexpr float kRhoMax = 10.0f;        // period ratio up to which the nonlinear exchange acts
+constexpr float kRhoMaxWindSea = 1.5f;  // the same under wind over a low incident sea
+constexpr float kLowSea = 0.5f;         // incident Hm0 (m) below which the sea counts as low
+constexpr float kWindPeriodShift = 1.0f;    // s added to the entering period under wind
+constexpr float kNonlinearWindGain = 1.5f;  // G = 1.5 G_lin under wind with the exchange
+constexpr float kMinDepth = 0.01f;          // depth floor of the dispersion relation (m)
+constexpr float kFirstRowHs = 0.01f;        // friction's Hs on the first row
+
+// Constants of one assembly call: one frequency on one segment of row i.
+struct RowConstants {
+  float omega;        // 2 pi f (rad/s)
+  float kappa;        // diffraction coefficient
+  float fs;           // spread factor of the fast spectrum mode
+  float wspd0;        // the case's wind at the call (m/s)
+  float ueff;         // effective wind (m/s)
+  float glin, gwc;    // wind growth and whitecapping coefficients
+  float af;           // friction scale
+  float adir, afreq;  // nonlinear exchange scales
+  float pws;          // level of the wind-sea floor (0: none)
+  float rhomax;       // period ratio limit of the nonlinear exchange
+  bool grav_scale;    // the refraction speed scaled by height and wind
+};
+
+RowConstants row_constants(int i, int j1, int j2, float ff, float dff, int inodiff) {
+  const auto& w = wave_def;
+  const auto& o = wave_opts;
+  const float dth = w.wvdtheta;
+  RowConstants rc{};
+  rc.omega = w.twopi * ff;
+  rc.kappa = i > inodiff ? o.akap : 0.0f;
+  if (rc.kappa > kKappaCap && w.irowvar2(i) == 0) rc.kappa = kKappaCap;
+  rc.fs = w.wvfast == 2 ? std::pow(static_cast<float>(w.wvnd0 + 1) / static_cast<float>(w.wvnd + 1),
+                                   kSpreadPower)
+                        : 1.0f;
+  rc.wspd0 = w.wvws;
+  rc.ueff = rc.wspd0 * std::tanh(kWindRamp * static_cast<float>(i) / w.wvdxc(1));
+  rc.glin = wind_growth_coef(rc.omega, dth, w.wvdxc(i));
+  rc.gwc = whitecap_coef(rc.omega, dth, dff, w.wvdxc(i));
+  rc.af = friction_coef(rc.omega);
+  rc.adir = nonlinear_dir_coef(rc.omega, dth, dff);
+  rc.afreq = nonlinear_freq_coef(rc.omega, dff);
+  rc.pws = 0.0f;
+  rc.rhomax = kRhoMax;
+  if (rc.wspd0 >= kCalmWind) {
+    rc.pws = wind_sea_level(w.wvomp, rc.omega, dth);
+    rc.rhomax = w.wvhs0 < kLowSea ? kRhoMaxWindSea : kRhoMax;
+  }
+  // With igrav = 1 the refraction speed is scaled in segments between two walls.
+  int nw = 0;
+  if (o.igrav == 1)
+    for (int j = j1; j <= j2; ++j)
+      if (w.wvmask(i, j) == 4 || w.wvmask(i, j) == 5) ++nw;
+  rc.grav_scale = o.igrav >= 2 || (o.igrav == 1 && nw >= 2);
+  return rc;
+}
+
+// Constants of cell j (segment cell c) of the call.
+struct CellConstants {
+  float wspd, wdir;     // the cell's wind (m/s, rad)
+  float glc;            // wind growth coefficient
+  bool nonlin;          // the nonlinear exchange acts
+  float bdir, bfreq;    // its scales
+  float hin;            // entering height (m)
+  float hs;             // friction's Hs
+  float mp;             // mud parameter
+  float cdiff;          // diffraction kappa / (2 omega dy^2)
+  RefractionCell refr;  // differences across the cell, spacings, depth and refraction scale
+  float ubar_in, ubar_out, vbar_lo, vbar_hi;  // mean currents of the four faces
+  float u, v;                                 // the cell's current
+  float db;                                   // breaking D_b
+  bool weak;                                  // current too weak to count
+  float c1, cg1, s1, k1;                      // dispersion of a weak current
+  float qcap, a2;  // wind height limit, half-angle cosine of the previous peak to the wind
+};
+
+CellConstants cell_constants(const RowConstants& rc, int i, int c, int j, float ff) {
+  const auto& w = wave_def;
   const auto& o = wave_opts;
   const auto& dn = w.wvdnode;
   const auto& un = w.wvcun;
   const auto& vn = w.wvcvn;
-  const auto& dep = w.wvdcase;
-  const auto& code = w.wvmask;
+  const float omega = rc.omega, depth = w.wvdcase(i, j);
+  CellConstants cl{};
+  float per = entering_period(i, j);
+  cl.wspd = rc.wspd0;
+  cl.wdir = w.wvwd;
+  if (w.windfound != 0) {
+    cl.wspd = std::sqrt(sq(w.wvwx(i, j)) + sq(w.wvwy(i, j)));
+    cl.wdir = std::atan2(w.wvwy(i, j), w.wvwx(i, j));
+  }
+  cl.glc = rc.glin;
+  if (cl.wspd > kCalmWind) {
+    per += kWindPeriodShift;
+    if (o.nonln == 1) cl.glc = kNonlinearWindGain * rc.glin;
+  }
+  const float rho = (w.twopi / per) / omega;
+  cl.nonlin = o.nonln == 1 && rho < rc.rhomax;
+  if (o.nonln == 1) {
+    const float factor = nonlinear_cell_factor(rho, rc.rhomax, depth, omega);
+    cl.bdir = factor * rc.adir;
+    cl.bfreq = factor * rc.afreq;
+  }
+  cl.hin = i >= 2 ? w.wvhgt1(i - 1, j) : w.wvhs0;
+  cl.mp = mud_layer(w.wvmud(i, j), o.imud < 0, omega, cl.hin, depth);
+  RefractionCell& r = cl.refr;
+  r.dy = w.wvdyc(j);
+  r.dx = w.stepdist;
+  cl.cdiff = rc.kappa / (2.0f * omega * r.dy * r.dy);
+
+  // Differences across the cell of the corner currents and depths (x: row i+1 minus row i;
+  // y: corner line j+1 minus j), and the mean currents of the four faces.
+  r.dux = 0.5f * (un(i + 1, j) + un(i + 1, j + 1)) - 0.5f * (un(i, j) + un(i, j + 1));
+  r.dvy = 0.5f * (vn(i, j + 1) + vn(i + 1, j + 1)) - 0.5f * (vn(i, j) + vn(i + 1, j));
+  r.dvx = 0.5f * (vn(i + 1, j) + vn(i + 1, j + 1)) - 0.5f * (vn(i, j) + vn(i, j + 1));
+  r.duy = 0.5f * (un(i, j + 1) + un(i + 1, j + 1)) - 0.5f * (un(i, j) + un(i + 1, j));
+  r.ddx = 0.5f * (dn(i + 1, j) + dn(i + 1, j + 1)) - 0.5f * (dn(i, j) + dn(i, j + 1));
+  r.ddy = 0.5f * (dn(i, j + 1) + dn(i + 1, j + 1)) - 0.5f * (dn(i, j) + dn(i + 1, j));
+  cl.ubar_in = 0.5f * (un(i, j) + un(i, j + 1));
+  cl.ubar_out = 0.5f * (un(i + 1, j) + un(i + 1, j + 1));
+  cl.vbar_lo = 0.5f * (vn(i, j) + vn(i + 1, j));
+  cl.vbar_hi = 0.5f * (vn(i, j + 1) + vn(i + 1, j + 1));
+
+  r.h = std::max(kMinDepth, depth);
+  cl.u = w.wvcu(i, j);
+  cl.v = w.wvcv(i, j);
+  cl.db = breaking(w.wvmask(i, j), i, c, j, ff, cl.u, cl.v);
+  r.scale = refraction_scale(rc.grav_scale, ff, cl.hin, cl.wspd, w.wvdtheta);
+
+  // Dispersion at the bin edges; without a current it does not depend on the direction.
+  cl.weak = weak_current(cl.u, cl.v);
+  if (cl.weak)
+    DISPERSION_CURRENT(w.wvtheta(w.wvnd1), r.h, cl.u, cl.v, omega, cl.c1, cl.cg1, cl.s1, cl.k1);
+  cl.qcap = w.wcapq(j);
+  cl.a2 = i >= 2 ? std::cos((w.thpeak(j) - cl.wdir) / 2.0f) : 1.0f;
+  cl.hs = i == 1 ? kFirstRowHs : w.wvhgt1(i - 1, j) / std::sqrt(r.h);
+  return cl;
+}
+
+// Speeds of bin m of the cell at its faces, from the corners (lower face c-1, upper face c):
+// group and phase speeds, C Cg and its mean, the speeds along the march into (uin) and out of
+// (uout) the cell and across the row at the lower and upper faces, each over its spacing.
+struct BinFaces {
+  float cglo, cghi, clo, chi, qlo, qhi, qbar;
+  float uin, uout, vlo, vhi;  // 1/s
+};
+
+BinFaces bin_faces(const CellConstants& cl, int c, int m) {
+  const auto& w = wave_def;
+  const float dx = cl.refr.dx, dy = cl.refr.dy, cth = w.wvcosth(m), sth = w.wvsinth(m);
+  BinFaces b{};
+  b.cglo = 0.5f * (w.cgcor(c - 1, 1, m) + w.cgcor(c - 1, 2, m));
+  b.cghi = 0.5f * (w.cgcor(c, 1, m) + w.cgcor(c, 2, m));
+  b.clo = 0.5f * (w.ccor(c - 1, 1, m) + w.ccor(c - 1, 2, m));
+  b.chi = 0.5f * (w.ccor(c, 1, m) + w.ccor(c, 2, m));
+  b.qlo = b.clo * b.cglo;
+  b.qhi = b.chi * b.cghi;
+  b.qbar = 0.5f * (b.qlo + b.qhi);
+  b.uin = (0.5f * (w.cgcor(c - 1, 1, m) + w.cgcor(c, 1, m)) * cth + cl.ubar_in) / dx;
+  b.uout = (0.5f * (w.cgcor(c - 1, 2, m) + w.cgcor(c, 2, m)) * cth + cl.ubar_out) / dx;
+  b.vlo = (b.cglo * sth + cl.vbar_lo) / dy;
+  b.vhi = (b.cghi * sth + cl.vbar_hi) / dy;
+  return b;
+}
+
+// Dispersion at the lower (a) and upper (b) edges of bin m, theta_m -+ dtheta / 2, on the cell's
+// current, the refraction speeds W1, W2 there, and the bin's means n = Cg / C, k and kh.
+struct BinEdges {
+  float ca, cga, sa, ka, cb, cgb, sb, kb;
+  float w1, w2;
+  float nbar, kbar, khbar;
+};
+
+BinEdges bin_edges(const CellConstants& cl, float omega, int m) {
+  const auto& w = wave_def;
+  const float th = w.wvtheta(m), dth = w.wvdtheta, h = cl.refr.h;
+  BinEdges e{};
+  e.ca = e.cb = cl.c1;
+  e.cga = e.cgb = cl.cg1;
+  e.sa = e.sb = cl.s1;
+  e.ka = e.kb = cl.k1;
+  if (!cl.weak) {
+    DISPERSION_CURRENT(th - dth / 2.0f, h, cl.u, cl.v, omega, e.ca, e.cga, e.sa, e.ka);
+    DISPERSION_CURRENT(th + dth / 2.0f, h, cl.u, cl.v, omega, e.cb, e.cgb, e.sb, e.kb);
+  }
+  e.w1 = refraction_speed(cl.refr, th - dth / 2.0f, e.ka, e.sa);
+  e.w2 = refraction_speed(cl.refr, th + dth / 2.0f, e.kb, e.sb);
+  e.nbar = (e.cga + e.cgb) / (e.ca + e.cb);
+  e.kbar = 0.5f * (e.ka + e.kb);
+  e.khbar = 0.5f * (e.ka * h + e.kb * h);
+  return e;
+}
+
+// Whitecapping of the bin holding the action `action`, dphi the wind's angle to the bin.
+float bin_whitecapping(const RowConstants& rc, const CellConstants& cl, const BinFaces& fc,
+                       const BinEdges& ed, float dphi, float action) {
+  return whitecapping({.coef = rc.gwc,
+                       .omega = rc.omega,
+                       .action = action,
+                       .c = fc.clo,
+                       .cg = fc.cglo,
+                       .wspd = cl.wspd,
+                       .dphi = dphi,
+                       .kh = ed.khbar,
+                       .qcap = cl.qcap,
+                       .forward = wave_def.isweep1 == 0});
+}
+
+// Mud damping of the bin.
+float bin_mud(const CellConstants& cl, float omega, const BinFaces& fc, const BinEdges& ed) {
+  return mud_damping({.mp = cl.mp,
+                      .omega = omega,
+                      .c = fc.clo,
+                      .h = cl.refr.h,
+                      .k1 = ed.ka,
+                      .k2 = ed.kb,
+                      .kbar = ed.kbar,
+                      .cg1 = ed.cga,
+                      .cg2 = ed.cgb,
+                      .viscous_layer = wave_opts.imud < 0});
+}
+
+// Wind input and wind-sea floor of bin m of cell j, dphi the wind's angle to the bin and cg
+// the bin's group speed at the cell's lower face.
+WindInput bin_wind_input(const RowConstants& rc, const CellConstants& cl, int i, int j, int m,
+                         float dphi, float cg) {
+  const auto& w = wave_def;
+  const float depth = w.wvdcase(i, j);
+  return wind_input({.coef = cl.glc,
+                     .ueff = rc.ueff,
+                     .wspd = cl.wspd,
+                     .dphi = dphi,
+                     .cg = cg,
+                     .depth = depth,
+                     .depth_prev = i >= 2 ? w.wvdcase(i - 1, j) : depth,
+                     .qcap = cl.qcap,
+                     .a2 = cl.a2,
+                     .fs = rc.fs,
+                     .level = rc.pws,
+                     .wdist = w.wvwdist(m),
+                     .nonlinear = wave_opts.nonln == 1,
+                     .first_row = i < 2,
+                     .second_spectrum = w.spec2found != 0});
+}
+
+// Reflection at a wall of the segment's cell c (cell j of row i): the coefficient of the wall
+// slot (2 below, 3 above), times R^2 for the bins running toward the wall, moves to the bin the
+// wall mirrors (wall_mirror_bin): onto the diagonal, into the slot already coupling to that bin,
+// or it stays in the wall slot with the mirrored bin's column. Bins mirrored out of the active
+// set lose it.
+void wall_reflection(int i, int j, int c, int slot, bool lower) {
+  auto& w = wave_def;
+  auto& coef = w.wcoef;
+  auto& col = w.wcol;
+  const int d0 = w.wvnd1, nd = w.wvnd, nb = nd - d0 + 1;
+  const float r = wave_opts.iark >= 1 ? REFL_COEF(i, j) : 0.0f;
+  const float alpha = REFL_ANGLE(i, j);
+  const float arad = alpha * w.deg2rad;
+  const int others[3] = {lower ? 3 : 2, 4, 5};
+  for (int m = d0; m <= nd; ++m) {
+    const int p = (c - 1) * nb + (m - d0) + 1;
+    const float phi = bin_angle(m);
+    const bool toward = lower ? arad <= phi : phi <= arad;
+    const float q = toward ? coef(p, slot) * r * r : 0.0f;
+    coef(p, slot) = 0.0f;
+    col(p, slot) = 0;
+    const int mm = wall_mirror_bin(m, alpha);
+    if (mm < d0 || mm > nd) continue;  // reflected out of the active bins
+    const int t = (c - 1) * nb + (mm - d0) + 1;
+    if (t == p) {
+      coef(p, 1) += q;
+      continue;
+    }
+    bool merged = false;
+    for (const int s : others)
+      if (col(p, s) > 0 && col(p, s) == t) {
+        coef(p, s) += q;
+        merged = true;
+        break;
+      }
+    if (!merged) {
+      coef(p, slot) = q;
+      col(p, slot) = t;
+    }
+  }
+}
+
+// The lateral edge of the segment at its cell c (slot 2 the lower edge, 3 the upper): walls
+// (codes 4, 6 below; 5, 7 above) reflect, 6 and 7 also receiving nothing from the previous row;
+// an open edge (2) keeps the cell's own value, a closed edge (3) and a cell that receives
+// nothing (9) see no energy beyond it.
+void segment_edge(int i, int j, int c, int slot, bool lower) {
+  auto& w = wave_def;
+  auto& coef = w.wcoef;
+  auto& col = w.wcol;
+  auto& rhs = w.wrhs;
+  const int nb = w.wvnd - w.wvnd1 + 1, code = w.wvmask(i, j);
+  const int wall_a = lower ? 4 : 5, wall_b = lower ? 6 : 7;
+  if (code == wall_a || code == wall_b) {
+    wall_reflection(i, j, c, slot, lower);
+    if (code == wall_b)
+      for (int p = (c - 1) * nb + 1; p <= c * nb; ++p) rhs(p) = 0.0f;
+    return;
+  }
+  for (int p = (c - 1) * nb + 1; p <= c * nb; ++p) {
+    if (code == 2) coef(p, 1) += coef(p, slot);
+    if (code == 2 || code == 3 || code == 9) coef(p, slot) = 0.0f;
+    if (code == 9) rhs(p) = 0.0f;
+    // The missing neighbour couples to nothing.
+    col(p, slot) = 0;
+  }
+}
+
+}  // namespace
+
+void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, int inodiff) {
+  auto& w = wave_def;
   auto& ee = w.ee;
   auto& coef = w.wcoef;
   auto& col = w.wcol;
   auto& rhs = w.wrhs;
   const int d0 = w.wvnd1, nd = w.wvnd, nb = nd - d0 + 1, n = j2 - j1 + 1;
-  const float g = 9.806f, pi = w.pi, dth = w.wvdtheta;
-  const float omega = w.twopi * ff;
   const bool forward = w.isweep1 == 0;
 
   nunk = n * nb;
@@ -401,222 +715,59 @@ void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, 
     }
     rhs(p) = 0.0f;
   }
-
-  // ---- constants of the call
-  float kappa = i > inodiff ? o.akap : 0.0f;
-  if (kappa > 1.0f && w.irowvar2(i) == 0) kappa = 1.0f;
-  const float fs =
-      w.wvfast == 2 ? std::pow(static_cast<float>(w.wvnd0 + 1) / static_cast<float>(nd + 1), 1.4f)
-                    : 1.0f;
-  const float wspd0 = w.wvws;  // the case's wind at the call (the last cell's with a wind field)
-  const float ueff = wspd0 * std::tanh(50.0f * static_cast<float>(i) / w.wvdxc(1));
-  float glin = 2e-5f * omega * omega / (0.03f * g * dth);
-  float gwc = 0.01f * std::pow(omega, 3.5f) / (g * dth * dff);
-  if (w.wvdxc(i) > 300.0f) {
-    glin *= std::sqrt(300.0f / w.wvdxc(i));
-    gwc *= std::pow(300.0f / w.wvdxc(i), 0.6f);
-  }
-  const float af = 0.5f * omega * omega / std::sqrt(g);
-  const float adir = 2.0f * std::pow(omega, 8.0f) / (sq(w.twopi * dth) * dff * dff * dff * g);
-  const float afreq = 0.5f * std::pow(omega, 5.0f) / (sq(w.twopi) * sq(dff) * sq(dff) * g);
-  float pws = 0.0f, rhomax = 10.0f;
-  if (wspd0 >= 0.1f) {
-    const float x = std::min(1.25f, 3.0f * w.wvomp) / omega;
-    const float r = std::min(10.0f, sq(sq(x)));
-    pws = std::exp(0.74f * r) * std::pow(omega, 5.0f) / (0.03f * dth);
-    rhomax = w.wvhs0 < 0.5f ? 1.5f : 10.0f;
-  }
-  int nw = 0;
-  if (o.igrav == 1)
-    for (int j = j1; j <= j2; ++j)
-      if (code(i, j) == 4 || code(i, j) == 5) ++nw;
-  const bool grav_scale = o.igrav >= 2 || (o.igrav == 1 && nw >= 2);
+  const RowConstants rc = row_constants(i, j1, j2, ff, dff, inodiff);
+  const float omega = rc.omega;
 
 #pragma omp parallel for schedule(static) if (n >= kParallelCells)
   for (int c = 1; c <= n; ++c) {
     const int j = j1 + c - 1;
-    const int cd_code = code(i, j);
-    const float depth = dep(i, j);
-
-    // ---- per cell
-    float per = entering_period(i, j);
-    float wspd = wspd0, wdir = w.wvwd;
-    if (w.windfound != 0) {
-      wspd = std::sqrt(sq(w.wvwx(i, j)) + sq(w.wvwy(i, j)));
-      wdir = std::atan2(w.wvwy(i, j), w.wvwx(i, j));
-    }
-    float glc = glin;
-    if (wspd > 0.1f) {
-      per += 1.0f;
-      if (o.nonln == 1) glc = 1.5f * glin;
-    }
-    const float rho = (w.twopi / per) / omega;
-    float bdir = 0.0f, bfreq = 0.0f;
-    const bool nonlin = o.nonln == 1 && rho < rhomax;
-    if (o.nonln == 1) {
-      const float chi = std::min(rhomax, rho);
-      const float cdn =
-          std::min(std::tanh(sq(depth / 100.0f)),
-                   std::cosh(std::min(9.424f, omega * omega * std::fabs(depth) / g)) / 6200.0f);
-      const float chi12 = std::pow(chi, 12.0f);
-      bdir = chi12 * cdn * cdn * adir;
-      bfreq = chi12 * cdn * cdn * afreq;
-    }
-    const float hin = i >= 2 ? w.wvhgt1(i - 1, j) : w.wvhs0;
-    const float mu = std::min(1.0f, hin / (std::fabs(depth) + 0.01f));
-    float mp = w.wvmud(i, j);
-    if (o.imud < 0) mp = std::sqrt(2.0f * mp / omega);
-    mp *= mu;
-    const float dy = w.wvdyc(j), dx = w.stepdist;
-    const float cdiff = kappa / (2.0f * omega * dy * dy);
-
-    // Differences across the cell of the corner currents and depths (x: row i+1 minus row i;
-    // y: corner line j+1 minus j), and the mean currents of the four faces.
-    const float dux = 0.5f * (un(i + 1, j) + un(i + 1, j + 1)) - 0.5f * (un(i, j) + un(i, j + 1));
-    const float dvy = 0.5f * (vn(i, j + 1) + vn(i + 1, j + 1)) - 0.5f * (vn(i, j) + vn(i + 1, j));
-    const float dvx = 0.5f * (vn(i + 1, j) + vn(i + 1, j + 1)) - 0.5f * (vn(i, j) + vn(i, j + 1));
-    const float duy = 0.5f * (un(i, j + 1) + un(i + 1, j + 1)) - 0.5f * (un(i, j) + un(i + 1, j));
-    const float ddx = 0.5f * (dn(i + 1, j) + dn(i + 1, j + 1)) - 0.5f * (dn(i, j) + dn(i, j + 1));
-    const float ddy = 0.5f * (dn(i, j + 1) + dn(i + 1, j + 1)) - 0.5f * (dn(i, j) + dn(i + 1, j));
-    const float ubar_in = 0.5f * (un(i, j) + un(i, j + 1));
-    const float ubar_out = 0.5f * (un(i + 1, j) + un(i + 1, j + 1));
-    const float vbar_lo = 0.5f * (vn(i, j) + vn(i + 1, j));
-    const float vbar_hi = 0.5f * (vn(i, j + 1) + vn(i + 1, j + 1));
-
-    const float h = std::max(0.01f, depth);
-    const float u = w.wvcu(i, j), v = w.wvcv(i, j);
-    const float db = breaking(cd_code, i, c, j, ff, u, v);
-    const float fref = grav_scale ? std::tanh(5.0f * ff * hin * hin) *
-                                        std::tanh(std::sqrt(g * hin) / (wspd + 0.01f)) / dth
-                                  : 1.0f / dth;
-
-    // Dispersion at the bin edges; without a current it does not depend on the direction.
-    const bool weak = weak_current(u, v);
-    float c1 = 0.0f, cg1 = 0.0f, s1 = 0.0f, k1 = 0.0f;
-    if (weak) DISPERSION_CURRENT(w.wvtheta(d0), h, u, v, omega, c1, cg1, s1, k1);
-    const float qcap = w.wcapq(j);
-    const float a2 = i >= 2 ? std::cos((w.thpeak(j) - wdir) / 2.0f) : 1.0f;
+    const int cd_code = w.wvmask(i, j);
+    const CellConstants cl = cell_constants(rc, i, c, j, ff);
 
     for (int m = d0; m <= nd; ++m) {
       const int p = (c - 1) * nb + (m - d0) + 1;
-      const float th = w.wvtheta(m), cth = w.wvcosth(m), sth = w.wvsinth(m);
-      const float phi = bin_angle(m);
+      const float cth = w.wvcosth(m);
+      const float dphi = cl.wdir - bin_angle(m);
 
-      // Face speeds from the corners.
-      const float cglo = 0.5f * (w.cgcor(c - 1, 1, m) + w.cgcor(c - 1, 2, m));
-      const float cghi = 0.5f * (w.cgcor(c, 1, m) + w.cgcor(c, 2, m));
-      const float clo = 0.5f * (w.ccor(c - 1, 1, m) + w.ccor(c - 1, 2, m));
-      const float chi = 0.5f * (w.ccor(c, 1, m) + w.ccor(c, 2, m));
-      const float qlo = clo * cglo, qhi = chi * cghi, qbar = 0.5f * (qlo + qhi);
-      const float uin = (0.5f * (w.cgcor(c - 1, 1, m) + w.cgcor(c, 1, m)) * cth + ubar_in) / dx;
-      const float uout = (0.5f * (w.cgcor(c - 1, 2, m) + w.cgcor(c, 2, m)) * cth + ubar_out) / dx;
-      const float vlo = (cglo * sth + vbar_lo) / dy;
-      const float vhi = (cghi * sth + vbar_hi) / dy;
-
-      // Refraction speeds at the lower (1) and upper (2) bin edges:
-      //   W = F [ (dUx s c + dVx s^2)/Dx - (dVy s c + dUy c^2)/Dy + R (dDx s/Dx - dDy c/Dy)/k ],
-      //   R = g k^2 / (2 sigma cosh^2(k h)).
-      float ca = c1, cga = cg1, sa = s1, ka = k1, cb = c1, cgb = cg1, sb = s1, kb = k1;
-      if (!weak) {
-        DISPERSION_CURRENT(th - dth / 2.0f, h, u, v, omega, ca, cga, sa, ka);
-        DISPERSION_CURRENT(th + dth / 2.0f, h, u, v, omega, cb, cgb, sb, kb);
-      }
-      auto edge_speed = [&](float the, float ke, float se) {
-        const float s = std::sin(the), cs = std::cos(the);
-        const float re = g * ke * ke / (2.0f * se * sq(std::cosh(std::min(10.0f, ke * h))));
-        return fref * ((dux * s * cs + dvx * s * s) / dx - (dvy * s * cs + duy * cs * cs) / dy +
-                       re * (ddx * s / dx - ddy * cs / dy) / ke);
-      };
-      const float w1 = edge_speed(th - dth / 2.0f, ka, sa);
-      const float w2 = edge_speed(th + dth / 2.0f, kb, sb);
-      const float nbar = (cga + cgb) / (ca + cb);
-      const float kbar = 0.5f * (ka + kb);
-      const float khbar = 0.5f * (ka * h + kb * h);
+      const BinFaces fc = bin_faces(cl, c, m);
+      const BinEdges ed = bin_edges(cl, omega, m);
 
       // Diffraction along the row.
-      const float cdc = cdiff * cth * cth;
-      const float ddiff = cdc * qbar;
-      const float off_lo = cdc * (qbar / 2.0f - qlo);
-      const float off_hi = cdc * (qbar / 2.0f - qhi);
+      const float cdc = cl.cdiff * cth * cth;
+      const float ddiff = cdc * fc.qbar;
+      const float off_lo = cdc * (fc.qbar / 2.0f - fc.qlo);
+      const float off_hi = cdc * (fc.qbar / 2.0f - fc.qhi);
 
-      // Whitecapping, reduced where the wind has capped the height.
-      const float e0 = ee(j, m);
-      const float steep = e0 > 0.0f ? 2.0f * std::sqrt(omega * e0) / clo : 0.0f;
-      const float rw =
-          std::min(2.0f, (1.0f + 0.3f * wspd) /
-                             std::sqrt(wspd * wspd + 2.0f * wspd * cglo * std::cos(wdir - phi) +
-                                       cglo * cglo + 0.1f));
-      float dwc = cglo * gwc * rw * std::pow(steep, 1.5f) / std::tanh(khbar);
-      if (forward) {
-        dwc /= 1.0f + 5.0f * std::tanh(qcap);
-        if (wspd < 0.01f) dwc = 0.0f;
-      }
-
-      // Wind input and the wind-sea floor.
+      // Sources: whitecapping before the wind-sea floor raises the bin, then the wind input.
+      float dwc = bin_whitecapping(rc, cl, fc, ed, dphi, ee(j, m));
       float sin_w = 0.0f;
-      if (forward && wspd >= 0.1f) {
-        float du = ueff * std::cos(wdir - phi) - cglo;
-        if (depth < 5.0f) du *= 2.0f - std::tanh(depth / 2.0f);
-        const float dup = o.nonln == 1 ? std::max(1.0f, du) : std::max(0.0f, du);
-        const float wr = wspd > cglo ? wspd / cglo : 1.0f;
-        sin_w = glc * dup * std::log10(wr) / wr;
-        const float a1 = std::cos((wdir - phi) / 2.0f);
-        if (i >= 2) {
-          const float bw = 0.5f * (1.0f - std::tanh(depth / 5.0f)) + 0.8f + 3.0f * std::tanh(qcap);
-          sin_w = depth == dep(i - 1, j) ? sin_w / bw * std::pow(a1, 10.0f)
-                                         : sin_w / bw * std::pow(a1 * a2, 50.0f);
-        }
-        sin_w *= std::sqrt(fs);
-        float wlim = pws > 0.0f ? dup * w.wvwdist(m) / wr / pws * fs : 0.0f;
-        if (i >= 2 && dep(i - 1, j) < 0.1f) wlim = 0.0f;
-        if (w.spec2found != 0) wlim *= std::pow(a1 * a2, 50.0f);
-        ee(j, m) = std::max(ee(j, m), wlim);
+      if (forward && cl.wspd >= kCalmWind) {
+        const WindInput wind = bin_wind_input(rc, cl, i, j, m, dphi, fc.cglo);
+        sin_w = wind.source;
+        ee(j, m) = std::max(ee(j, m), wind.floor);
       }
       if (w.iprpc == 3 && cd_code == 2) {
         sin_w = 0.0f;
         dwc = 0.0f;
       }
-
-      // Bottom friction.
-      const float hs = i == 1 ? 0.01f : w.wvhgt1(i - 1, j) / std::sqrt(h);
-      float fw = w.wvfric(i, j);
-      if (fw > 0.08f && hs > 0.5f) fw = 0.08f + (fw - 0.08f) * (w.wvtp < 8.0f ? 0.5f : 0.25f);
-      const float df = hs * af * fw / sq(std::sinh(std::min(5.0f, khbar)));
-
-      // Mud damping.
-      float dmud;
-      if (o.imud >= 0) {
-        dmud = 4.0f * omega * omega / (clo * clo) * mp;
-      } else {
-        const float kh2 = h * (ka + kb);
-        dmud = kbar * kbar * (mp / 2.0f) * (cga + cgb) / (kh2 + std::sinh(std::min(5.0f, kh2)));
-      }
-
-      float a = std::max(0.0f, uout) + ddiff + df - sin_w + dmud + std::max(db, dwc);
+      const float df = bottom_friction(cl.hs, w.wvfric(i, j), w.wvtp, rc.af, ed.khbar);
+      const float dmud = bin_mud(cl, omega, fc, ed);
+      float a =
+          std::max(0.0f, fc.uout) + ddiff + df - sin_w + dmud + breaking_dissipation(cl.db, dwc);
 
       // Nonlinear exchange between neighbouring bins and frequencies.
-      if (nonlin) {
-        const float ec = ee(j, m), eps = ec + 1e-10f;
-        if (khbar < pi) {
-          const float elo = m == d0 ? ec : ee(j, m - 1);
-          const float ehi = m == nd ? ec : ee(j, m + 1);
-          const float gn =
-              ((((sq(2.0f * nbar - 1.0f) * std::cosh(std::min(10.0f, 2.0f * khbar)) + 1.0f) /
-                 2.0f) /
-                    (nbar * nbar) -
-                1.0f) /
-               nbar / omega);
-          a -= bdir * kbar * kbar * kbar * gn * sq(sq(nbar)) *
-               (elo * elo * elo - 2.0f * ec * ec * ec + ehi * ehi * ehi) / eps;
-        }
+      if (cl.nonlin) {
+        const float ec = ee(j, m);
+        const float elo = m == d0 ? ec : ee(j, m - 1);
+        const float ehi = m == nd ? ec : ee(j, m + 1);
+        a -= nonlinear_dir_exchange(cl.bdir, ed.kbar, ed.nbar, ed.khbar, omega, elo, ec, ehi);
         const float efm = f > 1 ? w.wvspec(j, f - 1, m) : 0.0f;
         const float efp = f < w.wvnf ? w.wvspec(j, f + 1, m) : 0.0f;
-        const float ef = w.wvspec(j, f, m);
-        a -= bfreq * kbar * kbar * kbar * sq(sq(nbar)) * nbar *
-             (3.0f * efp * efp * efp - efm * efm * efm - 2.0f * ef * ef * ef) / eps;
+        a -= nonlinear_freq_exchange(cl.bfreq, ed.kbar, ed.nbar, efm, w.wvspec(j, f, m), efp, ec);
       }
 
       // Upwind transport along the row and across the bins.
+      const float vlo = fc.vlo, vhi = fc.vhi, w1 = ed.w1, w2 = ed.w2;
       if (vhi >= 0.0f) a += vhi;
       if (vlo < 0.0f) a -= vlo;
       a += std::max(w2, 0.0f) - std::min(w1, 0.0f);
@@ -635,60 +786,12 @@ void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, 
         coef(p, 5) = w2 < 0.0f ? w2 : 0.0f;
         col(p, 5) = p + 1;
       }
-      rhs(p) = cd_code >= 6 && cd_code <= 9 ? 0.0f : std::max(0.0f, uin) * ee(j, m);
+      rhs(p) = cd_code >= 6 && cd_code <= 9 ? 0.0f : std::max(0.0f, fc.uin) * ee(j, m);
     }
 
-    // ---- lateral boundaries of the segment
-    auto wall = [&](int slot, bool lower) {
-      const float r = o.iark >= 1 ? REFL_COEF(i, j) : 0.0f;
-      const float alpha = REFL_ANGLE(i, j);
-      const float arad = alpha * w.deg2rad;
-      const int others[3] = {lower ? 3 : 2, 4, 5};
-      for (int m = d0; m <= nd; ++m) {
-        const int p = (c - 1) * nb + (m - d0) + 1;
-        const float phi = bin_angle(m);
-        const bool toward = lower ? arad <= phi : phi <= arad;
-        const float q = toward ? coef(p, slot) * r * r : 0.0f;
-        coef(p, slot) = 0.0f;
-        col(p, slot) = 0;
-        const int mm = wall_mirror_bin(m, alpha);
-        if (mm < d0 || mm > nd) continue;  // reflected out of the active bins
-        const int t = (c - 1) * nb + (mm - d0) + 1;
-        if (t == p) {
-          coef(p, 1) += q;
-          continue;
-        }
-        bool merged = false;
-        for (const int s : others)
-          if (col(p, s) > 0 && col(p, s) == t) {
-            coef(p, s) += q;
-            merged = true;
-            break;
-          }
-        if (!merged) {
-          coef(p, slot) = q;
-          col(p, slot) = t;
-        }
-      }
-    };
-    auto edge = [&](int slot, bool lower) {
-      const int wall_a = lower ? 4 : 5, wall_b = lower ? 6 : 7;
-      if (cd_code == wall_a || cd_code == wall_b) {
-        wall(slot, lower);
-        if (cd_code == wall_b)
-          for (int p = (c - 1) * nb + 1; p <= c * nb; ++p) rhs(p) = 0.0f;
-        return;
-      }
-      for (int p = (c - 1) * nb + 1; p <= c * nb; ++p) {
-        if (cd_code == 2) coef(p, 1) += coef(p, slot);
-        if (cd_code == 2 || cd_code == 3 || cd_code == 9) coef(p, slot) = 0.0f;
-        if (cd_code == 9) rhs(p) = 0.0f;
-        // The missing neighbour couples to nothing.
-        col(p, slot) = 0;
-      }
-    };
-    if (c == 1) edge(2, true);
-    if (c == n) edge(3, false);
+    // Lateral boundaries of the segment.
+    if (c == 1) segment_edge(i, j, c, 2, true);
+    if (c == n) segment_edge(i, j, c, 3, false);
   }
 
   // With a wind field the case's wind is left holding the last cell's.
