@@ -139,7 +139,6 @@ Array2<float> mixing_layer() {
 // read is reported.
 void composition_from_percentiles() {
   auto& s = sed_def;
-  const Array1<float> diam_mm = millimetres(s.diam);
   const Array1<float> lim_mm = millimetres(s.diamlim);
   Array1<float> d35(s.d50.size());
   Array1<float> d50 = millimetres(s.d50);
@@ -150,7 +149,7 @@ void composition_from_percentiles() {
     if (!hot_read_scalar("D50", d50)) report({ff("WARNING: Unable to find initial D50 dataset")});
     report({ff("  Read initial D35, D50 and D90 datasets "),
             ff("  -Calculating bed composition based on D35, D50, and D90 datasets")});
-    BEDFRAC_D35D50D90(s.nsed, diam_mm, lim_mm, d35, d50, d90, frac);
+    BEDFRAC_D35D50D90(s.nsed, lim_mm, d35, d50, d90, frac);
     set_all_layers(frac);
     to_metres(d50, s.d50);
     to_metres(d90, s.d90);
@@ -164,7 +163,7 @@ void composition_from_percentiles() {
   report({ff("  Read initial D50 dataset "),
           ff("  -Calculating bed composition based on D50 dataset and standard deviation")});
   const float sigma = s.bedlay.size() >= 1 ? s.bedlay(1).sigma : 0.0f;
-  BEDFRAC_D50SIGMA(s.nsed, diam_mm, lim_mm, d50, sigma, frac);
+  BEDFRAC_D50SIGMA(s.nsed, lim_mm, d50, sigma, frac);
   set_all_layers(frac);
   to_metres(d50, s.d50);
 }

@@ -21,18 +21,18 @@ void SED_IMP();
 void SED_LEVEL_SHIFT();
 void SED_RESTORE_LEVEL();
 
-// Bed composition of the mixing layer from percentile grain sizes (all diameters in mm): per
-// cell a log-normal distribution about ln(d50) with the logarithmic standard deviation
-// 0.61 ln(d90/d35), or ln(sigma); each class gets the density at its diameter times its class
-// width (at least 1e-20), normalised to a sum of 1. frac is (cells, nsed).
-void BEDFRAC_D35D50D90(int nsed, const Array1<float>& diam, const Array1<float>& diamlim,
-                       const Array1<float>& d35, const Array1<float>& d50, const Array1<float>& d90,
-                       Array2<float>& frac);
-void BEDFRAC_D50SIGMA(int nsed, const Array1<float>& diam, const Array1<float>& diamlim,
-                      const Array1<float>& d50, float sigma, Array2<float>& frac);
-void BEDFRAC_D16D50D84(int nsed, const Array1<float>& diam, const Array1<float>& diamlim,
-                       const Array1<float>& d16, const Array1<float>& d50, const Array1<float>& d84,
-                       Array2<float>& frac);
+// Bed composition of the mixing layer from percentile grain sizes (all diameters in one unit,
+// mm from the bed set-up): per cell a log-normal distribution about ln(d50) with the
+// logarithmic standard deviation 0.61 ln(d90/d35), ln sqrt(d84/d16) or ln(sigma); each class
+// gets the share of the distribution between its bounds diamlim(k) and diamlim(k + 1), the
+// finest and the coarsest class also the tails beyond them (at least 1e-20), normalised to a sum
+// of 1. frac is (cells, nsed).
+void BEDFRAC_D35D50D90(int nsed, const Array1<float>& diamlim, const Array1<float>& d35,
+                       const Array1<float>& d50, const Array1<float>& d90, Array2<float>& frac);
+void BEDFRAC_D50SIGMA(int nsed, const Array1<float>& diamlim, const Array1<float>& d50, float sigma,
+                      Array2<float>& frac);
+void BEDFRAC_D16D50D84(int nsed, const Array1<float>& diamlim, const Array1<float>& d16,
+                       const Array1<float>& d50, const Array1<float>& d84, Array2<float>& frac);
 // The p-th percentile grain diameter (m) of the mixing layer of every active cell.
 void SEDPERCENTILE(int p, Array1<float>& d);
 // Hiding and exposure factors of every cell and class (codes 1 to 5 of ihidexp).

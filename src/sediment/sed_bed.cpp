@@ -199,7 +199,7 @@ void layer_composition(int j, LayerDiameters& dd, Array2<float>& pb) {
     case 1: {
       output_percentiles({35, 50, 90});
       check_sigma(j);
-      BEDFRAC_D50SIGMA(s.nsed, s.diam, s.diamlim, dd.get(j, 50), L.sigma, pb);
+      BEDFRAC_D50SIGMA(s.nsed, s.diamlim, dd.get(j, 50), L.sigma, pb);
       store_layer(pb, j);
       break;
     }
@@ -214,9 +214,9 @@ void layer_composition(int j, LayerDiameters& dd, Array2<float>& pb) {
       const auto& dhi = dd.get(j, hi);
       check_spread(j, lo, dlo, hi, dhi);
       if (L.icomp == 2)
-        BEDFRAC_D16D50D84(s.nsed, s.diam, s.diamlim, dlo, d50, dhi, pb);
+        BEDFRAC_D16D50D84(s.nsed, s.diamlim, dlo, d50, dhi, pb);
       else
-        BEDFRAC_D35D50D90(s.nsed, s.diam, s.diamlim, dlo, d50, dhi, pb);
+        BEDFRAC_D35D50D90(s.nsed, s.diamlim, dlo, d50, dhi, pb);
       store_layer(pb, j);
       break;
     }

@@ -96,8 +96,9 @@ void SEDCAPAC_VANRIJN() {
 }
 
 // Soulsby-van Rijn in every cell, the grain of each class as both d50 and d90. Under waves the
-// current's drag coefficient over 0.0006 m roughness and the rms orbital velocity
-// Urms = Worbrep / sqrt(2) set the stirring of the bed.
+// current's drag coefficient over the formula's roughness length of 0.006 m and the rms orbital
+// velocity Urms = Worbrep / sqrt(2) set the stirring of the bed; a current alone needs no drag
+// coefficient (Ueff = U).
 void SEDCAPAC_SOULSBY() {
   const auto& s = sed_def;
   const auto& f = flow_def;

@@ -157,12 +157,16 @@ void SEDCAPAC_SOULSBY_C(float gred, float h, float U, float d50, float d90, floa
   soulsby_loads(gred, h, U, U, d50, d90, dstar, vs, qb, qs);
 }
 
-// Drag coefficient of a logarithmic profile over the depth h:
-//   CD = (kappa / (ln(h / z0) - 1))^2,  z0 = 0.0006 m,
-// with the roughness length capped at the depth (ln 1 = 0 gives CD = kappa^2 = 0.16).
+// Soulsby (1997), Dynamics of marine sands, the drag coefficient of the current in the
+// Soulsby-van Rijn total load: a logarithmic profile over the depth h with the bed roughness
+// length of the formula, z0 = 0.006 m,
+//   CD = (kappa / (ln(h / z0) - 1))^2,  kappa = 0.4.
+// The profile has no meaning in water only a few z0 deep (ln(h / z0) - 1 reaches 0 at
+// h = e z0 = 0.016 m): the denominator is held at 1 or more, so that CD grows to kappa^2 = 0.16
+// at h = e^2 z0 = 0.044 m and keeps that value in shallower water.
 float cdrag_soulsby_vanrijn(float h) {
-  constexpr float kZ0 = 0.0006f;
-  const float r = 0.4f / (std::log(h / std::min(kZ0, h)) - 1.0f);
+  constexpr float kZ0 = 0.006f;
+  const float r = 0.4f / std::max(std::log(h / kZ0) - 1.0f, 1.0f);
   return r * r;
 }
 

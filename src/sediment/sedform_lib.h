@@ -54,7 +54,8 @@ void SEDCAPAC_SOULSBY_WC(float gred, float h, float U, float cd, float urms, flo
 void SEDCAPAC_SOULSBY_C(float gred, float h, float U, float d50, float d90, float dstar, float vs,
                         float& qb, float& qs);
 // Drag coefficient of the current in the Soulsby-van Rijn formula over a bed of roughness length
-// 0.0006 m: cd = (0.4 / (ln(h / min(0.0006, h)) - 1))^2, 0.16 for a depth below 0.0006 m.
+// z0 = 0.006 m: cd = (0.4 / max(ln(h / z0) - 1, 1))^2, 0.16 from a depth of e^2 z0 = 0.044 m
+// down.
 float cdrag_soulsby_vanrijn(float h);
 
 // van Rijn (2007) loads of a current U over depth h with waves of near-bed orbital velocity uw

@@ -48,9 +48,11 @@ float bank_at(const std::vector<float>& v, int c, int r) {
 // The mixing layer at the start, worked out from the median and the standard deviation alone.
 // The three classes span the log-normal distribution about d50 = 0.3 mm with sigma_g = 1.5 from
 // its 0.1 % quantile to its 98 % quantile, evenly in log d (class diameters at the two
-// quantiles and between, limits half a step either side); each class takes the density at its
-// diameter times its width, normalised. The median is interpolated in log d in the cumulative
-// curve through the class limits.
+// quantiles and between, limits half a step either side); each class takes the share of the
+// distribution between its limits, Phi(z_k+1) - Phi(z_k) with Phi(z) = erfc(-z / sqrt 2) / 2 and
+// z = (ln d - ln 0.3) / ln 1.5, the finest class from z = -infinity and the coarsest up to
+// +infinity: 3.560, 74.309 and 22.132 %. The median is interpolated in log d in the cumulative
+// curve through the class limits: 0.277 mm, inside the wide middle class.
 struct BankStartingBed {
   std::array<double, 3> fraction{};
   double d50_mm = 0.0;
@@ -63,17 +65,13 @@ BankStartingBed bank_starting_bed() {
   const double step = (b - a) / 2.0;
   std::array<double, 4> lnlim{};
   for (int k = 0; k < 4; ++k) lnlim[static_cast<std::size_t>(k)] = a + (k - 0.5) * step;
+  const auto phi = [&](std::size_t k) {  // at limit k, open at both ends
+    if (k == 0) return 0.0;
+    if (k == 3) return 1.0;
+    return 0.5 * std::erfc(-(lnlim[k] - lm) / ls / std::sqrt(2.0));
+  };
   BankStartingBed bed;
-  double sum = 0.0;
-  for (std::size_t k = 0; k < 3; ++k) {
-    const double lnd = a + static_cast<double>(k) * step;
-    const double z = (lnd - lm) / ls;
-    const double density =
-        std::exp(-0.5 * z * z) / (std::exp(lnd) * ls * std::sqrt(2.0 * test::kPi));
-    bed.fraction[k] = density * (std::exp(lnlim[k + 1]) - std::exp(lnlim[k]));
-    sum += bed.fraction[k];
-  }
-  for (double& f : bed.fraction) f /= sum;
+  for (std::size_t k = 0; k < 3; ++k) bed.fraction[k] = phi(k + 1) - phi(k);
   double below = 0.0;
   for (std::size_t k = 0; k < 3; ++k) {
     const double top = below + bed.fraction[k];
@@ -232,6 +230,10 @@ TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
 
   // The starting bed is the discretised log-normal distribution everywhere.
   const BankStartingBed bed = bank_starting_bed();
+  EXPECT_NEAR(bed.fraction[0], 0.035597, 1e-6);
+  EXPECT_NEAR(bed.fraction[1], 0.743086, 1e-6);
+  EXPECT_NEAR(bed.fraction[2], 0.221317, 1e-6);
+  EXPECT_NEAR(bed.d50_mm, 0.27699, 1e-5);
   for (std::size_t i = 0; i < n; ++i) {
     ASSERT_NEAR(d50_0[i], bed.d50_mm, 1e-4 * bed.d50_mm) << "cell " << i + 1;
     for (std::size_t k = 0; k < 3; ++k)

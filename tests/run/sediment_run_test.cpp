@@ -153,7 +153,6 @@ TEST_F(SedimentRun, CapacitiesAndProfilesRunTheStep) {
 // east half) with a geometric standard deviation of 1.5, and the four layers below taking its
 // composition and thickness.
 TEST_F(SedimentRun, GradedBedFromAMedianDatasetThroughTheFlowInitialisation) {
-  using test::kPi;
   const std::string d = dir.path().string() + "/";
   CartGridDescription grid;
   for (int i = 1; i <= 6; ++i) grid.coordsi.push_back(10.0 * i);
@@ -202,20 +201,21 @@ TEST_F(SedimentRun, GradedBedFromAMedianDatasetThroughTheFlowInitialisation) {
     EXPECT_NEAR(s.diamlim(k), lim[static_cast<std::size_t>(k - 1)] * 1e-3, 1e-9) << k;
   for (int i = 1; i <= g.ncells; ++i) {
     SCOPED_TRACE(i);
-    // The log-normal density at each class diameter times the class width, normalised.
+    // The share of the log-normal distribution between the class limits, from the normal
+    // distribution function Phi(z) = erfc(-z / sqrt 2) / 2 of z = ln(d / median) / ln 1.5; the
+    // finest class also holds what lies below it and the coarsest what lies above.
     const double median = g.x(i) < 30.0f ? 0.2 : 0.4;
-    const double ls = std::log(1.5);
+    const auto phi = [&](std::size_t k) {
+      if (k == 0) return 0.0;
+      if (k == 5) return 1.0;
+      return 0.5 * std::erfc(-std::log(lim[k] / median) / std::log(1.5) / std::sqrt(2.0));
+    };
     std::vector<double> f(5);
-    double sum = 0.0;
-    for (std::size_t k = 0; k < 5; ++k) {
-      const double z = (std::log(dmm[k]) - std::log(median)) / ls;
-      f[k] = std::exp(-0.5 * z * z) / (dmm[k] * ls * std::sqrt(2.0 * kPi)) * (lim[k + 1] - lim[k]);
-      sum += f[k];
-    }
+    for (std::size_t k = 0; k < 5; ++k) f[k] = phi(k + 1) - phi(k);
     for (int j = 1; j <= 5; ++j) {
       float layer_sum = 0.0f;
       for (int k = 1; k <= 5; ++k) {
-        EXPECT_NEAR(s.pbk(i, k, j), f[static_cast<std::size_t>(k - 1)] / sum, 1e-5)
+        EXPECT_NEAR(s.pbk(i, k, j), f[static_cast<std::size_t>(k - 1)], 1e-5)
             << "class " << k << " layer " << j;
         layer_sum += s.pbk(i, k, j);
       }

@@ -42,16 +42,21 @@ int bed_entry(int p) { return sed_def.ipercentile(p); }
 // geometric standard deviation sigma_g (mm): from its 0.1 % point (at least 0.05 mm) to its
 // 98 % point, the class diameters at the n points between. The standard normal quantiles are
 // those of the tables.
-std::vector<double> lognormal_limits(int n, double d50, double sigma_g) {
+// With medians that vary over the cells, from the 0.1 % point of the finest median d50lo to the
+// 98 % point of the coarsest d50hi.
+std::vector<double> lognormal_limits(int n, double d50lo, double d50hi, double sigma_g) {
   const double z001 = -3.090232306, z98 = 2.053748911;
   const double s = std::log(sigma_g);
-  const double lo = std::max(d50 * std::exp(z001 * s), 0.05);
-  const double hi = d50 * std::exp(z98 * s);
+  const double lo = std::max(d50lo * std::exp(z001 * s), 0.05);
+  const double hi = d50hi * std::exp(z98 * s);
   const double a = std::log(lo);
   const double step = (std::log(hi) - a) / (n - 1);
   std::vector<double> lim;
   for (int k = 1; k <= n + 1; ++k) lim.push_back(std::exp(a + (k - 1.5) * step));
   return lim;
+}
+std::vector<double> lognormal_limits(int n, double d50, double sigma_g) {
+  return lognormal_limits(n, d50, d50, sigma_g);
 }
 
 class SedBed : public ::testing::Test {
@@ -264,40 +269,161 @@ TEST_F(SedBed, EmptyMixingLayerClassGetsTheSmallestFraction) {
   }
 }
 
-// D50 0.3 mm with sigma_g 1.5 over 15 classes spanning the distribution: the set-up's d16 and
-// d84 are those of the log-normal distribution, 0.3 / 1.5^0.9945 = 0.2004 and
-// 0.3 1.5^0.9945 = 0.4490 mm, within one class width.
+// Median d50 (mm) of each active cell in the tests of a log-normal bed through the set-up, and
+// the D50 dataset that gives it (per full-grid cell; cell 2 is inactive).
+const std::vector<float> kMedianOfFull = {0.25f, 0.3f, 0.3f, 0.35f, 0.3f, 0.25f};
+double median_of(int i) { return kMedianOfFull[static_cast<std::size_t>(kFullOf[i] - 1)]; }
+
+// Medians of 0.25, 0.3 and 0.35 mm with sigma_g 1.5 over 20 classes spanning their
+// distributions (the class diameters from the 0.1 % point of 0.25 mm, 0.0714 mm, to the 98 %
+// point of 0.35 mm, 0.805 mm): each class holds the distribution between its bounds, so the
+// bed's d50, d16 and d84, read off the fractions by the percentile routine (log-linear inside a
+// class), are those of the distribution, d50 and d50 1.5^-+0.9945, within 1 %: 0.25, 0.1670
+// and 0.3742 mm; 0.3, 0.2004 and 0.4490 mm; 0.35, 0.2339 and 0.5238 mm. The tail of the
+// 0.35 mm cell above the coarsest bound (1.4 % of it) lies in the coarsest class.
 TEST_F(SedBed, ClassesFromTheDistributionOfTheFirstLayer) {
-  const auto lim = lognormal_limits(15, 0.3, 1.5);
-  write({{"D50", all(0.3f)}});
+  const auto lim = lognormal_limits(20, 0.25, 0.35, 1.5);
+  write({{"D50", kMedianOfFull}});
   classes_from(lim);
   layers();
   give(1, 50, "D50");
   layer(1).sigma = 1.5f;
   setup();
   const auto& s = sed_def;
-  ASSERT_EQ(s.nsed, 15);
-  for (int k = 1; k <= 16; ++k) EXPECT_NEAR(s.diamlim(k), lim[k - 1] * 1e-3, 1e-8 * lim[k - 1]);
-  for (int k = 1; k <= 15; ++k)  // the derived diameters are kept
+  ASSERT_EQ(s.nsed, 20);
+  for (int k = 1; k <= 21; ++k) EXPECT_NEAR(s.diamlim(k), lim[k - 1] * 1e-3, 1e-8 * lim[k - 1]);
+  for (int k = 1; k <= 20; ++k)  // the derived diameters are kept
     EXPECT_NEAR(s.diam(k), std::sqrt(lim[k - 1] * lim[k]) * 1e-3, 1e-8 * lim[k]);
   Array1<float> d16(kTotal), d84(kTotal);
   SEDPERCENTILE(16, d16);
   SEDPERCENTILE(84, d84);
-  const auto width_at = [&](double d) {  // width of the class holding d (mm)
-    for (int k = 1; k <= 15; ++k)
-      if (d <= lim[k]) return lim[k] - lim[k - 1];
-    return 0.0;
-  };
-  const double z84 = 0.994457883;
-  const double want16 = 0.3 * std::exp(-z84 * std::log(1.5));
-  const double want84 = 0.3 * std::exp(z84 * std::log(1.5));
-  EXPECT_NEAR(want16, 0.2004, 1e-4);
-  EXPECT_NEAR(want84, 0.4490, 1e-4);
+  const double z84 = 0.994457883;  // the standard normal's 84 % point
   for (int i = 1; i <= kActive; ++i) {
-    EXPECT_NEAR(d16(i) * 1e3, want16, width_at(want16)) << i;
-    EXPECT_NEAR(d84(i) * 1e3, want84, width_at(want84)) << i;
-    EXPECT_NEAR(s.d50(i) * 1e3, 0.3, width_at(0.3)) << i;
+    const double m = median_of(i);
+    const double want16 = m * std::exp(-z84 * std::log(1.5));
+    const double want84 = m * std::exp(z84 * std::log(1.5));
+    EXPECT_NEAR(s.d50(i) * 1e3, m, 0.01 * m) << "cell " << i;
+    EXPECT_NEAR(d16(i) * 1e3, want16, 0.01 * want16) << "cell " << i;
+    EXPECT_NEAR(d84(i) * 1e3, want84, 0.01 * want84) << "cell " << i;
     EXPECT_NEAR(row_sum(i, 1), 1.0f, 1e-6f) << i;
+  }
+}
+
+// Fractions of a log-normal bed, worked out here from the normal distribution function
+// Phi(z) = erfc(-z / sqrt 2) / 2 of z = (ln d - ln d50) / sigma: class k holds
+// Phi(z_k+1) - Phi(z_k) between its bounds, the finest class also what lies below its upper
+// bound (z_1 = -infinity) and the coarsest what lies above its lower bound (z_n+1 = +infinity);
+// a weight below 1e-20 takes 1e-20 and the weights are divided by their sum. The spread:
+// sigma = ln sigma_g; ln sqrt(d84 / d16); 0.61 ln(d90 / d35).
+std::vector<double> lognormal_class_fractions(const std::vector<double>& lim, double d50,
+                                              double sigma) {
+  const std::size_t n = lim.size() - 1;
+  const auto phi = [&](std::size_t k) {  // Phi at bound k (0-based), open at both ends
+    if (k == 0) return 0.0;
+    if (k == n) return 1.0;
+    return 0.5 * std::erfc(-(std::log(lim[k]) - std::log(d50)) / sigma / std::sqrt(2.0));
+  };
+  std::vector<double> f(n);
+  double sum = 0.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    f[k] = std::max(phi(k + 1) - phi(k), 1e-20);
+    sum += f[k];
+  }
+  for (auto& v : f) v /= sum;
+  return f;
+}
+
+// The three log-normal inputs against the distribution, cell by cell, to 1e-6. The three
+// classes of examples/graded_bank (the 0.3 mm, sigma_g 1.5 mixture's classes, bounds 0.0509,
+// 0.1443, 0.4096 and 1.1620 mm) hold 3.560, 74.309 and 22.132 %: Phi((ln 0.1443 - ln 0.3) /
+// ln 1.5) = Phi(-1.8042) = 0.035597, Phi(0.7678) = 0.778683. Medians far outside the classes put
+// the bed in the finest or the coarsest class.
+TEST_F(SedBed, LogNormalFractionsAreTheDistributionBetweenTheBounds) {
+  enum class Input { d50_sigma, d16_d50_d84, d35_d50_d90 };
+  struct Case {
+    const char* what;
+    Input input;
+    std::vector<double> lim;
+    float sigma_g;
+    std::vector<float> d50, lo, hi;  // per active cell (mm); lo, hi: d16 and d84, or d35 and d90
+  };
+  const auto three = lognormal_limits(3, 0.3, 1.5);
+  const std::vector<Case> cases = {
+      {"graded_bank's three classes",
+       Input::d50_sigma,
+       three,
+       1.5f,
+       {0.3f, 0.3f, 0.2f, 0.45f, 0.3f},
+       {},
+       {}},
+      {"sigma_g 2 over six classes, medians inside and outside them",
+       Input::d50_sigma,
+       kSixClasses,
+       2.0f,
+       {0.3f, 0.07f, 1.0f, 0.01f, 50.0f},
+       {},
+       {}},
+      {"D16, D50 and D84",
+       Input::d16_d50_d84,
+       kSixClasses,
+       0.0f,
+       {0.3f, 0.3f, 0.5f, 1.2f, 0.1f},
+       {0.2f, 0.1f, 0.4f, 0.6f, 0.09f},
+       {0.45f, 0.9f, 0.6f, 2.5f, 0.2f}},
+      {"D35, D50 and D90",
+       Input::d35_d50_d90,
+       kSixClasses,
+       0.0f,
+       {0.3f, 0.3f, 0.5f, 1.2f, 0.1f},
+       {0.25f, 0.2f, 0.45f, 0.9f, 0.05f},
+       {0.6f, 1.5f, 0.7f, 4.0f, 0.3f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = static_cast<int>(c.lim.size()) - 1;
+    Array1<float> lim(n + 1), d50(kTotal, -1.0f), lo(kTotal, -1.0f), hi(kTotal, -1.0f);
+    for (int k = 1; k <= n + 1; ++k) lim(k) = static_cast<float>(c.lim[k - 1]);
+    for (int i = 1; i <= kActive; ++i) {
+      d50(i) = c.d50[i - 1];
+      if (!c.lo.empty()) {
+        lo(i) = c.lo[i - 1];
+        hi(i) = c.hi[i - 1];
+      }
+    }
+    Array2<float> pb(kTotal, n, -1.0f);
+    switch (c.input) {
+      case Input::d50_sigma:
+        BEDFRAC_D50SIGMA(n, lim, d50, c.sigma_g, pb);
+        break;
+      case Input::d16_d50_d84:
+        BEDFRAC_D16D50D84(n, lim, lo, d50, hi, pb);
+        break;
+      case Input::d35_d50_d90:
+        BEDFRAC_D35D50D90(n, lim, lo, d50, hi, pb);
+        break;
+    }
+    std::vector<double> lim_f(c.lim.size());  // the bounds as the routine sees them
+    for (int k = 1; k <= n + 1; ++k) lim_f[k - 1] = lim(k);
+    for (int i = 1; i <= kActive; ++i) {
+      double sigma = std::log(static_cast<double>(c.sigma_g));
+      if (c.input == Input::d16_d50_d84) sigma = 0.5 * std::log(double{hi(i)} / lo(i));
+      if (c.input == Input::d35_d50_d90) sigma = 0.61 * std::log(double{hi(i)} / lo(i));
+      const auto want = lognormal_class_fractions(lim_f, d50(i), sigma);
+      for (int k = 1; k <= n; ++k)
+        EXPECT_NEAR(pb(i, k), want[k - 1], 1e-6)
+            << "cell " << i << " (d50 " << d50(i) << " mm, sigma " << sigma << "), class " << k;
+    }
+    for (int i = kActive + 1; i <= kTotal; ++i) EXPECT_EQ(pb(i, 1), -1.0f);  // ghosts untouched
+    if (c.input == Input::d50_sigma && n == 3) {
+      EXPECT_NEAR(pb(1, 1), 0.035597, 2e-6);
+      EXPECT_NEAR(pb(1, 2), 0.743086, 2e-6);
+      EXPECT_NEAR(pb(1, 3), 0.221317, 2e-6);
+    }
+    if (n == 6 && c.input == Input::d50_sigma) {
+      EXPECT_GT(pb(4, 1), 0.9998f);  // 0.01 mm: the finest class
+      EXPECT_GT(pb(5, 6), 0.9998f);  // 50 mm: the coarsest class
+      EXPECT_GT(pb(5, 1), 0.0f);     // never empty
+    }
   }
 }
 
@@ -794,25 +920,21 @@ TEST_F(SedBed, SingleSizeD50DatasetThatCannotBeReadStops) {
   EXPECT_EQ(out[0], "ERROR: Could not find percentile dataset ");
 }
 
-// The hot-start reader's use: diameters in metres give the same fractions as in millimetres,
-// every row sums to 1, and a class far from the median keeps its floor, never 0.
+// The hot-start reader's use: bounds in metres give the same fractions as in millimetres, every
+// row sums to 1, and a class far from the median keeps its floor, never 0: class 8, above
+// 100 mm, lies 14 standard deviations above 0.3 mm (a share of 1e-46).
 TEST_F(SedBed, LogNormalFractionsDoNotDependOnTheUnit) {
-  const auto lim = lognormal_limits(8, 0.3, 1.5);
-  Array1<float> lim_mm(9), lim_m(9), diam_mm(8), diam_m(8), d50_mm(kTotal, 0.3f),
-      d50_m(kTotal, 0.3e-3f);
+  auto lim = lognormal_limits(8, 0.3, 1.5);
+  lim[7] = 100.0;  // class 7 reaches up to 100 mm, class 8 lies above
+  lim[8] = 1000.0;
+  Array1<float> lim_mm(9), lim_m(9), d50_mm(kTotal, 0.3f), d50_m(kTotal, 0.3e-3f);
   for (int k = 1; k <= 9; ++k) {
     lim_mm(k) = static_cast<float>(lim[k - 1]);
     lim_m(k) = static_cast<float>(lim[k - 1] * 1e-3);
   }
-  for (int k = 1; k <= 8; ++k) {
-    diam_mm(k) = std::sqrt(lim_mm(k) * lim_mm(k + 1));
-    diam_m(k) = std::sqrt(lim_m(k) * lim_m(k + 1));
-  }
-  diam_mm(8) = 1e3f;  // far above the distribution
-  diam_m(8) = 1.0f;
   Array2<float> a(kTotal, 8, -1.0f), b(kTotal, 8, -1.0f);
-  BEDFRAC_D50SIGMA(8, diam_mm, lim_mm, d50_mm, 1.5f, a);
-  BEDFRAC_D50SIGMA(8, diam_m, lim_m, d50_m, 1.5f, b);
+  BEDFRAC_D50SIGMA(8, lim_mm, d50_mm, 1.5f, a);
+  BEDFRAC_D50SIGMA(8, lim_m, d50_m, 1.5f, b);
   for (int i = 1; i <= kActive; ++i) {
     double sum = 0.0;
     for (int k = 1; k <= 8; ++k) {

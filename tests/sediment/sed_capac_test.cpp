@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -14,6 +15,8 @@
 #include "grid/grid_def.h"
 #include "physics/fric_def.h"
 #include "sediment/feature.h"
+#include "sediment/sed_const_waves.h"
+#include "support/test_constants.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -169,7 +172,8 @@ TEST_F(SedCapacCells, CurrentAloneDryCellsAndStillWater) {
 // With waves (run modes 3, 4 and 5), h 5 m, U 0.5 m/s, Uw 0.5 m/s, T 8 s, discharge 2.5 m^2/s:
 //  van Rijn qb 3.939e-6, qs 5.853e-5: CtstarP = 6.2469e-5 x 2650 / 2.5 = 0.06622, fracsusk
 //   0.9369;
-//  Soulsby-van Rijn (Worbrep 0.5) qb 2.574e-5, qs 1.907e-4: 0.2294, fracsusk 0.8811;
+//  Soulsby-van Rijn (Worbrep 0.5, CD 0.0048809 over z0 0.006 m) qb 9.272e-6, qs 6.869e-5:
+//   CtstarP = 7.7962e-5 x 2650 / 2.5 = 0.08264, fracsusk 0.8811;
 //  Watanabe: A = 0.5 x 8 / 2 pi = 0.63662 m over ks 0.5 mm, fw = exp(5.5 x 1273.2^-0.2 - 6.3) =
 //   0.0068492, tauw = 0.5 x 1025 x 0.0068492 x 0.25 = 0.87755 Pa; waves along the current:
 //   tau = 1.87755 Pa, q = 1.71225 x 4.9723e-5 x 0.5 = 4.2571e-5, CtstarP = 0.04513; waves across
@@ -182,7 +186,7 @@ TEST_F(SedCapacCells, WithWavesByHand) {
   };
   const Case cases[] = {
       {kFormulas[0], 0.06622, 0.06622, 0.9369},
-      {kFormulas[1], 0.2294, 0.2294, 0.8811},
+      {kFormulas[1], 0.08264, 0.08264, 0.8811},
       {kFormulas[2], 0.04513, 0.03071, 0.9369},
   };
   for (const int runmode : {3, 4, 5}) {
@@ -221,6 +225,92 @@ TEST_F(SedCapacCells, WavesOverDryCellsAndStillWater) {
     EXPECT_EQ(s.CtstarP(2, 1), 0.0f);
     EXPECT_EQ(s.fracsusk(2, 1), form.run == SEDCAPAC_WATANABE ? 1.0f : 0.0f);
   }
+}
+
+// Soulsby (1997), Dynamics of marine sands, the Soulsby-van Rijn total load of a current U over
+// a flat bed under waves of rms orbital velocity Urms, from the book's equations:
+//   q_t  = A_s U (sqrt(U^2 + 0.018 Urms^2 / C_D) - U_cr)^2.4,   A_s = A_sb + A_ss,
+//   A_sb = 0.005 h (d50 / h)^1.2 / ((s - 1) g d50)^1.2,
+//   A_ss = 0.012 d50 D*^-0.6 / ((s - 1) g d50)^1.2,
+//   C_D  = (0.40 / (ln(h / z0) - 1))^2,   z0 = 0.006 m,
+//   U_cr = 0.19 d50^0.1 log10(4 h / d90)   for 0.1 <= d50 <= 0.5 mm,
+//          8.5 d50^0.6 log10(4 h / d90)    for 0.5 <= d50 <= 2 mm,
+// no transport while the effective velocity stays below U_cr; the capacity concentration is
+// rho_s q_t / (U h). Here d90 = d50 (each class on its own).
+double soulsby_book_capacity(double U, double urms, double h, double d, double dstar) {
+  constexpr double kRhoS = 2650.0, kZ0 = 0.006;
+  const double gd = (2650.0 / 1025.0 - 1.0) * 9.81 * d;
+  const double cd = std::pow(0.40 / (std::log(h / kZ0) - 1.0), 2);
+  const double ucr =
+      (d <= 0.5e-3 ? 0.19 * std::pow(d, 0.1) : 8.5 * std::pow(d, 0.6)) * std::log10(4.0 * h / d);
+  const double asb = 0.005 * h * std::pow(d / h, 1.2) / std::pow(gd, 1.2);
+  const double ass = 0.012 * d * std::pow(dstar, -0.6) / std::pow(gd, 1.2);
+  const double excess = std::sqrt(U * U + 0.018 * urms * urms / cd) - ucr;
+  if (excess <= 0.0) return 0.0;
+  return kRhoS * (asb + ass) * U * std::pow(excess, 2.4) / (U * h);
+}
+
+// Soulsby-van Rijn under the constant waves of the sediment cards (run mode 5), 0.2 and 0.6 mm
+// sand, against the book's formula above. The waves of height H and period T over the depth h
+// are linear: height min(H, 0.78 h), wavelength from the explicit dispersion approximation of
+// Fenton and McKee (1990), L = L0 tanh((2 pi h / L0)^(3/4))^(2/3) with L0 = g T^2 / (2 pi),
+// near-bed orbital amplitude Uw = pi H / (T sinh(2 pi h / L)), and Urms = Uw / sqrt 2 for
+// regular waves. The first case: H 0.8 m, T 6 s over 2.1 m, L 26.57 m, Uw 0.810 m/s; over the
+// book's z0 of 0.006 m C_D is 0.00678 and the 0.2 mm sand takes 0.696 kg/m^3 at 0.6 m/s (a z0
+// of 0.0006 m, C_D 0.00312, would stir it to 1.94 kg/m^3). In the last case (0.2 m of 10 s
+// over 8 m at 0.43 m/s) the effective velocity, 0.455 m/s, lies between the critical
+// velocities of the 0.2 mm sand (0.422 m/s), which moves, and of the 0.6 mm sand (0.469 m/s),
+// which stays at rest.
+TEST_F(SedCapacCells, SoulsbyUnderConstantWavesFollowsTheBook) {
+  struct Case {
+    double U, H, T, h;
+  };
+  const Case cases[] = {{0.6, 0.8, 6.0, 2.1},  {0.3, 1.0, 8.0, 5.0},  {1.0, 0.5, 4.0, 1.0},
+                        {0.4, 0.8, 6.0, 0.9},  {0.8, 1.5, 10.0, 3.0}, {0.2, 2.0, 12.0, 8.0},
+                        {0.43, 0.2, 10.0, 8.0}};
+  const double nu = 1.1812e-6, gred = (2650.0 / 1025.0 - 1.0) * 9.81;
+  const double dmm[2] = {0.2, 0.6};
+  const double twopi = 2.0 * test::kPi;
+  int resting = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "U " << c.U << " m/s, H " << c.H << " m, T " << c.T << " s, h " << c.h << " m");
+    capac_grid(1, 2);
+    run_def.runmode = 5;
+    auto& s = sed_def;
+    for (int k = 1; k <= 2; ++k) {
+      s.diam(k) = static_cast<float>(dmm[k - 1] * 1e-3);
+      s.dstar(k) = static_cast<float>(dmm[k - 1] * 1e-3 * std::cbrt(gred / (nu * nu)));
+    }
+    auto& f = flow_def;
+    for (int i = 1; i <= grid_def.ncellstot; ++i) {
+      f.h(i) = static_cast<float>(c.h);
+      f.u(i) = f.uv(i) = static_cast<float>(c.U);
+    }
+    s.hconst = static_cast<float>(c.H);
+    s.tconst = static_cast<float>(c.T);
+    s.dconst = 0.0f;
+    sed_const_waves();
+    SEDCAPAC_SOULSBY();
+
+    const double H = std::min(c.H, 0.78 * c.h);
+    const double L0 = 9.81 * c.T * c.T / twopi;
+    const double L = L0 * std::pow(std::tanh(std::pow(twopi * c.h / L0, 0.75)), 2.0 / 3.0);
+    const double uw = test::kPi * H / (c.T * std::sinh(twopi * c.h / L));
+    ASSERT_NEAR(steer_def.Worbrep(1), uw, 1e-5 * uw);
+    for (int k = 1; k <= 2; ++k) {
+      const double want =
+          soulsby_book_capacity(c.U, uw / std::sqrt(2.0), c.h, dmm[k - 1] * 1e-3, s.dstar(k));
+      const float got = s.CtstarP(1, k);
+      if (want == 0.0) {
+        EXPECT_EQ(got, 0.0f) << dmm[k - 1] << " mm";
+        ++resting;
+        continue;
+      }
+      EXPECT_LT(cell_rel(got, want), 0.005) << dmm[k - 1] << " mm: " << got << ", book " << want;
+    }
+  }
+  EXPECT_EQ(resting, 1);  // the 0.6 mm sand of the last case
 }
 
 // Scaling of the loads, current only (loads as above): without bed load van Rijn gives

@@ -63,9 +63,10 @@ Loads soulsby_wc(float h, float U, float cd, float urms) {
 //   (2e-4)^0.33 x 8^0.33 = 0.17545, beta 0.5, Ucr = 0.29040; Ue = 0.5 + 0.2 = 0.7;
 //   Me = 0.40960 / 0.055771 = 7.3443; qb = 0.015 x 0.5 x 5 x (4e-5)^1.2 x Me^1.5 = 3.939e-6,
 //   qs = 0.012 x 0.5 x 2e-4 x Me^2.4 x D*^-0.6 = 5.853e-5.
-//  Soulsby-van Rijn with Urms = 0.5 / sqrt(2) (Worbrep 0.5): CD = (0.4 / (ln(5 / 0.0006) - 1))^2
-//   = 0.0024826; Ueff = sqrt(0.25 + 0.018 / 0.0024826 x 0.125) = 1.0772; X = ((1.0772 -
-//   0.40535) / 0.055771)^2.4 = 391.4; qb = 2.574e-5, qs = 1.907e-4.
+//  Soulsby-van Rijn with Urms = 0.5 / sqrt(2) (Worbrep 0.5): CD = (0.4 / (ln(5 / 0.006) - 1))^2
+//   = 0.0048809; Ueff = sqrt(0.25 + 0.018 / 0.0048809 x 0.125) = 0.84319; X = ((0.84319 -
+//   0.40535) / 0.055771)^2.4 = 140.53; qb = 0.005 x 0.5 x X x 5 x (4e-5)^1.2 = 9.272e-6,
+//   qs = 0.012 x 0.5 x X x 2e-4 x D*^-0.6 = 6.869e-5.
 TEST(CapacityLoads, PublishedFormulasWorkedByHand) {
   const float urms = 0.5f / std::sqrt(2.0f);
   const float cd = cdrag_soulsby_vanrijn(5.0f);
@@ -78,7 +79,7 @@ TEST(CapacityLoads, PublishedFormulasWorkedByHand) {
       {"van Rijn, current", vanrijn_c(2.0f, 1.0f), 1.792e-5, 3.251e-4},
       {"Soulsby-van Rijn, current", soulsby_c(2.0f, 1.0f), 5.271e-5, 3.251e-4},
       {"van Rijn, waves", vanrijn_wc(5.0f, 0.5f, 0.5f, 8.0f), 3.939e-6, 5.853e-5},
-      {"Soulsby-van Rijn, waves", soulsby_wc(5.0f, 0.5f, cd, urms), 2.574e-5, 1.907e-4},
+      {"Soulsby-van Rijn, waves", soulsby_wc(5.0f, 0.5f, cd, urms), 9.272e-6, 6.869e-5},
       // Without waves the wave variants are the current-only formulas.
       {"van Rijn, waves of 0 m/s", vanrijn_wc(2.0f, 1.0f, 0.0f, 8.0f), 1.792e-5, 3.251e-4},
       {"Soulsby-van Rijn, Urms 0", soulsby_wc(2.0f, 1.0f, 0.003f, 0.0f), 5.271e-5, 3.251e-4},
@@ -140,12 +141,23 @@ TEST(CapacityLoads, CriticalVelocityBranchesMeetAtHalfAMillimetre) {
   EXPECT_LT(cap_rel(ucrit_waves_vanrijn(g, 8.0f, kCapD), 0.175452), 5e-5);
 }
 
-// CD = (0.4 / (ln(h / 0.0006) - 1))^2: h 5 m, ln(8333.3) = 9.02802, CD = (0.4 / 8.02802)^2 =
-// 0.0024826; a depth below the roughness length gives ln 1 = 0 and CD = 0.16.
+// CD = (0.4 / (ln(h / z0) - 1))^2 with Soulsby's (1997) z0 = 0.006 m: h 5 m, ln(833.33) =
+// 6.72543, CD = (0.4 / 5.72543)^2 = 0.0048809; h 0.1 m, ln(16.667) = 2.81341, CD = (0.4 /
+// 1.81341)^2 = 0.048655; h 0.05 m, ln(8.3333) = 2.12026, CD = (0.4 / 1.12026)^2 = 0.12749. From
+// h = e^2 z0 = 0.04433 m down the denominator is held at 1: CD = 0.16, also where the profile
+// would divide by 0 (h = e z0 = 0.01631 m) and below z0.
 TEST(CapacityLoads, SoulsbyDragCoefficient) {
-  EXPECT_LT(cap_rel(cdrag_soulsby_vanrijn(5.0f), 0.0024826), 1e-4);
-  EXPECT_FLOAT_EQ(cdrag_soulsby_vanrijn(0.0005f), 0.16f);
-  EXPECT_FLOAT_EQ(cdrag_soulsby_vanrijn(0.0006f), 0.16f);
+  struct Case {
+    float h;
+    double cd;
+  };
+  const Case cases[] = {{5.0f, 0.0048809},  {0.1f, 0.048655}, {0.05f, 0.12749},
+                        {0.0444f, 0.15953}, {0.0443f, 0.16},  {0.01631f, 0.16},
+                        {0.006f, 0.16},     {0.0005f, 0.16},  {0.0f, 0.16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.h);
+    EXPECT_LT(cap_rel(cdrag_soulsby_vanrijn(c.h), c.cd), 1e-4) << cdrag_soulsby_vanrijn(c.h);
+  }
 }
 
 // Nielsen: A 0.6 m over ks 0.5 mm, A/ks = 1200, fw = exp(5.5 x 1200^-0.2 - 6.3) = 0.0069575;
