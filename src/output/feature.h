@@ -40,9 +40,13 @@ void HOTSTART_READ();
 void warn_replaced_outputs(const std::vector<std::string>& files);
 // Bed and sediment state of a hot start (sediment transport on); called by HOTSTART_READ.
 void hotstart_read_sediment();
-// Completes a hot-started state: wet and dry cells, previous levels, boundary ghosts,
-// equilibrium concentrations.
+// Completes a hot-started state: wet and dry cells, previous levels, boundary ghosts.
 void INITCOND_FINISH();
+// At a hot start from a file without concentrations (hot_def.concequil): every class starts at
+// its capacity concentration of the start state. Called once the start state is complete
+// (friction evaluated, restart group and wave fields restored): the capacity formulas read
+// its bed shear stress.
+void start_at_equilibrium_concentrations();
 // Loads stored statistics back at a hot start inside the statistics window.
 void STAT_READ();
 // At a hot start whose file does not carry the statistics state: closes the windows that ended

@@ -314,6 +314,19 @@ double last_output_time() {
   return last;
 }
 
+// A run without sediment continued from the file of a run with sediment: the bed that run
+// moved (its "Depth" dataset, minus the bed elevation) is the bed the stored levels and depths
+// stand on, so it replaces the grid's. A file without the dataset leaves the grid's bed.
+void read_moved_bed() {
+  auto& zb = grid_def.zb;
+  const int n = zb.size();
+  Array1<float> depth(n);
+  for (int i = 1; i <= n; ++i) depth(i) = -zb(i);
+  if (!hot_read_scalar("Depth", depth)) return;
+  report({path_line("  Read the bed moved by the earlier run: ", hot_def.initpath + "Depth")});
+  for (int i = 1; i <= n; ++i) zb(i) = -depth(i);
+}
+
 // Start time: the card's time when given; else the time of the datasets read. A run that
 // starts at 0 h continues nothing: it runs from 0 h whatever an earlier run in the folder
 // wrote, and its output files were made anew when the outputs were set up (a re-run gives the
@@ -336,22 +349,6 @@ void set_start_time() {
   report({fmt::format("   Hot Start Time:   {:10.3f} hours", r.timehrs),
           fmt::format("   Last Output Time: {:10.3f} hours", hd.hottime),
           ff("*** Hot Start Initialization Complete ***")});
-}
-
-// Every class starts at its capacity concentration weighted by its share of the mixing layer:
-// the hiding and exposure factors and the capacities of the chosen formulas first.
-void start_at_equilibrium_concentrations() {
-  auto& s = sed_def;
-  sed_hiding_exposure();
-  sed_transport_capacity();
-  const int n = std::min(
-      {s.CtstarP.size(1), s.Ctkstar.size(1), s.Ctk.size(1), s.Ctk1.size(1), s.pbk.size(1)});
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= s.nsed; ++j) {
-      s.Ctkstar(i, j) = s.CtstarP(i, j) * s.pbk(i, j, 1);
-      s.Ctk(i, j) = s.Ctkstar(i, j);
-      s.Ctk1(i, j) = s.Ctk(i, j);
-    }
 }
 
 }  // namespace
@@ -383,7 +380,10 @@ void HOTSTART_READ() {
   read_water_level();
   read_velocity();
   set_boundary_start_values();
-  if (sed_def.sedtrans) hotstart_read_sediment();
+  if (sed_def.sedtrans)
+    hotstart_read_sediment();
+  else
+    read_moved_bed();
   levels_read_onto_bed(hd.initfile);
   if (sal_def.saltrans) read_salinity();
   set_start_time();
@@ -392,8 +392,7 @@ void HOTSTART_READ() {
 
 // Makes a loaded state consistent: stored statistics back inside their window, wet and dry
 // cells for the loaded levels, no flow in dry cells, boundary ghosts carrying their cells'
-// state, the previous time level equal to the current one, and equilibrium concentrations
-// where the file held none.
+// state, and the previous time level equal to the current one.
 void INITCOND_FINISH() {
   const auto& g = grid_def;
   auto& f = flow_def;
@@ -444,8 +443,24 @@ void INITCOND_FINISH() {
     f.uv(i) = std::sqrt(f.u(i) * f.u(i) + f.v(i) * f.v(i));
     f.eta(i) = f.iwet(i) == 1 ? level_of(f.p(i)) : kNull;
   }
+}
 
-  if (hot_def.concequil) start_at_equilibrium_concentrations();
+// Every class starts at its capacity concentration weighted by its share of the mixing layer:
+// the hiding and exposure factors and the capacities of the chosen formulas first, on the bed
+// shear stress of the completed start state (the friction is evaluated before this call).
+void start_at_equilibrium_concentrations() {
+  if (!hot_def.concequil) return;
+  auto& s = sed_def;
+  sed_hiding_exposure();
+  sed_transport_capacity();
+  const int n = std::min(
+      {s.CtstarP.size(1), s.Ctkstar.size(1), s.Ctk.size(1), s.Ctk1.size(1), s.pbk.size(1)});
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= s.nsed; ++j) {
+      s.Ctkstar(i, j) = s.CtstarP(i, j) * s.pbk(i, j, 1);
+      s.Ctk(i, j) = s.Ctkstar(i, j);
+      s.Ctk1(i, j) = s.Ctk(i, j);
+    }
 }
 
 }  // namespace zor

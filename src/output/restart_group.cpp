@@ -19,7 +19,7 @@
 // accumulator. The group is written before the statistics of its step sample, so the restored
 // state lacks the sample of the hot-start time, which the continued run then takes from the
 // restored flow state (stat_def.resumed); the fields the statistics read and no step reads
-// back (the residuals of the solves) are kept for that sample.
+// back (the residuals of the solves, the sediment transport) are kept for that sample.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -134,6 +134,22 @@ std::vector<FloatArray> statistics_inputs() {
   auto& f = flow_def;
   return {entry("rsu", f.rsu), entry("rsv", f.rsv), entry("rspp", f.rspp),
           entry("ressal", sal_def.ressal)};
+}
+
+// The same for the sediment statistics: the total-load transport and the largest residual of
+// the concentration equations. Restored with the rest of the sediment state only.
+std::vector<FloatArray> sediment_statistics_inputs() {
+  auto& s = sed_def;
+  return {entry("qtx", s.qtx), entry("qty", s.qty), entry("resCtkmax", s.resCtkmax)};
+}
+
+// A run without sediment continued from the group of a run with sediment: the bed that run
+// moved, with its slopes and face elevations, is the bed the restored levels and depths stand
+// on. Taken back whole when the group holds it; otherwise the bed stays as the start made it.
+std::vector<FloatArray> moved_bed_arrays() {
+  if (sed_def.sedtrans) return {};  // the sediment state brings the bed back
+  auto& g = grid_def;
+  return {entry("zb", g.zb), entry("dzbx", g.dzbx), entry("dzby", g.dzby), entry("zbk", g.zbk)};
 }
 
 // The sediment state the next sediment step reads and the datasets cannot carry exactly, each
@@ -443,6 +459,8 @@ void restart_group_write(const std::string& file) {
   for (const auto& a : sediment_arrays())
     if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
   if (sed_def.sedtrans) {
+    for (const auto& a : sediment_statistics_inputs())
+      if (a.size > 0) put_float(a.name, a.size, a.data);
     const std::vector<int> sc = sediment_counts();
     put_int(kSedimentCounts, static_cast<int>(sc.size()), sc.data());
     const std::vector<double> sb = sediment_budget();
@@ -512,17 +530,35 @@ void restart_group_restore() {
     if (plov::pvReadPropertyFloat(h.props, a.name, a.size, fv[m].data()) < 0)
       return ignored(std::string("array ") + a.name + " cannot be read");
   }
+  // Arrays the group may lack (kept only by later versions of it, or by a run with sediment):
+  // each one present is read.
+  std::string unreadable;
+  auto read_optional = [&](const std::vector<FloatArray>& list) {
+    std::vector<std::vector<float>> values(list.size());
+    for (std::size_t m = 0; m < list.size() && unreadable.empty(); ++m) {
+      const auto& a = list[m];
+      const int n = length(a.name);
+      if (a.size == 0 || n < 0) continue;
+      if (n != a.size) {
+        unreadable = std::string("array ") + a.name + " is of another grid";
+      } else {
+        values[m].resize(static_cast<std::size_t>(a.size));
+        if (plov::pvReadPropertyFloat(h.props, a.name, a.size, values[m].data()) < 0)
+          unreadable = std::string("array ") + a.name + " cannot be read";
+      }
+    }
+    return values;
+  };
   const auto inputs = statistics_inputs();
-  std::vector<std::vector<float>> sv(inputs.size());
-  for (std::size_t m = 0; m < inputs.size(); ++m) {
-    const auto& a = inputs[m];
-    const int n = length(a.name);
-    if (a.size == 0 || n < 0) continue;  // kept only by later versions of the group
-    if (n != a.size) return ignored(std::string("array ") + a.name + " is of another grid");
-    sv[m].resize(static_cast<std::size_t>(a.size));
-    if (plov::pvReadPropertyFloat(h.props, a.name, a.size, sv[m].data()) < 0)
-      return ignored(std::string("array ") + a.name + " cannot be read");
-  }
+  const auto sed_inputs = sediment_statistics_inputs();
+  const auto bed = moved_bed_arrays();
+  const std::vector<std::vector<float>> sv = read_optional(inputs);
+  const std::vector<std::vector<float>> qv = read_optional(sed_inputs);
+  std::vector<std::vector<float>> bv = read_optional(bed);
+  if (!unreadable.empty()) return ignored(unreadable);
+  // The moved bed comes back whole or not at all.
+  for (std::size_t m = 0; m < bed.size(); ++m)
+    if (bed[m].size > 0 && bv[m].empty()) bv.assign(bed.size(), {});
   // The sediment state comes back whole or not at all, and only to a bed of the same size
   // classes and layers.
   const auto sed = sediment_arrays();
@@ -578,6 +614,10 @@ void restart_group_restore() {
     if (!fv[m].empty()) std::copy(fv[m].begin(), fv[m].end(), floats[m].data);
   for (std::size_t m = 0; m < inputs.size(); ++m)
     if (!sv[m].empty()) std::copy(sv[m].begin(), sv[m].end(), inputs[m].data);
+  for (std::size_t m = 0; m < sed_inputs.size() && sed_whole; ++m)
+    if (!qv[m].empty()) std::copy(qv[m].begin(), qv[m].end(), sed_inputs[m].data);
+  for (std::size_t m = 0; m < bed.size(); ++m)
+    if (!bv[m].empty()) std::copy(bv[m].begin(), bv[m].end(), bed[m].data);
   for (std::size_t m = 0; m < sed.size(); ++m)
     if (!dv[m].empty()) std::copy(dv[m].begin(), dv[m].end(), sed[m].data);
   if (sed_whole) set_sediment_budget(budget);

@@ -1,6 +1,11 @@
 // Stored statistics back into the accumulators at a hot start inside the statistics window,
 // when the hot-start file does not carry the statistics state itself: each dataset's last
 // stored step (the statistic of the latest window written) is loaded.
+//
+// Only the running maxima come back. A stored mean (Current_Residual, Hydroperiod,
+// Sed_Transp_Net, Sed_Transp_Gross_Mag) is a sum already divided by a sample count the file
+// does not hold, so it cannot continue as a sum: those accumulators and the sample count start
+// from zero together, and a mean the continued run writes is that of its own samples.
 #include <fmt/format.h>
 
 #include <string>
@@ -65,18 +70,10 @@ void STAT_READ() {
       {"Current_Max", &f.cur_max_x, &f.cur_max_y},
       {"Current_Max_Mag", &f.cur_max_mag},
       {"Water_Level_Max", &f.wse_max},
-      {"Current_Residual", &f.cur_res_x, &f.cur_res_y},
-      {"Current_Residual_Mag", &f.cur_res_mag},
-      {"Hydroperiod", &f.hydroperiod},
       {"Water_Level_Grad_Max_Mag", &f.wse_grad_max},
       {"Cur_Grad_Max_Mag", &f.cur_grad_max},
   };
-  if (sed_def.sedtrans) {
-    datasets.push_back({"Sed_Transp_Net", &q.qnet_x, &q.qnet_y});
-    datasets.push_back({"Sed_Transp_Net_Mag", &q.qnet_mag});
-    datasets.push_back({"Sed_Transp_Gross_Mag", &q.qgross_mag});
-    datasets.push_back({"Sed_Transp_Max", &q.qmax_x, &q.qmax_y});
-  }
+  if (sed_def.sedtrans) datasets.push_back({"Sed_Transp_Max", &q.qmax_x, &q.qmax_y});
 
   // The statistics file is this run's own output, not one of its inputs: the readers' entry
   // on the list of input files is taken off again, so that the run may append to it.

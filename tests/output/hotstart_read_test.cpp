@@ -892,12 +892,16 @@ TEST_F(HotReadSed, BedDatasetThatIsThereButUnreadableStopsTheRun) {
   }
 }
 
-TEST_F(HotReadSed, SedimentOffLooksForNoBed) {
+// Without sediment the file's "Depth" (the bed an earlier run with sediment moved) is the bed;
+// a file without it leaves the grid's.
+TEST_F(HotReadSed, SedimentOffTakesTheMovedBed) {
   sediment(1, 1);
   sed_def.sedtrans = false;
-  put("Depth", 3.0f);
   read();
   EXPECT_EQ(grid_def.zb(4), -2.0f);
+  put("Depth", 3.0f);
+  read();
+  EXPECT_EQ(grid_def.zb(4), -3.0f);
 }
 
 // A level below the bed is judged against the bed the file gives: "Depth" 0.135 m above the
@@ -1082,7 +1086,7 @@ TEST_F(HotRead, FinishStopsDryCellsAndCarriesBoundaryCellsIntoTheirGhosts) {
 
 // Without concentrations in the file every class starts at its capacity weighted by its share
 // of the mixing layer, now and at the previous level; with them nothing changes.
-TEST_F(HotReadSed, FinishStartsMissingConcentrationsAtEquilibrium) {
+TEST_F(HotReadSed, MissingConcentrationsStartAtEquilibrium) {
   sediment(2, 2);
   auto& s = sed_def;
   s.icapac = 0;  // no formula: the capacities stand as set here
@@ -1094,10 +1098,10 @@ TEST_F(HotReadSed, FinishStartsMissingConcentrationsAtEquilibrium) {
     s.pbk(i, 1, 1) = 0.25f;
     s.pbk(i, 2, 1) = 0.75f;
   }
-  INITCOND_FINISH();
+  start_at_equilibrium_concentrations();
   EXPECT_EQ(s.Ctk(1, 1), 9.0f);
   hot_def.concequil = true;
-  INITCOND_FINISH();
+  start_at_equilibrium_concentrations();
   for (int i = 1; i <= grid_def.ncellstot; ++i) {
     SCOPED_TRACE(i);
     EXPECT_FLOAT_EQ(s.Ctk(i, 1), 0.1f);

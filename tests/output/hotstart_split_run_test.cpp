@@ -17,10 +17,14 @@
 
 #include "base/console.h"
 #include "output/initcond_file.h"
+#include "physics/fric_def.h"
 #include "plov/plov_binding.h"
+#include "run/feature.h"
 #include "run/program.h"
+#include "sediment/feature.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
+#include "util/gravity.h"
 
 namespace zor {
 namespace {
@@ -300,6 +304,20 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
                            sc = {{"dam_stat.h5", test::read_all_records(b + "dam_stat.h5")}};
     ASSERT_GE(sa.at("dam_stat.h5").size(), 19u);
     test::expect_same_records(sa, sc);
+    if (sediment) {
+      // The sediment statistics are there and saw sand moving; the continued run's first
+      // sample (of T) was taken from the restored transport, not from zeros.
+      for (const char* name : {"Sed_Transp_Gross_Mag", "Sed_Transp_Net", "Sed_Transp_Max"}) {
+        SCOPED_TRACE(name);
+        const auto at = sa.at("dam_stat.h5").find(std::string("Simulation/") + name);
+        ASSERT_NE(at, sa.at("dam_stat.h5").end());
+        const auto& v = at->second.values;
+        ASSERT_FALSE(v.empty());
+        float largest = 0.0f;
+        for (const float x : v) largest = std::max(largest, std::fabs(x));
+        EXPECT_GT(largest, 1.0e-6f);
+      }
+    }
     EXPECT_EQ(console.find("Could not open file"), std::string::npos) << console;
   }
   for (const auto& [file, path] : outputs) {
@@ -408,58 +426,62 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitRun,
-    ::testing::Values(SplitCase{"Cartesian1", false, 1}, SplitCase{"Cartesian2", false, 2},
-                      SplitCase{"ThreeLevel1", true, 1}, SplitCase{"ThreeLevel2", true, 2},
-                      SplitCase{"Mesh1", false, 1, true}, SplitCase{"Mesh2", false, 2, true},
-                      SplitCase{"Salinity2", false, 2, false, true},
-                      SplitCase{"SalinityThreeLevel1", true, 1, false, true},
-                      SplitCase{"Quasi3D", false, 2, false, false, true},
-                      SplitCase{"WindField", false, 2, false, false, false, true},
-                      SplitCase{"WindFieldMesh", false, 1, true, false, false, true},
-                      // Statistics over a window that spans the split time T = 0.01 h, which
-                      // is a sampling time: the continued run takes its sample of T.
-                      SplitCase{"Statistics1", false, 1, false, false, false, false,
-                                "FLOW_STATISTICS 0 0.02 0.002\n"},
-                      SplitCase{"StatisticsMesh2", false, 2, true, false, false, false,
-                                "FLOW_STATISTICS 0 0.02 0.002\n"},
-                      // T is no sampling time (every 0.003 h), nor is the end (written at the
-                      // last step, from the samples before).
-                      SplitCase{"StatisticsOffTheSplit2", true, 2, false, false, false, false,
-                                "FLOW_STATISTICS 0 0.02 0.003\n"},
-                      SplitCase{"StatisticsSalinity2", false, 2, false, true, false, false,
-                                "GLOBAL_STATISTICS 0 0.02 0.002\nSALT_STATISTICS 0 0.02 0.002\n"},
-                      // The flow window written before T, the salinity window waiting for its
-                      // start after T.
-                      SplitCase{"StatisticsWrittenAndWaiting1", false, 1, false, true, false,
-                                false,
-                                "FLOW_STATISTICS 0 0.006 0.002\nSALT_STATISTICS 0.014 0.02 "
-                                "0.002\n"},
-                      // Sand carried and the bed changing: the example's channel with its
-                      // clear-water inflow, and the dam break over a sandy bed.
-                      SplitCase{"SedimentChannel1", false, 1, false, false, false, false, "",
-                                false, true},
-                      SplitCase{"SedimentChannel2", false, 2, false, false, false, false, "",
-                                false, true},
-                      SplitCase{"SedimentChannelThreeLevel2", true, 2, false, false, false,
-                                false, "", false, true},
-                      SplitCase{"SedimentDam1", false, 1, false, false, false, false, "", true},
-                      SplitCase{"SedimentDam2", false, 2, false, false, false, false, "", true},
-                      SplitCase{"SedimentDamMesh2", false, 2, true, false, false, false, "",
-                                true},
-                      // The adaptation length by the sign of the last step's bed change.
-                      SplitCase{"SedimentDamErosionDeposition2", false, 2, false, false, false,
-                                false, "", true, false, false,
-                                "ADAPTATION_METHOD_TOTAL CONSTANT_EROS_DEPO_LENGTH\n"
-                                "ADAPTATION_EROS_LENGTH_TOTAL 20 m\n"
-                                "ADAPTATION_DEPO_LENGTH_TOTAL 2 m\n"},
-                      // A graded bed on the mesh, where the layer datasets hold node values.
-                      SplitCase{"GradedDamMesh2", false, 2, true, false, false, false, "", true,
-                                false, false, kGradedDamCards},
-                      // A graded bed sorted and a bank avalanching, with the budget.
-                      SplitCase{"GradedBank1", false, 1, false, false, false, false, "", false,
-                                false, true},
-                      SplitCase{"GradedBank2", false, 2, false, false, false, false, "", false,
-                                false, true}),
+    ::testing::Values(
+        SplitCase{"Cartesian1", false, 1}, SplitCase{"Cartesian2", false, 2},
+        SplitCase{"ThreeLevel1", true, 1}, SplitCase{"ThreeLevel2", true, 2},
+        SplitCase{"Mesh1", false, 1, true}, SplitCase{"Mesh2", false, 2, true},
+        SplitCase{"Salinity2", false, 2, false, true},
+        SplitCase{"SalinityThreeLevel1", true, 1, false, true},
+        SplitCase{"Quasi3D", false, 2, false, false, true},
+        SplitCase{"WindField", false, 2, false, false, false, true},
+        SplitCase{"WindFieldMesh", false, 1, true, false, false, true},
+        // Statistics over a window that spans the split time T = 0.01 h, which
+        // is a sampling time: the continued run takes its sample of T.
+        SplitCase{"Statistics1", false, 1, false, false, false, false,
+                  "FLOW_STATISTICS 0 0.02 0.002\n"},
+        SplitCase{"StatisticsMesh2", false, 2, true, false, false, false,
+                  "FLOW_STATISTICS 0 0.02 0.002\n"},
+        // T is no sampling time (every 0.003 h), nor is the end (written at the
+        // last step, from the samples before).
+        SplitCase{"StatisticsOffTheSplit2", true, 2, false, false, false, false,
+                  "FLOW_STATISTICS 0 0.02 0.003\n"},
+        SplitCase{"StatisticsSalinity2", false, 2, false, true, false, false,
+                  "GLOBAL_STATISTICS 0 0.02 0.002\nSALT_STATISTICS 0 0.02 0.002\n"},
+        // The flow window written before T, the salinity window waiting for its
+        // start after T.
+        SplitCase{"StatisticsWrittenAndWaiting1", false, 1, false, true, false, false,
+                  "FLOW_STATISTICS 0 0.006 0.002\nSALT_STATISTICS 0.014 0.02 "
+                  "0.002\n"},
+        // Sediment statistics over a window that spans T, sampled at T: the
+        // transport of the sample of T comes from the restart group.
+        SplitCase{"SedimentStatistics2", false, 2, false, false, false, false,
+                  "GLOBAL_STATISTICS 0 0.02 0.002\n", true},
+        // T is no sampling time of the sediment window (every 0.003 h).
+        SplitCase{"SedimentStatisticsThreeLevel1", true, 1, false, false, false, false,
+                  "FLOW_STATISTICS 0 0.02 0.002\nSEDIMENT_STATISTICS 0 0.018 "
+                  "0.003\n",
+                  true},
+        // Sand carried and the bed changing: the example's channel with its
+        // clear-water inflow, and the dam break over a sandy bed.
+        SplitCase{"SedimentChannel1", false, 1, false, false, false, false, "", false, true},
+        SplitCase{"SedimentChannel2", false, 2, false, false, false, false, "", false, true},
+        SplitCase{"SedimentChannelThreeLevel2", true, 2, false, false, false, false, "", false,
+                  true},
+        SplitCase{"SedimentDam1", false, 1, false, false, false, false, "", true},
+        SplitCase{"SedimentDam2", false, 2, false, false, false, false, "", true},
+        SplitCase{"SedimentDamMesh2", false, 2, true, false, false, false, "", true},
+        // The adaptation length by the sign of the last step's bed change.
+        SplitCase{"SedimentDamErosionDeposition2", false, 2, false, false, false, false, "", true,
+                  false, false,
+                  "ADAPTATION_METHOD_TOTAL CONSTANT_EROS_DEPO_LENGTH\n"
+                  "ADAPTATION_EROS_LENGTH_TOTAL 20 m\n"
+                  "ADAPTATION_DEPO_LENGTH_TOTAL 2 m\n"},
+        // A graded bed on the mesh, where the layer datasets hold node values.
+        SplitCase{"GradedDamMesh2", false, 2, true, false, false, false, "", true, false, false,
+                  kGradedDamCards},
+        // A graded bed sorted and a bank avalanching, with the budget.
+        SplitCase{"GradedBank1", false, 1, false, false, false, false, "", false, false, true},
+        SplitCase{"GradedBank2", false, 2, false, false, false, false, "", false, false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Sediment switched on or off at the hot start: the first part's restart group holds no
@@ -492,16 +514,130 @@ TEST_P(SedimentSwitch, SwitchedOffLeavesTheSedimentStateAndContinuesTheFlow) {
   make_case(b);
   ASSERT_EQ(run(b, cards("dam_init.h5", "0.01")), 0) << console;
   ASSERT_FALSE(restart_array(b + "Hot_Start.h5", "Ctk_01").empty());
+  // The bed the first part moved: its restart array over all cells, and its "Depth" dataset.
+  const std::vector<float> moved = restart_array(b + "Hot_Start.h5", "zb");
+  const Records depth = read_records(b + "Hot_Start.h5", "Datasets/Depth");
+  ASSERT_EQ(depth.error, "");
+  float change = 0.0f;
+  for (const float z : moved) change = std::max(change, std::fabs(z + 1.0f));
+  ASSERT_GT(change, 1.0e-6f) << "the sand did not move the grid's bed (1 m below the datum)";
   with_sediment = false;
   ASSERT_EQ(run(b, cards("Hot_Start.h5", "0.02")), 0) << console;
   EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
   EXPECT_EQ(console.find("is ignored"), std::string::npos) << console;
+  EXPECT_NE(console.find("Read the bed moved by the earlier run"), std::string::npos) << console;
   EXPECT_TRUE(restart_array(b + "Hot_Start.h5", "Ctk_01").empty());
+  // The continued run stood on the moved bed from its start: the bed is the first part's in
+  // every cell, and each wet cell's depth at the end is its level less that bed.
+  const auto& g = grid_def;
+  ASSERT_EQ(static_cast<std::size_t>(g.zb.size()), moved.size());
+  for (int i = 1; i <= g.zb.size(); ++i)
+    ASSERT_EQ(g.zb(i), moved[static_cast<std::size_t>(i - 1)]) << "cell " << i;
+  for (std::size_t i = 0; i < depth.values.size() && i < moved.size(); ++i)
+    EXPECT_EQ(-depth.values[i], moved[i]) << "cell " << i + 1;
+  const std::vector<float> p = restart_array(b + "Hot_Start.h5", "p"),
+                           h = restart_array(b + "Hot_Start.h5", "h");
+  ASSERT_EQ(p.size(), moved.size());
+  ASSERT_EQ(h.size(), moved.size());
+  int wet = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (h[i] < 0.01f) continue;  // dry: the depth is the drying depth
+    ++wet;
+    const float level = p[i] / kGrav;
+    EXPECT_NEAR(h[i], level - moved[i], 2.0e-6f)
+        << "cell " << i + 1 << " level " << level << " bed " << moved[i] << " depth " << h[i];
+  }
+  EXPECT_GT(wet, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SedimentSwitch,
                          ::testing::Values(SplitCase{"Dam2", false, 2, false, false, false, false,
                                                      "", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Sediment switched on at a hot start from a flowing state: the file holds no concentrations,
+// so every class starts at its capacity. The capacity formulas read the bed shear stress, which
+// the friction gives from the restored current before the capacity is found: where the water
+// moves the start carries sand, at the capacity of that shear (the capacity found again from
+// the started state equals the start's concentration).
+struct EquilibriumCase {
+  const char* label;
+  const char* formula;  // TRANSPORT_FORMULA
+};
+class EquilibriumStart : public test::RunTest,
+                         public ::testing::WithParamInterface<EquilibriumCase> {};
+
+TEST_P(EquilibriumStart, StartsAtTheCapacityOfTheStartsShear) {
+  omp_set_num_threads(1);
+  const std::string d = dir.path().string() + "/";
+  {
+    ConsoleCapture con;
+    ASSERT_EQ(grid_make_initcond_main({"--out", d + "dam_grid.h5", "--ni", "20", "--nj", "3",
+                                       "--dx", "10", "--dy", "10", "--depth", "1", "--init-file",
+                                       d + "dam_init.h5", "--level-step", "100", "0", "-0.5"}),
+              0)
+        << con.output();
+  }
+  auto cards = [&](const std::string& init, const std::string& hours, bool sediment) {
+    return std::string(
+               "ZOR_VERSION 3.8\nGRID_FILE dam_grid.h5\n"
+               "BATHYMETRY_DATASET dam_grid.h5 \"Grid/Datasets/Depth\"\n"
+               "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+               "WATER_PONDING ON\nMANNINGS_N_CONSTANT 0.025\n"
+               "STARTING_DATE_TIME 2013-06-17 00:00:00\nHYDRO_TIMESTEP 3.6 sec\n"
+               "HOT_START_INTERVAL 0.01\n") +
+           (sediment ? std::string("CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
+                                   "TRANSPORT_FORMULA ") +
+                           GetParam().formula + "\n"
+                     : "") +
+           "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
+  };
+  // The dam break without sediment to 0.01 h: the water runs east.
+  test::write_file(d + "dam.zrcards", cards("dam_init.h5", "0.01", false));
+  std::string console;
+  ASSERT_EQ(test::run_program(d + "dam.zrcards", console), 0) << console;
+  // The continued run with sand, set up to its first step.
+  RunTest::SetUp();
+  omp_set_num_threads(1);
+  test::write_file(d + "dam.zrcards", cards("Hot_Start.h5", "0.02", true));
+  const std::string card = d + "dam.zrcards";
+  const char* argv[] = {"zor", card.c_str()};
+  {
+    ConsoleCapture con;
+    run_def = RunDef{};
+    RUN_MODE_SETUP(2, argv);
+    FLOW_INIT();
+    ASSERT_NE(con.output().find("Unable to find initial sediment concentrations"),
+              std::string::npos)
+        << con.output();
+  }
+  auto& s = sed_def;
+  const auto& f = flow_def;
+  const auto& taub = fric_def.taub;
+  const int n = grid_def.ncells;
+  std::vector<float> start(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) start[static_cast<std::size_t>(i - 1)] = s.Ctk(i, 1);
+  // The capacity of the started state, found again.
+  sed_transport_capacity();
+  int moving = 0;
+  for (int i = 1; i <= n; ++i) {
+    SCOPED_TRACE(i);
+    const float c = start[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(c, s.CtstarP(i, 1) * s.pbk(i, 1, 1))
+        << "depth " << f.h(i) << " speed " << f.uv(i) << " shear " << taub(i);
+    EXPECT_EQ(s.Ctk1(i, 1), c);
+    if (f.iwet(i) == 1 && f.uv(i) > 0.1f) {
+      ++moving;
+      EXPECT_GT(taub(i), 0.0f);
+      EXPECT_GT(c, 1.0e-6f) << "speed " << f.uv(i) << " shear " << taub(i);
+    }
+  }
+  EXPECT_GT(moving, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, EquilibriumStart,
+                         ::testing::Values(EquilibriumCase{"LundTevo", "LUND-TEVO"},
+                                           EquilibriumCase{"Wu", "WU"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -323,10 +323,11 @@ class StatRead : public StatSampling {
   }
 };
 
-// Each restored dataset's last step is loaded: the statistic of the latest window written.
-// A dataset missing from the file leaves its accumulator as it is; the file does not become
-// one of the run's inputs.
-TEST_F(StatRead, LoadsTheLastStoredStep) {
+// Each restored maximum's last step is loaded: the statistic of the latest window written.
+// A stored mean, a sum divided by a count the file lacks, is not: its sum and the sample count
+// stay at zero together. A dataset missing from the file leaves its accumulator as it is; the
+// file does not become one of the run's inputs.
+TEST_F(StatRead, LoadsTheLastStoredMaximaAndNoMeans) {
   Array1<float> z(kStatCells, 0.0f), a(kStatCells), b(kStatCells), c(kStatCells), d(kStatCells);
   for (int i = 1; i <= kStatCells; ++i) {
     a(i) = 1.0f * i;
@@ -337,7 +338,9 @@ TEST_F(StatRead, LoadsTheLastStoredStep) {
   const std::string f = statfile();
   for (auto [x, y, t] : {std::tuple{&z, &z, 0.0}, {&a, &b, 24.0}, {&b, &a, 30.0}}) {
     PLOV_DSET_VEC_WRITE(f, "Bay/", "Current_Max", *x, *y, "m/s", t, 1);
+    PLOV_DSET_VEC_WRITE(f, "Bay/", "Sed_Transp_Max", *y, *x, "kg/m/s", t, 1);
     PLOV_DSET_VEC_WRITE(f, "Bay/", "Sed_Transp_Net", *y, *x, "kg/m/s", t, 1);
+    PLOV_DSET_VEC_WRITE(f, "Bay/", "Current_Residual", *y, *x, "m/s", t, 1);
   }
   PLOV_DSET_SCAL_WRITE(f, "Bay/", "Hydroperiod", z, "none", 0.0, 1);
   PLOV_DSET_SCAL_WRITE(f, "Bay/", "Hydroperiod", c, "none", 24.0, 1);
@@ -352,13 +355,19 @@ TEST_F(StatRead, LoadsTheLastStoredStep) {
     SCOPED_TRACE(i);
     EXPECT_EQ(fa.cur_max_x(i), b(i));
     EXPECT_EQ(fa.cur_max_y(i), a(i));
-    EXPECT_EQ(sa.qnet_x(i), a(i));
-    EXPECT_EQ(sa.qnet_y(i), b(i));
-    EXPECT_EQ(fa.hydroperiod(i), c(i));
-    EXPECT_EQ(sa.qgross_mag(i), d(i));
+    EXPECT_EQ(sa.qmax_x(i), a(i));
+    EXPECT_EQ(sa.qmax_y(i), b(i));
     EXPECT_EQ(fa.wse_max(i), 7.0f);
+    // The means: sums of no sample.
+    EXPECT_EQ(sa.qnet_x(i), 0.0f);
+    EXPECT_EQ(sa.qnet_y(i), 0.0f);
+    EXPECT_EQ(fa.hydroperiod(i), 0.0f);
+    EXPECT_EQ(sa.qgross_mag(i), 0.0f);
     EXPECT_EQ(fa.cur_res_x(i), 0.0f);
+    EXPECT_EQ(fa.cur_res_y(i), 0.0f);
   }
+  EXPECT_EQ(stat_def.flow.nsample, 0);
+  EXPECT_EQ(stat_def.sed.nsample, 0);
   EXPECT_FALSE(is_input_file(f));
 }
 

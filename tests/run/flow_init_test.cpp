@@ -135,6 +135,7 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "Q3D_PROFILE_COEF",
                                              "restart_group_restore",
                                              "steer_restore_hotstart_current",
+                                             "start_at_equilibrium_concentrations",
                                              "SUPERFILE_CREATE",
                                              "XYFILE_WRITE",
                                              "tecplot_history_open",
