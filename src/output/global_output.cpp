@@ -438,17 +438,18 @@ void sediment_group(OutputCall& c) {
 
 void morphology_group(OutputCall& c) {
   const auto& zb = grid_def.zb;
-  const auto& zb0 = sed_def.zb0;
+  const auto& dzbcum = sed_def.dzbcum;
   const int nt = grid_def.ncellstot;
   OUTPUT_BANNER(c.banner, c.t);
   // Depth below the datum in the scalar scratch, the bed change since the start of the run
-  // (erosion negative) in the first vector scratch: both stay for the ASCII datasets.
+  // (erosion negative, the kept change rounded once, not the difference of two rounded beds) in
+  // the first vector scratch: both stay for the ASCII datasets.
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nt; ++i) scratch.s(i) = -zb(i);
   c.scal("Depth", scratch.s, "m", kAll);
   if (out_def.outmorph) {
 #pragma omp parallel for schedule(static)
-    for (int i = 1; i <= nt; ++i) scratch.vx(i) = zb(i) - zb0(i);
+    for (int i = 1; i <= nt; ++i) scratch.vx(i) = static_cast<float>(dzbcum(i));
     c.scal("Morphology_Change", scratch.vx, "m", kAll);
   }
   c.ascii("Depth", "dep", scratch.s);

@@ -1,6 +1,7 @@
 // Hot start of the bed and sediment state: the bed elevation, the bed layers and their
 // composition, and the concentrations of the size classes, each with its fall-back when the
 // file lacks it.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "output/feature.h"
 #include "output/hotstart_read.h"
 #include "sediment/feature.h"
+#include "sediment/sed_lib.h"
 
 namespace zor {
 
@@ -54,7 +56,7 @@ bool read_column(const std::string& name, Array3<float>& a, int j, int k) {
   return true;
 }
 
-// Bed elevation = minus the depth read; the previous level follows it.
+// Bed elevation = minus the depth read; the previous level and the bed change follow it.
 void read_bed() {
   auto& zb = grid_def.zb;
   auto& s = sed_def;
@@ -68,6 +70,13 @@ void read_bed() {
   report({path_line("  Read initial water depths: ", hot_def.initpath + "Depth")});
   for (int i = 1; i <= n; ++i) zb(i) = -depth(i);
   for (int i = 1; i <= std::min(n, s.zb1.size()); ++i) s.zb1(i) = zb(i);
+  // The bed change since the start follows the bed read (a restart group, when the file holds
+  // one, brings back the change as it was kept).
+  const int nk = std::min({n, s.dzbcum.size(), s.dzbcum1.size(), s.zb0.size()});
+  for (int i = 1; i <= nk; ++i) {
+    s.dzbcum(i) = static_cast<double>(zb(i)) - s.zb0(i);
+    s.dzbcum1(i) = s.dzbcum(i);
+  }
 }
 
 void no_concentrations() {
@@ -203,6 +212,7 @@ void derived_values() {
     for (int j = 1; j <= s.nsed; ++j) s.pbk1(i, j) = s.pbk(i, j, 1);
   for (int i = 1; i <= s.db.size(1); ++i)
     for (int k = 1; k <= s.nlay; ++k) s.db1(i, k) = s.db(i, k);
+  sed_layers_from_db();
 }
 
 }  // namespace

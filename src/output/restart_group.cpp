@@ -10,10 +10,11 @@
 // at the start of the next step: the restore performs that shift itself.
 //
 // With sediment it also keeps the concentrations, their previous level and gradients, the
-// bed with its slopes and face elevations, for a graded bed its layers and their composition,
-// and the running totals of the sediment budget. They come back as a whole or not at all: from
-// a group without them, or with the sediment of another bed (other size classes or layers),
-// the flow continues exactly and the sediment starts from the datasets.
+// bed with its slopes and face elevations, the bed change since the start in double, for a
+// graded bed its layers and their composition, and the running totals of the sediment budget. They
+// come back as a whole or not at all: from a group without them, or with the sediment of another
+// bed (other size classes or layers), the flow continues exactly and the sediment starts from the
+// datasets.
 //
 // It also carries the statistics state: every record's window and sample count and every
 // accumulator. The group is written before the statistics of its step sample, so the restored
@@ -45,6 +46,7 @@
 #include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
 #include "util/feature.h"
 #include "util/run_def.h"
 #include "wind/wind_def.h"
@@ -216,6 +218,28 @@ std::vector<SedArray> sediment_arrays() {
   return out;
 }
 
+// The bed state kept in double, which the steps accumulate their changes in: the bed change
+// since the start and, on a graded bed, the layer thicknesses. A group written before they
+// were kept lacks them; the restore then takes the bed change as the restored bed less the bed
+// at the start, zb - zb0, and the thicknesses as the restored db.
+struct SedDoubles {
+  std::string name;
+  double* data;
+  int size;
+};
+std::vector<SedDoubles> sediment_doubles() {
+  auto& s = sed_def;
+  std::vector<SedDoubles> out;
+  if (!s.sedtrans) return out;
+  out.push_back({"dzbcum", s.dzbcum.data(), static_cast<int>(s.dzbcum.size())});
+  if (!s.singlesize) out.push_back({"dbd", s.dbd.data(), static_cast<int>(s.dbd.size())});
+  return out;
+}
+void sediment_doubles_from_bed() {
+  sed_bed_change_from_bed();
+  if (!sed_def.singlesize) sed_layers_from_db();
+}
+
 // The bed the sediment arrays belong to: size classes and bed layers.
 constexpr const char* kSedimentCounts = "Sediment_Counts";
 std::vector<int> sediment_counts() { return {sed_def.nsed, sed_def.nlay}; }
@@ -226,11 +250,11 @@ std::vector<int> sediment_counts() { return {sed_def.nsed, sed_def.nlay}; }
 constexpr const char* kSedimentBudget = "Sediment_Budget";
 std::vector<double> sediment_budget() {
   const auto& s = sed_def;
-  return {static_cast<double>(s.budgetcum), s.budgetstarted ? 1.0 : 0.0, s.budgetstore0};
+  return {s.budgetcum, s.budgetstarted ? 1.0 : 0.0, s.budgetstore0};
 }
 void set_sediment_budget(const std::vector<double>& v) {
   auto& s = sed_def;
-  s.budgetcum = static_cast<float>(v[0]);
+  s.budgetcum = v[0];
   s.budgetstarted = v[1] != 0.0;
   s.budgetstore0 = v[2];
 }
@@ -458,6 +482,8 @@ void restart_group_write(const std::string& file) {
       if (a.size > 0) put_float(a.name, a.size, a.data);
   for (const auto& a : sediment_arrays())
     if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
+  for (const auto& a : sediment_doubles())
+    if (a.size > 0) put_double(a.name.c_str(), a.size, a.data);
   if (sed_def.sedtrans) {
     for (const auto& a : sediment_statistics_inputs())
       if (a.size > 0) put_float(a.name, a.size, a.data);
@@ -597,6 +623,18 @@ void restart_group_restore() {
     if (plov::pvReadPropertyFloat(h.props, a.name.c_str(), a.size, dv[m].data()) < 0)
       return ignored("array " + a.name + " cannot be read");
   }
+  // Kept only by later versions of the group: absent, they are worked out from the bed.
+  const auto sdd = sediment_doubles();
+  std::vector<std::vector<double>> ddv(sdd.size());
+  for (std::size_t m = 0; m < sdd.size() && sed_whole; ++m) {
+    const auto& a = sdd[m];
+    const int n = length(a.name.c_str());
+    if (a.size == 0 || n < 0) continue;
+    if (n != a.size) return ignored("array " + a.name + " is of another grid");
+    ddv[m].resize(static_cast<std::size_t>(a.size));
+    if (plov::pvReadPropertyDouble(h.props, a.name.c_str(), a.size, ddv[m].data()) < 0)
+      return ignored("array " + a.name + " cannot be read");
+  }
   const auto ints = int_arrays();
   std::vector<std::vector<int>> iv(ints.size());
   for (std::size_t m = 0; m < ints.size(); ++m) {
@@ -620,7 +658,12 @@ void restart_group_restore() {
     if (!bv[m].empty()) std::copy(bv[m].begin(), bv[m].end(), bed[m].data);
   for (std::size_t m = 0; m < sed.size(); ++m)
     if (!dv[m].empty()) std::copy(dv[m].begin(), dv[m].end(), sed[m].data);
-  if (sed_whole) set_sediment_budget(budget);
+  if (sed_whole) {
+    set_sediment_budget(budget);
+    sediment_doubles_from_bed();
+    for (std::size_t m = 0; m < sdd.size(); ++m)
+      if (!ddv[m].empty()) std::copy(ddv[m].begin(), ddv[m].end(), sdd[m].data);
+  }
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(iv[m].begin(), iv[m].end(), ints[m].a.data());
   r.ntime = c.steps[0];

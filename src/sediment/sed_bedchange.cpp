@@ -184,18 +184,26 @@ void BEDCHANGESORT() {
 
 namespace {
 
+// The layer bookkeeping works on the thicknesses kept in double (dbd, dbd1) and leaves db its
+// single-precision image.
+void set_thickness(int i, int l, double t) {
+  auto& s = sed_def;
+  s.dbd(i, l) = t;
+  s.db(i, l) = static_cast<float>(t);
+}
+
 // Layer 2 absorbs the exchange: it takes in (e < 0) or gives up (e > 0) |e| of material of
 // fractions pbkwork; the layers below keep their thickness.
-void layer2_absorbs(int i, float e, float t) {
+void layer2_absorbs(int i, double e, double t) {
   auto& s = sed_def;
   auto& pbk = s.pbk;
-  auto& db = s.db;
-  const auto& db1 = s.db1;
+  const auto& dbd1 = s.dbd1;
   const auto& pstar = s.pbkwork;
-  db(i, 2) = t;
-  for (int k = 1; k <= s.nsed; ++k) pbk(i, k, 2) = (pbk(i, k, 2) * db1(i, 2) - pstar(i, k) * e) / t;
+  set_thickness(i, 2, t);
+  for (int k = 1; k <= s.nsed; ++k)
+    pbk(i, k, 2) = static_cast<float>((pbk(i, k, 2) * dbd1(i, 2) - pstar(i, k) * e) / t);
   clamp_layer_fractions(pbk, i, 2, s.nsed);
-  for (int l = 3; l <= s.nlay; ++l) db(i, l) = db1(i, l);
+  for (int l = 3; l <= s.nlay; ++l) set_thickness(i, l, dbd1(i, l));
 }
 
 // Layer 2 would grow thicker than dbmax. The two bottom layers merge and layers 3 .. nlay - 2
@@ -204,46 +212,46 @@ void layer2_absorbs(int i, float e, float t) {
 // into two halves of h = t / 2, in the order the material lies: the lower half (layer 3) is
 // old layer-2 material and, where the old layer was thinner than h, deposit; the upper half
 // (layer 2) the rest.
-void layer2_splits(int i, float e, float t) {
+void layer2_splits(int i, double e, double t) {
   auto& s = sed_def;
   auto& pbk = s.pbk;
-  auto& db = s.db;
-  const auto& db1 = s.db1;
+  const auto& dbd1 = s.dbd1;
   const auto& pstar = s.pbkwork;
   const int ns = s.nsed, nl = s.nlay;
 
-  const float merged = db1(i, nl - 1) + db1(i, nl);
+  const double merged = dbd1(i, nl - 1) + dbd1(i, nl);
   for (int k = 1; k <= ns; ++k)
-    pbk(i, k, nl) = (pbk(i, k, nl - 1) * db1(i, nl - 1) + pbk(i, k, nl) * db1(i, nl)) / merged;
-  db(i, nl) = merged;
+    pbk(i, k, nl) = static_cast<float>(
+        (pbk(i, k, nl - 1) * dbd1(i, nl - 1) + pbk(i, k, nl) * dbd1(i, nl)) / merged);
+  set_thickness(i, nl, merged);
   // From the bottom up, so that no layer is overwritten before it has moved.
   for (int l = nl - 2; l >= 3; --l) {
-    db(i, l + 1) = db1(i, l);
+    set_thickness(i, l + 1, dbd1(i, l));
     for (int k = 1; k <= ns; ++k) pbk(i, k, l + 1) = pbk(i, k, l);
   }
 
-  const float deposit = -e;
+  const double deposit = -e;
   if (deposit > s.dbmid) {
-    db(i, 2) = deposit;
-    db(i, 3) = db1(i, 2);
+    set_thickness(i, 2, deposit);
+    set_thickness(i, 3, dbd1(i, 2));
     for (int k = 1; k <= ns; ++k) {
       pbk(i, k, 3) = pbk(i, k, 2);
       pbk(i, k, 2) = pstar(i, k);
     }
     return;
   }
-  const float h = 0.5f * t;
-  const float above = e + h;  // old layer-2 material above the lower half (< 0: none)
-  db(i, 2) = h;
-  db(i, 3) = h;
+  const double h = 0.5 * t;
+  const double above = e + h;  // old layer-2 material above the lower half (< 0: none)
+  set_thickness(i, 2, h);
+  set_thickness(i, 3, t - h);
   for (int k = 1; k <= ns; ++k) {
-    const float p2 = pbk(i, k, 2), ps = pstar(i, k);
-    if (above >= 0.0f) {
-      pbk(i, k, 3) = p2;
-      pbk(i, k, 2) = (p2 * above - ps * e) / h;
+    const double p2 = pbk(i, k, 2), ps = pstar(i, k);
+    if (above >= 0.0) {
+      pbk(i, k, 3) = static_cast<float>(p2);
+      pbk(i, k, 2) = static_cast<float>((p2 * above - ps * e) / h);
     } else {
-      pbk(i, k, 3) = (p2 * db1(i, 2) - ps * above) / h;
-      pbk(i, k, 2) = ps;
+      pbk(i, k, 3) = static_cast<float>((p2 * dbd1(i, 2) - ps * above) / h);
+      pbk(i, k, 2) = static_cast<float>(ps);
     }
   }
   clamp_layer_fractions(pbk, i, 2, ns);
@@ -255,71 +263,91 @@ void layer2_splits(int i, float e, float t) {
 // layers too, down to layer nlay - 1; the layers below move up as many places, and the bed
 // under the bottom layer, which continues with the bottom layer's composition, fills the
 // places freed at the bottom and supplies what layer 2 still lacks of dbmin.
-void layer2_merges(int i, float e, float t, float tmin) {
+void layer2_merges(int i, double e, double t, double tmin) {
   auto& s = sed_def;
   auto& pbk = s.pbk;
-  auto& db = s.db;
-  const auto& db1 = s.db1;
+  const auto& dbd1 = s.dbd1;
   const auto& pstar = s.pbkwork;
   const int ns = s.nsed, nl = s.nlay;
 
-  float thick = t;
+  double thick = t;
   int merged = 0;  // layers 3 .. 2 + merged join layer 2
   while (!(thick >= tmin) && 3 + merged <= nl - 1) {
-    thick += db1(i, 3 + merged);
+    thick += dbd1(i, 3 + merged);
     ++merged;
   }
-  float from_below = 0.0f;  // drawn from the bed under the bottom layer
+  double from_below = 0.0;  // drawn from the bed under the bottom layer
   if (!(thick >= tmin)) {
     from_below = tmin - thick;
     thick = tmin;
   }
 
   for (int k = 1; k <= ns; ++k) {
-    float v = pbk(i, k, 2) * db1(i, 2) - pstar(i, k) * e;
-    for (int l = 3; l <= 2 + merged; ++l) v += pbk(i, k, l) * db1(i, l);
+    double v = pbk(i, k, 2) * dbd1(i, 2) - pstar(i, k) * e;
+    for (int l = 3; l <= 2 + merged; ++l) v += pbk(i, k, l) * dbd1(i, l);
     v += from_below * pbk(i, k, nl);
-    pbk(i, k, 2) = v / thick;
+    pbk(i, k, 2) = static_cast<float>(v / thick);
   }
-  db(i, 2) = thick;
+  set_thickness(i, 2, thick);
   clamp_layer_fractions(pbk, i, 2, ns);
 
   // Upwards, so that no layer is overwritten before it has moved.
   for (int l = 3; l <= nl - merged; ++l) {
-    db(i, l) = db1(i, l + merged);
+    set_thickness(i, l, dbd1(i, l + merged));
     for (int k = 1; k <= ns; ++k) pbk(i, k, l) = pbk(i, k, l + merged);
   }
   for (int l = nl - merged + 1; l <= nl; ++l) {
-    db(i, l) = db1(i, nl);
+    set_thickness(i, l, dbd1(i, nl));
     for (int k = 1; k <= ns; ++k) pbk(i, k, l) = pbk(i, k, nl);
   }
 }
 
 }  // namespace
 
-// Layers under the mixing layer after the step. Layer 2 exchanges material with the mixing
-// layer: the bottom of the mixing layer moved down by e = db - db1 - dzb, which leaves layer
-// 2 a thickness t = db1(i,2) - e. With dbmin <= t <= dbmax layer 2 absorbs the exchange;
-// above dbmax it splits, below dbmin it merges with the layers under it. Layer 1 is not
-// touched. A dry cell keeps the thicknesses of the previous level and its fractions.
+void sed_layers_from_db() {
+  auto& s = sed_def;
+  const int n = s.db.size(1), nl = s.db.size(2);
+  s.dbd.resize(n, nl, 0.0);
+  s.dbd1.resize(n, nl, 0.0);
+  for (int i = 1; i <= n; ++i)
+    for (int l = 1; l <= nl; ++l) {
+      s.dbd(i, l) = s.db(i, l);
+      s.dbd1(i, l) = i <= s.db1.size(1) && l <= s.db1.size(2) ? s.db1(i, l) : s.db(i, l);
+    }
+}
+
+// Layers under the mixing layer after the step, worked out on the thicknesses kept in double.
+// Layer 2 exchanges material with the mixing layer: the bottom of the mixing layer moved down
+// by e = db - db1 - dzb, which leaves layer 2 a thickness t = db1(i,2) - e. With
+// dbmin <= t <= dbmax layer 2 absorbs the exchange; above dbmax it splits, below dbmin it
+// merges with the layers under it. Layer 1 is not touched (its kept thickness takes db's).
+// A dry cell keeps the thicknesses of the previous level and its fractions.
 void BEDGRAD() {
   auto& s = sed_def;
+  // A caller that skipped the set-up gets the kept thicknesses here, once.
+  if (s.dbd.size(1) != s.db.size(1) || s.dbd.size(2) != s.db.size(2)) sed_layers_from_db();
   const int nc = grid_def.ncells;
   const int nl = s.nlay;
   const auto& iwet = flow_def.iwet;
   auto& db = s.db;
+  auto& dbd = s.dbd;
   const auto& db1 = s.db1;
+  const auto& dbd1 = s.dbd1;
   const auto& dzb = s.dzb;
-  const float tmin = std::max(s.dbmin, kThinnestLayer);
-  const float tmax = std::max(s.dbmax, tmin);
+  const double tmin = std::max(s.dbmin, kThinnestLayer);
+  const double tmax = std::max(static_cast<double>(s.dbmax), tmin);
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     if (iwet(i) == 0) {
-      for (int l = 1; l <= nl; ++l) db(i, l) = db1(i, l);
+      for (int l = 1; l <= nl; ++l) {
+        db(i, l) = db1(i, l);
+        dbd(i, l) = dbd1(i, l);
+      }
       continue;
     }
-    const float e = db(i, 1) - db1(i, 1) - dzb(i);
-    const float t = db1(i, 2) - e;
+    dbd(i, 1) = db(i, 1);
+    const double e = dbd(i, 1) - dbd1(i, 1) - dzb(i);
+    const double t = dbd1(i, 2) - e;
     if (t >= tmin && t <= tmax) {
       layer2_absorbs(i, e, t);
     } else if (t > tmax) {

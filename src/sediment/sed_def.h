@@ -207,7 +207,7 @@ struct SedDef {
   float scalebedasym = 0.0f;  // scaleonshore scalebed scalewaveasym
   float scalesusund = 0.0f;   // scalesus scaleoffshore scaleundertow
   float scalebedund = 0.0f;   // scalebed scaleoffshore scaleundertow
-  float budgetcum = 0.0f;     // net sediment volume out through the open boundaries (m^3)
+  double budgetcum = 0.0;     // net sediment volume out through the open boundaries (m^3)
   // Global sediment budget: whether a budgeted step has been made, and the sediment volume the
   // water held before the first one (m^3), from which the cumulative storage counts
   bool budgetstarted = false;
@@ -259,7 +259,12 @@ struct SedDef {
   Array1<float> dzb;                 // bed change since the previous level (m)
   Array1<float> zb1;                 // bed elevation at the previous level (m)
   Array1<float> zb0;                 // bed elevation at the start of the run (m)
-  Array1<float> alphat;              // total-load adaptation coefficient
+  // Bed change since the start of the run, now and at the previous level (m). The steps add
+  // their change here in double, where no change rounds away, and zb = zb0 + dzbcum follows;
+  // added to zb in single precision, a change below half a unit in the last place of zb would
+  // be lost although the water has already given or taken its sediment.
+  Array1<double> dzbcum, dzbcum1;
+  Array1<float> alphat;                        // total-load adaptation coefficient
   Array1<float> adlentot, adlenbed, adlensus;  // adaptation lengths (m), by iadapttot
   Array1<float> hardbot;    // hard-bottom elevation (m), -999 where there is none
   Array1<float> resCtk;     // residual of the last class solved
@@ -299,6 +304,10 @@ struct SedDef {
 
   // ---- Per cell and layer (ncellstot, nlay) ----
   Array2<float> db, db1;  // layer thickness now and at the previous level (m)
+  // The same kept in double, which the layer bookkeeping works on so that a step's exchange
+  // with the mixing layer, however small against the layer, is not rounded away; db is its
+  // single-precision image (the mixing layer's thickness comes from db)
+  Array2<double> dbd, dbd1;
 
   // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
   Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer

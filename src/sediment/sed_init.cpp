@@ -75,6 +75,8 @@ void bed_arrays() {
   const int n = cells();
   s.zb1 = grid_def.zb;
   s.zb0 = grid_def.zb;
+  s.dzbcum.resize(n, 0.0);
+  s.dzbcum1.resize(n, 0.0);
   s.dzb.resize(n, 0.0f);
   s.alphat.resize(n, 1.0f);
 }
@@ -208,7 +210,7 @@ void hard_bottom() {
 void wave_transport() {
   auto& s = sed_def;
   // The global sediment budget starts afresh with the run.
-  s.budgetcum = 0.0f;
+  s.budgetcum = 0.0;
   s.budgetstarted = false;
   s.budgetstore0 = 0.0;
   if (run_def.runmode < 3) s.wavesedtrans = false;

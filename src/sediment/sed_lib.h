@@ -111,6 +111,13 @@ float SUSALPHA_LOGRATIO(float ws, float ustar);
 float SUSTIME_GALLAPPATTI(float h, float uv, float ws, float ustar);
 // Bed change dzb of a single-size bed from the exchange with the water column, in every cell.
 void BEDCHANGE();
+// The layer thicknesses kept in double (dbd, dbd1) taken from db and db1, sized to them.
+void sed_layers_from_db();
+
+// The bed change since the start (dzbcum, dzbcum1) taken as zb - zb0 (0 where there is no
+// zb0), sized to zb.
+void sed_bed_change_from_bed();
+
 // Bed change dzb, dzbk of a graded bed with the new mixing-layer fractions pbk(:,:,1), the
 // fractions pbkwork of the material crossing the bottom of the mixing layer, and the largest
 // fraction change folded into errpbk. Dry cells: no change.

@@ -174,6 +174,8 @@ int avalanche_iteration(const Avalanche& av) {
   const auto& g = grid_def;
   auto& s = sed_def;
   auto& zb = grid_def.zb;
+  auto& dzbcum = s.dzbcum;
+  const auto& zb0 = s.zb0;
   const auto& hardbot = s.hardbot;
   const auto& dzbface = s.dzbface;
   auto& scale = s.avalscale;
@@ -204,10 +206,15 @@ int avalanche_iteration(const Avalanche& av) {
         else if (dz > 0.0f)
           sum += dz * scale(g.cell2cell(i, k));
       }
+      // The exchange adds to the bed change since the start, which the bed follows.
       const float old = zb(i);
-      zb(i) = old + sum;
+      dzbcum(i) += sum;
+      zb(i) = static_cast<float>(zb0(i) + dzbcum(i));
       // Rounding of the shares never takes a cell that gave material below its hard bottom.
-      if (old > hardbot(i) && zb(i) < hardbot(i)) zb(i) = hardbot(i);
+      if (old > hardbot(i) && zb(i) < hardbot(i)) {
+        zb(i) = hardbot(i);
+        dzbcum(i) = static_cast<double>(hardbot(i)) - zb0(i);
+      }
     }
   }
   return nface;
@@ -273,6 +280,9 @@ int sed_avalanche() {
   // The set-up sizes the work arrays when avalanching is on; a caller that skipped it gets
   // them here, once.
   if (s.avalregular.size() != std::max(grid_def.ncellstot, 0)) sed_avalanche_alloc();
+  // Likewise the bed at the start (the present bed) and the kept bed change.
+  if (s.zb0.size() != grid_def.zb.size()) s.zb0 = grid_def.zb;
+  if (s.dzbcum.size() != grid_def.zb.size()) sed_bed_change_from_bed();
   const Avalanche av{s.repose, s.repose + kSlopeMargin, 0.5f * s.avalrelax, s.avalrelax};
   int nface = 0;
   for (int it = 1; it <= s.avalmaxiter; ++it) {

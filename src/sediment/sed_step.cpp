@@ -6,12 +6,13 @@
 //   outer iterations  per class the total-load concentration equation (assembly, higher-order
 //                     correction, boundaries, solve, clipping to [0, 200] kg/m^3, gradients),
 //                     then the bed change of the iteration, until the residuals settle;
-//   after            the bed elevation zb = zb1 + dzb, its slopes and face values, and the
+//   after            the bed change since the start dzbcum = dzbcum1 + dzb (double) and the
+//                     bed elevation zb = zb0 + dzbcum, its slopes and face values, and the
 //                     water depth over the new bed (concentrations rescaled so the suspended
 //                     mass per unit area is kept).
 //
-// The step reads the previous time levels (Ctk1, Ctk2, btk1, btk2, zb1, h1, h2) and writes the
-// current ones; the level shift at the end of the flow step moves them back.
+// The step reads the previous time levels (Ctk1, Ctk2, btk1, btk2, zb1, dzbcum1, h1, h2) and writes
+// the current ones; the level shift at the end of the flow step moves them back.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -132,13 +133,20 @@ void iteration_bed_change() {
 }
 
 // Warns of every cell whose bed change exceeds half its depth (the depth before this step's
-// change), then sets zb = zb1 + dzb everywhere.
+// change), then adds dzb to the bed change since the start, in double, and sets
+// zb = zb0 + dzbcum everywhere: the single-precision bed follows the kept change, so a step's
+// change smaller than the spacing of floats near zb is not lost.
 void apply_bed_change() {
   const auto& g = grid_def;
   auto& s = sed_def;
   const auto& h = flow_def.h;
   const auto& dzb = s.dzb;
-  const auto& zb1 = s.zb1;
+  // A caller that skipped the set-up gets the kept bed change here, once.
+  const int nzb = grid_def.zb.size();
+  if (s.dzbcum.size() != nzb || s.dzbcum1.size() != nzb) sed_bed_change_from_bed();
+  const auto& zb0 = s.zb0;
+  const auto& dzbcum1 = s.dzbcum1;
+  auto& dzbcum = s.dzbcum;
   auto& zb = grid_def.zb;
   const int nc = g.ncells;
   bool large = false;
@@ -153,7 +161,10 @@ void apply_bed_change() {
     }
   }
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nc; ++i) zb(i) = zb1(i) + dzb(i);
+  for (int i = 1; i <= nc; ++i) {
+    dzbcum(i) = dzbcum1(i) + dzb(i);
+    zb(i) = static_cast<float>(zb0(i) + dzbcum(i));
+  }
 }
 
 // Depth over the new bed, at least hmin; where both the old and the new depth exceed 2 hmin the

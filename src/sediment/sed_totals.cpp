@@ -19,7 +19,7 @@
 // Budget, in m^3 of solid sediment over the active cells (A the cell area, rho_s the sediment
 // density, (1 - n) the solid fraction of the bed, b_k the total-load correction factor):
 //
-//   bed          E = (zb - zb0) (1 - n) A  since the start,  F = dzb (1 - n) A  in this step;
+//   bed          E = dzbcum (1 - n) A  since the start,  F = dzb (1 - n) A  in this step;
 //                net, deposition (the positive) and erosion (the others) of each
 //   water        S = sum iwet A / rho_s sum_k [h C_k / b_k]^{n+1} - [.]^n     (two levels;
 //                with three levels the weights of the concentration equation's storage),
@@ -214,13 +214,14 @@ void SED_STEP_STAT() { report({sed_step_stat_line()}); }
 
 SedBudget sed_budget_terms() {
   auto& s = sed_def;
+  // A caller that skipped the set-up gets the kept bed change here, once.
+  if (s.dzbcum.size() != grid_def.zb.size()) sed_bed_change_from_bed();
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& hy = hydro_def;
   const auto& b = bnd_def;
   const auto& areap = g.areap;
-  const auto& zb = g.zb;
-  const auto& zb0 = s.zb0;
+  const auto& dzbcum = s.dzbcum;
   const auto& dzb = s.dzb;
   const auto& iwet = f.iwet;
   const int nc = g.ncells;
@@ -238,7 +239,7 @@ SedBudget sed_budget_terms() {
     const int last = static_cast<int>(static_cast<long long>(nc) * (b + 1) / kBudgetBlocks);
     for (int i = first; i <= last; ++i) {
       const double A = areap(i);
-      const double E = (static_cast<double>(zb(i)) - zb0(i)) * solid * A;
+      const double E = dzbcum(i) * solid * A;
       const double F = static_cast<double>(dzb(i)) * solid * A;
       t.cnb += E;
       (E > 0.0 ? t.cde : t.cer) += E;
@@ -291,7 +292,7 @@ SedBudget sed_budget_terms() {
     s.budgetstarted = true;
     s.budgetstore0 = stor_old;
   }
-  s.budgetcum = static_cast<float>(s.budgetcum + fx);
+  s.budgetcum += fx;
 
   r.storage = dstor;
   r.efflux = fx;
@@ -324,6 +325,7 @@ void SED_GHOST_BED() {
   const auto& g = grid_def;
   const auto& b = bnd_def;
   auto& dzb = sed_def.dzb;
+  auto& dzbcum = sed_def.dzbcum;
   auto& zb = grid_def.zb;
   for (int n = 1; n <= b.nbndstr; ++n) {
     const auto& str = b.bndstr(n);
@@ -331,6 +333,7 @@ void SED_GHOST_BED() {
       const int i = str.cells(j);
       const int gh = g.cell2cell(i, str.faces(j));
       dzb(gh) = dzb(i);
+      if (gh <= dzbcum.size() && i <= dzbcum.size()) dzbcum(gh) = dzbcum(i);
       zb(gh) = zb(i);
     }
   }

@@ -340,6 +340,7 @@ class SedimentOutput : public GlobalOutput {
     s.nlay = 2;
     for (auto* a : {&s.Ct, &s.Ctstar, &s.qtx, &s.qty, &s.fracsus, &s.d50, &s.d90, &s.zb0})
       a->resize(8, 0.0f);
+    s.dzbcum.resize(8, 0.0);  // the bed as at the start
     s.Ctk.resize(8, 3);
     s.Ctkstar.resize(8, 3);
     s.db.resize(8, 2);

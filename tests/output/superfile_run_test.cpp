@@ -22,6 +22,7 @@
 #include "output/output_test_util.h"
 #include "run/feature.h"
 #include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
 
@@ -240,6 +241,7 @@ TEST_F(SuperFileRun, SedimentAndMorphologyAsciiDatasetsEqualTheirPlovDatasets) {
       s.qty(i) = -0.03f * static_cast<float>(i % 4);
       s.zb0(i) = g.zb(i) + shift + 0.05f * static_cast<float>(i % 3);
     }
+    sed_bed_change_from_bed();  // the bed change since the start follows
   };
   {
     const char* argv[] = {"zor", card.c_str()};

@@ -260,7 +260,7 @@ TEST_F(SedBudgetTest, SixLines) {
 // Worked by hand (volumes in m^3 of solid sediment, A / rho_s = 100 / 2650):
 //   water   cell 1 holds C1 2.65 before and 2.65 + dc now, cell 2 2.65 at both levels:
 //           S = 100 / 2650 dc, the storage before 0.2, now 0.2 + S;
-//   bed     dzb(1) = zb(1) - zb0(1) (bed from 0 m): F = 60 dzb(1);
+//   bed     dzb(1) = zb(1) - zb0(1) = dzbcum(1) (bed from 0 m): F = 60 dzb(1);
 //   efflux  the east face of cell 2 is open with flux q and ghost concentration 2.65:
 //           Fx = q 100 2.65 / 2650 = 0.1 q.
 // Each case is budgeted twice (two steps with the same state): the cumulative storage stays
@@ -300,6 +300,7 @@ TEST_F(SedBudgetTest, TermsAndBalances) {
     s.Ctk(1, 1) += c.dc;
     s.dzb(1) = c.dzb1;
     g.zb(1) = c.dzb1;
+    sed_bed_change_from_bed();  // the bed change since the start: the step's
     add_string(2, kEast);
     flow_def.flux(2, kEast) = c.q;
 
