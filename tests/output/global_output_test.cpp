@@ -518,7 +518,10 @@ TEST_F(SedimentOutput, WaveRelatedTransportIsTheClassSumAlongTheWaveDirection) {
 
 TEST_F(SedimentOutput, MorphologyGivesTheDepthEverywhereAndTheBedChange) {
   follow({kGrpMorph});
-  // computational cell 2 eroded by 0.2 m since the start, the dry cell 3 raised by 0.5 m
+  // computational cell 2 eroded by 0.2 m since the start, the dry cell 3 raised by 0.5 m: the
+  // kept bed change and the bed that follows it
+  sed_def.dzbcum(2) = -0.2;
+  sed_def.dzbcum(3) = 0.5;
   grid_def.zb(2) -= 0.2f;
   grid_def.zb(3) += 0.5f;
   write();

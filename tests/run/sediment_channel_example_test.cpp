@@ -15,6 +15,7 @@
 #include "sediment/sed_def.h"
 #include "support/last_record.h"
 #include "support/run_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 
 namespace zor {
@@ -137,7 +138,9 @@ TEST_F(SedimentChannel, RunsAndTheClearWaterInflowScoursTheBedBelowIt) {
     for (int c = 1; c <= 4; ++c) EXPECT_LT(dz_at(c, r), dz_at(c + 1, r)) << "column " << c;
     EXPECT_LT(dz_at(5, r), 0.0f);
     EXPECT_LT(dz_at(1, r), 5.0f * dz_at(20, r));
-    EXPECT_FLOAT_EQ(dz_at(1, r), g.zb(cell(1, r)) - s.zb0(cell(1, r)));
+    const int i1 = cell(1, r);
+    EXPECT_EQ(dz_at(1, r), static_cast<float>(s.dzbcum(i1)));
+    EXPECT_NEAR(dz_at(1, r), g.zb(i1) - s.zb0(i1), test::bed_ulp(g.zb(i1)));
   }
 
   // The concentration at the end of the run against the capacity the equation used. With an

@@ -17,6 +17,7 @@
 #include "sediment/sed_def.h"
 #include "support/last_record.h"
 #include "support/run_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 
@@ -123,7 +124,10 @@ TEST_F(SedimentWaves, WavesMoveSandOnshoreInTheSurfZoneAndTheWaveTermConservesIt
     SCOPED_TRACE("row " + std::to_string(r));
     for (int c = 1; c <= 30; ++c) {
       const int i = cell(c, r);
-      EXPECT_FLOAT_EQ(dz_at(c, r), g.zb(i) - s.zb0(i)) << "column " << c;
+      // The file holds the kept change; the bed is the start bed plus it, rounded to the
+      // bed's precision.
+      EXPECT_EQ(dz_at(c, r), static_cast<float>(s.dzbcum(i))) << "column " << c;
+      EXPECT_NEAR(dz_at(c, r), g.zb(i) - s.zb0(i), test::bed_ulp(g.zb(i))) << "column " << c;
       EXPECT_FLOAT_EQ(dz_at(c, r), dz_at(c, 1)) << "column " << c;
       const double v = static_cast<double>(g.areap(i)) * dz_at(c, r);
       (c <= 21 ? offshore : surf) += v;
