@@ -85,20 +85,18 @@ void no_concentrations() {
   hot_def.concequil = true;
 }
 
-// Layer thicknesses, layer by layer. At the first missing layer every cell gets the layers
-// of the cards: the mixing layer, then the rest of the maximum thickness, then full layers.
+// Layer thicknesses, layer by layer. A layer the file holds no thickness for keeps the one the
+// sediment set-up gave it from the cards; one warning names those layers.
 void read_thicknesses() {
   auto& s = sed_def;
+  std::string kept;
   for (int k = 1; k <= s.nlay; ++k) {
     if (read_column("Thickness (" + std::to_string(k) + ")", s.db, k)) continue;
-    report({ff("WARNING: Unable to find initial bed layer thickness")});
-    for (int i = 1; i <= s.db.size(1); ++i) {
-      for (int kk = 1; kk <= s.nlay; ++kk) s.db(i, kk) = s.dbmax;
-      if (s.nlay >= 2) s.db(i, 2) = s.dbmax - s.dmixlay;
-      s.db(i, 1) = s.dmixlay;
-    }
-    return;
+    kept += (kept.empty() ? "" : ", ") + std::to_string(k);
   }
+  if (kept.empty()) return;
+  report({ff("WARNING: Unable to find initial bed layer thickness"),
+          ff("   Keeping the thicknesses of the cards for bed layers " + kept)});
 }
 
 // Fractions of every class in every layer; false at the first one missing.

@@ -64,19 +64,21 @@ int full_cell(int i) {
 }
 
 // Every diameter of a percentile dataset must be positive in every active cell: a null value
-// (-999) or a zero would give no distribution, or one that is not a number.
+// (-999) or a zero would give no distribution, or one that is not a number. Nor may it exceed
+// the largest grain diameter (10 m), beyond which the grain-size formulas overflow.
 void check_diameters(int j, int p, const PercentileEntry& e, const Array1<float>& d) {
   for (int i = 1; i <= grid_def.ncells; ++i) {
-    if (d(i) > 0.0f && std::isfinite(d(i))) continue;
+    if (sed_diameter_ok(d(i))) continue;
     fatal_stop(
-        {"ERROR: Grain diameter not positive in percentile dataset",
+        {d(i) > kMaxGrainDiameterMm ? "ERROR: Grain diameter above 10000 mm in percentile dataset"
+                                    : "ERROR: Grain diameter not positive in percentile dataset",
          "       File: " + trimmed(e.file), "       Path: " + trimmed(e.path),
          fmt::format("       Bed layer {}, cell {}: D{} = {} mm", j, full_cell(i), p, d(i))});
   }
 }
 
-// The upper percentile diameter must exceed the lower one in every active cell, or the spread
-// of the distribution is zero or negative.
+// The upper percentile diameter must exceed the lower one in every active cell: a grain-size
+// curve rises with the diameter, and a spread of zero or below gives no distribution.
 void check_spread(int j, int plo, const Array1<float>& lo, int phi, const Array1<float>& hi) {
   for (int i = 1; i <= grid_def.ncells; ++i) {
     if (hi(i) > lo(i)) continue;
@@ -213,6 +215,8 @@ void layer_composition(int j, LayerDiameters& dd, Array2<float>& pb) {
       const auto& d50 = dd.get(j, 50);
       const auto& dhi = dd.get(j, hi);
       check_spread(j, lo, dlo, hi, dhi);
+      check_spread(j, lo, dlo, 50, d50);
+      check_spread(j, 50, d50, hi, dhi);
       if (L.icomp == 2)
         BEDFRAC_D16D50D84(s.nsed, s.diamlim, dlo, d50, dhi, pb);
       else
@@ -255,11 +259,15 @@ void classes_from_distribution(LayerDiameters& dd) {
     const auto& d16 = dd.get(1, 16);
     const auto& d84 = dd.get(1, 84);
     check_spread(1, 16, d16, 84, d84);
+    check_spread(1, 16, d16, 50, dd.get(1, 50));
+    check_spread(1, 50, dd.get(1, 50), 84, d84);
     sigma_g = std::sqrt(mean(d84) / mean(d16));
   } else if (code == 3) {
     const auto& d35 = dd.get(1, 35);
     const auto& d90 = dd.get(1, 90);
     check_spread(1, 35, d35, 90, d90);
+    check_spread(1, 35, d35, 50, dd.get(1, 50));
+    check_spread(1, 50, dd.get(1, 50), 90, d90);
     sigma_g = std::pow(mean(d90) / mean(d35), 0.61);
   } else {
     fatal_stop({"ERROR: Cannot determine sediment size class diameters"}, ToDiag::no,
@@ -299,7 +307,9 @@ void floor_mixing_layer() {
 [[noreturn]] void thickness_value_stop(int j, std::vector<std::string> where, int cell,
                                        float value) {
   std::vector<std::string> lines = {
-      fmt::format("ERROR: Bed layer thickness must be positive: layer {}", j)};
+      value > kMaxLayerThickness
+          ? fmt::format("ERROR: Bed layer thickness above 10000 m: layer {}", j)
+          : fmt::format("ERROR: Bed layer thickness must be positive: layer {}", j)};
   lines.insert(lines.end(), where.begin(), where.end());
   lines.push_back(cell > 0 ? fmt::format("       Cell {}: thickness {} m", cell, value)
                            : fmt::format("       Thickness {} m", value));
@@ -316,7 +326,8 @@ void layer_thickness(int j) {
   switch (L.ithick) {
     case 1:
     case 2:
-      if (!(L.thick > 0.0f)) thickness_value_stop(j, {"       Constant thickness"}, 0, L.thick);
+      if (!sed_thickness_ok(L.thick))
+        thickness_value_stop(j, {"       Constant thickness"}, 0, L.thick);
       for (int i = 1; i <= nt; ++i) db(i, j) = L.thick;
       break;
     case 3: {
@@ -328,7 +339,7 @@ void layer_thickness(int j) {
                     "       File: " + trimmed(L.thickfile), "       Path: " + trimmed(L.thickpath)},
                    ToDiag::yes, kPrompt);
       for (int i = 1; i <= grid_def.ncells; ++i)
-        if (!(values(i) > 0.0f) || !std::isfinite(values(i)))
+        if (!sed_thickness_ok(values(i)))
           thickness_value_stop(
               j, {"       File: " + trimmed(L.thickfile), "       Path: " + trimmed(L.thickpath)},
               full_cell(i), values(i));
@@ -477,6 +488,13 @@ void SED_PERCENTILE_FRACTIONS(int j) {
     read_diameters(j, SedDef::percentiles[static_cast<std::size_t>(m - 1)], e.dcells);
     ++s.npctgiven;
     given.push_back(m);
+  }
+  // The curve's diameters rise with the percentile in every cell.
+  for (std::size_t n = 1; n < given.size(); ++n) {
+    const auto pl = static_cast<std::size_t>(given[n - 1] - 1);
+    const auto ph = static_cast<std::size_t>(given[n] - 1);
+    check_spread(j, SedDef::percentiles[pl], L.pct[pl].dcells, SedDef::percentiles[ph],
+                 L.pct[ph].dcells);
   }
   const int np = s.npctgiven;
   const int nsed = s.nsed;

@@ -144,37 +144,75 @@ int composition_code(const std::string& word) {
   return 0;
 }
 
-void class_block_line(const std::string& word, sed_class_type& c) {
+// Stops the run at the second value of the current line (the first after the card word is
+// the first value): the value, the rule, the card file and the line.
+[[noreturn]] void second_value_stop(std::string_view rule) {
+  CardList list;
+  list.next_text("value");
+  list.next_text("value");
+  list.stop(rule);
+}
+
+// DIAMETER_LIMITS lower upper (mm): both grain diameters, the lower one below the upper one.
+void diameter_limits(const std::string& word, sed_class_type& c) {
+  std::string key;
+  float lo = 0.0f, hi = 0.0f;
+  read_card_values(word, {&key, &lo, &hi});
+  card_value_check(sed_diameter_ok(lo), kGrainDiameterRule);
+  if (!sed_diameter_ok(hi)) second_value_stop(kGrainDiameterRule);
+  if (!(hi > lo)) second_value_stop("The upper diameter limit must be above the lower one");
+  c.dlower = lo;
+  c.dupper = hi;
+  c.idiam = 2;
+}
+
+// The lines of a size-class block that set a property; `given` records which of DIAMETER (1)
+// and DIAMETER_LIMITS (2) the block holds.
+void class_block_line(const std::string& word, sed_class_type& c, int& given) {
   if (word == "NAME") {
     std::string key, name;
     read_card_values(word, {&key, &name});
     c.name = name.substr(0, 10);
   } else if (is_one_of(word, {"DIAMETER", "CHARACTERISTIC_DIAMETER"})) {
-    if (value_units("mm", "mm", c.dclass)) c.idiam = 1;
+    if (value_units("mm", "mm", c.dclass)) {
+      card_value_check(sed_diameter_ok(c.dclass), kGrainDiameterRule);
+      c.idiam = 1;
+      given |= 1;
+    }
   } else if (is_one_of(word, {"DIAMETER_LIMITS", "DIAMETER_BOUNDS"})) {
-    std::string key;
-    float lo = 0.0f, hi = 0.0f;
-    read_card_values(word, {&key, &lo, &hi});
-    c.dlower = lo;
-    c.dupper = hi;
-    c.idiam = 2;
+    diameter_limits(word, c);
+    given |= 2;
   } else if (is_one_of(word, {"COREY_SHAPE_FACTOR", "SHAPE_FACTOR", "SHAPE"})) {
-    plain_value(word, c.shapefac);
+    if (plain_value(word, c.shapefac))
+      card_value_check(c.shapefac > 0.0f && c.shapefac <= 1.0f,
+                       "The Corey shape factor must be above 0 and at most 1 (1 for a sphere, "
+                       "about 0.7 for natural sand)");
   } else if (word == "FALL_VELOCITY") {
     const int code = formula_word(second_word(), 2, 3);
-    if (code > 0)
+    if (code > 0) {
       c.ifall = code;
-    else if (value_units("m/s", "m/s", c.wsvalue))
+    } else if (value_units("m/s", "m/s", c.wsvalue)) {
+      card_value_check(c.wsvalue > 0.0f, "A fall velocity must be above 0 m/s");
       c.ifall = 1;
+    }
   } else if (word == "FALL_VELOCITY_FORMULA") {
-    if (const int code = formula_word(second_word(), 2, 3)) c.ifall = code;
+    if (const int code = formula_word(second_word(), 2, 3))
+      c.ifall = code;
+    else
+      sed_unknown_option(word, second_word());
   } else if (is_one_of(word, {"SHIELDS_PARAMETER", "SHIELDS", "CRITICAL_SHIELDS",
                               "CRITICAL_SHIELDS_PARAMETER"})) {
-    if (plain_value(word, c.shields)) c.icrit = 1;
+    if (plain_value(word, c.shields)) {
+      card_value_check(c.shields > 0.0f, "A critical Shields parameter must be above 0");
+      c.icrit = 1;
+    }
   } else if (is_one_of(word, {"CRITICAL_SHEAR_FORMULA", "CRITICAL_STRESS_FORMULA"})) {
     if (const int code = formula_word(second_word(), 3, 4)) c.icrit = code;
   } else if (is_one_of(word, {"CRITICAL_SHEAR_STRESS", "CRITICAL_STRESS", "CRITICAL_SHEAR"})) {
-    if (value_units("Pa", "Pa", c.tcrit)) c.icrit = 2;
+    if (value_units("Pa", "Pa", c.tcrit)) {
+      card_value_check(c.tcrit > 0.0f, "A critical shear stress must be above 0 Pa");
+      c.icrit = 2;
+    }
   } else {
     invalid_card(word, "SEDIMENT_SIZE_CLASS_BEGIN");
     std::string answer;
@@ -211,6 +249,7 @@ void layer_fractions(int L) {
       fatal_stop({"ERROR: Could not read sediment size class fractions ",
                   fmt::format(" for bed layer {}", L), list.place()},
                  ToDiag::no, "  Press any key to continue.");
+    if (v < 0.0f) list.stop("A size class fraction must not be negative");
     sum += v;
   }
   if (sum == 0.0)
@@ -271,15 +310,18 @@ void SED_SIZECLASS_BLOCK() {
   const Block block("SEDIMENT_SIZE_CLASS_END");
   s.nsed = std::max(s.nsed, 0) + 1;
   SED_SIZECLASS_RESIZE();
+  int given = 0;
   for (;;) {
     const std::string word = block.next_word();
     if (word == "SEDIMENT_SIZE_CLASS_END") break;
-    class_block_line(word, s.sedclass(s.nsed));
+    class_block_line(word, s.sedclass(s.nsed), given);
   }
   if (s.sedclass(s.nsed).dclass < 0.0f)
     fatal_stop(
         {"ERROR: No characteristic grain size specified for sediment size class", block.place()},
         ToDiag::no, "  Press any key to continue.");
+  // Both given: the set-up says which one it takes, once it knows whether the bed is graded.
+  if (given == 3) s.sedclass(s.nsed).both_diameters = block.place();
   // Selection sort by diameter: the first row with the smallest diameter among rows j..nsed
   // comes to row j, so classes of equal diameter keep their order.
   for (int j = 1; j < s.nsed; ++j) {
@@ -305,7 +347,10 @@ void SED_BEDLAYER_BLOCK() {
       reach_layer(L);
     } else if (is_one_of(word, {"INITIAL_THICKNESS_VALUE", "INITIAL_THICKNESS", "THICKNESS_VALUE",
                                 "THICKNESS"})) {
-      if (value_units("m", "m", s.bedlay(L).thick)) s.bedlay(L).ithick = 1;
+      if (value_units("m", "m", s.bedlay(L).thick)) {
+        card_value_check(sed_thickness_ok(s.bedlay(L).thick), kLayerThicknessRule);
+        s.bedlay(L).ithick = 1;
+      }
     } else if (is_one_of(word, {"INITIAL_THICKNESS_DATASET", "THICKNESS_DATASET"})) {
       std::string key, file, path;
       read_card_values(word, {&key, &file, &path});

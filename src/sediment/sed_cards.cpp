@@ -70,11 +70,6 @@ int option_code(std::string_view word, const std::array<std::string_view, N>& ta
 // setting stays as it was.
 std::string option_word(const std::string& card) { return card_word_value(card); }
 
-void warn_unknown(const std::string& card, const std::string& word) {
-  warn({fmt::format("WARNING: Unknown option {} for card {}", word, card), card_line_place(),
-        "  The setting is unchanged"});
-}
-
 void read_onoff(bool& sw) {
   int status = 0;
   CARD_ONOFF(sw, status);
@@ -98,13 +93,25 @@ bool read_units(std::string_view defunits, std::string_view intunits, float& tar
 }
 
 // "CARD n v1 .. vn": a count and that many reals, read on over the following lines when the
-// card's line runs short. A count below `least` cannot size a table and stops the run.
-std::vector<float> read_count_list(int least, const char* counted, std::string_view what) {
+// card's line runs short. A count below `least` cannot size a table and stops the run; so does
+// a value for which `ok` is false, at the value, with `rule` saying what it must be.
+std::vector<float> read_count_list(int least, const char* counted, std::string_view what,
+                                   bool (*ok)(float) = nullptr, std::string_view rule = {}) {
   CardList cl;
   const int n = cl.next_int("count");
   if (n < least) cl.stop(fmt::format("The number of {} must be at least {}", counted, least));
-  return cl.next_reals(n, what);
+  std::vector<float> v;
+  for (int k = 0; k < n; ++k) {
+    v.push_back(cl.next_real(what));
+    if (ok && !ok(v.back())) cl.stop(rule);
+  }
+  return v;
 }
+
+bool positive(float v) { return v > 0.0f; }
+bool not_negative(float v) { return v >= 0.0f; }
+constexpr const char* kFallVelocityRule = "A fall velocity must be above 0 m/s";
+constexpr const char* kFractionRule = "A size class fraction must not be negative";
 
 // "Number of sediment classes is defined incorrectly": fewer values than size classes.
 void class_count_check(int n, const std::string& place) {
@@ -137,6 +144,7 @@ void single_size(float diam_mm) {
 bool read_single_size() {
   float d = 0.0f;
   if (!read_units("mm", "mm", d)) return false;
+  card_value_check(sed_diameter_ok(d), kGrainDiameterRule);
   single_size(d);
   return true;
 }
@@ -219,6 +227,10 @@ void add_cell_string(const std::string& card, std::string& file, int& n, Array1<
 void porosity(const std::string& card) {
   auto& s = sed_def;
   s.poros = card_real_value(card);
+  // The bed holds solids and pores: no sediment (porosity 1) or no pores (0) are not beds,
+  // and the bed change divides by 1 - porosity.
+  card_value_check(s.poros > 0.0f && s.poros < 1.0f,
+                   "The porosity must lie between 0 and 1 (0.4 is typical of sand)");
   const std::string value = fmt::format("  Porosity: {}", s.poros);
   const std::string note = "  Note: The sediment porosity is not a calibration parameter.";
   if (s.poros < 0.3f) {
@@ -244,6 +256,8 @@ void repose_angle(const std::string&) {
   auto& s = sed_def;
   float a = 0.0f;
   if (!read_units("deg", "deg", a)) return;
+  card_value_check(a > 0.0f && a < 90.0f,
+                   "The angle of repose must lie between 0 and 90 degrees (about 32 for sand)");
   s.repose = a;
   if (a + 1.0e-5f >= 90.0f) {
     s.avalanching = false;
@@ -263,26 +277,30 @@ void sorted_diameters(std::vector<float> d) {
     auto& c = sed_def.sedclass(static_cast<int>(k) + 1);
     c.dclass = d[k];
     c.idiam = 1;
+    c.both_diameters.clear();  // the card gives the diameter, whatever a block gave
   }
   sed_def.singlesize = false;
 }
 
 void multiple_grain_sizes(const std::string&) {
-  const std::vector<float> d = read_count_list(1, "size classes", "diameter");
+  const std::vector<float> d =
+      read_count_list(1, "size classes", "diameter", sed_diameter_ok, kGrainDiameterRule);
   set_classes(static_cast<int>(d.size()));
   sorted_diameters(d);
 }
 
 void class_diameters(const std::string&) {
   const std::string place = card_line_place();
-  const std::vector<float> d = read_count_list(1, "size classes", "diameter");
+  const std::vector<float> d =
+      read_count_list(1, "size classes", "diameter", sed_diameter_ok, kGrainDiameterRule);
   class_count_check(static_cast<int>(d.size()), place);
   set_classes(static_cast<int>(d.size()));
   sorted_diameters(d);
 }
 
 void class_limits(const std::string&) {
-  std::vector<float> lim = read_count_list(2, "class limits", "limit");
+  std::vector<float> lim =
+      read_count_list(2, "class limits", "limit", sed_diameter_ok, kGrainDiameterRule);
   std::sort(lim.begin(), lim.end());
   set_classes(static_cast<int>(lim.size()) - 1);
   for (int k = 1; k <= sed_def.nsed; ++k) {
@@ -290,6 +308,7 @@ void class_limits(const std::string&) {
     c.dlower = lim[static_cast<std::size_t>(k - 1)];
     c.dupper = lim[static_cast<std::size_t>(k)];
     c.idiam = 2;
+    c.both_diameters.clear();
   }
   sed_def.singlesize = false;
 }
@@ -298,6 +317,7 @@ void fall_velocity(const std::string&) {
   auto& s = sed_def;
   float w = 0.0f;
   if (!read_units("m/s", "m/s", w)) return;
+  card_value_check(w > 0.0f, kFallVelocityRule);
   if (s.nsed > 1) {
     fatal_stop({"ERROR: Use SEDIMENT_FALL_VELOCITIES for multiple sediment sizes"}, ToDiag::no);
   }
@@ -310,7 +330,8 @@ void fall_velocity(const std::string&) {
 }
 
 void fall_velocities(const std::string&) {
-  const std::vector<float> w = read_count_list(1, "size classes", "fall velocity");
+  const std::vector<float> w =
+      read_count_list(1, "size classes", "fall velocity", positive, kFallVelocityRule);
   set_classes(static_cast<int>(w.size()));
   for (int k = 1; k <= sed_def.nsed; ++k) {
     sed_def.sedclass(k).wsvalue = w[static_cast<std::size_t>(k - 1)];
@@ -321,13 +342,14 @@ void fall_velocities(const std::string&) {
 void fall_velocity_formula(const std::string& card) {
   const std::string w = lead(option_word(card), 2);
   const int mode = w == "SO" ? 2 : (w == "WU" ? 3 : 0);
-  if (mode == 0) return warn_unknown(card, option_word(card));
+  if (mode == 0) return sed_unknown_option(card, option_word(card));
   for (int k = 1; k <= sed_def.sedclass.size(); ++k) sed_def.sedclass(k).ifall = mode;
 }
 
 void class_fractions(const std::string& card) {
   const std::string place = card_line_place();
-  const std::vector<float> f = read_count_list(1, "size classes", "fraction");
+  const std::vector<float> f =
+      read_count_list(1, "size classes", "fraction", not_negative, kFractionRule);
   const int n = static_cast<int>(f.size());
   class_count_check(n, place);
   double sum = 0.0;
@@ -339,9 +361,13 @@ void class_fractions(const std::string& card) {
   auto& frac = layers()(1).frac;
   frac.resize(n);
   for (int k = 1; k <= n; ++k) frac(k) = f[static_cast<std::size_t>(k - 1)];
+  // Every layer that exists now is made of these fractions, unless a block gave it fractions
+  // of its own; a layer added later takes the composition of the layer above it.
   for (int l = 1; l <= layers().size(); ++l) {
-    layers()(l).icomp = 4;
-    layers()(l).specified = true;
+    auto& L = layers()(l);
+    if (L.frac.size() == 0) L.frac = frac;
+    L.icomp = 4;
+    L.specified = true;
   }
 }
 
@@ -365,6 +391,7 @@ void layers_number(const std::string& card) { sed_def.nlayin = layer_count(card)
 
 void layers_constant_thickness(const std::string& card) {
   const float t = card_real_value(card);
+  card_value_check(sed_thickness_ok(t), kLayerThicknessRule);
   ensure_layer();
   for (int l = 1; l <= layers().size(); ++l) {
     layers()(l).thick = t;
@@ -374,7 +401,8 @@ void layers_constant_thickness(const std::string& card) {
 
 void layers_thickness(const std::string&) {
   auto& s = sed_def;
-  const std::vector<float> t = read_count_list(1, "bed layers", "thickness");
+  const std::vector<float> t =
+      read_count_list(1, "bed layers", "thickness", sed_thickness_ok, kLayerThicknessRule);
   const int n = static_cast<int>(t.size());
   s.nlayin = n;
   s.nlay = std::max(s.nlay, n);
@@ -388,7 +416,7 @@ void layers_thickness(const std::string&) {
 void thickness_input(const std::string& card) {
   const std::string w = option_word(card);
   const int mode = option_code(w, kThickness, 0);
-  if (mode == 0 && w != "NONE") warn_unknown(card, w);
+  if (mode == 0 && w != "NONE") sed_unknown_option(card, w);
   if (mode > 0)
     for (int l = 1; l <= layers().size(); ++l) layers()(l).ithick = mode;
   sed_def.singlesize = false;
@@ -419,7 +447,7 @@ void composition_input(const std::string& card) {
   if (const int c = option_code(w, kComposition, 3); c > 0) {
     layers()(1).icomp = c;
   } else {
-    warn_unknown(card, w);
+    sed_unknown_option(card, w);
   }
   mark_composition(layers()(1).icomp);
   sed_def.singlesize = false;
@@ -468,7 +496,7 @@ struct SedKeyword {
     if (const int k = option_code(w, table, n); k > 0) { \
       sed_def.member = k;                                \
     } else {                                             \
-      warn_unknown(card, w);                             \
+      sed_unknown_option(card, w);                       \
     }                                                    \
   }
 
@@ -480,7 +508,7 @@ const std::vector<SedKeyword>& keyword_table() {
          auto& s = sed_def;
          const std::string w = option_word(card);
          const int k = option_code(w, kTransportModel, 3);
-         if (k == 0) return warn_unknown(card, w);
+         if (k == 0) return sed_unknown_option(card, w);
          if (k == 2)
            fatal_stop({"ERROR: A-D model is currently not supported in the inline model"});
          s.isedmodel = std::min(k, 3);
@@ -517,7 +545,7 @@ const std::vector<SedKeyword>& keyword_table() {
          if (const int k = option_code(w, kConcProfile, 3); k > 0) {
            s.iconcprof = k;
          } else {
-           warn_unknown(card, w);
+           sed_unknown_option(card, w);
          }
          // Exponential-type profiles (1, 3) and Rouse-type profiles (2, 4).
          s.itlcorr = (s.iconcprof == 1 || s.iconcprof == 3) ? 1 : 2;
@@ -528,7 +556,12 @@ const std::vector<SedKeyword>& keyword_table() {
        [](const std::string& card) { sed_def.avalmaxiter = card_int_value(card); }},
       {{"AVALANCHE_RELAX", "AVALANCHE_RELAX_COEF", "AVALANCHE_RELAX_COEFFICIENT",
         "AVALANCHE_RELAXATION_COEFFICIENT"},
-       ZOR_SED_REAL(avalrelax)},
+       [](const std::string& card) {
+         sed_def.avalrelax = card_real_value(card);
+         // The share of a face's excess height moved per iteration.
+         card_value_check(sed_def.avalrelax > 0.0f && sed_def.avalrelax <= 1.0f,
+                          "The avalanching relaxation coefficient must be above 0 and at most 1");
+       }},
       {{"SLOPE_COEFFICIENT", "BEDSLOPE_COEFFICIENT", "BEDSLOPE_DIFFUSION_COEF",
         "BEDSLOPE_DIFFUSION_COEFFICIENT"},
        [](const std::string& card) {
@@ -546,7 +579,7 @@ const std::vector<SedKeyword>& keyword_table() {
          } else if (lead(w, 2) == "WU") {
            sed_def.ibedslope = 3;
          } else {
-           warn_unknown(card, w);
+           sed_unknown_option(card, w);
          }
        }},
       {{"BEDSLOPE_BEDLOAD_COEFFICIENT"},
@@ -576,7 +609,7 @@ const std::vector<SedKeyword>& keyword_table() {
          } else if (w == "CAPACITY") {
            s.isedinflow = 1;
          } else {
-           warn_unknown(card, w);
+           sed_unknown_option(card, w);
          }
        }},
       // A transport rate per unit width of the inflow faces in kg/m/s, the plain number.
@@ -599,7 +632,7 @@ const std::vector<SedKeyword>& keyword_table() {
            sed_def.morphramp = false;
            sed_def.tmorphstart = 0.0f;
          } else {
-           warn_unknown(card, w);
+           sed_unknown_option(card, w);
          }
        }},
       {{"MORPH_START_TIME"},
@@ -614,8 +647,17 @@ const std::vector<SedKeyword>& keyword_table() {
        [](const std::string&) { read_onoff(sed_def.sedbudget); }},
       {{"HIDING_EXPOSURE_FORMULA", "HIDING_EXPOSURE_FORMULATION"},
        [](const std::string& card) {
-         const std::string w = lead(option_word(card), 2);
+         const std::string word = option_word(card);
+         const std::string w = lead(word, 2);
          sed_def.ihidexp = w == "EG" ? 1 : (w == "PA" ? 2 : (w == "WU" ? 3 : 0));
+         // Any other word is no hiding; only NONE says so itself (ASHIDA_MICHIUE and HAYASHI
+         // have no factors in this version).
+         if (sed_def.ihidexp == 0 && w != "NO")
+           warn({fmt::format("WARNING: Hiding and exposure formula {} of card {} is not available",
+                             word, card),
+                 card_line_place(),
+                 "  No hiding and exposure is applied, as with NONE (EGIAZAROFF, PARKER and WU "
+                 "are available)"});
        }},
       {{"HIDING_EXPOSURE_COEFFICIENT", "HIDING_EXPOSURE_COEFF"},
        [](const std::string& card) {
@@ -670,7 +712,11 @@ const std::vector<SedKeyword>& keyword_table() {
        [](const std::string&) {
          if (read_units("m", "m", sed_def.dmixlay)) sed_def.constmixlay = true;
        }},
-      {{"BED_LAYERS_MIN_THICKNESS", "BED_LAYER_MIN_THICKNESS"}, ZOR_SED_UNITS(dbmin, "m")},
+      {{"BED_LAYERS_MIN_THICKNESS", "BED_LAYER_MIN_THICKNESS"},
+       [](const std::string&) {
+         if (read_units("m", "m", sed_def.dbmin))
+           card_value_check(sed_thickness_ok(sed_def.dbmin), kLayerThicknessRule);
+       }},
       {{"BED_LAYERS_MAX_THICKNESS", "BED_LAYER_MAX_THICKNESS"}, ZOR_SED_UNITS(dbmax, "m")},
       {{"ADAPTATION_METHOD_TOTAL"}, ZOR_SED_OPTION(iadapttot, kAdaptTotal, 0)},
       {{"ADAPTATION_LENGTH_TOTAL"},
@@ -780,6 +826,11 @@ const std::vector<SedKeyword>& keyword_table() {
 #undef ZOR_SED_OPTION
 
 }  // namespace
+
+void sed_unknown_option(const std::string& card, const std::string& word) {
+  warn({fmt::format("WARNING: Unknown option {} for card {}", word, card), card_line_place(),
+        "  The setting is unchanged"});
+}
 
 void SED_CARDS(const std::string& card, bool& found) {
   found = true;

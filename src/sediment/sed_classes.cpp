@@ -4,6 +4,8 @@
 //
 // Diameters and limits are in millimetres while the bed set-up builds the layer compositions
 // and in metres afterwards; the properties are computed from the diameters in metres.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -25,6 +27,14 @@ namespace {
 // A fall velocity or threshold the sediment step can work with: a number, finite, not
 // negative. A zero diameter, for one, gives 0/0 or x/0 in the formulas.
 bool usable(float x) { return std::isfinite(x) && x >= 0.0f; }
+
+// A size-class block that gave both DIAMETER and DIAMETER_LIMITS: which of the two the class
+// takes (`used`, the last line of the warning).
+void both_diameters_warning(const sed_class_type& c, const std::string& used) {
+  if (c.both_diameters.empty()) return;
+  warn({"WARNING: Size class block gives both DIAMETER and DIAMETER_LIMITS", c.both_diameters,
+        used});
+}
 
 // Class k as the input gives it; a class beyond the rows of the table gives no diameter.
 int diameter_code(int k) {
@@ -52,8 +62,17 @@ void SED_SIZECLASS_DIAMETERS() {
     const int code = diameter_code(k);
     if (code == 1) {
       diam(k) = s.sedclass(k).dclass;
+      both_diameters_warning(s.sedclass(k),
+                             fmt::format("  The later line, DIAMETER, is used: diameter {} mm; "
+                                         "the class limits follow from the neighbouring classes",
+                                         diam(k)));
     } else if (code == 2) {
-      diam(k) = std::sqrt(s.sedclass(k).dlower * s.sedclass(k).dupper);
+      const auto& c = s.sedclass(k);
+      diam(k) = std::sqrt(c.dlower * c.dupper);
+      both_diameters_warning(c,
+                             fmt::format("  The later line, DIAMETER_LIMITS, is used: limits "
+                                         "{} and {} mm, diameter {:.4g} mm (their geometric mean)",
+                                         c.dlower, c.dupper, diam(k)));
     } else {
       fatal_stop({"ERROR: Missing grain size for size class: " + std::to_string(k)}, ToDiag::no,
                  "  Press any key to continue.");
@@ -130,6 +149,9 @@ void SED_SINGLESIZE_DIAMETER() {
     const std::span<const float> active(s.d50.data(), static_cast<std::size_t>(grid_def.ncells));
     s.sedclass(1).dclass = static_cast<float>(1000.0 * ARRAY_MEAN(active));
   }
+  both_diameters_warning(s.sedclass(1), fmt::format("  A bed of one size class takes the "
+                                                    "DIAMETER, {} mm; the limits are not used",
+                                                    s.sedclass(1).dclass));
   s.diam.resize(s.nsed);
   for (int k = 1; k <= s.nsed; ++k) s.diam(k) = s.sedclass(1).dclass / 1000.0f;
 }

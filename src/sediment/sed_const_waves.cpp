@@ -58,24 +58,40 @@ void sed_const_waves() {
   w.wunity.resize(n, std::sin(angle));
   for (auto* a : {&w.wavestrx, &w.wavestry, &w.Wdiss, &w.Wbrk, &w.Eroller}) a->resize(n, 0.0f);
   for (auto* a : {&w.Whgt, &w.Whgt2, &w.Wlen, &w.Worb, &w.Worbrep}) a->resize(n, 0.0f);
+  sed_const_waves_depth();
+}
 
-  // A cell dry at the start (the flow keeps it at the drying depth) or without water gets no
-  // waves; its wavelength is that of the drying depth, so that every field stays finite.
+// A dry cell (the flow keeps it at the drying depth) or one without water gets no waves; its
+// wavelength is that of the drying depth, so that every field stays finite.
+void sed_const_waves_depth() {
+  const auto& s = sed_def;
+  const float H0 = s.hconst, T = s.tconst;
+  auto& w = steer_def;
+  auto& Whgt = w.Whgt;
+  auto& Whgt2 = w.Whgt2;
+  auto& Wlen = w.Wlen;
+  auto& Worb = w.Worb;
+  auto& Worbrep = w.Worbrep;
   const float hdry = std::max(hydro_def.hmin, 0.01f);
+  const float Ldry = const_wave_length(T, hdry);
   const auto& h = flow_def.h;
   const auto& iwet = flow_def.iwet;
+  const int n = Worb.size(), nh = h.size(), nw = iwet.size();
+#pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    const float d = i <= h.size() ? h(i) : 0.0f;
-    const bool dry = i <= iwet.size() && iwet(i) == 0;
+    const float d = i <= nh ? h(i) : 0.0f;
+    const bool dry = i <= nw && iwet(i) == 0;
     if (dry || !(d > 0.0f) || !std::isfinite(d)) {
-      w.Wlen(i) = const_wave_length(T, hdry);
+      Whgt(i) = Whgt2(i) = 0.0f;
+      Wlen(i) = Ldry;
+      Worb(i) = Worbrep(i) = 0.0f;
       continue;
     }
     const float H = std::min(H0, kBreakerIndex * d);
     const float L = const_wave_length(T, d);
-    w.Whgt(i) = w.Whgt2(i) = H;
-    w.Wlen(i) = L;
-    w.Worb(i) = w.Worbrep(i) = const_wave_orbital(H, T, d, L);
+    Whgt(i) = Whgt2(i) = H;
+    Wlen(i) = L;
+    Worb(i) = Worbrep(i) = const_wave_orbital(H, T, d, L);
   }
 }
 

@@ -1,6 +1,6 @@
 // Constant waves given on the sediment cards (CONSTANT_WAVE_HEIGHT, CONSTANT_WAVE_PERIOD,
 // CONSTANT_WAVE_DIRECTION): one height, period and direction for the whole run, with the
-// wavelength and the near-bed orbital velocity of each cell from its depth at the start.
+// height, wavelength and near-bed orbital velocity of each cell following its depth.
 #pragma once
 
 namespace zor {
@@ -17,13 +17,17 @@ float const_wave_length(float T, float h);
 float const_wave_orbital(float H, float T, float h, float L);
 
 // The flow-grid wave fields of a run with constant waves, allocated over every cell (ghost
-// cells included) and filled from hconst, tconst and dconst of the sediment settings and the
-// total depth h of the flow at the start: the height min(hconst, 0.78 h), the period, the
-// direction (radians) and its unit vector, the wavelength and the orbital velocities; wave
-// forces, dissipation, breaking and roller energy 0. A cell dry at the start (the flow's wet
-// flag 0) or without water (h <= 0) has no waves: height and orbital velocity 0, the
-// wavelength of the drying depth. A period that is not above 0 or a negative height stops the
-// run.
+// cells included) and filled from hconst, tconst and dconst of the sediment settings: the
+// period, the direction (radians) and its unit vector; wave forces, dissipation, breaking and
+// roller energy 0; the depth-dependent fields as sed_const_waves_depth sets them. A period
+// that is not above 0 or a negative height stops the run.
 void sed_const_waves();
+
+// The depth-dependent fields from the flow's total depth h and wet flags as they stand (the
+// sediment step calls it first, so its waves follow the depth the step works with): the height
+// min(hconst, 0.78 h), the wavelength and the orbital velocities. A dry cell (wet flag 0) or
+// one without water (h <= 0) has no waves: height and orbital velocity 0, the wavelength of
+// the drying depth. A cell that wets gets the waves at the next call.
+void sed_const_waves_depth();
 
 }  // namespace zor

@@ -34,6 +34,8 @@ struct sed_class_type {
   float shields = -1.0f;  // given critical Shields parameter
   float tcrit = -1.0f;    // given critical shear stress (Pa)
   float shapefac = 0.7f;  // Corey shape factor
+  // The place of a size-class block that gave both DIAMETER and DIAMETER_LIMITS ("" if none).
+  std::string both_diameters;
 };
 
 // One percentile-diameter dataset of a bed layer (entry m belongs to percentiles[m - 1]).

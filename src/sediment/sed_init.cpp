@@ -170,6 +170,27 @@ void bed_slope_arrays() {
   if (s.avalanching) sed_avalanche_alloc();
 }
 
+// The bed-slope correction BAILARD scales the suspended load by 1 - cs uelwc sl / ws: a class
+// that does not settle (a fall velocity of 0, as Soulsby's formula gives for grains finer than
+// about 0.6 micrometres in single precision) would divide by zero.
+void bailard_fall_velocity_check() {
+  const auto& s = sed_def;
+  if (s.ibedslope != 2) return;
+  for (int k = 1; k <= s.nsed; ++k) {
+    if (s.wsfall(k) > 0.0f) continue;
+    const std::string name = k <= s.sedclass.size() && !s.sedclass(k).name.empty()
+                                 ? " (" + s.sedclass(k).name + ")"
+                                 : "";
+    fatal_stop(
+        {fmt::format("ERROR: Size class {}{} has a fall velocity of {} m/s", k, name, s.wsfall(k)),
+         fmt::format("  Diameter {:.4g} mm; the bed-slope correction BAILARD divides by the fall "
+                     "velocity",
+                     1000.0f * s.diam(k)),
+         "  Give the class a fall velocity above 0 m/s (FALL_VELOCITY, SEDIMENT_FALL_VELOCITY) "
+         "or use BEDSLOPE_TRANSPORT_FORMULATION DEY"});
+  }
+}
+
 // An unset hiding formula is PARKER for one class with a D50 dataset, WU otherwise;
 // an unset exponent follows the capacity formula. The correction factor exists whatever the
 // formula, 1 where no hiding acts, since every capacity formula reads it.
@@ -260,6 +281,7 @@ void SED_INIT() {
   // From here on repose is the critical bed slope, not the angle.
   s.repose = std::tan(s.repose * kDegToRad);
   bed_slope_arrays();
+  bailard_fall_velocity_check();
   hiding();
   // The bed-slope correction WU has nothing attached; Wu's hiding factors need one row of
   // fractions per thread.

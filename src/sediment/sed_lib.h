@@ -31,6 +31,23 @@ void SED_SIZECLASS_BLOCK();
 // BED_LAYER_NUMBER line names).
 void SED_BEDLAYER_BLOCK();
 
+// ---- Bounds of the values of sediment cards and block lines ----
+// A grain diameter (mm) of a card, block line or percentile dataset is above 0 and at most
+// 1e4 mm, a boulder of 10 m: far larger ones overflow the grain-size formulas (D*^3).
+inline constexpr float kMaxGrainDiameterMm = 1.0e4f;
+inline constexpr const char* kGrainDiameterRule =
+    "A grain diameter must be above 0 mm and at most 10000 mm (a boulder of 10 m)";
+inline bool sed_diameter_ok(float d_mm) { return d_mm > 0.0f && d_mm <= kMaxGrainDiameterMm; }
+// A bed-layer thickness (m) is above 0 and at most 1e4 m.
+inline constexpr float kMaxLayerThickness = 1.0e4f;
+inline constexpr const char* kLayerThicknessRule =
+    "A bed-layer thickness must be above 0 m and at most 10000 m";
+inline bool sed_thickness_ok(float t) { return t > 0.0f && t <= kMaxLayerThickness; }
+
+// An option word of a sediment card or block line that selects nothing: a "WARNING: " naming
+// the word, the card and its line; the setting keeps its value.
+void sed_unknown_option(const std::string& card, const std::string& word);
+
 // A file named on a sediment card or block line: as given when it exists there, else in the
 // card file's directory (run_def.flowpath) when it exists there; otherwise as given, for the
 // set-up to report.

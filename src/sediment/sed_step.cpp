@@ -1,6 +1,7 @@
 // The sediment transport and morphology step, once per flow step after the flow step:
 //
-//   formula phase     capacities of every size class (capped at 200 kg/m^3), the sediment
+//   formula phase     constant waves on the current depths (run mode 5), then the
+//                     capacities of every size class (capped at 200 kg/m^3), the sediment
 //                     entering through the open boundaries, the adaptation coefficient, the
 //                     total-load correction and the mixing layer;
 //   outer iterations  per class the total-load concentration equation (assembly, higher-order
@@ -31,6 +32,7 @@
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "sediment/feature.h"
+#include "sediment/sed_const_waves.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "solvers/solvers.h"
@@ -284,6 +286,7 @@ bool sed_converged(const SedConvergenceInput& in, float& cp, float& ep) {
 
 void sed_formula_phase() {
   auto& s = sed_def;
+  if (s.wavconst) sed_const_waves_depth();
   sed_hiding_exposure();
   if (s.ibedslope == 1) BEDSLOPECOR_DEY();
   sed_transport_capacity();

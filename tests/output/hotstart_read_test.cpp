@@ -2,6 +2,7 @@
 // salinity state (small PLOV files made by the test), and completing the state it gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -925,22 +926,49 @@ TEST_F(HotReadSed, LevelsBelowTheBedOfTheFileStartOnIt) {
   }
 }
 
-// A missing layer thickness: every cell gets the mixing layer, the rest of the maximum
-// thickness, then full layers, also where "Thickness (1)" was read.
-TEST_F(HotReadSed, MissingThicknessGivesTheLayersOfTheCards) {
-  sediment(2, 4);
-  sed_def.dbmax = 0.5f;
-  sed_def.dmixlay = 0.1f;
-  put("Thickness (1)", 0.3f);
-  put("Thickness (3)", 0.3f);
-  const std::string out = read();
-  EXPECT_EQ(count(out, "WARNING: Unable to find initial bed layer thickness"), 1);
-  const float want[] = {0.1f, 0.4f, 0.5f, 0.5f};
-  for (int i = 1; i <= grid_def.ncellstot; ++i)
-    for (int k = 1; k <= 4; ++k) {
-      EXPECT_FLOAT_EQ(sed_def.db(i, k), want[k - 1]);
-      EXPECT_EQ(sed_def.db1(i, k), sed_def.db(i, k));
+// Layer thicknesses the file lacks keep those the cards gave at the set-up; the layers it holds
+// take the file's. One warning names the layers kept.
+TEST_F(HotReadSed, MissingThicknessKeepsTheLayersOfTheCards) {
+  const float cards[] = {0.05f, 0.2f, 0.3f, 0.3f};
+  struct Case {
+    std::vector<int> in_file;  // layers with a "Thickness (k)" of 0.4 m
+    const char* kept;          // "" when no warning
+  };
+  const Case cases[] = {
+      {{}, "1, 2, 3, 4"},
+      {{1, 3}, "2, 4"},
+      {{1, 2, 3, 4}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    SetUp();
+    sediment(2, 4);
+    sed_def.dbmax = 0.5f;
+    sed_def.dmixlay = 0.1f;
+    for (int i = 1; i <= grid_def.ncellstot; ++i)
+      for (int k = 1; k <= 4; ++k) sed_def.db(i, k) = cards[k - 1];
+    for (int k : c.in_file) put("Thickness (" + std::to_string(k) + ")", 0.4f);
+    const std::string out = read();
+    const std::string warning =
+        " WARNING: Unable to find initial bed layer thickness\n"
+        "    Keeping the thicknesses of the cards for bed layers " +
+        std::string(c.kept) + "\n";
+    EXPECT_EQ(count(out, "WARNING: Unable to find initial bed layer thickness"),
+              std::string(c.kept).empty() ? 0 : 1)
+        << out;
+    if (!std::string(c.kept).empty()) {
+      EXPECT_EQ(count(out, warning), 1) << out;
     }
+    for (int k = 1; k <= 4; ++k) {
+      const bool read = std::find(c.in_file.begin(), c.in_file.end(), k) != c.in_file.end();
+      // The active cells take the file's values; ghost cells keep the cards'.
+      for (int i = 1; i <= grid_def.ncellstot; ++i) {
+        const float want = read && i <= grid_def.ncells ? 0.4f : cards[k - 1];
+        EXPECT_FLOAT_EQ(sed_def.db(i, k), want) << "cell " << i << " layer " << k;
+        EXPECT_EQ(sed_def.db1(i, k), sed_def.db(i, k));
+      }
+    }
+  }
 }
 
 // A missing fraction: the composition comes from the percentile datasets and is the same in

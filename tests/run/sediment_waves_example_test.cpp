@@ -71,8 +71,11 @@ TEST_F(SedimentWaves, WavesMoveSandOnshoreInTheSurfZoneAndTheWaveTermConservesIt
   for (int i = 1; i <= g.ncells; ++i) EXPECT_EQ(s.Ctk(i, 1), 0.0f) << "cell " << i;
   auto eta_at = [&](int c, int r) { return eta[static_cast<std::size_t>((r - 1) * 30 + c - 1)]; };
 
-  // Each wet cell has the height min(0.8, 0.78 h) from its depth at the start, so the waves are
-  // depth-limited from column 22 (0.94 m) on; the dry beach has none. Column 27 has waves of
+  // Each wet cell has the height min(0.8, 0.78 h) from its depth at the start of the last
+  // sediment step, so the waves are depth-limited from column 22 (0.94 m) on; the dry beach has
+  // none. That depth differs from the final one, -zb (the water is at rest at 0 m), by the last
+  // step's bed change, below 1e-4 m here (0.0028 m at most in 30 steps), and the height by
+  // 0.78 times that. Column 27 has waves of
   // 0.109 m, higher than 2 hmin, over 0.14 m of water, not more than 3 hmin: it fails the
   // depth test. Columns 1 to 26 meet both tests and carry a wave-related transport; the others
   // carry none.
@@ -80,9 +83,10 @@ TEST_F(SedimentWaves, WavesMoveSandOnshoreInTheSurfZoneAndTheWaveTermConservesIt
     SCOPED_TRACE("row " + std::to_string(r));
     for (int c = 1; c <= 30; ++c) {
       const int i = cell(c, r);
-      const double h0 = depth0(c);
-      const double H = c <= 27 ? std::min(0.8, 0.78 * h0) : 0.0;
-      EXPECT_NEAR(w.Whgt(i), H, 1e-5) << "column " << c;
+      const double h = -static_cast<double>(g.zb(i));
+      const double H = c <= 27 ? std::min(0.8, 0.78 * h) : 0.0;
+      EXPECT_NEAR(h, depth0(c), 0.003) << "column " << c;
+      EXPECT_NEAR(w.Whgt(i), H, 1e-4) << "column " << c;
       if (c <= 26) {
         EXPECT_NE(s.wavsedk(i, 1), 0.0f) << "column " << c;
       } else {

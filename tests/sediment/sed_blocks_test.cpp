@@ -137,8 +137,8 @@ TEST_F(SedBlocks, SizeClassLineForms) {
       {"DIAMETER 0.2\nDIAMETER_LIMITS 0.1 0.4\n", "", 2, 0.2f, 0.1f, 0.4f, 0, -1, 0, -1, -1, 0.7f},
       {"DIAMETER 0.2\nDIAMETER_BOUNDS 0.1, 0.4\n", "", 2, 0.2f, 0.1f, 0.4f, 0, -1, 0, -1, -1, 0.7f},
       {"DIAMETER_LIMITS 0.1 0.4\nDIAMETER 0.2\n", "", 1, 0.2f, 0.1f, 0.4f, 0, -1, 0, -1, -1, 0.7f},
-      // the shape factor is not clamped here
-      {"DIAMETER 1\nCOREY_SHAPE_FACTOR 1.5\n", "", 1, 1, -1, -1, 0, -1, 0, -1, -1, 1.5f},
+      // the shape factor is not clamped here: (0, 1] is taken as given
+      {"DIAMETER 1\nCOREY_SHAPE_FACTOR 1.0\n", "", 1, 1, -1, -1, 0, -1, 0, -1, -1, 1.0f},
       {"DIAMETER 1\nSHAPE_FACTOR 0.5\n", "", 1, 1, -1, -1, 0, -1, 0, -1, -1, 0.5f},
       {"DIAMETER 1\nSHAPE 0.05\n", "", 1, 1, -1, -1, 0, -1, 0, -1, -1, 0.05f},
       {"DIAMETER 1\nFALL_VELOCITY SOULSBY\n", "", 1, 1, -1, -1, 2, -1, 0, -1, -1, 0.7f},
@@ -148,8 +148,6 @@ TEST_F(SedBlocks, SizeClassLineForms) {
       {"DIAMETER 1\nFALL_VELOCITY 2 cm/s\n", "", 1, 1, -1, -1, 1, 0.02f, 0, -1, -1, 0.7f},
       {"DIAMETER 1\nFALL_VELOCITY_FORMULA WU\n", "", 1, 1, -1, -1, 3, -1, 0, -1, -1, 0.7f},
       {"DIAMETER 1\nFALL_VELOCITY_FORMULA SOULSBY\n", "", 1, 1, -1, -1, 2, -1, 0, -1, -1, 0.7f},
-      {"DIAMETER 1\nFALL_VELOCITY_FORMULA WUX\n", "", 1, 1, -1, -1, 0, -1, 0, -1, -1, 0.7f},
-      {"DIAMETER 1\nFALL_VELOCITY_FORMULA VANRIJN\n", "", 1, 1, -1, -1, 0, -1, 0, -1, -1, 0.7f},
       {"DIAMETER 1\nSHIELDS_PARAMETER 0.05\n", "", 1, 1, -1, -1, 0, -1, 1, 0.05f, -1, 0.7f},
       {"DIAMETER 1\nSHIELDS 0.04 ! plain\n", "", 1, 1, -1, -1, 0, -1, 1, 0.04f, -1, 0.7f},
       {"DIAMETER 1\nCRITICAL_SHIELDS 0.03\n", "", 1, 1, -1, -1, 0, -1, 1, 0.03f, -1, 0.7f},
@@ -193,6 +191,21 @@ TEST_F(SedBlocks, FallVelocityWordThatIsNoFormulaIsReadAsAValue) {
   EXPECT_EQ(sed_def.sedclass(1).ifall, 0);
   EXPECT_EQ(sed_def.sedclass(1).wsvalue, -1.0f);
   EXPECT_EQ(console, Lines{"WARNING: Could not read value for card FALL_VELOCITY"});
+}
+
+// A FALL_VELOCITY_FORMULA word that names no formula (WUX is not WU) is reported with its line,
+// and the class keeps the default formula.
+TEST_F(SedBlocks, FallVelocityFormulaWordThatIsNoFormulaWarns) {
+  const std::string file = (dir / "case.zrcards").string();
+  for (const std::string word : {"WUX", "VANRIJN"}) {
+    SCOPED_TRACE(word);
+    sed_def = SedDef{};
+    read(size_class("DIAMETER 1\nFALL_VELOCITY_FORMULA " + word + "\n"));
+    EXPECT_EQ(sed_def.sedclass(1).ifall, 0);
+    EXPECT_EQ(console, (Lines{"WARNING: Unknown option " + word + " for card FALL_VELOCITY_FORMULA",
+                              "  Line 3 of " + file + ": FALL_VELOCITY_FORMULA " + word,
+                              "  The setting is unchanged"}));
+  }
 }
 
 // Blocks in the order 0.5, 0.1, 0.2 mm end sorted, each class with its own name and values.

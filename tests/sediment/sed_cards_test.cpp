@@ -167,8 +167,8 @@ TEST_F(SedCards, ReposeAngleSwitchesAvalanching) {
     float repose;
   };
   const Case cases[] = {
+      // Just below 90 degrees (a slope of 1e5) nothing is too steep: avalanching is off.
       {"REPOSE_ANGLE 89.99999", true, false, false, 89.99999f},
-      {"REPOSE_ANGLE 90", true, false, false, 90.0f},
       {"REPOSE_ANGLE 15", true, true, true, 15.0f},
       {"AVALANCHE_CRITICAL_BEDSLOPE 15", false, false, true, 15.0f},
       {"REPOSE_ANGLE 30", false, true, false, 30.0f},

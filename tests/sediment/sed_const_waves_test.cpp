@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -160,6 +161,44 @@ TEST_F(SedConstWaves, RunModeFiveFillsEveryWaveFieldOfTheFlowGrid) {
   STEERING_START();
   EXPECT_FLOAT_EQ(steer_def.Whgt(1), 1.0f);
   EXPECT_EQ(steer_def.Wper(1), 8.0f);
+}
+
+// Each call after the set-up takes the depths and wet flags as they stand: a deeper cell gets
+// the smaller orbital velocity of linear theory, a cell that wets gets the waves, a cell that
+// dries loses them.
+TEST_F(SedConstWaves, FieldsFollowTheDepthAndTheWetCells) {
+  ConsoleCapture con;
+  cards(
+      "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2 mm\nCONSTANT_WAVE_HEIGHT 1.0\n"
+      "CONSTANT_WAVE_PERIOD 8.0\n");
+  SED_INIT();
+  auto& f = flow_def;
+  f.h(1) = 2.0f;  // 5 m deep at the set-up
+  f.h(4) = 0.5f;  // dry at the set-up
+  f.iwet(4) = 1;
+  f.iwet(3) = 0;  // 0.2 m at the set-up
+  f.h(3) = 0.05f;
+  sed_const_waves_depth();
+  const auto& w = steer_def;
+  struct Case {
+    int cell;
+    double h;
+  };
+  for (const Case c : {Case{1, 2.0}, Case{2, 1.0}, Case{4, 0.5}}) {
+    SCOPED_TRACE(testing::Message() << "cell " << c.cell << ", depth " << c.h);
+    const double H = std::min(1.0, 0.78 * c.h);
+    const double L = exact_wavelength(8, c.h);
+    const double ub = kWavePi * H / (8 * std::sinh(2 * kWavePi * c.h / L));
+    EXPECT_NEAR(w.Whgt(c.cell), H, 1e-6);
+    EXPECT_NEAR(w.Wlen(c.cell), L, 0.025 * L);
+    EXPECT_NEAR(w.Worb(c.cell), ub, 0.025 * ub);
+    EXPECT_EQ(w.Worbrep(c.cell), w.Worb(c.cell));
+  }
+  EXPECT_EQ(w.Whgt(3), 0.0f);
+  EXPECT_EQ(w.Worb(3), 0.0f);
+  EXPECT_EQ(w.Worbrep(3), 0.0f);
+  EXPECT_TRUE(std::isfinite(w.Wlen(3)));
+  EXPECT_GT(w.Wlen(3), 0.0f);
 }
 
 TEST_F(SedConstWaves, NoConstantWaveCardKeepsTheRunModeAndAllocatesNoWaves) {

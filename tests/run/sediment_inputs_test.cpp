@@ -1,0 +1,461 @@
+// Sediment inputs a bed cannot have stop the program at their card or block line, naming the
+// value, the card and the line of the card file, with exit status 1; doubtful ones warn once
+// and the run goes on. Then the loose ends of the sediment set-up: the class fractions of a
+// card in either order with the layer count, the layer thicknesses of the cards kept by a
+// start from an initial-condition file without them, and constant waves that follow the depth
+// of every sediment step, checked against linear wave theory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "coupling/steer_def.h"
+#include "flow/feature.h"
+#include "grid/grid_make.h"
+#include "output/initcond_file.h"
+#include "run/feature.h"
+#include "sediment/feature.h"
+#include "support/run_fixture.h"
+#include "support/test_constants.h"
+#include "support/wave_theory.h"
+
+namespace zor {
+namespace {
+
+// Columns and rows of the small basin, and its cell size (m).
+constexpr int kInputNi = 4;
+constexpr int kInputNj = 3;
+constexpr double kInputDx = 10.0;
+
+class SedimentInputs : public test::RunTest {
+ protected:
+  // A closed basin of 4 x 3 cells of 10 m, the bed 1 m below the datum (column 4: `bank`, its
+  // bed 0.3 m above it unless 1 m below), with the percentile datasets (mm) the rows name:
+  // D16 0.1, D50 0.2, D84 0.4, "Dlow" 0.05, "Dhuge" 1e20, D10 0.1, D30 0.15, D90low 0.15, and
+  // a bed-layer thickness "Thuge" of 1e38 m.
+  std::string grid_cards(bool bank = false) {
+    CartGridDescription grid;
+    for (int i = 1; i <= kInputNi; ++i) grid.coordsi.push_back(kInputDx * i);
+    for (int j = 1; j <= kInputNj; ++j) grid.coordsj.push_back(kInputDx * j);
+    const int n = kInputNi * kInputNj;
+    grid.celltypes.assign(n, 1);
+    grid.depth.assign(n, 1.0f);
+    if (bank)
+      for (int j = 0; j < kInputNj; ++j)
+        grid.depth[static_cast<std::size_t>(j * kInputNi + 3)] = -0.3f;
+    const std::pair<const char*, float> sets[] = {
+        {"D16", 0.1f}, {"D50", 0.2f},  {"D84", 0.4f},     {"Dlow", 0.05f},  {"Dhuge", 1e20f},
+        {"D10", 0.1f}, {"D30", 0.15f}, {"D90low", 0.15f}, {"Thuge", 1e38f},
+    };
+    for (const auto& [name, v] : sets) grid.datasets.emplace_back(name, std::vector<float>(n, v));
+    EXPECT_EQ(grid_write_cart_file(dir.path() / "basin_grid.h5", grid), "");
+    std::string cards;
+    for (const auto& l : grid_cart_cards("basin_grid.h5", "Grid")) cards += l + "\n";
+    return cards + "WATER_PONDING ON\nHYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 4 sec\n";
+  }
+
+  // The card file "basin.zrcards": the basin, sediment on, then `sediment`.
+  std::string write_cards(const std::string& sediment, const std::string& before = "") {
+    const std::string file = (dir.path() / "basin.zrcards").string();
+    test::write_file(file, grid_cards() + before + "CALC_SEDIMENT_TRANSPORT ON\n" + sediment +
+                               "END_PARAMETERS\n");
+    return file;
+  }
+
+  // "  Line <n> of <file>: <text>" of the first line of `file` that is `text`.
+  static std::string place(const std::string& file, const std::string& text) {
+    std::istringstream in(test::read_file(file));
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n)
+      if (line == text) return "  Line " + std::to_string(n) + " of " + file + ": " + text;
+    ADD_FAILURE() << "no line " << text;
+    return "";
+  }
+
+  // The set-up of a card file as the program makes it, without the time loop.
+  void set_up(const std::string& file) {
+    ConsoleCapture quiet;
+    const char* argv[] = {"zor", file.c_str()};
+    RUN_MODE_SETUP(2, argv);
+    BANNER_PRINT();
+    FLOW_INIT();
+  }
+};
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
+
+// Graded beds of the rows: two or three classes with one composition for every layer.
+constexpr const char* kTwoClasses = "MULTIPLE_GRAIN_SIZES 2 0.1 0.4\n";
+constexpr const char* kTwoClassBed =
+    "MULTIPLE_GRAIN_SIZES 2 0.1 0.4\n"
+    "SEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n";
+
+std::string size_class(const std::string& lines) {
+  return "SEDIMENT_SIZE_CLASS_BEGIN\n" + lines + "SEDIMENT_SIZE_CLASS_END\n";
+}
+std::string bed_layer(const std::string& lines) {
+  return "BED_LAYER_BEGIN\n" + lines + "BED_LAYER_END\n";
+}
+
+// One row per impossible input: the cards, the line at fault ("" for a set-up stop that names
+// datasets, not a line) and the message lines that must be printed, in this order.
+TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
+  const std::string diam =
+      "  A grain diameter must be above 0 mm and at most 10000 mm (a boulder of 10 m)";
+  const std::string thick = "  A bed-layer thickness must be above 0 m and at most 10000 m";
+  const std::string fraction = "  A size class fraction must not be negative";
+  const std::string fall = "  A fall velocity must be above 0 m/s";
+  const std::string porosity = "  The porosity must lie between 0 and 1 (0.4 is typical of sand)";
+  const std::string repose =
+      "  The angle of repose must lie between 0 and 90 degrees (about 32 for sand)";
+  const std::string relax =
+      "  The avalanching relaxation coefficient must be above 0 and at most 1";
+  const std::string corey =
+      "  The Corey shape factor must be above 0 and at most 1 (1 for a sphere, about 0.7 for "
+      "natural sand)";
+  struct Row {
+    std::string cards;
+    std::string at;  // the line at fault
+    std::vector<std::string> said;
+  };
+  const std::vector<Row> rows = {
+      // class fractions
+      {"MULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\nSEDIMENT_SIZE_CLASS_FRACTIONS 3 0.5 -0.1 0.6\n",
+       "SEDIMENT_SIZE_CLASS_FRACTIONS 3 0.5 -0.1 0.6",
+       {"ERROR: Invalid value -0.1 for card SEDIMENT_SIZE_CLASS_FRACTIONS", fraction}},
+      {std::string(kTwoClasses) + bed_layer("FRACTIONS 2 1.1 -0.1\n"),
+       "FRACTIONS 2 1.1 -0.1",
+       {"ERROR: Invalid value -0.1 for card FRACTIONS", fraction}},
+      // diameters: 0 or below, or beyond a boulder
+      {"SEDIMENT_GRAIN_SIZE 0\n",
+       "SEDIMENT_GRAIN_SIZE 0",
+       {"ERROR: Invalid value 0 for card SEDIMENT_GRAIN_SIZE", diam}},
+      {"SEDIMENT_GRAIN_SIZE 1e20 mm\n",
+       "SEDIMENT_GRAIN_SIZE 1e20 mm",
+       {"ERROR: Invalid value 1e20 mm for card SEDIMENT_GRAIN_SIZE", diam}},
+      {"TRANSPORT_GRAIN_SIZE -0.2\n",
+       "TRANSPORT_GRAIN_SIZE -0.2",
+       {"ERROR: Invalid value -0.2 for card TRANSPORT_GRAIN_SIZE", diam}},
+      {"MULTIPLE_GRAIN_SIZES 2 0.2\n -0.1\n",
+       " -0.1",
+       {"ERROR: Invalid value -0.1 for card MULTIPLE_GRAIN_SIZES", diam}},
+      {"SEDIMENT_SIZE_CLASS_LIMITS 3 0.1 0.2 2147483648\n",
+       "SEDIMENT_SIZE_CLASS_LIMITS 3 0.1 0.2 2147483648",
+       {"ERROR: Invalid value 2147483648 for card SEDIMENT_SIZE_CLASS_LIMITS", diam}},
+      {size_class("DIAMETER 0\n"),
+       "DIAMETER 0",
+       {"ERROR: Invalid value 0 for card DIAMETER", diam}},
+      {size_class("DIAMETER 0.2\nDIAMETER_LIMITS 0.1 2147483648\n"),
+       "DIAMETER_LIMITS 0.1 2147483648",
+       {"ERROR: Invalid value 2147483648 for card DIAMETER_LIMITS", diam}},
+      {size_class("DIAMETER 0.2\nDIAMETER_LIMITS 0.4 0.1\n"),
+       "DIAMETER_LIMITS 0.4 0.1",
+       {"ERROR: Invalid value 0.1 for card DIAMETER_LIMITS",
+        "  The upper diameter limit must be above the lower one"}},
+      // Corey shape factor, fall velocity and threshold of motion of a class
+      {size_class("DIAMETER 0.2\nCOREY_SHAPE_FACTOR 0\n"),
+       "COREY_SHAPE_FACTOR 0",
+       {"ERROR: Invalid value 0 for card COREY_SHAPE_FACTOR", corey}},
+      {size_class("DIAMETER 0.2\nSHAPE 1.5\n"),
+       "SHAPE 1.5",
+       {"ERROR: Invalid value 1.5 for card SHAPE", corey}},
+      {size_class("DIAMETER 0.2\nFALL_VELOCITY 0\n"),
+       "FALL_VELOCITY 0",
+       {"ERROR: Invalid value 0 for card FALL_VELOCITY", fall}},
+      {"SEDIMENT_FALL_VELOCITY 0 m/s\n",
+       "SEDIMENT_FALL_VELOCITY 0 m/s",
+       {"ERROR: Invalid value 0 m/s for card SEDIMENT_FALL_VELOCITY", fall}},
+      {"SEDIMENT_FALL_VELOCITIES 2 0.01 -0.02\n",
+       "SEDIMENT_FALL_VELOCITIES 2 0.01 -0.02",
+       {"ERROR: Invalid value -0.02 for card SEDIMENT_FALL_VELOCITIES", fall}},
+      {size_class("DIAMETER 0.2\nSHIELDS_PARAMETER 0\n"),
+       "SHIELDS_PARAMETER 0",
+       {"ERROR: Invalid value 0 for card SHIELDS_PARAMETER",
+        "  A critical Shields parameter must be above 0"}},
+      {size_class("DIAMETER 0.2\nCRITICAL_SHEAR_STRESS -0.1 Pa\n"),
+       "CRITICAL_SHEAR_STRESS -0.1 Pa",
+       {"ERROR: Invalid value -0.1 Pa for card CRITICAL_SHEAR_STRESS",
+        "  A critical shear stress must be above 0 Pa"}},
+      // layer thicknesses
+      {std::string(kTwoClassBed) + bed_layer("THICKNESS 1e38\n"),
+       "THICKNESS 1e38",
+       {"ERROR: Invalid value 1e38 for card THICKNESS", thick}},
+      {std::string(kTwoClassBed) + "BED_LAYERS_CONSTANT_THICKNESS 1e38\n",
+       "BED_LAYERS_CONSTANT_THICKNESS 1e38",
+       {"ERROR: Invalid value 1e38 for card BED_LAYERS_CONSTANT_THICKNESS", thick}},
+      {std::string(kTwoClassBed) + "BED_LAYERS_THICKNESS 2 0.1 -0.3\n",
+       "BED_LAYERS_THICKNESS 2 0.1 -0.3",
+       {"ERROR: Invalid value -0.3 for card BED_LAYERS_THICKNESS", thick}},
+      {"BED_LAYERS_MIN_THICKNESS 0\n",
+       "BED_LAYERS_MIN_THICKNESS 0",
+       {"ERROR: Invalid value 0 for card BED_LAYERS_MIN_THICKNESS", thick}},
+      {"BED_LAYER_MIN_THICKNESS -1 cm\n",
+       "BED_LAYER_MIN_THICKNESS -1 cm",
+       {"ERROR: Invalid value -1 cm for card BED_LAYER_MIN_THICKNESS", thick}},
+      // avalanching
+      {"REPOSE_ANGLE 0\n",
+       "REPOSE_ANGLE 0",
+       {"ERROR: Invalid value 0 for card REPOSE_ANGLE", repose}},
+      {"REPOSE_ANGLE 90\n",
+       "REPOSE_ANGLE 90",
+       {"ERROR: Invalid value 90 for card REPOSE_ANGLE", repose}},
+      {"AVALANCHE_CRITICAL_BEDSLOPE 120 deg\n",
+       "AVALANCHE_CRITICAL_BEDSLOPE 120 deg",
+       {"ERROR: Invalid value 120 deg for card AVALANCHE_CRITICAL_BEDSLOPE", repose}},
+      {"AVALANCHE_RELAX_COEFFICIENT 0\n",
+       "AVALANCHE_RELAX_COEFFICIENT 0",
+       {"ERROR: Invalid value 0 for card AVALANCHE_RELAX_COEFFICIENT", relax}},
+      {"AVALANCHE_RELAX 1.5\n",
+       "AVALANCHE_RELAX 1.5",
+       {"ERROR: Invalid value 1.5 for card AVALANCHE_RELAX", relax}},
+      // porosity
+      {"SEDIMENT_POROSITY 0\n",
+       "SEDIMENT_POROSITY 0",
+       {"ERROR: Invalid value 0 for card SEDIMENT_POROSITY", porosity}},
+      {"SEDIMENT_POROSITY 1\n",
+       "SEDIMENT_POROSITY 1",
+       {"ERROR: Invalid value 1 for card SEDIMENT_POROSITY", porosity}},
+      {"SEDIMENT_POROSITY -0.2\n",
+       "SEDIMENT_POROSITY -0.2",
+       {"ERROR: Invalid value -0.2 for card SEDIMENT_POROSITY", porosity}},
+      // Set-up: percentile diameters that do not rise with the percentile, absurd dataset
+      // values, and a class that does not settle under the BAILARD correction.
+      {std::string(kTwoClasses) +
+           bed_layer("COMPOSITION D16_D50_D84\nD16_DATASET \"Grid/Datasets/D16\"\n"
+                     "D50_DATASET \"Grid/Datasets/Dlow\"\nD84_DATASET \"Grid/Datasets/D84\"\n"),
+       "",
+       {"ERROR: D50 must be larger than D16 in bed layer 1",
+        "       Cell 1: D16 = 0.1 mm, D50 = 0.05 mm"}},
+      {std::string(kTwoClasses) +
+           bed_layer("COMPOSITION PERCENTILES\nD10_DATASET \"Grid/Datasets/D10\"\n"
+                     "D30_DATASET \"Grid/Datasets/D30\"\nD50_DATASET \"Grid/Datasets/D50\"\n"
+                     "D90_DATASET \"Grid/Datasets/D90low\"\n"),
+       "",
+       {"ERROR: D90 must be larger than D50 in bed layer 1",
+        "       Cell 1: D50 = 0.2 mm, D90 = 0.15 mm"}},
+      {std::string(kTwoClasses) +
+           bed_layer("COMPOSITION D50_SIGMA\nSIGMA 1.5\nD50_DATASET \"Grid/Datasets/Dhuge\"\n"),
+       "",
+       {"ERROR: Grain diameter above 10000 mm in percentile dataset",
+        "       Path: Grid/Datasets/Dhuge", "       Bed layer 1, cell 1: D50 = 1e+20 mm"}},
+      {std::string(kTwoClassBed) +
+           "BED_LAYER_THICKNESS_DATASET basin_grid.h5 \"Grid/Datasets/Thuge\"\n",
+       "",
+       {"ERROR: Bed layer thickness above 10000 m: layer 1", "       Path: Grid/Datasets/Thuge",
+        "       Cell 1: thickness 1e+38 m"}},
+      {"SEDIMENT_GRAIN_SIZE 0.0001 mm\nBEDSLOPE_TRANSPORT_FORMULATION BAILARD\n",
+       "",
+       {"ERROR: Size class 1 has a fall velocity of 0 m/s",
+        "  Diameter 0.0001 mm; the bed-slope correction BAILARD divides by the fall velocity"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.cards);
+    const std::string file = write_cards(row.cards);
+    std::string console;
+    EXPECT_EQ(test::run_program(file, console), 1);
+    std::vector<std::string> said = row.said;
+    if (!row.at.empty()) said.push_back(place(file, row.at));
+    std::size_t from = 0;
+    for (const auto& line : said) {
+      const auto p = console.find(line + "\n", from);
+      EXPECT_NE(p, std::string::npos) << "missing, or out of order: " << line << "\n" << console;
+      if (p != std::string::npos) from = p + line.size();
+    }
+    EXPECT_EQ(console.find("Flow: iter"), std::string::npos) << "the run went on";
+  }
+}
+
+// Doubtful inputs warn once, saying what the run does, and the run ends normally.
+TEST_F(SedimentInputs, DoubtfulInputsWarnOnceAndRun) {
+  struct Row {
+    std::string cards;
+    std::vector<std::string> said;  // the warning's lines, in order
+  };
+  const std::vector<Row> rows = {
+      {size_class("DIAMETER 0.25\nFALL_VELOCITY_FORMULA FERGUSON\n"),
+       {"WARNING: Unknown option FERGUSON for card FALL_VELOCITY_FORMULA", "  Line ",
+        ": FALL_VELOCITY_FORMULA FERGUSON\n  The setting is unchanged"}},
+      // A graded bed takes the later line; a bed of one class the diameter.
+      {size_class("DIAMETER 0.25\nDIAMETER_LIMITS 0.1 0.4\n") + size_class("DIAMETER 0.8\n") +
+           "SEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n",
+       {"WARNING: Size class block gives both DIAMETER and DIAMETER_LIMITS", "  Block of line ",
+        ": SEDIMENT_SIZE_CLASS_BEGIN\n",
+        "  The later line, DIAMETER_LIMITS, is used: limits 0.1 and 0.4 mm, diameter 0.2 mm "
+        "(their geometric mean)"}},
+      {size_class("DIAMETER_LIMITS 0.1 0.4\nDIAMETER 0.25\n") + size_class("DIAMETER 0.8\n") +
+           "SEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n",
+       {"WARNING: Size class block gives both DIAMETER and DIAMETER_LIMITS",
+        "  The later line, DIAMETER, is used: diameter 0.25 mm; the class limits follow from the "
+        "neighbouring classes"}},
+      {size_class("DIAMETER 0.25\nDIAMETER_LIMITS 0.1 0.4\n"),
+       {"WARNING: Size class block gives both DIAMETER and DIAMETER_LIMITS",
+        "  A bed of one size class takes the DIAMETER, 0.25 mm; the limits are not used"}},
+      {"SEDIMENT_GRAIN_SIZE 0.2\nHIDING_EXPOSURE_FORMULA HAYASHI\n",
+       {"WARNING: Hiding and exposure formula HAYASHI of card HIDING_EXPOSURE_FORMULA is not "
+        "available",
+        ": HIDING_EXPOSURE_FORMULA HAYASHI\n",
+        "  No hiding and exposure is applied, as with NONE (EGIAZAROFF, PARKER and WU are "
+        "available)"}},
+      {std::string(kTwoClassBed) + "HIDING_EXPOSURE_FORMULATION ASHIDA_MICHIUE\n",
+       {"WARNING: Hiding and exposure formula ASHIDA_MICHIUE of card HIDING_EXPOSURE_FORMULATION "
+        "is not available"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.cards);
+    const std::string file = write_cards(row.cards);
+    std::string console;
+    EXPECT_EQ(test::run_program(file, console), 0) << console;
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    EXPECT_EQ(occurrences(console, row.said.front()), 1u) << console;
+    std::size_t from = console.find(row.said.front());
+    for (const auto& part : row.said) {
+      const auto p = console.find(part, from);
+      EXPECT_NE(p, std::string::npos) << "missing, or out of order: " << part << "\n" << console;
+      if (p != std::string::npos) from = p + part.size();
+    }
+  }
+  // The formula NONE says nothing, and no hiding acts: every factor stays 1.
+  const std::string file =
+      write_cards(std::string(kTwoClassBed) + "HIDING_EXPOSURE_FORMULA NONE\n");
+  std::string console;
+  EXPECT_EQ(test::run_program(file, console), 0) << console;
+  EXPECT_EQ(console.find("WARNING: Hiding"), std::string::npos) << console;
+  EXPECT_EQ(sed_def.ihidexp, 0);
+  for (int i = 1; i <= grid_def.ncells; ++i)
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(sed_def.varsigma(i, k), 1.0f);
+}
+
+// SEDIMENT_SIZE_CLASS_FRACTIONS gives every layer its fractions, whether it comes before or
+// after the card that sets the number of layers: 1, 1, 2 are 0.25, 0.25, 0.5 in all five layers
+// of every cell.
+TEST_F(SedimentInputs, ClassFractionsFillEveryLayerInEitherCardOrder) {
+  const std::string classes = "MULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\n";
+  const std::string fractions = "SEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 2\n";
+  const std::string layers = "BED_LAYERS_MAX_NUMBER 5\n";
+  for (const std::string& order : {classes + layers + fractions, classes + fractions + layers}) {
+    SCOPED_TRACE(order);
+    SetUp();
+    set_up(write_cards(order));
+    const auto& s = sed_def;
+    ASSERT_EQ(s.nsed, 3);
+    ASSERT_EQ(s.nlay, 5);
+    const float want[] = {0.25f, 0.25f, 0.5f};
+    for (int i = 1; i <= grid_def.ncells; ++i)
+      for (int l = 1; l <= 5; ++l)
+        for (int k = 1; k <= 3; ++k)
+          EXPECT_FLOAT_EQ(s.pbk(i, k, l), want[k - 1]) << "cell " << i << " layer " << l;
+  }
+}
+
+// A start from an initial-condition file that has water levels but no layer thicknesses keeps
+// the thicknesses the cards give (layers 4 and 5 take layer 3's), not a stack made of the
+// mixing-layer and the largest thickness.
+TEST_F(SedimentInputs, StartWithoutLayerThicknessesKeepsThoseOfTheCards) {
+  LevelDescription level;
+  level.l0 = 0.2;
+  ASSERT_EQ(initcond_write_file(dir.path() / "basin_init.h5",
+                                initcond_levels(kInputNi, kInputNj, kInputDx, kInputDx, level)),
+            "");
+  std::string console;
+  {
+    ConsoleCapture con;
+    const std::string file =
+        write_cards(std::string(kTwoClassBed) + "BED_LAYERS_THICKNESS 3 0.05 0.2 0.3\n",
+                    "INITIAL_CONDITION_FILE basin_init.h5\n");
+    const char* argv[] = {"zor", file.c_str()};
+    RUN_MODE_SETUP(2, argv);
+    BANNER_PRINT();
+    FLOW_INIT();
+    console = con.output();
+  }
+  EXPECT_EQ(occurrences(console,
+                        "WARNING: Unable to find initial bed layer thickness\n"
+                        "    Keeping the thicknesses of the cards for bed layers "
+                        "1, 2, 3, 4, 5\n"),
+            1u)
+      << console;
+  const auto& s = sed_def;
+  ASSERT_EQ(s.nlay, 5);
+  const float want[] = {0.05f, 0.2f, 0.3f, 0.3f, 0.3f};
+  for (int i = 1; i <= grid_def.ncells; ++i)
+    for (int l = 1; l <= 5; ++l) {
+      EXPECT_FLOAT_EQ(s.db(i, l), want[l - 1]) << "cell " << i << " layer " << l;
+      EXPECT_EQ(s.db1(i, l), s.db(i, l));
+    }
+  // The start took the file's levels: 1.2 m of water.
+  EXPECT_NEAR(flow_def.h(1), 1.2f, 1e-5f);
+}
+
+// Constant waves (run mode 5) follow the depth of each sediment step: with the water at 0 m and
+// at 0.5 m above the datum (1 m and 1.5 m deep, from the initial-condition file read after the
+// sediment set-up) the orbital velocity of every cell is that of linear theory for its depth,
+// pi H / (T sinh(k h)) with omega^2 = g k tanh(k h), within the 2.5 % of the explicit
+// wavelength. The bank column, 0.3 m above the datum, is dry at the set-up and in the first
+// case, and gets waves of 0.78 x 0.2 m once the level of the second case wets it.
+TEST_F(SedimentInputs, ConstantWavesFollowTheDepthOfTheSedimentStep) {
+  const double H = 0.5, T = 6.0;
+  std::vector<double> ub(2);
+  for (int c = 0; c < 2; ++c) {
+    const double eta = c == 0 ? 0.0 : 0.5;
+    SCOPED_TRACE(eta);
+    SetUp();
+    LevelDescription level;
+    level.l0 = eta;
+    ASSERT_EQ(initcond_write_file(dir.path() / "basin_init.h5",
+                                  initcond_levels(kInputNi, kInputNj, kInputDx, kInputDx, level)),
+              "");
+    const std::string file = (dir.path() / "basin.zrcards").string();
+    test::write_file(file, grid_cards(true) +
+                               "INITIAL_CONDITION_FILE basin_init.h5\n"
+                               "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
+                               "CONSTANT_WAVE_HEIGHT 0.5\nCONSTANT_WAVE_PERIOD 6.0\n"
+                               "CONSTANT_WAVE_DIRECTION 0.0\nEND_PARAMETERS\n");
+    set_up(file);
+    ASSERT_EQ(run_def.runmode, 5);
+    {
+      ConsoleCapture quiet;
+      FLOW_TIME_ADVANCE();
+      FLOW_IMP();
+      SED_IMP();
+    }
+    const auto& w = steer_def;
+    for (int i = 1; i <= grid_def.ncells; ++i) {
+      const bool bank = (i - 1) % kInputNi == kInputNi - 1;
+      const double depth = bank ? eta - 0.3 : eta + 1.0;
+      SCOPED_TRACE(testing::Message() << "cell " << i << ", depth " << depth);
+      if (depth <= 0.0) {
+        EXPECT_EQ(w.Whgt(i), 0.0f);
+        EXPECT_EQ(w.Worb(i), 0.0f);
+        continue;
+      }
+      const double Hd = std::min(H, 0.78 * depth);
+      const double k = test::dispersion_root(2.0 * test::kPi / T, depth, 0.0, test::kG);
+      const double u = test::kPi * Hd / (T * std::sinh(k * depth));
+      EXPECT_NEAR(w.Whgt(i), Hd, 1e-4);
+      EXPECT_NEAR(w.Wlen(i), 2.0 * test::kPi / k, 0.025 * 2.0 * test::kPi / k);
+      EXPECT_NEAR(w.Worb(i), u, 0.025 * u);
+      EXPECT_EQ(w.Worbrep(i), w.Worb(i));
+      if (i == 1) ub[static_cast<std::size_t>(c)] = w.Worb(i);
+    }
+  }
+  // The half metre of water lowers the orbital velocity by some 20 %, far beyond the tolerance.
+  const double ratio = [&] {
+    double u[2];
+    for (int c = 0; c < 2; ++c) {
+      const double d = c == 0 ? 1.0 : 1.5;
+      const double k = test::dispersion_root(2.0 * test::kPi / T, d, 0.0, test::kG);
+      u[c] = 1.0 / std::sinh(k * d);
+    }
+    return u[1] / u[0];
+  }();
+  EXPECT_NEAR(ub[1] / ub[0], ratio, 0.01);
+}
+
+}  // namespace
+}  // namespace zor
