@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/array.h"
@@ -223,7 +224,7 @@ std::vector<SedArray> sediment_arrays() {
 // were kept lacks them; the restore then takes the bed change as the restored bed less the bed
 // at the start, zb - zb0, and the thicknesses as the restored db.
 struct SedDoubles {
-  std::string name;
+  const char* name;
   double* data;
   int size;
 };
@@ -483,7 +484,7 @@ void restart_group_write(const std::string& file) {
   for (const auto& a : sediment_arrays())
     if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
   for (const auto& a : sediment_doubles())
-    if (a.size > 0) put_double(a.name.c_str(), a.size, a.data);
+    if (a.size > 0) put_double(a.name, a.size, a.data);
   if (sed_def.sedtrans) {
     for (const auto& a : sediment_statistics_inputs())
       if (a.size > 0) put_float(a.name, a.size, a.data);
@@ -559,19 +560,24 @@ void restart_group_restore() {
   // Arrays the group may lack (kept only by later versions of it, or by a run with sediment):
   // each one present is read.
   std::string unreadable;
-  auto read_optional = [&](const std::vector<FloatArray>& list) {
-    std::vector<std::vector<float>> values(list.size());
+  auto read_optional = [&](const auto& list) {
+    using T = std::remove_pointer_t<decltype(list[0].data)>;
+    std::vector<std::vector<T>> values(list.size());
     for (std::size_t m = 0; m < list.size() && unreadable.empty(); ++m) {
       const auto& a = list[m];
       const int n = length(a.name);
       if (a.size == 0 || n < 0) continue;
       if (n != a.size) {
         unreadable = std::string("array ") + a.name + " is of another grid";
-      } else {
-        values[m].resize(static_cast<std::size_t>(a.size));
-        if (plov::pvReadPropertyFloat(h.props, a.name, a.size, values[m].data()) < 0)
-          unreadable = std::string("array ") + a.name + " cannot be read";
+        continue;
       }
+      values[m].resize(static_cast<std::size_t>(a.size));
+      int status = 0;
+      if constexpr (std::is_same_v<T, double>)
+        status = plov::pvReadPropertyDouble(h.props, a.name, a.size, values[m].data());
+      else
+        status = plov::pvReadPropertyFloat(h.props, a.name, a.size, values[m].data());
+      if (status < 0) unreadable = std::string("array ") + a.name + " cannot be read";
     }
     return values;
   };
@@ -624,17 +630,9 @@ void restart_group_restore() {
       return ignored("array " + a.name + " cannot be read");
   }
   // Kept only by later versions of the group: absent, they are worked out from the bed.
-  const auto sdd = sediment_doubles();
-  std::vector<std::vector<double>> ddv(sdd.size());
-  for (std::size_t m = 0; m < sdd.size() && sed_whole; ++m) {
-    const auto& a = sdd[m];
-    const int n = length(a.name.c_str());
-    if (a.size == 0 || n < 0) continue;
-    if (n != a.size) return ignored("array " + a.name + " is of another grid");
-    ddv[m].resize(static_cast<std::size_t>(a.size));
-    if (plov::pvReadPropertyDouble(h.props, a.name.c_str(), a.size, ddv[m].data()) < 0)
-      return ignored("array " + a.name + " cannot be read");
-  }
+  const auto sdd = sed_whole ? sediment_doubles() : std::vector<SedDoubles>{};
+  const std::vector<std::vector<double>> ddv = read_optional(sdd);
+  if (!unreadable.empty()) return ignored(unreadable);
   const auto ints = int_arrays();
   std::vector<std::vector<int>> iv(ints.size());
   for (std::size_t m = 0; m < ints.size(); ++m) {
