@@ -1,11 +1,13 @@
 // Physics of the whole march on passes filled directly: waves riding onto a current keep their
 // wave action flux, a current across the march on a smooth beach (where the current limiter
-// turns it against the waves) leaves the waves as they are without it, and a wind over a calm
-// sea grows a wind sea whose height and period follow the fetch-limited growth laws.
+// turns it against the waves) leaves the waves as they are without it, a flat bed without
+// friction keeps the height, and a wind over a calm sea grows a wind sea whose height and period
+// follow the fetch-limited growth laws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "base/array.h"
@@ -160,6 +162,39 @@ TEST_F(MarchPhysics, CurrentAcrossASmoothBeachKeepsTheWaves) {
       EXPECT_NEAR(w.wvcun(i, j), su / static_cast<float>(n), 1e-6f) << "node " << i << ", " << j;
       EXPECT_NEAR(w.wvcvn(i, j), sv / static_cast<float>(n), 1e-6f) << "node " << i << ", " << j;
     }
+}
+
+// Without bottom friction (ibf 0), wind or breaking, 8 s waves of 0.5 m cross 3 km of a flat
+// 5 m bed. Each bin's energy flux cg cos(theta) E is then kept from row to row: on a flat bed
+// cg and the bins' directions do not change, and on a laterally uniform row the transport
+// across the row and the diffraction cancel, so the upwind march gives E(i) = E(i - 1) and
+// the height stays 0.5 m up to the row solver's iteration (well within 1e-4 of it). A friction
+// coefficient of 0.001 would take 1.4 % of the height over this distance. Waves in the bin
+// along the march, and spread over the seven bins around it (+-15 degrees).
+TEST_F(MarchPhysics, FlatBedWithoutFrictionKeepsTheHeight) {
+  for (const int spread : {0, 3}) {
+    SCOPED_TRACE(spread);
+    test::wave_plain_options();
+    wave_opts.ibk = 0;
+    wave_opts.ibf = 0;
+    test::WavePassCase c;
+    c.ni = 100;
+    c.nj = 4;
+    c.dx = 30.0f;
+    c.depth = [](int, int) { return 5.0f; };
+    const float f = 0.125f, df = 0.2f * f;
+    c.freq = {f - df, f, f + df};
+    c.fp = f;
+    const float dth = static_cast<float>(kPiD / 36.0);
+    const float e = 0.015625f / (df * dth * static_cast<float>(2 * spread + 1));
+    c.density = [=](int k, int m) { return k == 2 && std::abs(m - 18) <= spread ? e : 0.0f; };
+    ASSERT_TRUE(march(c));
+    const auto& w = wave_def;
+    EXPECT_EQ(w.fricmax, 0.0f);
+    for (int i = 1; i <= c.ni; ++i)
+      for (int j = 1; j <= c.nj; ++j)
+        EXPECT_NEAR(w.wvhgt1(i, j), 0.5f, 0.5e-4f) << "cell " << i << ", " << j;
+  }
 }
 
 // A 10 m/s wind along the march over 20 km of 30 m deep water with a calm incident sea (the
