@@ -71,7 +71,6 @@ class WaveRun : public test::WaveProgramRun {
     test::write_file(dir / "run.spc", "5 3\n0.10 0.15 0.20 0.25 0.30\n" + records);
     return (dir / "run.sim").string();
   }
-
 };
 
 // Three records: three cases, each with the option echo (console and diagnostic file), its
