@@ -369,17 +369,23 @@ void wave_pass_friction_mud() {
     w.wvfric.fill(o.bf);
   }
 
-  // A friction coefficient is at least 0.001. A Manning coefficient n becomes the friction
-  // coefficient n^2 / h^(1/3) of the cell's depth h (at least 0.3 m).
+  // Without bottom friction (`ibf` 0) every coefficient is 0. Otherwise a friction coefficient
+  // is at least 0.001, and a Manning coefficient n becomes the friction coefficient
+  // n^2 / h^(1/3) of the cell's depth h (at least 0.3 m).
   const bool manning = o.ibf >= 3;
   float fricmax = 0.0f;
-  for (int i = 1; i <= ni; ++i)
-    for (int j = 1; j <= nj; ++j) {
-      float f = std::max(w.wvfric(i, j), kFldMinFriction);
-      if (manning) f = f * f / std::pow(std::max(w.wvdcase(i, j), kFldManningMinDepth), 0.333333f);
-      w.wvfric(i, j) = f;
-      fricmax = std::max(fricmax, f);
-    }
+  if (o.ibf == 0) {
+    w.wvfric.fill(0.0f);
+  } else {
+    for (int i = 1; i <= ni; ++i)
+      for (int j = 1; j <= nj; ++j) {
+        float f = std::max(w.wvfric(i, j), kFldMinFriction);
+        if (manning)
+          f = f * f / std::pow(std::max(w.wvdcase(i, j), kFldManningMinDepth), 0.333333f);
+        w.wvfric(i, j) = f;
+        fricmax = std::max(fricmax, f);
+      }
+  }
   w.fricmax = fricmax;
 
   // Mud: the file's field, turned like the friction field.

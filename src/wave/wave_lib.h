@@ -120,8 +120,14 @@ void wave_cell_flags();
 bool wave_pass_start();
 // Currents at the nodes of the pass: the mean of the cell currents around each node.
 void wave_node_currents();
+// The current limiter's cell rule: on a gentle bed slope s along the march (fp^2 Hs / s^2 < 20,
+// s at least 0.02), a cell current along the march weaker than the current across it becomes
+// minus the cross current, for the cells i = 1..ni - 1. Returns the number of cells changed;
+// the node currents are left to the caller.
+int wave_current_limiter();
 // Set-up of the pass after the spectrum preparation: boundary heights, peak period and
-// deep-water length, the current limiter, the peak bin, the extents and reflection switches,
+// deep-water length, the current limiter (on a smooth bed; the node currents rebuilt and a
+// warning with the count of cells changed), the peak bin, the extents and reflection switches,
 // the row directions. False when a calm second pass skips the propagation.
 bool wave_final_setup();
 // The frequency bin closest to fp among freq(1..nf); bin 1 when none lies within 1 Hz.

@@ -455,6 +455,17 @@ void WAVE_INIT_SPECTRA() {
   }
 }
 
+bool wave_row_deep(int r) {
+  constexpr float deep = 25.0f;     // least depth of a row a step may cross (m)
+  constexpr float outside = 10.0f;  // depth taken for a cell outside the computation (m)
+  const auto& w = wave_def;
+  for (int j = 2; j <= w.nj - 1; ++j) {
+    const float d = w.wvmask(r, j) == -1 ? outside : w.wvdcase(r, j);
+    if (!(d >= deep)) return false;
+  }
+  return true;
+}
+
 int wave_next_step(int i, bool& sticky) {
   auto& w = wave_def;
   const int ni = w.ni, nj = w.nj;
@@ -465,12 +476,7 @@ int wave_next_step(int i, bool& sticky) {
   }
   if (!sticky) {
     for (int r = i + 2; r <= ni && r < w.irowstr; ++r) {
-      bool deep = true;
-      for (int j = 2; j <= nj - 1 && deep; ++j) {
-        const float d = w.wvmask(r, j) == -1 ? 10.0f : w.wvdcase(r, j);
-        deep = d >= 25.0f;
-      }
-      if (!deep) break;
+      if (!wave_row_deep(r)) break;
       ++step;
     }
     if (w.wvws >= 0.1f) step = std::min(step, 10);
@@ -692,8 +698,7 @@ void wave_block_cell(int rec, int v, int& i, int& j) {
   }
 }
 
-void wave_write_block(std::ostream& out, const Array2<float>& f, int width, int dec,
-                      bool is_dir) {
+void wave_write_block(std::ostream& out, const Array2<float>& f, int width, int dec, bool is_dir) {
   const bool clamp = is_dir && wave_opts.iview == 0;
   wave_write_records(out, wave_block_records(), wave_block_values(),
                      [&](int rec, int v, std::string& line) {

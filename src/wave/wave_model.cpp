@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "base/console.h"
+#include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "coupling/steer_def.h"
 #include "util/run_def.h"
@@ -218,6 +219,24 @@ void wave_node_currents() {
   }
 }
 
+int wave_current_limiter() {
+  auto& w = wave_def;
+  const int ni = w.ni, nj = w.nj;
+  auto& cu = w.wvcu;
+  const auto& cv = w.wvcv;
+  const float c = w.wvfp * w.wvfp * w.wvhs0;
+  int replaced = 0;
+  for (int i = 1; i <= ni - 1; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      const float s = std::max((w.wvdcase(i, j) - w.wvdcase(i + 1, j)) / w.wvdxc(i), 0.02f);
+      if (c / (s * s) < 20.0f && std::fabs(cu(i, j)) < std::fabs(cv(i, j))) {
+        cu(i, j) = -std::fabs(cv(i, j));
+        ++replaced;
+      }
+    }
+  return replaced;
+}
+
 int wave_peak_bin(const Array1<float>& freq, int nf, float fp) {
   int ipeak = 1;
   float best = 1.0f;
@@ -264,18 +283,17 @@ bool wave_final_setup() {
   // Current limiter. On a smooth bed (every friction coefficient of the pass below 0.005),
   // where the slope s of the bed along the march is gentle against the wave steepness
   // (c / s^2 < 20 with c = fp^2 Hs), a current along the march weaker than the current across
-  // it is replaced by the cross current turned against the waves.
-  if (w.wvhs0 >= 0.001f && w.imod == 0 && o.icur >= 1) {
-    if (w.fricmax < 0.005f) {
-      const float c = w.wvfp * w.wvfp * w.wvhs0;
-      for (int i = 1; i <= ni - 1; ++i)
-        for (int j = 1; j <= nj; ++j) {
-          const float s = std::max((w.wvdcase(i, j) - w.wvdcase(i + 1, j)) / w.wvdxc(i), 0.02f);
-          if (c / (s * s) < 20.0f && std::fabs(w.wvcu(i, j)) < std::fabs(w.wvcv(i, j))) {
-            w.wvcu(i, j) = -std::fabs(w.wvcv(i, j));
-            w.wvcun(i, j) = -std::fabs(w.wvcvn(i, j));
-          }
-        }
+  // it is replaced by the cross current turned against the waves. The node currents are then
+  // rebuilt from the changed cells by the same mean, so that cells and nodes carry one current
+  // field.
+  if (w.wvhs0 >= 0.001f && w.imod == 0 && o.icur >= 1 && w.fricmax < 0.005f) {
+    const int replaced = wave_current_limiter();
+    if (replaced > 0) {
+      wave_node_currents();
+      warn(
+          {"WARNING: The current limiter replaced the current along the march by the current "
+           "across it, turned against the waves, in " +
+           std::to_string(replaced) + " cells"});
     }
   }
 

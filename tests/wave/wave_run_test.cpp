@@ -71,7 +71,6 @@ class WaveRun : public test::WaveProgramRun {
     test::write_file(dir / "run.spc", "5 3\n0.10 0.15 0.20 0.25 0.30\n" + records);
     return (dir / "run.sim").string();
   }
-
 };
 
 // Three records: three cases, each with the option echo (console and diagnostic file), its
@@ -102,12 +101,8 @@ TEST_F(WaveRun, ThreeRecordsRunThreeCases) {
   EXPECT_EQ(wave_opts.iwvbk, 2);
   // The wave-field file: its grid header, then per case the case number and the height,
   // period and direction blocks of four records (global rows 4..1) of six values. On flat 5 m
-  // water the heights stay below breaking and at the incident height but for the smallest
-  // friction coefficient of the bed, 0.001: per row it takes at most df / (cg / dx) of the
-  // energy, df = (H / sqrt(h)) (omega^2 / (2 sqrt(g))) 0.001 / sinh^2(kh), which is below 4e-4
-  // (H = 1.5 m, 0.1 Hz: kh = 0.46, cg = 6.3 m/s), so less than 0.1 % of the height over the
-  // five rows.
-  // The direction is the march direction.
+  // water without bottom friction (ibf 0) the heights stay below breaking and at the incident
+  // height, to the last of the three decimals written. The direction is the march direction.
   // (The flat spectrum has no single peak: its period is only checked for its layout.)
   const auto out = test::lines_of(test::read_file(dir / "run_wavfld"));
   ASSERT_EQ(out.size(), 1u + 3u * 13u);
@@ -120,8 +115,7 @@ TEST_F(WaveRun, ThreeRecordsRunThreeCases) {
       ASSERT_EQ(hrow.size(), 42u) << hrow;
       for (int i = 0; i < 6; ++i) {
         const double h = std::strtod(hrow.substr(7 * i, 7).c_str(), nullptr);
-        EXPECT_LE(h, hs[c] + 0.0005) << c << " " << r << ": " << hrow;
-        EXPECT_GE(h, 0.999 * hs[c] - 0.0005) << c << " " << r << ": " << hrow;
+        EXPECT_NEAR(h, hs[c], 0.0005) << c << " " << r << ": " << hrow;
       }
       EXPECT_EQ(out[at + 5 + r].size(), 30u) << out[at + 5 + r];
       EXPECT_EQ(out[at + 9 + r], "   0.0   0.0   0.0   0.0   0.0   0.0") << c << " " << r;
