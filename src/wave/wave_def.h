@@ -188,6 +188,11 @@ struct WaveDef {
   Array2<float> wvdiss;                  // breaking dissipation
   Array2<float> wvfx, wvfy;              // wave-force components along the grid axes
   Array2<float> wvhswell, wvhsea, wvtswell, wvtsea, wvdswell, wvdsea;  // partition fields
+  // The second set (wvhgt2, wvper2, wvdir2) holds the waves the pass's backward reflection sends
+  // back offshore (direction in degrees, frame of the pass). The first of two passes as its text
+  // output left it, its reflection included, is kept apart for the second pass to combine with:
+  // height, period and direction (degrees, frame of the first pass).
+  Array2<float> wvhpass1, wvtpass1, wvdpass1;
 
   // ---- work fields of the propagation
   Array1<float> rucoef;            // factors of the propagation, one per column
