@@ -139,6 +139,10 @@ struct WaveDef {
   // Numbers of frequencies and direction bins of the second spectrum file's header (0 until it
   // is read); the spectrum file's header must agree with them.
   int wvspec2nf = 0, wvspec2nd = 0;
+  // The frequencies of the second spectrum file's header, and the line they end on: they must
+  // be the spectrum file's.
+  std::vector<float> wvspec2freq;
+  int wvspec2freqline = 0;
   float wvfp = 0.0f;                             // peak frequency of the case (Hz)
   int wvnestnp = 1, wvspec2np = 1, wvnspec = 1;  // spectrum points per record
   float wvnestaz = 0.0f;                         // azimuth of the parent grid (degrees)
