@@ -97,6 +97,10 @@ struct WaveDef {
   RecordReader wvstrin;  // the structure file, open from the set-up to its first reading
   int irowstr = 10000;   // first structure row of the pass minus one
   int blockfound = 0;    // the blocked-cell file was found for the pass
+  // A STRUC line of the sim file named the structure file; the structure file read was given
+  // (so named, or a "struct.dat" of the working directory that holds something): its count and
+  // records must be there.
+  bool wvstrnamed = false, wvstrgiven = false;
 
   // ---- reflection, friction and mud
   Array2<float> wvfref, wvbref;  // forward and backward reflection coefficients, grid layout

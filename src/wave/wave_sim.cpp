@@ -142,6 +142,7 @@ void WAVE_SIMNAME_FLOW(std::string& name) { name = run_sim_file(); }
 void WAVE_READ_SIM(const std::string& name) {
   auto& w = wave_def;
   default_file_names();
+  w.wvstrnamed = false;
   w.wvsimname = name;
   if (name == kNoSimFile) return;
 
@@ -183,6 +184,7 @@ void WAVE_READ_SIM(const std::string& name) {
     if (last_field.empty())
       sim.fail("the file name after the key " + trim_blanks(key) + " (from column 7)", line);
     *target = last_field;
+    if (target == &w.wvstrfile) w.wvstrnamed = true;
   }
   sim.close();
 
