@@ -18,6 +18,7 @@ void for_pass_cell_fields(F&& f) {
         &w.wvdswell, &w.wvdsea, &w.wvturn1, &w.wvturn2,  &w.wsxx,   &w.wsyy,     &w.wsxy,
         &w.wvsetup,  &w.wvefx,  &w.wvefy})
     f(*a);
+  for (auto* a : {&w.wvhpass1, &w.wvtpass1, &w.wvdpass1}) f(*a);
 }
 
 }  // namespace

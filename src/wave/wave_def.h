@@ -97,6 +97,10 @@ struct WaveDef {
   RecordReader wvstrin;  // the structure file, open from the set-up to its first reading
   int irowstr = 10000;   // first structure row of the pass minus one
   int blockfound = 0;    // the blocked-cell file was found for the pass
+  // A STRUC line of the sim file named the structure file; the structure file read was given
+  // (so named, or a "struct.dat" of the working directory that holds something): its count and
+  // records must be there.
+  bool wvstrnamed = false, wvstrgiven = false;
 
   // ---- reflection, friction and mud
   Array2<float> wvfref, wvbref;  // forward and backward reflection coefficients, grid layout
@@ -139,6 +143,10 @@ struct WaveDef {
   // Numbers of frequencies and direction bins of the second spectrum file's header (0 until it
   // is read); the spectrum file's header must agree with them.
   int wvspec2nf = 0, wvspec2nd = 0;
+  // The frequencies of the second spectrum file's header, and the line they end on: they must
+  // be the spectrum file's.
+  std::vector<float> wvspec2freq;
+  int wvspec2freqline = 0;
   float wvfp = 0.0f;                             // peak frequency of the case (Hz)
   int wvnestnp = 1, wvspec2np = 1, wvnspec = 1;  // spectrum points per record
   float wvnestaz = 0.0f;                         // azimuth of the parent grid (degrees)
@@ -188,6 +196,11 @@ struct WaveDef {
   Array2<float> wvdiss;                  // breaking dissipation
   Array2<float> wvfx, wvfy;              // wave-force components along the grid axes
   Array2<float> wvhswell, wvhsea, wvtswell, wvtsea, wvdswell, wvdsea;  // partition fields
+  // The second set (wvhgt2, wvper2, wvdir2) holds the waves the pass's backward reflection sends
+  // back offshore (direction in degrees, frame of the pass). The first of two passes as its text
+  // output left it, its reflection included, is kept apart for the second pass to combine with:
+  // height, period and direction (degrees, frame of the first pass).
+  Array2<float> wvhpass1, wvtpass1, wvdpass1;
 
   // ---- work fields of the propagation
   Array1<float> rucoef;            // factors of the propagation, one per column

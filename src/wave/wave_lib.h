@@ -134,6 +134,9 @@ bool wave_final_setup();
 int wave_peak_bin(const Array1<float>& freq, int nf, float fp);
 // Turns the six swell and sea partition fields by 180 degrees over the cells of the pass.
 void wave_turn_partitions();
+// Turns the energy-flux sums of a first pass by 180 degrees, onto the second pass's grid and
+// into its frame (each vector reversed).
+void wave_turn_energy_flux();
 // The breaking formula kept between cases: 2 and 4 stay, any other becomes 2.
 int wave_breaking_formula(int iwvbk);
 // Closes the output files (end of a stand-alone run).

@@ -163,9 +163,10 @@ bool wave_case() {
       if (o.irs >= 1) WAVE_RADSTRESS_SETUP();
     }
     WAVE_TEXT_OUTPUT();
-    // The second pass runs on the grid turned by 180 degrees: the partition fields kept from
-    // the first pass are turned with it.
+    // The second pass runs on the grid turned by 180 degrees: the partition fields and the
+    // energy fluxes kept from the first pass are turned with it.
     if (w.ipass == 1 && (o.iwet == -1 || o.iwet == -3)) wave_turn_partitions();
+    if (w.ipass == 1 && o.ibk == 2) wave_turn_energy_flux();
   }
   if (o.iplov >= 1) WAVE_OUT_PLOV();
   return true;

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/diag.h"
@@ -102,10 +103,8 @@ WaveRecord read_plain_record() {
     rewound = true;
   }
   if (head == RecordReader::end_of_file) return WaveRecord::end_of_file;
-  if (head == RecordReader::cut_record) {
-    con_line("end of file encountered reading boundary spectrum");
-    return WaveRecord::cut_record;
-  }
+  if (head == RecordReader::cut_record)
+    wave_spectrum_cut(in, "the case record of five values is cut short");
   const double stamp = v[0];
   wave_check_stamp(in, stamp);
   w.wvws = static_cast<float>(v[1]);
@@ -120,8 +119,9 @@ WaveRecord read_plain_record() {
     wave_split_stamp(stamp);
   }
   wave_finish_index(true);
-  return wave_read_densities(in, w.bspec.data(), w.bspec.size()) ? WaveRecord::read
-                                                                 : WaveRecord::cut_record;
+  if (!wave_read_densities(in, w.bspec.data(), w.bspec.size()))
+    wave_spectrum_cut(in, wave_densities_cut());
+  return WaveRecord::read;
 }
 
 }  // namespace
@@ -191,13 +191,47 @@ void wave_finish_index(bool show) {
   if (show) con_line(" ");
 }
 
+// The kind of a spectrum file, for messages.
+std::string spectrum_file_kind(const RecordReader& in) {
+  const auto& w = wave_def;
+  if (&in == &w.wvspec2in) return "second spectrum file";
+  if (w.nestfound && &in == &w.wvspecin) return "nesting spectrum file";
+  return "spectrum file";
+}
+
+void wave_spectrum_cut(const RecordReader& in, const std::string& what) {
+  wave_close_outputs();
+  fatal_stop({"ERROR: end of file encountered reading boundary spectrum: the " +
+                  spectrum_file_kind(in) + " " + in.file() + " ends at line " +
+                  std::to_string(in.line_number()) + " inside a case record",
+              "  " + what + "; the cases before it are computed and written, this one is not",
+              "  Complete the record or remove it"});
+}
+
+std::string wave_densities_cut() {
+  const auto& w = wave_def;
+  return "its " + std::to_string(w.wvnf0 * w.wvnd0) + " spectral densities (" +
+         std::to_string(w.wvnf0) + " frequencies of " + std::to_string(w.wvnd0) +
+         " direction bins) are cut short";
+}
+
 bool wave_read_densities(RecordReader& in, float* out, std::size_t clear) {
   const auto& w = wave_def;
+  const int n = w.wvnf0 * w.wvnd0;
   std::fill(out, out + clear, 0.0f);
-  if (in.read_values(out, w.wvnf0 * w.wvnd0, "the spectral densities") == RecordReader::ok)
-    return true;
-  con_line("end of file encountered reading boundary spectrum");
-  return false;
+  std::vector<int> lines(static_cast<std::size_t>(n), 0);
+  if (in.read_values(out, n, "the spectral densities", lines.data()) != RecordReader::ok)
+    return false;
+  // An energy density below zero is no sea state: it would take energy from the others.
+  for (int v = 0; v < n; ++v)
+    if (out[v] < 0.0f)
+      fatal_stop({"ERROR: Negative spectral density in the " + spectrum_file_kind(in) + " " +
+                      in.file() + ", line " + std::to_string(lines[static_cast<std::size_t>(v)]) +
+                      ": \"" + fmt::format("{:g}", out[v]) + "\"",
+                  "  Frequency " + std::to_string(v / w.wvnd0 + 1) + ", direction bin " +
+                      std::to_string(v % w.wvnd0 + 1) +
+                      ": energy densities (m^2/(Hz rad)) are 0 or more"});
+  return true;
 }
 
 void wave_rewind_spectrum(RecordReader& in, int header_values) {
@@ -258,6 +292,14 @@ void wave_read_spectrum_header() {
     if (!(w.wvfreq0(i) > 0.0f))
       spectrum_error(spectrum_where(in) + "frequency " + std::to_string(i) + " is " +
                      fmt::format("{:g}", w.wvfreq0(i)) + " Hz; frequencies must be positive");
+  // The bin widths and the peak search take the frequencies in increasing order.
+  for (int i = 2; i <= w.wvnf0; ++i)
+    if (!(w.wvfreq0(i) > w.wvfreq0(i - 1)))
+      spectrum_error(spectrum_where(in) + "frequency " + std::to_string(i) + " is " +
+                     fmt::format("{:g}", w.wvfreq0(i)) + " Hz, not above frequency " +
+                     std::to_string(i - 1) + " (" + fmt::format("{:g}", w.wvfreq0(i - 1)) +
+                     " Hz); the frequencies must increase");
+  if (w.spec2found == 1) wave_compare_spec2_frequencies();
 }
 
 // A coupled run started from a hot start at model time t: the wave conditions of the steering

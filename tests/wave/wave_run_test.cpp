@@ -5,6 +5,7 @@
 // stops naming a missing input file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -123,19 +124,31 @@ TEST_F(WaveRun, ThreeRecordsRunThreeCases) {
   }
 }
 
-// A density record cut short by the end of the file: the complete records are computed, the
-// cut one is reported and the run ends normally.
-TEST_F(WaveRun, CutDensityRecordEndsTheRunNormally) {
+// A density record cut short by the end of the file: the complete records are computed and
+// written, then the run stops naming the file and the line it ends at, with exit status 1.
+TEST_F(WaveRun, CutDensityRecordStopsAfterTheCasesBefore) {
   std::string cut = density_record(1.0);
   cut.resize(cut.size() / 2);
   const std::string sim =
       write_case("1 0.0 0.0 0.2 0.0\n" + density_record(1.0) + "2 0.0 0.0 0.2 0.0\n" + cut);
+  const std::string spc = test::read_file(dir / "run.spc");
+  const int last =
+      static_cast<int>(std::count(spc.begin(), spc.end(), '\n')) + (spc.back() == '\n' ? 0 : 1);
   std::string console;
-  EXPECT_EQ(test::run_program(sim, console), 0) << console;
+  EXPECT_EQ(test::run_program(sim, console), 1) << console;
+  EXPECT_NE(console.find("ERROR: end of file encountered reading boundary spectrum: the spectrum "
+                         "file " +
+                         (dir / "run.spc").string() + " ends at line " + std::to_string(last) +
+                         " inside a case record\n"),
+            std::string::npos)
+      << console;
   const auto lines = test::lines_of(console);
-  EXPECT_EQ(count_starting(lines, "end of file encountered reading boundary spectrum"), 1);
   EXPECT_EQ(count_starting(lines, "Check 4*sqrt(E) ="), 1);
   EXPECT_EQ(count_starting(lines, "inside time loop, itms = 2"), 1);
+  // The first case stands whole in the wave-field file: header, stamp, three blocks of 4 rows.
+  const auto out = test::lines_of(test::read_file(dir / "run_wavfld"));
+  ASSERT_EQ(out.size(), 1u + 13u);
+  EXPECT_EQ(out[1], "       1");
 }
 
 // A depth file that does not exist stops the run before any case, naming the file.
