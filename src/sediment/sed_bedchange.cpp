@@ -59,12 +59,45 @@ void clamp_layer_fractions(Array3<float>& pbk, int i, int l, int nsed) {
     pbk(i, k, l) = sum > 0.0 ? static_cast<float>(pbk(i, k, l) / sum) : 1.0f / nsed;
 }
 
+// The cells that dry in this step, wet at the previous time level and dry now, lay the
+// suspended load the water held then, h1 C1 / b1 per unit area, on their bed within the step:
+// a deposition rate R = h1 C1 / (b1 dt) (kg/m^2/s) beside the exchange with the water. A
+// caller that keeps no previous wet flags has no cell that dries.
+class DryingLoad {
+ public:
+  DryingLoad()
+      : iwet_(flow_def.iwet),
+        iwet1_(flow_def.iwet1),
+        h1_(flow_def.h1),
+        c1_(sed_def.Ctk1),
+        b1_(sed_def.btk1),
+        rdt_(1.0 / run_def.dtime) {
+    const int nc = grid_def.ncells;
+    on_ = iwet1_.size() >= nc && h1_.size() >= nc && c1_.size(1) >= nc && b1_.size(1) >= nc;
+  }
+  bool drying(int i) const { return on_ && iwet_(i) != 1 && iwet1_(i) == 1; }
+  // R of class ks in a cell that dries.
+  double rate(int i, int ks) const {
+    return static_cast<double>(h1_(i)) * c1_(i, ks) / b1_(i, ks) * rdt_;
+  }
+
+ private:
+  const Array1<int>& iwet_;
+  const Array1<int>& iwet1_;
+  const Array1<float>& h1_;
+  const ClassArray<float>& c1_;
+  const ClassArray<float>& b1_;
+  double rdt_;
+  bool on_ = false;
+};
+
 }  // namespace
 
 // Exner balance of a single-size bed with the water column, in every cell, wet or dry (a dry
 // cell has alpha_t = 0 and S_b = 0):
-//   rho_s (1 - n) dzb = morfac dt ( alpha_t w_s (C - C*) + S_b )
-// deposition (dzb > 0) where the concentration C exceeds the capacity C*.
+//   rho_s (1 - n) dzb = morfac dt ( alpha_t w_s (C - C*) + S_b + R )
+// deposition (dzb > 0) where the concentration C exceeds the capacity C*; R is the load laid
+// down by a cell that dries (DryingLoad).
 void BEDCHANGE() {
   auto& s = sed_def;
   const int nc = grid_def.ncells;
@@ -75,8 +108,12 @@ void BEDCHANGE() {
   const auto& Sb = s.Sb.column(1);
   const auto& alphat = s.alphat;
   auto& dzb = s.dzb;
+  const DryingLoad dry;
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nc; ++i) dzb(i) = (alphat(i) * ws * (C(i) - Cstar(i)) + Sb(i)) * fac;
+  for (int i = 1; i <= nc; ++i) {
+    const float R = dry.drying(i) ? static_cast<float>(dry.rate(i, 1)) : 0.0f;
+    dzb(i) = (alphat(i) * ws * (C(i) - Cstar(i)) + Sb(i) + R) * fac;
+  }
 }
 
 // Bed change of a graded bed with the sorting of the mixing layer. With X = morfac dt,
@@ -86,7 +123,7 @@ void BEDCHANGE() {
 //   d f_k   = p_k dd + pbk1_k d0 + dzb_k - p_k dzb      (mixing layer, dd = d - d0)
 // with w_k = alpha_t w_s,k, r_k = C*_k / pbk_k the capacity per unit fraction and f_k the new
 // fraction. Eliminating f_k and summing dzb_k = dzb over the classes:
-//   D_k = X w_k r_k + c d,  N_k = X ( S_b,k d + w_k (C_k d - r_k (p_k dd + pbk1_k d0)) ),
+//   D_k = X w_k r_k + c d,  N_k = X ( (S_b,k + R_k) d + w_k (C_k d - r_k (p_k dd + pbk1_k d0)) ),
 //   E_k = p_k X w_k r_k,    dzb = sum(N_k / D_k) / (1 - sum(E_k / D_k)),
 //   dzb_k = (E_k dzb + N_k) / D_k.
 // The material crossing is that of the layer above it: pbk1 when the bottom of the mixing
@@ -94,7 +131,8 @@ void BEDCHANGE() {
 // falls. The new fractions f_k = (p_k e + pbk1_k d0 + dzb_k) / d are under-relaxed half and
 // half with the fractions on entry, floored at 1e-20 (all below it: equal fractions) and
 // scaled to sum 1; no fraction ends below 1e-20. errpbk becomes the largest of its value on
-// entry and the largest change of a fraction. Dry cells: no change.
+// entry and the largest change of a fraction. R_k is the load of class k laid down by a cell
+// that dries (DryingLoad, with w_k = 0 there); other dry cells: no change.
 void BEDCHANGESORT() {
   auto& s = sed_def;
   const int nc = grid_def.ncells;
@@ -116,10 +154,13 @@ void BEDCHANGESORT() {
   auto& dzbk = s.dzbk;
   constexpr double kRelax = 0.5;  // weight of the new fractions against those on entry
 
+  const DryingLoad dry;
+
   float err = s.errpbk;
 #pragma omp parallel for schedule(static) reduction(max : err)
   for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) == 0) {
+    const bool drying = dry.drying(i);
+    if (iwet(i) == 0 && !drying) {
       dzb(i) = 0.0f;
       for (int k = 1; k <= ns; ++k) dzbk(i, k) = 0.0f;
       continue;
@@ -136,7 +177,8 @@ void BEDCHANGESORT() {
       const double w = static_cast<double>(alphat(i)) * wsfall(k);
       const double D = X * w * r + c * d;
       const double b = p * dd + pbk1(i, k) * d0;
-      const double N = X * (Sb(i, k) * d + w * (Ctk(i, k) * d - r * b));
+      const double src = drying ? Sb(i, k) + dry.rate(i, k) : Sb(i, k);
+      const double N = X * (src * d + w * (Ctk(i, k) * d - r * b));
       const double E = p * X * w * r;
       n_over_d = N / D;
       e_over_d = E / D;
@@ -321,7 +363,8 @@ void sed_layers_from_db() {
 // by e = db - db1 - dzb, which leaves layer 2 a thickness t = db1(i,2) - e. With
 // dbmin <= t <= dbmax layer 2 absorbs the exchange; above dbmax it splits, below dbmin it
 // merges with the layers under it. Layer 1 is not touched (its kept thickness takes db's).
-// A dry cell keeps the thicknesses of the previous level and its fractions.
+// A dry cell keeps the thicknesses of the previous level and its fractions; a cell that dries
+// in this step lays its load down as a wet cell would (DryingLoad).
 void BEDGRAD() {
   auto& s = sed_def;
   // A caller that skipped the set-up gets the kept thicknesses here, once.
@@ -336,9 +379,10 @@ void BEDGRAD() {
   const auto& dzb = s.dzb;
   const double tmin = std::max(s.dbmin, kThinnestLayer);
   const double tmax = std::max(static_cast<double>(s.dbmax), tmin);
+  const DryingLoad dry;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) == 0) {
+    if (iwet(i) == 0 && !dry.drying(i)) {
       for (int l = 1; l <= nl; ++l) {
         db(i, l) = db1(i, l);
         dbd(i, l) = dbd1(i, l);

@@ -94,8 +94,17 @@ void SUSPROF_TABLE_INIT();
 
 // Assembles the total-load concentration system of size class ks into the flow's acoef, su
 // and sp (every active cell), with fn the face weighting of the advection scheme; sets
-// Ctkstar(:, ks), the dry-cell start values and the ghosts behind dry faces of wet cells.
+// Ctkstar(:, ks) and the ghosts behind dry faces of wet cells.
 void COEFFSOURCESINK_C(ApFunction fn, int ks);
+// Diffusion conductance D = eps hk ds/dn (m^3/s) of a face in the concentration equation of a
+// class, eps = (visk0 / schmidt + cmixcoef) ((1 - w) X_i + w X_nb): rsch = 1 / schmidt, X_i
+// and X_nb the suspended shares of the class in the cell and its neighbour, w the neighbour's
+// linear weight. The assembly and the budget's open faces share it.
+inline float sed_face_diffusion(float visk0, float rsch, float cmix, float fs_i, float fs_nb,
+                                float w, float hk, float dsxy) {
+  const float fs = (1.0f - w) * fs_i + w * fs_nb;
+  return (visk0 * rsch + cmix) * fs * hk * dsxy;
+}
 // Open-boundary terms of class ks (inflow concentration or zero gradient at every string
 // face, the face coefficient cleared, ghost values written), then the structures' terms.
 void SED_BNDTERMS(int ks);
@@ -137,7 +146,8 @@ void sed_bed_change_from_bed();
 
 // Bed change dzb, dzbk of a graded bed with the new mixing-layer fractions pbk(:,:,1), the
 // fractions pbkwork of the material crossing the bottom of the mixing layer, and the largest
-// fraction change folded into errpbk. Dry cells: no change.
+// fraction change folded into errpbk. A cell that dries in the step lays its suspended load on
+// its bed; other dry cells: no change.
 void BEDCHANGESORT();
 // Thicknesses db and fractions pbk of layers 2 .. nlay after the step's exchange with the
 // mixing layer: layer 2 absorbs it, splits or merges with the layers below.

@@ -169,8 +169,8 @@ void apply_bed_change() {
   }
 }
 
-// Depth over the new bed, at least hmin; where both the old and the new depth exceed 2 hmin the
-// concentrations are scaled by old/new depth, which keeps h C per unit area.
+// Depth over the new bed, at least hmin; the concentrations are scaled by old/new depth, which
+// keeps the suspended sediment h C per unit area at every depth (a dry cell holds none).
 void update_depth() {
   auto& s = sed_def;
   auto& h = flow_def.h;
@@ -178,17 +178,14 @@ void update_depth() {
   const auto& zb = grid_def.zb;
   auto& Ctk = s.Ctk;
   const float hmin = hydro_def.hmin;
-  const float hmin2 = 2.0f * hmin;
   const int nc = grid_def.ncells, nsed = s.nsed;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     const float hold = h(i);
     const float hnew = std::max(hmin, depth_of(p(i), zb(i)));
     h(i) = hnew;
-    if (hnew > hmin2 && hold > hmin2) {
-      const float scale = hold / hnew;
-      for (int ks = 1; ks <= nsed; ++ks) Ctk(i, ks) *= scale;
-    }
+    const float scale = hold / hnew;
+    for (int ks = 1; ks <= nsed; ++ks) Ctk(i, ks) *= scale;
   }
 }
 
