@@ -104,12 +104,9 @@ StdsInfo stds_info(const std::string& file, const std::string& path) {
     info.tunits = text.data();
     info.tunits_ok = true;
   }
-  int exists = 0;
-  PV_REFTIME_EXISTS(g.id(), exists, st);
-  if (st >= 0 && exists == 1) {
-    PV_READ_REFTIME(g.id(), info.reftime, st);
-    info.has_reftime = st >= 0;
-  }
+  // A dataset without a reference time reads as a failed read.
+  PV_READ_REFTIME(g.id(), info.reftime, st);
+  info.has_reftime = st >= 0;
   return info;
 }
 

@@ -222,7 +222,6 @@ int pvReadGeometricPathsSubsetF(hid_t group, int count, const int* paths, int fi
   X(PV_LIST_VECTOR_DATASETS, plov::pvListVectorDatasets, In<hid_t>, In<int>, In<int>,             \
     Arr<char, 1, 2>)                                                                              \
   X(PV_READ_REFTIME, plov::pvReadReftime, In<hid_t>, Out<double>)                                 \
-  X(PV_REFTIME_EXISTS, plov::pvReftimeExists, In<hid_t>, Out<int>)                                \
   X(PV_SET_DATASET_NUM_TIMES, plov::pvSetDatasetNumTimes, In<hid_t>, In<int>)                     \
   X(PV_WRITE_SCALAR_VALUES_AT_INDICES, plov::pvWriteScalarValuesAtIndices, In<hid_t>, In<int>,    \
     In<int>, Arr<const int, 2>, Arr<const float, 2>)                                              \
