@@ -539,7 +539,7 @@ class SteerWave2FlowFrames : public SteerWave2Flow {
     r.rolldisscoef = 0.1f;
     r.rolleffcoef = 1.0f;
     r.rollscheme = 1;
-    r.rolltol = 1e-6f;
+    r.rolltol = 1e-4f;
     for (Array2<float>* a : {&r.rollenergy, &r.rolldiss, &r.rollstrx, &r.rollstry})
       a->resize(wni, wnj, 0.0f);
     const auto spans = [dx](Array1<float>& c, Array1<float>& f, int n) {
