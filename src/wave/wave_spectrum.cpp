@@ -302,6 +302,15 @@ void wave_read_spectrum_header() {
   if (w.spec2found == 1) wave_compare_spec2_frequencies();
 }
 
+void wave_hot_continue() {
+  auto& w = wave_def;
+  auto& s = steer_def;
+  // The steering has read the count and the wave grid of the run that wrote the hot-start
+  // file; on another grid its state does not apply.
+  s.hotcontinue = run_def.runmode == 3 && s.nsteer == 1 && !hot_def.coldstart &&
+                  s.hotspectra >= 1 && s.hotwavecols == w.wvni && s.hotwaverows == w.wvnj;
+}
+
 // A coupled run started from a hot start at model time t: the wave conditions of the steering
 // intervals before t are passed over, n = t / dtsteer records (each a value record and its
 // densities; with a nesting file one point block each). A file too short for them stops the
@@ -316,14 +325,9 @@ void wave_skip_hotstart() {
     n = q >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(q);
   // A run that continues the steering of the run that wrote the hot-start file reads next the
   // record that run read last: after a start inside a steering interval that run has already
-  // read the record of the interval's end, one more than the start time counts. The steering
-  // has read that run's count and wave grid from the file; on another grid the state does not
-  // apply.
+  // read the record of the interval's end, one more than the start time counts.
   auto& s = steer_def;
-  if (s.hotspectra >= 1 && s.hotwavecols == w.wvdep.size(1) && s.hotwaverows == w.wvdep.size(2)) {
-    n = s.hotspectra - 1;
-    s.hotcontinue = true;
-  }
+  if (s.hotcontinue) n = s.hotspectra - 1;
   s.nspecskip = n;
   report({" ", "Skipping " + std::to_string(n) + " spectra"});
 

@@ -11,6 +11,7 @@
 #include <omp.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -45,7 +46,17 @@ struct SthotSplit {
   const char* label;
   const char* split;  // hot-start time (h)
   const char* cards;  // further cards of every run
+  bool text = false;  // the wave model writes its text outputs in place of its PLOV file
 };
+
+// The wave model's text outputs of the runs with `text`.
+constexpr const char* kSthotTextFiles[] = {"beach_wavfld.dat", "beach_break.dat",
+                                           "beach_radstress.dat", "setup.wav"};
+
+std::string sthot_read_text(const std::filesystem::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class SteerHotSplitRun : public test::WaveProgramRun,
                          public ::testing::WithParamInterface<SthotSplit> {
@@ -67,8 +78,10 @@ class SteerHotSplitRun : public test::WaveProgramRun,
                      "ZOR       0.0 0.0 0.0\nOPTS  beach.opt\nDEP   beach.dep\nSPEC  beach.spc\n"
                      "WAVE  beach_wavfld.dat\nBREAK beach_break.dat\nRADS  beach_radstress.dat\n");
     test::write_file(d / "beach.opt",
-                     "1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n0       !kout\n"
-                     "1       !iplov\n1       !iproc\n2       !iwvb\n");
+                     std::string("1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n"
+                                 "0       !kout\n") +
+                         (GetParam().text ? "0" : "1") +
+                         "       !iplov\n1       !iproc\n2       !iwvb\n");
     std::string dep = "30 8 10\n";
     for (int j = 1; j <= 8; ++j) {
       for (int i = 1; i <= 30; ++i) dep += std::to_string(6.1 - 0.2 * i) + " ";
@@ -141,10 +154,11 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
 
   // The solution file (water level, velocity and the wave group: heights, periods, directions,
   // forces, breaking) and the wave model's own output file of every wave run (named after the
-  // sim file's last line).
+  // sim file's last line), or its text outputs.
   const char* wave_file = "beach_radstress_out.h5";
   test::RunRecords ra, rb;
   for (const char* f : {"beach_sol.h5", wave_file}) {
+    if (GetParam().text && f == wave_file) continue;
     ra[f] = test::read_all_records((a / f).string());
     rb[f] = test::read_all_records((b / f).string());
   }
@@ -155,20 +169,33 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     EXPECT_EQ(r.times.size(), 16u) << path;  // 0, 0.05, .., 0.75 h
   }
   EXPECT_TRUE(wave_group);
-  ASSERT_GE(ra.at(wave_file).size(), 2u);
-  for (const auto& [path, r] : ra.at(wave_file))
-    EXPECT_EQ(r.times.size(), 4u) << path;  // the wave runs for 0, 0.25, 0.5 and 0.75 h
+  if (GetParam().text) {
+    // One grid header, then one record a wave run (0, 0.25, 0.5 and 0.75 h) in each file, the
+    // continued run's after the earlier run's; the records carry the case index, not a date.
+    for (const char* f : kSthotTextFiles) {
+      const std::string ta = sthot_read_text(a / f), tb = sthot_read_text(b / f);
+      ASSERT_FALSE(ta.empty()) << f;
+      EXPECT_EQ(ta.rfind("30 8 10\n", 0), 0u) << f;
+      EXPECT_EQ(ta.find("30 8 10\n", 1), std::string::npos) << f;
+      EXPECT_EQ(ta, tb) << f;
+    }
+  } else {
+    ASSERT_GE(ra.at(wave_file).size(), 2u);
+    for (const auto& [path, r] : ra.at(wave_file))
+      EXPECT_EQ(r.times.size(), 4u) << path;  // the wave runs for 0, 0.25, 0.5 and 0.75 h
+  }
   test::expect_same_records(ra, rb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Splits, SteerHotSplitRun,
-                         ::testing::Values(SthotSplit{"InsideAnInterval", "0.4", ""},
-                                           SthotSplit{"AtAWaveTimeWithTheWaveMassFlux", "0.5",
-                                                      "WAVE_MASS_FLUX ON\n"},
-                                           SthotSplit{"InsideAnIntervalWithTheRoller", "0.4",
-                                                      "ROLLER ON\nWAVE_MASS_FLUX ON\n"
-                                                      "ROLLER_MASS_FLUX ON\n"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Splits, SteerHotSplitRun,
+    ::testing::Values(SthotSplit{"InsideAnInterval", "0.4", ""},
+                      SthotSplit{"AtAWaveTimeWithTheWaveMassFlux", "0.5", "WAVE_MASS_FLUX ON\n"},
+                      SthotSplit{"InsideAnIntervalWithTheRoller", "0.4",
+                                 "ROLLER ON\nWAVE_MASS_FLUX ON\n"
+                                 "ROLLER_MASS_FLUX ON\n"},
+                      SthotSplit{"TextOutputsInsideAnInterval", "0.4", "", true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace zor
