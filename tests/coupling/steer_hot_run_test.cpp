@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -177,7 +178,10 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
       ASSERT_FALSE(ta.empty()) << f;
       EXPECT_EQ(ta.rfind("30 8 10\n", 0), 0u) << f;
       EXPECT_EQ(ta.find("30 8 10\n", 1), std::string::npos) << f;
-      EXPECT_EQ(ta, tb) << f;
+      const auto [da, db] = std::mismatch(ta.begin(), ta.end(), tb.begin(), tb.end());
+      EXPECT_TRUE(da == ta.end() && db == tb.end())
+          << f << " differs from byte " << (da - ta.begin()) << " of " << ta.size() << " ("
+          << tb.size() << " continued)";
     }
   } else {
     ASSERT_GE(ra.at(wave_file).size(), 2u);
