@@ -29,6 +29,7 @@
 #include "coupling/steer_def.h"
 #include "output/hot_def.h"
 #include "util/run_def.h"
+#include "wave/wave_cycles.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_spectrum_read.h"
@@ -334,9 +335,19 @@ void wave_skip_hotstart() {
   auto& in = w.wvspecin;
   const std::string what =
       "the case record (date stamp, wind speed, wind direction, peak frequency, water level)";
+  // The run that wrote the file started the spectrum file again from its first record when
+  // the file ran out: the skip follows it round.
+  int since_rewind = 0;
   for (int rec = 1; rec <= n; ++rec) {
     double v[5];
-    bool whole = in.read_values(v, 5, what) == RecordReader::ok;
+    auto head = in.read_values(v, 5, what);
+    if (head == RecordReader::end_of_file && since_rewind > 0) {
+      con_lines({" ", " *** Reset Input Spectrum ***", " "});
+      wave_rewind_spectrum(in, 2);
+      since_rewind = 0;
+      head = in.read_values(v, 5, what);
+    }
+    bool whole = head == RecordReader::ok;
     if (whole) {
       wave_check_stamp(in, v[0]);
       w.wvws = static_cast<float>(v[1]);
@@ -354,7 +365,17 @@ void wave_skip_hotstart() {
           " after " + std::to_string(rec - 1) + " of the " + std::to_string(n) +
           " records that the hot start skips (model time " + fmt::format("{:g}", r.timesec) +
           " s, steering interval " + fmt::format("{:g}", r.dtsteer) + " s)");
+    ++since_rewind;
   }
+  // The second spectrum file gives the second pass of every case: its records of the cases
+  // passed over are passed over with them.
+  auto& in2 = w.wvspec2in;
+  if (w.spec2found == 1 && !wave_skip_spec2_records(static_cast<long long>(n) * w.wvspec2np))
+    spectrum_error("The second spectrum file " + in2.file() + " ends at line " +
+                   std::to_string(in2.line_number()) + " before the " + std::to_string(n) +
+                   " records that the hot start skips (model time " +
+                   fmt::format("{:g}", r.timesec) + " s, steering interval " +
+                   fmt::format("{:g}", r.dtsteer) + " s)");
 }
 
 WaveRecord wave_read_spectrum_record() {

@@ -31,11 +31,12 @@ namespace {
 // Spectra of five frequencies 0.10 .. 0.30 Hz and three direction bins of 45 degrees, every
 // density c: Hs = 4 sqrt(0.5890486 c); record n has Hs = 0.6 + 0.1 n m, so that a wave run
 // reading another record than the uninterrupted run's gives other waves.
-std::string sthot_spectra(int records) {
+// The second spectrum file (`second`) has Hs = 0.3 + 0.05 n m in record n.
+std::string sthot_spectra(int records, bool second = false) {
   std::string spc = "5 3\n0.10 0.15 0.20 0.25 0.30\n";
   const auto out = std::back_inserter(spc);
   for (int n = 1; n <= records; ++n) {
-    const double hs = 0.6 + 0.1 * n;
+    const double hs = second ? 0.3 + 0.05 * n : 0.6 + 0.1 * n;
     const double c = 0.0625 / 0.5890486 * hs * hs;
     fmt::format_to(out, "{} 0.0 0.0 0.2 0.0\n", n);
     for (int i = 0; i < 5; ++i) fmt::format_to(out, "{0:f} {0:f} {0:f}\n", c);
@@ -45,9 +46,11 @@ std::string sthot_spectra(int records) {
 
 struct SthotSplit {
   const char* label;
-  const char* split;  // hot-start time (h)
-  const char* cards;  // further cards of every run
-  bool text = false;  // the wave model writes its text outputs in place of its PLOV file
+  const char* split;    // hot-start time (h)
+  const char* cards;    // further cards of every run
+  bool text = false;    // the wave model writes its text outputs in place of its PLOV file
+  int records = 5;      // records of the spectrum file (2: it runs out and starts again)
+  bool second = false;  // full plane (`iview` 2) with a second spectrum file
 };
 
 // The wave model's text outputs of the runs with `text`.
@@ -76,20 +79,24 @@ class SteerHotSplitRun : public test::WaveProgramRun,
                 0);
     }
     test::write_file(d / "beach.sim",
-                     "ZOR       0.0 0.0 0.0\nOPTS  beach.opt\nDEP   beach.dep\nSPEC  beach.spc\n"
-                     "WAVE  beach_wavfld.dat\nBREAK beach_break.dat\nRADS  beach_radstress.dat\n");
+                     std::string("ZOR       0.0 0.0 0.0\nOPTS  beach.opt\nDEP   beach.dep\n"
+                                 "SPEC  beach.spc\nWAVE  beach_wavfld.dat\n"
+                                 "BREAK beach_break.dat\nRADS  beach_radstress.dat\n") +
+                         (GetParam().second ? "SPEC2 beach2.spc\n" : ""));
     test::write_file(d / "beach.opt",
                      std::string("1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n"
                                  "0       !kout\n") +
                          (GetParam().text ? "0" : "1") +
-                         "       !iplov\n1       !iproc\n2       !iwvb\n");
+                         "       !iplov\n1       !iproc\n2       !iwvb\n" +
+                         (GetParam().second ? "2       !iview\n" : ""));
     std::string dep = "30 8 10\n";
     for (int j = 1; j <= 8; ++j) {
       for (int i = 1; i <= 30; ++i) dep += std::to_string(6.1 - 0.2 * i) + " ";
       dep += "\n";
     }
     test::write_file(d / "beach.dep", dep);
-    test::write_file(d / "beach.spc", sthot_spectra(5));
+    test::write_file(d / "beach.spc", sthot_spectra(GetParam().records));
+    if (GetParam().second) test::write_file(d / "beach2.spc", sthot_spectra(5, true));
   }
 
   // Runs the program in folder d with the card file of the given end time and start.
@@ -198,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SthotSplit{"InsideAnIntervalWithTheRoller", "0.4",
                                  "ROLLER ON\nWAVE_MASS_FLUX ON\n"
                                  "ROLLER_MASS_FLUX ON\n"},
-                      SthotSplit{"TextOutputsInsideAnInterval", "0.4", "", true}),
+                      SthotSplit{"TextOutputsInsideAnInterval", "0.4", "", true},
+                      SthotSplit{"AfterTheSpectrumFileStartedAgain", "0.6", "", false, 2},
+                      SthotSplit{"WithASecondSpectrumFile", "0.4", "", true, 5, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
