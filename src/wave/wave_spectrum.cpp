@@ -314,8 +314,9 @@ void wave_hot_continue() {
 
 // A coupled run started from a hot start at model time t: the wave conditions of the steering
 // intervals before t are passed over, n = t / dtsteer records (each a value record and its
-// densities; with a nesting file one point block each). A file too short for them stops the
-// run: the flow would otherwise run on without waves.
+// densities; with a nesting file a point block for each point), and as many records of the
+// second spectrum file. A file too short for them stops the run: the flow would otherwise run
+// on without waves.
 void wave_skip_hotstart() {
   auto& w = wave_def;
   const auto& r = run_def;
@@ -336,14 +337,19 @@ void wave_skip_hotstart() {
   const std::string what =
       "the case record (date stamp, wind speed, wind direction, peak frequency, water level)";
   // The run that wrote the file started the spectrum file again from its first record when
-  // the file ran out: the skip follows it round.
+  // the file ran out: the skip follows it round. A record of the nesting form is a block of
+  // values and densities for each of its points (the first five values are those of the plain
+  // form).
+  const long long per_record = wave_opts.ibnd > 0 ? std::max(w.wvnestnp, 1) : 1;
+  const long long blocks = per_record * n;
+  const int header = wave_opts.ibnd != 0 ? 4 : 2;
   int since_rewind = 0;
-  for (int rec = 1; rec <= n; ++rec) {
+  for (long long rec = 1; rec <= blocks; ++rec) {
     double v[5];
     auto head = in.read_values(v, 5, what);
     if (head == RecordReader::end_of_file && since_rewind > 0) {
       con_lines({" ", " *** Reset Input Spectrum ***", " "});
-      wave_rewind_spectrum(in, 2);
+      wave_rewind_spectrum(in, header);
       since_rewind = 0;
       head = in.read_values(v, 5, what);
     }
@@ -362,7 +368,7 @@ void wave_skip_hotstart() {
     if (!whole)
       spectrum_error(
           "The spectrum file " + in.file() + " ends at line " + std::to_string(in.line_number()) +
-          " after " + std::to_string(rec - 1) + " of the " + std::to_string(n) +
+          " after " + std::to_string((rec - 1) / per_record) + " of the " + std::to_string(n) +
           " records that the hot start skips (model time " + fmt::format("{:g}", r.timesec) +
           " s, steering interval " + fmt::format("{:g}", r.dtsteer) + " s)");
     ++since_rewind;

@@ -31,14 +31,20 @@ namespace {
 // Spectra of five frequencies 0.10 .. 0.30 Hz and three direction bins of 45 degrees, every
 // density c: Hs = 4 sqrt(0.5890486 c); record n has Hs = 0.6 + 0.1 n m, so that a wave run
 // reading another record than the uninterrupted run's gives other waves.
-// The second spectrum file (`second`) has Hs = 0.3 + 0.05 n m in record n.
-std::string sthot_spectra(int records, bool second = false) {
-  std::string spc = "5 3\n0.10 0.15 0.20 0.25 0.30\n";
+// The second spectrum file (`second`) has Hs = 0.3 + 0.05 n m in record n. The nesting form
+// (`nesting`) has one spectrum point a record, in the middle of the offshore column, with its
+// height given.
+std::string sthot_spectra(int records, bool second = false, bool nesting = false) {
+  std::string spc =
+      nesting ? "5 3 1 0\n0.10 0.15 0.20 0.25 0.30\n" : "5 3\n0.10 0.15 0.20 0.25 0.30\n";
   const auto out = std::back_inserter(spc);
   for (int n = 1; n <= records; ++n) {
     const double hs = second ? 0.3 + 0.05 * n : 0.6 + 0.1 * n;
     const double c = 0.0625 / 0.5890486 * hs * hs;
-    fmt::format_to(out, "{} 0.0 0.0 0.2 0.0\n", n);
+    if (nesting)
+      fmt::format_to(out, "{} 0.0 0.0 0.2 0.0 5.0 40.0 {}\n", n, hs);
+    else
+      fmt::format_to(out, "{} 0.0 0.0 0.2 0.0\n", n);
     for (int i = 0; i < 5; ++i) fmt::format_to(out, "{0:f} {0:f} {0:f}\n", c);
   }
   return spc;
@@ -46,11 +52,12 @@ std::string sthot_spectra(int records, bool second = false) {
 
 struct SthotSplit {
   const char* label;
-  const char* split;    // hot-start time (h)
-  const char* cards;    // further cards of every run
-  bool text = false;    // the wave model writes its text outputs in place of its PLOV file
-  int records = 5;      // records of the spectrum file (2: it runs out and starts again)
-  bool second = false;  // full plane (`iview` 2) with a second spectrum file
+  const char* split;     // hot-start time (h)
+  const char* cards;     // further cards of every run
+  bool text = false;     // the wave model writes its text outputs in place of its PLOV file
+  int records = 5;       // records of the spectrum file (2: it runs out and starts again)
+  bool second = false;   // full plane (`iview` 2) with a second spectrum file
+  bool nesting = false;  // the spectrum file in the nesting form (`ibnd` 1)
 };
 
 // The wave model's text outputs of the runs with `text`.
@@ -88,14 +95,15 @@ class SteerHotSplitRun : public test::WaveProgramRun,
                                  "0       !kout\n") +
                          (GetParam().text ? "0" : "1") +
                          "       !iplov\n1       !iproc\n2       !iwvb\n" +
-                         (GetParam().second ? "2       !iview\n" : ""));
+                         (GetParam().second ? "2       !iview\n" : "") +
+                         (GetParam().nesting ? "1       !ibnd\n" : ""));
     std::string dep = "30 8 10\n";
     for (int j = 1; j <= 8; ++j) {
       for (int i = 1; i <= 30; ++i) dep += std::to_string(6.1 - 0.2 * i) + " ";
       dep += "\n";
     }
     test::write_file(d / "beach.dep", dep);
-    test::write_file(d / "beach.spc", sthot_spectra(GetParam().records));
+    test::write_file(d / "beach.spc", sthot_spectra(GetParam().records, false, GetParam().nesting));
     if (GetParam().second) test::write_file(d / "beach2.spc", sthot_spectra(5, true));
   }
 
@@ -153,6 +161,10 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   const std::string split = GetParam().split;
 
   ASSERT_EQ(run(a, "0.75", ""), 0) << console;
+  // A spectrum file of two records runs out at the third wave run and starts again.
+  EXPECT_EQ(console.find("start again from its first record") != std::string::npos,
+            GetParam().records < 4)
+      << console;
   ASSERT_EQ(run(b, split, "HOT_START_TIME " + split + "\n"), 0) << console;
   ASSERT_TRUE(std::filesystem::exists(b / "Hot_Start.h5"));
   ASSERT_EQ(run(b, "0.75", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), 0) << console;
@@ -207,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ROLLER_MASS_FLUX ON\n"},
                       SthotSplit{"TextOutputsInsideAnInterval", "0.4", "", true},
                       SthotSplit{"AfterTheSpectrumFileStartedAgain", "0.6", "", false, 2},
-                      SthotSplit{"WithASecondSpectrumFile", "0.4", "", true, 5, true}),
+                      SthotSplit{"WithASecondSpectrumFile", "0.4", "", true, 5, true},
+                      SthotSplit{"AfterANestingSpectrumFileStartedAgain", "0.6", "", false, 2,
+                                 false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
