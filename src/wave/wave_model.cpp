@@ -80,9 +80,10 @@ void wave_setup() {
   wave_find_wind();
   wave_wind_cycle();
   wave_read_options();
-  wave_open_selected_outputs();
   wave_read_depth();
+  // A continued coupled run opens its outputs after its first case: known once the grid is.
   wave_hot_continue();
+  wave_open_selected_outputs();
   wave_read_case_inputs();
   wave_open_nest_output();
   wave_open_outputs();
