@@ -38,6 +38,10 @@ void wave_read_spec2_header();
 // Hot start of a coupled run: skips the records of the steering intervals before the start
 // time.
 void wave_skip_hotstart();
+// Whether a coupled run continues the steering of the run that wrote its hot-start file on the
+// same wave grid (steer_def.hotcontinue); decided once the grid is read, before the outputs are
+// opened.
+void wave_hot_continue();
 // Structures, reflection, friction, mud, current, water-level and wind inputs of the set-up.
 void wave_read_case_inputs();
 // Opens the structure file ("struct.dat" of the working directory before the sim file's).

@@ -80,8 +80,10 @@ void wave_setup() {
   wave_find_wind();
   wave_wind_cycle();
   wave_read_options();
-  wave_open_selected_outputs();
   wave_read_depth();
+  // A continued coupled run opens its outputs after its first case: known once the grid is.
+  wave_hot_continue();
+  wave_open_selected_outputs();
   wave_read_case_inputs();
   wave_open_nest_output();
   wave_open_outputs();
@@ -339,12 +341,16 @@ void WAVE_MODEL() {
     // One case per call; the files stay open for the next call. The caller reads the results
     // in the layout of the case's corner `imod`, which therefore stays set; wvni, wvnj hold
     // the grid as read.
-    if (coupled) return;
+    if (coupled) {
+      wave_open_continued_outputs();
+      return;
+    }
     wave_case_end();
   }
   // The spectra have ended: the second spectrum file is done with (the spectrum file stays
   // open in a coupled run, whose later calls find it at its end).
   w.wvspec2in.close();
+  if (coupled) wave_open_continued_outputs();
   if (!coupled) wave_close_outputs();
 }
 

@@ -31,6 +31,7 @@
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "base/input_files.h"
+#include "coupling/steer_def.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
@@ -204,11 +205,16 @@ void wave_out_points() {
 
   auto& out = wave_out_files.pts;
   const std::string file = "wave.pts";
-  // The first case of the run starts the file; the later ones follow it.
+  // The first case of the run starts the file; the later ones follow it. A coupled run
+  // continued from a hot-start file continues the file of the earlier run, after its first
+  // case, which repeats that run's last one.
+  const auto& s = steer_def;
+  const bool continued = run_def.runmode == 3 && s.hotcontinue;
+  if (continued && s.nsteer == 1) return;
   if (!out.is_open()) {
     check_not_input_file(file, "the observation output's fixed name");
     out.clear();
-    out.open(file, std::ios::out | std::ios::trunc);
+    out.open(file, continued ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
     if (!out) fatal_stop({"ERROR: Could not open the wave output file " + file});
   }
   out << wave_stamp_record() << '\n';

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/diag.h"
 #include "base/fatal.h"
+#include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_spectrum_read.h"
@@ -140,6 +142,7 @@ WaveRecord wave_read_nesting_record() {
   std::string line;
   int skip = w.nestcycle;
   bool rewound = false;
+  bool restarted = false;  // the spectrum file of a coupled run started again
   for (;;) {
     const int ended = skip_point_cycles(in, skip, nest_file);
     if (ended > 0) {
@@ -153,7 +156,21 @@ WaveRecord wave_read_nesting_record() {
       continue;
     }
     if (wave_next_value_line(in, line)) break;
-    if (!nest_file) return WaveRecord::end_of_file;
+    if (!nest_file) {
+      // A coupled run starts the file again from its first record, as with the plain form,
+      // so that the flow never runs on with the waves of an earlier call.
+      if (run_def.runmode != 3) return WaveRecord::end_of_file;
+      if (restarted) {
+        con_line("end of file encountered reading boundary spectrum");
+        return WaveRecord::cut_record;
+      }
+      con_lines({" ", " *** Reset Input Spectrum ***", " "});
+      warn({"WARNING: The spectrum file " + in.file() +
+            " has no more records: the wave conditions start again from its first record"});
+      wave_rewind_spectrum(in, 4);
+      restarted = true;
+      continue;
+    }
     if (rewound && skip == 0) nest_file_empty(in);
     const int c = skip + 1;
     nest_file_reset(in, c);
@@ -173,6 +190,11 @@ WaveRecord wave_read_nesting_record() {
   if (n == 8) {
     wave_check_stamp(in, stamp);
     wave_split_stamp(stamp);
+    // The records come round again: the index counts on from the case counter.
+    if (restarted) {
+      w.wvdatehi = static_cast<int>(stamp / 1.0e5);
+      w.wvindex = static_cast<int>(std::fmod(stamp, 1.0e5)) + w.itms - 1;
+    }
   }
   wave_finish_index(true);
   if (!wave_read_densities(in, w.bspec.data(), w.bspec.size())) {
