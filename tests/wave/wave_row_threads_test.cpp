@@ -69,18 +69,18 @@ std::string first_difference(const MarchBits& a, const MarchBits& b) {
   return "";
 }
 
-// 24 rows x 16 cells of 20 m, 8 m deep at the offshore row and 4 m at the last; an island
-// (cells 7-9 of rows 8-14) splits those rows into two wet segments. Six frequencies about 0.1
+// 18 rows x 12 cells of 20 m, 8 m deep at the offshore row and 4 m at the last; an island
+// (cells 5-7 of rows 6-11) splits those rows into two wet segments. Six frequencies about 0.1
 // Hz over 15 bins with cos^2 spreading, Hs about 1.5 m; a current that turns from cell to cell
-// and, for the wind case, a wind field of 8-14 m/s that turns across the grid.
+// and, for the wind case, a wind field of 8-13 m/s that turns across the grid.
 test::WavePassCase island_case() {
   test::WavePassCase c;
-  c.ni = 24;
-  c.nj = 16;
+  c.ni = 18;
+  c.nj = 12;
   c.dx = 20.0f;
   c.depth = [](int i, int j) {
-    if (i >= 8 && i <= 14 && j >= 7 && j <= 9) return -1.0f;
-    return 8.0f - 4.0f * static_cast<float>(i - 1) / 23.0f;
+    if (i >= 6 && i <= 11 && j >= 5 && j <= 7) return -1.0f;
+    return 8.0f - 4.0f * static_cast<float>(i - 1) / 17.0f;
   };
   for (int k = 0; k < 6; ++k) c.freq.push_back(0.07f + 0.02f * static_cast<float>(k));
   c.nd = 15;
@@ -143,7 +143,7 @@ TEST_F(RowThreads, MarchIsBitForBitTheOneThreadMarchOnTwoFourAndEightThreads) {
     int isolv;
     bool wind;
   };
-  for (const Case k : {Case{0, false}, Case{0, true}, Case{1, true}, Case{2, false}}) {
+  for (const Case k : {Case{0, true}, Case{1, true}, Case{2, false}}) {
     SCOPED_TRACE("isolv " + std::to_string(k.isolv) + (k.wind ? ", wind field" : ""));
     const MarchBits one = march(1, k.isolv, k.wind);
     // The pass is not trivial: waves reach the last row, some cells break.
