@@ -47,7 +47,49 @@ struct WaveOpts {
 };
 inline WaveOpts wave_opts;
 
-struct WaveDef {
+// Work of one row system: one frequency on one wet segment j1..j2 of a row of the march, from
+// the entering action to the solution. The systems of a row are independent (the frequencies do
+// not see each other unless the nonlinear exchange between frequencies is on), so the march
+// solves them side by side, each thread in a work set of its own; wave_def holds the first set
+// (WaveDef derives from this struct, so the row routines and their tests name its fields as
+// wave_def's). All arrays are sized once for the widest row (wave_alloc_march).
+struct WaveRowWork {
+  // The system (variable n = (j - j1) x nb + (m - d0) + 1, nb bins per cell); indexed (n, slot)
+  // so that the five slots of a variable lie together.
+  Array2<float> wcoef;   // coefficients: slot 1 diagonal, 2 cell j-1, 3 cell j+1, 4 bin m-1, 5 m+1
+  Array2<int> wcol;      // variable of each slot, 0 for an empty slot
+  Array1<float> wrhs;    // right-hand side
+  Array1<float> wsol;    // iterate of the Gauss-Seidel solvers
+  Array2<float> ee;      // action (energy) density of the row (j, m) for the frequency solved
+  Array2<float> eesave;  // copy of ee before the solve
+  Array1<float> ein;     // total entering density of each cell, plus 1e-6
+  Array2<float> sigprev, sigcur;  // intrinsic frequency at rows i-1 and i (j, m), -1 unknown
+  Array3<float> ccor, cgcor;      // phase and group speed at the corners (0..n, side 1..2, m)
+
+  // Work fields of the row solvers. Cells c and bins b are counted within the segment
+  // (1..ncell, 1..nb); 0 and ncell + 1, nb + 1 are the halo of the line relaxation.
+  Array1<float> wsolprev;    // iterate at the start of a parallel sweep
+  Array2<float> adif, adig;  // iterate (c, b) and its value at the iteration's start
+  Array2<float> adiap, adiaw, adiae, adias, adian, adib;  // coefficients of each (c, b)
+  Array1<int> adiqw, adiqe;  // variable each bin's west / east halo copies, or 0
+  Array1<float> adip, adiq;  // elimination factors of one line (0..)
+
+  // Row solves that failed (malformed system or no convergence); the march reports the pass's
+  // count once at its end and resets it. A solve prints its failure line on the console, or
+  // appends it to wvsolvelog when that is set (systems solved side by side).
+  int wvsolvefail = 0;
+  std::string* wvsolvelog = nullptr;
+
+  // Cost of the row solves, summed while wave_def.wvtiming is set (the march's benchmark sets
+  // it; the results do not depend on it): time (s) in the dispersion relation (the intrinsic
+  // frequencies and the corner speeds), the assembly and the solution of the systems (thread
+  // time: summed over the threads that solve side by side); the systems solved and the
+  // solvers' sweeps (iterations of the line relaxation) over them.
+  double wvtdisp = 0.0, wvtasm = 0.0, wvtsolve = 0.0;
+  long long wvnsolves = 0, wvnsweeps = 0;
+};
+
+struct WaveDef : WaveRowWork {
   // ---- constants, set at the start of every set-up
   float grav = kGravWave;        // gravity of the wave model (m/s^2)
   float pi = 3.1415927f;         // pi
@@ -236,32 +278,17 @@ struct WaveDef {
   Array3<float> wvsppt;        // spectra at the output and nesting points (point, k, m)
   Array3<float> refspec;       // incident spectra at the backward-reflection cells
 
-  // ---- the row system of one frequency and one wet segment (variable n = (j - j1) x nb +
-  // (m - d0) + 1, nb bins per cell); indexed (n, slot) so that the five slots of a variable lie
-  // together
-  Array2<float> wcoef;   // coefficients: slot 1 diagonal, 2 cell j-1, 3 cell j+1, 4 bin m-1, 5 m+1
-  Array2<int> wcol;      // variable of each slot, 0 for an empty slot
-  Array1<float> wrhs;    // right-hand side
-  Array1<float> wsol;    // iterate of the Gauss-Seidel solvers
-  Array2<float> ee;      // action (energy) density of the row (j, m) for the frequency solved
-  Array2<float> eesave;  // copy of ee before the solve
-  Array1<float> ein;     // total entering density of each cell, plus 1e-6
-  Array2<float> sigprev, sigcur;  // intrinsic frequency at rows i-1 and i (j, m), -1 unknown
-  Array3<float> ccor, cgcor;      // phase and group speed at the corners (0..n, side 1..2, m)
-  Array1<float> pdep, pslope, plen, pcel, psig;  // per cell of the segment, for breaking
+  // ---- per-cell wave parameters of the row's segments, for the breaking routines (segment
+  // cell 1..n), and the breaking rate they give each cell of the row (1/s)
+  Array1<float> pdep, pslope, plen, pcel, psig;
+  Array1<float> wvdbcell;
 
-  // ---- the row solvers
-  // Row solves of the pass that failed (malformed system or no convergence); the march reports
-  // the count once at the end of a pass and resets it.
-  int wvsolvefail = 0;
-  // Work fields of the row solvers, sized once by wave_alloc_march for the widest row. Cells c
-  // and bins b are counted within the segment (1..ncell, 1..nb); 0 and ncell + 1, nb + 1 are the
-  // halo of the line relaxation.
-  Array1<float> wsolprev;    // iterate at the start of a parallel sweep
-  Array2<float> adif, adig;  // iterate (c, b) and its value at the iteration's start
-  Array2<float> adiap, adiaw, adiae, adias, adian, adib;  // coefficients of each (c, b)
-  Array1<int> adiqw, adiqe;  // variable each bin's west / east halo copies, or 0
-  Array1<float> adip, adiq;  // elimination factors of one line (0..)
+  // ---- the row systems: wave_def's own work set (the base) serves the first thread of the
+  // row's team, wvrowsets the others, each sized like the base (wave_alloc_row_sets); the
+  // failure lines of the systems solved side by side, one string per frequency, printed in the
+  // order of the frequencies after the row
+  std::vector<WaveRowWork> wvrowsets;
+  std::vector<std::string> wvrowlog;
 
   // ---- wave forces and the surface roller
   // Stress gradients of the last force computation, pass layout; kept until the next one.
@@ -283,13 +310,11 @@ struct WaveDef {
 
   // ---- the cost of the march and its console line
   // Cost of the march's parts, summed while wvtiming is set (the march's benchmark sets it;
-  // the results do not depend on it): wall time (s) of the dispersion relation (the intrinsic
-  // frequencies and the corner speeds of the row solves), the assembly of the row systems,
-  // their solution, and the heights and integration of the rows; the row systems solved and
-  // the solvers' sweeps (iterations of the line relaxation) over them.
+  // the results do not depend on it): wall time (s) of the heights and integration of the
+  // rows; the parts of the row solves count in the work sets (WaveRowWork), whose base holds
+  // the totals after each row.
   bool wvtiming = false;
-  double wvtdisp = 0.0, wvtasm = 0.0, wvtsolve = 0.0, wvtinteg = 0.0;
-  long long wvnsolves = 0, wvnsweeps = 0;
+  double wvtinteg = 0.0;
   // The console and diagnostic line of the march's current row, made in room kept from one row
   // to the next so that the march allocates nothing.
   std::vector<std::string> wvrowline = std::vector<std::string>(1, std::string(80, ' '));
@@ -310,6 +335,9 @@ void wave_alloc_spectra();
 // Sizes the march's rows and the row system to the widest row of either orientation,
 // (wvnf0 + 2) frequencies and wvnd0 bins (after the depth file and the spectrum header).
 void wave_alloc_march();
+// Sizes the work sets of a row solved on `nthreads` threads (the base and nthreads - 1 more)
+// like the base; nothing is allocated when they already are.
+void wave_alloc_row_sets(int nthreads);
 // Reshapes the fields of the pass to ni x nj cells of the pass (nodes (ni + 1) x (nj + 1)),
 // keeping their storage.
 void wave_shape_pass(int ni, int nj);

@@ -22,15 +22,27 @@
 // frequencies. Walls reflect energy into
 // the mirrored bin; open edges copy the cell's own value; closed edges see no energy.
 //
-// The per-cell loops run in parallel: every cell writes only its own values, so the result
-// does not depend on the number of threads.
+// Threads. The systems of a row, one per frequency (the segments of a frequency one after the
+// other), do not see each other: each reads the previous row's spectrum of its own frequency
+// and the row's fixed fields, and writes its own frequency's slice of the row. So the row's
+// frequencies are solved side by side, each by one thread in its own work set (WaveRowWork),
+// in the order one thread takes: every thread count gives the one-thread result bit for bit.
+// Two things tie the frequencies together and are handled before and after them: the breaking
+// of a cell does not depend on the frequency (it is made once per row, before), and the row's
+// total energy sums the frequencies in their order (after). Only with the nonlinear exchange
+// between frequencies (nonln 1), which reads the neighbouring frequencies' spectra, or with a
+// single frequency, are the frequencies solved one after the other; then the per-cell loops
+// run in parallel (every cell writes only its own values) and GSR's sweeps run on the team.
 #include "wave/wave_row.h"
 
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
+#include "base/console.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_sources.h"
@@ -41,6 +53,10 @@ namespace {
 
 // Segments shorter than this are done on one thread (the fork costs more than the work).
 constexpr int kParallelCells = 16;
+
+// Whether a loop over n cells of a row runs on the team: never inside a system solved beside
+// others (its thread is the system's).
+inline bool cells_in_parallel(int n) { return n >= kParallelCells && !omp_in_parallel(); }
 
 // A current below 0.01 m/s is left out of the dispersion relation, so the result is the same
 // for every direction: one call serves all bins.
@@ -90,10 +106,10 @@ float breaking(int code, int i, int jj, int j, float ff, float u, float v) {
 // Structure-tip spreading: behind the tip of a structure (a cell of the row beside a cell that
 // receives nothing from the previous row) the entering action is spread over the bins toward
 // the lee, so that energy can turn round the tip.
-void tip_spreading(int i, int j1, int j2) {
-  auto& w = wave_def;
+void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
+  const auto& w = wave_def;
   const auto& code = w.wvmask;
-  auto& ee = w.ee;
+  auto& ee = wk.ee;
   const int nj = code.size(2), d0 = w.wvnd1, nd = w.wvnd;
   const float akap = wave_opts.akap;
   const float zc =
@@ -149,17 +165,18 @@ void tip_spreading(int i, int j1, int j2) {
 }
 
 // The solver of the option isolv; any other value leaves the entering action as the result.
-int solve_segment(int i, int j1, int j2, int nunk) {
+// GSR's sweeps run on the team when `team` is set.
+int solve_segment(WaveRowWork& wk, int i, int j1, int j2, int nunk, bool team) {
   int status = 0;
   switch (wave_opts.isolv) {
     case 0:
-      GSR(i, j1, j2, nunk, status);
+      solve_gsr(wk, i, j1, j2, nunk, status, team);
       break;
     case 1:
-      ADI(i, j1, j2, nunk, status);
+      solve_adi(wk, i, j1, j2, nunk, status);
       break;
     case 2:
-      GSM(i, j1, j2, nunk, status);
+      solve_gsm(wk, i, j1, j2, nunk, status);
       break;
     default:
       break;
@@ -170,21 +187,21 @@ int solve_segment(int i, int j1, int j2, int nunk) {
 // After a failed solve, or under wind, a cell may not gain more than the factor
 // L = 1 + 0.5 tanh(h / 5) over its entering total, nor end negative: it then takes its entering
 // bins back (times L when it gained too much).
-void limit_segment(int i, int j1, int j2) {
-  auto& w = wave_def;
-  auto& ee = w.ee;
+void limit_segment(WaveRowWork& wk, int i, int j1, int j2) {
+  const auto& w = wave_def;
+  auto& ee = wk.ee;
   const int d0 = w.wvnd1, nd = w.wvnd;
-#pragma omp parallel for schedule(static) if (j2 - j1 + 1 >= kParallelCells)
+#pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
   for (int j = j1; j <= j2; ++j) {
-    if (w.ein(j) < 1e-5f) continue;
+    if (wk.ein(j) < 1e-5f) continue;
     float s = 0.0f;
     for (int m = d0; m <= nd; ++m) s += ee(j, m);
-    const float r = s / w.ein(j);
+    const float r = s / wk.ein(j);
     const float lim = 1.0f + 0.5f * std::tanh(w.wvdcase(i, j) / 5.0f);
     if (r > lim) {
-      for (int m = d0; m <= nd; ++m) ee(j, m) = lim * w.eesave(j, m);
+      for (int m = d0; m <= nd; ++m) ee(j, m) = lim * wk.eesave(j, m);
     } else if (r < 0.0f) {
-      for (int m = d0; m <= nd; ++m) ee(j, m) = w.eesave(j, m);
+      for (int m = d0; m <= nd; ++m) ee(j, m) = wk.eesave(j, m);
     }
   }
 }
@@ -193,15 +210,15 @@ void limit_segment(int i, int j1, int j2) {
 //   e_j = (e_{j-1} D_{j-1} + e_j (D_j + 1e-4) + e_{j+1} D_{j+1}) / (D_{j-1} + D_j + 1e-4 +
 //   D_{j+1}).
 // The copy of the unsmoothed values goes into eesave, which the segment no longer needs.
-void smooth_segment(int i, int j1, int j2) {
-  auto& w = wave_def;
-  auto& ee = w.ee;
-  auto& c = w.eesave;
+void smooth_segment(WaveRowWork& wk, int i, int j1, int j2) {
+  const auto& w = wave_def;
+  auto& ee = wk.ee;
+  auto& c = wk.eesave;
   const auto& d = w.wvdcase;
   const int d0 = w.wvnd1, nd = w.wvnd;
   for (int j = j1; j <= j2; ++j)
     for (int m = d0; m <= nd; ++m) c(j, m) = ee(j, m);
-#pragma omp parallel for schedule(static) if (j2 - j1 + 1 >= kParallelCells)
+#pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
   for (int j = j1 + 1; j <= j2 - 1; ++j) {
     const float dl = d(i, j - 1), dc = d(i, j) + 1e-4f, dh = d(i, j + 1);
     const float den = dl + dc + dh;
@@ -276,7 +293,10 @@ bool row_next_segment(int i, int js, int& j1, int& j2) {
   return false;
 }
 
-void ROW_SIGMA(int i, int j1, int j2, int f) {
+namespace {
+
+// Intrinsic frequencies of rows i-1 and i into the work set, wavenumbers of row i into wvk.
+void row_sigma(WaveRowWork& wk, int i, int j1, int j2, int f) {
   auto& w = wave_def;
   const int d0 = w.wvnd1, nd = w.wvnd;
   const float omega = w.twopi * w.wvfreq(f);
@@ -299,28 +319,25 @@ void ROW_SIGMA(int i, int j1, int j2, int f) {
       if (store_k) w.wvk(j, f, m) = k;
     }
   };
-#pragma omp parallel for schedule(static) if (j2 - j1 + 1 >= kParallelCells)
+#pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
   for (int j = j1; j <= j2; ++j) {
-    cell(i, j, w.sigcur, true);
+    cell(i, j, wk.sigcur, true);
     if (i == 1) {
-      for (int m = d0; m <= nd; ++m) w.sigprev(j, m) = w.sigcur(j, m);
+      for (int m = d0; m <= nd; ++m) wk.sigprev(j, m) = wk.sigcur(j, m);
     } else {
-      cell(i - 1, j, w.sigprev, false);
+      cell(i - 1, j, wk.sigprev, false);
     }
   }
 }
 
-void ROW_CELERITY(int i, int j1, int j2, float ff) {
-  auto& w = wave_def;
+// Corner speeds: corner line c = 0..n lies at node column j1 + c, side 1 on node row i, side
+// 2 on node row i+1.
+void corner_speeds(WaveRowWork& wk, int i, int j1, int j2, float ff) {
+  const auto& w = wave_def;
   const auto& dn = w.wvdnode;
-  const auto& dep = w.wvdcase;
   const int d0 = w.wvnd1, nd = w.wvnd, n = j2 - j1 + 1;
-  const int ni = dep.size(1), nj = dep.size(2);
   const float omega = w.twopi * ff;
-
-  // Corner speeds: corner line c = 0..n lies at node column j1 + c, side 1 on node row i, side
-  // 2 on node row i+1.
-#pragma omp parallel for schedule(static) if (n >= kParallelCells)
+#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
   for (int c = 0; c <= n; ++c) {
     const int jc = j1 + c;
     for (int side = 1; side <= 2; ++side) {
@@ -331,26 +348,33 @@ void ROW_CELERITY(int i, int j1, int j2, float ff) {
       if (weak_current(u, v)) {
         DISPERSION_CURRENT(w.wvtheta(d0), h, u, v, omega, cc, cg, s, k);
         for (int m = d0; m <= nd; ++m) {
-          w.ccor(c, side, m) = cc;
-          w.cgcor(c, side, m) = cg;
+          wk.ccor(c, side, m) = cc;
+          wk.cgcor(c, side, m) = cg;
         }
         continue;
       }
       for (int m = d0; m <= nd; ++m) {
         DISPERSION_CURRENT(w.wvtheta(m), h, u, v, omega, cc, cg, s, k);
-        w.ccor(c, side, m) = cc;
-        w.cgcor(c, side, m) = cg;
+        wk.ccor(c, side, m) = cc;
+        wk.cgcor(c, side, m) = cg;
       }
     }
   }
+}
 
-  // Per-cell wave parameters at the cell's mean wave direction and entering period. Depth: the
-  // mean of the corners, or the cell's own depth at reflecting walls and in front of a cell
-  // that reflects backward (not during the backward sweep, which clears ibrefl). Bed slope
-  // along the waves from the corner depths (positive where the bed rises along the waves); the
-  // row and column beyond the last take the last width.
+// Per-cell wave parameters at the cell's mean wave direction and entering period (so the same
+// for every frequency). Depth: the mean of the corners, or the cell's own depth at reflecting
+// walls and in front of a cell that reflects backward (not during the backward sweep, which
+// clears ibrefl). Bed slope along the waves from the corner depths (positive where the bed
+// rises along the waves); the row and column beyond the last take the last width.
+void cell_wave_params(int i, int j1, int j2) {
+  auto& w = wave_def;
+  const auto& dn = w.wvdnode;
+  const auto& dep = w.wvdcase;
+  const int n = j2 - j1 + 1;
+  const int ni = dep.size(1), nj = dep.size(2);
   const int ip = std::min(i + 1, ni);
-#pragma omp parallel for schedule(static) if (n >= kParallelCells)
+#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
   for (int c = 1; c <= n; ++c) {
     const int j = j1 + c - 1, jp = std::min(j + 1, nj);
     const int code = w.wvmask(i, j);
@@ -378,6 +402,30 @@ void ROW_CELERITY(int i, int j1, int j2, float ff) {
   }
 }
 
+// Breaking of the segment's cells by the routine of the option iwvbk, from the per-cell wave
+// parameters: the rate D_b of each cell into wvdbcell, its flag and dissipation into wvbrk and
+// wvdiss. Nothing it reads depends on the frequency, so the row makes it once for all of them
+// (with the last frequency, which the routines of options 0 and 1 are given and do not use).
+void segment_breaking(int i, int j1, int j2) {
+  auto& w = wave_def;
+  const int n = j2 - j1 + 1;
+  const float ff = w.wvfreq(w.wvnf);
+#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
+  for (int c = 1; c <= n; ++c) {
+    const int j = j1 + c - 1;
+    w.wvdbcell(j) = breaking(w.wvmask(i, j), i, c, j, ff, w.wvcu(i, j), w.wvcv(i, j));
+  }
+}
+
+}  // namespace
+
+void ROW_SIGMA(int i, int j1, int j2, int f) { row_sigma(wave_def, i, j1, j2, f); }
+
+void ROW_CELERITY(int i, int j1, int j2, float ff) {
+  corner_speeds(wave_def, i, j1, j2, ff);
+  cell_wave_params(i, j1, j2);
+}
+
 namespace {
 
 // Settings of the row system: empirical constants of the wave model.
@@ -394,20 +442,21 @@ constexpr float kFirstRowHs = 0.01f;        // friction's Hs on the first row
 
 // Constants of one assembly call: one frequency on one segment of row i.
 struct RowConstants {
-  float omega;        // 2 pi f (rad/s)
-  float kappa;        // diffraction coefficient
-  float fs;           // spread factor of the fast spectrum mode
-  float wspd0;        // the case's wind at the call (m/s)
-  float ueff;         // effective wind (m/s)
-  float glin, gwc;    // wind growth and whitecapping coefficients
-  float af;           // friction scale
-  float adir, afreq;  // nonlinear exchange scales
-  float pws;          // level of the wind-sea floor (0: none)
-  float rhomax;       // period ratio limit of the nonlinear exchange
-  bool grav_scale;    // the refraction speed scaled by height and wind
+  float omega;         // 2 pi f (rad/s)
+  float kappa;         // diffraction coefficient
+  float fs;            // spread factor of the fast spectrum mode
+  float wspd0, wdir0;  // the case's wind at the call (m/s, rad)
+  float ueff;          // effective wind (m/s)
+  float glin, gwc;     // wind growth and whitecapping coefficients
+  float af;            // friction scale
+  float adir, afreq;   // nonlinear exchange scales
+  float pws;           // level of the wind-sea floor (0: none)
+  float rhomax;        // period ratio limit of the nonlinear exchange
+  bool grav_scale;     // the refraction speed scaled by height and wind
 };
 
-RowConstants row_constants(int i, int j1, int j2, float ff, float dff, int inodiff) {
+RowConstants row_constants(int i, int j1, int j2, float ff, float dff, int inodiff, float wspd,
+                           float wdir) {
   const auto& w = wave_def;
   const auto& o = wave_opts;
   const float dth = w.wvdtheta;
@@ -418,7 +467,8 @@ RowConstants row_constants(int i, int j1, int j2, float ff, float dff, int inodi
   rc.fs = w.wvfast == 2 ? std::pow(static_cast<float>(w.wvnd0 + 1) / static_cast<float>(w.wvnd + 1),
                                    kSpreadPower)
                         : 1.0f;
-  rc.wspd0 = w.wvws;
+  rc.wspd0 = wspd;
+  rc.wdir0 = wdir;
   rc.ueff = rc.wspd0 * std::tanh(kWindRamp * static_cast<float>(i) / w.wvdxc(1));
   rc.glin = wind_growth_coef(rc.omega, dth, w.wvdxc(i));
   rc.gwc = whitecap_coef(rc.omega, dth, dff, w.wvdxc(i));
@@ -440,7 +490,7 @@ RowConstants row_constants(int i, int j1, int j2, float ff, float dff, int inodi
   return rc;
 }
 
-// Constants of cell j (segment cell c) of the call.
+// Constants of cell j of the call.
 struct CellConstants {
   float wspd, wdir;     // the cell's wind (m/s, rad)
   float glc;            // wind growth coefficient
@@ -459,7 +509,7 @@ struct CellConstants {
   float qcap, a2;  // wind height limit, half-angle cosine of the previous peak to the wind
 };
 
-CellConstants cell_constants(const RowConstants& rc, int i, int c, int j, float ff) {
+CellConstants cell_constants(const RowConstants& rc, int i, int j, float ff) {
   const auto& w = wave_def;
   const auto& o = wave_opts;
   const auto& dn = w.wvdnode;
@@ -469,7 +519,7 @@ CellConstants cell_constants(const RowConstants& rc, int i, int c, int j, float 
   CellConstants cl{};
   float per = entering_period(i, j);
   cl.wspd = rc.wspd0;
-  cl.wdir = w.wvwd;
+  cl.wdir = rc.wdir0;
   if (w.windfound != 0) {
     cl.wspd = std::sqrt(sq(w.wvwx(i, j)) + sq(w.wvwy(i, j)));
     cl.wdir = std::atan2(w.wvwy(i, j), w.wvwx(i, j));
@@ -509,7 +559,7 @@ CellConstants cell_constants(const RowConstants& rc, int i, int c, int j, float 
   r.h = std::max(kMinDepth, depth);
   cl.u = w.wvcu(i, j);
   cl.v = w.wvcv(i, j);
-  cl.db = breaking(w.wvmask(i, j), i, c, j, ff, cl.u, cl.v);
+  cl.db = w.wvdbcell(j);
   r.scale = refraction_scale(rc.grav_scale, ff, cl.hin, cl.wspd, w.wvdtheta);
 
   // Dispersion at the bin edges; without a current it does not depend on the direction.
@@ -530,9 +580,9 @@ struct BinFaces {
   float uin, uout, vlo, vhi;  // 1/s
 };
 
-BinFaces bin_faces(const CellConstants& cl, int c, int m) {
-  const auto& w = wave_def;
-  const float dx = cl.refr.dx, dy = cl.refr.dy, cth = w.wvcosth(m), sth = w.wvsinth(m);
+BinFaces bin_faces(const WaveRowWork& w, const CellConstants& cl, int c, int m) {
+  const float dx = cl.refr.dx, dy = cl.refr.dy, cth = wave_def.wvcosth(m),
+              sth = wave_def.wvsinth(m);
   BinFaces b{};
   b.cglo = 0.5f * (w.cgcor(c - 1, 1, m) + w.cgcor(c - 1, 2, m));
   b.cghi = 0.5f * (w.cgcor(c, 1, m) + w.cgcor(c, 2, m));
@@ -633,10 +683,10 @@ WindInput bin_wind_input(const RowConstants& rc, const CellConstants& cl, int i,
 // wall mirrors (wall_mirror_bin): onto the diagonal, into the slot already coupling to that bin,
 // or it stays in the wall slot with the mirrored bin's column. Bins mirrored out of the active
 // set lose it.
-void wall_reflection(int i, int j, int c, int slot, bool lower) {
-  auto& w = wave_def;
-  auto& coef = w.wcoef;
-  auto& col = w.wcol;
+void wall_reflection(WaveRowWork& wk, int i, int j, int c, int slot, bool lower) {
+  const auto& w = wave_def;
+  auto& coef = wk.wcoef;
+  auto& col = wk.wcol;
   const int d0 = w.wvnd1, nd = w.wvnd, nb = nd - d0 + 1;
   const float r = wave_opts.iark >= 1 ? REFL_COEF(i, j) : 0.0f;
   const float alpha = REFL_ANGLE(i, j);
@@ -674,15 +724,15 @@ void wall_reflection(int i, int j, int c, int slot, bool lower) {
 // (codes 4, 6 below; 5, 7 above) reflect, 6 and 7 also receiving nothing from the previous row;
 // an open edge (2) keeps the cell's own value, a closed edge (3) and a cell that receives
 // nothing (9) see no energy beyond it.
-void segment_edge(int i, int j, int c, int slot, bool lower) {
-  auto& w = wave_def;
-  auto& coef = w.wcoef;
-  auto& col = w.wcol;
-  auto& rhs = w.wrhs;
+void segment_edge(WaveRowWork& wk, int i, int j, int c, int slot, bool lower) {
+  const auto& w = wave_def;
+  auto& coef = wk.wcoef;
+  auto& col = wk.wcol;
+  auto& rhs = wk.wrhs;
   const int nb = w.wvnd - w.wvnd1 + 1, code = w.wvmask(i, j);
   const int wall_a = lower ? 4 : 5, wall_b = lower ? 6 : 7;
   if (code == wall_a || code == wall_b) {
-    wall_reflection(i, j, c, slot, lower);
+    wall_reflection(wk, i, j, c, slot, lower);
     if (code == wall_b)
       for (int p = (c - 1) * nb + 1; p <= c * nb; ++p) rhs(p) = 0.0f;
     return;
@@ -696,14 +746,22 @@ void segment_edge(int i, int j, int c, int slot, bool lower) {
   }
 }
 
-}  // namespace
+// The wind of cell j of row i (speed m/s, direction rad) from the case's wind field.
+void cell_wind(int i, int j, float& wspd, float& wdir) {
+  const auto& w = wave_def;
+  wspd = std::sqrt(sq(w.wvwx(i, j)) + sq(w.wvwy(i, j)));
+  wdir = std::atan2(w.wvwy(i, j), w.wvwx(i, j));
+}
 
-void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, int inodiff) {
+// The system of one frequency on the segment j1..j2 of row i into the work set. The case's
+// wind (wspd, wdir) is read and, with a wind field, left holding the segment's last cell's.
+void assemble(WaveRowWork& wk, int i, int j1, int j2, int& nunk, float ff, float dff, int f,
+              int inodiff, float& wspd, float& wdir) {
   auto& w = wave_def;
-  auto& ee = w.ee;
-  auto& coef = w.wcoef;
-  auto& col = w.wcol;
-  auto& rhs = w.wrhs;
+  auto& ee = wk.ee;
+  auto& coef = wk.wcoef;
+  auto& col = wk.wcol;
+  auto& rhs = wk.wrhs;
   const int d0 = w.wvnd1, nd = w.wvnd, nb = nd - d0 + 1, n = j2 - j1 + 1;
   const bool forward = w.isweep1 == 0;
 
@@ -715,21 +773,21 @@ void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, 
     }
     rhs(p) = 0.0f;
   }
-  const RowConstants rc = row_constants(i, j1, j2, ff, dff, inodiff);
+  const RowConstants rc = row_constants(i, j1, j2, ff, dff, inodiff, wspd, wdir);
   const float omega = rc.omega;
 
-#pragma omp parallel for schedule(static) if (n >= kParallelCells)
+#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
   for (int c = 1; c <= n; ++c) {
     const int j = j1 + c - 1;
     const int cd_code = w.wvmask(i, j);
-    const CellConstants cl = cell_constants(rc, i, c, j, ff);
+    const CellConstants cl = cell_constants(rc, i, j, ff);
 
     for (int m = d0; m <= nd; ++m) {
       const int p = (c - 1) * nb + (m - d0) + 1;
       const float cth = w.wvcosth(m);
       const float dphi = cl.wdir - bin_angle(m);
 
-      const BinFaces fc = bin_faces(cl, c, m);
+      const BinFaces fc = bin_faces(wk, cl, c, m);
       const BinEdges ed = bin_edges(cl, omega, m);
 
       // Diffraction along the row.
@@ -790,81 +848,191 @@ void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, 
     }
 
     // Lateral boundaries of the segment.
-    if (c == 1) segment_edge(i, j, c, 2, true);
-    if (c == n) segment_edge(i, j, c, 3, false);
+    if (c == 1) segment_edge(wk, i, j, c, 2, true);
+    if (c == n) segment_edge(wk, i, j, c, 3, false);
   }
 
   // With a wind field the case's wind is left holding the last cell's.
-  if (w.windfound != 0) {
-    w.wvws = std::sqrt(sq(w.wvwx(i, j2)) + sq(w.wvwy(i, j2)));
-    w.wvwd = std::atan2(w.wvwy(i, j2), w.wvwx(i, j2));
+  if (w.windfound != 0) cell_wind(i, j2, wspd, wdir);
+}
+
+}  // namespace
+
+void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, int inodiff) {
+  auto& w = wave_def;
+  segment_breaking(i, j1, j2);
+  assemble(w, i, j1, j2, nunk, ff, dff, f, inodiff, w.wvws, w.wvwd);
+}
+
+namespace {
+
+// Work set of thread t of the row's team: the first thread works in wave_def's own.
+WaveRowWork& row_work(int t) {
+  auto& w = wave_def;
+  return t == 0 ? static_cast<WaveRowWork&>(w) : w.wvrowsets[static_cast<std::size_t>(t) - 1];
+}
+
+// Frequency f of row i, segment by segment, in the work set wk: the action entering from the
+// previous row, the system, its solution, the limiter and the smoothing; then the row's
+// energies of the frequency into wvspec(., f, .). The case's wind (wspd, wdir) is read and left
+// as the assembly leaves it. With `team` GSR's sweeps run on the team.
+void solve_frequency(WaveRowWork& wk, int i, int f, int inodiff, float& wspd, float& wdir,
+                     bool team) {
+  auto& w = wave_def;
+  auto& ee = wk.ee;
+  const int nj = w.wvmask.size(2), d0 = w.wvnd1, nd = w.wvnd;
+  const float ff = w.wvfreq(f);
+  const bool timing = w.wvtiming;
+  ee.fill(0.0f);
+  wk.sigprev.fill(-1.0f);
+  wk.sigcur.fill(-1.0f);
+
+  int j1 = 0, j2 = 0;
+  for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
+    double t0 = timing ? omp_get_wtime() : 0.0;
+    row_sigma(wk, i, j1, j2, f);
+    // Action entering from the previous row.
+    for (int j = j1; j <= j2; ++j)
+      for (int m = d0; m <= nd; ++m)
+        ee(j, m) = wk.sigprev(j, m) >= 1e-10f ? w.wvspec(j, f, m) / wk.sigprev(j, m) : 1e-4f;
+    if (w.isweep1 == 0 && wave_opts.akap != 0.0f && i >= 2) tip_spreading(wk, i, j1, j2);
+    for (int j = j1; j <= j2; ++j) {
+      float s = 1e-6f;
+      for (int m = d0; m <= nd; ++m) {
+        s += ee(j, m);
+        wk.eesave(j, m) = ee(j, m);
+      }
+      wk.ein(j) = s;
+    }
+    corner_speeds(wk, i, j1, j2, ff);
+    double t1 = timing ? omp_get_wtime() : 0.0;
+    if (timing) wk.wvtdisp += t1 - t0;
+    int nunk = 0;
+    assemble(wk, i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff, wspd, wdir);
+    if (timing) {
+      t0 = omp_get_wtime();
+      wk.wvtasm += t0 - t1;
+    }
+    const int status = solve_segment(wk, i, j1, j2, nunk, team);
+    if (timing) {
+      wk.wvtsolve += omp_get_wtime() - t0;
+      ++wk.wvnsolves;
+    }
+    if (wspd >= 0.1f || status > 0) limit_segment(wk, i, j1, j2);
+    if (j2 - j1 + 1 >= 3) smooth_segment(wk, i, j1, j2);
+  }
+
+  // Action back to energy; cells outside every segment get none.
+#pragma omp parallel for schedule(static) if (cells_in_parallel(nj))
+  for (int j = 1; j <= nj; ++j) {
+    for (int m = d0; m <= nd; ++m) {
+      const float sg = wk.sigcur(j, m);
+      float e = sg < 0.0f ? 0.0f : ee(j, m) * sg;
+      if (e < 0.0f) e = 0.0f;
+      ee(j, m) = e;
+      w.wvspec(j, f, m) = e;
+    }
   }
 }
 
+// The per-cell wave parameters and the breaking of every segment of row i (the same for every
+// frequency, so made once per row).
+void row_breaking(int i) {
+  int j1 = 0, j2 = 0;
+  for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
+    cell_wave_params(i, j1, j2);
+    segment_breaking(i, j1, j2);
+  }
+}
+
+// The case's wind after a frequency of row i (every frequency leaves the same): with a wind
+// field, the last segment's last cell's; otherwise, or on a row without a segment, as it was.
+void wind_after_frequency(int i, float& wspd, float& wdir) {
+  if (wave_def.windfound == 0) return;
+  int j1 = 0, j2 = 0, last = 0;
+  for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) last = j2;
+  if (last > 0) cell_wind(i, last, wspd, wdir);
+}
+
+// The row's frequencies side by side on a team of nt threads: thread t solves the frequencies
+// it takes in its own work set, each in the one-thread order, and which thread takes which
+// does not change a value. The first frequency starts from the case's wind as the row found
+// it, every later one from the wind a frequency leaves, as one thread would. The failure lines
+// are kept per frequency and printed in order; the counts are summed into wave_def's set.
+void solve_side_by_side(int i, int inodiff, int nt) {
+  auto& w = wave_def;
+  const int nf = w.wvnf;
+  wave_alloc_row_sets(nt);
+  if (w.wvrowlog.size() < static_cast<std::size_t>(nf)) w.wvrowlog.resize(nf);
+  const float wspd0 = w.wvws, wdir0 = w.wvwd;
+  float wspd1 = wspd0, wdir1 = wdir0;
+  wind_after_frequency(i, wspd1, wdir1);
+#pragma omp parallel num_threads(nt)
+  {
+    WaveRowWork& wk = row_work(omp_get_thread_num());
+#pragma omp for schedule(dynamic, 1)
+    for (int f = 1; f <= nf; ++f) {
+      float wspd = f == 1 ? wspd0 : wspd1, wdir = f == 1 ? wdir0 : wdir1;
+      wk.wvsolvelog = &w.wvrowlog[static_cast<std::size_t>(f) - 1];
+      solve_frequency(wk, i, f, inodiff, wspd, wdir, false);
+    }
+    wk.wvsolvelog = nullptr;
+  }
+  w.wvws = wspd1;
+  w.wvwd = wdir1;
+  for (std::size_t t = 0; t + 1 < static_cast<std::size_t>(nt); ++t) {
+    WaveRowWork& r = w.wvrowsets[t];
+    w.wvsolvefail += r.wvsolvefail;
+    w.wvtdisp += r.wvtdisp;
+    w.wvtasm += r.wvtasm;
+    w.wvtsolve += r.wvtsolve;
+    w.wvnsolves += r.wvnsolves;
+    w.wvnsweeps += r.wvnsweeps;
+    r.wvsolvefail = 0;
+    r.wvtdisp = r.wvtasm = r.wvtsolve = 0.0;
+    r.wvnsolves = r.wvnsweeps = 0;
+  }
+  for (int f = 1; f <= nf; ++f) {
+    std::string& log = w.wvrowlog[static_cast<std::size_t>(f) - 1];
+    std::size_t at = 0;
+    while (at < log.size()) {
+      const std::size_t eol = log.find('\n', at);
+      con_line(std::string_view(log).substr(at, eol - at));
+      at = eol + 1;
+    }
+    log.clear();
+  }
+}
+
+}  // namespace
+
 void WAVE_ROW_SOLVE(int i, int inodiff) {
   auto& w = wave_def;
-  auto& ee = w.ee;
-  const int nj = w.wvmask.size(2), d0 = w.wvnd1, nd = w.wvnd;
-  for (int j = 1; j <= nj; ++j) w.erow(j, 0) = 0.0f;
+  const int nj = w.wvmask.size(2), nf = w.wvnf, d0 = w.wvnd1, nd = w.wvnd;
   // The flag fix-ups give the same flags every time, so they are made once per row.
   row_cell_types(i);
+  const double t0 = w.wvtiming ? omp_get_wtime() : 0.0;
+  row_breaking(i);
+  if (w.wvtiming) w.wvtdisp += omp_get_wtime() - t0;
 
-  for (int f = 1; f <= w.wvnf; ++f) {
-    const float ff = w.wvfreq(f);
-    ee.fill(0.0f);
-    w.sigprev.fill(-1.0f);
-    w.sigcur.fill(-1.0f);
+  // The frequencies are independent systems unless the nonlinear exchange links them.
+  const int nt = omp_in_parallel() ? 1 : omp_get_max_threads();
+  if (nt >= 2 && nf >= 2 && wave_opts.nonln != 1) {
+    solve_side_by_side(i, inodiff, nt);
+  } else {
+    for (int f = 1; f <= nf; ++f) solve_frequency(w, i, f, inodiff, w.wvws, w.wvwd, true);
+  }
 
-    int j1 = 0, j2 = 0;
-    for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
-      const bool timing = w.wvtiming;
-      double t0 = timing ? omp_get_wtime() : 0.0;
-      ROW_SIGMA(i, j1, j2, f);
-      // Action entering from the previous row.
-      for (int j = j1; j <= j2; ++j)
-        for (int m = d0; m <= nd; ++m)
-          ee(j, m) = w.sigprev(j, m) >= 1e-10f ? w.wvspec(j, f, m) / w.sigprev(j, m) : 1e-4f;
-      if (w.isweep1 == 0 && wave_opts.akap != 0.0f && i >= 2) tip_spreading(i, j1, j2);
-      for (int j = j1; j <= j2; ++j) {
-        float s = 1e-6f;
-        for (int m = d0; m <= nd; ++m) {
-          s += ee(j, m);
-          w.eesave(j, m) = ee(j, m);
-        }
-        w.ein(j) = s;
-      }
-      ROW_CELERITY(i, j1, j2, ff);
-      double t1 = timing ? omp_get_wtime() : 0.0;
-      if (timing) w.wvtdisp += t1 - t0;
-      int nunk = 0;
-      ROW_ASSEMBLE(i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff);
-      if (timing) {
-        t0 = omp_get_wtime();
-        w.wvtasm += t0 - t1;
-      }
-      const int status = solve_segment(i, j1, j2, nunk);
-      if (timing) {
-        w.wvtsolve += omp_get_wtime() - t0;
-        ++w.wvnsolves;
-      }
-      if (w.wvws >= 0.1f || status > 0) limit_segment(i, j1, j2);
-      if (j2 - j1 + 1 >= 3) smooth_segment(i, j1, j2);
-    }
-
-    // Action back to energy; cells outside every segment get none.
-#pragma omp parallel for schedule(static) if (nj >= kParallelCells)
-    for (int j = 1; j <= nj; ++j) {
+  // Total energy of each cell, the frequencies summed in their order.
+#pragma omp parallel for schedule(static) if (cells_in_parallel(nj))
+  for (int j = 1; j <= nj; ++j) {
+    float total = 0.0f;
+    for (int f = 1; f <= nf; ++f) {
       float s = 0.0f;
-      for (int m = d0; m <= nd; ++m) {
-        const float sg = w.sigcur(j, m);
-        float e = sg < 0.0f ? 0.0f : ee(j, m) * sg;
-        if (e < 0.0f) e = 0.0f;
-        ee(j, m) = e;
-        s += e;
-        w.wvspec(j, f, m) = e;
-      }
-      w.erow(j, 0) += s;
+      for (int m = d0; m <= nd; ++m) s += w.wvspec(j, f, m);
+      total += s;
     }
+    w.erow(j, 0) = total;
   }
 }
 

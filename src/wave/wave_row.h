@@ -5,6 +5,8 @@
 
 namespace zor {
 
+struct WaveRowWork;
+
 // Cell flags of row i made fit for the segment search: cells behind a wet cell of row i-1 take
 // its flag, wet lateral edges become open edges, and the first (last) wet cell of a row whose
 // first (last) cell is dry becomes a lower (upper) wall.
@@ -26,5 +28,13 @@ float REFL_ANGLE(int i, int j);
 float REFL_COEF(int i, int j);
 // Bin (1..wvnd0) into which a wall at angle alpha (degrees) reflects bin m.
 int wall_mirror_bin(int m, float alpha);
+
+// The row solvers GSR, ADI and GSM on the work set wk (the system, its iterate and ee of one
+// thread). With `team` GSR runs each sweep on the calling team's threads; without it the
+// calling thread makes the one-thread sweeps. GSR, ADI and GSM themselves solve in wave_def's
+// own set, GSR on the team.
+void solve_gsr(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status, bool team);
+void solve_adi(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status);
+void solve_gsm(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status);
 
 }  // namespace zor

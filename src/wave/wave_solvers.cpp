@@ -17,7 +17,12 @@
 //   GSM  the point sweeps of GSR, serial.
 // A solve that succeeds writes ee(j, m) for the segment; one that fails (status 1: a slot 1
 // that does not name its own variable; status 2: no convergence within the sweep limit) prints
-// its line on the console, counts itself in wvsolvefail and leaves ee as it was.
+// its line on the console (or keeps it in the work set's log), counts itself in wvsolvefail and
+// leaves ee as it was.
+//
+// Each solver works in one work set (WaveRowWork): the system, its iterate and ee. The march
+// solves the systems of a row side by side, each on one thread in its own set; a system solved
+// alone may run GSR's sweeps on the whole team instead.
 #include <fmt/format.h>
 #include <omp.h>
 
@@ -29,6 +34,7 @@
 #include "base/console.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
+#include "wave/wave_row.h"
 
 namespace zor {
 
@@ -53,10 +59,15 @@ SolveLimits solve_limits(int most_fine, int most_coarse) {
   return {1.0e-3f, most_coarse};
 }
 
-void report_failure(int& status, int code, const std::string& line) {
+void report_failure(WaveRowWork& wk, int& status, int code, const std::string& line) {
   status = code;
-  ++wave_def.wvsolvefail;
-  con_line(line);
+  ++wk.wvsolvefail;
+  if (wk.wvsolvelog) {
+    *wk.wvsolvelog += line;
+    *wk.wvsolvelog += '\n';
+  } else {
+    con_line(line);
+  }
 }
 
 // Relative change of a value, folded into the sweep's maximum c. A value that is no longer
@@ -73,11 +84,10 @@ inline void fold_change(float xo, float xn, float xmin, float& c) {
 
 // Start of the point sweeps: x = b / a_P where the diagonal is usable, else 0. Returns false
 // when no value exceeds 1e-20 (nothing to iterate); xmin is a thousandth of the largest |x|.
-bool point_start(int nunk, float& xmin) {
-  auto& w = wave_def;
-  const auto& a = w.wcoef;
-  const auto& b = w.wrhs;
-  auto& x = w.wsol;
+bool point_start(WaveRowWork& wk, int nunk, float& xmin) {
+  const auto& a = wk.wcoef;
+  const auto& b = wk.wrhs;
+  auto& x = wk.wsol;
   float xmax = 0.0f;
   bool any = false;
   for (int p = 1; p <= nunk; ++p) {
@@ -100,12 +110,11 @@ bool point_start(int nunk, float& xmin) {
 // block lo..hi are read from x as they stand (earlier ones already carry this sweep's value);
 // others from xprev, the iterate at the sweep's start. A variable with |a_pP| < 1e-4 keeps its
 // value. Returns false when slot 1 does not name p (a malformed system).
-inline bool point_update(int p, int lo, int hi, int nunk, const Array1<float>& xprev, float xmin,
-                         float& c) {
-  auto& w = wave_def;
-  const auto& a = w.wcoef;
-  const auto& col = w.wcol;
-  auto& x = w.wsol;
+inline bool point_update(WaveRowWork& wk, int p, int lo, int hi, int nunk,
+                         const Array1<float>& xprev, float xmin, float& c) {
+  const auto& a = wk.wcoef;
+  const auto& col = wk.wcol;
+  auto& x = wk.wsol;
   const float a_P = a(p, 1);
   if (std::fabs(a_P) < kSmallCoef) return true;
   if (col(p, 1) != p) return false;
@@ -119,7 +128,7 @@ inline bool point_update(int p, int lo, int hi, int nunk, const Array1<float>& x
     s += a(p, k) * x_q;
   }
   const float xo = x(p);
-  const float xn = (w.wrhs(p) - s) / a_P;
+  const float xn = (wk.wrhs(p) - s) / a_P;
   x(p) = xn;
   fold_change(xo, xn, xmin, c);
   return true;
@@ -127,15 +136,15 @@ inline bool point_update(int p, int lo, int hi, int nunk, const Array1<float>& x
 
 // The solution into ee(j, m), in the order of the variables; values above 5000 become 0 (in
 // wsol too). Negative values are kept.
-void point_store(int j1, int j2) {
-  auto& w = wave_def;
-  auto& x = w.wsol;
+void point_store(WaveRowWork& wk, int j1, int j2) {
+  const auto& w = wave_def;
+  auto& x = wk.wsol;
   int p = 0;
   for (int j = j1; j <= j2; ++j) {
     for (int m = w.wvnd1; m <= w.wvnd; ++m) {
       ++p;
       if (x(p) > kValueCap) x(p) = 0.0f;
-      w.ee(j, m) = x(p);
+      wk.ee(j, m) = x(p);
     }
   }
 }
@@ -146,72 +155,71 @@ void point_store(int j1, int j2) {
 // cell halo F(0, b) and F(nc + 1, b), which copies the variable that slot 2 of the first cell
 // (slot 3 of the last) names, when it names one.
 struct AdiField {
+  WaveRowWork& w;
   int nc, nb;
 
-  float var(int q) const { return wave_def.adif((q - 1) / nb + 1, (q - 1) % nb + 1); }
+  float var(int q) const { return w.adif((q - 1) / nb + 1, (q - 1) % nb + 1); }
   void refresh_west() const {
-    auto& w = wave_def;
     for (int b = 1; b <= nb; ++b) w.adif(0, b) = w.adiqw(b) > 0 ? var(w.adiqw(b)) : 0.0f;
   }
   void refresh_east() const {
-    auto& w = wave_def;
     for (int b = 1; b <= nb; ++b) w.adif(nc + 1, b) = w.adiqe(b) > 0 ? var(w.adiqe(b)) : 0.0f;
   }
 };
 
 }  // namespace
 
-void GSM(int i, int j1, int j2, int nunk, int& status) {
-  auto& w = wave_def;
+void solve_gsm(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status) {
   const SolveLimits lim = solve_limits(10000, 1000);
   float xmin = 0.0f;
-  if (point_start(nunk, xmin)) {
+  if (point_start(wk, nunk, xmin)) {
     int nsweep = 0;
     for (;;) {
       float c = 0.0f;
       for (int p = 1; p <= nunk; ++p) {
-        if (!point_update(p, 1, nunk, nunk, w.wsol, xmin, c)) {
-          report_failure(status, 1, fmt::format("GSM TYPE 1: {}", i));
+        if (!point_update(wk, p, 1, nunk, nunk, wk.wsol, xmin, c)) {
+          report_failure(wk, status, 1, fmt::format("GSM TYPE 1: {}", i));
           return;
         }
       }
       ++nsweep;
       if (nsweep > lim.most) {
-        report_failure(status, 2, fmt::format("GSM TYPE 2: {} {} {}", i, nsweep, c));
+        report_failure(wk, status, 2, fmt::format("GSM TYPE 2: {} {} {}", i, nsweep, c));
         return;
       }
       if (c <= lim.tol) break;
     }
-    if (w.wvtiming) w.wvnsweeps += nsweep;
+    if (wave_def.wvtiming) wk.wvnsweeps += nsweep;
   }
-  point_store(j1, j2);
+  point_store(wk, j1, j2);
 }
 
-// The sweep runs as one parallel loop: thread t takes the t-th contiguous block of the
-// variables (the split of a static schedule) and visits it in ascending order. Within its block
-// a thread reads its own new values, as GSM does; a neighbour in another block is read from the
-// copy of the iterate taken at the sweep's start, which no thread writes during the sweep. So
-// the sweep is free of races and repeatable, one thread makes exactly GSM's sweeps, and more
-// threads converge to the same solution within the tolerance along a slightly different path.
+// With `team` the sweep runs as one parallel loop: thread t takes the t-th contiguous block of
+// the variables (the split of a static schedule) and visits it in ascending order. Within its
+// block a thread reads its own new values, as GSM does; a neighbour in another block is read
+// from the copy of the iterate taken at the sweep's start, which no thread writes during the
+// sweep. So the sweep is free of races and repeatable, one thread makes exactly GSM's sweeps,
+// and more threads converge to the same solution within the tolerance along a slightly
+// different path. Without `team` (a system solved beside others) the calling thread makes the
+// one-thread sweeps.
 // The threads stay together over all the sweeps of a solve (a fork per sweep costs as much as
 // a sweep of a short row): after each sweep every thread forms the sweep's largest change from
 // the threads' own, so all decide alike whether to go on. The threads' changes are kept in two
 // sets used by turns, so that a thread that starts the next sweep early cannot overwrite a
 // value another thread is still reading.
-void GSR(int i, int j1, int j2, int nunk, int& status) {
-  auto& w = wave_def;
+void solve_gsr(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status, bool team) {
   const SolveLimits lim = solve_limits(10000, 1000);
   float xmin = 0.0f;
-  if (point_start(nunk, xmin)) {
-    auto& x = w.wsol;
-    auto& xprev = w.wsolprev;
+  if (point_start(wk, nunk, xmin)) {
+    auto& x = wk.wsol;
+    auto& xprev = wk.wsolprev;
     constexpr int kMaxTeam = 256;
     float part_c[2][kMaxTeam];
     bool part_bad[2][kMaxTeam];
     int nsweep = 0;
     float c = 100.0f;
     bool malformed = false;
-#pragma omp parallel num_threads(std::min(omp_get_max_threads(), kMaxTeam))
+#pragma omp parallel num_threads(team ? std::min(omp_get_max_threads(), kMaxTeam) : 1)
     {
       const int nt = omp_get_num_threads(), t = omp_get_thread_num();
       const int size = nunk / nt, extra = nunk % nt;
@@ -229,7 +237,7 @@ void GSR(int i, int j1, int j2, int nunk, int& status) {
         float own = 0.0f;
         bool own_bad = false;
         for (int p = lo; p <= hi; ++p) {
-          if (!point_update(p, lo, hi, nunk, xprev, xmin, own)) own_bad = true;
+          if (!point_update(wk, p, lo, hi, nunk, xprev, xmin, own)) own_bad = true;
         }
         part_c[turn][t] = own;
         part_bad[turn][t] = own_bad;
@@ -248,17 +256,17 @@ void GSR(int i, int j1, int j2, int nunk, int& status) {
         malformed = bad;
       }
     }
-    if (w.wvtiming) w.wvnsweeps += nsweep;
+    if (wave_def.wvtiming) wk.wvnsweeps += nsweep;
     if (malformed) {
-      report_failure(status, 1, fmt::format("GSR TYPE 1: {}", i));
+      report_failure(wk, status, 1, fmt::format("GSR TYPE 1: {}", i));
       return;
     }
     if (!(c <= lim.tol)) {
-      report_failure(status, 2, fmt::format("GSR TYPE 2: {} {} {}", i, nsweep, c));
+      report_failure(wk, status, 2, fmt::format("GSR TYPE 2: {} {} {}", i, nsweep, c));
       return;
     }
   }
-  point_store(j1, j2);
+  point_store(wk, j1, j2);
 }
 
 // Each equation read as
@@ -275,10 +283,10 @@ void GSR(int i, int j1, int j2, int nunk, int& status) {
 //
 // The cell lines set values beyond 5000 in magnitude to 0; the iteration has converged when
 // the largest relative change over the cell lines is below the tolerance.
-void ADI(int i, int j1, int j2, int nunk, int& status) {
-  auto& w = wave_def;
+void solve_adi(WaveRowWork& w, int i, int j1, int j2, int nunk, int& status) {
+  const WaveDef& wd = wave_def;
   const SolveLimits lim = solve_limits(5000, 500);
-  const int nb = w.wvnd - w.wvnd1 + 1, nc = j2 - j1 + 1;
+  const int nb = wd.wvnd - wd.wvnd1 + 1, nc = j2 - j1 + 1;
   const auto& a = w.wcoef;
   const auto& col = w.wcol;
   auto& F = w.adif;
@@ -291,7 +299,7 @@ void ADI(int i, int j1, int j2, int nunk, int& status) {
   auto& B = w.adib;
   auto& P = w.adip;
   auto& Q = w.adiq;
-  const AdiField field{nc, nb};
+  const AdiField field{w, nc, nb};
 
   for (int c = 0; c <= nc + 1; ++c)
     for (int b = 0; b <= nb + 1; ++b) F(c, b) = 0.0f;
@@ -361,10 +369,10 @@ void ADI(int i, int j1, int j2, int nunk, int& status) {
         }
       }
       ++iter;
-      if (w.wvtiming) ++w.wvnsweeps;
+      if (wd.wvtiming) ++w.wvnsweeps;
       if (cmax < lim.tol) break;
       if (iter >= lim.most) {
-        report_failure(status, 2, fmt::format("ADI TYPE 2 {} {} {}", i, iter, cmax));
+        report_failure(w, status, 2, fmt::format("ADI TYPE 2 {} {} {}", i, iter, cmax));
         return;
       }
     }
@@ -373,9 +381,20 @@ void ADI(int i, int j1, int j2, int nunk, int& status) {
   for (int c = 1; c <= nc; ++c) {
     for (int b = 1; b <= nb; ++b) {
       if (F(c, b) > kValueCap) F(c, b) = 0.0f;
-      w.ee(j1 + c - 1, w.wvnd1 + b - 1) = F(c, b);
+      w.ee(j1 + c - 1, wd.wvnd1 + b - 1) = F(c, b);
     }
   }
+}
+
+// The solvers on wave_def's own work set; GSR may use the whole team.
+void GSR(int i, int j1, int j2, int nunk, int& status) {
+  solve_gsr(wave_def, i, j1, j2, nunk, status, true);
+}
+void ADI(int i, int j1, int j2, int nunk, int& status) {
+  solve_adi(wave_def, i, j1, j2, nunk, status);
+}
+void GSM(int i, int j1, int j2, int nunk, int& status) {
+  solve_gsm(wave_def, i, j1, j2, nunk, status);
 }
 
 }  // namespace zor
