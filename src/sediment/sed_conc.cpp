@@ -77,13 +77,15 @@ inline float used_capacity(float cap, float bed_above_hard, float aw, float mfdt
 
 // The cell loop of one weighting function W and one time scheme.
 //
-// Wet and dry cells (each iteration writes only row i of the system and Ctkstar(i); a wet cell
-// writes the ghost behind its own face; nothing read from another cell is written in the loop,
-// so the result does not depend on the order of the cells or on the thread count):
+// Wet and dry cells (each iteration writes only row i of the system, Ctkstar(i) and, for a dry
+// cell, Ctk(i); a wet cell writes the ghost behind its own face; nothing read from another
+// cell is written in the loop, so the result does not depend on the order of the cells or on
+// the thread count):
 //   wet cell:  no exchange with a dry neighbour; a dry ghost behind a face carries the cell's
 //              value (zero gradient at a wall); the conservative form where the depth is at
 //              hmin or the cell has just wetted (see the head of the file);
-//   dry cell:  the row C = 0: no suspended sediment, no exchange with any neighbour.
+//   dry cell:  C = 0 and the row C = 0 (so that a relaxed solve keeps it): no suspended
+//              sediment, no exchange with any neighbour.
 // The wet flags of the previous level are those of the flow (iwet1); a caller that keeps none
 // has every cell's wet state unchanged.
 template <bool kThreeLevel, typename W>
@@ -145,6 +147,7 @@ void assemble_class(W weight, int ks) {
     const int nf = ncface(i);
 
     if (iwet(i) != 1) {
+      Ctk(i) = 0.0f;
       su(i) = 0.0f;
       sp(i) = -1.0f;
       for (int k = 1; k <= nf; ++k) acoef(i, k) = 0.0f;

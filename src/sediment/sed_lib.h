@@ -94,7 +94,7 @@ void SUSPROF_TABLE_INIT();
 
 // Assembles the total-load concentration system of size class ks into the flow's acoef, su
 // and sp (every active cell), with fn the face weighting of the advection scheme; sets
-// Ctkstar(:, ks) and the ghosts behind dry faces of wet cells.
+// Ctkstar(:, ks), the concentration 0 of dry cells and the ghosts behind dry faces of wet cells.
 void COEFFSOURCESINK_C(ApFunction fn, int ks);
 // Diffusion conductance D = eps hk ds/dn (m^3/s) of a face in the concentration equation of a
 // class, eps = (visk0 / schmidt + cmixcoef) ((1 - w) X_i + w X_nb): rsch = 1 / schmidt, X_i

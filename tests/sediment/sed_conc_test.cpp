@@ -236,6 +236,7 @@ TEST(SedConcDryCells, DryCellsHoldNoSuspendedSediment) {
       if (is_dry(i)) f.iwet(i) = 0;
     }
     s.CtstarP.fill(4.0f);
+    solver_def.relaxslv(4) = 0.8f;  // a relaxed solve keeps the dry cells at 0
     COEFFSOURCESINK_C(AP_UPWIND, 1);
     SED_BNDTERMS(1);
     for (int i = 1; i <= n; ++i) {
@@ -254,8 +255,11 @@ TEST(SedConcDryCells, DryCellsHoldNoSuspendedSediment) {
     EXPECT_EQ(SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4).status, 1);
     for (int i = 1; i <= n; ++i) {
       const float old = 1.0f + 2.0f * static_cast<float>(i);
-      EXPECT_NEAR(s.Ctk(i, 1), is_dry(i) ? 0.0f : old, 1e-5f) << i;
-      if (is_dry(i)) continue;
+      if (is_dry(i)) {
+        EXPECT_EQ(s.Ctk(i, 1), 0.0f) << i;
+        continue;
+      }
+      EXPECT_NEAR(s.Ctk(i, 1), old, 1e-5f) << i;
       for (int k = 1; k <= g.ncface(i); ++k) {
         if (g.cell2cell(i, k) > n) {
           EXPECT_EQ(s.Ctk(g.cell2cell(i, k), 1), s.Ctk(i, 1)) << i;
