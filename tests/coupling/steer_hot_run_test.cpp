@@ -136,21 +136,6 @@ class SteerHotSplitRun : public test::WaveProgramRun,
     return test::run_program(card, console);
   }
 
-  // Every module back at its start, as in a new process.
-  void fresh_process() {
-    wave_close_outputs();
-    const int threads = RunTest::threads_at_start;
-    const std::filesystem::path cwd = cwd_at_start;
-    RunTest::SetUp();
-    RunTest::threads_at_start = threads;
-    cwd_at_start = cwd;
-    wave_def = WaveDef{};
-    wave_opts = WaveOpts{};
-    roller_def = RollerDef{};
-    clear_input_files();
-    omp_set_num_threads(2);
-  }
-
   std::string console;
 };
 
