@@ -60,6 +60,20 @@ constexpr int kParallelCells = 16;
 // others (its thread is the system's).
 inline bool cells_in_parallel(int n) { return n >= kParallelCells && !omp_in_parallel(); }
 
+// The cells lo..hi of a loop that the threads of a row system share: a member of a team takes
+// its block (and the team waits for all after the loop); a thread alone takes them all, as one
+// parallel loop on the run's threads when it is outside a parallel region.
+struct CellShare {
+  int lo, hi;
+  bool parallel;
+};
+CellShare cell_share(const RowTeam& team, int lo, int hi) {
+  if (team.size <= 1) return {lo, hi, cells_in_parallel(hi - lo + 1)};
+  const int n = hi - lo + 1, per = n / team.size, extra = n % team.size, m = team.member;
+  const int a = lo + m * per + std::min(m, extra);
+  return {a, a + per + (m < extra ? 1 : 0) - 1, false};
+}
+
 // A current below 0.01 m/s is left out of the dispersion relation, so the result is the same
 // for every direction: one call serves all bins.
 inline bool weak_current(float u, float v) { return std::sqrt(u * u + v * v) < 0.01f; }
@@ -302,8 +316,9 @@ bool row_next_segment(int i, int js, int& j1, int& j2) {
 
 namespace {
 
-// Intrinsic frequencies of rows i-1 and i into the work set, wavenumbers of row i into wvk.
-void row_sigma(WaveRowWork& wk, int i, int j1, int j2, int f) {
+// Intrinsic frequencies of rows i-1 and i into the work set, wavenumbers of row i into wvk;
+// the cells shared by the team.
+void row_sigma(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int f) {
   auto& w = wave_def;
   const int d0 = w.wvnd1, nd = w.wvnd;
   const float omega = w.twopi * w.wvfreq(f);
@@ -326,8 +341,9 @@ void row_sigma(WaveRowWork& wk, int i, int j1, int j2, int f) {
       if (store_k) w.wvk(j, f, m) = k;
     }
   };
-#pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
-  for (int j = j1; j <= j2; ++j) {
+  const CellShare share = cell_share(team, j1, j2);
+#pragma omp parallel for schedule(static) if (share.parallel)
+  for (int j = share.lo; j <= share.hi; ++j) {
     cell(i, j, wk.sigcur, true);
     if (i == 1) {
       for (int m = d0; m <= nd; ++m) wk.sigprev(j, m) = wk.sigcur(j, m);
@@ -335,17 +351,19 @@ void row_sigma(WaveRowWork& wk, int i, int j1, int j2, int f) {
       cell(i - 1, j, wk.sigprev, false);
     }
   }
+  team_sync(team);
 }
 
 // Corner speeds: corner line c = 0..n lies at node column j1 + c, side 1 on node row i, side
-// 2 on node row i+1.
-void corner_speeds(WaveRowWork& wk, int i, int j1, int j2, float ff) {
+// 2 on node row i+1; the corner lines shared by the team.
+void corner_speeds(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, float ff) {
   const auto& w = wave_def;
   const auto& dn = w.wvdnode;
   const int d0 = w.wvnd1, nd = w.wvnd, n = j2 - j1 + 1;
   const float omega = w.twopi * ff;
-#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
-  for (int c = 0; c <= n; ++c) {
+  const CellShare share = cell_share(team, 0, n);
+#pragma omp parallel for schedule(static) if (share.parallel)
+  for (int c = share.lo; c <= share.hi; ++c) {
     const int jc = j1 + c;
     for (int side = 1; side <= 2; ++side) {
       const int ic = i + side - 1;
@@ -367,6 +385,7 @@ void corner_speeds(WaveRowWork& wk, int i, int j1, int j2, float ff) {
       }
     }
   }
+  team_sync(team);
 }
 
 // Per-cell wave parameters at the cell's mean wave direction and entering period (so the same
@@ -426,10 +445,12 @@ void segment_breaking(int i, int j1, int j2) {
 
 }  // namespace
 
-void ROW_SIGMA(int i, int j1, int j2, int f) { row_sigma(wave_def, i, j1, j2, f); }
+void ROW_SIGMA(int i, int j1, int j2, int f) {
+  row_sigma(wave_def, RowTeam{&wave_def, 0, 1}, i, j1, j2, f);
+}
 
 void ROW_CELERITY(int i, int j1, int j2, float ff) {
-  corner_speeds(wave_def, i, j1, j2, ff);
+  corner_speeds(wave_def, RowTeam{&wave_def, 0, 1}, i, j1, j2, ff);
   cell_wave_params(i, j1, j2);
 }
 
@@ -760,10 +781,12 @@ void cell_wind(int i, int j, float& wspd, float& wdir) {
   wdir = std::atan2(w.wvwy(i, j), w.wvwx(i, j));
 }
 
-// The system of one frequency on the segment j1..j2 of row i into the work set. The case's
-// wind (wspd, wdir) is read and, with a wind field, left holding the segment's last cell's.
-void assemble(WaveRowWork& wk, int i, int j1, int j2, int& nunk, float ff, float dff, int f,
-              int inodiff, float& wspd, float& wdir) {
+// The system of one frequency on the segment j1..j2 of row i into the work set, its cells
+// shared by the team (each member clears and fills its cells' variables). The case's wind
+// (wspd, wdir; every member holds its own copy) is read and, with a wind field, left holding
+// the segment's last cell's.
+void assemble(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int& nunk, float ff,
+              float dff, int f, int inodiff, float& wspd, float& wdir) {
   auto& w = wave_def;
   auto& ee = wk.ee;
   auto& coef = wk.wcoef;
@@ -773,7 +796,8 @@ void assemble(WaveRowWork& wk, int i, int j1, int j2, int& nunk, float ff, float
   const bool forward = w.isweep1 == 0;
 
   nunk = n * nb;
-  for (int p = 1; p <= nunk; ++p) {
+  const CellShare share = cell_share(team, 1, n);
+  for (int p = (share.lo - 1) * nb + 1; p <= share.hi * nb; ++p) {
     for (int s = 1; s <= 5; ++s) {
       coef(p, s) = 0.0f;
       col(p, s) = 0;
@@ -783,8 +807,8 @@ void assemble(WaveRowWork& wk, int i, int j1, int j2, int& nunk, float ff, float
   const RowConstants rc = row_constants(i, j1, j2, ff, dff, inodiff, wspd, wdir);
   const float omega = rc.omega;
 
-#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
-  for (int c = 1; c <= n; ++c) {
+#pragma omp parallel for schedule(static) if (share.parallel)
+  for (int c = share.lo; c <= share.hi; ++c) {
     const int j = j1 + c - 1;
     const int cd_code = w.wvmask(i, j);
     const CellConstants cl = cell_constants(rc, i, j, ff);
@@ -858,6 +882,7 @@ void assemble(WaveRowWork& wk, int i, int j1, int j2, int& nunk, float ff, float
     if (c == 1) segment_edge(wk, i, j, c, 2, true);
     if (c == n) segment_edge(wk, i, j, c, 3, false);
   }
+  team_sync(team);
 
   // With a wind field the case's wind is left holding the last cell's.
   if (w.windfound != 0) cell_wind(i, j2, wspd, wdir);
@@ -868,7 +893,7 @@ void assemble(WaveRowWork& wk, int i, int j1, int j2, int& nunk, float ff, float
 void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, int inodiff) {
   auto& w = wave_def;
   segment_breaking(i, j1, j2);
-  assemble(w, i, j1, j2, nunk, ff, dff, f, inodiff, w.wvws, w.wvwd);
+  assemble(w, RowTeam{&w, 0, 1}, i, j1, j2, nunk, ff, dff, f, inodiff, w.wvws, w.wvwd);
 }
 
 namespace {
@@ -881,28 +906,28 @@ WaveRowWork& row_work(int t) {
 
 // Frequency f of row i, segment by segment, in the team leader's work set: the action
 // entering from the previous row, the system, its solution, the limiter and the smoothing;
-// then the row's energies of the frequency into wvspec(., f, .). The leader does all but the
-// solution, which the team shares (so the others wait for it at each segment). The case's wind
+// then the row's energies of the frequency into wvspec(., f, .). The team shares the
+// dispersion relation, the assembly and the sweeps; the leader does the rest. The case's wind
 // (wspd, wdir) is read and left as the assembly leaves it.
 void solve_frequency(const RowTeam& team, int i, int f, int inodiff, float& wspd, float& wdir) {
   auto& w = wave_def;
   WaveRowWork& wk = *team.lead;
   auto& ee = wk.ee;
-  const int nj = w.wvmask.size(2), d0 = w.wvnd1, nd = w.wvnd, nb = nd - d0 + 1;
+  const int nj = w.wvmask.size(2), d0 = w.wvnd1, nd = w.wvnd;
   const float ff = w.wvfreq(f);
-  const bool timing = w.wvtiming;
+  const bool timing = w.wvtiming && team.leader();
   if (team.leader()) {
     ee.fill(0.0f);
     wk.sigprev.fill(-1.0f);
     wk.sigcur.fill(-1.0f);
   }
+  team_sync(team);
 
   int j1 = 0, j2 = 0;
   for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
-    double t0 = 0.0;
+    double t0 = timing ? omp_get_wtime() : 0.0;
+    row_sigma(wk, team, i, j1, j2, f);
     if (team.leader()) {
-      t0 = timing ? omp_get_wtime() : 0.0;
-      row_sigma(wk, i, j1, j2, f);
       // Action entering from the previous row.
       for (int j = j1; j <= j2; ++j)
         for (int m = d0; m <= nd; ++m)
@@ -916,18 +941,17 @@ void solve_frequency(const RowTeam& team, int i, int f, int inodiff, float& wspd
         }
         wk.ein(j) = s;
       }
-      corner_speeds(wk, i, j1, j2, ff);
-      const double t1 = timing ? omp_get_wtime() : 0.0;
-      if (timing) wk.wvtdisp += t1 - t0;
-      int nunk = 0;
-      assemble(wk, i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff, wspd, wdir);
-      if (timing) {
-        t0 = omp_get_wtime();
-        wk.wvtasm += t0 - t1;
-      }
     }
-    team_sync(team);
-    const int status = solve_segment(wk, team, i, j1, j2, (j2 - j1 + 1) * nb);
+    corner_speeds(wk, team, i, j1, j2, ff);
+    const double t1 = timing ? omp_get_wtime() : 0.0;
+    if (timing) wk.wvtdisp += t1 - t0;
+    int nunk = 0;
+    assemble(wk, team, i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff, wspd, wdir);
+    if (timing) {
+      t0 = omp_get_wtime();
+      wk.wvtasm += t0 - t1;
+    }
+    const int status = solve_segment(wk, team, i, j1, j2, nunk);
     if (!team.leader()) continue;
     if (timing) {
       wk.wvtsolve += omp_get_wtime() - t0;
