@@ -62,31 +62,39 @@ void clamp_layer_fractions(Array3<float>& pbk, int i, int l, int nsed) {
 }  // namespace
 
 // Exner balance of a single-size bed with the water column, in every cell, wet or dry (a dry
-// cell has alpha_t = 0 and S_b = 0):
-//   rho_s (1 - n) dzb = morfac dt ( alpha_t w_s (C - C*) + S_b )
-// deposition (dzb > 0) where the concentration C exceeds the capacity C*.
+// cell has alpha_t = 0 and S_b = S_r = 0):
+//   rho_s (1 - n) dzb = morfac dt ( alpha_t w_s (C - C*) + S_b - S_r )
+// deposition (dzb > 0) where the concentration C exceeds the capacity C*. S_r is what the solve
+// left of the concentration equation, sediment the water gained beside the exchange: the bed
+// gives it. The exchange is the water's, with its coefficient A alpha_t w_s as the concentration
+// equation forms it, so that the bed takes what the water gave.
 void BEDCHANGE() {
   auto& s = sed_def;
   const int nc = grid_def.ncells;
-  const float fac = static_cast<float>(s.morfac * run_def.dtime / s.solidfrac / s.rhosed);
+  const double fac = static_cast<double>(s.morfac) * run_def.dtime / s.solidfrac / s.rhosed;
   const float ws = s.wsfall(1);
   const auto& C = s.Ctk.column(1);
   const auto& Cstar = s.Ctkstar.column(1);
   const auto& Sb = s.Sb.column(1);
+  const auto& Sr = s.Sres.column(1);
   const auto& alphat = s.alphat;
+  const auto& areap = grid_def.areap;
   auto& dzb = s.dzb;
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nc; ++i) dzb(i) = (alphat(i) * ws * (C(i) - Cstar(i)) + Sb(i)) * fac;
+  for (int i = 1; i <= nc; ++i)
+    dzb(i) = static_cast<float>(
+        (sed_bed_exchange(areap(i), alphat(i), ws, C(i), Cstar(i)) + Sb(i) - Sr(i)) * fac);
 }
 
 // Bed change of a graded bed with the sorting of the mixing layer. With X = morfac dt,
 // c = rho_s (1 - n), d and d0 the mixing-layer thickness now and before, and p_k the fractions
 // of the material crossing the bottom of the mixing layer, each class k satisfies
-//   c dzb_k = X ( w_k (C_k - r_k f_k) + S_b,k )         (Exner, capacity r_k f_k)
+//   c dzb_k = X ( w_k (C_k - r_k f_k) + S_k )           (Exner, capacity r_k f_k)
 //   d f_k   = p_k dd + pbk1_k d0 + dzb_k - p_k dzb      (mixing layer, dd = d - d0)
 // with w_k = alpha_t w_s,k, r_k = C*_k / pbk_k the capacity per unit fraction and f_k the new
-// fraction. Eliminating f_k and summing dzb_k = dzb over the classes:
-//   D_k = X w_k r_k + c d,  N_k = X ( S_b,k d + w_k (C_k d - r_k (p_k dd + pbk1_k d0)) ),
+// fraction and S_k = S_b,k - S_r,k the bed source less what the concentration solve left of
+// its equation. Eliminating f_k and summing dzb_k = dzb over the classes:
+//   D_k = X w_k r_k + c d,  N_k = X ( S_k d + w_k (C_k d - r_k (p_k dd + pbk1_k d0)) ),
 //   E_k = p_k X w_k r_k,    dzb = sum(N_k / D_k) / (1 - sum(E_k / D_k)),
 //   dzb_k = (E_k dzb + N_k) / D_k.
 // The material crossing is that of the layer above it: pbk1 when the bottom of the mixing
@@ -105,6 +113,7 @@ void BEDCHANGESORT() {
   const auto& Ctk = s.Ctk;
   const auto& Ctkstar = s.Ctkstar;
   const auto& Sb = s.Sb;
+  const auto& Sr = s.Sres;
   const auto& alphat = s.alphat;
   const auto& wsfall = s.wsfall;
   const auto& pbk1 = s.pbk1;
@@ -136,7 +145,8 @@ void BEDCHANGESORT() {
       const double w = static_cast<double>(alphat(i)) * wsfall(k);
       const double D = X * w * r + c * d;
       const double b = p * dd + pbk1(i, k) * d0;
-      const double N = X * (Sb(i, k) * d + w * (Ctk(i, k) * d - r * b));
+      const double S = static_cast<double>(Sb(i, k)) - Sr(i, k);
+      const double N = X * (S * d + w * (Ctk(i, k) * d - r * b));
       const double E = p * X * w * r;
       n_over_d = N / D;
       e_over_d = E / D;

@@ -284,6 +284,10 @@ struct SedDef {
   ClassArray<float> fracsusk;         // suspended share of each class's capacity load, 0..1
   ClassArray<float> capltk1, capltk2, sedtotk1, sedtotk2;  // work arrays of the sediment step
   ClassArray<float> Sb;                                    // bed source term (kg/m^2/s)
+  // Bed source that gives back to the bed what the solve left of the concentration equation,
+  // the sediment the water gained beside the exchange (kg/m^2/s; during the solve of a class its
+  // assembled source su); 0 in dry cells
+  ClassArray<float> Sres;
   ClassArray<float> bslopek;       // bed-load rate of the bed-slope term (kg/m/s)
   ClassArray<float> varsigma;      // correction factor of the critical shear stress, 1 none
   ClassArray<float> dzbk;          // bed change of each class (m)

@@ -38,13 +38,14 @@ class BedChange : public ::testing::Test {
   }
   void TearDown() override { omp_set_num_threads(saved_threads); }
 
-  // n wet cells (and two ghost cells) with ns classes and nl layers; every array the bed
-  // change reads or writes, dt 60 s, morfac 5, rho_s 2650 kg/m^3, porosity 0.4.
+  // n wet cells (and two ghost cells) of 100 m^2 with ns classes and nl layers; every array
+  // the bed change reads or writes, dt 60 s, morfac 5, rho_s 2650 kg/m^3, porosity 0.4.
   static void cells(int n, int ns, int nl) {
     auto& g = grid_def;
     g.ncells = n;
     g.ncellstot = n + 2;
     const int nt = g.ncellstot;
+    g.areap.resize(nt, 100.0f);
     flow_def.iwet.resize(nt, 1);
     run_def.dtime = 60.0;
     auto& s = sed_def;
@@ -58,7 +59,7 @@ class BedChange : public ::testing::Test {
     s.wsfall.resize(ns, 0.01f);
     s.alphat.resize(nt, 1.0f);
     s.dzb.resize(nt, 0.0f);
-    for (auto* a : {&s.Ctk, &s.Ctkstar, &s.Sb, &s.dzbk, &s.pbk1, &s.pbkwork})
+    for (auto* a : {&s.Ctk, &s.Ctkstar, &s.Sb, &s.Sres, &s.dzbk, &s.pbk1, &s.pbkwork})
       a->resize(nt, ns, 0.0f);
     s.pbk.resize(nt, ns, nl, 1.0f / static_cast<float>(ns));
     s.db.resize(nt, nl, 0.1f);

@@ -142,6 +142,7 @@ TEST_F(SedInit, EveryArrayWithItsShapeAndInitialValue) {
            {"sedtotk1", &s.sedtotk1, 0.0f},
            {"sedtotk2", &s.sedtotk2, 0.0f},
            {"Sb", &s.Sb, 0.0f},
+           {"Sres", &s.Sres, 0.0f},
            {"bslopek", &s.bslopek, 0.0f},
            {"varsigma", &s.varsigma, 1.0f},
            {"btk", &s.btk, 0.25f},
