@@ -292,7 +292,8 @@ struct SedDef {
   ClassArray<float> varsigma;      // correction factor of the critical shear stress, 1 none
   ClassArray<float> dzbk;          // bed change of each class (m)
   ClassArray<float> pbk1;          // top-layer fractions at the previous level
-  ClassArray<float> pbkwork;       // fractions exchanged between layers 1 and 2 in the step
+  ClassArray<double> pbkd1;        // the same kept in double (see pbkd)
+  ClassArray<double> pbkwork;      // fractions exchanged between layers 1 and 2 in the step
   ClassArray<float> dCtkx, dCtky;  // gradient of Ctk (kg/m^4)
   ClassArray<float> crefk;         // reference concentration (volumetric)
   ClassArray<float> epsk;          // sediment diffusivity (m^2/s)
@@ -317,6 +318,11 @@ struct SedDef {
 
   // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
   Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer
+  // The same kept in double, which the bed's bookkeeping works on so that the sediment of each
+  // class in the layers changes by exactly the class's bed change, however small against the
+  // layer; pbk is its single-precision image (during the outer iterations pbk of the mixing
+  // layer holds the sorting's iterate, and pbkd that of the step before)
+  Array3<double> pbkd;
 
   // ---- Avalanching work arrays ----
   // Work arrays of avalanching (ncellstot), sized with dzbface: the share of its wanted loss a

@@ -139,8 +139,9 @@ inline double sed_bed_exchange(float area, float alphat, float ws, float c, floa
 }
 // Bed change dzb of a single-size bed from the exchange with the water column, in every cell.
 void BEDCHANGE();
-// The layer thicknesses kept in double (dbd, dbd1) taken from db and db1, sized to them.
-void sed_layers_from_db();
+// The bed's layer state kept in double taken from its single-precision image and sized to it:
+// dbd, dbd1 from db, db1, and pbkd, pbkd1 from pbk, pbk1 (pbk's layer 1 where pbk1 is missing).
+void sed_layers_kept_from_float();
 
 // The bed change since the start (dzbcum, dzbcum1) taken as zb - zb0 (0 where there is no
 // zb0), sized to zb.
@@ -150,6 +151,10 @@ void sed_bed_change_from_bed();
 // fractions pbkwork of the material crossing the bottom of the mixing layer, and the largest
 // fraction change folded into errpbk. Dry cells: no change.
 void BEDCHANGESORT();
+// After the outer iterations on a graded bed: dzbk, dzb from the water's exchange with each
+// class in the last iteration (then STRUCT_SEDBED), and the mixing layer's fractions pbkd, pbk
+// and the exchange fractions pbkwork from the balance of that change. Dry cells: no change.
+void sed_bed_takes_exchange();
 // Thicknesses db and fractions pbk of layers 2 .. nlay after the step's exchange with the
 // mixing layer: layer 2 absorbs it, splits or merges with the layers below.
 void BEDGRAD();

@@ -5,12 +5,15 @@
 //                     entering through the open boundaries, the adaptation coefficient, the
 //                     total-load correction and the mixing layer;
 //   outer iterations  per class the total-load concentration equation (assembly, higher-order
-//                     correction, boundaries, solve, clipping to [0, 200] kg/m^3, gradients),
-//                     then the bed change of the iteration, until the residuals settle;
-//   after            the bed change since the start dzbcum = dzbcum1 + dzb (double) and the
-//                     bed elevation zb = zb0 + dzbcum, its slopes and face values, and the
-//                     water depth over the new bed (concentrations rescaled so the suspended
-//                     mass per unit area is kept).
+//                     correction, boundaries, solve, clipping to [0, 200] kg/m^3, what the
+//                     solve left of the equation kept as a bed source, gradients), then the
+//                     bed change of the iteration, until the residuals settle;
+//   after            on a graded bed the bed change the water made class by class, with the
+//                     mixing layer's balance, and the layers under it; the bed change since
+//                     the start dzbcum = dzbcum1 + dzb (double) and the bed elevation
+//                     zb = zb0 + dzbcum, its slopes and face values, and the water depth over
+//                     the new bed (concentrations rescaled so the suspended mass per unit area
+//                     is kept).
 //
 // The step reads the previous time levels (Ctk1, Ctk2, btk1, btk2, zb1, dzbcum1, h1, h2) and writes
 // the current ones; the level shift at the end of the flow step moves them back.
@@ -379,7 +382,10 @@ void sed_after_iterations(int n) {
   auto& g = grid_def;
   const auto& f = flow_def;
   run_def.rmsres(kSedimentEquation) = s.Ctk_res;
-  if (!s.singlesize && s.calcmorph) BEDGRAD();
+  if (!s.singlesize && s.calcmorph) {
+    sed_bed_takes_exchange();
+    BEDGRAD();
+  }
 
   const std::string report = sed_iteration_line(n, s.Ctk_res, s.errpbk, reports_errpbk());
   diag_append({std::string(header_line()), report});

@@ -14,6 +14,7 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
 #include "solvers/feature.h"
 #include "solvers/solver_def.h"
 #include "structures/struct_def.h"
