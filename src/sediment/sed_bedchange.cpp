@@ -420,8 +420,6 @@ void sed_bed_takes_exchange() {
 // A dry cell keeps the thicknesses of the previous level and its fractions.
 void BEDGRAD() {
   auto& s = sed_def;
-  // A caller that skipped the set-up gets the kept thicknesses here, once.
-  if (s.dbd.size(1) != s.db.size(1) || s.dbd.size(2) != s.db.size(2)) sed_layers_kept_from_float();
   const int nc = grid_def.ncells;
   const int nl = s.nlay;
   const auto& iwet = flow_def.iwet;

@@ -21,19 +21,6 @@
 
 namespace zor {
 
-namespace {
-
-// A caller that skipped the set-up gets the bed state kept in double here, once.
-void kept_bed_state_sized() {
-  auto& s = sed_def;
-  const int n = grid_def.zb.size();
-  if (s.dzbcum.size() != n || s.dzbcum1.size() != n) sed_bed_change_from_bed();
-  if (!s.singlesize && (s.dbd.size(1) != s.db.size(1) || s.dbd.size(2) != s.db.size(2)))
-    sed_layers_kept_from_float();
-}
-
-}  // namespace
-
 void sed_bed_change_from_bed() {
   auto& s = sed_def;
   const auto& zb = grid_def.zb;
@@ -49,7 +36,6 @@ void sed_bed_change_from_bed() {
 void SED_LEVEL_SHIFT() {
   auto& s = sed_def;
   if (!s.sedtrans) return;
-  kept_bed_state_sized();
   const bool three = run_def.wtsch > 1.0e-4f;
   const int n = grid_def.ncellstot;
   const int nsed = s.nsed;
@@ -83,7 +69,6 @@ void SED_LEVEL_SHIFT() {
 void SED_RESTORE_LEVEL() {
   auto& s = sed_def;
   if (!s.sedtrans) return;
-  kept_bed_state_sized();
   const int n = grid_def.ncellstot;
   auto& zb = grid_def.zb;
 #pragma omp parallel for schedule(static)

@@ -147,9 +147,6 @@ void apply_bed_change() {
   auto& s = sed_def;
   const auto& h = flow_def.h;
   const auto& dzb = s.dzb;
-  // A caller that skipped the set-up gets the kept bed change here, once.
-  const int nzb = grid_def.zb.size();
-  if (s.dzbcum.size() != nzb || s.dzbcum1.size() != nzb) sed_bed_change_from_bed();
   const auto& zb0 = s.zb0;
   const auto& dzbcum1 = s.dzbcum1;
   auto& dzbcum = s.dzbcum;

@@ -77,6 +77,7 @@ void whole_step_grid(float zs, float b, float L, int maxit) {
   s.bslopek.resize(nt, s.nsed, 0.0f);
   for (int i = 1; i <= nt; ++i) s.zb1(i) = g.zb(i);
   s.zb0 = s.zb1;
+  sed_bed_change_from_bed();
 }
 
 class SedStepRun : public ::testing::Test {

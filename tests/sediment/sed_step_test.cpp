@@ -547,6 +547,7 @@ TEST_F(SedStep, BedAndDepthUpdate) {
     s.dzb(i) = c.dzb;
     s.Ctk(i, 1) = 3.0f;
   }
+  sed_bed_change_from_bed();
   ConsoleCapture con;
   sed_after_iterations(1);
   EXPECT_EQ(con.output().find("WARNING"), std::string::npos) << con.output();
@@ -736,6 +737,7 @@ void varied_channel() {
     f.flux(west, 4) = -2.0f;
     f.flux(east, 2) = 2.0f;
   }
+  sed_bed_change_from_bed();
 }
 
 struct StepArrays {

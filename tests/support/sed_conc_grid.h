@@ -68,6 +68,7 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   for (auto* a : {&s.zb1, &s.dzb, &s.resCtk, &s.resCtkmax}) a->resize(nt, 0.0f);
   for (int i = 1; i <= nt; ++i) s.zb1(i) = -depth;
   s.zb0 = s.zb1;
+  sed_bed_change_from_bed();
   for (auto* a : {&s.Ct, &s.Ctstar, &s.fracsus, &s.qtx, &s.qty}) a->resize(nt, 0.0f);
   s.bslopek.resize(nt, nsed, 0.0f);
   s.pbk1.resize(nt, nsed, 1.0f);
