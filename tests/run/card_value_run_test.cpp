@@ -115,6 +115,11 @@ TEST_F(CardValueRun, ImpossibleValuesStopAtTheirCard) {
       {"WALL_FRICTION_FACTOR -1\n", 0, "ERROR: Negative value", "for card WALL_FRICTION_FACTOR"},
       {"WAVE_BOTTOM_FRICTION_COEF -0.65\n", 0, "ERROR: Negative value",
        "for card WAVE_BOTTOM_FRICTION_COEF"},
+      {"VEGETATION_DIAMETER -0.0064\n", 0,
+       "ERROR: Invalid value -0.0064 for card VEGETATION_DIAMETER",
+       "The stem diameter must be 0 m or more"},
+      {"VEGETATION_HEIGHT -1\n", 0, "ERROR: Invalid value -1 for card VEGETATION_HEIGHT",
+       "The stem height must be 0 m or more"},
       // Tide gates and weirs.
       {"TIDE_GATE 1  3  20 60 100  1 -1 1  2 0.6 0.6 1.0 -1.0 1\n", 0,
        "ERROR: Invalid cell factor of cell 60 on card TIDE_GATE: -1", "(must be 0 or more)"},
