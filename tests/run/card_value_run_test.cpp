@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "structures/feature.h"
 #include "support/dambreak_case.h"
 #include "support/run_fixture.h"
 
@@ -20,6 +21,12 @@ class CardValueRun : public test::RunTest {
     RunTest::SetUp();
     d = dir.path().string() + "/";
     head = test::write_dambreak(d) + "DURATION_RUN 4.0 sec\nHYDRO_TIMESTEP 2.0 sec\n";
+  }
+  // The structures of a run stay in their module after it: the tests that follow in this
+  // program step grids of their own without them.
+  void TearDown() override {
+    STRUCT_DEFAULTS();
+    RunTest::TearDown();
   }
 
   // Writes the dam break's cards, then `extra`, and returns the card file's name.
