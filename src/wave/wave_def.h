@@ -236,6 +236,11 @@ struct WaveDef {
   Array2<float> sigprev, sigcur;  // intrinsic frequency at rows i-1 and i (j, m), -1 unknown
   Array3<float> ccor, cgcor;      // phase and group speed at the corners (0..n, side 1..2, m)
   Array1<float> pdep, pslope, plen, pcel, psig;  // per cell of the segment, for breaking
+  // The waves' way across the row, per cell of the segment, for breaking: the depth and the
+  // wavelength at the previous row, the ratio of the group speeds there and here, and the
+  // travel time across the row (s; 0 leaves the breaking rate as the law gives it); and, from
+  // the breaking routines, the share of the travel on which the waves break.
+  Array1<float> pdepin, plenin, pcgratio, ptravel, pbrkshare;
 
   // ---- the row solvers
   // Row solves of the pass that failed (malformed system or no convergence); the march reports
