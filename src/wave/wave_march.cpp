@@ -629,14 +629,18 @@ void wave_finalise_fields() {
   for (int j = 1; j <= w.nj; ++j)
     for (int i = 1; i <= w.ni; ++i) {
       const float H = w.wvhgt1(i, j);
+      // Incident and backward-reflected waves add in energy: the height sqrt(H^2 + Hr^2), the
+      // direction that of the sum of the two unit vectors weighted by their energies.
       if (o.iarkr >= 1) {
         const float D = w.wvdir(i, j), H2 = w.wvhgt2(i, j), D2 = w.wvdir2(i, j);
-        w.wvdir(i, j) = std::atan2(H * std::sin(r * D) + H2 * std::sin(r * D2),
-                                   H * std::cos(r * D) + H2 * std::cos(r * D2)) /
+        const float e1 = H * H, e2 = H2 * H2;
+        w.wvdir(i, j) = std::atan2(e1 * std::sin(r * D) + e2 * std::sin(r * D2),
+                                   e1 * std::cos(r * D) + e2 * std::cos(r * D2)) /
                         r;
       }
       if (o.iview == 0) {
-        w.wvhgt(i, j) = H + w.wvhgt2(i, j);
+        const float H2 = w.wvhgt2(i, j);
+        w.wvhgt(i, j) = H2 > 0.0f ? std::sqrt(H * H + H2 * H2) : H;
       } else if (w.ipass == 2) {
         const int i1 = w.ni + 1 - i, j1 = w.nj + 1 - j;
         const float H1 = w.wvhgt2(i1, j1), T1 = w.wvper2(i1, j1), D1 = w.wvdir2(i1, j1);
@@ -692,8 +696,7 @@ void wave_block_cell(int rec, int v, int& i, int& j) {
   }
 }
 
-void wave_write_block(std::ostream& out, const Array2<float>& f, int width, int dec,
-                      bool is_dir) {
+void wave_write_block(std::ostream& out, const Array2<float>& f, int width, int dec, bool is_dir) {
   const bool clamp = is_dir && wave_opts.iview == 0;
   wave_write_records(out, wave_block_records(), wave_block_values(),
                      [&](int rec, int v, std::string& line) {
