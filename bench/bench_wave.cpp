@@ -7,13 +7,19 @@
 // which makes the dispersion relation depend on the direction.
 //
 // For each case:
-//   - the whole pass on all threads: wall time, its split into the dispersion relation, the
-//     assembly of the row systems, their solution (with the mean sweeps per row solve) and the
-//     heights and integration of the rows, and the heap allocations inside the march;
+//   - the whole pass on all threads: wall time, the thread time of the row solves in the
+//     dispersion relation, the assembly of the row systems and their solution (summed over
+//     the threads, which solve the frequencies of a row side by side; with the mean sweeps per
+//     row solve), the wall time of the heights and integration of the rows, and the heap
+//     allocations inside the march;
 //   - the first `rows` rows of the pass on 1, 2, 4 and 8 threads: wall time, speed-up over
-//     one thread, and the largest height difference from one thread;
+//     one thread, the largest height difference from one thread and whether every height and
+//     the last row's spectrum equal one thread's bit for bit;
 //   - "seconds per grid cell per frequency-direction bin": the wall time over cells x
 //     frequencies x bins, the figure to hold against other spectral wave models.
+// Before each table of the first rows, a check of the machine: the speed-up on the same thread
+// counts of a loop of independent floating-point work, which is what the shared machine can
+// give at that moment (a speed-up of the march near it is all the cores there were to use).
 // At the end the peak resident memory of the program (getrusage).
 // Each timed figure is the fastest of `reps` runs (the machine may be shared).
 // Usage: bench_wave [--cells NIxNJ (default 1000x1000)] [--rows N (default 100)]
@@ -29,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <streambuf>
@@ -113,6 +120,7 @@ struct RunResult {
   long allocs = 0;
   std::map<std::string, long> alloc_sites;  // allocations by the routines that made them
   std::vector<float> heights;               // wvhgt1 of the pass, row by row
+  std::vector<float> spectrum;              // wvspec of the last row
 };
 
 // Fills the pass and times its march on `threads` threads.
@@ -156,6 +164,7 @@ RunResult run_pass(const test::WavePassCase& c, int threads) {
   r.heights.reserve(static_cast<std::size_t>(w.ni) * w.nj);
   for (int i = 1; i <= w.ni; ++i)
     for (int j = 1; j <= w.nj; ++j) r.heights.push_back(w.wvhgt1(i, j));
+  r.spectrum.assign(w.wvspec.data(), w.wvspec.data() + w.wvspec.size());
   return r;
 }
 
@@ -173,13 +182,40 @@ double cell_bins(const test::WavePassCase& c) {
 }
 
 void print_split(const RunResult& r) {
-  const double sum = r.tdisp + r.tasm + r.tsolve + r.tinteg;
   fmt::print(
-      "  dispersion {:8.2f} s  assembly {:8.2f} s  solver {:8.2f} s  integration {:6.2f} s"
-      "  (other {:.2f} s)\n",
-      r.tdisp, r.tasm, r.tsolve, r.tinteg, r.seconds - sum);
+      "  thread time: dispersion {:8.2f} s  assembly {:8.2f} s  solver {:8.2f} s;"
+      "  integration {:6.2f} s\n",
+      r.tdisp, r.tasm, r.tsolve, r.tinteg);
   fmt::print("  row solves {}, mean sweeps per row solve {:.2f}\n", r.solves,
              r.solves > 0 ? static_cast<double>(r.sweeps) / static_cast<double>(r.solves) : 0.0);
+}
+
+// Whether two float vectors hold the same bits.
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Wall time on `threads` threads of a loop of independent square roots (no memory traffic, no
+// sharing), the best of three tries; about 0.07 s of work on one thread.
+double machine_loop(int threads) {
+  constexpr long kN = 20000000L;
+  double best = 1e30, sum = 0.0;
+  for (int n = 0; n < 3; ++n) {
+    const double t0 = omp_get_wtime();
+#pragma omp parallel for num_threads(threads) reduction(+ : sum) schedule(static)
+    for (long i = 0; i < kN; ++i) sum += std::sqrt(static_cast<double>(i) + 1.0);
+    best = std::min(best, omp_get_wtime() - t0);
+  }
+  return sum > 0.0 ? best : 0.0;
+}
+
+// What the shared machine gives at the moment: the loop's speed-up on each thread count asked.
+void machine_check(const std::vector<int>& threads) {
+  const double one = machine_loop(1);
+  std::string line = "machine check, independent loop:";
+  for (const int t : threads)
+    if (t > 1) line += fmt::format(" {:.2f}x on {}", one / machine_loop(t), t);
+  fmt::print("{} threads\n", line);
 }
 
 double largest_difference(const std::vector<float>& a, const std::vector<float>& b) {
@@ -206,8 +242,9 @@ void run_case(const Options& opt, bool current, int all) {
 
   const int rows = std::min(opt.rows, opt.ni);
   const auto part = beach_case(rows, opt.nj, opt.ni, current);
-  fmt::print("first {} rows:\n{:>8} {:>10} {:>14} {:>9} {:>12}  {}\n", rows, "threads", "s",
-             "s/cell-bin", "speed-up", "max dH (m)", "split");
+  machine_check(opt.threads);
+  fmt::print("first {} rows:\n{:>8} {:>10} {:>14} {:>9} {:>12} {:>8}  {}\n", rows, "threads", "s",
+             "s/cell-bin", "speed-up", "max dH (m)", "bitwise", "thread time");
   RunResult one;
   for (int threads : opt.threads) {
     const RunResult r = best_of(part, threads, opt.reps);
@@ -216,11 +253,13 @@ void run_case(const Options& opt, bool current, int all) {
       fmt::print("  (incident Hs of the pass {:.3f} m, peak period {:.2f} s)\n", wave_def.wvhs0,
                  wave_def.wvtp);
     }
+    const bool same = same_bits(one.heights, r.heights) && same_bits(one.spectrum, r.spectrum);
     fmt::print(
-        "{:>8} {:>10.2f} {:>14.3g} {:>9.2f} {:>12.2g}  disp {:.2f} asm {:.2f} solve {:.2f} "
+        "{:>8} {:>10.2f} {:>14.3g} {:>9.2f} {:>12.2g} {:>8}  disp {:.2f} asm {:.2f} solve {:.2f} "
         "integ {:.2f} sweeps/solve {:.2f}\n",
         threads, r.seconds, r.seconds / cell_bins(part), one.seconds / r.seconds,
-        largest_difference(one.heights, r.heights), r.tdisp, r.tasm, r.tsolve, r.tinteg,
+        largest_difference(one.heights, r.heights), same ? "same" : "differs", r.tdisp, r.tasm,
+        r.tsolve, r.tinteg,
         r.solves > 0 ? static_cast<double>(r.sweeps) / static_cast<double>(r.solves) : 0.0);
     std::fflush(stdout);
   }

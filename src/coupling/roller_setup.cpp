@@ -84,11 +84,17 @@ void ROLLER_CARDS(const std::string& card, bool& found) {
   if (is_one_of(card, {"CALC_ROLLER", "SURFACE_ROLLER", "ROLLER"})) {
     CARD_ONOFF(r.iroller);
   } else if (is_one_of(card, {"ROLLER_DISSIPATION_COEFFICIENT", "ROLLER_DISSIPATION_COEF"})) {
-    r.rolldisscoef = rlset_real();
+    const float v = rlset_real();
+    card_value_check(v >= 0.0f, "The roller dissipation coefficient must be 0 or more");
+    r.rolldisscoef = v;
   } else if (is_one_of(card, {"ROLLER_EFFICIENCY_COEFFICIENT", "ROLLER_EFFICIENCY_COEF"})) {
-    r.rolleffcoef = rlset_real();
+    const float v = rlset_real();
+    card_value_check(v >= 0.0f, "The roller efficiency coefficient must be 0 or more");
+    r.rolleffcoef = v;
   } else if (card == "ROLLER_NORM_TOLERANCE") {
-    r.rolltol = rlset_real();
+    const float v = rlset_real();
+    card_value_check(v > 0.0f, "The roller's convergence tolerance must be above 0");
+    r.rolltol = v;
   } else if (is_one_of(card,
                        {"ROLLER_SCHEME", "ROLLER_TRANSPORT_SCHEME", "ROLLER_ADVECTION_SCHEME"})) {
     std::string word, scheme;

@@ -176,10 +176,12 @@ void STEER_CARDS(const std::string& card) {
       break;
     case SteerCard::extrap_flow:
       s.extrapflow = card_number_units<float>("m", "m");
+      card_value_check(s.extrapflow >= 0.0f, "The extrapolation distance must be 0 or more");
       s.iextrapflow = 1;
       break;
     case SteerCard::extrap_wave:
       s.extrapwave = card_number_units<float>("m", "m");
+      card_value_check(s.extrapwave >= 0.0f, "The extrapolation distance must be 0 or more");
       s.iextrapwave = 1;
       break;
     case SteerCard::dset_str:

@@ -51,6 +51,7 @@ namespace {
 
 constexpr int kStcFlowWaveTag = 6;
 constexpr int kStcWaveFlowTag = 4;
+constexpr int kStcMesh2ptsRevision = 2;
 
 // The builder a weight set comes from: hashed first into the fingerprint, so weights of one
 // builder never pass for another's.
@@ -118,8 +119,10 @@ void stc_hash_wave(StcHash& h, const WaveGridAxes& w) {
   h.range(w.dyw, w.nj);
 }
 
-// The cells of every boundary string, in list order: where a wave point outside the flow
-// domain finds its nearest cell.
+// The cells of every boundary string, in list order, and after them the cells with a wall
+// face, in cell order: where a wave point outside the flow domain finds its nearest cell. With
+// the wall cells every edge of the grid is covered, so a point beyond a wall takes the nearest
+// cell of the grid and not an open-boundary cell far off (nor nothing in a closed basin).
 std::vector<std::vector<int>> stc_boundary_cells() {
   const auto& b = bnd_def;
   std::vector<std::vector<int>> cells;
@@ -128,6 +131,9 @@ std::vector<std::vector<int>> stc_boundary_cells() {
     auto& c = cells.emplace_back();
     for (int k = 1; k <= std::min(str.ncells, str.cells.size()); ++k) c.push_back(str.cells(k));
   }
+  auto& walls = cells.emplace_back();
+  for (int n = 1; n <= std::min(b.nwallface, b.wallcell.size()); ++n)
+    if (walls.empty() || walls.back() != b.wallcell(n)) walls.push_back(b.wallcell(n));
   return cells;
 }
 
@@ -152,6 +158,9 @@ std::uint64_t stc_flow2wave_fingerprint(StcBuilder kind, const WaveGridAxes& w,
   h.i(static_cast<int>(kind));
   stc_hash_wave(h, w);
   if (kind == StcBuilder::mesh2pts) {
+    // Revision of the regular-grid weights: 2 since wave points no longer take ghost cells
+    // (nor boundary cells far off across a wall), so a file of the earlier weights is remade.
+    h.i(kStcMesh2ptsRevision);
     for (int v : {g.ncells, g.ncellstot, g.nmaxfaces}) h.i(v);
     for (float v : {g.xorigin, g.yorigin, g.gridangle}) h.f(v);
     for (const auto* a : {&g.x, &g.y, &g.dx, &g.dy}) h.range(*a, g.ncellstot);
@@ -422,6 +431,12 @@ bool stc_read_flwav(const std::filesystem::path& file, std::uint64_t fingerprint
           if (c < 1 || c > g.ncellstot) {
             why = fmt::format("wave point ({}, {}) names cell {}, outside 1..{}", i, j, c,
                               g.ncellstot);
+            return false;
+          }
+          // Ghost cells hold no flow state of their own: weights that use one are of an
+          // earlier version and are made again.
+          if (c > g.ncells) {
+            why = fmt::format("wave point ({}, {}) takes ghost cell {} as a donor", i, j, c);
             return false;
           }
           if (!std::isfinite(w)) {

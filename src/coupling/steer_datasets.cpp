@@ -5,7 +5,11 @@
 // fields then hold the last record read.
 //
 // Record times are taken in each dataset's own time units ("TimeUnits": "Hours" as the model
-// writes them, "Seconds", ...) and turned into model seconds. Directions are in degrees
+// writes them, "Seconds", ...) and turned into model seconds. A dataset with a reference time
+// ("Reftime", the Julian day of its time zero) counts its records from that date: the
+// difference to the run's start date is added, so that a record at 0 h of a dataset that
+// starts a day after the run comes in at 24 h. Without one, the records count from the run's
+// start. Each dataset's record times must increase. Directions are in degrees
 // counter-clockwise from the projection's x axis, pointing where the waves travel to; the unit
 // vector of the wave direction on the flow grid is
 //   (wunitx, wunity) = (cos a, sin a),   a = (Wang - gridangle) pi / 180.
@@ -30,6 +34,7 @@
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "grid/grid_pv_handles.h"
+#include "output/out_def.h"
 #include "plov/plov_binding.h"
 #include "plov/plov_binding_table.h"
 #include "util/card_lib.h"
@@ -65,6 +70,10 @@ std::array<StdsSource, stds_count_of_kinds> stds_sources() {
 // seconds, and whether the height records have run out.
 struct StdsState {
   std::array<double, stds_count_of_kinds> tfactor{1.0, 1.0, 1.0, 1.0, 1.0};
+  // Seconds from the run's start date to each dataset's time zero.
+  std::array<double, stds_count_of_kinds> toffset{};
+  // Model time of each dataset's last record read, for the check that the times increase.
+  std::array<double, stds_count_of_kinds> tlast{};
   bool ended = false;
 };
 StdsState stds_state;
@@ -75,6 +84,8 @@ struct StdsInfo {
   int nrec = -1;    // number of records, -1 when it could not be read
   std::string tunits;
   bool tunits_ok = false;
+  bool has_reftime = false;  // the dataset gives the Julian day of its time zero
+  double reftime = 0.0;
 };
 
 StdsInfo stds_info(const std::string& file, const std::string& path) {
@@ -93,6 +104,9 @@ StdsInfo stds_info(const std::string& file, const std::string& path) {
     info.tunits = text.data();
     info.tunits_ok = true;
   }
+  // A dataset without a reference time reads as a failed read.
+  PV_READ_REFTIME(g.id(), info.reftime, st);
+  info.has_reftime = st >= 0;
   return info;
 }
 
@@ -164,12 +178,23 @@ void stds_read_record(int rec, int which) {
                 path, rec, fmt::format("  The dataset holds {} records", info.nrec));
     stds_stop("ERROR: Could not read the record of the wave dataset", file, path, rec);
   };
+  // The record's model time; a time not later than the dataset's record before stops the run.
+  auto model_time = [&](int kind, double t) {
+    const double tm = t * stds_state.tfactor[kind] + stds_state.toffset[kind];
+    if (rec > 1 && !(tm > stds_state.tlast[kind]))
+      stds_stop("ERROR: The record times of the wave dataset do not increase", file,
+                *src[kind].path, rec,
+                fmt::format("  Record {} is at {:g} h of the run, record {} at {:g} h", rec - 1,
+                            stds_state.tlast[kind] / 3600.0, rec, tm / 3600.0));
+    stds_state.tlast[kind] = tm;
+    return tm;
+  };
   auto scalar = [&](int kind, Array1<float>& into) {
     double t = 0.0;
     int status = -1;
     DATASET_READ_SCAL_WAVE(file, *src[kind].path, rec, t, into, status);
     check(kind, status);
-    set.time = t * stds_state.tfactor[kind];
+    set.time = model_time(kind, t);
   };
   scalar(stds_hgt, set.hgt);
   scalar(stds_per, set.per);
@@ -179,7 +204,7 @@ void stds_read_record(int rec, int which) {
   int status = -1;
   DATASET_READ_VEC_WAVE(file, *src[stds_str].path, rec, t, set.strx, set.stry, status);
   check(stds_str, status);
-  set.time = t * stds_state.tfactor[stds_str];
+  set.time = model_time(stds_str, t);
 
   // (wunitx, wunity) = (cos a, sin a),  a = (Wang - gridangle) pi / 180
   const float gridangle = grid_def.gridangle;
@@ -241,6 +266,7 @@ void steer_start_datasets() {
       stds_stop("ERROR: The record times of the wave dataset are not in a unit of time", file,
                 *d.path, 1, fmt::format("  TimeUnits: \"{}\"", info.tunits));
     stds_state.tfactor[k] = factor;
+    if (info.has_reftime) stds_state.toffset[k] = (info.reftime - out_def.reftime) * 86400.0;
   }
 
   // Record 1 into the previous set.

@@ -6,9 +6,11 @@
 // Frames. The wave model leaves its fields in the layout of its last pass, whose origin is the
 // grid corner chosen by imod (0..3, the grid turned by 0, 90, 180, 270 degrees). Its forces
 // wvfx, wvfy are along the pass's axes; its direction wvdir has already been turned into the
-// wave grid's frame when the case's fields were finalised. So a force turns by
-//   gridangle - wazim - t    (t the turn of the pass)
-// into the flow grid's frame, and the direction vector by gridangle - wazim only.
+// wave grid's frame when the case's fields were finalised. The forces are turned by the pass's
+// turn t as they are taken, so that every term added on the wave grid afterwards (the mass-flux
+// term and the roller force, both built from the direction vector and wave-grid differences)
+// is in the same frame; the sum and the direction vector then turn once, by gridangle - wazim,
+// into the flow grid's frame.
 #include <algorithm>
 #include <cmath>
 
@@ -41,9 +43,8 @@ inline float w2f_cell(const Array2<float>& g, int k) {
   return c(k, 1) * g(i, j) + c(k, 2) * g(ip, j) + c(k, 3) * g(ip, jp) + c(k, 4) * g(i, jp);
 }
 
-// The wave model's element (li, lj) of work point (i, j), and the turn t (degrees) of the
-// pass's frame against the wave grid's, by the corner imod of the pass. A value outside 0..3
-// takes the layout of 3 without a turn.
+// The wave model's element (li, lj) of work point (i, j), by the corner imod of the pass. A
+// value outside 0..3 takes the layout of 3.
 inline void w2f_pass_element(int imod, int i, int j, int& li, int& lj) {
   const auto& s = steer_def;
   switch (imod) {
@@ -62,16 +63,24 @@ inline void w2f_pass_element(int imod, int i, int j, int& li, int& lj) {
   }
 }
 
-float w2f_pass_turn(int imod) {
+// A vector (x, y) along the pass's axes in the wave grid's frame: turned counter-clockwise by
+// the pass's turn t = 90, 180, -90 degrees for imod 1, 2, 3, that is
+//   imod 1: (-y, x)    imod 2: (-x, -y)    imod 3: (y, -x)
+// exactly, without trigonometry. Any other value keeps the vector as it is.
+inline void w2f_pass_to_grid(int imod, float x, float y, float& gx, float& gy) {
   switch (imod) {
     case 1:
-      return 90.0f;
+      gx = -y, gy = x;
+      break;
     case 2:
-      return 180.0f;
+      gx = -x, gy = -y;
+      break;
     case 3:
-      return -90.0f;
+      gx = y, gy = -x;
+      break;
     default:
-      return 0.0f;
+      gx = x, gy = y;
+      break;
   }
 }
 
@@ -79,7 +88,7 @@ float w2f_pass_turn(int imod) {
 //   wgbrk  = max(b, 0)                  b the breaking flag
 //   wgdiss = -(wvdiss rhow b)           (b not bounded: a flag of -1 turns the sign)
 //   wgunit = (cos wvdir, sin wvdir)     in the wave grid's frame
-// The forces stay along the pass's axes.
+//   wgstr  = the force turned from the pass's axes into the wave grid's frame
 void w2f_take_pass_fields(int imod) {
   auto& s = steer_def;
   const auto& w = wave_def;
@@ -91,8 +100,7 @@ void w2f_take_pass_fields(int imod) {
       w2f_pass_element(imod, i, j, li, lj);
       const float b = static_cast<float>(w.wvbrk(li, lj));
       const float dir = w.wvdir(li, lj) * kDegToRad;
-      s.wgstrx(i, j) = w.wvfx(li, lj);
-      s.wgstry(i, j) = w.wvfy(li, lj);
+      w2f_pass_to_grid(imod, w.wvfx(li, lj), w.wvfy(li, lj), s.wgstrx(i, j), s.wgstry(i, j));
       s.wghgt(i, j) = w.wvhgt(li, lj);
       s.wgper(i, j) = w.wvper(li, lj);
       s.wgbrk(i, j) = std::max(b, 0.0f);
@@ -249,15 +257,14 @@ void GETWAVE() {
 
   w2f_next_set();
 
-  // Bounds, then the vectors into the flow grid's frame: the forces from the pass's axes, the
-  // direction from the wave grid's axes.
+  // Bounds, then both vectors from the wave grid's frame into the flow grid's.
   const int n = grid_def.ncellstot;
   for (int k = 1; k <= n; ++k) {
     s.Wbrk2(k) = std::max(s.Wbrk2(k), 0.0f);
     s.Wper2(k) = std::max(s.Wper2(k), 1.0f);
   }
   const float a = grid_def.gridangle - s.wazim;
-  ROTATE_VECTOR(n, n, a - w2f_pass_turn(imod), s.wavestrx2, s.wavestry2);
+  ROTATE_VECTOR(n, n, a, s.wavestrx2, s.wavestry2);
   ROTATE_VECTOR(n, n, a, s.wunitx2, s.wunity2);
 
   con_line(" Wave-to-flow interpolation complete");

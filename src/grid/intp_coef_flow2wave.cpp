@@ -63,30 +63,43 @@ void INTP_COEF_MESH2PTS(int ncells, int ncellstot, int nmaxfaces, float xorigin,
 
   // Corner cells of bilinear blocks: one north and one east face, an east neighbour E with
   // one north face and a cell across E's face 1; the block is c, E, NE = E's face-1 neighbour,
-  // NW = c's face-1 neighbour.
+  // NW = c's face-1 neighbour. All four are computational cells: a ghost cell lies beyond the
+  // edge of the grid, and behind a wall it holds no current and a level unrelated to the water,
+  // so no wave point takes it as a donor.
   auto count_dir = [&](int c, int dir) {
     int n = 0;
     for (int k = 1; k <= ncface(c); ++k)
       if (idirface(c, k) == dir) ++n;
     return n;
   };
+  auto computational = [&](int c) { return c >= 1 && c <= ncells; };
+  // The one computational neighbour of c on the side an offset points to (direction `plus`
+  // for an offset above 0, `minus` below), or 0: none, a ghost, or more than one face there.
+  auto toward = [&](int c, float offset, int plus, int minus) {
+    if (offset == 0.0f) return 0;
+    const int dir = offset > 0.0f ? plus : minus;
+    if (count_dir(c, dir) != 1) return 0;
+    for (int k = 1; k <= ncface(c); ++k)
+      if (idirface(c, k) == dir) return computational(cell2cell(c, k)) ? cell2cell(c, k) : 0;
+    return 0;
+  };
   std::vector<char> corner(static_cast<std::size_t>(ncellstot) + 1, 0);
   for (int c = 1; c <= ncells; ++c) {
     if (count_dir(c, 1) != 1 || count_dir(c, 2) != 1) continue;
     const int e = cell2cell(c, 2);
-    if (e == 0 || count_dir(e, 1) != 1 || cell2cell(e, 1) <= 0) continue;
-    if (cell2cell(c, 1) <= 0) continue;  // no north cell: the block has no fourth corner
+    if (!computational(e) || count_dir(e, 1) != 1 || !computational(cell2cell(e, 1))) continue;
+    if (!computational(cell2cell(c, 1))) continue;  // no north cell: no fourth corner
     corner[c] = 1;
   }
 
   intp.resize_bounds(1, ni, 1, nj, 0, 4, 0);
   intpcoef.resize_bounds(1, ni, 1, nj, 1, 4, 0.0f);
 
-  // Boundary-string cells in scan order (string by string).
+  // Boundary-string cells in scan order (string by string); computational cells only.
   std::vector<int> bnd;
   for (const auto& s : bndcells)
     for (int c : s)
-      if (c >= 1 && c <= ncellstot) bnd.push_back(c);
+      if (computational(c)) bnd.push_back(c);
 
   // Keys: cell c is key c-1; boundary-string entry k is key k.
   BoxIndex match_idx, block_idx, box_idx;
@@ -193,6 +206,30 @@ void INTP_COEF_MESH2PTS(int ncells, int ncellstot, int nmaxfaces, float xorigin,
         }
       }
       if (found) continue;
+
+      // Inside a cell but outside every block and triangle of centres: the strip between the
+      // outermost centres and the edge of the grid. Along the edge the point is interpolated
+      // linearly between its cell and the computational neighbour on its side,
+      //   f = (1 - t) f_c + t f_a,  t = (x_p - x_c)/(x_a - x_c)  (or in y), 0 <= t <= 1,
+      // and across the edge the value is held; where neither or both directions have such a
+      // neighbour (a corner of the grid) the point takes its cell.
+      if (h >= 0) {
+        const int c = static_cast<int>(h) + 1;
+        const int ax = toward(c, px - x(c), 2, 4), ay = toward(c, py - y(c), 1, 3);
+        intp(i, j, 0) = 1;
+        intp(i, j, 1) = c;
+        intpcoef(i, j, 1) = 1.0f;
+        if ((ax > 0) != (ay > 0)) {
+          const int a = ax > 0 ? ax : ay;
+          float t = ax > 0 ? (px - x(c)) / (x(a) - x(c)) : (py - y(c)) / (y(a) - y(c));
+          t = std::min(std::max(t, 0.0f), 1.0f);
+          intp(i, j, 0) = 2;
+          intp(i, j, 2) = a;
+          intpcoef(i, j, 1) = 1.0f - t;
+          intpcoef(i, j, 2) = t;
+        }
+        continue;
+      }
 
       // Extrapolation from the nearest boundary-string cell. Without any, the point keeps
       // n = 0: it has no source.

@@ -68,8 +68,11 @@ struct WaveGridAxes {
 };
 
 // Regular (Cartesian, telescoping) flow grids: per wave point the matching cell, the bilinear
-// block of cell centres, a triangle of the containing cell's fan, or the nearest cell of the
-// boundary strings `bndcells` (lists of computational cells, in string order) with the taper.
+// block of cell centres, a triangle of the containing cell's fan, the containing cell and its
+// neighbour along the edge of the grid (a point between the outermost centres and the edge:
+// linear along the edge, held across it; the cell alone at a corner), or, outside the grid, the
+// nearest cell of the lists `bndcells` (computational cells, in list order) with the taper.
+// Donors are computational cells only, never ghost cells.
 // intp is resized to (ni, nj, 0..4), intpcoef to (ni, nj, 1..4).
 void INTP_COEF_MESH2PTS(int ncells, int ncellstot, int nmaxfaces, float xorigin, float yorigin,
                         float gridangle, const Array1<float>& x, const Array1<float>& y,

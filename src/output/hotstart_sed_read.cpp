@@ -210,7 +210,7 @@ void derived_values() {
     for (int j = 1; j <= s.nsed; ++j) s.pbk1(i, j) = s.pbk(i, j, 1);
   for (int i = 1; i <= s.db.size(1); ++i)
     for (int k = 1; k <= s.nlay; ++k) s.db1(i, k) = s.db(i, k);
-  sed_layers_from_db();
+  sed_layers_kept_from_float();
 }
 
 }  // namespace

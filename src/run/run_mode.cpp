@@ -282,10 +282,12 @@ void RUN_MODE_SETUP(int argc, const char* const* argv) {
   // Derived names.
   if (r.wavpath.empty() && !r.flowpath.empty()) r.wavpath = r.flowpath;
   r.idiag = 9;
+  // Beside the flow card file whenever there is one (its folder may be the current one, an
+  // empty folder part); beside the sim file only in a run of the wave model alone.
   r.diagfile = kDiagFileName;
-  if (r.flowflag && !r.flowpath.empty())
+  if (r.flowflag)
     r.diagfile = r.flowpath + kDiagFileName;
-  else if (r.waveflag && !r.wavpath.empty())
+  else if (r.waveflag)
     r.diagfile = r.wavpath + kDiagFileName;
   if (r.runmode == 1) return;
   r.flowfile = r.flowpath + r.flowfile;

@@ -430,7 +430,7 @@ void multi_size_bed() {
   s.db.resize(nt, s.nlay, 0.0f);
   for (int j = 1; j <= s.nlay; ++j) layer_thickness(j);
   s.db1 = s.db;
-  sed_layers_from_db();
+  sed_layers_kept_from_float();
 }
 
 void single_size_bed() {

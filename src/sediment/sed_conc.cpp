@@ -35,6 +35,19 @@
 //
 // Where alpha ws is 0 (dry cells, still water) nothing is exchanged with the bed, and C* is
 // cap, the limit of this expression, without forming its infinite or 0/0 bed term.
+//
+// Wetting and drying. A dry cell holds no suspended sediment (C = 0): the load of a cell that
+// dries goes to its bed in that step (the bed change), and a cell that wets starts from none,
+// with only what the flow brings in and its bed gives up. The storage and advection terms
+// above lean on the continuity of the flow, A (h - h1)/dt + sum_k F_k = 0, to stand for
+// A (h C - h1 C1)/dt + sum_k F_k C_face; that continuity does not hold where the depth sits
+// at the drying depth hmin (h or an old depth at hmin while the water is shallower) nor in a
+// cell that has just wetted (its old depth is the hmin of a dry cell). There the equation
+// takes the conservative form, the storage of the whole new depth and the net outflow on the
+// diagonal:
+//   sp = -A/dt h / b - sum_k F_k                 (a cell that has just wetted, su = 0),
+//   sp = -A/dt ctl h / b - sum_k F_k             (a depth at hmin; two levels: ctl = 1),
+// so that the sediment in the cell is what it held, plus what came in, less what went out.
 #include <algorithm>
 
 #include "boundary/bnd_def.h"
@@ -69,11 +82,12 @@ inline float used_capacity(float cap, float bed_above_hard, float aw, float mfdt
 // cell is written in the loop, so the result does not depend on the order of the cells or on
 // the thread count):
 //   wet cell:  no exchange with a dry neighbour; a dry ghost behind a face carries the cell's
-//              value (zero gradient at a wall);
-//   dry cell:  no storage and no bed exchange; it starts from the value of its wet active
-//              neighbour of lowest number and the solve makes it the mean of its wet active
-//              neighbours; without one, the ds/dn-weighted mean of its active neighbours;
-//              without any active neighbour it keeps its value.
+//              value (zero gradient at a wall); the conservative form where the depth is at
+//              hmin or the cell has just wetted (see the head of the file);
+//   dry cell:  C = 0 and the row C = 0 (so that a relaxed solve keeps it): no suspended
+//              sediment, no exchange with any neighbour.
+// The wet flags of the previous level are those of the flow (iwet1); a caller that keeps none
+// has every cell's wet state unchanged.
 template <bool kThreeLevel, typename W>
 void assemble_class(W weight, int ks) {
   const auto& g = grid_def;
@@ -87,6 +101,7 @@ void assemble_class(W weight, int ks) {
   const auto& zb = g.zb;
   const auto& fintp = intp_lib.fintp;
   const auto& iwet = f.iwet;
+  const auto& iwet1 = f.iwet1;
   const auto& h = f.h;
   const auto& h1 = f.h1;
   const auto& h2 = f.h2;
@@ -120,6 +135,8 @@ void assemble_class(W weight, int ks) {
   const float rsch = 1.0f / s.schmidt;
   const float cmix = s.cmixcoef;
   const float ctl = hy.ctl, ctl1 = hy.ctl1, ctl2 = hy.ctl2;
+  const float hmin = hy.hmin;
+  const bool with_levels = iwet1.size() >= ncells;
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
@@ -130,31 +147,10 @@ void assemble_class(W weight, int ks) {
     const int nf = ncface(i);
 
     if (iwet(i) != 1) {
+      Ctk(i) = 0.0f;
       su(i) = 0.0f;
-      sp(i) = 0.0f;
-      int nwet = 0, nactive = 0, first_wet = 0;
-      for (int k = 1; k <= nf; ++k) {
-        const int nb = cell2cell(i, k);
-        if (nb < 1 || nb > ncells) continue;
-        ++nactive;
-        if (iwet(nb) != 1) continue;
-        ++nwet;
-        if (first_wet == 0 || nb < first_wet) first_wet = nb;
-      }
-      for (int k = 1; k <= nf; ++k) {
-        const int nb = cell2cell(i, k);
-        const bool active = nb >= 1 && nb <= ncells;
-        if (nwet > 0)
-          acoef(i, k) = active && iwet(nb) == 1 ? 1.0f : 0.0f;
-        else
-          acoef(i, k) = active ? dsxy(i, k) : 0.0f;
-      }
-      if (nwet > 0) {
-        Ctk(i) = Ctk(first_wet);
-      } else if (nactive == 0) {
-        sp(i) = -1.0f;
-        su(i) = Ctk(i);
-      }
+      sp(i) = -1.0f;
+      for (int k = 1; k <= nf; ++k) acoef(i, k) = 0.0f;
       continue;
     }
 
@@ -168,9 +164,19 @@ void assemble_class(W weight, int ks) {
       su(i) = Ctk1(i) * h1(i) * a / btk1(i);
       sp(i) = -(h1(i) + r * h(i)) * a;
     }
+    // The conservative form where the flow's continuity does not hold (see the head of the
+    // file); a cell that has just wetted holds nothing from before and starts with two levels.
+    const bool fresh = with_levels && iwet1(i) != 1;
+    if (fresh || h(i) <= hmin || h1(i) <= hmin || (kThreeLevel && h2(i) <= hmin)) {
+      float net_out = 0.0f;
+      for (int k = 1; k <= nf; ++k) net_out += flux(i, k);
+      const float c_new = kThreeLevel && !fresh ? ctl : 1.0f;
+      if (fresh) su(i) = 0.0f;
+      sp(i) = -c_new * h(i) / btk(i) * a - net_out;
+    }
 
     // Exchange with the bed.
-    const float gbed = areap(i) * aw;
+    const float gbed = sed_exchange_coefficient(areap(i), alphat(i), ws);
     su(i) += Ctkstar(i) * gbed;
     sp(i) -= gbed;
 
@@ -183,10 +189,8 @@ void assemble_class(W weight, int ks) {
         if (nb > ncells) Ctk(nb) = Ctk(i);
         continue;
       }
-      const float w = fintp(i, k);
-      const float fs_k = (1.0f - w) * fs_i + w * fsus(nb);
-      const float eps_k = (visk0(i, k) * rsch + cmix) * fs_k;
-      const float D = eps_k * hk(i, k) * dsxy(i, k);
+      const float D = sed_face_diffusion(visk0(i, k), rsch, cmix, fs_i, fsus(nb), fintp(i, k),
+                                         hk(i, k), dsxy(i, k));
       acoef(i, k) = weight(D, flux(i, k));
     }
   }

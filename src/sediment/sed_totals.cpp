@@ -21,11 +21,15 @@
 //
 //   bed          E = dzbcum (1 - n) A  since the start,  F = dzb (1 - n) A  in this step;
 //                net, deposition (the positive) and erosion (the others) of each
-//   water        S = sum iwet A / rho_s sum_k [h C_k / b_k]^{n+1} - [.]^n     (two levels;
-//                with three levels the weights of the concentration equation's storage),
-//                cS = the present storage less the storage before the first budgeted step
-//   boundaries   Fx = sum over the open faces of flux dt / rho_s sum_k C_k(ghost), the load
-//                the concentration equation carries through the face (> 0 out of the grid)
+//   water        S = sum A / rho_s (iwet sum_k [h C_k / b_k]^{n+1} - iwet1 [.]^n)  (two
+//                levels; with three levels the weights of the concentration equation's
+//                storage in the cells wet at both levels), cS = the present storage less the
+//                storage before the first budgeted step; a dry cell holds no suspended
+//                sediment (a cell that dries lays its load on the bed, counted in F)
+//   boundaries   Fx = sum over the open faces of dt / rho_s sum_k [flux C_k(ghost) + (a_k +
+//                flux) (C_k - C_k(ghost)) at a wet inflow face], the load the concentration
+//                equation carries through the face, advection and, with a_k the face
+//                coefficient, diffusion (> 0 out of the grid)
 //   balance      Bal = S + Fx + Nb,  pe = 100 Bal / max(|S| - Er + De + |Fx|, 1e-25)
 //
 // and the same since the first budgeted step with the cumulative terms. A conservative step
@@ -42,6 +46,7 @@
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
+#include "grid/intp_face_lib.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "util/run_def.h"
@@ -214,8 +219,6 @@ void SED_STEP_STAT() { report({sed_step_stat_line()}); }
 
 SedBudget sed_budget_terms() {
   auto& s = sed_def;
-  // A caller that skipped the set-up gets the kept bed change here, once.
-  if (s.dzbcum.size() != grid_def.zb.size()) sed_bed_change_from_bed();
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& hy = hydro_def;
@@ -224,6 +227,7 @@ SedBudget sed_budget_terms() {
   const auto& dzbcum = s.dzbcum;
   const auto& dzb = s.dzb;
   const auto& iwet = f.iwet;
+  const auto& iwet1 = f.iwet1.size() >= g.ncells ? f.iwet1 : f.iwet;
   const int nc = g.ncells;
   const double solid = s.solidfrac;
   const double rrho = 1.0 / s.rhosed;
@@ -245,12 +249,14 @@ SedBudget sed_budget_terms() {
       (E > 0.0 ? t.cde : t.cer) += E;
       t.nb += F;
       (F > 0.0 ? t.de : t.er) += F;
-      if (iwet(i) != 1) continue;
+      const bool wet = iwet(i) == 1, wet_before = iwet1(i) == 1;
+      if (!wet && !wet_before) continue;
       const double G = A * rrho;
-      const double now = cell_storage(i, 0), old = cell_storage(i, 1);
+      const double now = wet ? cell_storage(i, 0) : 0.0;
+      const double old = wet_before ? cell_storage(i, 1) : 0.0;
       t.stor += G * now;
       t.stor_old += G * old;
-      if (three)
+      if (three && wet && wet_before)
         t.dstor += G * (ctl * now - ctl1 * old + ctl2 * cell_storage(i, 2));
       else
         t.dstor += G * (now - old);
@@ -272,9 +278,14 @@ SedBudget sed_budget_terms() {
   }
 
   // The load carried through the open faces in this step (a corner cell may lie on two
-  // strings).
+  // strings): the flux times the ghost's concentration and, at a wet inflow face, the
+  // diffusion the equation carries with it, (a + F) (C_i - C_ghost) with a the face
+  // coefficient of the assembly.
   const auto& flux = f.flux;
   const auto& Ctk = s.Ctk;
+  const auto& fsus = s.fracsusk;
+  const ApFunction weight = transport_face_coefficient(f.advscheme);
+  const float rsch = 1.0f / s.schmidt;
   const double dt = run_def.dtime;
   double fx = 0.0;
   for (int n = 1; n <= b.nbndstr; ++n) {
@@ -282,9 +293,19 @@ SedBudget sed_budget_terms() {
     for (int j = 1; j <= str.ncells; ++j) {
       const int i = str.cells(j), k = str.faces(j);
       const int gh = g.cell2cell(i, k);
-      double cg = 0.0;
-      for (int ks = 1; ks <= s.nsed; ++ks) cg += Ctk(gh, ks);
-      fx += static_cast<double>(flux(i, k)) * dt * rrho * cg;
+      const float F = flux(i, k);
+      const bool inflow = F < 0.0f && iwet(i) == 1 && iwet(gh) == 1;
+      double load = 0.0;
+      for (int ks = 1; ks <= s.nsed; ++ks) {
+        const double cg = Ctk(gh, ks);
+        load += F * cg;
+        if (!inflow) continue;
+        const float D =
+            sed_face_diffusion(f.visk0(i, k), rsch, s.cmixcoef, fsus(i, ks), fsus(gh, ks),
+                               intp_lib.fintp(i, k), f.hk(i, k), g.dsxy(i, k));
+        load += (static_cast<double>(weight(D, F)) + F) * (Ctk(i, ks) - cg);
+      }
+      fx += load * dt * rrho;
     }
   }
 

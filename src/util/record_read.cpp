@@ -66,7 +66,7 @@ void RecordReader::fail(const std::string& what, const std::string& value) const
 
 template <class T>
 RecordReader::Status RecordReader::read_record(T* out, int n, const std::string& what,
-                                               bool one_line) {
+                                               bool one_line, int* lines) {
   int got = 0;
   std::string line;
   while (got < n) {
@@ -77,6 +77,7 @@ RecordReader::Status RecordReader::read_record(T* out, int n, const std::string&
       if (got == n) break;
       if (item.null) continue;
       if (!list_parse(item.text, out[got])) fail(what, item.text);
+      if (lines) lines[got] = line_no_;
       ++got;
     }
     if (one_line) break;
@@ -86,6 +87,10 @@ RecordReader::Status RecordReader::read_record(T* out, int n, const std::string&
 
 RecordReader::Status RecordReader::read_values(float* out, int n, const std::string& what) {
   return read_record(out, n, what, false);
+}
+RecordReader::Status RecordReader::read_values(float* out, int n, const std::string& what,
+                                               int* lines) {
+  return read_record(out, n, what, false, lines);
 }
 RecordReader::Status RecordReader::read_values(int* out, int n, const std::string& what) {
   return read_record(out, n, what, false);

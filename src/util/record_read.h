@@ -35,6 +35,9 @@ class RecordReader {
   // file ends before the record's first value, `cut_record` when it ends inside the record; a
   // value that is not a number stops the run naming `what`, the file, the line and the value.
   Status read_values(float* out, int n, const std::string& what);
+  // The same, with the line of each value read into lines[0 .. n - 1] (for a message about a
+  // value found wrong after the reading).
+  Status read_values(float* out, int n, const std::string& what, int* lines);
   Status read_values(int* out, int n, const std::string& what);
   Status read_values(double* out, int n, const std::string& what);
   // Reads the first n values of the next line; the rest of the line is ignored. A line holding
@@ -47,7 +50,7 @@ class RecordReader {
 
  private:
   template <class T>
-  Status read_record(T* out, int n, const std::string& what, bool one_line);
+  Status read_record(T* out, int n, const std::string& what, bool one_line, int* lines = nullptr);
   std::ifstream in_;
   std::string file_;
   std::streampos last_start_ = 0;

@@ -236,6 +236,11 @@ bool wave_pass_start() {
   w.wvdiss.fill(0.0f);
   w.wvmud.fill(0.0f);
   for (auto* a : {&w.wsxx, &w.wsyy, &w.wsxy}) a->fill(0.0f);
+  // The waves reflected back offshore are the pass's own: a pass that is not propagated has
+  // none (not those of the pass before).
+  w.wvhgt2.fill(0.0f);
+  w.wvper2.fill(1.0f);
+  w.wvdir2.fill(0.0f);
   w.fmound.fill(0);
   // The point spectra of a pass that is not propagated (calm sea, a second pass without waves)
   // are none, not the spectra of the pass before.
@@ -248,10 +253,11 @@ bool wave_pass_start() {
   w.wvfast = 0;
   w.irowstr = 10000;
   w.iprpc = o.iprp;
-  // The second pass goes on from the currents, wind, forces and partitions of the first.
+  // The second pass goes on from the currents, wind, forces, partitions and energy fluxes of
+  // the first.
   if (w.ipass < 2) {
     for (auto* a : {&w.wvcu, &w.wvcv, &w.wvwx, &w.wvwy, &w.wvfx, &w.wvfy, &w.wvhswell, &w.wvhsea,
-                    &w.wvtswell, &w.wvtsea, &w.wvdswell, &w.wvdsea})
+                    &w.wvtswell, &w.wvtsea, &w.wvdswell, &w.wvdsea, &w.wvefx, &w.wvefy})
       a->fill(0.0f);
   }
 

@@ -243,6 +243,8 @@ void wave_spec2_cycle() {
   write_cycle_file(kWaveCycleFile, wavcycle + 1LL);
 }
 
+bool wave_skip_spec2_records(long long n) { return skip_spec2_records(n); }
+
 void wave_nest_input() {
   auto& w = wave_def;
   w.nestfound = false;

@@ -1,5 +1,7 @@
 #include "wave/wave_def.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -18,7 +20,35 @@ void for_pass_cell_fields(F&& f) {
         &w.wvdswell, &w.wvdsea, &w.wvturn1, &w.wvturn2,  &w.wsxx,   &w.wsyy,     &w.wsxy,
         &w.wvsetup,  &w.wvefx,  &w.wvefy})
     f(*a);
+  for (auto* a : {&w.wvhpass1, &w.wvtpass1, &w.wvdpass1}) f(*a);
 }
+
+// The work of one row system for rows of up to nj cells and nd bins.
+void size_row_work(WaveRowWork& r, int nj, int nd) {
+  const int nunk = nj * nd;
+  r.wcoef.resize(nunk, 5);
+  r.wcol.resize(nunk, 5);
+  for (auto* a : {&r.wrhs, &r.wsol}) a->resize(nunk);
+  r.ein.resize(nj);
+  for (auto* a : {&r.ee, &r.eesave, &r.sigprev, &r.sigcur}) a->resize(nj, nd);
+  for (auto* a : {&r.ccor, &r.cgcor}) a->resize_bounds(0, nj, 1, 2, 1, nd);
+  for (auto* a : {&r.adif, &r.adig}) a->resize_bounds(0, nj + 1, 0, nd + 1);
+  for (auto* a : {&r.adiap, &r.adiaw, &r.adiae, &r.adias, &r.adian, &r.adib}) a->resize(nj, nd);
+  for (auto* a : {&r.adiqw, &r.adiqe}) a->resize(nd);
+  for (auto* a : {&r.adip, &r.adiq}) a->resize_bounds(0, std::max(nj, nd) + 1);
+  r.wvteamc.resize_bounds(0, kWaveSweepRing - 1, 0, kWaveMaxSweepTeam - 1);
+  r.wvteambad.resize_bounds(0, kWaveSweepRing - 1, 0, kWaveMaxSweepTeam - 1);
+  r.wvteamsync.resize_bounds(0, kWaveTeamSyncInts - 1);
+}
+
+// The ring of a set whose system a team may sweep: kWaveSweepRing iterates.
+void size_team_ring(WaveRowWork& r) {
+  const int n = kWaveSweepRing * r.wsol.size();
+  if (r.wsolring.size() != n) r.wsolring.resize(n);
+}
+
+// Room of each frequency's failure log (characters): a few lines before it grows.
+constexpr std::size_t kRowLogRoom = 256;
 
 }  // namespace
 
@@ -61,23 +91,19 @@ void wave_alloc_march() {
   const int nj = std::max(w.wvni, w.wvnj), nf = w.wvnf0 + 2, nd = w.wvnd0;
   for (auto* a : {&w.wvspec, &w.wvspecp, &w.wvk, &w.wvdspec}) a->resize(nj, nf, nd);
   w.erow.resize_bounds(1, nj, 0, nf);
-  for (auto* a :
-       {&w.erowp,  &w.hbrk,     &w.wcapq,   &w.hfilt,     &w.thmean,  &w.thpeak, &w.fpcell,
-        &w.ein,    &w.pdep,     &w.pslope,  &w.plen,      &w.pcel,    &w.psig,   &w.pdepin,
-        &w.plenin, &w.pcgratio, &w.ptravel, &w.pbrkshare, &w.wvderow, &w.wvlim})
+  for (auto* a : {&w.erowp,    &w.hbrk,    &w.wcapq,     &w.hfilt,      &w.thmean,  &w.thpeak,
+                  &w.fpcell,   &w.pdep,    &w.pslope,    &w.plen,       &w.pcel,    &w.psig,
+                  &w.pdepin,   &w.plenin,  &w.pcgratio,  &w.ptravel,    &w.pbrkshare,
+                  &w.wvdbcell, &w.wvbrkshare, &w.wvderow, &w.wvlim})
     a->resize(nj);
-  const int nunk = nj * nd;
-  w.wcoef.resize(nunk, 5);
-  w.wcol.resize(nunk, 5);
-  w.wrhs.resize(nunk);
-  w.wsol.resize(nunk);
-  for (auto* a : {&w.ee, &w.eesave, &w.sigprev, &w.sigcur}) a->resize(nj, nd);
-  for (auto* a : {&w.ccor, &w.cgcor}) a->resize_bounds(0, nj, 1, 2, 1, nd);
-  w.wsolprev.resize(nunk);
-  for (auto* a : {&w.adif, &w.adig}) a->resize_bounds(0, nj + 1, 0, nd + 1);
-  for (auto* a : {&w.adiap, &w.adiaw, &w.adiae, &w.adias, &w.adian, &w.adib}) a->resize(nj, nd);
-  for (auto* a : {&w.adiqw, &w.adiqe}) a->resize(nd);
-  for (auto* a : {&w.adip, &w.adiq}) a->resize_bounds(0, std::max(nj, nd) + 1);
+  size_row_work(w, nj, nd);
+  w.wvrowsets.clear();
+  wave_alloc_row_sets(omp_get_max_threads());
+  w.wvfcost.resize(nf);
+  w.wvforder.resize(nf);
+  // One failure log per frequency, with room for a few lines.
+  w.wvrowlog.assign(nf, std::string());
+  for (auto& s : w.wvrowlog) s.reserve(kRowLogRoom);
   // Run-up limits and set-up of a row, the run-up points by row, the sweep's keeps.
   for (auto* a : {&w.hfilt2, &w.hfilt3, &w.wvsetrow}) a->resize(nj);
   // Spectra kept at the selected output cells and the nesting output cells.
@@ -90,6 +116,22 @@ void wave_alloc_march() {
     w.wvmaskkeep.resize(w.wvni, w.wvnj);
     w.wvbrkkeep.resize(w.wvni, w.wvnj);
     w.wvdisskeep.resize(w.wvni, w.wvnj);
+  }
+}
+
+void wave_alloc_row_sets(int nthreads) {
+  auto& w = wave_def;
+  const int nj = w.ee.size(1), nd = w.ee.size(2);
+  const std::size_t more = static_cast<std::size_t>(std::max(nthreads, 1) - 1);
+  if (w.wvrowsets.size() < more) w.wvrowsets.resize(more);
+  for (std::size_t t = 0; t < more; ++t) {
+    auto& r = w.wvrowsets[t];
+    if (r.ee.size(1) != nj || r.ee.size(2) != nd) size_row_work(r, nj, nd);
+  }
+  // With more than one thread any set may be the one a team sweeps.
+  if (nthreads >= 2) {
+    size_team_ring(w);
+    for (std::size_t t = 0; t < more; ++t) size_team_ring(w.wvrowsets[t]);
   }
 }
 

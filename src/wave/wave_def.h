@@ -35,6 +35,14 @@ inline constexpr int kWaveMaxForwardRefl = 10000;
 inline constexpr int kWaveMaxBackwardRefl = 5000;
 // Largest number of frequencies and of direction bins of a spectrum.
 inline constexpr int kWaveMaxBins = 50;
+// Most threads that sweep one row system together, and the sweeps whose iterate they keep.
+inline constexpr int kWaveMaxSweepTeam = 8;
+inline constexpr int kWaveSweepRing = kWaveMaxSweepTeam + 2;
+// The counters such a team waits on: a barrier's two, an event count, the sweeps decided and
+// the sweep to stop at, and two per member, each at the start of a 64-byte cache line of its
+// own.
+inline constexpr int kWaveTeamLine = 16;
+inline constexpr int kWaveTeamSyncInts = kWaveTeamLine * (5 + 2 * kWaveMaxSweepTeam);
 
 // The 26 options of the options file and the cell lists that follow them.
 struct WaveOpts {
@@ -47,7 +55,63 @@ struct WaveOpts {
 };
 inline WaveOpts wave_opts;
 
-struct WaveDef {
+// Work of one row system: one frequency on one wet segment j1..j2 of a row of the march, from
+// the entering action to the solution. The systems of a row are independent (the frequencies do
+// not see each other unless the nonlinear exchange between frequencies is on), so the march
+// solves them side by side, each thread in a work set of its own; wave_def holds the first set
+// (WaveDef derives from this struct, so the row routines and their tests name its fields as
+// wave_def's). All arrays are sized once for the widest row (wave_alloc_march).
+struct WaveRowWork {
+  // The system (variable n = (j - j1) x nb + (m - d0) + 1, nb bins per cell); indexed (n, slot)
+  // so that the five slots of a variable lie together.
+  Array2<float> wcoef;   // coefficients: slot 1 diagonal, 2 cell j-1, 3 cell j+1, 4 bin m-1, 5 m+1
+  Array2<int> wcol;      // variable of each slot, 0 for an empty slot
+  Array1<float> wrhs;    // right-hand side
+  Array1<float> wsol;    // iterate of the Gauss-Seidel solvers
+  Array2<float> ee;      // action (energy) density of the row (j, m) for the frequency solved
+  Array2<float> eesave;  // copy of ee before the solve
+  Array1<float> ein;     // total entering density of each cell, plus 1e-6
+  Array2<float> sigprev, sigcur;  // intrinsic frequency at rows i-1 and i (j, m), -1 unknown
+  Array3<float> ccor, cgcor;      // phase and group speed at the corners (0..n, side 1..2, m)
+
+  // Work fields of the row solvers. Cells c and bins b are counted within the segment
+  // (1..ncell, 1..nb); 0 and ncell + 1, nb + 1 are the halo of the line relaxation.
+  Array2<float> adif, adig;  // iterate (c, b) and its value at the iteration's start
+  Array2<float> adiap, adiaw, adiae, adias, adian, adib;  // coefficients of each (c, b)
+  Array1<int> adiqw, adiqe;  // variable each bin's west / east halo copies, or 0
+  Array1<float> adip, adiq;  // elimination factors of one line (0..)
+
+  // A team of threads sweeping this set's system together (the point sweeps in a pipeline):
+  // the iterate after each of the last sweeps (wsolring, sweep s in slot s modulo the ring's
+  // depth, nunk values a slot), each member's largest change and malformed flag of those sweeps
+  // (slot, member), the counters the members wait on (each on a cache line of its own), and
+  // what the first member hands the others before the sweeps (members that sweep, whether there
+  // is anything to sweep, the change threshold) and after them (sweeps made, their last largest
+  // change, malformed).
+  Array1<float> wsolring;
+  Array2<float> wvteamc;
+  Array2<int> wvteambad;
+  Array1<int> wvteamsync;
+  int wvteamsize = 1, wvteamsweeps = 0;
+  bool wvteamany = false, wvteammalformed = false;
+  float wvteamxmin = 0.0f, wvteamchange = 0.0f;
+
+  // Row solves that failed (malformed system or no convergence); the march reports the pass's
+  // count once at its end and resets it. A solve prints its failure line on the console, or
+  // appends it to wvsolvelog when that is set (systems solved side by side).
+  int wvsolvefail = 0;
+  std::string* wvsolvelog = nullptr;
+
+  // Cost of the row solves, summed while wave_def.wvtiming is set (the march's benchmark sets
+  // it; the results do not depend on it): time (s) in the dispersion relation (the intrinsic
+  // frequencies and the corner speeds), the assembly and the solution of the systems (thread
+  // time: summed over the threads that solve side by side); the systems solved and the
+  // solvers' sweeps (iterations of the line relaxation) over them.
+  double wvtdisp = 0.0, wvtasm = 0.0, wvtsolve = 0.0;
+  long long wvnsolves = 0, wvnsweeps = 0;
+};
+
+struct WaveDef : WaveRowWork {
   // ---- constants, set at the start of every set-up
   float grav = kGravWave;        // gravity of the wave model (m/s^2)
   float pi = 3.1415927f;         // pi
@@ -97,6 +161,10 @@ struct WaveDef {
   RecordReader wvstrin;  // the structure file, open from the set-up to its first reading
   int irowstr = 10000;   // first structure row of the pass minus one
   int blockfound = 0;    // the blocked-cell file was found for the pass
+  // A STRUC line of the sim file named the structure file; the structure file read was given
+  // (so named, or a "struct.dat" of the working directory that holds something): its count and
+  // records must be there.
+  bool wvstrnamed = false, wvstrgiven = false;
 
   // ---- reflection, friction and mud
   Array2<float> wvfref, wvbref;  // forward and backward reflection coefficients, grid layout
@@ -139,6 +207,10 @@ struct WaveDef {
   // Numbers of frequencies and direction bins of the second spectrum file's header (0 until it
   // is read); the spectrum file's header must agree with them.
   int wvspec2nf = 0, wvspec2nd = 0;
+  // The frequencies of the second spectrum file's header, and the line they end on: they must
+  // be the spectrum file's.
+  std::vector<float> wvspec2freq;
+  int wvspec2freqline = 0;
   float wvfp = 0.0f;                             // peak frequency of the case (Hz)
   int wvnestnp = 1, wvspec2np = 1, wvnspec = 1;  // spectrum points per record
   float wvnestaz = 0.0f;                         // azimuth of the parent grid (degrees)
@@ -188,6 +260,11 @@ struct WaveDef {
   Array2<float> wvdiss;                  // breaking dissipation
   Array2<float> wvfx, wvfy;              // wave-force components along the grid axes
   Array2<float> wvhswell, wvhsea, wvtswell, wvtsea, wvdswell, wvdsea;  // partition fields
+  // The second set (wvhgt2, wvper2, wvdir2) holds the waves the pass's backward reflection sends
+  // back offshore (direction in degrees, frame of the pass). The first of two passes as its text
+  // output left it, its reflection included, is kept apart for the second pass to combine with:
+  // height, period and direction (degrees, frame of the first pass).
+  Array2<float> wvhpass1, wvtpass1, wvdpass1;
 
   // ---- work fields of the propagation
   Array1<float> rucoef;            // factors of the propagation, one per column
@@ -223,37 +300,28 @@ struct WaveDef {
   Array3<float> wvsppt;        // spectra at the output and nesting points (point, k, m)
   Array3<float> refspec;       // incident spectra at the backward-reflection cells
 
-  // ---- the row system of one frequency and one wet segment (variable n = (j - j1) x nb +
-  // (m - d0) + 1, nb bins per cell); indexed (n, slot) so that the five slots of a variable lie
-  // together
-  Array2<float> wcoef;   // coefficients: slot 1 diagonal, 2 cell j-1, 3 cell j+1, 4 bin m-1, 5 m+1
-  Array2<int> wcol;      // variable of each slot, 0 for an empty slot
-  Array1<float> wrhs;    // right-hand side
-  Array1<float> wsol;    // iterate of the Gauss-Seidel solvers
-  Array2<float> ee;      // action (energy) density of the row (j, m) for the frequency solved
-  Array2<float> eesave;  // copy of ee before the solve
-  Array1<float> ein;     // total entering density of each cell, plus 1e-6
-  Array2<float> sigprev, sigcur;  // intrinsic frequency at rows i-1 and i (j, m), -1 unknown
-  Array3<float> ccor, cgcor;      // phase and group speed at the corners (0..n, side 1..2, m)
-  Array1<float> pdep, pslope, plen, pcel, psig;  // per cell of the segment, for breaking
+  // ---- per-cell wave parameters of the row's segments, for the breaking routines (segment
+  // cell 1..n), and the breaking rate they give each cell of the row (1/s)
+  Array1<float> pdep, pslope, plen, pcel, psig;
   // The waves' way across the row, per cell of the segment, for breaking: the depth and the
   // wavelength at the previous row, the ratio of the group speeds there and here, and the
   // travel time across the row (s; 0 leaves the breaking rate as the law gives it); and, from
   // the breaking routines, the share of the travel on which the waves break.
   Array1<float> pdepin, plenin, pcgratio, ptravel, pbrkshare;
+  // Breaking rate of each cell of the row (1/s) and the share of the row on which its waves
+  // break, made once for all frequencies.
+  Array1<float> wvdbcell, wvbrkshare;
 
-  // ---- the row solvers
-  // Row solves of the pass that failed (malformed system or no convergence); the march reports
-  // the count once at the end of a pass and resets it.
-  int wvsolvefail = 0;
-  // Work fields of the row solvers, sized once by wave_alloc_march for the widest row. Cells c
-  // and bins b are counted within the segment (1..ncell, 1..nb); 0 and ncell + 1, nb + 1 are the
-  // halo of the line relaxation.
-  Array1<float> wsolprev;    // iterate at the start of a parallel sweep
-  Array2<float> adif, adig;  // iterate (c, b) and its value at the iteration's start
-  Array2<float> adiap, adiaw, adiae, adias, adian, adib;  // coefficients of each (c, b)
-  Array1<int> adiqw, adiqe;  // variable each bin's west / east halo copies, or 0
-  Array1<float> adip, adiq;  // elimination factors of one line (0..)
+  // ---- the row systems: wave_def's own work set (the base) serves the first thread of the
+  // row's team, wvrowsets the others, each sized like the base (wave_alloc_row_sets); the
+  // failure lines of the systems solved side by side, one string per frequency, printed in the
+  // order of the frequencies after the row
+  std::vector<WaveRowWork> wvrowsets;
+  std::vector<std::string> wvrowlog;
+  // Wall time (s) each frequency took in the last row solved side by side, and the order in
+  // which the next row hands its frequencies out (the dearest first); neither changes a value.
+  Array1<double> wvfcost;
+  Array1<int> wvforder;
 
   // ---- wave forces and the surface roller
   // Stress gradients of the last force computation, pass layout; kept until the next one.
@@ -275,13 +343,11 @@ struct WaveDef {
 
   // ---- the cost of the march and its console line
   // Cost of the march's parts, summed while wvtiming is set (the march's benchmark sets it;
-  // the results do not depend on it): wall time (s) of the dispersion relation (the intrinsic
-  // frequencies and the corner speeds of the row solves), the assembly of the row systems,
-  // their solution, and the heights and integration of the rows; the row systems solved and
-  // the solvers' sweeps (iterations of the line relaxation) over them.
+  // the results do not depend on it): wall time (s) of the heights and integration of the
+  // rows; the parts of the row solves count in the work sets (WaveRowWork), whose base holds
+  // the totals after each row.
   bool wvtiming = false;
-  double wvtdisp = 0.0, wvtasm = 0.0, wvtsolve = 0.0, wvtinteg = 0.0;
-  long long wvnsolves = 0, wvnsweeps = 0;
+  double wvtinteg = 0.0;
   // The console and diagnostic line of the march's current row, made in room kept from one row
   // to the next so that the march allocates nothing.
   std::vector<std::string> wvrowline = std::vector<std::string>(1, std::string(80, ' '));
@@ -302,6 +368,9 @@ void wave_alloc_spectra();
 // Sizes the march's rows and the row system to the widest row of either orientation,
 // (wvnf0 + 2) frequencies and wvnd0 bins (after the depth file and the spectrum header).
 void wave_alloc_march();
+// Sizes the work sets of a row solved on `nthreads` threads (the base and nthreads - 1 more)
+// like the base; nothing is allocated when they already are.
+void wave_alloc_row_sets(int nthreads);
 // Reshapes the fields of the pass to ni x nj cells of the pass (nodes (ni + 1) x (nj + 1)),
 // keeping their storage.
 void wave_shape_pass(int ni, int nj);

@@ -16,6 +16,8 @@
 // The headers must give the depth file's grid (and its cell width DX, compared exactly). The
 // reflection fields are read once, at the set-up, in the grid's own layout; the friction and
 // mud files are read again for every pass and turned into the layout of the pass.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -165,11 +167,33 @@ void fld_read_reflection(bool forward) {
   }
   auto& field = forward ? w.wvfref : w.wvbref;
   std::vector<float> row(w.wvni);
+  // A coefficient is the share of the wave height reflected. One below 0 would take energy and
+  // stops the run at its line, naming its cell; so does a backward one above 1. A forward one
+  // above 1 gives way to the uniform coefficient, with a warning that names the first.
+  int above = 0;
+  std::string first_above;
   for (int j = w.wvnj; j >= 1; --j) {
-    fld_require(fld_read_row(in, row, bad), in, "rows of the " + kind + " coefficients", bad);
+    const FldRead status = fld_read_record(in, w.wvni, bad, [&](int k, const std::string& text) {
+      if (!list_parse(text, row[static_cast<std::size_t>(k)])) return false;
+      const float v = row[static_cast<std::size_t>(k)];
+      const std::string cell = "cell i = " + std::to_string(k + 1) + ", j = " + std::to_string(j) +
+                               " in file " + file + ", line " + std::to_string(in.line_number()) +
+                               ": \"" + text + "\"";
+      if (v < 0.0f || (v > 1.0f && !forward))
+        fatal_stop({"ERROR: The " + kind + " coefficient is outside 0 to 1 at " + cell,
+                    "  A reflection coefficient is the share of the wave height reflected, "
+                    "0 to 1"});
+      if (v > 1.0f && above++ == 0) first_above = cell;
+      return true;
+    });
+    fld_require(status, in, "rows of the " + kind + " coefficients", bad);
     for (int i = 1; i <= w.wvni; ++i) field(i, j) = row[i - 1];
   }
   in.close();
+  if (above > 0)
+    warn({"WARNING: " + std::to_string(above) +
+          " forward reflection coefficients above 1: the coefficient ark (" +
+          fmt::format("{:g}", o.ark) + ") is used there; the first at " + first_above});
 }
 
 // The mud file of the set-up: mud stays on (imud < 1) only with a file whose header gives the
@@ -369,17 +393,23 @@ void wave_pass_friction_mud() {
     w.wvfric.fill(o.bf);
   }
 
-  // A friction coefficient is at least 0.001. A Manning coefficient n becomes the friction
-  // coefficient n^2 / h^(1/3) of the cell's depth h (at least 0.3 m).
+  // Without bottom friction (`ibf` 0) every coefficient is 0. Otherwise a friction coefficient
+  // is at least 0.001, and a Manning coefficient n becomes the friction coefficient
+  // n^2 / h^(1/3) of the cell's depth h (at least 0.3 m).
   const bool manning = o.ibf >= 3;
   float fricmax = 0.0f;
-  for (int i = 1; i <= ni; ++i)
-    for (int j = 1; j <= nj; ++j) {
-      float f = std::max(w.wvfric(i, j), kFldMinFriction);
-      if (manning) f = f * f / std::pow(std::max(w.wvdcase(i, j), kFldManningMinDepth), 0.333333f);
-      w.wvfric(i, j) = f;
-      fricmax = std::max(fricmax, f);
-    }
+  if (o.ibf == 0) {
+    w.wvfric.fill(0.0f);
+  } else {
+    for (int i = 1; i <= ni; ++i)
+      for (int j = 1; j <= nj; ++j) {
+        float f = std::max(w.wvfric(i, j), kFldMinFriction);
+        if (manning)
+          f = f * f / std::pow(std::max(w.wvdcase(i, j), kFldManningMinDepth), 0.333333f);
+        w.wvfric(i, j) = f;
+        fricmax = std::max(fricmax, f);
+      }
+  }
   w.fricmax = fricmax;
 
   // Mud: the file's field, turned like the friction field.

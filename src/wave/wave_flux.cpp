@@ -60,10 +60,28 @@ void WAVE_FLUX_ROW(int i) {
   }
 }
 
+// The energy fluxes of a first pass on the grid of the second, turned by 180 degrees: cell
+// (i, j) takes minus the flux of cell (ni + 1 - i, nj + 1 - j). The cells are swapped in pairs
+// (the centre cell of an odd grid with itself).
+void wave_turn_energy_flux() {
+  auto& w = wave_def;
+  const int ni = w.ni, nj = w.nj;
+  for (auto* f : {&w.wvefx, &w.wvefy}) {
+    auto& e = *f;
+    for (int i = 1; i <= ni; ++i)
+      for (int j = 1; j <= nj; ++j) {
+        const int i2 = ni + 1 - i, j2 = nj + 1 - j;
+        if (i2 < i || (i2 == i && j2 < j)) continue;  // pair already turned
+        const float a = e(i, j), b = e(i2, j2);
+        e(i, j) = -b;
+        e(i2, j2) = -a;
+      }
+  }
+}
+
 // The breaking dissipation kept non-positive, the cells of the two edges of the grid taking
 // the values of their inner neighbours; in the first of two passes the flux fields turned by a
-// half turn (cell (i, j) takes minus the value of cell (ni + 1 - i, nj + 1 - j)), so that they
-// lie on the grid of the second pass.
+// half turn, so that they lie on the grid of the second pass.
 void WAVE_FLUX_GRID() {
   auto& w = wave_def;
   const int ni = w.ni, nj = w.nj;
@@ -76,19 +94,7 @@ void WAVE_FLUX_GRID() {
       diss(i, nj) = diss(i, nj - 1);
     }
   }
-  if (w.ipass != 1) return;
-  // The half turn swaps the cells in pairs (the centre cell of an odd grid with itself).
-  for (auto* f : {&w.wvefx, &w.wvefy}) {
-    auto& e = *f;
-    for (int i = 1; i <= ni; ++i)
-      for (int j = 1; j <= nj; ++j) {
-        const int i2 = ni + 1 - i, j2 = nj + 1 - j;
-        if (i2 < i || (i2 == i && j2 < j)) continue;  // pair already turned
-        const float a = e(i, j), b = e(i2, j2);
-        e(i, j) = -b;
-        e(i2, j2) = -a;
-      }
-  }
+  if (w.ipass == 1) wave_turn_energy_flux();
 }
 
 }  // namespace zor

@@ -6,6 +6,7 @@
 #include "wave/wave_formulas.h"
 
 #include <fmt/format.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/diag.h"
+#include "base/fatal.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "util/gravity.h"
@@ -68,6 +70,21 @@ void dispersion_message(const std::string& head, double omega, double theta, dou
 constexpr const char* kNanMessage = "ERROR: Calculated NaN value for wk in wavenumber";
 constexpr const char* kBlockingMessage = "WARNING: Wave blocking detected in wavenumber";
 
+// A wavenumber that is not a number stops the run with the message and the iteration's inputs.
+// Inside a parallel loop the stop cannot leave the loop: the thread marks it here instead, and
+// the loop's routine, once the loop has ended, repeats the failing cell's iteration on the
+// calling thread, which stops.
+thread_local bool wk_nan_seen = false;
+void wavenumber_nan(double omega, double theta, double h, double u, double v) {
+  if (omp_get_level() > 0) {  // inside a parallel region, even of one thread
+    wk_nan_seen = true;
+    return;
+  }
+  std::vector<std::string> lines{kNanMessage};
+  for (auto& s : dispersion_values(omega, theta, h, u, v)) lines.push_back(std::move(s));
+  fatal_stop(lines);
+}
+
 // Wavenumber of the coupling's dispersion relation (g = 9.81) by at most 6 Newton steps.
 double wavenumber_d(double omega, double theta, double h, double u, double v, double tol) {
   const double Un = u * std::cos(theta) + v * std::sin(theta);
@@ -78,7 +95,7 @@ double wavenumber_d(double omega, double theta, double h, double u, double v, do
     knew = dn.step(k);
     if (knew < 1.0e-6 || knew > 1.0e6) return 2.0 * dn.k0;
     if (std::isnan(knew)) {
-      dispersion_message(kNanMessage, omega, theta, h, u, v);
+      wavenumber_nan(omega, theta, h, u, v);
       return dn.k0;
     }
     if (std::fabs(knew - k) < tol) return knew;
@@ -143,7 +160,7 @@ void WAVENUMBER_CURRENT(float theta, float h, float u, float v, float omega, flo
     }
     if (std::isnan(knew)) {
       k = static_cast<float>(2.5 * dn.k0);
-      dispersion_message(kNanMessage, omega, theta, h, u, v);
+      wavenumber_nan(omega, theta, h, u, v);
       return;
     }
     const bool done = std::fabs(knew - kk) < 1.0e-4;
@@ -289,10 +306,15 @@ void BREAKDISS_CELLS(const Array1<float>& H, const Array1<float>& T, const Array
   const auto& g = grid_def;
   const float rampf = std::sqrt(std::max(run_def.ramp, 1.0e-5f));
   const int n = g.ncells;
-#pragma omp parallel for schedule(static)
+  int nan_cell = n + 1;  // first cell whose wavenumber is not a number
+#pragma omp parallel for schedule(static) reduction(min : nan_cell)
   for (int i = 1; i <= n; ++i) {
     const float omega = kTwoPi / T(i);
     const float k = wavenumber(omega, theta(i), h(i), u(i), v(i));
+    if (wk_nan_seen) {
+      wk_nan_seen = false;
+      nan_cell = std::min(nan_cell, i);
+    }
     const float s = std::cos(theta(i)) * g.dzbx(i) + std::sin(theta(i)) * g.dzby(i);
     float Hmax = 0.0f;
     WAVE_HEIGHT_MAX(h(i), s, k, Hmax);
@@ -301,6 +323,8 @@ void BREAKDISS_CELLS(const Array1<float>& H, const Array1<float>& T, const Array
     int flag = 0;
     DISSIPATION_BJ(Hmax, Hrms, 1.0f / T(i), Qb(i), D, flag, Db(i));
   }
+  if (nan_cell <= n)
+    wavenumber(kTwoPi / T(nan_cell), theta(nan_cell), h(nan_cell), u(nan_cell), v(nan_cell));
 }
 
 }  // namespace zor

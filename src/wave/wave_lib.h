@@ -38,6 +38,10 @@ void wave_read_spec2_header();
 // Hot start of a coupled run: skips the records of the steering intervals before the start
 // time.
 void wave_skip_hotstart();
+// Whether a coupled run continues the steering of the run that wrote its hot-start file on the
+// same wave grid (steer_def.hotcontinue); decided once the grid is read, before the outputs are
+// opened.
+void wave_hot_continue();
 // Structures, reflection, friction, mud, current, water-level and wind inputs of the set-up.
 void wave_read_case_inputs();
 // Opens the structure file ("struct.dat" of the working directory before the sim file's).
@@ -120,14 +124,23 @@ void wave_cell_flags();
 bool wave_pass_start();
 // Currents at the nodes of the pass: the mean of the cell currents around each node.
 void wave_node_currents();
+// The current limiter's cell rule: on a gentle bed slope s along the march (fp^2 Hs / s^2 < 20,
+// s at least 0.02), a cell current along the march weaker than the current across it becomes
+// minus the cross current, for the cells i = 1..ni - 1. Returns the number of cells changed;
+// the node currents are left to the caller.
+int wave_current_limiter();
 // Set-up of the pass after the spectrum preparation: boundary heights, peak period and
-// deep-water length, the current limiter, the peak bin, the extents and reflection switches,
+// deep-water length, the current limiter (on a smooth bed; the node currents rebuilt and a
+// warning with the count of cells changed), the peak bin, the extents and reflection switches,
 // the row directions. False when a calm second pass skips the propagation.
 bool wave_final_setup();
 // The frequency bin closest to fp among freq(1..nf); bin 1 when none lies within 1 Hz.
 int wave_peak_bin(const Array1<float>& freq, int nf, float fp);
 // Turns the six swell and sea partition fields by 180 degrees over the cells of the pass.
 void wave_turn_partitions();
+// Turns the energy-flux sums of a first pass by 180 degrees, onto the second pass's grid and
+// into its frame (each vector reversed).
+void wave_turn_energy_flux();
 // The breaking formula kept between cases: 2 and 4 stay, any other becomes 2.
 int wave_breaking_formula(int iwvbk);
 // Closes the output files (end of a stand-alone run).

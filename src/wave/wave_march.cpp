@@ -147,8 +147,7 @@ void point_spectra(int i) {
   }
 }
 
-// Depth-limited breaking and the shoreline flag of row i; heights of the row into wvhgt1 (and,
-// in the first of two passes, wvhgt2).
+// Depth-limited breaking and the shoreline flag of row i; heights of the row into wvhgt1.
 void row_heights(int i) {
   auto& w = wave_def;
   const int ni = w.ni, nj = w.nj;
@@ -191,7 +190,6 @@ void row_heights(int i) {
     }
     w.wvhgt1(i, j) = H;
     w.hbrk(j) = H;
-    if (w.ipass == 1) w.wvhgt2(i, j) = H;
   }
 }
 
@@ -318,10 +316,6 @@ void row_integrate(int i) {
     const float a = std::atan2(sy, sx);
     w.thmean(j) = a;
     w.wvdir(i, j) = a * kDegPerRad;
-    if (w.ipass == 1) {
-      w.wvdir2(i, j) = a;
-      w.wvper2(i, j) = tp;
-    }
   }
   if (wave_opts.iarkr >= 1) keep_reflected_spectra(i);
 }
@@ -455,6 +449,17 @@ void WAVE_INIT_SPECTRA() {
   }
 }
 
+bool wave_row_deep(int r) {
+  constexpr float deep = 25.0f;     // least depth of a row a step may cross (m)
+  constexpr float outside = 10.0f;  // depth taken for a cell outside the computation (m)
+  const auto& w = wave_def;
+  for (int j = 2; j <= w.nj - 1; ++j) {
+    const float d = w.wvmask(r, j) == -1 ? outside : w.wvdcase(r, j);
+    if (!(d >= deep)) return false;
+  }
+  return true;
+}
+
 int wave_next_step(int i, bool& sticky) {
   auto& w = wave_def;
   const int ni = w.ni, nj = w.nj;
@@ -465,12 +470,7 @@ int wave_next_step(int i, bool& sticky) {
   }
   if (!sticky) {
     for (int r = i + 2; r <= ni && r < w.irowstr; ++r) {
-      bool deep = true;
-      for (int j = 2; j <= nj - 1 && deep; ++j) {
-        const float d = w.wvmask(r, j) == -1 ? 10.0f : w.wvdcase(r, j);
-        deep = d >= 25.0f;
-      }
-      if (!deep) break;
+      if (!wave_row_deep(r)) break;
       ++step;
     }
     if (w.wvws >= 0.1f) step = std::min(step, 10);
@@ -499,17 +499,16 @@ void WAVE_PROPAGATE(int& inodiff) {
   const float tlast = 1.0f / w.wvfreq(nf);
   const bool seaward = w.ipass == 2;
 
+  // Every pass starts without reflected waves: the backward sweep of this pass fills them.
   for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= nj; ++j) {
       w.wvhgt1(i, j) = 0.0f;
       w.wvdir(i, j) = 0.0f;
       w.wvsetup(i, j) = 0.0f;
       w.wvper(i, j) = tlast;
-      if (!seaward) {
-        w.wvhgt2(i, j) = 0.0f;
-        w.wvdir2(i, j) = 0.0f;
-        w.wvper2(i, j) = tlast;
-      }
+      w.wvhgt2(i, j) = 0.0f;
+      w.wvdir2(i, j) = 0.0f;
+      w.wvper2(i, j) = tlast;
     }
   w.wvsppt.fill(0.0f);
   for (int j = 1; j <= nj; ++j) w.hfilt(j) = w.hfilt2(j) = w.hfilt3(j) = w.wvhs0;
@@ -630,7 +629,8 @@ void wave_finalise_fields() {
     for (int i = 1; i <= w.ni; ++i) {
       const float H = w.wvhgt1(i, j);
       // Incident and backward-reflected waves add in energy: the height sqrt(H^2 + Hr^2), the
-      // direction that of the sum of the two unit vectors weighted by their energies.
+      // direction that of the sum of the two unit vectors weighted by their energies (none
+      // reflected without backward reflection).
       if (o.iarkr >= 1) {
         const float D = w.wvdir(i, j), H2 = w.wvhgt2(i, j), D2 = w.wvdir2(i, j);
         const float e1 = H * H, e2 = H2 * H2;
@@ -638,24 +638,34 @@ void wave_finalise_fields() {
                                    e1 * std::cos(r * D) + e2 * std::cos(r * D2)) /
                         r;
       }
-      if (o.iview == 0) {
-        const float H2 = w.wvhgt2(i, j);
-        w.wvhgt(i, j) = H2 > 0.0f ? std::sqrt(H * H + H2 * H2) : H;
-      } else if (w.ipass == 2) {
-        const int i1 = w.ni + 1 - i, j1 = w.nj + 1 - j;
-        const float H1 = w.wvhgt2(i1, j1), T1 = w.wvper2(i1, j1), D1 = w.wvdir2(i1, j1);
-        const float D = w.wvdir(i, j), T = w.wvper(i, j);
-        w.wvhgt(i, j) = std::sqrt(H * H + H1 * H1);
-        w.wvdir(i, j) = std::atan2(H * H * std::sin(r * D) + H1 * H1 * std::sin(D1 + kPi),
-                                   H * H * std::cos(r * D) + H1 * H1 * std::cos(D1 + kPi)) /
-                        r;
-        w.wvper(i, j) = (H * H * T + H1 * H1 * T1) / (H * H + 1.0e-10f + H1 * H1);
-      } else {
-        w.wvhgt(i, j) = H;
-      }
+      const float Hr = w.wvhgt2(i, j);
+      w.wvhgt(i, j) = Hr > 0.0f ? std::sqrt(H * H + Hr * Hr) : H;
+      if (w.ipass != 2) continue;
+      // The second pass runs on the grid turned by 180 degrees: the first pass's cell (i1, j1)
+      // lies at (i, j), its direction turned by pi. Energies add; the period and direction are
+      // weighted by them.
+      const int i1 = w.ni + 1 - i, j1 = w.nj + 1 - j;
+      const float H1 = w.wvhpass1(i1, j1), T1 = w.wvtpass1(i1, j1), D1 = w.wvdpass1(i1, j1);
+      const float Hp = w.wvhgt(i, j), D = w.wvdir(i, j), T = w.wvper(i, j);
+      const float E = Hp * Hp, E1 = H1 * H1;
+      w.wvhgt(i, j) = std::sqrt(E + E1);
+      w.wvdir(i, j) = std::atan2(E * std::sin(r * D) + E1 * std::sin(r * D1 + kPi),
+                                 E * std::cos(r * D) + E1 * std::cos(r * D1 + kPi)) /
+                      r;
+      w.wvper(i, j) = (E * T + E1 * T1) / (E + 1.0e-10f + E1);
     }
-  // Directions of the case (not of a first pass) turn from the march frame to the grid's.
-  if (w.ipass == 1 || w.imod == 0) return;
+  // The first of two passes is kept, in its own frame, for the second to combine with.
+  if (w.ipass == 1) {
+    for (int i = 1; i <= w.ni; ++i)
+      for (int j = 1; j <= w.nj; ++j) {
+        w.wvhpass1(i, j) = w.wvhgt(i, j);
+        w.wvtpass1(i, j) = w.wvper(i, j);
+        w.wvdpass1(i, j) = w.wvdir(i, j);
+      }
+    return;
+  }
+  // Directions of the case turn from the march frame to the grid's.
+  if (w.imod == 0) return;
   const float turn = 90.0f * static_cast<float>(w.imod);
   const bool parts = o.iwet == -3 || o.iwet == -1;
   for (int i = 1; i <= w.ni; ++i)

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "base/console.h"
+#include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "coupling/steer_def.h"
 #include "util/run_def.h"
@@ -79,8 +80,10 @@ void wave_setup() {
   wave_find_wind();
   wave_wind_cycle();
   wave_read_options();
-  wave_open_selected_outputs();
   wave_read_depth();
+  // A continued coupled run opens its outputs after its first case: known once the grid is.
+  wave_hot_continue();
+  wave_open_selected_outputs();
   wave_read_case_inputs();
   wave_open_nest_output();
   wave_open_outputs();
@@ -162,9 +165,10 @@ bool wave_case() {
       if (o.irs >= 1) WAVE_RADSTRESS_SETUP();
     }
     WAVE_TEXT_OUTPUT();
-    // The second pass runs on the grid turned by 180 degrees: the partition fields kept from
-    // the first pass are turned with it.
+    // The second pass runs on the grid turned by 180 degrees: the partition fields and the
+    // energy fluxes kept from the first pass are turned with it.
     if (w.ipass == 1 && (o.iwet == -1 || o.iwet == -3)) wave_turn_partitions();
+    if (w.ipass == 1 && o.ibk == 2) wave_turn_energy_flux();
   }
   if (o.iplov >= 1) WAVE_OUT_PLOV();
   return true;
@@ -218,6 +222,24 @@ void wave_node_currents() {
   }
 }
 
+int wave_current_limiter() {
+  auto& w = wave_def;
+  const int ni = w.ni, nj = w.nj;
+  auto& cu = w.wvcu;
+  const auto& cv = w.wvcv;
+  const float c = w.wvfp * w.wvfp * w.wvhs0;
+  int replaced = 0;
+  for (int i = 1; i <= ni - 1; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      const float s = std::max((w.wvdcase(i, j) - w.wvdcase(i + 1, j)) / w.wvdxc(i), 0.02f);
+      if (c / (s * s) < 20.0f && std::fabs(cu(i, j)) < std::fabs(cv(i, j))) {
+        cu(i, j) = -std::fabs(cv(i, j));
+        ++replaced;
+      }
+    }
+  return replaced;
+}
+
 int wave_peak_bin(const Array1<float>& freq, int nf, float fp) {
   int ipeak = 1;
   float best = 1.0f;
@@ -264,18 +286,17 @@ bool wave_final_setup() {
   // Current limiter. On a smooth bed (every friction coefficient of the pass below 0.005),
   // where the slope s of the bed along the march is gentle against the wave steepness
   // (c / s^2 < 20 with c = fp^2 Hs), a current along the march weaker than the current across
-  // it is replaced by the cross current turned against the waves.
-  if (w.wvhs0 >= 0.001f && w.imod == 0 && o.icur >= 1) {
-    if (w.fricmax < 0.005f) {
-      const float c = w.wvfp * w.wvfp * w.wvhs0;
-      for (int i = 1; i <= ni - 1; ++i)
-        for (int j = 1; j <= nj; ++j) {
-          const float s = std::max((w.wvdcase(i, j) - w.wvdcase(i + 1, j)) / w.wvdxc(i), 0.02f);
-          if (c / (s * s) < 20.0f && std::fabs(w.wvcu(i, j)) < std::fabs(w.wvcv(i, j))) {
-            w.wvcu(i, j) = -std::fabs(w.wvcv(i, j));
-            w.wvcun(i, j) = -std::fabs(w.wvcvn(i, j));
-          }
-        }
+  // it is replaced by the cross current turned against the waves. The node currents are then
+  // rebuilt from the changed cells by the same mean, so that cells and nodes carry one current
+  // field.
+  if (w.wvhs0 >= 0.001f && w.imod == 0 && o.icur >= 1 && w.fricmax < 0.005f) {
+    const int replaced = wave_current_limiter();
+    if (replaced > 0) {
+      wave_node_currents();
+      warn(
+          {"WARNING: The current limiter replaced the current along the march by the current "
+           "across it, turned against the waves, in " +
+           std::to_string(replaced) + " cells"});
     }
   }
 
@@ -320,12 +341,16 @@ void WAVE_MODEL() {
     // One case per call; the files stay open for the next call. The caller reads the results
     // in the layout of the case's corner `imod`, which therefore stays set; wvni, wvnj hold
     // the grid as read.
-    if (coupled) return;
+    if (coupled) {
+      wave_open_continued_outputs();
+      return;
+    }
     wave_case_end();
   }
   // The spectra have ended: the second spectrum file is done with (the spectrum file stays
   // open in a coupled run, whose later calls find it at its end).
   w.wvspec2in.close();
+  if (coupled) wave_open_continued_outputs();
   if (!coupled) wave_close_outputs();
 }
 

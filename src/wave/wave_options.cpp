@@ -3,8 +3,11 @@
 // clamps of out-of-range values, the later consistency rules and the echo at every case head.
 #include <omp.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,14 +87,39 @@ bool parse_into(WaveOpts& o, const OptSlot& s, const std::string& text) {
   return s.i ? list_parse(text, o.*(s.i)) : list_parse(text, o.*(s.f));
 }
 
-// Reads the options of the positional order from the items of one line into `o`, up to the
-// first item that is not a number of its option's type; null items keep their values. Returns
-// the number of positions passed.
-int read_positional(const std::vector<ListItem>& items, WaveOpts& o) {
+// Where the value of an option was read: for a message about it after the reading (an empty
+// file for an option left at its default).
+struct ValueSource {
+  std::string file;
+  int line = 0;
+  std::string text;
+};
+
+// The sources of the 25 options of the positional order and of `inest` (entry 25).
+constexpr int kInestEntry = 25;
+using OptSources = std::array<ValueSource, 26>;
+
+// Entry of an option in OptSources.
+int option_entry(const OptSlot& s) {
+  if (s.tag == "!inest") return kInestEntry;
+  for (int k = 0; k < 25; ++k)
+    if (kPositional[k].tag == s.tag) return k;
+  return -1;
+}
+
+// Reads the options of the positional order from the items of line `line` of `file` into `o`,
+// up to the first item that is not a number of its option's type; null items keep their
+// values. The source of each option read goes to `src`. Returns the number of positions
+// passed.
+int read_positional(const std::vector<ListItem>& items, WaveOpts& o, const std::string& file,
+                    int line, OptSources& src) {
   int n = 0;
   for (const auto& item : items) {
     if (n == 25) break;
-    if (!item.null && !parse_into(o, kPositional[n], item.text)) break;
+    if (!item.null) {
+      if (!parse_into(o, kPositional[n], item.text)) break;
+      src[static_cast<std::size_t>(n)] = {file, line, item.text};
+    }
     ++n;
   }
   return n;
@@ -115,13 +143,6 @@ const OptSlot* find_tag(std::string_view line, std::size_t& col) {
   }
   return nullptr;
 }
-
-// Where the value of an option was read: for a message about it after the reading.
-struct ValueSource {
-  std::string file;
-  int line = 0;
-  std::string text;
-};
 
 // Reads n cell pairs (i, j) of a list of the options file. With `pair_per_line` every pair
 // starts on a new line (the positional form); otherwise the values run on over the lines as
@@ -203,10 +224,9 @@ void default_options() {
 
 // Positional form: the 25 options of the first line, then the selected cells one pair a line,
 // the line of `inest` and the nesting cells one pair a line.
-void read_positional_form(RecordReader& in, const std::string& first, ValueSource& isolv_src) {
+void read_positional_form(RecordReader& in, const std::string& first, OptSources& src) {
   auto& o = wave_opts;
-  const int n = read_positional(list_items(first.substr(0, 150)), o);
-  if (n >= 21) isolv_src = {in.file(), 1, std::to_string(o.isolv)};
+  read_positional(list_items(first.substr(0, 150)), o, in.file(), 1, src);
   const int nsel = std::abs(o.kout);
   check_list_count(in.file(), 1, "selected output cells", nsel);
   std::vector<int> iv, jv, lines;
@@ -214,6 +234,7 @@ void read_positional_form(RecordReader& in, const std::string& first, ValueSourc
   store_selected(iv, jv, lines);
   o.inest = 0;
   if (in.read_values(&o.inest, 1, "the number of nesting output cells inest") == RecordReader::ok) {
+    src[kInestEntry] = {in.file(), in.line_number(), std::to_string(o.inest)};
     check_list_count(in.file(), in.line_number(), "nesting output cells", o.inest);
     if (o.inest > 0) {
       read_cell_pairs(in, o.inest, true, "nesting output cells", iv, jv, lines);
@@ -225,7 +246,7 @@ void read_positional_form(RecordReader& in, const std::string& first, ValueSourc
 // Tagged form: lines "value !tag" in any order; "!kout" and "!inest" lines are followed by
 // their cell pairs. The options end at the first line that holds no tag and is not blank, at
 // the end of the file or after 500 lines.
-void read_tagged_form(RecordReader& in, ValueSource& isolv_src) {
+void read_tagged_form(RecordReader& in, OptSources& src) {
   auto& o = wave_opts;
   const std::string file = in.file();
   in.open(file);  // back to the first line
@@ -244,7 +265,8 @@ void read_tagged_form(RecordReader& in, ValueSource& isolv_src) {
     if (items.empty() || items[0].null || !parse_into(o, *slot, items[0].text))
       in.fail("the value of option " + std::string(slot->tag.substr(1)),
               items.empty() ? line : items[0].text);
-    if (slot->i == &WaveOpts::isolv) isolv_src = {in.file(), in.line_number(), items[0].text};
+    src[static_cast<std::size_t>(option_entry(*slot))] = {in.file(), in.line_number(),
+                                                          items[0].text};
 
     const bool sel = slot->i == &WaveOpts::kout && o.kout != 0;
     const bool nest = slot->i == &WaveOpts::inest && o.inest > 0;
@@ -277,7 +299,7 @@ void read_tagged_form(RecordReader& in, ValueSource& isolv_src) {
 // Positions 1, 2, 4 and 6 are ignored, position 3 is the lower bound of `ibk`, position 5
 // replaces `kout` only when all 25 values were read, positions 7 to 25 replace the options
 // as far as they were read.
-void apply_std_dat(int& ibk_min, ValueSource& isolv_src) {
+void apply_std_dat(int& ibk_min, ValueSource& ibk_min_src, OptSources& src) {
   const std::string name = "std.dat";
   if (!std::filesystem::exists(name)) return;
   RecordReader in;
@@ -285,10 +307,14 @@ void apply_std_dat(int& ibk_min, ValueSource& isolv_src) {
   std::string line;
   if (!in.next_line(line)) fatal_stop({"ERROR: The option override file " + name + " is empty"});
   WaveOpts v = wave_opts;
-  const int n =
-      read_positional(list_items(line.substr(0, std::min<std::size_t>(line.size(), 150))), v);
+  OptSources read;
+  const int n = read_positional(list_items(line.substr(0, std::min<std::size_t>(line.size(), 150))),
+                                v, name, 1, read);
   auto& o = wave_opts;
-  if (n >= 3) ibk_min = v.ibk;
+  if (n >= 3) {
+    ibk_min = v.ibk;
+    ibk_min_src = read[2];
+  }
   if (n == 25 && std::abs(v.kout) != std::abs(o.kout)) {
     const int listed = o.ijsel.size(2);
     if (std::abs(v.kout) > listed)
@@ -299,54 +325,168 @@ void apply_std_dat(int& ibk_min, ValueSource& isolv_src) {
                   "  Give in std.dat a kout whose size is at most that of the options file's "
                   "list"});
   }
-  if (n == 25) o.kout = v.kout;
+  if (n == 25) {
+    o.kout = v.kout;
+    src[4] = read[4];
+  }
   for (int k = 7; k <= n; ++k) {
     const auto& s = kPositional[k - 1];
     if (s.i)
       o.*(s.i) = v.*(s.i);
     else
       o.*(s.f) = v.*(s.f);
+    if (!read[static_cast<std::size_t>(k - 1)].file.empty())
+      src[static_cast<std::size_t>(k - 1)] = read[static_cast<std::size_t>(k - 1)];
   }
-  if (n >= 21) isolv_src = {name, 1, std::to_string(v.isolv)};
+}
+
+// " in file F, line N: "text"" of an option read from a file ("" for a default).
+std::string where(const ValueSource& v) {
+  if (v.file.empty()) return "";
+  return " in file " + v.file + ", line " + std::to_string(v.line) + ": \"" + v.text + "\"";
+}
+
+// The integer codes of the options and the values each accepts (lo..hi, hi = INT_MAX for no
+// upper bound), with what the values mean. A value outside cannot be meant: it would run as
+// some other choice without a word. `ibk` is checked by its own rule (its lower bound comes
+// from "std.dat"), `isolv` and `iproc` by theirs; `kout`, `ibnd` and `ibf` take any integer.
+struct CodeRule {
+  int entry;  // in OptSources
+  const char* name;
+  int lo, hi;
+  const char* meaning;
+};
+constexpr int kNoUpper = std::numeric_limits<int>::max();
+const CodeRule kCodeRules[] = {
+    {0, "iprp", -1, 2,
+     "-1 fast mode of 35-bin spectra, 0 none, 1 no wind input, 2 the grid turned by the wind"},
+    {1, "icur", 0, 3,
+     "0 no currents, 1 one current field per case, 2 or 3 the current file read again at every "
+     "case"},
+    {3, "irs", 0, kNoUpper, "0 none, 1 radiation stresses, 2 or more also the set-up"},
+    {6, "iwet", -3, 1,
+     "1 cells shallower than 0.01 m become land, 0 none, -1 swell and sea, -2 total only, -3 all "
+     "three partition files"},
+    {8, "iark", 0, 2, "0 no forward reflection, 1 the coefficient ark, 2 the reflection file"},
+    {9, "iarkr", 0, 2, "0 no backward reflection, 1 the coefficient arkr, 2 the reflection file"},
+    {14, "iwvbk", 0, 4,
+     "the breaking formula: 2 Battjes-Janssen, 4 Thornton-Guza (0, 1 and 3 run as 2)"},
+    {15, "nonln", 0, 1, "0 off, 1 the nonlinear exchange between bins"},
+    {16, "igrav", 0, 2, "0 off, 1 where the row allows it, 2 on"},
+    {17, "irunup", 0, 2, "0 none, 1 run-up, 2 run-up without the tide"},
+    {18, "imud", -1, 1,
+     "-1 mud viscosity from the mud file, 0 mud damping from the mud file, 1 no mud"},
+    {19, "iwnd", 0, 1, "0 the wind field file is used when there is one, 1 it is not"},
+    {21, "iplov", 0, 2,
+     "0 text outputs, 1 the PLOV output, 2 the PLOV output without the selected-cell files"},
+    {23, "iview", 0, 2,
+     "0 one pass per case, 1 two passes, 2 two passes with the second spectrum file"},
+    {24, "iroll", 0, kNoUpper, "0 off, n the roller term with the factor 0.25 n"},
+    {kInestEntry, "inest", 0, kNoUpper, "the number of nesting output cells"},
+};
+
+// The accepted values of a rule as words: "0, 1 or 2", "-1 to 2", "0 or more".
+std::string accepted(int lo, int hi) {
+  if (hi == kNoUpper) return std::to_string(lo) + " or more";
+  if (hi - lo > 3) return std::to_string(lo) + " to " + std::to_string(hi);
+  std::string s;
+  for (int v = lo; v <= hi; ++v)
+    s += std::to_string(v) + (v == hi ? "" : v == hi - 1 ? " or " : ", ");
+  return s;
+}
+
+// Integer codes outside their values and negative coefficients stop the run, naming the
+// option, the file, the line and the value.
+void check_codes(const OptSources& src) {
+  auto& o = wave_opts;
+  for (const auto& r : kCodeRules) {
+    const OptSlot& slot = r.entry == kInestEntry ? kTagged[6] : kPositional[r.entry];
+    const int v = o.*(slot.i);
+    if (v >= r.lo && v <= r.hi) continue;
+    fatal_stop({"ERROR: Option " + std::string(r.name) + " must be " + accepted(r.lo, r.hi) +
+                    where(src[static_cast<std::size_t>(r.entry)]),
+                "  " + std::string(r.name) + ": " + r.meaning});
+  }
+  struct Coef {
+    int entry;
+    const char* name;
+    float value;
+    const char* meaning;
+  };
+  const Coef coefs[] = {
+      {10, "akap", o.akap, "the diffraction coefficient (0 none, at most 4)"},
+      {11, "bf", o.bf, "the bottom-friction coefficient (at most 1)"},
+      {12, "ark", o.ark, "the forward-reflection coefficient (at most 1)"},
+      {13, "arkr", o.arkr, "the backward-reflection coefficient (at most 1)"},
+  };
+  for (const auto& c : coefs)
+    if (c.value < 0.0f)
+      fatal_stop({"ERROR: Option " + std::string(c.name) + " must not be negative" +
+                      where(src[static_cast<std::size_t>(c.entry)]),
+                  "  " + std::string(c.name) + ": " + c.meaning});
+  if (o.isolv < 0 || o.isolv > 2)
+    fatal_stop(
+        {"ERROR: The row solver isolv must be 0 (GSR), 1 (ADI) or 2 (GSM)" + where(src[20])});
 }
 
 // Threads of the propagation: only the GSR row solver (isolv 0) runs in parallel; the
 // stand-alone run sets the run time's thread count, the coupled run keeps the flow model's.
 // One thread is set too: left alone, the run time would take every core, and the options would
-// not mean what they say (isolv 1 with iproc 8 must run on one thread).
-void set_threads() {
+// not mean what they say (isolv 1 with iproc 8 must run on one thread). More threads than the
+// cores the process may use are never asked for, whatever the run time reports: each would
+// only wait for a core, and some thousands exhaust the run time.
+void set_threads(const ValueSource& src) {
   auto& o = wave_opts;
-  if (o.iproc == 0) o.iproc = 1;
+  if (o.iproc < 1) {
+    warn({"WARNING: Option iproc " + std::to_string(o.iproc) +
+          " is below 1: the wave model runs on 1 thread" + where(src)});
+    o.iproc = 1;
+  }
   if (o.isolv != 0) o.iproc = 1;
+  const int cores = std::max(1, omp_get_num_procs());
+  if (o.iproc > cores) {
+    warn({"WARNING: Option iproc " + std::to_string(o.iproc) + " is more than the " +
+          std::to_string(cores) + " cores the run may use: the wave model runs on " +
+          std::to_string(cores) + " threads" + where(src)});
+    o.iproc = cores;
+  }
   const int maxthreads = omp_get_max_threads();
   if (o.iproc >= 2 && maxthreads >= 2) o.iproc = std::min(o.iproc, maxthreads);
   if (run_def.runmode != 3 && o.iproc >= 1) omp_set_num_threads(o.iproc);
 }
 
-// Out-of-range values are reset, each with its message, and the run goes on.
-void clamp_options(int ibk_min) {
+// Out-of-range values are reset, each with its message naming the value used, and the run
+// goes on.
+void clamp_options(int ibk_min, const ValueSource& ibk_min_src, const OptSources& src) {
   auto& o = wave_opts;
   if (o.ibk < ibk_min) {
-    warn({"*** Reset dissipation index to " + std::to_string(ibk_min) + " ***"});
+    warn({"WARNING: *** Reset dissipation index to " + std::to_string(ibk_min) + " ***" +
+          where(src[2]) +
+          (ibk_min_src.file.empty() ? "" : "; the lower bound is" + where(ibk_min_src))});
     o.ibk = ibk_min;
   }
   if (o.akap > 4.0f) {
-    warn({"*** diffraction coef akap > 4, reset to 4 ***"});
+    warn({"WARNING: *** diffraction coef akap > 4, reset to 4 ***" + where(src[10])});
     o.akap = 4.0f;
   }
   if (o.bf > 1.0f) {
-    warn({"*** bed friction index bf > 3, reset to 1 ***"});
+    warn({"WARNING: *** bed friction index bf > 3, reset to 1 ***" + where(src[11])});
     o.bf = 1.0f;
   }
   if (o.ibf == 0) o.bf = 0.0f;
   if (o.ark > 1.0f) {
-    warn({"*** norm reflect index ark > 1, reset to 1 ***"});
+    warn({"WARNING: *** norm reflect index ark > 1, reset to 1 ***" + where(src[12])});
     o.ark = 1.0f;
   }
   if (o.arkr > 1.0f) {
-    warn({"*** sea reflect index arkr > 1, reset to 1 ***"});
+    warn({"WARNING: *** sea reflect index arkr > 1, reset to 1 ***" + where(src[13])});
     o.arkr = 1.0f;
   }
+  // Breaking formulas 0, 1 and 3 are not available: a case runs with 2. A value the file
+  // gives is told; the default (0) is not.
+  if (o.iwvbk != 2 && o.iwvbk != 4 && !src[14].file.empty())
+    warn({"WARNING: Breaking formula iwvbk " + std::to_string(o.iwvbk) +
+          " is not available: 2 (Battjes-Janssen) is used" + where(src[14])});
 }
 
 }  // namespace
@@ -362,22 +502,20 @@ void wave_read_options() {
     fatal_stop({"ERROR: The wave options file " + wave_def.wvoptfile + " is empty"});
 
   // A "!" in columns 1 to 80 of the first line marks the tagged form.
-  ValueSource isolv_src;
+  OptSources src;
   const std::string_view lead(first.data(), std::min<std::size_t>(first.size(), 80));
   if (lead.find('!') == std::string_view::npos)
-    read_positional_form(in, first, isolv_src);
+    read_positional_form(in, first, src);
   else
-    read_tagged_form(in, isolv_src);
+    read_tagged_form(in, src);
   in.close();
 
   int ibk_min = 0;
-  apply_std_dat(ibk_min, isolv_src);
-  if (o.isolv < 0 || o.isolv > 2)
-    fatal_stop({"ERROR: The row solver isolv must be 0 (GSR), 1 (ADI) or 2 (GSM) in file " +
-                isolv_src.file + ", line " + std::to_string(isolv_src.line) + ": \"" +
-                isolv_src.text + "\""});
-  set_threads();
-  clamp_options(ibk_min);
+  ValueSource ibk_min_src;
+  apply_std_dat(ibk_min, ibk_min_src, src);
+  check_codes(src);
+  set_threads(src[22]);
+  clamp_options(ibk_min, ibk_min_src, src);
 
   // A steering-copy run (the sim file's name ends in "swsteer" before its extension) writes
   // no PLOV output.

@@ -18,6 +18,7 @@
 // y0 + s (l - 0.5) in the frame of the sim file (the angle is read and not used).
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
@@ -30,6 +31,7 @@
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "base/input_files.h"
+#include "coupling/steer_def.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
@@ -203,11 +205,16 @@ void wave_out_points() {
 
   auto& out = wave_out_files.pts;
   const std::string file = "wave.pts";
-  // The first case of the run starts the file; the later ones follow it.
+  // The first case of the run starts the file; the later ones follow it. A coupled run
+  // continued from a hot-start file continues the file of the earlier run, after its first
+  // case, which repeats that run's last one.
+  const auto& s = steer_def;
+  const bool continued = run_def.runmode == 3 && s.hotcontinue;
+  if (continued && s.nsteer == 1) return;
   if (!out.is_open()) {
     check_not_input_file(file, "the observation output's fixed name");
     out.clear();
-    out.open(file, std::ios::out | std::ios::trunc);
+    out.open(file, continued ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
     if (!out) fatal_stop({"ERROR: Could not open the wave output file " + file});
   }
   out << wave_stamp_record() << '\n';
@@ -226,6 +233,52 @@ void wave_out_points() {
   wave_check_written(out, file);
 }
 
+namespace uniform_copy {
+
+// Whether a field of the pass varies across row i.
+bool varies(const Array2<float>& f, int i) {
+  for (int j = 2; j <= wave_def.nj; ++j)
+    if (f(i, j) != f(i, 1)) return true;
+  return false;
+}
+
+// Whether a wind field blows across the march somewhere on row i.
+bool across(const Array2<float>& wy, int i) {
+  for (int j = 1; j <= wave_def.nj; ++j)
+    if (wy(i, j) != 0.0f) return true;
+  return false;
+}
+
+// The first row of the pass whose results need not be uniform across it for a reason other
+// than its depth (ni + 1 when there is none): row 1 when the spectra entering at the offshore
+// cells differ (nested boundary spectra scaled or turned cell by cell); else the first row
+// whose friction, mud or wind field varies across it, or whose wind blows across the march
+// (the lateral edges then see another fetch). When that row ends a run of deep rows, a step of
+// the march from the row before the run may reach it and blend every row it crosses: the row
+// returned is then the one before the run.
+int first_varying_row() {
+  const auto& w = wave_def;
+  const int ni = w.ni, nj = w.nj;
+  for (int j = 2; j <= nj; ++j) {
+    if (w.wvbfac(j) != w.wvbfac(1)) return 1;
+    if (wave_opts.ibnd == 2 && w.wvbdir(j) != w.wvbdir(1)) return 1;
+  }
+  const bool wind = w.windfound != 0;
+  int r = ni + 1;
+  for (int i = 1; i <= ni && r > ni; ++i) {
+    const bool v = varies(w.wvfric, i) || varies(w.wvmud, i) ||
+                   (wind && (varies(w.wvwx, i) || across(w.wvwy, i)));
+    if (v) r = i;
+  }
+  if (r <= ni && wave_row_deep(r)) {
+    while (r > 1 && wave_row_deep(r - 1)) --r;
+    r = std::max(r - 1, 1);
+  }
+  return r;
+}
+
+}  // namespace uniform_copy
+
 void wave_uniform_copy() {
   auto& w = wave_def;
   const auto& o = wave_opts;
@@ -236,7 +289,10 @@ void wave_uniform_copy() {
   const int ni = w.ni, nj = w.nj, m = nj / 2;
   // A one-cell-wide pass is uniform already (and has no middle cell to copy).
   if (m < 1) return;
-  for (int i = 1; i <= ni - 1; ++i) {
+  // The rows before the first row whose fields vary across; the forces, which take the
+  // stresses of the next row, one row fewer.
+  const int rvar = uniform_copy::first_varying_row();
+  for (int i = 1; i <= ni - 1 && i < rvar; ++i) {
     // The depth stops being uniform across the rows from here on.
     if (w.irowvar2(i) == 1) return;
     const float h = w.wvhgt(i, m), t = w.wvper(i, m), d = w.wvdir(i, m);
@@ -252,8 +308,10 @@ void wave_uniform_copy() {
       const float q = w.wvdiss(i, m);
       for (int j = 1; j <= nj; ++j) w.wvdiss(i, j) = q;
     }
-    // The forces keep their computed values next to rows whose depth varies across.
-    if (o.irs >= 1 && !(w.irowvar3(i) == 1 && i < ni - 1)) {
+    // The forces keep their computed values next to rows whose depth varies across, and on the
+    // row before the first row whose fields vary.
+    const bool held = (w.irowvar3(i) == 1 && i < ni - 1) || (rvar <= ni && i >= rvar - 1);
+    if (o.irs >= 1 && !held) {
       const float fx = w.wvfx(i, m), fy = w.wvfy(i, m);
       for (int j = 1; j <= nj; ++j) {
         w.wvfx(i, j) = fx;

@@ -29,8 +29,11 @@
 // The file: the first case after the wave model's set-up deletes an old file of that name, so
 // that a run starts a new file (a coupled run that continues an earlier one keeps it); every
 // case then opens the file, or creates it, and appends one step to each dataset, creating
-// those it lacks. A step that cannot be written stops the run: nothing is lost silently.
+// those it lacks. Disk space for each step is reserved before the file is changed, so a full
+// disk stops the run with the steps already written intact. A step that cannot be written
+// stops the run: nothing is lost silently.
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -58,6 +61,10 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class WvplovKind { scalar, vector };
+
+// Disk space a step needs besides its values: a new dataset group with its attributes and the
+// index nodes of its growing arrays.
+constexpr int64_t kWvplovRoomForGroup = 64 * 1024;
 
 // The open file and its group "Dataset"; both are closed however the case ends.
 struct WvplovFile {
@@ -176,6 +183,14 @@ void wvplov_write(WvplovFile& f, const std::string& name, WvplovKind kind, doubl
   hid_t dset = -1;
   hid_t st = 0;
   int ist = 0;
+  // Room on the disk for the step before the file is touched: a write that ran out of space
+  // half-way could leave the steps already in the file unreadable. Twice the values (a
+  // compressed chunk may move), and a new dataset group with the index nodes of its arrays.
+  const int64_t ncomp = kind == WvplovKind::vector ? 2 : 1;
+  const int64_t room =
+      2 * ncomp * static_cast<int64_t>(npoints) * int64_t{sizeof(float)} + kWvplovRoomForGroup;
+  if (plov::pvReserveFileSpace(f.file, room) < 0)
+    wvplov_write_stop(f, dset, "ERROR: COULD NOT WRITE DATASET - " + path);
   PV_OPEN_GROUP(f.group, name, dset, st);
   if (st < 0) {
     dset = -1;
@@ -211,6 +226,9 @@ void wvplov_write(WvplovFile& f, const std::string& name, WvplovKind kind, doubl
   PV_CLOSE_GROUP(dset, ist);
   dset = -1;
   if (ist < 0) wvplov_write_stop(f, dset, "ERROR: COULD NOT WRITE DATASET - " + path);
+  // The step goes to the disk now, and the room it did not use is given back.
+  if (plov::pvFlushFile(f.file, room) < 0)
+    wvplov_write_stop(f, dset, "ERROR: COULD NOT WRITE DATASET - " + path);
 }
 
 // The time of the case's step (h).

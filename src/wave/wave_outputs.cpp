@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "base/input_files.h"
+#include "coupling/steer_def.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
@@ -48,16 +50,42 @@ void check_wave_output(const std::string& name, const std::string& key) {
   }
 }
 
+// The header an output file starts with.
+enum class OutHeader { none, grid, spectrum, nesting };
+
+// A coupled run continued from a hot-start file repeats at its start the last wave case of the
+// run that wrote the file, only to set the wave model up: that case's records are in the files
+// already. Its files are therefore opened after that case (wave_open_continued_outputs), and a
+// file of the earlier run is continued without a second header, as the flow's outputs are.
+struct HeldOutput {
+  std::ofstream* f;
+  std::string name, key;
+  OutHeader header;
+};
+std::vector<HeldOutput> held_outputs;
+
+bool outputs_held() { return run_def.runmode == 3 && steer_def.hotcontinue; }
+
+void write_header(std::ofstream& f, OutHeader header);
+
 // Opens an output file new (an old file of that name is replaced) or for appending (created
-// when missing).
+// when missing), and writes its header when one is given (`later`: the header the set-up
+// writes itself once it knows it). At the start of a continued coupled run the file is only
+// checked and held.
 void open_wave_output(std::ofstream& f, const std::string& name, OutMode mode,
-                      const std::string& key) {
+                      const std::string& key, OutHeader header = OutHeader::none,
+                      OutHeader later = OutHeader::none) {
   check_wave_output(name, key);
   if (f.is_open()) f.close();
   f.clear();
+  if (outputs_held()) {
+    held_outputs.push_back({&f, name, key, header != OutHeader::none ? header : later});
+    return;
+  }
   f.open(name,
          mode == OutMode::fresh ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
   if (!f) fatal_stop({"ERROR: Could not open the wave output file " + name + " (" + key + ")"});
+  write_header(f, header);
 }
 
 // The grid header: the cell counts and the cell width of the depth file.
@@ -68,8 +96,7 @@ void write_grid_header(std::ofstream& f) {
 }
 
 void open_grid_file(std::ofstream& f, const std::string& name, const std::string& key) {
-  open_wave_output(f, name, OutMode::fresh, key);
-  write_grid_header(f);
+  open_wave_output(f, name, OutMode::fresh, key, OutHeader::grid);
 }
 
 // The spectrum header: the counts of frequencies and direction bins (with the nesting form's
@@ -87,6 +114,12 @@ void write_spectrum_header(std::ofstream& f, bool nesting) {
   f.flush();
 }
 
+void write_header(std::ofstream& f, OutHeader header) {
+  if (header == OutHeader::grid) write_grid_header(f);
+  if (header == OutHeader::spectrum || header == OutHeader::nesting)
+    write_spectrum_header(f, header == OutHeader::nesting);
+}
+
 // The first copy of a steering series starts its files afresh; the later copies append.
 bool first_steer_copy() { return wave_def.isteer == 1 && wave_def.iidate == 1; }
 
@@ -97,14 +130,16 @@ void wave_open_selected_outputs() {
   const auto& w = wave_def;
   if (o.kout == 0 || o.iplov == 2) return;
   if (o.kout > 0)
-    open_wave_output(wave_out_files.obs, w.wvobsfile, OutMode::fresh, "the sim file's OBSE line");
+    open_wave_output(wave_out_files.obs, w.wvobsfile, OutMode::fresh, "the sim file's OBSE line",
+                     OutHeader::none, OutHeader::spectrum);
   open_wave_output(wave_out_files.sel, w.wvselfile, OutMode::append, "the sim file's SELHT line");
 }
 
 void wave_open_nest_output() {
   if (wave_opts.inest != 0)
     open_wave_output(wave_out_files.nest, wave_def.wvnestfile, OutMode::fresh,
-                     "the sim file's NEST line");
+                     "the sim file's NEST line", OutHeader::none,
+                     wave_opts.inest > 0 ? OutHeader::nesting : OutHeader::none);
 }
 
 void wave_open_outputs() {
@@ -127,8 +162,8 @@ void wave_open_outputs() {
     const bool fresh = w.isteer != 1 || first_steer_copy();
     auto open_partition = [&](std::ofstream& f, const std::string& name) {
       open_wave_output(f, name, fresh ? OutMode::fresh : OutMode::append,
-                       "the partition output's fixed name");
-      if (fresh) write_grid_header(f);
+                       "the partition output's fixed name",
+                       fresh ? OutHeader::grid : OutHeader::none);
     };
     if (o.iwet != -1) open_partition(out.total, "total.wav");
     if (o.iwet != -2) {
@@ -144,8 +179,7 @@ void wave_open_outputs() {
   if (o.iwet != -2) {
     open_grid_file(out.setup, w.wvsetupfile, setup_key);
   } else if (w.isteer == 0) {
-    open_wave_output(out.setup, w.wvsetupfile, OutMode::append, setup_key);
-    write_grid_header(out.setup);
+    open_wave_output(out.setup, w.wvsetupfile, OutMode::append, setup_key, OutHeader::grid);
   } else if (first_steer_copy()) {
     open_grid_file(out.setup, w.wvsetupfile, setup_key);
   } else {
@@ -171,20 +205,32 @@ void wave_open_nesting_outputs() {
   if (o.iview >= 1) {
     // A later copy of a steering series adds to the file of the earlier copies.
     const bool fresh = !fs::exists("wav.spc") || w.isteer != 1 || first_steer_copy();
-    open_wave_output(out.wavspc, "wav.spc", fresh ? OutMode::fresh : OutMode::append, key);
-    if (fresh) write_spectrum_header(out.wavspc, true);
+    open_wave_output(out.wavspc, "wav.spc", fresh ? OutMode::fresh : OutMode::append, key,
+                     fresh ? OutHeader::nesting : OutHeader::none);
   }
   // The first copy of a steering series makes "nst.dat" with its header; any run adds its
   // nesting spectra to the file when it is there.
   if (first_steer_copy()) {
-    open_wave_output(out.nst, "nst.dat", OutMode::fresh, key);
-    write_spectrum_header(out.nst, true);
+    open_wave_output(out.nst, "nst.dat", OutMode::fresh, key, OutHeader::nesting);
     out.nst.close();
   }
   if (fs::exists("nst.dat")) {
     w.nstopen = 1;
     open_wave_output(out.nst, "nst.dat", OutMode::append, key);
   }
+}
+
+void wave_open_continued_outputs() {
+  for (const HeldOutput& h : held_outputs) {
+    std::error_code ec;
+    const bool continued = fs::exists(h.name, ec);
+    h.f->clear();
+    h.f->open(h.name, continued ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
+    if (!*h.f)
+      fatal_stop({"ERROR: Could not open the wave output file " + h.name + " (" + h.key + ")"});
+    if (!continued) write_header(*h.f, h.header);
+  }
+  held_outputs.clear();
 }
 
 void wave_check_written(std::ostream& out, const std::string& file) {
@@ -200,6 +246,7 @@ void wave_close_outputs() {
   for (auto* f : {&out.obs, &out.sel, &out.nest, &out.wvfld, &out.brk, &out.total, &out.swell,
                   &out.sea, &out.rad, &out.setup, &out.wavspc, &out.nst, &out.pts})
     if (f->is_open()) f->close();
+  held_outputs.clear();
 }
 
 }  // namespace zor

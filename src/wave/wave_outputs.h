@@ -41,8 +41,8 @@ struct WaveOutFiles {
   std::ofstream setup;   // wave set-up (`wvsetupfile`, "setup.wav")
   std::ofstream wavspc;  // nesting spectra of the full plane ("wav.spc")
   std::ofstream nst;     // nesting spectra of a steering series ("nst.dat")
-  std::ofstream pts;  // wave values at the observation points ("wave.pts"), opened at the first
-                      // case that writes them
+  std::ofstream pts;     // wave values at the observation points ("wave.pts"), opened at the first
+                         // case that writes them
 };
 inline WaveOutFiles wave_out_files;
 
@@ -58,5 +58,9 @@ void wave_open_nest_output();
 void wave_write_spectrum_header();
 // The nesting header of nest.out, and wav.spc and nst.dat, at the end of the set-up.
 void wave_open_nesting_outputs();
+// A coupled run continued from a hot-start file opens its files after its first case, which
+// repeats the last case of the run that wrote the file: a file of that run is continued
+// without a second header, a missing one is made with its header.
+void wave_open_continued_outputs();
 
 }  // namespace zor

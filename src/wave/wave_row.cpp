@@ -22,15 +22,29 @@
 // frequencies. Walls reflect energy into
 // the mirrored bin; open edges copy the cell's own value; closed edges see no energy.
 //
-// The per-cell loops run in parallel: every cell writes only its own values, so the result
-// does not depend on the number of threads.
+// Threads. The systems of a row, one per frequency (the segments of a frequency one after the
+// other), do not see each other: each reads the previous row's spectrum of its own frequency
+// and the row's fixed fields, and writes its own frequency's slice of the row. So the row's
+// frequencies are solved side by side, each in the work set (WaveRowWork) of the thread that
+// takes it, in the order one thread takes; the frequencies left over when too few remain to
+// fill the threads are swept by teams of threads in a pipeline that keeps the one-thread order
+// (wave_solvers.cpp). Every thread count gives the one-thread result bit for bit. Two things
+// tie the frequencies together and are handled before and after them: the breaking of a cell
+// does not depend on the frequency (it is made once per row, before), and the row's total
+// energy sums the frequencies in their order (after). With the nonlinear exchange between
+// frequencies (nonln 1), which reads the neighbouring frequencies' spectra, or with a single
+// frequency, the frequencies are solved one after the other: the per-cell loops run in
+// parallel (every cell writes only its own values) and the sweeps on a team of all threads.
 #include "wave/wave_row.h"
 
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
+#include "base/console.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_sources.h"
@@ -45,6 +59,24 @@ constexpr int kParallelCells = 16;
 // Share of the group speed below which the waves' speed along the march is not taken, when the
 // breaking routines are given their travel time across the row.
 constexpr float kMinAlongSpeed = 0.1f;
+
+// Whether a loop over n cells of a row runs on the team: never inside a system solved beside
+// others (its thread is the system's).
+inline bool cells_in_parallel(int n) { return n >= kParallelCells && !omp_in_parallel(); }
+
+// The cells lo..hi of a loop that the threads of a row system share: a member of a team takes
+// its block (and the team waits for all after the loop); a thread alone takes them all, as one
+// parallel loop on the run's threads when it is outside a parallel region.
+struct CellShare {
+  int lo, hi;
+  bool parallel;
+};
+CellShare cell_share(const RowTeam& team, int lo, int hi) {
+  if (team.size <= 1) return {lo, hi, cells_in_parallel(hi - lo + 1)};
+  const int n = hi - lo + 1, per = n / team.size, extra = n % team.size, m = team.member;
+  const int a = lo + m * per + std::min(m, extra);
+  return {a, a + per + (m < extra ? 1 : 0) - 1, false};
+}
 
 // A current below 0.01 m/s is left out of the dispersion relation, so the result is the same
 // for every direction: one call serves all bins.
@@ -97,10 +129,10 @@ float breaking(int code, int i, int jj, int j, float ff, float u, float v) {
 // Structure-tip spreading: behind the tip of a structure (a cell of the row beside a cell that
 // receives nothing from the previous row) the entering action is spread over the bins toward
 // the lee, so that energy can turn round the tip.
-void tip_spreading(int i, int j1, int j2) {
-  auto& w = wave_def;
+void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
+  const auto& w = wave_def;
   const auto& code = w.wvmask;
-  auto& ee = w.ee;
+  auto& ee = wk.ee;
   const int nj = code.size(2), d0 = w.wvnd1, nd = w.wvnd;
   const float akap = wave_opts.akap;
   const float zc =
@@ -156,17 +188,23 @@ void tip_spreading(int i, int j1, int j2) {
 }
 
 // The solver of the option isolv; any other value leaves the entering action as the result.
-int solve_segment(int i, int j1, int j2, int nunk) {
+// Every member of the team calls it: GSR sweeps on the whole team (a thread on its own outside
+// a parallel region sweeps on the run's threads), ADI and GSM on the leader. The status is the
+// leader's.
+int solve_segment(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int nunk) {
   int status = 0;
   switch (wave_opts.isolv) {
     case 0:
-      GSR(i, j1, j2, nunk, status);
+      if (team.size > 1)
+        solve_gsr(wk, team, i, j1, j2, nunk, status);
+      else
+        solve_gsr_threads(wk, i, j1, j2, nunk, status);
       break;
     case 1:
-      ADI(i, j1, j2, nunk, status);
+      if (team.leader()) solve_adi(wk, i, j1, j2, nunk, status);
       break;
     case 2:
-      GSM(i, j1, j2, nunk, status);
+      if (team.leader()) solve_gsm(wk, i, j1, j2, nunk, status);
       break;
     default:
       break;
@@ -177,21 +215,21 @@ int solve_segment(int i, int j1, int j2, int nunk) {
 // After a failed solve, or under wind, a cell may not gain more than the factor
 // L = 1 + 0.5 tanh(h / 5) over its entering total, nor end negative: it then takes its entering
 // bins back (times L when it gained too much).
-void limit_segment(int i, int j1, int j2) {
-  auto& w = wave_def;
-  auto& ee = w.ee;
+void limit_segment(WaveRowWork& wk, int i, int j1, int j2) {
+  const auto& w = wave_def;
+  auto& ee = wk.ee;
   const int d0 = w.wvnd1, nd = w.wvnd;
-#pragma omp parallel for schedule(static) if (j2 - j1 + 1 >= kParallelCells)
+#pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
   for (int j = j1; j <= j2; ++j) {
-    if (w.ein(j) < 1e-5f) continue;
+    if (wk.ein(j) < 1e-5f) continue;
     float s = 0.0f;
     for (int m = d0; m <= nd; ++m) s += ee(j, m);
-    const float r = s / w.ein(j);
+    const float r = s / wk.ein(j);
     const float lim = 1.0f + 0.5f * std::tanh(w.wvdcase(i, j) / 5.0f);
     if (r > lim) {
-      for (int m = d0; m <= nd; ++m) ee(j, m) = lim * w.eesave(j, m);
+      for (int m = d0; m <= nd; ++m) ee(j, m) = lim * wk.eesave(j, m);
     } else if (r < 0.0f) {
-      for (int m = d0; m <= nd; ++m) ee(j, m) = w.eesave(j, m);
+      for (int m = d0; m <= nd; ++m) ee(j, m) = wk.eesave(j, m);
     }
   }
 }
@@ -200,15 +238,15 @@ void limit_segment(int i, int j1, int j2) {
 //   e_j = (e_{j-1} D_{j-1} + e_j (D_j + 1e-4) + e_{j+1} D_{j+1}) / (D_{j-1} + D_j + 1e-4 +
 //   D_{j+1}).
 // The copy of the unsmoothed values goes into eesave, which the segment no longer needs.
-void smooth_segment(int i, int j1, int j2) {
-  auto& w = wave_def;
-  auto& ee = w.ee;
-  auto& c = w.eesave;
+void smooth_segment(WaveRowWork& wk, int i, int j1, int j2) {
+  const auto& w = wave_def;
+  auto& ee = wk.ee;
+  auto& c = wk.eesave;
   const auto& d = w.wvdcase;
   const int d0 = w.wvnd1, nd = w.wvnd;
   for (int j = j1; j <= j2; ++j)
     for (int m = d0; m <= nd; ++m) c(j, m) = ee(j, m);
-#pragma omp parallel for schedule(static) if (j2 - j1 + 1 >= kParallelCells)
+#pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
   for (int j = j1 + 1; j <= j2 - 1; ++j) {
     const float dl = d(i, j - 1), dc = d(i, j) + 1e-4f, dh = d(i, j + 1);
     const float den = dl + dc + dh;
@@ -283,7 +321,11 @@ bool row_next_segment(int i, int js, int& j1, int& j2) {
   return false;
 }
 
-void ROW_SIGMA(int i, int j1, int j2, int f) {
+namespace {
+
+// Intrinsic frequencies of rows i-1 and i into the work set, wavenumbers of row i into wvk;
+// the cells shared by the team.
+void row_sigma(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int f) {
   auto& w = wave_def;
   const int d0 = w.wvnd1, nd = w.wvnd;
   const float omega = w.twopi * w.wvfreq(f);
@@ -306,29 +348,29 @@ void ROW_SIGMA(int i, int j1, int j2, int f) {
       if (store_k) w.wvk(j, f, m) = k;
     }
   };
-#pragma omp parallel for schedule(static) if (j2 - j1 + 1 >= kParallelCells)
-  for (int j = j1; j <= j2; ++j) {
-    cell(i, j, w.sigcur, true);
+  const CellShare share = cell_share(team, j1, j2);
+#pragma omp parallel for schedule(static) if (share.parallel)
+  for (int j = share.lo; j <= share.hi; ++j) {
+    cell(i, j, wk.sigcur, true);
     if (i == 1) {
-      for (int m = d0; m <= nd; ++m) w.sigprev(j, m) = w.sigcur(j, m);
+      for (int m = d0; m <= nd; ++m) wk.sigprev(j, m) = wk.sigcur(j, m);
     } else {
-      cell(i - 1, j, w.sigprev, false);
+      cell(i - 1, j, wk.sigprev, false);
     }
   }
+  team_sync(team);
 }
 
-void ROW_CELERITY(int i, int j1, int j2, float ff) {
-  auto& w = wave_def;
+// Corner speeds: corner line c = 0..n lies at node column j1 + c, side 1 on node row i, side
+// 2 on node row i+1; the corner lines shared by the team.
+void corner_speeds(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, float ff) {
+  const auto& w = wave_def;
   const auto& dn = w.wvdnode;
-  const auto& dep = w.wvdcase;
   const int d0 = w.wvnd1, nd = w.wvnd, n = j2 - j1 + 1;
-  const int ni = dep.size(1), nj = dep.size(2);
   const float omega = w.twopi * ff;
-
-  // Corner speeds: corner line c = 0..n lies at node column j1 + c, side 1 on node row i, side
-  // 2 on node row i+1.
-#pragma omp parallel for schedule(static) if (n >= kParallelCells)
-  for (int c = 0; c <= n; ++c) {
+  const CellShare share = cell_share(team, 0, n);
+#pragma omp parallel for schedule(static) if (share.parallel)
+  for (int c = share.lo; c <= share.hi; ++c) {
     const int jc = j1 + c;
     for (int side = 1; side <= 2; ++side) {
       const int ic = i + side - 1;
@@ -338,26 +380,34 @@ void ROW_CELERITY(int i, int j1, int j2, float ff) {
       if (weak_current(u, v)) {
         DISPERSION_CURRENT(w.wvtheta(d0), h, u, v, omega, cc, cg, s, k);
         for (int m = d0; m <= nd; ++m) {
-          w.ccor(c, side, m) = cc;
-          w.cgcor(c, side, m) = cg;
+          wk.ccor(c, side, m) = cc;
+          wk.cgcor(c, side, m) = cg;
         }
         continue;
       }
       for (int m = d0; m <= nd; ++m) {
         DISPERSION_CURRENT(w.wvtheta(m), h, u, v, omega, cc, cg, s, k);
-        w.ccor(c, side, m) = cc;
-        w.cgcor(c, side, m) = cg;
+        wk.ccor(c, side, m) = cc;
+        wk.cgcor(c, side, m) = cg;
       }
     }
   }
+  team_sync(team);
+}
 
-  // Per-cell wave parameters at the cell's mean wave direction and entering period. Depth: the
-  // mean of the corners, or the cell's own depth at reflecting walls and in front of a cell
-  // that reflects backward (not during the backward sweep, which clears ibrefl). Bed slope
-  // along the waves from the corner depths (positive where the bed rises along the waves); the
-  // row and column beyond the last take the last width.
+// Per-cell wave parameters at the cell's mean wave direction and entering period (so the same
+// for every frequency). Depth: the mean of the corners, or the cell's own depth at reflecting
+// walls and in front of a cell that reflects backward (not during the backward sweep, which
+// clears ibrefl). Bed slope along the waves from the corner depths (positive where the bed
+// rises along the waves); the row and column beyond the last take the last width.
+void cell_wave_params(int i, int j1, int j2) {
+  auto& w = wave_def;
+  const auto& dn = w.wvdnode;
+  const auto& dep = w.wvdcase;
+  const int n = j2 - j1 + 1;
+  const int ni = dep.size(1), nj = dep.size(2);
   const int ip = std::min(i + 1, ni);
-#pragma omp parallel for schedule(static) if (n >= kParallelCells)
+#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
   for (int c = 1; c <= n; ++c) {
     const int j = j1 + c - 1, jp = std::min(j + 1, nj);
     const int code = w.wvmask(i, j);
@@ -399,6 +449,34 @@ void ROW_CELERITY(int i, int j1, int j2, float ff) {
   }
 }
 
+// Breaking of the segment's cells by the routine of the option iwvbk, from the per-cell wave
+// parameters: the rate D_b of each cell into wvdbcell (and the share of the row on which the
+// waves break into wvbrkshare), its flag and dissipation into wvbrk and
+// wvdiss. Nothing it reads depends on the frequency, so the row makes it once for all of them
+// (with the last frequency, which the routines of options 0 and 1 are given and do not use).
+void segment_breaking(int i, int j1, int j2) {
+  auto& w = wave_def;
+  const int n = j2 - j1 + 1;
+  const float ff = w.wvfreq(w.wvnf);
+#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
+  for (int c = 1; c <= n; ++c) {
+    const int j = j1 + c - 1;
+    w.wvdbcell(j) = breaking(w.wvmask(i, j), i, c, j, ff, w.wvcu(i, j), w.wvcv(i, j));
+    w.wvbrkshare(j) = w.pbrkshare(c);
+  }
+}
+
+}  // namespace
+
+void ROW_SIGMA(int i, int j1, int j2, int f) {
+  row_sigma(wave_def, RowTeam{&wave_def, 0, 1}, i, j1, j2, f);
+}
+
+void ROW_CELERITY(int i, int j1, int j2, float ff) {
+  corner_speeds(wave_def, RowTeam{&wave_def, 0, 1}, i, j1, j2, ff);
+  cell_wave_params(i, j1, j2);
+}
+
 namespace {
 
 // Settings of the row system: empirical constants of the wave model.
@@ -415,20 +493,21 @@ constexpr float kFirstRowHs = 0.01f;        // friction's Hs on the first row
 
 // Constants of one assembly call: one frequency on one segment of row i.
 struct RowConstants {
-  float omega;        // 2 pi f (rad/s)
-  float kappa;        // diffraction coefficient
-  float fs;           // spread factor of the fast spectrum mode
-  float wspd0;        // the case's wind at the call (m/s)
-  float ueff;         // effective wind (m/s)
-  float glin, gwc;    // wind growth and whitecapping coefficients
-  float af;           // friction scale
-  float adir, afreq;  // nonlinear exchange scales
-  float pws;          // level of the wind-sea floor (0: none)
-  float rhomax;       // period ratio limit of the nonlinear exchange
-  bool grav_scale;    // the refraction speed scaled by height and wind
+  float omega;         // 2 pi f (rad/s)
+  float kappa;         // diffraction coefficient
+  float fs;            // spread factor of the fast spectrum mode
+  float wspd0, wdir0;  // the case's wind at the call (m/s, rad)
+  float ueff;          // effective wind (m/s)
+  float glin, gwc;     // wind growth and whitecapping coefficients
+  float af;            // friction scale
+  float adir, afreq;   // nonlinear exchange scales
+  float pws;           // level of the wind-sea floor (0: none)
+  float rhomax;        // period ratio limit of the nonlinear exchange
+  bool grav_scale;     // the refraction speed scaled by height and wind
 };
 
-RowConstants row_constants(int i, int j1, int j2, float ff, float dff, int inodiff) {
+RowConstants row_constants(int i, int j1, int j2, float ff, float dff, int inodiff, float wspd,
+                           float wdir) {
   const auto& w = wave_def;
   const auto& o = wave_opts;
   const float dth = w.wvdtheta;
@@ -439,7 +518,8 @@ RowConstants row_constants(int i, int j1, int j2, float ff, float dff, int inodi
   rc.fs = w.wvfast == 2 ? std::pow(static_cast<float>(w.wvnd0 + 1) / static_cast<float>(w.wvnd + 1),
                                    kSpreadPower)
                         : 1.0f;
-  rc.wspd0 = w.wvws;
+  rc.wspd0 = wspd;
+  rc.wdir0 = wdir;
   rc.ueff = rc.wspd0 * std::tanh(kWindRamp * static_cast<float>(i) / w.wvdxc(1));
   rc.glin = wind_growth_coef(rc.omega, dth, w.wvdxc(i));
   rc.gwc = whitecap_coef(rc.omega, dth, dff, w.wvdxc(i));
@@ -461,7 +541,7 @@ RowConstants row_constants(int i, int j1, int j2, float ff, float dff, int inodi
   return rc;
 }
 
-// Constants of cell j (segment cell c) of the call.
+// Constants of cell j of the call.
 struct CellConstants {
   float wspd, wdir;     // the cell's wind (m/s, rad)
   float glc;            // wind growth coefficient
@@ -481,7 +561,7 @@ struct CellConstants {
   float qcap, a2;  // wind height limit, half-angle cosine of the previous peak to the wind
 };
 
-CellConstants cell_constants(const RowConstants& rc, int i, int c, int j, float ff) {
+CellConstants cell_constants(const RowConstants& rc, int i, int j, float ff) {
   const auto& w = wave_def;
   const auto& o = wave_opts;
   const auto& dn = w.wvdnode;
@@ -491,7 +571,7 @@ CellConstants cell_constants(const RowConstants& rc, int i, int c, int j, float 
   CellConstants cl{};
   float per = entering_period(i, j);
   cl.wspd = rc.wspd0;
-  cl.wdir = w.wvwd;
+  cl.wdir = rc.wdir0;
   if (w.windfound != 0) {
     cl.wspd = std::sqrt(sq(w.wvwx(i, j)) + sq(w.wvwy(i, j)));
     cl.wdir = std::atan2(w.wvwy(i, j), w.wvwx(i, j));
@@ -531,8 +611,8 @@ CellConstants cell_constants(const RowConstants& rc, int i, int c, int j, float 
   r.h = std::max(kMinDepth, depth);
   cl.u = w.wvcu(i, j);
   cl.v = w.wvcv(i, j);
-  cl.db = breaking(w.wvmask(i, j), i, c, j, ff, cl.u, cl.v);
-  cl.brkshare = w.pbrkshare(c);
+  cl.db = w.wvdbcell(j);
+  cl.brkshare = w.wvbrkshare(j);
   r.scale = refraction_scale(rc.grav_scale, ff, cl.hin, cl.wspd, w.wvdtheta);
 
   // Dispersion at the bin edges; without a current it does not depend on the direction.
@@ -553,9 +633,9 @@ struct BinFaces {
   float uin, uout, vlo, vhi;  // 1/s
 };
 
-BinFaces bin_faces(const CellConstants& cl, int c, int m) {
-  const auto& w = wave_def;
-  const float dx = cl.refr.dx, dy = cl.refr.dy, cth = w.wvcosth(m), sth = w.wvsinth(m);
+BinFaces bin_faces(const WaveRowWork& w, const CellConstants& cl, int c, int m) {
+  const float dx = cl.refr.dx, dy = cl.refr.dy, cth = wave_def.wvcosth(m),
+              sth = wave_def.wvsinth(m);
   BinFaces b{};
   b.cglo = 0.5f * (w.cgcor(c - 1, 1, m) + w.cgcor(c - 1, 2, m));
   b.cghi = 0.5f * (w.cgcor(c, 1, m) + w.cgcor(c, 2, m));
@@ -656,10 +736,10 @@ WindInput bin_wind_input(const RowConstants& rc, const CellConstants& cl, int i,
 // wall mirrors (wall_mirror_bin): onto the diagonal, into the slot already coupling to that bin,
 // or it stays in the wall slot with the mirrored bin's column. Bins mirrored out of the active
 // set lose it.
-void wall_reflection(int i, int j, int c, int slot, bool lower) {
-  auto& w = wave_def;
-  auto& coef = w.wcoef;
-  auto& col = w.wcol;
+void wall_reflection(WaveRowWork& wk, int i, int j, int c, int slot, bool lower) {
+  const auto& w = wave_def;
+  auto& coef = wk.wcoef;
+  auto& col = wk.wcol;
   const int d0 = w.wvnd1, nd = w.wvnd, nb = nd - d0 + 1;
   const float r = wave_opts.iark >= 1 ? REFL_COEF(i, j) : 0.0f;
   const float alpha = REFL_ANGLE(i, j);
@@ -697,15 +777,15 @@ void wall_reflection(int i, int j, int c, int slot, bool lower) {
 // (codes 4, 6 below; 5, 7 above) reflect, 6 and 7 also receiving nothing from the previous row;
 // an open edge (2) keeps the cell's own value, a closed edge (3) and a cell that receives
 // nothing (9) see no energy beyond it.
-void segment_edge(int i, int j, int c, int slot, bool lower) {
-  auto& w = wave_def;
-  auto& coef = w.wcoef;
-  auto& col = w.wcol;
-  auto& rhs = w.wrhs;
+void segment_edge(WaveRowWork& wk, int i, int j, int c, int slot, bool lower) {
+  const auto& w = wave_def;
+  auto& coef = wk.wcoef;
+  auto& col = wk.wcol;
+  auto& rhs = wk.wrhs;
   const int nb = w.wvnd - w.wvnd1 + 1, code = w.wvmask(i, j);
   const int wall_a = lower ? 4 : 5, wall_b = lower ? 6 : 7;
   if (code == wall_a || code == wall_b) {
-    wall_reflection(i, j, c, slot, lower);
+    wall_reflection(wk, i, j, c, slot, lower);
     if (code == wall_b)
       for (int p = (c - 1) * nb + 1; p <= c * nb; ++p) rhs(p) = 0.0f;
     return;
@@ -719,40 +799,51 @@ void segment_edge(int i, int j, int c, int slot, bool lower) {
   }
 }
 
-}  // namespace
+// The wind of cell j of row i (speed m/s, direction rad) from the case's wind field.
+void cell_wind(int i, int j, float& wspd, float& wdir) {
+  const auto& w = wave_def;
+  wspd = std::sqrt(sq(w.wvwx(i, j)) + sq(w.wvwy(i, j)));
+  wdir = std::atan2(w.wvwy(i, j), w.wvwx(i, j));
+}
 
-void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, int inodiff) {
+// The system of one frequency on the segment j1..j2 of row i into the work set, its cells
+// shared by the team (each member clears and fills its cells' variables). The case's wind
+// (wspd, wdir; every member holds its own copy) is read and, with a wind field, left holding
+// the segment's last cell's.
+void assemble(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int& nunk, float ff,
+              float dff, int f, int inodiff, float& wspd, float& wdir) {
   auto& w = wave_def;
-  auto& ee = w.ee;
-  auto& coef = w.wcoef;
-  auto& col = w.wcol;
-  auto& rhs = w.wrhs;
+  auto& ee = wk.ee;
+  auto& coef = wk.wcoef;
+  auto& col = wk.wcol;
+  auto& rhs = wk.wrhs;
   const int d0 = w.wvnd1, nd = w.wvnd, nb = nd - d0 + 1, n = j2 - j1 + 1;
   const bool forward = w.isweep1 == 0;
 
   nunk = n * nb;
-  for (int p = 1; p <= nunk; ++p) {
+  const CellShare share = cell_share(team, 1, n);
+  for (int p = (share.lo - 1) * nb + 1; p <= share.hi * nb; ++p) {
     for (int s = 1; s <= 5; ++s) {
       coef(p, s) = 0.0f;
       col(p, s) = 0;
     }
     rhs(p) = 0.0f;
   }
-  const RowConstants rc = row_constants(i, j1, j2, ff, dff, inodiff);
+  const RowConstants rc = row_constants(i, j1, j2, ff, dff, inodiff, wspd, wdir);
   const float omega = rc.omega;
 
-#pragma omp parallel for schedule(static) if (n >= kParallelCells)
-  for (int c = 1; c <= n; ++c) {
+#pragma omp parallel for schedule(static) if (share.parallel)
+  for (int c = share.lo; c <= share.hi; ++c) {
     const int j = j1 + c - 1;
     const int cd_code = w.wvmask(i, j);
-    const CellConstants cl = cell_constants(rc, i, c, j, ff);
+    const CellConstants cl = cell_constants(rc, i, j, ff);
 
     for (int m = d0; m <= nd; ++m) {
       const int p = (c - 1) * nb + (m - d0) + 1;
       const float cth = w.wvcosth(m);
       const float dphi = cl.wdir - bin_angle(m);
 
-      const BinFaces fc = bin_faces(cl, c, m);
+      const BinFaces fc = bin_faces(wk, cl, c, m);
       const BinEdges ed = bin_edges(cl, omega, m);
 
       // Diffraction along the row.
@@ -813,81 +904,247 @@ void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, 
     }
 
     // Lateral boundaries of the segment.
-    if (c == 1) segment_edge(i, j, c, 2, true);
-    if (c == n) segment_edge(i, j, c, 3, false);
+    if (c == 1) segment_edge(wk, i, j, c, 2, true);
+    if (c == n) segment_edge(wk, i, j, c, 3, false);
   }
+  team_sync(team);
 
   // With a wind field the case's wind is left holding the last cell's.
-  if (w.windfound != 0) {
-    w.wvws = std::sqrt(sq(w.wvwx(i, j2)) + sq(w.wvwy(i, j2)));
-    w.wvwd = std::atan2(w.wvwy(i, j2), w.wvwx(i, j2));
-  }
+  if (w.windfound != 0) cell_wind(i, j2, wspd, wdir);
 }
 
-void WAVE_ROW_SOLVE(int i, int inodiff) {
+}  // namespace
+
+void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, int inodiff) {
   auto& w = wave_def;
-  auto& ee = w.ee;
+  segment_breaking(i, j1, j2);
+  assemble(w, RowTeam{&w, 0, 1}, i, j1, j2, nunk, ff, dff, f, inodiff, w.wvws, w.wvwd);
+}
+
+namespace {
+
+// Work set of thread t of the row's team: the first thread works in wave_def's own.
+WaveRowWork& row_work(int t) {
+  auto& w = wave_def;
+  return t == 0 ? static_cast<WaveRowWork&>(w) : w.wvrowsets[static_cast<std::size_t>(t) - 1];
+}
+
+// Frequency f of row i, segment by segment, in the team leader's work set: the action
+// entering from the previous row, the system, its solution, the limiter and the smoothing;
+// then the row's energies of the frequency into wvspec(., f, .). The team shares the
+// dispersion relation, the assembly and the sweeps; the leader does the rest. The case's wind
+// (wspd, wdir) is read and left as the assembly leaves it.
+void solve_frequency(const RowTeam& team, int i, int f, int inodiff, float& wspd, float& wdir) {
+  auto& w = wave_def;
+  WaveRowWork& wk = *team.lead;
+  auto& ee = wk.ee;
   const int nj = w.wvmask.size(2), d0 = w.wvnd1, nd = w.wvnd;
-  for (int j = 1; j <= nj; ++j) w.erow(j, 0) = 0.0f;
-  // The flag fix-ups give the same flags every time, so they are made once per row.
-  row_cell_types(i);
-
-  for (int f = 1; f <= w.wvnf; ++f) {
-    const float ff = w.wvfreq(f);
+  const float ff = w.wvfreq(f);
+  const bool timing = w.wvtiming && team.leader();
+  if (team.leader()) {
     ee.fill(0.0f);
-    w.sigprev.fill(-1.0f);
-    w.sigcur.fill(-1.0f);
+    wk.sigprev.fill(-1.0f);
+    wk.sigcur.fill(-1.0f);
+  }
+  team_sync(team);
 
-    int j1 = 0, j2 = 0;
-    for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
-      const bool timing = w.wvtiming;
-      double t0 = timing ? omp_get_wtime() : 0.0;
-      ROW_SIGMA(i, j1, j2, f);
+  int j1 = 0, j2 = 0;
+  for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
+    double t0 = timing ? omp_get_wtime() : 0.0;
+    row_sigma(wk, team, i, j1, j2, f);
+    if (team.leader()) {
       // Action entering from the previous row.
       for (int j = j1; j <= j2; ++j)
         for (int m = d0; m <= nd; ++m)
-          ee(j, m) = w.sigprev(j, m) >= 1e-10f ? w.wvspec(j, f, m) / w.sigprev(j, m) : 1e-4f;
-      if (w.isweep1 == 0 && wave_opts.akap != 0.0f && i >= 2) tip_spreading(i, j1, j2);
+          ee(j, m) = wk.sigprev(j, m) >= 1e-10f ? w.wvspec(j, f, m) / wk.sigprev(j, m) : 1e-4f;
+      if (w.isweep1 == 0 && wave_opts.akap != 0.0f && i >= 2) tip_spreading(wk, i, j1, j2);
       for (int j = j1; j <= j2; ++j) {
         float s = 1e-6f;
         for (int m = d0; m <= nd; ++m) {
           s += ee(j, m);
-          w.eesave(j, m) = ee(j, m);
+          wk.eesave(j, m) = ee(j, m);
         }
-        w.ein(j) = s;
+        wk.ein(j) = s;
       }
-      ROW_CELERITY(i, j1, j2, ff);
-      double t1 = timing ? omp_get_wtime() : 0.0;
-      if (timing) w.wvtdisp += t1 - t0;
-      int nunk = 0;
-      ROW_ASSEMBLE(i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff);
-      if (timing) {
-        t0 = omp_get_wtime();
-        w.wvtasm += t0 - t1;
-      }
-      const int status = solve_segment(i, j1, j2, nunk);
-      if (timing) {
-        w.wvtsolve += omp_get_wtime() - t0;
-        ++w.wvnsolves;
-      }
-      if (w.wvws >= 0.1f || status > 0) limit_segment(i, j1, j2);
-      if (j2 - j1 + 1 >= 3) smooth_segment(i, j1, j2);
     }
+    corner_speeds(wk, team, i, j1, j2, ff);
+    const double t1 = timing ? omp_get_wtime() : 0.0;
+    if (timing) wk.wvtdisp += t1 - t0;
+    int nunk = 0;
+    assemble(wk, team, i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff, wspd, wdir);
+    if (timing) {
+      t0 = omp_get_wtime();
+      wk.wvtasm += t0 - t1;
+    }
+    const int status = solve_segment(wk, team, i, j1, j2, nunk);
+    if (!team.leader()) continue;
+    if (timing) {
+      wk.wvtsolve += omp_get_wtime() - t0;
+      ++wk.wvnsolves;
+    }
+    if (wspd >= 0.1f || status > 0) limit_segment(wk, i, j1, j2);
+    if (j2 - j1 + 1 >= 3) smooth_segment(wk, i, j1, j2);
+  }
+  if (!team.leader()) return;
 
     // Action back to energy; cells outside every segment get none.
-#pragma omp parallel for schedule(static) if (nj >= kParallelCells)
-    for (int j = 1; j <= nj; ++j) {
-      float s = 0.0f;
-      for (int m = d0; m <= nd; ++m) {
-        const float sg = w.sigcur(j, m);
-        float e = sg < 0.0f ? 0.0f : ee(j, m) * sg;
-        if (e < 0.0f) e = 0.0f;
-        ee(j, m) = e;
-        s += e;
-        w.wvspec(j, f, m) = e;
-      }
-      w.erow(j, 0) += s;
+#pragma omp parallel for schedule(static) if (cells_in_parallel(nj))
+  for (int j = 1; j <= nj; ++j) {
+    for (int m = d0; m <= nd; ++m) {
+      const float sg = wk.sigcur(j, m);
+      float e = sg < 0.0f ? 0.0f : ee(j, m) * sg;
+      if (e < 0.0f) e = 0.0f;
+      ee(j, m) = e;
+      w.wvspec(j, f, m) = e;
     }
+  }
+}
+
+// The per-cell wave parameters and the breaking of every segment of row i (the same for every
+// frequency, so made once per row).
+void row_breaking(int i) {
+  int j1 = 0, j2 = 0;
+  for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
+    cell_wave_params(i, j1, j2);
+    segment_breaking(i, j1, j2);
+  }
+}
+
+// The case's wind after a frequency of row i (every frequency leaves the same): with a wind
+// field, the last segment's last cell's; otherwise, or on a row without a segment, as it was.
+void wind_after_frequency(int i, float& wspd, float& wdir) {
+  if (wave_def.windfound == 0) return;
+  int j1 = 0, j2 = 0, last = 0;
+  for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) last = j2;
+  if (last > 0) cell_wind(i, last, wspd, wdir);
+}
+
+// The order in which a row hands its frequencies to the threads: the dearest in the row before
+// first (longest first keeps the threads' last frequencies short), ties in frequency order.
+void frequency_order(int nf) {
+  auto& w = wave_def;
+  auto& order = w.wvforder;
+  const auto& cost = w.wvfcost;
+  if (order.size() < nf || cost.size() < nf) {
+    order.resize(nf);
+    w.wvfcost.resize(nf);
+  }
+  // Insertion sort: at most 50 frequencies, and no room to allocate.
+  for (int n = 1; n <= nf; ++n) {
+    int k = n;
+    for (; k > 1 && cost(order(k - 1)) < cost(n); --k) order(k) = order(k - 1);
+    order(k) = n;
+  }
+}
+
+// How a team of nth threads shares a row of nf independent frequencies: whole frequencies, one
+// to a thread, as long as they fill every thread (the dearest first, so that the threads' last
+// ones are short); the nteams frequencies left over, too few to fill the threads, are swept by
+// teams that share the threads (the dearest by the largest teams). When they would be teams of
+// one, all are whole frequencies.
+struct RowPlan {
+  int nteams, base, extra;  // teams, their size, and how many have one thread more
+  RowPlan(int nf, int nth) {
+    const int left = nf >= nth ? nf % nth : nf;
+    nteams = left > 0 && (nf < nth || nth / left >= 2) ? left : 0;
+    base = nteams > 0 ? nth / nteams : 1;
+    extra = nteams > 0 ? nth % nteams : 0;
+  }
+  int size(int g) const { return base + (g < extra ? 1 : 0); }
+  int first(int g) const { return g * base + std::min(g, extra); }
+};
+
+// The row's frequencies side by side on nt threads: a thread (or a team) solves each frequency
+// in one work set, in the one-thread order, and which thread takes which (or in what order)
+// does not change a value. The first frequency starts from the case's wind as the row found
+// it, every later one from the wind a frequency leaves, as one thread would. The failure lines
+// are kept per frequency and printed in order; the counts are summed into wave_def's set.
+void solve_side_by_side(int i, int inodiff, int nt) {
+  auto& w = wave_def;
+  const int nf = w.wvnf;
+  if (w.wvrowlog.size() < static_cast<std::size_t>(nf)) w.wvrowlog.resize(nf);
+  frequency_order(nf);
+  const float wspd0 = w.wvws, wdir0 = w.wvwd;
+  float wspd1 = wspd0, wdir1 = wdir0;
+  wind_after_frequency(i, wspd1, wdir1);
+  // Frequency f of the row by `team`, timed for the next row's order.
+  auto solve = [&](const RowTeam& team, int f) {
+    const double t0 = omp_get_wtime();
+    float wspd = f == 1 ? wspd0 : wspd1, wdir = f == 1 ? wdir0 : wdir1;
+    if (team.leader()) team.lead->wvsolvelog = &w.wvrowlog[static_cast<std::size_t>(f) - 1];
+    solve_frequency(team, i, f, inodiff, wspd, wdir);
+    if (team.leader()) {
+      team.lead->wvsolvelog = nullptr;
+      w.wvfcost(f) = (omp_get_wtime() - t0) * team.size;
+    }
+  };
+#pragma omp parallel num_threads(nt)
+  {
+    const int t = omp_get_thread_num();
+    const RowPlan plan(nf, omp_get_num_threads());
+#pragma omp for schedule(monotonic : dynamic, 1)
+    for (int n = plan.nteams + 1; n <= nf; ++n) solve(RowTeam{&row_work(t), 0, 1}, w.wvforder(n));
+    for (int g = 0; g < plan.nteams; ++g)
+      if (t >= plan.first(g) && t < plan.first(g) + plan.size(g))
+        solve(RowTeam{&row_work(plan.first(g)), t - plan.first(g), plan.size(g)},
+              w.wvforder(g + 1));
+  }
+  w.wvws = wspd1;
+  w.wvwd = wdir1;
+  for (std::size_t t = 0; t + 1 < static_cast<std::size_t>(nt); ++t) {
+    WaveRowWork& r = w.wvrowsets[t];
+    w.wvsolvefail += r.wvsolvefail;
+    w.wvtdisp += r.wvtdisp;
+    w.wvtasm += r.wvtasm;
+    w.wvtsolve += r.wvtsolve;
+    w.wvnsolves += r.wvnsolves;
+    w.wvnsweeps += r.wvnsweeps;
+    r.wvsolvefail = 0;
+    r.wvtdisp = r.wvtasm = r.wvtsolve = 0.0;
+    r.wvnsolves = r.wvnsweeps = 0;
+  }
+  for (int f = 1; f <= nf; ++f) {
+    std::string& log = w.wvrowlog[static_cast<std::size_t>(f) - 1];
+    std::size_t at = 0;
+    while (at < log.size()) {
+      const std::size_t eol = log.find('\n', at);
+      con_line(std::string_view(log).substr(at, eol - at));
+      at = eol + 1;
+    }
+    log.clear();
+  }
+}
+
+}  // namespace
+
+void WAVE_ROW_SOLVE(int i, int inodiff) {
+  auto& w = wave_def;
+  const int nj = w.wvmask.size(2), nf = w.wvnf, d0 = w.wvnd1, nd = w.wvnd;
+  // The flag fix-ups give the same flags every time, so they are made once per row.
+  row_cell_types(i);
+  const double t0 = w.wvtiming ? omp_get_wtime() : 0.0;
+  row_breaking(i);
+  if (w.wvtiming) w.wvtdisp += omp_get_wtime() - t0;
+
+  // The frequencies are independent systems unless the nonlinear exchange links them.
+  const int nt = omp_in_parallel() ? 1 : omp_get_max_threads();
+  if (nt >= 2) wave_alloc_row_sets(nt);
+  if (nt >= 2 && nf >= 2 && wave_opts.nonln != 1) {
+    solve_side_by_side(i, inodiff, nt);
+  } else {
+    for (int f = 1; f <= nf; ++f) solve_frequency(RowTeam{&w, 0, 1}, i, f, inodiff, w.wvws, w.wvwd);
+  }
+
+  // Total energy of each cell, the frequencies summed in their order.
+#pragma omp parallel for schedule(static) if (cells_in_parallel(nj))
+  for (int j = 1; j <= nj; ++j) {
+    float total = 0.0f;
+    for (int f = 1; f <= nf; ++f) {
+      float s = 0.0f;
+      for (int m = d0; m <= nd; ++m) s += w.wvspec(j, f, m);
+      total += s;
+    }
+    w.erow(j, 0) = total;
   }
 }
 

@@ -142,6 +142,7 @@ void WAVE_SIMNAME_FLOW(std::string& name) { name = run_sim_file(); }
 void WAVE_READ_SIM(const std::string& name) {
   auto& w = wave_def;
   default_file_names();
+  w.wvstrnamed = false;
   w.wvsimname = name;
   if (name == kNoSimFile) return;
 
@@ -183,6 +184,7 @@ void WAVE_READ_SIM(const std::string& name) {
     if (last_field.empty())
       sim.fail("the file name after the key " + trim_blanks(key) + " (from column 7)", line);
     *target = last_field;
+    if (target == &w.wvstrfile) w.wvstrnamed = true;
   }
   sim.close();
 
@@ -196,15 +198,11 @@ void WAVE_READ_SIM(const std::string& name) {
     *f = simdir + base_part(*f);
 
   // The PLOV output takes its name from the name on the sim file's last line, up to its first
-  // ".", followed by "_out.h5"; without a line after the header it keeps its default.
-  if (!any_line) {
-    w.wvplovfile = simdir + "zor-wave_out.h5";
-  } else {
-    const std::string field = base_part(last_field);
-    const auto dot = field.find('.');
-    w.wvplovfile =
-        simdir + (dot == std::string::npos ? std::string() : field.substr(0, dot)) + "_out.h5";
-  }
+  // "." (the whole name when it has none), followed by "_out.h5"; without such a name (no line
+  // after the header, a blank last line, a name that begins with ".") it keeps its default.
+  const std::string field = any_line ? base_part(last_field) : std::string();
+  const std::string stem = field.substr(0, field.find('.'));
+  w.wvplovfile = simdir + (stem.empty() ? std::string("zor-wave") : stem) + "_out.h5";
 }
 
 void PRESS_RETURN_PROMPT(const std::string& message) {

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/diag.h"
@@ -28,6 +29,7 @@
 #include "coupling/steer_def.h"
 #include "output/hot_def.h"
 #include "util/run_def.h"
+#include "wave/wave_cycles.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_spectrum_read.h"
@@ -102,10 +104,8 @@ WaveRecord read_plain_record() {
     rewound = true;
   }
   if (head == RecordReader::end_of_file) return WaveRecord::end_of_file;
-  if (head == RecordReader::cut_record) {
-    con_line("end of file encountered reading boundary spectrum");
-    return WaveRecord::cut_record;
-  }
+  if (head == RecordReader::cut_record)
+    wave_spectrum_cut(in, "the case record of five values is cut short");
   const double stamp = v[0];
   wave_check_stamp(in, stamp);
   w.wvws = static_cast<float>(v[1]);
@@ -120,8 +120,9 @@ WaveRecord read_plain_record() {
     wave_split_stamp(stamp);
   }
   wave_finish_index(true);
-  return wave_read_densities(in, w.bspec.data(), w.bspec.size()) ? WaveRecord::read
-                                                                 : WaveRecord::cut_record;
+  if (!wave_read_densities(in, w.bspec.data(), w.bspec.size()))
+    wave_spectrum_cut(in, wave_densities_cut());
+  return WaveRecord::read;
 }
 
 }  // namespace
@@ -191,13 +192,47 @@ void wave_finish_index(bool show) {
   if (show) con_line(" ");
 }
 
+// The kind of a spectrum file, for messages.
+std::string spectrum_file_kind(const RecordReader& in) {
+  const auto& w = wave_def;
+  if (&in == &w.wvspec2in) return "second spectrum file";
+  if (w.nestfound && &in == &w.wvspecin) return "nesting spectrum file";
+  return "spectrum file";
+}
+
+void wave_spectrum_cut(const RecordReader& in, const std::string& what) {
+  wave_close_outputs();
+  fatal_stop({"ERROR: end of file encountered reading boundary spectrum: the " +
+                  spectrum_file_kind(in) + " " + in.file() + " ends at line " +
+                  std::to_string(in.line_number()) + " inside a case record",
+              "  " + what + "; the cases before it are computed and written, this one is not",
+              "  Complete the record or remove it"});
+}
+
+std::string wave_densities_cut() {
+  const auto& w = wave_def;
+  return "its " + std::to_string(w.wvnf0 * w.wvnd0) + " spectral densities (" +
+         std::to_string(w.wvnf0) + " frequencies of " + std::to_string(w.wvnd0) +
+         " direction bins) are cut short";
+}
+
 bool wave_read_densities(RecordReader& in, float* out, std::size_t clear) {
   const auto& w = wave_def;
+  const int n = w.wvnf0 * w.wvnd0;
   std::fill(out, out + clear, 0.0f);
-  if (in.read_values(out, w.wvnf0 * w.wvnd0, "the spectral densities") == RecordReader::ok)
-    return true;
-  con_line("end of file encountered reading boundary spectrum");
-  return false;
+  std::vector<int> lines(static_cast<std::size_t>(n), 0);
+  if (in.read_values(out, n, "the spectral densities", lines.data()) != RecordReader::ok)
+    return false;
+  // An energy density below zero is no sea state: it would take energy from the others.
+  for (int v = 0; v < n; ++v)
+    if (out[v] < 0.0f)
+      fatal_stop({"ERROR: Negative spectral density in the " + spectrum_file_kind(in) + " " +
+                      in.file() + ", line " + std::to_string(lines[static_cast<std::size_t>(v)]) +
+                      ": \"" + fmt::format("{:g}", out[v]) + "\"",
+                  "  Frequency " + std::to_string(v / w.wvnd0 + 1) + ", direction bin " +
+                      std::to_string(v % w.wvnd0 + 1) +
+                      ": energy densities (m^2/(Hz rad)) are 0 or more"});
+  return true;
 }
 
 void wave_rewind_spectrum(RecordReader& in, int header_values) {
@@ -258,12 +293,30 @@ void wave_read_spectrum_header() {
     if (!(w.wvfreq0(i) > 0.0f))
       spectrum_error(spectrum_where(in) + "frequency " + std::to_string(i) + " is " +
                      fmt::format("{:g}", w.wvfreq0(i)) + " Hz; frequencies must be positive");
+  // The bin widths and the peak search take the frequencies in increasing order.
+  for (int i = 2; i <= w.wvnf0; ++i)
+    if (!(w.wvfreq0(i) > w.wvfreq0(i - 1)))
+      spectrum_error(spectrum_where(in) + "frequency " + std::to_string(i) + " is " +
+                     fmt::format("{:g}", w.wvfreq0(i)) + " Hz, not above frequency " +
+                     std::to_string(i - 1) + " (" + fmt::format("{:g}", w.wvfreq0(i - 1)) +
+                     " Hz); the frequencies must increase");
+  if (w.spec2found == 1) wave_compare_spec2_frequencies();
+}
+
+void wave_hot_continue() {
+  auto& w = wave_def;
+  auto& s = steer_def;
+  // The steering has read the count and the wave grid of the run that wrote the hot-start
+  // file; on another grid its state does not apply.
+  s.hotcontinue = run_def.runmode == 3 && s.nsteer == 1 && !hot_def.coldstart &&
+                  s.hotspectra >= 1 && s.hotwavecols == w.wvni && s.hotwaverows == w.wvnj;
 }
 
 // A coupled run started from a hot start at model time t: the wave conditions of the steering
 // intervals before t are passed over, n = t / dtsteer records (each a value record and its
-// densities; with a nesting file one point block each). A file too short for them stops the
-// run: the flow would otherwise run on without waves.
+// densities; with a nesting file a point block for each point), and as many records of the
+// second spectrum file. A file too short for them stops the run: the flow would otherwise run
+// on without waves.
 void wave_skip_hotstart() {
   auto& w = wave_def;
   const auto& r = run_def;
@@ -274,23 +327,33 @@ void wave_skip_hotstart() {
     n = q >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(q);
   // A run that continues the steering of the run that wrote the hot-start file reads next the
   // record that run read last: after a start inside a steering interval that run has already
-  // read the record of the interval's end, one more than the start time counts. The steering
-  // has read that run's count and wave grid from the file; on another grid the state does not
-  // apply.
+  // read the record of the interval's end, one more than the start time counts.
   auto& s = steer_def;
-  if (s.hotspectra >= 1 && s.hotwavecols == w.wvdep.size(1) && s.hotwaverows == w.wvdep.size(2)) {
-    n = s.hotspectra - 1;
-    s.hotcontinue = true;
-  }
+  if (s.hotcontinue) n = s.hotspectra - 1;
   s.nspecskip = n;
   report({" ", "Skipping " + std::to_string(n) + " spectra"});
 
   auto& in = w.wvspecin;
   const std::string what =
       "the case record (date stamp, wind speed, wind direction, peak frequency, water level)";
-  for (int rec = 1; rec <= n; ++rec) {
+  // The run that wrote the file started the spectrum file again from its first record when
+  // the file ran out: the skip follows it round. A record of the nesting form is a block of
+  // values and densities for each of its points (the first five values are those of the plain
+  // form).
+  const long long per_record = wave_opts.ibnd > 0 ? std::max(w.wvnestnp, 1) : 1;
+  const long long blocks = per_record * n;
+  const int header = wave_opts.ibnd != 0 ? 4 : 2;
+  int since_rewind = 0;
+  for (long long rec = 1; rec <= blocks; ++rec) {
     double v[5];
-    bool whole = in.read_values(v, 5, what) == RecordReader::ok;
+    auto head = in.read_values(v, 5, what);
+    if (head == RecordReader::end_of_file && since_rewind > 0) {
+      con_lines({" ", " *** Reset Input Spectrum ***", " "});
+      wave_rewind_spectrum(in, header);
+      since_rewind = 0;
+      head = in.read_values(v, 5, what);
+    }
+    bool whole = head == RecordReader::ok;
     if (whole) {
       wave_check_stamp(in, v[0]);
       w.wvws = static_cast<float>(v[1]);
@@ -305,10 +368,20 @@ void wave_skip_hotstart() {
     if (!whole)
       spectrum_error(
           "The spectrum file " + in.file() + " ends at line " + std::to_string(in.line_number()) +
-          " after " + std::to_string(rec - 1) + " of the " + std::to_string(n) +
+          " after " + std::to_string((rec - 1) / per_record) + " of the " + std::to_string(n) +
           " records that the hot start skips (model time " + fmt::format("{:g}", r.timesec) +
           " s, steering interval " + fmt::format("{:g}", r.dtsteer) + " s)");
+    ++since_rewind;
   }
+  // The second spectrum file gives the second pass of every case: its records of the cases
+  // passed over are passed over with them.
+  auto& in2 = w.wvspec2in;
+  if (w.spec2found == 1 && !wave_skip_spec2_records(static_cast<long long>(n) * w.wvspec2np))
+    spectrum_error("The second spectrum file " + in2.file() + " ends at line " +
+                   std::to_string(in2.line_number()) + " before the " + std::to_string(n) +
+                   " records that the hot start skips (model time " +
+                   fmt::format("{:g}", r.timesec) + " s, steering interval " +
+                   fmt::format("{:g}", r.dtsteer) + " s)");
 }
 
 WaveRecord wave_read_spectrum_record() {

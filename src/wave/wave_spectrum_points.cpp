@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/diag.h"
 #include "base/fatal.h"
+#include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_spectrum_read.h"
@@ -42,21 +44,29 @@ const char* const kPointTooShortWhat =
     "and water level are needed";
 
 // Passes over one point block of the file: its value line and its densities (into bspec, which
-// the case's own record fills afterwards). False when the file ends first.
-bool skip_point_block(RecordReader& in) {
+// the case's own record fills afterwards). False when the file ends first; a block that the end
+// of a file other than "nest.dat" cuts short (a value line without all its densities) stops the
+// run ("nest.dat" is read round again instead).
+bool skip_point_block(RecordReader& in, bool nest_file) {
   auto& w = wave_def;
   std::string line;
   if (!wave_next_value_line(in, line)) return false;
-  return in.read_values(w.bspec.data(), w.wvnf0 * w.wvnd0, "the spectral densities") ==
-         RecordReader::ok;
+  const int n = w.wvnf0 * w.wvnd0;
+  if (in.read_values(w.bspec.data(), n, "the spectral densities") == RecordReader::ok) return true;
+  if (!nest_file)
+    wave_spectrum_cut(in,
+                      "a point block of an earlier steering cycle has a value line without "
+                      "its " +
+                          std::to_string(n) + " spectral densities");
+  return false;
 }
 
 // Passes over `cycles` groups of wvnspec point blocks. Returns 0 when all were passed over,
 // otherwise the cycle (1, 2, ...) during which the file ended.
-int skip_point_cycles(RecordReader& in, int cycles) {
+int skip_point_cycles(RecordReader& in, int cycles, bool nest_file) {
   for (int c = 1; c <= cycles; ++c)
     for (int b = 1; b <= wave_def.wvnspec; ++b)
-      if (!skip_point_block(in)) return c;
+      if (!skip_point_block(in, nest_file)) return c;
   return 0;
 }
 
@@ -82,7 +92,9 @@ WaveRecord read_further_points(RecordReader& in, bool second_file) {
   std::string line;
   const std::size_t block = static_cast<std::size_t>(w.wvnestspec.size(2)) * w.wvnestspec.size(3);
   for (int k = 2; k <= w.wvnspec; ++k) {
-    if (!wave_next_value_line(in, line)) return WaveRecord::end_of_file;
+    if (!wave_next_value_line(in, line))
+      wave_spectrum_cut(in, "the record holds " + std::to_string(k - 1) + " of its " +
+                                std::to_string(w.wvnspec) + " point blocks");
     w.wvnesthsp(k) = 0.0f;
     double stamp = 0.0;
     float wd = 0.0f;  // the further points' wind directions are not used
@@ -98,7 +110,8 @@ WaveRecord read_further_points(RecordReader& in, bool second_file) {
       wave_finish_index(false);
     }
     if (w.iprpc == 1) w.wvnestws(k) = 0.0f;
-    if (!wave_read_densities(in, &w.wvnestspec(k, 1, 1), block)) return WaveRecord::cut_record;
+    if (!wave_read_densities(in, &w.wvnestspec(k, 1, 1), block))
+      wave_spectrum_cut(in, wave_densities_cut());
   }
   return WaveRecord::read;
 }
@@ -129,8 +142,9 @@ WaveRecord wave_read_nesting_record() {
   std::string line;
   int skip = w.nestcycle;
   bool rewound = false;
+  bool restarted = false;  // the spectrum file of a coupled run started again
   for (;;) {
-    const int ended = skip_point_cycles(in, skip);
+    const int ended = skip_point_cycles(in, skip, nest_file);
     if (ended > 0) {
       if (!nest_file) {
         con_line("end of file encountered reading boundary spectrum");
@@ -142,7 +156,21 @@ WaveRecord wave_read_nesting_record() {
       continue;
     }
     if (wave_next_value_line(in, line)) break;
-    if (!nest_file) return WaveRecord::end_of_file;
+    if (!nest_file) {
+      // A coupled run starts the file again from its first record, as with the plain form,
+      // so that the flow never runs on with the waves of an earlier call.
+      if (run_def.runmode != 3) return WaveRecord::end_of_file;
+      if (restarted) {
+        con_line("end of file encountered reading boundary spectrum");
+        return WaveRecord::cut_record;
+      }
+      con_lines({" ", " *** Reset Input Spectrum ***", " "});
+      warn({"WARNING: The spectrum file " + in.file() +
+            " has no more records: the wave conditions start again from its first record"});
+      wave_rewind_spectrum(in, 4);
+      restarted = true;
+      continue;
+    }
     if (rewound && skip == 0) nest_file_empty(in);
     const int c = skip + 1;
     nest_file_reset(in, c);
@@ -162,11 +190,16 @@ WaveRecord wave_read_nesting_record() {
   if (n == 8) {
     wave_check_stamp(in, stamp);
     wave_split_stamp(stamp);
+    // The records come round again: the index counts on from the case counter.
+    if (restarted) {
+      w.wvdatehi = static_cast<int>(stamp / 1.0e5);
+      w.wvindex = static_cast<int>(std::fmod(stamp, 1.0e5)) + w.itms - 1;
+    }
   }
   wave_finish_index(true);
   if (!wave_read_densities(in, w.bspec.data(), w.bspec.size())) {
     if (nest_file && rewound && skip == 0) nest_file_empty(in);
-    return WaveRecord::cut_record;
+    wave_spectrum_cut(in, wave_densities_cut());
   }
   return wave_opts.ibnd > 0 ? read_further_points(in, false) : WaveRecord::read;
 }
@@ -211,12 +244,32 @@ void wave_read_spec2_header() {
   w.wvspec2np = np;
   if (w.wvfreq0.size() > 0) wave_size_point_arrays();
   con_line(fmt::format("2nd Wave File header = {} {} {}", nf, nd, np));
-  // The frequencies are those of the spectrum file.
-  std::vector<float> freq(static_cast<std::size_t>(nf));
+  // The frequencies must be those of the spectrum file.
+  auto& freq = w.wvspec2freq;
+  freq.assign(static_cast<std::size_t>(nf), 0.0f);
   if (in.read_values(freq.data(), nf, "the frequencies") != RecordReader::ok)
     fatal_stop({"ERROR: The second spectrum file " + in.file() +
                 " ends inside its frequency record (" + std::to_string(nf) +
                 " frequencies expected), line " + std::to_string(in.line_number())});
+  w.wvspec2freqline = in.line_number();
+  if (w.wvfreq0.size() > 0) wave_compare_spec2_frequencies();
+}
+
+void wave_compare_spec2_frequencies() {
+  const auto& w = wave_def;
+  const auto& f2 = w.wvspec2freq;
+  const int n = std::min(static_cast<int>(f2.size()), w.wvnf0);
+  for (int k = 1; k <= n; ++k) {
+    const float a = w.wvfreq0(k), b = f2[static_cast<std::size_t>(k - 1)];
+    // Written with a few digits fewer by another program, a frequency is still the same.
+    if (std::fabs(a - b) <= 1.0e-5f * std::fabs(a)) continue;
+    fatal_stop({"ERROR: Frequency " + std::to_string(k) + " of the second spectrum file " +
+                    w.wvspec2in.file() + " is " + fmt::format("{:g}", b) + " Hz (line " +
+                    std::to_string(w.wvspec2freqline) + ") where the spectrum file " +
+                    w.wvspecin.file() + " gives " + fmt::format("{:g}", a) + " Hz",
+                "  The densities of both files are read in the spectrum file's frequencies: "
+                "give both files the same frequencies"});
+  }
 }
 
 WaveRecord wave_read_second_record() {
@@ -225,7 +278,9 @@ WaveRecord wave_read_second_record() {
   // The record's wind and peak frequency replace the case's only when its line is complete;
   // its stamp is shown, not converted. At the end of the file the densities meet it as well.
   std::string line;
-  if (wave_next_value_line(in, line)) {
+  if (!wave_next_value_line(in, line))
+    wave_spectrum_cut(in, "the file has no record for the second pass of this case");
+  {
     double stamp = 0.0;
     float ws = 0.0f, wd = 0.0f, fp = 0.0f, unused = 0.0f, x = 0.0f, y = 0.0f, hsp = 0.0f;
     const int n = wave_read_value_line(in, line, {&stamp, &ws, &wd, &fp, &unused, &x, &y, &hsp},
@@ -242,7 +297,8 @@ WaveRecord wave_read_second_record() {
       con_line(fmt::format("Wave Spc Input Index = {:.1f}", stamp));
     }
   }
-  if (!wave_read_densities(in, w.bspec.data(), w.bspec.size())) return WaveRecord::cut_record;
+  if (!wave_read_densities(in, w.bspec.data(), w.bspec.size()))
+    wave_spectrum_cut(in, wave_densities_cut());
   return wave_opts.ibnd > 0 ? read_further_points(in, true) : WaveRecord::read;
 }
 

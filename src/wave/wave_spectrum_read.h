@@ -24,9 +24,20 @@ void wave_finish_index(bool show);
 
 // Reads a density record of wvnf0 x wvnd0 values into `out` (frequency by frequency, the bins
 // of each frequency together), after clearing `clear` values from `out` (the rows kept for the
-// bins the preparation adds). False, after the console line of the cut record, when the file
-// ends first.
+// bins the preparation adds). False, printing nothing, when the end of the file cuts the record
+// short (see wave_spectrum_cut); a negative density stops the run naming the file and the line.
 bool wave_read_densities(RecordReader& in, float* out, std::size_t clear);
+// What a density record cut short misses, for wave_spectrum_cut.
+std::string wave_densities_cut();
+
+// Stops the run at a case record that the end of its file cuts short, naming the file, the line
+// it ends at and `what` is missing. The output files are closed first: the cases before the
+// record stand complete.
+[[noreturn]] void wave_spectrum_cut(const RecordReader& in, const std::string& what);
+
+// Stops the run when the second spectrum file's frequencies are not those of the spectrum file
+// (both headers read).
+void wave_compare_spec2_frequencies();
 
 // Sizes the point arrays for the larger of the two files' points per record (after the
 // spectrum file's header, which gives the numbers of frequencies and bins).

@@ -55,22 +55,37 @@ std::string struc_num(float v) {
   return s;
 }
 
-// The count n of the first record; false when it cannot be read (no cell records then).
+// The count n of the first record; false when it cannot be read (no cell records then). A
+// structure file the run was given must begin with a count of 0 or more.
 bool struc_read_count(RecordReader& in, int& n) {
   std::string line;
   if (!in.next_line(line)) return false;
   n = 0;
-  if (list_read(line, {&n}) != 0) return false;
-  return true;
+  const bool read = list_read(line, {&n}) == 0;
+  if (wave_def.wvstrgiven && (!read || n < 0))
+    fatal_stop({"ERROR: The structure file " + in.file() +
+                    " does not begin with its number of cell records, line " +
+                    std::to_string(in.line_number()) + ": \"" + line + "\"",
+                "  Its first line holds the number n of cell records (0 or more), then n lines "
+                "of i j type value"});
+  return read;
 }
 
 // The cell records after the count: up to n lines, the reading ending early at the end of the
-// file. Missing values keep their defaults (j = 0 passes the record over).
+// file (a structure file the run was given must hold them all). Missing values keep their
+// defaults (j = 0 passes the record over).
 std::vector<StrucRecord> struc_read_records(RecordReader& in, int n) {
   std::vector<StrucRecord> recs;
   std::string line;
   for (int r = 1; r <= n; ++r) {
-    if (!in.next_line(line)) break;
+    if (!in.next_line(line)) {
+      if (wave_def.wvstrgiven)
+        fatal_stop({"ERROR: The structure file " + in.file() + " gives " + std::to_string(n) +
+                        " cell records on line 1 but ends at line " +
+                        std::to_string(in.line_number()) + " after " + std::to_string(r - 1),
+                    "  Give the number of cell records the file holds"});
+      break;
+    }
     StrucRecord rec;
     rec.line = in.line_number();
     const std::string_view text =
@@ -223,22 +238,42 @@ void wave_open_structures() {
   auto& in = w.wvstrin;
   in.close();
   std::error_code ec;
-  // A missing structure file means a case without structures; it is not created (an empty
-  // file made here would then be reported as found).
-  if (!w.wvstrfile.empty() && in.open(w.wvstrfile)) {
+  // A structure file the sim file names must be one: a folder, a missing or an empty file
+  // would run the case without the structures it was meant to have.
+  const std::string& named = w.wvstrfile;
+  w.wvstrgiven = w.wvstrnamed;
+  if (w.wvstrgiven) {
+    if (std::filesystem::is_directory(named, ec))
+      fatal_stop({"ERROR: The structure file " + named + " named in the sim file is a folder"});
+    if (!std::filesystem::exists(named, ec))
+      fatal_stop({"ERROR: The structure file " + named + " named in the sim file does not exist"});
+  }
+  // Without a STRUC line a missing structure file means a case without structures; it is not
+  // created (an empty file made here would then be reported as found).
+  if (!named.empty() && !std::filesystem::is_directory(named, ec) && in.open(named)) {
     std::string line;
-    if (in.next_line(line))
+    if (in.next_line(line)) {
       in.back_one_line();
-    else
+    } else {
       in.close();
+      if (w.wvstrgiven)
+        fatal_stop({"ERROR: The structure file " + named + " named in the sim file is empty",
+                    "  Its first line holds the number of cell records (0 for none)"});
+    }
   }
   if (std::filesystem::exists("struct.dat", ec)) {
     const std::vector<std::string> lines = {" *** struct.dat FILE FOUND ***",
                                             "     Read struct.dat file", " "};
     con_lines(lines);
     if (run_def.runmode == 3) diag_append(lines);
+    if (std::filesystem::is_directory("struct.dat", ec))
+      fatal_stop({"ERROR: struct.dat of the working directory is a folder, not a structure file"});
     in.close();
     in.open("struct.dat");
+    // An empty "struct.dat" (as an earlier run may have left) means no structures.
+    std::string line;
+    w.wvstrgiven = in.next_line(line);
+    if (w.wvstrgiven) in.back_one_line();
   }
 }
 

@@ -169,6 +169,16 @@ TEST_F(RollerSetup, RealCards) {
        "  Line 2 of "},
       {"ROLLER_DISSIPATION_COEF ! none\n", "ERROR: Missing value for card ROLLER_DISSIPATION_COEF",
        "  Line 1 of "},
+      // Values no roller can have: a negative dissipation or efficiency, a tolerance that no
+      // iteration reaches (0) or that every one does (below 0).
+      {"ROLLER_DISSIPATION_COEFFICIENT -0.1\n",
+       "ERROR: Invalid value -0.1 for card ROLLER_DISSIPATION_COEFFICIENT", "  Line 1 of "},
+      {"ROLLER_EFFICIENCY_COEF -1\n", "ERROR: Invalid value -1 for card ROLLER_EFFICIENCY_COEF",
+       "  Line 1 of "},
+      {"ROLLER_NORM_TOLERANCE 0\n", "ERROR: Invalid value 0 for card ROLLER_NORM_TOLERANCE",
+       "  Line 1 of "},
+      {"\nROLLER_NORM_TOLERANCE -1e-3\n",
+       "ERROR: Invalid value -1e-3 for card ROLLER_NORM_TOLERANCE", "  Line 2 of "},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.text);

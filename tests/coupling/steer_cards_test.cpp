@@ -263,6 +263,10 @@ TEST_F(SteerCards, UnreadableValuesStopAtTheirLine) {
        "ERROR: Invalid value waves.h5 for card WAVE_HEIGHT_DATASET"},
       {"WAVE_SIM_FILE", "ERROR: Missing value for card WAVE_SIM_FILE"},
       {"WAVE_EXTRAPOLATION_DISTANCE far", "ERROR: Invalid value far for card"},
+      {"WAVE_EXTRAPOLATION_DISTANCE -5 m",
+       "ERROR: Invalid value -5 m for card WAVE_EXTRAPOLATION_DISTANCE"},
+      {"FLOW_EXTRAPOLATION_DISTANCE -0.5",
+       "ERROR: Invalid value -0.5 for card FLOW_EXTRAPOLATION_DISTANCE"},
   };
   for (const auto& c : cases) {
     STEER_DEFAULTS();

@@ -38,6 +38,7 @@
 #include "base/diag.h"
 #include "base/input_files.h"
 #include "boundary/bnd_def.h"
+#include "coupling/feature.h"
 #include "coupling/steer_lib.h"
 #include "discretisation/grid_fixtures.h"
 #include "flow/hydro_def.h"
@@ -335,62 +336,228 @@ TEST_P(SteerCoefMisfit, RebuiltWithOneLineSayingWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SteerCoefMisfit,
-    ::testing::Values(Misfit{"WaveOriginMovedOneMetre", kBoth, "other grids",
-                             [](SteerCoef&) { steer_def.wx0 += 1.0f; }},
-                      Misfit{"FlowCellsNineMetresHighSameCounts", kBoth, "other grids",
-                             [](SteerCoef&) {
-                               steer_def.iextrapflow =
-                                   1;  // the distance as before: only the grid differs
-                               make_flow_grid(9.0);
-                             }},
-                      Misfit{"GridModificationNumber", kBoth, "grid modification number",
-                             [](SteerCoef&) { grid_def.igridmod = 2; }},
-                      Misfit{"FlowDistanceByItsTolerance", kFlow, "extrapolation distance of 20 m",
-                             [](SteerCoef&) {
-                               steer_def.iextrapflow = 1;
-                               steer_def.extrapflow = 20.001f;
-                             }},
-                      Misfit{"WaveDistanceByItsTolerance", kWave, "extrapolation distance of 10 m",
-                             [](SteerCoef&) {
-                               steer_def.iextrapwave = 1;
-                               steer_def.extrapwave = 10.0001f;
-                             }},
-                      Misfit{"DistancesByHalfTheTolerance", kNone, "not used: ",
-                             [](SteerCoef&) {
-                               steer_def.iextrapflow = 1;
-                               steer_def.extrapflow = 20.0005f;
-                               steer_def.iextrapwave = 1;
-                               steer_def.extrapwave = 10.00005f;
-                             }},
-                      Misfit{"FlowFileCutTo40Bytes", kFlow, "cut short",
-                             [](SteerCoef& t) { cut_to_40_bytes(t.flwav()); }},
-                      Misfit{"WaveFileCutTo40Bytes", kWave, "cut short",
-                             [](SteerCoef& t) { cut_to_40_bytes(t.wavfl()); }},
-                      Misfit{"FlowFileWeightBitFlipped", kFlow, "checksum",
-                             [](SteerCoef& t) { flip_weight_bit(t.flwav(), kP33Cells + 1); }},
-                      Misfit{"WaveFileWeightBitFlipped", kWave, "checksum",
-                             [](SteerCoef& t) { flip_weight_bit(t.wavfl(), 5 + 2 * 5 + 1); }},
-                      Misfit{"FlowFileCellBeyondTheGhostsUnderAValidChecksum", kFlow, "names cell",
-                             [](SteerCoef& t) {
-                               edit_records(t.flwav(), [](std::vector<Bytes>& r) {
-                                 test::set_rec_value<std::int32_t>(r[kP33Cells], 0,
-                                                                   grid_def.ncellstot + 1);
-                                 test::reseal(r);
-                               });
-                             }},
-                      Misfit{"WaveFileColumnBeyondTheGridUnderAValidChecksum", kWave,
-                             "outside the 12 x 10",
-                             [](SteerCoef& t) {
-                               edit_records(t.wavfl(), [](std::vector<Bytes>& r) {
-                                 test::set_rec_value<std::int32_t>(r[5 + 2 * 5], 0, kWni + 1);
-                                 test::reseal(r);
-                               });
-                             }},
-                      Misfit{"FlowFileWithoutFingerprint", kFlow, "no fingerprint",
-                             [](SteerCoef& t) { drop_fingerprint(t.flwav(), 5); }},
-                      Misfit{"WaveFileWithoutFingerprint", kWave, "no fingerprint",
-                             [](SteerCoef& t) { drop_fingerprint(t.wavfl(), 4); }}),
+    ::testing::Values(
+        Misfit{"WaveOriginMovedOneMetre", kBoth, "other grids",
+               [](SteerCoef&) { steer_def.wx0 += 1.0f; }},
+        Misfit{"FlowCellsNineMetresHighSameCounts", kBoth, "other grids",
+               [](SteerCoef&) {
+                 steer_def.iextrapflow = 1;  // the distance as before: only the grid differs
+                 make_flow_grid(9.0);
+               }},
+        Misfit{"GridModificationNumber", kBoth, "grid modification number",
+               [](SteerCoef&) { grid_def.igridmod = 2; }},
+        Misfit{"FlowDistanceByItsTolerance", kFlow, "extrapolation distance of 20 m",
+               [](SteerCoef&) {
+                 steer_def.iextrapflow = 1;
+                 steer_def.extrapflow = 20.001f;
+               }},
+        Misfit{"WaveDistanceByItsTolerance", kWave, "extrapolation distance of 10 m",
+               [](SteerCoef&) {
+                 steer_def.iextrapwave = 1;
+                 steer_def.extrapwave = 10.0001f;
+               }},
+        Misfit{"DistancesByHalfTheTolerance", kNone, "not used: ",
+               [](SteerCoef&) {
+                 steer_def.iextrapflow = 1;
+                 steer_def.extrapflow = 20.0005f;
+                 steer_def.iextrapwave = 1;
+                 steer_def.extrapwave = 10.00005f;
+               }},
+        Misfit{"FlowFileCutTo40Bytes", kFlow, "cut short",
+               [](SteerCoef& t) { cut_to_40_bytes(t.flwav()); }},
+        Misfit{"WaveFileCutTo40Bytes", kWave, "cut short",
+               [](SteerCoef& t) { cut_to_40_bytes(t.wavfl()); }},
+        Misfit{"FlowFileWeightBitFlipped", kFlow, "checksum",
+               [](SteerCoef& t) { flip_weight_bit(t.flwav(), kP33Cells + 1); }},
+        Misfit{"WaveFileWeightBitFlipped", kWave, "checksum",
+               [](SteerCoef& t) { flip_weight_bit(t.wavfl(), 5 + 2 * 5 + 1); }},
+        Misfit{"FlowFileCellBeyondTheGhostsUnderAValidChecksum", kFlow, "names cell",
+               [](SteerCoef& t) {
+                 edit_records(t.flwav(), [](std::vector<Bytes>& r) {
+                   test::set_rec_value<std::int32_t>(r[kP33Cells], 0, grid_def.ncellstot + 1);
+                   test::reseal(r);
+                 });
+               }},
+        // Weights of earlier versions took ghost cells beyond the grid's edge.
+        Misfit{"FlowFileGhostDonorUnderAValidChecksum", kFlow, "takes ghost cell",
+               [](SteerCoef& t) {
+                 edit_records(t.flwav(), [](std::vector<Bytes>& r) {
+                   test::set_rec_value<std::int32_t>(r[kP33Cells], 0, grid_def.ncellstot);
+                   test::reseal(r);
+                 });
+               }},
+        Misfit{"WaveFileColumnBeyondTheGridUnderAValidChecksum", kWave, "outside the 12 x 10",
+               [](SteerCoef& t) {
+                 edit_records(t.wavfl(), [](std::vector<Bytes>& r) {
+                   test::set_rec_value<std::int32_t>(r[5 + 2 * 5], 0, kWni + 1);
+                   test::reseal(r);
+                 });
+               }},
+        Misfit{"FlowFileWithoutFingerprint", kFlow, "no fingerprint",
+               [](SteerCoef& t) { drop_fingerprint(t.flwav(), 5); }},
+        Misfit{"WaveFileWithoutFingerprint", kWave, "no fingerprint",
+               [](SteerCoef& t) { drop_fingerprint(t.wavfl(), 4); }}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A flow grid of 8 x 6 cells of 10 m turned by 30 degrees about (500, 200), walls on three
+// sides and an open boundary on the east, under a wave grid of 3 m cells turned by -15 degrees
+// that reaches beyond each edge of the flow grid. In the flow grid's frame (xl, yl):
+// - no wave point takes a ghost cell;
+// - a point beyond the edge (outside 0..80 x 0..60) takes one cell, the nearest one of the grid
+//   (behind a wall as behind the open boundary), with the weight 0.5 + 0.5 cos(pi d / D),
+//   D = 2 sqrt(100 m^2) = 20 m;
+// - a point between the centres (5..75 x 5..55) meets a plane field exactly;
+// - a point between the outermost centres and the edge takes the plane's value at the nearest
+//   point of the centres' rectangle (linear along the wall, held across it), weights in 0..1;
+// - the plane passed flow -> wave -> flow comes back exactly at every cell whose wave points
+//   all lie between the centres.
+TEST_F(SteerCoef, TurnedGridTakesNoGhostCellAndTapersBeyondItsWalls) {
+  constexpr double kAngle = 30.0, kAzim = -15.0, kXo = 500.0, kYo = 200.0, kH = 3.0;
+  const double r = 3.14159265358979323846 / 180.0;
+  test::make_cartesian(std::vector<double>(8, 10.0), std::vector<double>(6, 10.0));
+  auto& g = grid_def;
+  g.gridangle = static_cast<float>(kAngle);
+  g.xorigin = static_cast<float>(kXo);
+  g.yorigin = static_cast<float>(kYo);
+  g.areaavg = 100.0f;
+  // The east column is an open boundary; every other face to a ghost cell is a wall face.
+  bnd_def = BndDef{};
+  bnd_def.nbndstr = 1;
+  bnd_def.bndstr.resize(1);
+  auto& str = bnd_def.bndstr(1);
+  str.code = kBndWse;
+  str.rec = 1;
+  str.ncells = 6;
+  str.cells.resize(6);
+  str.faces.resize(6, 0);
+  std::vector<std::pair<int, int>> walls;
+  for (int c = 1; c <= g.ncells; ++c)
+    for (int f = 1; f <= g.ncface(c); ++f) {
+      if (g.cell2cell(c, f) <= g.ncells) continue;
+      if (g.idirface(c, f) == 2) {
+        const int row = (c - 1) / 8 + 1;
+        str.cells(row) = c;
+        str.faces(row) = f;
+      } else {
+        walls.emplace_back(c, f);
+      }
+    }
+  ASSERT_EQ(walls.size(), 8u + 8u + 6u);  // south, north and west sides
+  bnd_def.nwallface = static_cast<int>(walls.size());
+  bnd_def.wallcell.resize(bnd_def.nwallface);
+  bnd_def.wallface.resize(bnd_def.nwallface);
+  for (int n = 1; n <= bnd_def.nwallface; ++n) {
+    bnd_def.wallcell(n) = walls[n - 1].first;
+    bnd_def.wallface(n) = walls[n - 1].second;
+  }
+  // Flow-frame and global coordinates.
+  auto global = [&](double xl, double yl) {
+    return std::pair{kXo + xl * std::cos(kAngle * r) - yl * std::sin(kAngle * r),
+                     kYo + xl * std::sin(kAngle * r) + yl * std::cos(kAngle * r)};
+  };
+  auto plane = [](double X, double Y) { return 30.0 + 0.02 * X - 0.05 * Y; };
+  // Wave grid: 40 x 32 cells of 3 m from (-15, 40) of the flow frame, its axes turned by -45
+  // degrees against the flow grid's: it covers most of the flow grid and reaches beyond each
+  // of its four edges.
+  const int ni = 40, nj = 32;
+  auto& w = wave_def;
+  w.wvni = ni;
+  w.wvnj = nj;
+  w.wvdx.resize(ni, static_cast<float>(kH));
+  w.wvdy.resize(nj, static_cast<float>(kH));
+  w.wvdep.resize(ni, nj, 3.0f);
+  w.wveta.resize(ni, nj, 0.0f);
+  const auto [x0, y0] = global(-15.0, 40.0);
+  w.wvx0 = static_cast<float>(x0);
+  w.wvy0 = static_cast<float>(y0);
+  w.wvazim = static_cast<float>(kAzim);
+  STEER_COEF_SETUP();
+  run_both();
+  const auto& s = steer_def;
+  ASSERT_EQ(s.extrapflow, 20.0f);
+
+  Array1<float> f(g.ncellstot, -999.0f);  // ghost cells hold a value no point may see
+  for (int c = 1; c <= g.ncells; ++c) {
+    const auto [X, Y] = global(g.x(c), g.y(c));
+    f(c) = static_cast<float>(plane(X, Y));
+  }
+  Array2<float> fw(ni, nj);
+  INTPOLATE_FLWAV(f, fw);
+  std::vector<char> inner(static_cast<std::size_t>(ni * nj), 0);
+  int outside = 0, strip = 0, between = 0;
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      const double xw = (i - 0.5) * kH, yw = (j - 0.5) * kH;
+      const double X = x0 + xw * std::cos(kAzim * r) - yw * std::sin(kAzim * r);
+      const double Y = y0 + xw * std::sin(kAzim * r) + yw * std::cos(kAzim * r);
+      const double xl = (X - kXo) * std::cos(kAngle * r) + (Y - kYo) * std::sin(kAngle * r);
+      const double yl = -(X - kXo) * std::sin(kAngle * r) + (Y - kYo) * std::cos(kAngle * r);
+      SCOPED_TRACE(testing::Message() << "wave point " << i << "," << j << " at (" << xl << ", "
+                                      << yl << ") of the flow frame");
+      const int n = s.iflwav(i, j, 0);
+      ASSERT_GE(n, 1);
+      double sum = 0.0;
+      for (int k = 1; k <= n; ++k) {
+        EXPECT_GE(s.iflwav(i, j, k), 1);
+        EXPECT_LE(s.iflwav(i, j, k), g.ncells) << "a ghost cell as donor";
+        sum += s.cflwav(i, j, k);
+      }
+      const double e = 1e-3;
+      if (xl < -e || xl > 80 + e || yl < -e || yl > 60 + e) {
+        ++outside;
+        ASSERT_EQ(n, 1);
+        double dmin = 1e30;
+        for (int c = 1; c <= g.ncells; ++c)
+          dmin = std::min(dmin, std::hypot(xl - g.x(c), yl - g.y(c)));
+        const int c = s.iflwav(i, j, 1);
+        EXPECT_NEAR(std::hypot(xl - g.x(c), yl - g.y(c)), dmin, 1e-3);
+        const double want = 0.5 + 0.5 * std::cos(3.14159265358979 * std::min(dmin, 20.0) / 20.0);
+        EXPECT_NEAR(s.cflwav(i, j, 1), want, 2e-4);
+      } else if (xl > 5 + e && xl < 75 - e && yl > 5 + e && yl < 55 - e) {
+        ++between;
+        inner[static_cast<std::size_t>((i - 1) * nj + j - 1)] = 1;
+        EXPECT_NEAR(sum, 1.0, 1e-5);
+        const double want = plane(X, Y);
+        EXPECT_NEAR(fw(i, j), want, 1e-5 * std::fabs(want));
+      } else if (xl > e && xl < 80 - e && yl > e && yl < 60 - e &&
+                 (xl < 5 - e || xl > 75 + e || yl < 5 - e || yl > 55 + e)) {
+        ++strip;
+        EXPECT_NEAR(sum, 1.0, 1e-5);
+        for (int k = 1; k <= n; ++k) {
+          EXPECT_GE(s.cflwav(i, j, k), 0.0f);
+          EXPECT_LE(s.cflwav(i, j, k), 1.0f);
+        }
+        const auto [Xc, Yc] = global(std::clamp(xl, 5.0, 75.0), std::clamp(yl, 5.0, 55.0));
+        const double want = plane(Xc, Yc);
+        EXPECT_NEAR(fw(i, j), want, 1e-5 * std::fabs(want));
+      }
+    }
+  EXPECT_GT(outside, 100);
+  EXPECT_GT(strip, 40);
+  EXPECT_GT(between, 300);
+
+  // Back to the cells: exact wherever every wave point used lies between the centres.
+  Array1<float> back(g.ncellstot, 0.0f);
+  INTPOLATE_WAVFL(fw, back);
+  int exact = 0;
+  for (int c = 1; c <= g.ncells; ++c) {
+    const int i = s.iwavfl(c, 1), j = s.iwavfl(c, 2);
+    double wsum = 0.0;
+    for (int q = 1; q <= 4; ++q) wsum += s.cwavfl(c, q);
+    // Within the wave grid (weights summing to 1) and between the flow centres.
+    bool all_inner = i >= 1 && j >= 1 && std::fabs(wsum - 1.0) < 1e-6;
+    const int di[4] = {0, 1, 1, 0}, dj[4] = {0, 0, 1, 1};
+    for (int q = 0; q < 4 && all_inner; ++q) {
+      if (s.cwavfl(c, q + 1) == 0.0f) continue;
+      const int a = i + di[q], b = j + dj[q];
+      all_inner = a <= ni && b <= nj && inner[static_cast<std::size_t>((a - 1) * nj + b - 1)];
+    }
+    if (!all_inner) continue;
+    ++exact;
+    EXPECT_NEAR(back(c), f(c), 1e-5 * std::fabs(f(c))) << "cell " << c;
+  }
+  EXPECT_GT(exact, 12);
+}
 
 // A folder that cannot be written costs the next run the search again, nothing more: the
 // weights are those of a run that could save them. The run is tried in a child process

@@ -18,6 +18,7 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
+#include "output/out_def.h"
 #include "plov/plov_binding.h"
 #include "plov/source/plov_private.h"
 #include "run/feature.h"
@@ -36,7 +37,8 @@ struct WaveRecords {
   std::string tunits = "Hours";  // time units of every dataset
   std::vector<double> times;     // record times in those units
   std::vector<float> hgt, per, dir, diss, fx, fy;
-  int nper = -1;  // records written to the period dataset (-1: as many as the times)
+  int nper = -1;          // records written to the period dataset (-1: as many as the times)
+  double reftime = -1.0;  // Julian day of the datasets' time zero (below 0: none written)
 };
 
 // Writes the records as "Waves/Height", "Waves/Period", "Waves/Direction",
@@ -58,6 +60,7 @@ void write_wave_datasets(const std::string& file, const WaveRecords& w, int nful
     hid_t d = -1;
     PV_CREATE_SCALAR_DATASET(folder, name, "none", w.tunits, 0, d, hs);
     ASSERT_GT(hs, 0) << name;
+    if (w.reftime >= 0.0) PV_WRITE_REFTIME(d, w.reftime, st);
     for (int r = 0; r < n; ++r) {
       PV_WRITE_SCALAR_TIMESTEP(d, w.times[r], nfull, std::vector<float>(nfull, v[r]), st);
       ASSERT_GE(st, 0) << name;
@@ -71,6 +74,7 @@ void write_wave_datasets(const std::string& file, const WaveRecords& w, int nful
   hid_t d = -1;
   PV_CREATE_VECTOR_DATASET(folder, "Force", "none", w.tunits, 0, d, hs);
   ASSERT_GT(hs, 0);
+  if (w.reftime >= 0.0) PV_WRITE_REFTIME(d, w.reftime, st);
   for (int r = 0; r < nrec; ++r) {
     std::vector<float> v(2 * nfull);
     for (int k = 0; k < nfull; ++k) {
@@ -251,6 +255,28 @@ TEST_F(SteerDatasets, RecordsFollowTheFlowTimeInEveryTimeUnit) {
   }
 }
 
+// A dataset whose time zero lies 1.5 days after the run's start (Julian days 2456461.5, the
+// run's 17 June 2013 00:00, and 2456463.0, 18 June 12:00): its records at 0, 1 and 2 h are
+// at 36, 37 and 38 h of the run. The flow at 36.5 h has records 1 and 2 about it.
+TEST_F(SteerDatasets, ReferenceTimeOfTheDatasetsMovesTheirRecords) {
+  out_def.reftime = 2456461.5;
+  WaveRecords w = three_records();
+  w.reftime = 2456463.0;
+  write_wave_datasets(grid_def.gridfile, w, 6);
+  run_def.timesec = 36.5 * 3600.0;
+  start_and_step({});
+  const auto& s = steer_def;
+  EXPECT_EQ(s.nsteer, 2);
+  EXPECT_NEAR(s.tsteer1, 36.0 * 3600.0, 1e-3);
+  EXPECT_NEAR(s.tsteer2, 37.0 * 3600.0, 1e-3);
+  run_def.timesec = 37.5 * 3600.0;
+  steer_next_dataset_record();
+  EXPECT_EQ(s.nsteer, 3);
+  EXPECT_NEAR(s.tsteer2, 38.0 * 3600.0, 1e-3);
+  expect_set(2, 1.5f, 10.0f, 20.0f, -3e-4f, 0.0f, -1.0f, 0.0f, "record 3");
+  out_def = OutDef{};
+}
+
 // Directions are degrees counter-clockwise from the projection's x axis, towards where the
 // waves travel; on a grid turned by gridangle the unit vector is (cos, sin) of the difference.
 TEST_F(SteerDatasets, DirectionsTurnIntoTheGridFrame) {
@@ -371,6 +397,14 @@ TEST_F(SteerDatasets, UnreadableDatasetsStopTheRunNamingFilePathAndRecord) {
        -1,
        {},
        {"not in a unit of time", "TimeUnits: \"m\""}},
+      {"times do not increase",
+       nullptr,
+       "",
+       "Hours",
+       -1,
+       {1800.0, 3601.0},
+       {"ERROR: The record times of the wave dataset do not increase", "Dataset: Waves/Height",
+        "Record: 3", "Record 2 is at 1 h of the run, record 3 at 1 h"}},
       {"card missing",
        &RunDef::wavdsetdiss,
        "",
@@ -385,6 +419,7 @@ TEST_F(SteerDatasets, UnreadableDatasetsStopTheRunNamingFilePathAndRecord) {
     WaveRecords w = three_records();
     w.tunits = c.tunits;
     w.nper = c.nper;
+    if (std::string(c.what) == "times do not increase") w.times[2] = w.times[1];
     write_wave_datasets(grid_def.gridfile, w, 6);
     if (c.path) run_def.*c.path = c.value;
     const std::string out = stopped(c.steps);

@@ -434,24 +434,28 @@ class SetWaveBuilder : public SetWave {
 double f2w_plane(double X, double Y) { return 3.0 + 0.02 * X - 0.05 * Y; }
 
 // A plane f = 3 + 0.02 X - 0.05 Y given at the cell centres is met exactly at every wave point
-// whose weights sum to 1.
+// between the centres; no point takes a ghost cell (which hold -999 here).
 TEST_F(SetWaveBuilder, PlaneFieldReachesTheWavePointsExactly) {
   grids(-15.0f, 10.0f);
   Array1<float> f(g.ncellstot);
   for (int c = 1; c <= g.ncellstot; ++c) {
     const auto [X, Y] = global(kXo, kYo, kGamma, g.x(c), g.y(c));
-    f(c) = static_cast<float>(f2w_plane(X, Y));
+    f(c) = c <= g.ncells ? static_cast<float>(f2w_plane(X, Y)) : -999.0f;
   }
   Array2<float> wf(50, 40);
   INTPOLATE_FLWAV(f, wf);
   bool centre_checked = false, some_beyond = false;
   for (int i = 1; i <= 50; ++i)
     for (int j = 1; j <= 40; ++j) {
-      if (std::fabs(f2w_weight_sum(i, j) - 1.0) > 1e-5) {
-        some_beyond = true;
+      for (int k = 1; k <= steer_def.iflwav(i, j, 0); ++k)
+        EXPECT_LE(steer_def.iflwav(i, j, k), g.ncells) << "wave point " << i << "," << j;
+      const auto [X, Y] = wave_point(i, j);
+      // The point in the flow grid's frame: between the centres 5 .. 395 and 5 .. 295?
+      const auto [xl, yl] = global(0.0, 0.0, -kGamma, X - kXo, Y - kYo);
+      if (xl < 5.001 || xl > 394.999 || yl < 5.001 || yl > 294.999) {
+        some_beyond = some_beyond || std::fabs(f2w_weight_sum(i, j) - 1.0) > 1e-5;
         continue;
       }
-      const auto [X, Y] = wave_point(i, j);
       const double want = f2w_plane(X, Y);
       EXPECT_NEAR(wf(i, j), want, 1e-5 * std::fabs(want)) << "wave point " << i << "," << j;
       if (i == 25 && j == 20) centre_checked = true;

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -29,13 +31,20 @@ namespace {
 // Spectra of five frequencies 0.10 .. 0.30 Hz and three direction bins of 45 degrees, every
 // density c: Hs = 4 sqrt(0.5890486 c); record n has Hs = 0.6 + 0.1 n m, so that a wave run
 // reading another record than the uninterrupted run's gives other waves.
-std::string sthot_spectra(int records) {
-  std::string spc = "5 3\n0.10 0.15 0.20 0.25 0.30\n";
+// The second spectrum file (`second`) has Hs = 0.3 + 0.05 n m in record n. The nesting form
+// (`nesting`) has one spectrum point a record, in the middle of the offshore column, with its
+// height given.
+std::string sthot_spectra(int records, bool second = false, bool nesting = false) {
+  std::string spc =
+      nesting ? "5 3 1 0\n0.10 0.15 0.20 0.25 0.30\n" : "5 3\n0.10 0.15 0.20 0.25 0.30\n";
   const auto out = std::back_inserter(spc);
   for (int n = 1; n <= records; ++n) {
-    const double hs = 0.6 + 0.1 * n;
+    const double hs = second ? 0.3 + 0.05 * n : 0.6 + 0.1 * n;
     const double c = 0.0625 / 0.5890486 * hs * hs;
-    fmt::format_to(out, "{} 0.0 0.0 0.2 0.0\n", n);
+    if (nesting)
+      fmt::format_to(out, "{} 0.0 0.0 0.2 0.0 5.0 40.0 {}\n", n, hs);
+    else
+      fmt::format_to(out, "{} 0.0 0.0 0.2 0.0\n", n);
     for (int i = 0; i < 5; ++i) fmt::format_to(out, "{0:f} {0:f} {0:f}\n", c);
   }
   return spc;
@@ -43,9 +52,22 @@ std::string sthot_spectra(int records) {
 
 struct SthotSplit {
   const char* label;
-  const char* split;  // hot-start time (h)
-  const char* cards;  // further cards of every run
+  const char* split;     // hot-start time (h)
+  const char* cards;     // further cards of every run
+  bool text = false;     // the wave model writes its text outputs in place of its PLOV file
+  int records = 5;       // records of the spectrum file (2: it runs out and starts again)
+  bool second = false;   // full plane (`iview` 2) with a second spectrum file
+  bool nesting = false;  // the spectrum file in the nesting form (`ibnd` 1)
 };
+
+// The wave model's text outputs of the runs with `text`.
+constexpr const char* kSthotTextFiles[] = {"beach_wavfld.dat", "beach_break.dat",
+                                           "beach_radstress.dat", "setup.wav"};
+
+std::string sthot_read_text(const std::filesystem::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class SteerHotSplitRun : public test::WaveProgramRun,
                          public ::testing::WithParamInterface<SthotSplit> {
@@ -64,18 +86,25 @@ class SteerHotSplitRun : public test::WaveProgramRun,
                 0);
     }
     test::write_file(d / "beach.sim",
-                     "ZOR       0.0 0.0 0.0\nOPTS  beach.opt\nDEP   beach.dep\nSPEC  beach.spc\n"
-                     "WAVE  beach_wavfld.dat\nBREAK beach_break.dat\nRADS  beach_radstress.dat\n");
+                     std::string("ZOR       0.0 0.0 0.0\nOPTS  beach.opt\nDEP   beach.dep\n"
+                                 "SPEC  beach.spc\nWAVE  beach_wavfld.dat\n"
+                                 "BREAK beach_break.dat\nRADS  beach_radstress.dat\n") +
+                         (GetParam().second ? "SPEC2 beach2.spc\n" : ""));
     test::write_file(d / "beach.opt",
-                     "1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n0       !kout\n"
-                     "1       !iplov\n1       !iproc\n2       !iwvb\n");
+                     std::string("1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n"
+                                 "0       !kout\n") +
+                         (GetParam().text ? "0" : "1") +
+                         "       !iplov\n1       !iproc\n2       !iwvb\n" +
+                         (GetParam().second ? "2       !iview\n" : "") +
+                         (GetParam().nesting ? "1       !ibnd\n" : ""));
     std::string dep = "30 8 10\n";
     for (int j = 1; j <= 8; ++j) {
       for (int i = 1; i <= 30; ++i) dep += std::to_string(6.1 - 0.2 * i) + " ";
       dep += "\n";
     }
     test::write_file(d / "beach.dep", dep);
-    test::write_file(d / "beach.spc", sthot_spectra(5));
+    test::write_file(d / "beach.spc", sthot_spectra(GetParam().records, false, GetParam().nesting));
+    if (GetParam().second) test::write_file(d / "beach2.spc", sthot_spectra(5, true));
   }
 
   // Runs the program in folder d with the card file of the given end time and start.
@@ -107,21 +136,6 @@ class SteerHotSplitRun : public test::WaveProgramRun,
     return test::run_program(card, console);
   }
 
-  // Every module back at its start, as in a new process.
-  void fresh_process() {
-    wave_close_outputs();
-    const int threads = RunTest::threads_at_start;
-    const std::filesystem::path cwd = cwd_at_start;
-    RunTest::SetUp();
-    RunTest::threads_at_start = threads;
-    cwd_at_start = cwd;
-    wave_def = WaveDef{};
-    wave_opts = WaveOpts{};
-    roller_def = RollerDef{};
-    clear_input_files();
-    omp_set_num_threads(2);
-  }
-
   std::string console;
 };
 
@@ -132,6 +146,10 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   const std::string split = GetParam().split;
 
   ASSERT_EQ(run(a, "0.75", ""), 0) << console;
+  // A spectrum file of two records runs out at the third wave run and starts again.
+  EXPECT_EQ(console.find("start again from its first record") != std::string::npos,
+            GetParam().records < 4)
+      << console;
   ASSERT_EQ(run(b, split, "HOT_START_TIME " + split + "\n"), 0) << console;
   ASSERT_TRUE(std::filesystem::exists(b / "Hot_Start.h5"));
   ASSERT_EQ(run(b, "0.75", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), 0) << console;
@@ -141,10 +159,11 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
 
   // The solution file (water level, velocity and the wave group: heights, periods, directions,
   // forces, breaking) and the wave model's own output file of every wave run (named after the
-  // sim file's last line).
+  // sim file's last line), or its text outputs.
   const char* wave_file = "beach_radstress_out.h5";
   test::RunRecords ra, rb;
   for (const char* f : {"beach_sol.h5", wave_file}) {
+    if (GetParam().text && f == wave_file) continue;
     ra[f] = test::read_all_records((a / f).string());
     rb[f] = test::read_all_records((b / f).string());
   }
@@ -155,20 +174,40 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     EXPECT_EQ(r.times.size(), 16u) << path;  // 0, 0.05, .., 0.75 h
   }
   EXPECT_TRUE(wave_group);
-  ASSERT_GE(ra.at(wave_file).size(), 2u);
-  for (const auto& [path, r] : ra.at(wave_file))
-    EXPECT_EQ(r.times.size(), 4u) << path;  // the wave runs for 0, 0.25, 0.5 and 0.75 h
+  if (GetParam().text) {
+    // One grid header, then one record a wave run (0, 0.25, 0.5 and 0.75 h) in each file, the
+    // continued run's after the earlier run's; the records carry the case index, not a date.
+    for (const char* f : kSthotTextFiles) {
+      const std::string ta = sthot_read_text(a / f), tb = sthot_read_text(b / f);
+      ASSERT_FALSE(ta.empty()) << f;
+      EXPECT_EQ(ta.rfind("30 8 10\n", 0), 0u) << f;
+      EXPECT_EQ(ta.find("30 8 10\n", 1), std::string::npos) << f;
+      const auto [da, db] = std::mismatch(ta.begin(), ta.end(), tb.begin(), tb.end());
+      EXPECT_TRUE(da == ta.end() && db == tb.end())
+          << f << " differs from byte " << (da - ta.begin()) << " of " << ta.size() << " ("
+          << tb.size() << " continued)";
+    }
+  } else {
+    ASSERT_GE(ra.at(wave_file).size(), 2u);
+    for (const auto& [path, r] : ra.at(wave_file))
+      EXPECT_EQ(r.times.size(), 4u) << path;  // the wave runs for 0, 0.25, 0.5 and 0.75 h
+  }
   test::expect_same_records(ra, rb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Splits, SteerHotSplitRun,
-                         ::testing::Values(SthotSplit{"InsideAnInterval", "0.4", ""},
-                                           SthotSplit{"AtAWaveTimeWithTheWaveMassFlux", "0.5",
-                                                      "WAVE_MASS_FLUX ON\n"},
-                                           SthotSplit{"InsideAnIntervalWithTheRoller", "0.4",
-                                                      "ROLLER ON\nWAVE_MASS_FLUX ON\n"
-                                                      "ROLLER_MASS_FLUX ON\n"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Splits, SteerHotSplitRun,
+    ::testing::Values(SthotSplit{"InsideAnInterval", "0.4", ""},
+                      SthotSplit{"AtAWaveTimeWithTheWaveMassFlux", "0.5", "WAVE_MASS_FLUX ON\n"},
+                      SthotSplit{"InsideAnIntervalWithTheRoller", "0.4",
+                                 "ROLLER ON\nWAVE_MASS_FLUX ON\n"
+                                 "ROLLER_MASS_FLUX ON\n"},
+                      SthotSplit{"TextOutputsInsideAnInterval", "0.4", "", true},
+                      SthotSplit{"AfterTheSpectrumFileStartedAgain", "0.6", "", false, 2},
+                      SthotSplit{"WithASecondSpectrumFile", "0.4", "", true, 5, true},
+                      SthotSplit{"AfterANestingSpectrumFileStartedAgain", "0.6", "", false, 2,
+                                 false, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace zor

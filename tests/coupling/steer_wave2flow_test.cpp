@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/diag.h"
 #include "coupling/feature.h"
 #include "coupling/roller_def.h"
 #include "coupling/steer_lib.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_coef_lib.h"
+#include "support/test_support.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_march.h"
@@ -486,6 +488,128 @@ TEST_F(SteerWave2Flow, ForceAndDirectionReachTheFlowGridFrame) {
       EXPECT_NEAR(s.wavestry2(k), 0.8660254f, 1e-6);
       EXPECT_NEAR(s.wunitx2(k), 0.5f, 1e-6);
       EXPECT_NEAR(s.wunity2(k), 0.8660254f, 1e-6);
+    }
+  }
+}
+
+// Every term in one frame. One physical surf zone on a wave grid of 12 x 5 points 2 m apart:
+// waves along the grid's x axis (direction 0), depth falling shoreward from 3.0 m by 0.2 m a
+// column, height min(1, h/2) (constant to column 6, then falling), breaking from column 7 with
+// a breaking dissipation, period 8 s, still water. The wave model's own force is
+// (0.002 (i - 6), 0.0005) on the grid's axes. The same field is given as a pass of each corner
+// imod 0..3: the values placed by the wave model's map from pass cells to grid cells, the force
+// along the pass's axes (the grid vector turned clockwise by the pass's turn 0, 90, 180, 270),
+// the direction in the grid's frame as the wave model leaves it. With the wave model's force,
+// the mass-flux term and the roller each alone and all together, every flow cell must get the
+// same force from every corner. The wave grid stands at -60 degrees and the flow grid at 30, so
+// the grid's x axis is the flow grid's -y: the mass-flux term and the roller, built from waves
+// along x and uniform along y, have no flow-frame x component.
+class SteerWave2FlowFrames : public SteerWave2Flow {
+ protected:
+  void SetUp() override {
+    SteerWave2Flow::SetUp();
+    diag_set_path(dir.path() / "ZOR_DIAG.txt");
+    diag_create();
+  }
+  void TearDown() override {
+    diag_set_path({});
+    SteerWave2Flow::TearDown();
+  }
+
+  struct Forces {
+    std::vector<double> x, y;
+  };
+
+  // GETWAVE on the surf zone given as a pass of corner imod; the flow cells' forces.
+  Forces surf_zone(int imod, bool model_force, bool mass_flux, bool roller) {
+    reset();
+    constexpr int wni = 12, wnj = 5;
+    constexpr float dx = 2.0f;
+    grid(wni, wnj, imod);
+    auto& s = steer_def;
+    auto& r = roller_def;
+    auto& w = wave_def;
+    s.nsmbrk = 3;
+    s.nsmstr = 1;
+    s.nsmper = 4;
+    s.wazim = -60.0f;
+    grid_def.gridangle = 30.0f;
+    hydro_def.wavemassflux = mass_flux;
+    r.iroller = roller;
+    r.rolldisscoef = 0.1f;
+    r.rolleffcoef = 1.0f;
+    r.rollscheme = 1;
+    r.rolltol = 1e-4f;
+    for (Array2<float>* a : {&r.rollenergy, &r.rolldiss, &r.rollstrx, &r.rollstry})
+      a->resize(wni, wnj, 0.0f);
+    const auto spans = [dx](Array1<float>& c, Array1<float>& f, int n) {
+      c.resize(n, 2.0f * dx);
+      f.resize(n, dx);
+      c(1) = dx;
+      c(n) = dx;
+    };
+    spans(r.rolldxc, r.rolldxf, wni);
+    spans(r.rolldyc, r.rolldyf, wnj);
+    roller_solve_alloc();
+    w.wvplovfile = (dir.path() / "zor-wave_out.h5").string();
+    for (int i = 1; i <= wni; ++i)
+      for (int j = 1; j <= wnj; ++j) s.wgh(i, j) = 3.0f - 0.2f * static_cast<float>(i - 1);
+    for (int li = 1; li <= w.ni; ++li)
+      for (int lj = 1; lj <= w.nj; ++lj) {
+        int gi = 0, gj = 0;
+        wave_grid_cell(li, lj, gi, gj);
+        const float h = s.wgh(gi, gj);
+        const bool breaking = gi >= 7;
+        w.wvhgt(li, lj) = std::min(1.0f, 0.5f * h);
+        w.wvper(li, lj) = 8.0f;
+        w.wvdir(li, lj) = 0.0f;
+        w.wvbrk(li, lj) = breaking ? 1 : 0;
+        w.wvdiss(li, lj) = breaking ? -0.002f : 0.0f;
+        const float fx = model_force ? 0.002f * static_cast<float>(gi - 6) : 0.0f;
+        const float fy = model_force ? 0.0005f : 0.0f;
+        // Grid vector to the pass's axes: turned clockwise by 90 imod degrees.
+        const float px[4] = {fx, fy, -fx, -fy}, py[4] = {fy, -fx, -fy, fx};
+        w.wvfx(li, lj) = px[imod];
+        w.wvfy(li, lj) = py[imod];
+      }
+    getwave();
+    Forces f;
+    for (int k = 1; k <= grid_def.ncells; ++k) {
+      f.x.push_back(s.wavestrx2(k));
+      f.y.push_back(s.wavestry2(k));
+    }
+    return f;
+  }
+
+  test::TempDir dir;
+};
+
+TEST_F(SteerWave2FlowFrames, EveryCornerGivesTheSameFlowCellForces) {
+  struct Case {
+    bool model_force, mass_flux, roller;
+    const char* what;
+  };
+  const Case cases[] = {{true, false, false, "wave model's force"},
+                        {false, true, false, "mass-flux term"},
+                        {false, false, true, "roller"},
+                        {true, true, true, "all together"}};
+  for (const auto& c : cases) {
+    const Forces f0 = surf_zone(0, c.model_force, c.mass_flux, c.roller);
+    double big = 0.0;
+    for (std::size_t k = 0; k < f0.x.size(); ++k) big = std::max(big, std::hypot(f0.x[k], f0.y[k]));
+    // Each term on its own gives a force worth testing.
+    EXPECT_GT(big, 1e-4) << c.what;
+    if (!c.model_force) {
+      for (std::size_t k = 0; k < f0.x.size(); ++k)
+        EXPECT_LE(std::fabs(f0.x[k]), 1e-6 * big) << c.what << ", cell " << k + 1;
+    }
+    for (int imod = 1; imod <= 3; ++imod) {
+      const Forces f = surf_zone(imod, c.model_force, c.mass_flux, c.roller);
+      for (std::size_t k = 0; k < f0.x.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << c.what << ", imod " << imod << ", cell " << k + 1);
+        EXPECT_NEAR(f.x[k], f0.x[k], 1e-6 * big);
+        EXPECT_NEAR(f.y[k], f0.y[k], 1e-6 * big);
+      }
     }
   }
 }

@@ -102,6 +102,42 @@ TEST(IntpCoefMesh2Pts, MatchingBilinearAndExtrapolatedPoints) {
   }
 }
 
+// Points between the outermost centres and the edge of the grid take interior cells: the pair
+// along the edge, t of the way from the containing cell to its neighbour, the containing cell
+// alone at a corner; a point beyond the edge takes the nearest listed cell with the taper. No
+// point takes a ghost cell (the grid's ghost centres lie 5 m beyond its edges).
+TEST(IntpCoefMesh2Pts, PointsByTheEdgeTakeInteriorCells) {
+  // 3 x 4 grid of 10 m cells, cell (i, j) = 3 (j - 1) + i, centre (10 i - 5, 10 j - 5).
+  const CartGrid g = make_cart(3, 4, 10.0f);
+  auto lists = edge_strings(g, 3, 4);
+  lists.push_back({3, 6, 9, 12});  // the east column, as the cells of a wall
+  struct Case {
+    float X, Y;
+    std::vector<int> cells;
+    std::vector<float> wts;
+  };
+  const float D = 60.0f;
+  const Case cases[] = {
+      {12, 38, {11, 10}, {0.7f, 0.3f}},  // north strip, 0.3 of the way from cell 11 to 10
+      {28, 18, {6, 9}, {0.7f, 0.3f}},    // east strip, 0.3 of the way from cell 6 to 9
+      {2, 12, {4, 1}, {0.7f, 0.3f}},     // west strip, 0.3 of the way from cell 4 to 1
+      {13, 1, {2, 1}, {0.8f, 0.2f}},     // south strip, 0.2 of the way from cell 2 to 1
+      {28, 38, {12}, {1.0f}},            // north-east corner of cell 12
+      {1, 1, {1}, {1.0f}},               // south-west corner of cell 1
+      // 6 m east of the edge, nearest to cell 6 (6.71 m) and not the ghost beside it (2.2 m).
+      {31, 18, {6}, {0.5f + 0.5f * std::cos(3.1415927f * std::sqrt(45.0f) / D)}},
+  };
+  for (const auto& c : cases) {
+    const F2W r = mesh2pts(g, wave_axes(1, 1, 1.0f, 0.0f, 0.0f, c.X, c.Y), D, lists);
+    SCOPED_TRACE(testing::Message() << "wave point " << c.X << "," << c.Y);
+    ASSERT_EQ(r.intp(1, 1, 0), static_cast<int>(c.cells.size()));
+    for (std::size_t k = 0; k < c.cells.size(); ++k) {
+      EXPECT_EQ(r.intp(1, 1, static_cast<int>(k) + 1), c.cells[k]);
+      EXPECT_NEAR(r.coef(1, 1, static_cast<int>(k) + 1), c.wts[k], 1e-6);
+    }
+  }
+}
+
 TEST(IntpCoefMesh2Pts, WithoutBoundaryStringsAPointHasNoSource) {
   const CartGrid g = make_cart(3, 4, 10.0f);
   const F2W r = mesh2pts(g, wave_axes(1, 1, 1.0f, 0, 0, -30.0f, -30.0f), 60.0f, {});

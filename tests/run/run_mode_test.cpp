@@ -273,6 +273,25 @@ TEST_F(RunMode, NameWithoutDirectoryKeepsTheDiagnosticFileInTheCurrentDirectory)
   EXPECT_EQ(grid_def.gridfile, "flow_grid.h5");
 }
 
+// A coupled run named without a folder whose sim file lies in a subfolder keeps its diagnostic
+// file in the current folder, beside the card file; a run of the wave model alone keeps it
+// beside the sim file.
+TEST_F(RunMode, DiagnosticFileFollowsTheFlowCardFileInACoupledRun) {
+  std::filesystem::create_directory(d + "waves");
+  test::write_file(d + "waves/beach.sim", "");
+  test::write_file(d + "beach.zrcards", "WAVE_SIM_FILE waves/beach.sim\n");
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(d);
+  const std::string out = setup({}, "beach.zrcards\n1\n0\n0\n0\n");
+  std::filesystem::current_path(here);
+  EXPECT_FALSE(stopped) << out;
+  EXPECT_EQ(run_def.wavpath, "waves/");
+  EXPECT_EQ(run_def.diagfile, "ZOR_DIAG.txt");
+
+  setup({"waves/beach.sim"});
+  EXPECT_EQ(run_def.diagfile, d + "waves/ZOR_DIAG.txt");
+}
+
 // The whole program on small cases: exit status and what the run leaves behind.
 TEST_F(RunMode, ProgramEndsWithStatusZeroAndTheEndSummary) {
   // A 3 x 2 grid of 50 m cells, 2 m deep.

@@ -3,8 +3,8 @@
 // bottom), the graded-bed change against the per-class balances it solves, the mixing-layer
 // fractions (floor, scaling, equal fractions after total erosion, the exchange fractions by
 // the sign of the exchange), and the layer bookkeeping under the mixing layer in each of its
-// cases with the per-class volume balance of the bed; results do not depend on the number of
-// threads.
+// cases with the per-class volume balance of the bed, the load a drying cell lays on its bed;
+// results do not depend on the number of threads.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -38,13 +38,14 @@ class BedChange : public ::testing::Test {
   }
   void TearDown() override { omp_set_num_threads(saved_threads); }
 
-  // n wet cells (and two ghost cells) with ns classes and nl layers; every array the bed
-  // change reads or writes, dt 60 s, morfac 5, rho_s 2650 kg/m^3, porosity 0.4.
+  // n wet cells (and two ghost cells) of 100 m^2 with ns classes and nl layers; every array
+  // the bed change reads or writes, dt 60 s, morfac 5, rho_s 2650 kg/m^3, porosity 0.4.
   static void cells(int n, int ns, int nl) {
     auto& g = grid_def;
     g.ncells = n;
     g.ncellstot = n + 2;
     const int nt = g.ncellstot;
+    g.areap.resize(nt, 100.0f);
     flow_def.iwet.resize(nt, 1);
     run_def.dtime = 60.0;
     auto& s = sed_def;
@@ -58,8 +59,8 @@ class BedChange : public ::testing::Test {
     s.wsfall.resize(ns, 0.01f);
     s.alphat.resize(nt, 1.0f);
     s.dzb.resize(nt, 0.0f);
-    for (auto* a : {&s.Ctk, &s.Ctkstar, &s.Sb, &s.dzbk, &s.pbk1, &s.pbkwork})
-      a->resize(nt, ns, 0.0f);
+    for (auto* a : {&s.Ctk, &s.Ctkstar, &s.Sb, &s.Sres, &s.dzbk, &s.pbk1}) a->resize(nt, ns, 0.0f);
+    s.pbkwork.resize(nt, ns, 0.0);
     s.pbk.resize(nt, ns, nl, 1.0f / static_cast<float>(ns));
     s.db.resize(nt, nl, 0.1f);
     s.db1.resize(nt, nl, 0.1f);
@@ -111,6 +112,58 @@ TEST_F(BedChange, SingleSizeExnerBalanceByHand) {
       EXPECT_NEAR(s.dzb(i), c.dzb, 1e-6 * std::fabs(c.dzb)) << c.what;
   }
   EXPECT_EQ(s.dzb(n + 1), 0.0f) << "ghost cells are not computational cells";
+}
+
+// The flow's previous level for the cells of cells(): every cell wet before, 1 m deep, with
+// btk1 1 and no suspended sediment.
+void bedchg_previous_level() {
+  const int nt = grid_def.ncellstot, ns = sed_def.nsed;
+  flow_def.iwet1.resize(nt, 1);
+  flow_def.h1.resize(nt, 1.0f);
+  sed_def.Ctk1.resize(nt, ns, 0.0f);
+  sed_def.btk1.resize(nt, ns, 1.0f);
+}
+
+// A cell that dries in the step (wet at the previous level, dry now) lays the load its water
+// held, h1 C1 / b1 per unit area, on its bed, scaled like every exchange with the bed by
+// morfac: dzb = morfac h1 C1 / (b1 rho_s (1 - n)) = 5 h1 C1 / (b1 1590). Other cells change as
+// before: a cell dry at both levels not at all, a cell that has just wetted by its exchange.
+TEST_F(BedChange, SingleSizeCellThatDriesLaysItsLoadOnTheBed) {
+  struct Case {
+    const char* what;
+    int wet, wet_before;
+    float h1, C1, b1, C, Cstar, alphat;
+    double dzb;
+  };
+  const std::vector<Case> cases = {
+      // 5 x 0.4 x 2.65 / 0.5 / 1590 = 10.6 / 1590
+      {"dries", 0, 1, 0.4f, 2.65f, 0.5f, 0.0f, 0.0f, 0.0f, 10.6 / 1590.0},
+      {"dries with clear water", 0, 1, 0.4f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0},
+      {"dry at both levels", 0, 0, 0.05f, 2.65f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0},
+      // The exchange alone: 0.5 x 0.01 x (1.2 - 0.2) x 300 / 1590 = 1.5 / 1590.
+      {"has just wetted", 1, 0, 0.05f, 2.65f, 0.5f, 1.2f, 0.2f, 0.5f, 1.5 / 1590.0},
+      {"wet at both levels", 1, 1, 0.4f, 2.65f, 0.5f, 1.2f, 0.2f, 0.5f, 1.5 / 1590.0},
+  };
+  const int n = static_cast<int>(cases.size());
+  cells(n, 1, 1);
+  bedchg_previous_level();
+  auto& s = sed_def;
+  for (int i = 1; i <= n; ++i) {
+    const Case& c = cases[static_cast<std::size_t>(i - 1)];
+    flow_def.iwet(i) = c.wet;
+    flow_def.iwet1(i) = c.wet_before;
+    flow_def.h1(i) = c.h1;
+    s.Ctk1(i, 1) = c.C1;
+    s.btk1(i, 1) = c.b1;
+    s.Ctk(i, 1) = c.C;
+    s.Ctkstar(i, 1) = c.Cstar;
+    s.alphat(i) = c.alphat;
+  }
+  BEDCHANGE();
+  for (int i = 1; i <= n; ++i) {
+    const Case& c = cases[static_cast<std::size_t>(i - 1)];
+    EXPECT_NEAR(s.dzb(i), c.dzb, 1e-6 * std::fabs(c.dzb)) << c.what;
+  }
 }
 
 TEST_F(BedChange, CapacityOfTheSedimentAboveAHardBottomStopsErosionThere) {
@@ -438,6 +491,7 @@ class BedChangeLayers : public BedChange {
         s.pbk(i, k, 1) = p1;
       }
     }
+    sed_layers_kept_from_float();
     BEDGRAD();
     for (int i = 1; i <= n; ++i) {
       const BedChgLayers& c = cases[static_cast<std::size_t>(i - 1)];
@@ -578,6 +632,7 @@ TEST_F(BedChangeLayers, DryCellKeepsThePreviousLayers) {
     s.pbk(1, 2, l) = 1.0f - 0.1f * l;
   }
   s.dzb(1) = -1.0f;  // would take layer 2 away in a wet cell
+  sed_layers_kept_from_float();
   BEDGRAD();
   for (int l = 1; l <= 5; ++l) {
     EXPECT_EQ(s.db(1, l), thick[l - 1]) << "layer " << l;
@@ -623,11 +678,142 @@ TEST_F(BedChangeLayers, IteratedSortingThenGradationConservesEachClass) {
   ASSERT_LT(it, 100);
   EXPECT_GT(s.dzb(1), 1e-4f);
   EXPECT_LT(s.dzb(2), -1e-4f);
+  sed_layers_kept_from_float();
   BEDGRAD();
   for (int i = 1; i <= 2; ++i)
     for (int k = 1; k <= 2; ++k)
       EXPECT_NEAR(bedchg_volume(i, k, s.db) - before(i, k), s.dzbk(i, k), 1e-6)
           << "cell " << i << ", class " << k;
+}
+
+// A graded bed: the cell that dries lays each class's load on its bed, dzbk = 5 h1 C1_k /
+// 1590 with h1 0.5 m and C1 (1.59, 3.18) kg/m^3, so dzbk (0.0025, 0.005) m and dzb 0.0075 m.
+// The mixing layer keeps its thickness (0.1 m, as before) and its bottom rises by dzb: the
+// deposit enters it and dzb of its old mixture (0.5, 0.5) passes to layer 2, so its fractions
+// settle at (0.05 + 0.0025 - 0.00375, 0.05 + 0.005 - 0.00375) / 0.1 = (0.4875, 0.5125). The
+// layer bookkeeping then gives every class its dzbk in the bed and layer 2 the thickness
+// dzb; a cell dry at both levels keeps everything.
+TEST_F(BedChangeLayers, GradedCellThatDriesLaysEachClassOnTheBed) {
+  cells(2, 2, 5);
+  bedchg_previous_level();
+  auto& s = sed_def;
+  s.dbmin = 0.01f;
+  s.dbmax = 0.5f;
+  s.dbmid = 0.025f;
+  const float thick[5] = {0.1f, 0.2f, 0.2f, 0.3f, 0.4f};
+  Array2<double> before(2, 2);
+  for (int i = 1; i <= 2; ++i) {
+    flow_def.iwet(i) = 0;
+    flow_def.iwet1(i) = i == 1 ? 1 : 0;
+    flow_def.h1(i) = 0.5f;
+    s.alphat(i) = 0.0f;
+    for (int l = 1; l <= 5; ++l) s.db(i, l) = s.db1(i, l) = thick[l - 1];
+    for (int l = 1; l <= 5; ++l)
+      for (int k = 1; k <= 2; ++k) s.pbk(i, k, l) = 0.5f;
+    for (int k = 1; k <= 2; ++k) {
+      s.pbk1(i, k) = 0.5f;
+      s.Ctk1(i, k) = 1.59f * static_cast<float>(k);
+      before(i, k) = bedchg_volume(i, k, s.db1);
+    }
+    s.dzb(i) = 0.0f;
+  }
+  sed_layers_kept_from_float();
+  int it = 0;
+  do {
+    s.errpbk = 0.0f;
+    BEDCHANGESORT();
+  } while (s.errpbk > 1e-8f && ++it < 100);
+  ASSERT_LT(it, 100);
+  EXPECT_NEAR(s.dzbk(1, 1), 0.0025, 1e-8);
+  EXPECT_NEAR(s.dzbk(1, 2), 0.005, 1e-8);
+  EXPECT_NEAR(s.dzb(1), 0.0075, 1e-8);
+  EXPECT_NEAR(s.pbk(1, 1, 1), 0.4875f, 1e-6f);
+  EXPECT_NEAR(s.pbk(1, 2, 1), 0.5125f, 1e-6f);
+  BEDGRAD();
+  EXPECT_NEAR(s.db(1, 2), 0.2 + 0.0075, 1e-7);
+  for (int k = 1; k <= 2; ++k)
+    EXPECT_NEAR(bedchg_volume(1, k, s.db) - before(1, k), s.dzbk(1, k), 1e-8) << "class " << k;
+  EXPECT_EQ(s.dzb(2), 0.0f);
+  for (int l = 1; l <= 5; ++l) {
+    EXPECT_EQ(s.db(2, l), thick[l - 1]) << "layer " << l;
+    EXPECT_EQ(s.pbk(2, 1, l), 0.5f) << "layer " << l;
+  }
+}
+
+// After the iterations the bed takes, class by class, what the water exchanged with it: the
+// change of class k is (alpha_t w_k (C_k - C*_k) + S_b,k - S_r,k) morfac dt / (rho_s (1 - n)),
+// whatever the sorting's last iterate gave, and the mixing layer's fractions are the balance of
+// that change, so that after the layer bookkeeping each class's volume in the bed has changed
+// by its dzbk exactly and every layer's fractions sum to 1. X / c = 300 / 1590 s m^3/kg.
+TEST_F(BedChangeLayers, BedTakesTheWatersExchangeClassByClass) {
+  cells(2, 2, 5);
+  auto& s = sed_def;
+  s.dbmin = 0.01f;
+  s.dbmax = 0.5f;
+  s.dbmid = 0.025f;
+  s.wsfall(1) = 0.01f;
+  s.wsfall(2) = 0.02f;
+  const float thick[5] = {0.1f, 0.2f, 0.2f, 0.3f, 0.4f};
+  for (int i = 1; i <= 2; ++i) {
+    for (int l = 1; l <= 5; ++l) s.db(i, l) = s.db1(i, l) = thick[l - 1];
+    s.db(i, 1) = 0.12f;  // the mixing layer thickens by 0.02 m
+    for (int l = 2; l <= 5; ++l) {
+      s.pbk(i, 1, l) = 0.25f;
+      s.pbk(i, 2, l) = 0.75f;
+    }
+    s.pbk1(i, 1) = 0.4f;
+    s.pbk1(i, 2) = 0.6f;
+    // The sorting's last iterate, which the water's exchange replaces.
+    s.pbk(i, 1, 1) = 0.9f;
+    s.pbk(i, 2, 1) = 0.1f;
+    s.dzb(i) = 0.5f;
+    for (int k = 1; k <= 2; ++k) s.dzbk(i, k) = 0.25f;
+  }
+  flow_def.iwet(2) = 0;
+  s.dzb(2) = 0.0f;
+  for (int k = 1; k <= 2; ++k) s.dzbk(2, k) = 0.0f;
+  const float C[2] = {2.0f, 1.0f}, Cstar[2] = {0.5f, 1.5f}, Sb[2] = {0.0f, 1e-4f},
+              Sr[2] = {1e-4f, 0.0f};
+  for (int i = 1; i <= 2; ++i)
+    for (int k = 1; k <= 2; ++k) {
+      s.Ctk(i, k) = C[k - 1];
+      s.Ctkstar(i, k) = Cstar[k - 1];
+      s.Sb(i, k) = Sb[k - 1];
+      s.Sres(i, k) = Sr[k - 1];
+    }
+  sed_layers_kept_from_float();
+  // Each class's volume in the bed at the start of the step (the mixing layer at its previous
+  // level).
+  auto volume = [&](int i, int k, bool before) {
+    double v = before ? s.pbkd1(i, k) * s.dbd1(i, 1) : s.pbkd(i, k, 1) * s.dbd(i, 1);
+    for (int l = 2; l <= 5; ++l) v += s.pbkd(i, k, l) * (before ? s.dbd1(i, l) : s.dbd(i, l));
+    return v;
+  };
+  Array2<double> before(2, 2);
+  for (int i = 1; i <= 2; ++i)
+    for (int k = 1; k <= 2; ++k) before(i, k) = volume(i, k, true);
+
+  sed_bed_takes_exchange();
+  // (0.01 x (2 - 0.5) - 1e-4) x 300 / 1590 and (0.02 x (1 - 1.5) + 1e-4) x 300 / 1590.
+  EXPECT_NEAR(s.dzbk(1, 1), 4.47 / 1590.0, 1e-9);
+  EXPECT_NEAR(s.dzbk(1, 2), -2.97 / 1590.0, 1e-9);
+  EXPECT_NEAR(s.dzb(1), 1.5 / 1590.0, 1e-9);
+  // The bottom of the mixing layer falls by e = 0.02 - dzb: layer-2 material crosses, and
+  // class 1's fraction is (0.25 e + 0.4 x 0.1 + dzbk1) / 0.12.
+  const double e = 0.12 - 0.1 - static_cast<double>(s.dzb(1));
+  EXPECT_EQ(s.pbkwork(1, 1), s.pbkd(1, 1, 2));
+  EXPECT_NEAR(s.pbkd(1, 1, 1), (0.25 * e + 0.04 + 4.47 / 1590.0) / 0.12, 1e-7);
+  EXPECT_NEAR(s.pbkd(1, 1, 1) + s.pbkd(1, 2, 1), 1.0, 1e-7);
+  EXPECT_EQ(s.pbk(1, 1, 1), static_cast<float>(s.pbkd(1, 1, 1)));
+  // The dry cell: no change, its fractions as they were.
+  EXPECT_EQ(s.dzb(2), 0.0f);
+  EXPECT_EQ(s.pbk(2, 1, 1), 0.9f);
+
+  BEDGRAD();
+  for (int k = 1; k <= 2; ++k)
+    EXPECT_NEAR(volume(1, k, false) - before(1, k), s.dzbk(1, k), 1e-12) << "class " << k;
+  for (int l = 1; l <= 5; ++l)
+    EXPECT_NEAR(s.pbkd(1, 1, l) + s.pbkd(1, 2, l), 1.0, 1e-7) << "layer " << l;
 }
 
 // ---- Threads ----
@@ -703,6 +889,7 @@ std::vector<std::vector<float>> bedchg_run(int threads) {
     BEDCHANGESORT();
     out.push_back({s.errpbk});
   }
+  sed_layers_kept_from_float();
   BEDGRAD();
   out.push_back(bedchg_bits(s.dzb, n));
   out.push_back(bedchg_bits(s.dzbk, n, ns));

@@ -1,7 +1,8 @@
 // The total-load concentration equation of one size class on small grids with a prescribed
 // flow: the coefficients of an interior cell against a hand assembly (storage, advection,
-// diffusion of the suspended share, bed exchange), the capacity the bed can supply, the
-// dry-cell rules, inflow and outflow boundary faces, the hard-bottom limit of the capacity,
+// diffusion of the suspended share, bed exchange), the capacity the bed can supply, dry cells
+// and the conservative form where the flow's continuity fails (cells at the drying depth or
+// just wetted), inflow and outflow boundary faces, the hard-bottom limit of the capacity,
 // the same arrays at 1 and 4 threads, and the steady clear-water channel solved with SOLVE
 // against the upwind scheme's exact solution.
 #include <gtest/gtest.h>
@@ -207,93 +208,129 @@ TEST(SedConcAssembly, CapacityTheBedCanSupply) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Dry cells
+// Dry cells, and cells that wet or dry
 
-// A row W | D | E of 10 m cells in still water without diffusion: W and E wet with
-// concentrations a and b (kept by their storage), D dry. D takes, before the solve, the value
-// of its wet neighbour of lowest number (W, although E comes first in D's face order N, E,
-// S, W); its row is the plain mean of W and E, so the solve gives (a + b) / 2. The wet cells
-// have no coupling to D, and the dry walls behind them carry their values.
-TEST(SedConcDryCells, DryCellBetweenWetCells) {
+// A dry cell holds no suspended sediment: its row is C = 0 (diagonal 1, no source, no face
+// coefficient) whatever its neighbours and its old value, and the wet cells beside it have no
+// coupling to it (still water, no diffusion: each wet cell keeps its old concentration). The
+// dry walls behind a wet cell carry its value.
+TEST(SedConcDryCells, DryCellsHoldNoSuspendedSediment) {
   struct Case {
-    float a, b;
+    const char* name;
+    std::vector<double> widths;
+    std::vector<int> dry;
   };
-  for (const Case c : {Case{3.0f, 1.0f}, Case{1.0f, 3.0f}}) {
-    SCOPED_TRACE(c.a);
-    conc_grid({10, 10, 10}, {10}, 1.0f, 100.0);
+  const Case cases[] = {{"between two wet cells", {10, 10, 10}, {2}},
+                        {"next to another dry cell", {2, 2, 2, 4, 2}, {2, 3, 4}},
+                        {"alone, walls all round", {5}, {1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    conc_grid(c.widths, {10}, 1.0f, 100.0);
     auto& s = sed_def;
     auto& f = flow_def;
     const auto& g = grid_def;
-    f.iwet(2) = 0;
-    s.Ctk(1, 1) = s.Ctk1(1, 1) = c.a;
-    s.Ctk(3, 1) = s.Ctk1(3, 1) = c.b;
-    s.Ctk(2, 1) = s.Ctk1(2, 1) = 7.0f;
+    const int n = g.ncells;
+    auto is_dry = [&](int i) { return std::find(c.dry.begin(), c.dry.end(), i) != c.dry.end(); };
+    for (int i = 1; i <= n; ++i) {
+      s.Ctk(i, 1) = s.Ctk1(i, 1) = 1.0f + 2.0f * static_cast<float>(i);
+      if (is_dry(i)) f.iwet(i) = 0;
+    }
     s.CtstarP.fill(4.0f);
+    solver_def.relaxslv(4) = 0.8f;  // a relaxed solve keeps the dry cells at 0
     COEFFSOURCESINK_C(AP_UPWIND, 1);
     SED_BNDTERMS(1);
-    EXPECT_EQ(s.Ctk(2, 1), c.a);
-    EXPECT_EQ(f.su(2), 0.0f);
-    EXPECT_EQ(f.sp(2), 0.0f);
-    EXPECT_EQ(f.acoef(2, 2), 1.0f);
-    EXPECT_EQ(f.acoef(2, 4), 1.0f);
-    EXPECT_EQ(f.acoef(2, 1), 0.0f);
-    EXPECT_EQ(f.acoef(2, 3), 0.0f);
-    EXPECT_EQ(f.acoef(1, 2), 0.0f);
-    EXPECT_EQ(f.acoef(3, 4), 0.0f);
-    EXPECT_EQ(s.Ctkstar(2, 1), 4.0f);  // no exchange in a dry cell: the formula's capacity
-    for (int k : {1, 3, 4}) EXPECT_EQ(s.Ctk(g.cell2cell(1, k), 1), c.a) << "wall " << k;
+    for (int i = 1; i <= n; ++i) {
+      SCOPED_TRACE(i);
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int nb = g.cell2cell(i, k);
+        if (is_dry(i) || (nb <= n && is_dry(nb))) {
+          EXPECT_EQ(f.acoef(i, k), 0.0f) << "face " << k;
+        }
+      }
+      if (!is_dry(i)) continue;
+      EXPECT_EQ(f.su(i), 0.0f);
+      EXPECT_EQ(f.sp(i), -1.0f);
+      EXPECT_EQ(s.Ctkstar(i, 1), 4.0f);  // no exchange in a dry cell: the formula's capacity
+    }
     EXPECT_EQ(SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4).status, 1);
-    EXPECT_NEAR(s.Ctk(2, 1), 2.0f, 1e-5f);
-    EXPECT_NEAR(s.Ctk(1, 1), c.a, 1e-5f);
-    EXPECT_NEAR(s.Ctk(3, 1), c.b, 1e-5f);
+    for (int i = 1; i <= n; ++i) {
+      const float old = 1.0f + 2.0f * static_cast<float>(i);
+      if (is_dry(i)) {
+        EXPECT_EQ(s.Ctk(i, 1), 0.0f) << i;
+        continue;
+      }
+      EXPECT_NEAR(s.Ctk(i, 1), old, 1e-5f) << i;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        if (g.cell2cell(i, k) > n) {
+          EXPECT_EQ(s.Ctk(g.cell2cell(i, k), 1), s.Ctk(i, 1)) << i;
+        }
+      }
+    }
   }
 }
 
-// One row W1 | B | A | C | W2 of widths 2, 2, 2, 4, 2 m: W1 (20) and W2 (40) wet, the others
-// dry. B and C start from their wet neighbour; A has no wet neighbour, keeps its value and
-// couples to B and C by ds/dn, 1/2 and 1/3, so the solve gives A = (20/2 + 40/3) / (5/6) = 28.
-TEST(SedConcDryCells, DryCellWithoutWetNeighbour) {
-  conc_grid({2, 2, 2, 4, 2}, {1}, 1.0f, 60.0);
-  auto& s = sed_def;
-  auto& f = flow_def;
-  s.Ctk(1, 1) = s.Ctk1(1, 1) = 20.0f;
-  s.Ctk(5, 1) = s.Ctk1(5, 1) = 40.0f;
-  for (int i : {2, 3, 4}) {
-    f.iwet(i) = 0;
-    s.Ctk(i, 1) = s.Ctk1(i, 1) = 7.0f;
+// Where the flow's continuity A (h - h1)/dt + sum F = 0 does not hold the equation keeps the
+// sediment itself: the storage of the whole new depth and the net outflow on the diagonal, so
+// that A h C / dt = A h1 C1 / dt + (what flows in) - (what flows out). Row W | M | E of 10 m
+// cells (A/dt = 1 m^2/s with dt 100 s), no diffusion, b = 1, hmin 0.05 m; q_in flows from W
+// into M, q_out from M into E; W holds 3 kg/m^3 and M held C1 = 2. The middle cell's row, by
+// hand (upwind: the coefficient of W is q_in, that of E 0):
+//   ordinary (continuity holds in the flow):  su = h1 C1,  sp = -h1
+//   just wetted (wet now, dry before):       su = 0,      sp = -h - (q_out - q_in)
+//   a depth at hmin (now or before):          su = h1 C1,  sp = -h - (q_out - q_in)
+//   three levels (ctl 1.25, ctl1 1.5, ctl2 0.25), h2 at hmin with C2 = 0 (dry then):
+//                                             su = ctl1 h1 C1, sp = -ctl h - (q_out - q_in)
+//   three levels, just wetted: as two levels, su = 0, sp = -h - (q_out - q_in).
+TEST(SedConcDryCells, CellsWhereTheFlowsContinuityFailsKeepTheirSediment) {
+  struct Case {
+    const char* name;
+    int ntlev, wet_before;
+    float h, h1, h2, q_in, q_out;
+    float su, sp;  // expected row of M
+    bool conservative;
+  };
+  const Case cases[] = {
+      {"ordinary", 1, 1, 1.2f, 1.0f, 1.0f, 0.4f, 0.2f, 2.0f, -1.0f, false},
+      {"just wetted", 1, 0, 0.3f, 0.05f, 0.05f, 0.5f, 0.25f, 0.0f, -0.05f, true},
+      {"drained to hmin", 1, 1, 0.05f, 0.3f, 0.3f, 0.0f, 0.2f, 0.6f, -0.25f, true},
+      {"old depth at hmin", 1, 1, 0.3f, 0.05f, 0.05f, 0.25f, 0.0f, 0.1f, -0.05f, true},
+      {"three levels, h2 at hmin", 2, 1, 1.0f, 1.0f, 0.05f, 0.5f, 0.25f, 3.0f, -1.0f, true},
+      {"three levels, just wetted", 2, 0, 0.3f, 0.05f, 0.05f, 0.5f, 0.25f, 0.0f, -0.05f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    conc_grid({10, 10, 10}, {10}, 1.0f, 100.0);
+    auto& s = sed_def;
+    auto& f = flow_def;
+    run_def.ntlev = c.ntlev;
+    hydro_def.ctl = 1.25f;
+    hydro_def.ctl1 = 1.5f;
+    hydro_def.ctl2 = 0.25f;
+    f.iwet1.resize(grid_def.ncellstot, 1);
+    f.iwet1(2) = c.wet_before;
+    f.h(2) = c.h;
+    f.h1(2) = c.h1;
+    f.h2(2) = c.h2;
+    s.Ctk(1, 1) = s.Ctk1(1, 1) = s.Ctk2(1, 1) = 3.0f;
+    s.Ctk1(2, 1) = 2.0f;
+    s.Ctk2(2, 1) = 0.0f;
+    set_flux(1, 2, c.q_in);
+    set_flux(2, 2, c.q_out);
+    COEFFSOURCESINK_C(AP_UPWIND, 1);
+    SED_BNDTERMS(1);
+    EXPECT_NEAR(f.su(2), c.su, 1e-6f);
+    EXPECT_NEAR(f.sp(2), c.sp, 1e-6f);
+    EXPECT_NEAR(f.acoef(2, 4), c.q_in, 1e-7f);
+    EXPECT_EQ(f.acoef(2, 2), 0.0f);
+    EXPECT_EQ(SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4).status, 1);
+    if (!c.conservative) continue;
+    // What the cell holds: what it held (none when it has just wetted; with three levels the
+    // weighted levels), plus what came in from W, less what went out to E.
+    const float C = s.Ctk(2, 1), CW = s.Ctk(1, 1);
+    const float ctl = c.ntlev == 2 && c.wet_before == 1 ? 1.25f : 1.0f;
+    const float held = c.wet_before == 1 ? (c.ntlev == 2 ? 1.5f : 1.0f) * c.h1 * 2.0f : 0.0f;
+    EXPECT_NEAR(ctl * c.h * C, held + c.q_in * CW - c.q_out * C, 1e-5f);
   }
-  COEFFSOURCESINK_C(AP_UPWIND, 1);
-  SED_BNDTERMS(1);
-  EXPECT_EQ(s.Ctk(2, 1), 20.0f);
-  EXPECT_EQ(s.Ctk(4, 1), 40.0f);
-  EXPECT_EQ(s.Ctk(3, 1), 7.0f);
-  EXPECT_NEAR(f.acoef(3, 4), 0.5f, 1e-6f);
-  EXPECT_NEAR(f.acoef(3, 2), 1.0f / 3.0f, 1e-6f);
-  EXPECT_EQ(f.su(3), 0.0f);
-  EXPECT_EQ(f.sp(3), 0.0f);
-  EXPECT_EQ(SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4).status, 1);
-  EXPECT_NEAR(s.Ctk(2, 1), 20.0f, 1e-3f);
-  EXPECT_NEAR(s.Ctk(4, 1), 40.0f, 1e-3f);
-  EXPECT_NEAR(s.Ctk(3, 1), 28.0f, 1e-3f);
-}
-
-// A dry cell without any active neighbour (a grid of one cell, walls all round) keeps its
-// value: diagonal 1, source its value, no face coefficient; the solve neither divides by zero
-// nor changes it.
-TEST(SedConcDryCells, IsolatedDryCellKeepsItsValue) {
-  conc_grid({5}, {5}, 1.0f, 60.0);
-  auto& s = sed_def;
-  auto& f = flow_def;
-  f.iwet(1) = 0;
-  s.Ctk(1, 1) = 4.5f;
-  s.Ctk1(1, 1) = 9.0f;
-  COEFFSOURCESINK_C(AP_UPWIND, 1);
-  SED_BNDTERMS(1);
-  EXPECT_EQ(f.sp(1), -1.0f);
-  EXPECT_EQ(f.su(1), 4.5f);
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(f.acoef(1, k), 0.0f);
-  EXPECT_EQ(SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4).status, 1);
-  EXPECT_NEAR(s.Ctk(1, 1), 4.5f, 1e-6f);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -336,6 +336,77 @@ TEST_F(SedBudgetTest, TermsAndBalances) {
   }
 }
 
+// Cells that wet or dry, on the two cells above (A / rho_s = 100 / 2650, 1 m of water):
+//   cell 1 held 2.65 kg/m^3 and dries: its storage before, 0.1, is counted, none now (a dry
+//          cell holds no suspended sediment, whatever its array says), and it laid the load
+//          on its bed: dzb = 0.1 / (0.6 x 100), F = +0.1;
+//   cell 2 was dry (its old concentration 5 stands for nothing) and now holds 2.65 that came
+//          in through its open east face: storage now 0.1, none before; Fx = -1 x 0.1 = -0.1.
+// S = 0.1 - 0.1 = 0, Fx = -0.1, De = 0.1: the balance is 0, in the step and since the start
+// (the storage before the first budgeted step is 0.1, cell 1's).
+TEST_F(SedBudgetTest, CellsThatWetOrDryKeepTheBalance) {
+  conc_grid({10, 10}, {10}, 1.0f, 100.0);
+  flat_sand_bed();
+  auto& s = sed_def;
+  auto& f = flow_def;
+  auto& g = grid_def;
+  f.iwet1.resize(g.ncellstot, 1);
+  f.iwet(1) = 0;
+  f.iwet1(2) = 0;
+  s.Ctk1(1, 1) = 2.65f;
+  s.Ctk(1, 1) = 1.0f;
+  s.Ctk1(2, 1) = 5.0f;
+  s.Ctk(2, 1) = 2.65f;
+  s.dzb(1) = g.zb(1) = 1.0f / 600.0f;
+  sed_bed_change_from_bed();
+  add_string(2, kEast);
+  f.flux(2, kEast) = -1.0f;
+  s.Ctk(g.cell2cell(2, kEast), 1) = 2.65f;
+  const SedBudget r = sed_budget_terms();
+  EXPECT_NEAR(r.storage, 0.0, 1e-7);
+  EXPECT_NEAR(r.efflux, -0.1, 1e-7);
+  EXPECT_NEAR(r.deposition, 0.1, 1e-7);
+  EXPECT_NEAR(r.erosion, 0.0, 1e-12);
+  EXPECT_NEAR(r.balance, 0.0, 1e-7);
+  EXPECT_NEAR(r.cstorage, 0.0, 1e-7);
+  EXPECT_NEAR(r.cbalance, 0.0, 1e-7);
+  EXPECT_NEAR(r.cpe, 0.0, 1e-4);
+}
+
+// The load through an open face is what the concentration equation carries there: the flux
+// times the ghost's concentration and, at a wet inflow face, the diffusion across it, D (C -
+// C_ghost) with D = visk0 / schmidt x hk x ds/dn (suspended share 1; the upwind coefficient
+// a = D + |F| less the inflow |F|). Cell 2 holds 5.3 kg/m^3, its ghost 2.65, visk0 0.2 m^2/s,
+// 1 m of water, dt 100 s: Fx = 100 / 2650 (F 2.65 + D 2.65) at inflow, 100 / 2650 F 2.65 at
+// outflow, where the face drops out of the equation.
+TEST_F(SedBudgetTest, OpenFacesCarryTheEquationsLoad) {
+  struct Case {
+    const char* name;
+    float q, visk0;
+    bool diffusion;
+  };
+  const Case cases[] = {{"inflow with diffusion", -1.0f, 0.2f, true},
+                        {"inflow without diffusion", -1.0f, 0.0f, false},
+                        {"outflow", 1.0f, 0.2f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    conc_grid({10, 10}, {10}, 1.0f, 100.0);
+    flat_sand_bed();
+    auto& s = sed_def;
+    auto& f = flow_def;
+    auto& g = grid_def;
+    sed_bed_change_from_bed();
+    add_string(2, kEast);
+    f.flux(2, kEast) = c.q;
+    f.visk0(2, kEast) = c.visk0;
+    f.advscheme = 0;  // upwind
+    s.Ctk(2, 1) = s.Ctk1(2, 1) = 5.3f;
+    s.Ctk(g.cell2cell(2, kEast), 1) = 2.65f;
+    const double D = c.diffusion ? 0.2 * g.dsxy(2, kEast) : 0.0;
+    EXPECT_NEAR(sed_budget_terms().efflux, 100.0 / 2650.0 * (c.q * 2.65 + D * 2.65), 1e-7);
+  }
+}
+
 // 300 cells of 10 m x 10 m (more than the blocks the sums are split into), 1 m of water, btk 1,
 // rho_s 2650, solid fraction 0.6: the even cells rise by 2 mm and the odd ones fall by 1 mm,
 // so deposition is 150 x 0.002 x 0.6 x 100 = 18 m^3 and erosion -9, in the step and since the
@@ -356,6 +427,7 @@ TEST_F(SedBudgetTest, ManyCellsSameOnAnyThreadCount) {
       s.Ctk1(i, 1) = 0.1f * float(i % 7);
       s.Ctk(i, 1) = 0.1f * float(i % 7) + 0.013f * float(i % 5);
     }
+    sed_bed_change_from_bed();  // the bed change since the start: the step's
     const SedBudget r = sed_budget_terms();
     EXPECT_NEAR(r.deposition, 18.0, 1e-5);
     EXPECT_NEAR(r.erosion, -9.0, 1e-5);

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "base/input_files.h"
+#include "coupling/roller_def.h"
 #include "support/run_fixture.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
@@ -32,6 +33,21 @@ class WaveProgramRun : public RunTest {
     std::filesystem::current_path(cwd_at_start);
     clear_input_files();
     RunTest::TearDown();
+  }
+  // Every module back at its start, as in a new process: for runs that continue an earlier one
+  // (a coupled run on two threads).
+  void fresh_process() {
+    wave_close_outputs();
+    const int threads = RunTest::threads_at_start;
+    const std::filesystem::path cwd = cwd_at_start;
+    RunTest::SetUp();
+    RunTest::threads_at_start = threads;
+    cwd_at_start = cwd;
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+    roller_def = RollerDef{};
+    clear_input_files();
+    omp_set_num_threads(2);
   }
   std::filesystem::path cwd_at_start;
   int threads_at_start = 1;

@@ -472,28 +472,41 @@ TEST_F(WaveFinalSetup, PeakPeriodLengthBinAndRows) {
 
 // Current limiter on a bed without friction: c = fp^2 Hs = 0.015625. Over the first cell the
 // slope is 0.1 (c / s^2 = 1.56 < 20): a current along the march weaker than the cross current
-// becomes the cross current turned against the waves, at the cell and at its node. Over the
-// second the slope 0.01 is raised to 0.02 (c / s^2 = 39 > 20): nothing changes. The last row
-// has no slope and is never changed.
+// becomes the cross current turned against the waves. Over the second the slope 0.01 is raised
+// to 0.02 (c / s^2 = 39 > 20): nothing changes. The last row has no slope and is never changed.
+// The nodes are then the means of the changed cells around them, and one warning gives the
+// number of cells changed (3).
 TEST_F(WaveFinalSetup, CurrentLimiterOnGentleSlopes) {
   auto& w = wave_def;
   wave_opts.icur = 1;
   w.wvcu.fill(0.1f);
   w.wvcv.fill(0.5f);
   w.wvcu(1, 2) = 0.9f;  // stronger than the cross current: kept
-  w.wvcun.fill(0.05f);
-  w.wvcvn.fill(0.3f);
+  wave_node_currents();
   {
     ConsoleCapture con;
     EXPECT_TRUE(wave_final_setup());
+    const std::string warning =
+        "WARNING: The current limiter replaced the current along the march by the current "
+        "across it, turned against the waves, in 3 cells";
+    EXPECT_EQ(driver_count_lines(con, warning), 1) << con.output();
   }
   for (int j = 1; j <= 4; ++j) {
     EXPECT_EQ(w.wvcu(1, j), j == 2 ? 0.9f : -0.5f) << j;
-    EXPECT_EQ(w.wvcun(1, j), j == 2 ? 0.05f : -0.3f) << j;
     EXPECT_EQ(w.wvcu(2, j), 0.1f);
-    EXPECT_EQ(w.wvcun(2, j), 0.05f);
     EXPECT_EQ(w.wvcu(3, j), 0.1f);
   }
+  // Nodes (i, 1..5) by hand: column 1 takes row 1 alone, column 2 the mean of rows 1 and 2,
+  // columns 3 and 4 the unchanged rows 2 and 3. The cross current stays 0.5 at every node.
+  const float un[4][5] = {{-0.5f, 0.2f, 0.2f, -0.5f, -0.5f},
+                          {-0.2f, 0.15f, 0.15f, -0.2f, -0.2f},
+                          {0.1f, 0.1f, 0.1f, 0.1f, 0.1f},
+                          {0.1f, 0.1f, 0.1f, 0.1f, 0.1f}};
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      EXPECT_NEAR(w.wvcun(i, j), un[i - 1][j - 1], 1e-6f) << "node (" << i << ", " << j << ")";
+      EXPECT_FLOAT_EQ(w.wvcvn(i, j), 0.5f) << "node (" << i << ", " << j << ")";
+    }
 
   // Friction on the bed, currents off, or a turned grid: the currents stay.
   struct Case {
@@ -508,6 +521,7 @@ TEST_F(WaveFinalSetup, CurrentLimiterOnGentleSlopes) {
     ConsoleCapture con;
     wave_final_setup();
     EXPECT_EQ(w.wvcu(1, 1), 0.1f) << "friction " << c.fric << ", icur " << c.icur;
+    EXPECT_EQ(con.output().find("WARNING"), std::string::npos) << con.output();
   }
 }
 

@@ -348,10 +348,11 @@ TEST_F(WaveFields, FrictionFileCheck) {
 // ---------------------------------------------------------------------------------------------
 // Friction and mud of a pass
 
-// Uniform friction: `bf`, at least 0.001. With ibf 1 an incident height times bf above 0.05
-// makes bf a Manning coefficient n for the rest of the run, with a warning the first time:
-// the coefficient is then n^2 / h^(1/3) with h at least 0.3 m. With bf 0.1 and a 1 m sea:
-// 8 m deep 0.01 / 2 = 0.005; 0.1 m (and dry land) as 0.3 m: 0.01 / 0.669433 = 0.0149380.
+// Uniform friction: `bf`, at least 0.001; none at all without friction (ibf 0). With ibf 1 an
+// incident height times bf above 0.05 makes bf a Manning coefficient n for the rest of the run,
+// with a warning the first time: the coefficient is then n^2 / h^(1/3) with h at least 0.3 m. With
+// bf 0.1 and a 1 m sea: 8 m deep 0.01 / 2 = 0.005; 0.1 m (and dry land) as 0.3 m: 0.01 / 0.669433 =
+// 0.0149380.
 TEST_F(WaveFields, UniformFrictionAndTheManningSwitch) {
   struct Case {
     int ibf;
@@ -365,7 +366,7 @@ TEST_F(WaveFields, UniformFrictionAndTheManningSwitch) {
       {1, 0.1f, 0.5f, 1, 0.1f, 0.1f},            // exactly 0.05 does not switch
       {2, 0.1f, 1.0f, 2, 0.1f, 0.1f},            // only ibf 1 switches
       {3, 0.05f, 0.0f, 3, 0.00125f, 0.003735f},  // Manning as given: 0.0025 / 2, / 0.669433
-      {0, 0.0f, 1.0f, 0, 0.001f, 0.001f},        // no friction: the smallest coefficient
+      {0, 0.0f, 1.0f, 0, 0.0f, 0.0f},            // no friction: every coefficient 0
       {1, 0.0005f, 1.0f, 1, 0.001f, 0.001f},
   };
   for (const auto& c : cases) {

@@ -13,8 +13,10 @@
 
 #include "base/array.h"
 #include "base/console.h"
+#include "base/fatal.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
+#include "support/test_support.h"
 #include "support/wave_theory.h"
 #include "util/run_def.h"
 
@@ -121,10 +123,10 @@ TEST(Wavenumber, BlockedWavesTakeTwiceTheRootWithoutCurrent) {
   EXPECT_NEAR(k, 2.0 * k0, 0.01 * 2.0 * k0);  // the explicit start is within 1 % of the root
 }
 
-TEST(Wavenumber, NotANumberWritesTheMessage) {
+// A wavenumber that is not a number stops the run with the iteration's inputs.
+TEST(Wavenumber, NotANumberStopsWithTheMessage) {
   ConsoleCapture con;
-  const float k = wavenumber(1.0f, 0.5f, -3.0f, 0.25f, 0.5f);
-  (void)k;
+  EXPECT_THROW(wavenumber(1.0f, 0.5f, -3.0f, 0.25f, 0.5f), FatalStop);
   const std::string out = con.output();
   EXPECT_TRUE(has_line(out, "ERROR: Calculated NaN value for wk in wavenumber"));
   EXPECT_TRUE(has_line(out, "wa= 1"));
@@ -181,14 +183,12 @@ TEST(WavenumberCurrent, BlockingWarnsAndTakesTwoAndAHalfTimesTheRoot) {
   EXPECT_TRUE(has_line(out, "u= -1.7"));
 }
 
-TEST(WavenumberCurrent, NotANumberSetsOnlyTheWavenumber) {
+TEST(WavenumberCurrent, NotANumberStopsWithTheMessage) {
   float C = -7, Cg = -7, s = -7, k = 0;
   ConsoleCapture con;
-  WAVENUMBER_CURRENT(0.0f, -2.0f, 0.0f, 0.0f, 1.0f, C, Cg, s, k);
+  EXPECT_THROW(WAVENUMBER_CURRENT(0.0f, -2.0f, 0.0f, 0.0f, 1.0f, C, Cg, s, k), FatalStop);
   EXPECT_TRUE(has_line(con.output(), "ERROR: Calculated NaN value for wk in wavenumber"));
-  EXPECT_EQ(C, -7.0f);
-  EXPECT_EQ(Cg, -7.0f);
-  EXPECT_EQ(s, -7.0f);
+  EXPECT_TRUE(has_line(con.output(), "h= -2"));
 }
 
 TEST(WavelengthCurrent, AgainstRootsOfTheDispersionRelation) {
@@ -429,6 +429,16 @@ TEST_F(BreakDissTest, BreakdissCellsOverTheFlowCells) {
   BREAKDISS_CELLS(H, T, theta, h, u, v, Qb, Db);
   EXPECT_EQ(Qb(3), 1.0f);
   EXPECT_NEAR(Db(3), 0.8154944 * D / (2.0 * 1.2 * 1.2), 2e-3 * Db(3));
+
+  // A cell whose wavenumber is not a number (a negative depth) stops the run once the parallel
+  // loop has ended, with that cell's inputs: the first such cell.
+  h(2) = -1.0f;
+  h(3) = -4.0f;
+  ConsoleCapture con;
+  EXPECT_THROW(BREAKDISS_CELLS(H, T, theta, h, u, v, Qb, Db), FatalStop);
+  EXPECT_EQ(test::count_lines_with(con.output(), "ERROR: Calculated NaN value for wk"), 1)
+      << con.output();
+  EXPECT_TRUE(has_line(con.output(), "h= -1")) << con.output();
 
   g.ncells = ncells0;
   run_def.ramp = ramp0;

@@ -186,7 +186,7 @@ void result_pass(int ni, int nj) {
   w.wvni = ni;
   w.wvnj = nj;
   for (auto* f : {&w.wvhgt1, &w.wvhgt2, &w.wvper, &w.wvper2, &w.wvdir, &w.wvdir2, &w.wvhgt,
-                  &w.wvdswell, &w.wvdsea})
+                  &w.wvdswell, &w.wvdsea, &w.wvhpass1, &w.wvtpass1, &w.wvdpass1})
     f->resize(ni, nj, 0.0f);
 }
 
@@ -211,22 +211,29 @@ TEST_F(MarchPieces, CaseHeightFromTheTwoFields) {
   w.wvhgt1(1, 1) = 3.0f;
   w.wvper(1, 1) = 10.0f;
   w.wvdir(1, 1) = 90.0f;
-  w.wvhgt2(2, 3) = 4.0f;
-  w.wvper2(2, 3) = 5.0f;
-  w.wvdir2(2, 3) = 0.0f;  // radians, turned by pi: toward 180 degrees
+  w.wvhpass1(2, 3) = 4.0f;
+  w.wvtpass1(2, 3) = 5.0f;
+  w.wvdpass1(2, 3) = 0.0f;  // turned by 180 degrees
   wave_finalise_fields();
   EXPECT_FLOAT_EQ(w.wvhgt(1, 1), 5.0f);
   EXPECT_NEAR(w.wvper(1, 1), (9.0 * 10.0 + 16.0 * 5.0) / 25.0, 1e-5);
   EXPECT_NEAR(w.wvdir(1, 1), 180.0 - std::atan2(9.0, 16.0) * 180.0 / 3.14159265358979, 1e-3);
   EXPECT_FLOAT_EQ(w.wvper(2, 2), 0.0f);  // no height in either pass
 
-  // first of two passes: the pass's height alone
+  // first of two passes: the pass's height with its reflected waves, kept with its period and
+  // direction for the second pass
   result_pass(2, 3);
   w.ipass = 1;
   w.wvhgt1(2, 2) = 1.5f;
-  w.wvhgt2(2, 2) = 1.5f;
+  w.wvhgt2(2, 2) = 0.5f;
+  w.wvper(2, 2) = 7.0f;
+  w.wvdir(2, 2) = 30.0f;
   wave_finalise_fields();
-  EXPECT_FLOAT_EQ(w.wvhgt(2, 2), 1.5f);
+  EXPECT_FLOAT_EQ(w.wvhgt(2, 2), std::sqrt(2.5f));  // in energy: sqrt(2.25 + 0.25)
+  EXPECT_FLOAT_EQ(w.wvhpass1(2, 2), std::sqrt(2.5f));
+  EXPECT_FLOAT_EQ(w.wvtpass1(2, 2), 7.0f);
+  EXPECT_FLOAT_EQ(w.wvdpass1(2, 2), 30.0f);
+  EXPECT_FLOAT_EQ(w.wvdir(2, 2), 30.0f);  // the first pass is not turned to the grid's frame
 }
 
 // With backward reflection the direction is the height-weighted mean of the two fields.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/wave_input_fixture.h"
@@ -130,25 +131,41 @@ TEST_F(WaveOptionsFile, StdDatOverrides) {
   EXPECT_TRUE(is_input_file("std.dat"));
 }
 
-// Threads: isolv other than 0 runs on one thread; iproc 0 becomes 1; iproc is capped at what
-// the run time offers, and the stand-alone run sets it.
+// Threads: isolv other than 0 runs on one thread; iproc below 1 becomes 1 with a warning;
+// iproc is capped at the cores the process may use (with a warning) and at what the run time
+// offers, and the stand-alone run sets it.
 TEST_F(WaveOptionsFile, Threads) {
   const int maxthreads = omp_get_max_threads();
+  const int cores = omp_get_num_procs();
   read_options("1 !iprp\n8 !iproc\n1 !isolv\n");
   EXPECT_EQ(wave_opts.iproc, 1);
   EXPECT_EQ(omp_get_max_threads(), 1);  // the stand-alone run takes one thread
-  read_options("0 !iproc\n");
-  EXPECT_EQ(wave_opts.iproc, 1);
-  EXPECT_EQ(omp_get_max_threads(), 1);
-  omp_set_num_threads(maxthreads);
-  read_options("1000 !iproc\n");
-  if (maxthreads >= 2) {
-    EXPECT_EQ(wave_opts.iproc, maxthreads);
-    EXPECT_EQ(omp_get_max_threads(), maxthreads);
-  } else {
-    EXPECT_EQ(wave_opts.iproc, 1000);
+  for (const char* below : {"0", "-3"}) {
+    const std::string out = read_options(std::string(below) + " !iproc\n");
+    EXPECT_EQ(wave_opts.iproc, 1);
+    EXPECT_EQ(omp_get_max_threads(), 1);
+    EXPECT_NE(out.find(std::string("WARNING: Option iproc ") + below +
+                       " is below 1: the wave model runs on 1 thread in file opt.std, line 1: \"" +
+                       below + "\""),
+              std::string::npos)
+        << out;
   }
+  omp_set_num_threads(maxthreads);
+  const std::string out = read_options("100000 !iproc\n");
+  const int want = maxthreads >= 2 ? std::min(cores, maxthreads) : cores;
+  EXPECT_EQ(wave_opts.iproc, want);
+  EXPECT_EQ(omp_get_max_threads(), want);
+  EXPECT_NE(out.find("WARNING: Option iproc 100000 is more than the " + std::to_string(cores) +
+                     " cores the run may use: the wave model runs on " + std::to_string(cores) +
+                     " threads in file opt.std, line 1: \"100000\""),
+            std::string::npos)
+      << out;
+  // A number of threads the cores allow is taken without a word.
+  omp_set_num_threads(maxthreads);
+  const std::string fits = read_options(std::to_string(cores) + " !iproc\n");
+  EXPECT_EQ(fits.find("WARNING"), std::string::npos) << fits;
   // A coupled run keeps the flow model's threads whatever iproc says.
+  omp_set_num_threads(maxthreads);
   run_def.runmode = 3;
   read_options("1 !iproc\n");
   EXPECT_EQ(omp_get_max_threads(), maxthreads);
@@ -177,6 +194,11 @@ TEST_F(WaveOptionsFile, Clamps) {
   for (const auto& c : cases) {
     test::write_file(dir / "ZOR_DIAG.txt", "");
     const std::string out = read_options(c.text);
+    // A reset is a warning that names the value used and where the value given stands.
+    if (!c.message.empty()) {
+      EXPECT_NE(out.find("WARNING: " + c.message + " in file opt.std, line "), std::string::npos)
+          << c.text << out;
+    }
     const auto& o = wave_opts;
     EXPECT_FLOAT_EQ(o.akap, c.akap) << c.text;
     EXPECT_FLOAT_EQ(o.bf, c.bf) << c.text;

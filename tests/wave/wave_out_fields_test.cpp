@@ -1,7 +1,8 @@
 // The field outputs of a case besides the wave-field file: the breaking file (flags in 16I5,
 // dissipation in list form) and the radiation-stress file with the forces turned into the
 // grid's frame, both in the grid's row order (last row first) for every orientation of the
-// pass; the laterally uniform copy; the blocked cells' heights; the observation points of
+// pass; the laterally uniform copy, by its conditions and after a march over a bed with a
+// friction field; the blocked cells' heights; the observation points of
 // simgrid.dat written to wave.pts; and whole runs writing break and radstress once per case.
 #include <gtest/gtest.h>
 
@@ -11,13 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "base/array.h"
 #include "base/input_files.h"
+#include "fixtures/wave_pass_fill.h"
 #include "support/run_fixture.h"
 #include "support/test_support.h"
 #include "support/wave_input_fixture.h"
 #include "support/wave_run_fixture.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
+#include "wave/wave_march.h"
 #include "wave/wave_outputs.h"
 
 namespace zor {
@@ -181,7 +185,11 @@ TEST_F(WaveOutFields, BreakFlagsSixteenToALine) {
 // The laterally uniform copy: the middle cell nj / 2 of each row is copied across it, up to
 // the first row whose depth varies across; the last row is never changed; forces are kept
 // next to varying rows; any current, side wind, backward reflection, blocked cell or
-// structure leaves the fields as computed.
+// structure leaves the fields as computed. A friction, mud or wind field that varies across a
+// row (or a wind blowing across the march) ends the copy before that row, and the forces,
+// which take the next row's stresses, one row earlier; so does a run of deep rows (25 m or
+// more), which one step of the march may cross and blend, just before it. Spectra that differ
+// from cell to cell of the offshore row (nesting) leave every row as computed.
 TEST_F(WaveOutFields, LaterallyUniformCopy) {
   struct Row {
     const char* what;
@@ -202,6 +210,54 @@ TEST_F(WaveOutFields, LaterallyUniformCopy) {
       {"a breakwater", 5, 0, 0, [] { wave_def.nbw = 1; }, 0, 0},
       {"a land cell", 5, 0, 0, [] { wave_def.nfeat = 1; }, 0, 0},
       {"one cell wide", 1, 0, 0, [] {}, 0, 0},
+      {"uniform friction field", 5, 0, 0, [] { wave_def.wvfric.fill(0.05f); }, 5, 5},
+      {"friction varying from row 3", 5, 0, 0,
+       [] {
+         for (int i = 3; i <= 6; ++i) wave_def.wvfric(i, 5) = 0.05f;
+       },
+       2, 1},
+      {"mud varying from row 4", 5, 0, 0, [] { wave_def.wvmud(4, 1) = 0.1f; }, 3, 2},
+      {"uniform wind field along the march", 5, 0, 0,
+       [] {
+         wave_def.windfound = 1;
+         wave_def.wvwx.fill(8.0f);
+       },
+       5, 5},
+      {"wind field varying from row 2", 5, 0, 0,
+       [] {
+         wave_def.windfound = 1;
+         wave_def.wvwx.fill(8.0f);
+         for (int i = 2; i <= 6; ++i) wave_def.wvwx(i, 3) = 9.0f;
+       },
+       1, 0},
+      {"wind field across the march", 5, 0, 0,
+       [] {
+         wave_def.windfound = 1;
+         wave_def.wvwy.fill(1.0f);
+       },
+       0, 0},
+      {"nested spectra scaled cell by cell", 5, 0, 0, [] { wave_def.wvbfac(4) = 0.8f; }, 0, 0},
+      {"nested spectra turned cell by cell", 5, 0, 0,
+       [] {
+         wave_opts.ibnd = 2;
+         wave_def.wvbdir(2) = 1.0f;
+       },
+       0, 0},
+      {"direction shifts unused without ibnd 2", 5, 0, 0,
+       [] {
+         wave_opts.ibnd = 1;
+         wave_def.wvbdir(2) = 1.0f;
+       },
+       5, 5},
+      // rows 3 and 4 deep, friction varying from row 4: a step from row 1 may reach row 4 and
+      // blend rows 2 and 3 from it
+      {"deep rows before a friction change", 5, 0, 0,
+       [] {
+         for (int i = 3; i <= 4; ++i)
+           for (int j = 1; j <= 5; ++j) wave_def.wvdcase(i, j) = 30.0f;
+         for (int i = 4; i <= 6; ++i) wave_def.wvfric(i, 1) = 0.05f;
+       },
+       1, 0},
   };
   const int ni = 6;
   for (const auto& r : rows) {
@@ -237,6 +293,58 @@ TEST_F(WaveOutFields, LaterallyUniformCopy) {
         EXPECT_EQ(w.wvdiss(i, j), -2.0f * v) << i << " " << j;
         EXPECT_EQ(w.wvfx(i, j), 3.0f * f) << i << " " << j;
         EXPECT_EQ(w.wvfy(i, j), 4.0f * f) << i << " " << j;
+      }
+  }
+}
+
+// The copy after a march: 0.5 m waves of 8 s along the march over a flat 5 m bed of 40 x 6
+// cells of 10 m, no breaking, a friction coefficient of 0.05 on the cells j = 4..6 and the
+// smallest coefficient 0.001 on the others. The rough half takes about 8 % of the height by the
+// last row, the smooth half under 0.2 %: the copy is not made, and every row keeps the field
+// as computed. With 0.05 everywhere the bed is uniform and the copy is made: every row but the
+// last takes its middle cell (j = 3). A mark on the edge cells j = 1 shows which.
+class UniformCopyMarch : public test::WaveInputTest {};
+
+TEST_F(UniformCopyMarch, FrictionOnHalfTheBedKeepsTheComputedRows) {
+  const int ni = 40, nj = 6;
+  for (const bool half : {true, false}) {
+    SCOPED_TRACE(half ? "friction on half the bed" : "uniform friction");
+    test::wave_plain_options();
+    wave_opts.ibk = 0;
+    wave_opts.ibf = 1;
+    wave_opts.bf = half ? 0.0f : 0.05f;
+    test::WavePassCase c;
+    c.ni = ni;
+    c.nj = nj;
+    c.dx = 10.0f;
+    c.depth = [](int, int) { return 5.0f; };
+    const float f = 0.125f, df = 0.2f * f;
+    c.freq = {f - df, f, f + df};
+    c.fp = f;
+    const float dth = 3.14159265f / 36.0f;
+    c.density = [=](int k, int m) { return k == 2 && m == 18 ? 0.015625f / (df * dth) : 0.0f; };
+    auto& w = wave_def;
+    quiet_output([&] {
+      int irowdeep = 1;
+      ASSERT_TRUE(test::wave_fill_pass(c, irowdeep));
+      if (half)
+        for (int i = 1; i <= ni; ++i)
+          for (int j = 4; j <= nj; ++j) w.wvfric(i, j) = 0.05f;
+      WAVE_INIT_SPECTRA();
+      WAVE_PROPAGATE(irowdeep);
+      wave_finalise_fields();
+    });
+    for (int i = 1; i <= ni; ++i) w.wvhgt(i, 1) += 1.0f;
+    const Array2<float> computed = w.wvhgt;
+    if (half) {
+      EXPECT_GT(computed(ni - 1, 2) - computed(ni - 1, nj), 0.03f);
+      EXPECT_LT(computed(ni - 1, nj), 0.47f);
+    }
+    wave_uniform_copy();
+    for (int i = 1; i <= ni; ++i)
+      for (int j = 1; j <= nj; ++j) {
+        const float expect = half || i == ni ? computed(i, j) : computed(i, 3);
+        EXPECT_EQ(w.wvhgt(i, j), expect) << "cell " << i << ", " << j;
       }
   }
 }

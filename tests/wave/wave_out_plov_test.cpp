@@ -21,6 +21,7 @@
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "plov/plov_binding.h"
+#include "plov/source/plov_private.h"
 #include "sediment/sed_def.h"
 #include "support/plov_records.h"
 #include "support/test_constants.h"
@@ -328,6 +329,37 @@ TEST_F(WaveOutPlov, AStepThatCannotBeWrittenStopsTheRun) {
   EXPECT_EQ(h.error, "");
   EXPECT_EQ(h.times, std::vector<double>{1.0});
   EXPECT_EQ(h.values, std::vector<float>(6, 1.5f));
+}
+
+// A disk that fills during the second case (the library lets 5000 more bytes reach it, less
+// than a step of the 40 x 30 grid's wave vectors) stops the case before the file is changed:
+// the first case's steps stay, byte for byte, and the file stays readable. The run stops with
+// the dataset, the file and the system's reason.
+TEST_F(WaveOutPlov, AFullDiskLeavesTheEarlierStepsReadable) {
+  make_case(40, 30, 0);
+  wave_opts.irs = 1;
+  wave_def.wvhgt.fill(1.5f);
+  write_case(1, 1);
+  const std::string before = test::read_file(file);
+  wave_def.wvhgt.fill(2.5f);
+  plov::pvpSetWriteBudget(5000);
+  const std::string out = stop_output([] {
+    wave_def.itms = 2;
+    wave_def.wvindex = 2;
+    WAVE_OUT_PLOV();
+  });
+  plov::pvpSetWriteBudget(-1);
+  EXPECT_NE(out.find("ERROR: COULD NOT WRITE DATASET - Dataset/Wave\n       File: " + file +
+                     "\n       Reason: No space left on device\n"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(test::read_file(file) == before) << "the file was changed";
+  for (const char* path : {"Dataset/Wave", "Dataset/RadStress", "Dataset/Height"}) {
+    const auto r = test::read_records(file, path);
+    EXPECT_EQ(r.error, "") << path;
+    EXPECT_EQ(r.times, std::vector<double>{1.0}) << path;
+  }
+  EXPECT_EQ(test::read_records(file, "Dataset/Height").values, std::vector<float>(1200, 1.5f));
 }
 
 // A coupled step: its time is the steering cycle's model time, (nsteer - 1) dtsteer / 3600 h

@@ -1,13 +1,19 @@
 // Physics of the whole march on passes filled directly: waves riding onto a current keep their
-// wave action flux, a wind over a calm sea grows a wind sea whose height and period follow
-// the fetch-limited growth laws, and the breaking of a surf zone and of a steep wind sea does
-// not depend on the cell size.
+// wave action flux, a current across the march on a smooth beach (where the current limiter
+// turns it against the waves) leaves the waves as they are without it, a flat bed without
+// friction keeps the height, a wind over a calm sea grows a wind sea whose height and period
+// follow the fetch-limited growth laws, and the breaking of a surf zone and of a steep wind sea
+// does not depend on the cell size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "base/array.h"
+#include "base/console.h"
 #include "fixtures/wave_pass_fill.h"
 #include "support/wave_input_fixture.h"
 #include "support/wave_theory.h"
@@ -88,6 +94,108 @@ TEST_F(MarchPhysics, WaveActionIsConservedOnACurrent) {
     // steady beyond the ramp, across the row
     for (int i : {35, 45, 55})
       for (int j = 2; j <= 4; ++j) EXPECT_NEAR(w.wvhgt1(i, j) / h0, expect, 0.03 * expect) << i;
+  }
+}
+
+// A 1:100 beach from 6 m, 40 x 6 cells of 5 m, Hs 0.5 m and T 10 s along the march, without
+// bed friction, under a uniform current of 0.2 m/s across the march. The current limiter
+// replaces the current along the march by -0.2 m/s in every cell but the last row (the slope
+// 0.01 is raised to 0.02, fp^2 Hs / 0.02^2 = 12.5 < 20): 39 x 6 = 234 cells, in one warning. A
+// uniform current refracts nothing, and on it the action flux E (cg + U) / sigma carries the
+// waves from 6 to 4 m depth within 0.5 % of the height they reach without a current (the last
+// row, whose cells keep no current, reads about 3 % lower): heights stay within 5 % of the case
+// without a current and directions within 2 degrees, on every cell up to 200 m inshore. The
+// nodes carry the means of the cells around them.
+TEST_F(MarchPhysics, CurrentAcrossASmoothBeachKeepsTheWaves) {
+  const int ni = 40, nj = 6;
+  auto beach = [&](float v) {
+    test::wave_plain_options();
+    wave_opts.icur = v != 0.0f ? 1 : 0;
+    test::WavePassCase c;
+    c.ni = ni;
+    c.nj = nj;
+    c.dx = 5.0f;
+    c.depth = [](int i, int) { return 6.0f - 0.01f * 5.0f * (static_cast<float>(i) - 0.5f); };
+    const float f = 0.1f, df = 0.2f * f;
+    c.freq = {f - df, f, f + df};
+    c.fp = f;
+    const float dth = static_cast<float>(kPiD / 36.0);
+    c.density = [=](int k, int m) { return k == 2 && m == 18 ? 0.015625f / (df * dth) : 0.0f; };
+    if (v != 0.0f) c.current = [v](int, int, float& cu, float& cv) { cu = 0.0f, cv = v; };
+    return c;
+  };
+  ASSERT_TRUE(march(beach(0.0f)));
+  const Array2<float> h0 = wave_def.wvhgt1, d0 = wave_def.wvdir;
+
+  std::string out;
+  {
+    ConsoleCapture con;
+    int irowdeep = 1;
+    ASSERT_TRUE(test::wave_fill_pass(beach(0.2f), irowdeep));
+    WAVE_INIT_SPECTRA();
+    WAVE_PROPAGATE(irowdeep);
+    out = con.output();
+  }
+  const std::string warning =
+      "WARNING: The current limiter replaced the current along the march by the current across "
+      "it, turned against the waves, in 234 cells";
+  const auto at = out.find(warning);
+  EXPECT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find("WARNING", at + 1), std::string::npos);
+
+  const auto& w = wave_def;
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      EXPECT_FLOAT_EQ(w.wvcu(i, j), i < ni ? -0.2f : 0.0f) << i << ", " << j;
+      EXPECT_NEAR(w.wvhgt1(i, j), h0(i, j), 0.05f * h0(i, j)) << "cell " << i << ", " << j;
+      EXPECT_NEAR(w.wvdir(i, j), d0(i, j), 2.0f) << "cell " << i << ", " << j;
+    }
+  for (int i = 1; i <= ni + 1; ++i)
+    for (int j = 1; j <= nj + 1; ++j) {
+      float su = 0.0f, sv = 0.0f;
+      int n = 0;
+      for (int a = i - 1; a <= i; ++a)
+        for (int b = j - 1; b <= j; ++b)
+          if (a >= 1 && a <= ni && b >= 1 && b <= nj) {
+            su += w.wvcu(a, b);
+            sv += w.wvcv(a, b);
+            ++n;
+          }
+      EXPECT_NEAR(w.wvcun(i, j), su / static_cast<float>(n), 1e-6f) << "node " << i << ", " << j;
+      EXPECT_NEAR(w.wvcvn(i, j), sv / static_cast<float>(n), 1e-6f) << "node " << i << ", " << j;
+    }
+}
+
+// Without bottom friction (ibf 0), wind or breaking, 8 s waves of 0.5 m cross 3 km of a flat
+// 5 m bed. Each bin's energy flux cg cos(theta) E is then kept from row to row: on a flat bed
+// cg and the bins' directions do not change, and on a laterally uniform row the transport
+// across the row and the diffraction cancel, so the upwind march gives E(i) = E(i - 1) and
+// the height stays 0.5 m up to the row solver's iteration (well within 1e-4 of it). A friction
+// coefficient of 0.001 would take 1.4 % of the height over this distance. Waves in the bin
+// along the march, and spread over the seven bins around it (+-15 degrees).
+TEST_F(MarchPhysics, FlatBedWithoutFrictionKeepsTheHeight) {
+  for (const int spread : {0, 3}) {
+    SCOPED_TRACE(spread);
+    test::wave_plain_options();
+    wave_opts.ibk = 0;
+    wave_opts.ibf = 0;
+    test::WavePassCase c;
+    c.ni = 100;
+    c.nj = 4;
+    c.dx = 30.0f;
+    c.depth = [](int, int) { return 5.0f; };
+    const float f = 0.125f, df = 0.2f * f;
+    c.freq = {f - df, f, f + df};
+    c.fp = f;
+    const float dth = static_cast<float>(kPiD / 36.0);
+    const float e = 0.015625f / (df * dth * static_cast<float>(2 * spread + 1));
+    c.density = [=](int k, int m) { return k == 2 && std::abs(m - 18) <= spread ? e : 0.0f; };
+    ASSERT_TRUE(march(c));
+    const auto& w = wave_def;
+    EXPECT_EQ(w.fricmax, 0.0f);
+    for (int i = 1; i <= c.ni; ++i)
+      for (int j = 1; j <= c.nj; ++j)
+        EXPECT_NEAR(w.wvhgt1(i, j), 0.5f, 0.5e-4f) << "cell " << i << ", " << j;
   }
 }
 

@@ -449,6 +449,28 @@ TEST_F(WaveRow, SolvedRowCarriesAnObliqueWaveUnchanged) {
   }
 }
 
+// A failed solve is printed and counted alike however many threads solve the row's frequencies
+// side by side: a density that is not a number entering one cell keeps every sweep's largest
+// change infinite, so GSR stops at its sweep limit (10000 on this grid, whose header width is
+// below 0.5 m) in both frequencies, and the cell keeps no number.
+TEST_F(WaveRow, FailedSolvesAreReportedAlikeOnAnyThreadCount) {
+  auto& w = wave_def;
+  wave_opts.isolv = 0;
+  for (const int n : {1, 4}) {
+    omp_set_num_threads(n);
+    w.wvspec.fill(0.0f);
+    for (int j = 1; j <= kNj; ++j)
+      for (int f = 1; f <= 2; ++f) w.wvspec(j, f, 2) = 0.01f;
+    for (int f = 1; f <= 2; ++f) w.wvspec(3, f, 2) = std::nanf("");
+    w.wvsolvefail = 0;
+    ConsoleCapture con;
+    WAVE_ROW_SOLVE(2, 1);
+    EXPECT_EQ(con.output(), "GSR TYPE 2: 2 10000 inf\nGSR TYPE 2: 2 10000 inf\n") << n;
+    EXPECT_EQ(w.wvsolvefail, 2) << n;
+    EXPECT_TRUE(std::isnan(w.erow(3, 0))) << n;
+  }
+}
+
 // Under a 10 m/s wind along the march the wind-sea floor lifts a nearly calm entering sea far
 // above its entering energy; without a solve the limiter then caps every cell at
 // L = 1 + 0.5 tanh(h / 5) times its entering bins (L = 1.48201 at 10 m).

@@ -5,6 +5,7 @@
 // stops naming a missing input file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -71,7 +72,6 @@ class WaveRun : public test::WaveProgramRun {
     test::write_file(dir / "run.spc", "5 3\n0.10 0.15 0.20 0.25 0.30\n" + records);
     return (dir / "run.sim").string();
   }
-
 };
 
 // Three records: three cases, each with the option echo (console and diagnostic file), its
@@ -102,12 +102,8 @@ TEST_F(WaveRun, ThreeRecordsRunThreeCases) {
   EXPECT_EQ(wave_opts.iwvbk, 2);
   // The wave-field file: its grid header, then per case the case number and the height,
   // period and direction blocks of four records (global rows 4..1) of six values. On flat 5 m
-  // water the heights stay below breaking and at the incident height but for the smallest
-  // friction coefficient of the bed, 0.001: per row it takes at most df / (cg / dx) of the
-  // energy, df = (H / sqrt(h)) (omega^2 / (2 sqrt(g))) 0.001 / sinh^2(kh), which is below 4e-4
-  // (H = 1.5 m, 0.1 Hz: kh = 0.46, cg = 6.3 m/s), so less than 0.1 % of the height over the
-  // five rows.
-  // The direction is the march direction.
+  // water without bottom friction (ibf 0) the heights stay below breaking and at the incident
+  // height, to the last of the three decimals written. The direction is the march direction.
   // (The flat spectrum has no single peak: its period is only checked for its layout.)
   const auto out = test::lines_of(test::read_file(dir / "run_wavfld"));
   ASSERT_EQ(out.size(), 1u + 3u * 13u);
@@ -120,8 +116,7 @@ TEST_F(WaveRun, ThreeRecordsRunThreeCases) {
       ASSERT_EQ(hrow.size(), 42u) << hrow;
       for (int i = 0; i < 6; ++i) {
         const double h = std::strtod(hrow.substr(7 * i, 7).c_str(), nullptr);
-        EXPECT_LE(h, hs[c] + 0.0005) << c << " " << r << ": " << hrow;
-        EXPECT_GE(h, 0.999 * hs[c] - 0.0005) << c << " " << r << ": " << hrow;
+        EXPECT_NEAR(h, hs[c], 0.0005) << c << " " << r << ": " << hrow;
       }
       EXPECT_EQ(out[at + 5 + r].size(), 30u) << out[at + 5 + r];
       EXPECT_EQ(out[at + 9 + r], "   0.0   0.0   0.0   0.0   0.0   0.0") << c << " " << r;
@@ -129,19 +124,31 @@ TEST_F(WaveRun, ThreeRecordsRunThreeCases) {
   }
 }
 
-// A density record cut short by the end of the file: the complete records are computed, the
-// cut one is reported and the run ends normally.
-TEST_F(WaveRun, CutDensityRecordEndsTheRunNormally) {
+// A density record cut short by the end of the file: the complete records are computed and
+// written, then the run stops naming the file and the line it ends at, with exit status 1.
+TEST_F(WaveRun, CutDensityRecordStopsAfterTheCasesBefore) {
   std::string cut = density_record(1.0);
   cut.resize(cut.size() / 2);
   const std::string sim =
       write_case("1 0.0 0.0 0.2 0.0\n" + density_record(1.0) + "2 0.0 0.0 0.2 0.0\n" + cut);
+  const std::string spc = test::read_file(dir / "run.spc");
+  const int last =
+      static_cast<int>(std::count(spc.begin(), spc.end(), '\n')) + (spc.back() == '\n' ? 0 : 1);
   std::string console;
-  EXPECT_EQ(test::run_program(sim, console), 0) << console;
+  EXPECT_EQ(test::run_program(sim, console), 1) << console;
+  EXPECT_NE(console.find("ERROR: end of file encountered reading boundary spectrum: the spectrum "
+                         "file " +
+                         (dir / "run.spc").string() + " ends at line " + std::to_string(last) +
+                         " inside a case record\n"),
+            std::string::npos)
+      << console;
   const auto lines = test::lines_of(console);
-  EXPECT_EQ(count_starting(lines, "end of file encountered reading boundary spectrum"), 1);
   EXPECT_EQ(count_starting(lines, "Check 4*sqrt(E) ="), 1);
   EXPECT_EQ(count_starting(lines, "inside time loop, itms = 2"), 1);
+  // The first case stands whole in the wave-field file: header, stamp, three blocks of 4 rows.
+  const auto out = test::lines_of(test::read_file(dir / "run_wavfld"));
+  ASSERT_EQ(out.size(), 1u + 13u);
+  EXPECT_EQ(out[1], "       1");
 }
 
 // A depth file that does not exist stops the run before any case, naming the file.

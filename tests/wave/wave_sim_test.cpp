@@ -81,9 +81,9 @@ TEST_F(WaveSimFile, KeysNameTheirFiles) {
   EXPECT_EQ(w.wvetafile, "eta2.in");
 }
 
-// The PLOV output is named from the last line's name up to its first "."; a sim file without a
-// line after its header keeps "zor-wave_out.h5" in the sim directory. The setup file keeps its
-// bare name.
+// The PLOV output is named from the last line's name up to its first "." (the whole name
+// without one); a sim file without a line after its header, or whose last line is blank,
+// keeps "zor-wave_out.h5" in the sim directory. The setup file keeps its bare name.
 TEST_F(WaveSimFile, PlovNameFollowsTheLastLine) {
   struct Case {
     std::string text, plov;
@@ -93,6 +93,10 @@ TEST_F(WaveSimFile, PlovNameFollowsTheLastLine) {
       {"ZOR       0 0 0\nPLOV  bay.h5\nWIND  wind.dat\n", "runs/wind_out.h5"},
       {"ZOR       0 0 0\nDEP   bay.dep\nPLOV  ../out/run2.h5\n", "runs/run2_out.h5"},
       {"ZOR       0 0 0\n", "runs/zor-wave_out.h5"},
+      {"ZOR       0 0 0\nDEP   bay.dep\nWAVE  bay_wavfld\n", "runs/bay_wavfld_out.h5"},
+      {"ZOR       0 0 0\nDEP   bay.dep\nWAVE  out/fields\n", "runs/fields_out.h5"},
+      {"ZOR       0 0 0\nDEP   bay.dep\n\n", "runs/zor-wave_out.h5"},
+      {"ZOR       0 0 0\nDEP   bay.dep\nPLOV  .h5\n", "runs/zor-wave_out.h5"},
   };
   for (const auto& c : cases) {
     put("runs/p.sim", c.text);

@@ -185,10 +185,10 @@ TEST_F(WaveCoupledSpectrum, HotStartSkipsTheEarlierIntervals) {
   }
 }
 
-// A file too short for the hot start stops the run naming the file, the records to skip and
-// those found.
+// A file with no record for the hot start to skip stops the run naming the file, the records
+// to skip and those found (a file with records is followed round, as the earlier run read it).
 TEST_F(WaveCoupledSpectrum, HotStartBeyondTheFileStops) {
-  write_case(1);
+  write_case(0);
   run_def.timesec = 7200.0;
   hot_def.coldstart = false;
   steer_def.nsteer = 1;
@@ -196,7 +196,7 @@ TEST_F(WaveCoupledSpectrum, HotStartBeyondTheFileStops) {
   EXPECT_NE(out.find("ERROR: The spectrum file " + (dir.path() / "run.spc").string()),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("after 1 of the 2 records"), std::string::npos) << out;
+  EXPECT_NE(out.find("after 0 of the 2 records"), std::string::npos) << out;
   EXPECT_NE(out.find("7200 s"), std::string::npos) << out;
   EXPECT_NE(diag_text().find("ERROR: The spectrum file"), std::string::npos);
 }

@@ -327,28 +327,28 @@ TEST_F(WaveSpectrumPoints, BadValueLinesStop) {
   }
 }
 
-// The end of the file among the further points ends the cases: silently at a value line,
-// with the message inside a density record.
+// The end of the file among the further points cuts the record short: the run stops, naming
+// the file and the line, at a missing value line as inside a density record.
 TEST_F(WaveSpectrumPoints, EndOfFileAmongTheFurtherPoints) {
   struct Case {
     std::string tail;
-    WaveRecord result;
-    bool message;
+    std::string said;
   };
   const Case cases[] = {
-      {"\n\n", WaveRecord::end_of_file, false},
-      {point("0", 2) + "\n1 2 3\n", WaveRecord::cut_record, true},
+      {"\n\n", "ends at line 8 inside a case record\n  the record holds 1 of its 2 point blocks"},
+      {point("0", 2) + "\n1 2 3\n",
+       "ends at line 8 inside a case record\n  its 6 spectral densities"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tail);
     wave_def = WaveDef{};
-    ConsoleCapture con;
-    open_spectrum("3 2 2 0\n" + kFreqs + block(point("0", 1), 1) + c.tail);
-    EXPECT_EQ(wave_read_spectrum_record(), c.result);
-    EXPECT_EQ(
-        con.output().find("end of file encountered reading boundary spectrum") != std::string::npos,
-        c.message)
-        << con.output();
+    quiet_output([&] { open_spectrum("3 2 2 0\n" + kFreqs + block(point("0", 1), 1) + c.tail); });
+    const std::string out = stop_output([] { wave_read_spectrum_record(); });
+    EXPECT_NE(out.find("ERROR: end of file encountered reading boundary spectrum: the spectrum "
+                       "file " +
+                       wave_def.wvspecfile + " " + c.said),
+              std::string::npos)
+        << out;
   }
 }
 
@@ -493,6 +493,17 @@ TEST_F(WaveSpectrumPoints, BadSecondFileHeadersStop) {
       // The second file's densities are read with the spectrum file's counts.
       {plain, "4 2\n0.1 0.2 0.3 0.4\n", {"wave.spc", "spec.in", "3 frequencies and 2", "4 and 2"}},
       {"3 3\n" + kFreqs, "first", {"wave.spc", "spec.in", "3 frequencies and 3", "3 and 2"}},
+      // ... and its frequencies: the same numbers are not enough. Either file read first.
+      {"3 2\n0.1 0.25 0.3\n",
+       "3 2\n" + kFreqs,
+       {"ERROR: Frequency 2 of the second spectrum file ",
+        "wave.spc is 0.25 Hz (line 2) where "
+        "the spectrum file ",
+        "spec.in gives 0.2 Hz", "give both files the same frequencies"}},
+      {"3 2\n0.1\n0.2\n0.31\n",
+       "first",
+       {"ERROR: Frequency 3 of the second spectrum file ", "is 0.31 Hz (line 4)",
+        "spec.in gives 0.3 Hz"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spec2);
@@ -516,7 +527,7 @@ TEST_F(WaveSpectrumPoints, BadSecondFileHeadersStop) {
 // The second pass reads its record from the second file: a complete line (eight values) gives
 // the wind as written and the peak frequency when above 0.001 Hz; a calm wind has no
 // direction; the fifth value is not used, and the stamp is shown, not converted. A shorter
-// line leaves the case's values. The end of the file is met by the densities.
+// line leaves the case's values. A file without a record for the next case stops the run.
 TEST_F(WaveSpectrumPoints, SecondPassRecords) {
   struct Case {
     const char* line;
@@ -559,9 +570,15 @@ TEST_F(WaveSpectrumPoints, SecondPassRecords) {
     else
       EXPECT_EQ(test::count_lines_with(con.lines(), "Wave Spc Input Index"), 0) << con.output();
   }
-  con.clear();
-  EXPECT_EQ(wave_read_spectrum_record(), WaveRecord::cut_record);
-  EXPECT_TRUE(has_line(con.lines(), "end of file encountered reading boundary spectrum"));
+  // The file has no record for the next case's second pass: the run stops.
+  const std::string out = stop_output([] { wave_read_spectrum_record(); });
+  EXPECT_NE(out.find("ERROR: end of file encountered reading boundary spectrum: the second "
+                     "spectrum file " +
+                     w.wvspec2in.file() +
+                     " ends at line 18 inside a case record\n  the file "
+                     "has no record for the second pass of this case"),
+            std::string::npos)
+      << out;
   // Nothing was read from the spectrum file.
   EXPECT_EQ(w.wvspecin.line_number(), 2);
 }

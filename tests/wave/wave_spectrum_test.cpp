@@ -26,7 +26,7 @@ class WaveSpectrumTest : public ::testing::Test {
     wave_def = WaveDef{};
     wave_opts = WaveOpts{};
     clear_input_files();
-    run_def.runmode = 1;  // a wave-only run: the spectrum file is not started again at its end
+    run_def.runmode = 1;       // a wave-only run: the spectrum file is not started again at its end
     wave_def.wvhsmax = 15.6f;  // 0.78 x 20 m
   }
   // Writes the spectrum file and reads its header.
@@ -143,20 +143,74 @@ TEST_F(WaveSpectrumTest, PropagationOnlyRunHasNoWind) {
   EXPECT_EQ(wave_def.wvws, 0.0f);
 }
 
-// The file ending inside a case record: the case is not run, and the message tells why.
-TEST_F(WaveSpectrumTest, CutRecordsEndTheCasesWithTheMessage) {
-  const char* tails[] = {
-      "0 0 0 0.1 0\n1 2\n",  // density record one value short
-      "0 0 0 0.1 0\n",       // no densities at all
-      "0 0 0\n",             // value record cut
+// The file ending inside a case record stops the run, naming the file and the line it ends
+// at; a file that ends after a whole record ends the cases without a word.
+TEST_F(WaveSpectrumTest, CutRecordsStopTheRun) {
+  struct Case {
+    const char* tail;
+    int line;  // the file's last line
+    const char* what;
   };
-  for (const char* tail : tails) {
+  const Case cases[] = {
+      {"0 0 0 0.1 0\n1 2\n", 4, "its 3 spectral densities (3 frequencies of 1 direction bins)"},
+      {"0 0 0 0.1 0\n", 3, "its 3 spectral densities"},
+      {"0 0 0\n", 3, "the case record of five values is cut short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
     ConsoleCapture cap;
-    open_spectrum(std::string("3 1\n0.1 0.2 0.3\n") + tail);
-    EXPECT_EQ(wave_read_spectrum_record(), WaveRecord::cut_record) << tail;
-    EXPECT_NE(cap.output().find("end of file encountered reading boundary spectrum"),
+    open_spectrum(std::string("3 1\n0.1 0.2 0.3\n") + c.tail);
+    EXPECT_THROW(wave_read_spectrum_record(), FatalStop);
+    const std::string out = cap.output();
+    EXPECT_NE(out.find("ERROR: end of file encountered reading boundary spectrum: the spectrum "
+                       "file " +
+                       wave_def.wvspecfile + " ends at line " + std::to_string(c.line) +
+                       " inside a case record\n  " + c.what),
               std::string::npos)
-        << tail << cap.output();
+        << out;
+    wave_def.wvspecin.close();
+  }
+  ConsoleCapture cap;
+  open_spectrum("3 1\n0.1 0.2 0.3\n0 0 0 0.1 0\n1 2 3\n\n");
+  EXPECT_EQ(wave_read_spectrum_record(), WaveRecord::read);
+  EXPECT_EQ(wave_read_spectrum_record(), WaveRecord::end_of_file);
+  EXPECT_EQ(cap.output().find("end of file"), std::string::npos) << cap.output();
+}
+
+// Spectra no sea can have stop the run naming the file, the line and the value: a negative
+// density (here on the third line of its record), frequencies that do not increase.
+TEST_F(WaveSpectrumTest, ImpossibleSpectraStop) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"3 2\n0.1 0.2 0.3\n0 0 0 0.1 0\n1 2\n3 4\n5 -0.5\n",
+       {"ERROR: Negative spectral density in the spectrum file ", "spec.in, line 6: \"-0.5\"",
+        "  Frequency 3, direction bin 2: energy densities (m^2/(Hz rad)) are 0 or more"}},
+      {"3 2\n0.1 0.3 0.2\n0 0 0 0.1 0\n1 2 3 4 5 6\n",
+       {"ERROR: Spectrum file ",
+        "spec.in, line 2: frequency 3 is 0.2 Hz, not above frequency 2 "
+        "(0.3 Hz); the frequencies must increase"}},
+      {"3 2\n0.1\n0.2 0.2\n0 0 0 0.1 0\n1 2 3 4 5 6\n",
+       {"spec.in, line 3: frequency 3 is 0.2 Hz, not above frequency 2 (0.2 Hz)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ConsoleCapture cap;
+    try {
+      open_spectrum(c.text);
+      wave_read_spectrum_record();
+      ADD_FAILURE() << "no stop";
+    } catch (const FatalStop&) {
+    }
+    const std::string out = cap.output();
+    std::size_t from = 0;
+    for (const auto& part : c.said) {
+      const auto p = out.find(part, from);
+      EXPECT_NE(p, std::string::npos) << part << "\n" << out;
+      if (p != std::string::npos) from = p + part.size();
+    }
     wave_def.wvspecin.close();
   }
 }

@@ -382,7 +382,26 @@ TEST_F(StructureFile, OpeningRules) {
   EXPECT_NE(diag_text().find(" *** struct.dat FILE FOUND ***\n     Read struct.dat file\n"),
             std::string::npos);
 
-  // A count that cannot be read gives no structures.
+  // An empty "struct.dat" (as an earlier run may leave) means no structures; one that holds
+  // anything must hold as many records as its count gives.
+  run_def.runmode = 1;
+  put("struct.dat", "");
+  quiet_output([] {
+    wave_open_structures();
+    wave_read_structures();
+  });
+  EXPECT_EQ(wave_def.nfeat, 0);
+  put("struct.dat", "2\n3 3 1 -2\n");
+  const std::string short_file = stop_output([] {
+    wave_open_structures();
+    wave_read_structures();
+  });
+  EXPECT_NE(short_file.find("ERROR: The structure file struct.dat gives 2 cell records on line 1 "
+                            "but ends at line 2 after 1"),
+            std::string::npos)
+      << short_file;
+
+  // Without a STRUC line of the sim file, a count that cannot be read gives no structures.
   fs::remove(dir.path() / "struct.dat");
   test::write_file(named, "none\n2 2 1 -1\n");
   wave_def.wvdepw.fill(3.0f);
