@@ -303,7 +303,14 @@ struct WaveDef : WaveRowWork {
   // ---- per-cell wave parameters of the row's segments, for the breaking routines (segment
   // cell 1..n), and the breaking rate they give each cell of the row (1/s)
   Array1<float> pdep, pslope, plen, pcel, psig;
-  Array1<float> wvdbcell;
+  // The waves' way across the row, per cell of the segment, for breaking: the depth and the
+  // wavelength at the previous row, the ratio of the group speeds there and here, and the
+  // travel time across the row (s; 0 leaves the breaking rate as the law gives it); and, from
+  // the breaking routines, the share of the travel on which the waves break.
+  Array1<float> pdepin, plenin, pcgratio, ptravel, pbrkshare;
+  // Breaking rate of each cell of the row (1/s) and the share of the row on which its waves
+  // break, made once for all frequencies.
+  Array1<float> wvdbcell, wvbrkshare;
 
   // ---- the row systems: wave_def's own work set (the base) serves the first thread of the
   // row's team, wvrowsets the others, each sized like the base (wave_alloc_row_sets); the

@@ -56,6 +56,10 @@ namespace {
 // Segments shorter than this are done on one thread (the fork costs more than the work).
 constexpr int kParallelCells = 16;
 
+// Share of the group speed below which the waves' speed along the march is not taken, when the
+// breaking routines are given their travel time across the row.
+constexpr float kMinAlongSpeed = 0.1f;
+
 // Whether a loop over n cells of a row runs on the team: never inside a system solved beside
 // others (its thread is the system's).
 inline bool cells_in_parallel(int n) { return n >= kParallelCells && !omp_in_parallel(); }
@@ -96,9 +100,12 @@ inline float entering_period(int i, int j) {
   return w.wvdmax < 0.01f ? 1.0f : w.wvtp;
 }
 
-// The breaking routine of the option iwvbk for cell j (segment cell jj) of row i.
+// The breaking routine of the option iwvbk for cell j (segment cell jj) of row i: its rate Db,
+// and in pbrkshare(jj) the share of the row on which the waves break (1 unless the routine
+// says otherwise).
 float breaking(int code, int i, int jj, int j, float ff, float u, float v) {
   float db = 0.0f;
+  wave_def.pbrkshare(jj) = 1.0f;
   switch (wave_opts.iwvbk) {
     case 1:
       BREAK_MICHE(db, code, i, jj, j, ff);
@@ -410,16 +417,30 @@ void cell_wave_params(int i, int j1, int j2) {
         (w.ibrefl >= 1 && dep(i, j) > 0.01f && i < ni && dep(i + 1, j) <= 0.0f))
       h = dep(i, j);
     h = std::max(0.01f, h);
+    const float th = w.thmean(j);
     float cc = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
-    DISPERSION_CURRENT(w.thmean(j), h, w.wvcu(i, j), w.wvcv(i, j), omc, cc, cg, s, k);
+    DISPERSION_CURRENT(th, h, w.wvcu(i, j), w.wvcv(i, j), omc, cc, cg, s, k);
     w.pcel(c) = cc;
     w.psig(c) = s;
     w.plen(c) = w.twopi / k;
     w.pdep(c) = h;
+    // The waves come from the centre of the previous row's cell and cross the row at their
+    // speed along the march, cg cos(theta) + u (taken as at least a tenth of cg, for waves
+    // running nearly along the row).
+    float hin = h, kin = k, cgin = cg;
+    if (i >= 2) {
+      hin = std::max(0.01f, 0.25f * (dn(i - 1, j) + dn(i, j) + dn(i - 1, j + 1) + dn(i, j + 1)));
+      float c2 = 0.0f, s2 = 0.0f;
+      DISPERSION_CURRENT(th, hin, w.wvcu(i - 1, j), w.wvcv(i - 1, j), omc, c2, cgin, s2, kin);
+    }
+    w.pdepin(c) = hin;
+    w.plenin(c) = w.twopi / kin;
+    w.pcgratio(c) = cgin / cg;
+    const float cx = std::max(cg * std::cos(th) + w.wvcu(i, j), kMinAlongSpeed * cg);
+    w.ptravel(c) = w.stepdist / cx;
     if (code >= 6) {
       w.pslope(c) = 0.0f;
     } else {
-      const float th = w.thmean(j);
       w.pslope(c) = ((dn(i, j) + dn(i, j + 1)) - (dn(i + 1, j) + dn(i + 1, j + 1))) /
                         (w.wvdxc(i) + w.wvdxc(ip)) * std::cos(th) +
                     ((dn(i, j) + dn(i + 1, j)) - (dn(i, j + 1) + dn(i + 1, j + 1))) /
@@ -429,7 +450,8 @@ void cell_wave_params(int i, int j1, int j2) {
 }
 
 // Breaking of the segment's cells by the routine of the option iwvbk, from the per-cell wave
-// parameters: the rate D_b of each cell into wvdbcell, its flag and dissipation into wvbrk and
+// parameters: the rate D_b of each cell into wvdbcell (and the share of the row on which the
+// waves break into wvbrkshare), its flag and dissipation into wvbrk and
 // wvdiss. Nothing it reads depends on the frequency, so the row makes it once for all of them
 // (with the last frequency, which the routines of options 0 and 1 are given and do not use).
 void segment_breaking(int i, int j1, int j2) {
@@ -440,6 +462,7 @@ void segment_breaking(int i, int j1, int j2) {
   for (int c = 1; c <= n; ++c) {
     const int j = j1 + c - 1;
     w.wvdbcell(j) = breaking(w.wvmask(i, j), i, c, j, ff, w.wvcu(i, j), w.wvcv(i, j));
+    w.wvbrkshare(j) = w.pbrkshare(c);
   }
 }
 
@@ -532,6 +555,7 @@ struct CellConstants {
   float ubar_in, ubar_out, vbar_lo, vbar_hi;  // mean currents of the four faces
   float u, v;                                 // the cell's current
   float db;                                   // breaking D_b
+  float brkshare;                             // share of the row on which the waves break
   bool weak;                                  // current too weak to count
   float c1, cg1, s1, k1;                      // dispersion of a weak current
   float qcap, a2;  // wind height limit, half-angle cosine of the previous peak to the wind
@@ -588,6 +612,7 @@ CellConstants cell_constants(const RowConstants& rc, int i, int j, float ff) {
   cl.u = w.wvcu(i, j);
   cl.v = w.wvcv(i, j);
   cl.db = w.wvdbcell(j);
+  cl.brkshare = w.wvbrkshare(j);
   r.scale = refraction_scale(rc.grav_scale, ff, cl.hin, cl.wspd, w.wvdtheta);
 
   // Dispersion at the bin edges; without a current it does not depend on the direction.
@@ -841,8 +866,8 @@ void assemble(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int& 
       }
       const float df = bottom_friction(cl.hs, w.wvfric(i, j), w.wvtp, rc.af, ed.khbar);
       const float dmud = bin_mud(cl, omega, fc, ed);
-      float a =
-          std::max(0.0f, fc.uout) + ddiff + df - sin_w + dmud + breaking_dissipation(cl.db, dwc);
+      float a = std::max(0.0f, fc.uout) + ddiff + df - sin_w + dmud +
+                breaking_dissipation(cl.db, dwc, cl.brkshare);
 
       // Nonlinear exchange between neighbouring bins and frequencies.
       if (cl.nonlin) {
