@@ -9,7 +9,9 @@
 //
 // Keywords and values are case-sensitive; a value word is compared with the code table on the
 // table's field width (so NAD83_2011 reads as NAD83 and US_FEET as the vertical US_FEE).
-// Fields the block does not name keep their values.
+// Fields the block does not name keep their values. A line whose keyword the block does not
+// know (a misspelt COORDINATE_ZONES) is passed over with a warning naming it, since the field
+// it meant to set keeps its old value.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +72,16 @@ void read_value(const CardFileState& cf, const BlockKind& kind,
   fatal_stop({what, std::string(trim_trailing(value))}, kind.to_diag);
 }
 
+// A line whose first word is no keyword of the block: one warning line, and the line is passed
+// over.
+void unknown_keyword(const CardFileState& cf, const BlockKind& kind, const std::string& key) {
+  const std::string line = "WARNING: Unknown word " + key + " in a " + kind.name +
+                           " projection block, line " + std::to_string(cf.current) + " of " +
+                           cf.path.string() + ": the line is passed over";
+  con_line(line);
+  if (kind.to_diag == ToDiag::yes) diag_append({line});
+}
+
 [[noreturn]] void nested_block(const BlockKind& kind) {
   con_line("");
   const std::vector<std::string> lines = {
@@ -123,15 +135,18 @@ void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj) {
     } else if (is_one_of(key, {"COORDINATE_ZONE", "ZONE"})) {
       read_value(cf, kind, {&word, &proj.zone});
     } else if (is_one_of(key, {"COORDINATE_UNITS", "HORIZONTAL_UNITS", "UNITS"})) {
-      // Only RADIANS, FEET, METERS, SECONDS and DEGREES are horizontal units words.
+      // RADIANS, FEET, METERS, SECONDS, DEGREES, US_FEET (the same as FEET: US survey feet)
+      // and INTL_FEET.
       read_value(cf, kind, {&word, &value});
-      const int m = lookup(unitnames, 0, 4, 15, value);
+      const int m = lookup(unitnames, 0, 6, 15, value);
       if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate Units: ", value);
       proj.hunits = m;
     } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END"})) {
       return;
     } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       nested_block(kind);
+    } else {
+      unknown_keyword(cf, kind, key);
     }
   }
 }
@@ -159,6 +174,8 @@ void PROJ_VERT_BLOCK(CardFileState& cf, proj_type& proj) {
       return;
     } else if (is_one_of(key, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
       nested_block(kind);
+    } else {
+      unknown_keyword(cf, kind, key);
     }
   }
 }

@@ -74,7 +74,11 @@ void read_grid(const FeatureTable& t) {
   con_line(" Reading Grid");
   auto& g = grid_def;
   // A telescoping-grid file beside the card file (or the one named on the grid cards) makes
-  // the grid telescoping.
+  // the grid telescoping; one named on a card that is not there stops the run rather than
+  // reading the grid file in its place.
+  if (!g.telcard.empty() && !std::filesystem::exists(g.telfile))
+    fatal_stop({"ERROR: Telescoping grid file not found: " + g.telfile,
+                "  Named on the TELESCOPING card, " + g.telcard});
   if (!g.telfile.empty() && std::filesystem::exists(g.telfile)) g.igridtype = 1;
   if (g.igridtype < 0 || g.igridtype > 2)
     fatal_stop({"ERROR: Unknown grid type " + std::to_string(g.igridtype)});

@@ -351,7 +351,7 @@ TEST_F(GridReadCart, CoordinateDataFillsTheProjectionRecord) {
        1,
        2,
        1900,
-       1,
+       6,  // INTL_FEET
        8,
        1,
        "\"NAD83, State Plane, Maryland, Intl ft\"",
