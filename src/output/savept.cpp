@@ -326,6 +326,18 @@ void SAVEPT_INIT() {
   }
 }
 
+// A continued file keeps the lines of the times the continued run does not write again; the
+// start time is among them (SAVEPT_WRITE leaves it to the earlier run).
+void savept_continue() {
+  const ContinuedTextRule rule = {
+      .time_of = [](std::string_view l) { return number_field(l, 1, 10); }, .at_start = false};
+  for (int g = 1; g <= kNumSaveptGroups; ++g) {
+    const auto& grp = out_def.saveptgrp(g);
+    if (!grp.on) continue;
+    for (int j = 1; j <= grp.nvar; ++j) cut_continued_text(grp.files(j), rule);
+  }
+}
+
 void SAVEPT_WRITE() {
   auto& od = out_def;
   const auto& r = run_def;
