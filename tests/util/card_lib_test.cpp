@@ -197,7 +197,19 @@ TEST_F(CardLib, ValueWithUnitsOfAnotherTypeStops) {
   int status = 0;
   EXPECT_THROW(CARD_VALUE_UNITS("sec", "sec", v, status), FatalStop);
   EXPECT_EQ(cap.lines(), (Lines{"ERROR: To and From Units do not match", " To Units: sec",
-                                " From Units: m", " Press any key to continue"}));
+                                " From Units: m", "  Line 1 of case.zrcards: TIME_STEP 5 m",
+                                " Press any key to continue"}));
+}
+
+TEST_F(CardLib, ValueWithAnUnknownUnitStopsNamingTheLine) {
+  claim("TIME_STEP 5 fortnights");
+  ConsoleCapture cap("\n");
+  float v = 1;
+  int status = 0;
+  EXPECT_THROW(CARD_VALUE_UNITS("sec", "sec", v, status), FatalStop);
+  EXPECT_EQ(cap.lines(), (Lines{"ERROR: Unit Conversion error", " Unknown unit type: fortnights",
+                                "  Line 1 of case.zrcards: TIME_STEP 5 fortnights",
+                                " Press any key to continue."}));
 }
 
 TEST_F(CardLib, OnOffRules) {
