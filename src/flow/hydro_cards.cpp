@@ -234,14 +234,14 @@ const std::vector<HydroKeyword>& keyword_table() {
        [](const std::string& card) {
          if (card_word_value(card).compare(0, 3, "OFF") != 0) return;
          flow_def.advscheme = 0;
-         con_lines({"", " WARNING: Turning off advection", "  Only recomended for testing"});
+         con_lines({"", " WARNING: Turning off advection", "  Only recommended for testing"});
        }},
       {{"USE_MIXING_TERMS"},
        [](const std::string& card) {
          if (card_word_value(card).compare(0, 3, "OFF") != 0) return;
          hydro_def.iturb = 0;
          hydro_def.cviscon = 0.0f;
-         con_lines({"", " WARNING: Turning off diffusion", "  Only recomended for testing"});
+         con_lines({"", " WARNING: Turning off diffusion", "  Only recommended for testing"});
        }},
       {{"TURBULENCE_MODEL"},
        [](const std::string& card) {

@@ -144,7 +144,7 @@ class Summary {
   // One grain size: the properties of class 1 and where the size comes from.
   void single_size() {
     const auto& s = sed_def;
-    add("    Charactestic Diameter:   " + F(at(s.diam, 1) * 1000.0, 8, 3) + fmt_A("mm", 5));
+    add("    Characteristic Diameter:   " + F(at(s.diam, 1) * 1000.0, 8, 3) + fmt_A("mm", 5));
     add("    Fall Velocity:          " + F(at(s.wsfall, 1), 10, 4) + " m/s");
     add("    Corey Shape Factor:     " + F(at(s.corey, 1), 10, 4));
     if (s.icapac == 1 || s.icapac == 3) {

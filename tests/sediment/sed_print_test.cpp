@@ -162,7 +162,7 @@ const Lines kSingleSizeText = {
     "  Sediment Properties",
     "    Density:                    2650.00 kg/m^3",
     "    Porosity:                   0.40 ",
-    "    Charactestic Diameter:      0.200   mm",
+    "    Characteristic Diameter:      0.200   mm",
     "    Fall Velocity:              0.0245 m/s",
     "    Corey Shape Factor:         0.7000",
     "    Shields Parameter:          0.0531",

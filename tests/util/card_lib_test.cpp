@@ -328,7 +328,7 @@ TEST_F(CardDataset, MissingFileStopsNamingFileAndCard) {
   ConsoleCapture cap("\n");
   std::string file, path;
   EXPECT_THROW(CARD_DATASET("grid_mp.h5", carddir, file, path), FatalStop);
-  const Lines msg{"ERROR: Could not find file" + carddir + "nowhere.h5", "BATHYMETRY_DATASET"};
+  const Lines msg{"ERROR: Could not find file " + carddir + "nowhere.h5", "BATHYMETRY_DATASET"};
   Lines console = msg;
   console.push_back("  Press any key to continue.");
   EXPECT_EQ(cap.lines(), console);
