@@ -7,6 +7,8 @@
 // Numbers use Fortran-like fields: a value too wide for its field, and a value that is not a
 // number (a fraction that came out NaN, a mean over no cells), print as asterisks of the
 // field's width.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -328,8 +330,9 @@ class Summary {
     const auto& L = s.bedlay(i);
     add("    Layer Thickness Method:     " +
         word(L.ithick == 0 ? std::string_view("NONE") : sed_word(kThickness, L.ithick, 1)));
-    if (L.ithick >= 0 && L.ithick <= 2) {
-      add("    Layer Thickness:          " + F(L.thick, 6, 2) + " m");
+    if (L.ithick >= 1 && L.ithick <= 2) {
+      // F6.2 widened for a thickness of 1000 m or more, so the line always shows the number.
+      add("    Layer Thickness:          " + fmt::format("{:6.2f}", L.thick) + " m");
     } else if (L.ithick == 3) {
       add("    Layer Thickness Dataset File:   " + trimmed(L.thickfile));
       add("    Layer Thickness Dataset Path:   " + trimmed(L.thickpath));
