@@ -224,8 +224,8 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
                             "FLUX_CURVE",
                             b.line, card_file.path.string())},
                ToDiag::no, " Press any key to continue.");
-  blk.units = flux_units_code(
-      unitword, fmt::format("  The FLUX_BEGIN block on line {} of {}", b.line, card_file.path.string()));
+  blk.units = flux_units_code(unitword, fmt::format("  The FLUX_BEGIN block on line {} of {}",
+                                                    b.line, card_file.path.string()));
 }
 
 void BND_WSE_BLOCK(BndBlockValues& blk) {
@@ -260,8 +260,8 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
       card_switch(blk.adjust);
     } else if (w == "WSE_GRADIENTS") {
       if (blk.kind == 4)
-        fatal_stop({"ERROR: Cannot specify wse gradients for ", "       nested boundary conditions.",
-                    line_ref()},
+        fatal_stop({"ERROR: Cannot specify wse gradients for ",
+                    "       nested boundary conditions.", line_ref()},
                    ToDiag::no, "  Press any key to continue.");
       std::string card;
       read_card_values(w, {&card, &blk.gradx, &blk.grady});
@@ -277,8 +277,8 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
         blk.kind = 9;
       } else {
         fatal_stop({"ERROR: Invalid value " + v + " for card WSE_CONSTITUENTS", line_ref(),
-                    "  Valid options are:",
-                    "    TIDAL_CONSTITUENTS", "    HARMONIC_CONSTITUENTS", "    TIDAL_DATABASE"},
+                    "  Valid options are:", "    TIDAL_CONSTITUENTS", "    HARMONIC_CONSTITUENTS",
+                    "    TIDAL_DATABASE"},
                    ToDiag::no, "  Press any key to continue");
       }
     } else {
@@ -311,8 +311,7 @@ void BND_VEL_BLOCK(BndBlockValues& blk) {
         blk.kind = 9;
       } else {
         fatal_stop({"ERROR: Invalid value " + second_word() + " for card VEL_CONSTITUENTS",
-                    line_ref(),
-                    "  Only valid options is:", "    TIDAL_DATABASE"},
+                    line_ref(), "  Only valid options is:", "    TIDAL_DATABASE"},
                    ToDiag::no, "  Press any key to continue");
       }
     } else {

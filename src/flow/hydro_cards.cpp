@@ -374,12 +374,13 @@ const std::vector<HydroKeyword>& keyword_table() {
          r.threadsasked = n;
          r.nthreads = std::min(n, r.maxthreads);
          if (r.nthreads < n)
-           warn({fmt::format("WARNING: Card {} asks for {} threads; the parallel run time offers {}",
-                             card, n, r.maxthreads),
-                 card_line_place(),
-                 fmt::format("  {} threads are used (OMP_NUM_THREADS or the processor count "
-                             "sets the limit)",
-                             r.nthreads)});
+           warn(
+               {fmt::format("WARNING: Card {} asks for {} threads; the parallel run time offers {}",
+                            card, n, r.maxthreads),
+                card_line_place(),
+                fmt::format("  {} threads are used (OMP_NUM_THREADS or the processor count "
+                            "sets the limit)",
+                            r.nthreads)});
        }},
       {{"SKEWNESS_CORRECTION"}, [](const std::string&) { read_onoff(flow_def.skewcor); }},
       {{"MAKE_FLOW_1D"},

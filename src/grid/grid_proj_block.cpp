@@ -117,13 +117,15 @@ void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj) {
     if (is_one_of(key, {"COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM"})) {
       read_value(cf, kind, {&word, &value});
       const int m = lookup(datumnames, 0, 2, kDatumNameWidth, value);
-      if (m < 0) invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate Datum: ", value);
+      if (m < 0)
+        invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate Datum: ", value);
       proj.hdatum = m;
     } else if (is_one_of(key, {"COORDINATE_SYSTEM", "COORD_SYSTEM", "SYSTEM",
                                "HORIZONTAL_COORDINATE_SYSTEM"})) {
       read_value(cf, kind, {&word, &value});
       const int m = lookup(projnames, 0, 22, kProjNameWidth, value);
-      if (m < 0) invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate System: ", value);
+      if (m < 0)
+        invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate System: ", value);
       proj.hsystem = m;
     } else if (is_one_of(key, {"COORDINATE_ZONE", "ZONE"})) {
       read_value(cf, kind, {&word, &proj.zone});
@@ -131,7 +133,8 @@ void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj) {
       // Only RADIANS, FEET, METERS, SECONDS and DEGREES are horizontal units words.
       read_value(cf, kind, {&word, &value});
       const int m = lookup(unitnames, 0, 4, 15, value);
-      if (m < 0) invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate Units: ", value);
+      if (m < 0)
+        invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate Units: ", value);
       proj.hunits = m;
     } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END"})) {
       return;

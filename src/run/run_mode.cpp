@@ -144,8 +144,9 @@ void set_wave_file(const FileParts& parts, SteerCardPlaces& places) {
     lines.push_back("ERROR: The second argument is the flow card file (.zrcards); given: " + name);
   else
     lines.push_back("ERROR: Not a control file: " + name);
-  lines.push_back("  The control files read are a flow card file (.zrcards) and a wave sim file "
-                  "(.sim)");
+  lines.push_back(
+      "  The control files read are a flow card file (.zrcards) and a wave sim file "
+      "(.sim)");
   lines.push_back("  Usage: zor <card file>.zrcards [<sim file>.sim [<steering interval, h>]]");
   setup_stop(lines);
 }

@@ -293,7 +293,8 @@ TEST_F(BndCards, ContradictoryOrIncompleteBlocksStopTheRun) {
     const std::string out = read_stops(c.text);
     EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
     EXPECT_NE(out.find(std::string(c.where) + (dir / "bay.zrcards").string()), std::string::npos)
-        << c.text << "\n" << out;
+        << c.text << "\n"
+        << out;
   }
 }
 
@@ -312,8 +313,7 @@ TEST_F(BndCards, UnknownKeywordsInBlocksAreNamed) {
        "WSE_OFSET"},
       {block("FLUX_BEGIN\n FLUX_CONSTANT 1\n FLUX_UNIT m^3/s\nFLUX_END\n"), "FLUX_BEGIN", 3, 5,
        "FLUX_UNIT"},
-      {block("VEL_BEGIN\n VEL_DATA bay.bid\n VEL_OUT ON\nVEL_END\n"), "VEL_BEGIN", 3, 5,
-       "VEL_OUT"},
+      {block("VEL_BEGIN\n VEL_DATA bay.bid\n VEL_OUT ON\nVEL_END\n"), "VEL_BEGIN", 3, 5, "VEL_OUT"},
       {block("TIDAL_CONSTITUENTS_BEGIN\n CONSTITUENT M2 0.5 10\n AMPLITUDE_UNIT ft\n"
              "TIDAL_CONSTITUENTS_END\n"),
        "TIDAL_CONSTITUENTS_BEGIN", 3, 5, "AMPLITUDE_UNIT"},

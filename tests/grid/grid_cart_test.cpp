@@ -487,10 +487,9 @@ TEST_F(CartGrid, CellIdMapStopsAtInactiveOrOutOfRangeIds) {
   std::vector<int> ids = {2};
   ConsoleCapture cap("\n");
   EXPECT_THROW(CELL_ID_MAP(1, ids, {"  File: src.h5, path: Sources/1"}), FatalStop);
-  EXPECT_EQ(cap.lines(),
-            (std::vector<std::string>{"ERROR: Invalid cell ID: 2", " Reference to inactive cell",
-                                      "  File: src.h5, path: Sources/1",
-                                      "Press any key to continue"}));
+  EXPECT_EQ(cap.lines(), (std::vector<std::string>{
+                             "ERROR: Invalid cell ID: 2", " Reference to inactive cell",
+                             "  File: src.h5, path: Sources/1", "Press any key to continue"}));
 }
 
 }  // namespace

@@ -92,11 +92,17 @@ TEST_F(Summaries, EndSummaryClockAndCpuLines) {
         "  - CPU time: 2 hrs, 1 min, 40 s"}},
       // A fast run: 100 h of model time in 3.6 s is 100000 model hours per hour, a number
       // wider than F7.2.
-      {3.6, 3.0, 100.0, true,
+      {3.6,
+       3.0,
+       100.0,
+       true,
        {"  - Clock time: 0 min, 3 s", "  - Computational Speed: 100000.00",
         "  - CPU time: 0 min, 3 s"}},
       // A hot start at 8 h that ends at 10 h: 2 model hours in 30 min.
-      {1800, 60.0, 10.0, true,
+      {1800,
+       60.0,
+       10.0,
+       true,
        {"  - Clock time: 30 min, 0 s", "  - Computational Speed:    4.00",
         "  - CPU time: 1 min, 0 s"},
        8.0},

@@ -156,11 +156,18 @@ TEST_F(RunMode, BadInputStopsWithAClearError) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"run.txt"}, "", "ERROR: Not a control file: " + d + "run.txt\n"
-                        "  The control files read are a flow card file (.zrcards) and a wave sim "
-                        "file (.sim)\n"},
-      {{"flow.zrcards", "3"}, "", "ERROR: The second argument is the wave sim file (.sim); given: 3"},
-      {{"waves.sim", "3"}, "", "ERROR: The second argument is the flow card file (.zrcards); given: 3"},
+      {{"run.txt"},
+       "",
+       "ERROR: Not a control file: " + d +
+           "run.txt\n"
+           "  The control files read are a flow card file (.zrcards) and a wave sim "
+           "file (.sim)\n"},
+      {{"flow.zrcards", "3"},
+       "",
+       "ERROR: The second argument is the wave sim file (.sim); given: 3"},
+      {{"waves.sim", "3"},
+       "",
+       "ERROR: The second argument is the flow card file (.zrcards); given: 3"},
       {{"missing.zrcards"}, "", "ERROR: " + d + "missing.zrcards does not exist"},
       {{"flow.zrcards", "waves.sim", "0"}, "", "argument 3"},
       {{"flow.zrcards", "waves.sim", "-1"}, "", "argument 3"},

@@ -196,9 +196,9 @@ TEST_F(CardLib, ValueWithUnitsOfAnotherTypeStops) {
   float v = 1;
   int status = 0;
   EXPECT_THROW(CARD_VALUE_UNITS("sec", "sec", v, status), FatalStop);
-  EXPECT_EQ(cap.lines(), (Lines{"ERROR: To and From Units do not match", " To Units: sec",
-                                " From Units: m", "  Line 1 of case.zrcards: TIME_STEP 5 m",
-                                " Press any key to continue"}));
+  EXPECT_EQ(cap.lines(),
+            (Lines{"ERROR: To and From Units do not match", " To Units: sec", " From Units: m",
+                   "  Line 1 of case.zrcards: TIME_STEP 5 m", " Press any key to continue"}));
 }
 
 TEST_F(CardLib, ValueWithAnUnknownUnitStopsNamingTheLine) {
