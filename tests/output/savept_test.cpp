@@ -178,7 +178,7 @@ TEST_F(SavePoints, CurrentsAreWrittenInTheGlobalFrameAtTheNearestCell) {
   ConsoleCapture con;
   SAVEPT_INIT();
   EXPECT_EQ(con.lines(), (std::vector<std::string>{
-                             " WARNING: Specified cell ID for Save Point B may be incorrect",
+                             " WARNING: Specified cell ID for Save Point \"B\" may be incorrect",
                              " Specified Cell ID: " + std::string(11, ' ') + "2",
                              " Calculated Cell ID: " + std::string(11, ' ') + "4"}));
   at(0.0);

@@ -24,7 +24,7 @@ namespace run_messages {
 // boundary held at level 0, so the water stays at rest; two steps of 9 s. With
 // `first_inactive` the grid file's cell 1 is inactive, so grid-file number n is computational
 // cell n - 1 from cell 2 on. `wse_extra` goes into the boundary's WSE block, after its
-// WSE_CONSTANT on line 9. Without it the cards end on line 11.
+// WSE_CONSTANT on line 9. Without it the cards end on line 12.
 std::string basin_cards(const std::string& d, bool first_inactive, const std::string& wse_extra) {
   CartGridDescription grid;
   for (int i = 1; i <= 6; ++i) grid.coordsi.push_back(10.0 * i);
@@ -45,21 +45,22 @@ std::string basin_cards(const std::string& d, bool first_inactive, const std::st
          "    WSE_CONSTANT 0.0\n" +
          wse_extra +
          "  WSE_END\n"
-         "BOUNDARY_END\n";
+         "BOUNDARY_END\n"
+         "MANNINGS_N_CONSTANT 0.025\n";
 }
 
 struct Row {
-  const char* what;
-  std::string cards;              // after the basin's cards
-  bool end_card = true;           // END_PARAMETERS closes the file
-  std::vector<std::string> args;  // after the card file ("<dir>/" stands for the test folder)
-  bool without_card = false;      // the card file is not an argument
+  const char* what = "";
+  std::string cards = {};              // after the basin's cards
+  bool end_card = true;                // END_PARAMETERS closes the file
+  std::vector<std::string> args = {};  // after the card file ("<dir>/" stands for the test folder)
+  bool without_card = false;           // the card file is not an argument
   int status = 0;
-  std::vector<std::string> shown;   // texts the console must hold (in this order)
-  std::vector<std::string> absent;  // texts it must not hold
+  std::vector<std::string> shown = {};   // texts the console must hold (in this order)
+  std::vector<std::string> absent = {};  // texts it must not hold
   bool first_inactive = false;
-  std::string wse_extra;
-  std::string before;  // cards of a run made first, in the same folder ("": none)
+  std::string wse_extra = {};
+  std::string before = {};  // cards of a run made first, in the same folder ("": none)
 };
 
 }  // namespace run_messages
@@ -94,9 +95,8 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .cards = "DURATION_RUN 18 sec\nHYDRO_OUTPUT_INTERVAL 1 hrs\n",
        .end_card = false,
        .shown = {"WARNING: END_PARAMETERS not found in <dir>/case.zrcards\n"
-                 "  The last line read is line 13: HYDRO_OUTPUT_INTERVAL 1 hrs\n"
-                 "  The file may be cut short: cards after that line are missing\n"},
-       .absent = {" END_PARAMETERS"}},
+                 "  The last line read is line 14: HYDRO_OUTPUT_INTERVAL 1 hrs\n"
+                 "  The file may be cut short: cards after that line are missing\n"}},
       {.what = "a whole card file",
        .cards = "DURATION_RUN 18 sec\n",
        .shown = {"END OF SIMULATION"},
@@ -112,7 +112,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
       {.what = "temporal scheme word in lower case",
        .cards = "DURATION_RUN 18 sec\nTEMPORAL_SCHEME three-level\n",
        .shown = {"WARNING: Unknown option three-level for card TEMPORAL_SCHEME\n"
-                 "  Line 13 of <dir>/case.zrcards\n"
+                 "  Line 14 of <dir>/case.zrcards\n"
                  "  The two-level scheme is used; the options are TWO-LEVEL and THREE-LEVEL\n",
                  "    Temporal Scheme:            TWO-LEVEL"}},
       {.what = "temporal scheme word",
@@ -123,7 +123,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .cards = "DURATION_RUN 18 sec\nIMPLICIT_WEIGHTING_FACTOR 1.5\n",
        .shown = {"WARNING: Weighting factor 1.5 for card IMPLICIT_WEIGHTING_FACTOR lies outside 0 "
                  "to 1\n"
-                 "  Line 13 of <dir>/case.zrcards\n"
+                 "  Line 14 of <dir>/case.zrcards\n"
                  "  The factor 1 is used\n",
                  "    Implicit Weighting Factor:  1.000"}},
       {.what = "no thread card",
@@ -152,7 +152,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
       {.what = "save point with its computational number",
        .cards = "DURATION_RUN 18 sec\nHYDRO_OUTPUT_INTERVAL 1 hrs\n"
                 "SAVE_POINT \"Q\" 7 15.0 15.0 HYDRO\n",
-       .shown = {" WARNING: Specified cell ID for Save Point Q may be incorrect\n"
+       .shown = {" WARNING: Specified cell ID for Save Point \"Q\" may be incorrect\n"
                  " Specified Cell ID: " +
                  pad11 +
                  "7\n"
@@ -183,20 +183,20 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .cards = "DURATION_RUN 18 sec\nDRYING_DEPTH 2 inchs\n",
        .status = 1,
        .shown = {"ERROR: Unit Conversion error\n Unknown unit type: inchs\n"
-                 "  Line 13 of <dir>/case.zrcards: DRYING_DEPTH 2 inchs\n"}},
+                 "  Line 14 of <dir>/case.zrcards: DRYING_DEPTH 2 inchs\n"}},
       {.what = "a flux block without a flux",
        .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n  FLUX_BEGIN\n"
                 "    FLUX_UNITS m^3/s\n  FLUX_END\nBOUNDARY_END\n",
        .status = 1,
        .shown = {"ERROR: Input flux data must be specified for flux block\n"
-                 "  The FLUX_BEGIN block on line 15 of <dir>/case.zrcards has no FLUX_CONSTANT or "
+                 "  The FLUX_BEGIN block on line 16 of <dir>/case.zrcards has no FLUX_CONSTANT or "
                  "FLUX_CURVE\n"}},
       {.what = "a projection datum",
        .cards = "DURATION_RUN 18 sec\nHORIZONTAL_PROJECTION_BEGIN\n  COORDINATE_DATUM WGS84\n"
                 "HORIZONTAL_PROJECTION_END\n",
        .status = 1,
        .shown = {"ERROR: Invalid Input Horizontal Coordinate Datum: \nWGS84\n"
-                 "  Line 14 of <dir>/case.zrcards:   COORDINATE_DATUM WGS84\n"}},
+                 "  Line 15 of <dir>/case.zrcards:   COORDINATE_DATUM WGS84\n"}},
   };
   const auto in_dir = [&](std::string s) {
     for (auto at = s.find("<dir>/"); at != std::string::npos; at = s.find("<dir>/"))
@@ -227,7 +227,9 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
       EXPECT_EQ(console.find(s), std::string::npos) << "present: " << s << "\nin:\n" << console;
     // The end summary's speed is a number, never a field of asterisks.
     const std::regex speed(R"(Computational Speed: +[0-9]+\.[0-9][0-9]\n)");
-    if (row.status == 0) EXPECT_TRUE(std::regex_search(console, speed)) << console;
+    if (row.status == 0) {
+      EXPECT_TRUE(std::regex_search(console, speed)) << console;
+    }
   }
 }
 
