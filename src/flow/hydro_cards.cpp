@@ -364,13 +364,15 @@ const std::vector<HydroKeyword>& keyword_table() {
       {{"NUM_THREADS", "OPENMP_THREADS"},
        [](const std::string& card) {
          auto& r = run_def;
-         int n = card_int_value(card);
+         const int n = card_int_value(card);
+         r.maxthreads = kRuntimeMaxThreads;
          if (n <= 0) {
            warn({fmt::format("WARNING: Invalid thread count {} for card {}", n, card),
                  card_line_place(), fmt::format("  {} thread is used", kDefaultThreads)});
-           n = kDefaultThreads;
+           r.threadsasked = 0;  // the default count, as without the card
+           r.nthreads = kDefaultThreads;
+           return;
          }
-         r.maxthreads = kRuntimeMaxThreads;
          r.threadsasked = n;
          r.nthreads = std::min(n, r.maxthreads);
          if (r.nthreads < n)
