@@ -81,6 +81,7 @@ class HydroPrint : public ::testing::Test {
 };
 
 TEST_F(HydroPrint, DefaultsOfAFlowOnlyRun) {
+  run_def.maxthreads = 6;  // what the parallel run time offers, whatever the machine
   const std::vector<std::string> expected = {
       "",
       "Hydrodynamics",
@@ -130,7 +131,7 @@ TEST_F(HydroPrint, DefaultsOfAFlowOnlyRun) {
       "    Skewness Correction:        OFF",
       "    Slope Limiter:              NONE",
       "    Spatial Derivative Scheme:  CBGGCR",
-      "    Maximum Number of Threads:  " + std::string("  0"),
+      "    Maximum Number of Threads:  " + std::string("  6"),
       "    Number of Threads used:     " + std::string("  1") +
           " (default; card NUM_THREADS sets more)",
   };

@@ -423,12 +423,17 @@ TEST_F(WindField, UnreadableSnapshotStopsTheRun) {
     const char* reader_line;
     const char* file;
   };
-  std::string fleet = "2013061700\n";
-  for (int n = 0; n < 12; ++n) fleet += "10.0\n";
-  for (int n = 0; n < 12; ++n) fleet += "90.0\n";
-  fleet += "2013061701\n10.0\nten\n";
+  // Two whole snapshots, at 0 and 1 h (the set-up reads both), then one that cannot be read,
+  // which the step to 1.5 h needs.
+  std::string fleet;
+  for (const char* hour : {"00", "01"}) {
+    fleet += std::string("20130617") + hour + "\n";
+    for (int n = 0; n < 12; ++n) fleet += "10.0\n";
+    for (int n = 0; n < 12; ++n) fleet += "90.0\n";
+  }
+  fleet += "2013061702\n10.0\nten\n";
   std::string single;
-  for (int n = 0; n < 12; ++n) single += "1.0 2.0 1000.0\n";
+  for (int n = 0; n < 24; ++n) single += "1.0 2.0 1000.0\n";
   single += "1.0 2.0 1000.0\n1.0 x 1000.0\n";
   const std::vector<Case> cases = {
       {"fleet file", kWndFleet, fleet, "ERROR: Invalid format for Meteorologic Fleet File",
@@ -455,8 +460,10 @@ TEST_F(WindField, UnreadableSnapshotStopsTheRun) {
     run_def.ramp = 1.0f;
     EXPECT_THROW(WINDPRESFIELD_EVAL(), FatalStop);
     const std::string out = con.output();
-    EXPECT_NE(out.find(c.reader_line), std::string::npos) << out;
-    EXPECT_NE(out.find(std::string("  File: ") + c.file), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string(c.reader_line) + "\n  File: " + (dir / c.file).string() +
+                       "\n  The snapshot after the last one read cannot be used\n"),
+              std::string::npos)
+        << out;
   }
 }
 
