@@ -266,14 +266,14 @@ const std::vector<HydroKeyword>& keyword_table() {
        [](const std::string& card) {
          if (card_word_value(card).compare(0, 3, "OFF") != 0) return;
          flow_def.advscheme = 0;
-         con_lines({"", " WARNING: Turning off advection", "  Only recomended for testing"});
+         con_lines({"", " WARNING: Turning off advection", "  Only recommended for testing"});
        }},
       {{"USE_MIXING_TERMS"},
        [](const std::string& card) {
          if (card_word_value(card).compare(0, 3, "OFF") != 0) return;
          hydro_def.iturb = 0;
          hydro_def.cviscon = 0.0f;
-         con_lines({"", " WARNING: Turning off diffusion", "  Only recomended for testing"});
+         con_lines({"", " WARNING: Turning off diffusion", "  Only recommended for testing"});
        }},
       {{"TURBULENCE_MODEL"},
        [](const std::string& card) {
@@ -391,23 +391,45 @@ const std::vector<HydroKeyword>& keyword_table() {
        }},
       {{"TEMPORAL_SCHEME", "IMPLICIT_SCHEME"},
        [](const std::string& card) {
-         run_def.wtsch = card_word_value(card) == "THREE-LEVEL" ? 1.0f : 0.0f;
+         // The words compared whole and with their case; any other word keeps two levels.
+         const std::string word = card_word_value(card);
+         run_def.wtsch = word == "THREE-LEVEL" ? 1.0f : 0.0f;
+         if (word != "THREE-LEVEL" && word != "TWO-LEVEL")
+           warn({fmt::format("WARNING: Unknown option {} for card {}", word, card),
+                 "  " + card_place(),
+                 "  The two-level scheme is used; the options are TWO-LEVEL and THREE-LEVEL"});
        }},
       {{"IMPLICIT_WEIGHTING_FACTOR"},
        [](const std::string& card) {
-         run_def.wtsch = std::clamp(card_real_value(card), 0.0f, 1.0f);
+         const float a = card_real_value(card);
+         run_def.wtsch = std::clamp(a, 0.0f, 1.0f);
+         if (a != run_def.wtsch)
+           warn({fmt::format("WARNING: Weighting factor {:g} for card {} lies outside 0 to 1", a,
+                             card),
+                 "  " + card_place(), fmt::format("  The factor {:g} is used", run_def.wtsch)});
        }},
       {{"NUM_THREADS", "OPENMP_THREADS"},
        [](const std::string& card) {
          auto& r = run_def;
-         int n = card_int_value(card);
+         const int n = card_int_value(card);
+         r.maxthreads = kRuntimeMaxThreads;
          if (n <= 0) {
            warn({fmt::format("WARNING: Invalid thread count {} for card {}", n, card),
                  card_line_place(), fmt::format("  {} thread is used", kDefaultThreads)});
-           n = kDefaultThreads;
+           r.threadsasked = 0;  // the default count, as without the card
+           r.nthreads = kDefaultThreads;
+           return;
          }
-         r.maxthreads = kRuntimeMaxThreads;
+         r.threadsasked = n;
          r.nthreads = std::min(n, r.maxthreads);
+         if (r.nthreads < n)
+           warn(
+               {fmt::format("WARNING: Card {} asks for {} threads; the parallel run time offers {}",
+                            card, n, r.maxthreads),
+                card_line_place(),
+                fmt::format("  {} threads are used (OMP_NUM_THREADS or the processor count "
+                            "sets the limit)",
+                            r.nthreads)});
        }},
       {{"SKEWNESS_CORRECTION"}, [](const std::string&) { read_onoff(flow_def.skewcor); }},
       {{"MAKE_FLOW_1D"},
@@ -454,7 +476,8 @@ void HYDRO_DEFAULTS() {
   r.velmax = 10.0f;
   r.wsemax = kGrav * 20.0f;
   r.nthreads = kDefaultThreads;
-  r.maxthreads = 0;
+  r.maxthreads = kRuntimeMaxThreads;
+  r.threadsasked = 0;
   r.makeflow1d = 0;
   r.debugmode = false;
   r.rmsres.fill(0.0f);

@@ -66,10 +66,13 @@ void read_value(const CardFileState& cf, const BlockKind& kind,
       kind.to_diag);
 }
 
-[[noreturn]] void invalid_value(const BlockKind& kind, const std::string& what,
-                                const std::string& value) {
+[[noreturn]] void invalid_value(const CardFileState& cf, const BlockKind& kind,
+                                const std::string& what, const std::string& value) {
   con_line("");
-  fatal_stop({what, std::string(trim_trailing(value))}, kind.to_diag);
+  fatal_stop({what, std::string(trim_trailing(value)),
+              "  Line " + std::to_string(cf.current) + " of " + cf.path.string() + ": " +
+                  card_current_line(cf)},
+             kind.to_diag);
 }
 
 // A line whose first word is no keyword of the block: one warning line, and the line is passed
@@ -82,11 +85,13 @@ void unknown_keyword(const CardFileState& cf, const BlockKind& kind, const std::
   if (kind.to_diag == ToDiag::yes) diag_append({line});
 }
 
-[[noreturn]] void nested_block(const BlockKind& kind) {
+[[noreturn]] void nested_block(const CardFileState& cf, const BlockKind& kind) {
   con_line("");
   const std::vector<std::string> lines = {
       std::string("ERROR: Found a ") + kind.name + " projection block within another ",
       std::string("       ") + kind.name + " projection block",
+      "  Line " + std::to_string(cf.current) + " of " + cf.path.string() + ": " +
+          card_current_line(cf),
       "   Check input card file and press any key to continue."};
   con_lines(lines);
   if (kind.to_diag == ToDiag::yes) diag_append(lines);
@@ -124,13 +129,15 @@ void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj) {
     if (is_one_of(key, {"COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM"})) {
       read_value(cf, kind, {&word, &value});
       const int m = lookup(datumnames, 0, 2, kDatumNameWidth, value);
-      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate Datum: ", value);
+      if (m < 0)
+        invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate Datum: ", value);
       proj.hdatum = m;
     } else if (is_one_of(key, {"COORDINATE_SYSTEM", "COORD_SYSTEM", "SYSTEM",
                                "HORIZONTAL_COORDINATE_SYSTEM"})) {
       read_value(cf, kind, {&word, &value});
       const int m = lookup(projnames, 0, 22, kProjNameWidth, value);
-      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate System: ", value);
+      if (m < 0)
+        invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate System: ", value);
       proj.hsystem = m;
     } else if (is_one_of(key, {"COORDINATE_ZONE", "ZONE"})) {
       read_value(cf, kind, {&word, &proj.zone});
@@ -139,12 +146,13 @@ void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj) {
       // and INTL_FEET.
       read_value(cf, kind, {&word, &value});
       const int m = lookup(unitnames, 0, 6, 15, value);
-      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate Units: ", value);
+      if (m < 0)
+        invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate Units: ", value);
       proj.hunits = m;
     } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END"})) {
       return;
     } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
-      nested_block(kind);
+      nested_block(cf, kind);
     } else {
       unknown_keyword(cf, kind, key);
     }
@@ -161,19 +169,19 @@ void PROJ_VERT_BLOCK(CardFileState& cf, proj_type& proj) {
     if (is_one_of(key, {"DATUM", "VERTICAL_DATUM"})) {
       read_value(cf, kind, {&word, &value});
       const int m = lookup(vdatumnames, 0, 9, kVdatumNameWidth, value);
-      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Vertical Coordinate Datum: ", value);
+      if (m < 0) invalid_value(cf, kind, "ERROR: Invalid Input Vertical Coordinate Datum: ", value);
       proj.vdatum = m;
     } else if (is_one_of(key, {"UNITS", "VERTICAL_UNITS"})) {
       read_value(cf, kind, {&word, &value});
       const int m = lookup(vunitnames, 1, 4, kVunitNameWidth, value);
-      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Vertical Coordinate Units: ", value);
+      if (m < 0) invalid_value(cf, kind, "ERROR: Invalid Input Vertical Coordinate Units: ", value);
       proj.vunits = m;
     } else if (is_one_of(key, {"OFFSET", "VERTICAL_OFFSET"})) {
       read_value(cf, kind, {&word, &proj.voffset});
     } else if (is_one_of(key, {"VERTICAL_PROJECTION_END", "VERT_PROJ_END"})) {
       return;
     } else if (is_one_of(key, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
-      nested_block(kind);
+      nested_block(cf, kind);
     } else {
       unknown_keyword(cf, kind, key);
     }

@@ -315,11 +315,16 @@ void SAVEPT_INIT() {
                           trimmed(grp.ptnames(l)), grp.x(l), grp.y(l)),
               fmt::format("         Its values are taken from the nearest cell, {}, {:.1f} m away",
                           d, dist)});
+      // The card gives the cell number of the grid file, inactive cells counted; the nearest
+      // computational cell is compared by its grid-file number.
       const int e = grp.ids(l);
-      if (e >= 1 && e <= grid_def.ncells && e != d) {
-        con_line(" WARNING: Specifie cell ID for Save Point may be incorrect");
+      const auto& idfull = grid_def.idfull;
+      const int dfull = idfull.size() > 0 && d <= idfull.ubound() ? idfull(d) : d;
+      if (e >= 1 && e != dfull) {
+        con_line(" WARNING: Specified cell ID for Save Point " + trimmed(grp.ptnames(l)) +
+                 " may be incorrect");
         con_line(" Specified Cell ID: " + fmt_I(e, 12));
-        con_line(" Calculated Cell ID: " + fmt_I(d, 12));
+        con_line(" Calculated Cell ID: " + fmt_I(dfull, 12));
       }
       grp.ids(l) = d;
     }
