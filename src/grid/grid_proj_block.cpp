@@ -123,6 +123,7 @@ void PROJ_HORIZ_BLOCK(proj_type& proj) { PROJ_HORIZ_BLOCK(card_file, proj); }
 
 void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj) {
   const BlockKind kind{"horizontal", "HORIZONTAL_PROJECTION_END", ToDiag::no};
+  bool units_given = false;
   for (;;) {
     const std::string key = next_keyword(cf, kind);
     std::string word, value;
@@ -149,7 +150,11 @@ void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj) {
       if (m < 0)
         invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate Units: ", value);
       proj.hunits = m;
+      units_given = true;
     } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END"})) {
+      // Geographic coordinates whose block names no units are in degrees, the only reading
+      // that measures them (the record's default units, metres, are for projected systems).
+      if (!units_given && proj.hsystem == kSysGeographic) proj.hunits = kUnitDegrees;
       return;
     } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       nested_block(cf, kind);

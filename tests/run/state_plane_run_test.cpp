@@ -191,12 +191,13 @@ TEST_F(StatePlaneRun, Nad83DatabasesInAnyUnitsPlaceTheCellsAlike) {
 
   // In geographic units: 0.75 m at (73.879 W, 40.797 N), 40 m per degree east, 60 m per degree
   // north.
+  // A geographic block that names no units reads degrees.
   struct Angular {
     const char* units;
     double per_degree;
   };
   for (const Angular u : {Angular{"DEGREES", 1.0}, Angular{"SECONDS", 3600.0},
-                          Angular{"RADIANS", test::kPi / 180.0}}) {
+                          Angular{"RADIANS", test::kPi / 180.0}, Angular{"", 1.0}}) {
     SCOPED_TRACE(u.units);
     const auto amp = [&](double x, double y) {
       return 0.75 + 40.0 * (x / u.per_degree + 73.879) + 60.0 * (y / u.per_degree - 40.797);
@@ -204,9 +205,9 @@ TEST_F(StatePlaneRun, Nad83DatabasesInAnyUnitsPlaceTheCellsAlike) {
     sp_write_database(d, -73.887 * u.per_degree, -73.871 * u.per_degree, 40.793 * u.per_degree,
                       40.801 * u.per_degree, amp);
     const std::string out =
-        setup(grid, boundary("   COORDINATE_DATUM NAD83\n   COORDINATE_SYSTEM GEOGRAPHIC\n"
-                             "   COORDINATE_UNITS " +
-                             std::string(u.units) + "\n"));
+        setup(grid, boundary("   COORDINATE_DATUM NAD83\n   COORDINATE_SYSTEM GEOGRAPHIC\n" +
+                             (*u.units ? "   COORDINATE_UNITS " + std::string(u.units) + "\n"
+                                       : std::string())));
     const auto a = amplitudes();
     ASSERT_EQ(a.size(), 4u) << out;
     // 1 mm: the cells' degrees in 32 bits, and radians in 32 bits in the mesh (0.6 m).
@@ -244,7 +245,7 @@ TEST_F(StatePlaneRun, CardsThatCannotBeConvertedEndTheRunWithStatusOne) {
         "ERROR: Invalid NAD27 state plane zone: 0"}},
       {"COORDINATE_DATUM NAD83\nCOORDINATE_SYSTEM STATE_PLANE\nCOORDINATE_ZONE 3104\n",
        "",
-       "   COORDINATE_DATUM NAD83\n   COORDINATE_SYSTEM GEOGRAPHIC\n",
+       "   COORDINATE_DATUM NAD83\n   COORDINATE_SYSTEM GEOGRAPHIC\n   COORDINATE_UNITS METERS\n",
        {"ERROR: GEOGRAPHIC coordinates cannot be in METERS: give them in DEGREES, SECONDS or "
         "RADIANS"}},
       {"COORDINATE_DATUM NAD83\nCOORDINATE_SYSTEM UTM\nCOORDINATE_ZONE 18\n",
