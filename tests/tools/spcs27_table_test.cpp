@@ -59,7 +59,9 @@ TEST(Spcs27Table, AnglesArePackedDigitForDigit) {
     std::string out;
     const bool ok = spcs27gen::packed_angle(c.text, out);
     EXPECT_EQ(ok, *c.packed != '\0') << c.text;
-    if (ok) EXPECT_EQ(out, c.packed) << c.text;
+    if (ok) {
+      EXPECT_EQ(out, c.packed) << c.text;
+    }
   }
 }
 
