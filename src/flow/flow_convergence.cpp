@@ -105,11 +105,11 @@ void FLOW_CONVERGENCE() {
   }
 
   // Stagnation at round-off: the pressure residual no longer falls and lies within what the
-  // single-precision level leaves, about one unit in the last place of the largest level
-  // (eps |p|, m^2/s^2: 1.2e-6 for water 1 m above the datum), while the velocity residual is
+  // single-precision level leaves, half a unit in the last place of the largest level
+  // (eps/2 |p|, m^2/s^2: 5.8e-7 for water 1 m above the datum), while the velocity residual is
   // at its minimum. No iteration removes that residual; the further the level stands from the
   // datum, the larger it is, so without this test the step would run to its limit there.
-  const float p_roundoff = std::numeric_limits<float>::epsilon() * std::fabs(r.pextr);
+  const float p_roundoff = 0.5f * std::numeric_limits<float>::epsilon() * std::fabs(r.pextr);
   if (rp <= p_roundoff && rp > kNoLongerFalls * minp && ruv <= r.resvmin) {
     if (debug) report_decision(10, n, {minp, p_roundoff, rp, ruv}, true);
     r.convstat = 2;

@@ -36,7 +36,7 @@ constexpr float kEps = 1e-15f;
 // sum of absolute values for BiCGSTAB) holds nothing a further iteration could remove, and the
 // solve stops whatever its relative target; a zero right-hand side with a zero start value at
 // once, without any work.
-constexpr float kRoundoff = std::numeric_limits<float>::epsilon() / 16.0f;
+constexpr float kRoundoff = std::numeric_limits<float>::epsilon() / 256.0f;
 
 // m(i) of the round-off floor for the residual r(i) = su(i) - ap(i) phi(i) + sum_k acoef(i,k)
 // phi(nb) (BiCGSTAB adds the guard kEps to su).

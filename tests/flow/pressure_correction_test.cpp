@@ -179,9 +179,9 @@ TEST(PressureCorrectionGrids, BasinWideLevelChangeIsCorrectedInOneSolve) {
       for (int i = 1; i <= g.ncells; ++i) {
         ASSERT_LT(f.sp(i), 0.0f);
         const float corrected = f.p(i) - f.su(i) / f.sp(i);
-        ASSERT_NEAR(corrected, expect, 2e-5f) << test::kind_name(kind) << ", " << ntlev
-                                              << " level(s): cell " << i << ", su " << f.su(i)
-                                              << ", sp " << f.sp(i);
+        ASSERT_NEAR(corrected, expect, 2e-5f)
+            << test::kind_name(kind) << ", " << ntlev << " level(s): cell " << i << ", su "
+            << f.su(i) << ", sp " << f.sp(i);
       }
     }
   }

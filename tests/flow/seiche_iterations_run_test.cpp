@@ -98,7 +98,7 @@ std::string list(const std::vector<int>& v) {
   return s;
 }
 
-// At the datum and 1 m above it (the same water depth), the seiche converges within 9 outer
+// At the datum and 1 m above it (the same water depth), the seiche converges within 10 outer
 // iterations in every step and 8.5 on the mean (the pressure correction counts the new level
 // 1.5 times, as the volume balance does; with A/(g dt) alone a step took twice as many), the
 // two runs within half an iteration of each other on the mean, and their levels agree to
@@ -117,8 +117,8 @@ TEST_F(SeicheIterations, SameFewIterationsAtAnyDatum) {
   double sum0 = 0.0, sum1 = 0.0;
   for (std::size_t s = 0; s < at_datum.size(); ++s) {
     EXPECT_GE(at_datum[s], 6) << "step " << s + 1;
-    EXPECT_LE(at_datum[s], 9) << "step " << s + 1 << ":" << list(at_datum);
-    EXPECT_LE(above[s], 9) << "step " << s + 1 << ":" << list(above);
+    EXPECT_LE(at_datum[s], 10) << "step " << s + 1 << ":" << list(at_datum);
+    EXPECT_LE(above[s], 10) << "step " << s + 1 << ":" << list(above);
     sum0 += at_datum[s];
     sum1 += above[s];
   }

@@ -361,7 +361,7 @@ TEST(ConvergenceReference, StagnationPointMovesOnlyWhenBothResidualsFell) {
 // Stagnation at round-off. Each case feeds the residuals (rp, max(ru, rv)) of a step's
 // iterations 1, 2, ... to the control with maxit 20, the largest level |p| = pextr, and names
 // the iteration at which the step ends and its status. The pressure residual is at round-off
-// when it lies within eps |pextr| (1.17e-6 for 9.81, water 1 m above the datum; 6e-8 for 0.5)
+// when it lies within eps/2 |pextr| (5.8e-7 for 9.81, water 1 m above the datum; 3e-8 for 0.5)
 // and stays above 0.9 of its smallest value before the last two iterations.
 struct StagnationCase {
   const char* what;
@@ -406,7 +406,7 @@ TEST_P(Stagnation, EndOfTheStep) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Stagnation,
     ::testing::Values(
-        // Ends at 7: the velocity at its minimum, the pressure residual within 1.17e-6 and
+        // Ends at 7: the velocity at its minimum, the pressure residual within 5.8e-7 and
         // above 0.9 of 2.8e-7.
         StagnationCase{"pressure residual at round-off", 9.81f, kStalled, 7, 2},
         // The same residuals with the water at the datum are no round-off: the step goes on
@@ -438,7 +438,7 @@ TEST(ConvergenceReport, StagnationAtRoundOffIsReportedInDebugMode) {
   run_def = RunDef{};
   run_def.debugmode = true;
   run_def.maxit = 20;
-  run_def.pextr = -8.0f;  // round-off level eps x 8 = 9.53674e-7
+  run_def.pextr = -8.0f;  // round-off level eps/2 x 8 = 4.76837e-7
   const float rp[] = {3e-3f, 7e-4f, 4e-7f, 3e-7f, 5e-7f, 3e-7f};
   ConsoleCapture con;
   for (int n = 1; n <= 6; ++n) {
@@ -451,7 +451,7 @@ TEST(ConvergenceReport, StagnationAtRoundOffIsReportedInDebugMode) {
   EXPECT_EQ(run_def.convstat, 2);
   // Code 10: the smallest pressure residual before the last two iterations, the round-off
   // level, rp and max(ru, rv).
-  const std::string line = " 10     6    3.00000E-07    9.53674E-07    3.00000E-07    2.00000E-08";
+  const std::string line = " 10     6    3.00000E-07    4.76837E-07    3.00000E-07    2.00000E-08";
   EXPECT_EQ(con.output(), line + "\n");
   EXPECT_EQ(test::read_file(dir / "ZOR_DIAG.txt"), line + "\n");
 }
