@@ -141,10 +141,7 @@ TEST_F(SteerTurnedRun, QuarterTurnedCaseGivesTheSameShorewardForces) {
   double worst = 0.0;
   for (std::size_t q = first; q < fa.values.size(); ++q)
     worst = std::max(worst, std::fabs(double{fb.values[q]} - double{fa.values[q]}));
-  // No middle row is copied across a coupled case, so the two grids' edge cells take part: they
-  // agree to about 3e-4 of the largest force, the order of the row solves' convergence; a force
-  // turned the wrong way differs by the force itself.
-  EXPECT_LE(worst, 1e-3 * big) << "largest force " << big;
+  EXPECT_LE(worst, 1e-4 * big) << "largest force " << big;
 }
 
 }  // namespace
