@@ -105,7 +105,9 @@ class SteerCurrentsRun : public test::WaveProgramRun {
 
 // The heights of the wave run at 0.05 h with icur 0 equal those with icur 1 at every point;
 // the current (about -0.45 m/s along x) steepens the waves: up to 2.4 % higher than in the same
-// run with no current handed to the waves.
+// run with no current handed to the waves. The wind direction of the records (10 degrees, no
+// wind) keeps the wave model from copying the middle row along the channel, which it does only
+// for cases without currents (icur 0) and with a wind direction of exactly 0.
 TEST_F(SteerCurrentsRun, WaveOptionWithoutCurrentsStillFeelsTheFlowsCurrent) {
   test::Records h0, h1, hnone, c0, c1, cnone;
   run(dir.path() / "icur0", 0, "FLOW", h0, c0);
