@@ -284,7 +284,7 @@ void wave_uniform_copy() {
   const auto& o = wave_opts;
   // Only a case without anything that varies along the rows: no current, no wind from the
   // side, no backward reflection, no blocked cells, no structures.
-  if (wave_has_currents() || w.wvwd != 0.0f || o.iarkr >= 1 || w.blockfound != 0) return;
+  if (o.icur >= 1 || w.wvwd != 0.0f || o.iarkr >= 1 || w.blockfound != 0) return;
   if (w.nfeat + w.nbw + w.nmound > 0) return;
   const int ni = w.ni, nj = w.nj, m = nj / 2;
   // A one-cell-wide pass is uniform already (and has no middle cell to copy).

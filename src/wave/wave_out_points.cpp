@@ -130,7 +130,7 @@ bool pts_structure_cell(int gi, int gj) {
 // wet cell, give 0.
 float pts_flux_index(int gi, int gj, int ip, int jp) {
   const auto& w = wave_def;
-  const bool currents = wave_has_currents();
+  const bool currents = wave_opts.icur >= 1;
   const auto& d = w.wvdcase;
   if (!(d(ip, jp) > 0.001f)) return 0.0f;
   if (!currents && !pts_structure_cell(gi, gj)) return 0.0f;

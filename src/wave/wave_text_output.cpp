@@ -17,7 +17,7 @@ void WAVE_TEXT_OUTPUT() {
   wave_finalise_fields();
   if (w.blockfound == 1) wave_out_blocked();
   if (w.imod == 0) wave_out_points();
-  if (!wave_has_currents()) wave_uniform_copy();
+  if (o.icur < 1) wave_uniform_copy();
   if (w.ipass != 1) wave_out_break_rad();
   wave_out_setup_surface();
   if (w.ipass == 1) return;

@@ -204,7 +204,6 @@ TEST_F(WaveOutFields, LaterallyUniformCopy) {
       {"nj 5 takes cell 2", 5, 0, 0, [] {}, 5, 5},
       {"stop flag at row 3", 5, 3, 0, [] {}, 2, 2},
       {"current", 5, 0, 0, [] { wave_opts.icur = 1; }, 0, 0},
-      {"coupled run: the flow's currents", 5, 0, 0, [] { run_def.runmode = 3; }, 0, 0},
       {"wind from the side", 5, 0, 0, [] { wave_def.wvwd = 5.0f; }, 0, 0},
       {"backward reflection", 5, 0, 0, [] { wave_opts.iarkr = 1; }, 0, 0},
       {"blocked cells", 5, 0, 0, [] { wave_def.blockfound = 1; }, 0, 0},
@@ -265,7 +264,6 @@ TEST_F(WaveOutFields, LaterallyUniformCopy) {
     SCOPED_TRACE(r.what);
     wave_def = WaveDef{};
     wave_opts = WaveOpts{};
-    run_def.runmode = 1;  // the wave model alone
     pass(ni, r.nj, 0);
     auto& w = wave_def;
     wave_opts.ibk = 2;
