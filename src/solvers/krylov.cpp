@@ -9,6 +9,7 @@
 // which brings the known ghost values in. Products use acoef and ap directly; the CSR matrix
 // serves only the factorisation.
 #include <cmath>
+#include <limits>
 
 #include "grid/grid_def.h"
 #include "solvers/csr_lib.h"
@@ -23,6 +24,30 @@ namespace zor {
 namespace {
 
 constexpr float kEps = 1e-15f;
+
+// Round-off floor of a residual. Evaluated in single precision, with phi stored in single
+// precision, r(i) = su(i) - ap(i) phi(i) + sum_k acoef(i,k) phi(nb) is uncertain by up to a few
+// units in the last place of its largest terms, eps m(i) with
+//   m(i) = |su(i)| + |ap(i) phi(i)| + sum_k |acoef(i,k) phi(nb)|,
+// the size of the right-hand side and of the products of the stored unknowns. The errors of
+// many cells partly cancel, and a solve can still bring the residual down to about eps |m|
+// (the velocity residual of a fast current must reach VELOCITY_MIN_RESIDUAL there), so the
+// floor lies well below that: a residual at or below kRoundoff |m| (Euclidean norm for GMRES,
+// sum of absolute values for BiCGSTAB) holds nothing a further iteration could remove, and the
+// solve stops whatever its relative target; a zero right-hand side with a zero start value at
+// once, without any work.
+constexpr float kRoundoff = std::numeric_limits<float>::epsilon() / 256.0f;
+
+// m(i) of the round-off floor for the residual r(i) = su(i) - ap(i) phi(i) + sum_k acoef(i,k)
+// phi(nb) (BiCGSTAB adds the guard kEps to su).
+inline float residual_terms(int i, float su_i, const Array2<float>& acoef, const Array1<float>& ap,
+                            const Array1<float>& phi) {
+  const auto& ncface = grid_def.ncface;
+  const auto& c2c = grid_def.cell2cell;
+  float m = std::fabs(su_i) + std::fabs(ap(i) * phi(i));
+  for (int k = 1; k <= ncface(i); ++k) m += std::fabs(acoef(i, k) * phi(c2c(i, k)));
+  return m;
+}
 
 // Makes sure the CSR storage and the work vectors exist for the current grid.
 void krylov_storage() {
@@ -45,17 +70,26 @@ void matvec(const Array2<float>& acoef, const Array1<float>& ap, const float* x1
   }
 }
 
-// r(i) = su(i) - ap(i)*phi(i) + sum_k acoef(i,k)*phi(nb); returns sum r^2.
+// r(i) = su(i) - ap(i)*phi(i) + sum_k acoef(i,k)*phi(nb); returns sum r^2, and in floor the
+// round-off floor of |r| (kRoundoff times the Euclidean norm of the terms m).
 double residual_sq(const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-                   const Array1<float>& phi, float* r1) {
+                   const Array1<float>& phi, float* r1, float& floor) {
   const auto& ncface = grid_def.ncface;
   const auto& c2c = grid_def.cell2cell;
-  return detail::par_sum(1, grid_def.ncells, [&](int i) {
-    float r = su(i) - ap(i) * phi(i);
-    for (int k = 1; k <= ncface(i); ++k) r += acoef(i, k) * phi(c2c(i, k));
-    r1[i - 1] = r;
-    return double(r) * r;
-  });
+  double rr = 0.0, mm = 0.0;
+  detail::par_sum2(
+      1, grid_def.ncells,
+      [&](int i, double& sr, double& sm) {
+        float r = su(i) - ap(i) * phi(i);
+        for (int k = 1; k <= ncface(i); ++k) r += acoef(i, k) * phi(c2c(i, k));
+        r1[i - 1] = r;
+        sr += double(r) * r;
+        const double m = residual_terms(i, su(i), acoef, ap, phi);
+        sm += m * m;
+      },
+      rr, mm);
+  floor = static_cast<float>(kRoundoff * std::sqrt(mm));
+  return rr;
 }
 
 // Factorises the matrix of the system into f: its values in compressed-row form, then ILUTP.
@@ -111,8 +145,11 @@ SolveOutcome solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const A
 // Restarted GMRES(3) with right preconditioning M = ILUTP factors of A:
 //   per cycle: v1 = r/|r|, Arnoldi with modified Gram-Schmidt on A*M^-1, Givens rotations
 //   reduce the Hessenberg matrix H, y solves the triangle H*y = g, phi := phi + M^-1*(V*y).
-// The target 0.001*|r0| is fixed in the first cycle; the cycles stop once the residual
-// estimate |g(j+1)| reaches it; the reduction reported is that estimate over the first |r|.
+// The target max(0.001*|r0|, round-off floor of r0) is fixed in the first cycle; the cycles
+// stop once the residual estimate |g(j+1)| reaches it, or when the true residual at the start
+// of a cycle lies at its round-off floor; the reduction reported is the estimate over the first
+// |r|. A start value whose residual is at its floor already (a zero right-hand side with
+// phi = 0) returns at once: no factorisation, no iteration, reduction 1.
 // A residual that is not finite ends the solve as a divergence (status 0) without touching
 // phi.
 // With the equation's own factor set M, the factors of an earlier solve are reused while they
@@ -132,6 +169,16 @@ SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& 
 
   float target = -1.0f;  // fixed in the first cycle of the solve
   float beta0 = -1.0f;   // |r| at the start of the solve
+
+  // The residual of the start value, which the first cycle takes over.
+  float floor0 = 0.0f;
+  const double rr0 = n >= 1 ? residual_sq(acoef, ap, su, phi, V(1), floor0) : 0.0;
+  if (n >= 1 && std::sqrt(rr0) <= floor0) {
+    SolveOutcome nothing;
+    nothing.reduction = 1.0f;
+    return nothing;
+  }
+  bool have_residual = n >= 1;
   // Runs restart cycles with the factors M until the target is met or niter cycles are spent;
   // with a step limit (maxsteps >= 0) it stops after the cycles that hold that many steps.
   auto run = [&](int maxsteps) {
@@ -141,16 +188,25 @@ SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& 
     float H[5][4] = {};  // H(i,j), i = 1..4, j = 1..3
     float c[4] = {}, s[4] = {}, g[5] = {}, y[4] = {};
     for (int cycle = 1; cycle <= maxcycles; ++cycle) {
-      const double rr = residual_sq(acoef, ap, su, phi, V(1));
-      const float beta = static_cast<float>(std::sqrt(rr + kEps));
+      float floor = floor0;
+      const double rr = have_residual ? rr0 : residual_sq(acoef, ap, su, phi, V(1), floor);
+      have_residual = false;
+      // |r| unguarded: a guard of fixed size would swamp the residual of a system whose
+      // values are small (velocities of 1e-12 m/s in water at rest), and a zero residual has
+      // returned at the floor test below before anything divides by it.
+      const float beta = static_cast<float>(std::sqrt(rr));
       if (beta0 < 0.0f) beta0 = beta;
       out.reduction = beta / beta0;
       if (!std::isfinite(beta)) {
         out.failed = true;
         return out;
       }
-      if (target < 0.0f) target = 0.001f * beta;
-      AESMAK(n, 1.0f / (beta + kEps), V(1));
+      if (target < 0.0f) target = std::max(0.001f * beta, floor);
+      if (std::sqrt(rr) <= floor) {  // nothing left above round-off
+        out.converged = true;
+        return out;
+      }
+      AESMAK(n, 1.0f / beta, V(1));
       g[1] = beta;
 
       int J = 0;
@@ -224,7 +280,9 @@ SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& 
 //   rho = (r^, r), beta = (rho/rho_prev)*(alpha/omega), p = r + beta*(p - omega*v),
 //   v = A*M^-1*p, alpha = rho/(r^, v), s = r - alpha*v, t = A*M^-1*s,
 //   omega = (t, s)/(t, t), phi += alpha*M^-1*p + omega*M^-1*s, r = s - omega*t.
-// Residuals are sums of absolute values; stops when |r|/|r0| < 0.001. A breakdown
+// Residuals are sums of absolute values; stops when |r|/|r0| < 0.001 or |r| reaches the
+// round-off floor of the start's residual (kRoundoff sum m(i), plus the guard kEps of every
+// cell's source); a start value at that floor returns without iterating. A breakdown
 // ((r^, v) = 0, rho = 0 or omega = 0) ends the iterations; a residual that is not finite ends
 // them as a divergence (status 0). The reduction reported is the last |r|/|r0|.
 // With the equation's own factor set M, the factors of an earlier solve are reused while they
@@ -250,27 +308,51 @@ SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float
   for (int i = 1; i <= ntot; ++i) z(i) = 0.0f;
 
   double R0 = -1.0;  // |r0| of the solve's start value
+  // The residual of the present phi into r and r^ (p = v = t = 0), its size Rstart and its
+  // round-off floor.
+  double Rstart = 0.0, floor = 0.0;
+  auto start = [&]() {
+    double M = 0.0;
+    detail::par_sum2(
+        1, n,
+        [&](int i, double& sr, double& sm) {
+          const float sui = su(i) + kEps;
+          float ri = sui - ap(i) * phi(i);
+          for (int k = 1; k <= ncface(i); ++k) ri += acoef(i, k) * phi(c2c(i, k));
+          r(i) = ri;
+          rh(i) = ri;
+          p(i) = 0.0f;
+          v(i) = 0.0f;
+          t(i) = 0.0f;
+          sr += std::fabs(double(ri));
+          sm += residual_terms(i, sui, acoef, ap, phi);
+        },
+        Rstart, M);
+    floor = kRoundoff * M + n * double(kEps);
+  };
+  bool have_start = false;  // r holds the residual of the present phi
+  if (n >= 1) {
+    start();
+    if (Rstart <= floor) {  // the start value solves the system to round-off
+      SolveOutcome nothing;
+      nothing.reduction = 1.0f;
+      return nothing;
+    }
+    have_start = true;
+  }
   auto run = [&](int maxits) {
     KrylovRun out;
     if (n < 1) return out;
-    const double Rstart = detail::par_sum(1, n, [&](int i) {
-      float ri = (su(i) + kEps) - ap(i) * phi(i);
-      for (int k = 1; k <= ncface(i); ++k) ri += acoef(i, k) * phi(c2c(i, k));
-      r(i) = ri;
-      rh(i) = ri;
-      p(i) = 0.0f;
-      v(i) = 0.0f;
-      t(i) = 0.0f;
-      return std::fabs(double(ri));
-    });
+    if (!have_start) start();
+    have_start = false;
     if (R0 < 0.0) R0 = Rstart;
     if (!std::isfinite(Rstart)) {
       out.reduction = static_cast<float>(Rstart / R0);
       out.failed = true;
       return out;
     }
-    if (Rstart == 0.0) {  // the start value solves the system exactly
-      out.reduction = 0.0f;
+    if (Rstart <= floor) {
+      out.reduction = static_cast<float>(Rstart / R0);
       out.converged = true;
       return out;
     }
@@ -325,7 +407,7 @@ SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float
         out.failed = true;
         return out;
       }
-      if (ratio < 0.001) {
+      if (ratio < 0.001 || R <= floor) {
         out.converged = true;
         return out;
       }

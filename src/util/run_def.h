@@ -93,6 +93,9 @@ struct RunDef {
   Array1<float> rmsresfirst = Array1<float>(5, 1.0e10f);
   Array1<float> rmsresprev = Array1<float>(3);
   float rmsnormp = 0.0f, rmsnormuv = 0.0f, rmsdropp = 0.0f, rmsdropuv = 0.0f;
+  // Stagnation at round-off: the smallest pressure-correction residual of the step's iterations
+  // before the last one, and that of the last one.
+  float rmsminp = 1.0e10f, rmslastp = 1.0e10f;
   // Extremes of the current iterate over the wet cells: signed value and cell.
   float pextr = 0.0f, uextr = 0.0f, vextr = 0.0f;
   int ipextr = 1, iuextr = 1, ivextr = 1;
