@@ -68,23 +68,15 @@ class SteerTideRun : public test::WaveProgramRun {
     test::write_file(d / "tide.bid", "1\n4\n1 25 49 73\n");
     test::write_file(d / "tide.sim",
                      "ZOR       0.0 0.0 0.0\nOPTS  tide.opt\nDEP   tide.dep\nSPEC  tide.spc\n");
-    test::write_file(d / "tide.opt",
-                     "1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n0       !kout\n"
-                     "1       !iplov\n1       !iproc\n2       !iwvb\n");
+    test::write_file(d / "tide.opt", test::kCoupledWaveOptions);
     std::string dep = "24 4 10\n";
     for (int j = 1; j <= kTideNj; ++j) {
       for (int i = 1; i <= kTideNi; ++i) dep += fmt::format("{:.4f} ", sttide_depth(i));
       dep += "\n";
     }
     test::write_file(d / "tide.dep", dep);
-    // Five records of Hs 0.5 m (density c over five frequencies and three directions).
-    std::string spc = "5 3\n0.10 0.15 0.20 0.25 0.30\n";
-    const double c = 0.0625 / 0.5890486 * 0.25;
-    for (int n = 1; n <= 5; ++n) {
-      spc += fmt::format("{} 0.0 0.0 0.2 0.0\n", n);
-      for (int f = 0; f < 5; ++f) spc += fmt::format("{0:f} {0:f} {0:f}\n", c);
-    }
-    test::write_file(d / "tide.spc", spc);
+    // Five records of Hs 0.5 m.
+    test::write_file(d / "tide.spc", test::uniform_spectra(5, 0.5));
     const std::string card = (d / "tide.zrcards").string();
     test::write_file(card,
                      "GRID_FILE tide_grid.h5\n"
