@@ -29,10 +29,6 @@ namespace {
 
 constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
 
-bool starts_with(std::string_view line, std::string_view head) {
-  return !head.empty() && line.substr(0, head.size()) == head;
-}
-
 }  // namespace
 
 bool continued_run_writes(double t, double tol, bool at_start) {
@@ -76,7 +72,7 @@ bool cut_continued_text(const std::string& file, const ContinuedTextRule& rule) 
     const std::size_t end = std::min(text.find('\n', pos), text.size());
     std::string_view line = text.substr(pos, end - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (starts_with(line, rule.record_head)) head = pos;
+    if (!rule.record_head.empty() && line.starts_with(rule.record_head)) head = pos;
     if (rewritten(rule.time_of(line))) {
       cut = rule.record_head.empty() || head == std::string_view::npos ? pos : head;
       break;

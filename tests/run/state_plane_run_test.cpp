@@ -22,6 +22,7 @@
 #include "flow/feature.h"
 #include "grid/grid_make.h"
 #include "run/feature.h"
+#include "support/bay_grid.h"
 #include "support/run_fixture.h"
 #include "support/test_constants.h"
 #include "util/run_def.h"
@@ -65,16 +66,9 @@ class StatePlaneRun : public test::RunTest {
 
   // The 4 x 2 bay of 100 m cells, 2 m deep, at (x0, y0) in the state-plane zone of the block.
   std::string grid_cards(double x0, double y0, const std::string& block_lines) {
-    CartGridDescription grid;
-    for (int i = 1; i <= 4; ++i) grid.coordsi.push_back(100.0 * i);
-    for (int j = 1; j <= 2; ++j) grid.coordsj.push_back(100.0 * j);
-    grid.celltypes.assign(8, 1);
-    grid.depth.assign(8, 2.0f);
-    EXPECT_EQ(grid_write_cart_file(d + "bay_grid.h5", grid), "");
-    std::string cards;
-    for (const auto& l : grid_cart_cards("bay_grid.h5", "Grid")) cards += l + "\n";
-    return cards + "GRID_ORIGIN_X " + sp_num(x0) + "\nGRID_ORIGIN_Y " + sp_num(y0) +
-           "\nHORIZONTAL_PROJECTION_BEGIN\n" + block_lines + "HORIZONTAL_PROJECTION_END\n";
+    return test::write_bay_grid(d) + "GRID_ORIGIN_X " + sp_num(x0) + "\nGRID_ORIGIN_Y " +
+           sp_num(y0) + "\nHORIZONTAL_PROJECTION_BEGIN\n" + block_lines +
+           "HORIZONTAL_PROJECTION_END\n";
   }
 
   static std::string boundary(const std::string& projection_lines) {
