@@ -26,8 +26,10 @@
 #include "grid/grid_def.h"
 #include "sediment/feature.h"
 #include "sediment/sed_lib.h"
+#include "sediment/sed_words.h"
 #include "sediment/sedform_lib.h"
 #include "util/num_lib.h"
+#include "util/run_def.h"
 #include "util/string_lib.h"
 
 namespace zor {
@@ -241,6 +243,33 @@ void layer_composition(int j, LayerDiameters& dd, Array2<float>& pb) {
   }
 }
 
+// No class has a diameter and layer 1 (composition `code`, 0 none) gives no log-normal
+// distribution to spread the classes over: the message names the card that set the number of
+// classes, the layer's composition and the cards that would give either.
+[[noreturn]] void no_class_diameters_stop(int code) {
+  const auto& s = sed_def;
+  std::vector<std::string> lines = {"ERROR: Cannot determine sediment size class diameters"};
+  if (s.nsedplace.empty()) {
+    lines.push_back(
+        fmt::format("  No card gives the {} size classes a diameter (a graded bed "
+                    "whose number of classes no card sets has {})",
+                    s.nsed, s.nsed));
+  } else {
+    lines.push_back(
+        fmt::format("  No card gives the {} size classes a diameter, their number set on", s.nsed));
+    lines.push_back(s.nsedplace);
+  }
+  const std::string_view comp = sed_word(kComposition, code, 1);
+  lines.push_back(fmt::format(
+      "  and bed layer 1 ({}) gives no grain-size distribution to spread them over",
+      comp.empty() ? std::string("no composition") : "composition " + std::string(comp)));
+  lines.push_back(
+      fmt::format("  Give the diameters in {} with {}, or layer 1 the composition "
+                  "D50_SIGMA, D16_D50_D84 or D35_D50_D90",
+                  run_def.flowfile, kDiameterCards));
+  fatal_stop(lines, ToDiag::no, " Press any key to continue.");
+}
+
 // No size class gives a diameter: the classes span the grain-size distribution of layer 1.
 // Its geometric standard deviation sigma_g is the layer's own (D50_SIGMA), or from the means
 // over the active cells: sqrt(d84 / d16) (D16_D50_D84) or (d90 / d35)^0.61 (D35_D50_D90).
@@ -270,8 +299,7 @@ void classes_from_distribution(LayerDiameters& dd) {
     check_spread(1, 50, dd.get(1, 50), 90, d90);
     sigma_g = std::pow(mean(d90) / mean(d35), 0.61);
   } else {
-    fatal_stop({"ERROR: Cannot determine sediment size class diameters"}, ToDiag::no,
-               " Press any key to continue.");
+    no_class_diameters_stop(code);
   }
   SIZECLASS_LIMITS_LOGNORMAL(s.nsed, dd.get(1, 50), static_cast<float>(sigma_g), s.diamlim);
   SIZECLASS_DIAM(s.nsed, s.diamlim, s.diam);
@@ -366,6 +394,7 @@ void multi_size_bed() {
 
   if (s.nsed < 2) {
     s.nsed = 5;
+    s.nsedplace.clear();  // the number is the set-up's, not a card's
     SED_SIZECLASS_RESIZE();
   }
   if (s.nlay < 5) {

@@ -177,10 +177,12 @@ void class_block_line(const std::string& word, sed_class_type& c, int& given) {
     if (value_units("mm", "mm", c.dclass)) {
       card_value_check(sed_diameter_ok(c.dclass), kGrainDiameterRule);
       c.idiam = 1;
+      c.diamplace = card_line_place();
       given |= 1;
     }
   } else if (is_one_of(word, {"DIAMETER_LIMITS", "DIAMETER_BOUNDS"})) {
     diameter_limits(word, c);
+    c.diamplace = card_line_place();
     given |= 2;
   } else if (is_one_of(word, {"COREY_SHAPE_FACTOR", "SHAPE_FACTOR", "SHAPE"})) {
     if (plain_value(word, c.shapefac))
@@ -191,27 +193,36 @@ void class_block_line(const std::string& word, sed_class_type& c, int& given) {
     const int code = formula_word(second_word(), 2, 3);
     if (code > 0) {
       c.ifall = code;
+      c.fallplace = card_line_place();
     } else if (value_units("m/s", "m/s", c.wsvalue)) {
       card_value_check(c.wsvalue > 0.0f, "A fall velocity must be above 0 m/s");
       c.ifall = 1;
+      c.fallplace = card_line_place();
     }
   } else if (word == "FALL_VELOCITY_FORMULA") {
-    if (const int code = formula_word(second_word(), 2, 3))
+    if (const int code = formula_word(second_word(), 2, 3)) {
       c.ifall = code;
-    else
+      c.fallplace = card_line_place();
+    } else {
       sed_unknown_option(word, second_word());
+    }
   } else if (is_one_of(word, {"SHIELDS_PARAMETER", "SHIELDS", "CRITICAL_SHIELDS",
                               "CRITICAL_SHIELDS_PARAMETER"})) {
     if (plain_value(word, c.shields)) {
       card_value_check(c.shields > 0.0f, "A critical Shields parameter must be above 0");
       c.icrit = 1;
+      c.critplace = card_line_place();
     }
   } else if (is_one_of(word, {"CRITICAL_SHEAR_FORMULA", "CRITICAL_STRESS_FORMULA"})) {
-    if (const int code = formula_word(second_word(), 3, 4)) c.icrit = code;
+    if (const int code = formula_word(second_word(), 3, 4)) {
+      c.icrit = code;
+      c.critplace = card_line_place();
+    }
   } else if (is_one_of(word, {"CRITICAL_SHEAR_STRESS", "CRITICAL_STRESS", "CRITICAL_SHEAR"})) {
     if (value_units("Pa", "Pa", c.tcrit)) {
       card_value_check(c.tcrit > 0.0f, "A critical shear stress must be above 0 Pa");
       c.icrit = 2;
+      c.critplace = card_line_place();
     }
   } else {
     invalid_card(word, "SEDIMENT_SIZE_CLASS_BEGIN");
@@ -309,6 +320,7 @@ void SED_SIZECLASS_BLOCK() {
   auto& s = sed_def;
   const Block block("SEDIMENT_SIZE_CLASS_END");
   s.nsed = std::max(s.nsed, 0) + 1;
+  s.nsedplace = block.place();
   SED_SIZECLASS_RESIZE();
   int given = 0;
   for (;;) {

@@ -120,9 +120,11 @@ void class_count_check(int n, const std::string& place) {
               " Check card: SEDIMENT_SIZE_CLASS_DIAMETER", place});
 }
 
-// Size classes and bed layers: every card that sets nsed or nlay brings its table along.
-void set_classes(int n) {
+// Size classes and bed layers: every card that sets nsed or nlay brings its table along. The
+// place of the card (its first line) is kept for the messages of the set-up.
+void set_classes(int n, const std::string& place) {
   sed_def.nsed = n;
+  sed_def.nsedplace = place;
   SED_SIZECLASS_RESIZE();
 }
 
@@ -131,12 +133,12 @@ void ensure_layer() { SED_BEDLAYER_RESIZE(); }
 // CONSTANT_GRAIN_SIZE, SEDIMENT_GRAIN_SIZE, TRANSPORT_GRAIN_SIZE: one class, one layer.
 void single_size(float diam_mm) {
   auto& s = sed_def;
-  s.nsed = 1;
   s.nlay = 1;
-  SED_SIZECLASS_RESIZE();
+  set_classes(1, card_line_place());
   SED_BEDLAYER_RESIZE();
   s.singlesize = true;
   s.sedclass(1).dclass = diam_mm;
+  s.sedclass(1).diamplace = s.nsedplace;
 }
 
 // The grain size of a single-size card (mm): one size class of that diameter. False when the
@@ -205,8 +207,10 @@ void sed_two_strings(const std::string& card, std::string& file, std::string& pa
 // A cell-string card: one more string, its file and group path each appended to their list;
 // `file` keeps the last card's file. A file written as "" (blank) stands for the model
 // parameter file, which the series reader puts in its place.
+// `places`, when given, keeps the card line of every string, for the messages of the reader.
 void add_cell_string(const std::string& card, std::string& file, int& n, Array1<std::string>& files,
-                     Array1<std::string>& paths) {
+                     Array1<std::string>& paths, Array1<std::string>* places = nullptr) {
+  const std::string place = card_line_place();
   std::string path;
   const std::vector<ListItem> items = list_items(card_current_line());
   if (items.size() >= 3 && items[1].quoted && items[1].text.empty() && !items[2].text.empty()) {
@@ -220,6 +224,10 @@ void add_cell_string(const std::string& card, std::string& file, int& n, Array1<
   files(n) = file;
   paths.resize_keep(n);
   paths(n) = path;
+  if (places) {
+    places->resize_keep(n);
+    (*places)(n) = place;
+  }
 }
 
 // ---- Cards of the sediment properties ----
@@ -271,22 +279,24 @@ void repose_angle(const std::string&) {
 
 // ---- Cards of the size classes and bed layers ----
 
-void sorted_diameters(std::vector<float> d) {
+void sorted_diameters(std::vector<float> d, const std::string& place) {
   std::sort(d.begin(), d.end());
   for (std::size_t k = 0; k < d.size(); ++k) {
     auto& c = sed_def.sedclass(static_cast<int>(k) + 1);
     c.dclass = d[k];
     c.idiam = 1;
+    c.diamplace = place;
     c.both_diameters.clear();  // the card gives the diameter, whatever a block gave
   }
   sed_def.singlesize = false;
 }
 
 void multiple_grain_sizes(const std::string&) {
+  const std::string place = card_line_place();
   const std::vector<float> d =
       read_count_list(1, "size classes", "diameter", sed_diameter_ok, kGrainDiameterRule);
-  set_classes(static_cast<int>(d.size()));
-  sorted_diameters(d);
+  set_classes(static_cast<int>(d.size()), place);
+  sorted_diameters(d, place);
 }
 
 void class_diameters(const std::string&) {
@@ -294,48 +304,61 @@ void class_diameters(const std::string&) {
   const std::vector<float> d =
       read_count_list(1, "size classes", "diameter", sed_diameter_ok, kGrainDiameterRule);
   class_count_check(static_cast<int>(d.size()), place);
-  set_classes(static_cast<int>(d.size()));
-  sorted_diameters(d);
+  set_classes(static_cast<int>(d.size()), place);
+  sorted_diameters(d, place);
 }
 
 void class_limits(const std::string&) {
+  const std::string place = card_line_place();
   std::vector<float> lim =
       read_count_list(2, "class limits", "limit", sed_diameter_ok, kGrainDiameterRule);
   std::sort(lim.begin(), lim.end());
-  set_classes(static_cast<int>(lim.size()) - 1);
+  set_classes(static_cast<int>(lim.size()) - 1, place);
   for (int k = 1; k <= sed_def.nsed; ++k) {
     auto& c = sed_def.sedclass(k);
     c.dlower = lim[static_cast<std::size_t>(k - 1)];
     c.dupper = lim[static_cast<std::size_t>(k)];
     c.idiam = 2;
+    c.diamplace = place;
     c.both_diameters.clear();
   }
   sed_def.singlesize = false;
 }
 
-void fall_velocity(const std::string&) {
+void fall_velocity(const std::string& card) {
   auto& s = sed_def;
   float w = 0.0f;
   if (!read_units("m/s", "m/s", w)) return;
   card_value_check(w > 0.0f, kFallVelocityRule);
+  const std::string place = card_line_place();
   if (s.nsed > 1) {
-    fatal_stop({"ERROR: Use SEDIMENT_FALL_VELOCITIES for multiple sediment sizes"}, ToDiag::no);
+    std::vector<std::string> lines = {
+        "ERROR: Use SEDIMENT_FALL_VELOCITIES for multiple sediment sizes", place,
+        fmt::format("  {} gives one fall velocity, {} m/s, for {} size classes", card, w, s.nsed)};
+    if (!s.nsedplace.empty()) {
+      lines.back() += ", their number set on";
+      lines.push_back(s.nsedplace);
+    }
+    fatal_stop(lines, ToDiag::no);
   }
-  set_classes(std::max(s.nsed, 1));
+  if (s.nsed < 1) set_classes(1, place);
   // One bed layer with the one class; the layer table follows nlay.
   s.nlay = 1;
   SED_BEDLAYER_RESIZE();
   s.sedclass(1).wsvalue = w;
   s.sedclass(1).ifall = 1;
+  s.sedclass(1).fallplace = place;
 }
 
 void fall_velocities(const std::string&) {
+  const std::string place = card_line_place();
   const std::vector<float> w =
       read_count_list(1, "size classes", "fall velocity", positive, kFallVelocityRule);
-  set_classes(static_cast<int>(w.size()));
+  set_classes(static_cast<int>(w.size()), place);
   for (int k = 1; k <= sed_def.nsed; ++k) {
     sed_def.sedclass(k).wsvalue = w[static_cast<std::size_t>(k - 1)];
     sed_def.sedclass(k).ifall = 1;
+    sed_def.sedclass(k).fallplace = place;
   }
 }
 
@@ -343,7 +366,10 @@ void fall_velocity_formula(const std::string& card) {
   const std::string w = lead(option_word(card), 2);
   const int mode = w == "SO" ? 2 : (w == "WU" ? 3 : 0);
   if (mode == 0) return sed_unknown_option(card, option_word(card));
-  for (int k = 1; k <= sed_def.sedclass.size(); ++k) sed_def.sedclass(k).ifall = mode;
+  for (int k = 1; k <= sed_def.sedclass.size(); ++k) {
+    sed_def.sedclass(k).ifall = mode;
+    sed_def.sedclass(k).fallplace = card_line_place();
+  }
 }
 
 void class_fractions(const std::string& card) {
@@ -356,7 +382,7 @@ void class_fractions(const std::string& card) {
   for (float v : f) sum += v;
   if (sum == 0.0)
     card_stop(fmt::format("The size-class fractions of card {} sum to 0", card), place);
-  set_classes(n);
+  set_classes(n, place);
   ensure_layer();
   auto& frac = layers()(1).frac;
   frac.resize(n);
@@ -529,7 +555,11 @@ const std::vector<SedKeyword>& keyword_table() {
       {{"MORPH_ACCEL_FACTOR"},
        [](const std::string& card) { sed_def.morfac = std::max(card_real_value(card), 0.0f); }},
       {{"NET_TRANSPORT_CAPACITY", "TRANSPORT_FORMULA"}, ZOR_SED_OPTION(icapac, kCapacity, 2)},
-      {{"SEDIMENT_DENSITY"}, ZOR_SED_UNITS(rhosed, "kg/m^3")},
+      {{"SEDIMENT_DENSITY"},
+       [](const std::string&) {
+         if (read_units("kg/m^3", "kg/m^3", sed_def.rhosed))
+           sed_def.rhosedplace = card_line_place();
+       }},
       {{"SEDIMENT_POROSITY"}, porosity},
       {{"SEDIMENT_COREY_SHAPE_FACTOR"}, corey},
       {{"TOTAL_LOAD_CORR_FACTOR_CONSTANT"},
@@ -690,7 +720,9 @@ const std::vector<SedKeyword>& keyword_table() {
       {{"BED_FRACTIONAL_COMPOSITION_DATASET"}, fractions_dataset},
       {{"SEDIMENT_STANDARD_DEVIATION"}, standard_deviation},
       {{"SEDIMENT_SIZE_CLASS_NUMBER"},
-       [](const std::string& card) { set_classes(std::max(card_int_value(card), 1)); }},
+       [](const std::string& card) {
+         set_classes(std::max(card_int_value(card), 1), card_line_place());
+       }},
       {{"MULTIPLE_GRAIN_SIZES"}, multiple_grain_sizes},
       {{"SEDIMENT_SIZE_CLASS_DIAMETERS"}, class_diameters},
       {{"SEDIMENT_SIZE_CLASS_LIMITS"}, class_limits},
@@ -800,7 +832,8 @@ const std::vector<SedKeyword>& keyword_table() {
       {{"SEDIMENT_SOURCE_CELLSTRING"},
        [](const std::string& card) {
          auto& s = sed_def;
-         add_cell_string(card, s.sedsrcfile, s.nsedsrc, s.sedsrcfiles, s.sedsrcpath);
+         add_cell_string(card, s.sedsrcfile, s.nsedsrc, s.sedsrcfiles, s.sedsrcpath,
+                         &s.sedsrcplace);
        }},
       {{"SEDIMENT_FLUX_CELLSTRING"},
        [](const std::string& card) {

@@ -10,15 +10,18 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "sediment/sed_words.h"
 #include "sediment/sedform_lib.h"
 #include "util/gravity.h"
 #include "util/num_lib.h"
+#include "util/run_def.h"
 
 namespace zor {
 
@@ -40,6 +43,99 @@ void both_diameters_warning(const sed_class_type& c, const std::string& used) {
 int diameter_code(int k) {
   const auto& s = sed_def;
   return k <= s.sedclass.size() ? s.sedclass(k).idiam : 0;
+}
+
+// Class k has no diameter: the message names the card that set the number of classes and the
+// cards that give diameters.
+[[noreturn]] void missing_diameter_stop(int k) {
+  const auto& s = sed_def;
+  std::vector<std::string> lines = {"ERROR: Missing grain size for size class: " +
+                                    std::to_string(k)};
+  if (!s.nsedplace.empty()) {
+    lines.push_back(fmt::format("  The bed has {} size classes, their number set on", s.nsed));
+    lines.push_back(s.nsedplace);
+  }
+  lines.push_back(fmt::format("  No card gives class {} a diameter in {}: give it one with {}", k,
+                              run_def.flowfile, kDiameterCards));
+  fatal_stop(lines, ToDiag::no, "  Press any key to continue.");
+}
+
+// A computed value as the messages show it: four digits, "NaN" for any value that is not a
+// number (whatever its sign bit).
+std::string shown(float v) { return std::isnan(v) ? std::string("NaN") : fmt::format("{:.4g}", v); }
+
+// The inputs of a class's fall velocity and threshold formulas.
+std::string grain_inputs(int k) {
+  return fmt::format("diameter {:.4g} mm, sediment density {:g} kg/m^3, water density {:g} kg/m^3",
+                     1000.0f * sed_def.diam(k), sed_def.rhosed, hydro_def.rhow);
+}
+
+// The lines after the first two of a stop on a fall velocity or threshold of class k that is
+// not usable: how the class got it (`how`), the card lines behind it (`chosen` the line that
+// chose it, "" when no card did: then `none` says which cards could), and, for a formula
+// (`formula`), the diameter's and the density's card lines and a grain no denser than the
+// water.
+std::vector<std::string> property_origin(int k, const std::string& how, const std::string& chosen,
+                                         const std::string& none, bool formula) {
+  const auto& s = sed_def;
+  const auto& c = s.sedclass(k);
+  std::vector<std::string> lines = {"  " + how};
+  if (!chosen.empty()) lines.push_back(chosen);
+  if (formula && !c.diamplace.empty()) lines.push_back(c.diamplace);
+  if (formula && !s.rhosedplace.empty()) lines.push_back(s.rhosedplace);
+  if (formula && !(s.rhosed > hydro_def.rhow))
+    lines.push_back(
+        "  A grain no denser than the water neither settles nor rests on the bed: "
+        "the sediment density must be above the water's");
+  if (chosen.empty())
+    lines.push_back(
+        fmt::format("  No card chooses it for class {} in {}: {}", k, run_def.flowfile, none));
+  return lines;
+}
+
+[[noreturn]] void fall_velocity_stop(int k) {
+  const auto& c = sed_def.sedclass(k);
+  std::string how = "The fall velocity given for the class";
+  if (c.ifall == 3)
+    how = fmt::format("Wu and Wang formula, Corey shape factor {:g}, {}", sed_def.corey(k),
+                      grain_inputs(k));
+  else if (c.ifall != 1)
+    how = "Soulsby formula, " + grain_inputs(k);
+  std::vector<std::string> lines = {
+      fmt::format("ERROR: Problem specifying sediment fall velocity of size class {}: {} m/s", k,
+                  shown(sed_def.wsfall(k))),
+      " Check input file"};
+  for (auto& l : property_origin(k, how, c.fallplace,
+                                 "SEDIMENT_FALL_VELOCITY, SEDIMENT_FALL_VELOCITIES, "
+                                 "SEDIMENT_FALL_VELOCITY_FORMULA or FALL_VELOCITY in a "
+                                 "SEDIMENT_SIZE_CLASS_BEGIN block would (without, Soulsby's "
+                                 "formula is taken)",
+                                 c.ifall != 1))
+    lines.push_back(std::move(l));
+  fatal_stop(lines, ToDiag::no, " Press any key to continue.");
+}
+
+[[noreturn]] void incipient_motion_stop(int k) {
+  const auto& c = sed_def.sedclass(k);
+  std::string how = "The critical Shields parameter given for the class";
+  if (c.icrit == 2)
+    how = "The critical shear stress given for the class, " + grain_inputs(k);
+  else if (c.icrit == 4)
+    how = "Piecewise Shields curve, " + grain_inputs(k);
+  else if (c.icrit != 1)
+    how = "Soulsby and Whitehouse Shields curve, " + grain_inputs(k);
+  std::vector<std::string> lines = {
+      fmt::format("ERROR: Problem specifying incipient motion of size class {}: critical Shields "
+                  "parameter {}, critical shear stress {} Pa",
+                  k, shown(sed_def.thetacr(k)), shown(sed_def.taucr(k))),
+      " Check input file"};
+  for (auto& l : property_origin(k, how, c.critplace,
+                                 "SHIELDS_PARAMETER, CRITICAL_SHEAR_STRESS or "
+                                 "CRITICAL_SHEAR_FORMULA in a SEDIMENT_SIZE_CLASS_BEGIN block "
+                                 "would (without, the Soulsby and Whitehouse curve is taken)",
+                                 c.icrit != 1))
+    lines.push_back(std::move(l));
+  fatal_stop(lines, ToDiag::no, " Press any key to continue.");
 }
 
 }  // namespace
@@ -74,8 +170,7 @@ void SED_SIZECLASS_DIAMETERS() {
                                          "{} and {} mm, diameter {:.4g} mm (their geometric mean)",
                                          c.dlower, c.dupper, diam(k)));
     } else {
-      fatal_stop({"ERROR: Missing grain size for size class: " + std::to_string(k)}, ToDiag::no,
-                 "  Press any key to continue.");
+      missing_diameter_stop(k);
     }
   }
 
@@ -139,8 +234,12 @@ void SED_SINGLESIZE_DIAMETER() {
   if (s.sedclass.size() == 0) {
     // Without a D50 dataset nothing gives the grain size.
     if (!s.vard50 || s.d50.size() < grid_def.ncells)
-      fatal_stop({"ERROR: Cannot determine sediment size class diameters"}, ToDiag::no,
-                 " Press any key to continue.");
+      fatal_stop({"ERROR: Cannot determine sediment size class diameters",
+                  fmt::format("  No card gives the grain size and no D50 dataset is named in {}: "
+                              "give one with SEDIMENT_GRAIN_SIZE, CONSTANT_GRAIN_SIZE, "
+                              "TRANSPORT_GRAIN_SIZE, MULTIPLE_GRAIN_SIZES or D50_DATASET",
+                              run_def.flowfile)},
+                 ToDiag::no, " Press any key to continue.");
     s.grainfromd50 = true;
     s.nsed = 1;
     s.nlay = 1;
@@ -190,9 +289,7 @@ void SED_CLASS_PROPERTIES() {
       ws(k) = FALLVEL_WUWANG(nu, corey(k), diam(k), dstar(k));
     else
       ws(k) = FALLVEL_SOULSBY(nu, diam(k), dstar(k), 0.0f);
-    if (!usable(ws(k)))
-      fatal_stop({"ERROR: Problem specifying sediment fall velocity", " Check input file"},
-                 ToDiag::no, " Press any key to continue.");
+    if (!usable(ws(k))) fall_velocity_stop(k);
 
     if (c.icrit == 2) {
       taucr(k) = c.tcrit;
@@ -206,9 +303,7 @@ void SED_CLASS_PROPERTIES() {
         thetacr(k) = CRITSHIELDS_SOULSBY(dstar(k));
       taucr(k) = weight * diam(k) * thetacr(k);
     }
-    if (!usable(thetacr(k)) || !usable(taucr(k)))
-      fatal_stop({"ERROR: Problem specifying incipient motion", " Check input file"}, ToDiag::no,
-                 " Press any key to continue.");
+    if (!usable(thetacr(k)) || !usable(taucr(k))) incipient_motion_stop(k);
   }
 }
 

@@ -36,6 +36,10 @@ struct sed_class_type {
   float shapefac = 0.7f;  // Corey shape factor
   // The place of a size-class block that gave both DIAMETER and DIAMETER_LIMITS ("" if none).
   std::string both_diameters;
+  // The card or block line that gave the diameter (or the limits), that chose the fall velocity
+  // and that chose the threshold of motion, for the set-up's messages ("" when no card did):
+  // "  Line <n> of <card file>: <the line>".
+  std::string diamplace, fallplace, critplace;
 };
 
 // One percentile-diameter dataset of a bed layer (entry m belongs to percentiles[m - 1]).
@@ -111,7 +115,9 @@ struct SedDef {
 
   // ---- Sediment properties and transport parameters ----
   int nsed = 0;                // size classes (rows of sedclass)
+  std::string nsedplace;       // the card line that set nsed last ("" none), for messages
   float rhosed = 2650.0f;      // sediment density (kg/m^3)
+  std::string rhosedplace;     // the SEDIMENT_DENSITY card line ("" none), for messages
   float poros = 0.4f;          // bed porosity
   float coreysf = 0.7f;        // Corey shape factor, within [0.1, 1]
   float awatanabe = 0.5f;      // coefficient A of the Watanabe capacity
@@ -185,6 +191,7 @@ struct SedDef {
   std::string sedsrcfile;           // file of the source cell strings (the last card's)
   Array1<std::string> sedsrcpath;   // dataset path of each source cell string, in card order
   Array1<std::string> sedsrcfiles;  // file of each source cell string, from its own card
+  Array1<std::string> sedsrcplace;  // card line of each source cell string, for messages
   float hconst = 0.08f;             // constant wave height (m)
   float tconst = 1.5f;              // constant wave period (s)
   float dconst = 0.0f;              // constant wave direction (deg)

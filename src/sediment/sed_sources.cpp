@@ -156,10 +156,10 @@ std::string card_string_file(const std::string& given) {
   return file;
 }
 
-// A record for a string of `card` (its file as given on the card, its group path) when its
-// group holds a series.
+// A record for a string of `card` (its file as given on the card, its group path, the card's
+// line in the card file, "" when unknown) when its group holds a series.
 void card_string_series(const std::string& card, const std::string& given, const std::string& path,
-                        bool source, std::vector<sed_bnd_type>& out) {
+                        const std::string& place, bool source, std::vector<sed_bnd_type>& out) {
   const SeriesPlace at{card_string_file(given), std::string(trim_trailing(path)), source};
   std::error_code ec;
   if (!fs::exists(at.file, ec))
@@ -183,7 +183,10 @@ void card_string_series(const std::string& card, const std::string& given, const
     Array1<int> ids;
     int n = 0;
     BNDID_PLOV_READ(at.file, at.path, n, ids);
-    CELL_ID_MAP(n, ids);
+    std::vector<std::string> where = {
+        fmt::format("  Cell string file: {}, path: {}", at.file, at.path)};
+    if (!place.empty()) where.push_back(place);
+    CELL_ID_MAP(n, ids, where);
     r.ncells = n;
     r.cells = std::move(ids);
     r.faces.resize(n, 0);
@@ -200,6 +203,11 @@ const std::string& string_file(const Array1<std::string>& files, const std::stri
   return i <= files.size() ? files(i) : last;
 }
 
+// The card line of card string i, "" when none was kept.
+std::string string_place(const Array1<std::string>& places, int i) {
+  return i <= places.size() ? places(i) : std::string();
+}
+
 }  // namespace
 
 void SED_SOURCES_READ() {
@@ -208,7 +216,7 @@ void SED_SOURCES_READ() {
 
   for (int i = 1; i <= s.sedbndpath.size(); ++i)
     card_string_series("SEDIMENT_FLUX_CELLSTRING", string_file(s.sedbndfiles, s.sedbndfile, i),
-                       s.sedbndpath(i), false, recs);
+                       s.sedbndpath(i), "", false, recs);
 
   for (int kind : {kBndFlux, kBndTidal, kBndWse, kBndMwse})
     bnd_kind_records(bnd_def, kind, [&](const auto& list, int n) {
@@ -218,7 +226,7 @@ void SED_SOURCES_READ() {
 
   for (int i = 1; i <= s.sedsrcpath.size(); ++i)
     card_string_series("SEDIMENT_SOURCE_CELLSTRING", string_file(s.sedsrcfiles, s.sedsrcfile, i),
-                       s.sedsrcpath(i), true, recs);
+                       s.sedsrcpath(i), string_place(s.sedsrcplace, i), true, recs);
   const int nsrc = static_cast<int>(recs.size()) - nbnd;
   if (nsrc > 0)
     warn({"WARNING: Sediment source series are read but not applied",

@@ -41,6 +41,13 @@ inline constexpr std::array<std::string_view, 6> kHidingExposure = {
 // Bed-slope transport correction.
 inline constexpr std::array<std::string_view, 4> kBedSlope = {"NONE", "DEY", "BAILARD", "WU"};
 
+// ---- Cards named by the set-up's messages ----
+
+// The cards that give size classes their diameters.
+inline constexpr std::string_view kDiameterCards =
+    "MULTIPLE_GRAIN_SIZES, SEDIMENT_SIZE_CLASS_DIAMETERS, SEDIMENT_SIZE_CLASS_LIMITS or a "
+    "SEDIMENT_SIZE_CLASS_BEGIN block (DIAMETER or DIAMETER_LIMITS)";
+
 // The word of `code` in a table whose first word has the code `first`; "" for a code outside
 // the table.
 template <std::size_t N>

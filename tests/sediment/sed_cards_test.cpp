@@ -626,7 +626,21 @@ std::vector<StopCase> stop_cases(const std::string& file) {
        true},
       {"single fall velocity, several classes",
        "MULTIPLE_GRAIN_SIZES 2 0.1 0.2\nSEDIMENT_FALL_VELOCITY 0.01\n",
-       {"ERROR: Use SEDIMENT_FALL_VELOCITIES for multiple sediment sizes"},
+       {"ERROR: Use SEDIMENT_FALL_VELOCITIES for multiple sediment sizes",
+        "  Line 2 of " + file + ": SEDIMENT_FALL_VELOCITY 0.01",
+        "  SEDIMENT_FALL_VELOCITY gives one fall velocity, 0.01 m/s, for 2 size classes, their "
+        "number set on",
+        "  Line 1 of " + file + ": MULTIPLE_GRAIN_SIZES 2 0.1 0.2"},
+       false},
+      {"single fall velocity after two size class blocks",
+       "SEDIMENT_SIZE_CLASS_BEGIN\nDIAMETER 0.1\nSEDIMENT_SIZE_CLASS_END\n"
+       "SEDIMENT_SIZE_CLASS_BEGIN\nDIAMETER 0.2\nSEDIMENT_SIZE_CLASS_END\n"
+       "SEDIMENT_FALL_VELOCITY 0.02 m/s\n",
+       {"ERROR: Use SEDIMENT_FALL_VELOCITIES for multiple sediment sizes",
+        "  Line 7 of " + file + ": SEDIMENT_FALL_VELOCITY 0.02 m/s",
+        "  SEDIMENT_FALL_VELOCITY gives one fall velocity, 0.02 m/s, for 2 size classes, their "
+        "number set on",
+        "  Block of line 4 of " + file + ": SEDIMENT_SIZE_CLASS_BEGIN"},
        false},
       {"fewer diameters than classes",
        "SEDIMENT_SIZE_CLASS_NUMBER 3\nSEDIMENT_SIZE_CLASS_DIAMETERS 2 0.1 0.2\n",

@@ -1,6 +1,7 @@
 // Size classes of the bed: diameters and limits from the class input (mm), the classes spread
 // over a log-normal distribution, the single-size diameter, and the fall velocity and threshold
 // of motion of every class, with the stops on missing or impossible input.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "sediment/sed_lib.h"
 #include "sediment/sedform_lib.h"
 #include "support/test_support.h"
+#include "util/run_def.h"
 
 namespace zor {
 namespace {
@@ -57,10 +59,13 @@ class SedClasses : public ::testing::Test {
     hydro_def.viscos = static_cast<float>(kClsNu);
     sed_def.rhosed = static_cast<float>(kClsRhoS);
     sed_def.dstarfac = static_cast<float>(kClsDstarFac);
+    run_def = RunDef{};
+    run_def.flowfile = "bay.zrcards";
     diag_set_path(dir / "ZOR_DIAG.txt");
   }
   void TearDown() override {
     diag_set_path({});
+    run_def = RunDef{};
     sed_def = SedDef{};
     grid_def = GridDef{};
     hydro_def = HydroDef{};
@@ -150,32 +155,47 @@ TEST_F(SedClasses, DiametersAndLimitsFromTheClassInput) {
   for (int k = 1; k <= 4; ++k) EXPECT_NEAR(sed_def.diamlim(k), shown[k - 1], 5e-5);
 }
 
+// The message names the class, the card that set the number of classes (when a card did),
+// the cards that give diameters and the card file.
 TEST_F(SedClasses, AClassWithoutDiameterStops) {
+  const std::string give =
+      " a diameter in bay.zrcards: give it one with MULTIPLE_GRAIN_SIZES, "
+      "SEDIMENT_SIZE_CLASS_DIAMETERS, SEDIMENT_SIZE_CLASS_LIMITS or a SEDIMENT_SIZE_CLASS_BEGIN "
+      "block (DIAMETER or DIAMETER_LIMITS)";
+  const std::string counted = "  Line 3 of bay.zrcards: SEDIMENT_SIZE_CLASS_NUMBER 3";
   struct Case {
     const char* what;
     std::vector<sed_class_type> rows;
-    int nsed;  // classes the bed has (may exceed the rows of the table)
-    std::string line;
+    int nsed;               // classes the bed has (may exceed the rows of the table)
+    std::string nsedplace;  // the card that set nsed
+    ClassLines lines;
   };
   const Case cases[] = {
       {"class 2 gives nothing",
        {by_diameter(0.1f), sed_class_type{}, by_diameter(0.4f)},
        3,
-       "ERROR: Missing grain size for size class: 2"},
-      {"more classes than rows",
+       "",
+       {"ERROR: Missing grain size for size class: 2", "  No card gives class 2" + give}},
+      {"more classes than rows, the number from a card",
        {by_diameter(0.1f), by_diameter(0.2f)},
        3,
-       "ERROR: Missing grain size for size class: 3"},
+       counted,
+       {"ERROR: Missing grain size for size class: 3",
+        "  The bed has 3 size classes, their number set on", counted,
+        "  No card gives class 3" + give}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     multi(c.rows);
     sed_def.nsed = c.nsed;
+    sed_def.nsedplace = c.nsedplace;
     sed_def.diam.resize(c.nsed);
     sed_def.diamlim.resize(c.nsed + 1);
     const ClassLines out = stops([] { SED_SIZECLASS_DIAMETERS(); });
-    EXPECT_EQ(out, (ClassLines{c.line, "  Press any key to continue."}));
+    ClassLines want = c.lines;
+    want.emplace_back("  Press any key to continue.");
+    EXPECT_EQ(out, want);
     EXPECT_FALSE(std::filesystem::exists(dir / "ZOR_DIAG.txt"));
   }
 }
@@ -346,11 +366,20 @@ TEST_F(SedClasses, TaucrFollowsTheDiameterInEveryModeAndClass) {
   }
 }
 
+// The message names the class, its value, how the class got it and the inputs of the formula;
+// with no card behind the choice, the cards that make it and the card file.
 TEST_F(SedClasses, NegativeOrUndefinedPropertiesStop) {
-  const ClassLines fall = {"ERROR: Problem specifying sediment fall velocity", " Check input file",
-                           " Press any key to continue."};
-  const ClassLines crit = {"ERROR: Problem specifying incipient motion", " Check input file",
-                           " Press any key to continue."};
+  const std::string fall = "ERROR: Problem specifying sediment fall velocity of size class 2: ";
+  const std::string crit = "ERROR: Problem specifying incipient motion of size class 2: ";
+  const std::string quartz = "sediment density 2650 kg/m^3, water density 1000 kg/m^3";
+  const std::string no_fall_card =
+      "  No card chooses it for class 2 in bay.zrcards: SEDIMENT_FALL_VELOCITY, "
+      "SEDIMENT_FALL_VELOCITIES, SEDIMENT_FALL_VELOCITY_FORMULA or FALL_VELOCITY in a "
+      "SEDIMENT_SIZE_CLASS_BEGIN block would (without, Soulsby's formula is taken)";
+  const std::string no_crit_card =
+      "  No card chooses it for class 2 in bay.zrcards: SHIELDS_PARAMETER, CRITICAL_SHEAR_STRESS "
+      "or CRITICAL_SHEAR_FORMULA in a SEDIMENT_SIZE_CLASS_BEGIN block would (without, the "
+      "Soulsby and Whitehouse curve is taken)";
   struct Case {
     const char* what;
     int ifall;
@@ -358,19 +387,34 @@ TEST_F(SedClasses, NegativeOrUndefinedPropertiesStop) {
     int icrit;
     float shields, tcrit;
     float d_m;
-    const ClassLines* out;
+    std::string first;  // the first line
+    std::string how;    // the third line
+    bool fall;          // a fall-velocity stop (else a threshold stop)
   };
+  // (rho_s - rho_w) g d = 1650 9.81 2e-4 = 3.2373 Pa per unit Shields parameter.
   const Case cases[] = {
-      {"Shields value left unset", 0, -1.0f, 1, -1.0f, -1.0f, 2e-4f, &crit},
-      {"critical stress left unset", 0, -1.0f, 2, -1.0f, -1.0f, 2e-4f, &crit},
-      {"negative Shields value", 0, -1.0f, 1, -0.01f, -1.0f, 2e-4f, &crit},
-      {"fall velocity left unset", 1, -1.0f, 0, -1.0f, -1.0f, 2e-4f, &fall},
-      {"negative fall velocity", 1, -0.002f, 0, -1.0f, -1.0f, 2e-4f, &fall},
+      {"Shields value left unset", 0, -1.0f, 1, -1.0f, -1.0f, 2e-4f,
+       crit + "critical Shields parameter -1, critical shear stress -3.237 Pa",
+       "  The critical Shields parameter given for the class", false},
+      {"critical stress left unset", 0, -1.0f, 2, -1.0f, -1.0f, 2e-4f,
+       crit + "critical Shields parameter -0.3089, critical shear stress -1 Pa",
+       "  The critical shear stress given for the class, diameter 0.2 mm, " + quartz, false},
+      {"negative Shields value", 0, -1.0f, 1, -0.01f, -1.0f, 2e-4f,
+       crit + "critical Shields parameter -0.01, critical shear stress -0.03237 Pa",
+       "  The critical Shields parameter given for the class", false},
+      {"fall velocity left unset", 1, -1.0f, 0, -1.0f, -1.0f, 2e-4f, fall + "-1 m/s",
+       "  The fall velocity given for the class", true},
+      {"negative fall velocity", 1, -0.002f, 0, -1.0f, -1.0f, 2e-4f, fall + "-0.002 m/s",
+       "  The fall velocity given for the class", true},
       // A zero diameter gives no settling velocity and no Shields parameter from a stress
       // (x / 0): nothing to run with.
-      {"zero diameter, Soulsby", 0, -1.0f, 0, -1.0f, -1.0f, 0.0f, &fall},
-      {"zero diameter, Wu and Wang", 3, -1.0f, 0, -1.0f, -1.0f, 0.0f, &fall},
-      {"zero diameter, given stress", 1, 0.01f, 2, -1.0f, 0.3f, 0.0f, &crit},
+      {"zero diameter, Soulsby", 0, -1.0f, 0, -1.0f, -1.0f, 0.0f, fall + "NaN m/s",
+       "  Soulsby formula, diameter 0 mm, " + quartz, true},
+      {"zero diameter, Wu and Wang", 3, -1.0f, 0, -1.0f, -1.0f, 0.0f, fall + "NaN m/s",
+       "  Wu and Wang formula, Corey shape factor 0.7, diameter 0 mm, " + quartz, true},
+      {"zero diameter, given stress", 1, 0.01f, 2, -1.0f, 0.3f, 0.0f,
+       crit + "critical Shields parameter inf, critical shear stress 0.3 Pa",
+       "  The critical shear stress given for the class, diameter 0 mm, " + quartz, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -383,8 +427,72 @@ TEST_F(SedClasses, NegativeOrUndefinedPropertiesStop) {
     bad.shields = c.shields;
     bad.tcrit = c.tcrit;
     with_diameters({by_diameter(0.1f), bad}, {1e-4f, c.d_m});
-    EXPECT_EQ(stops([] { SED_CLASS_PROPERTIES(); }), *c.out);
+    const ClassLines want = {c.first, " Check input file", c.how,
+                             c.fall ? no_fall_card : no_crit_card, " Press any key to continue."};
+    EXPECT_EQ(stops([] { SED_CLASS_PROPERTIES(); }), want);
     EXPECT_FALSE(std::filesystem::exists(dir / "ZOR_DIAG.txt"));
+  }
+}
+
+// A grain no denser than the water: the message names the card lines of the choice, the
+// diameter and the density, and says what is wrong with the density.
+//   900 kg/m^3: gred = -0.1 9.81, D* = -cbrt(0.981) / 1e-4 2e-4 = -1.98725, and Soulsby's
+//   ws = (1e-6 / 2e-4) (sqrt(10.36^2 + 1.049 D*^3) - 10.36) = -0.002026 m/s.
+//   1000 kg/m^3 with a given stress of 0.3 Pa: theta_cr = 0.3 / (0 g d) = inf.
+TEST_F(SedClasses, GrainNoDenserThanWaterNamesTheDensityCard) {
+  const std::string diam = "  Line 2 of bay.zrcards: SEDIMENT_GRAIN_SIZE 0.2";
+  const std::string dense =
+      "  A grain no denser than the water neither settles nor rests on the "
+      "bed: the sediment density must be above the water's";
+  struct Case {
+    const char* what;
+    float rhosed;
+    int ifall, icrit;
+    std::string choice;  // the card line that chose the property
+    ClassLines lines;    // after the density's card line
+  };
+  const Case cases[] = {
+      {"Soulsby's fall velocity",
+       900.0f,
+       2,
+       0,
+       "  Line 4 of bay.zrcards: SEDIMENT_FALL_VELOCITY_FORMULA SOULSBY",
+       {"ERROR: Problem specifying sediment fall velocity of size class 1: -0.002026 m/s",
+        " Check input file",
+        "  Soulsby formula, diameter 0.2 mm, sediment density 900 kg/m^3, water density 1000 "
+        "kg/m^3"}},
+      {"critical stress given",
+       1000.0f,
+       1,
+       2,
+       "  Line 5 of bay.zrcards: CRITICAL_SHEAR_STRESS 0.3 Pa",
+       {"ERROR: Problem specifying incipient motion of size class 1: critical Shields parameter "
+        "inf, critical shear stress 0.3 Pa",
+        " Check input file",
+        "  The critical shear stress given for the class, diameter 0.2 mm, sediment density 1000 "
+        "kg/m^3, water density 1000 kg/m^3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    auto& s = sed_def;
+    s.rhosed = c.rhosed;
+    s.rhosedplace = fmt::format("  Line 3 of bay.zrcards: SEDIMENT_DENSITY {}", c.rhosed);
+    const double gred = (c.rhosed / kClsRhoW - 1.0) * 9.81;
+    s.dstarfac = static_cast<float>(std::cbrt(gred) / std::cbrt(kClsNu * kClsNu));
+    sed_class_type one = by_diameter(0.2f);
+    one.diamplace = diam;
+    one.ifall = c.ifall;
+    one.wsvalue = 0.01f;
+    one.fallplace = c.ifall == 2 ? c.choice : "";
+    one.icrit = c.icrit;
+    one.tcrit = 0.3f;
+    one.critplace = c.icrit == 2 ? c.choice : "";
+    with_diameters({one}, {2e-4f});
+    ClassLines want = c.lines;
+    for (const auto& l : {c.choice, diam, s.rhosedplace, dense}) want.push_back(l);
+    want.emplace_back(" Press any key to continue.");
+    EXPECT_EQ(stops([] { SED_CLASS_PROPERTIES(); }), want);
   }
 }
 
@@ -432,6 +540,9 @@ TEST_F(SedClasses, SingleSizeWithoutClassOrD50Stops) {
   s.d50.resize(5, 0.0f);
   const ClassLines out = stops([] { SED_SINGLESIZE_DIAMETER(); });
   EXPECT_EQ(out, (ClassLines{"ERROR: Cannot determine sediment size class diameters",
+                             "  No card gives the grain size and no D50 dataset is named in "
+                             "bay.zrcards: give one with SEDIMENT_GRAIN_SIZE, CONSTANT_GRAIN_SIZE, "
+                             "TRANSPORT_GRAIN_SIZE, MULTIPLE_GRAIN_SIZES or D50_DATASET",
                              " Press any key to continue."}));
   EXPECT_EQ(s.nsed, 0);
   EXPECT_EQ(s.sedclass.size(), 0);

@@ -425,5 +425,27 @@ TEST_F(SedSources, CardStringThatCannotBeFoundStops) {
   EXPECT_TRUE(src_has_line(lines, {"text.h5"}));
 }
 
+// A source string with a cell that is not a computational cell of the grid (full-grid ids
+// 1..100 are inactive, 101..150 active, 999 beyond the grid): the stop names the id, the string
+// and the card's line.
+TEST_F(SedSources, SourceStringWithAnInactiveCellStopsAtItsCard) {
+  for (int bad : {50, 999}) {
+    SCOPED_TRACE(bad);
+    SED_DEFAULTS();
+    sed_def.nsed = 1;
+    {
+      test::PlovWriter w(path_of("src.h5"));
+      w.group(0, "Dump", {{"Sed_Times", {0, 1}}, {"Sediment", {1, 1}}}, {{"Cells", {125, bad}}});
+    }
+    cards("SEDIMENT_GRAIN_SIZE 0.2\nSEDIMENT_SOURCE_CELLSTRING src.h5 Dump\n");
+    EXPECT_EQ(stop(),
+              (std::vector<std::string>{
+                  "ERROR: Invalid cell ID: " + std::to_string(bad), " Reference to inactive cell",
+                  "  Cell string file: " + path_of("src.h5") + ", path: Dump",
+                  "  Line 2 of " + run_def.flowfile + ": SEDIMENT_SOURCE_CELLSTRING src.h5 Dump",
+                  "Press any key to continue"}));
+  }
+}
+
 }  // namespace
 }  // namespace zor
