@@ -14,6 +14,7 @@
 
 #include "coupling/steer_def.h"
 #include "flow/feature.h"
+#include "forcing/bnd_file_fixtures.h"
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
 #include "run/feature.h"
@@ -106,8 +107,26 @@ std::string bed_layer(const std::string& lines) {
 }
 
 // One row per impossible input: the cards, the line at fault ("" for a set-up stop that names
-// datasets, not a line) and the message lines that must be printed, in this order.
+// datasets, not a line, or whose lines mark the card lines it names) and the message lines that
+// must be printed, in this order; a line "@<text>" stands for the place of the card line <text>
+// ("  Line <n> of <card file>: <text>").
 TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
+  const std::string cards = (dir.path() / "basin.zrcards").string();
+  // Water of 1000 kg/m^3 and 1e-6 m^2/s: the fall velocities and thresholds by hand.
+  const std::string water = "WATER_DENSITY 1000\nWATER_VISCOSITY_KINEMATIC 1e-6\n";
+  const std::string diameter_cards =
+      "MULTIPLE_GRAIN_SIZES, SEDIMENT_SIZE_CLASS_DIAMETERS, SEDIMENT_SIZE_CLASS_LIMITS or a "
+      "SEDIMENT_SIZE_CLASS_BEGIN block (DIAMETER or DIAMETER_LIMITS)";
+  const std::string dense =
+      "  A grain no denser than the water neither settles nor rests on the bed: the sediment "
+      "density must be above the water's";
+  const std::string src = (dir.path() / "src.h5").string();
+  {
+    // A source string whose second cell id lies outside the 12 cells of the basin.
+    test::PlovHandleCheck plov;
+    test::PlovWriter w(src);
+    w.group(0, "S", {{"Sed_Times", {0, 1}}, {"Sediment", {1, 1}}}, {{"Cells", {5, 99}}});
+  }
   const std::string diam =
       "  A grain diameter must be above 0 mm and at most 10000 mm (a boulder of 10 m)";
   const std::string thick = "  A bed-layer thickness must be above 0 m and at most 10000 m";
@@ -255,6 +274,56 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
        "",
        {"ERROR: Size class 1 has a fall velocity of 0 m/s",
         "  Diameter 0.0001 mm; the bed-slope correction BAILARD divides by the fall velocity"}},
+      // Set-up: class diameters, fall velocities and thresholds that cannot be had, each
+      // naming the card lines behind them.
+      {"",
+       "",
+       {"ERROR: Cannot determine sediment size class diameters",
+        "  No card gives the grain size and no D50 dataset is named in " + cards +
+            ": give one with SEDIMENT_GRAIN_SIZE, CONSTANT_GRAIN_SIZE, TRANSPORT_GRAIN_SIZE, "
+            "MULTIPLE_GRAIN_SIZES or D50_DATASET"}},
+      {"SEDIMENT_SIZE_CLASS_NUMBER 3\nSEDIMENT_SIZE_CLASS_FRACTIONS 3 0.2 0.3 0.5\n",
+       "",
+       {"ERROR: Cannot determine sediment size class diameters",
+        "  No card gives the 3 size classes a diameter, their number set on",
+        "@SEDIMENT_SIZE_CLASS_FRACTIONS 3 0.2 0.3 0.5",
+        "  and bed layer 1 (composition SIZE_CLASS_FRACTIONS) gives no grain-size distribution "
+        "to spread them over",
+        "  Give the diameters in " + cards + " with " + diameter_cards +
+            ", or layer 1 the composition D50_SIGMA, D16_D50_D84 or D35_D50_D90"}},
+      {std::string(kTwoClassBed) + "SEDIMENT_FALL_VELOCITIES 3 0.01 0.02 0.03\n",
+       "",
+       {"ERROR: Missing grain size for size class: 3",
+        "  The bed has 3 size classes, their number set on",
+        "@SEDIMENT_FALL_VELOCITIES 3 0.01 0.02 0.03",
+        "  No card gives class 3 a diameter in " + cards + ": give it one with " + diameter_cards}},
+      // 900 kg/m^3: D* = -cbrt(0.1 9.81) / 1e-4 2e-4 = -1.98725, and Soulsby's
+      // ws = (1e-6 / 2e-4) (sqrt(10.36^2 + 1.049 D*^3) - 10.36) = -0.002026 m/s.
+      {water + "SEDIMENT_GRAIN_SIZE 0.2\nSEDIMENT_DENSITY 900\n",
+       "",
+       {"ERROR: Problem specifying sediment fall velocity of size class 1: -0.002026 m/s",
+        " Check input file",
+        "  Soulsby formula, diameter 0.2 mm, sediment density 900 kg/m^3, water density 1000 "
+        "kg/m^3",
+        "@SEDIMENT_GRAIN_SIZE 0.2", "@SEDIMENT_DENSITY 900", dense,
+        "  No card chooses it for class 1 in " + cards +
+            ": SEDIMENT_FALL_VELOCITY, SEDIMENT_FALL_VELOCITIES, SEDIMENT_FALL_VELOCITY_FORMULA "
+            "or FALL_VELOCITY in a SEDIMENT_SIZE_CLASS_BEGIN block would (without, Soulsby's "
+            "formula is taken)"}},
+      // 1000 kg/m^3: no submerged weight, theta_cr = 0.3 Pa / 0 = inf.
+      {water + size_class("DIAMETER 0.2\nFALL_VELOCITY 0.01\nCRITICAL_SHEAR_STRESS 0.3 Pa\n") +
+           "SEDIMENT_DENSITY 1000\n",
+       "",
+       {"ERROR: Problem specifying incipient motion of size class 1: critical Shields "
+        "parameter inf, critical shear stress 0.3 Pa",
+        " Check input file",
+        "  The critical shear stress given for the class, diameter 0.2 mm, sediment density "
+        "1000 kg/m^3, water density 1000 kg/m^3",
+        "@CRITICAL_SHEAR_STRESS 0.3 Pa", "@DIAMETER 0.2", "@SEDIMENT_DENSITY 1000", dense}},
+      {"SEDIMENT_GRAIN_SIZE 0.2\nSEDIMENT_SOURCE_CELLSTRING src.h5 S\n",
+       "SEDIMENT_SOURCE_CELLSTRING src.h5 S",
+       {"ERROR: Invalid cell ID: 99", " Reference to inactive cell",
+        "  Cell string file: " + src + ", path: S"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.cards);
@@ -262,6 +331,8 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
     std::string console;
     EXPECT_EQ(test::run_program(file, console), 1);
     std::vector<std::string> said = row.said;
+    for (auto& line : said)
+      if (line.starts_with("@")) line = place(file, line.substr(1));
     if (!row.at.empty()) said.push_back(place(file, row.at));
     std::size_t from = 0;
     for (const auto& line : said) {
