@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "base/console.h"
+#include "boundary/bnd_def.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
+#include "flow/flow_lib.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
@@ -99,10 +101,11 @@ std::string list(const std::vector<int>& v) {
 }
 
 // At the datum and 1 m above it (the same water depth), the seiche converges within 10 outer
-// iterations in every step and 8.5 on the mean (the pressure correction counts the new level
-// 1.5 times, as the volume balance does; with A/(g dt) alone a step took twice as many), the
-// two runs within half an iteration of each other on the mean, and their levels agree to
-// 2e-6 m (single-precision levels near 1 m are 1.2e-7 m apart).
+// iterations in every step and 8 on the mean (the pressure correction counts the new level
+// 1.5 times, as the volume balance does; with A/(g dt) alone a step took twice as many; a
+// start from the previous level in place of the extrapolated one takes 8.2), the two runs within
+// half an iteration of each other on the mean, and their levels agree to 2e-6 m (single-precision
+// levels near 1 m are 1.2e-7 m apart).
 TEST_F(SeicheIterations, SameFewIterationsAtAnyDatum) {
   float swing0 = 0.0f, swing1 = 0.0f;
   start(0.0, 5e-5);
@@ -123,7 +126,7 @@ TEST_F(SeicheIterations, SameFewIterationsAtAnyDatum) {
     sum1 += above[s];
   }
   const double n = static_cast<double>(at_datum.size());
-  EXPECT_LE(sum0 / n, 8.5) << list(at_datum);
+  EXPECT_LE(sum0 / n, 8.0) << list(at_datum);
   EXPECT_NEAR(sum1 / n, sum0 / n, 0.5)
       << "at the datum" << list(at_datum) << ", 1 m above" << list(above);
   for (std::size_t i = 0; i < eta0.size(); ++i)
@@ -154,6 +157,148 @@ TEST_F(SeicheIterations, StillWaterCostsNoSolve) {
     }
     if (datum == 0.0) {
       EXPECT_EQ(solver_def.stats.factorisations, factorised);
+    }
+  }
+}
+
+// The first guess of a three-level step, extrapolated from the two previous levels, lies closer
+// to the step's converged level than the previous level does. For the seiche's first mode
+// (period 404 s, w dt = 2 pi 15/404 = 0.233) the previous level misses the new one by about
+// w dt of the amplitude and the extrapolation by (w dt)^2: over the steps the misses' ratio is
+// about w dt, well below 0.4; the velocities alike.
+TEST_F(SeicheIterations, ExtrapolatedGuessLiesCloserToTheNewLevel) {
+  start(0.0, 5e-5);
+  ConsoleCapture quiet;
+  auto& r = run_def;
+  auto& f = flow_def;
+  const int n = grid_def.ncells;
+  double miss_p_guess = 0.0, miss_p_prev = 0.0, miss_u_guess = 0.0, miss_u_prev = 0.0;
+  std::vector<float> pg(n + 1), ug(n + 1);
+  int extrapolated = 0;
+  while (r.timeend > r.timesec) {
+    FLOW_TIME_ADVANCE();
+    const bool three = r.ntlev == 2;
+    if (three) {
+      ASSERT_TRUE(extrapolate_first_guess());
+      for (int i = 1; i <= n; ++i) {
+        pg[i] = f.p(i);
+        ug[i] = f.u(i);
+      }
+    }
+    FLOW_IMP();
+    if (three) {
+      ++extrapolated;
+      for (int i = 1; i <= n; ++i) {
+        miss_p_guess += std::pow(pg[i] - f.p(i), 2);
+        miss_p_prev += std::pow(f.p1(i) - f.p(i), 2);
+        miss_u_guess += std::pow(ug[i] - f.u(i), 2);
+        miss_u_prev += std::pow(f.u1(i) - f.u(i), 2);
+      }
+    }
+    UPDATE();
+  }
+  EXPECT_EQ(extrapolated, 19);  // every step but the first, a two-level one
+  EXPECT_LT(std::sqrt(miss_p_guess / miss_p_prev), 0.4);
+  EXPECT_LT(std::sqrt(miss_u_guess / miss_u_prev), 0.4);
+}
+
+// Cells that keep the previous level as their first guess, beside a cell that takes the
+// extrapolation: bed 10 m down, drying depth hmin = 0.05 m, levels given as depths.
+struct GuessCase {
+  const char* label;
+  float depth2, depth1;  // depth (m) two levels back and at the previous level
+  int wet1;              // wet flag of the previous level
+  bool extrapolated;
+};
+
+// The first guess of the second step of the seiche, cell by cell: the level, the velocities,
+// the depth and the level of the wall's ghost cell are extrapolated where the water was and
+// stays deep enough; a step of another length than the one before (here halved, as after a
+// divergence) keeps the previous level everywhere.
+TEST_F(SeicheIterations, FirstGuessOnlyWhereWaterStaysDeepOverEqualSteps) {
+  start(0.0, 5e-5);
+  ConsoleCapture quiet;
+  auto& r = run_def;
+  auto& f = flow_def;
+  FLOW_TIME_ADVANCE();
+  FLOW_IMP();
+  UPDATE();
+  FLOW_TIME_ADVANCE();
+  ASSERT_EQ(r.ntlev, 2);
+
+  const double dt = r.dtime;
+  r.dtime = 0.5 * dt;
+  r.ntlev = step_time_levels();
+  EXPECT_EQ(r.ntlev, 1);
+  EXPECT_FALSE(extrapolate_first_guess());
+  for (int i = 1; i <= grid_def.ncells; ++i) {
+    ASSERT_NE(f.p1(i), f.p2(i)) << "cell " << i;  // the seiche is under way
+    EXPECT_EQ(f.p(i), f.p1(i)) << "cell " << i;
+  }
+  r.dtime = dt;
+  r.ntlev = step_time_levels();
+  ASSERT_EQ(r.ntlev, 2);
+
+  const float g = 9.81f, zb = -10.0f;
+  ASSERT_FLOAT_EQ(hydro_def.hmin, 0.05f);
+  // The cell under test: the first with a wall to its west; the ghost behind that wall and the
+  // cell to its east, which takes the extrapolation in every case.
+  int cell = 0, ghost = 0, deep = 0;
+  for (int m = 1; m <= bnd_def.nwallface && cell == 0; ++m) {
+    const int i = bnd_def.wallcell(m), k = bnd_def.wallface(m);
+    if (grid_def.fnx(i, k) > -0.5f) continue;
+    cell = i;
+    ghost = grid_def.cell2cell(i, k);
+  }
+  ASSERT_GT(cell, 0);
+  ASSERT_GT(ghost, grid_def.ncells);
+  for (int k = 1; k <= grid_def.ncface(cell); ++k)
+    if (grid_def.fnx(cell, k) > 0.5f) deep = grid_def.cell2cell(cell, k);
+  ASSERT_GT(deep, 0);
+  ASSERT_LE(deep, grid_def.ncells);
+  ASSERT_FLOAT_EQ(grid_def.zb(cell), zb);
+
+  const GuessCase cases[] = {
+      {"deep", 2.0f, 3.0f, 1, true},
+      {"falls to near the drying depth", 0.15f, 0.101f, 1, true},
+      {"would fall below the drying depth", 0.15f, 0.099f, 1, false},
+      {"shallow two levels back", 0.049f, 3.0f, 1, false},
+      {"dry at the previous level", 2.0f, 3.0f, 0, false},
+  };
+  for (const GuessCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    f.p2(cell) = g * (zb + c.depth2);
+    f.p1(cell) = g * (zb + c.depth1);
+    f.p(cell) = f.p1(cell);
+    f.u2(cell) = 0.1f;
+    f.u1(cell) = 0.3f;
+    f.u(cell) = 0.3f;
+    f.v2(cell) = -0.2f;
+    f.v1(cell) = -0.1f;
+    f.v(cell) = -0.1f;
+    f.iwet1(cell) = c.wet1;
+    f.p2(ghost) = 0.02f;
+    f.p1(ghost) = 0.05f;
+    f.p(ghost) = 0.05f;
+    // The neighbour's level: 0.01 m, then 0.03 m.
+    f.p2(deep) = g * 0.01f;
+    f.p1(deep) = g * 0.03f;
+    f.p(deep) = f.p1(deep);
+
+    ASSERT_TRUE(extrapolate_first_guess());
+    EXPECT_NEAR(f.p(deep) / g, 0.05f, 1e-6f);
+    EXPECT_NEAR(f.h(deep), 10.05f, 1e-5f);
+    if (c.extrapolated) {
+      EXPECT_NEAR(f.p(cell), g * (zb + 2.0f * c.depth1 - c.depth2), 5e-5f);
+      EXPECT_NEAR(f.h(cell), 2.0f * c.depth1 - c.depth2, 1e-5f);
+      EXPECT_NEAR(f.u(cell), 0.5f, 1e-6f);
+      EXPECT_NEAR(f.v(cell), 0.0f, 1e-6f);
+      EXPECT_NEAR(f.p(ghost), 0.08f, 1e-6f);
+    } else {
+      EXPECT_EQ(f.p(cell), g * (zb + c.depth1));
+      EXPECT_EQ(f.u(cell), 0.3f);
+      EXPECT_EQ(f.v(cell), -0.1f);
+      EXPECT_EQ(f.p(ghost), 0.05f);
     }
   }
 }
