@@ -197,14 +197,18 @@ bool extrapolate_first_guess() {
   const auto& b = bnd_def;
   auto& f = flow_def;
   const int n = g.ncells;
-#pragma omp parallel for schedule(static)
+  int changed = 0;
+#pragma omp parallel for schedule(static) reduction(+ : changed)
   for (int i = 1; i <= n; ++i) {
     const float pe = 2.0f * f.p1(i) - f.p2(i);
     if (!takes_extrapolated_level(i, pe)) continue;
+    const float ue = 2.0f * f.u1(i) - f.u2(i), ve = 2.0f * f.v1(i) - f.v2(i);
+    if (pe == f.p(i) && ue == f.u(i) && ve == f.v(i)) continue;
     f.p(i) = pe;
     f.h(i) = depth_of(pe, g.zb(i));
-    f.u(i) = 2.0f * f.u1(i) - f.u2(i);
-    f.v(i) = 2.0f * f.v1(i) - f.v2(i);
+    f.u(i) = ue;
+    f.v(i) = ve;
+    ++changed;
   }
   // A ghost behind a wall mirrors its cell at every level, so its extrapolation mirrors the
   // cell's.
@@ -212,8 +216,13 @@ bool extrapolate_first_guess() {
     const int i = b.wallcell(m);
     if (!takes_extrapolated_level(i, 2.0f * f.p1(i) - f.p2(i))) continue;
     const int gh = g.cell2cell(i, b.wallface(m));
-    f.p(gh) = 2.0f * f.p1(gh) - f.p2(gh);
+    const float pe = 2.0f * f.p1(gh) - f.p2(gh);
+    if (pe == f.p(gh)) continue;
+    f.p(gh) = pe;
+    ++changed;
   }
+  // Still water, or a flow that no longer changes, starts where it stands.
+  if (changed == 0) return false;
   // Face values, gradients, friction and eddy viscosity of the first guess, as the outer
   // iterations keep them after each correction.
   flow_face_values();

@@ -83,7 +83,8 @@ void flow_residual_report(int it, ResidualMoment when);
 // its amplitude, the extrapolation by about (w dt)^2. Only the start of the iteration
 // changes: the step's equations (their time derivatives from the levels before, the wet cells
 // of the step) are those of a start from the previous level. Any other step keeps the
-// previous level as its start; returns whether the guess was extrapolated.
+// previous level as its start. Returns whether the start differs from the previous level (not
+// where the two levels before are equal: still water starts as it stands, at no extra cost).
 bool extrapolate_first_guess();
 
 // Velocity gradients, p at the faces, and from them the face depths and the water-level
