@@ -5,7 +5,8 @@
 // until the convergence control ends the iteration.
 //
 //   start:  boundary values, wet and dry cells, forcing, step header, static sources, the
-//           first guess (the previous level; with three levels extrapolated from two)
+//           first guess (the previous level; with three levels the velocities extrapolated
+//           from the two before)
 //   repeat: momentum (u, v) -> pressure correction p' -> corrections -> face values,
 //           friction, eddy viscosity -> extremes -> convergence status
 //   end:    final face velocities and water level, friction of the final state, extremes
@@ -18,7 +19,6 @@
 #include "base/console.h"
 #include "base/diag.h"
 #include "base/fortran_format.h"
-#include "boundary/bnd_def.h"
 #include "boundary/feature.h"
 #include "coupling/feature.h"
 #include "discretisation/deferred_corrections.h"
@@ -179,52 +179,37 @@ void flow_residual_report(int it, ResidualMoment when) {
 
 namespace {
 
-// Whether cell i starts the outer iterations from the extrapolated level pe: wet at the new
-// and at the previous level, and deep enough two levels back and at pe.
-bool takes_extrapolated_level(int i, float pe) {
+// Whether cell i starts the outer iterations from the extrapolated velocities: wet at the new
+// and at the previous level, and deep enough two levels back and at the level extrapolated
+// from the two before (not drying).
+bool takes_extrapolated_velocity(int i) {
   const auto& f = flow_def;
   const float hmin = hydro_def.hmin;
   const float zb = grid_def.zb(i);
   return f.iwet(i) != 0 && f.iwet1(i) != 0 && !(depth_of(f.p2(i), zb) < hmin) &&
-         !(depth_of(pe, zb) < hmin);
+         !(depth_of(2.0f * f.p1(i) - f.p2(i), zb) < hmin);
 }
 
 }  // namespace
 
 bool extrapolate_first_guess() {
   if (run_def.ntlev != 2) return false;
-  const auto& g = grid_def;
-  const auto& b = bnd_def;
   auto& f = flow_def;
-  const int n = g.ncells;
+  const int n = grid_def.ncells;
   int changed = 0;
 #pragma omp parallel for schedule(static) reduction(+ : changed)
   for (int i = 1; i <= n; ++i) {
-    const float pe = 2.0f * f.p1(i) - f.p2(i);
-    if (!takes_extrapolated_level(i, pe)) continue;
+    if (!takes_extrapolated_velocity(i)) continue;
     const float ue = 2.0f * f.u1(i) - f.u2(i), ve = 2.0f * f.v1(i) - f.v2(i);
-    if (pe == f.p(i) && ue == f.u(i) && ve == f.v(i)) continue;
-    f.p(i) = pe;
-    f.h(i) = depth_of(pe, g.zb(i));
+    if (ue == f.u(i) && ve == f.v(i)) continue;
     f.u(i) = ue;
     f.v(i) = ve;
     ++changed;
   }
-  // A ghost behind a wall mirrors its cell at every level, so its extrapolation mirrors the
-  // cell's.
-  for (int m = 1; m <= b.nwallface; ++m) {
-    const int i = b.wallcell(m);
-    if (!takes_extrapolated_level(i, 2.0f * f.p1(i) - f.p2(i))) continue;
-    const int gh = g.cell2cell(i, b.wallface(m));
-    const float pe = 2.0f * f.p1(gh) - f.p2(gh);
-    if (pe == f.p(gh)) continue;
-    f.p(gh) = pe;
-    ++changed;
-  }
   // Still water, or a flow that no longer changes, starts where it stands.
   if (changed == 0) return false;
-  // Face values, gradients, friction and eddy viscosity of the first guess, as the outer
-  // iterations keep them after each correction.
+  // Velocity gradients and face values, friction and eddy viscosity of the first guess, as the
+  // outer iterations keep them after each correction.
   flow_face_values();
   FRIC_EVAL();
   FLOW_EDDYVIS();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/console.h"
-#include "boundary/bnd_def.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "flow/flow_lib.h"
@@ -161,19 +160,20 @@ TEST_F(SeicheIterations, StillWaterCostsNoSolve) {
   }
 }
 
-// The first guess of a three-level step, extrapolated from the two previous levels, lies closer
-// to the step's converged level than the previous level does. For the seiche's first mode
-// (period 404 s, w dt = 2 pi 15/404 = 0.233) the previous level misses the new one by about
-// w dt of the amplitude and the extrapolation by (w dt)^2: over the steps the misses' ratio is
-// about w dt, well below 0.4; the velocities alike.
-TEST_F(SeicheIterations, ExtrapolatedGuessLiesCloserToTheNewLevel) {
+// The first guess of a three-level step: the velocities extrapolated from the two previous
+// levels lie closer to the step's converged velocities than the previous ones do, and the
+// level starts from the previous one. For the seiche's first mode (period 404 s,
+// w dt = 2 pi 15/404 = 0.233) the previous velocity misses the new one by about w dt of the
+// amplitude and the extrapolation by (w dt)^2: over the steps the misses' ratio is about
+// w dt, well below 0.4.
+TEST_F(SeicheIterations, ExtrapolatedVelocitiesLieCloserToTheNewOnes) {
   start(0.0, 5e-5);
   ConsoleCapture quiet;
   auto& r = run_def;
   auto& f = flow_def;
   const int n = grid_def.ncells;
-  double miss_p_guess = 0.0, miss_p_prev = 0.0, miss_u_guess = 0.0, miss_u_prev = 0.0;
-  std::vector<float> pg(n + 1), ug(n + 1);
+  double miss_u_guess = 0.0, miss_u_prev = 0.0, miss_v_guess = 0.0, miss_v_prev = 0.0;
+  std::vector<float> ug(n + 1), vg(n + 1);
   int extrapolated = 0;
   while (r.timeend > r.timesec) {
     FLOW_TIME_ADVANCE();
@@ -181,28 +181,30 @@ TEST_F(SeicheIterations, ExtrapolatedGuessLiesCloserToTheNewLevel) {
     if (three) {
       ASSERT_TRUE(extrapolate_first_guess());
       for (int i = 1; i <= n; ++i) {
-        pg[i] = f.p(i);
+        ASSERT_EQ(f.p(i), f.p1(i)) << "cell " << i;
         ug[i] = f.u(i);
+        vg[i] = f.v(i);
       }
     }
     FLOW_IMP();
     if (three) {
       ++extrapolated;
       for (int i = 1; i <= n; ++i) {
-        miss_p_guess += std::pow(pg[i] - f.p(i), 2);
-        miss_p_prev += std::pow(f.p1(i) - f.p(i), 2);
         miss_u_guess += std::pow(ug[i] - f.u(i), 2);
         miss_u_prev += std::pow(f.u1(i) - f.u(i), 2);
+        miss_v_guess += std::pow(vg[i] - f.v(i), 2);
+        miss_v_prev += std::pow(f.v1(i) - f.v(i), 2);
       }
     }
     UPDATE();
   }
   EXPECT_EQ(extrapolated, 19);  // every step but the first, a two-level one
-  EXPECT_LT(std::sqrt(miss_p_guess / miss_p_prev), 0.4);
   EXPECT_LT(std::sqrt(miss_u_guess / miss_u_prev), 0.4);
+  // The seiche runs along x; v is round-off, whose extrapolation gains nothing.
+  EXPECT_LT(miss_v_prev, 1e-6 * miss_u_prev);
 }
 
-// Cells that keep the previous level as their first guess, beside a cell that takes the
+// Cells that keep the previous velocities as their first guess, beside a cell that takes the
 // extrapolation: bed 10 m down, drying depth hmin = 0.05 m, levels given as depths.
 struct GuessCase {
   const char* label;
@@ -211,10 +213,10 @@ struct GuessCase {
   bool extrapolated;
 };
 
-// The first guess of the second step of the seiche, cell by cell: the level, the velocities,
-// the depth and the level of the wall's ghost cell are extrapolated where the water was and
-// stays deep enough; a step of another length than the one before (here halved, as after a
-// divergence) keeps the previous level everywhere.
+// The first guess of the second step of the seiche, cell by cell: the velocities are
+// extrapolated where the water was and stays deep enough, and the level everywhere starts from
+// the previous one; a step of another length than the one before (here halved, as after a
+// divergence) keeps the previous velocities everywhere.
 TEST_F(SeicheIterations, FirstGuessOnlyWhereWaterStaysDeepOverEqualSteps) {
   start(0.0, 5e-5);
   ConsoleCapture quiet;
@@ -231,37 +233,30 @@ TEST_F(SeicheIterations, FirstGuessOnlyWhereWaterStaysDeepOverEqualSteps) {
   r.ntlev = step_time_levels();
   EXPECT_EQ(r.ntlev, 1);
   EXPECT_FALSE(extrapolate_first_guess());
+  int moving = 0;  // cells whose velocity changed over the step before
   for (int i = 1; i <= grid_def.ncells; ++i) {
-    ASSERT_NE(f.p1(i), f.p2(i)) << "cell " << i;  // the seiche is under way
-    EXPECT_EQ(f.p(i), f.p1(i)) << "cell " << i;
+    if (f.u1(i) != f.u2(i)) ++moving;
+    EXPECT_EQ(f.u(i), f.u1(i)) << "cell " << i;
   }
+  EXPECT_GT(moving, grid_def.ncells / 2);
   r.dtime = dt;
   r.ntlev = step_time_levels();
   ASSERT_EQ(r.ntlev, 2);
 
   const float g = 9.81f, zb = -10.0f;
   ASSERT_FLOAT_EQ(hydro_def.hmin, 0.05f);
-  // The cell under test: the first with a wall to its west; the ghost behind that wall and the
-  // cell to its east, which takes the extrapolation in every case.
-  int cell = 0, ghost = 0, deep = 0;
-  for (int m = 1; m <= bnd_def.nwallface && cell == 0; ++m) {
-    const int i = bnd_def.wallcell(m), k = bnd_def.wallface(m);
-    if (grid_def.fnx(i, k) > -0.5f) continue;
-    cell = i;
-    ghost = grid_def.cell2cell(i, k);
-  }
-  ASSERT_GT(cell, 0);
-  ASSERT_GT(ghost, grid_def.ncells);
+  // The cell under test and a neighbour, which takes the extrapolation in every case.
+  const int cell = 1;
+  int deep = 0;
   for (int k = 1; k <= grid_def.ncface(cell); ++k)
-    if (grid_def.fnx(cell, k) > 0.5f) deep = grid_def.cell2cell(cell, k);
-  ASSERT_GT(deep, 0);
-  ASSERT_LE(deep, grid_def.ncells);
+    if (grid_def.cell2cell(cell, k) <= grid_def.ncells) deep = grid_def.cell2cell(cell, k);
+  ASSERT_GE(deep, 1);
   ASSERT_FLOAT_EQ(grid_def.zb(cell), zb);
 
   const GuessCase cases[] = {
       {"deep", 2.0f, 3.0f, 1, true},
-      {"falls to near the drying depth", 0.15f, 0.101f, 1, true},
-      {"would fall below the drying depth", 0.15f, 0.099f, 1, false},
+      {"level falls to near the drying depth", 0.15f, 0.101f, 1, true},
+      {"level would fall below the drying depth", 0.15f, 0.099f, 1, false},
       {"shallow two levels back", 0.049f, 3.0f, 1, false},
       {"dry at the previous level", 2.0f, 3.0f, 0, false},
   };
@@ -277,28 +272,21 @@ TEST_F(SeicheIterations, FirstGuessOnlyWhereWaterStaysDeepOverEqualSteps) {
     f.v1(cell) = -0.1f;
     f.v(cell) = -0.1f;
     f.iwet1(cell) = c.wet1;
-    f.p2(ghost) = 0.02f;
-    f.p1(ghost) = 0.05f;
-    f.p(ghost) = 0.05f;
-    // The neighbour's level: 0.01 m, then 0.03 m.
-    f.p2(deep) = g * 0.01f;
-    f.p1(deep) = g * 0.03f;
-    f.p(deep) = f.p1(deep);
+    f.u2(deep) = -0.01f;
+    f.u1(deep) = 0.02f;
+    f.u(deep) = 0.02f;
+    const float p_deep = f.p(deep);
 
     ASSERT_TRUE(extrapolate_first_guess());
-    EXPECT_NEAR(f.p(deep) / g, 0.05f, 1e-6f);
-    EXPECT_NEAR(f.h(deep), 10.05f, 1e-5f);
+    EXPECT_NEAR(f.u(deep), 0.05f, 1e-7f);
+    EXPECT_EQ(f.p(deep), p_deep);
+    EXPECT_EQ(f.p(cell), g * (zb + c.depth1));
     if (c.extrapolated) {
-      EXPECT_NEAR(f.p(cell), g * (zb + 2.0f * c.depth1 - c.depth2), 5e-5f);
-      EXPECT_NEAR(f.h(cell), 2.0f * c.depth1 - c.depth2, 1e-5f);
       EXPECT_NEAR(f.u(cell), 0.5f, 1e-6f);
       EXPECT_NEAR(f.v(cell), 0.0f, 1e-6f);
-      EXPECT_NEAR(f.p(ghost), 0.08f, 1e-6f);
     } else {
-      EXPECT_EQ(f.p(cell), g * (zb + c.depth1));
       EXPECT_EQ(f.u(cell), 0.3f);
       EXPECT_EQ(f.v(cell), -0.1f);
-      EXPECT_EQ(f.p(ghost), 0.05f);
     }
   }
 }
