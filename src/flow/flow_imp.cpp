@@ -4,7 +4,9 @@
 // velocities and water levels and the update of everything that depends on the new flow,
 // until the convergence control ends the iteration.
 //
-//   start:  boundary values, wet and dry cells, forcing, step header, static sources
+//   start:  boundary values, wet and dry cells, forcing, step header, static sources, the
+//           first guess (the previous level; with three levels the velocities extrapolated
+//           from the two before)
 //   repeat: momentum (u, v) -> pressure correction p' -> corrections -> face values,
 //           friction, eddy viscosity -> extremes -> convergence status
 //   end:    final face velocities and water level, friction of the final state, extremes
@@ -175,9 +177,50 @@ void flow_residual_report(int it, ResidualMoment when) {
   diag_append({flow_residual_line(it)});
 }
 
+namespace {
+
+// Whether cell i starts the outer iterations from the extrapolated velocities: wet at the new
+// and at the previous level, and deep enough two levels back and at the level extrapolated
+// from the two before (not drying).
+bool takes_extrapolated_velocity(int i) {
+  const auto& f = flow_def;
+  const float hmin = hydro_def.hmin;
+  const float zb = grid_def.zb(i);
+  return f.iwet(i) != 0 && f.iwet1(i) != 0 && !(depth_of(f.p2(i), zb) < hmin) &&
+         !(depth_of(2.0f * f.p1(i) - f.p2(i), zb) < hmin);
+}
+
+}  // namespace
+
+bool extrapolate_first_guess() {
+  if (run_def.ntlev != 2) return false;
+  auto& f = flow_def;
+  const int n = grid_def.ncells;
+  int changed = 0;
+#pragma omp parallel for schedule(static) reduction(+ : changed)
+  for (int i = 1; i <= n; ++i) {
+    if (!takes_extrapolated_velocity(i)) continue;
+    const float ue = 2.0f * f.u1(i) - f.u2(i), ve = 2.0f * f.v1(i) - f.v2(i);
+    if (ue == f.u(i) && ve == f.v(i)) continue;
+    f.u(i) = ue;
+    f.v(i) = ve;
+    ++changed;
+  }
+  // Still water, or a flow that no longer changes, starts where it stands.
+  if (changed == 0) return false;
+  // Velocity gradients and face values, friction and eddy viscosity of the first guess, as the
+  // outer iterations keep them after each correction.
+  flow_face_values();
+  FRIC_EVAL();
+  FLOW_EDDYVIS();
+  if (q3d_def.q3dmode) Q3D_PROFILE_COEF();
+  return true;
+}
+
 void FLOW_IMP() {
   do {
     start_of_step();
+    extrapolate_first_guess();
   } while (!outer_iterations());
 
   VELFACE_ETA();

@@ -72,6 +72,25 @@ std::string flow_residual_line(int label);
 enum class ResidualMoment { before_decision, after_decision };
 void flow_residual_report(int it, ResidualMoment when);
 
+// First guess of the outer iterations of a step with three time levels of equal steps (the
+// three-level scheme's step, run_def.ntlev = 2): the velocities extrapolated linearly from
+// the two previous levels,
+//   u = 2 u1 - u2,   v = 2 v1 - v2,
+// in every cell wet at the new and the previous level whose depth two levels back and at the
+// level extrapolated from them (2 p1 - p2) reaches the drying depth; then the velocity
+// gradients, face values, friction and eddy viscosity of that state. For an oscillation of
+// angular frequency w the previous velocity misses the new one by about w dt of its
+// amplitude, the extrapolation by about (w dt)^2. The level starts from the previous one:
+// extrapolated as well, it made the first momentum residual of a tidal bay (an open
+// boundary, a wet front) fifty times larger and a run with a culvert diverge, where the
+// boundary and structure conditions of the iteration hold the level. Only the start of the
+// iteration changes: the step's equations (their time derivatives from the levels before,
+// the wet cells of the step) are those of a start from the previous level. Any other step
+// keeps the previous level as its start. Returns whether the start differs from the previous
+// level (not where the two levels before are equal: still water starts as it stands, at no
+// extra cost).
+bool extrapolate_first_guess();
+
 // Velocity gradients, p at the faces, and from them the face depths and the water-level
 // gradient of the computational cells:
 //   hk(i,k) = max(hmin, pk(i,k) / g - zbk(i,k))

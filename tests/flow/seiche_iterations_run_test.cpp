@@ -11,6 +11,7 @@
 #include "base/console.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
+#include "flow/flow_lib.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
@@ -99,10 +100,11 @@ std::string list(const std::vector<int>& v) {
 }
 
 // At the datum and 1 m above it (the same water depth), the seiche converges within 10 outer
-// iterations in every step and 8.5 on the mean (the pressure correction counts the new level
-// 1.5 times, as the volume balance does; with A/(g dt) alone a step took twice as many), the
-// two runs within half an iteration of each other on the mean, and their levels agree to
-// 2e-6 m (single-precision levels near 1 m are 1.2e-7 m apart).
+// iterations in every step and 8 on the mean (the pressure correction counts the new level
+// 1.5 times, as the volume balance does; with A/(g dt) alone a step took twice as many; a
+// start from the previous level in place of the extrapolated one takes 8.2), the two runs within
+// half an iteration of each other on the mean, and their levels agree to 2e-6 m (single-precision
+// levels near 1 m are 1.2e-7 m apart).
 TEST_F(SeicheIterations, SameFewIterationsAtAnyDatum) {
   float swing0 = 0.0f, swing1 = 0.0f;
   start(0.0, 5e-5);
@@ -123,7 +125,7 @@ TEST_F(SeicheIterations, SameFewIterationsAtAnyDatum) {
     sum1 += above[s];
   }
   const double n = static_cast<double>(at_datum.size());
-  EXPECT_LE(sum0 / n, 8.5) << list(at_datum);
+  EXPECT_LE(sum0 / n, 8.0) << list(at_datum);
   EXPECT_NEAR(sum1 / n, sum0 / n, 0.5)
       << "at the datum" << list(at_datum) << ", 1 m above" << list(above);
   for (std::size_t i = 0; i < eta0.size(); ++i)
@@ -154,6 +156,137 @@ TEST_F(SeicheIterations, StillWaterCostsNoSolve) {
     }
     if (datum == 0.0) {
       EXPECT_EQ(solver_def.stats.factorisations, factorised);
+    }
+  }
+}
+
+// The first guess of a three-level step: the velocities extrapolated from the two previous
+// levels lie closer to the step's converged velocities than the previous ones do, and the
+// level starts from the previous one. For the seiche's first mode (period 404 s,
+// w dt = 2 pi 15/404 = 0.233) the previous velocity misses the new one by about w dt of the
+// amplitude and the extrapolation by (w dt)^2: over the steps the misses' ratio is about
+// w dt, well below 0.4.
+TEST_F(SeicheIterations, ExtrapolatedVelocitiesLieCloserToTheNewOnes) {
+  start(0.0, 5e-5);
+  ConsoleCapture quiet;
+  auto& r = run_def;
+  auto& f = flow_def;
+  const int n = grid_def.ncells;
+  double miss_u_guess = 0.0, miss_u_prev = 0.0, miss_v_guess = 0.0, miss_v_prev = 0.0;
+  std::vector<float> ug(n + 1), vg(n + 1);
+  int extrapolated = 0;
+  while (r.timeend > r.timesec) {
+    FLOW_TIME_ADVANCE();
+    const bool three = r.ntlev == 2;
+    if (three) {
+      ASSERT_TRUE(extrapolate_first_guess());
+      for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(f.p(i), f.p1(i)) << "cell " << i;
+        ug[i] = f.u(i);
+        vg[i] = f.v(i);
+      }
+    }
+    FLOW_IMP();
+    if (three) {
+      ++extrapolated;
+      for (int i = 1; i <= n; ++i) {
+        miss_u_guess += std::pow(ug[i] - f.u(i), 2);
+        miss_u_prev += std::pow(f.u1(i) - f.u(i), 2);
+        miss_v_guess += std::pow(vg[i] - f.v(i), 2);
+        miss_v_prev += std::pow(f.v1(i) - f.v(i), 2);
+      }
+    }
+    UPDATE();
+  }
+  EXPECT_EQ(extrapolated, 19);  // every step but the first, a two-level one
+  EXPECT_LT(std::sqrt(miss_u_guess / miss_u_prev), 0.4);
+  // The seiche runs along x; v is round-off, whose extrapolation gains nothing.
+  EXPECT_LT(miss_v_prev, 1e-6 * miss_u_prev);
+}
+
+// Cells that keep the previous velocities as their first guess, beside a cell that takes the
+// extrapolation: bed 10 m down, drying depth hmin = 0.05 m, levels given as depths.
+struct GuessCase {
+  const char* label;
+  float depth2, depth1;  // depth (m) two levels back and at the previous level
+  int wet1;              // wet flag of the previous level
+  bool extrapolated;
+};
+
+// The first guess of the second step of the seiche, cell by cell: the velocities are
+// extrapolated where the water was and stays deep enough, and the level everywhere starts from
+// the previous one; a step of another length than the one before (here halved, as after a
+// divergence) keeps the previous velocities everywhere.
+TEST_F(SeicheIterations, FirstGuessOnlyWhereWaterStaysDeepOverEqualSteps) {
+  start(0.0, 5e-5);
+  ConsoleCapture quiet;
+  auto& r = run_def;
+  auto& f = flow_def;
+  FLOW_TIME_ADVANCE();
+  FLOW_IMP();
+  UPDATE();
+  FLOW_TIME_ADVANCE();
+  ASSERT_EQ(r.ntlev, 2);
+
+  const double dt = r.dtime;
+  r.dtime = 0.5 * dt;
+  r.ntlev = step_time_levels();
+  EXPECT_EQ(r.ntlev, 1);
+  EXPECT_FALSE(extrapolate_first_guess());
+  int moving = 0;  // cells whose velocity changed over the step before
+  for (int i = 1; i <= grid_def.ncells; ++i) {
+    if (f.u1(i) != f.u2(i)) ++moving;
+    EXPECT_EQ(f.u(i), f.u1(i)) << "cell " << i;
+  }
+  EXPECT_GT(moving, grid_def.ncells / 2);
+  r.dtime = dt;
+  r.ntlev = step_time_levels();
+  ASSERT_EQ(r.ntlev, 2);
+
+  const float g = 9.81f, zb = -10.0f;
+  ASSERT_FLOAT_EQ(hydro_def.hmin, 0.05f);
+  // The cell under test and a neighbour, which takes the extrapolation in every case.
+  const int cell = 1;
+  int deep = 0;
+  for (int k = 1; k <= grid_def.ncface(cell); ++k)
+    if (grid_def.cell2cell(cell, k) <= grid_def.ncells) deep = grid_def.cell2cell(cell, k);
+  ASSERT_GE(deep, 1);
+  ASSERT_FLOAT_EQ(grid_def.zb(cell), zb);
+
+  const GuessCase cases[] = {
+      {"deep", 2.0f, 3.0f, 1, true},
+      {"level falls to near the drying depth", 0.15f, 0.101f, 1, true},
+      {"level would fall below the drying depth", 0.15f, 0.099f, 1, false},
+      {"shallow two levels back", 0.049f, 3.0f, 1, false},
+      {"dry at the previous level", 2.0f, 3.0f, 0, false},
+  };
+  for (const GuessCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    f.p2(cell) = g * (zb + c.depth2);
+    f.p1(cell) = g * (zb + c.depth1);
+    f.p(cell) = f.p1(cell);
+    f.u2(cell) = 0.1f;
+    f.u1(cell) = 0.3f;
+    f.u(cell) = 0.3f;
+    f.v2(cell) = -0.2f;
+    f.v1(cell) = -0.1f;
+    f.v(cell) = -0.1f;
+    f.iwet1(cell) = c.wet1;
+    f.u2(deep) = -0.01f;
+    f.u1(deep) = 0.02f;
+    f.u(deep) = 0.02f;
+    const float p_deep = f.p(deep);
+
+    ASSERT_TRUE(extrapolate_first_guess());
+    EXPECT_NEAR(f.u(deep), 0.05f, 1e-7f);
+    EXPECT_EQ(f.p(deep), p_deep);
+    EXPECT_EQ(f.p(cell), g * (zb + c.depth1));
+    if (c.extrapolated) {
+      EXPECT_NEAR(f.u(cell), 0.5f, 1e-6f);
+      EXPECT_NEAR(f.v(cell), 0.0f, 1e-6f);
+    } else {
+      EXPECT_EQ(f.u(cell), 0.3f);
+      EXPECT_EQ(f.v(cell), -0.1f);
     }
   }
 }
