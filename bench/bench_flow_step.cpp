@@ -322,7 +322,8 @@ struct StepResult {
   double psolve_reused = 0.0;                 // s, factors of an earlier solve of it (new path)
   double psolve_reused_factorisations = 0.0;  // per solve
   OmpCounts omp;                              // over the timed steps
-  long outer_iterations = 0;                  // over the timed steps
+  std::vector<std::pair<std::string, std::pair<long, long>>> omp_sites;  // (regions, barriers)
+  long outer_iterations = 0;                                             // over the timed steps
 };
 
 constexpr int kPsolveReps = 3;
@@ -387,6 +388,8 @@ StepResult run_steps(const std::string& card, const SolverPath& path, int thread
   double seconds = 0.0;
   long iterations = 0;
   const OmpCounts omp0 = omp_counts();
+  omp_count_sites_clear();
+  g_omp_sites_on = true;
   for (int s = 0; s < nsteps; ++s) {
     g_counting = true;
     const double t0 = omp_get_wtime();
@@ -399,6 +402,8 @@ StepResult run_steps(const std::string& card, const SolverPath& path, int thread
   }
   g_alloc_hook = nullptr;
   const OmpCounts omp1 = omp_counts();
+  g_omp_sites_on = false;
+  res.omp_sites = omp_count_sites();
   res.omp = {omp1.regions - omp0.regions, omp1.barriers - omp0.barriers};
   res.outer_iterations = iterations;
   const auto st = sd.stats;
@@ -535,6 +540,15 @@ int whole_step_main(int argc, char** argv) {
                  double(r.omp.regions) / nsteps, double(r.omp.barriers) / nsteps,
                  r.omp.regions / per_it, r.omp.barriers / per_it);
     }
+
+  {
+    const StepResult& r = res[{0, thread_counts.back()}];
+    fmt::print("\nregions and barriers per step by routine, {} path, {} threads\n", paths[0].name,
+               thread_counts.back());
+    for (const auto& [name, c] : r.omp_sites)
+      fmt::print("  {:>8.1f} {:>8.1f}  {}\n", double(c.first) / nsteps, double(c.second) / nsteps,
+                 name);
+  }
 
   for (int p = 0; p < npaths; ++p) {
     fmt::print("\nheap allocations in the {} timed steps, {} path, one thread, by routine\n",

@@ -8,11 +8,15 @@
 // and the residual of phi is r(i) = su(i) - ap(i)*phi(i) + sum_k acoef(i,k)*phi(cell2cell(i,k)),
 // which brings the known ghost values in. Products use acoef and ap directly; the CSR matrix
 // serves only the factorisation.
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "grid/grid_def.h"
 #include "solvers/csr_lib.h"
 #include "solvers/ilu_lib.h"
+#include "solvers/ilu_team.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
@@ -28,34 +32,6 @@ constexpr float kEps = 1e-15f;
 void krylov_storage() {
   SOLVER_WORK_ALLOC();
   if (!solver_def.csr_ready) solver_csr_alloc();
-}
-
-// y(i) = (A*x)(i) for x zero at the ghost cells.
-void matvec(const Array2<float>& acoef, const Array1<float>& ap, const float* x1, float* y1) {
-  const auto& g = grid_def;
-  const auto& ncface = g.ncface;
-  const auto& c2c = g.cell2cell;
-  const int n = g.ncells;
-  // x1, y1 point to element 1; x1 covers ncellstot elements.
-#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
-  for (int i = 1; i <= n; ++i) {
-    float s = ap(i) * x1[i - 1];
-    for (int k = 1; k <= ncface(i); ++k) s -= acoef(i, k) * x1[c2c(i, k) - 1];
-    y1[i - 1] = s;
-  }
-}
-
-// r(i) = su(i) - ap(i)*phi(i) + sum_k acoef(i,k)*phi(nb); returns sum r^2.
-double residual_sq(const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
-                   const Array1<float>& phi, float* r1) {
-  const auto& ncface = grid_def.ncface;
-  const auto& c2c = grid_def.cell2cell;
-  return detail::par_sum(1, grid_def.ncells, [&](int i) {
-    float r = su(i) - ap(i) * phi(i);
-    for (int k = 1; k <= ncface(i); ++k) r += acoef(i, k) * phi(c2c(i, k));
-    r1[i - 1] = r;
-    return double(r) * r;
-  });
 }
 
 // Factorises the matrix of the system into f: its values in compressed-row form, then ILUTP.
@@ -117,53 +93,97 @@ SolveOutcome solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const A
 // phi.
 // With the equation's own factor set M, the factors of an earlier solve are reused while they
 // pay (solve_with_reuse); its work measure is the number of Arnoldi steps.
+//
+// A run of cycles keeps one team of threads (one parallel region): every thread computes the
+// small Hessenberg arithmetic itself from the same sums, so all take the same decisions, and
+// the cell loops are shared out. Loops that read the same vectors are fused, with each vector
+// operation's arithmetic unchanged:
+//   - the scaling of v_j by 1/h(j,j-1) (1/|r| for v_1) is done as the preconditioner's forward
+//     sweep reads v_j, and the basis combination V*y is formed as the sweep reads it;
+//   - the product w = A*M^-1 v_j gives (v_1, w) in the same loop, and each Gram-Schmidt update
+//     w := w - h(i,j)*v_i gives the next product (v_(i+1), w), or (w, w) after the last;
+//   - the correction phi := phi + M^-1*(V*y) is added as the backward sweep finishes a row.
+// The sums keep their fixed chunks (detail::TeamSum), so the results are those of the loops
+// one at a time, on any number of threads.
 SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
                     const Array1<float>& su, Array1<float>& phi, IluFactors& M) {
   krylov_storage();
   auto& sd = solver_def;
+  const auto& ncface = grid_def.ncface;
+  const auto& c2c = grid_def.cell2cell;
   const int n = grid_def.ncells;
   const int ntot = grid_def.ncellstot;
-  auto& z = sd.w1;
-  float* z1 = z.data();
+  float* z1 = sd.w1.data();
   auto V = [&](int j) { return &sd.kv(j, 1); };
-
-#pragma omp parallel for schedule(static) if (ntot >= detail::kParallelMin)
-  for (int i = 1; i <= ntot; ++i) z(i) = 0.0f;
 
   float target = -1.0f;  // fixed in the first cycle of the solve
   float beta0 = -1.0f;   // |r| at the start of the solve
-  // Runs restart cycles with the factors M until the target is met or niter cycles are spent;
-  // with a step limit (maxsteps >= 0) it stops after the cycles that hold that many steps.
-  auto run = [&](int maxsteps) {
+  ilu_sync::TeamTickets tickets;
+
+  // The cycles of one run, by every thread of the team; tgt and b0 are the thread's copies of
+  // target and beta0.
+  auto cycles = [&](int maxcycles, ilu_sync::TeamSweeper& tw, detail::TeamSum& ts, float& tgt,
+                    float& b0) {
     KrylovRun out;
-    if (n < 1) return out;
-    const int maxcycles = maxsteps < 0 ? niter : std::min(niter, (maxsteps + 2) / 3);
+    // z = M^-1 x is written on the active cells only; the products read its ghost cells as 0.
+#pragma omp for schedule(static) nowait
+    for (int i = n + 1; i <= ntot; ++i) z1[i - 1] = 0.0f;
+    auto none = [](int, float) {};
     float H[5][4] = {};  // H(i,j), i = 1..4, j = 1..3
     float c[4] = {}, s[4] = {}, g[5] = {}, y[4] = {};
     for (int cycle = 1; cycle <= maxcycles; ++cycle) {
-      const double rr = residual_sq(acoef, ap, su, phi, V(1));
+      float* v1 = V(1);
+      const double rr = ts.sum(1, n, [&](int i) {
+        float r = su(i) - ap(i) * phi(i);
+        for (int k = 1; k <= ncface(i); ++k) r += acoef(i, k) * phi(c2c(i, k));
+        v1[i - 1] = r;
+        return double(r) * r;
+      });
       const float beta = static_cast<float>(std::sqrt(rr + kEps));
-      if (beta0 < 0.0f) beta0 = beta;
-      out.reduction = beta / beta0;
+      if (b0 < 0.0f) b0 = beta;
+      out.reduction = beta / b0;
       if (!std::isfinite(beta)) {
         out.failed = true;
         return out;
       }
-      if (target < 0.0f) target = 0.001f * beta;
-      AESMAK(n, 1.0f / (beta + kEps), V(1));
+      if (tgt < 0.0f) tgt = 0.001f * beta;
+      float scale = 1.0f / (beta + kEps);  // of v_j, applied as the sweep reads it
       g[1] = beta;
 
       int J = 0;
       float e = beta;
       for (int j = 1; j <= 3; ++j) {
-        ilu_solve(M, n, V(j), z1);
-        matvec(acoef, ap, z1, V(j + 1));
+        // v_j := scale*v_j (0 for a zero scale, whatever v_j holds); z := M^-1 v_j.
+        float* vj = V(j);
+        ilu_sync::team_ilu_solve(
+            M, n, z1,
+            [vj, scale](int i) {
+              const float v = scale == 0.0f ? 0.0f : scale * vj[i - 1];
+              vj[i - 1] = v;
+              return v;
+            },
+            none, tw);
+        // w := A*z with (v_1, w); then for i = 1..j: w := w - h(i,j)*v_i with (v_(i+1), w),
+        // or (w, w) after the last (a zero h(i,j) leaves w as it is).
+        float* w = V(j + 1);
+        double h = ts.sum(1, n, [&](int i) {
+          float t = ap(i) * z1[i - 1];
+          for (int k = 1; k <= ncface(i); ++k) t -= acoef(i, k) * z1[c2c(i, k) - 1];
+          w[i - 1] = t;
+          return double(v1[i - 1]) * double(t);
+        });
         for (int i = 1; i <= j; ++i) {
-          H[i][j] = ADBK(n, V(i), V(j + 1));
-          AESMBPAK(n, -H[i][j], V(i), V(j + 1));
+          H[i][j] = static_cast<float>(h);
+          const float m = -H[i][j];
+          const float* vi = V(i);
+          const float* vnext = i < j ? V(i + 1) : w;
+          h = ts.sum(0, n - 1, [&](int k) {
+            if (m != 0.0f) w[k] = m * vi[k] + w[k];
+            return double(vnext[k]) * double(w[k]);
+          });
         }
-        H[j + 1][j] = std::sqrt(ADAK(n, V(j + 1)) + kEps);
-        AESMAK(n, 1.0f / std::max(H[j + 1][j], kEps), V(j + 1));
+        H[j + 1][j] = std::sqrt(static_cast<float>(h) + kEps);
+        scale = 1.0f / std::max(H[j + 1][j], kEps);
         for (int i = 1; i <= j - 1; ++i) {
           const float h1 = c[i] * H[i][j] + s[i] * H[i + 1][j];
           const float h2 = c[i] * H[i + 1][j] - s[i] * H[i][j];
@@ -180,9 +200,9 @@ SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& 
         e = std::fabs(g[j + 1]);
         J = j;
         ++out.work;
-        if (!(e > target)) break;
+        if (!(e > tgt)) break;
       }
-      out.reduction = e / beta0;
+      out.reduction = e / b0;
 
       // y solves the upper triangle H(1:J,1:J)*y = g(1:J).
       bool finite = true;
@@ -196,20 +216,48 @@ SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& 
         out.failed = true;
         return out;
       }
-#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
-      for (int i = 1; i <= n; ++i) {
-        float t = 0.0f;
-        for (int m = 1; m <= J; ++m) t += y[m] * sd.kv(m, i);
-        z(i) = t;
-      }
-      ilu_solve(M, n, z1, z1);
-      AEAPBK(n, phi.data(), z1);
-      if (target >= e) {
+      // phi := phi + M^-1*(V*y).
+      ilu_sync::team_ilu_solve(
+          M, n, z1,
+          [&](int i) {
+            float t = 0.0f;
+            for (int m = 1; m <= J; ++m) t += y[m] * sd.kv(m, i);
+            return t;
+          },
+          [&](int i, float v) { phi(i) = phi(i) + v; }, tw);
+      if (tgt >= e) {
         out.converged = true;
         return out;
       }
     }
     return out;
+  };
+
+  // Runs restart cycles with the factors M until the target is met or niter cycles are spent;
+  // with a step limit (maxsteps >= 0) it stops after the cycles that hold that many steps.
+  auto run = [&](int maxsteps) {
+    KrylovRun result;
+    if (n < 1) return result;
+    const int maxcycles = maxsteps < 0 ? niter : std::min(niter, (maxsteps + 2) / 3);
+    const int pass0 = ilu_sync::team_pass_start();
+    int pass1 = pass0;
+    tickets.up.store(0);
+    tickets.down.store(0);
+#pragma omp parallel if (n >= detail::kParallelMin)
+    {
+      ilu_sync::TeamSweeper tw{&tickets, omp_get_num_threads(), 0, 0, pass0};
+      detail::TeamSum ts;
+      float tgt = target, b0 = beta0;
+      const KrylovRun out = cycles(maxcycles, tw, ts, tgt, b0);
+      if (omp_get_thread_num() == 0) {
+        result = out;
+        target = tgt;
+        beta0 = b0;
+        pass1 = tw.pass;
+      }
+    }
+    ilu_sync::team_pass_end(pass1);
+    return result;
   };
   return solve_with_reuse(M, acoef, ap, 3, run);
 }

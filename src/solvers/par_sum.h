@@ -46,6 +46,53 @@ void par_sum2(int lo, int hi, Term term, double& r1, double& r2) {
   }
 }
 
+// The same sums inside a parallel region, for code that keeps one team of threads for many
+// loops: every thread of the team calls them with the same arguments; the chunks are shared
+// out in a worksharing loop, whose barrier ends it, and every thread then adds the chunk sums in
+// chunk order, so that each holds the result, the same bits as par_sum2's. The chunk sums go
+// to one of two shared buffers in turn: a thread still adding those of one sum cannot be
+// overtaken by the next sum but one, which waits at the barrier of the sum between.
+// One TeamSum per thread, made inside the region (one team at a time uses the buffers).
+inline std::array<double, 2 * 2 * kMaxSumChunks> g_team_chunk_sums;
+
+class TeamSum {
+ public:
+  template <class Term>
+  void sum2(int lo, int hi, Term term, double& r1, double& r2) {
+    r1 = 0.0;
+    r2 = 0.0;
+    const int n = hi - lo + 1;
+    if (n <= 0) return;
+    const int len = std::max(kSumChunk, (n + kMaxSumChunks - 1) / kMaxSumChunks);
+    const int nchunks = (n + len - 1) / len;
+    double* const p = g_team_chunk_sums.data() + parity_ * 2 * kMaxSumChunks;
+    parity_ = 1 - parity_;
+#pragma omp for schedule(static)
+    for (int c = 0; c < nchunks; ++c) {
+      const int b = lo + c * len;
+      const int e = std::min(hi + 1, b + len);
+      double s1 = 0.0, s2 = 0.0;
+      for (int i = b; i < e; ++i) term(i, s1, s2);
+      p[2 * c] = s1;
+      p[2 * c + 1] = s2;
+    }
+    for (int c = 0; c < nchunks; ++c) {
+      r1 += p[2 * c];
+      r2 += p[2 * c + 1];
+    }
+  }
+  template <class Term>
+  double sum(int lo, int hi, Term term) {
+    double s = 0.0, unused = 0.0;
+    sum2(
+        lo, hi, [&](int i, double& s1, double&) { s1 += term(i); }, s, unused);
+    return s;
+  }
+
+ private:
+  int parity_ = 0;
+};
+
 // Sum of term(i) over i = lo..hi (inclusive), term returning double.
 template <class Term>
 double par_sum(int lo, int hi, Term term) {
