@@ -18,6 +18,7 @@
 #include "solvers/ilu_lib.h"
 #include "solvers/ilu_team.h"
 #include "solvers/par_sum.h"
+#include "solvers/solve_start.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
 #include "solvers/vec_lib.h"
@@ -105,25 +106,32 @@ SolveOutcome solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const A
 //   - the correction phi := phi + M^-1*(V*y) is added as the backward sweep finishes a row.
 // The sums keep their fixed chunks (detail::TeamSum), so the results are those of the loops
 // one at a time, on any number of threads.
-SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-                    const Array1<float>& su, Array1<float>& phi, IluFactors& M) {
-  krylov_storage();
-  auto& sd = solver_def;
-  const auto& ncface = grid_def.ncface;
-  const auto& c2c = grid_def.cell2cell;
+namespace {
+
+// A GMRES solve of one system with the factor set M: the state that the runs of cycles of the
+// solve share.
+struct GmresSolve {
+  int niter;
+  const Array2<float>& acoef;
+  const Array1<float>& ap;
+  const Array1<float>& su;
+  Array1<float>& phi;
+  IluFactors& M;
   const int n = grid_def.ncells;
   const int ntot = grid_def.ncellstot;
-  float* z1 = sd.w1.data();
-  auto V = [&](int j) { return &sd.kv(j, 1); };
-
+  float* z1 = solver_def.w1.data();
   float target = -1.0f;  // fixed in the first cycle of the solve
   float beta0 = -1.0f;   // |r| at the start of the solve
-  ilu_sync::TeamTickets tickets;
+  ilu_sync::TeamTickets tickets{};
 
   // The cycles of one run, by every thread of the team; tgt and b0 are the thread's copies of
   // target and beta0.
-  auto cycles = [&](int maxcycles, ilu_sync::TeamSweeper& tw, detail::TeamSum& ts, float& tgt,
-                    float& b0) {
+  KrylovRun cycles(int maxcycles, ilu_sync::TeamSweeper& tw, detail::TeamSum& ts, float& tgt,
+                   float& b0) {
+    auto& sd = solver_def;
+    const auto& ncface = grid_def.ncface;
+    const auto& c2c = grid_def.cell2cell;
+    auto V = [&sd](int j) { return &sd.kv(j, 1); };
     KrylovRun out;
     // z = M^-1 x is written on the active cells only; the products read its ghost cells as 0.
 #pragma omp for schedule(static) nowait
@@ -231,13 +239,14 @@ SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& 
       }
     }
     return out;
-  };
+  }
 
-  // Runs restart cycles with the factors M until the target is met or niter cycles are spent;
-  // with a step limit (maxsteps >= 0) it stops after the cycles that hold that many steps.
-  auto run = [&](int maxsteps) {
+  // One parallel region: before(ts) by every thread of the team (it returns whether the cycles
+  // run), then up to maxsteps Arnoldi steps of cycles (all niter cycles with maxsteps < 0),
+  // then after(ts, run) by every thread. Returns the run (nothing done: not converged).
+  template <class Before, class After>
+  KrylovRun in_team(int maxsteps, Before before, After after) {
     KrylovRun result;
-    if (n < 1) return result;
     const int maxcycles = maxsteps < 0 ? niter : std::min(niter, (maxsteps + 2) / 3);
     const int pass0 = ilu_sync::team_pass_start();
     int pass1 = pass0;
@@ -248,7 +257,9 @@ SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& 
       ilu_sync::TeamSweeper tw{&tickets, omp_get_num_threads(), 0, 0, pass0};
       detail::TeamSum ts;
       float tgt = target, b0 = beta0;
-      const KrylovRun out = cycles(maxcycles, tw, ts, tgt, b0);
+      KrylovRun out;
+      if (before(ts) && n >= 1) out = cycles(maxcycles, tw, ts, tgt, b0);
+      after(ts, out);
       if (omp_get_thread_num() == 0) {
         result = out;
         target = tgt;
@@ -258,8 +269,97 @@ SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& 
     }
     ilu_sync::team_pass_end(pass1);
     return result;
-  };
+  }
+};
+
+}  // namespace
+
+// Restarted GMRES(3) with right preconditioning M = ILUTP factors of A:
+//   per cycle: v1 = r/|r|, Arnoldi with modified Gram-Schmidt on A*M^-1, Givens rotations
+//   reduce the Hessenberg matrix H, y solves the triangle H*y = g, phi := phi + M^-1*(V*y).
+// The target 0.001*|r0| is fixed in the first cycle; the cycles stop once the residual
+// estimate |g(j+1)| reaches it; the reduction reported is that estimate over the first |r|.
+// A residual that is not finite ends the solve as a divergence (status 0) without touching
+// phi.
+// With the equation's own factor set M, the factors of an earlier solve are reused while they
+// pay (solve_with_reuse); its work measure is the number of Arnoldi steps.
+SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                    const Array1<float>& su, Array1<float>& phi, IluFactors& M) {
+  krylov_storage();
+  GmresSolve gm{niter, acoef, ap, su, phi, M};
+  auto all = [](detail::TeamSum&) { return true; };
+  auto nothing = [](detail::TeamSum&, const KrylovRun&) {};
+  auto run = [&](int maxsteps) { return gm.in_team(maxsteps, all, nothing); };
   return solve_with_reuse(M, acoef, ap, 3, run);
+}
+
+// GMRES as SOLVE runs it, solve_with_reuse's course with SOLVE's start loop and its final sum
+// of |phi| in the regions of the runs: the first region runs the start loop and, when the
+// kept factors fit the new matrix, the run with them; when that does not end the solve, the
+// matrix is factorised and a second region runs the cycles with the new factors.
+SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start, double& ssq,
+                              double& phi_abs) {
+  krylov_storage();
+  const auto& acoef = start.acoef;
+  const auto& ap = start.ap;
+  GmresSolve gm{niter, acoef, ap, start.su, start.phi, M};
+  const int n = gm.n;
+  constexpr int kSlack = 3;
+  SolveOutcome out;
+  auto add = [&out](const KrylovRun& r) {
+    out.iterations += r.work;
+    out.reduction = r.reduction;
+    if (r.failed) out.status = 0;
+  };
+  auto sum_abs_phi = [&](detail::TeamSum& ts) {
+    const auto& phi = start.phi;
+    return ts.sum(1, n, [&](int i) { return std::fabs(double(phi(i))); });
+  };
+  if (!start.own) M.current = false;
+  const bool reuse_allowed = solver_def.ilu_reuse && M.current;
+  const int maxsteps = M.fresh_work + kSlack;
+  double changed = 0.0;
+  bool fit = false;
+  // The start loop, and the run with the kept factors when they fit.
+  const KrylovRun r = gm.in_team(
+      maxsteps,
+      [&](detail::TeamSum& ts) {
+        double sq = 0.0, ch = 0.0;
+        ts.sum2(1, n, start, sq, ch);
+        const bool f = reuse_allowed && start.factors_fit(ch);
+        if (omp_get_thread_num() == 0) {
+          ssq = sq;
+          changed = ch;
+          fit = f;
+        }
+        return f;
+      },
+      [&](detail::TeamSum& ts, const KrylovRun& run) {
+        const double a = run.converged && !run.failed ? sum_abs_phi(ts) : 0.0;
+        if (omp_get_thread_num() == 0) phi_abs = a;
+      });
+  if (fit) {
+    add(r);
+    if (r.failed) return out;
+    if (r.converged) {
+      if (r.work > M.fresh_work + kSlack / 2) M.current = false;
+      return out;
+    }
+  } else if (start.own) {
+    M.current = false;
+    factors_made_for(M, start.iwet);
+  }
+  factorise(M, acoef, ap);
+  const KrylovRun r2 = gm.in_team(
+      -1, [](detail::TeamSum&) { return true; },
+      [&](detail::TeamSum& ts, const KrylovRun& run) {
+        const double a = !run.failed ? sum_abs_phi(ts) : 0.0;
+        if (omp_get_thread_num() == 0) phi_abs = a;
+      });
+  add(r2);
+  M.fresh_work = r2.work;
+  M.current = solver_def.ilu_reuse && !r2.failed;
+  return out;
 }
 
 SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
