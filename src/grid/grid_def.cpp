@@ -104,19 +104,4 @@ void fill_ghosts_from_cells(Array1<float>& a) {
     }
 }
 
-void fill_ghosts_from_cells(Array1<float>& a, Array1<float>& b, Array1<float>& c) {
-  const auto& g = grid_def;
-  const int ncells = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i)
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int nb = g.cell2cell(i, k);
-      if (nb > ncells) {
-        a(nb) = a(i);
-        b(nb) = b(i);
-        c(nb) = c(i);
-      }
-    }
-}
-
 }  // namespace zor

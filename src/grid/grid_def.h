@@ -201,8 +201,6 @@ void GRID_DEFAULTS();
 // so a face loop can interpolate across a ghost face like any other. In parallel over the active
 // cells; each ghost has one owner, so no two threads write one entry.
 void fill_ghosts_from_cells(Array1<float>& a);
-// The same for three arrays in one loop.
-void fill_ghosts_from_cells(Array1<float>& a, Array1<float>& b, Array1<float>& c);
 
 // Copies between active-cell arrays (1..ncellstot) and full-grid arrays (1..ncellsfull),
 // visiting the full-grid cells in increasing order. For Cartesian and telescoping grids only:
