@@ -215,15 +215,14 @@ void team_ilu_solve(const IluFactors& f, int n, float* y_, In in, Out out, TeamS
     for (int t = 1; t <= nt; ++t) forward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1, in);
     for (int t = nt; t >= 1; --t) backward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1, out_now);
   } else {
-    ++tw.pass;
-    const TaskSync fwd = forward_sync(f, tw.pass), bwd = backward_sync(f, tw.pass);
+    const TaskSync fwd = forward_sync(f, ++tw.pass);
     for (int t = tw.next_up(nt); t > 0; t = tw.next_up(nt))
       forward_task<true>(sw, fwd, t, ts[t - 1], ts[t] - 1, in);
-    for (int t = tw.next_down(nt); t > 0; t = tw.next_down(nt)) {
-      fwd.wait(t, ts[t] - ts[t - 1]);
-      backward_task<true>(sw, bwd, t, ts[t - 1], ts[t] - 1, out_now);
-    }
     tw.drawn_up += nt + tw.team;
+#pragma omp barrier
+    const TaskSync bwd = forward_sync(f, ++tw.pass);
+    for (int t = tw.next_down(nt); t > 0; t = tw.next_down(nt))
+      backward_task<true>(sw, bwd, t, ts[t - 1], ts[t] - 1, out_now);
     tw.drawn_down += nt + tw.team;
   }
 #pragma omp barrier
