@@ -84,7 +84,7 @@ void ilu_work_alloc() {
   }
   sd.ilu_iperm.resize(2 * nc);
   sd.ilu_tmp.resize(nc);
-  sd.taskdone.resize(2 * 8 * (nc / kMinTaskRows + 2), 0);
+  sd.taskdone.resize(8 * (nc / kMinTaskRows + 2), 0);
   sd.ilu_pass = 0;
 }
 
@@ -392,7 +392,7 @@ void ilutp_factorise(IluFactors& f, int n) {
   ilu_work_alloc();
   set_tasks(f, n);
   for (int c = 1; c <= n; ++c) f.perm(c) = c;
-  const TaskSync sync = ilu_sync::forward_sync(f, next_pass());
+  const TaskSync sync = ilu_sync::task_sync(f, next_pass());
   const int nt = f.ntasks;
   const int nthreads = std::min<int>(omp_get_max_threads(), sd.ilu_work.size());
   // The column positions of the working row start empty; every row leaves them so, and they
@@ -459,12 +459,12 @@ void ilu_solve(const IluFactors& f, int n, const float* x_, float* y_) {
     for (int t = 1; t <= nt; ++t) forward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1, in);
     for (int t = nt; t >= 1; --t) backward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1, out);
   } else {
-    const TaskSync fwd = ilu_sync::forward_sync(f, next_pass());
+    const TaskSync fwd = ilu_sync::task_sync(f, next_pass());
     TaskQueue up(nt);
 #pragma omp parallel
     for (int t = up.next_up(); t > 0; t = up.next_up())
       forward_task<true>(sw, fwd, t, ts[t - 1], ts[t] - 1, in);
-    const TaskSync bwd = ilu_sync::forward_sync(f, next_pass());
+    const TaskSync bwd = ilu_sync::task_sync(f, next_pass());
     TaskQueue down(nt);
 #pragma omp parallel
     for (int t = down.next_down(); t > 0; t = down.next_down())

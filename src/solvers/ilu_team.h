@@ -80,16 +80,9 @@ struct SeenProgress {
   }
 };
 
-// Progress slots: the forward sweep (and the factorisation) use the first half of
-// solver_def.taskdone, the backward sweep the second half, so that a backward task can wait
-// for the forward sweep of its own rows without a barrier between the sweeps.
-inline TaskSync forward_sync(const IluFactors& f, int pass) {
+// The progress of the tasks of one pass (a factorisation or one sweep) in solver_def.taskdone.
+inline TaskSync task_sync(const IluFactors& f, int pass) {
   return {solver_def.taskdone.data(), f.taskstart.data(), f.rowtask.data(),
-          static_cast<long long>(pass) << 32};
-}
-inline TaskSync backward_sync(const IluFactors& f, int pass) {
-  auto& td = solver_def.taskdone;
-  return {td.data() + td.size() / 2, f.taskstart.data(), f.rowtask.data(),
           static_cast<long long>(pass) << 32};
 }
 
@@ -186,12 +179,12 @@ void team_pass_end(int pass);
 // y := (L*U*Q^-1)^-1 b with the factors f, by the team of the calling thread (every thread of
 // the team calls it; one thread alone when it is not in a team), where b(i) = in(i); then
 // out(i, y(i)) for every row. in(i) may read and write row i of any vector (it is called once
-// per row, before y(i) is written; y may be b's vector). Forward tasks are handed out in
-// increasing order and wait only for earlier forward tasks; backward tasks are handed out in
-// decreasing order once every forward task has been handed out, and wait for the forward sweep
-// of their own rows and for the backward tasks after theirs, all handed out before them and
-// held by running threads, so the earliest unfinished task never waits and no task deadlocks.
-// Ends with a barrier of the team: every row of y (and what out wrote) is then in place.
+// per row, before y(i) is written; y may be b's vector). The forward tasks are handed out in
+// increasing order and wait only for earlier ones; after a barrier the backward tasks are
+// handed out in decreasing order and wait only for later ones: each waits for tasks handed out
+// before it and held by running threads, so the earliest unfinished task never waits and no
+// task deadlocks. Ends with a barrier of the team: every row of y (and what out wrote) is then
+// in place.
 template <class In, class Out>
 void team_ilu_solve(const IluFactors& f, int n, float* y_, In in, Out out, TeamSweeper& tw) {
   if (n < 1) return;
@@ -215,12 +208,12 @@ void team_ilu_solve(const IluFactors& f, int n, float* y_, In in, Out out, TeamS
     for (int t = 1; t <= nt; ++t) forward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1, in);
     for (int t = nt; t >= 1; --t) backward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1, out_now);
   } else {
-    const TaskSync fwd = forward_sync(f, ++tw.pass);
+    const TaskSync fwd = task_sync(f, ++tw.pass);
     for (int t = tw.next_up(nt); t > 0; t = tw.next_up(nt))
       forward_task<true>(sw, fwd, t, ts[t - 1], ts[t] - 1, in);
     tw.drawn_up += nt + tw.team;
 #pragma omp barrier
-    const TaskSync bwd = forward_sync(f, ++tw.pass);
+    const TaskSync bwd = task_sync(f, ++tw.pass);
     for (int t = tw.next_down(nt); t > 0; t = tw.next_down(nt))
       backward_task<true>(sw, bwd, t, ts[t - 1], ts[t] - 1, out_now);
     tw.drawn_down += nt + tw.team;

@@ -120,6 +120,9 @@ class GmresTeam : public ::testing::TestWithParam<Case> {
     test::reset_solver_state(kSolverGMRES);
     SOLVER_ALLOC();
     s = test::make_symmetric_system(31, 0.05f);
+    // A weak preconditioner (two entries per factor row), so that the solve takes several
+    // restart cycles.
+    solver_def.lfil = 2;
     if (GetParam().pivoting) {
       solver_def.droptol = 0.0f;
       s.acoef(2010, 2) = 20.0f;
