@@ -123,11 +123,11 @@ class GmresTeam : public ::testing::TestWithParam<Case> {
     // A weak preconditioner (two entries per factor row), so that the solve takes several
     // restart cycles.
     solver_def.lfil = 2;
-    if (GetParam().pivoting) {
+    test::unrelaxed_diagonal(s, ap);
+    if (GetParam().pivoting) {  // after the diagonal: the row loses its dominance
       solver_def.droptol = 0.0f;
       s.acoef(2010, 2) = 20.0f;
     }
-    test::unrelaxed_diagonal(s, ap);
   }
   test::CellSystem s;
   Array1<float> ap;
