@@ -22,7 +22,8 @@
 //     then repeated routine by routine from the same state: assembly (COEFFSOURCESINK_C and
 //     SED_BNDTERMS), the higher-order correction, SOLVE (equation 4), the concentration
 //     gradients (GRADXY) and the bed change (BEDCHANGE, STRUCT_SEDBED, SED_HARDBOTTOM_CAPAC);
-//     and the driver's own pass after each solve (residual maxima and clipping);
+//     and the driver's own passes around each solve (the source kept; residual maxima,
+//     clipping and the bed source of what the solve left of the equation);
 //   - the speed-up over one thread of the whole step and of the step without its solves;
 //   - whether the bed and the concentrations (graded: and the bed composition) after a call
 //     equal those of one thread;
@@ -384,9 +385,10 @@ void routines_of_iterations(int n, StepFigures& fig, long& allocs) {
         transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, c, dcx, dcy, f.su);
       });
       t_bnd += seconds_of([&] { SED_BNDTERMS(ks); });
+      t_drv += seconds_of([&] { sed_keep_source(ks); });
       t_solve += seconds_of(
           [&] { (void)SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, c, kSedimentEquation); });
-      t_drv += seconds_of([&] { sed_fold_residual_and_clip(ks); });
+      t_drv += seconds_of([&] { sed_after_class_solve(ks); });
       t_grad += seconds_of([&] { GRADXY(f.iwet, c, 1, dd.ideriv, dd.islopelim, dcx, dcy); });
     }
     if (s.bedslopeterm) keep(b_slope, seconds_of([] { BEDSLOPE(); }));
@@ -606,8 +608,8 @@ void print_summary(std::vector<int> thread_counts) {
   fmt::print(
       "\nphases (ms per call) and the outer iteration routine by routine (ms per iteration; "
       "assembly = COEFFSOURCESINK_C + SED_BNDTERMS, bed change = {} + STRUCT_SEDBED + "
-      "SED_HARDBOTTOM_CAPAC, driver = the driver's pass after each solve: residual maxima and "
-      "clipping)\n",
+      "SED_HARDBOTTOM_CAPAC, driver = the driver's passes around each solve: source kept, "
+      "residual maxima, clipping and the bed source of what the solve left)\n",
       g_graded ? "BEDCHANGESORT" : "BEDCHANGE");
   fmt::print(
       "{:>7} {:>14} {:>15} {:>14} | {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14} {:>14}\n",

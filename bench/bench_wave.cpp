@@ -17,6 +17,9 @@
 //     the last row's spectrum equal one thread's bit for bit;
 //   - "seconds per grid cell per frequency-direction bin": the wall time over cells x
 //     frequencies x bins, the figure to hold against other spectral wave models.
+// Before each table of the first rows, a check of the machine: the speed-up on the same thread
+// counts of a loop of independent floating-point work, which is what the shared machine can
+// give at that moment (a speed-up of the march near it is all the cores there were to use).
 // At the end the peak resident memory of the program (getrusage).
 // Each timed figure is the fastest of `reps` runs (the machine may be shared).
 // Usage: bench_wave [--cells NIxNJ (default 1000x1000)] [--rows N (default 100)]
@@ -192,6 +195,29 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+// Wall time on `threads` threads of a loop of independent square roots (no memory traffic, no
+// sharing), the best of three tries; about 0.07 s of work on one thread.
+double machine_loop(int threads) {
+  constexpr long kN = 20000000L;
+  double best = 1e30, sum = 0.0;
+  for (int n = 0; n < 3; ++n) {
+    const double t0 = omp_get_wtime();
+#pragma omp parallel for num_threads(threads) reduction(+ : sum) schedule(static)
+    for (long i = 0; i < kN; ++i) sum += std::sqrt(static_cast<double>(i) + 1.0);
+    best = std::min(best, omp_get_wtime() - t0);
+  }
+  return sum > 0.0 ? best : 0.0;
+}
+
+// What the shared machine gives at the moment: the loop's speed-up on each thread count asked.
+void machine_check(const std::vector<int>& threads) {
+  const double one = machine_loop(1);
+  std::string line = "machine check, independent loop:";
+  for (const int t : threads)
+    if (t > 1) line += fmt::format(" {:.2f}x on {}", one / machine_loop(t), t);
+  fmt::print("{} threads\n", line);
+}
+
 double largest_difference(const std::vector<float>& a, const std::vector<float>& b) {
   double d = 0.0;
   for (std::size_t n = 0; n < a.size() && n < b.size(); ++n)
@@ -216,6 +242,7 @@ void run_case(const Options& opt, bool current, int all) {
 
   const int rows = std::min(opt.rows, opt.ni);
   const auto part = beach_case(rows, opt.nj, opt.ni, current);
+  machine_check(opt.threads);
   fmt::print("first {} rows:\n{:>8} {:>10} {:>14} {:>9} {:>12} {:>8}  {}\n", rows, "threads", "s",
              "s/cell-bin", "speed-up", "max dH (m)", "bitwise", "thread time");
   RunResult one;

@@ -61,6 +61,14 @@ struct Block {
                ToDiag::no);
   }
 
+  // A line whose first word the block does not know: it is passed over, with a warning, since
+  // a misspelt keyword would otherwise drop its setting without a word.
+  void unknown(const std::string& word) const {
+    warn({fmt::format("WARNING: Unknown keyword {} in the {} block that starts at line {} of {}",
+                      word, begin, line, card_file.path.string()),
+          card_line_place(), "  The line is passed over"});
+  }
+
   // The first word of the next line of the block; comments and blank lines are skipped.
   std::string next_word() const {
     std::string text;
@@ -107,14 +115,14 @@ std::string second_word() {
   return items.size() >= 2 ? items[1].text : std::string();
 }
 
-int flux_units_code(const std::string& w) {
+int flux_units_code(const std::string& w, const std::string& where) {
   if (w.empty() || w[0] == '!' || w[0] == '#' ||
       is_one_of(w, {"m^3/s/cell", "m^3/sec/cell", "CUBIC_METERS_PER_SECOND_PER_CELL"}))
     return 0;
   if (is_one_of(w, {"m^3/s", "m^3/s/boundary", "m^3/sec", "CUBIC_METERS_PER_SECOND_PER_BOUNDARY"}))
     return 1;
   if (is_one_of(w, {"ft^3/s", "ft^3/sec", "CUBIC_FEET_PER_SECOND_PER_BOUNDARY"})) return 2;
-  fatal_stop({"ERROR: Unrecognized Flux Units",
+  fatal_stop({"ERROR: Unrecognized Flux Units " + w, where,
               " Optional units are:", "  CUBIC_METERS_PER_SECOND_PER_CELL",
               "  CUBIC_METERS_PER_SECOND_PER_BOUNDARY", "  CUBIC_FEET_PER_SECOND_PER_BOUNDARY"},
              ToDiag::no);
@@ -206,12 +214,18 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
       blk.smoothiter = clamped_int(w, 0, 3);
     } else if (w == "TIME_SMOOTH_WIDTH") {
       blk.smoothwidth = clamped_int(w, 0, 9);
+    } else {
+      b.unknown(w);
     }
   }
   if (blk.kind == 0)
-    fatal_stop({"ERROR: Input flux data must be specified for flux block"}, ToDiag::no,
-               " Press any key to continue.");
-  blk.units = flux_units_code(unitword);
+    fatal_stop({"ERROR: Input flux data must be specified for flux block",
+                fmt::format("  The FLUX_BEGIN block on line {} of {} has no FLUX_CONSTANT or "
+                            "FLUX_CURVE",
+                            b.line, card_file.path.string())},
+               ToDiag::no, " Press any key to continue.");
+  blk.units = flux_units_code(unitword, fmt::format("  The FLUX_BEGIN block on line {} of {}",
+                                                    b.line, card_file.path.string()));
 }
 
 void BND_WSE_BLOCK(BndBlockValues& blk) {
@@ -246,9 +260,9 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
       card_switch(blk.adjust);
     } else if (w == "WSE_GRADIENTS") {
       if (blk.kind == 4)
-        fatal_stop(
-            {"ERROR: Cannot specify wse gradients for ", "       nested boundary conditions."},
-            ToDiag::no, "  Press any key to continue.");
+        fatal_stop({"ERROR: Cannot specify wse gradients for ",
+                    "       nested boundary conditions.", line_ref()},
+                   ToDiag::no, "  Press any key to continue.");
       std::string card;
       read_card_values(w, {&card, &blk.gradx, &blk.grady});
     } else if (w == "WSE_CONSTITUENTS") {
@@ -262,10 +276,13 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
       } else if (v == "TIDAL_DATABASE") {
         blk.kind = 9;
       } else {
-        fatal_stop({"ERROR: Invalid value for card WSE_CONSTITUENTS", "  Valid options are:",
-                    "    TIDAL_CONSTITUENTS", "    HARMONIC_CONSTITUENTS", "    TIDAL_DATABASE"},
+        fatal_stop({"ERROR: Invalid value " + v + " for card WSE_CONSTITUENTS", line_ref(),
+                    "  Valid options are:", "    TIDAL_CONSTITUENTS", "    HARMONIC_CONSTITUENTS",
+                    "    TIDAL_DATABASE"},
                    ToDiag::no, "  Press any key to continue");
       }
+    } else {
+      b.unknown(w);
     }
   }
 }
@@ -293,10 +310,12 @@ void BND_VEL_BLOCK(BndBlockValues& blk) {
       if (second_word() == "TIDAL_DATABASE") {
         blk.kind = 9;
       } else {
-        fatal_stop({"ERROR: Invalid value for card VEL_CONSTITUENTS",
-                    "  Only valid options is:", "    TIDAL_DATABASE"},
+        fatal_stop({"ERROR: Invalid value " + second_word() + " for card VEL_CONSTITUENTS",
+                    line_ref(), "  Only valid options is:", "    TIDAL_DATABASE"},
                    ToDiag::no, "  Press any key to continue");
       }
+    } else {
+      b.unknown(w);
     }
   }
 }
@@ -328,6 +347,8 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
         continue;
       }
       add_constituent(blk, std::string(trim_trailing(name)), amp, phase, 0.0);
+    } else {
+      b.unknown(w);
     }
   }
   convert_constituents(blk, 1, ampunits, phaseunits, nullptr);
@@ -356,6 +377,8 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
       float amp = 0.0f;
       read_card_values(w, {&card, &speed, &amp, &phase});
       add_constituent(blk, "", amp, phase, speed);
+    } else {
+      b.unknown(w);
     }
   }
   convert_constituents(blk, 1, ampunits, phaseunits, &speedunits);
@@ -408,6 +431,8 @@ void BND_PARENT_BLOCK(ParentBlockValues& par, int& order) {
     } else if (is_one_of(w, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       PROJ_HORIZ_BLOCK(par.proj);
       par.lines.proj = line;
+    } else {
+      b.unknown(w);
     }
   }
 }
@@ -463,6 +488,8 @@ void BND_TIDEDB_BLOCK(int& ntc, Array1<std::string>& tcnames, std::string& dbnam
       std::string card;
       read_card_values(w, {&card, &smoothwidth});
       if (smoothwidth % 2 != 0) ++smoothwidth;
+    } else {
+      b.unknown(w);
     }
   }
 }
@@ -499,8 +526,8 @@ void BND_BLOCK_CARDS() {
     } else if (is_one_of(w, {"PARENT_BEGIN", "PARENT_SIMULATION_BEGIN"})) {
       if (blk.kind < 1) blk.kind = 7;
       if (blk.kind != 7 && blk.kind != 8)
-        fatal_stop({"ERROR: Founding conflicing boundary specifications",
-                    " Parent block specification conflicts with the boundary type"},
+        fatal_stop({"ERROR: Found conflicting boundary specifications",
+                    " Parent block specification conflicts with the boundary type", line_ref()},
                    ToDiag::no, " Press any key to continue.");
       BND_PARENT_BLOCK(blk.parent, blk.wseorder);
       blk.parent_seen = true;
@@ -508,14 +535,24 @@ void BND_BLOCK_CARDS() {
       BND_TIDEDB_BLOCK(blk.ntc, blk.tcnames, blk.dbname, blk.dbpath, blk.dbproj, blk.tdbsmoothiter,
                        blk.tdbsmoothwidth);
       blk.tdb_seen = true;
+    } else if (is_one_of(w, {"SALINITY_BLOCK", "SALT_BLOCK", "SAL_BLOCK"})) {
+      // Claimed by the block and passed over: the salinity boundary values have cards of
+      // their own.
+    } else {
+      b.unknown(w);
     }
-    // SALINITY_BLOCK and any other word: passed over.
   }
   if (trim_trailing(blk.bidfile).empty())
-    fatal_stop({" ERROR: Missing Boundary ID file"}, ToDiag::no, " Press any key to continue.");
+    fatal_stop({" ERROR: Missing Boundary ID file",
+                fmt::format("  The boundary block on line {} of {} has no CELLSTRING or "
+                            "NODESTRING line",
+                            blk.begin_line, card_file.path.string())},
+               ToDiag::no, " Press any key to continue.");
   if (flux_seen && (wse_seen || vel_seen))
     fatal_stop({"ERROR: Invalid boundary specification",
-                "  Cannot specify both flux and wse/vel conditions", "  at the same boundary"},
+                "  Cannot specify both flux and wse/vel conditions", "  at the same boundary",
+                fmt::format("  The boundary block on line {} of {}", blk.begin_line,
+                            card_file.path.string())},
                ToDiag::no, "  Press any key to continue.");
   // A dataset path given before the CELLSTRING line lies in the boundary-ID file, as one given
   // after it.
@@ -524,11 +561,17 @@ void BND_BLOCK_CARDS() {
   for (const auto& [file, path] : datasets)
     if (trim_trailing(*file).empty() && !trim_trailing(*path).empty()) *file = blk.bidfile;
   if (blk.parent_seen) {
-    if (!wse_seen) con_line("WARNING: WSE block not specified for nested BC");
+    if (!wse_seen)
+      con_lines({"WARNING: WSE block not specified for nested BC",
+                 fmt::format("  The boundary block on line {} of {}", blk.begin_line,
+                             card_file.path.string())});
     blk.kind = vel_seen ? kBndNestWsevel : kBndNestWse;
   }
   if (blk.tdb_seen) {
-    if (!wse_seen) con_line("WARNING: WSE block not specified for tidal database BC");
+    if (!wse_seen)
+      con_lines({"WARNING: WSE block not specified for tidal database BC",
+                 fmt::format("  The boundary block on line {} of {}", blk.begin_line,
+                             card_file.path.string())});
     blk.kind = vel_seen ? kBndTdbWsevel : kBndTdbWse;
   }
   if (blk.kind < 1 || blk.kind == 6 || blk.kind > 10) {

@@ -285,7 +285,8 @@ bool bnd_older_cards(const std::string& card) {
       BND_HARMONIC_READ();
     }
     if (string_waits) b.tread = b.tide_read = false;
-  } else if (card == "TIDAL_CONSTITUENTS_END") {
+  } else if (card == "TIDAL_CONSTITUENTS_END" || card == "HARMONICS_END" ||
+             card == "HARMONIC_COMPONENTS_END") {
     // The end of a constituent list, left on the file by its reader.
   } else if (card == "TIDAL_CORRECTIONS") {
     if (bnd_records<tidal_bnd_type>(b).n == 0) {

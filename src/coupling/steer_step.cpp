@@ -174,7 +174,7 @@ void st_fill_current() {
 void st_wave_run() {
   auto& s = steer_def;
   auto& r = run_def;
-  report({"", "*** ZOR-Flow run succesful ***"});
+  report({"", "*** ZOR-Flow run successful ***"});
   s.tsteer1 = s.tsteer2;
   s.nsteer += 1;
   TIDE_ELEV_AT_TIME(r.timesec, s.tideflow);
@@ -187,7 +187,7 @@ void st_wave_run() {
     const DiagHold diag_open;
     report({"*** Starting ZOR-Wave run ***", ""});
     WAVE_MODEL();
-    report({"", "*** ZOR-Wave run succesful ***", ""});
+    report({"", "*** ZOR-Wave run successful ***", ""});
   }
   GETWAVE();
   if (sed_def.sedtrans) s.wetsteer.fill(0.0f);

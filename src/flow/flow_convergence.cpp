@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 #include "base/console.h"
@@ -17,6 +18,12 @@
 namespace zor {
 
 namespace {
+
+// A residual that stays above this fraction of the smallest one of the step before the last two
+// iterations no longer falls: two more iterations removed less than a tenth of it.
+constexpr float kNoLongerFalls = 0.9f;
+// The smallest residuals before any iteration (as RunDef starts them).
+constexpr float kNoResidualYet = 1.0e10f;
 
 // Debug-mode report of a decision: the code, the iteration and the values that decided it.
 void report_decision(int code, int iter, std::initializer_list<float> values, bool to_diag) {
@@ -42,6 +49,11 @@ void FLOW_CONVERGENCE() {
       r.rmsresfirst(k) = std::max(r.rmsres(k), 1.0e-15f);
       r.rmsresprev(k) = r.rmsresfirst(k);
     }
+
+  // The smallest pressure residual of iterations 1 .. n-2, and this one for the next call.
+  r.rmsminp = n <= 1 ? kNoResidualYet : std::min(r.rmsminp, r.rmslastp);
+  const float minp = r.rmsminp;
+  r.rmslastp = rp;
 
   // A non-finite residual or extreme fails every comparison below: it is a divergence.
   for (const float x : {rp, ru, rv, r.pextr, r.uextr, r.vextr})
@@ -88,6 +100,18 @@ void FLOW_CONVERGENCE() {
 
   if (rp <= r.respmin && ruv <= r.resvmin) {
     if (debug) report_decision(5, n, {rp, ruv}, true);
+    r.convstat = 2;
+    return;
+  }
+
+  // Stagnation at round-off: the pressure residual no longer falls and lies within what the
+  // single-precision level leaves, half a unit in the last place of the largest level
+  // (eps/2 |p|, m^2/s^2: 5.8e-7 for water 1 m above the datum), while the velocity residual is
+  // at its minimum. No iteration removes that residual; the further the level stands from the
+  // datum, the larger it is, so without this test the step would run to its limit there.
+  const float p_roundoff = 0.5f * std::numeric_limits<float>::epsilon() * std::fabs(r.pextr);
+  if (rp <= p_roundoff && rp > kNoLongerFalls * minp && ruv <= r.resvmin) {
+    if (debug) report_decision(10, n, {minp, p_roundoff, rp, ruv}, true);
     r.convstat = 2;
     return;
   }

@@ -85,6 +85,32 @@ float read_relaxation(const std::string& card, float upper) {
   return a;
 }
 
+// A coefficient of the flow equations that has no meaning below 0 (a negative viscosity would
+// sharpen the velocity field instead of smoothing it; a residual norm is never negative).
+float read_nonnegative(const std::string& card, std::string_view rule) {
+  const float v = card_real_value(card);
+  card_value_check(v >= 0.0f, rule);
+  return v;
+}
+
+// A residual above which an outer-iteration loop that has run to its limit counts as
+// divergent: at 0 every time step would.
+float read_residual_limit(const std::string& card) {
+  const float v = card_real_value(card);
+  card_value_check(v > 0.0f, "The residual limit must be above 0 (at 0 every time step diverges)");
+  return v;
+}
+
+// Inner iterations of a linear solver; 0 keeps the solver's own count.
+int read_solver_iterations(const std::string& card) {
+  const int n = card_int_value(card);
+  card_value_check(n >= 0, "The iteration count must be 0 (the solver's default) or more");
+  return n;
+}
+
+constexpr std::string_view kEddyRule = "An eddy-viscosity coefficient must be 0 or more";
+constexpr std::string_view kResidualRule = "A residual must be 0 or more";
+
 // ---- Start date ----
 
 // Day number, its hours and the hours since 1 January 00:00 of the start year from the six
@@ -190,7 +216,9 @@ const std::vector<HydroKeyword>& keyword_table() {
        }},
       {{"WATER_VISCOSITY_KINEMATIC", "WATER_KINMATIC_VISCOSITY"},
        [](const std::string& card) {
-         hydro_def.viscos = card_real_value(card);
+         const float nu = card_real_value(card);
+         card_value_check(nu > 0.0f, "The kinematic viscosity must be above 0 m^2/s");
+         hydro_def.viscos = nu;
          hydro_def.iviscos = 0;
        }},
       {{"DRYING_DEPTH"},
@@ -217,10 +245,14 @@ const std::vector<HydroKeyword>& keyword_table() {
        [](const std::string&) {
          auto& r = run_def;
          r.durationhrs = value_units<double>("hrs", "hrs");
+         card_value_check(r.durationhrs >= 0.0, "The run duration must be 0 or more");
          r.timeend = 3600.0 * r.durationhrs;
        }},
       {{"DURATION_RAMP", "RAMP_DURATION"},
-       [](const std::string&) { run_def.rampdur = value_units<double>("days", "hrs"); }},
+       [](const std::string&) {
+         run_def.rampdur = value_units<double>("days", "hrs");
+         card_value_check(run_def.rampdur >= 0.0, "The ramp duration must be 0 or more");
+       }},
       {{"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"},
        [](const std::string& card) { run_def.nspinup = card_int_value(card); }},
       {{"PREDICTOR_CORRECTOR_SCHEME", "PREDICTOR_CORRECTOR"},
@@ -234,14 +266,14 @@ const std::vector<HydroKeyword>& keyword_table() {
        [](const std::string& card) {
          if (card_word_value(card).compare(0, 3, "OFF") != 0) return;
          flow_def.advscheme = 0;
-         con_lines({"", " WARNING: Turning off advection", "  Only recomended for testing"});
+         con_lines({"", " WARNING: Turning off advection", "  Only recommended for testing"});
        }},
       {{"USE_MIXING_TERMS"},
        [](const std::string& card) {
          if (card_word_value(card).compare(0, 3, "OFF") != 0) return;
          hydro_def.iturb = 0;
          hydro_def.cviscon = 0.0f;
-         con_lines({"", " WARNING: Turning off diffusion", "  Only recomended for testing"});
+         con_lines({"", " WARNING: Turning off diffusion", "  Only recommended for testing"});
        }},
       {{"TURBULENCE_MODEL"},
        [](const std::string& card) {
@@ -249,17 +281,19 @@ const std::vector<HydroKeyword>& keyword_table() {
          if (t >= 0) hydro_def.iturb = t;
        }},
       {{"EDDY_VISCOSITY_CONSTANT"},
-       [](const std::string& card) { hydro_def.cviscon = card_real_value(card); }},
+       [](const std::string& card) { hydro_def.cviscon = read_nonnegative(card, kEddyRule); }},
       {{"EDDY_VISCOSITY_BOTTOM"},
-       [](const std::string& card) { hydro_def.cvisbot = card_real_value(card); }},
+       [](const std::string& card) { hydro_def.cvisbot = read_nonnegative(card, kEddyRule); }},
       {{"EDDY_VISCOSITY_HORIZONTAL", "EDDY_VISCOSITY_HORIZ"},
-       [](const std::string& card) { hydro_def.cvishor = card_real_value(card); }},
+       [](const std::string& card) { hydro_def.cvishor = read_nonnegative(card, kEddyRule); }},
       {{"EDDY_VISCOSITY_WAVE"},
-       [](const std::string& card) { hydro_def.cviswav = card_real_value(card); }},
+       [](const std::string& card) { hydro_def.cviswav = read_nonnegative(card, kEddyRule); }},
       {{"EDDY_VISCOSITY_BREAKING", "VISCOSITY_COEF_WAVE_BREAKING"},
-       [](const std::string& card) { hydro_def.cvisbrk = card_real_value(card); }},
+       [](const std::string& card) { hydro_def.cvisbrk = read_nonnegative(card, kEddyRule); }},
       {{"EDDY_VISCOSITY_MAX_LIMIT", "EDDY_VISCOSITY_MAX", "EDDY_VISCOSITY_MAXIMUM"},
-       [](const std::string& card) { hydro_def.vismax = card_real_value(card); }},
+       [](const std::string& card) {
+         hydro_def.vismax = read_nonnegative(card, "The eddy-viscosity limit must be 0 or more");
+       }},
       {{"WAVE_FLUX", "WAVE_MASS_FLUX", "STOKES_VELOCITY", "STOKES_VELOCITIES", "WAVE_VOLUME_FLUX",
         "WAVE_TRANSPORT_VELOCITY"},
        [](const std::string&) { read_onoff(hydro_def.wavemassflux); }},
@@ -307,35 +341,48 @@ const std::vector<HydroKeyword>& keyword_table() {
          solver_def.relaxslv(2) = solver_def.relaxslv(3) = a;
        }},
       {{"SUCCESSIVE_OVER_RELAXATION_CONSTANT", "SOR_CONSTANT"},
-       [](const std::string& card) { solver_def.sorcoef = card_real_value(card); }},
+       [](const std::string& card) {
+         // Successive over-relaxation converges only for factors between 0 and 2.
+         const float w = card_real_value(card);
+         card_value_check(w > 0.0f && w < 2.0f,
+                          "The over-relaxation factor must lie above 0 and below 2");
+         solver_def.sorcoef = w;
+       }},
       {{"PRESSURE_ITERATIONS", "PRESSURE_ITER"},
        [](const std::string& card) {
-         solver_def.niterslv(1) = solver_def.niterslvset(1) = card_int_value(card);
+         solver_def.niterslv(1) = solver_def.niterslvset(1) = read_solver_iterations(card);
        }},
       {{"VELOCITY_ITERATIONS", "VELOCITY_ITER"},
        [](const std::string& card) {
          auto& sd = solver_def;
-         const int n = card_int_value(card);
+         const int n = read_solver_iterations(card);
          sd.niterslv(2) = sd.niterslv(3) = sd.niterslvset(2) = sd.niterslvset(3) = n;
        }},
       {{"PRESSURE_MAX_RESIDUAL"},
-       [](const std::string& card) { run_def.respmax = card_real_value(card); }},
+       [](const std::string& card) { run_def.respmax = read_residual_limit(card); }},
       {{"PRESSURE_TARGET_RESIDUAL"},
-       [](const std::string& card) { run_def.resptarget = card_real_value(card); }},
+       [](const std::string& card) { run_def.resptarget = read_nonnegative(card, kResidualRule); }},
       {{"PRESSURE_MIN_RESIDUAL"},
-       [](const std::string& card) { run_def.respmin = card_real_value(card); }},
+       [](const std::string& card) { run_def.respmin = read_nonnegative(card, kResidualRule); }},
       {{"VELOCITY_MAX_RESIDUAL"},
-       [](const std::string& card) { run_def.resvmax = card_real_value(card); }},
+       [](const std::string& card) { run_def.resvmax = read_residual_limit(card); }},
       {{"VELOCITY_TARGET_RESIDUAL"},
-       [](const std::string& card) { run_def.resvtarget = card_real_value(card); }},
+       [](const std::string& card) { run_def.resvtarget = read_nonnegative(card, kResidualRule); }},
       {{"VELOCITY_MIN_RESIDUAL"},
-       [](const std::string& card) { run_def.resvmin = card_real_value(card); }},
+       [](const std::string& card) { run_def.resvmin = read_nonnegative(card, kResidualRule); }},
       {{"VELOCITY_MAX", "VELOCITY_MAXIMUM"},
-       [](const std::string&) { run_def.velmax = std::fabs(value_units("m/s", "m/s")); }},
+       [](const std::string&) {
+         // The limit above which a step counts as divergent, taken as a speed.
+         run_def.velmax = std::fabs(value_units("m/s", "m/s"));
+         card_value_check(run_def.velmax > 0.0f,
+                          "The velocity limit must not be 0 (every moving step would diverge)");
+       }},
       {{"WSE_MAX", "WATER_SURFACE_ELEVATION_MAXIMUM", "WATER_LEVEL_MAX", "WATER_LEVEL_MAXIMUM"},
        [](const std::string&) {
          // Kept in pressure units, 9.81 x metres.
          run_def.wsemax = std::fabs(kGrav * value_units("m", "m"));
+         card_value_check(run_def.wsemax > 0.0f,
+                          "The water level limit must not be 0 (every step would diverge)");
        }},
       {{"ADVECTION_SCHEME"},
        [](const std::string& card) {
@@ -344,23 +391,45 @@ const std::vector<HydroKeyword>& keyword_table() {
        }},
       {{"TEMPORAL_SCHEME", "IMPLICIT_SCHEME"},
        [](const std::string& card) {
-         run_def.wtsch = card_word_value(card) == "THREE-LEVEL" ? 1.0f : 0.0f;
+         // The words compared whole and with their case; any other word keeps two levels.
+         const std::string word = card_word_value(card);
+         run_def.wtsch = word == "THREE-LEVEL" ? 1.0f : 0.0f;
+         if (word != "THREE-LEVEL" && word != "TWO-LEVEL")
+           warn({fmt::format("WARNING: Unknown option {} for card {}", word, card),
+                 "  " + card_place(),
+                 "  The two-level scheme is used; the options are TWO-LEVEL and THREE-LEVEL"});
        }},
       {{"IMPLICIT_WEIGHTING_FACTOR"},
        [](const std::string& card) {
-         run_def.wtsch = std::clamp(card_real_value(card), 0.0f, 1.0f);
+         const float a = card_real_value(card);
+         run_def.wtsch = std::clamp(a, 0.0f, 1.0f);
+         if (a != run_def.wtsch)
+           warn({fmt::format("WARNING: Weighting factor {:g} for card {} lies outside 0 to 1", a,
+                             card),
+                 "  " + card_place(), fmt::format("  The factor {:g} is used", run_def.wtsch)});
        }},
       {{"NUM_THREADS", "OPENMP_THREADS"},
        [](const std::string& card) {
          auto& r = run_def;
-         int n = card_int_value(card);
+         const int n = card_int_value(card);
+         r.maxthreads = kRuntimeMaxThreads;
          if (n <= 0) {
            warn({fmt::format("WARNING: Invalid thread count {} for card {}", n, card),
                  card_line_place(), fmt::format("  {} thread is used", kDefaultThreads)});
-           n = kDefaultThreads;
+           r.threadsasked = 0;  // the default count, as without the card
+           r.nthreads = kDefaultThreads;
+           return;
          }
-         r.maxthreads = kRuntimeMaxThreads;
+         r.threadsasked = n;
          r.nthreads = std::min(n, r.maxthreads);
+         if (r.nthreads < n)
+           warn(
+               {fmt::format("WARNING: Card {} asks for {} threads; the parallel run time offers {}",
+                            card, n, r.maxthreads),
+                card_line_place(),
+                fmt::format("  {} threads are used (OMP_NUM_THREADS or the processor count "
+                            "sets the limit)",
+                            r.nthreads)});
        }},
       {{"SKEWNESS_CORRECTION"}, [](const std::string&) { read_onoff(flow_def.skewcor); }},
       {{"MAKE_FLOW_1D"},
@@ -407,7 +476,8 @@ void HYDRO_DEFAULTS() {
   r.velmax = 10.0f;
   r.wsemax = kGrav * 20.0f;
   r.nthreads = kDefaultThreads;
-  r.maxthreads = 0;
+  r.maxthreads = kRuntimeMaxThreads;
+  r.threadsasked = 0;
   r.makeflow1d = 0;
   r.debugmode = false;
   r.rmsres.fill(0.0f);

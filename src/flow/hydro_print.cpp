@@ -37,6 +37,15 @@ std::string solver_name(int t) {
   return t >= names.lbound() && t <= names.ubound() ? names(t) : std::string();
 }
 
+// Why the run uses its thread count: the card, the card capped by the threads the parallel
+// run time offers (OMP_NUM_THREADS or the processor count), or the default without a card.
+std::string threads_reason(const RunDef& r) {
+  if (r.threadsasked <= 0) return " (default; card NUM_THREADS sets more)";
+  if (r.nthreads < r.threadsasked)
+    return fmt::format(" (card NUM_THREADS {}, capped by the run time's maximum)", r.threadsasked);
+  return " (card NUM_THREADS)";
+}
+
 }  // namespace
 
 void HYDRO_PRINT() {
@@ -131,7 +140,7 @@ void HYDRO_PRINT() {
   line("    Slope Limiter:              " + table_word(slopelimnames, der_def.islopelim));
   line("    Spatial Derivative Scheme:  " + table_word(dernames, der_def.ideriv));
   line("    Maximum Number of Threads:  " + fmt_I(r.maxthreads, 3));
-  line("    Number of Threads used:     " + fmt_I(r.nthreads, 3));
+  line("    Number of Threads used:     " + fmt_I(r.nthreads, 3) + threads_reason(r));
   report(out);
 }
 

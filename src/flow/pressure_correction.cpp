@@ -61,10 +61,15 @@ void joint_skew_terms(int i, const Array2<int>& list, const Array1<int>& n, cons
 //   a_f = hk^2 ds / dn * dcoef_f / (1 - anbratio)_f
 //
 // Predicted face flux (momentum interpolation), and the continuity source of the cell with
-// the storage of the level change (two levels: sp = -A/(g dt), supp0 = A p1/(g dt)):
+// the storage of the level change (two levels: spp0 = -A/(g dt), supp0 = A p1/(g dt)):
 //
 //   F = ds hk (uhat_f . n - hk dcoef_f (p_nb - p_i)/dn)
-//   sp = spp0,   su = c sp p + supp0 - sum_k F_k   (c = 1, or ctl with three levels)
+//   sp = c spp0,   su = sp p + supp0 - sum_k F_k   (c = 1, or ctl = 1 + w/2 with three levels)
+//
+// The diagonal carries the time scheme's weight c on the new level, as the volume balance
+// does: with A/(g dt) alone a three-level correction would remove only 1/c of an imbalance
+// spread over the whole basin (a tide, a seiche), leaving (c - 1)/c of it for every later
+// outer iteration. The converged state (su = 0) does not depend on the diagonal.
 //
 // plus, with the skewness correction, 0.2 of the deferred skewness terms of the faces of
 // joint and polygon cells (the full term is applied by the correction of the fluxes).
@@ -155,10 +160,10 @@ void COEFSOURCESINK_PP() {
   const auto& spp0 = f.spp0;
   const auto& supp0 = f.supp0;
   auto continuity = [&](int i) {
-    sp(i) = spp0(i);
+    sp(i) = c * spp0(i);
     float out = 0.0f;
     for (int k = 1; k <= ncface(i); ++k) out += flux(i, k);
-    su(i) = c * sp(i) * p(i) + supp0(i) - out;
+    su(i) = sp(i) * p(i) + supp0(i) - out;
   };
 
   if (plain) {

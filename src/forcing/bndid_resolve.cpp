@@ -388,7 +388,8 @@ void BNDID_RESOLVE(const std::string& bidfile, const std::string& bidpath, int s
     Array1<int> ids;
     BNDID_PLOV_READ(file, bidpath, n, ids);
     if (strtype != 1) invalid_string_type(file, id, strtype);
-    CELL_ID_MAP(n, ids);
+    CELL_ID_MAP(n, ids,
+                {fmt::format("  Cell string file: {}, path: {}", file, trim_trailing(bidpath))});
     check_cell_string(n, ids, file, id, std::string(trim_trailing(bidpath)));
     ncells = n;
     cells = std::move(ids);
@@ -400,7 +401,7 @@ void BNDID_RESOLVE(const std::string& bidfile, const std::string& bidpath, int s
     Array1<int> ids;
     BNDID_TEXT_READ(file, id, n, ids);
     if (strtype == 1) {
-      CELL_ID_MAP(n, ids);
+      CELL_ID_MAP(n, ids, {fmt::format("  Cell string file: {}, ID: {}", file, id)});
       check_cell_string(n, ids, file, id);
       ncells = n;
       cells = std::move(ids);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/console.h"
 #include "base/diag.h"
@@ -135,10 +136,17 @@ void append_vel_series(const nest_wsevel_bnd_type& r, int col, Array1<float>& sc
   TIMESERIES_APPEND_OPEN(r.velseries, 2 * r.ncells, r.veltimes(col), scratch);
 }
 
-// The series file is started at a cold start and extended at a hot start.
-void start_series(const std::string& file, const char* label, int count) {
+// The series file is started at a cold start and extended at a hot start. The window the
+// run loads first begins at parent record time `first` (h): a continued file keeps only the
+// records before it, which the run does not write again.
+void start_series(const std::string& file, const char* label, int count, double first) {
   std::error_code ec;
-  if (output_continues() && std::filesystem::exists(file, ec)) return;
+  if (output_continues() && std::filesystem::exists(file, ec)) {
+    ContinuedTextRule rule = {.time_of = [](std::string_view l) { return number_field(l, 0, 10); }};
+    rule.rewrite_from = first;
+    cut_continued_text(file, rule);
+    return;
+  }
   TIMESERIES_HEADER_WRITE(file, label, "Unassigned", count, 0, run_def.jdaystart);
 }
 
@@ -190,7 +198,7 @@ void NEST_BND_WSE(nest_wse_bnd_type& r, const parent_sim_type& p) {
     for (int i = 1; i <= n; ++i) r.wsecur(i) = r.eta0(i);
     r.wseloaded = true;
     if (r.wseout) {
-      start_series(r.wseseries, "Boundary WSE", n);
+      start_series(r.wseseries, "Boundary WSE", n, r.wsetimes(1));
       for (int k = 1; k <= order + 1; ++k) append_wse_series(r, k, scratch);
     }
   }
@@ -279,7 +287,7 @@ void NEST_BND_VEL(nest_wsevel_bnd_type& r, const parent_sim_type& p) {
     }
     r.velloaded = true;
     if (r.velout) {
-      start_series(r.velseries, "Boundary Velocity", 2 * n);
+      start_series(r.velseries, "Boundary Velocity", 2 * n, r.veltimes(1));
       for (int k = 1; k <= order + 1; ++k) append_vel_series(r, k, r.velscratch);
     }
   }

@@ -37,8 +37,9 @@ DbFamily database_family(const std::string& dbname) {
   if (dbname.starts_with("LEPROVOST") || dbname.starts_with("FES")) return DbFamily::grid;
   if (dbname.starts_with("TPXO"))
     fatal_stop({"ERROR: Tidal database TPXO is not supported"}, ToDiag::no);
-  fatal_stop({"ERROR: Invalid Parent Grid Control File Extention",
-              fmt::format("  Tidal database name given: \"{}\"", trim_trailing(dbname))},
+  fatal_stop({fmt::format("ERROR: Unknown tidal database name \"{}\"", trim_trailing(dbname)),
+              "  Known names begin with EC2001, ENPAC2003, LEPROVOST, FES95 or FES2004",
+              "  Give one with the NAME card of the TIDAL_DATABASE block"},
              ToDiag::no, "");
 }
 

@@ -35,6 +35,9 @@ void GRID_CARDS(const std::string& card, bool& found) {
     std::string name;
     read_card_values(card, {&word, &name});
     g.telfile = complete_name(name);
+    // Named on a card, the file must be there: the grid reader checks when it reads.
+    g.telcard =
+        "line " + std::to_string(card_current_line_number()) + " of " + card_file.path.string();
   } else if (card == "BATHYMETRY_DATASET") {
     // The depth is always read from the grid file; the named file is kept only to warn when
     // it is another one.

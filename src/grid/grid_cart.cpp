@@ -25,7 +25,10 @@ void grid_build_cart(const std::vector<float>& coordsi, const std::vector<float>
   g.ncellsj = nj;
 
   if (static_cast<long long>(ni) * nj != g.ncellsfull) {
-    fatal_stop({"MAPPING ERROR: Grid structure is not understood by this code"}, ToDiag::no);
+    fatal_stop({"MAPPING ERROR: Grid structure is not understood by this code",
+                "  Grid file " + source + ": " + std::to_string(ni) + " x " + std::to_string(nj) +
+                    " columns and rows, " + std::to_string(g.ncellsfull) + " cell types"},
+               ToDiag::no);
   }
   if (static_cast<int>(depth.size()) < g.ncellsfull) {
     fatal_stop({"ERROR: The depth dataset of grid file " + source + " holds " +

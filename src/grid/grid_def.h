@@ -80,6 +80,8 @@ struct GridDef {
   int igridtype = 0;          // 0 Cartesian, 1 telescoping, 2 unstructured mesh
   std::string gridfile;       // grid file (GRID_FILE); default "<card dir><base>_grid.h5"
   std::string telfile;        // telescoping grid file (TELESCOPING)
+  std::string telcard;        // "line N of <card file>" of the TELESCOPING card; empty when the
+                              // file is the default one beside the card file
   std::string depthpath;      // path of the depth dataset in the grid file
   std::string depthfile;      // file named on BATHYMETRY_DATASET; the depth is read from gridfile,
                               // and the reader warns when the two differ

@@ -52,9 +52,10 @@ void grid_check_metres();
 void grid_area_stats();
 
 // Turns n full-grid cell ids into computational-cell indices in place; stops the run at the
-// first id that is not a computational cell.
-void CELL_ID_MAP(int n, Array1<int>& ids);
-void CELL_ID_MAP(int n, std::vector<int>& ids);
+// first id that is not a computational cell. The lines of `where` (the file and the card that
+// gave the ids) follow the message.
+void CELL_ID_MAP(int n, Array1<int>& ids, const std::vector<std::string>& where = {});
+void CELL_ID_MAP(int n, std::vector<int>& ids, const std::vector<std::string>& where = {});
 
 // Fills gridproj, hprojstr and vprojstr from the coordinate data stored in the PLOV grid file.
 void PROJ_READ_PLOV();

@@ -9,7 +9,9 @@
 //
 // Keywords and values are case-sensitive; a value word is compared with the code table on the
 // table's field width (so NAD83_2011 reads as NAD83 and US_FEET as the vertical US_FEE).
-// Fields the block does not name keep their values.
+// Fields the block does not name keep their values. A line whose keyword the block does not
+// know (a misspelt COORDINATE_ZONES) is passed over with a warning naming it, since the field
+// it meant to set keeps its old value.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,17 +66,32 @@ void read_value(const CardFileState& cf, const BlockKind& kind,
       kind.to_diag);
 }
 
-[[noreturn]] void invalid_value(const BlockKind& kind, const std::string& what,
-                                const std::string& value) {
+[[noreturn]] void invalid_value(const CardFileState& cf, const BlockKind& kind,
+                                const std::string& what, const std::string& value) {
   con_line("");
-  fatal_stop({what, std::string(trim_trailing(value))}, kind.to_diag);
+  fatal_stop({what, std::string(trim_trailing(value)),
+              "  Line " + std::to_string(cf.current) + " of " + cf.path.string() + ": " +
+                  card_current_line(cf)},
+             kind.to_diag);
 }
 
-[[noreturn]] void nested_block(const BlockKind& kind) {
+// A line whose first word is no keyword of the block: one warning line, and the line is passed
+// over.
+void unknown_keyword(const CardFileState& cf, const BlockKind& kind, const std::string& key) {
+  const std::string line = "WARNING: Unknown word " + key + " in a " + kind.name +
+                           " projection block, line " + std::to_string(cf.current) + " of " +
+                           cf.path.string() + ": the line is passed over";
+  con_line(line);
+  if (kind.to_diag == ToDiag::yes) diag_append({line});
+}
+
+[[noreturn]] void nested_block(const CardFileState& cf, const BlockKind& kind) {
   con_line("");
   const std::vector<std::string> lines = {
       std::string("ERROR: Found a ") + kind.name + " projection block within another ",
       std::string("       ") + kind.name + " projection block",
+      "  Line " + std::to_string(cf.current) + " of " + cf.path.string() + ": " +
+          card_current_line(cf),
       "   Check input card file and press any key to continue."};
   con_lines(lines);
   if (kind.to_diag == ToDiag::yes) diag_append(lines);
@@ -106,32 +123,43 @@ void PROJ_HORIZ_BLOCK(proj_type& proj) { PROJ_HORIZ_BLOCK(card_file, proj); }
 
 void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj) {
   const BlockKind kind{"horizontal", "HORIZONTAL_PROJECTION_END", ToDiag::no};
+  bool units_given = false;
   for (;;) {
     const std::string key = next_keyword(cf, kind);
     std::string word, value;
     if (is_one_of(key, {"COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM"})) {
       read_value(cf, kind, {&word, &value});
       const int m = lookup(datumnames, 0, 2, kDatumNameWidth, value);
-      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate Datum: ", value);
+      if (m < 0)
+        invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate Datum: ", value);
       proj.hdatum = m;
     } else if (is_one_of(key, {"COORDINATE_SYSTEM", "COORD_SYSTEM", "SYSTEM",
                                "HORIZONTAL_COORDINATE_SYSTEM"})) {
       read_value(cf, kind, {&word, &value});
       const int m = lookup(projnames, 0, 22, kProjNameWidth, value);
-      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate System: ", value);
+      if (m < 0)
+        invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate System: ", value);
       proj.hsystem = m;
     } else if (is_one_of(key, {"COORDINATE_ZONE", "ZONE"})) {
       read_value(cf, kind, {&word, &proj.zone});
     } else if (is_one_of(key, {"COORDINATE_UNITS", "HORIZONTAL_UNITS", "UNITS"})) {
-      // Only RADIANS, FEET, METERS, SECONDS and DEGREES are horizontal units words.
+      // RADIANS, FEET, METERS, SECONDS, DEGREES, US_FEET (the same as FEET: US survey feet)
+      // and INTL_FEET.
       read_value(cf, kind, {&word, &value});
-      const int m = lookup(unitnames, 0, 4, 15, value);
-      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Horizontal Coordinate Units: ", value);
+      const int m = lookup(unitnames, 0, 6, 15, value);
+      if (m < 0)
+        invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate Units: ", value);
       proj.hunits = m;
+      units_given = true;
     } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END"})) {
+      // Geographic coordinates whose block names no units are in degrees, the only reading
+      // that measures them (the record's default units, metres, are for projected systems).
+      if (!units_given && proj.hsystem == kSysGeographic) proj.hunits = kUnitDegrees;
       return;
     } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
-      nested_block(kind);
+      nested_block(cf, kind);
+    } else {
+      unknown_keyword(cf, kind, key);
     }
   }
 }
@@ -146,19 +174,21 @@ void PROJ_VERT_BLOCK(CardFileState& cf, proj_type& proj) {
     if (is_one_of(key, {"DATUM", "VERTICAL_DATUM"})) {
       read_value(cf, kind, {&word, &value});
       const int m = lookup(vdatumnames, 0, 9, kVdatumNameWidth, value);
-      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Vertical Coordinate Datum: ", value);
+      if (m < 0) invalid_value(cf, kind, "ERROR: Invalid Input Vertical Coordinate Datum: ", value);
       proj.vdatum = m;
     } else if (is_one_of(key, {"UNITS", "VERTICAL_UNITS"})) {
       read_value(cf, kind, {&word, &value});
       const int m = lookup(vunitnames, 1, 4, kVunitNameWidth, value);
-      if (m < 0) invalid_value(kind, "ERROR: Invalid Input Vertical Coordinate Units: ", value);
+      if (m < 0) invalid_value(cf, kind, "ERROR: Invalid Input Vertical Coordinate Units: ", value);
       proj.vunits = m;
     } else if (is_one_of(key, {"OFFSET", "VERTICAL_OFFSET"})) {
       read_value(cf, kind, {&word, &proj.voffset});
     } else if (is_one_of(key, {"VERTICAL_PROJECTION_END", "VERT_PROJ_END"})) {
       return;
     } else if (is_one_of(key, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
-      nested_block(kind);
+      nested_block(cf, kind);
+    } else {
+      unknown_keyword(cf, kind, key);
     }
   }
 }

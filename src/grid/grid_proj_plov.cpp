@@ -95,7 +95,8 @@ void PROJ_READ_PLOV() {
     PV_READ_HORIZONTAL_UNITS(cid, code, st);
     if (st >= 0) {
       hunits = code == 0 ? "US ft" : code == 1 ? "Intl ft" : "m";
-      proj.hunits = code == 0 || code == 1 ? kUnitFeet : kUnitMeters;
+      // US survey feet are the record's FEET; international feet its INTL_FEET.
+      proj.hunits = code == 0 ? kUnitFeet : code == 1 ? kUnitIntlFeet : kUnitMeters;
     }
     PV_READ_VERTICAL_UNITS(cid, code, st);
     if (st >= 0 && code >= 0 && code <= 2) {

@@ -80,7 +80,10 @@ void GRID_READ_CART() {
   if (status < 0) missing("the row coordinates", gridgroup + "CoordsJ", file);
 
   if (static_cast<long long>(ni) * nj != nfull) {
-    fatal_stop({"MAPPING ERROR: Grid structure is not understood by this code"}, ToDiag::no);
+    fatal_stop({"MAPPING ERROR: Grid structure is not understood by this code",
+                "  Grid file " + file + ": " + std::to_string(ni) + " x " + std::to_string(nj) +
+                    " columns and rows, " + std::to_string(nfull) + " cell types"},
+               ToDiag::no);
   }
 
   std::vector<float> coordsi(static_cast<std::size_t>(ni)), coordsj(static_cast<std::size_t>(nj));

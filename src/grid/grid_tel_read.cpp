@@ -238,10 +238,13 @@ void GRID_READ_TEL() {
   }
 
   // 5. Every marker must have become a ghost cell.
-  if (gh != g.ncellstot) {
-    con_line("ERROR reading telescoping file");
-    throw FatalStop("ERROR reading telescoping file");
-  }
+  if (gh != g.ncellstot)
+    fatal_stop({"ERROR reading telescoping file " + file,
+                "  " + std::to_string(gh - g.ncells) + " of its " +
+                    std::to_string(g.ncellstot - g.ncells) +
+                    " ghost-cell markers lie on active cells: the neighbour lists contradict "
+                    "each other"},
+               ToDiag::yes, "");
 
   // 6. An active cell whose faces all lead to ghost cells has no flow path.
   const float a = g.gridangle * 0.017453292f;

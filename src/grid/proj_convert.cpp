@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "grid/grid_def.h"
 #include "grid/proj_spcs.h"
+#include "grid/proj_spcs27.h"
 #include "grid/proj_utm.h"
 
 extern "C" {
@@ -53,6 +54,49 @@ std::string units_word(int code) {
 }
 
 bool zoned(int hsystem) { return hsystem == kSysUtm || hsystem == kSysStatePlane; }
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMetresPerUsFoot = 1200.0 / 3937.0;
+constexpr double kMetresPerIntlFoot = 0.3048;
+
+// Size of one of the record's units in the units the conversions work in: degrees for
+// geographic coordinates, metres for projected ones. 0 when the units do not measure what the
+// system gives (geographic coordinates in metres, UTM in degrees).
+double units_scale(int hsystem, int hunits) {
+  if (hsystem == kSysGeographic) {
+    switch (hunits) {
+      case kUnitDegrees:
+        return 1.0;
+      case kUnitSeconds:
+        return 1.0 / 3600.0;
+      case kUnitRadians:
+        return 180.0 / kPi;
+      default:
+        return 0.0;
+    }
+  }
+  switch (hunits) {
+    case kUnitMeters:
+      return 1.0;
+    case kUnitFeet:
+    case kUnitUsFeet:
+      return kMetresPerUsFoot;
+    case kUnitIntlFeet:
+      return kMetresPerIntlFoot;
+    default:
+      return 0.0;
+  }
+}
+
+// Geographic, UTM and state-plane coordinates in units that measure them; others stop the run.
+double checked_units_scale(const proj_type& rec) {
+  const double scale = units_scale(rec.hsystem, rec.hunits);
+  if (scale > 0.0) return scale;
+  const bool geo = rec.hsystem == kSysGeographic;
+  stop("ERROR: " + system_word(rec.hsystem) + " coordinates cannot be in " +
+       units_word(rec.hunits) + ": give them in " +
+       (geo ? "DEGREES, SECONDS or RADIANS" : "METERS, FEET, US_FEET or INTL_FEET"));
+}
 
 // ---------------------------------------------------------------------------------------------
 // NAD83 conversions, one point at a time in 64-bit reals.
@@ -228,53 +272,138 @@ void PROJ_CONVERT(const proj_type& from, const proj_type& to, Array1<float>& x, 
 
 void PROJ_CONVERT_NAD83(const proj_type& from, const proj_type& to, int n, float* x, float* y) {
   const int sf = from.hsystem, st = to.hsystem;
-  const bool same_units = from.hunits == to.hunits;
-  const bool supported = (sf == kSysGeographic && (st == kSysUtm || st == kSysStatePlane)) ||
-                         ((sf == kSysUtm || sf == kSysStatePlane) && st == kSysGeographic) ||
-                         (zoned(sf) && sf == st && same_units && from.zone != to.zone);
+  const bool own = sf == kSysGeographic || zoned(sf);
+  const bool supported = (sf == kSysGeographic && zoned(st)) ||
+                         (zoned(sf) && st == kSysGeographic) || (own && sf == st);
   if (!supported)
     stop("ERROR: Cannot convert from " + padded(system_word(sf), kProjNameWidth) + " to " +
          padded(system_word(st), kProjNameWidth));
+  // Each side in its own units: degrees or metres inside.
+  const double from_scale = checked_units_scale(from);
+  const double to_scale = checked_units_scale(to);
 
+  if (sf == st && (!zoned(sf) || from.zone == to.zone)) {
+    // The same system and zone: only the units change.
+    const double f = from_scale / to_scale;
+    for (int i = 0; i < n; ++i) {
+      x[i] = static_cast<float>(x[i] * f);
+      y[i] = static_cast<float>(y[i] * f);
+    }
+    return;
+  }
   const Nad83Side src = prepare_side(from);
   const Nad83Side dst = prepare_side(to);
   for (int i = 0; i < n; ++i) {
     double lon = 0.0, lat = 0.0, xo = 0.0, yo = 0.0;
-    nad83_to_geo(src, x[i], y[i], lon, lat);
+    nad83_to_geo(src, x[i] * from_scale, y[i] * from_scale, lon, lat);
     nad83_from_geo(dst, lon, lat, xo, yo);
-    x[i] = static_cast<float>(xo);
-    y[i] = static_cast<float>(yo);
+    x[i] = static_cast<float>(xo / to_scale);
+    y[i] = static_cast<float>(yo / to_scale);
   }
 }
 
-void PROJ_CONVERT_GCTP(const proj_type& from, const proj_type& to, int n, float* x, float* y) {
-  // GCTP converts state-plane coordinates only with zone parameter files, which are not
-  // installed with the package.
-  if (from.hsystem == kSysStatePlane || to.hsystem == kSysStatePlane)
-    stop("ERROR: Cannot convert " + datum_word(from.hdatum) +
-         " STATE_PLANE coordinates: no state plane zone parameters for this datum");
-  long insys = gctp_system(from.hsystem), outsys = gctp_system(to.hsystem);
-  long inunit = gctp_units(from.hunits), outunit = gctp_units(to.hunits);
-  if (insys < 0 || outsys < 0 || inunit < 0 || outunit < 0)
+namespace {
+
+// One side of a GCTP conversion: system, zone, projection parameters, units and spheroid.
+struct GctpSide {
+  long sys = GEO;
+  long zone = 0;
+  long units = DEGREE;
+  long sph = kGctpClarke1866;
+  double parm[COEFCT] = {};
+};
+
+// GCTP's own projection for a NAD27 state-plane zone, with the zone's constants: transverse
+// Mercator, Lambert conformal conic, the oblique Mercator of Alaska zone 1 given by its centre
+// and azimuth, or Guam's polyconic, on Clarke 1866 or on the zone's own ellipsoid (Michigan).
+void state_plane_side(const proj_type& rec, GctpSide& s) {
+  const Spcs27Zone* z = spcs27_zone(rec.zone);
+  if (z == nullptr) stop(fmt::format("ERROR: Invalid NAD27 state plane zone: {}", rec.zone));
+  double* p = s.parm;
+  p[4] = z->lon0;
+  p[5] = z->lat0;
+  p[6] = z->x0;
+  p[7] = z->y0;
+  switch (z->kind) {
+    case 'T':
+      s.sys = TM;
+      p[2] = z->k0;
+      break;
+    case 'L':
+      s.sys = LAMCC;
+      p[2] = z->lat1;
+      p[3] = z->lat2;
+      break;
+    case 'O':
+      // Form B: the azimuth of the central line and the longitude of the centre; GCTP then
+      // measures from the centre, as the zone's false easting and northing do.
+      s.sys = HOM;
+      p[2] = z->k0;
+      p[3] = z->alpha;
+      p[12] = 1.0;
+      break;
+    default:
+      s.sys = POLYC;
+      break;
+  }
+  if (z->a > 0.0) {
+    // The zone's own ellipsoid: semi-major axis and e^2 in the first two parameters.
+    s.sph = -1;
+    p[0] = z->a;
+    p[1] = z->es;
+  }
+}
+
+GctpSide gctp_side(const proj_type& rec) {
+  GctpSide s;
+  if (rec.hsystem == kSysStatePlane) {
+    state_plane_side(rec, s);
+  } else if (rec.hsystem == kSysGeographic || rec.hsystem == kSysUtm) {
+    s.sys = gctp_system(rec.hsystem);
+    s.zone = rec.zone;
+  } else {
+    // The other systems need projection parameters (meridians, parallels, scale, false
+    // origin) that no card gives.
+    stop("ERROR: Cannot convert NAD27 " + system_word(rec.hsystem) +
+         " coordinates: the projection parameters of this system cannot be given on the cards");
+  }
+  checked_units_scale(rec);
+  s.units = gctp_units(rec.hunits);
+  return s;
+}
+
+// Every point through GCTP in 64-bit reals, stored as Real.
+template <class Real>
+void gctp_convert(const proj_type& from, const proj_type& to, int n, Real* x, Real* y) {
+  GctpSide in = gctp_side(from), out = gctp_side(to);
+  if (in.units < 0 || out.units < 0)
     stop("ERROR: Cannot convert from " + record_text(from) + " to " + record_text(to));
-  long inzone = from.zone, outzone = to.zone;
-  long insph = kGctpClarke1866, outsph = kGctpClarke1866;
   long ipr = 0, jpr = 0;  // print GCTP's error messages and projection parameters on the console
-  double inparm[COEFCT] = {}, outparm[COEFCT] = {};
   char efile[] = "", pfile[] = "", fn27[] = "", fn83[] = "";
   for (int i = 0; i < n; ++i) {
-    double incoor[2] = {x[i], y[i]}, outcoor[2] = {0.0, 0.0};
+    double incoor[2] = {static_cast<double>(x[i]), static_cast<double>(y[i])};
+    double outcoor[2] = {0.0, 0.0};
     long iflg = 0;
-    gctp(incoor, &insys, &inzone, inparm, &inunit, &insph, &ipr, efile, &jpr, pfile, outcoor,
-         &outsys, &outzone, outparm, &outunit, &outsph, fn27, fn83, &iflg);
+    gctp(incoor, &in.sys, &in.zone, in.parm, &in.units, &in.sph, &ipr, efile, &jpr, pfile, outcoor,
+         &out.sys, &out.zone, out.parm, &out.units, &out.sph, fn27, fn83, &iflg);
     if (iflg != 0 || !std::isfinite(outcoor[0]) || !std::isfinite(outcoor[1]))
       stop(fmt::format(
           "ERROR: Cannot convert point {} ({}, {}) from {} to {} on {}: GCTP error "
           "code {}",
           i + 1, x[i], y[i], record_text(from), record_text(to), datum_word(from.hdatum), iflg));
-    x[i] = static_cast<float>(outcoor[0]);
-    y[i] = static_cast<float>(outcoor[1]);
+    x[i] = static_cast<Real>(outcoor[0]);
+    y[i] = static_cast<Real>(outcoor[1]);
   }
+}
+
+}  // namespace
+
+void PROJ_CONVERT_GCTP(const proj_type& from, const proj_type& to, int n, float* x, float* y) {
+  gctp_convert(from, to, n, x, y);
+}
+
+void PROJ_CONVERT_GCTP(const proj_type& from, const proj_type& to, int n, double* x, double* y) {
+  gctp_convert(from, to, n, x, y);
 }
 
 }  // namespace zor

@@ -31,7 +31,7 @@ void TSERIES_READ(const std::string& file, int& n, Array1<double>& times, Array1
 // "tsd" form: the header's title and name, nvals = columns - 1 value columns, n records,
 // reftime the day number of the header's date and time (1 January 1900 is day 2; the times
 // are not shifted by it), times(1..n) and values(1..n, 1..nvals). Prints
-// " <file> read succesfully".
+// " <file> read successfully".
 void TSERIES_BLOCK_READ(const std::string& file, std::string& title, std::string& name, int& nvals,
                         int& n, double& reftime, Array1<double>& times, Array2<float>& values);
 

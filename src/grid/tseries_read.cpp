@@ -185,7 +185,7 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   nvals = nv;
   n = count;
   reftime = DATE_TIME_TO_JULIAN(year, month, day, hour, minute, second);
-  con_line(fmt::format(" {} read succesfully", file));
+  con_line(fmt::format(" {} read successfully", file));
 }
 
 void PLOV_TSERIES_READ(const std::string& file_in, const std::string& path_in,

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fatal.h"
@@ -32,6 +34,7 @@ namespace fs = std::filesystem;
 
 constexpr int kScatterId = 17255;  // the scatter set's ID, and every dataset's OBJID
 constexpr const char* kNullField = "       -999.";  // a value that is not a number, in 12 columns
+constexpr double kNoStepTime = std::numeric_limits<double>::quiet_NaN();
 
 std::string super_name(const std::string& prefix) { return trimmed(prefix) + "_sol.sup"; }
 std::string xy_name(const std::string& prefix) { return trimmed(prefix) + ".xy"; }
@@ -105,7 +108,7 @@ bool drop_closing_endds(const std::string& file) {
 // file of an earlier run is continued at a hot start); a continued file loses its closing
 // "ENDDS".
 std::ofstream open_ascii_dataset(const std::string& prefix, const std::string& name,
-                           const std::string& tag, bool vector, std::string& file) {
+                                 const std::string& tag, bool vector, std::string& file) {
   file = trimmed(prefix) + "_" + trimmed(tag) + ".dat";
   auto& written = out_def.asciiwritten;
   const bool first = written.find(file) == written.end();
@@ -114,6 +117,16 @@ std::ofstream open_ascii_dataset(const std::string& prefix, const std::string& n
   if (first) {
     written.insert(file);
     register_dataset(prefix, file);
+  }
+  // A continued file keeps the time steps the continued run does not write again.
+  if (first && !create) {
+    const ContinuedTextRule rule = {.time_of =
+                                        [](std::string_view l) {
+                                          return l.substr(0, 5) == "TS 0 " ? number_field(l, 5, 12)
+                                                                           : kNoStepTime;
+                                        },
+                                    .tail = "ENDDS\n"};
+    cut_continued_text(file, rule);
   }
   if (create) {
     const int n = npoints();

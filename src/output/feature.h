@@ -2,7 +2,9 @@
 // time loop.
 #pragma once
 
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/array.h"
@@ -38,6 +40,43 @@ void HOTSTART_READ();
 // At a start at 0 h from an initial-condition file (hot_def.freshstart): the "WARNING: " that
 // names the output files of an earlier run being replaced. Nothing when the list is empty.
 void warn_replaced_outputs(const std::vector<std::string>& files);
+// ---- Text outputs continued by a hot-started run ----
+// True when a continued run writes the output of model time t (h) again: t later than the last
+// output time of the earlier run (hottime) and later than the start time, or at it for an
+// output written at the start (`at_start`). Times agree within `tol` (h), half the last digit
+// that the file keeps.
+bool continued_run_writes(double t, double tol, bool at_start);
+// The number in columns first .. first + width - 1 (0-based) of a line, when that field holds
+// nothing but a number (blanks around it allowed) and a blank or the line's end follows it; NaN
+// otherwise (a header line, or a continuation line whose values are laid out otherwise).
+double number_field(std::string_view line, std::size_t first, std::size_t width);
+// How a text output shows its output times.
+struct ContinuedTextRule {
+  double (*time_of)(std::string_view line) =
+      nullptr;                        // a record line's time (h), NaN for other lines
+  double tol = 0.5e-4;                // half the last digit of the time (h): 4 decimals
+  bool at_start = true;               // the continued run writes the output at its start time
+  std::string_view record_head = {};  // a record begins at its last line that starts so
+  std::string_view tail = {};         // text that closes the shortened file
+  // When given: the run writes every record of this time (h) or later again, whatever the
+  // hot-start times (records of a forcing's own times).
+  double rewrite_from = std::numeric_limits<double>::quiet_NaN();
+};
+// At a continued run (output_continues()): cuts text file `file` before its first record that
+// the run writes again, and puts `tail` after the cut; the new text replaces the file through
+// a temporary file beside it. True when the file was shortened; false when it holds no such
+// record, is missing, or the run continues nothing. Stops with an "ERROR: " naming the file
+// when it cannot be read or written.
+bool cut_continued_text(const std::string& file, const ContinuedTextRule& rule);
+// Shortens the observation series, save-point files and Tecplot history that a continued run
+// appends to (after the start state is read, before any output of the start); each writer's
+// part: timeseries_continue (which also adds the header when the columns changed),
+// savept_continue, tecplot_history_continue.
+void trim_continued_outputs();
+void timeseries_continue();
+void savept_continue();
+void tecplot_history_continue();
+
 // Bed and sediment state of a hot start (sediment transport on); called by HOTSTART_READ.
 void hotstart_read_sediment();
 // Completes a hot-started state: wet and dry cells, previous levels, boundary ghosts.

@@ -434,11 +434,21 @@ void INITCOND_FINISH() {
     }
   }
 
+  // The file holds one time level: it is the level one back and, with the three-level scheme,
+  // the level two back too, so that no level of the cold start's state survives the start.
+  const bool three =
+      f.u2.size() >= nt && f.v2.size() >= nt && f.p2.size() >= nt && f.h2.size() >= nt;
   for (int i = 1; i <= nt; ++i) {
     f.u1(i) = f.u(i);
     f.v1(i) = f.v(i);
     f.h1(i) = f.h(i);
     f.p1(i) = f.p(i);
+    if (three) {
+      f.u2(i) = f.u(i);
+      f.v2(i) = f.v(i);
+      f.h2(i) = f.h(i);
+      f.p2(i) = f.p(i);
+    }
     f.iwet1(i) = f.iwet(i);
     f.uv(i) = std::sqrt(f.u(i) * f.u(i) + f.v(i) * f.v(i));
     f.eta(i) = f.iwet(i) == 1 ? level_of(f.p(i)) : kNull;
@@ -461,6 +471,7 @@ void start_at_equilibrium_concentrations() {
       s.Ctk(i, j) = s.Ctkstar(i, j);
       s.Ctk1(i, j) = s.Ctk(i, j);
     }
+  set_concentration_two_back();
 }
 
 }  // namespace zor

@@ -33,4 +33,8 @@ bool hot_read_scalar(const std::string& name, Array1<float>& values);
 // False at a cold start and when the file or its time datasets cannot be read.
 bool hotstart_starts_at_zero();
 
+// Sets the concentrations two time levels back (three-level scheme only) to those one level
+// back.
+void set_concentration_two_back();
+
 }  // namespace zor

@@ -206,14 +206,24 @@ void derived_values() {
   SEDPERCENTILE(90, s.d90);
   for (int i = 1; i <= s.Ctk.size(1); ++i)
     for (int j = 1; j <= s.nsed; ++j) s.Ctk1(i, j) = s.Ctk(i, j);
+  set_concentration_two_back();
   for (int i = 1; i <= s.pbk1.size(1); ++i)
     for (int j = 1; j <= s.nsed; ++j) s.pbk1(i, j) = s.pbk(i, j, 1);
   for (int i = 1; i <= s.db.size(1); ++i)
     for (int k = 1; k <= s.nlay; ++k) s.db1(i, k) = s.db(i, k);
-  sed_layers_from_db();
+  sed_layers_kept_from_float();
 }
 
 }  // namespace
+
+// With the three-level scheme the concentrations two levels back are those one level back: the
+// file holds one time level.
+void set_concentration_two_back() {
+  auto& s = sed_def;
+  const int n = std::min(s.Ctk1.size(1), s.Ctk2.size(1));
+  for (int j = 1; j <= s.nsed && j <= s.Ctk2.size(2); ++j)
+    for (int i = 1; i <= n; ++i) s.Ctk2(i, j) = s.Ctk1(i, j);
+}
 
 void hotstart_read_sediment() {
   auto& s = sed_def;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/array.h"
@@ -91,6 +92,20 @@ std::string header_text(const ObsGroupType& grp) {
   return s + '\n';
 }
 
+// The last header of a series file: its last run of lines that begin with "%".
+std::string last_header(const std::string& file) {
+  std::ifstream in(file);
+  std::string line, block;
+  bool in_header = false;
+  while (std::getline(in, line)) {
+    const bool h = !line.empty() && line[0] == '%';
+    if (h && !in_header) block.clear();
+    if (h) block += line + '\n';
+    in_header = h;
+  }
+  return block;
+}
+
 // The computational cell of a cell number given on the cards; stops on a cell that is
 // inactive or lies outside the grid.
 int active_cell(int g, int id) {
@@ -157,13 +172,12 @@ void TIMESERIES_INIT() {
       if (!file_made(g, j)) continue;
       const std::string& file = grp.files(j);
       check_not_input_file(file, "the observation cell cards");
-      // A cold start replaces the series of an earlier run; a hot start continues it, after a
-      // repeated header line that marks the restart.
+      // A cold start replaces the series of an earlier run; a hot start continues it
+      // (timeseries_continue, once the start time is known).
       const bool exists = std::filesystem::exists(file);
-      const bool append = output_continues() && exists;
-      if (exists && !append) replaced.push_back(file);
-      std::ofstream f(file,
-                      append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
+      if (output_continues() && exists) continue;
+      if (exists) replaced.push_back(file);
+      std::ofstream f(file, std::ios::out | std::ios::trunc);
       if (!f) fatal_stop({"ERROR: Could not open output file: ", file});
       f << header;
       f.close();
@@ -174,6 +188,28 @@ void TIMESERIES_INIT() {
   const int n = grid_def.ncellstot;
   obs_scratch.qx.resize(n);
   obs_scratch.qy.resize(n);
+}
+
+// A continued series keeps the lines of the times the continued run does not write again,
+// under the header of its columns: the header of this run's cells is added only when the
+// file's last header names other cells (or the file has none).
+void timeseries_continue() {
+  const ContinuedTextRule series = {
+      .time_of = [](std::string_view l) { return number_field(l, 1, 10); }};
+  // Velocity profiles: the time in 9 columns with 3 decimals.
+  const ContinuedTextRule profile = {
+      .time_of = [](std::string_view l) { return number_field(l, 1, 9); }, .tol = 0.5e-3};
+  for (int g = 1; g <= kNumObsGroups; ++g) {
+    const auto& grp = out_def.obsgrp(g);
+    if (!grp.on) continue;
+    const std::string header = header_text(grp);
+    for (int j = 1; j <= grp.nvar; ++j) {
+      if (!file_made(g, j)) continue;
+      const std::string& file = grp.files(j);
+      cut_continued_text(file, g == kObsFlow && j == 4 ? profile : series);
+      if (last_header(file) != header) append_text(file, header);
+    }
+  }
 }
 
 void TIMESERIES_WRITE() {

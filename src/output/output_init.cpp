@@ -151,7 +151,9 @@ void OUTPUT_INIT() {
   auto& od = out_def;
   const bool sedtrans = sed_def.sedtrans;
   const bool saltrans = sal_def.saltrans;
-  const bool waveflag = run_def.waveflag;
+  // Waves on the flow grid: coupled (a wave model or wave datasets) or the constant waves of the
+  // sediment cards (run mode 5), whose fields the wave group writes like the others.
+  const bool waveflag = run_def.waveflag || run_def.runmode == 5;
 
   reference_time();
   predicted_outputs();

@@ -220,9 +220,10 @@ std::vector<SedArray> sediment_arrays() {
 }
 
 // The bed state kept in double, which the steps accumulate their changes in: the bed change
-// since the start and, on a graded bed, the layer thicknesses. A group written before they
-// were kept lacks them; the restore then takes the bed change as the restored bed less the bed
-// at the start, zb - zb0, and the thicknesses as the restored db.
+// since the start and, on a graded bed, the layer thicknesses and fractions. A group written
+// before they were kept lacks them; the restore then takes the bed change as the restored bed
+// less the bed at the start, zb - zb0, and the thicknesses and fractions as the restored db and
+// pbk.
 struct SedDoubles {
   const char* name;
   double* data;
@@ -233,12 +234,14 @@ std::vector<SedDoubles> sediment_doubles() {
   std::vector<SedDoubles> out;
   if (!s.sedtrans) return out;
   out.push_back({"dzbcum", s.dzbcum.data(), static_cast<int>(s.dzbcum.size())});
-  if (!s.singlesize) out.push_back({"dbd", s.dbd.data(), static_cast<int>(s.dbd.size())});
+  if (s.singlesize) return out;
+  out.push_back({"dbd", s.dbd.data(), static_cast<int>(s.dbd.size())});
+  out.push_back({"pbkd", s.pbkd.data(), static_cast<int>(s.pbkd.size())});
   return out;
 }
 void sediment_doubles_from_bed() {
   sed_bed_change_from_bed();
-  if (!sed_def.singlesize) sed_layers_from_db();
+  if (!sed_def.singlesize) sed_layers_kept_from_float();
 }
 
 // The bed the sediment arrays belong to: size classes and bed layers.
@@ -659,8 +662,11 @@ void restart_group_restore() {
   if (sed_whole) {
     set_sediment_budget(budget);
     sediment_doubles_from_bed();
-    for (std::size_t m = 0; m < sdd.size(); ++m)
-      if (!ddv[m].empty()) std::copy(ddv[m].begin(), ddv[m].end(), sdd[m].data);
+    // Sized again from the restored arrays: the places are taken afresh.
+    const auto kept = sediment_doubles();
+    for (std::size_t m = 0; m < kept.size() && m < ddv.size(); ++m)
+      if (!ddv[m].empty() && static_cast<int>(ddv[m].size()) == kept[m].size)
+        std::copy(ddv[m].begin(), ddv[m].end(), kept[m].data);
   }
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(iv[m].begin(), iv[m].end(), ints[m].a.data());

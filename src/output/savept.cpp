@@ -315,14 +315,31 @@ void SAVEPT_INIT() {
                           trimmed(grp.ptnames(l)), grp.x(l), grp.y(l)),
               fmt::format("         Its values are taken from the nearest cell, {}, {:.1f} m away",
                           d, dist)});
+      // The card gives the cell number of the grid file, inactive cells counted; the nearest
+      // computational cell is compared by its grid-file number.
       const int e = grp.ids(l);
-      if (e >= 1 && e <= grid_def.ncells && e != d) {
-        con_line(" WARNING: Specifie cell ID for Save Point may be incorrect");
+      const auto& idfull = grid_def.idfull;
+      const int dfull = idfull.size() > 0 && d <= idfull.ubound() ? idfull(d) : d;
+      if (e >= 1 && e != dfull) {
+        con_line(" WARNING: Specified cell ID for Save Point " + trimmed(grp.ptnames(l)) +
+                 " may be incorrect");
         con_line(" Specified Cell ID: " + fmt_I(e, 12));
-        con_line(" Calculated Cell ID: " + fmt_I(d, 12));
+        con_line(" Calculated Cell ID: " + fmt_I(dfull, 12));
       }
       grp.ids(l) = d;
     }
+  }
+}
+
+// A continued file keeps the lines of the times the continued run does not write again; the
+// start time is among them (SAVEPT_WRITE leaves it to the earlier run).
+void savept_continue() {
+  const ContinuedTextRule rule = {
+      .time_of = [](std::string_view l) { return number_field(l, 1, 10); }, .at_start = false};
+  for (int g = 1; g <= kNumSaveptGroups; ++g) {
+    const auto& grp = out_def.saveptgrp(g);
+    if (!grp.on) continue;
+    for (int j = 1; j <= grp.nvar; ++j) cut_continued_text(grp.files(j), rule);
   }
 }
 

@@ -19,7 +19,9 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -52,6 +54,7 @@ struct TecplotFiles {
 TecplotFiles tecplot_files;
 
 constexpr const char* card = "GLOBAL_TECPLOT_FILES";
+constexpr double kNoZoneTime = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t buf_size = 1 << 16;
 constexpr std::size_t max_item = 64;  // longest number text, with its blank and a newline
 constexpr int per_line = 10;          // values per text line of a block
@@ -179,6 +182,23 @@ void tecplot_history_open() {
   t.his.open(name, append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
   if (!t.his) write_failed(name, "open");
   t.his_name = name;
+}
+
+// The history of a continued run keeps the zones of the times it does not write again; a zone
+// begins at its title line.
+void tecplot_history_continue() {
+  const ContinuedTextRule rule = {.time_of =
+                                      [](std::string_view l) {
+                                        constexpr std::string_view head = "zone t=\"";
+                                        if (l.substr(0, head.size()) != head) return kNoZoneTime;
+                                        l.remove_prefix(head.size());
+                                        const std::size_t q = l.find('"');
+                                        if (q == std::string_view::npos) return kNoZoneTime;
+                                        return number_field(l.substr(0, q), 0, q);
+                                      },
+                                  .tol = 1.0e-9,
+                                  .record_head = "title="};
+  cut_continued_text(out_def.tecfilehis, rule);
 }
 
 void tecplot_history_close() {

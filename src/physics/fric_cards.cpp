@@ -31,7 +31,9 @@ std::string where() {
          ": " + card_current_line();
 }
 
-// A roughness constant below zero would accelerate the flow; zero is a frictionless bed.
+// A roughness constant below zero would accelerate the flow; zero is a frictionless bed. The
+// wall factor scales the wall roughness length and the wave friction coefficient weighs the
+// orbital velocity under a square root: neither has a meaning below zero.
 float read_constant(const std::string& card) {
   const float value = card_real_value(card);
   if (value < 0.0f) {
@@ -83,7 +85,7 @@ void FRIC_CARDS(const std::string& card, bool& found) {
   if (card == "USE_WALL_FRICTION_TERMS") {
     CARD_ONOFF(fr.wallfric);
   } else if (card == "WALL_FRICTION_FACTOR") {
-    fr.wallfac = card_real_value(card);
+    fr.wallfac = read_constant(card);
   } else if (card == "WALL_MANNINGS_N_CONSTANT") {
     fr.wallman = card_real_value(card);
     fr.iwallfric = 2;
@@ -122,7 +124,7 @@ void FRIC_CARDS(const std::string& card, bool& found) {
   } else if (card == "FLOW_BBL_STREAMING") {
     CARD_ONOFF(fr.bblstream);
   } else if (is_one_of(card, {"WAVE_BOTTOM_FRICTION_COEFFICIENT", "WAVE_BOTTOM_FRICTION_COEF"})) {
-    fr.fwcoef = card_real_value(card);
+    fr.fwcoef = read_constant(card);
   } else if (is_one_of(card, {"WAVE-CURRENT_MEAN_STRESS", "WAVE_CURRENT_MEAN_STRESS"})) {
     if (const int k = option_index(card, kModelWords); k > 0) fr.iwavcur = k;
   } else if (is_one_of(card, {"BED_SLOPE_FRICTION_FACTOR", "BEDSLOPE_FRICTION_FACTOR"})) {

@@ -155,7 +155,7 @@ std::vector<std::string> steering_lines() {
 }
 
 std::vector<std::string> sim_end_lines(const ClockReading& start, const ClockReading& end,
-                                       double timehrs, bool flowflag) {
+                                       double starthrs, double timehrs, bool flowflag) {
   // Elapsed clock time from the monotonic clock: a daylight-saving change of the local time
   // cannot make it jump or turn negative.
   const double e = std::max(end.steady_hours - start.steady_hours, 0.0);
@@ -178,8 +178,11 @@ std::vector<std::string> sim_end_lines(const ClockReading& start, const ClockRea
     l.push_back(fmt::format("  - Clock time: {} hrs, {} min, {} s", hrs, min, sec));
   else
     l.push_back(fmt::format("  - Clock time: {} min, {} s", min, sec));
-  // The speed needs a measurable elapsed time; with none it is left out.
-  if (flowflag && e > 0.0) l.push_back("  - Computational Speed: " + fmt_F(timehrs / e, 7, 2));
+  // Model hours computed per clock hour, counted from the run's start (a hot start's time), in
+  // F7.2 widened as the number needs. The speed needs a measurable elapsed time; with none it
+  // is left out.
+  if (flowflag && e > 0.0)
+    l.push_back(fmt::format("  - Computational Speed: {:7.2f}", (timehrs - starthrs) / e));
   if (cpu_hrs >= 1)
     l.push_back(fmt::format("  - CPU time: {} hrs, {} min, {} s", cpu_hrs, cpu_min, cpu_sec));
   else
@@ -213,7 +216,7 @@ void SIM_END_PRINT() {
   ClockReading start;
   start.steady_hours = run_def.steady0;
   start.cpu_seconds = run_def.cputime0;
-  report(sim_end_lines(start, now, run_def.timehrs, run_def.flowflag));
+  report(sim_end_lines(start, now, run_def.timestart / 3600.0, run_def.timehrs, run_def.flowflag));
 }
 
 }  // namespace zor

@@ -22,9 +22,9 @@ double wall_clock_hours(const ClockReading& c);
 std::vector<std::string> banner_lines();
 std::vector<std::string> sim_start_lines(const ClockReading& now);
 std::vector<std::string> steering_lines();
-// End summary of a run that started at `start` and ends at `end`, having reached the model
-// time timehrs; the speed line only when a flow file was given.
+// End summary of a run that started at `start` and ends at `end`, having computed from the
+// model time starthrs to timehrs; the speed line only when a flow file was given.
 std::vector<std::string> sim_end_lines(const ClockReading& start, const ClockReading& end,
-                                       double timehrs, bool flowflag);
+                                       double starthrs, double timehrs, bool flowflag);
 
 }  // namespace zor

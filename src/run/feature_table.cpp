@@ -147,6 +147,9 @@ FeatureTable make_table() {
   };
   // Files named after the card file's directory and base name.
   t.start_files = {
+      // A continued run's series, save points and Tecplot history lose the times it writes
+      // again (those the run it continues wrote after its hot-start file).
+      ZOR_CALL_IF(trim_continued_outputs, hot),
       FeatureCall{"SUPERFILE_CREATE", [] { SUPERFILE_CREATE(run_def.flowpath + run_def.flowname); },
                   superfiles},
       FeatureCall{"XYFILE_WRITE",
@@ -156,9 +159,12 @@ FeatureTable make_table() {
       // time loop appends after a hot start have their file.
       ZOR_CALL_IF(tecplot_history_open, tecplot),
   };
+  // The Tecplot history gains a zone at the start when a step with the start's step count
+  // adds one: always at step 0 (a cold start, or a start from a file without a restart
+  // group); at a start from a restart group, when the run it continues added one then.
   t.start_output = {
       ZOR_CALL_IF(TECPLOT_WRITE, tecplot),
-      ZOR_CALL_IF(TECPLOT_APPEND, tecplot),
+      ZOR_CALL_IF(TECPLOT_APPEND, tecplot_twelfth_step),
       ZOR_CALL(GLOBAL_OUTPUT_WRITE),
       FeatureCall{"ASCII_DSET_SCAL_WRITE",
                   [] {

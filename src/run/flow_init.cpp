@@ -1,5 +1,7 @@
 // The flow initialisation: version card, defaults, the card loop, grid, module initialisation,
 // summaries, start state and the output of the start time.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -48,6 +50,22 @@ void read_input_version() {
   card_file_close();
 }
 
+// A card file without END_PARAMETERS is most often a copy cut short: the cards that were cut
+// off (often the output cards) are missing without a word, so the run warns.
+void missing_end_warning() {
+  const auto& lines = card_file.lines;
+  int last = static_cast<int>(lines.size());
+  while (last > 0 && card_word(lines[static_cast<std::size_t>(last - 1)]).empty()) --last;
+  std::vector<std::string> text = {"WARNING: END_PARAMETERS not found in " + run_def.flowfile};
+  if (last > 0)
+    text.push_back(fmt::format("  The last line read is line {}: {}", last,
+                               lines[static_cast<std::size_t>(last - 1)]));
+  else
+    text.push_back("  The file holds no card");
+  text.push_back("  The file may be cut short: cards after that line are missing");
+  warn(text);
+}
+
 // Offers every card of the card file, up to END_PARAMETERS, to the card readers in the
 // table's order; a card no reader claims is reported and skipped.
 void card_loop(const FeatureTable& t) {
@@ -55,10 +73,14 @@ void card_loop(const FeatureTable& t) {
            std::filesystem::path(run_def.flowfile).filename().string());
   open_card_file();
   std::string line;
+  bool ended = false;
   while (card_next_line(line)) {
     const std::string card = card_word(line);
     if (card.empty()) continue;  // blank line
-    if (card.compare(0, 14, "END_PARAMETERS") == 0) break;
+    if (card.compare(0, 14, "END_PARAMETERS") == 0) {
+      ended = true;
+      break;
+    }
     if (card[0] == '!' || card[0] == '#') continue;
     bool found = false;
     for (const auto& reader : t.card_readers) {
@@ -67,6 +89,7 @@ void card_loop(const FeatureTable& t) {
     }
     if (!found) report({" " + card + " not found"});
   }
+  if (!ended) missing_end_warning();
   card_file_close();
 }
 
@@ -74,7 +97,11 @@ void read_grid(const FeatureTable& t) {
   con_line(" Reading Grid");
   auto& g = grid_def;
   // A telescoping-grid file beside the card file (or the one named on the grid cards) makes
-  // the grid telescoping.
+  // the grid telescoping; one named on a card that is not there stops the run rather than
+  // reading the grid file in its place.
+  if (!g.telcard.empty() && !std::filesystem::exists(g.telfile))
+    fatal_stop({"ERROR: Telescoping grid file not found: " + g.telfile,
+                "  Named on the TELESCOPING card, " + g.telcard});
   if (!g.telfile.empty() && std::filesystem::exists(g.telfile)) g.igridtype = 1;
   if (g.igridtype < 0 || g.igridtype > 2)
     fatal_stop({"ERROR: Unknown grid type " + std::to_string(g.igridtype)});

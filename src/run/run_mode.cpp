@@ -133,8 +133,28 @@ void set_wave_file(const FileParts& parts, SteerCardPlaces& places) {
   r.runmode = 3;
 }
 
-// Examines one control-file name: its extension decides its role.
-void examine(const std::string& name, bool& flow_given, bool& sim_given, SteerCardPlaces& places) {
+// A name that is neither a card file nor a sim file. As the second argument it is most often a
+// steering interval given without the sim file before it.
+[[noreturn]] void not_a_control_file(const std::string& name, int position, bool flow_given,
+                                     bool sim_given) {
+  std::vector<std::string> lines;
+  if (position == 2 && flow_given)
+    lines.push_back("ERROR: The second argument is the wave sim file (.sim); given: " + name);
+  else if (position == 2 && sim_given)
+    lines.push_back("ERROR: The second argument is the flow card file (.zrcards); given: " + name);
+  else
+    lines.push_back("ERROR: Not a control file: " + name);
+  lines.push_back(
+      "  The control files read are a flow card file (.zrcards) and a wave sim file "
+      "(.sim)");
+  lines.push_back("  Usage: zor <card file>.zrcards [<sim file>.sim [<steering interval, h>]]");
+  setup_stop(lines);
+}
+
+// Examines one control-file name (argument `position`, 0 for a prompt's answer): its extension
+// decides its role.
+void examine(const std::string& name, int position, bool& flow_given, bool& sim_given,
+             SteerCardPlaces& places) {
   const FileParts parts = file_parts(name);
   if (parts.ext == "zrcards" || parts.ext == "flp") {
     if (flow_given) setup_stop({"ERROR: Two flow input files given; the second is " + name});
@@ -151,7 +171,7 @@ void examine(const std::string& name, bool& flow_given, bool& sim_given, SteerCa
     sim_given = true;
     set_wave_file(parts, places);
   } else {
-    setup_stop({"File not found: " + name});
+    not_a_control_file(name, position, flow_given, sim_given);
   }
 }
 
@@ -174,9 +194,9 @@ void RUN_MODE_SETUP(int argc, const char* const* argv) {
   if (n == 0) {
     examine(prompt_answer(
                 {"Type name of ZOR-Flow Card File or ", "ZOR-Wave Sim File and Press <RETURN>"}),
-            flow_given, sim_given, places);
+            0, flow_given, sim_given, places);
   } else {
-    for (int k = 1; k <= std::min(n, 2); ++k) examine(arg(k), flow_given, sim_given, places);
+    for (int k = 1; k <= std::min(n, 2); ++k) examine(arg(k), k, flow_given, sim_given, places);
   }
 
   // The other control file, asked for only when no arguments were given.

@@ -20,6 +20,8 @@
 //      bed, concentrations and salinity) become the previous time level.
 //
 // After the last step the flow's arrays are freed.
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "base/console.h"
@@ -45,6 +47,11 @@ void flow_time_loop(const FeatureTable& t) {
   if (r.timeend > r.timesec && !(r.dtime0 > 0.0))
     fatal_stop({"ERROR: Invalid time step: " + std::to_string(r.dtime0) + " s",
                 "  Give a positive time step with the card HYDRO_TIMESTEP in " + r.flowfile});
+  // A run that starts at or after its end (a hot start past DURATION_RUN) computes no step.
+  if (!(r.timeend > r.timesec))
+    warn({fmt::format("WARNING: The run starts at {:.4f} h, at or after its end at {:.4f} h",
+                      r.timesec / 3600.0, r.timeend / 3600.0),
+          "  No time step is computed; check DURATION_RUN and the hot-start file"});
   while (r.timeend > r.timesec) {
     FLOW_TIME_ADVANCE();
     feature_call(t.flow_imp);

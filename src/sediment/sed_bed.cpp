@@ -430,7 +430,7 @@ void multi_size_bed() {
   s.db.resize(nt, s.nlay, 0.0f);
   for (int j = 1; j <= s.nlay; ++j) layer_thickness(j);
   s.db1 = s.db;
-  sed_layers_from_db();
+  sed_layers_kept_from_float();
 }
 
 void single_size_bed() {
@@ -534,7 +534,7 @@ void SED_PERCENTILE_FRACTIONS(int j) {
       sum += fk;
     }
     if (sum < 0.8 || nsed < 1)
-      fatal_stop({"WARNING: Sum of fractions is less than 0.8",
+      fatal_stop({"ERROR: Sum of fractions is less than 0.8",
                   fmt::format("Cell i={}, Bed Layer j={}", i, j),
                   fmt::format("  Full-grid cell {}: the class limits {} to {} mm hold {:.1f} % of "
                               "its grain-size curve",

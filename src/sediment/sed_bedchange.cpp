@@ -1,9 +1,11 @@
 // Bed change of the sediment step: the exchange between the water column and the bed turned
 // into a change of bed elevation (BEDCHANGE for a single-size bed, BEDCHANGESORT for a graded
-// bed, which also sorts the mixing layer), and the bookkeeping of the bed layers under the
-// mixing layer once per step (BEDGRAD).
+// bed, which also sorts the mixing layer), and, once per step on a graded bed, the bed change
+// the water made class by class with the mixing layer's balance (sed_bed_takes_exchange) and
+// the bookkeeping of the bed layers under the mixing layer (BEDGRAD).
 //
-// Bed layers of one cell, from the top (db thickness, pbk fractions per class):
+// Bed layers of one cell, from the top (db thickness, pbk fractions per class; the layers' state
+// is kept in double, dbd and pbkd, and db and pbk are its single-precision images):
 //
 //     water
 //   ----------- zb
@@ -25,6 +27,7 @@
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "structures/feature.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -37,27 +40,6 @@ constexpr float kMinFraction = 1.0e-20f;
 
 // Thinnest layer the layer bookkeeping makes, whatever the minimum thickness given.
 constexpr float kThinnestLayer = 1.0e-6f;
-
-// Clamps the fractions of layer l of cell i to [0, 1] and, when one had to be clamped,
-// scales them to sum 1 again (equal fractions should none be left).
-void clamp_layer_fractions(Array3<float>& pbk, int i, int l, int nsed) {
-  bool clamped = false;
-  for (int k = 1; k <= nsed; ++k) {
-    float& f = pbk(i, k, l);
-    if (f < 0.0f) {
-      f = 0.0f;
-      clamped = true;
-    } else if (f > 1.0f) {
-      f = 1.0f;
-      clamped = true;
-    }
-  }
-  if (!clamped) return;
-  double sum = 0.0;
-  for (int k = 1; k <= nsed; ++k) sum += pbk(i, k, l);
-  for (int k = 1; k <= nsed; ++k)
-    pbk(i, k, l) = sum > 0.0 ? static_cast<float>(pbk(i, k, l) / sum) : 1.0f / nsed;
-}
 
 // The cells that dry in this step, wet at the previous time level and dry now, lay the
 // suspended load the water held then, h1 C1 / b1 per unit area, on their bed within the step:
@@ -94,36 +76,44 @@ class DryingLoad {
 }  // namespace
 
 // Exner balance of a single-size bed with the water column, in every cell, wet or dry (a dry
-// cell has alpha_t = 0 and S_b = 0):
-//   rho_s (1 - n) dzb = morfac dt ( alpha_t w_s (C - C*) + S_b + R )
-// deposition (dzb > 0) where the concentration C exceeds the capacity C*; R is the load laid
-// down by a cell that dries (DryingLoad).
+// cell has alpha_t = 0 and S_b = S_r = 0):
+//   rho_s (1 - n) dzb = morfac dt ( alpha_t w_s (C - C*) + S_b - S_r + R )
+// deposition (dzb > 0) where the concentration C exceeds the capacity C*. S_r is what the solve
+// left of the concentration equation, sediment the water gained beside the exchange: the bed
+// gives it. The exchange is the water's, with its coefficient A alpha_t w_s as the concentration
+// equation forms it, so that the bed takes what the water gave. R is the load laid down by a
+// cell that dries (DryingLoad).
 void BEDCHANGE() {
   auto& s = sed_def;
   const int nc = grid_def.ncells;
-  const float fac = static_cast<float>(s.morfac * run_def.dtime / s.solidfrac / s.rhosed);
+  const double fac = static_cast<double>(s.morfac) * run_def.dtime / s.solidfrac / s.rhosed;
   const float ws = s.wsfall(1);
   const auto& C = s.Ctk.column(1);
   const auto& Cstar = s.Ctkstar.column(1);
   const auto& Sb = s.Sb.column(1);
+  const auto& Sr = s.Sres.column(1);
   const auto& alphat = s.alphat;
+  const auto& areap = grid_def.areap;
   auto& dzb = s.dzb;
   const DryingLoad dry;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    const float R = dry.drying(i) ? static_cast<float>(dry.rate(i, 1)) : 0.0f;
-    dzb(i) = (alphat(i) * ws * (C(i) - Cstar(i)) + Sb(i) + R) * fac;
+    const double R = dry.drying(i) ? dry.rate(i, 1) : 0.0;
+    dzb(i) = static_cast<float>(
+        (sed_bed_exchange(areap(i), alphat(i), ws, C(i), Cstar(i)) + Sb(i) - Sr(i) + R) * fac);
   }
 }
 
 // Bed change of a graded bed with the sorting of the mixing layer. With X = morfac dt,
 // c = rho_s (1 - n), d and d0 the mixing-layer thickness now and before, and p_k the fractions
 // of the material crossing the bottom of the mixing layer, each class k satisfies
-//   c dzb_k = X ( w_k (C_k - r_k f_k) + S_b,k )         (Exner, capacity r_k f_k)
+//   c dzb_k = X ( w_k (C_k - r_k f_k) + S_k )           (Exner, capacity r_k f_k)
 //   d f_k   = p_k dd + pbk1_k d0 + dzb_k - p_k dzb      (mixing layer, dd = d - d0)
 // with w_k = alpha_t w_s,k, r_k = C*_k / pbk_k the capacity per unit fraction and f_k the new
-// fraction. Eliminating f_k and summing dzb_k = dzb over the classes:
-//   D_k = X w_k r_k + c d,  N_k = X ( (S_b,k + R_k) d + w_k (C_k d - r_k (p_k dd + pbk1_k d0)) ),
+// fraction and S_k = S_b,k + R_k - S_r,k the bed source, with the load R_k laid down by a cell
+// that dries, less what the concentration solve left of its equation. Eliminating f_k and
+// summing dzb_k = dzb over the classes:
+//   D_k = X w_k r_k + c d,  N_k = X ( S_k d + w_k (C_k d - r_k (p_k dd + pbk1_k d0)) ),
 //   E_k = p_k X w_k r_k,    dzb = sum(N_k / D_k) / (1 - sum(E_k / D_k)),
 //   dzb_k = (E_k dzb + N_k) / D_k.
 // The material crossing is that of the layer above it: pbk1 when the bottom of the mixing
@@ -143,6 +133,7 @@ void BEDCHANGESORT() {
   const auto& Ctk = s.Ctk;
   const auto& Ctkstar = s.Ctkstar;
   const auto& Sb = s.Sb;
+  const auto& Sr = s.Sres;
   const auto& alphat = s.alphat;
   const auto& wsfall = s.wsfall;
   const auto& pbk1 = s.pbk1;
@@ -177,8 +168,8 @@ void BEDCHANGESORT() {
       const double w = static_cast<double>(alphat(i)) * wsfall(k);
       const double D = X * w * r + c * d;
       const double b = p * dd + pbk1(i, k) * d0;
-      const double src = drying ? Sb(i, k) + dry.rate(i, k) : Sb(i, k);
-      const double N = X * (src * d + w * (Ctk(i, k) * d - r * b));
+      const double S = static_cast<double>(Sb(i, k)) + (drying ? dry.rate(i, k) : 0.0) - Sr(i, k);
+      const double N = X * (S * d + w * (Ctk(i, k) * d - r * b));
       const double E = p * X * w * r;
       n_over_d = N / D;
       e_over_d = E / D;
@@ -226,25 +217,50 @@ void BEDCHANGESORT() {
 
 namespace {
 
-// The layer bookkeeping works on the thicknesses kept in double (dbd, dbd1) and leaves db its
-// single-precision image.
+// The layer bookkeeping works on the thicknesses and fractions kept in double (dbd, dbd1, pbkd)
+// and leaves db and pbk their single-precision images.
 void set_thickness(int i, int l, double t) {
   auto& s = sed_def;
   s.dbd(i, l) = t;
   s.db(i, l) = static_cast<float>(t);
+}
+void set_fraction(int i, int k, int l, double f) {
+  auto& s = sed_def;
+  s.pbkd(i, k, l) = f;
+  s.pbk(i, k, l) = static_cast<float>(f);
+}
+
+// Clamps the fractions of layer l of cell i to [0, 1] and, when one had to be clamped,
+// scales them to sum 1 again (equal fractions should none be left).
+void clamp_layer_fractions(int i, int l) {
+  auto& s = sed_def;
+  const int nsed = s.nsed;
+  bool clamped = false;
+  double sum = 0.0;
+  for (int k = 1; k <= nsed; ++k) {
+    const double f = s.pbkd(i, k, l);
+    const double c = std::clamp(f, 0.0, 1.0);
+    clamped |= c != f;
+    sum += c;
+  }
+  if (!clamped) return;
+  for (int k = 1; k <= nsed; ++k) {
+    const double c = std::clamp(s.pbkd(i, k, l), 0.0, 1.0);
+    set_fraction(i, k, l, sum > 0.0 ? c / sum : 1.0 / nsed);
+  }
 }
 
 // Layer 2 absorbs the exchange: it takes in (e < 0) or gives up (e > 0) |e| of material of
 // fractions pbkwork; the layers below keep their thickness.
 void layer2_absorbs(int i, double e, double t) {
   auto& s = sed_def;
-  auto& pbk = s.pbk;
+  const auto& pbkd = s.pbkd;
   const auto& dbd1 = s.dbd1;
   const auto& pstar = s.pbkwork;
   set_thickness(i, 2, t);
   for (int k = 1; k <= s.nsed; ++k)
-    pbk(i, k, 2) = static_cast<float>((pbk(i, k, 2) * dbd1(i, 2) - pstar(i, k) * e) / t);
-  clamp_layer_fractions(pbk, i, 2, s.nsed);
+    set_fraction(i, k, 2, (pbkd(i, k, 2) * dbd1(i, 2) - pstar(i, k) * e) / t);
+  clamp_layer_fractions(i, 2);
   for (int l = 3; l <= s.nlay; ++l) set_thickness(i, l, dbd1(i, l));
 }
 
@@ -256,20 +272,20 @@ void layer2_absorbs(int i, double e, double t) {
 // (layer 2) the rest.
 void layer2_splits(int i, double e, double t) {
   auto& s = sed_def;
-  auto& pbk = s.pbk;
+  const auto& pbkd = s.pbkd;
   const auto& dbd1 = s.dbd1;
   const auto& pstar = s.pbkwork;
   const int ns = s.nsed, nl = s.nlay;
 
   const double merged = dbd1(i, nl - 1) + dbd1(i, nl);
   for (int k = 1; k <= ns; ++k)
-    pbk(i, k, nl) = static_cast<float>(
-        (pbk(i, k, nl - 1) * dbd1(i, nl - 1) + pbk(i, k, nl) * dbd1(i, nl)) / merged);
+    set_fraction(i, k, nl,
+                 (pbkd(i, k, nl - 1) * dbd1(i, nl - 1) + pbkd(i, k, nl) * dbd1(i, nl)) / merged);
   set_thickness(i, nl, merged);
   // From the bottom up, so that no layer is overwritten before it has moved.
   for (int l = nl - 2; l >= 3; --l) {
     set_thickness(i, l + 1, dbd1(i, l));
-    for (int k = 1; k <= ns; ++k) pbk(i, k, l + 1) = pbk(i, k, l);
+    for (int k = 1; k <= ns; ++k) set_fraction(i, k, l + 1, pbkd(i, k, l));
   }
 
   const double deposit = -e;
@@ -277,8 +293,8 @@ void layer2_splits(int i, double e, double t) {
     set_thickness(i, 2, deposit);
     set_thickness(i, 3, dbd1(i, 2));
     for (int k = 1; k <= ns; ++k) {
-      pbk(i, k, 3) = pbk(i, k, 2);
-      pbk(i, k, 2) = pstar(i, k);
+      set_fraction(i, k, 3, pbkd(i, k, 2));
+      set_fraction(i, k, 2, pstar(i, k));
     }
     return;
   }
@@ -287,17 +303,17 @@ void layer2_splits(int i, double e, double t) {
   set_thickness(i, 2, h);
   set_thickness(i, 3, t - h);
   for (int k = 1; k <= ns; ++k) {
-    const double p2 = pbk(i, k, 2), ps = pstar(i, k);
+    const double p2 = pbkd(i, k, 2), ps = pstar(i, k);
     if (above >= 0.0) {
-      pbk(i, k, 3) = static_cast<float>(p2);
-      pbk(i, k, 2) = static_cast<float>((p2 * above - ps * e) / h);
+      set_fraction(i, k, 3, p2);
+      set_fraction(i, k, 2, (p2 * above - ps * e) / h);
     } else {
-      pbk(i, k, 3) = static_cast<float>((p2 * dbd1(i, 2) - ps * above) / h);
-      pbk(i, k, 2) = static_cast<float>(ps);
+      set_fraction(i, k, 3, (p2 * dbd1(i, 2) - ps * above) / h);
+      set_fraction(i, k, 2, ps);
     }
   }
-  clamp_layer_fractions(pbk, i, 2, ns);
-  clamp_layer_fractions(pbk, i, 3, ns);
+  clamp_layer_fractions(i, 2);
+  clamp_layer_fractions(i, 3);
 }
 
 // Layer 2 would be thinner than dbmin (or its thickness is not a number). It merges with
@@ -307,7 +323,7 @@ void layer2_splits(int i, double e, double t) {
 // places freed at the bottom and supplies what layer 2 still lacks of dbmin.
 void layer2_merges(int i, double e, double t, double tmin) {
   auto& s = sed_def;
-  auto& pbk = s.pbk;
+  const auto& pbkd = s.pbkd;
   const auto& dbd1 = s.dbd1;
   const auto& pstar = s.pbkwork;
   const int ns = s.nsed, nl = s.nlay;
@@ -325,28 +341,28 @@ void layer2_merges(int i, double e, double t, double tmin) {
   }
 
   for (int k = 1; k <= ns; ++k) {
-    double v = pbk(i, k, 2) * dbd1(i, 2) - pstar(i, k) * e;
-    for (int l = 3; l <= 2 + merged; ++l) v += pbk(i, k, l) * dbd1(i, l);
-    v += from_below * pbk(i, k, nl);
-    pbk(i, k, 2) = static_cast<float>(v / thick);
+    double v = pbkd(i, k, 2) * dbd1(i, 2) - pstar(i, k) * e;
+    for (int l = 3; l <= 2 + merged; ++l) v += pbkd(i, k, l) * dbd1(i, l);
+    v += from_below * pbkd(i, k, nl);
+    set_fraction(i, k, 2, v / thick);
   }
   set_thickness(i, 2, thick);
-  clamp_layer_fractions(pbk, i, 2, ns);
+  clamp_layer_fractions(i, 2);
 
   // Upwards, so that no layer is overwritten before it has moved.
   for (int l = 3; l <= nl - merged; ++l) {
     set_thickness(i, l, dbd1(i, l + merged));
-    for (int k = 1; k <= ns; ++k) pbk(i, k, l) = pbk(i, k, l + merged);
+    for (int k = 1; k <= ns; ++k) set_fraction(i, k, l, pbkd(i, k, l + merged));
   }
   for (int l = nl - merged + 1; l <= nl; ++l) {
     set_thickness(i, l, dbd1(i, nl));
-    for (int k = 1; k <= ns; ++k) pbk(i, k, l) = pbk(i, k, nl);
+    for (int k = 1; k <= ns; ++k) set_fraction(i, k, l, pbkd(i, k, nl));
   }
 }
 
 }  // namespace
 
-void sed_layers_from_db() {
+void sed_layers_kept_from_float() {
   auto& s = sed_def;
   const int n = s.db.size(1), nl = s.db.size(2);
   s.dbd.resize(n, nl, 0.0);
@@ -356,6 +372,85 @@ void sed_layers_from_db() {
       s.dbd(i, l) = s.db(i, l);
       s.dbd1(i, l) = i <= s.db1.size(1) && l <= s.db1.size(2) ? s.db1(i, l) : s.db(i, l);
     }
+  const int np = s.pbk.size(1), ns = s.pbk.size(2), npl = s.pbk.size(3);
+  s.pbkd.resize(np, ns, npl, 0.0);
+  s.pbkd1.resize(np, ns, 0.0);
+  for (int i = 1; i <= np; ++i)
+    for (int k = 1; k <= ns; ++k) {
+      for (int l = 1; l <= npl; ++l) s.pbkd(i, k, l) = s.pbk(i, k, l);
+      const bool previous = i <= s.pbk1.size(1) && k <= s.pbk1.size(2);
+      s.pbkd1(i, k) = previous ? s.pbk1(i, k) : s.pbk(i, k, 1);
+    }
+}
+
+// After the outer iterations on a graded bed (while the bed changes), the bed takes what the
+// water exchanged with it in the last iteration, class by class: the sorting's iterate solved
+// its balances with the capacity of the new fractions, the water's equation used that of the
+// fractions on entry, and the two agree only as the iterations settle. Each class's change is
+// the water's exchange with its capacity C*_k as the equation used it, less what the solve left
+// of the equation (S_r),
+//   rho_s (1 - n) dzb_k = morfac dt ( alpha_t w_s,k (C_k - C*_k) + S_b,k - S_r,k ),
+// dzb = sum dzb_k (the structures then hold or scale both), and the mixing layer's fractions
+// are its balance, on the fractions kept in double,
+//   d f_k = p_k e + pbk1_k d0 + dzb_k,   e = d - d0 - dzb,
+// with p_k those of the layer the bottom of the mixing layer moves through (pbk1 when it rises
+// or stays, layer 2 when it falls), which BEDGRAD then takes from or gives to layer 2. So the
+// sediment of each class in the layers changes by dzb_k exactly, and the fractions sum to 1
+// (sum dzb_k = dzb). A fraction the balance would take below 1e-20 (a class eroded beyond what
+// the mixing layer holds) is held at 1e-20. Dry cells: no change, as the sorting left them.
+void sed_bed_takes_exchange() {
+  auto& s = sed_def;
+  const auto& g = grid_def;
+  const int nc = g.ncells;
+  const int ns = s.nsed;
+  const auto& iwet = flow_def.iwet;
+  const auto& areap = g.areap;
+  const double fac = static_cast<double>(s.morfac) * run_def.dtime / s.solidfrac / s.rhosed;
+  const auto& Ctk = s.Ctk;
+  const auto& Ctkstar = s.Ctkstar;
+  const auto& Sb = s.Sb;
+  const auto& Sr = s.Sres;
+  const auto& alphat = s.alphat;
+  const auto& wsfall = s.wsfall;
+  auto& dzb = s.dzb;
+  auto& dzbk = s.dzbk;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    if (iwet(i) == 0) continue;
+    double sum = 0.0;
+    for (int k = 1; k <= ns; ++k) {
+      const double rate =
+          sed_bed_exchange(areap(i), alphat(i), wsfall(k), Ctk(i, k), Ctkstar(i, k)) + Sb(i, k) -
+          Sr(i, k);
+      const float dk = static_cast<float>(rate * fac);
+      dzbk(i, k) = dk;
+      sum += dk;
+    }
+    dzb(i) = static_cast<float>(sum);
+  }
+  STRUCT_SEDBED();
+
+  const auto& db = s.db;
+  const auto& dbd1 = s.dbd1;
+  const auto& pbkd1 = s.pbkd1;
+  auto& pbkd = s.pbkd;
+  auto& pbk = s.pbk;
+  auto& pstar = s.pbkwork;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    if (iwet(i) == 0) continue;
+    const double d = db(i, 1), d0 = dbd1(i, 1);
+    const double e = d - d0 - dzb(i);
+    const bool from_above = e <= 0.0;  // not a number: from below
+    for (int k = 1; k <= ns; ++k) {
+      const double p = from_above ? pbkd1(i, k) : pbkd(i, k, 2);
+      pstar(i, k) = p;
+      const double f =
+          std::max((p * e + pbkd1(i, k) * d0 + dzbk(i, k)) / d, static_cast<double>(kMinFraction));
+      pbkd(i, k, 1) = f;
+      pbk(i, k, 1) = static_cast<float>(f);
+    }
+  }
 }
 
 // Layers under the mixing layer after the step, worked out on the thicknesses kept in double.
@@ -367,8 +462,6 @@ void sed_layers_from_db() {
 // in this step lays its load down as a wet cell would (DryingLoad).
 void BEDGRAD() {
   auto& s = sed_def;
-  // A caller that skipped the set-up gets the kept thicknesses here, once.
-  if (s.dbd.size(1) != s.db.size(1) || s.dbd.size(2) != s.db.size(2)) sed_layers_from_db();
   const int nc = grid_def.ncells;
   const int nl = s.nlay;
   const auto& iwet = flow_def.iwet;

@@ -176,7 +176,7 @@ void assemble_class(W weight, int ks) {
     }
 
     // Exchange with the bed.
-    const float gbed = areap(i) * aw;
+    const float gbed = sed_exchange_coefficient(areap(i), alphat(i), ws);
     su(i) += Ctkstar(i) * gbed;
     sp(i) -= gbed;
 

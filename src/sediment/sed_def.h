@@ -284,11 +284,16 @@ struct SedDef {
   ClassArray<float> fracsusk;         // suspended share of each class's capacity load, 0..1
   ClassArray<float> capltk1, capltk2, sedtotk1, sedtotk2;  // work arrays of the sediment step
   ClassArray<float> Sb;                                    // bed source term (kg/m^2/s)
+  // Bed source that gives back to the bed what the solve left of the concentration equation,
+  // the sediment the water gained beside the exchange (kg/m^2/s; during the solve of a class its
+  // assembled source su); 0 in dry cells
+  ClassArray<float> Sres;
   ClassArray<float> bslopek;       // bed-load rate of the bed-slope term (kg/m/s)
   ClassArray<float> varsigma;      // correction factor of the critical shear stress, 1 none
   ClassArray<float> dzbk;          // bed change of each class (m)
   ClassArray<float> pbk1;          // top-layer fractions at the previous level
-  ClassArray<float> pbkwork;       // fractions exchanged between layers 1 and 2 in the step
+  ClassArray<double> pbkd1;        // the same kept in double (see pbkd)
+  ClassArray<double> pbkwork;      // fractions exchanged between layers 1 and 2 in the step
   ClassArray<float> dCtkx, dCtky;  // gradient of Ctk (kg/m^4)
   ClassArray<float> crefk;         // reference concentration (volumetric)
   ClassArray<float> epsk;          // sediment diffusivity (m^2/s)
@@ -313,6 +318,11 @@ struct SedDef {
 
   // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
   Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer
+  // The same kept in double, which the bed's bookkeeping works on so that the sediment of each
+  // class in the layers changes by exactly the class's bed change, however small against the
+  // layer; pbk is its single-precision image (during the outer iterations pbk of the mixing
+  // layer holds the sorting's iterate, and pbkd that of the step before)
+  Array3<double> pbkd;
 
   // ---- Avalanching work arrays ----
   // Work arrays of avalanching (ncellstot), sized with dzbface: the share of its wanted loss a

@@ -8,10 +8,10 @@
 //   Ctk2 = Ctk1, Ctk1 = Ctk                 concentration
 //   btk2 = btk1, btk1 = btk                 total-load correction (itlcorr > 0)
 //   zb1 = zb, dzbcum1 = dzbcum              bed elevation, bed change since the start
-//   pbk1 = pbk(layer 1), db1 = db, dbd1 = dbd   mixing-layer fractions, layer thicknesses
-//                                           (graded bed)
-// Restore: the current arrays take the previous level (Ctk, btk, zb, dzbcum, pbk of layer 1,
-// db, dbd); the level two back is left as it is.
+//   pbk1 = pbk(layer 1), pbkd1 = pbkd(layer 1)  mixing-layer fractions (graded bed)
+//   db1 = db, dbd1 = dbd                    layer thicknesses (graded bed)
+// Restore: the current arrays take the previous level (Ctk, btk, zb, dzbcum, pbk and pbkd of
+// layer 1, db, dbd); the level two back is left as it is.
 #include <algorithm>
 
 #include "grid/grid_def.h"
@@ -20,19 +20,6 @@
 #include "util/run_def.h"
 
 namespace zor {
-
-namespace {
-
-// A caller that skipped the set-up gets the bed state kept in double here, once.
-void kept_bed_state_sized() {
-  auto& s = sed_def;
-  const int n = grid_def.zb.size();
-  if (s.dzbcum.size() != n || s.dzbcum1.size() != n) sed_bed_change_from_bed();
-  if (!s.singlesize && (s.dbd.size(1) != s.db.size(1) || s.dbd.size(2) != s.db.size(2)))
-    sed_layers_from_db();
-}
-
-}  // namespace
 
 void sed_bed_change_from_bed() {
   auto& s = sed_def;
@@ -49,7 +36,6 @@ void sed_bed_change_from_bed() {
 void SED_LEVEL_SHIFT() {
   auto& s = sed_def;
   if (!s.sedtrans) return;
-  kept_bed_state_sized();
   const bool three = run_def.wtsch > 1.0e-4f;
   const int n = grid_def.ncellstot;
   const int nsed = s.nsed;
@@ -68,7 +54,10 @@ void SED_LEVEL_SHIFT() {
       }
     }
     if (!s.singlesize) {
-      for (int ks = 1; ks <= nsed; ++ks) s.pbk1(i, ks) = s.pbk(i, ks, 1);
+      for (int ks = 1; ks <= nsed; ++ks) {
+        s.pbk1(i, ks) = s.pbk(i, ks, 1);
+        s.pbkd1(i, ks) = s.pbkd(i, ks, 1);
+      }
       for (int j = 1; j <= nlay; ++j) {
         s.db1(i, j) = s.db(i, j);
         s.dbd1(i, j) = s.dbd(i, j);
@@ -80,7 +69,6 @@ void SED_LEVEL_SHIFT() {
 void SED_RESTORE_LEVEL() {
   auto& s = sed_def;
   if (!s.sedtrans) return;
-  kept_bed_state_sized();
   const int n = grid_def.ncellstot;
   auto& zb = grid_def.zb;
 #pragma omp parallel for schedule(static)
@@ -92,7 +80,10 @@ void SED_RESTORE_LEVEL() {
       if (s.itlcorr > 0) s.btk(i, ks) = s.btk1(i, ks);
     }
     if (!s.singlesize) {
-      for (int ks = 1; ks <= s.nsed; ++ks) s.pbk(i, ks, 1) = s.pbk1(i, ks);
+      for (int ks = 1; ks <= s.nsed; ++ks) {
+        s.pbk(i, ks, 1) = s.pbk1(i, ks);
+        s.pbkd(i, ks, 1) = s.pbkd1(i, ks);
+      }
       for (int j = 1; j <= s.nlay; ++j) {
         s.db(i, j) = s.db1(i, j);
         s.dbd(i, j) = s.dbd1(i, j);

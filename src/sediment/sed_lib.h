@@ -135,10 +135,22 @@ float SUSALPHA_LOGRATIO(float ws, float ustar);
 // Suspended-load adaptation time (s) after Gallappatti, at least 0.2 s (0.2 s when the speed
 // uv or the shear velocity ustar is 0).
 float SUSTIME_GALLAPPATTI(float h, float uv, float ws, float ustar);
+// Exchange coefficient of a cell with the bed in the concentration equation, A alpha_t w_s
+// (m^3/s), formed as the equation forms it.
+inline float sed_exchange_coefficient(float area, float alphat, float ws) {
+  return area * (alphat * ws);
+}
+// Deposition rate per unit area (kg/m^2/s) the water gives the bed at concentration c and
+// capacity cstar, with the equation's exchange coefficient, in double.
+inline double sed_bed_exchange(float area, float alphat, float ws, float c, float cstar) {
+  return static_cast<double>(sed_exchange_coefficient(area, alphat, ws)) *
+         (static_cast<double>(c) - cstar) / area;
+}
 // Bed change dzb of a single-size bed from the exchange with the water column, in every cell.
 void BEDCHANGE();
-// The layer thicknesses kept in double (dbd, dbd1) taken from db and db1, sized to them.
-void sed_layers_from_db();
+// The bed's layer state kept in double taken from its single-precision image and sized to it:
+// dbd, dbd1 from db, db1, and pbkd, pbkd1 from pbk, pbk1 (pbk's layer 1 where pbk1 is missing).
+void sed_layers_kept_from_float();
 
 // The bed change since the start (dzbcum, dzbcum1) taken as zb - zb0 (0 where there is no
 // zb0), sized to zb.
@@ -149,6 +161,10 @@ void sed_bed_change_from_bed();
 // fraction change folded into errpbk. A cell that dries in the step lays its suspended load on
 // its bed; other dry cells: no change.
 void BEDCHANGESORT();
+// After the outer iterations on a graded bed: dzbk, dzb from the water's exchange with each
+// class in the last iteration (then STRUCT_SEDBED), and the mixing layer's fractions pbkd, pbk
+// and the exchange fractions pbkwork from the balance of that change. Dry cells: no change.
+void sed_bed_takes_exchange();
 // Thicknesses db and fractions pbk of layers 2 .. nlay after the step's exchange with the
 // mixing layer: layer 2 absorbs it, splits or merges with the layers below.
 void BEDGRAD();
@@ -175,10 +191,15 @@ bool sed_converged(const SedConvergenceInput& in, float& cp, float& ep);
 // The progress and report line: five blanks, the iteration in 10 columns, a blank, then each
 // residual as E13.4 followed by a blank (errpbk only when asked).
 std::string sed_iteration_line(int iter, float ctk_res, float errpbk, bool with_errpbk);
-// After the solve of class ks, in one parallel pass: the largest residual of each cell over the
-// classes so far (class 1 starts the maxima of the iteration), and the concentrations, ghost
-// cells included, clipped to [0, 200] kg/m^3.
-void sed_fold_residual_and_clip(int ks);
+// Before the solve of class ks: the assembled source su of its equation, kept in Sres(:,ks)
+// for sed_after_class_solve.
+void sed_keep_source(int ks);
+// After the solve of class ks: the largest residual of each cell over the classes so far
+// (class 1 starts the maxima of the iteration); the concentrations, ghost cells included,
+// clipped to [0, 200] kg/m^3; then the bed source Sres(:,ks) (kg/m^2/s) that gives back to the
+// bed what is left of the class's equation at the final concentrations (the sediment the water
+// gained beside the exchange with the bed), 0 in dry cells.
+void sed_after_class_solve(int ks);
 // The three phases of SED_IMP, in order: the per-step formulas and the header line; the outer
 // iterations (returns the number made); the bed and depth update after them.
 void sed_formula_phase();

@@ -7,6 +7,8 @@
 // Numbers use Fortran-like fields: a value too wide for its field, and a value that is not a
 // number (a fraction that came out NaN, a mean over no cells), print as asterisks of the
 // field's width.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -144,7 +146,7 @@ class Summary {
   // One grain size: the properties of class 1 and where the size comes from.
   void single_size() {
     const auto& s = sed_def;
-    add("    Charactestic Diameter:   " + F(at(s.diam, 1) * 1000.0, 8, 3) + fmt_A("mm", 5));
+    add("    Characteristic Diameter:   " + F(at(s.diam, 1) * 1000.0, 8, 3) + fmt_A("mm", 5));
     add("    Fall Velocity:          " + F(at(s.wsfall, 1), 10, 4) + " m/s");
     add("    Corey Shape Factor:     " + F(at(s.corey, 1), 10, 4));
     if (s.icapac == 1 || s.icapac == 3) {
@@ -328,8 +330,9 @@ class Summary {
     const auto& L = s.bedlay(i);
     add("    Layer Thickness Method:     " +
         word(L.ithick == 0 ? std::string_view("NONE") : sed_word(kThickness, L.ithick, 1)));
-    if (L.ithick >= 0 && L.ithick <= 2) {
-      add("    Layer Thickness:          " + F(L.thick, 6, 2) + " m");
+    if (L.ithick >= 1 && L.ithick <= 2) {
+      // F6.2 widened for a thickness of 1000 m or more, so the line always shows the number.
+      add("    Layer Thickness:          " + fmt::format("{:6.2f}", L.thick) + " m");
     } else if (L.ithick == 3) {
       add("    Layer Thickness Dataset File:   " + trimmed(L.thickfile));
       add("    Layer Thickness Dataset Path:   " + trimmed(L.thickpath));

@@ -280,9 +280,6 @@ int sed_avalanche() {
   // The set-up sizes the work arrays when avalanching is on; a caller that skipped it gets
   // them here, once.
   if (s.avalregular.size() != std::max(grid_def.ncellstot, 0)) sed_avalanche_alloc();
-  // Likewise the bed at the start (the present bed) and the kept bed change.
-  if (s.zb0.size() != grid_def.zb.size()) s.zb0 = grid_def.zb;
-  if (s.dzbcum.size() != grid_def.zb.size()) sed_bed_change_from_bed();
   const Avalanche av{s.repose, s.repose + kSlopeMargin, 0.5f * s.avalrelax, s.avalrelax};
   int nface = 0;
   for (int it = 1; it <= s.avalmaxiter; ++it) {

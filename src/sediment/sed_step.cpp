@@ -5,12 +5,15 @@
 //                     entering through the open boundaries, the adaptation coefficient, the
 //                     total-load correction and the mixing layer;
 //   outer iterations  per class the total-load concentration equation (assembly, higher-order
-//                     correction, boundaries, solve, clipping to [0, 200] kg/m^3, gradients),
-//                     then the bed change of the iteration, until the residuals settle;
-//   after            the bed change since the start dzbcum = dzbcum1 + dzb (double) and the
-//                     bed elevation zb = zb0 + dzbcum, its slopes and face values, and the
-//                     water depth over the new bed (concentrations rescaled so the suspended
-//                     mass per unit area is kept).
+//                     correction, boundaries, solve, clipping to [0, 200] kg/m^3, what the
+//                     solve left of the equation kept as a bed source, gradients), then the
+//                     bed change of the iteration, until the residuals settle;
+//   after            on a graded bed the bed change the water made class by class, with the
+//                     mixing layer's balance, and the layers under it; the bed change since
+//                     the start dzbcum = dzbcum1 + dzb (double) and the bed elevation
+//                     zb = zb0 + dzbcum, its slopes and face values, and the water depth over
+//                     the new bed (concentrations rescaled so the suspended mass per unit area
+//                     is kept).
 //
 // The step reads the previous time levels (Ctk1, Ctk2, btk1, btk2, zb1, dzbcum1, h1, h2) and writes
 // the current ones; the level shift at the end of the flow step moves them back.
@@ -114,11 +117,12 @@ void solve_class(int ks, int iter) {
   COEFFSOURCESINK_C(transport_face_coefficient(f.advscheme), ks);
   transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, c, dcx, dcy, f.su);
   SED_BNDTERMS(ks);
+  sed_keep_source(ks);
   const SolveOutcome out = SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, c, kSedimentEquation);
   if (out.status == 0) stop_if_not_finite(ks, iter);
 
   s.Ctk_res = std::max(s.Ctk_res, out.first_residual);
-  sed_fold_residual_and_clip(ks);
+  sed_after_class_solve(ks);
   GRADXY(f.iwet, c, 1, dd.ideriv, dd.islopelim, dcx, dcy);
 }
 
@@ -143,9 +147,6 @@ void apply_bed_change() {
   auto& s = sed_def;
   const auto& h = flow_def.h;
   const auto& dzb = s.dzb;
-  // A caller that skipped the set-up gets the kept bed change here, once.
-  const int nzb = grid_def.zb.size();
-  if (s.dzbcum.size() != nzb || s.dzbcum1.size() != nzb) sed_bed_change_from_bed();
   const auto& zb0 = s.zb0;
   const auto& dzbcum1 = s.dzbcum1;
   auto& dzbcum = s.dzbcum;
@@ -191,17 +192,63 @@ void update_depth() {
 
 }  // namespace
 
-void sed_fold_residual_and_clip(int ks) {
+void sed_keep_source(int ks) {
+  const auto& su = flow_def.su;
+  auto& kept = sed_def.Sres.column(ks);
+  const int nc = grid_def.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) kept(i) = su(i);
+}
+
+// The concentration equation of class ks in cell i, as assembled (a_P = sum_k a_k - S_P, the
+// diagonal before the solver's under-relaxation),
+//   a_P C_P - sum_k a_k C_k - S_U = 0,
+// is what makes the water's sediment change by the exchange with the bed and nothing else. The
+// solve meets it only as the outer iterations settle: it solves the under-relaxed system, whose
+// relaxation term (1 - a) a_P / a (C_start - C) is a source of its own, and its iterations
+// stop short of the exact solution; the clipping to [0, 200] kg/m^3 moves C once more. What
+// is left of the equation at the final C,
+//   R = a_P C_P - sum_k a_k C_k - S_U                              (kg/s),
+// is sediment the water gained beside the exchange; the bed gives it, as the bed source
+// S_r = R / A (kg/m^2/s) beside S_b, so that water and bed together keep their sediment
+// whatever the iterations leave unsettled. It vanishes as they settle. A dry cell's equation is
+// the mean of its neighbours, not a balance: no source there.
+void sed_after_class_solve(int ks) {
   auto& s = sed_def;
+  const auto& g = grid_def;
+  const auto& f = flow_def;
   auto& c = s.Ctk.column(ks);
+  auto& Sr = s.Sres.column(ks);
   auto& resmax = s.resCtkmax;
   const auto& res = s.resCtk;
-  const int nc = grid_def.ncells, nt = grid_def.ncellstot;
+  const auto& iwet = f.iwet;
+  const auto& acoef = f.acoef;
+  const auto& sp = f.sp;
+  const auto& ncface = g.ncface;
+  const auto& cell2cell = g.cell2cell;
+  const auto& areap = g.areap;
+  const int nc = g.ncells, nt = g.ncellstot;
   const bool first = ks == 1;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nt; ++i) {
     if (i <= nc) resmax(i) = first ? res(i) : std::max(resmax(i), res(i));
     c(i) = std::clamp(c(i), 0.0f, kMaxConcentration);
+  }
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    if (iwet(i) == 0) {
+      Sr(i) = 0.0f;
+      continue;
+    }
+    // The diagonal as the solver forms it before relaxing it; the rest in double.
+    float sumac = 0.0f;
+    double nb = 0.0;
+    for (int k = 1; k <= ncface(i); ++k) {
+      sumac += acoef(i, k);
+      nb += static_cast<double>(acoef(i, k)) * c(cell2cell(i, k));
+    }
+    const double aP = sumac - sp(i);
+    Sr(i) = static_cast<float>((aP * c(i) - nb - Sr(i)) / areap(i));
   }
 }
 
@@ -329,7 +376,10 @@ void sed_after_iterations(int n) {
   auto& g = grid_def;
   const auto& f = flow_def;
   run_def.rmsres(kSedimentEquation) = s.Ctk_res;
-  if (!s.singlesize && s.calcmorph) BEDGRAD();
+  if (!s.singlesize && s.calcmorph) {
+    sed_bed_takes_exchange();
+    BEDGRAD();
+  }
 
   const std::string report = sed_iteration_line(n, s.Ctk_res, s.errpbk, reports_errpbk());
   diag_append({std::string(header_line()), report});

@@ -219,8 +219,6 @@ void SED_STEP_STAT() { report({sed_step_stat_line()}); }
 
 SedBudget sed_budget_terms() {
   auto& s = sed_def;
-  // A caller that skipped the set-up gets the kept bed change here, once.
-  if (s.dzbcum.size() != grid_def.zb.size()) sed_bed_change_from_bed();
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& hy = hydro_def;

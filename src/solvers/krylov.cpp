@@ -11,7 +11,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "grid/grid_def.h"
 #include "solvers/csr_lib.h"
@@ -29,10 +31,56 @@ namespace {
 
 constexpr float kEps = 1e-15f;
 
+// Round-off floor of a residual. Evaluated in single precision, with phi stored in single
+// precision, r(i) = su(i) - ap(i) phi(i) + sum_k acoef(i,k) phi(nb) is uncertain by up to a few
+// units in the last place of its largest terms, eps m(i) with
+//   m(i) = |su(i)| + |ap(i) phi(i)| + sum_k |acoef(i,k) phi(nb)|,
+// the size of the right-hand side and of the products of the stored unknowns. The errors of
+// many cells partly cancel, and a solve can still bring the residual down to about eps |m|
+// (the velocity residual of a fast current must reach VELOCITY_MIN_RESIDUAL there), so the
+// floor lies well below that: a residual at or below kRoundoff |m| (Euclidean norm for GMRES,
+// sum of absolute values for BiCGSTAB) holds nothing a further iteration could remove, and the
+// solve stops whatever its relative target; a zero right-hand side with a zero start value at
+// once, without any work.
+constexpr float kRoundoff = std::numeric_limits<float>::epsilon() / 256.0f;
+
+// m(i) of the round-off floor for the residual r(i) = su(i) - ap(i) phi(i) + sum_k acoef(i,k)
+// phi(nb) (BiCGSTAB adds the guard kEps to su).
+inline float residual_terms(int i, float su_i, const Array2<float>& acoef, const Array1<float>& ap,
+                            const Array1<float>& phi) {
+  const auto& ncface = grid_def.ncface;
+  const auto& c2c = grid_def.cell2cell;
+  float m = std::fabs(su_i) + std::fabs(ap(i) * phi(i));
+  for (int k = 1; k <= ncface(i); ++k) m += std::fabs(acoef(i, k) * phi(c2c(i, k)));
+  return m;
+}
+
 // Makes sure the CSR storage and the work vectors exist for the current grid.
 void krylov_storage() {
   SOLVER_WORK_ALLOC();
   if (!solver_def.csr_ready) solver_csr_alloc();
+}
+
+// r(i) = su(i) - ap(i)*phi(i) + sum_k acoef(i,k)*phi(nb); returns sum r^2, and in floor the
+// round-off floor of |r| (kRoundoff times the Euclidean norm of the terms m).
+double residual_sq(const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
+                   const Array1<float>& phi, float* r1, float& floor) {
+  const auto& ncface = grid_def.ncface;
+  const auto& c2c = grid_def.cell2cell;
+  double rr = 0.0, mm = 0.0;
+  detail::par_sum2(
+      1, grid_def.ncells,
+      [&](int i, double& sr, double& sm) {
+        float r = su(i) - ap(i) * phi(i);
+        for (int k = 1; k <= ncface(i); ++k) r += acoef(i, k) * phi(c2c(i, k));
+        r1[i - 1] = r;
+        sr += double(r) * r;
+        const double m = residual_terms(i, su(i), acoef, ap, phi);
+        sm += m * m;
+      },
+      rr, mm);
+  floor = static_cast<float>(kRoundoff * std::sqrt(mm));
+  return rr;
 }
 
 // Factorises the matrix of the system into f: its values in compressed-row form, then ILUTP.
@@ -47,6 +95,16 @@ struct KrylovRun {
   bool converged = false;   // the residual reached its target
   bool failed = false;      // the residual or the update is not finite (status 0)
   float reduction = -1.0f;  // last residual over the first of the solve (-1: none measured)
+};
+
+// A residual formed before a run of GMRES cycles (held in v_1): its sum of squares and its
+// round-off floor, valid while `have` holds (phi unchanged since).
+struct ResidualHeld {
+  bool have = false;
+  double rr = 0.0;
+  float floor = 0.0f;
+  // The start value solves the system to round-off.
+  bool at_floor() const { return have && std::sqrt(rr) <= floor; }
 };
 
 // Reuse of an equation's factors. A solve with factors kept from an earlier matrix may take at
@@ -88,8 +146,11 @@ SolveOutcome solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const A
 // Restarted GMRES(3) with right preconditioning M = ILUTP factors of A:
 //   per cycle: v1 = r/|r|, Arnoldi with modified Gram-Schmidt on A*M^-1, Givens rotations
 //   reduce the Hessenberg matrix H, y solves the triangle H*y = g, phi := phi + M^-1*(V*y).
-// The target 0.001*|r0| is fixed in the first cycle; the cycles stop once the residual
-// estimate |g(j+1)| reaches it; the reduction reported is that estimate over the first |r|.
+// The target max(0.001*|r0|, round-off floor of r0) is fixed in the first cycle; the cycles
+// stop once the residual estimate |g(j+1)| reaches it, or when the true residual at the start
+// of a cycle lies at its round-off floor; the reduction reported is the estimate over the first
+// |r|. A start value whose residual is at its floor already (a zero right-hand side with
+// phi = 0) returns at once: no factorisation, no iteration, reduction 1.
 // A residual that is not finite ends the solve as a divergence (status 0) without touching
 // phi.
 // With the equation's own factor set M, the factors of an earlier solve are reused while they
@@ -122,12 +183,16 @@ struct GmresSolve {
   float* z1 = solver_def.w1.data();
   float target = -1.0f;  // fixed in the first cycle of the solve
   float beta0 = -1.0f;   // |r| at the start of the solve
+  // The residual of the present phi in v_1, its sum of squares and its round-off floor, formed
+  // before a run (the start loop of SOLVE, or PGMRES's own start) and taken over by the run's
+  // first cycle.
+  ResidualHeld held{};
   ilu_sync::TeamTickets tickets{};
 
-  // The cycles of one run, by every thread of the team; tgt and b0 are the thread's copies of
-  // target and beta0.
+  // The cycles of one run, by every thread of the team; tgt, b0 and hd are the thread's copies
+  // of target, beta0 and held.
   KrylovRun cycles(int maxcycles, ilu_sync::TeamSweeper& tw, detail::TeamSum& ts, float& tgt,
-                   float& b0) {
+                   float& b0, ResidualHeld& hd) {
     auto& sd = solver_def;
     const auto& ncface = grid_def.ncface;
     const auto& c2c = grid_def.cell2cell;
@@ -141,21 +206,40 @@ struct GmresSolve {
     float c[4] = {}, s[4] = {}, g[5] = {}, y[4] = {};
     for (int cycle = 1; cycle <= maxcycles; ++cycle) {
       float* v1 = V(1);
-      const double rr = ts.sum(1, n, [&](int i) {
-        float r = su(i) - ap(i) * phi(i);
-        for (int k = 1; k <= ncface(i); ++k) r += acoef(i, k) * phi(c2c(i, k));
-        v1[i - 1] = r;
-        return double(r) * r;
-      });
-      const float beta = static_cast<float>(std::sqrt(rr + kEps));
+      double rr = hd.rr;
+      float floor = hd.floor;
+      if (!hd.have) {
+        double mm = 0.0;
+        ts.sum2(
+            1, n,
+            [&](int i, double& sr, double& sm) {
+              float r = su(i) - ap(i) * phi(i);
+              for (int k = 1; k <= ncface(i); ++k) r += acoef(i, k) * phi(c2c(i, k));
+              v1[i - 1] = r;
+              sr += double(r) * r;
+              const double m = residual_terms(i, su(i), acoef, ap, phi);
+              sm += m * m;
+            },
+            rr, mm);
+        floor = static_cast<float>(kRoundoff * std::sqrt(mm));
+      }
+      hd.have = false;
+      // |r| unguarded: a guard of fixed size would swamp the residual of a system whose
+      // values are small (velocities of 1e-12 m/s in water at rest), and a zero residual has
+      // returned at the floor test below before anything divides by it.
+      const float beta = static_cast<float>(std::sqrt(rr));
       if (b0 < 0.0f) b0 = beta;
       out.reduction = beta / b0;
       if (!std::isfinite(beta)) {
         out.failed = true;
         return out;
       }
-      if (tgt < 0.0f) tgt = 0.001f * beta;
-      float scale = 1.0f / (beta + kEps);  // of v_j, applied as the sweep reads it
+      if (tgt < 0.0f) tgt = std::max(0.001f * beta, floor);
+      if (std::sqrt(rr) <= floor) {  // nothing left above round-off
+        out.converged = true;
+        return out;
+      }
+      float scale = 1.0f / beta;  // of v_j, applied as the sweep reads it
       g[1] = beta;
 
       int J = 0;
@@ -241,9 +325,10 @@ struct GmresSolve {
     return out;
   }
 
-  // One parallel region: before(ts) by every thread of the team (it returns whether the cycles
-  // run), then up to maxsteps Arnoldi steps of cycles (all niter cycles with maxsteps < 0),
-  // then after(ts, run) by every thread. Returns the run (nothing done: not converged).
+  // One parallel region: before(ts, hd) by every thread of the team (it returns whether the
+  // cycles run, and may form the held residual hd), then up to maxsteps Arnoldi steps of cycles
+  // (all niter cycles with maxsteps < 0), then after(ts, run, hd) by every thread. Returns the
+  // run (nothing done: not converged).
   template <class Before, class After>
   KrylovRun in_team(int maxsteps, Before before, After after) {
     KrylovRun result;
@@ -257,13 +342,15 @@ struct GmresSolve {
       ilu_sync::TeamSweeper tw{&tickets, omp_get_num_threads(), 0, 0, pass0};
       detail::TeamSum ts;
       float tgt = target, b0 = beta0;
+      ResidualHeld hd = held;
       KrylovRun out;
-      if (before(ts) && n >= 1) out = cycles(maxcycles, tw, ts, tgt, b0);
-      after(ts, out);
+      if (before(ts, hd) && n >= 1) out = cycles(maxcycles, tw, ts, tgt, b0, hd);
+      after(ts, out, hd);
       if (omp_get_thread_num() == 0) {
         result = out;
         target = tgt;
         beta0 = b0;
+        held = hd;
         pass1 = tw.pass;
       }
     }
@@ -274,35 +361,41 @@ struct GmresSolve {
 
 }  // namespace
 
-// Restarted GMRES(3) with right preconditioning M = ILUTP factors of A:
-//   per cycle: v1 = r/|r|, Arnoldi with modified Gram-Schmidt on A*M^-1, Givens rotations
-//   reduce the Hessenberg matrix H, y solves the triangle H*y = g, phi := phi + M^-1*(V*y).
-// The target 0.001*|r0| is fixed in the first cycle; the cycles stop once the residual
-// estimate |g(j+1)| reaches it; the reduction reported is that estimate over the first |r|.
-// A residual that is not finite ends the solve as a divergence (status 0) without touching
-// phi.
-// With the equation's own factor set M, the factors of an earlier solve are reused while they
-// pay (solve_with_reuse); its work measure is the number of Arnoldi steps.
+// Restarted GMRES(3) with right preconditioning M = ILUTP factors of A: the course described
+// above GmresSolve. The residual of the start value is formed first; when it lies at its
+// round-off floor the solve returns at once, before the factors are touched.
 SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
                     const Array1<float>& su, Array1<float>& phi, IluFactors& M) {
   krylov_storage();
   GmresSolve gm{niter, acoef, ap, su, phi, M};
-  auto all = [](detail::TeamSum&) { return true; };
-  auto nothing = [](detail::TeamSum&, const KrylovRun&) {};
-  auto run = [&](int maxsteps) { return gm.in_team(maxsteps, all, nothing); };
+  if (gm.n >= 1) {
+    gm.held.rr = residual_sq(acoef, ap, su, phi, &solver_def.kv(1, 1), gm.held.floor);
+    gm.held.have = true;
+    if (gm.held.at_floor()) {
+      SolveOutcome none;
+      none.reduction = 1.0f;
+      return none;
+    }
+  }
+  auto all = [](detail::TeamSum&, ResidualHeld&) { return true; };
+  auto no_more = [](detail::TeamSum&, const KrylovRun&, const ResidualHeld&) {};
+  auto run = [&](int maxsteps) { return gm.in_team(maxsteps, all, no_more); };
   return solve_with_reuse(M, acoef, ap, 3, run);
 }
 
-// GMRES as SOLVE runs it, solve_with_reuse's course with SOLVE's start loop and its final sum
-// of |phi| in the regions of the runs: the first region runs the start loop and, when the
-// kept factors fit the new matrix, the run with them; when that does not end the solve, the
-// matrix is factorised and a second region runs the cycles with the new factors.
+// GMRES as SOLVE runs it, PGMRES's course with SOLVE's start loop and its final sum of |phi| in
+// the regions of the runs: the first region runs the start loop, which forms the residual of
+// the start value in the same loop, and, when the kept factors fit the new matrix and the
+// residual is above its round-off floor, the run with them; when that does not end the solve,
+// the matrix is factorised and a second region runs the cycles with the new factors.
 SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start, double& ssq,
                               double& phi_abs) {
   krylov_storage();
   const auto& acoef = start.acoef;
   const auto& ap = start.ap;
-  GmresSolve gm{niter, acoef, ap, start.su, start.phi, M};
+  const auto& su = start.su;
+  const auto& phi = start.phi;
+  GmresSolve gm{niter, acoef, ap, su, start.phi, M};
   const int n = gm.n;
   constexpr int kSlack = 3;
   SolveOutcome out;
@@ -312,7 +405,6 @@ SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start,
     if (r.failed) out.status = 0;
   };
   auto sum_abs_phi = [&](detail::TeamSum& ts) {
-    const auto& phi = start.phi;
     return ts.sum(1, n, [&](int i) { return std::fabs(double(phi(i))); });
   };
   if (!start.own) M.current = false;
@@ -320,24 +412,51 @@ SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start,
   const int maxsteps = M.fresh_work + kSlack;
   double changed = 0.0;
   bool fit = false;
-  // The start loop, and the run with the kept factors when they fit.
+  // The start loop with the residual, and the run with the kept factors when they fit.
   const KrylovRun r = gm.in_team(
       maxsteps,
-      [&](detail::TeamSum& ts) {
-        double sq = 0.0, ch = 0.0;
-        ts.sum2(1, n, start, sq, ch);
-        const bool f = reuse_allowed && start.factors_fit(ch);
+      [&](detail::TeamSum& ts, ResidualHeld& hd) {
+        const auto& ncface = grid_def.ncface;
+        const auto& c2c = grid_def.cell2cell;
+        float* v1 = &solver_def.kv(1, 1);
+        std::array<double, 4> s{};  // sum res^2, changed cells, sum r^2, sum m^2
+        ts.sums(
+            1, n,
+            [&](int i, std::array<double, 4>& a) {
+              start(i, a[0], a[1]);
+              float ri = su(i) - ap(i) * phi(i);
+              for (int k = 1; k <= ncface(i); ++k) ri += acoef(i, k) * phi(c2c(i, k));
+              v1[i - 1] = ri;
+              a[2] += double(ri) * ri;
+              const double m = residual_terms(i, su(i), acoef, ap, phi);
+              a[3] += m * m;
+            },
+            s);
+        hd.have = n >= 1;
+        hd.rr = s[2];
+        hd.floor = static_cast<float>(kRoundoff * std::sqrt(s[3]));
+        const bool f = reuse_allowed && start.factors_fit(s[1]);
         if (omp_get_thread_num() == 0) {
-          ssq = sq;
-          changed = ch;
+          ssq = s[0];
+          changed = s[1];
           fit = f;
         }
-        return f;
+        return f && !hd.at_floor();
       },
-      [&](detail::TeamSum& ts, const KrylovRun& run) {
-        const double a = run.converged && !run.failed ? sum_abs_phi(ts) : 0.0;
+      [&](detail::TeamSum& ts, const KrylovRun& run, const ResidualHeld& hd) {
+        const bool done = hd.at_floor() || (run.converged && !run.failed);
+        const double a = done ? sum_abs_phi(ts) : 0.0;
         if (omp_get_thread_num() == 0) phi_abs = a;
       });
+  if (!fit && start.own) {
+    M.current = false;
+    factors_made_for(M, start.iwet);
+  }
+  if (gm.held.at_floor()) {  // the start value solves the system to round-off
+    SolveOutcome none;
+    none.reduction = 1.0f;
+    return none;
+  }
   if (fit) {
     add(r);
     if (r.failed) return out;
@@ -345,14 +464,11 @@ SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start,
       if (r.work > M.fresh_work + kSlack / 2) M.current = false;
       return out;
     }
-  } else if (start.own) {
-    M.current = false;
-    factors_made_for(M, start.iwet);
   }
   factorise(M, acoef, ap);
   const KrylovRun r2 = gm.in_team(
-      -1, [](detail::TeamSum&) { return true; },
-      [&](detail::TeamSum& ts, const KrylovRun& run) {
+      -1, [](detail::TeamSum&, ResidualHeld&) { return true; },
+      [&](detail::TeamSum& ts, const KrylovRun& run, const ResidualHeld&) {
         const double a = !run.failed ? sum_abs_phi(ts) : 0.0;
         if (omp_get_thread_num() == 0) phi_abs = a;
       });
@@ -372,7 +488,9 @@ SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& 
 //   rho = (r^, r), beta = (rho/rho_prev)*(alpha/omega), p = r + beta*(p - omega*v),
 //   v = A*M^-1*p, alpha = rho/(r^, v), s = r - alpha*v, t = A*M^-1*s,
 //   omega = (t, s)/(t, t), phi += alpha*M^-1*p + omega*M^-1*s, r = s - omega*t.
-// Residuals are sums of absolute values; stops when |r|/|r0| < 0.001. A breakdown
+// Residuals are sums of absolute values; stops when |r|/|r0| < 0.001 or |r| reaches the
+// round-off floor of the start's residual (kRoundoff sum m(i), plus the guard kEps of every
+// cell's source); a start value at that floor returns without iterating. A breakdown
 // ((r^, v) = 0, rho = 0 or omega = 0) ends the iterations; a residual that is not finite ends
 // them as a divergence (status 0). The reduction reported is the last |r|/|r0|.
 // With the equation's own factor set M, the factors of an earlier solve are reused while they
@@ -398,27 +516,51 @@ SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float
   for (int i = 1; i <= ntot; ++i) z(i) = 0.0f;
 
   double R0 = -1.0;  // |r0| of the solve's start value
+  // The residual of the present phi into r and r^ (p = v = t = 0), its size Rstart and its
+  // round-off floor.
+  double Rstart = 0.0, floor = 0.0;
+  auto start = [&]() {
+    double M = 0.0;
+    detail::par_sum2(
+        1, n,
+        [&](int i, double& sr, double& sm) {
+          const float sui = su(i) + kEps;
+          float ri = sui - ap(i) * phi(i);
+          for (int k = 1; k <= ncface(i); ++k) ri += acoef(i, k) * phi(c2c(i, k));
+          r(i) = ri;
+          rh(i) = ri;
+          p(i) = 0.0f;
+          v(i) = 0.0f;
+          t(i) = 0.0f;
+          sr += std::fabs(double(ri));
+          sm += residual_terms(i, sui, acoef, ap, phi);
+        },
+        Rstart, M);
+    floor = kRoundoff * M + n * double(kEps);
+  };
+  bool have_start = false;  // r holds the residual of the present phi
+  if (n >= 1) {
+    start();
+    if (Rstart <= floor) {  // the start value solves the system to round-off
+      SolveOutcome nothing;
+      nothing.reduction = 1.0f;
+      return nothing;
+    }
+    have_start = true;
+  }
   auto run = [&](int maxits) {
     KrylovRun out;
     if (n < 1) return out;
-    const double Rstart = detail::par_sum(1, n, [&](int i) {
-      float ri = (su(i) + kEps) - ap(i) * phi(i);
-      for (int k = 1; k <= ncface(i); ++k) ri += acoef(i, k) * phi(c2c(i, k));
-      r(i) = ri;
-      rh(i) = ri;
-      p(i) = 0.0f;
-      v(i) = 0.0f;
-      t(i) = 0.0f;
-      return std::fabs(double(ri));
-    });
+    if (!have_start) start();
+    have_start = false;
     if (R0 < 0.0) R0 = Rstart;
     if (!std::isfinite(Rstart)) {
       out.reduction = static_cast<float>(Rstart / R0);
       out.failed = true;
       return out;
     }
-    if (Rstart == 0.0) {  // the start value solves the system exactly
-      out.reduction = 0.0f;
+    if (Rstart <= floor) {
+      out.reduction = static_cast<float>(Rstart / R0);
       out.converged = true;
       return out;
     }
@@ -473,7 +615,7 @@ SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float
         out.failed = true;
         return out;
       }
-      if (ratio < 0.001) {
+      if (ratio < 0.001 || R <= floor) {
         out.converged = true;
         return out;
       }

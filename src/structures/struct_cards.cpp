@@ -75,6 +75,18 @@ class CardLine {
     return v;
   }
 
+  // A real that the discharge formulas cannot take below 0 (nor at 0, when `above`): a
+  // negative coefficient, cell factor or loss turns the flow against its head, and a barrel or
+  // gate opening without size has no flow section. The message gives the value as written.
+  float next_nonnegative(const std::string& what, const std::string& owner, bool above,
+                         const std::string& units = "") {
+    const float v = next_real(what);
+    if (above ? !(v > 0.0f) : !(v >= 0.0f))
+      stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " + items_[pos_ - 1].text +
+            units + (above ? " (must be above 0)" : " (must be 0 or more)")});
+    return v;
+  }
+
   const std::string& next_text(const std::string& what) {
     if (pos_ >= items_.size())
       stop({"ERROR: Card " + card_ + " ends before its " + what + " (" +
@@ -149,7 +161,9 @@ void read_tide_gates(const std::string& card) {
   s.ntidegate = n;
   if (n < 1) return;
   s.tgcellfac.resize(ncell);
-  for (int m = 1; m <= ncell; ++m) s.tgcellfac(m) = line.next_real("cell factor");
+  for (int m = 1; m <= ncell; ++m)
+    s.tgcellfac(m) =
+        line.next_nonnegative("cell factor", " of cell " + std::to_string(s.tgcell(m)), false);
   s.tgdir.resize(n);
   s.tgdiropp.resize(n);
   s.tgcoef.resize(n, 2);
@@ -159,9 +173,10 @@ void read_tide_gates(const std::string& card) {
   for (int g = 1; g <= n; ++g) {
     s.tgdir(g) = line.next_int("direction");
     check_code(line, s.tgdir(g), 1, 4, "direction of tide gate " + std::to_string(g), card);
-    s.tgcoef(g, 1) = line.next_real("discharge coefficient");
-    s.tgcoef(g, 2) = line.next_real("discharge coefficient");
-    s.tgheight(g) = line.next_real("gate height");
+    const std::string gate = " of tide gate " + std::to_string(g);
+    s.tgcoef(g, 1) = line.next_nonnegative("discharge coefficient", gate, false);
+    s.tgcoef(g, 2) = line.next_nonnegative("discharge coefficient", gate, false);
+    s.tgheight(g) = line.next_nonnegative("gate height", gate, true, " m");
     s.tgsill(g) = line.next_real("sill elevation");
     s.tgkind(g) = line.next_int("kind");
     check_code(line, s.tgkind(g), 1, 2, "kind of tide gate " + std::to_string(g), card);
@@ -218,7 +233,9 @@ void read_weirs(const std::string& card) {
   s.nweir = n;
   if (n < 1) return;
   s.wrcellfac.resize(ncell);
-  for (int m = 1; m <= ncell; ++m) s.wrcellfac(m) = line.next_real("cell factor");
+  for (int m = 1; m <= ncell; ++m)
+    s.wrcellfac(m) =
+        line.next_nonnegative("cell factor", " of cell " + std::to_string(s.wrcell(m)), false);
   s.wrdir.resize(n);
   s.wrdiropp.resize(n);
   s.wrcode.resize(n);
@@ -229,8 +246,9 @@ void read_weirs(const std::string& card) {
     s.wrdir(w) = line.next_int("direction");
     check_code(line, s.wrdir(w), 1, 4, "direction of weir " + std::to_string(w), card);
     s.wrcode(w) = line.next_int("weir code");
-    s.wrcoef(w, 1) = line.next_real("discharge coefficient");
-    s.wrcoef(w, 2) = line.next_real("discharge coefficient");
+    const std::string weir = " of weir " + std::to_string(w);
+    s.wrcoef(w, 1) = line.next_nonnegative("discharge coefficient", weir, false);
+    s.wrcoef(w, 2) = line.next_nonnegative("discharge coefficient", weir, false);
     s.wrcrest(w) = line.next_real("crest elevation");
     s.wrkind(w) = line.next_int("kind");
     check_code(line, s.wrkind(w), 1, 2, "kind of weir " + std::to_string(w), card);
@@ -297,17 +315,18 @@ void read_culvert_line(const std::string& card) {
     s.cvtype(k) = line.next_int("culvert type");
     check_code(line, s.cvtype(k), 1, 2, "type of culvert " + std::to_string(k), card);
     s.cvflap(k) = line.next_int("flap gate");
-    s.cvwidth(k) = line.next_real("width");
-    s.cvheight(k) = line.next_real("height");
+    const std::string culvert = " of culvert " + std::to_string(k);
+    s.cvwidth(k) = line.next_nonnegative("width", culvert, true, " m");
+    s.cvheight(k) = line.next_nonnegative("height", culvert, true, " m");
     s.cvinvert(k, 1) = line.next_real("invert elevation");
     s.cvinvert(k, 2) = line.next_real("invert elevation");
-    s.cvlength(k) = line.next_real("length");
-    s.cventry(k, 1) = line.next_real("entry loss");
-    s.cvexit(k, 1) = line.next_real("exit loss");
-    s.cventry(k, 2) = line.next_real("entry loss");
-    s.cvexit(k, 2) = line.next_real("exit loss");
-    s.cvdarcy(k) = line.next_real("Darcy friction factor");
-    s.cvmanning(k) = line.next_real("Manning coefficient");
+    s.cvlength(k) = line.next_nonnegative("length", culvert, false, " m");
+    s.cventry(k, 1) = line.next_nonnegative("entry loss", culvert, false);
+    s.cvexit(k, 1) = line.next_nonnegative("exit loss", culvert, false);
+    s.cventry(k, 2) = line.next_nonnegative("entry loss", culvert, false);
+    s.cvexit(k, 2) = line.next_nonnegative("exit loss", culvert, false);
+    s.cvdarcy(k) = line.next_nonnegative("Darcy friction factor", culvert, false);
+    s.cvmanning(k) = line.next_nonnegative("Manning coefficient", culvert, false);
     s.cvangle(k, 1) = line.next_real("outflow angle") * kDeg;
     s.cvangle(k, 2) = line.next_real("outflow angle") * kDeg;
     s.cvradius(k) = 0.5f * s.cvwidth(k);
@@ -392,6 +411,15 @@ void read_block_reals(CardLine& line, int n, Array1<float>& target, float lo,
                       const std::string& what) {
   line.need(n);
   for (int k = 1; k <= n; ++k) target(k) = std::max(line.next_real(what), lo);
+}
+
+// n sizes of the culvert block, culvert by culvert: a width, radius or height above 0, a length
+// of 0 or more.
+void read_block_sizes(CardLine& line, int n, Array1<float>& target, bool above,
+                      const std::string& what) {
+  line.need(n);
+  for (int k = 1; k <= n; ++k)
+    target(k) = line.next_nonnegative(what, " of culvert " + std::to_string(k), above, " m");
 }
 
 void read_block_pairs(CardLine& line, int n, Array2<float>& target, float lo, float scale,
@@ -512,15 +540,15 @@ void CULVERT_BLOCK() {
       read_block_words(line, n, s.cvflap,
                        [](const std::string& w) { return w.substr(0, 2) == "ON" ? 1 : 0; });
     } else if (word == "RADIUS") {
-      read_block_reals(line, n, s.cvradius, kNoLimit, "radius");
+      read_block_sizes(line, n, s.cvradius, true, "radius");
       for (int k = 1; k <= n; ++k) s.cvwidth(k) = 2.0f * s.cvradius(k);
     } else if (word == "WIDTH") {
-      read_block_reals(line, n, s.cvwidth, kNoLimit, "width");
+      read_block_sizes(line, n, s.cvwidth, true, "width");
       for (int k = 1; k <= n; ++k) s.cvradius(k) = 0.5f * s.cvwidth(k);
     } else if (word == "HEIGHT") {
-      read_block_reals(line, n, s.cvheight, kNoLimit, "height");
+      read_block_sizes(line, n, s.cvheight, true, "height");
     } else if (word == "LENGTH") {
-      read_block_reals(line, n, s.cvlength, kNoLimit, "length");
+      read_block_sizes(line, n, s.cvlength, false, "length");
     } else if (word == "DARCY_FRICTION_FACTOR") {
       read_block_reals(line, n, s.cvdarcy, 0.001f, "Darcy friction factor");
     } else if (word == "MANNINGS_COEFFICIENT") {

@@ -319,11 +319,13 @@ void STRUCT_COEF() {
       const int c = s.rmcell(m);
       const float fr =
           static_cast<float>(f.iwet(c)) * grid_def.areap(c) * rdt * (1.0f - s.rmporos(r));
-      if (run_def.ntlev == 1)
+      if (run_def.ntlev == 1) {
         f.su(c) += (f.p(c) - f.p1(c)) * fr;
-      else
+        f.sp(c) += fr;
+      } else {
         f.su(c) += (hy.ctl * f.p(c) - hy.ctl1 * f.p1(c) + hy.ctl2 * f.p2(c)) * fr;
-      f.sp(c) += fr;
+        f.sp(c) += hy.ctl * fr;
+      }
     }
   }
 }

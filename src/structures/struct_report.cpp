@@ -7,14 +7,17 @@
 //   fort.108  discharge-formula weirs       as fort.107
 //   fort.208  wetting weirs                 as fort.207
 //
-// A cold start begins the four files anew; a hot start continues those of the earlier run,
-// whose lines up to its last output time are there already, and adds the lines after it.
+// A cold start (and a start at 0 h from an initial-condition file) begins the four files anew;
+// a hot start continues those of the earlier run: it keeps their lines up to its start time
+// and the earlier run's last output time, and adds the lines after them.
 //
 // The culvert discharges go to the diagnostic file and the console.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console.h"
@@ -23,6 +26,7 @@
 #include "base/fortran_format.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "output/feature.h"
 #include "output/hot_def.h"
 #include "structures/feature.h"
 #include "util/run_def.h"
@@ -49,8 +53,16 @@ void report_line(int slot, double q) {
     const std::filesystem::path path =
         std::filesystem::path(run_def.flowpath) /
         ("fort." + std::to_string(kChannels[static_cast<std::size_t>(slot)]));
+    // A continued file keeps the lines of the times the continued run does not write again.
+    // The times have seven significant digits.
+    const auto& hd = hot_def;
+    const ContinuedTextRule rule = {
+        .time_of = [](std::string_view l) { return number_field(l, 0, 16); },
+        .tol = 5.0e-7 * std::max({hd.hotstarttime, hd.hottime, 1.0e-6}),
+        .at_start = false};
+    cut_continued_text(path.string(), rule);
     f.open(path,
-           hot_def.coldstart ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
+           output_continues() ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
     if (!f) fatal_stop({"ERROR: Cannot create the structure report file " + path.string()});
   }
   f << fmt_G(run_def.timehrs, 16, 7) << fmt_G(q, 16, 7) << '\n';

@@ -165,7 +165,7 @@ void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::strin
   if (file_exists(file)) return;
   if (fs::path(file).is_relative()) file = std::string(carddir) + file;
   if (file_exists(file)) return;
-  fatal_stop({fmt::format("ERROR: Could not find file{}", trim_trailing(file)),
+  fatal_stop({fmt::format("ERROR: Could not find file {}", trim_trailing(file)),
               std::string(trim_trailing(cl.card))},
              ToDiag::yes, "  Press any key to continue.");
 }

@@ -48,7 +48,7 @@ inline void CARD_ONOFF(bool& sw) {
 // "h5" the next word is the dataset path; for other files the path is left as it was. The
 // file is looked for as given and then, for a relative name, under `carddir` (a directory
 // ending with its separator), and returned as found; when neither exists the run stops with
-// "ERROR: Could not find file<name>".
+// "ERROR: Could not find file <name>".
 void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::string& file,
                   std::string& path);
 

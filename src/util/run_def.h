@@ -85,13 +85,17 @@ struct RunDef {
   float velmax = 10.0f;                          // velocity above which a step diverges (m/s)
   float wsemax = 196.2f;                         // level above which a step diverges, 9.81 x metres
   int nthreads = 1;                              // threads of the parallel loops
-  int maxthreads = 0;  // threads the parallel run time offers (set by the thread card)
-  int makeflow1d = 0;  // one-dimensional averaging card value
+  int maxthreads = 0;    // threads the parallel run time offers (set by the flow defaults)
+  int threadsasked = 0;  // thread count of the card NUM_THREADS (0: no card)
+  int makeflow1d = 0;    // one-dimensional averaging card value
   // Outer-iteration control: reference residuals of the step, residuals at the last accepted
   // point of the stagnation test, normalised residuals and residual drops.
   Array1<float> rmsresfirst = Array1<float>(5, 1.0e10f);
   Array1<float> rmsresprev = Array1<float>(3);
   float rmsnormp = 0.0f, rmsnormuv = 0.0f, rmsdropp = 0.0f, rmsdropuv = 0.0f;
+  // Stagnation at round-off: the smallest pressure-correction residual of the step's iterations
+  // before the last one, and that of the last one.
+  float rmsminp = 1.0e10f, rmslastp = 1.0e10f;
   // Extremes of the current iterate over the wet cells: signed value and cell.
   float pextr = 0.0f, uextr = 0.0f, vextr = 0.0f;
   int ipextr = 1, iuextr = 1, ivextr = 1;

@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
+#include "util/card_file.h"
+#include "util/card_lib.h"
 #include "util/math_const.h"
 #include "util/string_lib.h"
 
@@ -133,10 +136,17 @@ const UnitDef* find_unit(std::string_view name, bool& none) {
   return nullptr;
 }
 
+// The card line being read, when a card file is open: a units word on a card, or in a file a
+// card names, is then found at its line.
+void add_card_place(std::vector<std::string>& lines) {
+  if (card_file.current > 0 && !card_file.path.empty()) lines.push_back(card_line_place());
+}
+
 [[noreturn]] void unknown_unit(std::string_view name) {
-  fatal_stop(
-      {"ERROR: Unit Conversion error", fmt::format(" Unknown unit type: {}", trim_trailing(name))},
-      ToDiag::no, " Press any key to continue.");
+  std::vector<std::string> lines = {"ERROR: Unit Conversion error",
+                                    fmt::format(" Unknown unit type: {}", trim_trailing(name))};
+  add_card_place(lines);
+  fatal_stop(lines, ToDiag::no, " Press any key to continue.");
 }
 
 // Factor and offset in double precision; stops the run as UNITCONV_FACTORS says.
@@ -149,10 +159,11 @@ void factors(std::string_view from, std::string_view to, double& factor, double&
   const int ta = a ? a->type : kUnitNone;
   const int tb = b ? b->type : kUnitNone;
   if (ta != tb) {
-    fatal_stop(
-        {"ERROR: To and From Units do not match", fmt::format(" To Units: {}", trim_trailing(to)),
-         fmt::format(" From Units: {}", trim_trailing(from))},
-        ToDiag::no, " Press any key to continue");
+    std::vector<std::string> lines = {"ERROR: To and From Units do not match",
+                                      fmt::format(" To Units: {}", trim_trailing(to)),
+                                      fmt::format(" From Units: {}", trim_trailing(from))};
+    add_card_place(lines);
+    fatal_stop(lines, ToDiag::no, " Press any key to continue");
   }
   factor = 1.0;
   offset = 0.0;

@@ -28,7 +28,7 @@ void size_row_work(WaveRowWork& r, int nj, int nd) {
   const int nunk = nj * nd;
   r.wcoef.resize(nunk, 5);
   r.wcol.resize(nunk, 5);
-  for (auto* a : {&r.wrhs, &r.wsol, &r.wsolprev}) a->resize(nunk);
+  for (auto* a : {&r.wrhs, &r.wsol}) a->resize(nunk);
   r.ein.resize(nj);
   for (auto* a : {&r.ee, &r.eesave, &r.sigprev, &r.sigcur}) a->resize(nj, nd);
   for (auto* a : {&r.ccor, &r.cgcor}) a->resize_bounds(0, nj, 1, 2, 1, nd);
@@ -36,6 +36,15 @@ void size_row_work(WaveRowWork& r, int nj, int nd) {
   for (auto* a : {&r.adiap, &r.adiaw, &r.adiae, &r.adias, &r.adian, &r.adib}) a->resize(nj, nd);
   for (auto* a : {&r.adiqw, &r.adiqe}) a->resize(nd);
   for (auto* a : {&r.adip, &r.adiq}) a->resize_bounds(0, std::max(nj, nd) + 1);
+  r.wvteamc.resize_bounds(0, kWaveSweepRing - 1, 0, kWaveMaxSweepTeam - 1);
+  r.wvteambad.resize_bounds(0, kWaveSweepRing - 1, 0, kWaveMaxSweepTeam - 1);
+  r.wvteamsync.resize_bounds(0, kWaveTeamSyncInts - 1);
+}
+
+// The ring of a set whose system a team may sweep: kWaveSweepRing iterates.
+void size_team_ring(WaveRowWork& r) {
+  const int n = kWaveSweepRing * r.wsol.size();
+  if (r.wsolring.size() != n) r.wsolring.resize(n);
 }
 
 // Room of each frequency's failure log (characters): a few lines before it grows.
@@ -82,12 +91,16 @@ void wave_alloc_march() {
   const int nj = std::max(w.wvni, w.wvnj), nf = w.wvnf0 + 2, nd = w.wvnd0;
   for (auto* a : {&w.wvspec, &w.wvspecp, &w.wvk, &w.wvdspec}) a->resize(nj, nf, nd);
   w.erow.resize_bounds(1, nj, 0, nf);
-  for (auto* a : {&w.erowp, &w.hbrk, &w.wcapq, &w.hfilt, &w.thmean, &w.thpeak, &w.fpcell, &w.pdep,
-                  &w.pslope, &w.plen, &w.pcel, &w.psig, &w.wvdbcell, &w.wvderow, &w.wvlim})
+  for (auto* a : {&w.erowp,    &w.hbrk,    &w.wcapq,     &w.hfilt,      &w.thmean,  &w.thpeak,
+                  &w.fpcell,   &w.pdep,    &w.pslope,    &w.plen,       &w.pcel,    &w.psig,
+                  &w.pdepin,   &w.plenin,  &w.pcgratio,  &w.ptravel,    &w.pbrkshare,
+                  &w.wvdbcell, &w.wvbrkshare, &w.wvderow, &w.wvlim})
     a->resize(nj);
   size_row_work(w, nj, nd);
   w.wvrowsets.clear();
   wave_alloc_row_sets(omp_get_max_threads());
+  w.wvfcost.resize(nf);
+  w.wvforder.resize(nf);
   // One failure log per frequency, with room for a few lines.
   w.wvrowlog.assign(nf, std::string());
   for (auto& s : w.wvrowlog) s.reserve(kRowLogRoom);
@@ -114,6 +127,11 @@ void wave_alloc_row_sets(int nthreads) {
   for (std::size_t t = 0; t < more; ++t) {
     auto& r = w.wvrowsets[t];
     if (r.ee.size(1) != nj || r.ee.size(2) != nd) size_row_work(r, nj, nd);
+  }
+  // With more than one thread any set may be the one a team sweeps.
+  if (nthreads >= 2) {
+    size_team_ring(w);
+    for (std::size_t t = 0; t < more; ++t) size_team_ring(w.wvrowsets[t]);
   }
 }
 

@@ -35,6 +35,14 @@ inline constexpr int kWaveMaxForwardRefl = 10000;
 inline constexpr int kWaveMaxBackwardRefl = 5000;
 // Largest number of frequencies and of direction bins of a spectrum.
 inline constexpr int kWaveMaxBins = 50;
+// Most threads that sweep one row system together, and the sweeps whose iterate they keep.
+inline constexpr int kWaveMaxSweepTeam = 8;
+inline constexpr int kWaveSweepRing = kWaveMaxSweepTeam + 2;
+// The counters such a team waits on: a barrier's two, an event count, the sweeps decided and
+// the sweep to stop at, and two per member, each at the start of a 64-byte cache line of its
+// own.
+inline constexpr int kWaveTeamLine = 16;
+inline constexpr int kWaveTeamSyncInts = kWaveTeamLine * (5 + 2 * kWaveMaxSweepTeam);
 
 // The 26 options of the options file and the cell lists that follow them.
 struct WaveOpts {
@@ -68,11 +76,25 @@ struct WaveRowWork {
 
   // Work fields of the row solvers. Cells c and bins b are counted within the segment
   // (1..ncell, 1..nb); 0 and ncell + 1, nb + 1 are the halo of the line relaxation.
-  Array1<float> wsolprev;    // iterate at the start of a parallel sweep
   Array2<float> adif, adig;  // iterate (c, b) and its value at the iteration's start
   Array2<float> adiap, adiaw, adiae, adias, adian, adib;  // coefficients of each (c, b)
   Array1<int> adiqw, adiqe;  // variable each bin's west / east halo copies, or 0
   Array1<float> adip, adiq;  // elimination factors of one line (0..)
+
+  // A team of threads sweeping this set's system together (the point sweeps in a pipeline):
+  // the iterate after each of the last sweeps (wsolring, sweep s in slot s modulo the ring's
+  // depth, nunk values a slot), each member's largest change and malformed flag of those sweeps
+  // (slot, member), the counters the members wait on (each on a cache line of its own), and
+  // what the first member hands the others before the sweeps (members that sweep, whether there
+  // is anything to sweep, the change threshold) and after them (sweeps made, their last largest
+  // change, malformed).
+  Array1<float> wsolring;
+  Array2<float> wvteamc;
+  Array2<int> wvteambad;
+  Array1<int> wvteamsync;
+  int wvteamsize = 1, wvteamsweeps = 0;
+  bool wvteamany = false, wvteammalformed = false;
+  float wvteamxmin = 0.0f, wvteamchange = 0.0f;
 
   // Row solves that failed (malformed system or no convergence); the march reports the pass's
   // count once at its end and resets it. A solve prints its failure line on the console, or
@@ -281,7 +303,14 @@ struct WaveDef : WaveRowWork {
   // ---- per-cell wave parameters of the row's segments, for the breaking routines (segment
   // cell 1..n), and the breaking rate they give each cell of the row (1/s)
   Array1<float> pdep, pslope, plen, pcel, psig;
-  Array1<float> wvdbcell;
+  // The waves' way across the row, per cell of the segment, for breaking: the depth and the
+  // wavelength at the previous row, the ratio of the group speeds there and here, and the
+  // travel time across the row (s; 0 leaves the breaking rate as the law gives it); and, from
+  // the breaking routines, the share of the travel on which the waves break.
+  Array1<float> pdepin, plenin, pcgratio, ptravel, pbrkshare;
+  // Breaking rate of each cell of the row (1/s) and the share of the row on which its waves
+  // break, made once for all frequencies.
+  Array1<float> wvdbcell, wvbrkshare;
 
   // ---- the row systems: wave_def's own work set (the base) serves the first thread of the
   // row's team, wvrowsets the others, each sized like the base (wave_alloc_row_sets); the
@@ -289,6 +318,10 @@ struct WaveDef : WaveRowWork {
   // order of the frequencies after the row
   std::vector<WaveRowWork> wvrowsets;
   std::vector<std::string> wvrowlog;
+  // Wall time (s) each frequency took in the last row solved side by side, and the order in
+  // which the next row hands its frequencies out (the dearest first); neither changes a value.
+  Array1<double> wvfcost;
+  Array1<int> wvforder;
 
   // ---- wave forces and the surface roller
   // Stress gradients of the last force computation, pass layout; kept until the next one.

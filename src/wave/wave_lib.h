@@ -203,7 +203,32 @@ void WAVE_HEIGHT_MAX(float h, float slope, float k, float& Hmax);
 void DISSIPATION_BJ(float Hmax, float Hrms, float fp, float& Qb, float& D, int& flag, float& Db);
 void DISSIPATION_TG(float h, float Hmax, float Hrms, float fp, float& Q, float& D, int& flag,
                     float& Db);
-// Breaking at wave cell (i, j), cell jj of the segment: writes wvbrk and wvdiss, returns Db.
+// The rate Db (1/s) of the law at the height Hrms (depth h, depth-limited height Hmax, peak
+// frequency fp), as DISSIPATION_BJ or DISSIPATION_TG give it.
+enum class BreakingLaw { BattjesJanssen, ThorntonGuza };
+float breaking_law_rate(BreakingLaw law, float h, float Hmax, float Hrms, float fp);
+// The waves' way across one row of the march, for the breaking rate of the row.
+struct BreakingPath {
+  BreakingLaw law = BreakingLaw::BattjesJanssen;
+  float fp = 0.0f;                        // peak frequency (Hz)
+  float hrms = 0.0f;                      // entering rms height (m)
+  float h_in = 0.0f, h_out = 0.0f;        // depth at the previous row and at the cell (m)
+  float hmax_in = 0.0f, hmax_out = 0.0f;  // depth-limited height there (m)
+  float cg_ratio = 1.0f;                  // group speed at the previous row over the cell's
+  float tau = 0.0f;                       // travel time across the row (s)
+};
+// Breaking rate of the row (1/s) for the law's rate Db at the entering height and the cell: Db
+// where Db tau is small and the step stays above the height where the law stops breaking, else
+// the rate that gives in one step the loss of the way cut into short sub-steps, each stopping
+// where the law stops (see wave_physics.cpp); with the share of the way on which the waves
+// break (1 where they break all the way).
+struct BreakingOverRow {
+  float rate = 0.0f;
+  float share = 1.0f;
+};
+BreakingOverRow breaking_rate_over_row(const BreakingPath& p, float Db);
+// Breaking at wave cell (i, j), cell jj of the segment: writes wvbrk and wvdiss, returns the
+// rate Db of the row.
 void WAVE_DISS_POINT(float& Db, int celltype, int i, int jj, int j);
 void WAVE_DISS_POINT2(float& Db, int celltype, int i, int jj, int j);
 

@@ -628,15 +628,18 @@ void wave_finalise_fields() {
   for (int j = 1; j <= w.nj; ++j)
     for (int i = 1; i <= w.ni; ++i) {
       const float H = w.wvhgt1(i, j);
-      // The pass's field: its waves and the waves reflected back offshore (none without
-      // backward reflection).
+      // Incident and backward-reflected waves add in energy: the height sqrt(H^2 + Hr^2), the
+      // direction that of the sum of the two unit vectors weighted by their energies (none
+      // reflected without backward reflection).
       if (o.iarkr >= 1) {
         const float D = w.wvdir(i, j), H2 = w.wvhgt2(i, j), D2 = w.wvdir2(i, j);
-        w.wvdir(i, j) = std::atan2(H * std::sin(r * D) + H2 * std::sin(r * D2),
-                                   H * std::cos(r * D) + H2 * std::cos(r * D2)) /
+        const float e1 = H * H, e2 = H2 * H2;
+        w.wvdir(i, j) = std::atan2(e1 * std::sin(r * D) + e2 * std::sin(r * D2),
+                                   e1 * std::cos(r * D) + e2 * std::cos(r * D2)) /
                         r;
       }
-      w.wvhgt(i, j) = H + w.wvhgt2(i, j);
+      const float Hr = w.wvhgt2(i, j);
+      w.wvhgt(i, j) = Hr > 0.0f ? std::sqrt(H * H + Hr * Hr) : H;
       if (w.ipass != 2) continue;
       // The second pass runs on the grid turned by 180 degrees: the first pass's cell (i1, j1)
       // lies at (i, j), its direction turned by pi. Energies add; the period and direction are

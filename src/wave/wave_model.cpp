@@ -130,7 +130,9 @@ PassRoute wave_pass_setup(int& irowdeep) {
   wave_case_structures();
   irowdeep = wave_deep_rows();
   wave_reflection_lists();
-  if (wave_opts.icur >= 1) wave_node_currents();
+  // The node currents are the cell currents averaged to the corners: from the current file
+  // (icur 1 or more) or, in a coupled run, from the flow's currents, whatever icur says.
+  if (wave_opts.icur >= 1 || run_def.runmode == 3) wave_node_currents();
   wave_prepare_spectrum();
   return wave_final_setup() ? PassRoute::propagate : PassRoute::outputs_only;
 }

@@ -189,18 +189,121 @@ void DISSIPATION_TG(float h, float Hmax, float Hrms, float fp, float& Q, float& 
   }
 }
 
+float breaking_law_rate(BreakingLaw law, float h, float Hmax, float Hrms, float fp) {
+  float q = 0.0f, D = 0.0f, Db = 0.0f;
+  int flag = 0;
+  if (law == BreakingLaw::ThorntonGuza)
+    DISSIPATION_TG(h, Hmax, Hrms, fp, q, D, flag, Db);
+  else
+    DISSIPATION_BJ(Hmax, Hrms, fp, q, D, flag, Db);
+  return Db;
+}
+
 namespace {
 
-// Breaking at wave cell (i, j), cell jj of the row segment, with the dissipation law `law`:
-// the depth-limited height of the cell's depth and wavenumber (k = 2 pi / L), the cell's
+// Db tau of a row above which the waves' travel across it is cut into sub-steps, and the most
+// sub-steps made (empirical constants of the wave model).
+constexpr float kBreakSubStep = 0.2f;
+constexpr int kBreakSubStepsMax = 64;
+// Halvings of the search for the height at which a law stops breaking (to 2^-20 of the step).
+constexpr int kBreakStopHalvings = 20;
+
+// The law's rate at the squared rms height s, depth h and depth-limited height hmax.
+float law_rate_at(const BreakingPath& p, float h, float hmax, float s) {
+  return s > 0.0f ? breaking_law_rate(p.law, h, hmax, std::sqrt(s), p.fp) : 0.0f;
+}
+
+// One step of breaking from the squared height s (the law breaking there at the rate db) over
+// the time dt: s / (1 + db dt), but where that ends below the height at which the law stops
+// breaking, the step ends at that height (found by halving), as the law would; `part` is the
+// share of the step on which the waves break.
+float break_step(const BreakingPath& p, float h, float hmax, float s, float db, float dt,
+                 float& part) {
+  part = 1.0f;
+  const float s1 = s / (1.0f + db * dt);
+  if (law_rate_at(p, h, hmax, s1) > 0.0f) return s1;
+  if (!(law_rate_at(p, h, hmax, s) > 0.0f)) {
+    part = 0.0f;
+    return s;
+  }
+  float lo = s1, hi = s;
+  for (int n = 0; n < kBreakStopHalvings; ++n) {
+    const float m = 0.5f * (lo + hi);
+    (law_rate_at(p, h, hmax, m) > 0.0f ? hi : lo) = m;
+  }
+  part = std::clamp((s / hi - 1.0f) / (db * dt), 0.0f, 1.0f);
+  return hi;
+}
+
+}  // namespace
+
+// The row system takes the breaking law's rate Db at the waves' entering height and the row's
+// depth, and applies it over their whole travel time tau across the row,
+//   E_out = E_in (cg_in / cg_out) / (1 + Db tau).
+// The law's rate falls as the height falls, and stops where its fraction of breaking waves
+// becomes too small: a row whose Db tau is not small takes the waves further down than the law
+// does, below even the height at which the law stops breaking. So:
+// - a step never takes the waves below the height at which the law stops breaking (for
+//   Battjes-Janssen's fit Hrms = 0.5175 Hmax, where Qb = 0.02);
+// - where Db tau is above 0.2 the travel is cut into n sub-steps with Db tau / n of about 0.2,
+//   each taken as a row of 1/n the length: the depth and the depth-limited height go linearly
+//   from the previous row's to the cell's, the group speed likewise (the shoaling), and the
+//   law's rate Db_k is taken at the sub-step's entering height:
+//     Hrms_k^2 = Hrms_(k-1)^2 (cg_(k-1) / cg_k) / (1 + Db_k tau / n).
+// The row's rate is the one that gives the same loss in one step,
+//   Db_row = (Hrms_0^2 (cg_in / cg_out) / Hrms_n^2 - 1) / tau,
+// so a long row loses what as many short rows would, and breaking alone never takes the waves
+// below the height the law leaves them at. The share of the travel on which the waves break
+// goes with it (1 for a row that breaks all the way across).
+BreakingOverRow breaking_rate_over_row(const BreakingPath& p, float Db) {
+  if (!(Db > 0.0f) || !(p.tau > 0.0f)) return {Db, 1.0f};
+  const float x = Db * p.tau;
+  const float s0 = p.hrms * p.hrms;
+  const float s_in = s0 * p.cg_ratio;  // the entering waves shoaled to the cell
+  float s = 0.0f, share = 1.0f;
+  if (!(x > kBreakSubStep)) {
+    // One step: the law's rate, unless the step would pass the height where the law stops.
+    if (law_rate_at(p, p.h_out, p.hmax_out, s_in / (1.0f + x)) > 0.0f) return {Db, 1.0f};
+    s = break_step(p, p.h_out, p.hmax_out, s_in, Db, p.tau, share);
+  } else {
+    const int n = std::min(kBreakSubStepsMax, static_cast<int>(std::ceil(x / kBreakSubStep)));
+    const float fn = static_cast<float>(n);
+    const float dt = p.tau / fn;
+    // group speed along the way, relative to the cell's: cg_in / cg_out at the start, 1 at the end
+    const auto cg_at = [&](float t) { return p.cg_ratio + t * (1.0f - p.cg_ratio); };
+    s = s0;
+    float parts = 0.0f;  // sub-steps (and parts of them) on which the waves break
+    for (int k = 1; k <= n && s > 0.0f; ++k) {
+      const float t0 = static_cast<float>(k - 1) / fn, t1 = static_cast<float>(k) / fn;
+      const float h = p.h_in + t1 * (p.h_out - p.h_in);
+      const float hmax = p.hmax_in + t1 * (p.hmax_out - p.hmax_in);
+      const float db = law_rate_at(p, h, hmax, s);
+      s *= cg_at(t0) / cg_at(t1);
+      if (db > 0.0f) {
+        float part = 0.0f;
+        s = break_step(p, h, hmax, s, db, dt, part);
+        parts += part;
+      }
+    }
+    share = parts / fn;
+  }
+  if (!(s > 0.0f)) return {Db, 1.0f};
+  return {std::max((s_in / s - 1.0f) / p.tau, 0.0f), share};
+}
+
+namespace {
+
+// Breaking at wave cell (i, j), cell jj of the row segment, with the law `law`: the
+// depth-limited height of the cell's depth and wavenumber (k = 2 pi / L), the cell's entering
 // height Hrms = H / sqrt(2) and its intrinsic frequency sigma / 2 pi. Writes the cell's
-// breaking flag and dissipation and returns the rate Db.
-template <class Law>
-void diss_point(float& Db, int i, int jj, int j, Law law) {
+// breaking flag and dissipation, and returns the rate Db of the row (breaking_rate_over_row,
+// over the waves' way from the previous row), the dissipation scaled alike.
+void diss_point(float& Db, int i, int jj, int j, BreakingLaw law) {
   auto& wd = wave_def;
   Db = 0.0f;
   wd.wvdiss(i, j) = 0.0f;
   wd.wvbrk(i, j) = 0;
+  wd.pbrkshare(jj) = 1.0f;
   const float k = kTwoPi / wd.plen(jj);
   if (!(k >= 1.0e-6f)) return;
   const float h = wd.pdep(jj);
@@ -208,18 +311,33 @@ void diss_point(float& Db, int i, int jj, int j, Law law) {
   WAVE_HEIGHT_MAX(h, wd.pslope(jj), k, Hmax);
   const float Hrms = wd.hbrk(j) / kSqrt2;
   const float fp = wd.psig(jj) / kTwoPi;
-  law(h, Hmax, Hrms, fp, wd.wvdiss(i, j), wd.wvbrk(i, j), Db);
+  float q = 0.0f;
+  if (law == BreakingLaw::ThorntonGuza)
+    DISSIPATION_TG(h, Hmax, Hrms, fp, q, wd.wvdiss(i, j), wd.wvbrk(i, j), Db);
+  else
+    DISSIPATION_BJ(Hmax, Hrms, fp, q, wd.wvdiss(i, j), wd.wvbrk(i, j), Db);
+  if (!(Db > 0.0f) || !(wd.ptravel(jj) > 0.0f)) return;
+  BreakingPath p{};
+  p.law = law;
+  p.fp = fp;
+  p.hrms = Hrms;
+  p.h_in = wd.pdepin(jj);
+  p.h_out = h;
+  WAVE_HEIGHT_MAX(p.h_in, wd.pslope(jj), kTwoPi / wd.plenin(jj), p.hmax_in);
+  p.hmax_out = Hmax;
+  p.cg_ratio = wd.pcgratio(jj);
+  p.tau = wd.ptravel(jj);
+  const BreakingOverRow r = breaking_rate_over_row(p, Db);
+  wd.wvdiss(i, j) *= r.rate / Db;
+  wd.pbrkshare(jj) = r.share;
+  Db = r.rate;
 }
 
 }  // namespace
 
 // Breaking of option 2: the Battjes-Janssen law at the cell.
 void WAVE_DISS_POINT(float& Db, int /*celltype*/, int i, int jj, int j) {
-  diss_point(Db, i, jj, j,
-             [](float, float Hmax, float Hrms, float fp, float& D, int& flag, float& db) {
-               float Qb = 0.0f;
-               DISSIPATION_BJ(Hmax, Hrms, fp, Qb, D, flag, db);
-             });
+  diss_point(Db, i, jj, j, BreakingLaw::BattjesJanssen);
 }
 
 // Breaking of option 4: the Thornton-Guza law at the cell. The backward-reflection sweep and
@@ -231,11 +349,7 @@ void WAVE_DISS_POINT2(float& Db, int celltype, int i, int jj, int j) {
     wave_def.wvbrk(i, j) = 0;
     return;
   }
-  diss_point(Db, i, jj, j,
-             [](float h, float Hmax, float Hrms, float fp, float& D, int& flag, float& db) {
-               float Q = 0.0f;
-               DISSIPATION_TG(h, Hmax, Hrms, fp, Q, D, flag, db);
-             });
+  diss_point(Db, i, jj, j, BreakingLaw::ThorntonGuza);
 }
 
 }  // namespace zor

@@ -25,14 +25,16 @@
 // Threads. The systems of a row, one per frequency (the segments of a frequency one after the
 // other), do not see each other: each reads the previous row's spectrum of its own frequency
 // and the row's fixed fields, and writes its own frequency's slice of the row. So the row's
-// frequencies are solved side by side, each by one thread in its own work set (WaveRowWork),
-// in the order one thread takes: every thread count gives the one-thread result bit for bit.
-// Two things tie the frequencies together and are handled before and after them: the breaking
-// of a cell does not depend on the frequency (it is made once per row, before), and the row's
-// total energy sums the frequencies in their order (after). Only with the nonlinear exchange
-// between frequencies (nonln 1), which reads the neighbouring frequencies' spectra, or with a
-// single frequency, are the frequencies solved one after the other; then the per-cell loops
-// run in parallel (every cell writes only its own values) and GSR's sweeps run on the team.
+// frequencies are solved side by side, each in the work set (WaveRowWork) of the thread that
+// takes it, in the order one thread takes; the frequencies left over when too few remain to
+// fill the threads are swept by teams of threads in a pipeline that keeps the one-thread order
+// (wave_solvers.cpp). Every thread count gives the one-thread result bit for bit. Two things
+// tie the frequencies together and are handled before and after them: the breaking of a cell
+// does not depend on the frequency (it is made once per row, before), and the row's total
+// energy sums the frequencies in their order (after). With the nonlinear exchange between
+// frequencies (nonln 1), which reads the neighbouring frequencies' spectra, or with a single
+// frequency, the frequencies are solved one after the other: the per-cell loops run in
+// parallel (every cell writes only its own values) and the sweeps on a team of all threads.
 #include "wave/wave_row.h"
 
 #include <omp.h>
@@ -54,9 +56,27 @@ namespace {
 // Segments shorter than this are done on one thread (the fork costs more than the work).
 constexpr int kParallelCells = 16;
 
+// Share of the group speed below which the waves' speed along the march is not taken, when the
+// breaking routines are given their travel time across the row.
+constexpr float kMinAlongSpeed = 0.1f;
+
 // Whether a loop over n cells of a row runs on the team: never inside a system solved beside
 // others (its thread is the system's).
 inline bool cells_in_parallel(int n) { return n >= kParallelCells && !omp_in_parallel(); }
+
+// The cells lo..hi of a loop that the threads of a row system share: a member of a team takes
+// its block (and the team waits for all after the loop); a thread alone takes them all, as one
+// parallel loop on the run's threads when it is outside a parallel region.
+struct CellShare {
+  int lo, hi;
+  bool parallel;
+};
+CellShare cell_share(const RowTeam& team, int lo, int hi) {
+  if (team.size <= 1) return {lo, hi, cells_in_parallel(hi - lo + 1)};
+  const int n = hi - lo + 1, per = n / team.size, extra = n % team.size, m = team.member;
+  const int a = lo + m * per + std::min(m, extra);
+  return {a, a + per + (m < extra ? 1 : 0) - 1, false};
+}
 
 // A current below 0.01 m/s is left out of the dispersion relation, so the result is the same
 // for every direction: one call serves all bins.
@@ -80,9 +100,12 @@ inline float entering_period(int i, int j) {
   return w.wvdmax < 0.01f ? 1.0f : w.wvtp;
 }
 
-// The breaking routine of the option iwvbk for cell j (segment cell jj) of row i.
+// The breaking routine of the option iwvbk for cell j (segment cell jj) of row i: its rate Db,
+// and in pbrkshare(jj) the share of the row on which the waves break (1 unless the routine
+// says otherwise).
 float breaking(int code, int i, int jj, int j, float ff, float u, float v) {
   float db = 0.0f;
+  wave_def.pbrkshare(jj) = 1.0f;
   switch (wave_opts.iwvbk) {
     case 1:
       BREAK_MICHE(db, code, i, jj, j, ff);
@@ -165,18 +188,23 @@ void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
 }
 
 // The solver of the option isolv; any other value leaves the entering action as the result.
-// GSR's sweeps run on the team when `team` is set.
-int solve_segment(WaveRowWork& wk, int i, int j1, int j2, int nunk, bool team) {
+// Every member of the team calls it: GSR sweeps on the whole team (a thread on its own outside
+// a parallel region sweeps on the run's threads), ADI and GSM on the leader. The status is the
+// leader's.
+int solve_segment(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int nunk) {
   int status = 0;
   switch (wave_opts.isolv) {
     case 0:
-      solve_gsr(wk, i, j1, j2, nunk, status, team);
+      if (team.size > 1)
+        solve_gsr(wk, team, i, j1, j2, nunk, status);
+      else
+        solve_gsr_threads(wk, i, j1, j2, nunk, status);
       break;
     case 1:
-      solve_adi(wk, i, j1, j2, nunk, status);
+      if (team.leader()) solve_adi(wk, i, j1, j2, nunk, status);
       break;
     case 2:
-      solve_gsm(wk, i, j1, j2, nunk, status);
+      if (team.leader()) solve_gsm(wk, i, j1, j2, nunk, status);
       break;
     default:
       break;
@@ -295,8 +323,9 @@ bool row_next_segment(int i, int js, int& j1, int& j2) {
 
 namespace {
 
-// Intrinsic frequencies of rows i-1 and i into the work set, wavenumbers of row i into wvk.
-void row_sigma(WaveRowWork& wk, int i, int j1, int j2, int f) {
+// Intrinsic frequencies of rows i-1 and i into the work set, wavenumbers of row i into wvk;
+// the cells shared by the team.
+void row_sigma(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int f) {
   auto& w = wave_def;
   const int d0 = w.wvnd1, nd = w.wvnd;
   const float omega = w.twopi * w.wvfreq(f);
@@ -319,8 +348,9 @@ void row_sigma(WaveRowWork& wk, int i, int j1, int j2, int f) {
       if (store_k) w.wvk(j, f, m) = k;
     }
   };
-#pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
-  for (int j = j1; j <= j2; ++j) {
+  const CellShare share = cell_share(team, j1, j2);
+#pragma omp parallel for schedule(static) if (share.parallel)
+  for (int j = share.lo; j <= share.hi; ++j) {
     cell(i, j, wk.sigcur, true);
     if (i == 1) {
       for (int m = d0; m <= nd; ++m) wk.sigprev(j, m) = wk.sigcur(j, m);
@@ -328,17 +358,19 @@ void row_sigma(WaveRowWork& wk, int i, int j1, int j2, int f) {
       cell(i - 1, j, wk.sigprev, false);
     }
   }
+  team_sync(team);
 }
 
 // Corner speeds: corner line c = 0..n lies at node column j1 + c, side 1 on node row i, side
-// 2 on node row i+1.
-void corner_speeds(WaveRowWork& wk, int i, int j1, int j2, float ff) {
+// 2 on node row i+1; the corner lines shared by the team.
+void corner_speeds(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, float ff) {
   const auto& w = wave_def;
   const auto& dn = w.wvdnode;
   const int d0 = w.wvnd1, nd = w.wvnd, n = j2 - j1 + 1;
   const float omega = w.twopi * ff;
-#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
-  for (int c = 0; c <= n; ++c) {
+  const CellShare share = cell_share(team, 0, n);
+#pragma omp parallel for schedule(static) if (share.parallel)
+  for (int c = share.lo; c <= share.hi; ++c) {
     const int jc = j1 + c;
     for (int side = 1; side <= 2; ++side) {
       const int ic = i + side - 1;
@@ -360,6 +392,7 @@ void corner_speeds(WaveRowWork& wk, int i, int j1, int j2, float ff) {
       }
     }
   }
+  team_sync(team);
 }
 
 // Per-cell wave parameters at the cell's mean wave direction and entering period (so the same
@@ -384,16 +417,30 @@ void cell_wave_params(int i, int j1, int j2) {
         (w.ibrefl >= 1 && dep(i, j) > 0.01f && i < ni && dep(i + 1, j) <= 0.0f))
       h = dep(i, j);
     h = std::max(0.01f, h);
+    const float th = w.thmean(j);
     float cc = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
-    DISPERSION_CURRENT(w.thmean(j), h, w.wvcu(i, j), w.wvcv(i, j), omc, cc, cg, s, k);
+    DISPERSION_CURRENT(th, h, w.wvcu(i, j), w.wvcv(i, j), omc, cc, cg, s, k);
     w.pcel(c) = cc;
     w.psig(c) = s;
     w.plen(c) = w.twopi / k;
     w.pdep(c) = h;
+    // The waves come from the centre of the previous row's cell and cross the row at their
+    // speed along the march, cg cos(theta) + u (taken as at least a tenth of cg, for waves
+    // running nearly along the row).
+    float hin = h, kin = k, cgin = cg;
+    if (i >= 2) {
+      hin = std::max(0.01f, 0.25f * (dn(i - 1, j) + dn(i, j) + dn(i - 1, j + 1) + dn(i, j + 1)));
+      float c2 = 0.0f, s2 = 0.0f;
+      DISPERSION_CURRENT(th, hin, w.wvcu(i - 1, j), w.wvcv(i - 1, j), omc, c2, cgin, s2, kin);
+    }
+    w.pdepin(c) = hin;
+    w.plenin(c) = w.twopi / kin;
+    w.pcgratio(c) = cgin / cg;
+    const float cx = std::max(cg * std::cos(th) + w.wvcu(i, j), kMinAlongSpeed * cg);
+    w.ptravel(c) = w.stepdist / cx;
     if (code >= 6) {
       w.pslope(c) = 0.0f;
     } else {
-      const float th = w.thmean(j);
       w.pslope(c) = ((dn(i, j) + dn(i, j + 1)) - (dn(i + 1, j) + dn(i + 1, j + 1))) /
                         (w.wvdxc(i) + w.wvdxc(ip)) * std::cos(th) +
                     ((dn(i, j) + dn(i + 1, j)) - (dn(i, j + 1) + dn(i + 1, j + 1))) /
@@ -403,7 +450,8 @@ void cell_wave_params(int i, int j1, int j2) {
 }
 
 // Breaking of the segment's cells by the routine of the option iwvbk, from the per-cell wave
-// parameters: the rate D_b of each cell into wvdbcell, its flag and dissipation into wvbrk and
+// parameters: the rate D_b of each cell into wvdbcell (and the share of the row on which the
+// waves break into wvbrkshare), its flag and dissipation into wvbrk and
 // wvdiss. Nothing it reads depends on the frequency, so the row makes it once for all of them
 // (with the last frequency, which the routines of options 0 and 1 are given and do not use).
 void segment_breaking(int i, int j1, int j2) {
@@ -414,15 +462,18 @@ void segment_breaking(int i, int j1, int j2) {
   for (int c = 1; c <= n; ++c) {
     const int j = j1 + c - 1;
     w.wvdbcell(j) = breaking(w.wvmask(i, j), i, c, j, ff, w.wvcu(i, j), w.wvcv(i, j));
+    w.wvbrkshare(j) = w.pbrkshare(c);
   }
 }
 
 }  // namespace
 
-void ROW_SIGMA(int i, int j1, int j2, int f) { row_sigma(wave_def, i, j1, j2, f); }
+void ROW_SIGMA(int i, int j1, int j2, int f) {
+  row_sigma(wave_def, RowTeam{&wave_def, 0, 1}, i, j1, j2, f);
+}
 
 void ROW_CELERITY(int i, int j1, int j2, float ff) {
-  corner_speeds(wave_def, i, j1, j2, ff);
+  corner_speeds(wave_def, RowTeam{&wave_def, 0, 1}, i, j1, j2, ff);
   cell_wave_params(i, j1, j2);
 }
 
@@ -504,6 +555,7 @@ struct CellConstants {
   float ubar_in, ubar_out, vbar_lo, vbar_hi;  // mean currents of the four faces
   float u, v;                                 // the cell's current
   float db;                                   // breaking D_b
+  float brkshare;                             // share of the row on which the waves break
   bool weak;                                  // current too weak to count
   float c1, cg1, s1, k1;                      // dispersion of a weak current
   float qcap, a2;  // wind height limit, half-angle cosine of the previous peak to the wind
@@ -560,6 +612,7 @@ CellConstants cell_constants(const RowConstants& rc, int i, int j, float ff) {
   cl.u = w.wvcu(i, j);
   cl.v = w.wvcv(i, j);
   cl.db = w.wvdbcell(j);
+  cl.brkshare = w.wvbrkshare(j);
   r.scale = refraction_scale(rc.grav_scale, ff, cl.hin, cl.wspd, w.wvdtheta);
 
   // Dispersion at the bin edges; without a current it does not depend on the direction.
@@ -753,10 +806,12 @@ void cell_wind(int i, int j, float& wspd, float& wdir) {
   wdir = std::atan2(w.wvwy(i, j), w.wvwx(i, j));
 }
 
-// The system of one frequency on the segment j1..j2 of row i into the work set. The case's
-// wind (wspd, wdir) is read and, with a wind field, left holding the segment's last cell's.
-void assemble(WaveRowWork& wk, int i, int j1, int j2, int& nunk, float ff, float dff, int f,
-              int inodiff, float& wspd, float& wdir) {
+// The system of one frequency on the segment j1..j2 of row i into the work set, its cells
+// shared by the team (each member clears and fills its cells' variables). The case's wind
+// (wspd, wdir; every member holds its own copy) is read and, with a wind field, left holding
+// the segment's last cell's.
+void assemble(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int& nunk, float ff,
+              float dff, int f, int inodiff, float& wspd, float& wdir) {
   auto& w = wave_def;
   auto& ee = wk.ee;
   auto& coef = wk.wcoef;
@@ -766,7 +821,8 @@ void assemble(WaveRowWork& wk, int i, int j1, int j2, int& nunk, float ff, float
   const bool forward = w.isweep1 == 0;
 
   nunk = n * nb;
-  for (int p = 1; p <= nunk; ++p) {
+  const CellShare share = cell_share(team, 1, n);
+  for (int p = (share.lo - 1) * nb + 1; p <= share.hi * nb; ++p) {
     for (int s = 1; s <= 5; ++s) {
       coef(p, s) = 0.0f;
       col(p, s) = 0;
@@ -776,8 +832,8 @@ void assemble(WaveRowWork& wk, int i, int j1, int j2, int& nunk, float ff, float
   const RowConstants rc = row_constants(i, j1, j2, ff, dff, inodiff, wspd, wdir);
   const float omega = rc.omega;
 
-#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
-  for (int c = 1; c <= n; ++c) {
+#pragma omp parallel for schedule(static) if (share.parallel)
+  for (int c = share.lo; c <= share.hi; ++c) {
     const int j = j1 + c - 1;
     const int cd_code = w.wvmask(i, j);
     const CellConstants cl = cell_constants(rc, i, j, ff);
@@ -810,8 +866,8 @@ void assemble(WaveRowWork& wk, int i, int j1, int j2, int& nunk, float ff, float
       }
       const float df = bottom_friction(cl.hs, w.wvfric(i, j), w.wvtp, rc.af, ed.khbar);
       const float dmud = bin_mud(cl, omega, fc, ed);
-      float a =
-          std::max(0.0f, fc.uout) + ddiff + df - sin_w + dmud + breaking_dissipation(cl.db, dwc);
+      float a = std::max(0.0f, fc.uout) + ddiff + df - sin_w + dmud +
+                breaking_dissipation(cl.db, dwc, cl.brkshare);
 
       // Nonlinear exchange between neighbouring bins and frequencies.
       if (cl.nonlin) {
@@ -851,6 +907,7 @@ void assemble(WaveRowWork& wk, int i, int j1, int j2, int& nunk, float ff, float
     if (c == 1) segment_edge(wk, i, j, c, 2, true);
     if (c == n) segment_edge(wk, i, j, c, 3, false);
   }
+  team_sync(team);
 
   // With a wind field the case's wind is left holding the last cell's.
   if (w.windfound != 0) cell_wind(i, j2, wspd, wdir);
@@ -861,7 +918,7 @@ void assemble(WaveRowWork& wk, int i, int j1, int j2, int& nunk, float ff, float
 void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, int inodiff) {
   auto& w = wave_def;
   segment_breaking(i, j1, j2);
-  assemble(w, i, j1, j2, nunk, ff, dff, f, inodiff, w.wvws, w.wvwd);
+  assemble(w, RowTeam{&w, 0, 1}, i, j1, j2, nunk, ff, dff, f, inodiff, w.wvws, w.wvwd);
 }
 
 namespace {
@@ -872,48 +929,55 @@ WaveRowWork& row_work(int t) {
   return t == 0 ? static_cast<WaveRowWork&>(w) : w.wvrowsets[static_cast<std::size_t>(t) - 1];
 }
 
-// Frequency f of row i, segment by segment, in the work set wk: the action entering from the
-// previous row, the system, its solution, the limiter and the smoothing; then the row's
-// energies of the frequency into wvspec(., f, .). The case's wind (wspd, wdir) is read and left
-// as the assembly leaves it. With `team` GSR's sweeps run on the team.
-void solve_frequency(WaveRowWork& wk, int i, int f, int inodiff, float& wspd, float& wdir,
-                     bool team) {
+// Frequency f of row i, segment by segment, in the team leader's work set: the action
+// entering from the previous row, the system, its solution, the limiter and the smoothing;
+// then the row's energies of the frequency into wvspec(., f, .). The team shares the
+// dispersion relation, the assembly and the sweeps; the leader does the rest. The case's wind
+// (wspd, wdir) is read and left as the assembly leaves it.
+void solve_frequency(const RowTeam& team, int i, int f, int inodiff, float& wspd, float& wdir) {
   auto& w = wave_def;
+  WaveRowWork& wk = *team.lead;
   auto& ee = wk.ee;
   const int nj = w.wvmask.size(2), d0 = w.wvnd1, nd = w.wvnd;
   const float ff = w.wvfreq(f);
-  const bool timing = w.wvtiming;
-  ee.fill(0.0f);
-  wk.sigprev.fill(-1.0f);
-  wk.sigcur.fill(-1.0f);
+  const bool timing = w.wvtiming && team.leader();
+  if (team.leader()) {
+    ee.fill(0.0f);
+    wk.sigprev.fill(-1.0f);
+    wk.sigcur.fill(-1.0f);
+  }
+  team_sync(team);
 
   int j1 = 0, j2 = 0;
   for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
     double t0 = timing ? omp_get_wtime() : 0.0;
-    row_sigma(wk, i, j1, j2, f);
-    // Action entering from the previous row.
-    for (int j = j1; j <= j2; ++j)
-      for (int m = d0; m <= nd; ++m)
-        ee(j, m) = wk.sigprev(j, m) >= 1e-10f ? w.wvspec(j, f, m) / wk.sigprev(j, m) : 1e-4f;
-    if (w.isweep1 == 0 && wave_opts.akap != 0.0f && i >= 2) tip_spreading(wk, i, j1, j2);
-    for (int j = j1; j <= j2; ++j) {
-      float s = 1e-6f;
-      for (int m = d0; m <= nd; ++m) {
-        s += ee(j, m);
-        wk.eesave(j, m) = ee(j, m);
+    row_sigma(wk, team, i, j1, j2, f);
+    if (team.leader()) {
+      // Action entering from the previous row.
+      for (int j = j1; j <= j2; ++j)
+        for (int m = d0; m <= nd; ++m)
+          ee(j, m) = wk.sigprev(j, m) >= 1e-10f ? w.wvspec(j, f, m) / wk.sigprev(j, m) : 1e-4f;
+      if (w.isweep1 == 0 && wave_opts.akap != 0.0f && i >= 2) tip_spreading(wk, i, j1, j2);
+      for (int j = j1; j <= j2; ++j) {
+        float s = 1e-6f;
+        for (int m = d0; m <= nd; ++m) {
+          s += ee(j, m);
+          wk.eesave(j, m) = ee(j, m);
+        }
+        wk.ein(j) = s;
       }
-      wk.ein(j) = s;
     }
-    corner_speeds(wk, i, j1, j2, ff);
-    double t1 = timing ? omp_get_wtime() : 0.0;
+    corner_speeds(wk, team, i, j1, j2, ff);
+    const double t1 = timing ? omp_get_wtime() : 0.0;
     if (timing) wk.wvtdisp += t1 - t0;
     int nunk = 0;
-    assemble(wk, i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff, wspd, wdir);
+    assemble(wk, team, i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff, wspd, wdir);
     if (timing) {
       t0 = omp_get_wtime();
       wk.wvtasm += t0 - t1;
     }
-    const int status = solve_segment(wk, i, j1, j2, nunk, team);
+    const int status = solve_segment(wk, team, i, j1, j2, nunk);
+    if (!team.leader()) continue;
     if (timing) {
       wk.wvtsolve += omp_get_wtime() - t0;
       ++wk.wvnsolves;
@@ -921,8 +985,9 @@ void solve_frequency(WaveRowWork& wk, int i, int f, int inodiff, float& wspd, fl
     if (wspd >= 0.1f || status > 0) limit_segment(wk, i, j1, j2);
     if (j2 - j1 + 1 >= 3) smooth_segment(wk, i, j1, j2);
   }
+  if (!team.leader()) return;
 
-  // Action back to energy; cells outside every segment get none.
+    // Action back to energy; cells outside every segment get none.
 #pragma omp parallel for schedule(static) if (cells_in_parallel(nj))
   for (int j = 1; j <= nj; ++j) {
     for (int m = d0; m <= nd; ++m) {
@@ -954,29 +1019,75 @@ void wind_after_frequency(int i, float& wspd, float& wdir) {
   if (last > 0) cell_wind(i, last, wspd, wdir);
 }
 
-// The row's frequencies side by side on a team of nt threads: thread t solves the frequencies
-// it takes in its own work set, each in the one-thread order, and which thread takes which
+// The order in which a row hands its frequencies to the threads: the dearest in the row before
+// first (longest first keeps the threads' last frequencies short), ties in frequency order.
+void frequency_order(int nf) {
+  auto& w = wave_def;
+  auto& order = w.wvforder;
+  const auto& cost = w.wvfcost;
+  if (order.size() < nf || cost.size() < nf) {
+    order.resize(nf);
+    w.wvfcost.resize(nf);
+  }
+  // Insertion sort: at most 50 frequencies, and no room to allocate.
+  for (int n = 1; n <= nf; ++n) {
+    int k = n;
+    for (; k > 1 && cost(order(k - 1)) < cost(n); --k) order(k) = order(k - 1);
+    order(k) = n;
+  }
+}
+
+// How a team of nth threads shares a row of nf independent frequencies: whole frequencies, one
+// to a thread, as long as they fill every thread (the dearest first, so that the threads' last
+// ones are short); the nteams frequencies left over, too few to fill the threads, are swept by
+// teams that share the threads (the dearest by the largest teams). When they would be teams of
+// one, all are whole frequencies.
+struct RowPlan {
+  int nteams, base, extra;  // teams, their size, and how many have one thread more
+  RowPlan(int nf, int nth) {
+    const int left = nf >= nth ? nf % nth : nf;
+    nteams = left > 0 && (nf < nth || nth / left >= 2) ? left : 0;
+    base = nteams > 0 ? nth / nteams : 1;
+    extra = nteams > 0 ? nth % nteams : 0;
+  }
+  int size(int g) const { return base + (g < extra ? 1 : 0); }
+  int first(int g) const { return g * base + std::min(g, extra); }
+};
+
+// The row's frequencies side by side on nt threads: a thread (or a team) solves each frequency
+// in one work set, in the one-thread order, and which thread takes which (or in what order)
 // does not change a value. The first frequency starts from the case's wind as the row found
 // it, every later one from the wind a frequency leaves, as one thread would. The failure lines
 // are kept per frequency and printed in order; the counts are summed into wave_def's set.
 void solve_side_by_side(int i, int inodiff, int nt) {
   auto& w = wave_def;
   const int nf = w.wvnf;
-  wave_alloc_row_sets(nt);
   if (w.wvrowlog.size() < static_cast<std::size_t>(nf)) w.wvrowlog.resize(nf);
+  frequency_order(nf);
   const float wspd0 = w.wvws, wdir0 = w.wvwd;
   float wspd1 = wspd0, wdir1 = wdir0;
   wind_after_frequency(i, wspd1, wdir1);
+  // Frequency f of the row by `team`, timed for the next row's order.
+  auto solve = [&](const RowTeam& team, int f) {
+    const double t0 = omp_get_wtime();
+    float wspd = f == 1 ? wspd0 : wspd1, wdir = f == 1 ? wdir0 : wdir1;
+    if (team.leader()) team.lead->wvsolvelog = &w.wvrowlog[static_cast<std::size_t>(f) - 1];
+    solve_frequency(team, i, f, inodiff, wspd, wdir);
+    if (team.leader()) {
+      team.lead->wvsolvelog = nullptr;
+      w.wvfcost(f) = (omp_get_wtime() - t0) * team.size;
+    }
+  };
 #pragma omp parallel num_threads(nt)
   {
-    WaveRowWork& wk = row_work(omp_get_thread_num());
-#pragma omp for schedule(dynamic, 1)
-    for (int f = 1; f <= nf; ++f) {
-      float wspd = f == 1 ? wspd0 : wspd1, wdir = f == 1 ? wdir0 : wdir1;
-      wk.wvsolvelog = &w.wvrowlog[static_cast<std::size_t>(f) - 1];
-      solve_frequency(wk, i, f, inodiff, wspd, wdir, false);
-    }
-    wk.wvsolvelog = nullptr;
+    const int t = omp_get_thread_num();
+    const RowPlan plan(nf, omp_get_num_threads());
+#pragma omp for schedule(monotonic : dynamic, 1)
+    for (int n = plan.nteams + 1; n <= nf; ++n) solve(RowTeam{&row_work(t), 0, 1}, w.wvforder(n));
+    for (int g = 0; g < plan.nteams; ++g)
+      if (t >= plan.first(g) && t < plan.first(g) + plan.size(g))
+        solve(RowTeam{&row_work(plan.first(g)), t - plan.first(g), plan.size(g)},
+              w.wvforder(g + 1));
   }
   w.wvws = wspd1;
   w.wvwd = wdir1;
@@ -1017,10 +1128,11 @@ void WAVE_ROW_SOLVE(int i, int inodiff) {
 
   // The frequencies are independent systems unless the nonlinear exchange links them.
   const int nt = omp_in_parallel() ? 1 : omp_get_max_threads();
+  if (nt >= 2) wave_alloc_row_sets(nt);
   if (nt >= 2 && nf >= 2 && wave_opts.nonln != 1) {
     solve_side_by_side(i, inodiff, nt);
   } else {
-    for (int f = 1; f <= nf; ++f) solve_frequency(w, i, f, inodiff, w.wvws, w.wvwd, true);
+    for (int f = 1; f <= nf; ++f) solve_frequency(RowTeam{&w, 0, 1}, i, f, inodiff, w.wvws, w.wvwd);
   }
 
   // Total energy of each cell, the frequencies summed in their order.

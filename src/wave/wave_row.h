@@ -29,11 +29,25 @@ float REFL_COEF(int i, int j);
 // Bin (1..wvnd0) into which a wall at angle alpha (degrees) reflects bin m.
 int wall_mirror_bin(int m, float alpha);
 
-// The row solvers GSR, ADI and GSM on the work set wk (the system, its iterate and ee of one
-// thread). With `team` GSR runs each sweep on the calling team's threads; without it the
-// calling thread makes the one-thread sweeps. GSR, ADI and GSM themselves solve in wave_def's
-// own set, GSR on the team.
-void solve_gsr(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status, bool team);
+// Threads that solve one row system together: member 0 (the leader) does the work that is
+// not shared out, in the work set `lead` (its own); the others join it where the work is
+// shared. A team of one is a thread on its own.
+struct RowTeam {
+  WaveRowWork* lead = nullptr;
+  int member = 0, size = 1;
+  bool leader() const { return member == 0; }
+};
+// Waits until every member of the team has come to this point (nothing for a team of one).
+void team_sync(const RowTeam& team);
+
+// The row solvers GSR, ADI and GSM on the work set wk (the system, its iterate and ee).
+// solve_gsr is called by every member of `team`, which sweep the system together in the
+// one-thread order; the others by one thread. GSR run from outside a parallel region sweeps on
+// a team of the run's threads (solve_gsr_threads), as do GSR, ADI and GSM themselves, which
+// solve in wave_def's own set. Every way gives the one-thread result bit for bit; the status
+// is the leader's.
+void solve_gsr(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int nunk, int& status);
+void solve_gsr_threads(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status);
 void solve_adi(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status);
 void solve_gsm(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status);
 

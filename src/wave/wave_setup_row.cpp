@@ -6,11 +6,13 @@
 //
 // which over one row of width dx, with S the spectral sums of E (m^2, rho g left out), gives
 //
-//   eta_i = eta_(i-1) - [Sxx_i - Sxx_(i-1) + (Sxy_(j+1) - Sxy_(j-1)) dx / (2 dy)] / h.
+//   eta_i = eta_(i-1) - [Sxx_i - Sxx_(i-1) + (Sxy_(j+1) - Sxy_(j-1)) dx / (2 dy)] / h,
 //
-// The step is held to 1 mm per row; breaking cells follow the bed (a fifth of the depth drop),
-// cells next to dry land take their neighbours' level and the row is smoothed toward the row
-// before. Run-up: at the waterline the level is limited by the filtered heights and the bed
+// in breaking and unbroken cells alike. The step is held to a surface slope of 1/1000 (1 mm per
+// metre of the row's width), so the set-up does not depend on the cell width; cells next to dry
+// land take their neighbours' level, and the row's steps are smoothed across the row. Run-up: at
+// the run-up cells (the wet cell before the last one in front of land) a level above 1 cm is
+// drawn toward 5 mm; at the waterline the level is limited by the filtered heights and the bed
 // slope, and where it tops the next cell's bed that cell floods, so the march carries the waves
 // up the beach.
 #include <algorithm>
@@ -26,6 +28,9 @@ namespace zor {
 
 namespace {
 
+// Largest slope of the set-up along the march (m per m of the row's width).
+constexpr float kSetupSlopeMax = 0.001f;
+
 // x / sinh(x) of the group-speed ratio; past x = 10 as 2x exp(-x) (relative error below 1e-8),
 // so that sinh never overflows and deep water gives cg = c / 2.
 inline float setrow_x_over_sinh(float x) {
@@ -40,7 +45,7 @@ void setrow_point_cell(int p, int& li, int& lj) {
 }
 
 // Set-up of the inner cells of row i from the radiation-stress gradient, then the levels next
-// to dry cells, the smoothing toward the row before and the wet end cells.
+// to dry cells, the smoothing of the row's steps across the row and the wet end cells.
 void setrow_setup(int i) {
   auto& w = wave_def;
   const int nj = w.nj;
@@ -57,9 +62,9 @@ void setrow_setup(int i) {
     // The stored radiation-stress sums hold g times the spectral sums.
     const float dsxx = (w.wsxx(i, j) - w.wsxx(i - 1, j)) / kGravWave;
     const float dsxy = 0.5f * (w.wsxy(i, j + 1) - w.wsxy(i, j - 1)) / kGravWave * dx / w.wvdyc(j);
-    const float G = std::clamp((dsxx + dsxy) / htot, -0.001f, 0.001f);
+    const float gmax = kSetupSlopeMax * dx;
+    const float G = std::clamp((dsxx + dsxy) / htot, -gmax, gmax);
     float e = eta(i - 1, j) - G;
-    if (w.wvbrk(i, j) == 1) e = std::max(0.0f, eta(i - 1, j) + (d(i - 1, j) - d(i, j)) / 5.0f);
     if (d(i, j) > 2.0f) e = std::min(e, 0.01f);
     eta(i, j) = e;
   }
@@ -73,14 +78,23 @@ void setrow_setup(int i) {
     if (!wet(i + 1, j)) eta(i, j) = 0.5f * (0.085f * (H(i - 1, j) + H(i, j)) + eta(i - 1, j));
   }
 
-  auto& before = w.wvsetrow;
-  for (int j = 1; j <= nj; ++j) before(j) = eta(i, j);
+  // The row's steps s = eta_i - eta_(i-1) smoothed across the row, (s_(j-1) + s_j + s_(j+1)) / 3,
+  // a dry neighbour counting with the cell's own step and a wet end cell with its inner
+  // neighbour's: a row whose steps are alike keeps them.
+  if (nj < 2) return;
+  auto& step = w.wvsetrow;
+  for (int j = 1; j <= nj; ++j) {
+    int js = j;
+    if (j == 1 && wet(i, 1)) js = 2;
+    if (j == nj && wet(i, nj)) js = nj - 1;
+    step(j) = eta(i, js) - eta(i - 1, js);
+  }
   for (int j = 2; j <= nj - 1; ++j) {
     if (!wet(i, j)) continue;
-    const float L = (before(j - 1) + before(j) + before(j + 1)) / 3.0f;
-    eta(i, j) = 0.5f * (L + eta(i - 1, j));
+    const float sl = wet(i, j - 1) ? step(j - 1) : step(j);
+    const float sr = wet(i, j + 1) ? step(j + 1) : step(j);
+    eta(i, j) = eta(i - 1, j) + (sl + step(j) + sr) / 3.0f;
   }
-  if (nj < 2) return;
   if (wet(i, 1)) eta(i, 1) = eta(i, 2);
   if (wet(i, nj)) eta(i, nj) = eta(i, nj - 1);
 }
@@ -152,8 +166,9 @@ void setrow_runup_point(int i, int j, float lev) {
   }
 }
 
-// Run-up of row i: levels above 1 cm in front of water are halved toward 5 mm; at the
-// waterline the run-up points of the landward row act.
+// Run-up of row i: at the run-up cells, whose landward cell is the last wet one (more than
+// 5 cm deep) before land, a level above 1 cm is halved toward 5 mm; at the waterline the
+// run-up points of the landward row act.
 void setrow_runup(int i) {
   auto& w = wave_def;
   const int nj = w.nj;
@@ -163,7 +178,8 @@ void setrow_runup(int i) {
   int n = points ? w.wvrunrow(i + 1) : 0;
   const int nend = points ? w.wvrunrow(i + 2) : 0;
   for (int j = 1; j <= nj; ++j) {
-    if (d(i + 1, j) > 0.05f && eta(i, j) > 0.01f) eta(i, j) = 0.5f * eta(i, j) + 0.005f;
+    const bool runup_cell = d(i + 1, j) > 0.05f && (i + 2 > w.ni || !(d(i + 2, j) > 0.001f));
+    if (runup_cell && eta(i, j) > 0.01f) eta(i, j) = 0.5f * eta(i, j) + 0.005f;
     if (!points) continue;
     int li = 0, lj = 0;
     while (n < nend) {

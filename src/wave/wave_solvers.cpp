@@ -11,23 +11,26 @@
 // may point slots 2 and 3 of the segment's end cells at other bins of the segment.
 //
 // Three solvers, chosen by the option isolv:
-//   GSR  point Gauss-Seidel sweeps, each sweep one parallel loop over blocks of variables;
+//   GSR  point Gauss-Seidel sweeps, by one thread or by a team of threads in a pipeline that
+//        gives the one-thread values;
 //   ADI  alternating line relaxation: tridiagonal solves along the bins of each cell, then
 //        along the cells of each bin;
-//   GSM  the point sweeps of GSR, serial.
+//   GSM  the point sweeps of GSR on one thread (it reports failures one sweep later).
 // A solve that succeeds writes ee(j, m) for the segment; one that fails (status 1: a slot 1
 // that does not name its own variable; status 2: no convergence within the sweep limit) prints
 // its line on the console (or keeps it in the work set's log), counts itself in wvsolvefail and
 // leaves ee as it was.
 //
 // Each solver works in one work set (WaveRowWork): the system, its iterate and ee. The march
-// solves the systems of a row side by side, each on one thread in its own set; a system solved
-// alone may run GSR's sweeps on the whole team instead.
+// solves the systems of a row side by side, each in the set of the thread (or the first thread
+// of the team) that solves it.
 #include <fmt/format.h>
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -106,12 +109,11 @@ bool point_start(WaveRowWork& wk, int nunk, float& xmin) {
 //
 // where a neighbour counts only when |a_pk| >= 1e-4, q is another variable of the system and
 // x_q > 1e-18 (the densities are non-negative; a zero or negative neighbour adds nothing), and a
-// running sum beyond 100 is started afresh before the next term. Neighbours in the caller's
-// block lo..hi are read from x as they stand (earlier ones already carry this sweep's value);
-// others from xprev, the iterate at the sweep's start. A variable with |a_pP| < 1e-4 keeps its
-// value. Returns false when slot 1 does not name p (a malformed system).
-inline bool point_update(WaveRowWork& wk, int p, int lo, int hi, int nunk,
-                         const Array1<float>& xprev, float xmin, float& c) {
+// running sum beyond 100 is started afresh before the next term. Neighbours are read as they
+// stand: those before p already carry this sweep's value, those after it the last sweep's. A
+// variable with |a_pP| < 1e-4 keeps its value. Returns false when slot 1 does not name p (a
+// malformed system).
+inline bool point_update(WaveRowWork& wk, int p, int nunk, float xmin, float& c) {
   const auto& a = wk.wcoef;
   const auto& col = wk.wcol;
   auto& x = wk.wsol;
@@ -122,7 +124,7 @@ inline bool point_update(WaveRowWork& wk, int p, int lo, int hi, int nunk,
   for (int k = 2; k <= 5; ++k) {
     const int q = col(p, k);
     if (std::fabs(a(p, k)) < kSmallCoef || q < 1 || q > nunk || q == p) continue;
-    const float x_q = (q >= lo && q <= hi) ? x(q) : xprev(q);
+    const float x_q = x(q);
     if (!(x_q > kTinyNeighbour)) continue;
     if (std::fabs(s) > kSumReset) s = 0.0f;
     s += a(p, k) * x_q;
@@ -177,7 +179,7 @@ void solve_gsm(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status) {
     for (;;) {
       float c = 0.0f;
       for (int p = 1; p <= nunk; ++p) {
-        if (!point_update(wk, p, 1, nunk, nunk, wk.wsol, xmin, c)) {
+        if (!point_update(wk, p, nunk, xmin, c)) {
           report_failure(wk, status, 1, fmt::format("GSM TYPE 1: {}", i));
           return;
         }
@@ -194,70 +196,206 @@ void solve_gsm(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status) {
   point_store(wk, j1, j2);
 }
 
-// With `team` the sweep runs as one parallel loop: thread t takes the t-th contiguous block of
-// the variables (the split of a static schedule) and visits it in ascending order. Within its
-// block a thread reads its own new values, as GSM does; a neighbour in another block is read
-// from the copy of the iterate taken at the sweep's start, which no thread writes during the
-// sweep. So the sweep is free of races and repeatable, one thread makes exactly GSM's sweeps,
-// and more threads converge to the same solution within the tolerance along a slightly
-// different path. Without `team` (a system solved beside others) the calling thread makes the
-// one-thread sweeps.
-// The threads stay together over all the sweeps of a solve (a fork per sweep costs as much as
-// a sweep of a short row): after each sweep every thread forms the sweep's largest change from
-// the threads' own, so all decide alike whether to go on. The threads' changes are kept in two
-// sets used by turns, so that a thread that starts the next sweep early cannot overwrite a
-// value another thread is still reading.
-void solve_gsr(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status, bool team) {
-  const SolveLimits lim = solve_limits(10000, 1000);
-  float xmin = 0.0f;
-  if (point_start(wk, nunk, xmin)) {
+// ---- GSR: the point sweeps of one thread, or of a team in a pipeline
+
+namespace {
+
+// Sweeps of one thread: repeated while the largest change exceeds the tolerance and fewer than
+// `most` sweeps are made; a sweep that meets a malformed variable ends them.
+void lone_sweeps(WaveRowWork& wk, int nunk, const SolveLimits& lim, float xmin) {
+  int sweep = 0;
+  float change = 100.0f;
+  bool bad = false;
+  while (!(change <= lim.tol) && sweep < lim.most) {
+    change = 0.0f;
+    for (int p = 1; p <= nunk; ++p)
+      if (!point_update(wk, p, nunk, xmin, change)) bad = true;
+    ++sweep;
+    if (bad) break;
+  }
+  wk.wvteamsweeps = sweep;
+  wk.wvteamchange = change;
+  wk.wvteammalformed = bad;
+}
+
+// Whether every coupling of the system stays within a cell and its two neighbours (nb
+// variables a cell), as the row assembly's do; the pipeline below relies on it.
+bool couplings_local(const WaveRowWork& wk, int nunk, int nb) {
+  for (int p = 1; p <= nunk; ++p) {
+    const int cp = (p - 1) / nb;
+    for (int k = 2; k <= 5; ++k) {
+      const int q = wk.wcol(p, k);
+      if (std::fabs(wk.wcoef(p, k)) < kSmallCoef || q < 1 || q > nunk || q == p) continue;
+      if (std::abs((q - 1) / nb - cp) > 1) return false;
+    }
+  }
+  return true;
+}
+
+// Slots of the team's counters in wvteamsync, one cache line apart: the barrier's arrivals and
+// generation, the team's event count (moved by every counter a member may wait on), the
+// sweeps decided, the sweep to stop at (0 while the team goes on), and per member the sweeps
+// it has finished and the sweeps whose first cell it has updated.
+enum TeamSlot { kBarCount = 0, kBarGen = 1, kEvents = 2, kDecided = 3, kStop = 4, kDone = 5 };
+constexpr int kFirst = kDone + kWaveMaxSweepTeam;
+static_assert(kWaveTeamLine * (kFirst + kWaveMaxSweepTeam) <= kWaveTeamSyncInts);
+
+inline std::atomic_ref<int> team_counter(WaveRowWork& wk, int slot) {
+  return std::atomic_ref<int>(wk.wvteamsync(kWaveTeamLine * slot));
+}
+
+// Looks at `ready` for a few microseconds (the waits of a pipeline are short), then sleeps
+// until the team's event count moves and looks again.
+constexpr int kTeamSpins = 2000;
+template <class Ready>
+void team_wait(WaveRowWork& wk, Ready&& ready) {
+  for (int n = 0; n < kTeamSpins; ++n)
+    if (ready()) return;
+  auto events = team_counter(wk, kEvents);
+  for (;;) {
+    const int e = events.load(std::memory_order_acquire);
+    if (ready()) return;
+    events.wait(e, std::memory_order_acquire);
+  }
+}
+
+// Sets a counter the members wait on and wakes the sleepers.
+void team_post(WaveRowWork& wk, int slot, int value) {
+  team_counter(wk, slot).store(value, std::memory_order_release);
+  auto events = team_counter(wk, kEvents);
+  events.fetch_add(1, std::memory_order_acq_rel);
+  events.notify_all();
+}
+
+// Sweeps of a team of k threads, each member t the sweeps of one block of whole cells, in the
+// order of the variables, so that every value is the one the sweeps of one thread give. A
+// variable reads its cell's and the neighbouring cells' values, so member t may start sweep s
+// once member t-1 has finished it (the cell before its block then holds sweep s's values), and
+// may update its block's last cell once member t+1 has updated its first cell in sweep s-1 (and
+// t+1 cannot touch that cell again before t finishes sweep s). The members thus work in a
+// pipeline, t one block behind t-1. Whether sweep s was the last is known only when the last
+// member finishes it; meanwhile the first members go on with later sweeps, keeping each
+// sweep's values of their block in the ring, and when the last member stops the team at sweep
+// S every member puts back its block's values of sweep S. The last member decides as one
+// thread would after each sweep: stop when the sweep met a malformed variable, when its
+// largest change (the members' maxima taken in order) is within the tolerance, or at `most`.
+// The ring holds kWaveSweepRing sweeps; a member starts sweep s only when sweep
+// s - kWaveSweepRing + 1 is decided (the pipeline keeps it at most k - 1 sweeps ahead).
+void team_sweeps(WaveRowWork& wk, const RowTeam& team, int nunk, int nb, const SolveLimits& lim) {
+  const int k = wk.wvteamsize, t = team.member;
+  const int nc = nunk / nb, c0 = nc / k, extra = nc % k;
+  const int cell_lo = t * c0 + std::min(t, extra), ncell = c0 + (t < extra ? 1 : 0);
+  const int plo = cell_lo * nb + 1, phi = (cell_lo + ncell) * nb;
+  if (t < k) {
+    const int last_lo = phi - nb + 1, first_hi = plo + nb - 1;
+    const float xmin = wk.wvteamxmin;
+    auto stop = team_counter(wk, kStop);
+    auto stopped = [&] { return stop.load(std::memory_order_acquire) != 0; };
+    // Waits until counter `slot` reaches `value`; false when the team stopped first.
+    auto reach = [&](int slot, int value) {
+      auto c = team_counter(wk, slot);
+      team_wait(wk, [&] { return c.load(std::memory_order_acquire) >= value || stopped(); });
+      return !stopped();
+    };
     auto& x = wk.wsol;
-    auto& xprev = wk.wsolprev;
-    constexpr int kMaxTeam = 256;
-    float part_c[2][kMaxTeam];
-    bool part_bad[2][kMaxTeam];
-    int nsweep = 0;
-    float c = 100.0f;
-    bool malformed = false;
-#pragma omp parallel num_threads(team ? std::min(omp_get_max_threads(), kMaxTeam) : 1)
-    {
-      const int nt = omp_get_num_threads(), t = omp_get_thread_num();
-      const int size = nunk / nt, extra = nunk % nt;
-      const int lo = 1 + t * size + std::min(t, extra);
-      const int hi = lo + size + (t < extra ? 1 : 0) - 1;
-      int sweep = 0;
-      float change = 100.0f;
-      bool bad = false;
-      while (!(change <= lim.tol) && sweep < lim.most) {
-        const int turn = sweep % 2;
-        if (nt > 1) {
-          for (int p = lo; p <= hi; ++p) xprev(p) = x(p);
-#pragma omp barrier
+    for (int s = 1;; ++s) {
+      const int slot = s % kWaveSweepRing;
+      if (!reach(kDecided, s - kWaveSweepRing + 1)) break;
+      if (t > 0 && !reach(kDone + t - 1, s)) break;
+      float own = 0.0f;
+      bool own_bad = false, gone = false;
+      for (int p = plo; p <= phi; ++p) {
+        if (p == last_lo && t < k - 1 && !reach(kFirst + t + 1, s - 1)) {
+          gone = true;
+          break;
         }
-        float own = 0.0f;
-        bool own_bad = false;
-        for (int p = lo; p <= hi; ++p) {
-          if (!point_update(wk, p, lo, hi, nunk, xprev, xmin, own)) own_bad = true;
-        }
-        part_c[turn][t] = own;
-        part_bad[turn][t] = own_bad;
-#pragma omp barrier
-        change = 0.0f;
-        for (int u = 0; u < nt; ++u) {
-          change = std::max(change, part_c[turn][u]);
-          bad = bad || part_bad[turn][u];
-        }
-        ++sweep;
-        if (bad) break;
+        if (!point_update(wk, p, nunk, xmin, own)) own_bad = true;
+        if (p == first_hi) team_post(wk, kFirst + t, s);
       }
-      if (t == 0) {
-        nsweep = sweep;
-        c = change;
-        malformed = bad;
+      if (gone) break;
+      float* keep = wk.wsolring.data() + static_cast<std::size_t>(slot) * nunk;
+      for (int p = plo; p <= phi; ++p) keep[p - 1] = x(p);
+      wk.wvteamc(slot, t) = own;
+      wk.wvteambad(slot, t) = own_bad ? 1 : 0;
+      team_post(wk, kDone + t, s);
+      if (t == k - 1) {
+        float change = 0.0f;
+        bool bad = false;
+        for (int u = 0; u < k; ++u) {
+          change = std::max(change, wk.wvteamc(slot, u));
+          bad = bad || wk.wvteambad(slot, u) != 0;
+        }
+        if (bad || change <= lim.tol || s >= lim.most) {
+          wk.wvteamsweeps = s;
+          wk.wvteamchange = change;
+          wk.wvteammalformed = bad;
+          team_post(wk, kStop, s);
+          break;
+        }
+        team_post(wk, kDecided, s);
       }
     }
+  }
+  team_sync(team);
+  if (t < k) {
+    // Back to the values of the last sweep the team made.
+    const int slot = wk.wvteamsweeps % kWaveSweepRing;
+    const float* keep = wk.wsolring.data() + static_cast<std::size_t>(slot) * nunk;
+    for (int p = plo; p <= phi; ++p) wk.wsol(p) = keep[p - 1];
+  }
+  team_sync(team);
+}
+
+}  // namespace
+
+void team_sync(const RowTeam& team) {
+  if (team.size <= 1) return;
+  WaveRowWork& wk = *team.lead;
+  auto count = team_counter(wk, kBarCount);
+  auto gen = team_counter(wk, kBarGen);
+  const int g = gen.load(std::memory_order_acquire);
+  if (count.fetch_add(1, std::memory_order_acq_rel) == team.size - 1) {
+    count.store(0, std::memory_order_relaxed);
+    gen.fetch_add(1, std::memory_order_acq_rel);
+    gen.notify_all();
+    return;
+  }
+  for (int n = 0; n < kTeamSpins; ++n)
+    if (gen.load(std::memory_order_acquire) != g) return;
+  while (gen.load(std::memory_order_acquire) == g) gen.wait(g, std::memory_order_acquire);
+}
+
+// The leader forms the start and decides how many members sweep: all of them (at most
+// kWaveMaxSweepTeam, at most one a cell) when the system's couplings are local, else the
+// leader alone; the values come out as one thread's either way.
+void solve_gsr(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int nunk, int& status) {
+  const SolveLimits lim = solve_limits(10000, 1000);
+  const int nb = wave_def.wvnd - wave_def.wvnd1 + 1;
+  if (team.leader()) {
+    float xmin = 0.0f;
+    wk.wvteamany = point_start(wk, nunk, xmin);
+    wk.wvteamxmin = xmin;
+    int k = std::min({team.size, kWaveMaxSweepTeam, nunk / nb});
+    if (k > 1 && (wk.wsolring.size() < kWaveSweepRing * nunk || !couplings_local(wk, nunk, nb)))
+      k = 1;
+    wk.wvteamsize = std::max(k, 1);
+    for (int slot = kDecided; slot < kFirst + kWaveMaxSweepTeam; ++slot)
+      team_counter(wk, slot).store(0, std::memory_order_relaxed);
+  }
+  team_sync(team);
+  if (wk.wvteamany) {
+    if (wk.wvteamsize > 1) {
+      team_sweeps(wk, team, nunk, nb, lim);
+    } else if (team.leader()) {
+      lone_sweeps(wk, nunk, lim, wk.wvteamxmin);
+    }
+  }
+  if (!team.leader()) return;
+  if (wk.wvteamany) {
+    const int nsweep = wk.wvteamsweeps;
+    const float c = wk.wvteamchange;
     if (wave_def.wvtiming) wk.wvnsweeps += nsweep;
-    if (malformed) {
+    if (wk.wvteammalformed) {
       report_failure(wk, status, 1, fmt::format("GSR TYPE 1: {}", i));
       return;
     }
@@ -267,6 +405,23 @@ void solve_gsr(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status, bo
     }
   }
   point_store(wk, j1, j2);
+}
+
+void solve_gsr_threads(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status) {
+  const int nt = omp_in_parallel() ? 1 : std::min(omp_get_max_threads(), kWaveMaxSweepTeam);
+  if (nt <= 1) {
+    solve_gsr(wk, RowTeam{&wk, 0, 1}, i, j1, j2, nunk, status);
+    return;
+  }
+  int lead_status = 0;
+#pragma omp parallel num_threads(nt)
+  {
+    const RowTeam team{&wk, omp_get_thread_num(), omp_get_num_threads()};
+    int st = 0;
+    solve_gsr(wk, team, i, j1, j2, nunk, st);
+    if (team.leader()) lead_status = st;
+  }
+  status = lead_status;
 }
 
 // Each equation read as
@@ -386,9 +541,9 @@ void solve_adi(WaveRowWork& w, int i, int j1, int j2, int nunk, int& status) {
   }
 }
 
-// The solvers on wave_def's own work set; GSR may use the whole team.
+// The solvers on wave_def's own work set; GSR sweeps on a team of the run's threads.
 void GSR(int i, int j1, int j2, int nunk, int& status) {
-  solve_gsr(wave_def, i, j1, j2, nunk, status, true);
+  solve_gsr_threads(wave_def, i, j1, j2, nunk, status);
 }
 void ADI(int i, int j1, int j2, int nunk, int& status) {
   solve_adi(wave_def, i, j1, j2, nunk, status);

@@ -207,7 +207,9 @@ float mud_damping(const MudArgs& a) {
 
 // Breaking and whitecapping are two estimates of the loss of breaking crests, so they are not
 // added: the larger one acts.
-float breaking_dissipation(float db, float dwc) { return std::max(db, dwc); }
+float breaking_dissipation(float db, float dwc, float share) {
+  return std::max(db, share * dwc) + (1.0f - share) * dwc;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Nonlinear exchange

@@ -116,8 +116,12 @@ float mud_damping(const MudArgs& a);
 
 // ---- depth-induced breaking
 
-// The diagonal's breaking term: the larger of the breaking routine's D_b and whitecapping D_wc.
-float breaking_dissipation(float db, float dwc);
+// The diagonal's breaking term: at each moment the larger of depth-induced breaking and
+// whitecapping D_wc acts. Where the waves break for the share s of their travel across the row
+// at the rate D_b / s (D_b the row's mean breaking rate), the mean over the row is
+//   s max(D_b / s, D_wc) + (1 - s) D_wc = max(D_b, s D_wc) + (1 - s) D_wc,
+// which is max(D_b, D_wc) for waves breaking all the way across (s = 1).
+float breaking_dissipation(float db, float dwc, float share);
 
 // ---- nonlinear exchange
 

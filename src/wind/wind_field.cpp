@@ -127,6 +127,12 @@ void hold_last_wind(bool with_pressure) {
   }
 }
 
+// A snapshot that is cut short or holds a value that is not a number: the reader has printed
+// what is wrong; the run stops with the file, since the wind it would hold is not the file's.
+[[noreturn]] void unreadable_snapshot(const std::string& file) {
+  fatal_stop({"  File: " + file, "  The snapshot after the last one read cannot be used"});
+}
+
 void hold_last_pressure() {
   auto& w = wind_def;
   w.preseof = true;
@@ -150,6 +156,7 @@ void read_single_or_fleet(double T) {
                       w.dtwnd, status);
     else
       MET_FLEET_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status);
+    if (status > 0) unreadable_snapshot(w.wndfile);
     if (status != 0) {
       hold_last_wind(pres);
       break;
@@ -175,6 +182,7 @@ void read_oceanweather(double T) {
     w.twnd1 = w.twnd2;
     int status = 0;
     OWI_WIND_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status);
+    if (status == -2) unreadable_snapshot(w.wndfile);
     if (status != 0) {
       hold_last_wind(false);
       break;
@@ -186,6 +194,7 @@ void read_oceanweather(double T) {
     w.tpres1 = w.tpres2;
     int status = 0;
     OWI_PRES_READ(w.presunit, w.niwnd, w.njwnd, w.tpres2, w.pwndgrd, status);
+    if (status == -2) unreadable_snapshot(w.presfile);
     if (status != 0) {
       hold_last_pressure();
       break;

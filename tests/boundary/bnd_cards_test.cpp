@@ -1,6 +1,7 @@
 // Boundary blocks of the card file: the kind each combination of sub-blocks makes, the values
 // each sub-block stores, the constituent lists, and the errors of unclosed or contradictory
 // blocks.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -257,35 +258,87 @@ TEST_F(BndCards, BlocksWithoutForcingWarnAndMakeNoRecord) {
 }
 
 TEST_F(BndCards, ContradictoryOrIncompleteBlocksStopTheRun) {
+  // Each stop names the card file and the line at fault (the block's BOUNDARY_BEGIN on line 1,
+  // its CELLSTRING on line 2, the sub-block from line 3).
   struct Case {
     std::string text;
     const char* message;
+    const char* where;
   };
   const Case cases[] = {
       {block("FLUX_BEGIN\n FLUX_CONSTANT 1\nFLUX_END\nWSE_BEGIN\n WSE_CONSTANT 1\nWSE_END\n"),
-       "ERROR: Invalid boundary specification"},
+       "ERROR: Invalid boundary specification", "  The boundary block on line 1 of "},
       {block("FLUX_BEGIN\n CONVEYANCE 0.7\nFLUX_END\n"),
-       "ERROR: Input flux data must be specified for flux block"},
+       "ERROR: Input flux data must be specified for flux block",
+       "  The FLUX_BEGIN block on line 3 of "},
       {block("FLUX_BEGIN\n FLUX_CONSTANT 5.0 furlongs\nFLUX_END\n"),
-       "ERROR: Unrecognized Flux Units"},
+       "ERROR: Unrecognized Flux Units furlongs", "  The FLUX_BEGIN block on line 3 of "},
       {block("WSE_BEGIN\n WSE_DATA bay.bid\n WSE_GRADIENTS 0.001 0\nWSE_END\n"),
-       "ERROR: Cannot specify wse gradients for "},
+       "ERROR: Cannot specify wse gradients for ", "  Line 5 of "},
       {block("WSE_BEGIN\n WSE_CONSTITUENTS LUNAR\nWSE_END\n"),
-       "ERROR: Invalid value for card WSE_CONSTITUENTS"},
+       "ERROR: Invalid value LUNAR for card WSE_CONSTITUENTS", "  Line 4 of "},
+      {block("VEL_BEGIN\n VEL_CONSTITUENTS TIDAL\nVEL_END\n"),
+       "ERROR: Invalid value TIDAL for card VEL_CONSTITUENTS", "  Line 4 of "},
       {"BOUNDARY_BEGIN\n WSE_BEGIN\n  WSE_CONSTANT 1\n WSE_END\nBOUNDARY_END\n",
-       " ERROR: Missing Boundary ID file"},
+       " ERROR: Missing Boundary ID file", "  The boundary block on line 1 of "},
       {block("FLUX_BEGIN\n FLUX_CONSTANT 3\nFLUX_END\nPARENT_BEGIN\n GRID_FILE bay.bid\n"
              "PARENT_END\n"),
-       "ERROR: Founding conflicing boundary specifications"},
+       "ERROR: Found conflicting boundary specifications", "  Line 6 of "},
       {block("TIDAL_DATABASE_BEGIN\n NAME LEPROVOST\n CONSTITUENTS 3 M2 S2\n"
              "TIDAL_DATABASE_END\n"),
-       "ERROR: The CONSTITUENTS card gives 3 constituents and 2 names"},
+       "ERROR: The CONSTITUENTS card gives 3 constituents and 2 names", "  Line 5 of "},
   };
   for (const auto& c : cases) {
     BND_DEFAULTS();
     const std::string out = read_stops(c.text);
     EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
+    EXPECT_NE(out.find(std::string(c.where) + (dir / "bay.zrcards").string()), std::string::npos)
+        << c.text << "\n"
+        << out;
   }
+}
+
+// A word a block does not know is passed over with a warning naming it, the block and the
+// line; the block's other lines still count. The salinity word of a boundary block is claimed
+// without a word.
+TEST_F(BndCards, UnknownKeywordsInBlocksAreNamed) {
+  struct Case {
+    std::string text;
+    const char* block;
+    int begin, line;
+    const char* word;
+  };
+  const Case cases[] = {
+      {block("WSE_BEGIN\n WSE_CONSTANT 1\n WSE_OFSET 0.2\nWSE_END\n"), "WSE_BEGIN", 3, 5,
+       "WSE_OFSET"},
+      {block("FLUX_BEGIN\n FLUX_CONSTANT 1\n FLUX_UNIT m^3/s\nFLUX_END\n"), "FLUX_BEGIN", 3, 5,
+       "FLUX_UNIT"},
+      {block("VEL_BEGIN\n VEL_DATA bay.bid\n VEL_OUT ON\nVEL_END\n"), "VEL_BEGIN", 3, 5, "VEL_OUT"},
+      {block("TIDAL_CONSTITUENTS_BEGIN\n CONSTITUENT M2 0.5 10\n AMPLITUDE_UNIT ft\n"
+             "TIDAL_CONSTITUENTS_END\n"),
+       "TIDAL_CONSTITUENTS_BEGIN", 3, 5, "AMPLITUDE_UNIT"},
+      {block("HARMONIC_BEGIN\n HARMONIC 30 0.5 10\n SPEED_UNIT deg\nHARMONIC_END\n"),
+       "HARMONIC_BEGIN", 3, 5, "SPEED_UNIT"},
+      {"BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n NAMES West\n WSE_BEGIN\n  WSE_CONSTANT 1\n"
+       " WSE_END\nBOUNDARY_END\n",
+       "BOUNDARY_BEGIN", 1, 3, "NAMES"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    BND_DEFAULTS();
+    const std::string out = read_quiet(c.text);
+    const std::string warning =
+        fmt::format("WARNING: Unknown keyword {} in the {} block that starts at line {} of {}\n",
+                    c.word, c.block, c.begin, (dir / "bay.zrcards").string());
+    EXPECT_NE(out.find(warning), std::string::npos) << out;
+    EXPECT_NE(out.find(fmt::format("  Line {} of ", c.line)), std::string::npos) << out;
+    EXPECT_EQ(records(), 1) << out;
+  }
+  BND_DEFAULTS();
+  const std::string quiet =
+      read_quiet(block("SALINITY_BLOCK\nWSE_BEGIN\n WSE_CONSTANT 1\nWSE_END\n"));
+  EXPECT_EQ(quiet.find("WARNING"), std::string::npos) << quiet;
+  EXPECT_EQ(records(), 1);
 }
 
 TEST_F(BndCards, UnclosedBlocksStopNamingTheFileAndTheBeginLine) {

@@ -126,8 +126,8 @@ TEST_F(OlderCards, AHarmonicListGivesSpeedsInHalfCyclesPerHour) {
       "HARMONICS_END\n",
       &unclaimed);
   EXPECT_NE(out.find("Harmonic components read"), std::string::npos);
-  // The end word is left to the card loop, where no reader claims it.
-  EXPECT_EQ(unclaimed, Strings{"HARMONICS_END"});
+  // The end word is left to the card loop, where the boundary reader claims it quietly.
+  EXPECT_EQ(unclaimed, Strings{});
   ASSERT_EQ(bnd_def.ntidebnd, 1);
   const auto& r = bnd_def.tidebnd(1);
   EXPECT_FALSE(r.tidal);

@@ -467,15 +467,15 @@ TEST_F(SteerBeachRun, NormalWavesOnAPlaneBeach) {
     EXPECT_EQ(count_lines(diag, "*** Finished ZOR-Wave Run ***"), 1);
     EXPECT_EQ(count_lines(lines, "*** Starting ZOR-Wave run ***"), 4);
     EXPECT_EQ(count_lines(diag, "*** Starting ZOR-Wave run ***"), 4);
-    EXPECT_EQ(count_lines(lines, "*** ZOR-Flow run succesful ***"), 4);
-    EXPECT_EQ(count_lines(diag, "*** ZOR-Wave run succesful ***"), 4);
+    EXPECT_EQ(count_lines(lines, "*** ZOR-Flow run successful ***"), 4);
+    EXPECT_EQ(count_lines(diag, "*** ZOR-Wave run successful ***"), 4);
     // The wave model's option echo of each run is in the diagnostic file, those of the runs in
     // the steps between their banners.
     int echoes = 0, inside = 0;
     bool open = false;
     for (const auto& l : diag) {
       if (l == "*** Starting ZOR-Wave run ***") open = true;
-      if (l == "*** ZOR-Wave run succesful ***") open = false;
+      if (l == "*** ZOR-Wave run successful ***") open = false;
       if (l.find("iprp    icur    ibk     irs    kout") != std::string::npos) {
         ++echoes;
         inside += open ? 1 : 0;

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -144,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         CardCase{{"IMPLICIT_WEIGHTING_FACTOR 0.5"}, wtsch, 0.5, 0},
         CardCase{{"TEMPORAL_SCHEME three-level"}, wtsch, 0.0, 0},
         CardCase{{"IMPLICIT_SCHEME THREE-LEVEL"}, wtsch, 1.0, 0},
+        CardCase{{"IMPLICIT_SCHEME THREE-LEVEL", "TEMPORAL_SCHEME TWO-LEVEL"}, wtsch, 0.0, 0},
         // Turbulence words, whole and with their case; a lower-case word keeps the model.
         CardCase{{"TURBULENCE_MODEL SUBGRID"}, iturb, 5, 0},
         CardCase{{"TURBULENCE_MODEL SUBGRID-WU"}, iturb, 3, 0},
@@ -199,6 +201,16 @@ TEST_F(HydroCards, ThreadCountIsCappedByTheRunTime) {
   }
   EXPECT_GE(run_def.maxthreads, 1);
   EXPECT_EQ(run_def.nthreads, std::min(64, run_def.maxthreads));
+  EXPECT_EQ(run_def.threadsasked, 64);
+  // A count above the cap is said, with the count used.
+  if (run_def.maxthreads < 64) {
+    const std::string warning = fmt::format(
+        "WARNING: Card NUM_THREADS asks for 64 threads; the parallel run time offers {}\n"
+        "  Line 1 of case.zrcards: NUM_THREADS 64\n"
+        "  {} threads are used (OMP_NUM_THREADS or the processor count sets the limit)\n",
+        run_def.maxthreads, run_def.maxthreads);
+    EXPECT_NE(con.output().find(warning), std::string::npos) << con.output();
+  }
   ASSERT_TRUE(offer("OPENMP_THREADS 1"));
   EXPECT_EQ(run_def.nthreads, 1);
 }

@@ -81,6 +81,7 @@ class HydroPrint : public ::testing::Test {
 };
 
 TEST_F(HydroPrint, DefaultsOfAFlowOnlyRun) {
+  run_def.maxthreads = 6;  // what the parallel run time offers, whatever the machine
   const std::vector<std::string> expected = {
       "",
       "Hydrodynamics",
@@ -130,8 +131,9 @@ TEST_F(HydroPrint, DefaultsOfAFlowOnlyRun) {
       "    Skewness Correction:        OFF",
       "    Slope Limiter:              NONE",
       "    Spatial Derivative Scheme:  CBGGCR",
-      "    Maximum Number of Threads:  " + std::string("  0"),
-      "    Number of Threads used:     " + std::string("  1"),
+      "    Maximum Number of Threads:  " + std::string("  6"),
+      "    Number of Threads used:     " + std::string("  1") +
+          " (default; card NUM_THREADS sets more)",
   };
   const auto lines = print();
   ASSERT_EQ(lines.size(), expected.size());
@@ -228,6 +230,30 @@ TEST_F(HydroPrint, BetaPlaneAndStartWithoutDate) {
   EXPECT_TRUE(has(lines, "  Coriolis Approximation:       BETA-PLANE"));
   EXPECT_TRUE(has(lines, "    Central Value:            " + std::string("   7.272E-05") + " 1/s"));
   EXPECT_TRUE(has(lines, "    Simulation Start Time:         0-00-00 00:00:00 UTC"));
+}
+
+// The thread line says where the count comes from: no card, the card, or the card capped by
+// what the parallel run time offers.
+TEST_F(HydroPrint, ThreadLineSaysWhereTheCountComesFrom) {
+  struct Case {
+    int asked, used, offered;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, 8, "    Number of Threads used:       1 (default; card NUM_THREADS sets more)"},
+      {4, 4, 8, "    Number of Threads used:       4 (card NUM_THREADS)"},
+      {16, 8, 8,
+       "    Number of Threads used:       8 (card NUM_THREADS 16, capped by the run time's "
+       "maximum)"},
+  };
+  for (const auto& c : cases) {
+    run_def.threadsasked = c.asked;
+    run_def.nthreads = c.used;
+    run_def.maxthreads = c.offered;
+    const auto lines = print();
+    EXPECT_TRUE(has(lines, c.line)) << c.line;
+    EXPECT_TRUE(has(lines, "    Maximum Number of Threads:    8"));
+  }
 }
 
 }  // namespace

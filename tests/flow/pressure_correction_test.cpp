@@ -148,6 +148,45 @@ TEST(PressureCorrectionGrids, StillWaterHasNoFluxAndNoSource) {
   }
 }
 
+// Still water whose level stands 0.05 m above the previous one everywhere (the state in which a
+// tide or a seiche has moved the whole basin): no face carries a flux, so a uniform correction
+// pp = -su/sp solves every row, and the corrected level must balance the storage at once,
+// with the time scheme's weight on the new level:
+//   two levels:   eta = eta1                                = 0.45 m
+//   three levels: 1.25 eta = 1.5 eta1 - 0.25 eta2 (w = 0.5) -> eta = 0.46 m  (eta2 = 0.40 m)
+TEST(PressureCorrectionGrids, BasinWideLevelChangeIsCorrectedInOneSolve) {
+  for (GridKind kind : kAllKinds) {
+    for (int ntlev : {1, 2}) {
+      test::make_step_grid(kind);
+      const auto& g = grid_def;
+      auto& f = flow_def;
+      test::still_water(0.5f, [](float x, float y) { return -1.0f + 0.01f * x + 0.02f * y; });
+      for (int i = 1; i <= g.ncellstot; ++i) {
+        f.p1(i) = 9.81f * 0.45f;
+        f.p2(i) = 9.81f * 0.40f;
+      }
+      run_def.ntlev = ntlev;
+      hydro_def.ctl = 1.25f;
+      hydro_def.ctl1 = 1.5f;
+      hydro_def.ctl2 = 0.25f;
+      for (int i = 1; i <= g.ncells; ++i) {
+        for (int k = 1; k <= g.ncface(i); ++k) f.acoef(i, k) = 0.3f + 0.01f * i;
+        f.sp(i) = -g.areap(i);
+      }
+      FLOW_SRCSNK_STATIC();
+      COEFSOURCESINK_PP();
+      const float expect = 9.81f * (ntlev == 1 ? 0.45f : 0.46f);
+      for (int i = 1; i <= g.ncells; ++i) {
+        ASSERT_LT(f.sp(i), 0.0f);
+        const float corrected = f.p(i) - f.su(i) / f.sp(i);
+        ASSERT_NEAR(corrected, expect, 2e-5f)
+            << test::kind_name(kind) << ", " << ntlev << " level(s): cell " << i << ", su "
+            << f.su(i) << ", sp " << f.sp(i);
+      }
+    }
+  }
+}
+
 // A uniform current (0.5, -0.25) m/s over a level surface, face depth 2 m: every wet face
 // carries ds hk (u nx + v ny); a cell without ghost faces has no net outflow, so its source
 // is the storage of the level rise of 0.01 m over the 10 s step alone, -A 0.01/10.

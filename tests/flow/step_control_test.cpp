@@ -358,6 +358,104 @@ TEST(ConvergenceReference, StagnationPointMovesOnlyWhenBothResidualsFell) {
   EXPECT_FLOAT_EQ(run_def.rmsresprev(2), 5e-5f);
 }
 
+// Stagnation at round-off. Each case feeds the residuals (rp, max(ru, rv)) of a step's
+// iterations 1, 2, ... to the control with maxit 20, the largest level |p| = pextr, and names
+// the iteration at which the step ends and its status. The pressure residual is at round-off
+// when it lies within eps/2 |pextr| (5.8e-7 for 9.81, water 1 m above the datum; 3e-8 for 0.5)
+// and stays above 0.9 of its smallest value before the last two iterations.
+struct StagnationCase {
+  const char* what;
+  float pextr;
+  std::vector<std::pair<float, float>> res;  // iterations 1, 2, ...; the last one repeats
+  int end, status;
+};
+
+std::vector<std::pair<float, float>> falling(float rp1, float rate, float ruv, int n) {
+  std::vector<std::pair<float, float>> v;
+  for (int k = 0; k < n; ++k) v.emplace_back(rp1 * std::pow(rate, float(k)), ruv);
+  return v;
+}
+
+// A level 1 m above the datum: the pressure residual stops at about 2.8e-7 from iteration 3,
+// the velocity residual reaches its minimum 1e-7 at iteration 7.
+const std::vector<std::pair<float, float>> kStalled = {
+    {3e-3f, 3e-4f},     {7e-4f, 6e-5f},     {3.0e-7f, 1.3e-5f}, {2.8e-7f, 2.6e-6f},
+    {2.9e-7f, 5.2e-7f}, {2.9e-7f, 1.2e-7f}, {2.7e-7f, 3.6e-8f}, {2.7e-7f, 3.6e-8f}};
+
+class Stagnation : public ::testing::TestWithParam<StagnationCase> {};
+
+TEST_P(Stagnation, EndOfTheStep) {
+  const StagnationCase& c = GetParam();
+  run_def = RunDef{};
+  run_def.maxit = 20;
+  run_def.pextr = c.pextr;
+  int n = 1;
+  for (; n <= run_def.maxit; ++n) {
+    const auto& r = c.res[std::min<std::size_t>(n - 1, c.res.size() - 1)];
+    flow_def.iterout = n;
+    run_def.rmsres(1) = r.first;
+    run_def.rmsres(2) = r.second;
+    run_def.rmsres(3) = 0.5f * r.second;
+    FLOW_CONVERGENCE();
+    if (run_def.convstat != 1) break;
+  }
+  EXPECT_EQ(std::min(n, run_def.maxit), c.end) << c.what;
+  EXPECT_EQ(run_def.convstat, c.status) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Stagnation,
+    ::testing::Values(
+        // Ends at 7: the velocity at its minimum, the pressure residual within 5.8e-7 and
+        // above 0.9 of 2.8e-7.
+        StagnationCase{"pressure residual at round-off", 9.81f, kStalled, 7, 2},
+        // The same residuals with the water at the datum are no round-off: the step goes on
+        // until the older stagnation test sees no drop over two iterations (at 14, against
+        // the residuals of 12).
+        StagnationCase{"the same residuals at the datum", 0.5f, kStalled, 14, 2},
+        // The velocity residual stays at 2.9e-7, above its minimum: no stop at round-off.
+        StagnationCase{"velocity above its minimum",
+                       9.81f,
+                       {{3e-3f, 3e-4f},
+                        {7e-4f, 6e-5f},
+                        {3.0e-7f, 1.3e-5f},
+                        {2.8e-7f, 2.6e-6f},
+                        {2.9e-7f, 5.2e-7f},
+                        {2.9e-7f, 2.9e-7f}},
+                       14,
+                       2},
+        // A pressure residual falling by 0.7 an iteration is followed until it reaches 1e-8:
+        // 1e-6 x 0.7^13 = 9.7e-9 at iteration 14.
+        StagnationCase{"steady fall", 9.81f, falling(1e-6f, 0.7f, 5e-8f, 20), 14, 2},
+        // A residual that creeps down above its target (5e-4, -3 % an iteration) is not at
+        // round-off: the step runs to its limit and is slow (rp 2.8e-4 at 0.58 of iteration 2's).
+        StagnationCase{"creeping above the target", 9.81f, falling(5e-4f, 0.97f, 5e-8f, 20), 20,
+                       3}));
+
+TEST(ConvergenceReport, StagnationAtRoundOffIsReportedInDebugMode) {
+  test::TempDir dir;
+  diag_set_path(dir / "ZOR_DIAG.txt");
+  run_def = RunDef{};
+  run_def.debugmode = true;
+  run_def.maxit = 20;
+  run_def.pextr = -8.0f;  // round-off level eps/2 x 8 = 4.76837e-7
+  const float rp[] = {3e-3f, 7e-4f, 4e-7f, 3e-7f, 5e-7f, 3e-7f};
+  ConsoleCapture con;
+  for (int n = 1; n <= 6; ++n) {
+    flow_def.iterout = n;
+    run_def.rmsres(1) = rp[n - 1];
+    run_def.rmsres(2) = run_def.rmsres(3) = 2e-8f;
+    FLOW_CONVERGENCE();
+  }
+  diag_set_path({});
+  EXPECT_EQ(run_def.convstat, 2);
+  // Code 10: the smallest pressure residual before the last two iterations, the round-off
+  // level, rp and max(ru, rv).
+  const std::string line = " 10     6    3.00000E-07    4.76837E-07    3.00000E-07    2.00000E-08";
+  EXPECT_EQ(con.output(), line + "\n");
+  EXPECT_EQ(test::read_file(dir / "ZOR_DIAG.txt"), line + "\n");
+}
+
 TEST(ConvergenceReport, DebugModeWritesTheDecisionLine) {
   test::TempDir dir;
   diag_set_path(dir / "ZOR_DIAG.txt");

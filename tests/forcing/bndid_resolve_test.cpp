@@ -222,8 +222,9 @@ TEST_F(BayStrings, InactiveCellIdStopsTheRun) {
   grid_def.idactive(12) = 0;
   test::write_file(dir_ / "s.bid", one_string({2, 12}));
   const auto lines = stops((dir_ / "s.bid").string(), "1", 1, 1);
-  ASSERT_FALSE(lines.empty());
+  ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "ERROR: Invalid cell ID: 12");
+  EXPECT_EQ(lines[2], "  Cell string file: " + (dir_ / "s.bid").string() + ", ID: 1");
 }
 
 TEST_F(BayStrings, PlovCellsPropertyGivesTheStringByFullGridIds) {

@@ -12,6 +12,7 @@
 #include "base/fatal.h"
 #include "flow/flow_def.h"
 #include "forcing/nest.h"
+#include "output/hot_def.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 
@@ -244,6 +245,40 @@ TEST_F(NestWindow, SeriesFilesHoldEveryRecordTheBoundaryTakes) {
   for (char c : text) lines += c == '\n';
   EXPECT_EQ(lines, 2 + 4) << text;
   EXPECT_NE(text.find("-999"), std::string::npos) << "the cell without a parent level";
+}
+
+// A run stopped at 3.5 h and continued from its hot-start file of 1.5 h: the continued
+// boundary loads the records of 1 and 2 h again, so the records from 1 h on leave the series
+// first, and the file holds every record once, as the uninterrupted run's does.
+TEST_F(NestWindow, ContinuedSeriesFileHoldsEachRecordOnce) {
+  const std::string file = fort63(2, 8, [](int k, double s) { return k + 0.1 * s; });
+  run_def.jdaystart = 45000.0;
+  ConsoleCapture cap;
+  // Times of the run's steps; the boundary's series goes to `series`.
+  auto steps = [&](const std::string& series, std::initializer_list<double> times) {
+    auto p = parent(file, 2, 1, 0.0);
+    nest_wse_bnd_type r;
+    boundary(r, 1, {1, 2});
+    r.wseout = true;
+    r.wseseries = (dir / series).string();
+    for (double t : times) {
+      run_def.timehrs = t;
+      NEST_READ_WSE(p);
+      NEST_BND_WSE(r, p);
+    }
+  };
+  hot_def = HotDef{};
+  steps("whole.tsd", {0.0, 0.5, 1.5, 2.5, 3.5, 4.5});
+  steps("split.tsd", {0.0, 0.5, 1.5, 2.5, 3.5});
+  hot_def.coldstart = false;
+  hot_def.hotstarttime = 1.5;
+  steps("split.tsd", {1.5, 2.5, 3.5, 4.5});
+  hot_def = HotDef{};
+  const std::string whole = test::read_file(dir / "whole.tsd");
+  int lines = 0;
+  for (char c : whole) lines += c == '\n';
+  EXPECT_EQ(lines, 2 + 6) << whole;  // the header, the records of 0 to 5 h
+  EXPECT_EQ(test::read_file(dir / "split.tsd"), whole);
 }
 
 TEST_F(NestWindow, ARecordMissingAtACellIsBridgedBetweenItsValidRecords) {

@@ -239,8 +239,11 @@ TEST_F(GridCards, HorizontalBlockFillsOnlyTheFieldsItNames) {
       {"DATUM NAD83_2011\nSYSTEM STATE_PLANE\nZONE 3104\nUNITS FEET\n", 1, 2, 3104, 1},
       {"HORIZONTAL_DATUM NAD27\nCOORD_SYSTEM UTM\nCOORDINATE_ZONE -18\n", 0, 1, -18, 2},
       {"HORIZONTAL_COORDINATE_SYSTEM GEOGRAPHIC\nHORIZONTAL_UNITS DEGREES\n", 2, 0, 0, 4},
-      // Comments, blank lines and unknown keywords are passed over; the last value wins.
-      {"! comment\n# comment\n\nFOO 3\nUNITS SECONDS\nUNITS RADIANS\n", 2, 22, 0, 0},
+      // US survey feet under both names, and international feet.
+      {"UNITS US_FEET\n", 2, 22, 0, 5},
+      {"COORDINATE_UNITS INTL_FEET\n", 2, 22, 0, 6},
+      // Comments and blank lines are passed over; the last value wins.
+      {"! comment\n# comment\n\nUNITS SECONDS\nUNITS RADIANS\n", 2, 22, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -291,6 +294,41 @@ TEST_F(GridCards, LongBlockIsReadToItsEndLine) {
   EXPECT_EQ(grid_def.gridproj.hsystem, 1);
 }
 
+// A line whose first word the block does not know is passed over with one warning naming the
+// card file, the line and the word: a misspelt keyword leaves its field as it was.
+TEST_F(GridCards, UnknownWordsInABlockAreNamedInAWarning) {
+  struct Case {
+    std::string text;
+    std::string warning;
+    bool to_diag;
+  };
+  const std::string file = (dir / "bay.zrcards").string();
+  const Case cases[] = {
+      {"HORIZ_PROJ_BEGIN\nCOORDINATE_SYSTEM STATE_PLANE\nCOORDINATE_ZONES 3104\nHORIZ_PROJ_END\n",
+       "WARNING: Unknown word COORDINATE_ZONES in a horizontal projection block, line 3 of " +
+           file + ": the line is passed over",
+       false},
+      {"VERT_PROJ_BEGIN\n! units\nVERTICAL_UNIT FEET\nVERT_PROJ_END\n",
+       "WARNING: Unknown word VERTICAL_UNIT in a vertical projection block, line 3 of " + file +
+           ": the line is passed over",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    GRID_DEFAULTS();
+    std::filesystem::remove(dir / "ZOR_DIAG.txt");
+    ConsoleCapture cap;
+    const auto unclaimed = run_cards(c.text + "GRID_ANGLE 30\n");
+    EXPECT_TRUE(unclaimed.empty());
+    EXPECT_EQ(cap.lines(), std::vector<std::string>{c.warning});
+    EXPECT_EQ(grid_def.gridproj.zone, 0);    // the misspelt keyword set nothing
+    EXPECT_EQ(grid_def.gridproj.vunits, 2);  // METERS
+    EXPECT_FLOAT_EQ(grid_def.gridangle, 330.0f);
+    const std::string diag = test::read_file(dir / "ZOR_DIAG.txt");
+    EXPECT_EQ(diag.find(c.warning) != std::string::npos, c.to_diag) << diag;
+  }
+}
+
 // Errors of the grid cards and projection blocks: console, and the diagnostic file where the
 // block writes there.
 TEST_F(GridCards, ProjectionBlockErrors) {
@@ -301,31 +339,39 @@ TEST_F(GridCards, ProjectionBlockErrors) {
   };
   const Case cases[] = {
       {"HORIZ_PROJ_BEGIN\nCOORDINATE_DATUM nad83\nHORIZ_PROJ_END\n",
-       {"ERROR: Invalid Input Horizontal Coordinate Datum: ", "nad83"},
+       {"ERROR: Invalid Input Horizontal Coordinate Datum: ", "nad83",
+        "  Line 2 of " + (dir / "bay.zrcards").string() + ": COORDINATE_DATUM nad83"},
        false},
       {"HORIZ_PROJ_BEGIN\nCOORDINATE_DATUM WGS84\nHORIZ_PROJ_END\n",
-       {"ERROR: Invalid Input Horizontal Coordinate Datum: ", "WGS84"},
+       {"ERROR: Invalid Input Horizontal Coordinate Datum: ", "WGS84",
+        "  Line 2 of " + (dir / "bay.zrcards").string() + ": COORDINATE_DATUM WGS84"},
        false},
       {"HORIZ_PROJ_BEGIN\nCOORDINATE_SYSTEM UTM_ZONE\nHORIZ_PROJ_END\n",
-       {"ERROR: Invalid Input Horizontal Coordinate System: ", "UTM_ZONE"},
+       {"ERROR: Invalid Input Horizontal Coordinate System: ", "UTM_ZONE",
+        "  Line 2 of " + (dir / "bay.zrcards").string() + ": COORDINATE_SYSTEM UTM_ZONE"},
        false},
-      {"HORIZ_PROJ_BEGIN\nHORIZONTAL_UNITS US_FEET\nHORIZ_PROJ_END\n",
-       {"ERROR: Invalid Input Horizontal Coordinate Units: ", "US_FEET"},
+      {"HORIZ_PROJ_BEGIN\nHORIZONTAL_UNITS US_FEE\nHORIZ_PROJ_END\n",
+       {"ERROR: Invalid Input Horizontal Coordinate Units: ", "US_FEE",
+        "  Line 2 of " + (dir / "bay.zrcards").string() + ": HORIZONTAL_UNITS US_FEE"},
        false},
       {"HORIZ_PROJ_BEGIN\nHORIZONTAL_PROJECTION_BEGIN\n",
        {"ERROR: Found a horizontal projection block within another ",
         "       horizontal projection block",
+        "  Line 2 of " + (dir / "bay.zrcards").string() + ": HORIZONTAL_PROJECTION_BEGIN",
         "   Check input card file and press any key to continue."},
        false},
       {"VERT_PROJ_BEGIN\nDATUM NAVD\nVERT_PROJ_END\n",
-       {"ERROR: Invalid Input Vertical Coordinate Datum: ", "NAVD"},
+       {"ERROR: Invalid Input Vertical Coordinate Datum: ", "NAVD",
+        "  Line 2 of " + (dir / "bay.zrcards").string() + ": DATUM NAVD"},
        true},
       {"VERT_PROJ_BEGIN\nUNITS METRES\nVERT_PROJ_END\n",
-       {"ERROR: Invalid Input Vertical Coordinate Units: ", "METRES"},
+       {"ERROR: Invalid Input Vertical Coordinate Units: ", "METRES",
+        "  Line 2 of " + (dir / "bay.zrcards").string() + ": UNITS METRES"},
        true},
       {"VERT_PROJ_BEGIN\nVERT_PROJ_BEGIN\n",
        {"ERROR: Found a vertical projection block within another ",
         "       vertical projection block",
+        "  Line 2 of " + (dir / "bay.zrcards").string() + ": VERT_PROJ_BEGIN",
         "   Check input card file and press any key to continue."},
        true},
       {"HORIZ_PROJ_BEGIN\nCOORDINATE_SYSTEM UTM\n",

@@ -483,6 +483,13 @@ TEST_F(CartGrid, CellIdMapStopsAtInactiveOrOutOfRangeIds) {
     EXPECT_EQ(ids[0], 3);  // converted before the stop
     EXPECT_FALSE(std::filesystem::exists(dir / "ZOR_DIAG.txt"));
   }
+  // With the place of the ids, the message names it in place of the general advice.
+  std::vector<int> ids = {2};
+  ConsoleCapture cap("\n");
+  EXPECT_THROW(CELL_ID_MAP(1, ids, {"  File: src.h5, path: Sources/1"}), FatalStop);
+  EXPECT_EQ(cap.lines(), (std::vector<std::string>{
+                             "ERROR: Invalid cell ID: 2", " Reference to inactive cell",
+                             "  File: src.h5, path: Sources/1", "Press any key to continue"}));
 }
 
 }  // namespace

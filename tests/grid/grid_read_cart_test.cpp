@@ -166,6 +166,7 @@ TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
     std::string file, depthpath, typespath;
     std::string message;
     bool to_diag;
+    std::string detail = "";  // the line after the message, if any
   };
   const Case cases[] = {
       {path("none_grid.h5"), "Grid/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
@@ -186,7 +187,8 @@ TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
       {good, "Mesh/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
        "ERROR: Could not read the grid group \"Mesh/\" of grid file " + good, true},
       {path("odd_grid.h5"), "Grid/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
-       "MAPPING ERROR: Grid structure is not understood by this code", false},
+       "MAPPING ERROR: Grid structure is not understood by this code", false,
+       "  Grid file " + path("odd_grid.h5") + ": 3 x 2 columns and rows, 5 cell types"},
       // Depths of another grid: 6 values for the 4 cells of a 2 x 2 grid.
       {path("other_depth_grid.h5"), "Grid/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
        "ERROR: Could not read time step 1 of the depth dataset \"Grid/Datasets/Depth\" of grid "
@@ -204,9 +206,12 @@ TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
     ConsoleCapture cap("\n");
     EXPECT_THROW(GRID_READ_CART(), FatalStop);
     const auto lines = cap.lines();
-    ASSERT_EQ(lines.size(), 2u) << cap.output();
+    ASSERT_EQ(lines.size(), 2u + !c.detail.empty()) << cap.output();
     EXPECT_EQ(lines[0], c.message);
-    EXPECT_EQ(lines[1], "Press any key to continue.");
+    if (!c.detail.empty()) {
+      EXPECT_EQ(lines[1], c.detail);
+    }
+    EXPECT_EQ(lines.back(), "Press any key to continue.");
     const std::string diag = test::read_file(dir / "ZOR_DIAG.txt");
     EXPECT_EQ(diag.find(c.message) != std::string::npos, c.to_diag) << diag;
   }
@@ -351,7 +356,7 @@ TEST_F(GridReadCart, CoordinateDataFillsTheProjectionRecord) {
        1,
        2,
        1900,
-       1,
+       6,  // INTL_FEET
        8,
        1,
        "\"NAD83, State Plane, Maryland, Intl ft\"",

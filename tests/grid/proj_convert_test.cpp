@@ -250,9 +250,8 @@ TEST_F(ProjConvert, UnsupportedNad83PairsStop) {
     const char* to_word;
   };
   const Case cases[] = {
-      {geo83(), rec(kDatumNad83, kSysGeographic, 0, kUnitRadians), "GEOGRAPHIC", "GEOGRAPHIC"},
-      {utm83(18), rec(kDatumNad83, kSysUtm, 18, kUnitFeet), "UTM", "UTM"},
       {utm83(18), sp83(401), "UTM", "STATE_PLANE"},
+      {sp83(401), utm83(18), "STATE_PLANE", "UTM"},
       {rec(kDatumNad83, 5, 0, kUnitMeters), geo83(), "MERCATOR", "GEOGRAPHIC"},
       {geo83(), rec(kDatumNad83, 21, 0, kUnitMeters), "GEOGRAPHIC", "SPACE_OBLIQUE_MERCATOR"},
   };
@@ -263,6 +262,64 @@ TEST_F(ProjConvert, UnsupportedNad83PairsStop) {
               "ERROR: Cannot convert from " + pad40(c.from_word) + " to " + pad40(c.to_word));
     EXPECT_EQ(lines[1], "  Press any key to continue.");
   }
+}
+
+TEST_F(ProjConvert, Nad83UnitsAreThoseTheRecordsName) {
+  // California zone 1 at 40.5 N 122 W (E 2000000, N 629543.597 m) in every unit of a record:
+  // US survey feet (FEET, US_FEET: 1200/3937 m), international feet (0.3048 m); the point in
+  // degrees, arc seconds and radians.
+  constexpr double kUsFt = 1200.0 / 3937.0, kIntlFt = 0.3048, kRad = M_PI / 180.0;
+  const double e = 2000000.0, n = 629543.597;
+  struct Side {
+    proj_type rec;
+    double x, y;
+  };
+  const Side geo[] = {
+      {geo83(), -122.0, 40.5},
+      {rec(kDatumNad83, kSysGeographic, 0, kUnitSeconds), -122.0 * 3600.0, 40.5 * 3600.0},
+      {rec(kDatumNad83, kSysGeographic, 0, kUnitRadians), -122.0 * kRad, 40.5 * kRad},
+  };
+  const Side sp[] = {
+      {sp83(401), e, n},
+      {rec(kDatumNad83, kSysStatePlane, 401, kUnitFeet), e / kUsFt, n / kUsFt},
+      {rec(kDatumNad83, kSysStatePlane, 401, kUnitUsFeet), e / kUsFt, n / kUsFt},
+      {rec(kDatumNad83, kSysStatePlane, 401, kUnitIntlFeet), e / kIntlFt, n / kIntlFt},
+  };
+  for (const auto& g : geo) {
+    for (const auto& p : sp) {
+      const std::string what = std::string(unitnames[static_cast<std::size_t>(g.rec.hunits)]) +
+                               " / " +
+                               std::string(unitnames[static_cast<std::size_t>(p.rec.hunits)]);
+      // The input's own rounding to 32 bits: 0.8 m for an angle in radians.
+      const double metres_per_unit = 6378137.0 * M_PI / 180.0 / (g.x / -122.0);
+      const double in_tol =
+          std::abs(metres_per_unit) *
+          (std::abs(static_cast<float>(g.x) - g.x) + std::abs(static_cast<float>(g.y) - g.y)) *
+          p.x / e;
+      auto [x, y] = convert(g.rec, p.rec, g.x, g.y);
+      EXPECT_NEAR(x, p.x, f32tol(p.x, 2e-3) + in_tol) << what;
+      EXPECT_NEAR(y, p.y, f32tol(p.y, 2e-3) + in_tol) << what;
+      std::tie(x, y) = convert(p.rec, g.rec, p.x, p.y);
+      EXPECT_NEAR(x, g.x, f32tol(g.x, 1e-9)) << what;
+      EXPECT_NEAR(y, g.y, f32tol(g.y, 1e-9)) << what;
+    }
+  }
+  // Within one system and zone only the units change.
+  for (const auto& p : sp) {
+    const auto [x, y] = convert(p.rec, sp83(401), p.x, p.y);
+    EXPECT_NEAR(x, e, f32tol(e, 1e-3));
+    EXPECT_NEAR(y, n, f32tol(n, 1e-3));
+  }
+  const auto [lon, lat] = convert(geo[1].rec, geo83(), geo[1].x, geo[1].y);
+  EXPECT_NEAR(lon, -122.0, f32tol(122.0));
+  EXPECT_NEAR(lat, 40.5, f32tol(40.5));
+  // UTM in feet to another zone: zone 18's (736446.026, 4987329.505) m is zone 19's
+  // (1000000 - 736446.026, 4987329.505).
+  grid_def.avglat = 45.0f;
+  const auto [e19, n19] = convert(rec(kDatumNad83, kSysUtm, 18, kUnitIntlFeet), utm83(19),
+                                  736446.026 / kIntlFt, 4987329.505 / kIntlFt);
+  EXPECT_NEAR(e19, 1000000.0 - 736446.026, f32tol(736446.026, 0.02));
+  EXPECT_NEAR(n19, 4987329.505, f32tol(4987329.505, 0.02));
 }
 
 TEST_F(ProjConvert, ArrayFormConvertsEveryPoint) {
@@ -314,24 +371,10 @@ TEST_F(ProjConvert, Nad27UtmThroughGctp) {
   EXPECT_LT(std::hypot(e83 - e, n83 - n), 300.0);
 }
 
-TEST_F(ProjConvert, Nad27StatePlaneStopsBeforeCallingGctp) {
-  for (const auto& [from, to] :
-       {std::pair{geo27(), rec(kDatumNad27, kSysStatePlane, 3104, kUnitFeet)},
-        std::pair{rec(kDatumNad27, kSysStatePlane, 401, kUnitFeet), geo27()}}) {
-    const auto lines = stop_lines(from, to, 1);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0],
-              "ERROR: Cannot convert NAD27 STATE_PLANE coordinates: no state plane zone "
-              "parameters for this datum");
-  }
-}
-
 // A conversion GCTP reports as failed stops the run with the point and GCTP's error code.
 // GCTP keeps the failed set-up for its next call, so each case runs in a child process.
-[[noreturn]] void convert_in_child(const proj_type& from, const proj_type& to) {
+[[noreturn]] void convert_in_child(const proj_type& from, const proj_type& to, float x, float y) {
   ConsoleCapture cap;
-  float x = -73.5f;
-  float y = 40.5f;
   try {
     PROJ_CONVERT(from, to, 1, &x, &y);
   } catch (const FatalStop&) {
@@ -341,20 +384,21 @@ TEST_F(ProjConvert, Nad27StatePlaneStopsBeforeCallingGctp) {
   std::_Exit(0);
 }
 
-void expect_gctp_stop(const proj_type& from, const proj_type& to) {
-  EXPECT_EXIT(convert_in_child(from, to), ::testing::ExitedWithCode(3),
-              "ERROR: Cannot convert point 1 \\(-73.5, 40.5\\) from .* on NAD27: GCTP error "
-              "code [1-9][0-9]*\n  Press any key to continue.");
+void expect_gctp_stop(const proj_type& from, const proj_type& to, float x, float y,
+                      const std::string& point) {
+  EXPECT_EXIT(convert_in_child(from, to, x, y), ::testing::ExitedWithCode(3),
+              "ERROR: Cannot convert point 1 \\(" + point +
+                  "\\) from .* on NAD27: GCTP error code [1-9][0-9]*\n  Press any key to "
+                  "continue.");
 }
 
 TEST(ProjConvertDeathTest, GctpErrorsStopTheRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // Geographic coordinates in metres.
-  expect_gctp_stop(rec(kDatumNad27, kSysGeographic, 0, kUnitMeters), utm27(18));
-  // Albers with all projection parameters zero.
-  expect_gctp_stop(geo27(), rec(kDatumNad27, 3, 0, kUnitMeters));
   // A UTM zone GCTP does not know.
-  expect_gctp_stop(geo27(), utm27(70));
+  expect_gctp_stop(geo27(), utm27(70), -73.5f, 40.5f, "-73.5, 40.5");
+  // The south pole on the Lambert cone of California zone 3, which has its apex at the north.
+  expect_gctp_stop(geo27(), rec(kDatumNad27, kSysStatePlane, 403, kUnitMeters), -121.0f, -90.0f,
+                   "-121, -90");
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(TseriesRead, TsdWithAndWithoutTheTimeSeriesLineGivesTheSameSeries) {
     EXPECT_EQ(v(1, 2), -0.5f);
     EXPECT_EQ(v(2, 1), 1.5f);
     EXPECT_EQ(v(2, 2), -0.25f);
-    EXPECT_EQ(cap.output(), " " + f + " read succesfully\n");
+    EXPECT_EQ(cap.output(), " " + f + " read successfully\n");
   }
 }
 

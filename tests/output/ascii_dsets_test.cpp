@@ -143,16 +143,22 @@ TEST_F(AsciiSet, ADatasetFirstWrittenLaterIsCreatedAndListedOnce) {
                                                         "DATA    \"" + prefix + "_vis.dat\""}));
 }
 
+// The earlier run wrote 0 and 2 h and its hot-start file at 1 h; its solution file ends at
+// 0 h. The continued run writes 1 h (its start) and 2 h again: the step of 2 h goes first.
 TEST_F(AsciiSet, HotStartContinuesTheFilesAndKeepsTheSuperFile) {
   SUPERFILE_CREATE(prefix);
   at(0.0);
   ASCII_DSET_SCAL_WRITE(prefix, "Water_Elevation", "eta", values({1, 2, 3, 4}));
+  at(2.0);
+  ASCII_DSET_SCAL_WRITE(prefix, "Water_Elevation", "eta", values({9, 9, 9, 9}));
   const auto super_before = test::read_file(prefix + "_sol.sup");
 
   // The continued run: a fresh process state, a hot start at 1 h.
   out_def = OutDef{};
   out_def.reftime = 40000.0;
   hot_def.coldstart = false;
+  hot_def.hotstarttime = 1.0;
+  hot_def.hottime = 0.0;
   SUPERFILE_CREATE(prefix);
   EXPECT_EQ(test::read_file(prefix + "_sol.sup"), super_before);
   at(1.0);
@@ -169,6 +175,7 @@ TEST_F(AsciiSet, HotStartContinuesTheFilesAndKeepsTheSuperFile) {
 
 TEST_F(AsciiSet, AFileWithoutItsClosingLineIsWarnedAboutAndAppendedTo) {
   hot_def.coldstart = false;
+  hot_def.hotstarttime = 1.0;
   // A file cut short by a stopped run: its last block has no "ENDDS".
   test::write_file(prefix + "_eta.dat", "DATASET\nTS 0       0.0000\n 1.00000E+00\n");
   at(1.0);

@@ -822,6 +822,8 @@ TEST_F(HotReadSed, WrittenStateOfThreeClassesInTwoLayersReadsBack) {
   zb.fill(-2.0f);
   run_def.timehrs = run_def.timesec = 0.0;
   hd.initfile = hd.hotfile;
+  // The three-level scheme's concentrations two levels back, as its set-up leaves them.
+  s.Ctk2.resize(nt, 3, 9.0f);
 
   const std::string out = read();
   EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
@@ -833,6 +835,7 @@ TEST_F(HotReadSed, WrittenStateOfThreeClassesInTwoLayersReadsBack) {
     for (int j = 1; j <= 3; ++j) {
       EXPECT_EQ(s.Ctk(i, j), conc(i, j));
       EXPECT_EQ(s.Ctk1(i, j), s.Ctk(i, j));
+      EXPECT_EQ(s.Ctk2(i, j), s.Ctk(i, j));
       for (int k = 1; k <= 2; ++k) EXPECT_EQ(s.pbk(i, j, k), fraction(i, j, k));
       EXPECT_EQ(s.pbk1(i, j), s.pbk(i, j, 1));
     }
@@ -1126,6 +1129,7 @@ TEST_F(HotReadSed, MissingConcentrationsStartAtEquilibrium) {
     s.pbk(i, 1, 1) = 0.25f;
     s.pbk(i, 2, 1) = 0.75f;
   }
+  s.Ctk2.resize(grid_def.ncellstot, 2, 9.0f);  // three-level scheme
   start_at_equilibrium_concentrations();
   EXPECT_EQ(s.Ctk(1, 1), 9.0f);
   hot_def.concequil = true;
@@ -1137,6 +1141,7 @@ TEST_F(HotReadSed, MissingConcentrationsStartAtEquilibrium) {
     for (int j = 1; j <= 2; ++j) {
       EXPECT_EQ(s.Ctkstar(i, j), s.Ctk(i, j));
       EXPECT_EQ(s.Ctk1(i, j), s.Ctk(i, j));
+      EXPECT_EQ(s.Ctk2(i, j), s.Ctk(i, j));
     }
   }
 }

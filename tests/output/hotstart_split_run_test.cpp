@@ -430,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"Cartesian1", false, 1}, SplitCase{"Cartesian2", false, 2},
         SplitCase{"ThreeLevel1", true, 1}, SplitCase{"ThreeLevel2", true, 2},
         SplitCase{"Mesh1", false, 1, true}, SplitCase{"Mesh2", false, 2, true},
-        SplitCase{"Salinity2", false, 2, false, true},
+        SplitCase{"ThreeLevelMesh2", true, 2, true}, SplitCase{"Salinity2", false, 2, false, true},
         SplitCase{"SalinityThreeLevel1", true, 1, false, true},
         SplitCase{"Quasi3D", false, 2, false, false, true},
         SplitCase{"WindField", false, 2, false, false, false, true},
@@ -639,6 +639,100 @@ INSTANTIATE_TEST_SUITE_P(Formulas, EquilibriumStart,
                          ::testing::Values(EquilibriumCase{"LundTevo", "LUND-TEVO"},
                                            EquilibriumCase{"Wu", "WU"}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The three-level scheme started from a file: the file holds one time level, which is the
+// level one back and the level two back alike; nothing of the cold start's state (the water at
+// the datum) is left in either. The basin is 20 x 3 cells of 10 m with its bed 1 m below the
+// datum.
+class ThreeLevelStart : public test::RunTest {
+ protected:
+  // The card file of a three-level run from `init` to `hours` with steps of 3.6 s.
+  static std::string cards(const std::string& init, const std::string& hours) {
+    return "ZOR_VERSION 3.8\nGRID_FILE basin_grid.h5\n"
+           "BATHYMETRY_DATASET basin_grid.h5 \"Grid/Datasets/Depth\"\n"
+           "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+           "MANNINGS_N_CONSTANT 0.025\nSTARTING_DATE_TIME 2013-06-17 00:00:00\n"
+           "HYDRO_TIMESTEP 3.6 sec\nTEMPORAL_SCHEME THREE-LEVEL\n"
+           "INITIAL_CONDITION_FILE " +
+           init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
+  }
+  // The grid and the initial-condition file with the level options of the grid maker.
+  void make_basin(const std::vector<std::string>& level) {
+    std::vector<std::string> args = {"--out",       d + "basin_grid.h5",
+                                     "--ni",        "20",
+                                     "--nj",        "3",
+                                     "--dx",        "10",
+                                     "--dy",        "10",
+                                     "--depth",     "1",
+                                     "--init-file", d + "basin_init.h5"};
+    args.insert(args.end(), level.begin(), level.end());
+    ConsoleCapture con;
+    ASSERT_EQ(grid_make_initcond_main(args), 0) << con.output();
+  }
+  // Sets the run up to its first step.
+  void start(const std::string& hours) {
+    test::write_file(d + "basin.zrcards", cards("basin_init.h5", hours));
+    const std::string card = d + "basin.zrcards";
+    const char* argv[] = {"zor", card.c_str()};
+    ConsoleCapture con;
+    run_def = RunDef{};
+    RUN_MODE_SETUP(2, argv);
+    FLOW_INIT();
+    ASSERT_NE(con.output().find("Read water level"), std::string::npos) << con.output();
+  }
+  std::string d = dir.path().string() + "/";
+};
+
+// The file holds the level zs = 0.2 m + 0.001 x at rest.
+TEST_F(ThreeLevelStart, LevelsTwoBackAreTheFilesState) {
+  make_basin({"--level", "0.2", "--level-slope-x", "0.001"});
+  start("0.01");
+  const auto& f = flow_def;
+  const auto& g = grid_def;
+  ASSERT_EQ(run_def.ntlev, 2);
+  ASSERT_EQ(f.p2.size(), g.ncellstot);
+  for (int i = 1; i <= g.ncells; ++i) {
+    SCOPED_TRACE(i);
+    // The file's level at the cell centre, its depth over the bed 1 m below the datum.
+    const float zs = 0.2f + 0.001f * g.x(i);
+    EXPECT_NEAR(f.p2(i), kGrav * zs, 1.0e-5f) << "x " << g.x(i);
+    EXPECT_NEAR(f.h2(i), zs + 1.0f, 1.0e-6f) << "x " << g.x(i);
+    EXPECT_EQ(f.u2(i), 0.0f);
+    EXPECT_EQ(f.v2(i), 0.0f);
+  }
+  for (int i = 1; i <= g.ncellstot; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(f.p2(i), f.p1(i));
+    EXPECT_EQ(f.h2(i), f.h1(i));
+    EXPECT_EQ(f.u2(i), f.u1(i));
+    EXPECT_EQ(f.v2(i), f.v1(i));
+  }
+}
+
+// Water at rest 0.5 m above the datum in the closed basin stays at rest through five steps.
+TEST_F(ThreeLevelStart, BasinAtRestStaysAtRest) {
+  make_basin({"--level", "0.5"});
+  start("0.005");
+  const auto& f = flow_def;
+  const int n = grid_def.ncells;
+  int steps = 0;
+  {
+    ConsoleCapture quiet;
+    auto& r = run_def;
+    while (r.timeend > r.timesec) {
+      FLOW_TIME_ADVANCE();
+      FLOW_IMP();
+      ++steps;
+      for (int i = 1; i <= n; ++i) {
+        ASSERT_NEAR(f.p(i) / kGrav, 0.5f, 1.0e-6f) << "cell " << i << " step " << r.ntime;
+        ASSERT_NEAR(f.u(i), 0.0f, 1.0e-6f) << "cell " << i << " step " << r.ntime;
+        ASSERT_NEAR(f.v(i), 0.0f, 1.0e-6f) << "cell " << i << " step " << r.ntime;
+      }
+      UPDATE();
+    }
+  }
+  EXPECT_EQ(steps, 5);
+}
 
 }  // namespace
 }  // namespace zor

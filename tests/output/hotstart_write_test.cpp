@@ -25,6 +25,7 @@
 #include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
 #include "support/card_offer.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
@@ -637,7 +638,10 @@ TEST_F(RestartGroup, GroupWithoutStatisticsRestoresTheFlowAlone) {
 }
 
 // A graded bed of nsed classes and nlay layers over the fixture's 8 cells, with the budget
-// under way; every value distinct, so that a value restored into the wrong place shows.
+// under way; every value distinct, so that a value restored into the wrong place shows. The
+// bed state kept in double, sized by the set-up's routines, holds values that no float does
+// (the bed change since the start and, on a graded bed, the thicknesses and fractions off their
+// single-precision images by 1e-12).
 void graded_state(int nsed, int nlay) {
   auto& s = sed_def;
   auto& g = grid_def;
@@ -670,6 +674,15 @@ void graded_state(int nsed, int nlay) {
   s.budgetcum = 0.125f;
   s.budgetstarted = true;
   s.budgetstore0 = 3.0e-3;
+  sed_bed_change_from_bed();
+  for (int i = 1; i <= 8; ++i) s.dzbcum(i) = -0.01 * i + 1.0e-12;
+  if (s.singlesize) return;
+  sed_layers_kept_from_float();
+  for (int i = 1; i <= 8; ++i)
+    for (int l = 1; l <= nlay; ++l) {
+      s.dbd(i, l) += 1.0e-12;
+      for (int k = 1; k <= nsed; ++k) s.pbkd(i, k, l) += 1.0e-12 * k;
+    }
 }
 
 // The graded bed of the written step comes back raw, with its previous level made by the
@@ -691,6 +704,11 @@ TEST_F(RestartGroup, BedAndBudgetComeBackWhole) {
     s.db.fill(0.1f);
     s.db1.fill(0.1f);
     for (auto* a : {&s.dzb, &s.d50, &s.d90}) a->fill(0.0f);
+    s.dzbcum.fill(0.0);
+    s.pbkd.fill(0.25);
+    s.pbkd1.fill(0.25);
+    s.dbd.fill(0.1);
+    s.dbd1.fill(0.1);
     s.budgetcum = 0.0f;
     s.budgetstarted = false;
     s.budgetstore0 = 0.0;
@@ -703,6 +721,11 @@ TEST_F(RestartGroup, BedAndBudgetComeBackWhole) {
              std::vector<float>(b.data(), b.data() + b.size());
     };
     EXPECT_TRUE(same(s.dzb, written.dzb));
+    auto same_d = [](const auto& a, const auto& b) {
+      return std::vector<double>(a.data(), a.data() + a.size()) ==
+             std::vector<double>(b.data(), b.data() + b.size());
+    };
+    EXPECT_TRUE(same_d(s.dzbcum, written.dzbcum));
     for (int i = 1; i <= 8; ++i)
       for (int k = 1; k <= nsed; ++k) EXPECT_EQ(s.Ctk1(i, k), written.Ctk(i, k)) << i << " " << k;
     EXPECT_EQ(s.budgetcum, 0.125f);
@@ -711,6 +734,8 @@ TEST_F(RestartGroup, BedAndBudgetComeBackWhole) {
     if (nsed == 1) continue;
     EXPECT_TRUE(same(s.pbk, written.pbk));
     EXPECT_TRUE(same(s.db, written.db));
+    EXPECT_TRUE(same_d(s.pbkd, written.pbkd));
+    EXPECT_TRUE(same_d(s.dbd, written.dbd));
     EXPECT_TRUE(same(s.db1, written.db));
     EXPECT_TRUE(same(s.d50, written.d50));
     EXPECT_TRUE(same(s.d90, written.d90));

@@ -177,10 +177,10 @@ TEST_F(SavePoints, CurrentsAreWrittenInTheGlobalFrameAtTheNearestCell) {
   f.u(1) = 3.0f;
   ConsoleCapture con;
   SAVEPT_INIT();
-  EXPECT_EQ(con.lines(),
-            (std::vector<std::string>{" WARNING: Specifie cell ID for Save Point may be incorrect",
-                                      " Specified Cell ID: " + std::string(11, ' ') + "2",
-                                      " Calculated Cell ID: " + std::string(11, ' ') + "4"}));
+  EXPECT_EQ(con.lines(), (std::vector<std::string>{
+                             " WARNING: Specified cell ID for Save Point \"B\" may be incorrect",
+                             " Specified Cell ID: " + std::string(11, ' ') + "2",
+                             " Calculated Cell ID: " + std::string(11, ' ') + "4"}));
   at(0.0);
   SAVEPT_WRITE();
   // (1, 0) at 30 degrees: (cos 30, sin 30); (0, 2): (-2 sin 30, 2 cos 30); (3, 0) at cell 1.

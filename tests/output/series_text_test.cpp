@@ -305,18 +305,39 @@ TEST_F(ObsSeries, SwitchesDecideWhichFilesExist) {
                                       "     0.0833  3.5000E+01"}));
 }
 
+// A hot start continues the series of the run it continues. That run went on to 0.25 h; its
+// hot-start file is of 600 s (0.1667 h) and its solution file's last time 300 s: the lines
+// from 600 s on are the continued run's to write (its start writes 600 s again) and are taken
+// out, and the header comes again only for other cells.
 TEST_F(ObsSeries, ColdStartReplacesAndHotStartContinues) {
   test::write_file(dir / "bay_u.txt", "old\n");
   group(1, {"u", "v", "eta", "velpro"}, {2}, 300.0f);
   TIMESERIES_INIT();
   EXPECT_EQ(file_lines("u"), std::vector<std::string>{"% time(hrs)         2"});
-  run_steps(300.0, 0.0);
+  run_steps(300.0, 900.0);
+  EXPECT_EQ(times_of("u").size(), 4u);
   hot_def.coldstart = false;
+  hot_def.hotstarttime = 600.0 / 3600.0;
+  hot_def.hottime = 300.0 / 3600.0;
   out_def.obsgrp(1).cells(1) = 2;
   TIMESERIES_INIT();
-  EXPECT_EQ(file_lines("u"),
-            (std::vector<std::string>{"% time(hrs)         2", "     0.0000  0.0000E+00",
-                                      "% time(hrs)         2"}));
+  timeseries_continue();
+  for (const char* v : {"u", "v", "eta"}) {
+    SCOPED_TRACE(v);
+    const auto lines = file_lines(v);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "% time(hrs)         2");
+    EXPECT_EQ(lines[1].substr(0, 11), "     0.0000");
+    EXPECT_EQ(lines[2].substr(0, 11), "     0.0833");
+  }
+  // The continued run, stopped at once, continued again for cell 3.
+  out_def.obsgrp(1).ids(1) = 3;
+  out_def.obsgrp(1).cells(1) = 3;
+  TIMESERIES_INIT();
+  timeseries_continue();
+  const auto lines = file_lines("u");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[3], "% time(hrs)         3");
 }
 
 TEST_F(ObsSeries, VelocityProfileLinesInQuasi3dMode) {

@@ -68,6 +68,7 @@ TEST_F(Summaries, EndSummaryClockAndCpuLines) {
     double elapsed_s, cpu_s, timehrs;
     bool flow;
     Lines want;  // lines 5 onwards, before the closing asterisks
+    double starthrs = 0.0;
   };
   const std::vector<Case> cases = {
       {59 * 60 + 30,
@@ -89,6 +90,22 @@ TEST_F(Summaries, EndSummaryClockAndCpuLines) {
        true,
        {"  - Clock time: 30 min, 0 s", "  - Computational Speed:   20.00",
         "  - CPU time: 2 hrs, 1 min, 40 s"}},
+      // A fast run: 100 h of model time in 3.6 s is 100000 model hours per hour, a number
+      // wider than F7.2.
+      {3.6,
+       3.0,
+       100.0,
+       true,
+       {"  - Clock time: 0 min, 3 s", "  - Computational Speed: 100000.00",
+        "  - CPU time: 0 min, 3 s"}},
+      // A hot start at 8 h that ends at 10 h: 2 model hours in 30 min.
+      {1800,
+       60.0,
+       10.0,
+       true,
+       {"  - Clock time: 30 min, 0 s", "  - Computational Speed:    4.00",
+        "  - CPU time: 1 min, 0 s"},
+       8.0},
       // Wave-only run: no speed line.
       {120, 60.0, 0.0, false, {"  - Clock time: 2 min, 0 s", "  - CPU time: 1 min, 0 s"}},
       // No measurable elapsed time: no speed line rather than a division by zero.
@@ -101,7 +118,7 @@ TEST_F(Summaries, EndSummaryClockAndCpuLines) {
     end.year = 2013, end.month = 6, end.day = 17, end.hour = 10;
     end.steady_hours = 1000.0 + c.elapsed_s / 3600.0;
     end.cpu_seconds = 2.0 + c.cpu_s;
-    const Lines l = sim_end_lines(start, end, c.timehrs, c.flow);
+    const Lines l = sim_end_lines(start, end, c.starthrs, c.timehrs, c.flow);
     Lines want = {"", std::string(33, '*'), "  END OF SIMULATION ", "  2013-06-17 10:00:00"};
     want.insert(want.end(), c.want.begin(), c.want.end());
     want.push_back(std::string(33, '*'));

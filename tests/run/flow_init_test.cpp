@@ -136,6 +136,7 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "restart_group_restore",
                                              "steer_restore_hotstart_current",
                                              "start_at_equilibrium_concentrations",
+                                             "trim_continued_outputs",
                                              "SUPERFILE_CREATE",
                                              "XYFILE_WRITE",
                                              "tecplot_history_open",

@@ -21,6 +21,7 @@
 #include "grid/feature.h"
 #include "physics/feature.h"
 #include "run/feature.h"
+#include "sediment/sed_lib.h"
 #include "solvers/feature.h"
 #include "support/flow_compare.h"
 #include "support/run_fixture.h"
@@ -490,6 +491,9 @@ TEST_F(FlowSteps, LevelShiftAndRecoveryCarryTheSedimentAndTheSalinity) {
   sd.itlcorr = 0;
   for (auto* a : {&sd.Ctk, &sd.Ctk1, &sd.Ctk2}) a->resize(n, 1, 0.0f);
   sd.zb1.resize(n, 0.0f);
+  // The bed at the start and its change since, as the set-up keeps them.
+  sd.zb0 = grid_def.zb;
+  sed_bed_change_from_bed();
   auto& sl = sal_def;
   sl.saltrans = true;
   for (auto* a : {&sl.sal, &sl.sal1, &sl.sal2}) a->resize(n, 0.0f);
@@ -509,6 +513,7 @@ TEST_F(FlowSteps, LevelShiftAndRecoveryCarryTheSedimentAndTheSalinity) {
   for (int i = 1; i <= n; ++i) {
     sd.Ctk(i, 1) = 9.0f;
     grid_def.zb(i) = -0.8f;
+    sd.dzbcum(i) = 0.2;
     sl.sal(i) = 9.0f;
   }
   run_def.ntime = 2;
@@ -518,6 +523,7 @@ TEST_F(FlowSteps, LevelShiftAndRecoveryCarryTheSedimentAndTheSalinity) {
   for (int i = 1; i <= n; ++i) {
     EXPECT_EQ(sd.Ctk(i, 1), 0.01f * i) << "Ctk, cell " << i;
     EXPECT_EQ(grid_def.zb(i), -1.0f) << "zb, cell " << i;
+    EXPECT_EQ(sd.dzbcum(i), 0.0) << "dzbcum, cell " << i;
     EXPECT_EQ(sl.sal(i), 30.0f + 0.1f * i) << "sal, cell " << i;
   }
 }

@@ -132,7 +132,9 @@ TEST_F(HydroRun, HydrodynamicsBlockShowsTheCards) {
       "    Water Level Max:              5.000 m",
       "    Velocity Max:                 8.000 m/s",
       "    Number of Threads used:     " + std::string(threads < 10 ? "  " : " ") +
-          std::to_string(threads),
+          std::to_string(threads) +
+          (threads < 4 ? " (card NUM_THREADS 4, capped by the run time's maximum)"
+                       : " (card NUM_THREADS)"),
   };
   for (const auto& l : expected) EXPECT_TRUE(has(l)) << l;
   // The summary follows the grid's and comes before the first step.
@@ -287,7 +289,11 @@ TEST_F(HydroRun, ThreadCountBelowOneWarnsAndRunsOnOneThread) {
     const std::string diag = test::read_file(d + "ZOR_DIAG.txt");
     for (const std::string& text : {out, diag}) {
       EXPECT_NE(text.find(warning), std::string::npos) << text;
-      EXPECT_NE(text.find("\n    Number of Threads used:       1\n"), std::string::npos) << text;
+      EXPECT_NE(
+          text.find(
+              "\n    Number of Threads used:       1 (default; card NUM_THREADS sets more)\n"),
+          std::string::npos)
+          << text;
     }
     EXPECT_EQ(omp_get_max_threads(), 1);
   }

@@ -156,7 +156,18 @@ TEST_F(RunMode, BadInputStopsWithAClearError) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"run.txt"}, "", "File not found: " + d + "run.txt"},
+      {{"run.txt"},
+       "",
+       "ERROR: Not a control file: " + d +
+           "run.txt\n"
+           "  The control files read are a flow card file (.zrcards) and a wave sim "
+           "file (.sim)\n"},
+      {{"flow.zrcards", "3"},
+       "",
+       "ERROR: The second argument is the wave sim file (.sim); given: 3"},
+      {{"waves.sim", "3"},
+       "",
+       "ERROR: The second argument is the flow card file (.zrcards); given: 3"},
       {{"missing.zrcards"}, "", "ERROR: " + d + "missing.zrcards does not exist"},
       {{"flow.zrcards", "waves.sim", "0"}, "", "argument 3"},
       {{"flow.zrcards", "waves.sim", "-1"}, "", "argument 3"},
@@ -365,7 +376,7 @@ TEST_F(RunMode, ProgramStopsWithStatusOne) {
   const char* argv[] = {"zor", name.c_str()};
   ConsoleCapture con;
   EXPECT_EQ(zor_main(2, argv), 1);
-  EXPECT_NE(con.output().find("File not found: " + name), std::string::npos);
+  EXPECT_NE(con.output().find("ERROR: Not a control file: " + name), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(d + "ZOR_DIAG.txt"));
 }
 

@@ -3,7 +3,8 @@
 // and the run goes on. Then the loose ends of the sediment set-up: the class fractions of a
 // card in either order with the layer count, the layer thicknesses of the cards kept by a
 // start from an initial-condition file without them, and constant waves that follow the depth
-// of every sediment step, checked against linear wave theory.
+// of every sediment step, checked against linear wave theory, and written in the wave output
+// group.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "output/initcond_file.h"
 #include "run/feature.h"
 #include "sediment/feature.h"
+#include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "support/test_constants.h"
 #include "support/wave_theory.h"
@@ -455,6 +457,63 @@ TEST_F(SedimentInputs, ConstantWavesFollowTheDepthOfTheSedimentStep) {
     return u[1] / u[0];
   }();
   EXPECT_NEAR(ub[1] / ub[0], ratio, 0.01);
+}
+
+// Constant waves are written in the wave output group like the fields of a coupled run (here at
+// the start): waves
+// of 1 m and 6 s travelling at 30 degrees to the grid's x axis give, in the wet cells of 1 m of
+// water, the depth-limited height 0.78 m, the period 6 s, the height vector 0.78 (cos 30, sin 30)
+// m, and the wavelength and near-bed orbital velocity of linear theory within 2.5 % (the
+// explicit wavelength's accuracy); the dry bank column gets none.
+TEST_F(SedimentInputs, ConstantWavesAreWrittenInTheWaveGroup) {
+  const std::string file = (dir.path() / "basin.zrcards").string();
+  test::write_file(file, grid_cards(true) +
+                             "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
+                             "CONSTANT_WAVE_HEIGHT 1.0\nCONSTANT_WAVE_PERIOD 6.0\n"
+                             "CONSTANT_WAVE_DIRECTION 30.0\n"
+                             "TIME_LIST_1 1 0.0 0.0 1.0\n"
+                             "WAVE_OUT_TIMES_LIST 1\n"
+                             "WAVE_LENGTH_OUTPUT ON\n"
+                             "WAVE_BOT_ORB_VEL_OUTPUT ON\n"
+                             "END_PARAMETERS\n");
+  std::string console;
+  ASSERT_EQ(test::run_program(file, console), 0) << console;
+  EXPECT_EQ(run_def.runmode, 5);
+  const std::string sol = (dir.path() / "basin_sol.h5").string();
+  const double H = 0.78, T = 6.0, depth = 1.0;
+  const double k = test::dispersion_root(2.0 * test::kPi / T, depth, 0.0, test::kG);
+  const double L = 2.0 * test::kPi / k, ub = test::kPi * H / (T * std::sinh(k * depth));
+  const double a = 30.0 * test::kPi / 180.0;
+  struct Field {
+    const char* name;
+    int components;
+    double expect[2];
+    double tolerance;
+  };
+  const Field fields[] = {
+      {"Wave_Height", 1, {H, 0.0}, 1e-5},
+      {"Wave_Period", 1, {T, 0.0}, 1e-5},
+      {"Wave_Height_Vec", 2, {H * std::cos(a), H * std::sin(a)}, 1e-5},
+      {"Wave_Length", 1, {L, 0.0}, 0.025 * L},
+      {"Wave_Bot_Orb_Vel", 1, {ub, 0.0}, 0.025 * ub},
+  };
+  const int n = kInputNi * kInputNj;
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.name);
+    const auto r = test::read_records(sol, std::string("Simulation/") + f.name);
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    ASSERT_EQ(r.times.size(), 1u);
+    ASSERT_EQ(r.values.size(), 1u * n * f.components);
+    for (int c = 0; c < n; ++c) {
+      if (c % kInputNi == kInputNi - 1) continue;  // the dry bank
+      for (int m = 0; m < f.components; ++m)
+        EXPECT_NEAR(r.values[c * f.components + m], f.expect[m], f.tolerance)
+            << "cell " << c + 1 << ", component " << m + 1;
+    }
+  }
+  // The bank stands dry: no waves.
+  const auto h = test::read_records(sol, "Simulation/Wave_Height");
+  for (int j = 0; j < kInputNj; ++j) EXPECT_LE(h.values[j * kInputNi + kInputNi - 1], 0.0f);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
 #include "run/feature.h"
+#include "support/bay_grid.h"
 #include "support/run_fixture.h"
 #include "support/test_constants.h"
 #include "util/run_def.h"
@@ -102,15 +103,7 @@ class TidalDbRun : public test::RunTest {
 
   // The 4 x 2 bay of 100 m cells, 2 m deep, at (500000, 4500000) in UTM zone 18 of the datum.
   std::string bay_grid(const std::string& datum = "NAD83", const std::string& extra = "") {
-    CartGridDescription grid;
-    for (int i = 1; i <= 4; ++i) grid.coordsi.push_back(100.0 * i);
-    for (int j = 1; j <= 2; ++j) grid.coordsj.push_back(100.0 * j);
-    grid.celltypes.assign(8, 1);
-    grid.depth.assign(8, 2.0f);
-    EXPECT_EQ(grid_write_cart_file(d + "bay_grid.h5", grid), "");
-    std::string cards;
-    for (const auto& l : grid_cart_cards("bay_grid.h5", "Grid")) cards += l + "\n";
-    return cards + "GRID_ORIGIN_X 500000\nGRID_ORIGIN_Y 4500000\n" + extra +
+    return test::write_bay_grid(d) + "GRID_ORIGIN_X 500000\nGRID_ORIGIN_Y 4500000\n" + extra +
            "HORIZONTAL_PROJECTION_BEGIN\nCOORDINATE_DATUM " + datum +
            "\nCOORDINATE_SYSTEM UTM\nCOORDINATE_ZONE 18\nHORIZONTAL_PROJECTION_END\n";
   }
@@ -374,8 +367,8 @@ TEST_F(TidalDbRun, TheSetUpRejectsWhatItCannotUse) {
        "WARNING: Tidal Database Horizontal Projection not specified",
        "ERROR: Cannot convert between different Horizontal Projections"},
       {"NAD83", "  NAME TPXO7\n", false, "ERROR: Tidal database TPXO is not supported", ""},
-      {"NAD83", "  NAME ec2001\n", false, "ERROR: Invalid Parent Grid Control File Extention",
-       "Tidal database name given: \"ec2001\""},
+      {"NAD83", "  NAME ec2001\n", false, "ERROR: Unknown tidal database name \"ec2001\"",
+       "  Known names begin with EC2001, ENPAC2003, LEPROVOST, FES95 or FES2004"},
       {"NAD83", "  NAME LEPROVOST\n", true, "ERROR: Invalid Boundary Specified",
        "These databases do not contain velocities."},
       {"NAD83", "  NAME LEPROVOST\n  CONSTITUENTS 2 M2 XX9\n", false,

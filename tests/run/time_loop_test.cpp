@@ -11,6 +11,7 @@
 #include "flow/feature.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
+#include "sediment/sed_lib.h"
 #include "support/run_fixture.h"
 #include "util/feature.h"
 
@@ -381,6 +382,9 @@ class LevelShift : public test::RunTest {
       }
       for (int j = 1; j <= nlay; ++j) s.db(i, j) = 0.5f * j;
     }
+    // The bed state kept in double, sized and filled by the set-up's routines.
+    sed_bed_change_from_bed();
+    sed_layers_kept_from_float();
     set(sal_def.sal, 0);
     set(sal_def.sal1, 1);
     set(sal_def.sal2, 2);
@@ -418,8 +422,13 @@ TEST_F(LevelShift, ShiftsEveryLevelTheSameWithOneAndFourThreads) {
         ASSERT_EQ(s.btk2(i, ks), 200.0f * i + ks + 0.1f);
         ASSERT_EQ(s.btk1(i, ks), 200.0f * i + ks);
         ASSERT_EQ(s.pbk1(i, ks), 0.1f * ks + 0.01f);  // top layer
+        ASSERT_EQ(s.pbkd1(i, ks), 0.1f * ks + 0.01f);
       }
-      for (int j = 1; j <= nlay; ++j) ASSERT_EQ(s.db1(i, j), 0.5f * j);
+      for (int j = 1; j <= nlay; ++j) {
+        ASSERT_EQ(s.db1(i, j), 0.5f * j);
+        ASSERT_EQ(s.dbd1(i, j), 0.5f * j);
+      }
+      ASSERT_EQ(s.dzbcum1(i), s.dzbcum(i));
       ASSERT_EQ(sal_def.sal2(i), 100.0f * i + 1);
       ASSERT_EQ(sal_def.sal1(i), 100.0f * i);
     }

@@ -651,7 +651,7 @@ TEST_F(SedBed, CurveOutsideTheClassesStops) {
   EXPECT_THROW(SED_PERCENTILE_FRACTIONS(1), FatalStop);
   const auto out = test::lines_of(cap.output());
   ASSERT_GE(out.size(), 2u);
-  EXPECT_EQ(out[0], "WARNING: Sum of fractions is less than 0.8");
+  EXPECT_EQ(out[0], "ERROR: Sum of fractions is less than 0.8");
   EXPECT_EQ(out[1], "Cell i=1, Bed Layer j=1");
 }
 

@@ -38,13 +38,14 @@ class BedChange : public ::testing::Test {
   }
   void TearDown() override { omp_set_num_threads(saved_threads); }
 
-  // n wet cells (and two ghost cells) with ns classes and nl layers; every array the bed
-  // change reads or writes, dt 60 s, morfac 5, rho_s 2650 kg/m^3, porosity 0.4.
+  // n wet cells (and two ghost cells) of 100 m^2 with ns classes and nl layers; every array
+  // the bed change reads or writes, dt 60 s, morfac 5, rho_s 2650 kg/m^3, porosity 0.4.
   static void cells(int n, int ns, int nl) {
     auto& g = grid_def;
     g.ncells = n;
     g.ncellstot = n + 2;
     const int nt = g.ncellstot;
+    g.areap.resize(nt, 100.0f);
     flow_def.iwet.resize(nt, 1);
     run_def.dtime = 60.0;
     auto& s = sed_def;
@@ -58,8 +59,8 @@ class BedChange : public ::testing::Test {
     s.wsfall.resize(ns, 0.01f);
     s.alphat.resize(nt, 1.0f);
     s.dzb.resize(nt, 0.0f);
-    for (auto* a : {&s.Ctk, &s.Ctkstar, &s.Sb, &s.dzbk, &s.pbk1, &s.pbkwork})
-      a->resize(nt, ns, 0.0f);
+    for (auto* a : {&s.Ctk, &s.Ctkstar, &s.Sb, &s.Sres, &s.dzbk, &s.pbk1}) a->resize(nt, ns, 0.0f);
+    s.pbkwork.resize(nt, ns, 0.0);
     s.pbk.resize(nt, ns, nl, 1.0f / static_cast<float>(ns));
     s.db.resize(nt, nl, 0.1f);
     s.db1.resize(nt, nl, 0.1f);
@@ -490,6 +491,7 @@ class BedChangeLayers : public BedChange {
         s.pbk(i, k, 1) = p1;
       }
     }
+    sed_layers_kept_from_float();
     BEDGRAD();
     for (int i = 1; i <= n; ++i) {
       const BedChgLayers& c = cases[static_cast<std::size_t>(i - 1)];
@@ -630,6 +632,7 @@ TEST_F(BedChangeLayers, DryCellKeepsThePreviousLayers) {
     s.pbk(1, 2, l) = 1.0f - 0.1f * l;
   }
   s.dzb(1) = -1.0f;  // would take layer 2 away in a wet cell
+  sed_layers_kept_from_float();
   BEDGRAD();
   for (int l = 1; l <= 5; ++l) {
     EXPECT_EQ(s.db(1, l), thick[l - 1]) << "layer " << l;
@@ -675,6 +678,7 @@ TEST_F(BedChangeLayers, IteratedSortingThenGradationConservesEachClass) {
   ASSERT_LT(it, 100);
   EXPECT_GT(s.dzb(1), 1e-4f);
   EXPECT_LT(s.dzb(2), -1e-4f);
+  sed_layers_kept_from_float();
   BEDGRAD();
   for (int i = 1; i <= 2; ++i)
     for (int k = 1; k <= 2; ++k)
@@ -713,6 +717,7 @@ TEST_F(BedChangeLayers, GradedCellThatDriesLaysEachClassOnTheBed) {
     }
     s.dzb(i) = 0.0f;
   }
+  sed_layers_kept_from_float();
   int it = 0;
   do {
     s.errpbk = 0.0f;
@@ -733,6 +738,82 @@ TEST_F(BedChangeLayers, GradedCellThatDriesLaysEachClassOnTheBed) {
     EXPECT_EQ(s.db(2, l), thick[l - 1]) << "layer " << l;
     EXPECT_EQ(s.pbk(2, 1, l), 0.5f) << "layer " << l;
   }
+}
+
+// After the iterations the bed takes, class by class, what the water exchanged with it: the
+// change of class k is (alpha_t w_k (C_k - C*_k) + S_b,k - S_r,k) morfac dt / (rho_s (1 - n)),
+// whatever the sorting's last iterate gave, and the mixing layer's fractions are the balance of
+// that change, so that after the layer bookkeeping each class's volume in the bed has changed
+// by its dzbk exactly and every layer's fractions sum to 1. X / c = 300 / 1590 s m^3/kg.
+TEST_F(BedChangeLayers, BedTakesTheWatersExchangeClassByClass) {
+  cells(2, 2, 5);
+  auto& s = sed_def;
+  s.dbmin = 0.01f;
+  s.dbmax = 0.5f;
+  s.dbmid = 0.025f;
+  s.wsfall(1) = 0.01f;
+  s.wsfall(2) = 0.02f;
+  const float thick[5] = {0.1f, 0.2f, 0.2f, 0.3f, 0.4f};
+  for (int i = 1; i <= 2; ++i) {
+    for (int l = 1; l <= 5; ++l) s.db(i, l) = s.db1(i, l) = thick[l - 1];
+    s.db(i, 1) = 0.12f;  // the mixing layer thickens by 0.02 m
+    for (int l = 2; l <= 5; ++l) {
+      s.pbk(i, 1, l) = 0.25f;
+      s.pbk(i, 2, l) = 0.75f;
+    }
+    s.pbk1(i, 1) = 0.4f;
+    s.pbk1(i, 2) = 0.6f;
+    // The sorting's last iterate, which the water's exchange replaces.
+    s.pbk(i, 1, 1) = 0.9f;
+    s.pbk(i, 2, 1) = 0.1f;
+    s.dzb(i) = 0.5f;
+    for (int k = 1; k <= 2; ++k) s.dzbk(i, k) = 0.25f;
+  }
+  flow_def.iwet(2) = 0;
+  s.dzb(2) = 0.0f;
+  for (int k = 1; k <= 2; ++k) s.dzbk(2, k) = 0.0f;
+  const float C[2] = {2.0f, 1.0f}, Cstar[2] = {0.5f, 1.5f}, Sb[2] = {0.0f, 1e-4f},
+              Sr[2] = {1e-4f, 0.0f};
+  for (int i = 1; i <= 2; ++i)
+    for (int k = 1; k <= 2; ++k) {
+      s.Ctk(i, k) = C[k - 1];
+      s.Ctkstar(i, k) = Cstar[k - 1];
+      s.Sb(i, k) = Sb[k - 1];
+      s.Sres(i, k) = Sr[k - 1];
+    }
+  sed_layers_kept_from_float();
+  // Each class's volume in the bed at the start of the step (the mixing layer at its previous
+  // level).
+  auto volume = [&](int i, int k, bool before) {
+    double v = before ? s.pbkd1(i, k) * s.dbd1(i, 1) : s.pbkd(i, k, 1) * s.dbd(i, 1);
+    for (int l = 2; l <= 5; ++l) v += s.pbkd(i, k, l) * (before ? s.dbd1(i, l) : s.dbd(i, l));
+    return v;
+  };
+  Array2<double> before(2, 2);
+  for (int i = 1; i <= 2; ++i)
+    for (int k = 1; k <= 2; ++k) before(i, k) = volume(i, k, true);
+
+  sed_bed_takes_exchange();
+  // (0.01 x (2 - 0.5) - 1e-4) x 300 / 1590 and (0.02 x (1 - 1.5) + 1e-4) x 300 / 1590.
+  EXPECT_NEAR(s.dzbk(1, 1), 4.47 / 1590.0, 1e-9);
+  EXPECT_NEAR(s.dzbk(1, 2), -2.97 / 1590.0, 1e-9);
+  EXPECT_NEAR(s.dzb(1), 1.5 / 1590.0, 1e-9);
+  // The bottom of the mixing layer falls by e = 0.02 - dzb: layer-2 material crosses, and
+  // class 1's fraction is (0.25 e + 0.4 x 0.1 + dzbk1) / 0.12.
+  const double e = 0.12 - 0.1 - static_cast<double>(s.dzb(1));
+  EXPECT_EQ(s.pbkwork(1, 1), s.pbkd(1, 1, 2));
+  EXPECT_NEAR(s.pbkd(1, 1, 1), (0.25 * e + 0.04 + 4.47 / 1590.0) / 0.12, 1e-7);
+  EXPECT_NEAR(s.pbkd(1, 1, 1) + s.pbkd(1, 2, 1), 1.0, 1e-7);
+  EXPECT_EQ(s.pbk(1, 1, 1), static_cast<float>(s.pbkd(1, 1, 1)));
+  // The dry cell: no change, its fractions as they were.
+  EXPECT_EQ(s.dzb(2), 0.0f);
+  EXPECT_EQ(s.pbk(2, 1, 1), 0.9f);
+
+  BEDGRAD();
+  for (int k = 1; k <= 2; ++k)
+    EXPECT_NEAR(volume(1, k, false) - before(1, k), s.dzbk(1, k), 1e-12) << "class " << k;
+  for (int l = 1; l <= 5; ++l)
+    EXPECT_NEAR(s.pbkd(1, 1, l) + s.pbkd(1, 2, l), 1.0, 1e-7) << "layer " << l;
 }
 
 // ---- Threads ----
@@ -808,6 +889,7 @@ std::vector<std::vector<float>> bedchg_run(int threads) {
     BEDCHANGESORT();
     out.push_back({s.errpbk});
   }
+  sed_layers_kept_from_float();
   BEDGRAD();
   out.push_back(bedchg_bits(s.dzb, n));
   out.push_back(bedchg_bits(s.dzbk, n, ns));

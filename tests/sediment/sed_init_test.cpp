@@ -142,6 +142,7 @@ TEST_F(SedInit, EveryArrayWithItsShapeAndInitialValue) {
            {"sedtotk1", &s.sedtotk1, 0.0f},
            {"sedtotk2", &s.sedtotk2, 0.0f},
            {"Sb", &s.Sb, 0.0f},
+           {"Sres", &s.Sres, 0.0f},
            {"bslopek", &s.bslopek, 0.0f},
            {"varsigma", &s.varsigma, 1.0f},
            {"btk", &s.btk, 0.25f},
@@ -174,6 +175,20 @@ TEST_F(SedInit, EveryArrayWithItsShapeAndInitialValue) {
   for (int i = 1; i <= kInitTot; ++i) {
     EXPECT_EQ(s.zb0(i), -1.0f - static_cast<float>(i));
     EXPECT_EQ(s.zb1(i), -1.0f - static_cast<float>(i));
+  }
+  // The graded bed's state kept in double: the layers' thicknesses and fractions as set up, at
+  // both levels, and no bed change yet.
+  ASSERT_EQ(s.dbd.size(1), s.db.size(1));
+  ASSERT_EQ(s.pbkd.size(), s.pbk.size());
+  ASSERT_EQ(s.pbkd1.size(), s.pbk1.size());
+  for (int i = 1; i <= kInitTot; ++i) {
+    EXPECT_EQ(s.dzbcum(i), 0.0);
+    for (int l = 1; l <= s.nlay; ++l) {
+      EXPECT_EQ(s.dbd(i, l), s.db(i, l));
+      EXPECT_EQ(s.dbd1(i, l), s.db1(i, l));
+      for (int k = 1; k <= s.nsed; ++k) EXPECT_EQ(s.pbkd(i, k, l), s.pbk(i, k, l));
+    }
+    for (int k = 1; k <= s.nsed; ++k) EXPECT_EQ(s.pbkd1(i, k), s.pbk1(i, k));
   }
   // Not selected: the two-back level, waves, per-cell adaptation lengths.
   for (const auto* a : {&s.Ctk2, &s.btk2, &s.Qws, &s.wavsedk}) EXPECT_TRUE(a->empty());

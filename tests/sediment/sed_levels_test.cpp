@@ -1,13 +1,16 @@
 // Time levels of the sediment arrays: the shift at the end of a step and the restore of a
 // repeated step, on three cells with two size classes and two bed layers. Every value is an
 // integer that names its array, cell, class and layer (exact in single precision), so a value
-// that lands in the wrong array, level, cell, class or layer shows at once.
+// that lands in the wrong array, level, cell, class or layer shows at once. The bed state kept
+// in double (the bed change since the start, the layer thicknesses and fractions) carries the
+// values of its single-precision image (dzbcum those of zb) and moves with it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "grid/grid_def.h"
 #include "sediment/feature.h"
+#include "sediment/sed_lib.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -82,6 +85,14 @@ void fill_levels(const Settings& c) {
       s.db1(i, j) = tag(kDb1, i, j);
     }
   }
+  // The kept state sized and filled by the set-up's routines, then the bed change given the
+  // values of the bed.
+  sed_bed_change_from_bed();
+  sed_layers_kept_from_float();
+  for (int i = 1; i <= kCells; ++i) {
+    s.dzbcum(i) = tag(kZb, i);
+    s.dzbcum1(i) = tag(kZb1, i);
+  }
 }
 
 // What each array must hold afterwards: the hundreds of the array whose values it has.
@@ -98,6 +109,8 @@ void expect_levels(const Want& w) {
   for (int i = 1; i <= kCells; ++i) {
     EXPECT_EQ(grid_def.zb(i), tag(w.zb, i)) << "zb, cell " << i;
     EXPECT_EQ(s.zb1(i), tag(w.zb1, i)) << "zb1, cell " << i;
+    EXPECT_EQ(s.dzbcum(i), tag(w.zb, i)) << "dzbcum, cell " << i;
+    EXPECT_EQ(s.dzbcum1(i), tag(w.zb1, i)) << "dzbcum1, cell " << i;
     for (int k = 1; k <= kClasses; ++k) {
       const std::string at = ", cell " + std::to_string(i) + " class " + std::to_string(k);
       EXPECT_EQ(s.Ctk(i, k), tag(w.Ctk, i, k)) << "Ctk" << at;
@@ -109,10 +122,15 @@ void expect_levels(const Want& w) {
       EXPECT_EQ(s.pbk(i, k, 1), tag(w.pbk_layer1, i, k)) << "pbk layer 1" << at;
       EXPECT_EQ(s.pbk(i, k, 2), tag(kPbkLayer2, i, k)) << "pbk layer 2" << at;
       EXPECT_EQ(s.pbk1(i, k), tag(w.pbk1, i, k)) << "pbk1" << at;
+      EXPECT_EQ(s.pbkd(i, k, 1), tag(w.pbk_layer1, i, k)) << "pbkd layer 1" << at;
+      EXPECT_EQ(s.pbkd(i, k, 2), tag(kPbkLayer2, i, k)) << "pbkd layer 2" << at;
+      EXPECT_EQ(s.pbkd1(i, k), tag(w.pbk1, i, k)) << "pbkd1" << at;
     }
     for (int j = 1; j <= kLayers; ++j) {
       EXPECT_EQ(s.db(i, j), tag(w.db, i, j)) << "db, cell " << i << " layer " << j;
       EXPECT_EQ(s.db1(i, j), tag(w.db1, i, j)) << "db1, cell " << i << " layer " << j;
+      EXPECT_EQ(s.dbd(i, j), tag(w.db, i, j)) << "dbd, cell " << i << " layer " << j;
+      EXPECT_EQ(s.dbd1(i, j), tag(w.db1, i, j)) << "dbd1, cell " << i << " layer " << j;
     }
   }
 }
@@ -194,8 +212,15 @@ TEST(SedLevels, RestoreAfterShiftGivesBackTheStartOfTheStep) {
   auto& s = sed_def;
   for (int i = 1; i <= kCells; ++i) {
     grid_def.zb(i) = -1.0f;
-    for (int k = 1; k <= kClasses; ++k) s.Ctk(i, k) = s.btk(i, k) = s.pbk(i, k, 1) = -1.0f;
-    for (int j = 1; j <= kLayers; ++j) s.db(i, j) = -1.0f;
+    s.dzbcum(i) = -1.0;
+    for (int k = 1; k <= kClasses; ++k) {
+      s.Ctk(i, k) = s.btk(i, k) = s.pbk(i, k, 1) = -1.0f;
+      s.pbkd(i, k, 1) = -1.0;
+    }
+    for (int j = 1; j <= kLayers; ++j) {
+      s.db(i, j) = -1.0f;
+      s.dbd(i, j) = -1.0;
+    }
   }
   SED_RESTORE_LEVEL();
   expect_levels({.Ctk1 = kCtk,

@@ -162,7 +162,7 @@ const Lines kSingleSizeText = {
     "  Sediment Properties",
     "    Density:                    2650.00 kg/m^3",
     "    Porosity:                   0.40 ",
-    "    Charactestic Diameter:      0.200   mm",
+    "    Characteristic Diameter:      0.200   mm",
     "    Fall Velocity:              0.0245 m/s",
     "    Corey Shape Factor:         0.7000",
     "    Shields Parameter:          0.0531",
@@ -374,13 +374,22 @@ const std::vector<PrintCase>& print_cases() {
         "    Composition Method:         FRACTIONS_DATASET", "  Global Sediment Balance Log:  OFF"},
        false,
        {"Bed Layers:  1", "Bed Layer:  2", "Bed Layer:  3"}},
-      {"a thickness of -999 does not fit F6.2",
+      {"no thickness given: no thickness line",
        [] {
          print_multi_size();
          sed_def.bedlay(1).thick = -999.0f;
          sed_def.bedlay(1).ithick = 0;
        },
-       {"    Layer Thickness Method:     NONE", "    Layer Thickness:          ****** m"},
+       {"    Layer Thickness Method:     NONE"},
+       false,
+       {"    Layer Thickness: "}},
+      {"a thickness of 1500 m widens F6.2",
+       [] {
+         print_multi_size();
+         sed_def.bedlay(1).thick = 1500.0f;
+         sed_def.bedlay(1).ithick = 1;
+       },
+       {"    Layer Thickness Method:     CONSTANT", "    Layer Thickness:          1500.00 m"},
        false},
       {"D50 and sigma_g: distribution summary over the computational cells",
        [] {

@@ -43,10 +43,14 @@ void slope_grid(const std::vector<double>& widths, const std::vector<double>& he
   s.repose = kRepose;
 }
 
-// The bed of the previous level and the current one (the exposed hard-bottom test reads zb).
+// The bed of the previous level and the current one (the exposed hard-bottom test reads zb),
+// and the bed at the start with no change since, as the set-up keeps them (avalanching adds to
+// the kept change).
 void set_bed(const std::vector<float>& z) {
   for (int i = 1; i <= static_cast<int>(z.size()); ++i)
     grid_def.zb(i) = sed_def.zb1(i) = z[static_cast<std::size_t>(i - 1)];
+  sed_def.zb0 = grid_def.zb;
+  sed_bed_change_from_bed();
 }
 
 void hard_bottom(int cell, float z) {

@@ -22,6 +22,8 @@
 #include "grid/grid_def.h"
 #include "sediment/feature.h"
 #include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
+#include "solvers/solver_def.h"
 #include "support/sed_conc_grid.h"
 #include "support/test_support.h"
 #include "util/gravity.h"
@@ -75,6 +77,7 @@ void whole_step_grid(float zs, float b, float L, int maxit) {
   s.bslopek.resize(nt, s.nsed, 0.0f);
   for (int i = 1; i <= nt; ++i) s.zb1(i) = g.zb(i);
   s.zb0 = s.zb1;
+  sed_bed_change_from_bed();
 }
 
 class SedStepRun : public ::testing::Test {
@@ -282,7 +285,8 @@ void graded_closed_basin() {
   s.pbk1.resize(nt, ns, 0.0f);
   for (int i = 1; i <= nt; ++i)
     for (int k = 1; k <= ns; ++k) s.pbk1(i, k) = s.pbk(i, k, 1);
-  for (auto* a : {&s.pbkwork, &s.dzbk}) a->resize(nt, ns, 0.0f);
+  s.pbkwork.resize(nt, ns, 0.0);
+  s.dzbk.resize(nt, ns, 0.0f);
   s.varsigma.resize(nt, ns, 1.0f);
   for (auto* a : {&s.d50, &s.d90}) a->resize(nt, 0.0f);
   SEDPERCENTILE(50, s.d50);
@@ -290,6 +294,7 @@ void graded_closed_basin() {
   s.db.resize(nt, nl, 0.1f);
   MIXING_LAYER();
   s.db1 = s.db;
+  sed_layers_kept_from_float();
 }
 
 // What the water holds, sum h C / b A, and what the bed lost, rho_s (1 - n) sum (zb - zb0) A,
@@ -331,6 +336,81 @@ TEST_F(SedStepRun, ClosedBasinKeepsItsSediment) {
   // The current carried sediment from where the capacity is high to where it is low, and the
   // bed took some up there: the exchange went both ways.
   EXPECT_GT(deposited, 0);
+}
+
+// Sediment of class k in the basin: in the water, h C / b A, and in the bed since the start,
+// rho_s (1 - n) A times the change of the class's share of the bed layers (one size: the bed
+// change since the start).
+struct BasinClassMass {
+  double water = 0.0, bed = 0.0;
+};
+BasinClassMass basin_class_mass(int k, const Array2<double>& start) {
+  const auto& g = grid_def;
+  const auto& s = sed_def;
+  const double rho_solid = static_cast<double>(s.rhosed) * s.solidfrac;
+  BasinClassMass m;
+  for (int i = 1; i <= g.ncells; ++i) {
+    const double A = g.areap(i);
+    m.water += static_cast<double>(flow_def.h(i)) * s.Ctk(i, k) / s.btk(i, k) * A;
+    double share = s.dzbcum(i);
+    if (!s.singlesize) {
+      share = -start(i, k);
+      for (int l = 1; l <= s.nlay; ++l) share += s.dbd(i, l) * s.pbkd(i, k, l);
+    }
+    m.bed += rho_solid * share * A;
+  }
+  return m;
+}
+
+// Outer iterations cut short (the least the cards allow, 5, with the solve under-relaxed by the
+// default 0.8 and a tolerance no iteration meets): the concentrations are still far from their
+// equations' solution after each step, yet every class keeps its sediment. What the water
+// gained beside the exchange (the relaxation's own term, the solver's remainder) went to the
+// bed, and on the graded bed each class's bed took what the water exchanged with it, not the
+// unsettled sorting's guess. Ten steps of the single-size and the graded basin: per class,
+// water and bed together stay at what the water held at the start (nothing) within 1e-6 of the
+// mass exchanged with the bed (the single-precision storage of the water, h C / b with b 0.3,
+// is good to about 1e-7 of it).
+TEST_F(SedStepRun, UnsettledIterationsKeepEachClass) {
+  for (const bool graded : {false, true}) {
+    SCOPED_TRACE(graded ? "graded" : "one size");
+    if (graded)
+      graded_closed_basin();
+    else
+      closed_basin();
+    auto& s = sed_def;
+    const auto& g = grid_def;
+    s.maxitersed = 5;
+    s.tolsed = s.tolbed = 1.0e-20f;
+    solver_def.relaxslv(4) = 0.8f;
+    const int ns = s.nsed;
+    Array2<double> start(g.ncells, ns, 0.0);
+    if (graded)
+      for (int i = 1; i <= g.ncells; ++i)
+        for (int k = 1; k <= ns; ++k)
+          for (int l = 1; l <= s.nlay; ++l) start(i, k) += s.dbd(i, l) * s.pbkd(i, k, l);
+    std::vector<double> exchanged(static_cast<std::size_t>(ns), 0.0);
+    const double rho_solid = static_cast<double>(s.rhosed) * s.solidfrac;
+    for (int step = 1; step <= 10; ++step) {
+      SCOPED_TRACE(step);
+      time_step();
+      double conc = 0.0;
+      for (int i = 1; i <= g.ncells; ++i) conc += s.Ctk(i, 1);
+      EXPECT_GT(s.Ctk_res, 1e-5 * conc / g.ncells) << "the iterations settled";
+      for (int k = 1; k <= ns; ++k) {
+        double ex = 0.0;
+        for (int i = 1; i <= g.ncells; ++i)
+          ex += rho_solid * std::fabs(static_cast<double>(graded ? s.dzbk(i, k) : s.dzb(i))) *
+                g.areap(i);
+        auto& total = exchanged[static_cast<std::size_t>(k - 1)];
+        total += ex;
+        const BasinClassMass m = basin_class_mass(k, start);
+        EXPECT_NEAR(m.water + m.bed, 0.0, 1e-6 * total)
+            << "class " << k << ": water " << m.water << " kg, bed " << m.bed << " kg, exchanged "
+            << total << " kg";
+      }
+    }
+  }
 }
 
 // 20 steps of the basin set up with the global sediment budget on: each step prints the six
@@ -377,11 +457,12 @@ TEST_F(SedStepRun, ClosedBasinBudgetBalances) {
 }
 
 // The same over the graded bed: the sorting of the mixing layer converges only to its own
-// tolerance within a step, so the errors stay below 0.1 %. The bed sorted: somewhere the
-// mixing layer's fine fraction moved away from its 30 % at the start.
+// tolerance within a step, but each class's bed takes what the water exchanged with it, so
+// the errors stay below 1e-3 % as well. The bed sorted: somewhere the mixing layer's fine
+// fraction moved away from its 30 % at the start.
 TEST_F(SedStepRun, GradedClosedBasinBudgetBalances) {
   graded_closed_basin();
-  const double worst = budget_over_20_steps(0.1, time_step);
+  const double worst = budget_over_20_steps(1e-3, time_step);
   RecordProperty("worst_percent_error", std::to_string(worst));
   float sorted = 0.0f;
   for (int i = 1; i <= grid_def.ncells; ++i)

@@ -325,12 +325,19 @@ TEST_F(SedStep, IterationsAndTheirLines) {
     EXPECT_EQ(lines[0], kHeader);
     for (std::size_t m = 0; m < c.shown.size(); ++m) expect_line(lines[m + 1], c.shown[m]);
     if (c.report_shown) expect_line(lines[want - 2], c.n);
-    // Then the step statistics: every cell holds the same concentration and no bed change
-    // (still water), so both go to the lowest cell, full-grid id 101.
+    // Then the step statistics: every cell holds the same concentration and the same bed
+    // change, so both go to the lowest cell, full-grid id 101. Still water exchanges nothing
+    // with the bed, but what the iterations left of its storage equation, the sediment the
+    // water did not take back, h1 (C1 - C_n) = d (1 - a)^n kg/m^2 after n of them, goes to
+    // the bed: dzb = d (1 - a)^n / (rho_s (1 - porosity)).
     const std::string& stat = lines.back();
     EXPECT_EQ(stat.size(), 46u) << stat;
     EXPECT_EQ(stat.substr(0, 14), "   Ct(   101)=") << stat;
-    EXPECT_EQ(stat.substr(23), ", dzb(   101)=  0.00000") << stat;
+    EXPECT_EQ(stat.substr(23, 14), ", dzb(   101)=") << stat;
+    const double dzb = c.d * std::pow(1.0 - c.relax, c.n) / 1590.0;
+    EXPECT_NEAR(std::stod(stat.substr(37)), dzb, 5e-6) << stat;
+    for (int i = 1; i <= grid_def.ncells; ++i)
+      EXPECT_NEAR(sed_def.dzb(i), dzb, 1e-4 * dzb + 1e-15) << "cell " << i;
 
     const auto diag = diag_lines();
     ASSERT_EQ(diag.size(), 3u);
@@ -423,6 +430,47 @@ TEST_F(SedStep, ConcentrationsClipped) {
   }
 }
 
+// What the solve of a class left of its equation goes to the bed. Four 10 m cells in a row
+// (100 m^2), neighbour coefficients 2 m^3/s between wet cells and 0 towards the dry cell 4 and
+// the walls, S_P = -3 m^3/s, so a_P = 5, 7, 5 m^3/s; the sources S_U the assembly gave 4, 1
+// and 0.2 kg/s, and concentrations after the solve 1, 0.5 and -0.25 kg/m^3. The clipping comes
+// first (cell 3 to 0), then, with R = a_P C_P - sum a_k C_k - S_U:
+//   cell 1: 5 x 1 - 2 x 0.5 - 4 = 0: the equation holds, nothing for the bed;
+//   cell 2: 7 x 0.5 - 2 x 1 - 2 x 0 - 1 = 0.5 kg/s, S_r = 0.005 kg/m^2/s;
+//   cell 3: 5 x 0 - 2 x 0.5 - 0.2 = -1.2 kg/s, S_r = -0.012 kg/m^2/s;
+//   cell 4 (dry): 0.
+TEST_F(SedStep, WhatTheSolveLeftGoesToTheBed) {
+  test::conc_grid({10, 10, 10, 10}, {10}, 1.0f, 100.0);
+  step_state();
+  auto& s = sed_def;
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  f.iwet(4) = 0;
+  for (int i = 1; i <= g.ncells; ++i) {
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      f.acoef(i, k) = nb <= g.ncells && f.iwet(nb) == 1 && f.iwet(i) == 1 ? 2.0f : 0.0f;
+    }
+    f.sp(i) = -3.0f;
+  }
+  const float C[4] = {1.0f, 0.5f, -0.25f, 0.7f}, SU[4] = {4.0f, 1.0f, 0.2f, 9.0f};
+  for (int i = 1; i <= 4; ++i) {
+    s.Ctk(i, 1) = C[i - 1];
+    f.su(i) = SU[i - 1];
+  }
+  const int ghost = g.cell2cell(1, 4);
+  s.Ctk(ghost, 1) = -1.0f;
+  sed_keep_source(1);
+  f.su.fill(99.0f);  // the solve relaxes su; the kept source is what counts
+  sed_after_class_solve(1);
+  EXPECT_EQ(s.Ctk(3, 1), 0.0f);
+  EXPECT_EQ(s.Ctk(ghost, 1), 0.0f);
+  EXPECT_NEAR(s.Sres(1, 1), 0.0f, 1e-9f);
+  EXPECT_NEAR(s.Sres(2, 1), 0.005f, 1e-9f);
+  EXPECT_NEAR(s.Sres(3, 1), -0.012f, 1e-9f);
+  EXPECT_EQ(s.Sres(4, 1), 0.0f);
+}
+
 // Two cells side by side, a cell on its own (3) and two more cells side by side: the cell on its
 // own shares no face, so a solve by point sweeps keeps what happens in it there.
 void cells_apart() {
@@ -500,6 +548,7 @@ TEST_F(SedStep, BedAndDepthUpdate) {
     s.dzb(i) = c.dzb;
     s.Ctk(i, 1) = 3.0f;
   }
+  sed_bed_change_from_bed();
   ConsoleCapture con;
   sed_after_iterations(1);
   EXPECT_EQ(con.output().find("WARNING"), std::string::npos) << con.output();
@@ -690,6 +739,7 @@ void varied_channel() {
     f.flux(west, 4) = -2.0f;
     f.flux(east, 2) = 2.0f;
   }
+  sed_bed_change_from_bed();
 }
 
 struct StepArrays {

@@ -427,6 +427,7 @@ TEST_F(SedBudgetTest, ManyCellsSameOnAnyThreadCount) {
       s.Ctk1(i, 1) = 0.1f * float(i % 7);
       s.Ctk(i, 1) = 0.1f * float(i % 7) + 0.013f * float(i % 5);
     }
+    sed_bed_change_from_bed();  // the bed change since the start: the step's
     const SedBudget r = sed_budget_terms();
     EXPECT_NEAR(r.deposition, 18.0, 1e-5);
     EXPECT_NEAR(r.erosion, -9.0, 1e-5);

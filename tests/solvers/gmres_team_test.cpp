@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "solver_fixtures.h"
@@ -22,8 +24,10 @@ namespace zor {
 namespace {
 
 // Restarted GMRES(3) with right ILUTP preconditioning, one vector operation at a time (the
-// solver as it was written before its loops were fused). Factorises afresh, as PGMRES without
-// a factor set does. Returns the Arnoldi steps done.
+// solver as it was written before its loops were fused), with its stops: the relative target
+// 0.001 |r0| or the round-off floor of r0, whichever is larger, and a cycle whose residual lies
+// at its floor. Factorises afresh, as PGMRES without a factor set does. Returns the Arnoldi
+// steps done.
 int plain_gmres(int niter, const Array2<float>& acoef, const Array1<float>& ap,
                 const Array1<float>& su, Array1<float>& phi) {
   constexpr float eps = 1e-15f;
@@ -46,14 +50,26 @@ int plain_gmres(int niter, const Array2<float>& acoef, const Array1<float>& ap,
   float target = -1.0f;
   int work = 0;
   for (int cycle = 1; cycle <= niter; ++cycle) {
+    // The residual, and its round-off floor eps/256 |m| with m(i) the sum of the magnitudes of
+    // the residual's terms.
+    double mm = 0.0;
     for (int i = 1; i <= n; ++i) {
       float r = su(i) - ap(i) * phi(i);
-      for (int k = 1; k <= g.ncface(i); ++k) r += acoef(i, k) * phi(g.cell2cell(i, k));
+      float m = std::fabs(su(i)) + std::fabs(ap(i) * phi(i));
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        r += acoef(i, k) * phi(g.cell2cell(i, k));
+        m += std::fabs(acoef(i, k) * phi(g.cell2cell(i, k)));
+      }
       V[1][i - 1] = r;
+      mm += double(m) * m;
     }
-    const float beta = static_cast<float>(std::sqrt(sumsq_d(n, V[1].data()) + eps));
-    if (target < 0.0f) target = 0.001f * beta;
-    AESMAK(n, 1.0f / (beta + eps), V[1].data());
+    const float floor =
+        static_cast<float>(std::numeric_limits<float>::epsilon() / 256.0f * std::sqrt(mm));
+    const double rr = sumsq_d(n, V[1].data());
+    const float beta = static_cast<float>(std::sqrt(rr));
+    if (target < 0.0f) target = std::max(0.001f * beta, floor);
+    if (std::sqrt(rr) <= floor) break;
+    AESMAK(n, 1.0f / beta, V[1].data());
     gg[1] = beta;
     int J = 0;
     float e = beta;
@@ -186,6 +202,29 @@ TEST_P(GmresTeam, SolveGivesTheSameBitsAsItsStepsOneAtATime) {
     for (int i = 1; i <= n; ++i)
       ASSERT_EQ(phi(i), expected(i)) << "cell " << i << ", " << threads << " threads";
   }
+}
+
+// Still water: a zero right-hand side from a zero start leaves nothing to solve. SOLVE's GMRES
+// finds so in the loop of its start (the residual and its floor are both 0) and returns without
+// factorising or iterating, the start value untouched, with the pressure correction's own
+// factor set (1) and the shared one (4), on one and several threads.
+TEST_P(GmresTeam, SolveOfStillWaterReturnsFromItsStartLoop) {
+  ThreadsRestore restore;
+  const int n = grid_def.ncells;
+  for (const int e : {1, 4})
+    for (const int threads : {1, 3}) {
+      SCOPED_TRACE("equation " + std::to_string(e) + ", " + std::to_string(threads) + " threads");
+      omp_set_num_threads(threads);
+      solver_def.niterslv(e) = 20;
+      Array1<float> phi(grid_def.ncellstot, 0.0f), su(grid_def.ncellstot, 0.0f), r(n);
+      const long factorised = solver_def.stats.factorisations;
+      const SolveOutcome out = SOLVE(flow_def.iwet, s.acoef, su, s.sp, r, phi, e);
+      EXPECT_EQ(out.status, 1);
+      EXPECT_EQ(out.iterations, 0);
+      EXPECT_EQ(out.first_residual, 0.0f);
+      EXPECT_EQ(solver_def.stats.factorisations, factorised);
+      for (int i = 1; i <= grid_def.ncellstot; ++i) ASSERT_EQ(phi(i), 0.0f) << "cell " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, GmresTeam,

@@ -94,6 +94,65 @@ TEST_F(SmallSystem, DiagonalSystemIsSolvedAtOnce) {
   }
 }
 
+// The Krylov solvers stop where nothing is left to solve: a zero right-hand side from a zero
+// start (still water) and an exact start value return at once, without iterating and without
+// factorising, and leave the start value as it was. (Before, GMRES ran all its restart cycles:
+// its relative target 0.001 |r0| can never be met when |r0| is 0.)
+TEST_F(SmallSystem, KrylovSolveWithNothingToSolveReturnsWithoutWork) {
+  const auto& g = grid_def;
+  struct Case {
+    const char* what;
+    float scale, offset;  // phi = offset + scale exact; su its source
+  };
+  const Case cases[] = {{"zero right-hand side", 0.0f, 0.0f},
+                        {"exact start value", 1.0f, 0.0f},
+                        {"exact start value about 1000", 1.0f, 1000.0f}};
+  const struct {
+    const char* name;
+    SolverFn run;
+  } krylov[] = {{"PGMRES", kGmres}, {"PBICGSTAB", kBicgstab}};
+  for (const auto& s : krylov) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(s.name) + ": " + c.what);
+      Array1<float> phi(g.ncellstot, 0.0f);
+      for (int i = 1; i <= g.ncellstot; ++i) phi(i) = c.offset + c.scale * exact(i);
+      Array1<float> src(g.ncellstot, 0.0f);
+      for (int i = 1; i <= g.ncells; ++i) {
+        double nb = 0.0;
+        for (int k = 1; k <= 4; ++k) nb += phi(g.cell2cell(i, k));
+        src(i) = static_cast<float>(5.0 * phi(i) - nb);
+      }
+      const Array1<float> start = phi;
+      const long factorised = solver_def.stats.factorisations;
+      const SolveOutcome out = s.run(30, acoef, ap, src, phi);
+      EXPECT_EQ(out.status, 1);
+      EXPECT_EQ(out.iterations, 0);
+      EXPECT_EQ(solver_def.stats.factorisations, factorised);
+      for (int i = 1; i <= g.ncellstot; ++i) EXPECT_EQ(phi(i), start(i)) << "cell " << i;
+    }
+  }
+}
+
+// GMRES solves a system whose values are tiny (1e-12 of the small system: velocities of a
+// basin at rest that round-off has barely moved) as it solves the system itself: no guard of
+// fixed size swamps its residual. From phi = 0 the solution comes within 0.05 of its scale, as
+// in the unit-scale solve, in a handful of Arnoldi steps.
+TEST_F(SmallSystem, GmresSolvesATinySystemAsItsUnitScaleTwin) {
+  const auto& g = grid_def;
+  for (const float scale : {1.0f, 1.0e-12f}) {
+    SCOPED_TRACE(scale);
+    Array1<float> src(g.ncellstot, 0.0f), phi(g.ncellstot, 0.0f);
+    for (int i = 1; i <= g.ncells; ++i) src(i) = scale * su(i);
+    // The ghosts hold the exact values, scaled as well.
+    for (int i = g.ncells + 1; i <= g.ncellstot; ++i) phi(i) = scale * exact(i);
+    const SolveOutcome out = kGmres(30, acoef, ap, src, phi);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_LE(out.iterations, 12);
+    for (int i = 1; i <= g.ncells; ++i)
+      EXPECT_NEAR(phi(i) / scale, exact(i), 0.05f) << "cell " << i;
+  }
+}
+
 // Not converged within 5 iterations (Poisson problem with a unit source on 32 x 32 cells):
 // one line with niter + 1.
 TEST(IccgStab, NonConvergenceLine) {

@@ -284,13 +284,16 @@ TEST(StructHooks, RubbleMoundStoresWaterInItsPoresOnly) {
     f.p1(a.c) = 1.0f * kGf;
     f.p2(a.c) = 0.9f * kGf;
     // The pressure-correction row's storage: sp = -A/(g dt), su = -A/(g dt) dP with
-    // dP = p - p1, or ctl p - ctl1 p1 + ctl2 p2 with three levels (0.25 g here).
+    // dP = p - p1; with three levels sp = -ctl A/(g dt) (the weight of the new level) and
+    // dP = ctl p - ctl1 p1 + ctl2 p2 (0.25 g here). The mound keeps the porosity's share of
+    // both.
     const float storage = 100.0f / (kGf * 10.0f);
+    const float weight = c.ntlev == 1 ? 1.0f : 1.5f;
     const float dp = c.ntlev == 1 ? 0.2f * kGf : (1.8f - 2.0f + 0.45f) * kGf;
-    f.sp(a.c) = -storage;
+    f.sp(a.c) = -weight * storage;
     f.su(a.c) = -storage * dp;
     STRUCT_COEF();
-    EXPECT_NEAR(f.sp(a.c), -c.poros * storage, 1e-5) << c.poros << " " << c.ntlev;
+    EXPECT_NEAR(f.sp(a.c), -c.poros * weight * storage, 1e-5) << c.poros << " " << c.ntlev;
     EXPECT_NEAR(f.su(a.c), -c.poros * storage * dp, 1e-4) << c.poros << " " << c.ntlev;
   }
 }

@@ -14,6 +14,7 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
 #include "solvers/feature.h"
 #include "solvers/solver_def.h"
 #include "structures/struct_def.h"
@@ -57,7 +58,8 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   s.nlay = 1;
   s.solidfrac = 1.0f - s.poros;
   s.wsfall.resize(nsed, 0.01f);
-  for (auto* a : {&s.Ctk, &s.Ctk1, &s.Ctk2, &s.Ctkstar, &s.CtstarP, &s.Sb, &s.dCtkx, &s.dCtky})
+  for (auto* a :
+       {&s.Ctk, &s.Ctk1, &s.Ctk2, &s.Ctkstar, &s.CtstarP, &s.Sb, &s.Sres, &s.dCtkx, &s.dCtky})
     a->resize(nt, nsed, 0.0f);
   for (auto* a : {&s.btk, &s.btk1, &s.btk2, &s.fracsusk}) a->resize(nt, nsed, 1.0f);
   s.pbk.resize(nt, nsed, 1, 1.0f);
@@ -66,6 +68,7 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   for (auto* a : {&s.zb1, &s.dzb, &s.resCtk, &s.resCtkmax}) a->resize(nt, 0.0f);
   for (int i = 1; i <= nt; ++i) s.zb1(i) = -depth;
   s.zb0 = s.zb1;
+  sed_bed_change_from_bed();
   for (auto* a : {&s.Ct, &s.Ctstar, &s.fracsus, &s.qtx, &s.qty}) a->resize(nt, 0.0f);
   s.bslopek.resize(nt, nsed, 0.0f);
   s.pbk1.resize(nt, nsed, 1.0f);

@@ -4,9 +4,11 @@
 // count given back when the test ends.
 #pragma once
 
+#include <fmt/format.h>
 #include <omp.h>
 
 #include <filesystem>
+#include <string>
 
 #include "base/input_files.h"
 #include "coupling/roller_def.h"
@@ -52,5 +54,24 @@ class WaveProgramRun : public RunTest {
   std::filesystem::path cwd_at_start;
   int threads_at_start = 1;
 };
+
+// The wave options of the whole coupled runs: the grid's own corner (iprp 1), no current file,
+// breaking on, wave forces, the PLOV output, one thread, breaking after the second formula.
+inline const char* const kCoupledWaveOptions =
+    "1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n0       !kout\n"
+    "1       !iplov\n1       !iproc\n2       !iwvb\n";
+
+// A spectrum file of `records` records, no wind, of five frequencies 0.10 .. 0.30 Hz and three
+// direction bins, each bin of one density for the significant height hs: Hs = 4 sqrt(m0) is 1 m
+// for the density 0.0625 / 0.5890486 (the bins' widths summed), and the density scales with hs^2.
+inline std::string uniform_spectra(int records, double hs) {
+  std::string spc = "5 3\n0.10 0.15 0.20 0.25 0.30\n";
+  const double c = 0.0625 / 0.5890486 * hs * hs;
+  for (int n = 1; n <= records; ++n) {
+    spc += fmt::format("{} 0.0 0.0 0.2 0.0\n", n);
+    for (int f = 0; f < 5; ++f) spc += fmt::format("{0:f} {0:f} {0:f}\n", c);
+  }
+  return spc;
+}
 
 }  // namespace zor::test

@@ -196,8 +196,20 @@ TEST_F(CardLib, ValueWithUnitsOfAnotherTypeStops) {
   float v = 1;
   int status = 0;
   EXPECT_THROW(CARD_VALUE_UNITS("sec", "sec", v, status), FatalStop);
-  EXPECT_EQ(cap.lines(), (Lines{"ERROR: To and From Units do not match", " To Units: sec",
-                                " From Units: m", " Press any key to continue"}));
+  EXPECT_EQ(cap.lines(),
+            (Lines{"ERROR: To and From Units do not match", " To Units: sec", " From Units: m",
+                   "  Line 1 of case.zrcards: TIME_STEP 5 m", " Press any key to continue"}));
+}
+
+TEST_F(CardLib, ValueWithAnUnknownUnitStopsNamingTheLine) {
+  claim("TIME_STEP 5 fortnights");
+  ConsoleCapture cap("\n");
+  float v = 1;
+  int status = 0;
+  EXPECT_THROW(CARD_VALUE_UNITS("sec", "sec", v, status), FatalStop);
+  EXPECT_EQ(cap.lines(), (Lines{"ERROR: Unit Conversion error", " Unknown unit type: fortnights",
+                                "  Line 1 of case.zrcards: TIME_STEP 5 fortnights",
+                                " Press any key to continue."}));
 }
 
 TEST_F(CardLib, OnOffRules) {
@@ -316,7 +328,7 @@ TEST_F(CardDataset, MissingFileStopsNamingFileAndCard) {
   ConsoleCapture cap("\n");
   std::string file, path;
   EXPECT_THROW(CARD_DATASET("grid_mp.h5", carddir, file, path), FatalStop);
-  const Lines msg{"ERROR: Could not find file" + carddir + "nowhere.h5", "BATHYMETRY_DATASET"};
+  const Lines msg{"ERROR: Could not find file " + carddir + "nowhere.h5", "BATHYMETRY_DATASET"};
   Lines console = msg;
   console.push_back("  Press any key to continue.");
   EXPECT_EQ(cap.lines(), console);

@@ -10,6 +10,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "support/test_support.h"
+#include "util/card_file.h"
 
 namespace zor {
 namespace {
@@ -161,6 +162,7 @@ TEST(UnitLookup, NamesMatchWholeAndWithoutRegardToCase) {
 }
 
 TEST(UnitConv, UnknownOrMismatchedUnitsStopOnTheConsoleOnly) {
+  card_file_close();  // no card line to name
   test::TempDir dir;
   diag_set_path(dir / "ZOR_DIAG.txt");
   struct {

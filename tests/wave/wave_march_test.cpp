@@ -190,17 +190,18 @@ void result_pass(int ni, int nj) {
     f->resize(ni, nj, 0.0f);
 }
 
-// The case's height: single pass, the pass's plus the reflected height; second of two passes,
-// the root of the summed squares with the first pass's value at the turned cell, its period
-// and direction weighted by the squared heights.
+// The case's height: single pass, the pass's and the reflected height added in energy; second of
+// two passes, the root of the summed squares with the first pass's value at the turned cell, its
+// period and direction weighted by the squared heights.
 TEST_F(MarchPieces, CaseHeightFromTheTwoFields) {
   auto& w = wave_def;
   result_pass(2, 3);
-  w.wvhgt1(1, 1) = 0.7f;
-  w.wvhgt2(1, 1) = 0.2f;
+  w.wvhgt1(1, 1) = 0.6f;
+  w.wvhgt2(1, 1) = 0.8f;
   w.wvdir(1, 1) = -150.0f;
   wave_finalise_fields();
-  EXPECT_FLOAT_EQ(w.wvhgt(1, 1), 0.9f);
+  EXPECT_FLOAT_EQ(w.wvhgt(1, 1), 1.0f);     // in energy: sqrt(0.36 + 0.64)
+  EXPECT_FLOAT_EQ(w.wvhgt(1, 2), 0.0f);     // no waves
   EXPECT_FLOAT_EQ(w.wvdir(1, 1), -150.0f);  // kept: only written copies are clamped
 
   result_pass(2, 3);
@@ -228,25 +229,33 @@ TEST_F(MarchPieces, CaseHeightFromTheTwoFields) {
   w.wvper(2, 2) = 7.0f;
   w.wvdir(2, 2) = 30.0f;
   wave_finalise_fields();
-  EXPECT_FLOAT_EQ(w.wvhgt(2, 2), 2.0f);
-  EXPECT_FLOAT_EQ(w.wvhpass1(2, 2), 2.0f);
+  EXPECT_FLOAT_EQ(w.wvhgt(2, 2), std::sqrt(2.5f));  // in energy: sqrt(2.25 + 0.25)
+  EXPECT_FLOAT_EQ(w.wvhpass1(2, 2), std::sqrt(2.5f));
   EXPECT_FLOAT_EQ(w.wvtpass1(2, 2), 7.0f);
   EXPECT_FLOAT_EQ(w.wvdpass1(2, 2), 30.0f);
   EXPECT_FLOAT_EQ(w.wvdir(2, 2), 30.0f);  // the first pass is not turned to the grid's frame
 }
 
 // With backward reflection the direction is the height-weighted mean of the two fields.
-TEST_F(MarchPieces, ReflectedDirectionWeightedByHeight) {
+// Incident waves of 1 m toward 0 degrees and reflected waves of 2 m toward 90 degrees add in
+// energy: sqrt(1 + 4) m toward atan2(4, 1) = 75.96 degrees; alike heights give the bisector.
+TEST_F(MarchPieces, ReflectedDirectionWeightedByEnergy) {
   auto& w = wave_def;
-  result_pass(1, 1);
+  result_pass(1, 2);
   wave_opts.iarkr = 1;
   w.wvhgt1(1, 1) = 1.0f;
   w.wvdir(1, 1) = 0.0f;
-  w.wvhgt2(1, 1) = 1.0f;
+  w.wvhgt2(1, 1) = 2.0f;
   w.wvdir2(1, 1) = 90.0f;
+  w.wvhgt1(1, 2) = 1.0f;
+  w.wvdir(1, 2) = 0.0f;
+  w.wvhgt2(1, 2) = 1.0f;
+  w.wvdir2(1, 2) = 90.0f;
   wave_finalise_fields();
-  EXPECT_NEAR(w.wvdir(1, 1), 45.0, 1e-4);
-  EXPECT_FLOAT_EQ(w.wvhgt(1, 1), 2.0f);
+  EXPECT_NEAR(w.wvdir(1, 1), std::atan2(4.0, 1.0) * 180.0 / 3.14159265358979, 1e-4);
+  EXPECT_FLOAT_EQ(w.wvhgt(1, 1), std::sqrt(5.0f));
+  EXPECT_NEAR(w.wvdir(1, 2), 45.0, 1e-4);
+  EXPECT_FLOAT_EQ(w.wvhgt(1, 2), std::sqrt(2.0f));
 }
 
 // The record of a turned pass (imod 1, 3 x 2 global grid): two records of three values, the

@@ -1,10 +1,13 @@
 // Point physics of the wave march: the wavenumber on a current against roots of the dispersion
 // relation found by bisection here, its continuity in the current and the angle, blocking;
 // the depth-limited height and the two breaking laws against values worked out by hand and the
-// Rayleigh integral by quadrature; the per-cell breaking of a row on a small filled row.
+// Rayleigh integral by quadrature; the per-cell breaking of a row on a small filled row; the
+// breaking rate of a long row against the breaking laws integrated over the waves' travel
+// (Runge-Kutta in double here) and the heights at which the laws stop breaking.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "support/wave_theory.h"
 #include "wave/wave_def.h"
@@ -344,6 +347,133 @@ TEST_F(WaveDissPointTest, CellsThatDoNotBreak) {
   WAVE_DISS_POINT(Db, 6, 2, 2, 3);
   EXPECT_NEAR(Db, 0.25, 2e-6);
   expect_others_untouched();
+}
+
+// ---- breaking over a row
+
+// Battjes-Janssen's fit: the fraction of breaking waves at Hrms / Hmax = r, 0 at or below 0.02.
+double bj_fraction(double r) {
+  if (r >= 1.0) return 1.0;
+  const double q = 15.7053 * std::exp(-2.754 / std::pow(r, 1.342));
+  return q > 0.02 ? q : 0.0;
+}
+// The height ratio at which the fit gives 0.02: 15.7053 exp(-2.754 / r^1.342) = 0.02.
+const double kBjStop = std::pow(2.754 / std::log(15.7053 / 0.02), 1.0 / 1.342);
+
+// Thornton-Guza's share of the bore dissipation above b = Hmax / Hrms, 0 at or below 0.05.
+double tg_share(double b) {
+  const double q =
+      1.0 + 4.0 / (3.0 * std::sqrt(kPi)) * (1.5 * b + b * b * b) * std::exp(-b * b) - std::erf(b);
+  return q > 0.05 ? q : 0.0;
+}
+
+// The squared rms height s after the time tau under ds/dt = -rate(s), by the classical
+// Runge-Kutta scheme in double with 20000 steps.
+double integrate_loss(double s, double tau, const std::function<double(double)>& rate) {
+  const int n = 20000;
+  const double dt = tau / n;
+  for (int k = 0; k < n; ++k) {
+    const double k1 = rate(s), k2 = rate(s - 0.5 * dt * k1), k3 = rate(s - 0.5 * dt * k2);
+    const double k4 = rate(s - dt * k3);
+    s = std::max(0.0, s - dt * (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0);
+  }
+  return s;
+}
+
+// A row of constant depth (no shoaling) with Hmax = 1 m and fp = 0.5 Hz.
+BreakingPath flat_row(BreakingLaw law, float hrms, float tau) {
+  BreakingPath p;
+  p.law = law;
+  p.fp = 0.5f;
+  p.hrms = hrms;
+  p.h_in = p.h_out = 2.0f;
+  p.hmax_in = p.hmax_out = 1.0f;
+  p.cg_ratio = 1.0f;
+  p.tau = tau;
+  return p;
+}
+
+// The squared height at which the row leaves the waves: the one step with the row's rate.
+double row_end(const BreakingPath& p, float rate) {
+  return static_cast<double>(p.hrms) * p.hrms * p.cg_ratio / (1.0 + rate * p.tau);
+}
+
+// Battjes-Janssen: Db Hrms^2 = (8 / g)(g / 4) fp Qb Hmax^2 = 2 fp Qb Hmax^2, so the law takes
+// the squared height down at 2 fp Qb Hmax^2 until Qb falls to 0.02, at Hrms = 0.5175 Hmax. A
+// short row (Db tau below 0.2) keeps the law's rate; longer rows end where the law does, within
+// 2 % of the height, and never below where it stops breaking.
+TEST(BreakingOverRow, BattjesJanssenAgainstTheLawOverTheTravel) {
+  EXPECT_NEAR(kBjStop, 0.517526, 1e-6);
+  const auto rate = [](double s) { return 2.0 * 0.5 * bj_fraction(std::sqrt(s)); };
+  struct Case {
+    float hrms, tau;
+  };
+  for (const Case c : {Case{1.2f, 2.0f}, Case{1.2f, 6.0f}, Case{0.8f, 1.0f}, Case{0.8f, 10.0f},
+                       Case{0.7f, 3.0f}}) {
+    SCOPED_TRACE(testing::Message() << "Hrms " << c.hrms << " tau " << c.tau);
+    const BreakingPath p = flat_row(BreakingLaw::BattjesJanssen, c.hrms, c.tau);
+    const float db = breaking_law_rate(p.law, 2.0f, 1.0f, c.hrms, p.fp);
+    EXPECT_NEAR(db, 2.0 * 0.5 * bj_fraction(c.hrms) / (c.hrms * c.hrms), 1e-5 * db);
+    const BreakingOverRow r = breaking_rate_over_row(p, db);
+    const double end = row_end(p, r.rate);
+    const double law = integrate_loss(static_cast<double>(c.hrms) * c.hrms, c.tau, rate);
+    EXPECT_NEAR(std::sqrt(end), std::sqrt(law), 0.02 * std::sqrt(law));
+    EXPECT_GE(std::sqrt(end), kBjStop * (1.0 - 1e-5));
+    EXPECT_GT(r.share, 0.0f);
+    EXPECT_LE(r.share, 1.0f);
+  }
+  // Db tau = 0.06: the law's own rate over the whole row
+  const BreakingPath p = flat_row(BreakingLaw::BattjesJanssen, 0.8f, 0.1f);
+  const float db = breaking_law_rate(p.law, 2.0f, 1.0f, 0.8f, p.fp);
+  const BreakingOverRow r = breaking_rate_over_row(p, db);
+  EXPECT_EQ(r.rate, db);
+  EXPECT_EQ(r.share, 1.0f);
+}
+
+// One step that would pass the height where the law stops: Hrms = 0.53 Hmax, Qb = 0.024662,
+// Db = 2 x 0.5 x Qb / 0.53^2 = 0.087795, tau = 2 s (Db tau = 0.1756, one step): 0.2809 / 1.1756
+// would be Hrms = 0.4888; the row ends at 0.517526 instead, a rate (0.2809 / 0.517526^2 - 1) / 2
+// = 0.024395 while the waves break on the share 0.048790 / 0.17559 = 0.2779 of the row. Waves
+// whose group speed falls so that they reach the row below that height do not break there.
+TEST(BreakingOverRow, OneStepStopsWhereTheLawStops) {
+  BreakingPath p = flat_row(BreakingLaw::BattjesJanssen, 0.53f, 2.0f);
+  const float db = breaking_law_rate(p.law, 2.0f, 1.0f, 0.53f, p.fp);
+  EXPECT_NEAR(db, 0.087795, 2e-5);
+  BreakingOverRow r = breaking_rate_over_row(p, db);
+  EXPECT_NEAR(r.rate, 0.024395, 2e-5);
+  EXPECT_NEAR(r.share, 0.2779, 2e-3);
+  EXPECT_NEAR(std::sqrt(row_end(p, r.rate)), kBjStop, 1e-5);
+
+  p.cg_ratio = 0.9f;  // 0.53^2 x 0.9: Hrms 0.5028
+  r = breaking_rate_over_row(p, db);
+  EXPECT_EQ(r.rate, 0.0f);
+}
+
+// Thornton-Guza: Db Hrms^2 = (8 / g)(3 sqrt(pi) / 16) g fp Q Hrms^3 / h, and the law stops where
+// its share Q falls to 0.05. Hmax = 1 m, h = 2 m: a long row from Hrms = 0.9 m ends where Q is
+// 0.05 (b = 1.6037 by halving here), a shorter one where the law does within 2 %.
+TEST(BreakingOverRow, ThorntonGuzaAgainstTheLawOverTheTravel) {
+  double lo = 1.0, hi = 3.0;
+  for (int n = 0; n < 100; ++n) {
+    const double m = 0.5 * (lo + hi);
+    (tg_share(m) > 0.0 ? lo : hi) = m;
+  }
+  const double stop = 1.0 / lo;  // Hrms / Hmax where the law stops
+  const auto rate = [](double s) {
+    const double hr = std::sqrt(s);
+    return 8.0 / kGb * (3.0 * std::sqrt(kPi) / 16.0) * kGb * 0.5 * tg_share(1.0 / hr) * hr * s /
+           2.0;
+  };
+  for (const float tau : {2.0f, 60.0f}) {
+    SCOPED_TRACE(tau);
+    const BreakingPath p = flat_row(BreakingLaw::ThorntonGuza, 0.9f, tau);
+    const float db = breaking_law_rate(p.law, 2.0f, 1.0f, 0.9f, p.fp);
+    EXPECT_NEAR(db, rate(0.81) / 0.81, 1e-4 * db);
+    const BreakingOverRow r = breaking_rate_over_row(p, db);
+    const double end = std::sqrt(row_end(p, r.rate));
+    EXPECT_NEAR(end, std::sqrt(integrate_loss(0.81, tau, rate)), 0.02 * end);
+    EXPECT_GE(end, stop * (1.0 - 1e-5));
+  }
 }
 
 }  // namespace

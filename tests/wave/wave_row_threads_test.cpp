@@ -4,7 +4,9 @@
 // together or that a thread could share: two wet segments per row around an island, a current
 // that varies from cell to cell (the dispersion relation then depends on the direction), a wind
 // field (each frequency starts from the wind the one before it leaves), depth-induced breaking
-// (made once per row for every frequency) and each of the three row solvers.
+// (made once per row for every frequency), each of the three row solvers, and the nonlinear
+// exchange between frequencies (which makes a row's frequencies be solved one after the
+// other, each swept by all threads together).
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -69,23 +71,23 @@ std::string first_difference(const MarchBits& a, const MarchBits& b) {
   return "";
 }
 
-// 18 rows x 12 cells of 20 m, 8 m deep at the offshore row and 4 m at the last; an island
+// 16 rows x 12 cells of 20 m, 8 m deep at the offshore row and 4 m at the last; an island
 // (cells 5-7 of rows 6-11) splits those rows into two wet segments. Six frequencies about 0.1
-// Hz over 15 bins with cos^2 spreading, Hs about 1.5 m; a current that turns from cell to cell
+// Hz over 11 bins with cos^2 spreading, Hs about 1.5 m; a current that turns from cell to cell
 // and, for the wind case, a wind field of 8-13 m/s that turns across the grid.
 test::WavePassCase island_case() {
   test::WavePassCase c;
-  c.ni = 18;
+  c.ni = 16;
   c.nj = 12;
   c.dx = 20.0f;
   c.depth = [](int i, int j) {
     if (i >= 6 && i <= 11 && j >= 5 && j <= 7) return -1.0f;
-    return 8.0f - 4.0f * static_cast<float>(i - 1) / 17.0f;
+    return 8.0f - 4.0f * static_cast<float>(i - 1) / 15.0f;
   };
   for (int k = 0; k < 6; ++k) c.freq.push_back(0.07f + 0.02f * static_cast<float>(k));
-  c.nd = 15;
+  c.nd = 11;
   c.fp = 0.1f;
-  const double dth = kThrPi / 16.0;
+  const double dth = kThrPi / 12.0;
   c.density = [dth](int k, int m) {
     const double f = 0.07 + 0.02 * (k - 1), th = m * dth - kThrPi / 2.0;
     const double s = std::exp(-std::pow((f - 0.1) / 0.03, 2.0));
@@ -102,10 +104,11 @@ class RowThreads : public test::WaveInputTest {
  protected:
   // The march of the island case on `threads` threads with row solver `isolv`, with or without
   // the wind field.
-  MarchBits march(int threads, int isolv, bool wind) {
+  MarchBits march(int threads, int isolv, bool wind, int nonln) {
     test::wave_plain_options();
     wave_opts.icur = 1;
     wave_opts.isolv = isolv;
+    wave_opts.nonln = nonln;
     test::WavePassCase c = island_case();
     if (wind) {
       c.wind = 10.0f;
@@ -142,10 +145,12 @@ TEST_F(RowThreads, MarchIsBitForBitTheOneThreadMarchOnTwoFourAndEightThreads) {
   struct Case {
     int isolv;
     bool wind;
+    int nonln;
   };
-  for (const Case k : {Case{0, true}, Case{1, true}, Case{2, false}}) {
-    SCOPED_TRACE("isolv " + std::to_string(k.isolv) + (k.wind ? ", wind field" : ""));
-    const MarchBits one = march(1, k.isolv, k.wind);
+  for (const Case k : {Case{0, true, 0}, Case{1, true, 0}, Case{2, false, 0}, Case{0, false, 1}}) {
+    SCOPED_TRACE("isolv " + std::to_string(k.isolv) + (k.wind ? ", wind field" : "") + ", nonln " +
+                 std::to_string(k.nonln));
+    const MarchBits one = march(1, k.isolv, k.wind, k.nonln);
     // The pass is not trivial: waves reach the last row, some cells break.
     const auto& w = wave_def;
     EXPECT_GT(w.wvhgt1(w.ni, 3), 0.1f);
@@ -154,7 +159,7 @@ TEST_F(RowThreads, MarchIsBitForBitTheOneThreadMarchOnTwoFourAndEightThreads) {
       for (int j = 1; j <= w.nj; ++j) breaking += w.wvbrk(i, j);
     EXPECT_GT(breaking, 0);
     for (const int n : {2, 4, 8}) {
-      const MarchBits b = march(n, k.isolv, k.wind);
+      const MarchBits b = march(n, k.isolv, k.wind, k.nonln);
       EXPECT_EQ(first_difference(one, b), "") << n << " threads";
       EXPECT_EQ(b.console, one.console) << n << " threads";
       EXPECT_EQ(b.failures, one.failures) << n << " threads";

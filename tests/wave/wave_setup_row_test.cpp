@@ -1,8 +1,9 @@
 // Set-up, run-up and energy-flux sums of one row of the march on passes filled directly. The
 // expected set-up values are worked by hand from the rules: the gradient of the spectral sums
-// Sxx (the stored sums over g) over the depth, held to 1 mm per row; breaking cells following
-// the bed; levels next to dry cells; the smoothing with the unsmoothed neighbours and the row
-// before; the end cells; levels above 1 cm in front of water halved toward 5 mm; the last row.
+// Sxx (the stored sums over g) over the depth, held to a slope of 1/1000 (1 cm on rows of
+// 10 m), in breaking cells as in the others; levels next to dry cells; the row's steps smoothed
+// across the row; the end cells; levels above 1 cm at the run-up cells halved toward 5 mm; the
+// last row.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,10 +47,11 @@ class SetupRow : public test::WaveInputTest {
 
 // ---- set-up of an inner row
 
-// Rows 1 to 4 of 3.0, 1.5, 1.0 and 0.5 m over 5 cells; Sxx of row 1 0.02 m^2, of row 2 cell 2
-// 0.0195 (a gradient of -0.0005 / 2.5 m, unclipped), cell 3 0.01 (clipped to -1 mm) and cell 4
-// 0.03 (clipped to +1 mm); Sxy 0; the row before at 2 mm; heights 0.4 and 0.3 m. htot is the
-// depth of the row before less 5 % of the row width, 2.5 m.
+// Rows 1 to 4 of 3.0, 1.5, 1.0 and 0.5 m over 5 cells of 10 m; Sxx of row 1 0.02 m^2, of row
+// 2 cell 2 0.0195 (a gradient of -0.0005 / 2.5 m: a step of +0.2 mm), cell 3 0.01 (-0.01 / 2.5:
+// +4 mm) and cell 4 0.05 (+0.03 / 2.5 = 12 mm, held to the 10 mm of a slope of 1/1000 over
+// 10 m: -10 mm); Sxy 0; the row before at 2 mm; heights 0.4 and 0.3 m. htot is the depth of
+// the row before less 5 % of the row width, 2.5 m.
 void setup_base() {
   auto& w = wave_def;
   const float d[4] = {3.0f, 1.5f, 1.0f, 0.5f};
@@ -63,9 +65,12 @@ void setup_base() {
   }
   w.wsxx(2, 2) = kRowGrav * 0.0195f;
   w.wsxx(2, 3) = kRowGrav * 0.01f;
-  w.wsxx(2, 4) = kRowGrav * 0.03f;
+  w.wsxx(2, 4) = kRowGrav * 0.05f;
 }
 
+// The steps s_j of cells 2..4 are smoothed to (s_(j-1) + s_j + s_(j+1)) / 3, the end cells
+// counting with their inner neighbours' steps, a dry neighbour with the cell's own; the wet end
+// cells then copy their neighbour's level.
 TEST_F(SetupRow, SetupOfAnInnerRow) {
   struct Case {
     const char* what;
@@ -74,11 +79,15 @@ TEST_F(SetupRow, SetupOfAnInnerRow) {
   };
   auto& w = wave_def;
   const std::vector<Case> cases = {
-      // cells 2..4 at 2.2, 3.0, 1.0 mm; smoothed: 0.5 ((left + own + right) / 3 + 2 mm); the
-      // wet end cells copy their neighbour
-      {"gradient", [] {}, {0.00186667, 0.00186667, 0.00203333, 0.00166667, 0.00166667}},
-      // Sxy rising 1 mm^2 per cell on cells 5 m wide: +0.5 x 0.002 x 10 / 5 = 0.002 at cell 2,
-      // which goes to 1.4 mm
+      // steps +0.2, +4, -10 mm: cell 2 2 + (0.2 + 0.2 + 4) / 3, cell 3 2 + (0.2 + 4 - 10) / 3,
+      // cell 4 2 + (4 - 10 - 10) / 3 mm
+      {"gradient", [] {}, {0.00346667, 0.00346667, 0.0000666667, -0.00333333, -0.00333333}},
+      // a breaking cell follows the momentum balance as the others do
+      {"breaking",
+       [&] { w.wvbrk(2, 3) = 1; },
+       {0.00346667, 0.00346667, 0.0000666667, -0.00333333, -0.00333333}},
+      // Sxy rising 1 mm^2 per cell on cells 5 m wide: +0.5 x 0.002 x 10 / 5 = 0.002 m^2 on every
+      // inner cell, steps -0.6, +3.2 and -10 (still held) mm
       {"cross term",
        [&] {
          for (int j = 1; j <= 5; ++j) {
@@ -86,9 +95,9 @@ TEST_F(SetupRow, SetupOfAnInnerRow) {
            w.wvdyc(j) = 5.0f;
          }
        },
-       {0.00173333, 0.00173333, 0.0019, 0.00166667, 0.00166667}},
-      // a grid no deeper than 1 m floors the depth at 5 cm: cell 2 of 0.02 m with a step of
-      // -0.00002 goes up 0.4 mm
+       {0.00266667, 0.00266667, -0.000466667, -0.0036, -0.0036}},
+      // a grid no deeper than 1 m floors the depth at 5 cm: steps -0.00002 / 0.05 = +0.4 mm on
+      // cell 2, +10 mm (held) on cell 3, -10 mm on cell 4
       {"shallow grid",
        [&] {
          w.wvdmax = 0.9f;
@@ -98,30 +107,40 @@ TEST_F(SetupRow, SetupOfAnInnerRow) {
          }
          w.wsxx(2, 2) = kRowGrav * 0.01998f;
        },
-       {0.0019, 0.0019, 0.00206667, 0.00166667, 0.00166667}},
-      // a breaking cell follows the bed: 2 mm + (3.0 - 1.5) / 5 = 0.302; after the smoothing
-      // every level lies above 1 cm in front of water and is halved toward 5 mm
-      {"breaking", [&] { w.wvbrk(2, 3) = 1; }, {0.03085, 0.03085, 0.03093333, 0.03075, 0.03075}},
-      // deeper than 2 m at most 1 cm: the breaking cell 3 of 2.5 m gets 0.01
-      {"deep breaking cell",
+       {0.0056, 0.0056, 0.00213333, -0.00133333, -0.00133333}},
+      // deeper than 2 m at most 1 cm: cell 3 of 2.5 m from 9 mm would reach 13 mm and gets 10,
+      // a step of +1 mm
+      {"deep cell",
        [&] {
-         w.wvbrk(2, 3) = 1;
          w.wvdcase(2, 3) = 2.5f;
+         w.wvsetup(1, 3) = 0.009f;
        },
-       {0.00303333, 0.00303333, 0.0032, 0.00283333, 0.00283333}},
-      // dry cell 2: cell 3 takes cell 4's level (1 mm); the wet end cell 1 copies the dry
-      // cell's 0
-      {"dry left neighbour",
-       [&] { w.wvdcase(2, 2) = 0.0f; },
-       {0.0, 0.0, 0.00133333, 0.00133333, 0.00133333}},
-      // dry cell 4: cell 3 takes cell 2's 2.2 mm
-      {"dry right neighbour",
-       [&] { w.wvdcase(2, 4) = 0.0f; },
-       {0.00173333, 0.00173333, 0.00173333, 0.0, 0.0}},
-      // dry landward cell (3, 3): 0.5 (0.085 (0.4 + 0.3) + 0.002) = 0.03075
+       {0.00246667, 0.00246667, 0.00606667, -0.00433333, -0.00433333}},
+      // dry cell 2: cell 3 takes cell 4's level (-8 mm); steps -10 mm on cells 3 and 4; the wet
+      // end cell 1 copies the dry cell's 0
+      {"dry left neighbour", [&] { w.wvdcase(2, 2) = 0.0f; }, {0.0, 0.0, -0.008, -0.008, -0.008}},
+      // dry cell 4: cell 3 takes cell 2's 2.2 mm; steps +0.2 mm on cells 2 and 3
+      {"dry right neighbour", [&] { w.wvdcase(2, 4) = 0.0f; }, {0.0022, 0.0022, 0.0022, 0.0, 0.0}},
+      // dry landward cell (3, 3): 0.5 (0.085 (0.4 + 0.3) + 0.002) = 0.03075, a step of 28.75 mm
       {"dry landward cell",
        [&] { w.wvdcase(3, 3) = 0.0f; },
-       {0.00649167, 0.00649167, 0.00665833, 0.00629167, 0.00629167}},
+       {0.0117167, 0.0117167, 0.00831667, 0.00491667, 0.00491667}},
+      // levels above 1 cm with water beyond the landward row keep their value
+      {"in front of water",
+       [&] {
+         for (int j = 1; j <= 5; ++j) w.wvsetup(1, j) = 0.02f;
+       },
+       {0.0214667, 0.0214667, 0.0180667, 0.0146667, 0.0146667}},
+      // at run-up cells (row 3 wet, row 4 dry) they are halved toward 5 mm: 0.5 x 21.47 + 5 =
+      // 15.73 mm on cell 2, and so on
+      {"run-up cells",
+       [&] {
+         for (int j = 1; j <= 5; ++j) {
+           w.wvsetup(1, j) = 0.02f;
+           w.wvdcase(4, j) = 0.0f;
+         }
+       },
+       {0.0157333, 0.0157333, 0.0140333, 0.0123333, 0.0123333}},
   };
   for (const auto& c : cases) {
     pass(4, 5);

@@ -1,6 +1,6 @@
-// The row solvers against Gaussian elimination in double, the parallel sweeps against the serial
-// ones, the failure lines with ee left as it was, and the tolerance and limits that the cell
-// width of the depth file's header selects.
+// The row solvers against Gaussian elimination in double, the sweeps of a team of threads
+// against one thread's, the failure lines with ee left as it was, and the tolerance and limits
+// that the cell width of the depth file's header selects.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -184,43 +184,60 @@ TEST_F(WaveSolverTest, EqualEliminationOnTheSegmentAndLeaveTheRestOfEe) {
   }
 }
 
-// One thread: GSR's blocks are the whole system, so it makes GSM's sweeps value for value. Four
-// threads read the other blocks' values of the sweep before, a different path to the same
-// solution (within the tolerance), the same on every run.
-TEST_F(WaveSolverTest, GsrOnOneThreadIsGsmBitwiseAndOnFourWithinTheTolerance) {
-  const SolvSystem sys{"6 cells x 7 bins", 6, 7, 3, 4, true, 21u};
-  for (const float dx0 : {0.5f, 0.5001f}) {
-    const int nunk = solv_fill(sys, dx0);
-    const int j2 = sys.j1 + sys.ncell - 1;
-    int st_gsm = 0, st_gsr = 0, st_gsr4 = 0, st_again = 0;
-    GSM(2, sys.j1, j2, nunk, st_gsm);
-    const auto ee_gsm = solv_ee_copy();
-    const std::vector<float> wsol_gsm(wave_def.wsol.data(), wave_def.wsol.data() + nunk);
-
-    omp_set_num_threads(1);
-    GSR(2, sys.j1, j2, nunk, st_gsr);
-    EXPECT_EQ(st_gsm, 0);
-    EXPECT_EQ(st_gsr, 0);
-    EXPECT_EQ(solv_ee_copy(), ee_gsm) << "header width " << dx0;
-    EXPECT_EQ(std::vector<float>(wave_def.wsol.data(), wave_def.wsol.data() + nunk), wsol_gsm);
-
-    omp_set_num_threads(4);
-    ASSERT_EQ(omp_get_max_threads(), 4);
-    GSR(2, sys.j1, j2, nunk, st_gsr4);
-    EXPECT_EQ(st_gsr4, 0);
-    const auto ee4 = solv_ee_copy();
-    GSR(2, sys.j1, j2, nunk, st_again);
-    EXPECT_EQ(solv_ee_copy(), ee4) << "four threads, run again";
-    const auto x = solv_eliminate(nunk);
-    const double tol = dx0 <= 0.5f ? 1e-6 : 1e-3;
-    for (std::size_t n = 0; n < ee4.size(); ++n) {
-      // within tolerance x a few (the error of a sweep that changes less than the tolerance)
-      EXPECT_LE(std::fabs(ee4[n] - ee_gsm[n]), 10.0 * tol * std::max(1.0f, std::fabs(ee_gsm[n])))
-          << "header width " << dx0 << ", element " << n;
+// GSR on any number of threads makes GSM's sweeps value for value: the threads sweep blocks of
+// cells in a pipeline, in the order of the variables, and keep the iterate of the sweep the
+// last of them stops at. Systems longer and shorter than the team (a team has at most a member
+// a cell), one cell, and one whose couplings reach beyond the neighbouring cells (swept by one
+// thread of the team); the same sweeps, the same solution and iterate, on every run.
+TEST_F(WaveSolverTest, GsrOnAnyNumberOfThreadsIsGsmBitForBit) {
+  struct Case {
+    SolvSystem sys;
+    bool far;  // variable 1 also couples to the last cell
+  };
+  const Case cases[] = {
+      {{"6 cells x 7 bins, halo", 6, 7, 3, 4, true, 21u}, false},
+      {{"40 cells x 5 bins", 40, 5, 1, 1, false, 22u}, false},
+      {{"3 cells x 9 bins, halo", 3, 9, 2, 1, true, 23u}, false},
+      {{"1 cell x 6 bins", 1, 6, 1, 1, false, 24u}, false},
+      {{"10 cells x 3 bins, far coupling", 10, 3, 1, 1, false, 25u}, true},
+  };
+  auto fill = [](const Case& c, float dx0) {
+    const int nunk = solv_fill(c.sys, dx0);
+    if (c.far) {
+      wave_def.wcoef(1, 2) = -0.05f;
+      wave_def.wcol(1, 2) = nunk;
     }
-    for (int p = 1; p <= nunk; ++p) {
-      EXPECT_LE(std::fabs(wave_def.wsol(p) - x[p - 1]), 10.0 * tol * x[p - 1])
-          << "header width " << dx0 << ", variable " << p;
+    wave_def.wvtiming = true;
+    wave_def.wvnsweeps = 0;
+    return nunk;
+  };
+  for (const auto& c : cases) {
+    for (const float dx0 : {0.5f, 0.5001f}) {
+      const std::string ctx = std::string(c.sys.name) + ", header width " + std::to_string(dx0);
+      const int j2 = c.sys.j1 + c.sys.ncell - 1;
+      omp_set_num_threads(1);
+      int nunk = fill(c, dx0);
+      int st_gsm = 0;
+      GSM(2, c.sys.j1, j2, nunk, st_gsm);
+      ASSERT_EQ(st_gsm, 0) << ctx;
+      const auto ee_gsm = solv_ee_copy();
+      const std::vector<float> wsol_gsm(wave_def.wsol.data(), wave_def.wsol.data() + nunk);
+      const long long sweeps_gsm = wave_def.wvnsweeps;
+      EXPECT_GT(sweeps_gsm, 2) << ctx;
+      for (const int n : {1, 2, 3, 4, 8}) {
+        for (int run = 1; run <= 2; ++run) {
+          omp_set_num_threads(n);
+          ASSERT_EQ(omp_get_max_threads(), n);
+          nunk = fill(c, dx0);
+          int st = 0;
+          GSR(2, c.sys.j1, j2, nunk, st);
+          EXPECT_EQ(st, 0) << ctx << ", " << n << " threads";
+          EXPECT_EQ(wave_def.wvnsweeps, sweeps_gsm) << ctx << ", " << n << " threads";
+          EXPECT_EQ(solv_ee_copy(), ee_gsm) << ctx << ", " << n << " threads, run " << run;
+          EXPECT_EQ(std::vector<float>(wave_def.wsol.data(), wave_def.wsol.data() + nunk), wsol_gsm)
+              << ctx << ", " << n << " threads, run " << run;
+        }
+      }
     }
   }
 }
@@ -234,6 +251,8 @@ TEST_F(WaveSolverTest, MalformedSlotOneGivesTypeOneAndLeavesEe) {
   const Case cases[] = {{GSR, "GSR TYPE 1: 7"}, {GSM, "GSM TYPE 1: 7"}};
   const SolvSystem sys{"3 x 3", 3, 3, 1, 1, false, 31u};
   for (const auto& c : cases) {
+    // GSR alone and on a team of three (a cell each; the malformed variable in the middle one)
+    omp_set_num_threads(c.fn == GSR ? 3 : 1);
     const int nunk = solv_fill(sys, 1.0f);
     wave_def.wcol(5, 1) = 6;
     wave_def.wvsolvefail = 2;
@@ -277,37 +296,40 @@ TEST_F(WaveSolverTest, NoConvergenceGivesTypeTwoAtTheLimitOfTheHeaderWidth) {
       {0.5f, GSR, false, "GSR TYPE 2: 3 10000 1"},   {0.5f, GSM, false, "GSM TYPE 2: 3 10001 9"},
       {0.5001f, ADI, true, "ADI TYPE 2 3 500 "},     {0.5f, ADI, true, "ADI TYPE 2 3 5000 "},
   };
-  omp_set_num_threads(1);
-  for (const auto& c : cases) {
-    int nunk = 0;
-    if (!c.adi) {
-      solv_shape(2, 1, 1, 1, c.dx0);
-      solv_equation(1, 10.0f, {{1.0f, 1}, {0.0f, 0}, {1.0f, 2}});
-      solv_equation(2, 1.0f, {{1.0f, 2}, {-1.0f, 1}});
-      nunk = 2;
-    } else {
-      solv_shape(2, 2, 1, 2, c.dx0);
-      solv_equation(1, 1.0f, {{1.0f, 1}, {0.0f, 0}, {-2.0f, 3}, {0.0f, 0}, {-2.0f, 2}});
-      solv_equation(2, 1.0f, {{1.0f, 2}, {0.0f, 0}, {-2.0f, 4}, {-2.0f, 1}});
-      solv_equation(3, 1.0f, {{1.0f, 3}, {-2.0f, 1}, {0.0f, 0}, {0.0f, 0}, {-2.0f, 4}});
-      solv_equation(4, 1.0f, {{1.0f, 4}, {-2.0f, 2}, {0.0f, 0}, {-2.0f, 3}});
-      nunk = 4;
+  // GSR also on two threads, a cell (one variable) each: the team stops at the same sweep.
+  for (const int threads : {1, 2})
+    for (const auto& c : cases) {
+      if (threads == 2 && c.fn != GSR) continue;
+      omp_set_num_threads(threads);
+      int nunk = 0;
+      if (!c.adi) {
+        solv_shape(2, 1, 1, 1, c.dx0);
+        solv_equation(1, 10.0f, {{1.0f, 1}, {0.0f, 0}, {1.0f, 2}});
+        solv_equation(2, 1.0f, {{1.0f, 2}, {-1.0f, 1}});
+        nunk = 2;
+      } else {
+        solv_shape(2, 2, 1, 2, c.dx0);
+        solv_equation(1, 1.0f, {{1.0f, 1}, {0.0f, 0}, {-2.0f, 3}, {0.0f, 0}, {-2.0f, 2}});
+        solv_equation(2, 1.0f, {{1.0f, 2}, {0.0f, 0}, {-2.0f, 4}, {-2.0f, 1}});
+        solv_equation(3, 1.0f, {{1.0f, 3}, {-2.0f, 1}, {0.0f, 0}, {0.0f, 0}, {-2.0f, 4}});
+        solv_equation(4, 1.0f, {{1.0f, 4}, {-2.0f, 2}, {0.0f, 0}, {-2.0f, 3}});
+        nunk = 4;
+      }
+      wave_def.wvsolvefail = 0;
+      int status = 0;
+      ConsoleCapture con;
+      c.fn(3, 1, 2, nunk, status);
+      const auto lines = con.lines();
+      EXPECT_EQ(status, 2) << c.prefix;
+      ASSERT_EQ(lines.size(), 1u) << c.prefix;
+      if (c.adi) {
+        EXPECT_EQ(lines[0].rfind(c.prefix, 0), 0u) << lines[0];
+      } else {
+        EXPECT_EQ(lines[0], c.prefix);
+      }
+      EXPECT_EQ(wave_def.wvsolvefail, 1) << c.prefix;
+      for (float v : solv_ee_copy()) EXPECT_EQ(v, kSolvSentinel) << c.prefix;
     }
-    wave_def.wvsolvefail = 0;
-    int status = 0;
-    ConsoleCapture con;
-    c.fn(3, 1, 2, nunk, status);
-    const auto lines = con.lines();
-    EXPECT_EQ(status, 2) << c.prefix;
-    ASSERT_EQ(lines.size(), 1u) << c.prefix;
-    if (c.adi) {
-      EXPECT_EQ(lines[0].rfind(c.prefix, 0), 0u) << lines[0];
-    } else {
-      EXPECT_EQ(lines[0], c.prefix);
-    }
-    EXPECT_EQ(wave_def.wvsolvefail, 1) << c.prefix;
-    for (float v : solv_ee_copy()) EXPECT_EQ(v, kSolvSentinel) << c.prefix;
-  }
 }
 
 // 2 cells x 2 bins, each variable coupled to its cell and bin neighbour with -0.45: the solution

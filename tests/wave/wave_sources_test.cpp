@@ -368,10 +368,22 @@ TEST(WaveSources, MudDampingOfBothForms) {
 
 // ---- breaking
 
+// Waves breaking all the way across the row: the larger of breaking and whitecapping acts.
 TEST(WaveSources, BreakingAndWhitecappingAreNotAdded) {
-  EXPECT_EQ(breaking_dissipation(0.3f, 0.1f), 0.3f);
-  EXPECT_EQ(breaking_dissipation(0.1f, 0.3f), 0.3f);
-  EXPECT_EQ(breaking_dissipation(0.0f, 0.0f), 0.0f);
+  EXPECT_EQ(breaking_dissipation(0.3f, 0.1f, 1.0f), 0.3f);
+  EXPECT_EQ(breaking_dissipation(0.1f, 0.3f, 1.0f), 0.3f);
+  EXPECT_EQ(breaking_dissipation(0.0f, 0.0f, 1.0f), 0.0f);
+}
+
+// Waves breaking on a share s of the row at the rate Db / s, whitecapping D_wc all the way: the
+// mean over the row of the larger of the two. Db = 0.05, s = 0.1 (rate 0.5 while breaking):
+// with D_wc = 0.2, 0.1 x 0.5 + 0.9 x 0.2 = 0.23; with D_wc = 0.8 (above the breaking rate),
+// 0.8 all the way; without breaking, D_wc whatever s.
+TEST(WaveSources, BreakingOnPartOfTheRowAveragesWithWhitecapping) {
+  EXPECT_FLOAT_EQ(breaking_dissipation(0.05f, 0.2f, 0.1f), 0.23f);
+  EXPECT_FLOAT_EQ(breaking_dissipation(0.05f, 0.8f, 0.1f), 0.8f);
+  EXPECT_FLOAT_EQ(breaking_dissipation(0.0f, 0.2f, 0.3f), 0.2f);
+  EXPECT_FLOAT_EQ(breaking_dissipation(0.05f, 0.0f, 0.1f), 0.05f);
 }
 
 // ---- nonlinear exchange

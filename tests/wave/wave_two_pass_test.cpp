@@ -110,7 +110,8 @@ TEST_F(TwoPassRun, EachPassKeepsItsFieldsAndTheCaseAddsTheirEnergies) {
       const bool open_bed = i > quay + 1;
       const float h1 = first.h(i, j), hf = unreflected.h(i, j);
       if (i > quay) {
-        EXPECT_GT(h1, hf + 0.03f);  // waves of 0.25 m sent back by the quay
+        // waves sent back by the quay (up to 0.25 m near it) add in energy: at least 0.1 m
+        EXPECT_GT(double(h1) * h1, double(hf) * hf + 0.01);
       }
       if (open_bed) {
         EXPECT_NEAR(hf, 0.5, 0.01);

@@ -413,6 +413,60 @@ TEST_F(WindField, OceanweatherFilesEndEachInTurn) {
   EXPECT_EQ(count(out, "WARNING: End of Oceanweather Pressure File Reached"), 1) << out;
 }
 
+// A snapshot that cannot be read (a word where a number belongs, a field cut short) stops the
+// run naming the file: holding the last snapshot would blow a wind the file does not give.
+TEST_F(WindField, UnreadableSnapshotStopsTheRun) {
+  struct Case {
+    const char* what;
+    int kind;
+    std::string text;
+    const char* reader_line;
+    const char* file;
+  };
+  // Two whole snapshots, at 0 and 1 h (the set-up reads both), then one that cannot be read,
+  // which the step to 1.5 h needs.
+  std::string fleet;
+  for (const char* hour : {"00", "01"}) {
+    fleet += std::string("20130617") + hour + "\n";
+    for (int n = 0; n < 12; ++n) fleet += "10.0\n";
+    for (int n = 0; n < 12; ++n) fleet += "90.0\n";
+  }
+  fleet += "2013061702\n10.0\nten\n";
+  std::string single;
+  for (int n = 0; n < 24; ++n) single += "1.0 2.0 1000.0\n";
+  single += "1.0 2.0 1000.0\n1.0 x 1000.0\n";
+  const std::vector<Case> cases = {
+      {"fleet file", kWndFleet, fleet, "ERROR: Invalid format for Meteorologic Fleet File",
+       "met.dat"},
+      {"single file", kWndWindPressure, single,
+       "ERROR: Invalid format for Meteorologic Single File", "met.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    wind_def = WindDef{};
+    make(3, 2);
+    run_def.jdaystart = 41442.0;
+    run_def.jhrsstart = 41442.0 * 24.0;
+    test::write_file(dir / "met.dat", c.text);
+    auto& w = wind_def;
+    w.wndfile = "met.dat";
+    w.wndfldon = true;
+    w.presfldon = c.kind == kWndWindPressure;
+    w.wndfldkind = c.kind;
+    w.dtwnd = 1.0;
+    init();
+    ConsoleCapture con;
+    run_def.timehrs = 1.5;
+    run_def.ramp = 1.0f;
+    EXPECT_THROW(WINDPRESFIELD_EVAL(), FatalStop);
+    const std::string out = con.output();
+    EXPECT_NE(out.find(std::string(c.reader_line) + "\n  File: " + (dir / c.file).string() +
+                       "\n  The snapshot after the last one read cannot be used\n"),
+              std::string::npos)
+        << out;
+  }
+}
+
 // A fleet file (kind 3) gives dated wind snapshots and no pressure: 10 m/s from the east
 // (90 deg: u = -10) at 00:00, from the north (0 deg: v = -10) at 01:00 on the start day, so at
 // 00:30 the wind is (-5, -5); no pressure array is made.

@@ -235,11 +235,23 @@ TEST_F(WindGridCoords, ConvertedUnlessTheSystemsAgreeFully) {
     EXPECT_NEAR(w.xwnd(2, 1), c.x, c.tol);
     EXPECT_NEAR(w.ywnd(2, 1), c.y, c.tol);
   }
-  // Only the units differ: the points cannot stay as they are; the conversion stops the run
-  // when it cannot change the units.
-  wind_def.wndproj = geographic();
+  // Only the units differ: the points cannot stay as they are; degrees become arc seconds.
+  wind_def = WindDef{};
+  auto& w = wind_def;
+  w.wndfldkind = kWndWindPressure;
+  w.niwnd = 2;
+  w.njwnd = 2;
+  w.wndgrd = {40.0f, -75.0f, 0.5f, 0.25f};
+  w.wndproj = geographic();
   grid_def.gridproj = geographic(kUnitSeconds);
-  EXPECT_NE(stops().find("ERROR: "), std::string::npos);
+  WIND_GRID_COORDS();
+  EXPECT_NEAR(w.xwnd(2, 1), -75.0 * 3600.0, 0.05);
+  EXPECT_NEAR(w.ywnd(2, 1), 39.5 * 3600.0, 0.05);
+  EXPECT_NEAR(w.xwnd(1, 2), -74.75 * 3600.0, 0.05);
+  // Units that do not measure the system stop the run.
+  w.wndproj = geographic();
+  grid_def.gridproj = geographic(kUnitMeters);
+  EXPECT_NE(stops().find("ERROR: GEOGRAPHIC coordinates cannot be in METERS"), std::string::npos);
 }
 
 TEST_F(WindGridCoords, DebugDumpBesideTheCardFile) {

@@ -1,0 +1,209 @@
+// The whole program on card values that no run can have: each stops at its card with exit
+// status 1 and an "ERROR: " line naming the card, the value and the card's line, before the
+// first time step (where it used to end in a divergence that names nothing). The values at the
+// edge of each range are still taken.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "structures/feature.h"
+#include "support/dambreak_case.h"
+#include "support/run_fixture.h"
+
+namespace zor {
+namespace {
+
+class CardValueRun : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    d = dir.path().string() + "/";
+    head = test::write_dambreak(d) + "DURATION_RUN 4.0 sec\nHYDRO_TIMESTEP 2.0 sec\n";
+  }
+  // The structures of a run stay in their module after it: the tests that follow in this
+  // program step grids of their own without them.
+  void TearDown() override {
+    STRUCT_DEFAULTS();
+    RunTest::TearDown();
+  }
+
+  // Writes the dam break's cards, then `extra`, and returns the card file's name.
+  std::string write_case(const std::string& extra) {
+    test::write_file(d + "case.zrcards", head + extra + "END_PARAMETERS\n");
+    return d + "case.zrcards";
+  }
+
+  // Number of the line on which `extra` begins.
+  int first_extra_line() const {
+    return 1 + static_cast<int>(std::count(head.begin(), head.end(), '\n'));
+  }
+
+  std::string d;
+  std::string head;
+};
+
+// Structures across the 40 x 3 basin (full-grid ids: row j holds cells 40 (j - 1) + 1 .. 40 j):
+// a tide gate in column 20, a weir in column 30, a culvert from cell 50 to cell 90.
+const std::string kGateSchedule = "TIDE_GATE_OPERATION_SCHEDULE 4 0\n";
+
+std::string culvert_line(const std::string& width, const std::string& height,
+                         const std::string& length, const std::string& entry,
+                         const std::string& exit, const std::string& darcy,
+                         const std::string& manning) {
+  return "CULVERT 1  50 90 2 0 " + width + " " + height + " -1 -1 " + length + " " + entry + " " +
+         exit + " 0.5 0.5 " + darcy + " " + manning + " 0 0\n";
+}
+
+std::string culvert_block(const std::string& line) {
+  return "CULVERT_BEGIN\n  NUMBER_CULVERTS 1\n  CELLS 50 90\n" + line + "CULVERT_END\n";
+}
+
+TEST_F(CardValueRun, ImpossibleValuesStopAtTheirCard) {
+  const struct {
+    std::string cards;    // added to the dam break's cards
+    int offset;           // line of the value after the first added line
+    std::string message;  // the ERROR line (or its start)
+    std::string rule;     // the line that says what the value must be
+  } cases[] = {
+      // Run control and flow.
+      {"DURATION_RUN -1 hrs\n", 0, "ERROR: Invalid value -1 hrs for card DURATION_RUN",
+       "The run duration must be 0 or more"},
+      {"DURATION_RAMP -0.5\n", 0, "ERROR: Invalid value -0.5 for card DURATION_RAMP",
+       "The ramp duration must be 0 or more"},
+      {"WATER_VISCOSITY_KINEMATIC 0\n", 0,
+       "ERROR: Invalid value 0 for card WATER_VISCOSITY_KINEMATIC",
+       "The kinematic viscosity must be above 0 m^2/s"},
+      {"EDDY_VISCOSITY_CONSTANT -0.1\n", 0,
+       "ERROR: Invalid value -0.1 for card EDDY_VISCOSITY_CONSTANT",
+       "An eddy-viscosity coefficient must be 0 or more"},
+      {"EDDY_VISCOSITY_BOTTOM -0.0667\n", 0,
+       "ERROR: Invalid value -0.0667 for card EDDY_VISCOSITY_BOTTOM",
+       "An eddy-viscosity coefficient must be 0 or more"},
+      {"EDDY_VISCOSITY_HORIZ -0.2\n", 0, "ERROR: Invalid value -0.2 for card EDDY_VISCOSITY_HORIZ",
+       "An eddy-viscosity coefficient must be 0 or more"},
+      {"EDDY_VISCOSITY_WAVE -0.5\n", 0, "ERROR: Invalid value -0.5 for card EDDY_VISCOSITY_WAVE",
+       "An eddy-viscosity coefficient must be 0 or more"},
+      {"EDDY_VISCOSITY_BREAKING -1\n", 0,
+       "ERROR: Invalid value -1 for card EDDY_VISCOSITY_BREAKING",
+       "An eddy-viscosity coefficient must be 0 or more"},
+      {"EDDY_VISCOSITY_MAX_LIMIT -20\n", 0,
+       "ERROR: Invalid value -20 for card EDDY_VISCOSITY_MAX_LIMIT",
+       "The eddy-viscosity limit must be 0 or more"},
+      {"SOR_CONSTANT 2\n", 0, "ERROR: Invalid value 2 for card SOR_CONSTANT",
+       "The over-relaxation factor must lie above 0 and below 2"},
+      {"SUCCESSIVE_OVER_RELAXATION_CONSTANT 0\n", 0,
+       "ERROR: Invalid value 0 for card SUCCESSIVE_OVER_RELAXATION_CONSTANT",
+       "The over-relaxation factor must lie above 0 and below 2"},
+      {"PRESSURE_ITERATIONS -1\n", 0, "ERROR: Invalid value -1 for card PRESSURE_ITERATIONS",
+       "The iteration count must be 0 (the solver's default) or more"},
+      {"VELOCITY_ITERATIONS -3\n", 0, "ERROR: Invalid value -3 for card VELOCITY_ITERATIONS",
+       "The iteration count must be 0 (the solver's default) or more"},
+      {"PRESSURE_MAX_RESIDUAL 0\n", 0, "ERROR: Invalid value 0 for card PRESSURE_MAX_RESIDUAL",
+       "The residual limit must be above 0 (at 0 every time step diverges)"},
+      {"VELOCITY_MAX_RESIDUAL -1e-2\n", 0,
+       "ERROR: Invalid value -1e-2 for card VELOCITY_MAX_RESIDUAL",
+       "The residual limit must be above 0 (at 0 every time step diverges)"},
+      {"PRESSURE_TARGET_RESIDUAL -1e-4\n", 0,
+       "ERROR: Invalid value -1e-4 for card PRESSURE_TARGET_RESIDUAL",
+       "A residual must be 0 or more"},
+      {"PRESSURE_MIN_RESIDUAL -1\n", 0, "ERROR: Invalid value -1 for card PRESSURE_MIN_RESIDUAL",
+       "A residual must be 0 or more"},
+      {"VELOCITY_TARGET_RESIDUAL -1\n", 0,
+       "ERROR: Invalid value -1 for card VELOCITY_TARGET_RESIDUAL", "A residual must be 0 or more"},
+      {"VELOCITY_MIN_RESIDUAL -1\n", 0, "ERROR: Invalid value -1 for card VELOCITY_MIN_RESIDUAL",
+       "A residual must be 0 or more"},
+      {"VELOCITY_MAX 0 m/s\n", 0, "ERROR: Invalid value 0 m/s for card VELOCITY_MAX",
+       "The velocity limit must not be 0 (every moving step would diverge)"},
+      {"WSE_MAX 0\n", 0, "ERROR: Invalid value 0 for card WSE_MAX",
+       "The water level limit must not be 0 (every step would diverge)"},
+      // Friction.
+      {"WALL_FRICTION_FACTOR -1\n", 0, "ERROR: Negative value", "for card WALL_FRICTION_FACTOR"},
+      {"WAVE_BOTTOM_FRICTION_COEF -0.65\n", 0, "ERROR: Negative value",
+       "for card WAVE_BOTTOM_FRICTION_COEF"},
+      {"VEGETATION_DIAMETER -0.0064\n", 0,
+       "ERROR: Invalid value -0.0064 for card VEGETATION_DIAMETER",
+       "The stem diameter must be 0 m or more"},
+      {"VEGETATION_HEIGHT -1\n", 0, "ERROR: Invalid value -1 for card VEGETATION_HEIGHT",
+       "The stem height must be 0 m or more"},
+      // Tide gates and weirs.
+      {"TIDE_GATE 1  3  20 60 100  1 -1 1  2 0.6 0.6 1.0 -1.0 1\n", 0,
+       "ERROR: Invalid cell factor of cell 60 on card TIDE_GATE: -1", "(must be 0 or more)"},
+      {"TIDE_GATE 1  3  20 60 100  1 1 1  2 -0.6 0.6 1.0 -1.0 1\n", 0,
+       "ERROR: Invalid discharge coefficient of tide gate 1 on card TIDE_GATE: -0.6",
+       "(must be 0 or more)"},
+      {"TIDE_GATE 1  3  20 60 100  1 1 1  2 0.6 -0.6 1.0 -1.0 1\n", 0,
+       "ERROR: Invalid discharge coefficient of tide gate 1 on card TIDE_GATE: -0.6",
+       "(must be 0 or more)"},
+      {"TIDE_GATE 1  3  20 60 100  1 1 1  2 0.6 0.6 0 -1.0 1\n", 0,
+       "ERROR: Invalid gate height of tide gate 1 on card TIDE_GATE: 0 m", "(must be above 0)"},
+      {"WEIR 1  3  30 70 110  1 1 -0.5  2 0 1 1 -1.0 1\n", 0,
+       "ERROR: Invalid cell factor of cell 110 on card WEIR: -0.5", "(must be 0 or more)"},
+      {"WEIR 1  3  30 70 110  1 1 1  2 0 -1 1 -1.0 1\n", 0,
+       "ERROR: Invalid discharge coefficient of weir 1 on card WEIR: -1", "(must be 0 or more)"},
+      {"WEIR 1  3  30 70 110  1 1 1  2 0 1 -1 -1.0 1\n", 0,
+       "ERROR: Invalid discharge coefficient of weir 1 on card WEIR: -1", "(must be 0 or more)"},
+      // Culverts on one line.
+      {culvert_line("0", "1", "10", "0.5", "1", "0.04", "0.02"), 0,
+       "ERROR: Invalid width of culvert 1 on card CULVERT: 0 m", "(must be above 0)"},
+      {culvert_line("1.5", "-1", "10", "0.5", "1", "0.04", "0.02"), 0,
+       "ERROR: Invalid height of culvert 1 on card CULVERT: -1 m", "(must be above 0)"},
+      {culvert_line("1.5", "1", "-10", "0.5", "1", "0.04", "0.02"), 0,
+       "ERROR: Invalid length of culvert 1 on card CULVERT: -10 m", "(must be 0 or more)"},
+      {culvert_line("1.5", "1", "10", "-0.5", "1", "0.04", "0.02"), 0,
+       "ERROR: Invalid entry loss of culvert 1 on card CULVERT: -0.5", "(must be 0 or more)"},
+      {culvert_line("1.5", "1", "10", "0.5", "-1", "0.04", "0.02"), 0,
+       "ERROR: Invalid exit loss of culvert 1 on card CULVERT: -1", "(must be 0 or more)"},
+      {culvert_line("1.5", "1", "10", "0.5", "1", "-0.04", "0.02"), 0,
+       "ERROR: Invalid Darcy friction factor of culvert 1 on card CULVERT: -0.04",
+       "(must be 0 or more)"},
+      {culvert_line("1.5", "1", "10", "0.5", "1", "0.04", "-0.02"), 0,
+       "ERROR: Invalid Manning coefficient of culvert 1 on card CULVERT: -0.02",
+       "(must be 0 or more)"},
+      // Culvert block: the keyword's line is named.
+      {culvert_block("  WIDTH 0\n"), 3, "ERROR: Invalid width of culvert 1 on card WIDTH: 0 m",
+       "(must be above 0)"},
+      {culvert_block("  TYPE CIRCULAR\n  RADIUS -0.5\n"), 4,
+       "ERROR: Invalid radius of culvert 1 on card RADIUS: -0.5 m", "(must be above 0)"},
+      {culvert_block("  HEIGHT 0.0\n"), 3,
+       "ERROR: Invalid height of culvert 1 on card HEIGHT: 0.0 m", "(must be above 0)"},
+      {culvert_block("  LENGTH -1\n"), 3, "ERROR: Invalid length of culvert 1 on card LENGTH: -1 m",
+       "(must be 0 or more)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    const std::string card = write_case(c.cards);
+    std::string out;
+    EXPECT_EQ(test::run_program(card, out), 1);
+    const auto at = out.find(c.message);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_NE(out.find(c.rule, at), std::string::npos) << out;
+    EXPECT_NE(out.find(" " + std::to_string(first_extra_line() + c.offset) + " of " + card, at),
+              std::string::npos)
+        << out;
+    // Stopped while the cards were read: no time step, no divergence.
+    EXPECT_EQ(out.find("ntime="), std::string::npos) << out;
+    EXPECT_EQ(out.find("divergent"), std::string::npos) << out;
+  }
+}
+
+// The values at the edge of each range are taken and the run reaches its end: no eddy
+// viscosity, no ramp, the solver's own iteration counts, residual targets of 0, a gate cell
+// and a weir coefficient that pass no water, a culvert of no length and no losses.
+TEST_F(CardValueRun, ValuesAtTheEdgeOfTheirRangeAreTaken) {
+  const std::string card = write_case(
+      "DURATION_RAMP 0\nEDDY_VISCOSITY_CONSTANT 0\nEDDY_VISCOSITY_MAX_LIMIT 0\n"
+      "PRESSURE_ITERATIONS 0\nVELOCITY_ITERATIONS 0\nPRESSURE_MIN_RESIDUAL 0\n"
+      "VELOCITY_TARGET_RESIDUAL 0\nSOR_CONSTANT 1.99\nVELOCITY_MAX -10\nWALL_FRICTION_FACTOR 0\n"
+      "TIDE_GATE 1  3  20 60 100  0 1 1  2 0.6 0 1.0 -1.0 1\n" +
+      kGateSchedule + "WEIR 1  3  30 70 110  1 1 1  2 0 0 1 -1.0 1\n" +
+      culvert_line("1.5", "1", "0", "0", "0", "0", "0"));
+  std::string out;
+  EXPECT_EQ(test::run_program(card, out), 0) << out;
+  EXPECT_NE(out.find("  END OF SIMULATION "), std::string::npos) << out;
+  EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,259 @@
+// The whole program on small card files that a new user gets wrong: each row runs `zor` on a
+// card file the test writes and checks the exit status, the lines the run must print and the
+// lines it must not print.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "grid/grid_make.h"
+#include "run/program.h"
+#include "support/run_fixture.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+namespace run_messages {
+
+// A basin of 6 x 3 cells of 10 m, 1 m deep, its east column (cells 6, 12, 18) an open
+// boundary held at level 0, so the water stays at rest; two steps of 9 s. With
+// `first_inactive` the grid file's cell 1 is inactive, so grid-file number n is computational
+// cell n - 1 from cell 2 on. `wse_extra` goes into the boundary's WSE block, after its
+// WSE_CONSTANT on line 9. Without it the cards end on line 12.
+std::string basin_cards(const std::string& d, bool first_inactive, const std::string& wse_extra) {
+  CartGridDescription grid;
+  for (int i = 1; i <= 6; ++i) grid.coordsi.push_back(10.0 * i);
+  for (int j = 1; j <= 3; ++j) grid.coordsj.push_back(10.0 * j);
+  grid.celltypes.assign(18, 1);
+  if (first_inactive) grid.celltypes[0] = 0;
+  grid.depth.assign(18, 1.0f);
+  EXPECT_EQ(grid_write_cart_file(d + "basin_grid.h5", grid), "");
+  test::write_file(d + "basin.bid", "1\n3\n6 12 18\n");
+  std::string cards;
+  for (const auto& l : grid_cart_cards("basin_grid.h5", "Grid")) cards += l + "\n";
+  return cards +
+         "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+         "HYDRO_TIMESTEP 9 sec\n"
+         "BOUNDARY_BEGIN\n"
+         "  CELLSTRING basin.bid 1\n"
+         "  WSE_BEGIN\n"
+         "    WSE_CONSTANT 0.0\n" +
+         wse_extra +
+         "  WSE_END\n"
+         "BOUNDARY_END\n"
+         "MANNINGS_N_CONSTANT 0.025\n";
+}
+
+struct Row {
+  const char* what = "";
+  std::string cards = {};              // after the basin's cards
+  bool end_card = true;                // END_PARAMETERS closes the file
+  std::vector<std::string> args = {};  // after the card file ("<dir>/" stands for the test folder)
+  bool without_card = false;           // the card file is not an argument
+  int status = 0;
+  std::vector<std::string> shown = {};   // texts the console must hold (in this order)
+  std::vector<std::string> absent = {};  // texts it must not hold
+  bool first_inactive = false;
+  std::string wse_extra = {};
+  std::string before = {};  // cards of a run made first, in the same folder ("": none)
+};
+
+}  // namespace run_messages
+
+class RunMessages : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    diag_set_path({});
+    d = dir.path().string() + "/";
+  }
+
+  int run(const std::vector<std::string>& args, std::string& console) {
+    std::vector<const char*> argv = {"zor"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    ConsoleCapture con;
+    const int status = zor_main(static_cast<int>(argv.size()), argv.data());
+    console = con.output();
+    return status;
+  }
+
+  std::string d;
+};
+
+TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
+  using run_messages::Row;
+  const std::string card = "case.zrcards";
+  const std::string pad11(11, ' ');
+  const std::vector<Row> rows = {
+      // A card file cut short runs, but says so, naming its last line.
+      {.what = "no END_PARAMETERS",
+       .cards = "DURATION_RUN 18 sec\nHYDRO_OUTPUT_INTERVAL 1 hrs\n",
+       .end_card = false,
+       .shown = {"WARNING: END_PARAMETERS not found in <dir>/case.zrcards\n"
+                 "  The last line read is line 14: HYDRO_OUTPUT_INTERVAL 1 hrs\n"
+                 "  The file may be cut short: cards after that line are missing\n"}},
+      {.what = "a whole card file",
+       .cards = "DURATION_RUN 18 sec\n",
+       .shown = {"END OF SIMULATION"},
+       .absent = {"END_PARAMETERS not found", "WARNING"}},
+      // A hot start at 18 s past a DURATION_RUN of 9 s computes nothing, and says so.
+      {.what = "hot start past the end",
+       .cards = "INITIAL_CONDITION_FILE Hot_Start.h5\nDURATION_RUN 9 sec\n",
+       .shown = {"WARNING: The run starts at 0.0050 h, at or after its end at 0.0025 h\n"
+                 "  No time step is computed; check DURATION_RUN and the hot-start file\n"},
+       .absent = {"ntime="},
+       .before = "DURATION_RUN 18 sec\nHOT_START_TIME 0.005\n"},
+      // Option words and values that change what is computed.
+      {.what = "temporal scheme word in lower case",
+       .cards = "DURATION_RUN 18 sec\nTEMPORAL_SCHEME three-level\n",
+       .shown = {"WARNING: Unknown option three-level for card TEMPORAL_SCHEME\n"
+                 "  Line 14 of <dir>/case.zrcards\n"
+                 "  The two-level scheme is used; the options are TWO-LEVEL and THREE-LEVEL\n",
+                 "    Temporal Scheme:            TWO-LEVEL"}},
+      {.what = "temporal scheme word",
+       .cards = "DURATION_RUN 18 sec\nIMPLICIT_SCHEME THREE-LEVEL\n",
+       .shown = {"    Temporal Scheme:            THREE-LEVEL"},
+       .absent = {"WARNING"}},
+      {.what = "weighting factor above 1",
+       .cards = "DURATION_RUN 18 sec\nIMPLICIT_WEIGHTING_FACTOR 1.5\n",
+       .shown = {"WARNING: Weighting factor 1.5 for card IMPLICIT_WEIGHTING_FACTOR lies outside 0 "
+                 "to 1\n"
+                 "  Line 14 of <dir>/case.zrcards\n"
+                 "  The factor 1 is used\n",
+                 "    Implicit Weighting Factor:  1.000"}},
+      {.what = "no thread card",
+       .cards = "DURATION_RUN 18 sec\n",
+       .shown = {"    Number of Threads used:       1 (default; card NUM_THREADS sets more)"}},
+      {.what = "a thread card",
+       .cards = "DURATION_RUN 18 sec\nNUM_THREADS 1\n",
+       .shown = {"    Number of Threads used:       1 (card NUM_THREADS)"},
+       .absent = {"WARNING"}},
+      // A word a boundary block does not know is named with the block and the line.
+      {.what = "unknown word in a boundary block",
+       .cards = "DURATION_RUN 18 sec\n",
+       .shown = {"WARNING: Unknown keyword WSE_OFSET in the WSE_BEGIN block that starts at line 8 "
+                 "of <dir>/case.zrcards\n"
+                 "  Line 10 of <dir>/case.zrcards:     WSE_OFSET 0.1\n"
+                 "  The line is passed over\n"},
+       .wse_extra = "    WSE_OFSET 0.1\n"},
+      // Save points: the card's number is the grid file's; cell 1 is inactive, so grid-file
+      // cell 8 (centre 15, 15) is computational cell 7.
+      {.what = "save point with its grid-file number",
+       .cards = "DURATION_RUN 18 sec\nHYDRO_OUTPUT_INTERVAL 1 hrs\n"
+                "SAVE_POINT \"P\" 8 15.0 15.0 HYDRO\n",
+       .shown = {"END OF SIMULATION"},
+       .absent = {"may be incorrect"},
+       .first_inactive = true},
+      {.what = "save point with its computational number",
+       .cards = "DURATION_RUN 18 sec\nHYDRO_OUTPUT_INTERVAL 1 hrs\n"
+                "SAVE_POINT \"Q\" 7 15.0 15.0 HYDRO\n",
+       .shown = {" WARNING: Specified cell ID for Save Point \"Q\" may be incorrect\n"
+                 " Specified Cell ID: " +
+                 pad11 +
+                 "7\n"
+                 " Calculated Cell ID: " +
+                 pad11 + "8\n"},
+       .first_inactive = true},
+      // The end of an older harmonic list is claimed; the list has no string and is dropped.
+      {.what = "older harmonic list",
+       .cards = "DURATION_RUN 18 sec\nHARMONIC_BEGIN\nsemi 0.5 30.0 0.5\nHARMONICS_END\n",
+       .shown = {"Harmonic components read", "WARNING: Missing cell string for tidal constituents"},
+       .absent = {"HARMONICS_END not found"}},
+      // Messages that say what was given and what to do.
+      {.what = "a number as the second argument",
+       .cards = "DURATION_RUN 18 sec\n",
+       .args = {"3"},
+       .status = 1,
+       .shown = {"ERROR: The second argument is the wave sim file (.sim); given: 3\n"
+                 "  The control files read are a flow card file (.zrcards) and a wave sim file "
+                 "(.sim)\n"},
+       .absent = {"File not found"}},
+      {.what = "a control file of another extension",
+       .cards = "DURATION_RUN 18 sec\n",
+       .args = {"<dir>/notes.txt"},
+       .without_card = true,
+       .status = 1,
+       .shown = {"ERROR: Not a control file: <dir>/notes.txt\n"}},
+      {.what = "an unknown unit",
+       .cards = "DURATION_RUN 18 sec\nDRYING_DEPTH 2 inchs\n",
+       .status = 1,
+       .shown = {"ERROR: Unit Conversion error\n Unknown unit type: inchs\n"
+                 "  Line 14 of <dir>/case.zrcards: DRYING_DEPTH 2 inchs\n"}},
+      {.what = "a flux block without a flux",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n  FLUX_BEGIN\n"
+                "    FLUX_UNITS m^3/s\n  FLUX_END\nBOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Input flux data must be specified for flux block\n"
+                 "  The FLUX_BEGIN block on line 16 of <dir>/case.zrcards has no FLUX_CONSTANT or "
+                 "FLUX_CURVE\n"}},
+      {.what = "a projection datum",
+       .cards = "DURATION_RUN 18 sec\nHORIZONTAL_PROJECTION_BEGIN\n  COORDINATE_DATUM WGS84\n"
+                "HORIZONTAL_PROJECTION_END\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid Input Horizontal Coordinate Datum: \nWGS84\n"
+                 "  Line 15 of <dir>/case.zrcards:   COORDINATE_DATUM WGS84\n"}},
+  };
+  const auto in_dir = [&](std::string s) {
+    for (auto at = s.find("<dir>/"); at != std::string::npos; at = s.find("<dir>/"))
+      s.replace(at, 6, d);
+    return s;
+  };
+  test::write_file(d + "notes.txt", "DURATION_RUN 18 sec\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string base = run_messages::basin_cards(d, row.first_inactive, row.wse_extra);
+    std::string console;
+    if (!row.before.empty()) {
+      test::write_file(d + "first.zrcards", base + row.before + "END_PARAMETERS\n");
+      ASSERT_EQ(run({d + "first.zrcards"}, console), 0) << console;
+    }
+    test::write_file(d + card, base + row.cards + (row.end_card ? "END_PARAMETERS\n" : ""));
+    std::vector<std::string> args;
+    if (!row.without_card) args.push_back(d + card);
+    for (const auto& a : row.args) args.push_back(in_dir(a));
+    EXPECT_EQ(run(args, console), row.status) << console;
+    std::size_t from = 0;
+    for (const auto& s : row.shown) {
+      const std::size_t at = console.find(in_dir(s), from);
+      EXPECT_NE(at, std::string::npos) << "missing: " << in_dir(s) << "\nin:\n" << console;
+      if (at != std::string::npos) from = at;
+    }
+    for (const auto& s : row.absent)
+      EXPECT_EQ(console.find(s), std::string::npos) << "present: " << s << "\nin:\n" << console;
+    // The end summary's speed is a number, never a field of asterisks.
+    const std::regex speed(R"(Computational Speed: +[0-9]+\.[0-9][0-9]\n)");
+    if (row.status == 0) {
+      EXPECT_TRUE(std::regex_search(console, speed)) << console;
+    }
+  }
+}
+
+// A thread card above what the parallel run time offers is capped with a warning, and the
+// summary says why the run uses the count it uses.
+TEST_F(RunMessages, ThreadCardAboveTheRunTimeIsCappedAndSaid) {
+  const std::string cards = run_messages::basin_cards(d, false, "") +
+                            "DURATION_RUN 18 sec\nNUM_THREADS 512\nEND_PARAMETERS\n";
+  test::write_file(d + "case.zrcards", cards);
+  std::string console;
+  ASSERT_EQ(run({d + "case.zrcards"}, console), 0) << console;
+  const int offered = run_def.maxthreads;
+  ASSERT_GE(offered, 1);
+  ASSERT_LT(offered, 512);
+  const std::string warning =
+      "WARNING: Card NUM_THREADS asks for 512 threads; the parallel run time offers " +
+      std::to_string(offered) + "\n";
+  EXPECT_NE(console.find(warning), std::string::npos) << console;
+  const std::string reason = fmt::format(
+      "    Number of Threads used:     {:3d} (card NUM_THREADS 512, capped by the run time's "
+      "maximum)\n",
+      offered);
+  EXPECT_NE(console.find(reason), std::string::npos) << console;
+}
+
+}  // namespace
+}  // namespace zor
