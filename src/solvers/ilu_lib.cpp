@@ -482,11 +482,9 @@ void ilu_solve(const IluFactors& f, int n, const float* x_, float* y_) {
   sd.stats.trisolve_seconds += omp_get_wtime() - t0;
 }
 
-int ilu_sync::team_pass_start() {
+int ilu_sync::team_pass_start(long long passes) {
   auto& sd = solver_def;
-  // A run of iterations takes two passes per sweep, far fewer than this margin.
-  constexpr int kMargin = 1 << 24;
-  if (sd.ilu_pass >= std::numeric_limits<int>::max() - kMargin) {
+  if (sd.ilu_pass > std::numeric_limits<int>::max() - passes) {
     sd.taskdone.fill(0);
     sd.ilu_pass = 0;
   }

@@ -10,7 +10,9 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <thread>
 
@@ -31,6 +33,34 @@ inline void cpu_relax() {
 #endif
 }
 
+// How long a wait spins before it sleeps, and the longest sleep between two looks.
+inline constexpr std::chrono::microseconds kSpinFor{50};
+inline constexpr std::chrono::microseconds kLongestNap{1000};
+
+// Waits until ready() holds. A wait on a quiet machine is short (the rows of a neighbouring task
+// being finished on another core) and spins. When the threads outnumber the free cores, the
+// thread it waits for may have lost its core: spinning on, or merely yielding (which leaves the
+// waiter runnable and the scheduler picks it again), would take the core the other thread needs
+// for a whole time slice at every wait, and a sweep holds thousands of waits. So after kSpinFor
+// the waiter sleeps, 2, 4, 8 ... microseconds up to kLongestNap between two looks, leaving the
+// core free. The waiter only reads the flag, so no wake-up can be lost: the writer never has to
+// signal, and a late look merely costs that nap.
+template <class Ready>
+void wait_until(Ready ready) {
+  if (ready()) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  for (int spins = 1;; ++spins) {
+    cpu_relax();
+    if (ready()) return;
+    if (spins % 64 == 0 && Clock::now() - t0 > kSpinFor) break;
+  }
+  for (std::chrono::microseconds nap{2};; nap = std::min(2 * nap, kLongestNap)) {
+    std::this_thread::sleep_for(nap);
+    if (ready()) return;
+  }
+}
+
 // Progress of the tasks of one pass (a factorisation or one sweep).
 struct TaskSync {
   long long* done;  // element 8t - 8: progress of task t
@@ -45,14 +75,11 @@ struct TaskSync {
   int wait(int t, int count) const {
     std::atomic_ref<long long> flag(done[8 * (t - 1)]);
     const long long want = pass | count;
-    long long seen = flag.load(std::memory_order_acquire);
-    for (int spins = 0; seen < want; ++spins) {
-      if (spins > 256)
-        std::this_thread::yield();
-      else
-        cpu_relax();
+    long long seen = 0;
+    wait_until([&] {
       seen = flag.load(std::memory_order_acquire);
-    }
+      return seen >= want;
+    });
     return static_cast<int>(seen - pass);
   }
 };
@@ -170,9 +197,11 @@ struct TeamSweeper {
   }
 };
 
-// Passes of the sweeps of a team start after the returned one; it leaves room for more passes
-// than any run of iterations takes (the progress is cleared when the counter gets near its end).
-int team_pass_start();
+// Passes of the sweeps of a team start after the returned one, with room for `passes` more
+// before the counter would leave the range of int (the progress is cleared and the counter
+// starts again at 0 when it has not that room), so a pass number never wraps round to one
+// whose flags are still in the progress array.
+int team_pass_start(long long passes);
 // Records the last pass a team used.
 void team_pass_end(int pass);
 

@@ -332,8 +332,12 @@ struct GmresSolve {
   template <class Before, class After>
   KrylovRun in_team(int maxsteps, Before before, After after) {
     KrylovRun result;
-    const int maxcycles = maxsteps < 0 ? niter : std::min(niter, (maxsteps + 2) / 3);
-    const int pass0 = ilu_sync::team_pass_start();
+    // A cycle takes at most four sweeps of two passes each; no run may take more passes than
+    // the counter holds (kMaxCycles cycles of a 4-million-cell grid would take years).
+    constexpr int kMaxCycles = std::numeric_limits<int>::max() / 16;
+    const int maxcycles =
+        std::min(kMaxCycles, maxsteps < 0 ? niter : std::min(niter, (maxsteps + 2) / 3));
+    const int pass0 = ilu_sync::team_pass_start(8LL * maxcycles);
     int pass1 = pass0;
     tickets.up.store(0);
     tickets.down.store(0);

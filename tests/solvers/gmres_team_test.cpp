@@ -7,6 +7,7 @@
 // pivoting row.
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -225,6 +226,43 @@ TEST_P(GmresTeam, SolveOfStillWaterReturnsFromItsStartLoop) {
       EXPECT_EQ(solver_def.stats.factorisations, factorised);
       for (int i = 1; i <= grid_def.ncellstot; ++i) ASSERT_EQ(phi(i), 0.0f) << "cell " << i;
     }
+}
+
+// The threads of a team wait for each other's rows in the sweeps. With more threads than
+// cores a thread that waits while the one it waits for has no core must leave its core free:
+// eight threads held on one core finish the solve with the bits of the plain solver. Each
+// thread of the team holds itself to the first core the test may use, and gives back its own
+// set of cores at the end.
+TEST_P(GmresTeam, EightThreadsOnOneCoreGiveTheSameBits) {
+  ThreadsRestore restore;
+  constexpr int kThreads = 8;
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int core = 0;
+  while (!CPU_ISSET(core, &all)) ++core;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(core, &one);
+  omp_set_num_threads(1);
+  Array1<float> expected = test::start_vector(s);
+  plain_gmres(20, s.acoef, ap, s.su, expected);
+
+  omp_set_num_threads(kThreads);
+  std::vector<cpu_set_t> own(kThreads);
+  int held = 0;
+#pragma omp parallel reduction(+ : held)
+  {
+    const int t = omp_get_thread_num();
+    sched_getaffinity(0, sizeof own[t], &own[t]);
+    held += sched_setaffinity(0, sizeof one, &one) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(held, kThreads);
+  Array1<float> phi = test::start_vector(s);
+  const SolveOutcome out = PGMRES(20, s.acoef, ap, s.su, phi);
+#pragma omp parallel
+  sched_setaffinity(0, sizeof own[omp_get_thread_num()], &own[omp_get_thread_num()]);
+  EXPECT_EQ(out.status, 1);
+  for (int i = 1; i <= grid_def.ncells; ++i) ASSERT_EQ(phi(i), expected(i)) << "cell " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, GmresTeam,
