@@ -35,16 +35,18 @@ inline void cpu_relax() {
 
 // How long a wait spins before it sleeps, and the longest sleep between two looks.
 inline constexpr std::chrono::microseconds kSpinFor{50};
-inline constexpr std::chrono::microseconds kLongestNap{1000};
+inline constexpr std::chrono::microseconds kLongestNap{100};
 
 // Waits until ready() holds. A wait on a quiet machine is short (the rows of a neighbouring task
 // being finished on another core) and spins. When the threads outnumber the free cores, the
 // thread it waits for may have lost its core: spinning on, or merely yielding (which leaves the
 // waiter runnable and the scheduler picks it again), would take the core the other thread needs
 // for a whole time slice at every wait, and a sweep holds thousands of waits. So after kSpinFor
-// the waiter sleeps, 2, 4, 8 ... microseconds up to kLongestNap between two looks, leaving the
-// core free. The waiter only reads the flag, so no wake-up can be lost: the writer never has to
-// signal, and a late look merely costs that nap.
+// the waiter sleeps, 2, 4, 8 ... microseconds up to kLongestNap between two looks (each nap at
+// least the timer slack, some 50 us), leaving the core free; a thread that is not bound to its
+// core can then be moved there. The waiter only reads the flag, so no wake-up can be lost: the
+// writer never has to signal, and a late look costs at most one nap (a longer cap, 1 ms, made
+// the 8-thread step on a loaded machine 2 to 4 times slower).
 template <class Ready>
 void wait_until(Ready ready) {
   if (ready()) return;
