@@ -209,7 +209,10 @@ TEST_P(GmresTeam, SolveGivesTheSameBitsAsItsStepsOneAtATime) {
 // finds so in the loop of its start (the residual and its floor are both 0) and returns without
 // factorising or iterating, the start value untouched, with the pressure correction's own
 // factor set (1) and the shared one (4), on one and several threads.
-TEST_P(GmresTeam, SolveOfStillWaterReturnsFromItsStartLoop) {
+// (One system is enough: the solve ends before the matrix is factorised.)
+class GmresTeamStart : public GmresTeam {};
+
+TEST_P(GmresTeamStart, SolveOfStillWaterReturnsFromItsStartLoop) {
   ThreadsRestore restore;
   const int n = grid_def.ncells;
   for (const int e : {1, 4})
@@ -267,6 +270,9 @@ TEST_P(GmresTeam, EightThreadsOnOneCoreGiveTheSameBits) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, GmresTeam,
                          ::testing::Values(Case{"symmetric", false}, Case{"pivoting", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Symmetric, GmresTeamStart, ::testing::Values(Case{"symmetric", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
