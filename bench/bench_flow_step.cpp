@@ -19,8 +19,10 @@
 //   - the pressure-correction solve alone, freshly factorised and reusing its factors;
 //   - heap allocations during the timed steps, by the routine that made them, the console and
 //     diagnostic lines apart from the rest;
+//   - OpenMP parallel regions and barriers per step and per outer iteration (omp_count.h);
 //   - the load average at the start and at the end.
 // Usage: bench_flow_step --steps [steps timed, default 4] [--cells NIxNJ, default 2000x500]
+//                        [--threads 1,8 (default 1,2,4,8)] [--new-only]
 // Bind the threads (OMP_WAIT_POLICY=passive OMP_PROC_BIND=close OMP_PLACES=cores).
 #include <fmt/format.h>
 #include <omp.h>
@@ -48,6 +50,7 @@
 #include "flow/flow_lib.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
+#include "omp_count.h"
 #include "output/initcond_file.h"
 #include "physics/feature.h"
 #include "run/feature.h"
@@ -318,6 +321,9 @@ struct StepResult {
   double psolve_fresh = 0.0;                  // s, factorised at the solve
   double psolve_reused = 0.0;                 // s, factors of an earlier solve of it (new path)
   double psolve_reused_factorisations = 0.0;  // per solve
+  OmpCounts omp;                              // over the timed steps
+  std::vector<std::pair<std::string, std::pair<long, long>>> omp_sites;  // (regions, barriers)
+  long outer_iterations = 0;                                             // over the timed steps
 };
 
 constexpr int kPsolveReps = 3;
@@ -381,6 +387,9 @@ StepResult run_steps(const std::string& card, const SolverPath& path, int thread
   g_alloc_hook = record_alloc_stack;
   double seconds = 0.0;
   long iterations = 0;
+  const OmpCounts omp0 = omp_counts();
+  omp_count_sites_clear();
+  g_omp_sites_on = true;
   for (int s = 0; s < nsteps; ++s) {
     g_counting = true;
     const double t0 = omp_get_wtime();
@@ -392,6 +401,11 @@ StepResult run_steps(const std::string& card, const SolverPath& path, int thread
     quiet.clear();
   }
   g_alloc_hook = nullptr;
+  const OmpCounts omp1 = omp_counts();
+  g_omp_sites_on = false;
+  res.omp_sites = omp_count_sites();
+  res.omp = {omp1.regions - omp0.regions, omp1.barriers - omp0.barriers};
+  res.outer_iterations = iterations;
   const auto st = sd.stats;
   res.allocs = resolve_allocs(g_allocs.load());
   res.step_seconds = seconds / nsteps;
@@ -406,15 +420,33 @@ StepResult run_steps(const std::string& card, const SolverPath& path, int thread
 }
 
 int step_usage() {
-  std::fputs("usage: bench_flow_step --steps [steps timed, default 4] [--cells NIxNJ]\n", stderr);
+  std::fputs(
+      "usage: bench_flow_step --steps [steps timed, default 4] [--cells NIxNJ] [--threads 1,8] "
+      "[--new-only]\n",
+      stderr);
   return 2;
 }
 
 int whole_step_main(int argc, char** argv) {
   int nsteps = 4, ni = 2000, nj = 500;
+  std::vector<int> thread_counts = {1, 2, 4, 8};
+  int npaths = 2;
   for (int a = 2; a < argc; ++a) {
     const std::string_view arg = argv[a];
-    if (arg == "--cells" && a + 1 < argc) {
+    if (arg == "--new-only") {
+      npaths = 1;
+    } else if (arg == "--threads" && a + 1 < argc) {
+      thread_counts.clear();
+      for (const char* c = argv[++a]; *c;) {
+        char* end = nullptr;
+        const long t = std::strtol(c, &end, 10);
+        if (end == c || t < 1 || (*end != ',' && *end != 0)) return step_usage();
+        thread_counts.push_back(static_cast<int>(t));
+        c = *end ? end + 1 : end;
+      }
+      if (std::find(thread_counts.begin(), thread_counts.end(), 1) == thread_counts.end())
+        return step_usage();  // speed-ups are over one thread
+    } else if (arg == "--cells" && a + 1 < argc) {
       char tail = 0;
       if (std::sscanf(argv[++a], "%dx%d%c", &ni, &nj, &tail) != 2 || ni < 2 || nj < 2)
         return step_usage();
@@ -440,13 +472,12 @@ int whole_step_main(int argc, char** argv) {
   void* warm[4];
   backtrace(warm, 4);  // loads the unwinder before any allocation is recorded
 
-  const std::vector<int> thread_counts = {1, 2, 4, 8};
   const SolverPath paths[] = {kNewPath, kPreviousPath};
   // Paths alternate at each thread count, so that a change in the machine's load falls on both.
   std::map<std::pair<int, int>, StepResult> res;  // (path, threads)
   const int ncells = ni * nj;
   for (int t : thread_counts)
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < npaths; ++p) {
       const double t0 = omp_get_wtime();
       res[{p, t}] = run_steps(card, paths[p], t, nsteps);
       fmt::print("  {} path, {} thread{}: {:.1f} s\n", paths[p].name, t, t > 1 ? "s" : "",
@@ -462,17 +493,17 @@ int whole_step_main(int argc, char** argv) {
   fmt::print("{:<9} {:>7} {:>10} {:>9} {:>10} {:>10} {:>6} {:>8} {:>8} {:>12} {:>12}\n", "path",
              "threads", "ns/cell", "outer it", "factorise", "tri-solve", "rest", "ILU/step",
              "speed-up", "previous/new", "allocations");
-  for (int p = 0; p < 2; ++p)
+  for (int p = 0; p < npaths; ++p)
     for (int t : thread_counts) {
       const StepResult& r = res[{p, t}];
-      const double ratio = res[{1, t}].step_seconds / res[{0, t}].step_seconds;
+      const double ratio = npaths > 1 ? res[{1, t}].step_seconds / res[{0, t}].step_seconds : 0.0;
       fmt::print(
           "{:<9} {:>7} {:>10.0f} {:>9.1f} {:>9.1f}% {:>9.1f}% {:>5.1f}% {:>8.1f} {:>8.2f} {:>12} "
           "{:>12}{}\n",
           paths[p].name, t, r.step_seconds * 1e9 / ncells, r.iterations, 100.0 * r.factor_share,
           100.0 * r.trisolve_share, 100.0 * (1.0 - r.factor_share - r.trisolve_share),
           r.factorisations, res[{p, 1}].step_seconds / r.step_seconds,
-          p == 0 ? fmt::format("{:.2f}", ratio) : "",
+          p == 0 && npaths > 1 ? fmt::format("{:.2f}", ratio) : "",
           fmt::format("{} / {}", r.allocs.lines, r.allocs.other()),
           r.dt_changed ? "  (time step changed)" : "");
     }
@@ -483,7 +514,7 @@ int whole_step_main(int argc, char** argv) {
       kPsolveReps);
   fmt::print("{:<9} {:>7} {:>12} {:>9} {:>12} {:>9} {:>10}\n", "path", "threads", "factorised",
              "speed-up", "reused", "speed-up", "ILU/solve");
-  for (int p = 0; p < 2; ++p)
+  for (int p = 0; p < npaths; ++p)
     for (int t : thread_counts) {
       const StepResult& r = res[{p, t}];
       const StepResult& r1 = res[{p, 1}];
@@ -496,7 +527,30 @@ int whole_step_main(int argc, char** argv) {
                  r1.psolve_fresh / r.psolve_fresh, reused);
     }
 
-  for (int p = 0; p < 2; ++p) {
+  fmt::print(
+      "\nOpenMP parallel regions and barriers inside them (each region ends in one more), per "
+      "step and per outer iteration (the step's work outside its iterations included)\n");
+  fmt::print("{:<9} {:>7} {:>12} {:>12} {:>14} {:>14}\n", "path", "threads", "regions/step",
+             "barriers/step", "regions/outer", "barriers/outer");
+  for (int p = 0; p < npaths; ++p)
+    for (int t : thread_counts) {
+      const StepResult& r = res[{p, t}];
+      const double per_it = std::max<long>(r.outer_iterations, 1);
+      fmt::print("{:<9} {:>7} {:>12.1f} {:>12.1f} {:>14.1f} {:>14.1f}\n", paths[p].name, t,
+                 double(r.omp.regions) / nsteps, double(r.omp.barriers) / nsteps,
+                 r.omp.regions / per_it, r.omp.barriers / per_it);
+    }
+
+  {
+    const StepResult& r = res[{0, thread_counts.back()}];
+    fmt::print("\nregions and barriers per step by routine, {} path, {} threads\n", paths[0].name,
+               thread_counts.back());
+    for (const auto& [name, c] : r.omp_sites)
+      fmt::print("  {:>8.1f} {:>8.1f}  {}\n", double(c.first) / nsteps, double(c.second) / nsteps,
+                 name);
+  }
+
+  for (int p = 0; p < npaths; ++p) {
     fmt::print("\nheap allocations in the {} timed steps, {} path, one thread, by routine\n",
                nsteps, paths[p].name);
     const AllocCount& c = res[{p, 1}].allocs;

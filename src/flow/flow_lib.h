@@ -30,6 +30,22 @@ inline float face_value(const Array1<float>& phi, int i, int nb, float f) {
   return f * phi(nb) + (1.0f - f) * phi(i);
 }
 
+// Predicted flux of face k of cell i (neighbour nb) without the skewness correction, by
+// momentum interpolation of the pseudo-velocities (their ghosts holding their cells' values):
+//   F = ds hk (uhat_f fnx + vhat_f fny - hk dcoef_f (p_nb - p_i)/dn)
+inline float imp_face_flux(int i, int k, int nb) {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const auto& hk = f.hk;
+  const auto& p = f.p;
+  const float fw = intp_lib.fintp(i, k);
+  const float U = face_value(f.uhat, i, nb, fw);
+  const float V = face_value(f.vhat, i, nb, fw);
+  const float D = face_value(f.dcoef, i, nb, fw);
+  return g.ds(i, k) * hk(i, k) *
+         (U * g.fnx(i, k) + V * g.fny(i, k) - hk(i, k) * D * (p(nb) - p(i)) / g.dn(i, k));
+}
+
 // Writes F on the owner's side of face k of cell i and -F on the neighbour's side.
 inline void set_flux(int i, int k, int nb, float F) {
   flow_def.flux(i, k) = F;

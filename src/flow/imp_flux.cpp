@@ -43,11 +43,22 @@ struct FaceAxis {
 // uhat, vhat and dcoef continue unchanged across the boundary (zero gradient): their ghost
 // entries take the values of their cells before any face value or gradient reads them, so the
 // skewness gradients of a cell at an open boundary are not formed against zero.
+// The three arrays in one loop over the cells (each ghost has one owner, as in
+// fill_ghosts_from_cells).
 void pseudo_velocity_ghosts() {
   auto& f = flow_def;
-  fill_ghosts_from_cells(f.uhat);
-  fill_ghosts_from_cells(f.vhat);
-  fill_ghosts_from_cells(f.dcoef);
+  const auto& g = grid_def;
+  const int ncells = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      if (nb > ncells) {
+        f.uhat(nb) = f.uhat(i);
+        f.vhat(nb) = f.vhat(i);
+        f.dcoef(nb) = f.dcoef(i);
+      }
+    }
 }
 
 // Predicted flux through the owned faces of one direction of a regular cell (centres
@@ -233,24 +244,7 @@ void owned_face_fluxes(FaceFlux face_flux) {
 // with the face values interpolated by the face weight (the ghosts hold their cells' values).
 void FLOW_IMP_FLUX_NOSKEW() {
   pseudo_velocity_ghosts();
-  const auto& g = grid_def;
-  const auto& f = flow_def;
-  const auto& ds = g.ds;
-  const auto& dn = g.dn;
-  const auto& fintp = intp_lib.fintp;
-  const auto& hk = f.hk;
-  const auto& p = f.p;
-  const auto& uhat = f.uhat;
-  const auto& vhat = f.vhat;
-  const auto& dcoef = f.dcoef;
-  owned_face_fluxes([&](int i, int k, int nb) {
-    const float fw = fintp(i, k);
-    const float U = face_value(uhat, i, nb, fw);
-    const float V = face_value(vhat, i, nb, fw);
-    const float D = face_value(dcoef, i, nb, fw);
-    return ds(i, k) * hk(i, k) *
-           (U * g.fnx(i, k) + V * g.fny(i, k) - hk(i, k) * D * (p(nb) - p(i)) / dn(i, k));
-  });
+  owned_face_fluxes(imp_face_flux);
 }
 
 // From the cell velocities and the cell pressure gradients instead of the pseudo-velocities:

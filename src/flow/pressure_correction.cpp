@@ -108,68 +108,104 @@ void COEFSOURCESINK_PP() {
   const int ncells = g.ncells;
   const float relax = solver_def.relaxslv(2);
 
-#pragma omp parallel
-  {
-    // Coefficients of the cell velocity; dry cells get 0.
-#pragma omp for schedule(static)
-    for (int i = 1; i <= ncells; ++i) {
-      float S = 0.0f;
-      for (int k = 1; k <= ncface(i); ++k) S += acoef(i, k);
-      const float gi = static_cast<float>(iwet(i)) * relax / std::max(S - sp(i), 1.0e-6f);
-      dcoef(i) = areap(i) * gi;
-      anbratio(i) = S * gi;
-      omanbratio(i) = iwet(i) != 0 ? one_minus_anbratio(S, sp(i), relax) : 1.0f;
-      uhat(i) = static_cast<float>(iwet(i)) * (u(i) + dcoef(i) * h(i) * dpx(i));
-      vhat(i) = static_cast<float>(iwet(i)) * (v(i) + dcoef(i) * h(i) * dpy(i));
-    }
-    // Face coefficients, by the owner of each face, on both sides.
-#pragma omp for schedule(static)
-    for (int i = 1; i <= ncells; ++i) {
-      for (int j = 1; j <= g.nfaceown(i); ++j) {
-        const int k = g.kfaceown(i, j);
+  // Coefficients of the cell velocity; dry cells get 0. Without the skewness correction the
+  // ghosts of uhat, vhat and dcoef take their cells' values here (zero gradient across the
+  // boundary, as fill_ghosts_from_cells gives), for the face fluxes.
+  const bool plain = !f.skewcor;
+  auto cell_coefficients = [&](int i) {
+    float S = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) S += acoef(i, k);
+    const float gi = static_cast<float>(iwet(i)) * relax / std::max(S - sp(i), 1.0e-6f);
+    dcoef(i) = areap(i) * gi;
+    anbratio(i) = S * gi;
+    omanbratio(i) = iwet(i) != 0 ? one_minus_anbratio(S, sp(i), relax) : 1.0f;
+    uhat(i) = static_cast<float>(iwet(i)) * (u(i) + dcoef(i) * h(i) * dpx(i));
+    vhat(i) = static_cast<float>(iwet(i)) * (v(i) + dcoef(i) * h(i) * dpy(i));
+    if (plain) {
+      for (int k = 1; k <= ncface(i); ++k) {
         const int nb = cell2cell(i, k);
-        float a = 0.0f;
-        if (wet_face(i, nb)) {
-          const float geo = hk(i, k) * hk(i, k) * ds(i, k);
-          if (nb > ncells) {
-            a = geo * dcoef(i) / omanbratio(i) / dn(i, k);
-          } else {
-            const float fw = fintp(i, k);
-            a = geo * (fw * dcoef(nb) + (1.0f - fw) * dcoef(i)) /
-                (fw * omanbratio(nb) + (1.0f - fw) * omanbratio(i)) / dn(i, k);
-          }
+        if (nb > ncells) {
+          uhat(nb) = uhat(i);
+          vhat(nb) = vhat(i);
+          dcoef(nb) = dcoef(i);
         }
-        acoef(i, k) = a;
-        acoef(nb, llec2llec(i, k)) = a;
       }
     }
-  }
-
-  // Predicted face fluxes: the skewness-corrected loops need the east/west and north/south
-  // face lists of a grid with regular cells; a mesh of general polygons takes the plain loop.
-  if (f.skewcor && g.ncellsreg >= 1)
-    FLOW_IMP_FLUX_SKEW();
-  else
-    FLOW_IMP_FLUX_NOSKEW();
-
-  // Flux boundaries impose their own inflow.
-  FLUXBND_FACEFLUX();
+  };
+  // Face coefficients, by the owner of each face, on both sides; without the skewness
+  // correction the predicted face fluxes in the same loop.
+  auto face_coefficients = [&](int i) {
+    for (int j = 1; j <= g.nfaceown(i); ++j) {
+      const int k = g.kfaceown(i, j);
+      const int nb = cell2cell(i, k);
+      float a = 0.0f;
+      if (wet_face(i, nb)) {
+        const float geo = hk(i, k) * hk(i, k) * ds(i, k);
+        if (nb > ncells) {
+          a = geo * dcoef(i) / omanbratio(i) / dn(i, k);
+        } else {
+          const float fw = fintp(i, k);
+          a = geo * (fw * dcoef(nb) + (1.0f - fw) * dcoef(i)) /
+              (fw * omanbratio(nb) + (1.0f - fw) * omanbratio(i)) / dn(i, k);
+        }
+      }
+      acoef(i, k) = a;
+      acoef(nb, llec2llec(i, k)) = a;
+      if (plain) set_flux(i, k, nb, wet_face(i, nb) ? imp_face_flux(i, k, nb) : 0.0f);
+    }
+  };
 
   // Continuity sources.
   const float c = r.ntlev == 1 ? 1.0f : hydro_def.ctl;
   const auto& spp0 = f.spp0;
   const auto& supp0 = f.supp0;
+  auto continuity = [&](int i) {
+    sp(i) = c * spp0(i);
+    float out = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) out += flux(i, k);
+    su(i) = sp(i) * p(i) + supp0(i) - out;
+  };
+
+  if (plain) {
+    // One parallel region; the flux boundaries' own inflow (a short serial pass) on one thread
+    // between the face fluxes and the continuity sources.
+#pragma omp parallel
+    {
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncells; ++i) cell_coefficients(i);
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncells; ++i) face_coefficients(i);
+#pragma omp single
+      FLUXBND_FACEFLUX();
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncells; ++i) continuity(i);
+    }
+    return;
+  }
+
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= ncells; ++i) cell_coefficients(i);
+#pragma omp for schedule(static)
+    for (int i = 1; i <= ncells; ++i) face_coefficients(i);
+  }
+
+  // Predicted face fluxes: the skewness-corrected loops need the east/west and north/south
+  // face lists of a grid with regular cells; a mesh of general polygons takes the plain loop.
+  // Then the flux boundaries' own inflow.
+  if (g.ncellsreg >= 1)
+    FLOW_IMP_FLUX_SKEW();
+  else
+    FLOW_IMP_FLUX_NOSKEW();
+  FLUXBND_FACEFLUX();
+
   // The skewness term of each face of the joint and polygon cells.
   auto& ppskew = f.ppskew;
 #pragma omp parallel
   {
 #pragma omp for schedule(static)
-    for (int i = 1; i <= ncells; ++i) {
-      sp(i) = c * spp0(i);
-      float out = 0.0f;
-      for (int k = 1; k <= ncface(i); ++k) out += flux(i, k);
-      su(i) = sp(i) * p(i) + supp0(i) - out;
-    }
+    for (int i = 1; i <= ncells; ++i) continuity(i);
     if (f.skewcor) {
       // Deferred skewness terms of joint and polygon cells from the previous correction's
       // gradient and the correction's face coefficients acoef assembled above; a face owned by

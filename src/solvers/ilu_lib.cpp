@@ -12,10 +12,14 @@
 #include <utility>
 
 #include "grid/grid_def.h"
+#include "solvers/ilu_team.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
 
 namespace zor {
+
+using ilu_sync::SeenProgress;
+using ilu_sync::TaskSync;
 
 namespace {
 // Shortest task: consecutive chains of neighbouring rows are put together until a task has
@@ -98,68 +102,6 @@ int next_pass() {
   return ++sd.ilu_pass;
 }
 
-// A task publishes how many of its rows it has finished every kPublishRows rows and at its
-// end; a row of another task waits until the rows it reads are among them. Publishing in
-// batches keeps the reader some rows behind the writer, so the two seldom share a cache line
-// that is being written.
-constexpr int kPublishRows = 32;
-
-// Tells the processor that this is a spin-wait (it then leaves the core's resources to the
-// other hardware thread and does not flood the memory system with loads).
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-struct TaskSync {
-  long long* done;  // element 8t - 8: progress of task t
-  const int* taskstart;
-  const int* rowtask;
-  long long pass;  // the pass, shifted into the upper half
-
-  void publish(int t, int count) const {
-    std::atomic_ref<long long>(done[8 * (t - 1)]).store(pass | count, std::memory_order_release);
-  }
-  // Waits until task t has finished `count` rows; returns the number it has finished.
-  int wait(int t, int count) const {
-    std::atomic_ref<long long> flag(done[8 * (t - 1)]);
-    const long long want = pass | count;
-    long long seen = flag.load(std::memory_order_acquire);
-    for (int spins = 0; seen < want; ++spins) {
-      if (spins > 256)
-        std::this_thread::yield();
-      else
-        cpu_relax();
-      seen = flag.load(std::memory_order_acquire);
-    }
-    return static_cast<int>(seen - pass);
-  }
-};
-
-// What one thread has already seen of another task's progress, so that a row whose reads are
-// covered by it needs no look at the shared progress.
-struct SeenProgress {
-  int task = 0;
-  int count = 0;
-  // Going forward, row j is finished once its task has finished its rows up to j.
-  void forward(const TaskSync& sync, int j) {
-    const int t = sync.rowtask[j - 1];
-    const int need = j - sync.taskstart[t - 1] + 1;
-    if (t == task && need <= count) return;
-    count = sync.wait(t, need);
-    task = t;
-  }
-  // Going back, row j is finished once its task has finished its rows from its last down to j.
-  void backward(const TaskSync& sync, int j) {
-    const int t = sync.rowtask[j - 1];
-    const int need = sync.taskstart[t] - j;
-    if (t == task && need <= count) return;
-    count = sync.wait(t, need);
-    task = t;
-  }
-};
-
 // Hands the tasks 1..ntasks out to the threads of a team one at a time, in increasing order
 // (`next_up`) or decreasing order (`next_down`); 0 once all are handed out. A thread asks for
 // another task only when it has finished the one it holds. OpenMP's dynamic schedule does not
@@ -184,11 +126,6 @@ class TaskQueue {
   std::atomic<int> taken_{0};
   const int ntasks_;
 };
-
-TaskSync task_sync(const IluFactors& f, int pass) {
-  return {solver_def.taskdone.data(), f.taskstart.data(), f.rowtask.data(),
-          static_cast<long long>(pass) << 32};
-}
 
 // Cuts the rows into tasks: a chain of rows, each a neighbour of the row before it (row i
 // holds column i-1), is worked on in order anyway, so it goes whole into one task; chains are
@@ -455,7 +392,7 @@ void ilutp_factorise(IluFactors& f, int n) {
   ilu_work_alloc();
   set_tasks(f, n);
   for (int c = 1; c <= n; ++c) f.perm(c) = c;
-  const TaskSync sync = task_sync(f, next_pass());
+  const TaskSync sync = ilu_sync::task_sync(f, next_pass());
   const int nt = f.ntasks;
   const int nthreads = std::min<int>(omp_get_max_threads(), sd.ilu_work.size());
   // The column positions of the working row start empty; every row leaves them so, and they
@@ -480,7 +417,7 @@ void ilutp_factorise(IluFactors& f, int n) {
         if (!factor_row<false>(f, n, i, first, cap, &sync, seen, wk, nullptr, st))
           pivot_needed = true;
         const int count = i - first + 1;
-        if (count % kPublishRows == 0 || i == last) sync.publish(t, count);
+        if (count % ilu_sync::kPublishRows == 0 || i == last) sync.publish(t, count);
       }
       truncated = truncated || st.truncated;
     }
@@ -501,64 +438,6 @@ void ILUTP(int n, int& ierr) {
   ilutp_factorise(solver_def.ilu[0], n);
 }
 
-namespace {
-
-// The forward and backward sweeps of task t, rows first..last. Arrays are raw pointers to
-// element 1 (index - 1), held in locals so that the tasks' memory ordering does not make the
-// compiler reload them for every entry. With kWait, a row first waits for the rows of other
-// tasks it reads, in a loop of its own, so that the arithmetic loop runs unhindered; the task
-// publishes its progress as it goes.
-struct Sweep {
-  const float* alu;
-  const int* jlu;
-  const int* ju;
-  const int* uend;
-  const float* x;
-  float* y;
-};
-
-template <bool kWait>
-void forward_task(const Sweep s, const TaskSync& sync, int t, int first, int last) {
-  SeenProgress seen;
-  for (int i = first; i <= last; ++i) {
-    const int kbeg = s.jlu[i - 1], kend = s.ju[i - 1];
-    if constexpr (kWait) {
-      for (int k = kbeg; k < kend; ++k)
-        if (s.jlu[k - 1] < first) seen.forward(sync, s.jlu[k - 1]);
-    }
-    float v = s.x[i - 1];
-    for (int k = kbeg; k < kend; ++k) v -= s.alu[k - 1] * s.y[s.jlu[k - 1] - 1];
-    s.y[i - 1] = v;
-    if constexpr (kWait) {
-      const int count = i - first + 1;
-      if (count % kPublishRows == 0 || i == last) sync.publish(t, count);
-    }
-  }
-}
-
-// Within a task the rows lie one after the other, so row i's U entries end where row i+1
-// begins; only the task's last row needs its end from uend.
-template <bool kWait>
-void backward_task(const Sweep s, const TaskSync& sync, int t, int first, int last) {
-  SeenProgress seen;
-  for (int i = last; i >= first; --i) {
-    const int kbeg = s.ju[i - 1], kend = i < last ? s.jlu[i] : s.uend[i - 1];
-    if constexpr (kWait) {
-      for (int k = kbeg; k < kend; ++k)
-        if (s.jlu[k - 1] > last) seen.backward(sync, s.jlu[k - 1]);
-    }
-    float v = s.y[i - 1];
-    for (int k = kbeg; k < kend; ++k) v -= s.alu[k - 1] * s.y[s.jlu[k - 1] - 1];
-    s.y[i - 1] = s.alu[i - 1] * v;
-    if constexpr (kWait) {
-      const int count = last - i + 1;
-      if (count % kPublishRows == 0 || i == first) sync.publish(t, count);
-    }
-  }
-}
-
-}  // namespace
-
 // Forward L z = x (unit diagonal) and backward U v = z, task by task side by side, each row
 // waiting for the rows of other tasks it reads (below its task going forward, above it going
 // back); then v is put back into the matrix's column order (component c of v belongs to
@@ -567,25 +446,29 @@ void ilu_solve(const IluFactors& f, int n, const float* x_, float* y_) {
   auto& sd = solver_def;
   if (n < 1 || f.ntasks < 1) return;
   const double t0 = omp_get_wtime();
-  const Sweep sw{f.alu.data(), f.jlu.data(), f.ju.data(), f.uend.data(), x_, y_};
+  using ilu_sync::backward_task;
+  using ilu_sync::forward_task;
+  const ilu_sync::Sweep sw{f.alu.data(), f.jlu.data(), f.ju.data(), f.uend.data(), y_};
   const int* const ts = f.taskstart.data();  // ts[t - 1]: first row of task t
   const int nt = f.ntasks;
+  auto in = [x_](int i) { return x_[i - 1]; };
+  auto out = [](int, float) {};
   if (nt == 1 || omp_get_max_threads() == 1) {
     // On one thread the tasks simply follow each other: nothing to wait for.
     const TaskSync none{};
-    for (int t = 1; t <= nt; ++t) forward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1);
-    for (int t = nt; t >= 1; --t) backward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1);
+    for (int t = 1; t <= nt; ++t) forward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1, in);
+    for (int t = nt; t >= 1; --t) backward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1, out);
   } else {
-    const TaskSync fwd = task_sync(f, next_pass());
+    const TaskSync fwd = ilu_sync::task_sync(f, next_pass());
     TaskQueue up(nt);
 #pragma omp parallel
     for (int t = up.next_up(); t > 0; t = up.next_up())
-      forward_task<true>(sw, fwd, t, ts[t - 1], ts[t] - 1);
-    const TaskSync bwd = task_sync(f, next_pass());
+      forward_task<true>(sw, fwd, t, ts[t - 1], ts[t] - 1, in);
+    const TaskSync bwd = ilu_sync::task_sync(f, next_pass());
     TaskQueue down(nt);
 #pragma omp parallel
     for (int t = down.next_down(); t > 0; t = down.next_down())
-      backward_task<true>(sw, bwd, t, ts[t - 1], ts[t] - 1);
+      backward_task<true>(sw, bwd, t, ts[t - 1], ts[t] - 1, out);
   }
   if (f.pivoted) {
     auto& tmp = sd.ilu_tmp;
@@ -598,6 +481,17 @@ void ilu_solve(const IluFactors& f, int n, const float* x_, float* y_) {
   ++sd.stats.trisolves;
   sd.stats.trisolve_seconds += omp_get_wtime() - t0;
 }
+
+int ilu_sync::team_pass_start(long long passes) {
+  auto& sd = solver_def;
+  if (sd.ilu_pass > std::numeric_limits<int>::max() - passes) {
+    sd.taskdone.fill(0);
+    sd.ilu_pass = 0;
+  }
+  return sd.ilu_pass;
+}
+
+void ilu_sync::team_pass_end(int pass) { solver_def.ilu_pass = pass; }
 
 void ILU_SOLVE(int n, const float* x, float* y) { ilu_solve(solver_def.ilu[0], n, x, y); }
 

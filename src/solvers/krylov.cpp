@@ -8,13 +8,19 @@
 // and the residual of phi is r(i) = su(i) - ap(i)*phi(i) + sum_k acoef(i,k)*phi(cell2cell(i,k)),
 // which brings the known ghost values in. Products use acoef and ap directly; the CSR matrix
 // serves only the factorisation.
+#include <omp.h>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "grid/grid_def.h"
 #include "solvers/csr_lib.h"
 #include "solvers/ilu_lib.h"
+#include "solvers/ilu_team.h"
 #include "solvers/par_sum.h"
+#include "solvers/solve_start.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
 #include "solvers/vec_lib.h"
@@ -55,21 +61,6 @@ void krylov_storage() {
   if (!solver_def.csr_ready) solver_csr_alloc();
 }
 
-// y(i) = (A*x)(i) for x zero at the ghost cells.
-void matvec(const Array2<float>& acoef, const Array1<float>& ap, const float* x1, float* y1) {
-  const auto& g = grid_def;
-  const auto& ncface = g.ncface;
-  const auto& c2c = g.cell2cell;
-  const int n = g.ncells;
-  // x1, y1 point to element 1; x1 covers ncellstot elements.
-#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
-  for (int i = 1; i <= n; ++i) {
-    float s = ap(i) * x1[i - 1];
-    for (int k = 1; k <= ncface(i); ++k) s -= acoef(i, k) * x1[c2c(i, k) - 1];
-    y1[i - 1] = s;
-  }
-}
-
 // r(i) = su(i) - ap(i)*phi(i) + sum_k acoef(i,k)*phi(nb); returns sum r^2, and in floor the
 // round-off floor of |r| (kRoundoff times the Euclidean norm of the terms m).
 double residual_sq(const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
@@ -104,6 +95,16 @@ struct KrylovRun {
   bool converged = false;   // the residual reached its target
   bool failed = false;      // the residual or the update is not finite (status 0)
   float reduction = -1.0f;  // last residual over the first of the solve (-1: none measured)
+};
+
+// A residual formed before a run of GMRES cycles (held in v_1): its sum of squares and its
+// round-off floor, valid while `have` holds (phi unchanged since).
+struct ResidualHeld {
+  bool have = false;
+  double rr = 0.0;
+  float floor = 0.0f;
+  // The start value solves the system to round-off.
+  bool at_floor() const { return have && std::sqrt(rr) <= floor; }
 };
 
 // Reuse of an equation's factors. A solve with factors kept from an earlier matrix may take at
@@ -154,72 +155,127 @@ SolveOutcome solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const A
 // phi.
 // With the equation's own factor set M, the factors of an earlier solve are reused while they
 // pay (solve_with_reuse); its work measure is the number of Arnoldi steps.
-SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-                    const Array1<float>& su, Array1<float>& phi, IluFactors& M) {
-  krylov_storage();
-  auto& sd = solver_def;
+//
+// A run of cycles keeps one team of threads (one parallel region): every thread computes the
+// small Hessenberg arithmetic itself from the same sums, so all take the same decisions, and
+// the cell loops are shared out. Loops that read the same vectors are fused, with each vector
+// operation's arithmetic unchanged:
+//   - the scaling of v_j by 1/h(j,j-1) (1/|r| for v_1) is done as the preconditioner's forward
+//     sweep reads v_j, and the basis combination V*y is formed as the sweep reads it;
+//   - the product w = A*M^-1 v_j gives (v_1, w) in the same loop, and each Gram-Schmidt update
+//     w := w - h(i,j)*v_i gives the next product (v_(i+1), w), or (w, w) after the last;
+//   - the correction phi := phi + M^-1*(V*y) is added as the backward sweep finishes a row.
+// The sums keep their fixed chunks (detail::TeamSum), so the results are those of the loops
+// one at a time, on any number of threads.
+namespace {
+
+// A GMRES solve of one system with the factor set M: the state that the runs of cycles of the
+// solve share.
+struct GmresSolve {
+  int niter;
+  const Array2<float>& acoef;
+  const Array1<float>& ap;
+  const Array1<float>& su;
+  Array1<float>& phi;
+  IluFactors& M;
   const int n = grid_def.ncells;
   const int ntot = grid_def.ncellstot;
-  auto& z = sd.w1;
-  float* z1 = z.data();
-  auto V = [&](int j) { return &sd.kv(j, 1); };
-
-#pragma omp parallel for schedule(static) if (ntot >= detail::kParallelMin)
-  for (int i = 1; i <= ntot; ++i) z(i) = 0.0f;
-
+  float* z1 = solver_def.w1.data();
   float target = -1.0f;  // fixed in the first cycle of the solve
   float beta0 = -1.0f;   // |r| at the start of the solve
+  // The residual of the present phi in v_1, its sum of squares and its round-off floor, formed
+  // before a run (the start loop of SOLVE, or PGMRES's own start) and taken over by the run's
+  // first cycle.
+  ResidualHeld held{};
+  ilu_sync::TeamTickets tickets{};
 
-  // The residual of the start value, which the first cycle takes over.
-  float floor0 = 0.0f;
-  const double rr0 = n >= 1 ? residual_sq(acoef, ap, su, phi, V(1), floor0) : 0.0;
-  if (n >= 1 && std::sqrt(rr0) <= floor0) {
-    SolveOutcome nothing;
-    nothing.reduction = 1.0f;
-    return nothing;
-  }
-  bool have_residual = n >= 1;
-  // Runs restart cycles with the factors M until the target is met or niter cycles are spent;
-  // with a step limit (maxsteps >= 0) it stops after the cycles that hold that many steps.
-  auto run = [&](int maxsteps) {
+  // The cycles of one run, by every thread of the team; tgt, b0 and hd are the thread's copies
+  // of target, beta0 and held.
+  KrylovRun cycles(int maxcycles, ilu_sync::TeamSweeper& tw, detail::TeamSum& ts, float& tgt,
+                   float& b0, ResidualHeld& hd) {
+    auto& sd = solver_def;
+    const auto& ncface = grid_def.ncface;
+    const auto& c2c = grid_def.cell2cell;
+    auto V = [&sd](int j) { return &sd.kv(j, 1); };
     KrylovRun out;
-    if (n < 1) return out;
-    const int maxcycles = maxsteps < 0 ? niter : std::min(niter, (maxsteps + 2) / 3);
+    // z = M^-1 x is written on the active cells only; the products read its ghost cells as 0.
+#pragma omp for schedule(static) nowait
+    for (int i = n + 1; i <= ntot; ++i) z1[i - 1] = 0.0f;
+    auto none = [](int, float) {};
     float H[5][4] = {};  // H(i,j), i = 1..4, j = 1..3
     float c[4] = {}, s[4] = {}, g[5] = {}, y[4] = {};
     for (int cycle = 1; cycle <= maxcycles; ++cycle) {
-      float floor = floor0;
-      const double rr = have_residual ? rr0 : residual_sq(acoef, ap, su, phi, V(1), floor);
-      have_residual = false;
+      float* v1 = V(1);
+      double rr = hd.rr;
+      float floor = hd.floor;
+      if (!hd.have) {
+        double mm = 0.0;
+        ts.sum2(
+            1, n,
+            [&](int i, double& sr, double& sm) {
+              float r = su(i) - ap(i) * phi(i);
+              for (int k = 1; k <= ncface(i); ++k) r += acoef(i, k) * phi(c2c(i, k));
+              v1[i - 1] = r;
+              sr += double(r) * r;
+              const double m = residual_terms(i, su(i), acoef, ap, phi);
+              sm += m * m;
+            },
+            rr, mm);
+        floor = static_cast<float>(kRoundoff * std::sqrt(mm));
+      }
+      hd.have = false;
       // |r| unguarded: a guard of fixed size would swamp the residual of a system whose
       // values are small (velocities of 1e-12 m/s in water at rest), and a zero residual has
       // returned at the floor test below before anything divides by it.
       const float beta = static_cast<float>(std::sqrt(rr));
-      if (beta0 < 0.0f) beta0 = beta;
-      out.reduction = beta / beta0;
+      if (b0 < 0.0f) b0 = beta;
+      out.reduction = beta / b0;
       if (!std::isfinite(beta)) {
         out.failed = true;
         return out;
       }
-      if (target < 0.0f) target = std::max(0.001f * beta, floor);
+      if (tgt < 0.0f) tgt = std::max(0.001f * beta, floor);
       if (std::sqrt(rr) <= floor) {  // nothing left above round-off
         out.converged = true;
         return out;
       }
-      AESMAK(n, 1.0f / beta, V(1));
+      float scale = 1.0f / beta;  // of v_j, applied as the sweep reads it
       g[1] = beta;
 
       int J = 0;
       float e = beta;
       for (int j = 1; j <= 3; ++j) {
-        ilu_solve(M, n, V(j), z1);
-        matvec(acoef, ap, z1, V(j + 1));
+        // v_j := scale*v_j (0 for a zero scale, whatever v_j holds); z := M^-1 v_j.
+        float* vj = V(j);
+        ilu_sync::team_ilu_solve(
+            M, n, z1,
+            [vj, scale](int i) {
+              const float v = scale == 0.0f ? 0.0f : scale * vj[i - 1];
+              vj[i - 1] = v;
+              return v;
+            },
+            none, tw);
+        // w := A*z with (v_1, w); then for i = 1..j: w := w - h(i,j)*v_i with (v_(i+1), w),
+        // or (w, w) after the last (a zero h(i,j) leaves w as it is).
+        float* w = V(j + 1);
+        double h = ts.sum(1, n, [&](int i) {
+          float t = ap(i) * z1[i - 1];
+          for (int k = 1; k <= ncface(i); ++k) t -= acoef(i, k) * z1[c2c(i, k) - 1];
+          w[i - 1] = t;
+          return double(v1[i - 1]) * double(t);
+        });
         for (int i = 1; i <= j; ++i) {
-          H[i][j] = ADBK(n, V(i), V(j + 1));
-          AESMBPAK(n, -H[i][j], V(i), V(j + 1));
+          H[i][j] = static_cast<float>(h);
+          const float m = -H[i][j];
+          const float* vi = V(i);
+          const float* vnext = i < j ? V(i + 1) : w;
+          h = ts.sum(0, n - 1, [&](int k) {
+            if (m != 0.0f) w[k] = m * vi[k] + w[k];
+            return double(vnext[k]) * double(w[k]);
+          });
         }
-        H[j + 1][j] = std::sqrt(ADAK(n, V(j + 1)) + kEps);
-        AESMAK(n, 1.0f / std::max(H[j + 1][j], kEps), V(j + 1));
+        H[j + 1][j] = std::sqrt(static_cast<float>(h) + kEps);
+        scale = 1.0f / std::max(H[j + 1][j], kEps);
         for (int i = 1; i <= j - 1; ++i) {
           const float h1 = c[i] * H[i][j] + s[i] * H[i + 1][j];
           const float h2 = c[i] * H[i + 1][j] - s[i] * H[i][j];
@@ -236,9 +292,9 @@ SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& 
         e = std::fabs(g[j + 1]);
         J = j;
         ++out.work;
-        if (!(e > target)) break;
+        if (!(e > tgt)) break;
       }
-      out.reduction = e / beta0;
+      out.reduction = e / b0;
 
       // y solves the upper triangle H(1:J,1:J)*y = g(1:J).
       bool finite = true;
@@ -252,22 +308,178 @@ SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& 
         out.failed = true;
         return out;
       }
-#pragma omp parallel for schedule(static) if (n >= detail::kParallelMin)
-      for (int i = 1; i <= n; ++i) {
-        float t = 0.0f;
-        for (int m = 1; m <= J; ++m) t += y[m] * sd.kv(m, i);
-        z(i) = t;
-      }
-      ilu_solve(M, n, z1, z1);
-      AEAPBK(n, phi.data(), z1);
-      if (target >= e) {
+      // phi := phi + M^-1*(V*y).
+      ilu_sync::team_ilu_solve(
+          M, n, z1,
+          [&](int i) {
+            float t = 0.0f;
+            for (int m = 1; m <= J; ++m) t += y[m] * sd.kv(m, i);
+            return t;
+          },
+          [&](int i, float v) { phi(i) = phi(i) + v; }, tw);
+      if (tgt >= e) {
         out.converged = true;
         return out;
       }
     }
     return out;
-  };
+  }
+
+  // One parallel region: before(ts, hd) by every thread of the team (it returns whether the
+  // cycles run, and may form the held residual hd), then up to maxsteps Arnoldi steps of cycles
+  // (all niter cycles with maxsteps < 0), then after(ts, run, hd) by every thread. Returns the
+  // run (nothing done: not converged).
+  template <class Before, class After>
+  KrylovRun in_team(int maxsteps, Before before, After after) {
+    KrylovRun result;
+    // A cycle takes at most four sweeps of two passes each; no run may take more passes than
+    // the counter holds (kMaxCycles cycles of a 4-million-cell grid would take years).
+    constexpr int kMaxCycles = std::numeric_limits<int>::max() / 16;
+    const int maxcycles =
+        std::min(kMaxCycles, maxsteps < 0 ? niter : std::min(niter, (maxsteps + 2) / 3));
+    const int pass0 = ilu_sync::team_pass_start(8LL * maxcycles);
+    int pass1 = pass0;
+    tickets.up.store(0);
+    tickets.down.store(0);
+#pragma omp parallel if (n >= detail::kParallelMin)
+    {
+      ilu_sync::TeamSweeper tw{&tickets, omp_get_num_threads(), 0, 0, pass0};
+      detail::TeamSum ts;
+      float tgt = target, b0 = beta0;
+      ResidualHeld hd = held;
+      KrylovRun out;
+      if (before(ts, hd) && n >= 1) out = cycles(maxcycles, tw, ts, tgt, b0, hd);
+      after(ts, out, hd);
+      if (omp_get_thread_num() == 0) {
+        result = out;
+        target = tgt;
+        beta0 = b0;
+        held = hd;
+        pass1 = tw.pass;
+      }
+    }
+    ilu_sync::team_pass_end(pass1);
+    return result;
+  }
+};
+
+}  // namespace
+
+// Restarted GMRES(3) with right preconditioning M = ILUTP factors of A: the course described
+// above GmresSolve. The residual of the start value is formed first; when it lies at its
+// round-off floor the solve returns at once, before the factors are touched.
+SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                    const Array1<float>& su, Array1<float>& phi, IluFactors& M) {
+  krylov_storage();
+  GmresSolve gm{niter, acoef, ap, su, phi, M};
+  if (gm.n >= 1) {
+    gm.held.rr = residual_sq(acoef, ap, su, phi, &solver_def.kv(1, 1), gm.held.floor);
+    gm.held.have = true;
+    if (gm.held.at_floor()) {
+      SolveOutcome none;
+      none.reduction = 1.0f;
+      return none;
+    }
+  }
+  auto all = [](detail::TeamSum&, ResidualHeld&) { return true; };
+  auto no_more = [](detail::TeamSum&, const KrylovRun&, const ResidualHeld&) {};
+  auto run = [&](int maxsteps) { return gm.in_team(maxsteps, all, no_more); };
   return solve_with_reuse(M, acoef, ap, 3, run);
+}
+
+// GMRES as SOLVE runs it, PGMRES's course with SOLVE's start loop and its final sum of |phi| in
+// the regions of the runs: the first region runs the start loop, which forms the residual of
+// the start value in the same loop, and, when the kept factors fit the new matrix and the
+// residual is above its round-off floor, the run with them; when that does not end the solve,
+// the matrix is factorised and a second region runs the cycles with the new factors.
+SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start, double& ssq,
+                              double& phi_abs) {
+  krylov_storage();
+  const auto& acoef = start.acoef;
+  const auto& ap = start.ap;
+  const auto& su = start.su;
+  const auto& phi = start.phi;
+  GmresSolve gm{niter, acoef, ap, su, start.phi, M};
+  const int n = gm.n;
+  constexpr int kSlack = 3;
+  SolveOutcome out;
+  auto add = [&out](const KrylovRun& r) {
+    out.iterations += r.work;
+    out.reduction = r.reduction;
+    if (r.failed) out.status = 0;
+  };
+  auto sum_abs_phi = [&](detail::TeamSum& ts) {
+    return ts.sum(1, n, [&](int i) { return std::fabs(double(phi(i))); });
+  };
+  if (!start.own) M.current = false;
+  const bool reuse_allowed = solver_def.ilu_reuse && M.current;
+  const int maxsteps = M.fresh_work + kSlack;
+  double changed = 0.0;
+  bool fit = false;
+  // The start loop with the residual, and the run with the kept factors when they fit.
+  const KrylovRun r = gm.in_team(
+      maxsteps,
+      [&](detail::TeamSum& ts, ResidualHeld& hd) {
+        const auto& ncface = grid_def.ncface;
+        const auto& c2c = grid_def.cell2cell;
+        float* v1 = &solver_def.kv(1, 1);
+        std::array<double, 4> s{};  // sum res^2, changed cells, sum r^2, sum m^2
+        ts.sums(
+            1, n,
+            [&](int i, std::array<double, 4>& a) {
+              start(i, a[0], a[1]);
+              float ri = su(i) - ap(i) * phi(i);
+              for (int k = 1; k <= ncface(i); ++k) ri += acoef(i, k) * phi(c2c(i, k));
+              v1[i - 1] = ri;
+              a[2] += double(ri) * ri;
+              const double m = residual_terms(i, su(i), acoef, ap, phi);
+              a[3] += m * m;
+            },
+            s);
+        hd.have = n >= 1;
+        hd.rr = s[2];
+        hd.floor = static_cast<float>(kRoundoff * std::sqrt(s[3]));
+        const bool f = reuse_allowed && start.factors_fit(s[1]);
+        if (omp_get_thread_num() == 0) {
+          ssq = s[0];
+          changed = s[1];
+          fit = f;
+        }
+        return f && !hd.at_floor();
+      },
+      [&](detail::TeamSum& ts, const KrylovRun& run, const ResidualHeld& hd) {
+        const bool done = hd.at_floor() || (run.converged && !run.failed);
+        const double a = done ? sum_abs_phi(ts) : 0.0;
+        if (omp_get_thread_num() == 0) phi_abs = a;
+      });
+  if (!fit && start.own) {
+    M.current = false;
+    factors_made_for(M, start.iwet);
+  }
+  if (gm.held.at_floor()) {  // the start value solves the system to round-off
+    SolveOutcome none;
+    none.reduction = 1.0f;
+    return none;
+  }
+  if (fit) {
+    add(r);
+    if (r.failed) return out;
+    if (r.converged) {
+      if (r.work > M.fresh_work + kSlack / 2) M.current = false;
+      return out;
+    }
+  }
+  factorise(M, acoef, ap);
+  const KrylovRun r2 = gm.in_team(
+      -1, [](detail::TeamSum&, ResidualHeld&) { return true; },
+      [&](detail::TeamSum& ts, const KrylovRun& run, const ResidualHeld&) {
+        const double a = !run.failed ? sum_abs_phi(ts) : 0.0;
+        if (omp_get_thread_num() == 0) phi_abs = a;
+      });
+  add(r2);
+  M.fresh_work = r2.work;
+  M.current = solver_def.ilu_reuse && !r2.failed;
+  return out;
 }
 
 SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,

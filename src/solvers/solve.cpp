@@ -4,6 +4,7 @@
 #include "base/console.h"
 #include "grid/grid_def.h"
 #include "solvers/par_sum.h"
+#include "solvers/solve_start.h"
 #include "solvers/solver_def.h"
 #include "solvers/solvers.h"
 #include "solvers/vec_lib.h"
@@ -22,84 +23,79 @@ int effective_type(int t) {
   return t;
 }
 
-// The factor set a Krylov solve of equation ivar preconditions with: the equation's own set
-// for the pressure correction, u and v when it is sized, with its factors marked stale when the
-// step, its length or the wet cells differ from those of the factorised matrix; else the
+// The equation's own factor set of a Krylov solve of equation ivar, or nullptr when it uses
+// the shared set.
+IluFactors* own_factors(int ivar) {
+  auto& sd = solver_def;
+  if (!sd.ilu_reuse || ivar < 1 || ivar > 3 || sd.ilu[ivar].alu.size() == 0) return nullptr;
+  return &sd.ilu[ivar];
+}
+
+// The factor set a Krylov solve preconditions with: the equation's own set for the pressure
+// correction, u and v when it is sized, with its factors marked stale when the step, its length
+// or the wet cells differ from those of the factorised matrix (start.factors_fit); else the
 // shared set, factorised afresh. Factors are kept within a step only, so that a run continued
 // from a hot-start file repeats the uninterrupted run bit for bit.
-IluFactors& krylov_factors(int ivar, const Array1<int>& iwet) {
+IluFactors& krylov_factors(const SolveStart& start, const Array1<int>& iwet, double changed) {
   auto& sd = solver_def;
-  if (!sd.ilu_reuse || ivar < 1 || ivar > 3 || sd.ilu[ivar].alu.size() == 0) {
+  if (!start.own) {
     sd.ilu[0].current = false;
     return sd.ilu[0];
   }
-  IluFactors& f = sd.ilu[ivar];
-  const int n = grid_def.ncells;
-  auto& mask = f.wetmask;
-  const bool all_wet = iwet.size() < n;
-  const double dt = run_def.dtime;
-  const int step = run_def.ntime;
-  if (f.current) {
-    bool same = f.dtime == dt && f.step == step;
-    if (same && mask.size() == n) {
-      const double changed = detail::par_sum(1, n, [&](int i) {
-        const int wet = all_wet ? 1 : (iwet(i) != 0 ? 1 : 0);
-        return mask(i) != wet ? 1.0 : 0.0;
-      });
-      same = changed == 0.0;
-    }
-    if (!same) f.current = false;
-  }
-  if (!f.current) {
-    f.dtime = dt;
-    f.step = step;
-    const int nm = mask.size();
-#pragma omp parallel for schedule(static) if (nm >= detail::kParallelMin)
-    for (int i = 1; i <= nm; ++i) mask(i) = all_wet ? 1 : (iwet(i) != 0 ? 1 : 0);
+  IluFactors& f = *start.own;
+  if (!start.factors_fit(changed)) {
+    f.current = false;
+    factors_made_for(f, iwet);
   }
   return f;
 }
 
 }  // namespace
 
+void factors_made_for(IluFactors& f, const Array1<int>& iwet) {
+  f.dtime = run_def.dtime;
+  f.step = run_def.ntime;
+  auto& mask = f.wetmask;
+  const bool all_wet = iwet.size() < grid_def.ncells;
+  const int nm = mask.size();
+#pragma omp parallel for schedule(static) if (nm >= detail::kParallelMin)
+  for (int i = 1; i <= nm; ++i) mask(i) = all_wet ? 1 : (iwet(i) != 0 ? 1 : 0);
+}
+
 // With relaxation factor a = relaxslv(ivar), for the active cells i:
 //   ap(i)  = (sum_k acoef(i,k) - sp(i)) / a
 //   su(i)  = su(i) + (1 - a)*ap(i)*phi(i)
 //   res(i) = iwet(i)*(su(i) + sum_k acoef(i,k)*phi(nb_k) - ap(i)*phi(i)) / ap(i)
 //   first_residual = sqrt(sum res^2 / ncells)
-// then the solver of the solver type and equation runs and returns its outcome (status 0 when
-// it diverged); a residual or a solution that is not finite is status 0 as well. In debug mode
-// the first cell whose solution is NaN is reported.
+// (with, for a Krylov solve that may reuse its factors, the count of cells whose wet state
+// has changed since the factorisation, in the same loop), then the solver of the solver type and
+// equation runs and returns its outcome (status 0 when it diverged); a residual or a solution that
+// is not finite is status 0 as well. In debug mode the first cell whose solution is NaN is
+// reported.
 SolveOutcome SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<float>& su,
                    const Array1<float>& sp, Array1<float>& res, Array1<float>& phi, int ivar) {
   SOLVER_WORK_ALLOC();
   auto& sd = solver_def;
-  const auto& g = grid_def;
-  const auto& ncface = g.ncface;
-  const auto& cell2cell = g.cell2cell;
-  auto& ap = sd.ap;
-  const int n = g.ncells;
-  const bool all_wet = iwet.size() < n;
-
+  const int n = grid_def.ncells;
   const float alpha = sd.relaxslv(ivar);
-  const float ralpha = 1.0f / alpha;
-  const float omalpha = 1.0f - alpha;
-  const double ssq = detail::par_sum(1, n, [&](int i) {
-    float sumac = 0.0f, sumnb = 0.0f;
-    for (int k = 1; k <= ncface(i); ++k) {
-      sumac += acoef(i, k);
-      sumnb += acoef(i, k) * phi(cell2cell(i, k));
-    }
-    ap(i) = (sumac - sp(i)) * ralpha;
-    su(i) = su(i) + omalpha * ap(i) * phi(i);
-    const bool wet = all_wet || iwet(i) != 0;
-    res(i) = wet ? (su(i) + sumnb - ap(i) * phi(i)) / ap(i) : 0.0f;
-    return double(res(i)) * res(i);
-  });
+  const int t = effective_type(sd.solvertype);
+  SolveStart start{iwet, acoef, su, sp, res, phi, sd.ap, 1.0f / alpha, 1.0f - alpha};
+  if (t == kSolverBiCGSTAB || t == kSolverGMRES || t == kSolverHybrid) {
+    start.own = own_factors(ivar);
+    start.compare_mask = start.own && wetmask_to_compare(*start.own);
+  }
+  auto& ap = sd.ap;
+  double ssq = 0.0, changed = 0.0, phi_abs = 0.0;
+  SolveOutcome out;
+  if (t == kSolverGMRES) {
+    // The start loop runs in the solver's own parallel region.
+    IluFactors& M = start.own ? *start.own : sd.ilu[0];
+    out = gmres_from_start(sd.niterslv(ivar), M, start, ssq, phi_abs);
+  } else {
+    detail::par_sum2(1, n, start, ssq, changed);
+  }
   const float rms = n > 0 ? static_cast<float>(std::sqrt(ssq / n)) : 0.0f;
 
-  SolveOutcome out;
-  const int t = effective_type(sd.solvertype);
   auto& nit = sd.niterslv;
   auto& nit0 = sd.niterslvset;
   switch (t) {
@@ -113,14 +109,13 @@ SolveOutcome SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<f
         out = GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
       break;
     case kSolverBiCGSTAB:
-      out = PBICGSTAB(nit(ivar), acoef, ap, su, phi, krylov_factors(ivar, iwet));
+      out = PBICGSTAB(nit(ivar), acoef, ap, su, phi, krylov_factors(start, iwet, changed));
       break;
-    case kSolverGMRES:
-      out = PGMRES(nit(ivar), acoef, ap, su, phi, krylov_factors(ivar, iwet));
+    case kSolverGMRES:  // solved above
       break;
     case kSolverHybrid:
       if (ivar == 1 && rms > 0.0001f) {
-        out = PBICGSTAB(nit(1), acoef, ap, su, phi, krylov_factors(1, iwet));
+        out = PBICGSTAB(nit(1), acoef, ap, su, phi, krylov_factors(start, iwet, changed));
       } else {
         // Scaled sweep counts: four times the base counts of the pressure correction, u and
         // v; three times those of u and v for sediment and salinity. The stored counts are
@@ -154,7 +149,8 @@ SolveOutcome SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<f
   out.first_residual = rms;
 
   // A residual or a solution that is not finite is a failed solve in every mode.
-  if (!std::isfinite(rms) || !std::isfinite(sumabs_d(n, phi.data()))) out.status = 0;
+  if (t != kSolverGMRES) phi_abs = sumabs_d(n, phi.data());
+  if (!std::isfinite(rms) || !std::isfinite(phi_abs)) out.status = 0;
 
   if (run_def.debugmode) {
     for (int i = 1; i <= n; ++i) {
