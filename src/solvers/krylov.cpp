@@ -38,15 +38,24 @@ constexpr float kEps = 1e-15f;
 // once, without any work.
 constexpr float kRoundoff = std::numeric_limits<float>::epsilon() / 256.0f;
 
-// m(i) of the round-off floor for the residual r(i) = su(i) - ap(i) phi(i) + sum_k acoef(i,k)
-// phi(nb) (BiCGSTAB adds the guard kEps to su).
-inline float residual_terms(int i, float su_i, const Array2<float>& acoef, const Array1<float>& ap,
-                            const Array1<float>& phi) {
+// The residual r(i) = su_i - ap(i) phi(i) + sum_k acoef(i,k) phi(nb) and m(i) of its round-off
+// floor, in one pass over the cell's faces that forms each product once (BiCGSTAB adds the
+// guard kEps to su).
+struct CellResidual {
+  float r = 0.0f, m = 0.0f;
+};
+inline CellResidual residual_and_terms(int i, float su_i, const Array2<float>& acoef,
+                                       const Array1<float>& ap, const Array1<float>& phi) {
   const auto& ncface = grid_def.ncface;
   const auto& c2c = grid_def.cell2cell;
-  float m = std::fabs(su_i) + std::fabs(ap(i) * phi(i));
-  for (int k = 1; k <= ncface(i); ++k) m += std::fabs(acoef(i, k) * phi(c2c(i, k)));
-  return m;
+  const float own = ap(i) * phi(i);
+  CellResidual out{su_i - own, std::fabs(su_i) + std::fabs(own)};
+  for (int k = 1; k <= ncface(i); ++k) {
+    const float t = acoef(i, k) * phi(c2c(i, k));
+    out.r += t;
+    out.m += std::fabs(t);
+  }
+  return out;
 }
 
 // Makes sure the CSR storage and the work vectors exist for the current grid.
@@ -74,18 +83,14 @@ void matvec(const Array2<float>& acoef, const Array1<float>& ap, const float* x1
 // round-off floor of |r| (kRoundoff times the Euclidean norm of the terms m).
 double residual_sq(const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
                    const Array1<float>& phi, float* r1, float& floor) {
-  const auto& ncface = grid_def.ncface;
-  const auto& c2c = grid_def.cell2cell;
   double rr = 0.0, mm = 0.0;
   detail::par_sum2(
       1, grid_def.ncells,
       [&](int i, double& sr, double& sm) {
-        float r = su(i) - ap(i) * phi(i);
-        for (int k = 1; k <= ncface(i); ++k) r += acoef(i, k) * phi(c2c(i, k));
-        r1[i - 1] = r;
-        sr += double(r) * r;
-        const double m = residual_terms(i, su(i), acoef, ap, phi);
-        sm += m * m;
+        const CellResidual cr = residual_and_terms(i, su(i), acoef, ap, phi);
+        r1[i - 1] = cr.r;
+        sr += double(cr.r) * cr.r;
+        sm += double(cr.m) * cr.m;
       },
       rr, mm);
   floor = static_cast<float>(kRoundoff * std::sqrt(mm));
@@ -316,16 +321,14 @@ SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float
     detail::par_sum2(
         1, n,
         [&](int i, double& sr, double& sm) {
-          const float sui = su(i) + kEps;
-          float ri = sui - ap(i) * phi(i);
-          for (int k = 1; k <= ncface(i); ++k) ri += acoef(i, k) * phi(c2c(i, k));
-          r(i) = ri;
-          rh(i) = ri;
+          const CellResidual cr = residual_and_terms(i, su(i) + kEps, acoef, ap, phi);
+          r(i) = cr.r;
+          rh(i) = cr.r;
           p(i) = 0.0f;
           v(i) = 0.0f;
           t(i) = 0.0f;
-          sr += std::fabs(double(ri));
-          sm += residual_terms(i, sui, acoef, ap, phi);
+          sr += std::fabs(double(cr.r));
+          sm += cr.m;
         },
         Rstart, M);
     floor = kRoundoff * M + n * double(kEps);
