@@ -19,6 +19,8 @@
 // Each routine is one parallel loop over the cells; a cell reads and writes only its own
 // entries, and the per-class quantities are recomputed from the module arrays rather than kept
 // in scratch, so nothing is allocated per call.
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -144,11 +146,17 @@ void BEDCHANGESORT() {
   auto& dzb = s.dzb;
   auto& dzbk = s.dzbk;
   constexpr double kRelax = 0.5;  // weight of the new fractions against those on entry
+  if (ns < 1) return;
+  // The set-up sizes the threads' rows; a caller that skipped it gets them here, once.
+  auto& work = s.sortwork;
+  const int maxthreads = std::max(omp_get_max_threads(), 1);
+  const int width = sed_sortwork_width(ns);
+  if (work.size(1) < maxthreads || work.size(2) != width) work.resize(maxthreads, width, 0.0);
 
   const DryingLoad dry;
 
   float err = s.errpbk;
-#pragma omp parallel for schedule(static) reduction(max : err)
+#pragma omp parallel for schedule(static) reduction(max : err) num_threads(maxthreads)
   for (int i = 1; i <= nc; ++i) {
     const bool drying = dry.drying(i);
     if (iwet(i) == 0 && !drying) {
@@ -156,14 +164,19 @@ void BEDCHANGESORT() {
       for (int k = 1; k <= ns; ++k) dzbk(i, k) = 0.0f;
       continue;
     }
+    // The thread's row: N_k / D_k, E_k / D_k and the relaxed new fraction of each class, each
+    // worked out once.
+    double* const n_over_d = &work(omp_get_thread_num() + 1, 1);
+    double* const e_over_d = n_over_d + ns;
+    double* const relaxed = e_over_d + ns;
     const double d = db(i, 1), d0 = db1(i, 1), dd = d - d0;
     const double e = dd - dzb(i);
     const bool from_above = e <= 0.0;  // not a number: from below
-    for (int k = 1; k <= ns; ++k) pstar(i, k) = from_above ? pbk1(i, k) : pbk(i, k, 2);
 
-    // N_k / D_k and E_k / D_k of class k.
-    auto balance = [&](int k, double& n_over_d, double& e_over_d) {
-      const double p = pstar(i, k);
+    double sum_n = 0.0, sum_e = 0.0;
+    for (int k = 1; k <= ns; ++k) {
+      const double p = from_above ? pbk1(i, k) : pbk(i, k, 2);
+      pstar(i, k) = p;
       const double r = Ctkstar(i, k) / pbk(i, k, 1);
       const double w = static_cast<double>(alphat(i)) * wsfall(k);
       const double D = X * w * r + c * d;
@@ -171,32 +184,25 @@ void BEDCHANGESORT() {
       const double S = static_cast<double>(Sb(i, k)) + (drying ? dry.rate(i, k) : 0.0) - Sr(i, k);
       const double N = X * (S * d + w * (Ctk(i, k) * d - r * b));
       const double E = p * X * w * r;
-      n_over_d = N / D;
-      e_over_d = E / D;
-    };
-    // New fraction of class k, relaxed and floored (before the scaling to sum 1), from the
-    // class's bed change dzbk and its fraction q on entry.
-    auto relaxed_fraction = [&](int k, double q) {
-      const double f = (pstar(i, k) * e + pbk1(i, k) * d0 + dzbk(i, k)) / d;
-      return std::max(static_cast<float>(kRelax * f + (1.0 - kRelax) * q), kMinFraction);
-    };
-
-    double sum_n = 0.0, sum_e = 0.0;
-    for (int k = 1; k <= ns; ++k) {
-      double nd = 0.0, ed = 0.0;
-      balance(k, nd, ed);
-      sum_n += nd;
-      sum_e += ed;
+      n_over_d[k - 1] = N / D;
+      e_over_d[k - 1] = E / D;
+      sum_n += n_over_d[k - 1];
+      sum_e += e_over_d[k - 1];
     }
     const double dz = sum_n / (1.0 - sum_e);
     dzb(i) = static_cast<float>(dz);
 
+    // New fraction of each class from its bed change, relaxed against its fraction on entry
+    // and floored (before the scaling to sum 1).
     double sum_f = 0.0;
     for (int k = 1; k <= ns; ++k) {
-      double nd = 0.0, ed = 0.0;
-      balance(k, nd, ed);
-      dzbk(i, k) = static_cast<float>(ed * dz + nd);
-      sum_f += relaxed_fraction(k, pbk(i, k, 1));
+      const float dk = static_cast<float>(e_over_d[k - 1] * dz + n_over_d[k - 1]);
+      dzbk(i, k) = dk;
+      const double f = (pstar(i, k) * e + pbk1(i, k) * d0 + dk) / d;
+      const float fr =
+          std::max(static_cast<float>(kRelax * f + (1.0 - kRelax) * pbk(i, k, 1)), kMinFraction);
+      relaxed[k - 1] = fr;
+      sum_f += fr;
     }
 
     float change = 0.0f;
@@ -204,7 +210,7 @@ void BEDCHANGESORT() {
       const float q = pbk(i, k, 1);
       // Floored again after the scaling, which lowers a floored fraction when the sum
       // exceeds 1 (deposition).
-      const float f = std::max(static_cast<float>(relaxed_fraction(k, q) / sum_f), kMinFraction);
+      const float f = std::max(static_cast<float>(relaxed[k - 1] / sum_f), kMinFraction);
       pbk(i, k, 1) = f;
       const float df = std::fabs(f - q);
       // A fraction that is not a number never counts as converged.
