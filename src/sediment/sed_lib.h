@@ -168,6 +168,9 @@ void sed_bed_takes_exchange();
 // Thicknesses db and fractions pbk of layers 2 .. nlay after the step's exchange with the
 // mixing layer: layer 2 absorbs it, splits or merges with the layers below.
 void BEDGRAD();
+// sed_bed_takes_exchange and BEDGRAD in one pass over the cells after the exchange, with the
+// same results: the step's bed update after the outer iterations on a graded bed.
+void sed_bed_takes_exchange_into_layers();
 
 // ---- The sediment step's driver ----
 
