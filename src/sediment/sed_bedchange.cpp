@@ -147,7 +147,6 @@ void BEDCHANGESORT() {
   auto& dzb = s.dzb;
   auto& dzbk = s.dzbk;
   constexpr double kRelax = 0.5;  // weight of the new fractions against those on entry
-  if (ns < 1) return;
   // The set-up sizes the threads' rows; a caller that skipped it gets them here, once.
   auto& work = s.sortwork;
   const int maxthreads = std::max(omp_get_max_threads(), 1);
