@@ -2,7 +2,8 @@
 // into a change of bed elevation (BEDCHANGE for a single-size bed, BEDCHANGESORT for a graded
 // bed, which also sorts the mixing layer), and, once per step on a graded bed, the bed change
 // the water made class by class with the mixing layer's balance (sed_bed_takes_exchange) and
-// the bookkeeping of the bed layers under the mixing layer (BEDGRAD).
+// the bookkeeping of the bed layers under the mixing layer (BEDGRAD), which the step makes in
+// one pass over the cells (sed_bed_takes_exchange_into_layers).
 //
 // Bed layers of one cell, from the top (db thickness, pbk fractions per class; the layers' state
 // is kept in double, dbd and pbkd, and db and pbk are its single-precision images):
@@ -16,9 +17,11 @@
 //     ...
 //    layer nlay  bottom layer: the bed below it continues with its composition
 //
-// Each routine is one parallel loop over the cells; a cell reads and writes only its own
-// entries, and the per-class quantities are recomputed from the module arrays rather than kept
-// in scratch, so nothing is allocated per call.
+// The routines work in parallel loops over the cells, where a cell reads and writes only its own
+// entries. Nothing is allocated per call: the sorting keeps the per-class terms of the cell it
+// works on in its thread's row of sortwork, which the set-up sizes.
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -144,11 +147,16 @@ void BEDCHANGESORT() {
   auto& dzb = s.dzb;
   auto& dzbk = s.dzbk;
   constexpr double kRelax = 0.5;  // weight of the new fractions against those on entry
+  // The set-up sizes the threads' rows; a caller that skipped it gets them here, once.
+  auto& work = s.sortwork;
+  const int maxthreads = std::max(omp_get_max_threads(), 1);
+  const int width = sed_sortwork_width(ns);
+  if (work.size(1) < maxthreads || work.size(2) != width) work.resize(maxthreads, width, 0.0);
 
   const DryingLoad dry;
 
   float err = s.errpbk;
-#pragma omp parallel for schedule(static) reduction(max : err)
+#pragma omp parallel for schedule(static) reduction(max : err) num_threads(maxthreads)
   for (int i = 1; i <= nc; ++i) {
     const bool drying = dry.drying(i);
     if (iwet(i) == 0 && !drying) {
@@ -156,14 +164,19 @@ void BEDCHANGESORT() {
       for (int k = 1; k <= ns; ++k) dzbk(i, k) = 0.0f;
       continue;
     }
+    // The thread's row: N_k / D_k, E_k / D_k and the relaxed new fraction of each class, each
+    // worked out once.
+    double* const n_over_d = &work(omp_get_thread_num() + 1, 1);
+    double* const e_over_d = n_over_d + ns;
+    double* const relaxed = e_over_d + ns;
     const double d = db(i, 1), d0 = db1(i, 1), dd = d - d0;
     const double e = dd - dzb(i);
     const bool from_above = e <= 0.0;  // not a number: from below
-    for (int k = 1; k <= ns; ++k) pstar(i, k) = from_above ? pbk1(i, k) : pbk(i, k, 2);
 
-    // N_k / D_k and E_k / D_k of class k.
-    auto balance = [&](int k, double& n_over_d, double& e_over_d) {
-      const double p = pstar(i, k);
+    double sum_n = 0.0, sum_e = 0.0;
+    for (int k = 1; k <= ns; ++k) {
+      const double p = from_above ? pbk1(i, k) : pbk(i, k, 2);
+      pstar(i, k) = p;
       const double r = Ctkstar(i, k) / pbk(i, k, 1);
       const double w = static_cast<double>(alphat(i)) * wsfall(k);
       const double D = X * w * r + c * d;
@@ -171,32 +184,25 @@ void BEDCHANGESORT() {
       const double S = static_cast<double>(Sb(i, k)) + (drying ? dry.rate(i, k) : 0.0) - Sr(i, k);
       const double N = X * (S * d + w * (Ctk(i, k) * d - r * b));
       const double E = p * X * w * r;
-      n_over_d = N / D;
-      e_over_d = E / D;
-    };
-    // New fraction of class k, relaxed and floored (before the scaling to sum 1), from the
-    // class's bed change dzbk and its fraction q on entry.
-    auto relaxed_fraction = [&](int k, double q) {
-      const double f = (pstar(i, k) * e + pbk1(i, k) * d0 + dzbk(i, k)) / d;
-      return std::max(static_cast<float>(kRelax * f + (1.0 - kRelax) * q), kMinFraction);
-    };
-
-    double sum_n = 0.0, sum_e = 0.0;
-    for (int k = 1; k <= ns; ++k) {
-      double nd = 0.0, ed = 0.0;
-      balance(k, nd, ed);
-      sum_n += nd;
-      sum_e += ed;
+      n_over_d[k - 1] = N / D;
+      e_over_d[k - 1] = E / D;
+      sum_n += n_over_d[k - 1];
+      sum_e += e_over_d[k - 1];
     }
     const double dz = sum_n / (1.0 - sum_e);
     dzb(i) = static_cast<float>(dz);
 
+    // New fraction of each class from its bed change, relaxed against its fraction on entry
+    // and floored (before the scaling to sum 1).
     double sum_f = 0.0;
     for (int k = 1; k <= ns; ++k) {
-      double nd = 0.0, ed = 0.0;
-      balance(k, nd, ed);
-      dzbk(i, k) = static_cast<float>(ed * dz + nd);
-      sum_f += relaxed_fraction(k, pbk(i, k, 1));
+      const float dk = static_cast<float>(e_over_d[k - 1] * dz + n_over_d[k - 1]);
+      dzbk(i, k) = dk;
+      const double f = (pstar(i, k) * e + pbk1(i, k) * d0 + dk) / d;
+      const float fr =
+          std::max(static_cast<float>(kRelax * f + (1.0 - kRelax) * pbk(i, k, 1)), kMinFraction);
+      relaxed[k - 1] = fr;
+      sum_f += fr;
     }
 
     float change = 0.0f;
@@ -204,7 +210,7 @@ void BEDCHANGESORT() {
       const float q = pbk(i, k, 1);
       // Floored again after the scaling, which lowers a floored fraction when the sum
       // exceeds 1 (deposition).
-      const float f = std::max(static_cast<float>(relaxed_fraction(k, q) / sum_f), kMinFraction);
+      const float f = std::max(static_cast<float>(relaxed[k - 1] / sum_f), kMinFraction);
       pbk(i, k, 1) = f;
       const float df = std::fabs(f - q);
       // A fraction that is not a number never counts as converged.
@@ -383,22 +389,11 @@ void sed_layers_kept_from_float() {
     }
 }
 
-// After the outer iterations on a graded bed (while the bed changes), the bed takes what the
-// water exchanged with it in the last iteration, class by class: the sorting's iterate solved
-// its balances with the capacity of the new fractions, the water's equation used that of the
-// fractions on entry, and the two agree only as the iterations settle. Each class's change is
-// the water's exchange with its capacity C*_k as the equation used it, less what the solve left
-// of the equation (S_r),
-//   rho_s (1 - n) dzb_k = morfac dt ( alpha_t w_s,k (C_k - C*_k) + S_b,k - S_r,k ),
-// dzb = sum dzb_k (the structures then hold or scale both), and the mixing layer's fractions
-// are its balance, on the fractions kept in double,
-//   d f_k = p_k e + pbk1_k d0 + dzb_k,   e = d - d0 - dzb,
-// with p_k those of the layer the bottom of the mixing layer moves through (pbk1 when it rises
-// or stays, layer 2 when it falls), which BEDGRAD then takes from or gives to layer 2. So the
-// sediment of each class in the layers changes by dzb_k exactly, and the fractions sum to 1
-// (sum dzb_k = dzb). A fraction the balance would take below 1e-20 (a class eroded beyond what
-// the mixing layer holds) is held at 1e-20. Dry cells: no change, as the sorting left them.
-void sed_bed_takes_exchange() {
+namespace {
+
+// Each class's bed change dzbk and the cell's dzb from the water's exchange in the last outer
+// iteration, in the wet cells; then the structures hold or scale both (STRUCT_SEDBED).
+void exchange_by_class() {
   auto& s = sed_def;
   const auto& g = grid_def;
   const int nc = g.ncells;
@@ -429,28 +424,93 @@ void sed_bed_takes_exchange() {
     dzb(i) = static_cast<float>(sum);
   }
   STRUCT_SEDBED();
+}
 
-  const auto& db = s.db;
-  const auto& dbd1 = s.dbd1;
+// The mixing layer's fractions of wet cell i from the balance of its classes' bed change, and
+// the fractions pbkwork of the material crossing its bottom (see sed_bed_takes_exchange).
+void mixing_layer_balance(int i) {
+  auto& s = sed_def;
+  const int ns = s.nsed;
+  const auto& dzbk = s.dzbk;
   const auto& pbkd1 = s.pbkd1;
   auto& pbkd = s.pbkd;
   auto& pbk = s.pbk;
   auto& pstar = s.pbkwork;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) == 0) continue;
-    const double d = db(i, 1), d0 = dbd1(i, 1);
-    const double e = d - d0 - dzb(i);
-    const bool from_above = e <= 0.0;  // not a number: from below
-    for (int k = 1; k <= ns; ++k) {
-      const double p = from_above ? pbkd1(i, k) : pbkd(i, k, 2);
-      pstar(i, k) = p;
-      const double f =
-          std::max((p * e + pbkd1(i, k) * d0 + dzbk(i, k)) / d, static_cast<double>(kMinFraction));
-      pbkd(i, k, 1) = f;
-      pbk(i, k, 1) = static_cast<float>(f);
-    }
+  const double d = s.db(i, 1), d0 = s.dbd1(i, 1);
+  const double e = d - d0 - s.dzb(i);
+  const bool from_above = e <= 0.0;  // not a number: from below
+  for (int k = 1; k <= ns; ++k) {
+    const double p = from_above ? pbkd1(i, k) : pbkd(i, k, 2);
+    pstar(i, k) = p;
+    const double f =
+        std::max((p * e + pbkd1(i, k) * d0 + dzbk(i, k)) / d, static_cast<double>(kMinFraction));
+    pbkd(i, k, 1) = f;
+    pbk(i, k, 1) = static_cast<float>(f);
   }
+}
+
+// Thickness bounds of layer 2 in the layer bookkeeping: at least dbmin (never below the
+// thinnest layer), at most dbmax (never below that minimum).
+struct Layer2Bounds {
+  double tmin = 0.0, tmax = 0.0;
+};
+Layer2Bounds layer2_bounds() {
+  const auto& s = sed_def;
+  const double tmin = std::max(s.dbmin, kThinnestLayer);
+  return {tmin, std::max(static_cast<double>(s.dbmax), tmin)};
+}
+
+// The layers of cell i under the mixing layer after the step (see BEDGRAD).
+void layers_follow(int i, const Layer2Bounds& b, const DryingLoad& dry) {
+  auto& s = sed_def;
+  const int nl = s.nlay;
+  auto& db = s.db;
+  auto& dbd = s.dbd;
+  const auto& dbd1 = s.dbd1;
+  if (flow_def.iwet(i) == 0 && !dry.drying(i)) {
+    const auto& db1 = s.db1;
+    for (int l = 1; l <= nl; ++l) {
+      db(i, l) = db1(i, l);
+      dbd(i, l) = dbd1(i, l);
+    }
+    return;
+  }
+  dbd(i, 1) = db(i, 1);
+  const double e = dbd(i, 1) - dbd1(i, 1) - s.dzb(i);
+  const double t = dbd1(i, 2) - e;
+  if (t >= b.tmin && t <= b.tmax) {
+    layer2_absorbs(i, e, t);
+  } else if (t > b.tmax) {
+    layer2_splits(i, e, t);
+  } else {
+    layer2_merges(i, e, t, b.tmin);
+  }
+}
+
+}  // namespace
+
+// After the outer iterations on a graded bed (while the bed changes), the bed takes what the
+// water exchanged with it in the last iteration, class by class: the sorting's iterate solved
+// its balances with the capacity of the new fractions, the water's equation used that of the
+// fractions on entry, and the two agree only as the iterations settle. Each class's change is
+// the water's exchange with its capacity C*_k as the equation used it, less what the solve left
+// of the equation (S_r),
+//   rho_s (1 - n) dzb_k = morfac dt ( alpha_t w_s,k (C_k - C*_k) + S_b,k - S_r,k ),
+// dzb = sum dzb_k (the structures then hold or scale both), and the mixing layer's fractions
+// are its balance, on the fractions kept in double,
+//   d f_k = p_k e + pbk1_k d0 + dzb_k,   e = d - d0 - dzb,
+// with p_k those of the layer the bottom of the mixing layer moves through (pbk1 when it rises
+// or stays, layer 2 when it falls), which BEDGRAD then takes from or gives to layer 2. So the
+// sediment of each class in the layers changes by dzb_k exactly, and the fractions sum to 1
+// (sum dzb_k = dzb). A fraction the balance would take below 1e-20 (a class eroded beyond what
+// the mixing layer holds) is held at 1e-20. Dry cells: no change, as the sorting left them.
+void sed_bed_takes_exchange() {
+  exchange_by_class();
+  const int nc = grid_def.ncells;
+  const auto& iwet = flow_def.iwet;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i)
+    if (iwet(i) != 0) mixing_layer_balance(i);
 }
 
 // Layers under the mixing layer after the step, worked out on the thicknesses kept in double.
@@ -461,37 +521,25 @@ void sed_bed_takes_exchange() {
 // A dry cell keeps the thicknesses of the previous level and its fractions; a cell that dries
 // in this step lays its load down as a wet cell would (DryingLoad).
 void BEDGRAD() {
-  auto& s = sed_def;
   const int nc = grid_def.ncells;
-  const int nl = s.nlay;
+  const Layer2Bounds b = layer2_bounds();
+  const DryingLoad dry;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) layers_follow(i, b, dry);
+}
+
+// The two in one pass over the cells after the exchange: a cell's balance and its layers read
+// and write only that cell's entries, so each cell can take both in turn.
+void sed_bed_takes_exchange_into_layers() {
+  exchange_by_class();
+  const int nc = grid_def.ncells;
   const auto& iwet = flow_def.iwet;
-  auto& db = s.db;
-  auto& dbd = s.dbd;
-  const auto& db1 = s.db1;
-  const auto& dbd1 = s.dbd1;
-  const auto& dzb = s.dzb;
-  const double tmin = std::max(s.dbmin, kThinnestLayer);
-  const double tmax = std::max(static_cast<double>(s.dbmax), tmin);
+  const Layer2Bounds b = layer2_bounds();
   const DryingLoad dry;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) == 0 && !dry.drying(i)) {
-      for (int l = 1; l <= nl; ++l) {
-        db(i, l) = db1(i, l);
-        dbd(i, l) = dbd1(i, l);
-      }
-      continue;
-    }
-    dbd(i, 1) = db(i, 1);
-    const double e = dbd(i, 1) - dbd1(i, 1) - dzb(i);
-    const double t = dbd1(i, 2) - e;
-    if (t >= tmin && t <= tmax) {
-      layer2_absorbs(i, e, t);
-    } else if (t > tmax) {
-      layer2_splits(i, e, t);
-    } else {
-      layer2_merges(i, e, t, tmin);
-    }
+    if (iwet(i) != 0) mixing_layer_balance(i);
+    layers_follow(i, b, dry);
   }
 }
 

@@ -312,6 +312,10 @@ struct SedDef {
   // The mixing-layer fractions of the cell whose Wu hiding factors the thread computes (sized by
   // the set-up when the hiding formula is WU)
   Array2<float> pbkwu;
+  // The sorting of the mixing layer (BEDCHANGESORT): each class's terms N_k / D_k and E_k / D_k
+  // and its relaxed new fraction in the cell the thread works on (sized by the set-up of a
+  // graded bed)
+  Array2<double> sortwork;
 
   // ---- Per cell and face (ncellstot, nmaxfaces) ----
   Array2<float> dzbface;  // bed change across each face in one avalanching iteration (m)

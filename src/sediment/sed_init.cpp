@@ -284,12 +284,14 @@ void SED_INIT() {
   bailard_fall_velocity_check();
   hiding();
   // The bed-slope correction WU has nothing attached; Wu's hiding factors need one row of
-  // fractions per thread.
+  // fractions per thread, the sorting of a graded bed one row of its classes' terms.
   if (s.ibedslope == 3)
     warn({"WARNING: Bed-slope transport correction WU is not available: no correction applied",
           "  BEDSLOPE_TRANSPORT_FORMULATION DEY or BAILARD corrects for the bed slope"});
   if (s.ihidexp == 3)
     s.pbkwu.resize(std::max(omp_get_max_threads(), 1), sed_pbkwu_width(s.nsed), 0.0f);
+  if (!s.singlesize)
+    s.sortwork.resize(std::max(omp_get_max_threads(), 1), sed_sortwork_width(s.nsed), 0.0);
   // The class labels "01" .. "20" of the per-class datasets are constants of sed_def.
   hard_bottom();
   if (s.wavconst) {

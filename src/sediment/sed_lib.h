@@ -168,6 +168,9 @@ void sed_bed_takes_exchange();
 // Thicknesses db and fractions pbk of layers 2 .. nlay after the step's exchange with the
 // mixing layer: layer 2 absorbs it, splits or merges with the layers below.
 void BEDGRAD();
+// sed_bed_takes_exchange and BEDGRAD in one pass over the cells after the exchange, with the
+// same results: the step's bed update after the outer iterations on a graded bed.
+void sed_bed_takes_exchange_into_layers();
 
 // ---- The sediment step's driver ----
 
@@ -262,6 +265,9 @@ float WU_HIDEXP_FACTOR(int n, std::span<const float> d, int k, std::span<const f
 // Columns of a thread's row of pbkwu for nsed classes: the classes and a cache line of floats
 // after them, so that the rows of two threads never share a cache line.
 inline int sed_pbkwu_width(int nsed) { return nsed + 16; }
+// Columns of a thread's row of sortwork for nsed classes: three values per class and a cache
+// line of doubles after them.
+inline int sed_sortwork_width(int nsed) { return 3 * nsed + 8; }
 // Dey's factor of the critical shear stress on a bed sloping by sl along the current (positive
 // where the bed rises downstream) and st across it, tanphi the repose slope:
 // (1 + sl / tanphi)^0.75 (1 - |st| / tanphi)^0.37, never below 0.1, and 0.1 where

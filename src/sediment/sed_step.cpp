@@ -376,10 +376,7 @@ void sed_after_iterations(int n) {
   auto& g = grid_def;
   const auto& f = flow_def;
   run_def.rmsres(kSedimentEquation) = s.Ctk_res;
-  if (!s.singlesize && s.calcmorph) {
-    sed_bed_takes_exchange();
-    BEDGRAD();
-  }
+  if (!s.singlesize && s.calcmorph) sed_bed_takes_exchange_into_layers();
 
   const std::string report = sed_iteration_line(n, s.Ctk_res, s.errpbk, reports_errpbk());
   diag_append({std::string(header_line()), report});

@@ -44,15 +44,24 @@ constexpr float kEps = 1e-15f;
 // once, without any work.
 constexpr float kRoundoff = std::numeric_limits<float>::epsilon() / 256.0f;
 
-// m(i) of the round-off floor for the residual r(i) = su(i) - ap(i) phi(i) + sum_k acoef(i,k)
-// phi(nb) (BiCGSTAB adds the guard kEps to su).
-inline float residual_terms(int i, float su_i, const Array2<float>& acoef, const Array1<float>& ap,
-                            const Array1<float>& phi) {
+// The residual r(i) = su_i - ap(i) phi(i) + sum_k acoef(i,k) phi(nb) and m(i) of its round-off
+// floor, in one pass over the cell's faces that forms each product once (BiCGSTAB adds the
+// guard kEps to su).
+struct CellResidual {
+  float r = 0.0f, m = 0.0f;
+};
+inline CellResidual residual_and_terms(int i, float su_i, const Array2<float>& acoef,
+                                       const Array1<float>& ap, const Array1<float>& phi) {
   const auto& ncface = grid_def.ncface;
   const auto& c2c = grid_def.cell2cell;
-  float m = std::fabs(su_i) + std::fabs(ap(i) * phi(i));
-  for (int k = 1; k <= ncface(i); ++k) m += std::fabs(acoef(i, k) * phi(c2c(i, k)));
-  return m;
+  const float own = ap(i) * phi(i);
+  CellResidual out{su_i - own, std::fabs(su_i) + std::fabs(own)};
+  for (int k = 1; k <= ncface(i); ++k) {
+    const float t = acoef(i, k) * phi(c2c(i, k));
+    out.r += t;
+    out.m += std::fabs(t);
+  }
+  return out;
 }
 
 // Makes sure the CSR storage and the work vectors exist for the current grid.
@@ -65,18 +74,14 @@ void krylov_storage() {
 // round-off floor of |r| (kRoundoff times the Euclidean norm of the terms m).
 double residual_sq(const Array2<float>& acoef, const Array1<float>& ap, const Array1<float>& su,
                    const Array1<float>& phi, float* r1, float& floor) {
-  const auto& ncface = grid_def.ncface;
-  const auto& c2c = grid_def.cell2cell;
   double rr = 0.0, mm = 0.0;
   detail::par_sum2(
       1, grid_def.ncells,
       [&](int i, double& sr, double& sm) {
-        float r = su(i) - ap(i) * phi(i);
-        for (int k = 1; k <= ncface(i); ++k) r += acoef(i, k) * phi(c2c(i, k));
-        r1[i - 1] = r;
-        sr += double(r) * r;
-        const double m = residual_terms(i, su(i), acoef, ap, phi);
-        sm += m * m;
+        const CellResidual cr = residual_and_terms(i, su(i), acoef, ap, phi);
+        r1[i - 1] = cr.r;
+        sr += double(cr.r) * cr.r;
+        sm += double(cr.m) * cr.m;
       },
       rr, mm);
   floor = static_cast<float>(kRoundoff * std::sqrt(mm));
@@ -213,12 +218,10 @@ struct GmresSolve {
         ts.sum2(
             1, n,
             [&](int i, double& sr, double& sm) {
-              float r = su(i) - ap(i) * phi(i);
-              for (int k = 1; k <= ncface(i); ++k) r += acoef(i, k) * phi(c2c(i, k));
-              v1[i - 1] = r;
-              sr += double(r) * r;
-              const double m = residual_terms(i, su(i), acoef, ap, phi);
-              sm += m * m;
+              const CellResidual c = residual_and_terms(i, su(i), acoef, ap, phi);
+              v1[i - 1] = c.r;
+              sr += double(c.r) * c.r;
+              sm += double(c.m) * c.m;
             },
             rr, mm);
         floor = static_cast<float>(kRoundoff * std::sqrt(mm));
@@ -420,20 +423,16 @@ SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start,
   const KrylovRun r = gm.in_team(
       maxsteps,
       [&](detail::TeamSum& ts, ResidualHeld& hd) {
-        const auto& ncface = grid_def.ncface;
-        const auto& c2c = grid_def.cell2cell;
         float* v1 = &solver_def.kv(1, 1);
         std::array<double, 4> s{};  // sum res^2, changed cells, sum r^2, sum m^2
         ts.sums(
             1, n,
             [&](int i, std::array<double, 4>& a) {
               start(i, a[0], a[1]);
-              float ri = su(i) - ap(i) * phi(i);
-              for (int k = 1; k <= ncface(i); ++k) ri += acoef(i, k) * phi(c2c(i, k));
-              v1[i - 1] = ri;
-              a[2] += double(ri) * ri;
-              const double m = residual_terms(i, su(i), acoef, ap, phi);
-              a[3] += m * m;
+              const CellResidual c = residual_and_terms(i, su(i), acoef, ap, phi);
+              v1[i - 1] = c.r;
+              a[2] += double(c.r) * c.r;
+              a[3] += double(c.m) * c.m;
             },
             s);
         hd.have = n >= 1;
@@ -528,16 +527,14 @@ SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float
     detail::par_sum2(
         1, n,
         [&](int i, double& sr, double& sm) {
-          const float sui = su(i) + kEps;
-          float ri = sui - ap(i) * phi(i);
-          for (int k = 1; k <= ncface(i); ++k) ri += acoef(i, k) * phi(c2c(i, k));
-          r(i) = ri;
-          rh(i) = ri;
+          const CellResidual cr = residual_and_terms(i, su(i) + kEps, acoef, ap, phi);
+          r(i) = cr.r;
+          rh(i) = cr.r;
           p(i) = 0.0f;
           v(i) = 0.0f;
           t(i) = 0.0f;
-          sr += std::fabs(double(ri));
-          sm += residual_terms(i, sui, acoef, ap, phi);
+          sr += std::fabs(double(cr.r));
+          sm += cr.m;
         },
         Rstart, M);
     floor = kRoundoff * M + n * double(kEps);

@@ -816,6 +816,81 @@ TEST_F(BedChangeLayers, BedTakesTheWatersExchangeClassByClass) {
     EXPECT_NEAR(s.pbkd(1, 1, l) + s.pbkd(1, 2, l), 1.0, 1e-7) << "layer " << l;
 }
 
+// n cells of a graded bed (ns classes, nl layers), every eleventh dry, and, by the mixing
+// layer's change d - d0 and the layers under it, cells in each case of the layer bookkeeping: a
+// split, a merge, layer 2 absorbing, a deposit of its own, a merge through two layers.
+void bedchg_graded_cells(int n, int ns, int nl) {
+  auto& s = sed_def;
+  BedChange::cells(n, ns, nl);
+  s.dbmin = 0.01f;
+  s.dbmax = 0.5f;
+  s.dbmid = 0.025f;
+  s.morfac = 2.0f;
+  for (int k = 1; k <= ns; ++k) s.wsfall(k) = 0.004f * k * k;
+  const float d0[5] = {0.02f, 0.02f, 0.02f, 0.32f, 0.02f};
+  const float dd[5] = {-0.004f, 0.01f, 0.0f, -0.3f, 0.03f};
+  const float layer2[5] = {0.49f, 0.015f, 0.2f, 0.3f, 0.02f};
+  for (int i = 1; i <= n; ++i) {
+    const int m = i % 5;
+    flow_def.iwet(i) = i % 11 == 0 ? 0 : 1;
+    s.alphat(i) = 1.0f + 0.5f * std::sin(0.9f * i);
+    s.db1(i, 1) = d0[m];
+    s.db(i, 1) = d0[m] + dd[m] + 0.001f * std::sin(0.4f * i);
+    for (int l = 3; l <= nl; ++l) s.db1(i, l) = 0.05f + 0.2f * (1.0f + std::sin(0.37f * i * l));
+    s.db1(i, 2) = layer2[m];
+    if (m == 4) s.db1(i, 3) = 0.005f;
+    for (int l = 1; l <= nl; ++l) {
+      float sum = 0.0f;
+      for (int k = 1; k <= ns; ++k) sum += s.pbk(i, k, l) = 1.0f + std::sin(0.5f * i + k * l);
+      for (int k = 1; k <= ns; ++k) s.pbk(i, k, l) /= sum;
+    }
+    for (int k = 1; k <= ns; ++k) {
+      s.pbk1(i, k) = s.pbk(i, k, 1);
+      s.Ctk(i, k) = 2.0f * (1.0f + std::sin(0.21f * i * k));
+      s.Ctkstar(i, k) = 3.0f * s.pbk(i, k, 1) * (1.0f + std::cos(0.13f * i + k));
+      s.Sb(i, k) = 1e-4f * std::sin(1.1f * i - k);
+    }
+  }
+}
+
+// After the iterations the step makes the bed's exchange and its layer bookkeeping in one pass
+// over the cells; a cell's balance and its layers touch only that cell, so the pass must give,
+// bit for bit, what sed_bed_takes_exchange and then BEDGRAD give: in wet cells, in cells dry at
+// both levels and in cells that dry in the step, in every case of the bookkeeping.
+TEST_F(BedChange, OnePassAfterTheIterationsGivesWhatTheTwoRoutinesGive) {
+  constexpr int n = 44, ns = 3, nl = 5;
+  bedchg_graded_cells(n, ns, nl);
+  bedchg_previous_level();
+  auto& s = sed_def;
+  for (int i = 11; i <= n; i += 11) {
+    flow_def.iwet1(i) = i % 22 == 0 ? 0 : 1;  // 11 and 33 dry in the step, 22 and 44 stay dry
+    for (int k = 1; k <= ns; ++k) s.Ctk1(i, k) = 0.5f * static_cast<float>(k);
+  }
+  for (int it = 1; it <= 3; ++it) BEDCHANGESORT();
+  sed_layers_kept_from_float();
+  const SedDef start = sed_def;
+  sed_bed_takes_exchange();
+  BEDGRAD();
+  const SedDef two = sed_def;
+  sed_def = start;
+  sed_bed_takes_exchange_into_layers();
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_EQ(s.dzb(i), two.dzb(i)) << "cell " << i;
+    for (int k = 1; k <= ns; ++k) {
+      EXPECT_EQ(s.dzbk(i, k), two.dzbk(i, k)) << "cell " << i << ", class " << k;
+      EXPECT_EQ(s.pbkwork(i, k), two.pbkwork(i, k)) << "cell " << i << ", class " << k;
+      for (int l = 1; l <= nl; ++l) {
+        EXPECT_EQ(s.pbkd(i, k, l), two.pbkd(i, k, l)) << "cell " << i << ", layer " << l;
+        EXPECT_EQ(s.pbk(i, k, l), two.pbk(i, k, l)) << "cell " << i << ", layer " << l;
+      }
+    }
+    for (int l = 1; l <= nl; ++l) {
+      EXPECT_EQ(s.dbd(i, l), two.dbd(i, l)) << "cell " << i << ", layer " << l;
+      EXPECT_EQ(s.db(i, l), two.db(i, l)) << "cell " << i << ", layer " << l;
+    }
+  }
+}
+
 // ---- Threads ----
 
 // Raw copy of a float array for a bitwise comparison.
@@ -850,40 +925,9 @@ std::vector<std::vector<float>> bedchg_run(int threads) {
   }
   BEDCHANGE();
   out.push_back(bedchg_bits(s.dzb, n));
-  // Graded bed: three sorting iterations and the layer bookkeeping, with dry cells and, by
-  // the mixing layer's change d - d0 and the layers under it, cells in each case of the
-  // bookkeeping: a split, a merge, layer 2 absorbing, a deposit of its own, a merge through
-  // two layers.
-  BedChange::cells(n, ns, nl);
-  s.dbmin = 0.01f;
-  s.dbmax = 0.5f;
-  s.dbmid = 0.025f;
-  s.morfac = 2.0f;
-  for (int k = 1; k <= ns; ++k) s.wsfall(k) = 0.004f * k * k;
-  const float d0[5] = {0.02f, 0.02f, 0.02f, 0.32f, 0.02f};
-  const float dd[5] = {-0.004f, 0.01f, 0.0f, -0.3f, 0.03f};
-  const float layer2[5] = {0.49f, 0.015f, 0.2f, 0.3f, 0.02f};
-  for (int i = 1; i <= n; ++i) {
-    const int m = i % 5;
-    flow_def.iwet(i) = i % 11 == 0 ? 0 : 1;
-    s.alphat(i) = 1.0f + 0.5f * std::sin(0.9f * i);
-    s.db1(i, 1) = d0[m];
-    s.db(i, 1) = d0[m] + dd[m] + 0.001f * std::sin(0.4f * i);
-    for (int l = 3; l <= nl; ++l) s.db1(i, l) = 0.05f + 0.2f * (1.0f + std::sin(0.37f * i * l));
-    s.db1(i, 2) = layer2[m];
-    if (m == 4) s.db1(i, 3) = 0.005f;
-    for (int l = 1; l <= nl; ++l) {
-      float sum = 0.0f;
-      for (int k = 1; k <= ns; ++k) sum += s.pbk(i, k, l) = 1.0f + std::sin(0.5f * i + k * l);
-      for (int k = 1; k <= ns; ++k) s.pbk(i, k, l) /= sum;
-    }
-    for (int k = 1; k <= ns; ++k) {
-      s.pbk1(i, k) = s.pbk(i, k, 1);
-      s.Ctk(i, k) = 2.0f * (1.0f + std::sin(0.21f * i * k));
-      s.Ctkstar(i, k) = 3.0f * s.pbk(i, k, 1) * (1.0f + std::cos(0.13f * i + k));
-      s.Sb(i, k) = 1e-4f * std::sin(1.1f * i - k);
-    }
-  }
+  // Graded bed: three sorting iterations and the layer bookkeeping, with dry cells and cells in
+  // each case of the bookkeeping.
+  bedchg_graded_cells(n, ns, nl);
   for (int it = 1; it <= 3; ++it) {
     s.errpbk = 0.0f;
     BEDCHANGESORT();
