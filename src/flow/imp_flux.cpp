@@ -43,22 +43,9 @@ struct FaceAxis {
 // uhat, vhat and dcoef continue unchanged across the boundary (zero gradient): their ghost
 // entries take the values of their cells before any face value or gradient reads them, so the
 // skewness gradients of a cell at an open boundary are not formed against zero.
-// The three arrays in one loop over the cells (each ghost has one owner, as in
-// fill_ghosts_from_cells).
 void pseudo_velocity_ghosts() {
   auto& f = flow_def;
-  const auto& g = grid_def;
-  const int ncells = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i)
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int nb = g.cell2cell(i, k);
-      if (nb > ncells) {
-        f.uhat(nb) = f.uhat(i);
-        f.vhat(nb) = f.vhat(i);
-        f.dcoef(nb) = f.dcoef(i);
-      }
-    }
+  fill_ghosts_from_cells(f.uhat, f.vhat, f.dcoef);
 }
 
 // Predicted flux through the owned faces of one direction of a regular cell (centres

@@ -93,15 +93,4 @@ void MAP_TO_ACTIVE_VEC(const Array2<float>& src, Array1<float>& dstx, Array1<flo
   }
 }
 
-void fill_ghosts_from_cells(Array1<float>& a) {
-  const auto& g = grid_def;
-  const int ncells = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i)
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int nb = g.cell2cell(i, k);
-      if (nb > ncells) a(nb) = a(i);
-    }
-}
-
 }  // namespace zor

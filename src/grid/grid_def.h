@@ -201,8 +201,22 @@ void GRID_DEFAULTS();
 // Zero-gradient ghost layer of a cell array whose ghost entries carry no boundary data of their
 // own: every ghost cell takes the value of the active cell it belongs to (a ghost's only link),
 // so a face loop can interpolate across a ghost face like any other. In parallel over the active
-// cells; each ghost has one owner, so no two threads write one entry.
-void fill_ghosts_from_cells(Array1<float>& a);
+// cells; each ghost has one owner, so no two threads write one entry. Several arrays are
+// filled in the same pass over the cells.
+template <class... More>
+void fill_ghosts_from_cells(Array1<float>& a, More&... more) {
+  const auto& g = grid_def;
+  const int ncells = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      if (nb > ncells) {
+        a(nb) = a(i);
+        ((more(nb) = more(i)), ...);
+      }
+    }
+}
 
 // Copies between active-cell arrays (1..ncellstot) and full-grid arrays (1..ncellsfull),
 // visiting the full-grid cells in increasing order. For Cartesian and telescoping grids only:

@@ -70,16 +70,16 @@ std::string grain_inputs(int k) {
                      1000.0f * sed_def.diam(k), sed_def.rhosed, hydro_def.rhow);
 }
 
-// The lines after the first two of a stop on a fall velocity or threshold of class k that is
-// not usable: how the class got it (`how`), the card lines behind it (`chosen` the line that
+// Stops on a fall velocity or threshold of class k that is not usable: after the first lines
+// (`lines`), how the class got it (`how`), the card lines behind it (`chosen` the line that
 // chose it, "" when no card did: then `none` says which cards could), and, for a formula
 // (`formula`), the diameter's and the density's card lines and a grain no denser than the
 // water.
-std::vector<std::string> property_origin(int k, const std::string& how, const std::string& chosen,
-                                         const std::string& none, bool formula) {
+[[noreturn]] void property_stop(std::vector<std::string> lines, int k, const std::string& how,
+                                const std::string& chosen, const std::string& none, bool formula) {
   const auto& s = sed_def;
   const auto& c = s.sedclass(k);
-  std::vector<std::string> lines = {"  " + how};
+  lines.push_back("  " + how);
   if (!chosen.empty()) lines.push_back(chosen);
   if (formula && !c.diamplace.empty()) lines.push_back(c.diamplace);
   if (formula && !s.rhosedplace.empty()) lines.push_back(s.rhosedplace);
@@ -90,7 +90,7 @@ std::vector<std::string> property_origin(int k, const std::string& how, const st
   if (chosen.empty())
     lines.push_back(
         fmt::format("  No card chooses it for class {} in {}: {}", k, run_def.flowfile, none));
-  return lines;
+  fatal_stop(lines, ToDiag::no, " Press any key to continue.");
 }
 
 [[noreturn]] void fall_velocity_stop(int k) {
@@ -105,14 +105,12 @@ std::vector<std::string> property_origin(int k, const std::string& how, const st
       fmt::format("ERROR: Problem specifying sediment fall velocity of size class {}: {} m/s", k,
                   shown(sed_def.wsfall(k))),
       " Check input file"};
-  for (auto& l : property_origin(k, how, c.fallplace,
-                                 "SEDIMENT_FALL_VELOCITY, SEDIMENT_FALL_VELOCITIES, "
-                                 "SEDIMENT_FALL_VELOCITY_FORMULA or FALL_VELOCITY in a "
-                                 "SEDIMENT_SIZE_CLASS_BEGIN block would (without, Soulsby's "
-                                 "formula is taken)",
-                                 c.ifall != 1))
-    lines.push_back(std::move(l));
-  fatal_stop(lines, ToDiag::no, " Press any key to continue.");
+  property_stop(std::move(lines), k, how, c.fallplace,
+                "SEDIMENT_FALL_VELOCITY, SEDIMENT_FALL_VELOCITIES, "
+                "SEDIMENT_FALL_VELOCITY_FORMULA or FALL_VELOCITY in a "
+                "SEDIMENT_SIZE_CLASS_BEGIN block would (without, Soulsby's "
+                "formula is taken)",
+                c.ifall != 1);
 }
 
 [[noreturn]] void incipient_motion_stop(int k) {
@@ -129,13 +127,11 @@ std::vector<std::string> property_origin(int k, const std::string& how, const st
                   "parameter {}, critical shear stress {} Pa",
                   k, shown(sed_def.thetacr(k)), shown(sed_def.taucr(k))),
       " Check input file"};
-  for (auto& l : property_origin(k, how, c.critplace,
-                                 "SHIELDS_PARAMETER, CRITICAL_SHEAR_STRESS or "
-                                 "CRITICAL_SHEAR_FORMULA in a SEDIMENT_SIZE_CLASS_BEGIN block "
-                                 "would (without, the Soulsby and Whitehouse curve is taken)",
-                                 c.icrit != 1))
-    lines.push_back(std::move(l));
-  fatal_stop(lines, ToDiag::no, " Press any key to continue.");
+  property_stop(std::move(lines), k, how, c.critplace,
+                "SHIELDS_PARAMETER, CRITICAL_SHEAR_STRESS or "
+                "CRITICAL_SHEAR_FORMULA in a SEDIMENT_SIZE_CLASS_BEGIN block "
+                "would (without, the Soulsby and Whitehouse curve is taken)",
+                c.icrit != 1);
 }
 
 }  // namespace

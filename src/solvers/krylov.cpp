@@ -64,6 +64,17 @@ inline CellResidual residual_and_terms(int i, float su_i, const Array2<float>& a
   return out;
 }
 
+// Cell i's part of a start loop: its residual into r1 and the squares of the residual and of
+// its round-off terms onto the sums sr and sm.
+inline void add_cell_residual(int i, const Array1<float>& su, const Array2<float>& acoef,
+                              const Array1<float>& ap, const Array1<float>& phi, float* r1,
+                              double& sr, double& sm) {
+  const CellResidual c = residual_and_terms(i, su(i), acoef, ap, phi);
+  r1[i - 1] = c.r;
+  sr += double(c.r) * c.r;
+  sm += double(c.m) * c.m;
+}
+
 // Makes sure the CSR storage and the work vectors exist for the current grid.
 void krylov_storage() {
   SOLVER_WORK_ALLOC();
@@ -77,12 +88,7 @@ double residual_sq(const Array2<float>& acoef, const Array1<float>& ap, const Ar
   double rr = 0.0, mm = 0.0;
   detail::par_sum2(
       1, grid_def.ncells,
-      [&](int i, double& sr, double& sm) {
-        const CellResidual cr = residual_and_terms(i, su(i), acoef, ap, phi);
-        r1[i - 1] = cr.r;
-        sr += double(cr.r) * cr.r;
-        sm += double(cr.m) * cr.m;
-      },
+      [&](int i, double& sr, double& sm) { add_cell_residual(i, su, acoef, ap, phi, r1, sr, sm); },
       rr, mm);
   floor = static_cast<float>(kRoundoff * std::sqrt(mm));
   return rr;
@@ -218,10 +224,7 @@ struct GmresSolve {
         ts.sum2(
             1, n,
             [&](int i, double& sr, double& sm) {
-              const CellResidual c = residual_and_terms(i, su(i), acoef, ap, phi);
-              v1[i - 1] = c.r;
-              sr += double(c.r) * c.r;
-              sm += double(c.m) * c.m;
+              add_cell_residual(i, su, acoef, ap, phi, v1, sr, sm);
             },
             rr, mm);
         floor = static_cast<float>(kRoundoff * std::sqrt(mm));
@@ -429,10 +432,7 @@ SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start,
             1, n,
             [&](int i, std::array<double, 4>& a) {
               start(i, a[0], a[1]);
-              const CellResidual c = residual_and_terms(i, su(i), acoef, ap, phi);
-              v1[i - 1] = c.r;
-              a[2] += double(c.r) * c.r;
-              a[3] += double(c.m) * c.m;
+              add_cell_residual(i, su, acoef, ap, phi, v1, a[2], a[3]);
             },
             s);
         hd.have = n >= 1;
