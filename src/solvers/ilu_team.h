@@ -33,8 +33,12 @@ inline void cpu_relax() {
 #endif
 }
 
-// How long a wait spins before it sleeps, and the longest sleep between two looks.
-inline constexpr std::chrono::microseconds kSpinFor{50};
+// How long a wait spins before it sleeps, and the longest sleep between two looks. Waits of the
+// many short solves of a step (a sediment class's concentration on 250 000 cells takes a few
+// milliseconds on 8 threads) last longer than 50 us often enough that sleeping after 50 us made
+// them 20 % slower on a quiet machine; 1 ms of spinning keeps them as fast as pure spinning,
+// and 8 threads on 2 busy cores still take about as long a step as one thread there.
+inline constexpr std::chrono::microseconds kSpinFor{1000};
 inline constexpr std::chrono::microseconds kLongestNap{100};
 
 // Waits until ready() holds. A wait on a quiet machine is short (the rows of a neighbouring task
