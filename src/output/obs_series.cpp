@@ -92,6 +92,19 @@ std::string header_text(const ObsGroupType& grp) {
   return s + '\n';
 }
 
+// Calls take(g, j, file, header) for each series file the run writes: group g's variable j,
+// with the header of the group's columns.
+template <class Take>
+void each_series_file(Take&& take) {
+  for (int g = 1; g <= kNumObsGroups; ++g) {
+    const auto& grp = out_def.obsgrp(g);
+    if (!grp.on) continue;
+    const std::string header = header_text(grp);
+    for (int j = 1; j <= grp.nvar; ++j)
+      if (file_made(g, j)) take(g, j, grp.files(j), header);
+  }
+}
+
 // The last header of a series file: its last run of lines that begin with "%".
 std::string last_header(const std::string& file) {
   std::ifstream in(file);
@@ -164,26 +177,19 @@ void TIMESERIES_INIT() {
     for (int c = 1; c <= grp.ncells; ++c) grp.cells(c) = active_cell(g, grp.ids(c));
   }
   std::vector<std::string> replaced;
-  for (int g = 1; g <= kNumObsGroups; ++g) {
-    const auto& grp = out_def.obsgrp(g);
-    if (!grp.on) continue;
-    const std::string header = header_text(grp);
-    for (int j = 1; j <= grp.nvar; ++j) {
-      if (!file_made(g, j)) continue;
-      const std::string& file = grp.files(j);
-      check_not_input_file(file, "the observation cell cards");
-      // A cold start replaces the series of an earlier run; a hot start continues it
-      // (timeseries_continue, once the start time is known).
-      const bool exists = std::filesystem::exists(file);
-      if (output_continues() && exists) continue;
-      if (exists) replaced.push_back(file);
-      std::ofstream f(file, std::ios::out | std::ios::trunc);
-      if (!f) fatal_stop({"ERROR: Could not open output file: ", file});
-      f << header;
-      f.close();
-      if (!f) fatal_stop({"ERROR: Could not write output file: ", file});
-    }
-  }
+  each_series_file([&](int, int, const std::string& file, const std::string& header) {
+    check_not_input_file(file, "the observation cell cards");
+    // A cold start replaces the series of an earlier run; a hot start continues it
+    // (timeseries_continue, once the start time is known).
+    const bool exists = std::filesystem::exists(file);
+    if (output_continues() && exists) return;
+    if (exists) replaced.push_back(file);
+    std::ofstream f(file, std::ios::out | std::ios::trunc);
+    if (!f) fatal_stop({"ERROR: Could not open output file: ", file});
+    f << header;
+    f.close();
+    if (!f) fatal_stop({"ERROR: Could not write output file: ", file});
+  });
   warn_replaced_outputs(replaced);
   const int n = grid_def.ncellstot;
   obs_scratch.qx.resize(n);
@@ -199,17 +205,10 @@ void timeseries_continue() {
   // Velocity profiles: the time in 9 columns with 3 decimals.
   const ContinuedTextRule profile = {
       .time_of = [](std::string_view l) { return number_field(l, 1, 9); }, .tol = 0.5e-3};
-  for (int g = 1; g <= kNumObsGroups; ++g) {
-    const auto& grp = out_def.obsgrp(g);
-    if (!grp.on) continue;
-    const std::string header = header_text(grp);
-    for (int j = 1; j <= grp.nvar; ++j) {
-      if (!file_made(g, j)) continue;
-      const std::string& file = grp.files(j);
-      cut_continued_text(file, g == kObsFlow && j == 4 ? profile : series);
-      if (last_header(file) != header) append_text(file, header);
-    }
-  }
+  each_series_file([&](int g, int j, const std::string& file, const std::string& header) {
+    cut_continued_text(file, g == kObsFlow && j == 4 ? profile : series);
+    if (last_header(file) != header) append_text(file, header);
+  });
 }
 
 void TIMESERIES_WRITE() {

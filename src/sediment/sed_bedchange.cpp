@@ -107,6 +107,15 @@ void BEDCHANGE() {
   }
 }
 
+int sed_sortwork_fit() {
+  auto& s = sed_def;
+  const int maxthreads = std::max(omp_get_max_threads(), 1);
+  const int width = sed_sortwork_width(s.nsed);
+  if (s.sortwork.size(1) < maxthreads || s.sortwork.size(2) != width)
+    s.sortwork.resize(maxthreads, width, 0.0);
+  return maxthreads;
+}
+
 // Bed change of a graded bed with the sorting of the mixing layer. With X = morfac dt,
 // c = rho_s (1 - n), d and d0 the mixing-layer thickness now and before, and p_k the fractions
 // of the material crossing the bottom of the mixing layer, each class k satisfies
@@ -148,10 +157,8 @@ void BEDCHANGESORT() {
   auto& dzbk = s.dzbk;
   constexpr double kRelax = 0.5;  // weight of the new fractions against those on entry
   // The set-up sizes the threads' rows; a caller that skipped it gets them here, once.
+  const int maxthreads = sed_sortwork_fit();
   auto& work = s.sortwork;
-  const int maxthreads = std::max(omp_get_max_threads(), 1);
-  const int width = sed_sortwork_width(ns);
-  if (work.size(1) < maxthreads || work.size(2) != width) work.resize(maxthreads, width, 0.0);
 
   const DryingLoad dry;
 

@@ -290,8 +290,7 @@ void SED_INIT() {
           "  BEDSLOPE_TRANSPORT_FORMULATION DEY or BAILARD corrects for the bed slope"});
   if (s.ihidexp == 3)
     s.pbkwu.resize(std::max(omp_get_max_threads(), 1), sed_pbkwu_width(s.nsed), 0.0f);
-  if (!s.singlesize)
-    s.sortwork.resize(std::max(omp_get_max_threads(), 1), sed_sortwork_width(s.nsed), 0.0);
+  if (!s.singlesize) sed_sortwork_fit();
   // The class labels "01" .. "20" of the per-class datasets are constants of sed_def.
   hard_bottom();
   if (s.wavconst) {

@@ -268,6 +268,9 @@ inline int sed_pbkwu_width(int nsed) { return nsed + 16; }
 // Columns of a thread's row of sortwork for nsed classes: three values per class and a cache
 // line of doubles after them.
 inline int sed_sortwork_width(int nsed) { return 3 * nsed + 8; }
+// Sizes sortwork for the threads a parallel loop may take (one row each) and returns their
+// number; resizes only when the class count or the thread limit has changed.
+int sed_sortwork_fit();
 // Dey's factor of the critical shear stress on a bed sloping by sl along the current (positive
 // where the bed rises downstream) and st across it, tanphi the repose slope:
 // (1 + sl / tanphi)^0.75 (1 - |st| / tanphi)^0.37, never below 0.1, and 0.1 where
