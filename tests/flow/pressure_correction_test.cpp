@@ -113,6 +113,24 @@ TEST_F(PressureCorrection, FaceCoefficientsSharedByBothSides) {
           << "cell " << i << " face " << k;
 }
 
+// The pressure correction's rows with the time weights of a three-level step of w = 0.5
+// (ctl = 1.25, ctl1 = 1.5, ctl2 = 0.25) and ntlev levels, neighbour coefficients 0.3 + 0.01 i
+// and the storage term -A of each cell.
+void assemble_correction(int ntlev) {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  run_def.ntlev = ntlev;
+  hydro_def.ctl = 1.25f;
+  hydro_def.ctl1 = 1.5f;
+  hydro_def.ctl2 = 0.25f;
+  for (int i = 1; i <= g.ncells; ++i) {
+    for (int k = 1; k <= g.ncface(i); ++k) f.acoef(i, k) = 0.3f + 0.01f * i;
+    f.sp(i) = -g.areap(i);
+  }
+  FLOW_SRCSNK_STATIC();
+  COEFSOURCESINK_PP();
+}
+
 // Still water at 0.5 m over a sloping bed with a dry bank (cells east of 80 % of the width),
 // with both time schemes and the skewness correction: no face flux and no source anywhere.
 TEST(PressureCorrectionGrids, StillWaterHasNoFluxAndNoSource) {
@@ -128,16 +146,7 @@ TEST(PressureCorrectionGrids, StillWaterHasNoFluxAndNoSource) {
       });
       for (int i = 1; i <= g.ncells; ++i)
         if (g.x(i) > 0.8f * xmax) f.iwet(i) = 0;
-      run_def.ntlev = ntlev;
-      hydro_def.ctl = 1.25f;
-      hydro_def.ctl1 = 1.5f;
-      hydro_def.ctl2 = 0.25f;
-      for (int i = 1; i <= g.ncells; ++i) {
-        for (int k = 1; k <= g.ncface(i); ++k) f.acoef(i, k) = 0.3f + 0.01f * i;
-        f.sp(i) = -g.areap(i);
-      }
-      FLOW_SRCSNK_STATIC();
-      COEFSOURCESINK_PP();
+      assemble_correction(ntlev);
       for (int i = 1; i <= g.ncells; ++i) {
         for (int k = 1; k <= g.ncface(i); ++k)
           ASSERT_EQ(f.flux(i, k), 0.0f) << test::kind_name(kind) << ": cell " << i << " face " << k;
@@ -165,16 +174,7 @@ TEST(PressureCorrectionGrids, BasinWideLevelChangeIsCorrectedInOneSolve) {
         f.p1(i) = 9.81f * 0.45f;
         f.p2(i) = 9.81f * 0.40f;
       }
-      run_def.ntlev = ntlev;
-      hydro_def.ctl = 1.25f;
-      hydro_def.ctl1 = 1.5f;
-      hydro_def.ctl2 = 0.25f;
-      for (int i = 1; i <= g.ncells; ++i) {
-        for (int k = 1; k <= g.ncface(i); ++k) f.acoef(i, k) = 0.3f + 0.01f * i;
-        f.sp(i) = -g.areap(i);
-      }
-      FLOW_SRCSNK_STATIC();
-      COEFSOURCESINK_PP();
+      assemble_correction(ntlev);
       const float expect = 9.81f * (ntlev == 1 ? 0.45f : 0.46f);
       for (int i = 1; i <= g.ncells; ++i) {
         ASSERT_LT(f.sp(i), 0.0f);
