@@ -103,16 +103,7 @@ TEST_F(SteerMeshRun, BreakingCellsBesideTheDryBeachKeepATenthOfTheirReturnCurren
   const auto& w = steer_def;
   ASSERT_TRUE(g.is_mesh());
   ASSERT_EQ(g.ncells, kMeshNi * kMeshNj);
-  auto& r = run_def;
-  {
-    ConsoleCapture quiet;
-    while (r.timeend > r.timesec) {
-      FLOW_TIME_ADVANCE();
-      FLOW_IMP();
-      UPDATE();
-    }
-    EXPECT_EQ(quiet.output().find("ERROR"), std::string::npos);
-  }
+  EXPECT_EQ(test::step_quietly_to_end().find("ERROR"), std::string::npos);
   // The cell of column c (1..24) and row j (1..4), numbered as the mesh's elements.
   const auto cell = [](int c, int j) { return (j - 1) * kMeshNi + c; };
   const auto state = [&](int i) {

@@ -120,14 +120,7 @@ TEST_F(HotStartRun, NullLevelsStartTheSameRunAsLevelsOnTheBed) {
           "WATER_PONDING ON\nINITIAL_CONDITION_FILE dam_init.h5\n"
           "END_PARAMETERS\n");
     EXPECT_EQ(flow_def.iwet(10), 0);
-    auto& r = run_def;
-    ConsoleCapture quiet;
-    while (r.timeend > r.timesec) {
-      FLOW_TIME_ADVANCE();
-      FLOW_IMP();
-      UPDATE();
-    }
-    EXPECT_EQ(quiet.output().find("ERROR"), std::string::npos);
+    EXPECT_EQ(test::step_quietly_to_end().find("ERROR"), std::string::npos);
     // The front has left the dam.
     EXPECT_GT(flow_def.u(6), 0.1f);
     if (east == -1.0f)

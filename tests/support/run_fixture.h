@@ -61,6 +61,18 @@ void step_to_end(Check check) {
   EXPECT_GT(checked, 10);
 }
 
+// Steps a run that FLOW_INIT has set up to its end, quietly, and returns what it printed.
+inline std::string step_quietly_to_end() {
+  ConsoleCapture quiet;
+  auto& r = run_def;
+  while (r.timeend > r.timesec) {
+    FLOW_TIME_ADVANCE();
+    FLOW_IMP();
+    UPDATE();
+  }
+  return quiet.output();
+}
+
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
