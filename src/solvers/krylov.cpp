@@ -125,31 +125,43 @@ struct ResidualHeld {
 // reused solve that needed clearly more work than the fresh one leaves the factors to be
 // renewed at the next solve. `slack` is that margin of work. The outcome counts the work of
 // both runs.
+//
+// The course after the run with kept factors, `kept` (null when none was made): it ends the
+// solve, or the matrix is factorised and fresh(-1) runs the full number of iterations.
 template <class Run>
-SolveOutcome solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const Array1<float>& ap,
-                              int slack, Run run) {
+SolveOutcome finish_with_reuse(IluFactors& M, const Array2<float>& acoef, const Array1<float>& ap,
+                               int slack, const KrylovRun* kept, Run fresh) {
   SolveOutcome out;
   auto add = [&out](const KrylovRun& r) {
     out.iterations += r.work;
     out.reduction = r.reduction;
     if (r.failed) out.status = 0;
   };
-  const bool reuse = M.current && solver_def.ilu_reuse;
-  if (reuse) {
-    const KrylovRun r = run(M.fresh_work + slack);
-    add(r);
-    if (r.failed) return out;
-    if (r.converged) {
-      if (r.work > M.fresh_work + slack / 2) M.current = false;
+  if (kept != nullptr) {
+    add(*kept);
+    if (kept->failed) return out;
+    if (kept->converged) {
+      if (kept->work > M.fresh_work + slack / 2) M.current = false;
       return out;
     }
   }
   factorise(M, acoef, ap);
-  const KrylovRun r = run(-1);
+  const KrylovRun r = fresh(-1);
   add(r);
   M.fresh_work = r.work;
   M.current = solver_def.ilu_reuse && !r.failed;
   return out;
+}
+
+// The whole course: run(maxsteps) runs the cycles with the factors M holds.
+template <class Run>
+SolveOutcome solve_with_reuse(IluFactors& M, const Array2<float>& acoef, const Array1<float>& ap,
+                              int slack, Run run) {
+  if (M.current && solver_def.ilu_reuse) {
+    const KrylovRun r = run(M.fresh_work + slack);
+    return finish_with_reuse(M, acoef, ap, slack, &r, run);
+  }
+  return finish_with_reuse(M, acoef, ap, slack, nullptr, run);
 }
 
 }  // namespace
@@ -408,12 +420,6 @@ SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start,
   GmresSolve gm{niter, acoef, ap, su, start.phi, M};
   const int n = gm.n;
   constexpr int kSlack = 3;
-  SolveOutcome out;
-  auto add = [&out](const KrylovRun& r) {
-    out.iterations += r.work;
-    out.reduction = r.reduction;
-    if (r.failed) out.status = 0;
-  };
   auto sum_abs_phi = [&](detail::TeamSum& ts) {
     return ts.sum(1, n, [&](int i) { return std::fabs(double(phi(i))); });
   };
@@ -460,25 +466,16 @@ SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start,
     none.reduction = 1.0f;
     return none;
   }
-  if (fit) {
-    add(r);
-    if (r.failed) return out;
-    if (r.converged) {
-      if (r.work > M.fresh_work + kSlack / 2) M.current = false;
-      return out;
-    }
-  }
-  factorise(M, acoef, ap);
-  const KrylovRun r2 = gm.in_team(
-      -1, [](detail::TeamSum&, ResidualHeld&) { return true; },
-      [&](detail::TeamSum& ts, const KrylovRun& run, const ResidualHeld&) {
-        const double a = !run.failed ? sum_abs_phi(ts) : 0.0;
-        if (omp_get_thread_num() == 0) phi_abs = a;
-      });
-  add(r2);
-  M.fresh_work = r2.work;
-  M.current = solver_def.ilu_reuse && !r2.failed;
-  return out;
+  // Otherwise the matrix is factorised and a second region runs the cycles.
+  auto fresh = [&](int maxsteps) {
+    return gm.in_team(
+        maxsteps, [](detail::TeamSum&, ResidualHeld&) { return true; },
+        [&](detail::TeamSum& ts, const KrylovRun& run, const ResidualHeld&) {
+          const double a = !run.failed ? sum_abs_phi(ts) : 0.0;
+          if (omp_get_thread_num() == 0) phi_abs = a;
+        });
+  };
+  return finish_with_reuse(M, acoef, ap, kSlack, fit ? &r : nullptr, fresh);
 }
 
 SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,

@@ -22,6 +22,7 @@
 #include "plov/plov_binding.h"
 #include "plov/source/plov_private.h"
 #include "run/feature.h"
+#include "support/cart_grid.h"
 #include "support/run_fixture.h"
 #include "support/test_support.h"
 #include "support/wave_theory.h"
@@ -458,18 +459,13 @@ class SteerDatasetRun : public test::RunTest {
   void SetUp() override {
     RunTest::SetUp();
     d = dir.path().string() + "/";
-    CartGridDescription grid;
-    for (int i = 1; i <= 10; ++i) grid.coordsi.push_back(10.0 * i);
-    for (int j = 1; j <= 6; ++j) grid.coordsj.push_back(10.0 * j);
-    grid.celltypes.assign(60, 1);
-    grid.depth.assign(60, 5.0f);
+    CartGridDescription grid = test::square_cell_grid(10, 6, 10.0, 5.0f);
     ASSERT_EQ(grid_write_cart_file(d + "lake_grid.h5", grid), "");
   }
 
   // The lake's card file with the five dataset cards; `hgtpath` the height's dataset path.
   std::string write_cards(double hours, const std::string& hgtpath = "Waves/Height") {
-    std::string cards;
-    for (const auto& l : grid_cart_cards("lake_grid.h5", "Grid")) cards += l + "\n";
+    std::string cards = test::grid_card_lines("lake_grid.h5");
     cards += "STARTING_DATE_TIME 2024-06-01 00:00:00\n" +
              fmt::format("DURATION_RUN {} hrs\n", hours) +
              "HYDRO_TIMESTEP 60 sec\nDURATION_RAMP 0.1 hrs\nMANNINGS_N_CONSTANT 0.025\n"

@@ -15,6 +15,7 @@
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
 #include "run/feature.h"
+#include "support/cart_grid.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
 
@@ -47,8 +48,7 @@ class FloodVolume : public test::RunTest {
       for (int i = 1; i <= kNi; ++i) grid.depth.push_back(i <= kNi / 2 ? -kWestBed : -kEastBed);
     EXPECT_EQ(grid_write_cart_file(d + "flood_grid.h5", grid), "");
     test::write_file(d + "river.bid", "1\n3\n1 9 17\n");
-    std::string cards;
-    for (const auto& l : grid_cart_cards("flood_grid.h5", "Grid")) cards += l + "\n";
+    std::string cards = test::grid_card_lines("flood_grid.h5");
     cards +=
         "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
         "DURATION_RUN 20 min\nHYDRO_TIMESTEP 20 sec\nDURATION_RAMP 0 hrs\n"

@@ -17,6 +17,7 @@
 #include "output/initcond_file.h"
 #include "run/feature.h"
 #include "solvers/solver_def.h"
+#include "support/cart_grid.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
 
@@ -41,19 +42,15 @@ class SeicheIterations : public test::RunTest {
     RunTest::SetUp();
     omp_set_num_threads(1);
     const std::string d = dir.path().string() + "/";
-    CartGridDescription grid;
-    for (int i = 1; i <= kNi; ++i) grid.coordsi.push_back(kDx * i);
-    for (int j = 1; j <= kNj; ++j) grid.coordsj.push_back(kDx * j);
-    grid.celltypes.assign(kNi * kNj, 1);
-    grid.depth.assign(kNi * kNj, static_cast<float>(kDepth - datum));
+    CartGridDescription grid =
+        test::square_cell_grid(kNi, kNj, kDx, static_cast<float>(kDepth - datum));
     ASSERT_EQ(grid_write_cart_file(d + "seiche_grid.h5", grid), "");
     LevelDescription level;
     level.l0 = datum - tilt * 0.5 * kNi * kDx;
     level.sx = tilt;
     ASSERT_EQ(initcond_write_file(d + "seiche_init.h5", initcond_levels(kNi, kNj, kDx, kDx, level)),
               "");
-    std::string cards;
-    for (const auto& l : grid_cart_cards("seiche_grid.h5", "Grid")) cards += l + "\n";
+    std::string cards = test::grid_card_lines("seiche_grid.h5");
     cards +=
         "INITIAL_CONDITION_FILE seiche_init.h5\n"
         "STARTING_DATE_TIME 2024-01-01 00:00:00\n"

@@ -15,6 +15,7 @@
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
 #include "run/feature.h"
+#include "support/cart_grid.h"
 #include "support/flow_compare.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
@@ -47,19 +48,14 @@ class HotStartRun : public test::RunTest {
 // level 0 would draw the basin down through the open side.
 TEST_F(HotStartRun, RampOfALevelBoundaryStartsFromTheLoadedLevel) {
   const std::string d = dir.path().string() + "/";
-  CartGridDescription grid;
-  for (int i = 1; i <= 10; ++i) grid.coordsi.push_back(100.0 * i);
-  for (int j = 1; j <= 4; ++j) grid.coordsj.push_back(100.0 * j);
-  grid.celltypes.assign(40, 1);
-  grid.depth.assign(40, 2.0f);
+  CartGridDescription grid = test::square_cell_grid(10, 4, 100.0, 2.0f);
   ASSERT_EQ(grid_write_cart_file(d + "bay_grid.h5", grid), "");
   LevelDescription still;
   still.l0 = 0.3;
   ASSERT_EQ(initcond_write_file(d + "bay_init.h5", initcond_levels(10, 4, 100.0, 100.0, still)),
             "");
   test::write_file(d + "bay.bid", "1\n4\n1 11 21 31\n");
-  std::string cards;
-  for (const auto& l : grid_cart_cards("bay_grid.h5", "Grid")) cards += l + "\n";
+  std::string cards = test::grid_card_lines("bay_grid.h5");
   cards +=
       "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
       "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP 300 sec\nDURATION_RAMP 1.0 hrs\n"
@@ -95,14 +91,9 @@ TEST_F(HotStartRun, RampOfALevelBoundaryStartsFromTheLoadedLevel) {
 // level there.
 TEST_F(HotStartRun, NullLevelsStartTheSameRunAsLevelsOnTheBed) {
   const std::string d = dir.path().string() + "/";
-  CartGridDescription grid;
-  for (int i = 1; i <= 10; ++i) grid.coordsi.push_back(10.0 * i);
-  for (int j = 1; j <= 3; ++j) grid.coordsj.push_back(10.0 * j);
-  grid.celltypes.assign(30, 1);
-  grid.depth.assign(30, 1.0f);
+  CartGridDescription grid = test::square_cell_grid(10, 3, 10.0, 1.0f);
   ASSERT_EQ(grid_write_cart_file(d + "dam_grid.h5", grid), "");
-  std::string grid_cards;
-  for (const auto& l : grid_cart_cards("dam_grid.h5", "Grid")) grid_cards += l + "\n";
+  std::string grid_cards = test::grid_card_lines("dam_grid.h5");
 
   test::FlowSnapshot on_bed;
   for (const float east : {-1.0f, -999.0f}) {

@@ -23,6 +23,7 @@
 #include "run/feature.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "support/cart_grid.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
 
@@ -102,11 +103,7 @@ class SuperFileRun : public test::RunTest {
 
 TEST_F(SuperFileRun, EveryAsciiDatasetEqualsItsPlovDatasetOnTheWetCells) {
   const std::string d = dir.path().string() + "/";
-  CartGridDescription grid;
-  for (int i = 1; i <= 8; ++i) grid.coordsi.push_back(10.0 * i);
-  for (int j = 1; j <= 3; ++j) grid.coordsj.push_back(10.0 * j);
-  grid.celltypes.assign(24, 1);
-  grid.depth.assign(24, 1.0f);
+  CartGridDescription grid = test::square_cell_grid(8, 3, 10.0, 1.0f);
   ASSERT_EQ(grid_write_cart_file(d + "bay_grid.h5", grid), "");
   LevelDescription dam;
   dam.step = true;

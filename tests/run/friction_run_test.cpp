@@ -13,6 +13,7 @@
 #include "plov/source/plov.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
+#include "support/cart_grid.h"
 #include "support/run_fixture.h"
 
 namespace zor {
@@ -28,13 +29,8 @@ class FrictionRun : public test::RunTest {
 
   // A grid of ni x nj cells of size dx, bed 1 m below the datum, with a Manning's n dataset.
   void write_grid(int ni, int nj, double dx, float n) {
-    CartGridDescription grid;
-    for (int i = 1; i <= ni; ++i) grid.coordsi.push_back(dx * i);
-    for (int j = 1; j <= nj; ++j) grid.coordsj.push_back(dx * j);
-    const auto cells = static_cast<std::size_t>(ni * nj);
-    grid.celltypes.assign(cells, 1);
-    grid.depth.assign(cells, 1.0f);
-    grid.datasets.emplace_back("ManningN", std::vector<float>(cells, n));
+    CartGridDescription grid = test::square_cell_grid(ni, nj, dx, 1.0f);
+    grid.datasets.emplace_back("ManningN", std::vector<float>(grid.depth.size(), n));
     ASSERT_EQ(grid_write_cart_file(d + "grid.h5", grid), "");
   }
 
@@ -60,8 +56,7 @@ class FrictionRun : public test::RunTest {
   }
 
   std::string write_cards(const std::string& extra) {
-    std::string cards;
-    for (const auto& l : grid_cart_cards("grid.h5", "Grid")) cards += l + "\n";
+    std::string cards = test::grid_card_lines("grid.h5");
     cards +=
         "INITIAL_CONDITION_FILE init.h5\nWATER_PONDING ON\n"
         "STARTING_DATE_TIME 2013-06-17 00:00:00\n" +

@@ -20,6 +20,7 @@
 #include "grid/grid_make.h"
 #include "plov/plov_binding.h"
 #include "run/feature.h"
+#include "support/cart_grid.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
 
@@ -38,14 +39,9 @@ class NestedRun : public test::RunTest {
 
   // Cartesian grid file of ni x nj cells of size s, 2 m deep; its card lines.
   std::string cart_grid(const std::string& name, int ni, int nj, double s) {
-    CartGridDescription grid;
-    for (int i = 1; i <= ni; ++i) grid.coordsi.push_back(s * i);
-    for (int j = 1; j <= nj; ++j) grid.coordsj.push_back(s * j);
-    grid.celltypes.assign(static_cast<std::size_t>(ni * nj), 1);
-    grid.depth.assign(static_cast<std::size_t>(ni * nj), 2.0f);
+    CartGridDescription grid = test::square_cell_grid(ni, nj, s, 2.0f);
     EXPECT_EQ(grid_write_cart_file(d + name, grid), "");
-    std::string cards;
-    for (const auto& l : grid_cart_cards(name, "Grid")) cards += l + "\n";
+    std::string cards = test::grid_card_lines(name);
     return cards;
   }
 

@@ -24,6 +24,7 @@
 #include "flow/feature.h"
 #include "grid/grid_make.h"
 #include "run/feature.h"
+#include "support/cart_grid.h"
 #include "support/flow_compare.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
@@ -42,14 +43,9 @@ class OpenBoundaryRun : public test::RunTest {
   }
 
   void write_cart_grid() {
-    CartGridDescription grid;
-    for (int i = 1; i <= 20; ++i) grid.coordsi.push_back(100.0 * i);
-    for (int j = 1; j <= 10; ++j) grid.coordsj.push_back(100.0 * j);
-    grid.celltypes.assign(200, 1);
-    grid.depth.assign(200, 2.0f);
+    CartGridDescription grid = test::square_cell_grid(20, 10, 100.0, 2.0f);
     ASSERT_EQ(grid_write_cart_file(d + "bay_grid.h5", grid), "");
-    grid_cards = "";
-    for (const auto& l : grid_cart_cards("bay_grid.h5", "Grid")) grid_cards += l + "\n";
+    grid_cards = test::grid_card_lines("bay_grid.h5");
   }
 
   // The same basin as a mesh of quads on 21 x 11 nodes; node string 1 runs along the east side

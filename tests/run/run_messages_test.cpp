@@ -12,6 +12,7 @@
 #include "base/console.h"
 #include "grid/grid_make.h"
 #include "run/program.h"
+#include "support/cart_grid.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
 
@@ -26,16 +27,11 @@ namespace run_messages {
 // cell n - 1 from cell 2 on. `wse_extra` goes into the boundary's WSE block, after its
 // WSE_CONSTANT on line 9. Without it the cards end on line 12.
 std::string basin_cards(const std::string& d, bool first_inactive, const std::string& wse_extra) {
-  CartGridDescription grid;
-  for (int i = 1; i <= 6; ++i) grid.coordsi.push_back(10.0 * i);
-  for (int j = 1; j <= 3; ++j) grid.coordsj.push_back(10.0 * j);
-  grid.celltypes.assign(18, 1);
+  CartGridDescription grid = test::square_cell_grid(6, 3, 10.0, 1.0f);
   if (first_inactive) grid.celltypes[0] = 0;
-  grid.depth.assign(18, 1.0f);
   EXPECT_EQ(grid_write_cart_file(d + "basin_grid.h5", grid), "");
   test::write_file(d + "basin.bid", "1\n3\n6 12 18\n");
-  std::string cards;
-  for (const auto& l : grid_cart_cards("basin_grid.h5", "Grid")) cards += l + "\n";
+  std::string cards = test::grid_card_lines("basin_grid.h5");
   return cards +
          "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
          "HYDRO_TIMESTEP 9 sec\n"

@@ -6,6 +6,7 @@
 #include "output/initcond_file.h"
 #include "run/feature.h"
 #include "run/program.h"
+#include "support/cart_grid.h"
 #include "support/run_fixture.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
@@ -306,14 +307,9 @@ TEST_F(RunMode, DiagnosticFileFollowsTheFlowCardFileInACoupledRun) {
 // The whole program on small cases: exit status and what the run leaves behind.
 TEST_F(RunMode, ProgramEndsWithStatusZeroAndTheEndSummary) {
   // A 3 x 2 grid of 50 m cells, 2 m deep.
-  CartGridDescription grid;
-  grid.coordsi = {50, 100, 150};
-  grid.coordsj = {50, 100};
-  grid.celltypes.assign(6, 1);
-  grid.depth.assign(6, 2.0f);
+  CartGridDescription grid = test::square_cell_grid(3, 2, 50.0, 2.0f);
   ASSERT_EQ(grid_write_cart_file(d + "case_grid.h5", grid), "");
-  std::string cards;
-  for (const auto& l : grid_cart_cards("case_grid.h5", "Grid")) cards += l + "\n";
+  std::string cards = test::grid_card_lines("case_grid.h5");
   test::write_file(d + "case.zrcards",
                    cards +
                        "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 1.0 hrs\n"

@@ -14,6 +14,7 @@
 
 #include "grid/grid_make.h"
 #include "sediment/sed_def.h"
+#include "support/cart_grid.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "support/test_support.h"
@@ -39,8 +40,7 @@ std::string write_beach(const std::string& d) {
       grid.depth.push_back(0.95f - 0.1f * static_cast<float>(i));
   EXPECT_EQ(grid_write_cart_file(d + "beach_grid.h5", grid), "");
   test::write_file(d + "beach.bid", "1\n2\n1 17\n");
-  std::string cards;
-  for (const auto& l : grid_cart_cards("beach_grid.h5", "Grid")) cards += l + "\n";
+  std::string cards = test::grid_card_lines("beach_grid.h5");
   cards +=
       "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
       "HYDRO_TIMESTEP 9.0 sec\nDURATION_RUN 0.1 hrs\nDURATION_RAMP 0.0 hrs\n"

@@ -19,6 +19,7 @@
 #include "output/initcond_file.h"
 #include "run/feature.h"
 #include "sediment/feature.h"
+#include "support/cart_grid.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "support/test_constants.h"
@@ -39,12 +40,7 @@ class SedimentInputs : public test::RunTest {
   // D16 0.1, D50 0.2, D84 0.4, "Dlow" 0.05, "Dhuge" 1e20, D10 0.1, D30 0.15, D90low 0.15, and
   // a bed-layer thickness "Thuge" of 1e38 m.
   std::string grid_cards(bool bank = false) {
-    CartGridDescription grid;
-    for (int i = 1; i <= kInputNi; ++i) grid.coordsi.push_back(kInputDx * i);
-    for (int j = 1; j <= kInputNj; ++j) grid.coordsj.push_back(kInputDx * j);
-    const int n = kInputNi * kInputNj;
-    grid.celltypes.assign(n, 1);
-    grid.depth.assign(n, 1.0f);
+    CartGridDescription grid = test::square_cell_grid(kInputNi, kInputNj, kInputDx, 1.0f);
     if (bank)
       for (int j = 0; j < kInputNj; ++j)
         grid.depth[static_cast<std::size_t>(j * kInputNi + 3)] = -0.3f;
@@ -52,10 +48,10 @@ class SedimentInputs : public test::RunTest {
         {"D16", 0.1f}, {"D50", 0.2f},  {"D84", 0.4f},     {"Dlow", 0.05f},  {"Dhuge", 1e20f},
         {"D10", 0.1f}, {"D30", 0.15f}, {"D90low", 0.15f}, {"Thuge", 1e38f},
     };
-    for (const auto& [name, v] : sets) grid.datasets.emplace_back(name, std::vector<float>(n, v));
+    for (const auto& [name, v] : sets)
+      grid.datasets.emplace_back(name, std::vector<float>(grid.depth.size(), v));
     EXPECT_EQ(grid_write_cart_file(dir.path() / "basin_grid.h5", grid), "");
-    std::string cards;
-    for (const auto& l : grid_cart_cards("basin_grid.h5", "Grid")) cards += l + "\n";
+    std::string cards = test::grid_card_lines("basin_grid.h5");
     return cards + "WATER_PONDING ON\nHYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 4 sec\n";
   }
 

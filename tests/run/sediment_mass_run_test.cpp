@@ -29,6 +29,7 @@
 #include "run/feature.h"
 #include "run/feature_table.h"
 #include "sediment/sed_def.h"
+#include "support/cart_grid.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "support/test_support.h"
@@ -68,11 +69,8 @@ std::string bed_cards(bool graded) {
 // level + 1 m west of x = 60 m and 0.2 m east of it (levels shifted with the bed); 2 s steps
 // for 0.28 h, output every 0.002 h to 0.012 h (while the bed erodes most), then every 0.04 h.
 std::string write_basin(const std::string& d, const MassCase& c) {
-  CartGridDescription grid;
-  for (int i = 1; i <= kColumns; ++i) grid.coordsi.push_back(kCell * i);
-  for (int j = 1; j <= kRows; ++j) grid.coordsj.push_back(kCell * j);
-  grid.celltypes.assign(kColumns * kRows, 1);
-  grid.depth.assign(kColumns * kRows, static_cast<float>(c.bed));
+  CartGridDescription grid =
+      test::square_cell_grid(kColumns, kRows, kCell, static_cast<float>(c.bed));
   EXPECT_EQ(grid_write_cart_file(d + "basin_grid.h5", grid), "");
   LevelDescription level;
   level.step = true;
@@ -82,8 +80,7 @@ std::string write_basin(const std::string& d, const MassCase& c) {
   EXPECT_EQ(initcond_write_file(d + "basin_init.h5",
                                 initcond_levels(kColumns, kRows, kCell, kCell, level)),
             "");
-  std::string cards;
-  for (const auto& l : grid_cart_cards("basin_grid.h5", "Grid")) cards += l + "\n";
+  std::string cards = test::grid_card_lines("basin_grid.h5");
   cards +=
       "INITIAL_CONDITION_FILE basin_init.h5\nWATER_PONDING ON\n"
       "STARTING_DATE_TIME 2013-06-17 00:00:00\n"

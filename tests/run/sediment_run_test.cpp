@@ -12,6 +12,7 @@
 #include "base/input_files.h"
 #include "grid/grid_make.h"
 #include "run/feature.h"
+#include "support/cart_grid.h"
 #include "support/dambreak_case.h"
 #include "support/run_fixture.h"
 #include "support/test_constants.h"
@@ -154,17 +155,12 @@ TEST_F(SedimentRun, CapacitiesAndProfilesRunTheStep) {
 // composition and thickness.
 TEST_F(SedimentRun, GradedBedFromAMedianDatasetThroughTheFlowInitialisation) {
   const std::string d = dir.path().string() + "/";
-  CartGridDescription grid;
-  for (int i = 1; i <= 6; ++i) grid.coordsi.push_back(10.0 * i);
-  for (int j = 1; j <= 2; ++j) grid.coordsj.push_back(10.0 * j);
-  grid.celltypes.assign(12, 1);
-  grid.depth.assign(12, 1.0f);
+  CartGridDescription grid = test::square_cell_grid(6, 2, 10.0, 1.0f);
   std::vector<float> d50mm(12);
   for (int n = 0; n < 12; ++n) d50mm[static_cast<std::size_t>(n)] = n % 6 < 3 ? 0.2f : 0.4f;
   grid.datasets.emplace_back("D50", d50mm);
   ASSERT_EQ(grid_write_cart_file(d + "graded_grid.h5", grid), "");
-  std::string cards;
-  for (const auto& l : grid_cart_cards("graded_grid.h5", "Grid")) cards += l + "\n";
+  std::string cards = test::grid_card_lines("graded_grid.h5");
   cards +=
       "WATER_PONDING ON\nHYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 4 sec\n"
       "CALC_SEDIMENT_TRANSPORT ON\n"

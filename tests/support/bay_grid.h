@@ -7,20 +7,16 @@
 #include <string>
 
 #include "grid/grid_make.h"
+#include "support/cart_grid.h"
 
 namespace zor::test {
 
 // Writes the grid file and returns its grid cards, one line each, without an origin or a
 // projection.
 inline std::string write_bay_grid(const std::string& d) {
-  CartGridDescription grid;
-  for (int i = 1; i <= 4; ++i) grid.coordsi.push_back(100.0 * i);
-  for (int j = 1; j <= 2; ++j) grid.coordsj.push_back(100.0 * j);
-  grid.celltypes.assign(8, 1);
-  grid.depth.assign(8, 2.0f);
+  CartGridDescription grid = test::square_cell_grid(4, 2, 100.0, 2.0f);
   EXPECT_EQ(grid_write_cart_file(d + "bay_grid.h5", grid), "");
-  std::string cards;
-  for (const auto& l : grid_cart_cards("bay_grid.h5", "Grid")) cards += l + "\n";
+  std::string cards = test::grid_card_lines("bay_grid.h5");
   return cards;
 }
 

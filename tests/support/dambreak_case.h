@@ -8,6 +8,7 @@
 
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
+#include "support/cart_grid.h"
 
 namespace zor::test {
 
@@ -15,11 +16,7 @@ namespace zor::test {
 // lines that read them, with ponding on (the basin has no open boundary) and the start date.
 // `east` is the level east of the dam (-1.0: a dry bed).
 inline std::string write_dambreak(const std::string& d, double east = 0.2) {
-  CartGridDescription grid;
-  for (int i = 1; i <= 40; ++i) grid.coordsi.push_back(5.0 * i);
-  for (int j = 1; j <= 3; ++j) grid.coordsj.push_back(5.0 * j);
-  grid.celltypes.assign(120, 1);
-  grid.depth.assign(120, 1.0f);
+  CartGridDescription grid = test::square_cell_grid(40, 3, 5.0, 1.0f);
   EXPECT_EQ(grid_write_cart_file(d + "dam_grid.h5", grid), "");
   LevelDescription level;
   level.step = true;
@@ -27,8 +24,7 @@ inline std::string write_dambreak(const std::string& d, double east = 0.2) {
   level.west = 1.0;
   level.east = east;
   EXPECT_EQ(initcond_write_file(d + "dam_init.h5", initcond_levels(40, 3, 5.0, 5.0, level)), "");
-  std::string cards;
-  for (const auto& l : grid_cart_cards("dam_grid.h5", "Grid")) cards += l + "\n";
+  std::string cards = test::grid_card_lines("dam_grid.h5");
   return cards +
          "INITIAL_CONDITION_FILE dam_init.h5\nWATER_PONDING ON\n"
          "STARTING_DATE_TIME 2013-06-17 00:00:00\n";
