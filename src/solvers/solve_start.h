@@ -12,6 +12,11 @@
 
 namespace zor {
 
+// True when the factors of f are current and were made at this step, with this step length.
+inline bool made_this_step(const IluFactors& f) {
+  return f.current && f.dtime == run_def.dtime && f.step == run_def.ntime;
+}
+
 struct SolveStart {
   const Array1<int>& iwet;  // flow's wet mask (smaller than ncells: every cell wet)
   const Array2<float>& acoef;
@@ -49,17 +54,15 @@ struct SolveStart {
   // True when the own factors were made at this step, with this step length and (`changed`
   // being 0) the same wet cells, so that the solve may precondition with them.
   bool factors_fit(double changed) const {
-    if (!own || !own->current) return false;
-    if (own->dtime != run_def.dtime || own->step != run_def.ntime) return false;
-    return own->wetmask.size() != grid_def.ncells || changed == 0.0;
+    return own && made_this_step(*own) &&
+           (own->wetmask.size() != grid_def.ncells || changed == 0.0);
   }
 };
 
 // True when the factor set f was made at this step with this step length and keeps a wet
 // mask, which SolveStart then compares with the present one.
 inline bool wetmask_to_compare(const IluFactors& f) {
-  return f.current && f.dtime == run_def.dtime && f.step == run_def.ntime &&
-         f.wetmask.size() == grid_def.ncells;
+  return made_this_step(f) && f.wetmask.size() == grid_def.ncells;
 }
 
 // Records the step, its length and the wet cells of the matrix about to be factorised into f.
