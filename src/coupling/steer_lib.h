@@ -89,6 +89,10 @@ void steer_hotstart_spectra();
 // The set at the previous wave time takes the set at the next one (the eight fields, every
 // cell) as the window moves on.
 void steer_previous_from_next();
+// The current set of every field of the exchange list at the model time: the previous set up to
+// tsteer1, the next one from tsteer2 on, linear in time between them; then each cell's unit
+// direction vector scaled to length 1 and its angle Wang.
+void st_interpolate_in_time();
 // Smooths a flow-cell field niter times: each active cell takes the mean of itself and its
 // wet active neighbours (ghost cells are neither read nor changed).
 void SMOOTH_FLOWGRID_VAR(Array1<float>& var, int niter);

@@ -59,50 +59,36 @@ inline void st_direction(int i) {
   s.Wang(i) = std::atan2(s.wunity(i), s.wunitx(i));
 }
 
-// The current set from the previous and next sets at the model time.
+}  // namespace
+
+// The current set of every field of the exchange list from its previous and next sets at the
+// model time, then each cell's direction from its interpolated unit vector.
 void st_interpolate_in_time() {
   auto& s = steer_def;
   const int n = grid_def.ncellstot;
   const double t = run_def.timesec;
+  const auto fields = steer_set_fields(s);
   if (s.tsteer1 >= t || t >= s.tsteer2) {
     const bool prev = s.tsteer1 >= t;
-    const auto& h = prev ? s.Whgt1 : s.Whgt2;
-    const auto& p = prev ? s.Wper1 : s.Wper2;
-    const auto& d = prev ? s.Wdiss1 : s.Wdiss2;
-    const auto& b = prev ? s.Wbrk1 : s.Wbrk2;
-    const auto& fx = prev ? s.wavestrx1 : s.wavestrx2;
-    const auto& fy = prev ? s.wavestry1 : s.wavestry2;
-    const auto& ux = prev ? s.wunitx1 : s.wunitx2;
-    const auto& uy = prev ? s.wunity1 : s.wunity2;
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= n; ++i) {
-      s.Whgt(i) = h(i);
-      s.Wper(i) = p(i);
-      s.Wdiss(i) = d(i);
-      s.Wbrk(i) = b(i);
-      s.wavestrx(i) = fx(i);
-      s.wavestry(i) = fy(i);
-      s.wunitx(i) = ux(i);
-      s.wunity(i) = uy(i);
+      for (const auto& fd : fields) (*fd.now)(i) = prev ? (*fd.prev)(i) : (*fd.next)(i);
       st_direction(i);
     }
     return;
   }
   const float f = static_cast<float>((t - s.tsteer1) / ((s.tsteer2 + 1e-15) - s.tsteer1));
-  auto lerp = [f](float a, float b) { return a + f * (b - a); };
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    s.Whgt(i) = lerp(s.Whgt1(i), s.Whgt2(i));
-    s.Wper(i) = lerp(s.Wper1(i), s.Wper2(i));
-    s.Wdiss(i) = lerp(s.Wdiss1(i), s.Wdiss2(i));
-    s.Wbrk(i) = lerp(s.Wbrk1(i), s.Wbrk2(i));
-    s.wavestrx(i) = lerp(s.wavestrx1(i), s.wavestrx2(i));
-    s.wavestry(i) = lerp(s.wavestry1(i), s.wavestry2(i));
-    s.wunitx(i) = lerp(s.wunitx1(i), s.wunitx2(i));
-    s.wunity(i) = lerp(s.wunity1(i), s.wunity2(i));
+    for (const auto& fd : fields) {
+      const float a = (*fd.prev)(i);
+      (*fd.now)(i) = a + f * ((*fd.next)(i)-a);
+    }
     st_direction(i);
   }
 }
+
+namespace {
 
 // The roller energy on the flow cells from the roller's wave-grid field of the last wave run
 // (no interpolation in time); 0 while the roller has no field on the wave grid.

@@ -3,6 +3,7 @@
 // the next set into the previous one that runs over it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "coupling/steer_def.h"
 #include "coupling/steer_lib.h"
 #include "grid/grid_def.h"
+#include "util/run_def.h"
 
 namespace zor {
 namespace set_fields_test {
@@ -92,6 +94,63 @@ TEST(SteerSetFields, PreviousSetTakesTheNextOneForEveryField) {
   }
   steer_def = SteerDef{};
   grid_def = GridDef{};
+}
+
+// Interpolation in time walks the list: before the previous wave time every listed field takes
+// its previous set, after the next one its next set, and a quarter of the way between them
+// prev + (next - prev) / 4. Each field's sets are distinct powers of two, so that every value
+// is exact in single precision and a field left out keeps its stale current value.
+TEST(SteerSetFields, InterpolationInTimeCoversEveryListedField) {
+  grid_def = GridDef{};
+  grid_def.ncells = 2;
+  grid_def.ncellstot = 3;
+  steer_def = SteerDef{};
+  run_def = RunDef{};
+  auto& s = steer_def;
+  s.Wang.resize(3);
+  const auto fields = steer_set_fields(s);
+  // The unit vector's components get values whose norm is 1 (0.6, 0.8 and 0.8, 0.6), so that
+  // scaling it to length 1 leaves them as interpolated (to round-off).
+  auto prev_value = [](const std::string& name, int m) {
+    return name == "wunitx" ? 0.6f : name == "wunity" ? 0.8f : static_cast<float>(4 << m);
+  };
+  auto next_value = [](const std::string& name, int m) {
+    return name == "wunitx" ? 0.8f : name == "wunity" ? 0.6f : static_cast<float>(64 << m);
+  };
+  s.tsteer1 = 100.0;
+  s.tsteer2 = 200.0;
+  struct Case {
+    double t;
+    double share;  // weight of the next set
+  };
+  for (const Case c : {Case{50.0, 0.0}, Case{100.0, 0.0}, Case{125.0, 0.25}, Case{300.0, 1.0}}) {
+    for (int m = 0; m < static_cast<int>(fields.size()); ++m) {
+      const auto& f = fields[m];
+      for (auto* a : {f.now, f.prev, f.next}) a->resize(3);
+      f.prev->fill(prev_value(f.name, m));
+      f.next->fill(next_value(f.name, m));
+      f.now->fill(-7.0f);
+    }
+    run_def.timesec = c.t;
+    st_interpolate_in_time();
+    for (int m = 0; m < static_cast<int>(fields.size()); ++m) {
+      const auto& f = fields[m];
+      const double p = prev_value(f.name, m), q = next_value(f.name, m);
+      double want = p + c.share * (q - p);
+      const std::string name = f.name;
+      if (name == "wunitx" || name == "wunity") {
+        // The interpolated vector (0.6 + 0.2 w, 0.8 - 0.2 w) scaled to length 1.
+        const double x = 0.6 + 0.2 * c.share, y = 0.8 - 0.2 * c.share;
+        want = (name == "wunitx" ? x : y) / std::sqrt(x * x + y * y);
+      }
+      for (int i = 1; i <= 3; ++i)
+        EXPECT_NEAR((*f.now)(i), want, 1e-6 * std::abs(want))
+            << f.name << ", cell " << i << ", t = " << c.t << " s";
+    }
+  }
+  steer_def = SteerDef{};
+  grid_def = GridDef{};
+  run_def = RunDef{};
 }
 
 }  // namespace set_fields_test
