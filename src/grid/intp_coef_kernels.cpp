@@ -10,6 +10,7 @@
 #include "grid/geom_lib.h"
 #include "grid/geom_text.h"
 #include "grid/intp_coef_lib.h"
+#include "util/math_const.h"
 
 namespace zor {
 
@@ -142,7 +143,6 @@ float INTP_1D_QUADRATIC(const std::array<float, 3>& x, const std::array<float, 3
 }
 
 float intp_taper(float d, float dmax) {
-  constexpr float kPi = 3.1415927f;
   return 0.5f + 0.5f * std::cos(kPi * std::min(d, dmax) / dmax);
 }
 

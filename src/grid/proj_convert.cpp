@@ -11,6 +11,7 @@
 #include "grid/proj_spcs.h"
 #include "grid/proj_spcs27.h"
 #include "grid/proj_utm.h"
+#include "util/math_const.h"
 
 extern "C" {
 #include <gctp/proj.h>
@@ -55,7 +56,6 @@ std::string units_word(int code) {
 
 bool zoned(int hsystem) { return hsystem == kSysUtm || hsystem == kSysStatePlane; }
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerUsFoot = 1200.0 / 3937.0;
 constexpr double kMetresPerIntlFoot = 0.3048;
 
@@ -70,7 +70,7 @@ double units_scale(int hsystem, int hunits) {
       case kUnitSeconds:
         return 1.0 / 3600.0;
       case kUnitRadians:
-        return 180.0 / kPi;
+        return kRadToDegD;
       default:
         return 0.0;
     }
