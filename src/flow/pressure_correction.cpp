@@ -200,58 +200,56 @@ void COEFSOURCESINK_PP() {
     FLOW_IMP_FLUX_NOSKEW();
   FLUXBND_FACEFLUX();
 
-  // The skewness term of each face of the joint and polygon cells.
+  // The continuity sources, and the skewness term of each face of the joint and polygon cells.
   auto& ppskew = f.ppskew;
 #pragma omp parallel
   {
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) continuity(i);
-    if (f.skewcor) {
-      // Deferred skewness terms of joint and polygon cells from the previous correction's
-      // gradient and the correction's face coefficients acoef assembled above; a face owned by
-      // a regular cell contributes none.
+    // Deferred skewness terms of joint and polygon cells from the previous correction's
+    // gradient and the correction's face coefficients acoef assembled above; a face owned by
+    // a regular cell contributes none.
 #pragma omp for schedule(static)
-      for (int m = 1; m <= g.ncellsjnt; ++m) {
-        const int i = g.idjnt(m);
-        for (int k = 1; k <= ncface(i); ++k) ppskew(i, k) = 0.0f;
+    for (int m = 1; m <= g.ncellsjnt; ++m) {
+      const int i = g.idjnt(m);
+      for (int k = 1; k <= ncface(i); ++k) ppskew(i, k) = 0.0f;
+    }
+#pragma omp for schedule(static)
+    for (int i = 1; i <= g.ncellspoly; ++i)
+      for (int k = 1; k <= ncface(i); ++k) ppskew(i, k) = 0.0f;
+#pragma omp for schedule(static)
+    for (int m = 1; m <= g.ncellsjnt; ++m) {
+      const int i = g.idjnt(m);
+      if (iwet(i) == 0) continue;
+      joint_skew_terms(i, g.kxface, g.nxface, g.rpy, f.dppy);
+      joint_skew_terms(i, g.kyface, g.nyface, g.rpx, f.dppx);
+    }
+#pragma omp for schedule(static)
+    for (int i = 1; i <= g.ncellspoly; ++i) {
+      if (iwet(i) == 0) continue;
+      for (int j = 1; j <= g.nfaceown(i); ++j) {
+        const int k = g.kfaceown(i, j);
+        const int nb = cell2cell(i, k);
+        if (iwet(nb) == 0) continue;
+        const int l = llec2llec(i, k);
+        const float t = acoef(i, k) * (f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l) -
+                                       f.dppx(i) * g.rpx(i, k) - f.dppy(i) * g.rpy(i, k));
+        ppskew(i, k) = t;
+        ppskew(nb, l) = -t;
       }
+    }
 #pragma omp for schedule(static)
-      for (int i = 1; i <= g.ncellspoly; ++i)
-        for (int k = 1; k <= ncface(i); ++k) ppskew(i, k) = 0.0f;
+    for (int m = 1; m <= g.ncellsjnt; ++m) {
+      const int i = g.idjnt(m);
+      float s = 0.0f;
+      for (int k = 1; k <= ncface(i); ++k) s += ppskew(i, k);
+      su(i) += 0.2f * s;
+    }
 #pragma omp for schedule(static)
-      for (int m = 1; m <= g.ncellsjnt; ++m) {
-        const int i = g.idjnt(m);
-        if (iwet(i) == 0) continue;
-        joint_skew_terms(i, g.kxface, g.nxface, g.rpy, f.dppy);
-        joint_skew_terms(i, g.kyface, g.nyface, g.rpx, f.dppx);
-      }
-#pragma omp for schedule(static)
-      for (int i = 1; i <= g.ncellspoly; ++i) {
-        if (iwet(i) == 0) continue;
-        for (int j = 1; j <= g.nfaceown(i); ++j) {
-          const int k = g.kfaceown(i, j);
-          const int nb = cell2cell(i, k);
-          if (iwet(nb) == 0) continue;
-          const int l = llec2llec(i, k);
-          const float t = acoef(i, k) * (f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l) -
-                                         f.dppx(i) * g.rpx(i, k) - f.dppy(i) * g.rpy(i, k));
-          ppskew(i, k) = t;
-          ppskew(nb, l) = -t;
-        }
-      }
-#pragma omp for schedule(static)
-      for (int m = 1; m <= g.ncellsjnt; ++m) {
-        const int i = g.idjnt(m);
-        float s = 0.0f;
-        for (int k = 1; k <= ncface(i); ++k) s += ppskew(i, k);
-        su(i) += 0.2f * s;
-      }
-#pragma omp for schedule(static)
-      for (int i = 1; i <= g.ncellspoly; ++i) {
-        float s = 0.0f;
-        for (int k = 1; k <= ncface(i); ++k) s += ppskew(i, k);
-        su(i) += 0.2f * s;
-      }
+    for (int i = 1; i <= g.ncellspoly; ++i) {
+      float s = 0.0f;
+      for (int k = 1; k <= ncface(i); ++k) s += ppskew(i, k);
+      su(i) += 0.2f * s;
     }
   }
 }
