@@ -123,7 +123,7 @@ void DEBUG_OUTPUT_WRITE() {
     }
   }
 
-  if (run_def.waveflag) {
+  if (flow_grid_waves()) {
     const auto& w = steer_def;
     scal("Wave_Height_Debug", w.Whgt, "m", kWet);
     scal("Wave_Period_Debug", w.Wper, "s", kWet);

@@ -151,9 +151,7 @@ void OUTPUT_INIT() {
   auto& od = out_def;
   const bool sedtrans = sed_def.sedtrans;
   const bool saltrans = sal_def.saltrans;
-  // Waves on the flow grid: coupled (a wave model or wave datasets) or the constant waves of the
-  // sediment cards (run mode 5), whose fields the wave group writes like the others.
-  const bool waveflag = run_def.waveflag || run_def.runmode == 5;
+  const bool waveflag = flow_grid_waves();
 
   reference_time();
   predicted_outputs();

@@ -264,7 +264,7 @@ void SAVEPT_INIT() {
   }
   if (!sed_def.sedtrans) od.saveptgrp(kSediment).on = false;
   if (!sal_def.saltrans) od.saveptgrp(kSalinity).on = false;
-  if (!run_def.waveflag) od.saveptgrp(kWaves).on = false;
+  if (!flow_grid_waves()) od.saveptgrp(kWaves).on = false;
   // A group with points but no positive interval would never find its output times.
   for (int g = 1; g <= kNumSaveptGroups; ++g) {
     auto& grp = od.saveptgrp(g);
@@ -385,7 +385,7 @@ void SAVEPT_WRITE() {
     append_line(kSediment, 2, savept_scratch.tx, &savept_scratch.ty);
   }
   if (due[kSalinity] && sal_def.saltrans) append_line(kSalinity, 1, sal_def.sal, nullptr);
-  if (due[kWaves] && r.waveflag) {
+  if (due[kWaves] && flow_grid_waves()) {
     const auto& w = steer_def;
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= n; ++i) {

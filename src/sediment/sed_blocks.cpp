@@ -308,7 +308,17 @@ void reach_layer(int L) {
 
 }  // namespace
 
-void SED_SIZECLASS_RESIZE() { resize_rows(sed_def.sedclass, sed_def.nsed); }
+void SED_SIZECLASS_RESIZE() {
+  auto& s = sed_def;
+  const int before = s.sedclass.size();
+  resize_rows(s.sedclass, s.nsed);
+  // A class made after SEDIMENT_FALL_VELOCITY_FORMULA settles by that formula unless it gets
+  // a fall velocity of its own.
+  for (int k = before + 1; k <= s.sedclass.size(); ++k) {
+    s.sedclass(k).ifall = s.ifalldefault;
+    s.sedclass(k).fallplace = s.falldefaultplace;
+  }
+}
 
 void SED_BEDLAYER_RESIZE() {
   auto& s = sed_def;
@@ -328,7 +338,7 @@ void SED_SIZECLASS_BLOCK() {
     if (word == "SEDIMENT_SIZE_CLASS_END") break;
     class_block_line(word, s.sedclass(s.nsed), given);
   }
-  if (s.sedclass(s.nsed).dclass < 0.0f)
+  if (s.sedclass(s.nsed).idiam == 0)
     fatal_stop(
         {"ERROR: No characteristic grain size specified for sediment size class", block.place()},
         ToDiag::no, "  Press any key to continue.");
@@ -339,7 +349,7 @@ void SED_SIZECLASS_BLOCK() {
   for (int j = 1; j < s.nsed; ++j) {
     int m = j;
     for (int i = j + 1; i <= s.nsed; ++i)
-      if (s.sedclass(i).dclass < s.sedclass(m).dclass) m = i;
+      if (sed_class_diameter(s.sedclass(i)) < sed_class_diameter(s.sedclass(m))) m = i;
     if (m != j) std::swap(s.sedclass(j), s.sedclass(m));
   }
 }

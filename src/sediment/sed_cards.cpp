@@ -366,9 +366,12 @@ void fall_velocity_formula(const std::string& card) {
   const std::string w = lead(option_word(card), 2);
   const int mode = w == "SO" ? 2 : (w == "WU" ? 3 : 0);
   if (mode == 0) return sed_unknown_option(card, option_word(card));
-  for (int k = 1; k <= sed_def.sedclass.size(); ++k) {
-    sed_def.sedclass(k).ifall = mode;
-    sed_def.sedclass(k).fallplace = card_line_place();
+  auto& s = sed_def;
+  s.ifalldefault = mode;
+  s.falldefaultplace = card_line_place();
+  for (int k = 1; k <= s.sedclass.size(); ++k) {
+    s.sedclass(k).ifall = mode;
+    s.sedclass(k).fallplace = s.falldefaultplace;
   }
 }
 

@@ -247,8 +247,10 @@ void SED_SINGLESIZE_DIAMETER() {
   both_diameters_warning(s.sedclass(1), fmt::format("  A bed of one size class takes the "
                                                     "DIAMETER, {} mm; the limits are not used",
                                                     s.sedclass(1).dclass));
+  // A class given by its limits alone takes their geometric mean.
+  const float d_mm = sed_class_diameter(s.sedclass(1));
   s.diam.resize(s.nsed);
-  for (int k = 1; k <= s.nsed; ++k) s.diam(k) = s.sedclass(1).dclass / 1000.0f;
+  for (int k = 1; k <= s.nsed; ++k) s.diam(k) = d_mm / 1000.0f;
 }
 
 // Per class: D* = dstarfac d, the Corey shape factor, the fall velocity (a given value, Wu and

@@ -131,6 +131,11 @@ struct SedDef {
   float scaleroller = 1.0f;    // scaling of the roller transport
   float scaleundertow = 1.0f;  // scaling of the undertow transport
   int maxitersed = 20;         // outer iterations of the sediment step, never below 5
+  // Fall-velocity formula of SEDIMENT_FALL_VELOCITY_FORMULA (0 none, 2 Soulsby, 3 Wu): the
+  // classes that exist when the card is read take it, and every class made later starts
+  // with it; its card line ("" none), for messages.
+  int ifalldefault = 0;
+  std::string falldefaultplace;
 
   // ---- Morphology and avalanching ----
   float morfac = 1.0f;       // morphologic acceleration factor, never below 0

@@ -2,12 +2,14 @@
 // and the readers of the two card blocks that fill them.
 #pragma once
 
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/array.h"
 #include "discretisation/advection_weights.h"
+#include "sediment/sed_def.h"
 
 namespace zor {
 
@@ -17,15 +19,23 @@ inline constexpr float kKappa = 0.4f;
 inline constexpr float kBreakerIndex = 0.78f;
 
 // Brings sedclass to nsed rows: the first rows keep all their contents, added rows take the
-// defaults of sed_class_type (no rows for nsed <= 0).
+// defaults of sed_class_type and the fall-velocity formula of SEDIMENT_FALL_VELOCITY_FORMULA
+// when one was read (no rows for nsed <= 0).
 void SED_SIZECLASS_RESIZE();
 // Raises nlay from 0 to 1, then brings bedlay to nlay rows the same way (each layer keeps its
 // fraction list).
 void SED_BEDLAYER_RESIZE();
 
+// The characteristic diameter (mm) of a size class as its cards give it: DIAMETER when given,
+// else the geometric mean sqrt(lower upper) of its DIAMETER_LIMITS; -1 when it has neither.
+inline float sed_class_diameter(const sed_class_type& c) {
+  if (c.dclass > 0.0f || c.idiam != 2) return c.dclass;
+  return std::sqrt(c.dlower * c.dupper);
+}
+
 // SEDIMENT_SIZE_CLASS_BEGIN ... SEDIMENT_SIZE_CLASS_END: one new size class; the table is
-// then sorted by characteristic diameter. Called on the BEGIN card; reads the card file on to
-// the END card.
+// then sorted by characteristic diameter (sed_class_diameter). Called on the BEGIN card; reads the
+// card file on to the END card.
 void SED_SIZECLASS_BLOCK();
 // BED_LAYER_BEGIN ... BED_LAYER_END: one bed layer (the next in turn, or the one its
 // BED_LAYER_NUMBER line names).

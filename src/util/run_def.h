@@ -114,4 +114,9 @@ struct RunDef {
 };
 inline RunDef run_def;
 
+// Wave fields on the flow grid: coupled waves (a wave model run inside the flow run, or wave
+// datasets) or the constant waves of the sediment cards (run mode 5). The output writes the
+// wave fields of either.
+inline bool flow_grid_waves() { return run_def.waveflag || run_def.runmode == 5; }
+
 }  // namespace zor

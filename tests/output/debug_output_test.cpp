@@ -1,6 +1,7 @@
 // Debug datasets on the 3 x 3 fixture grid (one inactive cell, one dry cell), read back through
 // h5dump: the datasets of a divergence stop, written before the stop asks for a key; the
-// debug ASCII files beside the global ones; the flow state left as it was.
+// debug ASCII files beside the global ones; the flow state left as it was; the sediment and the
+// wave datasets of the runs that have them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "output/output_test_util.h"
+#include "sediment/sed_const_waves.h"
 #include "sediment/sed_def.h"
 #include "support/test_support.h"
 #include "util/feature.h"
@@ -250,6 +252,61 @@ TEST_F(DebugOutput, SedimentDatasetsFollowTheBedAndTheTransportModel) {
     EXPECT_EQ(
         test::h5_text(out_def.diagh5file, "/Simulation/Total_Sediment_Transport/DatasetUnits"),
         "kg/m/s");
+  }
+}
+
+// The wave datasets follow the waves on the flow grid: coupled waves, or the constant waves of
+// run mode 5, which a run of the flow alone does not have. Constant waves of 2 m and 6 s at 30
+// degrees over depths of i + 0.5 m (cell i) are limited to 0.78 of the depth: 1.17 m in cell 1,
+// 1.95 m in cell 2, 2 m from cell 4 on; the dry cell has none. They push nothing.
+TEST_F(DebugOutput, WaveDatasetsFollowTheWavesOnTheFlowGrid) {
+  const std::vector<std::string> waves = {"Wave_Height_Debug", "Wave_Height_Vec",
+                                          "Wave_Period_Debug", "Wave_Rad_Str_Mag_Debug",
+                                          "Wave_Rad_Stress_Debug"};
+  const struct {
+    const char* what;
+    int runmode;
+    bool waveflag;
+    bool written;
+  } cases[] = {
+      {"flow alone", 2, false, false},
+      {"constant waves", 5, false, true},
+      {"coupled waves", 3, true, true},
+  };
+  auto& sd = sed_def;
+  sd.hconst = 2.0f;
+  sd.tconst = 6.0f;
+  sd.dconst = 30.0f;
+  sed_const_waves();
+  const double a = 30.0 * 3.14159265358979 / 180.0;
+  const double nv = -999.0;  // inactive or dry
+  const std::vector<double> height = {1.17, 1.95, nv, 2, nv, 2, 2, 2, 2};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_def.runmode = c.runmode;
+    run_def.waveflag = c.waveflag;
+    out_def.diagh5file = (dir / ("case" + std::to_string(++n) + "_diag.h5")).string();
+    DEBUG_OUTPUT_WRITE();
+    std::vector<std::string> wave;
+    for (const auto& name : datasets(out_def.diagh5file))
+      if (name.starts_with("Wave_")) wave.push_back(name);
+    EXPECT_EQ(wave, c.written ? waves : std::vector<std::string>{});
+    if (!c.written) continue;
+    const auto h = values("Wave_Height_Debug");
+    const auto t = values("Wave_Period_Debug");
+    const auto hv = values("Wave_Height_Vec");
+    const auto rs = values("Wave_Rad_Str_Mag_Debug");
+    ASSERT_EQ(h.size(), 9u);
+    ASSERT_EQ(hv.size(), 18u);
+    for (std::size_t i = 0; i < 9; ++i) {
+      EXPECT_NEAR(h[i], height[i], 1e-6) << "full-grid cell " << i + 1;
+      if (height[i] == nv) continue;
+      EXPECT_EQ(t[i], 6.0) << "full-grid cell " << i + 1;
+      EXPECT_NEAR(hv[2 * i], height[i] * std::cos(a), 1e-6) << "full-grid cell " << i + 1;
+      EXPECT_NEAR(hv[2 * i + 1], height[i] * std::sin(a), 1e-6) << "full-grid cell " << i + 1;
+      EXPECT_EQ(rs[i], 0.0) << "full-grid cell " << i + 1;
+    }
   }
 }
 

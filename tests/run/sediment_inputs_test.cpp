@@ -1,13 +1,16 @@
 // Sediment inputs a bed cannot have stop the program at their card or block line, naming the
 // value, the card and the line of the card file, with exit status 1; doubtful ones warn once
-// and the run goes on. Then the loose ends of the sediment set-up: the class fractions of a
-// card in either order with the layer count, the layer thicknesses of the cards kept by a
-// start from an initial-condition file without them, and constant waves that follow the depth
-// of every sediment step, checked against linear wave theory, and written in the wave output
-// group.
+// and the run goes on. Then the loose ends of the sediment set-up: the fall-velocity formula
+// card before or after the size-class cards, classes given by their limits alone, the class
+// fractions of a card in either order with the layer count, the layer thicknesses of the cards
+// kept by a start from an initial-condition file without them, and constant waves that follow
+// the depth of every sediment step, checked against linear wave theory, and written in the wave
+// output group and at the wave save points.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -400,6 +403,169 @@ TEST_F(SedimentInputs, DoubtfulInputsWarnOnceAndRun) {
     for (int k = 1; k <= 2; ++k) EXPECT_EQ(sed_def.varsigma(i, k), 1.0f);
 }
 
+// Settling of quartz (2650 kg/m^3) in water of 1000 kg/m^3 and 1e-6 m^2/s, from the published
+// formulas: D* = d ((s - 1) g / nu^2)^(1/3);
+// Soulsby (1997): ws = (nu / d) (sqrt(10.36^2 + 1.049 D*^3) - 10.36);
+// Wu and Wang (2006), Corey shape factor 0.7: M = 53.5 e^(-0.65 Sf), N = 5.65 e^(-2.5 Sf),
+// n = 0.7 + 0.9 Sf, ws = (M nu / (N d)) (sqrt(1/4 + (4 N D*^3 / (3 M^2))^(1/n)) - 1/2)^n.
+// By hand for 0.2 mm: D* = 5.059, Soulsby 0.02617 m/s, Wu and Wang 0.02001 m/s.
+constexpr const char* kSettlingWater = "WATER_DENSITY 1000\nWATER_VISCOSITY_KINEMATIC 1e-6\n";
+double settling_dstar(double d) { return d * std::cbrt(1.65 * 9.81) / std::cbrt(1e-12); }
+double settling_soulsby(double d) {
+  const double ds = settling_dstar(d);
+  return 1e-6 / d * (std::sqrt(10.36 * 10.36 + 1.049 * ds * ds * ds) - 10.36);
+}
+double settling_wu_wang(double d) {
+  const double sf = 0.7, ds = settling_dstar(d);
+  const double m = 53.5 * std::exp(-0.65 * sf), nn = 5.65 * std::exp(-2.5 * sf);
+  const double n = 0.7 + 0.9 * sf;
+  const double x = 4.0 * nn / (3.0 * m * m) * ds * ds * ds;
+  return m * 1e-6 / (nn * d) * std::pow(std::sqrt(0.25 + std::pow(x, 1.0 / n)) - 0.5, n);
+}
+
+TEST(SettlingByHand, PublishedFormulasAtOneDiameter) {
+  EXPECT_NEAR(settling_dstar(2e-4), 5.059, 1e-3);
+  EXPECT_NEAR(settling_soulsby(2e-4), 0.02617, 1e-5);
+  EXPECT_NEAR(settling_wu_wang(2e-4), 0.02001, 1e-5);
+}
+
+// SEDIMENT_FALL_VELOCITY_FORMULA acts on every class, whether it stands before or after the
+// cards that make the classes: classes given by diameters, by blocks, by a single grain size,
+// by a count card and by a grain-size distribution all settle by the formula the card names,
+// and the two orders give the same fall velocities to the bit. A class with a fall velocity of
+// its own (a value or a formula of its block, SEDIMENT_FALL_VELOCITIES) made after the card
+// keeps it; a formula card after them sets the formula of every class it finds, as a later
+// card does.
+TEST_F(SedimentInputs, FallVelocityFormulaCardActsInEitherOrder) {
+  const std::string wu = "SEDIMENT_FALL_VELOCITY_FORMULA WU\n";
+  const std::string distribution =
+      "BED_COMPOSITION_INPUT D50_SIGMA\nSEDIMENT_STANDARD_DEVIATION 1.5\n"
+      "D50_DATASET \"Grid/Datasets/D50\"\n";
+  // How class k settles: 'W' Wu and Wang, 'S' Soulsby, 'V' the value given.
+  struct Settling {
+    char how;
+    double value = 0.0;
+  };
+  struct Row {
+    std::string cards;
+    std::vector<double> diam_mm;  // empty: the classes of the distribution (nsed of them)
+    int nsed;
+    std::vector<Settling> fall;  // one entry for every class ({} : 'W' for every class)
+    int same_as = -1;            // the row whose fall velocities this one repeats to the bit
+  };
+  std::vector<Row> rows;
+  const std::pair<std::string, std::vector<double>> class_cards[] = {
+      {std::string(kTwoClassBed), {0.1, 0.4}},
+      {size_class("DIAMETER 0.8\n") + size_class("DIAMETER 0.2\n") +
+           "SEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n",
+       {0.2, 0.8}},
+      {"SEDIMENT_GRAIN_SIZE 0.2\n", {0.2}},
+      {"SEDIMENT_SIZE_CLASS_NUMBER 3\n" + distribution, {}},
+      {distribution, {}},  // the set-up makes five classes
+  };
+  for (const auto& [cards, diam] : class_cards) {
+    const int n = diam.empty() ? (cards.starts_with("SEDIMENT_SIZE_CLASS_NUMBER") ? 3 : 5)
+                               : static_cast<int>(diam.size());
+    rows.push_back({wu + cards, diam, n, {}});
+    rows.push_back({cards + wu, diam, n, {}, static_cast<int>(rows.size()) - 1});
+  }
+  rows.push_back({wu + size_class("DIAMETER 0.2\nFALL_VELOCITY 0.05\n") +
+                      size_class("DIAMETER 0.8\nFALL_VELOCITY SOULSBY\n") +
+                      size_class("DIAMETER 0.4\n") + "SEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 1\n",
+                  {0.2, 0.4, 0.8},
+                  3,
+                  {{'V', 0.05}, {'W'}, {'S'}}});
+  rows.push_back({wu + "SEDIMENT_FALL_VELOCITIES 2 0.01 0.03\n" + kTwoClassBed,
+                  {0.1, 0.4},
+                  2,
+                  {{'V', 0.01}, {'V', 0.03}}});
+  rows.push_back({"SEDIMENT_FALL_VELOCITIES 2 0.01 0.03\n" + std::string(kTwoClassBed) + wu,
+                  {0.1, 0.4},
+                  2,
+                  {}});
+  rows.push_back({"SEDIMENT_FALL_VELOCITY_FORMULA SOULSBY\n" + std::string(kTwoClassBed),
+                  {0.1, 0.4},
+                  2,
+                  {{'S'}, {'S'}}});
+
+  std::vector<std::vector<float>> ws(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const Row& row = rows[r];
+    SCOPED_TRACE(row.cards);
+    SetUp();
+    const std::string file = write_cards(row.cards, kSettlingWater);
+    std::string console;
+    ASSERT_EQ(test::run_program(file, console), 0) << console;
+    const auto& s = sed_def;
+    ASSERT_EQ(s.nsed, row.nsed);
+    for (int k = 1; k <= s.nsed; ++k) {
+      const double d = s.diam(k);
+      if (!row.diam_mm.empty()) {
+        EXPECT_NEAR(d * 1e3, row.diam_mm[k - 1], 1e-6) << "class " << k;
+      }
+      const Settling f = row.fall.empty() ? Settling{'W'} : row.fall[k - 1];
+      const double want = f.how == 'V'   ? f.value
+                          : f.how == 'S' ? settling_soulsby(d)
+                                         : settling_wu_wang(d);
+      EXPECT_NEAR(s.wsfall(k), want, 1e-5 * want) << "class " << k << ", " << f.how;
+      ws[r].push_back(s.wsfall(k));
+    }
+    if (row.same_as >= 0) {
+      EXPECT_EQ(ws[r], ws[static_cast<std::size_t>(row.same_as)]) << "the other order";
+    }
+  }
+}
+
+// A size class given by DIAMETER_LIMITS alone runs with the geometric mean of its limits as its
+// diameter, in a bed of one class and in a graded bed, takes its place among the classes by that
+// diameter, and the summary shows it.
+TEST_F(SedimentInputs, ClassGivenByItsLimitsAloneTakesTheirGeometricMean) {
+  struct Row {
+    std::string cards;
+    std::vector<double> diam_mm;    // the classes' diameters, by hand
+    std::vector<double> limits_mm;  // a graded bed's class limits
+  };
+  const std::vector<Row> rows = {
+      // sqrt(0.1 x 0.4) = 0.2 mm
+      {size_class("DIAMETER_LIMITS 0.1 0.4\n"), {0.2}, {}},
+      // the limits class keeps its limits; the 0.8 mm class's upper limit mirrors its lower one:
+      // 0.8^2 / 0.4 = 1.6 mm
+      {size_class("DIAMETER 0.8\n") + size_class("DIAMETER_BOUNDS 0.1, 0.4\n") +
+           "SEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n",
+       {0.2, 0.8},
+       {0.1, 0.4, 1.6}},
+      // sqrt(0.25 x 0.4) = 0.3162 mm sorts after 0.2 mm; the limit between 0.1 and 0.2 is
+      // sqrt(0.02) = 0.1414, the first 0.1^2 / 0.1414 = 0.0707
+      {size_class("DIAMETER 0.1\n") + size_class("DIAMETER_LIMITS 0.25 0.4\n") +
+           size_class("DIAMETER 0.2\n") + "SEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 1\n",
+       {0.1, 0.2, std::sqrt(0.1)},
+       {0.1 / std::sqrt(2.0), std::sqrt(0.02), 0.25, 0.4}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.cards);
+    SetUp();
+    const std::string file = write_cards(row.cards, kSettlingWater);
+    std::string console;
+    ASSERT_EQ(test::run_program(file, console), 0) << console;
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    const auto& s = sed_def;
+    ASSERT_EQ(s.nsed, static_cast<int>(row.diam_mm.size()));
+    for (int k = 1; k <= s.nsed; ++k) {
+      const double d = row.diam_mm[k - 1];
+      EXPECT_NEAR(s.diam(k) * 1e3, d, 1e-6 * d) << "class " << k;
+      EXPECT_NEAR(s.wsfall(k), settling_soulsby(d * 1e-3), 1e-5 * s.wsfall(k)) << "class " << k;
+      const std::string shown = s.nsed == 1
+                                    ? fmt::format("    Characteristic Diameter:   {:8.3f}   mm", d)
+                                    : fmt::format("   {:3d}    {:10.4f}", k, d);
+      EXPECT_NE(console.find(shown), std::string::npos) << shown << "\n" << console;
+    }
+    for (std::size_t k = 0; k < row.limits_mm.size(); ++k)
+      EXPECT_NEAR(s.diamlim(static_cast<int>(k) + 1) * 1e3, row.limits_mm[k],
+                  1e-6 * row.limits_mm[k])
+          << "limit " << k + 1;
+  }
+}
+
 // SEDIMENT_SIZE_CLASS_FRACTIONS gives every layer its fractions, whether it comes before or
 // after the card that sets the number of layers: 1, 1, 2 are 0.25, 0.25, 0.5 in all five layers
 // of every cell.
@@ -526,12 +692,32 @@ TEST_F(SedimentInputs, ConstantWavesFollowTheDepthOfTheSedimentStep) {
   EXPECT_NEAR(ub[1] / ub[0], ratio, 0.01);
 }
 
+// The data lines of save-point file `file`: the time (h), then the values at the points.
+std::vector<std::vector<double>> save_point_lines(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::vector<double>> lines;
+  std::string line;
+  bool data = false;
+  while (std::getline(in, line)) {
+    if (data) {
+      std::istringstream words(line);
+      std::vector<double> v;
+      for (double x; words >> x;) v.push_back(x);
+      lines.push_back(v);
+    }
+    data = data || line.find("_TS_BEGIN") != std::string::npos;
+  }
+  return lines;
+}
+
 // Constant waves are written in the wave output group like the fields of a coupled run (here at
 // the start): waves
 // of 1 m and 6 s travelling at 30 degrees to the grid's x axis give, in the wet cells of 1 m of
 // water, the depth-limited height 0.78 m, the period 6 s, the height vector 0.78 (cos 30, sin 30)
 // m, and the wavelength and near-bed orbital velocity of linear theory within 2.5 % (the
-// explicit wavelength's accuracy); the dry bank column gets none.
+// explicit wavelength's accuracy); the dry bank column gets none. The wave save points write the
+// same: at a wet cell the global output's height, period, height vector and dissipation (0),
+// at the dry bank no waves.
 TEST_F(SedimentInputs, ConstantWavesAreWrittenInTheWaveGroup) {
   const std::string file = (dir.path() / "basin.zrcards").string();
   test::write_file(file, grid_cards(true) +
@@ -542,6 +728,10 @@ TEST_F(SedimentInputs, ConstantWavesAreWrittenInTheWaveGroup) {
                              "WAVE_OUT_TIMES_LIST 1\n"
                              "WAVE_LENGTH_OUTPUT ON\n"
                              "WAVE_BOT_ORB_VEL_OUTPUT ON\n"
+                             "WAVE_DISS_OUTPUT ON\n"
+                             "WAVE_OUTPUT_INTERVAL 1 hrs\n"
+                             "SAVE_POINT \"Mid\" 0 15.0 15.0 WAVE\n"
+                             "SAVE_POINT \"Bank\" 0 35.0 15.0 WAVE\n"
                              "END_PARAMETERS\n");
   std::string console;
   ASSERT_EQ(test::run_program(file, console), 0) << console;
@@ -581,6 +771,38 @@ TEST_F(SedimentInputs, ConstantWavesAreWrittenInTheWaveGroup) {
   // The bank stands dry: no waves.
   const auto h = test::read_records(sol, "Simulation/Wave_Height");
   for (int j = 0; j < kInputNj; ++j) EXPECT_LE(h.values[j * kInputNi + kInputNi - 1], 0.0f);
+
+  // Save points "Mid" in cell 6 (column 2, row 2, wet) and "Bank" in cell 8 (the dry bank), one
+  // line at the start; the files hold five significant digits.
+  const int mid = 6;
+  struct SavePointFile {
+    const char* variable;
+    const char* dataset;
+    int components;
+    double bank[2];  // by hand
+  };
+  const SavePointFile files[] = {
+      {"height", "Wave_Height", 1, {0.0, 0.0}},
+      {"period", "Wave_Period", 1, {T, 0.0}},
+      {"hgt-vec", "Wave_Height_Vec", 2, {0.0, 0.0}},
+      {"diss", "Wave_Dissipation", 1, {0.0, 0.0}},
+  };
+  for (const SavePointFile& f : files) {
+    SCOPED_TRACE(f.variable);
+    const auto lines =
+        save_point_lines((dir.path() / (std::string("basin_") + f.variable + ".sp")).string());
+    ASSERT_EQ(lines.size(), 1u) << "one line, at the start";
+    ASSERT_EQ(lines[0].size(), 1u + 2u * f.components);
+    EXPECT_EQ(lines[0][0], 0.0);
+    const auto g = test::read_records(sol, std::string("Simulation/") + f.dataset);
+    ASSERT_TRUE(g.error.empty()) << g.error;
+    for (int m = 0; m < f.components; ++m) {
+      const double global = g.values[(mid - 1) * f.components + m];
+      EXPECT_NEAR(lines[0][1 + m], global, 5e-5 * std::fabs(global)) << "component " << m + 1;
+      EXPECT_EQ(lines[0][1 + f.components + m], f.bank[m]) << "component " << m + 1;
+    }
+  }
+  EXPECT_NEAR(save_point_lines((dir.path() / "basin_height.sp").string())[0][1], H, 1e-5);
 }
 
 }  // namespace

@@ -137,6 +137,8 @@ TEST_F(SedBlocks, SizeClassLineForms) {
       {"DIAMETER 0.2\nDIAMETER_LIMITS 0.1 0.4\n", "", 2, 0.2f, 0.1f, 0.4f, 0, -1, 0, -1, -1, 0.7f},
       {"DIAMETER 0.2\nDIAMETER_BOUNDS 0.1, 0.4\n", "", 2, 0.2f, 0.1f, 0.4f, 0, -1, 0, -1, -1, 0.7f},
       {"DIAMETER_LIMITS 0.1 0.4\nDIAMETER 0.2\n", "", 1, 0.2f, 0.1f, 0.4f, 0, -1, 0, -1, -1, 0.7f},
+      // limits alone give the class (the set-up takes their geometric mean as its diameter)
+      {"DIAMETER_LIMITS 0.1 0.4\n", "", 2, -1, 0.1f, 0.4f, 0, -1, 0, -1, -1, 0.7f},
       // the shape factor is not clamped here: (0, 1] is taken as given
       {"DIAMETER 1\nCOREY_SHAPE_FACTOR 1.0\n", "", 1, 1, -1, -1, 0, -1, 0, -1, -1, 1.0f},
       {"DIAMETER 1\nSHAPE_FACTOR 0.5\n", "", 1, 1, -1, -1, 0, -1, 0, -1, -1, 0.5f},
@@ -208,22 +210,25 @@ TEST_F(SedBlocks, FallVelocityFormulaWordThatIsNoFormulaWarns) {
   }
 }
 
-// Blocks in the order 0.5, 0.1, 0.2 mm end sorted, each class with its own name and values.
+// Blocks in the order 0.5, 0.1, 0.2, 0.2 mm and limits 0.25-0.4 mm (their geometric mean
+// 0.316 mm) end sorted, each class with its own name and values.
 TEST_F(SedBlocks, SizeClassBlocksSortByDiameter) {
   read(size_class("NAME coarse\nDIAMETER 0.5\nFALL_VELOCITY 0.07\n") +
        size_class("NAME fine\nDIAMETER 0.1\nSHIELDS 0.1\n") +
        size_class("NAME medium\nDIAMETER 0.2\nCRITICAL_SHEAR_FORMULA WU\n") +
+       size_class("NAME limits\nDIAMETER_LIMITS 0.25 0.4\n") +
        size_class("NAME same\nDIAMETER 0.2\n"));
   const auto& s = sed_def;
-  ASSERT_EQ(s.nsed, 4);
-  const char* names[] = {"fine", "medium", "same", "coarse"};
-  const float diams[] = {0.1f, 0.2f, 0.2f, 0.5f};
-  for (int k = 1; k <= 4; ++k) {
+  ASSERT_EQ(s.nsed, 5);
+  const char* names[] = {"fine", "medium", "same", "limits", "coarse"};
+  const float diams[] = {0.1f, 0.2f, 0.2f, -1.0f, 0.5f};
+  for (int k = 1; k <= 5; ++k) {
     EXPECT_EQ(s.sedclass(k).name, names[k - 1]);
     EXPECT_EQ(s.sedclass(k).dclass, diams[k - 1]);
   }
-  EXPECT_EQ(s.sedclass(4).ifall, 1);
-  EXPECT_EQ(s.sedclass(4).wsvalue, 0.07f);
+  EXPECT_EQ(s.sedclass(4).dlower, 0.25f);
+  EXPECT_EQ(s.sedclass(5).ifall, 1);
+  EXPECT_EQ(s.sedclass(5).wsvalue, 0.07f);
   EXPECT_EQ(s.sedclass(1).icrit, 1);
   EXPECT_EQ(s.sedclass(1).shields, 0.1f);
   EXPECT_EQ(s.sedclass(2).icrit, 4);
@@ -438,12 +443,6 @@ TEST_F(SedBlocks, EveryStop) {
     bool diag;
   } cases[] = {
       {size_class("NAME sand\n"),
-       0,
-       {"ERROR: No characteristic grain size specified for sediment size class",
-        "  Block of line 1 of " + file + ": SEDIMENT_SIZE_CLASS_BEGIN",
-        "  Press any key to continue."},
-       false},
-      {size_class("DIAMETER_LIMITS 0.1 0.4\n"),
        0,
        {"ERROR: No characteristic grain size specified for sediment size class",
         "  Block of line 1 of " + file + ": SEDIMENT_SIZE_CLASS_BEGIN",

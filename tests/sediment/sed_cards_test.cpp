@@ -142,22 +142,26 @@ TEST_F(SedCards, OptionWordsCompareTheirLeadingLettersOrWholeWords) {
   EXPECT_FLOAT_EQ(sed_def.dmixlay, 0.05f);
 }
 
-TEST_F(SedCards, FallVelocityFormulaActsOnTheClassesThatExist) {
+// The formula card sets the formula of the classes that exist and of every class made later;
+// a later card with a fall velocity of its own replaces it for its classes.
+TEST_F(SedCards, FallVelocityFormulaActsOnTheClassesThatExistAndLater) {
   ConsoleCapture con;
   EXPECT_TRUE(offer("SEDIMENT_FALL_VELOCITY_FORMULA WU"));
   EXPECT_EQ(sed_def.sedclass.size(), 0);
   EXPECT_TRUE(offer("MULTIPLE_GRAIN_SIZES 2 0.2 0.1"));
-  EXPECT_TRUE(offer("FALL_VELOCITY_FORMULA WU"));
   EXPECT_EQ(sed_def.sedclass(1).ifall, 3);
   EXPECT_EQ(sed_def.sedclass(2).ifall, 3);
+  EXPECT_EQ(sed_def.sedclass(2).fallplace, sed_def.falldefaultplace);
   EXPECT_TRUE(offer("SEDIMENT_FALL_VEL_FORM SOULSBY"));
   EXPECT_EQ(sed_def.sedclass(2).ifall, 2);
   EXPECT_TRUE(offer("SEDIMENT_FALL_VELOCITY_FORMULA FERGUSON"));
   EXPECT_EQ(sed_def.sedclass(1).ifall, 2);
-  // A class added later gets the table default, not the earlier card's mode.
+  EXPECT_EQ(sed_def.ifalldefault, 2);
+  // A class added later takes the formula of the last card that named one.
   EXPECT_TRUE(offer("SEDIMENT_SIZE_CLASS_NUMBER 3"));
-  EXPECT_EQ(sed_def.sedclass(3).ifall, 0);
-  EXPECT_EQ(sed_def.sedclass(1).ifall, 2);
+  EXPECT_EQ(sed_def.sedclass(3).ifall, 2);
+  EXPECT_TRUE(offer("SEDIMENT_FALL_VELOCITIES 4 0.01 0.02 0.03 0.04"));
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(sed_def.sedclass(k).ifall, 1) << k;
 }
 
 TEST_F(SedCards, ReposeAngleSwitchesAvalanching) {
