@@ -122,6 +122,9 @@ void wave_cell_flags();
 // False when the second pass is not computed (no second spectrum, wind along the first pass's
 // direction): its results are then cleared and the grid is turned for the outputs.
 bool wave_pass_start();
+// Whether the waves ride on currents: the current option icur 1 or more, or a coupled run,
+// which hands the flow's currents to the waves whatever icur says.
+bool wave_has_currents();
 // Currents at the nodes of the pass: the mean of the cell currents around each node.
 void wave_node_currents();
 // The current limiter's cell rule: on a gentle bed slope s along the march (fp^2 Hs / s^2 < 20,

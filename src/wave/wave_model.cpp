@@ -132,7 +132,7 @@ PassRoute wave_pass_setup(int& irowdeep) {
   wave_reflection_lists();
   // The node currents are the cell currents averaged to the corners: from the current file
   // (icur 1 or more) or, in a coupled run, from the flow's currents, whatever icur says.
-  if (wave_opts.icur >= 1 || run_def.runmode == 3) wave_node_currents();
+  if (wave_has_currents()) wave_node_currents();
   wave_prepare_spectrum();
   return wave_final_setup() ? PassRoute::propagate : PassRoute::outputs_only;
 }
@@ -323,6 +323,8 @@ void wave_turn_partitions() {
       for (int j = 1; j <= nj; ++j) a(i, j) = tmp(ni + 1 - i, nj + 1 - j);
   }
 }
+
+bool wave_has_currents() { return wave_opts.icur >= 1 || run_def.runmode == 3; }
 
 void WAVE_MODEL() {
   auto& w = wave_def;

@@ -242,6 +242,15 @@ bool varies(const Array2<float>& f, int i) {
   return false;
 }
 
+// Whether a current component of the pass varies across row i by more than the flow model's
+// rounding: 1e-5 m/s, as the depths a row must keep to count as uniform.
+bool current_varies(const Array2<float>& c, int i) {
+  constexpr float tol = 1e-5f;
+  for (int j = 2; j <= wave_def.nj; ++j)
+    if (std::fabs(c(i, j) - c(i, 1)) > tol) return true;
+  return false;
+}
+
 // Whether a wind field blows across the march somewhere on row i.
 bool across(const Array2<float>& wy, int i) {
   for (int j = 1; j <= wave_def.nj; ++j)
@@ -253,9 +262,11 @@ bool across(const Array2<float>& wy, int i) {
 // than its depth (ni + 1 when there is none): row 1 when the spectra entering at the offshore
 // cells differ (nested boundary spectra scaled or turned cell by cell); else the first row
 // whose friction, mud or wind field varies across it, or whose wind blows across the march
-// (the lateral edges then see another fetch). When that row ends a run of deep rows, a step of
-// the march from the row before the run may reach it and blend every row it crosses: the row
-// returned is then the one before the run.
+// (the lateral edges then see another fetch), or whose currents, or those of the next row,
+// vary across it beyond rounding (the currents a coupled run hands over; the march takes a
+// row's outgoing face from the corner currents it shares with the next row). When that row ends a
+// run of deep rows, a step of the march from the row before the run may reach it and blend every
+// row it crosses: the row returned is then the one before the run.
 int first_varying_row() {
   const auto& w = wave_def;
   const int ni = w.ni, nj = w.nj;
@@ -264,10 +275,14 @@ int first_varying_row() {
     if (wave_opts.ibnd == 2 && w.wvbdir(j) != w.wvbdir(1)) return 1;
   }
   const bool wind = w.windfound != 0;
+  const auto currents = [&](int i) {
+    return current_varies(w.wvcu, i) || current_varies(w.wvcv, i);
+  };
   int r = ni + 1;
   for (int i = 1; i <= ni && r > ni; ++i) {
     const bool v = varies(w.wvfric, i) || varies(w.wvmud, i) ||
-                   (wind && (varies(w.wvwx, i) || across(w.wvwy, i)));
+                   (wind && (varies(w.wvwx, i) || across(w.wvwy, i))) || currents(i) ||
+                   (i < ni && currents(i + 1));
     if (v) r = i;
   }
   if (r <= ni && wave_row_deep(r)) {
@@ -282,8 +297,9 @@ int first_varying_row() {
 void wave_uniform_copy() {
   auto& w = wave_def;
   const auto& o = wave_opts;
-  // Only a case without anything that varies along the rows: no current, no wind from the
-  // side, no backward reflection, no blocked cells, no structures.
+  // Only a case without anything that varies along the rows: no current option, no wind from
+  // the side, no backward reflection, no blocked cells, no structures. The currents a coupled
+  // run hands over limit the rows copied instead.
   if (o.icur >= 1 || w.wvwd != 0.0f || o.iarkr >= 1 || w.blockfound != 0) return;
   if (w.nfeat + w.nbw + w.nmound > 0) return;
   const int ni = w.ni, nj = w.nj, m = nj / 2;

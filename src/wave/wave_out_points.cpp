@@ -126,11 +126,11 @@ bool pts_structure_cell(int gi, int gj) {
 // Flux index of the selected cell (gi, gj) at local cell (ip, jp): the mean over the wet cells
 // (1 cm or more) of the 15 cells up to the cell along the march of c g^0.55 H^1.45 T^0.1
 // (c 2.2 where the waves break, 0.18 elsewhere), or with currents of the current's discharge
-// d |U|. Without currents only run-up and mound cells get it. A dry cell, and a window with no
-// wet cell, give 0.
+// d |U| (a coupled run counts as one with currents). Without currents only run-up and mound
+// cells get it. A dry cell, and a window with no wet cell, give 0.
 float pts_flux_index(int gi, int gj, int ip, int jp) {
   const auto& w = wave_def;
-  const bool currents = wave_opts.icur >= 1;
+  const bool currents = wave_has_currents();
   const auto& d = w.wvdcase;
   if (!(d(ip, jp) > 0.001f)) return 0.0f;
   if (!currents && !pts_structure_cell(gi, gj)) return 0.0f;

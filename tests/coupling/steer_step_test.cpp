@@ -500,16 +500,19 @@ TEST_F(SteerBeachRun, NormalWavesOnAPlaneBeach) {
         EXPECT_NEAR(flow_def.p(k) / kGrav, level, 1e-4) << "column " << c << " row " << j;
         EXPECT_NEAR(steer_def.Whgt(k), steer_def.Whgt(c), 1e-4) << "column " << c << " row " << j;
         EXPECT_NEAR(steer_def.wavestrx(k), steer_def.wavestrx(c),
-                    1e-3 * std::fabs(steer_def.wavestrx(c)))
+                    2e-3 * std::fabs(steer_def.wavestrx(c)))
             << "column " << c << " row " << j;
         EXPECT_LE(std::fabs(steer_def.wavestry(k)), 1e-3 * std::fabs(steer_def.wavestrx(c)) + 1e-8)
             << "column " << c << " row " << j;
       }
-      // The waves are the same along every row (as the depths they see: 1e-4 m, forces 1e-3),
+      // The waves are the same along every row (as the depths they see: 1e-4 m, forces 2e-3),
       // and so is the water level; the flow
       // itself answers the forcing with a weak circulation beside the side walls of the basin
       // (up to 1.1e-3 m/s in the last wet columns, with or without wall friction), which bounds
-      // the alongshore current here.
+      // the alongshore current here. The waves feel that circulation from column 9 on, where the
+      // wave model no longer copies the middle row across: the force of the edge row 1 differs
+      // from that of the middle rows by at most 5e-4 of it, and by 1.2e-3 in column 17, where
+      // the force turns shoreward and is small (7.8e-4 m^2/s^2).
       for (int j = 1; j <= 8; ++j)
         EXPECT_LT(std::fabs(flow_def.v((j - 1) * 30 + c)), 2e-3) << "column " << c << " row " << j;
       if (c == 28) setup_shore = level;

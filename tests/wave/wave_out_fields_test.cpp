@@ -189,7 +189,10 @@ TEST_F(WaveOutFields, BreakFlagsSixteenToALine) {
 // row (or a wind blowing across the march) ends the copy before that row, and the forces,
 // which take the next row's stresses, one row earlier; so does a run of deep rows (25 m or
 // more), which one step of the march may cross and blend, just before it. Spectra that differ
-// from cell to cell of the offshore row (nesting) leave every row as computed.
+// from cell to cell of the offshore row (nesting) leave every row as computed. Currents a
+// coupled run hands over (with icur 0) that vary across a row end the copy one row before
+// that row, whose corner currents the row before shares; uniform ones, even across the
+// march, leave the copy whole, and so do differences of the flow's rounding (1e-5 m/s or less).
 TEST_F(WaveOutFields, LaterallyUniformCopy) {
   struct Row {
     const char* what;
@@ -256,6 +259,38 @@ TEST_F(WaveOutFields, LaterallyUniformCopy) {
          for (int i = 3; i <= 4; ++i)
            for (int j = 1; j <= 5; ++j) wave_def.wvdcase(i, j) = 30.0f;
          for (int i = 4; i <= 6; ++i) wave_def.wvfric(i, 1) = 0.05f;
+       },
+       1, 0},
+      {"uniform currents along and across the march", 5, 0, 0,
+       [] {
+         wave_def.wvcu.fill(-0.4f);
+         wave_def.wvcv.fill(0.1f);
+       },
+       5, 5},
+      {"currents differing by the flow's rounding", 5, 0, 0,
+       [] {
+         wave_def.wvcu.fill(-0.4f);
+         wave_def.wvcu(2, 1) = -0.400004f;
+         wave_def.wvcv(3, 5) = 0.000008f;
+       },
+       5, 5},
+      // row 3 takes its outgoing face from the corners it shares with row 4
+      {"current along the march varying from row 4", 5, 0, 0,
+       [] {
+         wave_def.wvcu.fill(-0.4f);
+         for (int i = 4; i <= 6; ++i) wave_def.wvcu(i, 5) = -0.2f;
+       },
+       2, 1},
+      {"current across the march varying by 2e-5 m/s on the last row", 5, 0, 0,
+       [] { wave_def.wvcv(6, 1) = 0.00002f; }, 4, 3},
+      {"current varying on the first row", 5, 0, 0, [] { wave_def.wvcv(1, 3) = 0.1f; }, 0, 0},
+      // rows 3 and 4 deep, currents varying from row 5: row 4, which a step from row 1 may
+      // reach, shares row 5's corners and blends rows 2 and 3
+      {"deep rows before a current change", 5, 0, 0,
+       [] {
+         for (int i = 3; i <= 4; ++i)
+           for (int j = 1; j <= 5; ++j) wave_def.wvdcase(i, j) = 30.0f;
+         for (int i = 5; i <= 6; ++i) wave_def.wvcu(i, 2) = 0.3f;
        },
        1, 0},
   };

@@ -210,26 +210,30 @@ TEST_F(OutPointsTest, SummaryLinesAndNoSpectraForNegativeKout) {
 
 // The flux index at the cell (17, 1): the mean over the wet cells (1 cm or more) of the 15
 // cells 3..17 before it along the march. Without currents c g^0.55 H^1.45 T^0.1 (c 2.2 where
-// the waves break), only at run-up and mound cells; with currents d |U| at every wet cell.
-// Cells 1 and 2 lie outside the window and carry values that would show.
+// the waves break), only at run-up and mound cells; with currents (icur 1, or a coupled run
+// whatever icur) d |U| at every wet cell. Cells 1 and 2 lie outside the window and carry
+// values that would show.
 TEST_F(OutPointsTest, FluxIndexOverTheCellsBeforeThePoint) {
   const double wave = std::pow(9.806, 0.55) * std::pow(2.0, 1.45) * std::pow(10.0, 0.1);
   struct Case {
     int icur;
+    int runmode;      // 1 the wave model alone, 3 coupled
     int list;         // 0 none, 1 run-up cell, 2 mound cell
     float dpoint;     // depth at the point
     bool dry_window;  // cells 3..16 dry
     double q;
   };
-  for (const Case& c : {Case{0, 1, 1.0f, false, (6 * 0.18 + 2.2) / 7 * wave},
-                        Case{0, 2, 1.0f, false, (6 * 0.18 + 2.2) / 7 * wave},
-                        Case{0, 0, 1.0f, false, 0.0}, Case{1, 0, 1.0f, false, 10.0},
-                        Case{0, 1, 0.005f, true, 0.0}, Case{0, 1, 0.0005f, false, 0.0}}) {
+  for (const Case& c : {Case{0, 1, 1, 1.0f, false, (6 * 0.18 + 2.2) / 7 * wave},
+                        Case{0, 1, 2, 1.0f, false, (6 * 0.18 + 2.2) / 7 * wave},
+                        Case{0, 1, 0, 1.0f, false, 0.0}, Case{1, 1, 0, 1.0f, false, 10.0},
+                        Case{0, 3, 0, 1.0f, false, 10.0}, Case{0, 3, 1, 1.0f, false, 10.0},
+                        Case{0, 1, 1, 0.005f, true, 0.0}, Case{0, 1, 1, 0.0005f, false, 0.0}}) {
     pts_case(17, 2, 1, 1, 1);
     auto& w = wave_def;
     auto& o = wave_opts;
     w.wvfreq0(1) = w.wvfreq(1) = 0.1f;
     o.icur = c.icur;
+    run_def.runmode = c.runmode;
     o.kout = -1;
     o.ijsel.resize(2, 1);
     o.ijsel(1, 1) = 17;
@@ -256,7 +260,8 @@ TEST_F(OutPointsTest, FluxIndexOverTheCellsBeforeThePoint) {
     wave_out_selected();
     const auto v = pts_numbers(text("selhts.out"));
     ASSERT_EQ(v.size(), 15u);
-    EXPECT_NEAR(v.back(), c.q, 0.006) << c.icur << " " << c.list << " " << c.dpoint;
+    EXPECT_NEAR(v.back(), c.q, 0.006)
+        << c.icur << " " << c.runmode << " " << c.list << " " << c.dpoint;
   }
 }
 
