@@ -3,7 +3,8 @@
 // bed, which also sorts the mixing layer), and, once per step on a graded bed, the bed change
 // the water made class by class with the mixing layer's balance (sed_bed_takes_exchange) and
 // the bookkeeping of the bed layers under the mixing layer (BEDGRAD), which the step makes in
-// one pass over the cells (sed_bed_takes_exchange_into_layers).
+// one pass over the cells (sed_bed_takes_exchange_into_layers); with avalanching, the layers
+// follow after it, the material it moved class by class included (sed_layers_follow_avalanche).
 //
 // Bed layers of one cell, from the top (db thickness, pbk fractions per class; the layers' state
 // is kept in double, dbd and pbkd, and db and pbk are its single-precision images):
@@ -433,9 +434,10 @@ void exchange_by_class() {
   STRUCT_SEDBED();
 }
 
-// The mixing layer's fractions of wet cell i from the balance of its classes' bed change, and
+// The mixing layer's fractions of cell i from the balance of its bed change dz and each
+// class's share of it, dzbk and, with `avalanche`, what the avalanching moved (dzbkaval), and
 // the fractions pbkwork of the material crossing its bottom (see sed_bed_takes_exchange).
-void mixing_layer_balance(int i) {
+void mixing_layer_balance(int i, double dz, bool avalanche) {
   auto& s = sed_def;
   const int ns = s.nsed;
   const auto& dzbk = s.dzbk;
@@ -444,13 +446,15 @@ void mixing_layer_balance(int i) {
   auto& pbk = s.pbk;
   auto& pstar = s.pbkwork;
   const double d = s.db(i, 1), d0 = s.dbd1(i, 1);
-  const double e = d - d0 - s.dzb(i);
+  const double e = d - d0 - dz;
   const bool from_above = e <= 0.0;  // not a number: from below
   for (int k = 1; k <= ns; ++k) {
     const double p = from_above ? pbkd1(i, k) : pbkd(i, k, 2);
     pstar(i, k) = p;
+    double dzk = dzbk(i, k);
+    if (avalanche) dzk += s.dzbkaval(i, k);
     const double f =
-        std::max((p * e + pbkd1(i, k) * d0 + dzbk(i, k)) / d, static_cast<double>(kMinFraction));
+        std::max((p * e + pbkd1(i, k) * d0 + dzk) / d, static_cast<double>(kMinFraction));
     pbkd(i, k, 1) = f;
     pbk(i, k, 1) = static_cast<float>(f);
   }
@@ -467,14 +471,16 @@ Layer2Bounds layer2_bounds() {
   return {tmin, std::max(static_cast<double>(s.dbmax), tmin)};
 }
 
-// The layers of cell i under the mixing layer after the step (see BEDGRAD).
-void layers_follow(int i, const Layer2Bounds& b, const DryingLoad& dry) {
+// The layers of cell i under the mixing layer after the step's bed change dz (see BEDGRAD); a
+// dry cell keeps them unless the avalanching `moved` its bed.
+void layers_follow(int i, const Layer2Bounds& b, const DryingLoad& dry, double dz,
+                   bool moved = false) {
   auto& s = sed_def;
   const int nl = s.nlay;
   auto& db = s.db;
   auto& dbd = s.dbd;
   const auto& dbd1 = s.dbd1;
-  if (flow_def.iwet(i) == 0 && !dry.drying(i)) {
+  if (flow_def.iwet(i) == 0 && !dry.drying(i) && !moved) {
     const auto& db1 = s.db1;
     for (int l = 1; l <= nl; ++l) {
       db(i, l) = db1(i, l);
@@ -483,7 +489,7 @@ void layers_follow(int i, const Layer2Bounds& b, const DryingLoad& dry) {
     return;
   }
   dbd(i, 1) = db(i, 1);
-  const double e = dbd(i, 1) - dbd1(i, 1) - s.dzb(i);
+  const double e = dbd(i, 1) - dbd1(i, 1) - dz;
   const double t = dbd1(i, 2) - e;
   if (t >= b.tmin && t <= b.tmax) {
     layer2_absorbs(i, e, t);
@@ -513,11 +519,12 @@ void layers_follow(int i, const Layer2Bounds& b, const DryingLoad& dry) {
 // the mixing layer holds) is held at 1e-20. Dry cells: no change, as the sorting left them.
 void sed_bed_takes_exchange() {
   exchange_by_class();
+  const auto& s = sed_def;
   const int nc = grid_def.ncells;
   const auto& iwet = flow_def.iwet;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i)
-    if (iwet(i) != 0) mixing_layer_balance(i);
+    if (iwet(i) != 0) mixing_layer_balance(i, s.dzb(i), false);
 }
 
 // Layers under the mixing layer after the step, worked out on the thicknesses kept in double.
@@ -531,8 +538,9 @@ void BEDGRAD() {
   const int nc = grid_def.ncells;
   const Layer2Bounds b = layer2_bounds();
   const DryingLoad dry;
+  const auto& dzb = sed_def.dzb;
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nc; ++i) layers_follow(i, b, dry);
+  for (int i = 1; i <= nc; ++i) layers_follow(i, b, dry, dzb(i));
 }
 
 // The two in one pass over the cells after the exchange: a cell's balance and its layers read
@@ -543,10 +551,46 @@ void sed_bed_takes_exchange_into_layers() {
   const auto& iwet = flow_def.iwet;
   const Layer2Bounds b = layer2_bounds();
   const DryingLoad dry;
+  const auto& dzb = sed_def.dzb;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) != 0) mixing_layer_balance(i);
-    layers_follow(i, b, dry);
+    if (iwet(i) != 0) mixing_layer_balance(i, dzb(i), false);
+    layers_follow(i, b, dry, dzb(i));
+  }
+}
+
+// After avalanching on a graded bed, the layers follow the whole bed change of the step: a cell
+// the avalanching moved takes, besides the water's exchange (dzb, dzbk; none in a dry cell),
+// what the avalanching gave or took of each class (dzbkaval),
+//   d f_k = p_k e + pbk1_k d0 + dzb_k + dza_k,   e = d - d0 - dzb - dza,   dza = sum dza_k,
+// the mixing layer's balance of sed_bed_takes_exchange, and its layers follow as BEDGRAD has
+// them follow the exchange, wet or dry; so the sediment of each class in the layers changes by
+// dzb_k + dza_k, and a face's exchange takes from the one cell what it gives the other. The
+// other cells take the water's exchange alone, when the bed changes in this step (calcmorph),
+// as sed_bed_takes_exchange_into_layers would; their mixing layer has its balance already.
+void sed_layers_follow_avalanche() {
+  const auto& s = sed_def;
+  const int nc = grid_def.ncells, ns = s.nsed;
+  const bool morph = s.calcmorph;
+  const auto& dzb = s.dzb;
+  const auto& dza = s.dzbkaval;
+  const Layer2Bounds b = layer2_bounds();
+  const DryingLoad dry;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    double moved = 0.0;
+    bool touched = false;
+    for (int k = 1; k <= ns; ++k) {
+      moved += dza(i, k);
+      touched = touched || dza(i, k) != 0.0;
+    }
+    if (!touched) {
+      if (morph) layers_follow(i, b, dry, dzb(i));
+      continue;
+    }
+    const double dz = dzb(i) + moved;
+    mixing_layer_balance(i, dz, true);
+    layers_follow(i, b, dry, dz, true);
   }
 }
 

@@ -346,6 +346,10 @@ struct SedDef {
   // (a face between two regular cells exchanges by lengths, any other face by areas)
   Array1<float> avalscale;
   Array1<int> avalregular;
+  // On a graded bed, the bed change of each class that the avalanching of the step gave each
+  // cell (ncellstot, nsed; m): what crosses a face has the mixing-layer composition of the cell
+  // that gives it, as it was when the avalanching began
+  ClassArray<double> dzbkaval;
 };
 inline SedDef sed_def;
 

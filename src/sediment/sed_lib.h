@@ -181,6 +181,11 @@ void BEDGRAD();
 // sed_bed_takes_exchange and BEDGRAD in one pass over the cells after the exchange, with the
 // same results: the step's bed update after the outer iterations on a graded bed.
 void sed_bed_takes_exchange_into_layers();
+// After avalanching on a graded bed (sed_bed_takes_exchange before it, while the bed changes):
+// the mixing layer's balance and the layers of every cell the avalanching moved follow its
+// whole bed change, the water's exchange and each class's share of the avalanche (dzbkaval);
+// the other cells' layers follow the exchange alone (BEDGRAD) while the bed changes.
+void sed_layers_follow_avalanche();
 
 // ---- The sediment step's driver ----
 
@@ -248,7 +253,9 @@ void SED_GHOST_BED();
 // bottom. flow_def.acoef serves as work space for the faces.
 void BEDSLOPE();
 // Moves bed material across every face steeper than the repose slope (by more than 1e-5) until
-// none is, or for avalmaxiter iterations (then the console line "Aval iter"); changes zb only.
+// none is, or for avalmaxiter iterations (then the console line "Aval iter"); changes zb and
+// dzbcum, and on a graded bed keeps each class's change in dzbkaval (the material crossing a
+// face has the giver's mixing-layer composition of the start of the call) for the layers.
 // A cell gives away no more than lies above its hard bottom.
 void AVALANCHE();
 // AVALANCHE, returning the iterations it made (the last one finds no face too steep, unless
@@ -258,7 +265,8 @@ int sed_avalanche();
 // below the hard bottom) towards a lower cell or another exposed hard bottom: such a bed gives
 // nothing away (the bed-slope and the wave-related terms).
 void sed_close_exposed_hard_bottom_faces();
-// Sizes the avalanching work arrays dzbface, avalscale and avalregular on the grid in grid_def.
+// Sizes the avalanching work arrays dzbface, avalscale and avalregular on the grid in grid_def,
+// and dzbkaval on a graded bed.
 void sed_avalanche_alloc();
 
 // ---- Point formulas of a graded bed ----

@@ -27,8 +27,14 @@
 // lies above its hard bottom: when the losses over all its faces would exceed zb - hardbot, every
 // one of them (and the neighbour's gain with it) is scaled down to fit. Every face is visited
 // once per iteration, from the cell that owns it; the iterations end when no face is too steep
-// or after avalmaxiter iterations (then the line "Aval iter ... Aval # ..."). Only the bed
-// elevation zb changes.
+// or after avalmaxiter iterations (then the line "Aval iter ... Aval # ..."). The bed elevation
+// zb changes, and on a graded bed each class's change is kept (dzbkaval) for the layers to
+// follow: what crosses a face has the mixing-layer composition p of the cell that gives it,
+//   dz_k(i) = sum over the iterations and faces of i of dz(i) p_k(giver),
+// the composition taken as it was when the call began (pbkd of layer 1, scaled to sum 1), so
+// that neither the order of the cells nor that of the faces changes what a class gets. Every
+// face's exchange starts from the bed of the iteration before, so the order of the cells does
+// not change the bed either.
 #include <omp.h>
 
 #include <algorithm>
@@ -167,6 +173,19 @@ bool face_exchange(const Avalanche& av, int i, int k) {
   return true;
 }
 
+// On a graded bed, the change dz of cell i across one face, given by cell `giver` (i itself or
+// its neighbour), shared among the classes as the giver's mixing layer is made up.
+void carry_classes(int i, int giver, float dz) {
+  auto& s = sed_def;
+  const auto& pbkd = s.pbkd;
+  auto& dzk = s.dzbkaval;
+  const int ns = s.nsed;
+  double sum = 0.0;
+  for (int k = 1; k <= ns; ++k) sum += pbkd(giver, k, 1);
+  const double share = dz / sum;
+  for (int k = 1; k <= ns; ++k) dzk(i, k) += share * pbkd(giver, k, 1);
+}
+
 // One avalanching iteration: the exchange of every face, the share of its wanted loss each
 // cell can give (what lies above its hard bottom), then the new bed. Returns the number of
 // faces that avalanched.
@@ -179,6 +198,7 @@ int avalanche_iteration(const Avalanche& av) {
   const auto& hardbot = s.hardbot;
   const auto& dzbface = s.dzbface;
   auto& scale = s.avalscale;
+  const bool graded = !s.singlesize;
   const int nc = g.ncells;
   int nface = 0;
 #pragma omp parallel
@@ -201,10 +221,16 @@ int avalanche_iteration(const Avalanche& av) {
       float sum = 0.0f;
       for (int k = 1; k <= g.ncface(i); ++k) {
         const float dz = dzbface(i, k);
-        if (dz < 0.0f)
-          sum += dz * scale(i);
-        else if (dz > 0.0f)
-          sum += dz * scale(g.cell2cell(i, k));
+        if (dz < 0.0f) {
+          const float moved = dz * scale(i);
+          sum += moved;
+          if (graded) carry_classes(i, i, moved);
+        } else if (dz > 0.0f) {
+          const int n = g.cell2cell(i, k);
+          const float moved = dz * scale(n);
+          sum += moved;
+          if (graded) carry_classes(i, n, moved);
+        }
       }
       // The exchange adds to the bed change since the start, which the bed follows.
       const float old = zb(i);
@@ -273,13 +299,23 @@ void sed_avalanche_alloc() {
   s.avalscale.resize(nt, 1.0f);
   s.avalregular.resize(nt, 0);
   for (int m = 1; m <= g.ncellsreg; ++m) s.avalregular(g.idreg(m)) = 1;
+  if (!s.singlesize) s.dzbkaval.resize(nt, s.nsed, 0.0);
 }
 
 int sed_avalanche() {
   auto& s = sed_def;
   // The set-up sizes the work arrays when avalanching is on; a caller that skipped it gets
   // them here, once.
-  if (s.avalregular.size() != std::max(grid_def.ncellstot, 0)) sed_avalanche_alloc();
+  const int nt = std::max(grid_def.ncellstot, 0);
+  const bool graded = !s.singlesize;
+  if (s.avalregular.size() != nt || (graded && s.dzbkaval.size(1) != nt)) sed_avalanche_alloc();
+  if (graded) {
+    auto& dzk = s.dzbkaval;
+    const int nc = grid_def.ncells, ns = s.nsed;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nc; ++i)
+      for (int k = 1; k <= ns; ++k) dzk(i, k) = 0.0;
+  }
   const Avalanche av{s.repose, s.repose + kSlopeMargin, 0.5f * s.avalrelax, s.avalrelax};
   int nface = 0;
   for (int it = 1; it <= s.avalmaxiter; ++it) {

@@ -9,11 +9,13 @@
 //                     solve left of the equation kept as a bed source, gradients), then the
 //                     bed change of the iteration, until the residuals settle;
 //   after            on a graded bed the bed change the water made class by class, with the
-//                     mixing layer's balance, and the layers under it; the bed change since
-//                     the start dzbcum = dzbcum1 + dzb (double) and the bed elevation
-//                     zb = zb0 + dzbcum, its slopes and face values, and the water depth over
-//                     the new bed (concentrations rescaled so the suspended mass per unit area
-//                     is kept).
+//                     mixing layer's balance; the bed change since the start
+//                     dzbcum = dzbcum1 + dzb (double) and the bed elevation zb = zb0 + dzbcum;
+//                     avalanching of slopes steeper than the repose angle; on a graded bed the
+//                     layers under the mixing layer following the whole change (the material
+//                     the avalanching moved class by class) and the grain-size percentiles;
+//                     the bed's slopes and face values, and the water depth over the new bed
+//                     (concentrations rescaled so the suspended mass per unit area is kept).
 //
 // The step reads the previous time levels (Ctk1, Ctk2, btk1, btk2, zb1, dzbcum1, h1, h2) and writes
 // the current ones; the level shift at the end of the flow step moves them back.
@@ -376,18 +378,29 @@ void sed_after_iterations(int n) {
   auto& g = grid_def;
   const auto& f = flow_def;
   run_def.rmsres(kSedimentEquation) = s.Ctk_res;
-  if (!s.singlesize && s.calcmorph) sed_bed_takes_exchange_into_layers();
+  // On a graded bed the layers follow the bed change; with avalanching they wait for it, as
+  // the material it moves has the mixing layer's composition after the exchange.
+  const bool graded = !s.singlesize;
+  if (graded && s.calcmorph) {
+    if (s.avalanching)
+      sed_bed_takes_exchange();
+    else
+      sed_bed_takes_exchange_into_layers();
+  }
 
   const std::string report = sed_iteration_line(n, s.Ctk_res, s.errpbk, reports_errpbk());
   diag_append({std::string(header_line()), report});
   if (n % 10 != 0 && n < s.maxitersed - 1) con_line(report);
 
-  if (!s.singlesize) {
+  apply_bed_change();
+  if (s.avalanching) {
+    AVALANCHE();
+    if (graded) sed_layers_follow_avalanche();
+  }
+  if (graded) {
     SEDPERCENTILE(50, s.d50);
     SEDPERCENTILE(90, s.d90);
   }
-  apply_bed_change();
-  if (s.avalanching) AVALANCHE();
   GRADXY(f.iwet, g.zb, 0, der_def.ideriv, 0, g.dzbx, g.dzby);
   INTP_CELL2FACE(f.iwet, f.skewcor, g.zb, 0, g.zbk, g.dzbx, g.dzby);
   update_depth();

@@ -4,8 +4,8 @@
 // degrees) to a shelf 0.5 m deep, clear water flowing in at the west end, avalanching and the
 // global sediment budget on. The run ends normally, every step prints its statistics line with
 // the change of the bed composition and the six budget lines, the bank ends at the repose
-// slope, and the mixing layer just downstream of the inflow coarsens as the clear water takes
-// up its finer grains.
+// slope, the layers follow the bed as it slides, and the mixing layer just downstream of the
+// inflow coarsens as the clear water takes up its finer grains.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -227,6 +227,38 @@ TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
   // Away from the inflow the toe (row 5) has risen and the top (row 7) has fallen by about x.
   EXPECT_NEAR(-bank_at(depth, 15, 5) + 4.5, 2.0 - 2.0 * repose, 0.01);
   EXPECT_NEAR(-bank_at(depth, 15, 7) + 0.5, -(2.0 - 2.0 * repose), 0.01);
+
+  // The layers follow the bed, slides included: in every cell at every output the layers
+  // together changed as much as the bed, but at the top of the bank (row 7). There the slide of
+  // 2 m - 2 m tan 32 deg = 0.75 m took layers 2 to 4 (0.25 m each) down to 0.03 m, which
+  // merged into layer 2, and the bed under the bottom layer, which goes on with its
+  // composition, filled the two places freed at the bottom with 0.25 m each: the layers there
+  // hold 0.5 m more than the bed change alone. (The file's thicknesses are single precision.)
+  constexpr int kBankOutputs = 6;  // every 0.05 h from 0
+  std::vector<double> stack0(n, 0.0);
+  for (int l = 1; l <= sed_def.nlay; ++l) {
+    const auto t =
+        bank_record(solution(), "Simulation/Thickness (" + std::to_string(l) + ")", 1, err);
+    for (std::size_t i = 0; i < std::min(n, t.size()); ++i) stack0[i] += t[i];
+  }
+  for (int rec = 2; rec <= kBankOutputs; ++rec) {
+    SCOPED_TRACE("output " + std::to_string(rec));
+    const auto change = bank_record(solution(), "Simulation/Morphology_Change", rec, err);
+    std::vector<double> stack(n, 0.0);
+    for (int l = 1; l <= sed_def.nlay; ++l) {
+      const auto t =
+          bank_record(solution(), "Simulation/Thickness (" + std::to_string(l) + ")", rec, err);
+      for (std::size_t i = 0; i < std::min(n, t.size()); ++i) stack[i] += t[i];
+    }
+    ASSERT_EQ(err, "");
+    ASSERT_EQ(change.size(), n);
+    for (int r = 1; r <= kBankRows; ++r)
+      for (int c = 1; c <= kBankCols; ++c) {
+        const auto i = static_cast<std::size_t>((r - 1) * kBankCols + c - 1);
+        EXPECT_NEAR(stack[i] - stack0[i] - bank_at(change, c, r), r == 7 ? 0.5 : 0.0, 1e-6)
+            << "column " << c << ", row " << r;
+      }
+  }
 
   // The starting bed is the discretised log-normal distribution everywhere.
   const BankStartingBed bed = bank_starting_bed();

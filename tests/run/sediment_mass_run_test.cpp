@@ -13,10 +13,16 @@
 // fractions kept in double (the solution file's "Thickness (l)" and "Fraction_0k (l)" hold
 // them in single precision, a few grams of each class in a cell, more than the bound). And
 // the layers together change as much as the bed.
+//
+// A closed basin with a bank steeper than the angle of repose, on a graded bed: the bank slides
+// in the first step and the dam break then works on it. Every class keeps its sediment after
+// every step, slides included, and in every cell the layers change as much as the bed; the
+// basin mirrored east to west gives the mirrored bed, layers and water.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +39,7 @@
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "support/test_support.h"
+#include "util/run_def.h"
 
 namespace zor {
 namespace {
@@ -50,15 +57,15 @@ struct MassCase {
 };
 
 // The bed cards: one grain size of 0.2 mm, or three classes of 0.15, 0.2 and 0.3 mm in a
-// mixing layer of 0.05 m over two layers of 0.5 m, each 30 % fine, 50 % medium and 20 %
-// coarse.
-std::string bed_cards(bool graded) {
+// mixing layer of 0.05 m over two layers of `lower` m (the set-up adds two more of the same),
+// each 30 % fine, 50 % medium and 20 % coarse.
+std::string bed_cards(bool graded, const char* lower = "0.5") {
   if (!graded) return "SEDIMENT_GRAIN_SIZE 0.2 mm\n";
   std::string c;
   for (const char* d : {"0.15", "0.2", "0.3"})
     c += std::string("SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER ") + d + "\nSEDIMENT_SIZE_CLASS_END\n";
   c += "BED_LAYERS_MAX_NUMBER 3\n";
-  const char* thick[] = {"0.05", "0.5", "0.5"};
+  const char* thick[] = {"0.05", lower, lower};
   for (int l = 1; l <= 3; ++l)
     c += "BED_LAYER_BEGIN\n  LAYER " + std::to_string(l) + "\n  THICKNESS " + thick[l - 1] +
          " m\n  FRACTIONS 3 0.3 0.5 0.2\nBED_LAYER_END\n";
@@ -129,16 +136,19 @@ ClassMass class_mass(int k) {
 class SedimentMassRun : public test::RunTest {
  protected:
   // Runs the program on `card` as main does; on a graded bed the sediment of every class after
-  // the start and after every step is kept in `history` (one row per time, one entry per class).
+  // the start and after every step is kept in `history` (one row per time, one entry per class),
+  // and `also` is called beside.
   int run(const std::string& card, bool graded, std::string& console,
-          std::vector<std::vector<ClassMass>>& history) {
+          std::vector<std::vector<ClassMass>>& history,
+          const std::function<void()>& also = nullptr) {
     const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture con;
     int status = 0;
-    auto record = [&history] {
+    auto record = [&history, also] {
       std::vector<ClassMass> row;
       for (int k = 1; k <= sed_def.nsed; ++k) row.push_back(class_mass(k));
       history.push_back(row);
+      if (also) also();
     };
     try {
       run_def = RunDef{};
@@ -265,6 +275,194 @@ TEST_F(SedimentMassRun, ClosedBasinKeepsItsSedimentAtAnyDatum) {
     }
     EXPECT_GT(moved, 1e-5);
   }
+}
+
+// ---- A bank that slides ----
+
+// The basin's 12 x 3 cells of 10 m with a bank: the bed 1 m below the datum in the west half and
+// 9 m in the east half, a drop of 8 m between centres 10 m apart (38.7 degrees, steeper than the
+// default repose angle of 32 degrees), the water at 1.0 m west of x = 60 m and at 0.2 m east of
+// it; mirrored, east and west change places. Avalanching with its defaults (relaxation 0.1, at
+// most 200 iterations): the bank comes to rest in the first step, after about 95 iterations. The
+// graded bed of the basin with layers of 1.5 m under the mixing layer, which may grow to 3 m, so
+// that layer 2 takes the slide (0.875 m off the top of the bank, as much onto its foot) without
+// merging with the layers below, and what the layers hold is all there is of each class. 2 s
+// steps for 0.05 h, output every 0.01 h.
+std::string write_bank(const std::string& d, bool mirrored) {
+  CartGridDescription grid = test::square_cell_grid(kColumns, kRows, kCell, 0.0f);
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kColumns; ++c) {
+      const int from_west = mirrored ? kColumns + 1 - c : c;
+      grid.depth[static_cast<std::size_t>((r - 1) * kColumns + c - 1)] =
+          from_west <= kColumns / 2 ? 1.0f : 9.0f;
+    }
+  EXPECT_EQ(grid_write_cart_file(d + "bank_grid.h5", grid), "");
+  LevelDescription level;
+  level.step = true;
+  level.xstep = 0.5 * kColumns * kCell;
+  level.west = mirrored ? 0.2 : 1.0;
+  level.east = mirrored ? 1.0 : 0.2;
+  EXPECT_EQ(initcond_write_file(d + "bank_init.h5",
+                                initcond_levels(kColumns, kRows, kCell, kCell, level)),
+            "");
+  std::string cards = test::grid_card_lines("bank_grid.h5");
+  cards +=
+      "INITIAL_CONDITION_FILE bank_init.h5\nWATER_PONDING ON\n"
+      "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+      "CALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
+      "USE_AVALANCHING ON\nBED_LAYERS_MAX_THICKNESS 3.0 m\n" +
+      bed_cards(true, "1.5") +
+      "HYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 0.05 hrs\n"
+      "TIME_LIST_1 1 0.0 0.05 0.01\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n"
+      "WSE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n";
+  test::write_file(d + "bank.zrcards", cards);
+  return d + "bank.zrcards";
+}
+
+// Thickness of the layers of cell i (m), from the model's state kept in double.
+double layer_stack(int i) {
+  double t = 0.0;
+  for (int l = 1; l <= sed_def.nlay; ++l) t += sed_def.dbd(i, l);
+  return t;
+}
+
+TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
+  // The end of each run: per cell its centre, the bed change, the sediment of each class in its
+  // layers and in its water.
+  struct End {
+    std::vector<double> x, y, dz;
+    std::vector<std::vector<double>> bed, water;
+  };
+  std::vector<End> ends;
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "as drawn");
+    const std::string d = dir.path().string() + "/";
+    // After the start and after every step: the bed change and the layers' thickness of every
+    // cell, and whether avalanching moved the bed in the step.
+    std::vector<std::vector<double>> change, stack;
+    std::vector<double> hours;
+    int slides = 0;
+    auto also = [&] {
+      const auto& s = sed_def;
+      std::vector<double> dz, st;
+      bool slid = false;
+      for (int i = 1; i <= grid_def.ncells; ++i) {
+        dz.push_back(s.dzbcum(i));
+        st.push_back(layer_stack(i));
+        for (int k = 1; k <= s.nsed && !s.dzbkaval.empty(); ++k)
+          slid = slid || s.dzbkaval(i, k) != 0.0;
+      }
+      change.push_back(dz);
+      stack.push_back(st);
+      hours.push_back(run_def.timehrs);
+      slides += slid;
+    };
+    std::string console;
+    std::vector<std::vector<ClassMass>> history;
+    ASSERT_EQ(run(write_bank(d, mirrored), true, console, history, also), 0) << console;
+    const auto& s = sed_def;
+    const auto& g = grid_def;
+    ASSERT_GE(history.size(), 91u);  // the start and 90 steps of 2 s
+    ASSERT_EQ(change.size(), history.size());
+    const double solid = static_cast<double>(s.rhosed) * s.solidfrac;
+    const double A = kCell * kCell;
+
+    // The top of the bank slid 0.875 m in the first step: (8 - 10 tan 32 deg) / 2.
+    const int top = mirrored ? 7 : 6;
+    for (int r = 1; r <= kRows; ++r)
+      EXPECT_NEAR(change[1][static_cast<std::size_t>((r - 1) * kColumns + top - 1)], -0.8753, 0.005)
+          << "row " << r;
+    EXPECT_GE(slides, 1);
+
+    // In every cell after every step the layers changed as much as the bed; the most bed any
+    // step showed eroded.
+    double gross = 0.0;
+    for (std::size_t t = 0; t < change.size(); ++t) {
+      double eroded = 0.0;
+      for (std::size_t i = 0; i < change[t].size(); ++i) {
+        EXPECT_NEAR(stack[t][i] - stack[0][i], change[t][i], 1e-6)
+            << "cell " << i + 1 << " after step " << t;
+        eroded -= solid * std::min(change[t][i], 0.0) * A;
+      }
+      gross = std::max(gross, eroded);
+    }
+    // And the bed at each output, as the file holds it.
+    const test::Records morph =
+        test::read_records(d + "bank_sol.h5", "Simulation/Morphology_Change");
+    ASSERT_EQ(morph.error, "");
+    ASSERT_EQ(morph.times.size(), 6u);
+    const std::size_t n = kColumns * kRows;
+    for (std::size_t r = 0; r < morph.times.size(); ++r) {
+      std::size_t t = 0;
+      while (t < hours.size() && std::fabs(hours[t] - morph.times[r]) > 1e-6) ++t;
+      ASSERT_LT(t, hours.size()) << "no step ends at " << morph.times[r] << " h";
+      for (std::size_t i = 0; i < n; ++i)
+        EXPECT_NEAR(stack[t][i] - stack[0][i], morph.values[r * n + i], 1e-6)
+            << "cell " << i + 1 << " at " << morph.times[r] << " h";
+    }
+
+    // Every class keeps its sediment after every step, slides included, within 1e-6 of the
+    // gross erosion; each class slid with the bank.
+    EXPECT_GT(gross, 0.8 * solid * A * kRows);
+    for (int k = 1; k <= s.nsed; ++k) {
+      const ClassMass& m0 = history[0][static_cast<std::size_t>(k - 1)];
+      for (std::size_t t = 0; t < history.size(); ++t) {
+        const ClassMass& m = history[t][static_cast<std::size_t>(k - 1)];
+        EXPECT_NEAR(m.bed + m.water, m0.bed + m0.water, kMassTol * gross)
+            << "class " << k << " after step " << t << ": bed " << m.bed - m0.bed << " kg, water "
+            << m.water - m0.water << " kg since the start, gross erosion " << gross << " kg";
+      }
+      const ClassMass& m1 = history[1][static_cast<std::size_t>(k - 1)];
+      const double top_lost =
+          m0.cells[static_cast<std::size_t>(top - 1)] - m1.cells[static_cast<std::size_t>(top - 1)];
+      EXPECT_GT(top_lost, 0.1 * solid * A * 0.8) << "class " << k;
+    }
+
+    End e;
+    for (int i = 1; i <= g.ncells; ++i) {
+      e.x.push_back(g.x(i));
+      e.y.push_back(g.y(i));
+      e.dz.push_back(s.dzbcum(i));
+    }
+    for (int k = 1; k <= s.nsed; ++k) {
+      const ClassMass m = class_mass(k);
+      e.bed.push_back(m.cells);
+      std::vector<double> w;
+      for (int i = 1; i <= g.ncells; ++i) w.push_back(s.Ctk(i, k) * flow_def.h(i) * A);
+      e.water.push_back(w);
+    }
+    ends.push_back(e);
+  }
+
+  // The mirrored basin ends as the mirror image of the other (x mirrored about the middle of the
+  // basin), to round-off although its cells and faces are visited in the other order: each
+  // cell's bed change within 1e-8 m, the sediment of every class in its layers within that
+  // much bed, and in its water within 1e-5 of the most any cell's water holds (concentrations
+  // are single precision).
+  const End& a = ends[0];
+  const End& b = ends[1];
+  const double bed_tol =
+      1e-8 * static_cast<double>(sed_def.rhosed) * sed_def.solidfrac * kCell * kCell;
+  double water_most = 0.0;
+  for (const auto& w : a.water)
+    water_most = std::max(water_most, *std::max_element(w.begin(), w.end()));
+  const double xmid =
+      *std::min_element(a.x.begin(), a.x.end()) + *std::max_element(a.x.begin(), a.x.end());
+  for (std::size_t i = 0; i < a.x.size(); ++i) {
+    std::size_t j = 0;
+    while (j < b.x.size() &&
+           (std::fabs(b.x[j] - (xmid - a.x[i])) > 1e-3 || std::fabs(b.y[j] - a.y[i]) > 1e-3))
+      ++j;
+    ASSERT_LT(j, b.x.size()) << "no mirror of cell " << i + 1;
+    EXPECT_NEAR(a.dz[i], b.dz[j], 1e-8) << "cell " << i + 1 << " and its mirror " << j + 1;
+    for (std::size_t k = 0; k < a.bed.size(); ++k) {
+      EXPECT_NEAR(a.bed[k][i], b.bed[k][j], bed_tol)
+          << "class " << k + 1 << ", cell " << i + 1 << " and its mirror " << j + 1;
+      EXPECT_NEAR(a.water[k][i], b.water[k][j], 1e-5 * water_most)
+          << "class " << k + 1 << ", cell " << i + 1 << " and its mirror " << j + 1;
+    }
+  }
+  EXPECT_GT(water_most, 1.0);
 }
 
 }  // namespace

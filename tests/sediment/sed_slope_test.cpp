@@ -3,7 +3,8 @@
 // hard bottoms), its balance over a closed basin of uneven cells; avalanching of two equal
 // cells to the repose slope, of a 45-degree bank until it rests, a flat bed, the iteration
 // limit, the hard bottom, every face of a telescoping grid moved once, and the same bed at 1
-// and 4 threads.
+// and 4 threads; on a graded bed the material that slides has the giver's mixing-layer
+// composition, the layers follow, and a mirrored bed slides the mirrored way.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -447,6 +448,156 @@ TEST(Avalanche, SameBedOnOneAndFourThreads) {
   }
   omp_set_num_threads(saved);
   EXPECT_EQ(result[0], result[1]);
+}
+
+// ---- Avalanching on a graded bed ----
+
+// Two classes in five layers, 0.05 m over 1 m over three of 0.25 m (largest thickness 2 m, so
+// that layer 2 takes up the slides without merging or splitting), every layer of cell i with the
+// fraction p[i - 1] of class 1, now and at the previous level; no exchange with the water in
+// this step (dzb, dzbk 0).
+void graded_bed(const std::vector<float>& p) {
+  auto& s = sed_def;
+  const int nt = grid_def.ncellstot, nl = 5;
+  const float thick[nl] = {0.05f, 1.0f, 0.25f, 0.25f, 0.25f};
+  s.singlesize = false;
+  s.nlay = nl;
+  s.dbmin = 0.01f;
+  s.dbmax = 2.0f;
+  s.db.resize(nt, nl, 0.0f);
+  s.pbk.resize(nt, 2, nl, 0.0f);
+  s.pbk1.resize(nt, 2, 0.0f);
+  s.pbkwork.resize(nt, 2, 0.0);
+  s.dzbk.resize(nt, 2, 0.0f);
+  for (int i = 1; i <= nt; ++i) {
+    const float f = i <= grid_def.ncells ? p[static_cast<std::size_t>(i - 1)] : 0.5f;
+    for (int l = 1; l <= nl; ++l) {
+      s.db(i, l) = thick[l - 1];
+      s.pbk(i, 1, l) = f;
+      s.pbk(i, 2, l) = 1.0f - f;
+    }
+    s.pbk1(i, 1) = f;
+    s.pbk1(i, 2) = 1.0f - f;
+  }
+  s.db1 = s.db;
+  sed_layers_kept_from_float();
+}
+
+// Thickness of the layers of cell i, and the bed of class k they hold per unit area.
+double stack_of(int i) {
+  double t = 0.0;
+  for (int l = 1; l <= sed_def.nlay; ++l) t += sed_def.dbd(i, l);
+  return t;
+}
+double class_bed_of(int i, int k) {
+  double v = 0.0;
+  for (int l = 1; l <= sed_def.nlay; ++l) v += sed_def.dbd(i, l) * sed_def.pbkd(i, k, l);
+  return v;
+}
+
+// Three 2 m cells stepping down 2 m each (0, -2, -4), 25, 50 and 87.5 % of class 1, three
+// iterations at a relaxation of 0.02 (each moves about 7.5 mm across each face; the limit line
+// follows): the top cell only gives to the middle one and the bottom cell only takes from it, so
+// what the top cell lost (dz1 < 0) crossed the upper face with its composition, and what the
+// bottom cell gained (dz3 > 0) crossed the lower face with the middle cell's composition as it
+// was before the slide (not mixed with what the middle cell took in):
+//   dz_k(1) = dz1 p_k(1),   dz_k(3) = dz3 p_k(2),   dz_k(2) = -dz1 p_k(1) - dz3 p_k(2).
+// The layers then follow: each cell's layers change by its bed change, and each class's bed by
+// its class change; the single-precision images are the double state's.
+TEST(Avalanche, GradedBedSlidesWithTheGiversComposition) {
+  slope_grid({2.0, 2.0, 2.0}, {2.0}, 2);
+  avalanching(0.02f, 3);
+  set_bed({0.0f, -2.0f, -4.0f});
+  const std::vector<float> p = {0.25f, 0.5f, 0.875f};
+  graded_bed(p);
+  std::vector<double> stack0, bed0;
+  for (int i = 1; i <= 3; ++i) {
+    stack0.push_back(stack_of(i));
+    for (int k = 1; k <= 2; ++k) bed0.push_back(class_bed_of(i, k));
+  }
+  ConsoleCapture cap;
+  AVALANCHE();
+  EXPECT_EQ(cap.lines(), std::vector<std::string>{" Aval iter 3  Aval # 2"});
+  const auto& s = sed_def;
+  auto dz = [&](int i) { return s.dzbcum(i); };
+  auto frac = [&](int i, int k) {
+    const double f = p[static_cast<std::size_t>(i - 1)];
+    return k == 1 ? f : 1.0 - f;
+  };
+  ASSERT_LT(dz(1), -0.02);
+  ASSERT_GT(dz(3), 0.02);
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE("class " + std::to_string(k));
+    EXPECT_NEAR(s.dzbkaval(1, k), dz(1) * frac(1, k), 1e-12);
+    EXPECT_NEAR(s.dzbkaval(3, k), dz(3) * frac(2, k), 1e-12);
+    EXPECT_NEAR(s.dzbkaval(2, k), -dz(1) * frac(1, k) - dz(3) * frac(2, k), 1e-12);
+  }
+
+  sed_layers_follow_avalanche();
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE("cell " + std::to_string(i));
+    EXPECT_NEAR(stack_of(i) - stack0[static_cast<std::size_t>(i - 1)], dz(i), 1e-12);
+    for (int k = 1; k <= 2; ++k)
+      EXPECT_NEAR(class_bed_of(i, k) - bed0[static_cast<std::size_t>(2 * (i - 1) + k - 1)],
+                  s.dzbkaval(i, k), 1e-12)
+          << "class " << k;
+    for (int l = 1; l <= s.nlay; ++l) {
+      EXPECT_NEAR(s.pbkd(i, 1, l) + s.pbkd(i, 2, l), 1.0, 1e-12) << "layer " << l;
+      EXPECT_EQ(s.db(i, l), static_cast<float>(s.dbd(i, l))) << "layer " << l;
+      for (int k = 1; k <= 2; ++k)
+        EXPECT_EQ(s.pbk(i, k, l), static_cast<float>(s.pbkd(i, k, l)))
+            << "layer " << l << ", class " << k;
+    }
+  }
+  // The middle cell's mixing layer: its own material with the top cell's mixed in.
+  EXPECT_LT(s.pbkd(2, 1, 1), 0.5);
+  EXPECT_GT(s.pbkd(2, 1, 1), 0.25);
+}
+
+// A rough graded bed of 4 x 3 cells of 1 m, each cell of its own composition, slides; the bed
+// mirrored east to west slides the mirrored way: the bed and every class's change of a cell
+// equal those of its mirror cell to round-off, although the cells and their faces are visited
+// in the other order.
+TEST(Avalanche, MirroredGradedBedSlidesTheMirroredWay) {
+  const int ni = 4, nj = 3;
+  struct Result {
+    std::vector<double> z, dz1, dz2;
+  };
+  auto slide = [&](bool mirrored) {
+    slope_grid(std::vector<double>(ni, 1.0), std::vector<double>(nj, 1.0), 2);
+    avalanching(0.3f, 200);
+    std::vector<float> z, p;
+    for (int j = 1; j <= nj; ++j)
+      for (int c = 1; c <= ni; ++c) {
+        const int m = (mirrored ? ni - c : c - 1) + ni * (j - 1);
+        z.push_back(1.5f * float((m * 7) % 5) - 3.0f);
+        p.push_back(0.125f * float(1 + (m * 3) % 7));
+      }
+    set_bed(z);
+    graded_bed(p);
+    ConsoleCapture cap;
+    AVALANCHE();
+    EXPECT_TRUE(cap.lines().empty());
+    Result r;
+    for (int j = 1; j <= nj; ++j)
+      for (int c = 1; c <= ni; ++c) {
+        const int i = cart_cell(mirrored ? ni + 1 - c : c, j);
+        r.z.push_back(sed_def.dzbcum(i));
+        r.dz1.push_back(sed_def.dzbkaval(i, 1));
+        r.dz2.push_back(sed_def.dzbkaval(i, 2));
+      }
+    return r;
+  };
+  const Result a = slide(false), b = slide(true);
+  double moved = 0.0;
+  for (std::size_t m = 0; m < a.z.size(); ++m) {
+    SCOPED_TRACE("cell " + std::to_string(m + 1));
+    EXPECT_NEAR(a.z[m], b.z[m], 1e-6);
+    EXPECT_NEAR(a.dz1[m], b.dz1[m], 1e-6);
+    EXPECT_NEAR(a.dz2[m], b.dz2[m], 1e-6);
+    moved = std::max(moved, std::fabs(a.z[m]));
+  }
+  EXPECT_GT(moved, 0.1);
 }
 
 }  // namespace sed_slope_test
