@@ -178,6 +178,28 @@ void convert_constituents(BndBlockValues& blk, int first, const std::string& amp
 
 void append_record(const BndBlockValues& blk);
 
+// A series card of a boundary block (FLUX_CURVE, WSE_CURVE, WSE_DATA, VEL_DATA): "CARD file.h5
+// path", "CARD file" of another kind, or "CARD path" of a dataset in the cell-string file. A
+// card without a value, whose block would then read the cell-string file's own dataset, and an
+// .h5 file without its dataset path stop the run at the card.
+void series_card(const BndBlockValues& blk, std::string& file, std::string& path) {
+  const auto items = list_items(card_current_line());
+  const auto given = [&items](std::size_t k) {
+    return k < items.size() && !items[k].null &&
+           (items[k].quoted || items[k].text.empty() ||
+            (items[k].text[0] != '!' && items[k].text[0] != '#'));
+  };
+  if (!given(1))
+    card_value_stop(
+        "The card names the file of the series and, for an .h5 file, the dataset "
+        "path in it");
+  std::string dir, name, ext;
+  FILEPARTS(items[1].text, dir, name, ext);
+  if (ext.starts_with("h5") && !given(2))
+    card_value_stop("An .h5 file needs the dataset path after it (file.h5 \"Group/Dataset\")");
+  CARD_DATASET(blk.bidfile, run_def.flowpath, file, path);
+}
+
 }  // namespace
 
 void BND_FLUX_BLOCK(BndBlockValues& blk) {
@@ -188,16 +210,14 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
     const std::string w = b.next_word();
     if (is_one_of(w, {"FLUX_BOUNDARY_END", "FLUX_END"})) break;
     if (is_one_of(w, {"FLUX_CONSTANT", "FLUX_VALUE", "VALUE"})) {
+      // The discharge, then an optional flux units word (not a unit of the unit table).
+      blk.fluxconst = card_number<float>();
       const auto items = list_items(card_current_line());
-      float v = 0.0f;
-      if (items.size() >= 2 && !items[1].null && list_parse(items[1].text, v)) {
-        blk.fluxconst = v;
-        if (items.size() >= 3 && !items[2].null) unitword = items[2].text;
-      }
+      if (items.size() >= 3 && !items[2].null) unitword = items[2].text;
       blk.fluxtype = 1;
       blk.kind = 1;
     } else if (is_one_of(w, {"FLUX_CURVE", "FLUX_DATA", "FLUX_TIMESERIES", "CURVE"})) {
-      CARD_DATASET(blk.bidfile, run_def.flowpath, blk.fluxfile, blk.fluxpath);
+      series_card(blk, blk.fluxfile, blk.fluxpath);
       blk.fluxtype = 2;
       blk.kind = 1;
     } else if (w == "FLUX_UNITS") {
@@ -234,15 +254,14 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
   for (;;) {
     const std::string w = b.next_word();
     if (is_one_of(w, {"WSE_BOUNDARY_END", "WSE_END", "WSE_FORCING_END"})) break;
-    int status = 0;
     if (is_one_of(w, {"WSE_CONSTANT", "WSE_VALUE", "VALUE"})) {
-      CARD_VALUE_UNITS("m", "m", blk.wseconst, status);
+      blk.wseconst = card_number_units<float>("m", "m");
       blk.kind = 3;
     } else if (is_one_of(w, {"WSE_CURVE", "CURVE"})) {
-      CARD_DATASET(blk.bidfile, run_def.flowpath, blk.wsefile, blk.wsepath);
+      series_card(blk, blk.wsefile, blk.wsepath);
       blk.kind = 3;
     } else if (is_one_of(w, {"WSE_DATA", "WSE_DATASET", "DATASET"})) {
-      CARD_DATASET(blk.bidfile, run_def.flowpath, blk.wsefile, blk.wsepath);
+      series_card(blk, blk.wsefile, blk.wsepath);
       blk.kind = 4;
     } else if (is_one_of(w, {"WSE_OUTPUT", "OUTPUT"})) {
       card_switch(blk.wseout);
@@ -255,7 +274,7 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
     } else if (w == "TIME_SMOOTH_WIDTH") {
       blk.smoothwidth = clamped_int(w, 0, 9);
     } else if (is_one_of(w, {"WSE_OFFSET", "OFFSET_WSE", "OFFSET"})) {
-      CARD_VALUE_UNITS("m", "m", blk.offset, status);
+      blk.offset = card_number_units<float>("m", "m");
     } else if (is_one_of(w, {"WSE_ADJUSTMENT", "ADJUSTMENT"})) {
       card_switch(blk.adjust);
     } else if (w == "WSE_GRADIENTS") {
@@ -294,7 +313,7 @@ void BND_VEL_BLOCK(BndBlockValues& blk) {
     const std::string w = b.next_word();
     if (is_one_of(w, {"VEL_BOUNDARY_END", "VEL_END", "VEL_FORCING_END"})) break;
     if (is_one_of(w, {"VEL_DATA", "VEL_DATASET"})) {
-      CARD_DATASET(blk.bidfile, run_def.flowpath, blk.velfile, blk.velpath);
+      series_card(blk, blk.velfile, blk.velpath);
       blk.kind = 5;
     } else if (is_one_of(w, {"VEL_NEST", "VEL_PARENT", "SIMULATION", "SOLUTION", "VEL_SOLUTION"})) {
       blk.kind = 8;

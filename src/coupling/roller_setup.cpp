@@ -28,17 +28,7 @@ namespace {
 
 // The one real of a roller card (no units word). A missing value, or one that is not a finite
 // number, stops the run naming the card file, the line and the value.
-float rlset_real() {
-  const std::vector<ListItem> items = list_items(card_current_line());
-  if (items.size() < 2 || items[1].null) card_value_stop("The card needs a number");
-  const ListItem& it = items[1];
-  if (!it.quoted && !it.text.empty() && (it.text[0] == '!' || it.text[0] == '#'))
-    card_value_stop("The card needs a number");
-  float v = 0.0f;
-  if (!list_parse(it.text, v) || !std::isfinite(v))
-    card_value_stop("The value must be a finite number");
-  return v;
-}
+float rlset_real() { return card_number<float>(); }
 
 // Transport scheme of a word, compared case-sensitively: "LAX..." the Lax scheme (2);
 // "UPWIND2..." or "SOU..." second-order upwind (3); any other word first-order upwind (1).

@@ -22,6 +22,9 @@ inline FlowFaces flow_faces() {
 // ---- Settings, cards, start-up and end of run ----
 void HYDRO_DEFAULTS();
 void HYDRO_CARDS(const std::string& card, bool& found);
+// Once every card is read: stops at a DURATION_RUN or DURATION_RAMP card too long for the model
+// clock at the base time step, and warns of a ramp longer than the run.
+void hydro_duration_check();
 // Water properties, ramp, time counters, flow arrays, first wetting and drying, previous
 // levels, Coriolis field, iteration counts and the thread count.
 void HYDRO_INIT();

@@ -38,6 +38,10 @@ const int kRuntimeMaxThreads = omp_get_max_threads();
 // A STARTING_JDATE card has set the start date (STARTING_JDATE_HOUR needs it).
 bool jdate_given = false;
 
+// The DURATION_RUN and DURATION_RAMP card lines, judged against the time step and each other
+// once every card is read.
+CardRef duration_card, ramp_card;
+
 // "Line n of <card file>", for messages that name the card at fault.
 std::string card_place() {
   return fmt::format("Line {} of {}", card_current_line_number(), card_file.path.string());
@@ -175,7 +179,11 @@ void hydro_timestep(const std::string&) {
   const double dt = card_number_units<double>("sec", "sec");
   const std::string value = fmt::format(" {}", dt);
   if (dt < 1.0e-6) {
-    fatal_stop({" ERROR: Invalid time step:", value}, ToDiag::yes, "  Press any key to continue.");
+    fatal_stop({" ERROR: Invalid time step:", value,
+                "  The time step of card HYDRO_TIMESTEP must be at least 1e-06 s (the implicit "
+                "scheme takes steps of seconds to minutes)",
+                card_line_place()},
+               ToDiag::yes, "  Press any key to continue.");
   }
   if (dt < 1.0) {
     con_lines({" WARNING: Extremely small time step for implicit scheme", value,
@@ -247,11 +255,13 @@ const std::vector<HydroKeyword>& keyword_table() {
          r.durationhrs = value_units<double>("hrs", "hrs");
          card_value_check(r.durationhrs >= 0.0, "The run duration must be 0 or more");
          r.timeend = 3600.0 * r.durationhrs;
+         duration_card = card_ref();
        }},
       {{"DURATION_RAMP", "RAMP_DURATION"},
        [](const std::string&) {
          run_def.rampdur = value_units<double>("days", "hrs");
          card_value_check(run_def.rampdur >= 0.0, "The ramp duration must be 0 or more");
+         ramp_card = card_ref();
        }},
       {{"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"},
        [](const std::string& card) { run_def.nspinup = card_int_value(card); }},
@@ -445,6 +455,7 @@ void HYDRO_DEFAULTS() {
   hydro_def = HydroDef{};
   flow_def = FlowDef{};
   jdate_given = false;
+  duration_card = ramp_card = CardRef{};
   const RunDef d{};
   auto& r = run_def;
   r.dtime = r.dtime0 = r.dtime1 = 0.0;
@@ -492,6 +503,35 @@ void HYDRO_CARDS(const std::string& card, bool& found) {
     return;
   }
   found = false;
+}
+
+void hydro_duration_check() {
+  const auto& r = run_def;
+  if (!(r.dtime0 > 0.0)) return;  // the time loop stops a run without a time step
+  // The model clock counts the time in units of 1/256 of the base step (the smallest step the
+  // step control takes) and turns them into seconds in double precision: one unit still
+  // advances the time, exactly, only up to 2^53 units, that is 2^45 base steps.
+  constexpr double kClockSteps = 35184372088832.0;  // 2^45
+  const double longest = kClockSteps * r.dtime0;    // s
+  if (duration_card.given() && !(r.timeend < longest))
+    card_value_stop(duration_card,
+                    fmt::format("The run is so long that a time step of {} s no longer advances "
+                                "the model time; it must be shorter than {:.4g} hrs",
+                                r.dtime0, longest / 3600.0));
+  if (!ramp_card.given()) return;
+  // The ramp factor is computed in single precision.
+  if (!(3600.0 * r.rampdur < longest) || !std::isfinite(static_cast<float>(r.rampdur)))
+    card_value_stop(ramp_card,
+                    fmt::format("The ramp is so long that the run gets no forcing at all; at a "
+                                "time step of {} s it must be shorter than {:.4g} hrs",
+                                r.dtime0, longest / 3600.0));
+  if (r.timeend > 0.0 && r.rampdur > r.durationhrs)
+    warn({fmt::format("WARNING: The ramp of {:g} h of card DURATION_RAMP is longer than the run, "
+                      "which ends at {:g} h",
+                      r.rampdur, r.durationhrs),
+          "  The forcing never reaches its full strength (a value without units is in days: "
+          "DURATION_RAMP 1 is 24 h)",
+          ramp_card.place});
 }
 
 }  // namespace zor

@@ -144,6 +144,7 @@ void HYDRO_INIT() {
   auto& f = flow_def;
   const auto& g = grid_def;
 
+  hydro_duration_check();
   water_properties();
 
   // The ramp lasts at least one time step.

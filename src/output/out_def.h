@@ -39,6 +39,9 @@ inline constexpr int kNumSaveptGroups = 4;
 struct TimeListType {
   int count = 0;
   Array1<double> times;  // 1..count
+  // The card that filled the list and its place ("  Line <n> of <file>: <line>"), for the
+  // check of the list against the run's end once every card is read.
+  std::string card, place;
 };
 
 // One output group of solution datasets.

@@ -220,9 +220,11 @@ std::string card_place(int line) {
 // The numbers of a card whose values may continue on the following lines: the items after
 // the card word on the current line, then on the next lines, until `needed(values read)`
 // says no more are needed. A value that is not a number, or the end of the file before the
-// last value, stops the run naming the card file, the card's line and the value.
+// last value, stops the run naming the card file, the card's line and the value. `rest`, when
+// given, receives the items of the last line read that follow the last value.
 std::vector<double> read_numbers(
-    const std::string& card, const std::function<std::size_t(const std::vector<double>&)>& needed) {
+    const std::string& card, const std::function<std::size_t(const std::vector<double>&)>& needed,
+    std::vector<ListItem>* rest = nullptr) {
   const int first_line = card_current_line_number();
   std::vector<double> values;
   std::vector<ListItem> items = list_items(card_current_line());
@@ -245,6 +247,9 @@ std::vector<double> read_numbers(
     values.push_back(v);
     ++k;
   }
+  if (rest)
+    rest->assign(items.begin() + static_cast<std::ptrdiff_t>(std::min(k, items.size())),
+                 items.end());
   return values;
 }
 
@@ -258,6 +263,7 @@ int whole_count(const std::string& card, double v) {
 
 // TIME_SERIES_n count t1 ... tcount: the times as written, in hours.
 void time_series_card(const std::string& card, int n) {
+  const std::string place = card_line_place();
   int count = 0;
   const auto values = read_numbers(card, [&](const std::vector<double>& v) -> std::size_t {
     if (v.empty()) return 1;
@@ -268,6 +274,8 @@ void time_series_card(const std::string& card, int n) {
   tl.count = count;
   tl.times.resize(count);
   for (int i = 1; i <= count; ++i) tl.times(i) = values[static_cast<std::size_t>(i)];
+  tl.card = card;
+  tl.place = place;
 }
 
 // One string value of the current card line, whole.
@@ -439,14 +447,51 @@ void OUTPUT_CARDS(const std::string& card, bool& found) {
 void TIME_LIST_READ(int n) {
   const std::string card = fmt::format("TIME_LIST_{}", n);
   const int line = card_current_line_number();
+  const std::string place = card_line_place();
   int count = 0;
-  const auto v = read_numbers(card, [&](const std::vector<double>& vals) -> std::size_t {
-    if (vals.empty()) return 1;
-    count = std::max(0, whole_count(card, vals[0]));
-    return 1 + 3 * static_cast<std::size_t>(count);
-  });
-  // Each range: start, end, increment (hours). A range whose increment is 0 or negative gives
-  // its start alone; one whose end lies before its start gives nothing.
+  std::vector<ListItem> rest;
+  const auto v = read_numbers(
+      card,
+      [&](const std::vector<double>& vals) -> std::size_t {
+        if (vals.empty()) return 1;
+        count = std::max(0, whole_count(card, vals[0]));
+        return 1 + 3 * static_cast<std::size_t>(count);
+      },
+      &rest);
+  // Numbers after the last range are a card written without its count (TIME_LIST_1 0 24 1
+  // read as start, end and increment gives 0 ranges): the list would be cut short or empty.
+  std::string extra;
+  for (const auto& item : rest) {
+    double x = 0.0;
+    if (item.quoted || !list_parse(item.text, x)) break;
+    extra += " " + item.text;
+  }
+  if (!extra.empty())
+    fatal_stop({fmt::format("ERROR: Numbers after the last range of card {}:{}", card, extra),
+                fmt::format("  The card is {} count start1 end1 increment1 ...: its first number "
+                            "is the count of ranges ({} here), then three numbers per range",
+                            card, count),
+                place});
+  // Each range: start, end, increment (hours). One that gives no time, or its start alone where
+  // its end asks for more, is refused: the outputs that follow the list would write nothing
+  // after it.
+  for (int r = 0; r < count; ++r) {
+    const double s = v[static_cast<std::size_t>(1 + 3 * r)];
+    const double e = v[static_cast<std::size_t>(2 + 3 * r)];
+    const double d = v[static_cast<std::size_t>(3 + 3 * r)];
+    if (e < s)
+      fatal_stop({fmt::format("ERROR: Range {} of card {} ends at {} h, before its start at {} h",
+                              r + 1, card, e, s),
+                  "  A range runs from its start to its end by its increment (hours); the end "
+                  "must not lie before the start",
+                  place});
+    if (e > s && !(d > 0.0))
+      fatal_stop({fmt::format("ERROR: Range {} of card {} from {} h to {} h has the increment {} h",
+                              r + 1, card, s, e, d),
+                  "  The increment must be above 0 (a range of one time has its end equal to its "
+                  "start)",
+                  place});
+  }
   struct Range {
     double start, inc;
     long n;
@@ -510,6 +555,8 @@ void TIME_LIST_READ(int n) {
   tl.count = static_cast<int>(merged.size());
   tl.times.resize(tl.count);
   for (int i = 1; i <= tl.count; ++i) tl.times(i) = merged[static_cast<std::size_t>(i - 1)];
+  tl.card = card;
+  tl.place = place;
 }
 
 int SAVEPT_GROUP_NUMBER(const std::string& word) {

@@ -3,6 +3,7 @@
 // cold start the removal of an earlier run's output files. And the "Global Output" summary.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -134,6 +135,23 @@ void predicted_outputs() {
   od.outpreddepth = od.outpredwse = od.outpredvel = false;
 }
 
+// A list whose every time lies after the end of the run gives its outputs nothing to write: a
+// time is written at the step within half a step of it, the last step ending the run.
+void end_of_run_check(const TimeListType& tl) {
+  const auto& r = run_def;
+  if (tl.count == 0 || tl.place.empty() || !(r.timeend > 0.0)) return;
+  double first = tl.times(1);
+  for (int i = 2; i <= tl.count; ++i) first = std::min(first, tl.times(i));
+  const double end = r.timeend / 3600.0;
+  if (first <= end + 0.5 * r.dtime0 / 3600.0) return;
+  fatal_stop({fmt::format("ERROR: The output times of card {} begin at {:g} h, after the end of "
+                          "the run at {:g} h",
+                          tl.card, first, end),
+              "  The outputs that follow the list would write nothing: its times are hours from "
+              "the start of the run (DURATION_RUN sets the end)",
+              tl.place});
+}
+
 }  // namespace
 
 // Removes an earlier run's output file. Only a PLOV file that is none of the run's inputs is
@@ -206,6 +224,7 @@ void OUTPUT_INIT() {
       grp.on = false;
       continue;
     }
+    end_of_run_check(tl);
     grp.times = tl.times;
     grp.inext = 1;
     grp.on = true;

@@ -24,6 +24,7 @@
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "util/card_file.h"
+#include "util/card_lib.h"
 #include "util/gravity.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
@@ -142,6 +143,15 @@ void STAT_CARDS(const std::string& card, bool& found) {
   std::string word;
   double start = unread, end = unread, interval = unread;
   list_read(card_current_line(), {&word, &start, &end, &interval});
+  // A window that starts before the run would report its statistics from a time the run never
+  // had.
+  if (start < 0.0) {
+    CardRef ref = card_ref();
+    ref.value = list_items(card_current_line())[1].text;
+    card_value_stop(ref,
+                    "The statistics window must start at 0 h or later (hours from the "
+                    "start of the run)");
+  }
   if (std::isfinite(start)) w->tstart = 3600.0 * start;
   if (std::isfinite(end)) w->tend = 3600.0 * end;
   if (std::isfinite(interval)) w->tinterval = 3600.0 * interval;

@@ -249,10 +249,7 @@ void layer_fractions(int L) {
   CardList list;
   const int n = list.next_int("count");
   if (n < 1) list.stop("The number of size class fractions must be 1 or more");
-  if (n != s.nsed)
-    fatal_stop({"Number of sediment classes is defined incorrectly",
-                " Check card: SEDIMENT_SIZE_CLASS_DIAMETER", list.place()},
-               ToDiag::no, "  Press any key to continue.");
+  if (n != s.nsed) sed_class_count_stop(list.card(), n, list.place());
   std::vector<float> f(static_cast<std::size_t>(n));
   double sum = 0.0;
   for (float& v : f) {
@@ -260,7 +257,7 @@ void layer_fractions(int L) {
       fatal_stop({"ERROR: Could not read sediment size class fractions ",
                   fmt::format(" for bed layer {}", L), list.place()},
                  ToDiag::no, "  Press any key to continue.");
-    if (v < 0.0f) list.stop("A size class fraction must not be negative");
+    if (!sed_fraction_ok(v)) list.stop(kClassFractionRule);
     sum += v;
   }
   if (sum == 0.0)

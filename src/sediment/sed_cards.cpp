@@ -109,15 +109,11 @@ std::vector<float> read_count_list(int least, const char* counted, std::string_v
 }
 
 bool positive(float v) { return v > 0.0f; }
-bool not_negative(float v) { return v >= 0.0f; }
 constexpr const char* kFallVelocityRule = "A fall velocity must be above 0 m/s";
-constexpr const char* kFractionRule = "A size class fraction must not be negative";
 
-// "Number of sediment classes is defined incorrectly": fewer values than size classes.
-void class_count_check(int n, const std::string& place) {
-  if (n >= sed_def.nsed) return;
-  fatal_stop({"Number of sediment classes is defined incorrectly",
-              " Check card: SEDIMENT_SIZE_CLASS_DIAMETER", place});
+// Fewer values than size classes defined before the card.
+void class_count_check(const std::string& card, int n, const std::string& place) {
+  if (n < sed_def.nsed) sed_class_count_stop(card, n, place);
 }
 
 // Size classes and bed layers: every card that sets nsed or nlay brings its table along. The
@@ -129,6 +125,18 @@ void set_classes(int n, const std::string& place) {
 }
 
 void ensure_layer() { SED_BEDLAYER_RESIZE(); }
+
+// The END line of a block met outside its block: the block's first line is missing or
+// misspelt, so the card loop read its lines as cards (and reported them not found) and what the
+// block describes is lost.
+[[noreturn]] void stray_block_end(const std::string& end, std::string_view begin,
+                                  std::string_view what) {
+  fatal_stop({fmt::format("ERROR: {} closes no block: no {} line opens it", end, begin),
+              fmt::format("  The block's first line is missing or misspelt, so its lines were read "
+                          "as cards (reported \" <card> not found\" above) and its {} is lost",
+                          what),
+              fmt::format("  Write {} as the block's first line", begin), card_line_place()});
+}
 
 // CONSTANT_GRAIN_SIZE, SEDIMENT_GRAIN_SIZE, TRANSPORT_GRAIN_SIZE: one class, one layer.
 void single_size(float diam_mm) {
@@ -299,11 +307,11 @@ void multiple_grain_sizes(const std::string&) {
   sorted_diameters(d, place);
 }
 
-void class_diameters(const std::string&) {
+void class_diameters(const std::string& card) {
   const std::string place = card_line_place();
   const std::vector<float> d =
       read_count_list(1, "size classes", "diameter", sed_diameter_ok, kGrainDiameterRule);
-  class_count_check(static_cast<int>(d.size()), place);
+  class_count_check(card, static_cast<int>(d.size()), place);
   set_classes(static_cast<int>(d.size()), place);
   sorted_diameters(d, place);
 }
@@ -378,9 +386,9 @@ void fall_velocity_formula(const std::string& card) {
 void class_fractions(const std::string& card) {
   const std::string place = card_line_place();
   const std::vector<float> f =
-      read_count_list(1, "size classes", "fraction", not_negative, kFractionRule);
+      read_count_list(1, "size classes", "fraction", sed_fraction_ok, kClassFractionRule);
   const int n = static_cast<int>(f.size());
-  class_count_check(n, place);
+  class_count_check(card, n, place);
   double sum = 0.0;
   for (float v : f) sum += v;
   if (sum == 0.0)
@@ -698,6 +706,12 @@ const std::vector<SedKeyword>& keyword_table() {
        }},
       {{"SEDIMENT_SIZE_CLASS_BEGIN"}, [](const std::string&) { SED_SIZECLASS_BLOCK(); }},
       {{"BED_LAYER_BEGIN"}, [](const std::string&) { SED_BEDLAYER_BLOCK(); }},
+      // A block reader takes its END line; one met by the card loop ends a block whose first
+      // line it never saw.
+      {{"SEDIMENT_SIZE_CLASS_END"},
+       [](const std::string& c) { stray_block_end(c, "SEDIMENT_SIZE_CLASS_BEGIN", "size class"); }},
+      {{"BED_LAYER_END"},
+       [](const std::string& c) { stray_block_end(c, "BED_LAYER_BEGIN", "bed layer"); }},
       {{"CONSTANT_GRAIN_SIZE"},
        [](const std::string&) {
          auto& s = sed_def;
@@ -862,6 +876,24 @@ const std::vector<SedKeyword>& keyword_table() {
 #undef ZOR_SED_OPTION
 
 }  // namespace
+
+void sed_class_count_stop(const std::string& card, int n, const std::string& place) {
+  const auto& s = sed_def;
+  const auto classes = [](int k) { return fmt::format("{} size class{}", k, k == 1 ? "" : "es"); };
+  std::vector<std::string> lines = {
+      "ERROR: Number of sediment classes is defined incorrectly",
+      fmt::format("  Card {} gives {} value{} for the {} defined before it", card, n,
+                  n == 1 ? "" : "s", classes(s.nsed))};
+  if (!s.nsedplace.empty()) {
+    lines.back() += ", their number set on";
+    lines.push_back(s.nsedplace);
+  }
+  lines.push_back(
+      "  Give one value per size class, or check the cards and blocks that define the classes "
+      "(a misspelt SEDIMENT_SIZE_CLASS_BEGIN line loses its class)");
+  lines.push_back(place);
+  fatal_stop(lines);
+}
 
 void sed_unknown_option(const std::string& card, const std::string& word) {
   warn({fmt::format("WARNING: Unknown option {} for card {}", word, card), card_line_place(),

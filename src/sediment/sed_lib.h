@@ -53,6 +53,17 @@ inline constexpr float kMaxLayerThickness = 1.0e4f;
 inline constexpr const char* kLayerThicknessRule =
     "A bed-layer thickness must be above 0 m and at most 10000 m";
 inline bool sed_thickness_ok(float t) { return t > 0.0f && t <= kMaxLayerThickness; }
+// A size-class fraction is the class's share of the bed layer, 0 to 1 (a value far above 1
+// would take the whole layer once the fractions are scaled to a sum of 1).
+inline constexpr const char* kClassFractionRule =
+    "A size class fraction must lie between 0 and 1 (its share of the bed: 20 % is 0.2)";
+inline bool sed_fraction_ok(float f) { return f >= 0.0f && f <= 1.0f; }
+
+// A list card (SEDIMENT_SIZE_CLASS_DIAMETERS, SEDIMENT_SIZE_CLASS_FRACTIONS, a block's
+// FRACTIONS) at `place` gives n values, not one per size class defined before it: stops the
+// run with "ERROR: Number of sediment classes is defined incorrectly", the card that set the
+// number of classes and the fix.
+[[noreturn]] void sed_class_count_stop(const std::string& card, int n, const std::string& place);
 
 // An option word of a sediment card or block line that selects nothing: a "WARNING: " naming
 // the word, the card and its line; the setting keeps its value.

@@ -280,26 +280,42 @@ std::string card_value_text(const CardFileState& cf) {
 }
 
 void card_value_stop(std::string_view rule, const CardFileState& cf) {
+  card_value_stop(card_ref(cf), rule);
+}
+
+CardRef card_ref(const CardFileState& cf) {
   const CardLine cl(card_current_line(cf));
-  const std::string card(trim_trailing(cl.card));
-  const std::string value = card_value_text(cf);
+  return {std::string(trim_trailing(cl.card)), card_value_text(cf), card_line_place(cf)};
+}
+
+void card_value_stop(const CardRef& ref, std::string_view rule) {
   std::vector<std::string> lines;
-  if (value.empty())
-    lines.push_back("ERROR: Missing value for card " + card);
+  if (ref.value.empty())
+    lines.push_back("ERROR: Missing value for card " + ref.card);
   else
-    lines.push_back(fmt::format("ERROR: Invalid value {} for card {}", value, card));
+    lines.push_back(fmt::format("ERROR: Invalid value {} for card {}", ref.value, ref.card));
   if (!rule.empty()) lines.push_back("  " + std::string(rule));
-  lines.push_back(card_line_place(cf));
+  lines.push_back(ref.place);
   fatal_stop(lines);
 }
 
 template <class T>
-T card_number_units(std::string_view defunits, std::string_view intunits) {
+T card_number() {
   const CardLine cl;
   const ListItem* v = cl.item(2);
   if (!v || comment_item(*v)) card_value_stop("The card needs a number");
   T x{};
   if (!list_parse(v->text, x)) card_value_stop("The value must be a finite number");
+  return x;
+}
+
+template float card_number<float>();
+template double card_number<double>();
+
+template <class T>
+T card_number_units(std::string_view defunits, std::string_view intunits) {
+  const CardLine cl;
+  T x = card_number<T>();
   int status = 0;
   const std::string units(units_word(cl, defunits, status));
   UNITCONV(units, intunits, x);

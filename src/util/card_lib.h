@@ -96,11 +96,31 @@ std::string card_value_text(const CardFileState& cf = card_file);
 // Stops the run at the current card with the message above.
 [[noreturn]] void card_value_stop(std::string_view rule, const CardFileState& cf = card_file);
 
+// A card line kept for a check that can only be made once every card is read (a value judged
+// against another card's): the card word, its value as written and its place. Empty until a
+// card line fills it.
+struct CardRef {
+  std::string card, value, place;
+  bool given() const { return !place.empty(); }
+};
+// The current card line as a CardRef.
+CardRef card_ref(const CardFileState& cf = card_file);
+// Stops the run at a kept card line with the message above.
+[[noreturn]] void card_value_stop(const CardRef& ref, std::string_view rule);
+
 // Stops the run at the current card when `ok` is false: the value breaks `rule` (a sentence
 // saying what the value must be, e.g. "The drying depth must be above 0 m").
 inline void card_value_check(bool ok, std::string_view rule) {
   if (!ok) card_value_stop(rule);
 }
+
+// Card line "CARD value ..." of a number the run needs, taken as written (no units word): a
+// missing value ("ERROR: Missing value for card <card>") and one that is not a finite number
+// stop the run at the card.
+template <class T>
+T card_number();
+extern template float card_number<float>();
+extern template double card_number<double>();
 
 // Card line "CARD value [units]" of a number the run needs: read and converted as
 // CARD_VALUE_UNITS does, but a missing value ("ERROR: Missing value for card <card>"), a value

@@ -635,9 +635,10 @@ TEST_F(SteerBeachRun, CoupledWaveRunEqualsTheWaveModelAlone) {
   EXPECT_GT(hgt(1, 4), 1.2f);
 }
 
-// A time step (30 s) longer than the steering interval (18 s): one warning at the start, and
-// one wave run per step, each moving the wave time on by one interval only (18, 36, 54, 72 s
-// after steps at 30, 60, 90, 120 s).
+// A time step (30 s) longer than the steering interval (18 s): one warning at the start (and
+// one that the beach's ramp of 0.25 h outlasts the run), and one wave run per step, each
+// moving the wave time on by one interval only (18, 36, 54, 72 s after steps at 30, 60, 90,
+// 120 s).
 TEST_F(SteerBeachRun, StepLongerThanTheSteeringIntervalRunsTheWavesEveryStep) {
   const std::string card = write_beach(5, "DURATION_RUN 120 sec\nSTEERING_INTERVAL 18 sec\n");
   ConsoleCapture con;
@@ -654,8 +655,11 @@ TEST_F(SteerBeachRun, StepLongerThanTheSteeringIntervalRunsTheWavesEveryStep) {
   const std::string console = con.output();
   int warnings = 0;
   for (const auto& l : test::lines_of(console)) warnings += l.rfind("WARNING: ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(warnings, 1) << console;
+  EXPECT_EQ(warnings, 2) << console;
   EXPECT_NE(console.find("longer than the steering interval"), std::string::npos);
+  EXPECT_NE(
+      console.find("WARNING: The ramp of 0.25 h of card DURATION_RAMP is longer than the run"),
+      std::string::npos);
   EXPECT_EQ(count_lines(test::lines_of(console), "*** Starting ZOR-Wave run ***"), 4);
 }
 

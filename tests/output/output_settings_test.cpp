@@ -80,11 +80,9 @@ TEST_F(OutputSettings, TimeListsMergeTheirRanges) {
       {"TIME_LIST_1 2 0 10 2 5 7 1", 1, {0, 2, 4, 5, 6, 7, 8, 10}},
       // (0.3 - 0) / 0.1 is just below 3 in floating point; the end time is still listed
       {"TIME_LIST_1 1 0 0.3 0.1", 1, {0, 0.1, 0.2, 0.3}},
-      // an increment of 0 gives the start alone
-      {"TIME_LIST_2 1 3 9 0", 2, {3}},
+      // a range of one time: its end is its start, whatever the increment
+      {"TIME_LIST_2 1 3 3 0", 2, {3}},
       {"TIME_LIST_3 0", 3, {}},
-      // an end before the start gives nothing
-      {"TIME_LIST_4 1 5 2 1", 4, {}},
       // times 0.0005 h apart: the smaller is kept
       {"TIME_LIST_1 2 1 1 0 1.0005 1.0005 0", 1, {1.0}},
       // -1 h lies within 0.001 h of the merge's starting value and is dropped
@@ -179,6 +177,11 @@ TEST_F(OutputSettings, BadListCardsStopNamingTheCard) {
       {"VEL_OUT_TIMES_LIST -1", "VEL_OUT_TIMES_LIST"},
       {"TIME_LIST_1 1 0 8760 1e-6", "TIME_LIST_1"},
       {"TIME_LIST_2 1 0 x 1", "x"},
+      // ranges that give their start alone, or nothing, and a card without its count
+      {"TIME_LIST_2 1 3 9 0", "Range 1 of card TIME_LIST_2 from 3 h to 9 h has the increment 0 h"},
+      {"TIME_LIST_4 2 0 1 1 5 2 1",
+       "Range 2 of card TIME_LIST_4 ends at 2 h, before its start at 5 h"},
+      {"TIME_LIST_1 0.0 24.0 1.0", "Numbers after the last range of card TIME_LIST_1: 24.0 1.0"},
       {"TIME_SERIES_3 3 1.0 2.0\n", "TIME_SERIES_3"},
   };
   for (const auto& c : cases) {

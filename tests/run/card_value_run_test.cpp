@@ -72,6 +72,38 @@ TEST_F(CardValueRun, ImpossibleValuesStopAtTheirCard) {
        "The run duration must be 0 or more"},
       {"DURATION_RAMP -0.5\n", 0, "ERROR: Invalid value -0.5 for card DURATION_RAMP",
        "The ramp duration must be 0 or more"},
+      {"DURATION_RUN 1e400 hrs\n", 0, "ERROR: Invalid value 1e400 hrs for card DURATION_RUN",
+       "The value must be a finite number"},
+      {"DURATION_RAMP 1e308\n", 0, "ERROR: Invalid value 1e308 for card DURATION_RAMP",
+       "The value is not finite in hrs"},
+      // Durations the model clock cannot count in its 1/256 steps: 2^45 steps of 2 s are
+      // 1.955e10 h. Judged once every card is read, named at their own line.
+      {"DURATION_RUN 1e20 hrs\n", 0, "ERROR: Invalid value 1e20 hrs for card DURATION_RUN",
+       "The run is so long that a time step of 2 s no longer advances the model time; it must "
+       "be shorter than 1.955e+10 hrs"},
+      {"DURATION_RAMP 1e308 hrs\n", 0, "ERROR: Invalid value 1e308 hrs for card DURATION_RAMP",
+       "The ramp is so long that the run gets no forcing at all; at a time step of 2 s it must "
+       "be shorter than 1.955e+10 hrs"},
+      {"HYDRO_TIMESTEP 0 sec\n", 0, "ERROR: Invalid time step:",
+       "The time step of card HYDRO_TIMESTEP must be at least 1e-06 s"},
+      {"FLOW_STATISTICS -1.0 48.0 1.0\n", 0, "ERROR: Invalid value -1.0 for card FLOW_STATISTICS",
+       "The statistics window must start at 0 h or later"},
+      // Time lists that would write nothing: the count left out, an increment of 0 (or below)
+      // that gives the start alone, an end before the start, and times that all lie after the
+      // run's end (DURATION_RUN on a later line: 0.01 h is 36 s, the run ends at 20 s).
+      {"TIME_LIST_1 0.0 1.0 0.5\n", 0,
+       "ERROR: Numbers after the last range of card TIME_LIST_1: 1.0 0.5",
+       "its first number is the count of ranges (0 here)"},
+      {"TIME_LIST_1 1 0.0 1.0 0\n", 0,
+       "ERROR: Range 1 of card TIME_LIST_1 from 0 h to 1 h has the increment 0 h",
+       "The increment must be above 0"},
+      {"TIME_LIST_1 1 1.0 0.0 0.5\n", 0,
+       "ERROR: Range 1 of card TIME_LIST_1 ends at 0 h, before its start at 1 h",
+       "the end must not lie before the start"},
+      {"TIME_LIST_1 1 0.01 0.02 0.01\nWSE_OUT_TIMES_LIST 1\nDURATION_RUN 20 sec\n", 0,
+       "ERROR: The output times of card TIME_LIST_1 begin at 0.01 h, after the end of the run at "
+       "0.00555556 h",
+       "The outputs that follow the list would write nothing"},
       {"WATER_VISCOSITY_KINEMATIC 0\n", 0,
        "ERROR: Invalid value 0 for card WATER_VISCOSITY_KINEMATIC",
        "The kinematic viscosity must be above 0 m^2/s"},
@@ -190,12 +222,17 @@ TEST_F(CardValueRun, ImpossibleValuesStopAtTheirCard) {
 
 // The values at the edge of each range are taken and the run reaches its end: no eddy
 // viscosity, no ramp, the solver's own iteration counts, residual targets of 0, a gate cell
-// and a weir coefficient that pass no water, a culvert of no length and no losses.
+// and a weir coefficient that pass no water, a culvert of no length and no losses, a
+// statistics window from 0 h, time lists of one time (an increment of 0), of no time, one
+// that no output follows whose times lie after the end, and one time 0.9 s after the end at
+// 4 s, within half a step of it.
 TEST_F(CardValueRun, ValuesAtTheEdgeOfTheirRangeAreTaken) {
   const std::string card = write_case(
       "DURATION_RAMP 0\nEDDY_VISCOSITY_CONSTANT 0\nEDDY_VISCOSITY_MAX_LIMIT 0\n"
       "PRESSURE_ITERATIONS 0\nVELOCITY_ITERATIONS 0\nPRESSURE_MIN_RESIDUAL 0\n"
       "VELOCITY_TARGET_RESIDUAL 0\nSOR_CONSTANT 1.99\nVELOCITY_MAX -10\nWALL_FRICTION_FACTOR 0\n"
+      "FLOW_STATISTICS 0 0.001\nTIME_LIST_2 1 5.0 8.0 1.0\nTIME_LIST_3 1 0.00136 0.00136 0\n"
+      "WSE_OUT_TIMES_LIST 3\nTIME_LIST_4 0\n"
       "TIDE_GATE 1  3  20 60 100  0 1 1  2 0.6 0 1.0 -1.0 1\n" +
       kGateSchedule + "WEIR 1  3  30 70 110  1 1 1  2 0 0 1 -1.0 1\n" +
       culvert_line("1.5", "1", "0", "0", "0", "0", "0"));

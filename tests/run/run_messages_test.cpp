@@ -187,6 +187,62 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .shown = {"ERROR: Input flux data must be specified for flux block\n"
                  "  The FLUX_BEGIN block on line 16 of <dir>/case.zrcards has no FLUX_CONSTANT or "
                  "FLUX_CURVE\n"}},
+      // A number of a boundary block that cannot be read stops at its line: a word where the
+      // discharge belongs, a level that is a word, an offset without its value, a series card
+      // without its file (the block would read the cell-string file) and an .h5 file without
+      // its dataset path.
+      {.what = "a flux that is a word",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n  FLUX_BEGIN\n"
+                "    FLUX_CONSTANT ONN m^3/s\n  FLUX_END\nBOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid value ONN m^3/s for card FLUX_CONSTANT\n"
+                 "  The value must be a finite number\n"
+                 "  Line 17 of <dir>/case.zrcards:     FLUX_CONSTANT ONN m^3/s\n"},
+       .absent = {"Flux Value"}},
+      {.what = "a level that is a word",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid value zero m for card WSE_CONSTANT\n"
+                 "  The value must be a finite number\n"
+                 "  Line 10 of <dir>/case.zrcards:     WSE_CONSTANT zero m\n"},
+       .absent = {"WARNING: Could not read value"},
+       .wse_extra = "    WSE_CONSTANT zero m\n"},
+      {.what = "an offset without its value",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Missing value for card WSE_OFFSET\n  The card needs a number\n"
+                 "  Line 10 of <dir>/case.zrcards:     WSE_OFFSET ! none yet\n"},
+       .wse_extra = "    WSE_OFFSET ! none yet\n"},
+      {.what = "a flux curve without its file",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n  FLUX_BEGIN\n"
+                "    FLUX_CURVE\n  FLUX_END\nBOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Missing value for card FLUX_CURVE\n"
+                 "  The card names the file of the series and, for an .h5 file, the dataset path "
+                 "in it\n"
+                 "  Line 17 of <dir>/case.zrcards:     FLUX_CURVE\n"},
+       .absent = {"basin.bid\n"}},
+      {.what = "a level curve in an .h5 file without its path",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid value tide.h5 for card WSE_CURVE\n"
+                 "  An .h5 file needs the dataset path after it (file.h5 \"Group/Dataset\")\n"
+                 "  Line 10 of <dir>/case.zrcards:     WSE_CURVE tide.h5\n"},
+       .wse_extra = "    WSE_CURVE tide.h5\n"},
+      // A ramp longer than the run warns and the run goes on; a value without units is in
+      // days. A ramp as long as the run is taken without a word.
+      {.what = "a ramp longer than the run",
+       .cards = "DURATION_RUN 18 sec\nDURATION_RAMP 1\n",
+       .shown = {"WARNING: The ramp of 24 h of card DURATION_RAMP is longer than the run, which "
+                 "ends at 0.005 h\n"
+                 "  The forcing never reaches its full strength (a value without units is in days: "
+                 "DURATION_RAMP 1 is 24 h)\n"
+                 "  Line 14 of <dir>/case.zrcards: DURATION_RAMP 1\n",
+                 "END OF SIMULATION"}},
+      {.what = "a ramp as long as the run",
+       .cards = "DURATION_RUN 18 sec\nDURATION_RAMP 18 sec\n",
+       .shown = {"END OF SIMULATION"},
+       .absent = {"WARNING"}},
       {.what = "a projection datum",
        .cards = "DURATION_RUN 18 sec\nHORIZONTAL_PROJECTION_BEGIN\n  COORDINATE_DATUM WGS84\n"
                 "HORIZONTAL_PROJECTION_END\n",

@@ -108,7 +108,8 @@ std::string bed_layer(const std::string& lines) {
 // One row per impossible input: the cards, the line at fault ("" for a set-up stop that names
 // datasets, not a line, or whose lines mark the card lines it names) and the message lines that
 // must be printed, in this order; a line "@<text>" stands for the place of the card line <text>
-// ("  Line <n> of <card file>: <text>").
+// ("  Line <n> of <card file>: <text>"), "@@<text>" for that of the block that begins there
+// ("  Block of line <n> of <card file>: <text>").
 TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
   const std::string cards = (dir.path() / "basin.zrcards").string();
   // Water of 1000 kg/m^3 and 1e-6 m^2/s: the fall velocities and thresholds by hand.
@@ -129,7 +130,11 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
   const std::string diam =
       "  A grain diameter must be above 0 mm and at most 10000 mm (a boulder of 10 m)";
   const std::string thick = "  A bed-layer thickness must be above 0 m and at most 10000 m";
-  const std::string fraction = "  A size class fraction must not be negative";
+  const std::string fraction =
+      "  A size class fraction must lie between 0 and 1 (its share of the bed: 20 % is 0.2)";
+  const std::string count_fix =
+      "  Give one value per size class, or check the cards and blocks that define the classes (a "
+      "misspelt SEDIMENT_SIZE_CLASS_BEGIN line loses its class)";
   const std::string fall = "  A fall velocity must be above 0 m/s";
   const std::string porosity = "  The porosity must lie between 0 and 1 (0.4 is typical of sand)";
   const std::string repose =
@@ -151,7 +156,28 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
        {"ERROR: Invalid value -0.1 for card SEDIMENT_SIZE_CLASS_FRACTIONS", fraction}},
       {std::string(kTwoClasses) + bed_layer("FRACTIONS 2 1.1 -0.1\n"),
        "FRACTIONS 2 1.1 -0.1",
-       {"ERROR: Invalid value -0.1 for card FRACTIONS", fraction}},
+       {"ERROR: Invalid value 1.1 for card FRACTIONS", fraction}},
+      // 1e30 would take the whole layer once the fractions are scaled to a sum of 1
+      {"MULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\n" + bed_layer("FRACTIONS 3 1e30 0.5 0.3\n"),
+       "FRACTIONS 3 1e30 0.5 0.3",
+       {"ERROR: Invalid value 1e30 for card FRACTIONS", fraction}},
+      // A misspelt block opener: its lines are read as cards and its END line closes no block.
+      {"SEDIMENT_SIZE_CLASS_BEGlN\nDIAMETER 0.1\nSEDIMENT_SIZE_CLASS_END\n" +
+           size_class("DIAMETER 0.4\n") + bed_layer("FRACTIONS 2 0.5 0.5\n"),
+       "SEDIMENT_SIZE_CLASS_END",
+       {" SEDIMENT_SIZE_CLASS_BEGlN not found",
+        "ERROR: SEDIMENT_SIZE_CLASS_END closes no block: no SEDIMENT_SIZE_CLASS_BEGIN line opens "
+        "it",
+        "  The block's first line is missing or misspelt, so its lines were read as cards "
+        "(reported \" <card> not found\" above) and its size class is lost",
+        "  Write SEDIMENT_SIZE_CLASS_BEGIN as the block's first line"}},
+      // More fractions than the classes the blocks define: the block that set the number.
+      {size_class("DIAMETER 0.4\n") + bed_layer("FRACTIONS 2 0.5 0.5\n"),
+       "FRACTIONS 2 0.5 0.5",
+       {"ERROR: Number of sediment classes is defined incorrectly",
+        "  Card FRACTIONS gives 2 values for the 1 size class defined before it, their number set "
+        "on",
+        "@@SEDIMENT_SIZE_CLASS_BEGIN", count_fix}},
       // diameters: 0 or below, or beyond a boulder
       {"SEDIMENT_GRAIN_SIZE 0\n",
        "SEDIMENT_GRAIN_SIZE 0",
@@ -330,8 +356,13 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
     std::string console;
     EXPECT_EQ(test::run_program(file, console), 1);
     std::vector<std::string> said = row.said;
-    for (auto& line : said)
-      if (line.starts_with("@")) line = place(file, line.substr(1));
+    for (auto& line : said) {
+      if (line.starts_with("@@")) {
+        line = "  Block of l" + place(file, line.substr(2)).substr(3);
+      } else if (line.starts_with("@")) {
+        line = place(file, line.substr(1));
+      }
+    }
     if (!row.at.empty()) said.push_back(place(file, row.at));
     std::size_t from = 0;
     for (const auto& line : said) {
@@ -571,7 +602,7 @@ TEST_F(SedimentInputs, ClassGivenByItsLimitsAloneTakesTheirGeometricMean) {
 // of every cell.
 TEST_F(SedimentInputs, ClassFractionsFillEveryLayerInEitherCardOrder) {
   const std::string classes = "MULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\n";
-  const std::string fractions = "SEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 2\n";
+  const std::string fractions = "SEDIMENT_SIZE_CLASS_FRACTIONS 3 0.2 0.2 0.4\n";
   const std::string layers = "BED_LAYERS_MAX_NUMBER 5\n";
   for (const std::string& order : {classes + layers + fractions, classes + fractions + layers}) {
     SCOPED_TRACE(order);

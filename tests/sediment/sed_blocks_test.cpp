@@ -376,17 +376,18 @@ TEST_F(SedBlocks, BedLayerLineForms) {
   }
 }
 
-// FRACTIONS n f1..fn: normalised to a sum of 1, read on over the next lines when needed.
+// FRACTIONS n f1..fn (each 0 to 1): normalised to a sum of 1, read on over the next lines when
+// needed.
 TEST_F(SedBlocks, BedLayerFractions) {
   const struct {
     const char* body;
     std::vector<float> frac;
     Lines left;
   } cases[] = {
-      {"FRACTIONS 3 2 1 1\n", {0.5f, 0.25f, 0.25f}, {}},
+      {"FRACTIONS 3 0.4 0.2 0.2\n", {0.5f, 0.25f, 0.25f}, {}},
       {"SEDIMENT_SIZE_CLASS_FRACTIONS 3 0.2 0.5 0.3\n", {0.2f, 0.5f, 0.3f}, {}},
-      {"SIZE_CLASS_FRACTIONS 3 1\n 1\n  2\n", {0.25f, 0.25f, 0.5f}, {}},
-      {"FRACTIONS 3, 0, 0, 4 ! all coarse\n", {0.0f, 0.0f, 1.0f}, {}},
+      {"SIZE_CLASS_FRACTIONS 3 0.1\n 0.1\n  0.2\n", {0.25f, 0.25f, 0.5f}, {}},
+      {"FRACTIONS 3, 0, 0, 0.4 ! all coarse\n", {0.0f, 0.0f, 1.0f}, {}},
   };
   for (const auto& c : cases) {
     sed_def = SedDef{};
@@ -465,10 +466,18 @@ TEST_F(SedBlocks, EveryStop) {
        true},
       {bed_layer("FRACTIONS 2 0.5 0.5\n"),
        3,
-       {"Number of sediment classes is defined incorrectly",
-        " Check card: SEDIMENT_SIZE_CLASS_DIAMETER",
-        "  Line 2 of " + file + ": FRACTIONS 2 0.5 0.5", "  Press any key to continue."},
-       false},
+       {"ERROR: Number of sediment classes is defined incorrectly",
+        "  Card FRACTIONS gives 2 values for the 3 size classes defined before it",
+        "  Give one value per size class, or check the cards and blocks that define the classes "
+        "(a misspelt SEDIMENT_SIZE_CLASS_BEGIN line loses its class)",
+        "  Line 2 of " + file + ": FRACTIONS 2 0.5 0.5", "Press any key to continue."},
+       true},
+      {bed_layer("FRACTIONS 3 1e30 0.5 0.3\n"),
+       3,
+       {"ERROR: Invalid value 1e30 for card FRACTIONS",
+        "  A size class fraction must lie between 0 and 1 (its share of the bed: 20 % is 0.2)",
+        "  Line 2 of " + file + ": FRACTIONS 3 1e30 0.5 0.3"},
+       true},
       {bed_layer("FRACTIONS 3 0.5 0.3 half\n"),
        3,
        {"ERROR: Could not read sediment size class fractions ", " for bed layer 1",

@@ -464,7 +464,7 @@ TEST_F(SedCards, BlockCardsHandTheirLinesToTheBlockReaders) {
   const auto unclaimed = offer_all(
       "SEDIMENT_SIZE_CLASS_BEGIN\n  NAME Coarse\n  DIAMETER 0.5\nSEDIMENT_SIZE_CLASS_END\n"
       "SEDIMENT_SIZE_CLASS_BEGIN\n  NAME Fine\n  DIAMETER 0.1\nSEDIMENT_SIZE_CLASS_END\n"
-      "BED_LAYER_BEGIN\n  FRACTIONS 2 1 3\nBED_LAYER_END\n"
+      "BED_LAYER_BEGIN\n  FRACTIONS 2 0.1 0.3\nBED_LAYER_END\n"
       "SEDIMENT_POROSITY 0.4\n");
   EXPECT_TRUE(unclaimed.empty());
   ASSERT_EQ(sed_def.sedclass.size(), 2);
@@ -648,14 +648,22 @@ std::vector<StopCase> stop_cases(const std::string& file) {
        false},
       {"fewer diameters than classes",
        "SEDIMENT_SIZE_CLASS_NUMBER 3\nSEDIMENT_SIZE_CLASS_DIAMETERS 2 0.1 0.2\n",
-       {"Number of sediment classes is defined incorrectly",
-        " Check card: SEDIMENT_SIZE_CLASS_DIAMETER",
+       {"ERROR: Number of sediment classes is defined incorrectly",
+        "  Card SEDIMENT_SIZE_CLASS_DIAMETERS gives 2 values for the 3 size classes defined before "
+        "it, their number set on",
+        "  Line 1 of " + file + ": SEDIMENT_SIZE_CLASS_NUMBER 3",
+        "  Give one value per size class, or check the cards and blocks that define the classes "
+        "(a misspelt SEDIMENT_SIZE_CLASS_BEGIN line loses its class)",
         "  Line 2 of " + file + ": SEDIMENT_SIZE_CLASS_DIAMETERS 2 0.1 0.2"},
        true},
       {"fewer fractions than classes",
        "SEDIMENT_SIZE_CLASS_NUMBER 3\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n",
-       {"Number of sediment classes is defined incorrectly",
-        " Check card: SEDIMENT_SIZE_CLASS_DIAMETER",
+       {"ERROR: Number of sediment classes is defined incorrectly",
+        "  Card SEDIMENT_SIZE_CLASS_FRACTIONS gives 2 values for the 3 size classes defined before "
+        "it, their number set on",
+        "  Line 1 of " + file + ": SEDIMENT_SIZE_CLASS_NUMBER 3",
+        "  Give one value per size class, or check the cards and blocks that define the classes "
+        "(a misspelt SEDIMENT_SIZE_CLASS_BEGIN line loses its class)",
         "  Line 2 of " + file + ": SEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5"},
        true},
       {"fractions summing to 0",
