@@ -4,19 +4,16 @@
 //
 // The rows are cut into tasks of consecutive rows (IluFactors::taskstart). A task publishes how
 // many of its rows it has finished; a row of another task that reads them waits until they are
-// among them. Every row's arithmetic is that of the sweep in row order, so the results do not
-// depend on the number of threads.
+// among them (waiting by the rules of spin_wait.h). Every row's arithmetic is that of the sweep in
+// row order, so the results do not depend on the number of threads.
 #pragma once
 
 #include <omp.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <limits>
-#include <thread>
 
 #include "solvers/solver_def.h"
+#include "solvers/spin_wait.h"
 
 namespace zor::ilu_sync {
 
@@ -25,48 +22,6 @@ namespace zor::ilu_sync {
 // being written.
 inline constexpr int kPublishRows = 32;
 
-// Tells the processor that this is a spin-wait (it then leaves the core's resources to the
-// other hardware thread and does not flood the memory system with loads).
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// How long a wait spins before it sleeps, and the longest sleep between two looks. Waits of the
-// many short solves of a step (a sediment class's concentration on 250 000 cells takes a few
-// milliseconds on 8 threads) last longer than 50 us often enough that sleeping after 50 us made
-// them 20 % slower on a quiet machine; 1 ms of spinning keeps them as fast as pure spinning,
-// and 8 threads on 2 busy cores still take about as long a step as one thread there.
-inline constexpr std::chrono::microseconds kSpinFor{1000};
-inline constexpr std::chrono::microseconds kLongestNap{100};
-
-// Waits until ready() holds. A wait on a quiet machine is short (the rows of a neighbouring task
-// being finished on another core) and spins. When the threads outnumber the free cores, the
-// thread it waits for may have lost its core: spinning on, or merely yielding (which leaves the
-// waiter runnable and the scheduler picks it again), would take the core the other thread needs
-// for a whole time slice at every wait, and a sweep holds thousands of waits. So after kSpinFor
-// the waiter sleeps, 2, 4, 8 ... microseconds up to kLongestNap between two looks (each nap at
-// least the timer slack, some 50 us), leaving the core free; a thread that is not bound to its
-// core can then be moved there. The waiter only reads the flag, so no wake-up can be lost: the
-// writer never has to signal, and a late look costs at most one nap (a longer cap, 1 ms, made
-// the 8-thread step on a loaded machine 2 to 4 times slower).
-template <class Ready>
-void wait_until(Ready ready) {
-  if (ready()) return;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point t0 = Clock::now();
-  for (int spins = 1;; ++spins) {
-    cpu_relax();
-    if (ready()) return;
-    if (spins % 64 == 0 && Clock::now() - t0 > kSpinFor) break;
-  }
-  for (std::chrono::microseconds nap{2};; nap = std::min(2 * nap, kLongestNap)) {
-    std::this_thread::sleep_for(nap);
-    if (ready()) return;
-  }
-}
-
 // Progress of the tasks of one pass (a factorisation or one sweep).
 struct TaskSync {
   long long* done;  // element 8t - 8: progress of task t
@@ -74,16 +29,14 @@ struct TaskSync {
   const int* rowtask;
   long long pass;  // the pass, shifted into the upper half
 
-  void publish(int t, int count) const {
-    std::atomic_ref<long long>(done[8 * (t - 1)]).store(pass | count, std::memory_order_release);
-  }
+  void publish(int t, int count) const { spin_wait::post(done[8 * (t - 1)], pass | count); }
   // Waits until task t has finished `count` rows; returns the number it has finished.
   int wait(int t, int count) const {
-    std::atomic_ref<long long> flag(done[8 * (t - 1)]);
+    long long& flag = done[8 * (t - 1)];
     const long long want = pass | count;
     long long seen = 0;
-    wait_until([&] {
-      seen = flag.load(std::memory_order_acquire);
+    spin_wait::until([&] {
+      seen = spin_wait::look(flag);
       return seen >= want;
     });
     return static_cast<int>(seen - pass);
