@@ -18,10 +18,10 @@
 #include "grid/grid_def.h"
 #include "solvers/csr_lib.h"
 #include "solvers/ilu_lib.h"
-#include "solvers/ilu_team.h"
 #include "solvers/par_sum.h"
 #include "solvers/solve_start.h"
 #include "solvers/solver_def.h"
+#include "solvers/solver_team.h"
 #include "solvers/solvers.h"
 #include "solvers/vec_lib.h"
 
@@ -210,20 +210,17 @@ struct GmresSolve {
   // before a run (the start loop of SOLVE, or PGMRES's own start) and taken over by the run's
   // first cycle.
   ResidualHeld held{};
-  ilu_sync::TeamTickets tickets{};
 
   // The cycles of one run, by every thread of the team; tgt, b0 and hd are the thread's copies
   // of target, beta0 and held.
-  KrylovRun cycles(int maxcycles, ilu_sync::TeamSweeper& tw, detail::TeamSum& ts, float& tgt,
-                   float& b0, ResidualHeld& hd) {
+  KrylovRun cycles(int maxcycles, SolverTeam& team, float& tgt, float& b0, ResidualHeld& hd) {
     auto& sd = solver_def;
     const auto& ncface = grid_def.ncface;
     const auto& c2c = grid_def.cell2cell;
     auto V = [&sd](int j) { return &sd.kv(j, 1); };
     KrylovRun out;
     // z = M^-1 x is written on the active cells only; the products read its ghost cells as 0.
-#pragma omp for schedule(static) nowait
-    for (int i = n + 1; i <= ntot; ++i) z1[i - 1] = 0.0f;
+    team.loop_nowait(n + 1, ntot, [&](int i) { z1[i - 1] = 0.0f; });
     auto none = [](int, float) {};
     float H[5][4] = {};  // H(i,j), i = 1..4, j = 1..3
     float c[4] = {}, s[4] = {}, g[5] = {}, y[4] = {};
@@ -233,7 +230,7 @@ struct GmresSolve {
       float floor = hd.floor;
       if (!hd.have) {
         double mm = 0.0;
-        ts.sum2(
+        team.sum.sum2(
             1, n,
             [&](int i, double& sr, double& sm) {
               add_cell_residual(i, su, acoef, ap, phi, v1, sr, sm);
@@ -265,18 +262,18 @@ struct GmresSolve {
       for (int j = 1; j <= 3; ++j) {
         // v_j := scale*v_j (0 for a zero scale, whatever v_j holds); z := M^-1 v_j.
         float* vj = V(j);
-        ilu_sync::team_ilu_solve(
+        team.ilu_solve(
             M, n, z1,
             [vj, scale](int i) {
               const float v = scale == 0.0f ? 0.0f : scale * vj[i - 1];
               vj[i - 1] = v;
               return v;
             },
-            none, tw);
+            none);
         // w := A*z with (v_1, w); then for i = 1..j: w := w - h(i,j)*v_i with (v_(i+1), w),
         // or (w, w) after the last (a zero h(i,j) leaves w as it is).
         float* w = V(j + 1);
-        double h = ts.sum(1, n, [&](int i) {
+        double h = team.sum.sum(1, n, [&](int i) {
           float t = ap(i) * z1[i - 1];
           for (int k = 1; k <= ncface(i); ++k) t -= acoef(i, k) * z1[c2c(i, k) - 1];
           w[i - 1] = t;
@@ -287,7 +284,7 @@ struct GmresSolve {
           const float m = -H[i][j];
           const float* vi = V(i);
           const float* vnext = i < j ? V(i + 1) : w;
-          h = ts.sum(0, n - 1, [&](int k) {
+          h = team.sum.sum(0, n - 1, [&](int k) {
             if (m != 0.0f) w[k] = m * vi[k] + w[k];
             return double(vnext[k]) * double(w[k]);
           });
@@ -327,14 +324,14 @@ struct GmresSolve {
         return out;
       }
       // phi := phi + M^-1*(V*y).
-      ilu_sync::team_ilu_solve(
+      team.ilu_solve(
           M, n, z1,
           [&](int i) {
             float t = 0.0f;
             for (int m = 1; m <= J; ++m) t += y[m] * sd.kv(m, i);
             return t;
           },
-          [&](int i, float v) { phi(i) = phi(i) + v; }, tw);
+          [&](int i, float v) { phi(i) = phi(i) + v; });
       if (tgt >= e) {
         out.converged = true;
         return out;
@@ -343,9 +340,9 @@ struct GmresSolve {
     return out;
   }
 
-  // One parallel region: before(ts, hd) by every thread of the team (it returns whether the
+  // One team (SolverTeam): before(team, hd) by every thread of the team (it returns whether the
   // cycles run, and may form the held residual hd), then up to maxsteps Arnoldi steps of cycles
-  // (all niter cycles with maxsteps < 0), then after(ts, run, hd) by every thread. Returns the
+  // (all niter cycles with maxsteps < 0), then after(team, run, hd) by every thread. Returns the
   // run (nothing done: not converged).
   template <class Before, class After>
   KrylovRun in_team(int maxsteps, Before before, After after) {
@@ -355,28 +352,19 @@ struct GmresSolve {
     constexpr int kMaxCycles = std::numeric_limits<int>::max() / 16;
     const int maxcycles =
         std::min(kMaxCycles, maxsteps < 0 ? niter : std::min(niter, (maxsteps + 2) / 3));
-    const int pass0 = ilu_sync::team_pass_start(8LL * maxcycles);
-    int pass1 = pass0;
-    tickets.up.store(0);
-    tickets.down.store(0);
-#pragma omp parallel if (n >= detail::kParallelMin)
-    {
-      ilu_sync::TeamSweeper tw{&tickets, omp_get_num_threads(), 0, 0, pass0};
-      detail::TeamSum ts;
+    SolverTeam::run(n >= detail::kParallelMin, 8LL * maxcycles, [&](SolverTeam& team) {
       float tgt = target, b0 = beta0;
       ResidualHeld hd = held;
       KrylovRun out;
-      if (before(ts, hd) && n >= 1) out = cycles(maxcycles, tw, ts, tgt, b0, hd);
-      after(ts, out, hd);
-      if (omp_get_thread_num() == 0) {
+      if (before(team, hd) && n >= 1) out = cycles(maxcycles, team, tgt, b0, hd);
+      after(team, out, hd);
+      if (team.first()) {
         result = out;
         target = tgt;
         beta0 = b0;
         held = hd;
-        pass1 = tw.pass;
       }
-    }
-    ilu_sync::team_pass_end(pass1);
+    });
     return result;
   }
 };
@@ -399,8 +387,8 @@ SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& 
       return none;
     }
   }
-  auto all = [](detail::TeamSum&, ResidualHeld&) { return true; };
-  auto no_more = [](detail::TeamSum&, const KrylovRun&, const ResidualHeld&) {};
+  auto all = [](SolverTeam&, ResidualHeld&) { return true; };
+  auto no_more = [](SolverTeam&, const KrylovRun&, const ResidualHeld&) {};
   auto run = [&](int maxsteps) { return gm.in_team(maxsteps, all, no_more); };
   return solve_with_reuse(M, acoef, ap, 3, run);
 }
@@ -420,8 +408,8 @@ SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start,
   GmresSolve gm{niter, acoef, ap, su, start.phi, M};
   const int n = gm.n;
   constexpr int kSlack = 3;
-  auto sum_abs_phi = [&](detail::TeamSum& ts) {
-    return ts.sum(1, n, [&](int i) { return std::fabs(double(phi(i))); });
+  auto sum_abs_phi = [&](SolverTeam& team) {
+    return team.sum.sum(1, n, [&](int i) { return std::fabs(double(phi(i))); });
   };
   if (!start.own) M.current = false;
   const bool reuse_allowed = solver_def.ilu_reuse && M.current;
@@ -431,10 +419,10 @@ SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start,
   // The start loop with the residual, and the run with the kept factors when they fit.
   const KrylovRun r = gm.in_team(
       maxsteps,
-      [&](detail::TeamSum& ts, ResidualHeld& hd) {
+      [&](SolverTeam& team, ResidualHeld& hd) {
         float* v1 = &solver_def.kv(1, 1);
         std::array<double, 4> s{};  // sum res^2, changed cells, sum r^2, sum m^2
-        ts.sums(
+        team.sum.sums(
             1, n,
             [&](int i, std::array<double, 4>& a) {
               start(i, a[0], a[1]);
@@ -445,17 +433,17 @@ SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start,
         hd.rr = s[2];
         hd.floor = static_cast<float>(kRoundoff * std::sqrt(s[3]));
         const bool f = reuse_allowed && start.factors_fit(s[1]);
-        if (omp_get_thread_num() == 0) {
+        if (team.first()) {
           ssq = s[0];
           changed = s[1];
           fit = f;
         }
         return f && !hd.at_floor();
       },
-      [&](detail::TeamSum& ts, const KrylovRun& run, const ResidualHeld& hd) {
+      [&](SolverTeam& team, const KrylovRun& run, const ResidualHeld& hd) {
         const bool done = hd.at_floor() || (run.converged && !run.failed);
-        const double a = done ? sum_abs_phi(ts) : 0.0;
-        if (omp_get_thread_num() == 0) phi_abs = a;
+        const double a = done ? sum_abs_phi(team) : 0.0;
+        if (team.first()) phi_abs = a;
       });
   if (!fit && start.own) {
     M.current = false;
@@ -469,10 +457,10 @@ SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start,
   // Otherwise the matrix is factorised and a second region runs the cycles.
   auto fresh = [&](int maxsteps) {
     return gm.in_team(
-        maxsteps, [](detail::TeamSum&, ResidualHeld&) { return true; },
-        [&](detail::TeamSum& ts, const KrylovRun& run, const ResidualHeld&) {
-          const double a = !run.failed ? sum_abs_phi(ts) : 0.0;
-          if (omp_get_thread_num() == 0) phi_abs = a;
+        maxsteps, [](SolverTeam&, ResidualHeld&) { return true; },
+        [&](SolverTeam& team, const KrylovRun& run, const ResidualHeld&) {
+          const double a = !run.failed ? sum_abs_phi(team) : 0.0;
+          if (team.first()) phi_abs = a;
         });
   };
   return finish_with_reuse(M, acoef, ap, kSlack, fit ? &r : nullptr, fresh);
