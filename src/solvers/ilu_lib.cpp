@@ -425,7 +425,6 @@ void ILU0(int n) {
   auto& ju = f.ju;
   f.pivoted = false;
   f.truncated = false;
-  f.current = false;
   f.ntasks = 0;
   if (n < 1) return;
   ilu_work_alloc();
