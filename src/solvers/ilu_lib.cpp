@@ -403,10 +403,11 @@ void ILUTP(int n, int& ierr) {
 // Forward L z = x (unit diagonal) and backward U v = z, task by task side by side, each row
 // waiting for the rows of other tasks it reads (below its task going forward, above it going
 // back); then v is put back into the matrix's column order (component c of v belongs to
-// column perm(c)). Every row's arithmetic is that of the sweeps in row order.
+// column perm(c)). Every row's arithmetic is that of the sweeps in row order. A team of its own
+// runs the sweep driver of the team executor (SolverTeam::ilu_solve).
 void ilu_solve(const IluFactors& f, int n, const float* x, float* y) {
   if (n < 1 || f.ntasks < 1) return;
-  SolverTeam::run(f.ntasks > 1, 2, [&](SolverTeam& team) {
+  SolverTeam::run(f.ntasks > 1 && omp_get_max_threads() > 1, 2, [&](SolverTeam& team) {
     team.ilu_solve(
         f, n, y, [x](int i) { return x[i - 1]; }, [](int, float) {});
   });
