@@ -178,11 +178,7 @@ struct Gmres {
       if (!st.have) {
         double mm = 0.0;
         team.sum.sum2(
-            1, n,
-            [&](int i, double& sr, double& sm) {
-              add_cell_residual(i, su, acoef, ap, phi, v1, sr, sm);
-            },
-            rr, mm);
+            1, n, [&](int i, double& sr, double& sm) { start_cell(i, sr, sm); }, rr, mm);
         floor = static_cast<float>(kRoundoff * std::sqrt(mm));
       }
       st.have = false;
