@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <limits>
-#include <thread>
 #include <utility>
 
 #include "grid/grid_def.h"
-#include "solvers/ilu_team.h"
+#include "solvers/ilu_tasks.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
+#include "solvers/solver_team.h"
 
 namespace zor {
 
@@ -89,43 +88,6 @@ void ilu_work_alloc() {
 }
 
 namespace {
-
-// Pass counter of the task progress: every factorisation and every sweep of a solve starts a
-// new pass, so the progress never needs clearing (it is reset when the counter would
-// overflow).
-int next_pass() {
-  auto& sd = solver_def;
-  if (sd.ilu_pass >= std::numeric_limits<int>::max() - 1) {
-    sd.taskdone.fill(0);
-    sd.ilu_pass = 0;
-  }
-  return ++sd.ilu_pass;
-}
-
-// Hands the tasks 1..ntasks out to the threads of a team one at a time, in increasing order
-// (`next_up`) or decreasing order (`next_down`); 0 once all are handed out. A thread asks for
-// another task only when it has finished the one it holds. OpenMP's dynamic schedule does not
-// promise to hand out iterations in order; this counter does, and that order is what keeps the
-// tasks free of deadlock:
-// a task waits only for tasks handed out before it (smaller indices going up, larger going
-// down), each held by a running thread until it is finished, so the earliest unfinished task
-// never waits.
-class TaskQueue {
- public:
-  explicit TaskQueue(int ntasks) : ntasks_(ntasks) {}
-  int next_up() {
-    const int k = taken_.fetch_add(1, std::memory_order_relaxed) + 1;
-    return k <= ntasks_ ? k : 0;
-  }
-  int next_down() {
-    const int k = taken_.fetch_add(1, std::memory_order_relaxed) + 1;
-    return k <= ntasks_ ? ntasks_ + 1 - k : 0;
-  }
-
- private:
-  std::atomic<int> taken_{0};
-  const int ntasks_;
-};
 
 // Cuts the rows into tasks: a chain of rows, each a neighbour of the row before it (row i
 // holds column i-1), is worked on in order anyway, so it goes whole into one task; chains are
@@ -392,7 +354,6 @@ void ilutp_factorise(IluFactors& f, int n) {
   ilu_work_alloc();
   set_tasks(f, n);
   for (int c = 1; c <= n; ++c) f.perm(c) = c;
-  const TaskSync sync = ilu_sync::task_sync(f, next_pass());
   const int nt = f.ntasks;
   const int nthreads = std::min<int>(omp_get_max_threads(), sd.ilu_work.size());
   // The column positions of the working row start empty; every row leaves them so, and they
@@ -402,29 +363,30 @@ void ilutp_factorise(IluFactors& f, int n) {
     for (int c = 1; c <= n; ++c) wk.jw(n + c) = 0;
     wk.clear_for = n;
   }
-  bool pivot_needed = false, truncated = false;
-  TaskQueue queue(nt);
-#pragma omp parallel num_threads(nthreads) if (nt > 1) reduction(|| : pivot_needed, truncated)
-  {
-    auto& wk = sd.ilu_work[omp_get_thread_num()];
-    for (int t = queue.next_up(); t > 0; t = queue.next_up()) {
+  std::atomic<bool> pivot_needed{false}, any_truncated{false};
+  SolverTeam::run(nt > 1, nthreads, 1, [&](SolverTeam& team) {
+    auto& wk = sd.ilu_work[team.thread()];
+    const TaskSync sync = team.new_pass(f);
+    bool pivot = false, truncated = false;
+    team.tasks_up(nt, [&](int t) {
       const int first = f.taskstart(t), last = f.taskstart(t + 1) - 1;
       RowState st;
       st.p = task_first(f, n, t);
       const int cap = task_first(f, n, t + 1) - 1;
       SeenProgress seen;
       for (int i = first; i <= last; ++i) {
-        if (!factor_row<false>(f, n, i, first, cap, &sync, seen, wk, nullptr, st))
-          pivot_needed = true;
+        if (!factor_row<false>(f, n, i, first, cap, &sync, seen, wk, nullptr, st)) pivot = true;
         const int count = i - first + 1;
         if (count % ilu_sync::kPublishRows == 0 || i == last) sync.publish(t, count);
       }
       truncated = truncated || st.truncated;
-    }
-  }
-  f.truncated = truncated;
+    });
+    if (pivot) pivot_needed.store(true, std::memory_order_relaxed);
+    if (truncated) any_truncated.store(true, std::memory_order_relaxed);
+  });
+  f.truncated = any_truncated.load(std::memory_order_relaxed);
   f.jlu(n + 1) = f.uend(n);
-  if (pivot_needed) {
+  if (pivot_needed.load(std::memory_order_relaxed)) {
     factorise_pivoting(f, n);
     f.ntasks = 1;
     f.taskstart(2) = n + 1;
@@ -441,57 +403,15 @@ void ILUTP(int n, int& ierr) {
 // Forward L z = x (unit diagonal) and backward U v = z, task by task side by side, each row
 // waiting for the rows of other tasks it reads (below its task going forward, above it going
 // back); then v is put back into the matrix's column order (component c of v belongs to
-// column perm(c)). Every row's arithmetic is that of the sweeps in row order.
-void ilu_solve(const IluFactors& f, int n, const float* x_, float* y_) {
-  auto& sd = solver_def;
+// column perm(c)). Every row's arithmetic is that of the sweeps in row order. A team of its own
+// runs the sweep driver of the team executor (SolverTeam::ilu_solve).
+void ilu_solve(const IluFactors& f, int n, const float* x, float* y) {
   if (n < 1 || f.ntasks < 1) return;
-  const double t0 = omp_get_wtime();
-  using ilu_sync::backward_task;
-  using ilu_sync::forward_task;
-  const ilu_sync::Sweep sw{f.alu.data(), f.jlu.data(), f.ju.data(), f.uend.data(), y_};
-  const int* const ts = f.taskstart.data();  // ts[t - 1]: first row of task t
-  const int nt = f.ntasks;
-  auto in = [x_](int i) { return x_[i - 1]; };
-  auto out = [](int, float) {};
-  if (nt == 1 || omp_get_max_threads() == 1) {
-    // On one thread the tasks simply follow each other: nothing to wait for.
-    const TaskSync none{};
-    for (int t = 1; t <= nt; ++t) forward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1, in);
-    for (int t = nt; t >= 1; --t) backward_task<false>(sw, none, t, ts[t - 1], ts[t] - 1, out);
-  } else {
-    const TaskSync fwd = ilu_sync::task_sync(f, next_pass());
-    TaskQueue up(nt);
-#pragma omp parallel
-    for (int t = up.next_up(); t > 0; t = up.next_up())
-      forward_task<true>(sw, fwd, t, ts[t - 1], ts[t] - 1, in);
-    const TaskSync bwd = ilu_sync::task_sync(f, next_pass());
-    TaskQueue down(nt);
-#pragma omp parallel
-    for (int t = down.next_down(); t > 0; t = down.next_down())
-      backward_task<true>(sw, bwd, t, ts[t - 1], ts[t] - 1, out);
-  }
-  if (f.pivoted) {
-    auto& tmp = sd.ilu_tmp;
-    auto y = [&](int i) -> float& { return y_[i - 1]; };
-#pragma omp parallel for schedule(static) if (n >= kParallelRows)
-    for (int c = 1; c <= n; ++c) tmp(c) = y(c);
-#pragma omp parallel for schedule(static) if (n >= kParallelRows)
-    for (int c = 1; c <= n; ++c) y(f.perm(c)) = tmp(c);
-  }
-  ++sd.stats.trisolves;
-  sd.stats.trisolve_seconds += omp_get_wtime() - t0;
+  SolverTeam::run(f.ntasks > 1 && omp_get_max_threads() > 1, 2, [&](SolverTeam& team) {
+    team.ilu_solve(
+        f, n, y, [x](int i) { return x[i - 1]; }, [](int, float) {});
+  });
 }
-
-int ilu_sync::team_pass_start(long long passes) {
-  auto& sd = solver_def;
-  if (sd.ilu_pass > std::numeric_limits<int>::max() - passes) {
-    sd.taskdone.fill(0);
-    sd.ilu_pass = 0;
-  }
-  return sd.ilu_pass;
-}
-
-void ilu_sync::team_pass_end(int pass) { solver_def.ilu_pass = pass; }
 
 void ILU_SOLVE(int n, const float* x, float* y) { ilu_solve(solver_def.ilu[0], n, x, y); }
 
@@ -506,7 +426,6 @@ void ILU0(int n) {
   auto& ju = f.ju;
   f.pivoted = false;
   f.truncated = false;
-  f.current = false;
   f.ntasks = 0;
   if (n < 1) return;
   ilu_work_alloc();

@@ -1,21 +1,18 @@
 // The start of a solve (SOLVE): the under-relaxed system and its residual at the start value,
-// as a per-cell term that either a parallel sum or a team of threads already running the
-// solver (GMRES) can take, with what decides whether an equation's kept factors still fit the
-// matrix. Used by the solver files only.
+// as a per-cell term that either a parallel sum here or the team of a Krylov solver (in the
+// first loop of its team) takes, and the record of what the start loop found. Used by the
+// solver files only.
 #pragma once
+
+#include <cmath>
 
 #include "base/array.h"
 #include "grid/grid_def.h"
-#include "solvers/solver_def.h"
+#include "solvers/factor_reuse.h"
+#include "solvers/par_sum.h"
 #include "solvers/solvers.h"
-#include "util/run_def.h"
 
 namespace zor {
-
-// True when the factors of f are current and were made at this step, with this step length.
-inline bool made_this_step(const IluFactors& f) {
-  return f.current && f.dtime == run_def.dtime && f.step == run_def.ntime;
-}
 
 struct SolveStart {
   const Array1<int>& iwet;  // flow's wet mask (smaller than ncells: every cell wet)
@@ -26,17 +23,24 @@ struct SolveStart {
   Array1<float>& phi;  // the solution: read by the start loop, written by the solver
   Array1<float>& ap;
   float ralpha, omalpha;  // 1/a and 1 - a of the relaxation factor a
-  // The equation's own factor set, or nullptr (the shared set, factorised afresh).
-  IluFactors* own = nullptr;
-  bool compare_mask = false;  // count the cells whose wet state differs from own->wetmask
+  // The wet mask of the kept factors to count the changed wet cells against, or nullptr
+  // (FactorReuse::mask_to_compare).
+  const Array1<int>* mask = nullptr;
+
+  // The record of the start loop, once it has run (formed): the sum of res^2 and the number of
+  // cells whose wet state differs from *mask.
+  bool formed = false;
+  double ssq = 0.0, changed = 0.0;
+  // sum |phi| over the solution, for SOLVE's finiteness test: measured by the Krylov solver's
+  // team; -1 until measured.
+  double phi_abs = -1.0;
 
   // For cell i:
   //   ap(i)  = (sum_k acoef(i,k) - sp(i)) / a
   //   su(i)  = su(i) + (1 - a)*ap(i)*phi(i)
   //   res(i) = iwet(i)*(su(i) + sum_k acoef(i,k)*phi(nb_k) - ap(i)*phi(i)) / ap(i)
-  // adding res(i)^2 to sq, and 1 to changed where compare_mask holds and the wet state of i
-  // differs from the factorised matrix's.
-  void operator()(int i, double& sq, double& changed) const {
+  // adding res(i)^2 to sq, and 1 to changed where the wet state of i differs from *mask.
+  void operator()(int i, double& sq, double& changed_cells) const {
     const auto& g = grid_def;
     float sumac = 0.0f, sumnb = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {
@@ -48,31 +52,34 @@ struct SolveStart {
     const bool wet = iwet.size() < g.ncells || iwet(i) != 0;
     res(i) = wet ? (su(i) + sumnb - ap(i) * phi(i)) / ap(i) : 0.0f;
     sq += double(res(i)) * res(i);
-    if (compare_mask && own->wetmask(i) != (wet ? 1 : 0)) changed += 1.0;
+    if (mask != nullptr && (*mask)(i) != (wet ? 1 : 0)) changed_cells += 1.0;
   }
 
-  // True when the own factors were made at this step, with this step length and (`changed`
-  // being 0) the same wet cells, so that the solve may precondition with them.
-  bool factors_fit(double changed) const {
-    return own && made_this_step(*own) &&
-           (own->wetmask.size() != grid_def.ncells || changed == 0.0);
+  // The start loop as a parallel sum, unless it has run.
+  void form() {
+    if (formed) return;
+    double sq = 0.0, ch = 0.0;
+    detail::par_sum2(1, grid_def.ncells, *this, sq, ch);
+    record(sq, ch);
+  }
+  void record(double sq, double ch) {
+    ssq = sq;
+    changed = ch;
+    formed = true;
+  }
+
+  // The normalised rms residual of the start value.
+  float rms() const {
+    const int n = grid_def.ncells;
+    return n > 0 ? static_cast<float>(std::sqrt(ssq / n)) : 0.0f;
   }
 };
 
-// True when the factor set f was made at this step with this step length and keeps a wet
-// mask, which SolveStart then compares with the present one.
-inline bool wetmask_to_compare(const IluFactors& f) {
-  return made_this_step(f) && f.wetmask.size() == grid_def.ncells;
-}
-
-// Records the step, its length and the wet cells of the matrix about to be factorised into f.
-void factors_made_for(IluFactors& f, const Array1<int>& iwet);
-
-// GMRES as SOLVE runs it: the start loop by the team of the solver's first parallel region,
-// then the solve preconditioned with M (start.own, or the shared set), reusing M's factors
-// while start.factors_fit says so. Gives back the sum of squares of the start residuals, and
-// the sum of |phi| over the solution (0 when the solve failed) for SOLVE's finiteness test.
-SolveOutcome gmres_from_start(int niter, IluFactors& M, const SolveStart& start, double& ssq,
-                              double& phi_abs);
+// GMRES and BiCGSTAB as SOLVE runs them, on the relaxed system of `start`, preconditioned with
+// the factors `reuse` chooses and keeps. The start loop runs in the first loop of the solver's
+// team unless it has run already (the solver then forms only its own start residual). The
+// solver's team measures start.phi_abs.
+SolveOutcome PGMRES(int niter, SolveStart& start, FactorReuse& reuse);
+SolveOutcome PBICGSTAB(int niter, SolveStart& start, FactorReuse& reuse);
 
 }  // namespace zor

@@ -132,7 +132,7 @@ struct SolverDef {
 
   // Reuse of the incomplete factors: a Krylov solve of the flow's pressure correction, u or v
   // keeps the factors of its equation for its later solves within the step while they still
-  // pay (see PGMRES); false factorises at every solve.
+  // pay (see factor_reuse.h); false factorises at every solve.
   bool ilu_reuse = true;
   // 1 factorises and solves the whole matrix as one task on the calling thread; 0 cuts it into
   // tasks along the chains of neighbouring rows (see ilu_lib.h), which never depends on the

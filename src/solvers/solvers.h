@@ -79,19 +79,13 @@ SolveOutcome ICCG5(int niter, const Array2<float>& acoef, const Array1<float>& a
 SolveOutcome ICCGSTAB5(int niter, const Array2<float>& acoef, const Array1<float>& ap,
                        const Array1<float>& su, Array1<float>& phi);
 
-// Krylov solvers preconditioned with ILUTP, on any grid. The first form factorises the matrix
-// afresh into the shared factor set; the second preconditions with the factor set M of one
-// equation and reuses its factors from an earlier solve while they stay effective (they are
-// renewed when the solve needs clearly more work than the first solve after the factorisation
-// did; a solve that cannot reach its target with them factorises and goes on). SOLVE marks
-// the factors as stale at a new step, or when the step's length or the wet cells have changed.
+// Krylov solvers preconditioned with ILUTP, on any grid; called directly, they factorise the
+// matrix afresh into the shared factor set. Through SOLVE the pressure correction, u and v
+// reuse the factors of an earlier solve of their equation within the step while they stay
+// effective (src/solvers/factor_reuse.h).
 SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
                     const Array1<float>& su, Array1<float>& phi);
 SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
                        const Array1<float>& su, Array1<float>& phi);
-SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-                    const Array1<float>& su, Array1<float>& phi, IluFactors& M);
-SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-                       const Array1<float>& su, Array1<float>& phi, IluFactors& M);
 
 }  // namespace zor

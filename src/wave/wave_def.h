@@ -38,11 +38,10 @@ inline constexpr int kWaveMaxBins = 50;
 // Most threads that sweep one row system together, and the sweeps whose iterate they keep.
 inline constexpr int kWaveMaxSweepTeam = 8;
 inline constexpr int kWaveSweepRing = kWaveMaxSweepTeam + 2;
-// The counters such a team waits on: a barrier's two, an event count, the sweeps decided and
-// the sweep to stop at, and two per member, each at the start of a 64-byte cache line of its
-// own.
+// The counters such a team waits on: a barrier's two, the sweeps decided and the sweep to stop
+// at, and two per member, each at the start of a 64-byte cache line of its own.
 inline constexpr int kWaveTeamLine = 16;
-inline constexpr int kWaveTeamSyncInts = kWaveTeamLine * (5 + 2 * kWaveMaxSweepTeam);
+inline constexpr int kWaveTeamSyncInts = kWaveTeamLine * (4 + 2 * kWaveMaxSweepTeam);
 
 // The 26 options of the options file and the cell lists that follow them.
 struct WaveOpts {

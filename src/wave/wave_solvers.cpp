@@ -28,13 +28,13 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 
 #include "base/console.h"
+#include "solvers/spin_wait.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_row.h"
@@ -233,38 +233,18 @@ bool couplings_local(const WaveRowWork& wk, int nunk, int nb) {
 }
 
 // Slots of the team's counters in wvteamsync, one cache line apart: the barrier's arrivals and
-// generation, the team's event count (moved by every counter a member may wait on), the
-// sweeps decided, the sweep to stop at (0 while the team goes on), and per member the sweeps
-// it has finished and the sweeps whose first cell it has updated.
-enum TeamSlot { kBarCount = 0, kBarGen = 1, kEvents = 2, kDecided = 3, kStop = 4, kDone = 5 };
+// generation, the sweeps decided, the sweep to stop at (0 while the team goes on), and per
+// member the sweeps it has finished and the sweeps whose first cell it has updated. Members
+// wait on them by the rules of solvers/spin_wait.h.
+enum TeamSlot { kBarCount = 0, kBarGen = 1, kDecided = 2, kStop = 3, kDone = 4 };
 constexpr int kFirst = kDone + kWaveMaxSweepTeam;
 static_assert(kWaveTeamLine * (kFirst + kWaveMaxSweepTeam) <= kWaveTeamSyncInts);
 
-inline std::atomic_ref<int> team_counter(WaveRowWork& wk, int slot) {
-  return std::atomic_ref<int>(wk.wvteamsync(kWaveTeamLine * slot));
-}
+inline int& team_counter(WaveRowWork& wk, int slot) { return wk.wvteamsync(kWaveTeamLine * slot); }
 
-// Looks at `ready` for a few microseconds (the waits of a pipeline are short), then sleeps
-// until the team's event count moves and looks again.
-constexpr int kTeamSpins = 2000;
-template <class Ready>
-void team_wait(WaveRowWork& wk, Ready&& ready) {
-  for (int n = 0; n < kTeamSpins; ++n)
-    if (ready()) return;
-  auto events = team_counter(wk, kEvents);
-  for (;;) {
-    const int e = events.load(std::memory_order_acquire);
-    if (ready()) return;
-    events.wait(e, std::memory_order_acquire);
-  }
-}
-
-// Sets a counter the members wait on and wakes the sleepers.
+// Sets a counter the members wait on.
 void team_post(WaveRowWork& wk, int slot, int value) {
-  team_counter(wk, slot).store(value, std::memory_order_release);
-  auto events = team_counter(wk, kEvents);
-  events.fetch_add(1, std::memory_order_acq_rel);
-  events.notify_all();
+  spin_wait::post(team_counter(wk, slot), value);
 }
 
 // Sweeps of a team of k threads, each member t the sweeps of one block of whole cells, in the
@@ -289,12 +269,12 @@ void team_sweeps(WaveRowWork& wk, const RowTeam& team, int nunk, int nb, const S
   if (t < k) {
     const int last_lo = phi - nb + 1, first_hi = plo + nb - 1;
     const float xmin = wk.wvteamxmin;
-    auto stop = team_counter(wk, kStop);
-    auto stopped = [&] { return stop.load(std::memory_order_acquire) != 0; };
+    int& stop = team_counter(wk, kStop);
+    auto stopped = [&] { return spin_wait::look(stop) != 0; };
     // Waits until counter `slot` reaches `value`; false when the team stopped first.
     auto reach = [&](int slot, int value) {
-      auto c = team_counter(wk, slot);
-      team_wait(wk, [&] { return c.load(std::memory_order_acquire) >= value || stopped(); });
+      int& c = team_counter(wk, slot);
+      spin_wait::until([&] { return spin_wait::look(c) >= value || stopped(); });
       return !stopped();
     };
     auto& x = wk.wsol;
@@ -351,18 +331,7 @@ void team_sweeps(WaveRowWork& wk, const RowTeam& team, int nunk, int nb, const S
 void team_sync(const RowTeam& team) {
   if (team.size <= 1) return;
   WaveRowWork& wk = *team.lead;
-  auto count = team_counter(wk, kBarCount);
-  auto gen = team_counter(wk, kBarGen);
-  const int g = gen.load(std::memory_order_acquire);
-  if (count.fetch_add(1, std::memory_order_acq_rel) == team.size - 1) {
-    count.store(0, std::memory_order_relaxed);
-    gen.fetch_add(1, std::memory_order_acq_rel);
-    gen.notify_all();
-    return;
-  }
-  for (int n = 0; n < kTeamSpins; ++n)
-    if (gen.load(std::memory_order_acquire) != g) return;
-  while (gen.load(std::memory_order_acquire) == g) gen.wait(g, std::memory_order_acquire);
+  spin_wait::barrier(team_counter(wk, kBarCount), team_counter(wk, kBarGen), team.size);
 }
 
 // The leader forms the start and decides how many members sweep: all of them (at most
@@ -379,8 +348,7 @@ void solve_gsr(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int 
     if (k > 1 && (wk.wsolring.size() < kWaveSweepRing * nunk || !couplings_local(wk, nunk, nb)))
       k = 1;
     wk.wvteamsize = std::max(k, 1);
-    for (int slot = kDecided; slot < kFirst + kWaveMaxSweepTeam; ++slot)
-      team_counter(wk, slot).store(0, std::memory_order_relaxed);
+    for (int slot = kDecided; slot < kFirst + kWaveMaxSweepTeam; ++slot) team_post(wk, slot, 0);
   }
   team_sync(team);
   if (wk.wvteamany) {

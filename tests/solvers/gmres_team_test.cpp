@@ -118,6 +118,82 @@ int plain_gmres(int niter, const Array2<float>& acoef, const Array1<float>& ap,
   return work;
 }
 
+// BiCGSTAB with right ILUTP preconditioning, one vector operation at a time from the public
+// kernels, with its stops: |r|/|r0| below 0.001 in the sum of absolute values, or |r| at the
+// round-off floor of r0 (eps/256 times the sum of the magnitudes of the residual's terms, plus
+// the guard 1e-15 of every cell's source), and the breakdowns. Factorises afresh, as PBICGSTAB
+// without a factor set does. Returns the iterations done.
+int plain_bicgstab(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                   const Array1<float>& su, Array1<float>& phi) {
+  constexpr float eps = 1e-15f;
+  auto& sd = solver_def;
+  const auto& g = grid_def;
+  const int n = g.ncells;
+  std::vector<float> r(n), rh(n), p(n, 0.0f), v(n, 0.0f), t(n, 0.0f), z(g.ncellstot, 0.0f);
+  std::vector<float> terms(n);  // m(i): the magnitudes of the residual's terms
+  for (int i = 1; i <= n; ++i) {
+    const float own = ap(i) * phi(i);
+    float ri = (su(i) + eps) - own;
+    float m = std::fabs(su(i) + eps) + std::fabs(own);
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const float term = acoef(i, k) * phi(g.cell2cell(i, k));
+      ri += term;
+      m += std::fabs(term);
+    }
+    r[i - 1] = ri;
+    terms[i - 1] = m;
+  }
+  rh = r;
+  double R = sumabs_d(n, r.data());
+  const double floor =
+      double(std::numeric_limits<float>::epsilon() / 256.0f) * sumabs_d(n, terms.data()) +
+      n * double(eps);
+  if (R <= floor) return 0;
+  COEF2CSR(acoef, ap);
+  IluFactors& M = sd.ilu[0];
+  ilutp_factorise(M, n);
+  auto matvec = [&](const std::vector<float>& x, std::vector<float>& y) {
+    for (int i = 1; i <= n; ++i) {
+      float s = ap(i) * x[i - 1];
+      for (int k = 1; k <= g.ncface(i); ++k) s -= acoef(i, k) * x[g.cell2cell(i, k) - 1];
+      y[i - 1] = s;
+    }
+  };
+  const double R0 = R;
+  double rho_prev = 1.0, alpha = 1.0, omega = 1.0;
+  int it = 0;
+  while (it < niter) {
+    ++it;
+    const double rho = dot_d(n, rh.data(), r.data());
+    const double beta = (rho * alpha) / (omega * rho_prev + eps);
+    rho_prev = rho;
+    const float bf = static_cast<float>(beta), of = static_cast<float>(omega);
+    for (int i = 0; i < n; ++i) p[i] = r[i] + bf * (p[i] - of * v[i]);
+    ilu_solve(M, n, p.data(), z.data());
+    matvec(z, v);
+    const double sigma = dot_d(n, rh.data(), v.data());
+    if (sigma == 0.0 || rho == 0.0) break;
+    alpha = rho / sigma;
+    const float af = static_cast<float>(alpha);
+    for (int i = 0; i < n; ++i) {
+      phi(i + 1) += af * z[i];
+      r[i] -= af * v[i];
+    }
+    ilu_solve(M, n, r.data(), z.data());
+    matvec(z, t);
+    const double tt = sumsq_d(n, t.data()), ts = dot_d(n, t.data(), r.data());
+    omega = ts / std::max(tt, double(eps));
+    const float wf = static_cast<float>(omega);
+    for (int i = 0; i < n; ++i) {
+      phi(i + 1) += wf * z[i];
+      r[i] -= wf * t[i];
+    }
+    R = sumabs_d(n, r.data());
+    if (R / R0 < 0.001 || R <= floor || omega == 0.0) break;
+  }
+  return it;
+}
+
 struct ThreadsRestore {
   int saved = omp_get_max_threads();
   ~ThreadsRestore() { omp_set_num_threads(saved); }
@@ -267,6 +343,105 @@ TEST_P(GmresTeam, EightThreadsOnOneCoreGiveTheSameBits) {
   EXPECT_EQ(out.status, 1);
   for (int i = 1; i <= grid_def.ncells; ++i) ASSERT_EQ(phi(i), expected(i)) << "cell " << i;
 }
+
+// BiCGSTAB runs in one team of threads as well, its sums with their fixed chunks and its
+// vector updates fused into the preconditioner's sweeps: the same bits as BiCGSTAB one
+// operation at a time, called directly and through SOLVE (whose start loop it runs in its
+// team), on 1, 2 and 3 threads.
+class BicgstabTeam : public GmresTeam {};
+
+TEST_P(BicgstabTeam, SameBitsAsTheOperationsOneAtATime) {
+  ThreadsRestore restore;
+  omp_set_num_threads(1);
+  Array1<float> expected = test::start_vector(s);
+  const int its = plain_bicgstab(20, s.acoef, ap, s.su, expected);
+  ASSERT_GT(its, 2) << "the case should take several iterations";
+  ASSERT_EQ(solver_def.ilu[0].pivoted, GetParam().pivoting);
+  for (int threads : {1, 2, 3}) {
+    omp_set_num_threads(threads);
+    Array1<float> phi = test::start_vector(s);
+    const SolveOutcome out = PBICGSTAB(20, s.acoef, ap, s.su, phi);
+    EXPECT_EQ(out.iterations, its) << threads << " threads";
+    for (int i = 1; i <= grid_def.ncells; ++i)
+      ASSERT_EQ(phi(i), expected(i)) << "cell " << i << ", " << threads << " threads";
+  }
+}
+
+TEST_P(BicgstabTeam, SolveGivesTheSameBitsAsItsStepsOneAtATime) {
+  ThreadsRestore restore;
+  const auto& g = grid_def;
+  const int n = g.ncells;
+  const int e = 5;  // salinity: factorised afresh at every solve
+  const float a = 0.7f;
+  solver_def.solvertype = kSolverBiCGSTAB;
+  solver_def.relaxslv(e) = a;
+  solver_def.niterslv(e) = 20;
+  omp_set_num_threads(1);
+  Array1<float> phi0 = test::start_vector(s);
+  Array1<float> apr(n), sur = s.su, res(n);
+  for (int i = 1; i <= n; ++i) {
+    float sumac = 0.0f, sumnb = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      sumac += s.acoef(i, k);
+      sumnb += s.acoef(i, k) * phi0(g.cell2cell(i, k));
+    }
+    apr(i) = (sumac - s.sp(i)) * (1.0f / a);
+    sur(i) = sur(i) + (1.0f - a) * apr(i) * phi0(i);
+    res(i) = (sur(i) + sumnb - apr(i) * phi0(i)) / apr(i);
+  }
+  const float rms = static_cast<float>(std::sqrt(sumsq_d(n, res.data()) / n));
+  Array1<float> expected = phi0;
+  const int its = plain_bicgstab(20, s.acoef, apr, sur, expected);
+  for (int threads : {1, 2, 3}) {
+    omp_set_num_threads(threads);
+    Array1<float> phi = test::start_vector(s), su = s.su, r(n);
+    const SolveOutcome out = SOLVE(flow_def.iwet, s.acoef, su, s.sp, r, phi, e);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.iterations, its) << threads << " threads";
+    EXPECT_EQ(out.first_residual, rms) << threads << " threads";
+    for (int i = 1; i <= n; ++i)
+      ASSERT_EQ(phi(i), expected(i)) << "cell " << i << ", " << threads << " threads";
+  }
+}
+
+// The pressure correction keeps its factors for its next solve within the step: a second
+// system, its coefficients changed by 1 %, is solved from the same start with the kept factors.
+// Both solves give the same bits on 1, 2 and 3 threads, with GMRES and with BiCGSTAB, and the
+// second solve did not factorise.
+TEST_P(GmresTeam, KeptFactorsGiveTheSameBitsOnAnyThreadCount) {
+  ThreadsRestore restore;
+  const auto& g = grid_def;
+  const int n = g.ncells;
+  for (const int type : {kSolverGMRES, kSolverBiCGSTAB}) {
+    SCOPED_TRACE(type == kSolverGMRES ? "GMRES" : "BiCGSTAB");
+    solver_def.solvertype = type;
+    solver_def.relaxslv(1) = 1.0f;
+    solver_def.niterslv(1) = 20;
+    std::vector<float> one;
+    for (int threads : {1, 2, 3}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      omp_set_num_threads(threads);
+      solver_def.ilu[1].current = false;
+      test::CellSystem sys = s;
+      Array1<float> phi = test::start_vector(sys), su = sys.su, r(n);
+      ASSERT_EQ(SOLVE(flow_def.iwet, sys.acoef, su, sys.sp, r, phi, 1).status, 1);
+      const long factorised = solver_def.stats.factorisations;
+      for (int i = 1; i <= n; ++i)
+        for (int k = 1; k <= g.ncface(i); ++k) sys.acoef(i, k) *= 1.0f + 0.01f * ((i + k) % 3);
+      phi = test::start_vector(sys);
+      su = sys.su;
+      ASSERT_EQ(SOLVE(flow_def.iwet, sys.acoef, su, sys.sp, r, phi, 1).status, 1);
+      EXPECT_EQ(solver_def.stats.factorisations, factorised);
+      std::vector<float> got(phi.data(), phi.data() + n);
+      if (threads == 1) one = got;
+      for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], one[i]) << "cell " << i + 1;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, BicgstabTeam,
+                         ::testing::Values(Case{"symmetric", false}, Case{"pivoting", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Systems, GmresTeam,
                          ::testing::Values(Case{"symmetric", false}, Case{"pivoting", true}),
