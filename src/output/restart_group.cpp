@@ -660,7 +660,7 @@ void restart_group_restore() {
   sed_whole = sed_whole && read_all(sed, dv);
   const auto capac = sed_whole ? sediment_capacities() : std::vector<SedArray>{};
   std::vector<std::vector<float>> cv;
-  const bool capacities = sed_whole && read_all(capac, cv);
+  const bool capacities = sed_whole && !capac.empty() && read_all(capac, cv);
   if (!unreadable.empty()) return ignored(unreadable);
   // Kept only by later versions of the group: absent, they are worked out from the bed.
   const auto sdd = sed_whole ? sediment_doubles() : std::vector<SedDoubles>{};

@@ -164,7 +164,8 @@ ClassTotals class_totals(int i) {
 
 void sed_total_concentrations() {
   auto& s = sed_def;
-  const int nc = grid_def.ncells;
+  const int nc =
+      std::min({grid_def.ncells, s.Ct.size(), s.Ctstar.size(), s.Ctk.size(1), s.Ctkstar.size(1)});
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     const ClassTotals t = class_totals(i);
