@@ -16,8 +16,8 @@
 // earlier one (hot start) appends to the datasets it finds and passes over a step that is not
 // after a dataset's last time: quietly when the dataset holds a step at that very time (the
 // earlier run wrote that wave run after its hot-start file), else with a warning for that
-// dataset. Any failure to open, create or
-// write stops the run naming the file and the dataset: no step is lost silently.
+// dataset. Any failure to open, create or write stops the run naming the file and the dataset:
+// no step is lost silently.
 #include <algorithm>
 #include <cmath>
 #include <span>
