@@ -14,8 +14,11 @@
 // A run that starts cold begins the four datasets anew at its first roller output, so an old
 // run's steps never mix with its own; later outputs append one step. A run continuing an
 // earlier one (hot start) appends to the datasets it finds and passes over a step that is not
-// after a dataset's last time, with a warning for that dataset. Any failure to open, create or
-// write stops the run naming the file and the dataset: no step is lost silently.
+// after a dataset's last time: quietly when the dataset holds a step at that very time (the
+// earlier run wrote that wave run after its hot-start file), else with a warning for that
+// dataset. Any failure to open, create or write stops the run naming the file and the dataset:
+// no step is lost silently.
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -89,17 +92,16 @@ void rlout_open(RlOutFile& f) {
   }
 }
 
-// The last time of the open dataset; false when it has no step.
-bool rlout_last_time(RlOutFile& f, const std::string& path, double& last) {
+// The times of the steps of the open dataset.
+std::vector<double> rlout_times(RlOutFile& f, const std::string& path) {
   int n = 0, st = 0;
   PV_GET_DATASET_NUM_TIMES(f.dset, n, st);
   if (st < 0) rlout_create_stop(f, "ERROR: COULD NOT READ THE TIMES OF DATASET - " + path);
-  if (n <= 0) return false;
-  std::vector<double> times(static_cast<std::size_t>(n));
+  std::vector<double> times(static_cast<std::size_t>(std::max(n, 0)));
+  if (n <= 0) return times;
   PV_READ_DATASET_TIMES(f.dset, n, times, st);
   if (st < 0) rlout_create_stop(f, "ERROR: COULD NOT READ THE TIMES OF DATASET - " + path);
-  last = times.back();
-  return true;
+  return times;
 }
 
 // Writes one step of a dataset of the group: created anew when `fresh` or when missing,
@@ -139,11 +141,16 @@ void rlout_write(RlOutFile& f, const std::string& name, int ncomp, bool fresh, d
     }
     if (ist < 0) rlout_write_stop(f, path);
   } else {
-    double last = 0.0;
-    if (rlout_last_time(f, path, last) && !(time > last)) {
-      warn({"WARNING: Roller output at " + std::to_string(time) + " h not after the last step (" +
-                std::to_string(last) + " h) of " + path + " in " + f.name,
-            "  That step is not written again."});
+    // A step the dataset holds at this very time is this wave run's, written by the run this
+    // one continues after its hot-start file: it is not written again. Any other step not
+    // after the last is out of time order.
+    const std::vector<double> times = rlout_times(f, path);
+    const bool held = std::find(times.begin(), times.end(), time) != times.end();
+    if (!times.empty() && !(time > times.back())) {
+      if (!held)
+        warn({"WARNING: Roller output at " + std::to_string(time) + " h not after the last step (" +
+                  std::to_string(times.back()) + " h) of " + path + " in " + f.name,
+              "  That step is not written again."});
       PV_CLOSE_GROUP(f.dset, ist);
       f.dset = -1;
       return;

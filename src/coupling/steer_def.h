@@ -9,7 +9,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/array.h"
 
@@ -86,6 +88,10 @@ struct SteerDef {
   // hotspectra - 1 records when its grid is that one.
   int hotspectra = -1;
   int hotwavecols = 0, hotwaverows = 0;
+  // The lengths of the wave model's text outputs when the hot-start file was written
+  // (wave_text_output_lengths), which the continued run cuts its files back to; empty when the
+  // file holds none (written before they were kept) or once the files are cut.
+  std::vector<std::int64_t> hottextlen;
 
   // ---- Scratch of the transfers, sized with the wave-grid arrays
   Array2<float> wetwav;            // wet fraction of each wave point

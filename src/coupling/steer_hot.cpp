@@ -14,7 +14,9 @@
 //     next step reads before it interpolates anew (boundary forcing, the flow handed to the
 //     waves), and the cells wet since the last wave run;
 //   - with the surface roller on, its energy on the wave grid, which the next wave run's roller
-//     starts from.
+//     starts from;
+//   - the lengths of the wave model's text output files, to which the continued run cuts them
+//     back: the cases the earlier run wrote after its hot-start file are those it writes again.
 //
 // They are kept raw in the group "Restart/Steering" of the hot-start file. A continued run
 // takes them back in two moves: the sets, times, counters, tides and depth at the end of the
@@ -24,6 +26,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@
 #include "output/plov_write_stop.h"
 #include "plov/plov_binding.h"
 #include "util/run_def.h"
+#include "wave/feature.h"
 #include "wave/wave_def.h"
 
 namespace zor {
@@ -54,6 +58,9 @@ constexpr const char* kSthotCounts = "Counts";      // runmode, ncellstot, wave 
 constexpr const char* kSthotCounters = "Counters";  // nsteer, spectrum records passed over
 constexpr const char* kSthotTimes = "Times";        // tsteer1, tsteer2 (s)
 constexpr const char* kSthotTides = "Tides";        // tideflow, tidewave (m)
+// The lengths (bytes) of the wave model's text outputs (run mode 3); a group written before
+// they were kept lacks them.
+constexpr const char* kSthotTextLengths = "Text_Lengths";
 
 bool sthot_coupled() { return run_def.runmode == 3 || run_def.runmode == 4; }
 
@@ -127,8 +134,9 @@ struct SthotSaved {
   float tides[2] = {};
   std::vector<std::vector<float>> sets, current;
   std::vector<float> wvdep;
-  std::vector<float> rollenergy;  // empty when the run has no roller
-  bool rollmissing = false;       // the run has the roller, the group has no roller energy
+  std::vector<float> rollenergy;      // empty when the run has no roller
+  bool rollmissing = false;           // the run has the roller, the group has no roller energy
+  std::vector<std::int64_t> textlen;  // empty when the group has none
 };
 
 // The roller energy on the wave grid, when the run has the roller and its field is sized.
@@ -214,6 +222,12 @@ bool sthot_read(SthotSaved& out, bool tell, bool wave_grid = true) {
         plov::pvReadPropertyFloat(h.props, "wvdep", nw, out.wvdep.data()) < 0)
       return ignored("its wave depth is missing or cannot be read");
   }
+  const int nt = length(kSthotTextLengths);
+  if (nt > 0) {
+    std::vector<double> v(static_cast<std::size_t>(nt));
+    if (plov::pvReadPropertyDouble(h.props, kSthotTextLengths, nt, v.data()) >= 0)
+      for (const double x : v) out.textlen.push_back(static_cast<std::int64_t>(x));
+  }
   if (sthot_roller(nw)) {
     out.rollenergy.resize(static_cast<std::size_t>(nw));
     if (length("rollenergy") != nw ||
@@ -288,6 +302,14 @@ void steer_hotstart_write(const std::string& file) {
   if (sthot_roller(nw) &&
       plov::pvWritePropertyFloat(h.props, "rollenergy", nw, roller_def.rollenergy.data(), -1) < 0)
     stop("/rollenergy");
+  if (run_def.runmode == 3) {
+    std::vector<double> lengths;
+    for (const std::int64_t n : wave_text_output_lengths())
+      lengths.push_back(static_cast<double>(n));
+    if (plov::pvWritePropertyDouble(h.props, kSthotTextLengths, static_cast<int>(lengths.size()),
+                                    lengths.data(), -1) < 0)
+      stop(std::string("/") + kSthotTextLengths);
+  }
 
   int st = 0;
   if (plov::pvCloseGroup(h.props) < 0) st = -1;
@@ -305,12 +327,14 @@ void steer_hotstart_spectra() {
   auto& s = steer_def;
   s.hotspectra = -1;
   s.hotwavecols = s.hotwaverows = 0;
+  s.hottextlen.clear();
   if (!sthot_due()) return;
   SthotSaved saved;
   if (!sthot_read(saved, false, false)) return;
   s.hotspectra = saved.nspecskip + saved.nsteer;
   s.hotwavecols = saved.wavecols;
   s.hotwaverows = saved.waverows;
+  s.hottextlen = saved.textlen;
 }
 
 void steer_restore_hotstart() {

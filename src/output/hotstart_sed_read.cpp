@@ -196,6 +196,17 @@ void read_concentrations() {
   }
 }
 
+// The file holds one time level of the concentrations: it is the previous level too (and, with
+// the three-level scheme, the level two back), so that the first step's storage term starts
+// from the sediment the water holds, not from the clear water of the set-up.
+void concentration_levels_from_start() {
+  auto& s = sed_def;
+  const int n = std::min(s.Ctk.size(1), s.Ctk1.size(1));
+  for (int j = 1; j <= s.nsed; ++j)
+    for (int i = 1; i <= n; ++i) s.Ctk1(i, j) = s.Ctk(i, j);
+  set_concentration_two_back();
+}
+
 // Grain sizes and previous time levels in line with what was read.
 void derived_values() {
   auto& s = sed_def;
@@ -204,9 +215,7 @@ void derived_values() {
     s.lndiamlim(k) = s.diamlim(k) > 0.0f ? std::log(s.diamlim(k)) : 0.0f;
   SEDPERCENTILE(50, s.d50);
   SEDPERCENTILE(90, s.d90);
-  for (int i = 1; i <= s.Ctk.size(1); ++i)
-    for (int j = 1; j <= s.nsed; ++j) s.Ctk1(i, j) = s.Ctk(i, j);
-  set_concentration_two_back();
+  concentration_levels_from_start();
   for (int i = 1; i <= s.pbk1.size(1); ++i)
     for (int j = 1; j <= s.nsed; ++j) s.pbk1(i, j) = s.pbk(i, j, 1);
   for (int i = 1; i <= s.db.size(1); ++i)
@@ -229,10 +238,12 @@ void hotstart_read_sediment() {
   auto& s = sed_def;
   read_bed();
   if (s.nsed == 1) {
-    if (read_column("Concentration", s.Ctk, 1))
+    if (read_column("Concentration", s.Ctk, 1)) {
       report({path_line("  Read sediment concentrations: ", hot_def.initpath + "Concentration")});
-    else
+      concentration_levels_from_start();
+    } else {
       no_concentrations();
+    }
     return;
   }
   read_thicknesses();

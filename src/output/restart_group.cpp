@@ -10,11 +10,11 @@
 // at the start of the next step: the restore performs that shift itself.
 //
 // With sediment it also keeps the concentrations, their previous level and gradients, the
-// bed with its slopes and face elevations, the bed change since the start in double, for a
-// graded bed its layers and their composition, and the running totals of the sediment budget. They
-// come back as a whole or not at all: from a group without them, or with the sediment of another
-// bed (other size classes or layers), the flow continues exactly and the sediment starts from the
-// datasets.
+// capacities of the last step (for the outputs of the hot-start time), the bed with its slopes and
+// face elevations, the bed change since the start in double, for a graded bed its layers and their
+// composition, and the running totals of the sediment budget. They come back as a whole or not at
+// all: from a group without them, or with the sediment of another bed (other size classes or
+// layers), the flow continues exactly and the sediment starts from the datasets.
 //
 // It also carries the statistics state: every record's window and sample count and every
 // accumulator. The group is written before the statistics of its step sample, so the restored
@@ -165,6 +165,12 @@ struct SedArray {
   float* data;
   int size;
 };
+void add_per_class(std::vector<SedArray>& out, const char* name, ClassArray<float>& a) {
+  for (int ks = 1; ks <= a.size(2); ++ks) {
+    auto& c = a.column(ks);
+    out.push_back({fmt::format("{}_{:02d}", name, ks), c.data(), static_cast<int>(c.size())});
+  }
+}
 std::vector<SedArray> sediment_arrays() {
   auto& s = sed_def;
   auto& g = grid_def;
@@ -173,9 +179,7 @@ std::vector<SedArray> sediment_arrays() {
   auto add = [&](std::string name, auto& a) {
     out.push_back({std::move(name), a.data(), static_cast<int>(a.size())});
   };
-  auto per_class = [&](const char* name, ClassArray<float>& a) {
-    for (int ks = 1; ks <= a.size(2); ++ks) add(fmt::format("{}_{:02d}", name, ks), a.column(ks));
-  };
+  auto per_class = [&](const char* name, ClassArray<float>& a) { add_per_class(out, name, a); };
   // Concentrations over all cells: on a mesh the datasets hold them interpolated to the nodes.
   per_class("Ctk", s.Ctk);
   // The previous level, which the shift makes the three-level scheme's level two back (the
@@ -219,11 +223,22 @@ std::vector<SedArray> sediment_arrays() {
   return out;
 }
 
+// The capacity concentrations of the classes in the last step, from which the sediment outputs
+// of the hot-start time take the capacities and, with the concentrations, the totals over the
+// classes (the step forms them before it reads them). Restored with the rest of the sediment
+// state only, all of them or none: a group written before they were kept restores the sediment
+// all the same, and the totals of the start time's outputs then stay as the set-up left them.
+std::vector<SedArray> sediment_capacities() {
+  std::vector<SedArray> out;
+  if (sed_def.sedtrans) add_per_class(out, "Ctkstar", sed_def.Ctkstar);
+  return out;
+}
+
 // The bed state kept in double, which the steps accumulate their changes in: the bed change
-// since the start and, on a graded bed, the layer thicknesses and fractions. A group written
-// before they were kept lacks them; the restore then takes the bed change as the restored bed
-// less the bed at the start, zb - zb0, and the thicknesses and fractions as the restored db and
-// pbk.
+// since the start, the budget's origin of it and, on a graded bed, the layer thicknesses and
+// fractions. A group written before they were kept lacks them; the restore then takes the bed
+// change as the restored bed less the bed at the start, zb - zb0, the budget's origin as 0 and
+// the thicknesses and fractions as the restored db and pbk.
 struct SedDoubles {
   const char* name;
   double* data;
@@ -234,6 +249,8 @@ std::vector<SedDoubles> sediment_doubles() {
   std::vector<SedDoubles> out;
   if (!s.sedtrans) return out;
   out.push_back({"dzbcum", s.dzbcum.data(), static_cast<int>(s.dzbcum.size())});
+  // The budget's origin of the bed change (a run with the budget on).
+  out.push_back({"budgetbed0", s.budgetbed0.data(), static_cast<int>(s.budgetbed0.size())});
   if (s.singlesize) return out;
   out.push_back({"dbd", s.dbd.data(), static_cast<int>(s.dbd.size())});
   out.push_back({"pbkd", s.pbkd.data(), static_cast<int>(s.pbkd.size())});
@@ -484,8 +501,9 @@ void restart_group_write(const std::string& file) {
   for (const auto& list : {float_arrays(), statistics_inputs()})
     for (const auto& a : list)
       if (a.size > 0) put_float(a.name, a.size, a.data);
-  for (const auto& a : sediment_arrays())
-    if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
+  for (const auto& list : {sediment_arrays(), sediment_capacities()})
+    for (const auto& a : list)
+      if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
   for (const auto& a : sediment_doubles())
     if (a.size > 0) put_double(a.name, a.size, a.data);
   if (sed_def.sedtrans) {
@@ -618,20 +636,32 @@ void restart_group_restore() {
               "   The sediment starts from the datasets."});
     }
   }
-  for (std::size_t m = 0; m < sed.size() && sed_whole; ++m) {
-    const auto& a = sed[m];
-    const int n = length(a.name.c_str());
-    if (a.size == 0) continue;
-    if (n < 0) {
-      dv.assign(sed.size(), {});
-      sed_whole = false;
-      break;
+  // Reads every array of a list; false, and nothing read, when the group lacks one of them.
+  auto read_all = [&](const std::vector<SedArray>& list, std::vector<std::vector<float>>& values) {
+    values.assign(list.size(), {});
+    for (std::size_t m = 0; m < list.size() && unreadable.empty(); ++m) {
+      const auto& a = list[m];
+      const int n = length(a.name.c_str());
+      if (a.size == 0) continue;
+      if (n < 0) {
+        values.assign(list.size(), {});
+        return false;
+      }
+      if (n != a.size) {
+        unreadable = "array " + a.name + " is of another grid";
+        break;
+      }
+      values[m].resize(static_cast<std::size_t>(a.size));
+      if (plov::pvReadPropertyFloat(h.props, a.name.c_str(), a.size, values[m].data()) < 0)
+        unreadable = "array " + a.name + " cannot be read";
     }
-    if (n != a.size) return ignored("array " + a.name + " is of another grid");
-    dv[m].resize(static_cast<std::size_t>(a.size));
-    if (plov::pvReadPropertyFloat(h.props, a.name.c_str(), a.size, dv[m].data()) < 0)
-      return ignored("array " + a.name + " cannot be read");
-  }
+    return unreadable.empty();
+  };
+  sed_whole = sed_whole && read_all(sed, dv);
+  const auto capac = sed_whole ? sediment_capacities() : std::vector<SedArray>{};
+  std::vector<std::vector<float>> cv;
+  const bool capacities = sed_whole && !capac.empty() && read_all(capac, cv);
+  if (!unreadable.empty()) return ignored(unreadable);
   // Kept only by later versions of the group: absent, they are worked out from the bed.
   const auto sdd = sed_whole ? sediment_doubles() : std::vector<SedDoubles>{};
   const std::vector<std::vector<double>> ddv = read_optional(sdd);
@@ -659,6 +689,10 @@ void restart_group_restore() {
     if (!bv[m].empty()) std::copy(bv[m].begin(), bv[m].end(), bed[m].data);
   for (std::size_t m = 0; m < sed.size(); ++m)
     if (!dv[m].empty()) std::copy(dv[m].begin(), dv[m].end(), sed[m].data);
+  for (std::size_t m = 0; m < capac.size() && capacities; ++m)
+    if (!cv[m].empty()) std::copy(cv[m].begin(), cv[m].end(), capac[m].data);
+  // The totals the outputs of the start time write, as the written step formed them.
+  if (capacities) sed_total_concentrations();
   if (sed_whole) {
     set_sediment_budget(budget);
     sediment_doubles_from_bed();

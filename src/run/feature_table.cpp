@@ -30,6 +30,7 @@ namespace {
 // Gates of the calls that depend on a switch.
 bool hot() { return !hot_def.coldstart; }
 bool sediment() { return sed_def.sedtrans; }
+bool hot_sediment() { return hot() && sediment(); }
 bool salinity_cards() { return run_def.cardflag && sal_def.saltrans; }
 bool salinity() { return sal_def.saltrans; }
 bool vegetation() { return veg_def.vegon; }
@@ -137,6 +138,8 @@ FeatureTable make_table() {
       ZOR_CALL(FLOW_EDDYVIS),
       ZOR_CALL(FLOW_CONVFLUX),
       ZOR_CALL_IF(Q3D_PROFILE_COEF, quasi3d),
+      // The total-load correction of the started state, as its previous level too.
+      ZOR_CALL_IF(sed_start_correction_levels, hot_sediment),
       // A hot start from a file with a restart group of this grid continues exactly.
       ZOR_CALL_IF(restart_group_restore, hot),
       // The current wave fields of the written step, in place of the start's (run modes 3, 4).

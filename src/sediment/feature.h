@@ -46,6 +46,12 @@ void HIDEXPHAYASHI();
 // the sediment step and the equilibrium start of a hot start call them.
 void sed_hiding_exposure();
 void sed_transport_capacity();
+// A start from a file holds one time level of the concentrations: with the total-load
+// correction from a concentration profile, the factors btk of the started state (its bed
+// shear stress and suspended shares) are found and made the previous and two-back levels too,
+// so that the first step's storage term weighs the suspended load read as the step that wrote
+// it did. Nothing with the constant factor.
+void sed_start_correction_levels();
 // Capacity concentrations CtstarP of every cell and class (codes 1 to 5 of icapac).
 void SEDCAPAC_LUNDTEVO();
 void SEDCAPAC_VANRIJN();

@@ -226,6 +226,10 @@ struct SedDef {
   // water held before the first one (m^3), from which the cumulative storage counts
   bool budgetstarted = false;
   double budgetstore0 = 0.0;
+  // The bed change since the start (dzbcum) of each active cell before the first budgeted
+  // step, from which the cumulative bed terms count: 0 after a cold start, the change an
+  // earlier run made after a start from the bed of its file.
+  Array1<double> budgetbed0;
   // Labels of the size classes in the names of the per-class datasets ("01" for class 1).
   static constexpr std::array<std::string_view, 20> classlabel = {
       "01", "02", "03", "04", "05", "06", "07", "08", "09", "10",

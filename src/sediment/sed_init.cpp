@@ -234,6 +234,8 @@ void wave_transport() {
   s.budgetcum = 0.0;
   s.budgetstarted = false;
   s.budgetstore0 = 0.0;
+  s.budgetbed0.resize(s.sedbudget ? grid_def.ncells : 0);
+  s.budgetbed0.fill(0.0);
   if (run_def.runmode < 3) s.wavesedtrans = false;
   if (!s.wavesedtrans) return;
   s.scalesusroll = s.scalesus * s.scaleonshore * s.scaleroller;

@@ -251,6 +251,8 @@ void BEDSLOPECOR_DEY();
 void BEDSLOPECOR_BAILARD();
 void MIXING_LAYER();
 void SED_TOTAL();
+// The totals Ct and Ctstar of SED_TOTAL alone, from the classes' concentrations and capacities.
+void sed_total_concentrations();
 void SED_STEP_STAT();
 void SED_BUDGET();
 void SED_GHOST_BED();

@@ -330,6 +330,20 @@ bool sed_converged(const SedConvergenceInput& in, float& cp, float& ep) {
   return false;
 }
 
+void sed_start_correction_levels() {
+  auto& s = sed_def;
+  if (s.itlcorr != 1 && s.itlcorr != 2) return;
+  sed_hiding_exposure();
+  sed_transport_capacity();
+  total_load_correction();
+  const int n = s.btk.size(1);
+  for (int ks = 1; ks <= s.nsed; ++ks)
+    for (int i = 1; i <= n; ++i) {
+      s.btk1(i, ks) = s.btk(i, ks);
+      if (s.btk2.size(1) == n) s.btk2(i, ks) = s.btk(i, ks);
+    }
+}
+
 void sed_formula_phase() {
   auto& s = sed_def;
   if (s.wavconst) sed_const_waves_depth();

@@ -19,7 +19,9 @@
 // Budget, in m^3 of solid sediment over the active cells (A the cell area, rho_s the sediment
 // density, (1 - n) the solid fraction of the bed, b_k the total-load correction factor):
 //
-//   bed          E = dzbcum (1 - n) A  since the start,  F = dzb (1 - n) A  in this step;
+//   bed          E = (dzbcum - dzbcum0) (1 - n) A  since the first budgeted step (dzbcum0 the
+//                change since the start before that step: 0 after a cold start),
+//                F = dzb (1 - n) A  in this step;
 //                net, deposition (the positive) and erosion (the others) of each
 //   water        S = sum A / rho_s (iwet sum_k [h C_k / b_k]^{n+1} - iwet1 [.]^n)  (two
 //                levels; with three levels the weights of the concentration equation's
@@ -143,7 +145,34 @@ double cell_storage(int i, int lev) {
   return sum;
 }
 
+// Total concentration and total capacity of cell i: the sums over the classes, in class
+// order.
+struct ClassTotals {
+  float c = 0.0f, cstar = 0.0f;
+};
+ClassTotals class_totals(int i) {
+  const auto& s = sed_def;
+  ClassTotals t;
+  for (int ks = 1; ks <= s.nsed; ++ks) {
+    t.c += s.Ctk(i, ks);
+    t.cstar += s.Ctkstar(i, ks);
+  }
+  return t;
+}
+
 }  // namespace
+
+void sed_total_concentrations() {
+  auto& s = sed_def;
+  const int nc =
+      std::min({grid_def.ncells, s.Ct.size(), s.Ctstar.size(), s.Ctk.size(1), s.Ctkstar.size(1)});
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    const ClassTotals t = class_totals(i);
+    s.Ct(i) = t.c;
+    s.Ctstar(i) = t.cstar;
+  }
+}
 
 void SED_TOTAL() {
   auto& s = sed_def;
@@ -151,7 +180,6 @@ void SED_TOTAL() {
   const auto& g = grid_def;
   const auto& w = steer_def;
   const auto& Ctk = s.Ctk;
-  const auto& Ctkstar = s.Ctkstar;
   const auto& fsus = s.fracsusk;
   const auto& dcx = s.dCtkx;
   const auto& dcy = s.dCtky;
@@ -177,10 +205,9 @@ void SED_TOTAL() {
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    float c = 0.0f, cstar = 0.0f, fc = 0.0f, fgx = 0.0f, fgy = 0.0f, qbsum = 0.0f;
+    const auto [c, cstar] = class_totals(i);
+    float fc = 0.0f, fgx = 0.0f, fgy = 0.0f, qbsum = 0.0f;
     for (int ks = 1; ks <= nsed; ++ks) {
-      c += Ctk(i, ks);
-      cstar += Ctkstar(i, ks);
       fc += fsus(i, ks) * Ctk(i, ks);
       fgx += fsus(i, ks) * dcx(i, ks);
       fgy += fsus(i, ks) * dcy(i, ks);
@@ -234,6 +261,13 @@ SedBudget sed_budget_terms() {
   const bool three = run_def.ntlev == 2;
   const double ctl = hy.ctl, ctl1 = hy.ctl1, ctl2 = hy.ctl2;
 
+  // The first budgeted step: the cumulative bed terms count from the bed change before it.
+  auto& bed0 = s.budgetbed0;
+  if (!s.budgetstarted) {
+    if (bed0.size() < nc) bed0.resize(nc);
+    for (int i = 1; i <= nc; ++i) bed0(i) = i <= s.dzbcum1.size() ? s.dzbcum1(i) : 0.0;
+  }
+
   SedBudget r;
   BudgetSums block[kBudgetBlocks];
 #pragma omp parallel for schedule(static)
@@ -243,7 +277,7 @@ SedBudget sed_budget_terms() {
     const int last = static_cast<int>(static_cast<long long>(nc) * (b + 1) / kBudgetBlocks);
     for (int i = first; i <= last; ++i) {
       const double A = areap(i);
-      const double E = dzbcum(i) * solid * A;
+      const double E = (dzbcum(i) - bed0(i)) * solid * A;
       const double F = static_cast<double>(dzb(i)) * solid * A;
       t.cnb += E;
       (E > 0.0 ? t.cde : t.cer) += E;

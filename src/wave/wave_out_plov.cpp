@@ -27,17 +27,19 @@
 // dtsteer) / 3600 h, every dataset then also carrying the run's reference time.
 //
 // The file: the first case after the wave model's set-up deletes an old file of that name, so
-// that a run starts a new file (a coupled run that continues an earlier one keeps it); every
-// case then opens the file, or creates it, and appends one step to each dataset, creating
-// those it lacks. Disk space for each step is reserved before the file is changed, so a full
-// disk stops the run with the steps already written intact. A step that cannot be written
-// stops the run: nothing is lost silently.
+// that a run starts a new file (a coupled run that continues an earlier one keeps it, and does
+// not write again a step a dataset holds at the case's time); every case then opens the file,
+// or creates it, and appends one step to each dataset, creating those it lacks. Disk space for each
+// step is reserved before the file is changed, so a full disk stops the run with the steps already
+// written intact. A step that cannot be written stops the run: nothing is lost silently.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/console.h"
 #include "base/fatal.h"
@@ -173,8 +175,20 @@ void wvplov_open(WvplovFile& f) {
   }
 }
 
+// Whether the open dataset holds a step at time t.
+bool wvplov_holds(hid_t dset, double t) {
+  int n = 0, st = 0;
+  PV_GET_DATASET_NUM_TIMES(dset, n, st);
+  if (st < 0 || n <= 0) return false;
+  std::vector<double> times(static_cast<std::size_t>(n));
+  PV_READ_DATASET_TIMES(dset, n, times, st);
+  return st >= 0 && std::find(times.begin(), times.end(), t) != times.end();
+}
+
 // Appends one step of values to the dataset `name` of the group "Dataset", creating the
-// dataset (with its location) when it is missing.
+// dataset (with its location) when it is missing. A coupled run that continues an earlier one
+// passes over a step the dataset holds at that time: a wave run the earlier run wrote after
+// its hot-start file, which the continuation makes again.
 void wvplov_write(WvplovFile& f, const std::string& name, WvplovKind kind, double time,
                   std::span<const float> values) {
   const auto& w = wave_def;
@@ -183,6 +197,15 @@ void wvplov_write(WvplovFile& f, const std::string& name, WvplovKind kind, doubl
   hid_t dset = -1;
   hid_t st = 0;
   int ist = 0;
+  if (run_def.runmode == 3 && output_continues()) {
+    PV_OPEN_GROUP(f.group, name, dset, st);
+    if (st >= 0) {
+      const bool held = wvplov_holds(dset, time);
+      PV_CLOSE_GROUP(dset, ist);
+      dset = -1;
+      if (held) return;
+    }
+  }
   // Room on the disk for the step before the file is touched: a write that ran out of space
   // half-way could leave the steps already in the file unreadable. Twice the values (a
   // compressed chunk may move), and a new dataset group with the index nodes of its arrays.

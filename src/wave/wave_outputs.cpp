@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,8 +15,10 @@
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "base/input_files.h"
+#include "base/seq_records.h"
 #include "coupling/steer_def.h"
 #include "util/run_def.h"
+#include "wave/feature.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 
@@ -123,6 +127,60 @@ void write_header(std::ofstream& f, OutHeader header) {
 // The first copy of a steering series starts its files afresh; the later copies append.
 bool first_steer_copy() { return wave_def.isteer == 1 && wave_def.iidate == 1; }
 
+// The text outputs with their file names, in the order of their kept lengths.
+struct TextOutput {
+  std::ofstream* f;
+  std::string name;
+};
+std::vector<TextOutput> text_outputs() {
+  const auto& w = wave_def;
+  auto& o = wave_out_files;
+  return {{&o.obs, w.wvobsfile},     {&o.sel, w.wvselfile},  {&o.nest, w.wvnestfile},
+          {&o.wvfld, w.wvfldfile},   {&o.brk, w.wvbrkfile},  {&o.total, "total.wav"},
+          {&o.swell, "swell.wav"},   {&o.sea, "sea.wav"},    {&o.rad, w.wvradfile},
+          {&o.setup, w.wvsetupfile}, {&o.wavspc, "wav.spc"}, {&o.nst, "nst.dat"},
+          {&o.pts, "wave.pts"}};
+}
+
+std::int64_t file_length(const std::string& name) {
+  std::error_code ec;
+  if (name.empty() || !fs::is_regular_file(name, ec)) return 0;
+  const auto n = fs::file_size(name, ec);
+  return ec ? 0 : static_cast<std::int64_t>(n);
+}
+
+// A continued run's files lose what the earlier run wrote after its hot-start file: each file
+// the run adds its cases to (those held at the set-up, and the observation points) is cut back
+// to the length it had then. The shortened file replaces the old one whole, so a run stopped
+// meanwhile leaves the one or the other.
+void cut_continued_outputs() {
+  auto& kept = steer_def.hottextlen;
+  const auto outputs = text_outputs();
+  if (!steer_def.hotcontinue || kept.size() != outputs.size()) {
+    kept.clear();
+    return;
+  }
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    const auto& out = outputs[k];
+    const bool written = out.f == &wave_out_files.pts ||
+                         std::any_of(held_outputs.begin(), held_outputs.end(),
+                                     [&](const HeldOutput& h) { return h.f == out.f; });
+    if (!written || kept[k] < 0 || file_length(out.name) <= kept[k]) continue;
+    std::vector<unsigned char> bytes;
+    std::string why = "it cannot be read";
+    bool shortened = read_whole_file(out.name, bytes);
+    if (shortened) {
+      bytes.resize(static_cast<std::size_t>(kept[k]));
+      shortened = write_file_replacing(out.name, bytes, why);
+    }
+    if (!shortened)
+      fatal_stop({"ERROR: Could not shorten the wave output file " + out.name + ": " + why,
+                  "  A continued run removes the cases it writes again from the files it "
+                  "continues."});
+  }
+  kept.clear();
+}
+
 }  // namespace
 
 void wave_open_selected_outputs() {
@@ -221,9 +279,10 @@ void wave_open_nesting_outputs() {
 }
 
 void wave_open_continued_outputs() {
+  if (!steer_def.hottextlen.empty()) cut_continued_outputs();
   for (const HeldOutput& h : held_outputs) {
-    std::error_code ec;
-    const bool continued = fs::exists(h.name, ec);
+    // A file cut back to nothing was not there when the hot-start file was written.
+    const bool continued = file_length(h.name) > 0;
     h.f->clear();
     h.f->open(h.name, continued ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
     if (!*h.f)
@@ -231,6 +290,15 @@ void wave_open_continued_outputs() {
     if (!continued) write_header(*h.f, h.header);
   }
   held_outputs.clear();
+}
+
+std::vector<std::int64_t> wave_text_output_lengths() {
+  std::vector<std::int64_t> lengths;
+  for (const auto& out : text_outputs()) {
+    if (out.f->is_open()) out.f->flush();
+    lengths.push_back(file_length(out.name));
+  }
+  return lengths;
 }
 
 void wave_check_written(std::ostream& out, const std::string& file) {

@@ -196,8 +196,10 @@ TEST_F(RollerOutput, ThreeWaveRunsGiveThreeStepsOfEachDataset) {
 
 // Without a file the first output creates it. A second run starting cold in the same folder
 // begins the datasets anew: 3 steps of its own, not 6. A run continuing the first from its
-// hot start at 1 h (timestart 3600 s) passes over its start step, which is not after the last
-// step, with one WARNING per dataset, and appends from 1.5 h.
+// hot start at 1 h (timestart 3600 s) passes over its start step, which the datasets hold at
+// that time already, without a word, and appends from 1.5 h. A run whose step falls before the
+// last step at a time the datasets do not hold (0.75 h) passes over it with one WARNING per
+// dataset.
 TEST_F(RollerOutput, ColdRunsStartAnewAndAHotStartAppendsAfterTheLastStep) {
   const std::string first = write_cycle(1, 1);
   EXPECT_EQ(test::count_lines_with(first, "BINARY FILE CREATED: " + file), 1) << first;
@@ -218,17 +220,27 @@ TEST_F(RollerOutput, ColdRunsStartAnewAndAHotStartAppendsAfterTheLastStep) {
   hot_def.coldstart = false;
   run_def.timestart = 3600.0;
   const std::string start = write_cycle(1, 8);
-  EXPECT_EQ(test::count_lines_with(start, "WARNING: "), 4) << start;
-  for (const auto& path : kRollerPaths)
-    EXPECT_EQ(test::count_lines_with(start, path + " in "), 1) << start;
+  EXPECT_EQ(test::count_lines_with(start, "WARNING"), 0) << start;
   EXPECT_EQ(test::count_lines_with(start, "CREATED"), 0) << start;
-  EXPECT_EQ(test::count_lines_with(diag_text(), "WARNING: "), 4);
   const std::string next = write_cycle(2, 9);
   EXPECT_EQ(test::count_lines_with(next, "WARNING"), 0) << next;
   for (const auto& path : kRollerPaths) {
     SCOPED_TRACE(path);
     const auto r = test::read_records(file, path);
     ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.times, (std::vector<double>{0.0, 0.5, 1.0, 1.5}));
+    EXPECT_EQ(r.values, expected_runs(path, {5, 6, 7, 9}));
+  }
+
+  run_def.timestart = 2700.0;  // a step at 0.75 h, out of time order
+  const std::string stray = write_cycle(1, 10);
+  EXPECT_EQ(test::count_lines_with(stray, "WARNING: "), 4) << stray;
+  for (const auto& path : kRollerPaths)
+    EXPECT_EQ(test::count_lines_with(stray, path + " in "), 1) << stray;
+  EXPECT_EQ(test::count_lines_with(diag_text(), "WARNING: "), 4);
+  for (const auto& path : kRollerPaths) {
+    SCOPED_TRACE(path);
+    const auto r = test::read_records(file, path);
     EXPECT_EQ(r.times, (std::vector<double>{0.0, 0.5, 1.0, 1.5}));
     EXPECT_EQ(r.values, expected_runs(path, {5, 6, 7, 9}));
   }

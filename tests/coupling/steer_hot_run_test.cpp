@@ -4,8 +4,9 @@
 // The case: a closed basin of 30 x 8 cells of 10 m over a plane beach (1:50 from 6 m), a wave
 // grid of the same cells and depths, waves of a different height in every spectrum record, a
 // wave run every quarter hour over 0.75 h with a quarter-hour ramp. Run A goes from 0 to
-// 0.75 h; run B from 0 to the split time, writing its hot-start file there, then again from
-// that file to 0.75 h in the same folder, continuing B's solution file and its wave output file.
+// 0.75 h; run B from 0 to the split time (or on past it), writing its hot-start file there,
+// then again from that file to 0.75 h in the same folder, continuing B's solution file and its
+// wave output files.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -58,6 +59,9 @@ struct SthotSplit {
   int records = 5;       // records of the spectrum file (2: it runs out and starts again)
   bool second = false;   // full plane (`iview` 2) with a second spectrum file
   bool nesting = false;  // the spectrum file in the nesting form (`ibnd` 1)
+  // End (h) of B's first run, when it goes on past its hot-start file (stopped after it): its
+  // files then hold wave runs that the continuation makes again.
+  const char* stop = nullptr;
 };
 
 // The wave model's text outputs of the runs with `text`.
@@ -150,7 +154,8 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   EXPECT_EQ(console.find("start again from its first record") != std::string::npos,
             GetParam().records < 4)
       << console;
-  ASSERT_EQ(run(b, split, "HOT_START_TIME " + split + "\n"), 0) << console;
+  const std::string stop = GetParam().stop ? GetParam().stop : split;
+  ASSERT_EQ(run(b, stop, "HOT_START_TIME " + split + "\n"), 0) << console;
   ASSERT_TRUE(std::filesystem::exists(b / "Hot_Start.h5"));
   ASSERT_EQ(run(b, "0.75", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), 0) << console;
   EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
@@ -163,7 +168,8 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   const char* wave_file = "beach_radstress_out.h5";
   test::RunRecords ra, rb;
   for (const char* f : {"beach_sol.h5", wave_file}) {
-    if (GetParam().text && f == wave_file) continue;
+    // With the text outputs the wave model's own file holds the roller's fields alone.
+    if (GetParam().text && f == wave_file && !std::filesystem::exists(a / f)) continue;
     ra[f] = test::read_all_records((a / f).string());
     rb[f] = test::read_all_records((b / f).string());
   }
@@ -187,7 +193,8 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
           << f << " differs from byte " << (da - ta.begin()) << " of " << ta.size() << " ("
           << tb.size() << " continued)";
     }
-  } else {
+  }
+  if (ra.count(wave_file)) {
     ASSERT_GE(ra.at(wave_file).size(), 2u);
     for (const auto& [path, r] : ra.at(wave_file))
       EXPECT_EQ(r.times.size(), 4u) << path;  // the wave runs for 0, 0.25, 0.5 and 0.75 h
@@ -197,16 +204,24 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Splits, SteerHotSplitRun,
-    ::testing::Values(SthotSplit{"InsideAnInterval", "0.4", ""},
-                      SthotSplit{"AtAWaveTimeWithTheWaveMassFlux", "0.5", "WAVE_MASS_FLUX ON\n"},
-                      SthotSplit{"InsideAnIntervalWithTheRoller", "0.4",
-                                 "ROLLER ON\nWAVE_MASS_FLUX ON\n"
-                                 "ROLLER_MASS_FLUX ON\n"},
-                      SthotSplit{"TextOutputsInsideAnInterval", "0.4", "", true},
-                      SthotSplit{"AfterTheSpectrumFileStartedAgain", "0.6", "", false, 2},
-                      SthotSplit{"WithASecondSpectrumFile", "0.4", "", true, 5, true},
-                      SthotSplit{"AfterANestingSpectrumFileStartedAgain", "0.6", "", false, 2,
-                                 false, true}),
+    ::testing::Values(
+        SthotSplit{"InsideAnInterval", "0.4", ""},
+        SthotSplit{"AtAWaveTimeWithTheWaveMassFlux", "0.5", "WAVE_MASS_FLUX ON\n"},
+        SthotSplit{"InsideAnIntervalWithTheRoller", "0.4",
+                   "ROLLER ON\nWAVE_MASS_FLUX ON\n"
+                   "ROLLER_MASS_FLUX ON\n"},
+        SthotSplit{"TextOutputsInsideAnInterval", "0.4", "", true},
+        SthotSplit{"AfterTheSpectrumFileStartedAgain", "0.6", "", false, 2},
+        SthotSplit{"WithASecondSpectrumFile", "0.4", "", true, 5, true},
+        SthotSplit{"AfterANestingSpectrumFileStartedAgain", "0.6", "", false, 2, false, true},
+        // The first run goes on past its hot-start file to 0.6 h, through the wave
+        // run of 0.5 h: the continuation makes that wave run again and writes it
+        // once, in the text files (cut back to the hot-start time first), the
+        // roller's fields and the wave model's own file.
+        SthotSplit{"TextOutputsStoppedAfterTheHotStartWithTheRoller", "0.4",
+                   "ROLLER ON\nWAVE_MASS_FLUX ON\nROLLER_MASS_FLUX ON\n", true, 5, false, false,
+                   "0.6"},
+        SthotSplit{"StoppedAfterTheHotStart", "0.4", "", false, 5, false, false, "0.6"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

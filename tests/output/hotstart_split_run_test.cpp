@@ -4,22 +4,29 @@
 // from an initial-condition file made by the grid maker; the sandy channel of the example
 // (clear water in at the west end, sand carried and the bed scoured), started cold; and the
 // graded bank of the example (three size classes in five layers sorted by clear water, a bank
-// avalanching to the repose slope, the sediment budget every step), started cold.
+// avalanching to the repose slope, the sediment budget every step), started cold. C continues
+// B's files, or writes files of its own from T on, or continues the files of a B killed at T
+// between its hot-start file and its output of T (C then writes the record of T at its start).
+// A start from the hot-start file's datasets alone (no restart group) repeats the uninterrupted
+// run within the convergence of the iterations and keeps the sediment budget.
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
+#include "base/input_files.h"
 #include "output/initcond_file.h"
 #include "physics/fric_def.h"
 #include "plov/plov_binding.h"
 #include "run/feature.h"
+#include "run/feature_table.h"
 #include "run/program.h"
 #include "sediment/feature.h"
 #include "support/plov_records.h"
@@ -50,6 +57,15 @@ std::vector<float> restart_array(const std::string& file, const std::string& nam
   return v;
 }
 
+// How run C continues run B from B's hot-start file of time T.
+enum class Continue {
+  own_files,    // in B's folder, after B ended at T: C adds the times after T to B's files
+  new_files,    // in a folder of its own: C's files begin with the record of T, written at its
+                // start
+  killed_at_T,  // in B's folder, B killed at T after its hot-start file and before its output
+                // of T: C writes the record of T at its start into B's files
+};
+
 struct SplitCase {
   const char* label;
   bool three_level;
@@ -68,6 +84,7 @@ struct SplitCase {
   bool graded = false;
   // Sediment cards the dam break adds after its own.
   const char* more_sediment = "";
+  Continue how = Continue::own_files;
 };
 
 // The sediment cards the dam break adds: one size class, van Rijn's capacity with the constant
@@ -251,9 +268,52 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
     return GetParam().graded ? "0.1" : (from_example() ? "0.2" : "0.02");
   }
 
+  // A's records as the continuation's files hold them: from T on (the record of T included)
+  // when the continuation writes new files, else all of them.
+  Records from_split(Records r) const {
+    if (GetParam().how != Continue::new_files || r.times.empty()) return r;
+    const double t = std::stod(split_hours());
+    const std::size_t per = r.values.size() / r.times.size();
+    std::size_t k = 0;
+    while (k < r.times.size() && r.times[k] < t - 1.0e-9) ++k;
+    r.times.erase(r.times.begin(), r.times.begin() + static_cast<std::ptrdiff_t>(k));
+    r.values.erase(r.values.begin(), r.values.begin() + static_cast<std::ptrdiff_t>(k * per));
+    return r;
+  }
+  std::map<std::string, Records> from_split(std::map<std::string, Records> all) const {
+    for (auto& [path, r] : all) r = from_split(std::move(r));
+    return all;
+  }
+
   int run(const std::string& d, const std::string& text) {
     test::write_file(d + "dam.zrcards", text);
     return test::run_program(d + "dam.zrcards", console);
+  }
+
+  // Runs the card file in folder d as the program does, and stops it in the step that reaches
+  // `hours` once the step has written its hot-start file, before any output of that time: as a
+  // run killed there, it closes nothing and writes nothing more.
+  void run_killed_after_hot_start(const std::string& d, const std::string& text, double hours) {
+    struct Killed {};
+    test::write_file(d + "dam.zrcards", text);
+    const std::string card = d + "dam.zrcards";
+    const char* argv[] = {"zor", card.c_str()};
+    ConsoleCapture con;
+    try {
+      run_def = RunDef{};
+      clear_input_files();
+      RUN_MODE_SETUP(2, argv);
+      BANNER_PRINT();
+      FeatureTable table = flow_feature_table();
+      table.step_models.push_back(FeatureCall{"killed", [hours] {
+                                                if (run_def.timehrs > hours - 1.0e-9)
+                                                  throw Killed{};
+                                              }});
+      flow_time_loop(table);
+      ADD_FAILURE() << "the run was not stopped at " << hours << " h";
+    } catch (const Killed&) {
+    }
+    console = con.output();
   }
 
   std::string console;
@@ -273,8 +333,23 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   const double tend = std::stod(end);
   ASSERT_EQ(run(a, cards(start, end)), 0) << console;
   const std::string console_a = console;
-  ASSERT_EQ(run(b, cards(start, split)), 0) << console;
-  ASSERT_EQ(run(b, cards("Hot_Start.h5", end)), 0) << console;
+  const Continue how = GetParam().how;
+  if (how == Continue::killed_at_T) {
+    run_killed_after_hot_start(b, cards(start, end), std::stod(split));
+    // B's files end one step before T.
+    const Records wse = read_records(b + "dam_wse.h5", "Simulation/Water_Elevation");
+    ASSERT_FALSE(wse.times.empty()) << wse.error;
+    ASSERT_LT(wse.times.back(), std::stod(split) - 1.0e-6);
+  } else {
+    ASSERT_EQ(run(b, cards(start, split)), 0) << console;
+  }
+  // The folder of the continuation.
+  const std::string c = how == Continue::new_files ? dir.path().string() + "/c/" : b;
+  if (how == Continue::new_files) {
+    make_case(c);
+    std::filesystem::copy_file(b + "Hot_Start.h5", c + "Hot_Start.h5");
+  }
+  ASSERT_EQ(run(c, cards("Hot_Start.h5", end)), 0) << console;
   EXPECT_NE(console.find("Hot Start"), std::string::npos);
   EXPECT_NE(console.find("Restored the restart state"), std::string::npos);
   if (GetParam().wind) {
@@ -293,15 +368,15 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     // The bed layers and the mixing layer's fractions of a graded bed.
     if (graded) files.insert(files.end(), {"dam_bedcomp.h5", "dam_sedfrac.h5"});
     for (const char* f : files) {
-      sa[f] = test::read_all_records(a + f);
-      sc[f] = test::read_all_records(b + f);
+      sa[f] = from_split(test::read_all_records(a + f));
+      sc[f] = test::read_all_records(c + f);
     }
     test::expect_same_records(sa, sc);
   }
   if (*GetParam().statistics != '\0') {
     // The statistics file: every dataset, every step, bit for bit.
     const test::RunRecords sa = {{"dam_stat.h5", test::read_all_records(a + "dam_stat.h5")}},
-                           sc = {{"dam_stat.h5", test::read_all_records(b + "dam_stat.h5")}};
+                           sc = {{"dam_stat.h5", test::read_all_records(c + "dam_stat.h5")}};
     ASSERT_GE(sa.at("dam_stat.h5").size(), 19u);
     test::expect_same_records(sa, sc);
     if (sediment) {
@@ -322,10 +397,10 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   }
   for (const auto& [file, path] : outputs) {
     SCOPED_TRACE(path);
-    const Records ra = read_records(a + file, path), rc = read_records(b + file, path);
+    const Records ra = from_split(read_records(a + file, path)), rc = read_records(c + file, path);
     ASSERT_EQ(ra.error, "");
     ASSERT_EQ(rc.error, "");
-    ASSERT_GE(ra.times.size(), 10u);
+    ASSERT_GE(ra.times.size(), how == Continue::new_files ? 5u : 10u);
     ASSERT_EQ(ra.times.back(), tend);
     EXPECT_EQ(rc.times, ra.times);
     ASSERT_EQ(rc.values.size(), ra.values.size());
@@ -358,7 +433,7 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   for (const char* path : datasets) {
     SCOPED_TRACE(path);
     const Records ha = read_records(a + "Hot_Start.h5", path),
-                  hc = read_records(b + "Hot_Start.h5", path);
+                  hc = read_records(c + "Hot_Start.h5", path);
     ASSERT_EQ(ha.error, "");
     EXPECT_EQ(ha.times, std::vector<double>{tend});
     EXPECT_EQ(hc.times, ha.times);
@@ -419,9 +494,9 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     SCOPED_TRACE(name);
     const auto xa = restart_array(a + "Hot_Start.h5", name);
     EXPECT_FALSE(xa.empty());
-    EXPECT_EQ(restart_array(b + "Hot_Start.h5", name), xa);
+    EXPECT_EQ(restart_array(c + "Hot_Start.h5", name), xa);
   }
-  EXPECT_FALSE(std::filesystem::exists(b + "Hot_Start.h5.partial"));
+  EXPECT_FALSE(std::filesystem::exists(c + "Hot_Start.h5.partial"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -481,8 +556,128 @@ INSTANTIATE_TEST_SUITE_P(
                   kGradedDamCards},
         // A graded bed sorted and a bank avalanching, with the budget.
         SplitCase{"GradedBank1", false, 1, false, false, false, false, "", false, false, true},
-        SplitCase{"GradedBank2", false, 2, false, false, false, false, "", false, false, true}),
+        SplitCase{"GradedBank2", false, 2, false, false, false, false, "", false, false, true},
+        // The record of T written by the continuation at its start: the concentrations and
+        // capacities (their totals and, on a graded bed, those of every class) are the written
+        // step's, into new files and into the files of a run killed before its output of T.
+        SplitCase{"SedimentChannelIntoNewFiles2", false, 2, false, false, false, false, "", false,
+                  true, false, "", Continue::new_files},
+        SplitCase{"SedimentChannelKilledBeforeItsOutput1", false, 1, false, false, false, false, "",
+                  false, true, false, "", Continue::killed_at_T},
+        SplitCase{"SedimentDamMeshIntoNewFiles2", false, 2, true, false, false, false, "", true,
+                  false, false, "", Continue::new_files},
+        SplitCase{"GradedBankIntoNewFiles2", false, 2, false, false, false, false, "", false, false,
+                  true, "", Continue::new_files},
+        SplitCase{"GradedBankKilledBeforeItsOutput2", false, 2, false, false, false, false, "",
+                  false, false, true, "", Continue::killed_at_T}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The datasets of a hot-start file alone, with the restart group left out: copied record for
+// record, at the file's time, into an initial-condition file.
+void copy_datasets(const std::string& from, const std::string& to,
+                   const std::vector<std::string>& names) {
+  hid_t f = -1, hs = 0, folder = -1;
+  int st = 0;
+  PV_INITIALIZE(st);
+  PV_CREATE_FILE(to, 1, f, hs);
+  ASSERT_GT(hs, 0) << to;
+  PV_CREATE_GENERIC_GROUP(f, "Datasets", folder, hs);
+  ASSERT_GT(hs, 0) << to;
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    const Records r = read_records(from, "Datasets/" + name);
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.times.size(), 1u);
+    hid_t d = -1;
+    const bool vector = name == "Current_Velocity";
+    if (vector)
+      PV_CREATE_VECTOR_DATASET(folder, name, "m/s", "Hours", -1, d, hs);
+    else
+      PV_CREATE_SCALAR_DATASET(folder, name, "none", "Hours", -1, d, hs);
+    ASSERT_GT(hs, 0);
+    const int n = static_cast<int>(r.values.size()) / (vector ? 2 : 1);
+    if (vector)
+      PV_WRITE_VECTOR_TIMESTEP(d, r.times[0], n, 2, r.values, st);
+    else
+      PV_WRITE_SCALAR_TIMESTEP(d, r.times[0], n, r.values, st);
+    ASSERT_GE(st, 0);
+    PV_CLOSE_GROUP(d, st);
+  }
+  PV_CLOSE_GROUP(folder, st);
+  PV_CLOSE_FILE(f, st);
+}
+
+// Every value of the line after `head`, in the order printed.
+std::vector<double> printed_values(const std::string& text, const std::string& head) {
+  std::vector<double> out;
+  for (auto at = text.find(head); at != std::string::npos; at = text.find(head, at + 1))
+    out.push_back(std::stod(text.substr(at + head.size())));
+  return out;
+}
+
+// One size class started from the datasets of B's hot-start file (water pressure, velocity,
+// depth and concentration of time T, no restart group): the concentration read is the
+// previous time level too, so the first step's storage term holds the suspended load. The
+// budget closes from the first step on (the cumulative error stays below 1e-4 %), and the run
+// follows the uninterrupted one within the convergence of its iterations.
+class DatasetsStart : public SplitRun {};
+
+TEST_P(DatasetsStart, OneSizeClassKeepsItsSuspendedLoad) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/",
+                    c = dir.path().string() + "/c/";
+  for (const auto& d : {a, b, c}) make_case(d);
+  const std::string split = split_hours(), end = end_hours();
+  ASSERT_EQ(run(a, cards("none", end)), 0) << console;
+  ASSERT_EQ(run(b, cards("none", split)), 0) << console;
+  copy_datasets(b + "Hot_Start.h5", c + "datasets.h5",
+                {"Water_Pressure", "Current_Velocity", "Depth", "Concentration"});
+  ASSERT_EQ(run(c, cards("datasets.h5", end)), 0) << console;
+  EXPECT_NE(console.find("Read sediment concentrations"), std::string::npos) << console;
+  EXPECT_EQ(console.find("Restored the restart state"), std::string::npos) << console;
+
+  const std::vector<double> errors =
+      printed_values(console, " Cumulative Sediment Percent Mass Error: ");
+  ASSERT_GE(errors.size(), 5u) << console;
+  EXPECT_LT(std::fabs(errors.front()), 1.0e-4) << "after the first step";
+  EXPECT_LT(std::fabs(errors.back()), 1.0e-4) << "at the end";
+
+  // The concentration and the bed change of every step after T: A's within 0.1 % of the
+  // largest value (the flow's state of T without its previous levels, face fluxes and eddy
+  // viscosity moves them by about 1e-4; a first step without the suspended load read comes out
+  // 23 % low).
+  const double t = std::stod(split);
+  for (const char* path : {"Simulation/Concentration", "Simulation/Morphology_Change"}) {
+    SCOPED_TRACE(path);
+    const std::string file = std::string(path).ends_with("Change") ? "dam_morph.h5" : "dam_sed.h5";
+    const Records ra = read_records(a + file, path), rc = read_records(c + file, path);
+    ASSERT_EQ(ra.error, "");
+    ASSERT_EQ(rc.error, "");
+    const std::size_t per = ra.values.size() / ra.times.size();
+    float largest = 0.0f;
+    for (const float v : ra.values) largest = std::max(largest, std::fabs(v));
+    ASSERT_GT(largest, 1.0e-4f);
+    int compared = 0;
+    for (std::size_t k = 0; k < rc.times.size(); ++k) {
+      if (rc.times[k] < t + 1.0e-9) continue;
+      const auto at = std::find(ra.times.begin(), ra.times.end(), rc.times[k]);
+      ASSERT_NE(at, ra.times.end()) << rc.times[k] << " h";
+      const std::size_t ka = static_cast<std::size_t>(at - ra.times.begin());
+      for (std::size_t i = 0; i < per; ++i)
+        ASSERT_NEAR(rc.values[k * per + i], ra.values[ka * per + i], 1.0e-3f * largest)
+            << "cell " << i + 1 << " at " << rc.times[k] << " h";
+      ++compared;
+    }
+    EXPECT_GE(compared, 5);
+  }
+}
+
+// Two time levels: with three the cumulative budget does not close even in an uninterrupted run
+// (the storage term's three weights do not add up step by step).
+INSTANTIATE_TEST_SUITE_P(Cases, DatasetsStart,
+                         ::testing::Values(SplitCase{"SedimentChannel2", false, 2, false, false,
+                                                     false, false, "", false, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Sediment switched on or off at the hot start: the first part's restart group holds no
 // sediment state, or state the continued run does not carry. The flow still continues from

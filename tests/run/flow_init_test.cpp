@@ -133,6 +133,7 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "FLOW_EDDYVIS",
                                              "FLOW_CONVFLUX",
                                              "Q3D_PROFILE_COEF",
+                                             "sed_start_correction_levels",
                                              "restart_group_restore",
                                              "steer_restore_hotstart_current",
                                              "start_at_equilibrium_concentrations",

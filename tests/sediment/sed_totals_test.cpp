@@ -219,12 +219,13 @@ class SedBudgetTest : public ::testing::Test {
   void SetUp() override { diag_set_path(dir / "ZOR_DIAG.txt"); }
   void TearDown() override { diag_set_path({}); }
   // A flat bed at 0 m of quartz sand (2650 kg/m^3, solid fraction 0.6) under the grid of
-  // conc_grid.
+  // conc_grid, at the start and at the previous level.
   static void flat_sand_bed() {
     auto& s = sed_def;
     auto& g = grid_def;
     for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = 0.0f;
     s.zb0 = g.zb;
+    s.zb1 = g.zb;
     s.rhosed = 2650.0f;
     s.solidfrac = 0.6f;
   }
@@ -333,6 +334,35 @@ TEST_F(SedBudgetTest, TermsAndBalances) {
       EXPECT_EQ(lines[4], " Current Sediment Percent Mass Error:   0.000E+00");
       EXPECT_EQ(lines[5], " Cumulative Sediment Percent Mass Error:   0.000E+00");
     }
+  }
+}
+
+// A run started from a file whose bed an earlier run moved: cell 1 stands 0.5 m above the
+// start's bed (zb0) before the first budgeted step, which deposits 1/600 m there from the water
+// of cell 1 (2.65 kg/m^3 before, none now). The cumulative bed terms count from the bed before
+// that step, as the storage and the efflux do: De = 60 / 600 = 0.1 = -S in the step and since
+// the budget began, the balance 0. After the level shift (the change before the next step is
+// the present one) a second budget of the same state still counts from the first step's bed.
+TEST_F(SedBudgetTest, CumulativeBedCountsFromTheFirstBudgetedStep) {
+  conc_grid({10, 10}, {10}, 1.0f, 100.0);
+  flat_sand_bed();
+  auto& s = sed_def;
+  sed_bed_change_from_bed();
+  s.Ctk1(1, 1) = 2.65f;
+  s.Ctk(1, 1) = 0.0f;
+  s.dzb(1) = 1.0f / 600.0f;
+  s.dzbcum1(1) = 0.5;
+  s.dzbcum(1) = 0.5 + 1.0 / 600.0;
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE(call);
+    const SedBudget r = sed_budget_terms();
+    EXPECT_NEAR(r.deposition, 0.1, 1e-7);
+    EXPECT_NEAR(r.cdeposition, 0.1, 1e-7);
+    EXPECT_NEAR(r.cerosion, 0.0, 1e-12);
+    EXPECT_NEAR(r.cstorage, -0.1, 1e-7);
+    EXPECT_NEAR(r.cbalance, 0.0, 1e-7);
+    EXPECT_NEAR(r.cpe, 0.0, 1e-4);
+    s.dzbcum1(1) = s.dzbcum(1);
   }
 }
 
