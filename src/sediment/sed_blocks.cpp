@@ -185,10 +185,12 @@ void class_block_line(const std::string& word, sed_class_type& c, int& given) {
     c.diamplace = card_line_place();
     given |= 2;
   } else if (is_one_of(word, {"COREY_SHAPE_FACTOR", "SHAPE_FACTOR", "SHAPE"})) {
-    if (plain_value(word, c.shapefac))
+    if (plain_value(word, c.shapefac)) {
       card_value_check(c.shapefac > 0.0f && c.shapefac <= 1.0f,
                        "The Corey shape factor must be above 0 and at most 1 (1 for a sphere, "
                        "about 0.7 for natural sand)");
+      c.ownshape = true;
+    }
   } else if (word == "FALL_VELOCITY") {
     const int code = formula_word(second_word(), 2, 3);
     if (code > 0) {
@@ -310,10 +312,12 @@ void SED_SIZECLASS_RESIZE() {
   const int before = s.sedclass.size();
   resize_rows(s.sedclass, s.nsed);
   // A class made after SEDIMENT_FALL_VELOCITY_FORMULA settles by that formula unless it gets
-  // a fall velocity of its own.
+  // a fall velocity of its own; it takes the Corey shape factor of SEDIMENT_COREY_SHAPE_FACTOR
+  // unless its block gives one.
   for (int k = before + 1; k <= s.sedclass.size(); ++k) {
     s.sedclass(k).ifall = s.ifalldefault;
     s.sedclass(k).fallplace = s.falldefaultplace;
+    s.sedclass(k).shapefac = s.coreysf;
   }
 }
 

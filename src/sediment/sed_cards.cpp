@@ -265,7 +265,11 @@ void corey(const std::string& card) {
   } else if (v > 1.0f) {
     con_lines({"WARNING: Corey shape factor cannot be greater than 1.0.", value});
   }
-  sed_def.coreysf = std::clamp(v, 0.1f, 1.0f);
+  auto& s = sed_def;
+  s.coreysf = std::clamp(v, 0.1f, 1.0f);
+  // The shape factor of every class whose block gives none; classes made later start with it.
+  for (int k = 1; k <= s.sedclass.size(); ++k)
+    if (!s.sedclass(k).ownshape) s.sedclass(k).shapefac = s.coreysf;
 }
 
 void repose_angle(const std::string&) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fatal.h"
@@ -45,18 +46,20 @@ int diameter_code(int k) {
   return k <= s.sedclass.size() ? s.sedclass(k).idiam : 0;
 }
 
-// Class k has no diameter: the message names the card that set the number of classes and the
-// cards that give diameters.
-[[noreturn]] void missing_diameter_stop(int k) {
+// Class k has no diameter: the message names the card that set the number of classes (or made
+// the one class of a single-size bed) and the cards that give diameters (`cards`).
+[[noreturn]] void missing_diameter_stop(int k, std::string_view cards) {
   const auto& s = sed_def;
   std::vector<std::string> lines = {"ERROR: Missing grain size for size class: " +
                                     std::to_string(k)};
   if (!s.nsedplace.empty()) {
-    lines.push_back(fmt::format("  The bed has {} size classes, their number set on", s.nsed));
+    lines.push_back(
+        s.nsed == 1 ? std::string("  The bed has one size class, made on")
+                    : fmt::format("  The bed has {} size classes, their number set on", s.nsed));
     lines.push_back(s.nsedplace);
   }
   lines.push_back(fmt::format("  No card gives class {} a diameter in {}: give it one with {}", k,
-                              run_def.flowfile, kDiameterCards));
+                              run_def.flowfile, cards));
   fatal_stop(lines, ToDiag::no, "  Press any key to continue.");
 }
 
@@ -166,7 +169,7 @@ void SED_SIZECLASS_DIAMETERS() {
                                          "{} and {} mm, diameter {:.4g} mm (their geometric mean)",
                                          c.dlower, c.dupper, diam(k)));
     } else {
-      missing_diameter_stop(k);
+      missing_diameter_stop(k, kDiameterCards);
     }
   }
 
@@ -247,8 +250,11 @@ void SED_SINGLESIZE_DIAMETER() {
   both_diameters_warning(s.sedclass(1), fmt::format("  A bed of one size class takes the "
                                                     "DIAMETER, {} mm; the limits are not used",
                                                     s.sedclass(1).dclass));
-  // A class given by its limits alone takes their geometric mean.
+  // A class given by its limits alone takes their geometric mean. A class that a card made
+  // without a diameter (SEDIMENT_FALL_VELOCITY, SEDIMENT_SIZE_CLASS_NUMBER 1 ...) has none: it
+  // does not take the D50 dataset, which gives the grain size only when no card makes a class.
   const float d_mm = sed_class_diameter(s.sedclass(1));
+  if (!(d_mm > 0.0f)) missing_diameter_stop(1, kSingleSizeDiameterCards);
   s.diam.resize(s.nsed);
   for (int k = 1; k <= s.nsed; ++k) s.diam(k) = d_mm / 1000.0f;
 }

@@ -34,6 +34,9 @@ struct sed_class_type {
   float shields = -1.0f;  // given critical Shields parameter
   float tcrit = -1.0f;    // given critical shear stress (Pa)
   float shapefac = 0.7f;  // Corey shape factor
+  // The class's block gave its own Corey shape factor; without, the class takes that of
+  // SEDIMENT_COREY_SHAPE_FACTOR, whether the card comes before or after the class.
+  bool ownshape = false;
   // The place of a size-class block that gave both DIAMETER and DIAMETER_LIMITS ("" if none).
   std::string both_diameters;
   // The card or block line that gave the diameter (or the limits), that chose the fall velocity
@@ -119,7 +122,7 @@ struct SedDef {
   float rhosed = 2650.0f;      // sediment density (kg/m^3)
   std::string rhosedplace;     // the SEDIMENT_DENSITY card line ("" none), for messages
   float poros = 0.4f;          // bed porosity
-  float coreysf = 0.7f;        // Corey shape factor, within [0.1, 1]
+  float coreysf = 0.7f;        // Corey shape factor of the classes without one, within [0.1, 1]
   float awatanabe = 0.5f;      // coefficient A of the Watanabe capacity
   float schmidt = 1.0f;        // Schmidt number of the sediment diffusion
   float cmixcoef = 0.0f;       // constant mixing coefficient (m^2/s)

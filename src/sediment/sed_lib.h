@@ -19,8 +19,9 @@ inline constexpr float kKappa = 0.4f;
 inline constexpr float kBreakerIndex = 0.78f;
 
 // Brings sedclass to nsed rows: the first rows keep all their contents, added rows take the
-// defaults of sed_class_type and the fall-velocity formula of SEDIMENT_FALL_VELOCITY_FORMULA
-// when one was read (no rows for nsed <= 0).
+// defaults of sed_class_type, the fall-velocity formula of SEDIMENT_FALL_VELOCITY_FORMULA when
+// one was read and the Corey shape factor of SEDIMENT_COREY_SHAPE_FACTOR (no rows for
+// nsed <= 0).
 void SED_SIZECLASS_RESIZE();
 // Raises nlay from 0 to 1, then brings bedlay to nlay rows the same way (each layer keeps its
 // fraction list).

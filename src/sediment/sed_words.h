@@ -47,6 +47,10 @@ inline constexpr std::array<std::string_view, 4> kBedSlope = {"NONE", "DEY", "BA
 inline constexpr std::string_view kDiameterCards =
     "MULTIPLE_GRAIN_SIZES, SEDIMENT_SIZE_CLASS_DIAMETERS, SEDIMENT_SIZE_CLASS_LIMITS or a "
     "SEDIMENT_SIZE_CLASS_BEGIN block (DIAMETER or DIAMETER_LIMITS)";
+// The cards that give the one class of a single-size bed its diameter and keep what other cards
+// gave the class.
+inline constexpr std::string_view kSingleSizeDiameterCards =
+    "SEDIMENT_GRAIN_SIZE, CONSTANT_GRAIN_SIZE or TRANSPORT_GRAIN_SIZE";
 
 // The word of `code` in a table whose first word has the code `first`; "" for a code outside
 // the table.

@@ -1,11 +1,11 @@
 // Sediment inputs a bed cannot have stop the program at their card or block line, naming the
 // value, the card and the line of the card file, with exit status 1; doubtful ones warn once
 // and the run goes on. Then the loose ends of the sediment set-up: the fall-velocity formula
-// card before or after the size-class cards, classes given by their limits alone, the class
-// fractions of a card in either order with the layer count, the layer thicknesses of the cards
-// kept by a start from an initial-condition file without them, and constant waves that follow
-// the depth of every sediment step, checked against linear wave theory, and written in the wave
-// output group and at the wave save points.
+// and Corey shape-factor cards before or after the size-class cards, classes given by their
+// limits alone, the class fractions of a card in either order with the layer count, the layer
+// thicknesses of the cards kept by a start from an initial-condition file without them, and
+// constant waves that follow the depth of every sediment step, checked against linear wave
+// theory, and written in the wave output group and at the wave save points.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -322,6 +322,19 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
         "  The bed has 3 size classes, their number set on",
         "@SEDIMENT_FALL_VELOCITIES 3 0.01 0.02 0.03",
         "  No card gives class 3 a diameter in " + cards + ": give it one with " + diameter_cards}},
+      // A bed of one class that a card made without a diameter (not -1 mm), D50 dataset or not.
+      {"SEDIMENT_FALL_VELOCITY 0.02\n",
+       "",
+       {"ERROR: Missing grain size for size class: 1", "  The bed has one size class, made on",
+        "@SEDIMENT_FALL_VELOCITY 0.02",
+        "  No card gives class 1 a diameter in " + cards +
+            ": give it one with SEDIMENT_GRAIN_SIZE, CONSTANT_GRAIN_SIZE or TRANSPORT_GRAIN_SIZE"}},
+      {"D50_DATASET \"Grid/Datasets/D50\"\nSEDIMENT_SIZE_CLASS_NUMBER 1\n",
+       "",
+       {"ERROR: Missing grain size for size class: 1", "  The bed has one size class, made on",
+        "@SEDIMENT_SIZE_CLASS_NUMBER 1",
+        "  No card gives class 1 a diameter in " + cards +
+            ": give it one with SEDIMENT_GRAIN_SIZE, CONSTANT_GRAIN_SIZE or TRANSPORT_GRAIN_SIZE"}},
       // 900 kg/m^3: D* = -cbrt(0.1 9.81) / 1e-4 2e-4 = -1.98725, and Soulsby's
       // ws = (1e-6 / 2e-4) (sqrt(10.36^2 + 1.049 D*^3) - 10.36) = -0.002026 m/s.
       {water + "SEDIMENT_GRAIN_SIZE 0.2\nSEDIMENT_DENSITY 900\n",
@@ -437,17 +450,19 @@ TEST_F(SedimentInputs, DoubtfulInputsWarnOnceAndRun) {
 // Settling of quartz (2650 kg/m^3) in water of 1000 kg/m^3 and 1e-6 m^2/s, from the published
 // formulas: D* = d ((s - 1) g / nu^2)^(1/3);
 // Soulsby (1997): ws = (nu / d) (sqrt(10.36^2 + 1.049 D*^3) - 10.36);
-// Wu and Wang (2006), Corey shape factor 0.7: M = 53.5 e^(-0.65 Sf), N = 5.65 e^(-2.5 Sf),
-// n = 0.7 + 0.9 Sf, ws = (M nu / (N d)) (sqrt(1/4 + (4 N D*^3 / (3 M^2))^(1/n)) - 1/2)^n.
-// By hand for 0.2 mm: D* = 5.059, Soulsby 0.02617 m/s, Wu and Wang 0.02001 m/s.
+// Wu and Wang (2006), Corey shape factor Sf (0.7 unless named): M = 53.5 e^(-0.65 Sf),
+// N = 5.65 e^(-2.5 Sf), n = 0.7 + 0.9 Sf,
+// ws = (M nu / (N d)) (sqrt(1/4 + (4 N D*^3 / (3 M^2))^(1/n)) - 1/2)^n.
+// By hand for 0.2 mm: D* = 5.059, Soulsby 0.02617 m/s, Wu and Wang 0.02001 m/s (Sf 0.7),
+// 0.01820 m/s (Sf 0.5), 0.02200 m/s (Sf 0.9); for 0.8 mm Wu and Wang 0.08502 m/s (Sf 0.5).
 constexpr const char* kSettlingWater = "WATER_DENSITY 1000\nWATER_VISCOSITY_KINEMATIC 1e-6\n";
 double settling_dstar(double d) { return d * std::cbrt(1.65 * 9.81) / std::cbrt(1e-12); }
 double settling_soulsby(double d) {
   const double ds = settling_dstar(d);
   return 1e-6 / d * (std::sqrt(10.36 * 10.36 + 1.049 * ds * ds * ds) - 10.36);
 }
-double settling_wu_wang(double d) {
-  const double sf = 0.7, ds = settling_dstar(d);
+double settling_wu_wang(double d, double sf = 0.7) {
+  const double ds = settling_dstar(d);
   const double m = 53.5 * std::exp(-0.65 * sf), nn = 5.65 * std::exp(-2.5 * sf);
   const double n = 0.7 + 0.9 * sf;
   const double x = 4.0 * nn / (3.0 * m * m) * ds * ds * ds;
@@ -458,6 +473,9 @@ TEST(SettlingByHand, PublishedFormulasAtOneDiameter) {
   EXPECT_NEAR(settling_dstar(2e-4), 5.059, 1e-3);
   EXPECT_NEAR(settling_soulsby(2e-4), 0.02617, 1e-5);
   EXPECT_NEAR(settling_wu_wang(2e-4), 0.02001, 1e-5);
+  EXPECT_NEAR(settling_wu_wang(2e-4, 0.5), 0.01820, 1e-5);
+  EXPECT_NEAR(settling_wu_wang(2e-4, 0.9), 0.02200, 1e-5);
+  EXPECT_NEAR(settling_wu_wang(8e-4, 0.5), 0.08502, 1e-5);
 }
 
 // SEDIMENT_FALL_VELOCITY_FORMULA acts on every class, whether it stands before or after the
@@ -543,6 +561,85 @@ TEST_F(SedimentInputs, FallVelocityFormulaCardActsInEitherOrder) {
     }
     if (row.same_as >= 0) {
       EXPECT_EQ(ws[r], ws[static_cast<std::size_t>(row.same_as)]) << "the other order";
+    }
+  }
+}
+
+// SEDIMENT_COREY_SHAPE_FACTOR is the Corey shape factor of every class whose block gives none,
+// whether it stands before or after the cards that make the classes (diameter cards, blocks, a
+// single grain size, a grain-size distribution): the two orders give the same shape factors and
+// fall velocities to the bit. A block's own COREY_SHAPE_FACTOR (SHAPE_FACTOR, SHAPE) stays the
+// class's. The shape factor enters Wu and Wang's fall velocity, checked by hand; Soulsby's has
+// none. The summary shows each class's factor.
+TEST_F(SedimentInputs, CoreyShapeFactorCardActsInEitherOrder) {
+  const std::string card = "SEDIMENT_COREY_SHAPE_FACTOR 0.5\n";
+  const std::string wu = "SEDIMENT_FALL_VELOCITY_FORMULA WU\n";
+  struct Row {
+    std::string classes;          // the cards that make the classes
+    std::vector<double> diam_mm;  // empty: the five classes of the distribution
+    std::vector<double> corey;    // one entry for every class ({0.5} : 0.5 for every class)
+    bool wu = true;               // Wu and Wang's fall velocity (else Soulsby's)
+  };
+  const std::vector<Row> rows = {
+      {"SEDIMENT_GRAIN_SIZE 0.2\n", {0.2}, {0.5}},
+      {kTwoClassBed, {0.1, 0.4}, {0.5}},
+      {size_class("DIAMETER 0.8\n") + size_class("DIAMETER 0.2\nSHAPE 0.9\n") +
+           "SEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n",
+       {0.2, 0.8},
+       {0.9, 0.5}},
+      {size_class("DIAMETER 0.2\nCOREY_SHAPE_FACTOR 0.7\n") +
+           size_class("DIAMETER 0.8\nSHAPE_FACTOR 1\n") +
+           "SEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n",
+       {0.2, 0.8},
+       {0.7, 1.0}},
+      {"BED_COMPOSITION_INPUT D50_SIGMA\nSEDIMENT_STANDARD_DEVIATION 1.5\n"
+       "D50_DATASET \"Grid/Datasets/D50\"\n",
+       {},
+       {0.5}},
+      {"SEDIMENT_GRAIN_SIZE 0.2\n", {0.2}, {0.5}, false},
+  };
+  for (const auto& row : rows) {
+    std::vector<float> corey, ws;  // of the card before the classes
+    for (const bool before : {true, false}) {
+      const std::string cards =
+          (row.wu ? wu : "") + (before ? card + row.classes : row.classes + card);
+      SCOPED_TRACE(cards);
+      SetUp();
+      const std::string file = write_cards(cards, kSettlingWater);
+      std::string console;
+      ASSERT_EQ(test::run_program(file, console), 0) << console;
+      const auto& s = sed_def;
+      ASSERT_EQ(s.nsed, row.diam_mm.empty() ? 5 : static_cast<int>(row.diam_mm.size()));
+      for (int k = 1; k <= s.nsed; ++k) {
+        const double d = s.diam(k);
+        if (!row.diam_mm.empty()) {
+          EXPECT_NEAR(d * 1e3, row.diam_mm[k - 1], 1e-6) << "class " << k;
+        }
+        const double sf = row.corey.size() == 1 ? row.corey[0] : row.corey[k - 1];
+        EXPECT_FLOAT_EQ(s.corey(k), static_cast<float>(sf)) << "class " << k;
+        const double want = row.wu ? settling_wu_wang(d, sf) : settling_soulsby(d);
+        EXPECT_NEAR(s.wsfall(k), want, 1e-5 * want) << "class " << k;
+        // The summary: a bed of one class has a line of its own, a graded bed a table row that
+        // begins with the class and its diameter and ends with the shape factor.
+        if (s.nsed == 1) {
+          const std::string shown = fmt::format("    Corey Shape Factor:     {:10.4f}\n", sf);
+          EXPECT_NE(console.find(shown), std::string::npos) << shown << "\n" << console;
+        } else {
+          const auto p = console.find(fmt::format("\n   {:3d}    {:10.4f}", k, d * 1e3));
+          ASSERT_NE(p, std::string::npos) << "class " << k << "\n" << console;
+          const auto end = console.find('\n', p + 1);
+          EXPECT_TRUE(console.substr(p, end - p).ends_with(fmt::format("  {:10.3f}", sf)))
+              << console.substr(p, end - p);
+        }
+      }
+      if (before) {
+        corey.assign(s.corey.data(), s.corey.data() + s.nsed);
+        ws.assign(s.wsfall.data(), s.wsfall.data() + s.nsed);
+      } else {
+        EXPECT_EQ(std::vector<float>(s.corey.data(), s.corey.data() + s.nsed), corey);
+        EXPECT_EQ(std::vector<float>(s.wsfall.data(), s.wsfall.data() + s.nsed), ws)
+            << "the other order";
+      }
     }
   }
 }
