@@ -81,6 +81,13 @@ const OptSlot kTagged[27] = {{"!free", nullptr, nullptr},
                              kPositional[23],
                              kPositional[24]};
 
+// The names of the options in the order of OptSources (the 25 of the positional order, then
+// `inest`).
+constexpr const char* kOptionNames[26] = {
+    "iprp",  "icur", "ibk",   "irs",   "kout",  "ibnd",  "iwet",  "ibf",   "iark",
+    "iarkr", "akap", "bf",    "ark",   "arkr",  "iwvbk", "nonln", "igrav", "irunup",
+    "imud",  "iwnd", "isolv", "iplov", "iproc", "iview", "iroll", "inest"};
+
 bool is_blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
 // Reads one item into an option; false when it is not a number of the option's type.
@@ -235,10 +242,17 @@ void default_options() {
 }
 
 // Positional form: the 25 options of the first line, then the selected cells one pair a line,
-// the line of `inest` and the nesting cells one pair a line.
-void read_positional_form(RecordReader& in, const std::string& first, OptSources& src) {
+// the line of `inest` and the nesting cells one pair a line. Returns, when the first line's
+// reading stopped at an item that is not a number of its option's kind, where it stopped (the
+// options from there on keep their defaults); empty otherwise.
+std::string read_positional_form(RecordReader& in, const std::string& first, OptSources& src) {
   auto& o = wave_opts;
-  read_positional(list_items(first.substr(0, 150)), o, in.file(), 1, src);
+  const auto items = list_items(first.substr(0, 150));
+  const auto n = static_cast<std::size_t>(read_positional(items, o, in.file(), 1, src));
+  std::string stopped;
+  if (n < 25 && n < items.size())
+    stopped = "at line 1, where \"" + items[n].text + "\" is not a number of the kind option " +
+              std::string(kOptionNames[n]) + " takes";
   const int nsel = std::abs(o.kout);
   check_list_count(in.file(), 1, "selected output cells", nsel);
   std::vector<int> iv, jv, lines;
@@ -253,6 +267,7 @@ void read_positional_form(RecordReader& in, const std::string& first, OptSources
       store_nesting(iv, jv, lines);
     }
   }
+  return stopped;
 }
 
 // Tagged form: lines "value !tag" in any order; "!kout" and "!inest" lines are followed by
@@ -313,12 +328,7 @@ std::string read_tagged_form(RecordReader& in, OptSources& src) {
   return "after its 500th line";
 }
 
-// The names of the options in the order of OptSources, and what the default of those that
-// choose an output means.
-constexpr const char* kOptionNames[26] = {
-    "iprp",  "icur", "ibk",   "irs",   "kout",  "ibnd",  "iwet",  "ibf",   "iark",
-    "iarkr", "akap", "bf",    "ark",   "arkr",  "iwvbk", "nonln", "igrav", "irunup",
-    "imud",  "iwnd", "isolv", "iplov", "iproc", "iview", "iroll", "inest"};
+// What the default of an option that chooses an output means.
 const char* output_default_meaning(int entry) {
   switch (entry) {
     case 2:
@@ -578,18 +588,16 @@ void wave_read_options() {
   // A "!" in columns 1 to 80 of the first line marks the tagged form.
   OptSources src;
   const std::string_view lead(first.data(), std::min<std::size_t>(first.size(), 80));
+  // Where the reading of the options ended: a tagged file that leaves options out, or a
+  // positional line whose reading stopped at a value that is not a number, is told.
   const bool tagged = lead.find('!') != std::string_view::npos;
-  std::string tagged_end;
-  if (tagged)
-    tagged_end = read_tagged_form(in, src);
-  else
-    read_positional_form(in, first, src);
+  const std::string end = tagged ? read_tagged_form(in, src) : read_positional_form(in, first, src);
   in.close();
 
   int ibk_min = 0;
   ValueSource ibk_min_src;
   apply_std_dat(ibk_min, ibk_min_src, src);
-  if (tagged) warn_options_left(wave_def.wvoptfile, tagged_end, src);
+  if (tagged || !end.empty()) warn_options_left(wave_def.wvoptfile, end, src);
   check_codes(src);
   set_threads(src[22]);
   clamp_options(ibk_min, ibk_min_src, src);

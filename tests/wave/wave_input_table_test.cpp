@@ -605,6 +605,18 @@ TEST_F(WaveInputTable, BreakwatersPassedOverAndMissingFrictionFile) {
        {"ERROR: Line 6 of file ",
         "run.spc holds more numbers than the 9 spectral densities of a case record take (3 "
         "frequencies of 3 direction bins): \"0\" is left over"}},
+      // the positional form stops reading at a value that is not a number
+      {"positional options with a non-number",
+       "",
+       "",
+       {{"run.opt", "1 0 0 0 0 0 0 0 0 0 1.0 NaN 0.5 0.3 2 0 0 0 0 0 0 0 1 0 0\n0\n"}},
+       0,
+       {"WARNING: The wave options file ",
+        "run.opt gives 12 of the 26 options; its options end at line 1, where \"NaN\" is not a "
+        "number of the kind option bf takes",
+        "  Left at their defaults: bf 0, ark 0.5, arkr 0.3, iwvbk 0, nonln 0, igrav 0, irunup 0, "
+        "imud 0, iwnd 0, isolv 0, iplov 0, iproc 1, iview 0, iroll 0",
+        "  Outputs so chosen: iplov 0 (text outputs, no PLOV file)"}},
       {"options cut short at the end of the file",
        "",
        "",
