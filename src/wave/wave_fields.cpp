@@ -63,7 +63,7 @@ void fld_show(const std::vector<std::string>& lines, bool to_diag) {
 
 // Outcome of reading one record of a field file without stopping: read, the file ended before
 // the record was complete, an item that is not a number (kept in `bad`), or a row whose last
-// line holds more numbers than the row takes (the first kept in `bad`).
+// line holds more numbers than the row takes (the first of them kept in `bad`).
 enum class FldRead { ok, ended, bad, extra };
 
 // Reads the n items of one record, starting on a new line and running over as many lines as it

@@ -348,9 +348,10 @@ const char* output_default_meaning(int entry) {
   }
 }
 
-// A tagged options file that does not give every option (cut short, or its list ended early at
-// an untagged line) runs with the others at their defaults: one warning names them, and the
-// outputs those defaults leave out.
+// Options the file did not give run at their defaults: a tagged file that leaves some out (cut
+// short, or its list ended early at an untagged line), or a positional line whose reading
+// stopped at a value that is not a number. One warning names them, where the options ended, and
+// the outputs those defaults leave out.
 void warn_options_left(const std::string& file, const std::string& end, const OptSources& src) {
   const auto& o = wave_opts;
   std::string left, outputs;
@@ -369,12 +370,9 @@ void warn_options_left(const std::string& file, const std::string& end, const Op
       outputs += (outputs.empty() ? "" : ", ") + item + " (" + m + ")";
   }
   if (given == 26) return;
-  std::vector<std::string> lines = {"WARNING: The wave options file " + file + " gives " +
-                                        std::to_string(given) +
-                                        " of the 26 options; its options "
-                                        "end " +
-                                        end,
-                                    "  Left at their defaults: " + left};
+  const std::string head = "WARNING: The wave options file " + file + " gives " +
+                           std::to_string(given) + " of the 26 options; its options end " + end;
+  std::vector<std::string> lines = {head, "  Left at their defaults: " + left};
   if (!outputs.empty()) lines.push_back("  Outputs so chosen: " + outputs);
   warn(lines);
 }
