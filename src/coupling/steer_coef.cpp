@@ -42,8 +42,12 @@
 #include "base/seq_records.h"
 #include "boundary/bnd_def.h"
 #include "coupling/steer_lib.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_coef_lib.h"
+#include "util/math_const.h"
+#include "wave/wave_def.h"
 
 namespace zor {
 
@@ -663,6 +667,85 @@ void STEER_COEF_WAVE2FLOW() {
       [&](const std::filesystem::path& f, std::string& why) {
         return stc_write_wavfl(f, fp, why);
       });
+}
+
+// The coupling moves waves only to the flow cells inside the wave grid (the others take the
+// nearest edge's, tapered to none over the extrapolation distance). A wave grid that covers no
+// flow cell (an origin mistyped, or given in another coordinate system) would run the flow
+// without waves: the run stops, with both grids' extents in the flow model's frame. One that
+// covers fewer than half the wet cells is told with the share.
+void steer_check_coverage() {
+  const auto& g = grid_def;
+  const auto& s = steer_def;
+  if (stc_wave2flow_builder() == StcBuilder::none || g.ncells < 1) return;
+  const WaveGridAxes wave = steer_wave_axes();
+  float xlen = 0.0f, ylen = 0.0f;
+  for (int i = 1; i <= s.dxwave.size(); ++i) xlen += s.dxwave(i);
+  for (int j = 1; j <= s.dywave.size(); ++j) ylen += s.dywave(j);
+
+  // Cell centres in the flow model's frame: a regular grid's are local to its origin and angle.
+  const bool regular = g.ncellsreg > 0;
+  const float a = g.gridangle * kDegToRad;
+  const float ca = std::cos(a), sa = std::sin(a);
+  // Wet: deeper than the drying depth at the start (the wet flags are set by the first step).
+  const auto& h = flow_def.h;
+  const float hmin = hydro_def.hmin;
+  int covered = 0, wet = 0, wet_covered = 0;
+  float xmin = std::numeric_limits<float>::max(), ymin = xmin;
+  float xmax = -xmin, ymax = -xmin;
+  for (int c = 1; c <= g.ncells; ++c) {
+    const float X = regular ? g.x(c) * ca - g.y(c) * sa + g.xorigin : g.x(c);
+    const float Y = regular ? g.x(c) * sa + g.y(c) * ca + g.yorigin : g.y(c);
+    xmin = std::min(xmin, X), xmax = std::max(xmax, X);
+    ymin = std::min(ymin, Y), ymax = std::max(ymax, Y);
+    float xr = 0.0f, yr = 0.0f;
+    intp_to_wave_frame(wave, X, Y, xr, yr);
+    const bool in = xr >= 0.0f && xr <= xlen && yr >= 0.0f && yr <= ylen;
+    const bool is_wet = c <= h.size() && h(c) > hmin;
+    covered += in;
+    wet += is_wet;
+    wet_covered += in && is_wet;
+  }
+
+  // The wave grid's corners in the flow model's frame.
+  const float t = wave.thetaw * kDegToRad;
+  const float ct = std::cos(t), st = std::sin(t);
+  float wxmin = std::numeric_limits<float>::max(), wymin = wxmin;
+  float wxmax = -wxmin, wymax = -wxmin;
+  for (const auto& [u, v] : {std::pair{0.0f, 0.0f}, {xlen, 0.0f}, {xlen, ylen}, {0.0f, ylen}}) {
+    const float X = wave.x0w + u * ct - v * st, Y = wave.y0w + u * st + v * ct;
+    wxmin = std::min(wxmin, X), wxmax = std::max(wxmax, X);
+    wymin = std::min(wymin, Y), wymax = std::max(wymax, Y);
+  }
+  // Coordinates to 0.1 m (a turned corner's -1e-6 shows as 0.0, not -0.0).
+  const auto m = [](float v) {
+    const double r = std::round(static_cast<double>(v) * 10.0) / 10.0;
+    return r == 0.0 ? 0.0 : r;
+  };
+  const std::vector<std::string> extents = {
+      fmt::format("  Flow cell centres: x {:.1f} to {:.1f}, y {:.1f} to {:.1f}", m(xmin), m(xmax),
+                  m(ymin), m(ymax)),
+      fmt::format("  Wave grid of {} (origin {:.1f}, {:.1f}, azimuth {:g} deg, {:g} x {:g} m): "
+                  "x {:.1f} to {:.1f}, y {:.1f} to {:.1f}",
+                  wave_def.wvsimname, m(wave.x0w), m(wave.y0w), wave.thetaw, xlen, ylen, m(wxmin),
+                  m(wxmax), m(wymin), m(wymax)),
+      "  Both in the flow model's coordinates; the wave grid's origin and azimuth are on the "
+      "first line of the sim file"};
+  if (covered == 0) {
+    std::vector<std::string> lines = {
+        "ERROR: No flow cell lies within the wave grid: the flow would run without waves"};
+    lines.insert(lines.end(), extents.begin(), extents.end());
+    fatal_stop(lines);
+  }
+  if (wet > 0 && 2 * wet_covered < wet) {
+    std::vector<std::string> lines = {
+        fmt::format("WARNING: The wave grid covers {:.1f} % of the wet flow cells ({} of {}); the "
+                    "others take the waves of its nearest edge, fading to none over the "
+                    "extrapolation distance",
+                    100.0 * wet_covered / wet, wet_covered, wet)};
+    lines.insert(lines.end(), extents.begin(), extents.end());
+    warn(lines);
+  }
 }
 
 void STEER_NANCHECK2D(int n1, int n2, const Array2<float>& a, const std::string& label, int& flag) {

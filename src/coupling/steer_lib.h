@@ -30,6 +30,9 @@ void STEER_FREE_TEMP();
 // ---- Interpolation weights and their caches ("Intpcoef_flwav.bin", "Intpcoef_wavfl.bin")
 void STEER_COEF_FLOW2WAVE();
 void STEER_COEF_WAVE2FLOW();
+// Stops the run when no flow cell lies within the wave grid, and warns when the wave grid covers
+// fewer than half the wet flow cells, naming both grids' extents (after STEER_COEF_SETUP).
+void steer_check_coverage();
 // Reports every NaN of a (n1 x n2) field, label(i, j)=value, on the console and in the
 // diagnostic file, and sets flag to 1 when there is one.
 void STEER_NANCHECK2D(int n1, int n2, const Array2<float>& a, const std::string& label, int& flag);

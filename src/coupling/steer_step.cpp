@@ -204,6 +204,7 @@ void st_start_wave_model() {
     WAVE_MODEL();
   }
   STEER_COEF_SETUP();
+  steer_check_coverage();
   STEER_COEF_FLOW2WAVE();
   STEER_COEF_WAVE2FLOW();
   ROLLER_ALLOC();

@@ -94,6 +94,11 @@ void INTP_COEF_FLOW2WAVE(int ncells, int ncellstot, int nmaxfaces, const Array1<
                          const WaveGridAxes& wave, float extrapflow, Array3<int>& intp,
                          Array3<float>& intpcoef, IntpSearch search = IntpSearch::indexed);
 
+// A point (xg, yg) of the global frame in the wave grid's own frame, along its axes from its
+// origin: xr = dX cos thetaw + dY sin thetaw, yr = -dX sin thetaw + dY cos thetaw, with
+// (dX, dY) = (xg - x0w, yg - y0w).
+void intp_to_wave_frame(const WaveGridAxes& wave, float xg, float yg, float& xr, float& yr);
+
 // ---------------------------------------------------------------------------------------------
 // Wave grid -> flow cells: per computational cell the wave point (i, j) of its 2 x 2 block and
 // the weights of (i, j), (i+1, j), (i+1, j+1), (i, j+1). Ghost cells keep (0, 0) and zero

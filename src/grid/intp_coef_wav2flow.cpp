@@ -155,17 +155,17 @@ void wav2flow_common(const WaveGridAxes& wave, int ncells, int ncellstot,
   }
 }
 
+}  // namespace
+
 // Centre (xg, yg) in the global frame into the wave frame:
 //   xr = dX cos tw + dY sin tw,  yr = -dX sin tw + dY cos tw,  (dX, dY) = (xg, yg) - origin
-void to_wave_frame(const WaveGridAxes& wave, float xg, float yg, float& xr, float& yr) {
+void intp_to_wave_frame(const WaveGridAxes& wave, float xg, float yg, float& xr, float& yr) {
   const float tw = wave.thetaw * kDegToRad;
   const float ct = std::cos(tw), st = std::sin(tw);
   const float dX = xg - wave.x0w, dY = yg - wave.y0w;
   xr = dX * ct + dY * st;
   yr = -dX * st + dY * ct;
 }
-
-}  // namespace
 
 void INTP_COEF_WAV2FLOW(const WaveGridAxes& wave, int ncells, int ncellstot, float xorigin,
                         float yorigin, float gridangle, const Array1<float>& x,
@@ -177,7 +177,7 @@ void INTP_COEF_WAV2FLOW(const WaveGridAxes& wave, int ncells, int ncellstot, flo
   for (int c = 1; c <= ncells; ++c) {
     const float X = x(c) * cg - y(c) * sg + xorigin;
     const float Y = x(c) * sg + y(c) * cg + yorigin;
-    to_wave_frame(wave, X, Y, xr[c], yr[c]);
+    intp_to_wave_frame(wave, X, Y, xr[c], yr[c]);
   }
   wav2flow_common(wave, ncells, ncellstot, xr, yr, extrapwave, 10000, intpwav, intpwavcoef, search);
 }
@@ -186,7 +186,7 @@ void INTP_COEF_WAV2FLOW_POLY(const WaveGridAxes& wave, int ncellstot, int ncells
                              const Array1<float>& x, const Array1<float>& y, float extrapwave,
                              Array2<int>& intpwav, Array2<float>& intpwavcoef, IntpSearch search) {
   std::vector<float> xr(static_cast<std::size_t>(std::max(ncells, ncellstot)) + 1, 0.0f), yr(xr);
-  for (int c = 1; c <= ncells; ++c) to_wave_frame(wave, x(c), y(c), xr[c], yr[c]);
+  for (int c = 1; c <= ncells; ++c) intp_to_wave_frame(wave, x(c), y(c), xr[c], yr[c]);
   wav2flow_common(wave, ncells, ncellstot, xr, yr, extrapwave, 2000, intpwav, intpwavcoef, search);
 }
 

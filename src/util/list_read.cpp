@@ -183,4 +183,13 @@ bool list_parse(std::string_view text, bool& value) {
   return false;
 }
 
+std::string list_number_after(const std::vector<ListItem>& items, std::size_t from) {
+  for (std::size_t k = from; k < items.size(); ++k) {
+    if (items[k].null) continue;
+    double v = 0.0;
+    return list_parse(items[k].text, v) ? items[k].text : std::string();
+  }
+  return {};
+}
+
 }  // namespace zor

@@ -57,4 +57,10 @@ bool list_parse(std::string_view text, float& value);
 bool list_parse(std::string_view text, int& value);
 bool list_parse(std::string_view text, bool& value);
 
+// The text of the first item from index `from` on (null items passed over) when it reads as a
+// number, else empty. A record whose count must use up its last line looks here for the values
+// a wrong count leaves over; a trailing comment begins with a word and is let be, whatever
+// numbers it holds.
+std::string list_number_after(const std::vector<ListItem>& items, std::size_t from);
+
 }  // namespace zor

@@ -64,22 +64,36 @@ void RecordReader::fail(const std::string& what, const std::string& value) const
               std::to_string(line_no_) + ": \"" + value + "\""});
 }
 
+void record_left_over_stop(const std::string& file, int line, const std::string& what,
+                           const std::string& value) {
+  fatal_stop({"ERROR: Line " + std::to_string(line) + " of file " + file +
+                  " holds more numbers than " + what + ": \"" + value + "\" is left over",
+              "  The count that sets the record's length disagrees with the values given"});
+}
+
+void RecordReader::require_line_used(const std::string& what) const {
+  if (!left_over_.empty()) record_left_over_stop(file_, line_no_, what, left_over_);
+}
+
 template <class T>
 RecordReader::Status RecordReader::read_record(T* out, int n, const std::string& what,
                                                bool one_line, int* lines) {
   int got = 0;
   std::string line;
+  left_over_.clear();
   while (got < n) {
     if (!next_line(line)) return got == 0 ? end_of_file : cut_record;
     const auto items = list_items(line);
     if (one_line && static_cast<int>(items.size()) < n) fail(what, line);
-    for (const auto& item : items) {
-      if (got == n) break;
+    std::size_t k = 0;
+    for (; k < items.size() && got < n; ++k) {
+      const auto& item = items[k];
       if (item.null) continue;
       if (!list_parse(item.text, out[got])) fail(what, item.text);
       if (lines) lines[got] = line_no_;
       ++got;
     }
+    if (got == n) left_over_ = list_number_after(items, k);
     if (one_line) break;
   }
   return ok;

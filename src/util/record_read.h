@@ -48,6 +48,14 @@ class RecordReader {
   // Stops the run with an error naming `what`, the file, the line and `value`.
   [[noreturn]] void fail(const std::string& what, const std::string& value) const;
 
+  // After a record read: the first number left on the record's last line after its n values
+  // (empty when there is none). Such a number means the record's count disagrees with the
+  // values, for a record that must end with its line.
+  const std::string& left_over() const { return left_over_; }
+  // Stops the run when the record just read left a number on its last line, naming the file,
+  // the line, the number and `what` (the record and the count it was read with).
+  void require_line_used(const std::string& what) const;
+
  private:
   template <class T>
   Status read_record(T* out, int n, const std::string& what, bool one_line, int* lines = nullptr);
@@ -55,6 +63,12 @@ class RecordReader {
   std::string file_;
   std::streampos last_start_ = 0;
   int line_no_ = 0;
+  std::string left_over_;
 };
+
+// The stop of a record whose last line holds more numbers than `what` (the record and the count
+// it is read with) takes: names the file, the line and the first number left over.
+[[noreturn]] void record_left_over_stop(const std::string& file, int line, const std::string& what,
+                                        const std::string& value);
 
 }  // namespace zor

@@ -33,6 +33,10 @@ inline constexpr int kWaveMaxListCells = 4000;
 inline constexpr int kWaveMaxRunupCells = 80000;
 inline constexpr int kWaveMaxForwardRefl = 10000;
 inline constexpr int kWaveMaxBackwardRefl = 5000;
+// Largest magnitude of a depth or an elevation in the wave inputs (m): the deepest sea (the
+// Challenger Deep, about 10,900 m) and the highest land (8,849 m) lie within it, so a larger one
+// is a mistyped value, not a place.
+inline constexpr float kWaveMaxDepth = 11000.0f;
 // Largest number of frequencies and of direction bins of a spectrum.
 inline constexpr int kWaveMaxBins = 50;
 // Most threads that sweep one row system together, and the sweeps whose iterate they keep.
@@ -176,7 +180,8 @@ struct WaveDef : WaveRowWork {
   Array2<float> wvfric;  // bottom-friction coefficient, pass layout
   Array2<float> wvmud;   // mud field, pass layout
   bool fricfound = false, mudfound = false;
-  float fricmax = 0.0f;  // largest friction coefficient of the pass
+  bool wvfricnamed = false;  // a FRIC line of the sim file named the friction file
+  float fricmax = 0.0f;      // largest friction coefficient of the pass
 
   // ---- currents, water level and wind
   Array2<float> wvetaw;        // water-level field of the case (m), grid layout

@@ -10,7 +10,10 @@
 //   d(1..NI, 1)
 //   dx(1..NI)                           only with DY = 999: the column widths,
 //   dy(1..NJ)                           then the row widths
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,33 @@ void set_cell_widths(RecordReader& in, float dy) {
   if (coupled) diag_append(lines);
 }
 
+// A depth beyond the deepest sea, or a land height beyond the highest land, is a mistyped value:
+// the run stops naming the cell, its line and the value.
+void check_depth_row(const RecordReader& in, const std::vector<float>& row,
+                     const std::vector<int>& lines, int j) {
+  for (std::size_t k = 0; k < row.size(); ++k) {
+    if (std::fabs(row[k]) <= kWaveMaxDepth) continue;
+    fatal_stop({fmt::format("ERROR: Depth {:g} m of cell i = {}, j = {} in the wave depth file {}, "
+                            "line {}: beyond {:g} m in magnitude",
+                            row[k], k + 1, j, in.file(), lines[k], kWaveMaxDepth),
+                "  Depths are m below the datum, negative on land; no sea is deeper and no land "
+                "higher than 11000 m"});
+  }
+}
+
+// The file ends with the depths (and the width lists): a line of numbers after them means the
+// header's NI NJ is smaller than the rows given, and the depths read are not the grid meant.
+void check_nothing_after(RecordReader& in, float dy) {
+  const auto& w = wave_def;
+  std::string line;
+  if (in.at_end() || !in.next_line(line)) return;
+  fatal_stop({"ERROR: The wave depth file " + in.file() + " holds more than its header's NJ = " +
+                  std::to_string(w.wvnj) + " rows of NI = " + std::to_string(w.wvni) + " depths" +
+                  (dy == 999.0f ? " and the two width lists" : "") + ": line " +
+                  std::to_string(in.line_number()) + ": \"" + line + "\"",
+              "  Give in the header (line 1) the numbers of columns and rows the file holds"});
+}
+
 }  // namespace
 
 void wave_read_depth() {
@@ -140,13 +170,17 @@ void wave_read_depth() {
   // cells shallower than 1 cm become permanent land.
   const bool permanent_land = wave_opts.iwet == 1;
   std::vector<float> row(w.wvni);
+  std::vector<int> lines(w.wvni);
   for (int j = w.wvnj; j >= 1; --j) {
-    const auto status = in.read_values(row.data(), w.wvni, "the depths");
+    const auto status = in.read_values(row.data(), w.wvni, "the depths", lines.data());
     if (status != RecordReader::ok)
       fatal_stop({"ERROR: The wave depth file " + in.file() + " ends after line " +
                       std::to_string(in.line_number()) + " inside the depths of row j = " +
                       std::to_string(j) + " (NI = " + std::to_string(w.wvni) + " values a row)",
                   "  The rows run from j = NJ down to 1, each starting on a new line"});
+    in.require_line_used("row j = " + std::to_string(j) +
+                         " of the depths takes (NI = " + std::to_string(w.wvni) + " values)");
+    check_depth_row(in, row, lines, j);
     w.wvdbmin = std::min(w.wvdbmin, row[0]);
     w.wvdbmax = std::max(w.wvdbmax, row[0]);
     for (int i = 1; i <= w.wvni; ++i) {
@@ -169,6 +203,7 @@ void wave_read_depth() {
     for (int j = 1; j <= w.wvnj; ++j) w.wveta(i, j) = w.wvetaw(i, j);
 
   set_cell_widths(in, dy);
+  check_nothing_after(in, dy);
   in.close();
   w.wvxlen = 0.0f;
   for (int i = 1; i <= w.wvni; ++i) w.wvxlen += w.wvdx(i);

@@ -45,6 +45,10 @@ namespace fs = std::filesystem;
 // converted as if the cell were this deep (m).
 constexpr float kFldMinFriction = 0.001f;
 constexpr float kFldManningMinDepth = 0.3f;
+// Largest friction coefficient of a friction file: a wave friction factor stays below about
+// 0.3 on the roughest beds and a Manning coefficient (ibf 3) of natural beds below about 0.2
+// s/m^(1/3); the uniform `bf` is capped at the same value.
+constexpr float kFldMaxFriction = 1.0f;
 // Uniform friction above this times the incident height turns `ibf` 1 into a Manning
 // coefficient.
 constexpr float kFldManningSwitch = 0.05f;
@@ -58,26 +62,33 @@ void fld_show(const std::vector<std::string>& lines, bool to_diag) {
 }
 
 // Outcome of reading one record of a field file without stopping: read, the file ended before
-// the record was complete, or an item that is not a number (kept in `bad`).
-enum class FldRead { ok, ended, bad };
+// the record was complete, an item that is not a number (kept in `bad`), or a row whose last
+// line holds more numbers than the row takes (the first of them kept in `bad`).
+enum class FldRead { ok, ended, bad, extra };
 
 // Reads the n items of one record, starting on a new line and running over as many lines as it
-// needs (null items skipped, the rest of the last line ignored); `take(k, text)` stores item k
-// (0-based) and is false when the text is not a number of its kind.
+// needs (null items skipped); `take(k, text)` stores item k (0-based) and is false when the text
+// is not a number of its kind. The rest of the last line is ignored in a header; a row
+// (`row`) must use it up, or NI disagrees with the values given.
 template <class Take>
-FldRead fld_read_record(RecordReader& in, int n, std::string& bad, Take&& take) {
+FldRead fld_read_record(RecordReader& in, int n, std::string& bad, Take&& take, bool row = false) {
   int got = 0;
   std::string line;
   while (got < n) {
     if (!in.next_line(line)) return FldRead::ended;
-    for (const auto& item : list_items(line)) {
-      if (got == n) break;
-      if (item.null) continue;
-      if (!take(got, item.text)) {
-        bad = item.text;
+    const auto items = list_items(line);
+    std::size_t k = 0;
+    for (; k < items.size() && got < n; ++k) {
+      if (items[k].null) continue;
+      if (!take(got, items[k].text)) {
+        bad = items[k].text;
         return FldRead::bad;
       }
       ++got;
+    }
+    if (got == n && row) {
+      bad = list_number_after(items, k);
+      if (!bad.empty()) return FldRead::extra;
     }
   }
   return FldRead::ok;
@@ -93,16 +104,22 @@ FldRead fld_read_header(RecordReader& in, bool with_dx, int& ni, int& nj, float&
 
 // One row of NI values.
 FldRead fld_read_row(RecordReader& in, std::vector<float>& row, std::string& bad) {
-  return fld_read_record(in, static_cast<int>(row.size()), bad,
-                         [&](int k, const std::string& text) { return list_parse(text, row[k]); });
+  return fld_read_record(
+      in, static_cast<int>(row.size()), bad,
+      [&](int k, const std::string& text) { return list_parse(text, row[k]); }, true);
 }
 
 // Stops when a record of a field file that must be complete could not be read: the file ended
-// inside it, or one of its items is not a number.
+// inside it, one of its items is not a number, or a row's last line holds more numbers than
+// the row takes.
 void fld_require(FldRead status, const RecordReader& in, const std::string& what,
                  const std::string& bad) {
   if (status == FldRead::ok) return;
   if (status == FldRead::bad) in.fail(what, bad);
+  if (status == FldRead::extra)
+    record_left_over_stop(
+        in.file(), in.line_number(),
+        "the " + what + " take (NI = " + std::to_string(wave_def.wvni) + " values a row)", bad);
   fatal_stop({"ERROR: The file " + in.file() + " ends after line " +
                   std::to_string(in.line_number()) + ", inside the " + what,
               "  A field file holds its header, then NJ = " + std::to_string(wave_def.wvnj) +
@@ -113,8 +130,8 @@ void fld_require(FldRead status, const RecordReader& in, const std::string& what
 // The header against the depth file's grid, for the stop message.
 std::string fld_header_context(const std::string& file, int ni, int nj, const float* dx) {
   const auto& w = wave_def;
-  std::string s = "  File " + file + " gives NI NJ" + std::string(dx ? " DX" : "") + " = " +
-                  std::to_string(ni) + " " + std::to_string(nj);
+  std::string s = "ERROR: The file " + file + " gives NI NJ" + std::string(dx ? " DX" : "") +
+                  " = " + std::to_string(ni) + " " + std::to_string(nj);
   if (dx) s += " " + fmt_G(*dx, 14, 7);
   s += "; the depth file's grid is " + std::to_string(w.wvni) + " " + std::to_string(w.wvnj);
   if (dx) s += " " + fmt_G(w.wvdx0, 14, 7);
@@ -173,19 +190,22 @@ void fld_read_reflection(bool forward) {
   int above = 0;
   std::string first_above;
   for (int j = w.wvnj; j >= 1; --j) {
-    const FldRead status = fld_read_record(in, w.wvni, bad, [&](int k, const std::string& text) {
-      if (!list_parse(text, row[static_cast<std::size_t>(k)])) return false;
-      const float v = row[static_cast<std::size_t>(k)];
-      const std::string cell = "cell i = " + std::to_string(k + 1) + ", j = " + std::to_string(j) +
-                               " in file " + file + ", line " + std::to_string(in.line_number()) +
-                               ": \"" + text + "\"";
-      if (v < 0.0f || (v > 1.0f && !forward))
-        fatal_stop({"ERROR: The " + kind + " coefficient is outside 0 to 1 at " + cell,
-                    "  A reflection coefficient is the share of the wave height reflected, "
-                    "0 to 1"});
-      if (v > 1.0f && above++ == 0) first_above = cell;
-      return true;
-    });
+    const FldRead status = fld_read_record(
+        in, w.wvni, bad,
+        [&](int k, const std::string& text) {
+          if (!list_parse(text, row[static_cast<std::size_t>(k)])) return false;
+          const float v = row[static_cast<std::size_t>(k)];
+          const std::string cell = "cell i = " + std::to_string(k + 1) +
+                                   ", j = " + std::to_string(j) + " in file " + file + ", line " +
+                                   std::to_string(in.line_number()) + ": \"" + text + "\"";
+          if (v < 0.0f || (v > 1.0f && !forward))
+            fatal_stop({"ERROR: The " + kind + " coefficient is outside 0 to 1 at " + cell,
+                        "  A reflection coefficient is the share of the wave height reflected, "
+                        "0 to 1"});
+          if (v > 1.0f && above++ == 0) first_above = cell;
+          return true;
+        },
+        true);
     fld_require(status, in, "rows of the " + kind + " coefficients", bad);
     for (int i = 1; i <= w.wvni; ++i) field(i, j) = row[i - 1];
   }
@@ -227,13 +247,25 @@ void fld_check_mud() {
                fld_coupled() ? ToDiag::yes : ToDiag::no);
 }
 
-// The friction file of the set-up: its header must give the grid.
+// The friction file of the set-up. With friction on, a file the sim file names must be there;
+// its header must give the grid, and its field is read whole here, so that a value that is not
+// a number or lies outside 0 to kFldMaxFriction, or a row of another length, stops the run
+// before the first case.
 void fld_check_friction() {
   auto& w = wave_def;
+  const int ibf = wave_opts.ibf;
   w.fricfound = false;
-  if (wave_opts.ibf == 0) return;
+  if (ibf == 0) return;
   w.fricfound = fs::exists(w.wvfricfile);
-  if (!w.fricfound) return;
+  if (!w.fricfound) {
+    if (w.wvfricnamed)
+      fatal_stop(
+          {"ERROR: The friction file " + w.wvfricfile + " named in the sim file does not exist",
+           "  With ibf " + std::to_string(ibf) +
+               " the bottom friction is read from it; give the file, or remove the FRIC "
+               "line to use the uniform bf"});
+    return;
+  }
   con_lines({" ", " *** FricFile FOUND ***", "     Read friction coef file", " "});
   RecordReader in;
   fld_open(in, w.wvfricfile, "friction");
@@ -242,10 +274,29 @@ void fld_check_friction() {
   std::string bad;
   fld_require(fld_read_header(in, false, ni, nj, dx, bad), in, "header NI NJ of the friction field",
               bad);
-  in.close();
-  if (ni != w.wvni || nj != w.wvnj)
+  if (ni != w.wvni || nj != w.wvnj) {
+    in.close();
     fatal_stop({"Wrong friction field file", fld_header_context(w.wvfricfile, ni, nj, nullptr)},
                ToDiag::no);
+  }
+  std::vector<float> row(w.wvni);
+  for (int j = w.wvnj; j >= 1; --j) {
+    const auto take = [&](int k, const std::string& text) {
+      float& v = row[static_cast<std::size_t>(k)];
+      if (!list_parse(text, v)) return false;
+      if (!(v >= 0.0f && v <= kFldMaxFriction))
+        fatal_stop({"ERROR: The friction coefficient is outside 0 to 1 at cell i = " +
+                        std::to_string(k + 1) + ", j = " + std::to_string(j) + " in file " +
+                        w.wvfricfile + ", line " + std::to_string(in.line_number()) + ": \"" +
+                        text + "\"",
+                    "  A bottom-friction coefficient (a Manning n with ibf 3) lies between 0 and "
+                    "1"});
+      return true;
+    };
+    fld_require(fld_read_record(in, w.wvni, bad, take, true), in,
+                "rows of the friction coefficients", bad);
+  }
+  in.close();
 }
 
 // Reads the rows of a friction or mud file (after its header) into a field of the pass, each
@@ -266,24 +317,18 @@ FldRead fld_read_turned(RecordReader& in, Array2<float>& field, std::string& bad
   return FldRead::ok;
 }
 
-// The friction file's field for the pass; false (after its message) when a row cannot be read.
-bool fld_friction_file() {
+// The friction file's field for the pass (checked whole at the set-up).
+void fld_friction_file() {
   auto& w = wave_def;
   RecordReader in;
+  fld_open(in, w.wvfricfile, "friction");
   int ni = 0, nj = 0;
   float dx = 0.0f;
   std::string bad;
-  FldRead status =
-      in.open(w.wvfricfile) ? fld_read_header(in, false, ni, nj, dx, bad) : FldRead::ended;
-  if (status == FldRead::ok) status = fld_read_turned(in, w.wvfric, bad);
-  const int line = in.line_number();
+  fld_require(fld_read_header(in, false, ni, nj, dx, bad), in, "header NI NJ of the friction field",
+              bad);
+  fld_require(fld_read_turned(in, w.wvfric, bad), in, "rows of the friction coefficients", bad);
   in.close();
-  if (status == FldRead::ok) return true;
-  con_lines({" *** Error reading friction field data ***",
-             "  File " + w.wvfricfile + ", line " + std::to_string(line) +
-                 (status == FldRead::bad ? ": \"" + bad + "\" is not a number"
-                                         : ": the file ends inside the field")});
-  return false;
 }
 
 // Coefficient of a listed cell: the uniform one for option 0 or 1; otherwise the field's value
@@ -378,10 +423,12 @@ void wave_pass_friction_mud() {
   auto& o = wave_opts;
   const int ni = w.ni, nj = w.nj;
 
-  // Friction: the file's field or, without one or when it cannot be read, the uniform value.
+  // Friction: the file's field or, without one, the uniform value.
   con_line(" ");
-  const bool from_file = o.ibf != 0 && w.fricfound && fld_friction_file();
-  if (!from_file) {
+  const bool from_file = o.ibf != 0 && w.fricfound;
+  if (from_file) {
+    fld_friction_file();
+  } else {
     con_lines({"Use friction coef=" + fmt_F(o.bf, 10, 4), " "});
     if (o.ibf == 1 && w.wvhs0 * o.bf > kFldManningSwitch) {
       o.ibf = 3;

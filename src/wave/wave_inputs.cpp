@@ -24,6 +24,8 @@
 //
 // The second pass of a two-pass case runs on the grid turned by 180 degrees: it takes the first
 // pass's currents and winds, moved to the turned cells and with both components negated.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -83,11 +85,17 @@ InputIndex inputs_read_index(RecordReader& in, const std::string& what, long lon
   return InputIndex::read;
 }
 
-// Reads n values of one row (starting on a new line); a row cut short by the end of the file
-// stops the run naming the file, the line and the row.
-void inputs_read_row(RecordReader& in, float* out, int n, const std::string& what, int j) {
-  const auto status = in.read_values(out, n, what);
-  if (status == RecordReader::ok) return;
+// Reads n values of one row (starting on a new line), with the line of each value in `lines`
+// when given; a row cut short by the end of the file, or whose last line holds more numbers
+// than the row takes, stops the run naming the file, the line and the row.
+void inputs_read_row(RecordReader& in, float* out, int n, const std::string& what, int j,
+                     int* lines = nullptr) {
+  const auto status = in.read_values(out, n, what, lines);
+  if (status == RecordReader::ok) {
+    in.require_line_used("row j = " + std::to_string(j) + " of " + what + " takes (" +
+                         std::to_string(n) + " values)");
+    return;
+  }
   fatal_stop({"ERROR: The file " + in.file() + " ends after line " +
                   std::to_string(in.line_number()) + " inside " + what +
                   " of row j = " + std::to_string(j) + " (" + std::to_string(n) + " values a row)",
@@ -113,15 +121,34 @@ void inputs_put_pair(int i, int j, float a, float b, Array2<float>& x, Array2<fl
   }
 }
 
+// A current faster than this (m/s) is a mistyped value: the fastest tidal races run at about
+// 10 m/s.
+constexpr float kInputsMaxCurrent = 20.0f;
+
+// Stops the run at a current pair (u, v) of cell (i, j) faster than kInputsMaxCurrent.
+void inputs_check_current(const RecordReader& in, float u, float v, int i, int j, int line) {
+  if (std::sqrt(static_cast<double>(u) * u + static_cast<double>(v) * v) <= kInputsMaxCurrent)
+    return;
+  fatal_stop({fmt::format("ERROR: Current u, v = {:g}, {:g} m/s of cell i = {}, j = {} in the "
+                          "current file {}, line {}: faster than {:g} m/s",
+                          u, v, i, j, in.file(), line, kInputsMaxCurrent),
+              "  Currents are m/s along the grid's i and j axes; the fastest tidal races run at "
+              "about 10 m/s"});
+}
+
 // Reads one vector field of the grid (NJ rows of NI pairs, the grid's last row first) into the
-// pass fields x, y.
+// pass fields x, y; a current field (`current`) is checked pair by pair.
 void inputs_read_pairs(RecordReader& in, const std::string& what, Array2<float>& x,
-                       Array2<float>& y) {
+                       Array2<float>& y, bool current = false) {
   const auto& w = wave_def;
   std::vector<float> row(2 * static_cast<std::size_t>(w.wvni));
+  std::vector<int> lines(row.size());
   for (int r = 1; r <= w.wvnj; ++r) {
-    inputs_read_row(in, row.data(), 2 * w.wvni, what, w.wvnj + 1 - r);
+    inputs_read_row(in, row.data(), 2 * w.wvni, what, w.wvnj + 1 - r, lines.data());
     for (int k = 1; k <= w.wvni; ++k) {
+      if (current)
+        inputs_check_current(in, row[2 * (k - 1)], row[2 * (k - 1) + 1], k, w.wvnj + 1 - r,
+                             lines[2 * (k - 1) + 1]);
       int i = 0, j = 0;
       wave_turn_cell(r, k, i, j);
       inputs_put_pair(i, j, row[2 * (k - 1)], row[2 * (k - 1) + 1], x, y);
@@ -235,7 +262,7 @@ void inputs_current_file() {
     fatal_stop({"ERROR: The current file " + in.file() + " ends after line " +
                 std::to_string(in.line_number()) + " where a current field should begin"});
   inputs_show_index("Current Index =", index);
-  inputs_read_pairs(in, "the current components u, v", w.wvcu, w.wvcv);
+  inputs_read_pairs(in, "the current components u, v", w.wvcu, w.wvcv, true);
 
   // Look ahead: the next field's index line is left to be read by the next case. At the end of
   // the file the file is closed, and every later case reads its first field again.

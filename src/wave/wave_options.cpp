@@ -1,6 +1,7 @@
 // The wave model's options: the options file in its positional or tagged form with the lists of
 // selected and nesting output cells, the overrides of "std.dat", the number of threads, the
 // clamps of out-of-range values, the later consistency rules and the echo at every case head.
+#include <fmt/format.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -79,6 +80,13 @@ const OptSlot kTagged[27] = {{"!free", nullptr, nullptr},
                              kPositional[22],
                              kPositional[23],
                              kPositional[24]};
+
+// The names of the options in the order of OptSources (the 25 of the positional order, then
+// `inest`).
+constexpr const char* kOptionNames[26] = {
+    "iprp",  "icur", "ibk",   "irs",   "kout",  "ibnd",  "iwet",  "ibf",   "iark",
+    "iarkr", "akap", "bf",    "ark",   "arkr",  "iwvbk", "nonln", "igrav", "irunup",
+    "imud",  "iwnd", "isolv", "iplov", "iproc", "iview", "iroll", "inest"};
 
 bool is_blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
@@ -162,7 +170,10 @@ void read_cell_pairs(RecordReader& in, int n, bool pair_per_line, const std::str
                       std::to_string(got / 2) + " pairs i j read",
                   "  Give one pair of cell indices i j for each cell of the list"});
     const int start = got;
-    for (const auto& item : list_items(line)) {
+    const auto items = list_items(line);
+    std::size_t at = 0;
+    for (; at < items.size(); ++at) {
+      const auto& item = items[at];
       if (got == 2 * n || (pair_per_line && got > start && got % 2 == 0)) break;
       if (item.null) continue;
       int v = 0;
@@ -171,6 +182,14 @@ void read_cell_pairs(RecordReader& in, int n, bool pair_per_line, const std::str
       (got % 2 == 0 ? iv : jv)[k] = v;
       if (got % 2 == 0) lines[k] = in.line_number();
       ++got;
+    }
+    // In the tagged form the pairs run on over the lines: a number after the last pair means
+    // the count is below the cells listed.
+    if (!pair_per_line && got == 2 * n) {
+      const std::string extra = list_number_after(items, at);
+      if (!extra.empty())
+        record_left_over_stop(in.file(), in.line_number(),
+                              "the list of " + std::to_string(n) + " " + what + " takes", extra);
     }
   }
 }
@@ -223,10 +242,17 @@ void default_options() {
 }
 
 // Positional form: the 25 options of the first line, then the selected cells one pair a line,
-// the line of `inest` and the nesting cells one pair a line.
-void read_positional_form(RecordReader& in, const std::string& first, OptSources& src) {
+// the line of `inest` and the nesting cells one pair a line. Returns, when the first line's
+// reading stopped at an item that is not a number of its option's kind, where it stopped (the
+// options from there on keep their defaults); empty otherwise.
+std::string read_positional_form(RecordReader& in, const std::string& first, OptSources& src) {
   auto& o = wave_opts;
-  read_positional(list_items(first.substr(0, 150)), o, in.file(), 1, src);
+  const auto items = list_items(first.substr(0, 150));
+  const auto n = static_cast<std::size_t>(read_positional(items, o, in.file(), 1, src));
+  std::string stopped;
+  if (n < 25 && n < items.size())
+    stopped = "at line 1, where \"" + items[n].text + "\" is not a number of the kind option " +
+              std::string(kOptionNames[n]) + " takes";
   const int nsel = std::abs(o.kout);
   check_list_count(in.file(), 1, "selected output cells", nsel);
   std::vector<int> iv, jv, lines;
@@ -241,25 +267,30 @@ void read_positional_form(RecordReader& in, const std::string& first, OptSources
       store_nesting(iv, jv, lines);
     }
   }
+  return stopped;
 }
 
 // Tagged form: lines "value !tag" in any order; "!kout" and "!inest" lines are followed by
 // their cell pairs. The options end at the first line that holds no tag and is not blank, at
-// the end of the file or after 500 lines.
-void read_tagged_form(RecordReader& in, OptSources& src) {
+// the end of the file or after 500 lines. Returns where they ended, for the message about the
+// options left at their defaults.
+std::string read_tagged_form(RecordReader& in, OptSources& src) {
   auto& o = wave_opts;
   const std::string file = in.file();
   in.open(file);  // back to the first line
   std::string line;
   bool pending = false;  // `line` holds a line not yet taken up
   for (int count = 0; count < 500; ++count) {
-    if (!pending && !in.next_line(line)) break;
+    if (!pending && !in.next_line(line))
+      return "at the end of the file, line " + std::to_string(in.line_number());
     pending = false;
     const std::string_view head(line.data(), std::min<std::size_t>(line.size(), 80));
     if (is_blank(head)) continue;
     std::size_t col = 0;
     const OptSlot* slot = find_tag(head, col);
-    if (!slot) break;
+    if (!slot)
+      return "at line " + std::to_string(in.line_number()) + ", which holds no tag: \"" + line +
+             "\"";
     if (slot->tag == "!free") continue;
     const auto items = list_items(std::string_view(line).substr(0, col));
     if (items.empty() || items[0].null || !parse_into(o, *slot, items[0].text))
@@ -283,7 +314,8 @@ void read_tagged_form(RecordReader& in, OptSources& src) {
     // After a list, up to 80 lines blank in columns 1 to 10 are passed over, unless they hold
     // a tag; the next line is taken up again as a tagged line.
     for (int skip = 0; skip < 80; ++skip) {
-      if (!in.next_line(line)) return;
+      if (!in.next_line(line))
+        return "at the end of the file, line " + std::to_string(in.line_number());
       std::size_t c = 0;
       const bool lead_blank =
           is_blank(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 10)));
@@ -293,6 +325,56 @@ void read_tagged_form(RecordReader& in, OptSources& src) {
       }
     }
   }
+  return "after its 500th line";
+}
+
+// What the default of an option that chooses an output means.
+const char* output_default_meaning(int entry) {
+  switch (entry) {
+    case 2:
+      return "no breaking output";
+    case 3:
+      return "no radiation-stress output";
+    case 4:
+      return "no selected-cell heights";
+    case 6:
+      return "no swell and sea files";
+    case 21:
+      return "text outputs, no PLOV file";
+    case kInestEntry:
+      return "no nesting spectra";
+    default:
+      return nullptr;
+  }
+}
+
+// Options the file did not give run at their defaults: a tagged file that leaves some out (cut
+// short, or its list ended early at an untagged line), or a positional line whose reading
+// stopped at a value that is not a number. One warning names them, where the options ended, and
+// the outputs those defaults leave out.
+void warn_options_left(const std::string& file, const std::string& end, const OptSources& src) {
+  const auto& o = wave_opts;
+  std::string left, outputs;
+  int given = 0;
+  for (int k = 0; k < 26; ++k) {
+    if (!src[static_cast<std::size_t>(k)].file.empty()) {
+      ++given;
+      continue;
+    }
+    const OptSlot& slot = k == kInestEntry ? kTagged[6] : kPositional[k];
+    const std::string value =
+        slot.i ? std::to_string(o.*(slot.i)) : fmt::format("{:g}", o.*(slot.f));
+    const std::string item = std::string(kOptionNames[k]) + " " + value;
+    left += (left.empty() ? "" : ", ") + item;
+    if (const char* m = output_default_meaning(k))
+      outputs += (outputs.empty() ? "" : ", ") + item + " (" + m + ")";
+  }
+  if (given == 26) return;
+  const std::string head = "WARNING: The wave options file " + file + " gives " +
+                           std::to_string(given) + " of the 26 options; its options end " + end;
+  std::vector<std::string> lines = {head, "  Left at their defaults: " + left};
+  if (!outputs.empty()) lines.push_back("  Outputs so chosen: " + outputs);
+  warn(lines);
 }
 
 // "std.dat" in the working directory: 25 values of the positional order on its first line.
@@ -504,15 +586,16 @@ void wave_read_options() {
   // A "!" in columns 1 to 80 of the first line marks the tagged form.
   OptSources src;
   const std::string_view lead(first.data(), std::min<std::size_t>(first.size(), 80));
-  if (lead.find('!') == std::string_view::npos)
-    read_positional_form(in, first, src);
-  else
-    read_tagged_form(in, src);
+  // Where the reading of the options ended: a tagged file that leaves options out, or a
+  // positional line whose reading stopped at a value that is not a number, is told.
+  const bool tagged = lead.find('!') != std::string_view::npos;
+  const std::string end = tagged ? read_tagged_form(in, src) : read_positional_form(in, first, src);
   in.close();
 
   int ibk_min = 0;
   ValueSource ibk_min_src;
   apply_std_dat(ibk_min, ibk_min_src, src);
+  if (tagged || !end.empty()) warn_options_left(wave_def.wvoptfile, end, src);
   check_codes(src);
   set_threads(src[22]);
   clamp_options(ibk_min, ibk_min_src, src);

@@ -143,6 +143,7 @@ void WAVE_READ_SIM(const std::string& name) {
   auto& w = wave_def;
   default_file_names();
   w.wvstrnamed = false;
+  w.wvfricnamed = false;
   w.wvsimname = name;
   if (name == kNoSimFile) return;
 
@@ -185,6 +186,7 @@ void WAVE_READ_SIM(const std::string& name) {
       sim.fail("the file name after the key " + trim_blanks(key) + " (from column 7)", line);
     *target = last_field;
     if (target == &w.wvstrfile) w.wvstrnamed = true;
+    if (target == &w.wvfricfile) w.wvfricnamed = true;
   }
   sim.close();
 

@@ -41,6 +41,9 @@ namespace {
 constexpr int kMinFrequencies = 3;  // the bin widths need a centre and two neighbours
 // Spectrum points of a record: the point arrays hold two more, added along the offshore column.
 constexpr int kMaxSpectrumPoints = kWaveMaxListCells - 2;
+// Largest significant height of a density record (m): half again above the highest significant
+// waves measured at sea (about 20 m).
+constexpr double kMaxRecordHeight = 30.0;
 
 [[noreturn]] void spectrum_error(const std::string& text) { fatal_stop({"ERROR: " + text}); }
 
@@ -216,6 +219,38 @@ std::string wave_densities_cut() {
          " direction bins) are cut short";
 }
 
+namespace spectrum_height {
+
+// The significant height of a density record, Hs = 4 sqrt(dtheta sum E df), with the bin width
+// and the frequency widths of the file (as the case set-up takes them), cannot exceed what a
+// sea holds: the highest significant waves measured are about 20 m. A larger one comes from a
+// mistyped or wrongly scaled density; the run stops naming the largest.
+void check_record_height(const RecordReader& in, const float* e, const std::vector<int>& lines) {
+  const auto& w = wave_def;
+  const int nf = w.wvnf0, nd = w.wvnd0;
+  Array1<float> df(nf, 0.0f);
+  wave_bin_widths(w.wvfreq0, nf, df);
+  const double dtheta = 3.14159265358979 / (wave_opts.iview >= 1 ? nd : nd + 1);
+  double m0 = 0.0;
+  int top = 0;
+  for (int v = 0; v < nf * nd; ++v) {
+    m0 += static_cast<double>(e[v]) * df(v / nd + 1) * dtheta;
+    if (e[v] > e[top]) top = v;
+  }
+  const double hs = 4.0 * std::sqrt(std::max(m0, 0.0));
+  if (hs <= kMaxRecordHeight) return;
+  const auto t = static_cast<std::size_t>(top);
+  fatal_stop({fmt::format("ERROR: The spectral densities of the {} {}, lines {} to {}, give a "
+                          "significant height of {:.4g} m; at most {:g} m is accepted",
+                          spectrum_file_kind(in), in.file(), lines.front(), lines.back(), hs,
+                          kMaxRecordHeight),
+              fmt::format("  The largest density is \"{:g}\" on line {} (frequency {}, direction "
+                          "bin {}); densities are m^2/(Hz rad)",
+                          e[top], lines[t], top / nd + 1, top % nd + 1)});
+}
+
+}  // namespace spectrum_height
+
 bool wave_read_densities(RecordReader& in, float* out, std::size_t clear) {
   const auto& w = wave_def;
   const int n = w.wvnf0 * w.wvnd0;
@@ -223,6 +258,9 @@ bool wave_read_densities(RecordReader& in, float* out, std::size_t clear) {
   std::vector<int> lines(static_cast<std::size_t>(n), 0);
   if (in.read_values(out, n, "the spectral densities", lines.data()) != RecordReader::ok)
     return false;
+  in.require_line_used("the " + std::to_string(n) + " spectral densities of a case record take (" +
+                       std::to_string(w.wvnf0) + " frequencies of " + std::to_string(w.wvnd0) +
+                       " direction bins)");
   // An energy density below zero is no sea state: it would take energy from the others.
   for (int v = 0; v < n; ++v)
     if (out[v] < 0.0f)
@@ -232,6 +270,7 @@ bool wave_read_densities(RecordReader& in, float* out, std::size_t clear) {
                   "  Frequency " + std::to_string(v / w.wvnd0 + 1) + ", direction bin " +
                       std::to_string(v % w.wvnd0 + 1) +
                       ": energy densities (m^2/(Hz rad)) are 0 or more"});
+  spectrum_height::check_record_height(in, out, lines);
   return true;
 }
 
@@ -287,6 +326,8 @@ void wave_read_spectrum_header() {
     spectrum_error("The spectrum file " + in.file() + " ends inside its frequency record (" +
                    std::to_string(w.wvnf0) + " frequencies expected), line " +
                    std::to_string(in.line_number()));
+  in.require_line_used("the frequency record takes (the header's " + std::to_string(w.wvnf0) +
+                       " frequencies)");
   // Every later step divides by the frequencies (periods, wind-sea shape): a frequency that is
   // not positive is an input error, not a calm sea.
   for (int i = 1; i <= w.wvnf0; ++i)

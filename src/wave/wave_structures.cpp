@@ -44,6 +44,7 @@ constexpr int kStrucAutoRunupCells = kWaveMaxRunupCells - 1;
 struct StrucRecord {
   int i = 0, j = 0, type = 0;
   float value = -1000.0f;
+  bool given = false;  // the record holds its value
   int line = 0;
 };
 
@@ -71,6 +72,24 @@ bool struc_read_count(RecordReader& in, int& n) {
   return read;
 }
 
+// After the n records of the count the file holds no further record: a line that reads as one
+// (i, j and type whole numbers) means the count is below the records, which would be dropped.
+void struc_nothing_after(RecordReader& in, int n) {
+  std::string line;
+  if (in.at_end() || !in.next_line(line)) return;
+  const std::string_view text =
+      std::string_view(line).substr(0, std::min(line.size(), kStrucColumns));
+  int i = 0, j = 0, type = 0;
+  if (list_read(text, {&i, &j, &type}) != 0) {
+    in.back_one_line();
+    return;
+  }
+  fatal_stop({"ERROR: The structure file " + in.file() + " gives " + std::to_string(n) +
+                  " cell records on line 1 but holds more: line " +
+                  std::to_string(in.line_number()) + ": \"" + line + "\"",
+              "  Give on line 1 the number of cell records the file holds"});
+}
+
 // The cell records after the count: up to n lines, the reading ending early at the end of the
 // file (a structure file the run was given must hold them all). Missing values keep their
 // defaults (j = 0 passes the record over).
@@ -93,13 +112,14 @@ std::vector<StrucRecord> struc_read_records(RecordReader& in, int n) {
     // A value left out keeps its default; one that is there but not a number (a type written
     // "3.0", say) would leave the record a land cell, so it stops the run.
     const int status = list_read(text, {&rec.i, &rec.j, &rec.type, &rec.value});
-    if (status > 0) {
-      const auto items = list_items(text);
+    const auto items = list_items(text);
+    if (status > 0)
       in.fail("the structure record i j type value (i, j and type whole numbers)",
               items[static_cast<std::size_t>(status) - 1].text);
-    }
+    rec.given = items.size() >= 4 && !items[3].null;
     recs.push_back(rec);
   }
+  if (static_cast<int>(recs.size()) == n) struc_nothing_after(in, n);
   return recs;
 }
 
@@ -112,6 +132,47 @@ std::vector<StrucRecord> struc_read_records(RecordReader& in, int n) {
                   std::to_string(wave_def.wvnj) + " cells; each list holds at most " +
                   std::to_string(kWaveMaxListCells) + " cells"});
 }
+
+// A value the record gives is a depth, an elevation or a draft (m): one beyond kWaveMaxDepth in
+// magnitude, or a floating breakwater's draft below 0, cannot be meant and stops the run.
+void struc_check_value(const RecordReader& in, const StrucRecord& r) {
+  if (!r.given) return;
+  std::string why;
+  if (std::fabs(r.value) > kWaveMaxDepth)
+    why = "A structure value (depth, elevation or draft) beyond 11000 m in magnitude";
+  else if (r.type == 3 && r.value < 0.0f)
+    why = "A floating breakwater's draft below 0 m";
+  if (why.empty()) return;
+  fatal_stop({"ERROR: " + why + " in the structure file " + in.file() + ", line " +
+                  std::to_string(r.line) + ": i = " + std::to_string(r.i) +
+                  ", j = " + std::to_string(r.j) + ", type = " + std::to_string(r.type) +
+                  ", value = " + struc_num(r.value),
+              "  The value is in m: the depth of a land, reef or trench cell (1), the top "
+              "elevation (2, 4, 5), the draft (3) or the depth without the breakwater (6 and "
+              "above)"});
+}
+
+// Breakwater records the model passes over: a floating breakwater (3) whose draft is below
+// 0.05 m or deeper than the cell, a porous or permeable one (6 and above) whose depth is below
+// 0.05 m. One warning counts them and names the first, so that no breakwater cell is lost
+// without a word.
+struct StrucPassedOver {
+  int count = 0;
+  StrucRecord first;
+  void add(const StrucRecord& r) {
+    if (count++ == 0) first = r;
+  }
+  void report(const RecordReader& in) const {
+    if (count == 0) return;
+    warn({"WARNING: " + std::to_string(count) + " breakwater record(s) of the structure file " +
+              in.file() + " passed over; the first on line " + std::to_string(first.line) +
+              ": i = " + std::to_string(first.i) + ", j = " + std::to_string(first.j) +
+              ", type = " + std::to_string(first.type) +
+              ", value = " + (first.given ? struc_num(first.value) : std::string("not given")),
+          "  A floating breakwater (3) needs a draft of 0.05 m or more and not below the bed; a "
+          "porous or permeable one (6 and above) a depth without it of 0.05 m or more"});
+  }
+};
 
 // Appends to a list of at most kWaveMaxListCells cells.
 template <class T>
@@ -287,12 +348,17 @@ void wave_read_structures() {
   int n = 0;
   std::vector<StrucRecord> recs;
   if (in.is_open() && struc_read_count(in, n)) recs = struc_read_records(in, n);
+  StrucPassedOver passed;
   for (const auto& r : recs) {
     if (r.j == 0) continue;
     if (r.i < 1 || r.i > w.wvni || r.j < 1 || r.j > w.wvnj)
       struc_fail(in, r, "Structure cell outside the grid");
+    struc_check_value(in, r);
     float& d = w.wvdepw(r.i, r.j);
     const float e = w.wvetaw(r.i, r.j);
+    if ((r.type == 3 && !(r.value >= 0.05f && d >= r.value)) ||
+        (r.type >= 6 && !(r.value >= 0.05f)))
+      passed.add(r);
     if (r.type <= 1) {
       const float v = r.value < -999.0f ? -10.0f : r.value;
       struc_push(fi, r.i, in, r, "land/reef/trench");
@@ -325,6 +391,7 @@ void wave_read_structures() {
       }
     }
   }
+  passed.report(in);
   if (in.is_open()) in.rewind();
 
   // Run-up cells: along the shoreline, or the file's type-2 records.

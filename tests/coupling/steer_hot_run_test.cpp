@@ -94,13 +94,14 @@ class SteerHotSplitRun : public test::WaveProgramRun,
                                  "SPEC  beach.spc\nWAVE  beach_wavfld.dat\n"
                                  "BREAK beach_break.dat\nRADS  beach_radstress.dat\n") +
                          (GetParam().second ? "SPEC2 beach2.spc\n" : ""));
-    test::write_file(d / "beach.opt",
-                     std::string("1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n"
-                                 "0       !kout\n") +
-                         (GetParam().text ? "0" : "1") +
-                         "       !iplov\n1       !iproc\n2       !iwvb\n" +
-                         (GetParam().second ? "2       !iview\n" : "") +
-                         (GetParam().nesting ? "1       !ibnd\n" : ""));
+    test::write_file(
+        d / "beach.opt",
+        test::tagged_options(
+            std::string("1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n"
+                        "0       !kout\n") +
+            (GetParam().text ? "0" : "1") + "       !iplov\n1       !iproc\n2       !iwvb\n" +
+            (GetParam().second ? "2       !iview\n" : "") +
+            (GetParam().nesting ? "1       !ibnd\n" : "")));
     std::string dep = "30 8 10\n";
     for (int j = 1; j <= 8; ++j) {
       for (int i = 1; i <= 30; ++i) dep += std::to_string(6.1 - 0.2 * i) + " ";

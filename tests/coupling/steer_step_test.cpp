@@ -366,8 +366,10 @@ class SteerBeachRun : public test::WaveProgramRun {
                      "ZOR       0.0 0.0 0.0\nOPTS  beach.opt\nDEP   beach.dep\nSPEC  beach.spc\n"
                      "WAVE  beach_wavfld.dat\nBREAK beach_break.dat\nRADS  beach_radstress.dat\n");
     test::write_file(d + "beach.opt",
-                     "1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n0       !kout\n"
-                     "0       !iplov\n1       !iproc\n2       !iwvb\n");
+                     test::tagged_options("1       !iprp\n0       !icur\n1       "
+                                          "!ibre\n1       !irs\n0       !kout\n"
+                                          "0       !iplov\n1       !iproc\n2       "
+                                          "!iwvb\n"));
     std::string dep = "30 8 10\n";
     for (int j = 1; j <= 8; ++j) {
       for (int i = 1; i <= 30; ++i) dep += std::to_string(6.1 - 0.2 * i) + " ";

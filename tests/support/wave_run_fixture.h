@@ -55,11 +55,28 @@ class WaveProgramRun : public RunTest {
   int threads_at_start = 1;
 };
 
+// A tagged options file: the lines given (one option a line), then a line for each option they
+// leave out, at its default (a file that leaves one out is told with a warning).
+inline std::string tagged_options(const std::string& given) {
+  static const char* const defaults[][2] = {
+      {"1", "!iprp"},  {"0", "!icur"},   {"0", "!ibre"},  {"0", "!irs"},   {"0", "!kout"},
+      {"0", "!inest"}, {"0", "!ibnd"},   {"0", "!iwet"},  {"0", "!ibf"},   {"0", "!iark"},
+      {"0", "!iarkr"}, {"1.0", "!akap"}, {"0.0", "!bf"},  {"0.5", "!ark"}, {"0.3", "!arkr"},
+      {"0", "!iwvb"},  {"0", "!nonln"},  {"0", "!igrav"}, {"0", "!irunu"}, {"0", "!imud"},
+      {"0", "!iwnd"},  {"0", "!isolv"},  {"0", "!iplov"}, {"1", "!iproc"}, {"0", "!iview"},
+      {"0", "!iroll"}};
+  std::string text = given;
+  for (const auto& [value, tag] : defaults)
+    if (given.find(std::string(tag) + "\n") == std::string::npos)
+      text += fmt::format("{:<8}{}\n", value, tag);
+  return text;
+}
+
 // The wave options of the whole coupled runs: the grid's own corner (iprp 1), no current file,
 // breaking on, wave forces, the PLOV output, one thread, breaking after the second formula.
-inline const char* const kCoupledWaveOptions =
+inline const std::string kCoupledWaveOptions = tagged_options(
     "1       !iprp\n0       !icur\n1       !ibre\n1       !irs\n0       !kout\n"
-    "1       !iplov\n1       !iproc\n2       !iwvb\n";
+    "1       !iplov\n1       !iproc\n2       !iwvb\n");
 
 // A spectrum file of `records` records, no wind, of five frequencies 0.10 .. 0.30 Hz and three
 // direction bins, each bin of one density for the significant height hs: Hs = 4 sqrt(m0) is 1 m

@@ -39,6 +39,44 @@ TEST_F(RecordReadTest, RecordsRunOverLinesAndEachStartsOnANewLine) {
   EXPECT_EQ(r.read_values(b, 1, "count"), RecordReader::end_of_file);
 }
 
+// The first number left on a record's last line is kept (a comment after the values begins
+// with a word and is let be, whatever numbers it holds); a reader whose record must end with its line stops on it, naming the
+// file, the line, the number and what the record takes.
+TEST_F(RecordReadTest, ANumberLeftOverOnTheLastLineIsKept) {
+  struct Case {
+    const char* text;
+    int n;
+    const char* left;
+  };
+  const Case cases[] = {{"1 2\n3 4\n", 4, ""},
+                        {"1 2\n3 4 5\n", 4, "5"},
+                        {"1 2 3\n", 2, "3"},
+                        {"1 2\n3 4 ! row 2\n", 4, ""},
+                        {"1 2\n3 4 , , 7.5e1\n", 4, "7.5e1"},
+                        {"1 2 3\n4 5\n", 5, ""}};  // a number read on an earlier line is used
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    RecordReader r;
+    ASSERT_TRUE(r.open(write(c.text)));
+    float a[5];
+    ASSERT_EQ(r.read_values(a, c.n, "depths"), RecordReader::ok);
+    EXPECT_EQ(r.left_over(), c.left);
+    if (std::string(c.left).empty()) {
+      EXPECT_NO_THROW(r.require_line_used("row j = 1 of the depths takes (4 values)"));
+      continue;
+    }
+    ConsoleCapture cap;
+    EXPECT_THROW(r.require_line_used("row j = 1 of the depths takes (4 values)"), FatalStop);
+    EXPECT_NE(cap.output().find("ERROR: Line " + std::to_string(r.line_number()) + " of file " +
+                                (dir / "rec.txt").string() +
+                                " holds more numbers than row j = 1 of the depths takes (4 "
+                                "values): \"" +
+                                c.left + "\" is left over"),
+              std::string::npos)
+        << cap.output();
+  }
+}
+
 TEST_F(RecordReadTest, EndOfFileInsideARecordIsACutRecord) {
   RecordReader r;
   ASSERT_TRUE(r.open(write("1 2\n3\n")));

@@ -163,7 +163,7 @@ TEST_F(WaveFields, ReflectionHeaderMustGiveTheGrid) {
         EXPECT_TRUE(fields_has(out, forward ? "Wrong forward reflection field file\n"
                                             : "Wrong backward reflection field file\n"))
             << out;
-        EXPECT_TRUE(fields_has(out, "File " + file + " gives NI NJ DX")) << out;
+        EXPECT_TRUE(fields_has(out, "ERROR: The file " + file + " gives NI NJ DX")) << out;
       } else {
         setup_output();
         EXPECT_FLOAT_EQ((forward ? wave_def.wvfref : wave_def.wvbref)(2, 1), 1.0f);
@@ -323,9 +323,9 @@ TEST_F(WaveFields, FrictionFileCheck) {
   };
   const Case cases[] = {{0, "3 2\n", false, false},
                         {1, nullptr, false, false},
-                        {1, "3 2\n", true, false},
-                        {3, "3 2 10.0\n", true, false},
-                        {2, "2 3\n", true, true}};
+                        {1, "3 2\n0.01 0.01 0.01\n0.01 0.01 0.01\n", true, false},
+                        {3, "3 2 10.0\n0.02 0.02 0.02\n0.02 0.02 0.02\n", true, false},
+                        {2, "2 3\n0.01 0.01\n0.01 0.01\n0.01 0.01\n", true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text ? c.text : "no file") + " ibf " + std::to_string(c.ibf));
     grid(3, 2);
@@ -335,13 +335,66 @@ TEST_F(WaveFields, FrictionFileCheck) {
     if (c.stops) {
       const std::string out = stop_output([] { wave_read_field_files(); });
       EXPECT_TRUE(fields_has(out, "Wrong friction field file\n")) << out;
-      EXPECT_TRUE(fields_has(out, "File friction.dat gives NI NJ = 2 3")) << out;
+      EXPECT_TRUE(fields_has(out, "ERROR: The file friction.dat gives NI NJ = 2 3")) << out;
       continue;
     }
     const std::string out = setup_output();
     EXPECT_EQ(wave_def.fricfound, c.found);
     EXPECT_EQ(fields_count(out, " *** FricFile FOUND ***"), c.found ? 1 : 0) << out;
     EXPECT_EQ(fields_count(out, "     Read friction coef file"), c.found ? 1 : 0) << out;
+  }
+}
+
+// A friction file is read whole at the set-up: a value that is not a number, one outside 0 to 1
+// (a friction factor stays below about 0.3, a Manning n of a natural bed below about 0.2), a
+// file that ends inside its rows or a row longer than NI stops the run naming the file, the
+// line and the value. A file the sim file names (FRIC) must be there when friction is on; a
+// file it does not name may be missing (the uniform bf is used), and with ibf 0 no file counts.
+TEST_F(WaveFields, FrictionFileErrorsStop) {
+  struct Case {
+    const char* what;
+    const char* text;  // null: no file
+    bool named;
+    int ibf;
+    const char* message;  // null: the set-up goes on
+  };
+  const Case cases[] = {
+      {"a value below 0", "3 2\n0.1 0.2 0.3\n0.4 -0.01 0.6\n", false, 2,
+       "ERROR: The friction coefficient is outside 0 to 1 at cell i = 2, j = 1 in file "
+       "friction.dat, line 3: \"-0.01\""},
+      {"a value above 1", "3 2\n0.1 0.2 2147483648\n0.4 0.5 0.6\n", false, 3,
+       "ERROR: The friction coefficient is outside 0 to 1 at cell i = 3, j = 2 in file "
+       "friction.dat, line 2: \"2147483648\""},
+      {"not a number", "3 2\n0.1 0.2 0.3\n0.4 NaN 0.6\n", false, 2,
+       "ERROR: Could not read rows of the friction coefficients in file friction.dat, line 3: "
+       "\"NaN\""},
+      {"cut short", "3 2\n0.1 0.2 0.3\n0.4\n", false, 2,
+       "ERROR: The file friction.dat ends after line 3, inside the rows of the friction "
+       "coefficients"},
+      {"a row longer than NI", "3 2\n0.1 0.2 0.3 0.35\n0.4 0.5 0.6\n", false, 2,
+       "ERROR: Line 2 of file friction.dat holds more numbers than the rows of the friction "
+       "coefficients take (NI = 3 values a row): \"0.35\" is left over"},
+      {"named and missing", nullptr, true, 1,
+       "ERROR: The friction file friction.dat named in the sim file does not exist"},
+      {"named and missing without friction", nullptr, true, 0, nullptr},
+      {"missing, not named", nullptr, false, 1, nullptr},
+      {"the bounds themselves", "3 2\n0 1 0.5\n1 0 0.25\n", true, 2, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid(3, 2);
+    wave_opts.ibf = c.ibf;
+    wave_def.wvfricnamed = c.named;
+    std::filesystem::remove(dir.path() / "friction.dat");
+    if (c.text) put("friction.dat", c.text);
+    if (c.message) {
+      const std::string out = stop_output([] { wave_read_field_files(); });
+      EXPECT_TRUE(fields_has(out, c.message)) << out;
+      continue;
+    }
+    const std::string out = setup_output();
+    EXPECT_FALSE(fields_has(out, "ERROR")) << out;
+    EXPECT_EQ(wave_def.fricfound, c.text != nullptr && c.ibf != 0);
   }
 }
 
@@ -454,16 +507,17 @@ TEST_F(WaveFields, FrictionFileOfManningCoefficients) {
   EXPECT_NEAR(wave_def.fricmax, 0.0004f, 1e-8f);
 }
 
-// A friction row that cannot be read gives its message and the uniform coefficient for the
-// pass; the file is closed, so the next pass reads it again from its start.
-TEST_F(WaveFields, FrictionRowErrorFallsBackToTheUniformCoefficient) {
+// A friction file that no longer reads at a pass (changed after the set-up) stops the run
+// naming the file and the line: no case runs on the uniform coefficient in its place.
+TEST_F(WaveFields, FrictionFileChangedDuringTheRunStops) {
   struct Case {
     const char* text;
-    const char* where;
+    const char* message;
   };
-  const Case cases[] = {{"3 2\n0.1 0.2 0.3\n0.4\n", "File friction.dat, line 3"},
-                        {"3 2\n0.1 0.2 0.3\n0.4 n/a 0.6\n", "File friction.dat, line 3: \"n"},
-                        {"3 2\n0.1 0.2 0.3\n", "File friction.dat, line 2"}};
+  const Case cases[] = {
+      {"3 2\n0.1 0.2 0.3\n0.4\n", "ERROR: The file friction.dat ends after line 3"},
+      {"3 2\n0.1 0.2 0.3\n0.4 n/a 0.6\n", "in file friction.dat, line 3: \"n/a\""},
+      {"3 2\n0.1 0.2 0.3\n", "ERROR: The file friction.dat ends after line 2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     grid(3, 2);
@@ -472,19 +526,9 @@ TEST_F(WaveFields, FrictionRowErrorFallsBackToTheUniformCoefficient) {
     put("friction.dat", "3 2\n1 1 1\n1 1 1\n");
     setup_output();
     put("friction.dat", c.text);
-    for (int pass = 1; pass <= 2; ++pass) {
-      const std::string out = pass_output();
-      EXPECT_EQ(fields_count(out, " *** Error reading friction field data ***"), 1) << out;
-      EXPECT_TRUE(fields_has(out, c.where)) << out;
-      EXPECT_EQ(fields_count(out, "Use friction coef=    0.0500"), 1) << out;
-      for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 2; ++j) EXPECT_FLOAT_EQ(wave_def.wvfric(i, j), 0.05f);
-    }
-    put("friction.dat", "3 2\n0.1 0.2 0.3\n0.4 0.5 0.6\n");
-    const std::string out = pass_output();
-    EXPECT_FALSE(fields_has(out, "Error reading")) << out;
-    EXPECT_FLOAT_EQ(wave_def.wvfric(1, 1), 0.4f);
-    EXPECT_FLOAT_EQ(wave_def.wvfric(3, 2), 0.3f);
+    const std::string out = stop_output([] { wave_pass_friction_mud(); });
+    EXPECT_TRUE(fields_has(out, c.message)) << out;
+    EXPECT_FALSE(fields_has(out, "Use friction coef=")) << out;
   }
 }
 

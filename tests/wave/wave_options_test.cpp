@@ -163,7 +163,7 @@ TEST_F(WaveOptionsFile, Threads) {
   // A number of threads the cores allow is taken without a word.
   omp_set_num_threads(maxthreads);
   const std::string fits = read_options(std::to_string(cores) + " !iproc\n");
-  EXPECT_EQ(fits.find("WARNING"), std::string::npos) << fits;
+  EXPECT_EQ(fits.find("WARNING: Option iproc"), std::string::npos) << fits;
   // A coupled run keeps the flow model's threads whatever iproc says.
   omp_set_num_threads(maxthreads);
   run_def.runmode = 3;
