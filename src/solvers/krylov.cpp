@@ -553,32 +553,39 @@ SolveOutcome krylov_course(const Method& m, FactorReuse& reuse, SolveStart* star
 
 }  // namespace
 
-SolveOutcome PGMRES(int niter, SolveStart& start, FactorReuse& reuse) {
+namespace {
+
+// One Krylov method's solve: its storage, then the course of the solve with the kept factors
+// of `reuse` (a solve of its own when there is no start record).
+template <class Method>
+SolveOutcome krylov_solve(int niter, const Array2<float>& acoef, const Array1<float>& ap,
+                          const Array1<float>& su, Array1<float>& phi, FactorReuse& reuse,
+                          SolveStart* start) {
   krylov_storage();
-  const Gmres m{niter, start.acoef, start.ap, start.su, start.phi, reuse.factors()};
-  return krylov_course(m, reuse, &start);
+  const Method m{niter, acoef, ap, su, phi, reuse.factors()};
+  return krylov_course(m, reuse, start);
+}
+
+}  // namespace
+
+SolveOutcome PGMRES(int niter, SolveStart& start, FactorReuse& reuse) {
+  return krylov_solve<Gmres>(niter, start.acoef, start.ap, start.su, start.phi, reuse, &start);
 }
 
 SolveOutcome PGMRES(int niter, const Array2<float>& acoef, const Array1<float>& ap,
                     const Array1<float>& su, Array1<float>& phi) {
-  krylov_storage();
   FactorReuse reuse(0);
-  const Gmres m{niter, acoef, ap, su, phi, reuse.factors()};
-  return krylov_course(m, reuse, nullptr);
+  return krylov_solve<Gmres>(niter, acoef, ap, su, phi, reuse, nullptr);
 }
 
 SolveOutcome PBICGSTAB(int niter, SolveStart& start, FactorReuse& reuse) {
-  krylov_storage();
-  const Bicgstab m{niter, start.acoef, start.ap, start.su, start.phi, reuse.factors()};
-  return krylov_course(m, reuse, &start);
+  return krylov_solve<Bicgstab>(niter, start.acoef, start.ap, start.su, start.phi, reuse, &start);
 }
 
 SolveOutcome PBICGSTAB(int niter, const Array2<float>& acoef, const Array1<float>& ap,
                        const Array1<float>& su, Array1<float>& phi) {
-  krylov_storage();
   FactorReuse reuse(0);
-  const Bicgstab m{niter, acoef, ap, su, phi, reuse.factors()};
-  return krylov_course(m, reuse, nullptr);
+  return krylov_solve<Bicgstab>(niter, acoef, ap, su, phi, reuse, nullptr);
 }
 
 }  // namespace zor
