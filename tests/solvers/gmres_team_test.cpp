@@ -194,6 +194,32 @@ int plain_bicgstab(int niter, const Array2<float>& acoef, const Array1<float>& a
   return it;
 }
 
+// The system as SOLVE relaxes it by the factor a, from the test's start vector phi0:
+//   ap' = (sum a - sp) / a,   su' = su + (1 - a) ap' phi0,
+// and the rms of its normalised start residual (su' + sum a phi0_nb - ap' phi0) / ap'.
+struct Relaxed {
+  Array1<float> phi0, ap, su;
+  float rms = 0.0f;
+};
+Relaxed relaxed_system(const test::CellSystem& s, float a) {
+  const auto& g = grid_def;
+  const int n = g.ncells;
+  Relaxed rx{test::start_vector(s), Array1<float>(n), s.su, 0.0f};
+  std::vector<float> res(n);
+  for (int i = 1; i <= n; ++i) {
+    float sumac = 0.0f, sumnb = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      sumac += s.acoef(i, k);
+      sumnb += s.acoef(i, k) * rx.phi0(g.cell2cell(i, k));
+    }
+    rx.ap(i) = (sumac - s.sp(i)) * (1.0f / a);
+    rx.su(i) = rx.su(i) + (1.0f - a) * rx.ap(i) * rx.phi0(i);
+    res[i - 1] = (rx.su(i) + sumnb - rx.ap(i) * rx.phi0(i)) / rx.ap(i);
+  }
+  rx.rms = static_cast<float>(std::sqrt(sumsq_d(n, res.data()) / n));
+  return rx;
+}
+
 struct ThreadsRestore {
   int saved = omp_get_max_threads();
   ~ThreadsRestore() { omp_set_num_threads(saved); }
@@ -255,19 +281,9 @@ TEST_P(GmresTeam, SolveGivesTheSameBitsAsItsStepsOneAtATime) {
   solver_def.niterslv(e) = 20;
   omp_set_num_threads(1);
   // The relaxed system and the normalised start residual.
-  Array1<float> phi0 = test::start_vector(s);
-  Array1<float> apr(n), sur = s.su, res(n);
-  for (int i = 1; i <= n; ++i) {
-    float sumac = 0.0f, sumnb = 0.0f;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      sumac += s.acoef(i, k);
-      sumnb += s.acoef(i, k) * phi0(g.cell2cell(i, k));
-    }
-    apr(i) = (sumac - s.sp(i)) * (1.0f / a);
-    sur(i) = sur(i) + (1.0f - a) * apr(i) * phi0(i);
-    res(i) = (sur(i) + sumnb - apr(i) * phi0(i)) / apr(i);
-  }
-  const float rms = static_cast<float>(std::sqrt(sumsq_d(n, res.data()) / n));
+  const Relaxed rx = relaxed_system(s, a);
+  const Array1<float>&phi0 = rx.phi0, &apr = rx.ap, &sur = rx.su;
+  const float rms = rx.rms;
   Array1<float> expected = phi0;
   plain_gmres(20, s.acoef, apr, sur, expected);
   for (int threads : {1, 2, 3}) {
@@ -377,19 +393,9 @@ TEST_P(BicgstabTeam, SolveGivesTheSameBitsAsItsStepsOneAtATime) {
   solver_def.relaxslv(e) = a;
   solver_def.niterslv(e) = 20;
   omp_set_num_threads(1);
-  Array1<float> phi0 = test::start_vector(s);
-  Array1<float> apr(n), sur = s.su, res(n);
-  for (int i = 1; i <= n; ++i) {
-    float sumac = 0.0f, sumnb = 0.0f;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      sumac += s.acoef(i, k);
-      sumnb += s.acoef(i, k) * phi0(g.cell2cell(i, k));
-    }
-    apr(i) = (sumac - s.sp(i)) * (1.0f / a);
-    sur(i) = sur(i) + (1.0f - a) * apr(i) * phi0(i);
-    res(i) = (sur(i) + sumnb - apr(i) * phi0(i)) / apr(i);
-  }
-  const float rms = static_cast<float>(std::sqrt(sumsq_d(n, res.data()) / n));
+  const Relaxed rx = relaxed_system(s, a);
+  const Array1<float>&phi0 = rx.phi0, &apr = rx.ap, &sur = rx.su;
+  const float rms = rx.rms;
   Array1<float> expected = phi0;
   const int its = plain_bicgstab(20, s.acoef, apr, sur, expected);
   for (int threads : {1, 2, 3}) {
