@@ -109,12 +109,8 @@ TEST_F(SteerCoverageRun, AWaveGridBesideTheFlowGridStopsAndOneCoveringLittleWarn
     SCOPED_TRACE(c.what);
     std::string console;
     EXPECT_EQ(run(c.x0, c.y0, c.azimuth, console), c.status) << console;
-    std::size_t from = 0;
-    for (const auto& part : c.said) {
-      const auto p = console.find(part, from);
-      EXPECT_NE(p, std::string::npos) << "missing, or out of order: " << part << "\n" << console;
-      if (p != std::string::npos) from = p + part.size();
-    }
+    EXPECT_EQ(test::first_missing_in_order(console, c.said), "") << "missing, or out of order\n"
+                                                                 << console;
     EXPECT_EQ(test::count_lines_with(console, "ERROR: "), c.status) << console;
     EXPECT_EQ(console.find("WARNING: The wave options"), std::string::npos) << console;
     EXPECT_EQ(test::count_lines_with(console, "WARNING: The wave grid covers"),

@@ -429,12 +429,9 @@ TEST_F(SedimentInputs, DoubtfulInputsWarnOnceAndRun) {
     EXPECT_EQ(test::run_program(file, console), 0) << console;
     EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
     EXPECT_EQ(occurrences(console, row.said.front()), 1u) << console;
-    std::size_t from = console.find(row.said.front());
-    for (const auto& part : row.said) {
-      const auto p = console.find(part, from);
-      EXPECT_NE(p, std::string::npos) << "missing, or out of order: " << part << "\n" << console;
-      if (p != std::string::npos) from = p + part.size();
-    }
+    EXPECT_EQ(test::first_missing_in_order(console, row.said, console.find(row.said.front())), "")
+        << "missing, or out of order\n"
+        << console;
   }
   // The formula NONE says nothing, and no hiding acts: every factor stays 1.
   const std::string file =

@@ -51,6 +51,16 @@ int count_lines_with(const std::string& text, const std::string& part) {
   return count_lines_with(lines_of(text), part);
 }
 
+std::string first_missing_in_order(const std::string& text, const std::vector<std::string>& parts,
+                                   std::size_t from) {
+  for (const auto& part : parts) {
+    const auto p = text.find(part, from);
+    if (p == std::string::npos) return part;
+    from = p + part.size();
+  }
+  return "";
+}
+
 std::string triangle_mesh_2dm(int ni, int nj, int spacing, const std::string& depth) {
   std::string m = "MESH2D\n";
   for (int j = 0; j < nj; ++j)

@@ -31,6 +31,10 @@ std::vector<std::string> lines_of(const std::string& text);
 // How many of the lines (of a text) hold `part`.
 int count_lines_with(const std::vector<std::string>& lines, const std::string& part);
 int count_lines_with(const std::string& text, const std::string& part);
+// The first of `parts` that the text does not hold in the given order, each after the end of
+// the one before (searching from `from`); "" when it holds them all so.
+std::string first_missing_in_order(const std::string& text, const std::vector<std::string>& parts,
+                                   std::size_t from = 0);
 
 // The ".2dm" text of a rectangle of ni x nj nodes `spacing` m apart (node 1 at the origin,
 // numbered along x first), every node at the depth written as `depth`, each square cut into

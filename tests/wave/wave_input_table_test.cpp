@@ -320,12 +320,8 @@ TEST_F(WaveInputTable, ImpossibleInputsStopAndResetsWarn) {
     SCOPED_TRACE(row.what);
     std::string console;
     EXPECT_EQ(run(row.sim, row.opts, row.files, console), row.status) << console;
-    std::size_t from = 0;
-    for (const auto& part : row.said) {
-      const auto p = console.find(part, from);
-      EXPECT_NE(p, std::string::npos) << "missing, or out of order: " << part << "\n" << console;
-      if (p != std::string::npos) from = p + part.size();
-    }
+    EXPECT_EQ(test::first_missing_in_order(console, row.said), "") << "missing, or out of order\n"
+                                                                   << console;
     // One message: the stop, or the warning.
     EXPECT_EQ(test::count_lines_with(console, row.status == 1 ? "ERROR: " : "WARNING: "), 1)
         << console;
@@ -546,12 +542,8 @@ TEST_F(WaveInputTable, EveryFormatRefusesValuesNoSeaCanHave) {
     }
     std::string console;
     EXPECT_EQ(run(sim, "", base_files(f->file, text), console), row.status) << console;
-    std::size_t from = 0;
-    for (const auto& part : row.said) {
-      const auto p = console.find(part, from);
-      EXPECT_NE(p, std::string::npos) << "missing, or out of order: " << part << "\n" << console;
-      if (p != std::string::npos) from = p + part.size();
-    }
+    EXPECT_EQ(test::first_missing_in_order(console, row.said), "") << "missing, or out of order\n"
+                                                                   << console;
     if (row.status == 1) {
       EXPECT_EQ(test::count_lines_with(console, "ERROR: "), 1) << console;
       EXPECT_EQ(console.find("END OF SIMULATION"), std::string::npos) << console;
@@ -631,12 +623,8 @@ TEST_F(WaveInputTable, BreakwatersPassedOverAndMissingFrictionFile) {
     SCOPED_TRACE(row.what);
     std::string console;
     EXPECT_EQ(run(row.sim, row.opts, row.files, console), row.status) << console;
-    std::size_t from = 0;
-    for (const auto& part : row.said) {
-      const auto p = console.find(part, from);
-      EXPECT_NE(p, std::string::npos) << "missing, or out of order: " << part << "\n" << console;
-      if (p != std::string::npos) from = p + part.size();
-    }
+    EXPECT_EQ(test::first_missing_in_order(console, row.said), "") << "missing, or out of order\n"
+                                                                   << console;
     EXPECT_EQ(test::count_lines_with(console, row.status == 1 ? "ERROR: " : "WARNING: "), 1)
         << console;
   }
