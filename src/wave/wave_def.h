@@ -299,14 +299,7 @@ struct WaveDef : WaveRowWork {
   Array3<float> wvsppt;        // spectra at the output and nesting points (point, k, m)
   Array3<float> refspec;       // incident spectra at the backward-reflection cells
 
-  // ---- per-cell wave parameters of the row's segments, for the breaking routines (segment
-  // cell 1..n), and the breaking rate they give each cell of the row (1/s)
-  Array1<float> pdep, pslope, plen, pcel, psig;
-  // The waves' way across the row, per cell of the segment, for breaking: the depth and the
-  // wavelength at the previous row, the ratio of the group speeds there and here, and the
-  // travel time across the row (s; 0 leaves the breaking rate as the law gives it); and, from
-  // the breaking routines, the share of the travel on which the waves break.
-  Array1<float> pdepin, plenin, pcgratio, ptravel, pbrkshare;
+  // ---- breaking of the current row
   // Breaking rate of each cell of the row (1/s) and the share of the row on which its waves
   // break, made once for all frequencies.
   Array1<float> wvdbcell, wvbrkshare;

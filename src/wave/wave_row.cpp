@@ -100,30 +100,20 @@ inline float entering_period(int i, int j) {
   return w.wvdmax < 0.01f ? 1.0f : w.wvtp;
 }
 
-// The breaking routine of the option iwvbk for cell j (segment cell jj) of row i: its rate Db,
-// and in pbrkshare(jj) the share of the row on which the waves break (1 unless the routine
-// says otherwise).
-float breaking(int code, int i, int jj, int j, float ff, float u, float v) {
-  float db = 0.0f;
-  wave_def.pbrkshare(jj) = 1.0f;
+// The breaking law of the option iwvbk.
+CellBreaking breaking(const CellWaves& c) {
   switch (wave_opts.iwvbk) {
     case 1:
-      BREAK_MICHE(db, code, i, jj, j, ff);
-      break;
+      return BREAK_MICHE(c);
     case 2:
-      WAVE_DISS_POINT(db, code, i, jj, j);
-      break;
+      return WAVE_DISS_POINT(c);
     case 3:
-      BREAK_TG_DEPTH(db, code, i, jj, j);
-      break;
+      return BREAK_TG_DEPTH(c);
     case 4:
-      WAVE_DISS_POINT2(db, code, i, jj, j);
-      break;
+      return WAVE_DISS_POINT2(c);
     default:
-      BREAK_GODA(db, code, i, jj, j, ff, u, v);
-      break;
+      return BREAK_GODA(c);
   }
-  return db;
 }
 
 // Structure-tip spreading: behind the tip of a structure (a cell of the row beside a cell that
@@ -395,74 +385,80 @@ void corner_speeds(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, 
   team_sync(team);
 }
 
-// Per-cell wave parameters at the cell's mean wave direction and entering period (so the same
-// for every frequency). Depth: the mean of the corners, or the cell's own depth at reflecting
-// walls and in front of a cell that reflects backward (not during the backward sweep, which
-// clears ibrefl). Bed slope along the waves from the corner depths (positive where the bed
-// rises along the waves); the row and column beyond the last take the last width.
-void cell_wave_params(int i, int j1, int j2) {
-  auto& w = wave_def;
+// The waves of cell j of row i for its breaking, at the cell's mean wave direction and
+// entering period (so the same for every frequency). Depth: the mean of the corners, or the
+// cell's own depth at reflecting walls and in front of a cell that reflects backward (not
+// during the backward sweep, which clears ibrefl). Bed slope along the waves from the corner
+// depths (positive where the bed rises along the waves); the row and column beyond the last
+// take the last width.
+CellWaves cell_waves(int i, int j) {
+  const auto& w = wave_def;
   const auto& dn = w.wvdnode;
   const auto& dep = w.wvdcase;
-  const int n = j2 - j1 + 1;
   const int ni = dep.size(1), nj = dep.size(2);
-  const int ip = std::min(i + 1, ni);
-#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
-  for (int c = 1; c <= n; ++c) {
-    const int j = j1 + c - 1, jp = std::min(j + 1, nj);
-    const int code = w.wvmask(i, j);
-    const float omc = w.twopi / entering_period(i, j);
-    float h = 0.25f * (dn(i, j) + dn(i + 1, j) + dn(i, j + 1) + dn(i + 1, j + 1));
-    if ((wave_opts.iark >= 1 && code > 3) ||
-        (w.ibrefl >= 1 && dep(i, j) > 0.01f && i < ni && dep(i + 1, j) <= 0.0f))
-      h = dep(i, j);
-    h = std::max(0.01f, h);
-    const float th = w.thmean(j);
-    float cc = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
-    DISPERSION_CURRENT(th, h, w.wvcu(i, j), w.wvcv(i, j), omc, cc, cg, s, k);
-    w.pcel(c) = cc;
-    w.psig(c) = s;
-    w.plen(c) = w.twopi / k;
-    w.pdep(c) = h;
-    // The waves come from the centre of the previous row's cell and cross the row at their
-    // speed along the march, cg cos(theta) + u (taken as at least a tenth of cg, for waves
-    // running nearly along the row).
-    float hin = h, kin = k, cgin = cg;
-    if (i >= 2) {
-      hin = std::max(0.01f, 0.25f * (dn(i - 1, j) + dn(i, j) + dn(i - 1, j + 1) + dn(i, j + 1)));
-      float c2 = 0.0f, s2 = 0.0f;
-      DISPERSION_CURRENT(th, hin, w.wvcu(i - 1, j), w.wvcv(i - 1, j), omc, c2, cgin, s2, kin);
-    }
-    w.pdepin(c) = hin;
-    w.plenin(c) = w.twopi / kin;
-    w.pcgratio(c) = cgin / cg;
-    const float cx = std::max(cg * std::cos(th) + w.wvcu(i, j), kMinAlongSpeed * cg);
-    w.ptravel(c) = w.stepdist / cx;
-    if (code >= 6) {
-      w.pslope(c) = 0.0f;
-    } else {
-      w.pslope(c) = ((dn(i, j) + dn(i, j + 1)) - (dn(i + 1, j) + dn(i + 1, j + 1))) /
-                        (w.wvdxc(i) + w.wvdxc(ip)) * std::cos(th) +
-                    ((dn(i, j) + dn(i + 1, j)) - (dn(i, j + 1) + dn(i + 1, j + 1))) /
-                        (w.wvdyc(j) + w.wvdyc(jp)) * std::sin(th);
-    }
+  const int ip = std::min(i + 1, ni), jp = std::min(j + 1, nj);
+  const int code = w.wvmask(i, j);
+  const float omc = w.twopi / entering_period(i, j);
+  float h = 0.25f * (dn(i, j) + dn(i + 1, j) + dn(i, j + 1) + dn(i + 1, j + 1));
+  if ((wave_opts.iark >= 1 && code > 3) ||
+      (w.ibrefl >= 1 && dep(i, j) > 0.01f && i < ni && dep(i + 1, j) <= 0.0f))
+    h = dep(i, j);
+  h = std::max(0.01f, h);
+  const float th = w.thmean(j);
+  float cc = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
+  DISPERSION_CURRENT(th, h, w.wvcu(i, j), w.wvcv(i, j), omc, cc, cg, s, k);
+  CellWaves c;
+  c.cel = cc;
+  c.sigma = s;
+  c.len = w.twopi / k;
+  c.h = h;
+  // The waves come from the centre of the previous row's cell and cross the row at their
+  // speed along the march, cg cos(theta) + u (taken as at least a tenth of cg, for waves
+  // running nearly along the row).
+  float hin = h, kin = k, cgin = cg;
+  if (i >= 2) {
+    hin = std::max(0.01f, 0.25f * (dn(i - 1, j) + dn(i, j) + dn(i - 1, j + 1) + dn(i, j + 1)));
+    float c2 = 0.0f, s2 = 0.0f;
+    DISPERSION_CURRENT(th, hin, w.wvcu(i - 1, j), w.wvcv(i - 1, j), omc, c2, cgin, s2, kin);
   }
+  c.h_in = hin;
+  c.len_in = w.twopi / kin;
+  c.cg_ratio = cgin / cg;
+  const float cx = std::max(cg * std::cos(th) + w.wvcu(i, j), kMinAlongSpeed * cg);
+  c.travel = w.stepdist / cx;
+  if (code >= 6) {
+    c.slope = 0.0f;
+  } else {
+    c.slope = ((dn(i, j) + dn(i, j + 1)) - (dn(i + 1, j) + dn(i + 1, j + 1))) /
+                  (w.wvdxc(i) + w.wvdxc(ip)) * std::cos(th) +
+              ((dn(i, j) + dn(i + 1, j)) - (dn(i, j + 1) + dn(i + 1, j + 1))) /
+                  (w.wvdyc(j) + w.wvdyc(jp)) * std::sin(th);
+  }
+  c.height = w.hbrk(j);
+  c.u = w.wvcu(i, j);
+  c.v = w.wvcv(i, j);
+  c.dx = w.stepdist;
+  c.l0 = w.wvl0;
+  c.tp = w.wvtp;
+  c.code = code;
+  c.brk_before = i >= 2 ? w.wvbrk(i - 1, j) : 0;
+  c.backward = w.isweep1 != 0;
+  return c;
 }
 
-// Breaking of the segment's cells by the routine of the option iwvbk, from the per-cell wave
-// parameters: the rate D_b of each cell into wvdbcell (and the share of the row on which the
-// waves break into wvbrkshare), its flag and dissipation into wvbrk and
-// wvdiss. Nothing it reads depends on the frequency, so the row makes it once for all of them
-// (with the last frequency, which the routines of options 0 and 1 are given and do not use).
+// Breaking of the segment's cells by the law of the option iwvbk: the rate D_b of each cell
+// into wvdbcell and the share of the row on which its waves break into wvbrkshare, its flag and
+// dissipation into wvbrk and wvdiss. Nothing it reads depends on the frequency, so the row
+// makes it once for all of them.
 void segment_breaking(int i, int j1, int j2) {
   auto& w = wave_def;
-  const int n = j2 - j1 + 1;
-  const float ff = w.wvfreq(w.wvnf);
-#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
-  for (int c = 1; c <= n; ++c) {
-    const int j = j1 + c - 1;
-    w.wvdbcell(j) = breaking(w.wvmask(i, j), i, c, j, ff, w.wvcu(i, j), w.wvcv(i, j));
-    w.wvbrkshare(j) = w.pbrkshare(c);
+#pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
+  for (int j = j1; j <= j2; ++j) {
+    const CellBreaking b = breaking(cell_waves(i, j));
+    w.wvbrk(i, j) = b.flag;
+    w.wvdiss(i, j) = b.diss;
+    w.wvdbcell(j) = b.rate;
+    w.wvbrkshare(j) = b.share;
   }
 }
 
@@ -474,7 +470,6 @@ void ROW_SIGMA(int i, int j1, int j2, int f) {
 
 void ROW_CELERITY(int i, int j1, int j2, float ff) {
   corner_speeds(wave_def, RowTeam{&wave_def, 0, 1}, i, j1, j2, ff);
-  cell_wave_params(i, j1, j2);
 }
 
 namespace {
@@ -1000,14 +995,10 @@ void solve_frequency(const RowTeam& team, int i, int f, int inodiff, float& wspd
   }
 }
 
-// The per-cell wave parameters and the breaking of every segment of row i (the same for every
-// frequency, so made once per row).
+// The breaking of every segment of row i (the same for every frequency, so made once per row).
 void row_breaking(int i) {
   int j1 = 0, j2 = 0;
-  for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
-    cell_wave_params(i, j1, j2);
-    segment_breaking(i, j1, j2);
-  }
+  for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) segment_breaking(i, j1, j2);
 }
 
 // The case's wind after a frequency of row i (every frequency leaves the same): with a wind

@@ -16,8 +16,7 @@ bool row_next_segment(int i, int js, int& j1, int& j2);
 // Intrinsic frequencies of rows i-1 (sigprev) and i (sigcur) and the wavenumbers of row i
 // (wvk) for frequency f, over the cells j1..j2 and the active bins.
 void ROW_SIGMA(int i, int j1, int j2, int f);
-// Phase and group speeds at the corners of the segment's cells (ccor, cgcor) and the per-cell
-// wave parameters of the breaking routines (pdep, pslope, plen, pcel, psig), frequency ff (Hz).
+// Phase and group speeds at the corners of the segment's cells (ccor, cgcor), frequency ff (Hz).
 void ROW_CELERITY(int i, int j1, int j2, float ff);
 // The system of one frequency (ff Hz, bin width dff, index f) on the segment j1..j2 of row i:
 // wcoef, wcol, wrhs and the number of variables nunk. Raises ee to the wind-sea floor.
