@@ -45,6 +45,7 @@
 #include <string_view>
 
 #include "base/console.h"
+#include "base/cost_timer.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_sources.h"
@@ -63,6 +64,9 @@ constexpr float kMinAlongSpeed = 0.1f;
 // Whether a loop over n cells of a row runs on the team: never inside a system solved beside
 // others (its thread is the system's).
 inline bool cells_in_parallel(int n) { return n >= kParallelCells && !omp_in_parallel(); }
+
+// The first thread on its own, in its work set: the row routines that the tests call alone.
+RowTeam lone_team() { return RowTeam{&wave_def.wvrowsets[0], &wave_def.wvteams[0], 0, 1}; }
 
 // The cells lo..hi of a loop that the threads of a row system share: a member of a team takes
 // its block (and the team waits for all after the loop); a thread alone takes them all, as one
@@ -188,7 +192,7 @@ int solve_segment(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, i
       if (team.size > 1)
         solve_gsr(wk, team, i, j1, j2, nunk, status);
       else
-        solve_gsr_threads(wk, i, j1, j2, nunk, status);
+        solve_gsr_threads(wk, *team.team, i, j1, j2, nunk, status);
       break;
     case 1:
       if (team.leader()) solve_adi(wk, i, j1, j2, nunk, status);
@@ -465,11 +469,11 @@ void segment_breaking(int i, int j1, int j2) {
 }  // namespace
 
 void ROW_SIGMA(int i, int j1, int j2, int f) {
-  row_sigma(wave_def, RowTeam{&wave_def, 0, 1}, i, j1, j2, f);
+  row_sigma(wave_def.wvrowsets[0], lone_team(), i, j1, j2, f);
 }
 
 void ROW_CELERITY(int i, int j1, int j2, float ff) {
-  corner_speeds(wave_def, RowTeam{&wave_def, 0, 1}, i, j1, j2, ff);
+  corner_speeds(wave_def.wvrowsets[0], lone_team(), i, j1, j2, ff);
 }
 
 namespace {
@@ -913,15 +917,29 @@ void assemble(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int& 
 void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, int inodiff) {
   auto& w = wave_def;
   segment_breaking(i, j1, j2);
-  assemble(w, RowTeam{&w, 0, 1}, i, j1, j2, nunk, ff, dff, f, inodiff, w.wvws, w.wvwd);
+  assemble(w.wvrowsets[0], lone_team(), i, j1, j2, nunk, ff, dff, f, inodiff, w.wvws, w.wvwd);
 }
 
 namespace {
 
-// Work set of thread t of the row's team: the first thread works in wave_def's own.
-WaveRowWork& row_work(int t) {
-  auto& w = wave_def;
-  return t == 0 ? static_cast<WaveRowWork&>(w) : w.wvrowsets[static_cast<std::size_t>(t) - 1];
+// The action entering the segment j1..j2 of row i from the previous row, frequency f, into ee
+// (spread round structure tips), its copy into eesave and each cell's total into ein.
+void entering_action(WaveRowWork& wk, int i, int j1, int j2, int f) {
+  const auto& w = wave_def;
+  auto& ee = wk.ee;
+  const int d0 = w.wvnd1, nd = w.wvnd;
+  for (int j = j1; j <= j2; ++j)
+    for (int m = d0; m <= nd; ++m)
+      ee(j, m) = wk.sigprev(j, m) >= 1e-10f ? w.wvspec(j, f, m) / wk.sigprev(j, m) : 1e-4f;
+  if (w.isweep1 == 0 && wave_opts.akap != 0.0f && i >= 2) tip_spreading(wk, i, j1, j2);
+  for (int j = j1; j <= j2; ++j) {
+    float s = 1e-6f;
+    for (int m = d0; m <= nd; ++m) {
+      s += ee(j, m);
+      wk.eesave(j, m) = ee(j, m);
+    }
+    wk.ein(j) = s;
+  }
 }
 
 // Frequency f of row i, segment by segment, in the team leader's work set: the action
@@ -931,11 +949,10 @@ WaveRowWork& row_work(int t) {
 // (wspd, wdir) is read and left as the assembly leaves it.
 void solve_frequency(const RowTeam& team, int i, int f, int inodiff, float& wspd, float& wdir) {
   auto& w = wave_def;
-  WaveRowWork& wk = *team.lead;
+  WaveRowWork& wk = *team.work;
   auto& ee = wk.ee;
   const int nj = w.wvmask.size(2), d0 = w.wvnd1, nd = w.wvnd;
   const float ff = w.wvfreq(f);
-  const bool timing = w.wvtiming && team.leader();
   if (team.leader()) {
     ee.fill(0.0f);
     wk.sigprev.fill(-1.0f);
@@ -945,38 +962,24 @@ void solve_frequency(const RowTeam& team, int i, int f, int inodiff, float& wspd
 
   int j1 = 0, j2 = 0;
   for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
-    double t0 = timing ? omp_get_wtime() : 0.0;
-    row_sigma(wk, team, i, j1, j2, f);
-    if (team.leader()) {
-      // Action entering from the previous row.
-      for (int j = j1; j <= j2; ++j)
-        for (int m = d0; m <= nd; ++m)
-          ee(j, m) = wk.sigprev(j, m) >= 1e-10f ? w.wvspec(j, f, m) / wk.sigprev(j, m) : 1e-4f;
-      if (w.isweep1 == 0 && wave_opts.akap != 0.0f && i >= 2) tip_spreading(wk, i, j1, j2);
-      for (int j = j1; j <= j2; ++j) {
-        float s = 1e-6f;
-        for (int m = d0; m <= nd; ++m) {
-          s += ee(j, m);
-          wk.eesave(j, m) = ee(j, m);
-        }
-        wk.ein(j) = s;
-      }
+    {
+      CostScope timed(wk.cost.disp, team.leader());
+      row_sigma(wk, team, i, j1, j2, f);
+      if (team.leader()) entering_action(wk, i, j1, j2, f);
+      corner_speeds(wk, team, i, j1, j2, ff);
     }
-    corner_speeds(wk, team, i, j1, j2, ff);
-    const double t1 = timing ? omp_get_wtime() : 0.0;
-    if (timing) wk.wvtdisp += t1 - t0;
     int nunk = 0;
-    assemble(wk, team, i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff, wspd, wdir);
-    if (timing) {
-      t0 = omp_get_wtime();
-      wk.wvtasm += t0 - t1;
+    {
+      CostScope timed(wk.cost.assemble, team.leader());
+      assemble(wk, team, i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff, wspd, wdir);
     }
-    const int status = solve_segment(wk, team, i, j1, j2, nunk);
+    int status = 0;
+    {
+      CostScope timed(wk.cost.solve, team.leader());
+      status = solve_segment(wk, team, i, j1, j2, nunk);
+    }
     if (!team.leader()) continue;
-    if (timing) {
-      wk.wvtsolve += omp_get_wtime() - t0;
-      ++wk.wvnsolves;
-    }
+    ++wk.cost.solves;
     if (wspd >= 0.1f || status > 0) limit_segment(wk, i, j1, j2);
     if (j2 - j1 + 1 >= 3) smooth_segment(wk, i, j1, j2);
   }
@@ -1016,10 +1019,6 @@ void frequency_order(int nf) {
   auto& w = wave_def;
   auto& order = w.wvforder;
   const auto& cost = w.wvfcost;
-  if (order.size() < nf || cost.size() < nf) {
-    order.resize(nf);
-    w.wvfcost.resize(nf);
-  }
   // Insertion sort: at most 50 frequencies, and no room to allocate.
   for (int n = 1; n <= nf; ++n) {
     int k = n;
@@ -1045,15 +1044,22 @@ struct RowPlan {
   int first(int g) const { return g * base + std::min(g, extra); }
 };
 
+// Member `member` of the team of `size` threads led by thread `lead`: the leader's work set and
+// team.
+RowTeam thread_team(int lead, int member, int size) {
+  auto& w = wave_def;
+  const auto t = static_cast<std::size_t>(lead);
+  return RowTeam{&w.wvrowsets[t], &w.wvteams[t], member, size};
+}
+
 // The row's frequencies side by side on nt threads: a thread (or a team) solves each frequency
 // in one work set, in the one-thread order, and which thread takes which (or in what order)
 // does not change a value. The first frequency starts from the case's wind as the row found
 // it, every later one from the wind a frequency leaves, as one thread would. The failure lines
-// are kept per frequency and printed in order; the counts are summed into wave_def's set.
+// are kept per frequency and printed in order.
 void solve_side_by_side(int i, int inodiff, int nt) {
   auto& w = wave_def;
   const int nf = w.wvnf;
-  if (w.wvrowlog.size() < static_cast<std::size_t>(nf)) w.wvrowlog.resize(nf);
   frequency_order(nf);
   const float wspd0 = w.wvws, wdir0 = w.wvwd;
   float wspd1 = wspd0, wdir1 = wdir0;
@@ -1062,10 +1068,10 @@ void solve_side_by_side(int i, int inodiff, int nt) {
   auto solve = [&](const RowTeam& team, int f) {
     const double t0 = omp_get_wtime();
     float wspd = f == 1 ? wspd0 : wspd1, wdir = f == 1 ? wdir0 : wdir1;
-    if (team.leader()) team.lead->wvsolvelog = &w.wvrowlog[static_cast<std::size_t>(f) - 1];
+    if (team.leader()) team.work->wvsolvelog = &w.wvrowlog[static_cast<std::size_t>(f) - 1];
     solve_frequency(team, i, f, inodiff, wspd, wdir);
     if (team.leader()) {
-      team.lead->wvsolvelog = nullptr;
+      team.work->wvsolvelog = nullptr;
       w.wvfcost(f) = (omp_get_wtime() - t0) * team.size;
     }
   };
@@ -1074,26 +1080,15 @@ void solve_side_by_side(int i, int inodiff, int nt) {
     const int t = omp_get_thread_num();
     const RowPlan plan(nf, omp_get_num_threads());
 #pragma omp for schedule(monotonic : dynamic, 1)
-    for (int n = plan.nteams + 1; n <= nf; ++n) solve(RowTeam{&row_work(t), 0, 1}, w.wvforder(n));
-    for (int g = 0; g < plan.nteams; ++g)
-      if (t >= plan.first(g) && t < plan.first(g) + plan.size(g))
-        solve(RowTeam{&row_work(plan.first(g)), t - plan.first(g), plan.size(g)},
-              w.wvforder(g + 1));
+    for (int n = plan.nteams + 1; n <= nf; ++n) solve(thread_team(t, 0, 1), w.wvforder(n));
+    for (int g = 0; g < plan.nteams; ++g) {
+      const int lead = plan.first(g);
+      if (t >= lead && t < lead + plan.size(g))
+        solve(thread_team(lead, t - lead, plan.size(g)), w.wvforder(g + 1));
+    }
   }
   w.wvws = wspd1;
   w.wvwd = wdir1;
-  for (std::size_t t = 0; t + 1 < static_cast<std::size_t>(nt); ++t) {
-    WaveRowWork& r = w.wvrowsets[t];
-    w.wvsolvefail += r.wvsolvefail;
-    w.wvtdisp += r.wvtdisp;
-    w.wvtasm += r.wvtasm;
-    w.wvtsolve += r.wvtsolve;
-    w.wvnsolves += r.wvnsolves;
-    w.wvnsweeps += r.wvnsweeps;
-    r.wvsolvefail = 0;
-    r.wvtdisp = r.wvtasm = r.wvtsolve = 0.0;
-    r.wvnsolves = r.wvnsweeps = 0;
-  }
   for (int f = 1; f <= nf; ++f) {
     std::string& log = w.wvrowlog[static_cast<std::size_t>(f) - 1];
     std::size_t at = 0;
@@ -1113,18 +1108,21 @@ void WAVE_ROW_SOLVE(int i, int inodiff) {
   const int nj = w.wvmask.size(2), nf = w.wvnf, d0 = w.wvnd1, nd = w.wvnd;
   // The flag fix-ups give the same flags every time, so they are made once per row.
   row_cell_types(i);
-  const double t0 = w.wvtiming ? omp_get_wtime() : 0.0;
-  row_breaking(i);
-  if (w.wvtiming) w.wvtdisp += omp_get_wtime() - t0;
+  {
+    CostScope timed(w.wvcost.disp);
+    row_breaking(i);
+  }
 
-  // The frequencies are independent systems unless the nonlinear exchange links them.
-  const int nt = omp_in_parallel() ? 1 : omp_get_max_threads();
-  if (nt >= 2) wave_alloc_row_sets(nt);
+  // The frequencies are independent systems unless the nonlinear exchange links them; the
+  // threads are those the set-up made work sets for.
+  const int sets = static_cast<int>(w.wvrowsets.size());
+  const int nt = omp_in_parallel() ? 1 : std::min(omp_get_max_threads(), sets);
   if (nt >= 2 && nf >= 2 && wave_opts.nonln != 1) {
     solve_side_by_side(i, inodiff, nt);
   } else {
-    for (int f = 1; f <= nf; ++f) solve_frequency(RowTeam{&w, 0, 1}, i, f, inodiff, w.wvws, w.wvwd);
+    for (int f = 1; f <= nf; ++f) solve_frequency(lone_team(), i, f, inodiff, w.wvws, w.wvwd);
   }
+  wave_collect_row_sets();
 
   // Total energy of each cell, the frequencies summed in their order.
 #pragma omp parallel for schedule(static) if (cells_in_parallel(nj))
