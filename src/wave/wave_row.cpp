@@ -61,6 +61,20 @@ constexpr int kParallelCells = 16;
 // breaking routines are given their travel time across the row.
 constexpr float kMinAlongSpeed = 0.1f;
 
+// Empirical constants of the wave model's row step.
+constexpr float kMinDepth = 0.01f;       // depth floor of the dispersion relation (m)
+constexpr float kWetDepth = 0.01f;       // depth (m) above which a cell holds water
+constexpr float kWeakCurrent = 0.01f;    // current (m/s) below which the dispersion ignores it
+constexpr float kSigmaFloor = 1e-10f;    // an intrinsic frequency below this carries no action
+constexpr float kNoSigmaAction = 1e-4f;  // the action entering where it carries none
+constexpr float kEnteringFloor = 1e-6f;  // added to each cell's entering total
+constexpr float kLimitFloor = 1e-5f;     // entering total below which the limiter leaves a cell
+constexpr float kGainRise = 0.5f;        // gain cap L = 1 + 0.5 tanh(h / 5) of the limiter
+constexpr float kGainDepth = 5.0f;
+constexpr float kSmoothSelf = 1e-4f;      // added to a cell's own depth weight in the smoothing
+constexpr float kTipSpreadLee = 15.0f;    // lee-side spread of the tip spreading, times akap
+constexpr float kTipSpreadPeak = 100.0f;  // spread about the peak of the tip spreading
+
 // Whether a loop over n cells of a row runs on the team: never inside a system solved beside
 // others (its thread is the system's).
 inline bool cells_in_parallel(int n) { return n >= kParallelCells && !omp_in_parallel(); }
@@ -84,7 +98,7 @@ CellShare cell_share(const RowTeam& team, int lo, int hi) {
 
 // A current below 0.01 m/s is left out of the dispersion relation, so the result is the same
 // for every direction: one call serves all bins.
-inline bool weak_current(float u, float v) { return std::sqrt(u * u + v * v) < 0.01f; }
+inline bool weak_current(float u, float v) { return std::sqrt(u * u + v * v) < kWeakCurrent; }
 
 inline float sq(float x) { return x * x; }
 
@@ -101,7 +115,7 @@ inline float bin_angle(int m) {
 inline float entering_period(int i, int j) {
   const auto& w = wave_def;
   if (i >= 2) return w.wvper(i - 1, j);
-  return w.wvdmax < 0.01f ? 1.0f : w.wvtp;
+  return w.wvdmax < kWetDepth ? 1.0f : w.wvtp;
 }
 
 // The breaking law of the option iwvbk.
@@ -132,7 +146,7 @@ void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
   const float zc =
       w.wvfast == 2 ? static_cast<float>(nd) / 2.0f : static_cast<float>(w.wvnd0) / 2.0f;
   const int wdiv = static_cast<int>(std::lround(akap * akap * akap)) / 9 + 2;
-  const float nspread = 15.0f * akap;
+  const float nspread = kTipSpreadLee * akap;
   auto tri = [](int y) {
     const float fy = static_cast<float>(y);
     return (2.0f * fy + 1.0f) * fy * (fy + 1.0f);
@@ -155,8 +169,9 @@ void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
         const int e = q > 0 ? nd - q : nd;
         const int z = e - p + 1;
         for (int m = p; m <= e; ++m)
-          ee(j, m) = std::max(ee(j, m), static_cast<float>(m - p + 1) * emax * 100.0f / tri(z) /
-                                            (std::fabs(static_cast<float>(p) - zc) + 1.0f));
+          ee(j, m) =
+              std::max(ee(j, m), static_cast<float>(m - p + 1) * emax * kTipSpreadPeak / tri(z) /
+                                     (std::fabs(static_cast<float>(p) - zc) + 1.0f));
       }
     }
     if (code(i, j + 1) > 5) {
@@ -174,8 +189,9 @@ void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
         const int s = d0 + (q - d0) / wdiv;
         const int y = q - s + 1;
         for (int m = s; m <= q; ++m)
-          ee(j, m) = std::max(ee(j, m), static_cast<float>(q - m + 1) * omax * 100.0f / tri(y) /
-                                            (std::fabs(static_cast<float>(q) - zc) + 1.0f));
+          ee(j, m) =
+              std::max(ee(j, m), static_cast<float>(q - m + 1) * omax * kTipSpreadPeak / tri(y) /
+                                     (std::fabs(static_cast<float>(q) - zc) + 1.0f));
       }
     }
   }
@@ -215,11 +231,11 @@ void limit_segment(WaveRowWork& wk, int i, int j1, int j2) {
   const int d0 = w.wvnd1, nd = w.wvnd;
 #pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
   for (int j = j1; j <= j2; ++j) {
-    if (wk.ein(j) < 1e-5f) continue;
+    if (wk.ein(j) < kLimitFloor) continue;
     float s = 0.0f;
     for (int m = d0; m <= nd; ++m) s += ee(j, m);
     const float r = s / wk.ein(j);
-    const float lim = 1.0f + 0.5f * std::tanh(w.wvdcase(i, j) / 5.0f);
+    const float lim = 1.0f + kGainRise * std::tanh(w.wvdcase(i, j) / kGainDepth);
     if (r > lim) {
       for (int m = d0; m <= nd; ++m) ee(j, m) = lim * wk.eesave(j, m);
     } else if (r < 0.0f) {
@@ -242,7 +258,7 @@ void smooth_segment(WaveRowWork& wk, int i, int j1, int j2) {
     for (int m = d0; m <= nd; ++m) c(j, m) = ee(j, m);
 #pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
   for (int j = j1 + 1; j <= j2 - 1; ++j) {
-    const float dl = d(i, j - 1), dc = d(i, j) + 1e-4f, dh = d(i, j + 1);
+    const float dl = d(i, j - 1), dc = d(i, j) + kSmoothSelf, dh = d(i, j + 1);
     const float den = dl + dc + dh;
     for (int m = d0; m <= nd; ++m)
       ee(j, m) = (c(j - 1, m) * dl + c(j, m) * dc + c(j + 1, m) * dh) / den;
@@ -325,7 +341,7 @@ void row_sigma(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int 
   const float omega = w.twopi * w.wvfreq(f);
   // sigma and k of one cell of row r into the given rows of sig (and of wvk).
   auto cell = [&](int r, int j, Array2<float>& sig, bool store_k) {
-    const float h = std::max(0.01f, w.wvdcase(r, j));
+    const float h = std::max(kMinDepth, w.wvdcase(r, j));
     const float u = w.wvcu(r, j), v = w.wvcv(r, j);
     float c = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
     if (weak_current(u, v)) {
@@ -368,7 +384,7 @@ void corner_speeds(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, 
     const int jc = j1 + c;
     for (int side = 1; side <= 2; ++side) {
       const int ic = i + side - 1;
-      const float h = std::max(0.01f, dn(ic, jc));
+      const float h = std::max(kMinDepth, dn(ic, jc));
       const float u = w.wvcun(ic, jc), v = w.wvcvn(ic, jc);
       float cc = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
       if (weak_current(u, v)) {
@@ -405,9 +421,9 @@ CellWaves cell_waves(int i, int j) {
   const float omc = w.twopi / entering_period(i, j);
   float h = 0.25f * (dn(i, j) + dn(i + 1, j) + dn(i, j + 1) + dn(i + 1, j + 1));
   if ((wave_opts.iark >= 1 && code > 3) ||
-      (w.ibrefl >= 1 && dep(i, j) > 0.01f && i < ni && dep(i + 1, j) <= 0.0f))
+      (w.ibrefl >= 1 && dep(i, j) > kWetDepth && i < ni && dep(i + 1, j) <= 0.0f))
     h = dep(i, j);
-  h = std::max(0.01f, h);
+  h = std::max(kMinDepth, h);
   const float th = w.thmean(j);
   float cc = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
   DISPERSION_CURRENT(th, h, w.wvcu(i, j), w.wvcv(i, j), omc, cc, cg, s, k);
@@ -421,7 +437,7 @@ CellWaves cell_waves(int i, int j) {
   // running nearly along the row).
   float hin = h, kin = k, cgin = cg;
   if (i >= 2) {
-    hin = std::max(0.01f, 0.25f * (dn(i - 1, j) + dn(i, j) + dn(i - 1, j + 1) + dn(i, j + 1)));
+    hin = std::max(kMinDepth, 0.25f * (dn(i - 1, j) + dn(i, j) + dn(i - 1, j + 1) + dn(i, j + 1)));
     float c2 = 0.0f, s2 = 0.0f;
     DISPERSION_CURRENT(th, hin, w.wvcu(i - 1, j), w.wvcv(i - 1, j), omc, c2, cgin, s2, kin);
   }
@@ -487,7 +503,6 @@ constexpr float kRhoMaxWindSea = 1.5f;  // the same under wind over a low incide
 constexpr float kLowSea = 0.5f;         // incident Hm0 (m) below which the sea counts as low
 constexpr float kWindPeriodShift = 1.0f;    // s added to the entering period under wind
 constexpr float kNonlinearWindGain = 1.5f;  // G = 1.5 G_lin under wind with the exchange
-constexpr float kMinDepth = 0.01f;          // depth floor of the dispersion relation (m)
 constexpr float kFirstRowHs = 0.01f;        // friction's Hs on the first row
 
 // Constants of one assembly call: one frequency on one segment of row i.
@@ -930,10 +945,11 @@ void entering_action(WaveRowWork& wk, int i, int j1, int j2, int f) {
   const int d0 = w.wvnd1, nd = w.wvnd;
   for (int j = j1; j <= j2; ++j)
     for (int m = d0; m <= nd; ++m)
-      ee(j, m) = wk.sigprev(j, m) >= 1e-10f ? w.wvspec(j, f, m) / wk.sigprev(j, m) : 1e-4f;
+      ee(j, m) =
+          wk.sigprev(j, m) >= kSigmaFloor ? w.wvspec(j, f, m) / wk.sigprev(j, m) : kNoSigmaAction;
   if (w.isweep1 == 0 && wave_opts.akap != 0.0f && i >= 2) tip_spreading(wk, i, j1, j2);
   for (int j = j1; j <= j2; ++j) {
-    float s = 1e-6f;
+    float s = kEnteringFloor;
     for (int m = d0; m <= nd; ++m) {
       s += ee(j, m);
       wk.eesave(j, m) = ee(j, m);
@@ -980,7 +996,7 @@ void solve_frequency(const RowTeam& team, int i, int f, int inodiff, float& wspd
     }
     if (!team.leader()) continue;
     ++wk.cost.solves;
-    if (wspd >= 0.1f || status > 0) limit_segment(wk, i, j1, j2);
+    if (wspd >= kCalmWind || status > 0) limit_segment(wk, i, j1, j2);
     if (j2 - j1 + 1 >= 3) smooth_segment(wk, i, j1, j2);
   }
   if (!team.leader()) return;
