@@ -247,7 +247,7 @@ void run_case(const Options& opt, bool current, int all) {
   const auto part = beach_case(rows, opt.nj, opt.ni, current);
   machine_check(opt.threads);
   fmt::print("first {} rows:\n{:>8} {:>10} {:>14} {:>9} {:>12} {:>8}  {}\n", rows, "threads", "s",
-             "s/cell-bin", "speed-up", "max dH (m)", "bitwise", "thread time");
+             "s/cell-bin", "speed-up", "max dH (m)", "bitwise", kCostTimers ? "thread time" : "");
   RunResult one;
   for (int threads : opt.threads) {
     const RunResult r = best_of(part, threads, opt.reps);
