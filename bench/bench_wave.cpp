@@ -7,11 +7,11 @@
 // which makes the dispersion relation depend on the direction.
 //
 // For each case:
-//   - the whole pass on all threads: wall time, the thread time of the row solves in the
-//     dispersion relation, the assembly of the row systems and their solution (summed over
-//     the threads, which solve the frequencies of a row side by side; with the mean sweeps per
-//     row solve), the wall time of the heights and integration of the rows, and the heap
-//     allocations inside the march;
+//   - the whole pass on all threads: wall time, the mean sweeps per row solve, the heap
+//     allocations inside the march, and in a build with the cost timers (-DZOR_COST_TIMERS=ON)
+//     the thread time of the row solves in the dispersion relation, the assembly of the row
+//     systems and their solution (summed over the threads, which solve the frequencies of a
+//     row side by side) and the wall time of the heights and integration of the rows;
 //   - the first `rows` rows of the pass on 1, 2, 4 and 8 threads: wall time, speed-up over
 //     one thread, the largest height difference from one thread and whether every height and
 //     the last row's spectrum equal one thread's bit for bit;
@@ -45,6 +45,7 @@
 
 #include "alloc_count.h"
 #include "alloc_stacks.h"
+#include "base/cost_timer.h"
 #include "fixtures/wave_pass_fill.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
@@ -135,7 +136,6 @@ RunResult run_pass(const test::WavePassCase& c, int threads) {
     std::exit(1);
   }
   auto& w = wave_def;
-  w.wvtiming = true;
   g_allocs = 0;
   g_nstacks = 0;
   g_alloc_hook = record_alloc_stack;
@@ -155,12 +155,12 @@ RunResult run_pass(const test::WavePassCase& c, int threads) {
     ++r.alloc_sites[where];
   }
   if (r.allocs > nstacks) r.alloc_sites["(not recorded)"] += r.allocs - nstacks;
-  r.tdisp = w.wvtdisp;
-  r.tasm = w.wvtasm;
-  r.tsolve = w.wvtsolve;
-  r.tinteg = w.wvtinteg;
-  r.solves = w.wvnsolves;
-  r.sweeps = w.wvnsweeps;
+  r.tdisp = w.wvcost.disp;
+  r.tasm = w.wvcost.assemble;
+  r.tsolve = w.wvcost.solve;
+  r.tinteg = w.wvcost.integ;
+  r.solves = w.wvcost.solves;
+  r.sweeps = w.wvcost.sweeps;
   r.heights.reserve(static_cast<std::size_t>(w.ni) * w.nj);
   for (int i = 1; i <= w.ni; ++i)
     for (int j = 1; j <= w.nj; ++j) r.heights.push_back(w.wvhgt1(i, j));
@@ -182,10 +182,13 @@ double cell_bins(const test::WavePassCase& c) {
 }
 
 void print_split(const RunResult& r) {
-  fmt::print(
-      "  thread time: dispersion {:8.2f} s  assembly {:8.2f} s  solver {:8.2f} s;"
-      "  integration {:6.2f} s\n",
-      r.tdisp, r.tasm, r.tsolve, r.tinteg);
+  if (kCostTimers)
+    fmt::print(
+        "  thread time: dispersion {:8.2f} s  assembly {:8.2f} s  solver {:8.2f} s;"
+        "  integration {:6.2f} s\n",
+        r.tdisp, r.tasm, r.tsolve, r.tinteg);
+  else
+    fmt::print("  (the split of the time needs a build with -DZOR_COST_TIMERS=ON)\n");
   fmt::print("  row solves {}, mean sweeps per row solve {:.2f}\n", r.solves,
              r.solves > 0 ? static_cast<double>(r.sweeps) / static_cast<double>(r.solves) : 0.0);
 }
@@ -244,7 +247,7 @@ void run_case(const Options& opt, bool current, int all) {
   const auto part = beach_case(rows, opt.nj, opt.ni, current);
   machine_check(opt.threads);
   fmt::print("first {} rows:\n{:>8} {:>10} {:>14} {:>9} {:>12} {:>8}  {}\n", rows, "threads", "s",
-             "s/cell-bin", "speed-up", "max dH (m)", "bitwise", "thread time");
+             "s/cell-bin", "speed-up", "max dH (m)", "bitwise", kCostTimers ? "thread time" : "");
   RunResult one;
   for (int threads : opt.threads) {
     const RunResult r = best_of(part, threads, opt.reps);
@@ -254,13 +257,14 @@ void run_case(const Options& opt, bool current, int all) {
                  wave_def.wvtp);
     }
     const bool same = same_bits(one.heights, r.heights) && same_bits(one.spectrum, r.spectrum);
-    fmt::print(
-        "{:>8} {:>10.2f} {:>14.3g} {:>9.2f} {:>12.2g} {:>8}  disp {:.2f} asm {:.2f} solve {:.2f} "
-        "integ {:.2f} sweeps/solve {:.2f}\n",
-        threads, r.seconds, r.seconds / cell_bins(part), one.seconds / r.seconds,
-        largest_difference(one.heights, r.heights), same ? "same" : "differs", r.tdisp, r.tasm,
-        r.tsolve, r.tinteg,
-        r.solves > 0 ? static_cast<double>(r.sweeps) / static_cast<double>(r.solves) : 0.0);
+    fmt::print("{:>8} {:>10.2f} {:>14.3g} {:>9.2f} {:>12.2g} {:>8}  ", threads, r.seconds,
+               r.seconds / cell_bins(part), one.seconds / r.seconds,
+               largest_difference(one.heights, r.heights), same ? "same" : "differs");
+    if (kCostTimers)
+      fmt::print("disp {:.2f} asm {:.2f} solve {:.2f} integ {:.2f} ", r.tdisp, r.tasm, r.tsolve,
+                 r.tinteg);
+    fmt::print("sweeps/solve {:.2f}\n",
+               r.solves > 0 ? static_cast<double>(r.sweeps) / static_cast<double>(r.solves) : 0.0);
     std::fflush(stdout);
   }
 }

@@ -35,31 +35,21 @@ float breaking_rate_brk(float Hb, float dHb, float H, float c, float dx) {
   return (qlo - qhi) / below * c / dx;
 }
 
-// Cell (i, j) does not break: flag, dissipation and rate 0.
-void no_breaking_brk(float& Db, int i, int j) {
-  Db = 0.0f;
-  wave_def.wvbrk(i, j) = 0;
-  wave_def.wvdiss(i, j) = 0.0f;
-}
-
 }  // namespace
 
 // Breaking of option 0: breaker height from the deep-water wavelength and the bed slope,
 // lowered on an opposing current; the Rayleigh share breaking within the step. A bed falling
 // along the waves (negative slope) does not break them.
-void BREAK_GODA(float& Db, int /*celltype*/, int i, int jj, int j, float /*ff*/, float u, float v) {
-  auto& w = wave_def;
-  const float slope = w.pslope(jj);
-  if (slope < 0.0f) {
-    no_breaking_brk(Db, i, j);
-    return;
-  }
-  const float L0 = w.wvl0, dx = w.stepdist;
+CellBreaking BREAK_GODA(CellWaves c) {
+  CellBreaking out;
+  const float slope = c.slope;
+  if (slope < 0.0f) return out;
+  const float L0 = c.l0, dx = c.dx, u = c.u, v = c.v;
   // Opposing current: the breaker height drops linearly with the current's steepness rc
   // (down to 0.506 of its value). 96.15763 is g^2.
   float kc = 1.0f;
   if (u < 0.0f) {
-    const float tp = w.wvtp;
+    const float tp = c.tp;
     const float rc =
         std::sqrt(u * u + v * v) / 96.15763f / (tp * tp * tp) * std::pow(slope, 0.25f) * L0;
     if (rc >= 0.0024f)
@@ -68,74 +58,60 @@ void BREAK_GODA(float& Db, int /*celltype*/, int i, int jj, int j, float /*ff*/,
       kc = 1.13f - 260.0f * rc;
   }
   const float sb = 1.0f + 15.0f * std::pow(slope, 4.0f / 3.0f);
-  const float e0 = std::exp(-1.5f * kPi * w.pdep(jj) * sb / L0);
+  const float e0 = std::exp(-1.5f * kPi * c.h * sb / L0);
   const float Hb = 0.17f * L0 * (1.0f - e0) * kc;
   const float dHb = kPi * 0.1275f * dx * sb * slope * e0 * kc;
-  const float H = w.hbrk(j);
-  Db = breaking_rate_brk(Hb, dHb, H, w.pcel(jj), dx);
-  if (Db <= 1.0e-10f) {
-    w.wvbrk(i, j) = 0;
-    w.wvdiss(i, j) = 0.0f;
-    return;
-  }
+  const float H = c.height;
+  out.rate = breaking_rate_brk(Hb, dHb, H, c.cel, dx);
+  if (out.rate <= 1.0e-10f) return out;
   const float Hrms = H / kSqrt2;
-  w.wvbrk(i, j) = 1;
-  w.wvdiss(i, j) = -Db * kGravWave * Hrms * Hrms / 8.0f;
+  out.flag = 1;
+  out.diss = -out.rate * kGravWave * Hrms * Hrms / 8.0f;
+  return out;
 }
 
 // Breaking of option 1: a Miche-type limit Hb = 0.14 L tanh(7.14 as h / L) with the slope
 // factor as; the Rayleigh share breaking within the step. Below the limit a cell keeps breaking
 // only while the same cell of the previous row broke. Structures (codes of 6 or more) and the
 // backward-reflection sweep do not break.
-void BREAK_MICHE(float& Db, int celltype, int i, int jj, int j, float /*ff*/) {
-  auto& w = wave_def;
-  const float L = w.plen(jj);
-  if (!(L > 0.0f) || w.isweep1 != 0 || celltype >= 6) {
-    no_breaking_brk(Db, i, j);
-    return;
-  }
-  const float slope = w.pslope(jj), dx = w.stepdist;
+CellBreaking BREAK_MICHE(CellWaves c) {
+  CellBreaking out;
+  const float L = c.len;
+  if (!(L > 0.0f) || c.backward || c.code >= 6) return out;
+  const float slope = c.slope, dx = c.dx;
   const float as = slope <= 0.1f ? 5.0f * slope + 0.8f : 1.3f;
-  const float x = std::min(10.0f, 7.14f * as * w.pdep(jj) / L);
+  const float x = std::min(10.0f, 7.14f * as * c.h / L);
   const float Hb = 0.14f * L * std::tanh(x);
-  const float H = w.hbrk(j);
+  const float H = c.height;
   const float Hrms = H / kSqrt2;
-  if (Hrms <= Hb) {
-    w.wvbrk(i, j) = 0;
-    const int before = i >= 2 ? w.wvbrk(i - 1, j) : 0;
-    if (before != 1) {
-      no_breaking_brk(Db, i, j);
-      return;
-    }
-  }
+  if (Hrms <= Hb && c.brk_before != 1) return out;
   const float ch = std::cosh(x);
   const float dHb = 0.5f * slope * dx * as / (ch * ch);
-  Db = breaking_rate_brk(Hb, dHb, H, w.pcel(jj), dx);
-  w.wvbrk(i, j) = 1;
-  w.wvdiss(i, j) = -Db * kGravWave * Hrms * Hrms / 8.0f;
+  out.rate = breaking_rate_brk(Hb, dHb, H, c.cel, dx);
+  out.flag = 1;
+  out.diss = -out.rate * kGravWave * Hrms * Hrms / 8.0f;
+  return out;
 }
 
 // Breaking of option 3: depth-limited dissipation after Thornton and Guza, growing as Hrms^5
 // (gamma 0.6). A cell without a wavelength or without waves does not break.
-void BREAK_TG_DEPTH(float& Db, int /*celltype*/, int i, int jj, int j) {
-  auto& w = wave_def;
-  const float L = w.plen(jj);
-  const float Hrms = w.hbrk(j) / kSqrt2;
-  if (!(L > 0.0f) || !(Hrms > 0.0f)) {
-    no_breaking_brk(Db, i, j);
-    return;
-  }
+CellBreaking BREAK_TG_DEPTH(CellWaves c) {
+  CellBreaking out;
+  const float L = c.len;
+  const float Hrms = c.height / kSqrt2;
+  if (!(L > 0.0f) || !(Hrms > 0.0f)) return out;
   const float k = kTwoPi / L;
-  const float t = k / std::tanh(k * w.pdep(jj));
+  const float t = k / std::tanh(k * c.h);
   const float r = Hrms * t / 0.6f;
   const float y = r * r + 1.0f;
   const float tg = t / 0.6f;
   const float H2 = Hrms * Hrms;
   const float D = k * 0.02116f * std::sqrt(kGravWave * t) * tg * tg * (1.0f - std::pow(y, -2.5f)) *
                   H2 * H2 * Hrms;
-  w.wvdiss(i, j) = -D;
-  Db = 8.0f * D / (kGravWave * H2);
-  w.wvbrk(i, j) = D > 1.0e-6f ? 1 : 0;
+  out.diss = -D;
+  out.rate = 8.0f * D / (kGravWave * H2);
+  out.flag = D > 1.0e-6f ? 1 : 0;
+  return out;
 }
 
 // Radiation stresses of row i (times g, per unit water density) from the row's spectrum:

@@ -36,16 +36,20 @@ void size_row_work(WaveRowWork& r, int nj, int nd) {
   for (auto* a : {&r.adiap, &r.adiaw, &r.adiae, &r.adias, &r.adian, &r.adib}) a->resize(nj, nd);
   for (auto* a : {&r.adiqw, &r.adiqe}) a->resize(nd);
   for (auto* a : {&r.adip, &r.adiq}) a->resize_bounds(0, std::max(nj, nd) + 1);
-  r.wvteamc.resize_bounds(0, kWaveSweepRing - 1, 0, kWaveMaxSweepTeam - 1);
-  r.wvteambad.resize_bounds(0, kWaveSweepRing - 1, 0, kWaveMaxSweepTeam - 1);
-  r.wvteamsync.resize_bounds(0, kWaveTeamSyncInts - 1);
 }
 
-// The ring of a set whose system a team may sweep: kWaveSweepRing iterates.
-void size_team_ring(WaveRowWork& r) {
-  const int n = kWaveSweepRing * r.wsol.size();
-  if (r.wsolring.size() != n) r.wsolring.resize(n);
+// A team of threads for systems of up to nunk variables: its ring of kWaveSweepRing iterates
+// only when it may have more than one member.
+void size_team(SweepTeam& t, int nunk, bool ring) {
+  t.change.resize_bounds(0, kWaveSweepRing - 1, 0, kWaveMaxSweepTeam - 1);
+  t.bad.resize_bounds(0, kWaveSweepRing - 1, 0, kWaveMaxSweepTeam - 1);
+  t.sync.resize_bounds(0, kWaveTeamSyncInts - 1);
+  const int n = ring ? kWaveSweepRing * nunk : 0;
+  if (t.ring.size() != n) t.ring.resize(n);
 }
+
+// Widest row of either orientation and the bins of the march's rows.
+int row_cells() { return std::max(wave_def.wvni, wave_def.wvnj); }
 
 // Room of each frequency's failure log (characters): a few lines before it grows.
 constexpr std::size_t kRowLogRoom = 256;
@@ -91,13 +95,11 @@ void wave_alloc_march() {
   const int nj = std::max(w.wvni, w.wvnj), nf = w.wvnf0 + 2, nd = w.wvnd0;
   for (auto* a : {&w.wvspec, &w.wvspecp, &w.wvk, &w.wvdspec}) a->resize(nj, nf, nd);
   w.erow.resize_bounds(1, nj, 0, nf);
-  for (auto* a : {&w.erowp,    &w.hbrk,    &w.wcapq,     &w.hfilt,      &w.thmean,  &w.thpeak,
-                  &w.fpcell,   &w.pdep,    &w.pslope,    &w.plen,       &w.pcel,    &w.psig,
-                  &w.pdepin,   &w.plenin,  &w.pcgratio,  &w.ptravel,    &w.pbrkshare,
+  for (auto* a : {&w.erowp, &w.hbrk, &w.wcapq, &w.hfilt, &w.thmean, &w.thpeak, &w.fpcell,
                   &w.wvdbcell, &w.wvbrkshare, &w.wvderow, &w.wvlim})
     a->resize(nj);
-  size_row_work(w, nj, nd);
   w.wvrowsets.clear();
+  w.wvteams.clear();
   wave_alloc_row_sets(omp_get_max_threads());
   w.wvfcost.resize(nf);
   w.wvforder.resize(nf);
@@ -121,17 +123,22 @@ void wave_alloc_march() {
 
 void wave_alloc_row_sets(int nthreads) {
   auto& w = wave_def;
-  const int nj = w.ee.size(1), nd = w.ee.size(2);
-  const std::size_t more = static_cast<std::size_t>(std::max(nthreads, 1) - 1);
-  if (w.wvrowsets.size() < more) w.wvrowsets.resize(more);
-  for (std::size_t t = 0; t < more; ++t) {
-    auto& r = w.wvrowsets[t];
+  const int nj = row_cells(), nd = w.wvnd0, nunk = nj * nd;
+  const std::size_t n = static_cast<std::size_t>(std::max(nthreads, 1));
+  if (w.wvrowsets.size() < n) w.wvrowsets.resize(n);
+  if (w.wvteams.size() < n) w.wvteams.resize(n);
+  for (auto& r : w.wvrowsets)
     if (r.ee.size(1) != nj || r.ee.size(2) != nd) size_row_work(r, nj, nd);
-  }
-  // With more than one thread any set may be the one a team sweeps.
-  if (nthreads >= 2) {
-    size_team_ring(w);
-    for (std::size_t t = 0; t < more; ++t) size_team_ring(w.wvrowsets[t]);
+  // With more than one thread any thread may lead a team that sweeps.
+  for (auto& t : w.wvteams) size_team(t, nunk, w.wvteams.size() >= 2);
+}
+
+void wave_collect_row_sets() {
+  auto& w = wave_def;
+  for (auto& r : w.wvrowsets) {
+    w.wvsolvefail += r.wvsolvefail;
+    r.wvsolvefail = 0;
+    w.wvcost.take(r.cost);
   }
 }
 

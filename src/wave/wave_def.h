@@ -58,12 +58,32 @@ struct WaveOpts {
 };
 inline WaveOpts wave_opts;
 
+// Cost of the march: wall time (s) in the dispersion relation (the intrinsic frequencies and
+// the corner speeds), the assembly and the solution of the row systems (thread time: summed
+// over the threads that solve side by side) and in the heights and integration of the rows,
+// the systems solved and the solvers' sweeps (iterations of the line relaxation) over them.
+// The times are taken only in a build with the cost timers (base/cost_timer.h); the counts
+// always.
+struct WaveCost {
+  double disp = 0.0, assemble = 0.0, solve = 0.0, integ = 0.0;
+  long long solves = 0, sweeps = 0;
+  // Adds c to these and clears c.
+  void take(WaveCost& c) {
+    disp += c.disp;
+    assemble += c.assemble;
+    solve += c.solve;
+    integ += c.integ;
+    solves += c.solves;
+    sweeps += c.sweeps;
+    c = WaveCost{};
+  }
+};
+
 // Work of one row system: one frequency on one wet segment j1..j2 of a row of the march, from
 // the entering action to the solution. The systems of a row are independent (the frequencies do
 // not see each other unless the nonlinear exchange between frequencies is on), so the march
-// solves them side by side, each thread in a work set of its own; wave_def holds the first set
-// (WaveDef derives from this struct, so the row routines and their tests name its fields as
-// wave_def's). All arrays are sized once for the widest row (wave_alloc_march).
+// solves them side by side, each thread in a work set of its own (wave_def.wvrowsets, thread t's
+// set at t). All arrays are sized once for the widest row (wave_alloc_march).
 struct WaveRowWork {
   // The system (variable n = (j - j1) x nb + (m - d0) + 1, nb bins per cell); indexed (n, slot)
   // so that the five slots of a variable lie together.
@@ -84,37 +104,41 @@ struct WaveRowWork {
   Array1<int> adiqw, adiqe;  // variable each bin's west / east halo copies, or 0
   Array1<float> adip, adiq;  // elimination factors of one line (0..)
 
-  // A team of threads sweeping this set's system together (the point sweeps in a pipeline):
-  // the iterate after each of the last sweeps (wsolring, sweep s in slot s modulo the ring's
-  // depth, nunk values a slot), each member's largest change and malformed flag of those sweeps
-  // (slot, member), the counters the members wait on (each on a cache line of its own), and
-  // what the first member hands the others before the sweeps (members that sweep, whether there
-  // is anything to sweep, the change threshold) and after them (sweeps made, their last largest
-  // change, malformed).
-  Array1<float> wsolring;
-  Array2<float> wvteamc;
-  Array2<int> wvteambad;
-  Array1<int> wvteamsync;
-  int wvteamsize = 1, wvteamsweeps = 0;
-  bool wvteamany = false, wvteammalformed = false;
-  float wvteamxmin = 0.0f, wvteamchange = 0.0f;
-
-  // Row solves that failed (malformed system or no convergence); the march reports the pass's
-  // count once at its end and resets it. A solve prints its failure line on the console, or
+  // Row solves of this set that failed (malformed system or no convergence), until the row
+  // hands them to the module's count. A solve prints its failure line on the console, or
   // appends it to wvsolvelog when that is set (systems solved side by side).
   int wvsolvefail = 0;
   std::string* wvsolvelog = nullptr;
 
-  // Cost of the row solves, summed while wave_def.wvtiming is set (the march's benchmark sets
-  // it; the results do not depend on it): time (s) in the dispersion relation (the intrinsic
-  // frequencies and the corner speeds), the assembly and the solution of the systems (thread
-  // time: summed over the threads that solve side by side); the systems solved and the
-  // solvers' sweeps (iterations of the line relaxation) over them.
-  double wvtdisp = 0.0, wvtasm = 0.0, wvtsolve = 0.0;
-  long long wvnsolves = 0, wvnsweeps = 0;
+  // Cost of this set's row solves, until the row hands it to the module's (WaveCost).
+  WaveCost cost;
 };
 
-struct WaveDef : WaveRowWork {
+// The threads that solve one row system together: they share out the cell loops of the
+// dispersion relation and the assembly, and sweep the system's point Gauss-Seidel sweeps in a
+// pipeline (wave_solvers.cpp). What they share is the team's own: the iterate after each of the
+// last sweeps (ring: sweep s in slot s modulo the ring's depth, nunk values a slot), each
+// member's largest change and malformed flag of those sweeps (slot, member), the counters the
+// members wait on (each at the start of a cache line of its own, waited on by the rules of
+// solvers/spin_wait.h), and what the first member hands the others before the sweeps (members
+// that sweep, whether there is anything to sweep, the change threshold) and after them (sweeps
+// made, their last largest change, malformed).
+struct SweepTeam {
+  Array1<float> ring;
+  Array2<float> change;
+  Array2<int> bad;
+  Array1<int> sync;
+  int members = 1, sweeps = 0;
+  bool any = false, malformed = false;
+  float xmin = 0.0f, last_change = 0.0f;
+
+  // Counter `slot` of the team (slot 0 and 1 are the barrier's).
+  int& counter(int slot) { return sync(kWaveTeamLine * slot); }
+  // Waits until `size` members have come to this point (nothing for a team of one).
+  void barrier(int size);
+};
+
+struct WaveDef {
   // ---- constants, set at the start of every set-up
   float grav = kGravWave;        // gravity of the wave model (m/s^2)
   float pi = 3.1415927f;         // pi
@@ -304,23 +328,17 @@ struct WaveDef : WaveRowWork {
   Array3<float> wvsppt;        // spectra at the output and nesting points (point, k, m)
   Array3<float> refspec;       // incident spectra at the backward-reflection cells
 
-  // ---- per-cell wave parameters of the row's segments, for the breaking routines (segment
-  // cell 1..n), and the breaking rate they give each cell of the row (1/s)
-  Array1<float> pdep, pslope, plen, pcel, psig;
-  // The waves' way across the row, per cell of the segment, for breaking: the depth and the
-  // wavelength at the previous row, the ratio of the group speeds there and here, and the
-  // travel time across the row (s; 0 leaves the breaking rate as the law gives it); and, from
-  // the breaking routines, the share of the travel on which the waves break.
-  Array1<float> pdepin, plenin, pcgratio, ptravel, pbrkshare;
+  // ---- breaking of the current row
   // Breaking rate of each cell of the row (1/s) and the share of the row on which its waves
   // break, made once for all frequencies.
   Array1<float> wvdbcell, wvbrkshare;
 
-  // ---- the row systems: wave_def's own work set (the base) serves the first thread of the
-  // row's team, wvrowsets the others, each sized like the base (wave_alloc_row_sets); the
-  // failure lines of the systems solved side by side, one string per frequency, printed in the
-  // order of the frequencies after the row
+  // ---- the row systems: the work set of each thread of the row (thread t's at t, sized alike
+  // by wave_alloc_row_sets) and the team each thread leads; the failure lines of the systems
+  // solved side by side, one string per frequency, printed in the order of the frequencies
+  // after the row
   std::vector<WaveRowWork> wvrowsets;
+  std::vector<SweepTeam> wvteams;
   std::vector<std::string> wvrowlog;
   // Wall time (s) each frequency took in the last row solved side by side, and the order in
   // which the next row hands its frequencies out (the dearest first); neither changes a value.
@@ -345,13 +363,11 @@ struct WaveDef : WaveRowWork {
   Array2<float> wsdepth;
   Array1<float> wsrow;
 
-  // ---- the cost of the march and its console line
-  // Cost of the march's parts, summed while wvtiming is set (the march's benchmark sets it;
-  // the results do not depend on it): wall time (s) of the heights and integration of the
-  // rows; the parts of the row solves count in the work sets (WaveRowWork), whose base holds
-  // the totals after each row.
-  bool wvtiming = false;
-  double wvtinteg = 0.0;
+  // ---- the failed row solves and the cost of the march, and its console line
+  // Row solves of the pass that failed; the march reports the count once at its end and resets
+  // it. The cost of the march's parts (WaveCost).
+  int wvsolvefail = 0;
+  WaveCost wvcost;
   // The console and diagnostic line of the march's current row, made in room kept from one row
   // to the next so that the march allocates nothing.
   std::vector<std::string> wvrowline = std::vector<std::string>(1, std::string(80, ' '));
@@ -372,9 +388,12 @@ void wave_alloc_spectra();
 // Sizes the march's rows and the row system to the widest row of either orientation,
 // (wvnf0 + 2) frequencies and wvnd0 bins (after the depth file and the spectrum header).
 void wave_alloc_march();
-// Sizes the work sets of a row solved on `nthreads` threads (the base and nthreads - 1 more)
-// like the base; nothing is allocated when they already are.
+// Sizes the work sets and teams of a row solved on up to `nthreads` threads for the march's
+// rows (after wave_alloc_march); nothing is allocated when they already are. The march uses at
+// most as many threads as there are sets.
 void wave_alloc_row_sets(int nthreads);
+// Hands the failed solves and the cost of every work set to the module's and clears them.
+void wave_collect_row_sets();
 // Reshapes the fields of the pass to ni x nj cells of the pass (nodes (ni + 1) x (nj + 1)),
 // keeping their storage.
 void wave_shape_pass(int ni, int nj);

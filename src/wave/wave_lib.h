@@ -230,15 +230,42 @@ struct BreakingOverRow {
   float share = 1.0f;
 };
 BreakingOverRow breaking_rate_over_row(const BreakingPath& p, float Db);
-// Breaking at wave cell (i, j), cell jj of the segment: writes wvbrk and wvdiss, returns the
-// rate Db of the row.
-void WAVE_DISS_POINT(float& Db, int celltype, int i, int jj, int j);
-void WAVE_DISS_POINT2(float& Db, int celltype, int i, int jj, int j);
-
-// Breaking at wave cell (i, j), cell jj of the segment, for iwvbk 0 (with the frequency ff and
-// the cell's current), 1 (with ff) and 3: writes wvbrk and wvdiss, returns Db.
-void BREAK_GODA(float& Db, int celltype, int i, int jj, int j, float ff, float u, float v);
-void BREAK_MICHE(float& Db, int celltype, int i, int jj, int j, float ff);
-void BREAK_TG_DEPTH(float& Db, int celltype, int i, int jj, int j);
+// The waves of one cell of a march row as the breaking laws take them: the cell's wave
+// parameters at its mean direction and entering period (the same for every frequency), the
+// waves' way from the previous row, and the row's and the case's values the laws read.
+struct CellWaves {
+  float h = 0.0f;              // depth (m)
+  float slope = 0.0f;          // bed slope along the waves (positive where the bed rises)
+  float len = 0.0f;            // wavelength (m)
+  float cel = 0.0f;            // phase speed (m/s)
+  float sigma = 0.0f;          // intrinsic frequency (rad/s)
+  float h_in = 0.0f;           // depth at the previous row (m)
+  float len_in = 0.0f;         // wavelength at the previous row (m)
+  float cg_ratio = 0.0f;       // group speed at the previous row over the cell's
+  float travel = 0.0f;         // travel time across the row (s; 0 leaves the law's own rate)
+  float height = 0.0f;         // entering wave height H (m)
+  float u = 0.0f, v = 0.0f;    // current along the march and across it (m/s)
+  float dx = 0.0f;             // march distance of the row (m)
+  float l0 = 0.0f, tp = 0.0f;  // deep-water wavelength (m) and peak period (s) of the case
+  int code = 0;                // cell flag
+  int brk_before = 0;          // breaking flag of the previous row's cell (0 on the first row)
+  bool backward = false;       // the backward-reflection sweep is running
+};
+// What a breaking law gives a cell: the rate Db (1/s), the share of the row on which the waves
+// break (1 unless the law says otherwise), the dissipation and the breaking flag.
+struct CellBreaking {
+  float rate = 0.0f;
+  float share = 1.0f;
+  float diss = 0.0f;
+  int flag = 0;
+};
+// The breaking laws of the option iwvbk: 2 Battjes-Janssen and 4 Thornton-Guza over the row's
+// way (WAVE_DISS_POINT, WAVE_DISS_POINT2), 0 and any other value a Goda-type breaker height,
+// 1 a Miche-type limit, 3 the depth-limited Thornton-Guza law.
+CellBreaking WAVE_DISS_POINT(CellWaves c);
+CellBreaking WAVE_DISS_POINT2(CellWaves c);
+CellBreaking BREAK_GODA(CellWaves c);
+CellBreaking BREAK_MICHE(CellWaves c);
+CellBreaking BREAK_TG_DEPTH(CellWaves c);
 
 }  // namespace zor

@@ -4,7 +4,6 @@
 #include "wave/wave_march.h"
 
 #include <fmt/format.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/cost_timer.h"
 #include "base/diag.h"
 #include "base/fortran_format.h"
 #include "util/math_const.h"
@@ -565,10 +565,11 @@ void WAVE_PROPAGATE(int& inodiff) {
       line.assign("Column ").append(num, std::to_chars(num, num + sizeof num, i).ptr);
       con_line(line);
       if (i % 10 == 0) diag_append(w.wvrowline);
-      const double t0 = w.wvtiming ? omp_get_wtime() : 0.0;
-      row_heights(i);
-      row_integrate(i);
-      if (w.wvtiming) w.wvtinteg += omp_get_wtime() - t0;
+      {
+        CostScope timed(w.wvcost.integ);
+        row_heights(i);
+        row_integrate(i);
+      }
       if (w.wvws >= 0.1f) update_wind_cap(i, lim);
       double sum = 0.0;
       int count = 0;

@@ -293,63 +293,54 @@ BreakingOverRow breaking_rate_over_row(const BreakingPath& p, float Db) {
 
 namespace {
 
-// Breaking at wave cell (i, j), cell jj of the row segment, with the law `law`: the
-// depth-limited height of the cell's depth and wavenumber (k = 2 pi / L), the cell's entering
-// height Hrms = H / sqrt(2) and its intrinsic frequency sigma / 2 pi. Writes the cell's
-// breaking flag and dissipation, and returns the rate Db of the row (breaking_rate_over_row,
-// over the waves' way from the previous row), the dissipation scaled alike.
-void diss_point(float& Db, int i, int jj, int j, BreakingLaw law) {
-  auto& wd = wave_def;
-  Db = 0.0f;
-  wd.wvdiss(i, j) = 0.0f;
-  wd.wvbrk(i, j) = 0;
-  wd.pbrkshare(jj) = 1.0f;
-  const float k = kTwoPi / wd.plen(jj);
-  if (!(k >= 1.0e-6f)) return;
-  const float h = wd.pdep(jj);
+// Breaking of cell c with the law `law`: the depth-limited height of the cell's depth and
+// wavenumber (k = 2 pi / L), the cell's entering height Hrms = H / sqrt(2) and its intrinsic
+// frequency sigma / 2 pi give the law's flag, dissipation and rate; the rate of the row is that
+// of breaking_rate_over_row, over the waves' way from the previous row, the dissipation scaled
+// alike.
+CellBreaking diss_point(const CellWaves& c, BreakingLaw law) {
+  CellBreaking out;
+  const float k = kTwoPi / c.len;
+  if (!(k >= 1.0e-6f)) return out;
+  const float h = c.h;
   float Hmax = 0.0f;
-  WAVE_HEIGHT_MAX(h, wd.pslope(jj), k, Hmax);
-  const float Hrms = wd.hbrk(j) / kSqrt2;
-  const float fp = wd.psig(jj) / kTwoPi;
-  float q = 0.0f;
+  WAVE_HEIGHT_MAX(h, c.slope, k, Hmax);
+  const float Hrms = c.height / kSqrt2;
+  const float fp = c.sigma / kTwoPi;
+  float q = 0.0f, Db = 0.0f;
   if (law == BreakingLaw::ThorntonGuza)
-    DISSIPATION_TG(h, Hmax, Hrms, fp, q, wd.wvdiss(i, j), wd.wvbrk(i, j), Db);
+    DISSIPATION_TG(h, Hmax, Hrms, fp, q, out.diss, out.flag, Db);
   else
-    DISSIPATION_BJ(Hmax, Hrms, fp, q, wd.wvdiss(i, j), wd.wvbrk(i, j), Db);
-  if (!(Db > 0.0f) || !(wd.ptravel(jj) > 0.0f)) return;
+    DISSIPATION_BJ(Hmax, Hrms, fp, q, out.diss, out.flag, Db);
+  out.rate = Db;
+  if (!(Db > 0.0f) || !(c.travel > 0.0f)) return out;
   BreakingPath p{};
   p.law = law;
   p.fp = fp;
   p.hrms = Hrms;
-  p.h_in = wd.pdepin(jj);
+  p.h_in = c.h_in;
   p.h_out = h;
-  WAVE_HEIGHT_MAX(p.h_in, wd.pslope(jj), kTwoPi / wd.plenin(jj), p.hmax_in);
+  WAVE_HEIGHT_MAX(p.h_in, c.slope, kTwoPi / c.len_in, p.hmax_in);
   p.hmax_out = Hmax;
-  p.cg_ratio = wd.pcgratio(jj);
-  p.tau = wd.ptravel(jj);
+  p.cg_ratio = c.cg_ratio;
+  p.tau = c.travel;
   const BreakingOverRow r = breaking_rate_over_row(p, Db);
-  wd.wvdiss(i, j) *= r.rate / Db;
-  wd.pbrkshare(jj) = r.share;
-  Db = r.rate;
+  out.diss *= r.rate / Db;
+  out.share = r.share;
+  out.rate = r.rate;
+  return out;
 }
 
 }  // namespace
 
 // Breaking of option 2: the Battjes-Janssen law at the cell.
-void WAVE_DISS_POINT(float& Db, int /*celltype*/, int i, int jj, int j) {
-  diss_point(Db, i, jj, j, BreakingLaw::BattjesJanssen);
-}
+CellBreaking WAVE_DISS_POINT(CellWaves c) { return diss_point(c, BreakingLaw::BattjesJanssen); }
 
 // Breaking of option 4: the Thornton-Guza law at the cell. The backward-reflection sweep and
 // cells of code 6 or more (structures) do not break: their flag, dissipation and Db are 0.
-void WAVE_DISS_POINT2(float& Db, int celltype, int i, int jj, int j) {
-  if (wave_def.isweep2 != 0 || celltype >= 6) {
-    Db = 0.0f;
-    wave_def.wvdiss(i, j) = 0.0f;
-    wave_def.wvbrk(i, j) = 0;
-    return;
-  }
-  diss_point(Db, i, jj, j, BreakingLaw::ThorntonGuza);
+CellBreaking WAVE_DISS_POINT2(CellWaves c) {
+  if (c.backward || c.code >= 6) return {};
+  return diss_point(c, BreakingLaw::ThorntonGuza);
 }
 
 }  // namespace zor

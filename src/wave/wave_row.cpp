@@ -45,6 +45,7 @@
 #include <string_view>
 
 #include "base/console.h"
+#include "base/cost_timer.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_sources.h"
@@ -60,9 +61,26 @@ constexpr int kParallelCells = 16;
 // breaking routines are given their travel time across the row.
 constexpr float kMinAlongSpeed = 0.1f;
 
+// Empirical constants of the wave model's row step.
+constexpr float kMinDepth = 0.01f;       // depth floor of the dispersion relation (m)
+constexpr float kWetDepth = 0.01f;       // depth (m) above which a cell holds water
+constexpr float kWeakCurrent = 0.01f;    // current (m/s) below which the dispersion ignores it
+constexpr float kSigmaFloor = 1e-10f;    // an intrinsic frequency below this carries no action
+constexpr float kNoSigmaAction = 1e-4f;  // the action entering where it carries none
+constexpr float kEnteringFloor = 1e-6f;  // added to each cell's entering total
+constexpr float kLimitFloor = 1e-5f;     // entering total below which the limiter leaves a cell
+constexpr float kGainRise = 0.5f;        // gain cap L = 1 + 0.5 tanh(h / 5) of the limiter
+constexpr float kGainDepth = 5.0f;
+constexpr float kSmoothSelf = 1e-4f;      // added to a cell's own depth weight in the smoothing
+constexpr float kTipSpreadLee = 15.0f;    // lee-side spread of the tip spreading, times akap
+constexpr float kTipSpreadPeak = 100.0f;  // spread about the peak of the tip spreading
+
 // Whether a loop over n cells of a row runs on the team: never inside a system solved beside
 // others (its thread is the system's).
 inline bool cells_in_parallel(int n) { return n >= kParallelCells && !omp_in_parallel(); }
+
+// The first thread on its own, in its work set: the row routines that the tests call alone.
+RowTeam lone_team() { return RowTeam{&wave_def.wvrowsets[0], &wave_def.wvteams[0], 0, 1}; }
 
 // The cells lo..hi of a loop that the threads of a row system share: a member of a team takes
 // its block (and the team waits for all after the loop); a thread alone takes them all, as one
@@ -80,7 +98,7 @@ CellShare cell_share(const RowTeam& team, int lo, int hi) {
 
 // A current below 0.01 m/s is left out of the dispersion relation, so the result is the same
 // for every direction: one call serves all bins.
-inline bool weak_current(float u, float v) { return std::sqrt(u * u + v * v) < 0.01f; }
+inline bool weak_current(float u, float v) { return std::sqrt(u * u + v * v) < kWeakCurrent; }
 
 inline float sq(float x) { return x * x; }
 
@@ -97,33 +115,23 @@ inline float bin_angle(int m) {
 inline float entering_period(int i, int j) {
   const auto& w = wave_def;
   if (i >= 2) return w.wvper(i - 1, j);
-  return w.wvdmax < 0.01f ? 1.0f : w.wvtp;
+  return w.wvdmax < kWetDepth ? 1.0f : w.wvtp;
 }
 
-// The breaking routine of the option iwvbk for cell j (segment cell jj) of row i: its rate Db,
-// and in pbrkshare(jj) the share of the row on which the waves break (1 unless the routine
-// says otherwise).
-float breaking(int code, int i, int jj, int j, float ff, float u, float v) {
-  float db = 0.0f;
-  wave_def.pbrkshare(jj) = 1.0f;
+// The breaking law of the option iwvbk.
+CellBreaking breaking(const CellWaves& c) {
   switch (wave_opts.iwvbk) {
     case 1:
-      BREAK_MICHE(db, code, i, jj, j, ff);
-      break;
+      return BREAK_MICHE(c);
     case 2:
-      WAVE_DISS_POINT(db, code, i, jj, j);
-      break;
+      return WAVE_DISS_POINT(c);
     case 3:
-      BREAK_TG_DEPTH(db, code, i, jj, j);
-      break;
+      return BREAK_TG_DEPTH(c);
     case 4:
-      WAVE_DISS_POINT2(db, code, i, jj, j);
-      break;
+      return WAVE_DISS_POINT2(c);
     default:
-      BREAK_GODA(db, code, i, jj, j, ff, u, v);
-      break;
+      return BREAK_GODA(c);
   }
-  return db;
 }
 
 // Structure-tip spreading: behind the tip of a structure (a cell of the row beside a cell that
@@ -138,7 +146,7 @@ void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
   const float zc =
       w.wvfast == 2 ? static_cast<float>(nd) / 2.0f : static_cast<float>(w.wvnd0) / 2.0f;
   const int wdiv = static_cast<int>(std::lround(akap * akap * akap)) / 9 + 2;
-  const float nspread = 15.0f * akap;
+  const float nspread = kTipSpreadLee * akap;
   auto tri = [](int y) {
     const float fy = static_cast<float>(y);
     return (2.0f * fy + 1.0f) * fy * (fy + 1.0f);
@@ -161,8 +169,9 @@ void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
         const int e = q > 0 ? nd - q : nd;
         const int z = e - p + 1;
         for (int m = p; m <= e; ++m)
-          ee(j, m) = std::max(ee(j, m), static_cast<float>(m - p + 1) * emax * 100.0f / tri(z) /
-                                            (std::fabs(static_cast<float>(p) - zc) + 1.0f));
+          ee(j, m) =
+              std::max(ee(j, m), static_cast<float>(m - p + 1) * emax * kTipSpreadPeak / tri(z) /
+                                     (std::fabs(static_cast<float>(p) - zc) + 1.0f));
       }
     }
     if (code(i, j + 1) > 5) {
@@ -180,8 +189,9 @@ void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
         const int s = d0 + (q - d0) / wdiv;
         const int y = q - s + 1;
         for (int m = s; m <= q; ++m)
-          ee(j, m) = std::max(ee(j, m), static_cast<float>(q - m + 1) * omax * 100.0f / tri(y) /
-                                            (std::fabs(static_cast<float>(q) - zc) + 1.0f));
+          ee(j, m) =
+              std::max(ee(j, m), static_cast<float>(q - m + 1) * omax * kTipSpreadPeak / tri(y) /
+                                     (std::fabs(static_cast<float>(q) - zc) + 1.0f));
       }
     }
   }
@@ -198,7 +208,7 @@ int solve_segment(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, i
       if (team.size > 1)
         solve_gsr(wk, team, i, j1, j2, nunk, status);
       else
-        solve_gsr_threads(wk, i, j1, j2, nunk, status);
+        solve_gsr_threads(wk, *team.team, i, j1, j2, nunk, status);
       break;
     case 1:
       if (team.leader()) solve_adi(wk, i, j1, j2, nunk, status);
@@ -221,11 +231,11 @@ void limit_segment(WaveRowWork& wk, int i, int j1, int j2) {
   const int d0 = w.wvnd1, nd = w.wvnd;
 #pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
   for (int j = j1; j <= j2; ++j) {
-    if (wk.ein(j) < 1e-5f) continue;
+    if (wk.ein(j) < kLimitFloor) continue;
     float s = 0.0f;
     for (int m = d0; m <= nd; ++m) s += ee(j, m);
     const float r = s / wk.ein(j);
-    const float lim = 1.0f + 0.5f * std::tanh(w.wvdcase(i, j) / 5.0f);
+    const float lim = 1.0f + kGainRise * std::tanh(w.wvdcase(i, j) / kGainDepth);
     if (r > lim) {
       for (int m = d0; m <= nd; ++m) ee(j, m) = lim * wk.eesave(j, m);
     } else if (r < 0.0f) {
@@ -248,7 +258,7 @@ void smooth_segment(WaveRowWork& wk, int i, int j1, int j2) {
     for (int m = d0; m <= nd; ++m) c(j, m) = ee(j, m);
 #pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
   for (int j = j1 + 1; j <= j2 - 1; ++j) {
-    const float dl = d(i, j - 1), dc = d(i, j) + 1e-4f, dh = d(i, j + 1);
+    const float dl = d(i, j - 1), dc = d(i, j) + kSmoothSelf, dh = d(i, j + 1);
     const float den = dl + dc + dh;
     for (int m = d0; m <= nd; ++m)
       ee(j, m) = (c(j - 1, m) * dl + c(j, m) * dc + c(j + 1, m) * dh) / den;
@@ -331,7 +341,7 @@ void row_sigma(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int 
   const float omega = w.twopi * w.wvfreq(f);
   // sigma and k of one cell of row r into the given rows of sig (and of wvk).
   auto cell = [&](int r, int j, Array2<float>& sig, bool store_k) {
-    const float h = std::max(0.01f, w.wvdcase(r, j));
+    const float h = std::max(kMinDepth, w.wvdcase(r, j));
     const float u = w.wvcu(r, j), v = w.wvcv(r, j);
     float c = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
     if (weak_current(u, v)) {
@@ -374,7 +384,7 @@ void corner_speeds(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, 
     const int jc = j1 + c;
     for (int side = 1; side <= 2; ++side) {
       const int ic = i + side - 1;
-      const float h = std::max(0.01f, dn(ic, jc));
+      const float h = std::max(kMinDepth, dn(ic, jc));
       const float u = w.wvcun(ic, jc), v = w.wvcvn(ic, jc);
       float cc = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
       if (weak_current(u, v)) {
@@ -395,86 +405,91 @@ void corner_speeds(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, 
   team_sync(team);
 }
 
-// Per-cell wave parameters at the cell's mean wave direction and entering period (so the same
-// for every frequency). Depth: the mean of the corners, or the cell's own depth at reflecting
-// walls and in front of a cell that reflects backward (not during the backward sweep, which
-// clears ibrefl). Bed slope along the waves from the corner depths (positive where the bed
-// rises along the waves); the row and column beyond the last take the last width.
-void cell_wave_params(int i, int j1, int j2) {
-  auto& w = wave_def;
+// The waves of cell j of row i for its breaking, at the cell's mean wave direction and
+// entering period (so the same for every frequency). Depth: the mean of the corners, or the
+// cell's own depth at reflecting walls and in front of a cell that reflects backward (not
+// during the backward sweep, which clears ibrefl). Bed slope along the waves from the corner
+// depths (positive where the bed rises along the waves); the row and column beyond the last
+// take the last width.
+CellWaves cell_waves(int i, int j) {
+  const auto& w = wave_def;
   const auto& dn = w.wvdnode;
   const auto& dep = w.wvdcase;
-  const int n = j2 - j1 + 1;
   const int ni = dep.size(1), nj = dep.size(2);
-  const int ip = std::min(i + 1, ni);
-#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
-  for (int c = 1; c <= n; ++c) {
-    const int j = j1 + c - 1, jp = std::min(j + 1, nj);
-    const int code = w.wvmask(i, j);
-    const float omc = w.twopi / entering_period(i, j);
-    float h = 0.25f * (dn(i, j) + dn(i + 1, j) + dn(i, j + 1) + dn(i + 1, j + 1));
-    if ((wave_opts.iark >= 1 && code > 3) ||
-        (w.ibrefl >= 1 && dep(i, j) > 0.01f && i < ni && dep(i + 1, j) <= 0.0f))
-      h = dep(i, j);
-    h = std::max(0.01f, h);
-    const float th = w.thmean(j);
-    float cc = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
-    DISPERSION_CURRENT(th, h, w.wvcu(i, j), w.wvcv(i, j), omc, cc, cg, s, k);
-    w.pcel(c) = cc;
-    w.psig(c) = s;
-    w.plen(c) = w.twopi / k;
-    w.pdep(c) = h;
-    // The waves come from the centre of the previous row's cell and cross the row at their
-    // speed along the march, cg cos(theta) + u (taken as at least a tenth of cg, for waves
-    // running nearly along the row).
-    float hin = h, kin = k, cgin = cg;
-    if (i >= 2) {
-      hin = std::max(0.01f, 0.25f * (dn(i - 1, j) + dn(i, j) + dn(i - 1, j + 1) + dn(i, j + 1)));
-      float c2 = 0.0f, s2 = 0.0f;
-      DISPERSION_CURRENT(th, hin, w.wvcu(i - 1, j), w.wvcv(i - 1, j), omc, c2, cgin, s2, kin);
-    }
-    w.pdepin(c) = hin;
-    w.plenin(c) = w.twopi / kin;
-    w.pcgratio(c) = cgin / cg;
-    const float cx = std::max(cg * std::cos(th) + w.wvcu(i, j), kMinAlongSpeed * cg);
-    w.ptravel(c) = w.stepdist / cx;
-    if (code >= 6) {
-      w.pslope(c) = 0.0f;
-    } else {
-      w.pslope(c) = ((dn(i, j) + dn(i, j + 1)) - (dn(i + 1, j) + dn(i + 1, j + 1))) /
-                        (w.wvdxc(i) + w.wvdxc(ip)) * std::cos(th) +
-                    ((dn(i, j) + dn(i + 1, j)) - (dn(i, j + 1) + dn(i + 1, j + 1))) /
-                        (w.wvdyc(j) + w.wvdyc(jp)) * std::sin(th);
-    }
+  const int ip = std::min(i + 1, ni), jp = std::min(j + 1, nj);
+  const int code = w.wvmask(i, j);
+  const float omc = w.twopi / entering_period(i, j);
+  float h = 0.25f * (dn(i, j) + dn(i + 1, j) + dn(i, j + 1) + dn(i + 1, j + 1));
+  if ((wave_opts.iark >= 1 && code > 3) ||
+      (w.ibrefl >= 1 && dep(i, j) > kWetDepth && i < ni && dep(i + 1, j) <= 0.0f))
+    h = dep(i, j);
+  h = std::max(kMinDepth, h);
+  const float th = w.thmean(j);
+  float cc = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
+  DISPERSION_CURRENT(th, h, w.wvcu(i, j), w.wvcv(i, j), omc, cc, cg, s, k);
+  CellWaves c;
+  c.cel = cc;
+  c.sigma = s;
+  c.len = w.twopi / k;
+  c.h = h;
+  // The waves come from the centre of the previous row's cell and cross the row at their
+  // speed along the march, cg cos(theta) + u (taken as at least a tenth of cg, for waves
+  // running nearly along the row).
+  float hin = h, kin = k, cgin = cg;
+  if (i >= 2) {
+    hin = std::max(kMinDepth, 0.25f * (dn(i - 1, j) + dn(i, j) + dn(i - 1, j + 1) + dn(i, j + 1)));
+    float c2 = 0.0f, s2 = 0.0f;
+    DISPERSION_CURRENT(th, hin, w.wvcu(i - 1, j), w.wvcv(i - 1, j), omc, c2, cgin, s2, kin);
   }
+  c.h_in = hin;
+  c.len_in = w.twopi / kin;
+  c.cg_ratio = cgin / cg;
+  const float cx = std::max(cg * std::cos(th) + w.wvcu(i, j), kMinAlongSpeed * cg);
+  c.travel = w.stepdist / cx;
+  if (code >= 6) {
+    c.slope = 0.0f;
+  } else {
+    c.slope = ((dn(i, j) + dn(i, j + 1)) - (dn(i + 1, j) + dn(i + 1, j + 1))) /
+                  (w.wvdxc(i) + w.wvdxc(ip)) * std::cos(th) +
+              ((dn(i, j) + dn(i + 1, j)) - (dn(i, j + 1) + dn(i + 1, j + 1))) /
+                  (w.wvdyc(j) + w.wvdyc(jp)) * std::sin(th);
+  }
+  c.height = w.hbrk(j);
+  c.u = w.wvcu(i, j);
+  c.v = w.wvcv(i, j);
+  c.dx = w.stepdist;
+  c.l0 = w.wvl0;
+  c.tp = w.wvtp;
+  c.code = code;
+  c.brk_before = i >= 2 ? w.wvbrk(i - 1, j) : 0;
+  c.backward = w.isweep1 != 0;
+  return c;
 }
 
-// Breaking of the segment's cells by the routine of the option iwvbk, from the per-cell wave
-// parameters: the rate D_b of each cell into wvdbcell (and the share of the row on which the
-// waves break into wvbrkshare), its flag and dissipation into wvbrk and
-// wvdiss. Nothing it reads depends on the frequency, so the row makes it once for all of them
-// (with the last frequency, which the routines of options 0 and 1 are given and do not use).
+// Breaking of the segment's cells by the law of the option iwvbk: the rate D_b of each cell
+// into wvdbcell and the share of the row on which its waves break into wvbrkshare, its flag and
+// dissipation into wvbrk and wvdiss. Nothing it reads depends on the frequency, so the row
+// makes it once for all of them.
 void segment_breaking(int i, int j1, int j2) {
   auto& w = wave_def;
-  const int n = j2 - j1 + 1;
-  const float ff = w.wvfreq(w.wvnf);
-#pragma omp parallel for schedule(static) if (cells_in_parallel(n))
-  for (int c = 1; c <= n; ++c) {
-    const int j = j1 + c - 1;
-    w.wvdbcell(j) = breaking(w.wvmask(i, j), i, c, j, ff, w.wvcu(i, j), w.wvcv(i, j));
-    w.wvbrkshare(j) = w.pbrkshare(c);
+#pragma omp parallel for schedule(static) if (cells_in_parallel(j2 - j1 + 1))
+  for (int j = j1; j <= j2; ++j) {
+    const CellBreaking b = breaking(cell_waves(i, j));
+    w.wvbrk(i, j) = b.flag;
+    w.wvdiss(i, j) = b.diss;
+    w.wvdbcell(j) = b.rate;
+    w.wvbrkshare(j) = b.share;
   }
 }
 
 }  // namespace
 
 void ROW_SIGMA(int i, int j1, int j2, int f) {
-  row_sigma(wave_def, RowTeam{&wave_def, 0, 1}, i, j1, j2, f);
+  row_sigma(wave_def.wvrowsets[0], lone_team(), i, j1, j2, f);
 }
 
 void ROW_CELERITY(int i, int j1, int j2, float ff) {
-  corner_speeds(wave_def, RowTeam{&wave_def, 0, 1}, i, j1, j2, ff);
-  cell_wave_params(i, j1, j2);
+  corner_speeds(wave_def.wvrowsets[0], lone_team(), i, j1, j2, ff);
 }
 
 namespace {
@@ -488,7 +503,6 @@ constexpr float kRhoMaxWindSea = 1.5f;  // the same under wind over a low incide
 constexpr float kLowSea = 0.5f;         // incident Hm0 (m) below which the sea counts as low
 constexpr float kWindPeriodShift = 1.0f;    // s added to the entering period under wind
 constexpr float kNonlinearWindGain = 1.5f;  // G = 1.5 G_lin under wind with the exchange
-constexpr float kMinDepth = 0.01f;          // depth floor of the dispersion relation (m)
 constexpr float kFirstRowHs = 0.01f;        // friction's Hs on the first row
 
 // Constants of one assembly call: one frequency on one segment of row i.
@@ -918,15 +932,30 @@ void assemble(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int& 
 void ROW_ASSEMBLE(int i, int j1, int j2, int& nunk, float ff, float dff, int f, int inodiff) {
   auto& w = wave_def;
   segment_breaking(i, j1, j2);
-  assemble(w, RowTeam{&w, 0, 1}, i, j1, j2, nunk, ff, dff, f, inodiff, w.wvws, w.wvwd);
+  assemble(w.wvrowsets[0], lone_team(), i, j1, j2, nunk, ff, dff, f, inodiff, w.wvws, w.wvwd);
 }
 
 namespace {
 
-// Work set of thread t of the row's team: the first thread works in wave_def's own.
-WaveRowWork& row_work(int t) {
-  auto& w = wave_def;
-  return t == 0 ? static_cast<WaveRowWork&>(w) : w.wvrowsets[static_cast<std::size_t>(t) - 1];
+// The action entering the segment j1..j2 of row i from the previous row, frequency f, into ee
+// (spread round structure tips), its copy into eesave and each cell's total into ein.
+void entering_action(WaveRowWork& wk, int i, int j1, int j2, int f) {
+  const auto& w = wave_def;
+  auto& ee = wk.ee;
+  const int d0 = w.wvnd1, nd = w.wvnd;
+  for (int j = j1; j <= j2; ++j)
+    for (int m = d0; m <= nd; ++m)
+      ee(j, m) =
+          wk.sigprev(j, m) >= kSigmaFloor ? w.wvspec(j, f, m) / wk.sigprev(j, m) : kNoSigmaAction;
+  if (w.isweep1 == 0 && wave_opts.akap != 0.0f && i >= 2) tip_spreading(wk, i, j1, j2);
+  for (int j = j1; j <= j2; ++j) {
+    float s = kEnteringFloor;
+    for (int m = d0; m <= nd; ++m) {
+      s += ee(j, m);
+      wk.eesave(j, m) = ee(j, m);
+    }
+    wk.ein(j) = s;
+  }
 }
 
 // Frequency f of row i, segment by segment, in the team leader's work set: the action
@@ -936,11 +965,10 @@ WaveRowWork& row_work(int t) {
 // (wspd, wdir) is read and left as the assembly leaves it.
 void solve_frequency(const RowTeam& team, int i, int f, int inodiff, float& wspd, float& wdir) {
   auto& w = wave_def;
-  WaveRowWork& wk = *team.lead;
+  WaveRowWork& wk = *team.work;
   auto& ee = wk.ee;
   const int nj = w.wvmask.size(2), d0 = w.wvnd1, nd = w.wvnd;
   const float ff = w.wvfreq(f);
-  const bool timing = w.wvtiming && team.leader();
   if (team.leader()) {
     ee.fill(0.0f);
     wk.sigprev.fill(-1.0f);
@@ -950,39 +978,25 @@ void solve_frequency(const RowTeam& team, int i, int f, int inodiff, float& wspd
 
   int j1 = 0, j2 = 0;
   for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
-    double t0 = timing ? omp_get_wtime() : 0.0;
-    row_sigma(wk, team, i, j1, j2, f);
-    if (team.leader()) {
-      // Action entering from the previous row.
-      for (int j = j1; j <= j2; ++j)
-        for (int m = d0; m <= nd; ++m)
-          ee(j, m) = wk.sigprev(j, m) >= 1e-10f ? w.wvspec(j, f, m) / wk.sigprev(j, m) : 1e-4f;
-      if (w.isweep1 == 0 && wave_opts.akap != 0.0f && i >= 2) tip_spreading(wk, i, j1, j2);
-      for (int j = j1; j <= j2; ++j) {
-        float s = 1e-6f;
-        for (int m = d0; m <= nd; ++m) {
-          s += ee(j, m);
-          wk.eesave(j, m) = ee(j, m);
-        }
-        wk.ein(j) = s;
-      }
+    {
+      CostScope timed(wk.cost.disp, team.leader());
+      row_sigma(wk, team, i, j1, j2, f);
+      if (team.leader()) entering_action(wk, i, j1, j2, f);
+      corner_speeds(wk, team, i, j1, j2, ff);
     }
-    corner_speeds(wk, team, i, j1, j2, ff);
-    const double t1 = timing ? omp_get_wtime() : 0.0;
-    if (timing) wk.wvtdisp += t1 - t0;
     int nunk = 0;
-    assemble(wk, team, i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff, wspd, wdir);
-    if (timing) {
-      t0 = omp_get_wtime();
-      wk.wvtasm += t0 - t1;
+    {
+      CostScope timed(wk.cost.assemble, team.leader());
+      assemble(wk, team, i, j1, j2, nunk, ff, w.wvdf(f), f, inodiff, wspd, wdir);
     }
-    const int status = solve_segment(wk, team, i, j1, j2, nunk);
+    int status = 0;
+    {
+      CostScope timed(wk.cost.solve, team.leader());
+      status = solve_segment(wk, team, i, j1, j2, nunk);
+    }
     if (!team.leader()) continue;
-    if (timing) {
-      wk.wvtsolve += omp_get_wtime() - t0;
-      ++wk.wvnsolves;
-    }
-    if (wspd >= 0.1f || status > 0) limit_segment(wk, i, j1, j2);
+    ++wk.cost.solves;
+    if (wspd >= kCalmWind || status > 0) limit_segment(wk, i, j1, j2);
     if (j2 - j1 + 1 >= 3) smooth_segment(wk, i, j1, j2);
   }
   if (!team.leader()) return;
@@ -1000,14 +1014,10 @@ void solve_frequency(const RowTeam& team, int i, int f, int inodiff, float& wspd
   }
 }
 
-// The per-cell wave parameters and the breaking of every segment of row i (the same for every
-// frequency, so made once per row).
+// The breaking of every segment of row i (the same for every frequency, so made once per row).
 void row_breaking(int i) {
   int j1 = 0, j2 = 0;
-  for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) {
-    cell_wave_params(i, j1, j2);
-    segment_breaking(i, j1, j2);
-  }
+  for (int js = 1; row_next_segment(i, js, j1, j2); js = j2 + 1) segment_breaking(i, j1, j2);
 }
 
 // The case's wind after a frequency of row i (every frequency leaves the same): with a wind
@@ -1025,10 +1035,6 @@ void frequency_order(int nf) {
   auto& w = wave_def;
   auto& order = w.wvforder;
   const auto& cost = w.wvfcost;
-  if (order.size() < nf || cost.size() < nf) {
-    order.resize(nf);
-    w.wvfcost.resize(nf);
-  }
   // Insertion sort: at most 50 frequencies, and no room to allocate.
   for (int n = 1; n <= nf; ++n) {
     int k = n;
@@ -1054,15 +1060,22 @@ struct RowPlan {
   int first(int g) const { return g * base + std::min(g, extra); }
 };
 
+// Member `member` of the team of `size` threads led by thread `lead`: the leader's work set and
+// team.
+RowTeam thread_team(int lead, int member, int size) {
+  auto& w = wave_def;
+  const auto t = static_cast<std::size_t>(lead);
+  return RowTeam{&w.wvrowsets[t], &w.wvteams[t], member, size};
+}
+
 // The row's frequencies side by side on nt threads: a thread (or a team) solves each frequency
 // in one work set, in the one-thread order, and which thread takes which (or in what order)
 // does not change a value. The first frequency starts from the case's wind as the row found
 // it, every later one from the wind a frequency leaves, as one thread would. The failure lines
-// are kept per frequency and printed in order; the counts are summed into wave_def's set.
+// are kept per frequency and printed in order.
 void solve_side_by_side(int i, int inodiff, int nt) {
   auto& w = wave_def;
   const int nf = w.wvnf;
-  if (w.wvrowlog.size() < static_cast<std::size_t>(nf)) w.wvrowlog.resize(nf);
   frequency_order(nf);
   const float wspd0 = w.wvws, wdir0 = w.wvwd;
   float wspd1 = wspd0, wdir1 = wdir0;
@@ -1071,10 +1084,10 @@ void solve_side_by_side(int i, int inodiff, int nt) {
   auto solve = [&](const RowTeam& team, int f) {
     const double t0 = omp_get_wtime();
     float wspd = f == 1 ? wspd0 : wspd1, wdir = f == 1 ? wdir0 : wdir1;
-    if (team.leader()) team.lead->wvsolvelog = &w.wvrowlog[static_cast<std::size_t>(f) - 1];
+    if (team.leader()) team.work->wvsolvelog = &w.wvrowlog[static_cast<std::size_t>(f) - 1];
     solve_frequency(team, i, f, inodiff, wspd, wdir);
     if (team.leader()) {
-      team.lead->wvsolvelog = nullptr;
+      team.work->wvsolvelog = nullptr;
       w.wvfcost(f) = (omp_get_wtime() - t0) * team.size;
     }
   };
@@ -1083,26 +1096,15 @@ void solve_side_by_side(int i, int inodiff, int nt) {
     const int t = omp_get_thread_num();
     const RowPlan plan(nf, omp_get_num_threads());
 #pragma omp for schedule(monotonic : dynamic, 1)
-    for (int n = plan.nteams + 1; n <= nf; ++n) solve(RowTeam{&row_work(t), 0, 1}, w.wvforder(n));
-    for (int g = 0; g < plan.nteams; ++g)
-      if (t >= plan.first(g) && t < plan.first(g) + plan.size(g))
-        solve(RowTeam{&row_work(plan.first(g)), t - plan.first(g), plan.size(g)},
-              w.wvforder(g + 1));
+    for (int n = plan.nteams + 1; n <= nf; ++n) solve(thread_team(t, 0, 1), w.wvforder(n));
+    for (int g = 0; g < plan.nteams; ++g) {
+      const int lead = plan.first(g);
+      if (t >= lead && t < lead + plan.size(g))
+        solve(thread_team(lead, t - lead, plan.size(g)), w.wvforder(g + 1));
+    }
   }
   w.wvws = wspd1;
   w.wvwd = wdir1;
-  for (std::size_t t = 0; t + 1 < static_cast<std::size_t>(nt); ++t) {
-    WaveRowWork& r = w.wvrowsets[t];
-    w.wvsolvefail += r.wvsolvefail;
-    w.wvtdisp += r.wvtdisp;
-    w.wvtasm += r.wvtasm;
-    w.wvtsolve += r.wvtsolve;
-    w.wvnsolves += r.wvnsolves;
-    w.wvnsweeps += r.wvnsweeps;
-    r.wvsolvefail = 0;
-    r.wvtdisp = r.wvtasm = r.wvtsolve = 0.0;
-    r.wvnsolves = r.wvnsweeps = 0;
-  }
   for (int f = 1; f <= nf; ++f) {
     std::string& log = w.wvrowlog[static_cast<std::size_t>(f) - 1];
     std::size_t at = 0;
@@ -1122,18 +1124,21 @@ void WAVE_ROW_SOLVE(int i, int inodiff) {
   const int nj = w.wvmask.size(2), nf = w.wvnf, d0 = w.wvnd1, nd = w.wvnd;
   // The flag fix-ups give the same flags every time, so they are made once per row.
   row_cell_types(i);
-  const double t0 = w.wvtiming ? omp_get_wtime() : 0.0;
-  row_breaking(i);
-  if (w.wvtiming) w.wvtdisp += omp_get_wtime() - t0;
+  {
+    CostScope timed(w.wvcost.disp);
+    row_breaking(i);
+  }
 
-  // The frequencies are independent systems unless the nonlinear exchange links them.
-  const int nt = omp_in_parallel() ? 1 : omp_get_max_threads();
-  if (nt >= 2) wave_alloc_row_sets(nt);
+  // The frequencies are independent systems unless the nonlinear exchange links them; the
+  // threads are those the set-up made work sets for.
+  const int sets = static_cast<int>(w.wvrowsets.size());
+  const int nt = omp_in_parallel() ? 1 : std::min(omp_get_max_threads(), sets);
   if (nt >= 2 && nf >= 2 && wave_opts.nonln != 1) {
     solve_side_by_side(i, inodiff, nt);
   } else {
-    for (int f = 1; f <= nf; ++f) solve_frequency(RowTeam{&w, 0, 1}, i, f, inodiff, w.wvws, w.wvwd);
+    for (int f = 1; f <= nf; ++f) solve_frequency(lone_team(), i, f, inodiff, w.wvws, w.wvwd);
   }
+  wave_collect_row_sets();
 
   // Total energy of each cell, the frequencies summed in their order.
 #pragma omp parallel for schedule(static) if (cells_in_parallel(nj))

@@ -23,7 +23,7 @@
 //
 // Each solver works in one work set (WaveRowWork): the system, its iterate and ee. The march
 // solves the systems of a row side by side, each in the set of the thread (or the first thread
-// of the team) that solves it.
+// of the team) that solves it; a team's shared state is its SweepTeam.
 #include <fmt/format.h>
 #include <omp.h>
 
@@ -191,7 +191,7 @@ void solve_gsm(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status) {
       }
       if (c <= lim.tol) break;
     }
-    if (wave_def.wvtiming) wk.wvnsweeps += nsweep;
+    wk.cost.sweeps += nsweep;
   }
   point_store(wk, j1, j2);
 }
@@ -202,7 +202,7 @@ namespace {
 
 // Sweeps of one thread: repeated while the largest change exceeds the tolerance and fewer than
 // `most` sweeps are made; a sweep that meets a malformed variable ends them.
-void lone_sweeps(WaveRowWork& wk, int nunk, const SolveLimits& lim, float xmin) {
+void lone_sweeps(WaveRowWork& wk, SweepTeam& st, int nunk, const SolveLimits& lim, float xmin) {
   int sweep = 0;
   float change = 100.0f;
   bool bad = false;
@@ -213,9 +213,9 @@ void lone_sweeps(WaveRowWork& wk, int nunk, const SolveLimits& lim, float xmin) 
     ++sweep;
     if (bad) break;
   }
-  wk.wvteamsweeps = sweep;
-  wk.wvteamchange = change;
-  wk.wvteammalformed = bad;
+  st.sweeps = sweep;
+  st.last_change = change;
+  st.malformed = bad;
 }
 
 // Whether every coupling of the system stays within a cell and its two neighbours (nb
@@ -232,7 +232,7 @@ bool couplings_local(const WaveRowWork& wk, int nunk, int nb) {
   return true;
 }
 
-// Slots of the team's counters in wvteamsync, one cache line apart: the barrier's arrivals and
+// Slots of the team's counters, one cache line apart: the barrier's arrivals and
 // generation, the sweeps decided, the sweep to stop at (0 while the team goes on), and per
 // member the sweeps it has finished and the sweeps whose first cell it has updated. Members
 // wait on them by the rules of solvers/spin_wait.h.
@@ -240,12 +240,8 @@ enum TeamSlot { kBarCount = 0, kBarGen = 1, kDecided = 2, kStop = 3, kDone = 4 }
 constexpr int kFirst = kDone + kWaveMaxSweepTeam;
 static_assert(kWaveTeamLine * (kFirst + kWaveMaxSweepTeam) <= kWaveTeamSyncInts);
 
-inline int& team_counter(WaveRowWork& wk, int slot) { return wk.wvteamsync(kWaveTeamLine * slot); }
-
 // Sets a counter the members wait on.
-void team_post(WaveRowWork& wk, int slot, int value) {
-  spin_wait::post(team_counter(wk, slot), value);
-}
+void team_post(SweepTeam& st, int slot, int value) { spin_wait::post(st.counter(slot), value); }
 
 // Sweeps of a team of k threads, each member t the sweeps of one block of whole cells, in the
 // order of the variables, so that every value is the one the sweeps of one thread give. A
@@ -262,18 +258,19 @@ void team_post(WaveRowWork& wk, int slot, int value) {
 // The ring holds kWaveSweepRing sweeps; a member starts sweep s only when sweep
 // s - kWaveSweepRing + 1 is decided (the pipeline keeps it at most k - 1 sweeps ahead).
 void team_sweeps(WaveRowWork& wk, const RowTeam& team, int nunk, int nb, const SolveLimits& lim) {
-  const int k = wk.wvteamsize, t = team.member;
+  SweepTeam& st = *team.team;
+  const int k = st.members, t = team.member;
   const int nc = nunk / nb, c0 = nc / k, extra = nc % k;
   const int cell_lo = t * c0 + std::min(t, extra), ncell = c0 + (t < extra ? 1 : 0);
   const int plo = cell_lo * nb + 1, phi = (cell_lo + ncell) * nb;
   if (t < k) {
     const int last_lo = phi - nb + 1, first_hi = plo + nb - 1;
-    const float xmin = wk.wvteamxmin;
-    int& stop = team_counter(wk, kStop);
+    const float xmin = st.xmin;
+    int& stop = st.counter(kStop);
     auto stopped = [&] { return spin_wait::look(stop) != 0; };
     // Waits until counter `slot` reaches `value`; false when the team stopped first.
     auto reach = [&](int slot, int value) {
-      int& c = team_counter(wk, slot);
+      int& c = st.counter(slot);
       spin_wait::until([&] { return spin_wait::look(c) >= value || stopped(); });
       return !stopped();
     };
@@ -290,37 +287,37 @@ void team_sweeps(WaveRowWork& wk, const RowTeam& team, int nunk, int nb, const S
           break;
         }
         if (!point_update(wk, p, nunk, xmin, own)) own_bad = true;
-        if (p == first_hi) team_post(wk, kFirst + t, s);
+        if (p == first_hi) team_post(st, kFirst + t, s);
       }
       if (gone) break;
-      float* keep = wk.wsolring.data() + static_cast<std::size_t>(slot) * nunk;
+      float* keep = st.ring.data() + static_cast<std::size_t>(slot) * nunk;
       for (int p = plo; p <= phi; ++p) keep[p - 1] = x(p);
-      wk.wvteamc(slot, t) = own;
-      wk.wvteambad(slot, t) = own_bad ? 1 : 0;
-      team_post(wk, kDone + t, s);
+      st.change(slot, t) = own;
+      st.bad(slot, t) = own_bad ? 1 : 0;
+      team_post(st, kDone + t, s);
       if (t == k - 1) {
         float change = 0.0f;
         bool bad = false;
         for (int u = 0; u < k; ++u) {
-          change = std::max(change, wk.wvteamc(slot, u));
-          bad = bad || wk.wvteambad(slot, u) != 0;
+          change = std::max(change, st.change(slot, u));
+          bad = bad || st.bad(slot, u) != 0;
         }
         if (bad || change <= lim.tol || s >= lim.most) {
-          wk.wvteamsweeps = s;
-          wk.wvteamchange = change;
-          wk.wvteammalformed = bad;
-          team_post(wk, kStop, s);
+          st.sweeps = s;
+          st.last_change = change;
+          st.malformed = bad;
+          team_post(st, kStop, s);
           break;
         }
-        team_post(wk, kDecided, s);
+        team_post(st, kDecided, s);
       }
     }
   }
   team_sync(team);
   if (t < k) {
     // Back to the values of the last sweep the team made.
-    const int slot = wk.wvteamsweeps % kWaveSweepRing;
-    const float* keep = wk.wsolring.data() + static_cast<std::size_t>(slot) * nunk;
+    const int slot = st.sweeps % kWaveSweepRing;
+    const float* keep = st.ring.data() + static_cast<std::size_t>(slot) * nunk;
     for (int p = plo; p <= phi; ++p) wk.wsol(p) = keep[p - 1];
   }
   team_sync(team);
@@ -328,10 +325,12 @@ void team_sweeps(WaveRowWork& wk, const RowTeam& team, int nunk, int nb, const S
 
 }  // namespace
 
+void SweepTeam::barrier(int size) {
+  spin_wait::barrier(counter(kBarCount), counter(kBarGen), size);
+}
+
 void team_sync(const RowTeam& team) {
-  if (team.size <= 1) return;
-  WaveRowWork& wk = *team.lead;
-  spin_wait::barrier(team_counter(wk, kBarCount), team_counter(wk, kBarGen), team.size);
+  if (team.size > 1) team.team->barrier(team.size);
 }
 
 // The leader forms the start and decides how many members sweep: all of them (at most
@@ -340,30 +339,30 @@ void team_sync(const RowTeam& team) {
 void solve_gsr(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int nunk, int& status) {
   const SolveLimits lim = solve_limits(10000, 1000);
   const int nb = wave_def.wvnd - wave_def.wvnd1 + 1;
+  SweepTeam& st = *team.team;
   if (team.leader()) {
     float xmin = 0.0f;
-    wk.wvteamany = point_start(wk, nunk, xmin);
-    wk.wvteamxmin = xmin;
+    st.any = point_start(wk, nunk, xmin);
+    st.xmin = xmin;
     int k = std::min({team.size, kWaveMaxSweepTeam, nunk / nb});
-    if (k > 1 && (wk.wsolring.size() < kWaveSweepRing * nunk || !couplings_local(wk, nunk, nb)))
-      k = 1;
-    wk.wvteamsize = std::max(k, 1);
-    for (int slot = kDecided; slot < kFirst + kWaveMaxSweepTeam; ++slot) team_post(wk, slot, 0);
+    if (k > 1 && (st.ring.size() < kWaveSweepRing * nunk || !couplings_local(wk, nunk, nb))) k = 1;
+    st.members = std::max(k, 1);
+    for (int slot = kDecided; slot < kFirst + kWaveMaxSweepTeam; ++slot) team_post(st, slot, 0);
   }
   team_sync(team);
-  if (wk.wvteamany) {
-    if (wk.wvteamsize > 1) {
+  if (st.any) {
+    if (st.members > 1) {
       team_sweeps(wk, team, nunk, nb, lim);
     } else if (team.leader()) {
-      lone_sweeps(wk, nunk, lim, wk.wvteamxmin);
+      lone_sweeps(wk, st, nunk, lim, st.xmin);
     }
   }
   if (!team.leader()) return;
-  if (wk.wvteamany) {
-    const int nsweep = wk.wvteamsweeps;
-    const float c = wk.wvteamchange;
-    if (wave_def.wvtiming) wk.wvnsweeps += nsweep;
-    if (wk.wvteammalformed) {
+  if (st.any) {
+    const int nsweep = st.sweeps;
+    const float c = st.last_change;
+    wk.cost.sweeps += nsweep;
+    if (st.malformed) {
       report_failure(wk, status, 1, fmt::format("GSR TYPE 1: {}", i));
       return;
     }
@@ -375,16 +374,17 @@ void solve_gsr(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int 
   point_store(wk, j1, j2);
 }
 
-void solve_gsr_threads(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status) {
+void solve_gsr_threads(WaveRowWork& wk, SweepTeam& st, int i, int j1, int j2, int nunk,
+                       int& status) {
   const int nt = omp_in_parallel() ? 1 : std::min(omp_get_max_threads(), kWaveMaxSweepTeam);
   if (nt <= 1) {
-    solve_gsr(wk, RowTeam{&wk, 0, 1}, i, j1, j2, nunk, status);
+    solve_gsr(wk, RowTeam{&wk, &st, 0, 1}, i, j1, j2, nunk, status);
     return;
   }
   int lead_status = 0;
 #pragma omp parallel num_threads(nt)
   {
-    const RowTeam team{&wk, omp_get_thread_num(), omp_get_num_threads()};
+    const RowTeam team{&wk, &st, omp_get_thread_num(), omp_get_num_threads()};
     int st = 0;
     solve_gsr(wk, team, i, j1, j2, nunk, st);
     if (team.leader()) lead_status = st;
@@ -492,13 +492,14 @@ void solve_adi(WaveRowWork& w, int i, int j1, int j2, int nunk, int& status) {
         }
       }
       ++iter;
-      if (wd.wvtiming) ++w.wvnsweeps;
       if (cmax < lim.tol) break;
       if (iter >= lim.most) {
+        w.cost.sweeps += iter;
         report_failure(w, status, 2, fmt::format("ADI TYPE 2 {} {} {}", i, iter, cmax));
         return;
       }
     }
+    w.cost.sweeps += iter;
   }
 
   for (int c = 1; c <= nc; ++c) {
@@ -509,15 +510,19 @@ void solve_adi(WaveRowWork& w, int i, int j1, int j2, int nunk, int& status) {
   }
 }
 
-// The solvers on wave_def's own work set; GSR sweeps on a team of the run's threads.
+// The solvers on the first thread's work set, its failures and cost handed to the module's;
+// GSR sweeps on a team of the run's threads.
 void GSR(int i, int j1, int j2, int nunk, int& status) {
-  solve_gsr_threads(wave_def, i, j1, j2, nunk, status);
+  solve_gsr_threads(wave_def.wvrowsets[0], wave_def.wvteams[0], i, j1, j2, nunk, status);
+  wave_collect_row_sets();
 }
 void ADI(int i, int j1, int j2, int nunk, int& status) {
-  solve_adi(wave_def, i, j1, j2, nunk, status);
+  solve_adi(wave_def.wvrowsets[0], i, j1, j2, nunk, status);
+  wave_collect_row_sets();
 }
 void GSM(int i, int j1, int j2, int nunk, int& status) {
-  solve_gsm(wave_def, i, j1, j2, nunk, status);
+  solve_gsm(wave_def.wvrowsets[0], i, j1, j2, nunk, status);
+  wave_collect_row_sets();
 }
 
 }  // namespace zor

@@ -1,5 +1,5 @@
 // Linear wave theory worked out independently of the model, for the wave tests' expected
-// values, and the arrays of one row's breaking cells that the breaking tests fill.
+// values.
 #pragma once
 
 #include <cmath>
@@ -26,28 +26,6 @@ inline double dispersion_root(double omega, double h, double Un, double g) {
     (F(m) > 0.0 ? a : b) = m;
   }
   return 0.5 * (a + b);
-}
-
-// The breaking results of a 3 x 4 pass (flags 7, dissipation -9, so that a cell left alone
-// shows) and the four cells of one segment's depth, slope, wavelength, celerity, frequency and
-// height, all -1 (their way across the row all 0).
-inline void size_breaking_row() {
-  auto& w = wave_def;
-  w.wvbrk.resize(3, 4);
-  w.wvdiss.resize(3, 4);
-  w.wvbrk.fill(7);
-  w.wvdiss.fill(-9.0f);
-  for (auto* a : {&w.pdep, &w.pslope, &w.plen, &w.pcel, &w.psig}) {
-    a->resize(4);
-    a->fill(-1.0f);
-  }
-  // No travel across the row: the routines give the law's own rate.
-  for (auto* a : {&w.pdepin, &w.plenin, &w.pcgratio, &w.ptravel, &w.pbrkshare}) {
-    a->resize(4);
-    a->fill(0.0f);
-  }
-  w.hbrk.resize(4);
-  w.hbrk.fill(-1.0f);
 }
 
 }  // namespace zor::test

@@ -192,42 +192,32 @@ double rate(double Hb, double dHb, double H, double c, double dx) {
   return (lo - hi) / (1.0 - hi) * c / dx;
 }
 
-// A row of 4 cells on a 3 x 4 pass; the segment starts at j = 2, so cell j = 3 is segment cell
-// jj = 2: 2 m deep, slope 0.02, 20 m waves at 4 m/s, a 10 m step; deep-water wavelength 100 m,
-// peak period 8 s. The other cells' results keep their fill.
+// A cell 2 m deep, slope 0.02, 20 m waves at 4 m/s, a 10 m step; deep-water wavelength 100 m,
+// peak period 8 s; no current, no travel time across the row.
 class BreakingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wave_def = WaveDef{};
     wave_opts = WaveOpts{};
-    auto& w = wave_def;
-    test::size_breaking_row();
-    w.pdep(2) = 2.0f;
-    w.pslope(2) = 0.02f;
-    w.plen(2) = 20.0f;
-    w.pcel(2) = 4.0f;
-    w.psig(2) = static_cast<float>(2.0 * kPiB / 5.0);
-    w.stepdist = 10.0f;
-    w.wvl0 = 100.0f;
-    w.wvtp = 8.0f;
+    c = CellWaves{};
+    c.h = 2.0f;
+    c.slope = 0.02f;
+    c.len = 20.0f;
+    c.cel = 4.0f;
+    c.sigma = static_cast<float>(2.0 * kPiB / 5.0);
+    c.dx = 10.0f;
+    c.l0 = 100.0f;
+    c.tp = 8.0f;
+    c.code = 1;
   }
-  static void set_hrms(double hrms) {
-    wave_def.hbrk(3) = static_cast<float>(hrms * std::sqrt(2.0));
+  void set_hrms(double hrms) { c.height = static_cast<float>(hrms * std::sqrt(2.0)); }
+  static void expect_cell(const CellBreaking& got, int flag, double diss, double Db,
+                          const char* what) {
+    EXPECT_EQ(got.flag, flag) << what;
+    EXPECT_NEAR(got.diss, diss, 2e-4 * std::fabs(diss) + 1e-12) << what;
+    EXPECT_NEAR(got.rate, Db, 2e-4 * std::fabs(Db) + 1e-12) << what;
+    EXPECT_EQ(got.share, 1.0f) << what;
   }
-  static void expect_cell(int i, int flag, double diss, double Db, float got, const char* what) {
-    EXPECT_EQ(wave_def.wvbrk(i, 3), flag) << what;
-    EXPECT_NEAR(wave_def.wvdiss(i, 3), diss, 2e-4 * std::fabs(diss) + 1e-12) << what;
-    EXPECT_NEAR(got, Db, 2e-4 * std::fabs(Db) + 1e-12) << what;
-  }
-  // Every cell but (i0, 3) keeps its fill.
-  static void expect_others_untouched(int i0) {
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 4; ++j) {
-        if (i == i0 && j == 3) continue;
-        EXPECT_EQ(wave_def.wvbrk(i, j), 7) << i << "," << j;
-        EXPECT_EQ(wave_def.wvdiss(i, j), -9.0f) << i << "," << j;
-      }
-  }
+  CellWaves c;
 };
 
 // Breaker height from the deep-water wavelength and the slope: sb = 1 + 15 s^(4/3) = 1.0814325,
@@ -235,16 +225,13 @@ class BreakingTest : public ::testing::Test {
 // dHb = 0.1275 pi dx sb s E0 = 0.0782393; with H = 1.5 m the rate is 0.0530474 1/s and the
 // dissipation -Db g Hrms^2 / 8 = -0.0731507.
 TEST_F(BreakingTest, GodaBreakerHeightAndCurrentFactor) {
-  auto& w = wave_def;
-  w.hbrk(3) = 1.5f;
-  float Db = -1.0f;
-  BREAK_GODA(Db, 1, 2, 2, 3, 0.1f, 0.0f, 0.0f);
-  expect_cell(2, 1, -0.0731507, 0.0530474, Db, "no current");
-  expect_others_untouched(2);
+  c.height = 1.5f;
+  expect_cell(BREAK_GODA(c), 1, -0.0731507, 0.0530474, "no current");
 
   // A following current (u > 0) leaves the breaker height alone.
-  BREAK_GODA(Db, 1, 2, 2, 3, 0.1f, 3.0f, 2.0f);
-  expect_cell(2, 1, -0.0731507, 0.0530474, Db, "following current");
+  c.u = 3.0f;
+  c.v = 2.0f;
+  expect_cell(BREAK_GODA(c), 1, -0.0731507, 0.0530474, "following current");
 
   // Opposing currents: rc = |U| L0 s^(1/4) / (g^2 T^3) = 0.00076384 |U| gives Kc = 1 below
   // 0.0005, 1.13 - 260 rc on the ramp and 0.506 from 0.0024 on. The factor scales Hb and dHb,
@@ -261,11 +248,12 @@ TEST_F(BreakingTest, GodaBreakerHeightAndCurrentFactor) {
       {-0.6f, 0.8f, 1.13 - 260.0 * 0.00076384245},  // |U| = 1
       {-4.0f, 0.0f, 0.506},                         // rc = 0.0030554
   };
-  for (const auto& c : cases) {
-    BREAK_GODA(Db, 1, 2, 2, 3, 0.1f, c.u, c.v);
-    const double r = rate(c.kc * Hb, c.kc * dHb, 1.5, 4.0, 10.0);
-    expect_cell(2, 1, -r * kG * 1.125 / 8.0, r, Db, "opposing current");
-    EXPECT_NEAR(r, rate(Hb, dHb, 1.5 / c.kc, 4.0, 10.0), 1e-9);
+  for (const auto& k : cases) {
+    c.u = k.u;
+    c.v = k.v;
+    const double r = rate(k.kc * Hb, k.kc * dHb, 1.5, 4.0, 10.0);
+    expect_cell(BREAK_GODA(c), 1, -r * kG * 1.125 / 8.0, r, "opposing current");
+    EXPECT_NEAR(r, rate(Hb, dHb, 1.5 / k.kc, 4.0, 10.0), 1e-9);
   }
 }
 
@@ -273,92 +261,76 @@ TEST_F(BreakingTest, GodaBreakerHeightAndCurrentFactor) {
 // arguments above 5 count as Q = 0). Just below the limit only the upper argument passes 5:
 // the rate is then Q(x-) c / dx alone.
 TEST_F(BreakingTest, GodaWithoutBreakingAndRayleighCut) {
-  auto& w = wave_def;
-  float Db = -1.0f;
-  w.hbrk(3) = 1.5f;
-  w.pslope(2) = -0.01f;
-  BREAK_GODA(Db, 1, 2, 2, 3, 0.1f, 0.0f, 0.0f);
-  expect_cell(2, 0, 0.0, 0.0, Db, "falling bed");
-  expect_others_untouched(2);
+  c.height = 1.5f;
+  c.slope = -0.01f;
+  expect_cell(BREAK_GODA(c), 0, 0.0, 0.0, "falling bed");
 
-  w.pslope(2) = 0.02f;
-  w.hbrk(3) = 0.3f;
-  Db = -1.0f;
-  BREAK_GODA(Db, 1, 2, 2, 3, 0.1f, 0.0f, 0.0f);
-  expect_cell(2, 0, 0.0, 0.0, Db, "small waves");
+  c.slope = 0.02f;
+  c.height = 0.3f;
+  expect_cell(BREAK_GODA(c), 0, 0.0, 0.0, "small waves");
 
   // Hb - dHb = 1.5690703, Hb + dHb = 1.7255489: H = 1.6 x 1.5690703 / 4.9 gives x- = 4.9
   // (Q = 19.8571 exp(-18.8571) = 1.28308e-7) and x+ = 5.3883; the rate is 4 / 10 Q(4.9).
-  w.hbrk(3) = static_cast<float>(1.6 * 1.5690703 / 4.9);
-  BREAK_GODA(Db, 1, 2, 2, 3, 0.1f, 0.0f, 0.0f);
+  c.height = static_cast<float>(1.6 * 1.5690703 / 4.9);
+  const CellBreaking got = BREAK_GODA(c);
   const double a = kPiB / 4.0 * 4.9 * 4.9;
   const double q = (1.0 + a) * std::exp(-a);
   EXPECT_NEAR(q, 1.28308e-7, 0.00001e-7);
-  EXPECT_NEAR(Db, 0.4 * q, 2e-3 * 0.4 * q);
-  EXPECT_EQ(w.wvbrk(2, 3), 1);
+  EXPECT_NEAR(got.rate, 0.4 * q, 2e-3 * 0.4 * q);
+  EXPECT_EQ(got.flag, 1);
 }
 
 // Miche-type limit in 1.5 m: as = 5 s + 0.8 = 0.9, x = 7.14 as h / L = 0.48195, Hb = 0.14 L tanh x
 // = 1.2538510, dHb = 0.5 s dx as / cosh^2 x = 0.0719524. Hrms = 1.5 breaks at 0.1205620 1/s
 // (dissipation -0.3325025); Hrms = 1 keeps breaking at 0.0892456 (-0.1093928) only where the
-// cell of the previous row broke, and never on row 1.
+// cell of the previous row broke.
 TEST_F(BreakingTest, MicheLimitAndPreviousRow) {
-  auto& w = wave_def;
-  w.pdep(2) = 1.5f;
-  float Db = -1.0f;
+  c.h = 1.5f;
   set_hrms(1.5);
-  BREAK_MICHE(Db, 1, 2, 2, 3, 0.1f);
-  expect_cell(2, 1, -0.3325025, 0.1205620, Db, "above the limit");
+  expect_cell(BREAK_MICHE(c), 1, -0.3325025, 0.1205620, "above the limit");
+  c.brk_before = 1;
+  expect_cell(BREAK_MICHE(c), 1, -0.3325025, 0.1205620, "above the limit, broke before");
 
   set_hrms(1.0);
   struct Case {
-    int i, before;  // row, flag of the previous row's cell
+    int before;  // flag of the previous row's cell
     int flag;
     double diss, Db;
   };
   const Case cases[] = {
-      {2, 1, 1, -0.1093928, 0.0892456},
-      {2, 0, 0, 0.0, 0.0},
-      {1, 1, 0, 0.0, 0.0},  // row 1 looks at the cell itself, just cleared
+      {1, 1, -0.1093928, 0.0892456}, {0, 0, 0.0, 0.0}, {7, 0, 0.0, 0.0},  // only a flag of 1 counts
   };
-  for (const auto& c : cases) {
-    if (c.i >= 2) w.wvbrk(c.i - 1, 3) = c.before;
-    w.wvbrk(c.i, 3) = c.before;
-    Db = -1.0f;
-    BREAK_MICHE(Db, 1, c.i, 2, 3, 0.1f);
-    expect_cell(c.i, c.flag, c.diss, c.Db, Db, "below the limit");
+  for (const auto& k : cases) {
+    c.brk_before = k.before;
+    expect_cell(BREAK_MICHE(c), k.flag, k.diss, k.Db, "below the limit");
   }
 }
 
 // The slope factor is 1.3 above a slope of 0.1 (x = 0.9282, Hb = 2.0433100); in deep water
-// the limit is 0.14 L: on row 1 Hrms just below 2.8 m does not break, just above it does.
+// the limit is 0.14 L: Hrms just below 2.8 m does not break, just above it does.
 TEST_F(BreakingTest, MicheSlopeFactorAndDeepCap) {
-  auto& w = wave_def;
-  float Db = -1.0f;
-  w.pslope(2) = 0.2f;
+  c.slope = 0.2f;
   set_hrms(2.2);
-  BREAK_MICHE(Db, 1, 2, 2, 3, 0.1f);
   const double x = 7.14 * 1.3 * 2.0 / 20.0;
   const double Hb = 2.8 * std::tanh(x), dHb = 0.5 * 0.2 * 10.0 * 1.3 / std::pow(std::cosh(x), 2);
   EXPECT_NEAR(Hb, 2.0433100, 1e-6);
   const double r = rate(Hb, dHb, 2.2 * std::sqrt(2.0), 4.0, 10.0);
-  expect_cell(2, 1, -r * kG * 2.2 * 2.2 / 8.0, r, Db, "steep slope");
+  expect_cell(BREAK_MICHE(c), 1, -r * kG * 2.2 * 2.2 / 8.0, r, "steep slope");
 
-  w.pdep(2) = 500.0f;
-  w.pslope(2) = 0.0f;
+  c.h = 500.0f;
+  c.slope = 0.0f;
   struct Case {
     double hrms;
     int flag;
   };
-  for (const Case c : {Case{2.79, 0}, Case{2.81, 1}}) {
-    set_hrms(c.hrms);
-    Db = -1.0f;
-    BREAK_MICHE(Db, 1, 1, 2, 3, 0.1f);
-    EXPECT_EQ(w.wvbrk(1, 3), c.flag) << c.hrms;
-    EXPECT_TRUE(std::isfinite(Db)) << c.hrms;
-    EXPECT_GE(Db, 0.0f) << c.hrms;
-    if (c.flag == 0) {
-      EXPECT_EQ(Db, 0.0f);
+  for (const Case k : {Case{2.79, 0}, Case{2.81, 1}}) {
+    set_hrms(k.hrms);
+    const CellBreaking got = BREAK_MICHE(c);
+    EXPECT_EQ(got.flag, k.flag) << k.hrms;
+    EXPECT_TRUE(std::isfinite(got.rate)) << k.hrms;
+    EXPECT_GE(got.rate, 0.0f) << k.hrms;
+    if (k.flag == 0) {
+      EXPECT_EQ(got.rate, 0.0f);
     }
   }
 }
@@ -366,34 +338,33 @@ TEST_F(BreakingTest, MicheSlopeFactorAndDeepCap) {
 // No Miche breaking without a wavelength, in the backward-reflection sweep or on structure
 // cells (codes 6 and more), whatever the height and the previous row.
 TEST_F(BreakingTest, MicheCellsThatDoNotBreak) {
-  auto& w = wave_def;
   struct Case {
     const char* what;
     float plen;
-    int sweep, code;
+    bool sweep;
+    int code;
   };
-  const Case cases[] = {{"no wavelength", 0.0f, 0, 1},
-                        {"negative wavelength", -5.0f, 0, 1},
-                        {"backward sweep", 20.0f, 1, 1},
-                        {"structure", 20.0f, 0, 6},
-                        {"structure 9", 20.0f, 0, 9}};
-  for (const auto& c : cases) {
+  const Case cases[] = {{"no wavelength", 0.0f, false, 1},
+                        {"negative wavelength", -5.0f, false, 1},
+                        {"backward sweep", 20.0f, true, 1},
+                        {"structure", 20.0f, false, 6},
+                        {"structure 9", 20.0f, false, 9}};
+  for (const auto& k : cases) {
     SetUp();
-    w.plen(2) = c.plen;
-    w.isweep1 = w.isweep2 = c.sweep;
-    w.wvbrk(1, 3) = 1;
+    c.len = k.plen;
+    c.backward = k.sweep;
+    c.code = k.code;
+    c.brk_before = 1;
     set_hrms(2.0);
-    float Db = -1.0f;
-    BREAK_MICHE(Db, c.code, 2, 2, 3, 0.1f);
-    expect_cell(2, 0, 0.0, 0.0, Db, c.what);
+    expect_cell(BREAK_MICHE(c), 0, 0.0, 0.0, k.what);
   }
   // Code 5 still breaks.
   SetUp();
   set_hrms(2.0);
-  float Db = -1.0f;
-  BREAK_MICHE(Db, 5, 2, 2, 3, 0.1f);
-  EXPECT_EQ(w.wvbrk(2, 3), 1);
-  EXPECT_GT(Db, 0.0f);
+  c.code = 5;
+  const CellBreaking got = BREAK_MICHE(c);
+  EXPECT_EQ(got.flag, 1);
+  EXPECT_GT(got.rate, 0.0f);
 }
 
 // Depth-limited Thornton-Guza law with gamma 0.6: k = 0.25, h = 2, Hrms = 0.5:
@@ -402,34 +373,26 @@ TEST_F(BreakingTest, MicheCellsThatDoNotBreak) {
 // = 3.740745e-4. Small waves dissipate below 1e-6 and are not flagged; cells without a
 // wavelength or without waves do not break.
 TEST_F(BreakingTest, ThorntonGuzaDepthLimited) {
-  auto& w = wave_def;
-  w.plen(2) = static_cast<float>(2.0 * kPiB / 0.25);
+  c.len = static_cast<float>(2.0 * kPiB / 0.25);
   set_hrms(0.5);
-  float Db = -1.0f;
-  BREAK_TG_DEPTH(Db, 1, 2, 2, 3);
-  expect_cell(2, 1, -1.146305e-4, 3.740745e-4, Db, "Hrms 0.5");
-  expect_others_untouched(2);
+  expect_cell(BREAK_TG_DEPTH(c), 1, -1.146305e-4, 3.740745e-4, "Hrms 0.5");
 
   // Hrms = 0.1: D = 1.98488e-9, Db = 1.61932e-7, below the flag's 1e-6.
   set_hrms(0.1);
-  BREAK_TG_DEPTH(Db, 1, 2, 2, 3);
   const double t = 0.25 / std::tanh(0.5), y = std::pow(0.1 * t / 0.6, 2) + 1.0;
   const double D = 0.25 * 0.02116 * std::sqrt(kG * t) * std::pow(t / 0.6, 2) *
                    (1.0 - std::pow(y, -2.5)) * std::pow(0.1, 5);
   EXPECT_NEAR(D, 1.98488e-9, 1e-13);
-  expect_cell(2, 0, -D, 8.0 * D / (kG * 0.01), Db, "small waves");
+  expect_cell(BREAK_TG_DEPTH(c), 0, -D, 8.0 * D / (kG * 0.01), "small waves");
 
   for (float L : {0.0f, -3.0f}) {
-    w.plen(2) = L;
+    c.len = L;
     set_hrms(0.5);
-    BREAK_TG_DEPTH(Db, 1, 2, 2, 3);
-    expect_cell(2, 0, 0.0, 0.0, Db, "no wavelength");
+    expect_cell(BREAK_TG_DEPTH(c), 0, 0.0, 0.0, "no wavelength");
   }
-  w.plen(2) = 25.0f;
-  w.hbrk(3) = 0.0f;
-  Db = -1.0f;
-  BREAK_TG_DEPTH(Db, 1, 2, 2, 3);
-  expect_cell(2, 0, 0.0, 0.0, Db, "calm cell");
+  c.len = 25.0f;
+  c.height = 0.0f;
+  expect_cell(BREAK_TG_DEPTH(c), 0, 0.0, 0.0, "calm cell");
 }
 
 }  // namespace

@@ -250,62 +250,51 @@ TEST(DissipationTG, FractionIsRayleighIntegral) {
   EXPECT_EQ(Db, 0.0f);
 }
 
-// A row of 4 cells on a 3 x 4 pass; the segment starts at j = 2, so cell j = 3 is segment cell
-// jj = 2. That cell: 8 s waves in 1 m (k = 0.2534696, Hmax = 0.479552 m) with Hrms = Hmax
-// (height sqrt(2) Hmax). Battjes-Janssen: Qb 1, D = -2.4525 x 0.125 x Hmax^2 = -0.0705001,
-// Db = 0.25. Thornton-Guza: b = 1, D = -3.260207 x 0.125 x 0.849145 x Hmax^3 = -0.0381631,
-// Db = 0.1353298. Both: Db = 8 |D| / (9.81 Hrms^2).
+// A cell with 8 s waves in 1 m (k = 0.2534696, Hmax = 0.479552 m) and Hrms = Hmax (height
+// sqrt(2) Hmax), no travel time across the row. Battjes-Janssen: Qb 1,
+// D = -2.4525 x 0.125 x Hmax^2 = -0.0705001, Db = 0.25. Thornton-Guza: b = 1,
+// D = -3.260207 x 0.125 x 0.849145 x Hmax^3 = -0.0381631, Db = 0.1353298. Both:
+// Db = 8 |D| / (9.81 Hrms^2).
 class WaveDissPointTest : public ::testing::Test {
  protected:
   static constexpr float kHmax = 0.479552f;
   void SetUp() override {
-    wave_def = WaveDef{};
-    auto& w = wave_def;
-    test::size_breaking_row();
-    w.pdep(2) = 1.0f;
-    w.pslope(2) = 0.02f;
-    w.plen(2) = static_cast<float>(2.0 * kPi / 0.2534696);
-    w.psig(2) = static_cast<float>(2.0 * kPi / 8.0);
-    w.hbrk(3) = static_cast<float>(std::sqrt(2.0)) * kHmax;
+    c = CellWaves{};
+    c.h = 1.0f;
+    c.slope = 0.02f;
+    c.len = static_cast<float>(2.0 * kPi / 0.2534696);
+    c.sigma = static_cast<float>(2.0 * kPi / 8.0);
+    c.height = static_cast<float>(std::sqrt(2.0)) * kHmax;
+    c.code = 1;
   }
-  // Every cell but (2, 3) keeps its fill.
-  void expect_others_untouched() {
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 4; ++j) {
-        if (i == 2 && j == 3) continue;
-        EXPECT_EQ(wave_def.wvbrk(i, j), 7) << i << "," << j;
-        EXPECT_EQ(wave_def.wvdiss(i, j), -9.0f) << i << "," << j;
-      }
-  }
+  CellWaves c;
 };
 
 TEST_F(WaveDissPointTest, BattjesJanssenAtCell) {
-  float Db = -1.0f;
-  WAVE_DISS_POINT(Db, 1, 2, 2, 3);
+  CellBreaking b = WAVE_DISS_POINT(c);
   const double Hrms = kHmax;
-  EXPECT_EQ(wave_def.wvbrk(2, 3), 1);
-  EXPECT_NEAR(wave_def.wvdiss(2, 3), -0.0705001, 1e-6);
-  EXPECT_NEAR(Db, 0.25, 2e-6);
-  EXPECT_NEAR(Db, 8.0 * std::fabs(wave_def.wvdiss(2, 3)) / (kGb * Hrms * Hrms), 2e-6);
-  expect_others_untouched();
+  EXPECT_EQ(b.flag, 1);
+  EXPECT_NEAR(b.diss, -0.0705001, 1e-6);
+  EXPECT_NEAR(b.rate, 0.25, 2e-6);
+  EXPECT_NEAR(b.rate, 8.0 * std::fabs(b.diss) / (kGb * Hrms * Hrms), 2e-6);
+  EXPECT_EQ(b.share, 1.0f);
 
   // Small waves do not break: flag and dissipation cleared, Db 0.
-  wave_def.hbrk(3) = 0.2f;
-  WAVE_DISS_POINT(Db, 1, 2, 2, 3);
-  EXPECT_EQ(wave_def.wvbrk(2, 3), 0);
-  EXPECT_EQ(wave_def.wvdiss(2, 3), 0.0f);
-  EXPECT_EQ(Db, 0.0f);
+  c.height = 0.2f;
+  b = WAVE_DISS_POINT(c);
+  EXPECT_EQ(b.flag, 0);
+  EXPECT_EQ(b.diss, 0.0f);
+  EXPECT_EQ(b.rate, 0.0f);
 }
 
 TEST_F(WaveDissPointTest, ThorntonGuzaAtCell) {
-  float Db = -1.0f;
-  WAVE_DISS_POINT2(Db, 1, 2, 2, 3);
+  const CellBreaking b = WAVE_DISS_POINT2(c);
   const double Hrms = kHmax;
-  EXPECT_EQ(wave_def.wvbrk(2, 3), 1);
-  EXPECT_NEAR(wave_def.wvdiss(2, 3), -0.0381631, 1e-6);
-  EXPECT_NEAR(Db, 0.1353298, 2e-6);
-  EXPECT_NEAR(Db, 8.0 * std::fabs(wave_def.wvdiss(2, 3)) / (kGb * Hrms * Hrms), 2e-6);
-  expect_others_untouched();
+  EXPECT_EQ(b.flag, 1);
+  EXPECT_NEAR(b.diss, -0.0381631, 1e-6);
+  EXPECT_NEAR(b.rate, 0.1353298, 2e-6);
+  EXPECT_NEAR(b.rate, 8.0 * std::fabs(b.diss) / (kGb * Hrms * Hrms), 2e-6);
+  EXPECT_EQ(b.share, 1.0f);
 }
 
 // No breaking: the backward-reflection sweep and structure cells (code 6 or more) for the
@@ -314,39 +303,66 @@ TEST_F(WaveDissPointTest, CellsThatDoNotBreak) {
   struct Case {
     const char* what;
     bool tg;
-    int celltype, sweep;
+    int celltype;
+    bool sweep;
     float plen, hbrk;
   };
-  const float L = wave_def.plen(2), H = wave_def.hbrk(3);
-  const Case cases[] = {{"sweep", true, 1, 1, L, H},
-                        {"code 6", true, 6, 0, L, H},
-                        {"long wave BJ", false, 1, 0, 1e7f, H},
-                        {"long wave TG", true, 1, 0, 1e7f, H},
-                        {"calm BJ", false, 1, 0, L, 0.0f},
-                        {"calm TG", true, 1, 0, L, 0.0f}};
-  for (const auto& c : cases) {
-    wave_def.isweep2 = c.sweep;
-    wave_def.plen(2) = c.plen;
-    wave_def.hbrk(3) = c.hbrk;
-    wave_def.wvbrk(2, 3) = 1;
-    wave_def.wvdiss(2, 3) = -5.0f;
-    float Db = -1.0f;
-    if (c.tg)
-      WAVE_DISS_POINT2(Db, c.celltype, 2, 2, 3);
-    else
-      WAVE_DISS_POINT(Db, c.celltype, 2, 2, 3);
-    EXPECT_EQ(Db, 0.0f) << c.what;
-    EXPECT_EQ(wave_def.wvbrk(2, 3), 0) << c.what;
-    EXPECT_EQ(wave_def.wvdiss(2, 3), 0.0f) << c.what;
+  const float L = c.len, H = c.height;
+  const Case cases[] = {{"sweep", true, 1, true, L, H},
+                        {"code 6", true, 6, false, L, H},
+                        {"long wave BJ", false, 1, false, 1e7f, H},
+                        {"long wave TG", true, 1, false, 1e7f, H},
+                        {"calm BJ", false, 1, false, L, 0.0f},
+                        {"calm TG", true, 1, false, L, 0.0f}};
+  for (const auto& k : cases) {
+    CellWaves d = c;
+    d.backward = k.sweep;
+    d.code = k.celltype;
+    d.len = k.plen;
+    d.height = k.hbrk;
+    const CellBreaking b = k.tg ? WAVE_DISS_POINT2(d) : WAVE_DISS_POINT(d);
+    EXPECT_EQ(b.rate, 0.0f) << k.what;
+    EXPECT_EQ(b.flag, 0) << k.what;
+    EXPECT_EQ(b.diss, 0.0f) << k.what;
+    EXPECT_EQ(b.share, 1.0f) << k.what;
   }
-  // The sweep flag leaves the Battjes-Janssen routine breaking.
-  wave_def.isweep2 = 1;
-  wave_def.plen(2) = L;
-  wave_def.hbrk(3) = H;
-  float Db = 0.0f;
-  WAVE_DISS_POINT(Db, 6, 2, 2, 3);
-  EXPECT_NEAR(Db, 0.25, 2e-6);
-  expect_others_untouched();
+  // The sweep and a structure cell leave the Battjes-Janssen routine breaking.
+  c.backward = true;
+  c.code = 6;
+  EXPECT_NEAR(WAVE_DISS_POINT(c).rate, 0.25, 2e-6);
+}
+
+// With a travel time across the row the law's rate goes over the waves' way from the previous
+// row (1.5 m deep there, 5 % longer waves, group speed 0.9 of the cell's): the rate and share
+// of that way, the dissipation scaled by the ratio of the row's rate to the law's.
+TEST_F(WaveDissPointTest, RateOverTheWayFromThePreviousRow) {
+  c.travel = 12.0f;
+  c.h_in = 1.5f;
+  c.len_in = 1.05f * c.len;
+  c.cg_ratio = 0.9f;
+  for (const BreakingLaw law : {BreakingLaw::BattjesJanssen, BreakingLaw::ThorntonGuza}) {
+    const bool tg = law == BreakingLaw::ThorntonGuza;
+    CellWaves still = c;
+    still.travel = 0.0f;
+    const CellBreaking at = tg ? WAVE_DISS_POINT2(still) : WAVE_DISS_POINT(still);
+    BreakingPath p{};
+    p.law = law;
+    p.fp = 0.125f;
+    p.hrms = kHmax;
+    p.h_in = 1.5f;
+    p.h_out = 1.0f;
+    WAVE_HEIGHT_MAX(1.5f, 0.0f, static_cast<float>(2.0 * kPi) / c.len_in, p.hmax_in);
+    p.hmax_out = kHmax;
+    p.cg_ratio = 0.9f;
+    p.tau = 12.0f;
+    const BreakingOverRow row = breaking_rate_over_row(p, at.rate);
+    const CellBreaking b = tg ? WAVE_DISS_POINT2(c) : WAVE_DISS_POINT(c);
+    EXPECT_NE(row.rate, at.rate) << tg;
+    EXPECT_NEAR(b.rate, row.rate, 1e-6f * at.rate) << tg;
+    EXPECT_NEAR(b.share, row.share, 1e-6f) << tg;
+    EXPECT_NEAR(b.diss, at.diss * row.rate / at.rate, 1e-6f * std::fabs(at.diss)) << tg;
+    EXPECT_EQ(b.flag, 1) << tg;
+  }
 }
 
 // ---- breaking over a row

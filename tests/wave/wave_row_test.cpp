@@ -221,22 +221,22 @@ TEST_F(WaveRow, WallSlotsCoupleToTheMirroredBin) {
   ASSERT_EQ(assemble(2, 1, 5, 1), 15);
   // Lower wall, cell 1 (variables 1..3): bin 3 (45 deg) is fed from bin 1; bin 1 (-45) would be
   // fed from bin 3 but points at the wall (q = 0); bin 2 mirrors onto itself.
-  EXPECT_EQ(w.wcol(3, 2), 1);
-  EXPECT_EQ(w.wcol(1, 2), 3);
-  EXPECT_EQ(w.wcoef(1, 2), 0.0f);
-  EXPECT_EQ(w.wcol(2, 2), 0);
+  EXPECT_EQ(w.wvrowsets[0].wcol(3, 2), 1);
+  EXPECT_EQ(w.wvrowsets[0].wcol(1, 2), 3);
+  EXPECT_EQ(w.wvrowsets[0].wcoef(1, 2), 0.0f);
+  EXPECT_EQ(w.wvrowsets[0].wcol(2, 2), 0);
   // Upper wall, cell 5 (variables 13..15): bin 1 is fed from bin 3.
-  EXPECT_EQ(w.wcol(13, 3), 15);
-  EXPECT_EQ(w.wcol(15, 3), 13);
-  EXPECT_EQ(w.wcoef(15, 3), 0.0f);
-  EXPECT_EQ(w.wcol(14, 3), 0);
+  EXPECT_EQ(w.wvrowsets[0].wcol(13, 3), 15);
+  EXPECT_EQ(w.wvrowsets[0].wcol(15, 3), 13);
+  EXPECT_EQ(w.wvrowsets[0].wcoef(15, 3), 0.0f);
+  EXPECT_EQ(w.wvrowsets[0].wcol(14, 3), 0);
   // The other sides of the wall cells keep their neighbours.
-  EXPECT_EQ(w.wcol(3, 3), 6);
-  EXPECT_EQ(w.wcol(13, 2), 10);
+  EXPECT_EQ(w.wvrowsets[0].wcol(3, 3), 6);
+  EXPECT_EQ(w.wvrowsets[0].wcol(13, 2), 10);
   const double om = 2.0 * M_PI * 0.1, cg = row_group_speed(om, 10.0);
   const double s45 = std::sin(M_PI / 4.0);
-  expect_rel(w.wcoef(3, 2), -cg * s45 / kDy * 0.25, 1e-4, "lower wall q");
-  expect_rel(w.wcoef(13, 3), -cg * s45 / kDy * 0.25, 1e-4, "upper wall q");
+  expect_rel(w.wvrowsets[0].wcoef(3, 2), -cg * s45 / kDy * 0.25, 1e-4, "lower wall q");
+  expect_rel(w.wvrowsets[0].wcoef(13, 3), -cg * s45 / kDy * 0.25, 1e-4, "upper wall q");
 }
 
 TEST_F(WaveRow, WallReflectionMergesIntoABinSlotOrDropsOutsideTheWindow) {
@@ -253,11 +253,11 @@ TEST_F(WaveRow, WallReflectionMergesIntoABinSlotOrDropsOutsideTheWindow) {
   set_codes(2, {4, 1, 1, 1, 2});
   assemble(2, 1, 5, 1);
   // Bin 3 reflects from bin 2, its own bin-(m-1) slot: q joins slot 4, slot 2 is cleared.
-  EXPECT_EQ(w.wcol(3, 4), 2);
-  EXPECT_EQ(w.wcol(3, 2), 0);
-  EXPECT_EQ(w.wcoef(3, 2), 0.0f);
+  EXPECT_EQ(w.wvrowsets[0].wcol(3, 4), 2);
+  EXPECT_EQ(w.wvrowsets[0].wcol(3, 2), 0);
+  EXPECT_EQ(w.wvrowsets[0].wcoef(3, 2), 0.0f);
   const double cg = row_group_speed(2.0 * M_PI * 0.1, 10.0);
-  expect_rel(w.wcoef(3, 4), -cg * std::sin(M_PI / 4.0) / kDy, 1e-4, "merged q");
+  expect_rel(w.wvrowsets[0].wcoef(3, 4), -cg * std::sin(M_PI / 4.0) / kDy, 1e-4, "merged q");
 
   // A window of bins 2..3 of the full set: bin 3 would be fed from bin 1, which is not solved,
   // so the reflection is dropped (no coupling outside the cell's own bins).
@@ -265,12 +265,12 @@ TEST_F(WaveRow, WallReflectionMergesIntoABinSlotOrDropsOutsideTheWindow) {
   w.wvnd1 = 2;
   const int nunk = assemble(2, 1, 5, 1);
   EXPECT_EQ(nunk, 10);
-  EXPECT_EQ(w.wcol(2, 2), 0);
-  EXPECT_EQ(w.wcoef(2, 2), 0.0f);
+  EXPECT_EQ(w.wvrowsets[0].wcol(2, 2), 0);
+  EXPECT_EQ(w.wvrowsets[0].wcoef(2, 2), 0.0f);
   for (int p = 1; p <= nunk; ++p)
     for (int s = 1; s <= 5; ++s) {
-      EXPECT_GE(w.wcol(p, s), 0);
-      EXPECT_LE(w.wcol(p, s), nunk) << "variable " << p << " slot " << s;
+      EXPECT_GE(w.wvrowsets[0].wcol(p, s), 0);
+      EXPECT_LE(w.wvrowsets[0].wcol(p, s), nunk) << "variable " << p << " slot " << s;
     }
 }
 
@@ -284,31 +284,31 @@ TEST_F(WaveRow, FlatBedCoefficientsArePurePropagation) {
   const double cg = row_group_speed(om, 10.0), c45 = std::cos(M_PI / 4.0);
   ROW_SIGMA(2, 1, 5, 1);
   for (int m = 1; m <= 3; ++m) {
-    expect_rel(w.sigcur(3, m), om, 1e-6, "sigma");
+    expect_rel(w.wvrowsets[0].sigcur(3, m), om, 1e-6, "sigma");
     expect_rel(w.wvk(3, 1, m), k, 1e-5, "k");
   }
-  w.ee(3, 3) = 2.0f;
-  w.ee(3, 1) = 3.0f;
+  w.wvrowsets[0].ee(3, 3) = 2.0f;
+  w.wvrowsets[0].ee(3, 1) = 3.0f;
   assemble(2, 1, 5, 1);
   // bin 3 of cell 3: variable 9
   const int p = 9;
-  expect_rel(w.wcoef(p, 1), cg * c45 / kDx + cg * c45 / kDy, 1e-4, "A");
-  expect_rel(w.wcoef(p, 2), -cg * c45 / kDy, 1e-4, "lower neighbour");
-  EXPECT_EQ(w.wcol(p, 2), 6);
-  EXPECT_NEAR(w.wcoef(p, 3), 0.0, 1e-9);
-  EXPECT_EQ(w.wcol(p, 3), 12);
-  EXPECT_NEAR(w.wcoef(p, 4), 0.0, 1e-9);
-  EXPECT_EQ(w.wcol(p, 4), 8);
-  EXPECT_EQ(w.wcol(p, 5), 0);
-  expect_rel(w.wrhs(p), cg * c45 / kDx * 2.0, 1e-4, "rhs");
+  expect_rel(w.wvrowsets[0].wcoef(p, 1), cg * c45 / kDx + cg * c45 / kDy, 1e-4, "A");
+  expect_rel(w.wvrowsets[0].wcoef(p, 2), -cg * c45 / kDy, 1e-4, "lower neighbour");
+  EXPECT_EQ(w.wvrowsets[0].wcol(p, 2), 6);
+  EXPECT_NEAR(w.wvrowsets[0].wcoef(p, 3), 0.0, 1e-9);
+  EXPECT_EQ(w.wvrowsets[0].wcol(p, 3), 12);
+  EXPECT_NEAR(w.wvrowsets[0].wcoef(p, 4), 0.0, 1e-9);
+  EXPECT_EQ(w.wvrowsets[0].wcol(p, 4), 8);
+  EXPECT_EQ(w.wvrowsets[0].wcol(p, 5), 0);
+  expect_rel(w.wvrowsets[0].wrhs(p), cg * c45 / kDx * 2.0, 1e-4, "rhs");
   // bin 1 of cell 3: variable 7, fed from cell 4
-  expect_rel(w.wcoef(7, 1), cg * c45 / kDx + cg * c45 / kDy, 1e-4, "A bin 1");
-  EXPECT_NEAR(w.wcoef(7, 2), 0.0, 1e-9);
-  expect_rel(w.wcoef(7, 3), -cg * c45 / kDy, 1e-4, "upper neighbour");
-  EXPECT_EQ(w.wcol(7, 3), 10);
-  EXPECT_EQ(w.wcol(7, 4), 0);
-  EXPECT_EQ(w.wcol(7, 5), 8);
-  expect_rel(w.wrhs(7), cg * c45 / kDx * 3.0, 1e-4, "rhs bin 1");
+  expect_rel(w.wvrowsets[0].wcoef(7, 1), cg * c45 / kDx + cg * c45 / kDy, 1e-4, "A bin 1");
+  EXPECT_NEAR(w.wvrowsets[0].wcoef(7, 2), 0.0, 1e-9);
+  expect_rel(w.wvrowsets[0].wcoef(7, 3), -cg * c45 / kDy, 1e-4, "upper neighbour");
+  EXPECT_EQ(w.wvrowsets[0].wcol(7, 3), 10);
+  EXPECT_EQ(w.wvrowsets[0].wcol(7, 4), 0);
+  EXPECT_EQ(w.wvrowsets[0].wcol(7, 5), 8);
+  expect_rel(w.wvrowsets[0].wrhs(7), cg * c45 / kDx * 3.0, 1e-4, "rhs bin 1");
 }
 
 // Depth rising by 2 m per cell across the row (cell j: 6 + 2 j m, corner line j: 5 + 2 j m),
@@ -341,16 +341,16 @@ TEST_F(WaveRow, DepthGradientAcrossTheRowRefracts) {
     double a = uout - w1;
     if (vhi >= 0.0) a += vhi;
     if (vlo < 0.0) a -= vlo;
-    expect_rel(w.wcoef(p, 1), a, 2e-4, "A");
-    expect_rel(w.wcoef(p, 2), vlo >= 0.0 ? -vlo : 0.0, 2e-4, "lower cell");
-    expect_rel(w.wcoef(p, 3), vhi < 0.0 ? vhi : 0.0, 2e-4, "upper cell");
-    EXPECT_NEAR(w.wcoef(p, 4), 0.0, 1e-9);
-    EXPECT_EQ(w.wcol(p, 4), p - 1);
+    expect_rel(w.wvrowsets[0].wcoef(p, 1), a, 2e-4, "A");
+    expect_rel(w.wvrowsets[0].wcoef(p, 2), vlo >= 0.0 ? -vlo : 0.0, 2e-4, "lower cell");
+    expect_rel(w.wvrowsets[0].wcoef(p, 3), vhi < 0.0 ? vhi : 0.0, 2e-4, "upper cell");
+    EXPECT_NEAR(w.wvrowsets[0].wcoef(p, 4), 0.0, 1e-9);
+    EXPECT_EQ(w.wvrowsets[0].wcol(p, 4), p - 1);
     if (m < 3) {
-      expect_rel(w.wcoef(p, 5), w2, 2e-4, "bin above");
-      EXPECT_EQ(w.wcol(p, 5), p + 1);
+      expect_rel(w.wvrowsets[0].wcoef(p, 5), w2, 2e-4, "bin above");
+      EXPECT_EQ(w.wvrowsets[0].wcol(p, 5), p + 1);
     } else {
-      EXPECT_EQ(w.wcol(p, 5), 0);
+      EXPECT_EQ(w.wvrowsets[0].wcol(p, 5), 0);
     }
   }
 }
@@ -363,10 +363,10 @@ std::vector<double> row_dense_solve(int nunk) {
   std::vector<std::vector<double>> a(nunk, std::vector<double>(nunk + 1, 0.0));
   for (int p = 1; p <= nunk; ++p) {
     for (int s = 1; s <= 5; ++s) {
-      const int q = w.wcol(p, s);
-      if (q >= 1) a[p - 1][q - 1] += w.wcoef(p, s);
+      const int q = w.wvrowsets[0].wcol(p, s);
+      if (q >= 1) a[p - 1][q - 1] += w.wvrowsets[0].wcoef(p, s);
     }
-    a[p - 1][nunk] = w.wrhs(p);
+    a[p - 1][nunk] = w.wvrowsets[0].wrhs(p);
   }
   for (int c = 0; c < nunk; ++c) {
     int piv = c;
@@ -390,12 +390,13 @@ TEST_F(WaveRow, StraightCrestedWaveKeepsItsEnergyOverAFlatRow) {
   for (int j = 1; j <= kNj; ++j) w.wvspec(j, 1, 2) = 0.01f;
   ROW_SIGMA(2, 1, 5, 1);
   for (int j = 1; j <= kNj; ++j)
-    for (int m = 1; m <= 3; ++m) w.ee(j, m) = w.wvspec(j, 1, m) / w.sigprev(j, m);
+    for (int m = 1; m <= 3; ++m)
+      w.wvrowsets[0].ee(j, m) = w.wvspec(j, 1, m) / w.wvrowsets[0].sigprev(j, m);
   const int nunk = assemble(2, 1, 5, 1);
   const auto x = row_dense_solve(nunk);
   for (int j = 1; j <= kNj; ++j)
     for (int m = 1; m <= 3; ++m) {
-      const double e = x[(j - 1) * 3 + (m - 1)] * w.sigcur(j, m);
+      const double e = x[(j - 1) * 3 + (m - 1)] * w.wvrowsets[0].sigcur(j, m);
       EXPECT_NEAR(e, m == 2 ? 0.01 : 0.0, 1e-7) << "cell " << j << " bin " << m;
     }
 }
@@ -458,6 +459,7 @@ TEST_F(WaveRow, FailedSolvesAreReportedAlikeOnAnyThreadCount) {
   wave_opts.isolv = 0;
   for (const int n : {1, 4}) {
     omp_set_num_threads(n);
+    wave_alloc_row_sets(n);
     w.wvspec.fill(0.0f);
     for (int j = 1; j <= kNj; ++j)
       for (int f = 1; f <= 2; ++f) w.wvspec(j, f, 2) = 0.01f;
@@ -515,7 +517,7 @@ TEST_F(WaveRow, WeakCurrentGivesEveryBinItsOwnValue) {
   for (int m = 1; m <= 3; ++m) {
     float c, cg, s, k;
     DISPERSION_CURRENT(w.wvtheta(m), 10.0f, 0.006f, -0.005f, om, c, cg, s, k);
-    EXPECT_EQ(w.sigcur(3, m), s) << m;
+    EXPECT_EQ(w.wvrowsets[0].sigcur(3, m), s) << m;
     EXPECT_EQ(w.wvk(3, 2, m), k) << m;
   }
 }
@@ -554,13 +556,13 @@ TEST_F(WaveRow, AssemblyIsTheSameOnAnyThreadCount) {
   wave_opts.akap = 0.5f;
   w.inodiff = 1;
   for (int j = 1; j <= 40; ++j)
-    for (int m = 1; m <= 3; ++m) w.ee(j, m) = 0.01f * static_cast<float>(j + m);
-  const auto ee0 = w.ee;
+    for (int m = 1; m <= 3; ++m) w.wvrowsets[0].ee(j, m) = 0.01f * static_cast<float>(j + m);
+  const auto ee0 = w.wvrowsets[0].ee;
   auto run = [&](int threads) {
     omp_set_num_threads(threads);
-    w.ee = ee0;
+    w.wvrowsets[0].ee = ee0;
     assemble(2, 1, 40, 1);
-    return std::make_pair(w.wcoef, w.wrhs);
+    return std::make_pair(w.wvrowsets[0].wcoef, w.wvrowsets[0].wrhs);
   };
   const auto one = run(1);
   const auto four = run(4);

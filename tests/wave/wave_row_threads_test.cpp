@@ -114,11 +114,15 @@ class RowThreads : public test::WaveInputTest {
       c.wind = 10.0f;
       c.wdir = 0.0f;
     }
+    // The set-up makes the work sets of the run's threads.
+    omp_set_num_threads(threads);
+    EXPECT_EQ(omp_get_max_threads(), threads);
     int irowdeep = 1;
     {
       ConsoleCapture quiet;
       EXPECT_TRUE(test::wave_fill_pass(c, irowdeep));
     }
+    EXPECT_EQ(wave_def.wvrowsets.size(), static_cast<std::size_t>(threads));
     auto& w = wave_def;
     if (wind) {
       w.windfound = 1;
@@ -129,9 +133,6 @@ class RowThreads : public test::WaveInputTest {
           w.wvwy(i, j) = s * std::sin(a);
         }
     }
-    // The work sets of the extra threads are sized by the row solve itself.
-    omp_set_num_threads(threads);
-    EXPECT_EQ(omp_get_max_threads(), threads);
     ConsoleCapture con;
     WAVE_INIT_SPECTRA();
     WAVE_PROPAGATE(irowdeep);

@@ -30,17 +30,17 @@ void solv_shape(int ncell, int nbin, int d0, int nd, float dx0) {
   w.wvnd1 = d0;
   w.wvnd = nd;
   w.wvdx0 = dx0;
-  w.ee.fill(kSolvSentinel);
+  w.wvrowsets[0].ee.fill(kSolvSentinel);
 }
 
 // Sets the equation of variable p slot by slot: (coefficient, column) for slots 1..5.
 void solv_equation(int p, float rhs, std::vector<std::pair<float, int>> slots) {
   auto& w = wave_def;
   for (int k = 1; k <= 5; ++k) {
-    w.wcoef(p, k) = k <= static_cast<int>(slots.size()) ? slots[k - 1].first : 0.0f;
-    w.wcol(p, k) = k <= static_cast<int>(slots.size()) ? slots[k - 1].second : 0;
+    w.wvrowsets[0].wcoef(p, k) = k <= static_cast<int>(slots.size()) ? slots[k - 1].first : 0.0f;
+    w.wvrowsets[0].wcol(p, k) = k <= static_cast<int>(slots.size()) ? slots[k - 1].second : 0;
   }
-  w.wrhs(p) = rhs;
+  w.wvrowsets[0].wrhs(p) = rhs;
 }
 
 // Fixed pseudo-random numbers in [0, 1), the same on every platform.
@@ -98,8 +98,9 @@ std::vector<double> solv_eliminate(int n) {
   std::vector<std::vector<double>> A(n, std::vector<double>(n + 1, 0.0));
   for (int p = 1; p <= n; ++p) {
     for (int k = 1; k <= 5; ++k)
-      if (w.wcol(p, k) >= 1) A[p - 1][w.wcol(p, k) - 1] += w.wcoef(p, k);
-    A[p - 1][n] = w.wrhs(p);
+      if (w.wvrowsets[0].wcol(p, k) >= 1)
+        A[p - 1][w.wvrowsets[0].wcol(p, k) - 1] += w.wvrowsets[0].wcoef(p, k);
+    A[p - 1][n] = w.wvrowsets[0].wrhs(p);
   }
   for (int i = 0; i < n; ++i) {
     int piv = i;
@@ -121,7 +122,7 @@ std::vector<double> solv_eliminate(int n) {
 }
 
 std::vector<float> solv_ee_copy() {
-  const auto& ee = wave_def.ee;
+  const auto& ee = wave_def.wvrowsets[0].ee;
   return std::vector<float>(ee.data(), ee.data() + ee.size());
 }
 
@@ -167,17 +168,19 @@ TEST_F(WaveSolverTest, EqualEliminationOnTheSegmentAndLeaveTheRestOfEe) {
       EXPECT_EQ(status, 0) << ctx;
       EXPECT_EQ(con.output(), "") << ctx;
       const auto& w = wave_def;
-      for (int j = 1; j <= w.ee.size(1); ++j) {
-        for (int m = 1; m <= w.ee.size(2); ++m) {
+      for (int j = 1; j <= w.wvrowsets[0].ee.size(1); ++j) {
+        for (int m = 1; m <= w.wvrowsets[0].ee.size(2); ++m) {
           const bool inside = j >= sys.j1 && j <= j2 && m >= w.wvnd1 && m <= w.wvnd;
           if (!inside) {
-            EXPECT_EQ(w.ee(j, m), kSolvSentinel) << ctx << ", cell " << j << " bin " << m;
+            EXPECT_EQ(w.wvrowsets[0].ee(j, m), kSolvSentinel)
+                << ctx << ", cell " << j << " bin " << m;
             continue;
           }
           const double xe = x[(j - sys.j1) * sys.nb + (m - w.wvnd1)];
           EXPECT_GT(xe, 0.0) << ctx;
-          EXPECT_LE(std::fabs(w.ee(j, m) - xe), 1e-4 * std::max(1.0, std::fabs(xe)))
-              << ctx << ", cell " << j << " bin " << m << ": " << w.ee(j, m) << " against " << xe;
+          EXPECT_LE(std::fabs(w.wvrowsets[0].ee(j, m) - xe), 1e-4 * std::max(1.0, std::fabs(xe)))
+              << ctx << ", cell " << j << " bin " << m << ": " << w.wvrowsets[0].ee(j, m)
+              << " against " << xe;
         }
       }
     }
@@ -204,11 +207,10 @@ TEST_F(WaveSolverTest, GsrOnAnyNumberOfThreadsIsGsmBitForBit) {
   auto fill = [](const Case& c, float dx0) {
     const int nunk = solv_fill(c.sys, dx0);
     if (c.far) {
-      wave_def.wcoef(1, 2) = -0.05f;
-      wave_def.wcol(1, 2) = nunk;
+      wave_def.wvrowsets[0].wcoef(1, 2) = -0.05f;
+      wave_def.wvrowsets[0].wcol(1, 2) = nunk;
     }
-    wave_def.wvtiming = true;
-    wave_def.wvnsweeps = 0;
+    wave_def.wvcost.sweeps = 0;
     return nunk;
   };
   for (const auto& c : cases) {
@@ -221,8 +223,9 @@ TEST_F(WaveSolverTest, GsrOnAnyNumberOfThreadsIsGsmBitForBit) {
       GSM(2, c.sys.j1, j2, nunk, st_gsm);
       ASSERT_EQ(st_gsm, 0) << ctx;
       const auto ee_gsm = solv_ee_copy();
-      const std::vector<float> wsol_gsm(wave_def.wsol.data(), wave_def.wsol.data() + nunk);
-      const long long sweeps_gsm = wave_def.wvnsweeps;
+      const std::vector<float> wsol_gsm(wave_def.wvrowsets[0].wsol.data(),
+                                        wave_def.wvrowsets[0].wsol.data() + nunk);
+      const long long sweeps_gsm = wave_def.wvcost.sweeps;
       EXPECT_GT(sweeps_gsm, 2) << ctx;
       for (const int n : {1, 2, 3, 4, 8}) {
         for (int run = 1; run <= 2; ++run) {
@@ -232,9 +235,11 @@ TEST_F(WaveSolverTest, GsrOnAnyNumberOfThreadsIsGsmBitForBit) {
           int st = 0;
           GSR(2, c.sys.j1, j2, nunk, st);
           EXPECT_EQ(st, 0) << ctx << ", " << n << " threads";
-          EXPECT_EQ(wave_def.wvnsweeps, sweeps_gsm) << ctx << ", " << n << " threads";
+          EXPECT_EQ(wave_def.wvcost.sweeps, sweeps_gsm) << ctx << ", " << n << " threads";
           EXPECT_EQ(solv_ee_copy(), ee_gsm) << ctx << ", " << n << " threads, run " << run;
-          EXPECT_EQ(std::vector<float>(wave_def.wsol.data(), wave_def.wsol.data() + nunk), wsol_gsm)
+          EXPECT_EQ(std::vector<float>(wave_def.wvrowsets[0].wsol.data(),
+                                       wave_def.wvrowsets[0].wsol.data() + nunk),
+                    wsol_gsm)
               << ctx << ", " << n << " threads, run " << run;
         }
       }
@@ -254,7 +259,7 @@ TEST_F(WaveSolverTest, MalformedSlotOneGivesTypeOneAndLeavesEe) {
     // GSR alone and on a team of three (a cell each; the malformed variable in the middle one)
     omp_set_num_threads(c.fn == GSR ? 3 : 1);
     const int nunk = solv_fill(sys, 1.0f);
-    wave_def.wcol(5, 1) = 6;
+    wave_def.wvrowsets[0].wcol(5, 1) = 6;
     wave_def.wvsolvefail = 2;
     int status = 0;
     ConsoleCapture con;
@@ -266,7 +271,7 @@ TEST_F(WaveSolverTest, MalformedSlotOneGivesTypeOneAndLeavesEe) {
   }
   // The line relaxation takes its neighbours from the layout and has no such test.
   const int nunk = solv_fill(sys, 1.0f);
-  wave_def.wcol(5, 1) = 6;
+  wave_def.wvrowsets[0].wcol(5, 1) = 6;
   wave_def.wvsolvefail = 0;
   int status = 0;
   ConsoleCapture con;
@@ -357,7 +362,8 @@ TEST_F(WaveSolverTest, ToleranceSwitchesAtHalfAMetre) {
       EXPECT_EQ(status, 0) << s.name;
       double err = 0.0;
       for (int j = 1; j <= 2; ++j)
-        for (int m = 1; m <= 2; ++m) err = std::max(err, std::fabs(wave_def.ee(j, m) / 10.0 - 1.0));
+        for (int m = 1; m <= 2; ++m)
+          err = std::max(err, std::fabs(wave_def.wvrowsets[0].ee(j, m) / 10.0 - 1.0));
       if (dx0 <= 0.5f) {
         EXPECT_LT(err, 2e-5) << s.name << " at header width " << dx0;
       } else {
@@ -398,8 +404,8 @@ TEST_F(WaveSolverTest, PointSweepEdgeCases) {
       int status = 0;
       fn(1, 1, 2, 2, status);
       EXPECT_EQ(status, 0) << c.name;
-      EXPECT_EQ(wave_def.ee(1, 1), c.ee[0]) << c.name;
-      EXPECT_EQ(wave_def.ee(2, 1), c.ee[1]) << c.name;
+      EXPECT_EQ(wave_def.wvrowsets[0].ee(1, 1), c.ee[0]) << c.name;
+      EXPECT_EQ(wave_def.wvrowsets[0].ee(2, 1), c.ee[1]) << c.name;
     }
   }
 }
