@@ -44,6 +44,7 @@
 #include "alloc_count.h"
 #include "alloc_stacks.h"
 #include "base/console.h"
+#include "base/cost_timer.h"
 #include "boundary/feature.h"
 #include "discretisation/deferred_corrections.h"
 #include "flow/feature.h"
@@ -493,16 +494,18 @@ int whole_step_main(int argc, char** argv) {
   fmt::print("{:<9} {:>7} {:>10} {:>9} {:>10} {:>10} {:>6} {:>8} {:>8} {:>12} {:>12}\n", "path",
              "threads", "ns/cell", "outer it", "factorise", "tri-solve", "rest", "ILU/step",
              "speed-up", "previous/new", "allocations");
+  // The shares of the factorisation and the triangular sweeps come from the cost timers, which
+  // only a build with ZOR_COST_TIMERS has.
+  auto share = [](double x) { return kCostTimers ? fmt::format("{:.1f}%", 100.0 * x) : "-"; };
   for (int p = 0; p < npaths; ++p)
     for (int t : thread_counts) {
       const StepResult& r = res[{p, t}];
       const double ratio = npaths > 1 ? res[{1, t}].step_seconds / res[{0, t}].step_seconds : 0.0;
       fmt::print(
-          "{:<9} {:>7} {:>10.0f} {:>9.1f} {:>9.1f}% {:>9.1f}% {:>5.1f}% {:>8.1f} {:>8.2f} {:>12} "
-          "{:>12}{}\n",
-          paths[p].name, t, r.step_seconds * 1e9 / ncells, r.iterations, 100.0 * r.factor_share,
-          100.0 * r.trisolve_share, 100.0 * (1.0 - r.factor_share - r.trisolve_share),
-          r.factorisations, res[{p, 1}].step_seconds / r.step_seconds,
+          "{:<9} {:>7} {:>10.0f} {:>9.1f} {:>10} {:>10} {:>6} {:>8.1f} {:>8.2f} {:>12} {:>12}{}\n",
+          paths[p].name, t, r.step_seconds * 1e9 / ncells, r.iterations, share(r.factor_share),
+          share(r.trisolve_share), share(1.0 - r.factor_share - r.trisolve_share), r.factorisations,
+          res[{p, 1}].step_seconds / r.step_seconds,
           p == 0 && npaths > 1 ? fmt::format("{:.2f}", ratio) : "",
           fmt::format("{} / {}", r.allocs.lines, r.allocs.other()),
           r.dt_changed ? "  (time step changed)" : "");

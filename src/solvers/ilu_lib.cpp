@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/cost_timer.h"
 #include "grid/grid_def.h"
 #include "solvers/ilu_tasks.h"
 #include "solvers/par_sum.h"
@@ -350,7 +351,7 @@ void ilutp_factorise(IluFactors& f, int n) {
   f.truncated = false;
   f.ntasks = 0;
   if (n < 1) return;
-  const double t0 = omp_get_wtime();
+  const CostScope timed(sd.stats.factor_seconds);
   ilu_work_alloc();
   set_tasks(f, n);
   for (int c = 1; c <= n; ++c) f.perm(c) = c;
@@ -392,7 +393,6 @@ void ilutp_factorise(IluFactors& f, int n) {
     f.taskstart(2) = n + 1;
   }
   ++sd.stats.factorisations;
-  sd.stats.factor_seconds += omp_get_wtime() - t0;
 }
 
 void ILUTP(int n, int& ierr) {

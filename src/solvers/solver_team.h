@@ -17,6 +17,7 @@
 #include <atomic>
 #include <limits>
 
+#include "base/cost_timer.h"
 #include "solvers/ilu_tasks.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
@@ -117,7 +118,7 @@ class SolverTeam {
     using ilu_sync::backward_task;
     using ilu_sync::forward_task;
     const bool timer = first();  // the first thread keeps the statistics
-    const double t0 = timer ? omp_get_wtime() : 0.0;
+    const CostScope timed(solver_def.stats.trisolve_seconds, timer);
     const ilu_sync::Sweep sw{f.alu.data(), f.jlu.data(), f.ju.data(), f.uend.data(), y_};
     const int* const ts = f.taskstart.data();  // ts[t - 1]: first row of task t
     const int nt = f.ntasks;
@@ -148,11 +149,7 @@ class SolverTeam {
       loop(1, n, [&](int c) { y(f.perm(c)) = tmp(c); });
       loop(1, n, [&](int i) { out(i, y(i)); });
     }
-    if (timer) {
-      auto& st = solver_def.stats;
-      ++st.trisolves;
-      st.trisolve_seconds += omp_get_wtime() - t0;
-    }
+    if (timer) ++solver_def.stats.trisolves;
   }
 
  private:
