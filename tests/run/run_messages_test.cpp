@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "grid/grid_make.h"
+#include "output/output_test_util.h"
+#include "plov/source/plov_private.h"
 #include "run/program.h"
 #include "support/cart_grid.h"
 #include "support/run_fixture.h"
@@ -249,6 +253,57 @@ TEST_F(RunMessages, ThreadCardAboveTheRunTimeIsCappedAndSaid) {
       "maximum)\n",
       offered);
   EXPECT_NE(console.find(reason), std::string::npos) << console;
+}
+
+// A disk that fills while a run starts its solution file: with no room at all, with room for
+// the file's header only, or with room for the first steps. The run stops with exit status 1,
+// naming the dataset, the file and the system's reason, and its ERROR says what became of the
+// file: a file that could not be created or completed is not left behind (an empty or half-made
+// one would not open); a file that holds steps keeps them and opens with h5dump.
+// Each run goes in a child process, since HDF5 keeps a file whose close failed in its tables.
+// The child is a fresh run of this program (the threadsafe style): a forked copy of a process
+// whose OpenMP threads are running has none of them, and its first parallel loop would wait
+// for them forever. So the child, in a folder of its own, reports what it printed and the state
+// of the solution file on its error stream, which the parent matches.
+TEST_F(RunMessages, AFullDiskLeavesNoHalfMadeSolutionFile) {
+  if (!test::have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    int budget;
+    const char* fate;   // the message's last line before "ERROR: See ZOR_DIAG.txt"
+    const char* state;  // of the solution file after the stop
+  } rows[] = {
+      {0, "The file could not be created: none is left behind\\.", "absent"},
+      {3000, "The new file is incomplete and has been removed\\.", "absent"},
+      {70000, "The file keeps what was written to it before this step\\.", "opens"},
+  };
+  // Water levels at 0, 9 and 18 s into case_sol.h5.
+  test::write_file(d + "case.zrcards", run_messages::basin_cards(d, false, "") +
+                                           "DURATION_RUN 18 sec\nTIME_LIST_1 1 0.0 0.005 0.0025\n"
+                                           "WSE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
+  const std::string sol = d + "case_sol.h5";
+  for (const auto& row : rows) {
+    SCOPED_TRACE("budget " + std::to_string(row.budget));
+    const std::string shown =
+        std::string(
+            "DATASET - Simulation/Water_Elevation\n       File: [^\n]*/case_sol\\.h5\n"
+            "       Reason: No space left on device\n       ") +
+        row.fate + "\n(.|\n)*solution file: " + row.state + "\n";
+    EXPECT_EXIT(
+        {
+          plov::pvpSetWriteBudget(row.budget);
+          std::string console;
+          const int status = run({d + "case.zrcards"}, console);
+          const bool opens = std::system(("h5dump -H '" + sol + "' > /dev/null 2>&1").c_str()) == 0;
+          std::cerr << console << "solution file: "
+                    << (!std::filesystem::exists(sol) ? "absent"
+                        : opens                       ? "opens"
+                                                      : "does not open")
+                    << "\n";
+          std::exit(status);
+        },
+        ::testing::ExitedWithCode(1), shown);
+  }
 }
 
 }  // namespace
