@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "plov/source/plov_private.h"
 #include "run/program.h"
 #include "support/cart_grid.h"
+#include "support/plov_scalar_file.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
 
@@ -29,10 +32,13 @@ namespace run_messages {
 // boundary held at level 0, so the water stays at rest; two steps of 9 s. With
 // `first_inactive` the grid file's cell 1 is inactive, so grid-file number n is computational
 // cell n - 1 from cell 2 on. `wse_extra` goes into the boundary's WSE block, after its
-// WSE_CONSTANT on line 9. Without it the cards end on line 12.
-std::string basin_cards(const std::string& d, bool first_inactive, const std::string& wse_extra) {
+// WSE_CONSTANT on line 9. Without it the cards end on line 12. `edit`, when given, changes the
+// grid before it is written.
+std::string basin_cards(const std::string& d, bool first_inactive, const std::string& wse_extra,
+                        const std::function<void(CartGridDescription&)>& edit = {}) {
   CartGridDescription grid = test::square_cell_grid(6, 3, 10.0, 1.0f);
   if (first_inactive) grid.celltypes[0] = 0;
+  if (edit) edit(grid);
   EXPECT_EQ(grid_write_cart_file(d + "basin_grid.h5", grid), "");
   test::write_file(d + "basin.bid", "1\n3\n6 12 18\n");
   std::string cards = test::grid_card_lines("basin_grid.h5");
@@ -61,7 +67,16 @@ struct Row {
   bool first_inactive = false;
   std::string wse_extra = {};
   std::string before = {};  // cards of a run made first, in the same folder ("": none)
+  std::function<void(CartGridDescription&)> grid = {};  // changes the basin's grid file
+  test::ScalarDatasets start = {};  // datasets of the file start.h5 ("Datasets/<name>")
 };
+
+// The basin's 18 cells at rest (level 0), but `value` in grid-file cell `cell`.
+std::vector<float> basin_field(int cell, float value) {
+  std::vector<float> v(18, 0.0f);
+  v[static_cast<std::size_t>(cell - 1)] = value;
+  return v;
+}
 
 }  // namespace run_messages
 
@@ -191,6 +206,54 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .shown = {"ERROR: Input flux data must be specified for flux block\n"
                  "  The FLUX_BEGIN block on line 16 of <dir>/case.zrcards has no FLUX_CONSTANT or "
                  "FLUX_CURVE\n"}},
+      // Values read from PLOV files that no grid or field can have stop where they are read,
+      // before a time step (they used to end in a geometry error or a divergence that named
+      // neither, or to run to the end).
+      {.what = "a grid edge that is not a number",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value inf is not a finite number\n"
+                 "  Entry 6 of property Grid/CoordsI\n"
+                 "  File: <dir>/basin_grid.h5\n"},
+       .absent = {"ntime=", "Problem in deriving"},
+       .grid =
+           [](CartGridDescription& g) { g.coordsi[5] = std::numeric_limits<double>::infinity(); }},
+      {.what = "a grid edge a million kilometres out",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value 1e+30 is out of range\n"
+                 "  Entry 3 of property Grid/CoordsJ\n"
+                 "  File: <dir>/basin_grid.h5\n"
+                 "  A grid coordinate must lie between -1e+09 and 1e+09\n"},
+       .absent = {"ntime="},
+       .grid = [](CartGridDescription& g) { g.coordsj[2] = 1.0e30; }},
+      {.what = "a depth deeper than any ocean",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value 20000 is out of range\n"
+                 "  Entry 8 of dataset Grid/Datasets/Depth, time step 1\n"
+                 "  File: <dir>/basin_grid.h5\n"
+                 "  A depth must lie between -12000 and 12000\n"},
+       .absent = {"ntime="},
+       .grid = [](CartGridDescription& g) { g.depth[7] = 20000.0f; }},
+      {.what = "an initial level that is not a number",
+       .cards = "INITIAL_CONDITION_FILE start.h5\nDURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value inf is not a finite number\n"
+                 "  Entry 11 of dataset Datasets/Water_Elevation, time step 1\n"
+                 "  File: <dir>/start.h5\n"},
+       .absent = {"ntime=", "divergent"},
+       .start = {{"Water_Elevation",
+                  run_messages::basin_field(11, std::numeric_limits<float>::infinity())}}},
+      {.what = "a hot-start pressure that is not a number",
+       .cards = "INITIAL_CONDITION_FILE start.h5\nDURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value -inf is not a finite number\n"
+                 "  Entry 4 of dataset Datasets/Water_Pressure, time step 1\n"
+                 "  File: <dir>/start.h5\n"},
+       .absent = {"ntime="},
+       .start = {{"Water_Pressure",
+                  run_messages::basin_field(4, -std::numeric_limits<float>::infinity())}}},
       {.what = "a projection datum",
        .cards = "DURATION_RUN 18 sec\nHORIZONTAL_PROJECTION_BEGIN\n  COORDINATE_DATUM WGS84\n"
                 "HORIZONTAL_PROJECTION_END\n",
@@ -206,7 +269,9 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
   test::write_file(d + "notes.txt", "DURATION_RUN 18 sec\n");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string base = run_messages::basin_cards(d, row.first_inactive, row.wse_extra);
+    const std::string base =
+        run_messages::basin_cards(d, row.first_inactive, row.wse_extra, row.grid);
+    if (!row.start.empty()) test::write_scalar_datasets(d + "start.h5", row.start);
     std::string console;
     if (!row.before.empty()) {
       test::write_file(d + "first.zrcards", base + row.before + "END_PARAMETERS\n");
