@@ -22,6 +22,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -48,7 +49,8 @@ struct RlOutFile {
   hid_t file = -1;
   hid_t group = -1;
   hid_t dset = -1;
-  int failures_at_start = 0;  // write failures the library had seen before this output
+  int failures_at_start = 0;    // write failures the library had seen before this output
+  NewFile fresh = NewFile::no;  // whether this output was to start the file
   void close_all() {
     int st = 0;
     if (dset > 0) PV_CLOSE_GROUP(dset, st);
@@ -64,13 +66,16 @@ struct RlOutFile {
 // Stops the run when the file, the group or a dataset cannot be opened or created.
 [[noreturn]] void rlout_create_stop(RlOutFile& f, const std::string& first_line) {
   f.close_all();
-  fatal_stop({first_line, "       File: " + f.name}, ToDiag::yes);
+  std::vector<std::string> lines = {first_line, "       File: " + f.name};
+  if (std::string fate = plov_new_file_fate(f.name, f.fresh); !fate.empty())
+    lines.push_back(std::move(fate));
+  fatal_stop(lines, ToDiag::yes);
 }
 
 // Stops the run for a step that could not be written.
 [[noreturn]] void rlout_write_stop(RlOutFile& f, const std::string& path) {
   f.close_all();
-  plov_write_stop("ERROR: COULD NOT WRITE DATASET - " + path, f.name, f.failures_at_start);
+  plov_write_stop("ERROR: COULD NOT WRITE DATASET - " + path, f.name, f.failures_at_start, f.fresh);
 }
 
 // The time (h) of the step of this wave run.
@@ -82,7 +87,7 @@ double rlout_time() {
 // Opens the file for writing or creates it (never replacing a file that is there), then opens
 // or creates the group "Dataset".
 void rlout_open(RlOutFile& f) {
-  switch (plov_open_dataset_group(f.name, "Dataset", f.file, f.group)) {
+  switch (plov_open_dataset_group(f.name, "Dataset", f.file, f.group, f.fresh)) {
     case PlovOpen::file_not_created:
       rlout_create_stop(f, "ERROR CREATING PLOV FILE " + f.name);
     case PlovOpen::group_not_created:

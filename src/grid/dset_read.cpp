@@ -1,6 +1,7 @@
 // Dataset readers onto the cells.
 #include <fmt/format.h>
 
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -101,6 +102,16 @@ int read_record(const std::string& file, const std::string& path, int ncomp, Whi
                                    std::span<float>(scratch.vec.data(), scratch.vec.size()), st);
   }
   if (st < 0) return st;
+  // Every entry reaches a cell on a mesh (its nodes); on other grids only the active ones.
+  const auto& idactive = grid_def.idactive;
+  const std::span<const int> active =
+      grid_def.is_mesh() || idactive.size() <= nfull
+          ? std::span<const int>()
+          : std::span<const int>(idactive.data() + 1, static_cast<std::size_t>(nfull));
+  const float* first = ncomp == 1 ? scratch.scal.data() : scratch.vec.data();
+  check_read_values(std::span<const float>(first, static_cast<std::size_t>(ncomp) * nfull), ncomp,
+                    kDatasetValues, file, fmt::format("dataset {}, time step {}", path, record),
+                    active);
   if (time) {
     int n = 0;
     PV_GET_DATASET_NUM_TIMES(ds.group, n, st);
@@ -130,6 +141,29 @@ void vec_to_cells(Array1<float>& u, Array1<float>& v) {
 }
 
 }  // namespace
+
+void check_read_values(std::span<const float> values, int ncomp, const ReadRange& range,
+                       const std::string& file, const std::string& item,
+                       std::span<const int> active) {
+  const std::size_t n = values.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const float v = values[k];
+    if (std::isfinite(v) && std::fabs(v) <= range.limit) continue;
+    const std::size_t entry = k / static_cast<std::size_t>(ncomp);
+    if (!active.empty() && active[entry] <= 0) continue;
+    std::string where = fmt::format("  Entry {}", entry + 1);
+    if (ncomp > 1) where += fmt::format(" (component {} of {})", k % ncomp + 1, ncomp);
+    where += " of " + item;
+    if (!std::isfinite(v)) {
+      fatal_stop({fmt::format("ERROR: Value {:g} is not a finite number", v), where,
+                  "  File: " + file,
+                  "  The file is damaged or was written wrongly: mend the value and run again"});
+    }
+    fatal_stop({fmt::format("ERROR: Value {:g} is out of range", v), where, "  File: " + file,
+                fmt::format("  {} must lie between {:g} and {:g}", range.what, -range.limit,
+                            range.limit)});
+  }
+}
 
 void DATASET_READ_SCAL(const std::string& file, const std::string& path, Array1<float>& values,
                        int& status) {

@@ -16,14 +16,45 @@
 //
 // A dataset whose number of entries differs from ncellsfull belongs to another grid: the run
 // stops with "ERROR: Dataset does not match the grid" naming the file, the path and both sizes
-// (console and diagnostic file).
+// (console and diagnostic file). A value that reaches an active cell must be finite and within
+// kDatasetValues (check_read_values): one that is not stops the run where it is read.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "base/array.h"
 
 namespace zor {
+
+// The values a reader of PLOV input files accepts: finite, and of magnitude up to `limit` in
+// the units of the file. Beyond it a value is no coordinate, depth or field of a coastal model
+// but a damaged or mistaken input (a value written as 1e30, an exponent typed wrongly), which
+// would otherwise end in a divergence far from its cause or run silently. `what` names the
+// values in the message ("A depth"). The null value -999 lies within every range.
+struct ReadRange {
+  const char* what;
+  float limit;
+};
+// Fields read onto the cells (levels, pressures, velocities, depths, concentrations, fractions,
+// roughness, stem densities, wave fields, statistics): none comes near 1e9 in its units.
+inline constexpr ReadRange kDatasetValues{"A value of an input dataset", 1.0e9f};
+// Distances of the grid's column and row edges from its origin (m): beyond 1e9 m, a million
+// kilometres, no grid lies.
+inline constexpr ReadRange kGridCoordinates{"A grid coordinate", 1.0e9f};
+// Bed depths below the datum (m, negative above it): the deepest ocean trench is about
+// 11,000 m deep and the highest mountain 8,849 m high.
+inline constexpr ReadRange kGridDepths{"A depth", 1.2e4f};
+
+// Stops the run at the first value that is not finite or lies beyond range.limit in magnitude:
+// "ERROR: Value <v> is not a finite number" (or "is out of range") naming the entry (1-based,
+// with its component when an entry holds ncomp > 1 values), `item` (for example
+// "dataset Datasets/Water_Elevation, time step 3"), the file and the rule. Values are ncomp per
+// entry; with `active` given, only entries n whose active[n - 1] is above 0 are looked at (the
+// others reach no cell of the run).
+void check_read_values(std::span<const float> values, int ncomp, const ReadRange& range,
+                       const std::string& file, const std::string& item,
+                       std::span<const int> active = {});
 
 // Record 1 of a scalar dataset.
 void DATASET_READ_SCAL(const std::string& file, const std::string& path, Array1<float>& values,

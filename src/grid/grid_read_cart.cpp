@@ -8,12 +8,15 @@
 //                                    of celltypespath (up to its last "/")
 //   depthpath                        scalar dataset, time step 1: depth per full-grid cell
 //                                    (m, positive down)
+// A coordinate or the depth of an active cell that is not finite or lies beyond its range
+// (kGridCoordinates, kGridDepths) stops the run naming the file, the item, the entry and the value.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
 #include "grid/grid_pv_handles.h"
@@ -101,6 +104,11 @@ void GRID_READ_CART() {
   }
   PV_READ_PROPERTY_INT(types.id(), "CellTypes", nfull, celltypes, status);
   if (status < 0) missing("the cell types", typesgroup + "CellTypes", file);
+  // Every edge bounds some cell; the depth of a cell that takes no part is never used.
+  check_read_values(coordsi, 1, kGridCoordinates, file, "property " + gridgroup + "CoordsI");
+  check_read_values(coordsj, 1, kGridCoordinates, file, "property " + gridgroup + "CoordsJ");
+  check_read_values(depth, 1, kGridDepths, file, "dataset " + g.depthpath + ", time step 1",
+                    celltypes);
 
   grid_build_cart(coordsi, coordsj, celltypes, depth, file);
 }

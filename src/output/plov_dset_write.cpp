@@ -12,10 +12,13 @@
 // is not a PLOV file, an append whose value count or kind does not match the dataset already
 // in the file, a time step that cannot be written, flushed or closed (then with the system's
 // reason, such as a full disk, on the console). Disk space for the step is reserved before the
-// file is changed, so a full disk stops the run with the steps already written intact.
+// file is changed, so a full disk stops the run with the steps already written intact; a file
+// the call created for its first step is removed again when that step fails, and the message
+// says so.
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -57,16 +60,13 @@ DsetScratch dset_scratch;
 // the count at its end with this one.
 int failures_at_start = 0;
 
-[[noreturn]] void dataset_stop(const std::string& first_line, const std::string& file) {
-  plov_write_stop(first_line, file, failures_at_start);
-}
-
 // Closes the dataset and the file however the call ends.
 struct OpenDataset {
   hid_t file = -1;
   hid_t dset = -1;
-  bool created = false;  // the dataset was created by this call
-  int64_t room = 0;      // disk space reserved for the step
+  bool created = false;         // the dataset was created by this call
+  NewFile fresh = NewFile::no;  // whether the call was to start the file
+  int64_t room = 0;             // disk space reserved for the step
   ~OpenDataset() {
     int st = 0;
     if (dset > 0) PV_CLOSE_GROUP(dset, st);
@@ -74,7 +74,7 @@ struct OpenDataset {
   }
 };
 
-// The stop of a write that failed with the dataset or file still open: both are closed first
+// The stop of a write that failed: the dataset and the file, where still open, are closed first
 // (their closes may bring more of the failure to light), then the run stops.
 [[noreturn]] void dataset_stop(OpenDataset& h, const std::string& first_line,
                                const std::string& file) {
@@ -83,32 +83,34 @@ struct OpenDataset {
   h.dset = -1;
   if (h.file > 0) PV_CLOSE_FILE(h.file, st);
   h.file = -1;
-  dataset_stop(first_line, file);
+  plov_write_stop(first_line, file, failures_at_start, h.fresh);
 }
 
 // The dataset exists: it must be of the writer's kind and hold one value per full-grid cell
 // (or node). Returns false when the time is not after the dataset's last one (then nothing is
 // written).
-bool check_existing(const OpenDataset& h, Kind kind, const std::string& file,
-                    const std::string& dpath, double time) {
+bool check_existing(OpenDataset& h, Kind kind, const std::string& file, const std::string& dpath,
+                    double time) {
   int ntimes = 0;
   if (plov::pvGetDatasetNumTimes(h.dset, &ntimes) < 0) {
-    dataset_stop("ERROR: NOT A DATASET - " + dpath, file);
+    dataset_stop(h, "ERROR: NOT A DATASET - " + dpath, file);
   }
   int ncomp = 0;
   const bool is_vector = plov::pvGetDatasetNumComponents(h.dset, &ncomp) >= 0;
   if (ntimes == 0) return true;
   int nvalues = 0;
   if (plov::pvGetDatasetNumValues(h.dset, &nvalues) < 0) {
-    dataset_stop("ERROR: NOT A DATASET - " + dpath, file);
+    dataset_stop(h, "ERROR: NOT A DATASET - " + dpath, file);
   }
   if (is_vector != (kind == Kind::vector)) {
-    dataset_stop(std::string("ERROR: DATASET IS NOT A ") +
+    dataset_stop(h,
+                 std::string("ERROR: DATASET IS NOT A ") +
                      (kind == Kind::vector ? "VECTOR" : "SCALAR") + " DATASET - " + dpath,
                  file);
   }
   if (nvalues != grid_def.ncellsfull) {
-    dataset_stop("ERROR: DATASET HOLDS " + std::to_string(nvalues) + " VALUES PER TIME, THE GRID " +
+    dataset_stop(h,
+                 "ERROR: DATASET HOLDS " + std::to_string(nvalues) + " VALUES PER TIME, THE GRID " +
                      std::to_string(grid_def.ncellsfull) + " - " + dpath,
                  file);
   }
@@ -118,7 +120,7 @@ bool check_existing(const OpenDataset& h, Kind kind, const std::string& file,
   if (last.ntimes != ntimes) {
     std::vector<double> times(static_cast<std::size_t>(ntimes));
     if (plov::pvReadDatasetTimes(h.dset, ntimes, times.data()) < 0) {
-      dataset_stop("ERROR: COULD NOT READ THE TIMES OF DATASET - " + dpath, file);
+      dataset_stop(h, "ERROR: COULD NOT READ THE TIMES OF DATASET - " + dpath, file);
     }
     last = {ntimes, times.back()};
   }
@@ -144,13 +146,15 @@ bool open_dataset(OpenDataset& h, Kind kind, const std::string& file, const std:
     h.file = -1;
     // An existing file that the library cannot open is someone else's: never replace it.
     if (std::filesystem::exists(file)) {
-      dataset_stop("ERROR: COULD NOT CREATE DATASET - " + dpath, file);
+      dataset_stop(h, "ERROR: COULD NOT CREATE DATASET - " + dpath, file);
     }
+    h.fresh = NewFile::not_created;
     PV_CREATE_FILE(file, 0, h.file, st);
     if (st < 0) {
       h.file = -1;
-      dataset_stop("ERROR: COULD NOT CREATE DATASET - " + dpath, file);
+      dataset_stop(h, "ERROR: COULD NOT CREATE DATASET - " + dpath, file);
     }
+    h.fresh = NewFile::created;
   }
   // Room on the disk for the step before the file is touched: a write that ran out of space
   // half-way could leave the steps already in the file unreadable.
@@ -221,7 +225,7 @@ void close_dataset(OpenDataset& h, const std::string& file, const std::string& d
   if (flush < 0) fst = flush;
   // A value lost in a close made inside the library shows only in the failure count.
   if (st < 0 || fst < 0 || plov::pvGetWriteFailures(nullptr) > failures_at_start)
-    dataset_stop("ERROR: COULD NOT WRITE DATASET - " + dpath, file);
+    dataset_stop(h, "ERROR: COULD NOT WRITE DATASET - " + dpath, file);
   DsetLastTime& last = out_def.dsetlast[file + "|" + dpath];
   last = {h.created ? 1 : last.ntimes + 1, time};
 }
@@ -234,17 +238,21 @@ std::string dataset_path(const std::string& path, const std::string& name) {
 }  // namespace
 
 PlovOpen plov_open_dataset_group(const std::string& file, const std::string& group, hid_t& fid,
-                                 hid_t& gid) {
+                                 hid_t& gid, NewFile& fresh) {
   hid_t st = 0;
+  fresh = NewFile::no;
   PV_OPEN_FILE(file, 0, fid, st);
   if (st < 0) {
     fid = -1;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) fresh = NewFile::not_created;
     PV_CREATE_FILE(file, 0, fid, st);
     con_line(" ");
     if (st < 0) {
       fid = -1;
       return PlovOpen::file_not_created;
     }
+    fresh = NewFile::created;
     con_line("BINARY FILE CREATED: " + file);
   }
   PV_OPEN_GROUP(fid, group, gid, st);
@@ -268,11 +276,39 @@ bool plov_close_dataset_group(hid_t& fid, hid_t& gid, int failures_before) {
   return gst >= 0 && fst >= 0 && plov::pvGetWriteFailures(nullptr) <= failures_before;
 }
 
-void plov_write_stop(const std::string& first_line, const std::string& file, int failures_before) {
+std::string plov_new_file_fate(const std::string& file, NewFile fresh) {
+  std::error_code ec;
+  switch (fresh) {
+    case NewFile::no:
+      return {};
+    case NewFile::not_created:
+      if (std::filesystem::exists(file, ec)) return {};
+      return "       The file could not be created: none is left behind.";
+    case NewFile::created:
+      break;
+  }
+  // The call made the file itself (creation never replaces a file that is there), after it
+  // made sure that no input of the run has this name; it holds no complete step.
+  if (is_input_file(file)) return {};
+  std::filesystem::remove(file, ec);
+  if (ec) return "       The new file is incomplete; it could not be removed: " + ec.message();
+  return "       The new file is incomplete and has been removed.";
+}
+
+void plov_write_stop(const std::string& first_line, const std::string& file, int failures_before,
+                     NewFile fresh) {
   std::vector<std::string> lines = {first_line, "       File: " + file};
   std::string reason;
-  if (plov::pvGetWriteFailures(&reason) > failures_before && !reason.empty())
-    lines.push_back("       Reason: " + reason);
+  const bool disk_failed = plov::pvGetWriteFailures(&reason) > failures_before;
+  if (disk_failed && !reason.empty()) lines.push_back("       Reason: " + reason);
+  if (fresh != NewFile::no) {
+    if (std::string fate = plov_new_file_fate(file, fresh); !fate.empty())
+      lines.push_back(std::move(fate));
+  } else if (disk_failed) {
+    // The writers reserve disk space for a step before they change the file: the steps of the
+    // earlier calls stay in it, and it opens.
+    lines.push_back("       The file keeps what was written to it before this step.");
+  }
   // The diagnostic file may lie on the same full disk: the console gets the whole message.
   diag_append(lines);
   lines.push_back("ERROR: See ZOR_DIAG.txt");

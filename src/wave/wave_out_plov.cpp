@@ -29,9 +29,11 @@
 // The file: the first case after the wave model's set-up deletes an old file of that name, so
 // that a run starts a new file (a coupled run that continues an earlier one keeps it, and does
 // not write again a step a dataset holds at the case's time); every case then opens the file,
-// or creates it, and appends one step to each dataset, creating those it lacks. Disk space for each
-// step is reserved before the file is changed, so a full disk stops the run with the steps already
-// written intact. A step that cannot be written stops the run: nothing is lost silently.
+// or creates it, and appends one step to each dataset, creating those it lacks. Disk space for
+// each step is reserved before the file is changed, so a full disk stops the run with the steps
+// already written intact. A step that cannot be written stops the run: nothing is lost
+// silently. A file the case created is removed again when the case stops before it is complete
+// (it might not even open), and the message says so.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +41,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -73,7 +76,8 @@ struct WvplovFile {
   std::string name;
   hid_t file = -1;
   hid_t group = -1;
-  int failures_at_start = 0;  // write failures the library had seen before this case
+  int failures_at_start = 0;    // write failures the library had seen before this case
+  NewFile fresh = NewFile::no;  // whether this case was to start the file
   ~WvplovFile() {
     int st = 0;
     if (group > 0) PV_CLOSE_GROUP(group, st);
@@ -96,13 +100,15 @@ void wvplov_close_all(WvplovFile& f, hid_t& dset) {
 // open: the closes may bring more of the failure to light.
 [[noreturn]] void wvplov_write_stop(WvplovFile& f, hid_t& dset, const std::string& first_line) {
   wvplov_close_all(f, dset);
-  plov_write_stop(first_line, f.name, f.failures_at_start);
+  plov_write_stop(first_line, f.name, f.failures_at_start, f.fresh);
 }
 
 // Stops the run when the file, its group or a dataset cannot be created.
-[[noreturn]] void wvplov_create_stop(WvplovFile& f, hid_t& dset, const std::string& first_line) {
+[[noreturn]] void wvplov_create_stop(WvplovFile& f, hid_t& dset, std::vector<std::string> lines) {
   wvplov_close_all(f, dset);
-  fatal_stop({first_line, "       File: " + f.name}, ToDiag::no, "");
+  if (std::string fate = plov_new_file_fate(f.name, f.fresh); !fate.empty())
+    lines.push_back(std::move(fate));
+  fatal_stop(lines, ToDiag::no, "");
 }
 
 // Fills the work field with ncomp values per grid point in the grid's natural order;
@@ -165,11 +171,11 @@ void wvplov_delete_old(const std::string& name) {
 // PLOV file is never replaced. Then opens or creates the group "Dataset".
 void wvplov_open(WvplovFile& f) {
   hid_t none = -1;
-  switch (plov_open_dataset_group(f.name, "Dataset", f.file, f.group)) {
+  switch (plov_open_dataset_group(f.name, "Dataset", f.file, f.group, f.fresh)) {
     case PlovOpen::file_not_created:
-      fatal_stop({"ERROR CREATING PLOV FILE " + f.name}, ToDiag::no, "");
+      wvplov_create_stop(f, none, {"ERROR CREATING PLOV FILE " + f.name});
     case PlovOpen::group_not_created:
-      wvplov_create_stop(f, none, "COULD NOT CREATE DATASET - Dataset");
+      wvplov_create_stop(f, none, {"COULD NOT CREATE DATASET - Dataset", "       File: " + f.name});
     case PlovOpen::ok:
       break;
   }
@@ -224,7 +230,7 @@ void wvplov_write(WvplovFile& f, const std::string& name, WvplovKind kind, doubl
     }
     if (st <= 0) {
       dset = -1;
-      wvplov_create_stop(f, dset, "COULD NOT CREATE DATASET - " + name);
+      wvplov_create_stop(f, dset, {"COULD NOT CREATE DATASET - " + name, "       File: " + f.name});
     }
     con_line("CREATED DATASET - " + name);
     if (kind == WvplovKind::vector) {

@@ -3,6 +3,9 @@
 // a two-cell mesh.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -245,6 +248,139 @@ TEST_F(DsetRead, DatasetOfAnotherGridStopsNamingFileAndPath) {
   EXPECT_NE(out.find("Dataset entries: 4, grid entries: 6"), std::string::npos) << out;
   EXPECT_NE(read_file(dir / "ZOR_DIAG.txt").find("Dataset: Datasets/Short"), std::string::npos);
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(val(i), kUnset);
+}
+
+// Writes Datasets/Bad into the fixture file: records of 6 entries of ncomp values each, entry
+// n of every record (and component) 1.0 + n, except the values `set` changes.
+struct BadValue {
+  int record, entry, comp;
+  float value;
+};
+void write_bad(const std::string& file, int ncomp, int nrec, const std::vector<BadValue>& set) {
+  hid_t f = -1, hs = 0, d = -1;
+  int st = 0;
+  zor::PV_OPEN_FILE(file, 0, f, hs);
+  ASSERT_GE(hs, 0);
+  if (ncomp == 1) {
+    zor::PV_CREATE_SCALAR_DATASET(f, "Datasets/Bad", "m", "hours", -1, d, hs);
+  } else {
+    zor::PV_CREATE_VECTOR_DATASET(f, "Datasets/Bad", "m/s", "hours", -1, d, hs);
+  }
+  ASSERT_GT(hs, 0);
+  for (int r = 1; r <= nrec; ++r) {
+    std::vector<float> v(6 * ncomp);
+    for (int k = 0; k < 6 * ncomp; ++k) v[k] = 1.0f + static_cast<float>(k / ncomp + 1);
+    for (const auto& b : set)
+      if (b.record == r) v[(b.entry - 1) * ncomp + b.comp - 1] = b.value;
+    if (ncomp == 1) {
+      zor::PV_WRITE_SCALAR_TIMESTEP(d, kTimes[r - 1], 6, v, st);
+    } else {
+      zor::PV_WRITE_VECTOR_TIMESTEP(d, kTimes[r - 1], 6, 2, v, st);
+    }
+    ASSERT_GE(st, 0);
+  }
+  zor::PV_CLOSE_GROUP(d, st);
+  zor::PV_CLOSE_FILE(f, st);
+}
+
+// A value that no field can have, in an entry that reaches a cell, stops the read where it is
+// read, whichever reader reads it: the value, the entry (and its component), the dataset, the
+// record and the file are named, on the console and in the diagnostic file.
+TEST_F(DsetRead, ValuesNoFieldCanHaveStopWhereTheyAreRead) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    int ncomp, nrec;
+    BadValue bad;
+    std::vector<std::string> lines;  // after the first, before the file's
+  };
+  const Case cases[] = {
+      {1,
+       1,
+       {1, 4, 1, inf},
+       {"ERROR: Value inf is not a finite number",
+        "  Entry 4 of dataset Datasets/Bad, time step 1"}},
+      {1,
+       2,
+       {2, 6, 1, std::nanf("")},
+       {"ERROR: Value nan is not a finite number",
+        "  Entry 6 of dataset Datasets/Bad, time step 2"}},
+      {2,
+       1,
+       {1, 3, 2, -inf},
+       {"ERROR: Value -inf is not a finite number",
+        "  Entry 3 (component 2 of 2) of dataset Datasets/Bad, time step 1"}},
+      {1,
+       1,
+       {1, 1, 1, 1.0e30f},
+       {"ERROR: Value 1e+30 is out of range", "  Entry 1 of dataset Datasets/Bad, time step 1"}},
+      {2,
+       2,
+       {2, 5, 1, -2.0e9f},
+       {"ERROR: Value -2e+09 is out of range",
+        "  Entry 5 (component 1 of 2) of dataset Datasets/Bad, time step 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + " " + c.lines[1]);
+    write_fixture(6);
+    write_bad(file, c.ncomp, c.nrec, {c.bad});
+    std::filesystem::remove(dir / "ZOR_DIAG.txt");
+    Array1<float> u(8, kUnset), v(8, kUnset);
+    double time = 0.0;
+    int ntimes = 0, status = 0;
+    ConsoleCapture cap("\n");
+    // The last record goes to the _HOT readers, the first to the plain ones.
+    if (c.ncomp == 1) {
+      EXPECT_THROW(c.nrec == 1
+                       ? zor::DATASET_READ_SCAL(file, "Datasets/Bad", u, status)
+                       : zor::DATASET_READ_SCAL_HOT(file, "Datasets/Bad", ntimes, u, time, status),
+                   FatalStop);
+    } else {
+      EXPECT_THROW(c.nrec == 1
+                       ? zor::DATASET_READ_VEC(file, "Datasets/Bad", u, v, status)
+                       : zor::DATASET_READ_VEC_WAVE(file, "Datasets/Bad", 2, time, u, v, status),
+                   FatalStop);
+    }
+    std::string block;
+    for (const auto& l : c.lines) block += l + "\n";
+    block += "  File: " + file + "\n";
+    EXPECT_NE(cap.output().find(block), std::string::npos) << cap.output();
+    EXPECT_NE(read_file(dir / "ZOR_DIAG.txt").find(block), std::string::npos);
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(u(i), kUnset) << i;
+  }
+  {
+    SCOPED_TRACE("rule of a value out of range");
+    write_fixture(6);
+    write_bad(file, 1, 1, {{1, 3, 1, 1.5e9f}});
+    Array1<float> u(8, kUnset);
+    int status = 0;
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(zor::DATASET_READ_SCAL(file, "Datasets/Bad", u, status), FatalStop);
+    EXPECT_NE(
+        cap.output().find("  A value of an input dataset must lie between -1e+09 and 1e+09\n"),
+        std::string::npos)
+        << cap.output();
+  }
+}
+
+// Values at the edge of the range, the null value, and a value no field can have in the
+// inactive full-grid cell 2 (which reaches no cell) are read as they are.
+TEST_F(DsetRead, ValuesWithinTheRangeAndInInactiveCellsAreRead) {
+  write_bad(file, 2, 1,
+            {{1, 1, 1, 1.0e9f},
+             {1, 1, 2, -1.0e9f},
+             {1, 3, 1, -999.0f},
+             {1, 2, 1, std::numeric_limits<float>::infinity()},
+             {1, 2, 2, std::nanf("")}});
+  Array1<float> u(8, kUnset), v(8, kUnset);
+  int status = -1;
+  zor::DATASET_READ_VEC(file, "Datasets/Bad", u, v, status);
+  ASSERT_GE(status, 0);
+  // Active cells 1..5 lie in full-grid cells 1, 3, 4, 5, 6; entry n holds 1 + n elsewhere.
+  EXPECT_EQ(u(1), 1.0e9f);
+  EXPECT_EQ(v(1), -1.0e9f);
+  EXPECT_EQ(u(2), -999.0f);
+  EXPECT_EQ(v(2), 4.0f);
+  EXPECT_EQ(u(5), 7.0f);
 }
 
 // A mesh of five nodes and two cells: triangle 1 on nodes (1, 2, 3), quadrilateral 2 on nodes

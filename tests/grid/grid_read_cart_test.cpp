@@ -2,6 +2,9 @@
 // PLOV library, read back through the grid cards and the reader.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -215,6 +218,84 @@ TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
     const std::string diag = test::read_file(dir / "ZOR_DIAG.txt");
     EXPECT_EQ(diag.find(c.message) != std::string::npos, c.to_diag) << diag;
   }
+}
+
+// A column or row edge, or the depth of an active cell, that no grid can have stops the read
+// naming the value, the property or dataset with the entry, the file and the rule (console and
+// diagnostic file). An edge beyond 1e9 m would lie a million kilometres out; a depth beyond
+// 12,000 m below or above the datum is deeper than the deepest ocean or higher than the highest
+// mountain.
+TEST_F(GridReadCart, ValuesNoGridCanHaveStopWhereTheyAreRead) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::vector<double> coordsi, coordsj;
+    std::vector<float> depth;
+    std::vector<std::string> message;  // the lines before the file's
+    std::string rule;                  // the line after it
+  };
+  const std::string not_finite =
+      "  The file is damaged or was written wrongly: mend the value and run again";
+  const Case cases[] = {
+      {{10, inf},
+       {10, 20},
+       {3, 3, 3, 3},
+       {"ERROR: Value inf is not a finite number", "  Entry 2 of property Grid/CoordsI"},
+       not_finite},
+      {{10, 20},
+       {10, 1.0e30},
+       {3, 3, 3, 3},
+       {"ERROR: Value 1e+30 is out of range", "  Entry 2 of property Grid/CoordsJ"},
+       "  A grid coordinate must lie between -1e+09 and 1e+09"},
+      {{10, 20},
+       {10, 20},
+       {3, 3, std::nanf(""), 3},
+       {"ERROR: Value nan is not a finite number",
+        "  Entry 3 of dataset Grid/Datasets/Depth, time step 1"},
+       not_finite},
+      {{10, 20},
+       {10, 20},
+       {3, -12500, 3, 3},
+       {"ERROR: Value -12500 is out of range",
+        "  Entry 2 of dataset Grid/Datasets/Depth, time step 1"},
+       "  A depth must lie between -12000 and 12000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message[0]);
+    CartGridDescription grid = two_by_two();
+    grid.coordsi = c.coordsi;
+    grid.coordsj = c.coordsj;
+    grid.depth = c.depth;
+    ASSERT_EQ(grid_write_cart_file(dir / "bad_grid.h5", grid), "");
+    GRID_DEFAULTS();
+    grid_def.gridfile = path("bad_grid.h5");
+    grid_def.depthpath = "Grid/Datasets/Depth";
+    grid_def.celltypespath = "Grid/PROPERTIES/CellTypes";
+    std::filesystem::remove(dir / "ZOR_DIAG.txt");
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(GRID_READ_CART(), FatalStop);
+    std::string block;
+    for (const auto& l : c.message) block += l + "\n";
+    block += "  File: " + path("bad_grid.h5") + "\n" + c.rule + "\n";
+    EXPECT_NE(cap.output().find(block), std::string::npos) << cap.output();
+    EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt").find(block), std::string::npos);
+  }
+}
+
+// Depths at the edge of the range are taken, and the depth of a cell that takes no part is
+// never looked at (a grid tool may leave anything there).
+TEST_F(GridReadCart, DepthsWithinTheRangeAndOfInactiveCellsAreRead) {
+  CartGridDescription grid = two_by_two();
+  grid.celltypes = {1, 1, 0, 1};
+  grid.depth = {12000, -12000, std::numeric_limits<float>::infinity(), 5};
+  ASSERT_EQ(grid_write_cart_file(dir / "deep_grid.h5", grid), "");
+  grid_def.gridfile = path("deep_grid.h5");
+  grid_def.depthpath = "Grid/Datasets/Depth";
+  grid_def.celltypespath = "Grid/PROPERTIES/CellTypes";
+  GRID_READ_CART();
+  ASSERT_EQ(grid_def.ncells, 3);
+  EXPECT_EQ(grid_def.zb(1), -12000.0f);
+  EXPECT_EQ(grid_def.zb(2), 12000.0f);
+  EXPECT_EQ(grid_def.zb(3), -5.0f);
 }
 
 // The whole start-up chain of a Cartesian grid (cards, reader, geometry) on faulty input:

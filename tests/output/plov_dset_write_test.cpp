@@ -259,6 +259,7 @@ TEST_F(PlovWriter, AFullDiskStopsBeforeTheFileIsChanged) {
                                 "\n       Reason: No space left on device\n"),
               std::string::npos)
         << cap.output();
+    EXPECT_EQ(cap.output().find("removed"), std::string::npos) << cap.output();
     EXPECT_EQ(test::read_file(target), before);
     EXPECT_EQ(h5_numbers(target, "/Simulation/" + name + "/Times"), std::vector<double>{0.5});
   }
@@ -281,18 +282,34 @@ TEST_F(PlovWriter, AStepLostInAFlushStopsAndTheProcessEndsCleanly) {
       << text;
 }
 
-// A new file on a full disk cannot be created. The run stops with the reason on the console and
-// the process ends with status 1, without a crash while HDF5 is ended.
-TEST_F(PlovWriter, ANewFileOnAFullDiskStopsAndTheProcessEndsCleanly) {
-  const std::string text = test::console_of_stopped_child(dir / "console.txt", [&] {
-    plov::pvpSetWriteBudget(0);
-    PLOV_DSET_SCAL_WRITE(file(), "Simulation/", "Water_Elevation", xs, "m", 0.5, 1);
-  });
-  EXPECT_NE(text.find("ERROR: COULD NOT CREATE DATASET - Simulation/Water_Elevation\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("       File: " + file() + "\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("       Reason: No space left on device\n"), std::string::npos) << text;
+// A new file on a full disk, whether it cannot be created at all or its first step does not
+// fit: the run stops with the dataset, the file and the reason on the console, and the process
+// ends with status 1, without a crash while HDF5 is ended. The file, which would hold no
+// complete step (a half-made one may not even open), is not left behind, and the stop says so.
+TEST_F(PlovWriter, ANewFileOnAFullDiskStopsAndIsNotLeftBehind) {
+  const struct {
+    int budget;
+    const char* what;  // the first line's verb
+    const char* fate;
+  } cases[] = {
+      {0, "CREATE", "The file could not be created: none is left behind."},
+      {300, "WRITE", "The new file is incomplete and has been removed."},
+      {3000, "WRITE", "The new file is incomplete and has been removed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("budget " + std::to_string(c.budget));
+    const std::string target = file("new_" + std::to_string(c.budget) + ".h5");
+    const std::string text = test::console_of_stopped_child(dir / "console.txt", [&] {
+      plov::pvpSetWriteBudget(c.budget);
+      PLOV_DSET_SCAL_WRITE(target, "Simulation/", "Water_Elevation", xs, "m", 0.5, 1);
+    });
+    EXPECT_NE(text.find(std::string("ERROR: COULD NOT ") + c.what +
+                        " DATASET - Simulation/Water_Elevation\n       File: " + target +
+                        "\n       Reason: No space left on device\n       " + c.fate + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(std::filesystem::exists(target)) << "left behind";
+  }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -176,10 +175,10 @@ TEST_F(Friction, UnreadableDatasetStopsNamingFileAndPath) {
   EXPECT_NE(test::read_file(dir.path() / "ZOR_DIAG.txt").find(msg), std::string::npos);
 }
 
-// A roughness dataset with a value below zero, or one that is not a number, stops the run at
-// the first such active cell, named by its number in the grid file, with the file, the
-// dataset and the card that gave it. Zero is a frictionless cell (a zero roughness height
-// takes the floor); the value of an inactive cell is never used.
+// A roughness dataset with a value below zero stops the run at the first such active cell,
+// named by its number in the grid file, with the file, the dataset and the card that gave it
+// (one that is not a number stops already where the dataset is read). Zero is a frictionless cell
+// (a zero roughness height takes the floor); the value of an inactive cell is never used.
 TEST_F(Friction, DatasetValueBelowZeroStopsAtTheFirstCellAtFault) {
   // Full-grid cell 1 is inactive: full-grid cell n is active cell n - 1.
   auto& g = grid_def;
@@ -189,7 +188,6 @@ TEST_F(Friction, DatasetValueBelowZeroStopsAtTheFirstCellAtFault) {
   for (int n = 2; n <= 13; ++n) g.idactive(n) = n - 1;
   for (int i = 1; i <= g.ncells; ++i) g.idfull(i) = i + 1;
   const std::string file = (dir.path() / "rough.h5").string();
-  const float nan = std::numeric_limits<float>::quiet_NaN();
 
   struct Case {
     std::string card;
@@ -201,7 +199,11 @@ TEST_F(Friction, DatasetValueBelowZeroStopsAtTheFirstCellAtFault) {
   const Case cases[] = {
       {"MANNINGS_N_DATASET", "Manning's n", {{6, -0.02f}, {9, -0.5f}}, "-0.02", 6},
       {"ROUGHNESS_HEIGHT_DATASET", "roughness height", {{13, -0.001f}}, "-0.001", 13},
-      {"BOTTOM_FRICTION_COEF_DATASET", "drag coefficient", {{4, nan}, {5, -1.0f}}, "nan", 4},
+      {"BOTTOM_FRICTION_COEF_DATASET",
+       "drag coefficient",
+       {{4, -0.0025f}, {5, -1.0f}},
+       "-0.0025",
+       4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.card);

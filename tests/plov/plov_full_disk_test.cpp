@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "plov/plov_test_util.h"
+#include "support/test_support.h"
 
 using namespace plov;
 using zor::test::contains;
@@ -74,6 +76,26 @@ TEST_F(PlovFullDiskTest, AFullDiskIsReportedWithTheSystemsReasonAndTheProcessEnd
         },
         ::testing::ExitedWithCode(3), "");
   }
+}
+
+// A creation that fails on a full disk leaves no new file behind, half-made (a file without
+// the signature is no PLOV file and may not even open); a file that was there before a
+// creation that refuses it stays as it was.
+TEST_F(PlovFullDiskTest, AFailedCreationRemovesOnlyTheFileItMade) {
+  const std::string fresh = file("fresh.h5");
+  const std::string older = file("older.h5");
+  zor::test::write_file(older, "someone else's\n");
+  EXPECT_EXIT(
+      {
+        pvpSetWriteBudget(0);
+        hid_t id = -1;
+        const bool failed = pvCreateFile(fresh.c_str(), &id, false) < 0 &&
+                            pvCreateFile(older.c_str(), &id, false) < 0;
+        std::exit(failed ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_FALSE(std::filesystem::exists(fresh)) << "left behind";
+  EXPECT_EQ(zor::test::read_file(older), "someone else's\n");
 }
 
 }  // namespace

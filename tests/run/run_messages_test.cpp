@@ -5,14 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "grid/grid_make.h"
+#include "output/output_test_util.h"
+#include "plov/source/plov_private.h"
 #include "run/program.h"
 #include "support/cart_grid.h"
+#include "support/plov_scalar_file.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
 
@@ -25,10 +32,13 @@ namespace run_messages {
 // boundary held at level 0, so the water stays at rest; two steps of 9 s. With
 // `first_inactive` the grid file's cell 1 is inactive, so grid-file number n is computational
 // cell n - 1 from cell 2 on. `wse_extra` goes into the boundary's WSE block, after its
-// WSE_CONSTANT on line 9. Without it the cards end on line 12.
-std::string basin_cards(const std::string& d, bool first_inactive, const std::string& wse_extra) {
+// WSE_CONSTANT on line 9. Without it the cards end on line 12. `edit`, when given, changes the
+// grid before it is written.
+std::string basin_cards(const std::string& d, bool first_inactive, const std::string& wse_extra,
+                        const std::function<void(CartGridDescription&)>& edit = {}) {
   CartGridDescription grid = test::square_cell_grid(6, 3, 10.0, 1.0f);
   if (first_inactive) grid.celltypes[0] = 0;
+  if (edit) edit(grid);
   EXPECT_EQ(grid_write_cart_file(d + "basin_grid.h5", grid), "");
   test::write_file(d + "basin.bid", "1\n3\n6 12 18\n");
   std::string cards = test::grid_card_lines("basin_grid.h5");
@@ -57,7 +67,16 @@ struct Row {
   bool first_inactive = false;
   std::string wse_extra = {};
   std::string before = {};  // cards of a run made first, in the same folder ("": none)
+  std::function<void(CartGridDescription&)> grid = {};  // changes the basin's grid file
+  test::ScalarDatasets start = {};  // datasets of the file start.h5 ("Datasets/<name>")
 };
+
+// The basin's 18 cells at rest (level 0), but `value` in grid-file cell `cell`.
+std::vector<float> basin_field(int cell, float value) {
+  std::vector<float> v(18, 0.0f);
+  v[static_cast<std::size_t>(cell - 1)] = value;
+  return v;
+}
 
 }  // namespace run_messages
 
@@ -243,6 +262,54 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .cards = "DURATION_RUN 18 sec\nDURATION_RAMP 18 sec\n",
        .shown = {"END OF SIMULATION"},
        .absent = {"WARNING"}},
+      // Values read from PLOV files that no grid or field can have stop where they are read,
+      // before a time step (they used to end in a geometry error or a divergence that named
+      // neither, or to run to the end).
+      {.what = "a grid edge that is not a number",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value inf is not a finite number\n"
+                 "  Entry 6 of property Grid/CoordsI\n"
+                 "  File: <dir>/basin_grid.h5\n"},
+       .absent = {"ntime=", "Problem in deriving"},
+       .grid =
+           [](CartGridDescription& g) { g.coordsi[5] = std::numeric_limits<double>::infinity(); }},
+      {.what = "a grid edge a million kilometres out",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value 1e+30 is out of range\n"
+                 "  Entry 3 of property Grid/CoordsJ\n"
+                 "  File: <dir>/basin_grid.h5\n"
+                 "  A grid coordinate must lie between -1e+09 and 1e+09\n"},
+       .absent = {"ntime="},
+       .grid = [](CartGridDescription& g) { g.coordsj[2] = 1.0e30; }},
+      {.what = "a depth deeper than any ocean",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value 20000 is out of range\n"
+                 "  Entry 8 of dataset Grid/Datasets/Depth, time step 1\n"
+                 "  File: <dir>/basin_grid.h5\n"
+                 "  A depth must lie between -12000 and 12000\n"},
+       .absent = {"ntime="},
+       .grid = [](CartGridDescription& g) { g.depth[7] = 20000.0f; }},
+      {.what = "an initial level that is not a number",
+       .cards = "INITIAL_CONDITION_FILE start.h5\nDURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value inf is not a finite number\n"
+                 "  Entry 11 of dataset Datasets/Water_Elevation, time step 1\n"
+                 "  File: <dir>/start.h5\n"},
+       .absent = {"ntime=", "divergent"},
+       .start = {{"Water_Elevation",
+                  run_messages::basin_field(11, std::numeric_limits<float>::infinity())}}},
+      {.what = "a hot-start pressure that is not a number",
+       .cards = "INITIAL_CONDITION_FILE start.h5\nDURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value -inf is not a finite number\n"
+                 "  Entry 4 of dataset Datasets/Water_Pressure, time step 1\n"
+                 "  File: <dir>/start.h5\n"},
+       .absent = {"ntime="},
+       .start = {{"Water_Pressure",
+                  run_messages::basin_field(4, -std::numeric_limits<float>::infinity())}}},
       {.what = "a projection datum",
        .cards = "DURATION_RUN 18 sec\nHORIZONTAL_PROJECTION_BEGIN\n  COORDINATE_DATUM WGS84\n"
                 "HORIZONTAL_PROJECTION_END\n",
@@ -258,7 +325,9 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
   test::write_file(d + "notes.txt", "DURATION_RUN 18 sec\n");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string base = run_messages::basin_cards(d, row.first_inactive, row.wse_extra);
+    const std::string base =
+        run_messages::basin_cards(d, row.first_inactive, row.wse_extra, row.grid);
+    if (!row.start.empty()) test::write_scalar_datasets(d + "start.h5", row.start);
     std::string console;
     if (!row.before.empty()) {
       test::write_file(d + "first.zrcards", base + row.before + "END_PARAMETERS\n");
@@ -305,6 +374,57 @@ TEST_F(RunMessages, ThreadCardAboveTheRunTimeIsCappedAndSaid) {
       "maximum)\n",
       offered);
   EXPECT_NE(console.find(reason), std::string::npos) << console;
+}
+
+// A disk that fills while a run starts its solution file: with no room at all, with room for
+// the file's header only, or with room for the first steps. The run stops with exit status 1,
+// naming the dataset, the file and the system's reason, and its ERROR says what became of the
+// file: a file that could not be created or completed is not left behind (an empty or half-made
+// one would not open); a file that holds steps keeps them and opens with h5dump.
+// Each run goes in a child process, since HDF5 keeps a file whose close failed in its tables.
+// The child is a fresh run of this program (the threadsafe style): a forked copy of a process
+// whose OpenMP threads are running has none of them, and its first parallel loop would wait
+// for them forever. So the child, in a folder of its own, reports what it printed and the state
+// of the solution file on its error stream, which the parent matches.
+TEST_F(RunMessages, AFullDiskLeavesNoHalfMadeSolutionFile) {
+  if (!test::have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    int budget;
+    const char* fate;   // the message's last line before "ERROR: See ZOR_DIAG.txt"
+    const char* state;  // of the solution file after the stop
+  } rows[] = {
+      {0, "The file could not be created: none is left behind\\.", "absent"},
+      {3000, "The new file is incomplete and has been removed\\.", "absent"},
+      {70000, "The file keeps what was written to it before this step\\.", "opens"},
+  };
+  // Water levels at 0, 9 and 18 s into case_sol.h5.
+  test::write_file(d + "case.zrcards", run_messages::basin_cards(d, false, "") +
+                                           "DURATION_RUN 18 sec\nTIME_LIST_1 1 0.0 0.005 0.0025\n"
+                                           "WSE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
+  const std::string sol = d + "case_sol.h5";
+  for (const auto& row : rows) {
+    SCOPED_TRACE("budget " + std::to_string(row.budget));
+    const std::string shown =
+        std::string(
+            "DATASET - Simulation/Water_Elevation\n       File: [^\n]*/case_sol\\.h5\n"
+            "       Reason: No space left on device\n       ") +
+        row.fate + "\n(.|\n)*solution file: " + row.state + "\n";
+    EXPECT_EXIT(
+        {
+          plov::pvpSetWriteBudget(row.budget);
+          std::string console;
+          const int status = run({d + "case.zrcards"}, console);
+          const bool opens = std::system(("h5dump -H '" + sol + "' > /dev/null 2>&1").c_str()) == 0;
+          std::cerr << console << "solution file: "
+                    << (!std::filesystem::exists(sol) ? "absent"
+                        : opens                       ? "opens"
+                                                      : "does not open")
+                    << "\n";
+          std::exit(status);
+        },
+        ::testing::ExitedWithCode(1), shown);
+  }
 }
 
 }  // namespace

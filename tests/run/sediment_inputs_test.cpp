@@ -40,16 +40,16 @@ class SedimentInputs : public test::RunTest {
  protected:
   // A closed basin of 4 x 3 cells of 10 m, the bed 1 m below the datum (column 4: `bank`, its
   // bed 0.3 m above it unless 1 m below), with the percentile datasets (mm) the rows name:
-  // D16 0.1, D50 0.2, D84 0.4, "Dlow" 0.05, "Dhuge" 1e20, D10 0.1, D30 0.15, D90low 0.15, and
-  // a bed-layer thickness "Thuge" of 1e38 m.
+  // D16 0.1, D50 0.2, D84 0.4, "Dlow" 0.05, "Dhuge" 5e4 (a 50 m grain), D10 0.1, D30 0.15,
+  // D90low 0.15, and a bed-layer thickness "Thuge" of 2e4 m.
   std::string grid_cards(bool bank = false) {
     CartGridDescription grid = test::square_cell_grid(kInputNi, kInputNj, kInputDx, 1.0f);
     if (bank)
       for (int j = 0; j < kInputNj; ++j)
         grid.depth[static_cast<std::size_t>(j * kInputNi + 3)] = -0.3f;
     const std::pair<const char*, float> sets[] = {
-        {"D16", 0.1f}, {"D50", 0.2f},  {"D84", 0.4f},     {"Dlow", 0.05f},  {"Dhuge", 1e20f},
-        {"D10", 0.1f}, {"D30", 0.15f}, {"D90low", 0.15f}, {"Thuge", 1e38f},
+        {"D16", 0.1f}, {"D50", 0.2f},  {"D84", 0.4f},     {"Dlow", 0.05f}, {"Dhuge", 5e4f},
+        {"D10", 0.1f}, {"D30", 0.15f}, {"D90low", 0.15f}, {"Thuge", 2e4f},
     };
     for (const auto& [name, v] : sets)
       grid.datasets.emplace_back(name, std::vector<float>(grid.depth.size(), v));
@@ -289,12 +289,12 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
            bed_layer("COMPOSITION D50_SIGMA\nSIGMA 1.5\nD50_DATASET \"Grid/Datasets/Dhuge\"\n"),
        "",
        {"ERROR: Grain diameter above 10000 mm in percentile dataset",
-        "       Path: Grid/Datasets/Dhuge", "       Bed layer 1, cell 1: D50 = 1e+20 mm"}},
+        "       Path: Grid/Datasets/Dhuge", "       Bed layer 1, cell 1: D50 = 50000 mm"}},
       {std::string(kTwoClassBed) +
            "BED_LAYER_THICKNESS_DATASET basin_grid.h5 \"Grid/Datasets/Thuge\"\n",
        "",
        {"ERROR: Bed layer thickness above 10000 m: layer 1", "       Path: Grid/Datasets/Thuge",
-        "       Cell 1: thickness 1e+38 m"}},
+        "       Cell 1: thickness 20000 m"}},
       {"SEDIMENT_GRAIN_SIZE 0.0001 mm\nBEDSLOPE_TRANSPORT_FORMULATION BAILARD\n",
        "",
        {"ERROR: Size class 1 has a fall velocity of 0 m/s",

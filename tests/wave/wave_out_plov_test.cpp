@@ -24,6 +24,7 @@
 #include "plov/source/plov_private.h"
 #include "sediment/sed_def.h"
 #include "support/plov_records.h"
+#include "support/stopped_child.h"
 #include "support/test_constants.h"
 #include "support/test_support.h"
 #include "support/wave_input_fixture.h"
@@ -360,6 +361,48 @@ TEST_F(WaveOutPlov, AFullDiskLeavesTheEarlierStepsReadable) {
     EXPECT_EQ(r.times, std::vector<double>{1.0}) << path;
   }
   EXPECT_EQ(test::read_records(file, "Dataset/Height").values, std::vector<float>(1200, 1.5f));
+}
+
+// A disk that is full when the first case starts the file: whether the file cannot even be
+// created (no room at all), or its first dataset (room for the file's header, 4640 bytes as a
+// real disk once left, not for the wave vectors) or a later one of the first case does not fit,
+// no file is left behind (a half-made one may not open), and the stop says so. The case runs in
+// a child process, since HDF5 keeps a file whose close failed in its tables.
+TEST_F(WaveOutPlov, ANewFileOnAFullDiskIsNotLeftBehind) {
+  struct Case {
+    int budget;
+    std::string message;  // the lines of the stop
+  };
+  make_case(40, 30, 0);
+  wave_opts.irs = 1;
+  wave_def.wvhgt.fill(1.5f);
+  const std::string written =
+      "\n       Reason: No space left on device\n"
+      "       The new file is incomplete and has been removed.\n";
+  const std::vector<Case> cases = {
+      {0,
+       "ERROR CREATING PLOV FILE <file>\n"
+       "       The file could not be created: none is left behind.\n"},
+      {4640, "ERROR: COULD NOT WRITE DATASET - Dataset/Wave\n       File: <file>" + written},
+      // Room for the first four datasets of the case, not for the fifth: each step reserves
+      // twice its values and 64 KiB for a new dataset group before it is written.
+      {100000, "ERROR: COULD NOT WRITE DATASET - Dataset/Direction\n       File: <file>" + written},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("budget " + std::to_string(c.budget));
+    file = (dir.path() / ("new_" + std::to_string(c.budget) + ".h5")).string();
+    wave_def.wvplovfile = file;
+    const std::string out = test::console_of_stopped_child(dir.path() / "console.txt", [&] {
+      plov::pvpSetWriteBudget(c.budget);
+      wave_def.itms = 1;
+      wave_def.wvindex = 1;
+      WAVE_OUT_PLOV();
+    });
+    std::string message = c.message;
+    message.replace(message.find("<file>"), 6, file);
+    EXPECT_NE(out.find(message), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(file)) << "left behind";
+  }
 }
 
 // A coupled step: its time is the steering cycle's model time, (nsteer - 1) dtsteer / 3600 h

@@ -81,6 +81,9 @@ int64_t pvSetMaxBufferSize(int64_t size);
 int pvGetWriteFailures(std::string* reason);
 
 // ---- Files ----
+// Creates the file with the PLOV signature ("File Type", "File Version"). A file that was not
+// there before and that the call makes but cannot complete (a full disk) is removed again: a
+// failed creation leaves no new file behind.
 hid_t pvCreateFile(const char* name, hid_t* file, bool overwrite);
 hid_t pvCreateInMemoryFile(const char* name, hid_t* file);
 hid_t pvOpenFile(const char* name, hid_t* file, bool read_only);

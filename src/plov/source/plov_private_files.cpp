@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,12 +66,25 @@ hid_t pvpCreateFile(const char* name, hid_t* file, bool overwrite, bool in_memor
   if (st < 0) return st;
   if (!fapl.ok()) return fapl.get();
   H5check();
+  // A file on disk that this call makes but cannot complete (a full disk) is no PLOV file and
+  // may not even open: it is removed again. Only a file that was not there before is removed.
+  struct stat before {};
+  const bool is_new = !in_memory && stat(name, &before) != 0 && errno == ENOENT;
+  auto discard = [&](FileId& f) {
+    f.reset();
+    if (is_new) std::remove(name);
+  };
   FileId f(H5Fcreate(name, overwrite ? H5F_ACC_TRUNC : H5F_ACC_EXCL, H5P_DEFAULT, fapl));
   fapl.reset();
-  if (!f.ok()) return f.get();
+  if (!f.ok()) {
+    const hid_t failed = f.get();
+    discard(f);
+    return failed;
+  }
   int ws = pvpWriteStringDset(f, "File Type", kFileType);
   if (ws >= 0) ws = pvWritePropertyFloat(f, "File Version", 1, &kFileVersion, -1);
   if (ws < 0) {
+    discard(f);
     if (file) *file = ws;
     return ws;
   }
