@@ -164,14 +164,17 @@ struct SedArray {
   std::string name;
   float* data;
   int size;
+  // An image of the bed layers' state (pbk, db): written from the image, restored into the
+  // state (sed_layers_from_images), never into the image.
+  bool image = false;
 };
 std::vector<SedArray> sediment_arrays() {
   auto& s = sed_def;
   auto& g = grid_def;
   std::vector<SedArray> out;
   if (!s.sedtrans) return out;
-  auto add = [&](std::string name, auto& a) {
-    out.push_back({std::move(name), a.data(), static_cast<int>(a.size())});
+  auto add = [&](std::string name, auto& a, bool image = false) {
+    out.push_back({std::move(name), a.data(), static_cast<int>(a.size()), image});
   };
   auto per_class = [&](const char* name, ClassArray<float>& a) {
     for (int ks = 1; ks <= a.size(2); ++ks) add(fmt::format("{}_{:02d}", name, ks), a.column(ks));
@@ -207,11 +210,11 @@ std::vector<SedArray> sediment_arrays() {
   add("zbk", g.zbk);
   if (s.singlesize) return out;
   // A graded bed: every layer's thickness and composition over all cells (the datasets hold
-  // the active cells only, on a mesh at the nodes). The previous level of the mixing layer
-  // and of the thicknesses (pbk1, db1) is not kept: the restore's level shift makes it from
-  // these.
-  add("pbk", s.pbk);
-  add("db", s.db);
+  // the active cells only, on a mesh at the nodes), as their single-precision images; the
+  // mixing layer's thickness of the step is db's layer 1. The previous level of the layers is
+  // not kept: the restore's level shift makes it from these.
+  add("pbk", s.pbk, true);
+  add("db", s.db, true);
   // The grain sizes of the mixing layer, which the next step's mixing-layer thickness,
   // capacity and adaptation read before the sorting renews them.
   add("d50", s.d50);
@@ -220,10 +223,10 @@ std::vector<SedArray> sediment_arrays() {
 }
 
 // The bed state kept in double, which the steps accumulate their changes in: the bed change
-// since the start and, on a graded bed, the layer thicknesses and fractions. A group written
-// before they were kept lacks them; the restore then takes the bed change as the restored bed
-// less the bed at the start, zb - zb0, and the thicknesses and fractions as the restored db and
-// pbk.
+// since the start ("dzbcum") and, on a graded bed, the layers' thicknesses ("dbd") and
+// fractions ("pbkd"). A group written before they were kept lacks them; the restore then takes
+// the bed change as the restored bed less the bed at the start, zb - zb0, and the thicknesses
+// and fractions as the restored images db and pbk.
 struct SedDoubles {
   const char* name;
   double* data;
@@ -233,15 +236,30 @@ std::vector<SedDoubles> sediment_doubles() {
   auto& s = sed_def;
   std::vector<SedDoubles> out;
   if (!s.sedtrans) return out;
-  out.push_back({"dzbcum", s.dzbcum.data(), static_cast<int>(s.dzbcum.size())});
+  auto add = [&](const char* name, auto& a) {
+    out.push_back({name, a.data(), static_cast<int>(a.size())});
+  };
+  add("dzbcum", s.bed_change_since_start);
   if (s.singlesize) return out;
-  out.push_back({"dbd", s.dbd.data(), static_cast<int>(s.dbd.size())});
-  out.push_back({"pbkd", s.pbkd.data(), static_cast<int>(s.pbkd.size())});
+  add("dbd", s.layer_thickness);
+  add("pbkd", s.layer_fraction);
   return out;
 }
-void sediment_doubles_from_bed() {
+// The bed change from the restored bed and the layers' state from the restored images, which
+// the kept doubles then replace where the group holds them.
+void sediment_doubles_from_bed(const std::vector<SedArray>& sed,
+                               const std::vector<std::vector<float>>& values) {
   sed_bed_change_from_bed();
-  if (!sed_def.singlesize) sed_layers_kept_from_float();
+  auto& s = sed_def;
+  if (s.singlesize) return;
+  Array2<float> db(s.db.size(1), s.db.size(2));
+  Array3<float> pbk(s.pbk.size(1), s.pbk.size(2), s.pbk.size(3));
+  for (std::size_t m = 0; m < sed.size(); ++m) {
+    const auto& v = values[m];
+    if (sed[m].name == "db" && v.size() == db.size()) std::copy(v.begin(), v.end(), db.data());
+    if (sed[m].name == "pbk" && v.size() == pbk.size()) std::copy(v.begin(), v.end(), pbk.data());
+  }
+  sed_layers_from_images(db, pbk);
 }
 
 // The bed the sediment arrays belong to: size classes and bed layers.
@@ -658,15 +676,16 @@ void restart_group_restore() {
   for (std::size_t m = 0; m < bed.size(); ++m)
     if (!bv[m].empty()) std::copy(bv[m].begin(), bv[m].end(), bed[m].data);
   for (std::size_t m = 0; m < sed.size(); ++m)
-    if (!dv[m].empty()) std::copy(dv[m].begin(), dv[m].end(), sed[m].data);
+    if (!dv[m].empty() && !sed[m].image) std::copy(dv[m].begin(), dv[m].end(), sed[m].data);
   if (sed_whole) {
     set_sediment_budget(budget);
-    sediment_doubles_from_bed();
+    sediment_doubles_from_bed(sed, dv);
     // Sized again from the restored arrays: the places are taken afresh.
     const auto kept = sediment_doubles();
     for (std::size_t m = 0; m < kept.size() && m < ddv.size(); ++m)
       if (!ddv[m].empty() && static_cast<int>(ddv[m].size()) == kept[m].size)
         std::copy(ddv[m].begin(), ddv[m].end(), kept[m].data);
+    if (!sed_def.singlesize) sed_bed_images(BedImages::current);
   }
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(iv[m].begin(), iv[m].end(), ints[m].a.data());

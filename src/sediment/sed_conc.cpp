@@ -229,7 +229,8 @@ void SED_BNDTERMS(int ks) {
   auto& s = sed_def;
   auto& Ctk = s.Ctk.column(ks);
   const auto& CtstarP = s.CtstarP.column(ks);
-  auto& pbk = s.pbk;
+  const auto& pbk = s.pbk;
+  auto& fraction = s.layer_fraction;
 
   for (int n = 1; n <= b.nbndstr; ++n) {
     const auto& str = b.bndstr(n);
@@ -243,7 +244,7 @@ void SED_BNDTERMS(int ks) {
         sp(i) -= acoef(i, k);
       } else {
         Ctk(gh) = Ctk(i);
-        pbk(gh, ks, 1) = pbk(i, ks, 1);
+        fraction(gh, ks, 1) = fraction(i, ks, 1);
       }
       acoef(i, k) = 0.0f;
     }

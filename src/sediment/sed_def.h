@@ -274,10 +274,10 @@ struct SedDef {
   Array1<float> zb1;                 // bed elevation at the previous level (m)
   Array1<float> zb0;                 // bed elevation at the start of the run (m)
   // Bed change since the start of the run, now and at the previous level (m). The steps add
-  // their change here in double, where no change rounds away, and zb = zb0 + dzbcum follows;
-  // added to zb in single precision, a change below half a unit in the last place of zb would
-  // be lost although the water has already given or taken its sediment.
-  Array1<double> dzbcum, dzbcum1;
+  // their change here in double, where no change rounds away, and zb = zb0 + the change
+  // follows; added to zb in single precision, a change below half a unit in the last place of
+  // zb would be lost although the water has already given or taken its sediment.
+  Array1<double> bed_change_since_start, bed_change_since_start_prev;
   Array1<float> alphat;                        // total-load adaptation coefficient
   Array1<float> adlentot, adlenbed, adlensus;  // adaptation lengths (m), by iadapttot
   Array1<float> hardbot;    // hard-bottom elevation (m), -999 where there is none
@@ -303,8 +303,7 @@ struct SedDef {
   ClassArray<float> bslopek;       // bed-load rate of the bed-slope term (kg/m/s)
   ClassArray<float> varsigma;      // correction factor of the critical shear stress, 1 none
   ClassArray<float> dzbk;          // bed change of each class (m)
-  ClassArray<float> pbk1;          // top-layer fractions at the previous level
-  ClassArray<double> pbkd1;        // the same kept in double (see pbkd)
+  ClassArray<float> pbk1;          // image of mixing_fraction_prev (see the bed layers' state)
   ClassArray<double> pbkwork;      // fractions exchanged between layers 1 and 2 in the step
   ClassArray<float> dCtkx, dCtky;  // gradient of Ctk (kg/m^4)
   ClassArray<float> crefk;         // reference concentration (volumetric)
@@ -325,20 +324,36 @@ struct SedDef {
   // ---- Per cell and face (ncellstot, nmaxfaces) ----
   Array2<float> dzbface;  // bed change across each face in one avalanching iteration (m)
 
-  // ---- Per cell and layer (ncellstot, nlay) ----
-  Array2<float> db, db1;  // layer thickness now and at the previous level (m)
-  // The same kept in double, which the layer bookkeeping works on so that a step's exchange
-  // with the mixing layer, however small against the layer, is not rounded away; db is its
-  // single-precision image (the mixing layer's thickness comes from db)
-  Array2<double> dbd, dbd1;
+  // ---- The bed layers' state (ncellstot cells) ----
+  // The layers are kept in double, so that a step's exchange with the mixing layer, however
+  // small against a layer, is not rounded away and the sediment of each class in the layers
+  // changes by exactly the class's bed change. The set-up, the start-file readers and the
+  // steps write this state only; db, db1, pbk (below) and pbk1 are its single-precision images,
+  // which sed_bed_images makes (after the sorting of each outer iteration, at the end of the
+  // step, at the level shift and after a start) and which the formulas taking single precision
+  // and the output read.
+  //
+  // Thickness of each layer (cells, nlay; m) as the layer bookkeeping holds it, now and at the
+  // previous level. Layer 1's is the mixing layer's thickness that the layers under it were
+  // last balanced with: while the bed does not change (before the morphology starts) the
+  // mixing layer's thickness of the step moves on and the layers wait, and their next balance
+  // takes the whole move of the mixing layer's bottom.
+  Array2<double> layer_thickness, layer_thickness_prev;
+  // The mixing layer's thickness of the step (cells; m), set before the outer iterations
+  // (MIXING_LAYER), now and at the previous level: db(:,1) and db1(:,1) are its images.
+  Array1<double> mixing_thickness, mixing_thickness_prev;
+  // Fraction of each class in each layer (cells, nsed, nlay); layer 1 is the mixing layer.
+  // During the outer iterations the mixing layer's fractions are the sorting's iterate; after
+  // them its balance with the step's bed change (a cell that dries keeps the sorting's).
+  Array3<double> layer_fraction;
+  // The mixing layer's fractions at the previous level (cells, nsed).
+  ClassArray<double> mixing_fraction_prev;
 
-  // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
+  // ---- Images of the layers' state: per cell and layer (ncellstot, nlay) ----
+  Array2<float> db, db1;  // layer thickness now and at the previous level (m)
+
+  // ---- Images of the layers' state: per cell, class and layer (ncellstot, nsed, nlay) ----
   Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer
-  // The same kept in double, which the bed's bookkeeping works on so that the sediment of each
-  // class in the layers changes by exactly the class's bed change, however small against the
-  // layer; pbk is its single-precision image (during the outer iterations pbk of the mixing
-  // layer holds the sorting's iterate, and pbkd that of the step before)
-  Array3<double> pbkd;
 
   // ---- Avalanching work arrays ----
   // Work arrays of avalanching (ncellstot), sized with dzbface: the share of its wanted loss a

@@ -513,7 +513,7 @@ TEST_F(FlowSteps, LevelShiftAndRecoveryCarryTheSedimentAndTheSalinity) {
   for (int i = 1; i <= n; ++i) {
     sd.Ctk(i, 1) = 9.0f;
     grid_def.zb(i) = -0.8f;
-    sd.dzbcum(i) = 0.2;
+    sd.bed_change_since_start(i) = 0.2;
     sl.sal(i) = 9.0f;
   }
   run_def.ntime = 2;
@@ -523,7 +523,7 @@ TEST_F(FlowSteps, LevelShiftAndRecoveryCarryTheSedimentAndTheSalinity) {
   for (int i = 1; i <= n; ++i) {
     EXPECT_EQ(sd.Ctk(i, 1), 0.01f * i) << "Ctk, cell " << i;
     EXPECT_EQ(grid_def.zb(i), -1.0f) << "zb, cell " << i;
-    EXPECT_EQ(sd.dzbcum(i), 0.0) << "dzbcum, cell " << i;
+    EXPECT_EQ(sd.bed_change_since_start(i), 0.0) << "bed change, cell " << i;
     EXPECT_EQ(sl.sal(i), 30.0f + 0.1f * i) << "sal, cell " << i;
   }
 }
