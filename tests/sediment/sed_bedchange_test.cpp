@@ -652,6 +652,41 @@ TEST_F(BedChangeLayers, DryCellKeepsThePreviousLayers) {
   }
 }
 
+// While the bed does not change (before the morphology starts) the mixing layer's thickness
+// moves on from step to step and the layers under it wait; their next balance takes the whole
+// move of the mixing layer's bottom since they last balanced. Layers of 0.1 (mixing), 0.3, 0.2,
+// 0.2 and 0.4 m balanced together; the mixing layer has since grown to 0.15 m (now and at the
+// previous level) with no bed change: its bottom has moved 0.05 m down into layer 2, which
+// keeps 0.25 m of its own material, and the column stays 1.2 m thick.
+TEST_F(BedChangeLayers, LayersTakeTheMixingLayersMoveSinceTheyLastBalanced) {
+  cells(1, 2, 5);
+  test::sed_layers_from_test_values();
+  auto& s = sed_def;
+  s.dbmin = 0.01f;
+  s.dbmax = 0.5f;
+  s.dbmid = 0.025f;
+  const double thick[5] = {0.1, 0.3, 0.2, 0.2, 0.4};
+  for (int l = 1; l <= 5; ++l) {
+    s.layer_thickness_prev(1, l) = thick[l - 1];
+    for (int k = 1; k <= 2; ++k) s.layer_fraction(1, k, l) = k == 1 ? 0.125 * l : 1.0 - 0.125 * l;
+  }
+  s.mixing_thickness_prev(1) = s.mixing_thickness(1) = 0.15;
+  s.dzb(1) = 0.0f;
+  for (int k = 1; k <= 2; ++k) s.pbkwork(1, k) = s.layer_fraction(1, k, 2);  // from below
+  BEDGRAD();
+  const double want[5] = {0.15, 0.25, 0.2, 0.2, 0.4};
+  double column = 0.0;
+  for (int l = 1; l <= 5; ++l) {
+    EXPECT_NEAR(s.layer_thickness(1, l), want[l - 1], 1e-15) << "layer " << l;
+    column += s.layer_thickness(1, l);
+  }
+  EXPECT_NEAR(column, 1.2, 1e-15);
+  EXPECT_NEAR(s.layer_fraction(1, 1, 2), 0.25, 1e-15) << "layer 2 keeps its own material";
+  sed_bed_images(BedImages::current);
+  EXPECT_EQ(s.db(1, 1), 0.15f);
+  EXPECT_EQ(s.db(1, 2), 0.25f);
+}
+
 TEST_F(BedChangeLayers, IteratedSortingThenGradationConservesEachClass) {
   // The step's sequence on two cells, one depositing and one eroding: the sorting iterated
   // until the fractions settle (the capacity of each class in proportion to its fraction, as
