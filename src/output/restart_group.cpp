@@ -45,7 +45,9 @@
 #include "physics/fric_def.h"
 #include "physics/q3d_def.h"
 #include "plov/plov_binding.h"
+#include "salinity/feature.h"
 #include "salinity/sal_def.h"
+#include "sediment/feature.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "util/feature.h"
@@ -699,8 +701,11 @@ void restart_group_restore() {
   set_model_time_units(static_cast<std::int64_t>(c.clock[1]));
   if (stats) apply_statistics(*stats);
 
-  // The level shift that ended the written step.
+  // The level shift that ended the written step (the time loop's, flow then sediment and
+  // salinity).
   FLOW_LEVEL_SHIFT();
+  SED_LEVEL_SHIFT();
+  SAL_LEVEL_SHIFT();
   report({fmt::format("  Restored the restart state of {} (step {}, {:.6f} hrs)", file, r.ntime,
                       r.timehrs)});
 }

@@ -85,12 +85,13 @@ class SedStepRun : public ::testing::Test {
   void SetUp() override { diag_set_path(dir.path() / "ZOR_DIAG.txt"); }
   void TearDown() override { diag_set_path({}); }
 
-  // One sediment step as the time loop makes it: the step, then the level shift. Returns the
-  // step's console lines.
+  // One sediment step as the time loop makes it: the step, then the level shift (the flow's,
+  // then the sediment's). Returns the step's console lines.
   static std::vector<std::string> time_step() {
     ConsoleCapture con;
     SED_IMP();
     FLOW_LEVEL_SHIFT();
+    SED_LEVEL_SHIFT();
     return con.lines();
   }
 
