@@ -162,7 +162,7 @@ void SOLVER_FAIL_DUMP(int i, int ivar) {
       {
         ValueLine v, v1;
         for (int ks = 1; ks <= s.nsed; ++ks) {
-          v.add(single(s.layer_fraction(i, ks, 1)));
+          v.add(single(s.mixing_fraction(i, ks)));
           v1.add(single(s.mixing_fraction_prev(i, ks)));
         }
         d.pair("(pbk(i,ks,1),ks=1,nsed)", v);

@@ -106,8 +106,9 @@ bool read_fractions() {
   auto& s = sed_def;
   for (int k = 1; k <= s.nlay; ++k)
     for (int j = 1; j <= s.nsed; ++j) {
-      if (read_column("Fraction_" + std::to_string(j) + " (" + std::to_string(k) + ")",
-                      s.layer_fraction, j, k))
+      const std::string name = "Fraction_" + std::to_string(j) + " (" + std::to_string(k) + ")";
+      if (k == 1 ? read_column(name, s.mixing_fraction, j)
+                 : read_column(name, s.layer_fraction, j, k))
         continue;
       report({ff("WARNING: Unable to find initial bed layer fractions")});
       return false;
@@ -130,16 +131,16 @@ void to_metres(const Array1<float>& mm, Array1<float>& metres) {
 // layer: without layer data the bed is taken as uniform with depth.
 void set_all_layers(const Array2<float>& frac) {
   auto& s = sed_def;
-  for (int i = 1; i <= s.layer_fraction.size(1); ++i)
+  for (int i = 1; i <= s.mixing_fraction.size(1); ++i)
     for (int j = 1; j <= s.nsed; ++j)
-      for (int k = 1; k <= s.nlay; ++k) s.layer_fraction(i, j, k) = frac(i, j);
+      for (int k = 1; k <= s.nlay; ++k) sed_layer_fraction(i, j, k) = frac(i, j);
 }
 
 Array2<float> mixing_layer() {
   const auto& s = sed_def;
-  Array2<float> frac(s.layer_fraction.size(1), s.nsed);
-  for (int i = 1; i <= s.layer_fraction.size(1); ++i)
-    for (int j = 1; j <= s.nsed; ++j) frac(i, j) = static_cast<float>(s.layer_fraction(i, j, 1));
+  Array2<float> frac(s.mixing_fraction.size(1), s.nsed);
+  for (int i = 1; i <= s.mixing_fraction.size(1); ++i)
+    for (int j = 1; j <= s.nsed; ++j) frac(i, j) = static_cast<float>(s.mixing_fraction(i, j));
   return frac;
 }
 

@@ -226,14 +226,17 @@ std::vector<SedArray> sediment_arrays() {
 
 // The bed state kept in double, which the steps accumulate their changes in: the bed change
 // since the start ("dzbcum") and, on a graded bed, the layers' thicknesses ("dbd") and
-// fractions ("pbkd"). A group written before they were kept lacks them; the restore then takes
-// the bed change as the restored bed less the bed at the start, zb - zb0, and the thicknesses
-// and fractions as the restored images db and pbk.
+// fractions ("pbkd", every layer's in one array shaped as pbk, layer 1 the mixing layer's:
+// layer_fractions, made from the state for the write and put into it after the read). A group
+// written before they were kept lacks them; the restore then takes the bed change as the
+// restored bed less the bed at the start, zb - zb0, and the thicknesses and fractions as the
+// restored images db and pbk.
 struct SedDoubles {
   const char* name;
   double* data;
   int size;
 };
+Array3<double> layer_fractions;
 std::vector<SedDoubles> sediment_doubles() {
   auto& s = sed_def;
   std::vector<SedDoubles> out;
@@ -244,7 +247,8 @@ std::vector<SedDoubles> sediment_doubles() {
   add("dzbcum", s.bed_change_since_start);
   if (s.singlesize) return out;
   add("dbd", s.layer_thickness);
-  add("pbkd", s.layer_fraction);
+  sed_layer_fractions_get(layer_fractions);
+  add("pbkd", layer_fractions);
   return out;
 }
 // The bed change from the restored bed and the layers' state from the restored images, which
@@ -687,7 +691,10 @@ void restart_group_restore() {
     for (std::size_t m = 0; m < kept.size() && m < ddv.size(); ++m)
       if (!ddv[m].empty() && static_cast<int>(ddv[m].size()) == kept[m].size)
         std::copy(ddv[m].begin(), ddv[m].end(), kept[m].data);
-    if (!sed_def.singlesize) sed_bed_images(BedImages::current);
+    if (!sed_def.singlesize) {
+      sed_layer_fractions_set(layer_fractions);
+      sed_bed_images(BedImages::current);
+    }
   }
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(iv[m].begin(), iv[m].end(), ints[m].a.data());

@@ -1,6 +1,6 @@
 // Bed set-up of the sediment initialisation: the number of classes and layers, the class
-// diameters, the layers' state (the fraction of every class in every layer, layer_fraction, and
-// the layer thicknesses, layer_thickness, with their images pbk and db: sed_layers_start), d50
+// diameters, the layers' state (the fraction of every class in every layer and the layer
+// thicknesses, with their images pbk and db: sed_layers_start), d50
 // and d90 of the mixing layer, and the percentile diameters the output writes (pctout).
 //
 // Layer compositions (icomp of a bed layer):
@@ -170,9 +170,8 @@ void check_sigma(int j) {
 
 // Active cells 1..ncells of the fractions of one layer into layer j of the layers' state.
 void store_layer(const Array2<float>& pb, int j) {
-  auto& fraction = sed_def.layer_fraction;
   for (int i = 1; i <= grid_def.ncells; ++i)
-    for (int k = 1; k <= sed_def.nsed; ++k) fraction(i, k, j) = pb(i, k);
+    for (int k = 1; k <= sed_def.nsed; ++k) sed_layer_fraction(i, k, j) = pb(i, k);
 }
 
 // Code 4: the layer's fraction list, normalised in place, in every cell (ghosts included).
@@ -187,8 +186,8 @@ void layer_class_fractions(int j) {
                             j, s.nsed),
                 fmt::format("  {} fractions given, summing to {}", frac.size(), sum)});
   for (int k = 1; k <= s.nsed; ++k) frac(k) = static_cast<float>(frac(k) / sum);
-  for (int i = 1; i <= s.layer_fraction.size(1); ++i)
-    for (int k = 1; k <= s.nsed; ++k) s.layer_fraction(i, k, j) = frac(k);
+  for (int i = 1; i <= s.mixing_fraction.size(1); ++i)
+    for (int k = 1; k <= s.nsed; ++k) sed_layer_fraction(i, k, j) = frac(k);
 }
 
 // The composition of layer j by its code (steps of the layer loop).
@@ -317,20 +316,19 @@ bool classes_have_diameters() {
 // (in single precision, as the layers' inputs are).
 void floor_mixing_layer() {
   auto& s = sed_def;
-  auto& fraction = s.layer_fraction;
+  auto& fraction = s.mixing_fraction;
   for (int i = 1; i <= grid_def.ncells; ++i) {
     bool raised = false;
     double sum = 0.0;
     for (int k = 1; k <= s.nsed; ++k) {
-      if (!(fraction(i, k, 1) >= kMinMixingFraction)) {
-        fraction(i, k, 1) = kMinMixingFraction;
+      if (!(fraction(i, k) >= kMinMixingFraction)) {
+        fraction(i, k) = kMinMixingFraction;
         raised = true;
       }
-      sum += fraction(i, k, 1);
+      sum += fraction(i, k);
     }
     if (raised)
-      for (int k = 1; k <= s.nsed; ++k)
-        fraction(i, k, 1) = static_cast<float>(fraction(i, k, 1) / sum);
+      for (int k = 1; k <= s.nsed; ++k) fraction(i, k) = static_cast<float>(fraction(i, k) / sum);
   }
 }
 
@@ -352,14 +350,14 @@ void floor_mixing_layer() {
 void set_layer_thickness(int j) {
   auto& s = sed_def;
   auto& L = s.bedlay(j);
-  auto& db = s.layer_thickness;
-  const int nt = db.size(1);
+  auto& thick = s.layer_thickness;
+  const int nt = thick.size(1);
   switch (L.ithick) {
     case 1:
     case 2:
       if (!sed_thickness_ok(L.thick))
         thickness_value_stop(j, {"       Constant thickness"}, 0, L.thick);
-      for (int i = 1; i <= nt; ++i) db(i, j) = L.thick;
+      for (int i = 1; i <= nt; ++i) thick(i, j) = L.thick;
       break;
     case 3: {
       Array1<float> values(nt, 0.0f);
@@ -374,16 +372,16 @@ void set_layer_thickness(int j) {
           thickness_value_stop(
               j, {"       File: " + trimmed(L.thickfile), "       Path: " + trimmed(L.thickpath)},
               full_cell(i), values(i));
-      for (int i = 1; i <= nt; ++i) db(i, j) = values(i);
+      for (int i = 1; i <= nt; ++i) thick(i, j) = values(i);
       break;
     }
     default: {
       int k = j - 1;
       while (k >= 1 && s.bedlay(k).ithick == 0) --k;
       if (j > 1 && k >= 1) {
-        for (int i = 1; i <= nt; ++i) db(i, j) = db(i, k);
+        for (int i = 1; i <= nt; ++i) thick(i, j) = thick(i, k);
       } else {
-        for (int i = 1; i <= nt; ++i) db(i, j) = s.dbmax;
+        for (int i = 1; i <= nt; ++i) thick(i, j) = s.dbmax;
         L.thick = s.dbmax;
       }
       break;
@@ -419,7 +417,7 @@ void multi_size_bed() {
   }
 
   s.dzbk.resize(nt, s.nsed, 0.0f);
-  s.layer_fraction.resize(nt, s.nsed, s.nlay, 0.0);
+  sed_layers_alloc(nt, s.nsed, s.nlay);
   s.pbkwork.resize(nt, s.nsed, 0.0);
 
   // A fractions dataset gives layers 1 .. nlay - 1 at once; it is read first, so that a layer
@@ -444,7 +442,8 @@ void multi_size_bed() {
   for (int j = 2; j <= s.nlay; ++j) {
     if (s.bedlay(j).icomp != 0 || s.bedlay(j - 1).icomp == 0) continue;
     for (int i = 1; i <= nt; ++i)
-      for (int k = 1; k <= s.nsed; ++k) s.layer_fraction(i, k, j) = s.layer_fraction(i, k, j - 1);
+      for (int k = 1; k <= s.nsed; ++k)
+        sed_layer_fraction(i, k, j) = sed_layer_fraction(i, k, j - 1);
     s.bedlay(j).icomp = s.bedlay(j - 1).icomp;
   }
 
@@ -454,7 +453,6 @@ void multi_size_bed() {
   s.lndiamlim.resize(s.nsed + 1);
   for (int k = 1; k <= s.nsed + 1; ++k) s.lndiamlim(k) = std::log(s.diamlim(k));
 
-  s.layer_thickness.resize(nt, s.nlay, 0.0);
   for (int j = 1; j <= s.nlay; ++j) set_layer_thickness(j);
   sed_layers_start();
   SEDPERCENTILE(50, s.d50);
@@ -464,7 +462,7 @@ void multi_size_bed() {
 void single_size_bed() {
   auto& s = sed_def;
   const int nt = grid_def.ncellstot;
-  s.layer_fraction.resize(nt, 1, 1, 1.0);
+  s.mixing_fraction.resize(nt, 1, 1.0);
   sed_layers_start();
   const bool layer1 = s.bedlay.size() >= 1;
   const auto d50_file = [&]() { return layer1 ? trimmed(pct(1, 50).file) : std::string(); };
@@ -570,7 +568,7 @@ void SED_PERCENTILE_FRACTIONS(int j) {
                               full_cell(i), lim(1), lim(nsed + 1), 100.0 * sum)},
                  ToDiag::no, "");
     for (int k = 1; k <= nsed; ++k)
-      s.layer_fraction(i, k, j) = static_cast<float>(f[static_cast<std::size_t>(k)] / sum);
+      sed_layer_fraction(i, k, j) = static_cast<float>(f[static_cast<std::size_t>(k)] / sum);
   }
 }
 

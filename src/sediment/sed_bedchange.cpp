@@ -6,9 +6,10 @@
 // one pass over the cells (sed_bed_takes_exchange_into_layers); with avalanching, the layers
 // follow after it, the material it moved class by class included (sed_layers_follow_avalanche).
 //
-// Bed layers of one cell, from the top (their state in double: thickness layer_thickness,
-// fractions per class layer_fraction, the mixing layer's thickness of the step
-// mixing_thickness; db and pbk are its single-precision images, made by sed_bed_images):
+// Bed layers of one cell, from the top (their state in double: the mixing layer's thickness of
+// the step mixing_thickness and fractions mixing_fraction, the layers' thicknesses
+// layer_thickness and the fractions of the layers under the mixing layer layer_fraction; db and
+// pbk are its single-precision images):
 //
 //     water
 //   ----------- zb
@@ -134,14 +135,14 @@ void sed_sortwork_fit() {
 //   dzb_k = (E_k dzb + N_k) / D_k.
 // The material crossing is that of the layer above it: pbk1 when the bottom of the mixing
 // layer rises or stays (e = dd - dzb <= 0, dzb of the previous iteration), layer 2 when it
-// falls. The formula takes the fractions in single precision (the images pbk1 and pbk of the
-// layers' state) and the thicknesses d = mixing_thickness, d0 = mixing_thickness_prev; the new
-// fractions go to the mixing layer's state, whose image the routine makes at its end. The new
-// fractions f_k = (p_k e + pbk1_k d0 + dzb_k) / d are under-relaxed half and half with the
-// fractions on entry, floored at 1e-20 (all below it: equal fractions) and scaled to sum 1; no
-// fraction ends below 1e-20. errpbk becomes the largest of its value on entry and the largest
-// change of a fraction. R_k is the load of class k laid down by a cell that dries (DryingLoad, with
-// w_k = 0 there); other dry cells: no change.
+// falls. The new fractions f_k = (p_k e + pbk1_k d0 + dzb_k) / d are under-relaxed half and
+// half with the fractions on entry, floored at 1e-20 (all below it: equal fractions) and scaled
+// to sum 1; no fraction ends below 1e-20. errpbk becomes the largest of its value on entry and
+// the largest change of a fraction. R_k is the load of class k laid down by a cell that dries
+// (DryingLoad, with w_k = 0 there); other dry cells: no change. The formula takes the fractions
+// in single precision (the images pbk1 and pbk of the layers' state) and the thicknesses
+// d = mixing_thickness, d0 = mixing_thickness_prev; the new fractions go to the mixing layer's
+// state (mixing_fraction), whose image the loop makes cell by cell (sed_mixing_image).
 void BEDCHANGESORT() {
   auto& s = sed_def;
   const int nc = grid_def.ncells;
@@ -157,9 +158,9 @@ void BEDCHANGESORT() {
   const auto& wsfall = s.wsfall;
   const auto& pbk1 = s.pbk1;
   const auto& pbk = s.pbk;
-  const auto& mixing = s.mixing_thickness;
-  const auto& mixing1 = s.mixing_thickness_prev;
-  auto& fraction = s.layer_fraction;
+  const auto& thick = s.mixing_thickness;
+  const auto& thick1 = s.mixing_thickness_prev;
+  auto& fraction = s.mixing_fraction;
   auto& pstar = s.pbkwork;
   auto& dzb = s.dzb;
   auto& dzbk = s.dzbk;
@@ -184,7 +185,7 @@ void BEDCHANGESORT() {
     double* const n_over_d = &work(omp_get_thread_num() + 1, 1);
     double* const e_over_d = n_over_d + ns;
     double* const relaxed = e_over_d + ns;
-    const double d = mixing(i), d0 = mixing1(i), dd = d - d0;
+    const double d = thick(i), d0 = thick1(i), dd = d - d0;
     const double e = dd - dzb(i);
     const bool from_above = e <= 0.0;  // not a number: from below
 
@@ -226,15 +227,15 @@ void BEDCHANGESORT() {
       // Floored again after the scaling, which lowers a floored fraction when the sum
       // exceeds 1 (deposition).
       const float f = std::max(static_cast<float>(relaxed[k - 1] / sum_f), kMinFraction);
-      fraction(i, k, 1) = f;
+      fraction(i, k) = f;
       const float df = std::fabs(f - q);
       // A fraction that is not a number never counts as converged.
       if (!(df <= change)) change = std::isnan(df) ? std::numeric_limits<float>::infinity() : df;
     }
+    sed_mixing_image(i);
     err = std::max(err, change);
   }
   s.errpbk = err;
-  sed_bed_images(BedImages::mixing_fractions);
 }
 
 namespace {
@@ -420,19 +421,20 @@ void mixing_layer_balance(int i, double dz, bool avalanche) {
   const int ns = s.nsed;
   const auto& dzbk = s.dzbk;
   const auto& fr1 = s.mixing_fraction_prev;
-  auto& fr = s.layer_fraction;
+  const auto& fr2 = s.layer_fraction;
+  auto& fr = s.mixing_fraction;
   auto& pstar = s.pbkwork;
   const double d = s.mixing_thickness(i), d0 = s.layer_thickness_prev(i, 1);
   const double e = d - d0 - dz;
   const bool from_above = e <= 0.0;  // not a number: from below
   for (int k = 1; k <= ns; ++k) {
-    const double p = from_above ? fr1(i, k) : fr(i, k, 2);
+    const double p = from_above ? fr1(i, k) : fr2(i, k, 2);
     pstar(i, k) = p;
     double dzk = dzbk(i, k);
     if (avalanche) dzk += s.dzbkaval(i, k);
     const double f =
         std::max((p * e + fr1(i, k) * d0 + dzk) / d, static_cast<double>(kMinFraction));
-    fr(i, k, 1) = f;
+    fr(i, k) = f;
   }
 }
 

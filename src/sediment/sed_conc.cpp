@@ -230,7 +230,7 @@ void SED_BNDTERMS(int ks) {
   auto& Ctk = s.Ctk.column(ks);
   const auto& CtstarP = s.CtstarP.column(ks);
   const auto& pbk = s.pbk;
-  auto& fraction = s.layer_fraction;
+  auto& fraction = s.mixing_fraction;
 
   for (int n = 1; n <= b.nbndstr; ++n) {
     const auto& str = b.bndstr(n);
@@ -244,7 +244,7 @@ void SED_BNDTERMS(int ks) {
         sp(i) -= acoef(i, k);
       } else {
         Ctk(gh) = Ctk(i);
-        fraction(gh, ks, 1) = fraction(i, ks, 1);
+        fraction(gh, ks) = fraction(i, ks);
       }
       acoef(i, k) = 0.0f;
     }

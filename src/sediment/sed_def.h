@@ -329,25 +329,25 @@ struct SedDef {
   // small against a layer, is not rounded away and the sediment of each class in the layers
   // changes by exactly the class's bed change. The set-up, the start-file readers and the
   // steps write this state only; db, db1, pbk (below) and pbk1 are its single-precision images,
-  // which sed_bed_images makes (after the sorting of each outer iteration, at the end of the
-  // step, at the level shift and after a start) and which the formulas taking single precision
-  // and the output read.
+  // which the formulas taking single precision and the output read. sed_bed_images makes them
+  // (after a start, at the end of the step, at the level shift), and the sorting makes the
+  // mixing layer's fractions' image cell by cell as it changes them (sed_mixing_image).
   //
-  // Thickness of each layer (cells, nlay; m) as the layer bookkeeping holds it, now and at the
-  // previous level. Layer 1's is the mixing layer's thickness that the layers under it were
-  // last balanced with: while the bed does not change (before the morphology starts) the
-  // mixing layer's thickness of the step moves on and the layers wait, and their next balance
-  // takes the whole move of the mixing layer's bottom.
-  Array2<double> layer_thickness, layer_thickness_prev;
-  // The mixing layer's thickness of the step (cells; m), set before the outer iterations
-  // (MIXING_LAYER), now and at the previous level: db(:,1) and db1(:,1) are its images.
+  // The mixing layer (layer 1): its thickness of the step (cells; m), set before the outer
+  // iterations (MIXING_LAYER), and the fraction of each class (cells, nsed, each class one
+  // contiguous cell vector), now and at the previous level. During the outer iterations the
+  // fractions are the sorting's iterate; after them their balance with the step's bed change
+  // (a cell that dries keeps the sorting's).
   Array1<double> mixing_thickness, mixing_thickness_prev;
-  // Fraction of each class in each layer (cells, nsed, nlay); layer 1 is the mixing layer.
-  // During the outer iterations the mixing layer's fractions are the sorting's iterate; after
-  // them its balance with the step's bed change (a cell that dries keeps the sorting's).
+  ClassArray<double> mixing_fraction, mixing_fraction_prev;
+  // The layers as the layer bookkeeping holds them: the thickness of every layer (cells, nlay;
+  // m), now and at the previous level, and the fraction of each class in the layers under the
+  // mixing layer (cells, nsed, layers 2 .. nlay). Layer 1's thickness here is the mixing
+  // layer's that the layers under it were last balanced with: while the bed does not change
+  // (before the morphology starts) the mixing layer's thickness of the step moves on and the
+  // layers wait, and their next balance takes the whole move of the mixing layer's bottom.
+  Array2<double> layer_thickness, layer_thickness_prev;
   Array3<double> layer_fraction;
-  // The mixing layer's fractions at the previous level (cells, nsed).
-  ClassArray<double> mixing_fraction_prev;
 
   // ---- Images of the layers' state: per cell and layer (ncellstot, nlay) ----
   Array2<float> db, db1;  // layer thickness now and at the previous level (m)

@@ -9,8 +9,8 @@
 //   zb1 = zb                                bed elevation
 //   bed_change_since_start_prev = bed_change_since_start
 // and on a graded bed the layers' state (then the images db1, pbk1 of its previous level):
-//   mixing_fraction_prev = layer_fraction(layer 1)
-//   layer_thickness_prev = layer_thickness, mixing_thickness_prev = mixing_thickness
+//   mixing_fraction_prev = mixing_fraction, mixing_thickness_prev = mixing_thickness
+//   layer_thickness_prev = layer_thickness
 // Restore: the current arrays take the previous level (then the images db, pbk); the level two
 // back is left as it is.
 #include <algorithm>
@@ -57,7 +57,7 @@ void SED_LEVEL_SHIFT() {
       }
     }
     if (!s.singlesize) {
-      for (int ks = 1; ks <= nsed; ++ks) s.mixing_fraction_prev(i, ks) = s.layer_fraction(i, ks, 1);
+      for (int ks = 1; ks <= nsed; ++ks) s.mixing_fraction_prev(i, ks) = s.mixing_fraction(i, ks);
       for (int j = 1; j <= nlay; ++j) s.layer_thickness_prev(i, j) = s.layer_thickness(i, j);
       s.mixing_thickness_prev(i) = s.mixing_thickness(i);
     }
@@ -79,8 +79,7 @@ void SED_RESTORE_LEVEL() {
       if (s.itlcorr > 0) s.btk(i, ks) = s.btk1(i, ks);
     }
     if (!s.singlesize) {
-      for (int ks = 1; ks <= s.nsed; ++ks)
-        s.layer_fraction(i, ks, 1) = s.mixing_fraction_prev(i, ks);
+      for (int ks = 1; ks <= s.nsed; ++ks) s.mixing_fraction(i, ks) = s.mixing_fraction_prev(i, ks);
       for (int j = 1; j <= s.nlay; ++j) s.layer_thickness(i, j) = s.layer_thickness_prev(i, j);
       s.mixing_thickness(i) = s.mixing_thickness_prev(i);
     }

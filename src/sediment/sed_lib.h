@@ -160,34 +160,50 @@ inline double sed_bed_exchange(float area, float alphat, float ws, float c, floa
 void BEDCHANGE();
 // ---- The bed layers' state and its images ----
 
+// The fraction of class k in layer l of cell i in the layers' state: the mixing layer's for
+// l = 1, those of the layers under it otherwise.
+inline double& sed_layer_fraction(int i, int k, int l) {
+  auto& s = sed_def;
+  return l == 1 ? s.mixing_fraction(i, k) : s.layer_fraction(i, k, l);
+}
+// Sizes the layers' state of ncells cells, nsed classes and nlay layers, all 0: the mixing
+// layer's fractions, those of layers 2 .. nlay and the thicknesses of the nlay layers.
+void sed_layers_alloc(int ncells, int nsed, int nlay);
 // The single-precision images of the layers' state (sed_def): db and pbk of every cell
-// (current), db1 and pbk1 of every cell (previous), both (all), or the mixing layer's
-// fractions pbk(:,:,1) of the active cells, which the sorting changes in each outer iteration
-// (mixing_fractions). One parallel loop over the cells; nothing is allocated.
-enum class BedImages { mixing_fractions, current, previous, all };
+// (current), db1 and pbk1 of every cell (previous), or both (all). One parallel loop over the
+// cells; nothing is allocated.
+enum class BedImages { current, previous, all };
 void sed_bed_images(BedImages which);
-// A start of the layers, after the set-up or a start-file reader has written layer_thickness
-// and layer_fraction: the mixing layer's thickness is layer 1's, the previous level is the
-// current one, and the images (sized to the state) are made.
+// The image pbk(i, :, 1) of the mixing layer's fractions of cell i: the sorting makes it cell
+// by cell in its own loop over the cells as it changes them.
+void sed_mixing_image(int i);
+// A start of the layers, after the set-up or a start-file reader has written the mixing
+// layer's fractions and the layers' thicknesses and fractions: the mixing layer's thickness is
+// layer 1's, the previous level is the current one, and the images (sized to the state) are
+// made.
 void sed_layers_start();
 // The layers' state from their single-precision images as a file keeps them (thicknesses
 // (cells, nlay) and fractions (cells, nsed, nlay), shaped as db and pbk): each value widened
-// to double, the mixing layer's thickness from layer 1's. Where the shapes differ, the common
-// part.
+// to double, the mixing layer's thickness and fractions from layer 1's. Where the shapes
+// differ, the common part.
 void sed_layers_from_images(const Array2<float>& db, const Array3<float>& pbk);
+// The fractions of every layer of the state in one array shaped as pbk (layer 1 the mixing
+// layer's), as a file keeps them; and the state from such an array.
+void sed_layer_fractions_get(Array3<double>& all);
+void sed_layer_fractions_set(const Array3<double>& all);
 
 // The bed change since the start (bed_change_since_start and its previous level) taken as
 // zb - zb0 (0 where there is no zb0), sized to zb.
 void sed_bed_change_from_bed();
 
-// Bed change dzb, dzbk of a graded bed with the new mixing-layer fractions (layer_fraction and
-// its image pbk(:,:,1)), the fractions pbkwork of the material crossing the bottom of the
+// Bed change dzb, dzbk of a graded bed with the new mixing-layer fractions (mixing_fraction
+// and its image pbk(:,:,1)), the fractions pbkwork of the material crossing the bottom of the
 // mixing layer, and the largest fraction change folded into errpbk. A cell that dries in the step
 // lays its suspended load on its bed; other dry cells: no change.
 void BEDCHANGESORT();
 // After the outer iterations on a graded bed: dzbk, dzb from the water's exchange with each
 // class in the last iteration (then STRUCT_SEDBED), and the mixing layer's fractions
-// (layer_fraction) and the exchange fractions pbkwork from the balance of that change. Dry
+// (mixing_fraction) and the exchange fractions pbkwork from the balance of that change. Dry
 // cells: no change.
 void sed_bed_takes_exchange();
 // Thicknesses and fractions of layers 2 .. nlay (layer_thickness, layer_fraction) after the

@@ -31,8 +31,8 @@
 // zb changes, and on a graded bed each class's change is kept (dzbkaval) for the layers to
 // follow: what crosses a face has the mixing-layer composition p of the cell that gives it,
 //   dz_k(i) = sum over the iterations and faces of i of dz(i) p_k(giver),
-// the composition taken as it was when the call began (the mixing layer's layer_fraction, scaled
-// to sum 1), so
+// the composition taken as it was when the call began (the mixing layer's mixing_fraction,
+// scaled to sum 1), so
 // that neither the order of the cells nor that of the faces changes what a class gets. Every
 // face's exchange starts from the bed of the iteration before, so the order of the cells does
 // not change the bed either.
@@ -178,13 +178,13 @@ bool face_exchange(const Avalanche& av, int i, int k) {
 // its neighbour), shared among the classes as the giver's mixing layer is made up.
 void carry_classes(int i, int giver, float dz) {
   auto& s = sed_def;
-  const auto& fr = s.layer_fraction;
+  const auto& fr = s.mixing_fraction;
   auto& dzk = s.dzbkaval;
   const int ns = s.nsed;
   double sum = 0.0;
-  for (int k = 1; k <= ns; ++k) sum += fr(giver, k, 1);
+  for (int k = 1; k <= ns; ++k) sum += fr(giver, k);
   const double share = dz / sum;
-  for (int k = 1; k <= ns; ++k) dzk(i, k) += share * fr(giver, k, 1);
+  for (int k = 1; k <= ns; ++k) dzk(i, k) += share * fr(giver, k);
 }
 
 // One avalanching iteration: the exchange of every face, the share of its wanted loss each

@@ -168,7 +168,7 @@ void SED_CELL_DUMP(int i, int ks) {
       item("Ctkstar(i,ks) ", s.Ctkstar, i, ks),
       item("CtstarP(i,ks) ", s.CtstarP, i, ks),
       // The layers' state as it stands: its image waits for the end of the step.
-      ValueLine().text("pbk(i,ks,1) ").add(static_cast<float>(s.layer_fraction(i, ks, 1))).str(),
+      ValueLine().text("pbk(i,ks,1) ").add(static_cast<float>(s.mixing_fraction(i, ks))).str(),
       item("Sb(i,ks) ", s.Sb, i, ks),
       item("alphat(i)", s.alphat, i),
       item("su(i) ", f.su, i),

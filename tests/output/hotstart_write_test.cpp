@@ -683,7 +683,7 @@ void graded_state(int nsed, int nlay) {
   for (int i = 1; i <= 8; ++i) {
     for (int l = 1; l <= nlay; ++l) {
       s.layer_thickness(i, l) += 1.0e-12;
-      for (int k = 1; k <= nsed; ++k) s.layer_fraction(i, k, l) += 1.0e-12 * k;
+      for (int k = 1; k <= nsed; ++k) sed_layer_fraction(i, k, l) += 1.0e-12 * k;
     }
     s.mixing_thickness(i) = 0.0625f + 0.001f * static_cast<float>(i);
   }
@@ -704,6 +704,7 @@ TEST_F(RestartGroup, BedAndBudgetComeBackWhole) {
     // The start-up's bed: the datasets' composition, the previous level alike, no budget yet.
     start_up_state();
     auto& s = sed_def;
+    s.mixing_fraction.fill(0.25);
     s.layer_fraction.fill(0.25);
     s.mixing_fraction_prev.fill(0.25);
     for (auto* a : {&s.layer_thickness, &s.layer_thickness_prev}) a->fill(0.1);
@@ -736,6 +737,8 @@ TEST_F(RestartGroup, BedAndBudgetComeBackWhole) {
     if (nsed == 1) continue;
     EXPECT_TRUE(same(s.pbk, written.pbk));
     EXPECT_TRUE(same(s.db, written.db));
+    for (int k = 1; k <= nsed; ++k)
+      EXPECT_TRUE(same_d(s.mixing_fraction.column(k), written.mixing_fraction.column(k))) << k;
     EXPECT_TRUE(same_d(s.layer_fraction, written.layer_fraction));
     EXPECT_TRUE(same_d(s.layer_thickness, written.layer_thickness));
     EXPECT_TRUE(same_d(s.mixing_thickness, written.mixing_thickness));
@@ -749,7 +752,7 @@ TEST_F(RestartGroup, BedAndBudgetComeBackWhole) {
         EXPECT_EQ(s.pbk1(i, k), written.pbk(i, k, 1)) << i << " " << k;
     for (int i = 1; i <= 8; ++i)
       for (int k = 1; k <= nsed; ++k)
-        EXPECT_EQ(s.mixing_fraction_prev(i, k), written.layer_fraction(i, k, 1)) << i << " " << k;
+        EXPECT_EQ(s.mixing_fraction_prev(i, k), written.mixing_fraction(i, k)) << i << " " << k;
   }
 }
 

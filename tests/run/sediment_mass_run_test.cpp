@@ -35,6 +35,7 @@
 #include "run/feature.h"
 #include "run/feature_table.h"
 #include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
 #include "support/cart_grid.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
@@ -126,7 +127,8 @@ ClassMass class_mass(int k) {
     const double A = g.areap(i);
     m.water += static_cast<double>(s.Ctk(i, k)) * flow_def.h(i) * A;
     double share = 0.0;
-    for (int l = 1; l <= s.nlay; ++l) share += s.layer_thickness(i, l) * s.layer_fraction(i, k, l);
+    for (int l = 1; l <= s.nlay; ++l)
+      share += s.layer_thickness(i, l) * sed_layer_fraction(i, k, l);
     m.cells.push_back(solid * share * A);
     m.bed += m.cells.back();
   }

@@ -668,7 +668,7 @@ TEST_F(BedChangeLayers, LayersTakeTheMixingLayersMoveSinceTheyLastBalanced) {
   const double thick[5] = {0.1, 0.3, 0.2, 0.2, 0.4};
   for (int l = 1; l <= 5; ++l) {
     s.layer_thickness_prev(1, l) = thick[l - 1];
-    for (int k = 1; k <= 2; ++k) s.layer_fraction(1, k, l) = k == 1 ? 0.125 * l : 1.0 - 0.125 * l;
+    for (int k = 1; k <= 2; ++k) sed_layer_fraction(1, k, l) = k == 1 ? 0.125 * l : 1.0 - 0.125 * l;
   }
   s.mixing_thickness_prev(1) = s.mixing_thickness(1) = 0.15;
   s.dzb(1) = 0.0f;
@@ -833,7 +833,7 @@ TEST_F(BedChangeLayers, BedTakesTheWatersExchangeClassByClass) {
   test::sed_layers_from_test_values();
   // Each class's volume in the bed at the start of the step (the mixing layer at its previous
   // level), on the layers' state.
-  const auto& fr = s.layer_fraction;
+  auto fr = [](int i, int k, int l) -> double& { return sed_layer_fraction(i, k, l); };
   const auto& th = s.layer_thickness;
   const auto& th1 = s.layer_thickness_prev;
   auto volume = [&](int i, int k, bool before) {
@@ -939,7 +939,8 @@ TEST_F(BedChange, OnePassAfterTheIterationsGivesWhatTheTwoRoutinesGive) {
       EXPECT_EQ(s.dzbk(i, k), two.dzbk(i, k)) << "cell " << i << ", class " << k;
       EXPECT_EQ(s.pbkwork(i, k), two.pbkwork(i, k)) << "cell " << i << ", class " << k;
       for (int l = 1; l <= nl; ++l) {
-        EXPECT_EQ(s.layer_fraction(i, k, l), two.layer_fraction(i, k, l))
+        EXPECT_EQ(sed_layer_fraction(i, k, l),
+                  l == 1 ? two.mixing_fraction(i, k) : two.layer_fraction(i, k, l))
             << "cell " << i << ", layer " << l;
         EXPECT_EQ(s.pbk(i, k, l), two.pbk(i, k, l)) << "cell " << i << ", layer " << l;
       }

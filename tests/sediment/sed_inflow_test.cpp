@@ -59,7 +59,7 @@ class SedInflowTest : public ::testing::Test {
     s.CtstarP.resize(nt, nsed, 0.0f);
     s.Ctkstar.resize(nt, nsed, 0.0f);
     // One bed layer of equal fractions, now and at the previous level, as the set-up makes it.
-    s.layer_fraction.resize(nt, nsed, 1, 1.0 / nsed);
+    s.mixing_fraction.resize(nt, nsed, 1.0 / nsed);
     sed_layers_start();
 
     bnd_def = BndDef{};
@@ -347,8 +347,8 @@ TEST_F(SedInflowTest, TotalRateIsSharedByTheStringsMeanComposition) {
   EXPECT_FLOAT_EQ(sed_def.sedbndrate(1, 2), 5.0f);
   // Each ghost takes its own cell's previous composition (in the layers' state, whose image
   // follows at the end of the step).
-  EXPECT_EQ(sed_def.layer_fraction(ghost(1), 1, 1), 0.5);
-  EXPECT_EQ(sed_def.layer_fraction(ghost(3), 2, 1), 0.75);
+  EXPECT_EQ(sed_def.mixing_fraction(ghost(1), 1), 0.5);
+  EXPECT_EQ(sed_def.mixing_fraction(ghost(3), 2), 0.75);
   sed_bed_images(BedImages::current);
   EXPECT_EQ(sed_def.pbk(ghost(3), 2, 1), 0.75f);
   // All through the 10 m face of cell 1: C = 3 / 10 and 5 / 10 kg/m^3.

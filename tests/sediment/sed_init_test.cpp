@@ -21,6 +21,7 @@
 #include "grid/grid_def.h"
 #include "physics/dataset_file.h"
 #include "sediment/feature.h"
+#include "sediment/sed_lib.h"
 #include "sediment/susprof_def.h"
 #include "structures/struct_def.h"
 #include "support/card_offer.h"
@@ -182,7 +183,7 @@ TEST_F(SedInit, EveryArrayWithItsShapeAndInitialValue) {
   ASSERT_EQ(s.layer_thickness.size(1), kInitTot);
   ASSERT_EQ(s.layer_thickness.size(2), s.nlay);
   ASSERT_EQ(s.db.size(1), kInitTot);
-  ASSERT_EQ(s.layer_fraction.size(), s.pbk.size());
+  ASSERT_EQ(s.mixing_fraction.size() + s.layer_fraction.size(), s.pbk.size());
   ASSERT_EQ(s.mixing_fraction_prev.size(), s.pbk1.size());
   for (int i = 1; i <= kInitTot; ++i) {
     EXPECT_EQ(s.bed_change_since_start(i), 0.0);
@@ -193,10 +194,10 @@ TEST_F(SedInit, EveryArrayWithItsShapeAndInitialValue) {
       EXPECT_EQ(s.db(i, l), static_cast<float>(s.layer_thickness(i, l)));
       EXPECT_EQ(s.db1(i, l), s.db(i, l));
       for (int k = 1; k <= s.nsed; ++k)
-        EXPECT_EQ(s.pbk(i, k, l), static_cast<float>(s.layer_fraction(i, k, l)));
+        EXPECT_EQ(s.pbk(i, k, l), static_cast<float>(sed_layer_fraction(i, k, l)));
     }
     for (int k = 1; k <= s.nsed; ++k) {
-      EXPECT_EQ(s.mixing_fraction_prev(i, k), s.layer_fraction(i, k, 1));
+      EXPECT_EQ(s.mixing_fraction_prev(i, k), s.mixing_fraction(i, k));
       EXPECT_EQ(s.pbk1(i, k), s.pbk(i, k, 1));
     }
   }

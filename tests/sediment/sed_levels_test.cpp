@@ -124,7 +124,7 @@ void expect_levels(const Want& w) {
       EXPECT_EQ(s.pbk(i, k, 1), tag(w.pbk_layer1, i, k)) << "pbk layer 1" << at;
       EXPECT_EQ(s.pbk(i, k, 2), tag(kPbkLayer2, i, k)) << "pbk layer 2" << at;
       EXPECT_EQ(s.pbk1(i, k), tag(w.pbk1, i, k)) << "pbk1" << at;
-      EXPECT_EQ(s.layer_fraction(i, k, 1), tag(w.pbk_layer1, i, k)) << "fraction 1" << at;
+      EXPECT_EQ(s.mixing_fraction(i, k), tag(w.pbk_layer1, i, k)) << "fraction 1" << at;
       EXPECT_EQ(s.layer_fraction(i, k, 2), tag(kPbkLayer2, i, k)) << "fraction 2" << at;
       EXPECT_EQ(s.mixing_fraction_prev(i, k), tag(w.pbk1, i, k)) << "previous fraction" << at;
     }
@@ -221,7 +221,7 @@ TEST(SedLevels, RestoreAfterShiftGivesBackTheStartOfTheStep) {
     s.mixing_thickness(i) = -1.0;
     for (int k = 1; k <= kClasses; ++k) {
       s.Ctk(i, k) = s.btk(i, k) = s.pbk(i, k, 1) = -1.0f;
-      s.layer_fraction(i, k, 1) = -1.0;
+      s.mixing_fraction(i, k) = -1.0;
     }
     for (int j = 1; j <= kLayers; ++j) {
       s.db(i, j) = -1.0f;

@@ -495,7 +495,7 @@ double stack_of(int i) {
 double class_bed_of(int i, int k) {
   double v = 0.0;
   for (int l = 1; l <= sed_def.nlay; ++l)
-    v += sed_def.layer_thickness(i, l) * sed_def.layer_fraction(i, k, l);
+    v += sed_def.layer_thickness(i, l) * sed_layer_fraction(i, k, l);
   return v;
 }
 
@@ -539,7 +539,7 @@ TEST(Avalanche, GradedBedSlidesWithTheGiversComposition) {
 
   sed_layers_follow_avalanche();
   sed_bed_images(BedImages::current);
-  const auto& fr = s.layer_fraction;
+  auto fr = [](int i, int k, int l) -> double& { return sed_layer_fraction(i, k, l); };
   for (int i = 1; i <= 3; ++i) {
     SCOPED_TRACE("cell " + std::to_string(i));
     EXPECT_NEAR(stack_of(i) - stack0[static_cast<std::size_t>(i - 1)], dz(i), 1e-12);

@@ -277,10 +277,10 @@ void graded_closed_basin() {
     s.diam(k) = std::sqrt(s.diamlim(k) * s.diamlim(k + 1));
   }
   // The layers as the set-up makes them: every layer 0.1 m of the same mixture.
-  s.layer_fraction.resize(nt, ns, nl, 0.0);
+  sed_layers_alloc(nt, ns, nl);
   for (int i = 1; i <= nt; ++i)
     for (int k = 1; k <= ns; ++k) {
-      for (int l = 1; l <= nl; ++l) s.layer_fraction(i, k, l) = share[k - 1];
+      for (int l = 1; l <= nl; ++l) sed_layer_fraction(i, k, l) = share[k - 1];
       if (k > 1) s.CtstarP(i, k) = s.CtstarP(i, 1) * scale[k - 1];
     }
   for (int i = 1; i <= nt; ++i) s.CtstarP(i, 1) *= scale[0];
@@ -358,7 +358,7 @@ BasinClassMass basin_class_mass(int k, const Array2<double>& start) {
     if (!s.singlesize) {
       share = -start(i, k);
       for (int l = 1; l <= s.nlay; ++l)
-        share += s.layer_thickness(i, l) * s.layer_fraction(i, k, l);
+        share += s.layer_thickness(i, l) * sed_layer_fraction(i, k, l);
     }
     m.bed += rho_solid * share * A;
   }
@@ -392,7 +392,7 @@ TEST_F(SedStepRun, UnsettledIterationsKeepEachClass) {
       for (int i = 1; i <= g.ncells; ++i)
         for (int k = 1; k <= ns; ++k)
           for (int l = 1; l <= s.nlay; ++l)
-            start(i, k) += s.layer_thickness(i, l) * s.layer_fraction(i, k, l);
+            start(i, k) += s.layer_thickness(i, l) * sed_layer_fraction(i, k, l);
     std::vector<double> exchanged(static_cast<std::size_t>(ns), 0.0);
     const double rho_solid = static_cast<double>(s.rhosed) * s.solidfrac;
     for (int step = 1; step <= 10; ++step) {

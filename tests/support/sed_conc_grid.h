@@ -64,7 +64,7 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   for (auto* a : {&s.btk, &s.btk1, &s.btk2, &s.fracsusk}) a->resize(nt, nsed, 1.0f);
   // The bed layer (fraction 1 of every class, now and at the previous level) as the set-up
   // makes it, with its images pbk and pbk1.
-  s.layer_fraction.resize(nt, nsed, 1, 1.0);
+  s.mixing_fraction.resize(nt, nsed, 1.0);
   sed_layers_start();
   s.alphat.resize(nt, 0.0f);
   s.wsref.resize(nt, 0.0f);

@@ -1,8 +1,9 @@
 // Tests that describe the bed layers in the single-precision arrays of the layers (db, db1, pbk
 // and pbk1, the values a table or a file gives) take the layers' state from them here, as a
-// start-file reader does: each value widened to double, the mixing layer's thickness from
-// layer 1's, the previous level from db1 and pbk1 (the current level where they are not sized).
-// The routines then work on the state; sed_bed_images makes the arrays the images of it again.
+// start-file reader does: each value widened to double, the mixing layer's thickness and
+// fractions from layer 1's, the previous level from db1 and pbk1 (the current level where they
+// are not sized). The routines then work on the state; sed_bed_images makes the arrays the
+// images of it again.
 #pragma once
 
 #include "sediment/sed_def.h"
@@ -14,7 +15,7 @@ inline void sed_layers_from_test_values() {
   auto& s = sed_def;
   const int n = s.pbk.size(1), ns = s.pbk.size(2), nl = s.pbk.size(3);
   const int nt = s.db.size(1), ntl = s.db.size(2);
-  s.layer_fraction.resize(n, ns, nl);
+  sed_layers_alloc(n, ns, nl);
   s.layer_thickness.resize(nt, ntl);
   s.mixing_thickness.resize(nt);
   sed_layers_from_images(s.db, s.pbk);
