@@ -52,8 +52,7 @@ constexpr float kThinnestLayer = 1.0e-6f;
 
 // The cells that dry in this step, wet at the previous time level and dry now, lay the
 // suspended load the water held then, h1 C1 / b1 per unit area, on their bed within the step:
-// a deposition rate R = h1 C1 / (b1 dt) (kg/m^2/s) beside the exchange with the water. A
-// caller that keeps no previous wet flags has no cell that dries.
+// a deposition rate R = h1 C1 / (b1 dt) (kg/m^2/s) beside the exchange with the water.
 class DryingLoad {
  public:
   DryingLoad()
@@ -62,11 +61,8 @@ class DryingLoad {
         h1_(flow_def.h1),
         c1_(sed_def.Ctk1),
         b1_(sed_def.btk1),
-        rdt_(1.0 / run_def.dtime) {
-    const int nc = grid_def.ncells;
-    on_ = iwet1_.size() >= nc && h1_.size() >= nc && c1_.size(1) >= nc && b1_.size(1) >= nc;
-  }
-  bool drying(int i) const { return on_ && iwet_(i) != 1 && iwet1_(i) == 1; }
+        rdt_(1.0 / run_def.dtime) {}
+  bool drying(int i) const { return iwet_(i) != 1 && iwet1_(i) == 1; }
   // R of class ks in a cell that dries.
   double rate(int i, int ks) const {
     return static_cast<double>(h1_(i)) * c1_(i, ks) / b1_(i, ks) * rdt_;
@@ -79,7 +75,6 @@ class DryingLoad {
   const ClassArray<float>& c1_;
   const ClassArray<float>& b1_;
   double rdt_;
-  bool on_ = false;
 };
 
 }  // namespace

@@ -228,7 +228,7 @@ SedBudget sed_budget_terms() {
   const auto& dzt = s.bed_change_since_start;
   const auto& dzb = s.dzb;
   const auto& iwet = f.iwet;
-  const auto& iwet1 = f.iwet1.size() >= g.ncells ? f.iwet1 : f.iwet;
+  const auto& iwet1 = f.iwet1;
   const int nc = g.ncells;
   const double solid = s.solidfrac;
   const double rrho = 1.0 / s.rhosed;
@@ -355,7 +355,7 @@ void SED_GHOST_BED() {
       const int i = str.cells(j);
       const int gh = g.cell2cell(i, str.faces(j));
       dzb(gh) = dzb(i);
-      if (gh <= change.size() && i <= change.size()) change(gh) = change(i);
+      change(gh) = change(i);
       zb(gh) = zb(i);
     }
   }

@@ -51,6 +51,9 @@ class BedChange : public ::testing::Test {
     const int nt = g.ncellstot;
     g.areap.resize(nt, 100.0f);
     flow_def.iwet.resize(nt, 1);
+    // The previous level as the flow keeps it: no cell was wet, so none dries in the step.
+    flow_def.iwet1.resize(nt, 0);
+    flow_def.h1.resize(nt, 1.0f);
     run_def.dtime = 60.0;
     auto& s = sed_def;
     s.nsed = ns;
@@ -63,7 +66,9 @@ class BedChange : public ::testing::Test {
     s.wsfall.resize(ns, 0.01f);
     s.alphat.resize(nt, 1.0f);
     s.dzb.resize(nt, 0.0f);
-    for (auto* a : {&s.Ctk, &s.Ctkstar, &s.Sb, &s.Sres, &s.dzbk, &s.pbk1}) a->resize(nt, ns, 0.0f);
+    for (auto* a : {&s.Ctk, &s.Ctk1, &s.Ctkstar, &s.Sb, &s.Sres, &s.dzbk, &s.pbk1})
+      a->resize(nt, ns, 0.0f);
+    s.btk1.resize(nt, ns, 1.0f);
     s.pbkwork.resize(nt, ns, 0.0);
     s.pbk.resize(nt, ns, nl, 1.0f / static_cast<float>(ns));
     s.db.resize(nt, nl, 0.1f);

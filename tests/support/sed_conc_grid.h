@@ -50,6 +50,7 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   for (auto* a : {&f.u, &f.v, &f.vis}) a->resize(nt, 0.0f);
   f.iwet.resize(nt, 1);
   for (int i = g.ncells + 1; i <= nt; ++i) f.iwet(i) = 0;
+  f.iwet1 = f.iwet;  // wet at the previous level as now
 
   sed_def = SedDef{};
   auto& s = sed_def;
