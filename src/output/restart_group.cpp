@@ -227,17 +227,16 @@ std::vector<SedArray> sediment_arrays() {
 // The bed state kept in double, which the steps accumulate their changes in: the bed change
 // since the start ("dzbcum") and, on a graded bed, the layers' thicknesses ("dbd") and
 // fractions ("pbkd", every layer's in one array shaped as pbk, layer 1 the mixing layer's:
-// layer_fractions, made from the state for the write and put into it after the read). A group
-// written before they were kept lacks them; the restore then takes the bed change as the
-// restored bed less the bed at the start, zb - zb0, and the thicknesses and fractions as the
-// restored images db and pbk.
+// `fractions`, the caller's, made from the state for the write and put into it after the
+// read). A group written before they were kept lacks them; the restore then takes the bed
+// change as the restored bed less the bed at the start, zb - zb0, and the thicknesses and
+// fractions as the restored images db and pbk.
 struct SedDoubles {
   const char* name;
   double* data;
   int size;
 };
-Array3<double> layer_fractions;
-std::vector<SedDoubles> sediment_doubles() {
+std::vector<SedDoubles> sediment_doubles(Array3<double>& fractions) {
   auto& s = sed_def;
   std::vector<SedDoubles> out;
   if (!s.sedtrans) return out;
@@ -247,8 +246,8 @@ std::vector<SedDoubles> sediment_doubles() {
   add("dzbcum", s.bed_change_since_start);
   if (s.singlesize) return out;
   add("dbd", s.layer_thickness);
-  sed_layer_fractions_get(layer_fractions);
-  add("pbkd", layer_fractions);
+  sed_layer_fractions_get(fractions);
+  add("pbkd", fractions);
   return out;
 }
 // The bed change from the restored bed and the layers' state from the restored images, which
@@ -510,7 +509,8 @@ void restart_group_write(const std::string& file) {
       if (a.size > 0) put_float(a.name, a.size, a.data);
   for (const auto& a : sediment_arrays())
     if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
-  for (const auto& a : sediment_doubles())
+  Array3<double> fractions;
+  for (const auto& a : sediment_doubles(fractions))
     if (a.size > 0) put_double(a.name, a.size, a.data);
   if (sed_def.sedtrans) {
     for (const auto& a : sediment_statistics_inputs())
@@ -657,7 +657,8 @@ void restart_group_restore() {
       return ignored("array " + a.name + " cannot be read");
   }
   // Kept only by later versions of the group: absent, they are worked out from the bed.
-  const auto sdd = sed_whole ? sediment_doubles() : std::vector<SedDoubles>{};
+  Array3<double> fractions;
+  const auto sdd = sed_whole ? sediment_doubles(fractions) : std::vector<SedDoubles>{};
   const std::vector<std::vector<double>> ddv = read_optional(sdd);
   if (!unreadable.empty()) return ignored(unreadable);
   const auto ints = int_arrays();
@@ -687,12 +688,12 @@ void restart_group_restore() {
     set_sediment_budget(budget);
     sediment_doubles_from_bed(sed, dv);
     // Sized again from the restored arrays: the places are taken afresh.
-    const auto kept = sediment_doubles();
+    const auto kept = sediment_doubles(fractions);
     for (std::size_t m = 0; m < kept.size() && m < ddv.size(); ++m)
       if (!ddv[m].empty() && static_cast<int>(ddv[m].size()) == kept[m].size)
         std::copy(ddv[m].begin(), ddv[m].end(), kept[m].data);
     if (!sed_def.singlesize) {
-      sed_layer_fractions_set(layer_fractions);
+      sed_layer_fractions_set(fractions);
       sed_bed_images(BedImages::current);
     }
   }
