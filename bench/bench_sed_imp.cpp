@@ -737,6 +737,11 @@ int main(int argc, char** argv) {
     flow_init(table);
   }
   prescribe_flow();
+  // The per-thread rows of the sorting and of Wu's hiding factors for the most threads timed
+  // (the set-up sized them for the threads of its own call).
+  omp_set_num_threads(omp_get_num_procs());
+  if (!sed_def.singlesize) sed_sortwork_fit();
+  if (sed_def.ihidexp == 3) sed_pbkwu_fit();
   g_start.save();
   g_ncells = grid_def.ncells;
   void* warm[4];

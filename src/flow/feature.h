@@ -43,8 +43,8 @@ void FLOW_IMP();
 // 0 diverged, 1 continue, 2 converged, 3 slow.
 void FLOW_CONVERGENCE();
 // Halves the step of a failed flow step, puts the time back and restores the previous level
-// (the flow's, then SED_RESTORE_LEVEL and SAL_RESTORE_LEVEL); the repeated step takes the time
-// levels its new size allows. Stops the run when the step has come down to 1/256 of the base step.
+// (the flow's, then SED_RESTORE_LEVEL); the repeated step takes the time levels its new size
+// allows. Stops the run when the step has come down to 1/256 of the base step.
 void FLOW_RECALCULATE();
 
 // ---- Momentum and pressure correction ----
@@ -109,8 +109,8 @@ int NANCHECK_SCAL(int e);
 // a non-zero iprint also prints them.
 void FLOW_STEP_STAT(int iprint);
 
-// The end-of-step level shift of the flow arrays, then of the sediment and the salinity
-// (SED_LEVEL_SHIFT, SAL_LEVEL_SHIFT).
+// The end-of-step level shift of the flow arrays (the time loop's UPDATE has the sediment and
+// the salinity shift theirs after it).
 void FLOW_LEVEL_SHIFT();
 // Time levels (1 or 2) the step of size dtime can use: the three-level scheme needs a level
 // two steps back that lies one step of the same size before the previous level, so the first

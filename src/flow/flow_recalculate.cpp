@@ -1,6 +1,12 @@
 // Divergence recovery of a failed flow step: halve the step, put the model time back to the
-// start of the step plus the new step, restore the previous time level (the sediment and the
-// salinity restore their own arrays).
+// start of the step plus the new step, restore the previous time level (the sediment restores
+// its own arrays).
+//
+// The salinity needs no restore. A flow step is repeated inside FLOW_IMP, before the step's
+// salinity transport, and the flow never writes the salinity; its previous level equals its
+// current one after every level shift and after every start (the salinity set-up, the
+// hot-start reader and the restart group, which ends with the level shift, make them equal).
+// So at a repeated step sal is already sal1, and restoring it would change no bit.
 #include <cmath>
 
 #include "base/console.h"
@@ -10,7 +16,6 @@
 #include "grid/grid_def.h"
 #include "output/feature.h"
 #include "physics/feature.h"
-#include "salinity/feature.h"
 #include "sediment/feature.h"
 #include "util/feature.h"
 #include "util/run_def.h"
@@ -56,7 +61,6 @@ void FLOW_RECALCULATE() {
     f.dppy(i) = 0.0f;
   }
   SED_RESTORE_LEVEL();
-  SAL_RESTORE_LEVEL();
 
   // Wet and dry state, gradients, face values and depths, friction and eddy viscosity of the
   // restored level.

@@ -1,14 +1,12 @@
 // Level shift: the current level becomes the previous one (and, with the three-level scheme,
-// the previous one the level two steps back) for the flow arrays; the sediment and the
-// salinity shift their own arrays. In each cell the level two back is filled before the
-// previous level is overwritten.
+// the previous one the level two steps back) for the flow arrays; the time loop then has the
+// sediment and the salinity shift their own arrays. In each cell the level two back is filled
+// before the previous level is overwritten.
 #include <cmath>
 
 #include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
-#include "salinity/feature.h"
-#include "sediment/feature.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -39,8 +37,6 @@ void FLOW_LEVEL_SHIFT() {
     f.dppx(i) = 0.0f;
     f.dppy(i) = 0.0f;
   }
-  SED_LEVEL_SHIFT();
-  SAL_LEVEL_SHIFT();
 }
 
 // The second-order backward difference (1.5 p - 2 p1 + 0.5 p2)/dt holds for equal steps only.

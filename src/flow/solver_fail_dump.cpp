@@ -156,13 +156,21 @@ void SOLVER_FAIL_DUMP(int i, int ivar) {
       d.pair("(btk1(i,ks),ks=1,nsed)", classes(s.btk1));
       d.pair("(Ctk(i,ks),ks=1,nsed)", classes(s.Ctk));
       d.pair("(Ctk1(i,ks),ks=1,nsed)", classes(s.Ctk1));
+      // The layers' state as it stands (its images may wait for the end of the step), in the
+      // single precision of the images.
+      auto single = [](double v) { return static_cast<float>(v); };
       {
-        ValueLine v;
-        for (int ks = 1; ks <= s.nsed; ++ks) v.add(s.pbk, i, ks, 1);
+        ValueLine v, v1;
+        for (int ks = 1; ks <= s.nsed; ++ks) {
+          v.add(single(s.mixing_fraction(i, ks)));
+          v1.add(single(s.mixing_fraction_prev(i, ks)));
+        }
         d.pair("(pbk(i,ks,1),ks=1,nsed)", v);
+        d.pair("(pbk1(i,ks),ks=1,nsed)", v1);
       }
-      d.pair("(pbk1(i,ks),ks=1,nsed)", classes(s.pbk1));
-      d.pair("db(i,1),db1(i,1)", ValueLine().add(s.db, i, 1).add(s.db1, i, 1));
+      d.pair(
+          "db(i,1),db1(i,1)",
+          ValueLine().add(single(s.mixing_thickness(i))).add(single(s.mixing_thickness_prev(i))));
     }
     // Wave fields, when waves are present.
     if (run_def.runmode >= 3) {

@@ -438,7 +438,7 @@ void sediment_group(OutputCall& c) {
 
 void morphology_group(OutputCall& c) {
   const auto& zb = grid_def.zb;
-  const auto& dzbcum = sed_def.dzbcum;
+  const auto& change = sed_def.bed_change_since_start;
   const int nt = grid_def.ncellstot;
   OUTPUT_BANNER(c.banner, c.t);
   // Depth below the datum in the scalar scratch, the bed change since the start of the run
@@ -449,7 +449,7 @@ void morphology_group(OutputCall& c) {
   c.scal("Depth", scratch.s, "m", kAll);
   if (out_def.outmorph) {
 #pragma omp parallel for schedule(static)
-    for (int i = 1; i <= nt; ++i) scratch.vx(i) = static_cast<float>(dzbcum(i));
+    for (int i = 1; i <= nt; ++i) scratch.vx(i) = static_cast<float>(change(i));
     c.scal("Morphology_Change", scratch.vx, "m", kAll);
   }
   c.ascii("Depth", "dep", scratch.s);

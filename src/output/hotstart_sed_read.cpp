@@ -24,19 +24,19 @@ namespace {
 template <class CellByColumn>
 Array1<float> column(const CellByColumn& a, int j) {
   Array1<float> c(a.size(1));
-  for (int i = 1; i <= a.size(1); ++i) c(i) = a(i, j);
+  for (int i = 1; i <= a.size(1); ++i) c(i) = static_cast<float>(a(i, j));
   return c;
 }
 template <class CellByColumn>
 void put_column(const Array1<float>& c, CellByColumn& a, int j) {
   for (int i = 1; i <= a.size(1); ++i) a(i, j) = c(i);
 }
-Array1<float> column(const Array3<float>& a, int j, int k) {
+Array1<float> column(const Array3<double>& a, int j, int k) {
   Array1<float> c(a.size(1));
-  for (int i = 1; i <= a.size(1); ++i) c(i) = a(i, j, k);
+  for (int i = 1; i <= a.size(1); ++i) c(i) = static_cast<float>(a(i, j, k));
   return c;
 }
-void put_column(const Array1<float>& c, Array3<float>& a, int j, int k) {
+void put_column(const Array1<float>& c, Array3<double>& a, int j, int k) {
   for (int i = 1; i <= a.size(1); ++i) a(i, j, k) = c(i);
 }
 
@@ -49,7 +49,7 @@ bool read_column(const std::string& name, CellByColumn& a, int j) {
   put_column(c, a, j);
   return true;
 }
-bool read_column(const std::string& name, Array3<float>& a, int j, int k) {
+bool read_column(const std::string& name, Array3<double>& a, int j, int k) {
   Array1<float> c = column(a, j, k);
   if (!hot_read_scalar(name, c)) return false;
   put_column(c, a, j, k);
@@ -72,10 +72,12 @@ void read_bed() {
   for (int i = 1; i <= std::min(n, s.zb1.size()); ++i) s.zb1(i) = zb(i);
   // The bed change since the start follows the bed read (a restart group, when the file holds
   // one, brings back the change as it was kept).
-  const int nk = std::min({n, s.dzbcum.size(), s.dzbcum1.size(), s.zb0.size()});
+  auto& change = s.bed_change_since_start;
+  auto& change1 = s.bed_change_since_start_prev;
+  const int nk = std::min({n, change.size(), change1.size(), s.zb0.size()});
   for (int i = 1; i <= nk; ++i) {
-    s.dzbcum(i) = static_cast<double>(zb(i)) - s.zb0(i);
-    s.dzbcum1(i) = s.dzbcum(i);
+    change(i) = static_cast<double>(zb(i)) - s.zb0(i);
+    change1(i) = change(i);
   }
 }
 
@@ -91,7 +93,7 @@ void read_thicknesses() {
   auto& s = sed_def;
   std::string kept;
   for (int k = 1; k <= s.nlay; ++k) {
-    if (read_column("Thickness (" + std::to_string(k) + ")", s.db, k)) continue;
+    if (read_column("Thickness (" + std::to_string(k) + ")", s.layer_thickness, k)) continue;
     kept += (kept.empty() ? "" : ", ") + std::to_string(k);
   }
   if (kept.empty()) return;
@@ -104,8 +106,9 @@ bool read_fractions() {
   auto& s = sed_def;
   for (int k = 1; k <= s.nlay; ++k)
     for (int j = 1; j <= s.nsed; ++j) {
-      if (read_column("Fraction_" + std::to_string(j) + " (" + std::to_string(k) + ")", s.pbk, j,
-                      k))
+      const std::string name = "Fraction_" + std::to_string(j) + " (" + std::to_string(k) + ")";
+      if (k == 1 ? read_column(name, s.mixing_fraction, j)
+                 : read_column(name, s.layer_fraction, j, k))
         continue;
       report({ff("WARNING: Unable to find initial bed layer fractions")});
       return false;
@@ -128,16 +131,16 @@ void to_metres(const Array1<float>& mm, Array1<float>& metres) {
 // layer: without layer data the bed is taken as uniform with depth.
 void set_all_layers(const Array2<float>& frac) {
   auto& s = sed_def;
-  for (int i = 1; i <= s.pbk.size(1); ++i)
+  for (int i = 1; i <= s.mixing_fraction.size(1); ++i)
     for (int j = 1; j <= s.nsed; ++j)
-      for (int k = 1; k <= s.nlay; ++k) s.pbk(i, j, k) = frac(i, j);
+      for (int k = 1; k <= s.nlay; ++k) sed_layer_fraction(i, j, k) = frac(i, j);
 }
 
 Array2<float> mixing_layer() {
   const auto& s = sed_def;
-  Array2<float> frac(s.pbk.size(1), s.nsed);
-  for (int i = 1; i <= s.pbk.size(1); ++i)
-    for (int j = 1; j <= s.nsed; ++j) frac(i, j) = s.pbk(i, j, 1);
+  Array2<float> frac(s.mixing_fraction.size(1), s.nsed);
+  for (int i = 1; i <= s.mixing_fraction.size(1); ++i)
+    for (int j = 1; j <= s.nsed; ++j) frac(i, j) = static_cast<float>(s.mixing_fraction(i, j));
   return frac;
 }
 
@@ -216,11 +219,6 @@ void derived_values() {
   SEDPERCENTILE(50, s.d50);
   SEDPERCENTILE(90, s.d90);
   concentration_levels_from_start();
-  for (int i = 1; i <= s.pbk1.size(1); ++i)
-    for (int j = 1; j <= s.nsed; ++j) s.pbk1(i, j) = s.pbk(i, j, 1);
-  for (int i = 1; i <= s.db.size(1); ++i)
-    for (int k = 1; k <= s.nlay; ++k) s.db1(i, k) = s.db(i, k);
-  sed_layers_kept_from_float();
 }
 
 }  // namespace
@@ -248,6 +246,7 @@ void hotstart_read_sediment() {
   }
   read_thicknesses();
   if (!read_fractions()) composition_from_percentiles();
+  sed_layers_start();
   read_concentrations();
   derived_values();
 }

@@ -45,7 +45,9 @@
 #include "physics/fric_def.h"
 #include "physics/q3d_def.h"
 #include "plov/plov_binding.h"
+#include "salinity/feature.h"
 #include "salinity/sal_def.h"
+#include "sediment/feature.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "util/feature.h"
@@ -164,6 +166,9 @@ struct SedArray {
   std::string name;
   float* data;
   int size;
+  // An image of the bed layers' state (pbk, db): written from the image, restored into the
+  // state (sed_layers_from_images), never into the image.
+  bool image = false;
 };
 void add_per_class(std::vector<SedArray>& out, const char* name, ClassArray<float>& a) {
   for (int ks = 1; ks <= a.size(2); ++ks) {
@@ -176,8 +181,8 @@ std::vector<SedArray> sediment_arrays() {
   auto& g = grid_def;
   std::vector<SedArray> out;
   if (!s.sedtrans) return out;
-  auto add = [&](std::string name, auto& a) {
-    out.push_back({std::move(name), a.data(), static_cast<int>(a.size())});
+  auto add = [&](std::string name, auto& a, bool image = false) {
+    out.push_back({std::move(name), a.data(), static_cast<int>(a.size()), image});
   };
   auto per_class = [&](const char* name, ClassArray<float>& a) { add_per_class(out, name, a); };
   // Concentrations over all cells: on a mesh the datasets hold them interpolated to the nodes.
@@ -211,11 +216,11 @@ std::vector<SedArray> sediment_arrays() {
   add("zbk", g.zbk);
   if (s.singlesize) return out;
   // A graded bed: every layer's thickness and composition over all cells (the datasets hold
-  // the active cells only, on a mesh at the nodes). The previous level of the mixing layer
-  // and of the thicknesses (pbk1, db1) is not kept: the restore's level shift makes it from
-  // these.
-  add("pbk", s.pbk);
-  add("db", s.db);
+  // the active cells only, on a mesh at the nodes), as their single-precision images; the
+  // mixing layer's thickness of the step is db's layer 1. The previous level of the layers is
+  // not kept: the restore's level shift makes it from these.
+  add("pbk", s.pbk, true);
+  add("db", s.db, true);
   // The grain sizes of the mixing layer, which the next step's mixing-layer thickness,
   // capacity and adaptation read before the sorting renews them.
   add("d50", s.d50);
@@ -235,30 +240,48 @@ std::vector<SedArray> sediment_capacities() {
 }
 
 // The bed state kept in double, which the steps accumulate their changes in: the bed change
-// since the start, the budget's origin of it and, on a graded bed, the layer thicknesses and
-// fractions. A group written before they were kept lacks them; the restore then takes the bed
-// change as the restored bed less the bed at the start, zb - zb0, the budget's origin as 0 and
-// the thicknesses and fractions as the restored db and pbk.
+// since the start ("dzbcum"), the budget's origin of it ("budgetbed0") and, on a graded bed,
+// the layers' thicknesses ("dbd") and fractions ("pbkd", every layer's in one array shaped as
+// pbk, layer 1 the mixing layer's: `fractions`, the caller's, made from the state for the write
+// and put into it after the read). A group written before they were kept lacks them; the
+// restore then takes the bed change as the restored bed less the bed at the start, zb - zb0,
+// the budget's origin as 0 and the thicknesses and fractions as the restored images db and pbk.
 struct SedDoubles {
   const char* name;
   double* data;
   int size;
 };
-std::vector<SedDoubles> sediment_doubles() {
+std::vector<SedDoubles> sediment_doubles(Array3<double>& fractions) {
   auto& s = sed_def;
   std::vector<SedDoubles> out;
   if (!s.sedtrans) return out;
-  out.push_back({"dzbcum", s.dzbcum.data(), static_cast<int>(s.dzbcum.size())});
+  auto add = [&](const char* name, auto& a) {
+    out.push_back({name, a.data(), static_cast<int>(a.size())});
+  };
+  add("dzbcum", s.bed_change_since_start);
   // The budget's origin of the bed change (a run with the budget on).
-  out.push_back({"budgetbed0", s.budgetbed0.data(), static_cast<int>(s.budgetbed0.size())});
+  add("budgetbed0", s.budgetbed0);
   if (s.singlesize) return out;
-  out.push_back({"dbd", s.dbd.data(), static_cast<int>(s.dbd.size())});
-  out.push_back({"pbkd", s.pbkd.data(), static_cast<int>(s.pbkd.size())});
+  add("dbd", s.layer_thickness);
+  sed_layer_fractions_get(fractions);
+  add("pbkd", fractions);
   return out;
 }
-void sediment_doubles_from_bed() {
+// The bed change from the restored bed and the layers' state from the restored images, which
+// the kept doubles then replace where the group holds them.
+void sediment_doubles_from_bed(const std::vector<SedArray>& sed,
+                               const std::vector<std::vector<float>>& values) {
   sed_bed_change_from_bed();
-  if (!sed_def.singlesize) sed_layers_kept_from_float();
+  auto& s = sed_def;
+  if (s.singlesize) return;
+  Array2<float> db(s.db.size(1), s.db.size(2));
+  Array3<float> pbk(s.pbk.size(1), s.pbk.size(2), s.pbk.size(3));
+  for (std::size_t m = 0; m < sed.size(); ++m) {
+    const auto& v = values[m];
+    if (sed[m].name == "db" && v.size() == db.size()) std::copy(v.begin(), v.end(), db.data());
+    if (sed[m].name == "pbk" && v.size() == pbk.size()) std::copy(v.begin(), v.end(), pbk.data());
+  }
+  sed_layers_from_images(db, pbk);
 }
 
 // The bed the sediment arrays belong to: size classes and bed layers.
@@ -504,7 +527,8 @@ void restart_group_write(const std::string& file) {
   for (const auto& list : {sediment_arrays(), sediment_capacities()})
     for (const auto& a : list)
       if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
-  for (const auto& a : sediment_doubles())
+  Array3<double> fractions;
+  for (const auto& a : sediment_doubles(fractions))
     if (a.size > 0) put_double(a.name, a.size, a.data);
   if (sed_def.sedtrans) {
     for (const auto& a : sediment_statistics_inputs())
@@ -663,7 +687,8 @@ void restart_group_restore() {
   const bool capacities = sed_whole && !capac.empty() && read_all(capac, cv);
   if (!unreadable.empty()) return ignored(unreadable);
   // Kept only by later versions of the group: absent, they are worked out from the bed.
-  const auto sdd = sed_whole ? sediment_doubles() : std::vector<SedDoubles>{};
+  Array3<double> fractions;
+  const auto sdd = sed_whole ? sediment_doubles(fractions) : std::vector<SedDoubles>{};
   const std::vector<std::vector<double>> ddv = read_optional(sdd);
   if (!unreadable.empty()) return ignored(unreadable);
   const auto ints = int_arrays();
@@ -688,19 +713,23 @@ void restart_group_restore() {
   for (std::size_t m = 0; m < bed.size(); ++m)
     if (!bv[m].empty()) std::copy(bv[m].begin(), bv[m].end(), bed[m].data);
   for (std::size_t m = 0; m < sed.size(); ++m)
-    if (!dv[m].empty()) std::copy(dv[m].begin(), dv[m].end(), sed[m].data);
+    if (!dv[m].empty() && !sed[m].image) std::copy(dv[m].begin(), dv[m].end(), sed[m].data);
   for (std::size_t m = 0; m < capac.size() && capacities; ++m)
     if (!cv[m].empty()) std::copy(cv[m].begin(), cv[m].end(), capac[m].data);
   // The totals the outputs of the start time write, as the written step formed them.
   if (capacities) sed_total_concentrations();
   if (sed_whole) {
     set_sediment_budget(budget);
-    sediment_doubles_from_bed();
+    sediment_doubles_from_bed(sed, dv);
     // Sized again from the restored arrays: the places are taken afresh.
-    const auto kept = sediment_doubles();
+    const auto kept = sediment_doubles(fractions);
     for (std::size_t m = 0; m < kept.size() && m < ddv.size(); ++m)
       if (!ddv[m].empty() && static_cast<int>(ddv[m].size()) == kept[m].size)
         std::copy(ddv[m].begin(), ddv[m].end(), kept[m].data);
+    if (!sed_def.singlesize) {
+      sed_layer_fractions_set(fractions);
+      sed_bed_images(BedImages::current);
+    }
   }
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(iv[m].begin(), iv[m].end(), ints[m].a.data());
@@ -714,8 +743,11 @@ void restart_group_restore() {
   set_model_time_units(static_cast<std::int64_t>(c.clock[1]));
   if (stats) apply_statistics(*stats);
 
-  // The level shift that ended the written step.
+  // The level shift that ended the written step (the time loop's, flow then sediment and
+  // salinity).
   FLOW_LEVEL_SHIFT();
+  SED_LEVEL_SHIFT();
+  SAL_LEVEL_SHIFT();
   report({fmt::format("  Restored the restart state of {} (step {}, {:.6f} hrs)", file, r.ntime,
                       r.timehrs)});
 }

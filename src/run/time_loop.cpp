@@ -33,8 +33,8 @@
 #include "output/out_def.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
-#include "salinity/sal_def.h"
-#include "sediment/sed_def.h"
+#include "salinity/feature.h"
+#include "sediment/feature.h"
 #include "util/feature.h"
 #include "util/run_def.h"
 
@@ -116,7 +116,12 @@ void FLOW_TIME_ADVANCE() {
   r.ntlev = step_time_levels();
 }
 
-// Level shift at the end of a step.
-void UPDATE() { FLOW_LEVEL_SHIFT(); }
+// Level shift at the end of a step: the flow's arrays, then the sediment's and the salinity's
+// (each does nothing when its transport is off).
+void UPDATE() {
+  FLOW_LEVEL_SHIFT();
+  SED_LEVEL_SHIFT();
+  SAL_LEVEL_SHIFT();
+}
 
 }  // namespace zor

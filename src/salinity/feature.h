@@ -45,11 +45,9 @@ void SAL_IC_FIX();
 
 // Advances sal by one flow time step.
 void SAL_IMP();
-// Time levels of sal, called by the flow's level shift and step repeat; both do nothing
-// without salinity transport. The shift: sal2 = sal1 (three-level scheme), then sal1 = sal.
-// The restore: sal = sal1.
+// Time level shift of sal at the end of a step, after the flow's (the time loop's UPDATE);
+// nothing without salinity transport: sal2 = sal1 (three-level scheme), then sal1 = sal.
 void SAL_LEVEL_SHIFT();
-void SAL_RESTORE_LEVEL();
 // Storage, advection and diffusion coefficients of every computational cell.
 void COEFFSOURCESINK_SAL(ApFunction weighting);
 // Wet/dry, open-boundary and structure terms of the salinity system.

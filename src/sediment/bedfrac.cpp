@@ -112,18 +112,20 @@ void BEDFRAC_FRACTIONS_DATASET() {
   auto& s = sed_def;
   if (s.nlay < 2) return;
   const std::string prefix(trim_trailing(s.fracpath));
-  Array1<float> values(s.pbk.size(1), 0.0f);
+  Array1<float> values(s.mixing_fraction.size(1), 0.0f);
   for (int l = 1; l <= s.nlay - 1; ++l)
     for (int k = 1; k <= s.nsed; ++k) {
       const std::string path = prefix + " " + std::to_string(k) + " (" + std::to_string(l) + ")";
-      for (int i = 1; i <= values.size(); ++i) values(i) = s.pbk(i, k, l);
+      for (int i = 1; i <= values.size(); ++i)
+        values(i) = static_cast<float>(sed_layer_fraction(i, k, l));
       int status = 0;
       sed_read_scal(s.fracfile, path, values, status);
       if (status < 0) PCT_DATASET_MISSING_STOP(s.fracfile, path);
-      for (int i = 1; i <= values.size(); ++i) s.pbk(i, k, l) = values(i);
+      for (int i = 1; i <= values.size(); ++i) sed_layer_fraction(i, k, l) = values(i);
     }
-  for (int i = 1; i <= s.pbk.size(1); ++i)
-    for (int k = 1; k <= s.nsed; ++k) s.pbk(i, k, s.nlay) = s.pbk(i, k, s.nlay - 1);
+  for (int i = 1; i <= values.size(); ++i)
+    for (int k = 1; k <= s.nsed; ++k)
+      sed_layer_fraction(i, k, s.nlay) = sed_layer_fraction(i, k, s.nlay - 1);
 }
 
 }  // namespace zor

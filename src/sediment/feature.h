@@ -13,11 +13,14 @@ void SED_CARDS(const std::string& card, bool& found);
 void SED_INIT();
 void SED_PRINT();
 void SED_IMP();
-// Time levels of the sediment arrays, called by the flow's level shift and step repeat; both
-// do nothing without sediment transport. The shift: Ctk2 = Ctk1 and btk2 = btk1 (three-level
-// scheme), then Ctk1 = Ctk, btk1 = btk (btk with the total-load correction on), zb1 = zb and,
-// for a graded bed, pbk1 = the mixing layer's pbk, db1 = db. The restore: Ctk, btk, zb, the
-// mixing layer's pbk and db take their previous level.
+// Time levels of the sediment arrays: the shift at the end of a step, after the flow's (the
+// time loop's UPDATE), and the restore of a repeated flow step (FLOW_RECALCULATE); both do
+// nothing without sediment transport. The shift: Ctk2 = Ctk1 and btk2 = btk1 (three-level
+// scheme), then Ctk1 = Ctk, btk1 = btk (btk with the total-load correction on), zb1 = zb, the
+// bed change since the start and, for a graded bed, the layers' state (the mixing layer's
+// fractions, the thicknesses) with the images pbk1, db1. The restore: Ctk, btk, zb, the bed
+// change, and the mixing layer's fractions and the thicknesses with their images take their
+// previous level.
 void SED_LEVEL_SHIFT();
 void SED_RESTORE_LEVEL();
 

@@ -10,8 +10,7 @@
 //
 // The per-cell loops write element i only and read shared inputs, so they run in parallel
 // with a static schedule and give the same result at any thread count. Nothing is allocated
-// per call: the reference fall velocity wsref is module scratch, sized by the sediment set-up
-// (or at the first call, where no set-up ran).
+// per call: the reference fall velocity wsref is module scratch, sized by the sediment set-up.
 #include <algorithm>
 #include <cmath>
 
@@ -57,9 +56,8 @@ inline float alpha_of_length(int wet, float speed, float depth, float ws, float 
 // clear water.
 void reference_fall_velocity() {
   auto& s = sed_def;
-  const int ntot = grid_def.ncellstot, n = grid_def.ncells;
+  const int n = grid_def.ncells;
   auto& wsref = s.wsref;
-  if (wsref.size() != ntot) wsref.resize(ntot, 0.0f);
   if (s.singlesize) {
     wsref.fill(s.wsfall(1));
     return;

@@ -1,6 +1,7 @@
 // Bed set-up of the sediment initialisation: the number of classes and layers, the class
-// diameters, the fraction of every class in every layer (pbk), the layer thicknesses (db),
-// d50 and d90 of the mixing layer, and the percentile diameters the output writes (pctout).
+// diameters, the layers' state (the fraction of every class in every layer and the layer
+// thicknesses, with their images pbk and db: sed_layers_start), d50
+// and d90 of the mixing layer, and the percentile diameters the output writes (pctout).
 //
 // Layer compositions (icomp of a bed layer):
 //   0 none      the layer takes the composition of the layer above it (layer 1 must have one)
@@ -167,11 +168,10 @@ void check_sigma(int j) {
   if (!(sed_def.bedlay(j).sigma > 1.0f)) composition_mode_stop(j);
 }
 
-// Active cells 1..ncells of the fractions of one layer into layer j of pbk.
+// Active cells 1..ncells of the fractions of one layer into layer j of the layers' state.
 void store_layer(const Array2<float>& pb, int j) {
-  auto& pbk = sed_def.pbk;
   for (int i = 1; i <= grid_def.ncells; ++i)
-    for (int k = 1; k <= sed_def.nsed; ++k) pbk(i, k, j) = pb(i, k);
+    for (int k = 1; k <= sed_def.nsed; ++k) sed_layer_fraction(i, k, j) = pb(i, k);
 }
 
 // Code 4: the layer's fraction list, normalised in place, in every cell (ghosts included).
@@ -186,8 +186,8 @@ void layer_class_fractions(int j) {
                             j, s.nsed),
                 fmt::format("  {} fractions given, summing to {}", frac.size(), sum)});
   for (int k = 1; k <= s.nsed; ++k) frac(k) = static_cast<float>(frac(k) / sum);
-  for (int i = 1; i <= s.pbk.size(1); ++i)
-    for (int k = 1; k <= s.nsed; ++k) s.pbk(i, k, j) = frac(k);
+  for (int i = 1; i <= s.mixing_fraction.size(1); ++i)
+    for (int k = 1; k <= s.nsed; ++k) sed_layer_fraction(i, k, j) = frac(k);
 }
 
 // The composition of layer j by its code (steps of the layer loop).
@@ -312,22 +312,23 @@ bool classes_have_diameters() {
   return false;
 }
 
-// Mixing-layer fractions below 1e-20 are raised to it and the cell's fractions renormalised.
+// Mixing-layer fractions below 1e-20 are raised to it and the cell's fractions renormalised
+// (in single precision, as the layers' inputs are).
 void floor_mixing_layer() {
   auto& s = sed_def;
+  auto& fraction = s.mixing_fraction;
   for (int i = 1; i <= grid_def.ncells; ++i) {
     bool raised = false;
     double sum = 0.0;
     for (int k = 1; k <= s.nsed; ++k) {
-      float& f = s.pbk(i, k, 1);
-      if (!(f >= kMinMixingFraction)) {
-        f = kMinMixingFraction;
+      if (!(fraction(i, k) >= kMinMixingFraction)) {
+        fraction(i, k) = kMinMixingFraction;
         raised = true;
       }
-      sum += f;
+      sum += fraction(i, k);
     }
     if (raised)
-      for (int k = 1; k <= s.nsed; ++k) s.pbk(i, k, 1) = static_cast<float>(s.pbk(i, k, 1) / sum);
+      for (int k = 1; k <= s.nsed; ++k) fraction(i, k) = static_cast<float>(fraction(i, k) / sum);
   }
 }
 
@@ -346,17 +347,17 @@ void floor_mixing_layer() {
 
 // Thickness of layer j by its code: 0 that of the nearest layer above with a code, else dbmax;
 // 1 and 2 the layer's constant thickness; 3 a dataset.
-void layer_thickness(int j) {
+void set_layer_thickness(int j) {
   auto& s = sed_def;
   auto& L = s.bedlay(j);
-  auto& db = s.db;
-  const int nt = db.size(1);
+  auto& thick = s.layer_thickness;
+  const int nt = thick.size(1);
   switch (L.ithick) {
     case 1:
     case 2:
       if (!sed_thickness_ok(L.thick))
         thickness_value_stop(j, {"       Constant thickness"}, 0, L.thick);
-      for (int i = 1; i <= nt; ++i) db(i, j) = L.thick;
+      for (int i = 1; i <= nt; ++i) thick(i, j) = L.thick;
       break;
     case 3: {
       Array1<float> values(nt, 0.0f);
@@ -371,16 +372,16 @@ void layer_thickness(int j) {
           thickness_value_stop(
               j, {"       File: " + trimmed(L.thickfile), "       Path: " + trimmed(L.thickpath)},
               full_cell(i), values(i));
-      for (int i = 1; i <= nt; ++i) db(i, j) = values(i);
+      for (int i = 1; i <= nt; ++i) thick(i, j) = values(i);
       break;
     }
     default: {
       int k = j - 1;
       while (k >= 1 && s.bedlay(k).ithick == 0) --k;
       if (j > 1 && k >= 1) {
-        for (int i = 1; i <= nt; ++i) db(i, j) = db(i, k);
+        for (int i = 1; i <= nt; ++i) thick(i, j) = thick(i, k);
       } else {
-        for (int i = 1; i <= nt; ++i) db(i, j) = s.dbmax;
+        for (int i = 1; i <= nt; ++i) thick(i, j) = s.dbmax;
         L.thick = s.dbmax;
       }
       break;
@@ -416,9 +417,8 @@ void multi_size_bed() {
   }
 
   s.dzbk.resize(nt, s.nsed, 0.0f);
-  s.pbk.resize(nt, s.nsed, s.nlay, 0.0f);
-  s.pbk1.resize(nt, s.nsed, 0.0f);
-  s.pbkwork.resize(nt, s.nsed, 0.0f);
+  sed_layers_alloc(nt, s.nsed, s.nlay);
+  s.pbkwork.resize(nt, s.nsed, 0.0);
 
   // A fractions dataset gives layers 1 .. nlay - 1 at once; it is read first, so that a layer
   // with a composition of its own keeps it.
@@ -442,7 +442,8 @@ void multi_size_bed() {
   for (int j = 2; j <= s.nlay; ++j) {
     if (s.bedlay(j).icomp != 0 || s.bedlay(j - 1).icomp == 0) continue;
     for (int i = 1; i <= nt; ++i)
-      for (int k = 1; k <= s.nsed; ++k) s.pbk(i, k, j) = s.pbk(i, k, j - 1);
+      for (int k = 1; k <= s.nsed; ++k)
+        sed_layer_fraction(i, k, j) = sed_layer_fraction(i, k, j - 1);
     s.bedlay(j).icomp = s.bedlay(j - 1).icomp;
   }
 
@@ -451,21 +452,18 @@ void multi_size_bed() {
   for (int k = 1; k <= s.nsed + 1; ++k) s.diamlim(k) /= 1000.0f;
   s.lndiamlim.resize(s.nsed + 1);
   for (int k = 1; k <= s.nsed + 1; ++k) s.lndiamlim(k) = std::log(s.diamlim(k));
-  for (int i = 1; i <= nt; ++i)
-    for (int k = 1; k <= s.nsed; ++k) s.pbk1(i, k) = s.pbk(i, k, 1);
+
+  for (int j = 1; j <= s.nlay; ++j) set_layer_thickness(j);
+  sed_layers_start();
   SEDPERCENTILE(50, s.d50);
   SEDPERCENTILE(90, s.d90);
-
-  s.db.resize(nt, s.nlay, 0.0f);
-  for (int j = 1; j <= s.nlay; ++j) layer_thickness(j);
-  s.db1 = s.db;
-  sed_layers_kept_from_float();
 }
 
 void single_size_bed() {
   auto& s = sed_def;
   const int nt = grid_def.ncellstot;
-  s.pbk.resize(nt, 1, 1, 1.0f);
+  s.mixing_fraction.resize(nt, 1, 1.0);
+  sed_layers_start();
   const bool layer1 = s.bedlay.size() >= 1;
   const auto d50_file = [&]() { return layer1 ? trimmed(pct(1, 50).file) : std::string(); };
   if (s.nlay == 1 && !d50_file().empty()) s.vard50 = true;
@@ -570,7 +568,7 @@ void SED_PERCENTILE_FRACTIONS(int j) {
                               full_cell(i), lim(1), lim(nsed + 1), 100.0 * sum)},
                  ToDiag::no, "");
     for (int k = 1; k <= nsed; ++k)
-      s.pbk(i, k, j) = static_cast<float>(f[static_cast<std::size_t>(k)] / sum);
+      sed_layer_fraction(i, k, j) = static_cast<float>(f[static_cast<std::size_t>(k)] / sum);
   }
 }
 

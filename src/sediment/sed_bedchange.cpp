@@ -6,13 +6,17 @@
 // one pass over the cells (sed_bed_takes_exchange_into_layers); with avalanching, the layers
 // follow after it, the material it moved class by class included (sed_layers_follow_avalanche).
 //
-// Bed layers of one cell, from the top (db thickness, pbk fractions per class; the layers' state
-// is kept in double, dbd and pbkd, and db and pbk are its single-precision images):
+// Bed layers of one cell, from the top (their state in double: the mixing layer's thickness of
+// the step mixing_thickness and fractions mixing_fraction, the layers' thicknesses
+// layer_thickness and the fractions of the layers under the mixing layer layer_fraction; db and
+// pbk are its single-precision images):
 //
 //     water
 //   ----------- zb
-//    layer 1     mixing layer: thickness db(i,1) set before the iterations, sorted here
-//   ----------- bottom of the mixing layer: moves by e = db - db1 - dzb in the step
+//    layer 1     mixing layer: thickness d = mixing_thickness set before the iterations,
+//                sorted here
+//   ----------- bottom of the mixing layer: moves by e = d - d0 - dzb in the step, d0 the
+//                thickness the layers were last balanced with (layer_thickness_prev(i,1))
 //    layer 2     exchanges material with layer 1 (fractions pbkwork of what crosses)
 //    layer 3
 //     ...
@@ -20,7 +24,8 @@
 //
 // The routines work in parallel loops over the cells, where a cell reads and writes only its own
 // entries. Nothing is allocated per call: the sorting keeps the per-class terms of the cell it
-// works on in its thread's row of sortwork, which the set-up sizes.
+// works on in its thread's row of sortwork, which the set-up sizes (sed_sortwork_fit) and whose
+// rows bound the threads of the sorting's loop.
 #include <omp.h>
 
 #include <algorithm>
@@ -47,8 +52,7 @@ constexpr float kThinnestLayer = 1.0e-6f;
 
 // The cells that dry in this step, wet at the previous time level and dry now, lay the
 // suspended load the water held then, h1 C1 / b1 per unit area, on their bed within the step:
-// a deposition rate R = h1 C1 / (b1 dt) (kg/m^2/s) beside the exchange with the water. A
-// caller that keeps no previous wet flags has no cell that dries.
+// a deposition rate R = h1 C1 / (b1 dt) (kg/m^2/s) beside the exchange with the water.
 class DryingLoad {
  public:
   DryingLoad()
@@ -57,11 +61,8 @@ class DryingLoad {
         h1_(flow_def.h1),
         c1_(sed_def.Ctk1),
         b1_(sed_def.btk1),
-        rdt_(1.0 / run_def.dtime) {
-    const int nc = grid_def.ncells;
-    on_ = iwet1_.size() >= nc && h1_.size() >= nc && c1_.size(1) >= nc && b1_.size(1) >= nc;
-  }
-  bool drying(int i) const { return on_ && iwet_(i) != 1 && iwet1_(i) == 1; }
+        rdt_(1.0 / run_def.dtime) {}
+  bool drying(int i) const { return iwet_(i) != 1 && iwet1_(i) == 1; }
   // R of class ks in a cell that dries.
   double rate(int i, int ks) const {
     return static_cast<double>(h1_(i)) * c1_(i, ks) / b1_(i, ks) * rdt_;
@@ -74,7 +75,6 @@ class DryingLoad {
   const ClassArray<float>& c1_;
   const ClassArray<float>& b1_;
   double rdt_;
-  bool on_ = false;
 };
 
 }  // namespace
@@ -108,13 +108,12 @@ void BEDCHANGE() {
   }
 }
 
-int sed_sortwork_fit() {
+void sed_sortwork_fit() {
   auto& s = sed_def;
   const int maxthreads = std::max(omp_get_max_threads(), 1);
   const int width = sed_sortwork_width(s.nsed);
   if (s.sortwork.size(1) < maxthreads || s.sortwork.size(2) != width)
     s.sortwork.resize(maxthreads, width, 0.0);
-  return maxthreads;
 }
 
 // Bed change of a graded bed with the sorting of the mixing layer. With X = morfac dt,
@@ -132,10 +131,13 @@ int sed_sortwork_fit() {
 // The material crossing is that of the layer above it: pbk1 when the bottom of the mixing
 // layer rises or stays (e = dd - dzb <= 0, dzb of the previous iteration), layer 2 when it
 // falls. The new fractions f_k = (p_k e + pbk1_k d0 + dzb_k) / d are under-relaxed half and
-// half with the fractions on entry, floored at 1e-20 (all below it: equal fractions) and
-// scaled to sum 1; no fraction ends below 1e-20. errpbk becomes the largest of its value on
-// entry and the largest change of a fraction. R_k is the load of class k laid down by a cell
-// that dries (DryingLoad, with w_k = 0 there); other dry cells: no change.
+// half with the fractions on entry, floored at 1e-20 (all below it: equal fractions) and scaled
+// to sum 1; no fraction ends below 1e-20. errpbk becomes the largest of its value on entry and
+// the largest change of a fraction. R_k is the load of class k laid down by a cell that dries
+// (DryingLoad, with w_k = 0 there); other dry cells: no change. The formula takes the fractions
+// in single precision (the images pbk1 and pbk of the layers' state) and the thicknesses
+// d = mixing_thickness, d0 = mixing_thickness_prev; the new fractions go to the mixing layer's
+// state (mixing_fraction), whose image the loop makes cell by cell (sed_mixing_image).
 void BEDCHANGESORT() {
   auto& s = sed_def;
   const int nc = grid_def.ncells;
@@ -150,21 +152,22 @@ void BEDCHANGESORT() {
   const auto& alphat = s.alphat;
   const auto& wsfall = s.wsfall;
   const auto& pbk1 = s.pbk1;
-  const auto& db = s.db;
-  const auto& db1 = s.db1;
-  auto& pbk = s.pbk;
+  const auto& pbk = s.pbk;
+  const auto& thick = s.mixing_thickness;
+  const auto& thick1 = s.mixing_thickness_prev;
+  auto& fraction = s.mixing_fraction;
   auto& pstar = s.pbkwork;
   auto& dzb = s.dzb;
   auto& dzbk = s.dzbk;
   constexpr double kRelax = 0.5;  // weight of the new fractions against those on entry
-  // The set-up sizes the threads' rows; a caller that skipped it gets them here, once.
-  const int maxthreads = sed_sortwork_fit();
+  // One row of sortwork per thread: the set-up sized them.
   auto& work = s.sortwork;
+  const int rows = std::clamp(omp_get_max_threads(), 1, std::max(work.size(1), 1));
 
   const DryingLoad dry;
 
   float err = s.errpbk;
-#pragma omp parallel for schedule(static) reduction(max : err) num_threads(maxthreads)
+#pragma omp parallel for schedule(static) reduction(max : err) num_threads(rows)
   for (int i = 1; i <= nc; ++i) {
     const bool drying = dry.drying(i);
     if (iwet(i) == 0 && !drying) {
@@ -177,7 +180,7 @@ void BEDCHANGESORT() {
     double* const n_over_d = &work(omp_get_thread_num() + 1, 1);
     double* const e_over_d = n_over_d + ns;
     double* const relaxed = e_over_d + ns;
-    const double d = db(i, 1), d0 = db1(i, 1), dd = d - d0;
+    const double d = thick(i), d0 = thick1(i), dd = d - d0;
     const double e = dd - dzb(i);
     const bool from_above = e <= 0.0;  // not a number: from below
 
@@ -219,11 +222,12 @@ void BEDCHANGESORT() {
       // Floored again after the scaling, which lowers a floored fraction when the sum
       // exceeds 1 (deposition).
       const float f = std::max(static_cast<float>(relaxed[k - 1] / sum_f), kMinFraction);
-      pbk(i, k, 1) = f;
+      fraction(i, k) = f;
       const float df = std::fabs(f - q);
       // A fraction that is not a number never counts as converged.
       if (!(df <= change)) change = std::isnan(df) ? std::numeric_limits<float>::infinity() : df;
     }
+    sed_mixing_image(i);
     err = std::max(err, change);
   }
   s.errpbk = err;
@@ -231,18 +235,9 @@ void BEDCHANGESORT() {
 
 namespace {
 
-// The layer bookkeeping works on the thicknesses and fractions kept in double (dbd, dbd1, pbkd)
-// and leaves db and pbk their single-precision images.
-void set_thickness(int i, int l, double t) {
-  auto& s = sed_def;
-  s.dbd(i, l) = t;
-  s.db(i, l) = static_cast<float>(t);
-}
-void set_fraction(int i, int k, int l, double f) {
-  auto& s = sed_def;
-  s.pbkd(i, k, l) = f;
-  s.pbk(i, k, l) = static_cast<float>(f);
-}
+// The layer bookkeeping works on the layers' state, kept in double.
+void set_thickness(int i, int l, double t) { sed_def.layer_thickness(i, l) = t; }
+void set_fraction(int i, int k, int l, double f) { sed_def.layer_fraction(i, k, l) = f; }
 
 // Clamps the fractions of layer l of cell i to [0, 1] and, when one had to be clamped,
 // scales them to sum 1 again (equal fractions should none be left).
@@ -252,14 +247,14 @@ void clamp_layer_fractions(int i, int l) {
   bool clamped = false;
   double sum = 0.0;
   for (int k = 1; k <= nsed; ++k) {
-    const double f = s.pbkd(i, k, l);
+    const double f = s.layer_fraction(i, k, l);
     const double c = std::clamp(f, 0.0, 1.0);
     clamped |= c != f;
     sum += c;
   }
   if (!clamped) return;
   for (int k = 1; k <= nsed; ++k) {
-    const double c = std::clamp(s.pbkd(i, k, l), 0.0, 1.0);
+    const double c = std::clamp(s.layer_fraction(i, k, l), 0.0, 1.0);
     set_fraction(i, k, l, sum > 0.0 ? c / sum : 1.0 / nsed);
   }
 }
@@ -268,14 +263,14 @@ void clamp_layer_fractions(int i, int l) {
 // fractions pbkwork; the layers below keep their thickness.
 void layer2_absorbs(int i, double e, double t) {
   auto& s = sed_def;
-  const auto& pbkd = s.pbkd;
-  const auto& dbd1 = s.dbd1;
+  const auto& fr = s.layer_fraction;
+  const auto& th1 = s.layer_thickness_prev;
   const auto& pstar = s.pbkwork;
   set_thickness(i, 2, t);
   for (int k = 1; k <= s.nsed; ++k)
-    set_fraction(i, k, 2, (pbkd(i, k, 2) * dbd1(i, 2) - pstar(i, k) * e) / t);
+    set_fraction(i, k, 2, (fr(i, k, 2) * th1(i, 2) - pstar(i, k) * e) / t);
   clamp_layer_fractions(i, 2);
-  for (int l = 3; l <= s.nlay; ++l) set_thickness(i, l, dbd1(i, l));
+  for (int l = 3; l <= s.nlay; ++l) set_thickness(i, l, th1(i, l));
 }
 
 // Layer 2 would grow thicker than dbmax. The two bottom layers merge and layers 3 .. nlay - 2
@@ -286,28 +281,28 @@ void layer2_absorbs(int i, double e, double t) {
 // (layer 2) the rest.
 void layer2_splits(int i, double e, double t) {
   auto& s = sed_def;
-  const auto& pbkd = s.pbkd;
-  const auto& dbd1 = s.dbd1;
+  const auto& fr = s.layer_fraction;
+  const auto& th1 = s.layer_thickness_prev;
   const auto& pstar = s.pbkwork;
   const int ns = s.nsed, nl = s.nlay;
 
-  const double merged = dbd1(i, nl - 1) + dbd1(i, nl);
+  const double merged = th1(i, nl - 1) + th1(i, nl);
   for (int k = 1; k <= ns; ++k)
     set_fraction(i, k, nl,
-                 (pbkd(i, k, nl - 1) * dbd1(i, nl - 1) + pbkd(i, k, nl) * dbd1(i, nl)) / merged);
+                 (fr(i, k, nl - 1) * th1(i, nl - 1) + fr(i, k, nl) * th1(i, nl)) / merged);
   set_thickness(i, nl, merged);
   // From the bottom up, so that no layer is overwritten before it has moved.
   for (int l = nl - 2; l >= 3; --l) {
-    set_thickness(i, l + 1, dbd1(i, l));
-    for (int k = 1; k <= ns; ++k) set_fraction(i, k, l + 1, pbkd(i, k, l));
+    set_thickness(i, l + 1, th1(i, l));
+    for (int k = 1; k <= ns; ++k) set_fraction(i, k, l + 1, fr(i, k, l));
   }
 
   const double deposit = -e;
   if (deposit > s.dbmid) {
     set_thickness(i, 2, deposit);
-    set_thickness(i, 3, dbd1(i, 2));
+    set_thickness(i, 3, th1(i, 2));
     for (int k = 1; k <= ns; ++k) {
-      set_fraction(i, k, 3, pbkd(i, k, 2));
+      set_fraction(i, k, 3, fr(i, k, 2));
       set_fraction(i, k, 2, pstar(i, k));
     }
     return;
@@ -317,12 +312,12 @@ void layer2_splits(int i, double e, double t) {
   set_thickness(i, 2, h);
   set_thickness(i, 3, t - h);
   for (int k = 1; k <= ns; ++k) {
-    const double p2 = pbkd(i, k, 2), ps = pstar(i, k);
+    const double p2 = fr(i, k, 2), ps = pstar(i, k);
     if (above >= 0.0) {
       set_fraction(i, k, 3, p2);
       set_fraction(i, k, 2, (p2 * above - ps * e) / h);
     } else {
-      set_fraction(i, k, 3, (p2 * dbd1(i, 2) - ps * above) / h);
+      set_fraction(i, k, 3, (p2 * th1(i, 2) - ps * above) / h);
       set_fraction(i, k, 2, ps);
     }
   }
@@ -337,15 +332,15 @@ void layer2_splits(int i, double e, double t) {
 // places freed at the bottom and supplies what layer 2 still lacks of dbmin.
 void layer2_merges(int i, double e, double t, double tmin) {
   auto& s = sed_def;
-  const auto& pbkd = s.pbkd;
-  const auto& dbd1 = s.dbd1;
+  const auto& fr = s.layer_fraction;
+  const auto& th1 = s.layer_thickness_prev;
   const auto& pstar = s.pbkwork;
   const int ns = s.nsed, nl = s.nlay;
 
   double thick = t;
   int merged = 0;  // layers 3 .. 2 + merged join layer 2
   while (!(thick >= tmin) && 3 + merged <= nl - 1) {
-    thick += dbd1(i, 3 + merged);
+    thick += th1(i, 3 + merged);
     ++merged;
   }
   double from_below = 0.0;  // drawn from the bed under the bottom layer
@@ -355,9 +350,9 @@ void layer2_merges(int i, double e, double t, double tmin) {
   }
 
   for (int k = 1; k <= ns; ++k) {
-    double v = pbkd(i, k, 2) * dbd1(i, 2) - pstar(i, k) * e;
-    for (int l = 3; l <= 2 + merged; ++l) v += pbkd(i, k, l) * dbd1(i, l);
-    v += from_below * pbkd(i, k, nl);
+    double v = fr(i, k, 2) * th1(i, 2) - pstar(i, k) * e;
+    for (int l = 3; l <= 2 + merged; ++l) v += fr(i, k, l) * th1(i, l);
+    v += from_below * fr(i, k, nl);
     set_fraction(i, k, 2, v / thick);
   }
   set_thickness(i, 2, thick);
@@ -365,37 +360,16 @@ void layer2_merges(int i, double e, double t, double tmin) {
 
   // Upwards, so that no layer is overwritten before it has moved.
   for (int l = 3; l <= nl - merged; ++l) {
-    set_thickness(i, l, dbd1(i, l + merged));
-    for (int k = 1; k <= ns; ++k) set_fraction(i, k, l, pbkd(i, k, l + merged));
+    set_thickness(i, l, th1(i, l + merged));
+    for (int k = 1; k <= ns; ++k) set_fraction(i, k, l, fr(i, k, l + merged));
   }
   for (int l = nl - merged + 1; l <= nl; ++l) {
-    set_thickness(i, l, dbd1(i, nl));
-    for (int k = 1; k <= ns; ++k) set_fraction(i, k, l, pbkd(i, k, nl));
+    set_thickness(i, l, th1(i, nl));
+    for (int k = 1; k <= ns; ++k) set_fraction(i, k, l, fr(i, k, nl));
   }
 }
 
 }  // namespace
-
-void sed_layers_kept_from_float() {
-  auto& s = sed_def;
-  const int n = s.db.size(1), nl = s.db.size(2);
-  s.dbd.resize(n, nl, 0.0);
-  s.dbd1.resize(n, nl, 0.0);
-  for (int i = 1; i <= n; ++i)
-    for (int l = 1; l <= nl; ++l) {
-      s.dbd(i, l) = s.db(i, l);
-      s.dbd1(i, l) = i <= s.db1.size(1) && l <= s.db1.size(2) ? s.db1(i, l) : s.db(i, l);
-    }
-  const int np = s.pbk.size(1), ns = s.pbk.size(2), npl = s.pbk.size(3);
-  s.pbkd.resize(np, ns, npl, 0.0);
-  s.pbkd1.resize(np, ns, 0.0);
-  for (int i = 1; i <= np; ++i)
-    for (int k = 1; k <= ns; ++k) {
-      for (int l = 1; l <= npl; ++l) s.pbkd(i, k, l) = s.pbk(i, k, l);
-      const bool previous = i <= s.pbk1.size(1) && k <= s.pbk1.size(2);
-      s.pbkd1(i, k) = previous ? s.pbk1(i, k) : s.pbk(i, k, 1);
-    }
-}
 
 namespace {
 
@@ -441,22 +415,21 @@ void mixing_layer_balance(int i, double dz, bool avalanche) {
   auto& s = sed_def;
   const int ns = s.nsed;
   const auto& dzbk = s.dzbk;
-  const auto& pbkd1 = s.pbkd1;
-  auto& pbkd = s.pbkd;
-  auto& pbk = s.pbk;
+  const auto& fr1 = s.mixing_fraction_prev;
+  const auto& fr2 = s.layer_fraction;
+  auto& fr = s.mixing_fraction;
   auto& pstar = s.pbkwork;
-  const double d = s.db(i, 1), d0 = s.dbd1(i, 1);
+  const double d = s.mixing_thickness(i), d0 = s.layer_thickness_prev(i, 1);
   const double e = d - d0 - dz;
   const bool from_above = e <= 0.0;  // not a number: from below
   for (int k = 1; k <= ns; ++k) {
-    const double p = from_above ? pbkd1(i, k) : pbkd(i, k, 2);
+    const double p = from_above ? fr1(i, k) : fr2(i, k, 2);
     pstar(i, k) = p;
     double dzk = dzbk(i, k);
     if (avalanche) dzk += s.dzbkaval(i, k);
     const double f =
-        std::max((p * e + pbkd1(i, k) * d0 + dzk) / d, static_cast<double>(kMinFraction));
-    pbkd(i, k, 1) = f;
-    pbk(i, k, 1) = static_cast<float>(f);
+        std::max((p * e + fr1(i, k) * d0 + dzk) / d, static_cast<double>(kMinFraction));
+    fr(i, k) = f;
   }
 }
 
@@ -477,20 +450,17 @@ void layers_follow(int i, const Layer2Bounds& b, const DryingLoad& dry, double d
                    bool moved = false) {
   auto& s = sed_def;
   const int nl = s.nlay;
-  auto& db = s.db;
-  auto& dbd = s.dbd;
-  const auto& dbd1 = s.dbd1;
+  auto& th = s.layer_thickness;
+  const auto& th1 = s.layer_thickness_prev;
   if (flow_def.iwet(i) == 0 && !dry.drying(i) && !moved) {
-    const auto& db1 = s.db1;
-    for (int l = 1; l <= nl; ++l) {
-      db(i, l) = db1(i, l);
-      dbd(i, l) = dbd1(i, l);
-    }
+    s.mixing_thickness(i) = s.mixing_thickness_prev(i);
+    for (int l = 1; l <= nl; ++l) th(i, l) = th1(i, l);
     return;
   }
-  dbd(i, 1) = db(i, 1);
-  const double e = dbd(i, 1) - dbd1(i, 1) - dz;
-  const double t = dbd1(i, 2) - e;
+  // The layers now balance with the mixing layer's thickness of the step.
+  th(i, 1) = s.mixing_thickness(i);
+  const double e = th(i, 1) - th1(i, 1) - dz;
+  const double t = th1(i, 2) - e;
   if (t >= b.tmin && t <= b.tmax) {
     layer2_absorbs(i, e, t);
   } else if (t > b.tmax) {
@@ -510,7 +480,7 @@ void layers_follow(int i, const Layer2Bounds& b, const DryingLoad& dry, double d
 // of the equation (S_r),
 //   rho_s (1 - n) dzb_k = morfac dt ( alpha_t w_s,k (C_k - C*_k) + S_b,k - S_r,k ),
 // dzb = sum dzb_k (the structures then hold or scale both), and the mixing layer's fractions
-// are its balance, on the fractions kept in double,
+// are its balance, on the layers' state (in double),
 //   d f_k = p_k e + pbk1_k d0 + dzb_k,   e = d - d0 - dzb,
 // with p_k those of the layer the bottom of the mixing layer moves through (pbk1 when it rises
 // or stays, layer 2 when it falls), which BEDGRAD then takes from or gives to layer 2. So the
@@ -527,11 +497,13 @@ void sed_bed_takes_exchange() {
     if (iwet(i) != 0) mixing_layer_balance(i, s.dzb(i), false);
 }
 
-// Layers under the mixing layer after the step, worked out on the thicknesses kept in double.
+// Layers under the mixing layer after the step, worked out on the layers' state (in double).
 // Layer 2 exchanges material with the mixing layer: the bottom of the mixing layer moved down
-// by e = db - db1 - dzb, which leaves layer 2 a thickness t = db1(i,2) - e. With
-// dbmin <= t <= dbmax layer 2 absorbs the exchange; above dbmax it splits, below dbmin it
-// merges with the layers under it. Layer 1 is not touched (its kept thickness takes db's).
+// by e = d - d0 - dzb (d the mixing layer's thickness of the step, d0 the one the layers last
+// balanced with), which leaves layer 2 a thickness t = d2 - e (d2 its thickness at the
+// previous level). With dbmin <= t <= dbmax layer 2 absorbs the exchange; above dbmax it
+// splits, below dbmin it merges with the layers under it. Layer 1 keeps its fractions; its
+// thickness in the bookkeeping becomes d.
 // A dry cell keeps the thicknesses of the previous level and its fractions; a cell that dries
 // in this step lays its load down as a wet cell would (DryingLoad).
 void BEDGRAD() {

@@ -136,7 +136,6 @@ void assemble_class(W weight, int ks) {
   const float cmix = s.cmixcoef;
   const float ctl = hy.ctl, ctl1 = hy.ctl1, ctl2 = hy.ctl2;
   const float hmin = hy.hmin;
-  const bool with_levels = iwet1.size() >= ncells;
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
@@ -166,7 +165,7 @@ void assemble_class(W weight, int ks) {
     }
     // The conservative form where the flow's continuity does not hold (see the head of the
     // file); a cell that has just wetted holds nothing from before and starts with two levels.
-    const bool fresh = with_levels && iwet1(i) != 1;
+    const bool fresh = iwet1(i) != 1;
     if (fresh || h(i) <= hmin || h1(i) <= hmin || (kThreeLevel && h2(i) <= hmin)) {
       float net_out = 0.0f;
       for (int k = 1; k <= nf; ++k) net_out += flux(i, k);
@@ -229,7 +228,8 @@ void SED_BNDTERMS(int ks) {
   auto& s = sed_def;
   auto& Ctk = s.Ctk.column(ks);
   const auto& CtstarP = s.CtstarP.column(ks);
-  auto& pbk = s.pbk;
+  const auto& pbk = s.pbk;
+  auto& fraction = s.mixing_fraction;
 
   for (int n = 1; n <= b.nbndstr; ++n) {
     const auto& str = b.bndstr(n);
@@ -243,7 +243,7 @@ void SED_BNDTERMS(int ks) {
         sp(i) -= acoef(i, k);
       } else {
         Ctk(gh) = Ctk(i);
-        pbk(gh, ks, 1) = pbk(i, ks, 1);
+        fraction(gh, ks) = fraction(i, ks);
       }
       acoef(i, k) = 0.0f;
     }

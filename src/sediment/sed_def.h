@@ -229,8 +229,8 @@ struct SedDef {
   // water held before the first one (m^3), from which the cumulative storage counts
   bool budgetstarted = false;
   double budgetstore0 = 0.0;
-  // The bed change since the start (dzbcum) of each active cell before the first budgeted
-  // step, from which the cumulative bed terms count: 0 after a cold start, the change an
+  // The bed change since the start (bed_change_since_start) of each active cell before the first
+  // budgeted step, from which the cumulative bed terms count: 0 after a cold start, the change an
   // earlier run made after a start from the bed of its file.
   Array1<double> budgetbed0;
   // Labels of the size classes in the names of the per-class datasets ("01" for class 1).
@@ -281,10 +281,10 @@ struct SedDef {
   Array1<float> zb1;                 // bed elevation at the previous level (m)
   Array1<float> zb0;                 // bed elevation at the start of the run (m)
   // Bed change since the start of the run, now and at the previous level (m). The steps add
-  // their change here in double, where no change rounds away, and zb = zb0 + dzbcum follows;
-  // added to zb in single precision, a change below half a unit in the last place of zb would
-  // be lost although the water has already given or taken its sediment.
-  Array1<double> dzbcum, dzbcum1;
+  // their change here in double, where no change rounds away, and zb = zb0 + the change
+  // follows; added to zb in single precision, a change below half a unit in the last place of
+  // zb would be lost although the water has already given or taken its sediment.
+  Array1<double> bed_change_since_start, bed_change_since_start_prev;
   Array1<float> alphat;                        // total-load adaptation coefficient
   Array1<float> adlentot, adlenbed, adlensus;  // adaptation lengths (m), by iadapttot
   Array1<float> hardbot;    // hard-bottom elevation (m), -999 where there is none
@@ -310,8 +310,7 @@ struct SedDef {
   ClassArray<float> bslopek;       // bed-load rate of the bed-slope term (kg/m/s)
   ClassArray<float> varsigma;      // correction factor of the critical shear stress, 1 none
   ClassArray<float> dzbk;          // bed change of each class (m)
-  ClassArray<float> pbk1;          // top-layer fractions at the previous level
-  ClassArray<double> pbkd1;        // the same kept in double (see pbkd)
+  ClassArray<float> pbk1;          // image of mixing_fraction_prev (see the bed layers' state)
   ClassArray<double> pbkwork;      // fractions exchanged between layers 1 and 2 in the step
   ClassArray<float> dCtkx, dCtky;  // gradient of Ctk (kg/m^4)
   ClassArray<float> crefk;         // reference concentration (volumetric)
@@ -332,20 +331,36 @@ struct SedDef {
   // ---- Per cell and face (ncellstot, nmaxfaces) ----
   Array2<float> dzbface;  // bed change across each face in one avalanching iteration (m)
 
-  // ---- Per cell and layer (ncellstot, nlay) ----
-  Array2<float> db, db1;  // layer thickness now and at the previous level (m)
-  // The same kept in double, which the layer bookkeeping works on so that a step's exchange
-  // with the mixing layer, however small against the layer, is not rounded away; db is its
-  // single-precision image (the mixing layer's thickness comes from db)
-  Array2<double> dbd, dbd1;
+  // ---- The bed layers' state (ncellstot cells) ----
+  // The layers are kept in double, so that a step's exchange with the mixing layer, however
+  // small against a layer, is not rounded away and the sediment of each class in the layers
+  // changes by exactly the class's bed change. The set-up, the start-file readers and the
+  // steps write this state only; db, db1, pbk (below) and pbk1 are its single-precision images,
+  // which the formulas taking single precision and the output read. sed_bed_images makes them
+  // (after a start, at the end of the step, at the level shift), and the sorting makes the
+  // mixing layer's fractions' image cell by cell as it changes them (sed_mixing_image).
+  //
+  // The mixing layer (layer 1): its thickness of the step (cells; m), set before the outer
+  // iterations (MIXING_LAYER), and the fraction of each class (cells, nsed, each class one
+  // contiguous cell vector), now and at the previous level. During the outer iterations the
+  // fractions are the sorting's iterate; after them their balance with the step's bed change
+  // (a cell that dries keeps the sorting's).
+  Array1<double> mixing_thickness, mixing_thickness_prev;
+  ClassArray<double> mixing_fraction, mixing_fraction_prev;
+  // The layers as the layer bookkeeping holds them: the thickness of every layer (cells, nlay;
+  // m), now and at the previous level, and the fraction of each class in the layers under the
+  // mixing layer (cells, nsed, layers 2 .. nlay). Layer 1's thickness here is the mixing
+  // layer's that the layers under it were last balanced with: while the bed does not change
+  // (before the morphology starts) the mixing layer's thickness of the step moves on and the
+  // layers wait, and their next balance takes the whole move of the mixing layer's bottom.
+  Array2<double> layer_thickness, layer_thickness_prev;
+  Array3<double> layer_fraction;
 
-  // ---- Per cell, class and layer (ncellstot, nsed, nlay) ----
+  // ---- Images of the layers' state: per cell and layer (ncellstot, nlay) ----
+  Array2<float> db, db1;  // layer thickness now and at the previous level (m)
+
+  // ---- Images of the layers' state: per cell, class and layer (ncellstot, nsed, nlay) ----
   Array3<float> pbk;  // fraction of each class in each layer; layer 1 is the mixing layer
-  // The same kept in double, which the bed's bookkeeping works on so that the sediment of each
-  // class in the layers changes by exactly the class's bed change, however small against the
-  // layer; pbk is its single-precision image (during the outer iterations pbk of the mixing
-  // layer holds the sorting's iterate, and pbkd that of the step before)
-  Array3<double> pbkd;
 
   // ---- Avalanching work arrays ----
   // Work arrays of avalanching (ncellstot), sized with dzbface: the share of its wanted loss a

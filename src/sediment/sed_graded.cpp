@@ -47,7 +47,8 @@ CurrentSlope current_slope(int i) {
 
 }  // namespace
 
-// Mixing-layer thickness db(:,1) of every active cell, wet or dry, within [dbmin, dbmax]
+// Mixing-layer thickness (mixing_thickness; db(:,1) its image) of every active cell, wet or dry,
+// worked out in single precision, within [dbmin, dbmax]
 // (the constant rule: [dbmix, dbmax]) and never below two grains of the median d50:
 //   constant rule   db = dbmix;
 //   no waves        db = d50 / 0.014, half of a bedform d50 / 0.007 high;
@@ -60,20 +61,20 @@ CurrentSlope current_slope(int i) {
 //                   (Nielsen 1992; without waves the rule is the grain-size one).
 void MIXING_LAYER() {
   auto& s = sed_def;
-  auto& db = s.db;
+  auto& thick = s.mixing_thickness;
   const auto& d50 = s.d50;
   const int ncells = grid_def.ncells;
   const float dbmin = s.dbmin, dbmax = s.dbmax, dbmix = s.dmixlay;
 
   if (s.constmixlay) {
 #pragma omp parallel for schedule(static)
-    for (int i = 1; i <= ncells; ++i) db(i, 1) = std::min(std::max(dbmix, 2.0f * d50(i)), dbmax);
+    for (int i = 1; i <= ncells; ++i) thick(i) = std::min(std::max(dbmix, 2.0f * d50(i)), dbmax);
     return;
   }
   if (run_def.runmode < 3) {
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= ncells; ++i)
-      db(i, 1) = std::min(std::max({71.42857f * d50(i), 2.0f * d50(i), dbmin}), dbmax);
+      thick(i) = std::min(std::max({71.42857f * d50(i), 2.0f * d50(i), dbmin}), dbmax);
     return;
   }
   const auto& Worb = steer_def.Worb;
@@ -91,7 +92,7 @@ void MIXING_LAYER() {
       const float r = 250.0f - psi;
       eta = 2.8e-13f * (r * r * r * r * r) * A;
     }
-    db(i, 1) = std::min(std::max({0.5f * std::max(eta, 142.85715f * d50(i)), 2.0f * d50(i), dbmin}),
+    thick(i) = std::min(std::max({0.5f * std::max(eta, 142.85715f * d50(i)), 2.0f * d50(i), dbmin}),
                         dbmax);
   }
 }
@@ -130,9 +131,18 @@ void HIDEXPPARKER() {
   }
 }
 
+void sed_pbkwu_fit() {
+  auto& s = sed_def;
+  const int maxthreads = std::max(omp_get_max_threads(), 1);
+  const int width = sed_pbkwu_width(s.nsed);
+  if (s.pbkwu.size(1) < maxthreads || s.pbkwu.size(2) != width)
+    s.pbkwu.resize(maxthreads, width, 0.0f);
+}
+
 // Wu: each class's factor from the hiding and exposure probabilities in the mixing layer,
-// unbounded. The thread copies the cell's fractions into its own row of pbkwu; the rows are
-// padded so that two threads never write into one cache line.
+// unbounded. The thread copies the cell's fractions into its own row of pbkwu (the set-up sizes
+// one row per thread, and the loop runs on no more threads than rows); the rows are padded so
+// that two threads never write into one cache line.
 void HIDEXPWU() {
   auto& s = sed_def;
   auto& varsigma = s.varsigma;
@@ -141,12 +151,10 @@ void HIDEXPWU() {
   const int ncells = grid_def.ncells, nsed = s.nsed;
   const float m = s.hidexpcoef;
   if (nsed < 1) return;
-  const int maxthreads = std::max(omp_get_max_threads(), 1);
-  const int width = sed_pbkwu_width(nsed);
-  if (work.size(1) < maxthreads || work.size(2) != width) work.resize(maxthreads, width, 0.0f);
+  const int rows = std::clamp(omp_get_max_threads(), 1, std::max(work.size(1), 1));
   const std::span<const float> d(s.diam.data(), static_cast<std::size_t>(nsed));
   const auto n = static_cast<std::size_t>(nsed);
-#pragma omp parallel for schedule(static) num_threads(maxthreads)
+#pragma omp parallel for schedule(static) num_threads(rows)
   for (int i = 1; i <= ncells; ++i) {
     float* p = &work(omp_get_thread_num() + 1, 1);
     for (int k = 1; k <= nsed; ++k) p[k - 1] = pbk(i, k, 1);

@@ -107,13 +107,13 @@ float string_rates(int j) {
     return total;
   }
   const auto& pbk1 = s.pbk1;
-  auto& pbk = s.pbk;
+  auto& fraction = s.mixing_fraction;
   for (int ks = 1; ks <= s.nsed; ++ks) {
     double sum = 0.0;
     for (int c = 1; c <= r.ncells; ++c) {
       const int i = r.cells(c);
       sum += pbk1(i, ks);
-      pbk(cell2cell(i, r.faces(c)), ks, 1) = pbk1(i, ks);
+      fraction(cell2cell(i, r.faces(c)), ks) = s.mixing_fraction_prev(i, ks);
     }
     const float fr = r.ncells > 0 ? static_cast<float>(sum / r.ncells) : 0.0f;
     rate(j, ks) = fr * total;

@@ -7,10 +7,10 @@
 // step allocates nothing.
 //
 // Shapes: per cell ncellstot (ghost cells included); per cell and class ClassArray
-// (ncellstot, nsed). The bed set-up allocates the per-class tables, the bed fractions pbk,
-// their copies pbk1, pbkwork, the class changes dzbk and the layer thicknesses db, db1.
+// (ncellstot, nsed). The bed set-up allocates the per-class tables, the layers' state
+// (fractions and thicknesses, now and at the previous level) with its images pbk, pbk1, db and
+// db1, the exchange fractions pbkwork and the class changes dzbk.
 #include <fmt/format.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -75,8 +75,8 @@ void bed_arrays() {
   const int n = cells();
   s.zb1 = grid_def.zb;
   s.zb0 = grid_def.zb;
-  s.dzbcum.resize(n, 0.0);
-  s.dzbcum1.resize(n, 0.0);
+  s.bed_change_since_start.resize(n, 0.0);
+  s.bed_change_since_start_prev.resize(n, 0.0);
   s.dzb.resize(n, 0.0f);
   s.alphat.resize(n, 1.0f);
 }
@@ -290,8 +290,7 @@ void SED_INIT() {
   if (s.ibedslope == 3)
     warn({"WARNING: Bed-slope transport correction WU is not available: no correction applied",
           "  BEDSLOPE_TRANSPORT_FORMULATION DEY or BAILARD corrects for the bed slope"});
-  if (s.ihidexp == 3)
-    s.pbkwu.resize(std::max(omp_get_max_threads(), 1), sed_pbkwu_width(s.nsed), 0.0f);
+  if (s.ihidexp == 3) sed_pbkwu_fit();
   if (!s.singlesize) sed_sortwork_fit();
   // The class labels "01" .. "20" of the per-class datasets are constants of sed_def.
   hard_bottom();

@@ -82,8 +82,8 @@ void sed_read_scal(const std::string& file, const std::string& path, Array1<floa
 
 // ---- Steps of the sediment initialisation ----
 
-// Bed set-up: the number of classes and layers, the class diameters and limits, the fractions
-// pbk of every layer, the layer thicknesses db, the copies pbk1 and db1, d50, d90 and pctout.
+// Bed set-up: the number of classes and layers, the class diameters and limits, the layers'
+// state (fractions of every layer, layer thicknesses; sed_layers_start), d50, d90 and pctout.
 // Multi-size beds finish with diam and diamlim in metres and lndiamlim set.
 void SED_BED_SETUP();
 // Multi-size bed: the class diameters diam (nsed) and limits diamlim (nsed + 1), both already
@@ -170,25 +170,57 @@ inline double sed_bed_exchange(float area, float alphat, float ws, float c, floa
 }
 // Bed change dzb of a single-size bed from the exchange with the water column, in every cell.
 void BEDCHANGE();
-// The bed's layer state kept in double taken from its single-precision image and sized to it:
-// dbd, dbd1 from db, db1, and pbkd, pbkd1 from pbk, pbk1 (pbk's layer 1 where pbk1 is missing).
-void sed_layers_kept_from_float();
+// ---- The bed layers' state and its images ----
 
-// The bed change since the start (dzbcum, dzbcum1) taken as zb - zb0 (0 where there is no
-// zb0), sized to zb.
+// The fraction of class k in layer l of cell i in the layers' state: the mixing layer's for
+// l = 1, those of the layers under it otherwise.
+inline double& sed_layer_fraction(int i, int k, int l) {
+  auto& s = sed_def;
+  return l == 1 ? s.mixing_fraction(i, k) : s.layer_fraction(i, k, l);
+}
+// Sizes the layers' state of ncells cells, nsed classes and nlay layers, all 0: the mixing
+// layer's fractions, those of layers 2 .. nlay and the thicknesses of the nlay layers.
+void sed_layers_alloc(int ncells, int nsed, int nlay);
+// The single-precision images of the layers' state (sed_def): db and pbk of every cell
+// (current), db1 and pbk1 of every cell (previous), or both (all). One parallel loop over the
+// cells; nothing is allocated.
+enum class BedImages { current, previous, all };
+void sed_bed_images(BedImages which);
+// The image pbk(i, :, 1) of the mixing layer's fractions of cell i: the sorting makes it cell
+// by cell in its own loop over the cells as it changes them.
+void sed_mixing_image(int i);
+// A start of the layers, after the set-up or a start-file reader has written the mixing
+// layer's fractions and the layers' thicknesses and fractions: the mixing layer's thickness is
+// layer 1's, the previous level is the current one, and the images (sized to the state) are
+// made.
+void sed_layers_start();
+// The layers' state from their single-precision images as a file keeps them (thicknesses
+// (cells, nlay) and fractions (cells, nsed, nlay), shaped as db and pbk): each value widened
+// to double, the mixing layer's thickness and fractions from layer 1's. Where the shapes
+// differ, the common part.
+void sed_layers_from_images(const Array2<float>& db, const Array3<float>& pbk);
+// The fractions of every layer of the state in one array shaped as pbk (layer 1 the mixing
+// layer's), as a file keeps them; and the state from such an array.
+void sed_layer_fractions_get(Array3<double>& all);
+void sed_layer_fractions_set(const Array3<double>& all);
+
+// The bed change since the start (bed_change_since_start and its previous level) taken as
+// zb - zb0 (0 where there is no zb0), sized to zb.
 void sed_bed_change_from_bed();
 
-// Bed change dzb, dzbk of a graded bed with the new mixing-layer fractions pbk(:,:,1), the
-// fractions pbkwork of the material crossing the bottom of the mixing layer, and the largest
-// fraction change folded into errpbk. A cell that dries in the step lays its suspended load on
-// its bed; other dry cells: no change.
+// Bed change dzb, dzbk of a graded bed with the new mixing-layer fractions (mixing_fraction
+// and its image pbk(:,:,1)), the fractions pbkwork of the material crossing the bottom of the
+// mixing layer, and the largest fraction change folded into errpbk. A cell that dries in the step
+// lays its suspended load on its bed; other dry cells: no change.
 void BEDCHANGESORT();
 // After the outer iterations on a graded bed: dzbk, dzb from the water's exchange with each
-// class in the last iteration (then STRUCT_SEDBED), and the mixing layer's fractions pbkd, pbk
-// and the exchange fractions pbkwork from the balance of that change. Dry cells: no change.
+// class in the last iteration (then STRUCT_SEDBED), and the mixing layer's fractions
+// (mixing_fraction) and the exchange fractions pbkwork from the balance of that change. Dry
+// cells: no change.
 void sed_bed_takes_exchange();
-// Thicknesses db and fractions pbk of layers 2 .. nlay after the step's exchange with the
-// mixing layer: layer 2 absorbs it, splits or merges with the layers below.
+// Thicknesses and fractions of layers 2 .. nlay (layer_thickness, layer_fraction) after the
+// step's exchange with the mixing layer: layer 2 absorbs it, splits or merges with the layers
+// below.
 void BEDGRAD();
 // sed_bed_takes_exchange and BEDGRAD in one pass over the cells after the exchange, with the
 // same results: the step's bed update after the outer iterations on a graded bed.
@@ -247,7 +279,7 @@ void SED_CELL_DUMP(int i, int ks);
 // ---- The graded bed, the totals and the budget ----
 
 // Bed-slope corrections of the critical shear stress (DEY, before the capacity) and of the
-// loads (BAILARD, after it); the mixing-layer thickness db(:, 1) of every cell.
+// loads (BAILARD, after it); the mixing-layer thickness (mixing_thickness) of every cell.
 void BEDSLOPECOR_DEY();
 void BEDSLOPECOR_BAILARD();
 void MIXING_LAYER();
@@ -268,9 +300,9 @@ void SED_GHOST_BED();
 void BEDSLOPE();
 // Moves bed material across every face steeper than the repose slope (by more than 1e-5) until
 // none is, or for avalmaxiter iterations (then the console line "Aval iter"); changes zb and
-// dzbcum, and on a graded bed keeps each class's change in dzbkaval (the material crossing a
-// face has the giver's mixing-layer composition of the start of the call) for the layers.
-// A cell gives away no more than lies above its hard bottom.
+// bed_change_since_start, and on a graded bed keeps each class's change in dzbkaval (the material
+// crossing a face has the giver's mixing-layer composition of the start of the call) for the
+// layers. A cell gives away no more than lies above its hard bottom.
 void AVALANCHE();
 // AVALANCHE, returning the iterations it made (the last one finds no face too steep, unless
 // the limit stopped it).
@@ -297,12 +329,17 @@ float WU_HIDEXP_FACTOR(int n, std::span<const float> d, int k, std::span<const f
 // Columns of a thread's row of pbkwu for nsed classes: the classes and a cache line of floats
 // after them, so that the rows of two threads never share a cache line.
 inline int sed_pbkwu_width(int nsed) { return nsed + 16; }
+// Sizes pbkwu for the threads a parallel loop may take (one row each; Wu's hiding factors run
+// on at most that many threads); resizes only when the class count or the thread limit has
+// changed. The set-up calls it when the hiding formula is WU.
+void sed_pbkwu_fit();
 // Columns of a thread's row of sortwork for nsed classes: three values per class and a cache
 // line of doubles after them.
 inline int sed_sortwork_width(int nsed) { return 3 * nsed + 8; }
-// Sizes sortwork for the threads a parallel loop may take (one row each) and returns their
-// number; resizes only when the class count or the thread limit has changed.
-int sed_sortwork_fit();
+// Sizes sortwork for the threads a parallel loop may take (one row each; the sorting runs on
+// at most that many threads); resizes only when the class count or the thread limit has
+// changed. The set-up of a graded bed calls it.
+void sed_sortwork_fit();
 // Dey's factor of the critical shear stress on a bed sloping by sl along the current (positive
 // where the bed rises downstream) and st across it, tanphi the repose slope:
 // (1 + sl / tanphi)^0.75 (1 - |st| / tanphi)^0.37, never below 0.1, and 0.1 where

@@ -31,7 +31,8 @@
 // zb changes, and on a graded bed each class's change is kept (dzbkaval) for the layers to
 // follow: what crosses a face has the mixing-layer composition p of the cell that gives it,
 //   dz_k(i) = sum over the iterations and faces of i of dz(i) p_k(giver),
-// the composition taken as it was when the call began (pbkd of layer 1, scaled to sum 1), so
+// the composition taken as it was when the call began (the mixing layer's mixing_fraction,
+// scaled to sum 1), so
 // that neither the order of the cells nor that of the faces changes what a class gets. Every
 // face's exchange starts from the bed of the iteration before, so the order of the cells does
 // not change the bed either.
@@ -177,13 +178,13 @@ bool face_exchange(const Avalanche& av, int i, int k) {
 // its neighbour), shared among the classes as the giver's mixing layer is made up.
 void carry_classes(int i, int giver, float dz) {
   auto& s = sed_def;
-  const auto& pbkd = s.pbkd;
+  const auto& fr = s.mixing_fraction;
   auto& dzk = s.dzbkaval;
   const int ns = s.nsed;
   double sum = 0.0;
-  for (int k = 1; k <= ns; ++k) sum += pbkd(giver, k, 1);
+  for (int k = 1; k <= ns; ++k) sum += fr(giver, k);
   const double share = dz / sum;
-  for (int k = 1; k <= ns; ++k) dzk(i, k) += share * pbkd(giver, k, 1);
+  for (int k = 1; k <= ns; ++k) dzk(i, k) += share * fr(giver, k);
 }
 
 // One avalanching iteration: the exchange of every face, the share of its wanted loss each
@@ -193,7 +194,7 @@ int avalanche_iteration(const Avalanche& av) {
   const auto& g = grid_def;
   auto& s = sed_def;
   auto& zb = grid_def.zb;
-  auto& dzbcum = s.dzbcum;
+  auto& change = s.bed_change_since_start;
   const auto& zb0 = s.zb0;
   const auto& hardbot = s.hardbot;
   const auto& dzbface = s.dzbface;
@@ -234,12 +235,12 @@ int avalanche_iteration(const Avalanche& av) {
       }
       // The exchange adds to the bed change since the start, which the bed follows.
       const float old = zb(i);
-      dzbcum(i) += sum;
-      zb(i) = static_cast<float>(zb0(i) + dzbcum(i));
+      change(i) += sum;
+      zb(i) = static_cast<float>(zb0(i) + change(i));
       // Rounding of the shares never takes a cell that gave material below its hard bottom.
       if (old > hardbot(i) && zb(i) < hardbot(i)) {
         zb(i) = hardbot(i);
-        dzbcum(i) = static_cast<double>(hardbot(i)) - zb0(i);
+        change(i) = static_cast<double>(hardbot(i)) - zb0(i);
       }
     }
   }
@@ -304,11 +305,8 @@ void sed_avalanche_alloc() {
 
 int sed_avalanche() {
   auto& s = sed_def;
-  // The set-up sizes the work arrays when avalanching is on; a caller that skipped it gets
-  // them here, once.
-  const int nt = std::max(grid_def.ncellstot, 0);
+  // The work arrays are the set-up's (sed_avalanche_alloc).
   const bool graded = !s.singlesize;
-  if (s.avalregular.size() != nt || (graded && s.dzbkaval.size(1) != nt)) sed_avalanche_alloc();
   if (graded) {
     auto& dzk = s.dzbkaval;
     const int nc = grid_def.ncells, ns = s.nsed;

@@ -9,16 +9,18 @@
 //                     solve left of the equation kept as a bed source, gradients), then the
 //                     bed change of the iteration, until the residuals settle;
 //   after            on a graded bed the bed change the water made class by class, with the
-//                     mixing layer's balance; the bed change since the start
-//                     dzbcum = dzbcum1 + dzb (double) and the bed elevation zb = zb0 + dzbcum;
+//                     mixing layer's balance; the bed change since the start (in double, its
+//                     previous level plus dzb) and the bed elevation zb = zb0 + that change;
 //                     avalanching of slopes steeper than the repose angle; on a graded bed the
 //                     layers under the mixing layer following the whole change (the material
-//                     the avalanching moved class by class) and the grain-size percentiles;
+//                     the avalanching moved class by class), the single-precision images of the
+//                     layers (db, pbk) and the grain-size percentiles;
 //                     the bed's slopes and face values, and the water depth over the new bed
 //                     (concentrations rescaled so the suspended mass per unit area is kept).
 //
-// The step reads the previous time levels (Ctk1, Ctk2, btk1, btk2, zb1, dzbcum1, h1, h2) and writes
-// the current ones; the level shift at the end of the flow step moves them back.
+// The step reads the previous time levels (Ctk1, Ctk2, btk1, btk2, zb1, the bed change since the
+// start, the layers, h1, h2) and writes the current ones; the level shift at the end of the flow
+// step moves them back.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -142,16 +144,16 @@ void iteration_bed_change() {
 
 // Warns of every cell whose bed change exceeds half its depth (the depth before this step's
 // change), then adds dzb to the bed change since the start, in double, and sets
-// zb = zb0 + dzbcum everywhere: the single-precision bed follows the kept change, so a step's
-// change smaller than the spacing of floats near zb is not lost.
+// zb = zb0 + that change everywhere: the single-precision bed follows the kept change, so a
+// step's change smaller than the spacing of floats near zb is not lost.
 void apply_bed_change() {
   const auto& g = grid_def;
   auto& s = sed_def;
   const auto& h = flow_def.h;
   const auto& dzb = s.dzb;
   const auto& zb0 = s.zb0;
-  const auto& dzbcum1 = s.dzbcum1;
-  auto& dzbcum = s.dzbcum;
+  const auto& change1 = s.bed_change_since_start_prev;
+  auto& change = s.bed_change_since_start;
   auto& zb = grid_def.zb;
   const int nc = g.ncells;
   bool large = false;
@@ -167,8 +169,8 @@ void apply_bed_change() {
   }
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    dzbcum(i) = dzbcum1(i) + dzb(i);
-    zb(i) = static_cast<float>(zb0(i) + dzbcum(i));
+    change(i) = change1(i) + dzb(i);
+    zb(i) = static_cast<float>(zb0(i) + change(i));
   }
 }
 
@@ -412,6 +414,7 @@ void sed_after_iterations(int n) {
     if (graded) sed_layers_follow_avalanche();
   }
   if (graded) {
+    sed_bed_images(BedImages::current);
     SEDPERCENTILE(50, s.d50);
     SEDPERCENTILE(90, s.d90);
   }

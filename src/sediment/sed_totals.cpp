@@ -19,10 +19,10 @@
 // Budget, in m^3 of solid sediment over the active cells (A the cell area, rho_s the sediment
 // density, (1 - n) the solid fraction of the bed, b_k the total-load correction factor):
 //
-//   bed          E = (dzbcum - dzbcum0) (1 - n) A  since the first budgeted step (dzbcum0 the
-//                change since the start before that step: 0 after a cold start),
-//                F = dzb (1 - n) A  in this step;
-//                net, deposition (the positive) and erosion (the others) of each
+//   bed          E = (dzt - dzt0) (1 - n) A  since the first budgeted step (dzt the bed change
+//                since the start, dzt0 that change before the first budgeted step: 0 after a
+//                cold start), F = dzb (1 - n) A  in this step; net, deposition (the positive)
+//                and erosion (the others) of each
 //   water        S = sum A / rho_s (iwet sum_k [h C_k / b_k]^{n+1} - iwet1 [.]^n)  (two
 //                levels; with three levels the weights of the concentration equation's
 //                storage in the cells wet at both levels), cS = the present storage less the
@@ -251,10 +251,10 @@ SedBudget sed_budget_terms() {
   const auto& hy = hydro_def;
   const auto& b = bnd_def;
   const auto& areap = g.areap;
-  const auto& dzbcum = s.dzbcum;
+  const auto& dzt = s.bed_change_since_start;
   const auto& dzb = s.dzb;
   const auto& iwet = f.iwet;
-  const auto& iwet1 = f.iwet1.size() >= g.ncells ? f.iwet1 : f.iwet;
+  const auto& iwet1 = f.iwet1;
   const int nc = g.ncells;
   const double solid = s.solidfrac;
   const double rrho = 1.0 / s.rhosed;
@@ -265,7 +265,8 @@ SedBudget sed_budget_terms() {
   auto& bed0 = s.budgetbed0;
   if (!s.budgetstarted) {
     if (bed0.size() < nc) bed0.resize(nc);
-    for (int i = 1; i <= nc; ++i) bed0(i) = i <= s.dzbcum1.size() ? s.dzbcum1(i) : 0.0;
+    for (int i = 1; i <= nc; ++i)
+      bed0(i) = i <= s.bed_change_since_start_prev.size() ? s.bed_change_since_start_prev(i) : 0.0;
   }
 
   SedBudget r;
@@ -277,7 +278,7 @@ SedBudget sed_budget_terms() {
     const int last = static_cast<int>(static_cast<long long>(nc) * (b + 1) / kBudgetBlocks);
     for (int i = first; i <= last; ++i) {
       const double A = areap(i);
-      const double E = (dzbcum(i) - bed0(i)) * solid * A;
+      const double E = (dzt(i) - bed0(i)) * solid * A;
       const double F = static_cast<double>(dzb(i)) * solid * A;
       t.cnb += E;
       (E > 0.0 ? t.cde : t.cer) += E;
@@ -380,7 +381,7 @@ void SED_GHOST_BED() {
   const auto& g = grid_def;
   const auto& b = bnd_def;
   auto& dzb = sed_def.dzb;
-  auto& dzbcum = sed_def.dzbcum;
+  auto& change = sed_def.bed_change_since_start;
   auto& zb = grid_def.zb;
   for (int n = 1; n <= b.nbndstr; ++n) {
     const auto& str = b.bndstr(n);
@@ -388,7 +389,7 @@ void SED_GHOST_BED() {
       const int i = str.cells(j);
       const int gh = g.cell2cell(i, str.faces(j));
       dzb(gh) = dzb(i);
-      if (gh <= dzbcum.size() && i <= dzbcum.size()) dzbcum(gh) = dzbcum(i);
+      change(gh) = change(i);
       zb(gh) = zb(i);
     }
   }

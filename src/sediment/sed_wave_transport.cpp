@@ -167,7 +167,8 @@ void SED_CELL_DUMP(int i, int ks) {
       item("Ctk(i,ks) ", s.Ctk, i, ks),
       item("Ctkstar(i,ks) ", s.Ctkstar, i, ks),
       item("CtstarP(i,ks) ", s.CtstarP, i, ks),
-      item("pbk(i,ks,1) ", s.pbk, i, ks, 1),
+      // The layers' state as it stands: its image waits for the end of the step.
+      ValueLine().text("pbk(i,ks,1) ").add(static_cast<float>(s.mixing_fraction(i, ks))).str(),
       item("Sb(i,ks) ", s.Sb, i, ks),
       item("alphat(i)", s.alphat, i),
       item("su(i) ", f.su, i),

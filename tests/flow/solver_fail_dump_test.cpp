@@ -4,6 +4,7 @@
 #include "base/console.h"
 #include "solvers/solvers.h"
 #include "support/run_fixture.h"
+#include "support/sed_layer_values.h"
 
 namespace zor {
 namespace {
@@ -168,6 +169,7 @@ class SedimentDump : public SolverFailDump {
       s.pbk(1, ks, 2) = 9.0f;  // lower layer: not listed
     }
     s.db(1, 1) = 0.3f;
+    test::sed_layers_from_test_values();  // the layers' state the dump lists
   }
 };
 

@@ -340,7 +340,7 @@ class SedimentOutput : public GlobalOutput {
     s.nlay = 2;
     for (auto* a : {&s.Ct, &s.Ctstar, &s.qtx, &s.qty, &s.fracsus, &s.d50, &s.d90, &s.zb0})
       a->resize(8, 0.0f);
-    s.dzbcum.resize(8, 0.0);  // the bed as at the start
+    s.bed_change_since_start.resize(8, 0.0);  // the bed as at the start
     s.Ctk.resize(8, 3);
     s.Ctkstar.resize(8, 3);
     s.db.resize(8, 2);
@@ -520,8 +520,8 @@ TEST_F(SedimentOutput, MorphologyGivesTheDepthEverywhereAndTheBedChange) {
   follow({kGrpMorph});
   // computational cell 2 eroded by 0.2 m since the start, the dry cell 3 raised by 0.5 m: the
   // kept bed change and the bed that follows it
-  sed_def.dzbcum(2) = -0.2;
-  sed_def.dzbcum(3) = 0.5;
+  sed_def.bed_change_since_start(2) = -0.2;
+  sed_def.bed_change_since_start(3) = 0.5;
   grid_def.zb(2) -= 0.2f;
   grid_def.zb(3) += 0.5f;
   write();

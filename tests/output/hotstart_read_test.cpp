@@ -26,6 +26,7 @@
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "support/card_offer.h"
+#include "support/sed_layer_values.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/run_def.h"
@@ -765,6 +766,7 @@ class HotReadSed : public HotRead {
     s.lndiamlim.resize(nsed + 1, 0.0f);
     s.bedlay.resize(1);
     s.bedlay(1).sigma = 1.5f;
+    test::sed_layers_from_test_values();  // the layers as the sediment set-up leaves them
     grid_def.zb.fill(-2.0f);
     write_ic("Water_Elevation", 1, {1.0}, level);
     write_ic("Current_Velocity", 2, {1.0}, speed);
@@ -819,6 +821,7 @@ TEST_F(HotReadSed, WrittenStateOfThreeClassesInTwoLayersReadsBack) {
   s.Ctk.fill(9.0f);
   s.pbk.fill(0.5f);
   s.db.fill(9.0f);
+  test::sed_layers_from_test_values();
   zb.fill(-2.0f);
   run_def.timehrs = run_def.timesec = 0.0;
   hd.initfile = hd.hotfile;
@@ -950,6 +953,7 @@ TEST_F(HotReadSed, MissingThicknessKeepsTheLayersOfTheCards) {
     sed_def.dmixlay = 0.1f;
     for (int i = 1; i <= grid_def.ncellstot; ++i)
       for (int k = 1; k <= 4; ++k) sed_def.db(i, k) = cards[k - 1];
+    test::sed_layers_from_test_values();
     for (int k : c.in_file) put("Thickness (" + std::to_string(k) + ")", 0.4f);
     const std::string out = read();
     const std::string warning =

@@ -27,6 +27,7 @@
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "support/card_offer.h"
+#include "support/sed_layer_values.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/feature.h"
@@ -639,9 +640,10 @@ TEST_F(RestartGroup, GroupWithoutStatisticsRestoresTheFlowAlone) {
 
 // A graded bed of nsed classes and nlay layers over the fixture's 8 cells, with the budget
 // under way; every value distinct, so that a value restored into the wrong place shows. The
-// bed state kept in double, sized by the set-up's routines, holds values that no float does
-// (the bed change since the start and, on a graded bed, the thicknesses and fractions off their
-// single-precision images by 1e-12).
+// bed state kept in double holds values that no float does (the bed change since the start
+// and, on a graded bed, the layers' thicknesses and fractions off their single-precision images
+// by 1e-12), and the mixing layer's thickness of the step differs from the one the layers were
+// last balanced with.
 void graded_state(int nsed, int nlay) {
   auto& s = sed_def;
   auto& g = grid_def;
@@ -675,14 +677,17 @@ void graded_state(int nsed, int nlay) {
   s.budgetstarted = true;
   s.budgetstore0 = 3.0e-3;
   sed_bed_change_from_bed();
-  for (int i = 1; i <= 8; ++i) s.dzbcum(i) = -0.01 * i + 1.0e-12;
+  for (int i = 1; i <= 8; ++i) s.bed_change_since_start(i) = -0.01 * i + 1.0e-12;
+  test::sed_layers_from_test_values();
   if (s.singlesize) return;
-  sed_layers_kept_from_float();
-  for (int i = 1; i <= 8; ++i)
+  for (int i = 1; i <= 8; ++i) {
     for (int l = 1; l <= nlay; ++l) {
-      s.dbd(i, l) += 1.0e-12;
-      for (int k = 1; k <= nsed; ++k) s.pbkd(i, k, l) += 1.0e-12 * k;
+      s.layer_thickness(i, l) += 1.0e-12;
+      for (int k = 1; k <= nsed; ++k) sed_layer_fraction(i, k, l) += 1.0e-12 * k;
     }
+    s.mixing_thickness(i) = 0.0625f + 0.001f * static_cast<float>(i);
+  }
+  sed_bed_images(BedImages::current);
 }
 
 // The graded bed of the written step comes back raw, with its previous level made by the
@@ -699,16 +704,14 @@ TEST_F(RestartGroup, BedAndBudgetComeBackWhole) {
     // The start-up's bed: the datasets' composition, the previous level alike, no budget yet.
     start_up_state();
     auto& s = sed_def;
-    s.pbk.fill(0.25f);
-    s.pbk1.fill(0.25f);
-    s.db.fill(0.1f);
-    s.db1.fill(0.1f);
+    s.mixing_fraction.fill(0.25);
+    s.layer_fraction.fill(0.25);
+    s.mixing_fraction_prev.fill(0.25);
+    for (auto* a : {&s.layer_thickness, &s.layer_thickness_prev}) a->fill(0.1);
+    for (auto* a : {&s.mixing_thickness, &s.mixing_thickness_prev}) a->fill(0.1);
+    sed_bed_images(BedImages::all);
     for (auto* a : {&s.dzb, &s.d50, &s.d90}) a->fill(0.0f);
-    s.dzbcum.fill(0.0);
-    s.pbkd.fill(0.25);
-    s.pbkd1.fill(0.25);
-    s.dbd.fill(0.1);
-    s.dbd1.fill(0.1);
+    s.bed_change_since_start.fill(0.0);
     s.budgetcum = 0.0f;
     s.budgetstarted = false;
     s.budgetstore0 = 0.0;
@@ -725,7 +728,7 @@ TEST_F(RestartGroup, BedAndBudgetComeBackWhole) {
       return std::vector<double>(a.data(), a.data() + a.size()) ==
              std::vector<double>(b.data(), b.data() + b.size());
     };
-    EXPECT_TRUE(same_d(s.dzbcum, written.dzbcum));
+    EXPECT_TRUE(same_d(s.bed_change_since_start, written.bed_change_since_start));
     for (int i = 1; i <= 8; ++i)
       for (int k = 1; k <= nsed; ++k) EXPECT_EQ(s.Ctk1(i, k), written.Ctk(i, k)) << i << " " << k;
     EXPECT_EQ(s.budgetcum, 0.125f);
@@ -734,14 +737,22 @@ TEST_F(RestartGroup, BedAndBudgetComeBackWhole) {
     if (nsed == 1) continue;
     EXPECT_TRUE(same(s.pbk, written.pbk));
     EXPECT_TRUE(same(s.db, written.db));
-    EXPECT_TRUE(same_d(s.pbkd, written.pbkd));
-    EXPECT_TRUE(same_d(s.dbd, written.dbd));
+    for (int k = 1; k <= nsed; ++k)
+      EXPECT_TRUE(same_d(s.mixing_fraction.column(k), written.mixing_fraction.column(k))) << k;
+    EXPECT_TRUE(same_d(s.layer_fraction, written.layer_fraction));
+    EXPECT_TRUE(same_d(s.layer_thickness, written.layer_thickness));
+    EXPECT_TRUE(same_d(s.mixing_thickness, written.mixing_thickness));
+    EXPECT_TRUE(same_d(s.layer_thickness_prev, written.layer_thickness));
+    EXPECT_TRUE(same_d(s.mixing_thickness_prev, written.mixing_thickness));
     EXPECT_TRUE(same(s.db1, written.db));
     EXPECT_TRUE(same(s.d50, written.d50));
     EXPECT_TRUE(same(s.d90, written.d90));
     for (int i = 1; i <= 8; ++i)
       for (int k = 1; k <= nsed; ++k)
         EXPECT_EQ(s.pbk1(i, k), written.pbk(i, k, 1)) << i << " " << k;
+    for (int i = 1; i <= 8; ++i)
+      for (int k = 1; k <= nsed; ++k)
+        EXPECT_EQ(s.mixing_fraction_prev(i, k), written.mixing_fraction(i, k)) << i << " " << k;
   }
 }
 

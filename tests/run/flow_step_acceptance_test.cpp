@@ -476,9 +476,10 @@ TEST_F(FlowSteps, RecoveryRestoresThePreviousLevelAndClearsTheCorrection) {
   EXPECT_NEAR(f.hk(test::cart_cell(1, 2), 2), 1.5f, 1e-6f);
 }
 
-// The flow's level shift and step repeat move the sediment's and the salinity's levels too:
-// after the shift the previous levels hold the state the step ended with; a repeated step
-// starts again from it, bed included, whatever the failed step left.
+// The time loop's level shift moves the sediment's and the salinity's levels after the flow's:
+// the previous levels hold the state the step ended with. A repeated flow step starts the
+// sediment again from it, bed included, whatever the failed step left; the salinity, which a
+// flow step never changes, is its previous level already.
 TEST_F(FlowSteps, LevelShiftAndRecoveryCarryTheSedimentAndTheSalinity) {
   defaults();
   test::make_cartesian(std::vector<double>(6, 2.0), std::vector<double>(3, 2.0));
@@ -503,18 +504,17 @@ TEST_F(FlowSteps, LevelShiftAndRecoveryCarryTheSedimentAndTheSalinity) {
   }
   run_def.ntime = 1;
   set_model_time_units(time_units_of(60.0));
-  FLOW_LEVEL_SHIFT();
+  UPDATE();
   for (int i = 1; i <= n; ++i) {
     EXPECT_EQ(sd.Ctk1(i, 1), 0.01f * i) << "Ctk1, cell " << i;
     EXPECT_EQ(sd.zb1(i), -1.0f) << "zb1, cell " << i;
     EXPECT_EQ(sl.sal1(i), 30.0f + 0.1f * i) << "sal1, cell " << i;
   }
-  // The step in progress changes the concentration, the bed and the salinity, then fails.
+  // The step in progress changes the concentration and the bed, then fails.
   for (int i = 1; i <= n; ++i) {
     sd.Ctk(i, 1) = 9.0f;
     grid_def.zb(i) = -0.8f;
-    sd.dzbcum(i) = 0.2;
-    sl.sal(i) = 9.0f;
+    sd.bed_change_since_start(i) = 0.2;
   }
   run_def.ntime = 2;
   set_model_time_units(time_units_of(120.0));
@@ -523,7 +523,8 @@ TEST_F(FlowSteps, LevelShiftAndRecoveryCarryTheSedimentAndTheSalinity) {
   for (int i = 1; i <= n; ++i) {
     EXPECT_EQ(sd.Ctk(i, 1), 0.01f * i) << "Ctk, cell " << i;
     EXPECT_EQ(grid_def.zb(i), -1.0f) << "zb, cell " << i;
-    EXPECT_EQ(sd.dzbcum(i), 0.0) << "dzbcum, cell " << i;
+    EXPECT_EQ(sd.bed_change_since_start(i), 0.0) << "bed change, cell " << i;
+    EXPECT_EQ(sl.sal(i), sl.sal1(i)) << "sal, cell " << i;
     EXPECT_EQ(sl.sal(i), 30.0f + 0.1f * i) << "sal, cell " << i;
   }
 }

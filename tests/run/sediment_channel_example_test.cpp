@@ -139,7 +139,7 @@ TEST_F(SedimentChannel, RunsAndTheClearWaterInflowScoursTheBedBelowIt) {
     EXPECT_LT(dz_at(5, r), 0.0f);
     EXPECT_LT(dz_at(1, r), 5.0f * dz_at(20, r));
     const int i1 = cell(1, r);
-    EXPECT_EQ(dz_at(1, r), static_cast<float>(s.dzbcum(i1)));
+    EXPECT_EQ(dz_at(1, r), static_cast<float>(s.bed_change_since_start(i1)));
     EXPECT_NEAR(dz_at(1, r), g.zb(i1) - s.zb0(i1), test::bed_ulp(g.zb(i1)));
   }
 

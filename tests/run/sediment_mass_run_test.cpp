@@ -35,6 +35,7 @@
 #include "run/feature.h"
 #include "run/feature_table.h"
 #include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
 #include "support/cart_grid.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
@@ -126,7 +127,8 @@ ClassMass class_mass(int k) {
     const double A = g.areap(i);
     m.water += static_cast<double>(s.Ctk(i, k)) * flow_def.h(i) * A;
     double share = 0.0;
-    for (int l = 1; l <= s.nlay; ++l) share += s.dbd(i, l) * s.pbkd(i, k, l);
+    for (int l = 1; l <= s.nlay; ++l)
+      share += s.layer_thickness(i, l) * sed_layer_fraction(i, k, l);
     m.cells.push_back(solid * share * A);
     m.bed += m.cells.back();
   }
@@ -261,7 +263,7 @@ TEST_F(SedimentMassRun, ClosedBasinKeepsItsSedimentAtAnyDatum) {
     const auto& g = grid_def;
     auto stack = [&](int i) {
       double total = 0.0;
-      for (int l = 1; l <= s.nlay; ++l) total += s.dbd(i, l);
+      for (int l = 1; l <= s.nlay; ++l) total += s.layer_thickness(i, l);
       return total;
     };
     auto change = [&](int i) {
@@ -322,7 +324,7 @@ std::string write_bank(const std::string& d, bool mirrored) {
 // Thickness of the layers of cell i (m), from the model's state kept in double.
 double layer_stack(int i) {
   double t = 0.0;
-  for (int l = 1; l <= sed_def.nlay; ++l) t += sed_def.dbd(i, l);
+  for (int l = 1; l <= sed_def.nlay; ++l) t += sed_def.layer_thickness(i, l);
   return t;
 }
 
@@ -347,7 +349,7 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
       std::vector<double> dz, st;
       bool slid = false;
       for (int i = 1; i <= grid_def.ncells; ++i) {
-        dz.push_back(s.dzbcum(i));
+        dz.push_back(s.bed_change_since_start(i));
         st.push_back(layer_stack(i));
         for (int k = 1; k <= s.nsed && !s.dzbkaval.empty(); ++k)
           slid = slid || s.dzbkaval(i, k) != 0.0;
@@ -422,7 +424,7 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
     for (int i = 1; i <= g.ncells; ++i) {
       e.x.push_back(g.x(i));
       e.y.push_back(g.y(i));
-      e.dz.push_back(s.dzbcum(i));
+      e.dz.push_back(s.bed_change_since_start(i));
     }
     for (int k = 1; k <= s.nsed; ++k) {
       const ClassMass m = class_mass(k);

@@ -130,7 +130,7 @@ TEST_F(SedimentWaves, WavesMoveSandOnshoreInTheSurfZoneAndTheWaveTermConservesIt
       const int i = cell(c, r);
       // The file holds the kept change; the bed is the start bed plus it, rounded to the
       // bed's precision.
-      EXPECT_EQ(dz_at(c, r), static_cast<float>(s.dzbcum(i))) << "column " << c;
+      EXPECT_EQ(dz_at(c, r), static_cast<float>(s.bed_change_since_start(i))) << "column " << c;
       EXPECT_NEAR(dz_at(c, r), g.zb(i) - s.zb0(i), test::bed_ulp(g.zb(i))) << "column " << c;
       EXPECT_FLOAT_EQ(dz_at(c, r), dz_at(c, 1)) << "column " << c;
       const double v = static_cast<double>(g.areap(i)) * dz_at(c, r);

@@ -13,6 +13,7 @@
 #include "run/feature_table.h"
 #include "sediment/sed_lib.h"
 #include "support/run_fixture.h"
+#include "support/sed_layer_values.h"
 #include "util/feature.h"
 
 namespace zor {
@@ -382,9 +383,9 @@ class LevelShift : public test::RunTest {
       }
       for (int j = 1; j <= nlay; ++j) s.db(i, j) = 0.5f * j;
     }
-    // The bed state kept in double, sized and filled by the set-up's routines.
+    // The bed state kept in double, filled from those values.
     sed_bed_change_from_bed();
-    sed_layers_kept_from_float();
+    test::sed_layers_from_test_values();
     set(sal_def.sal, 0);
     set(sal_def.sal1, 1);
     set(sal_def.sal2, 2);
@@ -422,13 +423,14 @@ TEST_F(LevelShift, ShiftsEveryLevelTheSameWithOneAndFourThreads) {
         ASSERT_EQ(s.btk2(i, ks), 200.0f * i + ks + 0.1f);
         ASSERT_EQ(s.btk1(i, ks), 200.0f * i + ks);
         ASSERT_EQ(s.pbk1(i, ks), 0.1f * ks + 0.01f);  // top layer
-        ASSERT_EQ(s.pbkd1(i, ks), 0.1f * ks + 0.01f);
+        ASSERT_EQ(s.mixing_fraction_prev(i, ks), 0.1f * ks + 0.01f);
       }
       for (int j = 1; j <= nlay; ++j) {
         ASSERT_EQ(s.db1(i, j), 0.5f * j);
-        ASSERT_EQ(s.dbd1(i, j), 0.5f * j);
+        ASSERT_EQ(s.layer_thickness_prev(i, j), 0.5f * j);
       }
-      ASSERT_EQ(s.dzbcum1(i), s.dzbcum(i));
+      ASSERT_EQ(s.mixing_thickness_prev(i), 0.5f);
+      ASSERT_EQ(s.bed_change_since_start_prev(i), s.bed_change_since_start(i));
       ASSERT_EQ(sal_def.sal2(i), 100.0f * i + 1);
       ASSERT_EQ(sal_def.sal1(i), 100.0f * i);
     }

@@ -1,5 +1,5 @@
-// Time levels of the salinity: the shift at the end of a step and the restore of a repeated
-// step on three cells, each level holding its own values (sal 30 + i, sal1 20 + i, sal2 10 + i
+// Time levels of the salinity: the shift at the end of a step, on three cells, each level
+// holding its own values (sal 30 + i, sal1 20 + i, sal2 10 + i
 // in cell i), so a value in the wrong level or cell shows at once.
 #include <gtest/gtest.h>
 
@@ -32,31 +32,25 @@ void fill_levels(bool saltrans, float wtsch) {
 }
 
 // The tens each level holds afterwards: the shift moves sal1 two back (three-level scheme,
-// wtsch above 1e-4, only) before sal becomes sal1; the restore takes sal1 back into sal; both
-// leave the levels alone without salinity transport.
-TEST(SalLevels, ShiftAndRestore) {
+// wtsch above 1e-4, only) before sal becomes sal1, and leaves the levels alone without
+// salinity transport.
+TEST(SalLevels, Shift) {
   struct Case {
     const char* what;
     bool saltrans;
     float wtsch;
-    bool restore;
     int sal, sal1, sal2;
   };
   const Case cases[] = {
-      {"shift, three levels", true, 0.5f, false, 3, 3, 2},
-      {"shift, wtsch at the threshold", true, 1.0e-4f, false, 3, 3, 1},
-      {"shift, the default two levels", true, RunDef{}.wtsch, false, 3, 3, 1},
-      {"shift, no salinity transport", false, 0.5f, false, 3, 2, 1},
-      {"restore", true, 0.5f, true, 2, 2, 1},
-      {"restore, no salinity transport", false, 0.5f, true, 3, 2, 1},
+      {"three levels", true, 0.5f, 3, 3, 2},
+      {"wtsch at the threshold", true, 1.0e-4f, 3, 3, 1},
+      {"the default two levels", true, RunDef{}.wtsch, 3, 3, 1},
+      {"no salinity transport", false, 0.5f, 3, 2, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fill_levels(c.saltrans, c.wtsch);
-    if (c.restore)
-      SAL_RESTORE_LEVEL();
-    else
-      SAL_LEVEL_SHIFT();
+    SAL_LEVEL_SHIFT();
     const auto& s = sal_def;
     for (int i = 1; i <= kCells; ++i) {
       EXPECT_EQ(s.sal(i), level_value(c.sal, i)) << "sal, cell " << i;

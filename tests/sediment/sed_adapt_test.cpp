@@ -57,6 +57,7 @@ class SedAdapt : public ::testing::Test {
     s.adlentot.resize(kAdaptTot, s.lentot);
     s.adlenbed.resize(kAdaptTot, s.lenbed);
     s.adlensus.resize(kAdaptTot, s.lensus);
+    s.wsref.resize(kAdaptTot, 0.0f);  // the reference fall velocity's scratch, as set up
   }
 };
 
@@ -370,7 +371,7 @@ TEST_F(SedAdapt, SameArraysAtOneAndFourThreads) {
       grid_def.ncellstot = ntot;
       auto& s = sed_def;
       for (auto* a : {&flow_def.uv, &flow_def.h, &fric_def.ustar, &s.alphat, &s.dzb, &s.fracsus,
-                      &s.d50, &s.d90, &s.adlentot, &s.adlenbed, &s.adlensus})
+                      &s.d50, &s.d90, &s.adlentot, &s.adlenbed, &s.adlensus, &s.wsref})
         a->resize(ntot, 1.0f);
       flow_def.iwet.resize(ntot, 1);
       for (int i = 1; i <= ntot; ++i) {

@@ -627,14 +627,17 @@ TEST_F(SedBed, FractionsFromTheCurveThroughThePercentiles) {
   classes({0.1, 0.2, 0.4, 0.8, 1.6});
   layers();
   for (int p : {16, 50, 84}) give(2, p, "D" + std::to_string(p));
-  sed_def.pbk.resize(kTotal, 4, 5, -1.0f);
+  sed_layers_alloc(kTotal, 4, 5);
+  sed_def.mixing_fraction.fill(-1.0);
+  sed_def.layer_fraction.fill(-1.0);
   SED_PERCENTILE_FRACTIONS(2);
   const double f[4] = {0.33, 0.61333333 - 0.33, 1.0 - 0.61333333, 1e-10};
   const double sum = 1.0 + 1e-10;
   for (int i = 1; i <= kActive; ++i)
-    for (int k = 1; k <= 4; ++k) EXPECT_NEAR(sed_def.pbk(i, k, 2), f[k - 1] / sum, 2e-7) << i;
-  EXPECT_GT(sed_def.pbk(1, 4, 2), 0.0f);
-  EXPECT_EQ(sed_def.pbk(kTotal, 1, 2), -1.0f);  // ghost cells untouched
+    for (int k = 1; k <= 4; ++k)
+      EXPECT_NEAR(sed_def.layer_fraction(i, k, 2), f[k - 1] / sum, 2e-7) << i;
+  EXPECT_GT(sed_def.layer_fraction(1, 4, 2), 0.0f);
+  EXPECT_EQ(sed_def.layer_fraction(kTotal, 1, 2), -1.0);  // ghost cells untouched
   EXPECT_EQ(sed_def.npctgiven, 3);
   EXPECT_EQ(layer(2).pct[static_cast<std::size_t>(bed_entry(84) - 1)].dcells(3), 0.6f);
 }
@@ -646,7 +649,7 @@ TEST_F(SedBed, CurveOutsideTheClassesStops) {
   classes({0.1, 0.2, 0.4});
   layers();
   for (int p : {16, 50, 84}) give(1, p, "D" + std::to_string(p));
-  sed_def.pbk.resize(kTotal, 2, 5, 0.0f);
+  sed_layers_alloc(kTotal, 2, 5);
   ConsoleCapture cap;
   EXPECT_THROW(SED_PERCENTILE_FRACTIONS(1), FatalStop);
   const auto out = test::lines_of(cap.output());
@@ -673,21 +676,24 @@ TEST_F(SedBed, FractionsDatasetGivesEveryLayer) {
   s.nlay = 5;
   s.fracfile = file;
   s.fracpath = "Datasets/Frac   ";
-  s.pbk.resize(kTotal, 12, 5, -1.0f);
+  sed_layers_alloc(kTotal, 12, 5);
+  s.mixing_fraction.fill(-1.0);
+  s.layer_fraction.fill(-1.0);
   BEDFRAC_FRACTIONS_DATASET();
   for (int i = 1; i <= kActive; ++i)
     for (int k = 1; k <= 12; ++k) {
-      for (int l = 1; l <= 4; ++l) EXPECT_EQ(s.pbk(i, k, l), value(k, l, kFullOf[i]));
-      EXPECT_EQ(s.pbk(i, k, 5), value(k, 4, kFullOf[i]));
+      for (int l = 1; l <= 4; ++l) EXPECT_EQ(sed_layer_fraction(i, k, l), value(k, l, kFullOf[i]));
+      EXPECT_EQ(s.layer_fraction(i, k, 5), value(k, 4, kFullOf[i]));
     }
-  EXPECT_EQ(s.pbk(kTotal, 12, 3), -1.0f);
+  EXPECT_EQ(s.layer_fraction(kTotal, 12, 3), -1.0);
 
   // One layer: nothing is read (there is no such file).
   s.nlay = 1;
   s.fracfile = (dir / "none.h5").string();
-  s.pbk.resize(kTotal, 12, 1, -1.0f);
+  sed_layers_alloc(kTotal, 12, 1);
+  s.mixing_fraction.fill(-1.0);
   BEDFRAC_FRACTIONS_DATASET();
-  EXPECT_EQ(s.pbk(1, 1, 1), -1.0f);
+  EXPECT_EQ(s.mixing_fraction(1, 1), -1.0);
 }
 
 // In the set-up a layer with a composition of its own keeps it beside the fractions dataset;

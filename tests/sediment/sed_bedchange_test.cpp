@@ -19,6 +19,7 @@
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "support/sed_layer_values.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -39,7 +40,10 @@ class BedChange : public ::testing::Test {
   void TearDown() override { omp_set_num_threads(saved_threads); }
 
   // n wet cells (and two ghost cells) of 100 m^2 with ns classes and nl layers; every array
-  // the bed change reads or writes, dt 60 s, morfac 5, rho_s 2650 kg/m^3, porosity 0.4.
+  // the bed change reads or writes, dt 60 s, morfac 5, rho_s 2650 kg/m^3, porosity 0.4. The
+  // layers are given in db, db1, pbk and pbk1 (test::sed_layers_from_test_values takes them
+  // into the layers' state); the sorting's rows of its threads are sized as the set-up sizes
+  // them, for the thread count of the call.
   static void cells(int n, int ns, int nl) {
     auto& g = grid_def;
     g.ncells = n;
@@ -47,6 +51,9 @@ class BedChange : public ::testing::Test {
     const int nt = g.ncellstot;
     g.areap.resize(nt, 100.0f);
     flow_def.iwet.resize(nt, 1);
+    // The previous level as the flow keeps it: no cell was wet, so none dries in the step.
+    flow_def.iwet1.resize(nt, 0);
+    flow_def.h1.resize(nt, 1.0f);
     run_def.dtime = 60.0;
     auto& s = sed_def;
     s.nsed = ns;
@@ -59,12 +66,15 @@ class BedChange : public ::testing::Test {
     s.wsfall.resize(ns, 0.01f);
     s.alphat.resize(nt, 1.0f);
     s.dzb.resize(nt, 0.0f);
-    for (auto* a : {&s.Ctk, &s.Ctkstar, &s.Sb, &s.Sres, &s.dzbk, &s.pbk1}) a->resize(nt, ns, 0.0f);
+    for (auto* a : {&s.Ctk, &s.Ctk1, &s.Ctkstar, &s.Sb, &s.Sres, &s.dzbk, &s.pbk1})
+      a->resize(nt, ns, 0.0f);
+    s.btk1.resize(nt, ns, 1.0f);
     s.pbkwork.resize(nt, ns, 0.0);
     s.pbk.resize(nt, ns, nl, 1.0f / static_cast<float>(ns));
     s.db.resize(nt, nl, 0.1f);
     s.db1.resize(nt, nl, 0.1f);
     s.errpbk = 0.0f;
+    if (ns > 1) sed_sortwork_fit();
   }
 
   int saved_threads = 1;
@@ -238,6 +248,7 @@ TEST_F(BedChange, UniformMixtureChangesLikeOneSize) {
     }
     bedchg_put(i, m);
   }
+  test::sed_layers_from_test_values();
   BEDCHANGESORT();
   for (int i = 1; i <= 2; ++i) {
     EXPECT_NEAR(s.dzb(i), dzb, 1e-6 * std::fabs(dzb)) << "cell " << i;
@@ -293,6 +304,7 @@ TEST_F(BedChange, GradedBedSolvesEachClassBalanceWithTheMixingLayer) {
     m.dzb_entry = cases[static_cast<std::size_t>(i - 1)].dzb_entry;
     bedchg_put(i, m);
   }
+  test::sed_layers_from_test_values();
   BEDCHANGESORT();
 
   const double X = 300.0, c = kBedChgBulk;
@@ -347,6 +359,7 @@ TEST_F(BedChange, MixingLayerErodedAwayEndsWithEqualFractions) {
   BedChgMix m{0.01f, 0.01f, 0.0f, 1.0f, q, q, {0.6f, 0.3f, 0.1f}, {}, {}, {}};
   for (std::size_t k = 0; k < 3; ++k) m.Cstar[k] = 200.0f * q[k];
   bedchg_put(1, m);
+  test::sed_layers_from_test_values();
   BEDCHANGESORT();
   EXPECT_NEAR(s.dzb(1), -1.0 / 15.9, 1e-6);
   for (int k = 1; k <= 3; ++k) {
@@ -371,6 +384,7 @@ TEST_F(BedChange, FloorKeepsATinyClassInTheMixingLayer) {
     m.C = {0.0f, i == 1 ? 0.2f : 0.8f};
     bedchg_put(i, m);
   }
+  test::sed_layers_from_test_values();
   BEDCHANGESORT();
   for (int i = 1; i <= 2; ++i) {
     EXPECT_GE(s.pbk(i, 1, 1), 1e-20f) << "cell " << i;
@@ -399,6 +413,7 @@ TEST_F(BedChange, DryCellsOfAGradedBedDoNotChange) {
       s.pbkwork(i, k) = 0.125f * k;
     }
   }
+  test::sed_layers_from_test_values();
   BEDCHANGESORT();
   EXPECT_EQ(s.errpbk, 0.0f);
   for (int i = 1; i <= 2; ++i) {
@@ -491,8 +506,9 @@ class BedChangeLayers : public BedChange {
         s.pbk(i, k, 1) = p1;
       }
     }
-    sed_layers_kept_from_float();
+    test::sed_layers_from_test_values();
     BEDGRAD();
+    sed_bed_images(BedImages::current);
     for (int i = 1; i <= n; ++i) {
       const BedChgLayers& c = cases[static_cast<std::size_t>(i - 1)];
       EXPECT_EQ(s.db(i, 1), c.d) << c.what << ": the mixing layer is not touched";
@@ -632,12 +648,48 @@ TEST_F(BedChangeLayers, DryCellKeepsThePreviousLayers) {
     s.pbk(1, 2, l) = 1.0f - 0.1f * l;
   }
   s.dzb(1) = -1.0f;  // would take layer 2 away in a wet cell
-  sed_layers_kept_from_float();
+  test::sed_layers_from_test_values();
   BEDGRAD();
+  sed_bed_images(BedImages::current);
   for (int l = 1; l <= 5; ++l) {
     EXPECT_EQ(s.db(1, l), thick[l - 1]) << "layer " << l;
     EXPECT_EQ(s.pbk(1, 1, l), 0.1f * l) << "layer " << l;
   }
+}
+
+// While the bed does not change (before the morphology starts) the mixing layer's thickness
+// moves on from step to step and the layers under it wait; their next balance takes the whole
+// move of the mixing layer's bottom since they last balanced. Layers of 0.1 (mixing), 0.3, 0.2,
+// 0.2 and 0.4 m balanced together; the mixing layer has since grown to 0.15 m (now and at the
+// previous level) with no bed change: its bottom has moved 0.05 m down into layer 2, which
+// keeps 0.25 m of its own material, and the column stays 1.2 m thick.
+TEST_F(BedChangeLayers, LayersTakeTheMixingLayersMoveSinceTheyLastBalanced) {
+  cells(1, 2, 5);
+  test::sed_layers_from_test_values();
+  auto& s = sed_def;
+  s.dbmin = 0.01f;
+  s.dbmax = 0.5f;
+  s.dbmid = 0.025f;
+  const double thick[5] = {0.1, 0.3, 0.2, 0.2, 0.4};
+  for (int l = 1; l <= 5; ++l) {
+    s.layer_thickness_prev(1, l) = thick[l - 1];
+    for (int k = 1; k <= 2; ++k) sed_layer_fraction(1, k, l) = k == 1 ? 0.125 * l : 1.0 - 0.125 * l;
+  }
+  s.mixing_thickness_prev(1) = s.mixing_thickness(1) = 0.15;
+  s.dzb(1) = 0.0f;
+  for (int k = 1; k <= 2; ++k) s.pbkwork(1, k) = s.layer_fraction(1, k, 2);  // from below
+  BEDGRAD();
+  const double want[5] = {0.15, 0.25, 0.2, 0.2, 0.4};
+  double column = 0.0;
+  for (int l = 1; l <= 5; ++l) {
+    EXPECT_NEAR(s.layer_thickness(1, l), want[l - 1], 1e-15) << "layer " << l;
+    column += s.layer_thickness(1, l);
+  }
+  EXPECT_NEAR(column, 1.2, 1e-15);
+  EXPECT_NEAR(s.layer_fraction(1, 1, 2), 0.25, 1e-15) << "layer 2 keeps its own material";
+  sed_bed_images(BedImages::current);
+  EXPECT_EQ(s.db(1, 1), 0.15f);
+  EXPECT_EQ(s.db(1, 2), 0.25f);
 }
 
 TEST_F(BedChangeLayers, IteratedSortingThenGradationConservesEachClass) {
@@ -668,6 +720,7 @@ TEST_F(BedChangeLayers, IteratedSortingThenGradationConservesEachClass) {
       before(i, k) = bedchg_volume(i, k, s.db1);
     }
   }
+  test::sed_layers_from_test_values();
   int it = 0;
   do {
     for (int i = 1; i <= 2; ++i)
@@ -678,8 +731,8 @@ TEST_F(BedChangeLayers, IteratedSortingThenGradationConservesEachClass) {
   ASSERT_LT(it, 100);
   EXPECT_GT(s.dzb(1), 1e-4f);
   EXPECT_LT(s.dzb(2), -1e-4f);
-  sed_layers_kept_from_float();
   BEDGRAD();
+  sed_bed_images(BedImages::current);
   for (int i = 1; i <= 2; ++i)
     for (int k = 1; k <= 2; ++k)
       EXPECT_NEAR(bedchg_volume(i, k, s.db) - before(i, k), s.dzbk(i, k), 1e-6)
@@ -717,7 +770,7 @@ TEST_F(BedChangeLayers, GradedCellThatDriesLaysEachClassOnTheBed) {
     }
     s.dzb(i) = 0.0f;
   }
-  sed_layers_kept_from_float();
+  test::sed_layers_from_test_values();
   int it = 0;
   do {
     s.errpbk = 0.0f;
@@ -730,6 +783,7 @@ TEST_F(BedChangeLayers, GradedCellThatDriesLaysEachClassOnTheBed) {
   EXPECT_NEAR(s.pbk(1, 1, 1), 0.4875f, 1e-6f);
   EXPECT_NEAR(s.pbk(1, 2, 1), 0.5125f, 1e-6f);
   BEDGRAD();
+  sed_bed_images(BedImages::current);
   EXPECT_NEAR(s.db(1, 2), 0.2 + 0.0075, 1e-7);
   for (int k = 1; k <= 2; ++k)
     EXPECT_NEAR(bedchg_volume(1, k, s.db) - before(1, k), s.dzbk(1, k), 1e-8) << "class " << k;
@@ -781,12 +835,15 @@ TEST_F(BedChangeLayers, BedTakesTheWatersExchangeClassByClass) {
       s.Sb(i, k) = Sb[k - 1];
       s.Sres(i, k) = Sr[k - 1];
     }
-  sed_layers_kept_from_float();
+  test::sed_layers_from_test_values();
   // Each class's volume in the bed at the start of the step (the mixing layer at its previous
-  // level).
+  // level), on the layers' state.
+  auto fr = [](int i, int k, int l) -> double& { return sed_layer_fraction(i, k, l); };
+  const auto& th = s.layer_thickness;
+  const auto& th1 = s.layer_thickness_prev;
   auto volume = [&](int i, int k, bool before) {
-    double v = before ? s.pbkd1(i, k) * s.dbd1(i, 1) : s.pbkd(i, k, 1) * s.dbd(i, 1);
-    for (int l = 2; l <= 5; ++l) v += s.pbkd(i, k, l) * (before ? s.dbd1(i, l) : s.dbd(i, l));
+    double v = before ? s.mixing_fraction_prev(i, k) * th1(i, 1) : fr(i, k, 1) * th(i, 1);
+    for (int l = 2; l <= 5; ++l) v += fr(i, k, l) * (before ? th1(i, l) : th(i, l));
     return v;
   };
   Array2<double> before(2, 2);
@@ -801,19 +858,24 @@ TEST_F(BedChangeLayers, BedTakesTheWatersExchangeClassByClass) {
   // The bottom of the mixing layer falls by e = 0.02 - dzb: layer-2 material crosses, and
   // class 1's fraction is (0.25 e + 0.4 x 0.1 + dzbk1) / 0.12.
   const double e = 0.12 - 0.1 - static_cast<double>(s.dzb(1));
-  EXPECT_EQ(s.pbkwork(1, 1), s.pbkd(1, 1, 2));
-  EXPECT_NEAR(s.pbkd(1, 1, 1), (0.25 * e + 0.04 + 4.47 / 1590.0) / 0.12, 1e-7);
-  EXPECT_NEAR(s.pbkd(1, 1, 1) + s.pbkd(1, 2, 1), 1.0, 1e-7);
-  EXPECT_EQ(s.pbk(1, 1, 1), static_cast<float>(s.pbkd(1, 1, 1)));
+  EXPECT_EQ(s.pbkwork(1, 1), fr(1, 1, 2));
+  EXPECT_NEAR(fr(1, 1, 1), (0.25 * e + 0.04 + 4.47 / 1590.0) / 0.12, 1e-7);
+  EXPECT_NEAR(fr(1, 1, 1) + fr(1, 2, 1), 1.0, 1e-7);
   // The dry cell: no change, its fractions as they were.
   EXPECT_EQ(s.dzb(2), 0.0f);
-  EXPECT_EQ(s.pbk(2, 1, 1), 0.9f);
+  EXPECT_EQ(fr(2, 1, 1), 0.9f);
 
   BEDGRAD();
   for (int k = 1; k <= 2; ++k)
     EXPECT_NEAR(volume(1, k, false) - before(1, k), s.dzbk(1, k), 1e-12) << "class " << k;
-  for (int l = 1; l <= 5; ++l)
-    EXPECT_NEAR(s.pbkd(1, 1, l) + s.pbkd(1, 2, l), 1.0, 1e-7) << "layer " << l;
+  for (int l = 1; l <= 5; ++l) EXPECT_NEAR(fr(1, 1, l) + fr(1, 2, l), 1.0, 1e-7) << "layer " << l;
+  // The images are the state rounded once.
+  sed_bed_images(BedImages::current);
+  for (int l = 1; l <= 5; ++l) {
+    EXPECT_EQ(s.pbk(1, 1, l), static_cast<float>(fr(1, 1, l))) << "layer " << l;
+    EXPECT_EQ(s.db(1, l), static_cast<float>(l == 1 ? s.mixing_thickness(1) : th(1, l)))
+        << "layer " << l;
+  }
 }
 
 // n cells of a graded bed (ns classes, nl layers), every eleventh dry, and, by the mixing
@@ -866,28 +928,34 @@ TEST_F(BedChange, OnePassAfterTheIterationsGivesWhatTheTwoRoutinesGive) {
     flow_def.iwet1(i) = i % 22 == 0 ? 0 : 1;  // 11 and 33 dry in the step, 22 and 44 stay dry
     for (int k = 1; k <= ns; ++k) s.Ctk1(i, k) = 0.5f * static_cast<float>(k);
   }
+  test::sed_layers_from_test_values();
   for (int it = 1; it <= 3; ++it) BEDCHANGESORT();
-  sed_layers_kept_from_float();
   const SedDef start = sed_def;
   sed_bed_takes_exchange();
   BEDGRAD();
+  sed_bed_images(BedImages::current);
   const SedDef two = sed_def;
   sed_def = start;
   sed_bed_takes_exchange_into_layers();
+  sed_bed_images(BedImages::current);
   for (int i = 1; i <= n; ++i) {
     EXPECT_EQ(s.dzb(i), two.dzb(i)) << "cell " << i;
     for (int k = 1; k <= ns; ++k) {
       EXPECT_EQ(s.dzbk(i, k), two.dzbk(i, k)) << "cell " << i << ", class " << k;
       EXPECT_EQ(s.pbkwork(i, k), two.pbkwork(i, k)) << "cell " << i << ", class " << k;
       for (int l = 1; l <= nl; ++l) {
-        EXPECT_EQ(s.pbkd(i, k, l), two.pbkd(i, k, l)) << "cell " << i << ", layer " << l;
+        EXPECT_EQ(sed_layer_fraction(i, k, l),
+                  l == 1 ? two.mixing_fraction(i, k) : two.layer_fraction(i, k, l))
+            << "cell " << i << ", layer " << l;
         EXPECT_EQ(s.pbk(i, k, l), two.pbk(i, k, l)) << "cell " << i << ", layer " << l;
       }
     }
     for (int l = 1; l <= nl; ++l) {
-      EXPECT_EQ(s.dbd(i, l), two.dbd(i, l)) << "cell " << i << ", layer " << l;
+      EXPECT_EQ(s.layer_thickness(i, l), two.layer_thickness(i, l))
+          << "cell " << i << ", layer " << l;
       EXPECT_EQ(s.db(i, l), two.db(i, l)) << "cell " << i << ", layer " << l;
     }
+    EXPECT_EQ(s.mixing_thickness(i), two.mixing_thickness(i)) << "cell " << i;
   }
 }
 
@@ -928,13 +996,14 @@ std::vector<std::vector<float>> bedchg_run(int threads) {
   // Graded bed: three sorting iterations and the layer bookkeeping, with dry cells and cells in
   // each case of the bookkeeping.
   bedchg_graded_cells(n, ns, nl);
+  test::sed_layers_from_test_values();
   for (int it = 1; it <= 3; ++it) {
     s.errpbk = 0.0f;
     BEDCHANGESORT();
     out.push_back({s.errpbk});
   }
-  sed_layers_kept_from_float();
   BEDGRAD();
+  sed_bed_images(BedImages::current);
   out.push_back(bedchg_bits(s.dzb, n));
   out.push_back(bedchg_bits(s.dzbk, n, ns));
   out.push_back(bedchg_bits(s.pbkwork, n, ns));

@@ -360,11 +360,13 @@ TEST(SedConcBoundary, InflowAndOutflowFaces) {
     add_string(1, 4);
     add_string(3, 2);
     const int gw = g.cell2cell(1, 4), ge = g.cell2cell(3, 2);
-    s.pbk(1, 1, 1) = 0.5f;
-    s.pbk(3, 1, 1) = 0.25f;
+    auto& fr = s.mixing_fraction;
+    fr(1, 1) = 0.5;
+    fr(3, 1) = 0.25;
     s.CtstarP(gw, 1) = 2.0f;
     s.CtstarP(ge, 1) = 4.0f;
-    s.pbk(gw, 1, 1) = s.pbk(ge, 1, 1) = 0.9f;
+    fr(gw, 1) = fr(ge, 1) = 0.9;
+    sed_bed_images(BedImages::current);
     s.Ctk(gw, 1) = s.Ctk(ge, 1) = 5.0f;
     COEFFSOURCESINK_C(AP_UPWIND, 1);
     SED_BNDTERMS(1);
@@ -384,10 +386,10 @@ TEST(SedConcBoundary, InflowAndOutflowFaces) {
         EXPECT_NEAR(s.Ctk(e.ghost, 1), 1.0f, 1e-6f);
         EXPECT_NEAR(f.su(e.cell), old[e.cell] + a, 1e-5f);
         EXPECT_NEAR(f.sp(e.cell), -1.0f - a, 1e-5f);
-        EXPECT_EQ(s.pbk(e.ghost, 1, 1), 0.9f);
+        EXPECT_EQ(fr(e.ghost, 1), 0.9);
       } else {
         EXPECT_EQ(s.Ctk(e.ghost, 1), old[e.cell]);
-        EXPECT_EQ(s.pbk(e.ghost, 1, 1), s.pbk(e.cell, 1, 1));
+        EXPECT_EQ(fr(e.ghost, 1), fr(e.cell, 1));
         EXPECT_NEAR(f.su(e.cell), old[e.cell], 1e-6f);
         EXPECT_NEAR(f.sp(e.cell), -1.0f, 1e-6f);
       }

@@ -51,7 +51,8 @@ void graded_grid(int ncells, const std::vector<float>& diam) {
   s.diam.resize(nsed);
   for (int k = 1; k <= nsed; ++k) s.diam(k) = diam[static_cast<std::size_t>(k - 1)];
   s.d50.resize(nt, 0.0f);
-  s.db.resize(nt, 2, kMark);
+  s.layer_thickness.resize(nt, 2, kMark);
+  s.mixing_thickness.resize(nt, kMark);
   s.pbk.resize(nt, nsed, 2, 0.0f);
   s.varsigma.resize(nt, nsed, 1.0f);
   for (int k = 1; k <= nsed; ++k) s.varsigma(nt, k) = kMark;
@@ -108,11 +109,15 @@ TEST(MixingLayer, EachRuleAgainstHandValues) {
     steer_def.Worb.resize(3, c.Uw);
     steer_def.Wper.resize(3, c.T);
     MIXING_LAYER();
+    const auto& d = s.mixing_thickness;
     for (int i = 1; i <= 2; ++i) {
-      EXPECT_LT(rel(s.db(i, 1), c.want), 1e-5) << "cell " << i << ": " << s.db(i, 1);
-      EXPECT_EQ(s.db(i, 2), kMark) << "cell " << i << ": layer 2 is not the mixing layer";
+      EXPECT_LT(rel(static_cast<float>(d(i)), c.want), 1e-5) << "cell " << i << ": " << d(i);
+      EXPECT_EQ(static_cast<float>(d(i)), d(i)) << "cell " << i << ": a single-precision value";
+      for (int l = 1; l <= 2; ++l)
+        EXPECT_EQ(s.layer_thickness(i, l), kMark)
+            << "cell " << i << ": the layers wait for their balance";
     }
-    EXPECT_EQ(s.db(3, 1), kMark) << "ghost cell";
+    EXPECT_EQ(d(3), kMark) << "ghost cell";
   }
 }
 
@@ -125,13 +130,15 @@ TEST(MixingLayer, WaveRuleWithoutWavesIsTheGrainSizeRule) {
   for (std::size_t i = 0; i < d50.size(); ++i) s.d50(static_cast<int>(i) + 1) = d50[i];
   MIXING_LAYER();
   std::vector<float> grain(d50.size());
-  for (std::size_t i = 0; i < d50.size(); ++i) grain[i] = s.db(static_cast<int>(i) + 1, 1);
+  for (std::size_t i = 0; i < d50.size(); ++i)
+    grain[i] = static_cast<float>(s.mixing_thickness(static_cast<int>(i) + 1));
   run_def.runmode = 3;
   steer_def.Worb.resize(grid_def.ncellstot, 0.0f);
   steer_def.Wper.resize(grid_def.ncellstot, 8.0f);
   MIXING_LAYER();
   for (std::size_t i = 0; i < d50.size(); ++i)
-    EXPECT_FLOAT_EQ(s.db(static_cast<int>(i) + 1, 1), grain[i]) << "d50 " << d50[i];
+    EXPECT_FLOAT_EQ(static_cast<float>(s.mixing_thickness(static_cast<int>(i) + 1)), grain[i])
+        << "d50 " << d50[i];
 }
 
 // ---- Hiding and exposure ----
@@ -239,6 +246,7 @@ TEST(HidingExposure, WuRoutineMatchesThePointFormulaAtAnyThreadCount) {
   std::vector<float> one;
   for (int threads : {1, 4}) {
     omp_set_num_threads(threads);
+    sed_pbkwu_fit();  // one row of fractions per thread, as the set-up sizes them
     s.varsigma.fill(-1.0f);
     HIDEXPWU();
     std::vector<float> got;

@@ -58,8 +58,9 @@ class SedInflowTest : public ::testing::Test {
     s.singlesize = nsed == 1;
     s.CtstarP.resize(nt, nsed, 0.0f);
     s.Ctkstar.resize(nt, nsed, 0.0f);
-    s.pbk.resize(nt, nsed, 1, 1.0f / static_cast<float>(nsed));
-    if (nsed > 1) s.pbk1.resize(nt, nsed, 1.0f / static_cast<float>(nsed));
+    // One bed layer of equal fractions, now and at the previous level, as the set-up makes it.
+    s.mixing_fraction.resize(nt, nsed, 1.0 / nsed);
+    sed_layers_start();
 
     bnd_def = BndDef{};
     bnd_def.nbndstr = 1;
@@ -334,17 +335,22 @@ TEST_F(SedInflowTest, TotalRateIsSharedByTheStringsMeanComposition) {
   // Two classes, a total of 8 kg/s. Previous top layers: cell 1 (0.5, 0.5), cell 3 (0.25,
   // 0.75) -> mean (0.375, 0.625), rates 3 and 5 kg/s; cell 3 dry still counts in the mean.
   setup(2);
-  sed_def.pbk1(1, 1) = sed_def.pbk1(1, 2) = 0.5f;
-  sed_def.pbk1(3, 1) = 0.25f;
-  sed_def.pbk1(3, 2) = 0.75f;
+  auto& p1 = sed_def.mixing_fraction_prev;
+  p1(1, 1) = p1(1, 2) = 0.5;
+  p1(3, 1) = 0.25;
+  p1(3, 2) = 0.75;
+  sed_bed_images(BedImages::previous);
   flow_def.iwet(3) = 0;
   add_series(1, {0.0, 10.0}, {{8.0f}, {8.0f}});
   EXPECT_EQ(run(1.0), inflow_totals("8", "8"));
   EXPECT_FLOAT_EQ(sed_def.sedbndrate(1, 1), 3.0f);
   EXPECT_FLOAT_EQ(sed_def.sedbndrate(1, 2), 5.0f);
-  // Each ghost takes its own cell's previous composition.
-  EXPECT_FLOAT_EQ(sed_def.pbk(ghost(1), 1, 1), 0.5f);
-  EXPECT_FLOAT_EQ(sed_def.pbk(ghost(3), 2, 1), 0.75f);
+  // Each ghost takes its own cell's previous composition (in the layers' state, whose image
+  // follows at the end of the step).
+  EXPECT_EQ(sed_def.mixing_fraction(ghost(1), 1), 0.5);
+  EXPECT_EQ(sed_def.mixing_fraction(ghost(3), 2), 0.75);
+  sed_bed_images(BedImages::current);
+  EXPECT_EQ(sed_def.pbk(ghost(3), 2, 1), 0.75f);
   // All through the 10 m face of cell 1: C = 3 / 10 and 5 / 10 kg/m^3.
   EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(1), 1), 0.3f);
   EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(1), 2), 0.5f);

@@ -21,6 +21,7 @@
 #include "grid/grid_def.h"
 #include "physics/dataset_file.h"
 #include "sediment/feature.h"
+#include "sediment/sed_lib.h"
 #include "sediment/susprof_def.h"
 #include "structures/struct_def.h"
 #include "support/card_offer.h"
@@ -176,19 +177,29 @@ TEST_F(SedInit, EveryArrayWithItsShapeAndInitialValue) {
     EXPECT_EQ(s.zb0(i), -1.0f - static_cast<float>(i));
     EXPECT_EQ(s.zb1(i), -1.0f - static_cast<float>(i));
   }
-  // The graded bed's state kept in double: the layers' thicknesses and fractions as set up, at
-  // both levels, and no bed change yet.
-  ASSERT_EQ(s.dbd.size(1), s.db.size(1));
-  ASSERT_EQ(s.pbkd.size(), s.pbk.size());
-  ASSERT_EQ(s.pbkd1.size(), s.pbk1.size());
+  // The graded bed's layers kept in double: the thicknesses and fractions as set up, the same
+  // at both levels, the mixing layer's thickness layer 1's; the single-precision arrays their
+  // images; no bed change yet.
+  ASSERT_EQ(s.layer_thickness.size(1), kInitTot);
+  ASSERT_EQ(s.layer_thickness.size(2), s.nlay);
+  ASSERT_EQ(s.db.size(1), kInitTot);
+  ASSERT_EQ(s.mixing_fraction.size() + s.layer_fraction.size(), s.pbk.size());
+  ASSERT_EQ(s.mixing_fraction_prev.size(), s.pbk1.size());
   for (int i = 1; i <= kInitTot; ++i) {
-    EXPECT_EQ(s.dzbcum(i), 0.0);
+    EXPECT_EQ(s.bed_change_since_start(i), 0.0);
+    EXPECT_EQ(s.mixing_thickness(i), s.layer_thickness(i, 1));
+    EXPECT_EQ(s.mixing_thickness_prev(i), s.layer_thickness(i, 1));
     for (int l = 1; l <= s.nlay; ++l) {
-      EXPECT_EQ(s.dbd(i, l), s.db(i, l));
-      EXPECT_EQ(s.dbd1(i, l), s.db1(i, l));
-      for (int k = 1; k <= s.nsed; ++k) EXPECT_EQ(s.pbkd(i, k, l), s.pbk(i, k, l));
+      EXPECT_EQ(s.layer_thickness_prev(i, l), s.layer_thickness(i, l));
+      EXPECT_EQ(s.db(i, l), static_cast<float>(s.layer_thickness(i, l)));
+      EXPECT_EQ(s.db1(i, l), s.db(i, l));
+      for (int k = 1; k <= s.nsed; ++k)
+        EXPECT_EQ(s.pbk(i, k, l), static_cast<float>(sed_layer_fraction(i, k, l)));
     }
-    for (int k = 1; k <= s.nsed; ++k) EXPECT_EQ(s.pbkd1(i, k), s.pbk1(i, k));
+    for (int k = 1; k <= s.nsed; ++k) {
+      EXPECT_EQ(s.mixing_fraction_prev(i, k), s.mixing_fraction(i, k));
+      EXPECT_EQ(s.pbk1(i, k), s.pbk(i, k, 1));
+    }
   }
   // Not selected: the two-back level, waves, per-cell adaptation lengths.
   for (const auto* a : {&s.Ctk2, &s.btk2, &s.Qws, &s.wavsedk}) EXPECT_TRUE(a->empty());

@@ -2,8 +2,9 @@
 // repeated step, on three cells with two size classes and two bed layers. Every value is an
 // integer that names its array, cell, class and layer (exact in single precision), so a value
 // that lands in the wrong array, level, cell, class or layer shows at once. The bed state kept
-// in double (the bed change since the start, the layer thicknesses and fractions) carries the
-// values of its single-precision image (dzbcum those of zb) and moves with it.
+// in double (the bed change since the start, the layers' thicknesses and fractions) carries the
+// values of the single-precision arrays (the bed change those of zb); the layers' images (db,
+// db1, pbk, pbk1) follow the state they image.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "grid/grid_def.h"
 #include "sediment/feature.h"
 #include "sediment/sed_lib.h"
+#include "support/sed_layer_values.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -85,13 +87,13 @@ void fill_levels(const Settings& c) {
       s.db1(i, j) = tag(kDb1, i, j);
     }
   }
-  // The kept state sized and filled by the set-up's routines, then the bed change given the
-  // values of the bed.
+  // The kept state sized and filled from those values, then the bed change given the values
+  // of the bed.
   sed_bed_change_from_bed();
-  sed_layers_kept_from_float();
+  test::sed_layers_from_test_values();
   for (int i = 1; i <= kCells; ++i) {
-    s.dzbcum(i) = tag(kZb, i);
-    s.dzbcum1(i) = tag(kZb1, i);
+    s.bed_change_since_start(i) = tag(kZb, i);
+    s.bed_change_since_start_prev(i) = tag(kZb1, i);
   }
 }
 
@@ -109,8 +111,8 @@ void expect_levels(const Want& w) {
   for (int i = 1; i <= kCells; ++i) {
     EXPECT_EQ(grid_def.zb(i), tag(w.zb, i)) << "zb, cell " << i;
     EXPECT_EQ(s.zb1(i), tag(w.zb1, i)) << "zb1, cell " << i;
-    EXPECT_EQ(s.dzbcum(i), tag(w.zb, i)) << "dzbcum, cell " << i;
-    EXPECT_EQ(s.dzbcum1(i), tag(w.zb1, i)) << "dzbcum1, cell " << i;
+    EXPECT_EQ(s.bed_change_since_start(i), tag(w.zb, i)) << "bed change, cell " << i;
+    EXPECT_EQ(s.bed_change_since_start_prev(i), tag(w.zb1, i)) << "previous, cell " << i;
     for (int k = 1; k <= kClasses; ++k) {
       const std::string at = ", cell " + std::to_string(i) + " class " + std::to_string(k);
       EXPECT_EQ(s.Ctk(i, k), tag(w.Ctk, i, k)) << "Ctk" << at;
@@ -122,16 +124,19 @@ void expect_levels(const Want& w) {
       EXPECT_EQ(s.pbk(i, k, 1), tag(w.pbk_layer1, i, k)) << "pbk layer 1" << at;
       EXPECT_EQ(s.pbk(i, k, 2), tag(kPbkLayer2, i, k)) << "pbk layer 2" << at;
       EXPECT_EQ(s.pbk1(i, k), tag(w.pbk1, i, k)) << "pbk1" << at;
-      EXPECT_EQ(s.pbkd(i, k, 1), tag(w.pbk_layer1, i, k)) << "pbkd layer 1" << at;
-      EXPECT_EQ(s.pbkd(i, k, 2), tag(kPbkLayer2, i, k)) << "pbkd layer 2" << at;
-      EXPECT_EQ(s.pbkd1(i, k), tag(w.pbk1, i, k)) << "pbkd1" << at;
+      EXPECT_EQ(s.mixing_fraction(i, k), tag(w.pbk_layer1, i, k)) << "fraction 1" << at;
+      EXPECT_EQ(s.layer_fraction(i, k, 2), tag(kPbkLayer2, i, k)) << "fraction 2" << at;
+      EXPECT_EQ(s.mixing_fraction_prev(i, k), tag(w.pbk1, i, k)) << "previous fraction" << at;
     }
     for (int j = 1; j <= kLayers; ++j) {
-      EXPECT_EQ(s.db(i, j), tag(w.db, i, j)) << "db, cell " << i << " layer " << j;
-      EXPECT_EQ(s.db1(i, j), tag(w.db1, i, j)) << "db1, cell " << i << " layer " << j;
-      EXPECT_EQ(s.dbd(i, j), tag(w.db, i, j)) << "dbd, cell " << i << " layer " << j;
-      EXPECT_EQ(s.dbd1(i, j), tag(w.db1, i, j)) << "dbd1, cell " << i << " layer " << j;
+      const std::string at = ", cell " + std::to_string(i) + " layer " + std::to_string(j);
+      EXPECT_EQ(s.db(i, j), tag(w.db, i, j)) << "db" << at;
+      EXPECT_EQ(s.db1(i, j), tag(w.db1, i, j)) << "db1" << at;
+      EXPECT_EQ(s.layer_thickness(i, j), tag(w.db, i, j)) << "thickness" << at;
+      EXPECT_EQ(s.layer_thickness_prev(i, j), tag(w.db1, i, j)) << "previous thickness" << at;
     }
+    EXPECT_EQ(s.mixing_thickness(i), tag(w.db, i, 1)) << "mixing layer, cell " << i;
+    EXPECT_EQ(s.mixing_thickness_prev(i), tag(w.db1, i, 1)) << "previous, cell " << i;
   }
 }
 
@@ -212,14 +217,15 @@ TEST(SedLevels, RestoreAfterShiftGivesBackTheStartOfTheStep) {
   auto& s = sed_def;
   for (int i = 1; i <= kCells; ++i) {
     grid_def.zb(i) = -1.0f;
-    s.dzbcum(i) = -1.0;
+    s.bed_change_since_start(i) = -1.0;
+    s.mixing_thickness(i) = -1.0;
     for (int k = 1; k <= kClasses; ++k) {
       s.Ctk(i, k) = s.btk(i, k) = s.pbk(i, k, 1) = -1.0f;
-      s.pbkd(i, k, 1) = -1.0;
+      s.mixing_fraction(i, k) = -1.0;
     }
     for (int j = 1; j <= kLayers; ++j) {
       s.db(i, j) = -1.0f;
-      s.dbd(i, j) = -1.0;
+      s.layer_thickness(i, j) = -1.0;
     }
   }
   SED_RESTORE_LEVEL();

@@ -19,6 +19,7 @@
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "support/sed_conc_grid.h"
+#include "support/sed_layer_values.h"
 #include "support/test_constants.h"
 
 namespace zor {
@@ -480,18 +481,21 @@ void graded_bed(const std::vector<float>& p) {
     s.pbk1(i, 2) = 1.0f - f;
   }
   s.db1 = s.db;
-  sed_layers_kept_from_float();
+  test::sed_layers_from_test_values();
+  // The set-up sizes the avalanching's work arrays after the bed (a graded bed's class changes).
+  sed_avalanche_alloc();
 }
 
 // Thickness of the layers of cell i, and the bed of class k they hold per unit area.
 double stack_of(int i) {
   double t = 0.0;
-  for (int l = 1; l <= sed_def.nlay; ++l) t += sed_def.dbd(i, l);
+  for (int l = 1; l <= sed_def.nlay; ++l) t += sed_def.layer_thickness(i, l);
   return t;
 }
 double class_bed_of(int i, int k) {
   double v = 0.0;
-  for (int l = 1; l <= sed_def.nlay; ++l) v += sed_def.dbd(i, l) * sed_def.pbkd(i, k, l);
+  for (int l = 1; l <= sed_def.nlay; ++l)
+    v += sed_def.layer_thickness(i, l) * sed_layer_fraction(i, k, l);
   return v;
 }
 
@@ -519,7 +523,7 @@ TEST(Avalanche, GradedBedSlidesWithTheGiversComposition) {
   AVALANCHE();
   EXPECT_EQ(cap.lines(), std::vector<std::string>{" Aval iter 3  Aval # 2"});
   const auto& s = sed_def;
-  auto dz = [&](int i) { return s.dzbcum(i); };
+  auto dz = [&](int i) { return s.bed_change_since_start(i); };
   auto frac = [&](int i, int k) {
     const double f = p[static_cast<std::size_t>(i - 1)];
     return k == 1 ? f : 1.0 - f;
@@ -534,6 +538,8 @@ TEST(Avalanche, GradedBedSlidesWithTheGiversComposition) {
   }
 
   sed_layers_follow_avalanche();
+  sed_bed_images(BedImages::current);
+  auto fr = [](int i, int k, int l) -> double& { return sed_layer_fraction(i, k, l); };
   for (int i = 1; i <= 3; ++i) {
     SCOPED_TRACE("cell " + std::to_string(i));
     EXPECT_NEAR(stack_of(i) - stack0[static_cast<std::size_t>(i - 1)], dz(i), 1e-12);
@@ -542,16 +548,16 @@ TEST(Avalanche, GradedBedSlidesWithTheGiversComposition) {
                   s.dzbkaval(i, k), 1e-12)
           << "class " << k;
     for (int l = 1; l <= s.nlay; ++l) {
-      EXPECT_NEAR(s.pbkd(i, 1, l) + s.pbkd(i, 2, l), 1.0, 1e-12) << "layer " << l;
-      EXPECT_EQ(s.db(i, l), static_cast<float>(s.dbd(i, l))) << "layer " << l;
+      EXPECT_NEAR(fr(i, 1, l) + fr(i, 2, l), 1.0, 1e-12) << "layer " << l;
+      EXPECT_EQ(s.db(i, l), static_cast<float>(s.layer_thickness(i, l))) << "layer " << l;
       for (int k = 1; k <= 2; ++k)
-        EXPECT_EQ(s.pbk(i, k, l), static_cast<float>(s.pbkd(i, k, l)))
+        EXPECT_EQ(s.pbk(i, k, l), static_cast<float>(fr(i, k, l)))
             << "layer " << l << ", class " << k;
     }
   }
   // The middle cell's mixing layer: its own material with the top cell's mixed in.
-  EXPECT_LT(s.pbkd(2, 1, 1), 0.5);
-  EXPECT_GT(s.pbkd(2, 1, 1), 0.25);
+  EXPECT_LT(fr(2, 1, 1), 0.5);
+  EXPECT_GT(fr(2, 1, 1), 0.25);
 }
 
 // A rough graded bed of 4 x 3 cells of 1 m, each cell of its own composition, slides; the bed
@@ -582,7 +588,7 @@ TEST(Avalanche, MirroredGradedBedSlidesTheMirroredWay) {
     for (int j = 1; j <= nj; ++j)
       for (int c = 1; c <= ni; ++c) {
         const int i = cart_cell(mirrored ? ni + 1 - c : c, j);
-        r.z.push_back(sed_def.dzbcum(i));
+        r.z.push_back(sed_def.bed_change_since_start(i));
         r.dz1.push_back(sed_def.dzbkaval(i, 1));
         r.dz2.push_back(sed_def.dzbkaval(i, 2));
       }

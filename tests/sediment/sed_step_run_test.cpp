@@ -85,12 +85,13 @@ class SedStepRun : public ::testing::Test {
   void SetUp() override { diag_set_path(dir.path() / "ZOR_DIAG.txt"); }
   void TearDown() override { diag_set_path({}); }
 
-  // One sediment step as the time loop makes it: the step, then the level shift. Returns the
-  // step's console lines.
+  // One sediment step as the time loop makes it: the step, then the level shift (the flow's,
+  // then the sediment's). Returns the step's console lines.
   static std::vector<std::string> time_step() {
     ConsoleCapture con;
     SED_IMP();
     FLOW_LEVEL_SHIFT();
+    SED_LEVEL_SHIFT();
     return con.lines();
   }
 
@@ -275,26 +276,27 @@ void graded_closed_basin() {
     s.wsfall(k) = ws[k - 1];
     s.diam(k) = std::sqrt(s.diamlim(k) * s.diamlim(k + 1));
   }
-  s.pbk.resize(nt, ns, nl, 0.0f);
+  // The layers as the set-up makes them: every layer 0.1 m of the same mixture.
+  sed_layers_alloc(nt, ns, nl);
   for (int i = 1; i <= nt; ++i)
     for (int k = 1; k <= ns; ++k) {
-      for (int l = 1; l <= nl; ++l) s.pbk(i, k, l) = share[k - 1];
+      for (int l = 1; l <= nl; ++l) sed_layer_fraction(i, k, l) = share[k - 1];
       if (k > 1) s.CtstarP(i, k) = s.CtstarP(i, 1) * scale[k - 1];
     }
   for (int i = 1; i <= nt; ++i) s.CtstarP(i, 1) *= scale[0];
-  s.pbk1.resize(nt, ns, 0.0f);
-  for (int i = 1; i <= nt; ++i)
-    for (int k = 1; k <= ns; ++k) s.pbk1(i, k) = s.pbk(i, k, 1);
+  s.layer_thickness.resize(nt, nl, 0.1);
+  sed_layers_start();
   s.pbkwork.resize(nt, ns, 0.0);
   s.dzbk.resize(nt, ns, 0.0f);
   s.varsigma.resize(nt, ns, 1.0f);
+  sed_sortwork_fit();
   for (auto* a : {&s.d50, &s.d90}) a->resize(nt, 0.0f);
   SEDPERCENTILE(50, s.d50);
   SEDPERCENTILE(90, s.d90);
-  s.db.resize(nt, nl, 0.1f);
+  // The mixing layer starts at the thickness its formula gives, with the layers balanced to it.
   MIXING_LAYER();
-  s.db1 = s.db;
-  sed_layers_kept_from_float();
+  for (int i = 1; i <= nt; ++i) s.layer_thickness(i, 1) = s.mixing_thickness(i);
+  sed_layers_start();
 }
 
 // What the water holds, sum h C / b A, and what the bed lost, rho_s (1 - n) sum (zb - zb0) A,
@@ -352,10 +354,11 @@ BasinClassMass basin_class_mass(int k, const Array2<double>& start) {
   for (int i = 1; i <= g.ncells; ++i) {
     const double A = g.areap(i);
     m.water += static_cast<double>(flow_def.h(i)) * s.Ctk(i, k) / s.btk(i, k) * A;
-    double share = s.dzbcum(i);
+    double share = s.bed_change_since_start(i);
     if (!s.singlesize) {
       share = -start(i, k);
-      for (int l = 1; l <= s.nlay; ++l) share += s.dbd(i, l) * s.pbkd(i, k, l);
+      for (int l = 1; l <= s.nlay; ++l)
+        share += s.layer_thickness(i, l) * sed_layer_fraction(i, k, l);
     }
     m.bed += rho_solid * share * A;
   }
@@ -388,7 +391,8 @@ TEST_F(SedStepRun, UnsettledIterationsKeepEachClass) {
     if (graded)
       for (int i = 1; i <= g.ncells; ++i)
         for (int k = 1; k <= ns; ++k)
-          for (int l = 1; l <= s.nlay; ++l) start(i, k) += s.dbd(i, l) * s.pbkd(i, k, l);
+          for (int l = 1; l <= s.nlay; ++l)
+            start(i, k) += s.layer_thickness(i, l) * sed_layer_fraction(i, k, l);
     std::vector<double> exchanged(static_cast<std::size_t>(ns), 0.0);
     const double rho_solid = static_cast<double>(s.rhosed) * s.solidfrac;
     for (int step = 1; step <= 10; ++step) {

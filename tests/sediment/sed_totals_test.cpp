@@ -261,7 +261,7 @@ TEST_F(SedBudgetTest, SixLines) {
 // Worked by hand (volumes in m^3 of solid sediment, A / rho_s = 100 / 2650):
 //   water   cell 1 holds C1 2.65 before and 2.65 + dc now, cell 2 2.65 at both levels:
 //           S = 100 / 2650 dc, the storage before 0.2, now 0.2 + S;
-//   bed     dzb(1) = zb(1) - zb0(1) = dzbcum(1) (bed from 0 m): F = 60 dzb(1);
+//   bed     dzb(1) = zb(1) - zb0(1) = bed_change_since_start(1) (bed from 0 m): F = 60 dzb(1);
 //   efflux  the east face of cell 2 is open with flux q and ghost concentration 2.65:
 //           Fx = q 100 2.65 / 2650 = 0.1 q.
 // Each case is budgeted twice (two steps with the same state): the cumulative storage stays
@@ -351,8 +351,8 @@ TEST_F(SedBudgetTest, CumulativeBedCountsFromTheFirstBudgetedStep) {
   s.Ctk1(1, 1) = 2.65f;
   s.Ctk(1, 1) = 0.0f;
   s.dzb(1) = 1.0f / 600.0f;
-  s.dzbcum1(1) = 0.5;
-  s.dzbcum(1) = 0.5 + 1.0 / 600.0;
+  s.bed_change_since_start_prev(1) = 0.5;
+  s.bed_change_since_start(1) = 0.5 + 1.0 / 600.0;
   for (int call = 1; call <= 2; ++call) {
     SCOPED_TRACE(call);
     const SedBudget r = sed_budget_terms();
@@ -362,7 +362,7 @@ TEST_F(SedBudgetTest, CumulativeBedCountsFromTheFirstBudgetedStep) {
     EXPECT_NEAR(r.cstorage, -0.1, 1e-7);
     EXPECT_NEAR(r.cbalance, 0.0, 1e-7);
     EXPECT_NEAR(r.cpe, 0.0, 1e-4);
-    s.dzbcum1(1) = s.dzbcum(1);
+    s.bed_change_since_start_prev(1) = s.bed_change_since_start(1);
   }
 }
 

@@ -51,7 +51,8 @@ void wave_grid(const std::vector<double>& widths, const std::vector<double>& hei
   s.nsed = nsed;
   s.nlay = 1;
   for (auto* a : {&s.Qws, &s.wavsedk, &s.Sb, &s.Ctk, &s.Ctkstar}) a->resize(nt, nsed, 0.0f);
-  s.pbk.resize(nt, nsed, 1, 1.0f);
+  s.mixing_fraction.resize(nt, nsed, 1.0);
+  sed_layers_start();
   s.hardbot.resize(nt, -999.0f);
   s.nhbcell = 0;
   s.hbcell.clear();
@@ -298,7 +299,7 @@ TEST(SedCellDump, SixteenLinesWithoutWavesNineteenWith) {
   s.Ctk(2, 1) = 0.75f;
   s.Ctkstar(2, 1) = 1.25f;
   s.CtstarP(2, 1) = 1.5f;
-  s.pbk(2, 1, 1) = 0.25f;
+  s.mixing_fraction(2, 1) = 0.25;
   s.Sb(2, 1) = -0.125f;
   s.alphat(2) = 0.375f;
   f.su(2) = 12.5f;

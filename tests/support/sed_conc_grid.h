@@ -50,6 +50,7 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   for (auto* a : {&f.u, &f.v, &f.vis}) a->resize(nt, 0.0f);
   f.iwet.resize(nt, 1);
   for (int i = g.ncells + 1; i <= nt; ++i) f.iwet(i) = 0;
+  f.iwet1 = f.iwet;  // wet at the previous level as now
 
   sed_def = SedDef{};
   auto& s = sed_def;
@@ -62,8 +63,12 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
        {&s.Ctk, &s.Ctk1, &s.Ctk2, &s.Ctkstar, &s.CtstarP, &s.Sb, &s.Sres, &s.dCtkx, &s.dCtky})
     a->resize(nt, nsed, 0.0f);
   for (auto* a : {&s.btk, &s.btk1, &s.btk2, &s.fracsusk}) a->resize(nt, nsed, 1.0f);
-  s.pbk.resize(nt, nsed, 1, 1.0f);
+  // The bed layer (fraction 1 of every class, now and at the previous level) as the set-up
+  // makes it, with its images pbk and pbk1.
+  s.mixing_fraction.resize(nt, nsed, 1.0);
+  sed_layers_start();
   s.alphat.resize(nt, 0.0f);
+  s.wsref.resize(nt, 0.0f);
   s.hardbot.resize(nt, -999.0f);
   for (auto* a : {&s.zb1, &s.dzb, &s.resCtk, &s.resCtkmax}) a->resize(nt, 0.0f);
   for (int i = 1; i <= nt; ++i) s.zb1(i) = -depth;
@@ -71,7 +76,6 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   sed_bed_change_from_bed();
   for (auto* a : {&s.Ct, &s.Ctstar, &s.fracsus, &s.qtx, &s.qty}) a->resize(nt, 0.0f);
   s.bslopek.resize(nt, nsed, 0.0f);
-  s.pbk1.resize(nt, nsed, 1.0f);
   g.idfull.resize(nt, 0);
   for (int i = 1; i <= nt; ++i) g.idfull(i) = i;
   s.nhbcell = 0;
