@@ -1,8 +1,9 @@
 // GMRES keeps one team of threads for its cycles and fuses its vector operations with the sums
 // they feed (the scaling of the basis vectors into the preconditioner's sweeps, each
 // Gram-Schmidt update with the next product, the correction of phi into the backward sweep).
-// Each fused loop must keep the arithmetic of the operations done one at a time: checked here
-// against GMRES written plainly from the public vector kernels, on 1, 2 and 3 threads, on a
+// BiCGSTAB runs in such a team too. Each fused loop must keep the arithmetic of the operations
+// done one at a time: checked here against GMRES and BiCGSTAB written plainly from the public
+// vector kernels, on 1, 2 and 3 threads, on a
 // grid large enough for sums of several chunks and sweeps in several tasks, with and without a
 // pivoting row.
 #include <gtest/gtest.h>
@@ -252,48 +253,74 @@ class GmresTeam : public ::testing::TestWithParam<Case> {
   Array1<float> ap;
 };
 
+// The two Krylov methods: the one-operation-at-a-time version above, the solver's direct
+// entry, the solver type SOLVE runs it as with an equation that factorises afresh at every
+// solve, and the steps the case must take (GMRES: more than one restart cycle).
+using PlainSolve = int (*)(int, const Array2<float>&, const Array1<float>&, const Array1<float>&,
+                           Array1<float>&);
+using DirectSolve = SolveOutcome (*)(int, const Array2<float>&, const Array1<float>&,
+                                     const Array1<float>&, Array1<float>&);
+struct Method {
+  const char* name;
+  int type;
+  PlainSolve plain;
+  DirectSolve direct;
+  int equation;  // 4 sediment, 5 salinity
+  int more_steps_than;
+};
+const Method kMethods[] = {
+    {"GMRES", kSolverGMRES, plain_gmres, static_cast<DirectSolve>(PGMRES), 4, 3},
+    {"BiCGSTAB", kSolverBiCGSTAB, plain_bicgstab, static_cast<DirectSolve>(PBICGSTAB), 5, 2}};
+
+// Each Krylov method runs in one team of threads, its sums with their fixed chunks and its
+// vector operations fused into the preconditioner's sweeps: the same bits and steps as the
+// method one operation at a time, on 1, 2 and 3 threads.
 TEST_P(GmresTeam, SameBitsAsTheOperationsOneAtATime) {
   ThreadsRestore restore;
-  omp_set_num_threads(1);
-  Array1<float> expected = test::start_vector(s);
-  const int steps = plain_gmres(20, s.acoef, ap, s.su, expected);
-  ASSERT_GT(steps, 3) << "the case should take more than one restart cycle";
-  ASSERT_EQ(solver_def.ilu[0].pivoted, GetParam().pivoting);
-  for (int threads : {1, 2, 3}) {
-    omp_set_num_threads(threads);
-    Array1<float> phi = test::start_vector(s);
-    const SolveOutcome out = PGMRES(20, s.acoef, ap, s.su, phi);
-    EXPECT_EQ(out.iterations, steps) << threads << " threads";
-    for (int i = 1; i <= grid_def.ncells; ++i)
-      ASSERT_EQ(phi(i), expected(i)) << "cell " << i << ", " << threads << " threads";
+  for (const Method& m : kMethods) {
+    SCOPED_TRACE(m.name);
+    omp_set_num_threads(1);
+    Array1<float> expected = test::start_vector(s);
+    const int steps = m.plain(20, s.acoef, ap, s.su, expected);
+    ASSERT_GT(steps, m.more_steps_than) << "the case should take several steps";
+    ASSERT_EQ(solver_def.ilu[0].pivoted, GetParam().pivoting);
+    for (int threads : {1, 2, 3}) {
+      omp_set_num_threads(threads);
+      Array1<float> phi = test::start_vector(s);
+      const SolveOutcome out = m.direct(20, s.acoef, ap, s.su, phi);
+      EXPECT_EQ(out.iterations, steps) << threads << " threads";
+      for (int i = 1; i <= grid_def.ncells; ++i)
+        ASSERT_EQ(phi(i), expected(i)) << "cell " << i << ", " << threads << " threads";
+    }
   }
 }
 
-// SOLVE runs its start loop (relaxation and start residual) in GMRES's first parallel region:
-// the same bits as the start loop written out, then GMRES one operation at a time.
+// SOLVE runs its start loop (relaxation and start residual) in the method's team: the same
+// bits as the start loop written out, then the method one operation at a time.
 TEST_P(GmresTeam, SolveGivesTheSameBitsAsItsStepsOneAtATime) {
   ThreadsRestore restore;
-  const auto& g = grid_def;
-  const int n = g.ncells;
-  const int e = 4;  // sediment: factorised afresh at every solve
+  const int n = grid_def.ncells;
   const float a = 0.7f;
-  solver_def.relaxslv(e) = a;
-  solver_def.niterslv(e) = 20;
-  omp_set_num_threads(1);
-  // The relaxed system and the normalised start residual.
-  const Relaxed rx = relaxed_system(s, a);
-  const Array1<float>&phi0 = rx.phi0, &apr = rx.ap, &sur = rx.su;
-  const float rms = rx.rms;
-  Array1<float> expected = phi0;
-  plain_gmres(20, s.acoef, apr, sur, expected);
-  for (int threads : {1, 2, 3}) {
-    omp_set_num_threads(threads);
-    Array1<float> phi = test::start_vector(s), su = s.su, r(n);
-    const SolveOutcome out = SOLVE(flow_def.iwet, s.acoef, su, s.sp, r, phi, e);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.first_residual, rms) << threads << " threads";
-    for (int i = 1; i <= n; ++i)
-      ASSERT_EQ(phi(i), expected(i)) << "cell " << i << ", " << threads << " threads";
+  for (const Method& m : kMethods) {
+    SCOPED_TRACE(m.name);
+    const int e = m.equation;
+    solver_def.solvertype = m.type;
+    solver_def.relaxslv(e) = a;
+    solver_def.niterslv(e) = 20;
+    omp_set_num_threads(1);
+    const Relaxed rx = relaxed_system(s, a);
+    Array1<float> expected = rx.phi0;
+    const int steps = m.plain(20, s.acoef, rx.ap, rx.su, expected);
+    for (int threads : {1, 2, 3}) {
+      omp_set_num_threads(threads);
+      Array1<float> phi = test::start_vector(s), su = s.su, r(n);
+      const SolveOutcome out = SOLVE(flow_def.iwet, s.acoef, su, s.sp, r, phi, e);
+      EXPECT_EQ(out.status, 1);
+      EXPECT_EQ(out.iterations, steps) << threads << " threads";
+      EXPECT_EQ(out.first_residual, rx.rms) << threads << " threads";
+      for (int i = 1; i <= n; ++i)
+        ASSERT_EQ(phi(i), expected(i)) << "cell " << i << ", " << threads << " threads";
+    }
   }
 }
 
@@ -360,56 +387,6 @@ TEST_P(GmresTeam, EightThreadsOnOneCoreGiveTheSameBits) {
   for (int i = 1; i <= grid_def.ncells; ++i) ASSERT_EQ(phi(i), expected(i)) << "cell " << i;
 }
 
-// BiCGSTAB runs in one team of threads as well, its sums with their fixed chunks and its
-// vector updates fused into the preconditioner's sweeps: the same bits as BiCGSTAB one
-// operation at a time, called directly and through SOLVE (whose start loop it runs in its
-// team), on 1, 2 and 3 threads.
-class BicgstabTeam : public GmresTeam {};
-
-TEST_P(BicgstabTeam, SameBitsAsTheOperationsOneAtATime) {
-  ThreadsRestore restore;
-  omp_set_num_threads(1);
-  Array1<float> expected = test::start_vector(s);
-  const int its = plain_bicgstab(20, s.acoef, ap, s.su, expected);
-  ASSERT_GT(its, 2) << "the case should take several iterations";
-  ASSERT_EQ(solver_def.ilu[0].pivoted, GetParam().pivoting);
-  for (int threads : {1, 2, 3}) {
-    omp_set_num_threads(threads);
-    Array1<float> phi = test::start_vector(s);
-    const SolveOutcome out = PBICGSTAB(20, s.acoef, ap, s.su, phi);
-    EXPECT_EQ(out.iterations, its) << threads << " threads";
-    for (int i = 1; i <= grid_def.ncells; ++i)
-      ASSERT_EQ(phi(i), expected(i)) << "cell " << i << ", " << threads << " threads";
-  }
-}
-
-TEST_P(BicgstabTeam, SolveGivesTheSameBitsAsItsStepsOneAtATime) {
-  ThreadsRestore restore;
-  const auto& g = grid_def;
-  const int n = g.ncells;
-  const int e = 5;  // salinity: factorised afresh at every solve
-  const float a = 0.7f;
-  solver_def.solvertype = kSolverBiCGSTAB;
-  solver_def.relaxslv(e) = a;
-  solver_def.niterslv(e) = 20;
-  omp_set_num_threads(1);
-  const Relaxed rx = relaxed_system(s, a);
-  const Array1<float>&phi0 = rx.phi0, &apr = rx.ap, &sur = rx.su;
-  const float rms = rx.rms;
-  Array1<float> expected = phi0;
-  const int its = plain_bicgstab(20, s.acoef, apr, sur, expected);
-  for (int threads : {1, 2, 3}) {
-    omp_set_num_threads(threads);
-    Array1<float> phi = test::start_vector(s), su = s.su, r(n);
-    const SolveOutcome out = SOLVE(flow_def.iwet, s.acoef, su, s.sp, r, phi, e);
-    EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.iterations, its) << threads << " threads";
-    EXPECT_EQ(out.first_residual, rms) << threads << " threads";
-    for (int i = 1; i <= n; ++i)
-      ASSERT_EQ(phi(i), expected(i)) << "cell " << i << ", " << threads << " threads";
-  }
-}
-
 // The pressure correction keeps its factors for its next solve within the step: a second
 // system, its coefficients changed by 1 %, is solved from the same start with the kept factors.
 // Both solves give the same bits on 1, 2 and 3 threads, with GMRES and with BiCGSTAB, and the
@@ -444,10 +421,6 @@ TEST_P(GmresTeam, KeptFactorsGiveTheSameBitsOnAnyThreadCount) {
     }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Systems, BicgstabTeam,
-                         ::testing::Values(Case{"symmetric", false}, Case{"pivoting", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Systems, GmresTeam,
                          ::testing::Values(Case{"symmetric", false}, Case{"pivoting", true}),
