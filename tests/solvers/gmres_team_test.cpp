@@ -3,9 +3,8 @@
 // Gram-Schmidt update with the next product, the correction of phi into the backward sweep).
 // BiCGSTAB runs in such a team too. Each fused loop must keep the arithmetic of the operations
 // done one at a time: checked here against GMRES and BiCGSTAB written plainly from the public
-// vector kernels, on 1, 2 and 3 threads, on a
-// grid large enough for sums of several chunks and sweeps in several tasks, with and without a
-// pivoting row.
+// vector kernels, on 1, 2 and 3 threads, on a grid large enough for sums of several chunks and
+// sweeps in several tasks, with and without a pivoting row.
 #include <gtest/gtest.h>
 #include <omp.h>
 #include <sched.h>
