@@ -76,6 +76,18 @@ class WaveInputTable : public test::WaveProgramRun {
     }
     return test::run_program((dir / "run.sim").string(), console);
   }
+  // The run said `said` in this order with one message, the stop (exit status 1, before the
+  // end of the simulation) or the warning (no error).
+  static void expect_one_message(const std::string& console, int status,
+                                 const std::vector<std::string>& said) {
+    EXPECT_EQ(test::first_missing_in_order(console, said), "") << "missing, or out of order\n"
+                                                               << console;
+    EXPECT_EQ(test::count_lines_with(console, status == 1 ? "ERROR: " : "WARNING: "), 1) << console;
+    if (status == 1)
+      EXPECT_EQ(console.find("END OF SIMULATION"), std::string::npos) << console;
+    else
+      EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+  }
 };
 
 TEST_F(WaveInputTable, ImpossibleInputsStopAndResetsWarn) {
@@ -320,16 +332,7 @@ TEST_F(WaveInputTable, ImpossibleInputsStopAndResetsWarn) {
     SCOPED_TRACE(row.what);
     std::string console;
     EXPECT_EQ(run(row.sim, row.opts, row.files, console), row.status) << console;
-    EXPECT_EQ(test::first_missing_in_order(console, row.said), "") << "missing, or out of order\n"
-                                                                   << console;
-    // One message: the stop, or the warning.
-    EXPECT_EQ(test::count_lines_with(console, row.status == 1 ? "ERROR: " : "WARNING: "), 1)
-        << console;
-    if (row.status == 1) {
-      EXPECT_EQ(console.find("END OF SIMULATION"), std::string::npos) << console;
-    } else {
-      EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
-    }
+    expect_one_message(console, row.status, row.said);
   }
 }
 
@@ -623,10 +626,7 @@ TEST_F(WaveInputTable, BreakwatersPassedOverAndMissingFrictionFile) {
     SCOPED_TRACE(row.what);
     std::string console;
     EXPECT_EQ(run(row.sim, row.opts, row.files, console), row.status) << console;
-    EXPECT_EQ(test::first_missing_in_order(console, row.said), "") << "missing, or out of order\n"
-                                                                   << console;
-    EXPECT_EQ(test::count_lines_with(console, row.status == 1 ? "ERROR: " : "WARNING: "), 1)
-        << console;
+    expect_one_message(console, row.status, row.said);
   }
   // The breakwater kept is the one of 2 m draft at (3, 1).
   std::string console;
