@@ -289,21 +289,22 @@ TEST_F(SedimentMassRun, ClosedBasinKeepsItsSedimentAtAnyDatum) {
 // graded bed of the basin with layers of 1.5 m under the mixing layer, which may grow to 3 m, so
 // that layer 2 takes the slide (0.875 m off the top of the bank, as much onto its foot) without
 // merging with the layers below, and what the layers hold is all there is of each class. 2 s
-// steps for 0.05 h, output every 0.01 h.
-std::string write_bank(const std::string& d, bool mirrored) {
+// steps for 0.05 h, output every 0.01 h. `below` lowers the whole basin, water and bed, by that
+// many metres.
+std::string write_bank(const std::string& d, bool mirrored, double below) {
   CartGridDescription grid = test::square_cell_grid(kColumns, kRows, kCell, 0.0f);
   for (int r = 1; r <= kRows; ++r)
     for (int c = 1; c <= kColumns; ++c) {
       const int from_west = mirrored ? kColumns + 1 - c : c;
       grid.depth[static_cast<std::size_t>((r - 1) * kColumns + c - 1)] =
-          from_west <= kColumns / 2 ? 1.0f : 9.0f;
+          static_cast<float>((from_west <= kColumns / 2 ? 1.0 : 9.0) + below);
     }
   EXPECT_EQ(grid_write_cart_file(d + "bank_grid.h5", grid), "");
   LevelDescription level;
   level.step = true;
   level.xstep = 0.5 * kColumns * kCell;
-  level.west = mirrored ? 0.2 : 1.0;
-  level.east = mirrored ? 1.0 : 0.2;
+  level.west = (mirrored ? 0.2 : 1.0) - below;
+  level.east = (mirrored ? 1.0 : 0.2) - below;
   EXPECT_EQ(initcond_write_file(d + "bank_init.h5",
                                 initcond_levels(kColumns, kRows, kCell, kCell, level)),
             "");
@@ -336,8 +337,16 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
     std::vector<std::vector<double>> bed, water;
   };
   std::vector<End> ends;
-  for (const bool mirrored : {false, true}) {
-    SCOPED_TRACE(mirrored ? "mirrored" : "as drawn");
+  // As drawn and mirrored with the bank's top 1 m below the datum, and as drawn with it 11 m
+  // below (bed 11 to 19 m down), where a single-precision bed keeps only about 1e-6 m.
+  struct Bank {
+    bool mirrored;
+    double below;
+  };
+  for (const Bank bank : {Bank{false, 0.0}, Bank{true, 0.0}, Bank{false, 10.0}}) {
+    const bool mirrored = bank.mirrored;
+    SCOPED_TRACE(std::string(mirrored ? "mirrored" : "as drawn") + ", " +
+                 std::to_string(bank.below) + " m lower");
     const std::string d = dir.path().string() + "/";
     // After the start and after every step: the bed change and the layers' thickness of every
     // cell, and whether avalanching moved the bed in the step.
@@ -361,7 +370,7 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
     };
     std::string console;
     std::vector<std::vector<ClassMass>> history;
-    ASSERT_EQ(run(write_bank(d, mirrored), true, console, history, also), 0) << console;
+    ASSERT_EQ(run(write_bank(d, mirrored, bank.below), true, console, history, also), 0) << console;
     const auto& s = sed_def;
     const auto& g = grid_def;
     ASSERT_GE(history.size(), 91u);  // the start and 90 steps of 2 s
