@@ -96,6 +96,19 @@ void factorise(IluFactors& f, const Array2<float>& acoef, const Array1<float>& a
   ilutp_factorise(f, grid_def.ncells);
 }
 
+// The cell system a Krylov method solves (diagonal ap, neighbour coefficients acoef, source su,
+// solution phi), its iteration limit and its preconditioner's factors M.
+struct KrylovSystem {
+  int niter;
+  const Array2<float>& acoef;
+  const Array1<float>& ap;
+  const Array1<float>& su;
+  Array1<float>& phi;
+  const IluFactors& M;
+  const int n = grid_def.ncells;
+  const int ntot = grid_def.ncellstot;
+};
+
 // Restarted GMRES(3) with right preconditioning M = ILUTP factors of A:
 //   per cycle: v1 = r/|r|, Arnoldi with modified Gram-Schmidt on A*M^-1, Givens rotations
 //   reduce the Hessenberg matrix H, y solves the triangle H*y = g, phi := phi + M^-1*(V*y).
@@ -112,17 +125,9 @@ void factorise(IluFactors& f, const Array2<float>& acoef, const Array1<float>& a
 //   - the product w = A*M^-1 v_j gives (v_1, w) in the same loop, and each Gram-Schmidt update
 //     w := w - h(i,j)*v_i gives the next product (v_(i+1), w), or (w, w) after the last;
 //   - the correction phi := phi + M^-1*(V*y) is added as the backward sweep finishes a row.
-struct Gmres {
+struct Gmres : KrylovSystem {
   // Arnoldi steps a run with kept factors may take beyond the first solve with them.
   static constexpr int kSlack = 3;
-  int niter;
-  const Array2<float>& acoef;
-  const Array1<float>& ap;
-  const Array1<float>& su;
-  Array1<float>& phi;
-  const IluFactors& M;
-  const int n = grid_def.ncells;
-  const int ntot = grid_def.ncellstot;
   float* z1 = solver_def.w1.data();
   float* v1 = &solver_def.kv(1, 1);
 
@@ -299,17 +304,9 @@ struct Gmres {
 //   - the update of p is made as the forward sweep of z := M^-1 p reads p;
 //   - the updates phi := phi + alpha*z, r := r - alpha*v as the forward sweep of z := M^-1 r
 //     reads r (each row's old z is read before the sweep writes it).
-struct Bicgstab {
+struct Bicgstab : KrylovSystem {
   // Iterations a run with kept factors may take beyond the first solve with them.
   static constexpr int kSlack = 2;
-  int niter;
-  const Array2<float>& acoef;
-  const Array1<float>& ap;
-  const Array1<float>& su;
-  Array1<float>& phi;
-  const IluFactors& M;
-  const int n = grid_def.ncells;
-  const int ntot = grid_def.ncellstot;
   Array1<float>& r = solver_def.w1;   // the running residual (also the intermediate s)
   Array1<float>& rh = solver_def.w2;  // the fixed shadow residual r^
   Array1<float>& p = solver_def.w3;
@@ -562,7 +559,7 @@ SolveOutcome krylov_solve(int niter, const Array2<float>& acoef, const Array1<fl
                           const Array1<float>& su, Array1<float>& phi, FactorReuse& reuse,
                           SolveStart* start) {
   krylov_storage();
-  const Method m{niter, acoef, ap, su, phi, reuse.factors()};
+  const Method m{{niter, acoef, ap, su, phi, reuse.factors()}};
   return krylov_course(m, reuse, start);
 }
 
