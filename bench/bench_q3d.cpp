@@ -17,6 +17,7 @@
 #include "grid/grid_def.h"
 #include "physics/feature.h"
 #include "physics/q3d_def.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "wind/wind_def.h"
 
@@ -77,7 +78,7 @@ void build() {
     st.Wlen(i) = 60.0f;
     st.Wdiss(i) = 50.0f * uni(rng);
     st.Eroller(i) = 100.0f * uni(rng);
-    const float a = 6.2831853f * uni(rng);
+    const float a = kTwoPi * uni(rng);
     st.wunitx(i) = std::cos(a);
     st.wunity(i) = std::sin(a);
   }

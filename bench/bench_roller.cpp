@@ -25,6 +25,7 @@
 #include "coupling/steer_def.h"
 #include "coupling/steer_lib.h"
 #include "flow/hydro_def.h"
+#include "util/math_const.h"
 #include "wave/wave_def.h"
 
 namespace {
@@ -57,7 +58,7 @@ void build_beach(int n) {
                            &s.wgdiss, &s.wgstrx, &s.wgstry, &r.rollenergy, &r.rolldiss, &r.rollstrx,
                            &r.rollstry, &r.rollmxx, &r.rollmyy, &r.rollmxy})
     a->resize(n, n, 0.0f);
-  const double dx = 500.0 / n, g = 9.81, th = 20.0 * 3.14159265358979 / 180.0;
+  const double dx = 500.0 / n, g = 9.81, th = 20.0 * kDegToRadD;
   const auto depth = [&](int i) { return std::max(0.0, (250.0 - (i - 0.5) * dx) / 50.0); };
   const auto height = [&](int i) { return std::min(1.0, 0.78 * depth(i)); };
   const auto flux = [&](int i) {

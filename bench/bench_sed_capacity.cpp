@@ -28,6 +28,7 @@
 #include "sediment/feature.h"
 #include "sediment/sed_lib.h"
 #include "sediment/sedform_lib.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 
 using namespace zor;
@@ -89,7 +90,7 @@ void build(int n) {
 
   for (int i = 1; i <= n; ++i) {
     f.h(i) = 0.2f + 5.8f * hash01(i, 1);
-    const float speed = 1.5f * hash01(i, 2), dir = 6.2831855f * hash01(i, 3);
+    const float speed = 1.5f * hash01(i, 2), dir = kTwoPi * hash01(i, 3);
     f.u(i) = speed * std::cos(dir);
     f.v(i) = speed * std::sin(dir);
     f.uv(i) = speed;
@@ -102,7 +103,7 @@ void build(int n) {
     w.Wper(i) = 4.0f + 8.0f * hash01(i, 8);
     w.Wlen(i) = w.Wper(i) * std::sqrt(9.81f * f.h(i));
     w.Worb(i) = w.Worbrep(i) = 0.5f * w.Whgt(i) * std::sqrt(9.81f / f.h(i));
-    w.Wang(i) = 6.2831855f * hash01(i, 9) - 3.1415927f;
+    w.Wang(i) = kTwoPi * hash01(i, 9) - kPi;
     w.wunitx(i) = std::cos(w.Wang(i));
     w.wunity(i) = std::sin(w.Wang(i));
     w.Wdiss(i) = 50.0f * hash01(i, 10);

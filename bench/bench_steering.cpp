@@ -52,6 +52,7 @@
 #include "grid/intp_coef_lib.h"
 #include "physics/q3d_def.h"
 #include "util/gravity.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_formulas.h"
@@ -141,7 +142,7 @@ void SteeringCase::build() {
   // about the flow grid's centre; 8 m deep (the depth file's) until the flow's bed replaces it.
   auto& w = wave_def;
   const float side = 1.2f * n * kCell, h = side / static_cast<float>(m);
-  const float a = kGridAngle * 0.017453292f, b = kWaveAzim * 0.017453292f;
+  const float a = kGridAngle * kDegToRad, b = kWaveAzim * kDegToRad;
   const float half = 0.5f * n * kCell;
   const float xc = kXorigin + half * (std::cos(a) - std::sin(a));
   const float yc = kYorigin + half * (std::sin(a) + std::cos(a));
@@ -388,7 +389,7 @@ void build_interp_case(int side) {
   const auto t0 = std::chrono::steady_clock::now();
   for (int c = 1; c <= n; ++c) {
     float C = 0.0f, Cg = 0.0f, sigma = 0.0f, k = 0.0f;
-    DISPERSION_CURRENT(0.3f, f.h(c), f.u(c), f.v(c), 6.2831855f / s.Wper2(c), C, Cg, sigma, k);
+    DISPERSION_CURRENT(0.3f, f.h(c), f.u(c), f.v(c), kTwoPi / s.Wper2(c), C, Cg, sigma, k);
     sink += k;
   }
   g_dispersion_ns =

@@ -47,6 +47,7 @@
 #include "alloc_stacks.h"
 #include "base/cost_timer.h"
 #include "fixtures/wave_pass_fill.h"
+#include "util/math_const.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 
@@ -69,7 +70,6 @@ struct Options {
 };
 
 constexpr int kNf = 30, kNd = 35;
-constexpr double kPiD = 3.14159265358979323846;
 
 // The beach case, its first `ni` rows of a grid of `full` rows.
 test::WavePassCase beach_case(int ni, int nj, int full, bool current) {

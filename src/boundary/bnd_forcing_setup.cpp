@@ -32,7 +32,7 @@ void zeros(Array1<float>& a, int n) { a.resize(n, 0.0f); }
 
 // Card gradients (global frame) turned into the grid frame.
 void gradients_to_grid(float& gx, float& gy) {
-  const float a = grid_def.gridangle * 0.017453292f;
+  const float a = grid_def.gridangle * kDegToRad;
   const float x = gx * std::cos(a) + gy * std::sin(a);
   const float y = gy * std::cos(a) - gx * std::sin(a);
   gx = x;
@@ -88,13 +88,13 @@ void BND_FLUX_SETUP(flux_bnd_type& r) {
       if (r.strtype == 1 && !g.is_mesh()) {
         r.inflowdir = static_cast<float>(4 - g.idirface(c, f)) * 90.0f;
       } else {
-        r.inflowdir = std::atan2(g.ry(c, f), g.rx(c, f)) * 57.295776f - 180.0f;
+        r.inflowdir = std::atan2(g.ry(c, f), g.rx(c, f)) * kRadToDeg - 180.0f;
       }
     } else {
       r.inflowdir = bnd_card_direction(r.inflowdir);
       // A given direction must lead into the domain: against the mean outward normal of the
       // string's open faces. One along the boundary would carry no discharge across it.
-      const float a = r.inflowdir * 0.017453292f;
+      const float a = r.inflowdir * kDegToRad;
       double along = 0.0;
       for (int j = 1; j <= r.ncells; ++j)
         along += g.fnx(r.cells(j), r.faces(j)) * std::cos(a) +

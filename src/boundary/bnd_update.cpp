@@ -22,6 +22,7 @@
 #include "boundary/feature.h"
 #include "forcing/feature.h"
 #include "solvers/series_lib.h"
+#include "util/math_const.h"
 #include "util/num_lib.h"
 #include "util/run_def.h"
 
@@ -140,8 +141,7 @@ void update_tdbwsevel(tdb_wsevel_bnd_type& b, double tt, float r) {
     b.ubc(j) = static_cast<float>(database_sum(b, b.uamp, b.uphase, j, tt));
     b.vbc(j) = static_cast<float>(database_sum(b, b.vamp, b.vphase, j, tt));
   }
-  ROTATE_VECTOR(b.ncells, b.ncells, static_cast<float>(b.vecangle * 180.0 / std::numbers::pi),
-                b.ubc, b.vbc);
+  ROTATE_VECTOR(b.ncells, b.ncells, static_cast<float>(b.vecangle * 180.0 / kPiD), b.ubc, b.vbc);
   for (int j = 1; j <= b.ncells; ++j) {
     b.ubc(j) = r * b.ubc(j) + (1.0f - r) * b.ubc0(j);
     b.vbc(j) = r * b.vbc(j) + (1.0f - r) * b.vbc0(j);

@@ -11,6 +11,7 @@
 #include "grid/grid_def.h"
 #include "physics/fric_def.h"
 #include "structures/feature.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -40,7 +41,7 @@ void distribute(flux_bnd_type& b) {
   const auto& g = grid_def;
   auto& fl = flow_def;
   const auto& coefman = fric_def.coefman;
-  const float theta = b.inflowdir * 0.017453292f;
+  const float theta = b.inflowdir * kDegToRad;
   const float c = std::cos(theta), s = std::sin(theta);
   const float Q = b.fluxcur;
 

@@ -38,6 +38,7 @@
 #include "plov/plov_binding.h"
 #include "plov/plov_binding_table.h"
 #include "util/card_lib.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 #include "util/unitconv_lib.h"
@@ -212,7 +213,7 @@ void stds_read_record(int rec, int which) {
   auto& wang = s.Wang;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    const float a = (wang(i) - gridangle) * 0.017453292f;
+    const float a = (wang(i) - gridangle) * kDegToRad;
     set.unitx(i) = std::cos(a);
     set.unity(i) = std::sin(a);
   }

@@ -33,6 +33,7 @@
 #include "sediment/sed_def.h"
 #include "util/feature.h"
 #include "util/gravity.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
 #include "wave/wave_formulas.h"
@@ -40,8 +41,6 @@
 namespace zor {
 
 namespace {
-
-constexpr float kStTwoPi = 6.2831855f;
 
 // The ramp of the time loop at the current model time.
 float st_ramp_now() {
@@ -121,10 +120,10 @@ void st_finish_cells() {
   for (int i = 1; i <= ncells; ++i) {
     const float h = fl.h(i);
     s.Whgt(i) = std::min(s.Whgt(i), 1.5f * h);
-    const float omega = kStTwoPi / s.Wper(i);
+    const float omega = kTwoPi / s.Wper(i);
     float c = 0.0f, cg = 0.0f, sigma = 0.0f, k = 0.0f;
     DISPERSION_CURRENT(s.Wang(i), h, fl.u(i), fl.v(i), omega, c, cg, sigma, k);
-    s.Wlen(i) = kStTwoPi / k;
+    s.Wlen(i) = kTwoPi / k;
     const float w = static_cast<float>(fl.iwet(i));
     s.wavestrx(i) *= ramp * w;
     s.wavestry(i) *= ramp * w;

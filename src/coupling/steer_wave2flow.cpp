@@ -25,6 +25,7 @@
 #include "util/date_lib.h"
 #include "util/math_const.h"
 #include "wave/wave_def.h"
+#include "wave/wave_formulas.h"
 
 namespace zor {
 
@@ -63,27 +64,6 @@ inline void w2f_pass_element(int imod, int i, int j, int& li, int& lj) {
   }
 }
 
-// A vector (x, y) along the pass's axes in the wave grid's frame: turned counter-clockwise by
-// the pass's turn t = 90, 180, -90 degrees for imod 1, 2, 3, that is
-//   imod 1: (-y, x)    imod 2: (-x, -y)    imod 3: (y, -x)
-// exactly, without trigonometry. Any other value keeps the vector as it is.
-inline void w2f_pass_to_grid(int imod, float x, float y, float& gx, float& gy) {
-  switch (imod) {
-    case 1:
-      gx = -y, gy = x;
-      break;
-    case 2:
-      gx = -x, gy = -y;
-      break;
-    case 3:
-      gx = y, gy = -x;
-      break;
-    default:
-      gx = x, gy = y;
-      break;
-  }
-}
-
 // Takes the wave model's results of the case into the work arrays of the wave grid.
 //   wgbrk  = max(b, 0)                  b the breaking flag
 //   wgdiss = -(wvdiss rhow b)           (b not bounded: a flag of -1 turns the sign)
@@ -100,7 +80,7 @@ void w2f_take_pass_fields(int imod) {
       w2f_pass_element(imod, i, j, li, lj);
       const float b = static_cast<float>(w.wvbrk(li, lj));
       const float dir = w.wvdir(li, lj) * kDegToRad;
-      w2f_pass_to_grid(imod, w.wvfx(li, lj), w.wvfy(li, lj), s.wgstrx(i, j), s.wgstry(i, j));
+      wave_case_to_grid(imod, w.wvfx(li, lj), w.wvfy(li, lj), s.wgstrx(i, j), s.wgstry(i, j));
       s.wghgt(i, j) = w.wvhgt(li, lj);
       s.wgper(i, j) = w.wvper(li, lj);
       s.wgbrk(i, j) = std::max(b, 0.0f);

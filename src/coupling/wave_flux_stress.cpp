@@ -10,12 +10,12 @@
 #include "coupling/steer_lib.h"
 #include "flow/hydro_def.h"
 #include "util/gravity.h"
+#include "util/math_const.h"
 #include "wave/wave_formulas.h"
 
 namespace zor {
 namespace {
 
-constexpr float kWfsTwoPi = 6.2831855f;
 constexpr float kWfsDryDepth = 0.01f;            // shallower points carry no wave flux (m)
 constexpr float kWfsEnergyCoef = kGrav / 16.0f;  // g / 16
 constexpr float kWfsMinPeriod = 1.0f;  // the period floor of the wave-to-flow transfer (s)
@@ -28,7 +28,7 @@ float wfs_period(float t) { return t >= kWfsMinPeriod ? t : kWfsMinPeriod; }
 float wfs_wavenumber(int i, int j, float t, float d) {
   const auto& s = steer_def;
   const float theta = std::atan2(s.wgunity(i, j), s.wgunitx(i, j));
-  const float sigma = kWfsTwoPi / t;
+  const float sigma = kTwoPi / t;
   float c = 0.0f, cg = 0.0f, sig = 0.0f, k = 0.0f;
   DISPERSION_CURRENT(theta, d, s.wgu(i, j), s.wgv(i, j), sigma, c, cg, sig, k);
   return k;
@@ -65,7 +65,7 @@ void WAVE_FLUX_STRESS() {
       }
       const float t = wfs_period(s.wgper(i, j));
       const float k = wfs_wavenumber(i, j, t, d);
-      const float c = (kWfsTwoPi / k) / t;  // wavelength over period
+      const float c = (kTwoPi / k) / t;  // wavelength over period
       const float hgt = s.wghgt(i, j);
       const float e = kWfsEnergyCoef * rhow * hgt * hgt;
       const float ux = s.wgunitx(i, j) * e / (rhow * c * d);
@@ -156,7 +156,7 @@ void WAVE_FLUX_DISSIPATION() {
       }
       const float t = wfs_period(s.wgper(i, j));
       const float k = wfs_wavenumber(i, j, t, d);
-      const float c = (kWfsTwoPi / k) / t;
+      const float c = (kTwoPi / k) / t;
       const float kh = k * d;
       const float hgt = s.wghgt(i, j);
       f(i, j) = c * (0.5f + kh / std::sinh(2.0f * kh)) * kWfsEnergyCoef * rhow * hgt * hgt;

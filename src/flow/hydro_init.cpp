@@ -18,6 +18,7 @@
 #include "plov/plov_binding.h"
 #include "solvers/solver_def.h"
 #include "util/feature.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/water_lib.h"
 
@@ -81,17 +82,16 @@ void water_properties() {
 // varies linearly northward: f(y) = f0 + beta (y - y0), beta = 2 Omega cos(lat) / R.
 void coriolis_field() {
   constexpr double two_omega = 1.4544411e-4;  // 1/s
-  constexpr double deg2rad = 0.017453292;
   constexpr double earth_radius = 6371000.0;  // m
   auto& hd = hydro_def;
   const auto& g = grid_def;
   auto& fc = flow_def.fc;
   const int n = std::max(g.ncellstot, 0);
-  hd.fcoriolis = static_cast<float>(two_omega * std::sin(g.avglat * deg2rad));
+  hd.fcoriolis = static_cast<float>(two_omega * std::sin(g.avglat * kDegToRadD));
   fc.resize(n, hd.fcoriolis);
   if (hd.icoriolis != 2) return;
 
-  hd.betacoriolis = static_cast<float>(two_omega * std::cos(g.avglat * deg2rad) / earth_radius);
+  hd.betacoriolis = static_cast<float>(two_omega * std::cos(g.avglat * kDegToRadD) / earth_radius);
   const auto& yn = (g.ncellsreg > 0 && g.yglobal.size() >= n) ? g.yglobal : g.y;
   double y0 = 0.0;
   for (int i = 1; i <= g.ncells; ++i) y0 += yn(i);

@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "util/date_lib.h"
+#include "util/math_const.h"
 
 namespace zor {
 
@@ -91,14 +92,12 @@ constexpr std::array<Constituent, ntidecon> kTable = {{
 }};
 // clang-format on
 
-constexpr double kDeg = std::numbers::pi / 180.0;
-
-double sind(double a) { return std::sin(a * kDeg); }
-double cosd(double a) { return std::cos(a * kDeg); }
-double tand(double a) { return std::tan(a * kDeg); }
-double asind(double x) { return std::asin(x) / kDeg; }
-double acosd(double x) { return std::acos(x) / kDeg; }
-double atand(double x) { return std::atan(x) / kDeg; }
+double sind(double a) { return std::sin(a * kDegToRadD); }
+double cosd(double a) { return std::cos(a * kDegToRadD); }
+double tand(double a) { return std::tan(a * kDegToRadD); }
+double asind(double x) { return std::asin(x) / kDegToRadD; }
+double acosd(double x) { return std::acos(x) / kDegToRadD; }
+double atand(double x) { return std::atan(x) / kDegToRadD; }
 
 // An angle brought into [0, 360).
 double wrap360(double a) {
@@ -215,7 +214,7 @@ LunarOrbit lunar_orbit(const MeanLongitudes& m) {
   if (qx == 0.0) {
     o.Q = qy > 0.0 ? 90.0 : (qy < 0.0 ? 270.0 : 0.0);
   } else {
-    o.Q = wrap360(std::atan2(qy, qx) / kDeg);
+    o.Q = wrap360(std::atan2(qy, qx) / kDegToRadD);
   }
   const double cot_half = 1.0 / tand(o.I / 2.0);
   o.R = atand(sind(2.0 * o.P) / (cot_half * cot_half / 6.0 - cosd(2.0 * o.P)));

@@ -24,6 +24,7 @@
 #include "base/fortran_format.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
+#include "util/math_const.h"
 
 namespace zor {
 
@@ -253,7 +254,7 @@ void GRID_GEOMETRY_CART() {
 
   // 11. Global coordinates: rotate by gridangle (counter-clockwise) and shift to the origin.
   //   xg = x0 + x cos a - y sin a,   yg = y0 + x sin a + y cos a
-  const float a = g.gridangle * 0.017453292f;
+  const float a = g.gridangle * kDegToRad;
   const float s = std::sin(a), c = std::cos(a);
   g.xglobal.resize(nt, 0.0f);
   g.yglobal.resize(nt, 0.0f);

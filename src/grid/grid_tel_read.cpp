@@ -13,6 +13,7 @@
 #include "base/input_files.h"
 #include "grid/grid_def.h"
 #include "util/list_read.h"
+#include "util/math_const.h"
 
 namespace zor {
 
@@ -247,7 +248,7 @@ void GRID_READ_TEL() {
                ToDiag::yes, "");
 
   // 6. An active cell whose faces all lead to ghost cells has no flow path.
-  const float a = g.gridangle * 0.017453292f;
+  const float a = g.gridangle * kDegToRad;
   const float sa = std::sin(a), ca = std::cos(a);
   for (int k = 1; k <= g.ncells; ++k) {
     bool isolated = true;

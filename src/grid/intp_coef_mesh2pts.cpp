@@ -8,19 +8,18 @@
 
 #include "grid/geom_lib.h"
 #include "grid/intp_coef_search.h"
+#include "util/math_const.h"
 
 namespace zor {
 
 namespace {
-
-constexpr float kDegToRadParent = 0.017453292f;
 
 // World coordinates of listed cells of the model's own grid:
 //   x = x0 + X cos t - Y sin t,  y = y0 + X sin t + Y cos t
 void listed_cells_to_world(int npts, const Array1<int>& cells, const Array1<float>& xc,
                            const Array1<float>& yc, float x0, float y0, float theta,
                            std::vector<float>& tx, std::vector<float>& ty) {
-  const float s = std::sin(theta * kDegToRadParent), c = std::cos(theta * kDegToRadParent);
+  const float s = std::sin(theta * kDegToRad), c = std::cos(theta * kDegToRad);
   tx.assign(static_cast<std::size_t>(npts) + 1, 0.0f);
   ty.assign(static_cast<std::size_t>(npts) + 1, 0.0f);
   for (int k = 1; k <= npts; ++k) {
@@ -139,7 +138,7 @@ void mesh2bnd(const ParentGrid& g, int npts, const std::vector<float>& wx,
 
   // Targets into the parent frame:
   //   x' = (x - x0) c + (y - y0) s,  y' = -(x - x0) s + (y - y0) c
-  const float s = std::sin(g.theta * kDegToRadParent), c = std::cos(g.theta * kDegToRadParent);
+  const float s = std::sin(g.theta * kDegToRad), c = std::cos(g.theta * kDegToRad);
   std::vector<float> tx(static_cast<std::size_t>(npts) + 1), ty(tx.size());
   for (int k = 1; k <= npts; ++k) {
     tx[k] = (wx[k] - g.x0) * c + (wy[k] - g.y0) * s;

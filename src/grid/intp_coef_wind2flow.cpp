@@ -10,6 +10,7 @@
 #include "base/diag.h"
 #include "grid/geom_text.h"
 #include "grid/intp_coef_lib.h"
+#include "util/math_const.h"
 
 namespace zor {
 
@@ -132,7 +133,7 @@ void INTP_COEF_WIND2CELLS(int nx, int ny, const Array2<float>& X, const Array2<f
                           int n, const Array1<int>& cells, const Array1<float>& xc,
                           const Array1<float>& yc, float x0, float y0, float theta, Array2<int>& ij,
                           Array2<float>& wts) {
-  const float t = theta * 0.017453292f;
+  const float t = theta * kDegToRad;
   const float ct = std::cos(t), st = std::sin(t);
   std::vector<float> px(static_cast<std::size_t>(n) + 1), py(px.size());
   std::vector<int> label(px.size());

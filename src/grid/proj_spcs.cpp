@@ -15,7 +15,6 @@ namespace {
 constexpr double kA = 6378137.0;
 constexpr double kInvF = 298.257222101;
 constexpr double kE2 = 0.006694380022900787;
-constexpr double kDegPerRad = 57.29577951308232;
 
 // Isometric latitude and the radius-of-curvature factor:
 //   Q(phi) = 1/2 [ln((1 + sin phi)/(1 - sin phi)) - e ln((1 + e sin phi)/(1 - e sin phi))]
@@ -51,14 +50,14 @@ double near_meridian(double lam, double lam_ref) {
 
 SpcsLambert lambert_of(const SpcsZone& z) {
   SpcsLambert lc;
-  SPCS_LAMBERT_CONST(kA, kInvF, z.c[3] / kDegPerRad, z.c[4] / kDegPerRad, z.c[5] / kDegPerRad,
+  SPCS_LAMBERT_CONST(kA, kInvF, z.c[3] / kRadToDegD, z.c[4] / kRadToDegD, z.c[5] / kRadToDegD,
                      z.c[2], lc);
   return lc;
 }
 
 SpcsOblique oblique_of(const SpcsZone& z) {
   SpcsOblique oc;
-  SPCS_OBLIQUE_CONST(kA, kE2, z.c[4] / kDegPerRad, z.c[0] / kDegPerRad, z.c[3], 1.0 - 1.0 / z.c[5],
+  SPCS_OBLIQUE_CONST(kA, kE2, z.c[4] / kRadToDegD, z.c[0] / kRadToDegD, z.c[3], 1.0 - 1.0 / z.c[5],
                      oc);
   return oc;
 }
@@ -67,8 +66,8 @@ SpcsOblique oblique_of(const SpcsZone& z) {
 SpcsTm tm_of(const SpcsZone& z) {
   SpcsTm tc;
   const double k0 = std::string_view(z.abbr) == "HI 5" ? 1.0 : 1.0 - 1.0 / z.c[3];
-  SPCS_TM_CONST(kA, kInvF, z.c[2] / kDegPerRad, k0, tc);
-  tc.lam0 = z.c[0] / kDegPerRad;
+  SPCS_TM_CONST(kA, kInvF, z.c[2] / kRadToDegD, k0, tc);
+  tc.lam0 = z.c[0] / kRadToDegD;
   tc.e0 = z.c[1];
   tc.n0 = z.c[4];
   return tc;
@@ -79,7 +78,7 @@ void zone_to_grid(const SpcsZone& z, double phi, double lam, double& northing, d
   double conv = 0.0, kscale = 0.0;
   switch (z.type) {
     case 'L':
-      SPCS_LAMBERT_TO_GRID(phi, lam, z.c[0] / kDegPerRad, z.c[1], z.c[2], lambert_of(z), northing,
+      SPCS_LAMBERT_TO_GRID(phi, lam, z.c[0] / kRadToDegD, z.c[1], z.c[2], lambert_of(z), northing,
                            easting, conv, kscale);
       break;
     case 'T':
@@ -98,7 +97,7 @@ void zone_to_geo(const SpcsZone& z, double northing, double easting, double& phi
   double conv = 0.0, kscale = 0.0;
   switch (z.type) {
     case 'L':
-      SPCS_LAMBERT_TO_GEO(northing, easting, z.c[0] / kDegPerRad, z.c[1], z.c[2], lambert_of(z),
+      SPCS_LAMBERT_TO_GEO(northing, easting, z.c[0] / kRadToDegD, z.c[1], z.c[2], lambert_of(z),
                           phi, lam, conv, kscale);
       break;
     case 'T':
@@ -422,8 +421,8 @@ void SPCS_GEO_TO_GRID(double lon, double lat, const SpcsZoneList& zones, bool ea
       continue;
     }
     const SpcsZone& z = *find_zone(code);
-    const double phi = lat / kDegPerRad;
-    const double lam = near_meridian(lon_w / kDegPerRad, z.c[0] / kDegPerRad);
+    const double phi = lat / kRadToDegD;
+    const double lam = near_meridian(lon_w / kRadToDegD, z.c[0] / kRadToDegD);
     zone_to_grid(z, phi, lam, northing, easting);
   }
 }

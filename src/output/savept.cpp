@@ -154,7 +154,7 @@ bool outside_grid(double px, double py, int near) {
       x0 = std::min(x0, gd.x(i) - 0.5 * gd.dx(i)), x1 = std::max(x1, gd.x(i) + 0.5 * gd.dx(i));
       y0 = std::min(y0, gd.y(i) - 0.5 * gd.dy(i)), y1 = std::max(y1, gd.y(i) + 0.5 * gd.dy(i));
     }
-    const double a = static_cast<double>(gd.gridangle) * std::numbers::pi / 180.0;
+    const double a = static_cast<double>(gd.gridangle) * kPiD / 180.0;
     const double ox = px - gd.xglobal(near), oy = py - gd.yglobal(near);
     lx = gd.x(near) + std::cos(a) * ox + std::sin(a) * oy;
     ly = gd.y(near) - std::sin(a) * ox + std::cos(a) * oy;

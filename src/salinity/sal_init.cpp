@@ -24,6 +24,7 @@
 #include "salinity/feature.h"
 #include "solvers/solvers.h"
 #include "util/list_read.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -76,7 +77,7 @@ void read_scatter_points() {
     }
     // Global coordinates to the grid frame (rotation by gridangle about the origin).
     const auto& g = grid_def;
-    const double th = g.gridangle * 0.017453292;
+    const double th = g.gridangle * kDegToRadD;
     const double dx = x - g.xorigin, dy = y - g.yorigin;
     xs.push_back(static_cast<float>(std::cos(th) * dx + std::sin(th) * dy));
     ys.push_back(static_cast<float>(-std::sin(th) * dx + std::cos(th) * dy));

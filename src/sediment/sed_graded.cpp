@@ -19,6 +19,7 @@
 #include "sediment/feature.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -84,7 +85,7 @@ void MIXING_LAYER() {
   for (int i = 1; i <= ncells; ++i) {
     const float Uw = Worb(i);
     const float psi = Uw * Uw / (gred * d50(i) + 1.0e-15f);
-    const float A = Uw * Wper(i) / 6.2831855f;
+    const float A = Uw * Wper(i) / kTwoPi;
     float eta = 0.0f;
     if (psi <= 10.0f) {
       eta = 0.22f * A;

@@ -25,6 +25,7 @@
 #include "sediment/feature.h"
 #include "sediment/sed_words.h"
 #include "solvers/solver_def.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -250,7 +251,7 @@ class Summary {
     }
     // repose holds the tangent of the angle since the set-up; the angle is shown in degrees.
     add("  Avalanching:                  ON");
-    add("    Repose angle:               " + F(std::atan(s.repose) / 0.01745329, 6, 2) + " deg");
+    add("    Repose angle:               " + F(std::atan(s.repose) * kRadToDegD, 6, 2) + " deg");
     add("    Relaxation coefficient:     " + F(s.avalrelax, 6, 2));
     add("    Maximum iterations:         " + I(s.avalmaxiter, 8));
   }

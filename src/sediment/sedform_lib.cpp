@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "util/gravity.h"
+#include "util/math_const.h"
 #include "util/num_lib.h"
 
 namespace zor {
@@ -206,7 +207,7 @@ float wave_fricfac_nielsen(float A, float ks) {
 //   taucw = |tauc + tauw (cos phi, sin phi)| = ((tauc + tauw cos phi)^2 + (tauw sin phi)^2)^(1/2),
 // tauc + tauw for waves along the current, (tauc^2 + tauw^2)^(1/2) across it.
 float BEDSHEAR_WAVECUR(float rhow, float d, float tauc, float phi, float uw, float T) {
-  const float A = uw * T / 6.2831855f;
+  const float A = uw * T / kTwoPi;
   const float ks = 2.5f * d;
   const float tauw = 0.5f * rhow * wave_fricfac_nielsen(A, ks) * uw * uw;
   const float along = tauc + tauw * std::cos(phi);

@@ -34,6 +34,7 @@
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "sediment/susprof_def.h"
+#include "util/math_const.h"
 
 namespace zor {
 
@@ -77,9 +78,8 @@ struct GaussRule {
   std::array<double, kGaussPoints> x{}, w{};
   GaussRule() {
     constexpr int n = kGaussPoints;
-    constexpr double pi = 3.14159265358979323846;
     for (int i = 0; i < n; ++i) {
-      double z = std::cos(pi * (i + 0.75) / (n + 0.5)), dp = 1.0;
+      double z = std::cos(kPiD * (i + 0.75) / (n + 0.5)), dp = 1.0;
       for (int it = 0; it < 100; ++it) {
         double p0 = 1.0, p1 = z;
         for (int k = 2; k <= n; ++k) {

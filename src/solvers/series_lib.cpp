@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "util/math_const.h"
+
 namespace zor {
 
 namespace {
@@ -65,7 +67,6 @@ void MEAN_VECTOR_DIR(int n, const Array1<float>& mag, const Array1<float>& dir, 
   if (n <= 0) return;
   // A = (1/n) sum |V| sin(dir), B = (1/n) sum |V| cos(dir); |mean| = sqrt(A^2 + B^2),
   // direction atan2(A, B) brought into [0, 2 pi].
-  constexpr float kTwoPi = 6.2831855f;
   float a = 0.0f, b = 0.0f;
   for (int i = 1; i <= n; ++i) {
     a += mag(i) * std::sin(dir(i));
@@ -112,7 +113,7 @@ void ROTATE_VECTOR(int ntot, int n, float angle, Array1<float>& u, Array1<float>
   if (std::fabs(angle) < 0.0001f) return;
   // u' =  cos(theta) u + sin(theta) v
   // v' = -sin(theta) u + cos(theta) v,     theta = angle * pi/180
-  const float theta = angle * 0.017453292f;
+  const float theta = angle * kDegToRad;
   const float c = std::cos(theta), s = std::sin(theta);
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {

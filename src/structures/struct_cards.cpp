@@ -34,6 +34,7 @@
 #include "util/card_lib.h"
 #include "util/gravity.h"
 #include "util/list_read.h"
+#include "util/math_const.h"
 #include "util/string_lib.h"
 
 namespace zor {
@@ -308,7 +309,6 @@ void read_culvert_line(const std::string& card) {
   if (n < 1) return;
   line.need(1 + 17 * n);
   culvert_alloc(n);
-  constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
   for (int k = 1; k <= n; ++k) {
     s.cvcell(k, 1) = line.next_int("first cell");
     s.cvcell(k, 2) = line.next_int("second cell");
@@ -327,8 +327,8 @@ void read_culvert_line(const std::string& card) {
     s.cvexit(k, 2) = line.next_nonnegative("exit loss", culvert, false);
     s.cvdarcy(k) = line.next_nonnegative("Darcy friction factor", culvert, false);
     s.cvmanning(k) = line.next_nonnegative("Manning coefficient", culvert, false);
-    s.cvangle(k, 1) = line.next_real("outflow angle") * kDeg;
-    s.cvangle(k, 2) = line.next_real("outflow angle") * kDeg;
+    s.cvangle(k, 1) = line.next_real("outflow angle") * kDegToRad;
+    s.cvangle(k, 2) = line.next_real("outflow angle") * kDegToRad;
     s.cvradius(k) = 0.5f * s.cvwidth(k);
   }
   check_culvert_shapes({card_place()});
@@ -484,7 +484,6 @@ void CULVERT_BLOCK() {
   const int first = card_current_line_number();
   const std::string first_text = card_current_line();
   bool counted = false;
-  constexpr float kDeg = 0.017453292f;
   std::string text;
   while (card_next_line(text)) {
     if (!text.empty() && (text[0] == '!' || text[0] == '#')) continue;
@@ -560,7 +559,7 @@ void CULVERT_BLOCK() {
     } else if (word == "EXIT_HEAD_LOSSES") {
       read_block_pairs(line, n, s.cvexit, 0.0f, 1.0f, "exit loss");
     } else if (word == "OUTFLOW_ANGLES") {
-      read_block_pairs(line, n, s.cvangle, kNoLimit, kDeg, "outflow angle");
+      read_block_pairs(line, n, s.cvangle, kNoLimit, kDegToRad, "outflow angle");
     }
   }
   fatal_stop({"ERROR: The culvert block that starts at line " + std::to_string(first) + " of " +

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "util/math_const.h"
+
 namespace zor {
 
 // The largest wave the depth carries is Miche's criterion with the breaker index gamma in
@@ -11,7 +13,7 @@ namespace zor {
 // and the share of a Rayleigh distribution of heights above it is
 //   Qb = exp(-(Hmax / Hrms)^2).
 float BREAK_FRACTION(float h, float Hrms, float L, float gamma) {
-  const float k = 6.2831855f / L;
+  const float k = kTwoPi / L;
   const float hmax = (0.88f / k) * std::tanh(gamma * k * h / 0.88f);
   const float r = hmax / Hrms;
   return std::exp(-r * r);

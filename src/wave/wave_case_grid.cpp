@@ -13,6 +13,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
@@ -279,7 +280,7 @@ bool wave_pass_start() {
 
   // Second pass: the wind direction of the first pass (radians by now) measured in the grid
   // turned by 180 degrees, in degrees.
-  float wd = w.wvwd / 0.017453292f;
+  float wd = w.wvwd / kDegToRad;
   if (wd < 0.0f) wd += 360.0f;
   w.wvwd = wd - 180.0f;
   if (w.spec2found == 1) return true;

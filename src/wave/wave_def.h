@@ -21,6 +21,7 @@
 
 #include "base/array.h"
 #include "util/gravity.h"
+#include "util/math_const.h"
 #include "util/record_read.h"
 
 namespace zor {
@@ -140,11 +141,11 @@ struct SweepTeam {
 
 struct WaveDef {
   // ---- constants, set at the start of every set-up
-  float grav = kGravWave;        // gravity of the wave model (m/s^2)
-  float pi = 3.1415927f;         // pi
-  float pi2 = 1.5707964f;        // pi / 2
-  float twopi = 6.2831855f;      // 2 pi
-  float deg2rad = 0.017453292f;  // degrees to radians
+  float grav = kGravWave;     // gravity of the wave model (m/s^2)
+  float pi = kPi;             // pi
+  float pi2 = kPi / 2.0f;     // pi / 2
+  float twopi = kTwoPi;       // 2 pi
+  float deg2rad = kDegToRad;  // degrees to radians
 
   // ---- placement of the grid and file names (sim file)
   float wvx0 = 0.0f, wvy0 = 0.0f;  // origin of the wave grid in the flow model's frame (m)

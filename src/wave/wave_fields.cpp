@@ -317,18 +317,25 @@ FldRead fld_read_turned(RecordReader& in, Array2<float>& field, std::string& bad
   return FldRead::ok;
 }
 
-// The friction file's field for the pass (checked whole at the set-up).
-void fld_friction_file() {
-  auto& w = wave_def;
+// A friction or mud file's field for the pass (checked whole at the set-up): its header, then
+// its rows turned into the pass's layout. `rows` names the rows in a stop.
+void fld_pass_file(const std::string& file, const std::string& kind, const std::string& rows,
+                   Array2<float>& field) {
   RecordReader in;
-  fld_open(in, w.wvfricfile, "friction");
+  fld_open(in, file, kind);
   int ni = 0, nj = 0;
   float dx = 0.0f;
   std::string bad;
-  fld_require(fld_read_header(in, false, ni, nj, dx, bad), in, "header NI NJ of the friction field",
-              bad);
-  fld_require(fld_read_turned(in, w.wvfric, bad), in, "rows of the friction coefficients", bad);
+  fld_require(fld_read_header(in, false, ni, nj, dx, bad), in,
+              "header NI NJ of the " + kind + " field", bad);
+  fld_require(fld_read_turned(in, field, bad), in, rows, bad);
   in.close();
+}
+
+// The friction file's field for the pass.
+void fld_friction_file() {
+  fld_pass_file(wave_def.wvfricfile, "friction", "rows of the friction coefficients",
+                wave_def.wvfric);
 }
 
 // Coefficient of a listed cell: the uniform one for option 0 or 1; otherwise the field's value
@@ -461,15 +468,7 @@ void wave_pass_friction_mud() {
 
   // Mud: the file's field, turned like the friction field.
   if (!w.mudfound || o.imud >= 1) return;
-  RecordReader in;
-  fld_open(in, w.wvmudfile, "mud");
-  int hni = 0, hnj = 0;
-  float dx = 0.0f;
-  std::string bad;
-  fld_require(fld_read_header(in, false, hni, hnj, dx, bad), in, "header NI NJ of the mud field",
-              bad);
-  fld_require(fld_read_turned(in, w.wvmud, bad), in, "rows of the mud field", bad);
-  in.close();
+  fld_pass_file(w.wvmudfile, "mud", "rows of the mud field", w.wvmud);
 }
 
 void wave_reflection_lists() {

@@ -11,6 +11,28 @@
 
 namespace zor {
 
+// A vector of a case's frame (x along the march, y across) in the wave grid's frame: the case's
+// march is turned counter-clockwise by 90, 180 or 270 degrees for corners imod 1, 2, 3, so the
+// local axes of corner 1 are the grid's j and -i, of corner 2 -i and -j, of corner 3 -j and i:
+//   imod 1: (-y, x)    imod 2: (-x, -y)    imod 3: (y, -x)
+// exactly, without trigonometry. Any other corner keeps the vector as it is.
+inline void wave_case_to_grid(int imod, float x, float y, float& gx, float& gy) {
+  switch (imod) {
+    case 1:
+      gx = -y, gy = x;
+      break;
+    case 2:
+      gx = -x, gy = -y;
+      break;
+    case 3:
+      gx = y, gy = -x;
+      break;
+    default:
+      gx = x, gy = y;
+      break;
+  }
+}
+
 // Wavenumber k, phase and group speeds C, Cg and intrinsic frequency sigma of waves of
 // absolute angular frequency omega travelling toward theta in depth h on a current (u, v).
 void DISPERSION_CURRENT(float theta, float h, float u, float v, float omega, float& C, float& Cg,

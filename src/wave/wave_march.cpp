@@ -22,8 +22,6 @@ namespace zor {
 
 namespace {
 
-constexpr float kDegPerRad = 180.0f / kPi;
-
 // Scales every bin of cell j of the row by f.
 void scale_cell(int j, float f) {
   auto& w = wave_def;
@@ -300,14 +298,14 @@ void row_integrate(int i) {
         if (!seaward) {
           ho = hn;
           to = tn;
-          dd = dn * kDegPerRad;
+          dd = dn * kRadToDeg;
         } else {
           // the stored part travels the other way on this pass's grid
-          const float dold = dd / kDegPerRad + kPi, h2 = ho * ho, n2 = hn * hn;
+          const float dold = dd / kRadToDeg + kPi, h2 = ho * ho, n2 = hn * hn;
           to = (to * h2 + tn * n2) / (n2 + 0.01f + h2);
           dd = std::atan2(n2 * std::sin(dn) + h2 * std::sin(dold),
                           n2 * std::cos(dn) + h2 * std::cos(dold)) *
-               kDegPerRad;
+               kRadToDeg;
           ho = std::sqrt(h2 + n2);
         }
       }
@@ -315,7 +313,7 @@ void row_integrate(int i) {
     w.thpeak(j) = dpk > 0.0f ? w.wvtheta(mp) : w.wvwd;
     const float a = std::atan2(sy, sx);
     w.thmean(j) = a;
-    w.wvdir(i, j) = a * kDegPerRad;
+    w.wvdir(i, j) = a * kRadToDeg;
   }
   if (wave_opts.iarkr >= 1) keep_reflected_spectra(i);
 }
@@ -625,7 +623,6 @@ std::string wave_stamp_record() {
 void wave_finalise_fields() {
   auto& w = wave_def;
   const auto& o = wave_opts;
-  const float r = 0.017453292f;
   for (int j = 1; j <= w.nj; ++j)
     for (int i = 1; i <= w.ni; ++i) {
       const float H = w.wvhgt1(i, j);
@@ -635,9 +632,9 @@ void wave_finalise_fields() {
       if (o.iarkr >= 1) {
         const float D = w.wvdir(i, j), H2 = w.wvhgt2(i, j), D2 = w.wvdir2(i, j);
         const float e1 = H * H, e2 = H2 * H2;
-        w.wvdir(i, j) = std::atan2(e1 * std::sin(r * D) + e2 * std::sin(r * D2),
-                                   e1 * std::cos(r * D) + e2 * std::cos(r * D2)) /
-                        r;
+        w.wvdir(i, j) = std::atan2(e1 * std::sin(kDegToRad * D) + e2 * std::sin(kDegToRad * D2),
+                                   e1 * std::cos(kDegToRad * D) + e2 * std::cos(kDegToRad * D2)) /
+                        kDegToRad;
       }
       const float Hr = w.wvhgt2(i, j);
       w.wvhgt(i, j) = Hr > 0.0f ? std::sqrt(H * H + Hr * Hr) : H;
@@ -650,9 +647,10 @@ void wave_finalise_fields() {
       const float Hp = w.wvhgt(i, j), D = w.wvdir(i, j), T = w.wvper(i, j);
       const float E = Hp * Hp, E1 = H1 * H1;
       w.wvhgt(i, j) = std::sqrt(E + E1);
-      w.wvdir(i, j) = std::atan2(E * std::sin(r * D) + E1 * std::sin(r * D1 + kPi),
-                                 E * std::cos(r * D) + E1 * std::cos(r * D1 + kPi)) /
-                      r;
+      w.wvdir(i, j) =
+          std::atan2(E * std::sin(kDegToRad * D) + E1 * std::sin(kDegToRad * D1 + kPi),
+                     E * std::cos(kDegToRad * D) + E1 * std::cos(kDegToRad * D1 + kPi)) /
+          kDegToRad;
       w.wvper(i, j) = (E * T + E1 * T1) / (E + 1.0e-10f + E1);
     }
   // The first of two passes is kept, in its own frame, for the second to combine with.

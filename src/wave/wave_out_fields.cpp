@@ -33,6 +33,7 @@
 #include "base/input_files.h"
 #include "coupling/steer_def.h"
 #include "util/list_read.h"
+#include "util/math_const.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
@@ -45,7 +46,6 @@ namespace zor {
 namespace {
 
 // Degrees to radians, as the wave model turns its angles.
-constexpr float kOfDeg = 0.017453292f;
 
 // One value of a list-form record; a negative zero is written as 0.
 std::string ofld_list_value(float v) { return fmt::format("{:.7g}", v + 0.0f); }
@@ -172,7 +172,7 @@ void ofld_point_values(const std::vector<float>& xc, const std::vector<float>& y
     float wt = std::fabs(x - xc[oi]) * std::fabs(y - yc[oj]);
     const float h = w.wvhgt(i, j), t = w.wvper(i, j);
     if (h < 0.001f && t < 1.01f) wt = 0.0f;
-    const float a = kOfDeg * (w.wvdir(i, j) + w.wvazim);
+    const float a = kDegToRad * (w.wvdir(i, j) + w.wvazim);
     sw += wt;
     sh += wt * h;
     st += wt * t;
@@ -182,7 +182,7 @@ void ofld_point_values(const std::vector<float>& xc, const std::vector<float>& y
   if (sw <= 0.01f) return;
   H = sh / sw;
   T = st / sw;
-  D = std::atan2(ss, sc) / kOfDeg;
+  D = std::atan2(ss, sc) / kDegToRad;
 }
 
 }  // namespace
@@ -218,7 +218,7 @@ void wave_out_points() {
     if (!out) fatal_stop({"ERROR: Could not open the wave output file " + file});
   }
   out << wave_stamp_record() << '\n';
-  const float a = kOfDeg * w.wvazim, ca = std::cos(a), sa = std::sin(a);
+  const float a = kDegToRad * w.wvazim, ca = std::cos(a), sa = std::sin(a);
   for (int k = 1; k <= p.mx; ++k)
     for (int l = 1; l <= p.my; ++l) {
       const float X = p.x0 + p.s * (static_cast<float>(k) - 0.5f);

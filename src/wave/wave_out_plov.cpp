@@ -139,25 +139,6 @@ float wvplov_direction(float dir, float azim) {
   return theta;
 }
 
-// A vector of the case's frame (x along the march, y across) in the grid's frame: the local
-// axes of corner 1 are the grid's j and -i, of corner 2 -i and -j, of corner 3 -j and i.
-void wvplov_to_grid(int imod, float x, float y, float& gx, float& gy) {
-  switch (imod) {
-    case 1:
-      gx = -y, gy = x;
-      break;
-    case 2:
-      gx = -x, gy = -y;
-      break;
-    case 3:
-      gx = y, gy = -x;
-      break;
-    default:
-      gx = x, gy = y;
-      break;
-  }
-}
-
 // Deletes the file of an earlier run; a file that cannot be deleted stops the run.
 void wvplov_delete_old(const std::string& name) {
   std::error_code ec;
@@ -306,7 +287,7 @@ void WAVE_OUT_PLOV() {
     wvplov_write(f, "RadStress", WvplovKind::vector, time,
                  wvplov_gather(2, [&](int, int, int i, int j, float* v) {
                    float gx = 0.0f, gy = 0.0f;
-                   wvplov_to_grid(imod, w.wvfx(i, j), w.wvfy(i, j), gx, gy);
+                   wave_case_to_grid(imod, w.wvfx(i, j), w.wvfy(i, j), gx, gy);
                    v[0] = c * gx - s * gy;
                    v[1] = s * gx + c * gy;
                  }));

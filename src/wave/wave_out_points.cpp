@@ -16,6 +16,7 @@
 
 #include "base/fatal.h"
 #include "base/fortran_format.h"
+#include "util/math_const.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_march.h"
@@ -168,7 +169,7 @@ std::string pts_nest_header(int n) {
   for (int j = 1; j < gj; ++j) y += w.wvdy(j);
   const double cs = w.wvcosaz, sn = w.wvsinaz;
   const double X = w.wvx0 + x * cs - y * sn, Y = w.wvy0 + x * sn + y * cs;
-  const float wd = o.iprp == 1 ? w.wvwd : w.wvwd / 0.017453292f;
+  const float wd = o.iprp == 1 ? w.wvwd : w.wvwd / kDegToRad;
   const float T = w.wvper(ip, jp);
   const float fp = T > 0.0f ? 1.0f / T : 0.0f;
   return pts_stamp() + fmt_F(w.wvws, 8, 2) + fmt_F(wd, 8, 2) + fmt_F(fp, 8, 4) +

@@ -12,6 +12,7 @@
 #include "base/fatal.h"
 #include "util/gravity.h"
 #include "util/list_read.h"
+#include "util/math_const.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
@@ -127,10 +128,10 @@ void wave_setup_start() {
   w.cbrc.resize(kWaveMaxBackwardRefl, 0.3f);
   w.wvetaw.fill(0.0f);
   w.grav = kGravWave;
-  w.pi = 3.1415927f;
-  w.pi2 = 1.5707964f;
-  w.twopi = 6.2831855f;
-  w.deg2rad = 0.017453292f;
+  w.pi = kPi;
+  w.pi2 = kPi / 2.0f;
+  w.twopi = kTwoPi;
+  w.deg2rad = kDegToRad;
   w.iidate = 0;
   w.wvdatehi = 0;
 }
@@ -166,8 +167,8 @@ void WAVE_READ_SIM(const std::string& name) {
   w.wvx0 = head[0];
   w.wvy0 = head[1];
   w.wvazim = head[2];
-  w.wvsinaz = std::sin(w.wvazim * 0.017453292f);
-  w.wvcosaz = std::cos(w.wvazim * 0.017453292f);
+  w.wvsinaz = std::sin(w.wvazim * kDegToRad);
+  w.wvcosaz = std::cos(w.wvazim * kDegToRad);
   if (!model_word_known(word))
     fatal_stop({"ERROR: Unknown model word in file " + name + ", line 1: \"" + word + "\"",
                 "  A wave simulation file begins with ZOR in columns 1-3"});

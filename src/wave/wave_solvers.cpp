@@ -385,9 +385,9 @@ void solve_gsr_threads(WaveRowWork& wk, SweepTeam& st, int i, int j1, int j2, in
 #pragma omp parallel num_threads(nt)
   {
     const RowTeam team{&wk, &st, omp_get_thread_num(), omp_get_num_threads()};
-    int st = 0;
-    solve_gsr(wk, team, i, j1, j2, nunk, st);
-    if (team.leader()) lead_status = st;
+    int member_status = 0;
+    solve_gsr(wk, team, i, j1, j2, nunk, member_status);
+    if (team.leader()) lead_status = member_status;
   }
   status = lead_status;
 }

@@ -28,6 +28,7 @@
 #include "base/fortran_format.h"
 #include "coupling/steer_def.h"
 #include "output/hot_def.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "wave/wave_cycles.h"
 #include "wave/wave_def.h"
@@ -230,7 +231,7 @@ void check_record_height(const RecordReader& in, const float* e, const std::vect
   const int nf = w.wvnf0, nd = w.wvnd0;
   Array1<float> df(nf, 0.0f);
   wave_bin_widths(w.wvfreq0, nf, df);
-  const double dtheta = 3.14159265358979 / (wave_opts.iview >= 1 ? nd : nd + 1);
+  const double dtheta = kPiD / (wave_opts.iview >= 1 ? nd : nd + 1);
   double m0 = 0.0;
   int top = 0;
   for (int v = 0; v < nf * nd; ++v) {

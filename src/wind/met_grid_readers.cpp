@@ -15,6 +15,7 @@
 #include "base/fatal.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "wind/met_grid_text.h"
 #include "wind/wind_grid.h"
@@ -195,7 +196,6 @@ void MET_FLEET_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float
       const int s = read_free_values(unit, &u(i, j), 1, nullptr);
       if (s != 0) return fail(s);
     }
-  constexpr float kDegToRad = 0.017453292f;
   for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= nj; ++j) {
       float d = 0.0f;

@@ -8,6 +8,7 @@
 
 #include "base/fatal.h"
 #include "grid/grid_def.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -45,11 +46,10 @@ float height_factor(float z, const std::string& what) {
 }
 
 void to_components(int n, float factor, Array1<float>& speed, Array1<float>& direction) {
-  const double deg = std::numbers::pi / 180.0;
   const double turn = 180.0 + grid_def.gridangle;
   for (int m = 1; m <= n; ++m) {
     const double s = static_cast<double>(speed(m)) * factor;
-    const double theta = (direction(m) + turn) * deg;
+    const double theta = (direction(m) + turn) * kDegToRadD;
     speed(m) = static_cast<float>(s * std::sin(theta));
     direction(m) = static_cast<float>(s * std::cos(theta));
   }
