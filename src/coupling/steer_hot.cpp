@@ -26,7 +26,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,7 @@
 #include "coupling/roller_def.h"
 #include "coupling/steer_lib.h"
 #include "flow/flow_def.h"
+#include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "output/hot_def.h"
 #include "output/plov_write_stop.h"
@@ -137,12 +141,69 @@ struct SthotSaved {
   std::vector<float> rollenergy;      // empty when the run has no roller
   bool rollmissing = false;           // the run has the roller, the group has no roller energy
   std::vector<std::int64_t> textlen;  // empty when the group has none
+  std::vector<double> textread;       // the lengths as read, before their check
 };
 
 // The roller energy on the wave grid, when the run has the roller and its field is sized.
 bool sthot_roller(int nw) {
   return roller_def.iroller && nw > 0 &&
          roller_def.rollenergy.size() == static_cast<std::size_t>(nw);
+}
+
+std::string sthot_item(const char* name) {
+  return std::string("property ") + kSthotPath + "/PROPERTIES/" + name;
+}
+
+// Checks the values read (a damaged file stops here, naming the array, the entry and the value)
+// and takes the text lengths as counts. The wave fields, tides and roller energy are those of
+// any input dataset, the wave depths those of a grid; the times are model times in order; the
+// steering counter counts the wave runs or records so far (1 or more), the records passed over
+// at the start are 0 or more and together they stay an int; a text length is a whole number of
+// bytes. A coupled run's group without text lengths was written before they were kept: the
+// continued run then keeps the wave text files as they are, and says so.
+void sthot_check(SthotSaved& out, bool tell) {
+  const std::string& file = hot_def.initfile;
+  auto fields = [&](const std::vector<SthotCells>& list, const std::vector<std::vector<float>>& v) {
+    for (std::size_t m = 0; m < list.size(); ++m)
+      check_read_values(std::span<const float>(v[m]), 1, kDatasetValues, file,
+                        sthot_item(list[m].name));
+  };
+  fields(sthot_sets(), out.sets);
+  fields(sthot_current(), out.current);
+  check_read_values(std::span<const float>(out.tides), 1, kDatasetValues, file,
+                    sthot_item(kSthotTides));
+  check_read_values(std::span<const float>(out.wvdep), 1, kGridDepths, file, sthot_item("wvdep"));
+  check_read_values(std::span<const float>(out.rollenergy), 1, kDatasetValues, file,
+                    sthot_item("rollenergy"));
+  check_read_values(std::span<const double>(out.times), 1, kModelTimes, file,
+                    sthot_item(kSthotTimes));
+  if (out.times[0] > out.times[1])
+    stop_read_value(out.times[0], 1, sthot_item(kSthotTimes), file,
+                    fmt::format("The previous wave time must not lie after the next one, {:g} s",
+                                out.times[1]));
+  if (out.nsteer < 1)
+    stop_read_value(out.nsteer, 1, sthot_item(kSthotCounters), file,
+                    "The steering counter counts the wave runs or records so far: 1 or more");
+  if (out.nspecskip < 0 || out.nspecskip > INT_MAX - out.nsteer)
+    stop_read_value(out.nspecskip, 2, sthot_item(kSthotCounters), file,
+                    fmt::format("The spectrum records passed over must lie between 0 and {}",
+                                INT_MAX - out.nsteer));
+  out.textlen.clear();
+  for (std::size_t k = 0; k < out.textread.size(); ++k) {
+    const double n = out.textread[k];
+    // A double counts bytes exactly up to 2^53.
+    if (!(n >= 0.0 && n <= 9007199254740992.0 && n == std::floor(n)))
+      stop_read_value(n, static_cast<int>(k) + 1, sthot_item(kSthotTextLengths), file,
+                      "The length of a wave output file must be a whole number of bytes, 0 or "
+                      "more");
+    out.textlen.push_back(static_cast<std::int64_t>(n));
+  }
+  if (tell && out.textread.empty() && run_def.runmode == 3)
+    warn({fmt::format("WARNING: The steering state of {} holds no lengths of the wave text "
+                      "outputs ({})",
+                      file, sthot_item(kSthotTextLengths)),
+          "  It was written by an earlier version: the wave text files are continued as they "
+          "are, and a wave case written after the hot-start file is written again."});
 }
 
 // Reads the group of the hot-start file whole. False, and the run's state untouched, when the
@@ -225,8 +286,7 @@ bool sthot_read(SthotSaved& out, bool tell, bool wave_grid = true) {
   const int nt = length(kSthotTextLengths);
   if (nt > 0) {
     std::vector<double> v(static_cast<std::size_t>(nt));
-    if (plov::pvReadPropertyDouble(h.props, kSthotTextLengths, nt, v.data()) >= 0)
-      for (const double x : v) out.textlen.push_back(static_cast<std::int64_t>(x));
+    if (plov::pvReadPropertyDouble(h.props, kSthotTextLengths, nt, v.data()) >= 0) out.textread = v;
   }
   if (sthot_roller(nw)) {
     out.rollenergy.resize(static_cast<std::size_t>(nw));
@@ -236,6 +296,7 @@ bool sthot_read(SthotSaved& out, bool tell, bool wave_grid = true) {
       out.rollmissing = true;
     }
   }
+  sthot_check(out, tell);
   return true;
 }
 

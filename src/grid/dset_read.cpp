@@ -60,7 +60,7 @@ enum class Which { first, index, last };
 // For Which::last, ntimes receives the record count; with want_time, time receives the time of
 // the record read. Returns the status of the last library call.
 int read_record(const std::string& file, const std::string& path, int ncomp, Which which, int index,
-                int* ntimes, double* time) {
+                int* ntimes, double* time, const ReadRange& range = kDatasetValues) {
   const int nfull = grid_def.ncellsfull;
   OpenDataset ds;
   hid_t hs = 0;
@@ -110,8 +110,7 @@ int read_record(const std::string& file, const std::string& path, int ncomp, Whi
           : std::span<const int>(idactive.data() + 1, static_cast<std::size_t>(nfull));
   const float* first = ncomp == 1 ? scratch.scal.data() : scratch.vec.data();
   check_read_values(std::span<const float>(first, static_cast<std::size_t>(ncomp) * nfull), ncomp,
-                    kDatasetValues, file, fmt::format("dataset {}, time step {}", path, record),
-                    active);
+                    range, file, fmt::format("dataset {}, time step {}", path, record), active);
   if (time) {
     int n = 0;
     PV_GET_DATASET_NUM_TIMES(ds.group, n, st);
@@ -140,14 +139,13 @@ void vec_to_cells(Array1<float>& u, Array1<float>& v) {
     INTP_IN_VEC(scratch.vec, u, v);
 }
 
-}  // namespace
-
-void check_read_values(std::span<const float> values, int ncomp, const ReadRange& range,
-                       const std::string& file, const std::string& item,
-                       std::span<const int> active) {
+template <class T>
+void check_values_in_range(std::span<const T> values, int ncomp, const ReadRange& range,
+                           const std::string& file, const std::string& item,
+                           std::span<const int> active) {
   const std::size_t n = values.size();
   for (std::size_t k = 0; k < n; ++k) {
-    const float v = values[k];
+    const T v = values[k];
     if (std::isfinite(v) && std::fabs(v) <= range.limit) continue;
     const std::size_t entry = k / static_cast<std::size_t>(ncomp);
     if (!active.empty() && active[entry] <= 0) continue;
@@ -163,6 +161,29 @@ void check_read_values(std::span<const float> values, int ncomp, const ReadRange
                 fmt::format("  {} must lie between {:g} and {:g}", range.what, -range.limit,
                             range.limit)});
   }
+}
+
+}  // namespace
+
+void check_read_values(std::span<const float> values, int ncomp, const ReadRange& range,
+                       const std::string& file, const std::string& item,
+                       std::span<const int> active) {
+  check_values_in_range(values, ncomp, range, file, item, active);
+}
+
+void check_read_values(std::span<const double> values, int ncomp, const ReadRange& range,
+                       const std::string& file, const std::string& item,
+                       std::span<const int> active) {
+  check_values_in_range(values, ncomp, range, file, item, active);
+}
+
+void stop_read_value(double v, int entry, const std::string& item, const std::string& file,
+                     const std::string& rule) {
+  // A count or a whole number of seconds is printed whole.
+  const bool whole = std::fabs(v) < 1.0e15 && v == std::floor(v);
+  fatal_stop({whole ? fmt::format("ERROR: Value {:.0f} is out of range", v)
+                    : fmt::format("ERROR: Value {:g} is out of range", v),
+              fmt::format("  Entry {} of {}", entry, item), "  File: " + file, "  " + rule});
 }
 
 void DATASET_READ_SCAL(const std::string& file, const std::string& path, Array1<float>& values,
@@ -181,9 +202,10 @@ void DATASET_READ_SCAL_WAVE(const std::string& file, const std::string& path, in
 }
 
 void DATASET_READ_SCAL_HOT(const std::string& file, const std::string& path, int& ntimes,
-                           Array1<float>& values, double& time, int& status) {
+                           Array1<float>& values, double& time, int& status,
+                           const ReadRange& range) {
   double t = 0.0;
-  status = read_record(file, path, 1, Which::last, 0, &ntimes, &t);
+  status = read_record(file, path, 1, Which::last, 0, &ntimes, &t, range);
   if (status < 0) return;
   time = t;
   scal_to_cells(values);

@@ -45,6 +45,9 @@ inline constexpr ReadRange kGridCoordinates{"A grid coordinate", 1.0e9f};
 // Bed depths below the datum (m, negative above it): the deepest ocean trench is about
 // 11,000 m deep and the highest mountain 8,849 m high.
 inline constexpr ReadRange kGridDepths{"A depth", 1.2e4f};
+// Model times (s) and counts a hot-start file keeps (clock, steering times, statistics
+// records): beyond 1e15, thirty million years in seconds, no run's.
+inline constexpr ReadRange kModelTimes{"A model time or count of a hot-start file", 1.0e15f};
 
 // Stops the run at the first value that is not finite or lies beyond range.limit in magnitude:
 // "ERROR: Value <v> is not a finite number" (or "is out of range") naming the entry (1-based,
@@ -55,6 +58,16 @@ inline constexpr ReadRange kGridDepths{"A depth", 1.2e4f};
 void check_read_values(std::span<const float> values, int ncomp, const ReadRange& range,
                        const std::string& file, const std::string& item,
                        std::span<const int> active = {});
+// The same for values a file holds in double precision.
+void check_read_values(std::span<const double> values, int ncomp, const ReadRange& range,
+                       const std::string& file, const std::string& item,
+                       std::span<const int> active = {});
+
+// Stops at a value read that breaks a rule of its own (a count below 0, times out of order):
+// "ERROR: Value <v> is out of range" naming entry `entry` (1-based) of `item`, the file and the
+// rule (a sentence, printed after two blanks).
+[[noreturn]] void stop_read_value(double v, int entry, const std::string& item,
+                                  const std::string& file, const std::string& rule);
 
 // Record 1 of a scalar dataset.
 void DATASET_READ_SCAL(const std::string& file, const std::string& path, Array1<float>& values,
@@ -63,9 +76,11 @@ void DATASET_READ_SCAL(const std::string& file, const std::string& path, Array1<
 void DATASET_READ_SCAL_WAVE(const std::string& file, const std::string& path, int index,
                             double& time, Array1<float>& values, int& status);
 // The last record of a scalar dataset: ntimes returns the number of records (the record read)
-// and time its time.
+// and time its time. Its values are checked against `range` (a hot start's bed depths against
+// kGridDepths).
 void DATASET_READ_SCAL_HOT(const std::string& file, const std::string& path, int& ntimes,
-                           Array1<float>& values, double& time, int& status);
+                           Array1<float>& values, double& time, int& status,
+                           const ReadRange& range = kDatasetValues);
 // The same for vector datasets (two components per entry).
 void DATASET_READ_VEC(const std::string& file, const std::string& path, Array1<float>& u,
                       Array1<float>& v, int& status);

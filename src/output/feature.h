@@ -32,6 +32,10 @@ void restart_group_write(const std::string& file);
 // At a hot start from a file holding a restart group of this grid: restores it after the
 // start state is complete, so the continued run repeats the uninterrupted one exactly.
 void restart_group_restore();
+// The level shift that ends a time step: the current time level becomes the previous one for
+// the flow, then the sediment and the salinity. The time loop's UPDATE, and the restore of the
+// restart group, which is written before the shift of its step.
+void end_of_step_level_shift();
 // True when the hot-start file holds a restart group, usable on this grid and time step, that
 // carries the statistics state: the restore then brings the statistics back exactly.
 bool restart_group_holds_statistics(const std::string& file);

@@ -69,9 +69,16 @@ void stop_unless_absent(const std::string& name, const char* kind) {
 
 // Reads the last record of scalar dataset `name`; its record count and time go to ntimes and
 // time. True when it read, false when the file has no such dataset.
+// The values a scalar dataset of the file may hold: the bed's "Depth" those of a grid's depths,
+// every other field those of any input dataset.
+const ReadRange& hot_dataset_range(const std::string& name) {
+  return name == "Depth" ? kGridDepths : kDatasetValues;
+}
+
 bool read_scalar(const std::string& name, Array1<float>& values, int& ntimes, double& time) {
   int status = 0;
-  DATASET_READ_SCAL_HOT(hot_def.initfile, hot_def.initpath + name, ntimes, values, time, status);
+  DATASET_READ_SCAL_HOT(hot_def.initfile, hot_def.initpath + name, ntimes, values, time, status,
+                        hot_dataset_range(name));
   if (status < 0) stop_unless_absent(name, "scalar");
   return status >= 0;
 }

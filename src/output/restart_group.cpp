@@ -26,7 +26,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -37,6 +39,7 @@
 #include "discretisation/der_lib.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
+#include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
 #include "output/plov_write_stop.h"
@@ -355,6 +358,58 @@ int restart_failures_at_start = 0;
                   restart_failures_at_start);
 }
 
+// The values the group's arrays may hold, each array checked as it is read: a damaged file
+// stops there, naming the array and the entry, before any of it is used.
+//   - the bed elevations ("zb", the face elevations "zbk") of the computational cells: those of
+//     a grid's depths (kGridDepths);
+//   - the statistics' accumulators, sums over every sample so far: any finite number;
+//   - the times (s) and counts of the clock and of the statistics records: kModelTimes, and a
+//     count is a whole number of its own range;
+//   - every other array: those of any input dataset (kDatasetValues).
+constexpr ReadRange kSampleSums{"A sum of statistics samples", std::numeric_limits<float>::max()};
+
+std::string restart_item(const std::string& name) {
+  return std::string("property ") + kGroup + "/PROPERTIES/" + name;
+}
+
+template <class T>
+void check_restart_values(const std::string& file, const std::string& name, std::span<const T> v) {
+  const std::string item = restart_item(name);
+  if (name.starts_with("Statistics_")) return check_read_values(v, 1, kSampleSums, file, item);
+  if (name == "zb" || name == "zbk") {
+    // A face array holds the faces of each cell together, the computational cells first.
+    const auto& g = grid_def;
+    const std::size_t per = g.ncellstot > 0 ? v.size() / static_cast<std::size_t>(g.ncellstot) : 0;
+    std::vector<int> computational(v.size(), 0);
+    std::fill_n(computational.begin(),
+                std::min(v.size(), per * static_cast<std::size_t>(std::max(g.ncells, 0))), 1);
+    check_read_values(v, 1, kGridDepths, file, item, computational);
+  }
+  check_read_values(v, 1, kDatasetValues, file, item);
+}
+
+// A count read as a double: a whole number from `lo` to `hi`.
+void check_restart_count(const std::string& file, const std::string& name, int entry, double v,
+                         double lo, double hi, const char* what) {
+  if (v >= lo && v <= hi && v == std::floor(v)) return;
+  stop_read_value(v, entry, restart_item(name), file,
+                  fmt::format("{} must be a whole number from {:.17g} to {:.17g}", what, lo, hi));
+}
+
+// The clock (the first run's start, the count of time units since, the base and the current
+// time step, s) and the solves' residuals of the last step.
+void check_clock(const std::string& file, const double (&clock)[4],
+                 const std::vector<double>& residuals) {
+  check_read_values(std::span<const double>(clock), 1, kModelTimes, file, restart_item("Clock"));
+  // A time unit is 1/256 of the base step; a double counts them exactly up to 2^53.
+  check_restart_count(file, "Clock", 2, clock[1], 0.0, 9007199254740992.0,
+                      "The count of time units since the start");
+  if (!(clock[3] > 0.0))
+    stop_read_value(clock[3], 4, restart_item("Clock"), file, "The time step must be above 0 s");
+  check_read_values(std::span<const double>(residuals), 1, kSampleSums, file,
+                    restart_item("Residuals"));
+}
+
 // What the restore and the question whether the group carries the statistics share: the group
 // is there, and it belongs to this grid and this time step.
 struct GroupCheck {
@@ -407,6 +462,7 @@ GroupCheck check_group(const std::string& file, Handles& h) {
     c.unusable = "no step control";
     return c;
   }
+  check_clock(file, c.clock, c.residuals);
   if (c.clock[2] != r.dtime0)
     c.unusable = fmt::format("it was written with a time step of {} s, this run has {} s",
                              c.clock[2], r.dtime0);
@@ -446,6 +502,11 @@ std::optional<StatRestore> read_statistics(const std::string& file, hid_t props)
   if (property_length(props, kRecords) != nvalues ||
       plov::pvReadPropertyDouble(props, kRecords, nvalues, rec.data()) < 0)
     return std::nullopt;
+  check_read_values(std::span<const double>(rec), 1, kModelTimes, file, restart_item(kRecords));
+  for (std::size_t m = 0; m < kinds.size(); ++m)
+    check_restart_count(file, kRecords, static_cast<int>(m) * kRecordValues + 2,
+                        rec[m * kRecordValues + 1], 0.0, std::numeric_limits<int>::max(),
+                        "The sample count of a statistics record");
 
   auto kept = [&](const StatKind& k, const std::string& why) {
     report({fmt::format(" WARNING: The restart group of {} {}", file, why),
@@ -477,6 +538,8 @@ std::optional<StatRestore> read_statistics(const std::string& file, hid_t props)
       if (property_length(props, name) != n ||
           plov::pvReadPropertyFloat(props, name.c_str(), n, values[a].data()) < 0)
         missing = name;
+      else
+        check_restart_values(file, name, std::span<const float>(values[a]));
     }
     if (!missing.empty()) {
       kept(k, fmt::format("holds no array {} of the {} Statistics", missing, k.name));
@@ -579,6 +642,202 @@ bool restart_group_holds_statistics(const std::string& file) {
              kRecordValues * static_cast<int>(stat_kinds().size());
 }
 
+namespace {
+
+// The values read for a list of arrays, in the list's order; empty where nothing was read.
+template <class T>
+using ListValues = std::vector<std::vector<T>>;
+
+// The arrays of the group, read one by one; each is checked as it is read (check_restart_values).
+// `why` holds the first reason the group cannot restore this run (an array of another grid, or
+// one that cannot be read); once it is set nothing more is read.
+struct GroupReader {
+  const std::string& file;
+  hid_t props;
+  std::string why;
+
+  int length(const std::string& name) const { return property_length(props, name); }
+
+  // Reads the n values of array `name`: false when the group lacks it or `why` is set.
+  template <class T>
+  bool read(const std::string& name, int n, std::vector<T>& v) {
+    v.clear();
+    const int stored = length(name);
+    if (!why.empty() || n == 0 || stored < 0) return false;
+    if (stored != n) {
+      why = "array " + name + " is of another grid";
+      return false;
+    }
+    v.resize(static_cast<std::size_t>(n));
+    int status = 0;
+    if constexpr (std::is_same_v<T, double>)
+      status = plov::pvReadPropertyDouble(props, name.c_str(), n, v.data());
+    else if constexpr (std::is_same_v<T, int>)
+      status = plov::pvReadPropertyInt(props, name.c_str(), n, v.data());
+    else
+      status = plov::pvReadPropertyFloat(props, name.c_str(), n, v.data());
+    if (status < 0) {
+      why = "array " + name + " cannot be read";
+      v.clear();
+      return false;
+    }
+    if constexpr (!std::is_same_v<T, int>) check_restart_values(file, name, std::span<const T>(v));
+    return true;
+  }
+  // An array the group must hold: without it the group restores nothing.
+  template <class T>
+  void require(const std::string& name, int n, std::vector<T>& v) {
+    if (n == 0 || !why.empty()) return;
+    if (length(name) != n) {
+      why = "no array " + name;
+      return;
+    }
+    read(name, n, v);
+  }
+  // Every array of a list that the group holds (arrays kept only by later versions of it, or by
+  // a run with sediment).
+  template <class List>
+  auto read_present(const List& list) {
+    using T = std::remove_pointer_t<decltype(list[0].data)>;
+    ListValues<T> values(list.size());
+    for (std::size_t m = 0; m < list.size(); ++m) read(name_of(list[m]), list[m].size, values[m]);
+    return values;
+  }
+  // Every array of a list, or none: false, and nothing read, when the group lacks one of them.
+  template <class List>
+  bool read_whole(const List& list, ListValues<float>& values) {
+    values.assign(list.size(), {});
+    for (std::size_t m = 0; m < list.size(); ++m)
+      if (list[m].size > 0 && !read(name_of(list[m]), list[m].size, values[m])) {
+        values.assign(list.size(), {});
+        return false;
+      }
+    return true;
+  }
+  static std::string name_of(const FloatArray& a) { return a.name; }
+  static std::string name_of(const SedArray& a) { return a.name; }
+  static std::string name_of(const SedDoubles& a) { return a.name; }
+};
+
+// Copies the values read into the arrays of a list (those read only).
+template <class List, class T>
+void put_values(const List& list, const ListValues<T>& values) {
+  for (std::size_t m = 0; m < list.size() && m < values.size(); ++m)
+    if (!values[m].empty()) std::copy(values[m].begin(), values[m].end(), list[m].data);
+}
+
+// The flow's arrays, the residuals the statistics read and the wet flags: the group's core,
+// without which it restores nothing.
+struct FlowRead {
+  ListValues<float> floats, inputs;
+  ListValues<int> wet;
+};
+FlowRead read_flow(GroupReader& g) {
+  FlowRead out;
+  const auto floats = float_arrays();
+  out.floats.resize(floats.size());
+  for (std::size_t m = 0; m < floats.size(); ++m)
+    g.require(floats[m].name, floats[m].size, out.floats[m]);
+  out.inputs = g.read_present(statistics_inputs());
+  const auto ints = int_arrays();
+  out.wet.resize(ints.size());
+  for (std::size_t m = 0; m < ints.size(); ++m)
+    g.require(ints[m].name, ints[m].a.size(), out.wet[m]);
+  return out;
+}
+void apply_flow(const FlowRead& in) {
+  put_values(float_arrays(), in.floats);
+  put_values(statistics_inputs(), in.inputs);
+  const auto ints = int_arrays();
+  for (std::size_t m = 0; m < ints.size(); ++m)
+    std::copy(in.wet[m].begin(), in.wet[m].end(), ints[m].a.data());
+}
+
+// A run without sediment: the bed a run with sediment moved, whole or not at all.
+ListValues<float> read_moved_bed(GroupReader& g) {
+  const auto bed = moved_bed_arrays();
+  ListValues<float> values = g.read_present(bed);
+  for (std::size_t m = 0; m < bed.size(); ++m)
+    if (bed[m].size > 0 && values[m].empty()) return ListValues<float>(bed.size());
+  return values;
+}
+
+// The sediment state: whole or not at all, and only to a bed of the same size classes and
+// layers.
+struct SedimentRead {
+  bool whole = false;
+  bool capacities = false;
+  std::vector<double> budget;
+  ListValues<float> arrays, capacity, inputs;
+  ListValues<double> doubles;
+};
+SedimentRead read_sediment(GroupReader& g, Array3<double>& fractions) {
+  SedimentRead out;
+  if (!sed_def.sedtrans) return out;
+  std::vector<int> stored;
+  const std::vector<int> sc = sediment_counts();
+  const int ns = static_cast<int>(sc.size()), nb = static_cast<int>(sediment_budget().size());
+  out.whole = g.length(kSedimentCounts) == ns && g.read(kSedimentCounts, ns, stored) &&
+              g.length(kSedimentBudget) == nb && g.read(kSedimentBudget, nb, out.budget);
+  if (out.whole && stored != sc) {
+    out.whole = false;
+    report({fmt::format(" WARNING: The restart group of {} holds the sediment of another bed "
+                        "({} size classes and {} bed layers, this run {} and {})",
+                        g.file, stored[0], stored[1], sc[0], sc[1]),
+            "   The sediment starts from the datasets."});
+  }
+  if (!out.whole) return out;
+  out.whole = g.read_whole(sediment_arrays(), out.arrays);
+  if (!out.whole) return out;
+  const auto capac = sediment_capacities();
+  out.capacities = !capac.empty() && g.read_whole(capac, out.capacity);
+  // Kept only by later versions of the group: absent, they are worked out from the bed.
+  out.doubles = g.read_present(sediment_doubles(fractions));
+  out.inputs = g.read_present(sediment_statistics_inputs());
+  return out;
+}
+void apply_sediment(const SedimentRead& in, Array3<double>& fractions) {
+  if (!in.whole) return;
+  put_values(sediment_statistics_inputs(), in.inputs);
+  const auto sed = sediment_arrays();
+  for (std::size_t m = 0; m < sed.size(); ++m)
+    if (!in.arrays[m].empty() && !sed[m].image)
+      std::copy(in.arrays[m].begin(), in.arrays[m].end(), sed[m].data);
+  if (in.capacities) {
+    put_values(sediment_capacities(), in.capacity);
+    // The totals the outputs of the start time write, as the written step formed them.
+    sed_total_concentrations();
+  }
+  set_sediment_budget(in.budget);
+  sediment_doubles_from_bed(sed, in.arrays);
+  // Sized again from the restored arrays: the places are taken afresh.
+  const auto kept = sediment_doubles(fractions);
+  for (std::size_t m = 0; m < kept.size() && m < in.doubles.size(); ++m)
+    if (!in.doubles[m].empty() && static_cast<int>(in.doubles[m].size()) == kept[m].size)
+      std::copy(in.doubles[m].begin(), in.doubles[m].end(), kept[m].data);
+  if (!sed_def.singlesize) {
+    sed_layer_fractions_set(fractions);
+    sed_bed_images(BedImages::current);
+  }
+}
+
+// The step control and the clock read with the group's check.
+void apply_clock(const GroupCheck& c) {
+  auto& r = run_def;
+  r.ntime = c.steps[0];
+  r.ndtred = c.steps[1];
+  r.ndtsame = c.steps[2];
+  r.convstat = c.steps[3];
+  r.timestart = c.clock[0];
+  r.dtime = c.clock[3];
+  for (int e = 1; e <= r.rmsres.size(); ++e) r.rmsres(e) = static_cast<float>(c.residuals[e - 1]);
+  set_model_time_units(static_cast<std::int64_t>(c.clock[1]));
+}
+
+}  // namespace
+
+// The group is read as it is written, part by part, and every part is read before any is
+// applied: a group that cannot be read whole changes nothing.
 void restart_group_restore() {
   const std::string& file = hot_def.initfile;
   Handles h;
@@ -589,167 +848,25 @@ void restart_group_restore() {
   const GroupCheck c = check_group(file, h);
   if (!c.present) return;
   if (!c.unusable.empty()) return ignored(c.unusable);
-  auto length = [&](const char* name) { return property_length(h.props, name); };
 
-  // Read everything first: a group that cannot be read whole changes nothing.
-  const auto floats = float_arrays();
-  std::vector<std::vector<float>> fv(floats.size());
-  for (std::size_t m = 0; m < floats.size(); ++m) {
-    const auto& a = floats[m];
-    if (a.size == 0) continue;
-    if (length(a.name) != a.size) return ignored(std::string("no array ") + a.name);
-    fv[m].resize(static_cast<std::size_t>(a.size));
-    if (plov::pvReadPropertyFloat(h.props, a.name, a.size, fv[m].data()) < 0)
-      return ignored(std::string("array ") + a.name + " cannot be read");
-  }
-  // Arrays the group may lack (kept only by later versions of it, or by a run with sediment):
-  // each one present is read.
-  std::string unreadable;
-  auto read_optional = [&](const auto& list) {
-    using T = std::remove_pointer_t<decltype(list[0].data)>;
-    std::vector<std::vector<T>> values(list.size());
-    for (std::size_t m = 0; m < list.size() && unreadable.empty(); ++m) {
-      const auto& a = list[m];
-      const int n = length(a.name);
-      if (a.size == 0 || n < 0) continue;
-      if (n != a.size) {
-        unreadable = std::string("array ") + a.name + " is of another grid";
-        continue;
-      }
-      values[m].resize(static_cast<std::size_t>(a.size));
-      int status = 0;
-      if constexpr (std::is_same_v<T, double>)
-        status = plov::pvReadPropertyDouble(h.props, a.name, a.size, values[m].data());
-      else
-        status = plov::pvReadPropertyFloat(h.props, a.name, a.size, values[m].data());
-      if (status < 0) unreadable = std::string("array ") + a.name + " cannot be read";
-    }
-    return values;
-  };
-  const auto inputs = statistics_inputs();
-  const auto sed_inputs = sediment_statistics_inputs();
-  const auto bed = moved_bed_arrays();
-  const std::vector<std::vector<float>> sv = read_optional(inputs);
-  const std::vector<std::vector<float>> qv = read_optional(sed_inputs);
-  std::vector<std::vector<float>> bv = read_optional(bed);
-  if (!unreadable.empty()) return ignored(unreadable);
-  // The moved bed comes back whole or not at all.
-  for (std::size_t m = 0; m < bed.size(); ++m)
-    if (bed[m].size > 0 && bv[m].empty()) bv.assign(bed.size(), {});
-  // The sediment state comes back whole or not at all, and only to a bed of the same size
-  // classes and layers.
-  const auto sed = sediment_arrays();
-  std::vector<std::vector<float>> dv(sed.size());
-  std::vector<double> budget;
-  bool sed_whole = sed_def.sedtrans;
-  if (sed_whole) {
-    const std::vector<int> sc = sediment_counts();
-    std::vector<int> stored(sc.size(), 0);
-    budget.resize(sediment_budget().size());
-    const int nb = static_cast<int>(budget.size());
-    sed_whole = length(kSedimentCounts) == static_cast<int>(sc.size()) &&
-                plov::pvReadPropertyInt(h.props, kSedimentCounts, static_cast<int>(sc.size()),
-                                        stored.data()) >= 0 &&
-                length(kSedimentBudget) == nb &&
-                plov::pvReadPropertyDouble(h.props, kSedimentBudget, nb, budget.data()) >= 0;
-    if (sed_whole && stored != sc) {
-      sed_whole = false;
-      report({fmt::format(" WARNING: The restart group of {} holds the sediment of another bed "
-                          "({} size classes and {} bed layers, this run {} and {})",
-                          file, stored[0], stored[1], sc[0], sc[1]),
-              "   The sediment starts from the datasets."});
-    }
-  }
-  // Reads every array of a list; false, and nothing read, when the group lacks one of them.
-  auto read_all = [&](const std::vector<SedArray>& list, std::vector<std::vector<float>>& values) {
-    values.assign(list.size(), {});
-    for (std::size_t m = 0; m < list.size() && unreadable.empty(); ++m) {
-      const auto& a = list[m];
-      const int n = length(a.name.c_str());
-      if (a.size == 0) continue;
-      if (n < 0) {
-        values.assign(list.size(), {});
-        return false;
-      }
-      if (n != a.size) {
-        unreadable = "array " + a.name + " is of another grid";
-        break;
-      }
-      values[m].resize(static_cast<std::size_t>(a.size));
-      if (plov::pvReadPropertyFloat(h.props, a.name.c_str(), a.size, values[m].data()) < 0)
-        unreadable = "array " + a.name + " cannot be read";
-    }
-    return unreadable.empty();
-  };
-  sed_whole = sed_whole && read_all(sed, dv);
-  const auto capac = sed_whole ? sediment_capacities() : std::vector<SedArray>{};
-  std::vector<std::vector<float>> cv;
-  const bool capacities = sed_whole && !capac.empty() && read_all(capac, cv);
-  if (!unreadable.empty()) return ignored(unreadable);
-  // Kept only by later versions of the group: absent, they are worked out from the bed.
+  GroupReader g{file, h.props, {}};
+  const FlowRead flow = read_flow(g);
+  const ListValues<float> bed = read_moved_bed(g);
   Array3<double> fractions;
-  const auto sdd = sed_whole ? sediment_doubles(fractions) : std::vector<SedDoubles>{};
-  const std::vector<std::vector<double>> ddv = read_optional(sdd);
-  if (!unreadable.empty()) return ignored(unreadable);
-  const auto ints = int_arrays();
-  std::vector<std::vector<int>> iv(ints.size());
-  for (std::size_t m = 0; m < ints.size(); ++m) {
-    const auto& a = ints[m];
-    if (a.a.size() == 0) continue;
-    if (length(a.name) != a.a.size()) return ignored(std::string("no array ") + a.name);
-    iv[m].resize(static_cast<std::size_t>(a.a.size()));
-    if (plov::pvReadPropertyInt(h.props, a.name, a.a.size(), iv[m].data()) < 0)
-      return ignored(std::string("array ") + a.name + " cannot be read");
-  }
+  const SedimentRead sediment = read_sediment(g, fractions);
+  if (!g.why.empty()) return ignored(g.why);
   const std::optional<StatRestore> stats = read_statistics(file, h.props);
 
-  auto& r = run_def;
-  for (std::size_t m = 0; m < floats.size(); ++m)
-    if (!fv[m].empty()) std::copy(fv[m].begin(), fv[m].end(), floats[m].data);
-  for (std::size_t m = 0; m < inputs.size(); ++m)
-    if (!sv[m].empty()) std::copy(sv[m].begin(), sv[m].end(), inputs[m].data);
-  for (std::size_t m = 0; m < sed_inputs.size() && sed_whole; ++m)
-    if (!qv[m].empty()) std::copy(qv[m].begin(), qv[m].end(), sed_inputs[m].data);
-  for (std::size_t m = 0; m < bed.size(); ++m)
-    if (!bv[m].empty()) std::copy(bv[m].begin(), bv[m].end(), bed[m].data);
-  for (std::size_t m = 0; m < sed.size(); ++m)
-    if (!dv[m].empty() && !sed[m].image) std::copy(dv[m].begin(), dv[m].end(), sed[m].data);
-  for (std::size_t m = 0; m < capac.size() && capacities; ++m)
-    if (!cv[m].empty()) std::copy(cv[m].begin(), cv[m].end(), capac[m].data);
-  // The totals the outputs of the start time write, as the written step formed them.
-  if (capacities) sed_total_concentrations();
-  if (sed_whole) {
-    set_sediment_budget(budget);
-    sediment_doubles_from_bed(sed, dv);
-    // Sized again from the restored arrays: the places are taken afresh.
-    const auto kept = sediment_doubles(fractions);
-    for (std::size_t m = 0; m < kept.size() && m < ddv.size(); ++m)
-      if (!ddv[m].empty() && static_cast<int>(ddv[m].size()) == kept[m].size)
-        std::copy(ddv[m].begin(), ddv[m].end(), kept[m].data);
-    if (!sed_def.singlesize) {
-      sed_layer_fractions_set(fractions);
-      sed_bed_images(BedImages::current);
-    }
-  }
-  for (std::size_t m = 0; m < ints.size(); ++m)
-    std::copy(iv[m].begin(), iv[m].end(), ints[m].a.data());
-  r.ntime = c.steps[0];
-  r.ndtred = c.steps[1];
-  r.ndtsame = c.steps[2];
-  r.convstat = c.steps[3];
-  r.timestart = c.clock[0];
-  r.dtime = c.clock[3];
-  for (int e = 1; e <= r.rmsres.size(); ++e) r.rmsres(e) = static_cast<float>(c.residuals[e - 1]);
-  set_model_time_units(static_cast<std::int64_t>(c.clock[1]));
+  apply_flow(flow);
+  put_values(moved_bed_arrays(), bed);
+  apply_sediment(sediment, fractions);
+  apply_clock(c);
   if (stats) apply_statistics(*stats);
 
-  // The level shift that ended the written step (the time loop's, flow then sediment and
-  // salinity).
-  FLOW_LEVEL_SHIFT();
-  SED_LEVEL_SHIFT();
-  SAL_LEVEL_SHIFT();
-  report({fmt::format("  Restored the restart state of {} (step {}, {:.6f} hrs)", file, r.ntime,
-                      r.timehrs)});
+  // The level shift that ended the written step.
+  end_of_step_level_shift();
+  report({fmt::format("  Restored the restart state of {} (step {}, {:.6f} hrs)", file,
+                      run_def.ntime, run_def.timehrs)});
 }
 
 }  // namespace zor

@@ -29,6 +29,7 @@
 #include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "output/feature.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "run/feature.h"
@@ -118,10 +119,6 @@ void FLOW_TIME_ADVANCE() {
 
 // Level shift at the end of a step: the flow's arrays, then the sediment's and the salinity's
 // (each does nothing when its transport is off).
-void UPDATE() {
-  FLOW_LEVEL_SHIFT();
-  SED_LEVEL_SHIFT();
-  SAL_LEVEL_SHIFT();
-}
+void UPDATE() { end_of_step_level_shift(); }
 
 }  // namespace zor

@@ -17,6 +17,8 @@
 #include "base/input_files.h"
 #include "base/seq_records.h"
 #include "coupling/steer_def.h"
+#include "grid/dset_read_lib.h"
+#include "output/hot_def.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
 #include "wave/wave_def.h"
@@ -153,19 +155,43 @@ std::int64_t file_length(const std::string& name) {
 // the run adds its cases to (those held at the set-up, and the observation points) is cut back
 // to the length it had then. The shortened file replaces the old one whole, so a run stopped
 // meanwhile leaves the one or the other.
+//
+// A length kept must fit the file it is kept for: a file the continued run adds to, holding
+// something, held the wave cases the steering state counts (the start's at least) when the
+// hot-start file was written, so its length kept lies between 1 byte and its length now. A
+// shorter file, or a length of 0, would lose those cases; the check stops before any file is
+// cut. A file that is not there (a continuation in a folder of its own) starts anew.
 void cut_continued_outputs() {
   auto& kept = steer_def.hottextlen;
   const auto outputs = text_outputs();
+  if (steer_def.hotcontinue && kept.size() != outputs.size())
+    warn({fmt::format("WARNING: The steering state of {} keeps the lengths of {} wave text "
+                      "outputs, this run writes {}",
+                      hot_def.initfile, kept.size(), outputs.size()),
+          "  The wave text files are continued as they are: a wave case written after the "
+          "hot-start file is written again."});
   if (!steer_def.hotcontinue || kept.size() != outputs.size()) {
     kept.clear();
     return;
   }
+  std::vector<bool> written(outputs.size());
   for (std::size_t k = 0; k < outputs.size(); ++k) {
     const auto& out = outputs[k];
-    const bool written = out.f == &wave_out_files.pts ||
-                         std::any_of(held_outputs.begin(), held_outputs.end(),
-                                     [&](const HeldOutput& h) { return h.f == out.f; });
-    if (!written || kept[k] < 0 || file_length(out.name) <= kept[k]) continue;
+    written[k] = out.f == &wave_out_files.pts ||
+                 std::any_of(held_outputs.begin(), held_outputs.end(),
+                             [&](const HeldOutput& h) { return h.f == out.f; });
+    const std::int64_t now = file_length(out.name);
+    if (!written[k] || now == 0 || (kept[k] >= 1 && kept[k] <= now)) continue;
+    stop_read_value(static_cast<double>(kept[k]), static_cast<int>(k) + 1,
+                    "property Restart/Steering/PROPERTIES/Text_Lengths", hot_def.initfile,
+                    fmt::format("The wave output file {} holds {} bytes, among them the wave "
+                                "cases the steering state counts: the length kept of it must lie "
+                                "between 1 and {}",
+                                out.name, now, now));
+  }
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    const auto& out = outputs[k];
+    if (!written[k] || file_length(out.name) <= kept[k]) continue;
     std::vector<unsigned char> bytes;
     std::string why = "it cannot be read";
     bool shortened = read_whole_file(out.name, bytes);

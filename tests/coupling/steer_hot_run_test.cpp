@@ -21,6 +21,7 @@
 #include "base/input_files.h"
 #include "coupling/roller_def.h"
 #include "grid/grid_make.h"
+#include "support/h5_damage.h"
 #include "support/plov_records.h"
 #include "support/wave_run_fixture.h"
 #include "wave/wave_def.h"
@@ -224,6 +225,136 @@ INSTANTIATE_TEST_SUITE_P(
                    "0.6"},
         SthotSplit{"StoppedAfterTheHotStart", "0.4", "", false, 5, false, false, "0.6"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The steering state of the hot-start file damaged in one place: the continued run stops where
+// the state is read, naming the file, the array, the entry and the value, before any wave run
+// of its own or any wave text file is cut (a -inf wave direction used to run to the end with
+// infinite wave heights in the solution file, a text length of 0 to empty the wave text files
+// of the cases before the hot start). A state without its text lengths, as an earlier version
+// wrote it, continues with a warning. B runs once, to its hot-start file at 0.4 h; each row
+// continues a copy of B's folder to 0.5 h.
+class SteerHotDamaged : public SteerHotSplitRun {};
+
+TEST_P(SteerHotDamaged, EachDamagedValueStopsWhereItIsRead) {
+  const std::filesystem::path b = dir.path() / "b";
+  write_case(b);
+  ASSERT_EQ(run(b, "0.4", "HOT_START_TIME 0.4\n"), 0) << console;
+  // The wave fields file as B left it: the wave runs of 0 and 0.25 h.
+  const std::string wavfld = sthot_read_text(b / "beach_wavfld.dat");
+  ASSERT_FALSE(wavfld.empty());
+  const std::string bytes = std::to_string(wavfld.size());
+  const std::string steering = "Restart/Steering/PROPERTIES/";
+  struct Row {
+    const char* what;
+    test::H5Damage damage;
+    int status;
+    // In this order; "<file>" stands for the hot-start file, "<dir>" for its folder.
+    std::vector<std::string> shown;
+  };
+  // Entry 4 of the text lengths is the wave fields file's.
+  const std::vector<Row> rows = {
+      {"a wave direction of -inf",
+       {steering + "wunitx", 7, "-inf"},
+       1,
+       {"ERROR: Value -inf is not a finite number\n"
+        "  Entry 7 of property Restart/Steering/PROPERTIES/wunitx\n"
+        "  File: <file>\n"}},
+      {"a wave height of the next set beyond any sea",
+       {steering + "Whgt2", 30, "1e30"},
+       1,
+       {"ERROR: Value 1e+30 is out of range\n"
+        "  Entry 30 of property Restart/Steering/PROPERTIES/Whgt2\n"}},
+      {"a roller energy that is not a number",
+       {steering + "rollenergy", 3, "nan"},
+       1,
+       {"ERROR: Value nan is not a finite number\n"
+        "  Entry 3 of property Restart/Steering/PROPERTIES/rollenergy\n"}},
+      {"a wave depth deeper than any ocean",
+       {steering + "wvdep", 5, "5e8"},
+       1,
+       {"ERROR: Value 5e+08 is out of range\n"
+        "  Entry 5 of property Restart/Steering/PROPERTIES/wvdep\n  File: <file>\n"
+        "  A depth must lie between -12000 and 12000\n"}},
+      {"a steering counter below 1",
+       {steering + "Counters", 1, "-1"},
+       1,
+       {"ERROR: Value -1 is out of range\n"
+        "  Entry 1 of property Restart/Steering/PROPERTIES/Counters\n  File: <file>\n"
+        "  The steering counter counts the wave runs or records so far: 1 or more\n"}},
+      {"spectrum records passed over below 0",
+       {steering + "Counters", 2, "-4"},
+       1,
+       {"ERROR: Value -4 is out of range\n"
+        "  Entry 2 of property Restart/Steering/PROPERTIES/Counters\n"}},
+      {"a wave time that is not a number",
+       {steering + "Times", 2, "nan"},
+       1,
+       {"ERROR: Value nan is not a finite number\n"
+        "  Entry 2 of property Restart/Steering/PROPERTIES/Times\n"}},
+      // The previous wave time 10 h, after the next one at 0.5 h.
+      {"wave times out of order",
+       {steering + "Times", 1, "36000"},
+       1,
+       {"ERROR: Value 36000 is out of range\n"
+        "  Entry 1 of property Restart/Steering/PROPERTIES/Times\n  File: <file>\n"
+        "  The previous wave time must not lie after the next one, 1800 s\n"}},
+      {"a text length of 0",
+       {steering + "Text_Lengths", 4, "0"},
+       1,
+       {"ERROR: Value 0 is out of range\n"
+        "  Entry 4 of property Restart/Steering/PROPERTIES/Text_Lengths\n  File: <file>\n"
+        "  The wave output file <dir>/beach_wavfld.dat holds " +
+        bytes +
+        " bytes, among them the wave cases the steering state counts: the length kept of it "
+        "must lie between 1 and " +
+        bytes + "\n"}},
+      {"a text length beyond its file",
+       {steering + "Text_Lengths", 4, "1e6"},
+       1,
+       {"ERROR: Value 1000000 is out of range\n"
+        "  Entry 4 of property Restart/Steering/PROPERTIES/Text_Lengths\n"}},
+      {"a text length of -1",
+       {steering + "Text_Lengths", 4, "-1"},
+       1,
+       {"ERROR: Value -1 is out of range\n"
+        "  Entry 4 of property Restart/Steering/PROPERTIES/Text_Lengths\n  File: <file>\n"
+        "  The length of a wave output file must be a whole number of bytes, 0 or more\n"}},
+      {"no text lengths",
+       {steering + "Text_Lengths", 1, ""},
+       0,
+       {"WARNING: The steering state of <file> holds no lengths of the wave text outputs "
+        "(property Restart/Steering/PROPERTIES/Text_Lengths)\n",
+        "END OF SIMULATION"}},
+  };
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::filesystem::path c = dir.path() / ("c" + std::to_string(++k));
+    std::filesystem::copy(b, c, std::filesystem::copy_options::recursive);
+    ASSERT_EQ(test::damage_h5((c / "Hot_Start.h5").string(), {row.damage}), "");
+    EXPECT_EQ(run(c, "0.5", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), row.status) << console;
+    std::size_t from = 0;
+    for (std::string text : row.shown) {
+      for (auto at = text.find("<file>"); at != std::string::npos; at = text.find("<file>"))
+        text.replace(at, 6, (c / "Hot_Start.h5").string());
+      for (auto at = text.find("<dir>"); at != std::string::npos; at = text.find("<dir>"))
+        text.replace(at, 5, c.string());
+      const std::size_t at = console.find(text, from);
+      EXPECT_NE(at, std::string::npos) << "missing: " << text << "\nin:\n" << console;
+      if (at != std::string::npos) from = at;
+    }
+    if (row.status != 0) {
+      // Stopped before the continued run's first step, its wave text file as B left it.
+      EXPECT_EQ(console.find("ntime="), std::string::npos) << console;
+      EXPECT_EQ(sthot_read_text(c / "beach_wavfld.dat"), wavfld);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SteerHotDamaged,
+                         ::testing::Values(SthotSplit{"TextOutputsWithTheRoller", "0.4",
+                                                      "ROLLER ON\nWAVE_MASS_FLUX ON\n", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace zor

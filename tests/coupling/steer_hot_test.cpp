@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
+#include "base/fatal.h"
 #include "coupling/feature.h"
 #include "coupling/roller_def.h"
 #include "coupling/steer_lib.h"
@@ -75,7 +77,8 @@ class SteerHot : public ::testing::Test {
 
   // A coupled run's state in the middle of a steering interval, every value distinct and most
   // of them not short binary fractions, so that any rounding or mixing up shows: field m,
-  // cell i holds (-1)^i (m + i / 3) with a NaN, an infinity and a negative zero among them.
+  // cell i holds (-1)^i (m + i / 3) with the largest and the smallest value a field may hold
+  // (1e9 and -1e9) and a negative zero among them.
   void fill_state(int mode) {
     run_def.runmode = mode;
     auto& s = steer_def;
@@ -88,8 +91,8 @@ class SteerHot : public ::testing::Test {
           (*f.a)(i) =
               (i % 2 ? -1.0f : 1.0f) * (static_cast<float>(m) + static_cast<float>(i) / 3.0f);
       }
-    s.Whgt2(2) = std::numeric_limits<float>::quiet_NaN();
-    s.Wdiss(3) = std::numeric_limits<float>::infinity();
+    s.Whgt2(2) = 1.0e9f;
+    s.Wdiss(3) = -1.0e9f;
     s.wunity1(4) = -0.0f;
     s.tsteer1 = 1800.0 + 1.0 / 3.0;
     s.tsteer2 = 2700.0 + 1.0 / 7.0;
@@ -346,6 +349,69 @@ TEST_F(SteerHot, RollerEnergyComesBackWithTheSets) {
           EXPECT_TRUE(same_bits(roller_def.rollenergy(i, j), c.restored ? energy(i, j) : 0.25f))
               << "point " << i << ", " << j;
     }
+    TearDown();
+    SetUp();
+  }
+}
+
+// A value of the state that no run writes stops the continued run where the state is read,
+// before the first wave run, naming the file, the array, the entry and the value; each case
+// damages one value of a sound state before it is written.
+TEST_F(SteerHot, DamagedValueStopsNamingFileArrayAndEntry) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* label;
+    std::function<void()> damage;
+    std::string shown;
+  } cases[] = {
+      {"a wave direction of the current set", [&] { steer_def.wunitx(3) = -inf; },
+       "ERROR: Value -inf is not a finite number\n"
+       "  Entry 3 of property Restart/Steering/PROPERTIES/wunitx\n  File: <file>\n"},
+      {"a force of the previous set", [&] { steer_def.wavestry1(5) = 2.0e9f; },
+       "ERROR: Value 2e+09 is out of range\n"
+       "  Entry 5 of property Restart/Steering/PROPERTIES/wavestry1\n  File: <file>\n"
+       "  A value of an input dataset must lie between -1e+09 and 1e+09\n"},
+      {"a tide level", [&] { steer_def.tidewave = std::numeric_limits<float>::quiet_NaN(); },
+       "ERROR: Value nan is not a finite number\n"
+       "  Entry 2 of property Restart/Steering/PROPERTIES/Tides\n"},
+      {"a wave depth", [&] { wave_def.wvdep.data()[4] = -1.3e4f; },
+       "ERROR: Value -13000 is out of range\n"
+       "  Entry 5 of property Restart/Steering/PROPERTIES/wvdep\n  File: <file>\n"
+       "  A depth must lie between -12000 and 12000\n"},
+      {"a steering counter of 0", [&] { steer_def.nsteer = 0; },
+       "ERROR: Value 0 is out of range\n"
+       "  Entry 1 of property Restart/Steering/PROPERTIES/Counters\n  File: <file>\n"
+       "  The steering counter counts the wave runs or records so far: 1 or more\n"},
+      // With 4 wave runs counted, at most 2147483643 records passed over keep the sum an int.
+      {"spectrum records passed over beyond an int", [&] { steer_def.nspecskip = 2147483644; },
+       "ERROR: Value 2147483644 is out of range\n"
+       "  Entry 2 of property Restart/Steering/PROPERTIES/Counters\n  File: <file>\n"
+       "  The spectrum records passed over must lie between 0 and 2147483643\n"},
+      {"wave times out of order", [&] { steer_def.tsteer1 = 3600.0; },
+       "ERROR: Value 3600 is out of range\n"
+       "  Entry 1 of property Restart/Steering/PROPERTIES/Times\n  File: <file>\n"
+       "  The previous wave time must not lie after the next one, 2700.14 s\n"},
+      {"a wave time beyond any run", [&] { steer_def.tsteer2 = 1.0e300; },
+       "ERROR: Value 1e+300 is out of range\n"
+       "  Entry 2 of property Restart/Steering/PROPERTIES/Times\n  File: <file>\n"
+       "  A model time or count of a hot-start file must lie between -1e+15 and 1e+15\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    make_file();
+    fill_state(3);
+    c.damage();
+    steer_hotstart_write(file_);
+    continue_from_file(3);
+    wave_def.wvdep = Array2<float>{};
+    ConsoleCapture con;
+    EXPECT_THROW(steer_hotstart_spectra(), FatalStop);
+    std::string shown = c.shown;
+    if (const auto at = shown.find("<file>"); at != std::string::npos) shown.replace(at, 6, file_);
+    EXPECT_NE(con.output().find(shown), std::string::npos) << con.output();
+    // Nothing of the state was taken.
+    EXPECT_EQ(steer_def.hotspectra, -1);
+    EXPECT_TRUE(steer_def.hottextlen.empty());
     TearDown();
     SetUp();
   }

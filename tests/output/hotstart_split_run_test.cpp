@@ -29,6 +29,7 @@
 #include "run/feature_table.h"
 #include "run/program.h"
 #include "sediment/feature.h"
+#include "support/h5_damage.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "util/gravity.h"
@@ -571,6 +572,52 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"GradedBankKilledBeforeItsOutput2", false, 2, false, false, false, false, "",
                   false, false, true, "", Continue::killed_at_T}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The restart group damaged in one array: the continued run stops where the array is read,
+// before its first step and before any output, naming the file, the array, the entry and the
+// value. B runs once to its hot-start file at T; each row continues a copy of B's folder.
+class DamagedRestart : public SplitRun {};
+
+TEST_P(DamagedRestart, StopsWhereTheArrayIsRead) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string b = dir.path().string() + "/b/";
+  make_case(b);
+  ASSERT_EQ(run(b, cards("dam_init.h5", split_hours())), 0) << console;
+  const Records wse = read_records(b + "dam_wse.h5", "Simulation/Water_Elevation");
+  ASSERT_EQ(wse.error, "");
+  struct Row {
+    test::H5Damage damage;
+    std::string shown;
+  };
+  const std::vector<Row> rows = {
+      {{"Restart/PROPERTIES/sal", 30, "nan"},
+       "ERROR: Value nan is not a finite number\n  Entry 30 of property Restart/PROPERTIES/sal\n"},
+      {{"Restart/PROPERTIES/sal1", 7, "1e30"},
+       "ERROR: Value 1e+30 is out of range\n  Entry 7 of property Restart/PROPERTIES/sal1\n"},
+      {{"Restart/PROPERTIES/ressal", 2, "-inf"},
+       "ERROR: Value -inf is not a finite number\n"
+       "  Entry 2 of property Restart/PROPERTIES/ressal\n"},
+      {{"Restart/PROPERTIES/flux", 41, "inf"},
+       "ERROR: Value inf is not a finite number\n  Entry 41 of property Restart/PROPERTIES/flux\n"},
+  };
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.damage.path);
+    const std::string c = dir.path().string() + "/c" + std::to_string(++k) + "/";
+    std::filesystem::copy(b, c, std::filesystem::copy_options::recursive);
+    ASSERT_EQ(test::damage_h5(c + "Hot_Start.h5", {row.damage}), "");
+    EXPECT_EQ(run(c, cards("Hot_Start.h5", end_hours())), 1) << console;
+    EXPECT_NE(console.find(row.shown + "  File: " + c + "Hot_Start.h5\n"), std::string::npos)
+        << console;
+    EXPECT_EQ(console.find("Restored the restart state"), std::string::npos) << console;
+    // B's solution file is as B left it.
+    EXPECT_EQ(read_records(c + "dam_wse.h5", "Simulation/Water_Elevation").times, wse.times);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedRestart,
+                         ::testing::Values(SplitCase{"Salinity1", false, 1, false, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // The datasets of a hot-start file alone, with the restart group left out: copied record for
 // record, at the file's time, into an initial-condition file.

@@ -19,6 +19,7 @@
 #include "plov/source/plov_private.h"
 #include "run/program.h"
 #include "support/cart_grid.h"
+#include "support/h5_damage.h"
 #include "support/plov_scalar_file.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
@@ -69,7 +70,21 @@ struct Row {
   std::string before = {};  // cards of a run made first, in the same folder ("": none)
   std::function<void(CartGridDescription&)> grid = {};  // changes the basin's grid file
   test::ScalarDatasets start = {};  // datasets of the file start.h5 ("Datasets/<name>")
+  // Damage done to the hot-start file of the run made first, before this run reads it.
+  std::vector<test::H5Damage> damage = {};
 };
+
+// The run made first for the rows that continue from a hot-start file: 18 s with the hot-start
+// file at its end (two steps), and `model` the cards of the models it carries.
+std::string hot_start_at_18s(const std::string& model) {
+  return "DURATION_RUN 18 sec\nHOT_START_TIME 0.005\n" + model;
+}
+const std::string kSediment = "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2 mm\n";
+const std::string kStatistics = "FLOW_STATISTICS 0 0.01 0.0025\n";
+// The continuation's cards.
+std::string continued(const std::string& model) {
+  return "INITIAL_CONDITION_FILE Hot_Start.h5\nDURATION_RUN 36 sec\n" + model;
+}
 
 // The basin's 18 cells at rest (level 0), but `value` in grid-file cell `cell`.
 std::vector<float> basin_field(int cell, float value) {
@@ -310,6 +325,81 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .absent = {"ntime="},
        .start = {{"Water_Pressure",
                   run_messages::basin_field(4, -std::numeric_limits<float>::infinity())}}},
+      // The hot-start file's restart group: every array is checked as it is read, before any
+      // of it is used (a NaN velocity used to stop steps later as a divergence, a NaN capacity
+      // to reach the outputs, a face elevation of 5e8 m to run on silently).
+      {.what = "a hot-start velocity that is not a number",
+       .cards = run_messages::continued(""),
+       .status = 1,
+       .shown = {"ERROR: Value nan is not a finite number\n"
+                 "  Entry 5 of property Restart/PROPERTIES/u\n"
+                 "  File: <dir>/Hot_Start.h5\n"},
+       .absent = {"ntime=", "divergent", "Restored the restart state"},
+       .before = run_messages::hot_start_at_18s(""),
+       .damage = {{"Restart/PROPERTIES/u", 5, "nan"}}},
+      {.what = "a hot-start capacity that is not a number",
+       .cards = run_messages::continued(run_messages::kSediment),
+       .status = 1,
+       .shown = {"ERROR: Value nan is not a finite number\n"
+                 "  Entry 3 of property Restart/PROPERTIES/Ctkstar_01\n"
+                 "  File: <dir>/Hot_Start.h5\n"},
+       .absent = {"ntime=", "Restored the restart state"},
+       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
+       .damage = {{"Restart/PROPERTIES/Ctkstar_01", 3, "nan"}}},
+      // Face 2 of computational cell 3 (four faces a cell); a ghost cell's entry is held to
+      // the bounds of any field only.
+      {.what = "a hot-start face elevation deeper than any ocean",
+       .cards = run_messages::continued(run_messages::kSediment),
+       .status = 1,
+       .shown = {"ERROR: Value 5e+08 is out of range\n"
+                 "  Entry 10 of property Restart/PROPERTIES/zbk\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  A depth must lie between -12000 and 12000\n"},
+       .absent = {"ntime="},
+       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
+       .damage = {{"Restart/PROPERTIES/zbk", 10, "5e8"}}},
+      {.what = "a hot-start depth dataset deeper than any ocean",
+       .cards = run_messages::continued(run_messages::kSediment),
+       .status = 1,
+       .shown = {"ERROR: Value 5e+08 is out of range\n"
+                 "  Entry 2 of dataset Datasets/Depth, time step 1\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  A depth must lie between -12000 and 12000\n"},
+       .absent = {"ntime="},
+       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
+       .damage = {{"Datasets/Depth/Values", 2, "5e8"}}},
+      {.what = "a hot-start statistics sum that is not a number",
+       .cards = run_messages::continued(run_messages::kStatistics),
+       .status = 1,
+       .shown = {"ERROR: Value inf is not a finite number\n"
+                 "  Entry 4 of property Restart/PROPERTIES/Statistics_Water_Level_Max\n"
+                 "  File: <dir>/Hot_Start.h5\n"},
+       .absent = {"ntime="},
+       .before = run_messages::hot_start_at_18s(run_messages::kStatistics),
+       .damage = {{"Restart/PROPERTIES/Statistics_Water_Level_Max", 4, "inf"}}},
+      // The flow record's sample count (entry 2 of the second of five records of five values).
+      {.what = "a hot-start statistics sample count below 0",
+       .cards = run_messages::continued(run_messages::kStatistics),
+       .status = 1,
+       .shown = {"ERROR: Value -3 is out of range\n"
+                 "  Entry 7 of property Restart/PROPERTIES/Statistics_Records\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  The sample count of a statistics record must be a whole number from 0 to "
+                 "2147483647\n"},
+       .absent = {"ntime="},
+       .before = run_messages::hot_start_at_18s(run_messages::kStatistics),
+       .damage = {{"Restart/PROPERTIES/Statistics_Records", 7, "-3"}}},
+      {.what = "a hot-start clock counting back",
+       .cards = run_messages::continued(""),
+       .status = 1,
+       .shown = {"ERROR: Value -512 is out of range\n"
+                 "  Entry 2 of property Restart/PROPERTIES/Clock\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  The count of time units since the start must be a whole number from 0 to "
+                 "9007199254740992\n"},
+       .absent = {"ntime="},
+       .before = run_messages::hot_start_at_18s(""),
+       .damage = {{"Restart/PROPERTIES/Clock", 2, "-512"}}},
       {.what = "a projection datum",
        .cards = "DURATION_RUN 18 sec\nHORIZONTAL_PROJECTION_BEGIN\n  COORDINATE_DATUM WGS84\n"
                 "HORIZONTAL_PROJECTION_END\n",
@@ -332,6 +422,9 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
     if (!row.before.empty()) {
       test::write_file(d + "first.zrcards", base + row.before + "END_PARAMETERS\n");
       ASSERT_EQ(run({d + "first.zrcards"}, console), 0) << console;
+    }
+    if (!row.damage.empty()) {
+      ASSERT_EQ(test::damage_h5(d + "Hot_Start.h5", row.damage), "");
     }
     test::write_file(d + card, base + row.cards + (row.end_card ? "END_PARAMETERS\n" : ""));
     std::vector<std::string> args;
