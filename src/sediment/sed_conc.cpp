@@ -15,14 +15,27 @@
 //
 //   storage, two levels:   su = A/dt h1 C1 / b1,     sp = -A/dt (h1 + r h),   r = 1/b - 1
 //   storage, three levels: su = A/dt (ctl1 h1 C1/b1 - ctl2 h2 C2/b2),
-//                          sp = -A/dt (ctl r h + ctl1 h1 - ctl2 h2)
+//                          sp = -A/dt (ctl r h + ctl1 h1 - ctl2 h2')
 //   bed exchange:          su += A alpha ws C*,   sp -= A alpha ws
 //   face k:                a_k = W(D_k, F_k),  D_k = eps_k hk ds/dn,  F_k = flux (out of i)
 //                          eps_k = (visk0 / schmidt + cmixcoef) X_k,
 //                          X_k = (1 - w) X_i + w X_nb  (suspended share, w = fintp)
 //
 // The storage h C / b is split into h C at the old depth(s) and the excess (1/b - 1) h C at
-// the new depth. Only the suspended share diffuses; advection carries the whole load.
+// the new depth. Only the suspended share diffuses; advection carries the whole load. The split
+// stands for the storage through the flow's volume balance, which holds for the water levels:
+// the depths of the balance stand on one bed, that of the step. h and h1 do; two levels back
+// h2 = p2/g - zb2 (the sediment that water held, in su) stood on the bed of that time, and the
+// diagonal takes h2' = p2/g - zb, the same water over the bed of the step.
+//
+// With three levels (ctl = 1 + w/2, ctl1 = 1 + w, ctl2 = w/2, w = wtsch) the equation's
+// storage is the second-order backward difference of S = h C / b,
+//   ctl S - ctl1 S1 + ctl2 S2 = (S - S1) + w/2 (S - 2 S1 + S2),
+// while the water's content changes by S - S1 alone: the lag w/2 (S - 2 S1 + S2), which sums
+// over the steps to w/2 times the last step's change less that of the first three-level step,
+// is sediment the equation counts that the water does not hold (sed_three_level_lag). The bed
+// takes it beside the exchange (sed_after_class_solve), so that bed and water keep their
+// sediment as under two levels while the concentration keeps the second-order scheme.
 //
 // The capacity used is what the formula gives for the class's share of the mixing layer, but
 // no more than the bed above the hard bottom can supply in one step (spread over the step,
@@ -59,6 +72,7 @@
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "structures/feature.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -125,6 +139,7 @@ void assemble_class(W weight, int ks) {
   // Ctk2 and btk2 exist only with the three-level scheme.
   const Array1<float>* Ctk2 = kThreeLevel ? &s.Ctk2.column(ks) : nullptr;
   const Array1<float>* btk2 = kThreeLevel ? &s.btk2.column(ks) : nullptr;
+  const Array1<float>* p2 = kThreeLevel ? &f.p2 : nullptr;
 
   const int ncells = g.ncells;
   const float dt = static_cast<float>(run_def.dtime);
@@ -156,9 +171,11 @@ void assemble_class(W weight, int ks) {
     // Storage.
     const float a = areap(i) * rdt;
     const float r = 1.0f / btk(i) - 1.0f;
+    float h2_now = 0.0f;  // the depth two levels back over the bed of this step
     if constexpr (kThreeLevel) {
+      h2_now = std::max(hmin, depth_of((*p2)(i), zb(i)));
       su(i) = (ctl1 * h1(i) * Ctk1(i) / btk1(i) - ctl2 * h2(i) * (*Ctk2)(i) / (*btk2)(i)) * a;
-      sp(i) = -(ctl * h(i) * r + ctl1 * h1(i) - ctl2 * h2(i)) * a;
+      sp(i) = -(ctl * h(i) * r + ctl1 * h1(i) - ctl2 * h2_now) * a;
     } else {
       su(i) = Ctk1(i) * h1(i) * a / btk1(i);
       sp(i) = -(h1(i) + r * h(i)) * a;
@@ -166,7 +183,8 @@ void assemble_class(W weight, int ks) {
     // The conservative form where the flow's continuity does not hold (see the head of the
     // file); a cell that has just wetted holds nothing from before and starts with two levels.
     const bool fresh = iwet1(i) != 1;
-    if (fresh || h(i) <= hmin || h1(i) <= hmin || (kThreeLevel && h2(i) <= hmin)) {
+    if (fresh || h(i) <= hmin || h1(i) <= hmin ||
+        (kThreeLevel && (h2(i) <= hmin || h2_now <= hmin))) {
       float net_out = 0.0f;
       for (int k = 1; k <= nf; ++k) net_out += flux(i, k);
       const float c_new = kThreeLevel && !fresh ? ctl : 1.0f;
@@ -204,6 +222,17 @@ void assemble_scheme(W weight, int ks, bool three_level) {
 }
 
 }  // namespace
+
+double sed_three_level_lag(int i, int ks, float c) {
+  const auto& f = flow_def;
+  const auto& hy = hydro_def;
+  const auto& s = sed_def;
+  if (f.iwet(i) != 1 || f.iwet1(i) != 1) return 0.0;
+  const double now = static_cast<double>(f.h(i)) * c / s.btk(i, ks);
+  const double old = static_cast<double>(f.h1(i)) * s.Ctk1(i, ks) / s.btk1(i, ks);
+  const double older = static_cast<double>(f.h2(i)) * s.Ctk2(i, ks) / s.btk2(i, ks);
+  return (hy.ctl - 1.0) * now - (hy.ctl1 - 1.0) * old + static_cast<double>(hy.ctl2) * older;
+}
 
 void COEFFSOURCESINK_C(ApFunction fn, int ks) {
   const bool three = run_def.ntlev == 2;

@@ -118,6 +118,11 @@ void SUSPROF_TABLE_INIT();
 // and sp (every active cell), with fn the face weighting of the advection scheme; sets
 // Ctkstar(:, ks), the concentration 0 of dry cells and the ghosts behind dry faces of wet cells.
 void COEFFSOURCESINK_C(ApFunction fn, int ks);
+// The three-level equation's storage of class ks in cell i at concentration c less the water's
+// real change (kg/m^2): (ctl - 1) S - (ctl1 - 1) S1 + ctl2 S2 with S = h c / btk, S1 and S2 the
+// previous levels' h1 Ctk1 / btk1 and h2 Ctk2 / btk2. 0 in a cell dry now or at the previous
+// level (a cell that has just wetted stores S alone). For a step of the three-level scheme only.
+double sed_three_level_lag(int i, int ks, float c);
 // Diffusion conductance D = eps hk ds/dn (m^3/s) of a face in the concentration equation of a
 // class, eps = (visk0 / schmidt + cmixcoef) ((1 - w) X_i + w X_nb): rsch = 1 / schmidt, X_i
 // and X_nb the suspended shares of the class in the cell and its neighbour, w the neighbour's
@@ -259,8 +264,9 @@ void sed_keep_source(int ks);
 // After the solve of class ks: the largest residual of each cell over the classes so far
 // (class 1 starts the maxima of the iteration); the concentrations, ghost cells included,
 // clipped to [0, 200] kg/m^3; then the bed source Sres(:,ks) (kg/m^2/s) that gives back to the
-// bed what is left of the class's equation at the final concentrations (the sediment the water
-// gained beside the exchange with the bed), 0 in dry cells.
+// bed what is left of the class's equation at the final concentrations, less, under three
+// levels, the lag of its storage behind the water's real content (sed_three_level_lag) over
+// dt: the sediment the water really gained beside the exchange with the bed; 0 in dry cells.
 void sed_after_class_solve(int ks);
 // The three phases of SED_IMP, in order: the per-step formulas and the header line; the outer
 // iterations (returns the number made); the bed and depth update after them.

@@ -215,8 +215,11 @@ void sed_keep_source(int ks) {
 //   R = a_P C_P - sum_k a_k C_k - S_U                              (kg/s),
 // is sediment the water gained beside the exchange; the bed gives it, as the bed source
 // S_r = R / A (kg/m^2/s) beside S_b, so that water and bed together keep their sediment
-// whatever the iterations leave unsettled. It vanishes as they settle. A dry cell's equation is
-// the mean of its neighbours, not a balance: no source there.
+// whatever the iterations leave unsettled. It vanishes as they settle. Under three levels the
+// equation's storage runs ahead of the water's real content by the lag L (kg/m^2, see
+// sed_three_level_lag), which the water did not gain:
+//   S_r = R / A - L / dt.
+// A dry cell's equation is the mean of its neighbours, not a balance: no source there.
 void sed_after_class_solve(int ks) {
   auto& s = sed_def;
   const auto& g = grid_def;
@@ -233,6 +236,8 @@ void sed_after_class_solve(int ks) {
   const auto& areap = g.areap;
   const int nc = g.ncells, nt = g.ncellstot;
   const bool first = ks == 1;
+  const bool three = run_def.ntlev == 2;
+  const double rdt = 1.0 / run_def.dtime;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nt; ++i) {
     if (i <= nc) resmax(i) = first ? res(i) : std::max(resmax(i), res(i));
@@ -252,7 +257,8 @@ void sed_after_class_solve(int ks) {
       nb += static_cast<double>(acoef(i, k)) * c(cell2cell(i, k));
     }
     const double aP = sumac - sp(i);
-    Sr(i) = static_cast<float>((aP * c(i) - nb - Sr(i)) / areap(i));
+    const double lag = three ? sed_three_level_lag(i, ks, c(i)) * rdt : 0.0;
+    Sr(i) = static_cast<float>((aP * c(i) - nb - Sr(i)) / areap(i) - lag);
   }
 }
 

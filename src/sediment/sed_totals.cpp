@@ -23,11 +23,12 @@
 //                since the start, dzt0 that change before the first budgeted step: 0 after a
 //                cold start), F = dzb (1 - n) A  in this step; net, deposition (the positive)
 //                and erosion (the others) of each
-//   water        S = sum A / rho_s (iwet sum_k [h C_k / b_k]^{n+1} - iwet1 [.]^n)  (two
-//                levels; with three levels the weights of the concentration equation's
-//                storage in the cells wet at both levels), cS = the present storage less the
-//                storage before the first budgeted step; a dry cell holds no suspended
-//                sediment (a cell that dries lays its load on the bed, counted in F)
+//   water        S = sum A / rho_s (iwet sum_k [h C_k / b_k]^{n+1} - iwet1 [.]^n), the real
+//                change of the water's content with two levels and three alike (the bed takes
+//                what the three-level equation's storage counts beside it, so F follows the
+//                real change), cS = the present storage less the storage before the first
+//                budgeted step; a dry cell holds no suspended sediment (a cell that dries
+//                lays its load on the bed, counted in F)
 //   boundaries   Fx = sum over the open faces of dt / rho_s sum_k [flux C_k(ghost) + (a_k +
 //                flux) (C_k - C_k(ghost)) at a wet inflow face], the load the concentration
 //                equation carries through the face, advection and, with a_k the face
@@ -46,7 +47,6 @@
 #include "boundary/bnd_def.h"
 #include "coupling/steer_def.h"
 #include "flow/flow_def.h"
-#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "sediment/sed_def.h"
@@ -131,14 +131,14 @@ struct BudgetSums {
 // thread count.
 constexpr int kBudgetBlocks = 64;
 
-// Storage h C / b of cell i summed over the classes, at the current level (lev 0), the
-// previous (1) or the one before (2).
+// Storage h C / b of cell i summed over the classes, at the current level (lev 0) or the
+// previous (1).
 double cell_storage(int i, int lev) {
   const auto& s = sed_def;
   const auto& f = flow_def;
-  const auto& h = lev == 0 ? f.h : lev == 1 ? f.h1 : f.h2;
-  const auto& C = lev == 0 ? s.Ctk : lev == 1 ? s.Ctk1 : s.Ctk2;
-  const auto& b = lev == 0 ? s.btk : lev == 1 ? s.btk1 : s.btk2;
+  const auto& h = lev == 0 ? f.h : f.h1;
+  const auto& C = lev == 0 ? s.Ctk : s.Ctk1;
+  const auto& b = lev == 0 ? s.btk : s.btk1;
   double sum = 0.0;
   for (int ks = 1; ks <= s.nsed; ++ks)
     sum += static_cast<double>(h(i)) * C(i, ks) / static_cast<double>(b(i, ks));
@@ -248,7 +248,6 @@ SedBudget sed_budget_terms() {
   auto& s = sed_def;
   const auto& g = grid_def;
   const auto& f = flow_def;
-  const auto& hy = hydro_def;
   const auto& b = bnd_def;
   const auto& areap = g.areap;
   const auto& dzt = s.bed_change_since_start;
@@ -258,8 +257,6 @@ SedBudget sed_budget_terms() {
   const int nc = g.ncells;
   const double solid = s.solidfrac;
   const double rrho = 1.0 / s.rhosed;
-  const bool three = run_def.ntlev == 2;
-  const double ctl = hy.ctl, ctl1 = hy.ctl1, ctl2 = hy.ctl2;
 
   // The first budgeted step: the cumulative bed terms count from the bed change before it.
   auto& bed0 = s.budgetbed0;
@@ -291,10 +288,7 @@ SedBudget sed_budget_terms() {
       const double old = wet_before ? cell_storage(i, 1) : 0.0;
       t.stor += G * now;
       t.stor_old += G * old;
-      if (three && wet && wet_before)
-        t.dstor += G * (ctl * now - ctl1 * old + ctl2 * cell_storage(i, 2));
-      else
-        t.dstor += G * (now - old);
+      t.dstor += G * (now - old);
     }
     block[b] = t;
   }

@@ -558,6 +558,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A graded bed sorted and a bank avalanching, with the budget.
         SplitCase{"GradedBank1", false, 1, false, false, false, false, "", false, false, true},
         SplitCase{"GradedBank2", false, 2, false, false, false, false, "", false, false, true},
+        // A graded bed under the dam break with the budget, under three levels: the continued
+        // steps' bed takes the lag of the concentration equation's storage from the restored
+        // levels.
+        SplitCase{"GradedDamThreeLevel2", true, 2, false, false, false, false, "", true, false,
+                  false, kGradedDamCards},
         // The record of T written by the continuation at its start: the concentrations and
         // capacities (their totals and, on a graded bed, those of every class) are the written
         // step's, into new files and into the files of a run killed before its output of T.

@@ -14,6 +14,10 @@
 // them in single precision, a few grams of each class in a cell, more than the bound). And
 // the layers together change as much as the bed.
 //
+// The basin under the three-level time scheme, its steps halved once and doubled back, keeps
+// every class's sediment after every step, and its budget balances in every step; without
+// sediment, it keeps its salt under either scheme.
+//
 // A closed basin with a bank steeper than the angle of repose, on a graded bed: the bank slides
 // in the first step and the dam break then works on it. Every class keeps its sediment after
 // every step, slides included, and in every cell the layers change as much as the bed; the
@@ -34,6 +38,7 @@
 #include "output/initcond_file.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
+#include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "support/cart_grid.h"
@@ -47,9 +52,10 @@ namespace {
 
 constexpr int kColumns = 12, kRows = 3;
 constexpr double kCell = 10.0;
-constexpr int kOutputs = 14;         // every 0.002 h to 0.012 h, then every 0.04 h
-constexpr double kMassTol = 1e-6;    // of the gross erosion
-constexpr double kBudgetTol = 1e-4;  // percent
+constexpr int kOutputs = 14;           // every 0.002 h to 0.012 h, then every 0.04 h
+constexpr double kMassTol = 1e-6;      // of the gross erosion
+constexpr double kBudgetTol = 1e-4;    // percent
+constexpr double kSeicheSlope = 0.01;  // of the water level at the seiche's start
 
 struct MassCase {
   const char* name;
@@ -74,30 +80,48 @@ std::string bed_cards(bool graded, const char* lower = "0.5") {
 }
 
 // 12 x 3 cells of 10 m, the bed `bed` m below the datum, the water 1.0 m above the bed's
-// level + 1 m west of x = 60 m and 0.2 m east of it (levels shifted with the bed); 2 s steps
-// for 0.28 h, output every 0.002 h to 0.012 h (while the bed erodes most), then every 0.04 h.
-std::string write_basin(const std::string& d, const MassCase& c) {
+// level + 1 m west of x = 60 m and 0.2 m east of it (levels shifted with the bed), or with a
+// `slope` the level rising by that much per m eastward, at the bed's level + 1 m in the
+// middle: the grid (with the per-cell `datasets` beside the depth) and the start file in
+// folder d, and the card lines that read them, with the start date.
+std::string basin_files(
+    const std::string& d, double bed,
+    const std::vector<std::pair<std::string, std::vector<float>>>& datasets = {},
+    double slope = 0.0) {
   CartGridDescription grid =
-      test::square_cell_grid(kColumns, kRows, kCell, static_cast<float>(c.bed));
+      test::square_cell_grid(kColumns, kRows, kCell, static_cast<float>(bed));
+  grid.datasets = datasets;
   EXPECT_EQ(grid_write_cart_file(d + "basin_grid.h5", grid), "");
   LevelDescription level;
   level.step = true;
   level.xstep = 0.5 * kColumns * kCell;
-  level.west = 1.0 - (c.bed - 1.0);
-  level.east = 0.2 - (c.bed - 1.0);
+  level.west = 1.0 - (bed - 1.0);
+  level.east = 0.2 - (bed - 1.0);
+  if (slope != 0.0) {
+    level.step = false;
+    level.sx = slope;
+    level.l0 = -slope * 0.5 * kColumns * kCell - (bed - 1.0);
+  }
   EXPECT_EQ(initcond_write_file(d + "basin_init.h5",
                                 initcond_levels(kColumns, kRows, kCell, kCell, level)),
             "");
-  std::string cards = test::grid_card_lines("basin_grid.h5");
+  return test::grid_card_lines("basin_grid.h5") +
+         "INITIAL_CONDITION_FILE basin_init.h5\nWATER_PONDING ON\n"
+         "STARTING_DATE_TIME 2013-06-17 00:00:00\n";
+}
+
+// The basin with a movable bed: 2 s steps for 0.28 h, output every 0.002 h to 0.012 h (while
+// the bed erodes most), then every 0.04 h; `more` cards added at the end.
+std::string write_basin(const std::string& d, const MassCase& c, const std::string& more = "") {
+  std::string cards = basin_files(d, c.bed);
   cards +=
-      "INITIAL_CONDITION_FILE basin_init.h5\nWATER_PONDING ON\n"
-      "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
       "CALC_SEDIMENT_TRANSPORT ON\n"
       "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\nGLOBAL_SEDIMENT_BUDGET ON\n" +
       bed_cards(c.graded) +
       "HYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 0.28 hrs\n"
       "TIME_LIST_1 2 0.0 0.012 0.002 0.04 0.28 0.04\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n"
-      "WSE_OUT_TIMES_LIST 1\nTOTAL_DEPTH_OUTPUT ON\nEND_PARAMETERS\n";
+      "WSE_OUT_TIMES_LIST 1\nTOTAL_DEPTH_OUTPUT ON\n" +
+      more + "END_PARAMETERS\n";
   test::write_file(d + "basin.zrcards", cards);
   return d + "basin.zrcards";
 }
@@ -111,9 +135,24 @@ std::vector<double> line_values(const std::string& console, const std::string& h
   return v;
 }
 
+// The Balance, the last of the five volumes, of every budget line that starts with `head`
+// followed by a number.
+std::vector<double> balance_column(const std::string& console, const std::string& head) {
+  std::vector<double> v;
+  for (std::size_t at = console.find(head); at != std::string::npos;
+       at = console.find(head, at + 1)) {
+    const std::size_t from = at + head.size();
+    const std::string line = console.substr(from, console.find('\n', from) - from);
+    if (line.find_first_of("0123456789") != line.find_first_not_of(" -")) continue;
+    v.push_back(std::stod(line.substr(line.find_last_of(' ') + 1)));
+  }
+  return v;
+}
+
 // Sediment of one size class (kg) at one time, from the model's state: in the water, h C A
-// over the cells; in the bed, rho_s (1 - n) A times the class's share of every layer; and the
-// class's bed per cell, for its erosion since the start.
+// over the cells; in the bed, rho_s (1 - n) A times the class's share of every layer (a
+// single-size bed: times its change since the start, kept in double); and the class's bed per
+// cell, for its erosion since the start.
 struct ClassMass {
   double water = 0.0, bed = 0.0;
   std::vector<double> cells;
@@ -126,8 +165,8 @@ ClassMass class_mass(int k) {
   for (int i = 1; i <= g.ncells; ++i) {
     const double A = g.areap(i);
     m.water += static_cast<double>(s.Ctk(i, k)) * flow_def.h(i) * A;
-    double share = 0.0;
-    for (int l = 1; l <= s.nlay; ++l)
+    double share = s.singlesize ? s.bed_change_since_start(i) : 0.0;
+    for (int l = 1; l <= s.nlay && !s.singlesize; ++l)
       share += s.layer_thickness(i, l) * sed_layer_fraction(i, k, l);
     m.cells.push_back(solid * share * A);
     m.bed += m.cells.back();
@@ -135,20 +174,50 @@ ClassMass class_mass(int k) {
   return m;
 }
 
+// The sediment of every class, one row per recorded time.
+using MassHistory = std::vector<std::vector<ClassMass>>;
+
+// The most bed class k had lost by any recorded time (kg), summed over the cells that lost.
+double class_gross_erosion(const MassHistory& history, int k) {
+  const auto kk = static_cast<std::size_t>(k - 1);
+  const ClassMass& m0 = history.front()[kk];
+  double gross = 0.0;
+  for (const auto& row : history) {
+    double eroded = 0.0;
+    for (std::size_t i = 0; i < m0.cells.size(); ++i)
+      eroded += std::max(m0.cells[i] - row[kk].cells[i], 0.0);
+    gross = std::max(gross, eroded);
+  }
+  return gross;
+}
+
+// Every class keeps its sediment at every recorded time: its bed and its water together hold
+// what they held at the first, within `tol` kg.
+void expect_classes_kept(const MassHistory& history, double tol) {
+  for (std::size_t k = 0; k < history.front().size(); ++k) {
+    const ClassMass& m0 = history.front()[k];
+    for (std::size_t r = 0; r < history.size(); ++r) {
+      const ClassMass& m = history[r][k];
+      EXPECT_NEAR(m.bed + m.water, m0.bed + m0.water, tol)
+          << "class " << k + 1 << " after step " << r << ": bed " << m.bed - m0.bed << " kg, water "
+          << m.water - m0.water << " kg since the start";
+    }
+  }
+}
+
 class SedimentMassRun : public test::RunTest {
  protected:
-  // Runs the program on `card` as main does; on a graded bed the sediment of every class after
+  // Runs the program on `card` as main does; with `each_step` the sediment of every class after
   // the start and after every step is kept in `history` (one row per time, one entry per class),
   // and `also` is called beside.
-  int run(const std::string& card, bool graded, std::string& console,
-          std::vector<std::vector<ClassMass>>& history,
+  int run(const std::string& card, bool each_step, std::string& console, MassHistory& history,
           const std::function<void()>& also = nullptr) {
     const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture con;
     int status = 0;
     auto record = [&history, also] {
       std::vector<ClassMass> row;
-      for (int k = 1; k <= sed_def.nsed; ++k) row.push_back(class_mass(k));
+      for (int k = 1; sed_def.sedtrans && k <= sed_def.nsed; ++k) row.push_back(class_mass(k));
       history.push_back(row);
       if (also) also();
     };
@@ -157,7 +226,7 @@ class SedimentMassRun : public test::RunTest {
       RUN_MODE_SETUP(2, argv);
       BANNER_PRINT();
       FeatureTable t = flow_feature_table();
-      if (graded) {
+      if (each_step) {
         t.initialise = FeatureCall{"set up, then the classes' sediment", [&t, record] {
                                      flow_init(t);
                                      record();
@@ -185,7 +254,7 @@ TEST_F(SedimentMassRun, ClosedBasinKeepsItsSedimentAtAnyDatum) {
     SCOPED_TRACE(c.name);
     const std::string d = dir.path().string() + "/";
     std::string console;
-    std::vector<std::vector<ClassMass>> history;
+    MassHistory history;
     ASSERT_EQ(run(write_basin(d, c), c.graded, console, history), 0) << console;
     const auto& s = sed_def;
     const double solid = static_cast<double>(s.rhosed) * s.solidfrac;
@@ -237,24 +306,10 @@ TEST_F(SedimentMassRun, ClosedBasinKeepsItsSedimentAtAnyDatum) {
     // lost since the start is in the water, within 1e-6 of the gross erosion. Each class took
     // part: its bed lost a good share of the gross erosion in the cells that lost any.
     ASSERT_EQ(history.size(), cum.size() + 1);
-    for (int k = 1; k <= s.nsed; ++k) {
-      const ClassMass& m0 = history[0][static_cast<std::size_t>(k - 1)];
-      double gross_k = 0.0;
-      for (const auto& row : history) {
-        const ClassMass& m = row[static_cast<std::size_t>(k - 1)];
-        double eroded = 0.0;
-        for (std::size_t i = 0; i < m.cells.size(); ++i)
-          eroded += std::max(m0.cells[i] - m.cells[i], 0.0);
-        gross_k = std::max(gross_k, eroded);
-      }
-      EXPECT_GT(gross_k, 0.1 * gross) << "class " << k;
-      for (std::size_t r = 0; r < history.size(); ++r) {
-        const ClassMass& m = history[r][static_cast<std::size_t>(k - 1)];
-        EXPECT_NEAR(m.bed + m.water, m0.bed + m0.water, kMassTol * gross)
-            << "class " << k << " after step " << r << ": bed " << m.bed - m0.bed << " kg, water "
-            << m.water - m0.water << " kg since the start, gross erosion " << gross << " kg";
-      }
-    }
+    for (int k = 1; k <= s.nsed; ++k)
+      EXPECT_GT(class_gross_erosion(history, k), 0.1 * gross) << "class " << k;
+    SCOPED_TRACE("gross erosion " + std::to_string(gross) + " kg");
+    expect_classes_kept(history, kMassTol * gross);
 
     // The layers under the bed together change as much as the bed, in every cell: the stack,
     // alike in every cell at the start, less the bed change since the start is the same
@@ -276,6 +331,207 @@ TEST_F(SedimentMassRun, ClosedBasinKeepsItsSedimentAtAnyDatum) {
       moved = std::max(moved, std::fabs(change(i)));
     }
     EXPECT_GT(moved, 1e-5);
+  }
+}
+
+// ---- The three-level scheme ----
+
+// The step after which the three-level runs report a slow step, so that the time-step control
+// halves the next one (2 s to 1 s); it doubles the step back once the flow is quiet.
+constexpr int kSlowStep = 150;
+
+// Lengths and time levels of the steps of a run, and the slow step reported after kSlowStep.
+struct StepLog {
+  std::vector<double> dt;
+  std::vector<int> levels;
+  void operator()() {
+    if (run_def.ntime == 0) return;  // the start
+    dt.push_back(run_def.dtime);
+    levels.push_back(run_def.ntlev);
+    if (run_def.ntime == kSlowStep) run_def.convstat = 3;
+  }
+  // Steps that changed the step length (the first step counts as one).
+  int changes() const {
+    int n = 1;
+    for (std::size_t m = 1; m < dt.size(); ++m) n += dt[m] != dt[m - 1];
+    return n;
+  }
+};
+
+// The closed basin under TEMPORAL_SCHEME THREE-LEVEL, whose concentration equation stores the
+// second-order difference 1.5 S - 2 S1 + 0.5 S2 of the water's sediment S = h C while the water
+// holds S: the difference from S - S1 sums over the steps to half the last step's change of S
+// less half that of the last step that took two levels. Two-level steps come between the
+// three-level ones: the first step, the halved step after kSlowStep and the step back to 2 s.
+// After every step each class's bed and water, from the model's state, hold what they held at
+// the start within 1e-6 of the class's gross erosion; the budget's lines balance in every
+// step, the current one and the cumulative one (below 1e-4 %), so the current ones add up to
+// the cumulative one.
+TEST_F(SedimentMassRun, ThreeLevelSchemeKeepsEveryClass) {
+  for (const MassCase& c :
+       {MassCase{"one grain size", 1.0, false}, MassCase{"graded", 1.0, true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string d = dir.path().string() + "/";
+    std::string console;
+    MassHistory history;
+    StepLog steps;
+    ASSERT_EQ(run(write_basin(d, c, "TEMPORAL_SCHEME THREE-LEVEL\n"), true, console, history,
+                  std::ref(steps)),
+              0)
+        << console;
+    ASSERT_GE(steps.dt.size(), 500u);
+    ASSERT_EQ(history.size(), steps.dt.size() + 1);
+
+    // The step after the slow one is halved and takes two levels, the next three; the step
+    // returns to 2 s later on (one more change, taking two levels), and most steps take three.
+    EXPECT_EQ(steps.levels.front(), 1);
+    EXPECT_EQ(steps.dt[kSlowStep], 1.0);
+    EXPECT_EQ(steps.levels[kSlowStep], 1);
+    EXPECT_EQ(steps.levels[kSlowStep + 1], 2);
+    EXPECT_GE(steps.changes(), 3);
+    int three = 0;
+    for (std::size_t m = 0; m < steps.dt.size(); ++m) {
+      const bool same = m > 0 && steps.dt[m] == steps.dt[m - 1];
+      EXPECT_EQ(steps.levels[m], same ? 2 : 1) << "step " << m + 1;
+      three += steps.levels[m] == 2;
+    }
+    EXPECT_GT(three, 450);
+
+    double gross_all = 0.0;  // kg
+    for (int k = 1; k <= sed_def.nsed; ++k) {
+      SCOPED_TRACE("class " + std::to_string(k));
+      const double gross = class_gross_erosion(history, k);
+      EXPECT_GT(gross, 100.0);
+      gross_all += gross;
+      MassHistory of_class;
+      for (const auto& row : history) of_class.push_back({row[static_cast<std::size_t>(k - 1)]});
+      expect_classes_kept(of_class, kMassTol * gross);
+    }
+
+    // The budget: the cumulative error of every step, and the current balances (the last
+    // value of each " Current " line) adding up to the cumulative one, within 1e-6 of the
+    // gross erosion's volume of solid sediment.
+    const auto cum = line_values(console, " Cumulative Sediment Percent Mass Error: ");
+    ASSERT_EQ(cum.size(), steps.dt.size());
+    for (std::size_t m = 0; m < cum.size(); ++m)
+      ASSERT_LT(std::fabs(cum[m]), kBudgetTol) << "step " << m + 1;
+    const auto current = balance_column(console, " Current   ");
+    const auto cumulative = balance_column(console, " Cumulative ");
+    ASSERT_EQ(current.size(), cum.size());
+    ASSERT_EQ(cumulative.size(), cum.size());
+    const double volume_tol = kMassTol * gross_all / sed_def.rhosed;
+    double sum = 0.0;
+    for (std::size_t m = 0; m < current.size(); ++m) {
+      sum += current[m];
+      ASSERT_NEAR(sum, cumulative[m], volume_tol) << "step " << m + 1;
+    }
+  }
+}
+
+// Salinity takes the flow's time scheme too: the basin without sediment, salinity rising from
+// 7 ppt in the west column to 29 ppt in the east one, under two levels and under three (with
+// the halved step). No salt enters or leaves, so the salt in the water, h S A summed over the
+// cells from the model's state, stays what it was at the start after every step, within 2e-5
+// of it (what the salinity solves leave, 6e-6 under two levels and 1.2e-5 under three after
+// 505 steps, while the water's volume keeps to 2e-7): without a source, the three-level
+// storage's lag behind the salt's change fades (to a third in each step), it leaves no offset.
+// And the salt moved: the mean salinity of the west half changed by more than 1 ppt.
+TEST_F(SedimentMassRun, ClosedBasinKeepsItsSaltUnderEitherScheme) {
+  std::vector<float> salt;
+  for (int r = 1; r <= kRows; ++r)
+    for (int col = 1; col <= kColumns; ++col) salt.push_back(5.0f + 2.0f * col);
+  for (const bool three : {false, true}) {
+    SCOPED_TRACE(three ? "three levels" : "two levels");
+    const std::string d = dir.path().string() + "/";
+    const std::string cards = basin_files(d, 1.0, {{"Salinity", salt}}) +
+                              "CALC_SALINITY ON\n"
+                              "SALINITY_IC_DATASET basin_grid.h5 \"Grid/Datasets/Salinity\"\n"
+                              "HYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 0.28 hrs\n" +
+                              (three ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") + "END_PARAMETERS\n";
+    test::write_file(d + "salt.zrcards", cards);
+    // Salt (kg at 1 ppt = 1 kg/m^3) of the whole basin and of its west half.
+    std::vector<double> total, west_mean;
+    StepLog steps;
+    auto record = [&] {
+      const auto& g = grid_def;
+      double m = 0.0, west = 0.0;
+      int nwest = 0;
+      for (int i = 1; i <= g.ncells; ++i) {
+        m += static_cast<double>(flow_def.h(i)) * sal_def.sal(i) * g.areap(i);
+        if (g.x(i) < 0.5 * kColumns * kCell) {
+          west += sal_def.sal(i);
+          ++nwest;
+        }
+      }
+      total.push_back(m);
+      west_mean.push_back(west / nwest);
+      if (three) steps();
+    };
+    std::string console;
+    MassHistory no_sediment;
+    ASSERT_EQ(run(d + "salt.zrcards", true, console, no_sediment, record), 0) << console;
+    ASSERT_GE(total.size(), 501u);
+    if (three) {
+      EXPECT_EQ(steps.levels[kSlowStep], 1);
+      EXPECT_GE(steps.changes(), 3);
+    }
+    double moved = 0.0;
+    for (const double w : west_mean) moved = std::max(moved, std::fabs(w - west_mean.front()));
+    EXPECT_GT(moved, 1.0);
+    for (std::size_t m = 0; m < total.size(); ++m)
+      ASSERT_NEAR(total[m], total.front(), 2e-5 * total.front()) << "after step " << m;
+  }
+}
+
+// The concentration keeps the accuracy of its scheme. A seiche over the basin's sand, the water
+// level sloping 0.01 from -0.6 m to +0.6 m across it at the start, for 36 s with steps of 2, 1,
+// 0.5 and 0.25 s, and of 0.125 s for the reference, under two levels and under three: the
+// error of the concentration at 36 s (up to 1.1 kg/m^3), the largest over the cells against
+// the reference of the same scheme, falls with every halving of the step, by more than 1.8
+// times under three levels, and at every step it is less than half the two-level error. (The
+// sediment step follows the flow step and moves the bed the next flow step stands on, so the
+// coupled run is not second order as a whole: the three-level errors fall 2.2 to 2.5 times per
+// halving, the two-level ones 1.9 to 2.9 times; the bed's share of the storage's lag leaves
+// them as they were, within 0.1 %.)
+TEST_F(SedimentMassRun, ThreeLevelConcentrationKeepsItsAccuracy) {
+  const double steps[] = {2.0, 1.0, 0.5, 0.25, 0.125};
+  std::vector<std::vector<double>> errors;  // two levels, then three
+  for (const bool three : {false, true}) {
+    SCOPED_TRACE(three ? "three levels" : "two levels");
+    std::vector<std::vector<float>> ends;
+    for (const double dt : steps) {
+      const std::string d = dir.path().string() + "/";
+      const std::string cards = basin_files(d, 1.0, {}, kSeicheSlope) +
+                                "CALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n" +
+                                bed_cards(false) + "HYDRO_TIMESTEP " + std::to_string(dt) +
+                                " sec\nDURATION_RUN 0.01 hrs\n" +
+                                (three ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") + "END_PARAMETERS\n";
+      test::write_file(d + "scour.zrcards", cards);
+      std::string console;
+      MassHistory none;
+      ASSERT_EQ(run(d + "scour.zrcards", false, console, none), 0) << console;
+      EXPECT_NEAR(run_def.timesec, 36.0, 1e-6);
+      std::vector<float> c;
+      for (int i = 1; i <= grid_def.ncells; ++i) c.push_back(sed_def.Ctk(i, 1));
+      ends.push_back(c);
+    }
+    std::vector<double> err;
+    for (std::size_t r = 0; r + 1 < ends.size(); ++r) {
+      double e = 0.0;
+      for (std::size_t i = 0; i < ends[r].size(); ++i)
+        e = std::max(e, std::fabs(static_cast<double>(ends[r][i]) - ends.back()[i]));
+      err.push_back(e);
+    }
+    EXPECT_GT(*std::max_element(ends.back().begin(), ends.back().end()), 0.5f);
+    errors.push_back(err);
+  }
+  const auto& two = errors[0];
+  const auto& three = errors[1];
+  for (std::size_t r = 0; r < three.size(); ++r) {
+    EXPECT_LT(three[r], 0.5 * two[r]) << "step " << steps[r] << " s";
+    if (r == 0) continue;
+    EXPECT_GT(three[r - 1], 1.8 * three[r]) << "step " << steps[r] << " s";
+    EXPECT_GT(two[r - 1], two[r]) << "step " << steps[r] << " s";
   }
 }
 
@@ -369,7 +625,7 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
       slides += slid;
     };
     std::string console;
-    std::vector<std::vector<ClassMass>> history;
+    MassHistory history;
     ASSERT_EQ(run(write_bank(d, mirrored, bank.below), true, console, history, also), 0) << console;
     const auto& s = sed_def;
     const auto& g = grid_def;

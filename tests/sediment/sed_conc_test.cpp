@@ -27,6 +27,7 @@
 #include "solvers/solvers.h"
 #include "structures/struct_def.h"
 #include "support/sed_conc_grid.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -53,6 +54,9 @@ using test::set_flux;
 //   three levels (ctl 1.25, ctl1 1.5, ctl2 0.25):
 //                 su = (1.5 x 2 x 3/0.4 - 0.25 x 1.8 x 2.5/0.5) x 2 = 40.5,
 //                 sp = -(1.25 x 2.2 + 1.5 x 2 - 0.25 x 1.8) x 2 = -10.6;
+//     the bed 0.1 m higher than two levels back, so that the water of then, 1.8 m deep over its
+//     bed, stands 1.7 m deep over this step's bed (p2 = g (zb + 1.7)): su the same,
+//                 sp = -(1.25 x 2.2 + 1.5 x 2 - 0.25 x 1.7) x 2 = -10.65;
 //   b = b1 = 1, two levels: su = 2 x 2 x 3 = 12, sp = -2 x 2 = -4.
 // Bed exchange: alphat 2, ws 0.01, capacity 5 (plenty of bed): su += 200 x 0.02 x 5 = 20,
 // sp -= 4.
@@ -99,9 +103,10 @@ TEST(SedConcAssembly, InteriorCellAgainstHandAssembly) {
     const char* name;
     ApFunction fn;
     int ntlev;
-    float btk;     // b = b1
-    float a[5];    // expected acoef N, E, S, W
-    float su, sp;  // expected, exchange included
+    float btk;            // b = b1
+    float a[5];           // expected acoef N, E, S, W
+    float su, sp;         // expected, exchange included
+    float h2_now = 1.8f;  // the depth two levels back over this step's bed
   };
   const Case cases[] = {
       {"upwind two levels",
@@ -126,6 +131,14 @@ TEST(SedConcAssembly, InteriorCellAgainstHandAssembly) {
        {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f},
        60.5f,
        -14.6f},
+      {"upwind three levels, the bed risen since two levels back",
+       AP_UPWIND,
+       2,
+       0.0f,
+       {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f},
+       60.5f,
+       -14.65f,
+       1.7f},
       {"b = b1 = 1", AP_UPWIND, 1, 1.0f, {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f}, 32.0f, -8.0f},
   };
   for (const Case& c : cases) {
@@ -137,6 +150,7 @@ TEST(SedConcAssembly, InteriorCellAgainstHandAssembly) {
     hydro_def.ctl1 = 1.5f;
     hydro_def.ctl2 = 0.25f;
     if (c.btk > 0.0f) sed_def.btk(i, 1) = sed_def.btk1(i, 1) = c.btk;
+    flow_def.p2(i) = kGrav * (grid_def.zb(i) + c.h2_now);
     COEFFSOURCESINK_C(c.fn, 1);
     const auto& f = flow_def;
     for (int k = 1; k <= 4; ++k) EXPECT_NEAR(f.acoef(i, k), c.a[k], 1e-5f) << "face " << k;

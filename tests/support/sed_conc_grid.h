@@ -22,7 +22,8 @@
 
 namespace zor::test {
 
-// On the grid in grid_def: still water of depth h at every level (faces too), no current and no
+// On the grid in grid_def: still water of depth h at every level (faces too; its level, p / g, at
+// the datum over the bed at -depth), no current and no
 // eddy viscosity, full-grid ids equal to the cell numbers, every computational cell wet and
 // every ghost a dry wall; nsed classes, a single bed layer of fraction 1 (now and at the
 // previous level), btk 1, no adaptation (alphat 0), no hard bottom, no boundary strings and no
@@ -45,6 +46,7 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
 
   auto& f = flow_def;
   for (auto* a : {&f.h, &f.h1, &f.h2, &f.su, &f.sp}) a->resize(nt, depth);
+  for (auto* a : {&f.p, &f.p1, &f.p2}) a->resize(nt, 0.0f);  // the level at the datum
   for (auto* a : {&f.visk, &f.visk0, &f.flux, &f.acoef}) a->resize(nt, mf, 0.0f);
   f.hk.resize(nt, mf, depth);
   for (auto* a : {&f.u, &f.v, &f.vis}) a->resize(nt, 0.0f);
