@@ -33,6 +33,7 @@
 #include "base/fatal.h"
 #include "boundary/bnd_older_cards.h"
 #include "boundary/feature.h"
+#include "forcing/feature.h"
 #include "forcing/tidal_constituents.h"
 #include "grid/grid_lib.h"
 #include "util/card_file.h"
@@ -154,6 +155,18 @@ void add_constituent(BndBlockValues& blk, const std::string& name, float amp, do
   blk.ncons = n;
 }
 
+// An amplitude as written (m or the block's AMPLITUDE_UNITS, which may follow it): a tide is a
+// water level, so it lies within the range of the levels.
+void check_amplitude(float amp) {
+  if (!in_range(kBoundaryLevels, amp))
+    fatal_stop({fmt::format("ERROR: Invalid amplitude {:g} on card {}", amp,
+                            list_items(card_current_line())[0].text),
+                fmt::format("  An amplitude must lie between {:g} and {:g} (the range of the water "
+                            "levels)",
+                            kBoundaryLevels.lowest, kBoundaryLevels.limit),
+                card_line_place()});
+}
+
 void no_valid_constituent_warning(const BndBlockValues& blk, const Block& b) {
   if (blk.ncons > 0) return;
   warn({fmt::format("WARNING: The {} block on line {} of {} gives no valid constituent", b.begin,
@@ -212,6 +225,8 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
     if (is_one_of(w, {"FLUX_CONSTANT", "FLUX_VALUE", "VALUE"})) {
       // The discharge, then an optional flux units word (not a unit of the unit table).
       blk.fluxconst = card_number<float>();
+      card_value_check(in_range(kBoundaryDischarges, blk.fluxconst),
+                       range_rule(kBoundaryDischarges) + " (in the block's flux units)");
       const auto items = list_items(card_current_line());
       if (items.size() >= 3 && !items[2].null) unitword = items[2].text;
       blk.fluxtype = 1;
@@ -256,6 +271,7 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
     if (is_one_of(w, {"WSE_BOUNDARY_END", "WSE_END", "WSE_FORCING_END"})) break;
     if (is_one_of(w, {"WSE_CONSTANT", "WSE_VALUE", "VALUE"})) {
       blk.wseconst = card_number_units<float>("m", "m");
+      card_value_check(in_range(kBoundaryLevels, blk.wseconst), range_rule(kBoundaryLevels) + " m");
       blk.kind = 3;
     } else if (is_one_of(w, {"WSE_CURVE", "CURVE"})) {
       series_card(blk, blk.wsefile, blk.wsepath);
@@ -275,6 +291,7 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
       blk.smoothwidth = clamped_int(w, 0, 9);
     } else if (is_one_of(w, {"WSE_OFFSET", "OFFSET_WSE", "OFFSET"})) {
       blk.offset = card_number_units<float>("m", "m");
+      card_value_check(in_range(kBoundaryLevels, blk.offset), range_rule(kBoundaryLevels) + " m");
     } else if (is_one_of(w, {"WSE_ADJUSTMENT", "ADJUSTMENT"})) {
       card_switch(blk.adjust);
     } else if (w == "WSE_GRADIENTS") {
@@ -360,6 +377,7 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
       float amp = 0.0f;
       double phase = 0.0;
       read_card_values(w, {&card, &name, &amp, &phase});
+      check_amplitude(amp);
       if (tidecon_index(name) == 0) {
         warn({fmt::format("WARNING: Unknown tidal constituent {} passed over", name), line_ref()},
              ToDiag::no);
@@ -395,6 +413,7 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
       double speed = 0.0, phase = 0.0;
       float amp = 0.0f;
       read_card_values(w, {&card, &speed, &amp, &phase});
+      check_amplitude(amp);
       add_constituent(blk, "", amp, phase, speed);
     } else {
       b.unknown(w);
