@@ -155,18 +155,6 @@ void add_constituent(BndBlockValues& blk, const std::string& name, float amp, do
   blk.ncons = n;
 }
 
-// An amplitude as written (m or the block's AMPLITUDE_UNITS, which may follow it): a tide is a
-// water level, so it lies within the range of the levels.
-void check_amplitude(float amp) {
-  if (!in_range(kBoundaryLevels, amp))
-    fatal_stop({fmt::format("ERROR: Invalid amplitude {:g} on card {}", amp,
-                            list_items(card_current_line())[0].text),
-                fmt::format("  An amplitude must lie between {:g} and {:g} (the range of the water "
-                            "levels)",
-                            kBoundaryLevels.lowest, kBoundaryLevels.limit),
-                card_line_place()});
-}
-
 void no_valid_constituent_warning(const BndBlockValues& blk, const Block& b) {
   if (blk.ncons > 0) return;
   warn({fmt::format("WARNING: The {} block on line {} of {} gives no valid constituent", b.begin,
@@ -377,7 +365,7 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
       float amp = 0.0f;
       double phase = 0.0;
       read_card_values(w, {&card, &name, &amp, &phase});
-      check_amplitude(amp);
+      bnd_check_amplitude(amp);
       if (tidecon_index(name) == 0) {
         warn({fmt::format("WARNING: Unknown tidal constituent {} passed over", name), line_ref()},
              ToDiag::no);
@@ -413,7 +401,7 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
       double speed = 0.0, phase = 0.0;
       float amp = 0.0f;
       read_card_values(w, {&card, &speed, &amp, &phase});
-      check_amplitude(amp);
+      bnd_check_amplitude(amp);
       add_constituent(blk, "", amp, phase, speed);
     } else {
       b.unknown(w);

@@ -69,9 +69,21 @@ struct Row {
   bool first_inactive = false;
   std::string wse_extra = {};
   std::string before = {};  // cards of a run made first, in the same folder ("": none)
-  std::function<void(CartGridDescription&)> grid = {};  // changes the basin's grid file
+  std::function<void(CartGridDescription&)> grid = {};     // changes the basin's grid file
+  std::function<void(const std::string&)> grid_file = {};  // changes the written grid file
   test::ScalarDatasets start = {};  // datasets of the file start.h5 ("Datasets/<name>")
 };
+
+// Sets entry `entry` (from 1) of the real property `name` in group "Grid" of the PLOV file
+// `file`: for values the grid writer itself refuses.
+void set_grid_property(const std::string& file, const char* name, int entry, float value) {
+  hid_t fid = -1, gid = -1;
+  ASSERT_GE(plov::pvOpenFile(file.c_str(), &fid, false), 0) << file;
+  ASSERT_GE(plov::pvOpenGroup(fid, "Grid", &gid), 0) << file;
+  EXPECT_GE(plov::pvpWriteDset1DPortionFloat(gid, name, entry - 1, 1, &value), 0) << name;
+  plov::pvCloseGroup(gid);
+  plov::pvCloseFile(fid);
+}
 
 // The basin's 18 cells at rest (level 0), but `value` in grid-file cell `cell`.
 std::vector<float> basin_field(int cell, float value) {
@@ -305,7 +317,8 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                  "  File: <dir>/basin_grid.h5\n"
                  "  The column edges must increase: entry 3 is 30\n"},
        .absent = {"ntime=", "Problem in deriving"},
-       .grid = [](CartGridDescription& g) { g.coordsi[3] = 30.0; }},
+       .grid_file =
+           [](const std::string& f) { run_messages::set_grid_property(f, "CoordsI", 4, 30.0f); }},
       {.what = "a grid edge mistyped far out",
        .cards = "DURATION_RUN 18 sec\n",
        .status = 1,
@@ -314,7 +327,8 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                  "  File: <dir>/basin_grid.h5\n"
                  "  The row edges must increase: entry 2 is 5e+08\n"},
        .absent = {"ntime=", "Problem in deriving"},
-       .grid = [](CartGridDescription& g) { g.coordsj[1] = 5.0e8; }},
+       .grid_file =
+           [](const std::string& f) { run_messages::set_grid_property(f, "CoordsJ", 2, 5.0e8f); }},
       // A mistyped depth path is named with its card, not as a missing CoordsI.
       {.what = "a garbled depth path",
        .cards = "BATHYMETRY_DATASET basin_grid.h5 \"Gird/Datasets/Depth\"\nDURATION_RUN 18 sec\n",
@@ -324,7 +338,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                  "  The grid's group is the first component of the depth dataset's path "
                  "\"Gird/Datasets/Depth\" of card BATHYMETRY_DATASET (line 13 of "
                  "<dir>/case.zrcards)\n"},
-       .absent = {"CoordsI"}},
+       .absent = {"Could not read the column coordinates"}},
       // Boundary values no coast can have stop at their card (they used to end some steps
       // later as "Model is divergent", naming nothing).
       {.what = "a level far beyond any coast",
@@ -361,6 +375,14 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                  "  An amplitude must lie between -12000 and 12000 (the range of the water "
                  "levels)\n"
                  "  Line 17 of <dir>/case.zrcards:     CONSTITUENT M2 1e30 0.0\n"},
+       .absent = {"ntime=", "divergent"}},
+      {.what = "a tide beyond any coast in an older harmonic list",
+       .cards = "DURATION_RUN 18 sec\nHARMONIC_BEGIN\nsemi 1e30 30.0 0.5\nHARMONICS_END\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid amplitude 1e+30 on card semi\n"
+                 "  An amplitude must lie between -12000 and 12000 (the range of the water "
+                 "levels)\n"
+                 "  Line 15 of <dir>/case.zrcards: semi 1e30 30.0 0.5\n"},
        .absent = {"ntime=", "divergent"}},
       // Series: a river's discharge beyond any river in a text series (record 2), and a level
       // that is not a number in a PLOV series (the shared check of every PLOV value).
@@ -422,6 +444,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
     SCOPED_TRACE(row.what);
     const std::string base =
         run_messages::basin_cards(d, row.first_inactive, row.wse_extra, row.grid);
+    if (row.grid_file) row.grid_file(d + "basin_grid.h5");
     if (!row.start.empty()) test::write_scalar_datasets(d + "start.h5", row.start);
     std::string console;
     if (!row.before.empty()) {
