@@ -33,6 +33,7 @@
 #include "base/fatal.h"
 #include "boundary/bnd_older_cards.h"
 #include "boundary/feature.h"
+#include "forcing/feature.h"
 #include "forcing/tidal_constituents.h"
 #include "grid/grid_lib.h"
 #include "util/card_file.h"
@@ -212,6 +213,8 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
     if (is_one_of(w, {"FLUX_CONSTANT", "FLUX_VALUE", "VALUE"})) {
       // The discharge, then an optional flux units word (not a unit of the unit table).
       blk.fluxconst = card_number<float>();
+      card_value_check(in_range(kBoundaryDischarges, blk.fluxconst),
+                       range_rule(kBoundaryDischarges) + " (in the block's flux units)");
       const auto items = list_items(card_current_line());
       if (items.size() >= 3 && !items[2].null) unitword = items[2].text;
       blk.fluxtype = 1;
@@ -256,6 +259,7 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
     if (is_one_of(w, {"WSE_BOUNDARY_END", "WSE_END", "WSE_FORCING_END"})) break;
     if (is_one_of(w, {"WSE_CONSTANT", "WSE_VALUE", "VALUE"})) {
       blk.wseconst = card_number_units<float>("m", "m");
+      card_value_check(in_range(kBoundaryLevels, blk.wseconst), range_rule(kBoundaryLevels) + " m");
       blk.kind = 3;
     } else if (is_one_of(w, {"WSE_CURVE", "CURVE"})) {
       series_card(blk, blk.wsefile, blk.wsepath);
@@ -275,6 +279,7 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
       blk.smoothwidth = clamped_int(w, 0, 9);
     } else if (is_one_of(w, {"WSE_OFFSET", "OFFSET_WSE", "OFFSET"})) {
       blk.offset = card_number_units<float>("m", "m");
+      card_value_check(in_range(kBoundaryLevels, blk.offset), range_rule(kBoundaryLevels) + " m");
     } else if (is_one_of(w, {"WSE_ADJUSTMENT", "ADJUSTMENT"})) {
       card_switch(blk.adjust);
     } else if (w == "WSE_GRADIENTS") {
@@ -360,6 +365,7 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
       float amp = 0.0f;
       double phase = 0.0;
       read_card_values(w, {&card, &name, &amp, &phase});
+      bnd_check_amplitude(amp);
       if (tidecon_index(name) == 0) {
         warn({fmt::format("WARNING: Unknown tidal constituent {} passed over", name), line_ref()},
              ToDiag::no);
@@ -395,6 +401,7 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
       double speed = 0.0, phase = 0.0;
       float amp = 0.0f;
       read_card_values(w, {&card, &speed, &amp, &phase});
+      bnd_check_amplitude(amp);
       add_constituent(blk, "", amp, phase, speed);
     } else {
       b.unknown(w);

@@ -35,6 +35,7 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "boundary/feature.h"
+#include "forcing/feature.h"
 #include "forcing/tidal_constituents.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
@@ -137,6 +138,16 @@ class ListLines {
 
 }  // namespace
 
+void bnd_check_amplitude(float amp) {
+  if (!in_range(kBoundaryLevels, amp))
+    fatal_stop({fmt::format("ERROR: Invalid amplitude {:g} on card {}", amp,
+                            list_items(card_current_line())[0].text),
+                fmt::format("  An amplitude must lie between {:g} and {:g} (the range of the water "
+                            "levels)",
+                            kBoundaryLevels.lowest, kBoundaryLevels.limit),
+                card_line_place()});
+}
+
 void BND_TIDAL_CONST_READ() {
   ListLines list("TIDAL_CONSTITUENTS_BEGIN");
   Array1<std::string> names;
@@ -152,6 +163,7 @@ void BND_TIDAL_CONST_READ() {
       list.end_before({"TIDAL_CONSTITUENTS_END"});
       break;
     }
+    bnd_check_amplitude(amp);
     if (tidecon_index(word) == 0) {
       warn({fmt::format("WARNING: Unknown tidal constituent {} passed over", word), where()},
            ToDiag::no);
@@ -207,6 +219,7 @@ void BND_HARMONIC_READ() {
       list.end_before({"HARMONICS_END", "HARMONIC_COMPONENTS_END"});
       break;
     }
+    bnd_check_amplitude(amp);
     ++n;
     amps.resize_keep(n);
     phases.resize_keep(n);

@@ -14,4 +14,9 @@ bool bnd_older_cards(const std::string& card);
 void BND_TIDAL_CONST_READ();
 void BND_HARMONIC_READ();
 
+// A constituent amplitude as written on the current card line (m, or units given later in the
+// block): a tide is a water level, so one beyond the range of the levels (kBoundaryLevels) stops
+// the run at the line.
+void bnd_check_amplitude(float amp);
+
 }  // namespace zor

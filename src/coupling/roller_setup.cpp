@@ -79,7 +79,10 @@ void ROLLER_CARDS(const std::string& card, bool& found) {
     r.rolldisscoef = v;
   } else if (is_one_of(card, {"ROLLER_EFFICIENCY_COEFFICIENT", "ROLLER_EFFICIENCY_COEF"})) {
     const float v = rlset_real();
-    card_value_check(v >= 0.0f, "The roller efficiency coefficient must be 0 or more");
+    // The share of the breaking dissipation that feeds the roller.
+    card_value_check(v >= 0.0f && v <= 1.0f,
+                     "The roller efficiency coefficient must lie between 0 and 1 (a share of the "
+                     "wave dissipation)");
     r.rolleffcoef = v;
   } else if (card == "ROLLER_NORM_TOLERANCE") {
     const float v = rlset_real();

@@ -291,7 +291,15 @@ const std::vector<HydroKeyword>& keyword_table() {
          if (t >= 0) hydro_def.iturb = t;
        }},
       {{"EDDY_VISCOSITY_CONSTANT"},
-       [](const std::string& card) { hydro_def.cviscon = read_nonnegative(card, kEddyRule); }},
+       [](const std::string& card) {
+         // Ocean models on cells of tens of kilometres use a few thousand m^2/s at most.
+         constexpr float kLargestViscosity = 1.0e4f;
+         const float v = read_nonnegative(card, kEddyRule);
+         card_value_check(v <= kLargestViscosity,
+                          fmt::format("A constant eddy viscosity must be at most {:g} m^2/s",
+                                      kLargestViscosity));
+         hydro_def.cviscon = v;
+       }},
       {{"EDDY_VISCOSITY_BOTTOM"},
        [](const std::string& card) { hydro_def.cvisbot = read_nonnegative(card, kEddyRule); }},
       {{"EDDY_VISCOSITY_HORIZONTAL", "EDDY_VISCOSITY_HORIZ"},

@@ -103,15 +103,26 @@ class PlovGroups {
 };
 
 // Property `name` of group gid into dst (count values): false when it is missing, of another
-// length or unreadable.
-bool read_property(hid_t gid, const std::string& name, int count, float* dst) {
+// length or unreadable. The values read are checked as every PLOV value is (check_read_values);
+// `file` and `path` name them in the message.
+bool read_property(hid_t gid, const std::string& name, int count, float* dst,
+                   const std::string& file, const std::string& path) {
   int n = 0, st = 0;
   PV_GET_PROPERTY_LENGTH(gid, name, n, st);
   if (st < 0 || n != count) return false;
   if (count == 0) return true;
-  PV_READ_PROPERTY_FLOAT(gid, name, count, std::span<float>(dst, static_cast<std::size_t>(count)),
-                         st);
-  return st >= 0;
+  const std::span<float> values(dst, static_cast<std::size_t>(count));
+  PV_READ_PROPERTY_FLOAT(gid, name, count, values, st);
+  if (st < 0) return false;
+  check_read_values(values, 1, kDatasetValues, file, "property " + path + "/" + name);
+  return true;
+}
+
+// The values of a series, each within the range of its quantity: `item` names them.
+void check_values(const Array1<float>& values, int n, const ReadRange& range,
+                  const std::string& file, const std::string& item) {
+  check_read_values(std::span<const float>(values.data(), static_cast<std::size_t>(n)), 1, range,
+                    file, item);
 }
 
 // "Times" of a group: its count and values (hours).
@@ -121,7 +132,7 @@ void read_times(hid_t gid, const std::string& file, const std::string& path, int
   PV_GET_PROPERTY_LENGTH(gid, "Times", n, st);
   if (st < 0 || n < 0) DATASET_CHECK(file, path, "Times");
   std::vector<float> t(static_cast<std::size_t>(n));
-  if (!read_property(gid, "Times", n, t.data())) DATASET_CHECK(file, path, "Times");
+  if (!read_property(gid, "Times", n, t.data(), file, path)) DATASET_CHECK(file, path, "Times");
   times.resize(n);
   for (int m = 1; m <= n; ++m) times(m) = t[static_cast<std::size_t>(m - 1)];
   check_series(file, path, n, n, times);
@@ -140,11 +151,13 @@ void FLUX_TSERIES_READ(const std::string& datafile, const std::string& datapath,
   const std::string ext = lower_ext(file);
   if (ext.starts_with("h5")) {
     plov_series(file, path, "Flow", npts, times, values);
+    check_values(values, npts, kBoundaryDischarges, file, "property " + path + "/Flow");
   } else if (ext.starts_with("xys")) {
     int n = 0;
     TSERIES_READ(file, n, times, values);
     check_series(file, path, n, n, times);
     npts = n;
+    check_values(values, npts, kBoundaryDischarges, file, "the discharges of the series");
   } else {
     unsupported(file, "FLUX_CURVE", "*.h5 or *.xys");
   }
@@ -156,11 +169,13 @@ void WSE_TSERIES_READ(const std::string& datafile, const std::string& datapath, 
   const std::string ext = lower_ext(file);
   if (ext.starts_with("h5")) {
     plov_series(file, path, "WaterLevel", npts, times, values);
+    check_values(values, npts, kBoundaryLevels, file, "property " + path + "/WaterLevel");
   } else if (ext.starts_with("xys")) {
     int n = 0;
     TSERIES_READ(file, n, times, values);
     check_series(file, path, n, n, times);
     npts = n;
+    check_values(values, npts, kBoundaryLevels, file, "the water levels of the series");
   } else if (ext.starts_with("tsd")) {
     // Times in seconds from the file's reference date; shifted to hours from the start of the
     // run in double precision (day numbers carry minutes only in double precision).
@@ -178,6 +193,7 @@ void WSE_TSERIES_READ(const std::string& datafile, const std::string& datapath, 
     values.resize(n);
     for (int m = 1; m <= n; ++m) values(m) = table(m, 1);
     npts = n;
+    check_values(values, npts, kBoundaryLevels, file, "the water levels of the series");
   } else {
     unsupported(file, "WSE_CURVE", "*.h5, *.xys or *.tsd");
   }
@@ -197,7 +213,8 @@ void WSE_DSET_BND_READ(const std::string& wsefile, const std::string& wsepath, i
   std::vector<float> col(static_cast<std::size_t>(n));
   for (int k = 1; k <= ncells; ++k) {
     const std::string name = cell_property("WaterLevel_", cells(k));
-    if (!read_property(wse, name, n, col.data())) DATASET_CHECK(file, path, name);
+    if (!read_property(wse, name, n, col.data(), file, path + "/WSE"))
+      DATASET_CHECK(file, path, name);
     for (int m = 1; m <= n; ++m) values(m, k) = col[static_cast<std::size_t>(m - 1)];
   }
   npts = n;
@@ -232,9 +249,10 @@ void MULTI_WSEVEL_READ(const std::string& velfile, const std::string& velpath, i
   std::vector<float> l(sz), r(sz), t(sz), b(sz);
   for (int k = 1; k <= ncells; ++k) {
     const std::string name = cell_property("Velocity_", cells(k));
-    if (!read_property(left, name, n, l.data())) DATASET_CHECK(file, path, name);
+    if (!read_property(left, name, n, l.data(), file, path + "/Left"))
+      DATASET_CHECK(file, path, name);
     auto side = [&](hid_t gid, const char* which, float* dst) {
-      if (!read_property(gid, name, n, dst))
+      if (!read_property(gid, name, n, dst, file, path + "/" + which))
         fatal_stop({"ERROR reading Multiple WSE-Vel BC at", fmt::format("  File: {}", file),
                     fmt::format("  Path: {}/{}", path, which),
                     fmt::format("  Property: {}", name)});

@@ -8,6 +8,7 @@
 #include "base/array.h"
 #include "boundary/bnd_def.h"
 #include "forcing/nest.h"
+#include "grid/dset_read_lib.h"
 
 namespace zor {
 
@@ -31,6 +32,15 @@ void NODESTRING_CELLS(int m, const Array1<int>& nodes, int& ncells, Array1<int>&
 void CELLSTRING_FACES(int& ncells, Array1<int>& cells, Array1<int>& faces);
 
 // ---- Boundary series ----
+
+// What a boundary's cards and series may give, in the units they are written in. Water levels
+// and constituent amplitudes (m): no bed of a grid lies beyond 12,000 m from the datum
+// (kGridDepths), so no level or tide does either. Discharges (m^3/s, per cell, per boundary or
+// in ft^3/s): the largest floods known carried about 1e7 m^3/s, the Amazon carries 2e5 m^3/s.
+// Beyond these a value is a mistyped or wrongly scaled input, which would otherwise end in a
+// divergence some steps later that names nothing.
+inline constexpr ReadRange kBoundaryLevels{"A boundary water level", 1.2e4f};
+inline constexpr ReadRange kBoundaryDischarges{"A boundary discharge", 1.0e7f};
 
 // Flux curve: PLOV ("Times", "Flow" under path) or "xys". Times in hours from the run start.
 void FLUX_TSERIES_READ(const std::string& file, const std::string& path, int& ntimes,

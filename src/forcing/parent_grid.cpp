@@ -16,12 +16,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "forcing/nest.h"
+#include "grid/dset_read_lib.h"
 #include "grid/grid_pv_handles.h"
 #include "plov/plov_binding.h"
 #include "util/list_read.h"
@@ -169,6 +171,13 @@ void PARENT_GRID_DSETS(parent_sim_type& par) {
   if (status < 0) plov_failure("the column edges", gridgroup + "/CoordsI", file);
   PV_READ_PROPERTY_FLOAT(gg.id(), "CoordsJ", nj, std::span<float>(cj).subspan(1), status);
   if (status < 0) plov_failure("the row edges", gridgroup + "/CoordsJ", file);
+  // The same rules as for the run's own grid.
+  const std::span<const float> edgesi = std::span<const float>(ci).subspan(1);
+  const std::span<const float> edgesj = std::span<const float>(cj).subspan(1);
+  check_read_values(edgesi, 1, kGridCoordinates, file, "property " + gridgroup + "/CoordsI");
+  check_read_values(edgesj, 1, kGridCoordinates, file, "property " + gridgroup + "/CoordsJ");
+  check_grid_edges(edgesi, file, "property " + gridgroup + "/CoordsI", "column edges");
+  check_grid_edges(edgesj, file, "property " + gridgroup + "/CoordsJ", "row edges");
 
   allocate_cells(par, npts, 4);
   par.nactive = 0;

@@ -23,6 +23,7 @@
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "forcing/nest.h"
+#include "grid/dset_read_lib.h"
 #include "grid/grid_pv_handles.h"
 #include "plov/plov_binding.h"
 
@@ -211,10 +212,11 @@ void PARENT_WSE_DSET_READ(const std::string& file, const std::string& path, int 
   status = record_time(rec, file, irec, filetimes, t);
   if (status < 0) return;
   if (values.size() < npts) values.resize(npts);
-  PV_READ_SCALAR_VALUES_AT_INDEX(rec.g->id(), irec, npts,
-                                 std::span<float>(values.data(), static_cast<std::size_t>(npts)),
-                                 status);
+  const std::span<float> record(values.data(), static_cast<std::size_t>(npts));
+  PV_READ_SCALAR_VALUES_AT_INDEX(rec.g->id(), irec, npts, record, status);
   if (status < 0) return;
+  check_read_values(record, 1, kDatasetValues, file,
+                    fmt::format("dataset {}, time step {}", path, irec));
   time = t;
 }
 
@@ -233,10 +235,11 @@ void PARENT_VEL_DSET_READ(const std::string& file, const std::string& path, int 
   // parent and is kept.
   static std::vector<float> uv;
   if (uv.size() < 2 * static_cast<std::size_t>(npts)) uv.resize(2 * static_cast<std::size_t>(npts));
-  PV_READ_VECTOR_VALUES_AT_INDEX(rec.g->id(), irec, npts, 2,
-                                 std::span<float>(uv.data(), 2 * static_cast<std::size_t>(npts)),
-                                 status);
+  const std::span<float> record(uv.data(), 2 * static_cast<std::size_t>(npts));
+  PV_READ_VECTOR_VALUES_AT_INDEX(rec.g->id(), irec, npts, 2, record, status);
   if (status < 0) return;
+  check_read_values(record, 2, kDatasetValues, file,
+                    fmt::format("dataset {}, time step {}", path, irec));
   if (u.size() < npts) u.resize(npts);
   if (v.size() < npts) v.resize(npts);
   for (int k = 1; k <= npts; ++k) {

@@ -102,15 +102,10 @@ int read_record(const std::string& file, const std::string& path, int ncomp, Whi
                                    std::span<float>(scratch.vec.data(), scratch.vec.size()), st);
   }
   if (st < 0) return st;
-  // Every entry reaches a cell on a mesh (its nodes); on other grids only the active ones.
-  const auto& idactive = grid_def.idactive;
-  const std::span<const int> active =
-      grid_def.is_mesh() || idactive.size() <= nfull
-          ? std::span<const int>()
-          : std::span<const int>(idactive.data() + 1, static_cast<std::size_t>(nfull));
   const float* first = ncomp == 1 ? scratch.scal.data() : scratch.vec.data();
   check_read_values(std::span<const float>(first, static_cast<std::size_t>(ncomp) * nfull), ncomp,
-                    range, file, fmt::format("dataset {}, time step {}", path, record), active);
+                    range, file, fmt::format("dataset {}, time step {}", path, record),
+                    full_grid_active());
   if (time) {
     int n = 0;
     PV_GET_DATASET_NUM_TIMES(ds.group, n, st);
@@ -146,7 +141,7 @@ void check_values_in_range(std::span<const T> values, int ncomp, const ReadRange
   const std::size_t n = values.size();
   for (std::size_t k = 0; k < n; ++k) {
     const T v = values[k];
-    if (std::isfinite(v) && std::fabs(v) <= range.limit) continue;
+    if (std::isfinite(v) && v >= range.lowest && v <= range.limit) continue;
     const std::size_t entry = k / static_cast<std::size_t>(ncomp);
     if (!active.empty() && active[entry] <= 0) continue;
     std::string where = fmt::format("  Entry {}", entry + 1);
@@ -158,12 +153,46 @@ void check_values_in_range(std::span<const T> values, int ncomp, const ReadRange
                   "  The file is damaged or was written wrongly: mend the value and run again"});
     }
     fatal_stop({fmt::format("ERROR: Value {:g} is out of range", v), where, "  File: " + file,
-                fmt::format("  {} must lie between {:g} and {:g}", range.what, -range.limit,
-                            range.limit)});
+                "  " + range_rule(range)});
   }
 }
 
 }  // namespace
+
+std::span<const int> full_grid_active() {
+  // Every entry reaches a cell on a mesh (its nodes); on other grids only the active ones.
+  const auto& g = grid_def;
+  const int nfull = g.ncellsfull;
+  if (g.is_mesh() || nfull < 1 || g.idactive.size() <= nfull) return {};
+  return std::span<const int>(g.idactive.data() + 1, static_cast<std::size_t>(nfull));
+}
+
+bool in_range(const ReadRange& range, float v) {
+  return std::isfinite(v) && v >= range.lowest && v <= range.limit;
+}
+
+std::string range_rule(const ReadRange& range) {
+  return fmt::format("{} must lie between {:g} and {:g}", range.what, range.lowest, range.limit);
+}
+
+void check_grid_edges(std::span<const float> edges, const std::string& file,
+                      const std::string& item, const std::string& what) {
+  float before = 0.0f;
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    const float v = edges[k];
+    if (v > before) {
+      before = v;
+      continue;
+    }
+    fatal_stop(
+        {fmt::format("ERROR: Value {:g} is out of order", v),
+         fmt::format("  Entry {} of {}", k + 1, item), "  File: " + file,
+         k == 0 ? fmt::format("  The first of the {} is the width of the first cell and must be "
+                              "above 0",
+                              what)
+                : fmt::format("  The {} must increase: entry {} is {:g}", what, k, before)});
+  }
+}
 
 void check_read_values(std::span<const float> values, int ncomp, const ReadRange& range,
                        const std::string& file, const std::string& item,

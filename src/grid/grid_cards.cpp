@@ -44,6 +44,8 @@ void GRID_CARDS(const std::string& card, bool& found) {
     std::string file;
     read_card_values(card, {&word, &file, &g.depthpath});
     g.depthfile = complete_name(file);
+    g.depthcard =
+        "line " + std::to_string(card_current_line_number()) + " of " + card_file.path.string();
   } else if (card == "GRID_CELL_TYPES") {
     read_card_values(card, {&word, &g.celltypespath});
   } else if (card == "GRID_ANGLE") {

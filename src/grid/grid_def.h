@@ -83,6 +83,7 @@ struct GridDef {
   std::string telcard;        // "line N of <card file>" of the TELESCOPING card; empty when the
                               // file is the default one beside the card file
   std::string depthpath;      // path of the depth dataset in the grid file
+  std::string depthcard;      // "line N of <card file>" of the BATHYMETRY_DATASET card, or empty
   std::string depthfile;      // file named on BATHYMETRY_DATASET; the depth is read from gridfile,
                               // and the reader warns when the two differ
   std::string celltypespath;  // path whose group holds the CellTypes property

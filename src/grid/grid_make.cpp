@@ -1,16 +1,20 @@
 // Writing Cartesian grid files and the grid-maker command.
 #include "grid/grid_make.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "base/console.h"
+#include "grid/dset_read_lib.h"
 #include "plov/source/plov.h"
 #include "util/list_read.h"
 
@@ -212,6 +216,21 @@ int grid_make_main(const std::vector<std::string>& args) {
     return fail_with("--dx and --dy must be positive numbers");
   if (!number("--depth", d0) || !number("--slope-x", sx) || !number("--slope-y", sy))
     return fail_with("--depth, --slope-x and --slope-y must be numbers");
+  // The grid reader takes edges up to kGridCoordinates from the origin, stored in single
+  // precision: the last edge must lie within it, and each edge above the one before it.
+  for (const auto& [key, d, count] : {std::tuple{"--dx", dx, ni}, std::tuple{"--dy", dy, nj}}) {
+    const double extent = d * count;
+    if (!(extent <= kGridCoordinates.limit))
+      return fail_with(
+          fmt::format("{} {:g} gives {} cells an extent of {:g} m; a grid reaches at "
+                      "most {:g} m from its origin",
+                      key, d, count, extent, kGridCoordinates.limit));
+    if (!(static_cast<float>(extent) > static_cast<float>(extent - d)))
+      return fail_with(
+          fmt::format("{} {:g} is too small for an extent of {:g} m: the last edges, "
+                      "stored in single precision, would not increase",
+                      key, d, extent));
+  }
 
   const fs::path out = opt["--out"];
   std::error_code ec;
@@ -254,6 +273,13 @@ int grid_make_main(const std::vector<std::string>& args) {
     }
     desc.datasets.emplace_back(name, std::move(values));
   }
+  // The grid reader takes depths of active cells up to kGridDepths.
+  for (std::size_t k = 0; k < n; ++k)
+    if (desc.celltypes[k] > 0 && !in_range(kGridDepths, desc.depth[k]))
+      return fail_with(
+          fmt::format("the depth {:g} m of cell {} lies beyond the {:g} m a grid "
+                      "reader takes",
+                      desc.depth[k], k + 1, kGridDepths.limit));
   if (std::string e = grid_write_cart_file(out, desc); !e.empty()) return fail_with(e);
   con_line("Wrote " + std::to_string(ni) + " x " + std::to_string(nj) + " grid to " + out.string() +
            "; cards:");

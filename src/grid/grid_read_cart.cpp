@@ -9,7 +9,8 @@
 //   depthpath                        scalar dataset, time step 1: depth per full-grid cell
 //                                    (m, positive down)
 // A coordinate or the depth of an active cell that is not finite or lies beyond its range
-// (kGridCoordinates, kGridDepths) stops the run naming the file, the item, the entry and the value.
+// (kGridCoordinates, kGridDepths), and edges that do not rise from above 0, stop the run naming
+// the file, the item, the entry and the value.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +30,19 @@ namespace {
 [[noreturn]] void missing(const std::string& what, const std::string& path,
                           const std::string& file) {
   fatal_stop({"ERROR: Could not read " + what + " \"" + path + "\" of grid file " + file});
+}
+
+// The depth dataset, and the grid's group, which is the depth path's first component, both come
+// from the BATHYMETRY_DATASET card: a path mistyped there is named with the card's line.
+[[noreturn]] void missing_from_depth_path(const std::string& what, const std::string& path,
+                                          const std::string& file) {
+  const auto& g = grid_def;
+  const std::string card = g.depthcard.empty() ? "" : " (" + g.depthcard + ")";
+  fatal_stop({"ERROR: Could not read " + what + " \"" + path + "\" of grid file " + file,
+              "  The grid's group is the first component of the depth dataset's path \"" +
+                  g.depthpath + "\" of card BATHYMETRY_DATASET" + card,
+              "  Check the path: the grid's group holds CoordsI and CoordsJ, and the depth "
+              "dataset lies in it"});
 }
 
 // Whether two names denote the same file.
@@ -75,12 +89,15 @@ void GRID_READ_CART() {
   int nfull = 0, ni = 0, nj = 0, status = 0;
   PV_GET_PROPERTY_LENGTH(types.id(), "CellTypes", nfull, status);
   if (status < 0) missing("the cell types", typesgroup + "CellTypes", file);
+  // The depth dataset first: a mistyped path most often names no dataset at all.
+  if (!PvGroup(f.id(), g.depthpath).ok())
+    missing_from_depth_path("the depth dataset", g.depthpath, file);
   PvGroup grid(f.id(), gridgroup);
-  if (!grid.ok()) missing("the grid group", gridgroup, file);
+  if (!grid.ok()) missing_from_depth_path("the grid group", gridgroup, file);
   PV_GET_PROPERTY_LENGTH(grid.id(), "CoordsI", ni, status);
-  if (status < 0) missing("the column coordinates", gridgroup + "CoordsI", file);
+  if (status < 0) missing_from_depth_path("the column coordinates", gridgroup + "CoordsI", file);
   PV_GET_PROPERTY_LENGTH(grid.id(), "CoordsJ", nj, status);
-  if (status < 0) missing("the row coordinates", gridgroup + "CoordsJ", file);
+  if (status < 0) missing_from_depth_path("the row coordinates", gridgroup + "CoordsJ", file);
 
   if (static_cast<long long>(ni) * nj != nfull) {
     fatal_stop({"MAPPING ERROR: Grid structure is not understood by this code",
@@ -109,6 +126,8 @@ void GRID_READ_CART() {
   check_read_values(coordsj, 1, kGridCoordinates, file, "property " + gridgroup + "CoordsJ");
   check_read_values(depth, 1, kGridDepths, file, "dataset " + g.depthpath + ", time step 1",
                     celltypes);
+  check_grid_edges(coordsi, file, "property " + gridgroup + "CoordsI", "column edges");
+  check_grid_edges(coordsj, file, "property " + gridgroup + "CoordsJ", "row edges");
 
   grid_build_cart(coordsi, coordsj, celltypes, depth, file);
 }

@@ -10,6 +10,7 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "grid/dset_read_lib.h"
 #include "grid/tseries_lib.h"
 #include "plov/plov_binding.h"
 #include "util/date_lib.h"
@@ -228,6 +229,8 @@ void PLOV_TSERIES_READ(const std::string& file_in, const std::string& path_in,
     if (st < 0) fail("The property could not be read as real values");
   }
   close();
+  check_read_values(std::span<const float>(v.data(), v.size()), 1, kDatasetValues, file,
+                    fmt::format("property {}/{}", path, property));
   values = std::move(v);
   n = count;
 }

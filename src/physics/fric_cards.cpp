@@ -1,4 +1,6 @@
 // Friction cards of the flow card file and the friction block of the run summary.
+#include <fmt/format.h>
+
 #include <array>
 #include <initializer_list>
 #include <string>
@@ -95,6 +97,11 @@ void FRIC_CARDS(const std::string& card, bool& found) {
     read_dataset(card, 2);
   } else if (is_one_of(card, {"MANNINGS_N_CONSTANT", "MANNINGS_N_VALUE"})) {
     set_constant(card, 2);
+    // Natural beds, dense vegetation included, stay below n = 0.2 s/m^(1/3); one of 1 or more
+    // is a mistyped value.
+    constexpr float kLargestManningsN = 1.0f;
+    if (fr.fricval > kLargestManningsN)
+      card_value_stop(fmt::format("Manning's n must be at most {:g} s/m^(1/3)", kLargestManningsN));
   } else if (is_one_of(card, {"BOTTOM_FRICTION_COEF_DATASET", "BOTTOM_FRICTION_DATASET",
                               "FRICTION_COEFFICIENT_DATASET"})) {
     read_dataset(card, 1);

@@ -6,9 +6,15 @@
 
 #include "base/array.h"
 #include "discretisation/advection_weights.h"
+#include "grid/dset_read_lib.h"
 #include "salinity/sal_def.h"
 
 namespace zor {
+
+// The salinities a card or a boundary series may give (ppt): fresh water has 0, the open sea
+// about 35, and the saltiest brines (the Dead Sea about 340, saturated salt pans about 400)
+// stay below 500. A salinity outside this range is a mistyped or wrongly scaled input.
+inline constexpr ReadRange kSalinities{"A salinity", 500.0f, 0.0f};
 
 // ---- Settings, cards and summary ----
 

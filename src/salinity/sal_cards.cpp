@@ -37,12 +37,15 @@ std::string card_place() {
 }
 
 // A salinity with an optional units word, in ppt. A missing or unreadable value leaves the
-// setting as it was (the card reader has printed its warning).
+// setting as it was (the card reader has printed its warning); one outside kSalinities stops
+// the run at the card.
 void read_salinity(float& target) {
   float v = std::numeric_limits<float>::quiet_NaN();
   int status = 0;
   CARD_VALUE_UNITS("ppt", "ppt", v, status);
-  if (!std::isnan(v) && status <= 0) target = v;
+  if (std::isnan(v) || status > 0) return;
+  card_value_check(in_range(kSalinities, v), range_rule(kSalinities) + " ppt");
+  target = v;
 }
 
 // SALINITY_BOUNDARY_BEGIN ... SALINITY_BOUNDARY_END (or SALT_BOUNDARY_END): one new record

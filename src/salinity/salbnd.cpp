@@ -58,6 +58,8 @@ void series_read(const std::string& kind, const std::string& file_in, const std:
     PV_READ_PROPERTY_FLOAT(g.id(), "Salinity", nt, std::span<float>(v), ss);
   }
   if (st < 0 || ss < 0) no_salinity(kind, file, path, "its series could not be read");
+  check_read_values(t, 1, kDatasetValues, file, "property " + path + "/Sal_Times");
+  check_read_values(v, 1, kSalinities, file, "property " + path + "/Salinity");
 
   const int nt = static_cast<int>(t.size());
   auto& r = sal_def.salbnd(++counter);

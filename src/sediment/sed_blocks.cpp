@@ -65,13 +65,22 @@ class Block {
     text_ = card_current_line();
   }
 
-  // The next keyword of the block (comment and blank lines passed over); the end of the card
-  // file before the END card stops the run.
+  // The next keyword of the block (comment and blank lines passed over). The end of the card
+  // file before the END card stops the run, and so does the begin card of another block or
+  // END_PARAMETERS: a block whose END card is missing would otherwise take the next block's
+  // lines as its own (a second layer's lines for the first layer's).
   std::string next_word() const {
     std::string line;
     while (card_next_line(line)) {
       const std::string word = card_word(line);
       if (word.empty() || word[0] == '!' || word[0] == '#') continue;
+      if (word == "END_PARAMETERS" || word.ends_with("_BEGIN"))
+        fatal_stop({fmt::format("ERROR: The block that starts at line {} of {}", first_,
+                                card_file.path.string()),
+                    fmt::format("       ({}) has no {} line before another block or the end of "
+                                "the cards:",
+                                text_, end_),
+                    card_line_place()});
       return word;
     }
     fatal_stop(
@@ -222,7 +231,12 @@ void class_block_line(const std::string& word, sed_class_type& c, int& given) {
     }
   } else if (is_one_of(word, {"CRITICAL_SHEAR_STRESS", "CRITICAL_STRESS", "CRITICAL_SHEAR"})) {
     if (value_units("Pa", "Pa", c.tcrit)) {
-      card_value_check(c.tcrit > 0.0f, "A critical shear stress must be above 0 Pa");
+      // Shields' law gives about 3,000 Pa for boulders of 4 m; consolidated mud stays below
+      // about 100 Pa.
+      constexpr float kLargestCriticalStress = 1.0e4f;
+      card_value_check(c.tcrit > 0.0f && c.tcrit <= kLargestCriticalStress,
+                       fmt::format("A critical shear stress must lie above 0 and at most {:g} Pa",
+                                   kLargestCriticalStress));
       c.icrit = 2;
       c.critplace = card_line_place();
     }
@@ -385,8 +399,19 @@ void SED_BEDLAYER_BLOCK() {
       if (const int code = composition_code(second_word())) s.bedlay(L).icomp = code;
     } else if (is_one_of(word, {"SEDIMENT_STANDARD_DEVIATION", "GEOMETRIC_STANDARD_DEVIATION",
                                 "GEO_STD_DEV", "STANDARD_DEVIATION", "SIGMA"})) {
+      // A geometric standard deviation is 1 for a single grain size and stays below about 10
+      // for the worst sorted natural sediments; the composition takes 1.1 to 10 and moves
+      // other values to the nearer end. One of 0 or less, or above 100, is no standard
+      // deviation of a sediment but a mistyped value.
+      constexpr float kLargestSigma = 100.0f;
       float sigma = 0.0f;
-      if (plain_value(word, sigma)) s.bedlay(L).sigma = std::clamp(sigma, 1.1f, 10.0f);
+      if (plain_value(word, sigma)) {
+        card_value_check(sigma > 0.0f && sigma <= kLargestSigma,
+                         fmt::format("A geometric standard deviation must lie above 0 and at most "
+                                     "{:g}",
+                                     kLargestSigma));
+        s.bedlay(L).sigma = std::clamp(sigma, 1.1f, 10.0f);
+      }
     } else if (is_one_of(word,
                          {"SEDIMENT_SIZE_CLASS_FRACTIONS", "SIZE_CLASS_FRACTIONS", "FRACTIONS"})) {
       layer_fractions(L);

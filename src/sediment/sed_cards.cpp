@@ -847,7 +847,18 @@ const std::vector<SedKeyword>& keyword_table() {
          sd.niterslv(4) = sd.niterslvset(4) = std::max(card_int_value(card), 5);
        }},
       {{"SEDIMENT_COUPLING"}, [](const std::string&) { read_onoff(sed_def.sedcoupling); }},
-      {{"CONSTANT_WAVE_HEIGHT"}, ZOR_SED_REAL_SWITCH(hconst, wavconst, true)},
+      {{"CONSTANT_WAVE_HEIGHT"},
+       [](const std::string& card) {
+         // The highest significant waves measured are about 20 m (the wave model's inputs take
+         // 30 m at most, docs/waves.md). A negative height stops at the start of the constant
+         // waves, with the period and direction.
+         constexpr float kHighestWave = 30.0f;
+         const float h = card_real_value(card);
+         card_value_check(!(h > kHighestWave),
+                          fmt::format("A wave height must be at most {:g} m", kHighestWave));
+         sed_def.hconst = h;
+         sed_def.wavconst = true;
+       }},
       {{"CONSTANT_WAVE_PERIOD"}, ZOR_SED_REAL_SWITCH(tconst, wavconst, true)},
       {{"CONSTANT_WAVE_DIRECTION"}, ZOR_SED_REAL_SWITCH(dconst, wavconst, true)},
       {{"SEDIMENT_SOURCE_CELLSTRING"},

@@ -17,6 +17,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "plov/plov_binding.h"
 #include "plov/plov_binding_table.h"
@@ -63,7 +64,7 @@ struct HardBottomFile {
 }
 
 // Time step 1 of the dataset: one depth per full-grid entry. A dataset that cannot be opened
-// or read, or that holds a value that is not a number, stops the run.
+// or read, or that holds a value that is not a number or lies beyond kGridDepths, stops the run.
 std::vector<float> read_depths() {
   const auto& s = sed_def;
   const int nfull = grid_def.ncellsfull;
@@ -90,9 +91,13 @@ std::vector<float> read_depths() {
   }
   std::vector<float> depth(static_cast<std::size_t>(std::max(nfull, 0)));
   PV_READ_SCALAR_VALUES_AT_INDEX(f.group, 1, nfull, std::span<float>(depth), st);
-  if (st < 0 || !std::all_of(depth.begin(), depth.end(), [](float v) { return std::isfinite(v); }))
-    not_found_stop(f);
+  if (st < 0) not_found_stop(f);
   f.close();
+  // Depths of the bed (-999 where there is none): a value that is not a number or beyond any
+  // sea, in an entry that reaches a cell, stops the run naming its entry.
+  check_read_values(depth, 1, kGridDepths, s.hbfile,
+                    fmt::format("dataset {}, time step 1", trimmed_both_ends(s.hbpath)),
+                    full_grid_active());
   register_input_file(s.hbfile);
   return depth;
 }

@@ -15,6 +15,8 @@
 //
 // Every card is read from its own line; a count, a value or a code that cannot be right stops
 // the run with a message naming the card, the line and the value.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -40,6 +42,11 @@
 namespace zor {
 
 namespace {
+
+// The largest size of a structure (m): the widths, heights and radii of gate, weir and culvert
+// openings and the lengths of culvert barrels stay far below 10 km; a larger one is a mistyped
+// or wrongly scaled input.
+constexpr float kLargestStructureSize = 1.0e4f;
 
 std::string card_place() {
   return "  Line " + std::to_string(card_current_line_number()) + " of " + card_file.path.string() +
@@ -85,6 +92,15 @@ class CardLine {
     if (above ? !(v > 0.0f) : !(v >= 0.0f))
       stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " + items_[pos_ - 1].text +
             units + (above ? " (must be above 0)" : " (must be 0 or more)")});
+    return v;
+  }
+
+  // A size of a structure (m): as next_nonnegative, and at most kLargestStructureSize.
+  float next_size(const std::string& what, const std::string& owner, bool above) {
+    const float v = next_nonnegative(what, owner, above, " m");
+    if (v > kLargestStructureSize)
+      stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " + items_[pos_ - 1].text +
+            fmt::format(" m (must be at most {:g} m)", kLargestStructureSize)});
     return v;
   }
 
@@ -177,7 +193,7 @@ void read_tide_gates(const std::string& card) {
     const std::string gate = " of tide gate " + std::to_string(g);
     s.tgcoef(g, 1) = line.next_nonnegative("discharge coefficient", gate, false);
     s.tgcoef(g, 2) = line.next_nonnegative("discharge coefficient", gate, false);
-    s.tgheight(g) = line.next_nonnegative("gate height", gate, true, " m");
+    s.tgheight(g) = line.next_size("gate height", gate, true);
     s.tgsill(g) = line.next_real("sill elevation");
     s.tgkind(g) = line.next_int("kind");
     check_code(line, s.tgkind(g), 1, 2, "kind of tide gate " + std::to_string(g), card);
@@ -316,11 +332,11 @@ void read_culvert_line(const std::string& card) {
     check_code(line, s.cvtype(k), 1, 2, "type of culvert " + std::to_string(k), card);
     s.cvflap(k) = line.next_int("flap gate");
     const std::string culvert = " of culvert " + std::to_string(k);
-    s.cvwidth(k) = line.next_nonnegative("width", culvert, true, " m");
-    s.cvheight(k) = line.next_nonnegative("height", culvert, true, " m");
+    s.cvwidth(k) = line.next_size("width", culvert, true);
+    s.cvheight(k) = line.next_size("height", culvert, true);
     s.cvinvert(k, 1) = line.next_real("invert elevation");
     s.cvinvert(k, 2) = line.next_real("invert elevation");
-    s.cvlength(k) = line.next_nonnegative("length", culvert, false, " m");
+    s.cvlength(k) = line.next_size("length", culvert, false);
     s.cventry(k, 1) = line.next_nonnegative("entry loss", culvert, false);
     s.cvexit(k, 1) = line.next_nonnegative("exit loss", culvert, false);
     s.cventry(k, 2) = line.next_nonnegative("entry loss", culvert, false);
@@ -419,7 +435,7 @@ void read_block_sizes(CardLine& line, int n, Array1<float>& target, bool above,
                       const std::string& what) {
   line.need(n);
   for (int k = 1; k <= n; ++k)
-    target(k) = line.next_nonnegative(what, " of culvert " + std::to_string(k), above, " m");
+    target(k) = line.next_size(what, " of culvert " + std::to_string(k), above);
 }
 
 void read_block_pairs(CardLine& line, int n, Array2<float>& target, float lo, float scale,

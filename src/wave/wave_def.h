@@ -38,6 +38,15 @@ inline constexpr int kWaveMaxBackwardRefl = 5000;
 // Challenger Deep, about 10,900 m) and the highest land (8,849 m) lie within it, so a larger one
 // is a mistyped value, not a place.
 inline constexpr float kWaveMaxDepth = 11000.0f;
+// Largest wind speed of a spectrum record (m/s): the strongest gust measured was 113 m/s, the
+// strongest sustained winds of tropical cyclones about 90 m/s.
+inline constexpr float kWaveLargestWind = 150.0f;
+// Largest magnitude of a direction or an azimuth (degrees): a turn is given within one circle.
+inline constexpr float kWaveLargestAngle = 360.0f;
+// Largest magnitude of the water level of a spectrum record (m): the largest tidal ranges are
+// about 16 m and surges reach about 10 m; land higher than 20 m counts as 20 m, so a level
+// far above it floods every land cell and one far below dries the sea.
+inline constexpr float kWaveLargestTide = 100.0f;
 // Largest number of frequencies and of direction bins of a spectrum.
 inline constexpr int kWaveMaxBins = 50;
 // Most threads that sweep one row system together, and the sweeps whose iterate they keep.

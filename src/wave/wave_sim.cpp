@@ -164,6 +164,9 @@ void WAVE_READ_SIM(const std::string& name) {
     if (!list_parse(items[k].text, head[k]))
       sim.fail("the grid origin x0, y0 and azimuth (columns 11-90)", items[k].text);
   }
+  // The azimuth is a turn within one circle.
+  if (!(std::fabs(head[2]) <= kWaveLargestAngle))
+    sim.fail("the grid azimuth (degrees, at most 360 in magnitude)", items[2].text);
   w.wvx0 = head[0];
   w.wvy0 = head[1];
   w.wvazim = head[2];

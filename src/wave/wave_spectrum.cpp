@@ -77,7 +77,9 @@ void read_nesting_header(RecordReader& in, int& nf, int& nd) {
   if (np < 1 || np > kMaxSpectrumPoints)
     spectrum_error(spectrum_where(in) + std::to_string(np) + " spectrum points per record; 1 to " +
                    std::to_string(kMaxSpectrumPoints) + " are accepted");
-  if (!std::isfinite(v[3])) in.fail("the azimuth of the parent grid", fmt::format("{:g}", v[3]));
+  if (!(std::fabs(v[3]) <= kWaveLargestAngle))
+    in.fail("the azimuth of the parent grid (degrees, at most 360 in magnitude)",
+            fmt::format("{:g}", v[3]));
   w.wvnestnp = np;
   float az = static_cast<float>(v[3]);
   if (w.wvazim >= 330.0f && std::fabs(az) <= 10.0f) az += 360.0f;
@@ -112,6 +114,7 @@ WaveRecord read_plain_record() {
     wave_spectrum_cut(in, "the case record of five values is cut short");
   const double stamp = v[0];
   wave_check_stamp(in, stamp);
+  wave_check_case_values(in, v[1], v[2], v[4]);
   w.wvws = static_cast<float>(v[1]);
   w.wvwd = static_cast<float>(v[2]);
   w.wvfp = static_cast<float>(v[3]);
@@ -202,6 +205,20 @@ std::string spectrum_file_kind(const RecordReader& in) {
   if (&in == &w.wvspec2in) return "second spectrum file";
   if (w.nestfound && &in == &w.wvspecin) return "nesting spectrum file";
   return "spectrum file";
+}
+
+void wave_check_case_values(const RecordReader& in, double ws, double wd, double tide) {
+  const auto check = [&](double v, float limit, const char* what, const char* units) {
+    if (std::fabs(v) <= limit) return;
+    fatal_stop(
+        {fmt::format("ERROR: {} {:g} {} in the {} {}, line {}: beyond {:g} {} in magnitude", what,
+                     v, units, spectrum_file_kind(in), in.file(), in.line_number(), limit, units),
+         "  No sea has it: the value is mistyped or in other units (docs/waves.md lists "
+         "the bounds)"});
+  };
+  check(ws, kWaveLargestWind, "Wind speed", "m/s");
+  check(wd, kWaveLargestAngle, "Wind direction", "deg");
+  check(tide, kWaveLargestTide, "Water level", "m");
 }
 
 void wave_spectrum_cut(const RecordReader& in, const std::string& what) {

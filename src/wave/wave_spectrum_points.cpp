@@ -104,6 +104,7 @@ WaveRecord read_further_points(RecordReader& in, bool second_file) {
                               &w.wvnestx(k), &w.wvnesty(k), &w.wvnesthsp(k)},
                              kPointValuesWhat);
     if (n < 5) in.fail(kPointTooShortWhat, line);
+    wave_check_case_values(in, w.wvnestws(k), wd, w.wvnesttide(k));
     if (n == 8 && !second_file) {
       wave_check_stamp(in, stamp);
       wave_split_stamp(stamp);
@@ -187,6 +188,7 @@ WaveRecord wave_read_nesting_record() {
       {&stamp, &w.wvws, &w.wvwd, &w.wvfp, &w.wvtide, &w.wvnestx(1), &w.wvnesty(1), &w.wvnesthsp(1)},
       kPointValuesWhat);
   if (n < 5) in.fail(kPointTooShortWhat, line);
+  wave_check_case_values(in, w.wvws, w.wvwd, w.wvtide);
   if (n == 8) {
     wave_check_stamp(in, stamp);
     wave_split_stamp(stamp);
@@ -286,6 +288,7 @@ WaveRecord wave_read_second_record() {
     const int n = wave_read_value_line(in, line, {&stamp, &ws, &wd, &fp, &unused, &x, &y, &hsp},
                                        kPointValuesWhat);
     if (n == 8) {
+      wave_check_case_values(in, ws, wd, 0.0);
       if (std::fabs(ws) < 0.001f) wd = 0.0f;
       w.wvws = ws;
       w.wvwd = wd;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +220,38 @@ TEST_F(PlovRecords, VelocityRecordSplitsTheComponents) {
   PARENT_VEL_DSET_READ(file, "Simulation/Current_Velocity", 2, 2, filetimes, t, u, v, status);
   EXPECT_EQ(t, 1.0);
   EXPECT_FLOAT_EQ(u(2), 6.0f);
+}
+
+// A stored value that is not a number (or lies beyond 1e9) stops the read where it is read,
+// naming the file, the dataset, the record and the entry, instead of reaching the boundary.
+TEST_F(PlovRecords, ValuesThatAreNotNumbersStopNamingTheEntry) {
+  const auto file = write(1, 3, {0.0, 1.0}, [](int r, int k) {
+    return r == 2 && k == 3 ? std::numeric_limits<float>::infinity() : 1.0f;
+  });
+  PARENT_WSE_DSET_READ(file, "Simulation/Water_Elevation", 3, 1, filetimes, t, a, status);
+  ASSERT_EQ(status, 0);
+  ConsoleCapture con("\n");
+  EXPECT_THROW(
+      PARENT_WSE_DSET_READ(file, "Simulation/Water_Elevation", 3, 2, filetimes, t, a, status),
+      FatalStop);
+  const std::string out = con.output();
+  EXPECT_NE(out.find("ERROR: Value inf is not a finite number\n"
+                     "  Entry 3 of dataset Simulation/Water_Elevation, time step 2\n"
+                     "  File: " +
+                     file),
+            std::string::npos)
+      << out;
+  Array1<double> vtimes;
+  const auto vfile = write(2, 2, {0.0}, [](int, int k) { return k == 2 ? 2.0e9f : 1.0f; });
+  ConsoleCapture vcon("\n");
+  EXPECT_THROW(
+      PARENT_VEL_DSET_READ(vfile, "Simulation/Current_Velocity", 1, 2, vtimes, t, u, v, status),
+      FatalStop);
+  EXPECT_NE(vcon.output().find("ERROR: Value 2e+09 is out of range\n"
+                               "  Entry 2 (component 1 of 2) of dataset "
+                               "Simulation/Current_Velocity, time step 1\n"),
+            std::string::npos)
+      << vcon.output();
 }
 
 // ---- Values at the boundary cells ----

@@ -294,6 +294,42 @@ TEST_F(CartesianParent, LayoutThatDoesNotMatchTheCellTypesStops) {
   EXPECT_TRUE(names(out, "parent_grid.h5"));
 }
 
+// Edges held to the run's own grid's rules: finite, within 1e9 m, rising from above 0. Each
+// stop names the value, the entry, the property and the file.
+TEST_F(CartesianParent, EdgesThatGiveNoCellStopNamingTheEntry) {
+  const struct {
+    std::vector<float> ci, cj;
+    std::vector<std::string> said;
+  } cases[] = {
+      {{10.0f, 30.0f, 30.0f},
+       {100.0f, 150.0f},
+       {"ERROR: Value 30 is out of order", "Entry 3 of property Bay/CoordsI",
+        "The column edges must increase: entry 2 is 30"}},
+      {{10.0f, 5.0e8f, 60.0f},
+       {100.0f, 150.0f},
+       {"ERROR: Value 60 is out of order", "Entry 3 of property Bay/CoordsI",
+        "The column edges must increase: entry 2 is 5e+08"}},
+      {{10.0f, 30.0f, 60.0f},
+       {0.0f, 150.0f},
+       {"ERROR: Value 0 is out of order", "Entry 1 of property Bay/CoordsJ",
+        "The first of the row edges is the width of the first cell and must be above 0"}},
+      {{10.0f, 30.0f, 60.0f},
+       {100.0f, std::nanf("")},
+       {"ERROR: Value nan is not a finite number", "Entry 2 of property Bay/CoordsJ"}},
+      {{10.0f, 2.0e9f, 3.0e9f},
+       {100.0f, 150.0f},
+       {"ERROR: Value 2e+09 is out of range", "Entry 2 of property Bay/CoordsI",
+        "A grid coordinate must lie between -1e+09 and 1e+09"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said.front());
+    write_grid(c.ci, c.cj, {1, 1, 1, 1, 1, 1});
+    const auto out = stops([&] { PARENT_GRID_DSETS(par); });
+    for (const auto& text : c.said) EXPECT_TRUE(names(out, text)) << text;
+    EXPECT_TRUE(names(out, "File: " + path("parent_grid.h5")));
+  }
+}
+
 TEST_F(CartesianParent, MissingCellTypesStopNamingThePath) {
   write_grid({10.0f}, {10.0f}, {1});
   par.celltypespath = "Bay/Other/CellTypes";

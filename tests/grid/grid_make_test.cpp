@@ -184,6 +184,15 @@ TEST_F(GridMake, BadArgumentsWriteNothing) {
        "ERROR: could not open the depth file " + path("none.txt")},
       {with({"--out", path("old.h5")}),
        "ERROR: " + path("old.h5") + " exists; give --force to replace it"},
+      // Grids the grid reader would refuse: edges up to 4e300 m, or a depth beyond any sea.
+      {{"--out", path("g.h5"), "--ni", "4", "--nj", "2", "--dx", "1e300", "--dy", "1"},
+       "ERROR: --dx 1e+300 gives 4 cells an extent of 4e+300 m; a grid reaches at most 1e+09 m "
+       "from its origin"},
+      {{"--out", path("g.h5"), "--ni", "2", "--nj", "3", "--dx", "1", "--dy", "4e8"},
+       "ERROR: --dy 4e+08 gives 3 cells an extent of 1.2e+09 m; a grid reaches at most 1e+09 m "
+       "from its origin"},
+      {with({"--out", path("g.h5"), "--depth", "2e4"}),
+       "ERROR: the depth 20000 m of cell 1 lies beyond the 12000 m a grid reader takes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

@@ -169,7 +169,16 @@ TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
     std::string file, depthpath, typespath;
     std::string message;
     bool to_diag;
-    std::string detail = "";  // the line after the message, if any
+    std::vector<std::string> details = {};  // the lines after the message, if any
+  };
+  // A path of the BATHYMETRY_DATASET card names the depth dataset and, by its first component,
+  // the grid's group: the message says so.
+  const auto from_depth_path = [](const std::string& depthpath) {
+    return std::vector<std::string>{
+        "  The grid's group is the first component of the depth dataset's path \"" + depthpath +
+            "\" of card BATHYMETRY_DATASET",
+        "  Check the path: the grid's group holds CoordsI and CoordsJ, and the depth dataset lies "
+        "in it"};
   };
   const Case cases[] = {
       {path("none_grid.h5"), "Grid/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
@@ -181,17 +190,21 @@ TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
       {good, "Grid/Datasets/Depth", "",
        "ERROR: No GRID_CELL_TYPES card names the cell types of grid file " + good, true},
       {good, "Grid/Datasets/Bathy", "Grid/PROPERTIES/CellTypes",
-       "ERROR: Could not read the depth dataset \"Grid/Datasets/Bathy\" of grid file " + good,
-       true},
+       "ERROR: Could not read the depth dataset \"Grid/Datasets/Bathy\" of grid file " + good, true,
+       from_depth_path("Grid/Datasets/Bathy")},
       {good, "Grid/Datasets/Depth", "Grid/PROPS/CellTypes",
        "ERROR: Could not read the cell-types group \"Grid/PROPS/\" of grid file " + good, true},
       {good, "Grid/Datasets/Depth", "Grid/CellTypes",
        "ERROR: Could not read the cell types \"Grid/CellTypes\" of grid file " + good, true},
       {good, "Mesh/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
-       "ERROR: Could not read the grid group \"Mesh/\" of grid file " + good, true},
-      {path("odd_grid.h5"), "Grid/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
-       "MAPPING ERROR: Grid structure is not understood by this code", false,
-       "  Grid file " + path("odd_grid.h5") + ": 3 x 2 columns and rows, 5 cell types"},
+       "ERROR: Could not read the depth dataset \"Mesh/Datasets/Depth\" of grid file " + good, true,
+       from_depth_path("Mesh/Datasets/Depth")},
+      {path("odd_grid.h5"),
+       "Grid/Datasets/Depth",
+       "Grid/PROPERTIES/CellTypes",
+       "MAPPING ERROR: Grid structure is not understood by this code",
+       false,
+       {"  Grid file " + path("odd_grid.h5") + ": 3 x 2 columns and rows, 5 cell types"}},
       // Depths of another grid: 6 values for the 4 cells of a 2 x 2 grid.
       {path("other_depth_grid.h5"), "Grid/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
        "ERROR: Could not read time step 1 of the depth dataset \"Grid/Datasets/Depth\" of grid "
@@ -209,11 +222,9 @@ TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
     ConsoleCapture cap("\n");
     EXPECT_THROW(GRID_READ_CART(), FatalStop);
     const auto lines = cap.lines();
-    ASSERT_EQ(lines.size(), 2u + !c.detail.empty()) << cap.output();
+    ASSERT_EQ(lines.size(), 2u + c.details.size()) << cap.output();
     EXPECT_EQ(lines[0], c.message);
-    if (!c.detail.empty()) {
-      EXPECT_EQ(lines[1], c.detail);
-    }
+    for (std::size_t k = 0; k < c.details.size(); ++k) EXPECT_EQ(lines[k + 1], c.details[k]);
     EXPECT_EQ(lines.back(), "Press any key to continue.");
     const std::string diag = test::read_file(dir / "ZOR_DIAG.txt");
     EXPECT_EQ(diag.find(c.message) != std::string::npos, c.to_diag) << diag;

@@ -110,6 +110,9 @@ TEST_F(CardValueRun, ImpossibleValuesStopAtTheirCard) {
       {"EDDY_VISCOSITY_CONSTANT -0.1\n", 0,
        "ERROR: Invalid value -0.1 for card EDDY_VISCOSITY_CONSTANT",
        "An eddy-viscosity coefficient must be 0 or more"},
+      {"EDDY_VISCOSITY_CONSTANT 3e38\n", 0,
+       "ERROR: Invalid value 3e38 for card EDDY_VISCOSITY_CONSTANT",
+       "A constant eddy viscosity must be at most 10000 m^2/s"},
       {"EDDY_VISCOSITY_BOTTOM -0.0667\n", 0,
        "ERROR: Invalid value -0.0667 for card EDDY_VISCOSITY_BOTTOM",
        "An eddy-viscosity coefficient must be 0 or more"},
@@ -154,11 +157,22 @@ TEST_F(CardValueRun, ImpossibleValuesStopAtTheirCard) {
       {"WALL_FRICTION_FACTOR -1\n", 0, "ERROR: Negative value", "for card WALL_FRICTION_FACTOR"},
       {"WAVE_BOTTOM_FRICTION_COEF -0.65\n", 0, "ERROR: Negative value",
        "for card WAVE_BOTTOM_FRICTION_COEF"},
+      {"MANNINGS_N_CONSTANT 1e6\n", 0, "ERROR: Invalid value 1e6 for card MANNINGS_N_CONSTANT",
+       "Manning's n must be at most 1 s/m^(1/3)"},
       {"VEGETATION_DIAMETER -0.0064\n", 0,
        "ERROR: Invalid value -0.0064 for card VEGETATION_DIAMETER",
        "The stem diameter must be 0 m or more"},
       {"VEGETATION_HEIGHT -1\n", 0, "ERROR: Invalid value -1 for card VEGETATION_HEIGHT",
        "The stem height must be 0 m or more"},
+      // Salinity (read whether or not salinity is computed) and the roller's share of the
+      // breaking dissipation.
+      {"WATER_SALINITY 1e6 ppt\n", 0, "ERROR: Invalid value 1e6 ppt for card WATER_SALINITY",
+       "A salinity must lie between 0 and 500 ppt"},
+      {"SALINITY_IC_CONSTANT -5\n", 0, "ERROR: Invalid value -5 for card SALINITY_IC_CONSTANT",
+       "A salinity must lie between 0 and 500 ppt"},
+      {"ROLLER_EFFICIENCY_COEFFICIENT 5\n", 0,
+       "ERROR: Invalid value 5 for card ROLLER_EFFICIENCY_COEFFICIENT",
+       "The roller efficiency coefficient must lie between 0 and 1"},
       // Tide gates and weirs.
       {"TIDE_GATE 1  3  20 60 100  1 -1 1  2 0.6 0.6 1.0 -1.0 1\n", 0,
        "ERROR: Invalid cell factor of cell 60 on card TIDE_GATE: -1", "(must be 0 or more)"},
@@ -193,6 +207,9 @@ TEST_F(CardValueRun, ImpossibleValuesStopAtTheirCard) {
       {culvert_line("1.5", "1", "10", "0.5", "1", "0.04", "-0.02"), 0,
        "ERROR: Invalid Manning coefficient of culvert 1 on card CULVERT: -0.02",
        "(must be 0 or more)"},
+      // A culvert wider than any opening built.
+      {culvert_line("1e20", "1", "10", "0.5", "1", "0.04", "0.02"), 0,
+       "ERROR: Invalid width of culvert 1 on card CULVERT: 1e20 m", "(must be at most 10000 m)"},
       // Culvert block: the keyword's line is named.
       {culvert_block("  WIDTH 0\n"), 3, "ERROR: Invalid width of culvert 1 on card WIDTH: 0 m",
        "(must be above 0)"},
@@ -202,6 +219,8 @@ TEST_F(CardValueRun, ImpossibleValuesStopAtTheirCard) {
        "ERROR: Invalid height of culvert 1 on card HEIGHT: 0.0 m", "(must be above 0)"},
       {culvert_block("  LENGTH -1\n"), 3, "ERROR: Invalid length of culvert 1 on card LENGTH: -1 m",
        "(must be 0 or more)"},
+      {culvert_block("  LENGTH 2e4\n"), 3,
+       "ERROR: Invalid length of culvert 1 on card LENGTH: 2e4 m", "(must be at most 10000 m)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cards);
@@ -225,10 +244,12 @@ TEST_F(CardValueRun, ImpossibleValuesStopAtTheirCard) {
 // and a weir coefficient that pass no water, a culvert of no length and no losses, a
 // statistics window from 0 h, time lists of one time (an increment of 0), of no time, one
 // that no output follows whose times lie after the end, and one time 0.9 s after the end at
-// 4 s, within half a step of it.
+// 4 s, within half a step of it; fresh water (0 ppt) and a roller fed the whole breaking
+// dissipation (1).
 TEST_F(CardValueRun, ValuesAtTheEdgeOfTheirRangeAreTaken) {
   const std::string card = write_case(
       "DURATION_RAMP 0\nEDDY_VISCOSITY_CONSTANT 0\nEDDY_VISCOSITY_MAX_LIMIT 0\n"
+      "WATER_SALINITY 0 ppt\nROLLER_EFFICIENCY_COEFFICIENT 1\n"
       "PRESSURE_ITERATIONS 0\nVELOCITY_ITERATIONS 0\nPRESSURE_MIN_RESIDUAL 0\n"
       "VELOCITY_TARGET_RESIDUAL 0\nSOR_CONSTANT 1.99\nVELOCITY_MAX -10\nWALL_FRICTION_FACTOR 0\n"
       "FLOW_STATISTICS 0 0.001\nTIME_LIST_2 1 5.0 8.0 1.0\nTIME_LIST_3 1 0.00136 0.00136 0\n"

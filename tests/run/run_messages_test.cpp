@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "forcing/bnd_file_fixtures.h"
 #include "grid/grid_make.h"
 #include "output/output_test_util.h"
 #include "plov/source/plov_private.h"
@@ -68,7 +70,8 @@ struct Row {
   bool first_inactive = false;
   std::string wse_extra = {};
   std::string before = {};  // cards of a run made first, in the same folder ("": none)
-  std::function<void(CartGridDescription&)> grid = {};  // changes the basin's grid file
+  std::function<void(CartGridDescription&)> grid = {};     // changes the basin's grid file
+  std::function<void(const std::string&)> grid_file = {};  // changes the written grid file
   test::ScalarDatasets start = {};  // datasets of the file start.h5 ("Datasets/<name>")
   // Damage done to the hot-start file of the run made first, before this run reads it.
   std::vector<test::H5Damage> damage = {};
@@ -84,6 +87,17 @@ const std::string kStatistics = "FLOW_STATISTICS 0 0.01 0.0025\n";
 // The continuation's cards.
 std::string continued(const std::string& model) {
   return "INITIAL_CONDITION_FILE Hot_Start.h5\nDURATION_RUN 36 sec\n" + model;
+}
+
+// Sets entry `entry` (from 1) of the real property `name` in group "Grid" of the PLOV file
+// `file`: for values the grid writer itself refuses.
+void set_grid_property(const std::string& file, const char* name, int entry, float value) {
+  hid_t fid = -1, gid = -1;
+  ASSERT_GE(plov::pvOpenFile(file.c_str(), &fid, false), 0) << file;
+  ASSERT_GE(plov::pvOpenGroup(fid, "Grid", &gid), 0) << file;
+  EXPECT_GE(plov::pvpWriteDset1DPortionFloat(gid, name, entry - 1, 1, &value), 0) << name;
+  plov::pvCloseGroup(gid);
+  plov::pvCloseFile(fid);
 }
 
 // The basin's 18 cells at rest (level 0), but `value` in grid-file cell `cell`.
@@ -307,6 +321,103 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                  "  A depth must lie between -12000 and 12000\n"},
        .absent = {"ntime="},
        .grid = [](CartGridDescription& g) { g.depth[7] = 20000.0f; }},
+      // Edges that do not rise give cells without width: named where they are read, not later
+      // as "Problem in deriving ds". An edge mistyped 5e8 m out lies within the 1e9 m bound
+      // and shows as the edge after it.
+      {.what = "grid edges that do not increase",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value 30 is out of order\n"
+                 "  Entry 4 of property Grid/CoordsI\n"
+                 "  File: <dir>/basin_grid.h5\n"
+                 "  The column edges must increase: entry 3 is 30\n"},
+       .absent = {"ntime=", "Problem in deriving"},
+       .grid_file =
+           [](const std::string& f) { run_messages::set_grid_property(f, "CoordsI", 4, 30.0f); }},
+      {.what = "a grid edge mistyped far out",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value 30 is out of order\n"
+                 "  Entry 3 of property Grid/CoordsJ\n"
+                 "  File: <dir>/basin_grid.h5\n"
+                 "  The row edges must increase: entry 2 is 5e+08\n"},
+       .absent = {"ntime=", "Problem in deriving"},
+       .grid_file =
+           [](const std::string& f) { run_messages::set_grid_property(f, "CoordsJ", 2, 5.0e8f); }},
+      // A mistyped depth path is named with its card, not as a missing CoordsI.
+      {.what = "a garbled depth path",
+       .cards = "BATHYMETRY_DATASET basin_grid.h5 \"Gird/Datasets/Depth\"\nDURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Could not read the depth dataset \"Gird/Datasets/Depth\" of grid file "
+                 "<dir>/basin_grid.h5\n"
+                 "  The grid's group is the first component of the depth dataset's path "
+                 "\"Gird/Datasets/Depth\" of card BATHYMETRY_DATASET (line 13 of "
+                 "<dir>/case.zrcards)\n"},
+       .absent = {"Could not read the column coordinates"}},
+      // Boundary values no coast can have stop at their card (they used to end some steps
+      // later as "Model is divergent", naming nothing).
+      {.what = "a level far beyond any coast",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid value 1e30 m for card WSE_CONSTANT\n"
+                 "  A boundary water level must lie between -12000 and 12000 m\n"
+                 "  Line 10 of <dir>/case.zrcards:     WSE_CONSTANT 1e30 m\n"},
+       .absent = {"ntime=", "divergent"},
+       .wse_extra = "    WSE_CONSTANT 1e30 m\n"},
+      {.what = "an offset far beyond any coast",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid value -1e30 for card WSE_OFFSET\n"
+                 "  A boundary water level must lie between -12000 and 12000 m\n"
+                 "  Line 10 of <dir>/case.zrcards:     WSE_OFFSET -1e30\n"},
+       .absent = {"ntime=", "divergent"},
+       .wse_extra = "    WSE_OFFSET -1e30\n"},
+      {.what = "a discharge beyond any river",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n  FLUX_BEGIN\n"
+                "    FLUX_CONSTANT 1e30 m^3/s\n  FLUX_END\nBOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid value 1e30 m^3/s for card FLUX_CONSTANT\n"
+                 "  A boundary discharge must lie between -1e+07 and 1e+07 (in the block's flux "
+                 "units)\n"
+                 "  Line 17 of <dir>/case.zrcards:     FLUX_CONSTANT 1e30 m^3/s\n"},
+       .absent = {"ntime=", "divergent"}},
+      {.what = "a tide beyond any coast",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n"
+                "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1e30 0.0\n  TIDAL_END\n"
+                "BOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid amplitude 1e+30 on card CONSTITUENT\n"
+                 "  An amplitude must lie between -12000 and 12000 (the range of the water "
+                 "levels)\n"
+                 "  Line 17 of <dir>/case.zrcards:     CONSTITUENT M2 1e30 0.0\n"},
+       .absent = {"ntime=", "divergent"}},
+      {.what = "a tide beyond any coast in an older harmonic list",
+       .cards = "DURATION_RUN 18 sec\nHARMONIC_BEGIN\nsemi 1e30 30.0 0.5\nHARMONICS_END\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid amplitude 1e+30 on card semi\n"
+                 "  An amplitude must lie between -12000 and 12000 (the range of the water "
+                 "levels)\n"
+                 "  Line 15 of <dir>/case.zrcards: semi 1e30 30.0 0.5\n"},
+       .absent = {"ntime=", "divergent"}},
+      // Series: a river's discharge beyond any river in a text series (record 2), and a level
+      // that is not a number in a PLOV series (the shared check of every PLOV value).
+      {.what = "a river series beyond any river",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n  FLUX_BEGIN\n"
+                "    FLUX_CURVE river.xys\n  FLUX_END\nBOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Value 1e+30 is out of range\n"
+                 "  Entry 2 of the discharges of the series\n"
+                 "  File: <dir>/river.xys\n"
+                 "  A boundary discharge must lie between -1e+07 and 1e+07\n"},
+       .absent = {"ntime=", "divergent"}},
+      {.what = "a level series with a value that is not a number",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Value nan is not a finite number\n"
+                 "  Entry 3 of property Tide/WaterLevel\n"
+                 "  File: <dir>/tide.h5\n"},
+       .absent = {"ntime=", "divergent"},
+       .wse_extra = "    WSE_CURVE tide.h5 \"Tide\"\n"},
       {.what = "an initial level that is not a number",
        .cards = "INITIAL_CONDITION_FILE start.h5\nDURATION_RUN 18 sec\n",
        .status = 1,
@@ -413,10 +524,17 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
     return s;
   };
   test::write_file(d + "notes.txt", "DURATION_RUN 18 sec\n");
+  test::write_file(d + "river.xys", "XY1 1 3 river\n0.0 1.0\n0.1 1e30\n1.0 1.0\n");
+  {
+    test::PlovWriter w(d + "tide.h5");
+    w.group(0, "Tide",
+            {{"Times", {0.0f, 0.1f, 1.0f}}, {"WaterLevel", {0.0f, 0.1f, std::nanf("")}}});
+  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const std::string base =
         run_messages::basin_cards(d, row.first_inactive, row.wse_extra, row.grid);
+    if (row.grid_file) row.grid_file(d + "basin_grid.h5");
     if (!row.start.empty()) test::write_scalar_datasets(d + "start.h5", row.start);
     std::string console;
     if (!row.before.empty()) {

@@ -41,7 +41,8 @@ class SedimentInputs : public test::RunTest {
   // A closed basin of 4 x 3 cells of 10 m, the bed 1 m below the datum (column 4: `bank`, its
   // bed 0.3 m above it unless 1 m below), with the percentile datasets (mm) the rows name:
   // D16 0.1, D50 0.2, D84 0.4, "Dlow" 0.05, "Dhuge" 5e4 (a 50 m grain), D10 0.1, D30 0.15,
-  // D90low 0.15, and a bed-layer thickness "Thuge" of 2e4 m.
+  // D90low 0.15, a bed-layer thickness "Thuge" of 2e4 m, and a hard bottom "HbNaN" 2 m below
+  // the datum but not a number in grid-file cell 5.
   std::string grid_cards(bool bank = false) {
     CartGridDescription grid = test::square_cell_grid(kInputNi, kInputNj, kInputDx, 1.0f);
     if (bank)
@@ -53,6 +54,9 @@ class SedimentInputs : public test::RunTest {
     };
     for (const auto& [name, v] : sets)
       grid.datasets.emplace_back(name, std::vector<float>(grid.depth.size(), v));
+    std::vector<float> hard(grid.depth.size(), 2.0f);
+    hard[4] = std::nanf("");
+    grid.datasets.emplace_back("HbNaN", hard);
     EXPECT_EQ(grid_write_cart_file(dir.path() / "basin_grid.h5", grid), "");
     std::string cards = test::grid_card_lines("basin_grid.h5");
     return cards + "WATER_PONDING ON\nHYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 4 sec\n";
@@ -144,6 +148,7 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
   const std::string corey =
       "  The Corey shape factor must be above 0 and at most 1 (1 for a sphere, about 0.7 for "
       "natural sand)";
+  const std::string critical = "  A critical shear stress must lie above 0 and at most 10000 Pa";
   struct Row {
     std::string cards;
     std::string at;  // the line at fault
@@ -226,8 +231,35 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
         "  A critical Shields parameter must be above 0"}},
       {size_class("DIAMETER 0.2\nCRITICAL_SHEAR_STRESS -0.1 Pa\n"),
        "CRITICAL_SHEAR_STRESS -0.1 Pa",
-       {"ERROR: Invalid value -0.1 Pa for card CRITICAL_SHEAR_STRESS",
-        "  A critical shear stress must be above 0 Pa"}},
+       {"ERROR: Invalid value -0.1 Pa for card CRITICAL_SHEAR_STRESS", critical}},
+      // A value the summary could not even print (a field of asterisks).
+      {size_class("DIAMETER 0.2\nCRITICAL_SHEAR_STRESS 3e38 Pa\n"),
+       "CRITICAL_SHEAR_STRESS 3e38 Pa",
+       {"ERROR: Invalid value 3e38 Pa for card CRITICAL_SHEAR_STRESS", critical}},
+      // A geometric standard deviation no sediment has (values of 0.5 or 12 are held within
+      // 1.1 to 10).
+      {std::string(kTwoClasses) + bed_layer("SIGMA 1e20\n"),
+       "SIGMA 1e20",
+       {"ERROR: Invalid value 1e20 for card SIGMA",
+        "  A geometric standard deviation must lie above 0 and at most 100"}},
+      // Constant waves higher than any measured.
+      {"SEDIMENT_GRAIN_SIZE 0.2\nCONSTANT_WAVE_HEIGHT 2147483648\nCONSTANT_WAVE_PERIOD 8\n",
+       "CONSTANT_WAVE_HEIGHT 2147483648",
+       {"ERROR: Invalid value 2147483648 for card CONSTANT_WAVE_HEIGHT",
+        "  A wave height must be at most 30 m"}},
+      // A bed-layer block without its END line: it would take the second block's lines (layer
+      // 2) as its own and leave layer 1 without a composition.
+      {std::string(kTwoClasses) + "BED_LAYER_BEGIN\nFRACTIONS 2 0.5 0.5\n" +
+           " BED_LAYER_BEGIN\nLAYER 2\nFRACTIONS 2 0.5 0.5\nBED_LAYER_END\n",
+       " BED_LAYER_BEGIN",
+       {"       (BED_LAYER_BEGIN) has no BED_LAYER_END line before another block or the end of "
+        "the cards:"}},
+      // A hard-bottom dataset that is there, with a value that is not a number.
+      {"SEDIMENT_GRAIN_SIZE 0.2\nHARDBOTTOM_DATASET basin_grid.h5 \"Grid/Datasets/HbNaN\"\n",
+       "",
+       {"ERROR: Value nan is not a finite number",
+        "  Entry 5 of dataset Grid/Datasets/HbNaN, time step 1",
+        "  File: " + (dir.path() / "basin_grid.h5").string()}},
       // layer thicknesses
       {std::string(kTwoClassBed) + bed_layer("THICKNESS 1e38\n"),
        "THICKNESS 1e38",

@@ -293,6 +293,44 @@ namespace {
 
 // The bundled example, shortened to a few steps: its grid, boundary-ID file and cards are
 // read, the river freshens the west end and the salinity output is written.
+// Salinities no water has stop the run where they are read, before the first step, naming the
+// value, and the card and line or the file, property and entry: a river series above any brine
+// or below 0 (entry 2 of "Salinity"), and a card's constant below 0.
+TEST_F(SalRun, SalinitiesNoWaterHasStopWhereTheyAreRead) {
+  grid(12, 4, 2.0f, std::vector<float>(12, 30.0f));
+  const struct {
+    float river;
+    std::string extra;
+    std::vector<std::string> said;
+  } rows[] = {
+      {1.0e8f,
+       "",
+       {"ERROR: Value 1e+08 is out of range", "  Entry 1 of property River/Salinity",
+        "  File: " + d + "ch_bid.h5", "  A salinity must lie between 0 and 500"}},
+      {-1.0e6f,
+       "",
+       {"ERROR: Value -1e+06 is out of range", "  Entry 1 of property River/Salinity",
+        "  File: " + d + "ch_bid.h5", "  A salinity must lie between 0 and 500"}},
+      {0.0f,
+       "WATER_SALINITY -5 ppt\n",
+       {"ERROR: Invalid value -5 ppt for card WATER_SALINITY",
+        "  A salinity must lie between 0 and 500 ppt",
+        "  Line 11 of " + d + "ch.zrcards: WATER_SALINITY -5 ppt"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.river);
+    strings(12, 4, row.river, 30.0f);
+    EXPECT_EQ(run(row.extra + river_and_sea("2.0"), 0.1, 36.0), 1) << console;
+    std::size_t from = 0;
+    for (const auto& line : row.said) {
+      const auto at = console.find(line + "\n", from);
+      EXPECT_NE(at, std::string::npos) << "missing, or out of order: " << line << "\n" << console;
+      if (at != std::string::npos) from = at;
+    }
+    EXPECT_EQ(console.find("ntime="), std::string::npos) << console;
+  }
+}
+
 TEST_F(SalRun, ExampleRuns) {
   const std::filesystem::path src =
       (std::filesystem::path(ZOR_TEST_DATA_DIR) / "../../examples/salinity").lexically_normal();

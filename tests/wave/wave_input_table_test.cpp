@@ -327,6 +327,38 @@ TEST_F(WaveInputTable, ImpossibleInputsStopAndResetsWarn) {
        {"WARNING: 2 forward reflection coefficients above 1: the coefficient ark (0.5) is used "
         "there; the first at cell i = 2, j = 3 in file ",
         "run.fref, line 2: \"1.2\""}},
+      // Values no sea has: an azimuth beyond a turn (sim file), and a case record's wind
+      // speed, wind direction and water level (spectrum file, line 3).
+      {"grid azimuth beyond a turn",
+       "",
+       "",
+       {{"run.sim",
+         "ZOR       0.0 0.0 3e38\nOPTS  run.opt\nDEP   run.dep\nSPEC  run.spc\n"
+         "WAVE  run_wavfld\nPLOV  run.h5\n"}},
+       1,
+       {"ERROR: Could not read the grid azimuth (degrees, at most 360 in magnitude) in file ",
+        "run.sim, line 1: \"3e38\""}},
+      {"wind beyond any storm",
+       "",
+       "",
+       {{"run.spc", "3 3\n0.10 0.125 0.15\n1 1e4 0.0 0.125 0.0\n" + table_densities(0.5)}},
+       1,
+       {"ERROR: Wind speed 10000 m/s in the spectrum file ",
+        "run.spc, line 3: beyond 150 m/s in magnitude"}},
+      {"wind direction beyond a turn",
+       "",
+       "",
+       {{"run.spc", "3 3\n0.10 0.125 0.15\n1 5.0 1e30 0.125 0.0\n" + table_densities(0.5)}},
+       1,
+       {"ERROR: Wind direction 1e+30 deg in the spectrum file ",
+        "run.spc, line 3: beyond 360 deg in magnitude"}},
+      {"tide level beyond any coast",
+       "",
+       "",
+       {{"run.spc", "3 3\n0.10 0.125 0.15\n1 0.0 0.0 0.125 1e4\n" + table_densities(0.5)}},
+       1,
+       {"ERROR: Water level 10000 m in the spectrum file ",
+        "run.spc, line 3: beyond 100 m in magnitude"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
