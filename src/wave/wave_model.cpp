@@ -15,7 +15,6 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
-#include "coupling/steer_def.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
 #include "wave/wave_cycles.h"
