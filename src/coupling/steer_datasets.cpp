@@ -149,17 +149,15 @@ bool stds_same_file(const std::string& a, const std::string& b) {
   return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
 }
 
-// The fields of one set (1 previous, 2 next) that the records fill, with its time.
-struct StdsSet {
-  Array1<float>&hgt, &per, &diss, &strx, &stry, &unitx, &unity;
-  double& time;
-};
-
-StdsSet stds_set(int which) {
-  auto& s = steer_def;
-  if (which == 1)
-    return {s.Whgt1, s.Wper1, s.Wdiss1, s.wavestrx1, s.wavestry1, s.wunitx1, s.wunity1, s.tsteer1};
-  return {s.Whgt2, s.Wper2, s.Wdiss2, s.wavestrx2, s.wavestry2, s.wunitx2, s.wunity2, s.tsteer2};
+// The array of set `which` (1 previous, 2 next) of the field that the datasets give as d, by
+// the list of the fields with sets. Every part of the five datasets belongs to a field of the
+// list; one that did not would be read and dropped.
+Array1<float>& stds_target(SteerDataset d, int which) {
+  for (const auto& f : steer_set_fields())
+    if (f.dataset == d) return which == 1 ? *f.prev : *f.next;
+  static Array1<float> dropped;
+  dropped.resize(grid_def.ncellstot, 0.0f);
+  return dropped;
 }
 
 // Record rec of the five datasets into a set; every read stores its record's time (in seconds)
@@ -169,7 +167,7 @@ void stds_read_record(int rec, int which) {
   const std::string& file = grid_def.gridfile;
   const auto src = stds_sources();
   auto& s = steer_def;
-  StdsSet set = stds_set(which);
+  double& set_time = which == 1 ? s.tsteer1 : s.tsteer2;
   auto check = [&](int kind, int status) {
     if (status >= 0) return;
     const std::string& path = *src[kind].path;
@@ -195,27 +193,31 @@ void stds_read_record(int rec, int which) {
     int status = -1;
     DATASET_READ_SCAL_WAVE(file, *src[kind].path, rec, t, into, status);
     check(kind, status);
-    set.time = model_time(kind, t);
+    set_time = model_time(kind, t);
   };
-  scalar(stds_hgt, set.hgt);
-  scalar(stds_per, set.per);
+  using D = SteerDataset;
+  scalar(stds_hgt, stds_target(D::height, which));
+  scalar(stds_per, stds_target(D::period, which));
   scalar(stds_dir, s.Wang);
-  scalar(stds_diss, set.diss);
+  scalar(stds_diss, stds_target(D::dissipation, which));
   double t = 0.0;
   int status = -1;
-  DATASET_READ_VEC_WAVE(file, *src[stds_str].path, rec, t, set.strx, set.stry, status);
+  DATASET_READ_VEC_WAVE(file, *src[stds_str].path, rec, t, stds_target(D::force_x, which),
+                        stds_target(D::force_y, which), status);
   check(stds_str, status);
-  set.time = model_time(stds_str, t);
+  set_time = model_time(stds_str, t);
 
   // (wunitx, wunity) = (cos a, sin a),  a = (Wang - gridangle) pi / 180
+  Array1<float>& unitx = stds_target(D::direction_x, which);
+  Array1<float>& unity = stds_target(D::direction_y, which);
   const float gridangle = grid_def.gridangle;
   const int n = grid_def.ncellstot;
   auto& wang = s.Wang;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
     const float a = (wang(i) - gridangle) * kDegToRad;
-    set.unitx(i) = std::cos(a);
-    set.unity(i) = std::sin(a);
+    unitx(i) = std::cos(a);
+    unity(i) = std::sin(a);
   }
 }
 
@@ -294,7 +296,7 @@ void steer_start_datasets() {
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i)
     for (const auto& f : fields)
-      if (f.from_datasets) (*f.next)(i) = (*f.prev)(i);
+      if (f.dataset != SteerDataset::none) (*f.next)(i) = (*f.prev)(i);
 }
 
 void steer_next_dataset_record() {

@@ -99,30 +99,58 @@ struct SteerDef {
 };
 inline SteerDef steer_def;
 
-// One wave field of the flow cells that comes in three sets.
+// Where the wave datasets of run mode 4 put a field of the sets: the scalar datasets of height,
+// period and dissipation as they stand, the two components of the wave-force dataset, and the
+// unit vector (cos a, sin a) of the direction dataset's angle a in the flow grid's frame.
+enum class SteerDataset {
+  none,  // no dataset gives the field: its sets keep their initial value
+  height,
+  period,
+  dissipation,
+  force_x,
+  force_y,
+  direction_x,
+  direction_y
+};
+
+// One wave field of the flow cells that comes in three sets. Every place that handles the sets
+// walks the list below: the storage, the wave-to-flow transfer (which fills the next set from
+// the field's wave-grid field), the wave datasets of run mode 4, the window moving on, the
+// interpolation in time and the hot-start file (whose arrays carry the names given here).
 struct SteerSetField {
-  const char* name;     // name of the current field
-  Array1<float>* now;   // current set
-  Array1<float>* prev;  // set at the previous wave time (suffix 1)
-  Array1<float>* next;  // set at the next wave time (suffix 2)
-  float initial;        // value before the first wave results: a period of 1 s, else 0
-  // The wave datasets of run mode 4 give the field. They have no breaking field: its sets keep
-  // their initial 0 there, also when the one record of the datasets fills both sets.
-  bool from_datasets;
+  const char* name;       // name of the current field
+  const char* prev_name;  // name of the set at the previous wave time, the current name + "1"
+  const char* next_name;  // name of the set at the next wave time, the current name + "2"
+  Array1<float>* now;     // current set
+  Array1<float>* prev;    // set at the previous wave time (suffix 1)
+  Array1<float>* next;    // set at the next wave time (suffix 2)
+  Array2<float>* wave;    // the field on the wave grid after a wave run, as handed to the flow
+  float initial;          // value before the first wave results: a period of 1 s, else 0
+  SteerDataset dataset;   // what the wave datasets of run mode 4 give it
 };
 inline constexpr int kSteerSetFields = 8;
 
 // The eight fields of s with their sets: height, period, dissipation, breaking indicator, x and
-// y wave force, x and y of the direction's unit vector.
+// y wave force, x and y of the direction's unit vector. The wave datasets have no breaking
+// field: its sets keep their initial 0 in run mode 4, also when the one record of the datasets
+// fills both sets.
 inline std::array<SteerSetField, kSteerSetFields> steer_set_fields(SteerDef& s = steer_def) {
-  return {{{"Whgt", &s.Whgt, &s.Whgt1, &s.Whgt2, 0.0f, true},
-           {"Wper", &s.Wper, &s.Wper1, &s.Wper2, 1.0f, true},
-           {"Wdiss", &s.Wdiss, &s.Wdiss1, &s.Wdiss2, 0.0f, true},
-           {"Wbrk", &s.Wbrk, &s.Wbrk1, &s.Wbrk2, 0.0f, false},
-           {"wavestrx", &s.wavestrx, &s.wavestrx1, &s.wavestrx2, 0.0f, true},
-           {"wavestry", &s.wavestry, &s.wavestry1, &s.wavestry2, 0.0f, true},
-           {"wunitx", &s.wunitx, &s.wunitx1, &s.wunitx2, 0.0f, true},
-           {"wunity", &s.wunity, &s.wunity1, &s.wunity2, 0.0f, true}}};
+  using D = SteerDataset;
+  return {{
+      {"Whgt", "Whgt1", "Whgt2", &s.Whgt, &s.Whgt1, &s.Whgt2, &s.wghgt, 0.0f, D::height},
+      {"Wper", "Wper1", "Wper2", &s.Wper, &s.Wper1, &s.Wper2, &s.wgper, 1.0f, D::period},
+      {"Wdiss", "Wdiss1", "Wdiss2", &s.Wdiss, &s.Wdiss1, &s.Wdiss2, &s.wgdiss, 0.0f,
+       D::dissipation},
+      {"Wbrk", "Wbrk1", "Wbrk2", &s.Wbrk, &s.Wbrk1, &s.Wbrk2, &s.wgbrk, 0.0f, D::none},
+      {"wavestrx", "wavestrx1", "wavestrx2", &s.wavestrx, &s.wavestrx1, &s.wavestrx2, &s.wgstrx,
+       0.0f, D::force_x},
+      {"wavestry", "wavestry1", "wavestry2", &s.wavestry, &s.wavestry1, &s.wavestry2, &s.wgstry,
+       0.0f, D::force_y},
+      {"wunitx", "wunitx1", "wunitx2", &s.wunitx, &s.wunitx1, &s.wunitx2, &s.wgunitx, 0.0f,
+       D::direction_x},
+      {"wunity", "wunity1", "wunity2", &s.wunity, &s.wunity1, &s.wunity2, &s.wgunity, 0.0f,
+       D::direction_y},
+  }};
 }
 
 }  // namespace zor

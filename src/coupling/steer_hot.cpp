@@ -74,37 +74,33 @@ struct SthotCells {
   Array1<float>* a;
 };
 
-// The sets at tsteer1 and tsteer2, which the start's interpolation reads.
+// The sets at tsteer1 and tsteer2, which the start's interpolation reads: for every field of
+// the exchange list its previous set, then its next one.
 std::vector<SthotCells> sthot_sets() {
-  auto& s = steer_def;
-  return {{"Whgt1", &s.Whgt1},         {"Whgt2", &s.Whgt2},         {"Wper1", &s.Wper1},
-          {"Wper2", &s.Wper2},         {"Wdiss1", &s.Wdiss1},       {"Wdiss2", &s.Wdiss2},
-          {"Wbrk1", &s.Wbrk1},         {"Wbrk2", &s.Wbrk2},         {"wavestrx1", &s.wavestrx1},
-          {"wavestrx2", &s.wavestrx2}, {"wavestry1", &s.wavestry1}, {"wavestry2", &s.wavestry2},
-          {"wunitx1", &s.wunitx1},     {"wunitx2", &s.wunitx2},     {"wunity1", &s.wunity1},
-          {"wunity2", &s.wunity2}};
+  std::vector<SthotCells> cells;
+  for (const auto& f : steer_set_fields()) {
+    cells.push_back({f.prev_name, f.prev});
+    cells.push_back({f.next_name, f.next});
+  }
+  return cells;
 }
 
-// The fields of the written step itself, which the next step reads before its interpolation.
+// The fields of the written step itself, which the next step reads before its interpolation:
+// the current set of every field of the exchange list, then the single fields.
 std::vector<SthotCells> sthot_current() {
   auto& s = steer_def;
   auto& f = flow_def;
-  return {{"Whgt", &s.Whgt},
-          {"Wper", &s.Wper},
-          {"Wdiss", &s.Wdiss},
-          {"Wbrk", &s.Wbrk},
-          {"wavestrx", &s.wavestrx},
-          {"wavestry", &s.wavestry},
-          {"wunitx", &s.wunitx},
-          {"wunity", &s.wunity},
-          {"Wang", &s.Wang},
-          {"Wlen", &s.Wlen},
-          {"Worb", &s.Worb},
-          {"Worbrep", &s.Worbrep},
-          {"Eroller", &s.Eroller},
-          {"wetsteer", &s.wetsteer},
-          {"us", &f.us},
-          {"vs", &f.vs}};
+  std::vector<SthotCells> cells;
+  for (const auto& fd : steer_set_fields()) cells.push_back({fd.name, fd.now});
+  cells.insert(cells.end(), {{"Wang", &s.Wang},
+                             {"Wlen", &s.Wlen},
+                             {"Worb", &s.Worb},
+                             {"Worbrep", &s.Worbrep},
+                             {"Eroller", &s.Eroller},
+                             {"wetsteer", &s.wetsteer},
+                             {"us", &f.us},
+                             {"vs", &f.vs}});
+  return cells;
 }
 
 std::vector<int> sthot_counts() {
@@ -210,7 +206,7 @@ void sthot_check(SthotSaved& out, bool tell) {
 // file has no such group (a run without waves wrote it, or an initial-condition file) or when
 // the group cannot serve this run, which a warning then names when `tell` is set (the restore
 // reads the group more than once and says so once). Without `wave_grid` the group's wave grid
-// is taken as it stands (before the first wave run the wave model has no grid yet); the caller
+// is taken as it stands (before its set-up the wave model has no grid yet); the caller
 // then compares out.wavecols, out.waverows with the wave model's grid.
 bool sthot_read(SthotSaved& out, bool tell, bool wave_grid = true) {
   const std::string& file = hot_def.initfile;

@@ -20,7 +20,7 @@ void STEER_ALLOC_WAVEGRID();
 // The flow-to-wave arrays on the wave grid and the weights.
 void STEER_ALLOC_FLWAV();
 // Names of the weight caches, all exchange storage and the wave-grid geometry copied from the
-// wave model (after the first wave run).
+// wave model (once the wave model has read its grid, before its first case).
 void STEER_COEF_SETUP();
 // The wave grid as the weight builders take it, from the geometry copies of the set-up.
 WaveGridAxes steer_wave_axes();
@@ -46,6 +46,9 @@ void INTPOLATE_FLWAV(const Array1<float>& f, Array2<float>& g);
 // ---- Wave to flow
 // Moves the results of a wave run onto the flow cells as the next set.
 void GETWAVE();
+// The next set of every field of the exchange list interpolated from the field's wave-grid
+// field, one task per field whose cells run on its own thread (called by GETWAVE).
+void steer_next_set_from_wave_grid();
 // Smooths a wave-grid field n times in place: mode 0 every point, mode 1 wet points only.
 void SMOOTH_WAVEGRID_SCAL(Array2<float>& g, int n, int mode);
 // Smooths both components of a wave-grid vector field n times (mode 0).

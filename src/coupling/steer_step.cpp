@@ -184,8 +184,11 @@ void st_wave_run() {
   }
 }
 
-// Run mode 3: the first wave run at the start time, the weights between the grids and both
-// sets from its results.
+// Run mode 3: the wave model set up, the weights between the grids, the flow's start state
+// handed to the wave grid as every later wave run gets it (levels, currents and bed of the
+// start: a cold start's, or those an initial-condition or hot-start file loaded), the first wave
+// run at the start time over it and both sets from its results. A hot start that continues the
+// steering of the run that wrote its file replaces the sets afterwards with the saved ones.
 void st_start_wave_model() {
   auto& s = steer_def;
   auto& r = run_def;
@@ -200,7 +203,7 @@ void st_start_wave_model() {
   steer_hotstart_spectra();
   {
     const DiagHold diag_open;
-    WAVE_MODEL();
+    WAVE_MODEL_SETUP();
   }
   STEER_COEF_SETUP();
   steer_check_coverage();
@@ -208,11 +211,17 @@ void st_start_wave_model() {
   STEER_COEF_WAVE2FLOW();
   ROLLER_ALLOC();
   STEER_FREE_TEMP();
-  GETWAVE();
-  report({"*** Finished ZOR-Wave Run ***", "", "*** Starting ZOR-Flow Run ***"});
+  // The start is both the flow time and the wave time: the tide changes by nothing between.
   s.tsteer1 = s.tsteer2 = r.timesec;
   TIDE_ELEV_AT_TIME(s.tsteer2, s.tidewave);
   s.tideflow = s.tidewave;
+  SETWAVE();
+  {
+    const DiagHold diag_open;
+    WAVE_MODEL();
+  }
+  GETWAVE();
+  report({"*** Finished ZOR-Wave Run ***", "", "*** Starting ZOR-Flow Run ***"});
   steer_previous_from_next();
 }
 

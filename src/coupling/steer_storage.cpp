@@ -60,8 +60,8 @@ void STEER_COEF_SETUP() {
   s.wnij = s.wni * s.wnj;
   STEER_ALLOC_WAVEGRID();
   STEER_ALLOC_FLWAV();
-  // The total depth is known from the start: the wave-to-flow transfer after the first wave
-  // run, before any flow-to-wave transfer, tests its dry points against it.
+  // Until the first flow-to-wave transfer (before the start's wave run) the depths on the wave
+  // grid are the wave model's own.
   for (int i = 1; i <= s.wni; ++i)
     for (int j = 1; j <= s.wnj; ++j) {
       s.wgdep(i, j) = w.wvdep(i, j);

@@ -103,27 +103,6 @@ void w2f_spread_breaking() {
   }
 }
 
-// The eight fields of the next set on the flow cells, one task per field; each task runs its
-// cells on its own thread.
-void w2f_next_set() {
-  auto& s = steer_def;
-  struct Task {
-    const Array2<float>* g;
-    Array1<float>* f;
-  };
-  const Task tasks[8] = {{&s.wgstrx, &s.wavestrx2}, {&s.wgstry, &s.wavestry2},
-                         {&s.wghgt, &s.Whgt2},      {&s.wgper, &s.Wper2},
-                         {&s.wgunitx, &s.wunitx2},  {&s.wgunity, &s.wunity2},
-                         {&s.wgbrk, &s.Wbrk2},      {&s.wgdiss, &s.Wdiss2}};
-  const int n = grid_def.ncellstot;
-#pragma omp parallel for schedule(static)
-  for (int t = 0; t < 8; ++t) {
-    const Array2<float>& g = *tasks[t].g;
-    Array1<float>& f = *tasks[t].f;
-    for (int k = 1; k <= n; ++k) f(k) = w2f_cell(g, k);
-  }
-}
-
 // The mode-0 stencil at (i, j) with the clamped neighbours im, ip, jm, jp:
 //   (2 G(i,j) + G(ip,j) + G(im,j) + G(i,jp) + G(i,jm)) / 6
 inline float w2f_stencil(const Array2<float>& g, int i, int j, int im, int ip, int jm, int jp) {
@@ -131,6 +110,17 @@ inline float w2f_stencil(const Array2<float>& g, int i, int j, int im, int ip, i
 }
 
 }  // namespace
+
+void steer_next_set_from_wave_grid() {
+  const auto fields = steer_set_fields();
+  const int n = grid_def.ncellstot;
+#pragma omp parallel for schedule(static)
+  for (int t = 0; t < kSteerSetFields; ++t) {
+    const Array2<float>& g = *fields[t].wave;
+    Array1<float>& f = *fields[t].next;
+    for (int k = 1; k <= n; ++k) f(k) = w2f_cell(g, k);
+  }
+}
 
 void INTPOLATE_WAVFL(const Array2<float>& g, Array1<float>& f) {
   const int n = grid_def.ncellstot;
@@ -235,7 +225,7 @@ void GETWAVE() {
   if (s.nsmper > 0) SMOOTH_WAVEGRID_SCAL(s.wgper, s.nsmper, 0);
   if (roller_def.iroller) ROLLER_SOLVE();
 
-  w2f_next_set();
+  steer_next_set_from_wave_grid();
 
   // Bounds, then both vectors from the wave grid's frame into the flow grid's.
   const int n = grid_def.ncellstot;

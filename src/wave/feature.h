@@ -9,6 +9,12 @@ namespace zor {
 
 void WAVE_MODEL();
 
+// The set-up of a coupled run's wave model, before its first case: the sim file, options, grid
+// and depth, the case inputs, the output files and the spectrum file placed at the run's start.
+// The steering start calls it once, so that the flow's start state can be handed to the wave
+// grid before the first case; WAVE_MODEL then runs one case a call.
+void WAVE_MODEL_SETUP();
+
 // The lengths (bytes) of the wave model's text output files as they stand now, one for each
 // output in a fixed order, 0 for a file that is not there. A coupled run keeps them in its
 // hot-start file; a run continued from that file cuts each file it continues back to its

@@ -1,6 +1,7 @@
-// The wave model's case driver. A stand-alone run (run mode 1) is one call that runs a case for
-// every record of the incident spectrum file and returns at its end; a coupled run calls it once
-// per steering cycle, and each call runs one case (the first call also reads every input).
+// The wave model's case driver. A stand-alone run (run mode 1) is one call that reads every input,
+// runs a case for every record of the incident spectrum file and returns at its end; a coupled
+// run reads the inputs once (WAVE_MODEL_SETUP, at the steering start) and then calls it once per
+// steering cycle, each call running one case.
 //
 // A case runs one pass, or two with the full plane (`iview` >= 1): the second pass on the grid
 // turned by 180 degrees. A pass reads its spectrum record, sets up the spectrum, the grid and
@@ -14,7 +15,6 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
-#include "coupling/steer_def.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
 #include "wave/wave_cycles.h"
@@ -326,15 +326,18 @@ void wave_turn_partitions() {
 
 bool wave_has_currents() { return wave_opts.icur >= 1 || run_def.runmode == 3; }
 
+void WAVE_MODEL_SETUP() {
+  wave_setup();
+  wave_def.itms = 0;
+}
+
 void WAVE_MODEL() {
   auto& w = wave_def;
   auto& o = wave_opts;
   const bool coupled = run_def.runmode == 3;
-  // Later coupled calls keep every input of the first call and go straight to the next case.
-  if (!(coupled && steer_def.nsteer >= 2)) {
-    wave_setup();
-    w.itms = 0;
-  }
+  // A stand-alone run reads its inputs here; a coupled run has read them once, before its first
+  // case, and every call goes straight to the next case.
+  if (!coupled) WAVE_MODEL_SETUP();
   w.imod = 0;
   w.ni = w.wvni;
   w.nj = w.wvnj;

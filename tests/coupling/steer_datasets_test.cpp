@@ -25,6 +25,7 @@
 #include "support/cart_grid.h"
 #include "support/run_fixture.h"
 #include "support/test_support.h"
+#include "support/wave_datasets_file.h"
 #include "support/wave_theory.h"
 #include "util/run_def.h"
 
@@ -32,63 +33,8 @@ namespace zor {
 namespace {
 
 using test::TempDir;
-
-// Records of the five wave datasets, the same value on every cell of a record.
-struct WaveRecords {
-  std::string tunits = "Hours";  // time units of every dataset
-  std::vector<double> times;     // record times in those units
-  std::vector<float> hgt, per, dir, diss, fx, fy;
-  int nper = -1;          // records written to the period dataset (-1: as many as the times)
-  double reftime = -1.0;  // Julian day of the datasets' time zero (below 0: none written)
-};
-
-// Writes the records as "Waves/Height", "Waves/Period", "Waves/Direction",
-// "Waves/Dissipation" (scalars) and "Waves/Force" (vector) into the file, nfull entries each;
-// the file is created when missing.
-void write_wave_datasets(const std::string& file, const WaveRecords& w, int nfull) {
-  hid_t f = -1, hs = 0, folder = -1;
-  int st = 0;
-  PV_INITIALIZE(st);
-  if (std::filesystem::exists(file))
-    PV_OPEN_FILE(file, 0, f, hs);
-  else
-    PV_CREATE_FILE(file, 1, f, hs);
-  ASSERT_GT(hs, 0) << file;
-  PV_CREATE_GENERIC_GROUP(f, "Waves", folder, hs);
-  ASSERT_GT(hs, 0) << file;
-  const auto nrec = static_cast<int>(w.times.size());
-  auto scalar = [&](const char* name, const std::vector<float>& v, int n) {
-    hid_t d = -1;
-    PV_CREATE_SCALAR_DATASET(folder, name, "none", w.tunits, 0, d, hs);
-    ASSERT_GT(hs, 0) << name;
-    if (w.reftime >= 0.0) PV_WRITE_REFTIME(d, w.reftime, st);
-    for (int r = 0; r < n; ++r) {
-      PV_WRITE_SCALAR_TIMESTEP(d, w.times[r], nfull, std::vector<float>(nfull, v[r]), st);
-      ASSERT_GE(st, 0) << name;
-    }
-    PV_CLOSE_GROUP(d, st);
-  };
-  scalar("Height", w.hgt, nrec);
-  scalar("Period", w.per, w.nper < 0 ? nrec : w.nper);
-  scalar("Direction", w.dir, nrec);
-  scalar("Dissipation", w.diss, nrec);
-  hid_t d = -1;
-  PV_CREATE_VECTOR_DATASET(folder, "Force", "none", w.tunits, 0, d, hs);
-  ASSERT_GT(hs, 0);
-  if (w.reftime >= 0.0) PV_WRITE_REFTIME(d, w.reftime, st);
-  for (int r = 0; r < nrec; ++r) {
-    std::vector<float> v(2 * nfull);
-    for (int k = 0; k < nfull; ++k) {
-      v[2 * k] = w.fx[r];
-      v[2 * k + 1] = w.fy[r];
-    }
-    PV_WRITE_VECTOR_TIMESTEP(d, w.times[r], nfull, 2, v, st);
-    ASSERT_GE(st, 0);
-  }
-  PV_CLOSE_GROUP(d, st);
-  PV_CLOSE_GROUP(folder, st);
-  PV_CLOSE_FILE(f, st);
-}
+using test::WaveRecords;
+using test::write_wave_datasets;
 
 // Three records at 0, 1 and 2 h.
 WaveRecords three_records() {
@@ -253,6 +199,57 @@ TEST_F(SteerDatasets, RecordsFollowTheFlowTimeInEveryTimeUnit) {
     EXPECT_NEAR(s.tsteer1, 3600.0, 1e-6);
     EXPECT_NEAR(s.tsteer2, 7200.0, 1e-6);
     expect_set(2, 1.5f, 10.0f, 20.0f, -3e-4f, 0.0f, -1.0f, 0.0f, "record 3 held");
+  }
+}
+
+// The records fill the sets by the list of the fields with sets: every listed field that the
+// datasets give takes its part of each record on every active cell (exactly, but
+// for the unit vector of the directions 60 and -30 degrees, (1/2, sqrt(3)/2) and
+// (sqrt(3)/2, -1/2), to round-off); the field they do not give keeps its start value. No part
+// equals a start value (0, or a period of 1 s), so a listed field the reader left out shows.
+TEST_F(SteerDatasets, EveryListedFieldTakesItsPartOfEachRecord) {
+  WaveRecords w;
+  w.times = {0.0, 1.0};
+  w.hgt = {0.5f, 1.25f};
+  w.per = {6.0f, 8.5f};
+  w.dir = {60.0f, -30.0f};
+  w.diss = {10.0f, 20.5f};
+  w.fx = {0.125f, -0.25f};
+  w.fy = {-0.375f, 0.75f};
+  write_wave_datasets(grid_def.gridfile, w, 6);
+  const double root3 = std::sqrt(3.0);
+  const double ux[] = {0.5, root3 / 2.0}, uy[] = {root3 / 2.0, -0.5};
+  // What record r (0, 1) gives a field, by the part it takes.
+  auto part = [&](const SteerSetField& f, int r) -> double {
+    switch (f.dataset) {
+      case SteerDataset::height:
+        return w.hgt[r];
+      case SteerDataset::period:
+        return w.per[r];
+      case SteerDataset::dissipation:
+        return w.diss[r];
+      case SteerDataset::force_x:
+        return w.fx[r];
+      case SteerDataset::force_y:
+        return w.fy[r];
+      case SteerDataset::direction_x:
+        return ux[r];
+      case SteerDataset::direction_y:
+        return uy[r];
+      case SteerDataset::none:
+        break;
+    }
+    return f.initial;
+  };
+  start_and_step({});
+  for (const auto& f : steer_set_fields()) {
+    const bool direction =
+        f.dataset == SteerDataset::direction_x || f.dataset == SteerDataset::direction_y;
+    const double tol = direction ? 1e-6 : 0.0;
+    for (int i = 1; i <= grid_def.ncells; ++i) {
+      EXPECT_NEAR((*f.prev)(i), part(f, 0), tol) << f.prev_name << ", cell " << i;
+      EXPECT_NEAR((*f.next)(i), part(f, 1), tol) << f.next_name << ", cell " << i;
+    }
   }
 }
 

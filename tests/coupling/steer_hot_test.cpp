@@ -25,28 +25,33 @@
 namespace zor {
 namespace {
 
-// Every flow-cell field a later step reads of the written step, by name.
+// Every flow-cell field a later step reads of the written step, by name: the previous and the
+// next set of every field of the exchange list, then its current set and the single fields.
 struct SthotTestField {
   const char* name;
   Array1<float>* a;
 };
 std::vector<SthotTestField> sthot_test_sets() {
-  auto& s = steer_def;
-  return {{"Whgt1", &s.Whgt1},         {"Whgt2", &s.Whgt2},         {"Wper1", &s.Wper1},
-          {"Wper2", &s.Wper2},         {"Wdiss1", &s.Wdiss1},       {"Wdiss2", &s.Wdiss2},
-          {"Wbrk1", &s.Wbrk1},         {"Wbrk2", &s.Wbrk2},         {"wavestrx1", &s.wavestrx1},
-          {"wavestrx2", &s.wavestrx2}, {"wavestry1", &s.wavestry1}, {"wavestry2", &s.wavestry2},
-          {"wunitx1", &s.wunitx1},     {"wunitx2", &s.wunitx2},     {"wunity1", &s.wunity1},
-          {"wunity2", &s.wunity2}};
+  std::vector<SthotTestField> out;
+  for (const auto& f : steer_set_fields()) {
+    out.push_back({f.prev_name, f.prev});
+    out.push_back({f.next_name, f.next});
+  }
+  return out;
 }
 std::vector<SthotTestField> sthot_test_current() {
   auto& s = steer_def;
-  return {{"Whgt", &s.Whgt},       {"Wper", &s.Wper},         {"Wdiss", &s.Wdiss},
-          {"Wbrk", &s.Wbrk},       {"wavestrx", &s.wavestrx}, {"wavestry", &s.wavestry},
-          {"wunitx", &s.wunitx},   {"wunity", &s.wunity},     {"Wang", &s.Wang},
-          {"Wlen", &s.Wlen},       {"Worb", &s.Worb},         {"Worbrep", &s.Worbrep},
-          {"Eroller", &s.Eroller}, {"wetsteer", &s.wetsteer}, {"us", &flow_def.us},
-          {"vs", &flow_def.vs}};
+  std::vector<SthotTestField> out;
+  for (const auto& f : steer_set_fields()) out.push_back({f.name, f.now});
+  out.insert(out.end(), {{"Wang", &s.Wang},
+                         {"Wlen", &s.Wlen},
+                         {"Worb", &s.Worb},
+                         {"Worbrep", &s.Worbrep},
+                         {"Eroller", &s.Eroller},
+                         {"wetsteer", &s.wetsteer},
+                         {"us", &flow_def.us},
+                         {"vs", &flow_def.vs}});
+  return out;
 }
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -208,6 +213,31 @@ TEST_F(SteerHot, StateComesBackBitForBitInTwoMoves) {
     TearDown();
     SetUp();
   }
+}
+
+// The arrays of the group keep the names that files written by earlier runs carry, so that
+// such files stay readable: each name below holds one value a flow cell.
+TEST_F(SteerHot, ArraysKeepTheNamesOfTheFile) {
+  make_file();
+  fill_state(4);
+  steer_hotstart_write(file_);
+  hid_t f = -1, g = -1, props = -1;
+  ASSERT_GE(plov::pvOpenFile(file_.c_str(), &f, true), 0);
+  ASSERT_GE(plov::pvOpenGroup(f, "Restart/Steering", &g), 0);
+  ASSERT_GE(plov::pvOpenPropertyGroup(g, &props), 0);
+  for (const char* name :
+       {"Whgt1",    "Whgt2",     "Wper1",     "Wper2",     "Wdiss1",    "Wdiss2",  "Wbrk1",
+        "Wbrk2",    "wavestrx1", "wavestrx2", "wavestry1", "wavestry2", "wunitx1", "wunitx2",
+        "wunity1",  "wunity2",   "Whgt",      "Wper",      "Wdiss",     "Wbrk",    "wavestrx",
+        "wavestry", "wunitx",    "wunity",    "Wang",      "Wlen",      "Worb",    "Worbrep",
+        "Eroller",  "wetsteer",  "us",        "vs"}) {
+    int n = -1;
+    EXPECT_GE(plov::pvGetPropertyLength(props, name, &n), 0) << name;
+    EXPECT_EQ(n, kCells) << name;
+  }
+  plov::pvCloseGroup(props);
+  plov::pvCloseGroup(g);
+  plov::pvCloseFile(f);
 }
 
 // A hot-start file of a run without waves, a cold start and a run without steering leave the

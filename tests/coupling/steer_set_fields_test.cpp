@@ -1,6 +1,8 @@
 // The list of the wave fields of the flow cells that come in three sets (current, previous
-// wave time, next wave time), checked against the fields named here by hand, and the copy of
-// the next set into the previous one that runs over it.
+// wave time, next wave time), checked against the fields named here by hand, and the places
+// that walk it: the fill of the next set from the wave grid, the copy of the next set into the
+// previous one and the interpolation in time. (The hot-start file and the wave datasets walk
+// it in steer_hot_test.cpp and steer_datasets_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,50 +20,108 @@ namespace set_fields_test {
 
 struct Named {
   const char* name;
+  const char *prev_name, *next_name;  // the names the hot-start file gives the two sets
   Array1<float>*now, *prev, *next;
-  float initial;  // period 1 s, every other field 0 at the start
-  bool from_datasets;
+  Array2<float>* wave;  // the wave-grid field the next set is interpolated from
+  float initial;        // period 1 s, every other field 0 at the start
+  SteerDataset dataset;
 };
 
 // The fields of s with three sets, by hand; the breaking indicator is the one field the wave
 // datasets do not give.
 std::vector<Named> by_hand(SteerDef& s) {
+  using D = SteerDataset;
   return {
-      {"Whgt", &s.Whgt, &s.Whgt1, &s.Whgt2, 0.0f, true},
-      {"Wper", &s.Wper, &s.Wper1, &s.Wper2, 1.0f, true},
-      {"Wdiss", &s.Wdiss, &s.Wdiss1, &s.Wdiss2, 0.0f, true},
-      {"Wbrk", &s.Wbrk, &s.Wbrk1, &s.Wbrk2, 0.0f, false},
-      {"wavestrx", &s.wavestrx, &s.wavestrx1, &s.wavestrx2, 0.0f, true},
-      {"wavestry", &s.wavestry, &s.wavestry1, &s.wavestry2, 0.0f, true},
-      {"wunitx", &s.wunitx, &s.wunitx1, &s.wunitx2, 0.0f, true},
-      {"wunity", &s.wunity, &s.wunity1, &s.wunity2, 0.0f, true},
+      {"Whgt", "Whgt1", "Whgt2", &s.Whgt, &s.Whgt1, &s.Whgt2, &s.wghgt, 0.0f, D::height},
+      {"Wper", "Wper1", "Wper2", &s.Wper, &s.Wper1, &s.Wper2, &s.wgper, 1.0f, D::period},
+      {"Wdiss", "Wdiss1", "Wdiss2", &s.Wdiss, &s.Wdiss1, &s.Wdiss2, &s.wgdiss, 0.0f,
+       D::dissipation},
+      {"Wbrk", "Wbrk1", "Wbrk2", &s.Wbrk, &s.Wbrk1, &s.Wbrk2, &s.wgbrk, 0.0f, D::none},
+      {"wavestrx", "wavestrx1", "wavestrx2", &s.wavestrx, &s.wavestrx1, &s.wavestrx2, &s.wgstrx,
+       0.0f, D::force_x},
+      {"wavestry", "wavestry1", "wavestry2", &s.wavestry, &s.wavestry1, &s.wavestry2, &s.wgstry,
+       0.0f, D::force_y},
+      {"wunitx", "wunitx1", "wunitx2", &s.wunitx, &s.wunitx1, &s.wunitx2, &s.wgunitx, 0.0f,
+       D::direction_x},
+      {"wunity", "wunity1", "wunity2", &s.wunity, &s.wunity1, &s.wunity2, &s.wgunity, 0.0f,
+       D::direction_y},
   };
 }
 
-// Every field with three sets is in the list once, with its own three arrays and its start
-// value and dataset flag; no array is listed twice.
+// Every field with three sets is in the list once, with its own three arrays, its wave-grid
+// field, its start value and what the wave datasets give it; no array is listed twice, and
+// every part of the wave datasets goes to one field.
 TEST(SteerSetFields, EveryFieldWithThreeSetsOnce) {
   SteerDef s;
   const auto want = by_hand(s);
   const auto list = steer_set_fields(s);
   ASSERT_EQ(list.size(), want.size());
-  std::set<const Array1<float>*> arrays;
-  for (const auto& f : list)
-    for (const auto* a : {f.now, f.prev, f.next})
+  std::set<const void*> arrays;
+  std::set<SteerDataset> parts;
+  for (const auto& f : list) {
+    for (const void* a : {static_cast<const void*>(f.now), static_cast<const void*>(f.prev),
+                          static_cast<const void*>(f.next), static_cast<const void*>(f.wave)})
       EXPECT_TRUE(arrays.insert(a).second) << f.name << ": an array listed twice";
+    if (f.dataset != SteerDataset::none) {
+      EXPECT_TRUE(parts.insert(f.dataset).second) << f.name << ": a dataset part given twice";
+    }
+  }
+  // Height, period, dissipation and the two components of the force and of the direction.
+  EXPECT_EQ(parts.size(), 7u);
   for (const auto& w : want) {
     int found = 0;
     for (const auto& f : list) {
       if (std::string(f.name) != w.name) continue;
       ++found;
+      EXPECT_STREQ(f.prev_name, w.prev_name) << w.name;
+      EXPECT_STREQ(f.next_name, w.next_name) << w.name;
       EXPECT_EQ(f.now, w.now) << w.name;
       EXPECT_EQ(f.prev, w.prev) << w.name << "1";
       EXPECT_EQ(f.next, w.next) << w.name << "2";
+      EXPECT_EQ(f.wave, w.wave) << w.name;
       EXPECT_EQ(f.initial, w.initial) << w.name;
-      EXPECT_EQ(f.from_datasets, w.from_datasets) << w.name;
+      EXPECT_EQ(f.dataset, w.dataset) << w.name;
     }
     EXPECT_EQ(found, 1) << w.name;
   }
+}
+
+// The wave-to-flow transfer walks the list: the next set of every listed field takes its own
+// wave-grid field. A wave grid of 2 x 1 points, flow cell k (k = 1, 2) on point (k, 1) with the
+// weights 1, 0, 0, 0, the ghost cell 3 on none; field m holds 16 m + i at point (i, 1), so every
+// value is exact and a field left out keeps the stale -7 of its next set.
+TEST(SteerSetFields, NextSetFromTheWaveGridCoversEveryListedField) {
+  grid_def = GridDef{};
+  grid_def.ncells = 2;
+  grid_def.ncellstot = 3;
+  steer_def = SteerDef{};
+  auto& s = steer_def;
+  s.wni = 2;
+  s.wnj = 1;
+  s.iwavfl.resize(3, 2, 0);
+  s.cwavfl.resize(3, 4, 0.0f);
+  for (int k = 1; k <= 2; ++k) {
+    s.iwavfl(k, 1) = k;
+    s.iwavfl(k, 2) = 1;
+    s.cwavfl(k, 1) = 1.0f;
+  }
+  const auto fields = steer_set_fields(s);
+  for (int m = 0; m < static_cast<int>(fields.size()); ++m) {
+    const auto& f = fields[m];
+    ASSERT_NE(f.wave, nullptr) << f.name << " has no wave-grid field";
+    f.wave->resize(2, 1);
+    for (int i = 1; i <= 2; ++i) (*f.wave)(i, 1) = static_cast<float>(16 * m + i);
+    f.next->resize(3, -7.0f);
+  }
+  steer_next_set_from_wave_grid();
+  for (int m = 0; m < static_cast<int>(fields.size()); ++m) {
+    const auto& f = fields[m];
+    for (int k = 1; k <= 2; ++k)
+      EXPECT_EQ((*f.next)(k), static_cast<float>(16 * m + k)) << f.next_name << ", cell " << k;
+    EXPECT_EQ((*f.next)(3), 0.0f) << f.next_name << ", the ghost cell";
+  }
+  steer_def = SteerDef{};
+  grid_def = GridDef{};
 }
 
 // Moving the window on, the previous set of every field takes the next one on every cell,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "grid/grid_make.h"
 #include "run/feature.h"
 #include "sediment/sed_def.h"
+#include "support/plov_scalar_file.h"
 #include "support/wave_run_fixture.h"
 #include "support/wave_theory.h"
 #include "util/gravity.h"
@@ -635,6 +637,127 @@ TEST_F(SteerBeachRun, CoupledWaveRunEqualsTheWaveModelAlone) {
   EXPECT_GT(breaking, 0);
   EXPECT_LT(breaking, 240);
   EXPECT_GT(hgt(1, 4), 1.2f);
+}
+
+// The start's wave run sees the flow's start state as every later wave run sees the flow: a run
+// started from an initial-condition file with the level 1 m above the still water, and one with
+// currents in it (0.4 m/s against the waves, 0.25 m/s along the shore), computes its first
+// case over that depth and current. Its heights equal those of the wave model alone over the
+// beach's depths plus the level and the file's currents (within 1e-4 m, the depths of the
+// flow's bed and of the depth file agreeing to round-off), and differ from those of the same run
+// at rest (the still water at the datum, no current) by the sizes given: the deeper water keeps
+// the waves from breaking on the last columns, the opposing current steepens them. The flow's
+// forcing over the first steering interval comes from that case: it is the previous set of
+// the interval (height, and the force where the waves break: no smoothing, as in the
+// comparison above), at the start and still after the first step, whose wave run makes the
+// next set.
+TEST_F(SteerBeachRun, FirstWaveRunSeesTheStartStateOfTheFile) {
+  struct Case {
+    const char* label;
+    float level, u, v;  // of the initial-condition file, uniform
+    double apart;       // the heights differ from the case at rest by at least this (m)
+  } cases[] = {{"level 1 m", 1.0f, 0.0f, 0.0f, 0.3}, {"currents", 0.0f, -0.4f, 0.25f, 0.005}};
+  const std::string smoothing =
+      "WAVE_BREAKING_SMOOTHING_ITERATIONS 0\nWAVE_DISSIPATION_SMOOTHING_ITERATIONS 0\n"
+      "WAVE_STRESS_SMOOTHING_ITERATIONS 0\nWAVE_PERIOD_SMOOTHING_ITERATIONS 0\n";
+  const std::filesystem::path d = dir.path();
+  // The first case's heights of the coupled run of `card` started as it says, with the next
+  // set and the previous one on the flow cells.
+  struct FirstCase {
+    Array2<float> hgt;
+    std::vector<float> next, prev, fx, prev_after_step;
+  };
+  auto coupled = [&](const std::string& card) {
+    FirstCase out;
+    fresh_process();
+    ConsoleCapture con;
+    start(card);
+    EXPECT_EQ(con.output().find("ERROR"), std::string::npos) << con.output();
+    out.hgt = wave_def.wvhgt;
+    const auto& s = steer_def;
+    for (int k = 1; k <= grid_def.ncells; ++k) {
+      out.next.push_back(s.Whgt2(k));
+      out.prev.push_back(s.Whgt1(k));
+      out.fx.push_back(s.wavestrx1(k));
+    }
+    one_step();
+    EXPECT_EQ(s.nsteer, 2);
+    for (int k = 1; k <= grid_def.ncells; ++k) out.prev_after_step.push_back(s.Whgt1(k));
+    return out;
+  };
+
+  // The beach's files, as every coupled run here reads them.
+  const std::string card = write_beach(2, smoothing);
+  const std::string base_card = test::read_file(card);
+  const std::filesystem::path files[] = {d / "beach.dep", d / "beach.sim", d / "beach.opt"};
+  std::vector<std::string> base;
+  for (const auto& f : files) base.push_back(test::read_file(f.string()));
+  // At rest: the still water at the datum, no current.
+  const FirstCase rest = coupled(card);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // The wave model alone, one case of the first record, over the start's depth (the beach's
+    // plus the level) and currents.
+    fresh_process();
+    std::string dep = "30 8 10\n", cur = "30 8\n1\n";
+    for (int j = 1; j <= 8; ++j) {
+      for (int i = 1; i <= 30; ++i) {
+        dep += std::to_string(6.1 - 0.2 * i + c.level) + " ";
+        cur += std::to_string(c.u) + " " + std::to_string(c.v) + " ";
+      }
+      dep += "\n";
+      cur += "\n";
+    }
+    test::write_file(d / "beach.dep", dep);
+    test::write_file(d / "beach.cur", cur);
+    test::write_file(d / "alone.spc",
+                     "5 3\n0.10 0.15 0.20 0.25 0.30\n" + st_spectrum_record(1, 1.0));
+    test::write_file(d / "beach.sim",
+                     "ZOR       0.0 0.0 0.0\nOPTS  beach.opt\nDEP   beach.dep\nSPEC  alone.spc\n"
+                     "CURR  beach.cur\nWAVE  alone_wavfld.dat\n");
+    test::write_file(d / "beach.opt", test::tagged_options("1       !iprp\n1       !icur\n"
+                                                           "1       !ibre\n1       !irs\n"
+                                                           "1       !iproc\n2       !iwvb\n"));
+    std::string console;
+    ASSERT_EQ(test::run_program((d / "beach.sim").string(), console), 0) << console;
+    const Array2<float> alone = wave_def.wvhgt, fx = wave_def.wvfx;
+    Array2<int> brk(30, 8);
+    for (int i = 1; i <= 30; ++i)
+      for (int j = 1; j <= 8; ++j) brk(i, j) = static_cast<int>(wave_def.wvbrk(i, j));
+    for (std::size_t f = 0; f < base.size(); ++f) test::write_file(files[f], base[f]);
+
+    // The coupled run from the initial-condition file.
+    test::write_file(card, std::string(base_card).insert(base_card.find("END_PARAMETERS"),
+                                                         "INITIAL_CONDITION_FILE start.h5\n"));
+    test::write_scalar_datasets((d / "start.h5").string(),
+                                {{"Water_Elevation", std::vector<float>(240, c.level)},
+                                 {"u", std::vector<float>(240, c.u)},
+                                 {"v", std::vector<float>(240, c.v)}});
+    const FirstCase first = coupled(card);
+    test::write_file(card, base_card);
+    ASSERT_EQ(first.hgt.size(1), 30);
+    ASSERT_EQ(first.hgt.size(2), 8);
+    double apart = 0.0;
+    int breaking = 0;
+    for (int i = 1; i <= 30; ++i)
+      for (int j = 1; j <= 8; ++j) {
+        const std::size_t k = static_cast<std::size_t>((j - 1) * 30 + i - 1);
+        EXPECT_NEAR(first.hgt(i, j), alone(i, j), 1e-4) << "point " << i << " " << j;
+        apart = std::max(apart, double(std::fabs(first.hgt(i, j) - rest.hgt(i, j))));
+        // The flow's sets: both the first case, on the cells (one wave point each).
+        EXPECT_EQ(first.next[k], first.hgt(i, j)) << "cell " << i << " " << j;
+        EXPECT_EQ(first.prev[k], first.next[k]) << "cell " << i << " " << j;
+        EXPECT_EQ(first.prev_after_step[k], first.next[k]) << "cell " << i << " " << j;
+        if (brk(i, j) > 0) {
+          ++breaking;
+          EXPECT_NEAR(first.fx[k], fx(i, j), 1e-4 * std::fabs(fx(i, j))) << i << " " << j;
+        } else {
+          EXPECT_EQ(first.fx[k], 0.0f) << i << " " << j;
+        }
+      }
+    EXPECT_GT(apart, c.apart);
+    EXPECT_GT(breaking, 0);
+  }
 }
 
 // A time step (30 s) longer than the steering interval (18 s): one warning at the start (and

@@ -105,9 +105,10 @@ class SteerTideRun : public test::WaveProgramRun {
   }
 };
 
-// Every wave run of the steps (flow times 30, 390 and 750 s, the first steps past the wave times
-// 0, 360 and 720 s) reports the tide at the flow time and at the next wave time, 360 s after the
-// last: the two harmonics blended with the start level 0 by the ramp of the step, the cosine
+// The start's wave run reports the tide at the start, the flow time and the wave time both:
+// 0 at the start's ramp 0. Every wave run of the steps (flow times 30, 390 and 750 s, the first
+// steps past the wave times 0, 360 and 720 s) reports the tide at the flow time and at the next
+// wave time, 360 s after the last: the two harmonics blended with the start level 0 by the ramp of the step, the cosine
 // ramp 0.5 - 0.5 cos(pi t / 180 s), which is 0.0669873 at 30 s and 1 later on. The wave model's
 // water level is the flow's level of the step before (written at 0, 0.1 and 0.2 h) raised by
 // the difference of the two, at every wet point of the coincident wave grid.
@@ -123,14 +124,16 @@ TEST_F(SteerTideRun, WaveModelGetsTheFlowLevelShiftedByTheTideToTheWaveTime) {
     reported.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
   std::string seen;
   for (const auto& [tf, tw] : reported) seen += fmt::format(" ({}, {})", tf, tw);
-  ASSERT_EQ(reported.size(), 3u) << seen;
+  ASSERT_EQ(reported.size(), 4u) << seen;
+  EXPECT_EQ(reported[0].first, 0.0) << seen;
+  EXPECT_EQ(reported[0].second, 0.0) << seen;
   const double flow_times[] = {30.0, 390.0, 750.0}, ramps[] = {0.0669873, 1.0, 1.0};
   std::vector<double> shift(3);
   for (int k = 0; k < 3; ++k) {
     const double tf = flow_times[k], tw = 360.0 * (k + 1);
     const double at_flow = ramps[k] * sttide_level(tf), at_wave = ramps[k] * sttide_level(tw);
-    EXPECT_NEAR(reported[k].first, at_flow, 2e-6) << "flow time " << tf;
-    EXPECT_NEAR(reported[k].second, at_wave, 2e-6) << "wave time " << tw;
+    EXPECT_NEAR(reported[k + 1].first, at_flow, 2e-6) << "flow time " << tf;
+    EXPECT_NEAR(reported[k + 1].second, at_wave, 2e-6) << "wave time " << tw;
     shift[k] = at_wave - at_flow;
   }
   // The tide falls by 0.2 m over each interval after the first.

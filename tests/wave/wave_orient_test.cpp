@@ -16,8 +16,8 @@
 #include "output/hot_def.h"
 #include "support/run_fixture.h"
 #include "support/test_support.h"
-#include "support/wave_input_fixture.h"
 #include "support/wave_field_file.h"
+#include "support/wave_input_fixture.h"
 #include "support/wave_run_fixture.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
@@ -378,8 +378,8 @@ class WaveOrientCoupled : public WaveOrient {
   }
 };
 
-// Call 1 reads every input and runs the first record; call 2, with the inputs gone, runs the
-// second record from the open spectrum file on the flow model's depth and water level (a level
+// The set-up reads every input and call 1 runs the first record; call 2, with the inputs gone, runs
+// the second record from the open spectrum file on the flow model's depth and water level (a level
 // of -999 counting as 0), turns its grid to the wind and returns that orientation with the
 // grid's dimensions as read.
 TEST_F(WaveOrientCoupled, LaterCallsReadNoFileAndTakeTheFlowModelsDepth) {
@@ -387,6 +387,7 @@ TEST_F(WaveOrientCoupled, LaterCallsReadNoFileAndTakeTheFlowModelsDepth) {
   steer_def.nsteer = 1;
   {
     ConsoleCapture con;
+    WAVE_MODEL_SETUP();
     WAVE_MODEL();
     EXPECT_EQ(orient_count_starting(con, "inside time loop, itms = 1"), 1) << con.output();
   }

@@ -60,6 +60,7 @@ class WaveCoupledSpectrum : public test::WaveInputTest {
   static std::string call(int nsteer) {
     steer_def.nsteer = nsteer;
     ConsoleCapture con;
+    if (nsteer == 1) WAVE_MODEL_SETUP();
     WAVE_MODEL();
     // The flow model hands its depth and level to every later call.
     if (nsteer == 1) {
@@ -192,7 +193,7 @@ TEST_F(WaveCoupledSpectrum, HotStartBeyondTheFileStops) {
   run_def.timesec = 7200.0;
   hot_def.coldstart = false;
   steer_def.nsteer = 1;
-  const auto out = stop_output([] { WAVE_MODEL(); });
+  const auto out = stop_output([] { WAVE_MODEL_SETUP(); });
   EXPECT_NE(out.find("ERROR: The spectrum file " + (dir.path() / "run.spc").string()),
             std::string::npos)
       << out;
