@@ -318,6 +318,10 @@ FldRead fld_read_turned(RecordReader& in, Array2<float>& field, std::string& bad
       field(i, j) = row[k - 1];
     }
   }
+  // Nothing follows the NJ rows (a friction file was checked so at the set-up already).
+  const bool mud = in.file() == w.wvmudfile;
+  wave_rows_end(in, mud ? "mud field file" : "friction field file",
+                mud ? "values" : "coefficients");
   return FldRead::ok;
 }
 
@@ -473,7 +477,6 @@ void wave_pass_friction_mud() {
   fld_require(fld_read_header(in, false, hni, hnj, dx, bad), in, "header NI NJ of the mud field",
               bad);
   fld_require(fld_read_turned(in, w.wvmud, bad), in, "rows of the mud field", bad);
-  wave_rows_end(in, "mud field file", "values");
   in.close();
 }
 

@@ -238,8 +238,9 @@ TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
       at = out.find(e, at);
       ASSERT_NE(at, std::string::npos) << "missing: " << e << "\n" << out;
     }
-    if (out.find("decimal mark") == std::string::npos)
+    if (out.find("decimal mark") == std::string::npos) {
       EXPECT_NE(out.find("ERROR: Time series file " + f + " counts"), std::string::npos) << out;
+    }
   }
 }
 
