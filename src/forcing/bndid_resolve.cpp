@@ -73,6 +73,8 @@ class BidFile {
   // The next `count` integers.
   std::vector<int> read(int count, const std::string& what) {
     std::vector<int> v;
+    left_over_.clear();
+    left_count_ = 0;
     v.reserve(static_cast<std::size_t>(std::clamp(count, 0, 1 << 16)));
     while (static_cast<int>(v.size()) < count) {
       if (next_ >= lines_.size())
@@ -82,17 +84,21 @@ class BidFile {
                    ToDiag::no);
       const std::vector<ListItem> items = list_items(lines_[next_]);
       ++next_;
-      for (const auto& it : items) {
-        if (static_cast<int>(v.size()) == count) break;
+      std::size_t k = 0;
+      for (; k < items.size() && static_cast<int>(v.size()) < count; ++k) {
+        const auto& it = items[k];
         int x = 0;
-        if (it.null || !list_parse(it.text, x))
+        // The last id must end its word: "102,5" is no id (a decimal comma).
+        const bool cut = number_goes_on(items, k) && static_cast<int>(v.size()) + 1 == count;
+        if (it.null || cut || !list_parse(it.text, x))
           fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file_,
                                   fmt::format("  Line {}: \"{}\" is not an integer ({})", next_,
-                                              it.text, what)},
+                                              cut ? item_word(items, k) : it.text, what)},
                                  file_, id_),
                      ToDiag::no);
         v.push_back(x);
       }
+      if (static_cast<int>(v.size()) == count) note_left_over(items, k);
     }
     return v;
   }
@@ -101,13 +107,36 @@ class BidFile {
   // ends first.
   bool skip(int count) {
     int got = 0;
+    left_over_.clear();
+    left_count_ = 0;
     while (got < count) {
       if (next_ >= lines_.size()) return false;
-      got += static_cast<int>(list_items(lines_[next_]).size());
+      const std::vector<ListItem> items = list_items(lines_[next_]);
       ++next_;
+      const int need = count - got;
+      got += static_cast<int>(items.size());
+      if (got >= count) note_left_over(items, static_cast<std::size_t>(need));
     }
     return true;
   }
+
+  // After a read or skip: the first number left on its last line after its items ("" when
+  // none), and that line's number and text.
+  const std::string& left_over() const { return left_over_; }
+  int left_over_count() const { return left_count_; }
+  int line_number() const { return static_cast<int>(next_); }
+  const std::string& line_text() const { return lines_[next_ - 1]; }
+
+  // The first line left that begins with a number (0 when none; blank lines and lines that
+  // begin with a word are let be).
+  int next_number_line() const {
+    for (std::size_t m = next_; m < lines_.size(); ++m)
+      if (!list_number_after(list_items(lines_[m]), 0).empty()) return static_cast<int>(m) + 1;
+    return 0;
+  }
+  const std::string& text_of(int line) const { return lines_[static_cast<std::size_t>(line) - 1]; }
+  const std::string& file() const { return file_; }
+  int id() const { return id_; }
 
   // True when nothing but blank lines is left.
   bool at_end() {
@@ -130,9 +159,43 @@ class BidFile {
  private:
   std::string file_;
   int id_;
+  // The first number after item `from` of a line, and the numbers that follow in a row.
+  void note_left_over(const std::vector<ListItem>& items, std::size_t from) {
+    left_over_ = list_number_after(items, from);
+    left_count_ = 0;
+    if (left_over_.empty()) return;
+    for (std::size_t m = from; m < items.size(); ++m) {
+      int x = 0;
+      if (items[m].null) continue;
+      if (!list_parse(items[m].text, x)) break;
+      ++left_count_;
+    }
+  }
+
   std::vector<std::string> lines_;
   std::size_t next_ = 0;
+  std::string left_over_;
+  int left_count_ = 0;
 };
+
+// The stops of a Boundary ID file whose counts disagree with its lines: the count line of a
+// string (or the file's first line) holds more than its count, the ids of a string run on past
+// its count, or lines of ids follow the last string. Each would drop ids, or read ids as the
+// next string's count (a line written twice does that).
+[[noreturn]] void bid_count_stop(const BidFile& in, const std::string& what, int line,
+                                 const std::string& text) {
+  fatal_stop(
+      with_source({"ERROR: " + what, fmt::format("  Line {} of {}: \"{}\"", line, in.file(), text),
+                   "  A string is a line holding its number of ids alone, then that many "
+                   "ids; a line written twice, or a count below the ids, shows here"},
+                  in.file(), in.id()),
+      ToDiag::no);
+}
+
+// The line a read or skip ended on holds no number after what it took.
+void bid_line_used(const BidFile& in, const std::string& what) {
+  if (!in.left_over().empty()) bid_count_stop(in, what, in.line_number(), in.line_text());
+}
 
 bool is_open(int c, int k) { return grid_def.cell2cell(c, k) > grid_def.ncells; }
 
@@ -236,6 +299,9 @@ void BNDID_TEXT_READ(const std::string& file_in, int id, int& n, Array1<int>& id
     fatal_stop({"ERROR: Could not find the Boundary ID file:", file}, ToDiag::no);
   BidFile in(file, id);
   const int nstr = in.read(1, "string count")[0];
+  bid_line_used(in, fmt::format("The first line of the Boundary ID file gives {} strings and "
+                                "more numbers after the count",
+                                nstr));
   if (id > nstr)
     fatal_stop(with_source({"ERROR: Boundary ID number is larger than the number of ",
                             "  strings in the Boundary ID File:", file},
@@ -254,20 +320,35 @@ void BNDID_TEXT_READ(const std::string& file_in, int id, int& n, Array1<int>& id
                               fmt::format("  String {} has {} ids", s, count)},
                              file, id),
                  ToDiag::no);
+    bid_line_used(in, fmt::format("The count line of string {} of the Boundary ID file holds "
+                                  "more numbers than its count {}",
+                                  s, count));
     return count;
+  };
+  const auto more_ids = [&](int s, int count) {
+    return fmt::format("String {} of the Boundary ID file counts {} ids, but {} more follow them",
+                       s, count, in.left_over_count());
   };
   for (int s = 1; s <= nstr; ++s) {
     const int count = string_count(s);
     if (s > id) {  // after the wanted string only the layout matters
       if (!in.skip(count)) in.short_of(nstr, s, true);
+      bid_line_used(in, more_ids(s, count));
       continue;
     }
     std::vector<int> v = in.read(count, fmt::format("ids of string {}", s));
+    bid_line_used(in, more_ids(s, count));
     if (s < id) continue;
     ids.resize(count);
     for (int m = 1; m <= count; ++m) ids(m) = v[static_cast<std::size_t>(m - 1)];
     n = count;
   }
+  if (const int line = in.next_number_line(); line > 0)
+    bid_count_stop(in,
+                   fmt::format("The Boundary ID file holds more than the {} strings its first "
+                               "line counts",
+                               nstr),
+                   line, in.text_of(line));
 }
 
 void BNDID_PLOV_READ(const std::string& file_in, const std::string& path_in, int& n,

@@ -11,7 +11,6 @@
 // at the dataset path; a velocity record holds u and v of each point in turn.
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
 #include <istream>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "grid/dset_read_lib.h"
 #include "grid/grid_pv_handles.h"
 #include "plov/plov_binding.h"
+#include "util/list_read.h"
 
 namespace zor {
 
@@ -67,20 +67,9 @@ class AdcircItems {
   std::string item() const { return std::string(item_); }
 
  private:
-  // A real as Fortran writes it: optional sign, digits, point, exponent with E or D.
-  static bool parse(std::string_view t, double& v) {
-    std::size_t b = 0;
-    if (!t.empty() && t[0] == '+') b = 1;
-    std::string_view u = t.substr(b);
-    char buf[64];
-    if (u.find_first_of("dD") != std::string_view::npos && u.size() < sizeof buf) {
-      for (std::size_t i = 0; i < u.size(); ++i) buf[i] = (u[i] == 'd' || u[i] == 'D') ? 'e' : u[i];
-      u = std::string_view(buf, u.size());
-    }
-    if (u.empty()) return false;
-    const auto r = std::from_chars(u.data(), u.data() + u.size(), v);
-    return r.ec == std::errc() && r.ptr == u.data() + u.size();
-  }
+  // A real as Fortran writes it (optional sign, digits, point, exponent with E or D), read
+  // whole by the one number reader of the inputs.
+  static bool parse(std::string_view t, double& v) { return list_parse(t, v); }
 
   adcirc_stream& s_;
   std::string line_;

@@ -2,11 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
-#include <limits>
-
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "util/list_read.h"
 
 namespace zor::tidedb_text {
 
@@ -14,41 +12,12 @@ namespace {
 
 bool is_sep(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
 
-template <class T>
-bool parse_float(std::string_view item, T& value) {
-  if (!item.empty() && item.front() == '+') item.remove_prefix(1);
-  if (item.empty()) return false;
-  T v{};
-  auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
-  if (ec == std::errc() && p == item.data() + item.size()) {
-    value = v;
-    return true;
-  }
-  // Fortran writes the exponent of double-precision numbers with a D.
-  const auto d = item.find_first_of("dD");
-  if (d == std::string_view::npos) return false;
-  std::string s(item);
-  s[d] = 'e';
-  auto [q, ec2] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec2 != std::errc() || q != s.data() + s.size()) return false;
-  value = v;
-  return true;
-}
-
 }  // namespace
 
-bool parse_real(std::string_view item, float& value) { return parse_float(item, value); }
-bool parse_real(std::string_view item, double& value) { return parse_float(item, value); }
-
-bool parse_int(std::string_view item, int& value) {
-  if (!item.empty() && item.front() == '+') item.remove_prefix(1);
-  if (item.empty()) return false;
-  int v = 0;
-  auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
-  if (ec != std::errc() || p != item.data() + item.size()) return false;
-  value = v;
-  return true;
-}
+// Numbers go through the one reader of the card and text inputs, which reads them whole.
+bool parse_real(std::string_view item, float& value) { return list_parse(item, value); }
+bool parse_real(std::string_view item, double& value) { return list_parse(item, value); }
+bool parse_int(std::string_view item, int& value) { return list_parse(item, value); }
 
 void split(std::string_view line, std::vector<std::string_view>& items) {
   items.clear();

@@ -1,5 +1,6 @@
 // Reading the text files of the tidal databases: line by line, values separated by blanks,
-// tabs or commas, numbers converted with std::from_chars (the files run to tens of megabytes).
+// tabs or commas (split without copies: the files run to tens of megabytes), numbers read whole
+// by the one number reader of the inputs (list_parse).
 // Every error stops the run naming the file, the line and the value at fault.
 #pragma once
 

@@ -3,9 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "grid/geom_text.h"
+#include "util/list_read.h"
 
 namespace zor {
 
@@ -62,23 +61,18 @@ class RecordReader {
     }
   }
 
+  // Numbers are read whole by the one number reader of the inputs (a real may carry a Fortran
+  // D exponent).
   int to_int(const std::string& t, std::string_view what) const {
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(t.c_str(), &end, 10);
-    if (t.empty() || *end != '\0' || errno != 0 || v < -2147483647L || v > 2147483647L)
-      bad_value(t, what, "an integer");
-    return static_cast<int>(v);
+    int v = 0;
+    if (!list_parse(t, v)) bad_value(t, what, "an integer");
+    return v;
   }
 
-  float to_real(std::string t, std::string_view what) const {
-    for (char& ch : t)
-      if (ch == 'd' || ch == 'D') ch = 'e';  // Fortran double-precision exponent
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (t.empty() || *end != '\0' || errno == ERANGE) bad_value(t, what, "a real number");
-    return static_cast<float>(v);
+  float to_real(const std::string& t, std::string_view what) const {
+    float v = 0.0f;
+    if (!list_parse(t, v)) bad_value(t, what, "a real number");
+    return v;
   }
 
   [[noreturn]] void fail(const std::string& first, const std::string& detail) const {

@@ -21,6 +21,7 @@
 #include "grid/grid_pv_handles.h"
 #include "grid/proj_stateplane_names.h"
 #include "plov/plov_binding.h"
+#include "util/list_read.h"
 
 namespace zor {
 
@@ -50,15 +51,7 @@ bool read_i4(const std::string& text, int& value) {
   const auto b = f.find_first_not_of(' ');
   if (b == std::string::npos) return false;
   f = f.substr(b, f.find_last_not_of(' ') - b + 1);
-  std::size_t used = 0;
-  try {
-    const int v = std::stoi(f, &used);
-    if (used != f.size()) return false;
-    value = v;
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return list_parse(f, value);
 }
 
 }  // namespace

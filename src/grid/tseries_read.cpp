@@ -15,6 +15,7 @@
 #include "plov/plov_binding.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
+#include "util/record_read.h"
 #include "util/string_lib.h"
 
 namespace zor {
@@ -52,28 +53,77 @@ class ListFile {
   void skip_line() { ++next_; }
 
   // One read of `count` items starting on a new line. Fewer items come back only when a slash
-  // ended the read.
+  // ended the read. The read's last number must be read whole: one whose word goes on with a
+  // further number (a decimal comma, "1,5") stops the run. The first number left over on the
+  // read's last line is kept (left_over()).
   std::vector<ListItem> read(int count) {
     std::vector<ListItem> items;
     item_line_.clear();
+    left_over_.clear();
+    slash_ = false;
     while (static_cast<int>(items.size()) < count) {
       if (next_ >= lines_.size())
         fail_at({fmt::format("  The file ends after line {} with {} of {} values of a read",
                              lines_.size(), items.size(), count)});
-      bool slash = false;
-      auto got = list_items(lines_[next_], &slash);
+      auto got = list_items(lines_[next_], &slash_);
+      const std::size_t wanted = static_cast<std::size_t>(count) - items.size();
+      if (got.size() >= wanted && wanted > 0) {
+        if (number_goes_on(got, wanted - 1))
+          decimal_comma_stop(file_, static_cast<int>(next_) + 1, "a value",
+                             item_word(got, wanted - 1));
+        left_over_ = list_number_after(got, wanted);
+      }
       for (auto& it : got) {
         items.push_back(std::move(it));
         item_line_.push_back(static_cast<int>(next_) + 1);
       }
       ++next_;
-      if (slash) break;
+      if (slash_) break;
     }
     if (static_cast<int>(items.size()) > count) {
       items.resize(count);
       item_line_.resize(count);
     }
     return items;
+  }
+
+  // The first number after the last read's items on its last line ("" when none).
+  const std::string& left_over() const { return left_over_; }
+  // Whether a lone slash ended the last read.
+  bool ended_by_slash() const { return slash_; }
+  // Number of the line the last read ended on.
+  int last_line() const { return static_cast<int>(next_); }
+
+  // The first line after the last read that holds a record: one that begins with a number
+  // (blank lines and lines that begin with a word are let be); 0 when there is none.
+  struct Rest {
+    int first_line = 0;
+    int lines = 0;  // lines that begin with a number
+  };
+  Rest rest() const {
+    Rest r;
+    for (std::size_t m = next_; m < lines_.size(); ++m) {
+      if (list_number_after(list_items(lines_[m]), 0).empty()) continue;
+      if (r.first_line == 0) r.first_line = static_cast<int>(m) + 1;
+      ++r.lines;
+    }
+    return r;
+  }
+  // The numbers on the lines from `line` (1-based) on, each line's up to its first item that
+  // is not one.
+  int numbers_from(int line) const {
+    int n = 0;
+    for (std::size_t m = static_cast<std::size_t>(line) - 1; m < lines_.size(); ++m) {
+      for (const auto& it : list_items(lines_[m])) {
+        double x = 0.0;
+        if (it.null || !list_parse(it.text, x)) break;
+        ++n;
+      }
+    }
+    return n;
+  }
+  const std::string& line_text(int line) const {
+    return lines_[static_cast<std::size_t>(line) - 1];
   }
 
   // Item m (0-based) of the last read into target; a null item keeps the target's value.
@@ -105,7 +155,20 @@ class ListFile {
   std::vector<std::string> lines_;
   size_t next_ = 0;             // 0-based index of the line the next read starts on
   std::vector<int> item_line_;  // 1-based line of each item of the last read
+  std::string left_over_;
+  bool slash_ = false;
 };
+
+// Stops the run when a series file holds more records than its header counts: the records
+// after the count would be dropped. `found` is the number of records the file holds, `line` the
+// first line beyond the count and `text` what stands there.
+[[noreturn]] void more_records_stop(const std::string& file, int count, int found, int line,
+                                    const std::string& text) {
+  fatal_stop({fmt::format("ERROR: Time series file {} counts {} records in its header but holds {}",
+                          file, count, found),
+              fmt::format("  Line {} goes on after the {} records: \"{}\"", line, count, text),
+              "  Give in the header the number of records the file holds"});
+}
 
 // One numeric field of the date-time text: columns first..first+width-1 (1-based), leading
 // blanks allowed, then digits only.
@@ -135,6 +198,7 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
   in.take(head, 1, unused);
   in.take(head, 2, count);
   if (count < 0) in.bad_item(2, head[2].text);
+  const int first_pair_line = in.last_line() + 1;
   times.resize(count);
   values.resize(count);
   if (count > 0) {
@@ -143,6 +207,14 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
       in.take(pairs, 2 * (i - 1), times(i));
       in.take(pairs, 2 * (i - 1) + 1, values(i));
     }
+  }
+  // The pairs end the file (a slash ends the read on purpose): a number after them means the
+  // header's count is below the pairs given, and the pairs after the count would be dropped.
+  if (!in.ended_by_slash()) {
+    const int line = count > 0 && !in.left_over().empty() ? in.last_line() : in.rest().first_line;
+    if (line > 0)
+      more_records_stop(file, count, (in.numbers_from(first_pair_line) + 1) / 2, line,
+                        in.line_text(line));
   }
   n = count;
 }
@@ -180,6 +252,14 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
     auto rec = in.read(1 + nv);
     in.take(rec, 0, times(i));
     for (int k = 1; k <= nv; ++k) in.take(rec, k, values(i, k));
+  }
+  // One record a line: a line that begins with a number after the counted records means the
+  // header's count is below the records given.
+  if (!in.ended_by_slash()) {
+    const auto rest = in.rest();
+    if (rest.first_line > 0)
+      more_records_stop(file, count, count + rest.lines, rest.first_line,
+                        in.line_text(rest.first_line));
   }
   title = t;
   name = nm;

@@ -123,6 +123,7 @@ bool value_units(std::string_view defunits, std::string_view intunits, float& va
 // A plain number after the keyword, stored as given (what follows it is not read); a line
 // without one is reported as the value readers do and leaves the value.
 bool plain_value(const std::string& word, float& value) {
+  card_value_whole();
   const auto items = list_items(card_current_line());
   float v = 0.0f;
   if (items.size() < 2 || items[1].null || !list_parse(items[1].text, v)) {
@@ -249,6 +250,7 @@ void class_block_line(const std::string& word, sed_class_type& c, int& given) {
 
 // A layer number from a BED_LAYER_NUMBER line.
 int layer_number(const std::string& word) {
+  card_value_whole();
   const auto items = list_items(card_current_line());
   int v = 0;
   if (items.size() < 2 || items[1].null || !list_parse(items[1].text, v))

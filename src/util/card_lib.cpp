@@ -54,7 +54,9 @@ bool file_exists(const std::string& name) {
 // The units word that applies: the card's own, or the default one when there is none or it
 // begins with a blank, "!" or "#".
 std::string_view units_word(const CardLine& cl, std::string_view defunits, int& status) {
-  const ListItem* u = cl.item(3);
+  std::size_t after_value = 2;
+  item_word(cl.items, 1, &after_value);
+  const ListItem* u = cl.item(after_value + 1);
   if (!u) {
     status = -1;
     return defunits;
@@ -66,9 +68,10 @@ std::string_view units_word(const CardLine& cl, std::string_view defunits, int& 
 }
 
 template <class T>
-void value_units(const std::string& line, std::string_view defunits, std::string_view intunits,
+void value_units(const CardFileState& cf, std::string_view defunits, std::string_view intunits,
                  T& value, int& status) {
-  const CardLine cl(line);
+  const CardLine cl(card_current_line(cf));
+  card_value_whole(cf);
   const ListItem* v = cl.item(2);
   T x = value;
   if (!v || !list_parse(v->text, x)) {
@@ -104,17 +107,17 @@ bool parse_time(std::string_view t, int& h, int& mi, int& s) {
 
 void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, float& value,
                       int& status) {
-  value_units(card_current_line(), defunits, intunits, value, status);
+  value_units(card_file, defunits, intunits, value, status);
 }
 
 void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, double& value,
                       int& status) {
-  value_units(card_current_line(), defunits, intunits, value, status);
+  value_units(card_file, defunits, intunits, value, status);
 }
 
 void CARD_VALUE_UNITS(const CardFileState& cf, std::string_view defunits, std::string_view intunits,
                       float& value, int& status) {
-  value_units(card_current_line(cf), defunits, intunits, value, status);
+  value_units(cf, defunits, intunits, value, status);
 }
 
 void CARD_ONOFF(bool& sw, int& status) {
@@ -261,9 +264,14 @@ void DATASET_CHECK(std::string_view file, std::string_view path, std::string_vie
 }
 
 void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets) {
-  if (list_read(card_current_line(), targets) != 0) {
-    fatal_stop({"ERROR: Could not read the value of card " + card, card_line_place()});
-  }
+  const int status = list_read(card_current_line(), targets);
+  if (status == 0) return;
+  const CardLine cl;
+  if (status > 0 && number_goes_on(cl.items, static_cast<std::size_t>(status) - 1))
+    fatal_stop({fmt::format("ERROR: Invalid value {} for card {}",
+                            item_word(cl.items, static_cast<std::size_t>(status) - 1), card),
+                std::string("  ") + kDecimalCommaRule, card_line_place()});
+  fatal_stop({"ERROR: Could not read the value of card " + card, card_line_place()});
 }
 
 std::string card_line_place(const CardFileState& cf) {
@@ -274,8 +282,9 @@ std::string card_value_text(const CardFileState& cf) {
   const CardLine cl(card_current_line(cf));
   const ListItem* v = cl.item(2);
   if (!v || comment_item(*v)) return "";
-  std::string text = v->text;
-  if (const ListItem* u = cl.item(3); u && !comment_item(*u)) text += " " + u->text;
+  std::size_t after_value = 2;
+  std::string text = item_word(cl.items, 1, &after_value);
+  if (const ListItem* u = cl.item(after_value + 1); u && !comment_item(*u)) text += " " + u->text;
   return text;
 }
 
@@ -299,11 +308,18 @@ void card_value_stop(const CardRef& ref, std::string_view rule) {
   fatal_stop(lines);
 }
 
+void card_value_whole(const CardFileState& cf) {
+  // Named whole, not as a unit: card_value_text shows "0,025".
+  if (number_goes_on(CardLine(card_current_line(cf)).items, 1))
+    card_value_stop(kDecimalCommaRule, cf);
+}
+
 template <class T>
 T card_number() {
   const CardLine cl;
   const ListItem* v = cl.item(2);
   if (!v || comment_item(*v)) card_value_stop("The card needs a number");
+  card_value_whole();
   T x{};
   if (!list_parse(v->text, x)) card_value_stop("The value must be a finite number");
   return x;

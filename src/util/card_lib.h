@@ -21,7 +21,8 @@ namespace zor {
 // status: 0 value and units word read; -1 the line ended before the units word (value read,
 // default units) or before the value; 1 the value is not a number. Without a value the target
 // keeps its content and the warning is printed, so a caller that must know whether a value
-// came passes a target it can recognise (a NaN).
+// came passes a target it can recognise (a NaN). A value written with a decimal comma stops the
+// run (card_value_whole).
 void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, float& value,
                       int& status);
 // The same for a double target (times), converted in double precision.
@@ -113,6 +114,12 @@ CardRef card_ref(const CardFileState& cf = card_file);
 inline void card_value_check(bool ok, std::string_view rule) {
   if (!ok) card_value_stop(rule);
 }
+
+// Stops the run at the current card line of `cf` when its value (the item after the card word)
+// is a number whose word goes on after a comma with a further number: a decimal comma
+// ("0,025", which a list would read as 0 and 25), named whole with the card and the line. Every
+// reader that takes one number of a card line calls it (the readers here do).
+void card_value_whole(const CardFileState& cf = card_file);
 
 // Card line "CARD value ..." of a number the run needs, taken as written (no units word): a
 // missing value ("ERROR: Missing value for card <card>") and one that is not a finite number

@@ -19,6 +19,7 @@ class Scanner {
   // The next item; false at the end of the list (end of line or a lone slash).
   bool next(ListItem& item) {
     item = ListItem{};
+    const std::size_t start = pos_;
     skip_blanks();
     if (pos_ >= s_.size()) return false;
     if (s_[pos_] == ',') {
@@ -30,7 +31,9 @@ class Scanner {
         after_item_ = false;
         return true;
       }
+      const bool blank_before = pos_ != start;
       ++pos_;
+      const std::size_t after_comma = pos_;
       skip_blanks();
       after_item_ = false;
       if (pos_ >= s_.size()) return false;
@@ -39,6 +42,7 @@ class Scanner {
         item.null = true;
         return true;
       }
+      item.joined = !blank_before && pos_ == after_comma;
     }
     const char c = s_[pos_];
     if (c == '\'' || c == '"') {
@@ -102,13 +106,17 @@ std::vector<ListItem> list_items(std::string_view line, bool* ended_by_slash) {
 }
 
 int list_read(std::string_view line, std::initializer_list<ListTarget> targets) {
-  Scanner sc(line);
-  int n = 0;
-  ListItem item;
+  bool slash = false;
+  const std::vector<ListItem> items = list_items(line, &slash);
+  std::size_t k = 0;
   for (const ListTarget& t : targets) {
-    ++n;
-    if (!sc.next(item)) return sc.ended_by_slash() ? 0 : -1;
-    if (!assign(item, t)) return n;
+    if (k >= items.size()) return slash ? 0 : -1;
+    const bool last = k + 1 == targets.size();
+    const bool number =
+        !std::holds_alternative<std::string*>(t) && !std::holds_alternative<bool*>(t);
+    if (last && number && number_goes_on(items, k)) return static_cast<int>(k) + 1;
+    if (!assign(items[k], t)) return static_cast<int>(k) + 1;
+    ++k;
   }
   return 0;
 }
@@ -190,6 +198,24 @@ std::string list_number_after(const std::vector<ListItem>& items, std::size_t fr
     return list_parse(items[k].text, v) ? items[k].text : std::string();
   }
   return {};
+}
+
+bool number_goes_on(const std::vector<ListItem>& items, std::size_t k) {
+  if (k + 1 >= items.size() || items[k].null || items[k].quoted || items[k].text.empty())
+    return false;
+  const char last = items[k].text.back();
+  if (last != '.' && !std::isdigit(static_cast<unsigned char>(last))) return false;
+  const ListItem& next = items[k + 1];
+  return next.joined && !next.quoted && !next.text.empty() &&
+         std::isdigit(static_cast<unsigned char>(next.text[0]));
+}
+
+std::string item_word(const std::vector<ListItem>& items, std::size_t k, std::size_t* next) {
+  std::string word = k < items.size() ? items[k].text : std::string();
+  std::size_t m = k + 1;
+  for (; m < items.size() && number_goes_on(items, m - 1); ++m) word += "," + items[m].text;
+  if (next) *next = m;
+  return word;
 }
 
 }  // namespace zor

@@ -18,9 +18,16 @@
 //     targets keep their contents. Reading never goes on to another line.
 //
 // Numbers: integers are an optional sign and digits; reals also take a decimal point and an
-// exponent with E or D ("1.5", "-2.", ".5e-3", "1D3"). Logicals are T/F or .TRUE./.FALSE.
-// (any case; what follows the letter is ignored). Text items are taken whole, without a
-// length limit.
+// exponent with E or D ("1.5", "-2.", ".5e-3", "1D3"). A number is read whole: an item with
+// anything after its number ("1.5x", "2/") is not one. Repeat counts ("3*1.5") are not read.
+// Logicals are T/F or .TRUE./.FALSE. (any case; what follows the letter is ignored). Text
+// items are taken whole, without a length limit.
+//
+// Decimal commas: a comma between two values separates them, with or without blanks, so
+// "12,36,0.1" is three values. Where a reader takes its last number of a line and the word of
+// the line that holds it goes on after a comma with a further number ("0,025", a decimal comma
+// as a machine set to a European locale types it), the number was not read whole: the reader
+// refuses it rather than take the 0 and drop the rest.
 #pragma once
 
 #include <initializer_list>
@@ -37,6 +44,7 @@ struct ListItem {
   std::string text;
   bool quoted = false;
   bool null = false;
+  bool joined = false;  // follows the previous item across a comma alone, in one word of the line
 };
 
 // The items of a line up to the end of the list (a lone slash or the end of the line).
@@ -48,10 +56,12 @@ using ListTarget = std::variant<std::string*, float*, double*, int*, bool*>;
 
 // Read the targets in order from the line by the rules above. Returns 0 when every target
 // was read (or a slash ended the list), -1 when the line ended first, and the 1-based number
-// of the first item that could not be read otherwise.
+// of the first item that could not be read otherwise; a last numeric target whose word goes on
+// with a further number (number_goes_on) counts as not read.
 int list_read(std::string_view line, std::initializer_list<ListTarget> targets);
 
 // Read one item's text as a number or logical; false (value unchanged) when it is not one.
+// The one reader of numbers given by cards, block lines and text files.
 bool list_parse(std::string_view text, double& value);
 bool list_parse(std::string_view text, float& value);
 bool list_parse(std::string_view text, int& value);
@@ -62,5 +72,21 @@ bool list_parse(std::string_view text, bool& value);
 // a wrong count leaves over; a trailing comment begins with a word and is let be, whatever
 // numbers it holds.
 std::string list_number_after(const std::vector<ListItem>& items, std::size_t from);
+
+// True when item k is a number's item whose word of the line goes on, after a comma alone, with
+// a further number ("0,025": items "0" and "025"). A reader that takes item k as its last
+// number of the line refuses it then.
+bool number_goes_on(const std::vector<ListItem>& items, std::size_t k);
+
+// The number as written that item k begins: its text and those of the items that go on from it
+// after a comma alone and begin with a digit ("0,025"); `next`, when given, receives the index
+// of the first item after them.
+std::string item_word(const std::vector<ListItem>& items, std::size_t k,
+                      std::size_t* next = nullptr);
+
+// The rule a decimal comma breaks, said (after two blanks) on the line after the stop that
+// refuses one.
+inline constexpr const char* kDecimalCommaRule =
+    "A number's decimal mark is a point (0.025): a comma separates two values";
 
 }  // namespace zor

@@ -71,6 +71,13 @@ void record_left_over_stop(const std::string& file, int line, const std::string&
               "  The count that sets the record's length disagrees with the values given"});
 }
 
+void decimal_comma_stop(const std::string& file, int line, const std::string& what,
+                        const std::string& word) {
+  fatal_stop({"ERROR: Could not read " + what + " in file " + file + ", line " +
+                  std::to_string(line) + ": \"" + word + "\"",
+              std::string("  ") + kDecimalCommaRule});
+}
+
 void RecordReader::require_line_used(const std::string& what) const {
   if (!left_over_.empty()) record_left_over_stop(file_, line_no_, what, left_over_);
 }
@@ -93,6 +100,8 @@ RecordReader::Status RecordReader::read_record(T* out, int n, const std::string&
       if (lines) lines[got] = line_no_;
       ++got;
     }
+    if (got == n && k > 0 && number_goes_on(items, k - 1))
+      decimal_comma_stop(file_, line_no_, what, item_word(items, k - 1));
     if (got == n) left_over_ = list_number_after(items, k);
     if (one_line) break;
   }

@@ -71,4 +71,9 @@ class RecordReader {
 [[noreturn]] void record_left_over_stop(const std::string& file, int line, const std::string& what,
                                         const std::string& value);
 
+// The stop of a number of a text file whose word goes on after a comma with a further number
+// (a decimal comma, "0,025"; list_read.h): names `what`, the file, the line and the word.
+[[noreturn]] void decimal_comma_stop(const std::string& file, int line, const std::string& what,
+                                     const std::string& word);
+
 }  // namespace zor

@@ -135,19 +135,6 @@ void check_depth_row(const RecordReader& in, const std::vector<float>& row,
   }
 }
 
-// The file ends with the depths (and the width lists): a line of numbers after them means the
-// header's NI NJ is smaller than the rows given, and the depths read are not the grid meant.
-void check_nothing_after(RecordReader& in, float dy) {
-  const auto& w = wave_def;
-  std::string line;
-  if (in.at_end() || !in.next_line(line)) return;
-  fatal_stop({"ERROR: The wave depth file " + in.file() + " holds more than its header's NJ = " +
-                  std::to_string(w.wvnj) + " rows of NI = " + std::to_string(w.wvni) + " depths" +
-                  (dy == 999.0f ? " and the two width lists" : "") + ": line " +
-                  std::to_string(in.line_number()) + ": \"" + line + "\"",
-              "  Give in the header (line 1) the numbers of columns and rows the file holds"});
-}
-
 }  // namespace
 
 void wave_read_depth() {
@@ -203,12 +190,23 @@ void wave_read_depth() {
     for (int j = 1; j <= w.wvnj; ++j) w.wveta(i, j) = w.wvetaw(i, j);
 
   set_cell_widths(in, dy);
-  check_nothing_after(in, dy);
+  wave_rows_end(in, "wave depth file",
+                std::string("depths") + (dy == 999.0f ? " and the two width lists" : ""));
   in.close();
   w.wvxlen = 0.0f;
   for (int i = 1; i <= w.wvni; ++i) w.wvxlen += w.wvdx(i);
   w.wvylen = 0.0f;
   for (int j = 1; j <= w.wvnj; ++j) w.wvylen += w.wvdy(j);
+}
+
+void wave_rows_end(RecordReader& in, const std::string& kind, const std::string& values) {
+  const auto& w = wave_def;
+  std::string line;
+  if (in.at_end() || !in.next_line(line)) return;
+  fatal_stop({"ERROR: The " + kind + " " + in.file() + " holds more than its header's NJ = " +
+                  std::to_string(w.wvnj) + " rows of NI = " + std::to_string(w.wvni) + " " +
+                  values + ": line " + std::to_string(in.line_number()) + ": \"" + line + "\"",
+              "  Give in the header (line 1) the numbers of columns and rows the file holds"});
 }
 
 }  // namespace zor

@@ -86,6 +86,8 @@ FldRead fld_read_record(RecordReader& in, int n, std::string& bad, Take&& take, 
       }
       ++got;
     }
+    if (got == n && k > 0 && number_goes_on(items, k - 1))
+      decimal_comma_stop(in.file(), in.line_number(), "a value", item_word(items, k - 1));
     if (got == n && row) {
       bad = list_number_after(items, k);
       if (!bad.empty()) return FldRead::extra;
@@ -209,6 +211,7 @@ void fld_read_reflection(bool forward) {
     fld_require(status, in, "rows of the " + kind + " coefficients", bad);
     for (int i = 1; i <= w.wvni; ++i) field(i, j) = row[i - 1];
   }
+  wave_rows_end(in, kind + " field file", "coefficients");
   in.close();
   if (above > 0)
     warn({"WARNING: " + std::to_string(above) +
@@ -296,6 +299,7 @@ void fld_check_friction() {
     fld_require(fld_read_record(in, w.wvni, bad, take, true), in,
                 "rows of the friction coefficients", bad);
   }
+  wave_rows_end(in, "friction field file", "coefficients");
   in.close();
 }
 
@@ -314,6 +318,10 @@ FldRead fld_read_turned(RecordReader& in, Array2<float>& field, std::string& bad
       field(i, j) = row[k - 1];
     }
   }
+  // Nothing follows the NJ rows (a friction file was checked so at the set-up already).
+  const bool mud = in.file() == w.wvmudfile;
+  wave_rows_end(in, mud ? "mud field file" : "friction field file",
+                mud ? "values" : "coefficients");
   return FldRead::ok;
 }
 

@@ -11,6 +11,8 @@
 
 namespace zor {
 
+class RecordReader;
+
 // ---- set-up, once per run (or the first coupled call)
 
 // Constants and the resets made before the sim file is read.
@@ -31,6 +33,11 @@ void wave_read_options();
 void wave_option_echo();
 // Reads the depth file: grid size and widths, depths, depth statistics; sizes the storage.
 void wave_read_depth();
+// After the NJ rows of a grid file (depths, friction, reflection or mud) the file holds
+// nothing but blank lines: a line after them means the header's NJ is below the rows given,
+// whose rows would be shifted or cut. Stops naming the file (`kind`, e.g. "wave depth file"),
+// the header's NJ and NI, the `values` of a row and the first line beyond them.
+void wave_rows_end(RecordReader& in, const std::string& kind, const std::string& values);
 // Reads the spectrum file's header and frequencies; sizes the spectra.
 void wave_read_spectrum_header();
 // Header line and frequency record of the second spectrum file (open in wvspec2in).

@@ -9,7 +9,8 @@
 // Types: 1 or below a land, reef or trench cell of the depth given (-10 without a value);
 // 2 a run-up cell (highest beach or structure-top elevation); 3 a floating breakwater (draft);
 // 4 and 5 a bottom mound (crest elevation); 6, 7 and above a porous or permeable breakwater
-// (depth without the breakwater). Records with j = 0 are passed over.
+// (depth without the breakwater). A record without its i and j is passed over; a cell outside
+// the grid (j = 0 too) stops the run.
 //
 // "block.dat" (working directory, cells of the pass layout):
 //   n
@@ -44,7 +45,8 @@ constexpr int kStrucAutoRunupCells = kWaveMaxRunupCells - 1;
 struct StrucRecord {
   int i = 0, j = 0, type = 0;
   float value = -1000.0f;
-  bool given = false;  // the record holds its value
+  bool cell_given = false;  // the record holds its i and j
+  bool given = false;       // the record holds its value
   int line = 0;
 };
 
@@ -79,10 +81,13 @@ void struc_nothing_after(RecordReader& in, int n) {
   if (in.at_end() || !in.next_line(line)) return;
   const std::string_view text =
       std::string_view(line).substr(0, std::min(line.size(), kStrucColumns));
-  int i = 0, j = 0, type = 0;
-  if (list_read(text, {&i, &j, &type}) != 0) {
-    in.back_one_line();
-    return;
+  const auto items = list_items(text);
+  int ijt[3] = {0, 0, 0};
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (k >= items.size() || items[k].null || !list_parse(items[k].text, ijt[k])) {
+      in.back_one_line();
+      return;
+    }
   }
   fatal_stop({"ERROR: The structure file " + in.file() + " gives " + std::to_string(n) +
                   " cell records on line 1 but holds more: line " +
@@ -92,7 +97,7 @@ void struc_nothing_after(RecordReader& in, int n) {
 
 // The cell records after the count: up to n lines, the reading ending early at the end of the
 // file (a structure file the run was given must hold them all). Missing values keep their
-// defaults (j = 0 passes the record over).
+// defaults (a record without its i and j is passed over).
 std::vector<StrucRecord> struc_read_records(RecordReader& in, int n) {
   std::vector<StrucRecord> recs;
   std::string line;
@@ -113,9 +118,12 @@ std::vector<StrucRecord> struc_read_records(RecordReader& in, int n) {
     // "3.0", say) would leave the record a land cell, so it stops the run.
     const int status = list_read(text, {&rec.i, &rec.j, &rec.type, &rec.value});
     const auto items = list_items(text);
-    if (status > 0)
-      in.fail("the structure record i j type value (i, j and type whole numbers)",
-              items[static_cast<std::size_t>(status) - 1].text);
+    const std::string what = "the structure record i j type value (i, j and type whole numbers)";
+    if (status > 0 && number_goes_on(items, static_cast<std::size_t>(status) - 1))
+      decimal_comma_stop(in.file(), rec.line, what,
+                         item_word(items, static_cast<std::size_t>(status) - 1));
+    if (status > 0) in.fail(what, items[static_cast<std::size_t>(status) - 1].text);
+    rec.cell_given = items.size() >= 2 && !items[0].null && !items[1].null;
     rec.given = items.size() >= 4 && !items[3].null;
     recs.push_back(rec);
   }
@@ -350,7 +358,9 @@ void wave_read_structures() {
   if (in.is_open() && struc_read_count(in, n)) recs = struc_read_records(in, n);
   StrucPassedOver passed;
   for (const auto& r : recs) {
-    if (r.j == 0) continue;
+    // A record without its cell is passed over; one whose cell lies outside the grid (j = 0
+    // included) would drop a structure cell, and stops the run.
+    if (!r.cell_given) continue;
     if (r.i < 1 || r.i > w.wvni || r.j < 1 || r.j > w.wvnj)
       struc_fail(in, r, "Structure cell outside the grid");
     struc_check_value(in, r);
@@ -402,7 +412,7 @@ void wave_read_structures() {
     recs.clear();
     if (in.is_open() && struc_read_count(in, n)) recs = struc_read_records(in, n);
     for (const auto& r : recs) {
-      if (r.j == 0 || r.type != 2) continue;
+      if (!r.cell_given || r.type != 2) continue;
       if (static_cast<int>(ri.size()) >= kWaveMaxRunupCells)
         fatal_stop({" ", "***************************************************",
                     "This version of ZOR-Wave is statically dimensioned.",

@@ -160,6 +160,27 @@ TEST_F(BayStrings, BrokenStringsAndShortFilesStopNamingFileAndString) {
        "First line: 2 strings; the file ends inside string 2"},
       {"the wanted string is cut short", "2\n2\n101 102\n3\n111 121\n", 2,
        "ERROR: Could not read Boundary ID File:", "ends before 3 ids of string 2 are read"},
+      // Counts that disagree with the ids: the ids after a count that is too low would be
+      // dropped, and a line of ids written twice would be read as a count and its ids.
+      {"a count below the ids of the wanted string", "1\n2\n101 102 103 104 ! south\n", 1,
+       "ERROR: String 1 of the Boundary ID file counts 2 ids, but 2 more follow them",
+       "Line 3 of "},
+      {"a count below the ids of a later string", "2\n2\n101 102\n1\n111 121\n", 1,
+       "ERROR: String 2 of the Boundary ID file counts 1 ids, but 1 more follow them",
+       "\"111 121\""},
+      {"a line of ids written twice", "2\n2\n101 102\n101 102\n2\n111 121\n", 1,
+       "ERROR: The count line of string 2 of the Boundary ID file holds more numbers than its "
+       "count 101",
+       "Line 4 of "},
+      {"numbers after the count of strings", "1 2\n2\n101 102\n", 1,
+       "ERROR: The first line of the Boundary ID file gives 1 strings and more numbers after the "
+       "count",
+       "\"1 2\""},
+      {"ids after the last string", "1\n2\n101\n102\n111\n", 1,
+       "ERROR: The Boundary ID file holds more than the 1 strings its first line counts",
+       "Line 5 of "},
+      {"a decimal comma after the last id", "1\n2\n101 102,5\n", 1,
+       "ERROR: Could not read Boundary ID File:", "\"102,5\" is not an integer"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

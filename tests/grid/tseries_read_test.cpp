@@ -62,8 +62,8 @@ TEST_F(TseriesRead, XysPairsInAnyLayout) {
        "XYS 1 3 \"Inflow\"\n0.0 1.5 1.0 2.5 2.0 -0.5\n",
        {0, 1, 2},
        {1.5f, 2.5f, -0.5f}},
-      {"pairs spread over lines, rest of the last line ignored",
-       "XYS,2,2,name\n0.0\n1.5, 1.0\n2.5 99 99\n77 77\n",
+      {"pairs spread over lines, a word after the last one ignored",
+       "XYS,2,2,name\n0.0\n1.5, 1.0\n2.5 end of the series\n! a note\n",
        {0, 1},
        {1.5f, 2.5f}},
       {"blank lines between pairs", "XYS 1 2\n\n0.5 3\n\n1.5 4\n", {0.5, 1.5}, {3, 4}},
@@ -174,6 +174,73 @@ TEST_F(TseriesRead, MissingFileStopsEveryReaderTheSameWay) {
     EXPECT_NE(out.find(line + "\n"), std::string::npos) << "reader " << r << ": " << out;
     EXPECT_NE(out.find("Press any key to continue."), std::string::npos) << "reader " << r;
     EXPECT_NE(read_file(dir / "ZOR_DIAG.txt").find(line), std::string::npos) << "reader " << r;
+  }
+}
+
+// A header whose count is below the records given stops naming the file, the count, the
+// records found and the first line beyond the count (the records after it used to be dropped);
+// so does a last value written with a decimal comma, which the list would read as two.
+TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
+  const std::string tsd_head = "\"t\" \"n\" 2 2 \"01/01/2000 00:00:00\"\n";
+  struct Case {
+    const char* what;
+    bool tsd;
+    std::string text;
+    std::vector<std::string> expect;  // lines of the console output, in order
+  };
+  const std::vector<Case> cases = {
+      {"xys: four pairs, one a line, count 2",
+       false,
+       "XY1 1 2\n0 0\n1 0\n2 0\n3 0\n",
+       {"counts 2 records in its header but holds 4",
+        "  Line 4 goes on after the 2 records: \"2 0\""}},
+      {"xys: three pairs on one line, count 2",
+       false,
+       "XYS 1 2\n0 1 1 2 2 3\n",
+       {"counts 2 records in its header but holds 3",
+        "  Line 2 goes on after the 2 records: \"0 1 1 2 2 3\""}},
+      {"xys: a pair after a comment line",
+       false,
+       "XYS 1 1\n0 1\n! more\n1 2\n",
+       {"counts 1 records in its header but holds 2", "  Line 4 goes on"}},
+      {"tsd: three records, count 2",
+       true,
+       tsd_head + "0 1\n1 2\n\n2 3\n",
+       {"counts 2 records in its header but holds 3",
+        "  Line 5 goes on after the 2 records: \"2 3\""}},
+      {"tsd: a decimal comma",
+       true,
+       tsd_head + "0 1\n3600 1,5\n",
+       {"ERROR: Could not read a value in file ", ", line 3: \"1,5\"",
+        "  A number's decimal mark is a point (0.025): a comma separates two values"}},
+      {"xys: a decimal comma in the last value",
+       false,
+       "XYS 1 1\n0 1,5\n",
+       {"ERROR: Could not read a value in file ", ", line 2: \"1,5\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string f = make(c.tsd ? "more.tsd" : "more.xys", c.text);
+    int n = 0, nv = 0;
+    Array1<double> t;
+    Array1<float> v;
+    Array2<float> v2;
+    std::string a, b;
+    double rt = 0;
+    const std::string out = expect_stop([&] {
+      if (c.tsd)
+        zor::TSERIES_BLOCK_READ(f, a, b, nv, n, rt, t, v2);
+      else
+        zor::TSERIES_READ(f, n, t, v);
+    });
+    std::size_t at = 0;
+    for (const auto& e : c.expect) {
+      at = out.find(e, at);
+      ASSERT_NE(at, std::string::npos) << "missing: " << e << "\n" << out;
+    }
+    if (out.find("decimal mark") == std::string::npos) {
+      EXPECT_NE(out.find("ERROR: Time series file " + f + " counts"), std::string::npos) << out;
+    }
   }
 }
 

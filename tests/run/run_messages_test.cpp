@@ -75,6 +75,8 @@ struct Row {
   test::ScalarDatasets start = {};  // datasets of the file start.h5 ("Datasets/<name>")
   // Damage done to the hot-start file of the run made first, before this run reads it.
   std::vector<test::H5Damage> damage = {};
+  std::vector<std::pair<std::string, std::string>> files = {};  // text files of the test folder
+                                                                // (name, text): basin.bid too
 };
 
 // The run made first for the rows that continue from a hot-start file: 18 s with the hot-start
@@ -511,6 +513,79 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .absent = {"ntime="},
        .before = run_messages::hot_start_at_18s(""),
        .damage = {{"Restart/PROPERTIES/Clock", 2, "-512"}}},
+      // Numbers are read whole: a decimal comma (as a machine set to a European locale types
+      // it) on a card with and without a unit, on a block line and in a text file stops at its
+      // line, naming the number; it used to take the 0 (or the 1) and drop the rest.
+      {.what = "a decimal comma on a card",
+       .cards = "DURATION_RUN 18 sec\nMANNINGS_N_CONSTANT 0,025\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid value 0,025 for card MANNINGS_N_CONSTANT\n"
+                 "  A number's decimal mark is a point (0.025): a comma separates two values\n"
+                 "  Line 14 of <dir>/case.zrcards: MANNINGS_N_CONSTANT 0,025\n"},
+       .absent = {"ntime="}},
+      {.what = "a decimal comma on a roller card",
+       .cards = "DURATION_RUN 18 sec\nROLLER_NORM_TOLERANCE 1,5\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid value 1,5 for card ROLLER_NORM_TOLERANCE\n"
+                 "  A number's decimal mark is a point (0.025): a comma separates two values\n"
+                 "  Line 14 of <dir>/case.zrcards: ROLLER_NORM_TOLERANCE 1,5\n"}},
+      {.what = "a decimal comma on a card with a unit",
+       .cards = "DURATION_RUN 18 sec\nDRYING_DEPTH 0,05 m\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid value 0,05 m for card DRYING_DEPTH\n"
+                 "  A number's decimal mark is a point (0.025): a comma separates two values\n"
+                 "  Line 14 of <dir>/case.zrcards: DRYING_DEPTH 0,05 m\n"},
+       .absent = {"Unit Conversion error", "Unknown unit type"}},
+      {.what = "a decimal comma on a block line",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid value 0,5 m for card WSE_CONSTANT\n"
+                 "  A number's decimal mark is a point (0.025): a comma separates two values\n"
+                 "  Line 10 of <dir>/case.zrcards:     WSE_CONSTANT 0,5 m\n"},
+       .absent = {"Unit Conversion error"},
+       .wse_extra = "    WSE_CONSTANT 0,5 m\n"},
+      {.what = "a decimal comma in a time series file",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Could not read a value in file <dir>/tide.tsd, line 3: \"0,5\"\n"
+                 "  A number's decimal mark is a point (0.025): a comma separates two values\n"},
+       .absent = {"ntime="},
+       .wse_extra = "    WSE_CURVE tide.tsd\n",
+       .files = {{"tide.tsd", "\"Level\" \"Sea\" 2 2 \"06/17/2013 00:00:00\"\n0 0.0\n3600 0,5\n"}}},
+      // Counts agree with the records: a count below the ids of a cell string (it dropped the
+      // ids after it), a line of ids written twice (read as the next string's count and ids),
+      // and a series header that counts fewer records than follow (the rest were dropped).
+      {.what = "a cell-string count below its ids",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: String 1 of the Boundary ID file counts 2 ids, but 1 more follow them\n"
+                 "  Line 3 of <dir>/basin.bid: \"6 12 18\"\n"},
+       .absent = {"ntime="},
+       .files = {{"basin.bid", "1\n2\n6 12 18\n"}}},
+      {.what = "a cell-string line written twice",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: The count line of string 2 of the Boundary ID file holds more numbers "
+                 "than its count 6\n"
+                 "  Line 4 of <dir>/basin.bid: \"6 12 18\"\n"},
+       .absent = {"ntime="},
+       .files = {{"basin.bid", "2\n3\n6 12 18\n6 12 18\n3\n1 7 13\n"}}},
+      {.what = "ids after the last cell string",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: The Boundary ID file holds more than the 1 strings its first line counts\n"
+                 "  Line 5 of <dir>/basin.bid: \"18\"\n"},
+       .absent = {"ntime="},
+       .files = {{"basin.bid", "1\n2\n6\n12 ! east edge\n18\n"}}},
+      {.what = "a series header counting fewer records than follow",
+       .cards = "DURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Time series file <dir>/tide.xys counts 2 records in its header but holds "
+                 "4\n"
+                 "  Line 4 goes on after the 2 records: \"2 0\"\n"},
+       .absent = {"ntime="},
+       .wse_extra = "    WSE_CURVE tide.xys\n",
+       .files = {{"tide.xys", "XY1 1 2\n0 0\n1 0\n2 0\n3 0\n"}}},
       {.what = "a projection datum",
        .cards = "DURATION_RUN 18 sec\nHORIZONTAL_PROJECTION_BEGIN\n  COORDINATE_DATUM WGS84\n"
                 "HORIZONTAL_PROJECTION_END\n",
@@ -536,6 +611,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
         run_messages::basin_cards(d, row.first_inactive, row.wse_extra, row.grid);
     if (row.grid_file) row.grid_file(d + "basin_grid.h5");
     if (!row.start.empty()) test::write_scalar_datasets(d + "start.h5", row.start);
+    for (const auto& [name, text] : row.files) test::write_file(d + name, text);
     std::string console;
     if (!row.before.empty()) {
       test::write_file(d + "first.zrcards", base + row.before + "END_PARAMETERS\n");

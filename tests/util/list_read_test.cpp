@@ -133,5 +133,64 @@ TEST(ListParse, IntegersAndLogicals) {
   EXPECT_FALSE(list_parse(".", b));
 }
 
+// The one reader takes a number whole or not at all. Each word is read as the value of a card
+// line "CARD <word> m" (the last number the reader takes from the line) and as a list item by
+// itself. A decimal comma ("0,025", "1,5") would be read by the list as 0 and 25: as the last
+// number of its line it is refused. D exponents are read; repeat counts ("3*1.5") are not.
+TEST(ListRead, NumbersAreReadWhole) {
+  const struct {
+    const char* word;
+    bool read;     // read as the card's value
+    double value;  // the value read
+  } cases[] = {
+      {"0,025", false, 0.0},  {"1,5", false, 0.0},  {"1.5x", false, 0.0},   {"1e3", true, 1000.0},
+      {"-2", true, -2.0},     {"1.5d0", true, 1.5}, {"2.5D-1", true, 0.25}, {"3*1.5", false, 0.0},
+      {"0.025", true, 0.025}, {"7.", true, 7.0},    {"1,5e2", false, 0.0},  {"-0,5", false, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::string card;
+    double v = -7.0;
+    const std::string line = std::string("CARD ") + c.word + " m";
+    EXPECT_EQ(list_read(line, {&card, &v}), c.read ? 0 : 2);
+    EXPECT_EQ(v, c.read ? c.value : -7.0);  // a refused number leaves the target
+    const auto items = list_items(line);
+    EXPECT_EQ(number_goes_on(items, 1), std::string(c.word).find(',') != std::string::npos);
+    EXPECT_EQ(item_word(items, 1), c.word);
+  }
+}
+
+// Commas still separate values: every value of a list the reader takes may be joined to the
+// next by a comma, with or without blanks; a comma followed by a word (a unit) or by a blank
+// ends the number. Only the last number a reader takes must end its word.
+TEST(ListRead, CommasBetweenValuesAreKept) {
+  std::string card, units;
+  double a = 0, b = 0, c = 0;
+  EXPECT_EQ(list_read("HYDRO_STATISTICS 12,36,0.1 hrs", {&card, &a, &b, &c, &units}), 0);
+  EXPECT_EQ(a, 12.0);
+  EXPECT_EQ(b, 36.0);
+  EXPECT_EQ(c, 0.1);
+  EXPECT_EQ(units, "hrs");
+  // Three values taken of "12,36,0,1": the third goes on with a 1, a decimal comma.
+  c = -1;
+  EXPECT_EQ(list_read("HYDRO_STATISTICS 12,36,0,1", {&card, &a, &b, &c}), 4);
+  EXPECT_EQ(c, -1.0);
+  // A unit joined by a comma, a comma with a blank after it, and a quoted number after it.
+  EXPECT_EQ(list_read("TIME_STEP 5.5,hr", {&card, &a, &units}), 0);
+  EXPECT_EQ(a, 5.5);
+  EXPECT_EQ(units, "hr");
+  EXPECT_EQ(list_read("TIME_STEP 0, 025", {&card, &a}), 0);
+  EXPECT_EQ(a, 0.0);
+  EXPECT_EQ(list_read("TIME_STEP 0,'025'", {&card, &a}), 0);
+  // The word of a number and what follows it.
+  std::size_t next = 0;
+  const auto items = list_items("X 0,025,m 3");
+  EXPECT_EQ(item_word(items, 1, &next), "0,025");
+  EXPECT_EQ(next, 3u);
+  EXPECT_EQ(items[3].text, "m");
+  EXPECT_TRUE(items[2].joined);
+  EXPECT_FALSE(items[4].joined);
+}
+
 }  // namespace
 }  // namespace zor

@@ -157,7 +157,7 @@ TEST_F(WaveFields, ReflectionHeaderMustGiveTheGrid) {
       wave_opts.iark = forward ? 2 : 1;
       wave_opts.iarkr = forward ? 1 : 2;
       const std::string file = forward ? "forward.dat" : "backward.dat";
-      put(file, std::string(c.header) + "\n1 1 1\n1 1 1\n1 1 1\n");
+      put(file, std::string(c.header) + "\n1 1 1\n1 1 1\n");
       if (c.stops) {
         const std::string out = stop_output([] { wave_read_field_files(); });
         EXPECT_TRUE(fields_has(out, forward ? "Wrong forward reflection field file\n"

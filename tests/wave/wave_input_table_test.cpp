@@ -3,6 +3,7 @@
 // files it changes, the exit status and the message lines that must be printed, in order: an
 // "ERROR: " naming the file, the line and the value stops the run with status 1; where the
 // options reset a value the run goes on after one "WARNING: " naming the value used.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -603,6 +604,12 @@ TEST_F(WaveInputTable, EveryFormatRefusesValuesNoSeaCanHave) {
 // Further stops and warnings of the structure, friction and spectrum files.
 TEST_F(WaveInputTable, BreakwatersPassedOverAndMissingFrictionFile) {
   const std::string dep = "4 3 10.0\n5 5 5 5\n5 5 5 5\n5 5 5 5\n";
+  // n rows of four values v, as the field files write them.
+  auto rows4 = [](double v, int n) {
+    std::string row = fmt::format("{0:g} {0:g} {0:g} {0:g}\n", v), text;
+    for (int k = 0; k < n; ++k) text += row;
+    return text;
+  };
   struct Row {
     std::string what, sim, opts;
     std::map<std::string, std::string> files;
@@ -618,6 +625,56 @@ TEST_F(WaveInputTable, BreakwatersPassedOverAndMissingFrictionFile) {
        0,
        {"WARNING: 2 breakwater record(s) of the structure file ",
         "run.struct passed over; the first on line 2: i = 3, j = 2, type = 3, value = "}},
+      // Counts agree with the records: a structure record outside the grid (j = 0 given) is
+      // no longer passed over, and a friction, reflection or mud file with more rows than its
+      // header's NJ stops as the depth file does (its rows were read shifted or cut).
+      {"a structure record with j = 0",
+       "STRUC run.struct\n",
+       "",
+       {{"run.struct", "2\n3 2 3 2.0\n3 0 3 2.0\n"}},
+       1,
+       {"ERROR: Structure cell outside the grid in the structure file ",
+        "run.struct, line 3: i = 3, j = 0, type = 3, value = 2"}},
+      {"a friction file with more rows than NJ",
+       "FRIC  run.fric\n",
+       "1       !ibf\n",
+       {{"run.fric", "4 3\n" + rows4(0.01, 4)}},
+       1,
+       {"ERROR: The friction field file ",
+        "run.fric holds more than its header's NJ = 3 rows of NI = 4 coefficients: line 5: "
+        "\"0.01 0.01 0.01 0.01\""}},
+      {"a forward reflection file with more rows than NJ",
+       "FREF  run.fref\n",
+       "2       !iark\n",
+       {{"run.fref", "4 3 10.0\n" + rows4(0.5, 4)}},
+       1,
+       {"ERROR: The forward reflection field file ",
+        "run.fref holds more than its header's NJ = 3 rows of NI = 4 coefficients: line 5: "
+        "\"0.5 0.5 0.5 0.5\""}},
+      {"a mud file with more rows than NJ",
+       "MUD   run.mud\n",
+       "",
+       {{"run.mud", "4 3 10.0\n" + rows4(0.0, 5)}},
+       1,
+       {"ERROR: The mud field file ",
+        "run.mud holds more than its header's NJ = 3 rows of NI = 4 values: line 5: \"0 0 0 0\""}},
+      // A decimal comma in a text file stops naming the number whole.
+      {"a decimal comma in a depth row",
+       "",
+       "",
+       {{"run.dep", "4 3 10.0\n5 5 5 5\n5 5 5 5,5\n5 5 5 5\n"}},
+       1,
+       {"ERROR: Could not read the depths in file ", "run.dep, line 3: \"5,5\"",
+        "  A number's decimal mark is a point (0.025): a comma separates two values"}},
+      {"a decimal comma in a structure record",
+       "STRUC run.struct\n",
+       "",
+       {{"run.struct", "1\n3 2 3 2,5\n"}},
+       1,
+       {"ERROR: Could not read the structure record i j type value (i, j and type whole numbers) "
+        "in file ",
+        "run.struct, line 2: \"2,5\"",
+        "  A number's decimal mark is a point (0.025): a comma separates two values"}},
       {"friction file named and missing",
        "FRIC  none.fric\n",
        "1       !ibf\n",

@@ -84,7 +84,7 @@ TEST_F(StructureFile, TypeTable) {
       {"2 3 2 -1", 3.0f, 0.5f, 3.0f, 0, 0, 0, 1, -3.0f},     // run-up, no height
       {"2 3 2", 3.0f, 0.5f, 3.0f, 0, 0, 0, 1, -3.0f},        // run-up without a value
       {"2 3 2 1.5", -0.5f, 0.2f, -1.3f, 0, 0, 0, 1, 1.3f},   // run-up to 1.5 m
-      {"2 0 1 -5", 3.0f, 0.5f, 3.0f, 0, 0, 0, 0, 0.0f},      // j = 0: passed over
+      {"2", 3.0f, 0.5f, 3.0f, 0, 0, 0, 0, 0.0f},             // no j: passed over
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
@@ -238,9 +238,10 @@ TEST_F(StructureFile, ListLimitOfOneKind) {
   }
 }
 
-// A record outside the grid stops the run naming the file, the line and the values.
+// A record outside the grid stops the run naming the file, the line and the values; j = 0
+// given is outside too (it used to pass the record over, dropping its cell).
 TEST_F(StructureFile, CellOutsideTheGridStops) {
-  for (const char* rec : {"4 2 1 -1", "0 2 1 -1", "2 5 3 1.0", "2 -1 2 1.0", "3 5"}) {
+  for (const char* rec : {"4 2 1 -1", "0 2 1 -1", "2 5 3 1.0", "2 -1 2 1.0", "3 5", "2 0 1 -5"}) {
     SCOPED_TRACE(rec);
     wave_def = WaveDef{};
     wave_opts = WaveOpts{};
