@@ -232,7 +232,8 @@ std::vector<SedArray> sediment_arrays() {
 // of the hot-start time take the capacities and, with the concentrations, the totals over the
 // classes (the step forms them before it reads them). Restored with the rest of the sediment
 // state only, all of them or none: a group written before they were kept restores the sediment
-// all the same, and the totals of the start time's outputs then stay as the set-up left them.
+// all the same, and the start then finds the capacities of the started state as a start from
+// the datasets does.
 std::vector<SedArray> sediment_capacities() {
   std::vector<SedArray> out;
   if (sed_def.sedtrans) add_per_class(out, "Ctkstar", sed_def.Ctkstar);
@@ -717,7 +718,10 @@ void restart_group_restore() {
   for (std::size_t m = 0; m < capac.size() && capacities; ++m)
     if (!cv[m].empty()) std::copy(cv[m].begin(), cv[m].end(), capac[m].data);
   // The totals the outputs of the start time write, as the written step formed them.
-  if (capacities) sed_total_concentrations();
+  if (capacities) {
+    sed_total_concentrations();
+    hot_def.capacrestored = true;
+  }
   if (sed_whole) {
     set_sediment_budget(budget);
     sediment_doubles_from_bed(sed, dv);
@@ -726,10 +730,8 @@ void restart_group_restore() {
     for (std::size_t m = 0; m < kept.size() && m < ddv.size(); ++m)
       if (!ddv[m].empty() && static_cast<int>(ddv[m].size()) == kept[m].size)
         std::copy(ddv[m].begin(), ddv[m].end(), kept[m].data);
-    if (!sed_def.singlesize) {
-      sed_layer_fractions_set(fractions);
-      sed_bed_images(BedImages::current);
-    }
+    if (!sed_def.singlesize) sed_layer_fractions_set(fractions);
+    sed_bed_images(BedImages::current);
   }
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(iv[m].begin(), iv[m].end(), ints[m].a.data());
