@@ -607,6 +607,27 @@ void copy_datasets(const std::string& from, const std::string& to,
   PV_CLOSE_FILE(f, st);
 }
 
+// The uninterrupted run A from 0 to 2T and B from 0 to T, both cold, then C from the datasets
+// of B's hot-start file of T alone (copied into an initial-condition file, without the restart
+// group) to 2T, each in a folder of its own.
+class FromDatasets : public SplitRun {
+ protected:
+  // C starts from the datasets `names` of B's file, copied into c + "datasets.h5".
+  void run_from_datasets(const std::vector<std::string>& names);
+  const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/",
+                    c = dir.path().string() + "/c/";
+};
+
+void FromDatasets::run_from_datasets(const std::vector<std::string>& names) {
+  omp_set_num_threads(GetParam().threads);
+  for (const auto& d : {a, b, c}) make_case(d);
+  const std::string split = split_hours(), end = end_hours();
+  ASSERT_EQ(run(a, cards("none", end)), 0) << console;
+  ASSERT_EQ(run(b, cards("none", split)), 0) << console;
+  copy_datasets(b + "Hot_Start.h5", c + "datasets.h5", names);
+  ASSERT_EQ(run(c, cards("datasets.h5", end)), 0) << console;
+}
+
 // Every value of the line after `head`, in the order printed.
 std::vector<double> printed_values(const std::string& text, const std::string& head) {
   std::vector<double> out;
@@ -620,19 +641,12 @@ std::vector<double> printed_values(const std::string& text, const std::string& h
 // previous time level too, so the first step's storage term holds the suspended load. The
 // budget closes from the first step on (the cumulative error stays below 1e-4 %), and the run
 // follows the uninterrupted one within the convergence of its iterations.
-class DatasetsStart : public SplitRun {};
+class DatasetsStart : public FromDatasets {};
 
 TEST_P(DatasetsStart, OneSizeClassKeepsItsSuspendedLoad) {
-  omp_set_num_threads(GetParam().threads);
-  const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/",
-                    c = dir.path().string() + "/c/";
-  for (const auto& d : {a, b, c}) make_case(d);
-  const std::string split = split_hours(), end = end_hours();
-  ASSERT_EQ(run(a, cards("none", end)), 0) << console;
-  ASSERT_EQ(run(b, cards("none", split)), 0) << console;
-  copy_datasets(b + "Hot_Start.h5", c + "datasets.h5",
-                {"Water_Pressure", "Current_Velocity", "Depth", "Concentration"});
-  ASSERT_EQ(run(c, cards("datasets.h5", end)), 0) << console;
+  run_from_datasets({"Water_Pressure", "Current_Velocity", "Depth", "Concentration"});
+  if (HasFatalFailure()) return;
+  const std::string split = split_hours();
   EXPECT_NE(console.find("Read sediment concentrations"), std::string::npos) << console;
   EXPECT_EQ(console.find("Restored the restart state"), std::string::npos) << console;
 
@@ -688,11 +702,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DatasetsStart,
 // the total "Concentration"; the graded bank (three classes in five layers) from B's hot-start
 // file with its restart group left out: the classes' concentrations, the layers' thicknesses and
 // fractions.
-class StartRecord : public SplitRun {
+class StartRecord : public FromDatasets {
  protected:
   // The values of the record of time t of dataset `path` in `file`.
-  static std::vector<float> record_at(const std::string& file, const std::string& path,
-                                      double t) {
+  static std::vector<float> record_at(const std::string& file, const std::string& path, double t) {
     const Records r = read_records(file, path);
     EXPECT_EQ(r.error, "") << file << " " << path;
     for (std::size_t k = 0; k < r.times.size(); ++k)
@@ -707,14 +720,7 @@ class StartRecord : public SplitRun {
 };
 
 TEST_P(StartRecord, HoldsTheConcentrationReadAndTheStartsCapacity) {
-  omp_set_num_threads(GetParam().threads);
-  const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/",
-                    c = dir.path().string() + "/c/";
-  for (const auto& d : {a, b, c}) make_case(d);
-  const std::string split = split_hours(), end = end_hours();
-  const double t = std::stod(split);
-  ASSERT_EQ(run(a, cards("none", end)), 0) << console;
-  ASSERT_EQ(run(b, cards("none", split)), 0) << console;
+  const double t = std::stod(split_hours());
   const bool graded = GetParam().graded;
   const int classes = graded ? 3 : 1;
   std::vector<std::string> names = {"Water_Pressure", "Current_Velocity", "Depth"};
@@ -728,8 +734,8 @@ TEST_P(StartRecord, HoldsTheConcentrationReadAndTheStartsCapacity) {
   } else {
     names.push_back("Concentration");
   }
-  copy_datasets(b + "Hot_Start.h5", c + "datasets.h5", names);
-  ASSERT_EQ(run(c, cards("datasets.h5", end)), 0) << console;
+  run_from_datasets(names);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(console.find("Restored the restart state"), std::string::npos) << console;
   EXPECT_EQ(console.find("Unable to find initial sediment concentrations"), std::string::npos)
       << console;
@@ -777,13 +783,12 @@ TEST_P(StartRecord, HoldsTheConcentrationReadAndTheStartsCapacity) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartRecord,
-    ::testing::Values(SplitCase{"SedimentChannel2", false, 2, false, false, false, false, "", false,
-                                true},
-                      SplitCase{"GradedBank2", false, 2, false, false, false, false, "", false,
-                                false, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, StartRecord,
+                         ::testing::Values(SplitCase{"SedimentChannel2", false, 2, false, false,
+                                                     false, false, "", false, true},
+                                           SplitCase{"GradedBank2", false, 2, false, false, false,
+                                                     false, "", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Sediment switched on or off at the hot start: the first part's restart group holds no
 // sediment state, or state the continued run does not carry. The flow still continues from
