@@ -85,11 +85,13 @@ void tecplot_history_continue();
 void hotstart_read_sediment();
 // Completes a hot-started state: wet and dry cells, previous levels, boundary ghosts.
 void INITCOND_FINISH();
-// At a hot start from a file without concentrations (hot_def.concequil): every class starts at
-// its capacity concentration of the start state. Called once the start state is complete
-// (friction evaluated, restart group and wave fields restored): the capacity formulas read
-// its bed shear stress.
-void start_at_equilibrium_concentrations();
+// At a hot start with sediment whose restart group did not bring back the written step's
+// capacities: the capacity of every class in the start state and the totals over the classes
+// (concentration and capacity) that the outputs of the start time write; where the file held
+// no concentrations (hot_def.concequil) every class starts at its capacity. Called once the
+// start state is complete (friction evaluated, restart group and wave fields restored): the
+// capacity formulas read its bed shear stress.
+void start_concentrations_and_capacities();
 // Loads stored statistics back at a hot start inside the statistics window.
 void STAT_READ();
 // At a hot start whose file does not carry the statistics state: closes the windows that ended

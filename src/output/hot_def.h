@@ -12,7 +12,10 @@ struct HotDef {
   std::string initfile = "Initial_Cond_File.h5";  // hot-start or initial-condition file
   std::string initpath = "Datasets/";             // group of the datasets in initfile
   double inittime = -999.0;                       // model time (h) to start at; negative: not given
-  bool concequil = false;    // no initial concentrations read: start from equilibrium
+  bool concequil = false;  // no initial concentrations read: start from equilibrium
+  // The restart group brought back the sediment state of the written step with its capacities:
+  // the start's concentrations and capacities are the written step's
+  bool capacrestored = false;
   bool hotout = false;       // the run writes hot-start files
   bool hotonce = false;      // one hot-start file at hotouttime
   double hotouttime = 0.0;   // h

@@ -24,6 +24,7 @@
 #include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
 #include "sediment/feature.h"
+#include "sediment/sed_lib.h"
 #include "util/gravity.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
@@ -462,23 +463,31 @@ void INITCOND_FINISH() {
   }
 }
 
-// Every class starts at its capacity concentration weighted by its share of the mixing layer:
-// the hiding and exposure factors and the capacities of the chosen formulas first, on the bed
-// shear stress of the completed start state (the friction is evaluated before this call).
-void start_at_equilibrium_concentrations() {
-  if (!hot_def.concequil) return;
+// The capacities of the start state and the totals over the classes, which the outputs of the
+// start time write with the concentrations the run starts from. Each class's capacity is its
+// capacity concentration weighted by its share of the mixing layer: the hiding and exposure
+// factors and the capacities of the chosen formulas first, on the bed shear stress of the
+// completed start state (the friction is evaluated before this call). Where the file held no
+// concentrations every class starts at its capacity, now and at the earlier levels. A restart
+// group that brought back the written step's capacities leaves everything as it restored it.
+void start_concentrations_and_capacities() {
   auto& s = sed_def;
+  if (!s.sedtrans || hot_def.capacrestored) return;
   sed_hiding_exposure();
   sed_transport_capacity();
-  const int n = std::min(
-      {s.CtstarP.size(1), s.Ctkstar.size(1), s.Ctk.size(1), s.Ctk1.size(1), s.pbk.size(1)});
+  const int n = std::min({s.CtstarP.size(1), s.Ctkstar.size(1), s.pbk.size(1)});
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= s.nsed; ++j) {
-      s.Ctkstar(i, j) = s.CtstarP(i, j) * s.pbk(i, j, 1);
-      s.Ctk(i, j) = s.Ctkstar(i, j);
-      s.Ctk1(i, j) = s.Ctk(i, j);
-    }
-  set_concentration_two_back();
+    for (int j = 1; j <= s.nsed; ++j) s.Ctkstar(i, j) = s.CtstarP(i, j) * s.pbk(i, j, 1);
+  if (hot_def.concequil) {
+    const int nc = std::min({n, s.Ctk.size(1), s.Ctk1.size(1)});
+    for (int i = 1; i <= nc; ++i)
+      for (int j = 1; j <= s.nsed; ++j) {
+        s.Ctk(i, j) = s.Ctkstar(i, j);
+        s.Ctk1(i, j) = s.Ctk(i, j);
+      }
+    set_concentration_two_back();
+  }
+  sed_total_concentrations();
 }
 
 }  // namespace zor

@@ -56,10 +56,11 @@ bool read_column(const std::string& name, Array3<double>& a, int j, int k) {
   return true;
 }
 
-// Bed elevation = minus the depth read; the previous level and the bed change follow it.
+// Bed elevation = minus the depth read, at both time levels: the bed's state (the bed change
+// since the start) follows it, and the images zb, zb1 are made from the state (a restart group,
+// when the file holds one, brings back the change as it was kept).
 void read_bed() {
-  auto& zb = grid_def.zb;
-  auto& s = sed_def;
+  const auto& zb = grid_def.zb;
   const int n = zb.size();
   Array1<float> depth(n);
   for (int i = 1; i <= n; ++i) depth(i) = -zb(i);
@@ -68,17 +69,9 @@ void read_bed() {
     return;
   }
   report({path_line("  Read initial water depths: ", hot_def.initpath + "Depth")});
-  for (int i = 1; i <= n; ++i) zb(i) = -depth(i);
-  for (int i = 1; i <= std::min(n, s.zb1.size()); ++i) s.zb1(i) = zb(i);
-  // The bed change since the start follows the bed read (a restart group, when the file holds
-  // one, brings back the change as it was kept).
-  auto& change = s.bed_change_since_start;
-  auto& change1 = s.bed_change_since_start_prev;
-  const int nk = std::min({n, change.size(), change1.size(), s.zb0.size()});
-  for (int i = 1; i <= nk; ++i) {
-    change(i) = static_cast<double>(zb(i)) - s.zb0(i);
-    change1(i) = change(i);
-  }
+  Array1<float> bed(n);
+  for (int i = 1; i <= n; ++i) bed(i) = -depth(i);
+  sed_bed_from_elevations(bed, bed);
 }
 
 void no_concentrations() {

@@ -235,7 +235,8 @@ std::vector<SedArray> sediment_arrays() {
 // of the hot-start time take the capacities and, with the concentrations, the totals over the
 // classes (the step forms them before it reads them). Restored with the rest of the sediment
 // state only, all of them or none: a group written before they were kept restores the sediment
-// all the same, and the totals of the start time's outputs then stay as the set-up left them.
+// all the same, and the start then finds the capacities of the started state as a start from
+// the datasets does.
 std::vector<SedArray> sediment_capacities() {
   std::vector<SedArray> out;
   if (sed_def.sedtrans) add_per_class(out, "Ctkstar", sed_def.Ctkstar);
@@ -807,6 +808,7 @@ void apply_sediment(const SedimentRead& in, Array3<double>& fractions) {
     put_values(sediment_capacities(), in.capacity);
     // The totals the outputs of the start time write, as the written step formed them.
     sed_total_concentrations();
+    hot_def.capacrestored = true;
   }
   set_sediment_budget(in.budget);
   sediment_doubles_from_bed(sed, in.arrays);
@@ -815,10 +817,8 @@ void apply_sediment(const SedimentRead& in, Array3<double>& fractions) {
   for (std::size_t m = 0; m < kept.size() && m < in.doubles.size(); ++m)
     if (!in.doubles[m].empty() && static_cast<int>(in.doubles[m].size()) == kept[m].size)
       std::copy(in.doubles[m].begin(), in.doubles[m].end(), kept[m].data);
-  if (!sed_def.singlesize) {
-    sed_layer_fractions_set(fractions);
-    sed_bed_images(BedImages::current);
-  }
+  if (!sed_def.singlesize) sed_layer_fractions_set(fractions);
+  sed_bed_images(BedImages::current);
 }
 
 // The step control and the clock read with the group's check.

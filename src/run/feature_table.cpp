@@ -144,9 +144,10 @@ FeatureTable make_table() {
       ZOR_CALL_IF(restart_group_restore, hot),
       // The current wave fields of the written step, in place of the start's (run modes 3, 4).
       ZOR_CALL_IF(steer_restore_hotstart_current, hot),
-      // Concentrations at capacity where the start file held none, on the bed shear stress
-      // and the waves of the completed start state.
-      ZOR_CALL_IF(start_at_equilibrium_concentrations, hot),
+      // The capacities of the completed start state (its bed shear stress and waves) and the
+      // totals the start's outputs write, and concentrations at capacity where the start file
+      // held none.
+      ZOR_CALL_IF(start_concentrations_and_capacities, hot),
   };
   // Files named after the card file's directory and base name.
   t.start_files = {

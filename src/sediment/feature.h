@@ -16,11 +16,11 @@ void SED_IMP();
 // Time levels of the sediment arrays: the shift at the end of a step, after the flow's (the
 // time loop's UPDATE), and the restore of a repeated flow step (FLOW_RECALCULATE); both do
 // nothing without sediment transport. The shift: Ctk2 = Ctk1 and btk2 = btk1 (three-level
-// scheme), then Ctk1 = Ctk, btk1 = btk (btk with the total-load correction on), zb1 = zb, the
-// bed change since the start and, for a graded bed, the layers' state (the mixing layer's
-// fractions, the thicknesses) with the images pbk1, db1. The restore: Ctk, btk, zb, the bed
-// change, and the mixing layer's fractions and the thicknesses with their images take their
-// previous level.
+// scheme), then Ctk1 = Ctk, btk1 = btk (btk with the total-load correction on), the bed change
+// since the start and, for a graded bed, the layers' state (the mixing layer's fractions, the
+// thicknesses), with the images zb1, pbk1, db1 of that level. The restore: Ctk, btk, the bed
+// change, and the mixing layer's fractions and the thicknesses take their previous level, with
+// the images zb, pbk, db.
 void SED_LEVEL_SHIFT();
 void SED_RESTORE_LEVEL();
 
@@ -46,7 +46,7 @@ void HIDEXPASHIDAMICHIUE();
 void HIDEXPHAYASHI();
 // The hiding and exposure factors of the formula ihidexp selects (codes outside 1..5: none),
 // and the capacities CtstarP of the formula icapac selects (codes outside 1..5: CtstarP kept);
-// the sediment step and the equilibrium start of a hot start call them.
+// the sediment step and the start of a hot start call them.
 void sed_hiding_exposure();
 void sed_transport_capacity();
 // A start from a file holds one time level of the concentrations: with the total-load

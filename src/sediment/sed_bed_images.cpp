@@ -1,21 +1,29 @@
-// The bed layers' state and its single-precision images. The state is kept in double (in
-// sed_def: the mixing layer's thickness and fractions, the layers' thicknesses and the
-// fractions of the layers under the mixing layer, each now and at the previous level); the
-// single-precision arrays db, db1, pbk and pbk1 are images of it, made here and nowhere else:
+// The bed's state and its single-precision images. The state is kept in double (in sed_def:
+// the bed change since the start, now and at the previous level, over the bed at the start zb0;
+// the mixing layer's thickness and fractions, the layers' thicknesses and the fractions of the
+// layers under the mixing layer, each now and at the previous level); the single-precision
+// arrays zb (the grid's bed elevation), zb1, db, db1, pbk and pbk1 are images of it, made here
+// and nowhere else:
 //
+//   zb(i)      = zb0(i) + bed_change_since_start(i)
+//   zb1(i)     = zb0(i) + bed_change_since_start_prev(i)
 //   db(i,1)    = mixing_thickness(i)         db1(i,1)  = mixing_thickness_prev(i)
 //   db(i,l)    = layer_thickness(i,l), l > 1 db1(i,l)  = layer_thickness_prev(i,l), l > 1
 //   pbk(i,k,1) = mixing_fraction(i,k)        pbk1(i,k) = mixing_fraction_prev(i,k)
 //   pbk(i,k,l) = layer_fraction(i,k,l), l > 1
 //
-// each rounded once to single precision. A value that came from single precision (a dataset, a
-// formula in single precision) comes back unchanged: widening a float to double and rounding it
-// back is exact.
+// each rounded once to single precision (the bed elevation's sum formed in double). A value
+// that came from single precision (a dataset, a formula in single precision) comes back
+// unchanged: widening a float to double and rounding it back is exact, and so is a bed
+// elevation z given as the change z - zb0 over zb0, where z and zb0 lie within a factor 2^28
+// of each other (their difference then needs at most 53 bits, and zb0 + (z - zb0) is z).
 //
 // Each image of the whole bed is one parallel loop over the cells in which a cell writes only
-// its own entries.
+// its own entries; a loop that changes the state cell by cell makes its cells' images itself
+// (sed_bed_level_image, sed_mixing_image).
 #include <algorithm>
 
+#include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 
@@ -46,7 +54,26 @@ void previous_image(int i) {
     s.db1(i, l) = static_cast<float>(s.layer_thickness_prev(i, l));
 }
 
+// zb1(i) of cell i.
+void previous_level_image(int i) {
+  auto& s = sed_def;
+  s.zb1(i) = static_cast<float>(s.zb0(i) + s.bed_change_since_start_prev(i));
+}
+
+// The cells whose bed elevation is imaged: those the bed, the bed at the start and both levels
+// of the change cover.
+int bed_level_cells() {
+  const auto& s = sed_def;
+  return std::min({grid_def.zb.size(), s.zb1.size(), s.zb0.size(), s.bed_change_since_start.size(),
+                   s.bed_change_since_start_prev.size()});
+}
+
 }  // namespace
+
+void sed_bed_level_image(int i) {
+  const auto& s = sed_def;
+  grid_def.zb(i) = static_cast<float>(s.zb0(i) + s.bed_change_since_start(i));
+}
 
 void sed_mixing_image(int i) {
   auto& s = sed_def;
@@ -57,11 +84,38 @@ void sed_mixing_image(int i) {
 void sed_bed_images(BedImages which) {
   const bool current = which != BedImages::previous;
   const bool previous = which != BedImages::current;
-  const int n = sed_def.pbk.size(1);
+  const int nb = bed_level_cells();
+  const int nl = sed_def.pbk.size(1);
+  const int n = std::max(nb, nl);
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    if (current) current_image(i);
-    if (previous) previous_image(i);
+    if (i <= nb) {
+      if (current) sed_bed_level_image(i);
+      if (previous) previous_level_image(i);
+    }
+    if (i <= nl) {
+      if (current) current_image(i);
+      if (previous) previous_image(i);
+    }
+  }
+}
+
+void sed_bed_from_elevations(const Array1<float>& now, const Array1<float>& prev) {
+  auto& s = sed_def;
+  const int n = grid_def.zb.size();
+  auto& change = s.bed_change_since_start;
+  auto& change1 = s.bed_change_since_start_prev;
+  change.resize(n, 0.0);
+  change1.resize(n, 0.0);
+  const int nk = std::min({n, s.zb0.size(), now.size()});
+  for (int i = 1; i <= nk; ++i) {
+    change(i) = static_cast<double>(now(i)) - s.zb0(i);
+    change1(i) = i <= prev.size() ? static_cast<double>(prev(i)) - s.zb0(i) : change(i);
+  }
+  const int nb = bed_level_cells();
+  for (int i = 1; i <= nb; ++i) {
+    sed_bed_level_image(i);
+    previous_level_image(i);
   }
 }
 

@@ -278,12 +278,14 @@ struct SedDef {
   Array1<float> sedstep1, sedstep2;  // work arrays of the sediment step
   Array1<float> qtx, qty;            // total-load transport (kg/m/s)
   Array1<float> dzb;                 // bed change since the previous level (m)
-  Array1<float> zb1;                 // bed elevation at the previous level (m)
+  Array1<float> zb1;                 // bed elevation at the previous level (m; an image)
   Array1<float> zb0;                 // bed elevation at the start of the run (m)
   // Bed change since the start of the run, now and at the previous level (m). The steps add
-  // their change here in double, where no change rounds away, and zb = zb0 + the change
-  // follows; added to zb in single precision, a change below half a unit in the last place of
-  // zb would be lost although the water has already given or taken its sediment.
+  // their change here in double, where no change rounds away, and the bed elevation is its
+  // image zb = zb0 + the change (zb1 of the previous level), made by sed_bed_images and its
+  // per-cell form wherever the change moves; added to zb in single precision, a change below
+  // half a unit in the last place of zb would be lost although the water has already given or
+  // taken its sediment.
   Array1<double> bed_change_since_start, bed_change_since_start_prev;
   Array1<float> alphat;                        // total-load adaptation coefficient
   Array1<float> adlentot, adlenbed, adlensus;  // adaptation lengths (m), by iadapttot

@@ -6,13 +6,13 @@
 // the previous level is overwritten):
 //   Ctk2 = Ctk1, Ctk1 = Ctk                 concentration
 //   btk2 = btk1, btk1 = btk                 total-load correction (itlcorr > 0)
-//   zb1 = zb                                bed elevation
 //   bed_change_since_start_prev = bed_change_since_start
-// and on a graded bed the layers' state (then the images db1, pbk1 of its previous level):
+// and on a graded bed the layers' state:
 //   mixing_fraction_prev = mixing_fraction, mixing_thickness_prev = mixing_thickness
 //   layer_thickness_prev = layer_thickness
-// Restore: the current arrays take the previous level (then the images db, pbk); the level two
-// back is left as it is.
+// then the images of the bed's previous level (zb1, and db1, pbk1 of a graded bed).
+// Restore: the current arrays take the previous level, then the images of the current level
+// (zb, and db, pbk of a graded bed); the level two back is left as it is.
 #include <algorithm>
 
 #include "grid/grid_def.h"
@@ -22,19 +22,7 @@
 
 namespace zor {
 
-void sed_bed_change_from_bed() {
-  auto& s = sed_def;
-  const auto& zb = grid_def.zb;
-  const int n = zb.size();
-  auto& change = s.bed_change_since_start;
-  auto& change1 = s.bed_change_since_start_prev;
-  change.resize(n, 0.0);
-  change1.resize(n, 0.0);
-  for (int i = 1; i <= std::min(n, s.zb0.size()); ++i) {
-    change(i) = static_cast<double>(zb(i)) - s.zb0(i);
-    change1(i) = i <= s.zb1.size() ? static_cast<double>(s.zb1(i)) - s.zb0(i) : change(i);
-  }
-}
+void sed_bed_change_from_bed() { sed_bed_from_elevations(grid_def.zb, sed_def.zb1); }
 
 void SED_LEVEL_SHIFT() {
   auto& s = sed_def;
@@ -43,10 +31,8 @@ void SED_LEVEL_SHIFT() {
   const int n = grid_def.ncellstot;
   const int nsed = s.nsed;
   const int nlay = s.nlay;
-  const auto& zb = grid_def.zb;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    s.zb1(i) = zb(i);
     s.bed_change_since_start_prev(i) = s.bed_change_since_start(i);
     for (int ks = 1; ks <= nsed; ++ks) {
       if (three) s.Ctk2(i, ks) = s.Ctk1(i, ks);
@@ -62,17 +48,15 @@ void SED_LEVEL_SHIFT() {
       s.mixing_thickness_prev(i) = s.mixing_thickness(i);
     }
   }
-  if (!s.singlesize) sed_bed_images(BedImages::previous);
+  sed_bed_images(BedImages::previous);
 }
 
 void SED_RESTORE_LEVEL() {
   auto& s = sed_def;
   if (!s.sedtrans) return;
   const int n = grid_def.ncellstot;
-  auto& zb = grid_def.zb;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    zb(i) = s.zb1(i);
     s.bed_change_since_start(i) = s.bed_change_since_start_prev(i);
     for (int ks = 1; ks <= s.nsed; ++ks) {
       s.Ctk(i, ks) = s.Ctk1(i, ks);
@@ -84,7 +68,7 @@ void SED_RESTORE_LEVEL() {
       s.mixing_thickness(i) = s.mixing_thickness_prev(i);
     }
   }
-  if (!s.singlesize) sed_bed_images(BedImages::current);
+  sed_bed_images(BedImages::current);
 }
 
 }  // namespace zor

@@ -186,11 +186,15 @@ inline double& sed_layer_fraction(int i, int k, int l) {
 // Sizes the layers' state of ncells cells, nsed classes and nlay layers, all 0: the mixing
 // layer's fractions, those of layers 2 .. nlay and the thicknesses of the nlay layers.
 void sed_layers_alloc(int ncells, int nsed, int nlay);
-// The single-precision images of the layers' state (sed_def): db and pbk of every cell
-// (current), db1 and pbk1 of every cell (previous), or both (all). One parallel loop over the
-// cells; nothing is allocated.
+// The single-precision images of the bed's state (sed_def): the bed elevation zb (the grid's)
+// from the bed change since the start and db, pbk of the layers, of every cell (current); zb1
+// from the change's previous level and db1, pbk1 (previous); or both (all). One parallel loop
+// over the cells; nothing is allocated.
 enum class BedImages { current, previous, all };
 void sed_bed_images(BedImages which);
+// The image zb(i) = zb0(i) + bed_change_since_start(i) of cell i: a loop that changes the bed
+// change cell by cell makes it in its own loop over the cells.
+void sed_bed_level_image(int i);
 // The image pbk(i, :, 1) of the mixing layer's fractions of cell i: the sorting makes it cell
 // by cell in its own loop over the cells as it changes them.
 void sed_mixing_image(int i);
@@ -209,8 +213,12 @@ void sed_layers_from_images(const Array2<float>& db, const Array3<float>& pbk);
 void sed_layer_fractions_get(Array3<double>& all);
 void sed_layer_fractions_set(const Array3<double>& all);
 
-// The bed change since the start (bed_change_since_start and its previous level) taken as
-// zb - zb0 (0 where there is no zb0), sized to zb.
+// The bed's state from bed elevations as a file or a caller gives them, `now` and at the
+// previous level `prev` (a start has one level: both the same): the bed change since the start
+// and its previous level, sized to zb, are the elevation less zb0 (0 where there is no zb0,
+// `now` where `prev` is shorter), and the images zb and zb1 follow them.
+void sed_bed_from_elevations(const Array1<float>& now, const Array1<float>& prev);
+// The same from the images zb and zb1 as they stand (a caller or a file wrote them).
 void sed_bed_change_from_bed();
 
 // Bed change dzb, dzbk of a graded bed with the new mixing-layer fractions (mixing_fraction
@@ -358,8 +366,9 @@ float DEY_SLOPE_FACTOR(float sl, float st, float tanphi);
 //                  wave-related transport along the wave direction when wavesedtrans is on;
 //   SED_STEP_STAT  the step statistics line on the console and in the diagnostic file;
 //   SED_BUDGET     the six budget lines of the step on the console and in the diagnostic file;
-//   SED_GHOST_BED  the bed change and the bed elevation of every open-boundary cell copied to
-//                  its ghost cell.
+//   SED_GHOST_BED  the bed change of every open-boundary cell copied to its ghost cell, whose
+//                  bed elevation follows it (a ghost's bed at the start is its cell's, so the
+//                  ghost's bed is its cell's).
 
 // The step statistics line: "   Ct(" I6 ")=" F9.5 ", dzb(" I6 ")=" F9.5, and for more than
 // one class ", dpbk(" I6 ")=" F9.5: over the wet active cells the largest Ct, the dzb of

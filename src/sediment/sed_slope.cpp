@@ -193,7 +193,7 @@ void carry_classes(int i, int giver, float dz) {
 int avalanche_iteration(const Avalanche& av) {
   const auto& g = grid_def;
   auto& s = sed_def;
-  auto& zb = grid_def.zb;
+  const auto& zb = grid_def.zb;
   auto& change = s.bed_change_since_start;
   const auto& zb0 = s.zb0;
   const auto& hardbot = s.hardbot;
@@ -236,11 +236,12 @@ int avalanche_iteration(const Avalanche& av) {
       // The exchange adds to the bed change since the start, which the bed follows.
       const float old = zb(i);
       change(i) += sum;
-      zb(i) = static_cast<float>(zb0(i) + change(i));
-      // Rounding of the shares never takes a cell that gave material below its hard bottom.
+      sed_bed_level_image(i);
+      // Rounding of the shares never takes a cell that gave material below its hard bottom: it
+      // is given the change that puts it on its hard bottom, whose image is the hard bottom.
       if (old > hardbot(i) && zb(i) < hardbot(i)) {
-        zb(i) = hardbot(i);
         change(i) = static_cast<double>(hardbot(i)) - zb0(i);
+        sed_bed_level_image(i);
       }
     }
   }

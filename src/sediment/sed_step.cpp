@@ -143,7 +143,7 @@ void iteration_bed_change() {
 }
 
 // Warns of every cell whose bed change exceeds half its depth (the depth before this step's
-// change), then adds dzb to the bed change since the start, in double, and sets
+// change), then adds dzb to the bed change since the start, in double, and makes the image
 // zb = zb0 + that change everywhere: the single-precision bed follows the kept change, so a
 // step's change smaller than the spacing of floats near zb is not lost.
 void apply_bed_change() {
@@ -151,10 +151,8 @@ void apply_bed_change() {
   auto& s = sed_def;
   const auto& h = flow_def.h;
   const auto& dzb = s.dzb;
-  const auto& zb0 = s.zb0;
   const auto& change1 = s.bed_change_since_start_prev;
   auto& change = s.bed_change_since_start;
-  auto& zb = grid_def.zb;
   const int nc = g.ncells;
   bool large = false;
 #pragma omp parallel for schedule(static) reduction(|| : large)
@@ -170,7 +168,7 @@ void apply_bed_change() {
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     change(i) = change1(i) + dzb(i);
-    zb(i) = static_cast<float>(zb0(i) + change(i));
+    sed_bed_level_image(i);
   }
 }
 

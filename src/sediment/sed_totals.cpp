@@ -376,7 +376,6 @@ void SED_GHOST_BED() {
   const auto& b = bnd_def;
   auto& dzb = sed_def.dzb;
   auto& change = sed_def.bed_change_since_start;
-  auto& zb = grid_def.zb;
   for (int n = 1; n <= b.nbndstr; ++n) {
     const auto& str = b.bndstr(n);
     for (int j = 1; j <= str.ncells; ++j) {
@@ -384,7 +383,7 @@ void SED_GHOST_BED() {
       const int gh = g.cell2cell(i, str.faces(j));
       dzb(gh) = dzb(i);
       change(gh) = change(i);
-      zb(gh) = zb(i);
+      sed_bed_level_image(gh);
     }
   }
 }

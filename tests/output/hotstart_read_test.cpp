@@ -768,6 +768,9 @@ class HotReadSed : public HotRead {
     s.bedlay(1).sigma = 1.5f;
     test::sed_layers_from_test_values();  // the layers as the sediment set-up leaves them
     grid_def.zb.fill(-2.0f);
+    // The bed at the start is the grid's, unchanged, as the sediment set-up leaves it.
+    s.zb0 = grid_def.zb;
+    sed_bed_change_from_bed();
     write_ic("Water_Elevation", 1, {1.0}, level);
     write_ic("Current_Velocity", 2, {1.0}, speed);
   }
@@ -1119,26 +1122,50 @@ TEST_F(HotRead, FinishStopsDryCellsAndCarriesBoundaryCellsIntoTheirGhosts) {
   }
 }
 
-// Without concentrations in the file every class starts at its capacity weighted by its share
-// of the mixing layer, now and at the previous level; with them nothing changes.
-TEST_F(HotReadSed, MissingConcentrationsStartAtEquilibrium) {
+// The start's capacities: every class's capacity weighted by its share of the mixing layer
+// (0.4 x 0.25 = 0.1 and 0.6 x 0.75 = 0.45 kg/m^3), their total 0.55 kg/m^3 and the total of the
+// concentrations the run starts from. With concentrations in the file those stay (9 + 9 =
+// 18 kg/m^3 in all); without them every class starts at its capacity, now and at the earlier
+// levels. After a restart group that brought back the written step's capacities nothing
+// changes.
+TEST_F(HotReadSed, StartCapacitiesAndConcentrations) {
   sediment(2, 2);
   auto& s = sed_def;
   s.icapac = 0;  // no formula: the capacities stand as set here
-  grid_def.zb.fill(-1.0f);
-  flow_def.p.fill(0.0f);
-  for (int i = 1; i <= grid_def.ncellstot; ++i) {
+  const int nt = grid_def.ncellstot;
+  for (int i = 1; i <= nt; ++i) {
     s.CtstarP(i, 1) = 0.4f;
     s.CtstarP(i, 2) = 0.6f;
     s.pbk(i, 1, 1) = 0.25f;
     s.pbk(i, 2, 1) = 0.75f;
   }
-  s.Ctk2.resize(grid_def.ncellstot, 2, 9.0f);  // three-level scheme
-  start_at_equilibrium_concentrations();
-  EXPECT_EQ(s.Ctk(1, 1), 9.0f);
+  s.Ct.resize(nt, 7.0f);
+  s.Ctstar.resize(nt, 7.0f);
+  s.Ctk2.resize(nt, 2, 9.0f);  // three-level scheme
+  hot_def.capacrestored = true;
+  start_concentrations_and_capacities();
+  EXPECT_EQ(s.Ctkstar(1, 1), 9.0f);
+  EXPECT_EQ(s.Ct(1), 7.0f);
+  EXPECT_EQ(s.Ctstar(1), 7.0f);
+
+  hot_def.capacrestored = false;
+  start_concentrations_and_capacities();
+  for (int i = 1; i <= grid_def.ncells; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(s.Ctkstar(i, 1), 0.1f);
+    EXPECT_FLOAT_EQ(s.Ctkstar(i, 2), 0.45f);
+    EXPECT_FLOAT_EQ(s.Ctstar(i), 0.55f);
+    EXPECT_EQ(s.Ct(i), 18.0f);
+    for (int j = 1; j <= 2; ++j) {
+      EXPECT_EQ(s.Ctk(i, j), 9.0f);
+      EXPECT_EQ(s.Ctk1(i, j), 9.0f);
+      EXPECT_EQ(s.Ctk2(i, j), 9.0f);
+    }
+  }
+
   hot_def.concequil = true;
-  start_at_equilibrium_concentrations();
-  for (int i = 1; i <= grid_def.ncellstot; ++i) {
+  start_concentrations_and_capacities();
+  for (int i = 1; i <= nt; ++i) {
     SCOPED_TRACE(i);
     EXPECT_FLOAT_EQ(s.Ctk(i, 1), 0.1f);
     EXPECT_FLOAT_EQ(s.Ctk(i, 2), 0.45f);
@@ -1147,6 +1174,9 @@ TEST_F(HotReadSed, MissingConcentrationsStartAtEquilibrium) {
       EXPECT_EQ(s.Ctk1(i, j), s.Ctk(i, j));
       EXPECT_EQ(s.Ctk2(i, j), s.Ctk(i, j));
     }
+    if (i > grid_def.ncells) continue;  // the totals are those of the active cells
+    EXPECT_FLOAT_EQ(s.Ct(i), 0.55f);
+    EXPECT_EQ(s.Ctstar(i), s.Ct(i));
   }
 }
 

@@ -659,6 +659,27 @@ void copy_datasets(const std::string& from, const std::string& to,
   PV_CLOSE_FILE(f, st);
 }
 
+// The uninterrupted run A from 0 to 2T and B from 0 to T, both cold, then C from the datasets
+// of B's hot-start file of T alone (copied into an initial-condition file, without the restart
+// group) to 2T, each in a folder of its own.
+class FromDatasets : public SplitRun {
+ protected:
+  // C starts from the datasets `names` of B's file, copied into c + "datasets.h5".
+  void run_from_datasets(const std::vector<std::string>& names);
+  const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/",
+                    c = dir.path().string() + "/c/";
+};
+
+void FromDatasets::run_from_datasets(const std::vector<std::string>& names) {
+  omp_set_num_threads(GetParam().threads);
+  for (const auto& d : {a, b, c}) make_case(d);
+  const std::string split = split_hours(), end = end_hours();
+  ASSERT_EQ(run(a, cards("none", end)), 0) << console;
+  ASSERT_EQ(run(b, cards("none", split)), 0) << console;
+  copy_datasets(b + "Hot_Start.h5", c + "datasets.h5", names);
+  ASSERT_EQ(run(c, cards("datasets.h5", end)), 0) << console;
+}
+
 // Every value of the line after `head`, in the order printed.
 std::vector<double> printed_values(const std::string& text, const std::string& head) {
   std::vector<double> out;
@@ -672,19 +693,12 @@ std::vector<double> printed_values(const std::string& text, const std::string& h
 // previous time level too, so the first step's storage term holds the suspended load. The
 // budget closes from the first step on (the cumulative error stays below 1e-4 %), and the run
 // follows the uninterrupted one within the convergence of its iterations.
-class DatasetsStart : public SplitRun {};
+class DatasetsStart : public FromDatasets {};
 
 TEST_P(DatasetsStart, OneSizeClassKeepsItsSuspendedLoad) {
-  omp_set_num_threads(GetParam().threads);
-  const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/",
-                    c = dir.path().string() + "/c/";
-  for (const auto& d : {a, b, c}) make_case(d);
-  const std::string split = split_hours(), end = end_hours();
-  ASSERT_EQ(run(a, cards("none", end)), 0) << console;
-  ASSERT_EQ(run(b, cards("none", split)), 0) << console;
-  copy_datasets(b + "Hot_Start.h5", c + "datasets.h5",
-                {"Water_Pressure", "Current_Velocity", "Depth", "Concentration"});
-  ASSERT_EQ(run(c, cards("datasets.h5", end)), 0) << console;
+  run_from_datasets({"Water_Pressure", "Current_Velocity", "Depth", "Concentration"});
+  if (HasFatalFailure()) return;
+  const std::string split = split_hours();
   EXPECT_NE(console.find("Read sediment concentrations"), std::string::npos) << console;
   EXPECT_EQ(console.find("Restored the restart state"), std::string::npos) << console;
 
@@ -729,6 +743,103 @@ TEST_P(DatasetsStart, OneSizeClassKeepsItsSuspendedLoad) {
 INSTANTIATE_TEST_SUITE_P(Cases, DatasetsStart,
                          ::testing::Values(SplitCase{"SedimentChannel2", false, 2, false, false,
                                                      false, false, "", false, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A start from a file without a restart group writes the record of its start time T from the
+// state it starts from: the concentration it read (the total and, on a graded bed, each
+// class's) and the capacity of that state, which is the uninterrupted run's capacity of T within
+// 1 % (the capacity formula on the same flow and bed; the step that wrote A's record limited it
+// by the bed above the hard bottom, and its friction came from the flow's iterations). The
+// channel (one size class) starts from an initial-condition file made of B's datasets of T with
+// the total "Concentration"; the graded bank (three classes in five layers) from B's hot-start
+// file with its restart group left out: the classes' concentrations, the layers' thicknesses and
+// fractions.
+class StartRecord : public FromDatasets {
+ protected:
+  // The values of the record of time t of dataset `path` in `file`.
+  static std::vector<float> record_at(const std::string& file, const std::string& path, double t) {
+    const Records r = read_records(file, path);
+    EXPECT_EQ(r.error, "") << file << " " << path;
+    for (std::size_t k = 0; k < r.times.size(); ++k)
+      if (std::fabs(r.times[k] - t) < 1.0e-9) {
+        const std::size_t per = r.values.size() / r.times.size();
+        const auto first = r.values.begin() + static_cast<std::ptrdiff_t>(k * per);
+        return {first, first + static_cast<std::ptrdiff_t>(per)};
+      }
+    ADD_FAILURE() << file << " " << path << " has no record of " << t << " h";
+    return {};
+  }
+};
+
+TEST_P(StartRecord, HoldsTheConcentrationReadAndTheStartsCapacity) {
+  const double t = std::stod(split_hours());
+  const bool graded = GetParam().graded;
+  const int classes = graded ? 3 : 1;
+  std::vector<std::string> names = {"Water_Pressure", "Current_Velocity", "Depth"};
+  if (graded) {
+    for (int j = 1; j <= classes; ++j) names.push_back("Concentration_" + std::to_string(j));
+    for (int k = 1; k <= 5; ++k) {
+      names.push_back("Thickness (" + std::to_string(k) + ")");
+      for (int j = 1; j <= classes; ++j)
+        names.push_back("Fraction_" + std::to_string(j) + " (" + std::to_string(k) + ")");
+    }
+  } else {
+    names.push_back("Concentration");
+  }
+  run_from_datasets(names);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(console.find("Restored the restart state"), std::string::npos) << console;
+  EXPECT_EQ(console.find("Unable to find initial sediment concentrations"), std::string::npos)
+      << console;
+
+  // What the run read: each class's concentration, and their total summed in class order in
+  // single precision as the outputs' totals are.
+  std::vector<std::vector<float>> read(static_cast<std::size_t>(classes));
+  for (int j = 1; j <= classes; ++j) {
+    const std::string name =
+        graded ? "Datasets/Concentration_" + std::to_string(j) : "Datasets/Concentration";
+    read[static_cast<std::size_t>(j - 1)] = read_records(c + "datasets.h5", name).values;
+  }
+  std::vector<float> total(read[0].size(), 0.0f);
+  for (const auto& r : read)
+    for (std::size_t i = 0; i < total.size(); ++i) total[i] += r[i];
+  ASSERT_GT(*std::max_element(total.begin(), total.end()), 1.0e-3f);
+
+  // Each record of T: C's concentration is what it read in every wet cell (a dry cell holds
+  // -999), C's capacity is A's within 1 % in every wet cell (0.3 % at most in these runs).
+  auto compare = [&](const std::string& file, const std::string& conc, const std::string& cap,
+                     const std::vector<float>& want) {
+    SCOPED_TRACE(conc);
+    const auto cc = record_at(c + file, "Simulation/" + conc, t);
+    const auto ca = record_at(a + file, "Simulation/" + cap, t);
+    const auto cc_cap = record_at(c + file, "Simulation/" + cap, t);
+    ASSERT_EQ(cc.size(), want.size());
+    ASSERT_EQ(ca.size(), want.size());
+    ASSERT_EQ(cc_cap.size(), want.size());
+    const float largest = *std::max_element(ca.begin(), ca.end());
+    ASSERT_GT(largest, 1.0e-3f);
+    int wet = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (cc[i] == -999.0f) continue;
+      ++wet;
+      ASSERT_EQ(cc[i], want[i]) << "cell " << i + 1;
+      ASSERT_NEAR(cc_cap[i], ca[i], 0.01f * ca[i]) << "cell " << i + 1;
+    }
+    EXPECT_GT(wet, 10);
+  };
+  compare("dam_sed.h5", "Concentration", "Capacity", total);
+  for (int j = 1; graded && j <= classes; ++j) {
+    const std::string label = "0" + std::to_string(j);
+    compare("dam_sedfrac.h5", "Concentration_" + label, "Capacity_" + label,
+            read[static_cast<std::size_t>(j - 1)]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartRecord,
+                         ::testing::Values(SplitCase{"SedimentChannel2", false, 2, false, false,
+                                                     false, false, "", false, true},
+                                           SplitCase{"GradedBank2", false, 2, false, false, false,
+                                                     false, "", false, false, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // Sediment switched on or off at the hot start: the first part's restart group holds no
@@ -806,7 +917,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SedimentSwitch,
 // so every class starts at its capacity. The capacity formulas read the bed shear stress, which
 // the friction gives from the restored current before the capacity is found: where the water
 // moves the start carries sand, at the capacity of that shear (the capacity found again from
-// the started state equals the start's concentration).
+// the started state equals the start's concentration, and so do the totals over the class).
 struct EquilibriumCase {
   const char* label;
   const char* formula;  // TRANSPORT_FORMULA
@@ -873,6 +984,9 @@ TEST_P(EquilibriumStart, StartsAtTheCapacityOfTheStartsShear) {
     EXPECT_EQ(c, s.CtstarP(i, 1) * s.pbk(i, 1, 1))
         << "depth " << f.h(i) << " speed " << f.uv(i) << " shear " << taub(i);
     EXPECT_EQ(s.Ctk1(i, 1), c);
+    // The totals the start's outputs write: the one class's concentration, at capacity.
+    EXPECT_EQ(s.Ct(i), c);
+    EXPECT_EQ(s.Ctstar(i), c);
     if (f.iwet(i) == 1 && f.uv(i) > 0.1f) {
       ++moving;
       EXPECT_GT(taub(i), 0.0f);

@@ -136,7 +136,7 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "sed_start_correction_levels",
                                              "restart_group_restore",
                                              "steer_restore_hotstart_current",
-                                             "start_at_equilibrium_concentrations",
+                                             "start_concentrations_and_capacities",
                                              "trim_continued_outputs",
                                              "SUPERFILE_CREATE",
                                              "XYFILE_WRITE",

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "grid/grid_def.h"
+#include "sediment/sed_def.h"
 #include "support/last_record.h"
 #include "support/run_fixture.h"
 #include "support/test_constants.h"
@@ -152,6 +154,21 @@ TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
   EXPECT_EQ(console.find("Aval iter"), std::string::npos) << console;
   ASSERT_EQ(sed_def.nsed, 3);
   ASSERT_EQ(sed_def.nlay, 5);
+  // The bed elevation of every cell, the ghost cells of the open boundaries included, and the
+  // bed of the previous level are the single-precision images of the bed change kept since the
+  // start: the step, the slides, the ghosts and the level shift all made them from it.
+  {
+    const auto& s = sed_def;
+    const auto& g = grid_def;
+    ASSERT_EQ(g.zb.size(), g.ncellstot);
+    ASSERT_GT(g.ncellstot, g.ncells);
+    for (int i = 1; i <= g.ncellstot; ++i) {
+      ASSERT_EQ(g.zb(i), static_cast<float>(s.zb0(i) + s.bed_change_since_start(i)))
+          << "cell " << i;
+      ASSERT_EQ(s.zb1(i), static_cast<float>(s.zb0(i) + s.bed_change_since_start_prev(i)))
+          << "cell " << i;
+    }
+  }
 
   // Each step ends with its statistics line, a graded bed's with the change of the bed
   // composition: "   Ct(" I6 ")=" F9.5 ", dzb(" I6 ")=" F9.5 ", dpbk(" I6 ")=" F9.5.

@@ -383,7 +383,9 @@ class LevelShift : public test::RunTest {
       }
       for (int j = 1; j <= nlay; ++j) s.db(i, j) = 0.5f * j;
     }
-    // The bed state kept in double, filled from those values.
+    // The bed state kept in double, filled from those values over a bed at the start at the
+    // datum.
+    s.zb0.resize(n, 0.0f);
     sed_bed_change_from_bed();
     test::sed_layers_from_test_values();
     set(sal_def.sal, 0);

@@ -87,8 +87,9 @@ void fill_levels(const Settings& c) {
       s.db1(i, j) = tag(kDb1, i, j);
     }
   }
-  // The kept state sized and filled from those values, then the bed change given the values
-  // of the bed.
+  // The kept state sized and filled from those values over a bed at the start at the datum,
+  // then the bed change given the values of the bed.
+  s.zb0.resize(kCells, 0.0f);
   sed_bed_change_from_bed();
   test::sed_layers_from_test_values();
   for (int i = 1; i <= kCells; ++i) {

@@ -365,6 +365,10 @@ TEST(Avalanche, NoCellGivesMoreThanLiesAboveItsHardBottom) {
   AVALANCHE();
   for (int i = 1; i <= 9; ++i) EXPECT_GE(zb(i), sed_def.hardbot(i)) << i;
   EXPECT_NEAR(bed_volume(), before, 1e-5);
+  // Every bed, on the hard bottom or above it, is the image of the bed change kept.
+  const auto& s = sed_def;
+  for (int i = 1; i <= 9; ++i)
+    EXPECT_EQ(zb(i), static_cast<float>(s.zb0(i) + s.bed_change_since_start(i))) << i;
 }
 
 // On the telescoping grid (2 m cells beside 1 m cells), each cell raised in turn 3 m above a

@@ -478,27 +478,33 @@ TEST_F(SedBudgetTest, ManyCellsSameOnAnyThreadCount) {
 // ---------------------------------------------------------------------------------------------
 // Ghost bed
 
-// The ghost behind each open face takes its cell's bed and bed change; other ghosts keep theirs.
+// The ghost behind each open face takes its cell's bed change, and with it its cell's bed (the
+// bed at the start, 1 m below the datum, is a ghost's as its cell's); other ghosts keep theirs.
 TEST(SedGhostBed, OpenBoundaryGhostsTakeTheirCellsBed) {
   conc_grid({1, 1, 1}, {1}, 1.0f, 1.0);
   auto& g = grid_def;
   auto& s = sed_def;
   for (int i = 1; i <= g.ncells; ++i) {
-    g.zb(i) = -1.0f - 0.25f * static_cast<float>(i);
+    s.bed_change_since_start(i) = -0.25 * i;
     s.dzb(i) = 0.01f * static_cast<float>(i);
+    sed_bed_level_image(i);
   }
   add_string(1, kWest);
   add_string(3, kEast);
   const int west = g.cell2cell(1, kWest), east = g.cell2cell(3, kEast);
   const int wall = g.cell2cell(2, kNorth);
-  g.zb(wall) = 7.0f;
+  s.bed_change_since_start(wall) = 8.0;
+  sed_bed_level_image(wall);
   s.dzb(wall) = 0.5f;
   SED_GHOST_BED();
   EXPECT_EQ(g.zb(west), -1.25f);
+  EXPECT_EQ(s.bed_change_since_start(west), -0.25);
   EXPECT_EQ(s.dzb(west), 0.01f);
   EXPECT_EQ(g.zb(east), -1.75f);
+  EXPECT_EQ(s.bed_change_since_start(east), -0.75);
   EXPECT_EQ(s.dzb(east), 0.03f);
   EXPECT_EQ(g.zb(wall), 7.0f);
+  EXPECT_EQ(s.bed_change_since_start(wall), 8.0);
   EXPECT_EQ(s.dzb(wall), 0.5f);
 }
 
