@@ -294,8 +294,7 @@ void layer2_splits(int i, const Before& th1, double e, double t) {
 
   const double merged = th1(nl - 1) + th1(nl);
   for (int k = 1; k <= ns; ++k)
-    set_fraction(i, k, nl,
-                 (fr(i, k, nl - 1) * th1(nl - 1) + fr(i, k, nl) * th1(nl)) / merged);
+    set_fraction(i, k, nl, (fr(i, k, nl - 1) * th1(nl - 1) + fr(i, k, nl) * th1(nl)) / merged);
   set_thickness(i, nl, merged);
   // From the bottom up, so that no layer is overwritten before it has moved.
   for (int l = nl - 2; l >= 3; --l) {
@@ -551,8 +550,7 @@ void layers_follow_slide(int i, const Layer2Bounds& b, int row) {
     const double Rk = s.avalgain(i, k);
     const double M = R >= d ? Rk * d / R : Rk + sed_slide_content(i, k, G, q);
     const double S = layers_content(i, k, 0.0, cut);
-    work(row, nl + k) =
-        s.mixing_fraction_prev(i, k) * d0 + S + s.dzbk(i, k) + s.dzbkaval(i, k) - M;
+    work(row, nl + k) = s.mixing_fraction_prev(i, k) * d0 + S + s.dzbk(i, k) + s.dzbkaval(i, k) - M;
     s.pbkwork(i, k) = cut > 0.0 ? S / cut : 0.0;
     s.mixing_fraction(i, k) = std::clamp(M / d, static_cast<double>(kMinFraction), 1.0);
   }
@@ -666,7 +664,8 @@ double sed_slide_content(int i, int k, double from, double to) {
   const double under = c.top + c.left;  // the top of the layers under the mixing layer
   double v = s.mixing_fraction(i, k) * overlap(0.0, c.top);
   if (c.left > 0.0) v += s.pbkwork(i, k) * overlap(c.top, under);
-  if (to > under) v += layers_content(i, k, c.cut + std::max(from - under, 0.0), c.cut + to - under);
+  if (to > under)
+    v += layers_content(i, k, c.cut + std::max(from - under, 0.0), c.cut + to - under);
   return v;
 }
 

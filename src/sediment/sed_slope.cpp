@@ -32,8 +32,8 @@
 // follow: what crosses a face is the sand the cell that gives it loses. A cell gives from the
 // top of its bed as the call found it, the mixing layer and then the layers under it: in
 // iteration m it has given G_m-1 of it before and gives L_m over all its faces, the slice between
-// G_m-1 and G_m = G_m-1 + L_m below its top, of composition
-//   p_k(giver) = c_k(G_m-1, G_m) / sum_j c_j(G_m-1, G_m),  c_k the sediment of class k in the slice,
+// G_m-1 and G_m = G_m-1 + L_m below its top, with c_k the sediment of class k in the slice,
+//   p_k(giver) = c_k(G_m-1, G_m) / sum_j c_j(G_m-1, G_m),
 //   dz_k(i) = sum over the iterations and faces of i of dz(i) p_k(giver),
 // and what a cell receives lies on top of its bed (avalgain). The slices are cut from the bed as
 // the call found it, so that neither the order of the cells nor that of the faces changes what a

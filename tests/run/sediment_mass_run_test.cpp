@@ -410,13 +410,12 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
           double sum = 0.0;
           for (int k = 1; k <= s.nsed; ++k) {
             const double f = sed_layer_fraction(i, k, l);
-            EXPECT_TRUE(f >= 0.0 && f <= 1.0)
-                << "cell " << i << ", layer " << l << ", class " << k << ": " << f << " at "
-                << run_def.timehrs << " h";
+            EXPECT_TRUE(f >= 0.0 && f <= 1.0) << "cell " << i << ", layer " << l << ", class " << k
+                                              << ": " << f << " at " << run_def.timehrs << " h";
             sum += f;
           }
-          EXPECT_NEAR(sum, 1.0, 1e-9) << "cell " << i << ", layer " << l << " at "
-                                      << run_def.timehrs << " h";
+          EXPECT_NEAR(sum, 1.0, 1e-9)
+              << "cell " << i << ", layer " << l << " at " << run_def.timehrs << " h";
         }
       }
       change.push_back(dz);
