@@ -50,6 +50,9 @@ constexpr float kMinFraction = 1.0e-20f;
 // Thinnest layer the layer bookkeeping makes, whatever the minimum thickness given.
 constexpr float kThinnestLayer = 1.0e-6f;
 
+// A thickness (m) that the layers' bookkeeping in double takes for round-off.
+constexpr double kRoundOff = 1.0e-12;
+
 // The cells that dry in this step, wet at the previous time level and dry now, lay the
 // suspended load the water held then, h1 C1 / b1 per unit area, on their bed within the step:
 // a deposition rate R = h1 C1 / (b1 dt) (kg/m^2/s) beside the exchange with the water.
@@ -518,15 +521,15 @@ double layers_content(int i, int k, double from, double to) {
 }
 
 // The layers of cell i after the step's exchange and a slide that took the top G = avalpeel of
-// its bed as the avalanching found it (SlideColumn) and laid R = sum R_k (avalgain) on top, so
-// that the bed is now R over what lay under G. The mixing layer, of the step's thickness d, is
-// the top d of that: M_k = R_k d / R when R >= d, else R_k and the bed between G and
-// q = G + d - R. Under it, above the layers, lies a: the rest of R and what of the mixing layer
-// (and of what it left on layer 2) lies under q; under that the layers less their top s (what
+// its bed as the avalanching found it (SlideColumn) and laid R = avalgot on top, R_k of class k
+// (avalgain), so that the bed is now R over what lay under G. The mixing layer, of the step's
+// thickness d, is the top d of that: M_k = R_k d / R when R >= d, else R_k and the bed between
+// G and q = G + d - R. Under it, above the layers, lies a: the rest of R and what of the mixing
+// layer (and of what it left on layer 2) lies under q; under that the layers less their top s (what
 // the exchange and the slide took of them, s = cut + (q - top - left) where q reaches into them).
 // So layer 2 first gives s, of the layers' composition over that depth (S_k, merging with the
 // layers below where s reaches them), then takes a on top, of each class the balance
-//   A_k = pbk1_k d0 + S_k + dzb_k + dza_k - M_k,   a = d0 + s + dzb + dza - d,
+//   A_k = pbk1_k d0 + S_k + dzb_k + dza_k - M_k,   a = d0 + s + dzb + R - G - d,
 // and each class's sediment in the layers changes by dzb_k + dza_k, the layers by dzb + dza.
 // Row `row` of avallayers is the thread's: the layer thicknesses after the first part, then A_k.
 void layers_follow_slide(int i, const Layer2Bounds& b, int row) {
@@ -535,16 +538,11 @@ void layers_follow_slide(int i, const Layer2Bounds& b, int row) {
   auto& th = s.layer_thickness;
   auto& work = s.avallayers;
   const SlideColumn c = slide_column(i);
-  const double G = s.avalpeel(i);
-  double R = 0.0, dza = 0.0;
-  for (int k = 1; k <= ns; ++k) {
-    R += s.avalgain(i, k);
-    dza += s.dzbkaval(i, k);
-  }
+  const double G = s.avalpeel(i), R = s.avalgot(i);
   const double d = s.mixing_thickness(i), d0 = s.layer_thickness_prev(i, 1);
   const double q = G + std::max(d - R, 0.0);
   const double cut = c.cut + std::max(q - c.top - c.left, 0.0);
-  const double a = d0 + cut + s.dzb(i) + dza - d;
+  const double a = d0 + cut + s.dzb(i) + R - G - d;
   // Each class reads its own entries of the mixing layer and pbkwork before it writes them.
   for (int k = 1; k <= ns; ++k) {
     const double Rk = s.avalgain(i, k);
@@ -560,7 +558,8 @@ void layers_follow_slide(int i, const Layer2Bounds& b, int row) {
     layer2_takes(i, prev, b, cut);
   else
     for (int l = 2; l <= nl; ++l) th(i, l) = prev(l);
-  if (a == 0.0) return;
+  // Nothing lies between the mixing layer and the layers (a pure giver): a is then round-off.
+  if (std::fabs(a) <= kRoundOff) return;
   for (int l = 1; l <= nl; ++l) work(row, l) = th(i, l);
   for (int k = 1; k <= ns; ++k) s.pbkwork(i, k) = work(row, nl + k) / a;
   layer2_takes(i, Before{work, row}, b, -a);
@@ -637,7 +636,7 @@ void sed_bed_takes_exchange_into_layers() {
 // sed_bed_takes_exchange_into_layers would; their mixing layer has its balance already.
 void sed_layers_follow_avalanche() {
   auto& s = sed_def;
-  const int nc = grid_def.ncells, ns = s.nsed;
+  const int nc = grid_def.ncells;
   const bool morph = s.calcmorph;
   const auto& dzb = s.dzb;
   const Layer2Bounds b = layer2_bounds();
@@ -646,9 +645,7 @@ void sed_layers_follow_avalanche() {
   const int rows = std::clamp(omp_get_max_threads(), 1, std::max(s.avallayers.size(1), 1));
 #pragma omp parallel for schedule(static) num_threads(rows)
   for (int i = 1; i <= nc; ++i) {
-    bool moved = s.avalpeel(i) > 0.0;
-    for (int k = 1; k <= ns && !moved; ++k) moved = s.avalgain(i, k) > 0.0;
-    if (moved)
+    if (s.avalpeel(i) > 0.0 || s.avalgot(i) > 0.0)
       layers_follow_slide(i, b, omp_get_thread_num() + 1);
     else if (morph)
       layers_follow(i, b, dry, dzb(i));

@@ -373,9 +373,10 @@ struct SedDef {
   // top of its bed as the avalanching found it (the mixing layer, then the layers under it)
   ClassArray<double> dzbkaval;
   // On a graded bed: the depth of its bed (as the avalanching found it) that each cell has given
-  // so far (ncellstot; m), the composition of the slice it gives in the current iteration and
-  // what it received of each class (ncellstot, nsed; slice fractions, m)
-  Array1<double> avalpeel;
+  // so far and the thickness it has received (ncellstot; m), the composition of the slice it
+  // gives in the current iteration and what it received of each class (ncellstot, nsed; slice
+  // fractions, m)
+  Array1<double> avalpeel, avalgot;
   ClassArray<double> avalslice, avalgain;
   // The layer thicknesses of the cell one thread works on while its layers follow a slide
   // (rows: threads, nlay)

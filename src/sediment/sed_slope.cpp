@@ -33,7 +33,7 @@
 // top of its bed as the call found it, the mixing layer and then the layers under it: in
 // iteration m it has given G_m-1 of it before and gives L_m over all its faces, the slice between
 // G_m-1 and G_m = G_m-1 + L_m below its top, with c_k the sediment of class k in the slice,
-//   p_k(giver) = c_k(G_m-1, G_m) / sum_j c_j(G_m-1, G_m),
+//   p_k(giver) = c_k(G_m-1, G_m) / L_m,
 //   dz_k(i) = sum over the iterations and faces of i of dz(i) p_k(giver),
 // and what a cell receives lies on top of its bed (avalgain). The slices are cut from the bed as
 // the call found it, so that neither the order of the cells nor that of the faces changes what a
@@ -179,30 +179,24 @@ bool face_exchange(const Avalanche& av, int i, int k) {
 
 // On a graded bed, the slice of its bed that cell i gives in this iteration, `given` m below
 // the depth it has given before: its composition, from the bed as the call found it (each class's
-// sediment in the slice, scaled to sum 1).
+// sediment in the slice per metre of it).
 void give_slice(int i, double given) {
   auto& s = sed_def;
-  const int ns = s.nsed;
   const double from = s.avalpeel(i), to = from + given;
   s.avalpeel(i) = to;
-  auto& slice = s.avalslice;
-  double sum = 0.0;
-  for (int k = 1; k <= ns; ++k) {
-    slice(i, k) = sed_slide_content(i, k, from, to);
-    sum += slice(i, k);
-  }
-  for (int k = 1; k <= ns; ++k) slice(i, k) = sum > 0.0 ? slice(i, k) / sum : 1.0 / ns;
+  for (int k = 1; k <= s.nsed; ++k) s.avalslice(i, k) = sed_slide_content(i, k, from, to) / given;
 }
 
 // On a graded bed, the change dz of cell i across one face, given by cell `giver` (i itself or
 // its neighbour), shared among the classes as the giver's slice of this iteration is made up;
-// what the cell receives is kept in avalgain too.
+// what the cell receives is kept in avalgot and avalgain too.
 void carry_classes(int i, int giver, float dz) {
   auto& s = sed_def;
   const auto& slice = s.avalslice;
   auto& dzk = s.dzbkaval;
   auto& gain = s.avalgain;
   const int ns = s.nsed;
+  if (giver != i) s.avalgot(i) += dz;
   for (int k = 1; k <= ns; ++k) {
     const double moved = static_cast<double>(dz) * slice(giver, k);
     dzk(i, k) += moved;
@@ -332,6 +326,7 @@ void sed_avalanche_alloc() {
   if (s.singlesize) return;
   s.dzbkaval.resize(nt, s.nsed, 0.0);
   s.avalpeel.resize(nt, 0.0);
+  s.avalgot.resize(nt, 0.0);
   s.avalslice.resize(nt, s.nsed, 0.0);
   s.avalgain.resize(nt, s.nsed, 0.0);
   s.avallayers.resize(std::max(omp_get_max_threads(), 1), s.nlay + s.nsed, 0.0);
@@ -345,10 +340,11 @@ int sed_avalanche() {
     auto& dzk = s.dzbkaval;
     auto& gain = s.avalgain;
     auto& peel = s.avalpeel;
+    auto& got = s.avalgot;
     const int nc = grid_def.ncells, ns = s.nsed;
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= nc; ++i) {
-      peel(i) = 0.0;
+      peel(i) = got(i) = 0.0;
       for (int k = 1; k <= ns; ++k) {
         dzk(i, k) = 0.0;
         gain(i, k) = 0.0;

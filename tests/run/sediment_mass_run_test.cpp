@@ -396,6 +396,9 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
     std::vector<std::vector<double>> change, stack;
     std::vector<double> hours;
     int slides = 0;
+    // How far a layer's fractions sum from 1 at the start: the card values are single precision
+    // (0.3 + 0.5 + 0.2 as floats sum to 1 + 1.5e-8).
+    double start_off = -1.0;
     auto also = [&] {
       const auto& s = sed_def;
       std::vector<double> dz, st;
@@ -405,7 +408,11 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
         st.push_back(layer_stack(i));
         for (int k = 1; k <= s.nsed && !s.dzbkaval.empty(); ++k)
           slid = slid || s.dzbkaval(i, k) != 0.0;
-        // Every fraction of every layer lies in 0 .. 1, and a layer's fractions sum to 1.
+      }
+      // Every fraction of every layer lies in 0 .. 1, and a layer's fractions sum to 1 within
+      // 1e-9 beyond the start's rounding.
+      double off = 0.0;
+      for (int i = 1; i <= grid_def.ncells; ++i)
         for (int l = 1; l <= s.nlay; ++l) {
           double sum = 0.0;
           for (int k = 1; k <= s.nsed; ++k) {
@@ -414,10 +421,13 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
                                               << ": " << f << " at " << run_def.timehrs << " h";
             sum += f;
           }
-          EXPECT_NEAR(sum, 1.0, 1e-9)
-              << "cell " << i << ", layer " << l << " at " << run_def.timehrs << " h";
+          if (start_off >= 0.0) {
+            EXPECT_NEAR(sum, 1.0, start_off + 1e-9)
+                << "cell " << i << ", layer " << l << " at " << run_def.timehrs << " h";
+          }
+          off = std::max(off, std::fabs(sum - 1.0));
         }
-      }
+      if (start_off < 0.0) start_off = off;
       change.push_back(dz);
       stack.push_back(st);
       hours.push_back(run_def.timehrs);
