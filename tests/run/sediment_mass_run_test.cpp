@@ -410,7 +410,8 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
           slid = slid || s.dzbkaval(i, k) != 0.0;
       }
       // Every fraction of every layer lies in 0 .. 1, and a layer's fractions sum to 1 within
-      // 1e-9 beyond the start's rounding.
+      // 1e-8 beyond the start's rounding (the water's sorting of the mixing layer works on
+      // single-precision fractions and changes; the slides keep the sums to round-off).
       double off = 0.0;
       for (int i = 1; i <= grid_def.ncells; ++i)
         for (int l = 1; l <= s.nlay; ++l) {
@@ -422,7 +423,7 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
             sum += f;
           }
           if (start_off >= 0.0) {
-            EXPECT_NEAR(sum, 1.0, start_off + 1e-9)
+            EXPECT_NEAR(sum, 1.0, start_off + 1e-8)
                 << "cell " << i << ", layer " << l << " at " << run_def.timehrs << " h";
           }
           off = std::max(off, std::fabs(sum - 1.0));
