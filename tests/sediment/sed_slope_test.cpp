@@ -10,6 +10,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -454,37 +455,45 @@ TEST(Avalanche, SameBedOnOneAndFourThreads) {
 
 // ---- Avalanching on a graded bed ----
 
-// Two classes in five layers, 0.05 m over 1 m over three of 0.25 m (largest thickness 2 m, so
-// that layer 2 takes up the slides without merging or splitting), every layer of cell i with the
-// fraction p[i - 1] of class 1, now and at the previous level; no exchange with the water in
-// this step (dzb, dzbk 0).
-void graded_bed(const std::vector<float>& p) {
+// Two classes in five layers of thicknesses `thick` (largest thickness `dbmax`), layer l of
+// cell i with the fraction frac(i, l) of class 1, now and at the previous level; no exchange
+// with the water in this step (dzb, dzbk 0).
+template <class Frac>
+void graded_layers(const std::array<float, 5>& thick, float dbmax, Frac frac) {
   auto& s = sed_def;
   const int nt = grid_def.ncellstot, nl = 5;
-  const float thick[nl] = {0.05f, 1.0f, 0.25f, 0.25f, 0.25f};
   s.singlesize = false;
   s.nlay = nl;
   s.dbmin = 0.01f;
-  s.dbmax = 2.0f;
+  s.dbmax = dbmax;
   s.db.resize(nt, nl, 0.0f);
   s.pbk.resize(nt, 2, nl, 0.0f);
   s.pbk1.resize(nt, 2, 0.0f);
   s.pbkwork.resize(nt, 2, 0.0);
   s.dzbk.resize(nt, 2, 0.0f);
   for (int i = 1; i <= nt; ++i) {
-    const float f = i <= grid_def.ncells ? p[static_cast<std::size_t>(i - 1)] : 0.5f;
     for (int l = 1; l <= nl; ++l) {
-      s.db(i, l) = thick[l - 1];
+      const float f = frac(i, l);
+      s.db(i, l) = thick[static_cast<std::size_t>(l - 1)];
       s.pbk(i, 1, l) = f;
       s.pbk(i, 2, l) = 1.0f - f;
     }
-    s.pbk1(i, 1) = f;
-    s.pbk1(i, 2) = 1.0f - f;
+    s.pbk1(i, 1) = frac(i, 1);
+    s.pbk1(i, 2) = 1.0f - frac(i, 1);
   }
   s.db1 = s.db;
   test::sed_layers_from_test_values();
   // The set-up sizes the avalanching's work arrays after the bed (a graded bed's class changes).
   sed_avalanche_alloc();
+}
+
+// 0.05 m over 1 m over three of 0.25 m (largest thickness 2 m, so that layer 2 takes up the
+// slides without merging or splitting), every layer of cell i with the fraction p[i - 1] of
+// class 1.
+void graded_bed(const std::vector<float>& p) {
+  graded_layers({0.05f, 1.0f, 0.25f, 0.25f, 0.25f}, 2.0f, [&p](int i, int) {
+    return i <= grid_def.ncells ? p[static_cast<std::size_t>(i - 1)] : 0.5f;
+  });
 }
 
 // Thickness of the layers of cell i, and the bed of class k they hold per unit area.
@@ -585,30 +594,10 @@ TEST(Avalanche, SlideThroughTwoLayersByHand) {
     slope_grid({2.0, 2.0}, {2.0}, 2);
     avalanching(c.relax, 200);
     set_bed({0.0f, -3.0f});
+    graded_layers({0.05f, 1.5f, 0.25f, 0.25f, 0.25f}, 3.0f, [](int i, int l) {
+      return i != 1 ? 0.5f : l == 1 ? 0.8f : 0.3f;
+    });
     auto& s = sed_def;
-    const int nt = grid_def.ncellstot, nl = 5;
-    const float thick[nl] = {0.05f, 1.5f, 0.25f, 0.25f, 0.25f};
-    s.singlesize = false;
-    s.nlay = nl;
-    s.dbmin = 0.01f;
-    s.dbmax = 3.0f;
-    s.db.resize(nt, nl, 0.0f);
-    s.pbk.resize(nt, 2, nl, 0.0f);
-    s.pbk1.resize(nt, 2, 0.0f);
-    s.pbkwork.resize(nt, 2, 0.0);
-    s.dzbk.resize(nt, 2, 0.0f);
-    for (int i = 1; i <= nt; ++i)
-      for (int l = 1; l <= nl; ++l) {
-        const float f = i != 1 ? 0.5f : l == 1 ? 0.8f : 0.3f;
-        s.db(i, l) = thick[l - 1];
-        s.pbk(i, 1, l) = f;
-        s.pbk(i, 2, l) = 1.0f - f;
-        if (l > 1) continue;
-        s.pbk1(i, 1) = f;
-        s.pbk1(i, 2) = 1.0f - f;
-      }
-    test::sed_layers_from_test_values();
-    sed_avalanche_alloc();
     std::vector<double> stack0, bed0;
     for (int i = 1; i <= 2; ++i) {
       stack0.push_back(stack_of(i));
