@@ -50,6 +50,9 @@ constexpr float kMinFraction = 1.0e-20f;
 // Thinnest layer the layer bookkeeping makes, whatever the minimum thickness given.
 constexpr float kThinnestLayer = 1.0e-6f;
 
+// A thickness (m) that the layers' bookkeeping in double takes for round-off.
+constexpr double kRoundOff = 1.0e-12;
+
 // The cells that dry in this step, wet at the previous time level and dry now, lay the
 // suspended load the water held then, h1 C1 / b1 per unit area, on their bed within the step:
 // a deposition rate R = h1 C1 / (b1 dt) (kg/m^2/s) beside the exchange with the water.
@@ -239,6 +242,14 @@ namespace {
 void set_thickness(int i, int l, double t) { sed_def.layer_thickness(i, l) = t; }
 void set_fraction(int i, int k, int l, double f) { sed_def.layer_fraction(i, k, l) = f; }
 
+// The thicknesses of a cell's layers before the change (layers 1 .. nlay): row `row` of `t`,
+// the cell's row of layer_thickness_prev or a thread's copy of them.
+struct Before {
+  const Array2<double>& t;
+  int row;
+  double operator()(int l) const { return t(row, l); }
+};
+
 // Clamps the fractions of layer l of cell i to [0, 1] and, when one had to be clamped,
 // scales them to sum 1 again (equal fractions should none be left).
 void clamp_layer_fractions(int i, int l) {
@@ -261,16 +272,15 @@ void clamp_layer_fractions(int i, int l) {
 
 // Layer 2 absorbs the exchange: it takes in (e < 0) or gives up (e > 0) |e| of material of
 // fractions pbkwork; the layers below keep their thickness.
-void layer2_absorbs(int i, double e, double t) {
+void layer2_absorbs(int i, const Before& th1, double e, double t) {
   auto& s = sed_def;
   const auto& fr = s.layer_fraction;
-  const auto& th1 = s.layer_thickness_prev;
   const auto& pstar = s.pbkwork;
   set_thickness(i, 2, t);
   for (int k = 1; k <= s.nsed; ++k)
-    set_fraction(i, k, 2, (fr(i, k, 2) * th1(i, 2) - pstar(i, k) * e) / t);
+    set_fraction(i, k, 2, (fr(i, k, 2) * th1(2) - pstar(i, k) * e) / t);
   clamp_layer_fractions(i, 2);
-  for (int l = 3; l <= s.nlay; ++l) set_thickness(i, l, th1(i, l));
+  for (int l = 3; l <= s.nlay; ++l) set_thickness(i, l, th1(l));
 }
 
 // Layer 2 would grow thicker than dbmax. The two bottom layers merge and layers 3 .. nlay - 2
@@ -279,32 +289,31 @@ void layer2_absorbs(int i, double e, double t) {
 // into two halves of h = t / 2, in the order the material lies: the lower half (layer 3) is
 // old layer-2 material and, where the old layer was thinner than h, deposit; the upper half
 // (layer 2) the rest.
-void layer2_splits(int i, double e, double t) {
+void layer2_splits(int i, const Before& th1, double e, double t) {
   auto& s = sed_def;
   const auto& fr = s.layer_fraction;
-  const auto& th1 = s.layer_thickness_prev;
   const auto& pstar = s.pbkwork;
   const int ns = s.nsed, nl = s.nlay;
 
-  const double merged = th1(i, nl - 1) + th1(i, nl);
+  const double merged = th1(nl - 1) + th1(nl);
   for (int k = 1; k <= ns; ++k)
-    set_fraction(i, k, nl,
-                 (fr(i, k, nl - 1) * th1(i, nl - 1) + fr(i, k, nl) * th1(i, nl)) / merged);
+    set_fraction(i, k, nl, (fr(i, k, nl - 1) * th1(nl - 1) + fr(i, k, nl) * th1(nl)) / merged);
   set_thickness(i, nl, merged);
   // From the bottom up, so that no layer is overwritten before it has moved.
   for (int l = nl - 2; l >= 3; --l) {
-    set_thickness(i, l + 1, th1(i, l));
+    set_thickness(i, l + 1, th1(l));
     for (int k = 1; k <= ns; ++k) set_fraction(i, k, l + 1, fr(i, k, l));
   }
 
   const double deposit = -e;
   if (deposit > s.dbmid) {
     set_thickness(i, 2, deposit);
-    set_thickness(i, 3, th1(i, 2));
+    set_thickness(i, 3, th1(2));
     for (int k = 1; k <= ns; ++k) {
       set_fraction(i, k, 3, fr(i, k, 2));
       set_fraction(i, k, 2, pstar(i, k));
     }
+    clamp_layer_fractions(i, 2);
     return;
   }
   const double h = 0.5 * t;
@@ -317,7 +326,7 @@ void layer2_splits(int i, double e, double t) {
       set_fraction(i, k, 3, p2);
       set_fraction(i, k, 2, (p2 * above - ps * e) / h);
     } else {
-      set_fraction(i, k, 3, (p2 * th1(i, 2) - ps * above) / h);
+      set_fraction(i, k, 3, (p2 * th1(2) - ps * above) / h);
       set_fraction(i, k, 2, ps);
     }
   }
@@ -330,17 +339,16 @@ void layer2_splits(int i, double e, double t) {
 // layers too, down to layer nlay - 1; the layers below move up as many places, and the bed
 // under the bottom layer, which continues with the bottom layer's composition, fills the
 // places freed at the bottom and supplies what layer 2 still lacks of dbmin.
-void layer2_merges(int i, double e, double t, double tmin) {
+void layer2_merges(int i, const Before& th1, double e, double t, double tmin) {
   auto& s = sed_def;
   const auto& fr = s.layer_fraction;
-  const auto& th1 = s.layer_thickness_prev;
   const auto& pstar = s.pbkwork;
   const int ns = s.nsed, nl = s.nlay;
 
   double thick = t;
   int merged = 0;  // layers 3 .. 2 + merged join layer 2
   while (!(thick >= tmin) && 3 + merged <= nl - 1) {
-    thick += th1(i, 3 + merged);
+    thick += th1(3 + merged);
     ++merged;
   }
   double from_below = 0.0;  // drawn from the bed under the bottom layer
@@ -350,8 +358,8 @@ void layer2_merges(int i, double e, double t, double tmin) {
   }
 
   for (int k = 1; k <= ns; ++k) {
-    double v = fr(i, k, 2) * th1(i, 2) - pstar(i, k) * e;
-    for (int l = 3; l <= 2 + merged; ++l) v += fr(i, k, l) * th1(i, l);
+    double v = fr(i, k, 2) * th1(2) - pstar(i, k) * e;
+    for (int l = 3; l <= 2 + merged; ++l) v += fr(i, k, l) * th1(l);
     v += from_below * fr(i, k, nl);
     set_fraction(i, k, 2, v / thick);
   }
@@ -360,11 +368,11 @@ void layer2_merges(int i, double e, double t, double tmin) {
 
   // Upwards, so that no layer is overwritten before it has moved.
   for (int l = 3; l <= nl - merged; ++l) {
-    set_thickness(i, l, th1(i, l + merged));
+    set_thickness(i, l, th1(l + merged));
     for (int k = 1; k <= ns; ++k) set_fraction(i, k, l, fr(i, k, l + merged));
   }
   for (int l = nl - merged + 1; l <= nl; ++l) {
-    set_thickness(i, l, th1(i, nl));
+    set_thickness(i, l, th1(nl));
     for (int k = 1; k <= ns; ++k) set_fraction(i, k, l, fr(i, k, nl));
   }
 }
@@ -409,9 +417,9 @@ void exchange_by_class() {
 }
 
 // The mixing layer's fractions of cell i from the balance of its bed change dz and each
-// class's share of it, dzbk and, with `avalanche`, what the avalanching moved (dzbkaval), and
-// the fractions pbkwork of the material crossing its bottom (see sed_bed_takes_exchange).
-void mixing_layer_balance(int i, double dz, bool avalanche) {
+// class's share of it, dzbk, and the fractions pbkwork of the material crossing its bottom (see
+// sed_bed_takes_exchange).
+void mixing_layer_balance(int i, double dz) {
   auto& s = sed_def;
   const int ns = s.nsed;
   const auto& dzbk = s.dzbk;
@@ -425,8 +433,7 @@ void mixing_layer_balance(int i, double dz, bool avalanche) {
   for (int k = 1; k <= ns; ++k) {
     const double p = from_above ? fr1(i, k) : fr2(i, k, 2);
     pstar(i, k) = p;
-    double dzk = dzbk(i, k);
-    if (avalanche) dzk += s.dzbkaval(i, k);
+    const double dzk = dzbk(i, k);
     const double f =
         std::max((p * e + fr1(i, k) * d0 + dzk) / d, static_cast<double>(kMinFraction));
     fr(i, k) = f;
@@ -444,30 +451,118 @@ Layer2Bounds layer2_bounds() {
   return {tmin, std::max(static_cast<double>(s.dbmax), tmin)};
 }
 
+// Layer 2 of cell i takes the exchange e across its top from layers of thicknesses `before`:
+// e > 0 it gives e (fractions pbkwork), e < 0 it takes -e. It keeps a thickness between the
+// bounds and absorbs the exchange, or splits (thicker) or merges with the layers below (thinner).
+void layer2_takes(int i, const Before& before, const Layer2Bounds& b, double e) {
+  const double t = before(2) - e;
+  if (t >= b.tmin && t <= b.tmax) {
+    layer2_absorbs(i, before, e, t);
+  } else if (t > b.tmax) {
+    layer2_splits(i, before, e, t);
+  } else {
+    layer2_merges(i, before, e, t, b.tmin);
+  }
+}
+
 // The layers of cell i under the mixing layer after the step's bed change dz (see BEDGRAD); a
-// dry cell keeps them unless the avalanching `moved` its bed.
-void layers_follow(int i, const Layer2Bounds& b, const DryingLoad& dry, double dz,
-                   bool moved = false) {
+// dry cell keeps them.
+void layers_follow(int i, const Layer2Bounds& b, const DryingLoad& dry, double dz) {
   auto& s = sed_def;
   const int nl = s.nlay;
   auto& th = s.layer_thickness;
   const auto& th1 = s.layer_thickness_prev;
-  if (flow_def.iwet(i) == 0 && !dry.drying(i) && !moved) {
+  if (flow_def.iwet(i) == 0 && !dry.drying(i)) {
     s.mixing_thickness(i) = s.mixing_thickness_prev(i);
     for (int l = 1; l <= nl; ++l) th(i, l) = th1(i, l);
     return;
   }
   // The layers now balance with the mixing layer's thickness of the step.
   th(i, 1) = s.mixing_thickness(i);
-  const double e = th(i, 1) - th1(i, 1) - dz;
-  const double t = th1(i, 2) - e;
-  if (t >= b.tmin && t <= b.tmax) {
-    layer2_absorbs(i, e, t);
-  } else if (t > b.tmax) {
-    layer2_splits(i, e, t);
-  } else {
-    layer2_merges(i, e, t, b.tmin);
+  layer2_takes(i, Before{th1, i}, b, th(i, 1) - th1(i, 1) - dz);
+}
+
+// ---- The layers after a slide ----
+
+// The top of the bed of cell i as the avalanching of the step finds it: the mixing layer
+// (thickness `top`, fractions mixing_fraction); under it, where the water's exchange moved the
+// bottom of the mixing layer up, what the mixing layer left on layer 2 (thickness `left`,
+// fractions pbkwork); then the layers under the mixing layer from `cut` below their top, where the
+// exchange moved that bottom down and took the layers' top `cut` into the mixing layer. A cell
+// whose mixing layer has no balance in this step (a dry cell, or the bed not yet changing) is as
+// its layers last balanced: the mixing layer as thick as then on the untouched layers.
+struct SlideColumn {
+  double top = 0.0, left = 0.0, cut = 0.0;
+};
+SlideColumn slide_column(int i) {
+  const auto& s = sed_def;
+  const double d0 = s.layer_thickness_prev(i, 1);
+  const bool balanced = s.calcmorph && (flow_def.iwet(i) != 0 || flow_def.iwet1(i) == 1);
+  if (!balanced) return {d0, 0.0, 0.0};
+  const double d = s.mixing_thickness(i);
+  const double e = d - d0 - s.dzb(i);
+  return {d, std::max(-e, 0.0), std::max(e, 0.0)};
+}
+
+// Sediment of class k (m) in the layers under the mixing layer of cell i between `from` and `to`
+// below their top, as they were last balanced; the bed under the bottom layer goes on with its
+// composition.
+double layers_content(int i, int k, double from, double to) {
+  const auto& s = sed_def;
+  const int nl = s.nlay;
+  double v = 0.0, z = 0.0;
+  for (int l = 2; l <= nl && z < to; ++l) {
+    const double bottom = l == nl ? to : z + s.layer_thickness_prev(i, l);
+    const double lo = std::max(from, z), hi = std::min(to, bottom);
+    if (hi > lo) v += s.layer_fraction(i, k, l) * (hi - lo);
+    z = bottom;
   }
+  return v;
+}
+
+// The layers of cell i after the step's exchange and a slide that took the top G = avalpeel of
+// its bed as the avalanching found it (SlideColumn) and laid R = avalgot on top, R_k of class k
+// (avalgain), so that the bed is now R over what lay under G. The mixing layer, of the step's
+// thickness d, is the top d of that: M_k = R_k d / R when R >= d, else R_k and the bed between
+// G and q = G + d - R. Under it, above the layers, lies a: the rest of R and what of the mixing
+// layer (and of what it left on layer 2) lies under q; under that the layers less their top s (what
+// the exchange and the slide took of them, s = cut + (q - top - left) where q reaches into them).
+// So layer 2 first gives s, of the layers' composition over that depth (S_k, merging with the
+// layers below where s reaches them), then takes a on top, of each class the balance
+//   A_k = pbk1_k d0 + S_k + dzb_k + dza_k - M_k,   a = d0 + s + dzb + R - G - d,
+// and each class's sediment in the layers changes by dzb_k + dza_k, the layers by dzb + dza.
+// Row `row` of avallayers is the thread's: the layer thicknesses after the first part, then A_k.
+void layers_follow_slide(int i, const Layer2Bounds& b, int row) {
+  auto& s = sed_def;
+  const int ns = s.nsed, nl = s.nlay;
+  auto& th = s.layer_thickness;
+  auto& work = s.avallayers;
+  const SlideColumn c = slide_column(i);
+  const double G = s.avalpeel(i), R = s.avalgot(i);
+  const double d = s.mixing_thickness(i), d0 = s.layer_thickness_prev(i, 1);
+  const double q = G + std::max(d - R, 0.0);
+  const double cut = c.cut + std::max(q - c.top - c.left, 0.0);
+  const double a = d0 + cut + s.dzb(i) + R - G - d;
+  // Each class reads its own entries of the mixing layer and pbkwork before it writes them.
+  for (int k = 1; k <= ns; ++k) {
+    const double Rk = s.avalgain(i, k);
+    const double M = R >= d ? Rk * d / R : Rk + sed_slide_content(i, k, G, q);
+    const double S = layers_content(i, k, 0.0, cut);
+    work(row, nl + k) = s.mixing_fraction_prev(i, k) * d0 + S + s.dzbk(i, k) + s.dzbkaval(i, k) - M;
+    s.pbkwork(i, k) = cut > 0.0 ? S / cut : 0.0;
+    s.mixing_fraction(i, k) = std::clamp(M / d, static_cast<double>(kMinFraction), 1.0);
+  }
+  th(i, 1) = d;
+  const Before prev{s.layer_thickness_prev, i};
+  if (cut > 0.0)
+    layer2_takes(i, prev, b, cut);
+  else
+    for (int l = 2; l <= nl; ++l) th(i, l) = prev(l);
+  // Nothing lies between the mixing layer and the layers (a pure giver): a is then round-off.
+  if (std::fabs(a) <= kRoundOff) return;
+  for (int l = 1; l <= nl; ++l) work(row, l) = th(i, l);
+  for (int k = 1; k <= ns; ++k) s.pbkwork(i, k) = work(row, nl + k) / a;
+  layer2_takes(i, Before{work, row}, b, -a);
 }
 
 }  // namespace
@@ -494,7 +589,7 @@ void sed_bed_takes_exchange() {
   const auto& iwet = flow_def.iwet;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i)
-    if (iwet(i) != 0) mixing_layer_balance(i, s.dzb(i), false);
+    if (iwet(i) != 0) mixing_layer_balance(i, s.dzb(i));
 }
 
 // Layers under the mixing layer after the step, worked out on the layers' state (in double).
@@ -526,44 +621,49 @@ void sed_bed_takes_exchange_into_layers() {
   const auto& dzb = sed_def.dzb;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) != 0) mixing_layer_balance(i, dzb(i), false);
+    if (iwet(i) != 0) mixing_layer_balance(i, dzb(i));
     layers_follow(i, b, dry, dzb(i));
   }
 }
 
-// After avalanching on a graded bed, the layers follow the whole bed change of the step: a cell
-// the avalanching moved takes, besides the water's exchange (dzb, dzbk; none in a dry cell),
-// what the avalanching gave or took of each class (dzbkaval),
-//   d f_k = p_k e + pbk1_k d0 + dzb_k + dza_k,   e = d - d0 - dzb - dza,   dza = sum dza_k,
-// the mixing layer's balance of sed_bed_takes_exchange, and its layers follow as BEDGRAD has
-// them follow the exchange, wet or dry; so the sediment of each class in the layers changes by
-// dzb_k + dza_k, and a face's exchange takes from the one cell what it gives the other. The
-// other cells take the water's exchange alone, when the bed changes in this step (calcmorph),
-// as sed_bed_takes_exchange_into_layers would; their mixing layer has its balance already.
+// After avalanching on a graded bed, the layers follow the whole bed change of the step. A cell
+// the avalanching moved lost the top of its bed as the avalanching found it and gained what its
+// neighbours gave it on top (layers_follow_slide); the water's exchange is in that bed already
+// (its mixing layer's balance, sed_bed_takes_exchange), and the layers under the mixing layer
+// follow both at once, wet or dry. So the sediment of each class in the layers changes by
+// dzb_k + dza_k, and a face's exchange takes from the one cell what it gives the other. The other
+// cells take the water's exchange alone, when the bed changes in this step (calcmorph), as
+// sed_bed_takes_exchange_into_layers would; their mixing layer has its balance already.
 void sed_layers_follow_avalanche() {
-  const auto& s = sed_def;
-  const int nc = grid_def.ncells, ns = s.nsed;
+  auto& s = sed_def;
+  const int nc = grid_def.ncells;
   const bool morph = s.calcmorph;
   const auto& dzb = s.dzb;
-  const auto& dza = s.dzbkaval;
   const Layer2Bounds b = layer2_bounds();
   const DryingLoad dry;
-#pragma omp parallel for schedule(static)
+  // One row of avallayers per thread: the set-up sized them.
+  const int rows = std::clamp(omp_get_max_threads(), 1, std::max(s.avallayers.size(1), 1));
+#pragma omp parallel for schedule(static) num_threads(rows)
   for (int i = 1; i <= nc; ++i) {
-    double moved = 0.0;
-    bool touched = false;
-    for (int k = 1; k <= ns; ++k) {
-      moved += dza(i, k);
-      touched = touched || dza(i, k) != 0.0;
-    }
-    if (!touched) {
-      if (morph) layers_follow(i, b, dry, dzb(i));
-      continue;
-    }
-    const double dz = dzb(i) + moved;
-    mixing_layer_balance(i, dz, true);
-    layers_follow(i, b, dry, dz, true);
+    if (s.avalpeel(i) > 0.0 || s.avalgot(i) > 0.0)
+      layers_follow_slide(i, b, omp_get_thread_num() + 1);
+    else if (morph)
+      layers_follow(i, b, dry, dzb(i));
   }
+}
+
+double sed_slide_content(int i, int k, double from, double to) {
+  const auto& s = sed_def;
+  const SlideColumn c = slide_column(i);
+  auto overlap = [from, to](double lo, double hi) {
+    return std::max(std::min(to, hi) - std::max(from, lo), 0.0);
+  };
+  const double under = c.top + c.left;  // the top of the layers under the mixing layer
+  double v = s.mixing_fraction(i, k) * overlap(0.0, c.top);
+  if (c.left > 0.0) v += s.pbkwork(i, k) * overlap(c.top, under);
+  if (to > under)
+    v += layers_content(i, k, c.cut + std::max(from - under, 0.0), c.cut + to - under);
+  return v;
 }
 
 }  // namespace zor

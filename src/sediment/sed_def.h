@@ -371,9 +371,18 @@ struct SedDef {
   Array1<float> avalscale;
   Array1<int> avalregular;
   // On a graded bed, the bed change of each class that the avalanching of the step gave each
-  // cell (ncellstot, nsed; m): what crosses a face has the mixing-layer composition of the cell
-  // that gives it, as it was when the avalanching began
+  // cell (ncellstot, nsed; m): what crosses a face is the sand the giving cell loses, from the
+  // top of its bed as the avalanching found it (the mixing layer, then the layers under it)
   ClassArray<double> dzbkaval;
+  // On a graded bed: the depth of its bed (as the avalanching found it) that each cell has given
+  // so far and the thickness it has received (ncellstot; m), the composition of the slice it
+  // gives in the current iteration and what it received of each class (ncellstot, nsed; slice
+  // fractions, m)
+  Array1<double> avalpeel, avalgot;
+  ClassArray<double> avalslice, avalgain;
+  // The layer thicknesses of the cell one thread works on while its layers follow a slide
+  // (rows: threads, nlay)
+  Array2<double> avallayers;
 };
 inline SedDef sed_def;
 

@@ -239,10 +239,15 @@ void BEDGRAD();
 // same results: the step's bed update after the outer iterations on a graded bed.
 void sed_bed_takes_exchange_into_layers();
 // After avalanching on a graded bed (sed_bed_takes_exchange before it, while the bed changes):
-// the mixing layer's balance and the layers of every cell the avalanching moved follow its
-// whole bed change, the water's exchange and each class's share of the avalanche (dzbkaval);
-// the other cells' layers follow the exchange alone (BEDGRAD) while the bed changes.
+// the layers of every cell the avalanching moved follow its whole bed change, the water's
+// exchange and the slide: the cell lost the top avalpeel of its bed as the avalanching found it
+// and gained avalgain of each class on top; the other cells' layers follow the exchange alone
+// (BEDGRAD) while the bed changes.
 void sed_layers_follow_avalanche();
+// Sediment of class k (m) in the bed of cell i between `from` and `to` m below its top, the bed
+// as the avalanching of the step finds it: the mixing layer after the water's exchange, then the
+// layers under it (the bed under the bottom layer going on with its composition).
+double sed_slide_content(int i, int k, double from, double to);
 
 // ---- The sediment step's driver ----
 
@@ -315,8 +320,8 @@ void BEDSLOPE();
 // Moves bed material across every face steeper than the repose slope (by more than 1e-5) until
 // none is, or for avalmaxiter iterations (then the console line "Aval iter"); changes zb and
 // bed_change_since_start, and on a graded bed keeps each class's change in dzbkaval (the material
-// crossing a face has the giver's mixing-layer composition of the start of the call) for the
-// layers. A cell gives away no more than lies above its hard bottom.
+// crossing a face is the slice the giver loses from the top of its bed as the call found it,
+// sed_slide_content) for the layers. A cell gives away no more than lies above its hard bottom.
 void AVALANCHE();
 // AVALANCHE, returning the iterations it made (the last one finds no face too steep, unless
 // the limit stopped it).
@@ -326,7 +331,7 @@ int sed_avalanche();
 // nothing away (the bed-slope and the wave-related terms).
 void sed_close_exposed_hard_bottom_faces();
 // Sizes the avalanching work arrays dzbface, avalscale and avalregular on the grid in grid_def,
-// and dzbkaval on a graded bed.
+// and on a graded bed dzbkaval, avalpeel, avalslice, avalgain and avallayers.
 void sed_avalanche_alloc();
 
 // ---- Point formulas of a graded bed ----

@@ -376,11 +376,15 @@ class Summary {
   }
 
   // "   " k (I5), then lower bound, upper bound and diameter of class k in mm, "  " F8.3 each.
+  // A class given by its limits shows them as given: the limit it shares with a neighbour given
+  // by its diameter is the geometric mean of the two diameters, which replaces the given one.
   static std::string class_columns(int k) {
     const auto& s = sed_def;
     std::string row = "   " + I(k, 5);
-    for (float v : {at(s.diamlim, k), at(s.diamlim, k + 1), at(s.diam, k)})
-      row += "  " + F(v * 1000.0, 8, 3);
+    const bool given = k <= s.sedclass.size() && s.sedclass(k).idiam == 2;
+    const double lower = given ? s.sedclass(k).dlower : at(s.diamlim, k) * 1000.0;
+    const double upper = given ? s.sedclass(k).dupper : at(s.diamlim, k + 1) * 1000.0;
+    for (double v : {lower, upper, at(s.diam, k) * 1000.0}) row += "  " + F(v, 8, 3);
     return row;
   }
 

@@ -29,13 +29,16 @@
 // once per iteration, from the cell that owns it; the iterations end when no face is too steep
 // or after avalmaxiter iterations (then the line "Aval iter ... Aval # ..."). The bed elevation
 // zb changes, and on a graded bed each class's change is kept (dzbkaval) for the layers to
-// follow: what crosses a face has the mixing-layer composition p of the cell that gives it,
+// follow: what crosses a face is the sand the cell that gives it loses. A cell gives from the
+// top of its bed as the call found it, the mixing layer and then the layers under it: in
+// iteration m it has given G_m-1 of it before and gives L_m over all its faces, the slice between
+// G_m-1 and G_m = G_m-1 + L_m below its top, with c_k the sediment of class k in the slice,
+//   p_k(giver) = c_k(G_m-1, G_m) / L_m,
 //   dz_k(i) = sum over the iterations and faces of i of dz(i) p_k(giver),
-// the composition taken as it was when the call began (the mixing layer's mixing_fraction,
-// scaled to sum 1), so
-// that neither the order of the cells nor that of the faces changes what a class gets. Every
-// face's exchange starts from the bed of the iteration before, so the order of the cells does
-// not change the bed either.
+// and what a cell receives lies on top of its bed (avalgain). The slices are cut from the bed as
+// the call found it, so that neither the order of the cells nor that of the faces changes what a
+// class gets. Every face's exchange starts from the bed of the iteration before, so the order of
+// the cells does not change the bed either.
 #include <omp.h>
 
 #include <algorithm>
@@ -174,17 +177,31 @@ bool face_exchange(const Avalanche& av, int i, int k) {
   return true;
 }
 
+// On a graded bed, the slice of its bed that cell i gives in this iteration, `given` m below
+// the depth it has given before: its composition, from the bed as the call found it (each class's
+// sediment in the slice per metre of it).
+void give_slice(int i, double given) {
+  auto& s = sed_def;
+  const double from = s.avalpeel(i), to = from + given;
+  s.avalpeel(i) = to;
+  for (int k = 1; k <= s.nsed; ++k) s.avalslice(i, k) = sed_slide_content(i, k, from, to) / given;
+}
+
 // On a graded bed, the change dz of cell i across one face, given by cell `giver` (i itself or
-// its neighbour), shared among the classes as the giver's mixing layer is made up.
+// its neighbour), shared among the classes as the giver's slice of this iteration is made up;
+// what the cell receives is kept in avalgot and avalgain too.
 void carry_classes(int i, int giver, float dz) {
   auto& s = sed_def;
-  const auto& fr = s.mixing_fraction;
+  const auto& slice = s.avalslice;
   auto& dzk = s.dzbkaval;
+  auto& gain = s.avalgain;
   const int ns = s.nsed;
-  double sum = 0.0;
-  for (int k = 1; k <= ns; ++k) sum += fr(giver, k);
-  const double share = dz / sum;
-  for (int k = 1; k <= ns; ++k) dzk(i, k) += share * fr(giver, k);
+  if (giver != i) s.avalgot(i) += dz;
+  for (int k = 1; k <= ns; ++k) {
+    const double moved = static_cast<double>(dz) * slice(giver, k);
+    dzk(i, k) += moved;
+    if (giver != i) gain(i, k) += moved;
+  }
 }
 
 // One avalanching iteration: the exchange of every face, the share of its wanted loss each
@@ -215,6 +232,12 @@ int avalanche_iteration(const Avalanche& av) {
       for (int k = 1; k <= g.ncface(i); ++k) loss -= std::min(dzbface(i, k), 0.0f);
       const float above = zb(i) - hardbot(i);
       scale(i) = loss > above ? std::max(above, 0.0f) / loss : 1.0f;
+      if (!graded) continue;
+      // What the cell gives over all its faces, as the next loop moves it.
+      double given = 0.0;
+      for (int k = 1; k <= g.ncface(i); ++k)
+        if (dzbface(i, k) < 0.0f) given -= static_cast<double>(dzbface(i, k) * scale(i));
+      if (given > 0.0) give_slice(i, given);
     }
     // Each face's exchange takes the share of the cell that loses across it, on both sides.
 #pragma omp for schedule(static)
@@ -301,7 +324,13 @@ void sed_avalanche_alloc() {
   s.avalscale.resize(nt, 1.0f);
   s.avalregular.resize(nt, 0);
   for (int m = 1; m <= g.ncellsreg; ++m) s.avalregular(g.idreg(m)) = 1;
-  if (!s.singlesize) s.dzbkaval.resize(nt, s.nsed, 0.0);
+  if (s.singlesize) return;
+  s.dzbkaval.resize(nt, s.nsed, 0.0);
+  s.avalpeel.resize(nt, 0.0);
+  s.avalgot.resize(nt, 0.0);
+  s.avalslice.resize(nt, s.nsed, 0.0);
+  s.avalgain.resize(nt, s.nsed, 0.0);
+  s.avallayers.resize(std::max(omp_get_max_threads(), 1), s.nlay + s.nsed, 0.0);
 }
 
 int sed_avalanche() {
@@ -310,10 +339,18 @@ int sed_avalanche() {
   const bool graded = !s.singlesize;
   if (graded) {
     auto& dzk = s.dzbkaval;
+    auto& gain = s.avalgain;
+    auto& peel = s.avalpeel;
+    auto& got = s.avalgot;
     const int nc = grid_def.ncells, ns = s.nsed;
 #pragma omp parallel for schedule(static)
-    for (int i = 1; i <= nc; ++i)
-      for (int k = 1; k <= ns; ++k) dzk(i, k) = 0.0;
+    for (int i = 1; i <= nc; ++i) {
+      peel(i) = got(i) = 0.0;
+      for (int k = 1; k <= ns; ++k) {
+        dzk(i, k) = 0.0;
+        gain(i, k) = 0.0;
+      }
+    }
   }
   const Avalanche av{s.repose, s.repose + kSlopeMargin, 0.5f * s.avalrelax, s.avalrelax};
   int nface = 0;

@@ -246,11 +246,14 @@ TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
   EXPECT_NEAR(-bank_at(depth, 15, 7) + 0.5, -(2.0 - 2.0 * repose), 0.01);
 
   // The layers follow the bed, slides included: in every cell at every output the layers
-  // together changed as much as the bed, but at the top of the bank (row 7). There the slide of
-  // 2 m - 2 m tan 32 deg = 0.75 m took layers 2 to 4 (0.25 m each) down to 0.03 m, which
-  // merged into layer 2, and the bed under the bottom layer, which goes on with its
-  // composition, filled the two places freed at the bottom with 0.25 m each: the layers there
-  // hold 0.5 m more than the bed change alone. (The file's thicknesses are single precision.)
+  // together changed as much as the bed, but at the top of the bank (row 7) and in the middle of
+  // it (row 6). At the top the slide of 2 m - 2 m tan 32 deg = 0.75 m took layers 2 to 4
+  // (0.25 m each) down to 0.03 m, which merged into layer 2, and the bed under the bottom layer,
+  // which goes on with its composition, filled the two places freed at the bottom with 0.25 m
+  // each: the layers there hold 0.5 m more than the bed change alone. The middle row gave as
+  // much of its own bed to the foot as it took from the top (sand leaves a cell from the top of
+  // its bed as the slide found it, and what comes lies on top), so its layers lost the same
+  // 0.75 m and took the same 0.5 m from below. (The file's thicknesses are single precision.)
   constexpr int kBankOutputs = 6;  // every 0.05 h from 0
   std::vector<double> stack0(n, 0.0);
   for (int l = 1; l <= sed_def.nlay; ++l) {
@@ -272,7 +275,8 @@ TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
     for (int r = 1; r <= kBankRows; ++r)
       for (int c = 1; c <= kBankCols; ++c) {
         const auto i = static_cast<std::size_t>((r - 1) * kBankCols + c - 1);
-        EXPECT_NEAR(stack[i] - stack0[i] - bank_at(change, c, r), r == 7 ? 0.5 : 0.0, 1e-6)
+        EXPECT_NEAR(stack[i] - stack0[i] - bank_at(change, c, r), r == 6 || r == 7 ? 0.5 : 0.0,
+                    1e-6)
             << "column " << c << ", row " << r;
       }
   }

@@ -65,17 +65,20 @@ struct MassCase {
 
 // The bed cards: one grain size of 0.2 mm, or three classes of 0.15, 0.2 and 0.3 mm in a
 // mixing layer of 0.05 m over two layers of `lower` m (the set-up adds two more of the same),
-// each 30 % fine, 50 % medium and 20 % coarse.
-std::string bed_cards(bool graded, const char* lower = "0.5") {
+// each 30 % fine, 50 % medium and 20 % coarse; or, with `differ`, the mixing layer 80 % fine,
+// 15 % medium and 5 % coarse and the layers under it 5, 15 and 80 %.
+std::string bed_cards(bool graded, const char* lower = "0.5", bool differ = false) {
   if (!graded) return "SEDIMENT_GRAIN_SIZE 0.2 mm\n";
   std::string c;
   for (const char* d : {"0.15", "0.2", "0.3"})
     c += std::string("SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER ") + d + "\nSEDIMENT_SIZE_CLASS_END\n";
   c += "BED_LAYERS_MAX_NUMBER 3\n";
   const char* thick[] = {"0.05", lower, lower};
-  for (int l = 1; l <= 3; ++l)
+  for (int l = 1; l <= 3; ++l) {
+    const char* fractions = !differ ? "0.3 0.5 0.2" : l == 1 ? "0.8 0.15 0.05" : "0.05 0.15 0.8";
     c += "BED_LAYER_BEGIN\n  LAYER " + std::to_string(l) + "\n  THICKNESS " + thick[l - 1] +
-         " m\n  FRACTIONS 3 0.3 0.5 0.2\nBED_LAYER_END\n";
+         " m\n  FRACTIONS 3 " + fractions + "\nBED_LAYER_END\n";
+  }
   return c;
 }
 
@@ -546,8 +549,8 @@ TEST_F(SedimentMassRun, ThreeLevelConcentrationKeepsItsAccuracy) {
 // that layer 2 takes the slide (0.875 m off the top of the bank, as much onto its foot) without
 // merging with the layers below, and what the layers hold is all there is of each class. 2 s
 // steps for 0.05 h, output every 0.01 h. `below` lowers the whole basin, water and bed, by that
-// many metres.
-std::string write_bank(const std::string& d, bool mirrored, double below) {
+// many metres; with `differ` the mixing layer and the layers under it differ (bed_cards).
+std::string write_bank(const std::string& d, bool mirrored, double below, bool differ) {
   CartGridDescription grid = test::square_cell_grid(kColumns, kRows, kCell, 0.0f);
   for (int r = 1; r <= kRows; ++r)
     for (int c = 1; c <= kColumns; ++c) {
@@ -570,7 +573,7 @@ std::string write_bank(const std::string& d, bool mirrored, double below) {
       "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
       "CALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
       "USE_AVALANCHING ON\nBED_LAYERS_MAX_THICKNESS 3.0 m\n" +
-      bed_cards(true, "1.5") +
+      bed_cards(true, "1.5", differ) +
       "HYDRO_TIMESTEP 2.0 sec\nDURATION_RUN 0.05 hrs\n"
       "TIME_LIST_1 1 0.0 0.05 0.01\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n"
       "WSE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n";
@@ -585,30 +588,73 @@ double layer_stack(int i) {
   return t;
 }
 
+// The end of a bank run: per cell its centre, the bed change, the sediment of each class in its
+// layers and in its water.
+struct BankEnd {
+  std::vector<double> x, y, dz;
+  std::vector<std::vector<double>> bed, water;
+};
+
+// The mirrored basin (b) ends as the mirror image of the other (a), x mirrored about the middle
+// of the basin, to round-off although its cells and faces are visited in the other order: each
+// cell's bed change within 1e-8 m, the sediment of every class in its layers within that much
+// bed, and in its water within 1e-5 of the most any cell's water holds (concentrations are single
+// precision).
+void expect_mirrored(const BankEnd& a, const BankEnd& b) {
+  const double bed_tol =
+      1e-8 * static_cast<double>(sed_def.rhosed) * sed_def.solidfrac * kCell * kCell;
+  double water_most = 0.0;
+  for (const auto& w : a.water)
+    water_most = std::max(water_most, *std::max_element(w.begin(), w.end()));
+  const double xmid =
+      *std::min_element(a.x.begin(), a.x.end()) + *std::max_element(a.x.begin(), a.x.end());
+  for (std::size_t i = 0; i < a.x.size(); ++i) {
+    std::size_t j = 0;
+    while (j < b.x.size() &&
+           (std::fabs(b.x[j] - (xmid - a.x[i])) > 1e-3 || std::fabs(b.y[j] - a.y[i]) > 1e-3))
+      ++j;
+    ASSERT_LT(j, b.x.size()) << "no mirror of cell " << i + 1;
+    EXPECT_NEAR(a.dz[i], b.dz[j], 1e-8) << "cell " << i + 1 << " and its mirror " << j + 1;
+    for (std::size_t k = 0; k < a.bed.size(); ++k) {
+      EXPECT_NEAR(a.bed[k][i], b.bed[k][j], bed_tol)
+          << "class " << k + 1 << ", cell " << i + 1 << " and its mirror " << j + 1;
+      EXPECT_NEAR(a.water[k][i], b.water[k][j], 1e-5 * water_most)
+          << "class " << k + 1 << ", cell " << i + 1 << " and its mirror " << j + 1;
+    }
+  }
+  EXPECT_GT(water_most, 1.0);
+}
+
 TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
-  // The end of each run: per cell its centre, the bed change, the sediment of each class in its
-  // layers and in its water.
-  struct End {
-    std::vector<double> x, y, dz;
-    std::vector<std::vector<double>> bed, water;
-  };
-  std::vector<End> ends;
+  std::vector<BankEnd> ends;
   // As drawn and mirrored with the bank's top 1 m below the datum, and as drawn with it 11 m
-  // below (bed 11 to 19 m down), where a single-precision bed keeps only about 1e-6 m.
+  // below (bed 11 to 19 m down), where a single-precision bed keeps only about 1e-6 m; and as
+  // drawn and mirrored with a mixing layer unlike the layers under it, so that the 0.875 m slide
+  // carries mostly the layers' sand (0.05 m of 80/15/5 %, 0.825 m of 5/15/80 %).
   struct Bank {
     bool mirrored;
     double below;
+    bool differ;
   };
-  for (const Bank bank : {Bank{false, 0.0}, Bank{true, 0.0}, Bank{false, 10.0}}) {
+  const Bank banks[] = {{false, 0.0, false},
+                        {true, 0.0, false},
+                        {false, 10.0, false},
+                        {false, 0.0, true},
+                        {true, 0.0, true}};
+  for (const Bank bank : banks) {
     const bool mirrored = bank.mirrored;
     SCOPED_TRACE(std::string(mirrored ? "mirrored" : "as drawn") + ", " +
-                 std::to_string(bank.below) + " m lower");
+                 std::to_string(bank.below) + " m lower" +
+                 (bank.differ ? ", layers unlike the mixing layer" : ""));
     const std::string d = dir.path().string() + "/";
     // After the start and after every step: the bed change and the layers' thickness of every
     // cell, and whether avalanching moved the bed in the step.
     std::vector<std::vector<double>> change, stack;
     std::vector<double> hours;
     int slides = 0;
+    // How far a layer's fractions sum from 1 at the start: the card values are single precision
+    // (0.3 + 0.5 + 0.2 as floats sum to 1 + 1.5e-8).
+    double start_off = -1.0;
     auto also = [&] {
       const auto& s = sed_def;
       std::vector<double> dz, st;
@@ -619,6 +665,26 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
         for (int k = 1; k <= s.nsed && !s.dzbkaval.empty(); ++k)
           slid = slid || s.dzbkaval(i, k) != 0.0;
       }
+      // Every fraction of every layer lies in 0 .. 1, and a layer's fractions sum to 1 within
+      // 1e-8 beyond the start's rounding (the water's sorting of the mixing layer works on
+      // single-precision fractions and changes; the slides keep the sums to round-off).
+      double off = 0.0;
+      for (int i = 1; i <= grid_def.ncells; ++i)
+        for (int l = 1; l <= s.nlay; ++l) {
+          double sum = 0.0;
+          for (int k = 1; k <= s.nsed; ++k) {
+            const double f = sed_layer_fraction(i, k, l);
+            EXPECT_TRUE(f >= 0.0 && f <= 1.0) << "cell " << i << ", layer " << l << ", class " << k
+                                              << ": " << f << " at " << run_def.timehrs << " h";
+            sum += f;
+          }
+          if (start_off >= 0.0) {
+            EXPECT_NEAR(sum, 1.0, start_off + 1e-8)
+                << "cell " << i << ", layer " << l << " at " << run_def.timehrs << " h";
+          }
+          off = std::max(off, std::fabs(sum - 1.0));
+        }
+      if (start_off < 0.0) start_off = off;
       change.push_back(dz);
       stack.push_back(st);
       hours.push_back(run_def.timehrs);
@@ -626,7 +692,9 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
     };
     std::string console;
     MassHistory history;
-    ASSERT_EQ(run(write_bank(d, mirrored, bank.below), true, console, history, also), 0) << console;
+    ASSERT_EQ(run(write_bank(d, mirrored, bank.below, bank.differ), true, console, history, also),
+              0)
+        << console;
     const auto& s = sed_def;
     const auto& g = grid_def;
     ASSERT_GE(history.size(), 91u);  // the start and 90 steps of 2 s
@@ -685,7 +753,7 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
       EXPECT_GT(top_lost, 0.1 * solid * A * 0.8) << "class " << k;
     }
 
-    End e;
+    BankEnd e;
     for (int i = 1; i <= g.ncells; ++i) {
       e.x.push_back(g.x(i));
       e.y.push_back(g.y(i));
@@ -701,35 +769,12 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
     ends.push_back(e);
   }
 
-  // The mirrored basin ends as the mirror image of the other (x mirrored about the middle of the
-  // basin), to round-off although its cells and faces are visited in the other order: each
-  // cell's bed change within 1e-8 m, the sediment of every class in its layers within that
-  // much bed, and in its water within 1e-5 of the most any cell's water holds (concentrations
-  // are single precision).
-  const End& a = ends[0];
-  const End& b = ends[1];
-  const double bed_tol =
-      1e-8 * static_cast<double>(sed_def.rhosed) * sed_def.solidfrac * kCell * kCell;
-  double water_most = 0.0;
-  for (const auto& w : a.water)
-    water_most = std::max(water_most, *std::max_element(w.begin(), w.end()));
-  const double xmid =
-      *std::min_element(a.x.begin(), a.x.end()) + *std::max_element(a.x.begin(), a.x.end());
-  for (std::size_t i = 0; i < a.x.size(); ++i) {
-    std::size_t j = 0;
-    while (j < b.x.size() &&
-           (std::fabs(b.x[j] - (xmid - a.x[i])) > 1e-3 || std::fabs(b.y[j] - a.y[i]) > 1e-3))
-      ++j;
-    ASSERT_LT(j, b.x.size()) << "no mirror of cell " << i + 1;
-    EXPECT_NEAR(a.dz[i], b.dz[j], 1e-8) << "cell " << i + 1 << " and its mirror " << j + 1;
-    for (std::size_t k = 0; k < a.bed.size(); ++k) {
-      EXPECT_NEAR(a.bed[k][i], b.bed[k][j], bed_tol)
-          << "class " << k + 1 << ", cell " << i + 1 << " and its mirror " << j + 1;
-      EXPECT_NEAR(a.water[k][i], b.water[k][j], 1e-5 * water_most)
-          << "class " << k + 1 << ", cell " << i + 1 << " and its mirror " << j + 1;
-    }
+  // Each mirrored basin ends as the mirror image of the other, the layers alike and unlike the
+  // mixing layer.
+  for (const std::size_t first : {std::size_t{0}, std::size_t{3}}) {
+    SCOPED_TRACE(first == 0 ? "layers alike" : "layers unlike the mixing layer");
+    expect_mirrored(ends[first], ends[first + 1]);
   }
-  EXPECT_GT(water_most, 1.0);
 }
 
 }  // namespace

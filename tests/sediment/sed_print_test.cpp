@@ -326,6 +326,35 @@ const std::vector<PrintCase>& print_cases() {
         "    Maximum bed iterations:     10"},
        false,
        {"Variable D50", "Coefficient:  "}},
+      // Class 2 given by its limits, 0.2 and 0.4 mm, between classes given by diameters of 0.1
+      // and 0.8 mm, with the diameters and limits the set-up makes: class 2 runs with
+      // sqrt(0.2 x 0.4) = 0.283 mm, class 3 takes the limit sqrt(0.8 x 0.2828) = 0.476 mm below
+      // it, its upper limit is 0.8^2 / 0.4757 = 1.345 mm and class 1's lower one 0.1^2 / 0.2 =
+      // 0.050 mm. Class 2 shows its limits as given.
+      {"a class given by its limits between classes given by diameters",
+       [] {
+         print_multi_size();
+         auto& s = sed_def;
+         const float given[3][3] = {{1, 0.1f, 0}, {2, 0.2f, 0.4f}, {1, 0.8f, 0}};
+         for (int k = 1; k <= 3; ++k) {
+           auto& c = s.sedclass(k);
+           c.idiam = static_cast<int>(given[k - 1][0]);
+           if (c.idiam == 1) c.dclass = given[k - 1][1];
+           if (c.idiam == 2) {
+             c.dlower = given[k - 1][1];
+             c.dupper = given[k - 1][2];
+           }
+         }
+         SED_SIZECLASS_DIAMETERS();
+         for (int k = 1; k <= 3; ++k) s.diam(k) /= 1000.0f;
+         for (int k = 1; k <= 4; ++k) s.diamlim(k) /= 1000.0f;
+       },
+       {"            Lower     Upper  Characteristic  Size Class",
+        "    Class  bound,mm  bound,mm  diameter,mm   Fraction,% ",
+        "       1     0.050     0.200     0.100          20.00",
+        "       2     0.200     0.400     0.283          50.00",
+        "       3     0.476     1.345     0.800          30.00"},
+       false},
       {"four layers with compositions on layers 1 and 3",
        [] {
          print_multi_size();

@@ -3,12 +3,14 @@
 // hard bottoms), its balance over a closed basin of uneven cells; avalanching of two equal
 // cells to the repose slope, of a 45-degree bank until it rests, a flat bed, the iteration
 // limit, the hard bottom, every face of a telescoping grid moved once, and the same bed at 1
-// and 4 threads; on a graded bed the material that slides has the giver's mixing-layer
-// composition, the layers follow, and a mirrored bed slides the mirrored way.
+// and 4 threads; on a graded bed the material that slides is what leaves the giver, from the
+// top of its bed through its mixing layer and the layers below, the layers follow, and a
+// mirrored bed slides the mirrored way.
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -457,37 +459,45 @@ TEST(Avalanche, SameBedOnOneAndFourThreads) {
 
 // ---- Avalanching on a graded bed ----
 
-// Two classes in five layers, 0.05 m over 1 m over three of 0.25 m (largest thickness 2 m, so
-// that layer 2 takes up the slides without merging or splitting), every layer of cell i with the
-// fraction p[i - 1] of class 1, now and at the previous level; no exchange with the water in
-// this step (dzb, dzbk 0).
-void graded_bed(const std::vector<float>& p) {
+// Two classes in five layers of thicknesses `thick` (largest thickness `dbmax`), layer l of
+// cell i with the fraction frac(i, l) of class 1, now and at the previous level; no exchange
+// with the water in this step (dzb, dzbk 0).
+template <class Frac>
+void graded_layers(const std::array<float, 5>& thick, float dbmax, Frac frac) {
   auto& s = sed_def;
   const int nt = grid_def.ncellstot, nl = 5;
-  const float thick[nl] = {0.05f, 1.0f, 0.25f, 0.25f, 0.25f};
   s.singlesize = false;
   s.nlay = nl;
   s.dbmin = 0.01f;
-  s.dbmax = 2.0f;
+  s.dbmax = dbmax;
   s.db.resize(nt, nl, 0.0f);
   s.pbk.resize(nt, 2, nl, 0.0f);
   s.pbk1.resize(nt, 2, 0.0f);
   s.pbkwork.resize(nt, 2, 0.0);
   s.dzbk.resize(nt, 2, 0.0f);
   for (int i = 1; i <= nt; ++i) {
-    const float f = i <= grid_def.ncells ? p[static_cast<std::size_t>(i - 1)] : 0.5f;
     for (int l = 1; l <= nl; ++l) {
-      s.db(i, l) = thick[l - 1];
+      const float f = frac(i, l);
+      s.db(i, l) = thick[static_cast<std::size_t>(l - 1)];
       s.pbk(i, 1, l) = f;
       s.pbk(i, 2, l) = 1.0f - f;
     }
-    s.pbk1(i, 1) = f;
-    s.pbk1(i, 2) = 1.0f - f;
+    s.pbk1(i, 1) = frac(i, 1);
+    s.pbk1(i, 2) = 1.0f - frac(i, 1);
   }
   s.db1 = s.db;
   test::sed_layers_from_test_values();
   // The set-up sizes the avalanching's work arrays after the bed (a graded bed's class changes).
   sed_avalanche_alloc();
+}
+
+// 0.05 m over 1 m over three of 0.25 m (largest thickness 2 m, so that layer 2 takes up the
+// slides without merging or splitting), every layer of cell i with the fraction p[i - 1] of
+// class 1.
+void graded_bed(const std::vector<float>& p) {
+  graded_layers({0.05f, 1.0f, 0.25f, 0.25f, 0.25f}, 2.0f, [&p](int i, int) {
+    return i <= grid_def.ncells ? p[static_cast<std::size_t>(i - 1)] : 0.5f;
+  });
 }
 
 // Thickness of the layers of cell i, and the bed of class k they hold per unit area.
@@ -562,6 +572,79 @@ TEST(Avalanche, GradedBedSlidesWithTheGiversComposition) {
   // The middle cell's mixing layer: its own material with the top cell's mixed in.
   EXPECT_LT(fr(2, 1, 1), 0.5);
   EXPECT_GT(fr(2, 1, 1), 0.25);
+}
+
+// Two 2 m cells, beds 0 and -3 (as in TwoEqualCells), on two classes in five layers: the upper
+// cell has a mixing layer of 0.05 m with 80 % of class 1 over a layer 2 of 1.5 m with 30 %, the
+// lower one 50 % in both; the layers below are 0.25 m thick (largest thickness 3 m, so that
+// layer 2 takes what comes without splitting). The slide takes D = (3 - 2 tan 32 deg) / 2 =
+// 0.87513 m off the upper cell, through its mixing layer and 0.82513 m of layer 2, so that
+//   class 1: 0.05 x 0.8 + (D - 0.05) x 0.3 = 0.28754 m,   class 2: 0.05 x 0.2 + (D - 0.05) x 0.7
+// cross the face (not 0.8 D = 0.70 m of class 1, as the mixing layer's composition would have
+// it). With relaxation 1 it slides in one iteration; with 0.5 in many, each slice taken deeper
+// in the upper cell, and the classes add up to the same for the depth D it slid. The layers
+// then follow: the upper cell's mixing layer is layer 2's sand (30 %), layer 2 is D thinner; the
+// lower cell's mixing layer is the top 0.05 m of the sand that came (0.28754 / D = 32.857 %),
+// and its layer 2 the rest of it over its old mixing layer and layer 2:
+//   2.3751 m, (0.82513 x 0.32857 + 0.05 x 0.5 + 1.5 x 0.5) / 2.3751 = 44.045 % of class 1.
+TEST(Avalanche, SlideThroughTwoLayersByHand) {
+  struct Case {
+    float relax;
+    bool one_iteration;
+  };
+  const double d_hand = (3.0 - 2.0 * std::tan(32.0 * test::kDeg)) / 2.0;
+  for (const Case c : {Case{1.0f, true}, Case{0.5f, false}}) {
+    SCOPED_TRACE(c.relax);
+    slope_grid({2.0, 2.0}, {2.0}, 2);
+    avalanching(c.relax, 200);
+    set_bed({0.0f, -3.0f});
+    graded_layers({0.05f, 1.5f, 0.25f, 0.25f, 0.25f}, 3.0f, [](int i, int l) {
+      return i != 1 ? 0.5f : l == 1 ? 0.8f : 0.3f;
+    });
+    auto& s = sed_def;
+    std::vector<double> stack0, bed0;
+    for (int i = 1; i <= 2; ++i) {
+      stack0.push_back(stack_of(i));
+      for (int k = 1; k <= 2; ++k) bed0.push_back(class_bed_of(i, k));
+    }
+    const int iterations = sed_avalanche();
+    const double D = -s.bed_change_since_start(1);
+    if (c.one_iteration) {
+      EXPECT_EQ(iterations, 2);
+      EXPECT_NEAR(D, d_hand, 1e-6);
+    } else {
+      EXPECT_GT(iterations, 5);
+      EXPECT_NEAR(D, d_hand, 1e-4);
+    }
+    const double moved[2] = {0.05 * 0.8 + (D - 0.05) * 0.3, 0.05 * 0.2 + (D - 0.05) * 0.7};
+    for (int k = 1; k <= 2; ++k) {
+      EXPECT_NEAR(s.dzbkaval(1, k), -moved[k - 1], 1e-6) << "class " << k;
+      EXPECT_NEAR(s.dzbkaval(2, k), moved[k - 1], 1e-6) << "class " << k;
+    }
+
+    sed_layers_follow_avalanche();
+    auto fr = [](int i, int k, int l) { return sed_layer_fraction(i, k, l); };
+    for (int i = 1; i <= 2; ++i) {
+      SCOPED_TRACE("cell " + std::to_string(i));
+      EXPECT_NEAR(stack_of(i) - stack0[static_cast<std::size_t>(i - 1)],
+                  s.bed_change_since_start(i), 1e-12);
+      for (int k = 1; k <= 2; ++k)
+        EXPECT_NEAR(class_bed_of(i, k) - bed0[static_cast<std::size_t>(2 * (i - 1) + k - 1)],
+                    s.dzbkaval(i, k), 1e-12)
+            << "class " << k;
+    }
+    const double came = moved[0] / D;
+    EXPECT_NEAR(fr(1, 1, 1), 0.3, 1e-6);
+    EXPECT_NEAR(s.layer_thickness(1, 2), 1.5 - D, 1e-6);
+    EXPECT_NEAR(fr(1, 1, 2), 0.3, 1e-6);
+    EXPECT_NEAR(fr(2, 1, 1), came, 1e-6);
+    EXPECT_NEAR(s.layer_thickness(2, 2), 1.5 + D, 1e-6);
+    EXPECT_NEAR(fr(2, 1, 2), ((D - 0.05) * came + 0.05 * 0.5 + 1.5 * 0.5) / (1.5 + D), 1e-6);
+    if (c.one_iteration) {
+      EXPECT_NEAR(came, 0.32857, 1e-5);
+      EXPECT_NEAR(fr(2, 1, 2), 0.44045, 1e-5);
+    }
+  }
 }
 
 // A rough graded bed of 4 x 3 cells of 1 m, each cell of its own composition, slides; the bed
