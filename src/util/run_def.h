@@ -57,7 +57,7 @@ struct RunDef {
   // number of these units, so the time is one product (never a long sum) and a run ends
   // exactly at its end time.
   std::int64_t tunits = 0;
-  int ntime = 0;                            // step counter
+  std::int64_t ntime = 0;                   // step counter (64-bit: no run outlasts it)
   int nspinup = 0;                          // spin-up steps
   int ndtred = 0;                           // halvings of the base step in force
   int ndtsame = 0;                          // steps since the last change of the step
