@@ -35,6 +35,7 @@
 // year may be given after the boundary blocks.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -96,7 +97,7 @@ struct flux_bnd_type : bnd_string_fields {
   float conveyance = 0.667f;       // depth exponent of the flux distribution
   float inflowdir = kBndNotGiven;  // inflow direction, degrees, grid frame
   float fluxcur = 0.0f;            // flux at the current time (ramp applied), m^3/s
-  int warnstep = -1;               // flow step of the last flux-distribution warning
+  std::int64_t warnstep = -1;      // flow step of the last flux-distribution warning
   float fluxconst = 0.0f;          // constant flux (m^3/s for the boundary after set-up)
   Array1<double> times;            // hours
   Array1<float> values;            // flux (m^3/s for the boundary after set-up)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "discretisation/advection_weights.h"
 #include "discretisation/deferred_corrections.h"
@@ -39,13 +40,31 @@ void HYDRO_DEALLOC();
 // One implicit flow step at the time set by the time-step control; returns only with an
 // accepted step (a diverging step is repeated with a halved step by FLOW_RECALCULATE).
 void FLOW_IMP();
+// What made a flow step fail: the quantity, the cell (full-grid number; 0 when the quantity is
+// a sum over the cells), the value and the limit it broke, and the card that sets the limit
+// (empty for a fixed limit). A value that is not finite breaks no limit: every value must be.
+struct StepFailure {
+  // solve: the linear solver of an equation broke down (its residual grew tenfold).
+  enum class Test { none, level, velocity, residual, non_finite, solve } test = Test::none;
+  std::string quantity;  // "water level", "u velocity", "residual of the u momentum"
+  int cell = 0;
+  float value = 0.0f;
+  float limit = 0.0f;
+  std::string card;
+  // The equation (1 pressure correction, 2 u, 3 v) of a residual or solve failure; the cell
+  // with its largest per-cell residual is looked up when the run stops (0: none).
+  int equation = 0;
+};
 // Status of the outer iteration from the residuals and extremes: run_def.convstat
-// 0 diverged, 1 continue, 2 converged, 3 slow.
-void FLOW_CONVERGENCE();
-// Halves the step of a failed flow step, puts the time back and restores the previous level
-// (the flow's, then SED_RESTORE_LEVEL); the repeated step takes the time levels its new size
-// allows. Stops the run when the step has come down to 1/256 of the base step.
-void FLOW_RECALCULATE();
+// 0 diverged, 1 continue, 2 converged, 3 slow. A divergence returns the test that found it.
+StepFailure FLOW_CONVERGENCE();
+// Halves the step of a flow step that failed for `why`, puts the time back and restores the
+// previous level (the flow's, then SED_RESTORE_LEVEL); the repeated step takes the time levels
+// its new size allows. Stops the run when the step has come down to 1/256 of the base step,
+// naming what failed.
+void FLOW_RECALCULATE(const StepFailure& why = {});
+// The lines of a divergence stop that say what failed (none for an unknown cause).
+std::vector<std::string> step_failure_lines(const StepFailure& why);
 
 // ---- Momentum and pressure correction ----
 // Momentum coefficients acoef and sources su, sv, sp with the advection weighting A.
@@ -105,8 +124,8 @@ void FLOW_CONVFLUX();
 // hit is reported and its cell dumped. They return the number of hits.
 int FLOW_NANCHECK_UV();
 int NANCHECK_SCAL(int e);
-// Extremes of p, u, v over the wet cells into run_def (pextr, uextr, vextr and their cells);
-// a non-zero iprint also prints them.
+// Extremes of p, u, v over the wet cells into run_def (pextr, uextr, vextr and their cells)
+// and the highest level (pmax and its cell); a non-zero iprint also prints them.
 void FLOW_STEP_STAT(int iprint);
 
 // The end-of-step level shift of the flow arrays (the time loop's UPDATE has the sediment and

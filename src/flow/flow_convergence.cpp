@@ -13,6 +13,7 @@
 #include "base/diag.h"
 #include "base/fortran_format.h"
 #include "flow/feature.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -33,9 +34,69 @@ void report_decision(int code, int iter, std::initializer_list<float> values, bo
   if (to_diag) diag_append({line});
 }
 
+// Cards that set the limits of a step.
+constexpr const char* kLevelCard = "WATER_LEVEL_MAX";
+constexpr const char* kVelocityCard = "VELOCITY_MAX";
+// Fixed limits of the rms residuals: at any iteration, and after the fifth.
+constexpr float kResidualAlways = 1.0f;
+constexpr float kResidualAfterFive = 0.1f;
+
+std::string residual_name(int e) {
+  return e == 1 ? "residual of the pressure correction"
+                : (e == 2 ? "residual of the u momentum" : "residual of the v momentum");
+}
+
+// The largest of the three residuals, against a limit that no card sets.
+StepFailure residual_failure(float rp, float ru, float rv, float limit) {
+  const int e = rp >= ru && rp >= rv ? 1 : (ru >= rv ? 2 : 3);
+  const float value = e == 1 ? rp : (e == 2 ? ru : rv);
+  return {StepFailure::Test::residual, residual_name(e), 0, value, limit, "", e};
+}
+
+// The pressure-correction residual rp above the limit of its card at the last iteration.
+StepFailure pressure_above_max(float rp) {
+  return {StepFailure::Test::residual,
+          residual_name(1),
+          0,
+          rp,
+          run_def.respmax,
+          "PRESSURE_MAX_RESIDUAL",
+          1};
+}
+
+// A residual that grew to `times` its limit of the step's reference while above the target
+// (limits no card sets).
+StepFailure growth_failure(float np, float nuv, float times) {
+  const auto& r = run_def;
+  const bool p = np >= times * r.respnorm;
+  return {StepFailure::Test::residual,
+          p ? "pressure-correction residual over that of the step's second iteration"
+            : "momentum residual over that of the step's second iteration",
+          0,
+          p ? np : nuv,
+          times * (p ? r.respnorm : r.resvnorm),
+          "",
+          p ? 1 : (r.rmsres(2) / r.rmsresfirst(2) >= r.rmsres(3) / r.rmsresfirst(3) ? 2 : 3)};
+}
+
+// The first residual or extreme that is not finite, or none.
+StepFailure non_finite_failure() {
+  const auto& r = run_def;
+  for (int e = 1; e <= 3; ++e)
+    if (!std::isfinite(r.rmsres(e)))
+      return {StepFailure::Test::non_finite, residual_name(e), 0, r.rmsres(e), 0.0f, "", e};
+  if (!std::isfinite(r.pextr))
+    return {StepFailure::Test::non_finite, "water level", r.ipextr, level_of(r.pextr), 0.0f, "", 0};
+  if (!std::isfinite(r.uextr))
+    return {StepFailure::Test::non_finite, "u velocity", r.iuextr, r.uextr, 0.0f, "", 0};
+  if (!std::isfinite(r.vextr))
+    return {StepFailure::Test::non_finite, "v velocity", r.ivextr, r.vextr, 0.0f, "", 0};
+  return {};
+}
+
 }  // namespace
 
-void FLOW_CONVERGENCE() {
+StepFailure FLOW_CONVERGENCE() {
   auto& r = run_def;
   const int n = flow_def.iterout;
   const float rp = r.rmsres(1), ru = r.rmsres(2), rv = r.rmsres(3);
@@ -56,24 +117,38 @@ void FLOW_CONVERGENCE() {
   r.rmslastp = rp;
 
   // A non-finite residual or extreme fails every comparison below: it is a divergence.
-  for (const float x : {rp, ru, rv, r.pextr, r.uextr, r.vextr})
-    if (!std::isfinite(x)) {
-      r.convstat = 0;
-      return;
-    }
+  if (auto why = non_finite_failure(); why.test != StepFailure::Test::none) {
+    r.convstat = 0;
+    return why;
+  }
 
   if (rmax > 1.0f) {
     r.convstat = 0;
-    return;
+    return residual_failure(rp, ru, rv, kResidualAlways);
   }
   if (n <= 5) {
     r.convstat = 1;
-    return;
+    return {};
   }
-  if (rmax > 0.1f || std::fabs(r.uextr) > r.velmax || std::fabs(r.vextr) > r.velmax ||
-      std::fabs(r.pextr) > r.wsemax) {
+  if (rmax > kResidualAfterFive) {
     r.convstat = 0;
-    return;
+    return residual_failure(rp, ru, rv, kResidualAfterFive);
+  }
+  // The level limit is a limit on the rise of the water: a basin far below its datum is no
+  // divergence, and a runaway fall shows in the residuals and velocities. While every level
+  // stays above -wsemax this is the same test as one on the level of largest size.
+  if (std::fabs(r.uextr) > r.velmax || std::fabs(r.vextr) > r.velmax || r.pmax > r.wsemax) {
+    r.convstat = 0;
+    if (r.pmax > r.wsemax)
+      return {StepFailure::Test::level, "water level",      r.ipmax,
+              level_of(r.pmax),         level_of(r.wsemax), kLevelCard};
+    const bool u = std::fabs(r.uextr) > r.velmax;
+    return {StepFailure::Test::velocity,
+            u ? "u velocity" : "v velocity",
+            u ? r.iuextr : r.ivextr,
+            u ? r.uextr : r.vextr,
+            r.velmax,
+            kVelocityCard};
   }
 
   r.rmsnormp = rp / r.rmsresfirst(1);
@@ -82,26 +157,26 @@ void FLOW_CONVERGENCE() {
   if ((np >= 10.0f * r.respnorm || nuv >= 10.0f * r.resvnorm) && rp > r.resptarget) {
     if (debug) report_decision(2, n, {np, nuv, rp}, true);
     r.convstat = 0;
-    return;
+    return growth_failure(np, nuv, 10.0f);
   }
 
   if (n == r.maxit) {
     if ((np >= r.respnorm || nuv >= r.resvnorm) && rp > r.respmax) {
       if (debug) report_decision(4, n, {np, nuv, rp}, false);
       r.convstat = 0;
-      return;
+      return pressure_above_max(rp);
     }
     if ((np >= r.respnorm / 5.0f || nuv >= r.resvnorm / 5.0f) && rp > r.resptarget) {
       if (debug) report_decision(12, n, {np, nuv, rp}, true);
       r.convstat = 3;
-      return;
+      return {};
     }
   }
 
   if (rp <= r.respmin && ruv <= r.resvmin) {
     if (debug) report_decision(5, n, {rp, ruv}, true);
     r.convstat = 2;
-    return;
+    return {};
   }
 
   // Stagnation at round-off: the pressure residual no longer falls and lies within what the
@@ -113,7 +188,7 @@ void FLOW_CONVERGENCE() {
   if (rp <= p_roundoff && rp > kNoLongerFalls * minp && ruv <= r.resvmin) {
     if (debug) report_decision(10, n, {minp, p_roundoff, rp, ruv}, true);
     r.convstat = 2;
-    return;
+    return {};
   }
 
   if (n == r.maxit) {
@@ -124,28 +199,37 @@ void FLOW_CONVERGENCE() {
         diag_append({line});
       }
       r.convstat = 0;
-      return;
+      if (rp > r.respmax) return pressure_above_max(rp);
+      const int e = ru >= rv ? 2 : 3;
+      return {StepFailure::Test::residual,
+              residual_name(e),
+              0,
+              ruv,
+              r.resvmax,
+              "VELOCITY_MAX_RESIDUAL",
+              e};
     }
     if (rp > r.resptarget || ruv > r.resvtarget) {
       if (debug) report_decision(13, n, {np, nuv, rp, ruv}, true);
       r.convstat = 3;
-      return;
+      return {};
     }
   }
 
   // Stagnation, tested on even iterations past half the limit, over drops since the last
   // point at which both residuals had decreased.
   r.convstat = 1;
-  if (n <= r.maxit / 2 || n % 2 == 1) return;
+  if (n <= r.maxit / 2 || n % 2 == 1) return {};
   r.rmsdropp = r.rmsresprev(1) - rp;
   r.rmsdropuv = std::max(r.rmsresprev(2), r.rmsresprev(3)) - ruv;
-  if (r.rmsdropp < 0.0f || r.rmsdropuv < 0.0f) return;
+  if (r.rmsdropp < 0.0f || r.rmsdropuv < 0.0f) return {};
   if (r.rmsdropp <= r.respstag && r.rmsdropuv <= r.resvstag) {
     if (debug) report_decision(9, n, {r.rmsdropp, r.rmsdropuv, rp, ruv}, true);
     r.convstat = 2;
-    return;
+    return {};
   }
   for (int k = 1; k <= 3; ++k) r.rmsresprev(k) = r.rmsres(k);
+  return {};
 }
 
 }  // namespace zor

@@ -43,6 +43,26 @@ struct Extreme {
   }
 };
 
+// Highest value found so far and its cell; equal values keep the lower cell number. A NaN is
+// never the highest (the extremes above find it).
+struct Highest {
+  float value = -std::numeric_limits<float>::infinity();
+  int cell = 1;
+  bool found = false;
+
+  void offer(float x, int i) {
+    if (x > value) {
+      value = x;
+      cell = i;
+      found = true;
+    }
+  }
+  void merge(const Highest& o) {
+    if (!o.found) return;
+    if (!found || o.value > value || (o.value == value && o.cell < cell)) *this = o;
+  }
+};
+
 }  // namespace
 
 void FLOW_STEP_STAT(int iprint) {
@@ -51,22 +71,26 @@ void FLOW_STEP_STAT(int iprint) {
   auto& r = run_def;
   const int n = g.ncells;
   Extreme pe, ue, ve;
+  Highest ph;
 
 #pragma omp parallel
   {
     Extreme pt, ut, vt;
+    Highest pht;
 #pragma omp for schedule(static)
     for (int i = 1; i <= n; ++i) {
       if (f.iwet(i) != 1) continue;
       pt.offer(f.p(i), i);
       ut.offer(f.u(i), i);
       vt.offer(f.v(i), i);
+      pht.offer(f.p(i), i);
     }
 #pragma omp critical(flow_step_stat)
     {
       pe.merge(pt);
       ue.merge(ut);
       ve.merge(vt);
+      ph.merge(pht);
     }
   }
 
@@ -76,6 +100,8 @@ void FLOW_STEP_STAT(int iprint) {
   r.ipextr = pe.cell;
   r.iuextr = ue.cell;
   r.ivextr = ve.cell;
+  r.pmax = ph.found ? ph.value : 0.0f;
+  r.ipmax = ph.cell;
   // Reported cells are the numbers of the full grid.
   auto to_full = [&](int& i) {
     if (i >= 1 && i <= g.idfull.ubound()) i = g.idfull(i);
@@ -83,6 +109,7 @@ void FLOW_STEP_STAT(int iprint) {
   to_full(r.ipextr);
   to_full(r.iuextr);
   to_full(r.ivextr);
+  to_full(r.ipmax);
 
   if (iprint == 0) return;
   if (!(std::fabs(r.pextr) <= 1.0e5f && std::fabs(r.uextr) <= 1000.0f &&

@@ -14,6 +14,7 @@
 // A failed solve or a diverged iteration halves the time step, restores the previous level
 // and starts the step again.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/console.h"
@@ -63,6 +64,32 @@ void start_of_step() {
   FLOW_SRCSNK_STATIC();
 }
 
+// What made the solve of equation e (1 pressure correction, 2 u, 3 v) fail: a residual or a
+// solution that is not finite (its first cell), else the solver's own breakdown.
+StepFailure solve_failure(int e, const Array1<float>& phi) {
+  const auto& r = run_def;
+  const char* name = e == 1 ? "pressure correction" : (e == 2 ? "u momentum" : "v momentum");
+  if (!std::isfinite(r.rmsres(e)))
+    return {StepFailure::Test::non_finite,
+            std::string("residual of the ") + name,
+            0,
+            r.rmsres(e),
+            0.0f,
+            "",
+            e};
+  const auto& g = grid_def;
+  for (int i = 1; i <= g.ncells; ++i)
+    if (!std::isfinite(phi(i)))
+      return {StepFailure::Test::non_finite,
+              std::string("solution of the ") + name,
+              i <= g.idfull.ubound() ? g.idfull(i) : i,
+              phi(i),
+              0.0f,
+              "",
+              e};
+  return {StepFailure::Test::solve, name, 0, r.rmsres(e), 0.0f, "", e};
+}
+
 // Outer iterations of one attempt at the step. Returns false when the attempt failed and the
 // step has been set back for a new attempt with a halved time step.
 bool outer_iterations() {
@@ -70,6 +97,7 @@ bool outer_iterations() {
   auto& f = flow_def;
   const int maxit = r.maxit;
   f.iterout = 1;
+  int failed = 0;  // the equation whose solve failed
   for (; f.iterout <= maxit; ++f.iterout) {
     const int it = f.iterout;
     // Momentum: coefficients with the scheme's face weighting, deferred correction,
@@ -81,15 +109,24 @@ bool outer_iterations() {
                                  f.dvx, f.dvy, f.su, f.sv);
     BOUND_UV();
     if (r.debugmode) FLOW_NANCHECK_UV();
-    if (!flow_solve(f.su, f.spu, f.rsu, f.u, 2)) break;
+    if (!flow_solve(f.su, f.spu, f.rsu, f.u, 2)) {
+      failed = 2;
+      break;
+    }
     // v has the coefficients of u: SOLVE leaves acoef as it is.
-    if (!flow_solve(f.sv, f.spv, f.rsv, f.v, 3)) break;
+    if (!flow_solve(f.sv, f.spv, f.rsv, f.v, 3)) {
+      failed = 3;
+      break;
+    }
 
     // Pressure correction and the corrections of fluxes, velocities and levels.
     COEFSOURCESINK_PP();
     BOUND_PP();
     if (r.debugmode) NANCHECK_SCAL(1);
-    if (!flow_solve(f.su, f.sp, f.rspp, f.pp, 1)) break;
+    if (!flow_solve(f.su, f.sp, f.rspp, f.pp, 1)) {
+      failed = 1;
+      break;
+    }
     PVFC();
 
     // Everything that depends on the corrected flow.
@@ -103,17 +140,17 @@ bool outer_iterations() {
     // Extremes, residual lines and the convergence decision.
     FLOW_STEP_STAT(0);
     flow_residual_report(it, ResidualMoment::before_decision);
-    FLOW_CONVERGENCE();
+    const StepFailure why = FLOW_CONVERGENCE();
     flow_residual_report(it, ResidualMoment::after_decision);
     if (r.convstat == 0) {  // diverged
       FLOW_STEP_STAT(1);
-      FLOW_RECALCULATE();
+      FLOW_RECALCULATE(why);
       return false;
     }
     if (r.convstat == 2) return true;  // converged
   }
-  if (f.iterout <= maxit) {  // a solve failed
-    FLOW_RECALCULATE();
+  if (failed != 0) {
+    FLOW_RECALCULATE(solve_failure(failed, failed == 1 ? f.pp : (failed == 2 ? f.u : f.v)));
     return false;
   }
   return true;

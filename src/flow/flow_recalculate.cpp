@@ -7,7 +7,12 @@
 // current one after every level shift and after every start (the salinity set-up, the
 // hot-start reader and the restart group, which ends with the level shift, make them equal).
 // So at a repeated step sal is already sal1, and restoring it would change no bit.
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/fatal.h"
@@ -22,7 +27,76 @@
 
 namespace zor {
 
-void FLOW_RECALCULATE() {
+namespace {
+
+// Full-grid number of computational cell i.
+int full_cell(int i) {
+  const auto& g = grid_def;
+  return i >= 1 && i <= g.idfull.ubound() ? g.idfull(i) : i;
+}
+
+// The per-cell residuals of equation e (1 pressure correction, 2 u, 3 v) of its last solve.
+const Array1<float>& cell_residuals(int e) {
+  const auto& f = flow_def;
+  return e == 1 ? f.rspp : (e == 2 ? f.rsu : f.rsv);
+}
+
+// Full-grid cell of the largest per-cell residual of equation e (a non-finite one first), 0
+// when there is none.
+int largest_residual_cell(int e) {
+  const auto& res = cell_residuals(e);
+  const int n = std::min(grid_def.ncells, res.ubound());
+  int at = 0;
+  float most = -1.0f;
+  for (int i = 1; i <= n; ++i) {
+    if (!std::isfinite(res(i))) return full_cell(i);
+    if (std::fabs(res(i)) > most) {
+      most = std::fabs(res(i));
+      at = i;
+    }
+  }
+  return at == 0 ? 0 : full_cell(at);
+}
+
+}  // namespace
+
+std::vector<std::string> step_failure_lines(const StepFailure& why) {
+  using T = StepFailure::Test;
+  const int cell =
+      why.cell != 0 || why.equation == 0 ? why.cell : largest_residual_cell(why.equation);
+  // A residual is a sum over the cells: the cell where the largest part of it lies.
+  const std::string at_cell = cell > 0 ? fmt::format(" (largest at cell {})", cell) : "";
+  const std::string card = why.card.empty() ? "a fixed limit, no card sets it" : "card " + why.card;
+  switch (why.test) {
+    case T::none:
+      return {};
+    case T::level:
+      return {
+          fmt::format(" The water level rose to {:.3f} m at cell {}, above its limit of "
+                      "{:.3f} m ({})",
+                      why.value, cell, why.limit, card)};
+    case T::velocity:
+      return {
+          fmt::format(" The {} reached {:.3f} m/s at cell {}, beyond its limit of {:.3f} m/s "
+                      "({})",
+                      why.quantity, why.value, cell, why.limit, card)};
+    case T::residual:
+      return {fmt::format(" The {} reached {:.4E}{}, above its limit of {:.4E} ({})", why.quantity,
+                          why.value, at_cell, why.limit, card)};
+    case T::non_finite:
+      return {fmt::format(" The {} is not finite ({}) at cell {}: every value must be finite",
+                          why.quantity, why.value, cell)};
+    case T::solve:
+      return {
+          fmt::format(" The linear solver of the {} broke down at a residual of {:.4E} "
+                      "{}: its residual grew to 10 times its start, a fixed limit (card "
+                      "SOLVER_TYPE chooses the solver)",
+                      why.quantity, why.value, at_cell)};
+  }
+  return {};
+}
+
+void FLOW_RECALCULATE(const StepFailure& why) {
   auto& r = run_def;
   const double old_step = r.dtime;
   r.ndtred += 1;
@@ -39,8 +113,10 @@ void FLOW_RECALCULATE() {
     con_line("");
     // The debug datasets are written before the console is asked for a key.
     DEBUG_OUTPUT_WRITE();
-    fatal_stop({" ERROR: Model is divergent", " Please check model setup and restart run"},
-               ToDiag::yes, " Press any key to continue.");
+    std::vector<std::string> lines{" ERROR: Model is divergent"};
+    for (auto& l : step_failure_lines(why)) lines.push_back(std::move(l));
+    lines.push_back(" Please check model setup and restart run");
+    fatal_stop(lines, ToDiag::yes, " Press any key to continue.");
   }
   con_line("");
   con_line(" Time Step Reduced. Recalculating ...");

@@ -18,9 +18,10 @@ namespace zor {
 void HOTSTART_DEFAULTS();
 void HOTSTART_CARDS(const std::string& card, bool& found);
 void HOTSTART_PRINT();
-// True when a hot-start file is due at model time t (h): t within 1e-10 h of hotouttime or of
-// the nearest multiple of a positive hotinterval.
-bool hotstart_write_due(double t);
+// True when a hot-start file is due at the step that ends at model time t (h) and began at
+// `before` (h): the step reaches hotouttime (within 1e-10 h) or passes it, or t lies within
+// 1e-10 h of the nearest multiple of a positive hotinterval.
+bool hotstart_write_due(double t, double before);
 // Writes the hot-start file when it is due: the datasets and the restart group go into
 // hotfile + ".partial", which then replaces hotfile, so the old file stays whole until the new
 // one is complete.

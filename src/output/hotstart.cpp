@@ -41,6 +41,15 @@ constexpr double kZeroTime = 1.0e-6;  // h; a start time below it is a start at 
 
 const char* const kLevelNames[] = {"Water_Elevation", "Water_Level", "eta"};
 
+// The dataset whose last record gave the start time, for the messages about that time.
+std::string time_dataset;
+
+// The start time read from dataset `name`.
+void take_time(double time, const std::string& name) {
+  run_def.timehrs = time;
+  time_dataset = hot_def.initpath + name;
+}
+
 // Whether dataset `name` is linked in the file. A file in which the name cannot even be looked
 // up is damaged there, which counts as present.
 bool dataset_present(const std::string& name) {
@@ -182,7 +191,7 @@ void read_water_level() {
       if (f.eta(i) == kNull) f.eta(i) = zb(i);
       f.p(i) = kGrav * f.eta(i);
     }
-    run_def.timehrs = time;
+    take_time(time, name);
     if (ntimes > 1)
       report({path_line("  Found multiple time steps in: ", hot_def.initfile),
               ff("  Using last time step.")});
@@ -201,7 +210,7 @@ void read_water_level() {
         f.eta(i) = level_of(f.p(i));
       }
     }
-    run_def.timehrs = time;
+    take_time(time, "Water_Pressure");
     return;
   }
   report({ff("WARNING: Unable to find initial water level/pressure"),
@@ -237,7 +246,7 @@ void read_velocity() {
   }
   if (ok) {
     report({path_line("  Read current velocity level: ", path)});
-    run_def.timehrs = time;
+    take_time(time, path.substr(hot_def.initpath.size()));
     return;
   }
   std::vector<std::string> lines = {ff("WARNING: Unable to find current velocities")};
@@ -344,13 +353,33 @@ void set_start_time() {
   auto& hd = hot_def;
   auto& r = run_def;
   hd.hottime = last_output_time();
-  if (hd.inittime >= 0.0) r.timehrs = hd.inittime;
+  if (hd.inittime >= 0.0) {
+    r.timehrs = hd.inittime;
+  } else if (!std::isfinite(r.timehrs)) {
+    fatal_stop({"",
+                fmt::format("ERROR: The time {} h of dataset {} of the Initial Conditions File "
+                            "is not a time: {}",
+                            r.timehrs, time_dataset, hd.initfile),
+                "  Give the start time with the INITIAL_CONDITION_TIME card, or write the "
+                "file's datasets again at a time of 0 h or later."});
+  }
   hd.freshstart = r.timehrs < kZeroTime;
   if (hd.freshstart) {
+    // The run starts at 0 h, as the warning says: a time before it would only make the run
+    // longer than its cards ask (a file at -5e8 h, steps past any count), and the output times
+    // are hours from 0 h.
     hd.hottime = -1.0;
-    report({ff("WARNING: Time set to zero in Initial Conditions File."),
-            ff("  Use the INITIAL_CONDITION_TIME card to set the starting time or"),
-            ff("  change the times in the Initial Condition File and restart.")});
+    if (r.timehrs != 0.0)
+      report({ff("WARNING: Time set to zero in Initial Conditions File."),
+              ff(fmt::format("  The file's time {} h (dataset {}) lies before 0 h; the run starts",
+                             r.timehrs, time_dataset)),
+              ff("  at 0 h. Use the INITIAL_CONDITION_TIME card to set the starting time or"),
+              ff("  change the times in the Initial Condition File and restart.")});
+    else
+      report({ff("WARNING: Time set to zero in Initial Conditions File."),
+              ff("  Use the INITIAL_CONDITION_TIME card to set the starting time or"),
+              ff("  change the times in the Initial Condition File and restart.")});
+    r.timehrs = 0.0;
   }
   r.timestart = r.timesec = 3600.0 * r.timehrs;
   hd.hotstarttime = r.timehrs;

@@ -21,6 +21,9 @@ namespace {
 // Model times within this many hours of a hot-start time count as landing on it.
 constexpr double kTimeTol = 1.0e-10;
 
+// The HOT_START_TIME card line, for the check against the run's end.
+CardRef hot_time_card;
+
 // True when the name, in any letter case, begins with `word`.
 bool begins_with(std::string name, const std::string& word) {
   UPPERCASE(name);
@@ -37,6 +40,7 @@ bool whole_steps(double t, double dt0) {
 
 void HOTSTART_DEFAULTS() {
   hot_def = HotDef{};
+  hot_time_card = CardRef{};
   hot_def.hotfile = run_def.flowpath + "Hot_Start.h5";
 }
 
@@ -65,12 +69,16 @@ void HOTSTART_CARDS(const std::string& card, bool& found) {
     }
   } else if (card == "INITIAL_CONDITION_TIME") {
     read_card_values(card, {&word, &hd.inittime});
+    card_value_check(std::isfinite(hd.inittime) && hd.inittime >= 0.0,
+                     "The start time must be 0 h or later (hours from the start of the run's "
+                     "output times)");
   } else if (card == "HOT_START_OUTPUT_FILE") {
     std::string name;
     read_card_values(card, {&word, &name});
     hd.hotfile = complete_name(name);
   } else if (card == "HOT_START_TIME") {
     read_card_values(card, {&word, &hd.hotouttime});
+    hot_time_card = card_ref();
     hd.hotonce = true;
     hd.hotout = true;
   } else if (card == "AUTO_HOT_START_INTERVAL" || card == "HOT_START_INTERVAL") {
@@ -102,11 +110,19 @@ void HOTSTART_PRINT() {
   // A hot-start time between two steps is never reached: say so now, not after the run.
   const double dt0 = run_def.dtime0;
   std::vector<std::string> warn;
-  if (hd.hotonce && dt0 > 0.0 && !whole_steps(hd.hotouttime, dt0))
+  const double end = run_def.timeend / 3600.0;
+  if (hd.hotonce && run_def.timeend > 0.0 && hd.hotouttime > end + kTimeTol) {
+    warn.push_back(fmt::format(
+        " WARNING: Hot start output time {} hrs is after the end of the run at {} hrs: no hot "
+        "start file will be written",
+        hd.hotouttime, end));
+    if (hot_time_card.given()) warn.push_back(hot_time_card.place);
+  } else if (hd.hotonce && dt0 > 0.0 && !whole_steps(hd.hotouttime, dt0)) {
     warn.push_back(fmt::format(
         " WARNING: Hot start output time {} hrs is not a whole number of time steps of {} s: "
-        "no hot start file will be written at it",
+        "the hot start file is written at the first step after it",
         hd.hotouttime, dt0));
+  }
   if (hd.hotrecur && !(hd.hotinterval > 0.0)) {
     warn.push_back(fmt::format(
         " WARNING: Hot start interval {} hrs is not positive: no recurring hot start output",
@@ -122,9 +138,11 @@ void HOTSTART_PRINT() {
   if (!warn.empty()) report(warn);
 }
 
-bool hotstart_write_due(double t) {
+bool hotstart_write_due(double t, double before) {
   const auto& hd = hot_def;
-  if (hd.hotonce && std::fabs(t - hd.hotouttime) <= kTimeTol) return true;
+  // The once time is written at the step that reaches it, or at the first step past it when no
+  // step lands on it (a start from a file at another time, steps cut by a recovery).
+  if (hd.hotonce && t >= hd.hotouttime - kTimeTol && before < hd.hotouttime - kTimeTol) return true;
   if (hd.hotrecur && hd.hotinterval > 0.0) {
     const double nearest = std::round(t / hd.hotinterval) * hd.hotinterval;
     if (std::fabs(t - nearest) <= kTimeTol) return true;

@@ -21,6 +21,7 @@
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
+#include "output/plov_write_stop.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "util/run_def.h"
@@ -84,7 +85,7 @@ void write_datasets(const std::string& file) {
 void HOTSTART_WRITE() {
   const auto& hd = hot_def;
   const double t = run_def.timehrs;
-  if (!hotstart_write_due(t)) return;
+  if (!hotstart_write_due(t, t - run_def.dtime / 3600.0)) return;
 
   const std::string partial = hd.hotfile + ".partial";
   check_not_input_file(hd.hotfile, "HOT_START_OUTPUT_FILE");
@@ -99,13 +100,16 @@ void HOTSTART_WRITE() {
   }
 
   report({"", fmt::format(" Writing Hotstart File at: {:.6f} hrs", t)});
-  write_datasets(partial);
-  restart_group_write(partial);
-  steer_hotstart_write(partial);
-
-  if (const std::string why = sync_file(partial); !why.empty()) {
-    fatal_stop({"ERROR: Could not save the new hot start file " + partial + " to the disc: " + why,
-                "       The hot start file " + hd.hotfile + " is left as it was."});
+  {
+    // A write that stops removes the unfinished file.
+    const ScratchFile scratch(partial, hd.hotfile);
+    write_datasets(partial);
+    restart_group_write(partial);
+    steer_hotstart_write(partial);
+    if (const std::string why = sync_file(partial); !why.empty())
+      fatal_stop(
+          {"ERROR: Could not save the new hot start file " + partial + " to the disc: " + why,
+           plov_scratch_file_fate(partial)});
   }
   std::filesystem::rename(partial, hd.hotfile, ec);
   if (ec) {

@@ -46,8 +46,11 @@ struct TimeListType {
 
 // One output group of solution datasets.
 struct OutGroupType {
-  bool on = false;       // set only by the output initialisation
-  int itlist = 0;        // time list 1..4 the group follows; 0 = none
+  bool on = false;  // set only by the output initialisation
+  int itlist = 0;   // time list 1..4 the group follows; 0 = none
+  // The card that chose the list and its place ("  Line <n> of <file>: <line>"); empty when
+  // the list is the default's.
+  std::string listcard, listplace;
   int inext = 1;         // index of the next output time, 1..ntimes+1 (ntimes+1: all passed)
   int ntimes = 0;        // number of output times copied from the time list
   Array1<double> times;  // the group's own copy of its times (hours), 1..ntimes

@@ -261,15 +261,39 @@ int whole_count(const std::string& card, double v) {
   return static_cast<int>(v);
 }
 
+// Numbers after the last value a list card's count asks for: the card was written with a
+// wrong count, and the times it was meant to give would be cut short. Stops with `head` (an
+// "ERROR: " line to which the numbers are added), `rule` and the card's place.
+void numbers_left_over_check(const std::vector<ListItem>& rest, const std::string& head,
+                             const std::string& rule, const std::string& place) {
+  std::string extra;
+  for (const auto& item : rest) {
+    double x = 0.0;
+    if (item.quoted || !list_parse(item.text, x)) break;
+    extra += " " + item.text;
+  }
+  if (!extra.empty()) fatal_stop({head + extra, rule, place});
+}
+
 // TIME_SERIES_n count t1 ... tcount: the times as written, in hours.
 void time_series_card(const std::string& card, int n) {
   const std::string place = card_line_place();
   int count = 0;
-  const auto values = read_numbers(card, [&](const std::vector<double>& v) -> std::size_t {
-    if (v.empty()) return 1;
-    count = std::max(0, whole_count(card, v[0]));
-    return 1 + static_cast<std::size_t>(count);
-  });
+  std::vector<ListItem> rest;
+  const auto values = read_numbers(
+      card,
+      [&](const std::vector<double>& v) -> std::size_t {
+        if (v.empty()) return 1;
+        count = std::max(0, whole_count(card, v[0]));
+        return 1 + static_cast<std::size_t>(count);
+      },
+      &rest);
+  numbers_left_over_check(
+      rest, fmt::format("ERROR: Numbers after the last time of card {}:", card),
+      fmt::format("  The card is {} count time1 time2 ...: its first number is the count of "
+                  "times ({} here), then one number per time (hours)",
+                  card, count),
+      place);
   auto& tl = out_def.timelist(n);
   tl.count = count;
   tl.times.resize(count);
@@ -287,6 +311,7 @@ std::string card_text(const std::string& card) {
 
 // The number of the time list that a group's time-list card names: 0 (none) to 4.
 void group_list_card(const std::string& card, int g) {
+  const std::string place = card_line_place();
   std::string word;
   int n = 0;
   read_card_values(card, {&word, &n});
@@ -294,7 +319,10 @@ void group_list_card(const std::string& card, int g) {
     fatal_stop({fmt::format("ERROR: Invalid time list number {} for card {}", n, card),
                 "  The number must be 0 (no output) or 1 to 4",
                 "  " + card_place(card_current_line_number())});
-  out_def.outgrp(g).itlist = n;
+  auto& grp = out_def.outgrp(g);
+  grp.itlist = n;
+  grp.listcard = card;
+  grp.listplace = place;
 }
 
 void group_file_card(const std::string& card, int g) {
@@ -460,18 +488,12 @@ void TIME_LIST_READ(int n) {
       &rest);
   // Numbers after the last range are a card written without its count (TIME_LIST_1 0 24 1
   // read as start, end and increment gives 0 ranges): the list would be cut short or empty.
-  std::string extra;
-  for (const auto& item : rest) {
-    double x = 0.0;
-    if (item.quoted || !list_parse(item.text, x)) break;
-    extra += " " + item.text;
-  }
-  if (!extra.empty())
-    fatal_stop({fmt::format("ERROR: Numbers after the last range of card {}:{}", card, extra),
-                fmt::format("  The card is {} count start1 end1 increment1 ...: its first number "
-                            "is the count of ranges ({} here), then three numbers per range",
-                            card, count),
-                place});
+  numbers_left_over_check(
+      rest, fmt::format("ERROR: Numbers after the last range of card {}:", card),
+      fmt::format("  The card is {} count start1 end1 increment1 ...: its first number is the "
+                  "count of ranges ({} here), then three numbers per range",
+                  card, count),
+      place);
   // Each range: start, end, increment (hours). One that gives no time, or its start alone where
   // its end asks for more, is refused: the outputs that follow the list would write nothing
   // after it.

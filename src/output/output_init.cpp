@@ -152,15 +152,30 @@ void end_of_run_check(const TimeListType& tl) {
               tl.place});
 }
 
+// A group whose card names a list that no card fills would write nothing. A list filled with
+// no time (TIME_LIST_n 0) is a deliberate empty one.
+void unfilled_list_check(const OutGroupType& grp, const TimeListType& tl) {
+  if (grp.listplace.empty() || !tl.place.empty()) return;
+  fatal_stop({fmt::format("ERROR: Card {} asks for time list {}, which no card fills", grp.listcard,
+                          grp.itlist),
+              fmt::format("  Give the times with card TIME_LIST_{0} or TIME_SERIES_{0} "
+                          "(TIME_LIST_{0} 0 for no output), or name another list",
+                          grp.itlist),
+              grp.listplace});
+}
+
 }  // namespace
 
 // Removes an earlier run's output file. Only a PLOV file that is none of the run's inputs is
-// removed; any other file of that name stops the run untouched.
+// removed, or an empty file (what a run killed while it created the file leaves); any other
+// file of that name stops the run untouched.
 void delete_old_output(const std::string& file, const std::string& card) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
   if (is_input_file(file)) access_stop(file, "It is an input file of this run.", card);
-  if (!is_plov_file(file)) access_stop(file, "It is not a PLOV file.", card);
+  const bool empty = std::filesystem::is_regular_file(file, ec) &&
+                     std::filesystem::file_size(file, ec) == 0 && !ec;
+  if (!empty && !is_plov_file(file)) access_stop(file, "It is not a PLOV file.", card);
   std::filesystem::remove(file, ec);
   if (ec) access_stop(file, "It cannot be deleted: " + ec.message(), card);
 }
@@ -219,6 +234,7 @@ void OUTPUT_INIT() {
       continue;
     }
     const auto& tl = od.timelist(grp.itlist);
+    unfilled_list_check(grp, tl);
     grp.ntimes = tl.count;
     if (grp.ntimes == 0) {
       grp.on = false;

@@ -295,13 +295,45 @@ std::string plov_new_file_fate(const std::string& file, NewFile fresh) {
   return "       The new file is incomplete and has been removed.";
 }
 
+namespace {
+
+// The scratch file of the living ScratchFile guard and the file it is to replace.
+struct ScratchRecord {
+  std::string file, replaces;
+};
+ScratchRecord scratch_record;
+
+}  // namespace
+
+ScratchFile::ScratchFile(const std::string& file, const std::string& replaces) {
+  scratch_record = {file, replaces};
+}
+ScratchFile::~ScratchFile() { scratch_record = {}; }
+
+std::string plov_scratch_file_fate(const std::string& file) {
+  if (scratch_record.file.empty() || file != scratch_record.file) return {};
+  std::error_code ec, ec_kept;
+  const std::string kept = std::filesystem::exists(scratch_record.replaces, ec_kept)
+                               ? scratch_record.replaces + " is left as it was."
+                               : "there is no earlier " + scratch_record.replaces + ".";
+  if (!std::filesystem::exists(file, ec))
+    return "       The new file could not be created: none is left behind; " + kept;
+  std::filesystem::remove(file, ec);
+  if (ec)
+    return "       The new file is incomplete; it could not be removed (" + ec.message() + "). " +
+           kept;
+  return "       The new file is incomplete and has been removed; " + kept;
+}
+
 void plov_write_stop(const std::string& first_line, const std::string& file, int failures_before,
                      NewFile fresh) {
   std::vector<std::string> lines = {first_line, "       File: " + file};
   std::string reason;
   const bool disk_failed = plov::pvGetWriteFailures(&reason) > failures_before;
   if (disk_failed && !reason.empty()) lines.push_back("       Reason: " + reason);
-  if (fresh != NewFile::no) {
+  if (std::string fate = plov_scratch_file_fate(file); !fate.empty()) {
+    lines.push_back(std::move(fate));
+  } else if (fresh != NewFile::no) {
     if (std::string fate = plov_new_file_fate(file, fresh); !fate.empty())
       lines.push_back(std::move(fate));
   } else if (disk_failed) {

@@ -28,6 +28,21 @@ std::string plov_new_file_fate(const std::string& file, NewFile fresh);
 [[noreturn]] void plov_write_stop(const std::string& first_line, const std::string& file,
                                   int failures_before, NewFile fresh = NewFile::no);
 
+// A file written under a temporary name, to replace `replaces` once it is whole (the hot-start
+// file). While the guard lives, a writer that stops for that file removes it, since it is
+// incomplete and would only stand in the way, and says that `replaces` is left as it was.
+class ScratchFile {
+ public:
+  ScratchFile(const std::string& file, const std::string& replaces);
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+};
+
+// The line of a stop that says what became of the scratch file `file` ("" when `file` is not
+// the scratch file of a living guard): it is removed.
+std::string plov_scratch_file_fate(const std::string& file);
+
 // How plov_open_dataset_group ended.
 enum class PlovOpen { ok, file_not_created, group_not_created };
 

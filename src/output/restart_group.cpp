@@ -355,8 +355,9 @@ bool belongs_to(const NamedAccumulator& a, const StatKind& k) { return a.record 
 int restart_failures_at_start = 0;
 
 [[noreturn]] void write_stop(const std::string& what, const std::string& file) {
-  plov_write_stop("ERROR: COULD NOT CREATE DATASET - " + std::string(kGroup) + "/" + what, file,
-                  restart_failures_at_start);
+  plov_write_stop(
+      "ERROR: COULD NOT CREATE DATASET - " + std::string(kGroup) + (what.empty() ? "" : "/" + what),
+      file, restart_failures_at_start);
 }
 
 // The values the group's arrays may hold, each array checked as it is read: a damaged file
@@ -416,7 +417,7 @@ void check_clock(const std::string& file, const double (&clock)[4],
 struct GroupCheck {
   bool present = false;  // the file has the group (an initial-condition file has none)
   std::string unusable;  // why the group cannot restore this run; empty when it can
-  int steps[4] = {};
+  std::int64_t steps[4] = {};
   double clock[4] = {};
   std::vector<double> residuals;
 };
@@ -425,6 +426,71 @@ int property_length(hid_t props, const std::string& name) {
   int n = -1;
   if (plov::pvGetPropertyLength(props, name.c_str(), &n) < 0) n = -1;
   return n;
+}
+
+// Step control: the step count, the halvings of the base step in force, the steps since the
+// last change of the step and the last step's outcome. It is written as 32-bit integers while
+// the count fits them (every file of a run below 2^31 steps, and every older file), and as
+// doubles past that: they hold every count up to 2^53 exactly, more steps than a run's clock
+// can take (it counts at most 2^53 units of 1/256 of the base step).
+constexpr const char* kStepControl = "Step_Control";
+constexpr double kExactCount = 9007199254740992.0;  // 2^53
+
+bool read_step_control(hid_t props, std::int64_t (&steps)[4]) {
+  int code = 0;
+  if (plov::pvGetPropertyType(props, kStepControl, &code) < 0) return false;
+  if (code == 3) {
+    double d[4] = {};
+    if (plov::pvReadPropertyDouble(props, kStepControl, 4, d) < 0) return false;
+    for (int k = 0; k < 4; ++k)
+      steps[k] = d[k] == std::floor(d[k]) && std::fabs(d[k]) <= kExactCount
+                     ? static_cast<std::int64_t>(d[k])
+                     : -1;  // no whole count: refused by the check below
+    return true;
+  }
+  int v[4] = {};
+  if (plov::pvReadPropertyInt(props, kStepControl, 4, v) < 0) return false;
+  for (int k = 0; k < 4; ++k) steps[k] = v[k];
+  return true;
+}
+
+// The library's status of the write.
+int write_step_control(hid_t props) {
+  const auto& r = run_def;
+  if (r.ntime <= INT32_MAX) {
+    const int steps[4] = {static_cast<int>(r.ntime), r.ndtred, r.ndtsame, r.convstat};
+    return plov::pvWritePropertyInt(props, kStepControl, 4, steps, -1);
+  }
+  const double steps[4] = {static_cast<double>(r.ntime), static_cast<double>(r.ndtred),
+                           static_cast<double>(r.ndtsame), static_cast<double>(r.convstat)};
+  return plov::pvWritePropertyDouble(props, kStepControl, 4, steps, -1);
+}
+
+// A step control the run cannot continue from stops it, naming the file, the dataset, the entry
+// and the value: a count below 0 (a step that was never taken), halvings outside 0 to 7 (the
+// recovery stops a run before an eighth), a negative number of steps since the last change, an
+// outcome other than 0 to 3.
+void check_step_control(const std::string& file, const std::int64_t (&steps)[4]) {
+  struct Entry {
+    const char* what;
+    std::int64_t low, high;
+  };
+  const Entry entries[4] = {{"step count", 0, static_cast<std::int64_t>(kExactCount)},
+                            {"number of halvings of the time step", 0, 7},
+                            {"number of steps since the last change of the time step", 0,
+                             static_cast<std::int64_t>(kExactCount)},
+                            {"outcome of the last step's iterations", 0, 3}};
+  for (int k = 0; k < 4; ++k) {
+    const Entry& e = entries[k];
+    if (steps[k] >= e.low && steps[k] <= e.high) continue;
+    fatal_stop({"",
+                fmt::format("ERROR: Invalid {} {} in dataset {}/PROPERTIES/{} (entry {}) of Hot "
+                            "Start File: {}",
+                            e.what, steps[k], kGroup, kStepControl, k + 1, file),
+                fmt::format("  The value must be a whole number from {} to {}; the file was not "
+                            "written by a run that took its steps, so write it again",
+                            e.low, e.high)});
+  }
 }
 
 GroupCheck check_group(const std::string& file, Handles& h) {
@@ -455,9 +521,8 @@ GroupCheck check_group(const std::string& file, Handles& h) {
   }
   const auto& r = run_def;
   c.residuals.resize(static_cast<std::size_t>(r.rmsres.size()));
-  if (length("Step_Control") != 4 || length("Clock") != 4 ||
-      length("Residuals") != r.rmsres.size() ||
-      plov::pvReadPropertyInt(h.props, "Step_Control", 4, c.steps) < 0 ||
+  if (length(kStepControl) != 4 || length("Clock") != 4 || length("Residuals") != r.rmsres.size() ||
+      !read_step_control(h.props, c.steps) ||
       plov::pvReadPropertyDouble(h.props, "Clock", 4, c.clock) < 0 ||
       plov::pvReadPropertyDouble(h.props, "Residuals", r.rmsres.size(), c.residuals.data()) < 0) {
     c.unusable = "no step control";
@@ -573,14 +638,20 @@ void restart_group_write(const std::string& file) {
   if (plov::pvOpenFile(file.c_str(), &h.file, false) < 0) write_stop("", file);
   if (plov::pvCreateGenericGroup(h.file, kGroup, &h.group) < 0) write_stop("", file);
   if (plov::pvCreatePropertyGroup(h.group, &h.props) < 0) write_stop("PROPERTIES", file);
+  // Each array is named whole when its write fails, or when the library saw the disk refuse
+  // a write while it was made.
+  auto put = [&](const char* name, int st) {
+    if (st < 0 || plov::pvGetWriteFailures(nullptr) > restart_failures_at_start)
+      write_stop(std::string("PROPERTIES/") + name, file);
+  };
   auto put_int = [&](const char* name, int n, const int* v) {
-    if (plov::pvWritePropertyInt(h.props, name, n, v, -1) < 0) write_stop(name, file);
+    put(name, plov::pvWritePropertyInt(h.props, name, n, v, -1));
   };
   auto put_double = [&](const char* name, int n, const double* v) {
-    if (plov::pvWritePropertyDouble(h.props, name, n, v, -1) < 0) write_stop(name, file);
+    put(name, plov::pvWritePropertyDouble(h.props, name, n, v, -1));
   };
   auto put_float = [&](const char* name, int n, const float* v) {
-    if (plov::pvWritePropertyFloat(h.props, name, n, v, -1) < 0) write_stop(name, file);
+    put(name, plov::pvWritePropertyFloat(h.props, name, n, v, -1));
   };
 
   const std::vector<int> counts = grid_counts();
@@ -607,8 +678,7 @@ void restart_group_write(const std::string& file) {
 
   // Step control and clock. The clock is the first run's start and the count of time units
   // since, so the continued times are the same doubles.
-  const int steps[4] = {r.ntime, r.ndtred, r.ndtsame, r.convstat};
-  put_int("Step_Control", 4, steps);
+  put(kStepControl, write_step_control(h.props));
   const double clock[4] = {r.timestart, static_cast<double>(r.tunits), r.dtime0, r.dtime};
   put_double("Clock", 4, clock);
   put_double("Residuals", r.rmsres.size(),
@@ -825,9 +895,9 @@ void apply_sediment(const SedimentRead& in, Array3<double>& fractions) {
 void apply_clock(const GroupCheck& c) {
   auto& r = run_def;
   r.ntime = c.steps[0];
-  r.ndtred = c.steps[1];
-  r.ndtsame = c.steps[2];
-  r.convstat = c.steps[3];
+  r.ndtred = static_cast<int>(c.steps[1]);
+  r.ndtsame = static_cast<int>(c.steps[2]);
+  r.convstat = static_cast<int>(c.steps[3]);
   r.timestart = c.clock[0];
   r.dtime = c.clock[3];
   for (int e = 1; e <= r.rmsres.size(); ++e) r.rmsres(e) = static_cast<float>(c.residuals[e - 1]);
@@ -848,6 +918,7 @@ void restart_group_restore() {
   const GroupCheck c = check_group(file, h);
   if (!c.present) return;
   if (!c.unusable.empty()) return ignored(c.unusable);
+  check_step_control(file, c.steps);
 
   GroupReader g{file, h.props, {}};
   const FlowRead flow = read_flow(g);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,11 @@ struct IluFactors {
   // Reuse: the factors of an equation serve its later solves within the same time step while
   // the wet cells are those of the factorised matrix and the solves stay about as quick as the
   // first one after the factorisation.
-  bool current = false;  // false: the next solve factorises
-  int fresh_work = 0;    // Arnoldi steps (GMRES) or iterations (BiCGSTAB) of that first solve
-  int step = -1;         // step counter and
-  double dtime = 0.0;    // length of the step of the factorised matrix
-  Array1<int> wetmask;   // wet mask of the factorised matrix (ncells; empty: every cell wet)
+  bool current = false;    // false: the next solve factorises
+  int fresh_work = 0;      // Arnoldi steps (GMRES) or iterations (BiCGSTAB) of that first solve
+  std::int64_t step = -1;  // step counter and
+  double dtime = 0.0;      // length of the step of the factorised matrix
+  Array1<int> wetmask;     // wet mask of the factorised matrix (ncells; empty: every cell wet)
 };
 
 // Work arrays of one thread of the factorisation: the working row w (ncells+1) and its column

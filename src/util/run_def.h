@@ -57,7 +57,7 @@ struct RunDef {
   // number of these units, so the time is one product (never a long sum) and a run ends
   // exactly at its end time.
   std::int64_t tunits = 0;
-  int ntime = 0;                            // step counter
+  std::int64_t ntime = 0;                   // step counter (64-bit: no run outlasts it)
   int nspinup = 0;                          // spin-up steps
   int ndtred = 0;                           // halvings of the base step in force
   int ndtsame = 0;                          // steps since the last change of the step
@@ -99,6 +99,10 @@ struct RunDef {
   // Extremes of the current iterate over the wet cells: signed value and cell.
   float pextr = 0.0f, uextr = 0.0f, vextr = 0.0f;
   int ipextr = 1, iuextr = 1, ivextr = 1;
+  // The highest level of the current iterate over the wet cells (9.81 x metres) and its cell:
+  // the water-level limit is a limit on the rise.
+  float pmax = 0.0f;
+  int ipmax = 1;
 
   // ---- Start date of the run (card STARTING_DATE_TIME) ----
   int iyrstart = 0, imostart = 0, idaystart = 0, ihrstart = 0, iminstart = 0, isecstart = 0;

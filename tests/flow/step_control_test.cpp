@@ -57,6 +57,7 @@ TEST_P(Convergence, Status) {
   run_def.uextr = c.uextr;
   run_def.vextr = c.vextr;
   run_def.pextr = c.pextr;
+  run_def.pmax = c.pextr;  // every wet cell at that level
   FLOW_CONVERGENCE();
   EXPECT_EQ(run_def.convstat, c.status) << c.what;
 }
@@ -102,7 +103,19 @@ INSTANTIATE_TEST_SUITE_P(
                  10.5f,
                  0,
                  0},
-        ConvCase{"level above 20 m diverges",
+        ConvCase{"level 21 m above the datum diverges",
+                 10,
+                 6,
+                 1e-6f,
+                 1e-6f,
+                 1e-6f,
+                 {1e-3f, 1e-3f, 1e-3f},
+                 {1, 1, 1},
+                 0,
+                 0,
+                 9.81f * 21.0f,
+                 0},
+        ConvCase{"level 21 m below the datum goes on",
                  10,
                  6,
                  1e-6f,
@@ -113,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  0,
                  -9.81f * 21.0f,
-                 0},
+                 1},
         ConvCase{"residual above 0.1 after iteration 5 diverges",
                  10,
                  6,
@@ -601,6 +614,140 @@ class Extremes : public ::testing::Test {
   }
   test::TempDir dir;
 };
+
+// What stopped a step, from the extremes of four wet cells (full-grid numbers 101 to 104) and
+// the residuals of an iteration, and the line the divergence stop prints for it.
+struct CauseCase {
+  const char* what;
+  int maxit, n;
+  float p[4], u[4], v[4];
+  float rp, ru, rv;
+  float res[4];  // per-cell residuals of the equation that failed (p', u or v by the case)
+  int status;
+  std::string line;  // "" when the step goes on
+};
+
+class DivergenceCause : public Extremes, public ::testing::WithParamInterface<CauseCase> {};
+
+TEST_P(DivergenceCause, NamesCellValueLimitAndCard) {
+  const CauseCase& c = GetParam();
+  cells(4);
+  auto& f = flow_def;
+  auto& r = run_def;
+  for (auto* a : {&f.rspp, &f.rsu, &f.rsv}) a->resize(4, 0.0f);
+  for (int i = 1; i <= 4; ++i) {
+    f.p(i) = c.p[i - 1];
+    f.u(i) = c.u[i - 1];
+    f.v(i) = c.v[i - 1];
+    // The case's residuals stand in every equation's array: only the failing one is read.
+    f.rspp(i) = f.rsu(i) = f.rsv(i) = c.res[i - 1];
+  }
+  r.maxit = c.maxit;
+  f.iterout = c.n;
+  for (int k = 1; k <= 3; ++k) r.rmsresfirst(k) = r.rmsresprev(k) = 0.5f;
+  r.rmsres(1) = c.rp;
+  r.rmsres(2) = c.ru;
+  r.rmsres(3) = c.rv;
+  FLOW_STEP_STAT(0);
+  const StepFailure why = FLOW_CONVERGENCE();
+  EXPECT_EQ(r.convstat, c.status) << c.what;
+  const auto lines = step_failure_lines(why);
+  if (c.line.empty()) {
+    EXPECT_TRUE(lines.empty()) << c.what;
+    return;
+  }
+  ASSERT_EQ(lines.size(), 1u) << c.what;
+  EXPECT_EQ(lines[0], c.line) << c.what;
+}
+
+constexpr float kG = 9.81f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DivergenceCause,
+    ::testing::Values(
+        // Water 30 m below the datum in cell 1 is the extreme; the rise to 25 m in cell 3 is
+        // what breaks the limit.
+        CauseCase{"a rise above the limit",
+                  10,
+                  6,
+                  {-30.0f * kG, 0, 25.0f * kG, 0},
+                  {},
+                  {},
+                  1e-6f,
+                  1e-6f,
+                  1e-6f,
+                  {},
+                  0,
+                  " The water level rose to 25.000 m at cell 103, above its limit of 20.000 m "
+                  "(card WATER_LEVEL_MAX)"},
+        CauseCase{"water 30 m below the datum goes on",
+                  10,
+                  6,
+                  {-30.0f * kG, -30.0f * kG, -29.8f * kG, -29.9f * kG},
+                  {},
+                  {},
+                  1e-6f,
+                  1e-6f,
+                  1e-6f,
+                  {},
+                  1,
+                  ""},
+        CauseCase{"a current above the limit",
+                  10,
+                  6,
+                  {},
+                  {0, 3.0f, 0, 0},
+                  {0, -10.5f, 0, 0},
+                  1e-6f,
+                  1e-6f,
+                  1e-6f,
+                  {},
+                  0,
+                  " The v velocity reached -10.500 m/s at cell 102, beyond its limit of 10.000 m/s "
+                  "(card VELOCITY_MAX)"},
+        // At iteration 1 a residual above 1 is divergent; its largest part lies in cell 3.
+        CauseCase{"a residual above 1",
+                  10,
+                  1,
+                  {},
+                  {},
+                  {},
+                  1.5f,
+                  0.2f,
+                  0.1f,
+                  {0.1f, 0.2f, -3.0f, 0.5f},
+                  0,
+                  " The residual of the pressure correction reached 1.5000E+00 (largest at cell "
+                  "103), above its limit of 1.0000E+00 (a fixed limit, no card sets it)"},
+        // At the last iteration a velocity residual of 0.02 is above the default limit of
+        // 0.01, the v equation's the larger (all others well inside their limits: normalised
+        // 1e-4 and 0.04).
+        CauseCase{"a velocity residual above its card's limit at the last iteration",
+                  10,
+                  10,
+                  {},
+                  {},
+                  {},
+                  5e-5f,
+                  0.005f,
+                  0.02f,
+                  {0, 0.01f, 0, -0.05f},
+                  0,
+                  " The residual of the v momentum reached 2.0000E-02 (largest at cell 104), "
+                  "above its limit of 1.0000E-02 (card VELOCITY_MAX_RESIDUAL)"},
+        CauseCase{"a velocity that is not a number",
+                  10,
+                  6,
+                  {},
+                  {0, 0, 0, test::kNaN},
+                  {},
+                  1e-6f,
+                  1e-6f,
+                  1e-6f,
+                  {},
+                  0,
+                  " The u velocity is not finite (nan) at cell 104: every value must be finite"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(Extremes, SignKeptDryCellsSkippedCellsMappedToTheFullGrid) {
   cells(6);

@@ -154,6 +154,7 @@ TEST_F(HotRead, WrittenStateReadsBackExactly) {
   hd.hotfile = (dir.path() / "Hot_Start.h5").string();
   run_def.timehrs = 6.0;
   run_def.timesec = 21600.0;
+  run_def.dtime = 600.0;  // the step that reached 6 h
   {
     ConsoleCapture con;
     HOTSTART_WRITE();
@@ -817,6 +818,7 @@ TEST_F(HotReadSed, WrittenStateOfThreeClassesInTwoLayersReadsBack) {
   hd.hotfile = (dir.path() / "Hot_Start.h5").string();
   run_def.timehrs = 6.0;
   run_def.timesec = 21600.0;
+  run_def.dtime = 600.0;  // the step that reached 6 h
   {
     ConsoleCapture con;
     HOTSTART_WRITE();

@@ -132,7 +132,8 @@ TEST_P(HotOutputTimes, WrittenOnlyAtTheStepsThatLandOnAHotStartTime) {
   std::vector<double> due;
   for (int step = 1; step * c.dt <= 8 * 3600.0; ++step) {
     set_model_time_units(static_cast<std::int64_t>(step) * 256);
-    if (hotstart_write_due(run_def.timehrs)) due.push_back(run_def.timehrs);
+    if (hotstart_write_due(run_def.timehrs, (step - 1) * c.dt / 3600.0))
+      due.push_back(run_def.timehrs);
   }
   EXPECT_EQ(due, c.hours);
 }
@@ -147,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                 600.0,
                 {2.0, 4.0, 6.0, 8.0},
                 false},
-        DueCase{"BetweenSteps", "HOT_START_TIME 2.0001\n", 600.0, {}, true},
+        // Written at the first step past a time no step lands on: 13 steps of 600 s.
+        DueCase{"BetweenSteps", "HOT_START_TIME 2.0001\n", 600.0, {13 * 600.0 / 3600.0}, true},
         DueCase{"IntervalBetweenSteps", "HOT_START_INTERVAL 2.5\n", 3600.0, {5.0}, true},
         DueCase{"ZeroInterval", "HOT_START_INTERVAL 0\n", 600.0, {}, true},
         // A tenth of an hour is no exact binary number; the clock still lands on it.
@@ -179,6 +181,7 @@ class HotWrite : public ::testing::Test {
     hot_def.hotout = hot_def.hotonce = true;
     hot_def.hotouttime = 6.0;
     run_def.timehrs = 6.0;
+    run_def.dtime = 600.0;  // the step that reached 6 h
     diag_set_path(dir.path() / "ZOR_DIAG.txt");
   }
   void TearDown() override { diag_set_path({}); }
@@ -224,8 +227,9 @@ TEST_F(HotWrite, AnnouncesTheWriteAndHoldsTheFlowStateAtItsTime) {
     EXPECT_EQ(v(i), -0.2f * i) << i;
   }
 
-  // Not due: nothing happens.
+  // Not due at the next step, from 6 h to 6.1 h: nothing happens.
   run_def.timehrs = 6.1;
+  run_def.dtime = 360.0;
   ConsoleCapture quiet;
   HOTSTART_WRITE();
   EXPECT_EQ(quiet.output(), "");
@@ -380,8 +384,9 @@ class RestartGroup : public ::testing::Test {
   }
   void TearDown() override { diag_set_path({}); }
 
-  // The state at the end of step 7: 6.5 steps of 600 s (the last ones halved) after 0 h.
-  void write_state() {
+  // The state at the end of step 7 (or `steps`): 6.5 steps of 600 s (the last ones halved)
+  // after 0 h.
+  void write_state(std::int64_t steps = 7, int halvings = 1) {
     auto& f = flow_def;
     auto& r = run_def;
     for (int i = 1; i <= 8; ++i) {
@@ -395,8 +400,8 @@ class RestartGroup : public ::testing::Test {
     }
     r.dtime0 = 600.0;
     r.dtime = 300.0;
-    r.ntime = 7;
-    r.ndtred = 1;
+    r.ntime = steps;
+    r.ndtred = halvings;
     r.ndtsame = 2;
     r.convstat = 2;
     r.rmsres(1) = 1.5e-5f;
@@ -491,6 +496,57 @@ TEST_F(RestartGroup, SameGridRestoresTheStateAsTheNextStepFindsIt) {
   EXPECT_EQ(r.timestart, 0.0);
   EXPECT_EQ(r.timesec, 3900.0);
   EXPECT_EQ(r.tunits, 6 * 256 + 128);
+}
+
+// The step count comes back whole on either side of the 32-bit range: 32-bit integers up to
+// 2^31 - 1 (the form of every older file), doubles past it.
+TEST_F(RestartGroup, StepCountComesBackWholePastThe32BitRange) {
+  const struct {
+    std::int64_t steps;
+    int type;  // of the dataset: 1 integer, 3 double
+  } rows[] = {{7, 1}, {2147483647, 1}, {2147483648, 3}, {1099511627776, 3}};  // 2^40
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.steps);
+    write_state(row.steps);
+    hid_t f = -1, g = -1;
+    ASSERT_GE(plov::pvOpenFile(hot_def.hotfile.c_str(), &f, true), 0);
+    ASSERT_GE(plov::pvOpenGroup(f, "Restart/PROPERTIES", &g), 0);
+    int code = 0;
+    EXPECT_GE(plov::pvGetPropertyType(g, "Step_Control", &code), 0);
+    EXPECT_EQ(code, row.type);
+    plov::pvCloseGroup(g);
+    plov::pvCloseFile(f);
+    start_up_state();
+    ConsoleCapture con;
+    restart_group_restore();
+    EXPECT_EQ(run_def.ntime, row.steps) << con.output();
+    EXPECT_EQ(run_def.ndtred, 1);
+  }
+}
+
+// A step control no run writes stops the run, naming the entry, the value, the dataset and the
+// file: a negative step count, nine halvings (the recovery stops a run at the eighth).
+TEST_F(RestartGroup, StepControlNoRunWritesIsRefused) {
+  const struct {
+    std::int64_t steps;
+    int halvings;
+    const char* shown;
+  } rows[] = {{-1, 1,
+               "ERROR: Invalid step count -1 in dataset Restart/PROPERTIES/Step_Control "
+               "(entry 1) of Hot Start File: "},
+              {7, 9,
+               "ERROR: Invalid number of halvings of the time step 9 in dataset "
+               "Restart/PROPERTIES/Step_Control (entry 2) of Hot Start File: "}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shown);
+    write_state(row.steps, row.halvings);
+    start_up_state();
+    ConsoleCapture con;
+    EXPECT_THROW(restart_group_restore(), FatalStop);
+    EXPECT_NE(con.output().find(std::string(row.shown) + hot_def.initfile), std::string::npos)
+        << con.output();
+    EXPECT_EQ(run_def.ntime, 0);
+  }
 }
 
 TEST_F(RestartGroup, AnotherGridOrTimeStepIsIgnoredWithAWarning) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -683,6 +684,13 @@ TEST_F(FlowSteps, TinyVelocityLimitHalvesTheStepSevenTimesThenStops) {
   ASSERT_NE(err, std::string::npos);
   EXPECT_GT(err, pos);
   EXPECT_NE(out.find(" Please check model setup and restart run", err), std::string::npos);
+  // Between them, what stopped the last attempt: a current at a cell of the grid, beyond the
+  // limit of its card.
+  const std::regex cause(
+      R"( ERROR: Model is divergent\n The [uv] velocity reached -?[0-9]+\.[0-9]{3} m/s at cell )"
+      R"([1-9][0-9]*, beyond its limit of 0\.000 m/s \(card VELOCITY_MAX\)\n)"
+      R"( Please check model setup and restart run\n)");
+  EXPECT_TRUE(std::regex_search(out.substr(err), cause)) << out.substr(err, 400);
   const std::string diag = diag_text();
   EXPECT_NE(diag.find(" ERROR: Model is divergent"), std::string::npos);
   EXPECT_NE(diag.find(" Please check model setup and restart run"), std::string::npos);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,9 +20,12 @@
 #include "grid/grid_make.h"
 #include "output/output_test_util.h"
 #include "plov/source/plov_private.h"
+#include "run/feature.h"
+#include "run/feature_table.h"
 #include "run/program.h"
 #include "support/cart_grid.h"
 #include "support/h5_damage.h"
+#include "support/plov_records.h"
 #include "support/plov_scalar_file.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
@@ -73,6 +77,9 @@ struct Row {
   std::function<void(CartGridDescription&)> grid = {};     // changes the basin's grid file
   std::function<void(const std::string&)> grid_file = {};  // changes the written grid file
   test::ScalarDatasets start = {};  // datasets of the file start.h5 ("Datasets/<name>")
+  double start_time = 0.0;          // hours of their one record
+  // The times (h) of the water levels in case_sol.h5 after the run (not looked at when empty).
+  std::vector<double> sol_times = {};
   // Damage done to the hot-start file of the run made first, before this run reads it.
   std::vector<test::H5Damage> damage = {};
   std::vector<std::pair<std::string, std::string>> files = {};  // text files of the test folder
@@ -592,6 +599,82 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .status = 1,
        .shown = {"ERROR: Invalid Input Horizontal Coordinate Datum: \nWGS84\n"
                  "  Line 15 of <dir>/case.zrcards:   COORDINATE_DATUM WGS84\n"}},
+      // Every output asked for is written or refused: a group on a list no card fills stops
+      // once every card is read, naming the group's card; an empty list given on purpose runs.
+      {.what = "an output group on a list no card fills",
+       .cards = "DURATION_RUN 18 sec\nTIME_LIST_1 1 0.0 0.005 0.0025\nWSE_OUT_TIMES_LIST 2\n",
+       .status = 1,
+       .shown = {"ERROR: Card WSE_OUT_TIMES_LIST asks for time list 2, which no card fills\n"
+                 "  Give the times with card TIME_LIST_2 or TIME_SERIES_2 (TIME_LIST_2 0 for no "
+                 "output), or name another list\n"
+                 "  Line 15 of <dir>/case.zrcards: WSE_OUT_TIMES_LIST 2\n"},
+       .absent = {"ntime="}},
+      {.what = "the TIME_LIST_1 line left out",
+       .cards = "DURATION_RUN 18 sec\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n",
+       .status = 1,
+       .shown = {"ERROR: Card WSE_OUT_TIMES_LIST asks for time list 1, which no card fills\n",
+                 "  Line 14 of <dir>/case.zrcards: WSE_OUT_TIMES_LIST 1\n"},
+       .absent = {"ntime="}},
+      {.what = "an empty list given on purpose",
+       .cards = "DURATION_RUN 18 sec\nTIME_LIST_2 0\nWSE_OUT_TIMES_LIST 2\n",
+       .shown = {"END OF SIMULATION"},
+       .absent = {"ERROR"}},
+      {.what = "a time series with numbers left over",
+       .cards = "DURATION_RUN 18 sec\nTIME_SERIES_1 2 0.0025 0.005 0.001 0.002\n"
+                "WSE_OUT_TIMES_LIST 1\n",
+       .status = 1,
+       .shown = {"ERROR: Numbers after the last time of card TIME_SERIES_1: 0.001 0.002\n"
+                 "  The card is TIME_SERIES_1 count time1 time2 ...: its first number is the "
+                 "count of times (2 here), then one number per time (hours)\n"
+                 "  Line 14 of <dir>/case.zrcards: TIME_SERIES_1 2 0.0025 0.005 0.001 0.002\n"},
+       .absent = {"ntime="}},
+      {.what = "a hot-start time after the end of the run",
+       .cards = "DURATION_RUN 18 sec\nHOT_START_TIME 1.0\n",
+       .shown = {" WARNING: Hot start output time 1 hrs is after the end of the run at 0.005 hrs: "
+                 "no hot start file will be written\n"
+                 "  Line 14 of <dir>/case.zrcards: HOT_START_TIME 1.0\n",
+                 "END OF SIMULATION"},
+       .absent = {"Writing Hotstart"}},
+      // Start times: a negative card time is refused at its line; a file time that is not a
+      // number names the file and the dataset; a file time before 0 h starts the run at 0 h,
+      // which writes its hot start and outputs at their times (a start at -5e8 h would run
+      // 9e11 steps).
+      {.what = "a negative start time on the card",
+       .cards = "INITIAL_CONDITION_FILE start.h5\nINITIAL_CONDITION_TIME -1\nDURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid value -1 for card INITIAL_CONDITION_TIME\n"
+                 "  The start time must be 0 h or later (hours from the start of the run's output "
+                 "times)\n"
+                 "  Line 14 of <dir>/case.zrcards: INITIAL_CONDITION_TIME -1\n"},
+       .absent = {"ntime="},
+       .start = {{"Water_Elevation", run_messages::basin_field(8, 0.05f)}}},
+      {.what = "a start file at a time that is not a number",
+       .cards = "INITIAL_CONDITION_FILE start.h5\nDURATION_RUN 18 sec\n",
+       .status = 1,
+       .shown = {"ERROR: The time nan h of dataset Datasets/Water_Elevation of the Initial "
+                 "Conditions File is not a time: <dir>/start.h5\n"},
+       .absent = {"ntime="},
+       .start = {{"Water_Elevation", run_messages::basin_field(8, 0.05f)}},
+       .start_time = std::numeric_limits<double>::quiet_NaN()},
+      {.what = "a start file at -5 h",
+       .cards = "INITIAL_CONDITION_FILE start.h5\nDURATION_RUN 18 sec\nHOT_START_TIME 0.0025\n"
+                "TIME_LIST_1 1 0.0 0.005 0.0025\nWSE_OUT_TIMES_LIST 1\n",
+       .shown = {"WARNING: Time set to zero in Initial Conditions File.",
+                 "The file's time -5 h (dataset Datasets/Water_Elevation) lies before 0 h; the "
+                 "run starts",
+                 "Writing Hotstart File at: 0.002500 hrs", "END OF SIMULATION"},
+       .start = {{"Water_Elevation", run_messages::basin_field(8, 0.05f)}},
+       .start_time = -5.0,
+       .sol_times = {0.0, 0.0025, 0.005}},
+      {.what = "a start file at -5e8 h",
+       .cards = "INITIAL_CONDITION_FILE start.h5\nDURATION_RUN 18 sec\nHOT_START_TIME 0.0025\n"
+                "TIME_LIST_1 1 0.0 0.005 0.0025\nWSE_OUT_TIMES_LIST 1\n",
+       .shown = {"WARNING: Time set to zero in Initial Conditions File.",
+                 "(dataset Datasets/Water_Elevation) lies before 0 h; the run starts",
+                 "Writing Hotstart File at: 0.002500 hrs", "END OF SIMULATION"},
+       .start = {{"Water_Elevation", run_messages::basin_field(8, 0.05f)}},
+       .start_time = -5.0e8,
+       .sol_times = {0.0, 0.0025, 0.005}},
   };
   const auto in_dir = [&](std::string s) {
     for (auto at = s.find("<dir>/"); at != std::string::npos; at = s.find("<dir>/"))
@@ -610,7 +693,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
     const std::string base =
         run_messages::basin_cards(d, row.first_inactive, row.wse_extra, row.grid);
     if (row.grid_file) row.grid_file(d + "basin_grid.h5");
-    if (!row.start.empty()) test::write_scalar_datasets(d + "start.h5", row.start);
+    if (!row.start.empty()) test::write_scalar_datasets(d + "start.h5", row.start, row.start_time);
     for (const auto& [name, text] : row.files) test::write_file(d + name, text);
     std::string console;
     if (!row.before.empty()) {
@@ -633,6 +716,13 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
     }
     for (const auto& s : row.absent)
       EXPECT_EQ(console.find(s), std::string::npos) << "present: " << s << "\nin:\n" << console;
+    if (!row.sol_times.empty()) {
+      const test::Records wse = test::read_records(d + "case_sol.h5", "Simulation/Water_Elevation");
+      EXPECT_EQ(wse.error, "");
+      ASSERT_EQ(wse.times.size(), row.sol_times.size());
+      for (std::size_t k = 0; k < wse.times.size(); ++k)
+        EXPECT_NEAR(wse.times[k], row.sol_times[k], 1e-9) << "record " << k + 1;
+    }
     // The end summary's speed is a number, never a field of asterisks.
     const std::regex speed(R"(Computational Speed: +[0-9]+\.[0-9][0-9]\n)");
     if (row.status == 0) {
@@ -707,6 +797,162 @@ TEST_F(RunMessages, AFullDiskLeavesNoHalfMadeSolutionFile) {
                     << (!std::filesystem::exists(sol) ? "absent"
                         : opens                       ? "opens"
                                                       : "does not open")
+                    << "\n";
+          std::exit(status);
+        },
+        ::testing::ExitedWithCode(1), shown);
+  }
+}
+
+// A step count past the 32-bit range: run A starts from the basin with a raised cell as if
+// continued from a file written at step 2^31 - 1, writes its hot start at 9 s (step 2^31) and
+// ends at 18 s; run B continues from that hot start, restores step 2^31 and ends at 18 s with
+// A's state bit for bit. Neither spins: each ends at its end time.
+TEST_F(RunMessages, StepCountPast32BitsRunsToTheEndAndContinues) {
+  const std::string base = run_messages::basin_cards(d, false, "");
+  test::write_scalar_datasets(d + "start.h5",
+                              {{"Water_Elevation", run_messages::basin_field(8, 0.05f)}});
+  // Runs the card text in the program's order of calls; `from`, when set, is the step count the
+  // initialisation leaves. Returns the exit status and keeps the final state.
+  std::vector<float> p, u;
+  auto run_with = [&](const std::string& cards, std::int64_t from, std::string& console) {
+    test::write_file(d + "case.zrcards", base + cards + "END_PARAMETERS\n");
+    const std::string card = d + "case.zrcards";
+    const char* argv[] = {"zor", card.c_str()};
+    ConsoleCapture con;
+    int status = 0;
+    try {
+      run_def = RunDef{};
+      RUN_MODE_SETUP(2, argv);
+      BANNER_PRINT();
+      FeatureTable t = flow_feature_table();
+      if (from >= 0)
+        t.initialise = FeatureCall{"set up, then the step count", [&t, from] {
+                                     flow_init(t);
+                                     run_def.ntime = from;
+                                   }};
+      t.flow_dealloc = FeatureCall{"keep the state", [&] {
+                                     const auto& f = flow_def;
+                                     p.assign(f.p.begin(), f.p.end());
+                                     u.assign(f.u.begin(), f.u.end());
+                                   }};
+      flow_time_loop(t);
+      SIM_END_PRINT();
+    } catch (const FatalStop&) {
+      status = 1;
+    }
+    console = con.output();
+    return status;
+  };
+  const std::int64_t last32 = 2147483647;  // 2^31 - 1
+  std::string console;
+  ASSERT_EQ(run_with("INITIAL_CONDITION_FILE start.h5\nDURATION_RUN 18 sec\n"
+                     "HOT_START_TIME 0.0025\n",
+                     last32, console),
+            0)
+      << console;
+  // The step header's five places cannot show the count (asterisks, as for any count past
+  // 99999); the steps end at the end time.
+  EXPECT_NE(console.find("ntime=*****  dt=   9.000, time= 9.00000E+00"), std::string::npos)
+      << console;
+  EXPECT_NE(console.find("ntime=*****  dt=   9.000, time= 1.80000E+01"), std::string::npos);
+  EXPECT_EQ(console.find("time= 2.70000E+01"), std::string::npos);
+  EXPECT_NE(console.find("END OF SIMULATION"), std::string::npos);
+  EXPECT_EQ(run_def.ntime, last32 + 2);
+  const std::vector<float> pa = p, ua = u;
+  // The hot start holds step 2^31 whole, as doubles.
+  {
+    hid_t f = -1, g = -1;
+    ASSERT_GE(plov::pvOpenFile((d + "Hot_Start.h5").c_str(), &f, true), 0);
+    ASSERT_GE(plov::pvOpenGroup(f, "Restart/PROPERTIES", &g), 0);
+    int code = 0;
+    EXPECT_GE(plov::pvGetPropertyType(g, "Step_Control", &code), 0);
+    EXPECT_EQ(code, 3);
+    double steps[4] = {};
+    EXPECT_GE(plov::pvReadPropertyDouble(g, "Step_Control", 4, steps), 0);
+    EXPECT_EQ(steps[0], 2147483648.0);
+    plov::pvCloseGroup(g);
+    plov::pvCloseFile(f);
+  }
+  ASSERT_EQ(run_with("INITIAL_CONDITION_FILE Hot_Start.h5\nDURATION_RUN 18 sec\n", -1, console), 0)
+      << console;
+  EXPECT_NE(console.find("(step 2147483648, 0.002500 hrs)"), std::string::npos) << console;
+  EXPECT_NE(console.find("ntime=*****  dt=   9.000, time= 1.80000E+01"), std::string::npos)
+      << console;
+  EXPECT_EQ(run_def.ntime, last32 + 2);
+  ASSERT_EQ(p.size(), pa.size());
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    EXPECT_EQ(p[i], pa[i]) << "cell " << i + 1;
+    EXPECT_EQ(u[i], ua[i]) << "cell " << i + 1;
+  }
+}
+
+// A cold run whose solution file is empty (what a run killed while it created the file leaves)
+// replaces it with a readable one; a file of that name that holds something else stays.
+TEST_F(RunMessages, ColdRunReplacesAnEmptySolutionFileOnly) {
+  const std::string cards = run_messages::basin_cards(d, false, "") +
+                            "DURATION_RUN 18 sec\nTIME_LIST_1 1 0.0 0.005 0.0025\n"
+                            "WSE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n";
+  test::write_file(d + "case.zrcards", cards);
+  const std::string sol = d + "case_sol.h5";
+  test::write_file(sol, "");
+  std::string console;
+  ASSERT_EQ(run({d + "case.zrcards"}, console), 0) << console;
+  const test::Records wse = test::read_records(sol, "Simulation/Water_Elevation");
+  EXPECT_EQ(wse.error, "");
+  EXPECT_EQ(wse.times, (std::vector<double>{0.0, 0.0025, 0.005}));
+
+  test::write_file(sol, "notes of another program\n");
+  EXPECT_EQ(run({d + "case.zrcards"}, console), 1);
+  EXPECT_NE(console.find("It is not a PLOV file."), std::string::npos) << console;
+  EXPECT_EQ(test::read_file(sol), "notes of another program\n");
+}
+
+// A disk that fills while a hot-start file is written: the run stops with exit status 1, naming
+// the dataset whole, the file and the system's reason; the unfinished file is removed and the
+// message says so, and the hot-start file of the earlier run stays whole, byte for byte. The
+// budgets run out in the first dataset, in a later one, and in the restart group. Each run goes
+// in a child process, as in the test above.
+TEST_F(RunMessages, AFullDiskLeavesNoHalfMadeHotStartFile) {
+  if (!test::have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string base = run_messages::basin_cards(d, false, "") + "DURATION_RUN 18 sec\n";
+  const std::string hot = d + "Hot_Start.h5";
+  // The earlier run's hot start, at 9 s.
+  test::write_file(d + "first.zrcards", base + "HOT_START_TIME 0.0025\nEND_PARAMETERS\n");
+  std::string console;
+  ASSERT_EQ(run({d + "first.zrcards"}, console), 0) << console;
+  const std::string earlier = test::read_file(hot);
+  ASSERT_FALSE(earlier.empty());
+  test::write_file(d + "case.zrcards", base + "HOT_START_TIME 0.005\nEND_PARAMETERS\n");
+  // No room for the file, or, on a disk that takes no space reservations, room that runs out in
+  // the second dataset or in the restart group.
+  const struct {
+    int budget;
+    bool reservable;
+    const char* dataset;
+  } rows[] = {
+      {0, true, "Datasets/Water_Pressure"},
+      {20000, false, "Datasets/Current_Velocity"},
+      {30000, false, "Restart/PROPERTIES/[A-Za-z_0-9]+"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("budget " + std::to_string(row.budget));
+    const std::string shown =
+        std::string("DATASET - ") + row.dataset +
+        "\n       File: [^\n]*/Hot_Start\\.h5\\.partial\n"
+        "       Reason: No space left on device\n"
+        "       The new file (is incomplete and has been removed|could not be created: none "
+        "is left behind); [^\n]*/Hot_Start\\.h5 is left as it was\\.\n(.|\n)*"
+        "partial: absent, hot start: whole\n";
+    EXPECT_EXIT(
+        {
+          plov::pvpSetWriteBudget(row.budget, row.reservable);
+          std::string out;
+          const int status = run({d + "case.zrcards"}, out);
+          std::cerr << out << "partial: "
+                    << (std::filesystem::exists(hot + ".partial") ? "present" : "absent")
+                    << ", hot start: " << (test::read_file(hot) == earlier ? "whole" : "changed")
                     << "\n";
           std::exit(status);
         },

@@ -45,6 +45,7 @@
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "support/test_support.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -588,10 +589,10 @@ double layer_stack(int i) {
   return t;
 }
 
-// The end of a bank run: per cell its centre, the bed change, the sediment of each class in its
+// The end of a bank run: per cell its centre, the bed change, the water level, the sediment of each class in its
 // layers and in its water.
 struct BankEnd {
-  std::vector<double> x, y, dz;
+  std::vector<double> x, y, dz, level;
   std::vector<std::vector<double>> bed, water;
 };
 
@@ -630,7 +631,9 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
   // As drawn and mirrored with the bank's top 1 m below the datum, and as drawn with it 11 m
   // below (bed 11 to 19 m down), where a single-precision bed keeps only about 1e-6 m; and as
   // drawn and mirrored with a mixing layer unlike the layers under it, so that the 0.875 m slide
-  // carries mostly the layers' sand (0.05 m of 80/15/5 %, 0.825 m of 5/15/80 %).
+  // carries mostly the layers' sand (0.05 m of 80/15/5 %, 0.825 m of 5/15/80 %); and as drawn 31 m
+  // below (water at -29.8 m, further below the datum than the default water-level limit of 20 m
+  // reaches: a basin below its datum is no divergence).
   struct Bank {
     bool mirrored;
     double below;
@@ -640,7 +643,8 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
                         {true, 0.0, false},
                         {false, 10.0, false},
                         {false, 0.0, true},
-                        {true, 0.0, true}};
+                        {true, 0.0, true},
+                        {false, 30.0, false}};
   for (const Bank bank : banks) {
     const bool mirrored = bank.mirrored;
     SCOPED_TRACE(std::string(mirrored ? "mirrored" : "as drawn") + ", " +
@@ -758,6 +762,7 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
       e.x.push_back(g.x(i));
       e.y.push_back(g.y(i));
       e.dz.push_back(s.bed_change_since_start(i));
+      e.level.push_back(level_of(flow_def.p(i)));
     }
     for (int k = 1; k <= s.nsed; ++k) {
       const ClassMass m = class_mass(k);
@@ -774,6 +779,24 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
   for (const std::size_t first : {std::size_t{0}, std::size_t{3}}) {
     SCOPED_TRACE(first == 0 ? "layers alike" : "layers unlike the mixing layer");
     expect_mirrored(ends[first], ends[first + 1]);
+  }
+
+  // The basin lowered 10 m and 30 m ends as the one at the datum lowered as much: the same
+  // hydraulics and sediment on a bed and levels stored more coarsely (a single-precision level
+  // 31 m below the datum keeps about 2e-6 m, 9.81 x 31 m of pressure about 2e-5 m^2/s^2, and
+  // the slide and the erosion after it carry that rounding on). Each cell's bed change within
+  // 5e-5 m, a hundredth of what the slide check above allows (the basin 10 m lower differs by
+  // up to 2.6e-5 m, the one 30 m lower by no more), and its level within 1e-4 m.
+  const BankEnd& a = ends[0];
+  for (std::size_t run = 1; run < ends.size(); ++run) {
+    const double below = banks[run].below;
+    if (below == 0.0) continue;
+    const BankEnd& low = ends[run];
+    SCOPED_TRACE(std::to_string(below) + " m lower");
+    for (std::size_t i = 0; i < a.x.size(); ++i) {
+      EXPECT_NEAR(low.dz[i], a.dz[i], 5e-5) << "cell " << i + 1;
+      EXPECT_NEAR(low.level[i] + below, a.level[i], 1e-4) << "cell " << i + 1;
+    }
   }
 }
 

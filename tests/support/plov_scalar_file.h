@@ -14,9 +14,10 @@ namespace zor::test {
 
 using ScalarDatasets = std::vector<std::pair<std::string, std::vector<float>>>;
 
-// Creates (or replaces) the file with the datasets given; a dataset name may hold blanks and
-// parentheses ("Fraction 12 (3)").
-inline void write_scalar_datasets(const std::string& file, const ScalarDatasets& sets) {
+// Creates (or replaces) the file with the datasets given, each one record at `time` hours; a
+// dataset name may hold blanks and parentheses ("Fraction 12 (3)").
+inline void write_scalar_datasets(const std::string& file, const ScalarDatasets& sets,
+                                  double time = 0.0) {
   hid_t f = -1, hs = 0, folder = -1;
   int st = 0;
   PV_INITIALIZE(st);
@@ -28,7 +29,7 @@ inline void write_scalar_datasets(const std::string& file, const ScalarDatasets&
     hid_t d = -1;
     PV_CREATE_SCALAR_DATASET(folder, name, "mm", "hours", -1, d, hs);
     ASSERT_GT(hs, 0) << name;
-    PV_WRITE_SCALAR_TIMESTEP(d, 0.0, static_cast<int>(values.size()), values, st);
+    PV_WRITE_SCALAR_TIMESTEP(d, time, static_cast<int>(values.size()), values, st);
     ASSERT_GE(st, 0) << name;
     PV_CLOSE_GROUP(d, st);
   }
