@@ -16,20 +16,17 @@ namespace zor {
 
 namespace {
 
-// Signed value and cell of the largest magnitude found so far. A non-finite value outranks
-// every finite one; equal magnitudes keep the lower cell number, so the result does not depend
-// on how the cells are shared among threads.
-struct Extreme {
-  float value = 0.0f;
-  float key = 0.0f;
+// The value of the largest key found so far and its cell. Equal keys keep the lower cell
+// number, so the result does not depend on how the cells are shared among threads.
+template <float (*KeyOf)(float), float kNone>
+struct Largest {
+  float value = kNone;
+  float key = kNone;
   int cell = 1;
   bool found = false;
 
-  static float key_of(float x) {
-    return std::isfinite(x) ? std::fabs(x) : std::numeric_limits<float>::infinity();
-  }
   void offer(float x, int i) {
-    const float k = key_of(x);
+    const float k = KeyOf(x);
     if (k > key) {
       value = x;
       key = k;
@@ -37,31 +34,23 @@ struct Extreme {
       found = true;
     }
   }
-  void merge(const Extreme& o) {
+  void merge(const Largest& o) {
     if (!o.found) return;
     if (!found || o.key > key || (o.key == key && o.cell < cell)) *this = o;
   }
 };
 
-// Highest value found so far and its cell; equal values keep the lower cell number. A NaN is
-// never the highest (the extremes above find it).
-struct Highest {
-  float value = -std::numeric_limits<float>::infinity();
-  int cell = 1;
-  bool found = false;
+// Magnitude, a non-finite value outranking every finite one.
+float magnitude_key(float x) {
+  return std::isfinite(x) ? std::fabs(x) : std::numeric_limits<float>::infinity();
+}
+// The value itself; a NaN is never the highest (the extremes of magnitude find it).
+float highest_key(float x) { return std::isnan(x) ? -std::numeric_limits<float>::infinity() : x; }
 
-  void offer(float x, int i) {
-    if (x > value) {
-      value = x;
-      cell = i;
-      found = true;
-    }
-  }
-  void merge(const Highest& o) {
-    if (!o.found) return;
-    if (!found || o.value > value || (o.value == value && o.cell < cell)) *this = o;
-  }
-};
+// Signed value and cell of the largest magnitude.
+using Extreme = Largest<magnitude_key, 0.0f>;
+// Highest value and its cell.
+using Highest = Largest<highest_key, -std::numeric_limits<float>::infinity()>;
 
 }  // namespace
 

@@ -219,8 +219,9 @@ TEST_F(SteerDatasets, EveryListedFieldTakesItsPartOfEachRecord) {
   write_wave_datasets(grid_def.gridfile, w, 6);
   const double root3 = std::sqrt(3.0);
   const double ux[] = {0.5, root3 / 2.0}, uy[] = {root3 / 2.0, -0.5};
-  // What record r (0, 1) gives a field, by the part it takes.
-  auto part = [&](const SteerSetField& f, int r) -> double {
+  // The value record r (0, 1) of the wave datasets gives a field, by the dataset the field
+  // is filled from.
+  auto from_record = [&](const SteerSetField& f, int r) -> double {
     switch (f.dataset) {
       case SteerDataset::height:
         return w.hgt[r];
@@ -247,8 +248,8 @@ TEST_F(SteerDatasets, EveryListedFieldTakesItsPartOfEachRecord) {
         f.dataset == SteerDataset::direction_x || f.dataset == SteerDataset::direction_y;
     const double tol = direction ? 1e-6 : 0.0;
     for (int i = 1; i <= grid_def.ncells; ++i) {
-      EXPECT_NEAR((*f.prev)(i), part(f, 0), tol) << f.prev_name << ", cell " << i;
-      EXPECT_NEAR((*f.next)(i), part(f, 1), tol) << f.next_name << ", cell " << i;
+      EXPECT_NEAR((*f.prev)(i), from_record(f, 0), tol) << f.prev_name << ", cell " << i;
+      EXPECT_NEAR((*f.next)(i), from_record(f, 1), tol) << f.next_name << ", cell " << i;
     }
   }
 }
