@@ -817,15 +817,7 @@ TEST_F(RunMessages, StepCountPast32BitsRunsToTheEndAndContinues) {
   std::vector<float> p, u;
   auto run_with = [&](const std::string& cards, std::int64_t from, std::string& console) {
     test::write_file(d + "case.zrcards", base + cards + "END_PARAMETERS\n");
-    const std::string card = d + "case.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture con;
-    int status = 0;
-    try {
-      run_def = RunDef{};
-      RUN_MODE_SETUP(2, argv);
-      BANNER_PRINT();
-      FeatureTable t = flow_feature_table();
+    return test::run_program_with(d + "case.zrcards", console, [&](FeatureTable& t) {
       if (from >= 0)
         t.initialise = FeatureCall{"set up, then the step count", [&t, from] {
                                      flow_init(t);
@@ -836,13 +828,7 @@ TEST_F(RunMessages, StepCountPast32BitsRunsToTheEndAndContinues) {
                                      p.assign(f.p.begin(), f.p.end());
                                      u.assign(f.u.begin(), f.u.end());
                                    }};
-      flow_time_loop(t);
-      SIM_END_PRINT();
-    } catch (const FatalStop&) {
-      status = 1;
-    }
-    console = con.output();
-    return status;
+    });
   };
   const std::int64_t last32 = 2147483647;  // 2^31 - 1
   std::string console;

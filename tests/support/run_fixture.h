@@ -21,6 +21,7 @@
 #include "output/stat_def.h"
 #include "physics/feature.h"
 #include "run/feature.h"
+#include "run/feature_table.h"
 #include "run/program.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
@@ -38,6 +39,29 @@ inline int run_program(const std::string& card, std::string& console) {
   const char* argv[] = {"zor", card.c_str()};
   ConsoleCapture con;
   const int status = zor_main(2, argv);
+  console = con.output();
+  return status;
+}
+
+// Runs the program on one card file as main does, with `adjust` changing the run's table of
+// calls first (to keep a state at the end, or to set up a run differently); what it printed
+// goes to `console`. Returns 1 when the run stopped, 0 when it ended.
+template <class Adjust>
+int run_program_with(const std::string& card, std::string& console, Adjust adjust) {
+  const char* argv[] = {"zor", card.c_str()};
+  ConsoleCapture con;
+  int status = 0;
+  try {
+    run_def = RunDef{};
+    RUN_MODE_SETUP(2, argv);
+    BANNER_PRINT();
+    FeatureTable t = flow_feature_table();
+    adjust(t);
+    flow_time_loop(t);
+    SIM_END_PRINT();
+  } catch (const FatalStop&) {
+    status = 1;
+  }
   console = con.output();
   return status;
 }
