@@ -36,9 +36,9 @@ void STEER_ALLOC_WAVEGRID() {
   s.dxwave.resize(s.wni, 0.0f);
   s.ywave.resize(s.wnj, 0.0f);
   s.dywave.resize(s.wnj, 0.0f);
-  for (auto* a : {&s.wgstrx, &s.wgstry, &s.wghgt, &s.wgper, &s.wgbrk, &s.wgdiss, &s.wgunitx,
-                  &s.wgunity, &s.wetwav, &s.smooth1, &s.smooth2})
-    a->resize(s.wni, s.wnj, 0.0f);
+  // The wave-grid field of each exchanged field, and the transfers' scratch.
+  for (const auto& f : steer_set_fields(s)) f.wave->resize(s.wni, s.wnj, 0.0f);
+  for (auto* a : {&s.wetwav, &s.smooth1, &s.smooth2}) a->resize(s.wni, s.wnj, 0.0f);
 }
 
 void STEER_ALLOC_FLWAV() {

@@ -13,6 +13,7 @@
 #include "base/diag.h"
 #include "base/fortran_format.h"
 #include "flow/feature.h"
+#include "flow/flow_lib.h"
 #include "util/gravity.h"
 #include "util/run_def.h"
 
@@ -41,22 +42,17 @@ constexpr const char* kVelocityCard = "VELOCITY_MAX";
 constexpr float kResidualAlways = 1.0f;
 constexpr float kResidualAfterFive = 0.1f;
 
-std::string residual_name(int e) {
-  return e == 1 ? "residual of the pressure correction"
-                : (e == 2 ? "residual of the u momentum" : "residual of the v momentum");
-}
-
 // The largest of the three residuals, against a limit that no card sets.
 StepFailure residual_failure(float rp, float ru, float rv, float limit) {
   const int e = rp >= ru && rp >= rv ? 1 : (ru >= rv ? 2 : 3);
   const float value = e == 1 ? rp : (e == 2 ? ru : rv);
-  return {StepFailure::Test::residual, residual_name(e), 0, value, limit, "", e};
+  return {StepFailure::Test::residual, flow_residual_name(e), 0, value, limit, "", e};
 }
 
 // The pressure-correction residual rp above the limit of its card at the last iteration.
 StepFailure pressure_above_max(float rp) {
   return {StepFailure::Test::residual,
-          residual_name(1),
+          flow_residual_name(1),
           0,
           rp,
           run_def.respmax,
@@ -84,7 +80,7 @@ StepFailure non_finite_failure() {
   const auto& r = run_def;
   for (int e = 1; e <= 3; ++e)
     if (!std::isfinite(r.rmsres(e)))
-      return {StepFailure::Test::non_finite, residual_name(e), 0, r.rmsres(e), 0.0f, "", e};
+      return {StepFailure::Test::non_finite, flow_residual_name(e), 0, r.rmsres(e), 0.0f, "", e};
   if (!std::isfinite(r.pextr))
     return {StepFailure::Test::non_finite, "water level", r.ipextr, level_of(r.pextr), 0.0f, "", 0};
   if (!std::isfinite(r.uextr))
@@ -202,7 +198,7 @@ StepFailure FLOW_CONVERGENCE() {
       if (rp > r.respmax) return pressure_above_max(rp);
       const int e = ru >= rv ? 2 : 3;
       return {StepFailure::Test::residual,
-              residual_name(e),
+              flow_residual_name(e),
               0,
               ruv,
               r.resvmax,

@@ -68,15 +68,9 @@ void start_of_step() {
 // solution that is not finite (its first cell), else the solver's own breakdown.
 StepFailure solve_failure(int e, const Array1<float>& phi) {
   const auto& r = run_def;
-  const char* name = e == 1 ? "pressure correction" : (e == 2 ? "u momentum" : "v momentum");
+  const char* name = flow_equation_name(e);
   if (!std::isfinite(r.rmsres(e)))
-    return {StepFailure::Test::non_finite,
-            std::string("residual of the ") + name,
-            0,
-            r.rmsres(e),
-            0.0f,
-            "",
-            e};
+    return {StepFailure::Test::non_finite, flow_residual_name(e), 0, r.rmsres(e), 0.0f, "", e};
   const auto& g = grid_def;
   for (int i = 1; i <= g.ncells; ++i)
     if (!std::isfinite(phi(i)))

@@ -67,6 +67,15 @@ inline float one_minus_anbratio(float S, float sp, float alpha) {
   return ((1.0f - alpha) * S - sp) / d;
 }
 
+// Name of equation e of the flow (1 pressure correction, 2 u, 3 v) in the lines that say what
+// made a step fail ("pressure correction", "u momentum", "v momentum"), and of its residual.
+inline const char* flow_equation_name(int e) {
+  return e == 1 ? "pressure correction" : (e == 2 ? "u momentum" : "v momentum");
+}
+inline std::string flow_residual_name(int e) {
+  return std::string("residual of the ") + flow_equation_name(e);
+}
+
 // Solves equation e of the flow (1 pressure correction, 2 u, 3 v) with the flow's coefficients
 // acoef and records its outcome for the convergence control: the residual at the start value
 // in run_def.rmsres(e) and the status in run_def.convstat (1 after a sound solve, 0 after a

@@ -235,8 +235,6 @@ float WATANABE_LOAD(float watcoef, float U, float tau, float taucr, float vs) {
 
 namespace {
 
-constexpr float kWuPi = 3.1415927f;
-
 // tau / tauck - 1, or 0 below the critical stress.
 float wu_excess(float tau, float tauck) { return std::max(tau / tauck - 1.0f, 0.0f); }
 
@@ -292,19 +290,19 @@ void SEDCAPAC_WU_C(float gred, float U, float taub, float ratio, float tauck, fl
 WuWaveCurrent wu_wave_current(float rhow, float h, float U, float phi, float uw, float T, float n,
                               float d50, float d90) {
   WuWaveCurrent w;
-  const float A = std::max(0.5f * uw * T / kWuPi, 1.0e-6f);
+  const float A = std::max(0.5f * uw * T / kPi, 1.0e-6f);
   const float ad = A / d50;
   const float L = A / (1.0f + 0.00187f * ad * (1.0f - std::exp(-std::pow(2.0e-4f * ad, 1.5f))));
   const float eta = 0.15f * L * (1.0f - std::exp(-std::pow(5000.0f * d50 / A, 3.5f)));
 
   w.ton = 0.5f;
   w.toff = 1.0f - w.ton;
-  const float a = kWuPi * w.ton, b = kWuPi * w.toff;
+  const float a = kPi * w.ton, b = kPi * w.toff;
   const float uw2 = uw * uw;
   const float uon = std::sqrt(0.5f * uw2 * std::fabs(1.0f + std::sin(2.0f * a) / (12.0f * a)));
   const float uoff = std::sqrt(0.5f * uw2 * std::fabs(1.0f + std::sin(2.0f * b) / (12.0f * b)));
 
-  const float c_on = std::cos(phi), c_off = std::cos(kWuPi - phi);
+  const float c_on = std::cos(phi), c_off = std::cos(kPi - phi);
   const float von = wu_vector_sum(U, uon, c_on);
   const float voff = wu_vector_sum(U, uoff, c_off);
   const float thon = std::acos(std::clamp((U + uon * c_on) / (von + 1.0e-13f), -1.0f, 1.0f));

@@ -37,6 +37,7 @@
 #include "util/record_read.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
+#include "wave/wave_formulas.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_march.h"
 #include "wave/wave_outputs.h"
@@ -45,31 +46,8 @@ namespace zor {
 
 namespace {
 
-// Degrees to radians, as the wave model turns its angles.
-
 // One value of a list-form record; a negative zero is written as 0.
 std::string ofld_list_value(float v) { return fmt::format("{:.7g}", v + 0.0f); }
-
-// Global force components of local cell (i, j): the local components turned with the
-// orientation of the pass.
-void ofld_global_force(int i, int j, float& fx, float& fy) {
-  const auto& w = wave_def;
-  const float lx = w.wvfx(i, j), ly = w.wvfy(i, j);
-  switch (w.imod) {
-    case 1:
-      fx = -ly, fy = lx;
-      break;
-    case 2:
-      fx = -lx, fy = -ly;
-      break;
-    case 3:
-      fx = ly, fy = -lx;
-      break;
-    default:
-      fx = lx, fy = ly;
-      break;
-  }
-}
 
 // The observation grid of "simgrid.dat": false (with a warning) when either record cannot be
 // read.
@@ -366,7 +344,7 @@ void wave_out_break_rad() {
         int i = 0, j = 0;
         wave_block_cell(rec, v, i, j);
         float fx = 0.0f, fy = 0.0f;
-        ofld_global_force(i, j, fx, fy);
+        wave_case_to_grid(w.imod, w.wvfx(i, j), w.wvfy(i, j), fx, fy);
         if (v > 1) line += ' ';
         line += ofld_list_value(fx);
         line += ' ';

@@ -42,8 +42,7 @@ class BoundarySetupRun : public test::RunTest {
     return card.string();
   }
   void init(const std::string& card, bool waves) {
-    const char* argv[] = {"zor", card.c_str()};
-    RUN_MODE_SETUP(2, argv);
+    test::program_start(card);
     diag_set_path(dir.path() / "ZOR_DIAG.txt");
     // Waves coupled with fields of zero force: the start runs no wave model (run mode 2 while
     // the flow starts), then the run steers with empty wave sets and no wave time before its end.

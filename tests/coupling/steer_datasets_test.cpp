@@ -484,9 +484,7 @@ class SteerDatasetRun : public test::RunTest {
   template <class Check>
   std::string run(const std::string& card, Check check) {
     ConsoleCapture con("\n");
-    const char* argv[] = {"zor", card.c_str()};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
     auto& r = run_def;
     while (r.timeend > r.timesec) {
       FLOW_TIME_ADVANCE();

@@ -228,10 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The steering state of the hot-start file damaged in one place: the continued run stops where
 // the state is read, naming the file, the array, the entry and the value, before any wave run
-// of its own or any wave text file is cut (a -inf wave direction used to run to the end with
-// infinite wave heights in the solution file, a text length of 0 to empty the wave text files
-// of the cases before the hot start). A state without its text lengths, as an earlier version
-// wrote it, continues with a warning. B runs once, to its hot-start file at 0.4 h; each row
+// of its own or any wave text file is cut (unchecked, a -inf wave direction would run to the
+// end with infinite wave heights in the solution file, a text length of 0 would empty the wave
+// text files of the cases before the hot start). A state without its text lengths, as an earlier
+// version wrote it, continues with a warning. B runs once, to its hot-start file at 0.4 h; each row
 // continues a copy of B's folder to 0.5 h.
 class SteerHotDamaged : public SteerHotSplitRun {};
 

@@ -93,10 +93,8 @@ class SteerMeshRun : public test::WaveProgramRun {
 TEST_F(SteerMeshRun, BreakingCellsBesideTheDryBeachKeepATenthOfTheirReturnCurrent) {
   const std::string card = write_case();
   {
-    const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture quiet;
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
   }
   const auto& g = grid_def;
   const auto& f = flow_def;

@@ -397,13 +397,7 @@ class SteerBeachRun : public test::WaveProgramRun {
     return d + "beach.zrcards";
   }
   // Starts the run of `card` as the program does (console captured into `console`).
-  void start(const std::string& card) {
-    const char* argv[] = {"zor", card.c_str()};
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    BANNER_PRINT();
-    FLOW_INIT();
-  }
+  void start(const std::string& card) { test::set_up_program(card, true); }
   // Every module back at its start, as in a new process (the working directory kept).
   void fresh_process() {
     wave_close_outputs();

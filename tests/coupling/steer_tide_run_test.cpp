@@ -176,10 +176,8 @@ TEST_F(SteerTideRun, WaveModelGetsTheFlowLevelShiftedByTheTideToTheWaveTime) {
 TEST_F(SteerTideRun, WaterIsKeptWhileTheShorelineMoves) {
   const std::string card = write_case();
   {
-    const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture quiet;
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
   }
   const auto& g = grid_def;
   const auto& f = flow_def;

@@ -71,11 +71,8 @@ class FloodVolume : public test::RunTest {
   std::string start(const std::string& cards) {
     const std::string card = dir.path().string() + "/flood.zrcards";
     test::write_file(card, cards);
-    const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture con;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
     return con.output();
   }
 

@@ -60,10 +60,8 @@ class SeicheIterations : public test::RunTest {
         "TEMPORAL_SCHEME THREE-LEVEL\nEND_PARAMETERS\n";
     const std::string card = d + "seiche.zrcards";
     test::write_file(card, cards);
-    const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture quiet;
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
   }
 
   // Runs to the end; returns the outer iterations of every step (the iteration at which the

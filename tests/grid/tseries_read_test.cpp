@@ -178,7 +178,7 @@ TEST_F(TseriesRead, MissingFileStopsEveryReaderTheSameWay) {
 }
 
 // A header whose count is below the records given stops naming the file, the count, the
-// records found and the first line beyond the count (the records after it used to be dropped);
+// records found and the first line beyond the count (rather than dropping the records after it);
 // so does a last value written with a decimal comma, which the list would read as two.
 TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
   const std::string tsd_head = "\"t\" \"n\" 2 2 \"01/01/2000 00:00:00\"\n";

@@ -586,7 +586,7 @@ TEST_F(SedimentOutput, BedShearStressOnTheWetCells) {
   expect_values(values("_bedshear.h5", "Bed_Shear_Stress"),
                 per_full_cell([](int i) { return 0.5f * static_cast<float>(i); }, true));
   EXPECT_EQ(test::h5_text(file("_bedshear.h5"), "/Simulation/Bed_Shear_Stress/DatasetUnits"), "Pa");
-  // the group is no longer switched off at set-up
+  // the set-up leaves the group on: no line says it is switched off
   EXPECT_EQ(console.find("Bed shear stress output"), std::string::npos);
 }
 

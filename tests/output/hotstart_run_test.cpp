@@ -33,11 +33,8 @@ class HotStartRun : public test::RunTest {
   std::string start(const std::string& cards) {
     const std::string card = dir.path().string() + "/bay.zrcards";
     test::write_file(card, cards);
-    const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture quiet;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
     return quiet.output();
   }
 };

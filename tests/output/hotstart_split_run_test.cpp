@@ -297,24 +297,16 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
   void run_killed_after_hot_start(const std::string& d, const std::string& text, double hours) {
     struct Killed {};
     test::write_file(d + "dam.zrcards", text);
-    const std::string card = d + "dam.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture con;
     try {
-      run_def = RunDef{};
-      clear_input_files();
-      RUN_MODE_SETUP(2, argv);
-      BANNER_PRINT();
-      FeatureTable table = flow_feature_table();
-      table.step_models.push_back(FeatureCall{"killed", [hours] {
-                                                if (run_def.timehrs > hours - 1.0e-9)
-                                                  throw Killed{};
-                                              }});
-      flow_time_loop(table);
+      test::run_program_with(d + "dam.zrcards", console, [hours](FeatureTable& table) {
+        table.step_models.push_back(FeatureCall{"killed", [hours] {
+                                                  if (run_def.timehrs > hours - 1.0e-9)
+                                                    throw Killed{};
+                                                }});
+      });
       ADD_FAILURE() << "the run was not stopped at " << hours << " h";
     } catch (const Killed&) {
     }
-    console = con.output();
   }
 
   std::string console;
@@ -959,12 +951,9 @@ TEST_P(EquilibriumStart, StartsAtTheCapacityOfTheStartsShear) {
   omp_set_num_threads(1);
   test::write_file(d + "dam.zrcards", cards("Hot_Start.h5", "0.02", true));
   const std::string card = d + "dam.zrcards";
-  const char* argv[] = {"zor", card.c_str()};
   {
     ConsoleCapture con;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
     ASSERT_NE(con.output().find("Unable to find initial sediment concentrations"),
               std::string::npos)
         << con.output();
@@ -1034,11 +1023,8 @@ class ThreeLevelStart : public test::RunTest {
   void start(const std::string& hours) {
     test::write_file(d + "basin.zrcards", cards("basin_init.h5", hours));
     const std::string card = d + "basin.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture con;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
     ASSERT_NE(con.output().find("Read water level"), std::string::npos) << con.output();
   }
   std::string d = dir.path().string() + "/";

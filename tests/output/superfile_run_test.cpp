@@ -127,13 +127,9 @@ TEST_F(SuperFileRun, EveryAsciiDatasetEqualsItsPlovDatasetOnTheWetCells) {
   const std::string card = d + "bay.zrcards";
   test::write_file(card, cards);
   {
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture quiet;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
-    FLOW_TIME_LOOP();
-    ASSERT_EQ(quiet.output().find("ERROR"), std::string::npos) << quiet.output();
+    std::string console;
+    ASSERT_EQ(test::run_program(card, console), 0) << console;
+    ASSERT_EQ(console.find("ERROR"), std::string::npos) << console;
   }
 
   struct Row {
@@ -241,11 +237,8 @@ TEST_F(SuperFileRun, SedimentAndMorphologyAsciiDatasetsEqualTheirPlovDatasets) {
     sed_bed_change_from_bed();  // the bed change since the start follows
   };
   {
-    const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture quiet;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
     ASSERT_EQ(quiet.output().find("ERROR"), std::string::npos) << quiet.output();
     // The run's sediment: one size class, a formulation without capacity concentration.
     // The output set-up again, as with sediment on from the start: the groups get back the

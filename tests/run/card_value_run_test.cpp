@@ -1,6 +1,6 @@
 // The whole program on card values that no run can have: each stops at its card with exit
 // status 1 and an "ERROR: " line naming the card, the value and the card's line, before the
-// first time step (where it used to end in a divergence that names nothing). The values at the
+// first time step (not later in a divergence that names nothing). The values at the
 // edge of each range are still taken.
 #include <gtest/gtest.h>
 

@@ -39,42 +39,37 @@ class PredictorRun : public test::RunTest {
   // Runs the case; with `predict` the predictor runs after every flow step. Returns the final
   // u, v, p, h of the computational cells, one after the other.
   std::vector<float> run(bool predict, std::vector<Report>& reports) {
-    const std::string card = d + "dam.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
     std::vector<float> state;
-    ConsoleCapture con;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    BANNER_PRINT();
-    FeatureTable t = flow_feature_table();
-    if (predict) {
-      const FeatureCall step = t.flow_imp;
-      t.flow_imp.run = [step, &reports] {
-        feature_call(step);
+    std::string console;
+    test::run_program_with(d + "dam.zrcards", console, [&](FeatureTable& t) {
+      if (predict) {
+        const FeatureCall step = t.flow_imp;
+        t.flow_imp.run = [step, &reports] {
+          feature_call(step);
+          const auto& f = flow_def;
+          const int n = grid_def.ncells;
+          Report r{};
+          double s[3] = {0, 0, 0};
+          for (int i = 1; i <= n; ++i) {
+            s[0] += std::pow(double(f.h(i)) - f.h1(i), 2);
+            s[1] += std::pow(double(f.u(i)) - f.u1(i), 2);
+            s[2] += std::pow(double(f.v(i)) - f.v1(i), 2);
+          }
+          for (int m = 0; m < 3; ++m) r.rms[m] = std::sqrt(s[m] / n);
+          ConsoleCapture pred;
+          FLOW_PRED();
+          r.lines = pred.lines();
+          reports.push_back(r);
+        };
+      }
+      const FeatureCall dealloc = t.flow_dealloc;
+      t.flow_dealloc.run = [&state, dealloc] {
         const auto& f = flow_def;
-        const int n = grid_def.ncells;
-        Report r{};
-        double s[3] = {0, 0, 0};
-        for (int i = 1; i <= n; ++i) {
-          s[0] += std::pow(double(f.h(i)) - f.h1(i), 2);
-          s[1] += std::pow(double(f.u(i)) - f.u1(i), 2);
-          s[2] += std::pow(double(f.v(i)) - f.v1(i), 2);
-        }
-        for (int m = 0; m < 3; ++m) r.rms[m] = std::sqrt(s[m] / n);
-        ConsoleCapture pred;
-        FLOW_PRED();
-        r.lines = pred.lines();
-        reports.push_back(r);
+        for (const auto* a : {&f.u, &f.v, &f.p, &f.h})
+          for (int i = 1; i <= grid_def.ncells; ++i) state.push_back((*a)(i));
+        feature_call(dealloc);
       };
-    }
-    const FeatureCall dealloc = t.flow_dealloc;
-    t.flow_dealloc.run = [&state, dealloc] {
-      const auto& f = flow_def;
-      for (const auto* a : {&f.u, &f.v, &f.p, &f.h})
-        for (int i = 1; i <= grid_def.ncells; ++i) state.push_back((*a)(i));
-      feature_call(dealloc);
-    };
-    flow_time_loop(t);
+    });
     return state;
   }
 

@@ -68,25 +68,13 @@ class FrictionRun : public test::RunTest {
   // Runs the program on a card file as main does, keeping the final velocities and levels
   // (the run releases the flow state at its end).
   int run(const std::string& card, std::string& console) {
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture con;
-    int status = 0;
-    try {
-      run_def = RunDef{};
-      RUN_MODE_SETUP(2, argv);
-      BANNER_PRINT();
-      FeatureTable t = flow_feature_table();
+    return test::run_program_with(card, console, [this](FeatureTable& t) {
       t.flow_dealloc = FeatureCall{"keep the final state", [this] {
                                      u = flow_def.u;
                                      v = flow_def.v;
                                      eta = flow_def.eta;
                                    }};
-      flow_time_loop(t);
-    } catch (const FatalStop&) {
-      status = 1;
-    }
-    console = con.output();
-    return status;
+    });
   }
 
   Array1<float> u, v, eta;

@@ -71,24 +71,20 @@ class HydroRun : public test::RunTest {
   };
   State run_state(const std::string& card) {
     State s;
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture con;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    BANNER_PRINT();
-    FeatureTable t = flow_feature_table();
-    const FeatureCall dealloc = t.flow_dealloc;
-    t.flow_dealloc.run = [&s, dealloc] {
-      const auto& f = flow_def;
-      const int n = grid_def.ncells;
-      for (int i = 1; i <= n; ++i) {
-        s.u.push_back(f.u(i));
-        s.v.push_back(f.v(i));
-        s.p.push_back(f.p(i));
-      }
-      feature_call(dealloc);
-    };
-    flow_time_loop(t);
+    std::string console;
+    test::run_program_with(card, console, [&s](FeatureTable& t) {
+      const FeatureCall dealloc = t.flow_dealloc;
+      t.flow_dealloc.run = [&s, dealloc] {
+        const auto& f = flow_def;
+        const int n = grid_def.ncells;
+        for (int i = 1; i <= n; ++i) {
+          s.u.push_back(f.u(i));
+          s.v.push_back(f.v(i));
+          s.p.push_back(f.p(i));
+        }
+        feature_call(dealloc);
+      };
+    });
     return s;
   }
 

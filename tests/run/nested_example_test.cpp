@@ -29,11 +29,8 @@ TEST_F(NestedExample, ReadsItsParentAndFollowsItsTideAfterTheRamp) {
   for (const auto& e : fs::directory_iterator(example))
     fs::copy_file(e.path(), dir.path() / e.path().filename(), fs::copy_options::skip_existing);
   const std::string card = (dir.path() / "nested_adcirc.zrcards").string();
-  const char* argv[] = {"zor", card.c_str()};
   ConsoleCapture con;
-  RUN_MODE_SETUP(2, argv);
-  diag_set_path(dir.path() / "ZOR_DIAG.txt");
-  FLOW_INIT();
+  test::set_up_program(card, true);
   const auto& b = bnd_def;
   ASSERT_EQ(b.nparentsim, 1);
   ASSERT_EQ(b.nnestwsevelbnd, 1);

@@ -53,11 +53,8 @@ class NestedRun : public test::RunTest {
                               blocks + "END_PARAMETERS\n";
     test::write_file(d + "bay.zrcards", cards);
     const std::string card = d + "bay.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture quiet;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
   }
 
   // Steps to the end; after each fully ramped step `check` sees the state.

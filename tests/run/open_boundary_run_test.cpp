@@ -79,11 +79,8 @@ class OpenBoundaryRun : public test::RunTest {
                               "END_PARAMETERS\n";
     test::write_file(d + "bay.zrcards", cards);
     const std::string card = d + "bay.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture quiet;
-    run_def = RunDef{};  // as the program starts
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
     startup = quiet.output();
   }
 

@@ -301,8 +301,8 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .shown = {"END OF SIMULATION"},
        .absent = {"WARNING"}},
       // Values read from PLOV files that no grid or field can have stop where they are read,
-      // before a time step (they used to end in a geometry error or a divergence that named
-      // neither, or to run to the end).
+      // before a time step (not later in a geometry error or a divergence that names neither, nor
+      // running to the end).
       {.what = "a grid edge that is not a number",
        .cards = "DURATION_RUN 18 sec\n",
        .status = 1,
@@ -363,8 +363,8 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                  "\"Gird/Datasets/Depth\" of card BATHYMETRY_DATASET (line 13 of "
                  "<dir>/case.zrcards)\n"},
        .absent = {"Could not read the column coordinates"}},
-      // Boundary values no coast can have stop at their card (they used to end some steps
-      // later as "Model is divergent", naming nothing).
+      // Boundary values no coast can have stop at their card (not some steps later as "Model is
+      // divergent", naming nothing).
       {.what = "a level far beyond any coast",
        .cards = "DURATION_RUN 18 sec\n",
        .status = 1,
@@ -446,8 +446,8 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .start = {{"Water_Pressure",
                   run_messages::basin_field(4, -std::numeric_limits<float>::infinity())}}},
       // The hot-start file's restart group: every array is checked as it is read, before any
-      // of it is used (a NaN velocity used to stop steps later as a divergence, a NaN capacity
-      // to reach the outputs, a face elevation of 5e8 m to run on silently).
+      // of it is used (unchecked, a NaN velocity would stop steps later as a divergence, a NaN
+      // capacity reach the outputs, a face elevation of 5e8 m run on silently).
       {.what = "a hot-start velocity that is not a number",
        .cards = run_messages::continued(""),
        .status = 1,
@@ -522,7 +522,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .damage = {{"Restart/PROPERTIES/Clock", 2, "-512"}}},
       // Numbers are read whole: a decimal comma (as a machine set to a European locale types
       // it) on a card with and without a unit, on a block line and in a text file stops at its
-      // line, naming the number; it used to take the 0 (or the 1) and drop the rest.
+      // line, naming the number, rather than taking the 0 (or the 1) and dropping the rest.
       {.what = "a decimal comma on a card",
        .cards = "DURATION_RUN 18 sec\nMANNINGS_N_CONSTANT 0,025\n",
        .status = 1,
@@ -559,9 +559,10 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .absent = {"ntime="},
        .wse_extra = "    WSE_CURVE tide.tsd\n",
        .files = {{"tide.tsd", "\"Level\" \"Sea\" 2 2 \"06/17/2013 00:00:00\"\n0 0.0\n3600 0,5\n"}}},
-      // Counts agree with the records: a count below the ids of a cell string (it dropped the
-      // ids after it), a line of ids written twice (read as the next string's count and ids),
-      // and a series header that counts fewer records than follow (the rest were dropped).
+      // Counts agree with the records, each stopping where it is read: a count below the ids of
+      // a cell string (which would drop the ids after it), a line of ids written twice (which
+      // would be read as the next string's count and ids), and a series header that counts fewer
+      // records than follow (which would drop the rest).
       {.what = "a cell-string count below its ids",
        .cards = "DURATION_RUN 18 sec\n",
        .status = 1,

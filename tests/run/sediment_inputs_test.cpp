@@ -83,10 +83,7 @@ class SedimentInputs : public test::RunTest {
   // The set-up of a card file as the program makes it, without the time loop.
   void set_up(const std::string& file) {
     ConsoleCapture quiet;
-    const char* argv[] = {"zor", file.c_str()};
-    RUN_MODE_SETUP(2, argv);
-    BANNER_PRINT();
-    FLOW_INIT();
+    test::set_up_program(file, true);
   }
 };
 
@@ -760,10 +757,7 @@ TEST_F(SedimentInputs, StartWithoutLayerThicknessesKeepsThoseOfTheCards) {
     const std::string file =
         write_cards(std::string(kTwoClassBed) + "BED_LAYERS_THICKNESS 3 0.05 0.2 0.3\n",
                     "INITIAL_CONDITION_FILE basin_init.h5\n");
-    const char* argv[] = {"zor", file.c_str()};
-    RUN_MODE_SETUP(2, argv);
-    BANNER_PRINT();
-    FLOW_INIT();
+    test::set_up_program(file, true);
     console = con.output();
   }
   EXPECT_EQ(occurrences(console,

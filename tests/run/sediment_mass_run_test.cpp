@@ -216,20 +216,13 @@ class SedimentMassRun : public test::RunTest {
   // and `also` is called beside.
   int run(const std::string& card, bool each_step, std::string& console, MassHistory& history,
           const std::function<void()>& also = nullptr) {
-    const char* argv[] = {"zor", card.c_str()};
-    ConsoleCapture con;
-    int status = 0;
     auto record = [&history, also] {
       std::vector<ClassMass> row;
       for (int k = 1; sed_def.sedtrans && k <= sed_def.nsed; ++k) row.push_back(class_mass(k));
       history.push_back(row);
       if (also) also();
     };
-    try {
-      run_def = RunDef{};
-      RUN_MODE_SETUP(2, argv);
-      BANNER_PRINT();
-      FeatureTable t = flow_feature_table();
+    return test::run_program_with(card, console, [each_step, record](FeatureTable& t) {
       if (each_step) {
         t.initialise = FeatureCall{"set up, then the classes' sediment", [&t, record] {
                                      flow_init(t);
@@ -239,13 +232,7 @@ class SedimentMassRun : public test::RunTest {
       }
       // The layer thicknesses are checked after the run, before the flow arrays go.
       t.flow_dealloc = FeatureCall{"keep the state", [] {}};
-      flow_time_loop(t);
-      SIM_END_PRINT();
-    } catch (const FatalStop&) {
-      status = 1;
-    }
-    console = con.output();
-    return status;
+    });
   }
 };
 

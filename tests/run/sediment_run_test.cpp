@@ -177,10 +177,7 @@ TEST_F(SedimentRun, GradedBedFromAMedianDatasetThroughTheFlowInitialisation) {
   {
     ConsoleCapture quiet;
     const std::string card = d + "graded.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
-    RUN_MODE_SETUP(2, argv);
-    BANNER_PRINT();
-    FLOW_INIT();
+    test::set_up_program(card, true);
   }
   const auto& s = sed_def;
   const auto& g = grid_def;

@@ -89,11 +89,8 @@ class StatePlaneRun : public test::RunTest {
   // Reads the card file through the flow initialisation; gives the console output.
   std::string setup(const std::string& gridcards, const std::string& blocks) {
     const std::string card = card_file(gridcards, blocks);
-    const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture con;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
     return con.output();
   }
 

@@ -48,11 +48,8 @@ class TidalBay : public test::RunTest {
   // the start of the run. Gives the west side's level of each step after the ramp.
   std::vector<double> run_west_side(const std::string& card,
                                     const std::function<double(double)>& level, double tol) {
-    const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture con;
-    RUN_MODE_SETUP(2, argv);
-    diag_set_path(dir.path() / "ZOR_DIAG.txt");
-    FLOW_INIT();
+    test::set_up_program(card, true);
 
     const auto& b = bnd_def;
     EXPECT_EQ(b.ntidebnd, 1);
@@ -167,11 +164,8 @@ TEST_F(TidalBay, AStartDateAfterTheBoundaryBlockStillGivesTheFactorsOfItsYear) {
   text.erase(text.find(date), date.size());
   text.insert(text.find("END_PARAMETERS"), date);
   test::write_file(card, text);
-  const char* argv[] = {"zor", card.c_str()};
   ConsoleCapture con;
-  RUN_MODE_SETUP(2, argv);
-  diag_set_path(dir.path() / "ZOR_DIAG.txt");
-  FLOW_INIT();
+  test::set_up_program(card, true);
   ASSERT_EQ(bnd_def.ntidebnd, 1);
   const auto& sea = bnd_def.tidebnd(1);
   ASSERT_EQ(sea.ncons, 4);

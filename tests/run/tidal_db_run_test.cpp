@@ -117,10 +117,7 @@ class TidalDbRun : public test::RunTest {
                          "DURATION_RAMP 600 sec\n" +
                          blocks + "END_PARAMETERS\n");
     const std::string card = d + "bay.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
   }
   // The same; gives the console output.
   std::string start(const std::string& gridcards, const std::string& blocks) {
@@ -154,10 +151,8 @@ TEST_F(TidalDbRun, TheExampleFollowsItsDatabaseTideAfterTheRamp) {
   for (const auto& e : fs::directory_iterator(example))
     fs::copy_file(e.path(), dir.path() / e.path().filename(), fs::copy_options::skip_existing);
   const std::string card = (dir.path() / "tidal_bay_db.zrcards").string();
-  const char* argv[] = {"zor", card.c_str()};
   ConsoleCapture con;
-  RUN_MODE_SETUP(2, argv);
-  FLOW_INIT();
+  test::set_up_program(card);
   const auto& b = bnd_def;
   ASSERT_EQ(b.ntdbwsebnd, 1);
   const auto& sea = b.tdbwsebnd(1);

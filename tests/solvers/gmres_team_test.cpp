@@ -25,7 +25,7 @@ namespace zor {
 namespace {
 
 // Restarted GMRES(3) with right ILUTP preconditioning, one vector operation at a time (the
-// solver as it was written before its loops were fused), with its stops: the relative target
+// solver's algorithm with none of its loops fused), with its stops: the relative target
 // 0.001 |r0| or the round-off floor of r0, whichever is larger, and a cycle whose residual lies
 // at its floor. Factorises afresh, as PGMRES without a factor set does. Returns the Arnoldi
 // steps done.

@@ -242,8 +242,8 @@ TEST_F(Dispatcher, DivergingSipIsAFailedSolve) {
   EXPECT_FALSE(out.reduction <= 10.0f) << out.reduction;  // above tenfold, or not a number
   EXPECT_LT(out.iterations, 30);
   EXPECT_EQ(run_def.convstat, 3);
-  // The independent residual after the call is far above the one at the start (or no longer
-  // a number).
+  // The independent residual after the call is far above the one at the start (or not a
+  // number).
   test::CellSystem sys;
   sys.acoef = a;
   sys.su = Array1<float>(g.ncellstot, 1.0f);

@@ -96,8 +96,8 @@ TEST_F(SmallSystem, DiagonalSystemIsSolvedAtOnce) {
 
 // The Krylov solvers stop where nothing is left to solve: a zero right-hand side from a zero
 // start (still water) and an exact start value return at once, without iterating and without
-// factorising, and leave the start value as it was. (Before, GMRES ran all its restart cycles:
-// its relative target 0.001 |r0| can never be met when |r0| is 0.)
+// factorising, and leave the start value as it was. (Without that stop GMRES would run all its
+// restart cycles: its relative target 0.001 |r0| can never be met when |r0| is 0.)
 TEST_F(SmallSystem, KrylovSolveWithNothingToSolveReturnsWithoutWork) {
   const auto& g = grid_def;
   struct Case {

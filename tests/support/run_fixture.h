@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "boundary/bnd_def.h"
 #include "coupling/steer_def.h"
 #include "discretisation/deriv_def.h"
@@ -43,17 +44,35 @@ inline int run_program(const std::string& card, std::string& console) {
   return status;
 }
 
+// The program's start on one card file, as main makes it: the run's data at its defaults, no
+// input file known yet, the card file named on the command line (RUN_MODE_SETUP).
+inline void program_start(const std::string& card) {
+  const char* argv[] = {"zor", card.c_str()};
+  run_def = RunDef{};
+  clear_input_files();
+  RUN_MODE_SETUP(2, argv);
+}
+
+// Sets a run of one card file up to its first step as the program does (the card file read,
+// the flow initialisation made), for tests that look at the start state or step the run
+// themselves. With `banner` the banner comes first, which puts the diagnostic file beside the
+// card file; without it the diagnostic file is not written.
+inline void set_up_program(const std::string& card, bool banner = false) {
+  program_start(card);
+  if (banner) BANNER_PRINT();
+  FLOW_INIT();
+}
+
 // Runs the program on one card file as main does, with `adjust` changing the run's table of
 // calls first (to keep a state at the end, or to set up a run differently); what it printed
-// goes to `console`. Returns 1 when the run stopped, 0 when it ended.
+// goes to `console`, also when a test's own exception leaves the run. Returns 1 when the run
+// stopped, 0 when it ended.
 template <class Adjust>
 int run_program_with(const std::string& card, std::string& console, Adjust adjust) {
-  const char* argv[] = {"zor", card.c_str()};
   ConsoleCapture con;
   int status = 0;
   try {
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
+    program_start(card);
     BANNER_PRINT();
     FeatureTable t = flow_feature_table();
     adjust(t);
@@ -61,6 +80,9 @@ int run_program_with(const std::string& card, std::string& console, Adjust adjus
     SIM_END_PRINT();
   } catch (const FatalStop&) {
     status = 1;
+  } catch (...) {
+    console = con.output();
+    throw;
   }
   console = con.output();
   return status;

@@ -625,9 +625,9 @@ TEST_F(WaveInputTable, BreakwatersPassedOverAndMissingFrictionFile) {
        0,
        {"WARNING: 2 breakwater record(s) of the structure file ",
         "run.struct passed over; the first on line 2: i = 3, j = 2, type = 3, value = "}},
-      // Counts agree with the records: a structure record outside the grid (j = 0 given) is
-      // no longer passed over, and a friction, reflection or mud file with more rows than its
-      // header's NJ stops as the depth file does (its rows were read shifted or cut).
+      // Counts agree with the records: a structure record outside the grid (j = 0 given) stops
+      // rather than being passed over, and a friction, reflection or mud file with more rows
+      // than its header's NJ stops as the depth file does (rather than being read shifted or cut).
       {"a structure record with j = 0",
        "STRUC run.struct\n",
        "",

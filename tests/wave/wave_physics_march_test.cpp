@@ -208,7 +208,7 @@ TEST_F(MarchPhysics, FlatBedWithoutFrictionKeepsTheHeight) {
 // wind input of the row assembly grows the height faster than the law: to 1.8 - 2.05 times it
 // on cells of 10 m, and on these cells of 100 m to 2.5 times at 2.5 km, 2.4 at 5 km and 2.2 at
 // 10 km (the steepness-limited breaking keeps the sea below the depth-limited height at
-// 0.5175 Hmax, and no longer cuts it further on long rows).
+// 0.5175 Hmax, and does not cut it further on long rows).
 TEST_F(MarchPhysics, WindSeaGrowsWithFetch) {
   const double U = 10.0;
   auto hm0 = [&](double x) { return 1.6e-3 * std::sqrt(kG * x / (U * U)) * U * U / kG; };
@@ -302,8 +302,8 @@ test::WavePassCase beach_case(float dx) {
 }
 
 // The beach with breaking by Battjes and Janssen's law: the heights at 2 m and 1 m depth agree
-// within 3 % on cells of 5, 25 and 50 m. (When the breaking rate was applied over a whole row,
-// 50 m cells left 0.31 m at 1 m depth against 0.43 m on 5 m cells.)
+// within 3 % on cells of 5, 25 and 50 m. (A breaking rate applied over a whole row would leave
+// 0.31 m at 1 m depth on 50 m cells against 0.43 m on 5 m cells.)
 TEST_F(MarchPhysics, SurfZoneHeightsDoNotDependOnTheCellSize) {
   std::vector<double> h2, h1;
   for (const float dx : {5.0f, 25.0f, 50.0f}) {
@@ -325,9 +325,9 @@ TEST_F(MarchPhysics, SurfZoneHeightsDoNotDependOnTheCellSize) {
 //   d eta / dx = -1 / (rho g (h + eta)) dSxx / dx,   Sxx = rho g Hs^2 / 16 (2n - 1/2),
 // n = cg / c of 10 s waves by linear theory at the cell's depth, worked out here row by row
 // from the heights the march left: within 20 % at 1.5, 1.0 and 0.5 m depth (5 - 6.5 cm) on
-// cells of 5 and 2 m. (When the run-up rule halved every level above 1 cm toward 5 mm, breaking
-// cells followed a fifth of the bed's drop and the rows were relaxed toward the row before,
-// the set-up stayed at 1.1 - 1.4 cm.)
+// cells of 5 and 2 m. (A run-up rule that halved every level above 1 cm toward 5 mm, breaking
+// cells that followed a fifth of the bed's drop and rows relaxed toward the row before would
+// keep the set-up at 1.1 - 1.4 cm.)
 TEST_F(MarchPhysics, SurfZoneSetupFollowsTheMomentumBalance) {
   const double omega = 2.0 * kPiD / 10.0;
   const auto sxx = [&](double hs, double h) {

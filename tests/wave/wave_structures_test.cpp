@@ -239,7 +239,7 @@ TEST_F(StructureFile, ListLimitOfOneKind) {
 }
 
 // A record outside the grid stops the run naming the file, the line and the values; j = 0
-// given is outside too (it used to pass the record over, dropping its cell).
+// given is outside too (the record is not passed over, which would drop its cell).
 TEST_F(StructureFile, CellOutsideTheGridStops) {
   for (const char* rec : {"4 2 1 -1", "0 2 1 -1", "2 5 3 1.0", "2 -1 2 1.0", "3 5", "2 0 1 -5"}) {
     SCOPED_TRACE(rec);

@@ -53,11 +53,8 @@ class BasinRun : public RunTest {
                    " sec\nDURATION_RAMP " + std::to_string(ramp_hours) +
                    " hrs\nMANNINGS_N_CONSTANT 0.025\n" + cards + "END_PARAMETERS\n");
     const std::string card = d + "basin.zrcards";
-    const char* argv[] = {"zor", card.c_str()};
     ConsoleCapture quiet;
-    run_def = RunDef{};
-    RUN_MODE_SETUP(2, argv);
-    FLOW_INIT();
+    test::set_up_program(card);
     startup = quiet.output();
   }
 

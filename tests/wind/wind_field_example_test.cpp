@@ -28,11 +28,8 @@ TEST_F(WindFieldExample, SetsUpInsideTheWindGrid) {
   for (const auto& e : fs::directory_iterator(example))
     fs::copy_file(e.path(), dir.path() / e.path().filename());
   const std::string card = (dir / "wind_field.zrcards").string();
-  const char* argv[] = {"zor", card.c_str()};
   ConsoleCapture con;
-  run_def = RunDef{};
-  RUN_MODE_SETUP(2, argv);
-  FLOW_INIT();
+  test::set_up_program(card);
   EXPECT_EQ(con.output().find("ERROR"), std::string::npos) << con.output();
   EXPECT_EQ(con.output().find("outside the wind grid"), std::string::npos) << con.output();
   EXPECT_NE(con.output().find("Calculating wind-to-flow interpolation coefficients"),

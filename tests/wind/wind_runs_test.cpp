@@ -145,11 +145,8 @@ TEST_F(WindRun, TheWindCurveExampleSetsUp) {
   for (const auto& e : fs::directory_iterator(example))
     fs::copy_file(e.path(), dir.path() / e.path().filename());
   const std::string card = d + "wind_curve.zrcards";
-  const char* argv[] = {"zor", card.c_str()};
   ConsoleCapture con;
-  run_def = RunDef{};
-  RUN_MODE_SETUP(2, argv);
-  FLOW_INIT();
+  test::set_up_program(card);
   const auto& w = wind_def;
   EXPECT_EQ(w.windframe, 1);
   EXPECT_EQ(w.nwndcurv, 5);
