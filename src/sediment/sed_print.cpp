@@ -78,6 +78,8 @@ LayerStats layer_stats() {
         sum += p;
       }
       if (!have) sum = kNaN;
+      // Without computational cells there is no minimum or maximum (they print as asterisks).
+      if (!have || ncells <= 0) lo = hi = kNaN;
       st.pmin(k, j) = lo * 100.0f;
       st.pmax(k, j) = hi * 100.0f;
       st.pmean(k, j) = static_cast<float>(sum * 100.0 / ncells);
