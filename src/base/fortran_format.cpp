@@ -78,6 +78,17 @@ std::string fmt_ES(double v, int w, int d) {
 
 std::string fmt_I(long long v, int w) { return fit(fmt::format("{}", v), w); }
 
+std::string fmt_F_whole(double v, int w, int d) {
+  const std::string s = fmt_F(v, w, d);
+  if (!std::isfinite(v) || s.find('*') == std::string::npos) return s;
+  return " " + fmt::format("{:.{}f}", v, d);
+}
+
+std::string fmt_I_whole(long long v, int w) {
+  const std::string s = fmt_I(v, w);
+  return s.find('*') == std::string::npos ? s : " " + fmt::format("{}", v);
+}
+
 std::string fmt_G(double v, int w, int d) {
   if (!std::isfinite(v)) return nonfinite(v, w);
   double a = std::fabs(v);

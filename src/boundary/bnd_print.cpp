@@ -52,16 +52,16 @@ void string_lines(Lines& out, const bnd_string_fields& r, bool tidal_label) {
   out.push_back("      Cellstring Path:          " + name(r.bidpath));
   out.push_back(
       (tidal_label ? "      Boundary Cells:         " : "      Boundary Cells:           ") +
-      fmt_I(r.ncells, 6));
+      fmt_I_whole(r.ncells, 6));
 }
 
 void print_flux(Lines& out, int i, const flux_bnd_type& r) {
-  out.push_back("    Flux Boundary:              " + fmt_I(i, 2));
+  out.push_back("    Flux Boundary:              " + fmt_I_whole(i, 2));
   string_lines(out, r, false);
   if (r.fluxtype == 2) {
     out.push_back("      Flux Data File:           " + name(r.datafile));
     out.push_back("      Flux Data Path:           " + name(r.datapath));
-    out.push_back("      Flux Data Points:         " + fmt_I(r.npts, 6));
+    out.push_back("      Flux Data Points:         " + fmt_I_whole(r.npts, 6));
   } else {
     // Back into the card's units: per cell, cubic feet or the whole boundary.
     double f = 1.0;
@@ -79,59 +79,61 @@ void print_flux(Lines& out, int i, const flux_bnd_type& r) {
   } else {
     out.push_back("      Flux Input Units:          ft^3/s/boundary");
   }
-  out.push_back(
-      "      Inflow Direction:         " + fmt_F(card_frame_direction(r.inflowdir), 8, 3) + " deg");
-  out.push_back("      Conveyance Coefficient:   " + fmt_F(r.conveyance, 8, 3));
+  out.push_back("      Inflow Direction:         " +
+                fmt_F_whole(card_frame_direction(r.inflowdir), 8, 3) + " deg");
+  out.push_back("      Conveyance Coefficient:   " + fmt_F_whole(r.conveyance, 8, 3));
 }
 
 void print_tidal(Lines& out, int i, const tidal_bnd_type& r) {
   out.push_back((r.tidal ? "    Tidal Boundary:            " : "    Harmonic Boundary:         ") +
-                fmt_I(i, 2));
+                fmt_I_whole(i, 2));
   string_lines(out, r, true);
-  out.push_back("      Water Level Offset:     " + fmt_F(r.offset, 7, 3) + " m");
+  out.push_back("      Water Level Offset:     " + fmt_F_whole(r.offset, 7, 3) + " m");
   // The gradients as the record holds them, in the grid frame.
   if (has_gradient(r.gradx, r.grady))
     out.push_back("      Water Level Gradients:  " + std::string(" ") + fmt_E(r.gradx, 9, 2) + " " +
                   fmt_E(r.grady, 9, 2));
   if (r.incdir > -900.0)
     out.push_back("      Incident Direction:       " +
-                  fmt_F(card_frame_direction(kRadToDegD * r.incdir), 7, 3) + " deg");
+                  fmt_F_whole(card_frame_direction(kRadToDegD * r.incdir), 7, 3) + " deg");
   if (r.tidal) {
-    out.push_back("      Number of Constituents:   " + fmt_I(r.ncons, 6));
+    out.push_back("      Number of Constituents:   " + fmt_I_whole(r.ncons, 6));
     out.push_back("      ID  Name   Speed     Amplitude  Phase   Nodal Factor  Eq. Arg.");
     out.push_back("                [deg/hr]      [m]     [deg]       [-]        [deg]");
     for (int j = 1; j <= r.ncons; ++j) {
       const std::string con = j <= r.conname.size() ? name(r.conname(j)) : std::string();
       const float f = j <= r.nodalf.size() ? r.nodalf(j) : 1.0f;
       const double v = j <= r.eqarg.size() ? r.eqarg(j) : 0.0;
-      out.push_back(std::string(6, ' ') + fmt_I(j, 2) + "  " + fmt::format("{:<6.6}", con) +
-                    fmt_F(r.speed(j) * kRadToDegD, 9, 5) + "  " + fmt_F(r.amp(j), 7, 3) + "  " +
-                    fmt_F(r.phase(j) * kRadToDegD, 8, 2) + "   " + fmt_F(f, 7, 3) + "    " +
-                    fmt_F(v * kRadToDegD, 8, 2));
+      out.push_back(std::string(6, ' ') + fmt_I_whole(j, 2) + "  " + fmt::format("{:<6.6}", con) +
+                    fmt_F_whole(r.speed(j) * kRadToDegD, 9, 5) + "  " +
+                    fmt_F_whole(r.amp(j), 7, 3) + "  " +
+                    fmt_F_whole(r.phase(j) * kRadToDegD, 8, 2) + "   " + fmt_F_whole(f, 7, 3) +
+                    "    " + fmt_F_whole(v * kRadToDegD, 8, 2));
     }
   } else {
-    out.push_back("      Number of Harmonics:   " + fmt_I(r.ncons, 6));
+    out.push_back("      Number of Harmonics:   " + fmt_I_whole(r.ncons, 6));
     out.push_back("      ID    Speed     Amplitude  Phase");
     out.push_back("           [deg/hr]      [m]     [deg]");
     for (int j = 1; j <= r.ncons; ++j)
-      out.push_back(std::string(6, ' ') + fmt_I(j, 2) + "  " +
-                    fmt_F(r.speed(j) * kRadToDegD, 9, 5) + "  " + fmt_F(r.amp(j), 7, 3) + "  " +
-                    fmt_F(r.phase(j) * kRadToDegD, 8, 2));
+      out.push_back(std::string(6, ' ') + fmt_I_whole(j, 2) + "  " +
+                    fmt_F_whole(r.speed(j) * kRadToDegD, 9, 5) + "  " +
+                    fmt_F_whole(r.amp(j), 7, 3) + "  " +
+                    fmt_F_whole(r.phase(j) * kRadToDegD, 8, 2));
   }
 }
 
 void print_wse(Lines& out, int i, const wse_bnd_type& r) {
-  out.push_back("    Single Water Level Boundary: " + fmt_I(i, 2));
+  out.push_back("    Single Water Level Boundary: " + fmt_I_whole(i, 2));
   string_lines(out, r, false);
   if (!blank(r.datafile)) {
     out.push_back("      Water Level Data File:    " + name(r.datafile));
     if (!blank(r.datapath)) out.push_back("      Water Level Data Path:    " + name(r.datapath));
-    out.push_back("      Water Level Data Points: " + fmt_I(r.npts, 6));
+    out.push_back("      Water Level Data Points: " + fmt_I_whole(r.npts, 6));
   } else {
-    out.push_back("      Water Level Value:      " + fmt_F(r.wseconst, 7, 3) + " m");
+    out.push_back("      Water Level Value:      " + fmt_F_whole(r.wseconst, 7, 3) + " m");
   }
-  out.push_back("      Water Level Offset:     " + fmt_F(r.offset, 7, 3) + " m");
-  out.push_back("      Temporal Interp Order:" + fmt_I(r.order, 6));
+  out.push_back("      Water Level Offset:     " + fmt_F_whole(r.offset, 7, 3) + " m");
+  out.push_back("      Temporal Interp Order:" + fmt_I_whole(r.order, 6));
   if (has_gradient(r.gradx, r.grady)) {
     // Back from the grid frame into the frame of the card.
     const double a = grid_def.gridangle / kRadToDegD;
@@ -145,25 +147,25 @@ void print_wse(Lines& out, int i, const wse_bnd_type& r) {
 }
 
 void print_mwse(Lines& out, int i, const mwse_bnd_type& r) {
-  out.push_back("    Multiple Water Level Boundary: " + fmt_I(i, 2));
+  out.push_back("    Multiple Water Level Boundary: " + fmt_I_whole(i, 2));
   string_lines(out, r, false);
   out.push_back("      Water Level Data File:    " + name(r.wsefile));
   if (!blank(r.wsepath)) out.push_back("      Water Level Data Path:    " + name(r.wsepath));
-  out.push_back("      Water Level Data Points: " + fmt_I(r.npts, 6));
+  out.push_back("      Water Level Data Points: " + fmt_I_whole(r.npts, 6));
 }
 
 void print_mwsevel(Lines& out, int i, const mwsevel_bnd_type& r) {
-  out.push_back("    Multiple Water Level and Velocity Boundary: " + fmt_I(i, 2));
+  out.push_back("    Multiple Water Level and Velocity Boundary: " + fmt_I_whole(i, 2));
   string_lines(out, r, false);
   out.push_back("      WSE Data File:            " + name(r.wsefile));
   if (!blank(r.wsepath)) out.push_back("      WSE Data Path:            " + name(r.wsepath));
   out.push_back("      Velocity Data File:       " + name(r.velfile));
   if (!blank(r.velpath)) out.push_back("      Velocity Data Path:       " + name(r.velpath));
-  out.push_back("      WSE and Vel Data Points: " + fmt_I(r.npts, 6));
+  out.push_back("      WSE and Vel Data Points: " + fmt_I_whole(r.npts, 6));
 }
 
 void print_xshore(Lines& out, int i, const xshore_bnd_type& r) {
-  out.push_back("    Cross-shore Boundary:       " + fmt_I(i, 2));
+  out.push_back("    Cross-shore Boundary:       " + fmt_I_whole(i, 2));
   string_lines(out, r, false);
 }
 
@@ -180,7 +182,7 @@ void projection_lines(Lines& out, const proj_type& p, const std::string& indent,
   out.push_back(label("Coordinate System:") + table_name(projnames, p.hsystem));
   if (p.hsystem != kSysLocal) {
     out.push_back(label("Datum:") + table_name(datumnames, p.hdatum));
-    if (p.zone != 0) out.push_back(label("Zone:") + fmt_I(p.zone, 4));
+    if (p.zone != 0) out.push_back(label("Zone:") + fmt_I_whole(p.zone, 4));
   }
   out.push_back(label("Units:") + table_name(unitnames, p.hunits));
 }
@@ -190,7 +192,7 @@ void parent_start(Lines& out, const parent_sim_type& p) {
   JULIAN_TO_DATE_TIME(p.startjd, year, month, day, hour, minute, second);
   out.push_back(
       fmt::format("        Start Date and Time:    {}-{:02d}-{:02d} {:02d}:{:02d}:{:02d} UTC",
-                  fmt_I(year, 4), month, day, hour, minute, second));
+                  fmt_I_whole(year, 4), month, day, hour, minute, second));
 }
 
 const parent_sim_type* parent_of(int k) {
@@ -203,9 +205,9 @@ void print_nest(Lines& out, int i, const nest_wse_bnd_type* w, const nest_wsevel
   const int parent = w ? w->parent : wv->parent;
   out.push_back(
       (w ? "    Nested Water Level Boundary: " : "    Nested Water Level and Velocity Boundary: ") +
-      fmt_I(i, 2));
+      fmt_I_whole(i, 2));
   string_lines(out, r, false);
-  out.push_back("      Parent Simulation:       " + fmt_I(parent, 2));
+  out.push_back("      Parent Simulation:       " + fmt_I_whole(parent, 2));
   const parent_sim_type* p = parent_of(parent);
   if (!p) return;
   out.push_back("        Control File:           " + name(p->ctlfile));
@@ -249,12 +251,13 @@ void constituent_table(Lines& out, const std::string& title, const std::string& 
     }
     float amean = 0.0f, pmean = 0.0f;
     MEAN_VECTOR_DIR(n, a, ph, amean, pmean);
-    out.push_back(std::string(6, ' ') + fmt_I(j, 2) + "  " +
-                  fmt::format("{:<6.6}", name(conname(j))) + fmt_F(speed(j) * kRadToDegD, 9, 5) +
-                  " " + fmt_F(amin, 6, 3) + fmt_F(amax, 6, 3) + fmt_F(amean, 6, 3) + " " +
-                  fmt_F(pmin * kRadToDegD, 6, 1) + fmt_F(pmax * kRadToDegD, 6, 1) +
-                  fmt_F(pmean * kRadToDegD, 6, 1) + " " + fmt_F(nodalf(j), 6, 3) + "  " +
-                  fmt_F(eqarg(j) * kRadToDegD, 6, 2));
+    out.push_back(std::string(6, ' ') + fmt_I_whole(j, 2) + "  " +
+                  fmt::format("{:<6.6}", name(conname(j))) +
+                  fmt_F_whole(speed(j) * kRadToDegD, 9, 5) + " " + fmt_F_whole(amin, 6, 3) +
+                  fmt_F_whole(amax, 6, 3) + fmt_F_whole(amean, 6, 3) + " " +
+                  fmt_F_whole(pmin * kRadToDegD, 6, 1) + fmt_F_whole(pmax * kRadToDegD, 6, 1) +
+                  fmt_F_whole(pmean * kRadToDegD, 6, 1) + " " + fmt_F_whole(nodalf(j), 6, 3) +
+                  "  " + fmt_F_whole(eqarg(j) * kRadToDegD, 6, 2));
   }
 }
 
@@ -269,9 +272,9 @@ void database_projection(Lines& out, const proj_type& p) {
 }
 
 void print_tdb_wse(Lines& out, int i, const tdb_wse_bnd_type& r) {
-  out.push_back("    Tidal Database Water Level Boundary: " + fmt_I(i, 2));
+  out.push_back("    Tidal Database Water Level Boundary: " + fmt_I_whole(i, 2));
   string_lines(out, r, false);
-  out.push_back("      Number of Constituents:   " + fmt_I(r.ncons, 2));
+  out.push_back("      Number of Constituents:   " + fmt_I_whole(r.ncons, 2));
   constituent_table(out, "Water Level", kWseSpeedLine, r.ncells, r.ncons, r.conname, r.speed,
                     r.nodalf, r.eqarg, r.amp, r.phase);
   out.push_back("        WSE Output:               " + on_off(r.wseout));
@@ -279,9 +282,9 @@ void print_tdb_wse(Lines& out, int i, const tdb_wse_bnd_type& r) {
 }
 
 void print_tdb_wsevel(Lines& out, int i, const tdb_wsevel_bnd_type& r) {
-  out.push_back("    Tidal Database Water Level and Velocity Boundary: " + fmt_I(i, 2));
+  out.push_back("    Tidal Database Water Level and Velocity Boundary: " + fmt_I_whole(i, 2));
   string_lines(out, r, false);
-  out.push_back("      Number of Constituents:   " + fmt_I(r.ncons, 2));
+  out.push_back("      Number of Constituents:   " + fmt_I_whole(r.ncons, 2));
   constituent_table(out, "Water Level", kWseSpeedLine, r.ncells, r.ncons, r.conname, r.speed,
                     r.nodalf, r.eqarg, r.amp, r.phase);
   constituent_table(out, "U-Velocity", kVelSpeedLine, r.ncells, r.ncons, r.conname, r.speed,

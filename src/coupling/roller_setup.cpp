@@ -107,8 +107,8 @@ void ROLLER_PRINT() {
     lines.push_back("Roller Model:                   ON");
     lines.push_back(std::string("  Mass Flux:                    ") +
                     (r.rollermassflux ? "ON" : "OFF"));
-    lines.push_back("  Dissipation Coefficient:     " + fmt_F(r.rolldisscoef, 6, 2));
-    lines.push_back("  Wave Breaking Efficiency:    " + fmt_F(r.rolleffcoef, 6, 2));
+    lines.push_back("  Dissipation Coefficient:     " + fmt_F_whole(r.rolldisscoef, 6, 2));
+    lines.push_back("  Wave Breaking Efficiency:    " + fmt_F_whole(r.rolleffcoef, 6, 2));
     const char* scheme = r.rollscheme == 1 ? "UPWIND1" : r.rollscheme == 2 ? "LAX" : "UPWIND2";
     lines.push_back(std::string("  Transport Scheme:             ") + scheme);
   }

@@ -59,25 +59,25 @@ void HYDRO_PRINT() {
   line("");
   line("Hydrodynamics");
   line("  Water Properties:");
-  line("    Temperature:             " + fmt_F(hd.watertemp, 8, 2) + " deg C");
+  line("    Temperature:             " + fmt_F_whole(hd.watertemp, 8, 2) + " deg C");
   if (hd.irhow > 0 || hd.iviscos == 2) {
-    line("    Salinity:                " + fmt_F(hd.watersal, 8, 2) + " ppt");
+    line("    Salinity:                " + fmt_F_whole(hd.watersal, 8, 2) + " ppt");
     line("      Note: Used for constant viscosity and density if not specified");
   }
-  line("    Density:                  " + fmt_F(hd.rhow, 9, 2) + " kg/m^3");
+  line("    Density:                  " + fmt_F_whole(hd.rhow, 9, 2) + " kg/m^3");
   line("    Kinematic Viscosity:      " + fmt_ES(hd.viscos, 11, 3) + " m^2/s");
 
   line("  Timing");
-  line("    Simulation Start Time:      " + fmt_I(r.iyrstart, 4) + "-" + two_digits(r.imostart) +
-       "-" + two_digits(r.idaystart) + " " + two_digits(r.ihrstart) + ":" +
+  line("    Simulation Start Time:      " + fmt_I_whole(r.iyrstart, 4) + "-" +
+       two_digits(r.imostart) + "-" + two_digits(r.idaystart) + " " + two_digits(r.ihrstart) + ":" +
        two_digits(r.iminstart) + ":" + two_digits(r.isecstart) + " UTC");
-  line("    Hydrodynamic time step:    " + fmt_F(r.dtime, 9, 3) + " sec");
+  line("    Hydrodynamic time step:    " + fmt_F_whole(r.dtime, 9, 3) + " sec");
   line("         Note: Same time step for sediment, morphology change and salinity");
-  line("    Simulation Duration:    " + fmt_F(r.durationhrs, 11, 3) + " hours");
-  line("    Ramp Duration:          " + fmt_F(r.rampdur, 10, 3) + " hours");
+  line("    Simulation Duration:    " + fmt_F_whole(r.durationhrs, 11, 3) + " hours");
+  line("    Ramp Duration:          " + fmt_F_whole(r.rampdur, 10, 3) + " hours");
 
   line("  Wetting and Drying");
-  line("    Drying Depth:            " + fmt_F(hd.hmin, 8, 3) + " m");
+  line("    Drying Depth:            " + fmt_F_whole(hd.hmin, 8, 3) + " m");
   line("    Water Ponding:              " + on_off(hd.ponding));
   line("    Narrow Channels:            " + on_off(hd.narrowchan));
   if (r.runmode >= 3) {
@@ -88,22 +88,22 @@ void HYDRO_PRINT() {
 
   if (hd.icoriolis == 1) {
     line("  Coriolis Approximation:       F-PLANE");
-    line("    Average Latitude:         " + fmt_F(g.avglat, 8, 3) + " deg");
+    line("    Average Latitude:         " + fmt_F_whole(g.avglat, 8, 3) + " deg");
     line("    Constant Value:           " + fmt_ES(hd.fcoriolis, 11, 3) + " 1/s");
   } else {
     line("  Coriolis Approximation:       BETA-PLANE");
-    line("    Average Latitude:         " + fmt_F(g.avglat, 8, 3) + " deg");
+    line("    Average Latitude:         " + fmt_F_whole(g.avglat, 8, 3) + " deg");
     line("    Central Value:            " + fmt_ES(hd.fcoriolis, 12, 3) + " 1/s");
   }
 
   line("  Turbulence Model:             " + table_word(kTurbulenceNames, hd.iturb));
   line("    Coefficients");
   line("    Constant:                  " + fmt_E(hd.cviscon, 10, 3));
-  if (hd.iturb >= 2) line("    Current Bottom Shear:      " + fmt_F(hd.cvisbot, 6, 3));
-  if (hd.iturb >= 3) line("    Current Horizontal Shear:  " + fmt_F(hd.cvishor, 6, 3));
+  if (hd.iturb >= 2) line("    Current Bottom Shear:      " + fmt_F_whole(hd.cvisbot, 6, 3));
+  if (hd.iturb >= 3) line("    Current Horizontal Shear:  " + fmt_F_whole(hd.cvishor, 6, 3));
   if (r.runmode >= 3) {
-    line("    Wave Bottom Shear:         " + fmt_F(hd.cviswav, 6, 3));
-    line("    Wave Breaking:             " + fmt_F(hd.cvisbrk, 6, 3));
+    line("    Wave Bottom Shear:         " + fmt_F_whole(hd.cviswav, 6, 3));
+    line("    Wave Breaking:             " + fmt_F_whole(hd.cvisbrk, 6, 3));
   }
 
   line("  Numerical Methods");
@@ -117,30 +117,30 @@ void HYDRO_PRINT() {
     line("    Temporal Scheme:            TWO-LEVEL");
   } else {
     line("    Temporal Scheme:            THREE-LEVEL");
-    line("    Implicit Weighting Factor: " + fmt_F(r.wtsch, 6, 3));
+    line("    Implicit Weighting Factor: " + fmt_F_whole(r.wtsch, 6, 3));
   }
   line("    Advection Scheme:           " + table_word(kAdvSchemeNames, f.advscheme));
   const int st = solver_def.solvertype;
   line("    Matrix Solver:              " + solver_name(st));
   if (st == kSolverGaussSeidelSOR || st == kSolverHybrid)
-    line("    SOR Constant:           " + fmt_F(solver_def.sorcoef, 9, 3));
-  line("    Maximum Solver Iterations:  " + fmt_I(r.maxit, 3));
-  line("    Pressure Iterations:        " + fmt_I(solver_def.niterslv(1), 3));
-  line("    Velocity Iterations:        " + fmt_I(solver_def.niterslv(2), 3));
-  line("    Velocity Relaxation:        " + fmt_F(solver_def.relaxslv(2), 6, 3));
+    line("    SOR Constant:           " + fmt_F_whole(solver_def.sorcoef, 9, 3));
+  line("    Maximum Solver Iterations:  " + fmt_I_whole(r.maxit, 3));
+  line("    Pressure Iterations:        " + fmt_I_whole(solver_def.niterslv(1), 3));
+  line("    Velocity Iterations:        " + fmt_I_whole(solver_def.niterslv(2), 3));
+  line("    Velocity Relaxation:        " + fmt_F_whole(solver_def.relaxslv(2), 6, 3));
   line("    Pressure Max Residual:      " + fmt_ES(r.respmax, 8, 2));
   line("    Pressure Target Residual:   " + fmt_ES(r.resptarget, 8, 2));
   line("    Pressure Min Residual:      " + fmt_ES(r.respmin, 8, 2));
   line("    Velocity Max Residual:      " + fmt_ES(r.resvmax, 8, 2));
   line("    Velocity Target Residual:   " + fmt_ES(r.resvtarget, 8, 2));
   line("    Velocity Min Residual:      " + fmt_ES(r.resvmin, 8, 2));
-  line("    Water Level Max:            " + fmt_F(level_of(r.wsemax), 7, 3) + " m");
-  line("    Velocity Max:               " + fmt_F(r.velmax, 7, 3) + " m/s");
+  line("    Water Level Max:            " + fmt_F_whole(level_of(r.wsemax), 7, 3) + " m");
+  line("    Velocity Max:               " + fmt_F_whole(r.velmax, 7, 3) + " m/s");
   line("    Skewness Correction:        " + on_off(f.skewcor));
   line("    Slope Limiter:              " + table_word(slopelimnames, der_def.islopelim));
   line("    Spatial Derivative Scheme:  " + table_word(dernames, der_def.ideriv));
-  line("    Maximum Number of Threads:  " + fmt_I(r.maxthreads, 3));
-  line("    Number of Threads used:     " + fmt_I(r.nthreads, 3) + threads_reason(r));
+  line("    Maximum Number of Threads:  " + fmt_I_whole(r.maxthreads, 3));
+  line("    Number of Threads used:     " + fmt_I_whole(r.nthreads, 3) + threads_reason(r));
   report(out);
 }
 

@@ -89,17 +89,17 @@ void GRID_PRINT() {
   lines.push_back("  Depth Dataset:               " + std::string(" ") +
                   std::string(trim_trailing(g.depthpath)));
   if (g.igridtype < 2) {
-    lines.push_back("  Orientation:                 " + fmt_F(g.gridangle, 8, 3) + " deg");
-    lines.push_back("  x-Origin:                    " + fmt_F(g.xorigin, 13, 3) + " m");
-    lines.push_back("  y-Origin:                    " + fmt_F(g.yorigin, 13, 3) + " m");
+    lines.push_back("  Orientation:                 " + fmt_F_whole(g.gridangle, 8, 3) + " deg");
+    lines.push_back("  x-Origin:                    " + fmt_F_whole(g.xorigin, 13, 3) + " m");
+    lines.push_back("  y-Origin:                    " + fmt_F_whole(g.yorigin, 13, 3) + " m");
   }
-  lines.push_back("  Average Latitude:            " + fmt_F(g.avglat, 6, 2) + " deg");
-  lines.push_back("  Total cells:                 " + fmt_I(g.ncellstot, 7));
-  lines.push_back("  Active cells:                " + fmt_I(g.ncells, 7));
+  lines.push_back("  Average Latitude:            " + fmt_F_whole(g.avglat, 6, 2) + " deg");
+  lines.push_back("  Total cells:                 " + fmt_I_whole(g.ncellstot, 7));
+  lines.push_back("  Active cells:                " + fmt_I_whole(g.ncells, 7));
   if (g.igridtype == 1) {
     lines.push_back("  Telescoping:                  ON");
-    lines.push_back("  Regular cells:              " + fmt_I(g.ncellsreg, 7));
-    lines.push_back("  Joint cells:                " + fmt_I(g.ncellsjnt, 7));
+    lines.push_back("  Regular cells:              " + fmt_I_whole(g.ncellsreg, 7));
+    lines.push_back("  Joint cells:                " + fmt_I_whole(g.ncellsjnt, 7));
   } else {
     lines.push_back("  Telescoping:                  OFF");
   }
@@ -113,7 +113,7 @@ void GRID_PRINT() {
   lines.push_back("    Coordinate System:          " + word(projnames, p.hsystem));
   if (p.hsystem != kSysLocal) {
     lines.push_back("    Datum:                      " + word(datumnames, p.hdatum));
-    lines.push_back("    Zone:                       " + fmt_I(p.zone, 4));
+    lines.push_back("    Zone:                       " + fmt_I_whole(p.zone, 4));
   }
   lines.push_back("    Units:                      " + word(unitnames, p.hunits));
   report(lines);

@@ -248,7 +248,7 @@ void STAT_PRINT() {
   auto block = [&lines](const stat_window_type& w, const char* header) {
     if (!w.on) return;
     auto row = [&lines](const char* label, double seconds) {
-      lines.push_back(std::string(label) + fmt_F(seconds / 3600.0, 7, 2) + " hrs");
+      lines.push_back(std::string(label) + fmt_F_whole(seconds / 3600.0, 7, 2) + " hrs");
     };
     lines.push_back("");
     lines.push_back(header);

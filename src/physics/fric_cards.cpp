@@ -145,7 +145,7 @@ void FRIC_CARDS(const std::string& card, bool& found) {
 // file. A linear coefficient given as a dataset has stopped the run in FRIC_INIT already.
 void FRIC_PRINT() {
   const auto& fr = fric_def;
-  auto value = [](float v) { return fmt_F(v, 6, 3); };
+  auto value = [](float v) { return fmt_F_whole(v, 6, 3); };
   auto file_line = [&](const char* label) {
     std::string dir, base, ext;
     FILEPARTS(fr.fricfile, dir, base, ext);

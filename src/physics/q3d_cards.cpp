@@ -150,7 +150,7 @@ void Q3D_INIT() {
 
 void Q3D_PRINT() {
   const auto& q = q3d_def;
-  auto value = [](float v) { return fmt_F(v, 8, 5); };
+  auto value = [](float v) { return fmt_F_whole(v, 8, 5); };
   std::vector<std::string> lines;
   lines.push_back("Quasi-3D Mode:                  ON  (BETA)");
   if (q.q3dwavcur) {

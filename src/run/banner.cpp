@@ -100,7 +100,7 @@ std::vector<std::string> steering_lines() {
     l.push_back("");
     labelled("ZOR-Flow Path:", r.flowpath);
     labelled("ZOR-Flow Card File:", file_name(r.flowfile));
-    l.push_back("Input Version:                 " + fmt_F(r.inpversion, 5, 2));
+    l.push_back("Input Version:                 " + fmt_F_whole(r.inpversion, 5, 2));
   }
   if (r.runmode == 3 || r.runmode == 1) {
     l.push_back("");
@@ -110,7 +110,7 @@ std::vector<std::string> steering_lines() {
   if (r.runmode == 3) {
     l.push_back("");
     l.push_back("Steering Mode:                  ON");
-    l.push_back("Steering Interval:           " + fmt_F(r.dtsteer / 3600.0, 8, 3) + " hrs");
+    l.push_back("Steering Interval:           " + fmt_F_whole(r.dtsteer / 3600.0, 8, 3) + " hrs");
     l.push_back("Wave-to-Flow Coupling:");
     l.push_back("  Temporal Interpolation:       LINEAR");
     l.push_back("");

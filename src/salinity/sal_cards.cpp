@@ -145,14 +145,15 @@ void SAL_PRINT() {
     out.emplace_back("Salinity Transport:             ON");
     const auto name = [](const std::string& t) { return " " + std::string(trim_trailing(t)); };
     if (s.icsal == 1) {
-      out.push_back("  Initial Salinity:     " + std::string(" ") + fmt_F(s.salic, 13, 3));
+      out.push_back("  Initial Salinity:     " + std::string(" ") + fmt_F_whole(s.salic, 13, 3));
     } else if (s.icsal == 2) {
       out.push_back("  Initial Condition File:      " + name(s.salicfile));
       out.push_back("  Initial Condition Dataset:   " + name(s.salicpath));
     } else {
       out.push_back("  Initial Condition Scatter:   " + name(s.salicscat));
     }
-    out.push_back("  Salinity Max Iterations:     " + std::string(" ") + fmt_I(s.maxitersal, 3));
+    out.push_back("  Salinity Max Iterations:     " + std::string(" ") +
+                  fmt_I_whole(s.maxitersal, 3));
   }
   if (s.ncardbnd > 0)
     out.emplace_back(

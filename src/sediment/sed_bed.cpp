@@ -380,6 +380,7 @@ void set_layer_thickness(int j) {
       while (k >= 1 && s.bedlay(k).ithick == 0) --k;
       if (j > 1 && k >= 1) {
         for (int i = 1; i <= nt; ++i) thick(i, j) = thick(i, k);
+        L.thickfrom = k;
       } else {
         for (int i = 1; i <= nt; ++i) thick(i, j) = s.dbmax;
         L.thick = s.dbmax;
@@ -445,6 +446,7 @@ void multi_size_bed() {
       for (int k = 1; k <= s.nsed; ++k)
         sed_layer_fraction(i, k, j) = sed_layer_fraction(i, k, j - 1);
     s.bedlay(j).icomp = s.bedlay(j - 1).icomp;
+    s.bedlay(j).compfrom = s.bedlay(j - 1).compfrom > 0 ? s.bedlay(j - 1).compfrom : j - 1;
   }
 
   // Diameters to metres; the mixing layer's grain sizes.

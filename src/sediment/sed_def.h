@@ -67,6 +67,10 @@ struct bed_layer_type {
   Array1<float> frac;                     // fraction of each size class (nsed), empty until given
   float sigma = -999.0f;                  // geometric standard deviation of the grain sizes
   std::array<PercentileEntry, 11> pct{};  // percentile datasets, one per entry of percentiles
+  // Set by the bed set-up for a layer without its own: the layer whose thickness it takes, and
+  // the layer whose start composition it takes (0: its own, or none above).
+  int thickfrom = 0;
+  int compfrom = 0;
 };
 
 // One sediment inflow or source series of a cell string.

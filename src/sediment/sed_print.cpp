@@ -4,10 +4,11 @@
 // layers with their grain-size distributions, and the numerical methods. The same lines go to
 // the console and then to the diagnostic file.
 //
-// Numbers use Fortran-like fields: a value too wide for its field, and a value that is not a
-// number (a fraction that came out NaN, a mean over no cells), print as asterisks of the
-// field's width.
-#include <fmt/format.h>
+// Numbers use Fortran-like fields. Every value the run uses shows whole: one too wide for its
+// field keeps fewer decimals or takes more columns (a critical stress of 1.6e5 Pa, a diameter
+// of 10000 mm). A value that is not a number (a fraction that came out NaN, a mean over no
+// cells) prints as asterisks of the field's width. A layer without a thickness or a composition
+// of its own says which layer it took them from.
 
 #include <algorithm>
 #include <cmath>
@@ -35,11 +36,11 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// Fw.d; asterisks for a value that is not finite.
+// Fw.d, widened for a value too large for it; asterisks for a value that is not finite.
 std::string F(double v, int w, int d) {
-  return std::isfinite(v) ? fmt_F(v, w, d) : std::string(static_cast<std::size_t>(w), '*');
+  return std::isfinite(v) ? fmt_F_whole(v, w, d) : std::string(static_cast<std::size_t>(w), '*');
 }
-std::string I(long long v, int w) { return fmt_I(v, w); }
+std::string I(long long v, int w) { return fmt_I_whole(v, w); }
 
 std::string word(std::string_view w) { return trimmed(std::string(w)); }
 
@@ -77,6 +78,8 @@ LayerStats layer_stats() {
         sum += p;
       }
       if (!have) sum = kNaN;
+      // Without computational cells there is no minimum or maximum (they print as asterisks).
+      if (!have || ncells <= 0) lo = hi = kNaN;
       st.pmin(k, j) = lo * 100.0f;
       st.pmax(k, j) = hi * 100.0f;
       st.pmean(k, j) = static_cast<float>(sum * 100.0 / ncells);
@@ -331,18 +334,27 @@ class Summary {
     const auto& L = s.bedlay(i);
     add("    Layer Thickness Method:     " +
         word(L.ithick == 0 ? std::string_view("NONE") : sed_word(kThickness, L.ithick, 1)));
-    if (L.ithick >= 1 && L.ithick <= 2) {
-      // F6.2 widened for a thickness of 1000 m or more, so the line always shows the number.
-      add("    Layer Thickness:          " + fmt::format("{:6.2f}", L.thick) + " m");
+    if (L.ithick == 0 && L.thickfrom > 0) {
+      add("    Layer Thickness:            as bed layer " + I(L.thickfrom, 2));
+    } else if ((L.ithick >= 1 && L.ithick <= 2) || (L.ithick == 0 && L.thick > 0.0f)) {
+      // A layer with no thickness and none above it to take one from has the largest.
+      add("    Layer Thickness:          " + F(L.thick, 6, 2) + " m");
     } else if (L.ithick == 3) {
       add("    Layer Thickness Dataset File:   " + trimmed(L.thickfile));
       add("    Layer Thickness Dataset Path:   " + trimmed(L.thickpath));
+    }
+    if (L.compfrom > 0) {
+      // The set-up gave the layer the fractions of a layer above; they change from there.
+      add("    Composition Method:         as bed layer " + I(L.compfrom, 2) + " at the start");
+      distribution(i, st);
+      return;
     }
     add("    Composition Method:         " + word(sed_word(kComposition, L.icomp, 1)));
     switch (L.icomp) {
       case 1:
         percentile_lines(i, 50);
-        add("    Geometric standard deviation:" + F(L.sigma, 6, 3) + " mm");
+        // sigma_g is a ratio of diameters: it has no unit.
+        add("    Geometric standard deviation:" + F(L.sigma, 6, 3));
         distribution(i, st);
         break;
       case 2:

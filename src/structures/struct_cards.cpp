@@ -621,9 +621,9 @@ void STRUCT_PRINT() {
     out.emplace_back("  Structures                    OFF");
   } else {
     out.emplace_back("  Structures                    ON");
-    if (s.ntidegate > 0) out.push_back("    Number of Tidal Gates: " + fmt_I(s.ntidegate, 2));
-    if (s.nweir > 0) out.push_back("    Number of Weirs: " + fmt_I(s.nweir, 2));
-    if (s.nculvert > 0) out.push_back("    Number of Culverts: " + fmt_I(s.nculvert, 2));
+    if (s.ntidegate > 0) out.push_back("    Number of Tidal Gates: " + fmt_I_whole(s.ntidegate, 2));
+    if (s.nweir > 0) out.push_back("    Number of Weirs: " + fmt_I_whole(s.nweir, 2));
+    if (s.nculvert > 0) out.push_back("    Number of Culverts: " + fmt_I_whole(s.nculvert, 2));
   }
   report(out);
 }

@@ -204,10 +204,10 @@ void struc_summaries() {
   auto show = [&](std::vector<std::string> lines, const std::string& label, int n,
                   const std::string& diag_label) {
     lines.insert(lines.begin(), " ");
-    lines.push_back(label + fmt_I(n, 8));
+    lines.push_back(label + fmt_I_whole(n, 8));
     con_lines(lines);
     if (coupled) {
-      lines.back() = diag_label + fmt_I(n, 8);
+      lines.back() = diag_label + fmt_I_whole(n, 8);
       diag_append(lines);
     }
   };

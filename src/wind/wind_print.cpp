@@ -36,25 +36,26 @@ std::vector<std::string> summary_lines() {
     } else {
       out.push_back("  Wind Curve:                   " + trimmed(w.wndpath));
     }
-    out.push_back("    Length of Wind Data:       " + fmt_I(w.nwndcurv, 8));
+    out.push_back("    Length of Wind Data:       " + fmt_I_whole(w.nwndcurv, 8));
   } else if (w.wndfldon) {
     out.push_back("  Wind Field:                   " + trimmed(w.wndfile));
   }
   if (w.wndcurvon || w.wndfldon) {
-    out.push_back("  Anemometer Height:         " + fmt_F(w.anemoheight, 9, 3) + " m");
-    out.push_back("  Drag Coefficient Factor:   " + fmt_F(w.wdragcoef / 0.4, 8, 3));
+    out.push_back("  Anemometer Height:         " + fmt_F_whole(w.anemoheight, 9, 3) + " m");
+    out.push_back("  Drag Coefficient Factor:   " + fmt_F_whole(w.wdragcoef / 0.4, 8, 3));
     out.push_back(frame_line(w.windframe));
   }
   if (w.metstaon) {
     out.push_back(frame_line(w.windframe));
-    out.push_back("  Number of Met Stations:    " + fmt_I(w.nmetsta, 8));
+    out.push_back("  Number of Met Stations:    " + fmt_I_whole(w.nmetsta, 8));
     for (const auto& s : w.metsta) {
       out.push_back("  Met Station:                  " + trimmed(s.name));
-      out.push_back("    Anemometer Height:       " + fmt_F(s.anemoheight, 9, 3) + " m");
-      out.push_back("    Wind Scaling Factor:     " + fmt_F(s.wndfac, 8, 3));
-      out.push_back("    Coordinates:             " + fmt_F(s.x, 12, 3) + fmt_F(s.y, 12, 3) + " m");
-      out.push_back("    Power Parameter:         " + fmt_F(s.power, 8, 3));
-      out.push_back("    Time Series Length:      " + fmt_I(s.nrec, 8));
+      out.push_back("    Anemometer Height:       " + fmt_F_whole(s.anemoheight, 9, 3) + " m");
+      out.push_back("    Wind Scaling Factor:     " + fmt_F_whole(s.wndfac, 8, 3));
+      out.push_back("    Coordinates:             " + fmt_F_whole(s.x, 12, 3) +
+                    fmt_F_whole(s.y, 12, 3) + " m");
+      out.push_back("    Power Parameter:         " + fmt_F_whole(s.power, 8, 3));
+      out.push_back("    Time Series Length:      " + fmt_I_whole(s.nrec, 8));
       if (!blank(s.file)) {
         out.push_back("    File:                       " + trimmed(s.file));
         out.push_back("    Path:                       " + trimmed(s.path));

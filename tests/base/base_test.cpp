@@ -159,6 +159,15 @@ TEST(FortranFormat, Layouts) {
       {fmt_G(0.05, 12, 4), "  0.5000E-01"},
       {fmt_G(123456.0, 12, 4), "  0.1235E+06"},
       {fmt_A("abc", 5), "  abc"},
+      // Summary fields show the whole value, in more columns where it needs them.
+      {fmt_F_whole(1.5, 8, 3), "   1.500"},
+      {fmt_F_whole(0.5, 3, 2), ".50"},
+      {fmt_F_whole(100.0, 6, 3), " 100.000"},          // sigma_g 100 in F6.3
+      {fmt_F_whole(159412.5, 10, 4), " 159412.5000"},  // 1 x 1625 x 9.81 x 10 Pa in F10.4
+      {fmt_F_whole(-10000.0, 6, 2), " -10000.00"},
+      {fmt_F_whole(10000.0, 10, 4), "10000.0000"},  // fits exactly
+      {fmt_I_whole(42, 3), " 42"},
+      {fmt_I_whole(123456, 3), " 123456"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
   EXPECT_EQ(fmt_F(std::numeric_limits<double>::quiet_NaN(), 5, 1), "  NaN");

@@ -174,7 +174,7 @@ TEST_F(GridCards, SummaryWithoutAngleCardShowsZero) {
 }
 
 // The stored angle is 360 minus the card value, so a card of 0 shows as 360.000; values too
-// wide for their field fill it with asterisks.
+// wide for their field take the columns they need after a blank.
 TEST_F(GridCards, SummaryAngleOfZeroCardAndOverwideValues) {
   run_cards("GRID_ANGLE 0\nAVERAGE_LATITUDE -123.456\n");
   grid_def.ncellstot = 12345678;
@@ -184,8 +184,8 @@ TEST_F(GridCards, SummaryAngleOfZeroCardAndOverwideValues) {
   const auto lines = cap.lines();
   ASSERT_GE(lines.size(), 10u);
   EXPECT_EQ(lines[4], "  Orientation:                  360.000 deg");
-  EXPECT_EQ(lines[7], "  Average Latitude:            ****** deg");
-  EXPECT_EQ(lines[8], "  Total cells:                 *******");
+  EXPECT_EQ(lines[7], "  Average Latitude:             -123.46 deg");
+  EXPECT_EQ(lines[8], "  Total cells:                  12345678");
   EXPECT_EQ(lines[9], "  Active cells:                9999999");
 }
 

@@ -17,8 +17,8 @@
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "output/output_test_util.h"
-#include "output/stat_test_util.h"
 #include "output/stat_def.h"
+#include "output/stat_test_util.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "support/card_offer.h"
@@ -102,8 +102,8 @@ TEST_F(StatSettings, CardsGiveTheSummaryBlocks) {
       {"sediment statistics without sediment transport", "SED_STATISTICS 0 24 0.5", false, false, 2,
        ""},
       {"wave statistics below steering mode", "WAVE_STATISTICS 0 24 1", false, false, 2, ""},
-      {"10000 hours do not fit the field", "FLOW_STATISTICS 0 10000 1", false, false, 2,
-       "\n" + flow + rows("   0.00", "*******", "   1.00")},
+      {"10000 hours take more columns than the field has", "FLOW_STATISTICS 0 10000 1", false,
+       false, 2, "\n" + flow + rows("   0.00", " 10000.00", "   1.00")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

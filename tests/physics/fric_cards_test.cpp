@@ -169,7 +169,7 @@ TEST_F(FrictionCards, SummaryLines) {
   };
   const Case cases[] = {
       {"ROUGHNESS_HEIGHT_CONSTANT 0.05", 2, "    Constant Roughness Height: 50.000 mm\n", true},
-      {"ROUGHNESS_HEIGHT_CONSTANT 0.1", 2, "    Constant Roughness Height: ****** mm\n", true},
+      {"ROUGHNESS_HEIGHT_CONSTANT 0.1", 2, "    Constant Roughness Height:  100.000 mm\n", true},
       {"BOTTOM_FRICTION_COEF_CONSTANT 0.004", 2, "    Constant Friction Coeff     0.004 \n", true},
       {"LINEAR_FRICTION_COEF_CONSTANT 0.5", 2, "    Constant Linear Friction Coeff:  0.500 \n",
        true},

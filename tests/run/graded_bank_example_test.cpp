@@ -154,6 +154,31 @@ TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
   EXPECT_EQ(console.find("Aval iter"), std::string::npos) << console;
   ASSERT_EQ(sed_def.nsed, 3);
   ASSERT_EQ(sed_def.nlay, 5);
+  // The sediment summary: layer 1's sigma_g of 1.5 without a unit (a ratio of diameters);
+  // layer 2, given by its thickness alone, and layers 3 to 5 say whose composition they start
+  // from, layers 3 to 5 whose thickness they take, and nothing prints asterisks.
+  {
+    const std::size_t from = console.find("Sediment Transport:             ON");
+    const std::size_t to = console.find("Global Sediment Balance Log:", from);
+    ASSERT_NE(to, std::string::npos) << console;
+    const std::string summary = console.substr(from, to - from);
+    EXPECT_EQ(summary.find('*'), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\n    Geometric standard deviation: 1.500\n"), std::string::npos)
+        << summary;
+    for (int j = 2; j <= 5; ++j) {
+      const std::string head = "   Bed Layer:  " + std::to_string(j) + "\n";
+      const std::string thickness = j == 2 ? "    Layer Thickness Method:     CONSTANT\n"
+                                             "    Layer Thickness:            0.25 m\n"
+                                           : "    Layer Thickness Method:     NONE\n"
+                                             "    Layer Thickness:            as bed layer  2\n";
+      EXPECT_NE(summary.find(head + thickness +
+                             "    Composition Method:         as bed layer  1 at the start\n"
+                             "    Layer grain size distribution summary (all cells)\n"),
+                std::string::npos)
+          << "layer " << j << "\n"
+          << summary;
+    }
+  }
   // The bed elevation of every cell, the ghost cells of the open boundaries included, and the
   // bed of the previous level are the single-precision images of the bed change kept since the
   // start: the step, the slides, the ghosts and the level shift all made them from it.

@@ -238,6 +238,7 @@ TEST_F(SedBed, LayersWithoutCompositionTakeTheOneAbove) {
   const int from[6] = {0, 1, 1, 3, 3, 3};  // layer whose composition each layer holds
   for (int j = 1; j <= 5; ++j) {
     EXPECT_EQ(layer(j).icomp, 4) << j;
+    EXPECT_EQ(layer(j).compfrom, from[j] == j ? 0 : from[j]) << j;
     for (int i = 1; i <= kTotal; ++i)
       for (int k = 1; k <= 3; ++k)
         EXPECT_FLOAT_EQ(sed_def.pbk(i, k, j), from[j] == 1 ? want1[k - 1] : want3[k - 1])
@@ -744,17 +745,20 @@ TEST_F(SedBed, LayerThicknesses) {
     std::vector<int> code;
     std::vector<float> thick;
     std::vector<std::vector<float>> want;  // per layer: one value, or per active cell
+    std::vector<int> from;                 // the layer whose thickness each takes (0: none)
   };
   const std::vector<float> T = {0.11f, 0.13f, 0.14f, 0.15f, 0.16f};
   const std::vector<Case> cases = {
       {"every code",
        {1, 0, 2, 3, 0},
        {0.1f, -999.0f, 0.3f, -999.0f, -999.0f},
-       {{0.1f}, {0.1f}, {0.3f}, T, T}},
+       {{0.1f}, {0.1f}, {0.3f}, T, T},
+       {0, 1, 0, 0, 4}},
       {"no code above",
        {0, 0, 1, 0, 0},
        {-999.0f, -999.0f, 0.2f, 0, 0},
-       {{0.6f}, {0.6f}, {0.2f}, {0.2f}, {0.2f}}},
+       {{0.6f}, {0.6f}, {0.2f}, {0.2f}, {0.2f}},
+       {0, 0, 0, 3, 3}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -777,11 +781,69 @@ TEST_F(SedBed, LayerThicknesses) {
         EXPECT_FLOAT_EQ(sed_def.db(i, j), w.size() == 1 ? w[0] : w[i - 1]) << i << " " << j;
         EXPECT_EQ(sed_def.db1(i, j), sed_def.db(i, j));
       }
+    for (int j = 1; j <= 5; ++j) EXPECT_EQ(layer(j).thickfrom, c.from[j - 1]) << j;
     if (c.code[0] == 0) {
       EXPECT_FLOAT_EQ(layer(1).thick, 0.6f);
       EXPECT_FLOAT_EQ(layer(2).thick, 0.6f);
     }
   }
+}
+
+// The summary of a bed the set-up completed: layer 1 given by class fractions (25, 25 and 50 %
+// of classes 0.1-0.2, 0.2-0.4 and 0.4-0.8 mm), layer 2 by its thickness alone, layers 3 to 5
+// added by the set-up. Each layer shows the thickness and the fractions the run starts from,
+// or the layer it took them from, and no field of the layers prints asterisks.
+TEST_F(SedBed, SummarySaysWhichLayerEachLayerTookItsValuesFrom) {
+  classes({0.1, 0.2, 0.4, 0.8});
+  layers(2);
+  fractions(1, {1.0f, 1.0f, 2.0f});
+  layer(1).ithick = 1;
+  layer(1).thick = 0.05f;
+  layer(2).ithick = 1;
+  layer(2).thick = 0.25f;
+  layer(2).specified = true;
+  setup();
+  sed_def.sedtrans = true;
+  ConsoleCapture con;
+  SED_PRINT();
+  const std::vector<std::string> text = con.lines();
+
+  const std::vector<std::string> rows = {"       1     0.100     0.200     0.141",
+                                         "       2     0.200     0.400     0.283",
+                                         "       3     0.400     0.800     0.566"};
+  const char* percent[3] = {"25.00", "25.00", "50.00"};
+  std::vector<std::string> want = {"  Number of Bed Layers:          5",
+                                   "   Bed Layer:  1",
+                                   "    Layer Thickness Method:     CONSTANT",
+                                   "    Layer Thickness:            0.05 m",
+                                   "    Composition Method:         SIZE_CLASS_FRACTIONS",
+                                   "            Lower     Upper  Characteristic  Size Class",
+                                   "    Class  bound,mm  bound,mm  diameter,mm   Fraction,% "};
+  for (int k = 0; k < 3; ++k) want.push_back(rows[k] + "          " + percent[k]);
+  for (int j = 2; j <= 5; ++j) {
+    want.push_back("   Bed Layer:  " + std::to_string(j));
+    if (j == 2) {
+      want.push_back("    Layer Thickness Method:     CONSTANT");
+      want.push_back("    Layer Thickness:            0.25 m");
+    } else {
+      want.push_back("    Layer Thickness Method:     NONE");
+      want.push_back("    Layer Thickness:            as bed layer  2");
+    }
+    want.push_back("    Composition Method:         as bed layer  1 at the start");
+    want.push_back("    Layer grain size distribution summary (all cells)");
+    want.push_back("            Lower     Upper  Characteristic   Minimum    Maximum     Mean");
+    want.push_back("    Class  bound,mm  bound,mm  diameter,mm   fraction,% fraction,% fraction,%");
+    for (int k = 0; k < 3; ++k) {
+      const std::string p = percent[k];
+      want.push_back(rows[k] + "          " + p + "      " + p + "      " + p);
+    }
+  }
+  const auto at = std::find(text.begin(), text.end(), want.front());
+  ASSERT_NE(at, text.end()) << con.output();
+  ASSERT_GE(text.end() - at, static_cast<long>(want.size())) << con.output();
+  EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(want.size())), want)
+      << con.output();
+  for (auto l = at; l != text.end(); ++l) EXPECT_EQ(l->find('*'), std::string::npos) << *l;
 }
 
 // Thickness limits: dbmid between 2.5 dbmin and dbmax, the constant mixing layer at least

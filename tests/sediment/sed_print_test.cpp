@@ -418,7 +418,7 @@ const std::vector<PrintCase>& print_cases() {
          sed_def.bedlay(1).thick = 1500.0f;
          sed_def.bedlay(1).ithick = 1;
        },
-       {"    Layer Thickness Method:     CONSTANT", "    Layer Thickness:          1500.00 m"},
+       {"    Layer Thickness Method:     CONSTANT", "    Layer Thickness:           1500.00 m"},
        false},
       {"D50 and sigma_g: distribution summary over the computational cells",
        [] {
@@ -432,7 +432,7 @@ const std::vector<PrintCase>& print_cases() {
        {"   Bed Layers:  1 -  2", "    Layer Thickness Method:     CONSTANT",
         "    Layer Thickness:            0.10 m", "    Composition Method:         D50_SIGMA",
         "    D50 Dataset File:           bed.h5", "    D50 Dataset Path:           D50",
-        "    Geometric standard deviation: 1.500 mm",
+        "    Geometric standard deviation: 1.500",
         "    Layer grain size distribution summary (all cells)",
         "            Lower     Upper  Characteristic   Minimum    Maximum     Mean",
         "    Class  bound,mm  bound,mm  diameter,mm   fraction,% fraction,% fraction,%",
@@ -646,6 +646,31 @@ const std::vector<PrintCase>& print_cases() {
         "    Spatial Derivative Scheme:  CBWLSFS", "    Maximum transport iterations:  5",
         "    Maximum bed iterations:     10"},
        false},
+      // The largest critical Shields parameter a size-class block takes, 1, for the largest
+      // grain it takes, a boulder of 10 m (10000 mm; its upper limit 15000 mm): a critical
+      // stress of 1 x (2650 - 1025) kg/m^3 x 9.81 m/s^2 x 10 m = 159412.5 Pa. Each value shows
+      // whole: one too wide for its field takes the columns it needs after a blank.
+      {"a boulder of 10 m with the largest Shields parameter",
+       [] {
+         print_multi_size();
+         auto& s = sed_def;
+         s.diam(3) = 10.0f;
+         s.diamlim(4) = 15.0f;
+         s.wsfall(3) = 9.9f;
+         s.thetacr(3) = 1.0f;
+         s.taucr(3) = 159412.5f;
+       },
+       {"    Size   Characteristic    Fall        Shields    Critical   Corey Shape",
+        "    Class   Diameter,mm   Velocity,m/s  Parameter   Stress,Pa     Factor",
+        "     1        0.1000       0.0050       0.0700       0.1133       0.700",
+        "     2        0.2000       0.0220       0.0531       0.1719       0.700",
+        "     3    10000.0000       9.9000       1.0000    159412.5000       0.700", "...",
+        "    Class  bound,mm  bound,mm  diameter,mm   Fraction,% ",
+        "       1     0.071     0.141     0.100          20.00",
+        "       2     0.141     0.283     0.200          50.00",
+        "       3     0.283   15000.000   10000.000          30.00"},
+       false,
+       {"*"}},
       {"a fall velocity that is not a number",
        [] {
          print_multi_size();
