@@ -542,14 +542,15 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .absent = {"ntime=", "Restored the restart state"},
        .before = run_messages::hot_start_at_18s(run_messages::kSediment),
        .damage = {{"Restart/PROPERTIES/Ctkstar_01", 3, "1e8"}}},
-      // Manning's n 0.025 at the drying depth 0.05 m: Cd = 9.81 0.025^2 / 0.05^(1/3) = 0.0166427.
+      // Manning's n 0.025 at the drying depth 0.05 m: Cd = 9.81 0.025^2 / 0.05^0.3333 = 0.0166411
+      // (the friction law's exponent 0.3333).
       {.what = "a hot-start drag coefficient beyond the friction law's",
        .cards = run_messages::continued(""),
        .status = 1,
        .shown = {"ERROR: Value 100000000 is out of range\n"
                  "  Entry 2 of property Restart/PROPERTIES/cfrict\n"
                  "  File: <dir>/Hot_Start.h5\n"
-                 "  A drag coefficient must lie between 0 and 0.0166427, the largest of Manning's "
+                 "  A drag coefficient must lie between 0 and 0.0166411, the largest of Manning's "
                  "n of this run, up to 0.025 s/m^(1/3), at the drying depth of 0.05 m\n"},
        .absent = {"ntime=", "Restored the restart state"},
        .before = run_messages::hot_start_at_18s(""),
