@@ -40,11 +40,13 @@
 #include "coupling/roller_def.h"
 #include "coupling/steer_lib.h"
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "output/hot_def.h"
 #include "output/plov_write_stop.h"
 #include "plov/plov_binding.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
 #include "wave/wave_def.h"
@@ -150,6 +152,118 @@ std::string sthot_item(const char* name) {
   return std::string("property ") + kSthotPath + "/PROPERTIES/" + name;
 }
 
+// The rules of the group's arrays beyond the bounds of any input dataset, beside their names:
+// wave heights and energies are 0 or more; a period of the current set at least 1 s (the
+// steering raises every shorter one), one of the sets 0 or more; the mean direction is an
+// angle of atan2, -pi to pi.
+constexpr ReadRange kSthotHeights{"A wave height (m)", kDatasetValues.limit, 0.0f};
+constexpr ReadRange kSthotPeriods{"A wave period of the current set (s)", kDatasetValues.limit,
+                                  1.0f};
+constexpr ReadRange kSthotSetPeriods{"A wave period (s)", kDatasetValues.limit, 0.0f};
+constexpr ReadRange kSthotEnergies{"A roller energy", kDatasetValues.limit, 0.0f};
+constexpr ReadRange kSthotDirections{"A mean wave direction (rad)", kPi};
+struct SthotRule {
+  const char* name;
+  const ReadRange& range;
+};
+constexpr SthotRule kSthotRules[] = {
+    {"Whgt", kSthotHeights},     {"Whgt1", kSthotHeights},       {"Whgt2", kSthotHeights},
+    {"Wper", kSthotPeriods},     {"Wper1", kSthotSetPeriods},    {"Wper2", kSthotSetPeriods},
+    {"Eroller", kSthotEnergies}, {"rollenergy", kSthotEnergies}, {"Wang", kSthotDirections},
+};
+// The direction vectors of the three sets: the wave model's (cos, sin) interpolated between wave
+// points and wave times, and scaled to length 1 in the current set, so none is longer than 1.
+// Their length is summed in single precision: a margin of 1e-5 holds its rounding.
+constexpr const char* kSthotUnitVectors[][2] = {
+    {"wunitx", "wunity"}, {"wunitx1", "wunity1"}, {"wunitx2", "wunity2"}};
+constexpr float kSthotUnitTolerance = 1.0e-5f;
+
+// The values of array `name` among those read of a list; null when the list lacks it.
+const std::vector<float>* sthot_values(const std::vector<SthotCells>& list,
+                                       const std::vector<std::vector<float>>& v,
+                                       const std::string& name) {
+  for (std::size_t m = 0; m < list.size() && m < v.size(); ++m)
+    if (name == list[m].name) return &v[m];
+  return nullptr;
+}
+
+// The rules above, the unit vectors, and the flags of the cells wet since the last wave run:
+// 0 or 1, and 1 in a cell with waves in the current set whose bed lies more than the drying
+// depth below the datum (the steering starts such a cell at 1, and with sediment sets every
+// cell the waves reach, which are wet, to 1).
+void sthot_check_rules(const SthotSaved& out) {
+  const std::string& file = hot_def.initfile;
+  auto find = [&](const std::string& name) {
+    if (const auto* v = sthot_values(sthot_sets(), out.sets, name)) return v;
+    return sthot_values(sthot_current(), out.current, name);
+  };
+  for (const SthotRule& r : kSthotRules) {
+    const std::vector<float>* v =
+        std::string(r.name) == "rollenergy" ? &out.rollenergy : find(r.name);
+    if (v) check_read_values(std::span<const float>(*v), 1, r.range, file, sthot_item(r.name));
+  }
+  for (const auto& pair : kSthotUnitVectors) {
+    const auto *x = find(pair[0]), *y = find(pair[1]);
+    if (!x || !y || x->size() != y->size()) continue;
+    for (std::size_t i = 0; i < x->size(); ++i) {
+      const float len = std::sqrt((*x)[i] * (*x)[i] + (*y)[i] * (*y)[i]);
+      if (!(len <= 1.0f + kSthotUnitTolerance))
+        stop_read_value((*y)[i], static_cast<int>(i) + 1, sthot_item(pair[1]), file,
+                        fmt::format("A unit vector of the wave direction is no longer than 1: "
+                                    "with {} = {:g} this one has the length {:g}",
+                                    pair[0], (*x)[i], len));
+    }
+  }
+  const auto* wet = find("wetsteer");
+  const auto* hgt = find("Whgt");
+  if (!wet) return;
+  for (std::size_t i = 0; i < wet->size(); ++i)
+    if ((*wet)[i] != 0.0f && (*wet)[i] != 1.0f)
+      stop_read_value((*wet)[i], static_cast<int>(i) + 1, sthot_item("wetsteer"), file,
+                      "A flag of the cells wet since the last wave run must be 0 or 1");
+  const auto& zb = grid_def.zb;
+  const int nc = std::min({grid_def.ncells, static_cast<int>(zb.size()),
+                           static_cast<int>(wet->size()), hgt ? static_cast<int>(hgt->size()) : 0});
+  const float hmin = hydro_def.hmin;
+  for (int i = 1; i <= nc; ++i) {
+    const std::size_t e = static_cast<std::size_t>(i - 1);
+    if ((*wet)[e] == 0.0f && (*hgt)[e] > 0.0f && -zb(i) > hmin)
+      stop_read_value(0.0, i, sthot_item("wetsteer"), file,
+                      fmt::format("A cell with waves ({} m high) and a bed {:g} m below the datum, "
+                                  "more than the drying depth, is wet for the waves: its flag "
+                                  "must be 1",
+                                  (*hgt)[e], -zb(i)));
+  }
+}
+
+// The steering counter and times of run mode 3, within what a run writes at the restart time
+// t: every wave run moves the next wave time on by one steering interval dt from the first
+// run's start (0 h or later), so nsteer - 1 <= tsteer2 / dt; the wave times lie within one
+// interval of t (when the step is no longer than the interval: a longer step makes one wave run
+// a step and the wave times lag behind, but never lead by more than one interval).
+void sthot_check_steering(const SthotSaved& out) {
+  const auto& r = run_def;
+  if (r.runmode != 3 || !(r.dtsteer > 0.0f)) return;
+  const std::string& file = hot_def.initfile;
+  const double dt = r.dtsteer, t = r.timesec, tol = 1.0e-6 * dt;
+  const double most = 1.0 + std::floor(out.times[1] / dt + 1.0e-6);
+  if (out.nsteer > most)
+    stop_read_value(
+        out.nsteer, 1, sthot_item(kSthotCounters), file,
+        fmt::format("The steering counter counts the wave runs so far: with the next "
+                    "wave time at {:g} s and a steering interval of {:g} s, at most {:g}",
+                    out.times[1], dt, most));
+  for (int k = 0; k < 2; ++k) {
+    const double tk = out.times[k];
+    const bool early = r.dtime0 <= dt && tk < t - dt - tol;
+    if (early || tk > t + dt + tol)
+      stop_read_value(tk, k + 1, sthot_item(kSthotTimes), file,
+                      fmt::format("A wave time must lie within one steering interval ({:g} s) "
+                                  "of the restart time, {:g} s",
+                                  dt, t));
+  }
+}
+
 // Checks the values read (a damaged file stops here, naming the array, the entry and the value)
 // and takes the text lengths as counts. The wave fields, tides and roller energy are those of
 // any input dataset, the wave depths those of a grid; the times are model times in order; the
@@ -184,6 +298,8 @@ void sthot_check(SthotSaved& out, bool tell) {
     stop_read_value(out.nspecskip, 2, sthot_item(kSthotCounters), file,
                     fmt::format("The spectrum records passed over must lie between 0 and {}",
                                 INT_MAX - out.nsteer));
+  sthot_check_rules(out);
+  sthot_check_steering(out);
   out.textlen.clear();
   for (std::size_t k = 0; k < out.textread.size(); ++k) {
     const double n = out.textread[k];

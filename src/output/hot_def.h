@@ -1,6 +1,7 @@
 // Cold or hot start, the initial-condition file to read, and the hot-start output settings.
 #pragma once
 
+#include <limits>
 #include <string>
 
 namespace zor {
@@ -27,6 +28,9 @@ struct HotDef {
   std::string hotfile = "Hot_Start.h5";  // hot-start file to write
   std::string hotpath = "Datasets/";     // group of the datasets in hotfile
   double hotstarttime = 0.0;             // model time (h) at which a hot-started run begins
+  // The time (h) of the datasets the hot-start file's start time was read from; NaN when no
+  // dataset gave one.
+  double filetime = std::numeric_limits<double>::quiet_NaN();
   // A start from a file that begins the run at 0 h: nothing of an earlier run is continued, and
   // the output files are made anew as at a cold start.
   bool freshstart = false;

@@ -48,6 +48,7 @@ std::string time_dataset;
 void take_time(double time, const std::string& name) {
   run_def.timehrs = time;
   time_dataset = hot_def.initpath + name;
+  hot_def.filetime = time;
 }
 
 // Whether dataset `name` is linked in the file. A file in which the name cannot even be looked

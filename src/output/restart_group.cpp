@@ -24,6 +24,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -31,6 +32,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/array.h"
@@ -39,6 +41,7 @@
 #include "discretisation/der_lib.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
@@ -46,6 +49,7 @@
 #include "output/stat_def.h"
 #include "output/stat_window.h"
 #include "physics/fric_def.h"
+#include "physics/fricform_lib.h"
 #include "physics/q3d_def.h"
 #include "plov/plov_binding.h"
 #include "salinity/feature.h"
@@ -360,32 +364,78 @@ int restart_failures_at_start = 0;
       file, restart_failures_at_start);
 }
 
-// The values the group's arrays may hold, each array checked as it is read: a damaged file
-// stops there, naming the array and the entry, before any of it is used.
-//   - the bed elevations ("zb", the face elevations "zbk") of the computational cells: those of
-//     a grid's depths (kGridDepths);
+// The rule of each array of the group, beside its name; each array is checked as it is read, so
+// that a damaged file stops there, naming the array, the entry and the rule, before any of it is
+// used. An array without a row holds values of any input dataset (kDatasetValues): levels,
+// velocities, fluxes, gradients and the other signed fields. A row's range holds for the
+// computational cells (`cells`: the first ncells entries, or their faces) or for every entry; the
+// other entries keep the bounds of any dataset.
+//   - bed elevations ("zb", the face elevations "zbk"): those of a grid's depths;
+//   - water depths: 0 or more (a step leaves no cell shallower than the drying depth);
+//   - bottom friction: a drag coefficient, a bed shear velocity and a roughness height are 0 or
+//     more (the drag's upper bound is the friction law's: check_drag);
+//   - sediment concentrations and capacities (per class, "Ctk_01"): the step clips them to 0 ..
+//     kMaxConcentration;
+//   - grain sizes of the mixing layer: 0 or more;
 //   - the statistics' accumulators, sums over every sample so far: any finite number;
 //   - the times (s) and counts of the clock and of the statistics records: kModelTimes, and a
-//     count is a whole number of its own range;
-//   - every other array: those of any input dataset (kDatasetValues).
+//     count is a whole number of its own range (check_clock, read_statistics).
+// The wet flags ("iwet", "iwetdry2") have their codes and agree with the levels and velocities
+// (check_wet_flags).
 constexpr ReadRange kSampleSums{"A sum of statistics samples", std::numeric_limits<float>::max()};
+constexpr ReadRange kWaterDepths{"A water depth", kDatasetValues.limit, 0.0f};
+constexpr ReadRange kFrictionValues{"A drag coefficient, bed shear velocity or roughness height",
+                                    kDatasetValues.limit, 0.0f};
+constexpr ReadRange kConcentrations{"A sediment concentration or capacity (kg/m^3)",
+                                    kMaxConcentration, 0.0f};
+constexpr ReadRange kGrainSizes{"A grain size (m)", kDatasetValues.limit, 0.0f};
+
+struct RestartRule {
+  const char* name;  // the array's name, or its name before "_NN" for a size class's array
+  const ReadRange& range;
+  bool cells;  // the range holds for the computational cells only
+};
+constexpr RestartRule kRestartRules[] = {
+    {"zb", kGridDepths, true},         {"zbk", kGridDepths, true},
+    {"h", kWaterDepths, false},        {"h1", kWaterDepths, false},
+    {"cfrict", kFrictionValues, true}, {"ustar", kFrictionValues, true},
+    {"zrough", kFrictionValues, true}, {"Ctk", kConcentrations, true},
+    {"Ctk1", kConcentrations, true},   {"Ctkstar", kConcentrations, true},
+    {"d50", kGrainSizes, true},        {"d90", kGrainSizes, true},
+};
 
 std::string restart_item(const std::string& name) {
   return std::string("property ") + kGroup + "/PROPERTIES/" + name;
+}
+
+// The row of array `name` ("Ctk_01" takes the row of "Ctk"); null when it has none.
+const RestartRule* restart_rule(const std::string& name) {
+  std::string base = name;
+  if (const auto at = name.rfind('_'); at != std::string::npos && at + 3 == name.size() &&
+                                       std::isdigit(static_cast<unsigned char>(name[at + 1])) &&
+                                       std::isdigit(static_cast<unsigned char>(name[at + 2])))
+    base = name.substr(0, at);
+  for (const RestartRule& r : kRestartRules)
+    if (base == r.name) return &r;
+  return nullptr;
 }
 
 template <class T>
 void check_restart_values(const std::string& file, const std::string& name, std::span<const T> v) {
   const std::string item = restart_item(name);
   if (name.starts_with("Statistics_")) return check_read_values(v, 1, kSampleSums, file, item);
-  if (name == "zb" || name == "zbk") {
-    // A face array holds the faces of each cell together, the computational cells first.
-    const auto& g = grid_def;
-    const std::size_t per = g.ncellstot > 0 ? v.size() / static_cast<std::size_t>(g.ncellstot) : 0;
-    std::vector<int> computational(v.size(), 0);
-    std::fill_n(computational.begin(),
-                std::min(v.size(), per * static_cast<std::size_t>(std::max(g.ncells, 0))), 1);
-    check_read_values(v, 1, kGridDepths, file, item, computational);
+  if (const RestartRule* rule = restart_rule(name)) {
+    std::vector<int> entries(v.size(), 1);
+    if (rule->cells) {
+      // A face array holds the faces of each cell together, the computational cells first.
+      const auto& g = grid_def;
+      const std::size_t per =
+          g.ncellstot > 0 ? v.size() / static_cast<std::size_t>(g.ncellstot) : 0;
+      std::fill(entries.begin(), entries.end(), 0);
+      std::fill_n(entries.begin(),
+                  std::min(v.size(), per * static_cast<std::size_t>(std::max(g.ncells, 0))), 1);
+    }
+    check_read_values(v, 1, rule->range, file, item, entries);
   }
   check_read_values(v, 1, kDatasetValues, file, item);
 }
@@ -410,6 +460,20 @@ void check_clock(const std::string& file, const double (&clock)[4],
     stop_read_value(clock[3], 4, restart_item("Clock"), file, "The time step must be above 0 s");
   check_read_values(std::span<const double>(residuals), 1, kSampleSums, file,
                     restart_item("Residuals"));
+}
+
+// The clock's time is the time of the file's datasets, written at the same step: the clock counts
+// units of 1/256 of the base step from the first run's start, so it lies within half a unit of
+// the datasets' time. A clock of another time would start the state of the datasets at that time.
+void check_clock_time(const std::string& file, const double (&clock)[4]) {
+  const double t = hot_def.filetime;
+  if (!std::isfinite(t)) return;
+  const double clock_s = clock[0] + clock[1] * clock[2] / 256.0;
+  if (std::fabs(clock_s - 3600.0 * t) <= clock[2] / 512.0) return;
+  stop_read_value(clock[1], 2, restart_item("Clock"), file,
+                  fmt::format("The clock's time, {:g} h ({:.17g} s from the start at {:.17g} s), "
+                              "must be the time of the file's datasets, {:g} h",
+                              clock_s / 3600.0, clock[1] * clock[2] / 256.0, clock[0], t));
 }
 
 // What the restore and the question whether the group carries the statistics share: the group
@@ -803,6 +867,98 @@ struct FlowRead {
   ListValues<float> floats, inputs;
   ListValues<int> wet;
 };
+// The values read of the list's array `name`; empty when none were read.
+template <class List, class T>
+const std::vector<T>& values_of(const List& list, const ListValues<T>& values,
+                                const std::string& name) {
+  static const std::vector<T> none;
+  for (std::size_t m = 0; m < list.size() && m < values.size(); ++m)
+    if (GroupReader::name_of(list[m]) == name) return values[m];
+  return none;
+}
+
+// The largest drag coefficient this run's friction law gives, and the sentence that says why;
+// none for the linear law (its drag r h / U grows without bound as the current falls). A given
+// drag coefficient stays as given; Manning's n gives g n^2 / h^(1/3), largest at the drying
+// depth; the log law at most kappa^2, where the depth falls to e^2 roughness heights.
+std::optional<std::pair<float, std::string>> largest_drag() {
+  const auto& fr = fric_def;
+  const int nc = std::min(grid_def.ncells, static_cast<int>(fr.cfrict.size()));
+  auto largest = [&](const Array1<float>& a) {
+    float m = 0.0f;
+    for (int i = 1; i <= std::min(nc, static_cast<int>(a.size())); ++i) m = std::max(m, a(i));
+    return m;
+  };
+  switch (fr.ifric) {
+    case 1:
+      return std::pair{largest(fr.cfrict), std::string("the drag coefficients this run is given")};
+    case 2: {
+      const float n = largest(fr.coefman), hmin = hydro_def.hmin;
+      return std::pair{MANNING_TO_CD(n, hmin, 10.0f),
+                       fmt::format("Manning's n of this run, up to {:g} s/m^(1/3), at the drying "
+                                   "depth of {:g} m",
+                                   n, hmin)};
+    }
+    case 3:
+      return std::pair{kKarman * kKarman, std::string("the log law, kappa^2")};
+    default:
+      return std::nullopt;
+  }
+}
+
+// The drag coefficients of the computational cells within the friction law's largest (with a
+// margin of single-precision rounding).
+void check_drag(const std::string& file, const std::vector<float>& cfrict) {
+  const auto law = largest_drag();
+  if (!law) return;
+  const float bound = law->first * (1.0f + 1.0e-5f);
+  const int nc = std::min(grid_def.ncells, static_cast<int>(cfrict.size()));
+  for (int i = 1; i <= nc; ++i)
+    if (cfrict[static_cast<std::size_t>(i - 1)] > bound)
+      stop_read_value(cfrict[static_cast<std::size_t>(i - 1)], i, restart_item("cfrict"), file,
+                      fmt::format("A drag coefficient must lie between 0 and {:g}, the largest "
+                                  "of {}",
+                                  law->first, law->second));
+}
+
+// The wet flags are 0 (dry) or 1 (wet), and they agree with the state the written step left:
+// the step ends with every dry computational cell at rest (u = v = 0) with the null level -999
+// as its eta, and every wet one at its level p/g. The flags are checked, not made again from
+// the levels: the written step took them from the levels at its start, and the continued run
+// reads them as the flags of its previous time level. A cell flagged "wet between dry cells"
+// (iwetdry2) is a wet cell.
+void check_wet_flags(const std::string& file, const FlowRead& in) {
+  const auto floats = float_arrays();
+  const auto ints = int_arrays();
+  const std::vector<int>& iwet = in.wet.empty() ? std::vector<int>{} : in.wet[0];
+  for (std::size_t m = 0; m < ints.size() && m < in.wet.size(); ++m)
+    for (std::size_t e = 0; e < in.wet[m].size(); ++e)
+      if (in.wet[m][e] != 0 && in.wet[m][e] != 1)
+        stop_read_value(in.wet[m][e], static_cast<int>(e) + 1, restart_item(ints[m].name), file,
+                        "A wet flag must be 0 (dry) or 1 (wet)");
+  const auto& eta = values_of(floats, in.floats, "eta");
+  const auto& u = values_of(floats, in.floats, "u");
+  const auto& v = values_of(floats, in.floats, "v");
+  const std::size_t nc = static_cast<std::size_t>(std::max(grid_def.ncells, 0));
+  if (iwet.size() < nc || eta.size() < nc || u.size() < nc || v.size() < nc) return;
+  constexpr float kNullLevel = -999.0f;
+  for (std::size_t e = 0; e < nc; ++e) {
+    const bool dry = iwet[e] == 0;
+    if (dry ? eta[e] == kNullLevel && u[e] == 0.0f && v[e] == 0.0f : eta[e] != kNullLevel) continue;
+    stop_read_value(
+        iwet[e], static_cast<int>(e) + 1, restart_item(ints[0].name), file,
+        dry ? fmt::format("A dry cell is at rest with the null level -999: this one holds the "
+                          "level {:g} m and the velocity ({:g}, {:g}) m/s",
+                          eta[e], u[e], v[e])
+            : "A wet cell holds its water level: this one holds the null level -999");
+  }
+  if (in.wet.size() > 1 && in.wet[1].size() >= nc)
+    for (std::size_t e = 0; e < nc; ++e)
+      if (in.wet[1][e] == 1 && iwet[e] != 1)
+        stop_read_value(1, static_cast<int>(e) + 1, restart_item(ints[1].name), file,
+                        "A cell wet between dry cells must be flagged wet in iwet, where it is 0");
+}
+
 FlowRead read_flow(GroupReader& g) {
   FlowRead out;
   const auto floats = float_arrays();
@@ -814,6 +970,10 @@ FlowRead read_flow(GroupReader& g) {
   out.wet.resize(ints.size());
   for (std::size_t m = 0; m < ints.size(); ++m)
     g.require(ints[m].name, ints[m].a.size(), out.wet[m]);
+  if (g.why.empty()) {
+    check_drag(g.file, values_of(floats, out.floats, "cfrict"));
+    check_wet_flags(g.file, out);
+  }
   return out;
 }
 void apply_flow(const FlowRead& in) {
@@ -919,6 +1079,7 @@ void restart_group_restore() {
   if (!c.present) return;
   if (!c.unusable.empty()) return ignored(c.unusable);
   check_step_control(file, c.steps);
+  check_clock_time(file, c.clock);
 
   GroupReader g{file, h.props, {}};
   const FlowRead flow = read_flow(g);

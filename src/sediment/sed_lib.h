@@ -13,6 +13,10 @@
 
 namespace zor {
 
+// Largest concentration and capacity the sediment step carries (kg/m^3): it clips every
+// concentration and caps every capacity to it.
+inline constexpr float kMaxConcentration = 200.0f;
+
 // von Karman's constant.
 inline constexpr float kKappa = 0.4f;
 // Breaker index: depth-limited waves are no higher than this fraction of the depth.

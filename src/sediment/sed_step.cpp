@@ -51,9 +51,6 @@ namespace zor {
 
 namespace {
 
-// Largest concentration and capacity the step carries (kg/m^3).
-constexpr float kMaxConcentration = 200.0f;
-
 // Equation index of the sediment solves in the solver's tables.
 constexpr int kSedimentEquation = 4;
 

@@ -298,6 +298,69 @@ TEST_P(SteerHotDamaged, EachDamagedValueStopsWhereItIsRead) {
        {"ERROR: Value 36000 is out of range\n"
         "  Entry 1 of property Restart/Steering/PROPERTIES/Times\n  File: <file>\n"
         "  The previous wave time must not lie after the next one, 1800 s\n"}},
+      // Values within the bounds of any dataset that no run writes: each array's own rule.
+      {"a wave height below 0",
+       {steering + "Whgt", 7, "-5"},
+       1,
+       {"ERROR: Value -5 is out of range\n"
+        "  Entry 7 of property Restart/Steering/PROPERTIES/Whgt\n  File: <file>\n"
+        "  A wave height (m) must lie between 0 and 1e+09\n"}},
+      {"a wave period of the current set of 0 s",
+       {steering + "Wper", 7, "0"},
+       1,
+       {"ERROR: Value 0 is out of range\n"
+        "  Entry 7 of property Restart/Steering/PROPERTIES/Wper\n  File: <file>\n"
+        "  A wave period of the current set (s) must lie between 1 and 1e+09\n"}},
+      {"a roller energy below 0",
+       {steering + "rollenergy", 3, "-5"},
+       1,
+       {"ERROR: Value -5 is out of range\n"
+        "  Entry 3 of property Restart/Steering/PROPERTIES/rollenergy\n  File: <file>\n"
+        "  A roller energy must lie between 0 and 1e+09\n"}},
+      {"a unit vector's component of 12001",
+       {steering + "wunity", 7, "12001"},
+       1,
+       {"ERROR: Value 12001 is out of range\n"
+        "  Entry 7 of property Restart/Steering/PROPERTIES/wunity\n  File: <file>\n"
+        "  A unit vector of the wave direction is no longer than 1: with wunitx = "}},
+      {"a unit vector of the next set twice too long",
+       {steering + "wunitx2", 9, "2"},
+       1,
+       {"  Entry 9 of property Restart/Steering/PROPERTIES/wunity2\n"}},
+      {"a wet flag of the waves of 7",
+       {steering + "wetsteer", 4, "7"},
+       1,
+       {"ERROR: Value 7 is out of range\n"
+        "  Entry 4 of property Restart/Steering/PROPERTIES/wetsteer\n  File: <file>\n"
+        "  A flag of the cells wet since the last wave run must be 0 or 1\n"}},
+      {"a wet flag of the waves of 2^31 - 1",
+       {steering + "wetsteer", 4, "2147483647"},
+       1,
+       {"  Entry 4 of property Restart/Steering/PROPERTIES/wetsteer\n"}},
+      // Cell 1 lies 5.9 m deep under waves at 0.4 h.
+      {"wet flags of the waves all 0",
+       {steering + "wetsteer", 0, "0"},
+       1,
+       {"ERROR: Value 0 is out of range\n"
+        "  Entry 1 of property Restart/Steering/PROPERTIES/wetsteer\n  File: <file>\n"
+        "  A cell with waves ("}},
+      // Wave runs at 0, 0.25 h and (at 0.4 h) the one for 0.5 h: the counter is 3, and with the
+      // next wave time at 1800 s and an interval of 900 s at most 1 + 1800 / 900 = 3.
+      {"a steering counter of 7",
+       {steering + "Counters", 1, "7"},
+       1,
+       {"ERROR: Value 7 is out of range\n"
+        "  Entry 1 of property Restart/Steering/PROPERTIES/Counters\n  File: <file>\n"
+        "  The steering counter counts the wave runs so far: with the next wave time at 1800 s "
+        "and a steering interval of 900 s, at most 3\n"}},
+      // The next wave time 0.5 h moved on by 1e6 s; the restart time is 0.4 h = 1440 s.
+      {"a wave time moved by 1e6 s",
+       {steering + "Times", 2, "1001800"},
+       1,
+       {"ERROR: Value 1001800 is out of range\n"
+        "  Entry 2 of property Restart/Steering/PROPERTIES/Times\n  File: <file>\n"
+        "  A wave time must lie within one steering interval (900 s) of the restart time, "
+        "1440 s\n"}},
       {"a text length of 0",
        {steering + "Text_Lengths", 4, "0"},
        1,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -95,6 +96,25 @@ class SteerHot : public ::testing::Test {
         for (int i = 1; i <= kCells; ++i)
           (*f.a)(i) =
               (i % 2 ? -1.0f : 1.0f) * (static_cast<float>(m) + static_cast<float>(i) / 3.0f);
+      }
+    // What a run writes where a field has a rule of its own: heights, periods and energies of
+    // 0 or more (a current period of 1 s or more), directions of -pi to pi, direction vectors no
+    // longer than 1, wet flags of 0 or 1 (cell 2, dry for the waves, has none).
+    for (auto* a : {&s.Whgt, &s.Whgt1, &s.Whgt2, &s.Wper, &s.Wper1, &s.Wper2, &s.Eroller})
+      for (int i = 1; i <= kCells; ++i) (*a)(i) = std::fabs((*a)(i));
+    for (int i = 1; i <= kCells; ++i) {
+      s.Wper(i) += 1.0f;
+      s.Wang(i) = std::fmod(s.Wang(i), 3.0f);
+      s.wetsteer(i) = static_cast<float>(i % 2);
+    }
+    s.Whgt(2) = 0.0f;
+    const std::pair<Array1<float>*, Array1<float>*> vectors[] = {
+        {&s.wunitx, &s.wunity}, {&s.wunitx1, &s.wunity1}, {&s.wunitx2, &s.wunity2}};
+    for (const auto& [x, y] : vectors)
+      for (int i = 1; i <= kCells; ++i) {
+        const float a = (*x)(i);
+        (*x)(i) = std::cos(a) * 0.875f;
+        (*y)(i) = std::sin(a) * 0.875f;
       }
     s.Whgt2(2) = 1.0e9f;
     s.Wdiss(3) = -1.0e9f;

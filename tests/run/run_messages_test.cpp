@@ -520,6 +520,114 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .absent = {"ntime="},
        .before = run_messages::hot_start_at_18s(""),
        .damage = {{"Restart/PROPERTIES/Clock", 2, "-512"}}},
+      // Values within the bounds of any dataset that no run writes: each array's own rule.
+      // The sediment step clips concentrations and capacities to 0 .. 200 kg/m^3.
+      {.what = "a hot-start concentration below 0",
+       .cards = run_messages::continued(run_messages::kSediment),
+       .status = 1,
+       .shown = {"ERROR: Value -5 is out of range\n"
+                 "  Entry 3 of property Restart/PROPERTIES/Ctk_01\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  A sediment concentration or capacity (kg/m^3) must lie between 0 and 200\n"},
+       .absent = {"ntime=", "Restored the restart state"},
+       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
+       .damage = {{"Restart/PROPERTIES/Ctk_01", 3, "-5"}}},
+      {.what = "a hot-start capacity beyond any the step carries",
+       .cards = run_messages::continued(run_messages::kSediment),
+       .status = 1,
+       .shown = {"ERROR: Value 1e+08 is out of range\n"
+                 "  Entry 3 of property Restart/PROPERTIES/Ctkstar_01\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  A sediment concentration or capacity (kg/m^3) must lie between 0 and 200\n"},
+       .absent = {"ntime=", "Restored the restart state"},
+       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
+       .damage = {{"Restart/PROPERTIES/Ctkstar_01", 3, "1e8"}}},
+      // Manning's n 0.025 at the drying depth 0.05 m: Cd = 9.81 0.025^2 / 0.05^0.3333 = 0.0166411
+      // (the friction law's exponent 0.3333).
+      {.what = "a hot-start drag coefficient beyond the friction law's",
+       .cards = run_messages::continued(""),
+       .status = 1,
+       .shown = {"ERROR: Value 100000000 is out of range\n"
+                 "  Entry 2 of property Restart/PROPERTIES/cfrict\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  A drag coefficient must lie between 0 and 0.0166411, the largest of Manning's "
+                 "n of this run, up to 0.025 s/m^(1/3), at the drying depth of 0.05 m\n"},
+       .absent = {"ntime=", "Restored the restart state"},
+       .before = run_messages::hot_start_at_18s(""),
+       .damage = {{"Restart/PROPERTIES/cfrict", 2, "1e8"}}},
+      {.what = "a hot-start drag coefficient below 0",
+       .cards = run_messages::continued(""),
+       .status = 1,
+       .shown = {"ERROR: Value -0.01 is out of range\n"
+                 "  Entry 5 of property Restart/PROPERTIES/cfrict\n"},
+       .absent = {"ntime="},
+       .before = run_messages::hot_start_at_18s(""),
+       .damage = {{"Restart/PROPERTIES/cfrict", 5, "-0.01"}}},
+      {.what = "a hot-start wet flag outside its codes",
+       .cards = run_messages::continued(run_messages::kSediment),
+       .status = 1,
+       .shown = {"ERROR: Value 7 is out of range\n"
+                 "  Entry 4 of property Restart/PROPERTIES/iwet\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  A wet flag must be 0 (dry) or 1 (wet)\n"},
+       .absent = {"ntime=", "Restored the restart state"},
+       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
+       .damage = {{"Restart/PROPERTIES/iwet", 4, "7"}}},
+      {.what = "a hot-start wet flag below 0",
+       .cards = run_messages::continued(""),
+       .status = 1,
+       .shown = {"ERROR: Value -3 is out of range\n"
+                 "  Entry 6 of property Restart/PROPERTIES/iwet\n"},
+       .absent = {"ntime="},
+       .before = run_messages::hot_start_at_18s(""),
+       .damage = {{"Restart/PROPERTIES/iwet", 6, "-3"}}},
+      {.what = "a hot-start flag of a cell between dry cells beyond an int's half",
+       .cards = run_messages::continued(""),
+       .status = 1,
+       .shown = {"ERROR: Value 2147483647 is out of range\n"
+                 "  Entry 2 of property Restart/PROPERTIES/iwetdry2\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  A wet flag must be 0 (dry) or 1 (wet)\n"},
+       .absent = {"ntime="},
+       .before = run_messages::hot_start_at_18s(""),
+       .damage = {{"Restart/PROPERTIES/iwetdry2", 2, "2147483647"}}},
+      // The basin is wet and still: every cell holds its level 0 m, none the null level.
+      {.what = "hot-start wet flags all 0 in a wet basin",
+       .cards = run_messages::continued(run_messages::kSediment),
+       .status = 1,
+       .shown = {"ERROR: Value 0 is out of range\n"
+                 "  Entry 1 of property Restart/PROPERTIES/iwet\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  A dry cell is at rest with the null level -999: this one holds the level "},
+       .absent = {"ntime=", "Restored the restart state"},
+       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
+       .damage = {{"Restart/PROPERTIES/iwet", 0, "0"}}},
+      {.what = "a hot-start cell between dry cells that is dry",
+       .cards = run_messages::continued(""),
+       .status = 1,
+       .shown = {"ERROR: Value 1 is out of range\n"
+                 "  Entry 3 of property Restart/PROPERTIES/iwetdry2\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  A cell wet between dry cells must be flagged wet in iwet, where it is 0\n"},
+       .absent = {"ntime="},
+       .before = run_messages::hot_start_at_18s(""),
+       .damage = {{"Restart/PROPERTIES/iwetdry2", 3, "1"},
+                  {"Restart/PROPERTIES/iwet", 3, "0"},
+                  {"Restart/PROPERTIES/eta", 3, "-999"},
+                  {"Restart/PROPERTIES/u", 3, "0"},
+                  {"Restart/PROPERTIES/v", 3, "0"}}},
+      // The clock counts from the start at 0 s; the datasets were written at 18 s = 0.005 h.
+      {.what = "a hot-start clock at 0 h under datasets of 0.005 h",
+       .cards = run_messages::continued(""),
+       .status = 1,
+       .shown = {"ERROR: Value 0 is out of range\n"
+                 "  Entry 2 of property Restart/PROPERTIES/Clock\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  The clock's time, 0 h (0 s from the start at 0 s), must be the time of the "
+                 "file's datasets, 0.005 h\n"},
+       .absent = {"ntime=", "Restored the restart state"},
+       .before = run_messages::hot_start_at_18s(""),
+       .damage = {{"Restart/PROPERTIES/Clock", 2, "0"}}},
       // Numbers are read whole: a decimal comma (as a machine set to a European locale types
       // it) on a card with and without a unit, on a block line and in a text file stops at its
       // line, naming the number, rather than taking the 0 (or the 1) and dropping the rest.

@@ -20,8 +20,8 @@ namespace zor::test {
 inline constexpr const char* kPython = "/usr/bin/python3";
 
 // One edit: entry `entry` (1-based, the array's values in storage order, the last dimension
-// fastest) of array `path` takes `value` ("nan", "-inf", "1e30", "-1"); with an empty value
-// the array is removed.
+// fastest) of array `path` takes `value` ("nan", "-inf", "1e30", "-1"), every entry with
+// `entry` 0; with an empty value the array is removed.
 struct H5Damage {
   std::string path;
   int entry = 1;
@@ -41,7 +41,10 @@ inline std::string damage_h5(const std::string& file, const std::vector<H5Damage
       "            continue\n"
       "        d = f[path]\n"
       "        a = d[()].reshape(-1)\n"
-      "        a[entry - 1] = float(value)\n"
+      "        if entry == 0:\n"
+      "            a[:] = float(value)\n"
+      "        else:\n"
+      "            a[entry - 1] = float(value)\n"
       "        d[()] = a.reshape(d.shape)\n";
   std::vector<std::string> args = {"python3", "-c", script, file};
   for (const auto& e : edits) args.insert(args.end(), {e.path, std::to_string(e.entry), e.value});
