@@ -458,8 +458,7 @@ void output_group_list_card(const std::string& card, int g) {
   read_card_values(card, {&word, &n});
   if (n < 0 || n > kNumTimeLists)
     fatal_stop({fmt::format("ERROR: Invalid time list number {} for card {}", n, card),
-                "  The number must be 0 (no output) or 1 to 4",
-                "  " + card_place(card_current_line_number())});
+                "  The number must be 0 (no output) or 1 to 4", place});
   auto& grp = out_def.outgrp(g);
   grp.itlist = n;
   grp.listcard = card;

@@ -298,7 +298,6 @@ void OUTPUT_INIT() {
   if (od.outgrp(kGrpWave).itlist > 0 && od.outgrp(kGrpWaveDet).itlist == 0 && od.outwavedetails &&
       waveflag)
     take_group(kGrpWaveDet, kGrpWave);
-  for (int n = 1; n <= kNumTimeLists; ++n) no_time_in_run_check(n);
   // Total-flux velocity
   if (!hydro_def.wavemassflux)
     od.outtotvel = od.outtotvelmag = od.outwavevel = od.outwavevelmag = false;
@@ -326,6 +325,10 @@ void OUTPUT_INIT() {
     warn_replaced_outputs(replaced);
   }
   delete_old_output(od.diagh5file, "the debug dataset file");
+}
+
+void output_lists_in_run_check() {
+  for (int n = 1; n <= kNumTimeLists; ++n) no_time_in_run_check(n);
 }
 
 void warn_replaced_outputs(const std::vector<std::string>& files) {

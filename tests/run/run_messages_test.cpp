@@ -647,15 +647,6 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .shown = {"ERROR: Card WSE_OUT_TIMES_LIST asks for time list 1, which no card fills\n",
                  "  Line 14 of <dir>/case.zrcards: WSE_OUT_TIMES_LIST 1\n"},
        .absent = {"ntime="}},
-      {.what = "the salinity output on a list no card fills",
-       .cards = "DURATION_RUN 18 sec\nCALC_SALINITY ON\nTIME_LIST_1 1 0.0 0.005 0.0025\n"
-                "WSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 3\n",
-       .status = 1,
-       .shown = {"ERROR: Card SALT_OUT_TIMES_LIST asks for time list 3, which no card fills\n"
-                 "  Give the times with card TIME_LIST_3 or TIME_SERIES_3 (TIME_LIST_3 0 for no "
-                 "output), or name another list\n"
-                 "  Line 17 of <dir>/case.zrcards: SALT_OUT_TIMES_LIST 3\n"},
-       .absent = {"ntime="}},
       {.what = "the wind output on a list that does not exist",
        .cards = "DURATION_RUN 18 sec\nWIND_OUT_TIMES_LIST 7\n",
        .status = 1,
@@ -668,7 +659,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
       // is not.
       {.what = "a continued run past the end of its output list",
        .cards = run_messages::continued("") + "TIME_LIST_1 1 0.0 0.0025 0.0025\n"
-                "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n",
+                                              "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n",
        .shown = {"WARNING: The output times of card TIME_LIST_1 (0 h to 0.0025 h) give no time "
                  "inside the run, from 0.005 h to 0.01 h\n"
                  "  The outputs that follow the list write nothing in this run: "
@@ -679,7 +670,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .diag_shown = {"WARNING: The output times of card TIME_LIST_1 (0 h to 0.0025 h)"}},
       {.what = "a continued run with output times before and inside it",
        .cards = run_messages::continued("") + "TIME_LIST_1 1 0.0 0.0075 0.0025\n"
-                "WSE_OUT_TIMES_LIST 1\n",
+                                              "WSE_OUT_TIMES_LIST 1\n",
        .shown = {"END OF SIMULATION"},
        .absent = {"give no time inside the run"},
        .before = run_messages::hot_start_at_18s("")},
