@@ -766,7 +766,12 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
     std::vector<std::string> args;
     if (!row.without_card) args.push_back(d + card);
     for (const auto& a : row.args) args.push_back(in_dir(a));
+    // A run stopped before its control files are known writes its diagnostic file in the
+    // current folder: for the rows without the card file, the test's own.
+    const auto here = std::filesystem::current_path();
+    if (row.without_card) std::filesystem::current_path(d);
     EXPECT_EQ(run(args, console), row.status) << console;
+    std::filesystem::current_path(here);
     std::size_t from = 0;
     for (const auto& s : row.shown) {
       const std::size_t at = console.find(in_dir(s), from);
