@@ -17,8 +17,15 @@ inline constexpr const char* kDiagFileName = "ZOR_DIAG.txt";
 void diag_set_path(const std::filesystem::path& path);
 const std::filesystem::path& diag_path();
 
-// Create the file empty (an existing file is replaced).
+// Create the file (an existing file is replaced), beginning with the blocks kept so far.
 void diag_create();
+
+// Blocks written before the run knows where its diagnostic file lives (while the control files
+// are examined) are kept in memory from `diag_keep_start` on, which also forgets the path; the
+// keeping ends at `diag_keep_end`, and `diag_create` writes the kept blocks first. So a run
+// stopped before its file exists can still leave one holding its messages.
+void diag_keep_start();
+void diag_keep_end();
 // Append one block of lines and close the file again.
 void diag_append(const std::vector<std::string>& lines);
 

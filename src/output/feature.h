@@ -103,6 +103,14 @@ void DEBUG_OUTPUT_WRITE();
 // Output settings: defaults and the output cards.
 void OUTPUT_DEFAULTS();
 void OUTPUT_CARDS(const std::string& card, bool& found);
+// A group's time-list card (WSE_OUT_TIMES_LIST and the like; SALT_OUT_TIMES_LIST and
+// WIND_OUT_TIMES_LIST through the salinity and wind card readers): the list number, 0 (no
+// output) to 4, with the card and its line for the checks of the output initialisation.
+void output_group_list_card(const std::string& card, int g);
+// Once the run's start time is known (after the hot-start read): warns of each time list that
+// output groups follow but that gives no time inside the run, naming the list's card and the
+// groups' cards.
+void output_lists_in_run_check();
 // Reads the current card line as a TIME_LIST_n card (ranges start, end, increment in hours)
 // into time list n.
 void TIME_LIST_READ(int n);

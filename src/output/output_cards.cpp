@@ -49,13 +49,14 @@ const std::vector<GroupCards>& group_cards() {
         "VISC_SOL_FILE"}},
       {"_sed.h5", {"SED_OUT_TIMES_LIST"}, {"SED_OUT_FILE", "SED_SOL_FILE"}},
       {"_morph.h5", {"MORPH_OUT_TIMES_LIST"}, {"GLOBAL_MORPHOLOGY_OUTPUT", "MORPH_OUT_FILE"}},
-      // The salinity group's time list is read by the salinity cards.
+      // The salinity group's time-list card is read by the salinity cards
+      // (output_group_list_card).
       {"_salt.h5", {}, {"GLOBAL_SALINITY_OUTPUT", "SAL_OUT_FILE", "SALT_OUT_FILE"}},
       {"_wave.h5",
        {"WAVE_OUT_TIMES_LIST", "WAVES_OUT_TIMES_LIST"},
        {"GLOBAL_WAVES_OUTPUT", "GLOBAL_WAVE_OUTPUT", "WAVE_OUT_FILE", "WAVES_OUT_FILE",
         "WAVE_SOL_FILE"}},
-      // The wind group's time list is read by the wind cards.
+      // The wind group's time-list card is read by the wind cards (output_group_list_card).
       {"_wind.h5", {}, {"GLOBAL_WIND_OUTPUT", "WIND_OUT_FILE", "WIND_SOL_FILE"}},
       {"_trans.h5", {"TRANS_OUT_TIMES_LIST"}, {"GLOBAL_TRANS_RATE_OUTPUT", "TRANS_OUT_FILE"}},
       {"_bedcomp.h5",
@@ -309,22 +310,6 @@ std::string card_text(const std::string& card) {
   return text;
 }
 
-// The number of the time list that a group's time-list card names: 0 (none) to 4.
-void group_list_card(const std::string& card, int g) {
-  const std::string place = card_line_place();
-  std::string word;
-  int n = 0;
-  read_card_values(card, {&word, &n});
-  if (n < 0 || n > kNumTimeLists)
-    fatal_stop({fmt::format("ERROR: Invalid time list number {} for card {}", n, card),
-                "  The number must be 0 (no output) or 1 to 4",
-                "  " + card_place(card_current_line_number())});
-  auto& grp = out_def.outgrp(g);
-  grp.itlist = n;
-  grp.listcard = card;
-  grp.listplace = place;
-}
-
 void group_file_card(const std::string& card, int g) {
   const std::string file = card_text(card);
   out_def.outgrp(g).file = file;
@@ -419,7 +404,7 @@ const std::unordered_map<std::string, CardAction>& keyword_table() {
     for (int g = 1; g <= kNumOutGroups; ++g) {
       const auto& gc = group_cards()[static_cast<std::size_t>(g)];
       for (const char* c : gc.list_cards)
-        add(c, [g](const std::string& card) { group_list_card(card, g); });
+        add(c, [g](const std::string& card) { output_group_list_card(card, g); });
       for (const char* c : gc.file_cards)
         add(c, [g](const std::string& card) { group_file_card(card, g); });
     }
@@ -463,6 +448,21 @@ void OUTPUT_DEFAULTS() {
   // solution file.
   if (run_def.inpversion < 3.8f)
     for (int g = 1; g <= kNumOutGroups; ++g) od.outgrp(g).file = od.solfile;
+}
+
+// The number of the time list that a group's time-list card names: 0 (none) to 4.
+void output_group_list_card(const std::string& card, int g) {
+  const std::string place = card_line_place();
+  std::string word;
+  int n = 0;
+  read_card_values(card, {&word, &n});
+  if (n < 0 || n > kNumTimeLists)
+    fatal_stop({fmt::format("ERROR: Invalid time list number {} for card {}", n, card),
+                "  The number must be 0 (no output) or 1 to 4", place});
+  auto& grp = out_def.outgrp(g);
+  grp.itlist = n;
+  grp.listcard = card;
+  grp.listplace = place;
 }
 
 void OUTPUT_CARDS(const std::string& card, bool& found) {

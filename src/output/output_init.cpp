@@ -31,6 +31,9 @@ namespace zor {
 
 namespace {
 
+// An output time this close (h) before the start of the run still counts as the start's.
+constexpr double kStartTimeTol = 0.0001;
+
 // Day number of 30 Dec 1899 00:00 (day 0 of the model's day numbers) on the Julian scale.
 constexpr double kJulianDayOrigin = 2415018.5;
 
@@ -164,6 +167,44 @@ void unfilled_list_check(const OutGroupType& grp, const TimeListType& tl) {
               grp.listplace});
 }
 
+// A list whose times all miss the run gives the outputs that follow it nothing to write: at a
+// continued run its times before the start have passed, and its times after the end are never
+// reached. Warned once per list, naming the cards that follow it; a list whose every time lies
+// after the end has stopped the run already (end_of_run_check).
+void no_time_in_run_check(int n) {
+  auto& od = out_def;
+  const auto& r = run_def;
+  const auto& tl = od.timelist(n);
+  if (tl.count == 0 || !(r.timeend > 0.0)) return;
+  const double start = r.timehrs;
+  const double end = r.timeend / 3600.0;
+  double first = tl.times(1), last = tl.times(1);
+  for (int i = 1; i <= tl.count; ++i) {
+    const double t = tl.times(i);
+    if (t >= start - kStartTimeTol && t <= end + 0.5 * r.dtime0 / 3600.0) return;
+    first = std::min(first, t);
+    last = std::max(last, t);
+  }
+  std::vector<std::string> cards;
+  for (int g = 1; g <= kNumOutGroups; ++g) {
+    const auto& grp = od.outgrp(g);
+    if (!grp.on || grp.itlist != n) continue;
+    const std::string card = grp.listcard.empty() ? kGroupFileCard[g] : grp.listcard;
+    if (std::find(cards.begin(), cards.end(), card) == cards.end()) cards.push_back(card);
+  }
+  if (cards.empty()) return;
+  std::string names = cards.front();
+  for (std::size_t k = 1; k < cards.size(); ++k) names += ", " + cards[k];
+  std::vector<std::string> lines = {
+      fmt::format("WARNING: The output times of card {} ({:g} h to {:g} h) give no time inside "
+                  "the run, from {:g} h to {:g} h",
+                  tl.card.empty() ? fmt::format("TIME_LIST_{}", n) : tl.card, first, last, start,
+                  end),
+      "  The outputs that follow the list write nothing in this run: " + names};
+  if (!tl.place.empty()) lines.push_back(tl.place);
+  warn(lines);
+}
+
 }  // namespace
 
 // Removes an earlier run's output file. Only a PLOV file that is none of the run's inputs is
@@ -245,7 +286,8 @@ void OUTPUT_INIT() {
     grp.inext = 1;
     grp.on = true;
     grp.checked = grp.merged = false;
-    while (grp.inext <= grp.ntimes && run_def.timehrs > grp.times(grp.inext) + 0.0001) ++grp.inext;
+    while (grp.inext <= grp.ntimes && run_def.timehrs > grp.times(grp.inext) + kStartTimeTol)
+      ++grp.inext;
     if (!has_directory(grp.file)) grp.file = run_def.flowpath + grp.file;
   }
   // Shared times
@@ -283,6 +325,10 @@ void OUTPUT_INIT() {
     warn_replaced_outputs(replaced);
   }
   delete_old_output(od.diagh5file, "the debug dataset file");
+}
+
+void output_lists_in_run_check() {
+  for (int n = 1; n <= kNumTimeLists; ++n) no_time_in_run_check(n);
 }
 
 void warn_replaced_outputs(const std::vector<std::string>& files) {

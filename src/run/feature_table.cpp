@@ -115,9 +115,8 @@ FeatureTable make_table() {
       ZOR_CALL(ROLLER_PRINT),   ZOR_CALL(HOTSTART_PRINT),
   };
   t.start_state = {
-      ZOR_CALL_IF(HOTSTART_READ, hot),
-      ZOR_CALL(STEERING_START),
-      ZOR_CALL(SIM_START_PRINT),
+      ZOR_CALL_IF(HOTSTART_READ, hot),   ZOR_CALL(output_lists_in_run_check),
+      ZOR_CALL(STEERING_START),          ZOR_CALL(SIM_START_PRINT),
       ZOR_CALL_IF(INITCOND_FINISH, hot),
   };
   t.flow_wetdry = ZOR_CALL(FLOW_WETDRY);

@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "base/diag.h"
 #include "base/fatal.h"
@@ -58,6 +59,7 @@ int zor_main(int argc, const char* const* argv) {
     return 1;
   } catch (const std::exception& e) {
     std::cerr << "ERROR: " << e.what() << '\n';
+    diag_append({std::string("ERROR: ") + e.what()});
     return 1;
   }
 }

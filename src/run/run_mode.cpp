@@ -26,9 +26,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Errors found here go to the console only: the diagnostic file does not exist yet.
-[[noreturn]] void setup_stop(const std::vector<std::string>& lines) {
-  fatal_stop(lines, ToDiag::no);
+// Errors found here are kept for the diagnostic file, which does not exist yet: the stop
+// creates it (RUN_MODE_SETUP).
+[[noreturn]] void setup_stop(const std::vector<std::string>& lines) { fatal_stop(lines); }
+
+// The diagnostic file beside the flow card file whenever there is one (its folder may be the
+// current one, an empty folder part); beside the sim file only when no card file is given; in
+// the current folder when neither is known yet.
+std::string diagfile_of_control_files() {
+  const auto& r = run_def;
+  if (r.flowflag) return r.flowpath + kDiagFileName;
+  if (r.waveflag) return r.wavpath + kDiagFileName;
+  return kDiagFileName;
 }
 
 struct FileParts {
@@ -158,18 +167,18 @@ void examine(const std::string& name, int position, bool& flow_given, bool& sim_
   const FileParts parts = file_parts(name);
   if (parts.ext == "zrcards" || parts.ext == "flp") {
     if (flow_given) setup_stop({"ERROR: Two flow input files given; the second is " + name});
+    flow_given = true;
+    set_flow_file(parts);
     require_file(name);
     if (parts.ext == "flp")
       setup_stop({"ERROR: Flow files of the older form (.flp) are not supported: " + name,
                   "  Give a flow card file (.zrcards)"});
-    flow_given = true;
-    set_flow_file(parts);
     STEER_PRESCAN(name, places);
   } else if (parts.ext == "sim") {
     if (sim_given) setup_stop({"ERROR: Two wave sim files given; the second is " + name});
-    require_file(name);
     sim_given = true;
     set_wave_file(parts, places);
+    require_file(name);
   } else {
     not_a_control_file(name, position, flow_given, sim_given);
   }
@@ -179,10 +188,7 @@ bool means_none(const std::string& answer) {
   return (!answer.empty() && answer[0] == '0') || answer.compare(0, 4, "none") == 0;
 }
 
-}  // namespace
-
-void RUN_MODE_SETUP(int argc, const char* const* argv) {
-  diag_set_path({});
+void setup_run(int argc, const char* const* argv) {
   STEER_DEFAULTS();
   auto& r = run_def;
   const int n = std::max(argc - 1, 0);
@@ -205,15 +211,15 @@ void RUN_MODE_SETUP(int argc, const char* const* argv) {
       const std::string name = prompt_answer(
           {"Type name of ZOR-Wave Sim File", "or type 0 for none and Press <RETURN>"});
       if (!means_none(name)) {
-        require_file(name);
         set_wave_file(file_parts(name), places);
+        require_file(name);
       }
     } else if (sim_given && !r.flowflag) {
       const std::string name = prompt_answer(
           {"Type name of ZOR-Flow Card File", "or type 0 for none and Press <RETURN>"});
       if (!means_none(name)) {
-        require_file(name);
         set_flow_file(file_parts(name));
+        require_file(name);
         STEER_PRESCAN(name, places);
       }
     }
@@ -302,18 +308,31 @@ void RUN_MODE_SETUP(int argc, const char* const* argv) {
   // Derived names.
   if (r.wavpath.empty() && !r.flowpath.empty()) r.wavpath = r.flowpath;
   r.idiag = 9;
-  // Beside the flow card file whenever there is one (its folder may be the current one, an
-  // empty folder part); beside the sim file only in a run of the wave model alone.
-  r.diagfile = kDiagFileName;
-  if (r.flowflag)
-    r.diagfile = r.flowpath + kDiagFileName;
-  else if (r.waveflag)
-    r.diagfile = r.wavpath + kDiagFileName;
+  r.diagfile = diagfile_of_control_files();
   if (r.runmode == 1) return;
   r.flowfile = r.flowpath + r.flowfile;
   grid_def.gridfile = r.flowpath + r.flowname + "_grid.h5";
   r.mpfile = r.flowpath + r.flowname + "_mp.h5";
   grid_def.telfile = r.flowpath + r.flowname + ".tel";
+}
+
+}  // namespace
+
+// The banner creates the diagnostic file once the control files have placed it. A run that
+// stops before then (a missing control file, a steering card it cannot use) creates the file
+// at its stop, where the control files known so far place it, with the set-up's messages and
+// the ERROR, so that every run replaces the file of the run before it.
+void RUN_MODE_SETUP(int argc, const char* const* argv) {
+  diag_keep_start();
+  try {
+    setup_run(argc, argv);
+  } catch (...) {
+    diag_keep_end();
+    diag_set_path(diagfile_of_control_files());
+    diag_create();
+    throw;
+  }
+  diag_keep_end();
 }
 
 }  // namespace zor

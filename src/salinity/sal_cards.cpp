@@ -19,6 +19,7 @@
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "grid/grid_def.h"
+#include "output/feature.h"
 #include "output/out_def.h"
 #include "salinity/feature.h"
 #include "util/card_file.h"
@@ -30,11 +31,6 @@
 namespace zor {
 
 namespace {
-
-std::string card_place() {
-  return "  Line " + std::to_string(card_current_line_number()) + " of " + card_file.path.string() +
-         ": " + card_current_line();
-}
 
 // A salinity with an optional units word, in ppt. A missing or unreadable value leaves the
 // setting as it was (the card reader has printed its warning); one outside kSalinities stops
@@ -115,12 +111,7 @@ void SAL_CARDS(const std::string& card, bool& found) {
   } else if (card == "SALINITY_MAX_ITERATIONS" || card == "SALINITY_MAX_ITER") {
     read_card_values(card, {&word, &s.maxitersal});
   } else if (card == "SALT_OUT_TIMES_LIST") {
-    int list = 0;
-    read_card_values(card, {&word, &list});
-    if (list < 0 || list > 4)
-      fatal_stop({"ERROR: Invalid time list number " + std::to_string(list) + " for card " + card,
-                  "  The number must be 0 (no output) or 1 to 4", card_place()});
-    out_def.outgrp(kGrpSalt).itlist = list;
+    output_group_list_card(card, kGrpSalt);
   } else if (card == "SALINITY_CELLSTRING") {
     std::string tag, name;
     read_card_values(card, {&word, &tag, &name});

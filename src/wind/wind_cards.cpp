@@ -21,6 +21,7 @@
 
 #include "base/fatal.h"
 #include "grid/grid_lib.h"
+#include "output/feature.h"
 #include "output/out_def.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
@@ -178,7 +179,7 @@ void WIND_CARDS(const std::string& card, bool& found) {
   auto& w = wind_def;
   found = true;
   if (card == "WIND_OUT_TIMES_LIST") {
-    out_def.outgrp(kGrpWind).itlist = card_int_value(card);
+    output_group_list_card(card, kGrpWind);
   } else if (common_card(card)) {
   } else if (card == "AMBIENT_ATM_PRESSURE") {
     w.pamb = read_units<float>(card, "mb", "mb");

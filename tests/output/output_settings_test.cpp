@@ -18,6 +18,7 @@
 #include "output/feature.h"
 #include "output/out_def.h"
 #include "output/output_test_util.h"
+#include "salinity/feature.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "support/card_offer.h"
@@ -25,6 +26,7 @@
 #include "util/card_file.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
+#include "wind/feature.h"
 #include "wind/wind_def.h"
 
 namespace zor {
@@ -479,6 +481,94 @@ TEST_F(OutputInit, TimesAlreadyPassedAndEmptyListsAndFileDirectories) {
   run_def.timehrs = 9.0;
   init();
   EXPECT_EQ(out_def.outgrp(kGrpWse).inext, 6);
+}
+
+// Every group's time-list card, whichever reader takes it (the salinity and wind groups' cards
+// are salinity and wind cards), stops on a list that no card fills, naming the card, the list
+// and the card's line; and refuses a list number above 4 at its line.
+TEST_F(OutputInit, EveryGroupsListCardNamesAListTheCardsFill) {
+  const struct {
+    const char* card;
+    test::CardReaderFn reader;
+    std::function<void()> set;  // the process whose output the group is
+  } cases[] = {
+      {"WSE_OUT_TIMES_LIST", OUTPUT_CARDS, [] {}},
+      {"SED_OUT_TIMES_LIST", OUTPUT_CARDS, [] { sed_def.sedtrans = true; }},
+      {"TRANS_OUT_TIMES_LIST", OUTPUT_CARDS, [] { sal_def.saltrans = true; }},
+      {"SALT_OUT_TIMES_LIST", SAL_CARDS, [] { sal_def.saltrans = true; }},
+      {"WIND_OUT_TIMES_LIST", WIND_CARDS, [] { wind_def.wndcurvon = true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.card);
+    SetUp();
+    c.set();
+    const std::string cards = file("bay.zrcards");
+    EXPECT_TRUE(test::offer_cards(c.reader, cards, std::string(c.card) + " 3\n").empty());
+    ConsoleCapture con;
+    EXPECT_THROW(OUTPUT_INIT(), FatalStop);
+    EXPECT_NE(con.output().find("ERROR: Card " + std::string(c.card) +
+                                " asks for time list 3, which no card fills\n"),
+              std::string::npos)
+        << con.output();
+    EXPECT_NE(con.output().find("  Line 1 of " + cards + ": " + c.card + " 3\n"), std::string::npos)
+        << con.output();
+
+    SetUp();
+    con.clear();
+    EXPECT_THROW(test::offer_cards(c.reader, cards, std::string("! list\n") + c.card + " 5\n"),
+                 FatalStop);
+    EXPECT_NE(
+        con.output().find("ERROR: Invalid time list number 5 for card " + std::string(c.card) +
+                          "\n  The number must be 0 (no output) or 1 to 4\n  Line 2 of " + cards +
+                          ": " + c.card + " 5\n"),
+        std::string::npos)
+        << con.output();
+  }
+}
+
+// A list whose times all miss the run (list 1: 0 to 4 h; list 2: 0, 5 and 10 h) warns, naming
+// its card and the cards of the groups that follow it; a time at the start or inside the run
+// keeps it quiet.
+TEST_F(OutputInit, ListsGivingNoTimeInsideTheRunWarn) {
+  const struct {
+    double start, end;  // h
+    std::vector<std::string> warned;
+  } cases[] = {
+      {5.5,
+       6.0,
+       {"WARNING: The output times of card TIME_LIST_1 (0 h to 4 h) give no time inside the run, "
+        "from 5.5 h to 6 h\n"
+        "  The outputs that follow the list write nothing in this run: WSE_OUT_TIMES_LIST, "
+        "EDDY_OUT_TIMES_LIST\n"
+        "  Line 1 of " +
+            file("bay.zrcards") + ": TIME_LIST_1 1 0 4 1\n",
+        "WARNING: The output times of card TIME_LIST_2 (0 h to 10 h) give no time inside the run, "
+        "from 5.5 h to 6 h\n"
+        "  The outputs that follow the list write nothing in this run: VEL_OUT_TIMES_LIST\n"}},
+      {4.0, 4.5, {"WARNING: The output times of card TIME_LIST_2"}},
+      {3.0, 6.0, {}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    for (int g = 1; g <= kNumOutGroups; ++g) out_def.outgrp(g).itlist = 0;
+    run_cards("WSE_OUT_TIMES_LIST 1\nEDDY_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 2\n");
+    run_def.timehrs = c.start;
+    run_def.timeend = c.end * 3600.0;
+    run_def.dtime0 = 60.0;
+    init();
+    ConsoleCapture con;
+    output_lists_in_run_check();
+    for (const auto& w : c.warned) {
+      EXPECT_NE(con.output().find(w), std::string::npos) << c.start << "\n" << con.output();
+      EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt").find(w), std::string::npos);
+    }
+    if (c.warned.empty()) {
+      EXPECT_EQ(con.output().find("WARNING"), std::string::npos);
+    }
+    if (c.warned.size() == 1) {
+      EXPECT_EQ(con.output().find("TIME_LIST_1"), std::string::npos) << con.output();
+    }
+  }
 }
 
 TEST_F(OutputInit, ReferenceTimeIsTheJulianDayOfTheStart) {

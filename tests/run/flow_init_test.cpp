@@ -58,7 +58,7 @@ TEST_F(FlowInit, CallsTheFeatureModulesInTheDocumentedOrder) {
                     "FRIC_PRINT", "WIND_PRINT", "SED_PRINT", "SAL_PRINT", "OUTPUT_PRINT",
                     "STAT_PRINT", "ROLLER_PRINT", "HOTSTART_PRINT",
                     // cold start
-                    "STEERING_START", "SIM_START_PRINT",
+                    "output_lists_in_run_check", "STEERING_START", "SIM_START_PRINT",
                     // completion of the initial state
                     "FLOW_WETDRY", "GRADXY", "INTP_CELL2FACE", "FLOW_GRAD_INTERP", "FRIC_EVAL",
                     "FLOW_EDDYVIS", "FLOW_CONVFLUX",
@@ -122,6 +122,7 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "ROLLER_PRINT",
                                              "HOTSTART_PRINT",
                                              "HOTSTART_READ",
+                                             "output_lists_in_run_check",
                                              "STEERING_START",
                                              "SIM_START_PRINT",
                                              "INITCOND_FINISH",

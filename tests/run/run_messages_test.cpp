@@ -84,6 +84,10 @@ struct Row {
   std::vector<test::H5Damage> damage = {};
   std::vector<std::pair<std::string, std::string>> files = {};  // text files of the test folder
                                                                 // (name, text): basin.bid too
+  // Texts the run's ZOR_DIAG.txt must hold (in this order) and must not hold (not looked at
+  // when both are empty).
+  std::vector<std::string> diag_shown = {};
+  std::vector<std::string> diag_absent = {};
 };
 
 // The run made first for the rows that continue from a hot-start file: 18 s with the hot-start
@@ -708,6 +712,34 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .status = 1,
        .shown = {"ERROR: Invalid Input Horizontal Coordinate Datum: \nWGS84\n"
                  "  Line 15 of <dir>/case.zrcards:   COORDINATE_DATUM WGS84\n"}},
+      // Every run leaves its own diagnostic file, also one stopped before its banner: after a
+      // run that ended, a run stopped at a coupling card, at a missing sim file or at a
+      // missing card file replaces the file with one holding its ERROR.
+      {.what = "a coupling card that stops the run after a run that ended",
+       .cards = "DURATION_RUN 18 sec\nFLOW_EXTRAPOLATION_DISTANCE -5\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid value -5 for card FLOW_EXTRAPOLATION_DISTANCE\n"},
+       .before = "DURATION_RUN 18 sec\n",
+       .diag_shown = {"ERROR: Invalid value -5 for card FLOW_EXTRAPOLATION_DISTANCE\n"
+                      "  The extrapolation distance must be 0 or more\n"
+                      "  Line 14 of <dir>/case.zrcards: FLOW_EXTRAPOLATION_DISTANCE -5\n"},
+       .diag_absent = {"END OF SIMULATION", "START OF SIMULATION"}},
+      {.what = "a wave sim file card naming no file, after a run that ended",
+       .cards = "DURATION_RUN 18 sec\nWAVE_SIM_FILE gone.sim\nSTEERING_INTERVAL 1\n",
+       .status = 1,
+       .shown = {"ERROR: Could not find the wave sim file <dir>/gone.sim\n"},
+       .before = "DURATION_RUN 18 sec\n",
+       .diag_shown = {"ERROR: Could not find the wave sim file <dir>/gone.sim\n",
+                      "  Line 14 of <dir>/case.zrcards: WAVE_SIM_FILE gone.sim\n"},
+       .diag_absent = {"END OF SIMULATION"}},
+      {.what = "a card file that is not there, after a run that ended",
+       .args = {"<dir>/gone.zrcards"},
+       .without_card = true,
+       .status = 1,
+       .shown = {"ERROR: <dir>/gone.zrcards does not exist\n"},
+       .before = "DURATION_RUN 18 sec\n",
+       .diag_shown = {"ERROR: <dir>/gone.zrcards does not exist\n"},
+       .diag_absent = {"END OF SIMULATION"}},
       // Every output asked for is written or refused: a group on a list no card fills stops
       // once every card is read, naming the group's card; an empty list given on purpose runs.
       {.what = "an output group on a list no card fills",
@@ -724,6 +756,33 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .shown = {"ERROR: Card WSE_OUT_TIMES_LIST asks for time list 1, which no card fills\n",
                  "  Line 14 of <dir>/case.zrcards: WSE_OUT_TIMES_LIST 1\n"},
        .absent = {"ntime="}},
+      {.what = "the wind output on a list that does not exist",
+       .cards = "DURATION_RUN 18 sec\nWIND_OUT_TIMES_LIST 7\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid time list number 7 for card WIND_OUT_TIMES_LIST\n"
+                 "  The number must be 0 (no output) or 1 to 4\n"
+                 "  Line 14 of <dir>/case.zrcards: WIND_OUT_TIMES_LIST 7\n"},
+       .absent = {"ntime="}},
+      // A continued run (0.005 h to 0.01 h) whose list ends before its start writes nothing of
+      // that list: warned, naming the list's card and the groups; a list reaching into the run
+      // is not.
+      {.what = "a continued run past the end of its output list",
+       .cards = run_messages::continued("") + "TIME_LIST_1 1 0.0 0.0025 0.0025\n"
+                                              "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n",
+       .shown = {"WARNING: The output times of card TIME_LIST_1 (0 h to 0.0025 h) give no time "
+                 "inside the run, from 0.005 h to 0.01 h\n"
+                 "  The outputs that follow the list write nothing in this run: "
+                 "WSE_OUT_TIMES_LIST, VEL_OUT_TIMES_LIST\n"
+                 "  Line 15 of <dir>/case.zrcards: TIME_LIST_1 1 0.0 0.0025 0.0025\n",
+                 "END OF SIMULATION"},
+       .before = run_messages::hot_start_at_18s(""),
+       .diag_shown = {"WARNING: The output times of card TIME_LIST_1 (0 h to 0.0025 h)"}},
+      {.what = "a continued run with output times before and inside it",
+       .cards = run_messages::continued("") + "TIME_LIST_1 1 0.0 0.0075 0.0025\n"
+                                              "WSE_OUT_TIMES_LIST 1\n",
+       .shown = {"END OF SIMULATION"},
+       .absent = {"give no time inside the run"},
+       .before = run_messages::hot_start_at_18s("")},
       {.what = "an empty list given on purpose",
        .cards = "DURATION_RUN 18 sec\nTIME_LIST_2 0\nWSE_OUT_TIMES_LIST 2\n",
        .shown = {"END OF SIMULATION"},
@@ -816,7 +875,12 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
     std::vector<std::string> args;
     if (!row.without_card) args.push_back(d + card);
     for (const auto& a : row.args) args.push_back(in_dir(a));
+    // A run stopped before its control files are known writes its diagnostic file in the
+    // current folder: for the rows without the card file, the test's own.
+    const auto here = std::filesystem::current_path();
+    if (row.without_card) std::filesystem::current_path(d);
     EXPECT_EQ(run(args, console), row.status) << console;
+    std::filesystem::current_path(here);
     std::size_t from = 0;
     for (const auto& s : row.shown) {
       const std::size_t at = console.find(in_dir(s), from);
@@ -825,6 +889,19 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
     }
     for (const auto& s : row.absent)
       EXPECT_EQ(console.find(s), std::string::npos) << "present: " << s << "\nin:\n" << console;
+    if (!row.diag_shown.empty() || !row.diag_absent.empty()) {
+      const std::string diag = test::read_file(d + "ZOR_DIAG.txt");
+      std::size_t at_diag = 0;
+      for (const auto& s : row.diag_shown) {
+        const std::size_t at = diag.find(in_dir(s), at_diag);
+        EXPECT_NE(at, std::string::npos) << "missing: " << in_dir(s) << "\nin ZOR_DIAG.txt:\n"
+                                         << diag;
+        if (at != std::string::npos) at_diag = at;
+      }
+      for (const auto& s : row.diag_absent)
+        EXPECT_EQ(diag.find(s), std::string::npos) << "present: " << s << "\nin ZOR_DIAG.txt:\n"
+                                                   << diag;
+    }
     if (!row.sol_times.empty()) {
       const test::Records wse = test::read_records(d + "case_sol.h5", "Simulation/Water_Elevation");
       EXPECT_EQ(wse.error, "");

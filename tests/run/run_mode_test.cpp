@@ -20,6 +20,10 @@ class RunMode : public test::RunTest {
     RunTest::SetUp();
     diag_set_path({});
     d = dir.path().string() + "/";
+    // A run stopped before its control files are known writes its diagnostic file in the
+    // current folder: the test's own.
+    cwd_at_start = std::filesystem::current_path();
+    std::filesystem::current_path(d);
     test::write_file(d + "flow.zrcards", "HYDRO_TIMESTEP 60\n");
     test::write_file(d + "waves.sim", "ZOR\n");
     test::write_file(d + "other.sim", "ZOR\n");
@@ -49,8 +53,14 @@ class RunMode : public test::RunTest {
     return con.output();
   }
 
+  void TearDown() override {
+    std::filesystem::current_path(cwd_at_start);
+    RunTest::TearDown();
+  }
+
   std::string d;
   bool stopped = false;
+  std::filesystem::path cwd_at_start;
 };
 
 TEST_F(RunMode, RunModeTable) {
@@ -170,6 +180,8 @@ TEST_F(RunMode, BadInputStopsWithAClearError) {
        "",
        "ERROR: The second argument is the flow card file (.zrcards); given: 3"},
       {{"missing.zrcards"}, "", "ERROR: " + d + "missing.zrcards does not exist"},
+      {{"missing.sim"}, "", "ERROR: " + d + "missing.sim does not exist"},
+      {{"flow.zrcards", "missing.sim"}, "", "ERROR: " + d + "missing.sim does not exist"},
       {{"flow.zrcards", "waves.sim", "0"}, "", "argument 3"},
       {{"flow.zrcards", "waves.sim", "-1"}, "", "argument 3"},
       {{"flow.zrcards", "waves.sim", "x"}, "", "argument 3"},
@@ -178,12 +190,18 @@ TEST_F(RunMode, BadInputStopsWithAClearError) {
       {{}, d + "flow.zrcards\nNone\n", "ERROR: None does not exist"},
       {{}, d + "simcard.zrcards\n0\n", "ERROR: The steering interval must be positive: 0"},
   };
+  // Each stop leaves a new diagnostic file holding the ERROR, in the folder of the control
+  // file named so far (the current folder for a name that is none): here the test folder.
   for (const auto& c : cases) {
     stopped = false;
+    test::write_file(d + "ZOR_DIAG.txt", "an earlier run\n");
     const std::string out = setup(c.args, c.answers);
     EXPECT_TRUE(stopped) << c.message;
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_NE(out.find("Press any key to continue."), std::string::npos);
+    const std::string diag = test::read_file(d + "ZOR_DIAG.txt");
+    EXPECT_EQ(diag.rfind("ERROR: ", 0), 0u) << diag;
+    EXPECT_NE(diag.find(c.message), std::string::npos) << diag;
   }
 }
 
@@ -373,11 +391,13 @@ TEST_F(RunMode, ProgramStopsWithStatusOne) {
   ConsoleCapture con;
   EXPECT_EQ(zor_main(2, argv), 1);
   EXPECT_NE(con.output().find("ERROR: Not a control file: " + name), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(d + "ZOR_DIAG.txt"));
+  // No control file places the diagnostic file: it is written in the current folder.
+  EXPECT_EQ(test::read_file(d + "ZOR_DIAG.txt").rfind("ERROR: Not a control file: " + name, 0), 0u);
 }
 
 // The whole program on a card file of a 3 x 4 grid whose steering cards cannot start a run:
-// exit status 1, the message on the console, no diagnostic file yet.
+// exit status 1, the message on the console and, by itself, in a new diagnostic file beside the
+// card file (the banner has not been printed).
 TEST_F(RunMode, ProgramStopsOnASteeringCardItCannotUse) {
   {
     ConsoleCapture con;
@@ -405,7 +425,10 @@ TEST_F(RunMode, ProgramStopsOnASteeringCardItCannotUse) {
     EXPECT_EQ(test::run_program(card, out), 1) << c.card << "\n" << out;
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_NE(out.find("  Line 3 of " + card + ": " + c.card), std::string::npos) << out;
-    EXPECT_FALSE(std::filesystem::exists(d + "ZOR_DIAG.txt"));
+    const std::string diag = test::read_file(d + "ZOR_DIAG.txt");
+    EXPECT_EQ(diag.rfind(c.message, 0), 0u) << diag;
+    EXPECT_NE(diag.find("  Line 3 of " + card + ": " + c.card + "\n"), std::string::npos) << diag;
+    EXPECT_EQ(diag.find("*****"), std::string::npos) << diag;
   }
 }
 
