@@ -57,11 +57,9 @@ TEST_F(FlowInit, CallsTheFeatureModulesInTheDocumentedOrder) {
                     "STEERING_PRINT", "GRID_PRINT", "HYDRO_PRINT", "BND_PRINT", "STRUCT_PRINT",
                     "FRIC_PRINT", "WIND_PRINT", "SED_PRINT", "SAL_PRINT", "OUTPUT_PRINT",
                     "STAT_PRINT", "ROLLER_PRINT", "HOTSTART_PRINT",
-                    // cold start
-                    "STEERING_START", "SIM_START_PRINT",
-                    // completion of the initial state
-                    "FLOW_WETDRY", "GRADXY", "INTP_CELL2FACE", "FLOW_GRAD_INTERP", "FRIC_EVAL",
-                    "FLOW_EDDYVIS", "FLOW_CONVFLUX",
+                    // completion of the initial state of a cold start
+                    "FLOW_WETDRY", "STEERING_START", "GRADXY", "INTP_CELL2FACE", "FLOW_GRAD_INTERP",
+                    "FRIC_EVAL", "FLOW_EDDYVIS", "FLOW_CONVFLUX", "SIM_START_PRINT",
                     // output of time 0
                     "GLOBAL_OUTPUT_WRITE"});
   EXPECT_EQ(rec.log, expected);
@@ -122,10 +120,9 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "ROLLER_PRINT",
                                              "HOTSTART_PRINT",
                                              "HOTSTART_READ",
-                                             "STEERING_START",
-                                             "SIM_START_PRINT",
                                              "INITCOND_FINISH",
                                              "FLOW_WETDRY",
+                                             "STEERING_START",
                                              "GRADXY",
                                              "INTP_CELL2FACE",
                                              "FLOW_GRAD_INTERP",
@@ -135,7 +132,8 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "Q3D_PROFILE_COEF",
                                              "sed_start_correction_levels",
                                              "restart_group_restore",
-                                             "steer_restore_hotstart_current",
+                                             "steer_start_restored",
+                                             "SIM_START_PRINT",
                                              "start_concentrations_and_capacities",
                                              "trim_continued_outputs",
                                              "SUPERFILE_CREATE",
