@@ -16,7 +16,15 @@ void STEER_DEFAULTS();
 // steering keyword; no found flag. A value it cannot read, or a steering interval not above 0,
 // stops the run naming the card file, the line and the value.
 void STEER_CARDS(const std::string& card);
+// The start of the coupling, once the start state's wet and dry cells are made: the wave model
+// set up with the weights between the grids (run mode 3), or the first records of the wave
+// datasets (run mode 4); then the wave fields of the start, unless a restart group is still to
+// put back the written step's state (steer_start_restored makes them then).
 void STEERING_START();
+// At a start whose restart group has been restored: the wave fields of the start on that state
+// (the hot-start file's steering state, or the first wave run). Does nothing when the steering
+// start has made them.
+void steer_start_restored();
 void ROLLER_DEFAULTS();
 void ROLLER_CARDS(const std::string& card, bool& found);
 void ROLLER_PRINT();
@@ -53,9 +61,5 @@ std::optional<SteerCard> steer_card_of(std::string_view word);
 // Adds the exchange state of a coupled run (run modes 3 and 4) to the restart group of the
 // hot-start file being written; a write that fails stops the run naming the file.
 void steer_hotstart_write(const std::string& file);
-// At a hot start from a file with that state: the current wave fields, the wave mass-flux
-// velocity and the cells wet since the last wave run of the written step, in place of those
-// the steering start interpolated. Called once the start state is complete.
-void steer_restore_hotstart_current();
 
 }  // namespace zor

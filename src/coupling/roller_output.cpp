@@ -190,9 +190,6 @@ std::span<const float> rlout_gather(int ncomp, Put&& put) {
 void ROLLER_DEBUG_WRITE() {
   auto& rd = roller_def;
   const auto& sd = steer_def;
-  // The start of a run continuing an earlier coupled run repeats that run's last wave case only
-  // to set the wave model up: the earlier run has written its roller fields already.
-  if (sd.hotcontinue && sd.nsteer == 1) return;
   const double time = rlout_time();
   // A cold start's first output begins the datasets anew; a continued run appends.
   const bool fresh = !rd.rolloutstarted && !output_continues();

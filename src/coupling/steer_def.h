@@ -79,13 +79,15 @@ struct SteerDef {
   // Spectrum records the wave model passed over at the start of this run (a hot start): with
   // nsteer it gives the records the spectrum file has given so far.
   int nspecskip = 0;
-  // The start's wave run repeats a case that the run which wrote the hot-start file has run and
-  // written already: its results serve only to set the wave model up.
+  // The run continues the steering of the run that wrote its hot-start file, on the same wave
+  // grid: the start takes that run's wave fields and runs no wave case of its own.
   bool hotcontinue = false;
-  // Set by the steering before the first wave run of a hot start: the spectrum records the run
-  // that wrote the hot-start file had read, and the wave grid (columns, rows) it ran on; -1
+  // The wave fields of the start are made (the steering start is complete).
+  bool started = false;
+  // Set by the steering before the wave model is set up at a hot start: the spectrum records the
+  // run that wrote the hot-start file had read, and the wave grid (columns, rows) it ran on; -1
   // when the file holds no steering state this run can continue. The wave model passes over
-  // hotspectra - 1 records when its grid is that one.
+  // hotspectra records when its grid is that one.
   int hotspectra = -1;
   int hotwavecols = 0, hotwaverows = 0;
   // The lengths of the wave model's text outputs when the hot-start file was written

@@ -19,16 +19,17 @@
 //     back: the cases the earlier run wrote after its hot-start file are those it writes again.
 //
 // They are kept raw in the group "Restart/Steering" of the hot-start file. A continued run
-// takes them back in two moves: the sets, times, counters, tides and depth at the end of the
-// steering start (the start's first wave run has then set the wave model up, and the current
-// fields are interpolated from what comes back), and the current fields once the start state is
-// complete, where they replace the ones the start interpolated at the loaded depths.
+// reads the group once, before the wave model is set up (which places its spectrum file and
+// cuts its text outputs by what the group holds), and takes the state back when the start
+// state is complete: the sets, times, counters, tides and depth in place of a wave run of its
+// own at the start, and then the current fields over those the start interpolates from them.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -135,17 +136,27 @@ struct SthotSaved {
   double times[2] = {};
   float tides[2] = {};
   std::vector<std::vector<float>> sets, current;
-  std::vector<float> wvdep;
+  std::vector<float> wvdep;           // on the wave grid of the run that wrote the group
   std::vector<float> rollenergy;      // empty when the run has no roller
   bool rollmissing = false;           // the run has the roller, the group has no roller energy
   std::vector<std::int64_t> textlen;  // empty when the group has none
   std::vector<double> textread;       // the lengths as read, before their check
 };
 
+// The group as read at the start, until the start state is complete and takes it back.
+std::optional<SthotSaved> sthot_held;
+
 // The roller energy on the wave grid, when the run has the roller and its field is sized.
 bool sthot_roller(int nw) {
   return roller_def.iroller && nw > 0 &&
          roller_def.rollenergy.size() == static_cast<std::size_t>(nw);
+}
+
+// The group cannot serve this run: one warning names the file and why.
+bool sthot_ignored(const std::string& why) {
+  warn({fmt::format("WARNING: The steering state of {} is ignored: {}", hot_def.initfile, why),
+        "  The wave fields start as at a start without it."});
+  return false;
 }
 
 std::string sthot_item(const char* name) {
@@ -320,22 +331,16 @@ void sthot_check(SthotSaved& out, bool tell) {
 
 // Reads the group of the hot-start file whole. False, and the run's state untouched, when the
 // file has no such group (a run without waves wrote it, or an initial-condition file) or when
-// the group cannot serve this run, which a warning then names when `tell` is set (the restore
-// reads the group more than once and says so once). Without `wave_grid` the group's wave grid
-// is taken as it stands (before its set-up the wave model has no grid yet); the caller
-// then compares out.wavecols, out.waverows with the wave model's grid.
-bool sthot_read(SthotSaved& out, bool tell, bool wave_grid = true) {
+// the group cannot serve this run, which a warning then names. The group's wave grid is taken
+// as it stands (before its set-up the wave model has no grid yet); the restore compares
+// out.wavecols, out.waverows with the wave model's grid.
+bool sthot_read(SthotSaved& out) {
   const std::string& file = hot_def.initfile;
   SthotHandles h;
   if (plov::pvOpenFile(file.c_str(), &h.file, true) < 0) return false;
   bool exists = false;
   if (plov::pvDoesObjectExist(h.file, kSthotPath, &exists) < 0 || !exists) return false;
-  auto ignored = [&](const std::string& why) {
-    if (tell)
-      warn({fmt::format("WARNING: The steering state of {} is ignored: {}", file, why),
-            "  The wave fields start as at a start without it."});
-    return false;
-  };
+  const auto& ignored = sthot_ignored;
   if (plov::pvOpenGroup(h.file, kSthotPath, &h.group) < 0 ||
       plov::pvOpenPropertyGroup(h.group, &h.props) < 0)
     return ignored("the group cannot be opened");
@@ -350,12 +355,8 @@ bool sthot_read(SthotSaved& out, bool tell, bool wave_grid = true) {
   if (stored[0] != counts[0])
     return ignored(fmt::format("it was written in run mode {}, this run is in run mode {}",
                                stored[0], counts[0]));
-  out.wavecols = stored[2];
-  out.waverows = stored[3];
-  if (!wave_grid) {
-    counts[2] = stored[2];
-    counts[3] = stored[3];
-  }
+  out.wavecols = counts[2] = stored[2];
+  out.waverows = counts[3] = stored[3];
   if (stored[1] != counts[1])
     return ignored(
         fmt::format("it was written on another flow grid ({} cells and ghosts, this "
@@ -400,7 +401,7 @@ bool sthot_read(SthotSaved& out, bool tell, bool wave_grid = true) {
     std::vector<double> v(static_cast<std::size_t>(nt));
     if (plov::pvReadPropertyDouble(h.props, kSthotTextLengths, nt, v.data()) >= 0) out.textread = v;
   }
-  if (sthot_roller(nw)) {
+  if (roller_def.iroller && nw > 0) {
     out.rollenergy.resize(static_cast<std::size_t>(nw));
     if (length("rollenergy") != nw ||
         plov::pvReadPropertyFloat(h.props, "rollenergy", nw, out.rollenergy.data()) < 0) {
@@ -408,7 +409,7 @@ bool sthot_read(SthotSaved& out, bool tell, bool wave_grid = true) {
       out.rollmissing = true;
     }
   }
-  sthot_check(out, tell);
+  sthot_check(out, true);
   return true;
 }
 
@@ -496,24 +497,32 @@ void steer_hotstart_write(const std::string& file) {
   if (st < 0 || plov::pvGetWriteFailures(nullptr) > failures) stop("");
 }
 
-void steer_hotstart_spectra() {
+void steer_hotstart_read() {
   auto& s = steer_def;
   s.hotspectra = -1;
   s.hotwavecols = s.hotwaverows = 0;
   s.hottextlen.clear();
+  sthot_held.reset();
   if (!sthot_due()) return;
   SthotSaved saved;
-  if (!sthot_read(saved, false, false)) return;
+  if (!sthot_read(saved)) return;
   s.hotspectra = saved.nspecskip + saved.nsteer;
   s.hotwavecols = saved.wavecols;
   s.hotwaverows = saved.waverows;
   s.hottextlen = saved.textlen;
+  sthot_held = std::move(saved);
 }
 
-void steer_restore_hotstart() {
-  if (!sthot_due()) return;
-  SthotSaved saved;
-  if (!sthot_read(saved, true)) return;
+bool steer_restore_hotstart() {
+  if (!sthot_held) return false;
+  const SthotSaved& saved = *sthot_held;
+  const std::vector<int> counts = sthot_counts();
+  if (saved.wavecols != counts[2] || saved.waverows != counts[3]) {
+    sthot_held.reset();
+    return sthot_ignored(
+        fmt::format("it was written on another wave grid ({} x {}, this grid {} x {})",
+                    saved.wavecols, saved.waverows, counts[2], counts[3]));
+  }
   auto& s = steer_def;
   sthot_apply(sthot_sets(), saved.sets);
   s.tsteer1 = saved.times[0];
@@ -528,23 +537,24 @@ void steer_restore_hotstart() {
     // The wave model counts its cases as the steering counts its cycles: one case a cycle.
     w.itms = saved.nsteer;
   }
-  if (!saved.rollenergy.empty()) {
+  const int nw = counts[2] * counts[3];
+  if (!saved.rollenergy.empty() && sthot_roller(nw)) {
     std::copy(saved.rollenergy.begin(), saved.rollenergy.end(), roller_def.rollenergy.data());
   } else if (saved.rollmissing) {
     warn({fmt::format("WARNING: {} holds no roller energy of the wave grid", hot_def.initfile),
-          "  The surface roller goes on from the energy of the start's wave run."});
+          "  The surface roller starts from rest at the next wave run."});
   }
   report(
       {fmt::format("  Restored the steering state of {} (cycle {}, wave times {:.6f} and "
                    "{:.6f} hrs)",
                    hot_def.initfile, s.nsteer, s.tsteer1 / 3600.0, s.tsteer2 / 3600.0)});
+  return true;
 }
 
 void steer_restore_hotstart_current() {
-  if (!sthot_due()) return;
-  SthotSaved saved;
-  if (!sthot_read(saved, false)) return;
-  sthot_apply(sthot_current(), saved.current);
+  if (!sthot_held) return;
+  sthot_apply(sthot_current(), sthot_held->current);
+  sthot_held.reset();
 }
 
 }  // namespace zor

@@ -81,17 +81,24 @@ void steer_start_datasets();
 // Run mode 4: the next record of the wave datasets into the next set, once the flow time has
 // passed the next wave time.
 void steer_next_dataset_record();
-// A run continued from a hot start takes the exchange state the previous run saved (the two
-// sets being interpolated in time, their times, the steering counters, the wave grid's depth);
-// called at the end of the steering start. Does nothing on a cold start.
-void steer_restore_hotstart();
-// Before the first wave run: the spectrum records the run continued from a hot-start file had
-// read (those passed over at its own start and one a steering cycle) and the wave grid it ran
-// on, as the file's steering state holds them, into steer_def.hotspectra, hotwavecols and
-// hotwaverows; hotspectra -1 at a cold start, outside run modes 3 and 4 and when the file holds
-// no usable steering state. The wave model's grid is not known yet: the wave model takes the
-// count when its grid is that one.
-void steer_hotstart_spectra();
+// At the start of a coupled run, before the wave model is set up: reads the exchange state of
+// the hot-start file once and holds it until the start state is complete. The spectrum records
+// the run that wrote the file had read (those passed over at its own start and one a steering
+// cycle), the wave grid it ran on and the lengths of its wave text outputs go into
+// steer_def.hotspectra, hotwavecols, hotwaverows and hottextlen; hotspectra -1 at a cold start,
+// outside run modes 3 and 4 and when the file holds no usable steering state. The wave model's
+// grid is not known yet: the wave model takes the count when its grid is that one.
+void steer_hotstart_read();
+// A run continued from a hot start takes the exchange state held since the start (the two
+// sets being interpolated in time, their times, the steering counters, the tides, the wave
+// grid's depth and the roller energy), in place of a wave run of its own at the start. False,
+// with nothing taken, when no state is held or it belongs to another wave grid (which a
+// warning names).
+bool steer_restore_hotstart();
+// Then the current wave fields, the wave mass-flux velocity and the cells wet since the last
+// wave run of the written step, over those the start interpolated from the sets; the held state
+// is let go.
+void steer_restore_hotstart_current();
 // The set at the previous wave time takes the set at the next one (the eight fields, every
 // cell) as the window moves on.
 void steer_previous_from_next();

@@ -30,6 +30,7 @@
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
+#include "output/feature.h"
 #include "sediment/sed_def.h"
 #include "util/feature.h"
 #include "util/gravity.h"
@@ -184,12 +185,10 @@ void st_wave_run() {
   }
 }
 
-// Run mode 3: the wave model set up, the weights between the grids, the flow's start state
-// handed to the wave grid as every later wave run gets it (levels, currents and bed of the
-// start: a cold start's, or those an initial-condition or hot-start file loaded), the first wave
-// run at the start time over it and both sets from its results. A hot start that continues the
-// steering of the run that wrote its file replaces the sets afterwards with the saved ones.
-void st_start_wave_model() {
+// Run mode 3: the wave model set up (at a hot start placed in its spectrum file and its text
+// outputs by the steering state the file holds), the weights between the grids and the roller
+// storage.
+void st_setup_wave_model() {
   auto& s = steer_def;
   auto& r = run_def;
   if (r.dtime0 > r.dtsteer)
@@ -199,8 +198,6 @@ void st_start_wave_model() {
                      "flow time",
                      r.dtime0, r.dtsteer)});
   s.nsteer += 1;
-  // At a hot start the wave model passes over the spectrum records of the continued run.
-  steer_hotstart_spectra();
   {
     const DiagHold diag_open;
     WAVE_MODEL_SETUP();
@@ -211,8 +208,16 @@ void st_start_wave_model() {
   STEER_COEF_WAVE2FLOW();
   ROLLER_ALLOC();
   STEER_FREE_TEMP();
+}
+
+// Run mode 3, a start that does not continue the steering of a hot-start file: the flow's start
+// state handed to the wave grid as every later wave run gets it (levels, currents and bed of
+// the start: a cold start's, or those an initial-condition or hot-start file loaded), the first
+// wave run at the start time over it and both sets from its results.
+void st_first_wave_run() {
+  auto& s = steer_def;
   // The start is both the flow time and the wave time: the tide changes by nothing between.
-  s.tsteer1 = s.tsteer2 = r.timesec;
+  s.tsteer1 = s.tsteer2 = run_def.timesec;
   TIDE_ELEV_AT_TIME(s.tsteer2, s.tidewave);
   s.tideflow = s.tidewave;
   SETWAVE();
@@ -225,20 +230,36 @@ void st_start_wave_model() {
   steer_previous_from_next();
 }
 
+// The wave fields of the start, once its flow state is final: the sets, times and counters the
+// hot-start file's steering state holds, or else (run mode 3) the first wave run's; then the
+// current set at the start time, over which a hot-start file puts the written step's.
+void st_start_fields() {
+  auto& r = run_def;
+  if (!steer_restore_hotstart() && r.runmode == 3) st_first_wave_run();
+  r.timehrs = r.timesec / 3600.0;
+  r.ramp = st_ramp_now();
+  st_fill_current();
+  steer_restore_hotstart_current();
+  steer_def.started = true;
+}
+
 }  // namespace
 
 void STEERING_START() {
   auto& r = run_def;
   if (r.runmode != 3 && r.runmode != 4) return;
+  steer_hotstart_read();
   if (r.runmode == 3)
-    st_start_wave_model();
+    st_setup_wave_model();
   else
     steer_start_datasets();
-  // A continued run takes the sets, times and counters its previous run saved.
-  steer_restore_hotstart();
-  r.timehrs = r.timesec / 3600.0;
-  r.ramp = st_ramp_now();
-  st_fill_current();
+  // A restart group puts back the written step's flow state: the waves start on it.
+  if (!restart_group_continues()) st_start_fields();
+}
+
+void steer_start_restored() {
+  const auto& r = run_def;
+  if ((r.runmode == 3 || r.runmode == 4) && !steer_def.started) st_start_fields();
 }
 
 void WAVEINTERPOL() {

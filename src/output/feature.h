@@ -33,6 +33,9 @@ void restart_group_write(const std::string& file);
 // At a hot start from a file holding a restart group of this grid: restores it after the
 // start state is complete, so the continued run repeats the uninterrupted one exactly.
 void restart_group_restore();
+// True at a hot start from a file holding a restart group usable on this grid and time step:
+// the start state is then the group's, complete once restart_group_restore has put it back.
+bool restart_group_continues();
 // The level shift that ends a time step: the current time level becomes the previous one for
 // the flow, then the sediment and the salinity. The time loop's UPDATE, and the restore of the
 // restart group, which is written before the shift of its step.

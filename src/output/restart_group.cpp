@@ -1101,4 +1101,11 @@ void restart_group_restore() {
                       run_def.ntime, run_def.timehrs)});
 }
 
+bool restart_group_continues() {
+  if (hot_def.coldstart) return false;
+  Handles h;
+  const GroupCheck c = check_group(hot_def.initfile, h);
+  return c.present && c.unusable.empty();
+}
+
 }  // namespace zor

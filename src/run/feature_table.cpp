@@ -115,12 +115,16 @@ FeatureTable make_table() {
       ZOR_CALL(ROLLER_PRINT),   ZOR_CALL(HOTSTART_PRINT),
   };
   t.start_state = {
-      ZOR_CALL_IF(HOTSTART_READ, hot),   ZOR_CALL(output_lists_in_run_check),
-      ZOR_CALL(STEERING_START),          ZOR_CALL(SIM_START_PRINT),
+      ZOR_CALL_IF(HOTSTART_READ, hot),
+      ZOR_CALL(output_lists_in_run_check),
       ZOR_CALL_IF(INITCOND_FINISH, hot),
   };
   t.flow_wetdry = ZOR_CALL(FLOW_WETDRY);
   t.state_completion = {
+      // The coupling starts on the start state with its wet and dry cells (run modes 3, 4): the
+      // wave fields of the start come before the friction and mixing that read them, or, at a
+      // start that a restart group continues, once the group has put the state back.
+      ZOR_CALL(STEERING_START),
       // Bed slopes of the bed elevation, then the bed elevations at the faces.
       FeatureCall{"GRADXY",
                   [] {
@@ -141,8 +145,9 @@ FeatureTable make_table() {
       ZOR_CALL_IF(sed_start_correction_levels, hot_sediment),
       // A hot start from a file with a restart group of this grid continues exactly.
       ZOR_CALL_IF(restart_group_restore, hot),
-      // The current wave fields of the written step, in place of the start's (run modes 3, 4).
-      ZOR_CALL_IF(steer_restore_hotstart_current, hot),
+      ZOR_CALL_IF(steer_start_restored, hot),
+      // The clock of the run starts after the set-up and the first wave run.
+      ZOR_CALL(SIM_START_PRINT),
       // The capacities of the completed start state (its bed shear stress and waves) and the
       // totals the start's outputs write, and concentrations at capacity where the start file
       // held none.

@@ -33,9 +33,10 @@ struct FeatureTable {
   FeatureCall grid_geometry_cart, grid_geometry_2dm;
   std::vector<FeatureCall> module_init;  // after the grid exists
   std::vector<FeatureCall> summaries;
-  std::vector<FeatureCall> start_state;       // hot start, first wave run, start stamp
+  std::vector<FeatureCall> start_state;       // hot start read and made consistent
   FeatureCall flow_wetdry;                    // wet and dry cells of the start state
-  std::vector<FeatureCall> state_completion;  // bed slopes, gradients, friction, fluxes
+  std::vector<FeatureCall> state_completion;  // steering start, bed slopes, gradients,
+                                              // friction, fluxes, restart group, start stamp
   std::vector<FeatureCall> start_files;       // files written whatever the start time
   std::vector<FeatureCall> start_output;      // output of the start time (after a hot start
                                               // only when the time is past the stored one)

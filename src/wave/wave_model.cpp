@@ -15,6 +15,7 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
+#include "coupling/steer_def.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
 #include "wave/wave_cycles.h"
@@ -329,6 +330,9 @@ bool wave_has_currents() { return wave_opts.icur >= 1 || run_def.runmode == 3; }
 void WAVE_MODEL_SETUP() {
   wave_setup();
   wave_def.itms = 0;
+  // A run that continues the steering of an earlier run runs no case at its start: the earlier
+  // run's text files are continued from here.
+  if (run_def.runmode == 3 && steer_def.hotcontinue) wave_open_continued_outputs();
 }
 
 void WAVE_MODEL() {

@@ -32,6 +32,7 @@
 #include "base/fortran_format.h"
 #include "base/input_files.h"
 #include "coupling/steer_def.h"
+#include "output/hot_def.h"
 #include "util/list_read.h"
 #include "util/math_const.h"
 #include "util/record_read.h"
@@ -184,10 +185,10 @@ void wave_out_points() {
   auto& out = wave_out_files.pts;
   const std::string file = "wave.pts";
   // The first case of the run starts the file; the later ones follow it. A coupled run
-  // continued from a hot-start file continues the file of the earlier run, after its first
-  // case, which repeats that run's last one.
+  // continued from a hot-start file continues the file of the earlier run; the case it runs at
+  // its start (without the earlier run's steering state) stands for one that run has written.
   const auto& s = steer_def;
-  const bool continued = run_def.runmode == 3 && s.hotcontinue;
+  const bool continued = run_def.runmode == 3 && (s.hotcontinue || output_continues());
   if (continued && s.nsteer == 1) return;
   if (!out.is_open()) {
     check_not_input_file(file, "the observation output's fixed name");

@@ -262,10 +262,6 @@ void WAVE_OUT_PLOV() {
   w.wvsinaz = s;
   w.wvcosaz = c;
   const double time = wvplov_time();
-  // The first case of a run continuing the steering of an earlier one is in the file already,
-  // at its own time; the case run again at the start would add a record out of time order.
-  if (coupled && steer_def.hotcontinue && steer_def.nsteer == 1) return;
-
   int st = 0;
   PV_INITIALIZE(st);
   WvplovFile f;

@@ -59,10 +59,11 @@ void check_wave_output(const std::string& name, const std::string& key) {
 // The header an output file starts with.
 enum class OutHeader { none, grid, spectrum, nesting };
 
-// A coupled run continued from a hot-start file repeats at its start the last wave case of the
-// run that wrote the file, only to set the wave model up: that case's records are in the files
-// already. Its files are therefore opened after that case (wave_open_continued_outputs), and a
-// file of the earlier run is continued without a second header, as the flow's outputs are.
+// A coupled run continued from a hot-start file adds its cases to the files of the run that
+// wrote the file, as the flow's outputs are continued. Its files are opened only once the
+// set-up knows the wave grid (wave_open_continued_outputs): at the end of the set-up when the
+// run continues that run's steering, else after the start's own wave case, which stands for
+// the case of the hot-start time that the earlier run has written already.
 struct HeldOutput {
   std::ofstream* f;
   std::string name, key;
@@ -70,7 +71,9 @@ struct HeldOutput {
 };
 std::vector<HeldOutput> held_outputs;
 
-bool outputs_held() { return run_def.runmode == 3 && steer_def.hotcontinue; }
+bool outputs_held() {
+  return run_def.runmode == 3 && (steer_def.hotcontinue || output_continues());
+}
 
 void write_header(std::ofstream& f, OutHeader header);
 
@@ -306,9 +309,11 @@ void wave_open_nesting_outputs() {
 
 void wave_open_continued_outputs() {
   if (!steer_def.hottextlen.empty()) cut_continued_outputs();
+  std::string kept;
   for (const HeldOutput& h : held_outputs) {
     // A file cut back to nothing was not there when the hot-start file was written.
     const bool continued = file_length(h.name) > 0;
+    if (continued) kept += (kept.empty() ? "" : ", ") + h.name;
     h.f->clear();
     h.f->open(h.name, continued ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
     if (!*h.f)
@@ -316,6 +321,13 @@ void wave_open_continued_outputs() {
     if (!continued) write_header(*h.f, h.header);
   }
   held_outputs.clear();
+  if (!steer_def.hotcontinue && !kept.empty())
+    warn({fmt::format("WARNING: {} holds no steering state of this run (Restart/Steering): the "
+                      "wave text files are continued as they are",
+                      hot_def.initfile),
+          "  " + kept,
+          "  The wave case of the start is not written to them; a wave case written after the "
+          "hot-start file is written again."});
 }
 
 std::vector<std::int64_t> wave_text_output_lengths() {

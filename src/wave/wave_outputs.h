@@ -58,9 +58,12 @@ void wave_open_nest_output();
 void wave_write_spectrum_header();
 // The nesting header of nest.out, and wav.spc and nst.dat, at the end of the set-up.
 void wave_open_nesting_outputs();
-// A coupled run continued from a hot-start file opens its files after its first case, which
-// repeats the last case of the run that wrote the file: a file of that run is continued
-// without a second header, a missing one is made with its header.
+// A coupled run continued from a hot-start file opens its text outputs at the end of its
+// set-up when it continues the steering of the run that wrote the file (which runs no case at
+// the start), else after its first case, the start's, whose records it does not write: a file
+// of the earlier run is continued without a second header (cut back first to the length the
+// steering state kept), a missing one is made with its header. Continued without the steering
+// state, the files are kept as they are, with a warning.
 void wave_open_continued_outputs();
 
 }  // namespace zor

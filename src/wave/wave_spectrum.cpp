@@ -385,10 +385,10 @@ void wave_skip_hotstart() {
   if (r.dtsteer > 0.0f && std::isfinite(q))
     n = q >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(q);
   // A run that continues the steering of the run that wrote the hot-start file reads next the
-  // record that run read last: after a start inside a steering interval that run has already
-  // read the record of the interval's end, one more than the start time counts.
+  // record after the last one that run read: after a start inside a steering interval that run
+  // has already read the record of the interval's end, one more than the start time counts.
   auto& s = steer_def;
-  if (s.hotcontinue) n = s.hotspectra - 1;
+  if (s.hotcontinue) n = s.hotspectra;
   s.nspecskip = n;
   report({" ", "Skipping " + std::to_string(n) + " spectra"});
 

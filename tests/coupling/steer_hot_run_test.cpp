@@ -145,6 +145,19 @@ class SteerHotSplitRun : public test::WaveProgramRun,
   std::string console;
 };
 
+// The head of the option lines that the wave model prints at the start of every case.
+constexpr const char* kSthotCaseLine = " iprp    icur    ibk     irs    kout";
+
+// The wave runs of the runs to 0.75 h, a quarter hour apart: the start's, and the one for wave
+// time W at the first step past W - 0.25 h. A run to its hot-start file at t has made the
+// start's and those with W - 0.25 < t; the run continued from t to 0.75 h makes the rest.
+int sthot_cases_after(double t) {
+  int made = 1;
+  for (const double w : {0.25, 0.5, 0.75})
+    if (w - 0.25 < t) ++made;
+  return 4 - made;
+}
+
 TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   const std::filesystem::path a = dir.path() / "a", b = dir.path() / "b";
   write_case(a);
@@ -152,6 +165,7 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   const std::string split = GetParam().split;
 
   ASSERT_EQ(run(a, "0.75", ""), 0) << console;
+  EXPECT_EQ(test::count_lines_with(console, kSthotCaseLine), 4) << console;
   // A spectrum file of two records runs out at the third wave run and starts again.
   EXPECT_EQ(console.find("start again from its first record") != std::string::npos,
             GetParam().records < 4)
@@ -161,8 +175,12 @@ TEST_P(SteerHotSplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   ASSERT_TRUE(std::filesystem::exists(b / "Hot_Start.h5"));
   ASSERT_EQ(run(b, "0.75", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), 0) << console;
   EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
-  EXPECT_NE(console.find("Restored the steering state"), std::string::npos) << console;
+  EXPECT_EQ(test::count_lines_with(console, "Restored the steering state"), 1) << console;
   EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
+  // The continued run takes the wave fields of its start from the file: it runs only the wave
+  // cases that the uninterrupted run made after the hot-start time.
+  EXPECT_EQ(test::count_lines_with(console, kSthotCaseLine), sthot_cases_after(std::stod(split)))
+      << console;
 
   // The solution file (water level, velocity and the wave group: heights, periods, directions,
   // forces, breaking) and the wave model's own output file of every wave run (named after the
@@ -225,6 +243,48 @@ INSTANTIATE_TEST_SUITE_P(
                    "0.6"},
         SthotSplit{"StoppedAfterTheHotStart", "0.4", "", false, 5, false, false, "0.6"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A coupled run's hot-start file that has lost its steering state still continues the wave
+// text files: the waves start at the hot-start time with a wave run of their own, which stands
+// for the case of that time that the earlier run has written and is not written again, and one
+// warning says that the files are continued as they are. With nothing of the flow handed to the
+// waves (no level, current or bed) every case depends on its spectrum record alone, so a split
+// at a wave time leaves the uninterrupted run's text files.
+class SteerHotWithoutState : public SteerHotSplitRun {};
+
+TEST_P(SteerHotWithoutState, WaveTextFilesKeepTheEarlierCases) {
+  const std::filesystem::path a = dir.path() / "a", b = dir.path() / "b";
+  write_case(a);
+  write_case(b);
+  const std::string split = GetParam().split;
+  ASSERT_EQ(run(a, "0.75", ""), 0) << console;
+  ASSERT_EQ(run(b, split, "HOT_START_TIME " + split + "\n"), 0) << console;
+  ASSERT_EQ(test::damage_h5((b / "Hot_Start.h5").string(), {{"Restart/Steering", 1, ""}}), "");
+  ASSERT_EQ(run(b, "0.75", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), 0) << console;
+  EXPECT_EQ(console.find("Restored the steering state"), std::string::npos) << console;
+  EXPECT_EQ(test::count_lines_with(console, "WARNING: "), 1) << console;
+  EXPECT_EQ(test::count_lines_with(console, "WARNING: " + (b / "Hot_Start.h5").string() +
+                                                " holds no steering state of this run "
+                                                "(Restart/Steering): the wave text files are "
+                                                "continued as they are"),
+            1)
+      << console;
+  // The start's wave run and the one for 0.75 h.
+  EXPECT_EQ(test::count_lines_with(console, kSthotCaseLine), 2) << console;
+  for (const char* f : kSthotTextFiles) {
+    const std::string ta = sthot_read_text(a / f), tb = sthot_read_text(b / f);
+    ASSERT_FALSE(ta.empty()) << f;
+    EXPECT_EQ(ta, tb) << f;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, SteerHotWithoutState,
+                         ::testing::Values(SthotSplit{"TextOutputsAtAWaveTime", "0.5",
+                                                      "WAVE_WATER_LEVEL NONE\n"
+                                                      "WAVE_CURRENT_VELOCITY NONE\n"
+                                                      "WAVE_BED_ELEVATION NONE\n",
+                                                      true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // The steering state of the hot-start file damaged in one place: the continued run stops where
 // the state is read, naming the file, the array, the entry and the value, before any wave run

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -183,12 +184,12 @@ class SteerHot : public ::testing::Test {
   std::string file_;
 };
 
-// The state comes back bit for bit in both run modes that steer: the sets, times, tides and
-// counters (and in run mode 3 the wave depth) at the end of the steering start, the current
-// fields once the start state is complete, replacing what the start interpolated meanwhile.
-// The wave model then stands at the case the saved cycle had run, and the spectrum file is
-// owed the records passed over at the first run's start plus one a cycle, read before the first
-// wave run with the wave grid they belong to (3 x 2 in run mode 3, none in run mode 4).
+// The state comes back bit for bit in both run modes that steer, read once before the wave
+// model is set up: the sets, times, tides and counters (and in run mode 3 the wave depth) in
+// place of the start's own wave run, then the current fields over what the start interpolated
+// from the sets. The wave model then stands at the case the saved cycle had run, and the
+// spectrum file is owed the records passed over at the first run's start plus one a cycle,
+// read with the wave grid they belong to (3 x 2 in run mode 3, none in run mode 4).
 TEST_F(SteerHot, StateComesBackBitForBitInTwoMoves) {
   for (int mode : {3, 4}) {
     SCOPED_TRACE("run mode " + std::to_string(mode));
@@ -198,16 +199,18 @@ TEST_F(SteerHot, StateComesBackBitForBitInTwoMoves) {
     steer_hotstart_write(file_);
 
     continue_from_file(mode);
-    // Before the first wave run the wave model has no grid yet.
+    // Before its set-up the wave model has no grid yet.
     wave_def.wvdep = Array2<float>{};
-    steer_hotstart_spectra();
+    steer_hotstart_read();
     EXPECT_EQ(steer_def.hotspectra, 6 + 4);
     EXPECT_EQ(steer_def.hotwavecols, mode == 3 ? 3 : 0);
     EXPECT_EQ(steer_def.hotwaverows, mode == 3 ? 2 : 0);
     if (mode == 3) wave_def.wvdep.resize(3, 2, 7.0f);
+    // The group is read once: what comes back below is what that read took.
+    std::filesystem::remove(file_);
     {
       ConsoleCapture con;
-      steer_restore_hotstart();
+      EXPECT_TRUE(steer_restore_hotstart());
       EXPECT_NE(con.output().find("Restored the steering state of " + file_), std::string::npos);
     }
     auto& s = steer_def;
@@ -225,8 +228,8 @@ TEST_F(SteerHot, StateComesBackBitForBitInTwoMoves) {
         EXPECT_TRUE(same_bits(wave_def.wvdep.data()[k], saved.wvdep[k])) << "wave point " << k;
     }
 
-    // The start interpolates its own current fields from the restored sets at the loaded
-    // depths; the written step's come back over them.
+    // The start interpolates its own current fields from the restored sets; the written
+    // step's come back over them.
     for (const auto& f : sthot_test_current()) f.a->resize(kCells, 99.0f);
     steer_restore_hotstart_current();
     expect_same(sthot_test_current(), saved.current);
@@ -290,7 +293,7 @@ TEST_F(SteerHot, NothingToRestoreLeavesTheStartAsItIs) {
     run_def.runmode = c.mode;
     ConsoleCapture con;
     steer_def.hotspectra = 99;
-    steer_hotstart_spectra();
+    steer_hotstart_read();
     EXPECT_EQ(steer_def.hotspectra, -1);
     steer_restore_hotstart();
     steer_restore_hotstart_current();
@@ -303,8 +306,8 @@ TEST_F(SteerHot, NothingToRestoreLeavesTheStartAsItIs) {
 
 // A state of another run mode, flow grid or wave grid cannot continue this run: one warning
 // names the file and why, and the start goes on as without it. The spectrum count read before
-// the first wave run cannot see the wave grid: it comes with the grid it belongs to, which the
-// wave model compares with its own.
+// the wave model's set-up cannot see the wave grid: it comes with the grid it belongs to,
+// which the wave model and the restore compare with the wave model's own.
 TEST_F(SteerHot, StateOfAnotherRunIsIgnoredWithAWarning) {
   struct Case {
     const char* label;
@@ -312,7 +315,7 @@ TEST_F(SteerHot, StateOfAnotherRunIsIgnoredWithAWarning) {
     int cells;      // its flow cells and ghosts
     int wave_rows;  // its wave grid: 3 columns and this many rows
     const char* why;
-    int spectra;  // the spectrum count read before the first wave run
+    int spectra;  // the spectrum count read before the wave model's set-up
   } cases[] = {
       {"run mode", 4, kCells, 2, "written in run mode 3, this run is in run mode 4", -1},
       {"flow grid", 3, kCells + 1, 2,
@@ -328,7 +331,7 @@ TEST_F(SteerHot, StateOfAnotherRunIsIgnoredWithAWarning) {
     grid_def.ncellstot = c.cells;
     if (c.mode == 3) wave_def.wvdep.resize(3, c.wave_rows, 7.0f);
     ConsoleCapture con;
-    steer_hotstart_spectra();
+    steer_hotstart_read();
     EXPECT_EQ(steer_def.hotspectra, c.spectra);
     if (c.spectra >= 0) {
       EXPECT_EQ(steer_def.hotwavecols, 3);
@@ -350,8 +353,8 @@ TEST_F(SteerHot, StateOfAnotherRunIsIgnoredWithAWarning) {
   }
 }
 
-// The surface roller's energy on the wave grid comes back bit for bit over what the start's own
-// wave run left in it. A file written without the roller leaves that field with one warning and
+// The surface roller's energy on the wave grid comes back bit for bit over what the roller's
+// storage held. A file written without the roller leaves that field with one warning and
 // restores the rest; a run without the roller takes nothing of a file written with it.
 TEST_F(SteerHot, RollerEnergyComesBackWithTheSets) {
   auto energy = [](int i, int j) { return 0.7f / static_cast<float>(i + 5 * j); };
@@ -379,12 +382,12 @@ TEST_F(SteerHot, RollerEnergyComesBackWithTheSets) {
     continue_from_file(3);
     roller_def = RollerDef{};
     if (c.continued_with) {
-      // The start's own wave run has solved the roller from rest.
       roller_def.iroller = true;
       roller_def.rollenergy.resize(3, 2, 0.25f);
     }
     ConsoleCapture con;
-    steer_restore_hotstart();
+    steer_hotstart_read();
+    EXPECT_EQ(steer_restore_hotstart(), true);
     EXPECT_EQ(test::count_lines_with(con.output(), "WARNING: "), c.warnings) << con.output();
     if (c.warnings > 0) {
       EXPECT_EQ(
@@ -405,7 +408,7 @@ TEST_F(SteerHot, RollerEnergyComesBackWithTheSets) {
 }
 
 // A value of the state that no run writes stops the continued run where the state is read,
-// before the first wave run, naming the file, the array, the entry and the value; each case
+// before the wave model is set up, naming the file, the array, the entry and the value; each case
 // damages one value of a sound state before it is written.
 TEST_F(SteerHot, DamagedValueStopsNamingFileArrayAndEntry) {
   const float inf = std::numeric_limits<float>::infinity();
@@ -455,7 +458,7 @@ TEST_F(SteerHot, DamagedValueStopsNamingFileArrayAndEntry) {
     continue_from_file(3);
     wave_def.wvdep = Array2<float>{};
     ConsoleCapture con;
-    EXPECT_THROW(steer_hotstart_spectra(), FatalStop);
+    EXPECT_THROW(steer_hotstart_read(), FatalStop);
     std::string shown = c.shown;
     if (const auto at = shown.find("<file>"); at != std::string::npos) shown.replace(at, 6, file_);
     EXPECT_NE(con.output().find(shown), std::string::npos) << con.output();

@@ -58,10 +58,10 @@ TEST_F(FlowInit, CallsTheFeatureModulesInTheDocumentedOrder) {
                     "FRIC_PRINT", "WIND_PRINT", "SED_PRINT", "SAL_PRINT", "OUTPUT_PRINT",
                     "STAT_PRINT", "ROLLER_PRINT", "HOTSTART_PRINT",
                     // cold start
-                    "output_lists_in_run_check", "STEERING_START", "SIM_START_PRINT",
+                    "output_lists_in_run_check",
                     // completion of the initial state
-                    "FLOW_WETDRY", "GRADXY", "INTP_CELL2FACE", "FLOW_GRAD_INTERP", "FRIC_EVAL",
-                    "FLOW_EDDYVIS", "FLOW_CONVFLUX",
+                    "FLOW_WETDRY", "STEERING_START", "GRADXY", "INTP_CELL2FACE", "FLOW_GRAD_INTERP",
+                    "FRIC_EVAL", "FLOW_EDDYVIS", "FLOW_CONVFLUX", "SIM_START_PRINT",
                     // output of time 0
                     "GLOBAL_OUTPUT_WRITE"});
   EXPECT_EQ(rec.log, expected);
@@ -123,10 +123,9 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "HOTSTART_PRINT",
                                              "HOTSTART_READ",
                                              "output_lists_in_run_check",
-                                             "STEERING_START",
-                                             "SIM_START_PRINT",
                                              "INITCOND_FINISH",
                                              "FLOW_WETDRY",
+                                             "STEERING_START",
                                              "GRADXY",
                                              "INTP_CELL2FACE",
                                              "FLOW_GRAD_INTERP",
@@ -136,7 +135,8 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "Q3D_PROFILE_COEF",
                                              "sed_start_correction_levels",
                                              "restart_group_restore",
-                                             "steer_restore_hotstart_current",
+                                             "steer_start_restored",
+                                             "SIM_START_PRINT",
                                              "start_concentrations_and_capacities",
                                              "trim_continued_outputs",
                                              "SUPERFILE_CREATE",

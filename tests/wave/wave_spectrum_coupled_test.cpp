@@ -132,8 +132,9 @@ TEST_F(WaveCoupledSpectrum, FileWithoutRecordsEndsTheCall) {
 // A hot start at model time t skips t / dtsteer records (3600 s steering: 2 at 7200 s, 0 at
 // 3599 s) on the first call and shows how many; a cold start skips nothing and says nothing.
 // A run that continues the steering of the hot-start file's run (the steering has read that
-// run's count of records, 2, and its wave grid) skips one record less than the count and
-// repeats that run's last case; a count of another wave grid than this 4 x 3 one is not used.
+// run's count of records, 2, and its wave grid) skips the records that run read, so that its
+// next case reads the record after them; a count of another wave grid than this 4 x 3 one is
+// not used.
 TEST_F(WaveCoupledSpectrum, HotStartSkipsTheEarlierIntervals) {
   struct Case {
     const char* label;
@@ -142,13 +143,13 @@ TEST_F(WaveCoupledSpectrum, HotStartSkipsTheEarlierIntervals) {
     int hotspectra, hotcols, hotrows;  // as the steering read them from the hot-start file
     int skipped;                       // -1: no line
     float level;
-    bool repeats;  // the case repeats the last one of the hot-start file's run
+    bool repeats;  // the run continues the steering of the hot-start file's run
   };
   const Case cases[] = {
       {"7200 s", 7200.0, false, -1, 0, 0, 2, 0.3f, false},
       {"3599 s", 3599.0, false, -1, 0, 0, 0, 0.1f, false},
       {"cold start", 7200.0, true, -1, 0, 0, -1, 0.1f, false},
-      {"continued steering", 7200.0, false, 2, 4, 3, 1, 0.2f, true},
+      {"continued steering", 7200.0, false, 2, 4, 3, 2, 0.3f, true},
       {"continued steering, another wave grid", 7200.0, false, 2, 3, 4, 2, 0.3f, false},
       {"continued steering, cold start", 7200.0, true, 2, 4, 3, -1, 0.1f, false},
   };
