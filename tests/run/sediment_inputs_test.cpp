@@ -132,7 +132,8 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
     w.group(0, "S", {{"Sed_Times", {0, 1}}, {"Sediment", {1, 1}}}, {{"Cells", {5, 99}}});
   }
   const std::string diam =
-      "  A grain diameter must be above 0 mm and at most 10000 mm (a boulder of 10 m)";
+      "  A grain diameter must be at least 0.0001 mm (the finest clay) and at most 10000 mm (a "
+      "boulder of 10 m)";
   const std::string thick = "  A bed-layer thickness must be above 0 m and at most 10000 m";
   const std::string fraction =
       "  A size class fraction must lie between 0 and 1 (its share of the bed: 20 % is 0.2)";
