@@ -140,7 +140,7 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
   const std::string count_fix =
       "  Give one value per size class, or check the cards and blocks that define the classes (a "
       "misspelt SEDIMENT_SIZE_CLASS_BEGIN line loses its class)";
-  const std::string fall = "  A fall velocity must be above 0 m/s";
+  const std::string fall = "  A fall velocity must be above 0 m/s and at most 100 m/s";
   const std::string porosity = "  The porosity must lie between 0 and 1 (0.4 is typical of sand)";
   const std::string repose =
       "  The angle of repose must lie between 0 and 90 degrees (about 32 for sand)";
@@ -229,7 +229,7 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
       {size_class("DIAMETER 0.2\nSHIELDS_PARAMETER 0\n"),
        "SHIELDS_PARAMETER 0",
        {"ERROR: Invalid value 0 for card SHIELDS_PARAMETER",
-        "  A critical Shields parameter must be above 0"}},
+        "  A critical Shields parameter must be above 0 and at most 1"}},
       {size_class("DIAMETER 0.2\nCRITICAL_SHEAR_STRESS -0.1 Pa\n"),
        "CRITICAL_SHEAR_STRESS -0.1 Pa",
        {"ERROR: Invalid value -0.1 Pa for card CRITICAL_SHEAR_STRESS", critical}},
