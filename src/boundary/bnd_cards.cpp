@@ -366,6 +366,7 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
       double phase = 0.0;
       read_card_values(w, {&card, &name, &amp, &phase});
       bnd_check_amplitude(amp);
+      bnd_check_phase(phase);
       if (tidecon_index(name) == 0) {
         warn({fmt::format("WARNING: Unknown tidal constituent {} passed over", name), line_ref()},
              ToDiag::no);
@@ -402,6 +403,7 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
       float amp = 0.0f;
       read_card_values(w, {&card, &speed, &amp, &phase});
       bnd_check_amplitude(amp);
+      bnd_check_phase(phase);
       add_constituent(blk, "", amp, phase, speed);
     } else {
       b.unknown(w);

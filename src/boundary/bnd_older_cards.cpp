@@ -28,6 +28,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -148,6 +149,16 @@ void bnd_check_amplitude(float amp) {
                 card_line_place()});
 }
 
+void bnd_check_phase(double phase) {
+  constexpr double kOneTurn = 360.0;
+  if (!(std::fabs(phase) <= kOneTurn))
+    fatal_stop({fmt::format("ERROR: Invalid phase {:g} on card {}", phase,
+                            list_items(card_current_line())[0].text),
+                fmt::format("  A phase must lie between {:g} and {:g} (one turn in degrees)",
+                            -kOneTurn, kOneTurn),
+                card_line_place()});
+}
+
 void BND_TIDAL_CONST_READ() {
   ListLines list("TIDAL_CONSTITUENTS_BEGIN");
   Array1<std::string> names;
@@ -164,6 +175,7 @@ void BND_TIDAL_CONST_READ() {
       break;
     }
     bnd_check_amplitude(amp);
+    bnd_check_phase(phase);
     if (tidecon_index(word) == 0) {
       warn({fmt::format("WARNING: Unknown tidal constituent {} passed over", word), where()},
            ToDiag::no);
@@ -220,6 +232,7 @@ void BND_HARMONIC_READ() {
       break;
     }
     bnd_check_amplitude(amp);
+    bnd_check_phase(phase);
     ++n;
     amps.resize_keep(n);
     phases.resize_keep(n);

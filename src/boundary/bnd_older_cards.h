@@ -18,5 +18,9 @@ void BND_HARMONIC_READ();
 // block): a tide is a water level, so one beyond the range of the levels (kBoundaryLevels) stops
 // the run at the line.
 void bnd_check_amplitude(float amp);
+// A constituent phase as written on the current card line (degrees, or units given in the
+// block): a phase is given within one turn, so one of magnitude above 360 stops the run at the
+// line.
+void bnd_check_phase(double phase);
 
 }  // namespace zor

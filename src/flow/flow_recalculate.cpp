@@ -16,6 +16,8 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "boundary/bnd_def.h"
+#include "coupling/steer_def.h"
 #include "flow/feature.h"
 #include "flow/flow_lib.h"
 #include "grid/grid_def.h"
@@ -28,6 +30,9 @@
 namespace zor {
 
 namespace {
+
+// The line that says what failed (none for an unknown cause).
+std::vector<std::string> step_failure_cause(const StepFailure& why);
 
 // Full-grid number of computational cell i.
 int full_cell(int i) {
@@ -58,9 +63,65 @@ int largest_residual_cell(int e) {
   return at == 0 ? 0 : full_cell(at);
 }
 
+// The inputs that drive cell `full` (full-grid number) from outside the grid: the boundary
+// strings it lies on and the wave forces it takes. A divergence there names them: a value within
+// its range (a parent level far above the water of the grid) can drive the cell where nothing
+// of the grid itself would.
+std::vector<std::string> driving_inputs(int full) {
+  std::vector<std::string> out;
+  const auto& g = grid_def;
+  if (full < 1 || full > g.idactive.ubound()) return out;
+  const int i = g.idactive(full);
+  if (i < 1) return out;
+  const auto look = [&](const auto& records, const char* kind) {
+    for (int r = 1; r <= records.size(); ++r) {
+      const auto& rec = records(r);
+      const int n = std::min(rec.ncells, rec.cells.size());
+      for (int k = 1; k <= n; ++k) {
+        if (rec.cells(k) != i) continue;
+        out.push_back(
+            fmt::format(" Cell {} lies on a {} boundary (string {} of {}): check that "
+                        "input",
+                        full, kind, rec.id, rec.bidfile));
+        break;
+      }
+    }
+  };
+  const auto& b = bnd_def;
+  look(b.fluxbnd, "discharge");
+  look(b.tidebnd, "tidal");
+  look(b.wsebnd, "water level");
+  look(b.mwsebnd, "water level");
+  look(b.mwsevelbnd, "water level and velocity");
+  look(b.xshorebnd, "cross-shore");
+  look(b.nestwsebnd, "parent (nested) water level");
+  look(b.nestwsevelbnd, "parent (nested) water level and velocity");
+  look(b.tdbwsebnd, "tidal database");
+  look(b.tdbwsevelbnd, "tidal database");
+  const auto& w = steer_def;
+  if (i <= w.wavestrx.ubound() && i <= w.wavestry.ubound() &&
+      (w.wavestrx(i) != 0.0f || w.wavestry(i) != 0.0f))
+    out.push_back(
+        fmt::format(" Cell {} takes wave forces of {:.4E} and {:.4E} N/m^2 (x, y) from "
+                    "the wave input: check the waves there",
+                    full, w.wavestrx(i), w.wavestry(i)));
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> step_failure_lines(const StepFailure& why) {
+  std::vector<std::string> lines = step_failure_cause(why);
+  if (lines.empty()) return lines;
+  const int cell =
+      why.cell != 0 || why.equation == 0 ? why.cell : largest_residual_cell(why.equation);
+  for (auto& l : driving_inputs(cell)) lines.push_back(std::move(l));
+  return lines;
+}
+
+namespace {
+
+std::vector<std::string> step_failure_cause(const StepFailure& why) {
   using T = StepFailure::Test;
   const int cell =
       why.cell != 0 || why.equation == 0 ? why.cell : largest_residual_cell(why.equation);
@@ -95,6 +156,8 @@ std::vector<std::string> step_failure_lines(const StepFailure& why) {
   }
   return {};
 }
+
+}  // namespace
 
 void FLOW_RECALCULATE(const StepFailure& why) {
   auto& r = run_def;

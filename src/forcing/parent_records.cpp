@@ -83,6 +83,14 @@ double read_time(adcirc_stream& s, AdcircItems& items, const char* kind) {
   double t = 0.0;
   const auto got = items.next(t);
   if (got == AdcircItems::Got::number) {
+    // A parent run's times (s) lie within those of any model run (kModelTimes).
+    constexpr ReadRange kParentTimes{"A parent record time", kModelTimes.limit};
+    if (!in_range(kParentTimes, static_cast<float>(t)) || !std::isfinite(t))
+      fatal_stop({fmt::format("ERROR: Record time {:g} is out of range in", t),
+                  fmt::format("  ADCIRC {} file", kind), fmt::format("  File: {}", s.file),
+                  fmt::format("  Line {}: \"{}\"", s.line, items.item()),
+                  "  " + range_rule(kParentTimes) + " s"},
+                 ToDiag::yes, "");
     items.end_record();
     return t;
   }

@@ -1,6 +1,8 @@
 // Telescoping grid reader: cells, faces, ghost cells and full/active maps from the text file.
 #include "grid/grid_tel_read.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "base/input_files.h"
+#include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "util/list_read.h"
 #include "util/math_const.h"
@@ -43,6 +46,20 @@ constexpr float kFullGhostY[4] = {1.0f, 0.0f, -1.0f, 0.0f};
 
 // Reads the next line that is not blank; false at the end of the file. `lineno` counts every
 // line read.
+// The sides of a telescoping cell (m): from 1 mm, below which a face's length and the cell's
+// area lose their digits in single precision, to the extent of any grid (kGridCoordinates).
+constexpr ReadRange kTelCellSizes{"A cell size", kGridCoordinates.limit, 1.0e-3f};
+
+// Stops at a value of cell record h (file line `line`) outside `range`, naming the value.
+void tel_check(const std::string& file, int line, int h, const char* name, float v,
+               const ReadRange& range) {
+  if (in_range(range, v)) return;
+  fatal_stop({fmt::format("ERROR: Value {:g} of {} of cell {} is out of range at line {} of "
+                          "telescoping grid file {}",
+                          v, name, h, line, file),
+              "  " + range_rule(range)});
+}
+
 bool next_line(std::ifstream& in, std::string& line, int& lineno) {
   while (std::getline(in, line)) {
     ++lineno;
@@ -101,6 +118,14 @@ TelFile read_tel_file(const std::string& file) {
                 "Could not read the cell number, x, y, dx, dy, eight neighbours and the depth in "
                 "\"" +
                     text + "\"");
+    }
+    // A land cell (depth -999) reaches no computation: only its depth is looked at.
+    tel_check(file, lineno, id, "depth", t.depth(h), kGridDepths);
+    if (!(std::fabs(t.depth(h) + 999.0f) < 1e-15f)) {
+      tel_check(file, lineno, id, "x", t.x(h), kGridCoordinates);
+      tel_check(file, lineno, id, "y", t.y(h), kGridCoordinates);
+      tel_check(file, lineno, id, "dx", t.dx(h), kTelCellSizes);
+      tel_check(file, lineno, id, "dy", t.dy(h), kTelCellSizes);
     }
     for (int m = 0; m < kSlots; ++m) {
       if (s[m] < 0 || s[m] > n) {

@@ -78,6 +78,8 @@ void HOTSTART_CARDS(const std::string& card, bool& found) {
     hd.hotfile = complete_name(name);
   } else if (card == "HOT_START_TIME") {
     read_card_values(card, {&word, &hd.hotouttime});
+    card_value_check(std::isfinite(hd.hotouttime) && hd.hotouttime >= 0.0,
+                     "The hot-start time must be 0 h or later (a model time of the run)");
     hot_time_card = card_ref();
     hd.hotonce = true;
     hd.hotout = true;

@@ -67,14 +67,17 @@ int full_cell(int i) {
 }
 
 // Every diameter of a percentile dataset must be positive in every active cell: a null value
-// (-999) or a zero would give no distribution, or one that is not a number. Nor may it exceed
-// the largest grain diameter (10 m), beyond which the grain-size formulas overflow.
+// (-999) or a zero would give no distribution, or one that is not a number. Nor may it lie
+// below the finest clay or above the largest grain diameter (10 m), beyond which the
+// grain-size formulas overflow.
 void check_diameters(int j, int p, const PercentileEntry& e, const Array1<float>& d) {
   for (int i = 1; i <= grid_def.ncells; ++i) {
     if (sed_diameter_ok(d(i))) continue;
+    const char* what = d(i) > kMaxGrainDiameterMm ? "above 10000 mm"
+                       : d(i) > 0.0f              ? "below 0.0001 mm"
+                                                  : "not positive";
     fatal_stop(
-        {d(i) > kMaxGrainDiameterMm ? "ERROR: Grain diameter above 10000 mm in percentile dataset"
-                                    : "ERROR: Grain diameter not positive in percentile dataset",
+        {fmt::format("ERROR: Grain diameter {} in percentile dataset", what),
          "       File: " + trimmed(e.file), "       Path: " + trimmed(e.path),
          fmt::format("       Bed layer {}, cell {}: D{} = {} mm", j, full_cell(i), p, d(i))});
   }

@@ -416,22 +416,61 @@ void exchange_by_class() {
   STRUCT_SEDBED();
 }
 
-// The mixing layer's fractions of cell i from the balance of its bed change dz and each
+// The mixing layer's fractions of cell i from the balance of its bed change dzb and each
 // class's share of it, dzbk, and the fractions pbkwork of the material crossing its bottom (see
 // sed_bed_takes_exchange).
-void mixing_layer_balance(int i, double dz) {
+//
+// The bed cannot give more of a class than the mixing layer and what crosses its bottom hold:
+// where the balance of class k, p_k e + pbk1_k d0 + dzb_k, falls below 0 the class is
+// exhausted, its change is what it holds, dzb_k = -(p_k e + pbk1_k d0), and dzb the sum of the
+// changes. The classes of such a set A share the one e = d - d0 - dzb, so
+//   e = (d - d0 - sum_{k not in A} dzb_k + sum_{k in A} pbk1_k d0) / (1 - sum_{k in A} p_k),
+// solved again while a further class falls below 0 (at most once per class). An exchange of a
+// sound step never meets this: the water's exchange is alpha_t w_s (C - C*) with the
+// concentration C solved in single precision, and its round-off, about 6e-8 C*, times
+// alpha_t w_s dt is far below the bed's content unless w_s is far beyond any grain's.
+void mixing_layer_balance(int i) {
   auto& s = sed_def;
   const int ns = s.nsed;
-  const auto& dzbk = s.dzbk;
+  auto& dzbk = s.dzbk;
   const auto& fr1 = s.mixing_fraction_prev;
   const auto& fr2 = s.layer_fraction;
   auto& fr = s.mixing_fraction;
   auto& pstar = s.pbkwork;
   const double d = s.mixing_thickness(i), d0 = s.layer_thickness_prev(i, 1);
+  double dz = s.dzb(i);
+  const auto below_p = [&](double e, int k) { return e <= 0.0 ? fr1(i, k) : fr2(i, k, 2); };
+  for (int pass = 0; pass < ns; ++pass) {
+    const double e = d - d0 - dz;  // not a number: from below
+    bool exhausted = false;
+    for (int k = 1; k <= ns && !exhausted; ++k)
+      exhausted = below_p(e, k) * e + fr1(i, k) * d0 + dzbk(i, k) < 0.0;
+    if (!exhausted) break;
+    double pa = 0.0, ba = 0.0, rest = 0.0;
+    for (int k = 1; k <= ns; ++k) {
+      const double b = fr1(i, k) * d0;
+      if (below_p(e, k) * e + b + dzbk(i, k) <= kRoundOff * d) {
+        pa += below_p(e, k);
+        ba += b;
+      } else {
+        rest += dzbk(i, k);
+      }
+    }
+    if (!(pa < 1.0)) break;  // every class exhausted: no bed left to balance
+    const double e2 = (d - d0 - rest + ba) / (1.0 - pa);
+    dz = rest;
+    for (int k = 1; k <= ns; ++k) {
+      const double b = fr1(i, k) * d0;
+      if (below_p(e, k) * e + b + dzbk(i, k) <= kRoundOff * d) {
+        dzbk(i, k) = static_cast<float>(-(below_p(e, k) * e2 + b));
+        dz += dzbk(i, k);
+      }
+    }
+    s.dzb(i) = static_cast<float>(dz);
+  }
   const double e = d - d0 - dz;
-  const bool from_above = e <= 0.0;  // not a number: from below
   for (int k = 1; k <= ns; ++k) {
-    const double p = from_above ? fr1(i, k) : fr2(i, k, 2);
+    const double p = below_p(e, k);
     pstar(i, k) = p;
     const double dzk = dzbk(i, k);
     const double f =
@@ -580,16 +619,16 @@ void layers_follow_slide(int i, const Layer2Bounds& b, int row) {
 // with p_k those of the layer the bottom of the mixing layer moves through (pbk1 when it rises
 // or stays, layer 2 when it falls), which BEDGRAD then takes from or gives to layer 2. So the
 // sediment of each class in the layers changes by dzb_k exactly, and the fractions sum to 1
-// (sum dzb_k = dzb). A fraction the balance would take below 1e-20 (a class eroded beyond what
-// the mixing layer holds) is held at 1e-20. Dry cells: no change, as the sorting left them.
+// (sum dzb_k = dzb). A class the exchange would erode beyond what the mixing layer holds gives
+// what it holds (mixing_layer_balance); a fraction below 1e-20 is held at 1e-20. Dry cells: no
+// change, as the sorting left them.
 void sed_bed_takes_exchange() {
   exchange_by_class();
-  const auto& s = sed_def;
   const int nc = grid_def.ncells;
   const auto& iwet = flow_def.iwet;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i)
-    if (iwet(i) != 0) mixing_layer_balance(i, s.dzb(i));
+    if (iwet(i) != 0) mixing_layer_balance(i);
 }
 
 // Layers under the mixing layer after the step, worked out on the layers' state (in double).
@@ -621,7 +660,7 @@ void sed_bed_takes_exchange_into_layers() {
   const auto& dzb = sed_def.dzb;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) != 0) mixing_layer_balance(i, dzb(i));
+    if (iwet(i) != 0) mixing_layer_balance(i);
     layers_follow(i, b, dry, dzb(i));
   }
 }

@@ -46,6 +46,11 @@ namespace {
 
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
+// A critical Shields parameter: about 0.03 to 0.06 for sand and gravel, up to about 0.3 for the
+// finest grains and cohesive beds; above 1 the bed would hold against a stress larger than the
+// weight of a grain layer in the water.
+constexpr float kLargestShields = 1.0f;
+
 // Brings a table to n rows (none for n <= 0): the first rows keep their contents, added rows
 // take the record's defaults.
 template <class T>
@@ -207,7 +212,7 @@ void class_block_line(const std::string& word, sed_class_type& c, int& given) {
       c.ifall = code;
       c.fallplace = card_line_place();
     } else if (value_units("m/s", "m/s", c.wsvalue)) {
-      card_value_check(c.wsvalue > 0.0f, "A fall velocity must be above 0 m/s");
+      card_value_check(sed_fall_velocity_ok(c.wsvalue), kFallVelocityRule);
       c.ifall = 1;
       c.fallplace = card_line_place();
     }
@@ -221,7 +226,9 @@ void class_block_line(const std::string& word, sed_class_type& c, int& given) {
   } else if (is_one_of(word, {"SHIELDS_PARAMETER", "SHIELDS", "CRITICAL_SHIELDS",
                               "CRITICAL_SHIELDS_PARAMETER"})) {
     if (plain_value(word, c.shields)) {
-      card_value_check(c.shields > 0.0f, "A critical Shields parameter must be above 0");
+      card_value_check(c.shields > 0.0f && c.shields <= kLargestShields,
+                       fmt::format("A critical Shields parameter must be above 0 and at most {:g}",
+                                   kLargestShields));
       c.icrit = 1;
       c.critplace = card_line_place();
     }

@@ -108,9 +108,6 @@ std::vector<float> read_count_list(int least, const char* counted, std::string_v
   return v;
 }
 
-bool positive(float v) { return v > 0.0f; }
-constexpr const char* kFallVelocityRule = "A fall velocity must be above 0 m/s";
-
 // Fewer values than size classes defined before the card.
 void class_count_check(const std::string& card, int n, const std::string& place) {
   if (n < sed_def.nsed) sed_class_count_stop(card, n, place);
@@ -341,7 +338,7 @@ void fall_velocity(const std::string& card) {
   auto& s = sed_def;
   float w = 0.0f;
   if (!read_units("m/s", "m/s", w)) return;
-  card_value_check(w > 0.0f, kFallVelocityRule);
+  card_value_check(sed_fall_velocity_ok(w), kFallVelocityRule);
   const std::string place = card_line_place();
   if (s.nsed > 1) {
     std::vector<std::string> lines = {
@@ -365,7 +362,7 @@ void fall_velocity(const std::string& card) {
 void fall_velocities(const std::string&) {
   const std::string place = card_line_place();
   const std::vector<float> w =
-      read_count_list(1, "size classes", "fall velocity", positive, kFallVelocityRule);
+      read_count_list(1, "size classes", "fall velocity", sed_fall_velocity_ok, kFallVelocityRule);
   set_classes(static_cast<int>(w.size()), place);
   for (int k = 1; k <= sed_def.nsed; ++k) {
     sed_def.sedclass(k).wsvalue = w[static_cast<std::size_t>(k - 1)];
@@ -859,8 +856,29 @@ const std::vector<SedKeyword>& keyword_table() {
          sed_def.hconst = h;
          sed_def.wavconst = true;
        }},
-      {{"CONSTANT_WAVE_PERIOD"}, ZOR_SED_REAL_SWITCH(tconst, wavconst, true)},
-      {{"CONSTANT_WAVE_DIRECTION"}, ZOR_SED_REAL_SWITCH(dconst, wavconst, true)},
+      {{"CONSTANT_WAVE_PERIOD"},
+       [](const std::string& card) {
+         // Wind sea and swell have periods of about 2 to 25 s; waves shorter than 1 s are
+         // ripples that stir no bed, and beyond 100 s lie tides and seiches, no waves.
+         constexpr float kShortestPeriod = 1.0f, kLongestPeriod = 100.0f;
+         const float t = card_real_value(card);
+         card_value_check(t >= kShortestPeriod && t <= kLongestPeriod,
+                          fmt::format("A wave period must lie between {:g} and {:g} s",
+                                      kShortestPeriod, kLongestPeriod));
+         sed_def.tconst = t;
+         sed_def.wavconst = true;
+       }},
+      {{"CONSTANT_WAVE_DIRECTION"},
+       [](const std::string& card) {
+         // A direction is given within one turn.
+         constexpr float kOneTurn = 360.0f;
+         const float dir = card_real_value(card);
+         card_value_check(std::isfinite(dir) && std::fabs(dir) <= kOneTurn,
+                          fmt::format("A wave direction must lie between {:g} and {:g} degrees",
+                                      -kOneTurn, kOneTurn));
+         sed_def.dconst = dir;
+         sed_def.wavconst = true;
+       }},
       {{"SEDIMENT_SOURCE_CELLSTRING"},
        [](const std::string& card) {
          auto& s = sed_def;

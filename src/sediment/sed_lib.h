@@ -47,12 +47,24 @@ void SED_SIZECLASS_BLOCK();
 void SED_BEDLAYER_BLOCK();
 
 // ---- Bounds of the values of sediment cards and block lines ----
-// A grain diameter (mm) of a card, block line or percentile dataset is above 0 and at most
-// 1e4 mm, a boulder of 10 m: far larger ones overflow the grain-size formulas (D*^3).
+// A grain diameter (mm) of a card, block line or percentile dataset is at least 1e-4 mm, the
+// finest clay (0.1 micrometre; smaller particles are colloids that stay in the water), and at
+// most 1e4 mm, a boulder of 10 m: far larger ones overflow the grain-size formulas (D*^3).
+inline constexpr float kMinGrainDiameterMm = 1.0e-4f;
 inline constexpr float kMaxGrainDiameterMm = 1.0e4f;
 inline constexpr const char* kGrainDiameterRule =
-    "A grain diameter must be above 0 mm and at most 10000 mm (a boulder of 10 m)";
-inline bool sed_diameter_ok(float d_mm) { return d_mm > 0.0f && d_mm <= kMaxGrainDiameterMm; }
+    "A grain diameter must be at least 0.0001 mm (the finest clay) and at most 10000 mm (a "
+    "boulder of 10 m)";
+inline bool sed_diameter_ok(float d_mm) {
+  return d_mm >= kMinGrainDiameterMm && d_mm <= kMaxGrainDiameterMm;
+}
+// A fall velocity (m/s) of a card or size-class block is above 0 and at most 100 m/s: the
+// largest grain taken, a boulder of 10 m, settles at about 15 m/s; a value far beyond it is a
+// mistyped or wrongly scaled input.
+inline constexpr float kFastestFall = 100.0f;
+inline constexpr const char* kFallVelocityRule =
+    "A fall velocity must be above 0 m/s and at most 100 m/s";
+inline bool sed_fall_velocity_ok(float w) { return w > 0.0f && w <= kFastestFall; }
 // A bed-layer thickness (m) is above 0 and at most 1e4 m.
 inline constexpr float kMaxLayerThickness = 1.0e4f;
 inline constexpr const char* kLayerThicknessRule =

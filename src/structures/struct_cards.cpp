@@ -29,6 +29,7 @@
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "flow/hydro_def.h"
+#include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
 #include "structures/feature.h"
@@ -47,6 +48,15 @@ namespace {
 // openings and the lengths of culvert barrels stay far below 10 km; a larger one is a mistyped
 // or wrongly scaled input.
 constexpr float kLargestStructureSize = 1.0e4f;
+// Sills, crests and culvert inverts are bed levels (m, positive up): they lie within the levels
+// a grid's bed can take (its depths' range).
+constexpr ReadRange kStructureLevels{"A structure level", kGridDepths.limit};
+// Outflow angles of culvert ends (degrees): an angle is given within one turn.
+constexpr ReadRange kOutflowAngles{"An outflow angle", 360.0f};
+// Entry and exit loss coefficients of culverts (of the velocity head): about 0.2 to 1 at built
+// inlets and outlets; below 0 a loss would drive the flow, and beyond 100 a culvert passes
+// almost nothing, which no entry or exit does.
+constexpr ReadRange kHeadLosses{"A head loss coefficient", 100.0f, 0.0f};
 
 std::string card_place() {
   return "  Line " + std::to_string(card_current_line_number()) + " of " + card_file.path.string() +
@@ -101,6 +111,16 @@ class CardLine {
     if (v > kLargestStructureSize)
       stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " + items_[pos_ - 1].text +
             fmt::format(" m (must be at most {:g} m)", kLargestStructureSize)});
+    return v;
+  }
+
+  // A real within `range` (a level, an angle), in `units`.
+  float next_within(const std::string& what, const std::string& owner, const ReadRange& range,
+                    const std::string& units) {
+    const float v = next_real(what);
+    if (!in_range(range, v))
+      stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " + items_[pos_ - 1].text +
+            units + " (" + range_rule(range) + units + ")"});
     return v;
   }
 
@@ -194,7 +214,7 @@ void read_tide_gates(const std::string& card) {
     s.tgcoef(g, 1) = line.next_nonnegative("discharge coefficient", gate, false);
     s.tgcoef(g, 2) = line.next_nonnegative("discharge coefficient", gate, false);
     s.tgheight(g) = line.next_size("gate height", gate, true);
-    s.tgsill(g) = line.next_real("sill elevation");
+    s.tgsill(g) = line.next_within("sill elevation", gate, kStructureLevels, " m");
     s.tgkind(g) = line.next_int("kind");
     check_code(line, s.tgkind(g), 1, 2, "kind of tide gate " + std::to_string(g), card);
     s.tgdiropp(g) = dir_opposite(s.tgdir(g));
@@ -266,7 +286,7 @@ void read_weirs(const std::string& card) {
     const std::string weir = " of weir " + std::to_string(w);
     s.wrcoef(w, 1) = line.next_nonnegative("discharge coefficient", weir, false);
     s.wrcoef(w, 2) = line.next_nonnegative("discharge coefficient", weir, false);
-    s.wrcrest(w) = line.next_real("crest elevation");
+    s.wrcrest(w) = line.next_within("crest elevation", weir, kStructureLevels, " m");
     s.wrkind(w) = line.next_int("kind");
     check_code(line, s.wrkind(w), 1, 2, "kind of weir " + std::to_string(w), card);
     s.wrdiropp(w) = dir_opposite(s.wrdir(w));
@@ -334,17 +354,19 @@ void read_culvert_line(const std::string& card) {
     const std::string culvert = " of culvert " + std::to_string(k);
     s.cvwidth(k) = line.next_size("width", culvert, true);
     s.cvheight(k) = line.next_size("height", culvert, true);
-    s.cvinvert(k, 1) = line.next_real("invert elevation");
-    s.cvinvert(k, 2) = line.next_real("invert elevation");
+    s.cvinvert(k, 1) = line.next_within("invert elevation", culvert, kStructureLevels, " m");
+    s.cvinvert(k, 2) = line.next_within("invert elevation", culvert, kStructureLevels, " m");
     s.cvlength(k) = line.next_size("length", culvert, false);
-    s.cventry(k, 1) = line.next_nonnegative("entry loss", culvert, false);
-    s.cvexit(k, 1) = line.next_nonnegative("exit loss", culvert, false);
-    s.cventry(k, 2) = line.next_nonnegative("entry loss", culvert, false);
-    s.cvexit(k, 2) = line.next_nonnegative("exit loss", culvert, false);
+    s.cventry(k, 1) = line.next_within("entry loss", culvert, kHeadLosses, "");
+    s.cvexit(k, 1) = line.next_within("exit loss", culvert, kHeadLosses, "");
+    s.cventry(k, 2) = line.next_within("entry loss", culvert, kHeadLosses, "");
+    s.cvexit(k, 2) = line.next_within("exit loss", culvert, kHeadLosses, "");
     s.cvdarcy(k) = line.next_nonnegative("Darcy friction factor", culvert, false);
     s.cvmanning(k) = line.next_nonnegative("Manning coefficient", culvert, false);
-    s.cvangle(k, 1) = line.next_real("outflow angle") * kDegToRad;
-    s.cvangle(k, 2) = line.next_real("outflow angle") * kDegToRad;
+    s.cvangle(k, 1) =
+        line.next_within("outflow angle", culvert, kOutflowAngles, " deg") * kDegToRad;
+    s.cvangle(k, 2) =
+        line.next_within("outflow angle", culvert, kOutflowAngles, " deg") * kDegToRad;
     s.cvradius(k) = 0.5f * s.cvwidth(k);
   }
   check_culvert_shapes({card_place()});
@@ -413,9 +435,6 @@ void read_recorded_dataset(const std::string& card, std::string& file, std::stri
   warn({"WARNING: Card " + card + " is read but not used by the model"});
 }
 
-// Lower limit of a block value that takes any number.
-constexpr float kNoLimit = std::numeric_limits<float>::lowest();
-
 // n words of the culvert block mapped to codes.
 template <class Map>
 void read_block_words(CardLine& line, int n, Array1<int>& target, Map map) {
@@ -438,13 +457,14 @@ void read_block_sizes(CardLine& line, int n, Array1<float>& target, bool above,
     target(k) = line.next_size(what, " of culvert " + std::to_string(k), above);
 }
 
-void read_block_pairs(CardLine& line, int n, Array2<float>& target, float lo, float scale,
-                      const std::string& what) {
+// n pairs of the culvert block (end 1, end 2), culvert by culvert, each within `range`.
+void read_block_pairs(CardLine& line, int n, Array2<float>& target, const ReadRange& range,
+                      float scale, const std::string& what, const std::string& units) {
   line.need(2 * n);
-  for (int k = 1; k <= n; ++k) {
-    target(k, 1) = std::max(line.next_real(what), lo) * scale;
-    target(k, 2) = std::max(line.next_real(what), lo) * scale;
-  }
+  for (int k = 1; k <= n; ++k)
+    for (int end = 1; end <= 2; ++end)
+      target(k, end) =
+          line.next_within(what, " of culvert " + std::to_string(k), range, units) * scale;
 }
 
 }  // namespace
@@ -569,13 +589,13 @@ void CULVERT_BLOCK() {
     } else if (word == "MANNINGS_COEFFICIENT") {
       read_block_reals(line, n, s.cvmanning, 0.001f, "Manning coefficient");
     } else if (word == "INVERT_ELEVATIONS") {
-      read_block_pairs(line, n, s.cvinvert, kNoLimit, 1.0f, "invert elevation");
+      read_block_pairs(line, n, s.cvinvert, kStructureLevels, 1.0f, "invert elevation", " m");
     } else if (word == "ENTRY_HEAD_LOSSES") {
-      read_block_pairs(line, n, s.cventry, 0.0f, 1.0f, "entry loss");
+      read_block_pairs(line, n, s.cventry, kHeadLosses, 1.0f, "entry loss", "");
     } else if (word == "EXIT_HEAD_LOSSES") {
-      read_block_pairs(line, n, s.cvexit, 0.0f, 1.0f, "exit loss");
+      read_block_pairs(line, n, s.cvexit, kHeadLosses, 1.0f, "exit loss", "");
     } else if (word == "OUTFLOW_ANGLES") {
-      read_block_pairs(line, n, s.cvangle, kNoLimit, kDegToRad, "outflow angle");
+      read_block_pairs(line, n, s.cvangle, kOutflowAngles, kDegToRad, "outflow angle", " deg");
     }
   }
   fatal_stop({"ERROR: The culvert block that starts at line " + std::to_string(first) + " of " +

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "base/console.h"
@@ -218,6 +220,30 @@ void CARD_DATETIME(const CardFileState& cf, int& year, int& month, int& day, int
   second = s;
 }
 
+namespace {
+
+// The strings of a Boundary ID text file are numbered 1 to the count on its first line: an id
+// outside them stops the run at the card, naming the id and the ids the file holds. A file whose
+// first line is not a count is left to the reader of the strings, which names its fault.
+void bid_id_check(const std::string& card, const std::string& file, int id) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line) && list_items(line).empty()) {
+  }
+  const std::vector<ListItem> items = list_items(line);
+  int nstr = 0;
+  if (items.empty() || items[0].null || !list_parse(items[0].text, nstr)) return;
+  if (id >= 1 && id <= nstr) return;
+  fatal_stop(
+      {fmt::format("ERROR: Boundary ID {} of card {} is not in the Boundary ID file", id, card),
+       nstr >= 1 ? fmt::format("  The file {} holds the strings 1 to {}", file, nstr)
+                 : fmt::format("  The file {} holds no string ({} on its first line)", file, nstr),
+       card_line_place()},
+      ToDiag::no);
+}
+
+}  // namespace
+
 void CARD_BNDID_FILE(std::string_view carddir, std::string& file, std::string& idtext, int& id) {
   const CardLine cl;
   const ListItem* f = cl.item(2);
@@ -249,6 +275,7 @@ void CARD_BNDID_FILE(std::string_view carddir, std::string& file, std::string& i
       warn_no_value(cl.card);
     } else if (t) {
       id = v;
+      if (ext == "bid") bid_id_check(cl.card, file, id);
     }
   } else {
     fatal_stop({"ERROR: Unsupported Boundary ID File type", "  File must be *.h5, *.2dm, or *.bid"},

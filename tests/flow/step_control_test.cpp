@@ -12,6 +12,8 @@
 #include "base/console.h"
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "boundary/bnd_def.h"
+#include "coupling/steer_def.h"
 #include "flow/feature.h"
 #include "flow/flow_lib.h"
 #include "flow/step_fixture.h"
@@ -658,6 +660,53 @@ TEST_P(DivergenceCause, NamesCellValueLimitAndCard) {
   }
   ASSERT_EQ(lines.size(), 1u) << c.what;
   EXPECT_EQ(lines[0], c.line) << c.what;
+}
+
+// A divergence at a cell that a boundary string or the waves drive names that input after what
+// failed: a value within its range there (a parent level of 500 m) is the likely cause. Full-grid
+// cell 1 is inactive, so full-grid cells 2, 3, 4 are cells 1, 2, 3.
+TEST(DivergenceInputs, CellOnABoundaryOrUnderWavesNamesTheInput) {
+  grid_def = GridDef{};
+  bnd_def = BndDef{};
+  steer_def = SteerDef{};
+  auto& g = grid_def;
+  g.ncells = 3;
+  g.idactive.resize_bounds(0, 4, 0);
+  for (int n = 2; n <= 4; ++n) g.idactive(n) = n - 1;
+  auto& nest = bnd_def.nestwsebnd;
+  nest.resize(1);
+  nest(1).id = 2;
+  nest(1).bidfile = "bay.bid";
+  nest(1).ncells = 1;
+  nest(1).cells.resize(1);
+  nest(1).cells(1) = 3;
+  steer_def.wavestrx.resize(3, 0.0f);
+  steer_def.wavestry.resize(3, 0.0f);
+  steer_def.wavestrx(1) = 0.5f;
+  const auto level = [](int cell) {
+    StepFailure why;
+    why.test = StepFailure::Test::level;
+    why.quantity = "water level";
+    why.cell = cell;
+    why.value = 500.0f;
+    why.limit = 100.0f;
+    why.card = "WSE_MAX";
+    return step_failure_lines(why);
+  };
+  const auto on_boundary = level(4);
+  ASSERT_EQ(on_boundary.size(), 2u);
+  EXPECT_EQ(on_boundary[1],
+            " Cell 4 lies on a parent (nested) water level boundary (string 2 of bay.bid): check "
+            "that input");
+  const auto under_waves = level(2);
+  ASSERT_EQ(under_waves.size(), 2u);
+  EXPECT_EQ(under_waves[1],
+            " Cell 2 takes wave forces of 5.0000E-01 and 0.0000E+00 N/m^2 (x, y) from the wave "
+            "input: check the waves there");
+  EXPECT_EQ(level(3).size(), 1u);  // an inner cell: what failed alone
+  grid_def = GridDef{};
+  bnd_def = BndDef{};
+  steer_def = SteerDef{};
 }
 
 constexpr float kG = 9.81f;

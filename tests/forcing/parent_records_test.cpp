@@ -112,6 +112,10 @@ TEST_F(AdcircRecords, TruncatedOrEndedFilesStopNamingFileAndTime) {
       // No record after the first: the time line is missing.
       {"end.63", "r\nh\n3600 1\n1 0.1\n2 0.2\n3 0.3\n", false,
        "The file ends after the record of 3600 s"},
+      // A record time no run has (the level read there would be held for ever).
+      {"far.63", "r\nh\n3600 1\n1 0.1\n2 0.2\n3 0.3\n1e30 2\n1 0.1\n2 0.2\n3 0.3\n", false,
+       "Record time 1e+30 is out of range"},
+      {"far.64", "r\nh\n1e30 1\n1 0 0\n2 0 0\n3 0 0\n", true, "Line 3: \"1e30\""},
   };
   for (const auto& c : cases) {
     auto s = open(c.name, c.text);

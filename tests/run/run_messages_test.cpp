@@ -404,6 +404,39 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                  "levels)\n"
                  "  Line 17 of <dir>/case.zrcards:     CONSTITUENT M2 1e30 0.0\n"},
        .absent = {"ntime=", "divergent"}},
+      {.what = "a tidal phase beyond one turn",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n"
+                "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 1e20\n  TIDAL_END\n"
+                "BOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid phase 1e+20 on card CONSTITUENT\n"
+                 "  A phase must lie between -360 and 360 (one turn in degrees)\n"
+                 "  Line 17 of <dir>/case.zrcards:     CONSTITUENT M2 0.5 1e20\n"},
+       .absent = {"ntime=", "divergent"}},
+      {.what = "a tidal phase beyond one turn in an older harmonic list",
+       .cards = "DURATION_RUN 18 sec\nHARMONIC_BEGIN\nsemi 0.5 -1e20 0.5\nHARMONICS_END\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid phase -1e+20 on card semi\n"
+                 "  A phase must lie between -360 and 360 (one turn in degrees)\n"
+                 "  Line 15 of <dir>/case.zrcards: semi 0.5 -1e20 0.5\n"},
+       .absent = {"ntime=", "divergent"}},
+      // A cell string the Boundary ID file does not hold is named with its card and line, and
+      // the strings the file holds.
+      {.what = "a cell-string id the file does not hold",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid -999\n"
+                "  WSE_BEGIN\n    WSE_CONSTANT 0.0\n  WSE_END\nBOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Boundary ID -999 of card CELLSTRING is not in the Boundary ID file\n"
+                 "  The file <dir>/basin.bid holds the strings 1 to 1\n"
+                 "  Line 15 of <dir>/case.zrcards:   CELLSTRING basin.bid -999\n"},
+       .absent = {"ntime=", "Could not read Boundary ID File"}},
+      {.what = "a cell-string id past the strings of the file",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 2\n"
+                "  WSE_BEGIN\n    WSE_CONSTANT 0.0\n  WSE_END\nBOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Boundary ID 2 of card CELLSTRING is not in the Boundary ID file\n"
+                 "  The file <dir>/basin.bid holds the strings 1 to 1\n"},
+       .absent = {"ntime="}},
       {.what = "a tide beyond any coast in an older harmonic list",
        .cards = "DURATION_RUN 18 sec\nHARMONIC_BEGIN\nsemi 1e30 30.0 0.5\nHARMONICS_END\n",
        .status = 1,

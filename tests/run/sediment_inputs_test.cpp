@@ -129,14 +129,15 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
     w.group(0, "S", {{"Sed_Times", {0, 1}}, {"Sediment", {1, 1}}}, {{"Cells", {5, 99}}});
   }
   const std::string diam =
-      "  A grain diameter must be above 0 mm and at most 10000 mm (a boulder of 10 m)";
+      "  A grain diameter must be at least 0.0001 mm (the finest clay) and at most 10000 mm (a "
+      "boulder of 10 m)";
   const std::string thick = "  A bed-layer thickness must be above 0 m and at most 10000 m";
   const std::string fraction =
       "  A size class fraction must lie between 0 and 1 (its share of the bed: 20 % is 0.2)";
   const std::string count_fix =
       "  Give one value per size class, or check the cards and blocks that define the classes (a "
       "misspelt SEDIMENT_SIZE_CLASS_BEGIN line loses its class)";
-  const std::string fall = "  A fall velocity must be above 0 m/s";
+  const std::string fall = "  A fall velocity must be above 0 m/s and at most 100 m/s";
   const std::string porosity = "  The porosity must lie between 0 and 1 (0.4 is typical of sand)";
   const std::string repose =
       "  The angle of repose must lie between 0 and 90 degrees (about 32 for sand)";
@@ -225,7 +226,7 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
       {size_class("DIAMETER 0.2\nSHIELDS_PARAMETER 0\n"),
        "SHIELDS_PARAMETER 0",
        {"ERROR: Invalid value 0 for card SHIELDS_PARAMETER",
-        "  A critical Shields parameter must be above 0"}},
+        "  A critical Shields parameter must be above 0 and at most 1"}},
       {size_class("DIAMETER 0.2\nCRITICAL_SHEAR_STRESS -0.1 Pa\n"),
        "CRITICAL_SHEAR_STRESS -0.1 Pa",
        {"ERROR: Invalid value -0.1 Pa for card CRITICAL_SHEAR_STRESS", critical}},

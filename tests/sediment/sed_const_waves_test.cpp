@@ -210,29 +210,53 @@ TEST_F(SedConstWaves, NoConstantWaveCardKeepsTheRunModeAndAllocatesNoWaves) {
   EXPECT_TRUE(steer_def.Whgt.empty());
 }
 
-TEST_F(SedConstWaves, PeriodNotAboveZeroOrNegativeHeightStops) {
+// A negative height stops where the constant waves are set up; a period or a direction no wave
+// has stops at its card.
+TEST_F(SedConstWaves, NegativeHeightStopsAtTheSetUp) {
+  ConsoleCapture con;
+  cards("CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2 mm\nCONSTANT_WAVE_HEIGHT -0.5\n");
+  EXPECT_THROW(SED_INIT(), FatalStop);
+  const std::string out = con.output();
+  EXPECT_NE(out.find("ERROR: Constant waves need a period above 0 s and a height of 0 m or more"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  CONSTANT_WAVE_HEIGHT: -0.5 m"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Card file: " + run_def.flowfile), std::string::npos) << out;
+}
+
+TEST_F(SedConstWaves, PeriodOrDirectionNoWaveHasStopsAtItsCard) {
   struct Case {
-    const char* cards;
-    const char* line;
+    const char* card;
+    const char* rule;
   };
+  const std::string period = "  A wave period must lie between 1 and 100 s";
+  const std::string direction = "  A wave direction must lie between -360 and 360 degrees";
   const Case cases[] = {
-      {"CONSTANT_WAVE_PERIOD 0.0\n", "  CONSTANT_WAVE_PERIOD: 0 s"},
-      {"CONSTANT_WAVE_PERIOD -4\n", "  CONSTANT_WAVE_PERIOD: -4 s"},
-      {"CONSTANT_WAVE_HEIGHT -0.5\n", "  CONSTANT_WAVE_HEIGHT: -0.5 m"},
+      {"CONSTANT_WAVE_PERIOD 0.0", period.c_str()},
+      {"CONSTANT_WAVE_PERIOD -4", period.c_str()},
+      {"CONSTANT_WAVE_PERIOD 0.99", period.c_str()},
+      {"CONSTANT_WAVE_PERIOD 100.01", period.c_str()},
+      {"CONSTANT_WAVE_DIRECTION 360.01", direction.c_str()},
+      {"CONSTANT_WAVE_DIRECTION -361", direction.c_str()},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.cards);
+    SCOPED_TRACE(c.card);
     SetUp();
     ConsoleCapture con;
-    cards(std::string("CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2 mm\n") + c.cards);
-    EXPECT_THROW(SED_INIT(), FatalStop);
+    EXPECT_THROW(cards(std::string("CALC_SEDIMENT_TRANSPORT ON\n") + c.card + "\n"), FatalStop);
     const std::string out = con.output();
-    EXPECT_NE(out.find("ERROR: Constant waves need a period above 0 s and a height of 0 m or "
-                       "more"),
-              std::string::npos)
+    const std::string value = std::string(c.card).substr(std::string(c.card).find(' ') + 1);
+    const std::string word = std::string(c.card).substr(0, std::string(c.card).find(' '));
+    EXPECT_NE(out.find("ERROR: Invalid value " + value + " for card " + word), std::string::npos)
         << out;
-    EXPECT_NE(out.find(c.line), std::string::npos) << out;
-    EXPECT_NE(out.find("  Card file: " + run_def.flowfile), std::string::npos) << out;
+    EXPECT_NE(out.find(c.rule), std::string::npos) << out;
+  }
+  // The edges are taken.
+  for (const char* edge : {"CONSTANT_WAVE_PERIOD 1\nCONSTANT_WAVE_DIRECTION -360\n",
+                           "CONSTANT_WAVE_PERIOD 100\nCONSTANT_WAVE_DIRECTION 360\n"}) {
+    SetUp();
+    ConsoleCapture con;
+    EXPECT_NO_THROW(cards(std::string("CALC_SEDIMENT_TRANSPORT ON\n") + edge)) << con.output();
   }
 }
 

@@ -76,9 +76,10 @@ TEST_F(StructCards, BlockValuesWithDefaultsAndLowerLimits) {
       {"  RADIUS 0.5 0.5 0.5 0.5\n  WIDTH 2.0 2.0 2.0 2.0\n", 1.0f, 2.0f, 0.04f, 0.02f, 0.5f, 0.5f},
       {"  DARCY_FRICTION_FACTOR 0 0 0 0\n  MANNINGS_COEFFICIENT 0 0 0 0\n", 0.0f, 0.0f, 0.001f,
        0.001f, 0.5f, 0.5f},
-      {"  ENTRY_HEAD_LOSSES -0.2 0.3 -0.2 0.3 -0.2 0.3 -0.2 0.3\n"
-       "  EXIT_HEAD_LOSSES 0.7 -1 0.7 -1 0.7 -1 0.7 -1\n",
-       0.0f, 0.0f, 0.04f, 0.02f, 0.0f, 0.0f},
+      // losses at the edges of their range (0 to 100) are taken; below 0 they stop the run
+      {"  ENTRY_HEAD_LOSSES 0 0.3 0 0.3 0 0.3 0 0.3\n"
+       "  EXIT_HEAD_LOSSES 0.7 100 0.7 100 0.7 100 0.7 100\n",
+       0.0f, 0.0f, 0.04f, 0.02f, 0.0f, 100.0f},
   };
   for (const auto& c : cases) {
     STRUCT_DEFAULTS();
