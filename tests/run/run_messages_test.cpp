@@ -505,7 +505,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                  "  Entry 7 of property Restart/PROPERTIES/Statistics_Records\n"
                  "  File: <dir>/Hot_Start.h5\n"
                  "  The sample count of a statistics record must be a whole number from 0 to "
-                 "2147483647\n"},
+                 "9007199254740992\n"},
        .absent = {"ntime="},
        .before = run_messages::hot_start_at_18s(run_messages::kStatistics),
        .damage = {{"Restart/PROPERTIES/Statistics_Records", 7, "-3"}}},
