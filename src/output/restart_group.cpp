@@ -16,6 +16,10 @@
 // all: from a group without them, or with the sediment of another bed (other size classes or
 // layers), the flow continues exactly and the sediment starts from the datasets.
 //
+// It keeps the start values the ramp of each boundary blends from (the uninterrupted run's, not
+// the state at the hot-start time), so that a run continued inside the ramp forces its
+// boundaries as the uninterrupted run does.
+//
 // It also carries the statistics state: every record's window and sample count and every
 // accumulator. The group is written before the statistics of its step sample, so the restored
 // state lacks the sample of the hot-start time, which the continued run then takes from the
@@ -38,6 +42,7 @@
 #include "base/array.h"
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "boundary/bnd_def.h"
 #include "discretisation/der_lib.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
@@ -319,6 +324,34 @@ std::vector<IntArray> int_arrays() {
   return {{"iwet", flow_def.iwet}, {"iwetdry2", flow_def.iwetdry2}};
 }
 
+// The start values the ramp of each level boundary blends from, per string of the boundary list
+// with the string's number: the level of every string cell ("eta0_01") and, where the string
+// forces velocities too, its velocity ("ubc0_01", "vbc0_01"). A continued run blends from them
+// as the uninterrupted run does; once the ramp is over they no longer count. Read whole or not
+// at all: from a group without them, or with those of other boundaries, the ramp blends from
+// the state the file holds (as from an initial-condition file).
+struct RampArray {
+  std::string name;
+  float* data;
+  int size;
+};
+std::vector<RampArray> ramp_start_arrays() {
+  std::vector<RampArray> out;
+  int s = 0;
+  bnd_each_string(bnd_def, [&](auto& b, const bnd_str_type&) {
+    ++s;
+    auto add = [&](const char* name, Array1<float>& a) {
+      out.push_back({fmt::format("{}_{:02d}", name, s), a.data(), static_cast<int>(a.size())});
+    };
+    if constexpr (requires { b.eta0; }) add("eta0", b.eta0);
+    if constexpr (requires { b.ubc0; }) {
+      add("ubc0", b.ubc0);
+      add("vbc0", b.vbc0);
+    }
+  });
+  return out;
+}
+
 // The grid the group belongs to.
 std::vector<int> grid_counts() {
   const auto& g = grid_def;
@@ -440,6 +473,9 @@ void check_restart_values(const std::string& file, const std::string& name, std:
   check_read_values(v, 1, kDatasetValues, file, item);
 }
 
+// A double holds every whole number up to 2^53 exactly: the largest count the group keeps.
+constexpr double kExactCount = 9007199254740992.0;  // 2^53
+
 // A count read as a double: a whole number from `lo` to `hi`.
 void check_restart_count(const std::string& file, const std::string& name, int entry, double v,
                          double lo, double hi, const char* what) {
@@ -454,7 +490,7 @@ void check_clock(const std::string& file, const double (&clock)[4],
                  const std::vector<double>& residuals) {
   check_read_values(std::span<const double>(clock), 1, kModelTimes, file, restart_item("Clock"));
   // A time unit is 1/256 of the base step; a double counts them exactly up to 2^53.
-  check_restart_count(file, "Clock", 2, clock[1], 0.0, 9007199254740992.0,
+  check_restart_count(file, "Clock", 2, clock[1], 0.0, kExactCount,
                       "The count of time units since the start");
   if (!(clock[3] > 0.0))
     stop_read_value(clock[3], 4, restart_item("Clock"), file, "The time step must be above 0 s");
@@ -481,7 +517,7 @@ void check_clock_time(const std::string& file, const double (&clock)[4]) {
 struct GroupCheck {
   bool present = false;  // the file has the group (an initial-condition file has none)
   std::string unusable;  // why the group cannot restore this run; empty when it can
-  std::int64_t steps[4] = {};
+  double steps[4] = {};  // the step control as read, whole numbers once checked
   double clock[4] = {};
   std::vector<double> residuals;
 };
@@ -494,24 +530,16 @@ int property_length(hid_t props, const std::string& name) {
 
 // Step control: the step count, the halvings of the base step in force, the steps since the
 // last change of the step and the last step's outcome. It is written as 32-bit integers while
-// the count fits them (every file of a run below 2^31 steps, and every older file), and as
+// the counts fit them (every file of a run below 2^31 steps, and every older file), and as
 // doubles past that: they hold every count up to 2^53 exactly, more steps than a run's clock
-// can take (it counts at most 2^53 units of 1/256 of the base step).
+// can take (it counts at most 2^53 units of 1/256 of the base step). Either form is read into
+// doubles, so that a value no run writes is shown as it stands.
 constexpr const char* kStepControl = "Step_Control";
-constexpr double kExactCount = 9007199254740992.0;  // 2^53
 
-bool read_step_control(hid_t props, std::int64_t (&steps)[4]) {
+bool read_step_control(hid_t props, double (&steps)[4]) {
   int code = 0;
   if (plov::pvGetPropertyType(props, kStepControl, &code) < 0) return false;
-  if (code == 3) {
-    double d[4] = {};
-    if (plov::pvReadPropertyDouble(props, kStepControl, 4, d) < 0) return false;
-    for (int k = 0; k < 4; ++k)
-      steps[k] = d[k] == std::floor(d[k]) && std::fabs(d[k]) <= kExactCount
-                     ? static_cast<std::int64_t>(d[k])
-                     : -1;  // no whole count: refused by the check below
-    return true;
-  }
+  if (code == 3) return plov::pvReadPropertyDouble(props, kStepControl, 4, steps) >= 0;
   int v[4] = {};
   if (plov::pvReadPropertyInt(props, kStepControl, 4, v) < 0) return false;
   for (int k = 0; k < 4; ++k) steps[k] = v[k];
@@ -521,8 +549,9 @@ bool read_step_control(hid_t props, std::int64_t (&steps)[4]) {
 // The library's status of the write.
 int write_step_control(hid_t props) {
   const auto& r = run_def;
-  if (r.ntime <= INT32_MAX) {
-    const int steps[4] = {static_cast<int>(r.ntime), r.ndtred, r.ndtsame, r.convstat};
+  if (r.ntime <= INT32_MAX && r.ndtsame <= INT32_MAX) {
+    const int steps[4] = {static_cast<int>(r.ntime), r.ndtred, static_cast<int>(r.ndtsame),
+                          r.convstat};
     return plov::pvWritePropertyInt(props, kStepControl, 4, steps, -1);
   }
   const double steps[4] = {static_cast<double>(r.ntime), static_cast<double>(r.ndtred),
@@ -534,7 +563,7 @@ int write_step_control(hid_t props) {
 // and the value: a count below 0 (a step that was never taken), halvings outside 0 to 7 (the
 // recovery stops a run before an eighth), a negative number of steps since the last change, an
 // outcome other than 0 to 3.
-void check_step_control(const std::string& file, const std::int64_t (&steps)[4]) {
+void check_step_control(const std::string& file, const double (&steps)[4]) {
   struct Entry {
     const char* what;
     std::int64_t low, high;
@@ -546,11 +575,13 @@ void check_step_control(const std::string& file, const std::int64_t (&steps)[4])
                             {"outcome of the last step's iterations", 0, 3}};
   for (int k = 0; k < 4; ++k) {
     const Entry& e = entries[k];
-    if (steps[k] >= e.low && steps[k] <= e.high) continue;
+    const double v = steps[k];
+    if (v >= static_cast<double>(e.low) && v <= static_cast<double>(e.high) && v == std::floor(v))
+      continue;
     fatal_stop({"",
                 fmt::format("ERROR: Invalid {} {} in dataset {}/PROPERTIES/{} (entry {}) of Hot "
                             "Start File: {}",
-                            e.what, steps[k], kGroup, kStepControl, k + 1, file),
+                            e.what, v, kGroup, kStepControl, k + 1, file),
                 fmt::format("  The value must be a whole number from {} to {}; the file was not "
                             "written by a run that took its steps, so write it again",
                             e.low, e.high)});
@@ -635,7 +666,7 @@ std::optional<StatRestore> read_statistics(const std::string& file, hid_t props)
   check_read_values(std::span<const double>(rec), 1, kModelTimes, file, restart_item(kRecords));
   for (std::size_t m = 0; m < kinds.size(); ++m)
     check_restart_count(file, kRecords, static_cast<int>(m) * kRecordValues + 2,
-                        rec[m * kRecordValues + 1], 0.0, std::numeric_limits<int>::max(),
+                        rec[m * kRecordValues + 1], 0.0, kExactCount,
                         "The sample count of a statistics record");
 
   auto kept = [&](const StatKind& k, const std::string& why) {
@@ -650,7 +681,7 @@ std::optional<StatRestore> read_statistics(const std::string& file, hid_t props)
   for (std::size_t m = 0; m < kinds.size(); ++m) {
     const StatKind& k = kinds[m];
     const double* v = &rec[m * kRecordValues];
-    const stat_window_type stored{v[0] != 0.0, static_cast<int>(v[1]), v[2], v[3], v[4]};
+    const stat_window_type stored{v[0] != 0.0, static_cast<std::int64_t>(v[1]), v[2], v[3], v[4]};
     if (!k.w.on) continue;  // this run does not gather this kind
     if (!same_window(stored, k.w)) {
       if (k.sampled)
@@ -739,6 +770,8 @@ void restart_group_write(const std::string& file) {
   }
   for (const auto& a : int_arrays())
     if (a.a.size() > 0) put_int(a.name, a.a.size(), a.a.data());
+  for (const auto& a : ramp_start_arrays())
+    if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
 
   // Step control and clock. The clock is the first run's start and the count of time units
   // since, so the continued times are the same doubles.
@@ -1051,12 +1084,40 @@ void apply_sediment(const SedimentRead& in, Array3<double>& fractions) {
   sed_bed_images(BedImages::current);
 }
 
+// The ramp's start values: every one of them, or none (a group written before they were kept,
+// or by a run with other boundaries).
+std::optional<ListValues<float>> read_ramp_starts(GroupReader& g) {
+  const auto list = ramp_start_arrays();
+  ListValues<float> values(list.size());
+  for (std::size_t m = 0; m < list.size(); ++m)
+    if (list[m].size > 0 &&
+        (g.length(list[m].name) != list[m].size || !g.read(list[m].name, list[m].size, values[m])))
+      return std::nullopt;
+  return values;
+}
+// Without them the boundaries ramp from the state the file holds, as the hot-start reading set
+// them; inside the ramp that state is not the one the uninterrupted run blends from.
+void apply_ramp_starts(const std::string& file, const std::optional<ListValues<float>>& values) {
+  const auto list = ramp_start_arrays();
+  if (values) return put_values(list, *values);
+  const auto& r = run_def;
+  const bool blends =
+      std::any_of(list.begin(), list.end(), [](const auto& a) { return a.size > 0; });
+  if (!blends || !(r.timehrs < r.rampdur)) return;
+  report({fmt::format(" WARNING: The restart group of {} holds no start values of the ramp of "
+                      "this run's boundaries",
+                      file),
+          fmt::format("   Its time {:.6f} hrs lies inside the ramp ({:.6f} hrs): the boundaries "
+                      "ramp from the state it holds, not from the start of the run it continues.",
+                      r.timehrs, r.rampdur)});
+}
+
 // The step control and the clock read with the group's check.
 void apply_clock(const GroupCheck& c) {
   auto& r = run_def;
-  r.ntime = c.steps[0];
+  r.ntime = static_cast<std::int64_t>(c.steps[0]);
   r.ndtred = static_cast<int>(c.steps[1]);
-  r.ndtsame = static_cast<int>(c.steps[2]);
+  r.ndtsame = static_cast<std::int64_t>(c.steps[2]);
   r.convstat = static_cast<int>(c.steps[3]);
   r.timestart = c.clock[0];
   r.dtime = c.clock[3];
@@ -1086,6 +1147,7 @@ void restart_group_restore() {
   const ListValues<float> bed = read_moved_bed(g);
   Array3<double> fractions;
   const SedimentRead sediment = read_sediment(g, fractions);
+  const std::optional<ListValues<float>> ramp = read_ramp_starts(g);
   if (!g.why.empty()) return ignored(g.why);
   const std::optional<StatRestore> stats = read_statistics(file, h.props);
 
@@ -1093,6 +1155,7 @@ void restart_group_restore() {
   put_values(moved_bed_arrays(), bed);
   apply_sediment(sediment, fractions);
   apply_clock(c);
+  apply_ramp_starts(file, ramp);
   if (stats) apply_statistics(*stats);
 
   // The level shift that ended the written step.

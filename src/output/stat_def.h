@@ -5,6 +5,7 @@
 // that writes it switches the record off and leaves its three times in hours.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,11 @@
 namespace zor {
 
 struct stat_window_type {
-  bool on = false;          // the statistics of this kind are gathered
-  int nsample = 0;          // samples taken so far
-  double tstart = -1.0;     // start of the window (s; h once written)
-  double tend = -1.0;       // end of the window (s; h once written); negative: no end given
-  double tinterval = -1.0;  // sampling interval (s; h once written)
+  bool on = false;           // the statistics of this kind are gathered
+  std::int64_t nsample = 0;  // samples taken so far (up to one a step: 64-bit, as the steps)
+  double tstart = -1.0;      // start of the window (s; h once written)
+  double tend = -1.0;        // end of the window (s; h once written); negative: no end given
+  double tinterval = -1.0;   // sampling interval (s; h once written)
   // Model time of the last sample (s): a time is sampled once, also when the clock stands
   // still (spin-up steps at the start time)
   double tsampled = -1.0e30;

@@ -97,7 +97,7 @@ void sample_flow() {
 void finish_means() {
   const auto& g = grid_def;
   auto& a = stat_def.flowacc;
-  const float n = static_cast<float>(std::max(stat_def.flow.nsample, 1));
+  const float n = static_cast<float>(std::max<std::int64_t>(stat_def.flow.nsample, 1));
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncells; ++i) {
     a.cur_res_x(i) /= n;

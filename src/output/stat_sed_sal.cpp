@@ -29,7 +29,9 @@ inline float larger_magnitude(float acc, float sample) {
 
 // The number of samples a time mean divides by (at least 1, so that a window without samples
 // writes zeros).
-float sample_count(const stat_window_type& w) { return static_cast<float>(std::max(w.nsample, 1)); }
+float sample_count(const stat_window_type& w) {
+  return static_cast<float>(std::max<std::int64_t>(w.nsample, 1));
+}
 
 // ---- Sediment ----
 //   Sed_Transp_Max      the sample of largest |qtx| (x) and |qty| (y), sign kept

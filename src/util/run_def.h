@@ -60,7 +60,7 @@ struct RunDef {
   std::int64_t ntime = 0;                   // step counter (64-bit: no run outlasts it)
   int nspinup = 0;                          // spin-up steps
   int ndtred = 0;                           // halvings of the base step in force
-  int ndtsame = 0;                          // steps since the last change of the step
+  std::int64_t ndtsame = 0;                 // steps since the last change of the step (64-bit)
   int ntlev = 1;                            // previous time levels usable this step: 1 or 2
   int convstat = 1;                         // outcome of the last step's outer iterations; 3 slow
   Array1<float> rmsres = Array1<float>(5);  // rms residuals per equation (1 pressure corr.)

@@ -86,6 +86,11 @@ struct SplitCase {
   // Sediment cards the dam break adds after its own.
   const char* more_sediment = "";
   Continue how = Continue::own_files;
+  // The channel split at this time (h) of a ramp of 0.2 h, with the sea held at 0.3 m above
+  // the channel's start level, so that the ramp blends the level boundary from that start
+  // level (0 m) up to 0.3 m; the uninterrupted run ends at 0.4 h. Empty: the channel's split
+  // at 0.1 h after a ramp of 0.05 h, the sea at the start level.
+  const char* ramp_split = "";
 };
 
 // The sediment cards the dam break adds: one size class, van Rijn's capacity with the constant
@@ -248,7 +253,12 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
       replace("TIME_LIST_1 1 0.0 0.25 0.05", "TIME_LIST_1 1 0 1 0.001");
     } else {
       replace("DURATION_RUN 3.0 hrs", "DURATION_RUN " + hours + " hrs");
-      replace("DURATION_RAMP 0.5 hrs", "DURATION_RAMP 0.05 hrs");
+      if (*GetParam().ramp_split != '\0') {
+        replace("DURATION_RAMP 0.5 hrs", "DURATION_RAMP 0.2 hrs");
+        replace("WSE_CONSTANT 0.0 m", "WSE_CONSTANT 0.3 m");
+      } else {
+        replace("DURATION_RAMP 0.5 hrs", "DURATION_RAMP 0.05 hrs");
+      }
       replace("TIME_LIST_1 1 0.0 3.0 0.5", "TIME_LIST_1 1 0 1 0.001");
     }
     replace("END_PARAMETERS",
@@ -259,13 +269,16 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
     return "ZOR_VERSION 3.8\n" + c;
   }
 
-  // The split time T: 0.01 h (ten steps) for the dam break, 0.1 h for the channel, 0.05 h
-  // (the six steps of the ramp) for the bank.
+  // The split time T: 0.01 h (ten steps) for the dam break, 0.1 h for the channel (or the
+  // time in or after its ramp the row gives), 0.05 h (the six steps of the ramp) for the bank.
   std::string split_hours() const {
+    if (*GetParam().ramp_split != '\0') return GetParam().ramp_split;
     return GetParam().graded ? "0.05" : (from_example() ? "0.1" : "0.01");
   }
-  // Run A's end, twice the split time.
+  // Run A's end, twice the split time (0.4 h for a split in or at the end of the channel's
+  // ramp: a multiple of each split time, so that A and C write their last hot start there).
   std::string end_hours() const {
+    if (*GetParam().ramp_split != '\0') return "0.4";
     return GetParam().graded ? "0.1" : (from_example() ? "0.2" : "0.02");
   }
 
@@ -483,6 +496,9 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   if (GetParam().salinity) arrays.insert(arrays.end(), {"sal", "sal1"});
   if (sediment) arrays.insert(arrays.end(), {"Ctk_01", "Ctk1_01", "zb", "zbk"});
   if (graded) arrays.insert(arrays.end(), {"Ctk_03", "pbk", "db", "dzb", "d50", "d90"});
+  // The start level the sea's ramp blends from (string 2 of the channel; string 1 is the river's
+  // discharge, which ramps from nothing).
+  if (channel && !graded_bank) arrays.push_back("eta0_02");
   for (const auto& name : arrays) {
     SCOPED_TRACE(name);
     const auto xa = restart_array(a + "Hot_Start.h5", name);
@@ -567,7 +583,16 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"GradedBankIntoNewFiles2", false, 2, false, false, false, false, "", false, false,
                   true, "", Continue::new_files},
         SplitCase{"GradedBankKilledBeforeItsOutput2", false, 2, false, false, false, false, "",
-                  false, false, true, "", Continue::killed_at_T}),
+                  false, false, true, "", Continue::killed_at_T},
+        // The channel with its sea 0.3 m above the start level, split at a quarter and at
+        // half of its ramp of 0.2 h, and at its end: the continued run blends the sea's level
+        // from the uninterrupted run's start level, not from the level at the split.
+        SplitCase{"SedimentChannelRampQuarter2", false, 2, false, false, false, false, "", false,
+                  true, false, "", Continue::own_files, "0.05"},
+        SplitCase{"SedimentChannelRampHalfIntoNewFiles1", false, 1, false, false, false, false, "",
+                  false, true, false, "", Continue::new_files, "0.1"},
+        SplitCase{"SedimentChannelRampEnd2", false, 2, false, false, false, false, "", false, true,
+                  false, "", Continue::own_files, "0.2"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The restart group damaged in one array: the continued run stops where the array is read,
@@ -614,6 +639,51 @@ TEST_P(DamagedRestart, StopsWhereTheArrayIsRead) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedRestart,
                          ::testing::Values(SplitCase{"Salinity1", false, 1, false, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A hot-start file written before the restart group kept the ramp's start values (the array
+// removed from B's file of a quarter of the channel's ramp): the continuation warns, naming the
+// file, its time and the ramp, and blends the sea's level from the level at the split, so that
+// it departs from the uninterrupted run: the sea stands 0.3 m above the start level, the level
+// at the split lies between, and at the end of the ramp (0.2 h) the levels differ by more than
+// a millimetre somewhere.
+class OlderRampFile : public SplitRun {};
+
+TEST_P(OlderRampFile, ContinuesWithAWarningFromTheLevelItHolds) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/";
+  make_case(a);
+  make_case(b);
+  ASSERT_EQ(run(a, cards("none", end_hours())), 0) << console;
+  ASSERT_EQ(run(b, cards("none", split_hours())), 0) << console;
+  ASSERT_EQ(test::damage_h5(b + "Hot_Start.h5", {{"Restart/PROPERTIES/eta0_02", 1, ""}}), "");
+  ASSERT_EQ(run(b, cards("Hot_Start.h5", end_hours())), 0) << console;
+  EXPECT_NE(console.find(" WARNING: The restart group of " + b +
+                         "Hot_Start.h5 holds no start values of the ramp of this run's "
+                         "boundaries\n   Its time 0.050000 hrs lies inside the ramp (0.200000 "
+                         "hrs): the boundaries ramp from the state it holds"),
+            std::string::npos)
+      << console;
+  EXPECT_NE(console.find("Restored the restart state"), std::string::npos);
+  const Records ra = read_records(a + "dam_wse.h5", "Simulation/Water_Elevation"),
+                rc = read_records(b + "dam_wse.h5", "Simulation/Water_Elevation");
+  ASSERT_EQ(ra.error, "");
+  ASSERT_EQ(rc.times, ra.times);
+  const std::size_t per = ra.values.size() / ra.times.size();
+  const auto at = std::find_if(ra.times.begin(), ra.times.end(),
+                               [](double t) { return std::fabs(t - 0.2) < 1.0e-9; });
+  ASSERT_NE(at, ra.times.end());
+  const std::size_t k = static_cast<std::size_t>(at - ra.times.begin()) * per;
+  float off = 0.0f;
+  for (std::size_t i = k; i < k + per; ++i)
+    off = std::max(off, std::fabs(rc.values[i] - ra.values[i]));
+  EXPECT_GT(off, 1.0e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OlderRampFile,
+                         ::testing::Values(SplitCase{"SedimentChannelRampQuarter1", false, 1, false,
+                                                     false, false, false, "", false, true, false,
+                                                     "", Continue::own_files, "0.05"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // The datasets of a hot-start file alone, with the restart group left out: copied record for

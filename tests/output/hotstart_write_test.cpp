@@ -27,6 +27,7 @@
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "support/card_offer.h"
+#include "support/h5_damage.h"
 #include "support/sed_layer_values.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
@@ -524,22 +525,40 @@ TEST_F(RestartGroup, StepCountComesBackWholePastThe32BitRange) {
   }
 }
 
-// A step control no run writes stops the run, naming the entry, the value, the dataset and the
-// file: a negative step count, nine halvings (the recovery stops a run at the eighth).
+// A step control no run writes stops the run, naming the entry, the value as the file holds it,
+// the dataset and the file: a negative step count, nine halvings (the recovery stops a run at
+// the eighth), and in a step control held as doubles (a count past 2^31) a count of 2.5 steps
+// and steps since the last change that are no number.
 TEST_F(RestartGroup, StepControlNoRunWritesIsRefused) {
   const struct {
     std::int64_t steps;
     int halvings;
+    test::H5Damage damage;  // path empty: none
     const char* shown;
-  } rows[] = {{-1, 1,
+  } rows[] = {{-1,
+               1,
+               {},
                "ERROR: Invalid step count -1 in dataset Restart/PROPERTIES/Step_Control "
                "(entry 1) of Hot Start File: "},
-              {7, 9,
+              {7,
+               9,
+               {},
                "ERROR: Invalid number of halvings of the time step 9 in dataset "
-               "Restart/PROPERTIES/Step_Control (entry 2) of Hot Start File: "}};
+               "Restart/PROPERTIES/Step_Control (entry 2) of Hot Start File: "},
+              {2147483648,
+               1,
+               {"Restart/PROPERTIES/Step_Control", 1, "2.5"},
+               "ERROR: Invalid step count 2.5 in dataset Restart/PROPERTIES/Step_Control "
+               "(entry 1) of Hot Start File: "},
+              {2147483648,
+               1,
+               {"Restart/PROPERTIES/Step_Control", 3, "nan"},
+               "ERROR: Invalid number of steps since the last change of the time step nan in "
+               "dataset Restart/PROPERTIES/Step_Control (entry 3) of Hot Start File: "}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.shown);
     write_state(row.steps, row.halvings);
+    if (!row.damage.path.empty()) ASSERT_EQ(test::damage_h5(hot_def.hotfile, {row.damage}), "");
     start_up_state();
     ConsoleCapture con;
     EXPECT_THROW(restart_group_restore(), FatalStop);

@@ -542,7 +542,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                  "  Entry 7 of property Restart/PROPERTIES/Statistics_Records\n"
                  "  File: <dir>/Hot_Start.h5\n"
                  "  The sample count of a statistics record must be a whole number from 0 to "
-                 "2147483647\n"},
+                 "9007199254740992\n"},
        .absent = {"ntime="},
        .before = run_messages::hot_start_at_18s(run_messages::kStatistics),
        .damage = {{"Restart/PROPERTIES/Statistics_Records", 7, "-3"}}},
@@ -1090,6 +1090,73 @@ TEST_F(RunMessages, StepCountPast32BitsRunsToTheEndAndContinues) {
     EXPECT_EQ(p[i], pa[i]) << "cell " << i + 1;
     EXPECT_EQ(u[i], ua[i]) << "cell " << i + 1;
   }
+}
+
+// The steps since the last change of the step past the 32-bit range too: the hot start of a run
+// from the basin at 9 s is given a step control of 2^31 + 5 steps, all of them at the same step
+// (as doubles, the form a count past 2^31 is written in). The run continued from it takes one
+// step to 18 s and writes both counts one higher; the run continued from that file takes one
+// more to 27 s. Both end normally, and the counts are whole and positive throughout.
+TEST_F(RunMessages, StepsSinceTheChangePast32BitsContinueTwice) {
+  const std::string base = run_messages::basin_cards(d, false, "");
+  test::write_scalar_datasets(d + "start.h5",
+                              {{"Water_Elevation", run_messages::basin_field(8, 0.05f)}});
+  auto run_cards = [&](const std::string& cards, std::string& console) {
+    test::write_file(d + "case.zrcards", base + cards + "END_PARAMETERS\n");
+    return run({d + "case.zrcards"}, console);
+  };
+  // The step control of a hot-start file: count, halvings, steps since the change, outcome.
+  auto step_control = [](const std::string& file, int& code) {
+    std::vector<double> steps(4, -1.0);
+    hid_t f = -1, g = -1;
+    if (plov::pvOpenFile(file.c_str(), &f, true) < 0) return steps;
+    if (plov::pvOpenGroup(f, "Restart/PROPERTIES", &g) >= 0) {
+      plov::pvGetPropertyType(g, "Step_Control", &code);
+      plov::pvReadPropertyDouble(g, "Step_Control", 4, steps.data());
+      plov::pvCloseGroup(g);
+    }
+    plov::pvCloseFile(f);
+    return steps;
+  };
+  std::string console;
+  ASSERT_EQ(run_cards("INITIAL_CONDITION_FILE start.h5\nDURATION_RUN 9 sec\n"
+                      "HOT_START_TIME 0.0025\n",
+                      console),
+            0)
+      << console;
+  const double past = 2147483653.0;  // 2^31 + 5
+  ASSERT_EQ(test::damage_h5(d + "Hot_Start.h5", {{"Restart/PROPERTIES/Step_Control", 1, ""}}), "");
+  {
+    hid_t f = -1, g = -1;
+    ASSERT_GE(plov::pvOpenFile((d + "Hot_Start.h5").c_str(), &f, false), 0);
+    ASSERT_GE(plov::pvOpenGroup(f, "Restart/PROPERTIES", &g), 0);
+    const double steps[4] = {past, 0.0, past, 1.0};
+    EXPECT_GE(plov::pvWritePropertyDouble(g, "Step_Control", 4, steps, -1), 0);
+    plov::pvCloseGroup(g);
+    plov::pvCloseFile(f);
+  }
+  ASSERT_EQ(run_cards("INITIAL_CONDITION_FILE Hot_Start.h5\nDURATION_RUN 18 sec\n"
+                      "HOT_START_TIME 0.005\nHOT_START_OUTPUT_FILE Hot_Start_18s.h5\n",
+                      console),
+            0)
+      << console;
+  EXPECT_NE(console.find("(step 2147483653, 0.002500 hrs)"), std::string::npos) << console;
+  EXPECT_NE(console.find("END OF SIMULATION"), std::string::npos);
+  int code = 0;
+  const std::vector<double> steps = step_control(d + "Hot_Start_18s.h5", code);
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(steps[0], past + 1.0);
+  EXPECT_EQ(steps[1], 0.0);
+  EXPECT_EQ(steps[2], past + 1.0);
+  ASSERT_EQ(run_cards("INITIAL_CONDITION_FILE Hot_Start_18s.h5\nDURATION_RUN 27 sec\n", console), 0)
+      << console;
+  EXPECT_NE(console.find("(step 2147483654, 0.005000 hrs)"), std::string::npos) << console;
+  EXPECT_NE(console.find("ntime=*****  dt=   9.000, time= 2.70000E+01"), std::string::npos)
+      << console;
+  EXPECT_NE(console.find("END OF SIMULATION"), std::string::npos);
+  EXPECT_EQ(console.find("Invalid"), std::string::npos) << console;
+  EXPECT_EQ(run_def.ntime, 2147483655);
+  EXPECT_EQ(run_def.ndtsame, 2147483655);
 }
 
 // A cold run whose solution file is empty (what a run killed while it created the file leaves)
