@@ -89,4 +89,36 @@ std::string item_word(const std::vector<ListItem>& items, std::size_t k,
 inline constexpr const char* kDecimalCommaRule =
     "A number's decimal mark is a point (0.025): a comma separates two values";
 
+// ---- A line taken whole ----
+// Every reader of a card line, block line or record line knows how many of the line's items it
+// takes; what follows them must hold no value. A trailing comment is let be: it begins with an
+// unquoted "!" or "#", or with a word that is not a number, whatever numbers it holds after. A
+// number left over means that a count, an item or a decimal comma ("0,5", read as the two values
+// 0 and 5) split the line otherwise than it was meant; the reader refuses the line then.
+
+// The items of the line from index `taken` on, as written (null items passed over, a comma
+// shown where one joins an item to the one before it without a blank), when the first of them
+// is a number; empty when none is left or what is left is a comment.
+std::string items_left_over(const std::vector<ListItem>& items, std::size_t taken);
+
+// True when a number of the line goes on after a comma, with no blank, with a further number
+// ("0,5"): the comma was meant as a decimal mark, and the line holds one value more than written.
+bool holds_decimal_comma(const std::vector<ListItem>& items);
+
+// Stops the run when the line holds a value after its first `taken` items:
+//   ERROR: <what> on line <n> of <file> holds more values than it takes: <items left>
+//     <kDecimalCommaRule, when the line holds a decimal comma>
+//     Line <n> of <file>: <the line>
+// `what` names the card or record ("Card FRACTIONS", "Structure record 3").
+void line_taken_whole(std::string_view line, const std::vector<ListItem>& items, std::size_t taken,
+                      std::string_view what, int line_no, std::string_view file);
+// The same for a line read into targets from its first item: the targets' count is taken.
+void line_taken_whole(std::string_view line, std::size_t taken, std::string_view what, int line_no,
+                      std::string_view file);
+// The same after list_read of the line into `taken` targets gave `status`: a line read whole (0)
+// holds no value after them; a number refused for its decimal comma (a positive status at an
+// item that goes on after a comma, number_goes_on) stops with the items from it on.
+void line_taken_whole(std::string_view line, int status, std::size_t taken, std::string_view what,
+                      int line_no, std::string_view file);
+
 }  // namespace zor
