@@ -68,12 +68,13 @@ std::string_view units_word(const CardLine& cl, std::string_view defunits, int& 
 }
 
 // A card "CARD value [units]" takes its value and, when one is given, its units word: a number
-// where the units word stands, or after it, is a value too many.
+// where the units word stands, or after it, is a value too many (a comment is let be).
 void units_taken(const CardLine& cl, const CardFileState& cf) {
   std::size_t after_value = 2;
   item_word(cl.items, 1, &after_value);
   card_line_whole(after_value, cf);
-  card_line_whole(after_value + 1, cf);
+  if (const ListItem* u = cl.item(after_value + 1); u && !comment_item(*u))
+    card_line_whole(after_value + 1, cf);
 }
 
 template <class T>

@@ -10,7 +10,9 @@
 //     "grids/bay.h5" and "Datasets/Depth" are read whole.
 //  3. A slash standing alone as an item ends the list: the targets not yet read keep their
 //     contents and the read counts as successful.
-//  4. Whatever follows the last item wanted is ignored (a trailing comment costs nothing).
+//  4. list_read leaves whatever follows the last item wanted; the readers of card, block and
+//     record lines then take the line whole (line_taken_whole below): a trailing comment costs
+//     nothing, a number left over stops the run.
 //  5. An item that cannot be read as the target's type makes the read fail with a positive
 //     status (the number of that item in the list); that target and the ones after it keep
 //     their contents.
@@ -27,7 +29,9 @@
 // "12,36,0.1" is three values. Where a reader takes its last number of a line and the word of
 // the line that holds it goes on after a comma with a further number ("0,025", a decimal comma
 // as a machine set to a European locale types it), the number was not read whole: the reader
-// refuses it rather than take the 0 and drop the rest.
+// refuses it rather than take the 0 and drop the rest. A decimal comma in an earlier value
+// shifts the values after it by one and leaves one over, which the line's reader refuses
+// (line_taken_whole), naming the comma.
 #pragma once
 
 #include <initializer_list>

@@ -85,10 +85,6 @@ void RecordReader::require_line_used(const std::string& what) const {
   if (!left_over_.empty()) record_left_over_stop(file_, line_no_, what, left_over_, left_comma_);
 }
 
-void RecordReader::require_line_whole(const std::string& what) const {
-  line_taken_whole(last_line_, list_items(last_line_), last_taken_, what, line_no_, file_);
-}
-
 template <class T>
 RecordReader::Status RecordReader::read_record(T* out, int n, const std::string& what,
                                                bool one_line, int* lines) {
@@ -112,7 +108,6 @@ RecordReader::Status RecordReader::read_record(T* out, int n, const std::string&
     if (got == n) {
       left_over_ = list_number_after(items, k);
       left_comma_ = holds_decimal_comma(items);
-      last_taken_ = k;
     }
     if (one_line) break;
   }

@@ -57,10 +57,6 @@ class RecordReader {
   // Stops the run when the record just read left a number on its last line, naming the file,
   // the line, the number and `what` (the record and the count it was read with).
   void require_line_used(const std::string& what) const;
-  // Stops the run when the line of the record just read holds a value after the record's last
-  // one, naming `what` (e.g. "Row 3 of the depths"), the line and what is left
-  // (line_taken_whole): for a record that must end with its line.
-  void require_line_whole(const std::string& what) const;
 
  private:
   template <class T>
@@ -70,9 +66,8 @@ class RecordReader {
   std::streampos last_start_ = 0;
   int line_no_ = 0;
   std::string left_over_;
-  bool left_comma_ = false;     // the record's last line holds a decimal comma
-  std::string last_line_;       // the last line read
-  std::size_t last_taken_ = 0;  // items of it the record took
+  bool left_comma_ = false;  // the record's last line holds a decimal comma
+  std::string last_line_;    // the last line read
 };
 
 // The stop of a record whose last line holds more numbers than `what` (the record and the count
