@@ -567,14 +567,15 @@ TEST_F(WaveInputTable, EveryFormatRefusesValuesNoSeaCanHave) {
        1,
        {"ERROR: The structure file ",
         "run.struct gives 1 cell records on line 1 but holds more: line 3: \"3 3 3 2.0\""}},
-      // A record holding a value more than it takes, as written: a decimal comma (2,5 read as 2
-      // and 5) and a number too many; a row of a field split by a decimal comma, whose count NI
-      // is not at fault.
+      // A record holding a value more than it takes: a decimal comma in its last value (2,5 read
+      // as 2 and 5, named whole) and a number too many; a row of a field split by a decimal
+      // comma, whose count NI is not at fault.
       {"structures",
        "2,5",
        1,
-       {"ERROR: Structure record 1 on line 2 of ",
-        "run.struct holds more values than it takes: 2,5", comma_rule, "  Line 2 of "}},
+       {"ERROR: Could not read the structure record i j type value (i, j and type whole numbers) "
+        "in file ",
+        "run.struct, line 2: \"2,5\"", comma_rule}},
       {"structures",
        "2.0 5",
        1,
