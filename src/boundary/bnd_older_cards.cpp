@@ -170,7 +170,9 @@ void BND_TIDAL_CONST_READ() {
     std::string word;
     float amp = 0.0f;
     double phase = 0.0;
-    if (list_read(text, {&word, &amp, &phase}) != 0) {
+    const int status = list_read(text, {&word, &amp, &phase});
+    card_line_whole(status, 3);
+    if (status != 0) {
       list.end_before({"TIDAL_CONSTITUENTS_END"});
       break;
     }
@@ -227,7 +229,9 @@ void BND_HARMONIC_READ() {
     std::string word;
     float amp = 0.0f;
     double phase = 0.0, halfcycles = 0.0;
-    if (list_read(text, {&word, &amp, &phase, &halfcycles}) != 0) {
+    const int status = list_read(text, {&word, &amp, &phase, &halfcycles});
+    card_line_whole(status, 4);
+    if (status != 0) {
       list.end_before({"HARMONICS_END", "HARMONIC_COMPONENTS_END"});
       break;
     }

@@ -212,6 +212,12 @@ void STEER_CARDS(const std::string& card) {
       s.nsmper = stcard_passes(items);
       break;
   }
+  // A dataset card takes its file and path, every other steering card its one value (a units
+  // word or a comment may follow it).
+  const bool two_values = *kind == SteerCard::dset_str || *kind == SteerCard::dset_hgt ||
+                          *kind == SteerCard::dset_per || *kind == SteerCard::dset_dir ||
+                          *kind == SteerCard::dset_diss;
+  card_line_whole(two_values ? 3 : 2);
 }
 
 }  // namespace zor

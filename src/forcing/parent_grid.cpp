@@ -82,7 +82,9 @@ void PARENT_GRID_READ(parent_sim_type& par) {
   next_line("The parent grid file ends before its cell count");
   float r1 = 0.0f, r2 = 0.0f, r3 = 0.0f;
   int npts = -1;
-  if (list_read(text, {&r1, &r2, &r3, &npts}) != 0 || npts < 1)
+  const int count_status = list_read(text, {&r1, &r2, &r3, &npts});
+  line_taken_whole(text, count_status, 4, "The cell count record", line, file);
+  if (count_status != 0 || npts < 1)
     bad_tel_line(file, line, text, "Could not read the cell count of the parent grid");
 
   allocate_cells(par, npts, 6);
@@ -94,8 +96,10 @@ void PARENT_GRID_READ(parent_sim_type& par) {
     int id = 0;
     float x = 0.0f, y = 0.0f, dx = 0.0f, dy = 0.0f, depth = 0.0f;
     int nb[8] = {};
-    if (list_read(text, {&id, &x, &y, &dx, &dy, &nb[0], &nb[1], &nb[2], &nb[3], &nb[4], &nb[5],
-                         &nb[6], &nb[7], &depth}) != 0)
+    const int status = list_read(text, {&id, &x, &y, &dx, &dy, &nb[0], &nb[1], &nb[2], &nb[3],
+                                        &nb[4], &nb[5], &nb[6], &nb[7], &depth});
+    line_taken_whole(text, status, 14, "Cell record " + std::to_string(k), line, file);
+    if (status != 0)
       bad_tel_line(file, line, text,
                    "A parent grid cell line needs a number, x, y, dx, dy, eight neighbours and "
                    "the depth");

@@ -91,7 +91,9 @@ TelFile read_tel_file(const std::string& file) {
   if (!next_line(in, text, lineno)) tel_error(file, lineno + 1, "Missing cell count line");
   float skip1 = 0, skip2 = 0, skip3 = 0;
   int n = -1;
-  if (list_read(text, {&skip1, &skip2, &skip3, &n}) != 0)
+  const int count_status = list_read(text, {&skip1, &skip2, &skip3, &n});
+  line_taken_whole(text, count_status, 4, "The cell count record", lineno, file);
+  if (count_status != 0)
     tel_error(file, lineno, "Could not read three reals and the cell count in \"" + text + "\"");
   if (n < 0) tel_error(file, lineno, "Negative cell count " + std::to_string(n));
 
@@ -113,6 +115,7 @@ TelFile read_tel_file(const std::string& file) {
     int s[kSlots] = {};
     const int st = list_read(text, {&id, &t.x(h), &t.y(h), &t.dx(h), &t.dy(h), &s[0], &s[1], &s[2],
                                     &s[3], &s[4], &s[5], &s[6], &s[7], &t.depth(h)});
+    line_taken_whole(text, st, 14, "Cell record " + std::to_string(h), lineno, file);
     if (st != 0) {
       tel_error(file, lineno,
                 "Could not read the cell number, x, y, dx, dy, eight neighbours and the depth in "

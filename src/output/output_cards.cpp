@@ -264,7 +264,9 @@ int whole_count(const std::string& card, double v) {
 
 // Numbers after the last value a list card's count asks for: the card was written with a
 // wrong count, and the times it was meant to give would be cut short. Stops with `head` (an
-// "ERROR: " line to which the numbers are added), `rule` and the card's place.
+// "ERROR: " line to which the numbers are added), `rule` and the card's place. On a line that
+// holds a decimal comma ("0,5", two values) the comma is the cause: the stop of a line not
+// taken whole names it.
 void numbers_left_over_check(const std::vector<ListItem>& rest, const std::string& head,
                              const std::string& rule, const std::string& place) {
   std::string extra;
@@ -273,7 +275,11 @@ void numbers_left_over_check(const std::vector<ListItem>& rest, const std::strin
     if (item.quoted || !list_parse(item.text, x)) break;
     extra += " " + item.text;
   }
-  if (!extra.empty()) fatal_stop({head + extra, rule, place});
+  if (extra.empty()) return;
+  const std::vector<ListItem> items = list_items(card_current_line());
+  if (holds_decimal_comma(items) && rest.size() <= items.size())
+    card_line_whole(items.size() - rest.size());
+  fatal_stop({head + extra, rule, place});
 }
 
 // TIME_SERIES_n count t1 ... tcount: the times as written, in hours.
@@ -360,7 +366,8 @@ void savept_interval_card(int g) {
 }
 
 // SAVE_POINT name id x y group1 [group2 [group3 [group4]]]: reading stops at the first item
-// missing or unreadable; each recognised group word adds the point to its group.
+// missing or unreadable; each recognised group word adds the point to its group. A number
+// where a group word stands is a value the card does not take (card_line_whole).
 void save_point_card() {
   const auto items = list_items(card_current_line());
   if (items.size() < 5) return;
@@ -370,6 +377,7 @@ void save_point_card() {
   if (!list_parse(items[2].text, id) || !list_parse(items[3].text, x) ||
       !list_parse(items[4].text, y))
     return;
+  for (std::size_t k = 5; k < items.size(); ++k) card_line_whole(k);
   for (std::size_t k = 5; k < items.size() && k < 9; ++k) {
     const int g = SAVEPT_GROUP_NUMBER(items[k].text);
     if (g == 0) continue;

@@ -131,7 +131,8 @@ void STAT_DEFAULTS() {
 
 // <card> [start [end [interval]]], times in hours. Reading stops at the first item missing
 // or not a number; only the values read are taken (in seconds), the others keep what the
-// record held, so a second card for a record changes only what it gives.
+// record held, so a second card for a record changes only what it gives. A number left after
+// the values read (a decimal comma, "0,5", or a fourth time) stops the run (card_line_whole).
 void STAT_CARDS(const std::string& card, bool& found) {
   found = true;
   stat_window_type* w = card_record(card);
@@ -142,7 +143,8 @@ void STAT_CARDS(const std::string& card, bool& found) {
   constexpr double unread = std::numeric_limits<double>::quiet_NaN();
   std::string word;
   double start = unread, end = unread, interval = unread;
-  list_read(card_current_line(), {&word, &start, &end, &interval});
+  const int status = list_read(card_current_line(), {&word, &start, &end, &interval});
+  card_line_whole(status, 4);
   // A window that starts before the run would report its statistics from a time the run never
   // had.
   if (start < 0.0) {

@@ -112,6 +112,7 @@ void invalid_card(const std::string& word, std::string_view block) {
 // The item after the keyword on the current line ("" when there is none).
 std::string second_word() {
   const auto items = list_items(card_current_line());
+  card_line_whole(2);
   return items.size() >= 2 && !items[1].null ? items[1].text : std::string();
 }
 
@@ -125,8 +126,8 @@ bool value_units(std::string_view defunits, std::string_view intunits, float& va
   return true;
 }
 
-// A plain number after the keyword, stored as given (what follows it is not read); a line
-// without one is reported as the value readers do and leaves the value.
+// A plain number after the keyword, stored as given (a comment may follow it); a line without
+// one is reported as the value readers do and leaves the value.
 bool plain_value(const std::string& word, float& value) {
   card_value_whole();
   const auto items = list_items(card_current_line());
@@ -135,6 +136,7 @@ bool plain_value(const std::string& word, float& value) {
     warn({fmt::format("WARNING: Could not read value for card {}", word)});
     return false;
   }
+  card_line_whole(2);
   value = v;
   return true;
 }
@@ -265,6 +267,7 @@ int layer_number(const std::string& word) {
   if (v < 1)
     fatal_stop({fmt::format("ERROR: Invalid value {} for card {}", items[1].text, word),
                 "  The layer number must be 1 or more", card_line_place()});
+  card_line_whole(2);
   return v;
 }
 
@@ -285,6 +288,7 @@ void layer_fractions(int L) {
     if (!sed_fraction_ok(v)) list.stop(kClassFractionRule);
     sum += v;
   }
+  list.done();
   if (sum == 0.0)
     fatal_stop({fmt::format("ERROR: The size class fractions of bed layer {} sum to 0", L),
                 "  At least one fraction must be above 0", list.place()});

@@ -105,6 +105,7 @@ std::vector<float> read_count_list(int least, const char* counted, std::string_v
     v.push_back(cl.next_real(what));
     if (ok && !ok(v.back())) cl.stop(rule);
   }
+  cl.done();
   return v;
 }
 

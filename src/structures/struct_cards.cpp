@@ -149,7 +149,14 @@ class CardLine {
     }
   }
 
+  // Ends the card's values: a value left on the line after them stops the run
+  // (card_line_whole).
+  void done() const { card_line_whole(pos_); }
+
+  // Stops at the card with `lines`; a line holding a decimal comma ("0,5", read as two values)
+  // has its values out of step from the comma on, and the rule it breaks is said.
   [[noreturn]] void stop(std::vector<std::string> lines) const {
+    if (holds_decimal_comma(items_)) lines.push_back(std::string("  ") + kDecimalCommaRule);
     lines.push_back(card_place());
     fatal_stop(lines);
   }
@@ -219,6 +226,7 @@ void read_tide_gates(const std::string& card) {
     check_code(line, s.tgkind(g), 1, 2, "kind of tide gate " + std::to_string(g), card);
     s.tgdiropp(g) = dir_opposite(s.tgdir(g));
   }
+  line.done();
   s.tgopen.resize(ncell, 0);
   s.tgq.resize(ncell, 0.0f);
   s.tgdqdown.resize(ncell, 0.0f);
@@ -244,6 +252,7 @@ void read_gate_schedule(const std::string& card) {
   line.need(2 * n + nval);
   s.tgschval.resize(nval);
   for (int m = 1; m <= nval; ++m) s.tgschval(m) = line.next_real("schedule value");
+  line.done();
   for (int g = 1; g <= n; ++g) {
     if (s.tgschmode(g) != 1) continue;
     const int first = s.tgschcum(g - 1) + 1;
@@ -291,6 +300,7 @@ void read_weirs(const std::string& card) {
     check_code(line, s.wrkind(w), 1, 2, "kind of weir " + std::to_string(w), card);
     s.wrdiropp(w) = dir_opposite(s.wrdir(w));
   }
+  line.done();
   s.wrq.resize(ncell, 0.0f);
   s.wrdqdown.resize(ncell, 0.0f);
   s.wrdqup.resize(ncell, 0.0f);
@@ -369,6 +379,7 @@ void read_culvert_line(const std::string& card) {
         line.next_within("outflow angle", culvert, kOutflowAngles, " deg") * kDegToRad;
     s.cvradius(k) = 0.5f * s.cvwidth(k);
   }
+  line.done();
   check_culvert_shapes({card_place()});
 }
 
@@ -426,6 +437,7 @@ void read_rubble_mounds(const std::string& card) {
     s.rma(r) = static_cast<float>(a);
     s.rmb(r) = static_cast<float>(b);
   }
+  line.done();
 }
 
 // A dataset card of the porous structures: file and path are kept for the record only.
@@ -552,6 +564,7 @@ void CULVERT_BLOCK() {
       counted = true;
       line.need(1);
       const int n = line.next_count("count");
+      line.done();
       culvert_alloc(n);
       continue;
     }
@@ -597,6 +610,7 @@ void CULVERT_BLOCK() {
     } else if (word == "OUTFLOW_ANGLES") {
       read_block_pairs(line, n, s.cvangle, kOutflowAngles, kDegToRad, "outflow angle", " deg");
     }
+    line.done();
   }
   fatal_stop({"ERROR: The culvert block that starts at line " + std::to_string(first) + " of " +
                   card_file.path.string(),

@@ -69,6 +69,16 @@ std::string_view units_word(const CardLine& cl, std::string_view defunits, int& 
   return w;
 }
 
+// A card "CARD value [units]" takes its value and, when one is given, its units word: a number
+// where the units word stands, or after it, is a value too many (a comment is let be).
+void units_taken(const CardLine& cl, const CardFileState& cf) {
+  std::size_t after_value = 2;
+  item_word(cl.items, 1, &after_value);
+  card_line_whole(after_value, cf);
+  if (const ListItem* u = cl.item(after_value + 1); u && !comment_item(*u))
+    card_line_whole(after_value + 1, cf);
+}
+
 template <class T>
 void value_units(const CardFileState& cf, std::string_view defunits, std::string_view intunits,
                  T& value, int& status) {
@@ -82,6 +92,7 @@ void value_units(const CardFileState& cf, std::string_view defunits, std::string
     return;
   }
   const std::string units(units_word(cl, defunits, status));
+  units_taken(cl, cf);
   UNITCONV(units, intunits, x);
   value = x;
 }
@@ -132,6 +143,7 @@ void CARD_ONOFF(bool& sw, int& status) {
     return;
   }
   status = 0;
+  card_line_whole(2);
   const std::string& word = w->text;
   if (word.starts_with("ON")) {
     sw = true;
@@ -292,13 +304,29 @@ void DATASET_CHECK(std::string_view file, std::string_view path, std::string_vie
 
 void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets) {
   const int status = list_read(card_current_line(), targets);
-  if (status == 0) return;
+  if (status == 0) {
+    card_line_whole(targets.size());
+    return;
+  }
   const CardLine cl;
   if (status > 0 && number_goes_on(cl.items, static_cast<std::size_t>(status) - 1))
     fatal_stop({fmt::format("ERROR: Invalid value {} for card {}",
                             item_word(cl.items, static_cast<std::size_t>(status) - 1), card),
                 std::string("  ") + kDecimalCommaRule, card_line_place()});
   fatal_stop({"ERROR: Could not read the value of card " + card, card_line_place()});
+}
+
+void card_line_whole(std::size_t taken, const CardFileState& cf) {
+  const std::string& line = card_current_line(cf);
+  const CardLine cl(line);
+  line_taken_whole(line, cl.items, taken, "Card " + std::string(trim_trailing(cl.card)), cf.current,
+                   cf.path.string());
+}
+
+void card_line_whole(int status, std::size_t taken, const CardFileState& cf) {
+  const std::string& line = card_current_line(cf);
+  line_taken_whole(line, status, taken, "Card " + std::string(trim_trailing(CardLine(line).card)),
+                   cf.current, cf.path.string());
 }
 
 std::string card_line_place(const CardFileState& cf) {
@@ -349,6 +377,7 @@ T card_number() {
   card_value_whole();
   T x{};
   if (!list_parse(v->text, x)) card_value_stop("The value must be a finite number");
+  card_line_whole(2);
   return x;
 }
 
@@ -361,6 +390,7 @@ T card_number_units(std::string_view defunits, std::string_view intunits) {
   T x = card_number<T>();
   int status = 0;
   const std::string units(units_word(cl, defunits, status));
+  units_taken(cl, card_file);
   UNITCONV(units, intunits, x);
   if (!std::isfinite(x)) card_value_stop(fmt::format("The value is not finite in {}", intunits));
   return x;

@@ -78,8 +78,19 @@ void CARD_BNDID_FILE(std::string_view carddir, std::string& file, std::string& i
                                 std::string_view label);
 
 // Reads the current card line into the targets (the card word first); a line that does not
-// hold them stops the run naming the card file, the line and the card.
+// hold them, and one that holds a value after them (card_line_whole), stops the run naming the
+// card file, the line and the card.
 void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets);
+
+// Stops the run when the current card line of `cf` holds a value after its first `taken` items
+// (the card word is the first): "ERROR: Card <card> on line <n> of <card file> holds more values
+// than it takes: <items>" (line_taken_whole). Every reader of a card line calls it with the
+// number of items the card takes (the readers here do).
+void card_line_whole(std::size_t taken, const CardFileState& cf = card_file);
+// The same after list_read of the current card line into `taken` targets gave `status`: a line
+// read whole (0) holds no value after them; a number refused for its decimal comma (a positive
+// status at an item that goes on after a comma) stops with the line's items from it on.
+void card_line_whole(int status, std::size_t taken, const CardFileState& cf = card_file);
 
 // ---- Values a run cannot be meant with ----
 // Every stop of this kind names the card, the value as written, the card file and the line:

@@ -121,6 +121,13 @@ std::vector<float> CardList::next_reals(int n, std::string_view what) {
   return v;
 }
 
+void CardList::done() const {
+  const std::string line = value_line_ >= 1 && value_line_ <= static_cast<int>(cf_.lines.size())
+                               ? cf_.lines[static_cast<std::size_t>(value_line_ - 1)]
+                               : std::string();
+  line_taken_whole(line, items_, pos_, "Card " + card_, value_line_, cf_.path.string());
+}
+
 void CardList::stop(std::string_view rule) const {
   std::vector<std::string> lines;
   lines.push_back(fmt::format("ERROR: Invalid value {} for card {}", value_, card_));

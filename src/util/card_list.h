@@ -47,6 +47,11 @@ class CardList {
   // not one, for a card whose reader writes its own message.
   bool try_next_real(float& v);
 
+  // Ends the card's values: stops the run when the line of the value read last holds a value
+  // after it (card_line_whole), naming the card, that line and what is left. Every reader calls
+  // it after its last value.
+  void done() const;
+
   // Stops the run at the value read last: "ERROR: Invalid value <value> for card <card>",
   // "  <rule>", "  Line <n> of <card file>: <line>".
   [[noreturn]] void stop(std::string_view rule) const;

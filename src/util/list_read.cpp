@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/fatal.h"
+
 namespace zor {
 
 namespace {
@@ -216,6 +218,61 @@ std::string item_word(const std::vector<ListItem>& items, std::size_t k, std::si
   for (; m < items.size() && number_goes_on(items, m - 1); ++m) word += "," + items[m].text;
   if (next) *next = m;
   return word;
+}
+
+std::string items_left_over(const std::vector<ListItem>& items, std::size_t taken) {
+  std::string left;
+  bool first = true;
+  for (std::size_t k = taken; k < items.size(); ++k) {
+    const ListItem& item = items[k];
+    if (item.null) continue;
+    if (!item.quoted && !item.text.empty() && (item.text[0] == '!' || item.text[0] == '#')) break;
+    if (first) {
+      double v = 0.0;
+      if (item.quoted || !list_parse(item.text, v)) return {};
+      first = false;
+    } else {
+      left += item.joined ? "," : " ";
+    }
+    left += item.quoted ? "'" + item.text + "'" : item.text;
+  }
+  return left;
+}
+
+bool holds_decimal_comma(const std::vector<ListItem>& items) {
+  for (std::size_t k = 0; k < items.size(); ++k)
+    if (number_goes_on(items, k)) return true;
+  return false;
+}
+
+void line_taken_whole(std::string_view line, const std::vector<ListItem>& items, std::size_t taken,
+                      std::string_view what, int line_no, std::string_view file) {
+  const std::string left = items_left_over(items, taken);
+  if (left.empty()) return;
+  std::vector<std::string> lines{"ERROR: " + std::string(what) + " on line " +
+                                 std::to_string(line_no) + " of " + std::string(file) +
+                                 " holds more values than it takes: " + left};
+  if (holds_decimal_comma(items)) lines.push_back(std::string("  ") + kDecimalCommaRule);
+  lines.push_back("  Line " + std::to_string(line_no) + " of " + std::string(file) + ": " +
+                  std::string(line));
+  fatal_stop(lines);
+}
+
+void line_taken_whole(std::string_view line, std::size_t taken, std::string_view what, int line_no,
+                      std::string_view file) {
+  line_taken_whole(line, list_items(line), taken, what, line_no, file);
+}
+
+void line_taken_whole(std::string_view line, int status, std::size_t taken, std::string_view what,
+                      int line_no, std::string_view file) {
+  if (status < 0) return;
+  const std::vector<ListItem> items = list_items(line);
+  if (status == 0) {
+    line_taken_whole(line, items, taken, what, line_no, file);
+    return;
+  }
+  const auto at = static_cast<std::size_t>(status) - 1;
+  if (number_goes_on(items, at)) line_taken_whole(line, items, at, what, line_no, file);
 }
 
 }  // namespace zor

@@ -10,7 +10,9 @@
 //     "grids/bay.h5" and "Datasets/Depth" are read whole.
 //  3. A slash standing alone as an item ends the list: the targets not yet read keep their
 //     contents and the read counts as successful.
-//  4. Whatever follows the last item wanted is ignored (a trailing comment costs nothing).
+//  4. list_read leaves whatever follows the last item wanted; the readers of card, block and
+//     record lines then take the line whole (line_taken_whole below): a trailing comment costs
+//     nothing, a number left over stops the run.
 //  5. An item that cannot be read as the target's type makes the read fail with a positive
 //     status (the number of that item in the list); that target and the ones after it keep
 //     their contents.
@@ -27,7 +29,9 @@
 // "12,36,0.1" is three values. Where a reader takes its last number of a line and the word of
 // the line that holds it goes on after a comma with a further number ("0,025", a decimal comma
 // as a machine set to a European locale types it), the number was not read whole: the reader
-// refuses it rather than take the 0 and drop the rest.
+// refuses it rather than take the 0 and drop the rest. A decimal comma in an earlier value
+// shifts the values after it by one and leaves one over, which the line's reader refuses
+// (line_taken_whole), naming the comma.
 #pragma once
 
 #include <initializer_list>
@@ -88,5 +92,37 @@ std::string item_word(const std::vector<ListItem>& items, std::size_t k,
 // refuses one.
 inline constexpr const char* kDecimalCommaRule =
     "A number's decimal mark is a point (0.025): a comma separates two values";
+
+// ---- A line taken whole ----
+// Every reader of a card line, block line or record line knows how many of the line's items it
+// takes; what follows them must hold no value. A trailing comment is let be: it begins with an
+// unquoted "!" or "#", or with a word that is not a number, whatever numbers it holds after. A
+// number left over means that a count, an item or a decimal comma ("0,5", read as the two values
+// 0 and 5) split the line otherwise than it was meant; the reader refuses the line then.
+
+// The items of the line from index `taken` on, as written (null items passed over, a comma
+// shown where one joins an item to the one before it without a blank), when the first of them
+// is a number; empty when none is left or what is left is a comment.
+std::string items_left_over(const std::vector<ListItem>& items, std::size_t taken);
+
+// True when a number of the line goes on after a comma, with no blank, with a further number
+// ("0,5"): the comma was meant as a decimal mark, and the line holds one value more than written.
+bool holds_decimal_comma(const std::vector<ListItem>& items);
+
+// Stops the run when the line holds a value after its first `taken` items:
+//   ERROR: <what> on line <n> of <file> holds more values than it takes: <items left>
+//     <kDecimalCommaRule, when the line holds a decimal comma>
+//     Line <n> of <file>: <the line>
+// `what` names the card or record ("Card FRACTIONS", "Structure record 3").
+void line_taken_whole(std::string_view line, const std::vector<ListItem>& items, std::size_t taken,
+                      std::string_view what, int line_no, std::string_view file);
+// The same for a line read into targets from its first item: the targets' count is taken.
+void line_taken_whole(std::string_view line, std::size_t taken, std::string_view what, int line_no,
+                      std::string_view file);
+// The same after list_read of the line into `taken` targets gave `status`: a line read whole (0)
+// holds no value after them; a number refused for its decimal comma (a positive status at an
+// item that goes on after a comma, number_goes_on) stops with the items from it on.
+void line_taken_whole(std::string_view line, int status, std::size_t taken, std::string_view what,
+                      int line_no, std::string_view file);
 
 }  // namespace zor

@@ -27,6 +27,7 @@ bool RecordReader::next_line(std::string& line) {
   if (!std::getline(in_, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   ++line_no_;
+  last_line_ = line;
   return true;
 }
 
@@ -65,10 +66,12 @@ void RecordReader::fail(const std::string& what, const std::string& value) const
 }
 
 void record_left_over_stop(const std::string& file, int line, const std::string& what,
-                           const std::string& value) {
+                           const std::string& value, bool decimal_comma) {
   fatal_stop({"ERROR: Line " + std::to_string(line) + " of file " + file +
                   " holds more numbers than " + what + ": \"" + value + "\" is left over",
-              "  The count that sets the record's length disagrees with the values given"});
+              decimal_comma
+                  ? std::string("  ") + kDecimalCommaRule
+                  : "  The count that sets the record's length disagrees with the values given"});
 }
 
 void decimal_comma_stop(const std::string& file, int line, const std::string& what,
@@ -79,7 +82,7 @@ void decimal_comma_stop(const std::string& file, int line, const std::string& wh
 }
 
 void RecordReader::require_line_used(const std::string& what) const {
-  if (!left_over_.empty()) record_left_over_stop(file_, line_no_, what, left_over_);
+  if (!left_over_.empty()) record_left_over_stop(file_, line_no_, what, left_over_, left_comma_);
 }
 
 template <class T>
@@ -102,7 +105,10 @@ RecordReader::Status RecordReader::read_record(T* out, int n, const std::string&
     }
     if (got == n && k > 0 && number_goes_on(items, k - 1))
       decimal_comma_stop(file_, line_no_, what, item_word(items, k - 1));
-    if (got == n) left_over_ = list_number_after(items, k);
+    if (got == n) {
+      left_over_ = list_number_after(items, k);
+      left_comma_ = holds_decimal_comma(items);
+    }
     if (one_line) break;
   }
   return ok;

@@ -18,6 +18,8 @@ class RecordReader {
   const std::string& file() const { return file_; }
   // Number of the last line read (0 before the first).
   int line_number() const { return line_no_; }
+  // The last line read by next_line or a record read.
+  const std::string& last_line() const { return last_line_; }
 
   // Reads the next line; false at the end of the file.
   bool next_line(std::string& line);
@@ -64,12 +66,16 @@ class RecordReader {
   std::streampos last_start_ = 0;
   int line_no_ = 0;
   std::string left_over_;
+  bool left_comma_ = false;  // the record's last line holds a decimal comma
+  std::string last_line_;    // the last line read
 };
 
 // The stop of a record whose last line holds more numbers than `what` (the record and the count
-// it is read with) takes: names the file, the line and the first number left over.
+// it is read with) takes: names the file, the line and the first number left over. When the line
+// holds a decimal comma ("0,5", read as two values; `decimal_comma`) the comma is the cause and
+// its rule is said in place of the count's.
 [[noreturn]] void record_left_over_stop(const std::string& file, int line, const std::string& what,
-                                        const std::string& value);
+                                        const std::string& value, bool decimal_comma = false);
 
 // The stop of a number of a text file whose word goes on after a comma with a further number
 // (a decimal comma, "0,025"; list_read.h): names `what`, the file, the line and the word.

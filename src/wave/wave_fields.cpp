@@ -121,7 +121,8 @@ void fld_require(FldRead status, const RecordReader& in, const std::string& what
   if (status == FldRead::extra)
     record_left_over_stop(
         in.file(), in.line_number(),
-        "the " + what + " take (NI = " + std::to_string(wave_def.wvni) + " values a row)", bad);
+        "the " + what + " take (NI = " + std::to_string(wave_def.wvni) + " values a row)", bad,
+        holds_decimal_comma(list_items(in.last_line())));
   fatal_stop({"ERROR: The file " + in.file() + " ends after line " +
                   std::to_string(in.line_number()) + ", inside the " + what,
               "  A field file holds its header, then NJ = " + std::to_string(wave_def.wvnj) +

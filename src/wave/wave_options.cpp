@@ -189,7 +189,8 @@ void read_cell_pairs(RecordReader& in, int n, bool pair_per_line, const std::str
       const std::string extra = list_number_after(items, at);
       if (!extra.empty())
         record_left_over_stop(in.file(), in.line_number(),
-                              "the list of " + std::to_string(n) + " " + what + " takes", extra);
+                              "the list of " + std::to_string(n) + " " + what + " takes", extra,
+                              holds_decimal_comma(items));
     }
   }
 }

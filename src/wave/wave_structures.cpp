@@ -123,6 +123,7 @@ std::vector<StrucRecord> struc_read_records(RecordReader& in, int n) {
       decimal_comma_stop(in.file(), rec.line, what,
                          item_word(items, static_cast<std::size_t>(status) - 1));
     if (status > 0) in.fail(what, items[static_cast<std::size_t>(status) - 1].text);
+    line_taken_whole(text, items, 4, "Structure record " + std::to_string(r), rec.line, in.file());
     rec.cell_given = items.size() >= 2 && !items[0].null && !items[1].null;
     rec.given = items.size() >= 4 && !items[3].null;
     recs.push_back(rec);

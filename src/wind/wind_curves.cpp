@@ -156,7 +156,9 @@ void ATMPRES_CURVE_READ() {
   for (int m = 1; m <= n; ++m) {
     double t = 0.0, p = 0.0;
     if (!next_line()) bad(fmt::format("the file ends before record {} of {}", m, n));
-    if (list_read(line, {&t, &p}) != 0)
+    const int status = list_read(line, {&t, &p});
+    line_taken_whole(line, status, 2, fmt::format("Record {}", m), lineno, file);
+    if (status != 0)
       bad(fmt::format("record {} is not a time and a pressure: {}", m, line));
     times(m) = t;
     eta(m) = static_cast<float>((w.pamb - p) * c);

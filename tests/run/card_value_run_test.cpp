@@ -288,20 +288,80 @@ TEST_F(CardValueRun, ImpossibleValuesStopAtTheirCard) {
   }
 }
 
-// The values at the edge of each range are taken and the run reaches its end: no eddy
-// viscosity, no ramp, the solver's own iteration counts, residual targets of 0, a gate cell
-// and a weir coefficient that pass no water, a culvert of no length and no losses, a
-// statistics window from 0 h, time lists of one time (an increment of 0), of no time, one
-// that no output follows whose times lie after the end, and one time 0.9 s after the end at
-// 4 s, within half a step of it; fresh water (0 ppt) and a roller fed the whole breaking
-// dissipation (1).
+// Lines holding a value after those their reader takes: a decimal comma ("0,5", read as the two
+// values 0 and 5) or a number too many. Each stops at its line, naming the card, the line and
+// the items left as written (the comma's rule when the line holds one), where the run would
+// otherwise take other values than those written with exit status 0.
+TEST_F(CardValueRun, LinesHoldingMoreValuesStopAtTheirLine) {
+  const std::string rule =
+      "  A number's decimal mark is a point (0.025): a comma separates two values";
+  const struct {
+    std::string cards;  // added to the dam break's cards
+    int offset;         // line of the card at fault after the first added line
+    std::string card;   // the card named
+    std::string left;   // the items left ("" for a stop of its own, `message`)
+    std::string message = {};
+  } cases[] = {
+      // A culvert block line: a width of 1 for 1,5, inverts -1 and 8 for -1,8, losses 0 and 5.
+      {culvert_block("  WIDTH 1,5\n"), 3, "WIDTH", "5"},
+      {culvert_block("  INVERT_ELEVATIONS -1,8 -1.8\n"), 3, "INVERT_ELEVATIONS", "-1.8"},
+      {culvert_block("  ENTRY_HEAD_LOSSES 0,5 0,5\n"), 3, "ENTRY_HEAD_LOSSES", "0,5"},
+      // A save point at (250, 5) in place of (250.5, 250.0).
+      {"SAVE_POINT P1 0 250,5 250.0 HYDRO\n", 0, "SAVE_POINT", "250.0 HYDRO"},
+      // The default interval in place of 0.5 h.
+      {"FLOW_STATISTICS 0.0 2.0 0,5\n", 0, "FLOW_STATISTICS", "0,5"},
+      // 2 passes in place of 2.5.
+      {"WAVE_BREAKING_SMOOTHING_ITERATIONS 2,5\n", 0, "WAVE_BREAKING_SMOOTHING_ITERATIONS", "5"},
+      // The wind grid's values after the comma shifted by one, and a met station's coordinates.
+      {"WIND_PRESSURE_BEGIN\n  GRID_PARAM 6 5 5500,0 -500.0 1200.0 2750.0\nWIND_PRESSURE_END\n", 1,
+       "GRID_PARAM", "2750.0"},
+      {"MET_STATION_BEGIN\n  COORDINATES 10,5 20.0\nMET_STATION_END\n", 1, "COORDINATES", "20.0"},
+      // A time list whose increment 0,5 leaves a 5.
+      {"TIME_LIST_1 1 0.0 2.0 0,5\n", 0, "TIME_LIST_1", "5"},
+      // A tide gate whose coefficient 0,6 puts the sill in the kind's place: the comma is named.
+      {"TIDE_GATE 1  3  20 60 100  1 1 1  2 0,6 0.6 1.0 -1.0 1\n", 0, "TIDE_GATE", "",
+       "ERROR: Invalid kind on card TIDE_GATE: -1.0"},
+      // A number too many on a card of one value.
+      {"MANNINGS_N_CONSTANT 0.025 0.03\n", 0, "MANNINGS_N_CONSTANT", "0.03"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    const std::string card = write_case(c.cards);
+    const int line = first_extra_line() + c.offset;
+    std::string out;
+    EXPECT_EQ(test::run_program(card, out), 1);
+    const std::string message = c.left.empty() ? c.message
+                                               : "ERROR: Card " + c.card + " on line " +
+                                                     std::to_string(line) + " of " + card +
+                                                     " holds more values than it takes: " + c.left;
+    const auto at = out.find(message + "\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    if (c.cards.find(',') != std::string::npos) {
+      EXPECT_NE(out.find(rule + "\n", at), std::string::npos) << out;
+    }
+    EXPECT_NE(out.find("  Line " + std::to_string(line) + " of " + card + ": ", at),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("ntime="), std::string::npos) << out;
+  }
+}
+
+// The values at the edge of each range are taken and the run reaches its end: no
+// eddy viscosity, no ramp, the solver's own iteration counts, residual targets of
+// 0, a gate cell and a weir coefficient that pass no water, a culvert of no length
+// and no losses, a statistics window from 0 h, time lists of one time (an increment
+// of 0), of no time, one that no output follows whose times lie after the end, and
+// one time 0.9 s after the end at 4 s, within half a step of it; fresh water (0
+// ppt) and a roller fed the whole breaking dissipation (1).
 TEST_F(CardValueRun, ValuesAtTheEdgeOfTheirRangeAreTaken) {
   const std::string card = write_case(
       "DURATION_RAMP 0\nEDDY_VISCOSITY_CONSTANT 0\nEDDY_VISCOSITY_MAX_LIMIT 0\n"
       "WATER_SALINITY 0 ppt\nROLLER_EFFICIENCY_COEFFICIENT 1\n"
       "PRESSURE_ITERATIONS 0\nVELOCITY_ITERATIONS 0\nPRESSURE_MIN_RESIDUAL 0\n"
-      "VELOCITY_TARGET_RESIDUAL 0\nSOR_CONSTANT 1.99\nVELOCITY_MAX -10\nWALL_FRICTION_FACTOR 0\n"
-      "FLOW_STATISTICS 0 0.001\nTIME_LIST_2 1 5.0 8.0 1.0\nTIME_LIST_3 1 0.00136 0.00136 0\n"
+      "VELOCITY_TARGET_RESIDUAL 0\nSOR_CONSTANT 1.99\nVELOCITY_MAX "
+      "-10\nWALL_FRICTION_FACTOR 0\n"
+      "FLOW_STATISTICS 0 0.001\nTIME_LIST_2 1 5.0 8.0 1.0\nTIME_LIST_3 1 0.00136 "
+      "0.00136 0\n"
       "WSE_OUT_TIMES_LIST 3\nTIME_LIST_4 0\n"
       "TIDE_GATE 1  3  20 60 100  0 1 1  2 0.6 0 1.0 -1.0 1\n" +
       kGateSchedule + "WEIR 1  3  30 70 110  1 1 1  2 0 0 1 -1.0 1\n" +

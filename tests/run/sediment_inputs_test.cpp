@@ -110,7 +110,9 @@ std::string bed_layer(const std::string& lines) {
 // datasets, not a line, or whose lines mark the card lines it names) and the message lines that
 // must be printed, in this order; a line "@<text>" stands for the place of the card line <text>
 // ("  Line <n> of <card file>: <text>"), "@@<text>" for that of the block that begins there
-// ("  Block of line <n> of <card file>: <text>").
+// ("  Block of line <n> of <card file>: <text>"), and "^<text>|<left>" for the stop of the card
+// line <text> holding more values than it takes ("ERROR: Card <card> on line <n> of <card file>
+// holds more values than it takes: <left>").
 TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
   const std::string cards = (dir.path() / "basin.zrcards").string();
   // Water of 1000 kg/m^3 and 1e-6 m^2/s: the fall velocities and thresholds by hand.
@@ -147,6 +149,8 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
       "  The Corey shape factor must be above 0 and at most 1 (1 for a sphere, about 0.7 for "
       "natural sand)";
   const std::string critical = "  A critical shear stress must lie above 0 and at most 10000 Pa";
+  const std::string comma =
+      "  A number's decimal mark is a point (0.025): a comma separates two values";
   struct Row {
     std::string cards;
     std::string at;  // the line at fault
@@ -164,6 +168,21 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
       {"MULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\n" + bed_layer("FRACTIONS 3 1e30 0.5 0.3\n"),
        "FRACTIONS 3 1e30 0.5 0.3",
        {"ERROR: Invalid value 1e30 for card FRACTIONS", fraction}},
+      // A decimal comma in a bed layer's last fraction: the layer would be 28.57 / 71.43 / 0 %
+      // (and 84.21 / 15.79 / 0 %), the coarse class gone; in a size class's lower diameter
+      // limit; in the last diameter of a count-and-list card.
+      {"MULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\n" + bed_layer("FRACTIONS 3 0.2 0.5 0,3\n"),
+       "FRACTIONS 3 0.2 0.5 0,3",
+       {"^FRACTIONS 3 0.2 0.5 0,3|3", comma}},
+      {"MULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\n" + bed_layer("FRACTIONS 3 0.8 0.15 0,05\n"),
+       "FRACTIONS 3 0.8 0.15 0,05",
+       {"^FRACTIONS 3 0.8 0.15 0,05|05", comma}},
+      {size_class("DIAMETER_LIMITS 0,1 0.2\n"),
+       "DIAMETER_LIMITS 0,1 0.2",
+       {"^DIAMETER_LIMITS 0,1 0.2|0.2", comma}},
+      {"MULTIPLE_GRAIN_SIZES 2 0.1 0.4,5\n",
+       "MULTIPLE_GRAIN_SIZES 2 0.1 0.4,5",
+       {"^MULTIPLE_GRAIN_SIZES 2 0.1 0.4,5|5", comma}},
       // A misspelt block opener: its lines are read as cards and its END line closes no block.
       {"SEDIMENT_SIZE_CLASS_BEGlN\nDIAMETER 0.1\nSEDIMENT_SIZE_CLASS_END\n" +
            size_class("DIAMETER 0.4\n") + bed_layer("FRACTIONS 2 0.5 0.5\n"),
@@ -400,7 +419,13 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
     EXPECT_EQ(test::run_program(file, console), 1);
     std::vector<std::string> said = row.said;
     for (auto& line : said) {
-      if (line.starts_with("@@")) {
+      if (line.starts_with("^")) {
+        const std::string text = line.substr(1, line.find('|') - 1);
+        const std::string at = place(file, text);  // "  Line <n> of <file>: <text>"
+        line = "ERROR: Card " + text.substr(0, text.find(' ')) + " on l" +
+               at.substr(3, at.find(": ") - 3) +
+               " holds more values than it takes: " + line.substr(line.find('|') + 1);
+      } else if (line.starts_with("@@")) {
         line = "  Block of l" + place(file, line.substr(2)).substr(3);
       } else if (line.starts_with("@")) {
         line = place(file, line.substr(1));

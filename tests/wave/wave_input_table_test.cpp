@@ -407,6 +407,8 @@ TEST_F(WaveInputTable, EveryFormatRefusesValuesNoSeaCanHave) {
       {"structures", "run.struct", "1\n3 2 3 @\n", "2.0", "1\n3 2 3 2.0\n3 3 3 2.0\n"},
   };
   const std::string sim = "CURR  run.cur\nFRIC  run.fric\nSTRUC run.struct\n";
+  const std::string comma_rule =
+      "A number's decimal mark is a point (0.025): a comma separates two values";
   auto base_files = [&](const std::string& changed, const std::string& text) {
     std::map<std::string, std::string> files;
     for (const auto& f : formats) {
@@ -565,6 +567,30 @@ TEST_F(WaveInputTable, EveryFormatRefusesValuesNoSeaCanHave) {
        1,
        {"ERROR: The structure file ",
         "run.struct gives 1 cell records on line 1 but holds more: line 3: \"3 3 3 2.0\""}},
+      // A record holding a value more than it takes: a decimal comma in its last value (2,5 read
+      // as 2 and 5, named whole) and a number too many; a row of a field split by a decimal
+      // comma, whose count NI is not at fault.
+      {"structures",
+       "2,5",
+       1,
+       {"ERROR: Could not read the structure record i j type value (i, j and type whole numbers) "
+        "in file ",
+        "run.struct, line 2: \"2,5\"", comma_rule}},
+      {"structures",
+       "2.0 5",
+       1,
+       {"ERROR: Structure record 1 on line 2 of ", "run.struct holds more values than it takes: 5",
+        "  Line 2 of "}},
+      {"depths",
+       "5,5",
+       1,
+       {"ERROR: Line 3 of file ", "holds more numbers than row j = 2 of the depths takes",
+        "\"5\" is left over", comma_rule}},
+      {"friction",
+       "0,01",
+       1,
+       {"ERROR: Line 3 of file ", "holds more numbers than the rows of the friction",
+        "\"0.01\" is left over", comma_rule}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.format + " " + row.value);
