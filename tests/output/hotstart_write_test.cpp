@@ -558,7 +558,9 @@ TEST_F(RestartGroup, StepControlNoRunWritesIsRefused) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.shown);
     write_state(row.steps, row.halvings);
-    if (!row.damage.path.empty()) ASSERT_EQ(test::damage_h5(hot_def.hotfile, {row.damage}), "");
+    if (!row.damage.path.empty()) {
+      ASSERT_EQ(test::damage_h5(hot_def.hotfile, {row.damage}), "");
+    }
     start_up_state();
     ConsoleCapture con;
     EXPECT_THROW(restart_group_restore(), FatalStop);
