@@ -360,6 +360,7 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
       phaseunits = second_word();
     } else if (is_one_of(w, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
       blk.incdir = card_real(w);
+      bnd_check_incident(blk.incdir);
     } else if (w == "CONSTITUENT") {
       std::string card, name;
       float amp = 0.0f;
@@ -397,6 +398,7 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
       speedunits = second_word();
     } else if (is_one_of(w, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
       blk.incdir = card_real(w);
+      bnd_check_incident(blk.incdir);
     } else if (is_one_of(w, {"HARMONIC", "CONSTITUENT"})) {
       std::string card;
       double speed = 0.0, phase = 0.0;
@@ -404,6 +406,7 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
       read_card_values(w, {&card, &speed, &amp, &phase});
       bnd_check_amplitude(amp);
       bnd_check_phase(phase);
+      bnd_check_speed(speed);
       add_constituent(blk, "", amp, phase, speed);
     } else {
       b.unknown(w);

@@ -159,6 +159,31 @@ void bnd_check_phase(double phase) {
                 card_line_place()});
 }
 
+// A harmonic speed as written on the current card line (degrees an hour, or units given in the
+// block; half cycles an hour in the older list): no tide, seiche or harbour oscillation turns
+// faster than once a second, 1.296e6 degrees an hour, so a speed beyond it is a mistyped value.
+void bnd_check_speed(double speed) {
+  constexpr double kOneTurnASecond = 360.0 * 3600.0;
+  if (!(std::fabs(speed) <= kOneTurnASecond))
+    fatal_stop({fmt::format("ERROR: Invalid speed {:g} on card {}", speed,
+                            list_items(card_current_line())[0].text),
+                fmt::format("  A speed must lie between {:g} and {:g} (one turn a second, in "
+                            "degrees an hour)",
+                            -kOneTurnASecond, kOneTurnASecond),
+                card_line_place()});
+}
+
+// The direction a tide comes from, in degrees clockwise from north: given within one turn.
+void bnd_check_incident(double direction) {
+  constexpr double kOneTurn = 360.0;
+  if (!(std::fabs(direction) <= kOneTurn))
+    fatal_stop({fmt::format("ERROR: Invalid incident angle {:g} on card {}", direction,
+                            list_items(card_current_line())[0].text),
+                fmt::format("  An incident angle must lie between {:g} and {:g} degrees", -kOneTurn,
+                            kOneTurn),
+                card_line_place()});
+}
+
 void BND_TIDAL_CONST_READ() {
   ListLines list("TIDAL_CONSTITUENTS_BEGIN");
   Array1<std::string> names;
@@ -237,6 +262,7 @@ void BND_HARMONIC_READ() {
     }
     bnd_check_amplitude(amp);
     bnd_check_phase(phase);
+    bnd_check_speed(halfcycles);
     ++n;
     amps.resize_keep(n);
     phases.resize_keep(n);

@@ -22,5 +22,9 @@ void bnd_check_amplitude(float amp);
 // block): a phase is given within one turn, so one of magnitude above 360 stops the run at the
 // line.
 void bnd_check_phase(double phase);
+// A harmonic speed as written (at most one turn a second, 1.296e6 degrees an hour, in magnitude)
+// and a tide's incident angle (within one turn): a value beyond stops the run at the line.
+void bnd_check_speed(double speed);
+void bnd_check_incident(double direction);
 
 }  // namespace zor

@@ -57,6 +57,9 @@ constexpr ReadRange kOutflowAngles{"An outflow angle", 360.0f};
 // inlets and outlets; below 0 a loss would drive the flow, and beyond 100 a culvert passes
 // almost nothing, which no entry or exit does.
 constexpr ReadRange kHeadLosses{"A head loss coefficient", 100.0f, 0.0f};
+// Rock diameters of rubble mounds (m): armour stones and concrete units stay below a few
+// metres; one beyond 100 m is a mistyped or wrongly scaled input.
+constexpr float kLargestRock = 100.0f;
 
 std::string card_place() {
   return "  Line " + std::to_string(card_current_line_number()) + " of " + card_file.path.string() +
@@ -404,9 +407,9 @@ void read_rubble_mounds(const std::string& card) {
     s.rmdiam(r) = line.next_real("rock diameter");
     s.rmporos(r) = line.next_real("porosity");
     s.rmmethod(r) = line.next_int("method");
-    if (s.rmdiam(r) <= 0.0f)
+    if (!(s.rmdiam(r) > 0.0f && s.rmdiam(r) <= kLargestRock))
       line.stop({"ERROR: Invalid rock diameter" + mound + " on card " + card + ": " +
-                 fmt_G(s.rmdiam(r), 12, 5) + " m (must be above 0)"});
+                 fmt_G(s.rmdiam(r), 12, 5) + " m (must be above 0 and at most 100 m)"});
     if (!(s.rmporos(r) > 0.0f && s.rmporos(r) <= 1.0f))
       line.stop({"ERROR: Invalid porosity" + mound + " on card " + card + ": " +
                  fmt_G(s.rmporos(r), 12, 5) + " (must be above 0 and at most 1)"});

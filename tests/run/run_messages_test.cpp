@@ -420,6 +420,35 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                  "  A phase must lie between -360 and 360 (one turn in degrees)\n"
                  "  Line 15 of <dir>/case.zrcards: semi 0.5 -1e20 0.5\n"},
        .absent = {"ntime=", "divergent"}},
+      // A harmonic speed faster than one turn a second (1.296e6 degrees an hour) and a tide's
+      // incident angle beyond one turn are mistyped values.
+      {.what = "a harmonic speed beyond one turn a second",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n"
+                "  HARMONIC_BEGIN\n    HARMONIC 2e6 0.5 0.0\n  HARMONIC_END\n"
+                "BOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid speed 2e+06 on card HARMONIC\n"
+                 "  A speed must lie between -1.296e+06 and 1.296e+06 (one turn a second, in "
+                 "degrees an hour)\n"
+                 "  Line 17 of <dir>/case.zrcards:     HARMONIC 2e6 0.5 0.0\n"},
+       .absent = {"ntime=", "divergent"}},
+      {.what = "a harmonic speed beyond one turn a second in an older harmonic list",
+       .cards = "DURATION_RUN 18 sec\nHARMONIC_BEGIN\nsemi 0.5 0.0 1e20\nHARMONICS_END\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid speed 1e+20 on card semi\n"
+                 "  A speed must lie between -1.296e+06 and 1.296e+06 (one turn a second, in "
+                 "degrees an hour)\n"
+                 "  Line 15 of <dir>/case.zrcards: semi 0.5 0.0 1e20\n"},
+       .absent = {"ntime=", "divergent"}},
+      {.what = "a tide's incident angle beyond one turn",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n"
+                "  TIDAL_CONSTITUENTS_BEGIN\n    INCIDENT_ANGLE 1e6\n"
+                "    CONSTITUENT M2 0.5 0.0\n  TIDAL_END\nBOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Invalid incident angle 1e+06 on card INCIDENT_ANGLE\n"
+                 "  An incident angle must lie between -360 and 360 degrees\n"
+                 "  Line 17 of <dir>/case.zrcards:     INCIDENT_ANGLE 1e6\n"},
+       .absent = {"ntime=", "divergent"}},
       // A cell string the Boundary ID file does not hold is named with its card and line, and
       // the strings the file holds.
       {.what = "a cell-string id the file does not hold",
