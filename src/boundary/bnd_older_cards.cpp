@@ -149,39 +149,43 @@ void bnd_check_amplitude(float amp) {
                 card_line_place()});
 }
 
+namespace constituent_checks {
+
+constexpr double kOneTurn = 360.0;
+
+// Stops at the current card line when a constituent value as written lies beyond +-limit:
+// "ERROR: Invalid <what> <value> on card <card>", then "<subject> must lie between ..." and
+// the line.
+void stop_beyond(double value, double limit, std::string_view what, std::string_view subject,
+                 std::string_view after) {
+  if (std::fabs(value) <= limit) return;
+  fatal_stop({fmt::format("ERROR: Invalid {} {:g} on card {}", what, value,
+                          list_items(card_current_line())[0].text),
+              fmt::format("  {} must lie between {:g} and {:g}{}", subject, -limit, limit, after),
+              card_line_place()});
+}
+
+}  // namespace constituent_checks
+
 void bnd_check_phase(double phase) {
-  constexpr double kOneTurn = 360.0;
-  if (!(std::fabs(phase) <= kOneTurn))
-    fatal_stop({fmt::format("ERROR: Invalid phase {:g} on card {}", phase,
-                            list_items(card_current_line())[0].text),
-                fmt::format("  A phase must lie between {:g} and {:g} (one turn in degrees)",
-                            -kOneTurn, kOneTurn),
-                card_line_place()});
+  using namespace constituent_checks;
+  stop_beyond(phase, kOneTurn, "phase", "A phase", " (one turn in degrees)");
 }
 
 // A harmonic speed as written on the current card line (degrees an hour, or units given in the
 // block; half cycles an hour in the older list): no tide, seiche or harbour oscillation turns
 // faster than once a second, 1.296e6 degrees an hour, so a speed beyond it is a mistyped value.
 void bnd_check_speed(double speed) {
-  constexpr double kOneTurnASecond = 360.0 * 3600.0;
-  if (!(std::fabs(speed) <= kOneTurnASecond))
-    fatal_stop({fmt::format("ERROR: Invalid speed {:g} on card {}", speed,
-                            list_items(card_current_line())[0].text),
-                fmt::format("  A speed must lie between {:g} and {:g} (one turn a second, in "
-                            "degrees an hour)",
-                            -kOneTurnASecond, kOneTurnASecond),
-                card_line_place()});
+  using namespace constituent_checks;
+  constexpr double kOneTurnASecond = kOneTurn * 3600.0;
+  stop_beyond(speed, kOneTurnASecond, "speed", "A speed",
+              " (one turn a second, in degrees an hour)");
 }
 
 // The direction a tide comes from, in degrees clockwise from north: given within one turn.
 void bnd_check_incident(double direction) {
-  constexpr double kOneTurn = 360.0;
-  if (!(std::fabs(direction) <= kOneTurn))
-    fatal_stop({fmt::format("ERROR: Invalid incident angle {:g} on card {}", direction,
-                            list_items(card_current_line())[0].text),
-                fmt::format("  An incident angle must lie between {:g} and {:g} degrees", -kOneTurn,
-                            kOneTurn),
-                card_line_place()});
+  using namespace constituent_checks;
+  stop_beyond(direction, kOneTurn, "incident angle", "An incident angle", " degrees");
 }
 
 void BND_TIDAL_CONST_READ() {
