@@ -63,6 +63,18 @@ int largest_residual_cell(int e) {
   return at == 0 ? 0 : full_cell(at);
 }
 
+// The input a cell on a string of each kind takes, in messages (kinds 1..kBndKinds).
+constexpr const char* kDrivenInput[kBndKinds] = {"discharge",
+                                                 "tidal",
+                                                 "water level",
+                                                 "water level",
+                                                 "water level and velocity",
+                                                 "cross-shore",
+                                                 "parent (nested) water level",
+                                                 "parent (nested) water level and velocity",
+                                                 "tidal database",
+                                                 "tidal database"};
+
 // The inputs that drive cell `full` (full-grid number) from outside the grid: the boundary
 // strings it lies on and the wave forces it takes. A divergence there names them: a value within
 // its range (a parent level far above the water of the grid) can drive the cell where nothing
@@ -73,7 +85,7 @@ std::vector<std::string> driving_inputs(int full) {
   if (full < 1 || full > g.idactive.ubound()) return out;
   const int i = g.idactive(full);
   if (i < 1) return out;
-  const auto look = [&](const auto& records, const char* kind) {
+  bnd_each_kind(bnd_def, [&](int kind, const auto& records, int) {
     for (int r = 1; r <= records.size(); ++r) {
       const auto& rec = records(r);
       const int n = std::min(rec.ncells, rec.cells.size());
@@ -82,22 +94,11 @@ std::vector<std::string> driving_inputs(int full) {
         out.push_back(
             fmt::format(" Cell {} lies on a {} boundary (string {} of {}): check that "
                         "input",
-                        full, kind, rec.id, rec.bidfile));
+                        full, kDrivenInput[kind - 1], rec.id, rec.bidfile));
         break;
       }
     }
-  };
-  const auto& b = bnd_def;
-  look(b.fluxbnd, "discharge");
-  look(b.tidebnd, "tidal");
-  look(b.wsebnd, "water level");
-  look(b.mwsebnd, "water level");
-  look(b.mwsevelbnd, "water level and velocity");
-  look(b.xshorebnd, "cross-shore");
-  look(b.nestwsebnd, "parent (nested) water level");
-  look(b.nestwsevelbnd, "parent (nested) water level and velocity");
-  look(b.tdbwsebnd, "tidal database");
-  look(b.tdbwsevelbnd, "tidal database");
+  });
   const auto& w = steer_def;
   if (i <= w.wavestrx.ubound() && i <= w.wavestry.ubound() &&
       (w.wavestrx(i) != 0.0f || w.wavestry(i) != 0.0f))
