@@ -68,6 +68,9 @@ constexpr const char* kSthotTides = "Tides";        // tideflow, tidewave (m)
 // The lengths (bytes) of the wave model's text outputs (run mode 3); a group written before
 // they were kept lacks them.
 constexpr const char* kSthotTextLengths = "Text_Lengths";
+// The drying depth (m) of the run that wrote the group, by which its flags of the cells wet for
+// the waves were set; a group written before it was kept lacks it.
+constexpr const char* kSthotDryingDepth = "Drying_Depth";
 
 bool sthot_coupled() { return run_def.runmode == 3 || run_def.runmode == 4; }
 
@@ -141,6 +144,7 @@ struct SthotSaved {
   bool rollmissing = false;           // the run has the roller, the group has no roller energy
   std::vector<std::int64_t> textlen;  // empty when the group has none
   std::vector<double> textread;       // the lengths as read, before their check
+  std::optional<float> hmin;          // the drying depth of the writing run, when the group has it
 };
 
 // The group as read at the start, until the start state is complete and takes it back.
@@ -173,6 +177,7 @@ constexpr ReadRange kSthotPeriods{"A wave period of the current set (s)", kDatas
 constexpr ReadRange kSthotSetPeriods{"A wave period (s)", kDatasetValues.limit, 0.0f};
 constexpr ReadRange kSthotEnergies{"A roller energy", kDatasetValues.limit, 0.0f};
 constexpr ReadRange kSthotDirections{"A mean wave direction (rad)", kPi};
+constexpr ReadRange kSthotDepths{"A drying depth (m)", kDatasetValues.limit, 0.0f};
 struct SthotRule {
   const char* name;
   const ReadRange& range;
@@ -201,7 +206,9 @@ const std::vector<float>* sthot_values(const std::vector<SthotCells>& list,
 // The rules above, the unit vectors, and the flags of the cells wet since the last wave run:
 // 0 or 1, and 1 in a cell with waves in the current set whose bed lies more than the drying
 // depth below the datum (the steering starts such a cell at 1, and with sediment sets every
-// cell the waves reach, which are wet, to 1).
+// cell the waves reach, which are wet, to 1). The drying depth is that of the run that wrote
+// the group: a continued run may dry and wet its cells by another, from its first step on. A
+// group without it is held to the flags' codes only.
 void sthot_check_rules(const SthotSaved& out) {
   const std::string& file = hot_def.initfile;
   auto find = [&](const std::string& name) {
@@ -232,18 +239,19 @@ void sthot_check_rules(const SthotSaved& out) {
     if ((*wet)[i] != 0.0f && (*wet)[i] != 1.0f)
       stop_read_value((*wet)[i], static_cast<int>(i) + 1, sthot_item("wetsteer"), file,
                       "A flag of the cells wet since the last wave run must be 0 or 1");
+  if (!out.hmin) return;
   const auto& zb = grid_def.zb;
   const int nc = std::min({grid_def.ncells, static_cast<int>(zb.size()),
                            static_cast<int>(wet->size()), hgt ? static_cast<int>(hgt->size()) : 0});
-  const float hmin = hydro_def.hmin;
+  const float hmin = *out.hmin;
   for (int i = 1; i <= nc; ++i) {
     const std::size_t e = static_cast<std::size_t>(i - 1);
     if ((*wet)[e] == 0.0f && (*hgt)[e] > 0.0f && -zb(i) > hmin)
       stop_read_value(0.0, i, sthot_item("wetsteer"), file,
                       fmt::format("A cell with waves ({} m high) and a bed {:g} m below the datum, "
-                                  "more than the drying depth, is wet for the waves: its flag "
-                                  "must be 1",
-                                  (*hgt)[e], -zb(i)));
+                                  "more than the drying depth of the run that wrote the file "
+                                  "({:g} m), is wet for the waves: its flag must be 1",
+                                  (*hgt)[e], -zb(i), hmin));
   }
 }
 
@@ -298,6 +306,9 @@ void sthot_check(SthotSaved& out, bool tell) {
                     sthot_item("rollenergy"));
   check_read_values(std::span<const double>(out.times), 1, kModelTimes, file,
                     sthot_item(kSthotTimes));
+  if (out.hmin)
+    check_read_values(std::span<const float>(&*out.hmin, 1), 1, kSthotDepths, file,
+                      sthot_item(kSthotDryingDepth));
   if (out.times[0] > out.times[1])
     stop_read_value(out.times[0], 1, sthot_item(kSthotTimes), file,
                     fmt::format("The previous wave time must not lie after the next one, {:g} s",
@@ -401,6 +412,9 @@ bool sthot_read(SthotSaved& out) {
     std::vector<double> v(static_cast<std::size_t>(nt));
     if (plov::pvReadPropertyDouble(h.props, kSthotTextLengths, nt, v.data()) >= 0) out.textread = v;
   }
+  if (float hmin = 0.0f; length(kSthotDryingDepth) == 1 &&
+                         plov::pvReadPropertyFloat(h.props, kSthotDryingDepth, 1, &hmin) >= 0)
+    out.hmin = hmin;
   if (roller_def.iroller && nw > 0) {
     out.rollenergy.resize(static_cast<std::size_t>(nw));
     if (length("rollenergy") != nw ||
@@ -470,6 +484,8 @@ void steer_hotstart_write(const std::string& file) {
       if (plov::pvWritePropertyFloat(h.props, c.name, n, v.data(), -1) < 0)
         stop(std::string("/") + c.name);
     }
+  if (plov::pvWritePropertyFloat(h.props, kSthotDryingDepth, 1, &hydro_def.hmin, -1) < 0)
+    stop(std::string("/") + kSthotDryingDepth);
   const int nw = counts[2] * counts[3];
   if (nw > 0 && plov::pvWritePropertyFloat(h.props, "wvdep", nw, wave_def.wvdep.data(), -1) < 0)
     stop("/wvdep");

@@ -406,7 +406,8 @@ int restart_failures_at_start = 0;
 //   - bed elevations ("zb", the face elevations "zbk"): those of a grid's depths;
 //   - water depths: 0 or more (a step leaves no cell shallower than the drying depth);
 //   - bottom friction: a drag coefficient, a bed shear velocity and a roughness height are 0 or
-//     more (the drag's upper bound is the friction law's: check_drag);
+//     more (the drag's upper bound is that of the friction law of the run that wrote the
+//     group, kept beside the arrays: check_drag);
 //   - sediment concentrations and capacities (per class, "Ctk_01"): the step clips them to 0 ..
 //     kMaxConcentration;
 //   - grain sizes of the mixing layer: 0 or more;
@@ -724,6 +725,99 @@ void apply_statistics(const StatRestore& s) {
   stat_def.resumed = true;
 }
 
+// The largest drag coefficient a run's friction law gives: a given drag coefficient stays as
+// given; Manning's n gives g n^2 / h^(1/3), largest at the drying depth; the log law at most
+// kappa^2, where the depth falls to e^2 roughness heights. The linear law has none: its drag
+// r h / U grows without bound as the current falls.
+struct DragLimit {
+  float limit = 0.0f;
+  int law = 0;        // the friction law: 1 drag coefficients, 2 Manning's n, 3 log law
+  float n = 0.0f;     // the largest Manning's n (law 2)
+  float hmin = 0.0f;  // the drying depth (law 2)
+};
+constexpr const char* kDragLimit = "Drag_Limit";  // limit, law, n, drying depth
+constexpr int kDragLimitValues = 4;
+
+// The writing run's limit, kept in the group: a continued run computes its own drag from its
+// first step on, under its own law and cards, so the drag the file holds is judged by the law
+// that made it. Should the written drag lie above the law's (a write before any step of the
+// run), the limit is that drag.
+std::optional<DragLimit> this_runs_drag_limit() {
+  const auto& fr = fric_def;
+  const int nc = std::min(grid_def.ncells, static_cast<int>(fr.cfrict.size()));
+  auto largest = [&](const Array1<float>& a) {
+    float m = 0.0f;
+    for (int i = 1; i <= std::min(nc, static_cast<int>(a.size())); ++i) m = std::max(m, a(i));
+    return m;
+  };
+  DragLimit d;
+  d.law = fr.ifric;
+  switch (fr.ifric) {
+    case 1:
+      d.limit = largest(fr.cfrict);
+      return d;
+    case 2:
+      d.n = largest(fr.coefman);
+      d.hmin = hydro_def.hmin;
+      d.limit = std::max(MANNING_TO_CD(d.n, d.hmin, 10.0f), largest(fr.cfrict));
+      return d;
+    case 3:
+      d.limit = std::max(kKarman * kKarman, largest(fr.cfrict));
+      return d;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The law's sentence for a message.
+std::string drag_law_text(const DragLimit& d) {
+  switch (d.law) {
+    case 1:
+      return "the largest of the drag coefficients given to the run that wrote the file";
+    case 2:
+      return fmt::format(
+          "the largest of Manning's n of the run that wrote the file, up to {:g} "
+          "s/m^(1/3), at its drying depth of {:g} m",
+          d.n, d.hmin);
+    default:
+      return "the largest of the log law of the run that wrote the file, kappa^2";
+  }
+}
+
+// The writing run's limit as the group holds it: none in a group of a run under the linear law,
+// or written before the limit was kept (its drag is then held to 0 or more only). The limit is a
+// drag of 0 or more and the law one of the three that have a limit.
+std::optional<DragLimit> read_drag_limit(const std::string& file, const std::vector<double>& v) {
+  if (v.size() != static_cast<std::size_t>(kDragLimitValues)) return std::nullopt;
+  const std::string item = restart_item(kDragLimit);
+  if (!(v[0] >= 0.0))
+    stop_read_value(v[0], 1, item, file, "The largest drag coefficient must be 0 or more");
+  if (v[1] != 1.0 && v[1] != 2.0 && v[1] != 3.0)
+    stop_read_value(v[1], 2, item, file,
+                    "The friction law must be 1 (drag coefficients), 2 (Manning's n) or 3 (log "
+                    "law)");
+  for (int k = 2; k < kDragLimitValues; ++k)
+    if (!(v[static_cast<std::size_t>(k)] >= 0.0))
+      stop_read_value(v[static_cast<std::size_t>(k)], k + 1, item, file,
+                      "Manning's n and the drying depth must be 0 or more");
+  return DragLimit{static_cast<float>(v[0]), static_cast<int>(v[1]), static_cast<float>(v[2]),
+                   static_cast<float>(v[3])};
+}
+
+// The drag coefficients of the computational cells within the writing run's limit (with a
+// margin of single-precision rounding).
+void check_drag(const std::string& file, const std::vector<float>& cfrict,
+                const std::optional<DragLimit>& law) {
+  if (!law) return;
+  const float bound = law->limit * (1.0f + 1.0e-5f);
+  const int nc = std::min(grid_def.ncells, static_cast<int>(cfrict.size()));
+  for (int i = 1; i <= nc; ++i)
+    if (cfrict[static_cast<std::size_t>(i - 1)] > bound)
+      stop_read_value(cfrict[static_cast<std::size_t>(i - 1)], i, restart_item("cfrict"), file,
+                      fmt::format("A drag coefficient must lie between 0 and {:g}, {}", law->limit,
+                                  drag_law_text(*law)));
+}
+
 }  // namespace
 
 void restart_group_write(const std::string& file) {
@@ -772,6 +866,10 @@ void restart_group_write(const std::string& file) {
     if (a.a.size() > 0) put_int(a.name, a.a.size(), a.a.data());
   for (const auto& a : ramp_start_arrays())
     if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
+  if (const auto d = this_runs_drag_limit()) {
+    const double v[kDragLimitValues] = {d->limit, static_cast<double>(d->law), d->n, d->hmin};
+    put_double(kDragLimit, kDragLimitValues, v);
+  }
 
   // Step control and clock. The clock is the first run's start and the count of time units
   // since, so the continued times are the same doubles.
@@ -871,13 +969,15 @@ struct GroupReader {
     for (std::size_t m = 0; m < list.size(); ++m) read(name_of(list[m]), list[m].size, values[m]);
     return values;
   }
-  // Every array of a list, or none: false, and nothing read, when the group lacks one of them.
+  // Every array of a list, or none: false, and nothing read, when the group lacks one of them
+  // (its name then in `missing`, unless the group cannot restore this run at all).
   template <class List>
-  bool read_whole(const List& list, ListValues<float>& values) {
+  bool read_whole(const List& list, ListValues<float>& values, std::string* missing = nullptr) {
     values.assign(list.size(), {});
     for (std::size_t m = 0; m < list.size(); ++m)
       if (list[m].size > 0 && !read(name_of(list[m]), list[m].size, values[m])) {
         values.assign(list.size(), {});
+        if (missing && why.empty()) *missing = name_of(list[m]);
         return false;
       }
     return true;
@@ -908,50 +1008,6 @@ const std::vector<T>& values_of(const List& list, const ListValues<T>& values,
   for (std::size_t m = 0; m < list.size() && m < values.size(); ++m)
     if (GroupReader::name_of(list[m]) == name) return values[m];
   return none;
-}
-
-// The largest drag coefficient this run's friction law gives, and the sentence that says why;
-// none for the linear law (its drag r h / U grows without bound as the current falls). A given
-// drag coefficient stays as given; Manning's n gives g n^2 / h^(1/3), largest at the drying
-// depth; the log law at most kappa^2, where the depth falls to e^2 roughness heights.
-std::optional<std::pair<float, std::string>> largest_drag() {
-  const auto& fr = fric_def;
-  const int nc = std::min(grid_def.ncells, static_cast<int>(fr.cfrict.size()));
-  auto largest = [&](const Array1<float>& a) {
-    float m = 0.0f;
-    for (int i = 1; i <= std::min(nc, static_cast<int>(a.size())); ++i) m = std::max(m, a(i));
-    return m;
-  };
-  switch (fr.ifric) {
-    case 1:
-      return std::pair{largest(fr.cfrict), std::string("the drag coefficients this run is given")};
-    case 2: {
-      const float n = largest(fr.coefman), hmin = hydro_def.hmin;
-      return std::pair{MANNING_TO_CD(n, hmin, 10.0f),
-                       fmt::format("Manning's n of this run, up to {:g} s/m^(1/3), at the drying "
-                                   "depth of {:g} m",
-                                   n, hmin)};
-    }
-    case 3:
-      return std::pair{kKarman * kKarman, std::string("the log law, kappa^2")};
-    default:
-      return std::nullopt;
-  }
-}
-
-// The drag coefficients of the computational cells within the friction law's largest (with a
-// margin of single-precision rounding).
-void check_drag(const std::string& file, const std::vector<float>& cfrict) {
-  const auto law = largest_drag();
-  if (!law) return;
-  const float bound = law->first * (1.0f + 1.0e-5f);
-  const int nc = std::min(grid_def.ncells, static_cast<int>(cfrict.size()));
-  for (int i = 1; i <= nc; ++i)
-    if (cfrict[static_cast<std::size_t>(i - 1)] > bound)
-      stop_read_value(cfrict[static_cast<std::size_t>(i - 1)], i, restart_item("cfrict"), file,
-                      fmt::format("A drag coefficient must lie between 0 and {:g}, the largest "
-                                  "of {}",
-                                  law->first, law->second));
 }
 
 // The wet flags are 0 (dry) or 1 (wet), and they agree with the state the written step left:
@@ -1003,8 +1059,11 @@ FlowRead read_flow(GroupReader& g) {
   out.wet.resize(ints.size());
   for (std::size_t m = 0; m < ints.size(); ++m)
     g.require(ints[m].name, ints[m].a.size(), out.wet[m]);
+  std::vector<double> limit;
+  if (g.why.empty() && g.length(kDragLimit) == kDragLimitValues)
+    g.read(kDragLimit, kDragLimitValues, limit);
   if (g.why.empty()) {
-    check_drag(g.file, values_of(floats, out.floats, "cfrict"));
+    check_drag(g.file, values_of(floats, out.floats, "cfrict"), read_drag_limit(g.file, limit));
     check_wet_flags(g.file, out);
   }
   return out;
@@ -1051,8 +1110,19 @@ SedimentRead read_sediment(GroupReader& g, Array3<double>& fractions) {
             "   The sediment starts from the datasets."});
   }
   if (!out.whole) return out;
-  out.whole = g.read_whole(sediment_arrays(), out.arrays);
-  if (!out.whole) return out;
+  std::string missing;
+  out.whole = g.read_whole(sediment_arrays(), out.arrays, &missing);
+  if (!out.whole) {
+    if (missing.empty()) return out;
+    report({fmt::format(" WARNING: The restart group of {} holds no array {} of the sediment "
+                        "state",
+                        g.file, missing),
+            "   The sediment starts from the datasets."});
+    // The transport of the written step, which the record of the start time writes: the flow
+    // it was formed from is restored, the concentrations are those the datasets hold.
+    if (!hot_def.concequil) out.inputs = g.read_present(sediment_statistics_inputs());
+    return out;
+  }
   const auto capac = sediment_capacities();
   out.capacities = !capac.empty() && g.read_whole(capac, out.capacity);
   // Kept only by later versions of the group: absent, they are worked out from the bed.
@@ -1061,8 +1131,8 @@ SedimentRead read_sediment(GroupReader& g, Array3<double>& fractions) {
   return out;
 }
 void apply_sediment(const SedimentRead& in, Array3<double>& fractions) {
-  if (!in.whole) return;
   put_values(sediment_statistics_inputs(), in.inputs);
+  if (!in.whole) return;
   const auto sed = sediment_arrays();
   for (std::size_t m = 0; m < sed.size(); ++m)
     if (!in.arrays[m].empty() && !sed[m].image)

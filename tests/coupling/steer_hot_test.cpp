@@ -17,9 +17,11 @@
 #include "coupling/roller_def.h"
 #include "coupling/steer_lib.h"
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "output/hot_def.h"
 #include "plov/plov_binding.h"
+#include "support/h5_damage.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
@@ -68,6 +70,7 @@ class SteerHot : public ::testing::Test {
     run_def = RunDef{};
     hot_def = HotDef{};
     wave_def = WaveDef{};
+    hydro_def = HydroDef{};
     grid_def.ncells = 3;
     grid_def.ncellstot = kCells;
     file_ = (dir_ / "Hot_Start.h5").string();
@@ -80,6 +83,7 @@ class SteerHot : public ::testing::Test {
     hot_def = HotDef{};
     wave_def = WaveDef{};
     roller_def = RollerDef{};
+    hydro_def = HydroDef{};
   }
 
   // A coupled run's state in the middle of a steering interval, every value distinct and most
@@ -444,6 +448,10 @@ TEST_F(SteerHot, DamagedValueStopsNamingFileArrayAndEntry) {
        "ERROR: Value 3600 is out of range\n"
        "  Entry 1 of property Restart/Steering/PROPERTIES/Times\n  File: <file>\n"
        "  The previous wave time must not lie after the next one, 2700.14 s\n"},
+      {"a drying depth below 0", [&] { hydro_def.hmin = -1.0f; },
+       "ERROR: Value -1 is out of range\n"
+       "  Entry 1 of property Restart/Steering/PROPERTIES/Drying_Depth\n  File: <file>\n"
+       "  A drying depth (m) must lie between 0 and 1e+09\n"},
       {"a wave time beyond any run", [&] { steer_def.tsteer2 = 1.0e300; },
        "ERROR: Value 1e+300 is out of range\n"
        "  Entry 2 of property Restart/Steering/PROPERTIES/Times\n  File: <file>\n"
@@ -465,6 +473,59 @@ TEST_F(SteerHot, DamagedValueStopsNamingFileArrayAndEntry) {
     // Nothing of the state was taken.
     EXPECT_EQ(steer_def.hotspectra, -1);
     EXPECT_TRUE(steer_def.hottextlen.empty());
+    TearDown();
+    SetUp();
+  }
+}
+
+// The flags of the cells wet for the waves are judged by the drying depth of the run that wrote
+// them, kept beside them: a cell 0.03 m below the datum under waves of 0.5 m was dry for the waves
+// of a run with a drying depth of 0.05 m, and a continuation that dries its cells at 0.01 m
+// reads the file (its own flags follow from its own steps). A cell 0.2 m below the datum, deeper
+// than the writing run's drying depth, with the flag 0 is no run's and stops, naming that depth;
+// a group that holds no drying depth (an earlier version's) is held to the flags' codes only.
+TEST_F(SteerHot, WetFlagsOfTheWavesFollowTheWritingRunsDryingDepth) {
+  struct Case {
+    const char* label;
+    float bed;          // cell 2's bed (m, up from the datum)
+    bool keep = true;   // the group keeps the writing run's drying depth
+    std::string shown;  // empty: the state is read
+  } cases[] = {
+      {"shallower than the writing run's drying depth", -0.03f},
+      {"deeper than the writing run's drying depth", -0.2f, true,
+       "ERROR: Value 0 is out of range\n"
+       "  Entry 2 of property Restart/Steering/PROPERTIES/wetsteer\n  File: <file>\n"
+       "  A cell with waves (0.5 m high) and a bed 0.2 m below the datum, more than the drying "
+       "depth of the run that wrote the file (0.05 m), is wet for the waves: its flag must be 1\n"},
+      {"a group without the drying depth", -0.2f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    make_file();
+    fill_state(4);
+    grid_def.zb.resize(kCells, -5.0f);
+    grid_def.zb(2) = c.bed;
+    steer_def.Whgt(2) = 0.5f;
+    steer_def.wetsteer(2) = 0.0f;
+    hydro_def.hmin = 0.05f;
+    steer_hotstart_write(file_);
+    if (!c.keep)
+      ASSERT_EQ(test::damage_h5(file_, {{"Restart/Steering/PROPERTIES/Drying_Depth", 1, ""}}), "");
+    continue_from_file(4);
+    hydro_def.hmin = 0.01f;
+    ConsoleCapture con;
+    if (c.shown.empty()) {
+      steer_hotstart_read();
+      EXPECT_TRUE(steer_restore_hotstart()) << con.output();
+      for (const auto& f : sthot_test_current()) f.a->resize(kCells, 99.0f);
+      steer_restore_hotstart_current();
+      EXPECT_EQ(steer_def.wetsteer(2), 0.0f);
+    } else {
+      EXPECT_THROW(steer_hotstart_read(), FatalStop);
+      std::string shown = c.shown;
+      shown.replace(shown.find("<file>"), 6, file_);
+      EXPECT_NE(con.output().find(shown), std::string::npos) << con.output();
+    }
     TearDown();
     SetUp();
   }

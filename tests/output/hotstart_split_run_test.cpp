@@ -641,6 +641,74 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedRestart,
                          ::testing::Values(SplitCase{"Salinity1", false, 1, false, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A continuation that changes its friction law, its Manning's n or its drying depth continues
+// the file that a run under other cards wrote: the drag coefficients the file holds are those of
+// the law that wrote them (the continuation computes its own from its first step on). Each row
+// runs B to T under the writing cards and continues a copy of B's folder with one card changed.
+// `beyond` is the largest drag the continuation's own law gives, worked out by hand (Manning:
+// g n^2 / h^(1/3) at the drying depth; a given coefficient as given; 0: no check): the file holds
+// a larger one, so that judging the file by the continuation's law would refuse it.
+class ChangedCard : public SplitRun {};
+
+TEST_P(ChangedCard, EachRowContinuesTheFileOfTheRunThatWroteIt) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string manning = "MANNINGS_N_CONSTANT 0.025\n";
+  auto by_manning = [](double n, double hmin) { return 9.81 * n * n / std::cbrt(hmin); };
+  struct Row {
+    const char* what;
+    std::string writer, continuation;
+    double beyond;
+  };
+  const std::vector<Row> rows = {
+      {"Manning's n lower", manning, "MANNINGS_N_CONSTANT 0.010\n", by_manning(0.010, 0.05)},
+      {"Manning's n higher", manning, "MANNINGS_N_CONSTANT 0.05\n", 0.0},
+      {"a drag coefficient in place of Manning's n", manning,
+       "BOTTOM_FRICTION_COEF_CONSTANT 0.003\n", 0.003},
+      {"Manning's n in place of a drag coefficient", "BOTTOM_FRICTION_COEF_CONSTANT 0.02\n",
+       manning, by_manning(0.025, 0.05)},
+      {"Manning's n in place of a roughness height", "ROUGHNESS_HEIGHT_CONSTANT 0.05\n", manning,
+       by_manning(0.025, 0.05)},
+      {"Manning's n in place of the linear law", "LINEAR_BOTTOM_FRICTION_COEF_CONSTANT 0.004\n",
+       manning, by_manning(0.025, 0.05)},
+      {"a drying depth higher", manning, manning + "DRYING_DEPTH 0.2 m\n", by_manning(0.025, 0.2)},
+      {"a drying depth lower", manning, manning + "DRYING_DEPTH 0.01 m\n", 0.0},
+  };
+  auto with = [&](std::string text, const std::string& card) {
+    const auto at = text.find(manning);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.replace(at, manning.size(), card);
+    return text;
+  };
+  std::map<std::string, std::string> written;  // B's folder for each writing card
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (!written.count(row.writer)) {
+      const std::string b = dir.path().string() + "/b" + std::to_string(written.size() + 1) + "/";
+      make_case(b);
+      ASSERT_EQ(run(b, with(cards("dam_init.h5", split_hours()), row.writer)), 0) << console;
+      written[row.writer] = b;
+    }
+    const std::string& b = written[row.writer];
+    if (row.beyond > 0.0) {
+      // The dam break's 60 computational cells.
+      const std::vector<float> cd = restart_array(b + "Hot_Start.h5", "cfrict");
+      ASSERT_GE(cd.size(), 60u);
+      EXPECT_GT(*std::max_element(cd.begin(), cd.begin() + 60), row.beyond * 1.01);
+    }
+    const std::string c = dir.path().string() + "/c" + std::to_string(++k) + "/";
+    std::filesystem::copy(b, c, std::filesystem::copy_options::recursive);
+    EXPECT_EQ(run(c, with(cards("Hot_Start.h5", end_hours()), row.continuation)), 0) << console;
+    EXPECT_NE(console.find("Restored the restart state of " + c + "Hot_Start.h5"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChangedCard, ::testing::Values(SplitCase{"DamBreak1", false, 1}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // A hot-start file written before the restart group kept the ramp's start values (the array
 // removed from B's file of a quarter of the channel's ramp): the continuation warns, naming the
 // file, its time and the ramp, and blends the sea's level from the level at the split, so that
@@ -902,6 +970,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartRecord,
                                                      false, false, "", false, true},
                                            SplitCase{"GradedBank2", false, 2, false, false, false,
                                                      false, "", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A restart group that lacks one array of the sediment state (removed from B's file of T) restores
+// the flow, says which array it lacks, and starts the sediment from the datasets; the record of
+// T that the continuation writes at its start, into files of its own, holds the transport of the
+// written step, the uninterrupted run's record of T (not 0 in every cell).
+class MissingSedimentArray : public SplitRun {};
+
+TEST_P(MissingSedimentArray, WarnsNamingItAndWritesTheStartRecordFromTheFile) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/";
+  make_case(a);
+  make_case(b);
+  ASSERT_EQ(run(a, cards("none", end_hours())), 0) << console;
+  ASSERT_EQ(run(b, cards("none", split_hours())), 0) << console;
+  const double t = std::stod(split_hours());
+  const std::string path = "Simulation/Total_Sediment_Transport";
+  auto record_at = [&](const std::string& file) {
+    const Records r = read_records(file, path);
+    EXPECT_EQ(r.error, "") << file;
+    for (std::size_t k = 0; k < r.times.size(); ++k)
+      if (std::fabs(r.times[k] - t) < 1.0e-9) {
+        const std::size_t per = r.values.size() / r.times.size();
+        const auto first = r.values.begin() + static_cast<std::ptrdiff_t>(k * per);
+        return std::vector<float>(first, first + static_cast<std::ptrdiff_t>(per));
+      }
+    ADD_FAILURE() << file << " has no record of " << t << " h";
+    return std::vector<float>{};
+  };
+  const std::vector<float> want = record_at(a + "dam_sed.h5");
+  ASSERT_FALSE(want.empty());
+  float largest = 0.0f;
+  for (const float q : want) largest = std::max(largest, std::fabs(q));
+  ASSERT_GT(largest, 1.0e-3f);
+  int k = 0;
+  for (const std::string name : {"zbk", "Ctk_01", "Sb_01"}) {
+    SCOPED_TRACE(name);
+    const std::string c = dir.path().string() + "/c" + std::to_string(++k) + "/";
+    make_case(c);
+    std::filesystem::copy_file(b + "Hot_Start.h5", c + "Hot_Start.h5");
+    ASSERT_EQ(test::damage_h5(c + "Hot_Start.h5", {{"Restart/PROPERTIES/" + name, 1, ""}}), "");
+    ASSERT_EQ(run(c, cards("Hot_Start.h5", end_hours())), 0) << console;
+    EXPECT_NE(
+        console.find(" WARNING: The restart group of " + c + "Hot_Start.h5 holds no array " + name +
+                     " of the sediment state\n   The sediment starts from the datasets."),
+        std::string::npos)
+        << console;
+    EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
+    EXPECT_EQ(record_at(c + "dam_sed.h5"), want);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingSedimentArray,
+                         ::testing::Values(SplitCase{"SedimentChannel2", false, 2, false, false,
+                                                     false, false, "", false, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // Sediment switched on or off at the hot start: the first part's restart group holds no

@@ -609,18 +609,31 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .before = run_messages::hot_start_at_18s(run_messages::kSediment),
        .damage = {{"Restart/PROPERTIES/Ctkstar_01", 3, "1e8"}}},
       // Manning's n 0.025 at the drying depth 0.05 m: Cd = 9.81 0.025^2 / 0.05^0.3333 = 0.0166411
-      // (the friction law's exponent 0.3333).
+      // (the friction law's exponent 0.3333). The limit is the writing run's, whatever the
+      // continuation's cards (here Manning's n 0.010 and a drying depth of 0.2 m).
       {.what = "a hot-start drag coefficient beyond the friction law's",
-       .cards = run_messages::continued(""),
+       .cards = run_messages::continued("MANNINGS_N_CONSTANT 0.010\nDRYING_DEPTH 0.2 m\n"),
        .status = 1,
        .shown = {"ERROR: Value 100000000 is out of range\n"
                  "  Entry 2 of property Restart/PROPERTIES/cfrict\n"
                  "  File: <dir>/Hot_Start.h5\n"
                  "  A drag coefficient must lie between 0 and 0.0166411, the largest of Manning's "
-                 "n of this run, up to 0.025 s/m^(1/3), at the drying depth of 0.05 m\n"},
+                 "n of the run that wrote the file, up to 0.025 s/m^(1/3), at its drying depth "
+                 "of 0.05 m\n"},
        .absent = {"ntime=", "Restored the restart state"},
        .before = run_messages::hot_start_at_18s(""),
        .damage = {{"Restart/PROPERTIES/cfrict", 2, "1e8"}}},
+      {.what = "a hot-start friction law no run has",
+       .cards = run_messages::continued(""),
+       .status = 1,
+       .shown = {"ERROR: Value 7 is out of range\n"
+                 "  Entry 2 of property Restart/PROPERTIES/Drag_Limit\n"
+                 "  File: <dir>/Hot_Start.h5\n"
+                 "  The friction law must be 1 (drag coefficients), 2 (Manning's n) or 3 (log "
+                 "law)\n"},
+       .absent = {"ntime=", "Restored the restart state"},
+       .before = run_messages::hot_start_at_18s(""),
+       .damage = {{"Restart/PROPERTIES/Drag_Limit", 2, "7"}}},
       {.what = "a hot-start drag coefficient below 0",
        .cards = run_messages::continued(""),
        .status = 1,
