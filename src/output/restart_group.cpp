@@ -626,8 +626,10 @@ GroupCheck check_group(const std::string& file, Handles& h) {
   }
   check_clock(file, c.clock, c.residuals);
   if (c.clock[2] != r.dtime0)
-    c.unusable = fmt::format("it was written with a time step of {} s, this run has {} s",
-                             c.clock[2], r.dtime0);
+    c.unusable = fmt::format(
+        "it was written with a time step of {} s, this run has {} s "
+        "(HYDRO_TIMESTEP)",
+        c.clock[2], r.dtime0);
   return c;
 }
 
