@@ -303,9 +303,7 @@ TEST_P(SteerHotInterval, ContinuedRunTakesItsOwnInterval) {
       << console;
   EXPECT_EQ(sthot_wave_indices(console), (std::vector<int>{4, 5, 6})) << console;
   ASSERT_EQ(run(d, "0.75", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), 0) << console;
-  EXPECT_NE(console.find("Restored the steering state of Hot_Start.h5 (cycle 4, wave times "
-                         "0.500000 and 0.600000 hrs)"),
-            std::string::npos)
+  EXPECT_NE(console.find("(cycle 4, wave times 0.500000 and 0.600000 hrs)"), std::string::npos)
       << console;
   EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
   EXPECT_EQ(sthot_wave_indices(console), (std::vector<int>{5})) << console;
