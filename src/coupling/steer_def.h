@@ -76,6 +76,12 @@ struct SteerDef {
   double tsteer1 = 0.0, tsteer2 = 0.0;     // previous and next wave time (s)
   float tideflow = 0.0f, tidewave = 0.0f;  // tide level at the flow time and the next wave time
   int wavidx = 0;                          // index of the last wave case
+  // The wave runs that nsteer counts: the wave time of the first (the start of the count), and
+  // the shortest and longest steering interval between two of them (s). A continued run may
+  // change the interval; these bound the wave times and the counter a run can reach.
+  // They are unknown (false) after a hot start from a file that did not keep them.
+  double tsteer0 = 0.0, dtsteermin = 0.0, dtsteermax = 0.0;
+  bool wavespan = false;
   // Spectrum records the wave model passed over at the start of this run (a hot start): with
   // nsteer it gives the records the spectrum file has given so far.
   int nspecskip = 0;

@@ -71,6 +71,15 @@ constexpr const char* kSthotTextLengths = "Text_Lengths";
 // The drying depth (m) of the run that wrote the group, by which its flags of the cells wet for
 // the waves were set; a group written before it was kept lacks it.
 constexpr const char* kSthotDryingDepth = "Drying_Depth";
+// The wave runs the counter counts (run mode 3): the wave time of the first, and the shortest and
+// longest steering interval between two of them (s); a group written before they were kept
+// lacks them.
+constexpr const char* kSthotWaveRuns = "Wave_Runs";
+// The lengths of the text outputs once more, in a group of their own beside the steering state
+// (run mode 3): a run continued from a file that has lost its steering state still cuts its
+// wave text files back to the hot-start time.
+constexpr const char* kSthotOutputsGroup = "Wave_Outputs";
+constexpr const char* kSthotOutputsPath = "Restart/Wave_Outputs";
 
 bool sthot_coupled() { return run_def.runmode == 3 || run_def.runmode == 4; }
 
@@ -145,6 +154,8 @@ struct SthotSaved {
   std::vector<std::int64_t> textlen;  // empty when the group has none
   std::vector<double> textread;       // the lengths as read, before their check
   std::optional<float> hmin;          // the drying depth of the writing run, when the group has it
+  // The start of the count, the shortest and the longest interval; empty when the group has none.
+  std::vector<double> waveruns;
 };
 
 // The group as read at the start, until the start state is complete and takes it back.
@@ -256,31 +267,83 @@ void sthot_check_rules(const SthotSaved& out) {
 }
 
 // The steering counter and times of run mode 3, within what a run writes at the restart time
-// t: every wave run moves the next wave time on by one steering interval dt from the first
-// run's start (0 h or later), so nsteer - 1 <= tsteer2 / dt; the wave times lie within one
-// interval of t (when the step is no longer than the interval: a longer step makes one wave run
-// a step and the wave times lag behind, but never lead by more than one interval).
+// t, whatever steering interval the continued run takes. The wave runs the counter counts
+// (nsteer - 1 of them after the one of the count's start, at t0) each moved the next wave time
+// on by one interval of the run that made it, so with the intervals between dtmin and dtmax:
+//   nsteer = 1:  tsteer1 = tsteer2 = t0
+//   nsteer > 1:  dtmin <= tsteer2 - tsteer1 <= dtmax,
+//                t0 + (nsteer - 1) dtmin <= tsteer2 <= t0 + (nsteer - 1) dtmax.
+// A wave run comes at the first step past the next wave time and moves the previous one there,
+// so the previous wave time lies at or before t. The next one lies at or after t, unless the
+// run's step was longer than its interval (the wave times then lag behind the flow time and
+// catch up by one interval a step): that is not judged.
 void sthot_check_steering(const SthotSaved& out) {
-  const auto& r = run_def;
-  if (r.runmode != 3 || !(r.dtsteer > 0.0f)) return;
+  if (run_def.runmode != 3) return;
   const std::string& file = hot_def.initfile;
-  const double dt = r.dtsteer, t = r.timesec, tol = 1.0e-6 * dt;
-  const double most = 1.0 + std::floor(out.times[1] / dt + 1.0e-6);
-  if (out.nsteer > most)
-    stop_read_value(
-        out.nsteer, 1, sthot_item(kSthotCounters), file,
-        fmt::format("The steering counter counts the wave runs so far: with the next "
-                    "wave time at {:g} s and a steering interval of {:g} s, at most {:g}",
-                    out.times[1], dt, most));
-  for (int k = 0; k < 2; ++k) {
-    const double tk = out.times[k];
-    const bool early = r.dtime0 <= dt && tk < t - dt - tol;
-    if (early || tk > t + dt + tol)
-      stop_read_value(tk, k + 1, sthot_item(kSthotTimes), file,
-                      fmt::format("A wave time must lie within one steering interval ({:g} s) "
-                                  "of the restart time, {:g} s",
-                                  dt, t));
+  const double t = run_def.timesec, t1 = out.times[0], t2 = out.times[1];
+  const double tol = 1.0e-6 * (1.0 + std::abs(t) + std::abs(t2));
+  if (t1 > t + tol)
+    stop_read_value(t1, 1, sthot_item(kSthotTimes), file,
+                    fmt::format("The previous wave time must lie at or before the restart "
+                                "time, {:g} s",
+                                t));
+  if (out.waveruns.size() != 3) return;
+  const double t0 = out.waveruns[0], lo = out.waveruns[1], hi = out.waveruns[2];
+  if (!(lo > 0.0))
+    stop_read_value(lo, 2, sthot_item(kSthotWaveRuns), file,
+                    "A steering interval must be above 0 s");
+  if (!(hi >= lo))
+    stop_read_value(hi, 3, sthot_item(kSthotWaveRuns), file,
+                    fmt::format("The longest steering interval must not be shorter than the "
+                                "shortest, {:g} s",
+                                lo));
+  if (t1 < t0 - tol)
+    stop_read_value(t1, 1, sthot_item(kSthotTimes), file,
+                    fmt::format("The wave times lie at or after the first wave run's, {:g} s", t0));
+  if (out.nsteer == 1) {
+    for (int k = 0; k < 2; ++k)
+      if (std::abs(out.times[k] - t0) > tol)
+        stop_read_value(out.times[k], k + 1, sthot_item(kSthotTimes), file,
+                        fmt::format("With the steering counter at 1 no wave run has moved the "
+                                    "wave times on from the start of the count, {:g} s",
+                                    t0));
+    return;
   }
+  const double step = t2 - t1;
+  if (step < lo - tol || step > hi + tol)
+    stop_read_value(t2, 2, sthot_item(kSthotTimes), file,
+                    fmt::format("The next wave time lies one steering interval after the "
+                                "previous one, {:g} s: the intervals of the wave runs counted "
+                                "lie between {:g} and {:g} s",
+                                t1, lo, hi));
+  const double runs = static_cast<double>(out.nsteer) - 1.0;
+  if (t2 < t0 + runs * lo - tol || t2 > t0 + runs * hi + tol) {
+    const double span = t2 - t0;
+    const double most = 1.0 + std::floor(span / lo + 1.0e-6);
+    const double least = 1.0 + std::ceil(span / hi - 1.0e-6);
+    stop_read_value(out.nsteer, 1, sthot_item(kSthotCounters), file,
+                    fmt::format("The steering counter counts the wave runs since the first at "
+                                "{:g} s, each moving the next wave time on by {:g} to {:g} s: "
+                                "with the next wave time at {:g} s it lies between {:g} and {:g}",
+                                t0, lo, hi, t2, least, most));
+  }
+}
+
+// The lengths of the wave text outputs as read, as counts of bytes; a length that is no whole
+// number of bytes, 0 or more, stops the run naming the array `item` of the hot-start file.
+std::vector<std::int64_t> sthot_text_lengths(const std::vector<double>& read,
+                                             const std::string& item) {
+  std::vector<std::int64_t> lengths;
+  for (std::size_t k = 0; k < read.size(); ++k) {
+    const double n = read[k];
+    // A double counts bytes exactly up to 2^53.
+    if (!(n >= 0.0 && n <= 9007199254740992.0 && n == std::floor(n)))
+      stop_read_value(n, static_cast<int>(k) + 1, item, hot_def.initfile,
+                      "The length of a wave output file must be a whole number of bytes, 0 or "
+                      "more");
+    lengths.push_back(static_cast<std::int64_t>(n));
+  }
+  return lengths;
 }
 
 // Checks the values read (a damaged file stops here, naming the array, the entry and the value)
@@ -309,6 +372,8 @@ void sthot_check(SthotSaved& out, bool tell) {
   if (out.hmin)
     check_read_values(std::span<const float>(&*out.hmin, 1), 1, kSthotDepths, file,
                       sthot_item(kSthotDryingDepth));
+  check_read_values(std::span<const double>(out.waveruns), 1, kModelTimes, file,
+                    sthot_item(kSthotWaveRuns));
   if (out.times[0] > out.times[1])
     stop_read_value(out.times[0], 1, sthot_item(kSthotTimes), file,
                     fmt::format("The previous wave time must not lie after the next one, {:g} s",
@@ -322,16 +387,7 @@ void sthot_check(SthotSaved& out, bool tell) {
                                 INT_MAX - out.nsteer));
   sthot_check_rules(out);
   sthot_check_steering(out);
-  out.textlen.clear();
-  for (std::size_t k = 0; k < out.textread.size(); ++k) {
-    const double n = out.textread[k];
-    // A double counts bytes exactly up to 2^53.
-    if (!(n >= 0.0 && n <= 9007199254740992.0 && n == std::floor(n)))
-      stop_read_value(n, static_cast<int>(k) + 1, sthot_item(kSthotTextLengths), file,
-                      "The length of a wave output file must be a whole number of bytes, 0 or "
-                      "more");
-    out.textlen.push_back(static_cast<std::int64_t>(n));
-  }
+  out.textlen = sthot_text_lengths(out.textread, sthot_item(kSthotTextLengths));
   if (tell && out.textread.empty() && run_def.runmode == 3)
     warn({fmt::format("WARNING: The steering state of {} holds no lengths of the wave text "
                       "outputs ({})",
@@ -407,6 +463,10 @@ bool sthot_read(SthotSaved& out) {
         plov::pvReadPropertyFloat(h.props, "wvdep", nw, out.wvdep.data()) < 0)
       return ignored("its wave depth is missing or cannot be read");
   }
+  if (length(kSthotWaveRuns) == 3) {
+    std::vector<double> v(3);
+    if (plov::pvReadPropertyDouble(h.props, kSthotWaveRuns, 3, v.data()) >= 0) out.waveruns = v;
+  }
   const int nt = length(kSthotTextLengths);
   if (nt > 0) {
     std::vector<double> v(static_cast<std::size_t>(nt));
@@ -425,6 +485,24 @@ bool sthot_read(SthotSaved& out) {
   }
   sthot_check(out, true);
   return true;
+}
+
+// The lengths of the wave text outputs kept beside the steering state, for a run that cannot
+// continue the steering state; empty when the file has none.
+std::vector<std::int64_t> sthot_read_outputs() {
+  SthotHandles h;
+  bool exists = false;
+  if (plov::pvOpenFile(hot_def.initfile.c_str(), &h.file, true) < 0 ||
+      plov::pvDoesObjectExist(h.file, kSthotOutputsPath, &exists) < 0 || !exists ||
+      plov::pvOpenGroup(h.file, kSthotOutputsPath, &h.group) < 0 ||
+      plov::pvOpenPropertyGroup(h.group, &h.props) < 0)
+    return {};
+  const int n = sthot_length(h.props, kSthotTextLengths);
+  if (n <= 0) return {};
+  std::vector<double> v(static_cast<std::size_t>(n));
+  if (plov::pvReadPropertyDouble(h.props, kSthotTextLengths, n, v.data()) < 0) return {};
+  return sthot_text_lengths(
+      v, std::string("property ") + kSthotOutputsPath + "/PROPERTIES/" + kSthotTextLengths);
 }
 
 // Copies the saved values into the arrays of a list; the arrays are sized to the grid first,
@@ -492,8 +570,11 @@ void steer_hotstart_write(const std::string& file) {
   if (sthot_roller(nw) &&
       plov::pvWritePropertyFloat(h.props, "rollenergy", nw, roller_def.rollenergy.data(), -1) < 0)
     stop("/rollenergy");
+  std::vector<double> lengths;
   if (run_def.runmode == 3) {
-    std::vector<double> lengths;
+    const double runs[3] = {s.tsteer0, s.dtsteermin, s.dtsteermax};
+    if (s.wavespan && plov::pvWritePropertyDouble(h.props, kSthotWaveRuns, 3, runs, -1) < 0)
+      stop(std::string("/") + kSthotWaveRuns);
     for (const std::int64_t n : wave_text_output_lengths())
       lengths.push_back(static_cast<double>(n));
     if (plov::pvWritePropertyDouble(h.props, kSthotTextLengths, static_cast<int>(lengths.size()),
@@ -502,6 +583,18 @@ void steer_hotstart_write(const std::string& file) {
   }
 
   int st = 0;
+  if (run_def.runmode == 3) {
+    hid_t group = -1, props = -1;
+    if (plov::pvCreateGenericGroup(h.parent, kSthotOutputsGroup, &group) < 0)
+      plov_write_stop(std::string("ERROR: COULD NOT CREATE DATASET - ") + kSthotOutputsPath, file,
+                      failures);
+    if (plov::pvCreatePropertyGroup(group, &props) < 0 ||
+        plov::pvWritePropertyDouble(props, kSthotTextLengths, static_cast<int>(lengths.size()),
+                                    lengths.data(), -1) < 0)
+      st = -1;
+    if (props > 0 && plov::pvCloseGroup(props) < 0) st = -1;
+    if (plov::pvCloseGroup(group) < 0) st = -1;
+  }
   if (plov::pvCloseGroup(h.props) < 0) st = -1;
   h.props = -1;
   if (plov::pvCloseGroup(h.group) < 0) st = -1;
@@ -521,7 +614,10 @@ void steer_hotstart_read() {
   sthot_held.reset();
   if (!sthot_due()) return;
   SthotSaved saved;
-  if (!sthot_read(saved)) return;
+  if (!sthot_read(saved)) {
+    if (run_def.runmode == 3) s.hottextlen = sthot_read_outputs();
+    return;
+  }
   s.hotspectra = saved.nspecskip + saved.nsteer;
   s.hotwavecols = saved.wavecols;
   s.hotwaverows = saved.waverows;
@@ -552,6 +648,13 @@ bool steer_restore_hotstart() {
     std::copy(saved.wvdep.begin(), saved.wvdep.end(), w.wvdep.data());
     // The wave model counts its cases as the steering counts its cycles: one case a cycle.
     w.itms = saved.nsteer;
+    // A group without the span of its wave runs leaves it unknown, and unwritten from here.
+    s.wavespan = saved.waveruns.size() == 3;
+    if (s.wavespan) {
+      s.tsteer0 = saved.waveruns[0];
+      s.dtsteermin = saved.waveruns[1];
+      s.dtsteermax = saved.waveruns[2];
+    }
   }
   const int nw = counts[2] * counts[3];
   if (!saved.rollenergy.empty() && sthot_roller(nw)) {

@@ -166,6 +166,8 @@ void st_wave_run() {
   TIDE_ELEV_AT_TIME(r.timesec, s.tideflow);
   steer_previous_from_next();
   s.tsteer2 += r.dtsteer;
+  s.dtsteermin = std::min(s.dtsteermin, static_cast<double>(r.dtsteer));
+  s.dtsteermax = std::max(s.dtsteermax, static_cast<double>(r.dtsteer));
   TIDE_ELEV_AT_TIME(s.tsteer2, s.tidewave);
   SETWAVE();
   {
@@ -218,6 +220,10 @@ void st_first_wave_run() {
   auto& s = steer_def;
   // The start is both the flow time and the wave time: the tide changes by nothing between.
   s.tsteer1 = s.tsteer2 = run_def.timesec;
+  // The count starts here; no interval lies between its wave runs yet.
+  s.tsteer0 = s.tsteer2;
+  s.dtsteermin = s.dtsteermax = run_def.dtsteer;
+  s.wavespan = true;
   TIDE_ELEV_AT_TIME(s.tsteer2, s.tidewave);
   s.tideflow = s.tidewave;
   SETWAVE();

@@ -164,18 +164,20 @@ std::int64_t file_length(const std::string& name) {
 // hot-start file was written, so its length kept lies between 1 byte and its length now. A
 // shorter file, or a length of 0, would lose those cases; the check stops before any file is
 // cut. A file that is not there (a continuation in a folder of its own) starts anew.
-void cut_continued_outputs() {
+//
+// A run that does not continue the steering state (the file lost it) cuts its files back in the
+// same way, to the lengths kept beside the state; its own start's case, not written, stands for
+// the one of the hot-start time. Cut: true.
+bool cut_continued_outputs() {
   auto& kept = steer_def.hottextlen;
   const auto outputs = text_outputs();
-  if (steer_def.hotcontinue && kept.size() != outputs.size())
-    warn({fmt::format("WARNING: The steering state of {} keeps the lengths of {} wave text "
-                      "outputs, this run writes {}",
+  if (kept.size() != outputs.size()) {
+    warn({fmt::format("WARNING: {} keeps the lengths of {} wave text outputs, this run writes {}",
                       hot_def.initfile, kept.size(), outputs.size()),
           "  The wave text files are continued as they are: a wave case written after the "
           "hot-start file is written again."});
-  if (!steer_def.hotcontinue || kept.size() != outputs.size()) {
     kept.clear();
-    return;
+    return false;
   }
   std::vector<bool> written(outputs.size());
   for (std::size_t k = 0; k < outputs.size(); ++k) {
@@ -186,7 +188,9 @@ void cut_continued_outputs() {
     const std::int64_t now = file_length(out.name);
     if (!written[k] || now == 0 || (kept[k] >= 1 && kept[k] <= now)) continue;
     stop_read_value(static_cast<double>(kept[k]), static_cast<int>(k) + 1,
-                    "property Restart/Steering/PROPERTIES/Text_Lengths", hot_def.initfile,
+                    steer_def.hotcontinue ? "property Restart/Steering/PROPERTIES/Text_Lengths"
+                                          : "property Restart/Wave_Outputs/PROPERTIES/Text_Lengths",
+                    hot_def.initfile,
                     fmt::format("The wave output file {} holds {} bytes, among them the wave "
                                 "cases the steering state counts: the length kept of it must lie "
                                 "between 1 and {}",
@@ -208,6 +212,7 @@ void cut_continued_outputs() {
                   "continues."});
   }
   kept.clear();
+  return true;
 }
 
 }  // namespace
@@ -308,7 +313,9 @@ void wave_open_nesting_outputs() {
 }
 
 void wave_open_continued_outputs() {
-  if (!steer_def.hottextlen.empty()) cut_continued_outputs();
+  // Files made anew (a start at 0 h) are not cut.
+  if (!outputs_held()) steer_def.hottextlen.clear();
+  const bool cut = !steer_def.hottextlen.empty() && cut_continued_outputs();
   std::string kept;
   for (const HeldOutput& h : held_outputs) {
     // A file cut back to nothing was not there when the hot-start file was written.
@@ -321,7 +328,14 @@ void wave_open_continued_outputs() {
     if (!continued) write_header(*h.f, h.header);
   }
   held_outputs.clear();
-  if (!steer_def.hotcontinue && !kept.empty())
+  if (!steer_def.hotcontinue && !kept.empty() && cut)
+    warn({fmt::format("WARNING: {} holds no steering state of this run (Restart/Steering): the "
+                      "wave text files are continued from the hot-start time",
+                      hot_def.initfile),
+          "  " + kept,
+          "  They are cut back to their lengths when the file was written; the wave case of the "
+          "start is not written to them."});
+  else if (!steer_def.hotcontinue && !kept.empty())
     warn({fmt::format("WARNING: {} holds no steering state of this run (Restart/Steering): the "
                       "wave text files are continued as they are",
                       hot_def.initfile),

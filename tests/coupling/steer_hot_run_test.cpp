@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/input_files.h"
@@ -244,12 +245,82 @@ INSTANTIATE_TEST_SUITE_P(
         SthotSplit{"StoppedAfterTheHotStart", "0.4", "", false, 5, false, false, "0.6"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The wave input indices the console shows, in order (one a wave run).
+std::vector<int> sthot_wave_indices(const std::string& console) {
+  std::vector<int> found;
+  const std::string key = "Wave Input Index =";
+  for (auto at = console.find(key); at != std::string::npos; at = console.find(key, at + 1))
+    found.push_back(std::stoi(console.substr(at + key.size(), 12)));
+  return found;
+}
+
+// A continued run may take another steering interval than the run that wrote its hot-start
+// file. B runs to its hot-start file at 0.4 h (1440 s) with a wave run every 900 s: the start's
+// (spectrum record 1), then at 30 s the one for 900 s and at 930 s the one for 1800 s (records
+// 2 and 3). A continuation to 0.75 h (2700 s) makes its first wave run at the first step past
+// the next wave time the file holds, 1800 s (at 1830 s), for 1800 s plus its own interval, and
+// each later one at the first step past the wave time before, one interval on; each reads the
+// next spectrum record.
+class SteerHotInterval : public SteerHotSplitRun {};
+
+TEST_P(SteerHotInterval, ContinuedRunTakesItsOwnInterval) {
+  const std::filesystem::path b = dir.path() / "b";
+  write_case(b);
+  ASSERT_EQ(run(b, "0.4", "HOT_START_TIME 0.4\n"), 0) << console;
+  EXPECT_EQ(sthot_wave_indices(console), (std::vector<int>{1, 2, 3})) << console;
+  struct Row {
+    const char* interval;  // hours
+    std::vector<int> indices;
+  };
+  const std::vector<Row> rows = {
+      // 360 s: wave runs at 1830 s (for 2160 s), 2190 s (2520 s) and 2550 s (2880 s).
+      {"0.1", {4, 5, 6}},
+      // 1800 s: one at 1830 s for 3600 s.
+      {"0.5", {4}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.interval);
+    const std::filesystem::path c = dir.path() / (std::string("c") + row.interval);
+    std::filesystem::copy(b, c, std::filesystem::copy_options::recursive);
+    ASSERT_EQ(run(c, "0.75",
+                  std::string("STEERING_INTERVAL ") + row.interval +
+                      " hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n"),
+              0)
+        << console;
+    EXPECT_EQ(test::count_lines_with(console, "Restored the steering state"), 1) << console;
+    EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
+    EXPECT_EQ(sthot_wave_indices(console), row.indices) << console;
+  }
+  // A continuation in steps of 360 s writes its own hot-start file at 0.6 h (2160 s), after its
+  // wave run for 2160 s, and goes on to 0.75 h; a run continued from that file with steps of
+  // 900 s makes one wave run, at 2190 s for 3060 s (record 5), to 0.75 h.
+  const std::filesystem::path d = dir.path() / "d";
+  std::filesystem::copy(b, d, std::filesystem::copy_options::recursive);
+  ASSERT_EQ(run(d, "0.75",
+                "STEERING_INTERVAL 0.1 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n"
+                "HOT_START_TIME 0.6\n"),
+            0)
+      << console;
+  EXPECT_EQ(sthot_wave_indices(console), (std::vector<int>{4, 5, 6})) << console;
+  ASSERT_EQ(run(d, "0.75", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), 0) << console;
+  EXPECT_NE(console.find("(cycle 4, wave times 0.500000 and 0.600000 hrs)"), std::string::npos)
+      << console;
+  EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
+  EXPECT_EQ(sthot_wave_indices(console), (std::vector<int>{5})) << console;
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, SteerHotInterval,
+                         ::testing::Values(SthotSplit{"TextOutputs", "0.4", "", true, 8}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // A coupled run's hot-start file that has lost its steering state still continues the wave
 // text files: the waves start at the hot-start time with a wave run of their own, which stands
-// for the case of that time that the earlier run has written and is not written again, and one
-// warning says that the files are continued as they are. With nothing of the flow handed to the
-// waves (no level, current or bed) every case depends on its spectrum record alone, so a split
-// at a wave time leaves the uninterrupted run's text files.
+// for the case of that time that the earlier run has written and is not written again; the files
+// are cut back to their lengths at the hot-start time first (an earlier run that went on past
+// its hot-start file wrote cases the continued run makes again), and one warning says so. With
+// nothing of the flow handed to the waves (no level, current or bed) every case depends on its
+// spectrum record alone, so a split at a wave time leaves the uninterrupted run's text files,
+// each case once.
 class SteerHotWithoutState : public SteerHotSplitRun {};
 
 TEST_P(SteerHotWithoutState, WaveTextFilesKeepTheEarlierCases) {
@@ -258,7 +329,8 @@ TEST_P(SteerHotWithoutState, WaveTextFilesKeepTheEarlierCases) {
   write_case(b);
   const std::string split = GetParam().split;
   ASSERT_EQ(run(a, "0.75", ""), 0) << console;
-  ASSERT_EQ(run(b, split, "HOT_START_TIME " + split + "\n"), 0) << console;
+  const std::string stop = GetParam().stop ? GetParam().stop : split;
+  ASSERT_EQ(run(b, stop, "HOT_START_TIME " + split + "\n"), 0) << console;
   ASSERT_EQ(test::damage_h5((b / "Hot_Start.h5").string(), {{"Restart/Steering", 1, ""}}), "");
   ASSERT_EQ(run(b, "0.75", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), 0) << console;
   EXPECT_EQ(console.find("Restored the steering state"), std::string::npos) << console;
@@ -266,7 +338,7 @@ TEST_P(SteerHotWithoutState, WaveTextFilesKeepTheEarlierCases) {
   EXPECT_EQ(test::count_lines_with(console, "WARNING: " + (b / "Hot_Start.h5").string() +
                                                 " holds no steering state of this run "
                                                 "(Restart/Steering): the wave text files are "
-                                                "continued as they are"),
+                                                "continued from the hot-start time"),
             1)
       << console;
   // The start's wave run and the one for 0.75 h.
@@ -278,13 +350,16 @@ TEST_P(SteerHotWithoutState, WaveTextFilesKeepTheEarlierCases) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Splits, SteerHotWithoutState,
-                         ::testing::Values(SthotSplit{"TextOutputsAtAWaveTime", "0.5",
-                                                      "WAVE_WATER_LEVEL NONE\n"
-                                                      "WAVE_CURRENT_VELOCITY NONE\n"
-                                                      "WAVE_BED_ELEVATION NONE\n",
-                                                      true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+constexpr const char* kSthotNoFlowToWaves =
+    "WAVE_WATER_LEVEL NONE\nWAVE_CURRENT_VELOCITY NONE\nWAVE_BED_ELEVATION NONE\n";
+INSTANTIATE_TEST_SUITE_P(
+    Splits, SteerHotWithoutState,
+    ::testing::Values(SthotSplit{"TextOutputsAtAWaveTime", "0.5", kSthotNoFlowToWaves, true},
+                      // B goes on to 0.75 h, through the wave run for 0.75 h, which the
+                      // continued run makes again.
+                      SthotSplit{"TextOutputsAtAWaveTimeStoppedAfterIt", "0.5", kSthotNoFlowToWaves,
+                                 true, 5, false, false, "0.75"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // The steering state of the hot-start file damaged in one place: the continued run stops where
 // the state is read, naming the file, the array, the entry and the value, before any wave run
@@ -310,6 +385,7 @@ TEST_P(SteerHotDamaged, EachDamagedValueStopsWhereItIsRead) {
     int status;
     // In this order; "<file>" stands for the hot-start file, "<dir>" for its folder.
     std::vector<std::string> shown;
+    std::vector<test::H5Damage> more = {};  // further edits of the same file
   };
   // Entry 4 of the text lengths is the wave fields file's.
   const std::vector<Row> rows = {
@@ -404,23 +480,80 @@ TEST_P(SteerHotDamaged, EachDamagedValueStopsWhereItIsRead) {
        {"ERROR: Value 0 is out of range\n"
         "  Entry 1 of property Restart/Steering/PROPERTIES/wetsteer\n  File: <file>\n"
         "  A cell with waves ("}},
-      // Wave runs at 0, 0.25 h and (at 0.4 h) the one for 0.5 h: the counter is 3, and with the
-      // next wave time at 1800 s and an interval of 900 s at most 1 + 1800 / 900 = 3.
+      // The start's wave run at 0 h, then two wave runs a quarter hour (900 s) apart: the one
+      // for 0.25 h and (at 0.4 h) the one for 0.5 h. From 0 s to the next wave time 1800 s in
+      // steps of 900 s the counter is 1 + 1800 / 900 = 3.
       {"a steering counter of 7",
        {steering + "Counters", 1, "7"},
        1,
        {"ERROR: Value 7 is out of range\n"
         "  Entry 1 of property Restart/Steering/PROPERTIES/Counters\n  File: <file>\n"
-        "  The steering counter counts the wave runs so far: with the next wave time at 1800 s "
-        "and a steering interval of 900 s, at most 3\n"}},
-      // The next wave time 0.5 h moved on by 1e6 s; the restart time is 0.4 h = 1440 s.
+        "  The steering counter counts the wave runs since the first at 0 s, each moving the "
+        "next wave time on by 900 to 900 s: with the next wave time at 1800 s it lies between 3 "
+        "and 3\n"}},
+      // The next wave time 0.5 h moved on by 1e6 s: 1000900 s after the previous one, 0.25 h.
       {"a wave time moved by 1e6 s",
        {steering + "Times", 2, "1001800"},
        1,
        {"ERROR: Value 1001800 is out of range\n"
         "  Entry 2 of property Restart/Steering/PROPERTIES/Times\n  File: <file>\n"
-        "  A wave time must lie within one steering interval (900 s) of the restart time, "
-        "1440 s\n"}},
+        "  The next wave time lies one steering interval after the previous one, 900 s: the "
+        "intervals of the wave runs counted lie between 900 and 900 s\n"}},
+      // Both moved on by 1e6 s, still one interval apart: the previous one lies after the
+      // restart time, 0.4 h = 1440 s.
+      {"both wave times moved on by 1e6 s",
+       {steering + "Times", 1, "1000900"},
+       1,
+       {"ERROR: Value 1000900 is out of range\n"
+        "  Entry 1 of property Restart/Steering/PROPERTIES/Times\n  File: <file>\n"
+        "  The previous wave time must lie at or before the restart time, 1440 s\n"},
+       {{steering + "Times", 2, "1001800"}}},
+      // Both moved back by 1e6 s: before the wave run that started the count, at 0 s.
+      {"both wave times moved back by 1e6 s",
+       {steering + "Times", 1, "-999100"},
+       1,
+       {"ERROR: Value -999100 is out of range\n"
+        "  Entry 1 of property Restart/Steering/PROPERTIES/Times\n  File: <file>\n"
+        "  The wave times lie at or after the first wave run's, 0 s\n"},
+       {{steering + "Times", 2, "-998200"}}},
+      // The span of the wave runs: from 0 s, every interval 900 s.
+      {"a shortest steering interval of 0 s",
+       {steering + "Wave_Runs", 2, "0"},
+       1,
+       {"ERROR: Value 0 is out of range\n"
+        "  Entry 2 of property Restart/Steering/PROPERTIES/Wave_Runs\n  File: <file>\n"
+        "  A steering interval must be above 0 s\n"}},
+      {"a longest steering interval below the shortest",
+       {steering + "Wave_Runs", 3, "600"},
+       1,
+       {"ERROR: Value 600 is out of range\n"
+        "  Entry 3 of property Restart/Steering/PROPERTIES/Wave_Runs\n  File: <file>\n"
+        "  The longest steering interval must not be shorter than the shortest, 900 s\n"}},
+      // The count started at 1000 s: the previous wave time, 900 s, lies before it.
+      {"a count started after the previous wave time",
+       {steering + "Wave_Runs", 1, "1000"},
+       1,
+       {"  Entry 1 of property Restart/Steering/PROPERTIES/Times\n  File: <file>\n"
+        "  The wave times lie at or after the first wave run's, 1000 s\n"}},
+      // Intervals of 300 to 900 s: from 0 s to 1800 s, 2 to 6 wave runs, a counter of 3 to 7;
+      // one of 8 is beyond them.
+      {"a steering counter of 8 with intervals from 300 s",
+       {steering + "Counters", 1, "8"},
+       1,
+       {"  The steering counter counts the wave runs since the first at 0 s, each moving the "
+        "next wave time on by 300 to 900 s: with the next wave time at 1800 s it lies between 3 "
+        "and 7\n"},
+       {{steering + "Wave_Runs", 2, "300"}}},
+      {"a steering counter of 7 with intervals from 300 s",
+       {steering + "Counters", 1, "7"},
+       0,
+       {"Restored the steering state", "END OF SIMULATION"},
+       {{steering + "Wave_Runs", 2, "300"}}},
+      // As an earlier version wrote the group: the times are judged by the restart time alone.
+      {"no span of the wave runs",
+       {steering + "Wave_Runs", 1, ""},
+       0,
+       {"Restored the steering state", "END OF SIMULATION"}},
       {"a text length of 0",
        {steering + "Text_Lengths", 4, "0"},
        1,
@@ -442,6 +575,22 @@ TEST_P(SteerHotDamaged, EachDamagedValueStopsWhereItIsRead) {
        {"ERROR: Value -1 is out of range\n"
         "  Entry 4 of property Restart/Steering/PROPERTIES/Text_Lengths\n  File: <file>\n"
         "  The length of a wave output file must be a whole number of bytes, 0 or more\n"}},
+      // Without the steering state the lengths kept beside it cut the files; a file with
+      // neither continues them as they are.
+      {"no steering state and a text length of -1 beside it",
+       {"Restart/Steering", 1, ""},
+       1,
+       {"ERROR: Value -1 is out of range\n"
+        "  Entry 4 of property Restart/Wave_Outputs/PROPERTIES/Text_Lengths\n  File: <file>\n"
+        "  The length of a wave output file must be a whole number of bytes, 0 or more\n"},
+       {{"Restart/Wave_Outputs/PROPERTIES/Text_Lengths", 4, "-1"}}},
+      {"no steering state and no text lengths beside it",
+       {"Restart/Steering", 1, ""},
+       0,
+       {"WARNING: <file> holds no steering state of this run (Restart/Steering): the wave text "
+        "files are continued as they are\n",
+        "END OF SIMULATION"},
+       {{"Restart/Wave_Outputs", 1, ""}}},
       {"no text lengths",
        {steering + "Text_Lengths", 1, ""},
        0,
@@ -454,7 +603,9 @@ TEST_P(SteerHotDamaged, EachDamagedValueStopsWhereItIsRead) {
     SCOPED_TRACE(row.what);
     const std::filesystem::path c = dir.path() / ("c" + std::to_string(++k));
     std::filesystem::copy(b, c, std::filesystem::copy_options::recursive);
-    ASSERT_EQ(test::damage_h5((c / "Hot_Start.h5").string(), {row.damage}), "");
+    std::vector<test::H5Damage> edits = {row.damage};
+    edits.insert(edits.end(), row.more.begin(), row.more.end());
+    ASSERT_EQ(test::damage_h5((c / "Hot_Start.h5").string(), edits), "");
     EXPECT_EQ(run(c, "0.5", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), row.status) << console;
     std::size_t from = 0;
     for (std::string text : row.shown) {
