@@ -408,6 +408,9 @@ bool sthot_read(SthotSaved& out) {
   bool exists = false;
   if (plov::pvDoesObjectExist(h.file, kSthotPath, &exists) < 0 || !exists) return false;
   const auto& ignored = sthot_ignored;
+  // The waves of a step that does not continue this run (another start time, another bed)
+  // start as without the group.
+  if (!hot_def.stepunused.empty()) return ignored(hot_def.stepunused);
   if (plov::pvOpenGroup(h.file, kSthotPath, &h.group) < 0 ||
       plov::pvOpenPropertyGroup(h.group, &h.props) < 0)
     return ignored("the group cannot be opened");

@@ -36,6 +36,11 @@ void restart_group_restore();
 // True at a hot start from a file holding a restart group usable on this grid and time step:
 // the start state is then the group's, complete once restart_group_restore has put it back.
 bool restart_group_continues();
+// At a hot start, before the file's datasets are read: a file whose restart group was written
+// on another layout of cells (other rows and columns, other neighbours) stops the run, naming
+// both layouts; one written on another bed marks the written step as not continued
+// (hot_def.stepunused, hot_def.otherbed). Keeps the grid's bed as this run's own.
+void restart_group_check_grid();
 // The level shift that ends a time step: the current time level becomes the previous one for
 // the flow, then the sediment and the salinity. The time loop's UPDATE, and the restore of the
 // restart group, which is written before the shift of its step.

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "base/array.h"
+
 namespace zor {
 
 // Model times are double: the hot-start output tests compare them with a tolerance of 1e-10 h,
@@ -34,6 +36,16 @@ struct HotDef {
   // A start from a file that begins the run at 0 h: nothing of an earlier run is continued, and
   // the output files are made anew as at a cold start.
   bool freshstart = false;
+  // Why the step the file saved (its restart group and steering state) does not continue this
+  // run although the file is of this grid's layout: the file was written on another bed, or the
+  // run starts at another time than the file's. Empty when it continues; set by the reading.
+  std::string stepunused;
+  // The file was written on another bed: the run keeps its own bed and lays the file's water
+  // levels on it.
+  bool otherbed = false;
+  // The grid's bed as the reading found it, before a file's bed replaced it: the bed this run
+  // computes on, which the restart group it writes keeps. Empty at a cold start.
+  Array1<float> gridbed;
 };
 inline HotDef hot_def;
 

@@ -38,6 +38,9 @@ namespace {
 
 constexpr float kNull = -999.0f;      // value of dry and inactive cells in model output
 constexpr double kZeroTime = 1.0e-6;  // h; a start time below it is a start at 0 h
+// h; a start time given on the card this close to the file's is the file's time (a card's
+// decimal hours and the file's hours from seconds differ in the last bits)
+constexpr double kCardTimeTol = 1.0e-6;
 
 const char* const kLevelNames[] = {"Water_Elevation", "Water_Level", "eta"};
 
@@ -336,6 +339,7 @@ double last_output_time() {
 // moved (its "Depth" dataset, minus the bed elevation) is the bed the stored levels and depths
 // stand on, so it replaces the grid's. A file without the dataset leaves the grid's bed.
 void read_moved_bed() {
+  if (hot_def.otherbed) return;  // the file's bed is not this run's: the run keeps its own
   auto& zb = grid_def.zb;
   const int n = zb.size();
   Array1<float> depth(n);
@@ -384,6 +388,17 @@ void set_start_time() {
   }
   r.timestart = r.timesec = 3600.0 * r.timehrs;
   hd.hotstarttime = r.timehrs;
+  // The card's start time is the run's: a step the file saved at another time does not
+  // continue it, and the run starts from the file's datasets at the card's time.
+  if (hd.stepunused.empty() && hd.inittime >= 0.0 && std::isfinite(hd.filetime) &&
+      std::fabs(hd.inittime - hd.filetime) > kCardTimeTol)
+    hd.stepunused =
+        fmt::format("it was written at {:g} h, and INITIAL_CONDITION_TIME starts the run at {:g} h",
+                    hd.filetime, hd.inittime);
+  if (hd.inittime < 0.0) {
+    const auto warn = hotstart_time_after_start(r.timehrs);
+    if (!warn.empty()) report(warn);
+  }
   report({fmt::format("   Hot Start Time:   {:10.3f} hours", r.timehrs),
           fmt::format("   Last Output Time: {:10.3f} hours", hd.hottime),
           ff("*** Hot Start Initialization Complete ***")});
@@ -414,6 +429,7 @@ void HOTSTART_READ() {
     fatal_stop({"", fmt::format("ERROR: Unable to find Hot Start File: {:<50}", hd.initfile)});
   }
   check_plov_file(hd.initfile);
+  restart_group_check_grid();
   report({"", ff("*** Reading Hot Start File ***")});
   read_water_level();
   read_velocity();

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <string>
+#include <vector>
 
 #include "base/array.h"
 
@@ -32,6 +33,11 @@ bool hot_read_scalar(const std::string& name, Array1<float>& values);
 // file whose datasets carry time 0 (found from their times alone, before the grid is read).
 // False at a cold start and when the file or its time datasets cannot be read.
 bool hotstart_starts_at_zero();
+
+// The hot-start file of HOT_START_TIME is written at a step that reaches the time, so a time at
+// or before the run's start (h) writes none: drops that file, and returns the warning naming the
+// card (empty when the time lies after the start).
+std::vector<std::string> hotstart_time_after_start(double start);
 
 // Sets the concentrations two time levels back (three-level scheme only) to those one level
 // back.

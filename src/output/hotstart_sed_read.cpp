@@ -60,6 +60,10 @@ bool read_column(const std::string& name, Array3<double>& a, int j, int k) {
 // since the start) follows it, and the images zb, zb1 are made from the state (a restart group,
 // when the file holds one, brings back the change as it was kept).
 void read_bed() {
+  if (hot_def.otherbed) {
+    report({ff("  The file was written on another bed: keeping this run's bed")});
+    return;
+  }
   const auto& zb = grid_def.zb;
   const int n = zb.size();
   Array1<float> depth(n);

@@ -97,8 +97,28 @@ void HOTSTART_CARDS(const std::string& card, bool& found) {
     hd.freshstart = hotstart_starts_at_zero();
 }
 
+std::vector<std::string> hotstart_time_after_start(double start) {
+  auto& hd = hot_def;
+  if (!hd.hotonce || hd.hotouttime > start + kTimeTol) return {};
+  std::vector<std::string> warn = {fmt::format(
+      " WARNING: Hot start output time {} hrs is not after the start of the run at {} hrs: no "
+      "hot start file will be written",
+      hd.hotouttime, start)};
+  if (hot_time_card.given()) warn.push_back(hot_time_card.place);
+  hd.hotonce = false;
+  hd.hotout = hd.hotrecur;
+  return warn;
+}
+
 void HOTSTART_PRINT() {
   auto& hd = hot_def;
+  // A start time the cards give (0 h at a cold start) is known now; the time of a start file is
+  // known once the file is read.
+  std::vector<std::string> warn;
+  if (hd.coldstart)
+    warn = hotstart_time_after_start(0.0);
+  else if (hd.inittime >= 0.0)
+    warn = hotstart_time_after_start(hd.inittime);
   std::vector<std::string> lines = {"", hd.coldstart ? "Cold Start" : "Hot Start"};
   if (hd.hotout) {
     lines.push_back("  Writing Hot Start File");
@@ -111,7 +131,6 @@ void HOTSTART_PRINT() {
 
   // A hot-start time between two steps is never reached: say so now, not after the run.
   const double dt0 = run_def.dtime0;
-  std::vector<std::string> warn;
   const double end = run_def.timeend / 3600.0;
   if (hd.hotonce && run_def.timeend > 0.0 && hd.hotouttime > end + kTimeTol) {
     warn.push_back(fmt::format(

@@ -358,6 +358,42 @@ std::vector<int> grid_counts() {
   return {g.igridtype, g.ncellsfull, g.ncells, g.ncellstot, g.nmaxfaces};
 }
 
+// What makes the grid this grid beside its counts: the layout (the kind, columns and rows of a
+// Cartesian grid, cells and nodes), the neighbours of every cell, and the bed the state was
+// computed on. Two grids of one cell count (40 x 3 and 3 x 40 cells) differ in the layout; one
+// grid file with another depth differs in the bed only. A group written before they were kept
+// is judged by its counts alone.
+constexpr const char* kGridLayout = "Grid_Layout";
+constexpr const char* kGridLinks = "Grid_Links";
+constexpr const char* kGridBed = "Grid_Bed";
+std::vector<int> grid_layout() {
+  const auto& g = grid_def;
+  return {g.igridtype, g.ncellsi,   g.ncellsj,   g.ncellsfull,
+          g.ncells,    g.ncellstot, g.nmaxfaces, g.nnodes};
+}
+std::string layout_text(const std::vector<int>& l) {
+  switch (l[0]) {
+    case 0:
+      return fmt::format("a Cartesian grid of {} x {} cells ({} active)", l[1], l[2], l[4]);
+    case 1:
+      return fmt::format("a telescoping grid of {} cells", l[4]);
+    case 2:
+      return fmt::format("a mesh of {} cells and {} nodes", l[4], l[7]);
+    default:
+      return fmt::format("a grid of kind {} with {} cells", l[0], l[4]);
+  }
+}
+
+// The bed this run computes on, from the grid file (with the structures' sills and inverts):
+// with sediment the bed at the start of the run, which the bed change is counted from; without,
+// the grid's bed before a hot-start file's moved bed replaced it.
+const Array1<float>& own_bed() {
+  const auto& zb = grid_def.zb;
+  if (sed_def.sedtrans && sed_def.zb0.size() == zb.size()) return sed_def.zb0;
+  if (hot_def.gridbed.size() == zb.size()) return hot_def.gridbed;
+  return zb;
+}
+
 // Closes the PLOV handles however a call ends.
 struct Handles {
   hid_t file = -1, group = -1, props = -1;
@@ -436,6 +472,7 @@ constexpr RestartRule kRestartRules[] = {
     {"zrough", kFrictionValues, true}, {"Ctk", kConcentrations, true},
     {"Ctk1", kConcentrations, true},   {"Ctkstar", kConcentrations, true},
     {"d50", kGrainSizes, true},        {"d90", kGrainSizes, true},
+    {kGridBed, kGridDepths, true},
 };
 
 std::string restart_item(const std::string& name) {
@@ -625,7 +662,9 @@ GroupCheck check_group(const std::string& file, Handles& h) {
     return c;
   }
   check_clock(file, c.clock, c.residuals);
-  if (c.clock[2] != r.dtime0)
+  if (!hot_def.stepunused.empty())
+    c.unusable = hot_def.stepunused;
+  else if (c.clock[2] != r.dtime0)
     c.unusable = fmt::format(
         "it was written with a time step of {} s, this run has {} s "
         "(HYDRO_TIMESTEP)",
@@ -847,6 +886,12 @@ void restart_group_write(const std::string& file) {
 
   const std::vector<int> counts = grid_counts();
   put_int("Grid_Counts", static_cast<int>(counts.size()), counts.data());
+  const std::vector<int> layout = grid_layout();
+  put_int(kGridLayout, static_cast<int>(layout.size()), layout.data());
+  const auto& links = grid_def.cell2cell;
+  if (!links.empty()) put_int(kGridLinks, static_cast<int>(links.size()), links.data());
+  const Array1<float>& bed = own_bed();
+  if (bed.size() > 0) put_float(kGridBed, bed.size(), bed.data());
   for (const auto& list : {float_arrays(), statistics_inputs()})
     for (const auto& a : list)
       if (a.size > 0) put_float(a.name, a.size, a.data);
@@ -1234,6 +1279,75 @@ void restart_group_restore() {
   end_of_step_level_shift();
   report({fmt::format("  Restored the restart state of {} (step {}, {:.6f} hrs)", file,
                       run_def.ntime, run_def.timehrs)});
+}
+
+// The layout and the neighbours must be this grid's: the group's arrays, and the datasets
+// beside it, lie on the cells of the grid that wrote them, and on another layout of as many
+// cells they would be laid on other cells without a word. The bed only decides whether the
+// written step continues: on another bed its depths, fluxes and friction belong to other water.
+void restart_group_check_grid() {
+  auto& hd = hot_def;
+  const auto& g = grid_def;
+  const std::string& file = hd.initfile;
+  hd.gridbed = g.zb;
+  Handles h;
+  if (plov::pvOpenFile(file.c_str(), &h.file, true) < 0 ||
+      plov::pvOpenGroup(h.file, kGroup, &h.group) < 0 ||
+      plov::pvOpenPropertyGroup(h.group, &h.props) < 0)
+    return;
+  const std::vector<int> layout = grid_layout();
+  const int nl = static_cast<int>(layout.size());
+  std::vector<int> stored(layout.size(), 0);
+  if (property_length(h.props, kGridLayout) != nl ||
+      plov::pvReadPropertyInt(h.props, kGridLayout, nl, stored.data()) < 0)
+    return;  // written before the layout was kept: judged by the grid's counts
+  auto other_grid = [&](const std::string& written, const std::string& here,
+                        const std::string& source) {
+    fatal_stop({"",
+                fmt::format("ERROR: Hot Start File {} was written on another grid: {} ({})", file,
+                            written, source),
+                fmt::format("  This run's grid is {}.", here),
+                "  Continue on the grid that wrote the file, or start from a file of this grid."});
+  };
+  if (stored != layout)
+    other_grid(layout_text(stored), layout_text(layout),
+               fmt::format("dataset {}/PROPERTIES/{}", kGroup, kGridLayout));
+
+  const int nf = static_cast<int>(g.cell2cell.size());
+  if (nf > 0 && property_length(h.props, kGridLinks) == nf) {
+    std::vector<int> links(static_cast<std::size_t>(nf));
+    if (plov::pvReadPropertyInt(h.props, kGridLinks, nf, links.data()) >= 0) {
+      const int per = g.cell2cell.size(2);
+      for (int i = 1; i <= g.ncellstot; ++i)
+        for (int k = 1; k <= per; ++k) {
+          const int written = links[static_cast<std::size_t>((i - 1) * per + k - 1)];
+          if (written == g.cell2cell(i, k)) continue;
+          other_grid(fmt::format("{} whose cell {} has cell {} across its face {}",
+                                 layout_text(stored), i, written, k),
+                     fmt::format("{}, where cell {} has cell {} across it", layout_text(layout), i,
+                                 g.cell2cell(i, k)),
+                     fmt::format("dataset {}/PROPERTIES/{}, entry {}", kGroup, kGridLinks,
+                                 (i - 1) * per + k));
+        }
+    }
+  }
+
+  const Array1<float>& bed = own_bed();
+  const int nb = bed.size();
+  if (nb == 0 || property_length(h.props, kGridBed) != nb) return;
+  std::vector<float> written(static_cast<std::size_t>(nb));
+  if (plov::pvReadPropertyFloat(h.props, kGridBed, nb, written.data()) < 0) return;
+  check_restart_values(file, kGridBed, std::span<const float>(written));
+  for (int i = 1; i <= std::min(g.ncells, nb); ++i) {
+    const float w = written[static_cast<std::size_t>(i - 1)];
+    if (w == bed(i)) continue;
+    hd.otherbed = true;
+    hd.stepunused = fmt::format(
+        "it was written on another bed (cell {} at {:g} m, on this run's bed at {:g} m): the "
+        "water levels and currents of its datasets are laid on this run's bed",
+        i, w, bed(i));
+    return;
+  }
 }
 
 bool restart_group_continues() {

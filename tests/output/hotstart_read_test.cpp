@@ -159,6 +159,7 @@ TEST_F(HotRead, WrittenStateReadsBackExactly) {
     ConsoleCapture con;
     HOTSTART_WRITE();
   }
+  hd.hotout = hd.hotonce = false;  // the run that reads the file writes none
   ASSERT_TRUE(fs::exists(hd.hotfile));
 
   f.p.fill(1.0f);
@@ -823,6 +824,7 @@ TEST_F(HotReadSed, WrittenStateOfThreeClassesInTwoLayersReadsBack) {
     ConsoleCapture con;
     HOTSTART_WRITE();
   }
+  hd.hotout = hd.hotonce = false;  // the run that reads the file writes none
   s.Ctk.fill(9.0f);
   s.pbk.fill(0.5f);
   s.db.fill(9.0f);

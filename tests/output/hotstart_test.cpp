@@ -1,5 +1,6 @@
 // Initial-condition cards, reading an initial-condition or hot-start file into the flow state
 // (a small PLOV file made by the test), and completing the state it gives.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,6 +110,40 @@ TEST_F(HotCards, SummaryNamesTheStartAndTheHotStartOutputs) {
   EXPECT_EQ(con.output(), expect);
   EXPECT_EQ(test::read_file(d.path() / "ZOR_DIAG.txt"), "\nCold Start\n" + expect);
   diag_set_path({});
+}
+
+// The file of HOT_START_TIME is written at a step that reaches its time: a time at or before
+// the start (0 h at a cold start, INITIAL_CONDITION_TIME at a hot start) has no such step and
+// writes nothing, which the summary says at the card instead of "Writing Hot Start File".
+TEST_F(HotCards, HotStartTimeAtTheStartWarnsAtTheCard) {
+  struct Row {
+    bool cold;
+    double start;  // INITIAL_CONDITION_TIME of a hot start (h)
+    double time;   // HOT_START_TIME (h)
+    bool writes;
+  };
+  for (const Row row :
+       {Row{true, 0.0, 0.0, false}, Row{true, 0.0, 0.25, true}, Row{false, 0.5, 0.5, false},
+        Row{false, 0.5, 0.25, false}, Row{false, 0.5, 0.75, true}}) {
+    SCOPED_TRACE(testing::Message() << row.cold << " " << row.start << " " << row.time);
+    HOTSTART_DEFAULTS();
+    run_cards(fmt::format("HOT_START_TIME {}\n", row.time));
+    hot_def.coldstart = row.cold;
+    if (!row.cold) hot_def.inittime = row.start;
+    ConsoleCapture con;
+    HOTSTART_PRINT();
+    const std::string out = con.output();
+    EXPECT_EQ(out.find("Writing Hot Start File") != std::string::npos, row.writes) << out;
+    EXPECT_EQ(hot_def.hotout, row.writes);
+    const std::string warning =
+        fmt::format(" WARNING: Hot start output time {} hrs is not after the start of the run "
+                    "at {} hrs: no hot start file will be written",
+                    row.time, row.cold ? 0.0 : row.start);
+    EXPECT_EQ(out.find(warning) != std::string::npos, !row.writes) << out;
+    if (!row.writes) {
+      EXPECT_NE(out.find("Line 1 of"), std::string::npos) << out;
+    }
+  }
 }
 
 TEST_F(HotCards, UnreadableTimeStopsNamingTheLine) {
