@@ -151,6 +151,14 @@ void assemble_class(W weight, int ks) {
   const float cmix = s.cmixcoef;
   const float ctl = hy.ctl, ctl1 = hy.ctl1, ctl2 = hy.ctl2;
   const float hmin = hy.hmin;
+  // A graded bed that changes in this step gives of each class no more than its mixing layer
+  // holds (see the head of the file).
+  const bool supply_bound = !s.singlesize && s.calcmorph;
+  const double X = static_cast<double>(s.morfac) * run_def.dtime;
+  const double bulk = static_cast<double>(s.rhosed) * s.solidfrac;
+  const auto& mixing_fraction_prev = s.mixing_fraction_prev;
+  const auto& mixing_thickness = s.mixing_thickness;
+  const auto& layer_thickness_prev = s.layer_thickness_prev;
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
@@ -158,6 +166,12 @@ void assemble_class(W weight, int ks) {
     const float aw = alphat(i) * ws;
     Ctkstar(i) = used_capacity(CtstarP(i) * pbk1, zb(i) - hardbot(i), aw, mfdt, rhosolid, pbk1,
                                Ctk(i), Sb(i));
+    if (supply_bound) {
+      const double held =
+          mixing_fraction_prev(i, ks) * std::min(mixing_thickness(i), layer_thickness_prev(i, 1));
+      Ctkstar(i) =
+          sed_capacity_within_supply(Ctkstar(i), areap(i), alphat(i), ws, X, bulk, held, Sb(i));
+    }
     const int nf = ncface(i);
 
     if (iwet(i) != 1) {
