@@ -472,7 +472,7 @@ double mixing_layer_balance(int i) {
     const double kept = d0 + dz;  // what the layer held and took: d - e0 >= d
     if (short_of_one && mixed_sound && kept > 0.0) {
       for (int k = 1; k <= ns; ++k) {
-        const double f = std::max((fr1(i, k) * d0 + dzbk(i, k)) / kept, 0.0);
+        const double f = std::clamp((fr1(i, k) * d0 + dzbk(i, k)) / kept, 0.0, 1.0);
         pstar(i, k) = f;
         fr(i, k) = std::max(f, static_cast<double>(kMinFraction));
       }
@@ -516,8 +516,9 @@ double mixing_layer_balance(int i) {
     const double p = below_p(e, k);
     pstar(i, k) = p;
     const double dzk = dzbk(i, k);
+    // A class that took all the rest may come out a rounding above 1.
     const double f =
-        std::max((p * e + fr1(i, k) * d0 + dzk) / d, static_cast<double>(kMinFraction));
+        std::clamp((p * e + fr1(i, k) * d0 + dzk) / d, static_cast<double>(kMinFraction), 1.0);
     fr(i, k) = f;
   }
   return shortfall;
@@ -688,9 +689,10 @@ void layers_follow_slide(int i, const Layer2Bounds& b, int row) {
 // with p_k those of the layer the bottom of the mixing layer moves through (pbk1 when it rises
 // or stays, layer 2 when it falls), which BEDGRAD then takes from or gives to layer 2. So the
 // sediment of each class in the layers changes by dzb_k exactly, and the fractions sum to 1
-// (sum dzb_k = dzb). A class the exchange would erode beyond what the mixing layer holds gives
-// what it holds (mixing_layer_balance); a fraction below 1e-20 is held at 1e-20. Dry cells: no
-// change, as the sorting left them.
+// (sum dzb_k = dzb). The water takes of a class no more than the mixing layer holds; a class
+// that something else (the bed-slope or wave-related transport) would erode beyond that gives
+// what it holds, with a warning for the step (mixing_layer_balance). A fraction below 1e-20 is
+// held at 1e-20, one a rounding above 1 at 1. Dry cells: no change, as the sorting left them.
 void sed_bed_takes_exchange() {
   exchange_by_class();
   const int nc = grid_def.ncells;

@@ -49,6 +49,14 @@
 // Where alpha ws is 0 (dry cells, still water) nothing is exchanged with the bed, and C* is
 // cap, the limit of this expression, without forming its infinite or 0/0 bed term.
 //
+// On a graded bed whose bed changes in the step, the water may not take more of a class than
+// the mixing layer holds of it: the fraction at the start of the step, pbk1_k, times the
+// smaller of the layer's thickness now and before, d_a. So C* is further at most
+//   ( rhosed solidfrac pbk1_k d_a + morfac dt Sb ) / ( morfac dt alpha ws ),
+// what clear water would take in the step (sed_capacity_within_supply). The bound holds
+// whatever C the solve finds, as the exchange alpha ws (C* - C) only falls as C rises, and it
+// leaves C* as it was wherever the layer holds more than a step can take.
+//
 // Wetting and drying. A dry cell holds no suspended sediment (C = 0): the load of a cell that
 // dries goes to its bed in that step (the bed change), and a cell that wets starts from none,
 // with only what the flow brings in and its bed gives up. The storage and advection terms
