@@ -31,7 +31,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "base/fatal.h"
+#include "base/fortran_format.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
@@ -52,6 +55,11 @@ constexpr float kThinnestLayer = 1.0e-6f;
 
 // A thickness (m) that the layers' bookkeeping in double takes for round-off.
 constexpr double kRoundOff = 1.0e-12;
+
+// What a class's balance in the mixing layer may fall below 0, relative to the layer's
+// thickness, before it counts as a shortfall: the bed change of a class is kept in single
+// precision, whose rounding (6e-8 of a change no larger than the layer) stays well below it.
+constexpr double kShortfall = 1.0e-6;
 
 // The cells that dry in this step, wet at the previous time level and dry now, lay the
 // suspended load the water held then, h1 C1 / b1 per unit area, on their bed within the step:
@@ -420,16 +428,25 @@ void exchange_by_class() {
 // class's share of it, dzbk, and the fractions pbkwork of the material crossing its bottom (see
 // sed_bed_takes_exchange).
 //
-// The bed cannot give more of a class than the mixing layer and what crosses its bottom hold:
-// where the balance of class k, p_k e + pbk1_k d0 + dzb_k, falls below 0 the class is
-// exhausted, its change is what it holds, dzb_k = -(p_k e + pbk1_k d0), and dzb the sum of the
-// changes. The classes of such a set A share the one e = d - d0 - dzb, so
+// The water takes of a class no more than the mixing layer holds (its capacity in the
+// concentration equation is bounded by that, sed_capacity_within_supply), so where the bottom
+// of the mixing layer falls (e > 0) every class's balance p_k e + pbk1_k d0 + dzb_k is at least
+// what crosses, p_k e >= 0. Where it rises (e <= 0) the material it leaves on layer 2 has the
+// fractions of the old mixing layer, pbk1_k, unless a class the exchange took most of would
+// then leave more than it has; the layer is mixed, and what it leaves has its new fractions:
+//   p_k = f_k = (pbk1_k d0 + dzb_k) / (d0 + dzb),
+// which keeps every class's sediment (f_k d - p_k e = pbk1_k d0 + dzb_k) with no fraction
+// below 0.
+//
+// A class that still falls below 0 (a bed source S_b that takes more than the layer holds, or
+// a remainder of the solve) gives what it holds: its change is dzb_k = -(p_k e + pbk1_k d0)
+// and dzb the sum of the changes. The classes of such a set A share the one e = d - d0 - dzb,
+// so
 //   e = (d - d0 - sum_{k not in A} dzb_k + sum_{k in A} pbk1_k d0) / (1 - sum_{k in A} p_k),
-// solved again while a further class falls below 0 (at most once per class). An exchange of a
-// sound step never meets this: the water's exchange is alpha_t w_s (C - C*) with the
-// concentration C solved in single precision, and its round-off, about 6e-8 C*, times
-// alpha_t w_s dt is far below the bed's content unless w_s is far beyond any grain's.
-void mixing_layer_balance(int i) {
+// solved again while a further class falls below 0 (at most once per class). That bed no longer
+// takes what the water took: the shortfall (m of bed, the largest of a class beyond round-off)
+// is returned for the step's warning, 0 for a sound balance.
+double mixing_layer_balance(int i) {
   auto& s = sed_def;
   const int ns = s.nsed;
   auto& dzbk = s.dzbk;
@@ -440,18 +457,44 @@ void mixing_layer_balance(int i) {
   const double d = s.mixing_thickness(i), d0 = s.layer_thickness_prev(i, 1);
   double dz = s.dzb(i);
   const auto below_p = [&](double e, int k) { return e <= 0.0 ? fr1(i, k) : fr2(i, k, 2); };
+  const auto balance = [&](double e, int k) {
+    return below_p(e, k) * e + fr1(i, k) * d0 + dzbk(i, k);
+  };
+  const double tolerance = kShortfall * d;
+
+  const double e0 = d - d0 - dz;
+  if (e0 <= 0.0) {
+    bool short_of_one = false, mixed_sound = true;
+    for (int k = 1; k <= ns; ++k) {
+      short_of_one |= balance(e0, k) < 0.0;
+      mixed_sound &= fr1(i, k) * d0 + dzbk(i, k) >= -tolerance;
+    }
+    const double kept = d0 + dz;  // what the layer held and took: d - e0 >= d
+    if (short_of_one && mixed_sound && kept > 0.0) {
+      for (int k = 1; k <= ns; ++k) {
+        const double f = std::clamp((fr1(i, k) * d0 + dzbk(i, k)) / kept, 0.0, 1.0);
+        pstar(i, k) = f;
+        fr(i, k) = std::max(f, static_cast<double>(kMinFraction));
+      }
+      return 0.0;
+    }
+  }
+
+  double shortfall = 0.0;
   for (int pass = 0; pass < ns; ++pass) {
     const double e = d - d0 - dz;  // not a number: from below
     bool exhausted = false;
-    for (int k = 1; k <= ns && !exhausted; ++k)
-      exhausted = below_p(e, k) * e + fr1(i, k) * d0 + dzbk(i, k) < 0.0;
+    for (int k = 1; k <= ns; ++k) {
+      const double b = balance(e, k);
+      exhausted |= b < 0.0;
+      if (b < -tolerance) shortfall = std::max(shortfall, -b);
+    }
     if (!exhausted) break;
     double pa = 0.0, ba = 0.0, rest = 0.0;
     for (int k = 1; k <= ns; ++k) {
-      const double b = fr1(i, k) * d0;
-      if (below_p(e, k) * e + b + dzbk(i, k) <= kRoundOff * d) {
+      if (balance(e, k) <= tolerance) {
         pa += below_p(e, k);
-        ba += b;
+        ba += fr1(i, k) * d0;
       } else {
         rest += dzbk(i, k);
       }
@@ -461,7 +504,7 @@ void mixing_layer_balance(int i) {
     dz = rest;
     for (int k = 1; k <= ns; ++k) {
       const double b = fr1(i, k) * d0;
-      if (below_p(e, k) * e + b + dzbk(i, k) <= kRoundOff * d) {
+      if (below_p(e, k) * e + b + dzbk(i, k) <= tolerance) {
         dzbk(i, k) = static_cast<float>(-(below_p(e, k) * e2 + b));
         dz += dzbk(i, k);
       }
@@ -473,10 +516,37 @@ void mixing_layer_balance(int i) {
     const double p = below_p(e, k);
     pstar(i, k) = p;
     const double dzk = dzbk(i, k);
+    // A class that took all the rest may come out a rounding above 1.
     const double f =
-        std::max((p * e + fr1(i, k) * d0 + dzk) / d, static_cast<double>(kMinFraction));
+        std::clamp((p * e + fr1(i, k) * d0 + dzk) / d, static_cast<double>(kMinFraction), 1.0);
     fr(i, k) = f;
   }
+  return shortfall;
+}
+
+// The cells of a step whose bed could not give what the water took of a class: how many, the
+// first and the largest shortfall (m of bed).
+struct BedShortfall {
+  int cells = 0;
+  int first = std::numeric_limits<int>::max();
+  double largest = 0.0;
+};
+
+// One warning for the step's cells with a shortfall, naming the first of them and the cards
+// that set what a step may take from the mixing layer.
+void warn_shortfall(const BedShortfall& sf) {
+  if (sf.cells == 0) return;
+  const auto& s = sed_def;
+  const int i = sf.first;
+  warn({" WARNING: The bed of cell " + std::to_string(grid_def.idfull(i)) + " gave less than " +
+            "was taken from it in step " + std::to_string(run_def.ntime) + " (" +
+            std::to_string(sf.cells) + " cell(s), up to " + fmt_ES(sf.largest, 10, 3) +
+            " m of a size class beyond what its mixing layer of " +
+            fmt_ES(s.mixing_thickness(i), 10, 3) + " m held)",
+        "  The bed-slope or wave-related transport takes more in one step than the mixing layer "
+        "holds; a thicker mixing layer (MIXING_LAYER_FORMULATION, "
+        "MIXING_LAYER_CONSTANT_THICKNESS) or a shorter step (HYDRO_TIMESTEP, MORPH_ACCEL_FACTOR) "
+        "keeps the sediment"});
 }
 
 // Thickness bounds of layer 2 in the layer bookkeeping: at least dbmin (never below the
@@ -619,16 +689,28 @@ void layers_follow_slide(int i, const Layer2Bounds& b, int row) {
 // with p_k those of the layer the bottom of the mixing layer moves through (pbk1 when it rises
 // or stays, layer 2 when it falls), which BEDGRAD then takes from or gives to layer 2. So the
 // sediment of each class in the layers changes by dzb_k exactly, and the fractions sum to 1
-// (sum dzb_k = dzb). A class the exchange would erode beyond what the mixing layer holds gives
-// what it holds (mixing_layer_balance); a fraction below 1e-20 is held at 1e-20. Dry cells: no
-// change, as the sorting left them.
+// (sum dzb_k = dzb). The water takes of a class no more than the mixing layer holds; a class
+// that something else (the bed-slope or wave-related transport) would erode beyond that gives
+// what it holds, with a warning for the step (mixing_layer_balance). A fraction below 1e-20 is
+// held at 1e-20, one a rounding above 1 at 1. Dry cells: no change, as the sorting left them.
 void sed_bed_takes_exchange() {
   exchange_by_class();
   const int nc = grid_def.ncells;
   const auto& iwet = flow_def.iwet;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nc; ++i)
-    if (iwet(i) != 0) mixing_layer_balance(i);
+  int cells = 0, first = std::numeric_limits<int>::max();
+  double largest = 0.0;
+#pragma omp parallel for schedule(static) reduction(+ : cells) reduction(min : first) \
+    reduction(max : largest)
+  for (int i = 1; i <= nc; ++i) {
+    if (iwet(i) == 0) continue;
+    const double gap = mixing_layer_balance(i);
+    if (gap > 0.0) {
+      ++cells;
+      first = std::min(first, i);
+      largest = std::max(largest, gap);
+    }
+  }
+  warn_shortfall({cells, first, largest});
 }
 
 // Layers under the mixing layer after the step, worked out on the layers' state (in double).
@@ -658,11 +740,22 @@ void sed_bed_takes_exchange_into_layers() {
   const Layer2Bounds b = layer2_bounds();
   const DryingLoad dry;
   const auto& dzb = sed_def.dzb;
-#pragma omp parallel for schedule(static)
+  int cells = 0, first = std::numeric_limits<int>::max();
+  double largest = 0.0;
+#pragma omp parallel for schedule(static) reduction(+ : cells) reduction(min : first) \
+    reduction(max : largest)
   for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) != 0) mixing_layer_balance(i);
+    if (iwet(i) != 0) {
+      const double gap = mixing_layer_balance(i);
+      if (gap > 0.0) {
+        ++cells;
+        first = std::min(first, i);
+        largest = std::max(largest, gap);
+      }
+    }
     layers_follow(i, b, dry, dzb(i));
   }
+  warn_shortfall({cells, first, largest});
 }
 
 // After avalanching on a graded bed, the layers follow the whole bed change of the step. A cell

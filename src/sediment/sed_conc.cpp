@@ -49,6 +49,14 @@
 // Where alpha ws is 0 (dry cells, still water) nothing is exchanged with the bed, and C* is
 // cap, the limit of this expression, without forming its infinite or 0/0 bed term.
 //
+// On a graded bed whose bed changes in the step, the water may not take more of a class than
+// the mixing layer holds of it: the fraction at the start of the step, pbk1_k, times the
+// smaller of the layer's thickness now and before, d_a. So C* is further at most
+//   ( rhosed solidfrac pbk1_k d_a + morfac dt Sb ) / ( morfac dt alpha ws ),
+// what clear water would take in the step (sed_capacity_within_supply). The bound holds
+// whatever C the solve finds, as the exchange alpha ws (C* - C) only falls as C rises, and it
+// leaves C* as it was wherever the layer holds more than a step can take.
+//
 // Wetting and drying. A dry cell holds no suspended sediment (C = 0): the load of a cell that
 // dries goes to its bed in that step (the bed change), and a cell that wets starts from none,
 // with only what the flow brings in and its bed gives up. The storage and advection terms
@@ -151,6 +159,14 @@ void assemble_class(W weight, int ks) {
   const float cmix = s.cmixcoef;
   const float ctl = hy.ctl, ctl1 = hy.ctl1, ctl2 = hy.ctl2;
   const float hmin = hy.hmin;
+  // A graded bed that changes in this step gives of each class no more than its mixing layer
+  // holds (see the head of the file).
+  const bool supply_bound = !s.singlesize && s.calcmorph;
+  const double X = static_cast<double>(s.morfac) * run_def.dtime;
+  const double bulk = static_cast<double>(s.rhosed) * s.solidfrac;
+  const auto& mixing_fraction_prev = s.mixing_fraction_prev;
+  const auto& mixing_thickness = s.mixing_thickness;
+  const auto& layer_thickness_prev = s.layer_thickness_prev;
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
@@ -158,6 +174,12 @@ void assemble_class(W weight, int ks) {
     const float aw = alphat(i) * ws;
     Ctkstar(i) = used_capacity(CtstarP(i) * pbk1, zb(i) - hardbot(i), aw, mfdt, rhosolid, pbk1,
                                Ctk(i), Sb(i));
+    if (supply_bound) {
+      const double held =
+          mixing_fraction_prev(i, ks) * std::min(mixing_thickness(i), layer_thickness_prev(i, 1));
+      Ctkstar(i) =
+          sed_capacity_within_supply(Ctkstar(i), areap(i), alphat(i), ws, X, bulk, held, Sb(i));
+    }
     const int nf = ncface(i);
 
     if (iwet(i) != 1) {

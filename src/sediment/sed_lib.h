@@ -2,6 +2,7 @@
 // and the readers of the two card blocks that fill them.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -188,6 +189,25 @@ inline float sed_exchange_coefficient(float area, float alphat, float ws) {
 inline double sed_bed_exchange(float area, float alphat, float ws, float c, float cstar) {
   return static_cast<double>(sed_exchange_coefficient(area, alphat, ws)) *
          (static_cast<double>(c) - cstar) / area;
+}
+// The capacity of a class that the exchange of a graded cell may use while the bed changes: at
+// most what lets the water, even clear (C = 0), take from the bed in the step no more of the
+// class than `content` (m of bed, what the mixing layer holds of it) and what the bed source
+// S_b = sb (kg/m^2/s) brings,
+//   X (g / A) C*  <=  bulk content + X S_b,      X = morfac dt,  bulk = rho_s (1 - n),
+// with g / A the exchange coefficient per unit area as the bed change forms it (see
+// sed_bed_exchange). Where the exchange takes nothing (X g / A = 0) or the limit lies at or
+// above cap, cap itself; the limit is rounded down, so that the bed change in double never
+// takes more than the content.
+inline float sed_capacity_within_supply(float cap, float area, float alphat, float ws, double X,
+                                        double bulk, double content, float sb) {
+  const double rate = X * static_cast<double>(sed_exchange_coefficient(area, alphat, ws)) / area;
+  if (!(rate > 0.0)) return cap;
+  const double limit = std::max((bulk * content + X * sb) / rate, 0.0);
+  if (!(limit < cap)) return cap;
+  float f = static_cast<float>(limit);
+  if (static_cast<double>(f) > limit) f = std::nextafter(f, 0.0f);
+  return f;
 }
 // Bed change dzb of a single-size bed from the exchange with the water column, in every cell.
 void BEDCHANGE();

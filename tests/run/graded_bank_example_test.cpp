@@ -341,5 +341,97 @@ TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
   }
 }
 
+// The example cut to 0.1 h under a river three times as strong (120 m^3/s): a constant mixing
+// layer of 1 mm (thinner than the 2 d50 of its sand) with 60 s steps, the same with 30 s steps,
+// and the example's own mixing layer with 60 s steps. The thin layer asks a cell below the
+// inflow for far more bed in a step than it holds (up to 18 mm in the third step), which the
+// water may take only as far as the bed has it. Each run ends normally without a warning,
+// every step balances within what the flow's continuity leaves while it settles from rest, and
+// every written fraction of every layer lies in [0, 1] with the fractions of a layer summing
+// to 1.
+struct BankStrongRiver {
+  const char* what;
+  const char* step;    // HYDRO_TIMESTEP
+  const char* mixing;  // cards added for the mixing layer ("" for the example's own)
+  int steps;           // in 0.1 h
+  int ramp_steps;      // in the 0.05 h of the ramp
+};
+
+TEST_F(GradedBankExample, StrongRiverOverAThinMixingLayerKeepsItsSandAndItsFractions) {
+  const std::string thin =
+      "BED_LAYER_MIN_THICKNESS 0.001 m\nMIXING_LAYER_FORMULATION CONSTANT\n"
+      "MIXING_LAYER_CONSTANT_THICKNESS 0.001 m\n";
+  const BankStrongRiver cases[] = {
+      {"thin mixing layer, 60 s steps", "60.0", thin.c_str(), 6},
+      {"thin mixing layer, 30 s steps", "30.0", thin.c_str(), 12},
+      {"the example's mixing layer, 60 s steps", "60.0", "", 6},
+  };
+  const std::string card = copy_example();
+  const std::string original = test::read_file(card);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = original;
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+      const std::size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    };
+    replace("DURATION_RUN 0.25 hrs", "DURATION_RUN 0.1 hrs");
+    replace("HYDRO_TIMESTEP 30.0 sec", std::string("HYDRO_TIMESTEP ") + c.step + " sec");
+    replace("FLUX_CONSTANT 40.0 m^3/s", "FLUX_CONSTANT 120.0 m^3/s");
+    replace("GLOBAL_SEDIMENT_BUDGET ON\n", std::string("GLOBAL_SEDIMENT_BUDGET ON\n") + c.mixing);
+    test::write_file(card, text);
+    fs::remove(solution());
+
+    std::string console;
+    ASSERT_EQ(test::run_program(card, console), 0) << console;
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
+
+    // Before, the thin layer's third step made 28 m^3 of sand (a Current error of 76 %) and the
+    // run then stopped; the 30 s steps lost or made up to 0.024 % a step. What remains while
+    // the flow settles from rest is its continuity (up to 3.8e-4 % of what a step moves; a
+    // step that moves almost nothing shows its round-off of about 1e-12 m^3 as a larger
+    // percentage), and since the start the balance holds to 1e-5 %.
+    const auto budgets = bank_budgets(test::lines_of(console));
+    ASSERT_EQ(budgets.size(), static_cast<std::size_t>(c.steps));
+    for (std::size_t n = 0; n < budgets.size(); ++n) {
+      SCOPED_TRACE("step " + std::to_string(n + 1));
+      if (std::fabs(budgets[n].current[4]) > 1.0e-10) {
+        EXPECT_LT(std::fabs(budgets[n].pe), 5.0e-4);
+      }
+      EXPECT_LT(std::fabs(budgets[n].cpe), 1.0e-5);
+    }
+
+    // Every written layer of every cell at 0, 0.05 and 0.1 h.
+    const std::size_t cells = kBankCols * kBankRows;
+    for (int rec = 1; rec <= 3; ++rec) {
+      for (int l = 1; l <= sed_def.nlay; ++l) {
+        SCOPED_TRACE("output " + std::to_string(rec) + ", layer " + std::to_string(l));
+        std::string err;
+        const std::string layer = " (" + std::to_string(l) + ")";
+        const auto t = bank_record(solution(), "Simulation/Thickness" + layer, rec, err);
+        std::array<std::vector<float>, 3> f;
+        for (int k = 1; k <= 3; ++k)
+          f[static_cast<std::size_t>(k - 1)] = bank_record(
+              solution(), "Simulation/Fraction_0" + std::to_string(k) + layer, rec, err);
+        ASSERT_EQ(err, "");
+        ASSERT_EQ(t.size(), cells);
+        for (std::size_t i = 0; i < cells; ++i) {
+          if (!(t[i] > 0.0f)) continue;
+          double sum = 0.0;
+          for (const auto& fk : f) {
+            ASSERT_EQ(fk.size(), cells);
+            ASSERT_GE(fk[i], 0.0f) << "cell " << i + 1;
+            ASSERT_LE(fk[i], 1.0f) << "cell " << i + 1;
+            sum += fk[i];
+          }
+          ASSERT_NEAR(sum, 1.0, 1e-5) << "cell " << i + 1;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor

@@ -878,6 +878,172 @@ TEST_F(BedChangeLayers, BedTakesTheWatersExchangeClassByClass) {
   }
 }
 
+// The mixing layer's balance of one cell, class by class, worked out by hand: a mixing layer of
+// d0 = 0.1 m before (fractions 0.4 and 0.6 unless said) over a layer 2 of 0.25 and 0.75, d its
+// thickness now, and each class's bed change dzbk given through the bed source S_b alone (C =
+// C* = 0, S_b = dzbk x 1590 / 300 kg/m^2/s), so that what the water side asks is exact. The
+// mixing layer after the step holds d f_k = p_k e + pbk1_k d0 + dzb_k with e = d - d0 - dzb.
+struct BedChgBalance {
+  const char* what;
+  double d;
+  std::array<double, 2> pbk1, dzbk;  // asked of the bed
+  std::array<double, 2> given;       // the bed change each class makes
+  std::array<double, 2> f, p;        // new fractions and those of what crosses the bottom
+  bool short_of_sand = false;        // the bed gives less than was asked
+};
+
+TEST_F(BedChange, MixingLayerBalanceClassByClassByHand) {
+  const BedChgBalance cases[] = {
+      // The bottom falls by e = 0.05: layer 2 brings 0.0125 and 0.0375; class 1 gives all the
+      // 0.04 it held, class 2 0.01 of its 0.06.
+      {"erosion through the bottom",
+       0.1,
+       {0.4, 0.6},
+       {-0.04, -0.01},
+       {-0.04, -0.01},
+       {0.125, 0.875},
+       {0.25, 0.75}},
+      // A thinner layer (0.08 m) over a bed that neither gains nor loses: its bottom rises by
+      // 0.02 and leaves 0.008 and 0.012 behind, the old fractions.
+      {"the bottom rises, old fractions leave",
+       0.08,
+       {0.4, 0.6},
+       {0.01, -0.01},
+       {0.01, -0.01},
+       {0.042 / 0.08, 0.038 / 0.08},
+       {0.4, 0.6}},
+      // Class 1 is not in the layer and 0.02 m of it settles: the bottom rises by 0.02 and
+      // leaves class-2 sand.
+      {"deposition into an empty class",
+       0.1,
+       {0.0, 1.0},
+       {0.02, 0.0},
+       {0.02, 0.0},
+       {0.2, 0.8},
+       {0.0, 1.0}},
+      // Class 1 loses 0.03 of its 0.05 while 0.09 of class 2 settles: the bottom rises by 0.06,
+      // and old fractions leaving would take 0.03 of class 1, 0.01 more than is left. The mixed
+      // layer leaves its own fractions, (0.05 - 0.03) / 0.16 and (0.05 + 0.09) / 0.16.
+      {"the bottom rises past a class nearly gone",
+       0.1,
+       {0.5, 0.5},
+       {-0.03, 0.09},
+       {-0.03, 0.09},
+       {0.125, 0.875},
+       {0.125, 0.875}},
+      // Asked for 0.06 of class 1 (it holds 0.04): the bottom falls by e and brings 0.25 e of
+      // it, e = 0.04 / 0.75 once the class gives all it has, 0.04 + 0.25 e = 0.053333; class 2
+      // fills the layer.
+      {"erosion beyond what the layer holds",
+       0.1,
+       {0.4, 0.6},
+       {-0.06, 0.0},
+       {-0.04 / 0.75, 0.0},
+       {0.0, 1.0},
+       {0.25, 0.75},
+       true},
+  };
+  const int n = static_cast<int>(std::size(cases));
+  cells(n, 2, 5);
+  grid_def.idfull.resize(grid_def.ncellstot, 0);
+  for (int i = 1; i <= grid_def.ncellstot; ++i) grid_def.idfull(i) = i;
+  auto& s = sed_def;
+  s.dbmin = 0.01f;
+  s.dbmax = 0.5f;
+  s.dbmid = 0.025f;
+  const float thick[5] = {0.1f, 0.2f, 0.2f, 0.3f, 0.4f};
+  for (int i = 1; i <= n; ++i) {
+    const BedChgBalance& c = cases[i - 1];
+    for (int l = 1; l <= 5; ++l) s.db(i, l) = s.db1(i, l) = thick[l - 1];
+    s.db(i, 1) = static_cast<float>(c.d);
+    for (int l = 2; l <= 5; ++l) {
+      s.pbk(i, 1, l) = 0.25f;
+      s.pbk(i, 2, l) = 0.75f;
+    }
+    for (int k = 1; k <= 2; ++k) {
+      s.pbk1(i, k) = s.pbk(i, k, 1) = static_cast<float>(c.pbk1[k - 1]);
+      s.Sb(i, k) = static_cast<float>(c.dzbk[k - 1] * kBedChgBulk / 300.0);
+    }
+  }
+  test::sed_layers_from_test_values();
+  auto fr = [](int i, int k, int l) -> double& { return sed_layer_fraction(i, k, l); };
+  const auto& th = s.layer_thickness;
+  const auto& th1 = s.layer_thickness_prev;
+  auto volume = [&](int i, int k, bool before) {
+    double v = before ? s.mixing_fraction_prev(i, k) * th1(i, 1) : fr(i, k, 1) * th(i, 1);
+    for (int l = 2; l <= 5; ++l) v += fr(i, k, l) * (before ? th1(i, l) : th(i, l));
+    return v;
+  };
+  Array2<double> before(n, 2);
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= 2; ++k) before(i, k) = volume(i, k, true);
+
+  testing::internal::CaptureStdout();
+  sed_bed_takes_exchange();
+  const std::string said = testing::internal::GetCapturedStdout();
+  // One warning for the step, at the one cell short of sand, with how much it lacked: 0.06
+  // asked, 0.04 held and 0.25 x 0.06 brought from below by the bottom's first fall.
+  EXPECT_NE(said.find("WARNING: The bed of cell 5 gave less than was taken from it in step 0 "
+                      "(1 cell(s), up to  5.000E-03 m"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("MIXING_LAYER_CONSTANT_THICKNESS"), std::string::npos) << said;
+
+  BEDGRAD();
+  for (int i = 1; i <= n; ++i) {
+    const BedChgBalance& c = cases[i - 1];
+    SCOPED_TRACE(c.what);
+    double sum = 0.0;
+    for (int k = 1; k <= 2; ++k) {
+      EXPECT_NEAR(s.dzbk(i, k), c.given[k - 1], 1e-7) << "class " << k;
+      EXPECT_NEAR(std::max(fr(i, k, 1), 0.0), c.f[k - 1], 1e-6) << "class " << k;
+      EXPECT_NEAR(s.pbkwork(i, k), c.p[k - 1], 1e-6) << "class " << k;
+      EXPECT_GE(fr(i, k, 1), 0.0);
+      EXPECT_LE(fr(i, k, 1), 1.0);
+      sum += fr(i, k, 1);
+      // The bed holds each class's change exactly: no sand made or lost in the layers.
+      EXPECT_NEAR(volume(i, k, false) - before(i, k), s.dzbk(i, k), 1e-8) << "class " << k;
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-6);
+    EXPECT_NEAR(s.dzb(i), c.given[0] + c.given[1], 1e-7);
+    if (!c.short_of_sand) {
+      for (int k = 1; k <= 2; ++k) EXPECT_NEAR(s.dzbk(i, k), c.dzbk[k - 1], 1e-7);
+    }
+  }
+}
+
+// The capacity the exchange may use on a graded bed: with X = 300 s, rho_s (1 - n) = 1590
+// kg/m^3 and alpha_t w_s = 0.01 m/s, clear water takes 3 C* kg/m^2 in the step, so a class
+// holding 0.001 m of bed (1.59 kg/m^2) allows C* up to 0.53 kg/m^3, and a bed source of 1e-3
+// kg/m^2/s another 0.1.
+TEST_F(BedChange, CapacityBoundedByWhatTheMixingLayerHolds) {
+  struct Case {
+    const char* what;
+    float cap, alphat, sb;
+    double content, expected;
+  } cases[] = {
+      {"the capacity exceeds the content", 2.0f, 1.0f, 0.0f, 0.001, 0.53},
+      {"the content exceeds the capacity: unchanged", 0.4f, 1.0f, 0.0f, 0.001, 0.4},
+      {"a bed source brings more", 2.0f, 1.0f, 1.0e-3f, 0.001, 0.63},
+      {"a bed source takes more than the layer holds", 2.0f, 1.0f, -0.01f, 0.001, 0.0},
+      {"an empty class", 2.0f, 1.0f, 0.0f, 0.0, 0.0},
+      {"no exchange (alpha_t 0)", 2.0f, 0.0f, 0.0f, 0.001, 2.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float got = sed_capacity_within_supply(c.cap, 100.0f, c.alphat, 0.01f, 300.0, kBedChgBulk,
+                                                 c.content, c.sb);
+    EXPECT_NEAR(got, c.expected, 1e-6 * std::max(c.expected, 1.0));
+    EXPECT_LE(got, c.cap);
+    // What clear water takes with it never exceeds the content, in double as the bed change
+    // forms it.
+    const double rate = sed_bed_exchange(100.0f, c.alphat, 0.01f, 0.0f, got);
+    if (c.alphat > 0.0f && c.expected < c.cap) {
+      EXPECT_LE(-rate * 300.0, kBedChgBulk * c.content + 300.0 * std::max(c.sb, 0.0f));
+    }
+  }
+}
+
 // n cells of a graded bed (ns classes, nl layers), every eleventh dry, and, by the mixing
 // layer's change d - d0 and the layers under it, cells in each case of the layer bookkeeping: a
 // split, a merge, layer 2 absorbing, a deposit of its own, a merge through two layers.
