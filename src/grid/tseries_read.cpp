@@ -74,7 +74,7 @@ class ListFile {
         item_line_.push_back(static_cast<int>(next_) + 1);
       }
       if (static_cast<int>(items.size()) == count) {
-        if (cursor_.last_goes_on()) cursor_.left_over_stop("A record");
+        cursor_.last_value_whole("A record");
         left_over_ = cursor_.first_left_over();
       }
       ++next_;

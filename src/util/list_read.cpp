@@ -299,15 +299,6 @@ void LineCursor::load(std::string_view line, int line_no, std::vector<ListItem> 
 
 bool LineCursor::last_goes_on() const { return pos_ > 0 && number_goes_on(items_, pos_ - 1); }
 
-std::size_t LineCursor::left_from() const { return last_goes_on() ? pos_ - 1 : pos_; }
-
-std::string LineCursor::left_over() const { return items_left_over(items_, left_from()); }
-
-std::string LineCursor::first_left_over() const {
-  const std::size_t k = first_value_left(items_, left_from());
-  return k < items_.size() ? items_[k].text : std::string();
-}
-
 bool LineCursor::decimal_comma() const { return holds_decimal_comma(items_); }
 
 void LineCursor::read_whole(int status, std::size_t taken, std::string_view what) {
@@ -318,7 +309,7 @@ void LineCursor::read_whole(int status, std::size_t taken, std::string_view what
     return;
   }
   seek(static_cast<std::size_t>(status));
-  if (last_goes_on()) left_over_stop(what);
+  last_value_whole(what);
 }
 
 void LineCursor::taken_whole(std::string_view what, std::string_view hint) const {
@@ -346,6 +337,11 @@ namespace {
 
 void LineCursor::left_over_stop(std::string_view what, std::string_view hint) const {
   left_over_message(what, line_no_, file_, line_, left_over(), decimal_comma(), hint);
+}
+
+void LineCursor::last_value_whole(std::string_view what) const {
+  if (last_goes_on())
+    left_over_message(what, line_no_, file_, line_, items_left_over(items_, pos_ - 1), true, {});
 }
 
 void LineCursor::comma_line_stop(std::string_view what) const {

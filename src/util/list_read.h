@@ -100,6 +100,8 @@ inline constexpr const char* kDecimalCommaRule =
 // number left over means that a count, an item or a decimal comma ("0,5", read as the two values
 // 0 and 5) split the line otherwise than it was meant; the reader refuses the line then.
 
+std::string items_left_over(const std::vector<ListItem>& items, std::size_t taken);
+
 // A cursor over the items of a line, or of the consecutive lines of a record of one file, that
 // a reader takes in order. It is the one place where the rule above is kept: every reader of a
 // card line, block line or record line moves through its items with it and ends with
@@ -107,8 +109,9 @@ inline constexpr const char* kDecimalCommaRule =
 //   ERROR: <what> on line <n> of <file> holds more values than it takes: <items left>
 //     <the decimal-comma rule, when the line holds a decimal comma; else the reader's hint>
 //     Line <n> of <file>: <the line>
-// where the items left begin at the last item taken when that is a number whose word goes on
-// after a comma with a further number ("0,025" read as 0 and 25: the whole word is named).
+// A reader that takes an item as the last number of its record refuses it when its word goes on
+// after a comma with a further number ("0,025" read as 0 and 25): last_value_whole stops with the
+// same message, the items left beginning with that whole word.
 class LineCursor {
  public:
   explicit LineCursor(std::string file = {}) : file_(std::move(file)) {}
@@ -146,9 +149,9 @@ class LineCursor {
   bool last_goes_on() const;
   // The items of the current line left after those taken, as written, when they hold a value
   // (see above); empty when none is left or what is left is a comment.
-  std::string left_over() const;
+  std::string left_over() const { return items_left_over(items_, pos_); }
   // The first of them alone (a number as written), empty as left_over.
-  std::string first_left_over() const;
+  std::string first_left_over() const { return list_number_after(items_, pos_); }
   // True when the current line holds a decimal comma (holds_decimal_comma).
   bool decimal_comma() const;
   // The first line of the record (since begin_record) that holds a decimal comma: its number
@@ -164,6 +167,9 @@ class LineCursor {
   // an item that goes on after a comma) stops with the items from it on; any other refusal is
   // the reader's to name.
   void read_whole(int status, std::size_t taken, std::string_view what);
+  // Stops the run when the last item taken, the last number of a record, goes on after a comma
+  // with a further number (last_goes_on), naming the items from it on.
+  void last_value_whole(std::string_view what) const;
   // The stop of taken_whole, for a reader that found the line holds more than it takes.
   [[noreturn]] void left_over_stop(std::string_view what, std::string_view hint = {}) const;
   // The stop at the record's first line that holds a decimal comma (comma_line() > 0), naming
@@ -172,8 +178,6 @@ class LineCursor {
   [[noreturn]] void comma_line_stop(std::string_view what) const;
 
  private:
-  std::size_t left_from() const;
-
   std::string file_;
   std::string line_;
   int line_no_ = 0;

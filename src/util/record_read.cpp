@@ -97,7 +97,7 @@ void decimal_comma_stop(const std::string& file, int line, const std::string& wh
 }
 
 void RecordReader::last_value_stop(const std::string& what) const {
-  cursor_.left_over_stop(record_of(what));
+  cursor_.last_value_whole(record_of(what));
 }
 
 void RecordReader::require_line_used(const std::string& record, const std::string& takes) const {

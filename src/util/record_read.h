@@ -79,7 +79,7 @@ class RecordReader {
   template <class T>
   Status read_record(T* out, int n, const std::string& what, bool one_line, int* lines = nullptr);
   // The stop of a record's last number whose word goes on after a comma.
-  [[noreturn]] void last_value_stop(const std::string& what) const;
+  void last_value_stop(const std::string& what) const;
   std::ifstream in_;
   std::string file_;
   std::streampos last_start_ = 0;

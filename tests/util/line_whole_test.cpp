@@ -91,8 +91,7 @@ class LineWhole : public ::testing::Test {
 
 // A line with one number too many, and lines with a decimal comma in the first, a middle and the
 // last value: each stops at its line, naming what is left (the items after those the reader
-// takes, as written, from the whole word of a last value cut at its comma) and, for a comma, the
-// rule it breaks. A comma in the last value of a card
+// takes, as written) and, for a comma, the rule it breaks. A comma in the last value of a card
 // whose reader refuses it as a number (the card's last target) is named whole as #91 does.
 TEST_F(LineWhole, ValuesLeftOverStopAtTheirLine) {
   test::TempDir dir;
@@ -159,13 +158,13 @@ TEST_F(LineWhole, ValuesLeftOverStopAtTheirLine) {
         kRule, "  Line 1 of case.zrcards: FRACTIONS 3 0.2 0,5 0.3"}},
       {kList,
        "FRACTIONS 3 0.2 0.5 0,3\n",
-       {"ERROR: Card FRACTIONS on line 1 of case.zrcards holds more values than it takes: 0,3",
-        kRule, "  Line 1 of case.zrcards: FRACTIONS 3 0.2 0.5 0,3"}},
+       {"ERROR: Card FRACTIONS on line 1 of case.zrcards holds more values than it takes: 3", kRule,
+        "  Line 1 of case.zrcards: FRACTIONS 3 0.2 0.5 0,3"}},
       // The list runs on to line 2, which holds what is left.
       {kList,
        "FRACTIONS 3 0.2\n  0.5 0,3\nNEXT_CARD 1\n",
-       {"ERROR: Card FRACTIONS on line 2 of case.zrcards holds more values than it takes: 0,3",
-        kRule, "  Line 2 of case.zrcards:   0.5 0,3"}},
+       {"ERROR: Card FRACTIONS on line 2 of case.zrcards holds more values than it takes: 3", kRule,
+        "  Line 2 of case.zrcards:   0.5 0,3"}},
       // A record of a text file: a wave structure record i j type value.
       {kRecord,
        "1\n18 23 3 2.0 5\n",
@@ -260,10 +259,11 @@ TEST(LineItemsLeft, FromTheFirstNumberLeftToAComment) {
 }
 
 // The one cursor over the items of a record: the record takes `n` values, over the lines as
-// they come (each loaded when the one before is used up), and ends with taken_whole. Each case
-// gives the message expected, worked out from the lines: the items left after the n taken, as
-// written (from the whole word of a last value cut at its comma), the decimal-comma rule when the
-// last line holds one, and the last line.
+// they come (each loaded when the one before is used up), refuses a last value cut at a comma
+// and ends with taken_whole, as the record readers do. Each case gives the message expected,
+// worked out from the lines: the items left after the n taken, as written (from the whole word
+// of a last value cut at its comma), the decimal-comma rule when the last line holds one, and
+// the last line.
 TEST(LineCursor, ARecordOverItsLinesIsTakenWhole) {
   const struct {
     const char* what;
@@ -330,6 +330,7 @@ TEST(LineCursor, ARecordOverItsLinesIsTakenWhole) {
           ++got;
         }
       }
+      cursor.last_value_whole("Record 1");
       cursor.taken_whole("Record 1");
     } catch (const FatalStop&) {
       stopped = true;
