@@ -82,23 +82,24 @@ class BidFile {
                                 fmt::format("  The file ends before {} {} are read", count, what)},
                                file_, id_),
                    ToDiag::no);
-      const std::vector<ListItem> items = list_items(lines_[next_]);
+      cursor_.load(lines_[next_], static_cast<int>(next_) + 1);
       ++next_;
-      std::size_t k = 0;
-      for (; k < items.size() && static_cast<int>(v.size()) < count; ++k) {
-        const auto& it = items[k];
+      while (cursor_.more() && static_cast<int>(v.size()) < count) {
+        const auto& it = cursor_.next();
         int x = 0;
         // The last id must end its word: "102,5" is no id (a decimal comma).
-        const bool cut = number_goes_on(items, k) && static_cast<int>(v.size()) + 1 == count;
+        const bool cut = cursor_.last_goes_on() && static_cast<int>(v.size()) + 1 == count;
         if (it.null || cut || !list_parse(it.text, x))
-          fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file_,
-                                  fmt::format("  Line {}: \"{}\" is not an integer ({})", next_,
-                                              cut ? item_word(items, k) : it.text, what)},
-                                 file_, id_),
+          fatal_stop(with_source(
+                         {"ERROR: Could not read Boundary ID File:", file_,
+                          fmt::format("  Line {}: \"{}\" is not an integer ({})", next_,
+                                      cut ? item_word(cursor_.items(), cursor_.pos() - 1) : it.text,
+                                      what)},
+                         file_, id_),
                      ToDiag::no);
         v.push_back(x);
       }
-      if (static_cast<int>(v.size()) == count) note_left_over(items, k);
+      if (static_cast<int>(v.size()) == count) note_left_over();
     }
     return v;
   }
@@ -111,11 +112,14 @@ class BidFile {
     left_count_ = 0;
     while (got < count) {
       if (next_ >= lines_.size()) return false;
-      const std::vector<ListItem> items = list_items(lines_[next_]);
+      cursor_.load(lines_[next_], static_cast<int>(next_) + 1);
       ++next_;
       const int need = count - got;
-      got += static_cast<int>(items.size());
-      if (got >= count) note_left_over(items, static_cast<std::size_t>(need));
+      got += static_cast<int>(cursor_.items().size());
+      if (got >= count) {
+        cursor_.seek(static_cast<std::size_t>(need));
+        note_left_over();
+      }
     }
     return true;
   }
@@ -159,18 +163,21 @@ class BidFile {
  private:
   std::string file_;
   int id_;
-  // The first number after item `from` of a line, and the numbers that follow in a row.
-  void note_left_over(const std::vector<ListItem>& items, std::size_t from) {
-    left_over_ = list_number_after(items, from);
+  // The first number after the items taken of the line (the cursor's), and the numbers that
+  // follow in a row.
+  void note_left_over() {
+    left_over_ = cursor_.first_left_over();
     left_count_ = 0;
     if (left_over_.empty()) return;
-    for (std::size_t m = from; m < items.size(); ++m) {
+    const std::vector<ListItem>& items = cursor_.items();
+    for (std::size_t m = cursor_.pos(); m < items.size(); ++m) {
       int x = 0;
       if (items[m].null) continue;
       if (!list_parse(items[m].text, x)) break;
       ++left_count_;
     }
   }
+  LineCursor cursor_;  // the items of the line read last
 
   std::vector<std::string> lines_;
   std::size_t next_ = 0;

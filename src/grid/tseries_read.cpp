@@ -33,6 +33,7 @@ void require_file(const std::string& file) {
 class ListFile {
  public:
   explicit ListFile(std::string file) : file_(std::move(file)) {
+    cursor_.set_file(file_);
     std::ifstream in(file_);
     if (!in) fatal_stop({fmt::format("ERROR: Could not open time series file {}", file_)});
     register_input_file(file_);
@@ -61,21 +62,20 @@ class ListFile {
     item_line_.clear();
     left_over_.clear();
     slash_ = false;
+    cursor_.begin_record();
     while (static_cast<int>(items.size()) < count) {
       if (next_ >= lines_.size())
         fail_at({fmt::format("  The file ends after line {} with {} of {} values of a read",
                              lines_.size(), items.size(), count)});
-      auto got = list_items(lines_[next_], &slash_);
-      const std::size_t wanted = static_cast<std::size_t>(count) - items.size();
-      if (got.size() >= wanted && wanted > 0) {
-        if (number_goes_on(got, wanted - 1))
-          decimal_comma_stop(file_, static_cast<int>(next_) + 1, "a value",
-                             item_word(got, wanted - 1));
-        left_over_ = list_number_after(got, wanted);
-      }
-      for (auto& it : got) {
-        items.push_back(std::move(it));
+      cursor_.load(lines_[next_], static_cast<int>(next_) + 1);
+      slash_ = cursor_.ended_by_slash();
+      while (cursor_.more() && static_cast<int>(items.size()) < count) {
+        items.push_back(cursor_.next());
         item_line_.push_back(static_cast<int>(next_) + 1);
+      }
+      if (static_cast<int>(items.size()) == count) {
+        cursor_.last_value_whole("A record");
+        left_over_ = cursor_.first_left_over();
       }
       ++next_;
       if (slash_) break;
@@ -89,6 +89,18 @@ class ListFile {
 
   // The first number after the last read's items on its last line ("" when none).
   const std::string& left_over() const { return left_over_; }
+  // Stops the run at the first line of the last read that holds a decimal comma ("1,5", read as
+  // two values, shifts every value after it): a count that disagrees with the values is named
+  // there rather than at the header and the last line.
+  void comma_line_check() const {
+    if (cursor_.comma_line() > 0) cursor_.comma_line_stop("A record");
+  }
+  // A record of its own takes the first values of its line and lets the rest be; but when a
+  // decimal comma split one of its values in two ("1,5" read as 1 and 5), its values are out of
+  // step and one is left over: the run stops at the comma's line.
+  void record_whole() const {
+    if (!left_over_.empty() && !slash_) comma_line_check();
+  }
   // Whether a lone slash ended the last read.
   bool ended_by_slash() const { return slash_; }
   // Number of the line the last read ended on.
@@ -157,6 +169,7 @@ class ListFile {
   std::vector<int> item_line_;  // 1-based line of each item of the last read
   std::string left_over_;
   bool slash_ = false;
+  LineCursor cursor_;  // the items of the line read last
 };
 
 // Stops the run when a series file holds more records than its header counts: the records
@@ -212,6 +225,7 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
   // header's count is below the pairs given, and the pairs after the count would be dropped.
   if (!in.ended_by_slash()) {
     const int line = count > 0 && !in.left_over().empty() ? in.last_line() : in.rest().first_line;
+    if (line > 0) in.comma_line_check();
     if (line > 0)
       more_records_stop(file, count, (in.numbers_from(first_pair_line) + 1) / 2, line,
                         in.line_text(line));
@@ -250,6 +264,7 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   values.resize(count, nv);
   for (int i = 1; i <= count; ++i) {
     auto rec = in.read(1 + nv);
+    in.record_whole();
     in.take(rec, 0, times(i));
     for (int k = 1; k <= nv; ++k) in.take(rec, k, values(i, k));
   }

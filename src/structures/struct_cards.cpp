@@ -70,9 +70,12 @@ std::string card_place() {
 class CardLine {
  public:
   explicit CardLine(std::string card)
-      : card_(std::move(card)), items_(list_items(card_current_line())) {}
+      : card_(std::move(card)),
+        cursor_(card_current_line(), card_current_line_number(), card_file.path.string()) {
+    cursor_.seek(1);
+  }
 
-  int available() const { return static_cast<int>(items_.size()) - 1; }
+  int available() const { return static_cast<int>(cursor_.items().size()) - 1; }
 
   // Stops unless the line holds at least n values after the card word.
   void need(int n) const {
@@ -103,8 +106,9 @@ class CardLine {
                          const std::string& units = "") {
     const float v = next_real(what);
     if (above ? !(v > 0.0f) : !(v >= 0.0f))
-      stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " + items_[pos_ - 1].text +
-            units + (above ? " (must be above 0)" : " (must be 0 or more)")});
+      stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " +
+            cursor_.items()[cursor_.pos() - 1].text + units +
+            (above ? " (must be above 0)" : " (must be 0 or more)")});
     return v;
   }
 
@@ -112,7 +116,8 @@ class CardLine {
   float next_size(const std::string& what, const std::string& owner, bool above) {
     const float v = next_nonnegative(what, owner, above, " m");
     if (v > kLargestStructureSize)
-      stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " + items_[pos_ - 1].text +
+      stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " +
+            cursor_.items()[cursor_.pos() - 1].text +
             fmt::format(" m (must be at most {:g} m)", kLargestStructureSize)});
     return v;
   }
@@ -122,16 +127,17 @@ class CardLine {
                     const std::string& units) {
     const float v = next_real(what);
     if (!in_range(range, v))
-      stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " + items_[pos_ - 1].text +
-            units + " (" + range_rule(range) + units + ")"});
+      stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " +
+            cursor_.items()[cursor_.pos() - 1].text + units + " (" + range_rule(range) + units +
+            ")"});
     return v;
   }
 
   const std::string& next_text(const std::string& what) {
-    if (pos_ >= items_.size())
+    if (!cursor_.more())
       stop({"ERROR: Card " + card_ + " ends before its " + what + " (" +
             std::to_string(available()) + " values on the line)"});
-    return items_[pos_++].text;
+    return cursor_.next().text;
   }
 
   // A count that must not be negative.
@@ -152,22 +158,23 @@ class CardLine {
     }
   }
 
-  // Ends the card's values: a value left on the line after them stops the run
-  // (card_line_whole).
-  void done() const { card_line_whole(pos_); }
+  // Ends the card's values: a value left on the line after them stops the run, naming the card
+  // word as the line gives it.
+  void done() const {
+    cursor_.taken_whole("Card " + std::string(trim_trailing(cursor_.items().front().text)));
+  }
 
   // Stops at the card with `lines`; a line holding a decimal comma ("0,5", read as two values)
   // has its values out of step from the comma on, and the rule it breaks is said.
   [[noreturn]] void stop(std::vector<std::string> lines) const {
-    if (holds_decimal_comma(items_)) lines.push_back(std::string("  ") + kDecimalCommaRule);
+    if (cursor_.decimal_comma()) lines.push_back(std::string("  ") + kDecimalCommaRule);
     lines.push_back(card_place());
     fatal_stop(lines);
   }
 
  private:
   std::string card_;
-  std::vector<ListItem> items_;
-  std::size_t pos_ = 1;
+  LineCursor cursor_;
 };
 
 [[noreturn]] void second_definition(const std::string& what) {

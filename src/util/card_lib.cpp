@@ -24,18 +24,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The items of the current card line and the card word (first item).
+// The items of the current card line of a card file and the card word (first item).
 struct CardLine {
-  std::vector<ListItem> items;
+  LineCursor cursor;
   std::string card;
 
-  explicit CardLine(const std::string& line = card_current_line()) : items(list_items(line)) {
-    if (!items.empty()) card = items[0].text;
+  explicit CardLine(const CardFileState& cf = card_file)
+      : cursor(card_current_line(cf), cf.current, cf.path.string()) {
+    if (!items().empty()) card = items()[0].text;
   }
+  const std::vector<ListItem>& items() const { return cursor.items(); }
   // Item i (1 = the card word) when it is present and not null.
   const ListItem* item(std::size_t i) const {
-    if (i < 1 || i > items.size() || items[i - 1].null) return nullptr;
-    return &items[i - 1];
+    if (i < 1 || i > items().size() || items()[i - 1].null) return nullptr;
+    return &items()[i - 1];
+  }
+  // Stops the run when the line holds a value after its first `taken` items.
+  void taken_whole(std::size_t taken) {
+    cursor.seek(taken);
+    cursor.taken_whole("Card " + std::string(trim_trailing(card)));
   }
 };
 
@@ -57,7 +64,7 @@ bool file_exists(const std::string& name) {
 // begins with a blank, "!" or "#".
 std::string_view units_word(const CardLine& cl, std::string_view defunits, int& status) {
   std::size_t after_value = 2;
-  item_word(cl.items, 1, &after_value);
+  item_word(cl.items(), 1, &after_value);
   const ListItem* u = cl.item(after_value + 1);
   if (!u) {
     status = -1;
@@ -73,7 +80,7 @@ std::string_view units_word(const CardLine& cl, std::string_view defunits, int& 
 // where the units word stands, or after it, is a value too many (a comment is let be).
 void units_taken(const CardLine& cl, const CardFileState& cf) {
   std::size_t after_value = 2;
-  item_word(cl.items, 1, &after_value);
+  item_word(cl.items(), 1, &after_value);
   card_line_whole(after_value, cf);
   if (const ListItem* u = cl.item(after_value + 1); u && !comment_item(*u))
     card_line_whole(after_value + 1, cf);
@@ -82,7 +89,7 @@ void units_taken(const CardLine& cl, const CardFileState& cf) {
 template <class T>
 void value_units(const CardFileState& cf, std::string_view defunits, std::string_view intunits,
                  T& value, int& status) {
-  const CardLine cl(card_current_line(cf));
+  const CardLine cl(cf);
   card_value_whole(cf);
   const ListItem* v = cl.item(2);
   T x = value;
@@ -193,7 +200,7 @@ void CARD_DATETIME(int& year, int& month, int& day, int& hour, int& minute, int&
 
 void CARD_DATETIME(const CardFileState& cf, int& year, int& month, int& day, int& hour, int& minute,
                    int& second) {
-  const CardLine cl(card_current_line(cf));
+  const CardLine cl(cf);
   std::string value;
   if (const ListItem* d = cl.item(2)) value = d->text;
   std::string_view date = value;
@@ -309,24 +316,20 @@ void read_card_values(const std::string& card, std::initializer_list<ListTarget>
     return;
   }
   const CardLine cl;
-  if (status > 0 && number_goes_on(cl.items, static_cast<std::size_t>(status) - 1))
+  if (status > 0 && number_goes_on(cl.items(), static_cast<std::size_t>(status) - 1))
     fatal_stop({fmt::format("ERROR: Invalid value {} for card {}",
-                            item_word(cl.items, static_cast<std::size_t>(status) - 1), card),
+                            item_word(cl.items(), static_cast<std::size_t>(status) - 1), card),
                 std::string("  ") + kDecimalCommaRule, card_line_place()});
   fatal_stop({"ERROR: Could not read the value of card " + card, card_line_place()});
 }
 
 void card_line_whole(std::size_t taken, const CardFileState& cf) {
-  const std::string& line = card_current_line(cf);
-  const CardLine cl(line);
-  line_taken_whole(line, cl.items, taken, "Card " + std::string(trim_trailing(cl.card)), cf.current,
-                   cf.path.string());
+  CardLine(cf).taken_whole(taken);
 }
 
 void card_line_whole(int status, std::size_t taken, const CardFileState& cf) {
-  const std::string& line = card_current_line(cf);
-  line_taken_whole(line, status, taken, "Card " + std::string(trim_trailing(CardLine(line).card)),
-                   cf.current, cf.path.string());
+  CardLine cl(cf);
+  cl.cursor.read_whole(status, taken, "Card " + std::string(trim_trailing(cl.card)));
 }
 
 std::string card_line_place(const CardFileState& cf) {
@@ -334,11 +337,11 @@ std::string card_line_place(const CardFileState& cf) {
 }
 
 std::string card_value_text(const CardFileState& cf) {
-  const CardLine cl(card_current_line(cf));
+  const CardLine cl(cf);
   const ListItem* v = cl.item(2);
   if (!v || comment_item(*v)) return "";
   std::size_t after_value = 2;
-  std::string text = item_word(cl.items, 1, &after_value);
+  std::string text = item_word(cl.items(), 1, &after_value);
   if (const ListItem* u = cl.item(after_value + 1); u && !comment_item(*u)) text += " " + u->text;
   return text;
 }
@@ -348,7 +351,7 @@ void card_value_stop(std::string_view rule, const CardFileState& cf) {
 }
 
 CardRef card_ref(const CardFileState& cf) {
-  const CardLine cl(card_current_line(cf));
+  const CardLine cl(cf);
   return {std::string(trim_trailing(cl.card)), card_value_text(cf), card_line_place(cf)};
 }
 
@@ -365,8 +368,7 @@ void card_value_stop(const CardRef& ref, std::string_view rule) {
 
 void card_value_whole(const CardFileState& cf) {
   // Named whole, not as a unit: card_value_text shows "0,025".
-  if (number_goes_on(CardLine(card_current_line(cf)).items, 1))
-    card_value_stop(kDecimalCommaRule, cf);
+  if (number_goes_on(CardLine(cf).items(), 1)) card_value_stop(kDecimalCommaRule, cf);
 }
 
 template <class T>

@@ -30,12 +30,15 @@ std::vector<ListItem> value_items(const std::string& line, bool& ended_by_slash)
 
 }  // namespace
 
-CardList::CardList(CardFileState& cf) : cf_(cf) {
+CardList::CardList(CardFileState& cf) : cf_(cf), cursor_(cf.path.string()) {
   card_line_ = cf_.current;
   value_line_ = cf_.current;
-  items_ = value_items(card_current_line(cf_), ended_);
-  if (!items_.empty()) card_ = items_[0].text;
-  pos_ = 1;
+  bool slash = false;
+  const std::string& line = card_current_line(cf_);
+  std::vector<ListItem> items = value_items(line, slash);
+  if (!items.empty()) card_ = items[0].text;
+  cursor_.load(line, cf_.current, std::move(items), slash);
+  cursor_.seek(1);
 }
 
 bool CardList::load_next_line() {
@@ -50,30 +53,29 @@ bool CardList::load_next_line() {
     items.clear();
   else
     items = value_items(line, slash);
-  items_ = std::move(items);
-  pos_ = 0;
-  ended_ = slash;
+  cursor_.load(line, cf_.current, std::move(items), slash);
   return true;
 }
 
 bool CardList::next_item_or_end(const std::string*& text) {
   for (;;) {
-    if (pos_ < items_.size()) {
+    if (cursor_.more()) {
       value_line_ = cf_.current;
-      const ListItem& item = items_[pos_++];
+      const ListItem& item = cursor_.next();
       value_ = item.null ? std::string() : item.text;
       text = &value_;
       return true;
     }
-    if (ended_ || !load_next_line()) return false;
+    if (cursor_.ended_by_slash() || !load_next_line()) return false;
   }
 }
 
 const std::string& CardList::next_item(std::string_view what) {
   const std::string* text = nullptr;
   if (next_item_or_end(text)) return *text;
-  const std::string place = ended_ ? fmt::format("a slash on line {} ends its values", cf_.current)
-                                   : fmt::format("the card file ends after line {}", cf_.current);
+  const std::string place = cursor_.ended_by_slash()
+                                ? fmt::format("a slash on line {} ends its values", cf_.current)
+                                : fmt::format("the card file ends after line {}", cf_.current);
   fatal_stop({fmt::format("ERROR: Card {} ends before its {}", card_, what),
               fmt::format("  The card needs more values; {}", place),
               fmt::format("  Line {} of {}: {}", card_line_, cf_.path.string(),
@@ -121,12 +123,7 @@ std::vector<float> CardList::next_reals(int n, std::string_view what) {
   return v;
 }
 
-void CardList::done() const {
-  const std::string line = value_line_ >= 1 && value_line_ <= static_cast<int>(cf_.lines.size())
-                               ? cf_.lines[static_cast<std::size_t>(value_line_ - 1)]
-                               : std::string();
-  line_taken_whole(line, items_, pos_, "Card " + card_, value_line_, cf_.path.string());
-}
+void CardList::done() const { cursor_.taken_whole("Card " + card_); }
 
 void CardList::stop(std::string_view rule) const {
   std::vector<std::string> lines;

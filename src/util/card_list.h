@@ -71,9 +71,7 @@ class CardList {
   CardFileState& cf_;
   std::string card_;
   int card_line_ = 0;
-  std::vector<ListItem> items_;
-  std::size_t pos_ = 0;
-  bool ended_ = false;  // a lone slash ended the list
+  LineCursor cursor_;  // the items of the line the values are taken from
   int value_line_ = 0;
   std::string value_;
 };

@@ -96,6 +96,23 @@ bool assign(const ListItem& item, const ListTarget& target) {
       target);
 }
 
+// An unquoted item that begins with "!" or "#" begins a comment.
+bool comment_start(const ListItem& item) {
+  return !item.quoted && !item.text.empty() && (item.text[0] == '!' || item.text[0] == '#');
+}
+
+// The one finder of a value left over: the index of the first item from `from` on (null items
+// passed over) when it is a number (unquoted: a quoted item is a text), else items.size(). What
+// begins with a comment mark or a word is a comment and holds no value.
+std::size_t first_value_left(const std::vector<ListItem>& items, std::size_t from) {
+  for (std::size_t k = from; k < items.size(); ++k) {
+    if (items[k].null) continue;
+    double v = 0.0;
+    return !items[k].quoted && list_parse(items[k].text, v) ? k : items.size();
+  }
+  return items.size();
+}
+
 }  // namespace
 
 std::vector<ListItem> list_items(std::string_view line, bool* ended_by_slash) {
@@ -194,12 +211,8 @@ bool list_parse(std::string_view text, bool& value) {
 }
 
 std::string list_number_after(const std::vector<ListItem>& items, std::size_t from) {
-  for (std::size_t k = from; k < items.size(); ++k) {
-    if (items[k].null) continue;
-    double v = 0.0;
-    return list_parse(items[k].text, v) ? items[k].text : std::string();
-  }
-  return {};
+  const std::size_t k = first_value_left(items, from);
+  return k < items.size() ? items[k].text : std::string();
 }
 
 bool number_goes_on(const std::vector<ListItem>& items, std::size_t k) {
@@ -221,19 +234,13 @@ std::string item_word(const std::vector<ListItem>& items, std::size_t k, std::si
 }
 
 std::string items_left_over(const std::vector<ListItem>& items, std::size_t taken) {
+  const std::size_t first = first_value_left(items, taken);
   std::string left;
-  bool first = true;
-  for (std::size_t k = taken; k < items.size(); ++k) {
+  for (std::size_t k = first; k < items.size(); ++k) {
     const ListItem& item = items[k];
     if (item.null) continue;
-    if (!item.quoted && !item.text.empty() && (item.text[0] == '!' || item.text[0] == '#')) break;
-    if (first) {
-      double v = 0.0;
-      if (item.quoted || !list_parse(item.text, v)) return {};
-      first = false;
-    } else {
-      left += item.joined ? "," : " ";
-    }
+    if (comment_start(item)) break;
+    if (k != first) left += item.joined ? "," : " ";
     left += item.quoted ? "'" + item.text + "'" : item.text;
   }
   return left;
@@ -247,15 +254,10 @@ bool holds_decimal_comma(const std::vector<ListItem>& items) {
 
 void line_taken_whole(std::string_view line, const std::vector<ListItem>& items, std::size_t taken,
                       std::string_view what, int line_no, std::string_view file) {
-  const std::string left = items_left_over(items, taken);
-  if (left.empty()) return;
-  std::vector<std::string> lines{"ERROR: " + std::string(what) + " on line " +
-                                 std::to_string(line_no) + " of " + std::string(file) +
-                                 " holds more values than it takes: " + left};
-  if (holds_decimal_comma(items)) lines.push_back(std::string("  ") + kDecimalCommaRule);
-  lines.push_back("  Line " + std::to_string(line_no) + " of " + std::string(file) + ": " +
-                  std::string(line));
-  fatal_stop(lines);
+  LineCursor cursor{std::string(file)};
+  cursor.load(line, line_no, items, false);
+  cursor.seek(taken);
+  cursor.taken_whole(what);
 }
 
 void line_taken_whole(std::string_view line, std::size_t taken, std::string_view what, int line_no,
@@ -265,14 +267,88 @@ void line_taken_whole(std::string_view line, std::size_t taken, std::string_view
 
 void line_taken_whole(std::string_view line, int status, std::size_t taken, std::string_view what,
                       int line_no, std::string_view file) {
+  LineCursor cursor(line, line_no, std::string(file));
+  cursor.read_whole(status, taken, what);
+}
+
+// ---- LineCursor ----
+
+void LineCursor::begin_record() {
+  comma_line_no_ = 0;
+  comma_text_.clear();
+}
+
+void LineCursor::load(std::string_view line, int line_no, std::size_t from) {
+  bool slash = false;
+  std::vector<ListItem> items = list_items(line, &slash);
+  load(line, line_no, std::move(items), slash);
+  pos_ = from;
+}
+
+void LineCursor::load(std::string_view line, int line_no, std::vector<ListItem> items, bool slash) {
+  line_ = std::string(line);
+  line_no_ = line_no;
+  items_ = std::move(items);
+  pos_ = 0;
+  slash_ = slash;
+  if (comma_line_no_ == 0 && holds_decimal_comma(items_)) {
+    comma_line_no_ = line_no;
+    comma_text_ = line_;
+  }
+}
+
+bool LineCursor::last_goes_on() const { return pos_ > 0 && number_goes_on(items_, pos_ - 1); }
+
+bool LineCursor::decimal_comma() const { return holds_decimal_comma(items_); }
+
+void LineCursor::read_whole(int status, std::size_t taken, std::string_view what) {
   if (status < 0) return;
-  const std::vector<ListItem> items = list_items(line);
   if (status == 0) {
-    line_taken_whole(line, items, taken, what, line_no, file);
+    seek(taken);
+    taken_whole(what);
     return;
   }
-  const auto at = static_cast<std::size_t>(status) - 1;
-  if (number_goes_on(items, at)) line_taken_whole(line, items, at, what, line_no, file);
+  seek(static_cast<std::size_t>(status));
+  last_value_whole(what);
+}
+
+void LineCursor::taken_whole(std::string_view what, std::string_view hint) const {
+  if (!left_over().empty()) left_over_stop(what, hint);
+}
+
+namespace {
+
+[[noreturn]] void left_over_message(std::string_view what, int line_no, std::string_view file,
+                                    std::string_view line, const std::string& left, bool comma,
+                                    std::string_view hint) {
+  std::vector<std::string> lines{"ERROR: " + std::string(what) + " on line " +
+                                 std::to_string(line_no) + " of " + std::string(file) +
+                                 " holds more values than it takes: " + left};
+  if (comma)
+    lines.push_back(std::string("  ") + kDecimalCommaRule);
+  else if (!hint.empty())
+    lines.push_back("  " + std::string(hint));
+  lines.push_back("  Line " + std::to_string(line_no) + " of " + std::string(file) + ": " +
+                  std::string(line));
+  fatal_stop(lines);
+}
+
+}  // namespace
+
+void LineCursor::left_over_stop(std::string_view what, std::string_view hint) const {
+  left_over_message(what, line_no_, file_, line_, left_over(), decimal_comma(), hint);
+}
+
+void LineCursor::last_value_whole(std::string_view what) const {
+  if (last_goes_on())
+    left_over_message(what, line_no_, file_, line_, items_left_over(items_, pos_ - 1), true, {});
+}
+
+void LineCursor::comma_line_stop(std::string_view what) const {
+  const std::vector<ListItem> items = list_items(comma_text_);
+  std::size_t k = 0;
+  while (k < items.size() && !number_goes_on(items, k)) ++k;
+  left_over_message(what, comma_line_no_, file_, comma_text_, items_left_over(items, k), true, {});
 }
 
 }  // namespace zor

@@ -72,9 +72,9 @@ bool list_parse(std::string_view text, int& value);
 bool list_parse(std::string_view text, bool& value);
 
 // The text of the first item from index `from` on (null items passed over) when it reads as a
-// number, else empty. A record whose count must use up its last line looks here for the values
-// a wrong count leaves over; a trailing comment begins with a word and is let be, whatever
-// numbers it holds.
+// number, else empty: the first of items_left_over. A record whose count must use up its last
+// line looks here for the values a wrong count leaves over; a trailing comment begins with a
+// word and is let be, whatever numbers it holds, and a quoted item ('5') is a text, not a number.
 std::string list_number_after(const std::vector<ListItem>& items, std::size_t from);
 
 // True when item k is a number's item whose word of the line goes on, after a comma alone, with
@@ -99,6 +99,94 @@ inline constexpr const char* kDecimalCommaRule =
 // unquoted "!" or "#", or with a word that is not a number, whatever numbers it holds after. A
 // number left over means that a count, an item or a decimal comma ("0,5", read as the two values
 // 0 and 5) split the line otherwise than it was meant; the reader refuses the line then.
+
+std::string items_left_over(const std::vector<ListItem>& items, std::size_t taken);
+
+// A cursor over the items of a line, or of the consecutive lines of a record of one file, that
+// a reader takes in order. It is the one place where the rule above is kept: every reader of a
+// card line, block line or record line moves through its items with it and ends with
+// taken_whole, so a reader cannot take a line without the check. The message is
+//   ERROR: <what> on line <n> of <file> holds more values than it takes: <items left>
+//     <the decimal-comma rule, when the line holds a decimal comma; else the reader's hint>
+//     Line <n> of <file>: <the line>
+// A reader that takes an item as the last number of its record refuses it when its word goes on
+// after a comma with a further number ("0,025" read as 0 and 25): last_value_whole stops with the
+// same message, the items left beginning with that whole word.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string file = {}) : file_(std::move(file)) {}
+  LineCursor(std::string_view line, int line_no, std::string file) : file_(std::move(file)) {
+    load(line, line_no);
+  }
+
+  void set_file(std::string file) { file_ = std::move(file); }
+  const std::string& file() const { return file_; }
+
+  // Starts a record whose lines are then loaded in turn; the first line of it that holds a
+  // decimal comma is remembered (comma_line).
+  void begin_record();
+  // Makes `line` (line number `line_no` of the file) the current line, its items from `from`
+  // on still to be taken.
+  void load(std::string_view line, int line_no, std::size_t from = 0);
+  // Gives the current line items read elsewhere (a card's line with its items).
+  void load(std::string_view line, int line_no, std::vector<ListItem> items, bool slash);
+
+  // True while an item of the current line is left to take (a lone slash ends the line).
+  bool more() const { return pos_ < items_.size(); }
+  // The next item; more() must be true.
+  const ListItem& next() { return items_[pos_++]; }
+  // Number of items of the current line taken so far, and a move to item k.
+  std::size_t pos() const { return pos_; }
+  void seek(std::size_t k) { pos_ = k; }
+
+  const std::vector<ListItem>& items() const { return items_; }
+  const std::string& line() const { return line_; }
+  int line_number() const { return line_no_; }
+  bool ended_by_slash() const { return slash_; }
+
+  // True when the last item taken is a number whose word goes on after a comma with a further
+  // number (number_goes_on): a reader that takes it as its last number refuses it.
+  bool last_goes_on() const;
+  // The items of the current line left after those taken, as written, when they hold a value
+  // (see above); empty when none is left or what is left is a comment.
+  std::string left_over() const { return items_left_over(items_, pos_); }
+  // The first of them alone (a number as written), empty as left_over.
+  std::string first_left_over() const { return list_number_after(items_, pos_); }
+  // True when the current line holds a decimal comma (holds_decimal_comma).
+  bool decimal_comma() const;
+  // The first line of the record (since begin_record) that holds a decimal comma: its number
+  // (0 when none) and text.
+  int comma_line() const { return comma_line_no_; }
+
+  // Stops the run when the current line holds a value after the items taken. `what` names the
+  // card or record ("Card FRACTIONS", "Structure record 3"); `hint`, when given, says what the
+  // record takes (shown unless the line's decimal comma is the cause).
+  void taken_whole(std::string_view what, std::string_view hint = {}) const;
+  // The same after list_read of the line into `taken` targets gave `status`: a line read whole
+  // (0) holds no value after them; a number refused for its decimal comma (a positive status at
+  // an item that goes on after a comma) stops with the items from it on; any other refusal is
+  // the reader's to name.
+  void read_whole(int status, std::size_t taken, std::string_view what);
+  // Stops the run when the last item taken, the last number of a record, goes on after a comma
+  // with a further number (last_goes_on), naming the items from it on.
+  void last_value_whole(std::string_view what) const;
+  // The stop of taken_whole, for a reader that found the line holds more than it takes.
+  [[noreturn]] void left_over_stop(std::string_view what, std::string_view hint = {}) const;
+  // The stop at the record's first line that holds a decimal comma (comma_line() > 0), naming
+  // the items from the number that goes on after the comma: the values of the record are out of
+  // step from there, so that line, not the record's last one, is named.
+  [[noreturn]] void comma_line_stop(std::string_view what) const;
+
+ private:
+  std::string file_;
+  std::string line_;
+  int line_no_ = 0;
+  std::vector<ListItem> items_;
+  std::size_t pos_ = 0;
+  bool slash_ = false;
+  int comma_line_no_ = 0;
+  std::string comma_text_;
+};
 
 // The items of the line from index `taken` on, as written (null items passed over, a comma
 // shown where one joins an item to the one before it without a blank), when the first of them

@@ -65,53 +65,58 @@ void RecordReader::fail(const std::string& what, const std::string& value) const
               std::to_string(line_no_) + ": \"" + value + "\""});
 }
 
+namespace {
+
+// "the depths" -> "The depths".
+std::string sentence(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
+  return text;
+}
+
+// The record a reader names by what it reads.
+std::string record_of(const std::string& what) { return "A record of " + what; }
+
+const char* const kCountDisagrees =
+    "the count that sets the record's length disagrees with the values given";
+
+}  // namespace
+
 void record_left_over_stop(const std::string& file, int line, const std::string& what,
                            const std::string& value, bool decimal_comma) {
-  fatal_stop({"ERROR: Line " + std::to_string(line) + " of file " + file +
-                  " holds more numbers than " + what + ": \"" + value + "\" is left over",
-              decimal_comma
-                  ? std::string("  ") + kDecimalCommaRule
-                  : "  The count that sets the record's length disagrees with the values given"});
+  fatal_stop({"ERROR: The record on line " + std::to_string(line) + " of " + file +
+                  " holds more values than it takes: " + value,
+              decimal_comma ? std::string("  ") + kDecimalCommaRule
+                            : "  " + sentence(what) + "; " + kCountDisagrees});
 }
 
 void decimal_comma_stop(const std::string& file, int line, const std::string& what,
                         const std::string& word) {
-  fatal_stop({"ERROR: Could not read " + what + " in file " + file + ", line " +
-                  std::to_string(line) + ": \"" + word + "\"",
+  fatal_stop({"ERROR: " + record_of(what) + " on line " + std::to_string(line) + " of " + file +
+                  " holds more values than it takes: " + word,
               std::string("  ") + kDecimalCommaRule});
 }
 
+void RecordReader::last_value_stop(const std::string& what) const {
+  cursor_.last_value_whole(record_of(what));
+}
+
+void RecordReader::require_line_used(const std::string& record, const std::string& takes) const {
+  if (!left_over_.empty()) cursor_.left_over_stop(record, takes + "; " + kCountDisagrees);
+}
+
 void RecordReader::require_line_used(const std::string& what) const {
-  if (!left_over_.empty()) record_left_over_stop(file_, line_no_, what, left_over_, left_comma_);
+  if (!left_over_.empty())
+    cursor_.left_over_stop("The record", sentence(what) + "; " + kCountDisagrees);
 }
 
 template <class T>
 RecordReader::Status RecordReader::read_record(T* out, int n, const std::string& what,
                                                bool one_line, int* lines) {
-  int got = 0;
-  std::string line;
-  left_over_.clear();
-  while (got < n) {
-    if (!next_line(line)) return got == 0 ? end_of_file : cut_record;
-    const auto items = list_items(line);
-    if (one_line && static_cast<int>(items.size()) < n) fail(what, line);
-    std::size_t k = 0;
-    for (; k < items.size() && got < n; ++k) {
-      const auto& item = items[k];
-      if (item.null) continue;
-      if (!list_parse(item.text, out[got])) fail(what, item.text);
-      if (lines) lines[got] = line_no_;
-      ++got;
-    }
-    if (got == n && k > 0 && number_goes_on(items, k - 1))
-      decimal_comma_stop(file_, line_no_, what, item_word(items, k - 1));
-    if (got == n) {
-      left_over_ = list_number_after(items, k);
-      left_comma_ = holds_decimal_comma(items);
-    }
-    if (one_line) break;
-  }
-  return ok;
+  const ItemStatus status = read_items(
+      n, what, [&](int k, const std::string& text) { return list_parse(text, out[k]); }, one_line,
+      lines);
+  if (status == bad_item) fail(what, bad_item_);
+  return status == items_ok ? ok : status == items_end_of_file ? end_of_file : cut_record;
 }
 
 RecordReader::Status RecordReader::read_values(float* out, int n, const std::string& what) {

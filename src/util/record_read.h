@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "util/list_read.h"
+
 namespace zor {
 
 class RecordReader {
@@ -54,31 +56,82 @@ class RecordReader {
   // (empty when there is none). Such a number means the record's count disagrees with the
   // values, for a record that must end with its line.
   const std::string& left_over() const { return left_over_; }
-  // Stops the run when the record just read left a number on its last line, naming the file,
-  // the line, the number and `what` (the record and the count it was read with).
+  // Stops the run when the record just read left a value on its last line (LineCursor's
+  // message): `record` names the record ("Row j = 3 of the depths") and `takes` says what it
+  // takes ("The header's NI = 4 values"). The form with one text names "The record" and says
+  // `what` (the record and the count it was read with) after it.
+  void require_line_used(const std::string& record, const std::string& takes) const;
   void require_line_used(const std::string& what) const;
+
+  // Reads the items of a record of n values from the next line on, over as many lines as
+  // needed (or the first n of one line, `one_line`), through `take(k, text)` (item k, 0-based;
+  // false when the text is not a value of its kind). `end_of_file` / `cut_record` as above,
+  // `bad_item` when take refused an item (its text in bad_item_text()). The record's last
+  // number must be read whole: one whose word goes on after a comma with a further number (a
+  // decimal comma, "0,025") stops the run naming `what`, the file and the line.
+  enum ItemStatus { items_ok = 0, items_end_of_file = -1, items_cut = -2, bad_item = -3 };
+  template <class Take>
+  ItemStatus read_items(int n, const std::string& what, Take&& take, bool one_line = false,
+                        int* lines = nullptr);
+  const std::string& bad_item_text() const { return bad_item_; }
 
  private:
   template <class T>
   Status read_record(T* out, int n, const std::string& what, bool one_line, int* lines = nullptr);
+  // The stop of a record's last number whose word goes on after a comma.
+  void last_value_stop(const std::string& what) const;
   std::ifstream in_;
   std::string file_;
   std::streampos last_start_ = 0;
   int line_no_ = 0;
   std::string left_over_;
-  bool left_comma_ = false;  // the record's last line holds a decimal comma
-  std::string last_line_;    // the last line read
+  std::string bad_item_;
+  std::string last_line_;  // the last line read
+  LineCursor cursor_;      // the items of the record's last line
 };
 
-// The stop of a record whose last line holds more numbers than `what` (the record and the count
-// it is read with) takes: names the file, the line and the first number left over. When the line
-// holds a decimal comma ("0,5", read as two values; `decimal_comma`) the comma is the cause and
-// its rule is said in place of the count's.
+template <class Take>
+RecordReader::ItemStatus RecordReader::read_items(int n, const std::string& what, Take&& take,
+                                                  bool one_line, int* lines) {
+  int got = 0;
+  std::string line;
+  left_over_.clear();
+  cursor_.set_file(file_);
+  cursor_.begin_record();
+  while (got < n) {
+    if (!next_line(line)) return got == 0 ? items_end_of_file : items_cut;
+    cursor_.load(line, line_no_);
+    if (one_line && static_cast<int>(cursor_.items().size()) < n) fail(what, line);
+    while (cursor_.more() && got < n) {
+      const ListItem& item = cursor_.next();
+      if (item.null) continue;
+      if (!take(got, item.text)) {
+        bad_item_ = item.text;
+        return bad_item;
+      }
+      if (lines) lines[got] = line_no_;
+      ++got;
+    }
+    if (got == n) {
+      if (cursor_.last_goes_on()) last_value_stop(what);
+      left_over_ = cursor_.first_left_over();
+    }
+    if (one_line) break;
+  }
+  return items_ok;
+}
+
+// The stop of a record whose last line holds more values than `what` (the record and the count
+// it is read with) takes, in LineCursor's message for a reader that has the line no more: names
+// the file, the line and the first value left over. When the line holds a decimal comma ("0,5",
+// read as two values; `decimal_comma`) the comma is the cause and its rule is said in place of
+// the count's.
 [[noreturn]] void record_left_over_stop(const std::string& file, int line, const std::string& what,
                                         const std::string& value, bool decimal_comma = false);
 
 // The stop of a number of a text file whose word goes on after a comma with a further number
-// (a decimal comma, "0,025"; list_read.h): names `what`, the file, the line and the word.
+// (a decimal comma, "0,025"; list_read.h), in LineCursor's message: names the record of `what`,
+// the file, the line and the word.
 [[noreturn]] void decimal_comma_stop(const std::string& file, int line, const std::string& what,
                                      const std::string& word);
 

@@ -165,8 +165,8 @@ void wave_read_depth() {
                       std::to_string(in.line_number()) + " inside the depths of row j = " +
                       std::to_string(j) + " (NI = " + std::to_string(w.wvni) + " values a row)",
                   "  The rows run from j = NJ down to 1, each starting on a new line"});
-    in.require_line_used("row j = " + std::to_string(j) +
-                         " of the depths takes (NI = " + std::to_string(w.wvni) + " values)");
+    in.require_line_used("Row j = " + std::to_string(j) + " of the depths",
+                         "The row takes NI = " + std::to_string(w.wvni) + " values");
     check_depth_row(in, row, lines, j);
     w.wvdbmin = std::min(w.wvdbmin, row[0]);
     w.wvdbmax = std::max(w.wvdbmax, row[0]);

@@ -72,26 +72,13 @@ enum class FldRead { ok, ended, bad, extra };
 // (`row`) must use it up, or NI disagrees with the values given.
 template <class Take>
 FldRead fld_read_record(RecordReader& in, int n, std::string& bad, Take&& take, bool row = false) {
-  int got = 0;
-  std::string line;
-  while (got < n) {
-    if (!in.next_line(line)) return FldRead::ended;
-    const auto items = list_items(line);
-    std::size_t k = 0;
-    for (; k < items.size() && got < n; ++k) {
-      if (items[k].null) continue;
-      if (!take(got, items[k].text)) {
-        bad = items[k].text;
-        return FldRead::bad;
-      }
-      ++got;
-    }
-    if (got == n && k > 0 && number_goes_on(items, k - 1))
-      decimal_comma_stop(in.file(), in.line_number(), "a value", item_word(items, k - 1));
-    if (got == n && row) {
-      bad = list_number_after(items, k);
-      if (!bad.empty()) return FldRead::extra;
-    }
+  const auto status = in.read_items(n, "the field's values", take);
+  if (status == RecordReader::bad_item) bad = in.bad_item_text();
+  if (status == RecordReader::bad_item) return FldRead::bad;
+  if (status != RecordReader::items_ok) return FldRead::ended;
+  if (row && !in.left_over().empty()) {
+    bad = in.left_over();
+    return FldRead::extra;
   }
   return FldRead::ok;
 }
@@ -119,10 +106,8 @@ void fld_require(FldRead status, const RecordReader& in, const std::string& what
   if (status == FldRead::ok) return;
   if (status == FldRead::bad) in.fail(what, bad);
   if (status == FldRead::extra)
-    record_left_over_stop(
-        in.file(), in.line_number(),
-        "the " + what + " take (NI = " + std::to_string(wave_def.wvni) + " values a row)", bad,
-        holds_decimal_comma(list_items(in.last_line())));
+    in.require_line_used("One of the " + what,
+                         "A row takes NI = " + std::to_string(wave_def.wvni) + " values");
   fatal_stop({"ERROR: The file " + in.file() + " ends after line " +
                   std::to_string(in.line_number()) + ", inside the " + what,
               "  A field file holds its header, then NJ = " + std::to_string(wave_def.wvnj) +

@@ -92,8 +92,8 @@ void inputs_read_row(RecordReader& in, float* out, int n, const std::string& wha
                      int* lines = nullptr) {
   const auto status = in.read_values(out, n, what, lines);
   if (status == RecordReader::ok) {
-    in.require_line_used("row j = " + std::to_string(j) + " of " + what + " takes (" +
-                         std::to_string(n) + " values)");
+    in.require_line_used("Row j = " + std::to_string(j) + " of " + what,
+                         "The row takes " + std::to_string(n) + " values");
     return;
   }
   fatal_stop({"ERROR: The file " + in.file() + " ends after line " +

@@ -170,11 +170,10 @@ void read_cell_pairs(RecordReader& in, int n, bool pair_per_line, const std::str
                       std::to_string(got / 2) + " pairs i j read",
                   "  Give one pair of cell indices i j for each cell of the list"});
     const int start = got;
-    const auto items = list_items(line);
-    std::size_t at = 0;
-    for (; at < items.size(); ++at) {
-      const auto& item = items[at];
+    LineCursor cursor(line, in.line_number(), in.file());
+    while (cursor.more()) {
       if (got == 2 * n || (pair_per_line && got > start && got % 2 == 0)) break;
+      const ListItem& item = cursor.next();
       if (item.null) continue;
       int v = 0;
       if (!list_parse(item.text, v)) in.fail("the cell indices i j of the " + what, item.text);
@@ -186,11 +185,10 @@ void read_cell_pairs(RecordReader& in, int n, bool pair_per_line, const std::str
     // In the tagged form the pairs run on over the lines: a number after the last pair means
     // the count is below the cells listed.
     if (!pair_per_line && got == 2 * n) {
-      const std::string extra = list_number_after(items, at);
-      if (!extra.empty())
-        record_left_over_stop(in.file(), in.line_number(),
-                              "the list of " + std::to_string(n) + " " + what + " takes", extra,
-                              holds_decimal_comma(items));
+      cursor.taken_whole("The list of " + std::to_string(n) + " " + what,
+                         "The list takes " + std::to_string(n) +
+                             " pairs i j; the count that sets the record's length disagrees "
+                             "with the values given");
     }
   }
 }

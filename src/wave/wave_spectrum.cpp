@@ -276,9 +276,10 @@ bool wave_read_densities(RecordReader& in, float* out, std::size_t clear) {
   std::vector<int> lines(static_cast<std::size_t>(n), 0);
   if (in.read_values(out, n, "the spectral densities", lines.data()) != RecordReader::ok)
     return false;
-  in.require_line_used("the " + std::to_string(n) + " spectral densities of a case record take (" +
-                       std::to_string(w.wvnf0) + " frequencies of " + std::to_string(w.wvnd0) +
-                       " direction bins)");
+  in.require_line_used("The spectral densities of a case record",
+                       "The record takes " + std::to_string(n) + " densities (" +
+                           std::to_string(w.wvnf0) + " frequencies of " + std::to_string(w.wvnd0) +
+                           " direction bins)");
   // An energy density below zero is no sea state: it would take energy from the others.
   for (int v = 0; v < n; ++v)
     if (out[v] < 0.0f)
@@ -344,8 +345,8 @@ void wave_read_spectrum_header() {
     spectrum_error("The spectrum file " + in.file() + " ends inside its frequency record (" +
                    std::to_string(w.wvnf0) + " frequencies expected), line " +
                    std::to_string(in.line_number()));
-  in.require_line_used("the frequency record takes (the header's " + std::to_string(w.wvnf0) +
-                       " frequencies)");
+  in.require_line_used("The frequency record",
+                       "The record takes the header's " + std::to_string(w.wvnf0) + " frequencies");
   // Every later step divides by the frequencies (periods, wind-sea shape): a frequency that is
   // not positive is an input error, not a calm sea.
   for (int i = 1; i <= w.wvnf0; ++i)

@@ -119,11 +119,9 @@ std::vector<StrucRecord> struc_read_records(RecordReader& in, int n) {
     const int status = list_read(text, {&rec.i, &rec.j, &rec.type, &rec.value});
     const auto items = list_items(text);
     const std::string what = "the structure record i j type value (i, j and type whole numbers)";
-    if (status > 0 && number_goes_on(items, static_cast<std::size_t>(status) - 1))
-      decimal_comma_stop(in.file(), rec.line, what,
-                         item_word(items, static_cast<std::size_t>(status) - 1));
+    const std::string record = "Structure record " + std::to_string(r);
+    line_taken_whole(text, status, 4, record, rec.line, in.file());
     if (status > 0) in.fail(what, items[static_cast<std::size_t>(status) - 1].text);
-    line_taken_whole(text, items, 4, "Structure record " + std::to_string(r), rec.line, in.file());
     rec.cell_given = items.size() >= 2 && !items[0].null && !items[1].null;
     rec.given = items.size() >= 4 && !items[3].null;
     recs.push_back(rec);

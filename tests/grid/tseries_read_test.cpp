@@ -178,8 +178,10 @@ TEST_F(TseriesRead, MissingFileStopsEveryReaderTheSameWay) {
 }
 
 // A header whose count is below the records given stops naming the file, the count, the
-// records found and the first line beyond the count (rather than dropping the records after it);
-// so does a last value written with a decimal comma, which the list would read as two.
+// records found and the first line beyond the count (rather than dropping the records after it).
+// A value written with a decimal comma, which the list reads as two, stops at the line of the
+// comma: in the last value, and in a value of an earlier row that shifts every value after it
+// (the count then seems wrong, but the comma's line is the one to mend).
 TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
   const std::string tsd_head = "\"t\" \"n\" 2 2 \"01/01/2000 00:00:00\"\n";
   struct Case {
@@ -211,12 +213,25 @@ TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
       {"tsd: a decimal comma",
        true,
        tsd_head + "0 1\n3600 1,5\n",
-       {"ERROR: Could not read a value in file ", ", line 3: \"1,5\"",
-        "  A number's decimal mark is a point (0.025): a comma separates two values"}},
+       {"ERROR: A record on line 3 of ", "more.tsd holds more values than it takes: 1,5\n",
+        "  A number's decimal mark is a point (0.025): a comma separates two values\n",
+        "  Line 3 of ", "more.tsd: 3600 1,5\n"}},
       {"xys: a decimal comma in the last value",
        false,
        "XYS 1 1\n0 1,5\n",
-       {"ERROR: Could not read a value in file ", ", line 2: \"1,5\""}},
+       {"ERROR: A record on line 2 of ", "more.xys holds more values than it takes: 1,5\n",
+        "decimal mark"}},
+      {"xys: a decimal comma in a middle row",
+       false,
+       "XYS 1 3\n0 0.5\n3600 1,5\n7200 0.5\n",
+       {"ERROR: A record on line 3 of ", "more.xys holds more values than it takes: 1,5\n",
+        "  A number's decimal mark is a point (0.025): a comma separates two values\n",
+        "  Line 3 of ", "more.xys: 3600 1,5\n"}},
+      {"tsd: a decimal comma in a middle value of a record",
+       true,
+       "\"t\" \"n\" 3 2 \"01/01/2000 00:00:00\"\n0 1 2\n3600 1,5 2.0\n",
+       {"ERROR: A record on line 3 of ", "more.tsd holds more values than it takes: 1,5 2.0\n",
+        "decimal mark", "  Line 3 of ", "more.tsd: 3600 1,5 2.0\n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,9 +253,10 @@ TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
       at = out.find(e, at);
       ASSERT_NE(at, std::string::npos) << "missing: " << e << "\n" << out;
     }
-    if (out.find("decimal mark") == std::string::npos) {
-      EXPECT_NE(out.find("ERROR: Time series file " + f + " counts"), std::string::npos) << out;
-    }
+    // Only a count below the records blames the header.
+    EXPECT_EQ(out.find("ERROR: Time series file " + f + " counts") != std::string::npos,
+              c.expect.front().starts_with("counts"))
+        << out;
   }
 }
 

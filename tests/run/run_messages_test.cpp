@@ -741,8 +741,10 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
       {.what = "a decimal comma in a time series file",
        .cards = "DURATION_RUN 18 sec\n",
        .status = 1,
-       .shown = {"ERROR: Could not read a value in file <dir>/tide.tsd, line 3: \"0,5\"\n"
-                 "  A number's decimal mark is a point (0.025): a comma separates two values\n"},
+       .shown = {"ERROR: A record on line 3 of <dir>/tide.tsd holds more values than it takes: "
+                 "0,5\n"
+                 "  A number's decimal mark is a point (0.025): a comma separates two values\n"
+                 "  Line 3 of <dir>/tide.tsd: 3600 0,5\n"},
        .absent = {"ntime="},
        .wse_extra = "    WSE_CURVE tide.tsd\n",
        .files = {{"tide.tsd", "\"Level\" \"Sea\" 2 2 \"06/17/2013 00:00:00\"\n0 0.0\n3600 0,5\n"}}},

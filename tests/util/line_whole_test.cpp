@@ -258,5 +258,128 @@ TEST(LineItemsLeft, FromTheFirstNumberLeftToAComment) {
   EXPECT_FALSE(holds_decimal_comma(list_items("A 0,'5'")));
 }
 
+// The one cursor over the items of a record: the record takes `n` values, over the lines as
+// they come (each loaded when the one before is used up), refuses a last value cut at a comma
+// and ends with taken_whole, as the record readers do. Each case gives the message expected,
+// worked out from the lines: the items left after the n taken, as written (from the whole word
+// of a last value cut at its comma), the decimal-comma rule when the last line holds one, and
+// the last line.
+TEST(LineCursor, ARecordOverItsLinesIsTakenWhole) {
+  const struct {
+    const char* what;
+    Lines lines;  // the record's lines, numbered from 1
+    int n;        // values the record takes
+    Lines message;
+  } cases[] = {
+      {"three values", {"1.5 2.5 3.5"}, 3, {}},
+      {"a comma between values", {"1.5,2.5, 3.5"}, 3, {}},
+      {"one number too many",
+       {"1.5 2.5 3.5 4"},
+       3,
+       {"ERROR: Record 1 on line 1 of gauge.txt holds more values than it takes: 4",
+        "  Line 1 of gauge.txt: 1.5 2.5 3.5 4"}},
+      {"a comma in the first value",
+       {"1,5 2.5 3.5"},
+       3,
+       {"ERROR: Record 1 on line 1 of gauge.txt holds more values than it takes: 3.5", kRule,
+        "  Line 1 of gauge.txt: 1,5 2.5 3.5"}},
+      {"a comma in a middle value",
+       {"1.5 2,5 3.5"},
+       3,
+       {"ERROR: Record 1 on line 1 of gauge.txt holds more values than it takes: 3.5", kRule,
+        "  Line 1 of gauge.txt: 1.5 2,5 3.5"}},
+      {"a comma in the last value",
+       {"1.5 2.5 3,5"},
+       3,
+       {"ERROR: Record 1 on line 1 of gauge.txt holds more values than it takes: 3,5", kRule,
+        "  Line 1 of gauge.txt: 1.5 2.5 3,5"}},
+      {"a comment word holding numbers", {"1.5 2.5 3.5 gauge 2 of 3"}, 3, {}},
+      {"a comment after !", {"1.5 2.5 3.5 ! 4"}, 3, {}},
+      {"a comment after #", {"1.5 2.5 3.5 #4"}, 3, {}},
+      {"a quoted 5 is a text", {"1.5 2.5 3.5 \"5\""}, 3, {}},
+      {"a quoted 5 after a number too many",
+       {"1.5 2.5 3.5 4 '5'"},
+       3,
+       {"ERROR: Record 1 on line 1 of gauge.txt holds more values than it takes: 4 '5'",
+        "  Line 1 of gauge.txt: 1.5 2.5 3.5 4 '5'"}},
+      {"values across two lines", {"1.5 2.5", "3.5 ! last"}, 3, {}},
+      {"a number too many on the second line",
+       {"1.5 2.5", "3.5 4.5"},
+       3,
+       {"ERROR: Record 1 on line 2 of gauge.txt holds more values than it takes: 4.5",
+        "  Line 2 of gauge.txt: 3.5 4.5"}},
+      {"a comma on the second line",
+       {"1.5", "2,5 3.5"},
+       3,
+       {"ERROR: Record 1 on line 2 of gauge.txt holds more values than it takes: 3.5", kRule,
+        "  Line 2 of gauge.txt: 2,5 3.5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleCapture cap;
+    bool stopped = false;
+    try {
+      LineCursor cursor("gauge.txt");
+      cursor.begin_record();
+      int got = 0;
+      for (std::size_t k = 0; got < c.n; ++k) {
+        ASSERT_LT(k, c.lines.size());
+        cursor.load(c.lines[k], static_cast<int>(k) + 1);
+        while (cursor.more() && got < c.n) {
+          cursor.next();
+          ++got;
+        }
+      }
+      cursor.last_value_whole("Record 1");
+      cursor.taken_whole("Record 1");
+    } catch (const FatalStop&) {
+      stopped = true;
+    }
+    EXPECT_EQ(stopped, !c.message.empty());
+    const Lines lines = cap.lines();
+    ASSERT_GE(lines.size(), c.message.size());
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(c.message.size())), c.message);
+  }
+}
+
+// The finders of a value left over agree: a quoted "5" is a text item, so neither the list of
+// items left nor the first number left takes it for a value; an unquoted 5 is one for both.
+TEST(LineCursor, AQuotedFiveIsATextForEveryFinder) {
+  for (const char* line : {"A 1 \"5\"", "A 1 '5'", "A 1 , '5' 6"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(items_left_over(list_items(line), 2), "");
+    EXPECT_EQ(list_number_after(list_items(line), 2), "");
+    LineCursor cursor(line, 1, "f.txt");
+    cursor.seek(2);
+    EXPECT_EQ(cursor.first_left_over(), "");
+    EXPECT_NO_THROW(cursor.taken_whole("Card A"));
+  }
+  EXPECT_EQ(list_number_after(list_items("A 1 5"), 2), "5");
+  EXPECT_EQ(items_left_over(list_items("A 1 5 '6'"), 2), "5 '6'");
+}
+
+// A record's first line with a decimal comma is remembered, so a reader whose count then
+// disagrees names that line: "0 1,5" read as three values shifts every value after it.
+TEST(LineCursor, TheRecordsFirstLineWithACommaIsNamed) {
+  LineCursor cursor("tide.xys");
+  cursor.begin_record();
+  cursor.load("0 0.5", 2);
+  EXPECT_EQ(cursor.comma_line(), 0);
+  cursor.load("3600 1,5", 3);
+  cursor.load("7200 2,5", 4);
+  cursor.load("10800 0.5", 5);
+  EXPECT_EQ(cursor.comma_line(), 3);
+  ConsoleCapture cap;
+  EXPECT_THROW(cursor.comma_line_stop("A record"), FatalStop);
+  const Lines lines = cap.lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
+            (Lines{"ERROR: A record on line 3 of tide.xys holds more values than it takes: 1,5",
+                   kRule, "  Line 3 of tide.xys: 3600 1,5"}));
+  cursor.begin_record();
+  cursor.load("10800 0.5", 5);
+  EXPECT_EQ(cursor.comma_line(), 0);
+}
+
 }  // namespace
 }  // namespace zor

@@ -40,8 +40,8 @@ TEST_F(RecordReadTest, RecordsRunOverLinesAndEachStartsOnANewLine) {
 }
 
 // The first number left on a record's last line is kept (a comment after the values begins
-// with a word and is let be, whatever numbers it holds); a reader whose record must end with its line stops on it, naming the
-// file, the line, the number and what the record takes.
+// with a word and is let be, whatever numbers it holds); a reader whose record must end with its
+// line stops on it, naming the file, the line, the number and what the record takes.
 TEST_F(RecordReadTest, ANumberLeftOverOnTheLastLineIsKept) {
   struct Case {
     const char* text;
@@ -67,11 +67,11 @@ TEST_F(RecordReadTest, ANumberLeftOverOnTheLastLineIsKept) {
     }
     ConsoleCapture cap;
     EXPECT_THROW(r.require_line_used("row j = 1 of the depths takes (4 values)"), FatalStop);
-    EXPECT_NE(cap.output().find("ERROR: Line " + std::to_string(r.line_number()) + " of file " +
-                                (dir / "rec.txt").string() +
-                                " holds more numbers than row j = 1 of the depths takes (4 "
-                                "values): \"" +
-                                c.left + "\" is left over"),
+    EXPECT_NE(cap.output().find("ERROR: The record on line " + std::to_string(r.line_number()) +
+                                " of " + (dir / "rec.txt").string() +
+                                " holds more values than it takes: " + c.left + "\n" +
+                                "  Row j = 1 of the depths takes (4 values); the count that sets "
+                                "the record's length disagrees with the values given\n"),
               std::string::npos)
         << cap.output();
   }

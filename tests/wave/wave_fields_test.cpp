@@ -372,8 +372,8 @@ TEST_F(WaveFields, FrictionFileErrorsStop) {
        "ERROR: The file friction.dat ends after line 3, inside the rows of the friction "
        "coefficients"},
       {"a row longer than NI", "3 2\n0.1 0.2 0.3 0.35\n0.4 0.5 0.6\n", false, 2,
-       "ERROR: Line 2 of file friction.dat holds more numbers than the rows of the friction "
-       "coefficients take (NI = 3 values a row): \"0.35\" is left over"},
+       "ERROR: One of the rows of the friction coefficients on line 2 of friction.dat holds "
+       "more values than it takes: 0.35"},
       {"named and missing", nullptr, true, 1,
        "ERROR: The friction file friction.dat named in the sim file does not exist"},
       {"named and missing without friction", nullptr, true, 0, nullptr},

@@ -497,9 +497,9 @@ TEST_F(WaveInputTable, EveryFormatRefusesValuesNoSeaCanHave) {
       {"spectrum",
        "count",
        1,
-       {"ERROR: Line 3 of file ",
-        "run.spc holds more numbers than the frequency record takes (the header's 4 frequencies): "
-        "\"0.0\" is left over"}},
+       {"ERROR: The frequency record on line 3 of ", "run.spc holds more values than it takes: 0.0",
+        "  The record takes the header's 4 frequencies; the count that sets the record's length "
+        "disagrees with the values given"}},
       {"currents",
        "NaN",
        1,
@@ -573,9 +573,8 @@ TEST_F(WaveInputTable, EveryFormatRefusesValuesNoSeaCanHave) {
       {"structures",
        "2,5",
        1,
-       {"ERROR: Could not read the structure record i j type value (i, j and type whole numbers) "
-        "in file ",
-        "run.struct, line 2: \"2,5\"", comma_rule}},
+       {"ERROR: Structure record 1 on line 2 of ",
+        "run.struct holds more values than it takes: 2,5", comma_rule}},
       {"structures",
        "2.0 5",
        1,
@@ -584,13 +583,13 @@ TEST_F(WaveInputTable, EveryFormatRefusesValuesNoSeaCanHave) {
       {"depths",
        "5,5",
        1,
-       {"ERROR: Line 3 of file ", "holds more numbers than row j = 2 of the depths takes",
-        "\"5\" is left over", comma_rule}},
+       {"ERROR: Row j = 2 of the depths on line 3 of ", "holds more values than it takes: 5",
+        comma_rule}},
       {"friction",
        "0,01",
        1,
-       {"ERROR: Line 3 of file ", "holds more numbers than the rows of the friction",
-        "\"0.01\" is left over", comma_rule}},
+       {"ERROR: One of the rows of the friction coefficients on line 3 of ",
+        "holds more values than it takes: 0.01", comma_rule}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.format + " " + row.value);
@@ -690,16 +689,16 @@ TEST_F(WaveInputTable, BreakwatersPassedOverAndMissingFrictionFile) {
        "",
        {{"run.dep", "4 3 10.0\n5 5 5 5\n5 5 5 5,5\n5 5 5 5\n"}},
        1,
-       {"ERROR: Could not read the depths in file ", "run.dep, line 3: \"5,5\"",
+       {"ERROR: A record of the depths on line 3 of ",
+        "run.dep holds more values than it takes: 5,5",
         "  A number's decimal mark is a point (0.025): a comma separates two values"}},
       {"a decimal comma in a structure record",
        "STRUC run.struct\n",
        "",
        {{"run.struct", "1\n3 2 3 2,5\n"}},
        1,
-       {"ERROR: Could not read the structure record i j type value (i, j and type whole numbers) "
-        "in file ",
-        "run.struct, line 2: \"2,5\"",
+       {"ERROR: Structure record 1 on line 2 of ",
+        "run.struct holds more values than it takes: 2,5",
         "  A number's decimal mark is a point (0.025): a comma separates two values"}},
       {"friction file named and missing",
        "FRIC  none.fric\n",
@@ -712,9 +711,10 @@ TEST_F(WaveInputTable, BreakwatersPassedOverAndMissingFrictionFile) {
        "",
        {{"run.spc", "3 3\n0.10 0.125 0.15\n1 0.0 0.0 0.125 0.0\n0 0 0\n0 0.5 0 0\n0 0 0\n"}},
        1,
-       {"ERROR: Line 6 of file ",
-        "run.spc holds more numbers than the 9 spectral densities of a case record take (3 "
-        "frequencies of 3 direction bins): \"0\" is left over"}},
+       {"ERROR: The spectral densities of a case record on line 6 of ",
+        "run.spc holds more values than it takes: 0",
+        "  The record takes 9 densities (3 frequencies of 3 direction bins); the count that sets "
+        "the record's length disagrees with the values given"}},
       // the positional form stops reading at a value that is not a number
       {"positional options with a non-number",
        "",
