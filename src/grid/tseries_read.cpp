@@ -72,6 +72,7 @@ class ListFile {
           decimal_comma_stop(file_, static_cast<int>(next_) + 1, "a value",
                              item_word(got, wanted - 1));
         left_over_ = list_number_after(got, wanted);
+        last_taken_ = wanted;
       }
       for (auto& it : got) {
         items.push_back(std::move(it));
@@ -85,6 +86,14 @@ class ListFile {
       item_line_.resize(count);
     }
     return items;
+  }
+
+  // Stops the run when the last read's last line holds a number after the read's items (one
+  // too many, or a value split in two by a decimal comma), naming `what`, the file and the line.
+  void require_whole(const std::string& what) const {
+    if (slash_ || next_ == 0) return;
+    const std::string& line = lines_[next_ - 1];
+    line_taken_whole(line, list_items(line), last_taken_, what, static_cast<int>(next_), file_);
   }
 
   // The first number after the last read's items on its last line ("" when none).
@@ -156,6 +165,7 @@ class ListFile {
   size_t next_ = 0;             // 0-based index of the line the next read starts on
   std::vector<int> item_line_;  // 1-based line of each item of the last read
   std::string left_over_;
+  std::size_t last_taken_ = 0;  // the items the last read took of its last line
   bool slash_ = false;
 };
 
@@ -228,6 +238,7 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   if (in.first_word() == "TIME_SERIES") in.skip_line();
   // Header: "title" "name" columns records "MM/DD/YYYY HH:MM:SS"
   auto head = in.read(5);
+  in.require_whole("The header");
   std::string t, nm, when;
   int ncol = 0, count = 0;
   in.take(head, 0, t);
@@ -250,6 +261,7 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   values.resize(count, nv);
   for (int i = 1; i <= count; ++i) {
     auto rec = in.read(1 + nv);
+    in.require_whole(fmt::format("Record {}", i));
     in.take(rec, 0, times(i));
     for (int k = 1; k <= nv; ++k) in.take(rec, k, values(i, k));
   }
