@@ -96,6 +96,28 @@ class ListFile {
     line_taken_whole(line, list_items(line), last_taken_, what, static_cast<int>(next_), file_);
   }
 
+  // Of the lines first .. last (1-based) that hold numbers only: when each but one holds a
+  // whole pair (time value), the one that does not stops the run, naming it and the value it
+  // leaves over. Nothing happens when the pairs run over the lines in another layout.
+  void odd_pair_line_stop(int first, int last) const {
+    int odd = 0, pairs = 0;
+    for (int m = first; m <= last && m <= static_cast<int>(lines_.size()); ++m) {
+      const auto items = list_items(lines_[static_cast<std::size_t>(m) - 1]);
+      if (items.empty()) continue;
+      if (items.size() == 2) {
+        ++pairs;
+      } else if (items.size() == 3 && odd == 0) {
+        odd = m;
+      } else {
+        return;
+      }
+    }
+    if (odd == 0 || pairs == 0) return;
+    const auto items = list_items(lines_[static_cast<std::size_t>(odd) - 1]);
+    record_left_over_stop(file_, odd, "a pair (time value) takes", items[2].text,
+                          holds_decimal_comma(items));
+  }
+
   // The first number after the last read's items on its last line ("" when none).
   const std::string& left_over() const { return left_over_; }
   // Whether a lone slash ended the last read.
@@ -222,6 +244,9 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
   // header's count is below the pairs given, and the pairs after the count would be dropped.
   if (!in.ended_by_slash()) {
     const int line = count > 0 && !in.left_over().empty() ? in.last_line() : in.rest().first_line;
+    // Pairs written one a line: the first line holding an odd number of values (a value written
+    // twice, or one split in two by a decimal comma) is where the pairs went out of step.
+    if (line > 0 && count > 0) in.odd_pair_line_stop(first_pair_line, line);
     if (line > 0)
       more_records_stop(file, count, (in.numbers_from(first_pair_line) + 1) / 2, line,
                         in.line_text(line));
