@@ -191,10 +191,14 @@ class BidFile {
 // next string's count (a line written twice does that).
 [[noreturn]] void bid_count_stop(const BidFile& in, const std::string& what, int line,
                                  const std::string& text) {
+  // A decimal comma ("21,5") splits an id in two: its rule is the cause, not the count's.
+  const bool comma = holds_decimal_comma(list_items(text));
   fatal_stop(
       with_source({"ERROR: " + what, fmt::format("  Line {} of {}: \"{}\"", line, in.file(), text),
-                   "  A string is a line holding its number of ids alone, then that many "
-                   "ids; a line written twice, or a count below the ids, shows here"},
+                   comma ? std::string("  ") + kDecimalCommaRule
+                         : std::string("  A string is a line holding its number of ids alone, "
+                                       "then that many ids; a line written twice, or a count "
+                                       "below the ids, shows here")},
                   in.file(), in.id()),
       ToDiag::no);
 }

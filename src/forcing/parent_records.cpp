@@ -5,8 +5,10 @@
 //   time line            time (s) first; the rest of the line is not read
 //   npts node lines      node, level          (fort.63; the pairs are one free-format list, so
 //                                              their line breaks do not matter)
-//                        node, u, v           (fort.64; one line per node, further values
-//                                              on the line are skipped)
+//                        node, u, v           (fort.64; one line per node)
+// A line holds no number after its record's values: one more would shift every value after it
+// (fort.63) or be lost (fort.64), as would the two halves of a value written with a decimal
+// comma.
 // PLOV datasets of a parent run of this model: record r is the r-th stored time of the group
 // at the dataset path; a velocity record holds u and v of each point in turn.
 #include <fmt/format.h>
@@ -66,10 +68,29 @@ class AdcircItems {
   // The item last read (for messages), valid until the next line is read.
   std::string item() const { return std::string(item_); }
 
+  // True when the line of the item last read holds a further number after it; `value` takes
+  // that number (it is not consumed).
+  bool line_goes_on(double& value) const {
+    if (line_.empty()) return false;
+    const auto items = list_items(line_);
+    const std::size_t taken = items_read();
+    return !items_left_over(items, taken).empty() && list_parse(items[taken].text, value);
+  }
+  // Stops the run when the line of the item last read holds a number after it (a value too
+  // many, or one split in two by a decimal comma), naming `what`, the file and the line.
+  void require_line_ends(std::string_view what) const {
+    if (line_.empty()) return;
+    line_taken_whole(line_, list_items(line_), items_read(), what, s_.line, s_.file);
+  }
+
  private:
   // A real as Fortran writes it (optional sign, digits, point, exponent with E or D), read
   // whole by the one number reader of the inputs.
   static bool parse(std::string_view t, double& v) { return list_parse(t, v); }
+  // The items of the line read so far (up to the item last read).
+  std::size_t items_read() const {
+    return list_items(std::string_view(line_).substr(0, pos_)).size();
+  }
 
   adcirc_stream& s_;
   std::string line_;
@@ -159,11 +180,16 @@ void FORT63_READ(adcirc_stream& s, int npts, double& time, Array1<float>& values
   if (values.size() < npts) values.resize(npts);
   for (int k = 1; k <= npts; ++k) {
     double node = 0.0, eta = 0.0;
+    // Several nodes may share a line; any other number after a level is one too many (or half
+    // of a level written with a decimal comma) and would shift every value after it.
+    if (k > 1 && items.line_goes_on(node) && node != k)
+      items.require_line_ends(fmt::format("The level of node {} at {} s", k - 1, t));
     auto got = items.next(node);
     if (got == AdcircItems::Got::number) got = items.next(eta);
     if (got != AdcircItems::Got::number) bad_values(s, items, got, "water level", "fort.63", k);
     values(k) = static_cast<float>(eta);
   }
+  items.require_line_ends(fmt::format("The level of node {} at {} s", npts, t));
   items.end_record();
   time = t;
   status = 0;
@@ -183,6 +209,7 @@ void FORT64_READ(adcirc_stream& s, int npts, double& time, Array1<float>& u, Arr
     if (got == AdcircItems::Got::number) got = items.next(uk);
     if (got == AdcircItems::Got::number) got = items.next(vk);
     if (got != AdcircItems::Got::number) bad_values(s, items, got, "velocity", "fort.64", k);
+    items.require_line_ends(fmt::format("The velocity of node {} at {} s", k, t));
     items.end_record();
     u(k) = static_cast<float>(uk);
     v(k) = static_cast<float>(vk);

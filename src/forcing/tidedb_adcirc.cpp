@@ -76,6 +76,7 @@ void take_pairs(tidedb_text::TextFile& in, int first, int ncon, int j, Array2<fl
     a(j, k) = in.to_real(it[first + 2 * (k - 1)], what);
     g(j, k) = in.to_real(it[first + 2 * (k - 1) + 1], what);
   }
+  in.require_whole(static_cast<std::size_t>(need), what);
 }
 
 }  // namespace
@@ -96,6 +97,7 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   if (in.items().empty())
     in.fail("Could not read Tidal Database File:", "the number of constituents is missing");
   const int ncon = in.to_int(in.items()[0], "number of constituents");
+  in.require_whole(1, "The number of constituents");
   if (ncon > tdb_max_cons)
     fatal_stop(
         {"ERROR: Maximum number of constituents exceeded in", "Tidal Database File: " + file},
@@ -117,6 +119,7 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
     if (items[0].null || !tidedb_text::parse_real(items[0].text, freq))
       in.fail("Could not read Tidal Database File:",
               fmt::format("'{}' is not a frequency (constituent {})", items[0].text, k));
+    in.require_whole(4, fmt::format("Constituent {}", k));
     dbnames(k) = items[3].text.substr(0, 6);
     dbspeeds(k) = freq * kRadPerSecToDegPerHour;
   }
@@ -124,6 +127,7 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   if (in.items().empty())
     in.fail("Could not read Tidal Database File:", "the number of nodes is missing");
   const int nnodes = in.to_int(in.items()[0], "number of nodes");
+  in.require_whole(1, "The number of nodes");
   ncons = ncon;
 
   ampDB.resize(nsub, ncon);

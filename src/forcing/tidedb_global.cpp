@@ -72,6 +72,7 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
     in.fail("Could not read tidal database file:", "the numbers of columns and rows are missing");
   gr.nlon = in.to_int(it[0], "number of columns");
   gr.nlat = in.to_int(it[1], "number of rows");
+  in.require_whole(2, "The numbers of columns and rows");
   in.read_reals(2, v, "the undefined-value markers");
   gr.undefa = v[0];
   gr.undefp = v[1];

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
+
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "util/list_read.h"
@@ -73,9 +75,26 @@ void TextFile::read_reals(int n, std::vector<float>& values, std::string_view wh
   while (static_cast<int>(values.size()) < n) {
     need_line(what);
     const auto& it = items();
-    for (std::size_t k = 0; k < it.size() && static_cast<int>(values.size()) < n; ++k)
+    std::size_t k = 0;
+    for (; k < it.size() && static_cast<int>(values.size()) < n; ++k)
       values.push_back(to_real(it[k], what));
+    if (static_cast<int>(values.size()) == n) require_whole(k, what);
   }
+}
+
+void TextFile::require_whole(std::size_t taken, std::string_view what) {
+  const auto& it = items();
+  if (taken >= it.size()) return;
+  // The same items as the card lines' reader sees them: those up to the end of item `taken`.
+  std::size_t used = 0;
+  if (taken > 0)
+    used = static_cast<std::size_t>(it[taken - 1].data() - buf_.data()) + it[taken - 1].size();
+  const auto all = list_items(buf_);
+  const std::size_t k = list_items(std::string_view(buf_).substr(0, used)).size();
+  if (items_left_over(all, k).empty()) return;
+  std::string name(what);
+  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  line_taken_whole(buf_, all, k, name, line_, file_);
 }
 
 float TextFile::to_real(std::string_view item, std::string_view what) const {

@@ -45,8 +45,13 @@ class TextFile {
   std::string_view first_item() const;
 
   // One list-directed record: n reals that begin on a new line and run over as many lines as
-  // they need; what follows them on the last line is ignored.
+  // they need; the last line is then taken whole (require_whole).
   void read_reals(int n, std::vector<float>& values, std::string_view what);
+
+  // Stops the run when the current line holds a number after its first `taken` items (one too
+  // many, or a value split in two by a decimal comma), naming the record (`what`), the file and
+  // the line. A comment (a word and what follows it) is let be.
+  void require_whole(std::size_t taken, std::string_view what);
 
   float to_real(std::string_view item, std::string_view what) const;
   int to_int(std::string_view item, std::string_view what) const;

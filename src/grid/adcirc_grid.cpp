@@ -25,8 +25,8 @@ std::string trim_name(const std::string& s) {
 }
 
 // Free-format records of a text file: each record starts on a new line and takes its values
-// from as many lines as it needs; values are separated by blanks, tabs or commas, and what
-// remains on the record's last line is ignored.
+// from as many lines as it needs; values are separated by blanks, tabs or commas. What remains
+// on the record's last line may be a comment, not a number (require_whole).
 class RecordReader {
  public:
   explicit RecordReader(const std::string& file) : file_(file), in_(file) {
@@ -46,10 +46,11 @@ class RecordReader {
   void record(int n, std::string_view what, std::vector<std::string>& items) {
     items.clear();
     std::string s;
+    std::size_t p = 0;
     while (static_cast<int>(items.size()) < n) {
       if (!std::getline(in_, s)) end_of_file(what);
       ++line_;
-      std::size_t p = 0;
+      p = 0;
       while (p < s.size() && static_cast<int>(items.size()) < n) {
         while (p < s.size() && is_sep(s[p])) ++p;
         if (p >= s.size()) break;
@@ -59,6 +60,18 @@ class RecordReader {
         p = q;
       }
     }
+    last_ = std::move(s);
+    last_used_ = p;
+  }
+
+  // Stops the run when the last record's last line holds a number after the record's values
+  // (one too many, or a value split in two by a decimal comma), naming the record (`kind` and
+  // `number`), the file and the line.
+  void require_whole(std::string_view kind, int number) const {
+    const auto items = list_items(last_);
+    const std::size_t taken = list_items(std::string_view(last_).substr(0, last_used_)).size();
+    if (items_left_over(items, taken).empty()) return;
+    line_taken_whole(last_, items, taken, fmt::format("{} {}", kind, number), line_, file_);
   }
 
   // Numbers are read whole by the one number reader of the inputs (a real may carry a Fortran
@@ -99,6 +112,8 @@ class RecordReader {
   std::string file_;
   std::ifstream in_;
   int line_ = 0;
+  std::string last_;           // the last line of the last record
+  std::size_t last_used_ = 0;  // its characters up to the record's last value
 };
 
 }  // namespace
@@ -117,6 +132,7 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
   std::vector<std::string> it;
   rd.skip_line("the title");
   rd.record(2, "the element and node counts", it);
+  rd.require_whole("Count record", 1);
   const int ne = rd.to_int(it[0], "number of elements");
   const int np = rd.to_int(it[1], "number of nodes");
   if (ne < 0 || np < 0)
@@ -127,6 +143,7 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
   std::vector<float> x, y, z;
   for (int k = 1; k <= np; ++k) {
     rd.record(4, "a node line", it);
+    rd.require_whole("Node record", k);
     const int id = rd.to_int(it[0], "node number");
     if (id != k)
       rd.fail(fmt::format("ERROR: Invalid node ID at {}", k),
@@ -138,6 +155,7 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
   std::vector<int> corners;
   for (int i = 1; i <= ne; ++i) {
     rd.record(5, "an element line", it);
+    rd.require_whole("Element record", i);
     const int id = rd.to_int(it[0], "element number");
     rd.to_int(it[1], "number of corners");
     if (id != i) {

@@ -87,6 +87,35 @@ class ListFile {
     return items;
   }
 
+  // Stops the run when the last read's last line holds a number after the read's items (one
+  // too many, or a value split in two by a decimal comma), naming `what`, the file and the line.
+  void require_whole(const std::string& what) const {
+    if (slash_ || next_ == 0) return;
+    cursor_.taken_whole(what);
+  }
+
+  // Of the lines first .. last (1-based) that hold numbers only: when each but one holds a
+  // whole pair (time value), the one that does not stops the run, naming it and the value it
+  // leaves over. Nothing happens when the pairs run over the lines in another layout.
+  void odd_pair_line_stop(int first, int last) const {
+    int odd = 0, pairs = 0;
+    for (int m = first; m <= last && m <= static_cast<int>(lines_.size()); ++m) {
+      const auto items = list_items(lines_[static_cast<std::size_t>(m) - 1]);
+      if (items.empty()) continue;
+      if (items.size() == 2) {
+        ++pairs;
+      } else if (items.size() == 3 && odd == 0) {
+        odd = m;
+      } else {
+        return;
+      }
+    }
+    if (odd == 0 || pairs == 0) return;
+    const auto items = list_items(lines_[static_cast<std::size_t>(odd) - 1]);
+    record_left_over_stop(file_, odd, "a pair (time value) takes", items[2].text,
+                          holds_decimal_comma(items));
+  }
+
   // The first number after the last read's items on its last line ("" when none).
   const std::string& left_over() const { return left_over_; }
   // Stops the run at the first line of the last read that holds a decimal comma ("1,5", read as
@@ -226,6 +255,9 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
   if (!in.ended_by_slash()) {
     const int line = count > 0 && !in.left_over().empty() ? in.last_line() : in.rest().first_line;
     if (line > 0) in.comma_line_check();
+    // Pairs written one a line: the first line holding an odd number of values (a value written
+    // twice, or one split in two by a decimal comma) is where the pairs went out of step.
+    if (line > 0 && count > 0) in.odd_pair_line_stop(first_pair_line, line);
     if (line > 0)
       more_records_stop(file, count, (in.numbers_from(first_pair_line) + 1) / 2, line,
                         in.line_text(line));
@@ -242,6 +274,7 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   if (in.first_word() == "TIME_SERIES") in.skip_line();
   // Header: "title" "name" columns records "MM/DD/YYYY HH:MM:SS"
   auto head = in.read(5);
+  in.require_whole("The header");
   std::string t, nm, when;
   int ncol = 0, count = 0;
   in.take(head, 0, t);
@@ -265,6 +298,7 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   for (int i = 1; i <= count; ++i) {
     auto rec = in.read(1 + nv);
     in.record_whole();
+    in.require_whole(fmt::format("Record {}", i));
     in.take(rec, 0, times(i));
     for (int k = 1; k <= nv; ++k) in.take(rec, k, values(i, k));
   }

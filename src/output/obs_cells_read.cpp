@@ -3,7 +3,7 @@
 //
 //   ELEV_OBS_CELLS_BEGIN
 //   12
-//   57   any further values on a line are ignored
+//   57   ! a comment after the cell is let be; a second number on the line stops the run
 //   ELEV_OBS_CELLS_END
 #include <string>
 #include <vector>
@@ -48,6 +48,10 @@ void OBS_CELLS_READ(int g) {
       --card_file.current;
       break;
     }
+    // One cell a line: "5 6 7" would give cell 5 alone, so a number after the cell stops the
+    // run naming the line.
+    line_taken_whole(line, items, 1, "Observation cell line", card_current_line_number(),
+                     card_file.path.string());
     cells.push_back(cell);
   }
   grp.ncells = static_cast<int>(cells.size());

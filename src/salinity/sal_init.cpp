@@ -67,7 +67,9 @@ void read_scatter_points() {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     double x = 0.0, y = 0.0;
     float v = 0.0f;
-    if (list_read(line, {&x, &y, &v}) != 0)
+    const int status = list_read(line, {&x, &y, &v});
+    line_taken_whole(line, status, 3, "Point record", lineno, file.string());
+    if (status != 0)
       fatal_stop({"ERROR: Could not read x, y and salinity in line " + std::to_string(lineno) +
                       " of the salinity scatter set " + file.string(),
                   "  " + line});

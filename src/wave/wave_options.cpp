@@ -172,7 +172,11 @@ void read_cell_pairs(RecordReader& in, int n, bool pair_per_line, const std::str
     const int start = got;
     LineCursor cursor(line, in.line_number(), in.file());
     while (cursor.more()) {
-      if (got == 2 * n || (pair_per_line && got > start && got % 2 == 0)) break;
+      if (got == 2 * n || (pair_per_line && got > start && got % 2 == 0)) {
+        // One pair a line: a number after it is one too many, or the half of a decimal comma.
+        if (pair_per_line) cursor.taken_whole("The cell pair " + std::to_string(got / 2));
+        break;
+      }
       const ListItem& item = cursor.next();
       if (item.null) continue;
       int v = 0;
@@ -248,6 +252,10 @@ std::string read_positional_form(RecordReader& in, const std::string& first, Opt
   auto& o = wave_opts;
   const auto items = list_items(first.substr(0, 150));
   const auto n = static_cast<std::size_t>(read_positional(items, o, in.file(), 1, src));
+  // A value left after the 25 options, or one a decimal comma made a real of an integer
+  // option's place, means that the line was split otherwise than it was written.
+  if (n == 25 || holds_decimal_comma(items))
+    line_taken_whole(first, items, n, "The options line", 1, in.file());
   std::string stopped;
   if (n < 25 && n < items.size())
     stopped = "at line 1, where \"" + items[n].text + "\" is not a number of the kind option " +
@@ -259,6 +267,7 @@ std::string read_positional_form(RecordReader& in, const std::string& first, Opt
   store_selected(iv, jv, lines);
   o.inest = 0;
   if (in.read_values(&o.inest, 1, "the number of nesting output cells inest") == RecordReader::ok) {
+    in.require_line_used("the number of nesting output cells inest takes");
     src[kInestEntry] = {in.file(), in.line_number(), std::to_string(o.inest)};
     check_list_count(in.file(), in.line_number(), "nesting output cells", o.inest);
     if (o.inest > 0) {
@@ -295,6 +304,10 @@ std::string read_tagged_form(RecordReader& in, OptSources& src) {
     if (items.empty() || items[0].null || !parse_into(o, *slot, items[0].text))
       in.fail("the value of option " + std::string(slot->tag.substr(1)),
               items.empty() ? line : items[0].text);
+    // One value before the tag: a second number is one too many, or the half of a decimal comma
+    // ("0,05 !bf" would give bf 0).
+    line_taken_whole(line, items, 1, "Option " + std::string(slot->tag.substr(1)), in.line_number(),
+                     in.file());
     src[static_cast<std::size_t>(option_entry(*slot))] = {in.file(), in.line_number(),
                                                           items[0].text};
 
@@ -389,8 +402,9 @@ void apply_std_dat(int& ibk_min, ValueSource& ibk_min_src, OptSources& src) {
   if (!in.next_line(line)) fatal_stop({"ERROR: The option override file " + name + " is empty"});
   WaveOpts v = wave_opts;
   OptSources read;
-  const int n = read_positional(list_items(line.substr(0, std::min<std::size_t>(line.size(), 150))),
-                                v, name, 1, read);
+  const auto std_items = list_items(line.substr(0, std::min<std::size_t>(line.size(), 150)));
+  const int n = read_positional(std_items, v, name, 1, read);
+  if (n == 25) line_taken_whole(line, std_items, 25, "The options line", 1, name);
   auto& o = wave_opts;
   if (n >= 3) {
     ibk_min = v.ibk;

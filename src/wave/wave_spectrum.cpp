@@ -71,6 +71,7 @@ void read_nesting_header(RecordReader& in, int& nf, int& nd) {
     spectrum_error("The spectrum file " + in.file() + " ends before its header (numbers of " +
                    "frequencies, direction bins and spectrum points per record, azimuth of the " +
                    "parent grid)");
+  in.require_line_used("the header takes (four values)");
   nf = header_count(in, v[0], "the number of frequencies");
   nd = header_count(in, v[1], "the number of direction bins");
   const int np = header_count(in, v[2], "the number of spectrum points per record");
@@ -112,6 +113,7 @@ WaveRecord read_plain_record() {
   if (head == RecordReader::end_of_file) return WaveRecord::end_of_file;
   if (head == RecordReader::cut_record)
     wave_spectrum_cut(in, "the case record of five values is cut short");
+  in.require_line_used("the case record takes (five values)");
   const double stamp = v[0];
   wave_check_stamp(in, stamp);
   wave_check_case_values(in, v[1], v[2], v[4]);
@@ -316,6 +318,7 @@ void wave_read_spectrum_header() {
         RecordReader::ok)
       spectrum_error("The spectrum file " + in.file() +
                      " ends before its header (numbers of frequencies and direction bins)");
+    in.require_line_used("the header takes (numbers of frequencies and direction bins)");
     nf = counts[0];
     nd = counts[1];
     w.wvnestnp = 1;
@@ -415,6 +418,7 @@ void wave_skip_hotstart() {
     }
     bool whole = head == RecordReader::ok;
     if (whole) {
+      in.require_line_used("the case record takes (five values)");
       wave_check_stamp(in, v[0]);
       w.wvws = static_cast<float>(v[1]);
       w.wvwd = static_cast<float>(v[2]);

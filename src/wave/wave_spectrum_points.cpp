@@ -126,6 +126,8 @@ bool wave_next_value_line(RecordReader& in, std::string& line) {
 int wave_read_value_line(const RecordReader& in, const std::string& line,
                          std::initializer_list<ListTarget> targets, const std::string& what) {
   const int status = list_read(line, targets);
+  line_taken_whole(line, status, targets.size(), "The point's value line", in.line_number(),
+                   in.file());
   if (status == 0) return static_cast<int>(targets.size());
   const auto items = list_items(line);
   if (status > 0) in.fail(what, items[static_cast<std::size_t>(status - 1)].text);

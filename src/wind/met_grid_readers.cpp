@@ -32,19 +32,22 @@ bool read_text_line(std::istream& in, std::string& line, int* lineno) {
   return true;
 }
 
-int read_free_values(std::istream& in, float* out, int n, int* lineno) {
+int read_free_values(std::istream& in, float* out, int n, int* lineno, std::string_view file,
+                     std::string_view what) {
   int got = 0;
   std::string line;
   while (got < n) {
     if (!read_text_line(in, line, lineno)) return -1;
     bool slash = false;
     const auto items = list_items(line, &slash);
-    for (const auto& item : items) {
-      if (got == n) break;
+    std::size_t k = 0;
+    for (; k < items.size() && got < n; ++k) {
+      const auto& item = items[k];
       if (!item.null && !list_parse(item.text, out[got])) return got + 1;
       ++got;
     }
     if (slash) return 0;  // a slash ends the read; the values not reached keep their contents
+    if (got == n && lineno && !file.empty()) line_taken_whole(line, items, k, what, *lineno, file);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
 
 namespace zor {
 
@@ -15,7 +16,11 @@ bool read_text_line(std::istream& in, std::string& line, int* lineno);
 // comma, continued over as many lines as needed; what follows the n-th value on its line is
 // ignored; a null item (two commas) or a lone slash leaves values unchanged. Returns 0, -1
 // when the input ends first, or the 1-based number of the first value that is not a number.
-int read_free_values(std::istream& in, float* out, int n, int* lineno);
+// Given the file's name (and *lineno counting its lines), the read's last line is taken whole:
+// a number after the n values (one too many, or a decimal comma that split a value in two)
+// stops the run naming `what`, the file and the line.
+int read_free_values(std::istream& in, float* out, int n, int* lineno, std::string_view file = {},
+                     std::string_view what = {});
 
 // Fixed-column fields of a line, columns col..col+width-1 (1-based); blanks are ignored and a
 // blank or missing field reads as 0. A real without a decimal point takes its last `decimals`

@@ -118,16 +118,19 @@ namespace {
 struct StationLine {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   float values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  std::size_t taken = 0;  // the items of the line read: at most the record's 13
 };
 
-bool parse_station_line(const std::string& line, StationLine& r) {
-  const auto items = list_items(line);
+bool parse_station_line(const std::vector<ListItem>& items, StationLine& r) {
   if (items.size() < 7) return false;
   int* ints[5] = {&r.year, &r.month, &r.day, &r.hour, &r.minute};
   for (int k = 0; k < 5; ++k)
     if (!list_parse(items[k].text, *ints[k])) return false;
-  for (std::size_t k = 5; k < items.size() && k < 13; ++k)
-    if (!list_parse(items[k].text, r.values[k - 5])) return k >= 7;
+  std::size_t k = 5;
+  for (; k < items.size() && k < 13; ++k)
+    if (!list_parse(items[k].text, r.values[k - 5])) break;
+  if (k < 7) return false;
+  r.taken = k;
   return true;
 }
 
@@ -172,7 +175,9 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
       ++lineno;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       StationLine r;
-      if (!parse_station_line(line, r)) break;
+      const auto items = list_items(line);
+      if (!parse_station_line(items, r)) break;
+      line_taken_whole(line, items, r.taken, "Station record", lineno, file.string());
       const float direction = r.values[0], spd = r.values[1];
       if (std::abs(direction - 999.0f) < 1e-4f || std::abs(spd - 99.0f) < 1e-4f) continue;
       const double d = DATE_TIME_TO_JULIAN(r.year, r.month, r.day, r.hour, r.minute, 0);

@@ -68,7 +68,8 @@ void read_wind_xy_file(WindDef& w) {
   for (int i = 1; i <= w.niwnd; ++i)
     for (int j = 1; j <= w.njwnd; ++j) {
       float xy[2] = {0.0f, 0.0f};
-      const int s = read_free_values(in, xy, 2, &lineno);
+      const int s = read_free_values(in, xy, 2, &lineno, name,
+                                     fmt::format("Point record {}", (i - 1) * w.njwnd + j));
       if (s != 0)
         fatal_stop({"ERROR: Wind location file " + name + ", line " + std::to_string(lineno) +
                     ": " + (s < 0 ? "the file ends before the point" : "unreadable value") +
@@ -127,7 +128,9 @@ void check_single_file(const WindDef& w) {
   long long records = 0;
   float rec[3];
   int lineno = 0, status = 0;
-  while ((status = read_free_values(in, rec, 3, &lineno)) == 0) ++records;
+  while ((status = read_free_values(in, rec, 3, &lineno, w.wndfile,
+                                    fmt::format("Point record {}", records + 1))) == 0)
+    ++records;
   if (status > 0) return;
   if (records < n)
     grid_mismatch(w, w.wndfile, "GRID_PARAM",
@@ -149,7 +152,9 @@ void check_fleet_file(const WindDef& w) {
   if (!read_text_line(in, line, &lineno) || !fleet_date_line(line)) return;  // reader reports
   for (long long k = 1; k <= 2 * n; ++k) {
     float v = 0.0f;
-    const int s = read_free_values(in, &v, 1, &lineno);
+    const int s =
+        read_free_values(in, &v, 1, &lineno, w.wndfile,
+                         fmt::format("{} {}", k <= n ? "Speed" : "Direction", k <= n ? k : k - n));
     if (s > 0) return;
     if (s < 0)
       grid_mismatch(w, w.wndfile, "GRID_PARAM",
