@@ -155,6 +155,8 @@ class CardLine {
   // Ends the card's values: a value left on the line after them stops the run
   // (card_line_whole).
   void done() const { card_line_whole(pos_); }
+  // The items taken so far, the card word included.
+  std::size_t taken() const { return pos_; }
 
   // Stops at the card with `lines`; a line holding a decimal comma ("0,5", read as two values)
   // has its values out of step from the comma on, and the rule it breaks is said.
@@ -256,6 +258,10 @@ void read_gate_schedule(const std::string& card) {
   s.tgschval.resize(nval);
   for (int m = 1; m <= nval; ++m) s.tgschval(m) = line.next_real("schedule value");
   line.done();
+  // The values are hours (levels for a gate run by levels): a units word would leave them so.
+  card_no_units_word(line.taken(),
+                     "The schedule's times are in hours (its levels in m), written without a "
+                     "units word");
   for (int g = 1; g <= n; ++g) {
     if (s.tgschmode(g) != 1) continue;
     const int first = s.tgschcum(g - 1) + 1;
