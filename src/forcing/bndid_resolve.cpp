@@ -13,6 +13,7 @@
 
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "base/text_input.h"
 #include "forcing/feature.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
@@ -60,7 +61,7 @@ int id_from_text(const std::string& file, const std::string& idtext) {
 class BidFile {
  public:
   BidFile(std::string file, int id) : file_(std::move(file)), id_(id) {
-    std::ifstream in(file_);
+    std::ifstream in = text_input(file_);
     if (!in) fatal_stop({"ERROR: Could not read Boundary ID File:", file_}, ToDiag::no);
     register_input_file(file_);
     std::string line;

@@ -22,6 +22,7 @@
 #include "base/console.h"
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "base/text_input.h"
 #include "flow/flow_def.h"
 #include "forcing/nest.h"
 #include "output/feature.h"
@@ -53,6 +54,7 @@ Format format_of(const std::string& file, const char* adcircext) {
 void open_stream(adcirc_stream& s, const std::string& file) {
   s.file = std::string(trim_trailing(file));
   s.in = std::make_shared<std::ifstream>(s.file);
+  skip_byte_order_mark(*s.in);
   if (!*s.in) fatal_stop({"ERROR: Could not open the ADCIRC parent file", "  " + s.file});
   std::string line;
   for (int k = 0; k < 2; ++k) {

@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "base/text_input.h"
 #include "util/list_read.h"
 
 namespace zor::tidedb_text {
@@ -37,6 +38,7 @@ void split(std::string_view line, std::vector<std::string_view>& items) {
 
 TextFile::TextFile(const std::string& file, std::string kind)
     : file_(file), kind_(std::move(kind)), in_(file) {
+  skip_byte_order_mark(in_);
   if (in_.is_open()) register_input_file(file);
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "base/text_input.h"
 #include "grid/geom_text.h"
 #include "util/list_read.h"
 
@@ -30,6 +31,7 @@ std::string trim_name(const std::string& s) {
 class RecordReader {
  public:
   explicit RecordReader(const std::string& file) : file_(file), in_(file) {
+    skip_byte_order_mark(in_);
     register_input_file(file);
   }
   bool is_open() const { return in_.is_open(); }

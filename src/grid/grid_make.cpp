@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/text_input.h"
 #include "grid/dset_read_lib.h"
 #include "plov/source/plov.h"
 #include "util/list_read.h"
@@ -99,7 +100,7 @@ std::string write_contents(plov::hid_t file, const CartGridDescription& s) {
 // The numbers of a text file in order; "" or the reason they could not be read.
 std::string read_numbers(const fs::path& file, std::vector<float>& values,
                          const std::string& what = "depth") {
-  std::ifstream in(file);
+  std::ifstream in = text_input(file);
   if (!in) return "could not open the " + what + " file " + file.string();
   std::string line;
   int lineno = 0;

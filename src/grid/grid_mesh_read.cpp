@@ -8,6 +8,7 @@
 
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "base/text_input.h"
 #include "grid/feature.h"
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
@@ -27,7 +28,7 @@ constexpr int kIdsPerStringLine = 10;  // node ids on a nodestring line that goe
 // first word (empty for a blank line) to the visitor.
 class MeshLines {
  public:
-  explicit MeshLines(const std::string& file) : in_(file) {}
+  explicit MeshLines(const std::string& file) : in_(file) { skip_byte_order_mark(in_); }
   bool open() const { return static_cast<bool>(in_); }
   bool next() {
     if (!std::getline(in_, text_)) return false;

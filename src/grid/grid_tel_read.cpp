@@ -13,6 +13,7 @@
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "base/input_files.h"
+#include "base/text_input.h"
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "util/list_read.h"
@@ -79,7 +80,7 @@ struct TelFile {
 
 TelFile read_tel_file(const std::string& file) {
   register_input_file(file);
-  std::ifstream in(file);
+  std::ifstream in = text_input(file);
   if (!in) {
     fatal_stop({"ERROR: Could not open telescoping grid file " + file});
   }

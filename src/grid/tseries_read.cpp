@@ -10,6 +10,7 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "base/text_input.h"
 #include "grid/dset_read_lib.h"
 #include "grid/tseries_lib.h"
 #include "plov/plov_binding.h"
@@ -34,7 +35,7 @@ class ListFile {
  public:
   explicit ListFile(std::string file) : file_(std::move(file)) {
     cursor_.set_file(file_);
-    std::ifstream in(file_);
+    std::ifstream in = text_input(file_);
     if (!in) fatal_stop({fmt::format("ERROR: Could not open time series file {}", file_)});
     register_input_file(file_);
     std::string line;

@@ -68,7 +68,7 @@ void HOTSTART_CARDS(const std::string& card, bool& found) {
       hd.coldstart = false;
     }
   } else if (card == "INITIAL_CONDITION_TIME") {
-    read_card_values(card, {&word, &hd.inittime});
+    hd.inittime = card_number_units<double>("hrs", "hrs");
     card_value_check(std::isfinite(hd.inittime) && hd.inittime >= 0.0,
                      "The start time must be 0 h or later (hours from the start of the run's "
                      "output times)");
@@ -77,14 +77,14 @@ void HOTSTART_CARDS(const std::string& card, bool& found) {
     read_card_values(card, {&word, &name});
     hd.hotfile = complete_name(name);
   } else if (card == "HOT_START_TIME") {
-    read_card_values(card, {&word, &hd.hotouttime});
+    hd.hotouttime = card_number_units<double>("hrs", "hrs");
     card_value_check(std::isfinite(hd.hotouttime) && hd.hotouttime >= 0.0,
                      "The hot-start time must be 0 h or later (a model time of the run)");
     hot_time_card = card_ref();
     hd.hotonce = true;
     hd.hotout = true;
   } else if (card == "AUTO_HOT_START_INTERVAL" || card == "HOT_START_INTERVAL") {
-    read_card_values(card, {&word, &hd.hotinterval});
+    hd.hotinterval = card_number_units<double>("hrs", "hrs");
     hd.hotrecur = true;
     hd.hotout = true;
   } else {

@@ -19,6 +19,7 @@
 #include "util/card_lib.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
+#include "util/unitconv_lib.h"
 
 namespace zor {
 
@@ -282,12 +283,21 @@ void numbers_left_over_check(const std::vector<ListItem>& rest, const std::strin
   fatal_stop({head + extra, rule, place});
 }
 
-// TIME_SERIES_n count t1 ... tcount: the times as written, in hours.
+// The times of a list card after its count, in hours: converted from the units word that
+// follows the last of them on its line, when one does (card_units_word).
+void list_times_in_hours(std::vector<double>& values, const std::vector<ListItem>& rest) {
+  const std::size_t taken = list_items(card_current_line()).size() - rest.size();
+  const std::string units = card_units_word(taken, "hrs");
+  for (std::size_t i = 1; i < values.size(); ++i) UNITCONV(units, "hrs", values[i]);
+}
+
+// TIME_SERIES_n count t1 ... tcount [units]: the times as written, in hours unless a units word
+// follows them.
 void time_series_card(const std::string& card, int n) {
   const std::string place = card_line_place();
   int count = 0;
   std::vector<ListItem> rest;
-  const auto values = read_numbers(
+  auto values = read_numbers(
       card,
       [&](const std::vector<double>& v) -> std::size_t {
         if (v.empty()) return 1;
@@ -301,6 +311,7 @@ void time_series_card(const std::string& card, int n) {
                   "times ({} here), then one number per time (hours)",
                   card, count),
       place);
+  list_times_in_hours(values, rest);
   auto& tl = out_def.timelist(n);
   tl.count = count;
   tl.times.resize(count);
@@ -336,11 +347,10 @@ void obs_begin_card(int g) {
   OBS_CELLS_READ(g);
 }
 
-void obs_increment_card(const std::string& card, int g) {
-  std::string word;
-  float inc = 0.0f;
-  read_card_values(card, {&word, &inc});
-  out_def.obsgrp(g).increment = inc;
+// Interval card of an observation group: the interval in seconds, or in the units word that
+// follows it.
+void obs_increment_card(int g) {
+  out_def.obsgrp(g).increment = card_number_units<float>("sec", "sec");
 }
 
 // Interval card of a save-point group: the interval in hours and the group's variables.
@@ -365,25 +375,57 @@ void savept_interval_card(int g) {
   }
 }
 
-// SAVE_POINT name id x y group1 [group2 [group3 [group4]]]: reading stops at the first item
-// missing or unreadable; each recognised group word adds the point to its group. A number
-// where a group word stands is a value the card does not take (card_line_whole).
+// SAVE_POINT name id x y group1 [group2 [group3 [group4]]]: each group word (HYDRO or FLOW,
+// SEDIMENT or SED, SALINITY, SAL or SALT, WAVE or WAVES, in capitals as every card word) adds
+// the point to its group (once, however often it is named). A point the card cannot place, or one
+// it would add to no group, stops the run at the card: the run would go on without the point asked
+// for. A number where a group word stands is a value the card does not take (card_line_whole); a
+// comment after the group words begins with "!" or "#" and is let be, whatever it holds.
 void save_point_card() {
+  const std::string card = "SAVE_POINT";
   const auto items = list_items(card_current_line());
-  if (items.size() < 5) return;
+  const auto stop = [&](const std::string& first, const std::string& rule) {
+    fatal_stop({"ERROR: " + first, "  " + rule, card_line_place()});
+  };
+  const auto comment = [](const ListItem& it) {
+    return !it.quoted && !it.text.empty() && (it.text[0] == '!' || it.text[0] == '#');
+  };
+  // Name, cell number and coordinates: items 1 to 4.
+  const char* const what[] = {"name", "cell number", "x coordinate", "y coordinate"};
+  for (std::size_t k = 1; k <= 4; ++k)
+    if (k >= items.size() || items[k].null || comment(items[k]))
+      stop(fmt::format("Missing {} for card {}", what[k - 1], card),
+           "The card is SAVE_POINT name cell x y group ...");
   const std::string& name = items[1].text;
   int id = 0;
   float x = 0.0f, y = 0.0f;
-  if (!list_parse(items[2].text, id) || !list_parse(items[3].text, x) ||
-      !list_parse(items[4].text, y))
-    return;
-  for (std::size_t k = 5; k < items.size(); ++k) card_line_whole(k);
-  for (std::size_t k = 5; k < items.size() && k < 9; ++k) {
-    const int g = SAVEPT_GROUP_NUMBER(items[k].text);
-    if (g == 0) continue;
-    SAVEPT_ADD(g, name, id, x, y);
-    out_def.savepts = true;
+  if (!list_parse(items[2].text, id))
+    stop(fmt::format("Invalid value {} for card {}", items[2].text, card),
+         "The cell number must be a whole number (0 when not known)");
+  for (std::size_t k : {3u, 4u}) {
+    float& v = k == 3 ? x : y;
+    if (!list_parse(items[k].text, v) || !std::isfinite(v))
+      stop(fmt::format("Invalid value {} for card {}", items[k].text, card),
+           "The coordinates of a save point must be finite numbers");
   }
+  std::vector<int> groups;
+  std::size_t k = 5;
+  for (; k < items.size() && groups.size() < 4 && !comment(items[k]); ++k) {
+    card_line_whole(k);  // a number where a group word stands
+    const int g = SAVEPT_GROUP_NUMBER(items[k].text);
+    if (g == 0)
+      stop(fmt::format("Unknown output group {} for card {}", items[k].text, card),
+           "The groups are HYDRO (or FLOW), SEDIMENT (SED), SALINITY (SAL, SALT) and WAVE "
+           "(WAVES), in capitals; a comment after them begins with ! or #");
+    if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
+  }
+  if (groups.empty())
+    stop(fmt::format("Card {} names no output group for the point {}", card, name),
+         "Add the groups that write it: HYDRO (or FLOW), SEDIMENT (SED), SALINITY (SAL, SALT) "
+         "or WAVE (WAVES)");
+  card_line_whole(k);
+  for (int g : groups) SAVEPT_ADD(g, name, id, x, y);
+  out_def.savepts = true;
 }
 
 void plov_compression_card(const std::string& card) {
@@ -418,7 +460,7 @@ const std::unordered_map<std::string, CardAction>& keyword_table() {
     }
     for (int g = 1; g <= kNumObsGroups; ++g) {
       const auto& oc = obs_cards()[static_cast<std::size_t>(g)];
-      add(oc.increment_card, [g](const std::string& card) { obs_increment_card(card, g); });
+      add(oc.increment_card, [g](const std::string&) { obs_increment_card(g); });
       for (const char* c : oc.begin_cards) add(c, [g](const std::string&) { obs_begin_card(g); });
     }
     for (int g = 1; g <= kNumSaveptGroups; ++g)
@@ -486,7 +528,7 @@ void TIME_LIST_READ(int n) {
   const std::string place = card_line_place();
   int count = 0;
   std::vector<ListItem> rest;
-  const auto v = read_numbers(
+  auto v = read_numbers(
       card,
       [&](const std::vector<double>& vals) -> std::size_t {
         if (vals.empty()) return 1;
@@ -502,6 +544,7 @@ void TIME_LIST_READ(int n) {
                   "count of ranges ({} here), then three numbers per range",
                   card, count),
       place);
+  list_times_in_hours(v, rest);
   // Each range: start, end, increment (hours). One that gives no time, or its start alone where
   // its end asks for more, is refused: the outputs that follow the list would write nothing
   // after it.

@@ -28,6 +28,7 @@
 #include "util/gravity.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
+#include "util/unitconv_lib.h"
 
 namespace zor {
 
@@ -129,10 +130,12 @@ void STAT_DEFAULTS() {
   stat_def.statfile = run_def.flowpath + run_def.flowname + "_stat.h5";
 }
 
-// <card> [start [end [interval]]], times in hours. Reading stops at the first item missing
-// or not a number; only the values read are taken (in seconds), the others keep what the
-// record held, so a second card for a record changes only what it gives. A number left after
-// the values read (a decimal comma, "0,5", or a fourth time) stops the run (card_line_whole).
+// <card> [start [end [interval]] [units]], times in hours unless a units word follows the
+// values. Reading stops at the first item missing or not a number; only the values read are
+// taken (in seconds), the others keep what the record held, so a second card for a record
+// changes only what it gives. The word after the values is their units word (a comment begins
+// with "!" or "#"); a number left after them (a decimal comma, "0,5", or a fourth time) stops
+// the run (card_line_whole).
 void STAT_CARDS(const std::string& card, bool& found) {
   found = true;
   stat_window_type* w = card_record(card);
@@ -145,6 +148,14 @@ void STAT_CARDS(const std::string& card, bool& found) {
   double start = unread, end = unread, interval = unread;
   const int status = list_read(card_current_line(), {&word, &start, &end, &interval});
   card_line_whole(status, 4);
+  // The items taken: all four, those up to the end of the line, or those before the first item
+  // that is not a number.
+  const std::size_t taken = status == 0  ? 4
+                            : status < 0 ? list_items(card_current_line()).size()
+                                         : static_cast<std::size_t>(status) - 1;
+  const std::string units = card_units_word(taken, "hrs");
+  for (double* t : {&start, &end, &interval})
+    if (std::isfinite(*t)) UNITCONV(units, "hrs", *t);
   // A window that starts before the run would report its statistics from a time the run never
   // had.
   if (start < 0.0) {

@@ -17,6 +17,7 @@
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "base/input_files.h"
+#include "base/text_input.h"
 #include "boundary/feature.h"
 #include "flow/flow_def.h"
 #include "grid/dset_read_lib.h"
@@ -56,7 +57,7 @@ void read_scatter_points() {
     fatal_stop({"ERROR: Salinity initial condition scatter set: ", name, " not found ",
                 "  Check ZOR-Flow card: SALINITY_IC_ASCII"});
   register_input_file(file);
-  std::ifstream in(file);
+  std::ifstream in = text_input(file);
   std::string line;
   std::getline(in, line);  // header
   std::vector<float> xs, ys, vs;

@@ -674,6 +674,7 @@ const std::vector<SedKeyword>& keyword_table() {
          } else if (w.starts_with("OFF")) {
            sed_def.morphramp = false;
            sed_def.tmorphstart = 0.0f;
+           sed_def.morphstartplace.clear();
          } else {
            sed_unknown_option(card, w);
          }
@@ -684,6 +685,7 @@ const std::vector<SedKeyword>& keyword_table() {
          if (read_units("days", "hours", t)) {
            sed_def.tmorphstart = std::max(t, 0.0f);
            sed_def.morphramp = false;
+           sed_def.morphstartplace = card_line_place();
          }
        }},
       {{"GLOBAL_SEDIMENT_BUDGET", "GLOBAL_SEDIMENT_BALANCE"},

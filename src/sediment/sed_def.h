@@ -148,7 +148,8 @@ struct SedDef {
   float morfac = 1.0f;       // morphologic acceleration factor, never below 0
   float tmorphstart = 0.0f;  // model time from which the bed changes (h)
   bool morphramp = false;    // CALC_MORPH_DURING_RAMP ON: the bed changes from the end of the ramp
-  bool calcmorph = false;    // the bed changes in the current step (set by the step)
+  std::string morphstartplace;  // the MORPH_START_TIME card line that set tmorphstart, for messages
+  bool calcmorph = false;       // the bed changes in the current step (set by the step)
   float repose = 32.0f;    // repose angle (deg) while the cards are read; its tangent after set-up
   int avalmaxiter = 200;   // avalanching iterations
   float avalrelax = 0.1f;  // avalanching relaxation coefficient

@@ -51,6 +51,21 @@ void derived_constants() {
   if (s.morphramp) s.tmorphstart = static_cast<float>(run_def.rampdur);
 }
 
+// A bed change that starts after the end of the run never moves the bed: most often a plain
+// number meant in hours, which the card reads in days.
+void morph_start_check() {
+  const auto& s = sed_def;
+  const auto& r = run_def;
+  if (s.morphramp || s.morphstartplace.empty() || !(r.timeend > 0.0)) return;
+  if (s.tmorphstart > r.durationhrs)
+    warn({fmt::format("WARNING: The bed change of card MORPH_START_TIME starts at {:g} h, after "
+                      "the end of the run at {:g} h",
+                      s.tmorphstart, r.durationhrs),
+          "  The bed never changes (a value without units is in days: MORPH_START_TIME 0.5 is "
+          "12 h)",
+          s.morphstartplace});
+}
+
 // Concentrations and capacities start at 0, the suspended shares at 1; the residual,
 // gradient, reference-concentration and diffusivity arrays of the step start at 0.
 void concentration_arrays() {
@@ -269,6 +284,7 @@ void mixing() {
 void SED_INIT() {
   auto& s = sed_def;
   derived_constants();
+  morph_start_check();
   s.d50.resize(cells(), 0.0f);
   s.d90.resize(cells(), 0.0f);
   if (s.nsed > 1) s.singlesize = false;

@@ -163,6 +163,8 @@ class CardLine {
   void done() const {
     cursor_.taken_whole("Card " + std::string(trim_trailing(cursor_.items().front().text)));
   }
+  // The items taken so far, the card word included.
+  std::size_t taken() const { return cursor_.pos(); }
 
   // Stops at the card with `lines`; a line holding a decimal comma ("0,5", read as two values)
   // has its values out of step from the comma on, and the rule it breaks is said.
@@ -263,6 +265,10 @@ void read_gate_schedule(const std::string& card) {
   s.tgschval.resize(nval);
   for (int m = 1; m <= nval; ++m) s.tgschval(m) = line.next_real("schedule value");
   line.done();
+  // The values are hours (levels for a gate run by levels): a units word would leave them so.
+  card_no_units_word(line.taken(),
+                     "The schedule's times are in hours (its levels in m), written without a "
+                     "units word");
   for (int g = 1; g <= n; ++g) {
     if (s.tgschmode(g) != 1) continue;
     const int first = s.tgschcum(g - 1) + 1;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "base/input_files.h"
+#include "base/text_input.h"
 
 namespace zor {
 
@@ -13,6 +14,7 @@ const std::string kEmpty;
 std::vector<std::string> split_lines(std::istream& in) {
   std::vector<std::string> lines;
   std::string l;
+  skip_byte_order_mark(in);
   while (std::getline(in, l)) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(std::move(l));

@@ -10,6 +10,7 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "base/text_input.h"
 #include "util/card_file.h"
 #include "util/cellstring_parse.h"
 #include "util/date_lib.h"
@@ -140,6 +141,31 @@ void CARD_VALUE_UNITS(const CardFileState& cf, std::string_view defunits, std::s
   value_units(cf, defunits, intunits, value, status);
 }
 
+std::string card_units_word(std::size_t taken, std::string_view defunits, const CardFileState& cf) {
+  const CardLine cl(card_current_line(cf));
+  const ListItem* u = cl.item(taken + 1);
+  if (!u || comment_item(*u)) {
+    card_line_whole(taken, cf);
+    return std::string(defunits);
+  }
+  float factor = 1.0f;
+  UNITCONV_FACTORS(u->text, defunits, factor);
+  card_line_whole(taken + 1, cf);
+  return u->text;
+}
+
+void card_no_units_word(std::size_t taken, std::string_view rule, const CardFileState& cf) {
+  const CardLine cl(card_current_line(cf));
+  const ListItem* u = cl.item(taken + 1);
+  if (!u || u->quoted || comment_item(*u)) return;
+  int position = 0, type = 0, status = 0;
+  UNIT_LOOKUP(u->text, position, type, status);
+  if (status != 0 || type == kUnitNone) return;
+  fatal_stop(
+      {fmt::format("ERROR: Card {} takes no units word: {}", trim_trailing(cl.card), u->text),
+       "  " + std::string(rule), card_line_place(cf)});
+}
+
 void CARD_ONOFF(bool& sw, int& status) {
   const CardLine cl;
   const std::string_view card = trim_trailing(cl.card);
@@ -245,7 +271,7 @@ namespace {
 // outside them stops the run at the card, naming the id and the ids the file holds. A file whose
 // first line is not a count is left to the reader of the strings, which names its fault.
 void bid_id_check(const std::string& card, const std::string& file, int id) {
-  std::ifstream in(file);
+  std::ifstream in = text_input(file);
   std::string line;
   while (std::getline(in, line) && list_items(line).empty()) {
   }

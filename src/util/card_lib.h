@@ -32,6 +32,21 @@ void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, doub
 void CARD_VALUE_UNITS(const CardFileState& cf, std::string_view defunits, std::string_view intunits,
                       float& value, int& status);
 
+// The units word of a card line whose values are its first `taken` items (the card word is the
+// first): the item after them, or `defunits` when none follows or a comment ("!" or "#") does.
+// The word stands where the card takes its units, so it is read as one: a word that is no units
+// word, or one of another kind than `defunits` ("min" for a length), stops the run at the card
+// (UNITCONV), and a number after it is a value too many (card_line_whole).
+std::string card_units_word(std::size_t taken, std::string_view defunits,
+                            const CardFileState& cf = card_file);
+
+// Stops the run when the item after the first `taken` items of the current card line is a
+// units word ("min", "m", ...) on a card that takes none, whose values would be taken in the
+// card's own units whatever the word said: "ERROR: Card <card> takes no units word: <word>",
+// `rule` (what the values are in) and the card's line. A comment, or any other word, is let be.
+void card_no_units_word(std::size_t taken, std::string_view rule,
+                        const CardFileState& cf = card_file);
+
 // Card line "CARD ON|OFF". A word beginning with "ON" sets the switch, one beginning with
 // "OFF" clears it (case-sensitive). status: 0 switch set; -1 no word on the line
 // ("WARNING: Could not read ZOR-Flow Control file card"); -2 any other word

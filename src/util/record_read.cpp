@@ -2,6 +2,7 @@
 
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "base/text_input.h"
 #include "util/list_read.h"
 
 namespace zor {
@@ -10,7 +11,7 @@ bool RecordReader::open(const std::string& file) {
   close();
   file_ = file;
   line_no_ = 0;
-  in_.open(file);
+  open_text_input(in_, file);
   if (!in_.is_open()) return false;
   register_input_file(file);
   return true;
@@ -42,6 +43,7 @@ void RecordReader::rewind() {
   if (!in_.is_open()) return;
   in_.clear();
   in_.seekg(0);
+  skip_byte_order_mark(in_);
   line_no_ = 0;
   last_start_ = 0;
 }

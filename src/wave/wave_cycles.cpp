@@ -13,6 +13,7 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "base/text_input.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
@@ -135,7 +136,7 @@ SteerCopyName steer_copy_name(const std::string& simname) {
 }
 
 int read_cycle_file(const std::string& name) {
-  std::ifstream f(name);
+  std::ifstream f = text_input(name);
   if (!f.is_open()) fatal_stop({"ERROR: Could not open the steering cycle file " + name});
   std::string line;
   int lineno = 0;

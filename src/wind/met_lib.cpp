@@ -15,6 +15,7 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "base/text_input.h"
 #include "boundary/bnd_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
@@ -166,7 +167,7 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
                  "  Press any key to continue.");
     con_line("Reading Met Station File: " + file.string());
     register_input_file(file);
-    std::ifstream in(file);
+    std::ifstream in = text_input(file);
     std::string line;
     for (int k = 0; k < 2 && std::getline(in, line); ++k) {
     }

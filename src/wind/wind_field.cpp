@@ -20,6 +20,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "base/text_input.h"
 #include "discretisation/der_def.h"
 #include "discretisation/der_lib.h"
 #include "flow/flow_def.h"
@@ -61,7 +62,7 @@ void check_field_file(std::string& name) {
 void open_field_file(std::ifstream& unit, const std::string& name, bool skip_header) {
   unit.close();
   unit.clear();
-  unit.open(name);
+  open_text_input(unit, name);
   if (!unit) fatal_stop({"ERROR: Wind/Pressure File: " + name + " cannot be opened"});
   if (skip_header) {
     std::string line;

@@ -11,6 +11,7 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "base/text_input.h"
 #include "grid/grid_def.h"
 #include "util/card_lib.h"
 #include "util/run_def.h"
@@ -39,7 +40,7 @@ proj_type geographic_nad83() {
 // 6-9 rows, 16-19 columns, 23-28 column spacing, 32-37 row spacing, 44-49 y of the last row,
 // 58-63 x of the first column. Row 1 is the northernmost row.
 void oceanweather_placement(WindDef& w) {
-  std::ifstream in(w.wndfile);
+  std::ifstream in = text_input(w.wndfile);
   std::string line;
   int lineno = 0;
   const bool have = in && read_text_line(in, line, &lineno) && read_text_line(in, line, &lineno);
@@ -63,7 +64,7 @@ void read_wind_xy_file(WindDef& w) {
   if (!std::filesystem::is_regular_file(name))
     fatal_stop({"ERROR: Wind location file: " + name + " not found"}, ToDiag::no,
                "  Press any key to continue.");
-  std::ifstream in(name);
+  std::ifstream in = text_input(name);
   int lineno = 0;
   for (int i = 1; i <= w.niwnd; ++i)
     for (int j = 1; j <= w.njwnd; ++j) {
@@ -124,7 +125,7 @@ bool fleet_date_line(const std::string& line) {
 // snapshot reader, which reports it when it comes to it.
 void check_single_file(const WindDef& w) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
-  std::ifstream in(w.wndfile);
+  std::ifstream in = text_input(w.wndfile);
   long long records = 0;
   float rec[3];
   int lineno = 0, status = 0;
@@ -146,7 +147,7 @@ void check_single_file(const WindDef& w) {
 // then the file ends or the next date line follows.
 void check_fleet_file(const WindDef& w) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
-  std::ifstream in(w.wndfile);
+  std::ifstream in = text_input(w.wndfile);
   std::string line;
   int lineno = 0;
   if (!read_text_line(in, line, &lineno) || !fleet_date_line(line)) return;  // reader reports

@@ -149,7 +149,7 @@ TEST_F(HotCards, HotStartTimeAtTheStartWarnsAtTheCard) {
 TEST_F(HotCards, UnreadableTimeStopsNamingTheLine) {
   ConsoleCapture con;
   EXPECT_THROW(run_cards("INITIAL_CONDITION_TIME soon\n"), FatalStop);
-  EXPECT_NE(con.output().find("ERROR: Could not read the value of card INITIAL_CONDITION_TIME"),
+  EXPECT_NE(con.output().find("ERROR: Invalid value soon for card INITIAL_CONDITION_TIME"),
             std::string::npos);
   EXPECT_NE(con.output().find("Line 1 of"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 // of an earlier run's files) and the "Global Output" summary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -296,8 +297,7 @@ TEST_F(OutputSettings, PlovCompressionTakesOnAndOffInCapitalsOnly) {
 TEST_F(OutputSettings, SavePointJoinsEveryGroupItNames) {
   run_cards(
       "HYDRO_OUTPUT_INTERVAL 30 min\n"
-      "SAVE_POINT 'Pier 1' 1204 512.5 830.0 HYDRO SED\n"
-      "SAVE_POINT Buoy 7 1.0 2.0 hydro\n");
+      "SAVE_POINT 'Pier 1' 1204 512.5 830.0 HYDRO SED\n");
   EXPECT_TRUE(out_def.savepts);
   for (int g : {1, 2}) {
     const auto& s = out_def.saveptgrp(g);
@@ -318,6 +318,60 @@ TEST_F(OutputSettings, SavePointJoinsEveryGroupItNames) {
   run_cards("SEDIMENT_OUTPUT_INTERVAL 2\n");
   EXPECT_EQ(out_def.saveptgrp(2).npts, 1);
   EXPECT_FLOAT_EQ(out_def.saveptgrp(2).interval, 2.0f);
+}
+
+// The group words are card words, in capitals; a point the card would add to no group, or
+// could not place, stops the run at its line, and a comment after the groups is let be whatever
+// numbers it holds.
+TEST_F(OutputSettings, SavePointGroupWordsAreReadAsCardWords) {
+  const struct {
+    const char* card;
+    std::vector<int> groups;  // the groups the point joins; empty: the run stops
+    const char* message = "";
+  } cases[] = {
+      {"SAVE_POINT A 0 1.0 2.0 HYDRO", {1}},
+      {"SAVE_POINT A 0 1.0 2.0 FLOW SED SAL WAVES", {1, 2, 3, 4}},
+      {"SAVE_POINT A 0 1.0 2.0 SEDIMENT SALINITY SALT", {2, 3}},  // SALT is SALINITY
+      {"SAVE_POINT A 0 1.0 2.0 HYDRO ! gauge 2", {1}},
+      {"SAVE_POINT A 0 1.0 2.0 HYDRO WAVE # 3 4", {1, 4}},
+      {"SAVE_POINT A 0 1.0 2.0 hydro", {}, "ERROR: Unknown output group hydro for card SAVE_POINT"},
+      {"SAVE_POINT A 0 1.0 2.0 HYRDO", {}, "ERROR: Unknown output group HYRDO for card SAVE_POINT"},
+      {"SAVE_POINT A 0 1.0 2.0 HYDRO gauge", {}, "ERROR: Unknown output group gauge"},
+      {"SAVE_POINT A 0 1.0 2.0",
+       {},
+       "ERROR: Card SAVE_POINT names no output group for the point A"},
+      {"SAVE_POINT A 0 1.0 2.0 ! HYDRO", {}, "ERROR: Card SAVE_POINT names no output group"},
+      {"SAVE_POINT A 0 1.0 2.0 HYDRO 5", {}, "holds more values than it takes: 5"},
+      {"SAVE_POINT A 0 1.0", {}, "ERROR: Missing y coordinate for card SAVE_POINT"},
+      {"SAVE_POINT A", {}, "ERROR: Missing cell number for card SAVE_POINT"},
+      {"SAVE_POINT A 0 east 2.0 HYDRO", {}, "ERROR: Invalid value east for card SAVE_POINT"},
+      {"SAVE_POINT A 1.5 1.0 2.0 HYDRO", {}, "ERROR: Invalid value 1.5 for card SAVE_POINT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.card);
+    OUTPUT_DEFAULTS();
+    ConsoleCapture con;
+    if (c.groups.empty()) {
+      EXPECT_THROW(run_cards(std::string(c.card) + "\n"), FatalStop);
+      EXPECT_NE(con.output().find(c.message), std::string::npos) << con.output();
+      EXPECT_NE(con.output().find("Line 1 of " + file("bay.zrcards") + ": " + c.card),
+                std::string::npos)
+          << con.output();
+      EXPECT_FALSE(out_def.savepts);
+      continue;
+    }
+    EXPECT_TRUE(run_cards(std::string(c.card) + "\n").empty());
+    EXPECT_TRUE(out_def.savepts);
+    for (int g = 1; g <= 4; ++g) {
+      const int n = static_cast<int>(std::count(c.groups.begin(), c.groups.end(), g));
+      EXPECT_EQ(out_def.saveptgrp(g).npts, n) << "group " << g;
+      if (n > 0) {
+        EXPECT_EQ(out_def.saveptgrp(g).ptnames(1), "\"A\"");
+        EXPECT_FLOAT_EQ(out_def.saveptgrp(g).x(1), 1.0f);
+        EXPECT_FLOAT_EQ(out_def.saveptgrp(g).y(1), 2.0f);
+      }
+    }
+  }
 }
 
 TEST_F(OutputSettings, ObservationBlockFillsItsGroup) {

@@ -130,8 +130,9 @@ TEST_F(StatSettings, CardsConvertOnlyTheValuesTheyRead) {
   EXPECT_DOUBLE_EQ(stat_def.flow.tstart, 7200.0);
   EXPECT_DOUBLE_EQ(stat_def.flow.tend, 18000.0);
   EXPECT_DOUBLE_EQ(stat_def.flow.tinterval, 1800.0);
-  // reading stops at the first item that is no number: the end and interval stay as they were
-  run_cards("SED_STATISTICS 1 5 0.5\nSED_STATISTICS 3 x 9");
+  // reading stops at the first item that is no number (here a comment): the end and interval
+  // stay as they were
+  run_cards("SED_STATISTICS 1 5 0.5\nSED_STATISTICS 3 ! x 9");
   EXPECT_TRUE(stat_def.sed.on);
   EXPECT_DOUBLE_EQ(stat_def.sed.tstart, 3.0 * 3600.0);
   EXPECT_DOUBLE_EQ(stat_def.sed.tend, 18000.0);

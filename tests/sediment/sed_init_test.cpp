@@ -430,6 +430,43 @@ TEST_F(SedInit, ConcentrationProfileSelectsItsFactorTable) {
   }
 }
 
+// A bed change that starts after the run's end warns at its card: a plain number is in days
+// (0.5 is 12 h), so in a run of 1 h it moves no bed; with a units word, or within the run, it
+// says nothing.
+TEST_F(SedInit, MorphologyStartAfterTheRunWarnsAtItsCard) {
+  const struct {
+    const char* card;
+    bool warned;
+  } cases[] = {
+      {"MORPH_START_TIME 0.5", true},       // 12 h in a run of 1 h
+      {"MORPH_START_TIME 0.5 hrs", false},  // within the run
+      {"MORPH_START_TIME 90 min", true},    // 1.5 h
+      {"MORPH_START_TIME 0.04", false},     // 0.96 h
+      {"MORPH_START_TIME 1 hours", false},  // at the run's end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.card);
+    SetUp();
+    cards(kOneGrain + c.card + "\n");
+    run_def.durationhrs = 1.0;
+    run_def.timeend = 3600.0;
+    const std::string out = init();
+    const bool warned =
+        out.find("WARNING: The bed change of card MORPH_START_TIME starts at") != std::string::npos;
+    EXPECT_EQ(warned, c.warned) << out;
+    if (c.warned) {
+      EXPECT_NE(out.find("after the end of the run at 1 h"), std::string::npos) << out;
+      EXPECT_NE(out.find("Line 3 of " + card_path() + ": " + c.card), std::string::npos) << out;
+    }
+  }
+  // At 12 h, as the card gave it: the bed does not move in this run.
+  SetUp();
+  cards(kOneGrain + "MORPH_START_TIME 0.5\n");
+  run_def.durationhrs = 1.0;
+  run_def.timeend = 3600.0;
+  EXPECT_NE(init().find("starts at 12 h"), std::string::npos);
+}
+
 TEST_F(SedInit, MorphologyDuringTheRampStartsWhenTheRampEnds) {
   struct Case {
     const char* cards;

@@ -269,6 +269,9 @@ TEST_F(StructCards, FaultyCardsStopNamingCardLineAndValue) {
       {"second culvert definition", "CULVERT 0\nCULVERT_BEGIN\nNUMBER_CULVERTS 1\nCULVERT_END\n",
        "second definition"},
       {"schedule before gates", "TIDE_GATE_OPERATION_SCHEDULE 4 0\n" + gate1, "before"},
+      // Times in hours: a units word would leave 2 min read as 2 h.
+      {"schedule with a units word", gate1 + "TIDE_GATE_OPERATION_SCHEDULE 2 2 2 30 min\n",
+       "ERROR: Card TIDE_GATE_OPERATION_SCHEDULE takes no units word: min"},
       {"block keyword before count", "CULVERT_BEGIN\nHEIGHT 1\nNUMBER_CULVERTS 1\nCULVERT_END\n",
        "NUMBER_CULVERTS"},
   };

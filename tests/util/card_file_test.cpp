@@ -22,6 +22,17 @@ TEST(CardFile, WalksLinesAndKeepsCurrentLine) {
   card_file_close();
 }
 
+// A card file saved as "UTF-8 with BOM" keeps its first card whole.
+TEST(CardFile, AByteOrderMarkBeforeTheFirstCardIsPassedOver) {
+  test::TempDir dir;
+  test::write_file(dir / "bom.zrcards", "\xEF\xBB\xBFMANNINGS_N_CONSTANT 0.04\r\nEND_PARAMETERS\n");
+  ASSERT_TRUE(card_file_open(dir / "bom.zrcards"));
+  std::string l;
+  ASSERT_TRUE(card_next_line(l));
+  EXPECT_EQ(l, "MANNINGS_N_CONSTANT 0.04");
+  card_file_close();
+}
+
 TEST(CardFile, MissingFileIsNotCreated) {
   test::TempDir dir;
   EXPECT_FALSE(card_file_open(dir / "none.zrcards"));

@@ -108,6 +108,23 @@ TEST_F(RecordReadTest, BackOneLineAndRewindReadTheSameLinesAgain) {
   EXPECT_EQ(r.line_number(), 1);
 }
 
+// A file saved with a byte-order mark is read from its first value, also after a rewind.
+TEST_F(RecordReadTest, AByteOrderMarkIsPassedOverAtOpenAndRewind) {
+  RecordReader r;
+  ASSERT_TRUE(
+      r.open(write("\xEF\xBB\xBF"
+                   "12 34\n")));
+  int a[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(r.read_values(a, 2, "header"), RecordReader::ok);
+    EXPECT_EQ(a[0], 12);
+    EXPECT_EQ(a[1], 34);
+    EXPECT_EQ(r.line_number(), 1);
+    r.rewind();
+  }
+}
+
 // Whether another record follows: blank lines before the end of the file count as the end;
 // a line holding a value is read next, with its own line number.
 TEST_F(RecordReadTest, AtEndLooksPastBlankLinesOnly) {
