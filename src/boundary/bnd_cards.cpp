@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -48,11 +49,25 @@ namespace zor {
 
 namespace {
 
-// One block being read: its begin card and line, for the messages.
+// One block being read: its begin card and line, for the messages. Its begin and end lines hold
+// their word alone (a comment may follow): a value there was meant for a line of the block.
 struct Block {
   std::string begin;
   int line = 0;
   bool sub = false;  // a sub-block of a BOUNDARY block
+
+  // Made on the block's begin line.
+  Block(std::string begin_word, int begin_line, bool is_sub)
+      : begin(std::move(begin_word)), line(begin_line), sub(is_sub) {
+    card_line_whole(1);
+  }
+
+  // Whether `word` is one of the block's end words; its line is taken whole.
+  static bool ends(const std::string& word, std::initializer_list<std::string_view> end_words) {
+    if (!is_one_of(word, end_words)) return false;
+    card_line_whole(1);
+    return true;
+  }
 
   [[noreturn]] void unclosed(const std::string& met) const {
     con_line("");
@@ -110,8 +125,9 @@ void card_switch(bool& sw) {
   CARD_ONOFF(sw, status);
 }
 
-// The second word of the current line ("" when there is none).
+// The second word of the current line ("" when there is none), the line's one value.
 std::string second_word() {
+  card_line_whole(2);
   const auto items = list_items(card_current_line());
   return items.size() >= 2 ? items[1].text : std::string();
 }
@@ -209,14 +225,18 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
   std::string unitword = "m^3/s/cell";
   for (;;) {
     const std::string w = b.next_word();
-    if (is_one_of(w, {"FLUX_BOUNDARY_END", "FLUX_END"})) break;
+    if (b.ends(w, {"FLUX_BOUNDARY_END", "FLUX_END"})) break;
     if (is_one_of(w, {"FLUX_CONSTANT", "FLUX_VALUE", "VALUE"})) {
       // The discharge, then an optional flux units word (not a unit of the unit table).
       blk.fluxconst = card_number<float>();
       card_value_check(in_range(kBoundaryDischarges, blk.fluxconst),
                        range_rule(kBoundaryDischarges) + " (in the block's flux units)");
       const auto items = list_items(card_current_line());
-      if (items.size() >= 3 && !items[2].null) unitword = items[2].text;
+      if (items.size() >= 3 && !items[2].null) {
+        unitword = items[2].text;
+        // A units word (not a comment) is the line's last value.
+        if (unitword.empty() || (unitword[0] != '!' && unitword[0] != '#')) card_line_whole(3);
+      }
       blk.fluxtype = 1;
       blk.kind = 1;
     } else if (is_one_of(w, {"FLUX_CURVE", "FLUX_DATA", "FLUX_TIMESERIES", "CURVE"})) {
@@ -256,7 +276,7 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
   blk.kind = 0;
   for (;;) {
     const std::string w = b.next_word();
-    if (is_one_of(w, {"WSE_BOUNDARY_END", "WSE_END", "WSE_FORCING_END"})) break;
+    if (b.ends(w, {"WSE_BOUNDARY_END", "WSE_END", "WSE_FORCING_END"})) break;
     if (is_one_of(w, {"WSE_CONSTANT", "WSE_VALUE", "VALUE"})) {
       blk.wseconst = card_number_units<float>("m", "m");
       card_value_check(in_range(kBoundaryLevels, blk.wseconst), range_rule(kBoundaryLevels) + " m");
@@ -270,6 +290,7 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
     } else if (is_one_of(w, {"WSE_OUTPUT", "OUTPUT"})) {
       card_switch(blk.wseout);
     } else if (is_one_of(w, {"WSE_NEST", "WSE_PARENT", "SIMULATION", "SOLUTION", "WSE_SOLUTION"})) {
+      card_line_whole(1);
       blk.kind = 7;
     } else if (w == "TIME_INTERP_ORDER") {
       blk.wseorder = clamped_int(w, 1, 3);
@@ -316,11 +337,12 @@ void BND_VEL_BLOCK(BndBlockValues& blk) {
   blk.kind = 0;
   for (;;) {
     const std::string w = b.next_word();
-    if (is_one_of(w, {"VEL_BOUNDARY_END", "VEL_END", "VEL_FORCING_END"})) break;
+    if (b.ends(w, {"VEL_BOUNDARY_END", "VEL_END", "VEL_FORCING_END"})) break;
     if (is_one_of(w, {"VEL_DATA", "VEL_DATASET"})) {
       series_card(blk, blk.velfile, blk.velpath);
       blk.kind = 5;
     } else if (is_one_of(w, {"VEL_NEST", "VEL_PARENT", "SIMULATION", "SOLUTION", "VEL_SOLUTION"})) {
+      card_line_whole(1);
       blk.kind = 8;
     } else if (is_one_of(w, {"VEL_OUTPUT", "OUTPUT"})) {
       card_switch(blk.velout);
@@ -353,7 +375,7 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
   std::string ampunits = "m", phaseunits = "deg";
   for (;;) {
     const std::string w = b.next_word();
-    if (is_one_of(w, {"TIDAL_CONSTITUENTS_END", "TIDAL_END"})) break;
+    if (b.ends(w, {"TIDAL_CONSTITUENTS_END", "TIDAL_END"})) break;
     if (w == "AMPLITUDE_UNITS") {
       ampunits = second_word();
     } else if (w == "PHASE_UNITS") {
@@ -389,7 +411,7 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
   std::string ampunits = "m", phaseunits = "deg", speedunits = "deg";
   for (;;) {
     const std::string w = b.next_word();
-    if (is_one_of(w, {"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"})) break;
+    if (b.ends(w, {"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"})) break;
     if (w == "AMPLITUDE_UNITS") {
       ampunits = second_word();
     } else if (w == "PHASE_UNITS") {
@@ -423,7 +445,7 @@ void BND_PARENT_BLOCK(ParentBlockValues& par, int& order) {
   for (;;) {
     const std::string w = b.next_word();
     const int line = card_current_line_number();
-    if (is_one_of(w, {"PARENT_END", "PARENT_SIMULATION_END"})) break;
+    if (b.ends(w, {"PARENT_END", "PARENT_SIMULATION_END"})) break;
     if (is_one_of(w, {"CONTROL_FILE", "PARENT_CONTROL_FILE", "PARENT_CTL_FILE", "CTL_FILE"})) {
       std::string card, name;
       read_card_values(w, {&card, &name});
@@ -474,7 +496,7 @@ void BND_TIDEDB_BLOCK(int& ntc, Array1<std::string>& tcnames, std::string& dbnam
   bool list_given = ntc > 0;
   for (;;) {
     const std::string w = b.next_word();
-    if (is_one_of(w, {"TIDAL_DATABASE_END", "DATABASE_END"})) break;
+    if (b.ends(w, {"TIDAL_DATABASE_END", "DATABASE_END"})) break;
     if (w == "CONSTITUENTS") {
       // CONSTITUENTS n name ... name, all on the card's own line.
       std::string card;
@@ -532,9 +554,10 @@ void BND_BLOCK_CARDS() {
   bool flux_seen = false, wse_seen = false, vel_seen = false;
   for (;;) {
     const std::string w = b.next_word();
-    if (w == "BOUNDARY_END") break;
+    if (b.ends(w, {"BOUNDARY_END"})) break;
     if (w == "NAME") {
       // The name only labels the block in the card file.
+      card_line_whole(2);
     } else if (w == "CELLSTRING" || w == "NODESTRING") {
       CARD_BNDID_FILE(run_def.flowpath, blk.bidfile, blk.bidpath, blk.id);
       blk.strtype = w == "CELLSTRING" ? 1 : 2;

@@ -92,8 +92,11 @@ void table_speeds(tidal_bnd_type& r) {
 // loop reads it next; the end card ends it without a word, any other line with a warning.
 class ListLines {
  public:
+  // Made on the list's begin line, which holds its word alone (a comment may follow).
   explicit ListLines(std::string begin)
-      : begin_(std::move(begin)), first_(card_current_line_number()) {}
+      : begin_(std::move(begin)), first_(card_current_line_number()) {
+    card_line_whole(1);
+  }
 
   // The next line's text, or false when the list has ended.
   bool next(std::string& text) {
@@ -117,6 +120,7 @@ class ListLines {
     const std::string word = items.empty() ? std::string() : items[0].text;
     bool is_end = false;
     for (auto e : end_cards) is_end = is_end || word == e;
+    if (is_end) card_line_whole(1);
     if (!is_end)
       warn({fmt::format("WARNING: The {} list ends at a line that is not a list line", begin_),
             where(), fmt::format("  Line: {}", card_current_line()),

@@ -22,6 +22,7 @@
 #include "grid/grid_lib.h"
 #include "grid/proj_def.h"
 #include "util/card_file.h"
+#include "util/card_lib.h"
 #include "util/list_read.h"
 #include "util/string_lib.h"
 
@@ -57,7 +58,10 @@ struct BlockKind {
 // card file and the line.
 void read_value(const CardFileState& cf, const BlockKind& kind,
                 std::initializer_list<ListTarget> targets) {
-  if (list_read(card_current_line(cf), targets) == 0) return;
+  if (list_read(card_current_line(cf), targets) == 0) {
+    card_line_whole(targets.size(), cf);
+    return;
+  }
   con_line("");
   fatal_stop(
       {std::string("ERROR: Could not read the value on a ") + kind.name + " projection block line",
@@ -108,6 +112,8 @@ std::string next_keyword(CardFileState& cf, const BlockKind& kind) {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     const auto items = list_items(line);
     if (items.empty() || items[0].text.empty()) continue;
+    // An end line holds its word alone (a comment may follow).
+    if (items[0].text.ends_with("_END")) card_line_whole(1, cf);
     return items[0].text;
   }
   con_line("");
@@ -123,6 +129,7 @@ void PROJ_HORIZ_BLOCK(proj_type& proj) { PROJ_HORIZ_BLOCK(card_file, proj); }
 
 void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj) {
   const BlockKind kind{"horizontal", "HORIZONTAL_PROJECTION_END", ToDiag::no};
+  card_line_whole(1, cf);
   bool units_given = false;
   for (;;) {
     const std::string key = next_keyword(cf, kind);
@@ -168,6 +175,7 @@ void PROJ_VERT_BLOCK(proj_type& proj) { PROJ_VERT_BLOCK(card_file, proj); }
 
 void PROJ_VERT_BLOCK(CardFileState& cf, proj_type& proj) {
   const BlockKind kind{"vertical", "VERTICAL_PROJECTION_END", ToDiag::yes};
+  card_line_whole(1, cf);
   for (;;) {
     const std::string key = next_keyword(cf, kind);
     std::string word, value;

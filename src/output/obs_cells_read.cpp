@@ -3,8 +3,11 @@
 //
 //   ELEV_OBS_CELLS_BEGIN
 //   12
-//   57   ! a comment after the cell is let be; a second number on the line stops the run
+//   57   ! a comment (or a word) after the cell is let be
 //   ELEV_OBS_CELLS_END
+//
+// A number after the cell ("57 58", a list written on one line) is not read: a warning names
+// the line.
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "output/feature.h"
 #include "output/out_def.h"
 #include "util/card_file.h"
+#include "util/card_lib.h"
 #include "util/list_read.h"
 
 namespace zor {
@@ -26,6 +30,7 @@ void OBS_CELLS_READ(int g) {
   const int begin_line = card_current_line_number();
   const std::string begin_text = card_current_line();
   const std::string end_card = kObsEndCard[g];
+  card_line_whole(1);
   std::vector<int> cells;
   std::string line;
   for (;;) {
@@ -37,7 +42,10 @@ void OBS_CELLS_READ(int g) {
     }
     const auto items = list_items(line);
     if (items.empty() || items[0].text.empty()) continue;  // blank line
-    if (items[0].text == end_card) break;
+    if (items[0].text == end_card) {
+      card_line_whole(1);
+      break;
+    }
     int cell = 0;
     if (!list_parse(items[0].text, cell) || cell == 0) {
       // Not a cell number: the list has ended without its END card; the line is a card.
@@ -48,10 +56,14 @@ void OBS_CELLS_READ(int g) {
       --card_file.current;
       break;
     }
-    // One cell a line: "5 6 7" would give cell 5 alone, so a number after the cell stops the
-    // run naming the line.
-    line_taken_whole(line, items, 1, "Observation cell line", card_current_line_number(),
-                     card_file.path.string());
+    // One cell a line: a list of cells written on one line would observe its first cell only.
+    if (const std::string left = items_left_over(items, 1); !left.empty())
+      warn({"WARNING: Observation cell line " + std::to_string(card_current_line_number()) +
+                " of " + card_file.path.string() + " holds more values than it takes: " + left,
+            "  Each line of the list gives one cell: cell " + std::to_string(cell) +
+                " is observed, the values after it are not",
+            "  Line " + std::to_string(card_current_line_number()) + " of " +
+                card_file.path.string() + ": " + line});
     cells.push_back(cell);
   }
   grp.ncells = static_cast<int>(cells.size());

@@ -16,6 +16,7 @@
 #include "run/feature.h"
 #include "run/feature_table.h"
 #include "util/card_file.h"
+#include "util/card_lib.h"
 #include "util/card_word.h"
 #include "util/gravity.h"
 #include "util/list_read.h"
@@ -87,7 +88,7 @@ void card_loop(const FeatureTable& t) {
       reader.read(card, found);
       if (found) break;
     }
-    if (!found) report({" " + card + " not found"});
+    if (!found) report({" " + card + " not found", card_line_place()});
   }
   if (!ended) missing_end_warning();
   card_file_close();

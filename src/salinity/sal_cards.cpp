@@ -51,6 +51,7 @@ void read_boundary_block() {
   auto& s = sal_def;
   const int first = card_current_line_number();
   const std::string text = card_current_line();
+  card_line_whole(1);
   SALBND_RESIZE();
   ++s.ncardbnd;
   sal_bnd_type& r = s.salbnd(s.nsalbnd);
@@ -60,7 +61,10 @@ void read_boundary_block() {
     const auto items = list_items(line);
     if (items.empty() || items[0].text.empty()) continue;
     const std::string& word = items[0].text;
-    if (word == "SALINITY_BOUNDARY_END" || word == "SALT_BOUNDARY_END") return;
+    if (word == "SALINITY_BOUNDARY_END" || word == "SALT_BOUNDARY_END") {
+      card_line_whole(1);
+      return;
+    }
     if (word == "SALINITY_CURVE") {
       CARD_DATASET(run_def.mpfile, run_def.flowpath, r.bcfile, r.bcpath);
     } else if (word == "SALINITY_CONSTANT") {

@@ -62,12 +62,14 @@ void resize_rows(Array1<T>& table, int n) {
   table = std::move(grown);
 }
 
-// One block being read: its first line, for the message when the file ends inside it.
+// One block being read: its first line, for the message when the file ends inside it. Its
+// begin and END lines hold their word alone (a comment may follow).
 class Block {
  public:
   explicit Block(std::string_view end) : end_(end) {
     first_ = card_current_line_number();
     text_ = card_current_line();
+    card_line_whole(1);
   }
 
   // The next keyword of the block (comment and blank lines passed over). The end of the card
@@ -86,6 +88,7 @@ class Block {
                                 "the cards:",
                                 text_, end_),
                     card_line_place()});
+      if (word == end_) card_line_whole(1);
       return word;
     }
     fatal_stop(

@@ -57,6 +57,15 @@ constexpr ReadRange kOutflowAngles{"An outflow angle", 360.0f};
 // inlets and outlets; below 0 a loss would drive the flow, and beyond 100 a culvert passes
 // almost nothing, which no entry or exit does.
 constexpr ReadRange kHeadLosses{"A head loss coefficient", 100.0f, 0.0f};
+// Darcy friction factors of culvert barrels: the Moody chart ends near 0.1 (a fully rough barrel
+// of relative roughness 0.05 has 0.072); a factor above 1, ten times that, is no barrel's but a
+// mistyped or wrongly scaled value (40 for 0.04 shuts the culvert), and below 0 the friction
+// would drive the flow.
+constexpr ReadRange kDarcyFactors{"A Darcy friction factor", 1.0f, 0.0f};
+// Manning coefficients of part-full barrels (s/m^(1/3)): linings of concrete, metal or plastic
+// lie between 0.009 and 0.035, and the roughest natural channels (dense vegetation) stay below
+// 0.2; a larger one is mistyped or wrongly scaled (2 for 0.02).
+constexpr ReadRange kBarrelManningN{"A Manning coefficient", 0.2f, 0.0f};
 // Rock diameters of rubble mounds (m): armour stones and concrete units stay below a few
 // metres; one beyond 100 m is a mistyped or wrongly scaled input.
 constexpr float kLargestRock = 100.0f;
@@ -387,8 +396,9 @@ void read_culvert_line(const std::string& card) {
     s.cvexit(k, 1) = line.next_within("exit loss", culvert, kHeadLosses, "");
     s.cventry(k, 2) = line.next_within("entry loss", culvert, kHeadLosses, "");
     s.cvexit(k, 2) = line.next_within("exit loss", culvert, kHeadLosses, "");
-    s.cvdarcy(k) = line.next_nonnegative("Darcy friction factor", culvert, false);
-    s.cvmanning(k) = line.next_nonnegative("Manning coefficient", culvert, false);
+    s.cvdarcy(k) = line.next_within("Darcy friction factor", culvert, kDarcyFactors, "");
+    s.cvmanning(k) =
+        line.next_within("Manning coefficient", culvert, kBarrelManningN, " s/m^(1/3)");
     s.cvangle(k, 1) =
         line.next_within("outflow angle", culvert, kOutflowAngles, " deg") * kDegToRad;
     s.cvangle(k, 2) =
@@ -470,10 +480,14 @@ void read_block_words(CardLine& line, int n, Array1<int>& target, Map map) {
   for (int k = 1; k <= n; ++k) target(k) = map(line.next_text("word"));
 }
 
-void read_block_reals(CardLine& line, int n, Array1<float>& target, float lo,
-                      const std::string& what) {
+// n friction values of the culvert block, culvert by culvert, each within `range` and raised
+// to at least `lo`.
+void read_block_frictions(CardLine& line, int n, Array1<float>& target, const ReadRange& range,
+                          float lo, const std::string& what, const std::string& units) {
   line.need(n);
-  for (int k = 1; k <= n; ++k) target(k) = std::max(line.next_real(what), lo);
+  for (int k = 1; k <= n; ++k)
+    target(k) =
+        std::max(line.next_within(what, " of culvert " + std::to_string(k), range, units), lo);
 }
 
 // n sizes of the culvert block, culvert by culvert: a width, radius or height above 0, a length
@@ -547,6 +561,7 @@ void CULVERT_BLOCK() {
   auto& s = struct_def;
   const int first = card_current_line_number();
   const std::string first_text = card_current_line();
+  card_line_whole(1);
   bool counted = false;
   std::string text;
   while (card_next_line(text)) {
@@ -555,6 +570,7 @@ void CULVERT_BLOCK() {
     if (items.empty() || items[0].text.empty()) continue;
     const std::string word = items[0].text;
     if (word == "CULVERT_END") {
+      card_line_whole(1);
       check_culvert_shapes({"  Block of line " + std::to_string(first) + " of " +
                             card_file.path.string() + ": " + first_text});
       return;
@@ -585,7 +601,8 @@ void CULVERT_BLOCK() {
       continue;
     }
     if (!known) {
-      con_line("WARNING: Card " + std::string(trim_trailing(word)) + " not found");
+      con_lines({"WARNING: Card " + std::string(trim_trailing(word)) + " not found", card_place(),
+                 "  The line is passed over"});
       continue;
     }
     if (!counted)
@@ -614,9 +631,10 @@ void CULVERT_BLOCK() {
     } else if (word == "LENGTH") {
       read_block_sizes(line, n, s.cvlength, false, "length");
     } else if (word == "DARCY_FRICTION_FACTOR") {
-      read_block_reals(line, n, s.cvdarcy, 0.001f, "Darcy friction factor");
+      read_block_frictions(line, n, s.cvdarcy, kDarcyFactors, 0.001f, "Darcy friction factor", "");
     } else if (word == "MANNINGS_COEFFICIENT") {
-      read_block_reals(line, n, s.cvmanning, 0.001f, "Manning coefficient");
+      read_block_frictions(line, n, s.cvmanning, kBarrelManningN, 0.001f, "Manning coefficient",
+                           " s/m^(1/3)");
     } else if (word == "INVERT_ELEVATIONS") {
       read_block_pairs(line, n, s.cvinvert, kStructureLevels, 1.0f, "invert elevation", " m");
     } else if (word == "ENTRY_HEAD_LOSSES") {

@@ -200,18 +200,22 @@ void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::strin
   std::string dir, name, ext;
   FILEPARTS(first->text, dir, name, ext);
   if (ext.empty()) {
+    card_line_whole(2);
     path = first->text;
     file = std::string(deffile);
     return;
   }
   file = first->text;
+  std::size_t taken = 2;
   if (ext.starts_with("h5")) {
     if (const ListItem* p = cl.item(3)) {
       path = p->text;
+      taken = 3;
     } else {
       warn_no_value(cl.card);
     }
   }
+  card_line_whole(taken);
   if (file_exists(file)) return;
   if (fs::path(file).is_relative()) file = std::string(carddir) + file;
   if (file_exists(file)) return;
@@ -257,6 +261,8 @@ void CARD_DATETIME(const CardFileState& cf, int& year, int& month, int& day, int
          card_line_place(cf), ""});
     throw FatalStop("ERROR: Could not read date and time card");
   }
+  // The date and, as a word of its own, the time are the line's values.
+  card_line_whole(!joined && !time.empty() ? 3 : 2, cf);
   year = y;
   month = mo;
   day = d;
@@ -298,11 +304,16 @@ void CARD_BNDID_FILE(std::string_view carddir, std::string& file, std::string& i
   }
   file = f->text;
   const ListItem* t = cl.item(3);
-  if (t) {
-    idtext = t->text;
-  } else {
-    warn_no_value(cl.card);
-  }
+  if (t && comment_item(*t)) t = nullptr;
+  const std::string card(trim_trailing(cl.card));
+  // Without the string's id no string can be read: stop here, at the card, rather than later
+  // in the reader of the file with an id of no string.
+  if (!t)
+    fatal_stop({"ERROR: Missing value for card " + card,
+                "  The card names the Boundary ID file and, after it, the string's id in it",
+                card_line_place()},
+               ToDiag::no);
+  idtext = t->text;
   std::string dir, name, ext;
   FILEPARTS(file, dir, name, ext);
   if (!file_exists(file) && dir.empty())
@@ -312,16 +323,18 @@ void CARD_BNDID_FILE(std::string_view carddir, std::string& file, std::string& i
   }
   LOWERCASE(ext);
   if (ext == "h5") {
-    if (t) CELLSTRING_LINE_PARSE(idtext, id);
+    card_line_whole(3);
+    CELLSTRING_LINE_PARSE(idtext, id);
   } else if (ext == "2dm" || ext == "bid") {
+    card_line_whole(3);
     int v = 0;
-    const std::vector<ListItem> items = list_items(idtext);
-    if (t && (items.empty() || items[0].null || !list_parse(items[0].text, v))) {
-      warn_no_value(cl.card);
-    } else if (t) {
-      id = v;
-      if (ext == "bid") bid_id_check(cl.card, file, id);
-    }
+    if (!list_parse(idtext, v))
+      fatal_stop(
+          {fmt::format("ERROR: Invalid value {} for card {}", idtext, card),
+           "  The id of a string in a .bid or .2dm file is a whole number", card_line_place()},
+          ToDiag::no);
+    id = v;
+    if (ext == "bid") bid_id_check(card, file, id);
   } else {
     fatal_stop({"ERROR: Unsupported Boundary ID File type", "  File must be *.h5, *.2dm, or *.bid"},
                ToDiag::no, "  Press any key to continue");

@@ -64,7 +64,8 @@ inline void CARD_ONOFF(bool& sw) {
 // "h5" the next word is the dataset path; for other files the path is left as it was. The
 // file is looked for as given and then, for a relative name, under `carddir` (a directory
 // ending with its separator), and returned as found; when neither exists the run stops with
-// "ERROR: Could not find file <name>".
+// "ERROR: Could not find file <name>". A value after the file and path stops the run
+// (card_line_whole).
 void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::string& file,
                   std::string& path);
 
@@ -74,7 +75,8 @@ void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::strin
 // comment. A value that is not in this form, or whose fields are out of range (month 1-12,
 // the month's days under the Gregorian calendar, hour 0-23, minute and second 0-59), stops
 // the run with "ERROR: Could not read date and time card", the card, the value and the card
-// file's line (console only, no prompt).
+// file's line (console only, no prompt). A value after the date and time stops the run
+// (card_line_whole).
 void CARD_DATETIME(int& year, int& month, int& day, int& hour, int& minute, int& second);
 void CARD_DATETIME(const CardFileState& cf, int& year, int& month, int& day, int& hour, int& minute,
                    int& second);
@@ -84,7 +86,9 @@ void CARD_DATETIME(const CardFileState& cf, int& year, int& month, int& day, int
 // "ERROR: Could not find Boundary ID file". The ID is taken from the ID text by the file's
 // extension (any case): "h5": CELLSTRING_LINE_PARSE (the "#n" or "(n)" at the end of the
 // dataset path, else 1); "2dm" or "bid": the integer the ID text holds. Any other extension
-// stops the run with "ERROR: Unsupported Boundary ID File type".
+// stops the run with "ERROR: Unsupported Boundary ID File type". A card without the ID text, an
+// ID text of a "2dm" or "bid" file that is no whole number ("1O"), and a line that holds a value
+// after the ID text (card_line_whole) stop the run at the card, naming the value and the line.
 void CARD_BNDID_FILE(std::string_view carddir, std::string& file, std::string& idtext, int& id);
 
 // Reports a dataset that could not be read ("ERROR: Dataset <label> not found", the file and

@@ -84,12 +84,13 @@ void read_grid_param(const std::string& card) {
 
 // Reads the lines of a block: each call returns the next keyword (comments and blank lines
 // skipped); the end of the card file before the end keyword stops the run naming the block's
-// first line.
+// first line. The begin and end lines hold their word alone (a comment may follow).
 class Block {
  public:
   explicit Block(std::string end) : end_(std::move(end)) {
     first_ = card_current_line_number();
     text_ = card_current_line();
+    card_line_whole(1);
   }
   std::string next_word() const {
     std::string line;
@@ -97,6 +98,7 @@ class Block {
       if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
       const auto items = list_items(line);
       if (items.empty() || items[0].text.empty()) continue;
+      if (items[0].text.ends_with("_END")) card_line_whole(1);
       return items[0].text;
     }
     fatal_stop({"ERROR: The block that starts at line " + std::to_string(first_) + " of " +

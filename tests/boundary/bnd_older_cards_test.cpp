@@ -190,6 +190,34 @@ TEST_F(OlderCards, AListThatRunsToTheEndOfTheFileStopsNamingItsFirstLine) {
   }
 }
 
+// A list's begin and end lines take no number, and a string card names one string: a number
+// left over stops the run at its line.
+TEST_F(OlderCards, NumbersLeftOnListAndStringLinesStopAtTheirLine) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"TIDAL_CELLSTRING bay.bid 1\nTIDAL_CONSTITUENTS_BEGIN 2\nM2 0.5 10.0\n"
+       "TIDAL_CONSTITUENTS_END\n",
+       "Card TIDAL_CONSTITUENTS_BEGIN on line 2 of "},
+      {"TIDAL_CELLSTRING bay.bid 1\nTIDAL_CONSTITUENTS_BEGIN\nM2 0.5 10.0\n"
+       "TIDAL_CONSTITUENTS_END 1\n",
+       "Card TIDAL_CONSTITUENTS_END on line 4 of "},
+      {"HARMONIC_CELLSTRING bay.bid 1\nHARMONIC_BEGIN 1\nsemi 0.5 30.0 0.5\nHARMONIC_END\n",
+       "Card HARMONIC_BEGIN on line 2 of "},
+      {"QDRIVER_CELLSTRING bay.bid 1 3\n", "Card QDRIVER_CELLSTRING on line 1 of "},
+  };
+  for (const auto& c : cases) {
+    BND_DEFAULTS();
+    const auto lines = read_stops(c.text);
+    ASSERT_FALSE(lines.empty()) << c.text;
+    EXPECT_TRUE(has_line(lines, std::string(c.message) + (dir / "bay.zrcards").string() +
+                                    " holds more values than it takes: "))
+        << c.text << "\n"
+        << lines[0];
+  }
+}
+
 TEST_F(OlderCards, TwoStringsWithoutAListStopAtTheEndOfTheCardFile) {
   read("TIDAL_CELLSTRING bay.bid 1\nTIDAL_CELLSTRING bay.bid 3\n");
   ASSERT_EQ(bnd_def.ntidebnd, 2);

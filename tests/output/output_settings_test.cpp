@@ -375,10 +375,14 @@ TEST_F(OutputSettings, SavePointGroupWordsAreReadAsCardWords) {
 }
 
 TEST_F(OutputSettings, ObservationBlockFillsItsGroup) {
+  ConsoleCapture con;
   EXPECT_TRUE(run_cards("FLOW_RATE_INCREMENT 900\n"
-                        "FLOW_OBS_CELLS_BEGIN\n12\n57 3\nFLOW_OBS_CELLS_END\n"
+                        "FLOW_OBS_CELLS_BEGIN ! two gauges\n12 ! pier\n57 east gauge\n"
+                        "FLOW_OBS_CELLS_END\n"
                         "TIME_SERIES_INCREMENT 60\n")
                   .empty());
+  // A word after a cell is a comment.
+  EXPECT_EQ(con.output(), "");
   const auto& o = out_def.obsgrp(2);
   EXPECT_TRUE(o.on);
   EXPECT_TRUE(out_def.tseries);
@@ -392,6 +396,35 @@ TEST_F(OutputSettings, ObservationBlockFillsItsGroup) {
   EXPECT_FLOAT_EQ(o.increment, 900.0f);
   EXPECT_FLOAT_EQ(out_def.obsgrp(1).increment, 60.0f);
   EXPECT_FALSE(out_def.obsgrp(1).on);
+}
+
+// One cell a line: cells written on one line are not all observed, so the line is named; a
+// value on the list's BEGIN or END line stops the run at that line.
+TEST_F(OutputSettings, ObservationLinesHoldingMoreValues) {
+  {
+    ConsoleCapture con;
+    run_cards("ELEV_OBS_CELLS_BEGIN\n5 6 7\n9\nELEV_OBS_CELLS_END\n");
+    const auto& o = out_def.obsgrp(1);
+    ASSERT_EQ(o.ncells, 2);
+    EXPECT_EQ(o.cells(1), 5);
+    EXPECT_EQ(o.cells(2), 9);
+    const std::string card = file("bay.zrcards");
+    EXPECT_EQ(
+        con.lines(),
+        (std::vector<std::string>{
+            "WARNING: Observation cell line 2 of " + card + " holds more values than it takes: 6 7",
+            "  Each line of the list gives one cell: cell 5 is observed, the values after "
+            "it are not",
+            "  Line 2 of " + card + ": 5 6 7"}));
+  }
+  for (const char* text : {"ELEV_OBS_CELLS_BEGIN 2\n5\n9\nELEV_OBS_CELLS_END\n",
+                           "ELEV_OBS_CELLS_BEGIN\n5\n9\nELEV_OBS_CELLS_END 2\n"}) {
+    SCOPED_TRACE(text);
+    ConsoleCapture con("\n");
+    EXPECT_THROW(run_cards(text), FatalStop);
+    EXPECT_NE(con.output().find("holds more values than it takes: 2\n"), std::string::npos)
+        << con.output();
+  }
 }
 
 TEST_F(OutputSettings, IgnoredCardsAreClaimedAndOthersLeft) {

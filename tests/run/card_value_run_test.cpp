@@ -21,6 +21,9 @@ class CardValueRun : public test::RunTest {
     RunTest::SetUp();
     d = dir.path().string() + "/";
     head = test::write_dambreak(d) + "DURATION_RUN 4.0 sec\nHYDRO_TIMESTEP 2.0 sec\n";
+    // A Boundary ID file of one string, for the boundary blocks' card lines (each stops before
+    // the string is read).
+    test::write_file(d + "west.bid", "1\n");
   }
   // The structures of a run stay in their module after it: the tests that follow in this
   // program step grids of their own without them.
@@ -54,6 +57,15 @@ std::string culvert_line(const std::string& width, const std::string& height,
                          const std::string& manning) {
   return "CULVERT 1  50 90 2 0 " + width + " " + height + " -1 -1 " + length + " " + entry + " " +
          exit + " 0.5 0.5 " + darcy + " " + manning + " 0 0\n";
+}
+
+// A boundary block on the west string: its NAME line, its CELLSTRING line and its forcing block.
+std::string boundary_block(const std::string& name = "  NAME \"West\"\n",
+                           const std::string& string = "  CELLSTRING west.bid 1\n",
+                           const std::string& forcing =
+                               "  WSE_BEGIN\n    WSE_CONSTANT 0.0 m\n"
+                               "  WSE_END\n") {
+  return "BOUNDARY_BEGIN\n" + name + string + forcing + "BOUNDARY_END\n";
 }
 
 std::string culvert_block(const std::string& line) {
@@ -205,10 +217,17 @@ TEST_F(CardValueRun, ImpossibleValuesStopAtTheirCard) {
        "(A head loss coefficient must lie between 0 and 100)"},
       {culvert_line("1.5", "1", "10", "0.5", "1", "-0.04", "0.02"), 0,
        "ERROR: Invalid Darcy friction factor of culvert 1 on card CULVERT: -0.04",
-       "(must be 0 or more)"},
+       "(A Darcy friction factor must lie between 0 and 1)"},
       {culvert_line("1.5", "1", "10", "0.5", "1", "0.04", "-0.02"), 0,
-       "ERROR: Invalid Manning coefficient of culvert 1 on card CULVERT: -0.02",
-       "(must be 0 or more)"},
+       "ERROR: Invalid Manning coefficient of culvert 1 on card CULVERT: -0.02 s/m^(1/3)",
+       "(A Manning coefficient must lie between 0 and 0.2 s/m^(1/3))"},
+      // Friction values a hundred times too large (0.04 and 0.02 mistyped), which shut the barrel.
+      {culvert_line("1.5", "1", "10", "0.5", "1", "4", "0.02"), 0,
+       "ERROR: Invalid Darcy friction factor of culvert 1 on card CULVERT: 4",
+       "(A Darcy friction factor must lie between 0 and 1)"},
+      {culvert_line("1.5", "1", "10", "0.5", "1", "0.04", "2"), 0,
+       "ERROR: Invalid Manning coefficient of culvert 1 on card CULVERT: 2 s/m^(1/3)",
+       "(A Manning coefficient must lie between 0 and 0.2 s/m^(1/3))"},
       // A culvert wider than any opening built.
       {culvert_line("1e20", "1", "10", "0.5", "1", "0.04", "0.02"), 0,
        "ERROR: Invalid width of culvert 1 on card CULVERT: 1e20 m", "(must be at most 10000 m)"},
@@ -233,6 +252,24 @@ TEST_F(CardValueRun, ImpossibleValuesStopAtTheirCard) {
       {culvert_block("  ENTRY_HEAD_LOSSES -999 -999\n"), 3,
        "ERROR: Invalid entry loss of culvert 1 on card ENTRY_HEAD_LOSSES: -999",
        "(A head loss coefficient must lie between 0 and 100)"},
+      // A string id typed with a letter O for a zero: no string has it.
+      {boundary_block("  NAME \"West\"\n", "  CELLSTRING west.bid 1O\n"), 2,
+       "ERROR: Invalid value 1O for card CELLSTRING",
+       "The id of a string in a .bid or .2dm file is a whole number"},
+      // Friction values of the block: the line's range, not a silent floor for a negative.
+      {culvert_block("  DARCY_FRICTION_FACTOR -5\n"), 3,
+       "ERROR: Invalid Darcy friction factor of culvert 1 on card DARCY_FRICTION_FACTOR: -5",
+       "(A Darcy friction factor must lie between 0 and 1)"},
+      {culvert_block("  DARCY_FRICTION_FACTOR 40\n"), 3,
+       "ERROR: Invalid Darcy friction factor of culvert 1 on card DARCY_FRICTION_FACTOR: 40",
+       "(A Darcy friction factor must lie between 0 and 1)"},
+      {culvert_block("  MANNINGS_COEFFICIENT -0.02\n"), 3,
+       "ERROR: Invalid Manning coefficient of culvert 1 on card MANNINGS_COEFFICIENT: -0.02 "
+       "s/m^(1/3)",
+       "(A Manning coefficient must lie between 0 and 0.2 s/m^(1/3))"},
+      {culvert_block("  MANNINGS_COEFFICIENT 2\n"), 3,
+       "ERROR: Invalid Manning coefficient of culvert 1 on card MANNINGS_COEFFICIENT: 2 s/m^(1/3)",
+       "(A Manning coefficient must lie between 0 and 0.2 s/m^(1/3))"},
       {culvert_block("  OUTFLOW_ANGLES 0 1e6\n"), 3,
        "ERROR: Invalid outflow angle of culvert 1 on card OUTFLOW_ANGLES: 1e6 deg",
        "(An outflow angle must lie between -360 and 360 deg)"},
@@ -323,6 +360,26 @@ TEST_F(CardValueRun, LinesHoldingMoreValuesStopAtTheirLine) {
        "ERROR: Invalid kind on card TIDE_GATE: -1.0"},
       // A number too many on a card of one value.
       {"MANNINGS_N_CONSTANT 0.025 0.03\n", 0, "MANNINGS_N_CONSTANT", "0.03"},
+      // Boundary blocks: two strings meant where a card names one, a decimal comma in the id, a
+      // number after a discharge's units word, and numbers on lines that take none.
+      {boundary_block("  NAME \"West\"\n", "  CELLSTRING west.bid 1 2\n"), 2, "CELLSTRING", "2"},
+      {boundary_block("  NAME \"West\"\n", "  CELLSTRING west.bid 1,5\n"), 2, "CELLSTRING", "5"},
+      {boundary_block("  NAME \"West\"\n", "  CELLSTRING west.bid 1\n",
+                      "  FLUX_BEGIN\n    FLUX_CONSTANT 150.0 m^3/s 5\n  FLUX_END\n"),
+       4, "FLUX_CONSTANT", "5"},
+      {boundary_block("  NAME \"West\"\n", "  CELLSTRING west.bid 1\n",
+                      "  WSE_BEGIN\n    WSE_CONSTANT 0.0 m\n  WSE_END 3\n"),
+       5, "WSE_END", "3"},
+      {boundary_block("  NAME \"River\" 3\n"), 1, "NAME", "3"},
+      {"BOUNDARY_BEGIN 1\n  CELLSTRING west.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 0.0 m\n"
+       "  WSE_END\nBOUNDARY_END\n",
+       0, "BOUNDARY_BEGIN", "1"},
+      // A culvert block's end line.
+      {"CULVERT_BEGIN\n  NUMBER_CULVERTS 1\n  CELLS 50 90\nCULVERT_END 1\n", 3, "CULVERT_END", "1"},
+      // Dataset cards after their file and path, and the start date after its time.
+      {"HARDBOTTOM_DATASET dam_grid.h5 \"Grid/Datasets/Hard\" 5\n", 0, "HARDBOTTOM_DATASET", "5"},
+      {"D50_DATASET dam_grid.h5 \"Grid/Datasets/D50\" 0.2\n", 0, "D50_DATASET", "0.2"},
+      {"STARTING_DATE_TIME 2013-06-17 00:00:00 5\n", 0, "STARTING_DATE_TIME", "5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cards);

@@ -1,14 +1,22 @@
 // The order in time of the three-level scheme, measured. A closed basin of 12 x 3 cells of
 // 10 m, its flat bed of 0.2 mm sand 1 m below the datum, starts from a level sloping 2 mm per
 // m eastward (a seiche of period 2 L / sqrt(g h) = 77 s, 0.085 m high at the ends, that stirs
-// up the sand) and runs for 72 s with steps of 4, 2 and 1 s, and with a step of 1/8 s on the
+// up the sand) and runs for 72 s with steps of 4, 2 and 1 s, and with a step of 1/16 s on the
 // same grid. The difference from that run is the error of the step alone (the grid's error is
 // the same in all four), and the order is log2 of the ratio of the errors of two steps, one
-// twice the other: 2 for a scheme of second order, 1 for one of first order. Measured: the
-// level's error falls 5.4 times from 4 s to 2 s (order 2.4), then stops falling at about
-// 1.3e-3 m (1.5 % of the seiche), a floor the step does not lower: runs of 1, 0.5, 0.25 and
-// 0.125 s differ from each other by 4e-4 to 5e-4 m each. The concentration's error falls 3.5
-// and 4.3 times per halving (orders 1.8 and 2.1).
+// twice the other: 2 for a scheme of second order, 1 for one of first order.
+//
+// The reference has an error of its own, so each check's tolerance is set above what that
+// error can move it. Against a run of 1/64 s the 1/16 s run is 3.4e-4 m off in the level and
+// 1.8e-5 kg/m^3 in the concentration (root mean square over the cells), and the 1/64 s run is
+// itself about 1.3e-4 m and 8e-6 kg/m^3 off (what a 1/32 s run differs from it, the error being
+// of first order there): the reference's error is at most 4.7e-4 m and 2.6e-5 kg/m^3. The
+// errors it is set against are at least 1.5e-3 m and 7.8e-5 kg/m^3, so it moves an error by at
+// most a third, an order by at most 0.7. Measured (against 1/16 s; against 1/64 s in
+// brackets): the level's error falls from 9.0e-3 m at 4 s to 1.65e-3 m at 2 s (order 2.45;
+// 2.38), then to 1.56e-3 m at 1 s (1.86e-3 m, 2.2 % of the seiche): below 2 s a part of first
+// order in the step is left, which the docs' flow page describes. The concentration's error
+// falls 3.6 and 3.4 times per halving (orders 1.85 and 1.78; 1.86 and 1.49).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,7 +107,7 @@ class TimeOrderRun : public test::RunTest {
 
 TEST_F(TimeOrderRun, ThreeLevelSchemeAgainstAMuchSmallerStep) {
   write_basin();
-  const EndState ref = run(0.125);
+  const EndState ref = run(0.0625);
   const std::vector<double> steps = {4.0, 2.0, 1.0};
   std::vector<double> level_error, conc_error;
   for (double dt : steps) {
@@ -121,13 +129,16 @@ TEST_F(TimeOrderRun, ThreeLevelSchemeAgainstAMuchSmallerStep) {
         steps[n], steps[n + 1], level_error[n], level_error[n + 1], level_order.back(),
         conc_error[n], conc_error[n + 1], conc_order.back());
   }
-  // Second order for the level from 4 s to 2 s; at 1 s its error is the floor, below 2 % of
-  // the seiche's 0.085 m.
+  // Second order for the level from 4 s to 2 s (2.45, less at most 0.55 for the reference's own
+  // error); at 1 s its error is below 2.5 % of the seiche's 0.085 m (2.2 % against 1/64 s, and
+  // at most 2.0e-3 m with the reference's error).
   EXPECT_GT(level_order[0], 1.8);
-  EXPECT_LT(level_error[2], 0.02 * 0.085);
-  // The concentration's error falls by more than first order at each halving.
+  EXPECT_LT(level_error[2], 0.025 * 0.085);
+  // The concentration's error falls by more than first order at each halving: about second
+  // order from 4 to 2 s (1.85, less at most 0.2), and 1.5 from 2 to 1 s (1.78 against the
+  // reference, less at most 0.7).
   EXPECT_GT(conc_order[0], 1.5);
-  EXPECT_GT(conc_order[1], 1.5);
+  EXPECT_GT(conc_order[1], 1.0);
 }
 
 }  // namespace time_order

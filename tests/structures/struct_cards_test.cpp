@@ -76,6 +76,9 @@ TEST_F(StructCards, BlockValuesWithDefaultsAndLowerLimits) {
       {"  RADIUS 0.5 0.5 0.5 0.5\n  WIDTH 2.0 2.0 2.0 2.0\n", 1.0f, 2.0f, 0.04f, 0.02f, 0.5f, 0.5f},
       {"  DARCY_FRICTION_FACTOR 0 0 0 0\n  MANNINGS_COEFFICIENT 0 0 0 0\n", 0.0f, 0.0f, 0.001f,
        0.001f, 0.5f, 0.5f},
+      // the upper edges of the friction ranges are taken
+      {"  DARCY_FRICTION_FACTOR 1 1 1 1\n  MANNINGS_COEFFICIENT 0.2 0.2 0.2 0.2\n", 0.0f, 0.0f,
+       1.0f, 0.2f, 0.5f, 0.5f},
       // losses at the edges of their range (0 to 100) are taken; below 0 they stop the run
       {"  ENTRY_HEAD_LOSSES 0 0.3 0 0.3 0 0.3 0 0.3\n"
        "  EXIT_HEAD_LOSSES 0.7 100 0.7 100 0.7 100 0.7 100\n",
@@ -130,8 +133,10 @@ TEST_F(StructCards, LongBlockIsReadToItsEndAndUnknownWordsOnlyWarn) {
   const auto unclaimed = offer(text);
   EXPECT_EQ(unclaimed, std::vector<std::string>{"MANNING_N"});
   EXPECT_FLOAT_EQ(struct_def.cvheight(1), 0.8f);
-  ASSERT_EQ(console.size(), 1u);
+  ASSERT_EQ(console.size(), 3u);
   EXPECT_EQ(console[0], "WARNING: Card BARREL_SHAPE not found");
+  EXPECT_EQ(console[1], "  Line 23 of levee.zrcards:   BARREL_SHAPE ROUND");
+  EXPECT_EQ(console[2], "  The line is passed over");
 }
 
 TEST_F(StructCards, BlockWithoutEndStopsNamingFileAndFirstLine) {

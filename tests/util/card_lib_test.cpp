@@ -449,17 +449,48 @@ TEST_F(CardBndId, UnsupportedFileTypeStops) {
                    "  File must be *.h5, *.2dm, or *.bid", "  Press any key to continue"}));
 }
 
-TEST_F(CardBndId, MissingOrUnreadableIdWarnsAndKeepsTheId) {
-  for (const char* line : {"BOUNDARY_ID_FILE north.bid", "BOUNDARY_ID_FILE north.bid three"}) {
-    claim(line);
-    ConsoleCapture cap;
-    std::string file, idtext = "old";
+// Without a readable id no string can be read: the card stops at its line, naming the value,
+// rather than the file's reader later with an id of no string.
+TEST_F(CardBndId, MissingUnreadableOrSplitIdStopsAtTheCard) {
+  const struct {
+    const char* line;
+    Lines head;  // the stop's lines before the card's line
+  } cases[] = {
+      {"BOUNDARY_ID_FILE north.bid",
+       {"ERROR: Missing value for card BOUNDARY_ID_FILE",
+        "  The card names the Boundary ID file and, after it, the string's id in it"}},
+      {"BOUNDARY_ID_FILE north.bid ! the west string",
+       {"ERROR: Missing value for card BOUNDARY_ID_FILE",
+        "  The card names the Boundary ID file and, after it, the string's id in it"}},
+      // a letter O typed for a zero
+      {"BOUNDARY_ID_FILE north.bid 1O",
+       {"ERROR: Invalid value 1O for card BOUNDARY_ID_FILE",
+        "  The id of a string in a .bid or .2dm file is a whole number"}},
+      {"BOUNDARY_ID_FILE mesh.2dm three",
+       {"ERROR: Invalid value three for card BOUNDARY_ID_FILE",
+        "  The id of a string in a .bid or .2dm file is a whole number"}},
+      // two strings meant, one taken
+      {"BOUNDARY_ID_FILE north.bid 1 2",
+       {"ERROR: Card BOUNDARY_ID_FILE on line 1 of case.zrcards holds more values than it "
+        "takes: 2"}},
+      {"BOUNDARY_ID_FILE north.bid 1,5",
+       {"ERROR: Card BOUNDARY_ID_FILE on line 1 of case.zrcards holds more values than it "
+        "takes: 5",
+        "  A number's decimal mark is a point (0.025): a comma separates two values"}},
+      {"BOUNDARY_ID_FILE bay.h5 Boundaries/Strings#4 5",
+       {"ERROR: Card BOUNDARY_ID_FILE on line 1 of case.zrcards holds more values than it "
+        "takes: 5"}},
+  };
+  for (const auto& c : cases) {
+    claim(c.line);
+    ConsoleCapture cap("\n");
+    std::string file, idtext;
     int id = 5;
-    CARD_BNDID_FILE(carddir, file, idtext, id);
-    EXPECT_EQ(file, carddir + "north.bid") << line;
-    EXPECT_EQ(id, 5) << line;
-    EXPECT_EQ(cap.lines(), Lines{"WARNING: Could not read value for card BOUNDARY_ID_FILE"})
-        << line;
+    EXPECT_THROW(CARD_BNDID_FILE(carddir, file, idtext, id), FatalStop) << c.line;
+    const Lines out = cap.lines();
+    ASSERT_GT(out.size(), c.head.size()) << c.line;
+    EXPECT_EQ(Lines(out.begin(), out.begin() + static_cast<long>(c.head.size())), c.head) << c.line;
+    EXPECT_EQ(out[c.head.size()], std::string("  Line 1 of case.zrcards: ") + c.line) << c.line;
   }
 }
 
