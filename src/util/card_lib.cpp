@@ -142,7 +142,7 @@ void CARD_VALUE_UNITS(const CardFileState& cf, std::string_view defunits, std::s
 }
 
 std::string card_units_word(std::size_t taken, std::string_view defunits, const CardFileState& cf) {
-  const CardLine cl(card_current_line(cf));
+  const CardLine cl(cf);
   const ListItem* u = cl.item(taken + 1);
   if (!u || comment_item(*u)) {
     card_line_whole(taken, cf);
@@ -155,7 +155,7 @@ std::string card_units_word(std::size_t taken, std::string_view defunits, const 
 }
 
 void card_no_units_word(std::size_t taken, std::string_view rule, const CardFileState& cf) {
-  const CardLine cl(card_current_line(cf));
+  const CardLine cl(cf);
   const ListItem* u = cl.item(taken + 1);
   if (!u || u->quoted || comment_item(*u)) return;
   int position = 0, type = 0, status = 0;
