@@ -130,6 +130,13 @@ class SteerHot : public ::testing::Test {
     s.tidewave = -0.2f / 3.0f;
     s.nsteer = 4;
     s.nspecskip = 6;
+    // Three wave runs from 0.5 s at intervals of 600.25 to 1000 s: the next wave time lies
+    // between 0.5 + 3 x 600.25 = 1801.25 s and 0.5 + 3 x 1000 = 3000.5 s, one interval of
+    // 899.81 s after the previous one.
+    s.tsteer0 = 0.5;
+    s.dtsteermin = 600.25;
+    s.dtsteermax = 1000.0;
+    s.wavespan = true;
     if (mode == 3) {
       wave_def.wvdep.resize(3, 2, 0.0f);
       for (int i = 1; i <= 3; ++i)
@@ -180,6 +187,8 @@ class SteerHot : public ::testing::Test {
     wave_def = WaveDef{};
     if (mode == 3) wave_def.wvdep.resize(3, 2, 7.0f);
     run_def.runmode = mode;
+    // The restart time lies between the two wave times.
+    run_def.timesec = 2000.0;
     hot_def.coldstart = false;
     hot_def.initfile = file_;
   }
@@ -227,6 +236,10 @@ TEST_F(SteerHot, StateComesBackBitForBitInTwoMoves) {
     EXPECT_EQ(s.nspecskip, 6);
     if (mode == 3) {
       EXPECT_EQ(wave_def.itms, 4);
+      EXPECT_TRUE(s.wavespan);
+      EXPECT_EQ(s.tsteer0, 0.5);
+      EXPECT_EQ(s.dtsteermin, 600.25);
+      EXPECT_EQ(s.dtsteermax, 1000.0);
       ASSERT_EQ(wave_def.wvdep.size(), 6);
       for (int k = 0; k < 6; ++k)
         EXPECT_TRUE(same_bits(wave_def.wvdep.data()[k], saved.wvdep[k])) << "wave point " << k;

@@ -354,7 +354,6 @@ struct BankStrongRiver {
   const char* step;    // HYDRO_TIMESTEP
   const char* mixing;  // cards added for the mixing layer ("" for the example's own)
   int steps;           // in 0.1 h
-  int ramp_steps;      // in the 0.05 h of the ramp
 };
 
 TEST_F(GradedBankExample, StrongRiverOverAThinMixingLayerKeepsItsSandAndItsFractions) {
