@@ -504,13 +504,13 @@ TEST_F(SteerHot, WetFlagsOfTheWavesFollowTheWritingRunsDryingDepth) {
     bool keep = true;   // the group keeps the writing run's drying depth
     std::string shown;  // empty: the state is read
   } cases[] = {
-      {"shallower than the writing run's drying depth", -0.03f},
+      {"shallower than the writing run's drying depth", -0.03f, true, ""},
       {"deeper than the writing run's drying depth", -0.2f, true,
        "ERROR: Value 0 is out of range\n"
        "  Entry 2 of property Restart/Steering/PROPERTIES/wetsteer\n  File: <file>\n"
        "  A cell with waves (0.5 m high) and a bed 0.2 m below the datum, more than the drying "
        "depth of the run that wrote the file (0.05 m), is wet for the waves: its flag must be 1\n"},
-      {"a group without the drying depth", -0.2f, false},
+      {"a group without the drying depth", -0.2f, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -522,8 +522,9 @@ TEST_F(SteerHot, WetFlagsOfTheWavesFollowTheWritingRunsDryingDepth) {
     steer_def.wetsteer(2) = 0.0f;
     hydro_def.hmin = 0.05f;
     steer_hotstart_write(file_);
-    if (!c.keep)
+    if (!c.keep) {
       ASSERT_EQ(test::damage_h5(file_, {{"Restart/Steering/PROPERTIES/Drying_Depth", 1, ""}}), "");
+    }
     continue_from_file(4);
     hydro_def.hmin = 0.01f;
     ConsoleCapture con;
