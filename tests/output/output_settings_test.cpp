@@ -322,7 +322,7 @@ TEST_F(OutputSettings, SavePointJoinsEveryGroupItNames) {
 
 TEST_F(OutputSettings, ObservationBlockFillsItsGroup) {
   EXPECT_TRUE(run_cards("FLOW_RATE_INCREMENT 900\n"
-                        "FLOW_OBS_CELLS_BEGIN\n12\n57 3\nFLOW_OBS_CELLS_END\n"
+                        "FLOW_OBS_CELLS_BEGIN\n12\n57\nFLOW_OBS_CELLS_END\n"
                         "TIME_SERIES_INCREMENT 60\n")
                   .empty());
   const auto& o = out_def.obsgrp(2);
