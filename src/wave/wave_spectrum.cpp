@@ -71,7 +71,6 @@ void read_nesting_header(RecordReader& in, int& nf, int& nd) {
     spectrum_error("The spectrum file " + in.file() + " ends before its header (numbers of " +
                    "frequencies, direction bins and spectrum points per record, azimuth of the " +
                    "parent grid)");
-  in.require_line_used("the header takes (four values)");
   nf = header_count(in, v[0], "the number of frequencies");
   nd = header_count(in, v[1], "the number of direction bins");
   const int np = header_count(in, v[2], "the number of spectrum points per record");
@@ -81,6 +80,7 @@ void read_nesting_header(RecordReader& in, int& nf, int& nd) {
   if (!(std::fabs(v[3]) <= kWaveLargestAngle))
     in.fail("the azimuth of the parent grid (degrees, at most 360 in magnitude)",
             fmt::format("{:g}", v[3]));
+  in.require_line_used("the header takes (four values)");
   w.wvnestnp = np;
   float az = static_cast<float>(v[3]);
   if (w.wvazim >= 330.0f && std::fabs(az) <= 10.0f) az += 360.0f;

@@ -69,16 +69,16 @@ TEST_F(AdcircRecords, LevelPairsReadAlikeHoweverTheyAreSplitOverLines) {
   }
 }
 
-TEST_F(AdcircRecords, VelocityLinesIgnoreExtraValuesAndLargeValuesWarn) {
+TEST_F(AdcircRecords, VelocityLinesReadAndLargeValuesWarn) {
   auto s = open("fort.64",
-                "run\nhdr\n0.0 1\n1 0.5 -0.25 99.0\n2 5.0 -5.0\n3 5.01 0.0\n"
+                "run\nhdr\n0.0 1\n1 0.5 -0.25 ! a comment\n2 5.0 -5.0\n3 5.01 0.0\n"
                 "60.0 2\n1 0 0\n2 0 0\n3 0 0\n");
   ConsoleCapture con;
   FORT64_READ(s, 3, t, u, v, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(t, 0.0);
   EXPECT_FLOAT_EQ(u(1), 0.5f);
-  EXPECT_FLOAT_EQ(v(1), -0.25f);  // the fourth value of the line is skipped
+  EXPECT_FLOAT_EQ(v(1), -0.25f);  // a comment after the values is let be
   EXPECT_FLOAT_EQ(u(2), 5.0f);
   EXPECT_FLOAT_EQ(u(3), 5.01f);
   const auto lines = con.lines();
@@ -116,6 +116,18 @@ TEST_F(AdcircRecords, TruncatedOrEndedFilesStopNamingFileAndTime) {
       {"far.63", "r\nh\n3600 1\n1 0.1\n2 0.2\n3 0.3\n1e30 2\n1 0.1\n2 0.2\n3 0.3\n", false,
        "Record time 1e+30 is out of range"},
       {"far.64", "r\nh\n1e30 1\n1 0 0\n2 0 0\n3 0 0\n", true, "Line 3: \"1e30\""},
+      // A number after a record's values: one too many, or a value split by a decimal comma.
+      // A level line would shift every level after it; a velocity line would lose it.
+      {"extra.63", "r\nh\n3600 1\n1 0.1\n2 0.2 7\n3 0.3\n", false,
+       "The level of node 2 at 3600 s on line 5 of"},
+      {"comma.63", "r\nh\n3600 1\n1 0.1\n2 -0,2\n3 0.3\n", false,
+       "holds more values than it takes: 2"},
+      {"last.63", "r\nh\n3600 1\n1 0.1\n2 0.2\n3 0.3 4\n7200 2\n", false,
+       "The level of node 3 at 3600 s on line 6 of"},
+      {"extra.64", "r\nh\n0 1\n1 0 0\n2 0 0 1.0\n3 0 0\n", true,
+       "The velocity of node 2 at 0 s on line 5 of"},
+      {"comma.64", "r\nh\n0 1\n1 0 0\n2 0,5 0\n3 0 0\n", true,
+       "A number's decimal mark is a point"},
   };
   for (const auto& c : cases) {
     auto s = open(c.name, c.text);

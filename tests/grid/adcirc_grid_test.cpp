@@ -12,8 +12,8 @@
 namespace zor {
 namespace {
 
-// Two triangles on the unit square; the second element line gives 4 corners (read as a
-// triangle from its first three), commas separate some values, boundary segments follow.
+// Two triangles on the unit square; commas separate some values, a comment follows a node's
+// values, boundary segments follow.
 constexpr const char* kTwoTriangles =
     "square mesh\n"
     "2 4\n"
@@ -22,7 +22,7 @@ constexpr const char* kTwoTriangles =
     "3 1.0 1.0 7.5 extra values ignored\n"
     "4 0.0 1.0D0 8.5\n"
     "1 3 1 2 3\n"
-    "2 4 1 3 4 9\n"
+    "2 3 1 3 4\n"
     "1 = Number of open boundaries\n"
     "2 = Total number of open boundary nodes\n";
 

@@ -95,7 +95,7 @@ const char* kTsdHeader =
     "\"Water level\"  \"Station 1\"       3       2  \"01/01/2000 12:00:00\"\n";
 
 TEST_F(TseriesRead, TsdWithAndWithoutTheTimeSeriesLineGivesTheSameSeries) {
-  const std::string body = std::string(kTsdHeader) + "0.0 1.25 -0.5 7 7\n0.5, 1.5, -0.25\n";
+  const std::string body = std::string(kTsdHeader) + "0.0 1.25 -0.5 ! 7 7\n0.5, 1.5, -0.25\n";
   for (const std::string& text : {body, "TIME_SERIES\n" + body}) {
     const std::string f = make("gauge.tsd", text);
     std::string title, name;

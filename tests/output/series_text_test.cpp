@@ -120,7 +120,7 @@ class ObsCards : public ::testing::Test {
 
 TEST_F(ObsCards, ListReadsToItsEndCard) {
   const std::string next = read_list(
-      "ELEV_OBS_CELLS_BEGIN\n12\n\n57 3 extra words\n  130\nELEV_OBS_CELLS_END\nNEXT_CARD 1\n");
+      "ELEV_OBS_CELLS_BEGIN\n12\n\n57 ! a comment, 3 words\n  130\nELEV_OBS_CELLS_END\nNEXT_CARD 1\n");
   EXPECT_EQ(cells(), (std::vector<int>{12, 57, 130}));
   EXPECT_TRUE(out_def.tseries);
   EXPECT_EQ(next, "NEXT_CARD 1");

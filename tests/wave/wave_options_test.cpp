@@ -54,7 +54,7 @@ TEST_F(WaveOptionsFile, PositionalLineOfFourteenValues) {
 // there.
 TEST_F(WaveOptionsFile, PositionalCellLists) {
   read_options("1 0 0 0 -2 0 0 0 0 0 1.0 x 0.5 0.3" + std::string(60, ' ') + "!iprp\n" +
-               "3 4 99 99\n5\n6\n2\n7 8\n9 10\n");
+               "3 4 ! 99 99\n5\n6\n2\n7 8\n9 10\n");
   const auto& o = wave_opts;
   EXPECT_EQ(o.kout, -2);
   EXPECT_FLOAT_EQ(o.bf, 0.0f);  // "x" ended the list: default
