@@ -418,7 +418,9 @@ void wave_skip_hotstart() {
     }
     bool whole = head == RecordReader::ok;
     if (whole) {
-      in.require_line_used("the case record takes (five values)");
+      // A nesting record's line goes on with the point's position and height, which the skip
+      // passes over; the run that wrote the hot-start file read those lines whole.
+      if (wave_opts.ibnd == 0) in.require_line_used("the case record takes (five values)");
       wave_check_stamp(in, v[0]);
       w.wvws = static_cast<float>(v[1]);
       w.wvwd = static_cast<float>(v[2]);

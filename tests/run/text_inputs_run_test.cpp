@@ -183,15 +183,6 @@ const std::vector<Row>& rows() {
        2,
        "1500,5 50.0 25.0",
        "1500.5 50.0 25.0 30.0"},
-      {"obs-cells",
-       "dambreak",
-       "dambreak.zrcards",
-       {{"DURATION_RUN", "DURATION_RUN 4 sec"}},
-       {},
-       "dambreak.zrcards",
-       35,
-       "60,5",
-       "60 70"},
       {"bid",
        "nested_adcirc",
        "nested_adcirc.zrcards",
@@ -236,6 +227,8 @@ const std::vector<Row>& rows() {
 // where a row of their own stands: the name of that test.
 const std::map<std::string, std::string> kDrivenElsewhere = {
     {"cards", "tests/util/line_whole_test.cpp (LineWhole)"},
+    // A number after an observation cell warns and the cell alone is observed.
+    {"obs-cells", "tests/output/output_settings_test.cpp (ObservationLinesHoldingMoreValues)"},
     {"wave-depth", "tests/wave/wave_input_table_test.cpp"},
     {"wave-structures", "tests/wave/wave_input_table_test.cpp"},
 };
