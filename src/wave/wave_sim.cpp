@@ -164,6 +164,7 @@ void WAVE_READ_SIM(const std::string& name) {
     if (!list_parse(items[k].text, head[k]))
       sim.fail("the grid origin x0, y0 and azimuth (columns 11-90)", items[k].text);
   }
+  line_taken_whole(numbers, items, 3, "The grid origin record", 1, name);
   // The azimuth is a turn within one circle.
   if (!(std::fabs(head[2]) <= kWaveLargestAngle))
     sim.fail("the grid azimuth (degrees, at most 360 in magnitude)", items[2].text);

@@ -240,6 +240,35 @@ TEST_F(ParentSetup, TelescopingGridErrors) {
   EXPECT_TRUE(names(out, "   Make sure path is assigned to parent grid."));
 }
 
+// A cell or count record holding a number more than it takes stops naming the file and the
+// line: a decimal comma splits x in two and leaves the depth over, or a number follows the
+// depth or the count.
+TEST_F(ParentSetup, TelescopingGridRecordsAreTakenWhole) {
+  const std::string c2 = "2 15 5 10 10 0 0 0 0 0 0 1 0 -1\n";
+  struct Case {
+    std::string text;
+    const char* said;
+    bool comma;
+  };
+  const Case cases[] = {
+      {"h\n0 0 0 2\n1 5,5 5 10 10 2 0 0 0 0 0 0 0 -1\n" + c2, "Cell record 1 on line 3 of ", true},
+      {"h\n0 0 0 2\n1 5 5 10 10 2 0 0 0 0 0 0 0 -1 7\n" + c2, "Cell record 1 on line 3 of ", false},
+      {"h\n0 0 0 2 6\n1 5 5 10 10 2 0 0 0 0 0 0 0 -1\n" + c2, "The cell count record on line 2 of ",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    test::write_file(dir_ / "bad.tel", c.text);
+    par = parent_sim_type{};
+    par.grdfile = path("bad.tel");
+    const auto out = stops([&] { PARENT_GRID_READ(par); });
+    EXPECT_TRUE(
+        names(out, std::string(c.said) + path("bad.tel") + " holds more values than it takes"))
+        << testing::PrintToString(out);
+    EXPECT_EQ(names(out, "decimal mark is a point"), c.comma) << testing::PrintToString(out);
+  }
+}
+
 // ---- Cartesian parent grid ----
 
 class CartesianParent : public ParentSetup {

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/console.h"
@@ -304,6 +305,29 @@ TEST_F(TidalDbGrid, FaultsStopNamingTheFileOrName) {
   lines = stops([&] { read("LEPROVOST", {"S2"}, {{6.0f, 40.5f}}); });
   EXPECT_TRUE(has(lines, "nlon = 35")) << testing::PrintToString(lines);
   EXPECT_TRUE(has(lines, (db() / "S2.legi").string()));
+
+  // A record holding a number more than it takes stops naming the file and the line: a
+  // decimal comma in the first spacing ("0.5,5" read as 0.5 and 5) leaves the second spacing
+  // over; a number after the numbers of columns and rows.
+  const std::string whole = grid_text(GridSpec{}, uniform);
+  auto line_at = [&](int n) {
+    std::size_t b = 0;
+    for (int k = 1; k < n; ++k) b = whole.find('\n', b) + 1;
+    return std::pair{b, whole.find('\n', b)};
+  };
+  std::string comma = whole;
+  comma.insert(whole.find(' ', line_at(3).first), ",5");
+  std::string extra = whole;
+  extra.insert(line_at(4).second, " 7");
+  for (const auto& [text, line, said_comma] :
+       {std::tuple{comma, 3, true}, std::tuple{extra, 4, false}}) {
+    test::write_file(db() / "S2.legi", text);
+    lines = stops([&] { read("LEPROVOST", {"S2"}, {{6.0f, 40.5f}}); });
+    EXPECT_TRUE(has(lines, "on line " + std::to_string(line) + " of " +
+                               (db() / "S2.legi").string() + " holds more values than it takes"))
+        << testing::PrintToString(lines);
+    EXPECT_EQ(has(lines, "decimal mark is a point"), said_comma) << testing::PrintToString(lines);
+  }
 
   // A file that ends inside a row.
   std::string cut = grid_text(GridSpec{}, uniform);

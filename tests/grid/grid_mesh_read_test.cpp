@@ -274,6 +274,46 @@ TEST_F(MeshTest, BadFilesStopNamingFileAndLine) {
   }
 }
 
+// A node or element line holding a number more than its record (a decimal comma splits one
+// value in two and leaves the last over) stops naming the file and the line; an element's
+// material id after its node ids is the one number let be.
+TEST_F(MeshTest, RecordLinesAreTakenWhole) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
+    const char* left;
+    bool comma;
+  };
+  const Case cases[] = {
+      {"decimal comma in a node's x", "ND 1 0 0 1\nND 2 1,5 0 1\nND 3 0 1 1\nE3T 1 1 2 3\n", 2,
+       "holds more values than it takes: 1", true},
+      {"a number too many on a node", "ND 1 0 0 1\nND 2 1 0 1 7\nND 3 0 1 1\nE3T 1 1 2 3\n", 2,
+       "holds more values than it takes: 7", false},
+      {"a number after the material id", kNodes + "E3T 1 1 2 3 1 4\n", 5,
+       "holds more values than it takes: 4", false},
+      {"a number after a quadrilateral's material id", kNodes + "E4Q 1 1 2 4 3 1 9\n", 5,
+       "holds more values than it takes: 9", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GRID_DEFAULTS();
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(read(c.text), FatalStop);
+    const auto out = cap.output();
+    EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << out;
+    EXPECT_NE(out.find(c.left), std::string::npos) << out;
+    EXPECT_NE(out.find("on line " + std::to_string(c.line) + " of " + mesh_path()),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("decimal mark") != std::string::npos, c.comma) << out;
+  }
+  // Comments after the records and a material id are let be.
+  GRID_DEFAULTS();
+  EXPECT_NO_THROW(read(kNodes + "E3T 1 1 2 3 1 ! west\nE3T 2 2 4 3\n"));
+  EXPECT_EQ(grid_def.ncells, 2);
+}
+
 TEST_F(MeshTest, MissingEmptyOrElementlessFilesStopNamingThePathTried) {
   struct Case {
     const char* name;

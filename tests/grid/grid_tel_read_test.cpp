@@ -354,6 +354,14 @@ TEST_F(TelGrid, BadFilesStopNamingFileAndLine) {
       {"seven faces", nine, 3, "Cell with 7 faces"},
       {"no active cell", "land\n0 0 0 1\n1 5 5 10 10 0 0 0 0 0 0 0 0 -999\n", 0,
        "has no active cell"},
+      // A record holding a number more than it takes: a decimal comma splits x in two and
+      // leaves the depth over; a number after the depth; a number after the cell count.
+      {"decimal comma in a cell's x", two + "1 5,5 5 10 10  0 0 2 0 0 0 0 0  1\n" + c2, 0,
+       "Cell record 1 on line 3 of "},
+      {"a number after the depth", two + c1 + "2 15 5 10 10 0 0 0 0 0 0 1 0  1 7\n", 0,
+       "Cell record 2 on line 4 of "},
+      {"a number after the count", "hdr\n0 0 0 2 5\n" + c1 + c2, 0,
+       "The cell count record on line 2 of "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -231,12 +231,18 @@ const std::map<std::string, std::string> kDrivenElsewhere = {
     {"obs-cells", "tests/output/output_settings_test.cpp (ObservationLinesHoldingMoreValues)"},
     {"wave-depth", "tests/wave/wave_input_table_test.cpp"},
     {"wave-structures", "tests/wave/wave_input_table_test.cpp"},
+    {"parent-tel", "tests/forcing/parent_setup_test.cpp (TelescopingGridRecordsAreTakenWhole)"},
+    {"tide-grid", "tests/forcing/tidedb_global_test.cpp (FaultsStopNamingTheFileOrName)"},
+    {"mesh", "tests/grid/grid_mesh_read_test.cpp (RecordLinesAreTakenWhole)"},
+    {"tel-grid", "tests/grid/grid_tel_read_test.cpp (BadFilesStopNamingFileAndLine)"},
+    {"wave-sim", "tests/wave/wave_sim_test.cpp (MalformedSimFileStops)"},
+    {"wave-fields", "tests/wave/wave_input_table_test.cpp (currents)"},
+    {"wave-cell-fields", "tests/wave/wave_input_table_test.cpp (friction)"},
 };
 
 // Kinds without a bundled example to change: their readers take the records whole as the others
 // do, but no row runs them through the program yet.
-const std::set<std::string> kNoExample = {"met-fleet", "wind-xy", "oceanweather", "parent-tel",
-                                          "tide-grid"};
+const std::set<std::string> kNoExample = {"met-fleet", "wind-xy", "oceanweather"};
 
 class TextInputsRun : public test::RunTest {
  protected:

@@ -155,6 +155,13 @@ TEST_F(WaveSimFile, MalformedSimFileStops) {
       {"ZOR       10.0 20.0\nDEP   x.dep\n", false, {"ERROR: ", "bad.sim", "line 1"}},
       {"ZOR       10.0 abc 0\n", false, {"ERROR: ", "bad.sim", "line 1", "\"abc\""}},
       {"KOLU      0 0 0\nDEP   x.dep\n", false, {"ERROR: ", "bad.sim", "line 1", "KOLU"}},
+      // A decimal comma splits y0 in two and leaves the azimuth over; a number too many.
+      {"ZOR       10.0 20,5 0\n",
+       false,
+       {"ERROR: ", "on line 1 of ", "bad.sim holds more values than it takes: 0", "decimal mark"}},
+      {"ZOR       10.0 20.0 0 7\n",
+       false,
+       {"ERROR: ", "on line 1 of ", "bad.sim holds more values than it takes: 7"}},
       {"ZOR       0 0 0\nOPTS  opt.std\nDEP\n", false, {"ERROR: ", "bad.sim", "line 3"}},
   };
   run_def.wavsimfile = "bad.sim";
