@@ -231,6 +231,8 @@ const std::map<std::string, std::string> kDrivenElsewhere = {
     {"obs-cells", "tests/output/output_settings_test.cpp (ObservationLinesHoldingMoreValues)"},
     {"wave-depth", "tests/wave/wave_input_table_test.cpp"},
     {"wave-structures", "tests/wave/wave_input_table_test.cpp"},
+    {"met-fleet", "tests/wind/wind_field_test.cpp (FleetLinesAreTakenWhole)"},
+    {"wind-xy", "tests/wind/wind_grid_coords_test.cpp (CoordinateFile)"},
     {"parent-tel", "tests/forcing/parent_setup_test.cpp (TelescopingGridRecordsAreTakenWhole)"},
     {"tide-grid", "tests/forcing/tidedb_global_test.cpp (FaultsStopNamingTheFileOrName)"},
     {"mesh", "tests/grid/grid_mesh_read_test.cpp (RecordLinesAreTakenWhole)"},
@@ -242,7 +244,7 @@ const std::map<std::string, std::string> kDrivenElsewhere = {
 
 // Kinds without a bundled example to change: their readers take the records whole as the others
 // do, but no row runs them through the program yet.
-const std::set<std::string> kNoExample = {"met-fleet", "wind-xy", "oceanweather"};
+const std::set<std::string> kNoExample = {"oceanweather"};
 
 class TextInputsRun : public test::RunTest {
  protected:

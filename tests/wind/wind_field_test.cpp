@@ -575,6 +575,39 @@ TEST_F(WindField, GridSizeTheFileDoesNotHoldStops) {
   }
 }
 
+// A speed or direction line of a fleet file holding a number more than it takes stops the
+// set-up naming the file and the line: a decimal comma ("10,5" read as 10 and 5) or a second
+// number on the line.
+TEST_F(WindField, FleetLinesAreTakenWhole) {
+  struct Case {
+    const char* line3;  // the second speed of the first snapshot
+    const char* left;
+    bool comma;
+  };
+  for (const Case& c : {Case{"10,5", "Speed 2 on line 3 of ", true},
+                        Case{"10.0 7", "Speed 2 on line 3 of ", false}}) {
+    SCOPED_TRACE(c.line3);
+    make(3, 2);
+    std::string text = "2013061700\n10.0\n" + std::string(c.line3) + "\n";
+    for (int n = 0; n < 10; ++n) text += "10.0\n";
+    for (int n = 0; n < 12; ++n) text += "90.0\n";
+    test::write_file(dir / "fleet.dat", text);
+    auto& w = wind_def;
+    w.wndfile = "fleet.dat";
+    w.wndfldon = true;
+    w.presfldon = false;
+    w.wndfldkind = kWndFleet;
+    ConsoleCapture con;
+    EXPECT_THROW(WIND_INIT(), FatalStop);
+    const std::string out = con.output();
+    EXPECT_NE(out.find(std::string(c.left) + (dir / "fleet.dat").string() +
+                       " holds more values than it takes"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("decimal mark is a point") != std::string::npos, c.comma) << out;
+  }
+}
+
 // A pressure field needs a wind field.
 TEST_F(WindField, PressureWithoutWindStops) {
   make(3, 2);
