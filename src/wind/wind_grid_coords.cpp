@@ -143,8 +143,24 @@ void check_single_file(const WindDef& w) {
                               records, records / n, records % n));
 }
 
+// The speeds and directions of a fleet snapshot after its date line, each line taken whole
+// (a decimal comma or a second number stops, naming the file and the line). Gives the number
+// read: 2 n for a whole snapshot, fewer when the file ends or a value is unreadable (left to
+// the snapshot reader, which reports it when it comes to it).
+long long fleet_values(std::ifstream& in, const WindDef& w, long long n, int& lineno) {
+  for (long long k = 1; k <= 2 * n; ++k) {
+    float v = 0.0f;
+    const int s =
+        read_free_values(in, &v, 1, &lineno, w.wndfile,
+                         fmt::format("{} {}", k <= n ? "Speed" : "Direction", k <= n ? k : k - n));
+    if (s != 0) return k - 1;
+  }
+  return 2 * n;
+}
+
 // Fleet file: the first snapshot is its date line, a speed and a direction per point, and
-// then the file ends or the next date line follows.
+// then the file ends or the next date line follows; the later snapshots' lines are taken
+// whole as well.
 void check_fleet_file(const WindDef& w) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
   std::ifstream in = text_input(w.wndfile);
@@ -165,11 +181,18 @@ void check_fleet_file(const WindDef& w) {
   }
   while (read_text_line(in, line, &lineno)) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    if (fleet_date_line(line)) return;
+    if (fleet_date_line(line)) break;
     grid_mismatch(w, w.wndfile, "GRID_PARAM",
                   fmt::format("Line {} follows the {} speeds and directions of the first "
                               "snapshot but is not a date line: \"{}\"",
                               lineno, 2 * n, line));
+  }
+  // The later snapshots: a date line, then the values; what does not fit is the reader's.
+  while (fleet_values(in, w, n, lineno) == 2 * n) {
+    while (read_text_line(in, line, &lineno) &&
+           line.find_first_not_of(" \t") == std::string::npos) {
+    }
+    if (!in || !fleet_date_line(line)) return;
   }
 }
 

@@ -577,20 +577,32 @@ TEST_F(WindField, GridSizeTheFileDoesNotHoldStops) {
 
 // A speed or direction line of a fleet file holding a number more than it takes stops the
 // set-up naming the file and the line: a decimal comma ("10,5" read as 10 and 5) or a second
-// number on the line.
+// number on the line, in the first snapshot or a later one. The file holds two snapshots of
+// 3 x 4 points: lines 1 and 26 the dates, 2-13 and 27-38 the speeds, 14-25 and 39-50 the
+// directions.
 TEST_F(WindField, FleetLinesAreTakenWhole) {
   struct Case {
-    const char* line3;  // the second speed of the first snapshot
-    const char* left;
+    int line;
+    const char* text;
+    const char* said;
     bool comma;
   };
-  for (const Case& c : {Case{"10,5", "Speed 2 on line 3 of ", true},
-                        Case{"10.0 7", "Speed 2 on line 3 of ", false}}) {
-    SCOPED_TRACE(c.line3);
+  for (const Case& c : {Case{3, "10,5", "Speed 2 on line 3 of ", true},
+                        Case{3, "10.0 7", "Speed 2 on line 3 of ", false},
+                        Case{40, "90,5", "Direction 2 on line 40 of ", true},
+                        Case{28, "10.0 7", "Speed 2 on line 28 of ", false}}) {
+    SCOPED_TRACE(c.said);
     make(3, 2);
-    std::string text = "2013061700\n10.0\n" + std::string(c.line3) + "\n";
-    for (int n = 0; n < 10; ++n) text += "10.0\n";
-    for (int n = 0; n < 12; ++n) text += "90.0\n";
+    std::string text;
+    int line = 0;
+    auto put = [&](const std::string& value) {
+      text += (++line == c.line ? std::string(c.text) : value) + "\n";
+    };
+    for (int k = 0; k < 2; ++k) {
+      put("201306170" + std::to_string(k));
+      for (int n = 0; n < 12; ++n) put("10.0");
+      for (int n = 0; n < 12; ++n) put("90.0");
+    }
     test::write_file(dir / "fleet.dat", text);
     auto& w = wind_def;
     w.wndfile = "fleet.dat";
@@ -600,7 +612,7 @@ TEST_F(WindField, FleetLinesAreTakenWhole) {
     ConsoleCapture con;
     EXPECT_THROW(WIND_INIT(), FatalStop);
     const std::string out = con.output();
-    EXPECT_NE(out.find(std::string(c.left) + (dir / "fleet.dat").string() +
+    EXPECT_NE(out.find(std::string(c.said) + (dir / "fleet.dat").string() +
                        " holds more values than it takes"),
               std::string::npos)
         << out;
