@@ -196,6 +196,24 @@ void check_fleet_file(const WindDef& w) {
   }
 }
 
+// Oceanweather file (after its file header line): per snapshot a header line, then `fields`
+// fields of n values over any lines, each field from a new line whose last line is taken whole
+// (a decimal comma or a number too many stops, naming the file and the line). Anything else is
+// left to the snapshot reader, which reports it when it comes to it.
+void check_oceanweather_file(const WindDef& w, const std::string& file, int fields) {
+  const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
+  std::ifstream in = text_input(file);
+  std::string line;
+  int lineno = 0;
+  if (!read_text_line(in, line, &lineno)) return;
+  std::vector<float> values(static_cast<std::size_t>(n));
+  for (int snapshot = 1; read_text_line(in, line, &lineno) && line.size() >= 80; ++snapshot)
+    for (int f = 1; f <= fields; ++f)
+      if (read_free_values(in, values.data(), static_cast<int>(n), &lineno, file,
+                           fmt::format("Field {} of snapshot {}", f, snapshot)) != 0)
+        return;
+}
+
 }  // namespace
 
 void WIND_GRID_SIZE_CHECK() {
@@ -225,6 +243,10 @@ void WIND_GRID_SIZE_CHECK() {
   }
   if (single) check_single_file(w);
   if (kind == kWndFleet) check_fleet_file(w);
+  if (kind == kWndOceanweather) {
+    check_oceanweather_file(w, w.wndfile, 2);
+    if (w.presfldon) check_oceanweather_file(w, w.presfile, 1);
+  }
 }
 
 namespace {

@@ -231,6 +231,7 @@ const std::map<std::string, std::string> kDrivenElsewhere = {
     {"obs-cells", "tests/output/output_settings_test.cpp (ObservationLinesHoldingMoreValues)"},
     {"wave-depth", "tests/wave/wave_input_table_test.cpp"},
     {"wave-structures", "tests/wave/wave_input_table_test.cpp"},
+    {"oceanweather", "tests/wind/wind_field_test.cpp (OceanweatherFieldsAreTakenWhole)"},
     {"met-fleet", "tests/wind/wind_field_test.cpp (FleetLinesAreTakenWhole)"},
     {"wind-xy", "tests/wind/wind_grid_coords_test.cpp (CoordinateFile)"},
     {"parent-tel", "tests/forcing/parent_setup_test.cpp (TelescopingGridRecordsAreTakenWhole)"},
@@ -241,10 +242,6 @@ const std::map<std::string, std::string> kDrivenElsewhere = {
     {"wave-fields", "tests/wave/wave_input_table_test.cpp (currents)"},
     {"wave-cell-fields", "tests/wave/wave_input_table_test.cpp (friction)"},
 };
-
-// Kinds without a bundled example to change: their readers take the records whole as the others
-// do, but no row runs them through the program yet.
-const std::set<std::string> kNoExample = {"oceanweather"};
 
 class TextInputsRun : public test::RunTest {
  protected:
@@ -271,7 +268,7 @@ TEST_F(TextInputsRun, EveryKindOfTheManualHasARow) {
   std::set<std::string> driven;
   for (const auto& r : rows()) driven.insert(r.kind);
   for (const auto& k : kinds)
-    EXPECT_TRUE(driven.count(k) || kDrivenElsewhere.count(k) || kNoExample.count(k))
+    EXPECT_TRUE(driven.count(k) || kDrivenElsewhere.count(k))
         << "the manual lists the text file kind " << k << " but no row reads it";
   for (const auto& k : driven)
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), k), kinds.end())

@@ -413,6 +413,44 @@ TEST_F(WindField, OceanweatherFilesEndEachInTurn) {
   EXPECT_EQ(count(out, "WARNING: End of Oceanweather Pressure File Reached"), 1) << out;
 }
 
+// A field of an Oceanweather file whose last line holds a number more than the field takes
+// stops the set-up naming the file and the line: a decimal comma ("5,5" read as 5 and 5) or a
+// number after the field, in any snapshot. Wind file: line 1 its header, then per snapshot a
+// header line and the x and y fields a line each (lines 2-4, 5-7); pressure file: lines 2-3,
+// 4-5.
+TEST_F(WindField, OceanweatherFieldsAreTakenWhole) {
+  struct Case {
+    const char* file;
+    int line;
+    bool comma;  // else " 7" after the field
+    const char* said;
+  };
+  for (const Case& c : {Case{"storm.win", 4, false, "Field 2 of snapshot 1 on line 4 of "},
+                        Case{"storm.win", 6, true, "Field 1 of snapshot 2 on line 6 of "},
+                        Case{"storm.pre", 5, false, "Field 1 of snapshot 2 on line 5 of "}}) {
+    SCOPED_TRACE(c.said);
+    make(3, 2);
+    oceanweather_files(
+        2, 2, [](int, int, int) { return 5.0f; }, [](int, int, int) { return 1000.0f; });
+    std::string text = test::read_file(dir / c.file);
+    std::size_t at = 0;
+    for (int k = 1; k < c.line; ++k) at = text.find('\n', at) + 1;
+    if (c.comma)
+      text.replace(text.find(" 5.000000", at), 9, " 5,5");
+    else
+      text.insert(text.find('\n', at), " 7");
+    test::write_file(dir / c.file, text);
+    ConsoleCapture con;
+    EXPECT_THROW(WIND_INIT(), FatalStop);
+    const std::string out = con.output();
+    EXPECT_NE(out.find(std::string(c.said) + (dir / c.file).string() +
+                       " holds more values than it takes"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("decimal mark is a point") != std::string::npos, c.comma) << out;
+  }
+}
+
 // A snapshot that cannot be read (a word where a number belongs, a field cut short) stops the
 // run naming the file: holding the last snapshot would blow a wind the file does not give.
 TEST_F(WindField, UnreadableSnapshotStopsTheRun) {
