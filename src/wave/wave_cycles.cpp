@@ -152,6 +152,7 @@ int read_cycle_file(const std::string& name) {
                       std::to_string(lineno) + ": \"" + line + "\"",
                   "  Write the number of the last steering cycle run into it, or delete it "
                   "before the first cycle"});
+    line_taken_whole(line, items, 1, "The cycle count", lineno, name);
     return n;
   }
   fatal_stop({"ERROR: The steering cycle file " + name +

@@ -231,6 +231,7 @@ const std::map<std::string, std::string> kDrivenElsewhere = {
     {"obs-cells", "tests/output/output_settings_test.cpp (ObservationLinesHoldingMoreValues)"},
     {"wave-depth", "tests/wave/wave_input_table_test.cpp"},
     {"wave-structures", "tests/wave/wave_input_table_test.cpp"},
+    {"wave-cycle", "tests/wave/wave_cycles_test.cpp (BadCycleFileStops)"},
     {"oceanweather", "tests/wind/wind_field_test.cpp (OceanweatherFieldsAreTakenWhole)"},
     {"met-fleet", "tests/wind/wind_field_test.cpp (FleetLinesAreTakenWhole)"},
     {"wind-xy", "tests/wind/wind_grid_coords_test.cpp (CoordinateFile)"},

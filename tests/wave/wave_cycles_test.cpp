@@ -118,14 +118,21 @@ TEST_F(WaveCycles, BadCycleFileStops) {
     const char* text;
     const char* where;
   };
-  const Case cases[] = {{"abc\n", "line 1: \"abc\""},
-                        {"\n\n2.5\n", "line 3: \"2.5\""},
-                        {"", "empty"},
-                        {"\n  \n", "empty after line 2"}};
+  const Case cases[] = {
+      {"abc\n", "line 1: \"abc\""},
+      {"\n\n2.5\n", "line 3: \"2.5\""},
+      {"", "empty"},
+      {"\n  \n", "empty after line 2"},
+      // a second number: the count written twice, or a decimal comma
+      {"3 4\n", "ERROR: The cycle count on line 1 of wind1.dat holds more values than it takes: 4"},
+      {"\n3,4\n",
+       "ERROR: The cycle count on line 2 of wind1.dat holds more values than it takes: 4"}};
   for (const auto& c : cases) {
     put("wind1.dat", c.text);
     const std::string out = stop_output([] { read_cycle_file("wind1.dat"); });
-    EXPECT_NE(out.find("ERROR: The steering cycle file wind1.dat"), std::string::npos) << out;
+    if (std::string(c.where).rfind("ERROR: ", 0) != 0) {
+      EXPECT_NE(out.find("ERROR: The steering cycle file wind1.dat"), std::string::npos) << out;
+    }
     EXPECT_NE(out.find(c.where), std::string::npos) << out;
   }
   put("wave1.dat", "4\n");
