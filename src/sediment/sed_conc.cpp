@@ -57,18 +57,25 @@
 // whatever C the solve finds, as the exchange alpha ws (C* - C) only falls as C rises, and it
 // leaves C* as it was wherever the layer holds more than a step can take.
 //
+// The conservative form. The storage and advection terms above lean on the continuity of the
+// flow, A (h - h1)/dt + sum_k F_k = 0, to stand for A (h C - h1 C1)/dt + sum_k F_k C_face.
+// The flow's iterations leave that continuity a little short in every cell (most while the
+// flow settles from rest), and the equation would then count C times the shortfall as
+// sediment that the water does not hold. So every row takes the conservative form, the
+// storage of the whole new depth and the net outflow on the diagonal:
+//   sp = -A/dt ctl h / b - sum_k F_k             (two levels: ctl = 1),
+//   sp = -A/dt h / b - sum_k F_k, su = 0         (a cell that has just wetted),
+// so that the sediment in the cell is what it held, plus what came in, less what went out,
+// however far the flow's iterations got. Where the flow's continuity holds, this is the form
+// above. It matters most where that continuity cannot hold: a depth at the drying depth hmin
+// (h or an old depth at hmin while the water is shallower) and a cell that has just wetted
+// (its old depth is the hmin of a dry cell). The rows that a gate, weir or culvert writes its
+// own transfer terms into, and the cells of a rubble mound, whose water the flow stores in the
+// pores only, keep the form above (sed_def.structure_row), as those terms are written for it.
+//
 // Wetting and drying. A dry cell holds no suspended sediment (C = 0): the load of a cell that
 // dries goes to its bed in that step (the bed change), and a cell that wets starts from none,
-// with only what the flow brings in and its bed gives up. The storage and advection terms
-// above lean on the continuity of the flow, A (h - h1)/dt + sum_k F_k = 0, to stand for
-// A (h C - h1 C1)/dt + sum_k F_k C_face; that continuity does not hold where the depth sits
-// at the drying depth hmin (h or an old depth at hmin while the water is shallower) nor in a
-// cell that has just wetted (its old depth is the hmin of a dry cell). There the equation
-// takes the conservative form, the storage of the whole new depth and the net outflow on the
-// diagonal:
-//   sp = -A/dt h / b - sum_k F_k                 (a cell that has just wetted, su = 0),
-//   sp = -A/dt ctl h / b - sum_k F_k             (a depth at hmin; two levels: ctl = 1),
-// so that the sediment in the cell is what it held, plus what came in, less what went out.
+// with only what the flow brings in and its bed gives up.
 #include <algorithm>
 
 #include "boundary/bnd_def.h"
@@ -104,8 +111,8 @@ inline float used_capacity(float cap, float bed_above_hard, float aw, float mfdt
 // cell is written in the loop, so the result does not depend on the order of the cells or on
 // the thread count):
 //   wet cell:  no exchange with a dry neighbour; a dry ghost behind a face carries the cell's
-//              value (zero gradient at a wall); the conservative form where the depth is at
-//              hmin or the cell has just wetted (see the head of the file);
+//              value (zero gradient at a wall); the conservative form (see the head of the
+//              file);
 //   dry cell:  C = 0 and the row C = 0 (so that a relaxed solve keeps it): no suspended
 //              sediment, no exchange with any neighbour.
 // The wet flags of the previous level are those of the flow (iwet1); a caller that keeps none
@@ -167,6 +174,7 @@ void assemble_class(W weight, int ks) {
   const auto& mixing_fraction_prev = s.mixing_fraction_prev;
   const auto& mixing_thickness = s.mixing_thickness;
   const auto& layer_thickness_prev = s.layer_thickness_prev;
+  const auto& structure_row = s.structure_row;
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
@@ -202,10 +210,11 @@ void assemble_class(W weight, int ks) {
       su(i) = Ctk1(i) * h1(i) * a / btk1(i);
       sp(i) = -(h1(i) + r * h(i)) * a;
     }
-    // The conservative form where the flow's continuity does not hold (see the head of the
-    // file); a cell that has just wetted holds nothing from before and starts with two levels.
+    // The conservative form but in a structure's rows away from the drying depth (see the
+    // head of the file); a cell that has just wetted holds nothing from before and starts
+    // with two levels.
     const bool fresh = iwet1(i) != 1;
-    if (fresh || h(i) <= hmin || h1(i) <= hmin ||
+    if (fresh || structure_row(i) == 0 || h(i) <= hmin || h1(i) <= hmin ||
         (kThreeLevel && (h2(i) <= hmin || h2_now <= hmin))) {
       float net_out = 0.0f;
       for (int k = 1; k <= nf; ++k) net_out += flux(i, k);

@@ -230,6 +230,10 @@ struct SedDef {
   float scalesusund = 0.0f;   // scalesus scaleoffshore scaleundertow
   float scalebedund = 0.0f;   // scalebed scaleoffshore scaleundertow
   double budgetcum = 0.0;     // net sediment volume out through the open boundaries (m^3)
+  // The load through the open faces in this step (m^3), taken when the concentration equation's
+  // solve ends (sed_budget_take_boundary_load), and whether it has been taken for the step.
+  double budgetload = 0.0;
+  bool budgetload_taken = false;
   // Global sediment budget: whether a budgeted step has been made, and the sediment volume the
   // water held before the first one (m^3), from which the cumulative storage counts
   bool budgetstarted = false;
@@ -306,8 +310,12 @@ struct SedDef {
   ClassArray<float> Ctk, Ctk1, Ctk2;  // concentration (kg/m^3) now, previous, two back
   ClassArray<float> btk, btk1, btk2;  // total-load correction factor now, previous, two back
   ClassArray<float> Ctkstar;          // capacity used in the concentration equation (kg/m^3)
-  ClassArray<float> CtstarP;          // capacity from the capacity formula (kg/m^3)
-  ClassArray<float> fracsusk;         // suspended share of each class's capacity load, 0..1
+  // 1 for a cell whose concentration row a gate, weir or culvert writes its own transport terms
+  // into, or whose water the flow stores in the pores of a rubble mound: the row keeps the
+  // advective form those terms are written for (see the concentration equation); 0 elsewhere.
+  Array1<int> structure_row;
+  ClassArray<float> CtstarP;   // capacity from the capacity formula (kg/m^3)
+  ClassArray<float> fracsusk;  // suspended share of each class's capacity load, 0..1
   ClassArray<float> capltk1, capltk2, sedtotk1, sedtotk2;  // work arrays of the sediment step
   ClassArray<float> Sb;                                    // bed source term (kg/m^2/s)
   // Bed source that gives back to the bed what the solve left of the concentration equation,

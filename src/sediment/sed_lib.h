@@ -343,6 +343,11 @@ void SED_TOTAL();
 void sed_total_concentrations();
 void SED_STEP_STAT();
 void SED_BUDGET();
+// The load the concentration equation carried through the open faces in this step, taken for
+// the budget while the concentrations are still those the equation solved: the bed change and
+// avalanching that follow deepen or fill cells beside the boundaries and scale their
+// concentrations. SED_BUDGET takes it from the open faces at its own call where nothing took it.
+void sed_budget_take_boundary_load();
 void SED_GHOST_BED();
 
 // ---- The bed-slope term and avalanching ----

@@ -409,6 +409,7 @@ void sed_after_iterations(int n) {
   diag_append({std::string(header_line()), report});
   if (n % 10 != 0 && n < s.maxitersed - 1) con_line(report);
 
+  if (s.sedbudget && s.calcmorph) sed_budget_take_boundary_load();
   apply_bed_change();
   if (s.avalanching) {
     AVALANCHE();

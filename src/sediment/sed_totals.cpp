@@ -29,10 +29,12 @@
 //                real change), cS = the present storage less the storage before the first
 //                budgeted step; a dry cell holds no suspended sediment (a cell that dries
 //                lays its load on the bed, counted in F)
-//   boundaries   Fx = sum over the open faces of dt / rho_s sum_k [flux C_k(ghost) + (a_k +
+//   boundaries   Fx = sum over the open faces of dt / rho_s sum_k [flux C_k(face) + (a_k +
 //                flux) (C_k - C_k(ghost)) at a wet inflow face], the load the concentration
 //                equation carries through the face, advection and, with a_k the face
-//                coefficient, diffusion (> 0 out of the grid)
+//                coefficient, diffusion (> 0 out of the grid); C_k(face) the ghost's inflow
+//                concentration where water comes in, the cell's own where it leaves; taken as
+//                the equation's solve ends (sed_budget_take_boundary_load)
 //   balance      Bal = S + Fx + Nb,  pe = 100 Bal / max(|S| - Er + De + |Fx|, 1e-25)
 //
 // and the same since the first budgeted step with the cumulative terms. A conservative step
@@ -160,7 +162,56 @@ ClassTotals class_totals(int i) {
   return t;
 }
 
+// The load carried through the open faces in this step (m^3; a corner cell may lie on two
+// strings): the flux times the ghost's concentration and, at a wet inflow face, the diffusion
+// the equation carries with it, (a + F) (C_i - C_ghost) with a the face coefficient of the
+// assembly.
+double open_boundary_load() {
+  const auto& s = sed_def;
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const auto& b = bnd_def;
+  const auto& iwet = f.iwet;
+  const auto& flux = f.flux;
+  const auto& Ctk = s.Ctk;
+  const auto& fsus = s.fracsusk;
+  const ApFunction weight = transport_face_coefficient(f.advscheme);
+  const float rsch = 1.0f / s.schmidt;
+  const double dt = run_def.dtime;
+  const double rrho = 1.0 / s.rhosed;
+  double fx = 0.0;
+  for (int n = 1; n <= b.nbndstr; ++n) {
+    const auto& str = b.bndstr(n);
+    for (int j = 1; j <= str.ncells; ++j) {
+      const int i = str.cells(j), k = str.faces(j);
+      const int gh = g.cell2cell(i, k);
+      const float F = flux(i, k);
+      const bool inflow = F < 0.0f && iwet(i) == 1 && iwet(gh) == 1;
+      double load = 0.0;
+      for (int ks = 1; ks <= s.nsed; ++ks) {
+        // Out of the grid the equation carries the cell's own concentration as it solved it;
+        // the ghost holds the value it had when the row was assembled.
+        const double cg = F < 0.0f ? Ctk(gh, ks) : Ctk(i, ks);
+        load += F * cg;
+        if (!inflow) continue;
+        const float D =
+            sed_face_diffusion(f.visk0(i, k), rsch, s.cmixcoef, fsus(i, ks), fsus(gh, ks),
+                               intp_lib.fintp(i, k), f.hk(i, k), g.dsxy(i, k));
+        load += (static_cast<double>(weight(D, F)) + F) * (Ctk(i, ks) - cg);
+      }
+      fx += load * dt * rrho;
+    }
+  }
+  return fx;
+}
+
 }  // namespace
+
+void sed_budget_take_boundary_load() {
+  auto& s = sed_def;
+  s.budgetload = open_boundary_load();
+  s.budgetload_taken = true;
+}
 
 void sed_total_concentrations() {
   auto& s = sed_def;
@@ -248,7 +299,6 @@ SedBudget sed_budget_terms() {
   auto& s = sed_def;
   const auto& g = grid_def;
   const auto& f = flow_def;
-  const auto& b = bnd_def;
   const auto& areap = g.areap;
   const auto& dzt = s.bed_change_since_start;
   const auto& dzb = s.dzb;
@@ -306,37 +356,9 @@ SedBudget sed_budget_terms() {
     dstor += t.dstor;
   }
 
-  // The load carried through the open faces in this step (a corner cell may lie on two
-  // strings): the flux times the ghost's concentration and, at a wet inflow face, the
-  // diffusion the equation carries with it, (a + F) (C_i - C_ghost) with a the face
-  // coefficient of the assembly.
-  const auto& flux = f.flux;
-  const auto& Ctk = s.Ctk;
-  const auto& fsus = s.fracsusk;
-  const ApFunction weight = transport_face_coefficient(f.advscheme);
-  const float rsch = 1.0f / s.schmidt;
-  const double dt = run_def.dtime;
-  double fx = 0.0;
-  for (int n = 1; n <= b.nbndstr; ++n) {
-    const auto& str = b.bndstr(n);
-    for (int j = 1; j <= str.ncells; ++j) {
-      const int i = str.cells(j), k = str.faces(j);
-      const int gh = g.cell2cell(i, k);
-      const float F = flux(i, k);
-      const bool inflow = F < 0.0f && iwet(i) == 1 && iwet(gh) == 1;
-      double load = 0.0;
-      for (int ks = 1; ks <= s.nsed; ++ks) {
-        const double cg = Ctk(gh, ks);
-        load += F * cg;
-        if (!inflow) continue;
-        const float D =
-            sed_face_diffusion(f.visk0(i, k), rsch, s.cmixcoef, fsus(i, ks), fsus(gh, ks),
-                               intp_lib.fintp(i, k), f.hk(i, k), g.dsxy(i, k));
-        load += (static_cast<double>(weight(D, F)) + F) * (Ctk(i, ks) - cg);
-      }
-      fx += load * dt * rrho;
-    }
-  }
+  // The load through the open faces: as the solve left it, or from the open faces now.
+  const double fx = s.budgetload_taken ? s.budgetload : open_boundary_load();
+  s.budgetload_taken = false;
 
   if (!s.budgetstarted) {
     s.budgetstarted = true;

@@ -46,6 +46,10 @@ void struct_report_close();
 // bottom of the gate cells raised to the sill.
 void STRUCT_SALBND();
 void STRUCT_SEDCOEF(int ks);
+// Sets rows(c) = 1 for every cell whose transport row STRUCT_SALBND / STRUCT_SEDCOEF write
+// terms into (the cells beside a discharge-formula gate or weir cell, the gate or weir cell,
+// both cells of a culvert) and every rubble-mound cell; leaves the others as they are.
+void STRUCT_TRANSPORT_ROWS(Array1<int>& rows);
 void STRUCT_SEDBED();
 void STRUCT_HARDBOTTOM();
 

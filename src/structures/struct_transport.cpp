@@ -1,10 +1,11 @@
 // The structures in the salinity and sediment equations and in the bed.
 //
 // Salt and suspended sediment go through discharge-formula gates and weirs and through
-// culverts with the water. Both transport equations are in advective form (storage on the old
-// depth, upwind face coefficients), where continuity has already taken the water out of the
-// cell it leaves: a cell receiving the discharge Q from upstream water of concentration
-// phi_up gets
+// culverts with the water. The rows these terms go into take the advective form (storage on
+// the old depth, upwind face coefficients; STRUCT_TRANSPORT_ROWS names them for the sediment
+// equation, which takes the conservative form elsewhere), where continuity has already taken
+// the water out of the cell it leaves: a cell receiving the discharge Q from upstream water of
+// concentration phi_up gets
 //   su += Q phi_up,  sp -= Q,
 // and the cell the water leaves gets no term for salt, so that a uniform field stays uniform.
 // Sediment leaves with its suspended share X only; the bed-load share 1 - X stays behind:
@@ -103,6 +104,34 @@ void STRUCT_SALBND() {
     susal(to) += sal(from) * std::fabs(q);
     sp(to) -= std::fabs(q);
   }
+}
+
+void STRUCT_TRANSPORT_ROWS(Array1<int>& rows) {
+  const auto& g = grid_def;
+  const auto& s = struct_def;
+  // Every discharge-formula gate, open or shut, and every discharge-formula weir: the cell
+  // and its neighbours on the two sides the water crosses.
+  const auto mark = [&](int c, int dir, int opp) {
+    rows(c) = 1;
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      const int l = g.idirface(c, k);
+      const int nb = g.cell2cell(c, k);
+      if ((l == opp || l == dir) && nb >= 1) rows(nb) = 1;
+    }
+  };
+  for (int gt = 1; gt <= s.ntidegate; ++gt) {
+    if (s.tgkind(gt) != 1) continue;
+    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
+      mark(s.tgcell(m), s.tgdir(gt), s.tgdiropp(gt));
+  }
+  for (int w = 1; w <= s.nweir; ++w) {
+    if (s.wrkind(w) != 1) continue;
+    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
+      mark(s.wrcell(m), s.wrdir(w), s.wrdiropp(w));
+  }
+  for (int k = 1; k <= s.nculvert; ++k) rows(s.cvcell(k, 1)) = rows(s.cvcell(k, 2)) = 1;
+  for (int r = 1; r <= s.nrubmound; ++r)
+    for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m) rows(s.rmcell(m)) = 1;
 }
 
 void STRUCT_SEDCOEF(int ks) {

@@ -346,9 +346,9 @@ TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
 // and the example's own mixing layer with 60 s steps. The thin layer asks a cell below the
 // inflow for far more bed in a step than it holds (up to 18 mm in the third step), which the
 // water may take only as far as the bed has it. Each run ends normally without a warning,
-// every step balances within what the flow's continuity leaves while it settles from rest, and
-// every written fraction of every layer lies in [0, 1] with the fractions of a layer summing
-// to 1.
+// every step balances to round-off (1e-4 % of what it moves), also the first steps while the
+// flow settles from rest and the bank avalanches, and every written fraction of every layer
+// lies in [0, 1] with the fractions of a layer summing to 1.
 struct BankStrongRiver {
   const char* what;
   const char* step;    // HYDRO_TIMESTEP
@@ -388,16 +388,16 @@ TEST_F(GradedBankExample, StrongRiverOverAThinMixingLayerKeepsItsSandAndItsFract
     EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
 
     // Before, the thin layer's third step made 28 m^3 of sand (a Current error of 76 %) and the
-    // run then stopped; the 30 s steps lost or made up to 0.024 % a step. What remains while
-    // the flow settles from rest is its continuity (up to 3.8e-4 % of what a step moves; a
-    // step that moves almost nothing shows its round-off of about 1e-12 m^3 as a larger
-    // percentage), and since the start the balance holds to 1e-5 %.
+    // run then stopped; the 30 s steps lost or made up to 0.024 % a step, and while the flow
+    // settled from rest its continuity left up to 3.8e-4 %. A step that moves almost nothing
+    // shows its round-off of about 1e-12 m^3 as a larger percentage; since the start the
+    // balance holds to 1e-5 %.
     const auto budgets = bank_budgets(test::lines_of(console));
     ASSERT_EQ(budgets.size(), static_cast<std::size_t>(c.steps));
     for (std::size_t n = 0; n < budgets.size(); ++n) {
       SCOPED_TRACE("step " + std::to_string(n + 1));
       if (std::fabs(budgets[n].current[4]) > 1.0e-10) {
-        EXPECT_LT(std::fabs(budgets[n].pe), 5.0e-4);
+        EXPECT_LT(std::fabs(budgets[n].pe), 1.0e-4);
       }
       EXPECT_LT(std::fabs(budgets[n].cpe), 1.0e-5);
     }

@@ -47,17 +47,25 @@ using test::set_flux;
 // 0.5 m^2/s over a Schmidt number 0.5, face depth 2 m; suspended shares 0.8 in i and 0.4, 0.2,
 // 0.6, 1.0 in N, E, S, W, so the face shares are 0.6, 0.4, 0.7, 0.9333 and
 //   D_N = 0.6 x 1 x 2 x 2 = 2.4,  D_E = 0.4 x 2 x 2/3 = 0.5333,  D_S = 2.8,  D_W = 1.2444.
-// Fluxes out of i: N 0.3, E -0.7 (inflow), S 0, W 0.4 m^3/s.
+// Fluxes out of i: N 0.3, E -0.7 (inflow), S 0, W 0.4 m^3/s: no net outflow, while the depth
+// rose from 2 to 2.2 m, so the flow's continuity is 0.4 m^3/s short.
 // Storage with dt 100 s (A/dt = 2), h 2.2, h1 2, h2 1.8, C1 3, b1 0.4, C2 2.5, b2 0.5,
 // b 0.5 (r = 1):
-//   two levels:   su = 2 x 2 x 3 / 0.4 = 30,          sp = -(2 + 2.2) x 2 = -8.4;
+//   two levels:   su = 2 x 2 x 3 / 0.4 = 30;
 //   three levels (ctl 1.25, ctl1 1.5, ctl2 0.25):
-//                 su = (1.5 x 2 x 3/0.4 - 0.25 x 1.8 x 2.5/0.5) x 2 = 40.5,
-//                 sp = -(1.25 x 2.2 + 1.5 x 2 - 0.25 x 1.8) x 2 = -10.6;
+//                 su = (1.5 x 2 x 3/0.4 - 0.25 x 1.8 x 2.5/0.5) x 2 = 40.5;
+//   b = b1 = 1, two levels: su = 2 x 2 x 3 = 12.
+// The diagonal, conservative (the storage of the whole new depth, ctl h / b, and the net
+// outflow, 0): two levels sp = -2.2/0.5 x 2 = -8.8, three levels -1.25 x 8.8 = -11 whatever
+// the bed two levels back, b = 1: -4.4.
+// In a row a structure writes its own terms into the diagonal leans on the flow's continuity
+// (the storage on the old depth and the excess r h):
+//   two levels:   sp = -(2 + 2.2) x 2 = -8.4;
+//   three levels: sp = -(1.25 x 2.2 + 1.5 x 2 - 0.25 x 1.8) x 2 = -10.6;
 //     the bed 0.1 m higher than two levels back, so that the water of then, 1.8 m deep over its
 //     bed, stands 1.7 m deep over this step's bed (p2 = g (zb + 1.7)): su the same,
 //                 sp = -(1.25 x 2.2 + 1.5 x 2 - 0.25 x 1.7) x 2 = -10.65;
-//   b = b1 = 1, two levels: su = 2 x 2 x 3 = 12, sp = -2 x 2 = -4.
+//   b = b1 = 1, two levels: sp = -2 x 2 = -4.
 // Bed exchange: alphat 2, ws 0.01, capacity 5 (plenty of bed): su += 200 x 0.02 x 5 = 20,
 // sp -= 4.
 struct InteriorCell {
@@ -103,43 +111,27 @@ TEST(SedConcAssembly, InteriorCellAgainstHandAssembly) {
     const char* name;
     ApFunction fn;
     int ntlev;
-    float btk;            // b = b1
-    float a[5];           // expected acoef N, E, S, W
-    float su, sp;         // expected, exchange included
-    float h2_now = 1.8f;  // the depth two levels back over this step's bed
+    float btk;               // b = b1
+    float su, sp;            // expected, exchange included
+    float h2_now = 1.8f;     // the depth two levels back over this step's bed
+    bool structure = false;  // a structure writes its own terms into the row
   };
+  const float up[5] = {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f};
+  // Hybrid: max(0, -F) + max(0, D - |F|/2).
+  const float hy[5] = {0, 2.25f, 0.8833333f, 2.8f, 1.0444444f};
   const Case cases[] = {
-      {"upwind two levels",
-       AP_UPWIND,
-       1,
-       0.0f,
-       {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f},
-       50.0f,
-       -12.4f},
-      // Hybrid: max(0, -F) + max(0, D - |F|/2).
-      {"hybrid two levels",
-       AP_HYBRID,
-       1,
-       0.0f,
-       {0, 2.25f, 0.8833333f, 2.8f, 1.0444444f},
-       50.0f,
-       -12.4f},
-      {"upwind three levels",
-       AP_UPWIND,
-       2,
-       0.0f,
-       {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f},
-       60.5f,
-       -14.6f},
-      {"upwind three levels, the bed risen since two levels back",
-       AP_UPWIND,
-       2,
-       0.0f,
-       {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f},
-       60.5f,
-       -14.65f,
-       1.7f},
-      {"b = b1 = 1", AP_UPWIND, 1, 1.0f, {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f}, 32.0f, -8.0f},
+      {"upwind two levels", AP_UPWIND, 1, 0.0f, 50.0f, -12.8f},
+      {"hybrid two levels", AP_HYBRID, 1, 0.0f, 50.0f, -12.8f},
+      {"upwind three levels", AP_UPWIND, 2, 0.0f, 60.5f, -15.0f},
+      {"upwind three levels, the bed risen since two levels back", AP_UPWIND, 2, 0.0f, 60.5f,
+       -15.0f, 1.7f},
+      {"b = b1 = 1", AP_UPWIND, 1, 1.0f, 32.0f, -8.4f},
+      {"a structure's row, upwind two levels", AP_UPWIND, 1, 0.0f, 50.0f, -12.4f, 1.8f, true},
+      {"a structure's row, hybrid two levels", AP_HYBRID, 1, 0.0f, 50.0f, -12.4f, 1.8f, true},
+      {"a structure's row, upwind three levels", AP_UPWIND, 2, 0.0f, 60.5f, -14.6f, 1.8f, true},
+      {"a structure's row, the bed risen since two levels back", AP_UPWIND, 2, 0.0f, 60.5f, -14.65f,
+       1.7f, true},
+      {"a structure's row, b = b1 = 1", AP_UPWIND, 1, 1.0f, 32.0f, -8.0f, 1.8f, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,9 +143,11 @@ TEST(SedConcAssembly, InteriorCellAgainstHandAssembly) {
     hydro_def.ctl2 = 0.25f;
     if (c.btk > 0.0f) sed_def.btk(i, 1) = sed_def.btk1(i, 1) = c.btk;
     flow_def.p2(i) = kGrav * (grid_def.zb(i) + c.h2_now);
+    sed_def.structure_row(i) = c.structure ? 1 : 0;
     COEFFSOURCESINK_C(c.fn, 1);
     const auto& f = flow_def;
-    for (int k = 1; k <= 4; ++k) EXPECT_NEAR(f.acoef(i, k), c.a[k], 1e-5f) << "face " << k;
+    const float* a = c.fn == AP_HYBRID ? hy : up;
+    for (int k = 1; k <= 4; ++k) EXPECT_NEAR(f.acoef(i, k), a[k], 1e-5f) << "face " << k;
     EXPECT_NEAR(f.su(i), c.su, 1e-4f);
     EXPECT_NEAR(f.sp(i), c.sp, 1e-5f);
     EXPECT_EQ(sed_def.Ctkstar(i, 1), 5.0f);
@@ -217,7 +211,7 @@ TEST(SedConcAssembly, CapacityTheBedCanSupply) {
     // The exchange term carries the capacity used.
     const float g = 200.0f * c.alphat * 0.01f;
     EXPECT_NEAR(flow_def.su(i), 30.0f + g * c.expect, 1e-4f);
-    EXPECT_NEAR(flow_def.sp(i), -8.4f - g, 1e-5f);
+    EXPECT_NEAR(flow_def.sp(i), -8.8f - g, 1e-5f);
   }
 }
 
@@ -283,13 +277,21 @@ TEST(SedConcDryCells, DryCellsHoldNoSuspendedSediment) {
   }
 }
 
-// Where the flow's continuity A (h - h1)/dt + sum F = 0 does not hold the equation keeps the
-// sediment itself: the storage of the whole new depth and the net outflow on the diagonal, so
-// that A h C / dt = A h1 C1 / dt + (what flows in) - (what flows out). Row W | M | E of 10 m
+// Wherever the flow's continuity A (h - h1)/dt + sum F = 0 does not hold the equation keeps
+// the sediment itself: the storage of the whole new depth and the net outflow on the diagonal,
+// so that A h C / dt = A h1 C1 / dt + (what flows in) - (what flows out). Row W | M | E of 10 m
 // cells (A/dt = 1 m^2/s with dt 100 s), no diffusion, b = 1, hmin 0.05 m; q_in flows from W
 // into M, q_out from M into E; W holds 3 kg/m^3 and M held C1 = 2. The middle cell's row, by
 // hand (upwind: the coefficient of W is q_in, that of E 0):
-//   ordinary (continuity holds in the flow):  su = h1 C1,  sp = -h1
+//   continuity holds (h - h1 = q_in - q_out): su = h1 C1,  sp = -h - (q_out - q_in) = -h1
+//   the flow's continuity 0.05 m^3/s short (the depth rose 1.25 - 1 = 0.25 m for 0.2 m of net
+//   inflow):                                  su = h1 C1,  sp = -1.25 + 0.2 = -1.05
+//   the same in a row a structure writes its own terms into, which leans on the flow's
+//   continuity:                               su = h1 C1,  sp = -h1 = -1; the cell then holds
+//   C = (2 + 0.4 C_W) / (1 + 0.4) kg/m^3 in 1.25 m of water, where it held 2, gained 0.4 C_W
+//   and lost 0.2 C: it made the shortfall times C, 0.05 C kg/m^2 (kept by design: the
+//   structure's terms stand on it). (W's own row, 1 m deep now and before with 0.4 m^3/s
+//   flowing out, is short too; C_W is what its solve gives.)
 //   just wetted (wet now, dry before):       su = 0,      sp = -h - (q_out - q_in)
 //   a depth at hmin (now or before):          su = h1 C1,  sp = -h - (q_out - q_in)
 //   three levels (ctl 1.25, ctl1 1.5, ctl2 0.25), h2 at hmin with C2 = 0 (dry then):
@@ -302,9 +304,13 @@ TEST(SedConcDryCells, CellsWhereTheFlowsContinuityFailsKeepTheirSediment) {
     float h, h1, h2, q_in, q_out;
     float su, sp;  // expected row of M
     bool conservative;
+    bool structure = false;
   };
   const Case cases[] = {
-      {"ordinary", 1, 1, 1.2f, 1.0f, 1.0f, 0.4f, 0.2f, 2.0f, -1.0f, false},
+      {"continuity holds", 1, 1, 1.2f, 1.0f, 1.0f, 0.4f, 0.2f, 2.0f, -1.0f, true},
+      {"continuity short", 1, 1, 1.25f, 1.0f, 1.0f, 0.4f, 0.2f, 2.0f, -1.05f, true},
+      {"continuity short, a structure's row", 1, 1, 1.25f, 1.0f, 1.0f, 0.4f, 0.2f, 2.0f, -1.0f,
+       false, true},
       {"just wetted", 1, 0, 0.3f, 0.05f, 0.05f, 0.5f, 0.25f, 0.0f, -0.05f, true},
       {"drained to hmin", 1, 1, 0.05f, 0.3f, 0.3f, 0.0f, 0.2f, 0.6f, -0.25f, true},
       {"old depth at hmin", 1, 1, 0.3f, 0.05f, 0.05f, 0.25f, 0.0f, 0.1f, -0.05f, true},
@@ -330,6 +336,7 @@ TEST(SedConcDryCells, CellsWhereTheFlowsContinuityFailsKeepTheirSediment) {
     s.Ctk2(2, 1) = 0.0f;
     set_flux(1, 2, c.q_in);
     set_flux(2, 2, c.q_out);
+    s.structure_row(2) = c.structure ? 1 : 0;
     COEFFSOURCESINK_C(AP_UPWIND, 1);
     SED_BNDTERMS(1);
     EXPECT_NEAR(f.su(2), c.su, 1e-6f);
@@ -337,6 +344,11 @@ TEST(SedConcDryCells, CellsWhereTheFlowsContinuityFailsKeepTheirSediment) {
     EXPECT_NEAR(f.acoef(2, 4), c.q_in, 1e-7f);
     EXPECT_EQ(f.acoef(2, 2), 0.0f);
     EXPECT_EQ(SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4).status, 1);
+    if (c.structure) {
+      const float C = s.Ctk(2, 1), CW = s.Ctk(1, 1);
+      EXPECT_NEAR(C, (2.0f + 0.4f * CW) / 1.4f, 1e-5f);
+      EXPECT_NEAR(c.h * C - (c.h1 * 2.0f + c.q_in * CW - c.q_out * C), 0.05f * C, 1e-5f);
+    }
     if (!c.conservative) continue;
     // What the cell holds: what it held (none when it has just wetted; with three levels the
     // weighted levels), plus what came in from W, less what went out to E.

@@ -500,6 +500,7 @@ TEST_F(SedInit, TideGateCellsTakeTheirSillAsHardBottom) {
     t.tgcell(1) = 2;
     t.tgcell(2) = 3;
     t.tgsill.resize(1, -1.5f);
+    t.tgkind.resize(1, 2);  // a wetting gate: no transfer terms in the transport rows
   };
   const float gate_only[kInitTot] = {-999.0f, -1.5f,   -1.5f,   -999.0f,
                                      -999.0f, -999.0f, -999.0f, -999.0f};

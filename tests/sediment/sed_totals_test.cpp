@@ -409,15 +409,21 @@ TEST_F(SedBudgetTest, CellsThatWetOrDryKeepTheBalance) {
 // a = D + |F| less the inflow |F|). Cell 2 holds 5.3 kg/m^3, its ghost 2.65, visk0 0.2 m^2/s,
 // 1 m of water, dt 100 s: Fx = 100 / 2650 (F 2.65 + D 2.65) at inflow, 100 / 2650 F 2.65 at
 // outflow, where the face drops out of the equation.
+// One open face of cell 2 (100 m^2, dt 100 s, rho_s 2650), the cell at 5.3 kg/m^3 and its ghost
+// at 2.65 kg/m^3 as the row's assembly left it: an inflow carries the ghost's concentration and,
+// with diffusion (upwind: a + F = D), D (C - C_ghost); an outflow carries the cell's own
+// concentration, which the equation holds on its diagonal, not the ghost's copy of an earlier
+// iterate.
 TEST_F(SedBudgetTest, OpenFacesCarryTheEquationsLoad) {
   struct Case {
     const char* name;
     float q, visk0;
+    double face_c;  // the concentration the flux carries (kg/m^3)
     bool diffusion;
   };
-  const Case cases[] = {{"inflow with diffusion", -1.0f, 0.2f, true},
-                        {"inflow without diffusion", -1.0f, 0.0f, false},
-                        {"outflow", 1.0f, 0.2f, false}};
+  const Case cases[] = {{"inflow with diffusion", -1.0f, 0.2f, 2.65, true},
+                        {"inflow without diffusion", -1.0f, 0.0f, 2.65, false},
+                        {"outflow", 1.0f, 0.2f, 5.3, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     conc_grid({10, 10}, {10}, 1.0f, 100.0);
@@ -433,8 +439,35 @@ TEST_F(SedBudgetTest, OpenFacesCarryTheEquationsLoad) {
     s.Ctk(2, 1) = s.Ctk1(2, 1) = 5.3f;
     s.Ctk(g.cell2cell(2, kEast), 1) = 2.65f;
     const double D = c.diffusion ? 0.2 * g.dsxy(2, kEast) : 0.0;
-    EXPECT_NEAR(sed_budget_terms().efflux, 100.0 / 2650.0 * (c.q * 2.65 + D * 2.65), 1e-7);
+    EXPECT_NEAR(sed_budget_terms().efflux, 100.0 / 2650.0 * (c.q * c.face_c + D * 2.65), 1e-7);
   }
+}
+
+// The load through the open faces is the one taken when the solve ended: the bed change that
+// follows deepens the cell beside the inflow and scales its concentration (here from 5.3 to
+// 2.65 kg/m^3), which the face did not carry. Inflow of 1 m^3/s with diffusion D = 0.2 dsxy
+// from a ghost at 2.65 kg/m^3: 100/2650 (-2.65 + D (5.3 - 2.65)) m^3. A budget that nothing took
+// a load for reads the faces at its own call.
+TEST_F(SedBudgetTest, LoadOfTheOpenFacesIsTheSolvesOwn) {
+  conc_grid({10, 10}, {10}, 1.0f, 100.0);
+  flat_sand_bed();
+  auto& s = sed_def;
+  auto& f = flow_def;
+  auto& g = grid_def;
+  sed_bed_change_from_bed();
+  add_string(2, kEast);
+  f.flux(2, kEast) = -1.0f;
+  f.visk0(2, kEast) = 0.2f;
+  f.advscheme = 0;
+  s.Ctk(2, 1) = s.Ctk1(2, 1) = 5.3f;
+  s.Ctk(g.cell2cell(2, kEast), 1) = 2.65f;
+  const double D = 0.2 * g.dsxy(2, kEast);
+  const double solved = 100.0 / 2650.0 * (-2.65 + D * (5.3 - 2.65));
+  sed_budget_take_boundary_load();
+  s.Ctk(2, 1) = 2.65f;
+  EXPECT_NEAR(sed_budget_terms().efflux, solved, 1e-7);
+  // The next step's budget takes nothing over: without a load taken it reads the faces now.
+  EXPECT_NEAR(sed_budget_terms().efflux, 100.0 / 2650.0 * -2.65, 1e-7);
 }
 
 // 300 cells of 10 m x 10 m (more than the blocks the sums are split into), 1 m of water, btk 1,

@@ -4,6 +4,7 @@
 // velocity correction beside gates, and the salt, sediment and bed terms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -616,6 +617,59 @@ TEST(StructHooks, CulvertCarriesTheSuspendedShare) {
     EXPECT_NEAR(f.sp(c.from), 0.8f, 1e-6) << c.q;
     EXPECT_EQ(f.su(c.from), 0.0f) << c.q;
   }
+}
+
+// The rows whose transport terms the structures write themselves (they stay in the advective
+// form those terms stand on): a discharge-formula gate or weir marks its cell and the cells on
+// the two sides the water crosses, not those beside it; a wetting gate or weir marks nothing;
+// a culvert marks its two cells; a rubble mound its own cells. Cells already marked stay so.
+TEST(StructHooks, RowsTheStructuresWriteTheirOwnTermsInto) {
+  const Around a;
+  const int corner = cart_cell(1, 1), far = cart_cell(3, 3);
+  struct Case {
+    const char* name;
+    void (*build)(const Around&);
+    std::vector<int> marked;
+  };
+  const Case cases[] = {
+      {"discharge-formula gate flowing north",
+       [](const Around& r) { one_gate({r.c}, kNorth, 1); },
+       {a.c, a.n, a.s}},
+      {"wetting gate", [](const Around& r) { one_gate({r.c}, kNorth, 2); }, {}},
+      {"discharge-formula weir flowing east",
+       [](const Around& r) { one_weir({r.c}, kEast, 1, 0.6f, 0.6f); },
+       {a.c, a.e, a.w}},
+      {"wetting weir", [](const Around& r) { one_weir({r.c}, kEast, 2, 0.6f, 0.6f); }, {}},
+      {"culvert",
+       [](const Around&) {
+         struct_def = StructDef{};
+         add_culvert(cart_cell(1, 1), cart_cell(3, 3));
+       },
+       {corner, far}},
+      {"rubble mound",
+       [](const Around& r) {
+         one_mound({r.c, r.e}, 0.4f, 0.01f, 0.5f);
+       },
+       {a.c, a.e}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid3x3();
+    c.build(a);
+    Array1<int> rows(grid_def.ncellstot, 0);
+    STRUCT_TRANSPORT_ROWS(rows);
+    for (int i = 1; i <= grid_def.ncellstot; ++i) {
+      const bool expect = std::find(c.marked.begin(), c.marked.end(), i) != c.marked.end();
+      EXPECT_EQ(rows(i), expect ? 1 : 0) << "cell " << i;
+    }
+  }
+  // A mark made before stays.
+  grid3x3();
+  struct_def = StructDef{};
+  Array1<int> rows(grid_def.ncellstot, 0);
+  rows(corner) = 1;
+  STRUCT_TRANSPORT_ROWS(rows);
+  EXPECT_EQ(rows(corner), 1);
 }
 
 TEST(StructHooks, GateCarriesTheSuspendedShareOfTheUpstreamSide) {
