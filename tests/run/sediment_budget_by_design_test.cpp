@@ -23,6 +23,13 @@
 //   Balance = sum over the structure's neighbours of C R / rho_s
 // (the total-load correction factor is 1 here), computed from the flow's depths, face fluxes
 // and the structure's discharge after every step.
+//
+// A gate or weir whose cells wet (kind 2) holds their bed; the water passing over them
+// exchanges nothing with it, so the Current line balances to round-off as without the
+// structure. (Before, the water took up sand from a wetting weir's crest, up to 0.2 m^3 in a
+// step here, 10 % of what moved, and sand settling on a wetting gate's sill was lost.) These
+// rows run without the bed-slope term, which still moves sand between a held cell and its
+// neighbours (the held cell's share is then not kept).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,7 +171,8 @@ TEST_F(SedimentBudgetByDesign, CurrentBalanceIsWhatTheModelKeepsByDesign) {
   // a gate always open (mode 4) 1 m high on a sill 1.5 m below the datum, and a weir with its
   // crest there, both of the discharge-formula kind (1), with the coefficients 0.6 (gate) and
   // 0.3 (weir) each way. Here C R reaches 1.6e-7 of what moved at the gate and 2e-6 at the
-  // weir.
+  // weir. Then the same gate and weir of the wetting kind (2), with Manning's n 0.03 in their
+  // cells.
   const ByDesignCase cases[] = {
       {"no factor, no structure", "", 1.0},
       {"morphological factor 2", "MORPH_ACCEL_FACTOR 2.0\n", 2.0},
@@ -172,6 +180,12 @@ TEST_F(SedimentBudgetByDesign, CurrentBalanceIsWhatTheModelKeepsByDesign) {
       {"discharge-formula tide gate",
        "TIDE_GATE 1  2  4 12  1 1  2 0.6 0.6 1.0 -1.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n", 1.0},
       {"discharge-formula weir", "WEIR 1  2  4 12  1 1  2 1 0.3 0.3 -1.5 1\n", 1.0},
+      {"wetting tide gate",
+       "TIDE_GATE 1  2  4 12  1 1  2 0.03 0.03 1.0 -1.5 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"
+       "BEDSLOPE_DIFFUSION_COEFFICIENT 0.0\n",
+       1.0},
+      {"wetting weir",
+       "WEIR 1  2  4 12  1 1  2 1 0.03 0.03 -1.5 2\nBEDSLOPE_DIFFUSION_COEFFICIENT 0.0\n", 1.0},
   };
   for (const ByDesignCase& c : cases) {
     SCOPED_TRACE(c.name);
