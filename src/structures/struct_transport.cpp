@@ -12,6 +12,12 @@
 //   sp += Q (1 - X) in the cell the water leaves.
 // Per unit face length for gates and weirs (times the face length L), volume fluxes for
 // culverts.
+//
+// The bed of every gate and weir cell is held (STRUCT_SEDBED). The water over a gate or weir
+// cell that wets (kind 2) therefore exchanges nothing with that bed: sand it took up there
+// would be made from the structure, sand settling there would be lost. The exchange the
+// assembly put into such a cell's row, A alpha_t w_s (C* - C), is taken out again, and the
+// load passes over the structure with the water.
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +25,7 @@
 #include "grid/grid_def.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
 #include "structures/feature.h"
 #include "structures/struct_lib.h"
 
@@ -71,6 +78,16 @@ SideLoad side_load(int c, int l, int ks) {
     r.x = static_cast<float>(sum_cx / (sum_c + 1.0e-15));
   }
   return r;
+}
+
+// Takes the bed exchange of class ks out of the row of a wet cell c whose bed a structure
+// holds (see the head of the file).
+void drop_held_exchange(int c, int ks) {
+  auto& sd = sed_def;
+  if (flow_def.iwet(c) != 1) return;
+  const float g = sed_exchange_coefficient(grid_def.areap(c), sd.alphat(c), sd.wsfall(ks));
+  flow_def.su(c) -= sd.Ctkstar(c, ks) * g;
+  flow_def.sp(c) += g;
 }
 
 }  // namespace
@@ -159,6 +176,17 @@ void STRUCT_SEDCOEF(int ks) {
       acoef(nb, g.llec2llec(c, k)) = 0.0f;
     }
   });
+  // The cells of discharge-formula gates and weirs are dry: no exchange to take out.
+  for (int gt = 1; gt <= s.ntidegate; ++gt) {
+    if (s.tgkind(gt) != 2) continue;
+    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
+      drop_held_exchange(s.tgcell(m), ks);
+  }
+  for (int w = 1; w <= s.nweir; ++w) {
+    if (s.wrkind(w) != 2) continue;
+    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
+      drop_held_exchange(s.wrcell(m), ks);
+  }
   for (int k = 1; k <= s.nculvert; ++k) {
     const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
     const float q = s.cvq(k);

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "sediment/sed_def.h"
 #include "support/last_record.h"
 #include "support/run_fixture.h"
+#include "support/sed_budget_lines.h"
 #include "support/test_constants.h"
 #include "support/test_support.h"
 
@@ -84,51 +84,6 @@ BankStartingBed bank_starting_bed() {
     below = top;
   }
   return bed;
-}
-
-// One step's six budget lines, read back: the current and cumulative storage, net efflux,
-// erosion, deposition and balance (m^3), and the two percent errors.
-struct BankBudget {
-  std::array<double, 5> current{}, cumulative{};
-  double pe = 0.0, cpe = 0.0;
-};
-
-// Reads n numbers of 11 characters (a blank and ES10.3) from `text` at `from`; false when the
-// line is not laid out so.
-bool bank_fields(const std::string& text, std::size_t from, double* out, int n) {
-  if (text.size() != from + 11 * static_cast<std::size_t>(n)) return false;
-  for (int m = 0; m < n; ++m) {
-    const std::string f = text.substr(from + 11 * static_cast<std::size_t>(m), 11);
-    if (f[0] != ' ' || f[7] != 'E') return false;
-    char* end = nullptr;
-    out[m] = std::strtod(f.c_str(), &end);
-    if (end != f.c_str() + f.size()) return false;
-  }
-  return true;
-}
-
-std::vector<BankBudget> bank_budgets(const std::vector<std::string>& lines) {
-  std::vector<BankBudget> out;
-  for (std::size_t m = 0; m + 5 < lines.size(); ++m) {
-    if (lines[m] != " Sediment Balance Volumes, cu m") continue;
-    SCOPED_TRACE("budget " + std::to_string(out.size() + 1));
-    EXPECT_EQ(lines[m + 1], "              Storage, Net Efflux, Erosion, Deposition, Balance    ");
-    BankBudget b;
-    const std::string pe = " Current Sediment Percent Mass Error: ";
-    const std::string cpe = " Cumulative Sediment Percent Mass Error: ";
-    EXPECT_TRUE(lines[m + 2].starts_with(" Current   ") &&
-                bank_fields(lines[m + 2], 11, b.current.data(), 5))
-        << lines[m + 2];
-    EXPECT_TRUE(lines[m + 3].starts_with(" Cumulative") &&
-                bank_fields(lines[m + 3], 11, b.cumulative.data(), 5))
-        << lines[m + 3];
-    EXPECT_TRUE(lines[m + 4].starts_with(pe) && bank_fields(lines[m + 4], pe.size(), &b.pe, 1))
-        << lines[m + 4];
-    EXPECT_TRUE(lines[m + 5].starts_with(cpe) && bank_fields(lines[m + 5], cpe.size(), &b.cpe, 1))
-        << lines[m + 5];
-    out.push_back(b);
-  }
-  return out;
 }
 
 class GradedBankExample : public test::RunTest {
@@ -212,7 +167,7 @@ TEST_F(GradedBankExample, BankRelaxesToReposeAndTheBedArmoursBelowTheInflow) {
   // fixed by symmetry the cells below and above it gain and lose x = 2 m - 2 m tan 32 deg each:
   // 0.6 (1 - porosity) x 20 m^2 x 30 columns of bed, counted as erosion and deposition since the
   // start while the current step moves no sediment (the river is still at rest).
-  const auto budgets = bank_budgets(test::lines_of(console));
+  const auto budgets = test::sed_budgets(test::lines_of(console));
   ASSERT_EQ(budgets.size(), static_cast<std::size_t>(kBankSteps));
   const double repose = std::tan(32.0 * test::kPi / 180.0);
   const double avalanche = 0.6 * (2.0 - 2.0 * repose) * 20.0 * kBankCols;
@@ -392,7 +347,7 @@ TEST_F(GradedBankExample, StrongRiverOverAThinMixingLayerKeepsItsSandAndItsFract
     // settled from rest its continuity left up to 3.8e-4 %. A step that moves almost nothing
     // shows its round-off of about 1e-12 m^3 as a larger percentage; since the start the
     // balance holds to 1e-5 %.
-    const auto budgets = bank_budgets(test::lines_of(console));
+    const auto budgets = test::sed_budgets(test::lines_of(console));
     ASSERT_EQ(budgets.size(), static_cast<std::size_t>(c.steps));
     for (std::size_t n = 0; n < budgets.size(); ++n) {
       SCOPED_TRACE("step " + std::to_string(n + 1));

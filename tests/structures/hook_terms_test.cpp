@@ -709,6 +709,42 @@ TEST(StructHooks, GateCarriesTheSuspendedShareOfTheUpstreamSide) {
   EXPECT_EQ(f.su(s2), 0.0f);
 }
 
+// A wetting gate or weir holds the bed of its cells, so the water over them exchanges nothing
+// with it: the exchange A alpha_t w_s (C* - C) the assembly put into such a cell's row is taken
+// out, and the rows of other cells and of a dry structure cell are left as they were.
+TEST(StructHooks, WettingStructureCellsExchangeNothingWithTheirHeldBed) {
+  for (const bool weir : {false, true}) {
+    SCOPED_TRACE(weir ? "weir" : "gate");
+    grid3x3();
+    const int held = cart_cell(2, 2), dry = cart_cell(1, 2), open = cart_cell(2, 1);
+    if (weir)
+      one_weir({held, dry}, kNorth, 2, 0.03f, 0.03f);
+    else
+      one_gate({held, dry}, kNorth, 2);
+    auto& sd = sed_def;
+    auto& f = flow_def;
+    const int nt = grid_def.ncellstot;
+    // 100 m^2 x 0.5 x 0.02 m/s: exchange coefficient 1 m^3/s, capacity 2 kg/m^3.
+    sd.alphat.resize(nt, 0.5f);
+    sd.wsfall.resize(1, 0.02f);
+    sd.Ctkstar.resize(nt, 1, 2.0f);
+    f.iwet(dry) = 0;
+    for (int i = 1; i <= grid_def.ncells; ++i) {
+      f.su(i) = 7.0f + 2.0f;  // storage 7, exchange 2 x 1
+      f.sp(i) = -5.0f - 1.0f;
+    }
+    f.su(dry) = 0.0f;
+    f.sp(dry) = -1.0f;
+    STRUCT_SEDCOEF(1);
+    EXPECT_FLOAT_EQ(f.su(held), 7.0f);
+    EXPECT_FLOAT_EQ(f.sp(held), -5.0f);
+    EXPECT_FLOAT_EQ(f.su(open), 9.0f);
+    EXPECT_FLOAT_EQ(f.sp(open), -6.0f);
+    EXPECT_EQ(f.su(dry), 0.0f);
+    EXPECT_EQ(f.sp(dry), -1.0f);
+  }
+}
+
 TEST(StructHooks, BedHeldAtGatesAndPorousInMounds) {
   grid3x3(2);
   const Around a;
