@@ -8,7 +8,8 @@
 //               either rate is at most 1e-10)
 //   a(i,f)    = iwet(i) iwet(n) dsxy(i,f) qb_f                = a(n, opposite face)
 //   Sb(i,k)   = bsdiffcoef / areap(i) sum_f a(i,f) ( zb1(n) - zb1(i) )      (kg/m^2/s)
-// Sb > 0 where the cell gains. Open-boundary faces carry nothing, nor does a face of an exposed
+// Sb > 0 where the cell gains. Open-boundary faces carry nothing, nor does a face of a gate or
+// weir cell, whose bed the structure holds, nor a face of an exposed
 // hard bottom (bed at or below the hard bottom) towards a lower cell or another exposed hard
 // bottom: material can only slide onto an exposed hard bottom from a higher mobile neighbour.
 // Each conductance is computed once, by the cell that owns the face, and written to both sides,
@@ -52,6 +53,7 @@
 #include "grid/intp_face_lib.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "structures/feature.h"
 
 namespace zor {
 
@@ -312,6 +314,7 @@ void BEDSLOPE() {
     bed_slope_conductances(ks);
     close_open_boundaries();
     sed_close_exposed_hard_bottom_faces();
+    STRUCT_CLOSE_HELD_BED_FACES();
     bed_slope_source(ks);
   }
 }

@@ -50,6 +50,9 @@ void STRUCT_SEDCOEF(int ks);
 // terms into (the cells beside a discharge-formula gate or weir cell, the gate or weir cell,
 // both cells of a culvert) and every rubble-mound cell; leaves the others as they are.
 void STRUCT_TRANSPORT_ROWS(Array1<int>& rows);
+// Closes the bed-slope term (acoef 0 on both sides) across every face of a gate or weir cell,
+// whose bed the structure holds: sand that slid onto or off such a cell would be dropped.
+void STRUCT_CLOSE_HELD_BED_FACES();
 void STRUCT_SEDBED();
 void STRUCT_HARDBOTTOM();
 

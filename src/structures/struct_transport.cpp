@@ -198,6 +198,23 @@ void STRUCT_SEDCOEF(int ks) {
   }
 }
 
+void STRUCT_CLOSE_HELD_BED_FACES() {
+  const auto& g = grid_def;
+  const auto& s = struct_def;
+  auto& acoef = flow_def.acoef;
+  const auto close = [&](int c) {
+    for (int k = 1; k <= g.ncface(c); ++k) {
+      acoef(c, k) = 0.0f;
+      const int nb = g.cell2cell(c, k);
+      if (nb >= 1) acoef(nb, g.llec2llec(c, k)) = 0.0f;
+    }
+  };
+  for (int gt = 1; gt <= s.ntidegate; ++gt)
+    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m) close(s.tgcell(m));
+  for (int w = 1; w <= s.nweir; ++w)
+    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m) close(s.wrcell(m));
+}
+
 void STRUCT_SEDBED() {
   const auto& s = struct_def;
   auto& sd = sed_def;

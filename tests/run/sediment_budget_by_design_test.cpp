@@ -27,9 +27,9 @@
 // A gate or weir whose cells wet (kind 2) holds their bed; the water passing over them
 // exchanges nothing with it, so the Current line balances to round-off as without the
 // structure. (Before, the water took up sand from a wetting weir's crest, up to 0.2 m^3 in a
-// step here, 10 % of what moved, and sand settling on a wetting gate's sill was lost.) These
-// rows run without the bed-slope term, which still moves sand between a held cell and its
-// neighbours (the held cell's share is then not kept).
+// step here, 10 % of what moved, and sand settling on a wetting gate's sill was lost.) The
+// bed-slope term moves no sand across the faces of a held cell (before, the sand sliding off
+// the raised cells made up to 5e-5 m^3 in a step here).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -181,11 +181,9 @@ TEST_F(SedimentBudgetByDesign, CurrentBalanceIsWhatTheModelKeepsByDesign) {
        "TIDE_GATE 1  2  4 12  1 1  2 0.6 0.6 1.0 -1.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n", 1.0},
       {"discharge-formula weir", "WEIR 1  2  4 12  1 1  2 1 0.3 0.3 -1.5 1\n", 1.0},
       {"wetting tide gate",
-       "TIDE_GATE 1  2  4 12  1 1  2 0.03 0.03 1.0 -1.5 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"
-       "BEDSLOPE_DIFFUSION_COEFFICIENT 0.0\n",
+       "TIDE_GATE 1  2  4 12  1 1  2 0.03 0.03 1.0 -1.5 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
        1.0},
-      {"wetting weir",
-       "WEIR 1  2  4 12  1 1  2 1 0.03 0.03 -1.5 2\nBEDSLOPE_DIFFUSION_COEFFICIENT 0.0\n", 1.0},
+      {"wetting weir", "WEIR 1  2  4 12  1 1  2 1 0.03 0.03 -1.5 2\n", 1.0},
   };
   for (const ByDesignCase& c : cases) {
     SCOPED_TRACE(c.name);
