@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include "base/console.h"
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "base/fortran_format.h"
 #include "base/input_files.h"
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
@@ -23,6 +25,7 @@
 #include "plov/plov_binding_table.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "util/run_def.h"
 
 namespace zor {
 
@@ -30,6 +33,10 @@ namespace {
 
 // Tolerance of a hard bottom above the bed that is lowered to the bed without a warning (m).
 constexpr float kAboveBedTolerance = 0.001f;
+
+// Depth of a bed below its hard bottom that the step's check lets pass (m): a float bed level
+// near 10 m is held to about 1e-6 m, and the bed-slope term's shares round as finely.
+constexpr double kBelowHardBottomTolerance = 1.0e-5;
 
 bool is_null(float depth) { return std::fabs(depth + 999.0f) < 1.0e-3f; }
 
@@ -169,6 +176,44 @@ void SED_HARDBOTTOM() {
     }
     s.hardbot(c.i) = std::min(zb(c.i), e);
   }
+}
+
+// After the step's bed change: a bed that went below its hard bottom by more than round-off is
+// one the step eroded through, by more than lay above it. The exchange with the water never
+// takes more than that; a step long enough for the bed-slope or wave-related transport, or a
+// morphological factor, to carry more out of the cell can. One warning for the step names the
+// cell cut deepest, how many cells and the cards that set what a step may take; the bed is
+// left as the step made it.
+void sed_hard_bottom_check() {
+  const auto& s = sed_def;
+  if (!s.hardbottom || !s.calcmorph) return;
+  const auto& zb = grid_def.zb;
+  const auto& hardbot = s.hardbot;
+  const auto& hbcell = s.hbcell;
+  const int n = s.nhbcell;
+  int cells = 0;
+  double deepest = 0.0;
+#pragma omp parallel for schedule(static) reduction(+ : cells) reduction(max : deepest)
+  for (int j = 1; j <= n; ++j) {
+    const int i = hbcell(j);
+    const double below = static_cast<double>(hardbot(i)) - static_cast<double>(zb(i));
+    if (below > kBelowHardBottomTolerance) {
+      ++cells;
+      deepest = std::max(deepest, below);
+    }
+  }
+  if (cells == 0) return;
+  int cell = 0;
+  for (int j = 1; j <= n && cell == 0; ++j) {
+    const int i = hbcell(j);
+    if (static_cast<double>(hardbot(i)) - static_cast<double>(zb(i)) == deepest) cell = i;
+  }
+  warn({" WARNING: The bed of cell " + std::to_string(grid_def.idfull(cell)) + " went " +
+            fmt_ES(deepest, 10, 3) + " m below its hard bottom in step " +
+            std::to_string(run_def.ntime) + " (" + std::to_string(cells) + " cell(s) below it)",
+        "  The step carried more out of the cell than lay above its hard bottom "
+        "(HARDBOTTOM_DATASET); a shorter step (HYDRO_TIMESTEP, a smaller MORPH_ACCEL_FACTOR) "
+        "keeps the bed on it"});
 }
 
 }  // namespace zor

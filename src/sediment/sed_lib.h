@@ -123,6 +123,8 @@ void SED_PERCENTILE_FRACTIONS(int j);
 void BEDFRAC_FRACTIONS_DATASET();
 // Hard-bottom elevations of the cells the hard-bottom dataset gives.
 void SED_HARDBOTTOM();
+// Warns once for a step whose bed change cut a cell below its hard bottom.
+void sed_hard_bottom_check();
 // Sediment inflow and source series of the boundary strings and the sediment cell strings.
 void SED_SOURCES_READ();
 // The table of suspended-load velocity factors of the total-load correction mode (itlcorr 1:

@@ -415,6 +415,7 @@ void sed_after_iterations(int n) {
     AVALANCHE();
     if (graded) sed_layers_follow_avalanche();
   }
+  sed_hard_bottom_check();
   if (graded) {
     sed_bed_images(BedImages::current);
     SEDPERCENTILE(50, s.d50);

@@ -21,6 +21,7 @@
 #include "sediment/sed_lib.h"
 #include "support/test_support.h"
 #include "support/two_cell_mesh.h"
+#include "util/run_def.h"
 
 namespace zor {
 namespace {
@@ -125,6 +126,60 @@ TEST_F(SedHardBottom, AboveTheBedIsLoweredToItWithAWarningBeyondOneMillimetre) {
     EXPECT_EQ(con.output(), "\n" + lines);
     EXPECT_EQ(diag(), lines);
   }
+}
+
+// After a step's bed change, a bed cut below its hard bottom by more than round-off (1e-5 m)
+// is named: one warning for the step, at the cell cut deepest by its full-grid number, with the
+// count of such cells and the cards that set what a step may carry away. The hard bottoms lie
+// 5 m deep under full-grid cells 1, 4 and 6 (active 1, 3 and 5).
+TEST_F(SedHardBottom, BedCutBelowItWarnsAtTheDeepestCell) {
+  struct Case {
+    const char* what;
+    float bed[3];          // depths of the beds of active cells 1, 3 and 5 (m), exact in float
+    bool calcmorph;        // the bed changes in this run
+    const char* expected;  // start of the warning; none for no warning
+  };
+  const Case cases[] = {
+      {"on or above the hard bottom", {5.0f, 4.0f, 4.99f}, true, nullptr},
+      // 4 micrometres: the round-off of a float bed level near 5 m, not a cut.
+      {"a rounding below", {5.000004f, 5.0f, 5.0f}, true, nullptr},
+      {"two cells cut, the later deeper",
+       {5.0625f, 5.0f, 5.125f},
+       true,
+       " WARNING: The bed of cell 6 went  1.250E-01 m below its hard bottom in step 12 "
+       "(2 cell(s) below it)"},
+      {"one cell cut", {5.0f, 5.03125f, 5.0f}, true,
+       " WARNING: The bed of cell 4 went  3.125E-02 m below its hard bottom in step 12 "
+       "(1 cell(s) below it)"},
+      {"the bed held fixed", {5.0625f, 5.0f, 5.125f}, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    auto& s = sed_def;
+    s.calcmorph = c.calcmorph;
+    s.nhbcell = 3;
+    s.hbcell.resize(3);
+    const int cell[3] = {1, 3, 5};
+    for (int j = 1; j <= 3; ++j) {
+      s.hbcell(j) = cell[j - 1];
+      s.hardbot(cell[j - 1]) = -5.0f;
+      grid_def.zb(cell[j - 1]) = -c.bed[j - 1];
+    }
+    grid_def.zb(2) = -7.0f;  // no hard bottom: never named however deep
+    run_def.ntime = 12;
+    ConsoleCapture con;
+    sed_hard_bottom_check();
+    if (c.expected == nullptr) {
+      EXPECT_EQ(con.output(), "");
+      continue;
+    }
+    EXPECT_NE(con.output().find(c.expected), std::string::npos) << con.output();
+    for (const char* card : {"HARDBOTTOM_DATASET", "HYDRO_TIMESTEP", "MORPH_ACCEL_FACTOR"})
+      EXPECT_NE(con.output().find(card), std::string::npos) << card;
+    EXPECT_NE(diag().find("below its hard bottom in step 12"), std::string::npos);
+  }
+  run_def = RunDef{};
 }
 
 TEST_F(SedHardBottom, NoActiveCellWithAValueSwitchesTheHardBottomOff) {
