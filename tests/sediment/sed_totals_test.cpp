@@ -229,6 +229,22 @@ class SedBudgetTest : public ::testing::Test {
     s.rhosed = 2650.0f;
     s.solidfrac = 0.6f;
   }
+  // Two 10 m cells 100 m wide on that bed, the east face of cell 2 on an open string with flux
+  // q (m^3/s, < 0 inflow) and eddy viscosity visk0, upwind; 5.3 kg/m^3 in cell 2 (now and at the
+  // previous level), 2.65 kg/m^3 in its ghost.
+  static void open_east_face_of_cell_2(float q, float visk0) {
+    conc_grid({10, 10}, {10}, 1.0f, 100.0);
+    flat_sand_bed();
+    auto& s = sed_def;
+    auto& f = flow_def;
+    sed_bed_change_from_bed();
+    add_string(2, kEast);
+    f.flux(2, kEast) = q;
+    f.visk0(2, kEast) = visk0;
+    f.advscheme = 0;
+    s.Ctk(2, 1) = s.Ctk1(2, 1) = 5.3f;
+    s.Ctk(grid_def.cell2cell(2, kEast), 1) = 2.65f;
+  }
   test::TempDir dir;
 };
 
@@ -426,19 +442,8 @@ TEST_F(SedBudgetTest, OpenFacesCarryTheEquationsLoad) {
                         {"outflow", 1.0f, 0.2f, 5.3, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    conc_grid({10, 10}, {10}, 1.0f, 100.0);
-    flat_sand_bed();
-    auto& s = sed_def;
-    auto& f = flow_def;
-    auto& g = grid_def;
-    sed_bed_change_from_bed();
-    add_string(2, kEast);
-    f.flux(2, kEast) = c.q;
-    f.visk0(2, kEast) = c.visk0;
-    f.advscheme = 0;  // upwind
-    s.Ctk(2, 1) = s.Ctk1(2, 1) = 5.3f;
-    s.Ctk(g.cell2cell(2, kEast), 1) = 2.65f;
-    const double D = c.diffusion ? 0.2 * g.dsxy(2, kEast) : 0.0;
+    open_east_face_of_cell_2(c.q, c.visk0);
+    const double D = c.diffusion ? 0.2 * grid_def.dsxy(2, kEast) : 0.0;
     EXPECT_NEAR(sed_budget_terms().efflux, 100.0 / 2650.0 * (c.q * c.face_c + D * 2.65), 1e-7);
   }
 }
@@ -449,19 +454,9 @@ TEST_F(SedBudgetTest, OpenFacesCarryTheEquationsLoad) {
 // from a ghost at 2.65 kg/m^3: 100/2650 (-2.65 + D (5.3 - 2.65)) m^3. A budget that nothing took
 // a load for reads the faces at its own call.
 TEST_F(SedBudgetTest, LoadOfTheOpenFacesIsTheSolvesOwn) {
-  conc_grid({10, 10}, {10}, 1.0f, 100.0);
-  flat_sand_bed();
+  open_east_face_of_cell_2(-1.0f, 0.2f);
   auto& s = sed_def;
-  auto& f = flow_def;
-  auto& g = grid_def;
-  sed_bed_change_from_bed();
-  add_string(2, kEast);
-  f.flux(2, kEast) = -1.0f;
-  f.visk0(2, kEast) = 0.2f;
-  f.advscheme = 0;
-  s.Ctk(2, 1) = s.Ctk1(2, 1) = 5.3f;
-  s.Ctk(g.cell2cell(2, kEast), 1) = 2.65f;
-  const double D = 0.2 * g.dsxy(2, kEast);
+  const double D = 0.2 * grid_def.dsxy(2, kEast);
   const double solved = 100.0 / 2650.0 * (-2.65 + D * (5.3 - 2.65));
   sed_budget_take_boundary_load();
   s.Ctk(2, 1) = 2.65f;
