@@ -587,6 +587,37 @@ TEST_F(SedStep, LargeBedChangeWarns) {
   }
 }
 
+// The step's bed change names a cell it cut below its hard bottom: depth 1 m, hard bottoms
+// 1.1 m deep under cells 2 and 3 and 1.5 m under cell 4, each bed lowered by 0.2 m. Cells 2 and
+// 3 end 0.1 m below theirs (one warning for the step, at cell 102, the first of the two cut
+// deepest, "2 cell(s)"); cell 4 stays 0.3 m above its own; the beds stay where the step put them.
+TEST_F(SedStep, BedCutBelowItsHardBottomWarnsForTheStep) {
+  test::conc_grid({10, 10, 10, 10}, {10}, 1.0f, 100.0);
+  step_state();
+  auto& s = sed_def;
+  s.calcmorph = true;
+  s.hardbottom = true;
+  s.nhbcell = 3;
+  s.hbcell.resize(3);
+  for (int j = 1; j <= 3; ++j) {
+    s.hbcell(j) = j + 1;
+    s.hardbot(j + 1) = j == 3 ? -1.5f : -1.1f;
+    s.dzb(j + 1) = -0.2f;
+  }
+  ConsoleCapture con;
+  sed_after_iterations(1);
+  EXPECT_NE(con.output().find(" WARNING: The bed of cell 102 went  1.000E-01 m below its hard "
+                              "bottom in step "),
+            std::string::npos)
+      << con.output();
+  EXPECT_NE(con.output().find("(2 cell(s) below it)"), std::string::npos) << con.output();
+  int warnings = 0;
+  for (const std::string& line : con.lines())
+    warnings += line.find("below its hard bottom") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(warnings, 1);
+  for (int i = 2; i <= 4; ++i) EXPECT_EQ(grid_def.zb(i), -1.0f - 0.2f) << "cell " << i;
+}
+
 // Inside the step: still water 1 m deep, step 100 s, a constant adaptation time T = 100 s
 // (alphat ws = h / T = 0.01 m/s whatever the speed), morfac 10, C1 = 0, and a capacity of
 // 200 kg/m^3 in cell 5 only. Each cell is on its own (no flow, no diffusion), so cell 5 solves
