@@ -178,36 +178,47 @@ void SED_HARDBOTTOM() {
   }
 }
 
-// After the step's bed change: a bed that went below its hard bottom by more than round-off is
-// one the step eroded through, by more than lay above it. The exchange with the water never
-// takes more than that; a step long enough for the bed-slope or wave-related transport, or a
-// morphological factor, to carry more out of the cell can. One warning for the step names the
-// cell cut deepest, how many cells and the cards that set what a step may take; the bed is
-// left as the step made it.
+namespace {
+
+// How far the bed of cell i lies below its hard bottom after the step (m), where this step
+// lowered it there: 0 for a bed on or above its hard bottom within round-off, and for one an
+// earlier step left below that this step did not lower further.
+double cut_below_hard_bottom(int i) {
+  const auto& s = sed_def;
+  const double zb = grid_def.zb(i);
+  const double below = static_cast<double>(s.hardbot(i)) - zb;
+  const double lowered = static_cast<double>(s.zb1(i)) - zb;
+  return below > kBelowHardBottomTolerance && lowered > kBelowHardBottomTolerance ? below : 0.0;
+}
+
+}  // namespace
+
+// After the step's bed change: a bed that the step took below its hard bottom by more than
+// round-off, by carrying more out of the cell than lay above it. The capacity's bound by what
+// lies above the hard bottom holds for the concentration of the iteration before the solve, so
+// a long step under a morphological factor can still take more, as can the bed-slope or
+// wave-related transport. One warning for the step names the cell cut deepest, how many cells
+// and the cards that set what a step may take; the bed is left as the step made it, and a bed
+// left below stays unnamed until a step lowers it further.
 void sed_hard_bottom_check() {
   const auto& s = sed_def;
   if (!s.hardbottom || !s.calcmorph) return;
-  const auto& zb = grid_def.zb;
-  const auto& hardbot = s.hardbot;
   const auto& hbcell = s.hbcell;
   const int n = s.nhbcell;
   int cells = 0;
   double deepest = 0.0;
 #pragma omp parallel for schedule(static) reduction(+ : cells) reduction(max : deepest)
   for (int j = 1; j <= n; ++j) {
-    const int i = hbcell(j);
-    const double below = static_cast<double>(hardbot(i)) - static_cast<double>(zb(i));
-    if (below > kBelowHardBottomTolerance) {
+    const double below = cut_below_hard_bottom(hbcell(j));
+    if (below > 0.0) {
       ++cells;
       deepest = std::max(deepest, below);
     }
   }
   if (cells == 0) return;
   int cell = 0;
-  for (int j = 1; j <= n && cell == 0; ++j) {
-    const int i = hbcell(j);
-    if (static_cast<double>(hardbot(i)) - static_cast<double>(zb(i)) == deepest) cell = i;
-  }
+  for (int j = 1; j <= n && cell == 0; ++j)
+    if (cut_below_hard_bottom(hbcell(j)) == deepest) cell = hbcell(j);
   warn({" WARNING: The bed of cell " + std::to_string(grid_def.idfull(cell)) + " went " +
             fmt_ES(deepest, 10, 3) + " m below its hard bottom in step " +
             std::to_string(run_def.ntime) + " (" + std::to_string(cells) + " cell(s) below it)",

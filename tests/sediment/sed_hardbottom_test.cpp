@@ -128,30 +128,44 @@ TEST_F(SedHardBottom, AboveTheBedIsLoweredToItWithAWarningBeyondOneMillimetre) {
   }
 }
 
-// After a step's bed change, a bed cut below its hard bottom by more than round-off (1e-5 m)
-// is named: one warning for the step, at the cell cut deepest by its full-grid number, with the
-// count of such cells and the cards that set what a step may carry away. The hard bottoms lie
-// 5 m deep under full-grid cells 1, 4 and 6 (active 1, 3 and 5).
+// After a step's bed change, a bed the step took below its hard bottom by more than round-off
+// (1e-5 m) is named: one warning for the step, at the cell cut deepest by its full-grid number,
+// with the count of such cells and the cards that set what a step may carry away. A bed an
+// earlier step left below is named again only when a step lowers it further. The hard bottoms
+// lie 5 m deep under full-grid cells 1, 4 and 6 (active 1, 3 and 5).
 TEST_F(SedHardBottom, BedCutBelowItWarnsAtTheDeepestCell) {
   struct Case {
     const char* what;
-    float bed[3];          // depths of the beds of active cells 1, 3 and 5 (m), exact in float
+    float start[3];        // depths of the beds of active cells 1, 3 and 5 before the step (m)
+    float bed[3];          // and after it, exact in float
     bool calcmorph;        // the bed changes in this run
     const char* expected;  // start of the warning; none for no warning
   };
   const Case cases[] = {
-      {"on or above the hard bottom", {5.0f, 4.0f, 4.99f}, true, nullptr},
+      {"on or above the hard bottom", {4.0f, 4.0f, 4.0f}, {5.0f, 4.0f, 4.99f}, true, nullptr},
       // 4 micrometres: the round-off of a float bed level near 5 m, not a cut.
-      {"a rounding below", {5.000004f, 5.0f, 5.0f}, true, nullptr},
+      {"a rounding below", {4.0f, 4.0f, 4.0f}, {5.000004f, 5.0f, 5.0f}, true, nullptr},
       {"two cells cut, the later deeper",
+       {4.0f, 4.0f, 4.0f},
        {5.0625f, 5.0f, 5.125f},
        true,
        " WARNING: The bed of cell 6 went  1.250E-01 m below its hard bottom in step 12 "
        "(2 cell(s) below it)"},
-      {"one cell cut", {5.0f, 5.03125f, 5.0f}, true,
+      {"one cell cut", {4.0f, 4.0f, 4.0f}, {5.0f, 5.03125f, 5.0f}, true,
        " WARNING: The bed of cell 4 went  3.125E-02 m below its hard bottom in step 12 "
        "(1 cell(s) below it)"},
-      {"the bed held fixed", {5.0625f, 5.0f, 5.125f}, false, nullptr},
+      {"left below by an earlier step, raised or kept",
+       {5.0625f, 5.125f, 4.0f},
+       {5.0625f, 5.0625f, 5.0f},
+       true,
+       nullptr},
+      {"left below and lowered further",
+       {5.0625f, 5.125f, 4.0f},
+       {5.125f, 5.0625f, 5.0f},
+       true,
+       " WARNING: The bed of cell 1 went  1.250E-01 m below its hard bottom in step 12 "
+       "(1 cell(s) below it)"},
+      {"the bed held fixed", {4.0f, 4.0f, 4.0f}, {5.0625f, 5.0f, 5.125f}, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,12 +174,15 @@ TEST_F(SedHardBottom, BedCutBelowItWarnsAtTheDeepestCell) {
     s.calcmorph = c.calcmorph;
     s.nhbcell = 3;
     s.hbcell.resize(3);
+    s.zb1.resize(17, -5.0f);
     const int cell[3] = {1, 3, 5};
     for (int j = 1; j <= 3; ++j) {
       s.hbcell(j) = cell[j - 1];
       s.hardbot(cell[j - 1]) = -5.0f;
+      s.zb1(cell[j - 1]) = -c.start[j - 1];
       grid_def.zb(cell[j - 1]) = -c.bed[j - 1];
     }
+    s.zb1(2) = -6.0f;
     grid_def.zb(2) = -7.0f;  // no hard bottom: never named however deep
     run_def.ntime = 12;
     ConsoleCapture con;
