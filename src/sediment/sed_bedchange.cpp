@@ -503,9 +503,8 @@ double mixing_layer_balance(int i) {
     const double e2 = (d - d0 - rest + ba) / (1.0 - pa);
     dz = rest;
     for (int k = 1; k <= ns; ++k) {
-      const double b = fr1(i, k) * d0;
-      if (below_p(e, k) * e + b + dzbk(i, k) <= tolerance) {
-        dzbk(i, k) = static_cast<float>(-(below_p(e, k) * e2 + b));
+      if (balance(e, k) <= tolerance) {
+        dzbk(i, k) = static_cast<float>(-(below_p(e, k) * e2 + fr1(i, k) * d0));
         dz += dzbk(i, k);
       }
     }
@@ -531,6 +530,15 @@ struct BedShortfall {
   int first = std::numeric_limits<int>::max();
   double largest = 0.0;
 };
+
+// The balance of wet cell i (mixing_layer_balance), its shortfall counted into the step's.
+inline void balance_counting_shortfall(int i, int& cells, int& first, double& largest) {
+  const double gap = mixing_layer_balance(i);
+  if (!(gap > 0.0)) return;
+  ++cells;
+  first = std::min(first, i);
+  largest = std::max(largest, gap);
+}
 
 // One warning for the step's cells with a shortfall, naming the first of them and the cards
 // that set what a step may take from the mixing layer.
@@ -701,15 +709,8 @@ void sed_bed_takes_exchange() {
   double largest = 0.0;
 #pragma omp parallel for schedule(static) reduction(+ : cells) reduction(min : first) \
     reduction(max : largest)
-  for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) == 0) continue;
-    const double gap = mixing_layer_balance(i);
-    if (gap > 0.0) {
-      ++cells;
-      first = std::min(first, i);
-      largest = std::max(largest, gap);
-    }
-  }
+  for (int i = 1; i <= nc; ++i)
+    if (iwet(i) != 0) balance_counting_shortfall(i, cells, first, largest);
   warn_shortfall({cells, first, largest});
 }
 
@@ -745,14 +746,7 @@ void sed_bed_takes_exchange_into_layers() {
 #pragma omp parallel for schedule(static) reduction(+ : cells) reduction(min : first) \
     reduction(max : largest)
   for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) != 0) {
-      const double gap = mixing_layer_balance(i);
-      if (gap > 0.0) {
-        ++cells;
-        first = std::min(first, i);
-        largest = std::max(largest, gap);
-      }
-    }
+    if (iwet(i) != 0) balance_counting_shortfall(i, cells, first, largest);
     layers_follow(i, b, dry, dzb(i));
   }
   warn_shortfall({cells, first, largest});

@@ -35,21 +35,32 @@ using structures::side_mean;
 
 namespace {
 
-// Calls fn(cell, q, dir, opp) for every open discharge-formula gate cell and every
-// discharge-formula weir cell.
+// Calls fn(cell, q, dir, opp) for every discharge-formula gate cell, open ones only unless
+// `shut_too`, and every discharge-formula weir cell.
 template <class Fn>
-void for_each_transfer_cell(Fn fn) {
+void for_each_transfer_cell(Fn fn, bool shut_too = false) {
   const auto& s = struct_def;
   for (int gt = 1; gt <= s.ntidegate; ++gt) {
     if (s.tgkind(gt) != 1) continue;
     for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
-      if (s.tgopen(m) == 1) fn(s.tgcell(m), s.tgq(m), s.tgdir(gt), s.tgdiropp(gt));
+      if (shut_too || s.tgopen(m) == 1) fn(s.tgcell(m), s.tgq(m), s.tgdir(gt), s.tgdiropp(gt));
   }
   for (int w = 1; w <= s.nweir; ++w) {
     if (s.wrkind(w) != 1) continue;
     for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
       fn(s.wrcell(m), s.wrq(m), s.wrdir(w), s.wrdiropp(w));
   }
+}
+
+// Calls fn(cell, kind) for every cell of every gate, then of every weir (kind 1 a discharge
+// formula, kind 2 a cell that wets): the cells whose bed the structure holds.
+template <class Fn>
+void for_each_held_cell(Fn fn) {
+  const auto& s = struct_def;
+  for (int gt = 1; gt <= s.ntidegate; ++gt)
+    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m) fn(s.tgcell(m), s.tgkind(gt));
+  for (int w = 1; w <= s.nweir; ++w)
+    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m) fn(s.wrcell(m), s.wrkind(w));
 }
 
 // Suspended-load mean of class ks over the neighbours of c across faces of direction l:
@@ -128,24 +139,17 @@ void STRUCT_TRANSPORT_ROWS(Array1<int>& rows) {
   const auto& s = struct_def;
   // Every discharge-formula gate, open or shut, and every discharge-formula weir: the cell
   // and its neighbours on the two sides the water crosses.
-  const auto mark = [&](int c, int dir, int opp) {
-    rows(c) = 1;
-    for (int k = 1; k <= g.ncface(c); ++k) {
-      const int l = g.idirface(c, k);
-      const int nb = g.cell2cell(c, k);
-      if ((l == opp || l == dir) && nb >= 1) rows(nb) = 1;
-    }
-  };
-  for (int gt = 1; gt <= s.ntidegate; ++gt) {
-    if (s.tgkind(gt) != 1) continue;
-    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
-      mark(s.tgcell(m), s.tgdir(gt), s.tgdiropp(gt));
-  }
-  for (int w = 1; w <= s.nweir; ++w) {
-    if (s.wrkind(w) != 1) continue;
-    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
-      mark(s.wrcell(m), s.wrdir(w), s.wrdiropp(w));
-  }
+  const bool shut_too = true;
+  for_each_transfer_cell(
+      [&](int c, float, int dir, int opp) {
+        rows(c) = 1;
+        for (int k = 1; k <= g.ncface(c); ++k) {
+          const int l = g.idirface(c, k);
+          const int nb = g.cell2cell(c, k);
+          if ((l == opp || l == dir) && nb >= 1) rows(nb) = 1;
+        }
+      },
+      shut_too);
   for (int k = 1; k <= s.nculvert; ++k) rows(s.cvcell(k, 1)) = rows(s.cvcell(k, 2)) = 1;
   for (int r = 1; r <= s.nrubmound; ++r)
     for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m) rows(s.rmcell(m)) = 1;
@@ -177,16 +181,9 @@ void STRUCT_SEDCOEF(int ks) {
     }
   });
   // The cells of discharge-formula gates and weirs are dry: no exchange to take out.
-  for (int gt = 1; gt <= s.ntidegate; ++gt) {
-    if (s.tgkind(gt) != 2) continue;
-    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
-      drop_held_exchange(s.tgcell(m), ks);
-  }
-  for (int w = 1; w <= s.nweir; ++w) {
-    if (s.wrkind(w) != 2) continue;
-    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
-      drop_held_exchange(s.wrcell(m), ks);
-  }
+  for_each_held_cell([&](int c, int kind) {
+    if (kind == 2) drop_held_exchange(c, ks);
+  });
   for (int k = 1; k <= s.nculvert; ++k) {
     const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
     const float q = s.cvq(k);
@@ -200,33 +197,24 @@ void STRUCT_SEDCOEF(int ks) {
 
 void STRUCT_CLOSE_HELD_BED_FACES() {
   const auto& g = grid_def;
-  const auto& s = struct_def;
   auto& acoef = flow_def.acoef;
-  const auto close = [&](int c) {
+  for_each_held_cell([&](int c, int) {
     for (int k = 1; k <= g.ncface(c); ++k) {
       acoef(c, k) = 0.0f;
       const int nb = g.cell2cell(c, k);
       if (nb >= 1) acoef(nb, g.llec2llec(c, k)) = 0.0f;
     }
-  };
-  for (int gt = 1; gt <= s.ntidegate; ++gt)
-    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m) close(s.tgcell(m));
-  for (int w = 1; w <= s.nweir; ++w)
-    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m) close(s.wrcell(m));
+  });
 }
 
 void STRUCT_SEDBED() {
   const auto& s = struct_def;
   auto& sd = sed_def;
-  auto hold = [&](int c) {
+  for_each_held_cell([&](int c, int) {
     sd.dzb(c) = 0.0f;
     if (sd.nsed > 1)
       for (int ks = 1; ks <= sd.nsed; ++ks) sd.dzbk(c, ks) = 0.0f;
-  };
-  for (int gt = 1; gt <= s.ntidegate; ++gt)
-    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m) hold(s.tgcell(m));
-  for (int w = 1; w <= s.nweir; ++w)
-    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m) hold(s.wrcell(m));
+  });
   // Sediment settling in a mound fills only its pores.
   for (int r = 1; r <= s.nrubmound; ++r) {
     const float poros = s.rmporos(r);

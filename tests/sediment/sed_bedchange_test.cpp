@@ -483,6 +483,18 @@ double bedchg_volume(int i, int k, const Array2<float>& db) {
   return v;
 }
 
+// Volume of class k in the five layers of cell i per unit area, on the layers' state: at the
+// start of the step (the mixing layer at its previous level) or now.
+double bedchg_state_volume(int i, int k, bool before) {
+  const auto& s = sed_def;
+  const auto& th = s.layer_thickness;
+  const auto& th1 = s.layer_thickness_prev;
+  double v =
+      before ? s.mixing_fraction_prev(i, k) * th1(i, 1) : sed_layer_fraction(i, k, 1) * th(i, 1);
+  for (int l = 2; l <= 5; ++l) v += sed_layer_fraction(i, k, l) * (before ? th1(i, l) : th(i, l));
+  return v;
+}
+
 class BedChangeLayers : public BedChange {
  protected:
   // Runs BEDGRAD on one cell per case and checks the thicknesses, the fractions (in [0, 1],
@@ -839,16 +851,9 @@ TEST_F(BedChangeLayers, BedTakesTheWatersExchangeClassByClass) {
   // Each class's volume in the bed at the start of the step (the mixing layer at its previous
   // level), on the layers' state.
   auto fr = [](int i, int k, int l) -> double& { return sed_layer_fraction(i, k, l); };
-  const auto& th = s.layer_thickness;
-  const auto& th1 = s.layer_thickness_prev;
-  auto volume = [&](int i, int k, bool before) {
-    double v = before ? s.mixing_fraction_prev(i, k) * th1(i, 1) : fr(i, k, 1) * th(i, 1);
-    for (int l = 2; l <= 5; ++l) v += fr(i, k, l) * (before ? th1(i, l) : th(i, l));
-    return v;
-  };
   Array2<double> before(2, 2);
   for (int i = 1; i <= 2; ++i)
-    for (int k = 1; k <= 2; ++k) before(i, k) = volume(i, k, true);
+    for (int k = 1; k <= 2; ++k) before(i, k) = bedchg_state_volume(i, k, true);
 
   sed_bed_takes_exchange();
   // (0.01 x (2 - 0.5) - 1e-4) x 300 / 1590 and (0.02 x (1 - 1.5) + 1e-4) x 300 / 1590.
@@ -867,13 +872,15 @@ TEST_F(BedChangeLayers, BedTakesTheWatersExchangeClassByClass) {
 
   BEDGRAD();
   for (int k = 1; k <= 2; ++k)
-    EXPECT_NEAR(volume(1, k, false) - before(1, k), s.dzbk(1, k), 1e-12) << "class " << k;
+    EXPECT_NEAR(bedchg_state_volume(1, k, false) - before(1, k), s.dzbk(1, k), 1e-12)
+        << "class " << k;
   for (int l = 1; l <= 5; ++l) EXPECT_NEAR(fr(1, 1, l) + fr(1, 2, l), 1.0, 1e-7) << "layer " << l;
   // The images are the state rounded once.
   sed_bed_images(BedImages::current);
   for (int l = 1; l <= 5; ++l) {
     EXPECT_EQ(s.pbk(1, 1, l), static_cast<float>(fr(1, 1, l))) << "layer " << l;
-    EXPECT_EQ(s.db(1, l), static_cast<float>(l == 1 ? s.mixing_thickness(1) : th(1, l)))
+    EXPECT_EQ(s.db(1, l),
+              static_cast<float>(l == 1 ? s.mixing_thickness(1) : s.layer_thickness(1, l)))
         << "layer " << l;
   }
 }
@@ -967,16 +974,9 @@ TEST_F(BedChange, MixingLayerBalanceClassByClassByHand) {
   }
   test::sed_layers_from_test_values();
   auto fr = [](int i, int k, int l) -> double& { return sed_layer_fraction(i, k, l); };
-  const auto& th = s.layer_thickness;
-  const auto& th1 = s.layer_thickness_prev;
-  auto volume = [&](int i, int k, bool before) {
-    double v = before ? s.mixing_fraction_prev(i, k) * th1(i, 1) : fr(i, k, 1) * th(i, 1);
-    for (int l = 2; l <= 5; ++l) v += fr(i, k, l) * (before ? th1(i, l) : th(i, l));
-    return v;
-  };
   Array2<double> before(n, 2);
   for (int i = 1; i <= n; ++i)
-    for (int k = 1; k <= 2; ++k) before(i, k) = volume(i, k, true);
+    for (int k = 1; k <= 2; ++k) before(i, k) = bedchg_state_volume(i, k, true);
 
   testing::internal::CaptureStdout();
   sed_bed_takes_exchange();
@@ -1002,7 +1002,8 @@ TEST_F(BedChange, MixingLayerBalanceClassByClassByHand) {
       EXPECT_LE(fr(i, k, 1), 1.0);
       sum += fr(i, k, 1);
       // The bed holds each class's change exactly: no sand made or lost in the layers.
-      EXPECT_NEAR(volume(i, k, false) - before(i, k), s.dzbk(i, k), 1e-8) << "class " << k;
+      EXPECT_NEAR(bedchg_state_volume(i, k, false) - before(i, k), s.dzbk(i, k), 1e-8)
+          << "class " << k;
     }
     EXPECT_NEAR(sum, 1.0, 1e-6);
     EXPECT_NEAR(s.dzb(i), c.given[0] + c.given[1], 1e-7);
