@@ -100,6 +100,9 @@ inline constexpr const char* kDecimalCommaRule =
 // number left over means that a count, an item or a decimal comma ("0,5", read as the two values
 // 0 and 5) split the line otherwise than it was meant; the reader refuses the line then.
 
+// The items of the line from index `taken` on, as written (null items passed over, a comma
+// shown where one joins an item to the one before it without a blank), when the first of them
+// is a number; empty when none is left or what is left is a comment.
 std::string items_left_over(const std::vector<ListItem>& items, std::size_t taken);
 
 // A cursor over the items of a line, or of the consecutive lines of a record of one file, that
@@ -187,11 +190,6 @@ class LineCursor {
   int comma_line_no_ = 0;
   std::string comma_text_;
 };
-
-// The items of the line from index `taken` on, as written (null items passed over, a comma
-// shown where one joins an item to the one before it without a blank), when the first of them
-// is a number; empty when none is left or what is left is a comment.
-std::string items_left_over(const std::vector<ListItem>& items, std::size_t taken);
 
 // True when a number of the line goes on after a comma, with no blank, with a further number
 // ("0,5"): the comma was meant as a decimal mark, and the line holds one value more than written.
