@@ -96,11 +96,6 @@ bool assign(const ListItem& item, const ListTarget& target) {
       target);
 }
 
-// An unquoted item that begins with "!" or "#" begins a comment.
-bool comment_start(const ListItem& item) {
-  return !item.quoted && !item.text.empty() && (item.text[0] == '!' || item.text[0] == '#');
-}
-
 // The one finder of a value left over: the index of the first item from `from` on (null items
 // passed over) when it is a number (unquoted: a quoted item is a text), else items.size(). What
 // begins with a comment mark or a word is a comment and holds no value.
@@ -210,6 +205,10 @@ bool list_parse(std::string_view text, bool& value) {
   return false;
 }
 
+bool comment_item(const ListItem& item) {
+  return !item.quoted && !item.text.empty() && (item.text[0] == '!' || item.text[0] == '#');
+}
+
 std::string list_number_after(const std::vector<ListItem>& items, std::size_t from) {
   const std::size_t k = first_value_left(items, from);
   return k < items.size() ? items[k].text : std::string();
@@ -239,7 +238,7 @@ std::string items_left_over(const std::vector<ListItem>& items, std::size_t take
   for (std::size_t k = first; k < items.size(); ++k) {
     const ListItem& item = items[k];
     if (item.null) continue;
-    if (comment_start(item)) break;
+    if (comment_item(item)) break;
     if (k != first) left += item.joined ? "," : " ";
     left += item.quoted ? "'" + item.text + "'" : item.text;
   }

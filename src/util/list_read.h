@@ -100,6 +100,10 @@ inline constexpr const char* kDecimalCommaRule =
 // number left over means that a count, an item or a decimal comma ("0,5", read as the two values
 // 0 and 5) split the line otherwise than it was meant; the reader refuses the line then.
 
+// True for an unquoted item that begins with "!" or "#": a comment begins there, and holds no
+// value.
+bool comment_item(const ListItem& item);
+
 // The items of the line from index `taken` on, as written (null items passed over, a comma
 // shown where one joins an item to the one before it without a blank), when the first of them
 // is a number; empty when none is left or what is left is a comment.
