@@ -1,5 +1,6 @@
 #include "util/list_read.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -299,6 +300,15 @@ void line_taken_whole(std::string_view line, int status, std::size_t taken, std:
     line_taken_whole(line, items, taken, what, line_no, file);
   else
     last_number_whole(line, items, static_cast<std::size_t>(status) - 1, what, line_no, file);
+}
+
+std::size_t items_before(std::string_view line, std::size_t used) {
+  return list_items(line.substr(0, std::min(used, line.size()))).size();
+}
+
+bool value_after(std::string_view line, std::size_t used) {
+  if (line.find_first_not_of(" \t\r,", used) == std::string_view::npos) return false;
+  return !items_left_over(list_items(line), items_before(line, used)).empty();
 }
 
 // ---- LineCursor ----

@@ -215,4 +215,12 @@ void line_taken_whole(std::string_view line, std::size_t taken, std::string_view
 void line_taken_whole(std::string_view line, int status, std::size_t taken, std::string_view what,
                       int line_no, std::string_view file);
 
+// For a reader that splits a line by itself and has taken its values up to character `used`:
+// the number of items list_items finds before it (the `taken` of line_taken_whole), and
+// whether the line holds a value after them (see items_left_over). A rest of blanks and commas
+// is seen without splitting the line, so a reader of one record a line pays nothing for the
+// check.
+std::size_t items_before(std::string_view line, std::size_t used);
+bool value_after(std::string_view line, std::size_t used);
+
 }  // namespace zor

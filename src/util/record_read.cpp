@@ -4,6 +4,7 @@
 #include "base/input_files.h"
 #include "base/text_input.h"
 #include "util/list_read.h"
+#include "util/string_lib.h"
 
 namespace zor {
 
@@ -69,12 +70,6 @@ void RecordReader::fail(const std::string& what, const std::string& value) const
 
 namespace {
 
-// "the depths" -> "The depths".
-std::string sentence(std::string text) {
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
-  return text;
-}
-
 // The record a reader names by what it reads.
 std::string record_of(const std::string& what) { return "A record of " + what; }
 
@@ -88,7 +83,7 @@ void record_left_over_stop(const std::string& file, int line, const std::string&
   fatal_stop({"ERROR: The record on line " + std::to_string(line) + " of " + file +
                   " holds more values than it takes: " + value,
               decimal_comma ? std::string("  ") + kDecimalCommaRule
-                            : "  " + sentence(what) + "; " + kCountDisagrees});
+                            : "  " + sentence_case(what) + "; " + kCountDisagrees});
 }
 
 void decimal_comma_stop(const std::string& file, int line, const std::string& what,
@@ -108,7 +103,7 @@ void RecordReader::require_line_used(const std::string& record, const std::strin
 
 void RecordReader::require_line_used(const std::string& what) const {
   if (!left_over_.empty())
-    cursor_.left_over_stop("The record", sentence(what) + "; " + kCountDisagrees);
+    cursor_.left_over_stop("The record", sentence_case(what) + "; " + kCountDisagrees);
 }
 
 template <class T>
