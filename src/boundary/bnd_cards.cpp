@@ -505,9 +505,8 @@ void BND_TIDEDB_BLOCK(int& ntc, Array1<std::string>& tcnames, std::string& dbnam
       const auto items = list_items(card_current_line());
       std::vector<std::string> names;
       for (std::size_t m = 2; m < items.size(); ++m) {
-        const std::string& t = items[m].text;
-        if (!items[m].quoted && !t.empty() && (t[0] == '!' || t[0] == '#')) break;
-        names.push_back(t.substr(0, 6));
+        if (comment_item(items[m])) break;
+        names.push_back(items[m].text.substr(0, 6));
       }
       if (n < 0 || static_cast<std::size_t>(n) != names.size()) {
         con_line("");

@@ -68,29 +68,24 @@ class AdcircItems {
   // The item last read (for messages), valid until the next line is read.
   std::string item() const { return std::string(item_); }
 
-  // True when the line of the item last read holds a further number after it; `value` takes
-  // that number (it is not consumed).
+  // True when the line of the item last read holds a value after it (value_after: a line that
+  // ends with the item is seen without splitting it).
+  bool value_follows() const { return value_after(line_, pos_); }
+  // True when the line of the item last read goes on with a further number; `value` takes that
+  // number (it is not consumed).
   bool line_goes_on(double& value) const {
-    if (line_.empty()) return false;
-    const auto items = list_items(line_);
-    const std::size_t taken = items_read();
-    return !items_left_over(items, taken).empty() && list_parse(items[taken].text, value);
+    return value_follows() && list_parse(list_items(line_)[items_before(line_, pos_)].text, value);
   }
-  // Stops the run when the line of the item last read holds a number after it (a value too
-  // many, or one split in two by a decimal comma), naming `what`, the file and the line.
-  void require_line_ends(std::string_view what) const {
-    if (line_.empty()) return;
-    line_taken_whole(line_, list_items(line_), items_read(), what, s_.line, s_.file);
+  // When the line of the item last read holds a value after it (a value too many, or one split
+  // in two by a decimal comma), stops the run naming `what`, the file and the line.
+  void refuse_value_left(std::string_view what) const {
+    line_taken_whole(line_, items_before(line_, pos_), what, s_.line, s_.file);
   }
 
  private:
   // A real as Fortran writes it (optional sign, digits, point, exponent with E or D), read
   // whole by the one number reader of the inputs.
   static bool parse(std::string_view t, double& v) { return list_parse(t, v); }
-  // The items of the line read so far (up to the item last read).
-  std::size_t items_read() const {
-    return list_items(std::string_view(line_).substr(0, pos_)).size();
-  }
 
   adcirc_stream& s_;
   std::string line_;
@@ -183,13 +178,14 @@ void FORT63_READ(adcirc_stream& s, int npts, double& time, Array1<float>& values
     // Several nodes may share a line; any other number after a level is one too many (or half
     // of a level written with a decimal comma) and would shift every value after it.
     if (k > 1 && items.line_goes_on(node) && node != k)
-      items.require_line_ends(fmt::format("The level of node {} at {} s", k - 1, t));
+      items.refuse_value_left(fmt::format("The level of node {} at {} s", k - 1, t));
     auto got = items.next(node);
     if (got == AdcircItems::Got::number) got = items.next(eta);
     if (got != AdcircItems::Got::number) bad_values(s, items, got, "water level", "fort.63", k);
     values(k) = static_cast<float>(eta);
   }
-  items.require_line_ends(fmt::format("The level of node {} at {} s", npts, t));
+  if (items.value_follows())
+    items.refuse_value_left(fmt::format("The level of node {} at {} s", npts, t));
   items.end_record();
   time = t;
   status = 0;
@@ -209,7 +205,8 @@ void FORT64_READ(adcirc_stream& s, int npts, double& time, Array1<float>& u, Arr
     if (got == AdcircItems::Got::number) got = items.next(uk);
     if (got == AdcircItems::Got::number) got = items.next(vk);
     if (got != AdcircItems::Got::number) bad_values(s, items, got, "velocity", "fort.64", k);
-    items.require_line_ends(fmt::format("The velocity of node {} at {} s", k, t));
+    if (items.value_follows())
+      items.refuse_value_left(fmt::format("The velocity of node {} at {} s", k, t));
     items.end_record();
     u(k) = static_cast<float>(uk);
     v(k) = static_cast<float>(vk);

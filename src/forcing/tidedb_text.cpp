@@ -2,12 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <cctype>
-
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "base/text_input.h"
 #include "util/list_read.h"
+#include "util/string_lib.h"
 
 namespace zor::tidedb_text {
 
@@ -91,12 +90,9 @@ void TextFile::require_whole(std::size_t taken, std::string_view what) {
   std::size_t used = 0;
   if (taken > 0)
     used = static_cast<std::size_t>(it[taken - 1].data() - buf_.data()) + it[taken - 1].size();
-  const auto all = list_items(buf_);
-  const std::size_t k = list_items(std::string_view(buf_).substr(0, used)).size();
-  if (items_left_over(all, k).empty()) return;
-  std::string name(what);
-  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-  line_taken_whole(buf_, all, k, name, line_, file_);
+  if (value_after(buf_, used))
+    line_taken_whole(buf_, items_before(buf_, used), sentence_case(std::string(what)), line_,
+                     file_);
 }
 
 float TextFile::to_real(std::string_view item, std::string_view what) const {

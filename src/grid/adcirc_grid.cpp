@@ -70,10 +70,9 @@ class RecordReader {
   // (one too many, or a value split in two by a decimal comma), naming the record (`kind` and
   // `number`), the file and the line.
   void require_whole(std::string_view kind, int number) const {
-    const auto items = list_items(last_);
-    const std::size_t taken = list_items(std::string_view(last_).substr(0, last_used_)).size();
-    if (items_left_over(items, taken).empty()) return;
-    line_taken_whole(last_, items, taken, fmt::format("{} {}", kind, number), line_, file_);
+    if (value_after(last_, last_used_))
+      line_taken_whole(last_, items_before(last_, last_used_), fmt::format("{} {}", kind, number),
+                       line_, file_);
   }
 
   // Numbers are read whole by the one number reader of the inputs (a real may carry a Fortran

@@ -175,13 +175,8 @@ void read_pass(const std::string& file, std::vector<int>& nodeline) {
           n == 3 ? list_read(in.text(), {&word, &i, &nodes[0], &nodes[1], &nodes[2]})
                  : list_read(in.text(), {&word, &i, &nodes[0], &nodes[1], &nodes[2], &nodes[3]});
       // An element line may end with its material id, one number after the node ids.
-      if (st == 0) {
-        line_taken_whole(in.text(), list_items(in.text()), static_cast<std::size_t>(n) + 3,
-                         "Element record", line, file);
-      } else {
-        line_taken_whole(in.text(), st, static_cast<std::size_t>(n) + 2, "Element record", line,
-                         file);
-      }
+      line_taken_whole(in.text(), st, static_cast<std::size_t>(n) + 3, "Element record", line,
+                       file);
       if (st != 0) {
         mesh_error(file, line,
                    "Could not read the element id and " + std::to_string(n) + " node ids in \"" +

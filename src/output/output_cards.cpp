@@ -387,13 +387,10 @@ void save_point_card() {
   const auto stop = [&](const std::string& first, const std::string& rule) {
     fatal_stop({"ERROR: " + first, "  " + rule, card_line_place()});
   };
-  const auto comment = [](const ListItem& it) {
-    return !it.quoted && !it.text.empty() && (it.text[0] == '!' || it.text[0] == '#');
-  };
   // Name, cell number and coordinates: items 1 to 4.
   const char* const what[] = {"name", "cell number", "x coordinate", "y coordinate"};
   for (std::size_t k = 1; k <= 4; ++k)
-    if (k >= items.size() || items[k].null || comment(items[k]))
+    if (k >= items.size() || items[k].null || comment_item(items[k]))
       stop(fmt::format("Missing {} for card {}", what[k - 1], card),
            "The card is SAVE_POINT name cell x y group ...");
   const std::string& name = items[1].text;
@@ -410,7 +407,7 @@ void save_point_card() {
   }
   std::vector<int> groups;
   std::size_t k = 5;
-  for (; k < items.size() && groups.size() < 4 && !comment(items[k]); ++k) {
+  for (; k < items.size() && groups.size() < 4 && !comment_item(items[k]); ++k) {
     card_line_whole(k);  // a number where a group word stands
     const int g = SAVEPT_GROUP_NUMBER(items[k].text);
     if (g == 0)

@@ -47,11 +47,6 @@ struct CardLine {
   }
 };
 
-// An unquoted item that begins with "!" or "#" starts a comment: no value from it on.
-bool comment_item(const ListItem& item) {
-  return !item.quoted && !item.text.empty() && (item.text[0] == '!' || item.text[0] == '#');
-}
-
 void warn_no_value(const std::string& card) {
   warn({fmt::format("WARNING: Could not read value for card {}", trim_trailing(card))});
 }

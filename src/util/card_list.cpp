@@ -11,15 +11,11 @@ namespace zor {
 
 namespace {
 
-bool comment_mark(const ListItem& item) {
-  return !item.quoted && !item.text.empty() && (item.text[0] == '!' || item.text[0] == '#');
-}
-
 // The items of a line up to a lone slash or a trailing comment.
 std::vector<ListItem> value_items(const std::string& line, bool& ended_by_slash) {
   std::vector<ListItem> items = list_items(line, &ended_by_slash);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (comment_mark(items[i])) {
+    if (comment_item(items[i])) {
       items.resize(i);
       ended_by_slash = false;
       break;
@@ -49,7 +45,7 @@ bool CardList::load_next_line() {
   }
   bool slash = false;
   std::vector<ListItem> items = list_items(line, &slash);
-  if (!items.empty() && comment_mark(items[0]))
+  if (!items.empty() && comment_item(items[0]))
     items.clear();
   else
     items = value_items(line, slash);

@@ -1,5 +1,6 @@
 #include "util/list_read.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -94,11 +95,6 @@ bool assign(const ListItem& item, const ListTarget& target) {
         }
       },
       target);
-}
-
-// An unquoted item that begins with "!" or "#" begins a comment.
-bool comment_start(const ListItem& item) {
-  return !item.quoted && !item.text.empty() && (item.text[0] == '!' || item.text[0] == '#');
 }
 
 // The one finder of a value left over: the index of the first item from `from` on (null items
@@ -210,6 +206,10 @@ bool list_parse(std::string_view text, bool& value) {
   return false;
 }
 
+bool comment_item(const ListItem& item) {
+  return !item.quoted && !item.text.empty() && (item.text[0] == '!' || item.text[0] == '#');
+}
+
 std::string list_number_after(const std::vector<ListItem>& items, std::size_t from) {
   const std::size_t k = first_value_left(items, from);
   return k < items.size() ? items[k].text : std::string();
@@ -239,7 +239,7 @@ std::string items_left_over(const std::vector<ListItem>& items, std::size_t take
   for (std::size_t k = first; k < items.size(); ++k) {
     const ListItem& item = items[k];
     if (item.null) continue;
-    if (comment_start(item)) break;
+    if (comment_item(item)) break;
     if (k != first) left += item.joined ? "," : " ";
     left += item.quoted ? "'" + item.text + "'" : item.text;
   }
@@ -252,12 +252,39 @@ bool holds_decimal_comma(const std::vector<ListItem>& items) {
   return false;
 }
 
+namespace {
+
+// The stop of a line that holds more values than its reader takes (list_read.h gives the lines).
+[[noreturn]] void left_over_message(std::string_view what, int line_no, std::string_view file,
+                                    std::string_view line, const std::string& left, bool comma,
+                                    std::string_view hint) {
+  std::vector<std::string> lines{"ERROR: " + std::string(what) + " on line " +
+                                 std::to_string(line_no) + " of " + std::string(file) +
+                                 " holds more values than it takes: " + left};
+  if (comma)
+    lines.push_back(std::string("  ") + kDecimalCommaRule);
+  else if (!hint.empty())
+    lines.push_back("  " + std::string(hint));
+  lines.push_back("  Line " + std::to_string(line_no) + " of " + std::string(file) + ": " +
+                  std::string(line));
+  fatal_stop(lines);
+}
+
+// The stop of a last number taken at item k whose word goes on after a comma with a further
+// number (number_goes_on), naming the items from it on.
+void last_number_whole(std::string_view line, const std::vector<ListItem>& items, std::size_t k,
+                       std::string_view what, int line_no, std::string_view file) {
+  if (number_goes_on(items, k))
+    left_over_message(what, line_no, file, line, items_left_over(items, k), true, {});
+}
+
+}  // namespace
+
 void line_taken_whole(std::string_view line, const std::vector<ListItem>& items, std::size_t taken,
                       std::string_view what, int line_no, std::string_view file) {
-  LineCursor cursor{std::string(file)};
-  cursor.load(line, line_no, items, false);
-  cursor.seek(taken);
-  cursor.taken_whole(what);
+  const std::string left = items_left_over(items, taken);
+  if (!left.empty())
+    left_over_message(what, line_no, file, line, left, holds_decimal_comma(items), {});
 }
 
 void line_taken_whole(std::string_view line, std::size_t taken, std::string_view what, int line_no,
@@ -267,8 +294,21 @@ void line_taken_whole(std::string_view line, std::size_t taken, std::string_view
 
 void line_taken_whole(std::string_view line, int status, std::size_t taken, std::string_view what,
                       int line_no, std::string_view file) {
-  LineCursor cursor(line, line_no, std::string(file));
-  cursor.read_whole(status, taken, what);
+  if (status < 0) return;
+  const std::vector<ListItem> items = list_items(line);
+  if (status == 0)
+    line_taken_whole(line, items, taken, what, line_no, file);
+  else
+    last_number_whole(line, items, static_cast<std::size_t>(status) - 1, what, line_no, file);
+}
+
+std::size_t items_before(std::string_view line, std::size_t used) {
+  return list_items(line.substr(0, std::min(used, line.size()))).size();
+}
+
+bool value_after(std::string_view line, std::size_t used) {
+  if (line.find_first_not_of(" \t\r,", used) == std::string_view::npos) return false;
+  return !items_left_over(list_items(line), items_before(line, used)).empty();
 }
 
 // ---- LineCursor ----
@@ -286,7 +326,7 @@ void LineCursor::load(std::string_view line, int line_no, std::size_t from) {
 }
 
 void LineCursor::load(std::string_view line, int line_no, std::vector<ListItem> items, bool slash) {
-  line_ = std::string(line);
+  line_.assign(line);
   line_no_ = line_no;
   items_ = std::move(items);
   pos_ = 0;
@@ -313,35 +353,16 @@ void LineCursor::read_whole(int status, std::size_t taken, std::string_view what
 }
 
 void LineCursor::taken_whole(std::string_view what, std::string_view hint) const {
-  if (!left_over().empty()) left_over_stop(what, hint);
+  const std::string left = left_over();
+  if (!left.empty()) left_over_message(what, line_no_, file_, line_, left, decimal_comma(), hint);
 }
-
-namespace {
-
-[[noreturn]] void left_over_message(std::string_view what, int line_no, std::string_view file,
-                                    std::string_view line, const std::string& left, bool comma,
-                                    std::string_view hint) {
-  std::vector<std::string> lines{"ERROR: " + std::string(what) + " on line " +
-                                 std::to_string(line_no) + " of " + std::string(file) +
-                                 " holds more values than it takes: " + left};
-  if (comma)
-    lines.push_back(std::string("  ") + kDecimalCommaRule);
-  else if (!hint.empty())
-    lines.push_back("  " + std::string(hint));
-  lines.push_back("  Line " + std::to_string(line_no) + " of " + std::string(file) + ": " +
-                  std::string(line));
-  fatal_stop(lines);
-}
-
-}  // namespace
 
 void LineCursor::left_over_stop(std::string_view what, std::string_view hint) const {
   left_over_message(what, line_no_, file_, line_, left_over(), decimal_comma(), hint);
 }
 
 void LineCursor::last_value_whole(std::string_view what) const {
-  if (last_goes_on())
-    left_over_message(what, line_no_, file_, line_, items_left_over(items_, pos_ - 1), true, {});
+  if (pos_ > 0) last_number_whole(line_, items_, pos_ - 1, what, line_no_, file_);
 }
 
 void LineCursor::comma_line_stop(std::string_view what) const {

@@ -100,6 +100,13 @@ inline constexpr const char* kDecimalCommaRule =
 // number left over means that a count, an item or a decimal comma ("0,5", read as the two values
 // 0 and 5) split the line otherwise than it was meant; the reader refuses the line then.
 
+// True for an unquoted item that begins with "!" or "#": a comment begins there, and holds no
+// value.
+bool comment_item(const ListItem& item);
+
+// The items of the line from index `taken` on, as written (null items passed over, a comma
+// shown where one joins an item to the one before it without a blank), when the first of them
+// is a number; empty when none is left or what is left is a comment.
 std::string items_left_over(const std::vector<ListItem>& items, std::size_t taken);
 
 // A cursor over the items of a line, or of the consecutive lines of a record of one file, that
@@ -188,11 +195,6 @@ class LineCursor {
   std::string comma_text_;
 };
 
-// The items of the line from index `taken` on, as written (null items passed over, a comma
-// shown where one joins an item to the one before it without a blank), when the first of them
-// is a number; empty when none is left or what is left is a comment.
-std::string items_left_over(const std::vector<ListItem>& items, std::size_t taken);
-
 // True when a number of the line goes on after a comma, with no blank, with a further number
 // ("0,5"): the comma was meant as a decimal mark, and the line holds one value more than written.
 bool holds_decimal_comma(const std::vector<ListItem>& items);
@@ -212,5 +214,13 @@ void line_taken_whole(std::string_view line, std::size_t taken, std::string_view
 // item that goes on after a comma, number_goes_on) stops with the items from it on.
 void line_taken_whole(std::string_view line, int status, std::size_t taken, std::string_view what,
                       int line_no, std::string_view file);
+
+// For a reader that splits a line by itself and has taken its values up to character `used`:
+// the number of items list_items finds before it (the `taken` of line_taken_whole), and
+// whether the line holds a value after them (see items_left_over). A rest of blanks and commas
+// is seen without splitting the line, so a reader of one record a line pays nothing for the
+// check.
+std::size_t items_before(std::string_view line, std::size_t used);
+bool value_after(std::string_view line, std::size_t used);
 
 }  // namespace zor

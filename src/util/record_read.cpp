@@ -4,12 +4,14 @@
 #include "base/input_files.h"
 #include "base/text_input.h"
 #include "util/list_read.h"
+#include "util/string_lib.h"
 
 namespace zor {
 
 bool RecordReader::open(const std::string& file) {
   close();
   file_ = file;
+  cursor_.set_file(file);
   line_no_ = 0;
   open_text_input(in_, file);
   if (!in_.is_open()) return false;
@@ -69,14 +71,8 @@ void RecordReader::fail(const std::string& what, const std::string& value) const
 
 namespace {
 
-// "the depths" -> "The depths".
-std::string sentence(std::string text) {
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
-  return text;
-}
-
 // The record a reader names by what it reads.
-std::string record_of(const std::string& what) { return "A record of " + what; }
+std::string record_of(std::string_view what) { return "A record of " + std::string(what); }
 
 const char* const kCountDisagrees =
     "the count that sets the record's length disagrees with the values given";
@@ -88,27 +84,21 @@ void record_left_over_stop(const std::string& file, int line, const std::string&
   fatal_stop({"ERROR: The record on line " + std::to_string(line) + " of " + file +
                   " holds more values than it takes: " + value,
               decimal_comma ? std::string("  ") + kDecimalCommaRule
-                            : "  " + sentence(what) + "; " + kCountDisagrees});
+                            : "  " + sentence_case(what) + "; " + kCountDisagrees});
 }
 
-void decimal_comma_stop(const std::string& file, int line, const std::string& what,
-                        const std::string& word) {
-  fatal_stop({"ERROR: " + record_of(what) + " on line " + std::to_string(line) + " of " + file +
-                  " holds more values than it takes: " + word,
-              std::string("  ") + kDecimalCommaRule});
-}
-
-void RecordReader::last_value_stop(const std::string& what) const {
+void RecordReader::last_value_stop(std::string_view what) const {
   cursor_.last_value_whole(record_of(what));
 }
 
-void RecordReader::require_line_used(const std::string& record, const std::string& takes) const {
-  if (!left_over_.empty()) cursor_.left_over_stop(record, takes + "; " + kCountDisagrees);
+void RecordReader::require_line_used(std::string_view record, std::string_view takes) const {
+  if (!left_over_.empty())
+    cursor_.left_over_stop(record, std::string(takes) + "; " + kCountDisagrees);
 }
 
-void RecordReader::require_line_used(const std::string& what) const {
+void RecordReader::require_line_used(std::string_view what) const {
   if (!left_over_.empty())
-    cursor_.left_over_stop("The record", sentence(what) + "; " + kCountDisagrees);
+    cursor_.left_over_stop("The record", sentence_case(std::string(what)) + "; " + kCountDisagrees);
 }
 
 template <class T>

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "util/list_read.h"
 
@@ -60,8 +61,8 @@ class RecordReader {
   // message): `record` names the record ("Row j = 3 of the depths") and `takes` says what it
   // takes ("The header's NI = 4 values"). The form with one text names "The record" and says
   // `what` (the record and the count it was read with) after it.
-  void require_line_used(const std::string& record, const std::string& takes) const;
-  void require_line_used(const std::string& what) const;
+  void require_line_used(std::string_view record, std::string_view takes) const;
+  void require_line_used(std::string_view what) const;
 
   // Reads the items of a record of n values from the next line on, over as many lines as
   // needed (or the first n of one line, `one_line`), through `take(k, text)` (item k, 0-based;
@@ -71,7 +72,7 @@ class RecordReader {
   // decimal comma, "0,025") stops the run naming `what`, the file and the line.
   enum ItemStatus { items_ok = 0, items_end_of_file = -1, items_cut = -2, bad_item = -3 };
   template <class Take>
-  ItemStatus read_items(int n, const std::string& what, Take&& take, bool one_line = false,
+  ItemStatus read_items(int n, std::string_view what, Take&& take, bool one_line = false,
                         int* lines = nullptr);
   const std::string& bad_item_text() const { return bad_item_; }
 
@@ -79,7 +80,7 @@ class RecordReader {
   template <class T>
   Status read_record(T* out, int n, const std::string& what, bool one_line, int* lines = nullptr);
   // The stop of a record's last number whose word goes on after a comma.
-  void last_value_stop(const std::string& what) const;
+  void last_value_stop(std::string_view what) const;
   std::ifstream in_;
   std::string file_;
   std::streampos last_start_ = 0;
@@ -91,17 +92,16 @@ class RecordReader {
 };
 
 template <class Take>
-RecordReader::ItemStatus RecordReader::read_items(int n, const std::string& what, Take&& take,
+RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, Take&& take,
                                                   bool one_line, int* lines) {
   int got = 0;
   std::string line;
   left_over_.clear();
-  cursor_.set_file(file_);
   cursor_.begin_record();
   while (got < n) {
     if (!next_line(line)) return got == 0 ? items_end_of_file : items_cut;
     cursor_.load(line, line_no_);
-    if (one_line && static_cast<int>(cursor_.items().size()) < n) fail(what, line);
+    if (one_line && static_cast<int>(cursor_.items().size()) < n) fail(std::string(what), line);
     while (cursor_.more() && got < n) {
       const ListItem& item = cursor_.next();
       if (item.null) continue;
@@ -128,11 +128,5 @@ RecordReader::ItemStatus RecordReader::read_items(int n, const std::string& what
 // the count's.
 [[noreturn]] void record_left_over_stop(const std::string& file, int line, const std::string& what,
                                         const std::string& value, bool decimal_comma = false);
-
-// The stop of a number of a text file whose word goes on after a comma with a further number
-// (a decimal comma, "0,025"; list_read.h), in LineCursor's message: names the record of `what`,
-// the file, the line and the word.
-[[noreturn]] void decimal_comma_stop(const std::string& file, int line, const std::string& what,
-                                     const std::string& word);
 
 }  // namespace zor

@@ -65,6 +65,12 @@ void LOWERCASE(std::string& text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 
+std::string sentence_case(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
 void STRIP_QUOTES(std::string& text) {
   const std::string_view t = trim_trailing(text);
   for (std::size_t j = 0; j < t.size(); ++j) {

@@ -34,6 +34,8 @@ void UNDERSCORE_TO_BLANK(std::string& text);
 void UPPERCASE(std::string& text);
 // A-Z become a-z.
 void LOWERCASE(std::string& text);
+// The text with its first letter a capital, to begin a sentence: "the depths" -> "The depths".
+std::string sentence_case(std::string text);
 
 // Position (1-based) of the last non-blank character; 0 when there is none.
 int LAST_NONBLANK(std::string_view text);

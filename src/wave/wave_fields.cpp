@@ -73,8 +73,10 @@ enum class FldRead { ok, ended, bad, extra };
 template <class Take>
 FldRead fld_read_record(RecordReader& in, int n, std::string& bad, Take&& take, bool row = false) {
   const auto status = in.read_items(n, "the field's values", take);
-  if (status == RecordReader::bad_item) bad = in.bad_item_text();
-  if (status == RecordReader::bad_item) return FldRead::bad;
+  if (status == RecordReader::bad_item) {
+    bad = in.bad_item_text();
+    return FldRead::bad;
+  }
   if (status != RecordReader::items_ok) return FldRead::ended;
   if (row && !in.left_over().empty()) {
     bad = in.left_over();

@@ -144,18 +144,19 @@ void check_single_file(const WindDef& w) {
 }
 
 // The speeds and directions of a fleet snapshot after its date line, each line taken whole
-// (a decimal comma or a second number stops, naming the file and the line). Gives the number
-// read: 2 n for a whole snapshot, fewer when the file ends or a value is unreadable (left to
-// the snapshot reader, which reports it when it comes to it).
-long long fleet_values(std::ifstream& in, const WindDef& w, long long n, int& lineno) {
-  for (long long k = 1; k <= 2 * n; ++k) {
+// (a decimal comma or a second number stops, naming the file and the line). Gives the status
+// of read_free_values for the first value not read (0 when the snapshot is whole: -1 when the
+// file ends, above 0 when a value is unreadable) and in `got` the number read.
+int fleet_values(std::ifstream& in, const WindDef& w, long long n, int& lineno, long long& got) {
+  for (got = 0; got < 2 * n; ++got) {
+    const long long k = got + 1;
     float v = 0.0f;
     const int s =
         read_free_values(in, &v, 1, &lineno, w.wndfile,
                          fmt::format("{} {}", k <= n ? "Speed" : "Direction", k <= n ? k : k - n));
-    if (s != 0) return k - 1;
+    if (s != 0) return s;
   }
-  return 2 * n;
+  return 0;
 }
 
 // Fleet file: the first snapshot is its date line, a speed and a direction per point, and
@@ -167,18 +168,15 @@ void check_fleet_file(const WindDef& w) {
   std::string line;
   int lineno = 0;
   if (!read_text_line(in, line, &lineno) || !fleet_date_line(line)) return;  // reader reports
-  for (long long k = 1; k <= 2 * n; ++k) {
-    float v = 0.0f;
-    const int s =
-        read_free_values(in, &v, 1, &lineno, w.wndfile,
-                         fmt::format("{} {}", k <= n ? "Speed" : "Direction", k <= n ? k : k - n));
-    if (s > 0) return;
-    if (s < 0)
-      grid_mismatch(w, w.wndfile, "GRID_PARAM",
-                    fmt::format("The file ends after {} of the {} speeds and directions of its "
-                                "first snapshot",
-                                k - 1, 2 * n));
-  }
+  // An unreadable value is the snapshot reader's to report.
+  long long got = 0;
+  const int s = fleet_values(in, w, n, lineno, got);
+  if (s > 0) return;
+  if (s < 0)
+    grid_mismatch(w, w.wndfile, "GRID_PARAM",
+                  fmt::format("The file ends after {} of the {} speeds and directions of its "
+                              "first snapshot",
+                              got, 2 * n));
   while (read_text_line(in, line, &lineno)) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     if (fleet_date_line(line)) break;
@@ -188,7 +186,7 @@ void check_fleet_file(const WindDef& w) {
                               lineno, 2 * n, line));
   }
   // The later snapshots: a date line, then the values; what does not fit is the reader's.
-  while (fleet_values(in, w, n, lineno) == 2 * n) {
+  while (fleet_values(in, w, n, lineno, got) == 0) {
     while (read_text_line(in, line, &lineno) &&
            line.find_first_not_of(" \t") == std::string::npos) {
     }

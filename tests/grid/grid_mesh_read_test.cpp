@@ -257,15 +257,10 @@ TEST_F(MeshTest, BadFilesStopNamingFileAndLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     GRID_DEFAULTS();
-    ConsoleCapture cap("\n");
-    EXPECT_THROW(
-        {
-          read(c.text);
-          GRID_GEOMETRY_2DM(false);
-        },
-        FatalStop);
-    const auto out = cap.output();
-    EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << out;
+    const auto out = test::error_output([&] {
+      read(c.text);
+      GRID_GEOMETRY_2DM(false);
+    });
     EXPECT_NE(out.find(c.what), std::string::npos) << out;
     EXPECT_NE(out.find(" at line " + std::to_string(c.line) + " of mesh file " + mesh_path()),
               std::string::npos)
@@ -298,10 +293,7 @@ TEST_F(MeshTest, RecordLinesAreTakenWhole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     GRID_DEFAULTS();
-    ConsoleCapture cap("\n");
-    EXPECT_THROW(read(c.text), FatalStop);
-    const auto out = cap.output();
-    EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << out;
+    const auto out = test::error_output([&] { read(c.text); });
     EXPECT_NE(out.find(c.left), std::string::npos) << out;
     EXPECT_NE(out.find("on line " + std::to_string(c.line) + " of " + mesh_path()),
               std::string::npos)

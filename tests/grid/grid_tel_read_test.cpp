@@ -366,10 +366,7 @@ TEST_F(TelGrid, BadFilesStopNamingFileAndLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     GRID_DEFAULTS();
-    ConsoleCapture cap("\n");
-    EXPECT_THROW(read(c.text), FatalStop);
-    const auto out = cap.output();
-    EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << out;
+    const auto out = test::error_output([&] { read(c.text); });
     EXPECT_NE(out.find(c.what), std::string::npos) << out;
     EXPECT_NE(out.find((dir / "grid.tel").string()), std::string::npos) << out;
     if (c.line > 0) {

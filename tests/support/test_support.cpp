@@ -1,10 +1,23 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "base/console.h"
+#include "base/fatal.h"
+
 namespace zor::test {
+
+std::string error_output(const std::function<void()>& f, const std::string& input) {
+  ConsoleCapture cap(input);
+  EXPECT_THROW(f(), FatalStop);
+  const std::string out = cap.output();
+  EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << out;
+  return out;
+}
 
 TempDir::TempDir() {
   std::random_device rd;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Runs `f`, which must stop the run with a first line that begins "ERROR: ", the console reading
+// `input`; gives what it printed.
+std::string error_output(const std::function<void()>& f, const std::string& input = "\n");
 
 // Write text to a file (created or replaced).
 void write_file(const std::filesystem::path& p, const std::string& text);

@@ -106,6 +106,30 @@ class WindField : public ::testing::Test {
     grid_def.gridproj = proj_type{kDatumNad83, kSysGeographic, 0, kUnitDegrees, 9, 2, 0.0f};
   }
 
+  // A fleet file (kind 3) of two snapshots, dated 00:00 and 01:00 on 17 June 2013, for the 12
+  // points of make(3, 2): a date line, then 12 speeds of 10 m/s and 12 directions (`dir0` in the
+  // first snapshot, `dir1` in the second), one a line. Line `swap_line` (counted from 1), when
+  // given, reads `swap_text` in place of its value.
+  void fleet_file(const std::string& dir0 = "90.0", const std::string& dir1 = "90.0",
+                  int swap_line = 0, const std::string& swap_text = "") {
+    std::string text;
+    int line = 0;
+    const auto put = [&](const std::string& value) {
+      text += (++line == swap_line ? swap_text : value) + "\n";
+    };
+    for (int k = 0; k < 2; ++k) {
+      put("201306170" + std::to_string(k));
+      for (int n = 0; n < 12; ++n) put("10.0");
+      for (int n = 0; n < 12; ++n) put(k == 0 ? dir0 : dir1);
+    }
+    test::write_file(dir / "fleet.dat", text);
+    auto& w = wind_def;
+    w.wndfile = "fleet.dat";
+    w.wndfldon = true;
+    w.presfldon = false;
+    w.wndfldkind = kWndFleet;
+  }
+
   std::string init(double t = 0.0, float ramp = 1.0f) {
     run_def.timehrs = t;
     run_def.ramp = ramp;
@@ -512,18 +536,8 @@ TEST_F(WindField, FleetFileGivesWindOnly) {
   make(3, 2);
   run_def.jdaystart = 41442.0;
   run_def.jhrsstart = 41442.0 * 24.0;
-  std::string text;
-  for (int k = 0; k < 2; ++k) {
-    text += "201306170" + std::to_string(k) + "\n";
-    for (int n = 0; n < 12; ++n) text += "10.0\n";
-    for (int n = 0; n < 12; ++n) text += (k == 0 ? "90.0\n" : "0.0\n");
-  }
-  test::write_file(dir / "fleet.dat", text);
+  fleet_file("90.0", "0.0");
   auto& w = wind_def;
-  w.wndfile = "fleet.dat";
-  w.wndfldon = true;
-  w.presfldon = false;
-  w.wndfldkind = kWndFleet;
   init();
   eval(0.5);
   EXPECT_DOUBLE_EQ(w.twnd1, 0.0);
@@ -541,20 +555,6 @@ TEST_F(WindField, FleetFileGivesWindOnly) {
 // 3 x 4 points of make(3, 2): a single file 24 point lines, a fleet file per snapshot a date
 // line, 12 speed and 12 direction lines (50 lines in all).
 TEST_F(WindField, GridSizeTheFileDoesNotHoldStops) {
-  const auto fleet_file = [&] {
-    std::string text;
-    for (int k = 0; k < 2; ++k) {
-      text += "201306170" + std::to_string(k) + "\n";
-      for (int n = 0; n < 12; ++n) text += "10.0\n";
-      for (int n = 0; n < 12; ++n) text += "90.0\n";
-    }
-    test::write_file(dir / "fleet.dat", text);
-    auto& w = wind_def;
-    w.wndfile = "fleet.dat";
-    w.wndfldon = true;
-    w.presfldon = false;
-    w.wndfldkind = kWndFleet;
-  };
   const struct {
     int kind, ni, nj;
     const char* says;
@@ -631,22 +631,7 @@ TEST_F(WindField, FleetLinesAreTakenWhole) {
                         Case{28, "10.0 7", "Speed 2 on line 28 of ", false}}) {
     SCOPED_TRACE(c.said);
     make(3, 2);
-    std::string text;
-    int line = 0;
-    auto put = [&](const std::string& value) {
-      text += (++line == c.line ? std::string(c.text) : value) + "\n";
-    };
-    for (int k = 0; k < 2; ++k) {
-      put("201306170" + std::to_string(k));
-      for (int n = 0; n < 12; ++n) put("10.0");
-      for (int n = 0; n < 12; ++n) put("90.0");
-    }
-    test::write_file(dir / "fleet.dat", text);
-    auto& w = wind_def;
-    w.wndfile = "fleet.dat";
-    w.wndfldon = true;
-    w.presfldon = false;
-    w.wndfldkind = kWndFleet;
+    fleet_file("90.0", "90.0", c.line, c.text);
     ConsoleCapture con;
     EXPECT_THROW(WIND_INIT(), FatalStop);
     const std::string out = con.output();
