@@ -32,6 +32,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/array.h"
@@ -141,6 +142,15 @@ int sthot_length(hid_t props, const char* name) {
   return n;
 }
 
+// The whole array `name` of doubles; empty when the group lacks it or it cannot be read.
+std::vector<double> sthot_doubles(hid_t props, const char* name) {
+  const int n = sthot_length(props, name);
+  if (n <= 0) return {};
+  std::vector<double> v(static_cast<std::size_t>(n));
+  if (plov::pvReadPropertyDouble(props, name, n, v.data()) < 0) return {};
+  return v;
+}
+
 // The saved state as read, before any of it is applied.
 struct SthotSaved {
   int nsteer = 0, nspecskip = 0;
@@ -174,8 +184,9 @@ bool sthot_ignored(const std::string& why) {
   return false;
 }
 
-std::string sthot_item(const char* name) {
-  return std::string("property ") + kSthotPath + "/PROPERTIES/" + name;
+// Array `name` of the group at `path` as a message names it.
+std::string sthot_item(const char* name, const char* path = kSthotPath) {
+  return std::string("property ") + path + "/PROPERTIES/" + name;
 }
 
 // The rules of the group's arrays beyond the bounds of any input dataset, beside their names:
@@ -466,15 +477,8 @@ bool sthot_read(SthotSaved& out) {
         plov::pvReadPropertyFloat(h.props, "wvdep", nw, out.wvdep.data()) < 0)
       return ignored("its wave depth is missing or cannot be read");
   }
-  if (length(kSthotWaveRuns) == 3) {
-    std::vector<double> v(3);
-    if (plov::pvReadPropertyDouble(h.props, kSthotWaveRuns, 3, v.data()) >= 0) out.waveruns = v;
-  }
-  const int nt = length(kSthotTextLengths);
-  if (nt > 0) {
-    std::vector<double> v(static_cast<std::size_t>(nt));
-    if (plov::pvReadPropertyDouble(h.props, kSthotTextLengths, nt, v.data()) >= 0) out.textread = v;
-  }
+  if (auto v = sthot_doubles(h.props, kSthotWaveRuns); v.size() == 3) out.waveruns = std::move(v);
+  out.textread = sthot_doubles(h.props, kSthotTextLengths);
   if (float hmin = 0.0f; length(kSthotDryingDepth) == 1 &&
                          plov::pvReadPropertyFloat(h.props, kSthotDryingDepth, 1, &hmin) >= 0)
     out.hmin = hmin;
@@ -500,12 +504,8 @@ std::vector<std::int64_t> sthot_read_outputs() {
       plov::pvOpenGroup(h.file, kSthotOutputsPath, &h.group) < 0 ||
       plov::pvOpenPropertyGroup(h.group, &h.props) < 0)
     return {};
-  const int n = sthot_length(h.props, kSthotTextLengths);
-  if (n <= 0) return {};
-  std::vector<double> v(static_cast<std::size_t>(n));
-  if (plov::pvReadPropertyDouble(h.props, kSthotTextLengths, n, v.data()) < 0) return {};
-  return sthot_text_lengths(
-      v, std::string("property ") + kSthotOutputsPath + "/PROPERTIES/" + kSthotTextLengths);
+  return sthot_text_lengths(sthot_doubles(h.props, kSthotTextLengths),
+                            sthot_item(kSthotTextLengths, kSthotOutputsPath));
 }
 
 // Copies the saved values into the arrays of a list; the arrays are sized to the grid first,

@@ -1295,11 +1295,13 @@ void restart_group_check_grid() {
       plov::pvOpenGroup(h.file, kGroup, &h.group) < 0 ||
       plov::pvOpenPropertyGroup(h.group, &h.props) < 0)
     return;
+  // Each array read on its own: one that is missing or cannot be read leaves the next judged.
+  auto read = [&]<class T>(const char* name, int n, std::vector<T>& v) {
+    return GroupReader{file, h.props, {}}.read(name, n, v);
+  };
   const std::vector<int> layout = grid_layout();
-  const int nl = static_cast<int>(layout.size());
-  std::vector<int> stored(layout.size(), 0);
-  if (property_length(h.props, kGridLayout) != nl ||
-      plov::pvReadPropertyInt(h.props, kGridLayout, nl, stored.data()) < 0)
+  std::vector<int> stored;
+  if (!read(kGridLayout, static_cast<int>(layout.size()), stored))
     return;  // written before the layout was kept: judged by the grid's counts
   auto other_grid = [&](const std::string& written, const std::string& here,
                         const std::string& source) {
@@ -1313,31 +1315,25 @@ void restart_group_check_grid() {
     other_grid(layout_text(stored), layout_text(layout),
                fmt::format("dataset {}/PROPERTIES/{}", kGroup, kGridLayout));
 
-  const int nf = static_cast<int>(g.cell2cell.size());
-  if (nf > 0 && property_length(h.props, kGridLinks) == nf) {
-    std::vector<int> links(static_cast<std::size_t>(nf));
-    if (plov::pvReadPropertyInt(h.props, kGridLinks, nf, links.data()) >= 0) {
-      const int per = g.cell2cell.size(2);
-      for (int i = 1; i <= g.ncellstot; ++i)
-        for (int k = 1; k <= per; ++k) {
-          const int written = links[static_cast<std::size_t>((i - 1) * per + k - 1)];
-          if (written == g.cell2cell(i, k)) continue;
-          other_grid(fmt::format("{} whose cell {} has cell {} across its face {}",
-                                 layout_text(stored), i, written, k),
-                     fmt::format("{}, where cell {} has cell {} across it", layout_text(layout), i,
-                                 g.cell2cell(i, k)),
-                     fmt::format("dataset {}/PROPERTIES/{}, entry {}", kGroup, kGridLinks,
-                                 (i - 1) * per + k));
-        }
-    }
+  if (std::vector<int> links; read(kGridLinks, static_cast<int>(g.cell2cell.size()), links)) {
+    const int per = g.cell2cell.size(2);
+    for (int i = 1; i <= g.ncellstot; ++i)
+      for (int k = 1; k <= per; ++k) {
+        const int written = links[static_cast<std::size_t>((i - 1) * per + k - 1)];
+        if (written == g.cell2cell(i, k)) continue;
+        other_grid(fmt::format("{} whose cell {} has cell {} across its face {}",
+                               layout_text(stored), i, written, k),
+                   fmt::format("{}, where cell {} has cell {} across it", layout_text(layout), i,
+                               g.cell2cell(i, k)),
+                   fmt::format("dataset {}/PROPERTIES/{}, entry {}", kGroup, kGridLinks,
+                               (i - 1) * per + k));
+      }
   }
 
   const Array1<float>& bed = own_bed();
   const int nb = bed.size();
-  if (nb == 0 || property_length(h.props, kGridBed) != nb) return;
-  std::vector<float> written(static_cast<std::size_t>(nb));
-  if (plov::pvReadPropertyFloat(h.props, kGridBed, nb, written.data()) < 0) return;
-  check_restart_values(file, kGridBed, std::span<const float>(written));
+  std::vector<float> written;
+  if (!read(kGridBed, nb, written)) return;
   for (int i = 1; i <= std::min(g.ncells, nb); ++i) {
     const float w = written[static_cast<std::size_t>(i - 1)];
     if (w == bed(i)) continue;

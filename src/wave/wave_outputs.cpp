@@ -188,8 +188,8 @@ bool cut_continued_outputs() {
     const std::int64_t now = file_length(out.name);
     if (!written[k] || now == 0 || (kept[k] >= 1 && kept[k] <= now)) continue;
     stop_read_value(static_cast<double>(kept[k]), static_cast<int>(k) + 1,
-                    steer_def.hotcontinue ? "property Restart/Steering/PROPERTIES/Text_Lengths"
-                                          : "property Restart/Wave_Outputs/PROPERTIES/Text_Lengths",
+                    fmt::format("property Restart/{}/PROPERTIES/Text_Lengths",
+                                steer_def.hotcontinue ? "Steering" : "Wave_Outputs"),
                     hot_def.initfile,
                     fmt::format("The wave output file {} holds {} bytes, among them the wave "
                                 "cases the steering state counts: the length kept of it must lie "
@@ -328,20 +328,15 @@ void wave_open_continued_outputs() {
     if (!continued) write_header(*h.f, h.header);
   }
   held_outputs.clear();
-  if (!steer_def.hotcontinue && !kept.empty() && cut)
+  if (!steer_def.hotcontinue && !kept.empty())
     warn({fmt::format("WARNING: {} holds no steering state of this run (Restart/Steering): the "
-                      "wave text files are continued from the hot-start time",
-                      hot_def.initfile),
+                      "wave text files are continued {}",
+                      hot_def.initfile, cut ? "from the hot-start time" : "as they are"),
           "  " + kept,
-          "  They are cut back to their lengths when the file was written; the wave case of the "
-          "start is not written to them."});
-  else if (!steer_def.hotcontinue && !kept.empty())
-    warn({fmt::format("WARNING: {} holds no steering state of this run (Restart/Steering): the "
-                      "wave text files are continued as they are",
-                      hot_def.initfile),
-          "  " + kept,
-          "  The wave case of the start is not written to them; a wave case written after the "
-          "hot-start file is written again."});
+          cut ? "  They are cut back to their lengths when the file was written; the wave case "
+                "of the start is not written to them."
+              : "  The wave case of the start is not written to them; a wave case written after "
+                "the hot-start file is written again."});
 }
 
 std::vector<std::int64_t> wave_text_output_lengths() {

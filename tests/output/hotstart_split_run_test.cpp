@@ -40,6 +40,20 @@ namespace {
 using test::read_records;
 using test::Records;
 
+// The values of the record of time t (h) of dataset `path` in `file`.
+std::vector<float> record_at(const std::string& file, const std::string& path, double t) {
+  const Records r = read_records(file, path);
+  EXPECT_EQ(r.error, "") << file << " " << path;
+  for (std::size_t k = 0; k < r.times.size(); ++k)
+    if (std::fabs(r.times[k] - t) < 1.0e-9) {
+      const std::size_t per = r.values.size() / r.times.size();
+      const auto first = r.values.begin() + static_cast<std::ptrdiff_t>(k * per);
+      return {first, first + static_cast<std::ptrdiff_t>(per)};
+    }
+  ADD_FAILURE() << file << " " << path << " has no record of " << t << " h";
+  return {};
+}
+
 // A named array of the restart group.
 std::vector<float> restart_array(const std::string& file, const std::string& name) {
   std::vector<float> v;
@@ -302,6 +316,14 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
   int run(const std::string& d, const std::string& text) {
     test::write_file(d + "dam.zrcards", text);
     return test::run_program(d + "dam.zrcards", console);
+  }
+
+  // The uninterrupted run A to 2T in folder a and its first part B to T in folder b, both cold.
+  void run_cold_a_and_b(const std::string& a, const std::string& b) {
+    make_case(a);
+    make_case(b);
+    ASSERT_EQ(run(a, cards("none", end_hours())), 0) << console;
+    ASSERT_EQ(run(b, cards("none", split_hours())), 0) << console;
   }
 
   // Runs the card file in folder d as the program does, and stops it in the step that reaches
@@ -720,10 +742,7 @@ class OlderRampFile : public SplitRun {};
 TEST_P(OlderRampFile, ContinuesWithAWarningFromTheLevelItHolds) {
   omp_set_num_threads(GetParam().threads);
   const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/";
-  make_case(a);
-  make_case(b);
-  ASSERT_EQ(run(a, cards("none", end_hours())), 0) << console;
-  ASSERT_EQ(run(b, cards("none", split_hours())), 0) << console;
+  ASSERT_NO_FATAL_FAILURE(run_cold_a_and_b(a, b));
   ASSERT_EQ(test::damage_h5(b + "Hot_Start.h5", {{"Restart/PROPERTIES/eta0_02", 1, ""}}), "");
   ASSERT_EQ(run(b, cards("Hot_Start.h5", end_hours())), 0) << console;
   EXPECT_NE(console.find(" WARNING: The restart group of " + b +
@@ -802,12 +821,10 @@ class FromDatasets : public SplitRun {
 
 void FromDatasets::run_from_datasets(const std::vector<std::string>& names) {
   omp_set_num_threads(GetParam().threads);
-  for (const auto& d : {a, b, c}) make_case(d);
-  const std::string split = split_hours(), end = end_hours();
-  ASSERT_EQ(run(a, cards("none", end)), 0) << console;
-  ASSERT_EQ(run(b, cards("none", split)), 0) << console;
+  ASSERT_NO_FATAL_FAILURE(run_cold_a_and_b(a, b));
+  make_case(c);
   copy_datasets(b + "Hot_Start.h5", c + "datasets.h5", names);
-  ASSERT_EQ(run(c, cards("datasets.h5", end)), 0) << console;
+  ASSERT_EQ(run(c, cards("datasets.h5", end_hours())), 0) << console;
 }
 
 // Every value of the line after `head`, in the order printed.
@@ -884,22 +901,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DatasetsStart,
 // the total "Concentration"; the graded bank (three classes in five layers) from B's hot-start
 // file with its restart group left out: the classes' concentrations, the layers' thicknesses and
 // fractions.
-class StartRecord : public FromDatasets {
- protected:
-  // The values of the record of time t of dataset `path` in `file`.
-  static std::vector<float> record_at(const std::string& file, const std::string& path, double t) {
-    const Records r = read_records(file, path);
-    EXPECT_EQ(r.error, "") << file << " " << path;
-    for (std::size_t k = 0; k < r.times.size(); ++k)
-      if (std::fabs(r.times[k] - t) < 1.0e-9) {
-        const std::size_t per = r.values.size() / r.times.size();
-        const auto first = r.values.begin() + static_cast<std::ptrdiff_t>(k * per);
-        return {first, first + static_cast<std::ptrdiff_t>(per)};
-      }
-    ADD_FAILURE() << file << " " << path << " has no record of " << t << " h";
-    return {};
-  }
-};
+class StartRecord : public FromDatasets {};
 
 TEST_P(StartRecord, HoldsTheConcentrationReadAndTheStartsCapacity) {
   const double t = std::stod(split_hours());
@@ -981,25 +983,10 @@ class MissingSedimentArray : public SplitRun {};
 TEST_P(MissingSedimentArray, WarnsNamingItAndWritesTheStartRecordFromTheFile) {
   omp_set_num_threads(GetParam().threads);
   const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/";
-  make_case(a);
-  make_case(b);
-  ASSERT_EQ(run(a, cards("none", end_hours())), 0) << console;
-  ASSERT_EQ(run(b, cards("none", split_hours())), 0) << console;
+  ASSERT_NO_FATAL_FAILURE(run_cold_a_and_b(a, b));
   const double t = std::stod(split_hours());
   const std::string path = "Simulation/Total_Sediment_Transport";
-  auto record_at = [&](const std::string& file) {
-    const Records r = read_records(file, path);
-    EXPECT_EQ(r.error, "") << file;
-    for (std::size_t k = 0; k < r.times.size(); ++k)
-      if (std::fabs(r.times[k] - t) < 1.0e-9) {
-        const std::size_t per = r.values.size() / r.times.size();
-        const auto first = r.values.begin() + static_cast<std::ptrdiff_t>(k * per);
-        return std::vector<float>(first, first + static_cast<std::ptrdiff_t>(per));
-      }
-    ADD_FAILURE() << file << " has no record of " << t << " h";
-    return std::vector<float>{};
-  };
-  const std::vector<float> want = record_at(a + "dam_sed.h5");
+  const std::vector<float> want = record_at(a + "dam_sed.h5", path, t);
   ASSERT_FALSE(want.empty());
   float largest = 0.0f;
   for (const float q : want) largest = std::max(largest, std::fabs(q));
@@ -1018,7 +1005,7 @@ TEST_P(MissingSedimentArray, WarnsNamingItAndWritesTheStartRecordFromTheFile) {
         std::string::npos)
         << console;
     EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
-    EXPECT_EQ(record_at(c + "dam_sed.h5"), want);
+    EXPECT_EQ(record_at(c + "dam_sed.h5", path, t), want);
   }
 }
 

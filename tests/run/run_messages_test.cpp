@@ -101,6 +101,15 @@ const std::string kStatistics = "FLOW_STATISTICS 0 0.01 0.0025\n";
 std::string continued(const std::string& model) {
   return "INITIAL_CONDITION_FILE Hot_Start.h5\nDURATION_RUN 36 sec\n" + model;
 }
+// A row whose continuation stops (exit status 1) at the damage done to the hot-start file of the
+// run made first, both runs carrying the models of `model`; the row's cards follow the
+// continuation's.
+Row damaged_hot_start(const std::string& model, Row row) {
+  row.cards = continued(model) + row.cards;
+  row.status = 1;
+  row.before = hot_start_at_18s(model);
+  return row;
+}
 
 // Sets entry `entry` (from 1) of the real property `name` in group "Grid" of the PLOV file
 // `file`: for values the grid writer itself refuses.
@@ -143,6 +152,7 @@ class RunMessages : public test::RunTest {
 };
 
 TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
+  using run_messages::damaged_hot_start;
   using run_messages::Row;
   const std::string card = "case.zrcards";
   const std::string pad11(11, ' ');
@@ -514,199 +524,174 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
       // The hot-start file's restart group: every array is checked as it is read, before any
       // of it is used (unchecked, a NaN velocity would stop steps later as a divergence, a NaN
       // capacity reach the outputs, a face elevation of 5e8 m run on silently).
-      {.what = "a hot-start velocity that is not a number",
-       .cards = run_messages::continued(""),
-       .status = 1,
-       .shown = {"ERROR: Value nan is not a finite number\n"
-                 "  Entry 5 of property Restart/PROPERTIES/u\n"
-                 "  File: <dir>/Hot_Start.h5\n"},
-       .absent = {"ntime=", "divergent", "Restored the restart state"},
-       .before = run_messages::hot_start_at_18s(""),
-       .damage = {{"Restart/PROPERTIES/u", 5, "nan"}}},
-      {.what = "a hot-start capacity that is not a number",
-       .cards = run_messages::continued(run_messages::kSediment),
-       .status = 1,
-       .shown = {"ERROR: Value nan is not a finite number\n"
-                 "  Entry 3 of property Restart/PROPERTIES/Ctkstar_01\n"
-                 "  File: <dir>/Hot_Start.h5\n"},
-       .absent = {"ntime=", "Restored the restart state"},
-       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
-       .damage = {{"Restart/PROPERTIES/Ctkstar_01", 3, "nan"}}},
+      damaged_hot_start("", {.what = "a hot-start velocity that is not a number",
+                             .shown = {"ERROR: Value nan is not a finite number\n"
+                                       "  Entry 5 of property Restart/PROPERTIES/u\n"
+                                       "  File: <dir>/Hot_Start.h5\n"},
+                             .absent = {"ntime=", "divergent", "Restored the restart state"},
+                             .damage = {{"Restart/PROPERTIES/u", 5, "nan"}}}),
+      damaged_hot_start(run_messages::kSediment,
+                        {.what = "a hot-start capacity that is not a number",
+                         .shown = {"ERROR: Value nan is not a finite number\n"
+                                   "  Entry 3 of property Restart/PROPERTIES/Ctkstar_01\n"
+                                   "  File: <dir>/Hot_Start.h5\n"},
+                         .absent = {"ntime=", "Restored the restart state"},
+                         .damage = {{"Restart/PROPERTIES/Ctkstar_01", 3, "nan"}}}),
       // Face 2 of computational cell 3 (four faces a cell); a ghost cell's entry is held to
       // the bounds of any field only.
-      {.what = "a hot-start face elevation deeper than any ocean",
-       .cards = run_messages::continued(run_messages::kSediment),
-       .status = 1,
-       .shown = {"ERROR: Value 5e+08 is out of range\n"
-                 "  Entry 10 of property Restart/PROPERTIES/zbk\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  A depth must lie between -12000 and 12000\n"},
-       .absent = {"ntime="},
-       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
-       .damage = {{"Restart/PROPERTIES/zbk", 10, "5e8"}}},
-      {.what = "a hot-start depth dataset deeper than any ocean",
-       .cards = run_messages::continued(run_messages::kSediment),
-       .status = 1,
-       .shown = {"ERROR: Value 5e+08 is out of range\n"
-                 "  Entry 2 of dataset Datasets/Depth, time step 1\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  A depth must lie between -12000 and 12000\n"},
-       .absent = {"ntime="},
-       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
-       .damage = {{"Datasets/Depth/Values", 2, "5e8"}}},
-      {.what = "a hot-start statistics sum that is not a number",
-       .cards = run_messages::continued(run_messages::kStatistics),
-       .status = 1,
-       .shown = {"ERROR: Value inf is not a finite number\n"
-                 "  Entry 4 of property Restart/PROPERTIES/Statistics_Water_Level_Max\n"
-                 "  File: <dir>/Hot_Start.h5\n"},
-       .absent = {"ntime="},
-       .before = run_messages::hot_start_at_18s(run_messages::kStatistics),
-       .damage = {{"Restart/PROPERTIES/Statistics_Water_Level_Max", 4, "inf"}}},
+      damaged_hot_start(run_messages::kSediment,
+                        {.what = "a hot-start face elevation deeper than any ocean",
+                         .shown = {"ERROR: Value 5e+08 is out of range\n"
+                                   "  Entry 10 of property Restart/PROPERTIES/zbk\n"
+                                   "  File: <dir>/Hot_Start.h5\n"
+                                   "  A depth must lie between -12000 and 12000\n"},
+                         .absent = {"ntime="},
+                         .damage = {{"Restart/PROPERTIES/zbk", 10, "5e8"}}}),
+      damaged_hot_start(run_messages::kSediment,
+                        {.what = "a hot-start depth dataset deeper than any ocean",
+                         .shown = {"ERROR: Value 5e+08 is out of range\n"
+                                   "  Entry 2 of dataset Datasets/Depth, time step 1\n"
+                                   "  File: <dir>/Hot_Start.h5\n"
+                                   "  A depth must lie between -12000 and 12000\n"},
+                         .absent = {"ntime="},
+                         .damage = {{"Datasets/Depth/Values", 2, "5e8"}}}),
+      damaged_hot_start(
+          run_messages::kStatistics,
+          {.what = "a hot-start statistics sum that is not a number",
+           .shown = {"ERROR: Value inf is not a finite number\n"
+                     "  Entry 4 of property Restart/PROPERTIES/Statistics_Water_Level_Max\n"
+                     "  File: <dir>/Hot_Start.h5\n"},
+           .absent = {"ntime="},
+           .damage = {{"Restart/PROPERTIES/Statistics_Water_Level_Max", 4, "inf"}}}),
       // The flow record's sample count (entry 2 of the second of five records of five values).
-      {.what = "a hot-start statistics sample count below 0",
-       .cards = run_messages::continued(run_messages::kStatistics),
-       .status = 1,
-       .shown = {"ERROR: Value -3 is out of range\n"
-                 "  Entry 7 of property Restart/PROPERTIES/Statistics_Records\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  The sample count of a statistics record must be a whole number from 0 to "
-                 "9007199254740992\n"},
-       .absent = {"ntime="},
-       .before = run_messages::hot_start_at_18s(run_messages::kStatistics),
-       .damage = {{"Restart/PROPERTIES/Statistics_Records", 7, "-3"}}},
-      {.what = "a hot-start clock counting back",
-       .cards = run_messages::continued(""),
-       .status = 1,
-       .shown = {"ERROR: Value -512 is out of range\n"
-                 "  Entry 2 of property Restart/PROPERTIES/Clock\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  The count of time units since the start must be a whole number from 0 to "
-                 "9007199254740992\n"},
-       .absent = {"ntime="},
-       .before = run_messages::hot_start_at_18s(""),
-       .damage = {{"Restart/PROPERTIES/Clock", 2, "-512"}}},
+      damaged_hot_start(
+          run_messages::kStatistics,
+          {.what = "a hot-start statistics sample count below 0",
+           .shown = {"ERROR: Value -3 is out of range\n"
+                     "  Entry 7 of property Restart/PROPERTIES/Statistics_Records\n"
+                     "  File: <dir>/Hot_Start.h5\n"
+                     "  The sample count of a statistics record must be a whole number from 0 to "
+                     "9007199254740992\n"},
+           .absent = {"ntime="},
+           .damage = {{"Restart/PROPERTIES/Statistics_Records", 7, "-3"}}}),
+      damaged_hot_start(
+          "",
+          {.what = "a hot-start clock counting back",
+           .shown = {"ERROR: Value -512 is out of range\n"
+                     "  Entry 2 of property Restart/PROPERTIES/Clock\n"
+                     "  File: <dir>/Hot_Start.h5\n"
+                     "  The count of time units since the start must be a whole number from 0 to "
+                     "9007199254740992\n"},
+           .absent = {"ntime="},
+           .damage = {{"Restart/PROPERTIES/Clock", 2, "-512"}}}),
       // Values within the bounds of any dataset that no run writes: each array's own rule.
       // The sediment step clips concentrations and capacities to 0 .. 200 kg/m^3.
-      {.what = "a hot-start concentration below 0",
-       .cards = run_messages::continued(run_messages::kSediment),
-       .status = 1,
-       .shown = {"ERROR: Value -5 is out of range\n"
-                 "  Entry 3 of property Restart/PROPERTIES/Ctk_01\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  A sediment concentration or capacity (kg/m^3) must lie between 0 and 200\n"},
-       .absent = {"ntime=", "Restored the restart state"},
-       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
-       .damage = {{"Restart/PROPERTIES/Ctk_01", 3, "-5"}}},
-      {.what = "a hot-start capacity beyond any the step carries",
-       .cards = run_messages::continued(run_messages::kSediment),
-       .status = 1,
-       .shown = {"ERROR: Value 1e+08 is out of range\n"
-                 "  Entry 3 of property Restart/PROPERTIES/Ctkstar_01\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  A sediment concentration or capacity (kg/m^3) must lie between 0 and 200\n"},
-       .absent = {"ntime=", "Restored the restart state"},
-       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
-       .damage = {{"Restart/PROPERTIES/Ctkstar_01", 3, "1e8"}}},
+      damaged_hot_start(
+          run_messages::kSediment,
+          {.what = "a hot-start concentration below 0",
+           .shown =
+               {"ERROR: Value -5 is out of range\n"
+                "  Entry 3 of property Restart/PROPERTIES/Ctk_01\n"
+                "  File: <dir>/Hot_Start.h5\n"
+                "  A sediment concentration or capacity (kg/m^3) must lie between 0 and 200\n"},
+           .absent = {"ntime=", "Restored the restart state"},
+           .damage = {{"Restart/PROPERTIES/Ctk_01", 3, "-5"}}}),
+      damaged_hot_start(
+          run_messages::kSediment,
+          {.what = "a hot-start capacity beyond any the step carries",
+           .shown =
+               {"ERROR: Value 1e+08 is out of range\n"
+                "  Entry 3 of property Restart/PROPERTIES/Ctkstar_01\n"
+                "  File: <dir>/Hot_Start.h5\n"
+                "  A sediment concentration or capacity (kg/m^3) must lie between 0 and 200\n"},
+           .absent = {"ntime=", "Restored the restart state"},
+           .damage = {{"Restart/PROPERTIES/Ctkstar_01", 3, "1e8"}}}),
       // Manning's n 0.025 at the drying depth 0.05 m: Cd = 9.81 0.025^2 / 0.05^0.3333 = 0.0166411
       // (the friction law's exponent 0.3333). The limit is the writing run's, whatever the
       // continuation's cards (here Manning's n 0.010 and a drying depth of 0.2 m).
-      {.what = "a hot-start drag coefficient beyond the friction law's",
-       .cards = run_messages::continued("MANNINGS_N_CONSTANT 0.010\nDRYING_DEPTH 0.2 m\n"),
-       .status = 1,
-       .shown = {"ERROR: Value 100000000 is out of range\n"
-                 "  Entry 2 of property Restart/PROPERTIES/cfrict\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  A drag coefficient must lie between 0 and 0.0166411, the largest of Manning's "
-                 "n of the run that wrote the file, up to 0.025 s/m^(1/3), at its drying depth "
-                 "of 0.05 m\n"},
-       .absent = {"ntime=", "Restored the restart state"},
-       .before = run_messages::hot_start_at_18s(""),
-       .damage = {{"Restart/PROPERTIES/cfrict", 2, "1e8"}}},
-      {.what = "a hot-start friction law no run has",
-       .cards = run_messages::continued(""),
-       .status = 1,
-       .shown = {"ERROR: Value 7 is out of range\n"
-                 "  Entry 2 of property Restart/PROPERTIES/Drag_Limit\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  The friction law must be 1 (drag coefficients), 2 (Manning's n) or 3 (log "
-                 "law)\n"},
-       .absent = {"ntime=", "Restored the restart state"},
-       .before = run_messages::hot_start_at_18s(""),
-       .damage = {{"Restart/PROPERTIES/Drag_Limit", 2, "7"}}},
-      {.what = "a hot-start drag coefficient below 0",
-       .cards = run_messages::continued(""),
-       .status = 1,
-       .shown = {"ERROR: Value -0.01 is out of range\n"
-                 "  Entry 5 of property Restart/PROPERTIES/cfrict\n"},
-       .absent = {"ntime="},
-       .before = run_messages::hot_start_at_18s(""),
-       .damage = {{"Restart/PROPERTIES/cfrict", 5, "-0.01"}}},
-      {.what = "a hot-start wet flag outside its codes",
-       .cards = run_messages::continued(run_messages::kSediment),
-       .status = 1,
-       .shown = {"ERROR: Value 7 is out of range\n"
-                 "  Entry 4 of property Restart/PROPERTIES/iwet\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  A wet flag must be 0 (dry) or 1 (wet)\n"},
-       .absent = {"ntime=", "Restored the restart state"},
-       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
-       .damage = {{"Restart/PROPERTIES/iwet", 4, "7"}}},
-      {.what = "a hot-start wet flag below 0",
-       .cards = run_messages::continued(""),
-       .status = 1,
-       .shown = {"ERROR: Value -3 is out of range\n"
-                 "  Entry 6 of property Restart/PROPERTIES/iwet\n"},
-       .absent = {"ntime="},
-       .before = run_messages::hot_start_at_18s(""),
-       .damage = {{"Restart/PROPERTIES/iwet", 6, "-3"}}},
-      {.what = "a hot-start flag of a cell between dry cells beyond an int's half",
-       .cards = run_messages::continued(""),
-       .status = 1,
-       .shown = {"ERROR: Value 2147483647 is out of range\n"
-                 "  Entry 2 of property Restart/PROPERTIES/iwetdry2\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  A wet flag must be 0 (dry) or 1 (wet)\n"},
-       .absent = {"ntime="},
-       .before = run_messages::hot_start_at_18s(""),
-       .damage = {{"Restart/PROPERTIES/iwetdry2", 2, "2147483647"}}},
+      damaged_hot_start(
+          "",
+          {.what = "a hot-start drag coefficient beyond the friction law's",
+           .cards = "MANNINGS_N_CONSTANT 0.010\nDRYING_DEPTH 0.2 m\n",
+           .shown =
+               {"ERROR: Value 100000000 is out of range\n"
+                "  Entry 2 of property Restart/PROPERTIES/cfrict\n"
+                "  File: <dir>/Hot_Start.h5\n"
+                "  A drag coefficient must lie between 0 and 0.0166411, the largest of Manning's "
+                "n of the run that wrote the file, up to 0.025 s/m^(1/3), at its drying depth "
+                "of 0.05 m\n"},
+           .absent = {"ntime=", "Restored the restart state"},
+           .damage = {{"Restart/PROPERTIES/cfrict", 2, "1e8"}}}),
+      damaged_hot_start(
+          "",
+          {.what = "a hot-start friction law no run has",
+           .shown = {"ERROR: Value 7 is out of range\n"
+                     "  Entry 2 of property Restart/PROPERTIES/Drag_Limit\n"
+                     "  File: <dir>/Hot_Start.h5\n"
+                     "  The friction law must be 1 (drag coefficients), 2 (Manning's n) or 3 (log "
+                     "law)\n"},
+           .absent = {"ntime=", "Restored the restart state"},
+           .damage = {{"Restart/PROPERTIES/Drag_Limit", 2, "7"}}}),
+      damaged_hot_start("", {.what = "a hot-start drag coefficient below 0",
+                             .shown = {"ERROR: Value -0.01 is out of range\n"
+                                       "  Entry 5 of property Restart/PROPERTIES/cfrict\n"},
+                             .absent = {"ntime="},
+                             .damage = {{"Restart/PROPERTIES/cfrict", 5, "-0.01"}}}),
+      damaged_hot_start(run_messages::kSediment,
+                        {.what = "a hot-start wet flag outside its codes",
+                         .shown = {"ERROR: Value 7 is out of range\n"
+                                   "  Entry 4 of property Restart/PROPERTIES/iwet\n"
+                                   "  File: <dir>/Hot_Start.h5\n"
+                                   "  A wet flag must be 0 (dry) or 1 (wet)\n"},
+                         .absent = {"ntime=", "Restored the restart state"},
+                         .damage = {{"Restart/PROPERTIES/iwet", 4, "7"}}}),
+      damaged_hot_start("", {.what = "a hot-start wet flag below 0",
+                             .shown = {"ERROR: Value -3 is out of range\n"
+                                       "  Entry 6 of property Restart/PROPERTIES/iwet\n"},
+                             .absent = {"ntime="},
+                             .damage = {{"Restart/PROPERTIES/iwet", 6, "-3"}}}),
+      damaged_hot_start(
+          "", {.what = "a hot-start flag of a cell between dry cells beyond an int's half",
+               .shown = {"ERROR: Value 2147483647 is out of range\n"
+                         "  Entry 2 of property Restart/PROPERTIES/iwetdry2\n"
+                         "  File: <dir>/Hot_Start.h5\n"
+                         "  A wet flag must be 0 (dry) or 1 (wet)\n"},
+               .absent = {"ntime="},
+               .damage = {{"Restart/PROPERTIES/iwetdry2", 2, "2147483647"}}}),
       // The basin is wet and still: every cell holds its level 0 m, none the null level.
-      {.what = "hot-start wet flags all 0 in a wet basin",
-       .cards = run_messages::continued(run_messages::kSediment),
-       .status = 1,
-       .shown = {"ERROR: Value 0 is out of range\n"
-                 "  Entry 1 of property Restart/PROPERTIES/iwet\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  A dry cell is at rest with the null level -999: this one holds the level "},
-       .absent = {"ntime=", "Restored the restart state"},
-       .before = run_messages::hot_start_at_18s(run_messages::kSediment),
-       .damage = {{"Restart/PROPERTIES/iwet", 0, "0"}}},
-      {.what = "a hot-start cell between dry cells that is dry",
-       .cards = run_messages::continued(""),
-       .status = 1,
-       .shown = {"ERROR: Value 1 is out of range\n"
-                 "  Entry 3 of property Restart/PROPERTIES/iwetdry2\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  A cell wet between dry cells must be flagged wet in iwet, where it is 0\n"},
-       .absent = {"ntime="},
-       .before = run_messages::hot_start_at_18s(""),
-       .damage = {{"Restart/PROPERTIES/iwetdry2", 3, "1"},
-                  {"Restart/PROPERTIES/iwet", 3, "0"},
-                  {"Restart/PROPERTIES/eta", 3, "-999"},
-                  {"Restart/PROPERTIES/u", 3, "0"},
-                  {"Restart/PROPERTIES/v", 3, "0"}}},
+      damaged_hot_start(
+          run_messages::kSediment,
+          {.what = "hot-start wet flags all 0 in a wet basin",
+           .shown = {"ERROR: Value 0 is out of range\n"
+                     "  Entry 1 of property Restart/PROPERTIES/iwet\n"
+                     "  File: <dir>/Hot_Start.h5\n"
+                     "  A dry cell is at rest with the null level -999: this one holds the level "},
+           .absent = {"ntime=", "Restored the restart state"},
+           .damage = {{"Restart/PROPERTIES/iwet", 0, "0"}}}),
+      damaged_hot_start(
+          "",
+          {.what = "a hot-start cell between dry cells that is dry",
+           .shown = {"ERROR: Value 1 is out of range\n"
+                     "  Entry 3 of property Restart/PROPERTIES/iwetdry2\n"
+                     "  File: <dir>/Hot_Start.h5\n"
+                     "  A cell wet between dry cells must be flagged wet in iwet, where it is 0\n"},
+           .absent = {"ntime="},
+           .damage = {{"Restart/PROPERTIES/iwetdry2", 3, "1"},
+                      {"Restart/PROPERTIES/iwet", 3, "0"},
+                      {"Restart/PROPERTIES/eta", 3, "-999"},
+                      {"Restart/PROPERTIES/u", 3, "0"},
+                      {"Restart/PROPERTIES/v", 3, "0"}}}),
       // The clock counts from the start at 0 s; the datasets were written at 18 s = 0.005 h.
-      {.what = "a hot-start clock at 0 h under datasets of 0.005 h",
-       .cards = run_messages::continued(""),
-       .status = 1,
-       .shown = {"ERROR: Value 0 is out of range\n"
-                 "  Entry 2 of property Restart/PROPERTIES/Clock\n"
-                 "  File: <dir>/Hot_Start.h5\n"
-                 "  The clock's time, 0 h (0 s from the start at 0 s), must be the time of the "
-                 "file's datasets, 0.005 h\n"},
-       .absent = {"ntime=", "Restored the restart state"},
-       .before = run_messages::hot_start_at_18s(""),
-       .damage = {{"Restart/PROPERTIES/Clock", 2, "0"}}},
+      damaged_hot_start(
+          "",
+          {.what = "a hot-start clock at 0 h under datasets of 0.005 h",
+           .shown = {"ERROR: Value 0 is out of range\n"
+                     "  Entry 2 of property Restart/PROPERTIES/Clock\n"
+                     "  File: <dir>/Hot_Start.h5\n"
+                     "  The clock's time, 0 h (0 s from the start at 0 s), must be the time of the "
+                     "file's datasets, 0.005 h\n"},
+           .absent = {"ntime=", "Restored the restart state"},
+           .damage = {{"Restart/PROPERTIES/Clock", 2, "0"}}}),
       // Numbers are read whole: a decimal comma (as a machine set to a European locale types
       // it) on a card with and without a unit, on a block line and in a text file stops at its
       // line, naming the number, rather than taking the 0 (or the 1) and dropping the rest.
