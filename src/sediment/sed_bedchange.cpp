@@ -62,8 +62,9 @@ constexpr double kRoundOff = 1.0e-12;
 constexpr double kShortfall = 1.0e-6;
 
 // The cells that dry in this step, wet at the previous time level and dry now, lay the
-// suspended load the water held then, h1 C1 / b1 per unit area, on their bed within the step:
-// a deposition rate R = h1 C1 / (b1 dt) (kg/m^2/s) beside the exchange with the water.
+// suspended load the water held then, h1 C1 / b1 per unit area (between the rocks of a rubble
+// mound: times its porosity), on their bed within the step: a deposition rate
+// R = h1 C1 / (b1 dt) (kg/m^2/s) beside the exchange with the water.
 class DryingLoad {
  public:
   DryingLoad()
@@ -76,7 +77,7 @@ class DryingLoad {
   bool drying(int i) const { return iwet_(i) != 1 && iwet1_(i) == 1; }
   // R of class ks in a cell that dries.
   double rate(int i, int ks) const {
-    return static_cast<double>(h1_(i)) * c1_(i, ks) / b1_(i, ks) * rdt_;
+    return static_cast<double>(h1_(i)) * c1_(i, ks) / b1_(i, ks) * rdt_ * sed_pore_share(i);
   }
 
  private:
@@ -87,6 +88,32 @@ class DryingLoad {
   const ClassArray<float>& b1_;
   double rdt_;
 };
+
+// Sediment of class k (m) in the layers under the mixing layer of cell i between `from` and `to`
+// below their top, as they were last balanced; the bed under the bottom layer goes on with its
+// composition.
+double layers_content(int i, int k, double from, double to) {
+  const auto& s = sed_def;
+  const int nl = s.nlay;
+  double v = 0.0, z = 0.0;
+  for (int l = 2; l <= nl && z < to; ++l) {
+    const double bottom = l == nl ? to : z + s.layer_thickness_prev(i, l);
+    const double lo = std::max(from, z), hi = std::min(to, bottom);
+    if (hi > lo) v += s.layer_fraction(i, k, l) * (hi - lo);
+    z = bottom;
+  }
+  return v;
+}
+
+// Fraction of class k in what crosses the bottom of the mixing layer of cell i when it falls by
+// e into the layers under it: `within` (layer 2's fraction) while e stays within layer 2 (or is
+// not a number), else the sediment of the class in the layers it crosses, each over the depth
+// it crosses (layers_content), per metre of e: what the mixing layer takes in is what those
+// layers give, class by class, however deep it reaches.
+double crossing_fraction(int i, int k, double e, double within) {
+  if (!(e > sed_def.layer_thickness_prev(i, 2))) return within;
+  return layers_content(i, k, 0.0, e) / e;
+}
 
 }  // namespace
 
@@ -107,7 +134,6 @@ void BEDCHANGE() {
   const auto& Cstar = s.Ctkstar.column(1);
   const auto& Sb = s.Sb.column(1);
   const auto& Sr = s.Sres.column(1);
-  const auto& alphat = s.alphat;
   const auto& areap = grid_def.areap;
   auto& dzb = s.dzb;
   const DryingLoad dry;
@@ -115,7 +141,9 @@ void BEDCHANGE() {
   for (int i = 1; i <= nc; ++i) {
     const double R = dry.drying(i) ? dry.rate(i, 1) : 0.0;
     dzb(i) = static_cast<float>(
-        (sed_bed_exchange(areap(i), alphat(i), ws, C(i), Cstar(i)) + Sb(i) - Sr(i) + R) * fac);
+        (sed_bed_exchange(areap(i), sed_exchange_alpha(i), ws, C(i), Cstar(i)) + Sb(i) - Sr(i) +
+         R) *
+        fac);
   }
 }
 
@@ -140,8 +168,9 @@ void sed_sortwork_fit() {
 //   E_k = p_k X w_k r_k,    dzb = sum(N_k / D_k) / (1 - sum(E_k / D_k)),
 //   dzb_k = (E_k dzb + N_k) / D_k.
 // The material crossing is that of the layer above it: pbk1 when the bottom of the mixing
-// layer rises or stays (e = dd - dzb <= 0, dzb of the previous iteration), layer 2 when it
-// falls. The new fractions f_k = (p_k e + pbk1_k d0 + dzb_k) / d are under-relaxed half and
+// layer rises or stays (e = dd - dzb <= 0, dzb of the previous iteration), that of the layers
+// under it when it falls (layer 2, and the layers below where e reaches through layer 2:
+// crossing_fraction). The new fractions f_k = (p_k e + pbk1_k d0 + dzb_k) / d are under-relaxed half and
 // half with the fractions on entry, floored at 1e-20 (all below it: equal fractions) and scaled
 // to sum 1; no fraction ends below 1e-20. errpbk becomes the largest of its value on entry and
 // the largest change of a fraction. R_k is the load of class k laid down by a cell that dries
@@ -160,7 +189,6 @@ void BEDCHANGESORT() {
   const auto& Ctkstar = s.Ctkstar;
   const auto& Sb = s.Sb;
   const auto& Sr = s.Sres;
-  const auto& alphat = s.alphat;
   const auto& wsfall = s.wsfall;
   const auto& pbk1 = s.pbk1;
   const auto& pbk = s.pbk;
@@ -197,10 +225,10 @@ void BEDCHANGESORT() {
 
     double sum_n = 0.0, sum_e = 0.0;
     for (int k = 1; k <= ns; ++k) {
-      const double p = from_above ? pbk1(i, k) : pbk(i, k, 2);
+      const double p = from_above ? pbk1(i, k) : crossing_fraction(i, k, e, pbk(i, k, 2));
       pstar(i, k) = p;
       const double r = Ctkstar(i, k) / pbk(i, k, 1);
-      const double w = static_cast<double>(alphat(i)) * wsfall(k);
+      const double w = static_cast<double>(sed_exchange_alpha(i)) * wsfall(k);
       const double D = X * w * r + c * d;
       const double b = p * dd + pbk1(i, k) * d0;
       const double S = static_cast<double>(Sb(i, k)) + (drying ? dry.rate(i, k) : 0.0) - Sr(i, k);
@@ -390,7 +418,7 @@ void layer2_merges(int i, const Before& th1, double e, double t, double tmin) {
 namespace {
 
 // Each class's bed change dzbk and the cell's dzb from the water's exchange in the last outer
-// iteration, in the wet cells; then the structures hold or scale both (STRUCT_SEDBED).
+// iteration, in the wet cells; then the gates and weirs hold both (STRUCT_SEDBED).
 void exchange_by_class() {
   auto& s = sed_def;
   const auto& g = grid_def;
@@ -403,7 +431,6 @@ void exchange_by_class() {
   const auto& Ctkstar = s.Ctkstar;
   const auto& Sb = s.Sb;
   const auto& Sr = s.Sres;
-  const auto& alphat = s.alphat;
   const auto& wsfall = s.wsfall;
   auto& dzb = s.dzb;
   auto& dzbk = s.dzbk;
@@ -413,8 +440,8 @@ void exchange_by_class() {
     double sum = 0.0;
     for (int k = 1; k <= ns; ++k) {
       const double rate =
-          sed_bed_exchange(areap(i), alphat(i), wsfall(k), Ctk(i, k), Ctkstar(i, k)) + Sb(i, k) -
-          Sr(i, k);
+          sed_bed_exchange(areap(i), sed_exchange_alpha(i), wsfall(k), Ctk(i, k), Ctkstar(i, k)) +
+          Sb(i, k) - Sr(i, k);
       const float dk = static_cast<float>(rate * fac);
       dzbk(i, k) = dk;
       sum += dk;
@@ -456,7 +483,9 @@ double mixing_layer_balance(int i) {
   auto& pstar = s.pbkwork;
   const double d = s.mixing_thickness(i), d0 = s.layer_thickness_prev(i, 1);
   double dz = s.dzb(i);
-  const auto below_p = [&](double e, int k) { return e <= 0.0 ? fr1(i, k) : fr2(i, k, 2); };
+  const auto below_p = [&](double e, int k) {
+    return e <= 0.0 ? fr1(i, k) : crossing_fraction(i, k, e, fr2(i, k, 2));
+  };
   const auto balance = [&](double e, int k) {
     return below_p(e, k) * e + fr1(i, k) * d0 + dzbk(i, k);
   };
@@ -621,22 +650,6 @@ SlideColumn slide_column(int i) {
   return {d, std::max(-e, 0.0), std::max(e, 0.0)};
 }
 
-// Sediment of class k (m) in the layers under the mixing layer of cell i between `from` and `to`
-// below their top, as they were last balanced; the bed under the bottom layer goes on with its
-// composition.
-double layers_content(int i, int k, double from, double to) {
-  const auto& s = sed_def;
-  const int nl = s.nlay;
-  double v = 0.0, z = 0.0;
-  for (int l = 2; l <= nl && z < to; ++l) {
-    const double bottom = l == nl ? to : z + s.layer_thickness_prev(i, l);
-    const double lo = std::max(from, z), hi = std::min(to, bottom);
-    if (hi > lo) v += s.layer_fraction(i, k, l) * (hi - lo);
-    z = bottom;
-  }
-  return v;
-}
-
 // The layers of cell i after the step's exchange and a slide that took the top G = avalpeel of
 // its bed as the avalanching found it (SlideColumn) and laid R = avalgot on top, R_k of class k
 // (avalgain), so that the bed is now R over what lay under G. The mixing layer, of the step's
@@ -691,11 +704,13 @@ void layers_follow_slide(int i, const Layer2Bounds& b, int row) {
 // the water's exchange with its capacity C*_k as the equation used it, less what the solve left
 // of the equation (S_r),
 //   rho_s (1 - n) dzb_k = morfac dt ( alpha_t w_s,k (C_k - C*_k) + S_b,k - S_r,k ),
-// dzb = sum dzb_k (the structures then hold or scale both), and the mixing layer's fractions
-// are its balance, on the layers' state (in double),
+// dzb = sum dzb_k (the structures then hold both at gates and weirs), and the mixing layer's
+// fractions are its balance, on the layers' state (in double),
 //   d f_k = p_k e + pbk1_k d0 + dzb_k,   e = d - d0 - dzb,
-// with p_k those of the layer the bottom of the mixing layer moves through (pbk1 when it rises
-// or stays, layer 2 when it falls), which BEDGRAD then takes from or gives to layer 2. So the
+// with p_k those of the material the bottom of the mixing layer moves through (pbk1 when it
+// rises or stays; when it falls, layer 2's, or those of all the layers it crosses where it
+// falls through layer 2, crossing_fraction), which BEDGRAD then takes from or gives to layer 2
+// (merged with the layers it crossed). So the
 // sediment of each class in the layers changes by dzb_k exactly, and the fractions sum to 1
 // (sum dzb_k = dzb). The water takes of a class no more than the mixing layer holds; a class
 // that something else (the bed-slope or wave-related transport) would erode beyond that gives

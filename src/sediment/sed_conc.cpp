@@ -47,7 +47,10 @@
 //   C*    = min(cap, max(avail, 0))
 //
 // Where alpha ws is 0 (dry cells, still water) nothing is exchanged with the bed, and C* is
-// cap, the limit of this expression, without forming its infinite or 0/0 bed term.
+// cap, the limit of this expression, without forming its infinite or 0/0 bed term. Over the
+// bed of a gate or weir cell, which the structure holds, alpha is taken as 0 (sed_exchange_alpha):
+// the water there exchanges nothing with the bed, and its load passes over the structure. In a
+// rubble mound the sand above the hard bottom fills the pores only: (zb - hardbot) pore_share.
 //
 // On a graded bed whose bed changes in the step, the water may not take more of a class than
 // the mixing layer holds of it: the fraction at the start of the step, pbk1_k, times the
@@ -70,8 +73,10 @@
 // above. It matters most where that continuity cannot hold: a depth at the drying depth hmin
 // (h or an old depth at hmin while the water is shallower) and a cell that has just wetted
 // (its old depth is the hmin of a dry cell). The rows that a gate, weir or culvert writes its
-// own transfer terms into, and the cells of a rubble mound, whose water the flow stores in the
-// pores only, keep the form above (sed_def.structure_row), as those terms are written for it.
+// own transfer terms into keep the form above (sed_def.structure_row), as those terms are
+// written for it. In the cells of a rubble mound the water, and the sediment it holds, fill the
+// pores between the rocks only, as in the flow's continuity: every storage term takes the area
+// times the mound's porosity (sed_pore_share), and the row the conservative form.
 //
 // Wetting and drying. A dry cell holds no suspended sediment (C = 0): the load of a cell that
 // dries goes to its bed in that step (the bed change), and a cell that wets starts from none,
@@ -146,7 +151,6 @@ void assemble_class(W weight, int ks) {
   const auto& CtstarP = s.CtstarP.column(ks);
   const auto& fsus = s.fracsusk.column(ks);
   const auto& Sb = s.Sb.column(ks);
-  const auto& alphat = s.alphat;
   const auto& hardbot = s.hardbot;
   const auto& pbk = s.pbk;
   auto& Ctk = s.Ctk.column(ks);
@@ -179,14 +183,17 @@ void assemble_class(W weight, int ks) {
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
     const float pbk1 = pbk(i, ks, 1);
-    const float aw = alphat(i) * ws;
-    Ctkstar(i) = used_capacity(CtstarP(i) * pbk1, zb(i) - hardbot(i), aw, mfdt, rhosolid, pbk1,
-                               Ctk(i), Sb(i));
+    const float alpha = sed_exchange_alpha(i);  // 0 over a bed a structure holds
+    const float aw = alpha * ws;
+    // The sand above the hard bottom: in a rubble mound it fills the pores only.
+    const float above_hard = (zb(i) - hardbot(i)) * sed_pore_share(i);
+    Ctkstar(i) =
+        used_capacity(CtstarP(i) * pbk1, above_hard, aw, mfdt, rhosolid, pbk1, Ctk(i), Sb(i));
     if (supply_bound) {
       const double held =
           mixing_fraction_prev(i, ks) * std::min(mixing_thickness(i), layer_thickness_prev(i, 1));
       Ctkstar(i) =
-          sed_capacity_within_supply(Ctkstar(i), areap(i), alphat(i), ws, X, bulk, held, Sb(i));
+          sed_capacity_within_supply(Ctkstar(i), areap(i), alpha, ws, X, bulk, held, Sb(i));
     }
     const int nf = ncface(i);
 
@@ -198,8 +205,8 @@ void assemble_class(W weight, int ks) {
       continue;
     }
 
-    // Storage.
-    const float a = areap(i) * rdt;
+    // Storage, of the water between the rocks in a rubble mound.
+    const float a = areap(i) * sed_pore_share(i) * rdt;
     const float r = 1.0f / btk(i) - 1.0f;
     float h2_now = 0.0f;  // the depth two levels back over the bed of this step
     if constexpr (kThreeLevel) {
@@ -224,7 +231,7 @@ void assemble_class(W weight, int ks) {
     }
 
     // Exchange with the bed.
-    const float gbed = sed_exchange_coefficient(areap(i), alphat(i), ws);
+    const float gbed = sed_exchange_coefficient(areap(i), alpha, ws);
     su(i) += Ctkstar(i) * gbed;
     sp(i) -= gbed;
 
@@ -262,7 +269,8 @@ double sed_three_level_lag(int i, int ks, float c) {
   const double now = static_cast<double>(f.h(i)) * c / s.btk(i, ks);
   const double old = static_cast<double>(f.h1(i)) * s.Ctk1(i, ks) / s.btk1(i, ks);
   const double older = static_cast<double>(f.h2(i)) * s.Ctk2(i, ks) / s.btk2(i, ks);
-  return (hy.ctl - 1.0) * now - (hy.ctl1 - 1.0) * old + static_cast<double>(hy.ctl2) * older;
+  return ((hy.ctl - 1.0) * now - (hy.ctl1 - 1.0) * old + static_cast<double>(hy.ctl2) * older) *
+         sed_pore_share(i);
 }
 
 void COEFFSOURCESINK_C(ApFunction fn, int ks) {
@@ -326,7 +334,7 @@ void SED_HARDBOTTOM_CAPAC() {
 #pragma omp parallel for schedule(static)
   for (int j = 1; j <= n; ++j) {
     const int i = hbcell(j);
-    if (hardbot(i) > zb1(i) + dzb(i))
+    if (hardbot(i) > zb1(i) + dzb(i) / sed_pore_share(i))
       for (int ks = 1; ks <= nsed; ++ks) CtstarP(i, ks) *= 0.7f;
   }
 }

@@ -242,6 +242,15 @@ struct SedDef {
   // budgeted step, from which the cumulative bed terms count: 0 after a cold start, the change an
   // earlier run made after a start from the bed of its file.
   Array1<double> budgetbed0;
+  // The budget by size class on a graded bed (nsed each; sized at the first budgeted step): the
+  // load of each class through the open faces in the step (m^3, taken with budgetload), the
+  // sediment of each class in the bed layers before the step changed them (m^3 of solid
+  // sediment, to the depth of the layers then), and each class's storage change, net efflux,
+  // gain of the layers and balance in the step and its balance since the first budgeted step.
+  Array1<double> budgetloadk, budgetlayers0;
+  Array1<double> budgetstoragek, budgeteffluxk, budgetbedk, budgetbalancek, budgetcbalancek;
+  // Per-class sums of the budget's blocks of cells (64 blocks, nsed).
+  Array2<double> budgetblocks;
   // Labels of the size classes in the names of the per-class datasets ("01" for class 1).
   static constexpr std::array<std::string_view, 20> classlabel = {
       "01", "02", "03", "04", "05", "06", "07", "08", "09", "10",
@@ -286,7 +295,9 @@ struct SedDef {
   Array1<float> fracsus;             // suspended share of the total load, 0..1
   Array1<float> sedstep1, sedstep2;  // work arrays of the sediment step
   Array1<float> qtx, qty;            // total-load transport (kg/m/s)
-  Array1<float> dzb;                 // bed change since the previous level (m)
+  // Bed change since the previous level (m of sand, its thickness as on open bed; the bed
+  // elevation rises by dzb / pore_share)
+  Array1<float> dzb;
   Array1<float> zb1;                 // bed elevation at the previous level (m; an image)
   Array1<float> zb0;                 // bed elevation at the start of the run (m)
   // Bed change since the start of the run, now and at the previous level (m). The steps add
@@ -311,9 +322,19 @@ struct SedDef {
   ClassArray<float> btk, btk1, btk2;  // total-load correction factor now, previous, two back
   ClassArray<float> Ctkstar;          // capacity used in the concentration equation (kg/m^3)
   // 1 for a cell whose concentration row a gate, weir or culvert writes its own transport terms
-  // into, or whose water the flow stores in the pores of a rubble mound: the row keeps the
-  // advective form those terms are written for (see the concentration equation); 0 elsewhere.
+  // into: the row keeps the advective form those terms are written for (see the concentration
+  // equation); 0 elsewhere.
   Array1<int> structure_row;
+  // 1 for a cell whose bed a gate or weir holds (every cell of either, of both kinds), 0
+  // elsewhere: the water over it exchanges nothing with that bed, and no transport of the bed
+  // (bed slope, wave-related, avalanching) crosses its faces, so that its bed does not change.
+  // Empty: no cell is held (sed_bed_held).
+  Array1<int> held_bed;
+  // The share of a cell's volume open to the water and the sand: the porosity of a rubble
+  // mound in its cells, where both fill the pores between the rocks, 1 elsewhere. The water of
+  // a mound cell holds pore_share h C / b per unit area, and a metre of sand (its thickness as
+  // on open bed, dzb) raises the bed by 1 / pore_share. Empty: 1 everywhere (sed_pore_share).
+  Array1<float> pore_share;
   ClassArray<float> CtstarP;   // capacity from the capacity formula (kg/m^3)
   ClassArray<float> fracsusk;  // suspended share of each class's capacity load, 0..1
   ClassArray<float> capltk1, capltk2, sedtotk1, sedtotk2;  // work arrays of the sediment step

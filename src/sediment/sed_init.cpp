@@ -96,6 +96,9 @@ void bed_arrays() {
   s.bed_change_since_start_prev.resize(n, 0.0);
   s.dzb.resize(n, 0.0f);
   s.alphat.resize(n, 1.0f);
+  s.held_bed.resize(n, 0);
+  s.pore_share.resize(n, 1.0f);
+  STRUCT_SED_BED_CELLS(s.held_bed, s.pore_share);
 }
 
 // Adaptation lengths per cell for the methods that use them. SPATIAL_LENGTH reads the

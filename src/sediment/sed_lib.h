@@ -181,6 +181,23 @@ float SUSALPHA_LOGRATIO(float ws, float ustar);
 // Suspended-load adaptation time (s) after Gallappatti, at least 0.2 s (0.2 s when the speed
 // uv or the shear velocity ustar is 0).
 float SUSTIME_GALLAPPATTI(float h, float uv, float ws, float ustar);
+// Whether a gate or weir holds the bed of cell i (sed_def.held_bed).
+inline bool sed_bed_held(int i) {
+  const auto& held = sed_def.held_bed;
+  return i <= held.size() && held(i) != 0;
+}
+// The share of cell i's volume open to the water and the sand (sed_def.pore_share).
+inline float sed_pore_share(int i) {
+  const auto& share = sed_def.pore_share;
+  return i <= share.size() ? share(i) : 1.0f;
+}
+// The adaptation coefficient with which the water of cell i exchanges sediment with its bed:
+// alpha_t, or 0 over a bed that a gate or weir holds (the load passes over the structure). The
+// concentration equation and every bed change take the exchange with it.
+inline float sed_exchange_alpha(int i) { return sed_bed_held(i) ? 0.0f : sed_def.alphat(i); }
+// Whether the bed transport across the face between cells i and n moves sand: not where either
+// bed is held by a gate or weir.
+inline bool sed_face_carries_bed(int i, int n) { return !sed_bed_held(i) && !sed_bed_held(n); }
 // Exchange coefficient of a cell with the bed in the concentration equation, A alpha_t w_s
 // (m^3/s), formed as the equation forms it.
 inline float sed_exchange_coefficient(float area, float alphat, float ws) {
@@ -436,6 +453,13 @@ struct SedBudget {
 SedBudget sed_budget_terms();
 // The six budget lines, every number as a blank and ES10.3.
 std::vector<std::string> sed_budget_lines(const SedBudget& r);
+// On a graded bed, before the step's bed change reaches the layers: keeps the sediment of each
+// class in the bed layers (budgetlayers0) for the budget by size class.
+void sed_budget_take_layers();
+// The budget by size class of the step sed_budget_terms computed (a graded bed): a heading, a
+// column heading and one line per class, the class as I7 and every number as a blank and
+// ES10.3; none for a single size.
+std::vector<std::string> sed_budget_class_lines();
 
 // ---- Total-load correction ----
 

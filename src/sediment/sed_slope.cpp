@@ -9,13 +9,14 @@
 //   a(i,f)    = iwet(i) iwet(n) dsxy(i,f) qb_f                = a(n, opposite face)
 //   Sb(i,k)   = bsdiffcoef / areap(i) sum_f a(i,f) ( zb1(n) - zb1(i) )      (kg/m^2/s)
 // Sb > 0 where the cell gains. Open-boundary faces carry nothing, nor does a face of a gate or
-// weir cell, whose bed the structure holds, nor a face of an exposed
+// weir cell, whose bed the structure holds (sed_face_carries_bed), nor a face of an exposed
 // hard bottom (bed at or below the hard bottom) towards a lower cell or another exposed hard
 // bottom: material can only slide onto an exposed hard bottom from a higher mobile neighbour.
 // Each conductance is computed once, by the cell that owns the face, and written to both sides,
 // so the term moves material between cells and adds up to 0 over a closed basin.
 //
-// Avalanching. Across every face between active cells whose slope S = (zb(i) - zb(n)) / dcc
+// Avalanching. Across every face between active cells (neither a gate or weir cell nor a
+// rubble-mound cell, whose beds the structure holds) whose slope S = (zb(i) - zb(n)) / dcc
 // exceeds the repose slope by more than 1e-5, the higher cell (when above its hard bottom)
 // gives material to the lower one; each iteration removes the fraction avalrelax of the excess
 // elevation difference dcc (|S| - repose) on two equal cells:
@@ -53,7 +54,6 @@
 #include "grid/intp_face_lib.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
-#include "structures/feature.h"
 
 namespace zor {
 
@@ -96,7 +96,8 @@ void bed_slope_conductances(int ks) {
           const float w = fintp(i, k);
           q_f = 1.0f / ((1.0f - w) / q_i + w / q_n);
         }
-        const float a = static_cast<float>(iwet(i) * iwet(n)) * g.dsxy(i, k) * q_f;
+        const float carries = sed_face_carries_bed(i, n) ? 1.0f : 0.0f;
+        const float a = static_cast<float>(iwet(i) * iwet(n)) * carries * g.dsxy(i, k) * q_f;
         acoef(i, k) = a;
         acoef(n, g.llec2llec(i, k)) = a;
       }
@@ -140,6 +141,10 @@ struct Avalanche {
   float relax_j;  // relaxation of any other face (avalrelax)
 };
 
+// Whether the bed of cell i takes part in avalanching: not one a gate or weir holds, nor the
+// sand between the rocks of a rubble mound, which the rocks hold in place.
+bool slides(int i) { return !sed_bed_held(i) && sed_pore_share(i) == 1.0f; }
+
 // The change each side of the face k owned by cell i would have from one exchange, unlimited,
 // into dzbface (0 on both sides when the face is not too steep or leads to a ghost). Returns
 // whether the face avalanches.
@@ -154,6 +159,7 @@ bool face_exchange(const Avalanche& av, int i, int k) {
   if (n > g.ncells) return false;
   const int kn = g.llec2llec(i, k);
   dzbface(n, kn) = 0.0f;
+  if (!slides(i) || !slides(n)) return false;
   const float d = g.dcc(i, k);
   const float slope = (zb(i) - zb(n)) / d;
   float excess;
@@ -314,7 +320,6 @@ void BEDSLOPE() {
     bed_slope_conductances(ks);
     close_open_boundaries();
     sed_close_exposed_hard_bottom_faces();
-    STRUCT_CLOSE_HELD_BED_FACES();
     bed_slope_source(ks);
   }
 }

@@ -140,9 +140,10 @@ void iteration_bed_change() {
 }
 
 // Warns of every cell whose bed change exceeds half its depth (the depth before this step's
-// change), then adds dzb to the bed change since the start, in double, and makes the image
-// zb = zb0 + that change everywhere: the single-precision bed follows the kept change, so a
-// step's change smaller than the spacing of floats near zb is not lost.
+// change), then adds the rise of the bed, dzb / pore_share (the porosity of a rubble mound,
+// whose sand fills the pores only; 1 elsewhere), to the bed change since the start, in double,
+// and makes the image zb = zb0 + that change everywhere: the single-precision bed follows the
+// kept change, so a step's change smaller than the spacing of floats near zb is not lost.
 void apply_bed_change() {
   const auto& g = grid_def;
   auto& s = sed_def;
@@ -153,10 +154,10 @@ void apply_bed_change() {
   const int nc = g.ncells;
   bool large = false;
 #pragma omp parallel for schedule(static) reduction(|| : large)
-  for (int i = 1; i <= nc; ++i) large = large || std::fabs(dzb(i)) > 0.5f * h(i);
+  for (int i = 1; i <= nc; ++i) large = large || std::fabs(dzb(i) / sed_pore_share(i)) > 0.5f * h(i);
   if (large) {
     for (int i = 1; i <= nc; ++i) {
-      if (std::fabs(dzb(i)) > 0.5f * h(i)) {
+      if (std::fabs(dzb(i) / sed_pore_share(i)) > 0.5f * h(i)) {
         warn({"", " WARNING: Large bed change"});
         SED_CELL_DUMP(i, 1);
       }
@@ -164,7 +165,7 @@ void apply_bed_change() {
   }
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    change(i) = change1(i) + dzb(i);
+    change(i) = change1(i) + static_cast<double>(dzb(i)) / sed_pore_share(i);
     sed_bed_level_image(i);
   }
 }
@@ -399,6 +400,7 @@ void sed_after_iterations(int n) {
   // the material it moves has the mixing layer's composition after the exchange.
   const bool graded = !s.singlesize;
   if (graded && s.calcmorph) {
+    if (s.sedbudget) sed_budget_take_layers();
     if (s.avalanching)
       sed_bed_takes_exchange();
     else

@@ -19,11 +19,13 @@
 // Budget, in m^3 of solid sediment over the active cells (A the cell area, rho_s the sediment
 // density, (1 - n) the solid fraction of the bed, b_k the total-load correction factor):
 //
-//   bed          E = (dzt - dzt0) (1 - n) A  since the first budgeted step (dzt the bed change
-//                since the start, dzt0 that change before the first budgeted step: 0 after a
-//                cold start), F = dzb (1 - n) A  in this step; net, deposition (the positive)
-//                and erosion (the others) of each
-//   water        S = sum A / rho_s (iwet sum_k [h C_k / b_k]^{n+1} - iwet1 [.]^n), the real
+//   bed          E = (dzt - dzt0) r (1 - n) A  since the first budgeted step (dzt the bed
+//                change since the start, dzt0 that change before the first budgeted step: 0
+//                after a cold start; r = pore_share, the porosity of a rubble mound, whose bed
+//                rises by 1 / porosity per metre of sand, 1 elsewhere), F = dzb (1 - n) A  in
+//                this step (dzb is the sand's thickness as on open bed everywhere); net,
+//                deposition (the positive) and erosion (the others) of each
+//   water        S = sum r A / rho_s (iwet sum_k [h C_k / b_k]^{n+1} - iwet1 [.]^n), the real
 //                change of the water's content with two levels and three alike (the bed takes
 //                what the three-level equation's storage counts beside it, so F follows the
 //                real change), cS = the present storage less the storage before the first
@@ -39,9 +41,18 @@
 //
 // and the same since the first budgeted step with the cumulative terms. A conservative step
 // gives Bal = 0 up to the rounding of the sums and the convergence of the iterations.
+//
+// On a graded bed the budget is also given class by class: S_k and Fx_k as above for class k
+// alone, and the gain of the bed layers L_k, measured on the layers: what they hold of the class
+// now, down to the depth they had before the step moved with the bed's surface (the bed under
+// the bottom layer going on with its composition), less what they held before the step, times
+// (1 - n) A. Bal_k = S_k + Fx_k + L_k, and its sum since the first budgeted step. The classes'
+// L_k add up to the bed's change, so that a class the layers' bookkeeping makes while it loses
+// another shows in the classes' balances though the total balances.
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/diag.h"
@@ -167,7 +178,7 @@ ClassTotals class_totals(int i) {
 // the equation carries with it, (a + F) (C_i - C_ghost) with a the face coefficient of the
 // assembly.
 double open_boundary_load() {
-  const auto& s = sed_def;
+  auto& s = sed_def;
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& b = bnd_def;
@@ -179,6 +190,9 @@ double open_boundary_load() {
   const float rsch = 1.0f / s.schmidt;
   const double dt = run_def.dtime;
   const double rrho = 1.0 / s.rhosed;
+  auto& fxk = s.budgetloadk;
+  if (fxk.size() != s.nsed) fxk.resize(s.nsed);
+  fxk.fill(0.0);
   double fx = 0.0;
   for (int n = 1; n <= b.nbndstr; ++n) {
     const auto& str = b.bndstr(n);
@@ -192,12 +206,17 @@ double open_boundary_load() {
         // Out of the grid the equation carries the cell's own concentration as it solved it;
         // the ghost holds the value it had when the row was assembled.
         const double cg = F < 0.0f ? Ctk(gh, ks) : Ctk(i, ks);
-        load += F * cg;
-        if (!inflow) continue;
-        const float D =
-            sed_face_diffusion(f.visk0(i, k), rsch, s.cmixcoef, fsus(i, ks), fsus(gh, ks),
-                               intp_lib.fintp(i, k), f.hk(i, k), g.dsxy(i, k));
-        load += (static_cast<double>(weight(D, F)) + F) * (Ctk(i, ks) - cg);
+        const double advected = F * cg;
+        load += advected;
+        double diffused = 0.0;
+        if (inflow) {
+          const float D =
+              sed_face_diffusion(f.visk0(i, k), rsch, s.cmixcoef, fsus(i, ks), fsus(gh, ks),
+                                 intp_lib.fintp(i, k), f.hk(i, k), g.dsxy(i, k));
+          diffused = (static_cast<double>(weight(D, F)) + F) * (Ctk(i, ks) - cg);
+          load += diffused;
+        }
+        fxk(ks) += (advected + diffused) * dt * rrho;
       }
       fx += load * dt * rrho;
     }
@@ -205,7 +224,115 @@ double open_boundary_load() {
   return fx;
 }
 
+// Sums fn(i, k) over the active cells into out(k) for every class k, the cells in the
+// budget's blocks, each block in cell order, then the blocks in order: the sums do not depend
+// on the thread count.
+template <class Fn>
+void class_sums(Fn fn, Array1<double>& out) {
+  auto& s = sed_def;
+  const int nc = grid_def.ncells, ns = s.nsed;
+  auto& blocks = s.budgetblocks;
+  if (blocks.size(1) != kBudgetBlocks || blocks.size(2) != ns) blocks.resize(kBudgetBlocks, ns);
+  if (out.size() != ns) out.resize(ns);
+#pragma omp parallel for schedule(static)
+  for (int b = 1; b <= kBudgetBlocks; ++b) {
+    const int first = static_cast<int>(static_cast<long long>(nc) * (b - 1) / kBudgetBlocks) + 1;
+    const int last = static_cast<int>(static_cast<long long>(nc) * b / kBudgetBlocks);
+    for (int k = 1; k <= ns; ++k) {
+      double sum = 0.0;
+      for (int i = first; i <= last; ++i) sum += fn(i, k);
+      blocks(b, k) = sum;
+    }
+  }
+  for (int k = 1; k <= ns; ++k) {
+    out(k) = 0.0;
+    for (int b = 1; b <= kBudgetBlocks; ++b) out(k) += blocks(b, k);
+  }
+}
+
+// Sediment of class k in the bed layers of cell i, per unit area (m), from the top down to
+// `depth`: the mixing layer (`top` thick, fractions `top_fraction`), the layers under it
+// (`thick`, layer_fraction), and, beyond the bottom layer, the bed under it, which goes on with
+// the bottom layer's composition.
+double column_content(int i, int k, double depth, double top, double top_fraction,
+                      const Array2<double>& thick) {
+  const auto& s = sed_def;
+  const int nl = s.nlay;
+  double v = top_fraction * std::min(top, depth);
+  double z = top;
+  for (int l = 2; l <= nl && z < depth; ++l) {
+    const double bottom = l == nl ? depth : z + thick(i, l);
+    v += s.layer_fraction(i, k, l) * (std::min(bottom, depth) - z);
+    z = bottom;
+  }
+  return v;
+}
+
+// Depth of the bed layers of cell i before the step's change (m).
+double layers_depth_before(int i) {
+  const auto& s = sed_def;
+  double t = 0.0;
+  for (int l = 1; l <= s.nlay; ++l) t += s.layer_thickness_prev(i, l);
+  return t;
+}
+
+// The budget by size class of the step (a graded bed): each class's storage change, net efflux
+// and the gain of the bed layers, measured on the layers themselves (what they hold now down to
+// the depth they had before, moved with the bed's surface, less what they held before), so that
+// a class the layers' bookkeeping made or lost shows in its balance.
+void class_budget() {
+  auto& s = sed_def;
+  const auto& f = flow_def;
+  const auto& areap = grid_def.areap;
+  const auto& change = s.bed_change_since_start;
+  const auto& change1 = s.bed_change_since_start_prev;
+  const int ns = s.nsed;
+  const double solid = s.solidfrac;
+  const double rrho = 1.0 / s.rhosed;
+  class_sums(
+      [&](int i, int k) {
+        const bool wet = f.iwet(i) == 1, wet_before = f.iwet1(i) == 1;
+        if (!wet && !wet_before) return 0.0;
+        const double now = wet ? static_cast<double>(f.h(i)) * s.Ctk(i, k) / s.btk(i, k) : 0.0;
+        const double old =
+            wet_before ? static_cast<double>(f.h1(i)) * s.Ctk1(i, k) / s.btk1(i, k) : 0.0;
+        return areap(i) * sed_pore_share(i) * rrho * (now - old);
+      },
+      s.budgetstoragek);
+  class_sums(
+      [&](int i, int k) {
+        const double moved = (change(i) - change1(i)) * sed_pore_share(i);
+        const double depth = layers_depth_before(i) + moved;
+        return areap(i) * solid *
+               column_content(i, k, depth, s.layer_thickness(i, 1), s.mixing_fraction(i, k),
+                              s.layer_thickness);
+      },
+      s.budgetbedk);
+  for (auto* a : {&s.budgeteffluxk, &s.budgetbalancek, &s.budgetcbalancek})
+    if (a->size() != ns) a->resize(ns);
+  for (int k = 1; k <= ns; ++k) {
+    s.budgeteffluxk(k) = k <= s.budgetloadk.size() ? s.budgetloadk(k) : 0.0;
+    s.budgetbedk(k) -= s.budgetlayers0(k);
+    s.budgetbalancek(k) = s.budgetstoragek(k) + s.budgeteffluxk(k) + s.budgetbedk(k);
+    s.budgetcbalancek(k) += s.budgetbalancek(k);
+  }
+}
+
 }  // namespace
+
+void sed_budget_take_layers() {
+  auto& s = sed_def;
+  if (s.singlesize) return;
+  const auto& areap = grid_def.areap;
+  const double solid = s.solidfrac;
+  class_sums(
+      [&](int i, int k) {
+        return areap(i) * solid *
+               column_content(i, k, layers_depth_before(i), s.layer_thickness_prev(i, 1),
+                              s.mixing_fraction_prev(i, k), s.layer_thickness_prev);
+      },
+      s.budgetlayers0);
+}
 
 void sed_budget_take_boundary_load() {
   auto& s = sed_def;
@@ -325,7 +452,9 @@ SedBudget sed_budget_terms() {
     const int last = static_cast<int>(static_cast<long long>(nc) * (b + 1) / kBudgetBlocks);
     for (int i = first; i <= last; ++i) {
       const double A = areap(i);
-      const double E = (dzt(i) - bed0(i)) * solid * A;
+      // The bed since the first budgeted step, in sand (a rubble mound's rise times its
+      // porosity).
+      const double E = (dzt(i) - bed0(i)) * sed_pore_share(i) * solid * A;
       const double F = static_cast<double>(dzb(i)) * solid * A;
       t.cnb += E;
       (E > 0.0 ? t.cde : t.cer) += E;
@@ -333,7 +462,7 @@ SedBudget sed_budget_terms() {
       (F > 0.0 ? t.de : t.er) += F;
       const bool wet = iwet(i) == 1, wet_before = iwet1(i) == 1;
       if (!wet && !wet_before) continue;
-      const double G = A * rrho;
+      const double G = A * sed_pore_share(i) * rrho;
       const double now = wet ? cell_storage(i, 0) : 0.0;
       const double old = wet_before ? cell_storage(i, 1) : 0.0;
       t.stor += G * now;
@@ -379,6 +508,7 @@ SedBudget sed_budget_terms() {
   r.pe = 100.0 * r.balance / std::max(std::fabs(dstor) - er + de + std::fabs(fx), 1.0e-25);
   r.cpe = 100.0 * r.cbalance /
           std::max(std::fabs(r.cstorage) - cer + cde + std::fabs(r.cefflux), 1.0e-25);
+  if (!s.singlesize && s.budgetlayers0.size() == s.nsed) class_budget();
   return r;
 }
 
@@ -391,7 +521,24 @@ std::vector<std::string> sed_budget_lines(const SedBudget& r) {
           " Cumulative Sediment Percent Mass Error: " + es_fields({r.cpe})};
 }
 
-void SED_BUDGET() { report(sed_budget_lines(sed_budget_terms())); }
+std::vector<std::string> sed_budget_class_lines() {
+  const auto& s = sed_def;
+  if (s.singlesize || s.budgetbalancek.size() != s.nsed) return {};
+  std::vector<std::string> lines = {
+      " Sediment Balance Volumes by Size Class, cu m",
+      "  Class    Storage Net Efflux   Bed Gain    Balance Cumulative"};
+  for (int k = 1; k <= s.nsed; ++k)
+    lines.push_back(fmt_I(k, 7) + es_fields({s.budgetstoragek(k), s.budgeteffluxk(k),
+                                             s.budgetbedk(k), s.budgetbalancek(k),
+                                             s.budgetcbalancek(k)}));
+  return lines;
+}
+
+void SED_BUDGET() {
+  std::vector<std::string> lines = sed_budget_lines(sed_budget_terms());
+  for (std::string& l : sed_budget_class_lines()) lines.push_back(std::move(l));
+  report(lines);
+}
 
 void SED_GHOST_BED() {
   const auto& g = grid_def;

@@ -12,8 +12,9 @@
 // the waves: a Qws(i) out of i where a > 0, a Qws(nb) where a < 0 (then an inflow). The bed
 // gains what converges there (Exner):
 //   Sb(i,ks) -= ( sum_k max(a,0) Qws(i) + sum_k min(a,0) Qws(nb) ) / areap(i)   (kg/m^2/s).
-// A face to a dry cell has a = 0, and so has every face of an exposed hard bottom towards a
-// lower cell or another exposed hard bottom: no material to move there.
+// A face to a dry cell has a = 0, and so has every face of a cell whose bed a gate or weir
+// holds (sed_face_carries_bed) and every face of an exposed hard bottom towards a lower cell
+// or another exposed hard bottom: no material to move there.
 //
 // Each face's coefficient is evaluated once, from the lower-numbered of its two active cells,
 // and the other cell takes its negative: the two sides see the same transport to the last bit,
@@ -46,6 +47,7 @@ float wave_face_coefficient(int i, int k) {
   const auto& w = steer_def;
   const auto& iwet = flow_def.iwet;
   const int nb = g.cell2cell(i, k);
+  if (!sed_face_carries_bed(i, nb)) return 0.0f;
   float wx = w.wunitx(i), wy = w.wunity(i);
   if (nb <= g.ncells) {
     const float f = intp_lib.fintp(i, k);

@@ -42,17 +42,19 @@ void STRUCT_REPORT();
 void struct_report_close();
 
 // Transport through gates, weirs and culverts in the salinity system (susal, sp, acoef) and in
-// the concentration system of size class ks; bed change at gates, weirs and mounds; hard
+// the concentration system of size class ks; bed change at gates and weirs; hard
 // bottom of the gate cells raised to the sill.
 void STRUCT_SALBND();
 void STRUCT_SEDCOEF(int ks);
 // Sets rows(c) = 1 for every cell whose transport row STRUCT_SALBND / STRUCT_SEDCOEF write
 // terms into (the cells beside a discharge-formula gate or weir cell, the gate or weir cell,
-// both cells of a culvert) and every rubble-mound cell; leaves the others as they are.
+// both cells of a culvert); leaves the others as they are.
 void STRUCT_TRANSPORT_ROWS(Array1<int>& rows);
-// Closes the bed-slope term (acoef 0 on both sides) across every face of a gate or weir cell,
-// whose bed the structure holds: sand that slid onto or off such a cell would be dropped.
-void STRUCT_CLOSE_HELD_BED_FACES();
+// Sets held(c) = 1 for every cell of every gate and weir, whose bed the structure holds, and
+// pores(c) = the mound's porosity for every rubble-mound cell, whose water and sand fill the
+// pores only; leaves the others as they are.
+void STRUCT_SED_BED_CELLS(Array1<int>& held, Array1<float>& pores);
+// Keeps the bed change (dzb, and dzbk of every class) of every gate and weir cell at 0.
 void STRUCT_SEDBED();
 void STRUCT_HARDBOTTOM();
 

@@ -13,11 +13,15 @@
 // Per unit face length for gates and weirs (times the face length L), volume fluxes for
 // culverts.
 //
-// The bed of every gate and weir cell is held (STRUCT_SEDBED). The water over a gate or weir
-// cell that wets (kind 2) therefore exchanges nothing with that bed: sand it took up there
-// would be made from the structure, sand settling there would be lost. The exchange the
-// assembly put into such a cell's row, A alpha_t w_s (C* - C), is taken out again, and the
-// load passes over the structure with the water.
+// The bed of every gate and weir cell is held: the sediment step reads these cells from the
+// list STRUCT_SED_BED_CELLS makes, and the water over such a cell (one that wets, kind 2)
+// exchanges nothing with that bed, nor does any transport of the bed cross its faces (sand taken
+// up there would be made from the structure, sand settling there lost); the load passes over the
+// structure with the water. STRUCT_SEDBED then keeps its bed change at 0.
+//
+// The sand that settles in a rubble mound fills the pores between the rocks only: one metre of
+// sand (its thickness as on open bed, the bed change dzb that the budget and the layers count)
+// raises the bed of a mound cell by 1 / porosity metres.
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +29,6 @@
 #include "grid/grid_def.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
-#include "sediment/sed_lib.h"
 #include "structures/feature.h"
 #include "structures/struct_lib.h"
 
@@ -91,16 +94,6 @@ SideLoad side_load(int c, int l, int ks) {
   return r;
 }
 
-// Takes the bed exchange of class ks out of the row of a wet cell c whose bed a structure
-// holds (see the head of the file).
-void drop_held_exchange(int c, int ks) {
-  auto& sd = sed_def;
-  if (flow_def.iwet(c) != 1) return;
-  const float g = sed_exchange_coefficient(grid_def.areap(c), sd.alphat(c), sd.wsfall(ks));
-  flow_def.su(c) -= sd.Ctkstar(c, ks) * g;
-  flow_def.sp(c) += g;
-}
-
 }  // namespace
 
 void STRUCT_SALBND() {
@@ -151,8 +144,6 @@ void STRUCT_TRANSPORT_ROWS(Array1<int>& rows) {
       },
       shut_too);
   for (int k = 1; k <= s.nculvert; ++k) rows(s.cvcell(k, 1)) = rows(s.cvcell(k, 2)) = 1;
-  for (int r = 1; r <= s.nrubmound; ++r)
-    for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m) rows(s.rmcell(m)) = 1;
 }
 
 void STRUCT_SEDCOEF(int ks) {
@@ -180,10 +171,6 @@ void STRUCT_SEDCOEF(int ks) {
       acoef(nb, g.llec2llec(c, k)) = 0.0f;
     }
   });
-  // The cells of discharge-formula gates and weirs are dry: no exchange to take out.
-  for_each_held_cell([&](int c, int kind) {
-    if (kind == 2) drop_held_exchange(c, ks);
-  });
   for (int k = 1; k <= s.nculvert; ++k) {
     const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
     const float q = s.cvq(k);
@@ -195,36 +182,21 @@ void STRUCT_SEDCOEF(int ks) {
   }
 }
 
-void STRUCT_CLOSE_HELD_BED_FACES() {
-  const auto& g = grid_def;
-  auto& acoef = flow_def.acoef;
-  for_each_held_cell([&](int c, int) {
-    for (int k = 1; k <= g.ncface(c); ++k) {
-      acoef(c, k) = 0.0f;
-      const int nb = g.cell2cell(c, k);
-      if (nb >= 1) acoef(nb, g.llec2llec(c, k)) = 0.0f;
-    }
-  });
+void STRUCT_SED_BED_CELLS(Array1<int>& held, Array1<float>& pores) {
+  const auto& s = struct_def;
+  for_each_held_cell([&](int c, int) { held(c) = 1; });
+  for (int r = 1; r <= s.nrubmound; ++r)
+    for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m)
+      pores(s.rmcell(m)) = s.rmporos(r);
 }
 
 void STRUCT_SEDBED() {
-  const auto& s = struct_def;
   auto& sd = sed_def;
   for_each_held_cell([&](int c, int) {
     sd.dzb(c) = 0.0f;
     if (sd.nsed > 1)
       for (int ks = 1; ks <= sd.nsed; ++ks) sd.dzbk(c, ks) = 0.0f;
   });
-  // Sediment settling in a mound fills only its pores.
-  for (int r = 1; r <= s.nrubmound; ++r) {
-    const float poros = s.rmporos(r);
-    for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m) {
-      const int c = s.rmcell(m);
-      sd.dzb(c) /= poros;
-      if (sd.nsed > 1)
-        for (int ks = 1; ks <= sd.nsed; ++ks) sd.dzbk(c, ks) /= poros;
-    }
-  }
 }
 
 void STRUCT_HARDBOTTOM() {

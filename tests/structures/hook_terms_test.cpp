@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "discretisation/grid_fixtures.h"
@@ -622,7 +623,8 @@ TEST(StructHooks, CulvertCarriesTheSuspendedShare) {
 // The rows whose transport terms the structures write themselves (they stay in the advective
 // form those terms stand on): a discharge-formula gate or weir marks its cell and the cells on
 // the two sides the water crosses, not those beside it; a wetting gate or weir marks nothing;
-// a culvert marks its two cells; a rubble mound its own cells. Cells already marked stay so.
+// a culvert marks its two cells; a rubble mound marks nothing (its cells take the conservative
+// form with the storage of their pores). Cells already marked stay so.
 TEST(StructHooks, RowsTheStructuresWriteTheirOwnTermsInto) {
   const Around a;
   const int corner = cart_cell(1, 1), far = cart_cell(3, 3);
@@ -650,7 +652,7 @@ TEST(StructHooks, RowsTheStructuresWriteTheirOwnTermsInto) {
        [](const Around& r) {
          one_mound({r.c, r.e}, 0.4f, 0.01f, 0.5f);
        },
-       {a.c, a.e}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -709,43 +711,48 @@ TEST(StructHooks, GateCarriesTheSuspendedShareOfTheUpstreamSide) {
   EXPECT_EQ(f.su(s2), 0.0f);
 }
 
-// A wetting gate or weir holds the bed of its cells, so the water over them exchanges nothing
-// with it: the exchange A alpha_t w_s (C* - C) the assembly put into such a cell's row is taken
-// out, and the rows of other cells and of a dry structure cell are left as they were.
-TEST(StructHooks, WettingStructureCellsExchangeNothingWithTheirHeldBed) {
-  for (const bool weir : {false, true}) {
-    SCOPED_TRACE(weir ? "weir" : "gate");
+// Every cell of a gate or weir, of either kind, open or shut, wet or dry, holds its bed; a
+// rubble-mound cell is open to water and sand by its porosity; the other cells are left as they
+// were.
+TEST(StructHooks, CellsWhoseBedTheStructuresHoldOrRaise) {
+  struct Case {
+    const char* name;
+    void (*make)(int cell);
+    int held;    // held(cell)
+    float pores;  // pores(cell)
+  };
+  const Case cases[] = {
+      {"shut wetting gate",
+       [](int c) {
+         one_gate({c}, kNorth, 2);
+         struct_def.tgopen(1) = 0;
+       },
+       1, 1.0f},
+      {"discharge-formula weir", [](int c) { one_weir({c}, kNorth, 1, 0.3f, 0.3f); }, 1, 1.0f},
+      {"rubble mound, porosity 0.4", [](int c) { one_mound({c}, 0.4f, 0.01f, 0.5f); }, 0, 0.4f},
+      {"rubble mound, porosity 0.2", [](int c) { one_mound({c}, 0.2f, 0.01f, 0.5f); }, 0, 0.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     grid3x3();
-    const int held = cart_cell(2, 2), dry = cart_cell(1, 2), open = cart_cell(2, 1);
-    if (weir)
-      one_weir({held, dry}, kNorth, 2, 0.03f, 0.03f);
-    else
-      one_gate({held, dry}, kNorth, 2);
-    auto& sd = sed_def;
-    auto& f = flow_def;
+    const int cell = cart_cell(2, 2);
+    c.make(cell);
     const int nt = grid_def.ncellstot;
-    // 100 m^2 x 0.5 x 0.02 m/s: exchange coefficient 1 m^3/s, capacity 2 kg/m^3.
-    sd.alphat.resize(nt, 0.5f);
-    sd.wsfall.resize(1, 0.02f);
-    sd.Ctkstar.resize(nt, 1, 2.0f);
-    f.iwet(dry) = 0;
-    for (int i = 1; i <= grid_def.ncells; ++i) {
-      f.su(i) = 7.0f + 2.0f;  // storage 7, exchange 2 x 1
-      f.sp(i) = -5.0f - 1.0f;
+    Array1<int> held(nt, 0);
+    Array1<float> pores(nt, 1.0f);
+    STRUCT_SED_BED_CELLS(held, pores);
+    for (int i = 1; i <= nt; ++i) {
+      SCOPED_TRACE("cell " + std::to_string(i));
+      EXPECT_EQ(held(i), i == cell ? c.held : 0);
+      EXPECT_EQ(pores(i), i == cell ? c.pores : 1.0f);
     }
-    f.su(dry) = 0.0f;
-    f.sp(dry) = -1.0f;
-    STRUCT_SEDCOEF(1);
-    EXPECT_FLOAT_EQ(f.su(held), 7.0f);
-    EXPECT_FLOAT_EQ(f.sp(held), -5.0f);
-    EXPECT_FLOAT_EQ(f.su(open), 9.0f);
-    EXPECT_FLOAT_EQ(f.sp(open), -6.0f);
-    EXPECT_EQ(f.su(dry), 0.0f);
-    EXPECT_EQ(f.sp(dry), -1.0f);
   }
 }
 
-TEST(StructHooks, BedHeldAtGatesAndPorousInMounds) {
+// The bed change of a gate's cells is kept at 0, also while the gate is shut; that of a
+// rubble mound's cells stays the sand's thickness as on open bed (the bed elevation takes the
+// rise of the pores, see the sediment step), as does every other cell's.
+TEST(StructHooks, BedHeldAtGatesAndLeftAsSandInMounds) {
   grid3x3(2);
   const Around a;
   auto& sd = sed_def;
@@ -754,19 +761,16 @@ TEST(StructHooks, BedHeldAtGatesAndPorousInMounds) {
     sd.dzbk(i, 1) = 0.01f;
     sd.dzbk(i, 2) = 0.01f;
   }
-  // A closed gate still holds its bed.
   one_gate({a.c}, kNorth, 1);
   struct_def.tgopen(1) = 0;
-  STRUCT_SEDBED();
-  EXPECT_EQ(sd.dzb(a.c), 0.0f);
-  EXPECT_EQ(sd.dzbk(a.c, 2), 0.0f);
-  EXPECT_FLOAT_EQ(sd.dzb(a.n), 0.02f);
-  // Porosity 0.4: 0.02 m of sediment fills 0.05 m of mound.
   one_mound({a.e}, 0.4f, 0.01f, 0.5f);
   STRUCT_SEDBED();
-  EXPECT_NEAR(sd.dzb(a.e), 0.05f, 1e-7);
-  EXPECT_NEAR(sd.dzbk(a.e, 1), 0.025f, 1e-7);
-  EXPECT_FLOAT_EQ(sd.dzb(a.w), 0.02f);
+  EXPECT_EQ(sd.dzb(a.c), 0.0f);
+  EXPECT_EQ(sd.dzbk(a.c, 1), 0.0f);
+  EXPECT_EQ(sd.dzbk(a.c, 2), 0.0f);
+  EXPECT_EQ(sd.dzb(a.n), 0.02f);
+  EXPECT_EQ(sd.dzb(a.e), 0.02f);
+  EXPECT_EQ(sd.dzbk(a.e, 1), 0.01f);
 }
 
 TEST(StructHooks, HardBottomRaisedToTheSill) {
