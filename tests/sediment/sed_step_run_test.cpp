@@ -419,7 +419,10 @@ TEST_F(SedStepRun, UnsettledIterationsKeepEachClass) {
 
 // 20 steps of the basin set up with the global sediment budget on: each step prints the six
 // budget lines after its statistics line, and the step's and the cumulative percent mass
-// errors both stay below `limit` %, with no efflux (no open boundary). Returns the largest.
+// errors both stay below `limit` %, with no efflux (no open boundary). On a graded bed the
+// budget by size class follows: its heading and one line per class, whose balance is within
+// `limit` % of what the class moved, and whose bed gains add up to Erosion + Deposition.
+// Returns the largest percent error.
 double budget_over_20_steps(double limit,
                             const std::function<std::vector<std::string>()>& one_step) {
   sed_def.sedbudget = true;
@@ -434,9 +437,31 @@ double budget_over_20_steps(double limit,
   for (int step = 1; step <= 20; ++step) {
     SCOPED_TRACE(step);
     const auto lines = one_step();
-    EXPECT_GE(lines.size(), 8u);
-    if (lines.size() < 8u) break;
-    const std::size_t n = lines.size();
+    const int ns = sed_def.nsed;
+    const std::size_t by_class = sed_def.singlesize ? 0u : 2u + static_cast<std::size_t>(ns);
+    EXPECT_GE(lines.size(), 8u + by_class);
+    if (lines.size() < 8u + by_class) break;
+    const std::size_t n = lines.size() - by_class;
+    if (by_class > 0) {
+      EXPECT_EQ(lines[n], " Sediment Balance Volumes by Size Class, cu m");
+      EXPECT_EQ(lines[n + 1], "  Class    Storage Net Efflux   Bed Gain    Balance Cumulative");
+      double gains = 0.0;
+      for (int k = 1; k <= ns; ++k) {
+        const std::string& l = lines[n + 1 + static_cast<std::size_t>(k)];
+        EXPECT_EQ(l.size(), 7u + 55u) << l;
+        if (l.size() != 7u + 55u) continue;
+        EXPECT_EQ(std::stoi(l.substr(0, 7)), k) << l;
+        double v[5];
+        for (int m = 0; m < 5; ++m) v[m] = std::stod(l.substr(7 + 11 * m, 11));
+        EXPECT_EQ(v[1], 0.0) << l;
+        const double moved = std::fabs(v[0]) + std::fabs(v[2]);
+        EXPECT_LE(std::fabs(v[3]), limit / 100.0 * moved + 1e-12) << l;
+        gains += v[2];
+      }
+      const std::string& cur_line = lines[n - 4];
+      const double bed = std::stod(cur_line.substr(33, 11)) + std::stod(cur_line.substr(44, 11));
+      EXPECT_NEAR(gains, bed, 1e-3 * std::fabs(bed) + 1e-12) << cur_line;
+    }
     EXPECT_EQ(lines[n - 7].substr(0, 6), "   Ct(");
     EXPECT_EQ(lines[n - 6], " Sediment Balance Volumes, cu m");
     EXPECT_EQ(lines[n - 4].substr(0, 11), " Current   ");

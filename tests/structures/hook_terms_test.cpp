@@ -763,12 +763,13 @@ TEST(StructHooks, BedHeldAtGatesAndLeftAsSandInMounds) {
   }
   one_gate({a.c}, kNorth, 1);
   struct_def.tgopen(1) = 0;
-  one_mound({a.e}, 0.4f, 0.01f, 0.5f);
   STRUCT_SEDBED();
   EXPECT_EQ(sd.dzb(a.c), 0.0f);
   EXPECT_EQ(sd.dzbk(a.c, 1), 0.0f);
   EXPECT_EQ(sd.dzbk(a.c, 2), 0.0f);
   EXPECT_EQ(sd.dzb(a.n), 0.02f);
+  one_mound({a.e}, 0.4f, 0.01f, 0.5f);
+  STRUCT_SEDBED();
   EXPECT_EQ(sd.dzb(a.e), 0.02f);
   EXPECT_EQ(sd.dzbk(a.e, 1), 0.01f);
 }
