@@ -24,6 +24,14 @@
 // (the total-load correction factor is 1 here), computed from the flow's depths, face fluxes
 // and the structure's discharge after every step.
 //
+// A rubble mound's water and sand fill its pores only: the sediment its water holds is the
+// porosity's share of depth x concentration, as the flow keeps the water there, and its bed
+// rises by 1 / porosity per metre of sand while the budget counts the sand itself, so the
+// Current line balances to round-off. (Before, the mound's bed change was divided by the
+// porosity where the budget and the bed layers counted it as open bed: the sediment_channel
+// example with a mound across it lost 5.4 % of what moved in a step at porosity 0.4, 12.9 % at
+// 0.2.)
+//
 // A gate or weir whose cells wet (kind 2) holds their bed; the water passing over them
 // exchanges nothing with it, so the Current line balances to round-off as without the
 // structure. (Before, the water took up sand from a wetting weir's crest, up to 0.2 m^3 in a
@@ -35,6 +43,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow/flow_def.h"
@@ -184,6 +193,8 @@ TEST_F(SedimentBudgetByDesign, CurrentBalanceIsWhatTheModelKeepsByDesign) {
        "TIDE_GATE 1  2  4 12  1 1  2 0.03 0.03 1.0 -1.5 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
        1.0},
       {"wetting weir", "WEIR 1  2  4 12  1 1  2 1 0.03 0.03 -1.5 2\n", 1.0},
+      {"rubble mound, porosity 0.4", "RUBBLE_MOUND 1  2  4 12  0.5 0.4 1\n", 1.0},
+      {"rubble mound, porosity 0.2", "RUBBLE_MOUND 1  2  4 12  0.5 0.2 1\n", 1.0},
   };
   for (const ByDesignCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,6 +222,71 @@ TEST_F(SedimentBudgetByDesign, CurrentBalanceIsWhatTheModelKeepsByDesign) {
           << "storage " << storage << ", efflux " << efflux << ", erosion " << erosion
           << ", deposition " << deposition << ", structures " << remainder[n];
     }
+  }
+}
+
+// Waves over a wetting gate or weir. A closed basin of 12 x 3 cells of 10 m at rest, the bed
+// rising eastwards from 3.0 m below the still water in column 1 to 0.8 m in column 12 (3.2 -
+// 0.2 c m in column c), 0.2 mm sand, constant waves of 0.8 m and 6 s travelling east with
+// wave-related transport on, six steps of 60 s. The water stays at rest: the waves alone move
+// the sand, along their direction, and the bed changes where that transport converges. A gate
+// or weir of the wetting kind across column 6 (crest or sill 1.9 m below the datum, so its
+// cells' bed is raised by 0.1 m) holds the bed of its cells: no transport of the bed crosses
+// their faces, and every step balances to round-off (1e-4 % of what moved). Before, only the
+// bed-slope term was closed there: the waves carried sand onto the held cells from the west and
+// off them to the east, the cells' bed was kept, and the difference was made (+7.1 % of what
+// moved in every step here, +4.8 % in the sediment_waves example with the weir across it).
+class SedimentBudgetWavesOverStructures : public test::RunTest {
+ protected:
+  std::string write_basin(const std::string& more) {
+    const std::string d = dir.path().string() + "/";
+    CartGridDescription grid = test::square_cell_grid(12, 3, 10.0, 2.0f);
+    for (int j = 0; j < 3; ++j)
+      for (int c = 1; c <= 12; ++c)
+        grid.depth[static_cast<std::size_t>(j * 12 + c - 1)] = 3.2f - 0.2f * static_cast<float>(c);
+    EXPECT_EQ(grid_write_cart_file(d + "waves_grid.h5", grid), "");
+    test::write_file(d + "waves.zrcards",
+                     test::grid_card_lines("waves_grid.h5") +
+                         "STARTING_DATE_TIME 2024-06-01 00:00:00\n"
+                         "DURATION_RUN 0.1 hrs\nHYDRO_TIMESTEP 60.0 sec\n"
+                         "MANNINGS_N_CONSTANT 0.025\nWATER_PONDING ON\n"
+                         "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
+                         "CONSTANT_WAVE_HEIGHT 0.8\nCONSTANT_WAVE_PERIOD 6.0\n"
+                         "CONSTANT_WAVE_DIRECTION 0.0\nWAVE_INDUCED_SED_TRANS ON\n"
+                         "GLOBAL_SEDIMENT_BUDGET ON\n" +
+                         more + "END_PARAMETERS\n");
+    return d + "waves.zrcards";
+  }
+};
+
+TEST_F(SedimentBudgetWavesOverStructures, EveryStepBalancesToRoundOff) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"no structure", ""},
+      {"wetting weir", "WEIR 1  3  6 18 30  1 1 1  2 1 0.3 0.3 -1.9 2\n"},
+      {"wetting tide gate, always open",
+       "TIDE_GATE 1  3  6 18 30  1 1 1  2 0.3 0.3 1.0 -1.9 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"},
+  };
+  for (const auto& [name, cards] : cases) {
+    SCOPED_TRACE(name);
+    std::string console;
+    ASSERT_EQ(test::run_program_with(write_basin(cards), console, [](FeatureTable&) {}), 0)
+        << console;
+    EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
+    const auto budgets = test::sed_budgets(test::lines_of(console));
+    ASSERT_EQ(budgets.size(), 6u) << console;
+    for (std::size_t n = 0; n < budgets.size(); ++n) {
+      SCOPED_TRACE("step " + std::to_string(n + 1));
+      const auto& b = budgets[n].current;
+      const double moved = std::fabs(b[0]) + std::fabs(b[1]) - b[2] + b[3];
+      // The waves move sand from the first step on.
+      EXPECT_LT(b[2], -1e-3) << console;
+      EXPECT_LE(std::fabs(b[4]), kChanRoundOff * moved)
+          << "storage " << b[0] << ", erosion " << b[2] << ", deposition " << b[3];
+    }
+    // The held cells' bed is where the structure put it.
+    if (*cards != '\0')
+      for (const int cell : {6, 18, 30})
+        EXPECT_FLOAT_EQ(grid_def.zb(cell), -1.9f) << "cell " << cell;
   }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/bnd_def.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
@@ -883,6 +884,90 @@ TEST_F(BedChangeLayers, BedTakesTheWatersExchangeClassByClass) {
               static_cast<float>(l == 1 ? s.mixing_thickness(1) : s.layer_thickness(1, l)))
         << "layer " << l;
   }
+}
+
+// Erosion through two layers of different composition, one cell of three classes and five
+// layers, worked out by hand. Before the step: the mixing layer d0 = d = 0.01 m of fractions
+// 0.2, 0.5, 0.3; layer 2 is 0.002 m of class 1 alone, layers 3 to 5 are 0.25 m of class 3 alone
+// (minimum layer thickness 0.001 m). The bed source takes dzb_k = -0.001, -0.002, -0.002 m
+// (C = C* = 0, S_b = dzb_k x 1590 / 300), so dzb = -0.005 and the bottom of the mixing layer
+// falls by e = d - d0 - dzb = 0.005 m: through the 0.002 m of layer 2 and 0.003 m into layer 3.
+// What crosses is 0.002 m of class 1 and 0.003 m of class 3: p = 0.4, 0, 0.6. The mixing layer
+// then holds d f_k = p_k e + pbk1_k d0 + dzb_k:
+//   class 1: 0.002 + 0.002 - 0.001 = 0.003,  class 2: 0 + 0.005 - 0.002 = 0.003,
+//   class 3: 0.003 + 0.003 - 0.002 = 0.004,   so f = 0.3, 0.3, 0.4.
+// Layer 2 would be 0.002 - 0.005 = -0.003 m thick: it merges with layer 3 into 0.247 m, of class
+// 1 0.002 - 0.002 = 0, of class 3 0.25 - 0.003 = 0.247 (fractions 0, 0, 1); layers 4 and 5 move up
+// and the bottom layer is kept: 0.01, 0.247, 0.25, 0.25, 0.25 m. Down to the depth the layers had,
+// 0.762 m, moved with the bed's surface (0.757 m), the bed holds of class 1 0.003 (0.004 before),
+// of class 2 0.003 (0.005) and of class 3 0.004 + 0.747 = 0.751 (0.753): each class changed by
+// its dzb_k. In the budget by size class, with no water and 100 m^2 of bed of solid fraction 0.6,
+// the bed gains dzb_k x 60 = -0.06, -0.12, -0.12 m^3.
+// Had everything that crossed been given layer 2's fractions (all class 1), the mixing layer
+// would have held 0.006 m of class 1 and 0.001 m of class 3, and the merged layer 2 -0.003 m of
+// class 1 (clamped to none): the budget's lines would show class 1 gaining 0.002 m x 60 =
+// +0.12 m^3 where it lost 0.06 (+0.18 m^3 made) and class 3 losing 0.005 m x 60 = -0.3 m^3 where
+// it lost 0.12 (0.18 m^3 lost), while the total still balanced. The last part puts that state
+// into the layers and checks that the budget's lines show it.
+TEST_F(BedChangeLayers, ErosionThroughTwoLayersTakesEachClassFromTheLayersItCrosses) {
+  cells(1, 3, 5);
+  bnd_def = BndDef{};  // no open boundary
+  auto& s = sed_def;
+  auto& f = flow_def;
+  s.dbmin = 0.001f;
+  s.dbmax = 0.5f;
+  s.dbmid = 0.025f;
+  const float thick[5] = {0.01f, 0.002f, 0.25f, 0.25f, 0.25f};
+  const float layer2[3] = {1.0f, 0.0f, 0.0f}, below[3] = {0.0f, 0.0f, 1.0f};
+  const float mixing[3] = {0.2f, 0.5f, 0.3f}, dzbk[3] = {-0.001f, -0.002f, -0.002f};
+  for (int l = 1; l <= 5; ++l) s.db(1, l) = s.db1(1, l) = thick[l - 1];
+  for (int k = 1; k <= 3; ++k) {
+    s.pbk1(1, k) = s.pbk(1, k, 1) = mixing[k - 1];
+    s.pbk(1, k, 2) = layer2[k - 1];
+    for (int l = 3; l <= 5; ++l) s.pbk(1, k, l) = below[k - 1];
+    s.Sb(1, k) = static_cast<float>(dzbk[k - 1] * kBedChgBulk / 300.0);
+  }
+  test::sed_layers_from_test_values();
+  // No water: the budget's storage and efflux are 0, its bed terms the layers' alone.
+  const int nt = grid_def.ncellstot;
+  f.h.resize(nt, 1.0f);
+  s.btk.resize(nt, 3, 1.0f);
+  s.bed_change_since_start.resize(nt, 0.0);
+  s.bed_change_since_start_prev.resize(nt, 0.0);
+  s.calcmorph = true;
+  sed_budget_take_layers();
+
+  sed_bed_takes_exchange_into_layers();
+  for (int k = 1; k <= 3; ++k) EXPECT_NEAR(s.dzbk(1, k), dzbk[k - 1], 1e-9) << "class " << k;
+  const double p[3] = {0.4, 0.0, 0.6}, fnew[3] = {0.3, 0.3, 0.4};
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_NEAR(s.pbkwork(1, k), p[k - 1], 1e-6) << "class " << k;
+    EXPECT_NEAR(s.mixing_fraction(1, k), fnew[k - 1], 1e-5) << "class " << k;
+    EXPECT_NEAR(sed_layer_fraction(1, k, 2), below[k - 1], 1e-6) << "class " << k;
+  }
+  const double after[5] = {0.01, 0.247, 0.25, 0.25, 0.25};
+  for (int l = 1; l <= 5; ++l) EXPECT_NEAR(s.layer_thickness(1, l), after[l - 1], 1e-7) << l;
+
+  // The budget by size class: the bed's change is the step's, dzb.
+  s.bed_change_since_start(1) = s.dzb(1);
+  (void)sed_budget_terms();
+  const auto lines = sed_budget_class_lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], " Sediment Balance Volumes by Size Class, cu m");
+  EXPECT_EQ(lines[1], "  Class    Storage Net Efflux   Bed Gain    Balance Cumulative");
+  EXPECT_EQ(lines[2], "      1  0.000E+00  0.000E+00 -6.000E-02 -6.000E-02 -6.000E-02");
+  EXPECT_EQ(lines[3], "      2  0.000E+00  0.000E+00 -1.200E-01 -1.200E-01 -1.200E-01");
+  EXPECT_EQ(lines[4], "      3  0.000E+00  0.000E+00 -1.200E-01 -1.200E-01 -1.200E-01");
+
+  // The layers as layer 2's fractions for all that crossed would have left them.
+  s.mixing_fraction(1, 1) = 0.6;
+  s.mixing_fraction(1, 3) = 0.1;
+  s.budgetcbalancek.fill(0.0);
+  (void)sed_budget_terms();
+  const auto wrong = sed_budget_class_lines();
+  ASSERT_EQ(wrong.size(), 5u);
+  EXPECT_EQ(wrong[2], "      1  0.000E+00  0.000E+00  1.200E-01  1.200E-01  1.200E-01");
+  EXPECT_EQ(wrong[4], "      3  0.000E+00  0.000E+00 -3.000E-01 -3.000E-01 -3.000E-01");
 }
 
 // The mixing layer's balance of one cell, class by class, worked out by hand: a mixing layer of
