@@ -140,10 +140,10 @@ void BEDCHANGE() {
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     const double R = dry.drying(i) ? dry.rate(i, 1) : 0.0;
-    dzb(i) = static_cast<float>(
-        (sed_bed_exchange(areap(i), sed_exchange_alpha(i), ws, C(i), Cstar(i)) + Sb(i) - Sr(i) +
-         R) *
-        fac);
+    dzb(i) =
+        static_cast<float>((sed_bed_exchange(areap(i), sed_exchange_alpha(i), ws, C(i), Cstar(i)) +
+                            Sb(i) - Sr(i) + R) *
+                           fac);
   }
 }
 
@@ -170,10 +170,10 @@ void sed_sortwork_fit() {
 // The material crossing is that of the layer above it: pbk1 when the bottom of the mixing
 // layer rises or stays (e = dd - dzb <= 0, dzb of the previous iteration), that of the layers
 // under it when it falls (layer 2, and the layers below where e reaches through layer 2:
-// crossing_fraction). The new fractions f_k = (p_k e + pbk1_k d0 + dzb_k) / d are under-relaxed half and
-// half with the fractions on entry, floored at 1e-20 (all below it: equal fractions) and scaled
-// to sum 1; no fraction ends below 1e-20. errpbk becomes the largest of its value on entry and
-// the largest change of a fraction. R_k is the load of class k laid down by a cell that dries
+// crossing_fraction). The new fractions f_k = (p_k e + pbk1_k d0 + dzb_k) / d are under-relaxed
+// half and half with the fractions on entry, floored at 1e-20 (all below it: equal fractions) and
+// scaled to sum 1; no fraction ends below 1e-20. errpbk becomes the largest of its value on entry
+// and the largest change of a fraction. R_k is the load of class k laid down by a cell that dries
 // (DryingLoad, with w_k = 0 there); other dry cells: no change. The formula takes the fractions
 // in single precision (the images pbk1 and pbk of the layers' state) and the thicknesses
 // d = mixing_thickness, d0 = mixing_thickness_prev; the new fractions go to the mixing layer's

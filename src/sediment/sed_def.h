@@ -298,8 +298,8 @@ struct SedDef {
   // Bed change since the previous level (m of sand, its thickness as on open bed; the bed
   // elevation rises by dzb / pore_share)
   Array1<float> dzb;
-  Array1<float> zb1;                 // bed elevation at the previous level (m; an image)
-  Array1<float> zb0;                 // bed elevation at the start of the run (m)
+  Array1<float> zb1;  // bed elevation at the previous level (m; an image)
+  Array1<float> zb0;  // bed elevation at the start of the run (m)
   // Bed change since the start of the run, now and at the previous level (m). The steps add
   // their change here in double, where no change rounds away, and the bed elevation is its
   // image zb = zb0 + the change (zb1 of the previous level), made by sed_bed_images and its

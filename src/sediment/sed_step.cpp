@@ -154,7 +154,8 @@ void apply_bed_change() {
   const int nc = g.ncells;
   bool large = false;
 #pragma omp parallel for schedule(static) reduction(|| : large)
-  for (int i = 1; i <= nc; ++i) large = large || std::fabs(dzb(i) / sed_pore_share(i)) > 0.5f * h(i);
+  for (int i = 1; i <= nc; ++i)
+    large = large || std::fabs(dzb(i) / sed_pore_share(i)) > 0.5f * h(i);
   if (large) {
     for (int i = 1; i <= nc; ++i) {
       if (std::fabs(dzb(i) / sed_pore_share(i)) > 0.5f * h(i)) {

@@ -528,9 +528,9 @@ std::vector<std::string> sed_budget_class_lines() {
       " Sediment Balance Volumes by Size Class, cu m",
       "  Class    Storage Net Efflux   Bed Gain    Balance Cumulative"};
   for (int k = 1; k <= s.nsed; ++k)
-    lines.push_back(fmt_I(k, 7) + es_fields({s.budgetstoragek(k), s.budgeteffluxk(k),
-                                             s.budgetbedk(k), s.budgetbalancek(k),
-                                             s.budgetcbalancek(k)}));
+    lines.push_back(fmt_I(k, 7) +
+                    es_fields({s.budgetstoragek(k), s.budgeteffluxk(k), s.budgetbedk(k),
+                               s.budgetbalancek(k), s.budgetcbalancek(k)}));
   return lines;
 }
 

@@ -718,7 +718,7 @@ TEST(StructHooks, CellsWhoseBedTheStructuresHoldOrRaise) {
   struct Case {
     const char* name;
     void (*make)(int cell);
-    int held;    // held(cell)
+    int held;     // held(cell)
     float pores;  // pores(cell)
   };
   const Case cases[] = {
