@@ -67,7 +67,10 @@ using test::set_flux;
 //                 sp = -(1.25 x 2.2 + 1.5 x 2 - 0.25 x 1.7) x 2 = -10.65;
 //   b = b1 = 1, two levels: sp = -2 x 2 = -4.
 // Bed exchange: alphat 2, ws 0.01, capacity 5 (plenty of bed): su += 200 x 0.02 x 5 = 20,
-// sp -= 4.
+// sp -= 4; none over a bed that a gate or weir holds (two levels: su 30, sp -8.8).
+// A rubble mound of porosity 0.5: its water, and the sediment it holds, fill the pores only, so
+// every storage term takes half the area (A/dt = 1), and the row the conservative form: two
+// levels su = 1 x 2 x 3 / 0.4 + 20 = 35, sp = -2.2 / 0.5 x 1 - 4 = -8.4.
 struct InteriorCell {
   int i = 0;
   int nb[5] = {};
@@ -115,6 +118,8 @@ TEST(SedConcAssembly, InteriorCellAgainstHandAssembly) {
     float su, sp;            // expected, exchange included
     float h2_now = 1.8f;     // the depth two levels back over this step's bed
     bool structure = false;  // a structure writes its own terms into the row
+    int held = 0;            // a gate or weir holds the cell's bed
+    float pores = 1.0f;      // the share of the cell open to water and sand
   };
   const float up[5] = {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f};
   // Hybrid: max(0, -F) + max(0, D - |F|/2).
@@ -132,6 +137,8 @@ TEST(SedConcAssembly, InteriorCellAgainstHandAssembly) {
       {"a structure's row, the bed risen since two levels back", AP_UPWIND, 2, 0.0f, 60.5f, -14.65f,
        1.7f, true},
       {"a structure's row, b = b1 = 1", AP_UPWIND, 1, 1.0f, 32.0f, -8.0f, 1.8f, true},
+      {"a bed held by a gate or weir", AP_UPWIND, 1, 0.0f, 30.0f, -8.8f, 1.8f, false, 1},
+      {"a rubble mound of porosity 0.5", AP_UPWIND, 1, 0.0f, 35.0f, -8.4f, 1.8f, false, 0, 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,6 +151,10 @@ TEST(SedConcAssembly, InteriorCellAgainstHandAssembly) {
     if (c.btk > 0.0f) sed_def.btk(i, 1) = sed_def.btk1(i, 1) = c.btk;
     flow_def.p2(i) = kGrav * (grid_def.zb(i) + c.h2_now);
     sed_def.structure_row(i) = c.structure ? 1 : 0;
+    sed_def.held_bed.resize(grid_def.ncellstot, 0);
+    sed_def.pore_share.resize(grid_def.ncellstot, 1.0f);
+    sed_def.held_bed(i) = c.held;
+    sed_def.pore_share(i) = c.pores;
     COEFFSOURCESINK_C(c.fn, 1);
     const auto& f = flow_def;
     const float* a = c.fn == AP_HYBRID ? hy : up;

@@ -67,19 +67,22 @@ void hard_bottom(int cell, float z) {
 // Three 10 m cells in a row (dsxy 1, area 100 m^2), rate 0.5 kg/m/s, beds -1, -2, -2: only the
 // face 1-2 has a slope, so Sb(1) = -0.1 / 100 x 0.5 x 1 = -5e-4 and Sb(2) = +5e-4. A rate of
 // 1.5 in cell 2 (concentration 3) makes the face rate the harmonic mean 1 / (0.5 / 0.5 +
-// 0.5 / 1.5) = 0.75. A dry cell 2, or no load in it (the rate 0 <= 1e-10), closes the face.
+// 0.5 / 1.5) = 0.75. A dry cell 2, or no load in it (the rate 0 <= 1e-10), closes the face, and
+// so does a gate or weir that holds the bed of cell 2.
 TEST(BedSlopeTerm, ThreeCellStripByHand) {
   struct Case {
     const char* what;
     float c2;   // concentration of cell 2
     int wet2;   // wet flag of cell 2
     double sb;  // Sb(2) = -Sb(1)
+    int held2 = 0;
   };
   const Case cases[] = {
       {"equal rates", 1.0f, 1, 5.0e-4},
       {"harmonic mean", 3.0f, 1, 7.5e-4},
       {"dry cell 2", 1.0f, 0, 0.0},
       {"no load in cell 2", 0.0f, 1, 0.0},
+      {"a bed held in cell 2", 1.0f, 1, 0.0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,6 +90,8 @@ TEST(BedSlopeTerm, ThreeCellStripByHand) {
     set_bed({-1.0f, -2.0f, -2.0f});
     sed_def.Ctk(2, 1) = c.c2;
     flow_def.iwet(2) = c.wet2;
+    sed_def.held_bed.resize(grid_def.ncellstot, 0);
+    sed_def.held_bed(2) = c.held2;
     BEDSLOPE();
     const auto& Sb = sed_def.Sb;
     EXPECT_NEAR(Sb(1, 1), -c.sb, 1e-9);
@@ -287,6 +292,24 @@ TEST(Avalanche, TwoEqualCells) {
   set_bed({0.0f, -3.0f});
   AVALANCHE();
   EXPECT_NEAR((grid_def.zb(1) - grid_def.zb(2)) / 2.0, 0.6249, 1e-4);
+  // Nothing slides onto or off a bed that a gate or weir holds, nor the sand between the rocks
+  // of a rubble mound: the beds stay as they are, and the first iteration finds nothing to do.
+  for (const bool mound : {false, true}) {
+    SCOPED_TRACE(mound ? "rubble mound" : "held bed");
+    slope_grid({2.0, 2.0}, {2.0});
+    avalanching(1.0f, 200);
+    set_bed({0.0f, -3.0f});
+    auto& s = sed_def;
+    s.held_bed.resize(grid_def.ncellstot, 0);
+    s.pore_share.resize(grid_def.ncellstot, 1.0f);
+    if (mound)
+      s.pore_share(2) = 0.4f;
+    else
+      s.held_bed(1) = 1;
+    EXPECT_EQ(sed_avalanche(), 1);
+    EXPECT_EQ(grid_def.zb(1), 0.0f);
+    EXPECT_EQ(grid_def.zb(2), -3.0f);
+  }
 }
 
 // A 45-degree bank across a strip of 20 cells of 1 m (flat at 0 for 6 cells, down 1 m per cell

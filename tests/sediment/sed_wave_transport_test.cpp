@@ -119,6 +119,23 @@ TEST(WaveTransportTerm, UniformRateAlongAStraightChannel) {
   }
 }
 
+// The same channel along x with a gate or weir across its middle cell 3, whose bed the structure
+// holds: no transport crosses the faces of that cell. Cell 2 receives 0.02 from cell 1 and can
+// pass nothing on (0.32), cell 4 receives nothing and exports 0.02 to cell 5 (0.28), the held
+// cell keeps its start value (0.3), the ends as before; the areas times the terms add up to 0.
+TEST(WaveTransportTerm, NothingCrossesTheFacesOfAHeldBed) {
+  const std::vector<double> five(5, 10.0), one(1, 10.0);
+  wave_grid(five, one);
+  uniform_rate(0.2f);
+  sed_def.Sb.fill(0.3f);
+  sed_def.held_bed.resize(grid_def.ncellstot, 0);
+  sed_def.held_bed(3) = 1;
+  SED_WAVE_TRANSPORT();
+  const double want[6] = {0, 0.28, 0.32, 0.3, 0.28, 0.32};
+  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(sed_def.Sb(i, 1), want[i], 1e-6) << "cell " << i;
+  EXPECT_NEAR(balance(1).net - 1.5 * 100.0, 0.0, 1e-4);
+}
+
 // A 3 x 3 grid of 10 m cells, waves at 30 degrees, a rate only in the centre cell 5 (0.4 kg/m/s,
 // half of the class in the top layer: Qws 0.2). It exports through its east face
 // (10 cos 30 = 8.6603 m) and its north face (10 sin 30 = 5 m): Sb(5) = -13.6603 x 0.2 / 100 =
