@@ -284,9 +284,11 @@ TEST_F(SedimentBudgetWavesOverStructures, EveryStepBalancesToRoundOff) {
           << "storage " << b[0] << ", erosion " << b[2] << ", deposition " << b[3];
     }
     // The held cells' bed is where the structure put it.
-    if (*cards != '\0')
-      for (const int cell : {6, 18, 30})
+    if (*cards != '\0') {
+      for (const int cell : {6, 18, 30}) {
         EXPECT_FLOAT_EQ(grid_def.zb(cell), -1.9f) << "cell " << cell;
+      }
+    }
   }
 }
 
