@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/array.h"
 #include "structures/struct_def.h"
@@ -36,8 +37,17 @@ void STRUCT_FLUXBND();
 // diffusion across rubble-mound faces; structure flows of the finished flow step.
 void STRUCT_MOMENTUM();
 void STRUCT_COEF();
+// After the solve of the pressure correction pp (before p takes it): each gate, weir and
+// culvert discharge linearised in the corrections of both its sides, q* = q + (a_o pp_o +
+// a_d pp_d)/g, moves the same water out of one side and into the other; the levels of the cells
+// beside it take the part of q* their rows could not hold.
+void struct_transfer_levels();
 void STRUCT_EDDYVIS();
 void STRUCT_REPORT();
+// The lines a failed flow step adds about the structures at or beside computational cell i: each
+// structure named with its card, the card's line and file, and the likely causes (no ramp, a
+// cell factor far from 1, a time step too long for it); none when no structure is there.
+std::vector<std::string> struct_divergence_notes(int i);
 // Closes the structure report files (a new run creates them again at their first line).
 void struct_report_close();
 

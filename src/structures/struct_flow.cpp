@@ -4,11 +4,22 @@
 // correction beside gates and weirs at the end of a step.
 //
 // Transfer: a discharge-formula gate or weir cell is dry; per unit face length the discharge q
-// leaves the neighbours on the upstream side and enters those on the downstream side. In the
-// pressure-correction row of a neighbour nb across a face of length L:
-//   su(nb) -= q L (o side) or += q L (d side),  sp(nb) -= |dq/d(eta_nb)| L / g
-// and in its momentum rows the entering water brings its momentum sign(l) L q^2 / h(nb), the
-// leaving water an implicit loss L |q|, and the coupling to the dry structure cell is removed.
+// leaves the neighbours on the upstream side and enters those on the downstream side, and a
+// culvert's discharge Q leaves its first cell and enters its second. The discharge is one term
+// of both sides' levels, linearised about the levels of the iteration (a_o, a_d: its slopes with
+// respect to the o-side and d-side levels, pp the correction of p = g eta):
+//
+//   q* = q + (a_o pp_o + a_d pp_d) / g
+//
+// and in every outer iteration q* L leaves the one side and enters the other. In the
+// pressure-correction row of a neighbour nb across a face of length L the explicit part and the
+// neighbour's own slope stand (the cell system couples face neighbours only):
+//   su(nb) -= q L (o side) or += q L (d side),  sp(nb) -= |a_nb| L / g
+// and once the correction is solved, the part of q* the row could not hold (the other side's
+// slope times its correction) moves the level of nb, so that both sides change their storage by
+// the same q* L (struct_transfer_levels). In the momentum rows the entering water brings its
+// momentum sign(l) L q^2 / h(nb), the leaving water an implicit loss L |q|, and the coupling to
+// the dry structure cell is removed.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -95,27 +106,100 @@ void wetting_friction(int c, float n, int dir, int opp) {
   }
 }
 
+// Slopes of a signed discharge q with respect to the levels of its two sides (o and d for a
+// gate or weir, first and second cell for a culvert), from the derivatives with respect to the
+// upstream and downstream levels: the upstream side is o while q >= 0.
+struct SideSlopes {
+  float a_o = 0.0f, a_d = 0.0f;
+};
+SideSlopes side_slopes(float q, float dqdown, float dqup) {
+  return q >= 0.0f ? SideSlopes{dqup, dqdown} : SideSlopes{dqdown, dqup};
+}
+
 // Pressure-correction terms of one discharge-formula cell c: the discharge leaves the
-// upstream neighbours and enters the downstream ones, each with the derivative with respect
-// to its own level.
+// upstream neighbours and enters the downstream ones, each row with its own slope.
 void transfer_continuity(int c, float q, float dqdown, float dqup, int dir, int opp) {
   const auto& g = grid_def;
   auto& f = flow_def;
+  const SideSlopes a = side_slopes(q, dqdown, dqup);
   for (int k = 1; k <= g.ncface(c); ++k) {
     const int nb = g.cell2cell(c, k);
     if (nb < 1) continue;
     const int l = g.idirface(c, k);
     const float len = g.ds(c, k);
     if (l == opp) {
-      const float d = q >= 0.0f ? dqup : dqdown;
       f.su(nb) -= q * len;
-      f.sp(nb) -= std::fabs(d) * len / kGrav;
+      f.sp(nb) -= std::fabs(a.a_o) * len / kGrav;
     } else if (l == dir) {
-      const float d = q > 0.0f ? dqdown : dqup;
       f.su(nb) += q * len;
-      f.sp(nb) -= std::fabs(d) * len / kGrav;
+      f.sp(nb) -= std::fabs(a.a_d) * len / kGrav;
     }
   }
+}
+
+// Fraction of the volume of cell c that holds water: the porosity in a rubble mound, else 1.
+float pore_fraction(int c) {
+  const auto& s = struct_def;
+  for (int r = 1; r <= s.nrubmound; ++r)
+    for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m)
+      if (s.rmcell(m) == c) return s.rmporos(r);
+  return 1.0f;
+}
+
+// Storage coefficient S of the pressure-correction row of cell c: a correction pp of its level
+// stores S pp (m^3/s) of water, S = c A phi / (g dt) with the time scheme's weight c on the
+// new level and the pore fraction phi.
+float storage_coefficient(int c) {
+  const float w = run_def.ntlev == 1 ? 1.0f : hydro_def.ctl;
+  return w * grid_def.areap(c) * pore_fraction(c) / (kGrav * static_cast<float>(run_def.dtime));
+}
+
+// Moves the level of computational cell c so that it stores what the coupled discharge moved
+// rather than what its row held: excess is the water (m^3/s) the coupled term takes out of c
+// beyond the row's own linearisation.
+void settle_level(int c, float excess) {
+  if (c < 1 || c > grid_def.ncells || flow_def.iwet(c) == 0 || excess == 0.0f) return;
+  flow_def.p(c) -= excess / storage_coefficient(c);
+}
+
+// The coupled discharge q* of one discharge-formula gate or weir cell c after the solve of
+// the correction, and the level of every neighbour moved by the part of q* its row could not
+// hold. Returns q*.
+float transfer_levels(int c, float q, float dqdown, float dqup, int dir, int opp) {
+  const auto& g = grid_def;
+  const auto& pp = flow_def.pp;
+  const SideSlopes a = side_slopes(q, dqdown, dqup);
+  double sum_o = 0.0, sum_d = 0.0;
+  int n_o = 0, n_d = 0;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int nb = g.cell2cell(c, k);
+    if (nb < 1) continue;
+    const int l = g.idirface(c, k);
+    if (l == opp) {
+      sum_o += pp(nb);
+      ++n_o;
+    } else if (l == dir) {
+      sum_d += pp(nb);
+      ++n_d;
+    }
+  }
+  if (n_o == 0 || n_d == 0) return q;
+  const float pp_o = static_cast<float>(sum_o / n_o), pp_d = static_cast<float>(sum_d / n_d);
+  const float qs = q + (a.a_o * pp_o + a.a_d * pp_d) / kGrav;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int nb = g.cell2cell(c, k);
+    if (nb < 1) continue;
+    const int l = g.idirface(c, k);
+    const float len = g.ds(c, k);
+    if (l == opp) {
+      const float held = q + std::fabs(a.a_o) * pp(nb) / kGrav;  // outflow the row held
+      settle_level(nb, (qs - held) * len);
+    } else if (l == dir) {
+      const float held = q - std::fabs(a.a_d) * pp(nb) / kGrav;  // inflow the row held
+      settle_level(nb, -(qs - held) * len);
+    }
+  }
+  return qs;
 }
 
 // Marks the cells of rubble mound r with value (1 while its momentum is assembled, then 0
@@ -236,7 +320,18 @@ void STRUCT_FLUX() {
 // the structure would carry twice the through-flow velocity into the next step, and in a
 // steady channel it drives the cells beside the gate into a growing cross-channel imbalance;
 // the velocities are therefore left as the flow step set them.
-void STRUCT_FLUXBND() {}
+// The discharges of the finished step are those that moved its water: the coupled discharges of
+// its last outer iteration (the salinity and the report read them).
+void STRUCT_FLUXBND() {
+  auto& s = struct_def;
+  for (int gt = 1; gt <= s.ntidegate; ++gt)
+    if (s.tgkind(gt) == 1)
+      for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m) s.tgq(m) = s.tgqmoved(m);
+  for (int w = 1; w <= s.nweir; ++w)
+    if (s.wrkind(w) == 1)
+      for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m) s.wrq(m) = s.wrqmoved(m);
+  for (int k = 1; k <= s.nculvert; ++k) s.cvq(k) = s.cvqmoved(k);
+}
 
 void STRUCT_MOMENTUM() {
   const auto& s = struct_def;
@@ -305,11 +400,11 @@ void STRUCT_COEF() {
   for (int k = 1; k <= s.nculvert; ++k) {
     const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
     const float q = s.cvq(k);
+    const SideSlopes a = side_slopes(q, s.cvdqdown(k), s.cvdqup(k));
     f.su(c1) -= q;
     f.su(c2) += q;
-    const float up = std::fabs(s.cvdqup(k)) / kGrav, down = std::fabs(s.cvdqdown(k)) / kGrav;
-    f.sp(c1) -= q >= 0.0f ? up : down;
-    f.sp(c2) -= q >= 0.0f ? down : up;
+    f.sp(c1) -= std::fabs(a.a_o) / kGrav;
+    f.sp(c2) -= std::fabs(a.a_d) / kGrav;
   }
   // Rubble mounds store water in their pores only: the part 1 - porosity of the storage term
   // is taken out again.
@@ -327,6 +422,33 @@ void STRUCT_COEF() {
         f.sp(c) += hy.ctl * fr;
       }
     }
+  }
+}
+
+void struct_transfer_levels() {
+  auto& s = struct_def;
+  const auto& pp = flow_def.pp;
+  for (int gt = 1; gt <= s.ntidegate; ++gt) {
+    if (s.tgkind(gt) != 1) continue;
+    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
+      s.tgqmoved(m) = s.tgopen(m) == 1 ? transfer_levels(s.tgcell(m), s.tgq(m), s.tgdqdown(m),
+                                                         s.tgdqup(m), s.tgdir(gt), s.tgdiropp(gt))
+                                       : 0.0f;
+  }
+  for (int w = 1; w <= s.nweir; ++w) {
+    if (s.wrkind(w) != 1) continue;
+    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
+      s.wrqmoved(m) = transfer_levels(s.wrcell(m), s.wrq(m), s.wrdqdown(m), s.wrdqup(m), s.wrdir(w),
+                                      s.wrdiropp(w));
+  }
+  for (int k = 1; k <= s.nculvert; ++k) {
+    const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
+    const float q = s.cvq(k);
+    const SideSlopes a = side_slopes(q, s.cvdqdown(k), s.cvdqup(k));
+    const float qs = q + (a.a_o * pp(c1) + a.a_d * pp(c2)) / kGrav;
+    settle_level(c1, qs - (q + std::fabs(a.a_o) * pp(c1) / kGrav));
+    settle_level(c2, -(qs - (q - std::fabs(a.a_d) * pp(c2) / kGrav)));
+    s.cvqmoved(k) = qs;
   }
 }
 
