@@ -123,8 +123,8 @@ void PVFC() {
   for_xshore_faces([&](int i, int k) { pp(cell2cell(i, k)) = pp(i); });
 
   GRADXY(flow_def.iwet, pp, 1, dd.ideriv, dd.islopelim, dppx, dppy);
-  // The structures move their water between the two sides in one coupled term.
-  struct_transfer_levels();
+  // What the structures moved in this iteration, before pp keeps its fraction.
+  struct_moved_discharges();
 
 #pragma omp parallel
   {

@@ -37,11 +37,14 @@ void STRUCT_FLUXBND();
 // diffusion across rubble-mound faces; structure flows of the finished flow step.
 void STRUCT_MOMENTUM();
 void STRUCT_COEF();
-// After the solve of the pressure correction pp (before p takes it): each gate, weir and
-// culvert discharge linearised in the corrections of both its sides, q* = q + (a_o pp_o +
-// a_d pp_d)/g, moves the same water out of one side and into the other; the levels of the cells
-// beside it take the part of q* their rows could not hold.
-void struct_transfer_levels();
+// The pattern of the couplings STRUCT_COEF writes between the cells across each discharge-formula
+// gate or weir cell and between the two cells of each culvert (struct_def.pplinks), for the
+// structures and grid in place; STRUCT_CHECK builds it, STRUCT_COEF when the grid has changed.
+void struct_coupling_pattern();
+// After the solve of the pressure correction pp: the discharge of each gate, weir and culvert
+// linearised in the corrections of both its sides, q* = q + (a_o pp_o + a_d pp_d)/g, the water
+// the iteration moved through it (STRUCT_FLUXBND makes those of the last iteration the step's).
+void struct_moved_discharges();
 void STRUCT_EDDYVIS();
 void STRUCT_REPORT();
 // The lines a failed flow step adds about the structures at or beside computational cell i: each

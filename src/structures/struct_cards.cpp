@@ -688,6 +688,7 @@ void STRUCT_CHECK() {
   for (int k = 1; k <= s.nculvert; ++k)
     for (int end = 1; end <= 2; ++end)
       g.zb(s.cvcell(k, end)) = std::min(g.zb(s.cvcell(k, end)), s.cvinvert(k, end));
+  struct_coupling_pattern();
 }
 
 void STRUCT_PRINT() {

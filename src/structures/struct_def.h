@@ -25,6 +25,7 @@
 #include <string>
 
 #include "base/array.h"
+#include "solvers/solver_def.h"
 
 namespace zor {
 
@@ -107,6 +108,11 @@ struct StructDef {
   Array1<float> rma;      // linear Forchheimer coefficient (s/m)
   Array1<float> rmb;      // quadratic Forchheimer coefficient (s^2/m^2)
   Array1<int> rmmark;     // (ncellstot) 1 on the cells of the mound being assembled, else 0
+
+  // Couplings of the pressure-correction rows between the cells on the two sides of a
+  // discharge-formula gate or weir cell and between the two cells of a culvert (the pattern
+  // built once for the grid, the values by STRUCT_COEF in every outer iteration).
+  CellLinks pplinks;
 
   // Which defining cards have been read (each may be given once)
   bool tgread = false, schread = false, wrread = false, cvread = false, rmread = false;

@@ -46,7 +46,8 @@ void add_structure(std::vector<std::string>& out, int full, const std::string& w
   out.push_back(fmt::format(" Cell {} lies at or beside {} (card {}):", full, what, card));
   if (!place.empty()) out.push_back(place);
   out.emplace_back("  Likely causes:");
-  if (run_def.rampdur <= 0.0)
+  // The ramp takes effect over more than one step (the set-up raises a shorter one to a step).
+  if (run_def.rampdur * 3600.0 < 2.0 * run_def.dtime0)
     out.push_back(
         fmt::format("   - no ramp (no DURATION_RAMP card): the {} takes the levels on "
                     "its two sides at once",

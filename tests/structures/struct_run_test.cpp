@@ -363,13 +363,7 @@ TEST_F(StructRun, ClosedBasinKeepsItsWaterThroughEveryStructureKindAtShortAndLon
           std::to_string(nsteps * dt / 3600) + " " + std::to_string(nsteps * dt / 3600) +
           "\nWSE_OUT_TIMES_LIST 1\n" + c.cards + "END_PARAMETERS\n";
       const std::string what = std::string(c.name) + " at " + std::to_string(dt) + " s";
-      const int status = run_cards(cards);
-      if (status != 0) {
-        // The stop names the structure beside the failing cell and the step.
-        EXPECT_NE(console.find("Model is divergent"), std::string::npos) << what << console;
-        EXPECT_NE(console.find("HYDRO_TIMESTEP"), std::string::npos) << what << console;
-        continue;
-      }
+      ASSERT_EQ(run_cards(cards), 0) << what << console;
       const auto& g = grid_def;
       auto volume = [&](int record) {
         std::string error;
@@ -395,56 +389,79 @@ TEST_F(StructRun, ClosedBasinKeepsItsWaterThroughEveryStructureKindAtShortAndLon
   }
 }
 
-// The river channel of examples/structures, with its gate started badly: without the ramp the
-// gate opens at once between unequal levels, and with cell factors of 100 it passes a hundred
-// times the discharge of its opening. Either run halves its step down to 1/256 and stops; the
-// cell of the largest residual lies beside the gate (cell 7 west of gate cell 8, cell 57 east
-// of gate cell 56), and the stop names the gate, its card line and the likely cause.
-TEST_F(StructRun, DivergenceBesideTheGateNamesTheGateAndItsLikelyCause) {
+// The river channel of examples/structures, with its gate or culvert driven hard. Without the
+// ramp (the gate opens at once between unequal levels) or with cell factors of 100 the gate's
+// coupled discharge carries the channel through (these runs once ended as divergent beside the
+// gate, at cells 7 and 57). With factors of 10000 and no ramp, or with factors of 100 at 60 s
+// steps, the run halves its step down to 1/256 and stops; the cell of the largest residual lies
+// beside the gate (cell 7, west of gate cell 8) or beside the culvert (cell 17, south of its
+// second cell 41), and the stop names the structure, its card line and the likely causes.
+TEST_F(StructRun, DivergenceBesideAStructureNamesItsCardAndLikelyCauses) {
   namespace fs = std::filesystem;
   const fs::path example =
       (fs::path(ZOR_TEST_DATA_DIR) / "../../examples/structures").lexically_normal();
   const std::string gate_line = "TIDE_GATE 1  3  8 32 56  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 1";
+  const std::string ramp = "DURATION_RAMP 0.25 hrs\n", step = "HYDRO_TIMESTEP 10.0 sec";
+  auto gate_factors = [&](const char* f) {
+    return std::string("TIDE_GATE 1  3  8 32 56  ") + f + " " + f + " " + f +
+           "  2 0.6 0.6 1.0 -2.0 1";
+  };
+  struct Edit {
+    std::string from, to;
+  };
   struct Case {
     const char* name;
-    std::string from, to;  // the change to the example's cards
-    const char* cell;      // the cell of the largest residual
-    const char* cause;
+    std::vector<Edit> edits;
+    std::vector<std::string> expected;  // lines of the stop, none for a run that ends normally
   };
   const Case cases[] = {
-      {"no ramp", "DURATION_RAMP 0.25 hrs\n", "", "(largest at cell 7)",
-       "   - no ramp (no DURATION_RAMP card): the tide gate 1 takes the levels on its two sides "
-       "at once"},
-      {"cell factors 100", gate_line, "TIDE_GATE 1  3  8 32 56  100 100 100  2 0.6 0.6 1.0 -2.0 1",
-       "(largest at cell 57)", "   - a cell factor far from 1: 100 at cell 8"},
+      {"no ramp", {{ramp, ""}}, {}},
+      {"cell factors 100", {{gate_line, gate_factors("100")}}, {}},
+      {"cell factors 10000, no ramp",
+       {{gate_line, gate_factors("1e4")}, {ramp, ""}},
+       {"(largest at cell 7)", " Cell 7 lies at or beside tide gate 1 (card TIDE_GATE):",
+        ".zrcards: " + gate_factors("1e4"), "  Likely causes:",
+        "   - no ramp (no DURATION_RAMP card): the tide gate 1 takes the levels on its two sides "
+        "at once",
+        "   - a cell factor far from 1: 10000 at cell 8",
+        "   - a time step too long for it: 10 s (card HYDRO_TIMESTEP)"}},
+      {"cell factors 100, 60 s steps",
+       {{gate_line, gate_factors("100")}, {step, "HYDRO_TIMESTEP 60 sec"}},
+       {"(largest at cell 17)", " Cell 17 lies at or beside culvert 1 (card CULVERT_BEGIN):",
+        ".zrcards: CULVERT_BEGIN", "   - a time step too long for it: 60 s (card HYDRO_TIMESTEP)"}},
   };
   for (const auto& c : cases) {
     for (const char* f : {"structures.zrcards", "structures_grid.h5", "structures.bid"})
       fs::copy_file(example / f, fs::path(d) / f, fs::copy_options::overwrite_existing);
     std::string cards = test::read_file(d + "structures.zrcards");
-    const auto at = cards.find(c.from);
-    ASSERT_NE(at, std::string::npos) << c.name;
-    cards.replace(at, c.from.size(), c.to);
+    for (const auto& e : c.edits) {
+      const auto at = cards.find(e.from);
+      ASSERT_NE(at, std::string::npos) << c.name << ": " << e.from;
+      cards.replace(at, e.from.size(), e.to);
+    }
+    // a few minutes of the run: the stops come within the first steps
+    const std::string run_line = "DURATION_RUN 2.0 hrs";
+    cards.replace(cards.find(run_line), run_line.size(), "DURATION_RUN 0.05 hrs");
     test::write_file(d + "structures.zrcards", cards);
-    // the line of the gate card in the edited file
-    int line = 1;
-    for (std::size_t i = 0; i < cards.find("TIDE_GATE 1"); ++i) line += cards[i] == '\n';
-    ASSERT_EQ(test::run_program(d + "structures.zrcards", console), 1) << c.name << console;
+    const int status = test::run_program(d + "structures.zrcards", console);
+    if (c.expected.empty()) {
+      EXPECT_EQ(status, 0) << c.name << console;
+      EXPECT_EQ(console.find("Recalculating"), std::string::npos) << c.name << console;
+      continue;
+    }
+    ASSERT_EQ(status, 1) << c.name << console;
     const auto stop = console.find("ERROR: Model is divergent");
     ASSERT_NE(stop, std::string::npos) << c.name << console;
     const std::string tail = console.substr(stop);
-    EXPECT_NE(tail.find(c.cell), std::string::npos) << c.name << tail;
-    const std::string cell = std::string(c.cell).substr(17, 2);
-    EXPECT_NE(tail.find(" Cell " + cell + " lies at or beside tide gate 1 (card TIDE_GATE):"),
-              std::string::npos)
-        << c.name << tail;
+    // the card's line number in the edited file
+    const std::string card =
+        c.expected[1].find("culvert") != std::string::npos ? "CULVERT_BEGIN" : gate_factors("1e4");
+    int line = 1;
+    for (std::size_t i = 0; i < cards.find(card); ++i) line += cards[i] == '\n';
     EXPECT_NE(tail.find("  Line " + std::to_string(line) + " of "), std::string::npos)
         << c.name << tail;
-    EXPECT_NE(tail.find(": TIDE_GATE 1  3  8 32 56"), std::string::npos) << c.name << tail;
-    EXPECT_NE(tail.find(c.cause), std::string::npos) << c.name << tail;
-    EXPECT_NE(tail.find("   - a time step too long for it: 10 s (card HYDRO_TIMESTEP)"),
-              std::string::npos)
-        << c.name << tail;
+    for (const auto& l : c.expected)
+      EXPECT_NE(tail.find(l), std::string::npos) << c.name << ": " << l << "\n" << tail;
   }
 }
 
