@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/array.h"
+#include "solvers/solver_def.h"
 
 namespace zor {
 
@@ -16,9 +17,16 @@ void solver_csr_alloc();
 void CSR_PATTERN();
 void CSR_POSITIONS();
 void CSR_DIAGONALS();
-// aa := A from the coefficients: A(i,i) = ap(i), A(i,cell2cell(i,k)) = -acoef(i,k).
-// COEF2CSR writes the rows in parallel through csrpos; CSR_FILL row after row.
-void COEF2CSR(const Array2<float>& acoef, const Array1<float>& ap);
+// Adds the couplings of `links` (cells that share no face) to the pattern, once per pattern of
+// couplings: each row's entries stay sorted by column, a coupling with a face neighbour shares
+// its entry. A system without couplings leaves the pattern as it is (its coupling entries are
+// then 0).
+void CSR_LINKS(const CellLinks& links);
+// aa := A from the coefficients: A(i,i) = ap(i), A(i,cell2cell(i,k)) = -acoef(i,k), and
+// A(i,col(m)) -= coef(m) for the couplings (entries of couplings the system lacks are 0).
+// COEF2CSR writes the rows in parallel through csrpos; CSR_FILL row after row (faces only).
+void COEF2CSR(const Array2<float>& acoef, const Array1<float>& ap,
+              const CellLinks& links = kNoLinks);
 void CSR_FILL(const Array2<float>& acoef, const Array1<float>& ap);
 
 }  // namespace zor

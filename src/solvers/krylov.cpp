@@ -8,8 +8,8 @@
 // and the residual of phi is r(i) = su(i) - ap(i)*phi(i) + sum_k acoef(i,k)*phi(cell2cell(i,k)),
 // which brings the known ghost values in. Couplings between cells that share no face (CellLinks)
 // add their sum_m coef(m)*x(col(m)) to the neighbours' sum. Products use acoef, the couplings and
-// ap directly; the CSR matrix serves only the factorisation, which leaves the couplings out (the
-// preconditioner approximates the matrix; the iterations solve the whole of it).
+// ap directly; the CSR matrix, which holds the couplings beside the faces, serves only the
+// factorisation.
 //
 // Both solvers run through the solvers' team executor (solver_team.h) on the same course
 // (krylov_course below): a first team runs the start loop (SOLVE's relaxation and start residual
@@ -100,8 +100,10 @@ void krylov_storage() {
 }
 
 // Factorises the matrix of the system into f: its values in compressed-row form, then ILUTP.
-void factorise(IluFactors& f, const Array2<float>& acoef, const Array1<float>& ap) {
-  COEF2CSR(acoef, ap);
+void factorise(IluFactors& f, const Array2<float>& acoef, const Array1<float>& ap,
+               const CellLinks& links) {
+  CSR_LINKS(links);
+  COEF2CSR(acoef, ap, links);
   ilutp_factorise(f, grid_def.ncells);
 }
 
@@ -550,7 +552,7 @@ SolveOutcome krylov_course(const Method& m, FactorReuse& reuse, SolveStart* star
     add(first);
     if (reuse.kept_run_ends(first, Method::kSlack)) return out;
   }
-  factorise(reuse.factors(), m.acoef, m.ap);
+  factorise(reuse.factors(), m.acoef, m.ap, m.links);
   const KrylovRun fresh = in_team(
       m, state, -1, [](SolverTeam&, State&) { return true; },
       [&](SolverTeam& team, const KrylovRun& run, const State&) {

@@ -137,6 +137,10 @@ struct SolverDef {
   Array1<int> ja, ia, diagpos, nlower, nupper;
   Array2<int> lowerface, upperface;  // (ncells, nmaxfaces)
   Array2<int> csrpos;                // (ncells, 0:nmaxfaces); 0 = diagonal
+  // Couplings between cells that share no face in the pattern (CSR_LINKS): their rows' starts
+  // and columns as given, the position of each, and the positions that hold a coupling only.
+  Array1<int> csrlinkstart, csrlinkcol, csrlinkpos;
+  std::vector<int> csrlinkonly;
 
   // Incomplete factors: ilu[0] serves every solve that factorises afresh (sediment, salinity, a
   // direct call of a Krylov solver); ilu[1..3] belong to the pressure correction, u and v, which

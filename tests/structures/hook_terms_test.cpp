@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "discretisation/grid_fixtures.h"
@@ -562,6 +563,58 @@ TEST(StructHooks, VelocityBesideAnOpenGateKeepsTheFlowStepValue) {
       EXPECT_FLOAT_EQ(f.u(nb), 0.1f);
     }
   }
+}
+
+// ---- Divergence messages ----
+
+// A 3 x 3 grid with a gate on the centre cell (factor 50) and a culvert between the corners
+// (1,1) and (3,3): a cell at or beside a structure names it with its card line and the likely
+// causes; a cell beside neither (the corner (3,1)) names none.
+TEST(StructHooks, DivergenceNotesNameTheStructuresAtOrBesideTheCell) {
+  grid3x3();
+  const Around a;
+  one_gate({a.c}, kNorth, 1);
+  add_culvert(cart_cell(1, 1), cart_cell(3, 3));
+  auto& s = struct_def;
+  s.tgcellfac(1) = 50.0f;
+  s.tgplace = "  Line 7 of x.zrcards: TIDE_GATE ...";
+  s.cvplace = "  Line 9 of x.zrcards: CULVERT_BEGIN";
+  run_def.dtime0 = 30.0;
+  run_def.rampdur = 0.5;  // a ramp of 60 steps
+  auto text = [](int i) {
+    std::string t;
+    for (const auto& l : struct_divergence_notes(i)) t += l + "\n";
+    return t;
+  };
+  // full-grid numbers (the test grid has no map: the same numbers)
+  auto full = [](int i) { return i <= grid_def.idfull.ubound() ? grid_def.idfull(i) : i; };
+  const int full_s = full(a.s), full_c = full(a.c);
+  const std::string beside_gate = text(a.s);
+  EXPECT_NE(beside_gate.find(" Cell " + std::to_string(full_s) +
+                             " lies at or beside tide gate 1 (card TIDE_GATE):\n  Line 7 of "
+                             "x.zrcards: TIDE_GATE ...\n  Likely causes:\n   - a cell factor far "
+                             "from 1: 50 at cell " +
+                             std::to_string(full_c) +
+                             "\n   - a time step too long for it: 30 s (card HYDRO_TIMESTEP)\n"),
+            std::string::npos)
+      << beside_gate;
+  EXPECT_EQ(beside_gate.find("no ramp"), std::string::npos) << beside_gate;
+  // (2,1) is also beside the culvert's first cell
+  EXPECT_NE(beside_gate.find("culvert 1 (card CULVERT_BEGIN)"), std::string::npos) << beside_gate;
+  const std::string corner = text(cart_cell(1, 1));
+  EXPECT_NE(corner.find("lies at or beside culvert 1 (card CULVERT_BEGIN):\n  Line 9 of "
+                        "x.zrcards: CULVERT_BEGIN\n"),
+            std::string::npos)
+      << corner;
+  EXPECT_EQ(corner.find("tide gate"), std::string::npos) << corner;
+  EXPECT_EQ(corner.find("cell factor"), std::string::npos) << corner;
+  EXPECT_EQ(text(cart_cell(3, 1)), "");
+  // Without a ramp of two steps or more, no ramp is a likely cause.
+  run_def.rampdur = 30.0 / 3600.0;
+  EXPECT_NE(text(a.s).find("   - no ramp (no DURATION_RAMP card): the tide gate 1 takes the "
+                           "levels on its two sides at once\n"),
+            std::string::npos);
+  run_def = RunDef{};
 }
 
 // ---- Salt ----

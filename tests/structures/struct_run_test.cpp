@@ -389,13 +389,13 @@ TEST_F(StructRun, ClosedBasinKeepsItsWaterThroughEveryStructureKindAtShortAndLon
   }
 }
 
-// The river channel of examples/structures, with its gate or culvert driven hard. Without the
-// ramp (the gate opens at once between unequal levels) or with cell factors of 100 the gate's
-// coupled discharge carries the channel through (these runs once ended as divergent beside the
-// gate, at cells 7 and 57). With factors of 10000 and no ramp, or with factors of 100 at 60 s
-// steps, the run halves its step down to 1/256 and stops; the cell of the largest residual lies
-// beside the gate (cell 7, west of gate cell 8) or beside the culvert (cell 17, south of its
-// second cell 41), and the stop names the structure, its card line and the likely causes.
+// The river channel of examples/structures, with its gate driven hard. Without the ramp (the
+// gate opens at once between unequal levels) or with cell factors of 100 the gate's coupled
+// discharge carries the channel through (these runs once ended as divergent beside the gate, at
+// cells 7 and 57). With factors of 10000 and no ramp the run halves its step down to 1/256 and
+// stops; the cell of the largest residual lies beside the gate (cell 7, west of gate cell 8),
+// and the stop names the gate, its card line and the likely causes. With factors of 100 at 60 s
+// steps it stops at cell 10, beside no structure, and names none.
 TEST_F(StructRun, DivergenceBesideAStructureNamesItsCardAndLikelyCauses) {
   namespace fs = std::filesystem;
   const fs::path example =
@@ -425,10 +425,10 @@ TEST_F(StructRun, DivergenceBesideAStructureNamesItsCardAndLikelyCauses) {
         "at once",
         "   - a cell factor far from 1: 10000 at cell 8",
         "   - a time step too long for it: 10 s (card HYDRO_TIMESTEP)"}},
+      // a divergence away from the structures names none
       {"cell factors 100, 60 s steps",
        {{gate_line, gate_factors("100")}, {step, "HYDRO_TIMESTEP 60 sec"}},
-       {"(largest at cell 17)", " Cell 17 lies at or beside culvert 1 (card CULVERT_BEGIN):",
-        ".zrcards: CULVERT_BEGIN", "   - a time step too long for it: 60 s (card HYDRO_TIMESTEP)"}},
+       {"(largest at cell 10)"}},
   };
   for (const auto& c : cases) {
     for (const char* f : {"structures.zrcards", "structures_grid.h5", "structures.bid"})
@@ -453,13 +453,15 @@ TEST_F(StructRun, DivergenceBesideAStructureNamesItsCardAndLikelyCauses) {
     const auto stop = console.find("ERROR: Model is divergent");
     ASSERT_NE(stop, std::string::npos) << c.name << console;
     const std::string tail = console.substr(stop);
-    // the card's line number in the edited file
-    const std::string card =
-        c.expected[1].find("culvert") != std::string::npos ? "CULVERT_BEGIN" : gate_factors("1e4");
-    int line = 1;
-    for (std::size_t i = 0; i < cards.find(card); ++i) line += cards[i] == '\n';
-    EXPECT_NE(tail.find("  Line " + std::to_string(line) + " of "), std::string::npos)
-        << c.name << tail;
+    if (c.expected.size() == 1) {
+      EXPECT_EQ(tail.find(" lies at or beside "), std::string::npos) << c.name << tail;
+    } else {
+      // the gate card's line number in the edited file
+      int line = 1;
+      for (std::size_t i = 0; i < cards.find(gate_factors("1e4")); ++i) line += cards[i] == '\n';
+      EXPECT_NE(tail.find("  Line " + std::to_string(line) + " of "), std::string::npos)
+          << c.name << tail;
+    }
     for (const auto& l : c.expected)
       EXPECT_NE(tail.find(l), std::string::npos) << c.name << ": " << l << "\n" << tail;
   }
