@@ -80,7 +80,15 @@ void CSR_POSITIONS() {
 
 void CSR_LINKS(const CellLinks& links) {
   auto& sd = solver_def;
-  if (links.none()) return;
+  if (links.none()) {
+    // The face pattern alone: a factorisation sees the entries of its own system only.
+    if (sd.csrlinkcol.empty()) return;
+    CSR_PATTERN();
+    sd.csrlinkstart = Array1<int>{};
+    sd.csrlinkcol = Array1<int>{};
+    sd.csrlinkonly.clear();
+    return;
+  }
   auto same = [](const Array1<int>& a, const Array1<int>& b) {
     if (a.size() != b.size()) return false;
     for (int m = 1; m <= a.size(); ++m)
@@ -129,8 +137,6 @@ void CSR_LINKS(const CellLinks& links) {
   CSR_DIAGONALS();
   sd.csrlinkstart = links.start;
   sd.csrlinkcol = links.col;
-  // Kept factors belong to the old pattern.
-  for (auto& f : sd.ilu) f.current = false;
 }
 
 void COEF2CSR(const Array2<float>& acoef, const Array1<float>& ap, const CellLinks& links) {

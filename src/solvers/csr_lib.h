@@ -17,13 +17,15 @@ void solver_csr_alloc();
 void CSR_PATTERN();
 void CSR_POSITIONS();
 void CSR_DIAGONALS();
-// Adds the couplings of `links` (cells that share no face) to the pattern, once per pattern of
-// couplings: each row's entries stay sorted by column, a coupling with a face neighbour shares
-// its entry. A system without couplings leaves the pattern as it is (its coupling entries are
-// then 0).
+// The pattern of the system about to be factorised: the face pattern with the couplings of
+// `links` (cells that share no face) merged in, each row's entries sorted by column (a coupling
+// with a face neighbour shares its entry), or the face pattern alone for a system without
+// couplings. The incomplete factors weigh every entry of a row, zeros included, so each system
+// is factorised on its own pattern: a run continued from a hot start then factorises as the
+// uninterrupted run does, whatever system came first.
 void CSR_LINKS(const CellLinks& links);
 // aa := A from the coefficients: A(i,i) = ap(i), A(i,cell2cell(i,k)) = -acoef(i,k), and
-// A(i,col(m)) -= coef(m) for the couplings (entries of couplings the system lacks are 0).
+// A(i,col(m)) -= coef(m) for the couplings of the pattern (CSR_LINKS).
 // COEF2CSR writes the rows in parallel through csrpos; CSR_FILL row after row (faces only).
 void COEF2CSR(const Array2<float>& acoef, const Array1<float>& ap,
               const CellLinks& links = kNoLinks);
