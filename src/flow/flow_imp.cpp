@@ -155,7 +155,9 @@ bool outer_iterations() {
 bool flow_solve(Array1<float>& su, const Array1<float>& sp, Array1<float>& res, Array1<float>& phi,
                 int e) {
   auto& r = run_def;
-  const SolveOutcome out = SOLVE(flow_def.iwet, flow_def.acoef, su, sp, res, phi, e);
+  // The pressure correction couples the cells across the structures as well as the faces.
+  const SolveOutcome out = SOLVE(flow_def.iwet, flow_def.acoef, su, sp, res, phi, e,
+                                 e == 1 ? struct_def.pplinks : kNoLinks);
   r.rmsres(e) = out.first_residual;
   r.convstat = out.status;
   return out.status != 0;

@@ -24,6 +24,7 @@
 #include "output/feature.h"
 #include "physics/feature.h"
 #include "sediment/feature.h"
+#include "structures/feature.h"
 #include "util/feature.h"
 #include "util/run_def.h"
 
@@ -78,7 +79,8 @@ constexpr const char* kDrivenInput[kBndKinds] = {"discharge",
 // The inputs that drive cell `full` (full-grid number) from outside the grid: the boundary
 // strings it lies on and the wave forces it takes. A divergence there names them: a value within
 // its range (a parent level far above the water of the grid) can drive the cell where nothing
-// of the grid itself would.
+// of the grid itself would. So do the structures at or beside the cell, which move its water by
+// their own laws.
 std::vector<std::string> driving_inputs(int full) {
   std::vector<std::string> out;
   const auto& g = grid_def;
@@ -106,6 +108,7 @@ std::vector<std::string> driving_inputs(int full) {
         fmt::format(" Cell {} takes wave forces of {:.4E} and {:.4E} N/m^2 (x, y) from "
                     "the wave input: check the waves there",
                     full, w.wavestrx(i), w.wavestry(i)));
+  for (auto& l : struct_divergence_notes(i)) out.push_back(std::move(l));
   return out;
 }
 

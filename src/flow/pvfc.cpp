@@ -11,6 +11,7 @@
 #include "discretisation/der_lib.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
+#include "structures/feature.h"
 #include "util/gravity.h"
 #include "util/run_def.h"
 
@@ -122,6 +123,8 @@ void PVFC() {
   for_xshore_faces([&](int i, int k) { pp(cell2cell(i, k)) = pp(i); });
 
   GRADXY(flow_def.iwet, pp, 1, dd.ideriv, dd.islopelim, dppx, dppy);
+  // What the structures moved in this iteration, before pp keeps its fraction.
+  struct_moved_discharges();
 
 #pragma omp parallel
   {

@@ -1,5 +1,9 @@
 #include "solvers/csr_lib.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "grid/grid_def.h"
 #include "solvers/par_sum.h"
 #include "solvers/solver_def.h"
@@ -74,7 +78,68 @@ void CSR_POSITIONS() {
   }
 }
 
-void COEF2CSR(const Array2<float>& acoef, const Array1<float>& ap) {
+void CSR_LINKS(const CellLinks& links) {
+  auto& sd = solver_def;
+  if (links.none()) {
+    // The face pattern alone: a factorisation sees the entries of its own system only.
+    if (sd.csrlinkcol.empty()) return;
+    CSR_PATTERN();
+    sd.csrlinkstart = Array1<int>{};
+    sd.csrlinkcol = Array1<int>{};
+    sd.csrlinkonly.clear();
+    return;
+  }
+  auto same = [](const Array1<int>& a, const Array1<int>& b) {
+    if (a.size() != b.size()) return false;
+    for (int m = 1; m <= a.size(); ++m)
+      if (a(m) != b(m)) return false;
+    return true;
+  };
+  if (same(sd.csrlinkstart, links.start) && same(sd.csrlinkcol, links.col)) return;
+  const auto& g = grid_def;
+  const int n = g.ncells;
+  // The face pattern without couplings, rebuilt; then each row merged with its couplings.
+  CSR_PATTERN();
+  std::vector<int> ja, ia(static_cast<std::size_t>(n) + 2, 0), moved(sd.nnz + 1, 0);
+  sd.csrlinkpos.resize(links.col.size(), 0);
+  sd.csrlinkonly.clear();
+  std::vector<std::pair<int, int>> row;  // (column, old position, or -m for coupling m)
+  for (int i = 1; i <= n; ++i) {
+    row.clear();
+    for (int p = sd.ia(i); p < sd.ia(i + 1); ++p) row.emplace_back(sd.ja(p), p);
+    for (int m = links.start(i); m < links.start(i + 1); ++m) row.emplace_back(links.col(m), -m);
+    std::stable_sort(row.begin(), row.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ia[static_cast<std::size_t>(i)] = static_cast<int>(ja.size()) + 1;
+    for (std::size_t r = 0; r < row.size(); ++r) {
+      const auto [col, from] = row[r];
+      const bool repeat = r > 0 && row[r - 1].first == col;
+      if (!repeat) ja.push_back(col);
+      const int at = static_cast<int>(ja.size());
+      if (from > 0) {
+        moved[static_cast<std::size_t>(from)] = at;
+      } else {
+        sd.csrlinkpos(-from) = at;
+        if (!repeat) sd.csrlinkonly.push_back(at);
+      }
+    }
+  }
+  ia[static_cast<std::size_t>(n) + 1] = static_cast<int>(ja.size()) + 1;
+  const int nnz = static_cast<int>(ja.size());
+  if (sd.ja.size() < nnz) sd.ja.resize(nnz);
+  if (sd.aa.size() < nnz) sd.aa.resize(nnz, 0.0f);
+  for (int p = 1; p <= nnz; ++p) sd.ja(p) = ja[static_cast<std::size_t>(p) - 1];
+  for (int i = 1; i <= n + 1; ++i) sd.ia(i) = ia[static_cast<std::size_t>(i)];
+  sd.nnz = nnz;
+  for (int i = 1; i <= n; ++i)
+    for (int k = 0; k <= g.nmaxfaces; ++k)
+      if (sd.csrpos(i, k) > 0) sd.csrpos(i, k) = moved[static_cast<std::size_t>(sd.csrpos(i, k))];
+  CSR_DIAGONALS();
+  sd.csrlinkstart = links.start;
+  sd.csrlinkcol = links.col;
+}
+
+void COEF2CSR(const Array2<float>& acoef, const Array1<float>& ap, const CellLinks& links) {
   auto& sd = solver_def;
   auto& aa = sd.aa;
   const auto& csrpos = sd.csrpos;
@@ -91,6 +156,10 @@ void COEF2CSR(const Array2<float>& acoef, const Array1<float>& ap) {
       aa(csrpos(i, k)) = -acoef(i, k);
     }
   }
+  // The couplings, one after another (a coupling may share a face's entry).
+  for (const int p : sd.csrlinkonly) aa(p) = 0.0f;
+  if (links.none()) return;
+  for (int m = 1; m <= links.col.size(); ++m) aa(sd.csrlinkpos(m)) -= links.coef(m);
 }
 
 void CSR_FILL(const Array2<float>& acoef, const Array1<float>& ap) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/array.h"
+#include "solvers/solver_def.h"
 
 namespace zor {
 
@@ -16,9 +17,18 @@ void solver_csr_alloc();
 void CSR_PATTERN();
 void CSR_POSITIONS();
 void CSR_DIAGONALS();
-// aa := A from the coefficients: A(i,i) = ap(i), A(i,cell2cell(i,k)) = -acoef(i,k).
-// COEF2CSR writes the rows in parallel through csrpos; CSR_FILL row after row.
-void COEF2CSR(const Array2<float>& acoef, const Array1<float>& ap);
+// The pattern of the system about to be factorised: the face pattern with the couplings of
+// `links` (cells that share no face) merged in, each row's entries sorted by column (a coupling
+// with a face neighbour shares its entry), or the face pattern alone for a system without
+// couplings. The incomplete factors weigh every entry of a row, zeros included, so each system
+// is factorised on its own pattern: a run continued from a hot start then factorises as the
+// uninterrupted run does, whatever system came first.
+void CSR_LINKS(const CellLinks& links);
+// aa := A from the coefficients: A(i,i) = ap(i), A(i,cell2cell(i,k)) = -acoef(i,k), and
+// A(i,col(m)) -= coef(m) for the couplings of the pattern (CSR_LINKS).
+// COEF2CSR writes the rows in parallel through csrpos; CSR_FILL row after row (faces only).
+void COEF2CSR(const Array2<float>& acoef, const Array1<float>& ap,
+              const CellLinks& links = kNoLinks);
 void CSR_FILL(const Array2<float>& acoef, const Array1<float>& ap);
 
 }  // namespace zor

@@ -6,8 +6,10 @@
 // The operator applied to a vector x that is zero at the ghost cells is
 //   (A*x)(i) = ap(i)*x(i) - sum_k acoef(i,k)*x(cell2cell(i,k)),
 // and the residual of phi is r(i) = su(i) - ap(i)*phi(i) + sum_k acoef(i,k)*phi(cell2cell(i,k)),
-// which brings the known ghost values in. Products use acoef and ap directly; the CSR matrix
-// serves only the factorisation.
+// which brings the known ghost values in. Couplings between cells that share no face (CellLinks)
+// add their sum_m coef(m)*x(col(m)) to the neighbours' sum. Products use acoef, the couplings and
+// ap directly; the CSR matrix, which holds the couplings beside the faces, serves only the
+// factorisation.
 //
 // Both solvers run through the solvers' team executor (solver_team.h) on the same course
 // (krylov_course below): a first team runs the start loop (SOLVE's relaxation and start residual
@@ -60,7 +62,8 @@ struct CellResidual {
   float r = 0.0f, m = 0.0f;
 };
 inline CellResidual residual_and_terms(int i, float su_i, const Array2<float>& acoef,
-                                       const Array1<float>& ap, const Array1<float>& phi) {
+                                       const Array1<float>& ap, const Array1<float>& phi,
+                                       const CellLinks& links) {
   const auto& ncface = grid_def.ncface;
   const auto& c2c = grid_def.cell2cell;
   const float own = ap(i) * phi(i);
@@ -70,15 +73,21 @@ inline CellResidual residual_and_terms(int i, float su_i, const Array2<float>& a
     out.r += t;
     out.m += std::fabs(t);
   }
+  if (links.none()) return out;
+  for (int m = links.start(i); m < links.start(i + 1); ++m) {
+    const float t = links.coef(m) * phi(links.col(m));
+    out.r += t;
+    out.m += std::fabs(t);
+  }
   return out;
 }
 
 // Cell i's part of a start loop: its residual into r1 and the squares of the residual and of
 // its round-off terms onto the sums sr and sm.
 inline void add_cell_residual(int i, const Array1<float>& su, const Array2<float>& acoef,
-                              const Array1<float>& ap, const Array1<float>& phi, float* r1,
-                              double& sr, double& sm) {
-  const CellResidual c = residual_and_terms(i, su(i), acoef, ap, phi);
+                              const Array1<float>& ap, const Array1<float>& phi,
+                              const CellLinks& links, float* r1, double& sr, double& sm) {
+  const CellResidual c = residual_and_terms(i, su(i), acoef, ap, phi, links);
   r1[i - 1] = c.r;
   sr += double(c.r) * c.r;
   sm += double(c.m) * c.m;
@@ -91,8 +100,10 @@ void krylov_storage() {
 }
 
 // Factorises the matrix of the system into f: its values in compressed-row form, then ILUTP.
-void factorise(IluFactors& f, const Array2<float>& acoef, const Array1<float>& ap) {
-  COEF2CSR(acoef, ap);
+void factorise(IluFactors& f, const Array2<float>& acoef, const Array1<float>& ap,
+               const CellLinks& links) {
+  CSR_LINKS(links);
+  COEF2CSR(acoef, ap, links);
   ilutp_factorise(f, grid_def.ncells);
 }
 
@@ -105,6 +116,7 @@ struct KrylovSystem {
   const Array1<float>& su;
   Array1<float>& phi;
   const IluFactors& M;
+  const CellLinks& links;
   const int n = grid_def.ncells;
   const int ntot = grid_def.ncellstot;
 };
@@ -145,7 +157,7 @@ struct Gmres : KrylovSystem {
   // Cell i of the start loop: its residual into v_1, the squares of the residual and of its
   // round-off terms onto s1 and s2; then the state from the two sums.
   void start_cell(int i, double& s1, double& s2) const {
-    add_cell_residual(i, su, acoef, ap, phi, v1, s1, s2);
+    add_cell_residual(i, su, acoef, ap, phi, links, v1, s1, s2);
   }
   void started(State& st, double s1, double s2) const {
     st.have = true;
@@ -168,6 +180,7 @@ struct Gmres : KrylovSystem {
   // The cycles of one run, by every thread of the team; st is the thread's copy of the state.
   KrylovRun iterate(SolverTeam& team, int maxcycles, State& st) const {
     auto& sd = solver_def;
+    const bool coupled = !links.none();
     const auto& ncface = grid_def.ncface;
     const auto& c2c = grid_def.cell2cell;
     auto V = [&sd](int j) { return &sd.kv(j, 1); };
@@ -224,6 +237,7 @@ struct Gmres : KrylovSystem {
         double h = team.sum.sum(1, n, [&](int i) {
           float t = ap(i) * z1[i - 1];
           for (int k = 1; k <= ncface(i); ++k) t -= acoef(i, k) * z1[c2c(i, k) - 1];
+          if (coupled) t -= links.row_sum(i, [&](int c) { return z1[c - 1]; });
           w[i - 1] = t;
           return double(v1[i - 1]) * double(t);
         });
@@ -326,7 +340,7 @@ struct Bicgstab : KrylovSystem {
   // Cell i of the start loop: its residual into r and r^, p, v and t cleared, |r(i)| and the
   // magnitude of its terms onto s1 and s2; then the state from the two sums.
   void start_cell(int i, double& s1, double& s2) const {
-    const CellResidual cr = residual_and_terms(i, su(i) + kEps, acoef, ap, phi);
+    const CellResidual cr = residual_and_terms(i, su(i) + kEps, acoef, ap, phi, links);
     r(i) = cr.r;
     rh(i) = cr.r;
     p(i) = 0.0f;
@@ -353,6 +367,7 @@ struct Bicgstab : KrylovSystem {
   // The iterations of one run, by every thread of the team; st is the thread's copy of the
   // state.
   KrylovRun iterate(SolverTeam& team, int maxit, State& st) const {
+    const bool coupled = !links.none();
     const auto& ncface = grid_def.ncface;
     const auto& c2c = grid_def.cell2cell;
     float* z1 = z.data();
@@ -397,6 +412,7 @@ struct Bicgstab : KrylovSystem {
       const double sigma = team.sum.sum(1, n, [&](int i) {
         float s = ap(i) * z(i);
         for (int k = 1; k <= ncface(i); ++k) s -= acoef(i, k) * z(c2c(i, k));
+        if (coupled) s -= links.row_sum(i, z);
         v(i) = s;
         return double(rh(i)) * s;
       });
@@ -419,6 +435,7 @@ struct Bicgstab : KrylovSystem {
           [&](int i, double& a, double& b) {
             float s = ap(i) * z(i);
             for (int k = 1; k <= ncface(i); ++k) s -= acoef(i, k) * z(c2c(i, k));
+            if (coupled) s -= links.row_sum(i, z);
             t(i) = s;
             a += double(s) * s;
             b += double(s) * r(i);
@@ -535,7 +552,7 @@ SolveOutcome krylov_course(const Method& m, FactorReuse& reuse, SolveStart* star
     add(first);
     if (reuse.kept_run_ends(first, Method::kSlack)) return out;
   }
-  factorise(reuse.factors(), m.acoef, m.ap);
+  factorise(reuse.factors(), m.acoef, m.ap, m.links);
   const KrylovRun fresh = in_team(
       m, state, -1, [](SolverTeam&, State&) { return true; },
       [&](SolverTeam& team, const KrylovRun& run, const State&) {
@@ -559,7 +576,8 @@ SolveOutcome krylov_solve(int niter, const Array2<float>& acoef, const Array1<fl
                           const Array1<float>& su, Array1<float>& phi, FactorReuse& reuse,
                           SolveStart* start) {
   krylov_storage();
-  const Method m{{niter, acoef, ap, su, phi, reuse.factors()}};
+  const CellLinks& links = start != nullptr ? *start->links : kNoLinks;
+  const Method m{{niter, acoef, ap, su, phi, reuse.factors(), links}};
   return krylov_course(m, reuse, start);
 }
 

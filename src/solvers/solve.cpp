@@ -17,9 +17,11 @@ namespace {
 // Solver type in force for a call: ADI solves nothing, so it runs Gauss-Seidel sweeps; the
 // five-point solvers run GMRES on grids they cannot handle. SOLVER_ALLOC has already made both
 // replacements (with a warning) in a normal run; this keeps a direct call sound as well.
-int effective_type(int t) {
+// A system with couplings between cells that share no face has no five-point form either.
+int effective_type(int t, const CellLinks& links) {
   if (t == kSolverADI) return kSolverGaussSeidel;
-  if (t >= kSolverSIP && t <= kSolverICCGSTAB && !solver_def.five_point) return kSolverGMRES;
+  if (t >= kSolverSIP && t <= kSolverICCGSTAB && (!solver_def.five_point || !links.none()))
+    return kSolverGMRES;
   return t;
 }
 
@@ -35,7 +37,8 @@ int effective_type(int t) {
 // outcome (status 0 when it diverged); a residual or a solution that is not finite is status 0
 // as well. In debug mode the first cell whose solution is NaN is reported.
 SolveOutcome SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<float>& su,
-                   const Array1<float>& sp, Array1<float>& res, Array1<float>& phi, int ivar) {
+                   const Array1<float>& sp, Array1<float>& res, Array1<float>& phi, int ivar,
+                   const CellLinks& links) {
   SOLVER_WORK_ALLOC();
   auto& sd = solver_def;
   const int n = grid_def.ncells;
@@ -44,20 +47,21 @@ SolveOutcome SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<f
   FactorReuse reuse(ivar);
   SolveStart start{iwet, acoef, su, sp, res, phi, ap, 1.0f / alpha, 1.0f - alpha};
   start.mask = reuse.mask_to_compare();
+  start.links = &links;
   auto& nit = sd.niterslv;
   auto& nit0 = sd.niterslvset;
   SolveOutcome out;
-  switch (effective_type(sd.solvertype)) {
+  switch (effective_type(sd.solvertype, links)) {
     case kSolverGaussSeidel:
       start.form();
-      out = GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
+      out = GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi, links);
       break;
     case kSolverGaussSeidelSOR:
       start.form();
       if (ivar == 1 && start.rms() < 0.001f)
-        out = GAUSS_SEIDEL_SOR(nit(1), sd.sorcoef, acoef, ap, su, phi);
+        out = GAUSS_SEIDEL_SOR(nit(1), sd.sorcoef, acoef, ap, su, phi, links);
       else
-        out = GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi);
+        out = GAUSS_SEIDEL(nit(ivar), acoef, ap, su, phi, links);
       break;
     case kSolverBiCGSTAB:
       out = PBICGSTAB(nit(ivar), start, reuse);
@@ -75,9 +79,9 @@ SolveOutcome SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<f
         // left as they are.
         const int scaled[6] = {0, 4 * nit0(1), 4 * nit0(2), 4 * nit0(3), 3 * nit0(2), 3 * nit0(3)};
         if (ivar == 1 && start.rms() < 0.001f)
-          out = GAUSS_SEIDEL_SOR(scaled[1], sd.sorcoef, acoef, ap, su, phi);
+          out = GAUSS_SEIDEL_SOR(scaled[1], sd.sorcoef, acoef, ap, su, phi, links);
         else
-          out = GAUSS_SEIDEL(scaled[ivar], acoef, ap, su, phi);
+          out = GAUSS_SEIDEL(scaled[ivar], acoef, ap, su, phi, links);
       }
       break;
     case kSolverSIP:

@@ -26,6 +26,8 @@ struct SolveStart {
   // The wet mask of the kept factors to count the changed wet cells against, or nullptr
   // (FactorReuse::mask_to_compare).
   const Array1<int>* mask = nullptr;
+  // The couplings of the system between cells that share no face.
+  const CellLinks* links = &kNoLinks;
 
   // The record of the start loop, once it has run (formed): the sum of res^2 and the number of
   // cells whose wet state differs from *mask.
@@ -39,7 +41,8 @@ struct SolveStart {
   //   ap(i)  = (sum_k acoef(i,k) - sp(i)) / a
   //   su(i)  = su(i) + (1 - a)*ap(i)*phi(i)
   //   res(i) = iwet(i)*(su(i) + sum_k acoef(i,k)*phi(nb_k) - ap(i)*phi(i)) / ap(i)
-  // adding res(i)^2 to sq, and 1 to changed where the wet state of i differs from *mask.
+  // (with the couplings' sum_m coef(m)*phi(col(m)) beside the faces' sum), adding res(i)^2 to sq,
+  // and 1 to changed where the wet state of i differs from *mask.
   void operator()(int i, double& sq, double& changed_cells) const {
     const auto& g = grid_def;
     float sumac = 0.0f, sumnb = 0.0f;
@@ -47,6 +50,7 @@ struct SolveStart {
       sumac += acoef(i, k);
       sumnb += acoef(i, k) * phi(g.cell2cell(i, k));
     }
+    if (!links->none()) sumnb += links->row_sum(i, phi);
     ap(i) = (sumac - sp(i)) * ralpha;
     su(i) = su(i) + omalpha * ap(i) * phi(i);
     const bool wet = iwet.size() < g.ncells || iwet(i) != 0;

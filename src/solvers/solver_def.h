@@ -76,6 +76,28 @@ struct IluWork {
   int clear_for = 0;  // jw(n+1..2n) is all 0 for this n (every row leaves it so)
 };
 
+// Couplings of a cell system between cells that share no face (the two ends of a culvert, the
+// cells on the two sides of a gate or weir). Row i holds, on top of its faces,
+//   A(i, col(m)) = -coef(m),  m = start(i) .. start(i+1) - 1,
+// so that its equation reads
+//   ap(i)*phi(i) = sum_k acoef(i,k)*phi(cell2cell(i,k)) + sum_m coef(m)*phi(col(m)) + su(i).
+// The columns are active cells. A system without such couplings has none (no rows at all).
+struct CellLinks {
+  Array1<int> start;  // (ncells + 1), or empty
+  Array1<int> col;
+  Array1<float> coef;
+  bool none() const { return col.empty(); }
+  bool has(int i) const { return start(i + 1) > start(i); }
+  // sum_m coef(m) x(col(m)) over the couplings of row i; x(c) is the value of cell c.
+  template <class X>
+  float row_sum(int i, const X& x) const {
+    float s = 0.0f;
+    for (int m = start(i); m < start(i + 1); ++m) s += coef(m) * x(col(m));
+    return s;
+  }
+};
+inline const CellLinks kNoLinks{};
+
 // Settings of one solver block.
 struct solver_set_type {
   int isolver = 0;        // index of `solvernames`
@@ -115,6 +137,10 @@ struct SolverDef {
   Array1<int> ja, ia, diagpos, nlower, nupper;
   Array2<int> lowerface, upperface;  // (ncells, nmaxfaces)
   Array2<int> csrpos;                // (ncells, 0:nmaxfaces); 0 = diagonal
+  // Couplings between cells that share no face in the pattern (CSR_LINKS): their rows' starts
+  // and columns as given, the position of each, and the positions that hold a coupling only.
+  Array1<int> csrlinkstart, csrlinkcol, csrlinkpos;
+  std::vector<int> csrlinkonly;
 
   // Incomplete factors: ilu[0] serves every solve that factorises afresh (sediment, salinity, a
   // direct call of a Krylov solver); ilu[1..3] belong to the pressure correction, u and v, which

@@ -41,9 +41,11 @@ struct SolveOutcome {
 // (ap, the work vectors, the compressed-row matrix and its incomplete factors).
 // Returns the outcome; SOLVE writes no run status: each caller acts on its own solves (the flow
 // step records its residuals and status in run_def for its convergence control).
+// links: the couplings of the system between cells that share no face (read only); the
+// five-point solvers cannot take them, so a system with couplings runs GMRES instead.
 [[nodiscard]] SolveOutcome SOLVE(const Array1<int>& iwet, const Array2<float>& acoef,
                                  Array1<float>& su, const Array1<float>& sp, Array1<float>& res,
-                                 Array1<float>& phi, int ivar);
+                                 Array1<float>& phi, int ivar, const CellLinks& links = kNoLinks);
 
 // Writes the state of cell i and its face neighbours after equation ivar (1 pressure
 // correction, 2 u, 3 v, 4 sediment, 5 salinity) has failed there. Does not stop the run.
@@ -55,11 +57,13 @@ void SOLVER_FAIL_DUMP(int i, int ivar);
 // The solvers below read acoef, ap and su, overwrite phi(1..ncells) and solver_def's work
 // storage only, and return their outcome (first_residual 0: SOLVE measures it).
 //
-// Point-iterative sweeps (fixed number of sweeps, no convergence test).
+// Point-iterative sweeps (fixed number of sweeps, no convergence test); links as for SOLVE.
 SolveOutcome GAUSS_SEIDEL(int niter, const Array2<float>& acoef, const Array1<float>& ap,
-                          const Array1<float>& su, Array1<float>& phi);
+                          const Array1<float>& su, Array1<float>& phi,
+                          const CellLinks& links = kNoLinks);
 SolveOutcome GAUSS_SEIDEL_SOR(int niter, float omega, const Array2<float>& acoef,
-                              const Array1<float>& ap, const Array1<float>& su, Array1<float>& phi);
+                              const Array1<float>& ap, const Array1<float>& su, Array1<float>& phi,
+                              const CellLinks& links = kNoLinks);
 SolveOutcome GS(int niter, const Array2<float>& acoef, const Array1<float>& ap,
                 const Array1<float>& su, Array1<float>& phi);
 SolveOutcome SOR(int niter, float omega, const Array2<float>& acoef, const Array1<float>& ap,

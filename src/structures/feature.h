@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/array.h"
 #include "structures/struct_def.h"
@@ -36,8 +37,20 @@ void STRUCT_FLUXBND();
 // diffusion across rubble-mound faces; structure flows of the finished flow step.
 void STRUCT_MOMENTUM();
 void STRUCT_COEF();
+// The pattern of the couplings STRUCT_COEF writes between the cells across each discharge-formula
+// gate or weir cell and between the two cells of each culvert (struct_def.pplinks), for the
+// structures and grid in place; STRUCT_CHECK builds it, STRUCT_COEF when the grid has changed.
+void struct_coupling_pattern();
+// After the solve of the pressure correction pp: the discharge of each gate, weir and culvert
+// linearised in the corrections of both its sides, q* = q + (a_o pp_o + a_d pp_d)/g, the water
+// the iteration moved through it (STRUCT_FLUXBND makes those of the last iteration the step's).
+void struct_moved_discharges();
 void STRUCT_EDDYVIS();
 void STRUCT_REPORT();
+// The lines a failed flow step adds about the structures at or beside computational cell i: each
+// structure named with its card, the card's line and file, and the likely causes (no ramp, a
+// cell factor far from 1, a time step too long for it); none when no structure is there.
+std::vector<std::string> struct_divergence_notes(int i);
 // Closes the structure report files (a new run creates them again at their first line).
 void struct_report_close();
 

@@ -252,6 +252,7 @@ void read_tide_gates(const std::string& card) {
   s.tgq.resize(ncell, 0.0f);
   s.tgdqdown.resize(ncell, 0.0f);
   s.tgdqup.resize(ncell, 0.0f);
+  s.tgqmoved.resize(ncell, 0.0f);
   s.tgqtot.resize(n, 0.0f);
 }
 
@@ -298,6 +299,7 @@ void read_weirs(const std::string& card) {
   auto& s = struct_def;
   if (s.wrread) second_definition("weirs (WEIR)");
   s.wrread = true;
+  s.wrplace = card_place();
   CardLine line(card);
   int ncell = 0;
   const int n = read_cells(line, s.wrcellcum, s.wrcell, 1, 6, ncell);
@@ -329,6 +331,7 @@ void read_weirs(const std::string& card) {
   s.wrq.resize(ncell, 0.0f);
   s.wrdqdown.resize(ncell, 0.0f);
   s.wrdqup.resize(ncell, 0.0f);
+  s.wrqmoved.resize(ncell, 0.0f);
   s.wrqtot.resize(n, 0.0f);
 }
 
@@ -352,6 +355,7 @@ void culvert_alloc(int n) {
   s.cvq.resize(n, 0.0f);
   s.cvdqdown.resize(n, 0.0f);
   s.cvdqup.resize(n, 0.0f);
+  s.cvqmoved.resize(n, 0.0f);
   s.cvvel.resize(n, 0.0f);
 }
 
@@ -374,6 +378,7 @@ void read_culvert_line(const std::string& card) {
   auto& s = struct_def;
   if (s.cvread) second_definition("culverts (CULVERT or NUMBER_CULVERTS)");
   s.cvread = true;
+  s.cvplace = card_place();
   CardLine line(card);
   line.need(1);
   const int n = line.next_count("count");
@@ -413,6 +418,7 @@ void read_rubble_mounds(const std::string& card) {
   auto& s = struct_def;
   if (s.rmread) second_definition("rubble mounds (RUBBLE_MOUND)");
   s.rmread = true;
+  s.rmplace = card_place();
   CardLine line(card);
   int ncell = 0;
   const int n = read_cells(line, s.rmcellcum, s.rmcell, 0, 3, ncell);
@@ -594,6 +600,8 @@ void CULVERT_BLOCK() {
       if (s.cvread) second_definition("culverts (CULVERT or NUMBER_CULVERTS)");
       s.cvread = true;
       counted = true;
+      s.cvplace =
+          "  Line " + std::to_string(first) + " of " + card_file.path.string() + ": " + first_text;
       line.need(1);
       const int n = line.next_count("count");
       line.done();
@@ -680,6 +688,7 @@ void STRUCT_CHECK() {
   for (int k = 1; k <= s.nculvert; ++k)
     for (int end = 1; end <= 2; ++end)
       g.zb(s.cvcell(k, end)) = std::min(g.zb(s.cvcell(k, end)), s.cvinvert(k, end));
+  struct_coupling_pattern();
 }
 
 void STRUCT_PRINT() {

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "base/array.h"
+#include "solvers/solver_def.h"
 
 namespace zor {
 
@@ -55,6 +56,7 @@ struct StructDef {
   Array1<float> tgq;        // discharge per unit face length, m^2/s, + in tgdir (per cell)
   Array1<float> tgdqdown;   // d tgq / d downstream level, m/s (per cell)
   Array1<float> tgdqup;     // d tgq / d upstream level, m/s (per cell)
+  Array1<float> tgqmoved;   // discharge that moved the water in the last outer iteration (per cell)
   Array1<float> tgqtot;     // total discharge of the gate in the last step, m^3/s
   Array1<int> tgschmode;    // operation mode 1 periodic, 2 windows, 3 water level, 4 open
   Array1<int> tgschcum;     // cumulative count of schedule values, 0..ntidegate
@@ -73,6 +75,7 @@ struct StructDef {
   Array1<float> wrq;        // discharge per unit face length, m^2/s, + in wrdir (per cell)
   Array1<float> wrdqdown;   // d wrq / d downstream level, m/s (per cell)
   Array1<float> wrdqup;     // d wrq / d upstream level, m/s (per cell)
+  Array1<float> wrqmoved;   // discharge that moved the water in the last outer iteration (per cell)
   Array1<float> wrqtot;     // total discharge of the weir in the last step, m^3/s
 
   // Culverts (culvert_type), one record per culvert; (k, 1) end 1 in the first cell, (k, 2)
@@ -93,6 +96,7 @@ struct StructDef {
   Array1<float> cvq;        // discharge, m^3/s, + from the first to the second cell
   Array1<float> cvdqdown;   // d cvq / d downstream level, m^2/s
   Array1<float> cvdqup;     // d cvq / d upstream level, m^2/s
+  Array1<float> cvqmoved;   // discharge that moved the water in the last outer iteration, m^3/s
   Array1<float> cvvel;      // barrel velocity (m/s)
 
   // Rubble mounds (rubble_mound_type)
@@ -105,9 +109,16 @@ struct StructDef {
   Array1<float> rmb;      // quadratic Forchheimer coefficient (s^2/m^2)
   Array1<int> rmmark;     // (ncellstot) 1 on the cells of the mound being assembled, else 0
 
+  // Couplings of the pressure-correction rows between the cells on the two sides of a
+  // discharge-formula gate or weir cell and between the two cells of a culvert (the pattern
+  // built once for the grid, the values by STRUCT_COEF in every outer iteration).
+  CellLinks pplinks;
+
   // Which defining cards have been read (each may be given once)
   bool tgread = false, schread = false, wrread = false, cvread = false, rmread = false;
-  std::string tgplace;  // line and file of the TIDE_GATE card, for messages
+  // Line, file and text of the card that defines each kind, for messages: the TIDE_GATE,
+  // WEIR and RUBBLE_MOUND cards, the CULVERT card or the CULVERT_BEGIN line of the block.
+  std::string tgplace, wrplace, cvplace, rmplace;
 };
 inline StructDef struct_def;
 

@@ -4,15 +4,26 @@
 // correction beside gates and weirs at the end of a step.
 //
 // Transfer: a discharge-formula gate or weir cell is dry; per unit face length the discharge q
-// leaves the neighbours on the upstream side and enters those on the downstream side. In the
-// pressure-correction row of a neighbour nb across a face of length L:
-//   su(nb) -= q L (o side) or += q L (d side),  sp(nb) -= |dq/d(eta_nb)| L / g
-// and in its momentum rows the entering water brings its momentum sign(l) L q^2 / h(nb), the
-// leaving water an implicit loss L |q|, and the coupling to the dry structure cell is removed.
+// leaves the neighbours on the upstream side and enters those on the downstream side, and a
+// culvert's discharge Q leaves its first cell and enters its second. The discharge is one term
+// of both sides' levels, linearised about the levels of the iteration (a_o, a_d: its slopes with
+// respect to the o-side and d-side levels, pp the correction of p = g eta):
+//
+//   q* = q + (a_o pp_o + a_d pp_d) / g
+//
+// and in every outer iteration q* L leaves the one side and enters the other: the rows of the
+// cells on both sides take q L in their sources and the slopes of q* L to every cell on either
+// side, on their diagonals (sp) and as couplings with the cells across the structure
+// (struct_def.pplinks, which the solver takes beside the faces), with opposite signs on the two
+// sides, so the solved correction moves the same water out of the one and into the other. In
+// the momentum rows the entering water brings its
+// momentum sign(l) L q^2 / h(nb), the leaving water an implicit loss L |q|, and the coupling to
+// the dry structure cell is removed.
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <vector>
 
 #include "flow/hydro_def.h"
 #include "structures/feature.h"
@@ -95,27 +106,167 @@ void wetting_friction(int c, float n, int dir, int opp) {
   }
 }
 
-// Pressure-correction terms of one discharge-formula cell c: the discharge leaves the
-// upstream neighbours and enters the downstream ones, each with the derivative with respect
-// to its own level.
-void transfer_continuity(int c, float q, float dqdown, float dqup, int dir, int opp) {
+// Slopes of a signed discharge q with respect to the levels of its two sides (o and d for a
+// gate or weir, first and second cell for a culvert), from the derivatives with respect to the
+// upstream and downstream levels (the upstream side is o while q >= 0). The discharge rises
+// with the o-side level and falls with the d-side level; a slope of the other sign, which no law
+// here gives, is taken as 0, so that the rows stay diagonally dominant.
+struct SideSlopes {
+  float a_o = 0.0f, a_d = 0.0f;
+};
+SideSlopes side_slopes(float q, float dqdown, float dqup) {
+  const float a_o = q >= 0.0f ? dqup : dqdown, a_d = q >= 0.0f ? dqdown : dqup;
+  return {std::max(a_o, 0.0f), std::min(a_d, 0.0f)};
+}
+
+// The neighbours of a discharge-formula cell c on its o and d sides, with the lengths of the
+// faces they share with it.
+struct Sides {
+  static constexpr int kMax = 8;  // neighbours per side a grid can give a cell
+  int o[kMax] = {}, d[kMax] = {};
+  float len_o[kMax] = {}, len_d[kMax] = {};
+  int n_o = 0, n_d = 0;
+};
+Sides sides_of(int c, int dir, int opp) {
   const auto& g = grid_def;
-  auto& f = flow_def;
+  Sides s;
   for (int k = 1; k <= g.ncface(c); ++k) {
     const int nb = g.cell2cell(c, k);
-    if (nb < 1) continue;
     const int l = g.idirface(c, k);
-    const float len = g.ds(c, k);
-    if (l == opp) {
-      const float d = q >= 0.0f ? dqup : dqdown;
-      f.su(nb) -= q * len;
-      f.sp(nb) -= std::fabs(d) * len / kGrav;
-    } else if (l == dir) {
-      const float d = q > 0.0f ? dqdown : dqup;
-      f.su(nb) += q * len;
-      f.sp(nb) -= std::fabs(d) * len / kGrav;
+    if (nb < 1) continue;
+    if (l == opp && s.n_o < Sides::kMax) {
+      s.o[s.n_o] = nb;
+      s.len_o[s.n_o++] = g.ds(c, k);
+    } else if (l == dir && s.n_d < Sides::kMax) {
+      s.d[s.n_d] = nb;
+      s.len_d[s.n_d++] = g.ds(c, k);
     }
   }
+  return s;
+}
+
+bool computational(int c) { return c >= 1 && c <= grid_def.ncells; }
+
+// Adds w to the coefficient of pp(j) on the right-hand side of row i (both computational
+// cells): the row's coupling with j, or for j = i its diagonal source sp (the diagonal
+// sum a - sp then grows by -w).
+void add_coupling(int i, int j, float w) {
+  auto& L = struct_def.pplinks;
+  if (!computational(i) || !computational(j)) return;
+  if (i == j) {
+    flow_def.sp(i) += w;
+    return;
+  }
+  for (int m = L.start(i); m < L.start(i + 1); ++m)
+    if (L.col(m) == j) {
+      L.coef(m) += w;
+      return;
+    }
+}
+
+// Calls fn(i, j) for every pair of cells whose pressure-correction rows a structure couples
+// (i != j): the cells on either side of each discharge-formula gate or weir cell among each
+// other, and the two cells of each culvert.
+template <class Fn>
+void for_each_coupled_pair(Fn fn) {
+  const auto& s = struct_def;
+  auto cell_pairs = [&](int c, int dir, int opp) {
+    const Sides sd = sides_of(c, dir, opp);
+    int all[2 * Sides::kMax];
+    int n = 0;
+    for (int m = 0; m < sd.n_o; ++m) all[n++] = sd.o[m];
+    for (int m = 0; m < sd.n_d; ++m) all[n++] = sd.d[m];
+    for (int x = 0; x < n; ++x)
+      for (int y = 0; y < n; ++y)
+        if (all[x] != all[y] && computational(all[x]) && computational(all[y])) fn(all[x], all[y]);
+  };
+  for (int gt = 1; gt <= s.ntidegate; ++gt)
+    if (s.tgkind(gt) == 1)
+      for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
+        cell_pairs(s.tgcell(m), s.tgdir(gt), s.tgdiropp(gt));
+  for (int w = 1; w <= s.nweir; ++w)
+    if (s.wrkind(w) == 1)
+      for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
+        cell_pairs(s.wrcell(m), s.wrdir(w), s.wrdiropp(w));
+  for (int k = 1; k <= s.nculvert; ++k) {
+    const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
+    if (c1 != c2 && computational(c1) && computational(c2)) {
+      fn(c1, c2);
+      fn(c2, c1);
+    }
+  }
+}
+
+}  // namespace
+
+// Each row's coupled cells in increasing order, each once; rows without couplings are empty.
+void struct_coupling_pattern() {
+  auto& L = struct_def.pplinks;
+  const int n = grid_def.ncells;
+  std::vector<std::vector<int>> rows(static_cast<std::size_t>(std::max(n, 0)) + 1);
+  int total = 0;
+  for_each_coupled_pair([&](int i, int j) { rows[static_cast<std::size_t>(i)].push_back(j); });
+  for (auto& r : rows) {
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end()), r.end());
+    total += static_cast<int>(r.size());
+  }
+  L = CellLinks{};
+  L.start.resize(n + 1);
+  L.col.resize(total);
+  L.coef.resize(total, 0.0f);
+  int m = 1;
+  for (int i = 1; i <= n; ++i) {
+    L.start(i) = m;
+    for (const int j : rows[static_cast<std::size_t>(i)]) L.col(m++) = j;
+  }
+  L.start(n + 1) = m;
+}
+
+namespace {
+
+// Pressure-correction terms of one discharge-formula cell c: per unit face length the discharge
+// q* = q + (a_o pp_o + a_d pp_d)/g (pp_o, pp_d the mean corrections of the n_o and n_d
+// neighbours on each side) leaves each o-side neighbour x across its face of length L_x and
+// enters each d-side neighbour. Row x takes q L_x in its source and, for every neighbour y of
+// either side, the slope of L_x q* to pp_y: w = a_o L_x/(g n_o) for y on the o side, a_d L_x/(g
+// n_d) on the d side, with the sign of the transfer (- leaving, + entering) as a coupling with
+// y, or on its own diagonal when y = x. What the o-side rows lose the d-side rows gain, term by
+// term.
+void transfer_continuity(int c, float q, float dqdown, float dqup, int dir, int opp) {
+  auto& f = flow_def;
+  const SideSlopes a = side_slopes(q, dqdown, dqup);
+  const Sides sd = sides_of(c, dir, opp);
+  if (sd.n_o == 0 || sd.n_d == 0) return;
+  const float wo = a.a_o / (kGrav * static_cast<float>(sd.n_o));
+  const float wd = a.a_d / (kGrav * static_cast<float>(sd.n_d));
+  auto rows = [&](const int* xs, const float* len, int nx, float sign) {
+    for (int m = 0; m < nx; ++m) {
+      const int x = xs[m];
+      f.su(x) += sign * q * len[m];
+      for (int k = 0; k < sd.n_o; ++k) add_coupling(x, sd.o[k], sign * wo * len[m]);
+      for (int k = 0; k < sd.n_d; ++k) add_coupling(x, sd.d[k], sign * wd * len[m]);
+    }
+  };
+  rows(sd.o, sd.len_o, sd.n_o, -1.0f);
+  rows(sd.d, sd.len_d, sd.n_d, 1.0f);
+}
+
+// The coupled discharge q* of one discharge-formula cell c after the solve of the correction
+// (ghost neighbours, whose levels are known, count with no correction).
+float coupled_discharge(int c, float q, float dqdown, float dqup, int dir, int opp) {
+  const auto& pp = flow_def.pp;
+  const SideSlopes a = side_slopes(q, dqdown, dqup);
+  const Sides sd = sides_of(c, dir, opp);
+  if (sd.n_o == 0 || sd.n_d == 0) return q;
+  double sum_o = 0.0, sum_d = 0.0;
+  for (int k = 0; k < sd.n_o; ++k)
+    if (computational(sd.o[k])) sum_o += pp(sd.o[k]);
+  for (int k = 0; k < sd.n_d; ++k)
+    if (computational(sd.d[k])) sum_d += pp(sd.d[k]);
+  return q +
+         (a.a_o * static_cast<float>(sum_o / sd.n_o) + a.a_d * static_cast<float>(sum_d / sd.n_d)) /
+             kGrav;
 }
 
 // Marks the cells of rubble mound r with value (1 while its momentum is assembled, then 0
@@ -236,7 +387,18 @@ void STRUCT_FLUX() {
 // the structure would carry twice the through-flow velocity into the next step, and in a
 // steady channel it drives the cells beside the gate into a growing cross-channel imbalance;
 // the velocities are therefore left as the flow step set them.
-void STRUCT_FLUXBND() {}
+// The discharges of the finished step are those that moved its water: the coupled discharges of
+// its last outer iteration (the salinity and the report read them).
+void STRUCT_FLUXBND() {
+  auto& s = struct_def;
+  for (int gt = 1; gt <= s.ntidegate; ++gt)
+    if (s.tgkind(gt) == 1)
+      for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m) s.tgq(m) = s.tgqmoved(m);
+  for (int w = 1; w <= s.nweir; ++w)
+    if (s.wrkind(w) == 1)
+      for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m) s.wrq(m) = s.wrqmoved(m);
+  for (int k = 1; k <= s.nculvert; ++k) s.cvq(k) = s.cvqmoved(k);
+}
 
 void STRUCT_MOMENTUM() {
   const auto& s = struct_def;
@@ -286,9 +448,11 @@ void STRUCT_MOMENTUM() {
 }
 
 void STRUCT_COEF() {
-  const auto& s = struct_def;
+  auto& s = struct_def;
   const auto& hy = hydro_def;
   auto& f = flow_def;
+  if (s.pplinks.start.size() != grid_def.ncells + 1) struct_coupling_pattern();
+  s.pplinks.coef.fill(0.0f);
   for (int gt = 1; gt <= s.ntidegate; ++gt) {
     if (s.tgkind(gt) != 1) continue;
     for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
@@ -302,14 +466,17 @@ void STRUCT_COEF() {
       transfer_continuity(s.wrcell(m), s.wrq(m), s.wrdqdown(m), s.wrdqup(m), s.wrdir(w),
                           s.wrdiropp(w));
   }
+  // Culverts: Q* = Q + (a_1 pp_1 + a_2 pp_2)/g leaves the first cell and enters the second.
   for (int k = 1; k <= s.nculvert; ++k) {
     const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
     const float q = s.cvq(k);
+    const SideSlopes a = side_slopes(q, s.cvdqdown(k), s.cvdqup(k));
     f.su(c1) -= q;
     f.su(c2) += q;
-    const float up = std::fabs(s.cvdqup(k)) / kGrav, down = std::fabs(s.cvdqdown(k)) / kGrav;
-    f.sp(c1) -= q >= 0.0f ? up : down;
-    f.sp(c2) -= q >= 0.0f ? down : up;
+    add_coupling(c1, c1, -a.a_o / kGrav);
+    add_coupling(c1, c2, -a.a_d / kGrav);
+    add_coupling(c2, c1, a.a_o / kGrav);
+    add_coupling(c2, c2, a.a_d / kGrav);
   }
   // Rubble mounds store water in their pores only: the part 1 - porosity of the storage term
   // is taken out again.
@@ -327,6 +494,29 @@ void STRUCT_COEF() {
         f.sp(c) += hy.ctl * fr;
       }
     }
+  }
+}
+
+void struct_moved_discharges() {
+  auto& s = struct_def;
+  const auto& pp = flow_def.pp;
+  for (int gt = 1; gt <= s.ntidegate; ++gt) {
+    if (s.tgkind(gt) != 1) continue;
+    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
+      s.tgqmoved(m) = s.tgopen(m) == 1 ? coupled_discharge(s.tgcell(m), s.tgq(m), s.tgdqdown(m),
+                                                           s.tgdqup(m), s.tgdir(gt), s.tgdiropp(gt))
+                                       : 0.0f;
+  }
+  for (int w = 1; w <= s.nweir; ++w) {
+    if (s.wrkind(w) != 1) continue;
+    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
+      s.wrqmoved(m) = coupled_discharge(s.wrcell(m), s.wrq(m), s.wrdqdown(m), s.wrdqup(m),
+                                        s.wrdir(w), s.wrdiropp(w));
+  }
+  for (int k = 1; k <= s.nculvert; ++k) {
+    const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
+    const SideSlopes a = side_slopes(s.cvq(k), s.cvdqdown(k), s.cvdqup(k));
+    s.cvqmoved(k) = s.cvq(k) + (a.a_o * pp(c1) + a.a_d * pp(c2)) / kGrav;
   }
 }
 

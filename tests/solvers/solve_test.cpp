@@ -68,6 +68,59 @@ TEST(SolveEveryType, MatchesGaussianEliminationOn20Cells) {
   }
 }
 
+// The same grid with couplings between cells that share no face, as a culvert's two ends or
+// the two sides of a gate make them (cells 1 and 20 both ways, 3 -> 17 and 17 -> 3 with other
+// weights, 8 -> 13 one way), each row's diagonal raised by its couplings' weights so that the
+// system stays diagonally dominant: every solver type reaches the dense elimination of the
+// whole matrix (the five-point types by GMRES, the point sweeps with the coupled cells swept
+// after the colours).
+TEST(SolveEveryType, SolvesCouplingsBetweenCellsThatShareNoFace) {
+  struct Link {
+    int i, j;
+    float w;
+  };
+  const Link links[] = {{1, 20, 0.8f}, {20, 1, 0.8f}, {3, 17, 1.2f}, {17, 3, 0.3f}, {8, 13, 0.6f}};
+  for (const auto& tc : kAllTypes) {
+    SCOPED_TRACE(tc.name);
+    build_cartesian(5, 4);
+    test::reset_solver_state(tc.type);
+    SOLVER_ALLOC();
+    CellSystem s = test::make_symmetric_system(7, 0.5f);
+    CellLinks L;
+    L.start.resize(grid_def.ncells + 1);
+    L.col.resize(5);
+    L.coef.resize(5);
+    int m = 1;
+    for (int i = 1; i <= grid_def.ncells; ++i) {
+      L.start(i) = m;
+      for (const auto& l : links)
+        if (l.i == i) {
+          L.col(m) = l.j;
+          L.coef(m++) = l.w;
+          s.sp(i) -= l.w;
+        }
+    }
+    L.start(grid_def.ncells + 1) = m;
+    std::vector<double> A, b;
+    test::dense_from_system(s, A, b);
+    const int n = grid_def.ncells;
+    for (const auto& l : links) A[(l.i - 1) * n + (l.j - 1)] -= l.w;
+    const auto x = test::gauss_solve(A, b);
+    for (int e = 1; e <= 5; ++e) solver_def.niterslv(e) = 10;
+    for (int e = 1; e <= 5; ++e) solver_def.niterslvset(e) = 10;
+    solver_def.relaxslv(1) = 1.0f;
+    Array1<float> phi = test::start_vector(s);
+    Array1<float> res(grid_def.ncellstot, 0.0f);
+    for (int c = 0; c < 60; ++c) {
+      Array1<float> su = s.su;
+      ASSERT_EQ(SOLVE(flow_def.iwet, s.acoef, su, s.sp, res, phi, 1, L).status, 1) << c;
+    }
+    double xmax = 0.0;
+    for (double v : x) xmax = std::max(xmax, std::fabs(v));
+    for (int i = 1; i <= n; ++i) EXPECT_NEAR(phi(i), x[i - 1], 1e-3 * xmax) << "cell " << i;
+  }
+}
+
 }  // namespace
 }  // namespace zor
 

@@ -77,7 +77,7 @@ void one_gate(const std::vector<int>& cells, int dir, int kind, float sill = 0.0
   s.tgsill.resize(1, sill);
   s.tgkind.resize(1, kind);
   s.tgopen.resize(n, 1);
-  for (auto* a : {&s.tgq, &s.tgdqdown, &s.tgdqup}) a->resize(n, 0.0f);
+  for (auto* a : {&s.tgq, &s.tgdqdown, &s.tgdqup, &s.tgqmoved}) a->resize(n, 0.0f);
   s.tgqtot.resize(1, 0.0f);
   s.tgschmode.resize(1, 4);
   s.tgschcum = Array1<int>(0, 1, 0);
@@ -102,7 +102,7 @@ void one_weir(const std::vector<int>& cells, int dir, int kind, float c1, float 
   s.wrcoef(1, 2) = c2;
   s.wrcrest.resize(1, 0.0f);
   s.wrkind.resize(1, kind);
-  for (auto* a : {&s.wrq, &s.wrdqdown, &s.wrdqup}) a->resize(n, 0.0f);
+  for (auto* a : {&s.wrq, &s.wrdqdown, &s.wrdqup, &s.wrqmoved}) a->resize(n, 0.0f);
   s.wrqtot.resize(1, 0.0f);
 }
 
@@ -128,7 +128,7 @@ void add_culvert(int c1, int c2, float a1 = 0.0f, float a2 = 0.0f) {
   s.cvangle.resize(1, 2);
   s.cvangle(1, 1) = a1;
   s.cvangle(1, 2) = a2;
-  for (auto* a : {&s.cvq, &s.cvdqdown, &s.cvdqup, &s.cvvel}) a->resize(1, 0.0f);
+  for (auto* a : {&s.cvq, &s.cvdqdown, &s.cvdqup, &s.cvvel, &s.cvqmoved}) a->resize(1, 0.0f);
 }
 
 // One rubble mound over the given cells.
@@ -218,16 +218,30 @@ TEST(StructHooks, ContinuityTransfersTheDischarge) {
   const Around a;
   one_gate({a.c}, kNorth, 1);
   add_culvert(cart_cell(1, 1), cart_cell(3, 3));
+  struct_coupling_pattern();
   auto& s = struct_def;
   auto& f = flow_def;
   struct Case {
     float q, dqdown, dqup;
     float su_s, sp_s, su_n, sp_n;  // expected terms of the south (o) and north (d) neighbours
+    float cv_dqdown, cv_dqup;      // culvert derivatives (m^2/s) for a discharge 1.5 q
   };
-  // Face 10 m; each neighbour gets the derivative with respect to its own level over g.
+  // Face 10 m. The discharge q* = q + (a_o pp_s + a_d pp_n)/g per metre leaves the south cell
+  // and enters the north one: a_o = dq/d(eta_s), a_d = dq/d(eta_n) (dqup and dqdown while q > 0,
+  // the other way round while q < 0). The south row: sp += -10 a_o/g, coupling with the north
+  // cell -10 a_d/g; the north row: sp += 10 a_d/g, coupling with the south cell 10 a_o/g.
   const Case cases[] = {
-      {2.0f, -3.0f, 3.0f, -20.0f, -30.0f / kGf, 20.0f, -30.0f / kGf},
-      {-2.0f, 4.0f, -1.0f, 20.0f, -40.0f / kGf, -20.0f, -10.0f / kGf},
+      {2.0f, -3.0f, 3.0f, -20.0f, -30.0f / kGf, 20.0f, -30.0f / kGf, -1.0f, 2.0f},
+      {-2.0f, 4.0f, -1.0f, 20.0f, -40.0f / kGf, -20.0f, -10.0f / kGf, 1.0f, -2.0f},
+  };
+  const int c1 = cart_cell(1, 1), c2 = cart_cell(3, 3);
+  // The coefficient of pp(j) on the right-hand side of row i from the structures' couplings.
+  auto coupling = [&](int i, int j) {
+    const auto& L = s.pplinks;
+    float w = 0.0f;
+    for (int m = L.start(i); m < L.start(i + 1); ++m)
+      if (L.col(m) == j) w += L.coef(m);
+    return w;
   };
   for (const auto& c : cases) {
     std::fill(f.su.data(), f.su.data() + f.su.size(), 0.0f);
@@ -236,27 +250,40 @@ TEST(StructHooks, ContinuityTransfersTheDischarge) {
     s.tgdqdown(1) = c.dqdown;
     s.tgdqup(1) = c.dqup;
     s.cvq(1) = 1.5f * c.q;
-    s.cvdqup(1) = 2.0f;
-    s.cvdqdown(1) = -1.0f;
+    s.cvdqup(1) = c.cv_dqup;
+    s.cvdqdown(1) = c.cv_dqdown;
     STRUCT_COEF();
     EXPECT_NEAR(f.su(a.s), c.su_s, 1e-5) << c.q;
     EXPECT_NEAR(f.sp(a.s), c.sp_s, 1e-5) << c.q;
     EXPECT_NEAR(f.su(a.n), c.su_n, 1e-5) << c.q;
     EXPECT_NEAR(f.sp(a.n), c.sp_n, 1e-5) << c.q;
+    // each side's row couples with the cell across the gate by the other side's slope
+    EXPECT_NEAR(coupling(a.s, a.n), c.q > 0 ? 30.0f / kGf : 10.0f / kGf, 1e-5) << c.q;
+    EXPECT_NEAR(coupling(a.n, a.s), c.q > 0 ? 30.0f / kGf : 40.0f / kGf, 1e-5) << c.q;
     for (int side : {a.e, a.w, a.c}) {
       EXPECT_EQ(f.su(side), 0.0f);
       EXPECT_EQ(f.sp(side), 0.0f);
     }
-    // Culvert: out of the first cell, into the second; the upstream cell gets dqup.
-    const int c1 = cart_cell(1, 1), c2 = cart_cell(3, 3);
+    // Culvert: out of the first cell, into the second; the upstream cell's slope on the first
+    // cell's diagonal and in the second cell's coupling with it, the downstream one's the other
+    // way round.
     EXPECT_NEAR(f.su(c1), -1.5f * c.q, 1e-5);
     EXPECT_NEAR(f.su(c2), 1.5f * c.q, 1e-5);
     EXPECT_NEAR(f.sp(c1), c.q > 0 ? -2.0f / kGf : -1.0f / kGf, 1e-6);
     EXPECT_NEAR(f.sp(c2), c.q > 0 ? -1.0f / kGf : -2.0f / kGf, 1e-6);
-    // Transfer: what leaves one side enters the other.
+    EXPECT_NEAR(coupling(c1, c2), c.q > 0 ? 1.0f / kGf : 2.0f / kGf, 1e-6);
+    EXPECT_NEAR(coupling(c2, c1), c.q > 0 ? 2.0f / kGf : 1.0f / kGf, 1e-6);
+    // Transfer: what leaves one side enters the other, for the explicit part and for any
+    // correction: the coefficients of each pp(j) over all rows (couplings, and the diagonal
+    // source of row j) add up to 0.
     double total = 0.0;
     for (int i = 1; i <= grid_def.ncells; ++i) total += f.su(i);
     EXPECT_NEAR(total, 0.0, 1e-5);
+    for (int j = 1; j <= grid_def.ncells; ++j) {
+      double column = f.sp(j);
+      for (int i = 1; i <= grid_def.ncells; ++i) column += coupling(i, j);
+      EXPECT_NEAR(column, 0.0, 1e-6) << "pp of cell " << j << ", q " << c.q;
+    }
   }
   // A closed gate adds nothing.
   std::fill(f.su.data(), f.su.data() + f.su.size(), 0.0f);
@@ -536,6 +563,58 @@ TEST(StructHooks, VelocityBesideAnOpenGateKeepsTheFlowStepValue) {
       EXPECT_FLOAT_EQ(f.u(nb), 0.1f);
     }
   }
+}
+
+// ---- Divergence messages ----
+
+// A 3 x 3 grid with a gate on the centre cell (factor 50) and a culvert between the corners
+// (1,1) and (3,3): a cell at or beside a structure names it with its card line and the likely
+// causes; a cell beside neither (the corner (3,1)) names none.
+TEST(StructHooks, DivergenceNotesNameTheStructuresAtOrBesideTheCell) {
+  grid3x3();
+  const Around a;
+  one_gate({a.c}, kNorth, 1);
+  add_culvert(cart_cell(1, 1), cart_cell(3, 3));
+  auto& s = struct_def;
+  s.tgcellfac(1) = 50.0f;
+  s.tgplace = "  Line 7 of x.zrcards: TIDE_GATE ...";
+  s.cvplace = "  Line 9 of x.zrcards: CULVERT_BEGIN";
+  run_def.dtime0 = 30.0;
+  run_def.rampdur = 0.5;  // a ramp of 60 steps
+  auto text = [](int i) {
+    std::string t;
+    for (const auto& l : struct_divergence_notes(i)) t += l + "\n";
+    return t;
+  };
+  // full-grid numbers (the test grid has no map: the same numbers)
+  auto full = [](int i) { return i <= grid_def.idfull.ubound() ? grid_def.idfull(i) : i; };
+  const int full_s = full(a.s), full_c = full(a.c);
+  const std::string beside_gate = text(a.s);
+  EXPECT_NE(beside_gate.find(" Cell " + std::to_string(full_s) +
+                             " lies at or beside tide gate 1 (card TIDE_GATE):\n  Line 7 of "
+                             "x.zrcards: TIDE_GATE ...\n  Likely causes:\n   - a cell factor far "
+                             "from 1: 50 at cell " +
+                             std::to_string(full_c) +
+                             "\n   - a time step too long for it: 30 s (card HYDRO_TIMESTEP)\n"),
+            std::string::npos)
+      << beside_gate;
+  EXPECT_EQ(beside_gate.find("no ramp"), std::string::npos) << beside_gate;
+  // (2,1) is also beside the culvert's first cell
+  EXPECT_NE(beside_gate.find("culvert 1 (card CULVERT_BEGIN)"), std::string::npos) << beside_gate;
+  const std::string corner = text(cart_cell(1, 1));
+  EXPECT_NE(corner.find("lies at or beside culvert 1 (card CULVERT_BEGIN):\n  Line 9 of "
+                        "x.zrcards: CULVERT_BEGIN\n"),
+            std::string::npos)
+      << corner;
+  EXPECT_EQ(corner.find("tide gate"), std::string::npos) << corner;
+  EXPECT_EQ(corner.find("cell factor"), std::string::npos) << corner;
+  EXPECT_EQ(text(cart_cell(3, 1)), "");
+  // Without a ramp of two steps or more, no ramp is a likely cause.
+  run_def.rampdur = 30.0 / 3600.0;
+  EXPECT_NE(text(a.s).find("   - no ramp (no DURATION_RAMP card): the tide gate 1 takes the "
+                           "levels on its two sides at once\n"),
+            std::string::npos);
+  run_def = RunDef{};
 }
 
 // ---- Salt ----

@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -296,6 +297,174 @@ TEST_F(StructRun, ClosedBasinsJoinedByACulvertLevelOut) {
   const double v0 = 600.0 * 3.0 + 600.0 * 2.0;
   EXPECT_NEAR(volume, v0, 1e-5 * v0);
   for (int i = 1; i <= g.ncells; ++i) EXPECT_NEAR(level(i), 0.5, 1e-3) << i;
+}
+
+// A closed basin of 7 x 2 cells of 10 m, bed -2 m, with a structure across column 4 (full
+// ids 4 and 11; a dike with a culvert from 3 to 5): the water starts 0.3 m high west of it
+// and at 0 m east of it, and runs through the structure with no boundary to enter or leave
+// by. Whatever the structure and the step, the basin ends with the water it started with:
+// sum over the cells of phi A (eta - zb), phi the pore fraction (the porosity in a mound, 1
+// elsewhere), over the cells that hold water (a discharge-formula gate or weir cell is dry
+// by construction and carries its water by its formula alone). A run that cannot keep it
+// stops naming the structure and the time step instead.
+TEST_F(StructRun, ClosedBasinKeepsItsWaterThroughEveryStructureKindAtShortAndLongSteps) {
+  struct Case {
+    const char* name;
+    const char* cards;
+    bool dike;           // column 4 inactive
+    bool dry_structure;  // the structure cells hold no water
+    float porosity;      // pore fraction of the structure cells
+  };
+  const Case cases[] = {
+      {"discharge-formula tide gate",
+       "TIDE_GATE 1  2  4 11  1 1  2 0.6 0.6 1.0 -2.0 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n", false,
+       true, 1.0f},
+      {"wetting tide gate",
+       "TIDE_GATE 1  2  4 11  1 1  2 0.03 0.03 1.0 -2.0 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
+       false, false, 1.0f},
+      {"discharge-formula weir", "WEIR 1  2  4 11  1 1  2 1 1.0 1.0 -1.0 1\n", false, true, 1.0f},
+      {"wetting weir", "WEIR 1  2  4 11  1 1  2 1 0.03 0.03 -1.0 2\n", false, false, 1.0f},
+      {"culvert",
+       "CULVERT_BEGIN\n NUMBER_CULVERTS 1\n CELLS 3 5\n TYPE BOX\n WIDTH 1\n HEIGHT 1\n"
+       " LENGTH 10\n INVERT_ELEVATIONS -1.5 -1.5\n OUTFLOW_ANGLES 0 180\nCULVERT_END\n",
+       true, false, 1.0f},
+      {"rubble mound", "RUBBLE_MOUND 1  2  4 11  0.5 0.4 1\n", false, false, 0.4f},
+  };
+  const double steps[] = {5.0, 60.0};
+  for (const auto& c : cases) {
+    std::string depths;
+    for (int j = 1; j <= 2; ++j) {
+      for (int i = 1; i <= 7; ++i) depths += (c.dike && i == 4) ? "-999 " : "2.0 ";
+      depths += "\n";
+    }
+    test::write_file(d + "depth.txt", depths);
+    {
+      ConsoleCapture con;
+      ASSERT_EQ(grid_make_initcond_main({"--out", d + "ch_grid.h5", "--ni", "7", "--nj", "2",
+                                         "--dx", "10", "--dy", "10", "--depth-file",
+                                         d + "depth.txt", "--force", "--init-file",
+                                         d + "ch_init.h5", "--level-step", "30", "0.3", "0.0"}),
+                0)
+          << con.output();
+    }
+    for (const double dt : steps) {
+      const int nsteps = 6;
+      const std::string cards =
+          "GRID_FILE ch_grid.h5\n"
+          "BATHYMETRY_DATASET ch_grid.h5 \"Grid/Datasets/Depth\"\n"
+          "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+          "INITIAL_CONDITION_FILE ch_init.h5\n"
+          "INITIAL_CONDITION_TIME 0.0\n"
+          "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+          "DURATION_RUN " +
+          std::to_string(nsteps * dt) + " sec\nHYDRO_TIMESTEP " + std::to_string(dt) +
+          " sec\nMANNINGS_N_CONSTANT 0.025\n"
+          "TIME_LIST_1 1 0.0 " +
+          std::to_string(nsteps * dt / 3600) + " " + std::to_string(nsteps * dt / 3600) +
+          "\nWSE_OUT_TIMES_LIST 1\n" + c.cards + "END_PARAMETERS\n";
+      const std::string what = std::string(c.name) + " at " + std::to_string(dt) + " s";
+      ASSERT_EQ(run_cards(cards), 0) << what << console;
+      const auto& g = grid_def;
+      auto volume = [&](int record) {
+        std::string error;
+        const auto eta =
+            test::scalar_record(d + "ch_sol.h5", "Simulation/Water_Elevation", record, 2, error);
+        EXPECT_EQ(error, "") << what;
+        double v = 0.0;
+        for (int i = 1; i <= g.ncells && error.empty(); ++i) {
+          const int full = g.idfull(i);
+          const bool structure = full == 4 || full == 11;
+          if (structure && c.dry_structure) continue;
+          const double e = eta[static_cast<std::size_t>(full - 1)];
+          const double phi = structure ? c.porosity : 1.0;
+          if (e > g.zb(i)) v += phi * (e - g.zb(i)) * g.areap(i);
+        }
+        return v;
+      };
+      const double v0 = volume(1), v1 = volume(0);
+      ASSERT_GT(v0, 0.0) << what;
+      EXPECT_NEAR(v1 / v0, 1.0, 1e-6)
+          << what << ": the basin's water went from " << v0 << " to " << v1 << " m^3";
+    }
+  }
+}
+
+// The river channel of examples/structures, with its gate driven hard. Without the ramp (the
+// gate opens at once between unequal levels) or with cell factors of 100 the gate's coupled
+// discharge carries the channel through (these runs once ended as divergent beside the gate, at
+// cells 7 and 57). With factors of 10000 and no ramp the run halves its step down to 1/256 and
+// stops; the cell of the largest residual lies beside the gate (cell 7, west of gate cell 8),
+// and the stop names the gate, its card line and the likely causes. With factors of 100 at 60 s
+// steps it stops at cell 10, beside no structure, and names none.
+TEST_F(StructRun, DivergenceBesideAStructureNamesItsCardAndLikelyCauses) {
+  namespace fs = std::filesystem;
+  const fs::path example =
+      (fs::path(ZOR_TEST_DATA_DIR) / "../../examples/structures").lexically_normal();
+  const std::string gate_line = "TIDE_GATE 1  3  8 32 56  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 1";
+  const std::string ramp = "DURATION_RAMP 0.25 hrs\n", step = "HYDRO_TIMESTEP 10.0 sec";
+  auto gate_factors = [&](const char* f) {
+    return std::string("TIDE_GATE 1  3  8 32 56  ") + f + " " + f + " " + f +
+           "  2 0.6 0.6 1.0 -2.0 1";
+  };
+  struct Edit {
+    std::string from, to;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Edit> edits;
+    std::vector<std::string> expected;  // lines of the stop, none for a run that ends normally
+  };
+  const Case cases[] = {
+      {"no ramp", {{ramp, ""}}, {}},
+      {"cell factors 100", {{gate_line, gate_factors("100")}}, {}},
+      {"cell factors 10000, no ramp",
+       {{gate_line, gate_factors("1e4")}, {ramp, ""}},
+       {"(largest at cell 7)", " Cell 7 lies at or beside tide gate 1 (card TIDE_GATE):",
+        ".zrcards: " + gate_factors("1e4"), "  Likely causes:",
+        "   - no ramp (no DURATION_RAMP card): the tide gate 1 takes the levels on its two sides "
+        "at once",
+        "   - a cell factor far from 1: 10000 at cell 8",
+        "   - a time step too long for it: 10 s (card HYDRO_TIMESTEP)"}},
+      // a divergence away from the structures names none
+      {"cell factors 100, 60 s steps",
+       {{gate_line, gate_factors("100")}, {step, "HYDRO_TIMESTEP 60 sec"}},
+       {"(largest at cell 10)"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* f : {"structures.zrcards", "structures_grid.h5", "structures.bid"})
+      fs::copy_file(example / f, fs::path(d) / f, fs::copy_options::overwrite_existing);
+    std::string cards = test::read_file(d + "structures.zrcards");
+    for (const auto& e : c.edits) {
+      const auto at = cards.find(e.from);
+      ASSERT_NE(at, std::string::npos) << c.name << ": " << e.from;
+      cards.replace(at, e.from.size(), e.to);
+    }
+    // a few minutes of the run: the stops come within the first steps
+    const std::string run_line = "DURATION_RUN 2.0 hrs";
+    cards.replace(cards.find(run_line), run_line.size(), "DURATION_RUN 0.05 hrs");
+    test::write_file(d + "structures.zrcards", cards);
+    const int status = test::run_program(d + "structures.zrcards", console);
+    if (c.expected.empty()) {
+      EXPECT_EQ(status, 0) << c.name << console;
+      EXPECT_EQ(console.find("Recalculating"), std::string::npos) << c.name << console;
+      continue;
+    }
+    ASSERT_EQ(status, 1) << c.name << console;
+    const auto stop = console.find("ERROR: Model is divergent");
+    ASSERT_NE(stop, std::string::npos) << c.name << console;
+    const std::string tail = console.substr(stop);
+    if (c.expected.size() == 1) {
+      EXPECT_EQ(tail.find(" lies at or beside "), std::string::npos) << c.name << tail;
+    } else {
+      // the gate card's line number in the edited file
+      int line = 1;
+      for (std::size_t i = 0; i < cards.find(gate_factors("1e4")); ++i) line += cards[i] == '\n';
+      EXPECT_NE(tail.find("  Line " + std::to_string(line) + " of "), std::string::npos)
+          << c.name << tail;
+    }
+    for (const auto& l : c.expected)
+      EXPECT_NE(tail.find(l), std::string::npos) << c.name << ": " << l << "\n" << tail;
+  }
 }
 
 }  // namespace
