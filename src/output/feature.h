@@ -81,6 +81,19 @@ struct ContinuedTextRule {
 // record, is missing, or the run continues nothing. Stops with an "ERROR: " naming the file
 // when it cannot be read or written.
 bool cut_continued_text(const std::string& file, const ContinuedTextRule& rule);
+// The tolerance (h) of the times of a PLOV output step: half a millisecond.
+inline constexpr double kPlovStepTimeTol = 0.5 / 3600.0e3;
+// True when a continued coupled run makes the wave run of time t (h) again: t after its start
+// time `start` (h). The wave run of the start time is the earlier run's.
+bool continued_wave_step(double t, double start);
+// At a continued run (output_continues()), once per file and run, before the run's first write
+// into it: cuts every dataset of the wave PLOV file `file` (the wave model's datasets and the
+// roller's) back to its steps up to the start time (hot_def.hotstarttime), as the wave text
+// files are cut back to their lengths at the hot-start time, in a copy that then replaces the
+// file. True when the file was cut; false when it holds no later step, is missing, was cut
+// already or the run continues nothing. Stops with an "ERROR: " naming the file when the cut
+// file cannot be written.
+bool cut_continued_plov(const std::string& file);
 // Shortens the observation series, save-point files and Tecplot history that a continued run
 // appends to (after the start state is read, before any output of the start); each writer's
 // part: timeseries_continue (which also adds the header when the columns changed),

@@ -188,6 +188,8 @@ struct OutDef {
   // reported.
   std::map<std::string, DsetLastTime> dsetlast;
   std::set<std::string> dsetstale;
+  // PLOV output files a continued run has cut back to the steps it does not write again.
+  std::set<std::string> plovcut;
 };
 inline OutDef out_def;
 
