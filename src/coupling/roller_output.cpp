@@ -14,11 +14,11 @@
 //
 // A run that starts cold begins the four datasets anew at its first roller output, so an old
 // run's steps never mix with its own; later outputs append one step. A run continuing an
-// earlier one (hot start) first cuts the file back to its steps up to the start time (the wave
-// runs after it the continued run makes again, as the wave text files are cut), then appends
-// its own steps to the datasets it finds. It passes over a step that is not after a dataset's
-// last time: quietly when the step is one the cut keeps (the earlier run's wave run of the
-// start time or before), else with a warning for that dataset. Any failure to open, create or write
+// earlier one (hot start) first cuts the file back to the wave runs made up to its start (the
+// later ones it makes again, as the wave text files are cut), then appends its own steps to the
+// datasets it finds. It passes over a step that is not after a dataset's last time: quietly
+// when the step is one the cut keeps (a wave run the earlier run made up to the start), else
+// with a warning for that dataset. Any failure to open, create or write
 // stops the run naming the file and the dataset: no step is lost silently.
 #include <algorithm>
 #include <cmath>
@@ -146,11 +146,12 @@ void rlout_write(RlOutFile& f, const std::string& name, int ncomp, bool fresh, d
     }
     if (ist < 0) rlout_write_stop(f, path);
   } else {
-    // A continued run has cut the file back to its steps up to the start time; a step of such
-    // a time stays the earlier run's. Any other step not after the last is out of time order.
+    // A continued run has cut the file back to the wave runs made up to its start; a step of
+    // such a time stays the earlier run's. Any other step not after the last is out of time
+    // order.
     const std::vector<double> times = rlout_times(f, path);
     const bool held = std::find(times.begin(), times.end(), time) != times.end() ||
-                      (output_continues() && !continued_wave_step(time, hot_def.hotstarttime));
+                      (output_continues() && !continued_wave_step(time));
     if (!times.empty() && !(time > times.back())) {
       if (!held)
         warn({"WARNING: Roller output at " + std::to_string(time) + " h not after the last step (" +
@@ -201,7 +202,7 @@ void ROLLER_DEBUG_WRITE() {
   check_not_input_file(f.name, "the sim file's last line (the wave PLOV output)");
   f.failures_at_start = plov::pvGetWriteFailures(nullptr);
   // A continued run first cuts the file back to the steps it does not write again.
-  cut_continued_plov(f.name);
+  cut_continued_plov(f.name, steer_def.tsteer1 / 3600.0);
   rlout_open(f);
 
   rlout_write(f, "Roller_Energy", 1, fresh, time,

@@ -1,10 +1,11 @@
 // The wave PLOV file continued by a hot-started coupled run. The run that wrote the hot-start
 // file may have gone on past it (stopped or killed later), so the file can hold steps of wave
-// runs after the hot-start time, which the continued run makes again: with the steering
+// runs made after the hot-start file, which the continued run makes again: with the steering
 // interval changed, at other times or with other values. Before its first write into the file
-// the continued run cuts every dataset of it back to its steps up to its start time, as the
-// wave text files are cut back to their lengths at the hot-start time; the wave runs it then
-// makes are appended in time order, each once, and the steps after the start are its own.
+// the continued run cuts every dataset of it back to the wave runs made up to its start (those
+// for wave times up to the one its first wave run follows), as the wave text files are cut back
+// to their lengths when the hot-start file was written; the wave runs it then makes are
+// appended in time order, each once, and the steps after that are its own.
 //
 // The cut is made in a copy beside the file (its datasets' step counts lowered), which then
 // replaces the file, so that a run stopped at any moment leaves the old file or the cut one.
@@ -53,9 +54,9 @@ std::vector<std::string> dataset_paths(hid_t fid) {
   return paths;
 }
 
-// The datasets of `file` that hold a step after time `start` (h), each with the count of its
-// steps before the first such one.
-std::vector<KeptSteps> steps_to_cut(const std::string& file, double start) {
+// The datasets of `file` that hold a step the continued run makes again, each with the count of
+// its steps before the first such one.
+std::vector<KeptSteps> steps_to_cut(const std::string& file) {
   std::vector<KeptSteps> cut;
   hid_t fid = -1;
   if (plov::pvOpenFile(file.c_str(), &fid, true) < 0) return cut;
@@ -67,8 +68,7 @@ std::vector<KeptSteps> steps_to_cut(const std::string& file, double start) {
       std::vector<double> times(static_cast<std::size_t>(n));
       if (plov::pvReadDatasetTimes(g, n, times.data()) >= 0) {
         int keep = 0;
-        while (keep < n && !continued_wave_step(times[static_cast<std::size_t>(keep)], start))
-          ++keep;
+        while (keep < n && !continued_wave_step(times[static_cast<std::size_t>(keep)])) ++keep;
         if (keep < n) cut.push_back({path, keep});
       }
     }
@@ -86,14 +86,18 @@ std::vector<KeptSteps> steps_to_cut(const std::string& file, double start) {
 
 }  // namespace
 
-bool continued_wave_step(double t, double start) { return t > start + kPlovStepTimeTol; }
+bool continued_wave_step(double t) {
+  const double kept = out_def.wavekept;
+  return std::isnan(kept) || t > kept + kPlovStepTimeTol;
+}
 
-bool cut_continued_plov(const std::string& file) {
+bool cut_continued_plov(const std::string& file, double kept_until) {
   if (!output_continues()) return false;
+  if (std::isnan(out_def.wavekept)) out_def.wavekept = kept_until;
   if (!out_def.plovcut.insert(file).second) return false;  // cut once, before the first write
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return false;
-  const std::vector<KeptSteps> cut = steps_to_cut(file, hot_def.hotstarttime);
+  const std::vector<KeptSteps> cut = steps_to_cut(file);
   if (cut.empty()) return false;
 
   check_not_input_file(file, "the output cards");

@@ -30,7 +30,7 @@
 //
 // The file: the first case after the wave model's set-up deletes an old file of that name, so
 // that a run starts a new file (a coupled run that continues an earlier one keeps it, cut back
-// to its steps up to the start time, and does not write again a step of such a time); every
+// to the wave runs made up to its start, and does not write again a step of such a time); every
 // case then opens the file,
 // or creates it, and appends one step to each dataset, creating those it lacks. Disk space for
 // each step is reserved before the file is changed, so a full disk stops the run with the steps
@@ -191,8 +191,7 @@ void wvplov_write(WvplovFile& f, const std::string& name, WvplovKind kind, doubl
   if (run_def.runmode == 3 && output_continues()) {
     PV_OPEN_GROUP(f.group, name, dset, st);
     if (st >= 0) {
-      const bool held =
-          wvplov_holds(dset, time) || !continued_wave_step(time, hot_def.hotstarttime);
+      const bool held = wvplov_holds(dset, time) || !continued_wave_step(time);
       PV_CLOSE_GROUP(dset, ist);
       dset = -1;
       if (held) return;
@@ -273,7 +272,7 @@ void WAVE_OUT_PLOV() {
   check_not_input_file(f.name, "the sim file's last line (the wave PLOV output)");
   if (w.itms == 1 && !(coupled && output_continues())) wvplov_delete_old(f.name);
   // A continued coupled run first cuts the file back to the steps it does not write again.
-  if (coupled) cut_continued_plov(f.name);
+  if (coupled) cut_continued_plov(f.name, steer_def.tsteer1 / 3600.0);
   f.failures_at_start = plov::pvGetWriteFailures(nullptr);
   wvplov_open(f);
 

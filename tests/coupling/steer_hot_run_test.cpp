@@ -356,7 +356,7 @@ TEST_P(SteerHotRollerFile, HoldsTheContinuationsOwnStepsAfterTheHotStartTime) {
              fc = test::read_all_records((c / wave_file).string()),
              fd = test::read_all_records((d / wave_file).string());
   for (const char* roller : {"Roller_Energy", "Roller_Stress_Mag", "Dissipation", "Roller_Stress"})
-    EXPECT_EQ(fc.count(std::string("/Dataset/") + roller), 1u) << roller;
+    EXPECT_EQ(fc.count(std::string("Dataset/") + roller), 1u) << roller;
   for (const auto& [path, ra] : fa) {
     SCOPED_TRACE(path);
     ASSERT_EQ(ra.error, "");
@@ -373,8 +373,8 @@ TEST_P(SteerHotRollerFile, HoldsTheContinuationsOwnStepsAfterTheHotStartTime) {
     EXPECT_EQ(sthot_steps_from(rc, 2).values, rd.values);
   }
   // With its own interval the continuation's waves at 0.5 h differ from the first run's.
-  const test::Records& ha = fa.at("/Dataset/Height");
-  const test::Records& hd = fd.at("/Dataset/Height");
+  const test::Records& ha = fa.at("Dataset/Height");
+  const test::Records& hd = fd.at("Dataset/Height");
   const std::size_t per = ha.values.size() / 3;
   EXPECT_FALSE(std::equal(ha.values.begin() + 2 * per, ha.values.end(), hd.values.begin() + per));
 

@@ -428,7 +428,7 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
       std::vector<std::string> names = {"Wind_Velocity", "Wind_Magnitude", "Atm_Pressure"};
       if (GetParam().wind) names.push_back("Wind_Stress");  // a field's stress on the cells
       for (const auto& name : names)
-        EXPECT_EQ(ga.at("dam_wind.h5").count("/Simulation/" + name), 1u) << name;
+        EXPECT_EQ(ga.at("dam_wind.h5").count("Simulation/" + name), 1u) << name;
     }
   }
   std::vector<std::pair<std::string, std::string>> outputs = {
