@@ -406,8 +406,9 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   if (GetParam().wind) {
     // The continuation reads the first part's weights (in the first part's folder) and runs past
     // the file's last snapshot.
-    if (how != Continue::new_files)
+    if (how != Continue::new_files) {
       EXPECT_NE(console.find("Reading wind-to-flow interpolation coefficients"), std::string::npos);
+    }
     EXPECT_NE(console.find("End of Meteorologic Single File Reached"), std::string::npos);
   }
 
