@@ -7,17 +7,19 @@
 //   Dissipation          scalar  the wave-grid dissipation, roller dissipation included
 //   Roller_Stress        vector  (rollstrx, rollstry), wave-grid axes
 //
-// Units "none", times in hours at the model time of the steering cycle,
-// (timestart + (nsteer - 1) dtsteer) / 3600, the time the wave datasets of a coupled run
-// carry; every dataset carries the run's reference time.
+// Units "none", times in hours at the wave time of the wave run (the steering's next wave
+// time, tsteer2 / 3600: the start time for the start's wave run, then one steering interval on
+// for each later one, also after a continued run changed the interval), the time the wave
+// datasets of a coupled run carry; every dataset carries the run's reference time.
 //
 // A run that starts cold begins the four datasets anew at its first roller output, so an old
 // run's steps never mix with its own; later outputs append one step. A run continuing an
-// earlier one (hot start) appends to the datasets it finds and passes over a step that is not
-// after a dataset's last time: quietly when the dataset holds a step at that very time (the
-// earlier run wrote that wave run after its hot-start file), else with a warning for that
-// dataset. Any failure to open, create or write stops the run naming the file and the dataset:
-// no step is lost silently.
+// earlier one (hot start) first cuts the file back to the wave runs made up to its start (the
+// later ones it makes again, as the wave text files are cut), then appends its own steps to the
+// datasets it finds. It passes over a step that is not after a dataset's last time: quietly
+// when the step is one the cut keeps (a wave run the earlier run made up to the start), else
+// with a warning for that dataset. Any failure to open, create or write
+// stops the run naming the file and the dataset: no step is lost silently.
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -31,6 +33,7 @@
 #include "coupling/roller_def.h"
 #include "coupling/steer_def.h"
 #include "coupling/steer_lib.h"
+#include "output/feature.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "output/plov_write_stop.h"
@@ -78,11 +81,8 @@ struct RlOutFile {
   plov_write_stop("ERROR: COULD NOT WRITE DATASET - " + path, f.name, f.failures_at_start, f.fresh);
 }
 
-// The time (h) of the step of this wave run.
-double rlout_time() {
-  const auto& r = run_def;
-  return (r.timestart + static_cast<double>(steer_def.nsteer - 1) * r.dtsteer) / 3600.0;
-}
+// The time (h) of the step of this wave run: its wave time.
+double rlout_time() { return steer_def.tsteer2 / 3600.0; }
 
 // Opens the file for writing or creates it (never replacing a file that is there), then opens
 // or creates the group "Dataset".
@@ -146,11 +146,12 @@ void rlout_write(RlOutFile& f, const std::string& name, int ncomp, bool fresh, d
     }
     if (ist < 0) rlout_write_stop(f, path);
   } else {
-    // A step the dataset holds at this very time is this wave run's, written by the run this
-    // one continues after its hot-start file: it is not written again. Any other step not
-    // after the last is out of time order.
+    // A continued run has cut the file back to the wave runs made up to its start; a step of
+    // such a time stays the earlier run's. Any other step not after the last is out of time
+    // order.
     const std::vector<double> times = rlout_times(f, path);
-    const bool held = std::find(times.begin(), times.end(), time) != times.end();
+    const bool held = std::find(times.begin(), times.end(), time) != times.end() ||
+                      (output_continues() && !continued_wave_step(time));
     if (!times.empty() && !(time > times.back())) {
       if (!held)
         warn({"WARNING: Roller output at " + std::to_string(time) + " h not after the last step (" +
@@ -200,6 +201,8 @@ void ROLLER_DEBUG_WRITE() {
   f.name = wave_def.wvplovfile;
   check_not_input_file(f.name, "the sim file's last line (the wave PLOV output)");
   f.failures_at_start = plov::pvGetWriteFailures(nullptr);
+  // A continued run first cuts the file back to the steps it does not write again.
+  cut_continued_plov(f.name, steer_def.tsteer1 / 3600.0);
   rlout_open(f);
 
   rlout_write(f, "Roller_Energy", 1, fresh, time,

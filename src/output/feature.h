@@ -81,6 +81,22 @@ struct ContinuedTextRule {
 // record, is missing, or the run continues nothing. Stops with an "ERROR: " naming the file
 // when it cannot be read or written.
 bool cut_continued_text(const std::string& file, const ContinuedTextRule& rule);
+// The tolerance (h) of the times of a PLOV output step: half a millisecond.
+inline constexpr double kPlovStepTimeTol = 0.5 / 3600.0e3;
+// True when a continued coupled run makes the wave run of time t (h) again: t after the wave
+// time up to which the cut of the wave PLOV file keeps the earlier run's steps (any t before
+// the cut or at a run that continues nothing).
+bool continued_wave_step(double t);
+// At a continued run (output_continues()), once per file and run, before the run's first write
+// into it: cuts every dataset of the wave PLOV file `file` (the wave model's datasets and the
+// roller's) back to its steps up to `kept_until` (h), the wave time that the run's first wave
+// run follows (the last one the run it continues had made when it wrote the hot-start file, or
+// the start time for the start's own wave run), as the wave text files are cut back to their
+// lengths when the hot-start file was written; the copy then replaces the file. The first
+// call of the run fixes that time for every file. True when the file was cut; false when it
+// holds no later step, is missing, was cut already or the run continues nothing. Stops with an
+// "ERROR: " naming the file when the cut file cannot be written.
+bool cut_continued_plov(const std::string& file, double kept_until);
 // Shortens the observation series, save-point files and Tecplot history that a continued run
 // appends to (after the start state is read, before any output of the start); each writer's
 // part: timeseries_continue (which also adds the header when the columns changed),

@@ -188,6 +188,11 @@ struct OutDef {
   // reported.
   std::map<std::string, DsetLastTime> dsetlast;
   std::set<std::string> dsetstale;
+  // PLOV output files a continued run has cut back to the steps it does not write again, and
+  // the wave time (h) up to which the wave PLOV file keeps the earlier run's steps (NaN until
+  // the first cut).
+  std::set<std::string> plovcut;
+  double wavekept = std::numeric_limits<double>::quiet_NaN();
 };
 inline OutDef out_def;
 

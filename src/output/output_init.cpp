@@ -208,15 +208,25 @@ void no_time_in_run_check(int n) {
 }  // namespace
 
 // Removes an earlier run's output file. Only a PLOV file that is none of the run's inputs is
-// removed, or an empty file (what a run killed while it created the file leaves); any other
-// file of that name stops the run untouched.
+// removed, or what a run killed while it created the file leaves: an empty file, or one that
+// begins with the HDF5 signature and cannot be opened (then with a warning naming it). Any
+// other file of that name (one that opens and is no PLOV file, or no HDF5 file at all) stops
+// the run untouched.
 void delete_old_output(const std::string& file, const std::string& card) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
   if (is_input_file(file)) access_stop(file, "It is an input file of this run.", card);
   const bool empty = std::filesystem::is_regular_file(file, ec) &&
                      std::filesystem::file_size(file, ec) == 0 && !ec;
-  if (!empty && !is_plov_file(file)) access_stop(file, "It is not a PLOV file.", card);
+  if (!empty && !is_plov_file(file)) {
+    int kind = plov::PV_FILE_NOT_HDF5;
+    if (!std::filesystem::is_regular_file(file, ec) || plov::pvProbeFile(file.c_str(), &kind) < 0 ||
+        kind != plov::PV_FILE_CUT_HDF5)
+      access_stop(file, "It is not a PLOV file.", card);
+    warn({"WARNING: The output file " + file + " cannot be opened: it begins as an HDF5 file",
+          "  and is cut short, as a run stopped while it created the file leaves it. This run",
+          "  starts at 0 h and replaces it (named by " + card + ")."});
+  }
   std::filesystem::remove(file, ec);
   if (ec) access_stop(file, "It cannot be deleted: " + ec.message(), card);
 }

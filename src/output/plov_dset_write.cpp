@@ -135,6 +135,39 @@ bool check_existing(OpenDataset& h, Kind kind, const std::string& file, const st
   return true;
 }
 
+// Creates the PLOV output file `file` for writing: the file with its header ("File Type",
+// "File Version") is made under the temporary name file + ".partial" (an earlier one of that
+// name, left by a run killed there, is replaced), closed and renamed into place, then opened.
+// A run killed meanwhile leaves the temporary file, never a file of the output's name that
+// cannot be opened. A file of that name that is there is never replaced: the creation fails.
+// The status is negative when the file could not be made; no temporary file is left then.
+void create_output_file(const std::string& file, hid_t& fid, hid_t& st) {
+  namespace fs = std::filesystem;
+  fid = -1;
+  const std::string partial = file + ".partial";
+  check_not_input_file(partial, "the output cards");
+  std::error_code ec;
+  fs::remove(partial, ec);
+  hid_t made = -1;
+  PV_CREATE_FILE(partial, 1, made, st);
+  if (st < 0) return;
+  int cst = 0;
+  PV_CLOSE_FILE(made, cst);
+  if (cst < 0 || fs::exists(file, ec)) {
+    fs::remove(partial, ec);
+    st = -1;
+    return;
+  }
+  fs::rename(partial, file, ec);
+  if (ec) {
+    fs::remove(partial, ec);
+    st = -1;
+    return;
+  }
+  PV_OPEN_FILE(file, 0, fid, st);
+  if (st < 0) fid = -1;
+}
+
 // Opens the file (creating it when there is none) and the dataset (creating it with the
 // model's attributes on its first step). Returns false when the step is not to be written.
 bool open_dataset(OpenDataset& h, Kind kind, const std::string& file, const std::string& dpath,
@@ -149,7 +182,7 @@ bool open_dataset(OpenDataset& h, Kind kind, const std::string& file, const std:
       dataset_stop(h, "ERROR: COULD NOT CREATE DATASET - " + dpath, file);
     }
     h.fresh = NewFile::not_created;
-    PV_CREATE_FILE(file, 0, h.file, st);
+    create_output_file(file, h.file, st);
     if (st < 0) {
       h.file = -1;
       dataset_stop(h, "ERROR: COULD NOT CREATE DATASET - " + dpath, file);
@@ -246,7 +279,7 @@ PlovOpen plov_open_dataset_group(const std::string& file, const std::string& gro
     fid = -1;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) fresh = NewFile::not_created;
-    PV_CREATE_FILE(file, 0, fid, st);
+    create_output_file(file, fid, st);
     con_line(" ");
     if (st < 0) {
       fid = -1;

@@ -47,7 +47,10 @@ std::string plov_scratch_file_fate(const std::string& file);
 enum class PlovOpen { ok, file_not_created, group_not_created };
 
 // Opens the PLOV file `file` for writing, or creates it when it cannot be opened (an existing
-// file is never replaced; the console gets " " and "BINARY FILE CREATED: <file>"), then opens
+// file is never replaced; the new file is made with its header under the temporary name
+// file + ".partial" and renamed into place, so that a run killed meanwhile leaves no file of
+// the output's name that cannot be opened; the console gets " " and "BINARY FILE CREATED:
+// <file>"), then opens
 // its group `group`, or creates it. A handle that could not be had is -1; the caller stops.
 // fresh tells whether the file was there or this call created it (or failed to).
 PlovOpen plov_open_dataset_group(const std::string& file, const std::string& group, hid_t& fid,

@@ -1172,8 +1172,23 @@ SedimentRead read_sediment(GroupReader& g, Array3<double>& fractions) {
   }
   const auto capac = sediment_capacities();
   out.capacities = !capac.empty() && g.read_whole(capac, out.capacity);
-  // Kept only by later versions of the group: absent, they are worked out from the bed.
-  out.doubles = g.read_present(sediment_doubles(fractions));
+  // Kept only by later versions of the group: absent, they are worked out from the bed, and
+  // the continued run repeats the uninterrupted one only within single precision.
+  const auto doubles = sediment_doubles(fractions);
+  out.doubles = g.read_present(doubles);
+  for (std::size_t m = 0; m < doubles.size() && m < out.doubles.size(); ++m) {
+    if (doubles[m].size <= 0 || !out.doubles[m].empty()) continue;
+    const std::string name = doubles[m].name;
+    const char* fallback =
+        name == "dzbcum"       ? "   The bed change since the start is taken as the restored bed "
+                                 "less the bed at the start."
+        : name == "budgetbed0" ? "   The budget's origin of the bed change is taken as 0."
+                               : "   The bed layers are taken from their single-precision images.";
+    report({fmt::format(" WARNING: The restart group of {} holds no array {} of the sediment "
+                        "state",
+                        g.file, name),
+            fallback});
+  }
   out.inputs = g.read_present(sediment_statistics_inputs());
   return out;
 }

@@ -31,6 +31,7 @@ namespace {
 bool hot() { return !hot_def.coldstart; }
 bool sediment() { return sed_def.sedtrans; }
 bool hot_sediment() { return hot() && sediment(); }
+bool continued() { return output_continues(); }
 bool salinity_cards() { return run_def.cardflag && sal_def.saltrans; }
 bool salinity() { return sal_def.saltrans; }
 bool vegetation() { return veg_def.vegon; }
@@ -121,6 +122,9 @@ FeatureTable make_table() {
   };
   t.flow_wetdry = ZOR_CALL(FLOW_WETDRY);
   t.state_completion = {
+      // A continued run's wind and pressure of its start time (the initialisation evaluated
+      // them at 0 h), which the start's wave run and outputs read.
+      ZOR_CALL_IF(wind_start_at_hot_start, continued),
       // The coupling starts on the start state with its wet and dry cells (run modes 3, 4): the
       // wave fields of the start come before the friction and mixing that read them, or, at a
       // start that a restart group continues, once the group has put the state back.

@@ -23,12 +23,15 @@
 // given along the grid's axes, by the azimuth alone.
 //
 // Times: a stand-alone case is stored at its index (the lower part of its time stamp) taken as
-// hours; a coupled step at the model time of its steering cycle, (timestart + (nsteer - 1)
-// dtsteer) / 3600 h, every dataset then also carrying the run's reference time.
+// hours; a coupled step at the wave time of its wave run (the steering's next wave time, in
+// hours: the start time, then one steering interval on for each later run, also after a
+// continued run changed the interval), every dataset then also carrying the run's reference
+// time.
 //
 // The file: the first case after the wave model's set-up deletes an old file of that name, so
-// that a run starts a new file (a coupled run that continues an earlier one keeps it, and does
-// not write again a step a dataset holds at the case's time); every case then opens the file,
+// that a run starts a new file (a coupled run that continues an earlier one keeps it, cut back
+// to the wave runs made up to its start, and does not write again a step of such a time); every
+// case then opens the file,
 // or creates it, and appends one step to each dataset, creating those it lacks. Disk space for
 // each step is reserved before the file is changed, so a full disk stops the run with the steps
 // already written intact. A step that cannot be written stops the run: nothing is lost
@@ -48,6 +51,7 @@
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "coupling/steer_def.h"
+#include "output/feature.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "output/plov_write_stop.h"
@@ -187,7 +191,7 @@ void wvplov_write(WvplovFile& f, const std::string& name, WvplovKind kind, doubl
   if (run_def.runmode == 3 && output_continues()) {
     PV_OPEN_GROUP(f.group, name, dset, st);
     if (st >= 0) {
-      const bool held = wvplov_holds(dset, time);
+      const bool held = wvplov_holds(dset, time) || !continued_wave_step(time);
       PV_CLOSE_GROUP(dset, ist);
       dset = -1;
       if (held) return;
@@ -244,8 +248,7 @@ void wvplov_write(WvplovFile& f, const std::string& name, WvplovKind kind, doubl
 // The time of the case's step (h).
 double wvplov_time() {
   const auto& r = run_def;
-  if (r.runmode == 3)
-    return (r.timestart + static_cast<double>(steer_def.nsteer - 1) * r.dtsteer) / 3600.0;
+  if (r.runmode == 3) return steer_def.tsteer2 / 3600.0;
   return static_cast<double>(wave_def.wvindex);
 }
 
@@ -268,6 +271,8 @@ void WAVE_OUT_PLOV() {
   f.name = w.wvplovfile;
   check_not_input_file(f.name, "the sim file's last line (the wave PLOV output)");
   if (w.itms == 1 && !(coupled && output_continues())) wvplov_delete_old(f.name);
+  // A continued coupled run first cuts the file back to the steps it does not write again.
+  if (coupled) cut_continued_plov(f.name, steer_def.tsteer1 / 3600.0);
   f.failures_at_start = plov::pvGetWriteFailures(nullptr);
   wvplov_open(f);
 

@@ -224,7 +224,12 @@ void wave_open_selected_outputs() {
   if (o.kout > 0)
     open_wave_output(wave_out_files.obs, w.wvobsfile, OutMode::fresh, "the sim file's OBSE line",
                      OutHeader::none, OutHeader::spectrum);
-  open_wave_output(wave_out_files.sel, w.wvselfile, OutMode::append, "the sim file's SELHT line");
+  // The selected cells' heights gather the cases of one run: a run starts the file afresh (a
+  // continued coupled run holds it with the other outputs), a later copy of a steering series
+  // adds to the file of its first copy.
+  const bool later_copy = w.isteer == 1 && !first_steer_copy();
+  open_wave_output(wave_out_files.sel, w.wvselfile, later_copy ? OutMode::append : OutMode::fresh,
+                   "the sim file's SELHT line");
 }
 
 void wave_open_nest_output() {

@@ -46,6 +46,15 @@ void ATMPRES_CURVE_EVAL();
 // the single water-level boundaries by deta (m); the other boundary kinds keep theirs.
 // Called by ATMPRES_CURVE_EVAL with the ramped inverse-barometer level, after BND_UPDATE.
 void raise_wse_boundaries(float deta);
+// The cells' air pressure of a pressure curve whose ramped inverse-barometer level is deta (m):
+// p_atm = 100 pamb - deta rhow g (Pa). Nothing with a pressure field.
+void atm_pressure_cells(float deta);
+// At a hot start, once the start time is known (the initialisation evaluated the sources at
+// 0 h): the time loop's ramp of the start time, and every wind and pressure source evaluated
+// at the start time, so that the start state and the outputs of the start time carry the
+// forcing of that time, as the uninterrupted run's step to it does. The water-level boundaries
+// are not raised here: the first step sets them afresh.
+void wind_start_at_hot_start();
 
 // Met stations. METSTA_READ reads the yearly text files of station name in directory dir for
 // the window of day numbers t0 .. t1: n records, times in hours after t0, speed (m/s) and

@@ -17,6 +17,7 @@
 #include "flow/hydro_def.h"
 #include "grid/tseries_lib.h"
 #include "util/card_lib.h"
+#include "util/feature.h"
 #include "util/gravity.h"
 #include "util/list_read.h"
 #include "util/num_lib.h"
@@ -159,8 +160,7 @@ void ATMPRES_CURVE_READ() {
     if (!next_line()) bad(fmt::format("the file ends before record {} of {}", m, n));
     const int status = list_read(line, {&t, &p});
     line_taken_whole(line, status, 2, fmt::format("Record {}", m), lineno, file);
-    if (status != 0)
-      bad(fmt::format("record {} is not a time and a pressure: {}", m, line));
+    if (status != 0) bad(fmt::format("record {} is not a time and a pressure: {}", m, line));
     times(m) = t;
     eta(m) = static_cast<float>((w.pamb - p) * c);
   }
@@ -201,9 +201,11 @@ void WIND_CURVE_EVAL() {
   }
 }
 
+namespace {
+
 // Inverse-barometer level of the pressure curve at the model time (linear between records,
-// held beyond the ends), ramped, added to the levels the water-level boundaries impose.
-void ATMPRES_CURVE_EVAL() {
+// held beyond the ends), ramped.
+float atmpres_curve_level() {
   auto& w = wind_def;
   const double t = run_def.timehrs;
   const int n = w.nprescurv;
@@ -216,7 +218,23 @@ void ATMPRES_CURVE_EVAL() {
   const double eta =
       PLAGR_EVAL(std::span<const float>(w.prescurveta.data(), static_cast<std::size_t>(n)), wt, d,
                  w.iprescurv);
-  raise_wse_boundaries(static_cast<float>(run_def.ramp * eta));
+  return static_cast<float>(run_def.ramp * eta);
+}
+
+}  // namespace
+
+// The level of the curve added to the levels the water-level boundaries impose.
+void ATMPRES_CURVE_EVAL() { raise_wse_boundaries(atmpres_curve_level()); }
+
+void wind_start_at_hot_start() {
+  auto& r = run_def;
+  const auto& w = wind_def;
+  r.ramp = r.rampdur > 0.0 ? COS_RAMP(static_cast<float>(r.timehrs), static_cast<float>(r.rampdur))
+                           : 1.0f;
+  if (w.wndcurvon) WIND_CURVE_EVAL();
+  if (w.prescurvon) atm_pressure_cells(atmpres_curve_level());
+  if (w.wndfldon || w.presfldon) WINDPRESFIELD_EVAL();
+  if (w.metstaon) METSTA_EVAL();
 }
 
 }  // namespace zor

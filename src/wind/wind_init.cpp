@@ -52,6 +52,10 @@ void raise_wse_boundaries(float deta) {
     auto& s = b.wsebnd(k);
     for (int j = 1; j <= s.ncells && j <= s.wsebc.size(); ++j) s.wsebc(j) += deta;
   }
+  atm_pressure_cells(deta);
+}
+
+void atm_pressure_cells(float deta) {
   auto& w = wind_def;
   if (!w.presfldon && w.pressatm.size() > 0)
     w.pressatm.fill(100.0f * w.pamb - deta * hydro_def.rhow * kGrav);

@@ -78,15 +78,24 @@ class RollerOutput : public test::WaveInputTest {
         steer_def.wgdiss(i, j) = fk * (100.0f * fj + fi);
       }
   }
+  // The steering of cycle nsteer counted from the run's start: the wave time of its wave run,
+  // (nsteer - 1) steering intervals after the start, and the wave time before it (the start's
+  // own for cycle 1).
+  static void set_cycle(int nsteer) {
+    steer_def.nsteer = nsteer;
+    steer_def.tsteer2 = run_def.timestart + (nsteer - 1) * static_cast<double>(run_def.dtsteer);
+    steer_def.tsteer1 =
+        nsteer > 1 ? steer_def.tsteer2 - static_cast<double>(run_def.dtsteer) : steer_def.tsteer2;
+  }
   // Writes the roller output of steering cycle nsteer with the fields of wave run k.
   static std::string write_cycle(int nsteer, int k) {
-    steer_def.nsteer = nsteer;
+    set_cycle(nsteer);
     fill_run(k);
     return quiet_output([] { ROLLER_DEBUG_WRITE(); });
   }
   // The same for an output that must stop the run; gives what it printed.
   static std::string stopped_cycle(int nsteer, int k) {
-    steer_def.nsteer = nsteer;
+    set_cycle(nsteer);
     fill_run(k);
     return stop_output([] { ROLLER_DEBUG_WRITE(); });
   }
@@ -197,9 +206,8 @@ TEST_F(RollerOutput, ThreeWaveRunsGiveThreeStepsOfEachDataset) {
 // Without a file the first output creates it. A second run starting cold in the same folder
 // begins the datasets anew: 3 steps of its own, not 6. A run continuing the first from its
 // hot start at 1 h (timestart 3600 s) passes over its start step, which the datasets hold at
-// that time already, without a word, and appends from 1.5 h. A run whose step falls before the
-// last step at a time the datasets do not hold (0.75 h) passes over it with one WARNING per
-// dataset.
+// that time already, without a word, and appends from 1.5 h; a step before the time up to which
+// it keeps the earlier run's steps (0.75 h) is passed over without a word too.
 TEST_F(RollerOutput, ColdRunsStartAnewAndAHotStartAppendsAfterTheLastStep) {
   const std::string first = write_cycle(1, 1);
   EXPECT_EQ(test::count_lines_with(first, "BINARY FILE CREATED: " + file), 1) << first;
@@ -232,12 +240,11 @@ TEST_F(RollerOutput, ColdRunsStartAnewAndAHotStartAppendsAfterTheLastStep) {
     EXPECT_EQ(r.values, expected_runs(path, {5, 6, 7, 9}));
   }
 
-  run_def.timestart = 2700.0;  // a step at 0.75 h, out of time order
+  // A step at 0.75 h, before the wave time up to which the continued run keeps the earlier
+  // run's steps (1 h): one of the earlier run's, passed over without a word.
+  run_def.timestart = 2700.0;
   const std::string stray = write_cycle(1, 10);
-  EXPECT_EQ(test::count_lines_with(stray, "WARNING: "), 4) << stray;
-  for (const auto& path : kRollerPaths)
-    EXPECT_EQ(test::count_lines_with(stray, path + " in "), 1) << stray;
-  EXPECT_EQ(test::count_lines_with(diag_text(), "WARNING: "), 4);
+  EXPECT_EQ(test::count_lines_with(stray, "WARNING: "), 0) << stray;
   for (const auto& path : kRollerPaths) {
     SCOPED_TRACE(path);
     const auto r = test::read_records(file, path);

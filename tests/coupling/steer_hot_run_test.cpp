@@ -313,6 +313,83 @@ INSTANTIATE_TEST_SUITE_P(Splits, SteerHotInterval,
                          ::testing::Values(SthotSplit{"TextOutputs", "0.4", "", true, 8}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// The wave PLOV file of a continued run (the wave model's datasets and the roller's) is cut at
+// the hot-start time, as the wave text files are: B runs with the roller to 0.5 h, its
+// hot-start file at 0.25 h, so that its file holds the wave runs for 0, 0.25 and 0.5 h. C, B
+// continued in B's folder with a wave run every 0.125 h, makes the wave runs for 0.375 and
+// 0.5 h: its file holds 0 and 0.25 h of B and 0.375 and 0.5 h of its own, the same steps as D,
+// the same continuation into a folder of its own (whose file holds these two alone). E, B
+// continued with B's interval, leaves the uninterrupted run A's file.
+class SteerHotRollerFile : public SteerHotSplitRun {};
+
+// The steps of one dataset from `first` (0-based) on, with their times.
+test::Records sthot_steps_from(const test::Records& r, std::size_t first) {
+  test::Records out;
+  if (r.times.empty()) return out;
+  const std::size_t per = r.values.size() / r.times.size();
+  out.times.assign(r.times.begin() + static_cast<std::ptrdiff_t>(first), r.times.end());
+  out.values.assign(r.values.begin() + static_cast<std::ptrdiff_t>(first * per), r.values.end());
+  return out;
+}
+
+TEST_P(SteerHotRollerFile, HoldsTheContinuationsOwnStepsAfterTheHotStartTime) {
+  const std::filesystem::path a = dir.path() / "a", b = dir.path() / "b", c = dir.path() / "c",
+                              d = dir.path() / "d", e = dir.path() / "e";
+  write_case(a);
+  write_case(b);
+  write_case(d);
+  const char* wave_file = "beach_radstress_out.h5";
+  ASSERT_EQ(run(a, "0.5", ""), 0) << console;
+  ASSERT_EQ(run(b, "0.5", "HOT_START_TIME 0.25\n"), 0) << console;
+  std::filesystem::copy(b, c, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(b, e, std::filesystem::copy_options::recursive);
+  std::filesystem::copy_file(b / "Hot_Start.h5", d / "Hot_Start.h5");
+  const std::string eighth = "STEERING_INTERVAL 0.125 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n";
+  ASSERT_EQ(run(c, "0.5", eighth), 0) << console;
+  EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
+  EXPECT_EQ(sthot_wave_indices(console), (std::vector<int>{3, 4})) << console;
+  ASSERT_EQ(run(d, "0.5", eighth), 0) << console;
+  ASSERT_EQ(run(e, "0.5", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), 0) << console;
+  EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
+
+  const auto fa = test::read_all_records((a / wave_file).string()),
+             fc = test::read_all_records((c / wave_file).string()),
+             fd = test::read_all_records((d / wave_file).string());
+  for (const char* roller : {"Roller_Energy", "Roller_Stress_Mag", "Dissipation", "Roller_Stress"})
+    EXPECT_EQ(fc.count(std::string("Dataset/") + roller), 1u) << roller;
+  for (const auto& [path, ra] : fa) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(ra.error, "");
+    ASSERT_EQ(ra.times, (std::vector<double>{0.0, 0.25, 0.5}));
+    ASSERT_EQ(fc.count(path), 1u);
+    ASSERT_EQ(fd.count(path), 1u);
+    const test::Records& rc = fc.at(path);
+    const test::Records& rd = fd.at(path);
+    ASSERT_EQ(rc.times, (std::vector<double>{0.0, 0.25, 0.375, 0.5}));
+    ASSERT_EQ(rd.times, (std::vector<double>{0.375, 0.5}));
+    // The first run's wave runs for 0 and 0.25 h, then the continuation's own.
+    const std::size_t per = ra.values.size() / 3;
+    EXPECT_TRUE(std::equal(ra.values.begin(), ra.values.begin() + 2 * per, rc.values.begin()));
+    EXPECT_EQ(sthot_steps_from(rc, 2).values, rd.values);
+  }
+  // With its own interval the continuation's waves at 0.5 h differ from the first run's.
+  const test::Records& ha = fa.at("Dataset/Height");
+  const test::Records& hd = fd.at("Dataset/Height");
+  const std::size_t per = ha.values.size() / 3;
+  EXPECT_FALSE(std::equal(ha.values.begin() + 2 * per, ha.values.end(), hd.values.begin() + per));
+
+  test::RunRecords ra = {{wave_file, fa}}, re = {{wave_file, {}}};
+  re[wave_file] = test::read_all_records((e / wave_file).string());
+  test::expect_same_records(ra, re);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SteerHotRollerFile,
+                         ::testing::Values(SthotSplit{"Roller", "0.25",
+                                                      "ROLLER ON\nWAVE_MASS_FLUX ON\n"
+                                                      "ROLLER_MASS_FLUX ON\n",
+                                                      false, 8}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // A coupled run's hot-start file that has lost its steering state still continues the wave
 // text files: the waves start at the hot-start time with a wave run of their own, which stands
 // for the case of that time that the earlier run has written and is not written again; the files

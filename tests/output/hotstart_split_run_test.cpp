@@ -105,6 +105,9 @@ struct SplitCase {
   // level (0 m) up to 0.3 m; the uninterrupted run ends at 0.4 h. Empty: the channel's split
   // at 0.1 h after a ramp of 0.05 h, the sea at the start level.
   const char* ramp_split = "";
+  // Under a wind curve and an air-pressure curve that change through the run (Lagrangian
+  // frame), with the wind and pressure outputs.
+  bool wind_curve = false;
 };
 
 // The sediment cards the dam break adds: one size class, van Rijn's capacity with the constant
@@ -183,6 +186,14 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
         << con.output();
     if (GetParam().mesh) write_mesh(d);
     if (GetParam().wind) write_wind(d);
+    if (GetParam().wind_curve) {
+      // The wind rises from 5 to 13 m/s and veers from west to north-west over the run of
+      // 0.02 h (72 s); the air pressure falls from 1010 to 1000 mbar.
+      test::write_file(d + "wind.tsd",
+                       "\"Wind\" \"Basin\" 3 3 \"06/17/2013 00:00:00\"\n"
+                       "0.0 5.0 270.0\n36.0 9.0 290.0\n72.0 13.0 315.0\n");
+      test::write_file(d + "pres.dat", "PRESSURE 0 3\n0.0 1010.0\n0.01 1006.0\n0.02 1000.0\n");
+    }
   }
 
   // Five snapshots 0.004 h apart, on a wind grid of 3 rows (y 40, 15, -10 m) and 4 columns
@@ -240,6 +251,18 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                               "WIND_TIME_INCREMENT 14.4 sec\n"
                               "WIND_REFERENCE_FRAME LAGRANGIAN\n"
                             : "") +
+           (GetParam().wind_curve ? "WIND_CURVE_BEGIN\n"
+                                    "  WIND_FILE wind.tsd\n"
+                                    "  ANEMOMETER_HEIGHT 10 m\n"
+                                    "  WIND_REFERENCE_FRAME LAGRANGIAN\n"
+                                    "WIND_CURVE_END\n"
+                                    "ATM_PRESSURE_INPUT_CURVE pres.dat\n"
+                                    "AMBIENT_ATM_PRESSURE 1010 mb\n"
+                                  : "") +
+           (GetParam().wind || GetParam().wind_curve
+                ? "WIND_OUT_TIMES_LIST 1\nATM_PRES_OUTPUT ON\nWIND_STRESS_OUTPUT ON\n"
+                  "WIND_STRESS_MAG_OUTPUT ON\n"
+                : "") +
            (with_sediment ? std::string(kSedimentCards) + GetParam().more_sediment : "") +
            GetParam().statistics + "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours +
            " hrs\nEND_PARAMETERS\n";
@@ -381,11 +404,36 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   EXPECT_NE(console.find("Hot Start"), std::string::npos);
   EXPECT_NE(console.find("Restored the restart state"), std::string::npos);
   if (GetParam().wind) {
-    // The continuation reads the first part's weights and runs past the file's last snapshot.
-    EXPECT_NE(console.find("Reading wind-to-flow interpolation coefficients"), std::string::npos);
+    // The continuation reads the first part's weights (in the first part's folder) and runs past
+    // the file's last snapshot.
+    if (how != Continue::new_files) {
+      EXPECT_NE(console.find("Reading wind-to-flow interpolation coefficients"), std::string::npos);
+    }
     EXPECT_NE(console.find("End of Meteorologic Single File Reached"), std::string::npos);
   }
 
+  // Every output group's file (the sediment's, the wind's, ...) holds the uninterrupted run's
+  // records, the record of T included when C writes it: every dataset, every step, bit for bit.
+  {
+    test::RunRecords ga, gc;
+    for (const auto& e : std::filesystem::directory_iterator(a)) {
+      const std::string f = e.path().filename().string();
+      if (f.rfind("dam_", 0) != 0 || e.path().extension() != ".h5" || f == "dam_grid.h5" ||
+          f == "dam_init.h5" || f == "dam_stat.h5")
+        continue;
+      ga[f] = from_split(test::read_all_records(a + f));
+      gc[f] = test::read_all_records(c + f);
+    }
+    ASSERT_GE(ga.size(), 2u);
+    test::expect_same_records(ga, gc);
+    if (GetParam().wind || GetParam().wind_curve) {
+      ASSERT_EQ(ga.count("dam_wind.h5"), 1u);
+      std::vector<std::string> names = {"Wind_Velocity", "Wind_Magnitude", "Atm_Pressure"};
+      if (GetParam().wind) names.push_back("Wind_Stress");  // a field's stress on the cells
+      for (const auto& name : names)
+        EXPECT_EQ(ga.at("dam_wind.h5").count("Simulation/" + name), 1u) << name;
+    }
+  }
   std::vector<std::pair<std::string, std::string>> outputs = {
       {"dam_wse.h5", "Simulation/Water_Elevation"}, {"dam_vel.h5", "Simulation/Current_Velocity"}};
   if (GetParam().salinity) outputs.emplace_back("dam_salt.h5", "Simulation/Salinity");
@@ -541,6 +589,17 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"Quasi3D", false, 2, false, false, true},
         SplitCase{"WindField", false, 2, false, false, false, true},
         SplitCase{"WindFieldMesh", false, 1, true, false, false, true},
+        SplitCase{.label = "WindCurve2", .three_level = false, .threads = 2, .wind_curve = true},
+        SplitCase{.label = "WindCurveIntoNewFiles1",
+                  .three_level = false,
+                  .threads = 1,
+                  .how = Continue::new_files,
+                  .wind_curve = true},
+        SplitCase{.label = "WindFieldIntoNewFiles2",
+                  .three_level = false,
+                  .threads = 2,
+                  .wind = true,
+                  .how = Continue::new_files},
         // Statistics over a window that spans the split time T = 0.01 h, which
         // is a sampling time: the continued run takes its sample of T.
         SplitCase{"Statistics1", false, 1, false, false, false, false,
@@ -1007,6 +1066,37 @@ TEST_P(MissingSedimentArray, WarnsNamingItAndWritesTheStartRecordFromTheFile) {
     EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
     EXPECT_EQ(record_at(c + "dam_sed.h5", path, t), want);
   }
+}
+
+// A restart group without the bed change kept in double precision ("dzbcum", as a group written
+// before it was kept) continues with a warning that names it and says how the bed change is
+// found instead: from the restored bed, the bed at the start subtracted. The continued run then
+// repeats the uninterrupted one within single precision (the bed change in metres, rounded
+// once), not bit for bit.
+TEST_P(MissingSedimentArray, WithoutTheBedChangeWarnsAndContinuesFromTheBed) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/";
+  ASSERT_NO_FATAL_FAILURE(run_cold_a_and_b(a, b));
+  ASSERT_EQ(test::damage_h5(b + "Hot_Start.h5", {{"Restart/PROPERTIES/dzbcum", 1, ""}}), "");
+  ASSERT_EQ(run(b, cards("Hot_Start.h5", end_hours())), 0) << console;
+  EXPECT_NE(console.find(" WARNING: The restart group of " + b +
+                         "Hot_Start.h5 holds no array dzbcum of the sediment state\n"
+                         "   The bed change since the start is taken as the restored bed less "
+                         "the bed at the start."),
+            std::string::npos)
+      << console;
+  EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
+  const double end = std::stod(end_hours());
+  const std::string path = "Simulation/Morphology_Change";
+  const std::vector<float> want = record_at(a + "dam_morph.h5", path, end);
+  const std::vector<float> got = record_at(b + "dam_morph.h5", path, end);
+  ASSERT_EQ(got.size(), want.size());
+  float largest = 0.0f;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    largest = std::max(largest, std::fabs(want[i]));
+    EXPECT_NEAR(got[i], want[i], 1.0e-6f) << "cell " << i + 1;
+  }
+  EXPECT_GT(largest, 1.0e-4f);  // the bed moved
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingSedimentArray,

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "plov/plov_binding.h"
+#include "support/h5_damage.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 
@@ -49,9 +51,7 @@ class ReRun : public test::RunTest {
     cards.replace(at, card.size(), "MANNINGS_N_CONSTANT " + n);
     test::write_file(folder / "dambreak.zrcards", cards);
   }
-  int run(const fs::path& card) {
-    return test::run_program(card.string(), console);
-  }
+  int run(const fs::path& card) { return test::run_program(card.string(), console); }
   static Outputs outputs(const fs::path& folder) {
     Outputs o;
     for (const char* f : kSolutionFiles)
@@ -115,6 +115,69 @@ TEST_F(ReRun, DamBreakAgainInItsFolderGivesTheResultsOfAFreshFolder) {
   const auto& vel1 = again.solution.at("dambreak_vel.h5").at("Simulation/Current_Velocity");
   ASSERT_EQ(vel1.values.size(), vel0.values.size());
   EXPECT_NE(vel1.values, vel0.values);
+}
+
+// A file of the name of the example's water-level output left in the folder. A run killed
+// while it created the file (by a version that made it under its own name) left its first
+// bytes: the HDF5 signature and a cut header, which HDF5 cannot open. The run from 0 h
+// replaces such a file with a warning naming it, and an empty one quietly; its temporary file
+// of an earlier killed creation goes too. A file that opens and is no PLOV file (an HDF5 file
+// without the PLOV file type), and one that is no HDF5 file at all, stop the run untouched.
+TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
+  const fs::path fresh = copy_example("fresh");
+  ASSERT_EQ(run(fresh / "dambreak.zrcards"), 0) << console;
+  const Outputs expected = outputs(fresh);
+  // The first bytes of a PLOV file as the library makes it.
+  const fs::path whole = dir.path() / "whole.h5";
+  hid_t fid = -1;
+  ASSERT_GE(plov::pvCreateFile(whole.string().c_str(), &fid, true), 0);
+  ASSERT_GE(plov::pvCloseFile(fid), 0);
+  const std::string header = test::read_file(whole);
+  ASSERT_GT(header.size(), 200u);
+  ASSERT_EQ(header.compare(0, 8, "\x89HDF\r\n\x1a\n"), 0);
+  const fs::path not_plov = dir.path() / "not_plov.h5";
+  fs::copy_file(whole, not_plov);
+  ASSERT_EQ(test::damage_h5(not_plov.string(), {{"File Type", 1, ""}}), "");
+
+  struct Row {
+    const char* label;
+    std::string bytes;  // the file left under the output's name
+    bool replaced;
+    const char* printed;  // console text of the run
+  };
+  const std::vector<Row> rows = {
+      {"signature and a cut header", header.substr(0, 96), true,
+       "cannot be opened: it begins as an HDF5 file"},
+      {"the signature cut", header.substr(0, 5), true,
+       "cannot be opened: it begins as an HDF5 file"},
+      {"empty", "", true, ""},
+      {"an HDF5 file of another kind", test::read_file(not_plov), false, "It is not a PLOV file."},
+      {"a text file", "water levels by hand\n", false, "It is not a PLOV file."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const fs::path a = copy_example(std::string("a_") + std::to_string(&row - rows.data()));
+    const fs::path left = a / "dambreak_wse.h5";
+    test::write_file(left, row.bytes);
+    test::write_file(a / "dambreak_wse.h5.partial", header.substr(0, 40));
+    const int status = run(a / "dambreak.zrcards");
+    if (*row.printed != '\0') {
+      EXPECT_NE(console.find(row.printed), std::string::npos) << console;
+    }
+    if (!row.replaced) {
+      EXPECT_EQ(status, 1) << console;
+      EXPECT_NE(console.find("ERROR: Could not access output file " + left.string()),
+                std::string::npos)
+          << console;
+      EXPECT_EQ(test::read_file(left), row.bytes);
+      continue;
+    }
+    ASSERT_EQ(status, 0) << console;
+    EXPECT_NE(console.find(left.string()), std::string::npos) << console;
+    expect_same(expected, outputs(a));
+    EXPECT_FALSE(fs::exists(a / "dambreak_wse.h5.partial"));
+    EXPECT_FALSE(fs::exists(a / "dambreak_vel.h5.partial"));
+  }
 }
 
 // A byte changed in the water levels of the example's initial-condition file: the run stops

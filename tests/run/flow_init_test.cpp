@@ -125,6 +125,7 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "output_lists_in_run_check",
                                              "INITCOND_FINISH",
                                              "FLOW_WETDRY",
+                                             "wind_start_at_hot_start",
                                              "STEERING_START",
                                              "GRADXY",
                                              "INTP_CELL2FACE",

@@ -416,6 +416,7 @@ TEST_F(WaveOutPlov, CoupledStepsCarryTheCycleTimeAndTheExchangeFields) {
     run_def.runmode = 3;
     run_def.dtsteer = 1800.0f;
     steer_def.nsteer = 3;
+    steer_def.tsteer2 = 3600.0;  // the wave time of cycle 3
     out_def.reftime = 2451545.25;
     sed_def.sedtrans = sediment;
     make_case(3, 2, 1);
@@ -467,6 +468,7 @@ TEST_F(WaveOutPlov, AHotStartContinuesTheCoupledFile) {
   run_def.runmode = 3;
   run_def.dtsteer = 1.0f;
   steer_def.nsteer = 1;
+  steer_def.tsteer1 = steer_def.tsteer2 = 0.0;
   out_def.reftime = 2450000.5;
   make_case(3, 2, 0);
   write_case(1, 1);
@@ -475,6 +477,8 @@ TEST_F(WaveOutPlov, AHotStartContinuesTheCoupledFile) {
   hot_def.coldstart = false;  // the next run continues the first at 1234567 s
   run_def.timestart = 1234567.0;
   steer_def.nsteer = 2;
+  steer_def.tsteer1 = 1234567.0;  // the wave run after the start's, one interval on
+  steer_def.tsteer2 = 1234568.0;
   write_case(1, 1);
   EXPECT_EQ(test::read_records(file, "Dataset/Height").times,
             (std::vector<double>{0.0, 1234568.0 / 3600.0}));

@@ -62,23 +62,29 @@ class WaveOutputFiles : public test::WaveInputTest {
   }
 };
 
-// spec.out is new with the spectrum header when kout > 0; selhts.out is appended whenever
-// kout != 0; neither with iplov 2.
+// spec.out is new with the spectrum header when kout > 0; selhts.out is new whenever kout != 0
+// (a run's cases only: an earlier run's lines go), and appended to by a later copy of a
+// steering series (cycle 2 adds to the file of cycle 1); neither with iplov 2.
 TEST_F(WaveOutputFiles, SelectedCellFiles) {
   struct Case {
     int kout, iplov;
     std::string spec, sel;
+    int isteer = 0, iidate = 0;
   };
-  const Case cases[] = {{2, 0, "6 3\n" + kOutFreqs, "old line\n"},
-                        {2, 1, "6 3\n" + kOutFreqs, "old line\n"},
-                        {-2, 0, "old\n", "old line\n"},
+  const Case cases[] = {{2, 0, "6 3\n" + kOutFreqs, ""},
+                        {2, 1, "6 3\n" + kOutFreqs, ""},
+                        {-2, 0, "old\n", ""},
                         {2, 2, "old\n", "old line\n"},
-                        {0, 0, "old\n", "old line\n"}};
+                        {0, 0, "old\n", "old line\n"},
+                        {-2, 0, "old\n", "", 1, 1},
+                        {-2, 0, "old\n", "old line\n", 1, 2}};
   for (const auto& c : cases) {
     put("spec.out", "old\n");
     put("selhts.out", "old line\n");
     wave_opts.kout = c.kout;
     wave_opts.iplov = c.iplov;
+    wave_def.isteer = c.isteer;
+    wave_def.iidate = c.iidate;
     wave_open_selected_outputs();
     wave_write_spectrum_header();
     EXPECT_EQ(wave_out_files.sel.is_open(), c.kout != 0 && c.iplov != 2) << c.kout << c.iplov;

@@ -73,7 +73,8 @@ TEST_F(WaveSetupRun, SelectedAndNestingCellFiles) {
   ASSERT_GE(spec.size(), 2u);
   EXPECT_EQ(spec[0], "5 3");
   EXPECT_EQ(spec[1], kSetupRunFreqLine);
-  EXPECT_EQ(file("selhts.out").rfind("earlier run\n", 0), 0u);
+  // selhts.out is made new: the earlier run's lines are gone.
+  EXPECT_EQ(file("selhts.out").find("earlier run"), std::string::npos);
   const auto nest = test::lines_of(file("nest.out"));
   ASSERT_GE(nest.size(), 2u);
   EXPECT_EQ(nest[0], "5 3 3 30");

@@ -117,6 +117,37 @@ hid_t pvOpenFile(const char* name, hid_t* file, bool read_only) {
 
 int pvCloseFile(hid_t file) { return pvpCloseFileChecked(file); }
 
+int pvProbeFile(const char* name, int* kind) {
+  if (kind) *kind = PV_FILE_NOT_HDF5;
+  // The signature HDF5 writes at the start of a file (the library's files have no user block).
+  static constexpr unsigned char kSignature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+  std::FILE* in = std::fopen(name, "rb");
+  if (!in) return -1;
+  unsigned char head[8] = {};
+  const size_t got = std::fread(head, 1, sizeof head, in);
+  const bool unreadable = std::ferror(in) != 0;
+  std::fclose(in);
+  if (unreadable) return -1;
+  const bool signed_hdf5 = std::memcmp(head, kSignature, got) == 0;
+  int found = PV_FILE_NOT_HDF5;
+  {
+    ErrorSilence quiet;
+    herr_t st = 0;
+    PlistId fapl(make_fapl(false, &st));
+    if (!fapl.ok()) return st < 0 ? st : -1;
+    FileId f(H5Fis_hdf5(name) > 0 ? H5Fopen(name, H5F_ACC_RDONLY, fapl) : -1);
+    if (f.ok()) {
+      std::string text;
+      found = pvpReadStringDset(f, "File Type", &text) >= 0 && text == kFileType ? PV_FILE_PLOV
+                                                                                 : PV_FILE_NOT_PLOV;
+    } else if (signed_hdf5) {
+      found = PV_FILE_CUT_HDF5;
+    }
+  }
+  if (kind) *kind = found;
+  return 1;
+}
+
 namespace {
 // The descriptor of a file on disk, or -1: only the POSIX driver (and the test's limiting
 // driver on top of it) keeps one.
