@@ -81,9 +81,9 @@ bool inputs_first_integer(const std::string& line, long long& index) {
 InputIndex inputs_read_index(RecordReader& in, const std::string& what, long long& index) {
   std::string line;
   if (in.at_end() || !in.next_line(line)) return InputIndex::end_of_file;
+  // The index is the line's first item; the rest of the line is free (a date stamp follows it
+  // in files written by the flow model's tools).
   if (!inputs_first_integer(line, index)) in.fail(what + " (an integer first on the line)", line);
-  // The index stands alone on its line; a comment may follow it.
-  line_taken_whole(line, 1, "The index line", in.line_number(), in.file());
   return InputIndex::read;
 }
 
