@@ -51,10 +51,10 @@ Format format_of(const std::string& file, const char* adcircext) {
 }
 
 // Opens an ADCIRC solution file past its two header lines.
-void open_stream(adcirc_stream& s, const std::string& file) {
+void open_stream(adcirc_stream& s, const std::string& file, std::string_view kind) {
   s.file = std::string(trim_trailing(file));
-  s.in = std::make_shared<std::ifstream>(s.file);
-  skip_byte_order_mark(*s.in);
+  s.in = std::make_shared<std::ifstream>();
+  open_text_input(*s.in, s.file, kind);
   if (!*s.in) fatal_stop({"ERROR: Could not open the ADCIRC parent file", "  " + s.file});
   std::string line;
   for (int k = 0; k < 2; ++k) {
@@ -158,7 +158,7 @@ void NEST_READ_WSE(parent_sim_type& p) {
   const Format f = format_of(p.wsefile, "63");
   const int order = p.order;
   if (p.wserec == 0) {
-    if (f == Format::adcirc) open_stream(p.wsestream, p.wsefile);
+    if (f == Format::adcirc) open_stream(p.wsestream, p.wsefile, "fort63");
     for (int k = 1; k <= order + 1; ++k) read_wse(p, f, k);
   }
   const int m = std::max(order, 2);
@@ -172,7 +172,7 @@ void NEST_READ_VEL(parent_sim_type& p) {
   const Format f = format_of(p.velfile, "64");
   const int order = p.velorder;
   if (p.velrec == 0) {
-    if (f == Format::adcirc) open_stream(p.velstream, p.velfile);
+    if (f == Format::adcirc) open_stream(p.velstream, p.velfile, "fort64");
     for (int k = 1; k <= order + 1; ++k) read_vel(p, f, k);
   }
   const int m = std::max(order, 2);

@@ -167,7 +167,7 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
                  "  Press any key to continue.");
     con_line("Reading Met Station File: " + file.string());
     register_input_file(file);
-    std::ifstream in = text_input(file);
+    std::ifstream in = text_input(file, "met-station");
     std::string line;
     for (int k = 0; k < 2 && std::getline(in, line); ++k) {
     }

@@ -59,10 +59,11 @@ void check_field_file(std::string& name) {
 }
 
 // Opens a gridded input for reading; kind 0 files start with a file header line.
-void open_field_file(std::ifstream& unit, const std::string& name, bool skip_header) {
+void open_field_file(std::ifstream& unit, const std::string& name, bool skip_header,
+                     std::string_view kind) {
   unit.close();
   unit.clear();
-  open_text_input(unit, name);
+  open_text_input(unit, name, kind);
   if (!unit) fatal_stop({"ERROR: Wind/Pressure File: " + name + " cannot be opened"});
   if (skip_header) {
     std::string line;
@@ -331,10 +332,10 @@ void WINDPRESFIELD_INIT() {
 
   w.wndeof = w.preseof = false;
   if (kind == kWndOceanweather) {
-    open_field_file(w.wndunit, w.wndfile, true);
-    if (w.presfldon) open_field_file(w.presunit, w.presfile, true);
+    open_field_file(w.wndunit, w.wndfile, true, "oceanweather");
+    if (w.presfldon) open_field_file(w.presunit, w.presfile, true, "oceanweather");
   } else if (kind == kWndFleet || single) {
-    open_field_file(w.wndunit, w.wndfile, false);
+    open_field_file(w.wndunit, w.wndfile, false, single ? "met-single" : "met-fleet");
   }
   WINDPRESFIELD_EVAL();
 }

@@ -40,7 +40,7 @@ proj_type geographic_nad83() {
 // 6-9 rows, 16-19 columns, 23-28 column spacing, 32-37 row spacing, 44-49 y of the last row,
 // 58-63 x of the first column. Row 1 is the northernmost row.
 void oceanweather_placement(WindDef& w) {
-  std::ifstream in = text_input(w.wndfile);
+  std::ifstream in = text_input(w.wndfile, "oceanweather");
   std::string line;
   int lineno = 0;
   const bool have = in && read_text_line(in, line, &lineno) && read_text_line(in, line, &lineno);
@@ -64,7 +64,7 @@ void read_wind_xy_file(WindDef& w) {
   if (!std::filesystem::is_regular_file(name))
     fatal_stop({"ERROR: Wind location file: " + name + " not found"}, ToDiag::no,
                "  Press any key to continue.");
-  std::ifstream in = text_input(name);
+  std::ifstream in = text_input(name, "wind-xy");
   int lineno = 0;
   for (int i = 1; i <= w.niwnd; ++i)
     for (int j = 1; j <= w.njwnd; ++j) {
@@ -125,7 +125,7 @@ bool fleet_date_line(const std::string& line) {
 // snapshot reader, which reports it when it comes to it.
 void check_single_file(const WindDef& w) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
-  std::ifstream in = text_input(w.wndfile);
+  std::ifstream in = text_input(w.wndfile, "met-single");
   long long records = 0;
   float rec[3];
   int lineno = 0, status = 0;
@@ -164,7 +164,7 @@ int fleet_values(std::ifstream& in, const WindDef& w, long long n, int& lineno, 
 // whole as well.
 void check_fleet_file(const WindDef& w) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
-  std::ifstream in = text_input(w.wndfile);
+  std::ifstream in = text_input(w.wndfile, "met-fleet");
   std::string line;
   int lineno = 0;
   if (!read_text_line(in, line, &lineno) || !fleet_date_line(line)) return;  // reader reports
@@ -200,7 +200,7 @@ void check_fleet_file(const WindDef& w) {
 // left to the snapshot reader, which reports it when it comes to it.
 void check_oceanweather_file(const WindDef& w, const std::string& file, int fields) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
-  std::ifstream in = text_input(file);
+  std::ifstream in = text_input(file, "oceanweather");
   std::string line;
   int lineno = 0;
   if (!read_text_line(in, line, &lineno)) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/wave_input_fixture.h"
 #include "wave/wave_def.h"
@@ -162,6 +163,38 @@ TEST_F(WaveDepthFile, MalformedFileStops) {
     wave_def.wvdepfile = "d.in";
     const std::string out = stop_output([] { wave_read_depth(); });
     for (const auto& e : c.expect) EXPECT_NE(out.find(e), std::string::npos) << c.text << out;
+  }
+}
+
+// The header holds NI NJ DX and an optional DY; a comment may end it. A number after DY, or a
+// decimal comma (50,5 read as the two values 50 and 5 would make DY 5 m), stops naming the
+// file and line 1; so does a decimal comma in a width list (it would shift every width after
+// it).
+TEST_F(WaveDepthFile, HeaderAndWidthListsAreReadWhole) {
+  const std::string rows = "1 1 1\n1 1 1\n";
+  read_depth("3 2 50 ! NI NJ DX\n" + rows);
+  EXPECT_FLOAT_EQ(wave_def.wvdx0, 50.0f);
+  EXPECT_FLOAT_EQ(wave_def.wvdy(1), 50.0f);  // square cells
+  wave_def = WaveDef{};
+  read_depth("3 2 50 20 ! NI NJ DX DY\n" + rows);
+  EXPECT_FLOAT_EQ(wave_def.wvdy(2), 20.0f);
+  struct Case {
+    std::string text;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"3 2 50 50 7\n" + rows, {"ERROR: ", "line 1 of d.in holds more values than it takes: 7"}},
+      {"3 2 50,5\n" + rows, {"ERROR: ", "line 1 of d.in", "50,5"}},
+      {"3 2 50 999\n" + rows + "10 10,5 10\n20 20\n",
+       {"ERROR: ", "line 4 of d.in holds more values"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    wave_def = WaveDef{};
+    put("d.in", c.text);
+    wave_def.wvdepfile = "d.in";
+    const std::string out = stop_output([] { wave_read_depth(); });
+    for (const auto& part : c.said) EXPECT_NE(out.find(part), std::string::npos) << part << out;
   }
 }
 

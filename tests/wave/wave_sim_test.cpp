@@ -163,6 +163,11 @@ TEST_F(WaveSimFile, MalformedSimFileStops) {
        false,
        {"ERROR: ", "on line 1 of ", "bad.sim holds more values than it takes: 7"}},
       {"ZOR       0 0 0\nOPTS  opt.std\nDEP\n", false, {"ERROR: ", "bad.sim", "line 3"}},
+      // An origin no place on the earth has (1e8 m is beyond any projected coordinate).
+      {"ZOR       1e30 0 0\n", false, {"ERROR: ", "grid origin x0", "bad.sim", "line 1", "1e30"}},
+      {"ZOR       0 -1.0e8 0\n",
+       false,
+       {"ERROR: ", "grid origin y0", "bad.sim", "line 1", "-1.0e8"}},
   };
   run_def.wavsimfile = "bad.sim";
   for (const auto& c : cases) {

@@ -290,6 +290,33 @@ TEST_F(StructureFile, RecordValueNotANumberStops) {
   }
 }
 
+// Blank lines between the records are passed over, not counted as records: the two records of
+// a count of 2 are read whole (cells (1, 1) and (2, 3) made land 1 m and 5 m high), and the
+// line numbers of a stop count the blank lines. The count stands alone on its line.
+TEST_F(StructureFile, BlankLinesAreNoRecordsAndTheCountStandsAlone) {
+  grid(3, 4, 3.0f, 0.0f);
+  read("2\n\n1 1 1 -1\n\n  \n2 3 1 -5\n\n");
+  EXPECT_FLOAT_EQ(wave_def.wvdepw(1, 1), -1.0f);
+  EXPECT_FLOAT_EQ(wave_def.wvdepw(2, 3), -5.0f);
+
+  for (const char* text : {"2 7\n1 1 1 -1\n2 3 1 -5\n", "2,5\n1 1 1 -1\n2 3 1 -5\n"}) {
+    SCOPED_TRACE(text);
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+    grid(3, 4, 3.0f, 0.0f);
+    put("case.struct", text);
+    wave_def.wvstrfile = (dir.path() / "case.struct").string();
+    const std::string out = stop_output([] {
+      wave_open_structures();
+      wave_read_structures();
+    });
+    EXPECT_NE(out.find("ERROR: The count of cell records on line 1 of " + wave_def.wvstrfile +
+                       " holds more values than it takes"),
+              std::string::npos)
+        << out;
+  }
+}
+
 // Run-up cells found along the shoreline: cells between 3 m above and 5 cm below the water,
 // row by row, with their height above the water; the file's run-up records are not used.
 TEST_F(StructureFile, AutomaticRunupCells) {
