@@ -252,6 +252,13 @@ bool holds_decimal_comma(const std::vector<ListItem>& items) {
   return false;
 }
 
+bool holds_decimal_comma_among_blanks(const std::vector<ListItem>& items) {
+  bool blank_separated = false;
+  for (std::size_t k = 1; k < items.size(); ++k)
+    if (!items[k].joined) blank_separated = true;
+  return blank_separated && holds_decimal_comma(items);
+}
+
 namespace {
 
 // The stop of a line that holds more values than its reader takes (list_read.h gives the lines).

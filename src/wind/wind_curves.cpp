@@ -148,8 +148,10 @@ void ATMPRES_CURVE_READ() {
   };
   std::string word;
   int unused = 0, n = 0;
-  if (!next_line() || list_read(line, {&word, &unused, &n}) != 0)
-    bad("expected a name, an integer and the number of records");
+  if (!next_line()) bad("expected a name, an integer and the number of records");
+  const int head = list_read(line, {&word, &unused, &n});
+  if (head != 0) bad("expected a name, an integer and the number of records");
+  line_taken_whole(line, head, 3, "The header", lineno, file);
   if (n < 1) bad(fmt::format("the number of records is {}", n));
   Array1<double> times(n);
   Array1<float> eta(n);
@@ -159,8 +161,7 @@ void ATMPRES_CURVE_READ() {
     if (!next_line()) bad(fmt::format("the file ends before record {} of {}", m, n));
     const int status = list_read(line, {&t, &p});
     line_taken_whole(line, status, 2, fmt::format("Record {}", m), lineno, file);
-    if (status != 0)
-      bad(fmt::format("record {} is not a time and a pressure: {}", m, line));
+    if (status != 0) bad(fmt::format("record {} is not a time and a pressure: {}", m, line));
     times(m) = t;
     eta(m) = static_cast<float>((w.pamb - p) * c);
   }
