@@ -135,7 +135,7 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
     in.require_whole(4, fmt::format("Constituent {}", k));
     // A decimal comma in a value ("1,405189E-04") splits it in two: the values after it move
     // one place on and the name is left over, where a word is let be as a comment.
-    if (holds_decimal_comma_among_blanks(items))
+    if (holds_decimal_comma_among_blanks(in.line(), items))
       line_taken_whole(in.line(), items, 0, fmt::format("Constituent {}", k), in.line_number(),
                        in.file());
     for (std::size_t m = 1; m < 3; ++m) {

@@ -252,10 +252,16 @@ bool holds_decimal_comma(const std::vector<ListItem>& items) {
   return false;
 }
 
-bool holds_decimal_comma_among_blanks(const std::vector<ListItem>& items) {
+bool holds_decimal_comma_among_blanks(std::string_view line, const std::vector<ListItem>& items) {
+  // Two items apart by blanks alone: a separator without a comma.
   bool blank_separated = false;
-  for (std::size_t k = 1; k < items.size(); ++k)
-    if (!items[k].joined) blank_separated = true;
+  for (std::size_t p = 0; p + 1 < line.size() && !blank_separated; ++p) {
+    if (line[p] == ' ' || line[p] == '\t' || line[p] == ',') continue;
+    std::size_t q = p + 1;
+    if (q >= line.size() || (line[q] != ' ' && line[q] != '\t')) continue;
+    while (q < line.size() && (line[q] == ' ' || line[q] == '\t')) ++q;
+    blank_separated = q < line.size() && line[q] != ',';
+  }
   return blank_separated && holds_decimal_comma(items);
 }
 

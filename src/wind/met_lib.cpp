@@ -140,7 +140,7 @@ enum class StationRead { record, missing, blank };
 StationRead read_station_line(LineCursor& cur, StationLine& r) {
   const auto& items = cur.items();
   if (items.empty()) return StationRead::blank;
-  if (holds_decimal_comma_among_blanks(items)) {
+  if (holds_decimal_comma_among_blanks(cur.line(), items)) {
     std::size_t k = 0;
     while (!number_goes_on(items, k)) ++k;
     cur.seek(k);
@@ -270,9 +270,9 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
   if (n == 0) {
     std::vector<std::string> lines{"ERROR: No valid data found for Met Station:",
                                    std::string(trim_trailing(name))};
+    lines.push_back(" Remove station or replace with another");
     for (const auto& f : files)
       lines.push_back("  File: " + f + " holds no record of the run's time");
-    lines.push_back(" Remove station or replace with another");
     fatal_stop(lines, ToDiag::yes, "  Press any key to continue.");
   }
   times.resize(n);

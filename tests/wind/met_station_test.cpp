@@ -334,6 +334,8 @@ TEST_F(MetStation, StationTextRecordsAreReadWholeOrStop) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WIND_DEFAULTS();
+    for (auto* a : {&wind_def.wndx, &wind_def.wndy, &wind_def.tauwindx, &wind_def.tauwindy})
+      a->resize(grid_def.ncellstot, 0.0f);
     std::filesystem::create_directories(dir / "met");
     const auto file = dir / "met" / "BUOYh2005.txt";
     test::write_file(file, station_text(c.line, c.text));
@@ -355,10 +357,11 @@ TEST_F(MetStation, StationTextRecordsAreReadWholeOrStop) {
       EXPECT_NEAR(wind_def.wndy(1), -12.0, 1e-4);
     }
     EXPECT_NE(con.output().find(c.says), std::string::npos) << con.output();
-    if (c.line > 0 && *c.says == 'W')
+    if (c.line > 0 && *c.says == 'W') {
       EXPECT_NE(con.output().find(file.string() + ", line " + std::to_string(c.line)),
                 std::string::npos)
           << con.output();
+    }
   }
 }
 
@@ -375,7 +378,8 @@ TEST_F(MetStation, EmptyStationFileStopsNamingIt) {
   w.metsta[0].name = "BUOY";
   ConsoleCapture con("\n");
   EXPECT_THROW(METSTA_INIT(), FatalStop);
-  EXPECT_NE(con.output().find("ERROR: No valid data found for Met Station:\nBUOY\n  File: " +
+  EXPECT_NE(con.output().find("ERROR: No valid data found for Met Station:\nBUOY\n Remove station "
+                              "or replace with another\n  File: " +
                               file.string()),
             std::string::npos)
       << con.output();
