@@ -56,4 +56,20 @@ void release_input_file(const std::filesystem::path& file) {
 
 void clear_input_files() { input_files().clear(); }
 
+namespace {
+std::set<std::string, std::less<>>& input_kinds() {
+  static std::set<std::string, std::less<>> kinds;
+  return kinds;
+}
+}  // namespace
+
+void record_input_kind(std::string_view kind) {
+  auto& kinds = input_kinds();
+  if (kinds.find(kind) == kinds.end()) kinds.emplace(kind);
+}
+
+const std::set<std::string, std::less<>>& input_kinds_opened() { return input_kinds(); }
+
+void clear_input_kinds() { input_kinds().clear(); }
+
 }  // namespace zor

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace zor {
 
@@ -21,5 +23,14 @@ void check_not_input_file(const std::filesystem::path& file, const std::string& 
 void release_input_file(const std::filesystem::path& file);
 // Empties the list (start of a run; tests).
 void clear_input_files();
+
+// The kinds of text input opened since the program started (or since clear_input_kinds): each
+// a row of the manual's table "Text input files" (docs/running.md). open_text_input records
+// the kind of every text file it opens; the lines of a kind read from inside another file
+// (a card file's block of cell numbers) record theirs here. The list outlives a run, so that a
+// test sees every kind that its runs and readers opened.
+void record_input_kind(std::string_view kind);
+const std::set<std::string, std::less<>>& input_kinds_opened();
+void clear_input_kinds();
 
 }  // namespace zor

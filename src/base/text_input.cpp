@@ -1,5 +1,7 @@
 #include "base/text_input.h"
 
+#include "base/input_files.h"
+
 namespace zor {
 
 void skip_byte_order_mark(std::istream& in) {
@@ -12,16 +14,19 @@ void skip_byte_order_mark(std::istream& in) {
   in.seekg(start);
 }
 
-void open_text_input(std::ifstream& in, const std::filesystem::path& file) {
+void open_text_input(std::ifstream& in, const std::filesystem::path& file, std::string_view kind) {
   if (in.is_open()) in.close();
   in.clear();
   in.open(file);
   skip_byte_order_mark(in);
+  if (!in.is_open()) return;
+  register_input_file(file);
+  record_input_kind(kind);
 }
 
-std::ifstream text_input(const std::filesystem::path& file) {
+std::ifstream text_input(const std::filesystem::path& file, std::string_view kind) {
   std::ifstream in;
-  open_text_input(in, file);
+  open_text_input(in, file, kind);
   return in;
 }
 

@@ -19,11 +19,14 @@ inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // stands otherwise (a text shorter than the mark included).
 void skip_byte_order_mark(std::istream& in);
 
-// Opens `file` for reading as text on `in` (closing what it had open), past a byte-order mark
-// at its start; `in` tests false when the file cannot be opened.
-void open_text_input(std::ifstream& in, const std::filesystem::path& file);
+// Opens `file` of `kind` (a row of the manual's table "Text input files", docs/running.md) for
+// reading as text on `in` (closing what it had open), past a byte-order mark at its start.
+// An opened file is added to the run's list of input files and its kind recorded
+// (input_files.h); `in` tests false when the file cannot be opened. Every text input of the
+// program is opened here.
+void open_text_input(std::ifstream& in, const std::filesystem::path& file, std::string_view kind);
 
 // The same, as a new stream.
-std::ifstream text_input(const std::filesystem::path& file);
+std::ifstream text_input(const std::filesystem::path& file, std::string_view kind);
 
 }  // namespace zor

@@ -61,7 +61,7 @@ int id_from_text(const std::string& file, const std::string& idtext) {
 class BidFile {
  public:
   BidFile(std::string file, int id) : file_(std::move(file)), id_(id) {
-    std::ifstream in = text_input(file_);
+    std::ifstream in = text_input(file_, "bid");
     if (!in) fatal_stop({"ERROR: Could not read Boundary ID File:", file_}, ToDiag::no);
     register_input_file(file_);
     std::string line;

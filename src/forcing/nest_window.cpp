@@ -53,10 +53,10 @@ Format format_of(const std::string& file, const char* adcircext) {
 }
 
 // Opens an ADCIRC solution file past its two header lines.
-void open_stream(adcirc_stream& s, const std::string& file) {
+void open_stream(adcirc_stream& s, const std::string& file, std::string_view kind) {
   s.file = std::string(trim_trailing(file));
-  s.in = std::make_shared<std::ifstream>(s.file);
-  skip_byte_order_mark(*s.in);
+  s.in = std::make_shared<std::ifstream>();
+  open_text_input(*s.in, s.file, kind);
   if (!*s.in) fatal_stop({"ERROR: Could not open the ADCIRC parent file", "  " + s.file});
   std::string line;
   for (int k = 0; k < 2; ++k) {
@@ -113,7 +113,7 @@ void check_parent_reach(const std::vector<double>& times, const std::vector<doub
 void check_adcirc_reach(const parent_sim_type& p, const std::string& file, bool velocity,
                         int order) {
   adcirc_stream s;
-  open_stream(s, file);
+  open_stream(s, file, velocity ? "fort64" : "fort63");
   s.quiet = true;
   std::vector<double> hours, stamps;
   Array1<float> a, b;
@@ -226,7 +226,7 @@ void NEST_READ_WSE(parent_sim_type& p) {
   if (p.wserec == 0) {
     if (f == Format::adcirc) {
       check_adcirc_reach(p, p.wsefile, false, order);
-      open_stream(p.wsestream, p.wsefile);
+      open_stream(p.wsestream, p.wsefile, "fort63");
     }
     for (int k = 1; k <= order + 1; ++k) read_wse(p, f, k);
   }
@@ -243,7 +243,7 @@ void NEST_READ_VEL(parent_sim_type& p) {
   if (p.velrec == 0) {
     if (f == Format::adcirc) {
       check_adcirc_reach(p, p.velfile, true, order);
-      open_stream(p.velstream, p.velfile);
+      open_stream(p.velstream, p.velfile, "fort64");
     }
     for (int k = 1; k <= order + 1; ++k) read_vel(p, f, k);
   }

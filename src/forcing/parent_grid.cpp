@@ -64,7 +64,7 @@ void PARENT_GRID_READ(parent_sim_type& par) {
   const std::string file(trim_trailing(par.grdfile));
   std::error_code ec;
   std::ifstream in;
-  if (std::filesystem::is_regular_file(file, ec)) open_text_input(in, file);
+  if (std::filesystem::is_regular_file(file, ec)) open_text_input(in, file, "parent-tel");
   if (!in.is_open()) {
     fatal_stop({" ERROR: Parent grid: ", file, "   not found.",
                 "   Make sure path is assigned to parent grid."},

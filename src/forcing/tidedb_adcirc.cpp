@@ -102,7 +102,7 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec))
     fatal_stop({"ERROR: Could not find Tidal Database File:", file}, ToDiag::no);
-  tidedb_text::TextFile in(file, std::string(kTdbKind));
+  tidedb_text::TextFile in(file, std::string(kTdbKind), "tdb");
   if (!in.is_open()) fatal_stop({"ERROR: Could not open Tidal Database File:", file}, ToDiag::no);
   const bool currents = uampDB && uphaseDB && vampDB && vphaseDB;
 

@@ -56,7 +56,7 @@ struct GlobalGrid {
 };
 
 void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
-  tidedb_text::TextFile in(file, std::string(kGridKind));
+  tidedb_text::TextFile in(file, std::string(kGridKind), "tide-grid");
   if (!in.is_open()) fatal_stop({"ERROR: Could not open tidal database file:", file}, ToDiag::no);
   std::vector<float> v;
   in.read_reals(2, v, "the longitudes of the first and last columns");

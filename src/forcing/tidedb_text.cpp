@@ -35,10 +35,9 @@ void split(std::string_view line, std::vector<std::string_view>& items) {
   }
 }
 
-TextFile::TextFile(const std::string& file, std::string kind)
-    : file_(file), kind_(std::move(kind)), in_(file) {
-  skip_byte_order_mark(in_);
-  if (in_.is_open()) register_input_file(file);
+TextFile::TextFile(const std::string& file, std::string kind, std::string_view input_kind)
+    : file_(file), kind_(std::move(kind)) {
+  open_text_input(in_, file, input_kind);
 }
 
 bool TextFile::next_line() {

@@ -27,8 +27,9 @@ void split(std::string_view line, std::vector<std::string_view>& items);
 
 class TextFile {
  public:
-  // Opens the file; `kind` names it in messages ("Tidal Database File").
-  TextFile(const std::string& file, std::string kind);
+  // Opens the file of the text input kind `input_kind` (open_text_input); `kind` names it in
+  // messages ("Tidal Database File").
+  TextFile(const std::string& file, std::string kind, std::string_view input_kind);
 
   bool is_open() const { return in_.is_open(); }
   const std::string& file() const { return file_; }

@@ -28,11 +28,10 @@ std::string trim_name(const std::string& s) {
 // Free-format records of a text file: each record starts on a new line and takes its values
 // from as many lines as it needs; values are separated by blanks, tabs or commas. What remains
 // on the record's last line may be a comment, not a number (require_whole).
-class RecordReader {
+class AdcircGridLines {
  public:
-  explicit RecordReader(const std::string& file) : file_(file), in_(file) {
-    skip_byte_order_mark(in_);
-    register_input_file(file);
+  explicit AdcircGridLines(const std::string& file) : file_(file) {
+    open_text_input(in_, file, "adcirc-grid");
   }
   bool is_open() const { return in_.is_open(); }
   int line_number() const { return line_; }
@@ -126,7 +125,7 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
     fatal_stop({geom_text::line("ERROR: Could not find ADCIRC Grid File:"), geom_text::line(file)},
                ToDiag::no, kPrompt);
   }
-  RecordReader rd(file);
+  AdcircGridLines rd(file);
   if (!rd.is_open())
     fatal_stop({geom_text::line("ERROR: Could not open ADCIRC Grid File:"), geom_text::line(file)},
                ToDiag::no, kPrompt);

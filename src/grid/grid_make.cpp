@@ -97,24 +97,53 @@ std::string write_contents(plov::hid_t file, const CartGridDescription& s) {
   return err;
 }
 
-// The numbers of a text file in order; "" or the reason they could not be read.
-std::string read_numbers(const fs::path& file, std::vector<float>& values,
+// The values of a text file of one value per cell: nj rows of ni values, the first row the
+// southernmost, each row starting on a new line and running over as many lines as it needs.
+// The line that ends a row holds nothing after the row's values but a comment, and no line holds
+// a decimal comma ("2,5" reads as the two values 2 and 5 and shifts every value after it). ""
+// or the reason the file could not be read, naming the file and the line.
+std::string read_numbers(const fs::path& file, std::vector<float>& values, int ni, int nj,
                          const std::string& what = "depth") {
-  std::ifstream in = text_input(file);
+  std::ifstream in = text_input(file, "grid-depth");
   if (!in) return "could not open the " + what + " file " + file.string();
+  const std::string name = file.string();
   std::string line;
   int lineno = 0;
+  auto at = [&](int l) { return "line " + std::to_string(l) + " of " + name; };
+  for (int j = 1; j <= nj; ++j) {
+    int got = 0;
+    while (got < ni) {
+      if (!std::getline(in, line))
+        return "the " + what + " file " + name + " ends after line " + std::to_string(lineno) +
+               " inside row " + std::to_string(j) + " of " + std::to_string(nj) + " (" +
+               std::to_string(ni) + " values a row, each row from a new line)";
+      ++lineno;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::vector<ListItem> items = list_items(line);
+      if (holds_decimal_comma(items))
+        return at(lineno) + ": a number is written with a decimal comma: \"" + line + "\"; " +
+               kDecimalCommaRule;
+      std::size_t k = 0;
+      for (; k < items.size() && got < ni; ++k) {
+        if (items[k].null) continue;
+        float v = 0.0f;
+        if (!list_parse(items[k].text, v))
+          return at(lineno) + ": \"" + items[k].text + "\" is not a number";
+        values.push_back(v);
+        ++got;
+      }
+      if (got == ni) {
+        if (const std::string left = items_left_over(items, k); !left.empty())
+          return at(lineno) + " holds more values than row " + std::to_string(j) + " takes (" +
+                 std::to_string(ni) + " values a row): " + left;
+      }
+    }
+  }
   while (std::getline(in, line)) {
     ++lineno;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    for (const auto& item : list_items(line)) {
-      if (item.null) continue;
-      float v = 0.0f;
-      if (!list_parse(item.text, v))
-        return "line " + std::to_string(lineno) + " of " + file.string() + ": \"" + item.text +
-               "\" is not a number";
-      values.push_back(v);
-    }
+    if (!list_number_after(list_items(line), 0).empty())
+      return "the " + what + " file " + name + " holds more than its " + std::to_string(nj) +
+             " rows of " + std::to_string(ni) + " values: " + at(lineno) + ": \"" + line + "\"";
   }
   return {};
 }
@@ -262,11 +291,8 @@ int grid_make_main(const std::vector<std::string>& args) {
   for (int j = 1; j <= nj; ++j) desc.coordsj.push_back(dy * j);
   const std::size_t n = static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj);
   if (opt.count("--depth-file")) {
-    if (std::string e = read_numbers(opt["--depth-file"], desc.depth); !e.empty())
+    if (std::string e = read_numbers(opt["--depth-file"], desc.depth, ni, nj); !e.empty())
       return fail_with(e);
-    if (desc.depth.size() != n)
-      return fail_with("the depth file holds " + std::to_string(desc.depth.size()) +
-                       " values for " + std::to_string(n) + " cells");
     for (float d : desc.depth) desc.celltypes.push_back(d == kInactiveDepth ? 0 : 1);
   } else {
     // Depth at the cell centre (x, y) = ((i - 1/2) dx, (j - 1/2) dy).
@@ -284,11 +310,8 @@ int grid_make_main(const std::vector<std::string>& args) {
     if (float c = 0.0f; list_parse(source, c)) {
       values.assign(n, c);
     } else {
-      if (std::string e = read_numbers(source, values, "dataset " + name); !e.empty())
+      if (std::string e = read_numbers(source, values, ni, nj, "dataset " + name); !e.empty())
         return fail_with(e);
-      if (values.size() != n)
-        return fail_with("the dataset file " + source + " holds " + std::to_string(values.size()) +
-                         " values for " + std::to_string(n) + " cells");
     }
     desc.datasets.emplace_back(name, std::move(values));
   }

@@ -28,7 +28,7 @@ constexpr int kIdsPerStringLine = 10;  // node ids on a nodestring line that goe
 // first word (empty for a blank line) to the visitor.
 class MeshLines {
  public:
-  explicit MeshLines(const std::string& file) : in_(file) { skip_byte_order_mark(in_); }
+  explicit MeshLines(const std::string& file) { open_text_input(in_, file, "mesh"); }
   bool open() const { return static_cast<bool>(in_); }
   bool next() {
     if (!std::getline(in_, text_)) return false;

@@ -80,7 +80,7 @@ struct TelFile {
 
 TelFile read_tel_file(const std::string& file) {
   register_input_file(file);
-  std::ifstream in = text_input(file);
+  std::ifstream in = text_input(file, "tel-grid");
   if (!in) {
     fatal_stop({"ERROR: Could not open telescoping grid file " + file});
   }

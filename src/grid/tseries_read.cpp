@@ -33,9 +33,9 @@ void require_file(const std::string& file) {
 // A text file read as free-format lists, read by read by read.
 class ListFile {
  public:
-  explicit ListFile(std::string file) : file_(std::move(file)) {
+  ListFile(std::string file, std::string_view kind) : file_(std::move(file)) {
     cursor_.set_file(file_);
-    std::ifstream in = text_input(file_);
+    std::ifstream in = text_input(file_, kind);
     if (!in) fatal_stop({fmt::format("ERROR: Could not open time series file {}", file_)});
     register_input_file(file_);
     std::string line;
@@ -232,7 +232,7 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
                   Array1<float>& values) {
   const std::string file(trim_trailing(file_in));
   require_file(file);
-  ListFile in(file);
+  ListFile in(file, "xys");
   // Header: a word (not used), an integer (not used), the record count.
   auto head = in.read(3);
   in.require_whole("The header (a word, an integer and the record count)");
@@ -272,7 +272,7 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
                         Array2<float>& values) {
   const std::string file(trim_trailing(file_in));
   require_file(file);
-  ListFile in(file);
+  ListFile in(file, "tsd");
   if (in.first_word() == "TIME_SERIES") in.skip_line();
   // Header: "title" "name" columns records "MM/DD/YYYY HH:MM:SS"
   auto head = in.read(5);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/input_files.h"
 #include "output/feature.h"
 #include "output/out_def.h"
 #include "util/card_file.h"
@@ -30,6 +31,7 @@ void OBS_CELLS_READ(int g) {
   const int begin_line = card_current_line_number();
   const std::string begin_text = card_current_line();
   const std::string end_card = kObsEndCard[g];
+  record_input_kind("obs-cells");
   card_line_whole(1);
   std::vector<int> cells;
   std::string line;

@@ -75,7 +75,7 @@ void read_scatter_points() {
     fatal_stop({"ERROR: Salinity initial condition scatter set: ", name, " not found ",
                 "  Check ZOR-Flow card: SALINITY_IC_ASCII"});
   register_input_file(file);
-  std::ifstream in = text_input(file);
+  std::ifstream in = text_input(file, "salinity-scatter");
   std::string line;
   std::getline(in, line);  // header
   std::vector<float> xs, ys, vs;

@@ -26,9 +26,8 @@ std::vector<std::string> split_lines(std::istream& in) {
 bool card_file_open(const std::filesystem::path& path) { return card_file_open(card_file, path); }
 
 bool card_file_open(CardFileState& cf, const std::filesystem::path& path) {
-  std::ifstream f(path);
+  std::ifstream f = text_input(path, "cards");
   if (!f) return false;
-  register_input_file(path);
   cf = CardFileState{};
   cf.path = path;
   cf.lines = split_lines(f);

@@ -272,7 +272,7 @@ namespace {
 // outside them stops the run at the card, naming the id and the ids the file holds. A file whose
 // first line is not a count is left to the reader of the strings, which names its fault.
 void bid_id_check(const std::string& card, const std::string& file, int id) {
-  std::ifstream in = text_input(file);
+  std::ifstream in = text_input(file, "bid");
   std::string line;
   while (std::getline(in, line) && list_items(line).empty()) {
   }

@@ -1,22 +1,19 @@
 #include "util/record_read.h"
 
 #include "base/fatal.h"
-#include "base/input_files.h"
 #include "base/text_input.h"
 #include "util/list_read.h"
 #include "util/string_lib.h"
 
 namespace zor {
 
-bool RecordReader::open(const std::string& file) {
+bool RecordReader::open(const std::string& file, std::string_view kind) {
   close();
   file_ = file;
   cursor_.set_file(file);
   line_no_ = 0;
-  open_text_input(in_, file);
-  if (!in_.is_open()) return false;
-  register_input_file(file);
-  return true;
+  open_text_input(in_, file, kind);
+  return in_.is_open();
 }
 
 void RecordReader::close() {
@@ -91,44 +88,59 @@ void RecordReader::last_value_stop(std::string_view what) const {
   cursor_.last_value_whole(record_of(what));
 }
 
-void RecordReader::require_line_used(std::string_view record, std::string_view takes) const {
-  if (!left_over_.empty())
-    cursor_.left_over_stop(record, std::string(takes) + "; " + kCountDisagrees);
-}
-
-void RecordReader::require_line_used(std::string_view what) const {
-  if (!left_over_.empty())
-    cursor_.left_over_stop("The record", sentence_case(std::string(what)) + "; " + kCountDisagrees);
+void RecordReader::record_end_check(int n, std::string_view what, const RecordEnd& end) const {
+  const std::string record = end.record.empty() ? record_of(what) : end.record;
+  // A decimal comma on an earlier line of the record shifted every value after it.
+  if (cursor_.comma_line() > 0 && cursor_.comma_line() != cursor_.line_number())
+    cursor_.comma_line_stop(record);
+  if (end.rest_free) {
+    // The rest of the line is the reader's; the values taken are still read whole.
+    const auto& items = cursor_.items();
+    for (std::size_t k = 0; k + 1 < cursor_.pos(); ++k)
+      if (number_goes_on(items, k)) cursor_.comma_line_stop(record);
+    return;
+  }
+  if (left_over_.empty() && !cursor_.decimal_comma()) return;
+  if (left_over_.empty()) cursor_.comma_line_stop(record);
+  const std::string takes = end.takes.empty()
+                                ? "It takes " + std::to_string(n) + (n == 1 ? " value" : " values")
+                                : end.takes;
+  cursor_.left_over_stop(record, takes + "; " + kCountDisagrees);
 }
 
 template <class T>
 RecordReader::Status RecordReader::read_record(T* out, int n, const std::string& what,
-                                               bool one_line, int* lines) {
+                                               bool one_line, int* lines, const RecordEnd& end) {
   const ItemStatus status = read_items(
       n, what, [&](int k, const std::string& text) { return list_parse(text, out[k]); }, one_line,
-      lines);
+      lines, end);
   if (status == bad_item) fail(what, bad_item_);
   return status == items_ok ? ok : status == items_end_of_file ? end_of_file : cut_record;
 }
 
-RecordReader::Status RecordReader::read_values(float* out, int n, const std::string& what) {
-  return read_record(out, n, what, false);
+RecordReader::Status RecordReader::read_values(float* out, int n, const std::string& what,
+                                               const RecordEnd& end) {
+  return read_record(out, n, what, false, nullptr, end);
 }
 RecordReader::Status RecordReader::read_values(float* out, int n, const std::string& what,
-                                               int* lines) {
-  return read_record(out, n, what, false, lines);
+                                               int* lines, const RecordEnd& end) {
+  return read_record(out, n, what, false, lines, end);
 }
-RecordReader::Status RecordReader::read_values(int* out, int n, const std::string& what) {
-  return read_record(out, n, what, false);
+RecordReader::Status RecordReader::read_values(int* out, int n, const std::string& what,
+                                               const RecordEnd& end) {
+  return read_record(out, n, what, false, nullptr, end);
 }
-RecordReader::Status RecordReader::read_values(double* out, int n, const std::string& what) {
-  return read_record(out, n, what, false);
+RecordReader::Status RecordReader::read_values(double* out, int n, const std::string& what,
+                                               const RecordEnd& end) {
+  return read_record(out, n, what, false, nullptr, end);
 }
-RecordReader::Status RecordReader::read_columns(float* out, int n, const std::string& what) {
-  return read_record(out, n, what, true);
+RecordReader::Status RecordReader::read_columns(float* out, int n, const std::string& what,
+                                                const RecordEnd& end) {
+  return read_record(out, n, what, true, nullptr, end);
 }
-RecordReader::Status RecordReader::read_columns(int* out, int n, const std::string& what) {
-  return read_record(out, n, what, true);
+RecordReader::Status RecordReader::read_columns(int* out, int n, const std::string& what,
+                                                const RecordEnd& end) {
+  return read_record(out, n, what, true, nullptr, end);
 }
 
 }  // namespace zor

@@ -1,7 +1,11 @@
-// Reading of the wave model's text inputs record by record: a record of N values starts on a
-// new line and runs over as many lines as it needs (values separated by blanks or commas, as in
-// list reading); a line can also be read whole, or for its first N columns only. A value that
-// is not a number stops the run with an error naming the file, the line and the item.
+// Reading of the program's text inputs record by record: a record of N values starts on a new
+// line and runs over as many lines as it needs (values separated by blanks or commas, as in
+// list reading). The line that ends a record holds nothing more than a comment (a word, or an
+// item beginning with `!` or `#`, and what follows it): a number left on it stops the run naming
+// the file, the line and the number, and so does a line of the record that holds a decimal
+// comma ("8,5" reads as two values and shifts every value after it). A reader says where the
+// rest of a line is free (`RecordEnd::rest_free()`: a one-line header whose title follows its
+// numbers). A value that is not a number stops the run naming the file, the line and the item.
 #pragma once
 
 #include <fstream>
@@ -12,10 +16,24 @@
 
 namespace zor {
 
+// How a record's last line ends. By default it holds nothing after the record's values but a
+// comment, and a number left there stops the run: `record` names the record in that stop ("Row
+// j = 3 of the depths"; empty: "A record of <what>") and `takes` says what it takes ("The
+// header's NI = 4 values"; empty: the count read). With `rest_free` the rest of the line is the
+// reader's (a title after a header's numbers); its values are still read whole.
+struct RecordEnd {
+  std::string record;
+  std::string takes;
+  bool rest_free = false;
+  static RecordEnd rest_free_line() { return {{}, {}, true}; }
+};
+
 class RecordReader {
  public:
-  // Opens `file` and adds it to the run's list of input files; false when it cannot be opened.
-  bool open(const std::string& file);
+  // Opens `file` of `kind` (a row of the manual's table of text inputs, docs/running.md) through
+  // open_text_input, which adds it to the run's list of input files and records its kind; false
+  // when it cannot be opened.
+  bool open(const std::string& file, std::string_view kind);
   void close();
   bool is_open() const { return in_.is_open(); }
   const std::string& file() const { return file_; }
@@ -38,49 +56,48 @@ class RecordReader {
   enum Status { ok = 0, end_of_file = -1, cut_record = -2 };
   // Reads n values from the next line on, over as many lines as needed. `end_of_file` when the
   // file ends before the record's first value, `cut_record` when it ends inside the record; a
-  // value that is not a number stops the run naming `what`, the file, the line and the value.
-  Status read_values(float* out, int n, const std::string& what);
+  // value that is not a number stops the run naming `what`, the file, the line and the value;
+  // the record's last line ends as `end` says (by default: a number left on it stops the run).
+  Status read_values(float* out, int n, const std::string& what, const RecordEnd& end = {});
   // The same, with the line of each value read into lines[0 .. n - 1] (for a message about a
   // value found wrong after the reading).
-  Status read_values(float* out, int n, const std::string& what, int* lines);
-  Status read_values(int* out, int n, const std::string& what);
-  Status read_values(double* out, int n, const std::string& what);
-  // Reads the first n values of the next line; the rest of the line is ignored. A line holding
-  // fewer than n values, or a non-number among them, stops the run naming `what`.
-  Status read_columns(float* out, int n, const std::string& what);
-  Status read_columns(int* out, int n, const std::string& what);
+  Status read_values(float* out, int n, const std::string& what, int* lines,
+                     const RecordEnd& end = {});
+  Status read_values(int* out, int n, const std::string& what, const RecordEnd& end = {});
+  Status read_values(double* out, int n, const std::string& what, const RecordEnd& end = {});
+  // Reads n values of the next line alone: a line holding fewer than n values, or a non-number
+  // among them, stops the run naming `what`; the line ends as `end` says.
+  Status read_columns(float* out, int n, const std::string& what, const RecordEnd& end = {});
+  Status read_columns(int* out, int n, const std::string& what, const RecordEnd& end = {});
 
   // Stops the run with an error naming `what`, the file, the line and `value`.
   [[noreturn]] void fail(const std::string& what, const std::string& value) const;
 
-  // After a record read: the first number left on the record's last line after its n values
-  // (empty when there is none). Such a number means the record's count disagrees with the
-  // values, for a record that must end with its line.
+  // After a record read whose rest was free: the first number left on the record's last line
+  // after its n values (empty when there is none).
   const std::string& left_over() const { return left_over_; }
-  // Stops the run when the record just read left a value on its last line (LineCursor's
-  // message): `record` names the record ("Row j = 3 of the depths") and `takes` says what it
-  // takes ("The header's NI = 4 values"). The form with one text names "The record" and says
-  // `what` (the record and the count it was read with) after it.
-  void require_line_used(std::string_view record, std::string_view takes) const;
-  void require_line_used(std::string_view what) const;
 
   // Reads the items of a record of n values from the next line on, over as many lines as
-  // needed (or the first n of one line, `one_line`), through `take(k, text)` (item k, 0-based;
-  // false when the text is not a value of its kind). `end_of_file` / `cut_record` as above,
-  // `bad_item` when take refused an item (its text in bad_item_text()). The record's last
-  // number must be read whole: one whose word goes on after a comma with a further number (a
-  // decimal comma, "0,025") stops the run naming `what`, the file and the line.
+  // needed (or of one line, `one_line`), through `take(k, text)` (item k, 0-based; false when
+  // the text is not a value of its kind). `end_of_file` / `cut_record` as above, `bad_item`
+  // when take refused an item (its text in bad_item_text()). The record's last number must be
+  // read whole: one whose word goes on after a comma with a further number (a decimal comma,
+  // "0,025") stops the run naming `what`, the file and the line; the line ends as `end` says.
   enum ItemStatus { items_ok = 0, items_end_of_file = -1, items_cut = -2, bad_item = -3 };
   template <class Take>
   ItemStatus read_items(int n, std::string_view what, Take&& take, bool one_line = false,
-                        int* lines = nullptr);
+                        int* lines = nullptr, const RecordEnd& end = {});
   const std::string& bad_item_text() const { return bad_item_; }
 
  private:
   template <class T>
-  Status read_record(T* out, int n, const std::string& what, bool one_line, int* lines = nullptr);
+  Status read_record(T* out, int n, const std::string& what, bool one_line, int* lines,
+                     const RecordEnd& end);
   // The stop of a record's last number whose word goes on after a comma.
   void last_value_stop(std::string_view what) const;
+  // The end of a record of n values named `what`, read whole: stops on a line of it that held
+  // a decimal comma, or on a number left on its last line, unless `end` leaves the rest free.
+  void record_end_check(int n, std::string_view what, const RecordEnd& end) const;
   std::ifstream in_;
   std::string file_;
   std::streampos last_start_ = 0;
@@ -93,7 +110,7 @@ class RecordReader {
 
 template <class Take>
 RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, Take&& take,
-                                                  bool one_line, int* lines) {
+                                                  bool one_line, int* lines, const RecordEnd& end) {
   int got = 0;
   std::string line;
   left_over_.clear();
@@ -115,6 +132,7 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
     if (got == n) {
       if (cursor_.last_goes_on()) last_value_stop(what);
       left_over_ = cursor_.first_left_over();
+      record_end_check(n, what, end);
     }
     if (one_line) break;
   }

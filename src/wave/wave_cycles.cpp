@@ -99,9 +99,11 @@ bool spec2_record_follows() {
 void restart_spec2_series() {
   auto& in = wave_def.wvspec2in;
   in.rewind();
+  // The header line was read whole at the set-up; its third value (spectra per record) is
+  // passed over here.
   int counts[2] = {0, 0};
-  if (in.read_values(counts, 2, "the numbers of frequencies and direction bins") !=
-      RecordReader::ok)
+  if (in.read_values(counts, 2, "the numbers of frequencies and direction bins",
+                     RecordEnd::rest_free_line()) != RecordReader::ok)
     return;
   if (counts[0] < 1 || counts[0] > kWaveMaxBins) return;
   float freq[kWaveMaxBins];
@@ -136,8 +138,11 @@ SteerCopyName steer_copy_name(const std::string& simname) {
 }
 
 int read_cycle_file(const std::string& name) {
-  std::ifstream f = text_input(name);
+  std::ifstream f = text_input(name, "wave-cycle");
   if (!f.is_open()) fatal_stop({"ERROR: Could not open the steering cycle file " + name});
+  // The run writes its own count into the file next: it is the run's counter, not an input
+  // that the run must leave unchanged.
+  release_input_file(name);
   std::string line;
   int lineno = 0;
   while (std::getline(f, line)) {
@@ -215,7 +220,7 @@ void wave_open_spec2() {
   w.spec2found = 0;
   if (wave_opts.iview < 2 || w.wvspec2file.empty() || !fs::exists(w.wvspec2file)) return;
   con_lines({" *** 2nd Wave FILE FOUND ***", "     Read 2nd wave file", " "});
-  if (!w.wvspec2in.open(w.wvspec2file))
+  if (!w.wvspec2in.open(w.wvspec2file, "wave-spectrum"))
     fatal_stop({"ERROR: Could not open the second spectrum file " + w.wvspec2file});
   w.spec2found = 1;
   wave_read_spec2_header();
@@ -257,7 +262,7 @@ void wave_nest_input() {
   w.nestfound = fs::exists(kNestInputFile);
   if (w.nestfound) {
     w.wvspecfile = kNestInputFile;
-    if (!w.wvspecin.open(w.wvspecfile))
+    if (!w.wvspecin.open(w.wvspecfile, "wave-nest"))
       fatal_stop({"ERROR: Could not open the nesting spectrum file " + w.wvspecfile});
     con_lines(
         {" ", " *** nest.dat FILE FOUND ***", "     Read new nested spectral input file", " "});

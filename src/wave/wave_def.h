@@ -43,6 +43,9 @@ inline constexpr float kWaveMaxDepth = 11000.0f;
 inline constexpr float kWaveLargestWind = 150.0f;
 // Largest magnitude of a direction or an azimuth (degrees): a turn is given within one circle.
 inline constexpr float kWaveLargestAngle = 360.0f;
+// Largest magnitude of a coordinate of the wave grid's origin (m): beyond it a value is a typing
+// fault, not a place on the earth.
+inline constexpr float kWaveLargestCoordinate = 1.0e8f;
 // Largest magnitude of the water level of a spectrum record (m): the largest tidal ranges are
 // about 16 m and surges reach about 10 m; land higher than 20 m counts as 20 m, so a level
 // far above it floods every land cell and one far below dries the sea.

@@ -36,26 +36,36 @@ constexpr float kHighLand = -20.0f;
 // Depth given to the cells shallower than 1 cm when they are made permanent land (iwet 1).
 constexpr float kPermanentLand = -10.0f;
 
-// Header: NI, NJ and DX from the first 150 columns of the first line, DY when it is there (0
-// otherwise). Returns DY.
+// Header: NI, NJ and DX on the first line, then DY when a number follows them (0 otherwise);
+// a comment may end the line. Returns DY.
 float read_depth_header(RecordReader& in) {
   auto& w = wave_def;
-  std::string line;
-  if (!in.next_line(line)) fatal_stop({"ERROR: The wave depth file " + in.file() + " is empty"});
-  const auto items =
-      list_items(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 150)));
   const std::string what = "the grid size NI NJ and cell width DX of the depth file's header";
-  if (items.size() < 3) in.fail(what, line);
-  if (items[0].null || !list_parse(items[0].text, w.wvni)) in.fail(what, items[0].text);
-  if (items[1].null || !list_parse(items[1].text, w.wvnj)) in.fail(what, items[1].text);
-  if (items[2].null || !list_parse(items[2].text, w.wvdx0)) in.fail(what, items[2].text);
-  float dy = 0.0f;
-  if (items.size() >= 4 && !items[3].null && !list_parse(items[3].text, dy))
-    in.fail("the row width DY of the depth file's header", items[3].text);
-  if (w.wvni < 1 || w.wvnj < 1 || !(w.wvdx0 > 0.0f))
+  const RecordEnd end = {"The depth file's header", "It takes NI NJ DX and an optional DY"};
+  float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  // NI NJ DX first, the rest of the line looked at: a number there is DY, and the line is read
+  // again with it, whole.
+  const auto status = in.read_columns(v, 3, what, RecordEnd::rest_free_line());
+  if (status == RecordReader::end_of_file)
+    fatal_stop({"ERROR: The wave depth file " + in.file() + " is empty"});
+  if (!in.left_over().empty()) {
+    in.back_one_line();
+    in.read_columns(v, 4,
+                    "the grid size NI NJ, cell width DX and row width DY of the depth "
+                    "file's header",
+                    end);
+  }
+  const std::string& line = in.last_line();
+  if (v[0] != std::floor(v[0]) || v[1] != std::floor(v[1]) || !(std::fabs(v[0]) < 1.0e9f) ||
+      !(std::fabs(v[1]) < 1.0e9f))
+    in.fail(what + " (NI and NJ whole numbers)", line);
+  w.wvni = static_cast<int>(v[0]);
+  w.wvnj = static_cast<int>(v[1]);
+  w.wvdx0 = v[2];
+  if (w.wvni < 1 || w.wvnj < 1 || !(w.wvdx0 > 0.0f) || !std::isfinite(w.wvdx0))
     fatal_stop({"ERROR: The depth file's header needs NI >= 1, NJ >= 1 and DX > 0 in file " +
                 in.file() + ", line 1: \"" + line + "\""});
-  return dy;
+  return v[3];
 }
 
 // The grid must fit the model's limit.
@@ -146,7 +156,7 @@ void wave_read_depth() {
   w.wvdbmin = 10000.0f;
 
   RecordReader in;
-  if (!in.open(w.wvdepfile))
+  if (!in.open(w.wvdepfile, "wave-depth"))
     fatal_stop({"ERROR: Could not open the wave depth file " + w.wvdepfile});
   const float dy = read_depth_header(in);
   check_grid_limit();
@@ -159,14 +169,15 @@ void wave_read_depth() {
   std::vector<float> row(w.wvni);
   std::vector<int> lines(w.wvni);
   for (int j = w.wvnj; j >= 1; --j) {
-    const auto status = in.read_values(row.data(), w.wvni, "the depths", lines.data());
+    const auto status =
+        in.read_values(row.data(), w.wvni, "the depths", lines.data(),
+                       {"Row j = " + std::to_string(j) + " of the depths",
+                        "The row takes NI = " + std::to_string(w.wvni) + " values"});
     if (status != RecordReader::ok)
       fatal_stop({"ERROR: The wave depth file " + in.file() + " ends after line " +
                       std::to_string(in.line_number()) + " inside the depths of row j = " +
                       std::to_string(j) + " (NI = " + std::to_string(w.wvni) + " values a row)",
                   "  The rows run from j = NJ down to 1, each starting on a new line"});
-    in.require_line_used("Row j = " + std::to_string(j) + " of the depths",
-                         "The row takes NI = " + std::to_string(w.wvni) + " values");
     check_depth_row(in, row, lines, j);
     w.wvdbmin = std::min(w.wvdbmin, row[0]);
     w.wvdbmax = std::max(w.wvdbmax, row[0]);

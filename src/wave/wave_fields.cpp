@@ -62,26 +62,27 @@ void fld_show(const std::vector<std::string>& lines, bool to_diag) {
 }
 
 // Outcome of reading one record of a field file without stopping: read, the file ended before
-// the record was complete, an item that is not a number (kept in `bad`), or a row whose last
-// line holds more numbers than the row takes (the first of them kept in `bad`).
-enum class FldRead { ok, ended, bad, extra };
+// the record was complete, or an item that is not a number (kept in `bad`).
+enum class FldRead { ok, ended, bad };
 
 // Reads the n items of one record, starting on a new line and running over as many lines as it
 // needs (null items skipped); `take(k, text)` stores item k (0-based) and is false when the text
-// is not a number of its kind. The rest of the last line is ignored in a header; a row
-// (`row`) must use it up, or NI disagrees with the values given.
+// is not a number of its kind. A header, and a row (`row`), must use up their last line: a
+// number left there (a decimal comma, a count that disagrees with the values) stops the run
+// naming the file and the line.
+// `rows` names the rows in that stop ("rows of the friction coefficients").
 template <class Take>
-FldRead fld_read_record(RecordReader& in, int n, std::string& bad, Take&& take, bool row = false) {
-  const auto status = in.read_items(n, "the field's values", take);
+FldRead fld_read_record(RecordReader& in, int n, std::string& bad, Take&& take, bool row = false,
+                        const std::string& rows = "rows of the field") {
+  const RecordEnd end =
+      row ? RecordEnd{"One of the " + rows, "A row takes NI = " + std::to_string(n) + " values"}
+          : RecordEnd{"The header", "It takes " + std::string(n == 3 ? "NI NJ DX" : "NI NJ")};
+  const auto status = in.read_items(n, "the field's values", take, false, nullptr, end);
   if (status == RecordReader::bad_item) {
     bad = in.bad_item_text();
     return FldRead::bad;
   }
   if (status != RecordReader::items_ok) return FldRead::ended;
-  if (row && !in.left_over().empty()) {
-    bad = in.left_over();
-    return FldRead::extra;
-  }
   return FldRead::ok;
 }
 
@@ -94,10 +95,11 @@ FldRead fld_read_header(RecordReader& in, bool with_dx, int& ni, int& nj, float&
 }
 
 // One row of NI values.
-FldRead fld_read_row(RecordReader& in, std::vector<float>& row, std::string& bad) {
+FldRead fld_read_row(RecordReader& in, std::vector<float>& row, std::string& bad,
+                     const std::string& rows) {
   return fld_read_record(
       in, static_cast<int>(row.size()), bad,
-      [&](int k, const std::string& text) { return list_parse(text, row[k]); }, true);
+      [&](int k, const std::string& text) { return list_parse(text, row[k]); }, true, rows);
 }
 
 // Stops when a record of a field file that must be complete could not be read: the file ended
@@ -107,9 +109,6 @@ void fld_require(FldRead status, const RecordReader& in, const std::string& what
                  const std::string& bad) {
   if (status == FldRead::ok) return;
   if (status == FldRead::bad) in.fail(what, bad);
-  if (status == FldRead::extra)
-    in.require_line_used("One of the " + what,
-                         "A row takes NI = " + std::to_string(wave_def.wvni) + " values");
   fatal_stop({"ERROR: The file " + in.file() + " ends after line " +
                   std::to_string(in.line_number()) + ", inside the " + what,
               "  A field file holds its header, then NJ = " + std::to_string(wave_def.wvnj) +
@@ -130,7 +129,8 @@ std::string fld_header_context(const std::string& file, int ni, int nj, const fl
 
 // Opens a field file that exists; stops when it cannot be opened.
 void fld_open(RecordReader& in, const std::string& file, const std::string& kind) {
-  if (!in.open(file)) fatal_stop({"ERROR: Could not open the " + kind + " field file " + file});
+  if (!in.open(file, "wave-cell-fields"))
+    fatal_stop({"ERROR: Could not open the " + kind + " field file " + file});
 }
 
 // One reflection field file of the set-up. A missing file turns option 2 into the uniform
@@ -195,7 +195,7 @@ void fld_read_reflection(bool forward) {
           if (v > 1.0f && above++ == 0) first_above = cell;
           return true;
         },
-        true);
+        true, "rows of the " + kind + " coefficients");
     fld_require(status, in, "rows of the " + kind + " coefficients", bad);
     for (int i = 1; i <= w.wvni; ++i) field(i, j) = row[i - 1];
   }
@@ -222,7 +222,7 @@ void fld_check_mud() {
   int ni = 0, nj = 0;
   float dx = 0.0f;
   std::string bad;
-  const bool opened = in.open(w.wvmudfile);
+  const bool opened = in.open(w.wvmudfile, "wave-cell-fields");
   const FldRead status = opened ? fld_read_header(in, true, ni, nj, dx, bad) : FldRead::ended;
   if (status != FldRead::ok) {
     in.close();
@@ -284,8 +284,8 @@ void fld_check_friction() {
                     "1"});
       return true;
     };
-    fld_require(fld_read_record(in, w.wvni, bad, take, true), in,
-                "rows of the friction coefficients", bad);
+    fld_require(fld_read_record(in, w.wvni, bad, take, true, "rows of the friction coefficients"),
+                in, "rows of the friction coefficients", bad);
   }
   wave_rows_end(in, "friction field file", "coefficients");
   in.close();
@@ -294,11 +294,12 @@ void fld_check_friction() {
 // Reads the rows of a friction or mud file (after its header) into a field of the pass, each
 // value at the pass cell the turn table gives it. False, with the line that failed, when a row
 // cannot be read.
-FldRead fld_read_turned(RecordReader& in, Array2<float>& field, std::string& bad) {
+FldRead fld_read_turned(RecordReader& in, Array2<float>& field, std::string& bad,
+                        const std::string& rows) {
   const auto& w = wave_def;
   std::vector<float> row(w.wvni);
   for (int r = 1; r <= w.wvnj; ++r) {
-    const FldRead status = fld_read_row(in, row, bad);
+    const FldRead status = fld_read_row(in, row, bad, rows);
     if (status != FldRead::ok) return status;
     for (int k = 1; k <= w.wvni; ++k) {
       int i = 0, j = 0;
@@ -322,9 +323,13 @@ void fld_pass_file(const std::string& file, const std::string& kind, const std::
   int ni = 0, nj = 0;
   float dx = 0.0f;
   std::string bad;
-  fld_require(fld_read_header(in, false, ni, nj, dx, bad), in,
-              "header NI NJ of the " + kind + " field", bad);
-  fld_require(fld_read_turned(in, field, bad), in, rows, bad);
+  // A mud file's header gives DX as well (checked against the grid at the set-up).
+  const bool with_dx = file == wave_def.wvmudfile;
+  fld_require(
+      fld_read_header(in, with_dx, ni, nj, dx, bad), in,
+      std::string(with_dx ? "header NI NJ DX of the " : "header NI NJ of the ") + kind + " field",
+      bad);
+  fld_require(fld_read_turned(in, field, bad, rows), in, rows, bad);
   in.close();
 }
 

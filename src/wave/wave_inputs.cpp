@@ -82,6 +82,8 @@ InputIndex inputs_read_index(RecordReader& in, const std::string& what, long lon
   std::string line;
   if (in.at_end() || !in.next_line(line)) return InputIndex::end_of_file;
   if (!inputs_first_integer(line, index)) in.fail(what + " (an integer first on the line)", line);
+  // The index stands alone on its line; a comment may follow it.
+  line_taken_whole(line, 1, "The index line", in.line_number(), in.file());
   return InputIndex::read;
 }
 
@@ -90,12 +92,10 @@ InputIndex inputs_read_index(RecordReader& in, const std::string& what, long lon
 // than the row takes, stops the run naming the file, the line and the row.
 void inputs_read_row(RecordReader& in, float* out, int n, const std::string& what, int j,
                      int* lines = nullptr) {
-  const auto status = in.read_values(out, n, what, lines);
-  if (status == RecordReader::ok) {
-    in.require_line_used("Row j = " + std::to_string(j) + " of " + what,
-                         "The row takes " + std::to_string(n) + " values");
-    return;
-  }
+  const auto status = in.read_values(out, n, what, lines,
+                                     {"Row j = " + std::to_string(j) + " of " + what,
+                                      "The row takes " + std::to_string(n) + " values"});
+  if (status == RecordReader::ok) return;
   fatal_stop({"ERROR: The file " + in.file() + " ends after line " +
                   std::to_string(in.line_number()) + " inside " + what +
                   " of row j = " + std::to_string(j) + " (" + std::to_string(n) + " values a row)",
@@ -240,7 +240,7 @@ void inputs_current_file() {
   auto& o = wave_opts;
   auto& in = w.wvcurin;
   if (!in.is_open() || o.icur >= 2) {
-    if (!in.open(w.wvcurfile))
+    if (!in.open(w.wvcurfile, "wave-fields"))
       fatal_stop({"ERROR: Could not open the current file " + w.wvcurfile +
                   " (icur = " + std::to_string(o.icur) + ")"});
     int n[2] = {0, 0};
@@ -255,7 +255,8 @@ void inputs_current_file() {
     fatal_stop({" current field size does not match depth grid size",
                 "ERROR: The current file " + in.file() +
                     " has NI NJ = " + std::to_string(w.wvcurni) + " " + std::to_string(w.wvcurnj) +
-                    ", the depth grid " + std::to_string(w.wvni) + " " + std::to_string(w.wvnj)});
+                    " in its header (line 1 on), the depth grid " + std::to_string(w.wvni) + " " +
+                    std::to_string(w.wvnj)});
 
   long long index = 0;
   if (inputs_read_index(in, "the current field's index", index) != InputIndex::read)
@@ -395,7 +396,7 @@ void inputs_pass_wind() {
 // Opens a wind file and reads its header (two integers). False when the file ends before them.
 bool inputs_open_wind(const std::string& file) {
   auto& in = wave_def.wvwindin;
-  if (!in.open(file)) return false;
+  if (!in.open(file, "wave-fields")) return false;
   int head[2] = {0, 0};
   if (in.read_values(head, 2, "the two integers of the wind file's header") == RecordReader::ok)
     return true;
@@ -442,7 +443,7 @@ void wave_read_water_level() {
   auto& in = w.wvetain;
   w.etafound = !w.wvetafile.empty() && fs::exists(w.wvetafile);
   if (!w.etafound) return;
-  if (!in.open(w.wvetafile))
+  if (!in.open(w.wvetafile, "wave-fields"))
     fatal_stop({"ERROR: Could not open the water-level file " + w.wvetafile});
   std::string header;
   if (!in.next_line(header)) fatal_stop({"ERROR: The water-level file " + in.file() + " is empty"});
@@ -474,7 +475,7 @@ void wave_case_water_level() {
     return;
 
   RecordReader dep;
-  if (!dep.open(w.wvdepfile))
+  if (!dep.open(w.wvdepfile, "wave-depth"))
     fatal_stop({"ERROR: Could not open the wave depth file " + w.wvdepfile + " again"});
   std::string header;
   if (!dep.next_line(header))

@@ -266,8 +266,9 @@ std::string read_positional_form(RecordReader& in, const std::string& first, Opt
   read_cell_pairs(in, nsel, true, "selected output cells", iv, jv, lines);
   store_selected(iv, jv, lines);
   o.inest = 0;
-  if (in.read_values(&o.inest, 1, "the number of nesting output cells inest") == RecordReader::ok) {
-    in.require_line_used("the number of nesting output cells inest takes");
+  if (in.read_values(&o.inest, 1, "the number of nesting output cells inest",
+                     {"The record", "The number of nesting output cells inest takes"}) ==
+      RecordReader::ok) {
     src[kInestEntry] = {in.file(), in.line_number(), std::to_string(o.inest)};
     check_list_count(in.file(), in.line_number(), "nesting output cells", o.inest);
     if (o.inest > 0) {
@@ -285,7 +286,7 @@ std::string read_positional_form(RecordReader& in, const std::string& first, Opt
 std::string read_tagged_form(RecordReader& in, OptSources& src) {
   auto& o = wave_opts;
   const std::string file = in.file();
-  in.open(file);  // back to the first line
+  in.open(file, "wave-options");  // back to the first line
   std::string line;
   bool pending = false;  // `line` holds a line not yet taken up
   for (int count = 0; count < 500; ++count) {
@@ -397,7 +398,7 @@ void apply_std_dat(int& ibk_min, ValueSource& ibk_min_src, OptSources& src) {
   const std::string name = "std.dat";
   if (!std::filesystem::exists(name)) return;
   RecordReader in;
-  if (!in.open(name)) fatal_stop({"ERROR: Could not open " + name});
+  if (!in.open(name, "wave-options")) fatal_stop({"ERROR: Could not open " + name});
   std::string line;
   if (!in.next_line(line)) fatal_stop({"ERROR: The option override file " + name + " is empty"});
   WaveOpts v = wave_opts;
@@ -590,7 +591,7 @@ void wave_read_options() {
   auto& o = wave_opts;
   default_options();
   RecordReader in;
-  if (!in.open(wave_def.wvoptfile))
+  if (!in.open(wave_def.wvoptfile, "wave-options"))
     fatal_stop({"ERROR: Could not open the wave options file " + wave_def.wvoptfile});
   std::string first;
   if (!in.next_line(first))

@@ -60,38 +60,30 @@ struct OfldPoints {
 bool ofld_read_points(OfldPoints& p) {
   const ToDiag to_diag = run_def.runmode == 3 ? ToDiag::yes : ToDiag::no;
   RecordReader in;
-  if (!in.open("simgrid.dat")) {
+  if (!in.open("simgrid.dat", "wave-output-grid")) {
     warn({"WARNING: The observation grid file simgrid.dat cannot be opened; no wave.pts"}, to_diag);
     return false;
   }
-  std::string line, bad;
+  std::string bad;
   float head[3] = {0.0f, 0.0f, 0.0f};
   float grid[3] = {0.0f, 0.0f, 0.0f};
-  // Reads n values from the next line on; false at the end of the file or at an item that is
-  // not a number of its kind (kept in bad).
+  // Reads a record of n values from the next line on; false at the end of the file or at an
+  // item that is not a number of its kind (kept in bad). A number left on the record's last
+  // line, or a decimal comma in it, stops the run: the values would be taken out of step.
   auto read = [&](float* v, int n, bool ints) {
-    int got = 0;
-    while (got < n) {
-      if (!in.next_line(line)) return false;
-      for (const auto& item : list_items(line)) {
-        if (got == n) break;
-        if (item.null) continue;
-        bool fine = false;
-        if (ints && got < 2) {
-          int k = 0;
-          fine = list_parse(item.text, k);
-          v[got] = static_cast<float>(k);
-        } else {
-          fine = list_parse(item.text, v[got]);
-        }
-        if (!fine) {
-          bad = item.text;
-          return false;
-        }
-        ++got;
-      }
-    }
-    return true;
+    const auto status =
+        in.read_items(n, ints ? "the record \"mx my s\"" : "the record \"x0 y0 angle\"",
+                      [&](int k, const std::string& text) {
+                        if (ints && k < 2) {
+                          int m = 0;
+                          const bool fine = list_parse(text, m);
+                          v[k] = static_cast<float>(m);
+                          return fine;
+                        }
+                        return list_parse(text, v[k]);
+                      });
+    if (status == RecordReader::bad_item) bad = in.bad_item_text();
+    return status == RecordReader::items_ok;
   };
   const bool ok = read(head, 3, false) && read(grid, 3, true);
   const int last = in.line_number();

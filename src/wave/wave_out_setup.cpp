@@ -229,7 +229,7 @@ void setout_write_pass_file(std::ofstream& out) {
 
 // Opens setup.dat of the first pass in the seaward pass and takes back its stamp.
 void setout_read_pass_stamp(RecordReader& in) {
-  if (!in.open(kSetupPassFile))
+  if (!in.open(kSetupPassFile, "wave-setup-pass"))
     fatal_stop({std::string("ERROR: The set-up file ") + kSetupPassFile +
                     " of the first half-plane pass is missing from the working directory",
                 "       (it is written by the first pass and read by the seaward pass)"});

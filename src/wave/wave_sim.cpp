@@ -110,9 +110,9 @@ std::string run_sim_file() {
 
 // Stops when a required input cannot be opened; RecordReader puts it on the run's list of
 // input files.
-void require_input(const std::string& file, const std::string& what) {
+void require_input(const std::string& file, const std::string& what, std::string_view kind) {
   RecordReader in;
-  if (!in.open(file))
+  if (!in.open(file, kind))
     fatal_stop({"ERROR: Could not open the wave " + what + " " + file,
                 "  Check its name in the sim file and that it stands in the sim file's directory"});
   in.close();
@@ -149,7 +149,8 @@ void WAVE_READ_SIM(const std::string& name) {
   if (name == kNoSimFile) return;
 
   RecordReader sim;
-  if (!sim.open(name)) fatal_stop({"ERROR: Could not open the wave simulation file " + name});
+  if (!sim.open(name, "wave-sim"))
+    fatal_stop({"ERROR: Could not open the wave simulation file " + name});
 
   // Header: the model word in columns 1-10, then x0, y0 and the azimuth.
   std::string line;
@@ -165,6 +166,13 @@ void WAVE_READ_SIM(const std::string& name) {
       sim.fail("the grid origin x0, y0 and azimuth (columns 11-90)", items[k].text);
   }
   line_taken_whole(numbers, items, 3, "The grid origin record", 1, name);
+  // The origin lies on the earth: no projected coordinate reaches 1e8 m (a UTM northing stays
+  // below 1e7 m, a state-plane one in feet below 1e8).
+  for (int k = 0; k < 2; ++k)
+    if (!(std::fabs(head[k]) < kWaveLargestCoordinate))
+      sim.fail(std::string(k == 0 ? "the grid origin x0" : "the grid origin y0") +
+                   " (m, below 1e8 in magnitude)",
+               items[k].text);
   // The azimuth is a turn within one circle.
   if (!(std::fabs(head[2]) <= kWaveLargestAngle))
     sim.fail("the grid azimuth (degrees, at most 360 in magnitude)", items[2].text);
@@ -219,9 +227,9 @@ void PRESS_RETURN_PROMPT(const std::string& message) {
 
 void wave_open_inputs() {
   const auto& w = wave_def;
-  require_input(w.wvoptfile, "options file");
-  require_input(w.wvspecfile, "spectrum file");
-  require_input(w.wvdepfile, "depth file");
+  require_input(w.wvoptfile, "options file", "wave-options");
+  require_input(w.wvspecfile, "spectrum file", "wave-spectrum");
+  require_input(w.wvdepfile, "depth file", "wave-depth");
 }
 
 }  // namespace zor

@@ -67,7 +67,8 @@ void read_nesting_header(RecordReader& in, int& nf, int& nd) {
   const std::string what =
       "the header (numbers of frequencies, direction bins and spectrum points per record, "
       "azimuth of the parent grid)";
-  if (in.read_values(v, 4, what) != RecordReader::ok)
+  if (in.read_values(v, 4, what, {"The record", "The header takes (four values)"}) !=
+      RecordReader::ok)
     spectrum_error("The spectrum file " + in.file() + " ends before its header (numbers of " +
                    "frequencies, direction bins and spectrum points per record, azimuth of the " +
                    "parent grid)");
@@ -80,7 +81,6 @@ void read_nesting_header(RecordReader& in, int& nf, int& nd) {
   if (!(std::fabs(v[3]) <= kWaveLargestAngle))
     in.fail("the azimuth of the parent grid (degrees, at most 360 in magnitude)",
             fmt::format("{:g}", v[3]));
-  in.require_line_used("the header takes (four values)");
   w.wvnestnp = np;
   float az = static_cast<float>(v[3]);
   if (w.wvazim >= 330.0f && std::fabs(az) <= 10.0f) az += 360.0f;
@@ -96,14 +96,15 @@ WaveRecord read_plain_record() {
   const std::string what =
       "the case record (date stamp, wind speed, wind direction, peak frequency, water level)";
   double v[5];
-  auto head = in.read_values(v, 5, what);
+  const RecordEnd five = {"The record", "The case record takes (five values)"};
+  auto head = in.read_values(v, 5, what, five);
   bool rewound = false;
   if (head == RecordReader::end_of_file && run_def.runmode == 3) {
     con_lines({" ", " *** Reset Input Spectrum ***", " "});
     warn({"WARNING: The spectrum file " + in.file() +
           " has no more records: the wave conditions start again from its first record"});
     wave_rewind_spectrum(in, 2);
-    head = in.read_values(v, 5, what);
+    head = in.read_values(v, 5, what, five);
     if (head == RecordReader::end_of_file) {
       con_line("end of file encountered reading boundary spectrum");
       return WaveRecord::cut_record;
@@ -113,7 +114,6 @@ WaveRecord read_plain_record() {
   if (head == RecordReader::end_of_file) return WaveRecord::end_of_file;
   if (head == RecordReader::cut_record)
     wave_spectrum_cut(in, "the case record of five values is cut short");
-  in.require_line_used("the case record takes (five values)");
   const double stamp = v[0];
   wave_check_stamp(in, stamp);
   wave_check_case_values(in, v[1], v[2], v[4]);
@@ -276,12 +276,12 @@ bool wave_read_densities(RecordReader& in, float* out, std::size_t clear) {
   const int n = w.wvnf0 * w.wvnd0;
   std::fill(out, out + clear, 0.0f);
   std::vector<int> lines(static_cast<std::size_t>(n), 0);
-  if (in.read_values(out, n, "the spectral densities", lines.data()) != RecordReader::ok)
+  const RecordEnd end = {"The spectral densities of a case record",
+                         "The record takes " + std::to_string(n) + " densities (" +
+                             std::to_string(w.wvnf0) + " frequencies of " +
+                             std::to_string(w.wvnd0) + " direction bins)"};
+  if (in.read_values(out, n, "the spectral densities", lines.data(), end) != RecordReader::ok)
     return false;
-  in.require_line_used("The spectral densities of a case record",
-                       "The record takes " + std::to_string(n) + " densities (" +
-                           std::to_string(w.wvnf0) + " frequencies of " + std::to_string(w.wvnd0) +
-                           " direction bins)");
   // An energy density below zero is no sea state: it would take energy from the others.
   for (int v = 0; v < n; ++v)
     if (out[v] < 0.0f)
@@ -308,17 +308,18 @@ void wave_rewind_spectrum(RecordReader& in, int header_values) {
 void wave_read_spectrum_header() {
   auto& w = wave_def;
   auto& in = w.wvspecin;
-  if (!in.is_open() && !in.open(w.wvspecfile))
+  if (!in.is_open() && !in.open(w.wvspecfile, wave_opts.ibnd == 0 ? "wave-spectrum" : "wave-nest"))
     spectrum_error("Cannot open the spectrum file " + w.wvspecfile);
 
   int nf = 0, nd = 0;
   if (wave_opts.ibnd == 0) {
     int counts[2] = {0, 0};
-    if (in.read_values(counts, 2, "the numbers of frequencies and direction bins") !=
+    if (in.read_values(
+            counts, 2, "the numbers of frequencies and direction bins",
+            {"The record", "The header takes (numbers of frequencies and direction bins)"}) !=
         RecordReader::ok)
       spectrum_error("The spectrum file " + in.file() +
                      " ends before its header (numbers of frequencies and direction bins)");
-    in.require_line_used("the header takes (numbers of frequencies and direction bins)");
     nf = counts[0];
     nd = counts[1];
     w.wvnestnp = 1;
@@ -344,12 +345,13 @@ void wave_read_spectrum_header() {
   wave_alloc_spectra();
   wave_size_point_arrays();
 
-  if (in.read_values(w.wvfreq0.data(), w.wvnf0, "the frequencies") != RecordReader::ok)
+  if (in.read_values(w.wvfreq0.data(), w.wvnf0, "the frequencies",
+                     {"The frequency record", "The record takes the header's " +
+                                                  std::to_string(w.wvnf0) + " frequencies"}) !=
+      RecordReader::ok)
     spectrum_error("The spectrum file " + in.file() + " ends inside its frequency record (" +
                    std::to_string(w.wvnf0) + " frequencies expected), line " +
                    std::to_string(in.line_number()));
-  in.require_line_used("The frequency record",
-                       "The record takes the header's " + std::to_string(w.wvnf0) + " frequencies");
   // Every later step divides by the frequencies (periods, wind-sea shape): a frequency that is
   // not positive is an input error, not a calm sea.
   for (int i = 1; i <= w.wvnf0; ++i)
@@ -407,20 +409,22 @@ void wave_skip_hotstart() {
   const long long blocks = per_record * n;
   const int header = wave_opts.ibnd != 0 ? 4 : 2;
   int since_rewind = 0;
+  // A nesting record's line goes on with the point's position and height, which the skip
+  // passes over; the run that wrote the hot-start file read those lines whole.
+  const RecordEnd end = wave_opts.ibnd == 0
+                            ? RecordEnd{"The record", "The case record takes (five values)"}
+                            : RecordEnd::rest_free_line();
   for (long long rec = 1; rec <= blocks; ++rec) {
     double v[5];
-    auto head = in.read_values(v, 5, what);
+    auto head = in.read_values(v, 5, what, end);
     if (head == RecordReader::end_of_file && since_rewind > 0) {
       con_lines({" ", " *** Reset Input Spectrum ***", " "});
       wave_rewind_spectrum(in, header);
       since_rewind = 0;
-      head = in.read_values(v, 5, what);
+      head = in.read_values(v, 5, what, end);
     }
     bool whole = head == RecordReader::ok;
     if (whole) {
-      // A nesting record's line goes on with the point's position and height, which the skip
-      // passes over; the run that wrote the hot-start file read those lines whole.
-      if (wave_opts.ibnd == 0) in.require_line_used("the case record takes (five values)");
       wave_check_stamp(in, v[0]);
       w.wvws = static_cast<float>(v[1]);
       w.wvwd = static_cast<float>(v[2]);

@@ -64,7 +64,10 @@ bool struc_read_count(RecordReader& in, int& n) {
   std::string line;
   if (!in.next_line(line)) return false;
   n = 0;
-  const bool read = list_read(line, {&n}) == 0;
+  const int status = list_read(line, {&n});
+  const bool read = status == 0;
+  // The count stands alone on its line (a comment may follow it).
+  line_taken_whole(line, status, 1, "The count of cell records", in.line_number(), in.file());
   if (wave_def.wvstrgiven && (!read || n < 0))
     fatal_stop({"ERROR: The structure file " + in.file() +
                     " does not begin with its number of cell records, line " +
@@ -102,7 +105,8 @@ std::vector<StrucRecord> struc_read_records(RecordReader& in, int n) {
   std::vector<StrucRecord> recs;
   std::string line;
   for (int r = 1; r <= n; ++r) {
-    if (!in.next_line(line)) {
+    // Blank lines between the records are no records.
+    if (in.at_end() || !in.next_line(line)) {
       if (wave_def.wvstrgiven)
         fatal_stop({"ERROR: The structure file " + in.file() + " gives " + std::to_string(n) +
                         " cell records on line 1 but ends at line " +
@@ -275,7 +279,8 @@ std::vector<std::pair<int, int>> struc_block_cells() {
   const auto& w = wave_def;
   RecordReader in;
   std::vector<std::pair<int, int>> cells;
-  if (!in.open("block.dat")) fatal_stop({"ERROR: Could not open the blocked-cell file block.dat"});
+  if (!in.open("block.dat", "wave-blocks"))
+    fatal_stop({"ERROR: Could not open the blocked-cell file block.dat"});
   int n = 0;
   if (in.read_values(&n, 1, "the number of blocked cells") != RecordReader::ok)
     fatal_stop({"ERROR: The blocked-cell file block.dat has no count of cells on its first line"});
@@ -318,7 +323,8 @@ void wave_open_structures() {
   }
   // Without a STRUC line a missing structure file means a case without structures; it is not
   // created (an empty file made here would then be reported as found).
-  if (!named.empty() && !std::filesystem::is_directory(named, ec) && in.open(named)) {
+  if (!named.empty() && !std::filesystem::is_directory(named, ec) &&
+      in.open(named, "wave-structures")) {
     std::string line;
     if (in.next_line(line)) {
       in.back_one_line();
@@ -337,7 +343,7 @@ void wave_open_structures() {
     if (std::filesystem::is_directory("struct.dat", ec))
       fatal_stop({"ERROR: struct.dat of the working directory is a folder, not a structure file"});
     in.close();
-    in.open("struct.dat");
+    in.open("struct.dat", "wave-structures");
     // An empty "struct.dat" (as an earlier run may have left) means no structures.
     std::string line;
     w.wvstrgiven = in.next_line(line);

@@ -218,7 +218,7 @@ bool fleet_date(const std::string& word, int& yr, int& mo, int& dy, int& hr) {
 FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& file, int& lineno,
                          Array2<float>& u, Array2<float>& v, double& t) {
   FleetRead r;
-  std::string line;
+  std::string& line = r.line;
   // The date line; blank lines between snapshots and after the last are let be.
   do {
     if (!read_text_line(in, line, &lineno)) {

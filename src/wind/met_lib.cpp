@@ -224,7 +224,7 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
                  "  Press any key to continue.");
     con_line("Reading Met Station File: " + file.string());
     RecordReader in;
-    if (!in.open(file.string()))
+    if (!in.open(file.string(), "met-station"))
       fatal_stop({"ERROR: Could not open Met Station File:", file.string()}, ToDiag::yes,
                  "  Press any key to continue.");
     files.push_back(file.string());

@@ -130,7 +130,7 @@ void ATMPRES_CURVE_READ() {
     fatal_stop({fmt::format("ERROR: Atmospheric Pressure Curve File: {} not found", file)},
                ToDiag::yes, "  Press any key to continue.");
   register_input_file(file);
-  std::ifstream in = text_input(file);
+  std::ifstream in = text_input(file, "pressure-curve");
   std::string line;
   int lineno = 0;
   // The next line that holds anything: a free-format read goes on over blank lines.

@@ -59,11 +59,12 @@ void check_field_file(std::string& name) {
 }
 
 // Opens a gridded input for reading; kind 0 files start with a file header line.
-void open_field_file(std::ifstream& unit, int& lineno, const std::string& name, bool skip_header) {
+void open_field_file(std::ifstream& unit, int& lineno, const std::string& name, bool skip_header,
+                     std::string_view kind) {
   unit.close();
   unit.clear();
   lineno = 0;
-  open_text_input(unit, name);
+  open_text_input(unit, name, kind);
   if (!unit) fatal_stop({"ERROR: Wind/Pressure File: " + name + " cannot be opened"});
   if (skip_header) {
     std::string line;
@@ -335,10 +336,10 @@ void WINDPRESFIELD_INIT() {
 
   w.wndeof = w.preseof = false;
   if (kind == kWndOceanweather) {
-    open_field_file(w.wndunit, w.wndline, w.wndfile, true);
-    if (w.presfldon) open_field_file(w.presunit, w.presline, w.presfile, true);
+    open_field_file(w.wndunit, w.wndline, w.wndfile, true, "oceanweather");
+    if (w.presfldon) open_field_file(w.presunit, w.presline, w.presfile, true, "oceanweather");
   } else if (kind == kWndFleet || single) {
-    open_field_file(w.wndunit, w.wndline, w.wndfile, false);
+    open_field_file(w.wndunit, w.wndline, w.wndfile, false, single ? "met-single" : "met-fleet");
   }
   WINDPRESFIELD_EVAL();
 }

@@ -41,7 +41,7 @@ proj_type geographic_nad83() {
 // 6-9 rows, 16-19 columns, 23-28 column spacing, 32-37 row spacing, 44-49 y of the last row,
 // 58-63 x of the first column. Row 1 is the northernmost row.
 void oceanweather_placement(WindDef& w) {
-  std::ifstream in = text_input(w.wndfile);
+  std::ifstream in = text_input(w.wndfile, "oceanweather");
   std::string line;
   int lineno = 0;
   const bool have = in && read_text_line(in, line, &lineno) && read_text_line(in, line, &lineno);
@@ -65,7 +65,7 @@ void read_wind_xy_file(WindDef& w) {
   if (!std::filesystem::is_regular_file(name))
     fatal_stop({"ERROR: Wind location file: " + name + " not found"}, ToDiag::no,
                "  Press any key to continue.");
-  std::ifstream in = text_input(name);
+  std::ifstream in = text_input(name, "wind-xy");
   int lineno = 0;
   for (int i = 1; i <= w.niwnd; ++i)
     for (int j = 1; j <= w.njwnd; ++j) {
@@ -129,21 +129,13 @@ std::uintmax_t snapshot_bytes(int kind, std::uintmax_t n) {
   return 4 * n;                              // Oceanweather wind: two fields, any layout
 }
 
-// Line `lineno` (from 1) of a text file, for a message ("" past its end).
-std::string last_line_of(const std::string& file, int lineno) {
-  std::ifstream in = text_input(file);
-  std::string line;
-  for (int k = 0; k < lineno; ++k)
-    if (!read_text_line(in, line, nullptr)) return {};
-  return line;
-}
 
 // Single file: point records (three values, each record from a new line) until the end; their
 // number must be a whole, non-zero number of snapshots. An unreadable value is left to the
 // snapshot reader, which reports it when it comes to it.
 void check_single_file(const WindDef& w) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
-  std::ifstream in = text_input(w.wndfile);
+  std::ifstream in = text_input(w.wndfile, "met-single");
   long long records = 0;
   float rec[3];
   int lineno = 0, status = 0;
@@ -167,7 +159,7 @@ void check_single_file(const WindDef& w) {
 // by a date line or the end of the file; so must every later one.
 void check_fleet_file(const WindDef& w) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
-  std::ifstream in = text_input(w.wndfile);
+  std::ifstream in = text_input(w.wndfile, "met-fleet");
   Array2<float> u(w.niwnd, w.njwnd), v(w.niwnd, w.njwnd);
   int lineno = 0;
   double t = 0.0;
@@ -184,7 +176,7 @@ void check_fleet_file(const WindDef& w) {
                                 lineno, 2 * n,
                                 snapshot == 2 ? std::string("the first snapshot")
                                               : fmt::format("snapshot {}", snapshot - 1),
-                                last_line_of(w.wndfile, lineno)));
+                                r.line));
     if (r.status == -2 ||
         (r.values < 2 * n && r.detail.find("date line stands") != std::string::npos))
       grid_mismatch(w, w.wndfile, "GRID_PARAM",
@@ -193,7 +185,7 @@ void check_fleet_file(const WindDef& w) {
     fatal_stop(
         {"ERROR: Invalid format for Meteorologic Fleet File " + w.wndfile,
          fmt::format("  Line {}: {}", lineno, r.detail),
-         fmt::format("  Line {} of {}: {}", lineno, w.wndfile, last_line_of(w.wndfile, lineno))});
+         fmt::format("  Line {} of {}: {}", lineno, w.wndfile, r.line)});
   }
 }
 
@@ -203,7 +195,7 @@ void check_fleet_file(const WindDef& w) {
 // left to the snapshot reader, which reports it when it comes to it.
 void check_oceanweather_file(const WindDef& w, const std::string& file, int fields) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
-  std::ifstream in = text_input(file);
+  std::ifstream in = text_input(file, "oceanweather");
   std::string line;
   int lineno = 0;
   if (!read_text_line(in, line, &lineno)) return;

@@ -88,7 +88,7 @@ TEST_F(GridMake, WritesTheGridGroupWithCoordinatesCellTypesAndDepth) {
 }
 
 TEST_F(GridMake, DepthFileMarksInactiveCells) {
-  test::write_file(dir / "dep.txt", "1.5, 2.5 -999\n\n 4 5,6\r\n");
+  test::write_file(dir / "dep.txt", "1.5, 2.5 -999\n\n 4 5, 6\r\n");
   ConsoleCapture cap;
   ASSERT_EQ(grid_make_main({"--out", path("g.h5"), "--ni", "3", "--nj", "2", "--dx", "20", "--dy",
                             "20", "--name", "Bay", "--depth-file", path("dep.txt")}),
@@ -130,7 +130,8 @@ TEST_F(GridMake, BadScalarDatasetsWriteNothing) {
   const Case cases[] = {
       {{"--dataset", "ManningN"}, "ERROR: --dataset needs a name and a value or file"},
       {{"--dataset", "ManningN", path("short.txt")},
-       "ERROR: the dataset file " + path("short.txt") + " holds 3 values for 4 cells"},
+       "ERROR: line 1 of " + path("short.txt") +
+           " holds more values than row 1 takes (2 values a row): 3"},
       {{"--dataset", "ManningN", path("word.txt")},
        "ERROR: line 2 of " + path("word.txt") + ": \"rough\" is not a number"},
       {{"--dataset", "ManningN", path("none.txt")},
@@ -178,7 +179,8 @@ TEST_F(GridMake, BadArgumentsWriteNothing) {
       {with({"--out", path("g.h5"), "--slope-x", "steep"}),
        "ERROR: --depth, --slope-x and --slope-y must be numbers"},
       {with({"--out", path("g.h5"), "--depth-file", path("short.txt")}),
-       "ERROR: the depth file holds 3 values for 4 cells"},
+       "ERROR: line 1 of " + path("short.txt") +
+           " holds more values than row 1 takes (2 values a row): 3"},
       {with({"--out", path("g.h5"), "--depth-file", path("word.txt")}),
        "ERROR: line 2 of " + path("word.txt") + ": \"deep\" is not a number"},
       {with({"--out", path("g.h5"), "--depth-file", path("none.txt")}),

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/input_files.h"
 #include "support/run_fixture.h"
 #include "util/list_read.h"
 
@@ -223,27 +224,6 @@ const std::vector<Row>& rows() {
   return r;
 }
 
-// Kinds whose readers run inside the wave model's own program tables or the card reader's,
-// where a row of their own stands: the name of that test.
-const std::map<std::string, std::string> kDrivenElsewhere = {
-    {"cards", "tests/util/line_whole_test.cpp (LineWhole)"},
-    // A number after an observation cell warns and the cell alone is observed.
-    {"obs-cells", "tests/output/output_settings_test.cpp (ObservationLinesHoldingMoreValues)"},
-    {"wave-depth", "tests/wave/wave_input_table_test.cpp"},
-    {"wave-structures", "tests/wave/wave_input_table_test.cpp"},
-    {"wave-cycle", "tests/wave/wave_cycles_test.cpp (BadCycleFileStops)"},
-    {"oceanweather", "tests/wind/wind_field_test.cpp (OceanweatherFieldsAreTakenWhole)"},
-    {"met-fleet", "tests/wind/wind_field_test.cpp (FleetLinesAreTakenWhole)"},
-    {"wind-xy", "tests/wind/wind_grid_coords_test.cpp (CoordinateFile)"},
-    {"parent-tel", "tests/forcing/parent_setup_test.cpp (TelescopingGridRecordsAreTakenWhole)"},
-    {"tide-grid", "tests/forcing/tidedb_global_test.cpp (FaultsStopNamingTheFileOrName)"},
-    {"mesh", "tests/grid/grid_mesh_read_test.cpp (RecordLinesAreTakenWhole)"},
-    {"tel-grid", "tests/grid/grid_tel_read_test.cpp (BadFilesStopNamingFileAndLine)"},
-    {"wave-sim", "tests/wave/wave_sim_test.cpp (MalformedSimFileStops)"},
-    {"wave-fields", "tests/wave/wave_input_table_test.cpp (currents)"},
-    {"wave-cell-fields", "tests/wave/wave_input_table_test.cpp (friction)"},
-};
-
 class TextInputsRun : public test::RunTest {
  protected:
   // The row's example in a scratch folder with its cards cut short and its files added; the
@@ -263,17 +243,24 @@ class TextInputsRun : public test::RunTest {
   int count_ = 0;
 };
 
-TEST_F(TextInputsRun, EveryKindOfTheManualHasARow) {
+// Each row's kind is a row of the manual's table, and the row's run opens its file as that
+// kind: a row whose file is read by a reader that does not open it through the one opening of
+// text inputs (and so may read around the record reader) fails. That every kind of the table
+// is opened is the sweep's check (text_kinds_sweep_test.cpp).
+TEST_F(TextInputsRun, RowsAreKindsOfTheManualAndOpenThem) {
   const auto kinds = manual_kinds();
   ASSERT_GE(kinds.size(), 10u) << "the manual's table of text input files was not found";
-  std::set<std::string> driven;
-  for (const auto& r : rows()) driven.insert(r.kind);
-  for (const auto& k : kinds)
-    EXPECT_TRUE(driven.count(k) || kDrivenElsewhere.count(k))
-        << "the manual lists the text file kind " << k << " but no row reads it";
-  for (const auto& k : driven)
-    EXPECT_NE(std::find(kinds.begin(), kinds.end(), k), kinds.end())
-        << "row " << k << " is not in the manual's list";
+  for (const auto& row : rows()) {
+    SCOPED_TRACE(row.kind);
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), row.kind), kinds.end())
+        << "row " << row.kind << " is not in the manual's list";
+    clear_input_kinds();
+    std::string console;
+    fs::path file;
+    EXPECT_EQ(run(row, "", console, file), 0) << console;
+    EXPECT_EQ(input_kinds_opened().count(row.kind), 1u)
+        << "the run did not open " << row.file << " as " << row.kind;
+  }
 }
 
 TEST_F(TextInputsRun, CommaOrNumberTooManyStopsNamingFileAndLine) {

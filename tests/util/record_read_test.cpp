@@ -26,12 +26,12 @@ class RecordReadTest : public ::testing::Test {
 
 TEST_F(RecordReadTest, RecordsRunOverLinesAndEachStartsOnANewLine) {
   RecordReader r;
-  ASSERT_TRUE(r.open(write("1 2\n3, 4 5 99\n6\n")));
+  ASSERT_TRUE(r.open(write("1 2\n3, 4 5 ! five depths\n6\n"), "wave-depth"));
   EXPECT_TRUE(is_input_file(dir / "rec.txt"));
   float a[5];
   ASSERT_EQ(r.read_values(a, 5, "depths"), RecordReader::ok);
   EXPECT_FLOAT_EQ(a[0], 1.0f);
-  EXPECT_FLOAT_EQ(a[4], 5.0f);  // the 99 after the fifth value is not read
+  EXPECT_FLOAT_EQ(a[4], 5.0f);
   EXPECT_EQ(r.line_number(), 2);
   int b[1];
   ASSERT_EQ(r.read_values(b, 1, "count"), RecordReader::ok);
@@ -39,47 +39,68 @@ TEST_F(RecordReadTest, RecordsRunOverLinesAndEachStartsOnANewLine) {
   EXPECT_EQ(r.read_values(b, 1, "count"), RecordReader::end_of_file);
 }
 
-// The first number left on a record's last line is kept (a comment after the values begins
-// with a word and is let be, whatever numbers it holds); a reader whose record must end with its
-// line stops on it, naming the file, the line, the number and what the record takes.
-TEST_F(RecordReadTest, ANumberLeftOverOnTheLastLineIsKept) {
+// The line that ends a record holds nothing but a comment after the record's values: a number
+// left there, or a decimal comma on any line of the record, stops the read itself, naming the
+// file, the line, the number and what the record takes. Only a read that says the rest of its
+// line is free lets the rest be (and keeps its first number).
+TEST_F(RecordReadTest, ANumberLeftOnTheLastLineStopsTheRead) {
   struct Case {
     const char* text;
     int n;
-    const char* left;
+    int line;          // of the stop, 0: none
+    const char* left;  // the number named, and kept by a read whose rest is free
   };
-  const Case cases[] = {{"1 2\n3 4\n", 4, ""},
-                        {"1 2\n3 4 5\n", 4, "5"},
-                        {"1 2 3\n", 2, "3"},
-                        {"1 2\n3 4 ! row 2\n", 4, ""},
-                        {"1 2\n3 4 , , 7.5e1\n", 4, "7.5e1"},
-                        {"1 2 3\n4 5\n", 5, ""}};  // a number read on an earlier line is used
+  const Case cases[] = {{"1 2\n3 4\n", 4, 0, ""},
+                        {"1 2\n3 4 5\n", 4, 2, "5"},
+                        {"1 2 3\n", 2, 1, "3"},
+                        {"1 2\n3 4 ! row 2\n", 4, 0, ""},
+                        {"1 2\n3 4 , , 7.5e1\n", 4, 2, "7.5e1"},
+                        {"1 2 3\n4 5\n", 5, 0, ""},  // a number read on an earlier line is used
+                        {"1,5 2\n3 4\n", 4, 1, "1,5 2"}};  // a decimal comma shifts what follows
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    RecordReader r;
-    ASSERT_TRUE(r.open(write(c.text)));
     float a[5];
-    ASSERT_EQ(r.read_values(a, c.n, "depths"), RecordReader::ok);
-    EXPECT_EQ(r.left_over(), c.left);
-    if (std::string(c.left).empty()) {
-      EXPECT_NO_THROW(r.require_line_used("row j = 1 of the depths takes (4 values)"));
+    if (std::string(c.text).find(',') == std::string::npos) {
+      RecordReader r;
+      ASSERT_TRUE(r.open(write(c.text), "wave-depth"));
+      ASSERT_EQ(r.read_values(a, c.n, "depths", RecordEnd::rest_free_line()), RecordReader::ok);
+      EXPECT_EQ(r.left_over(), c.left);
+    }
+    RecordReader r;
+    ASSERT_TRUE(r.open(write(c.text), "wave-depth"));
+    const RecordEnd end = {"Row j = 1 of the depths",
+                           "The row takes NI = " + std::to_string(c.n) + " values"};
+    if (c.line == 0) {
+      EXPECT_EQ(r.read_values(a, c.n, "depths", end), RecordReader::ok);
       continue;
     }
     ConsoleCapture cap;
-    EXPECT_THROW(r.require_line_used("row j = 1 of the depths takes (4 values)"), FatalStop);
-    EXPECT_NE(cap.output().find("ERROR: The record on line " + std::to_string(r.line_number()) +
+    EXPECT_THROW(r.read_values(a, c.n, "depths", end), FatalStop);
+    EXPECT_NE(cap.output().find("ERROR: Row j = 1 of the depths on line " + std::to_string(c.line) +
                                 " of " + (dir / "rec.txt").string() +
-                                " holds more values than it takes: " + c.left + "\n" +
-                                "  Row j = 1 of the depths takes (4 values); the count that sets "
-                                "the record's length disagrees with the values given\n"),
+                                " holds more values than it takes: " + c.left + "\n"),
               std::string::npos)
         << cap.output();
   }
 }
 
+// A record read without a name of its own says what it read and its count.
+TEST_F(RecordReadTest, TheDefaultStopNamesTheRecordAndItsCount) {
+  RecordReader r;
+  ASSERT_TRUE(r.open(write("60 40 7\n"), "wave-fields"));
+  int n[2];
+  ConsoleCapture cap;
+  EXPECT_THROW(r.read_values(n, 2, "the grid size NI NJ"), FatalStop);
+  EXPECT_NE(cap.output().find("ERROR: A record of the grid size NI NJ on line 1 of " +
+                              (dir / "rec.txt").string() +
+                              " holds more values than it takes: 7\n  It takes 2 values; "),
+            std::string::npos)
+      << cap.output();
+}
+
 TEST_F(RecordReadTest, EndOfFileInsideARecordIsACutRecord) {
   RecordReader r;
-  ASSERT_TRUE(r.open(write("1 2\n3\n")));
+  ASSERT_TRUE(r.open(write("1 2\n3\n"), "wave-depth"));
   float a[4];
   EXPECT_EQ(r.read_values(a, 4, "densities"), RecordReader::cut_record);
 }
@@ -87,7 +108,7 @@ TEST_F(RecordReadTest, EndOfFileInsideARecordIsACutRecord) {
 // A look-ahead line can be given back, and the file read again from its start after its end.
 TEST_F(RecordReadTest, BackOneLineAndRewindReadTheSameLinesAgain) {
   RecordReader r;
-  ASSERT_TRUE(r.open(write("10 20\n30\n40\n")));
+  ASSERT_TRUE(r.open(write("10 20\n30\n40\n"), "wave-depth"));
   int a[2];
   ASSERT_EQ(r.read_values(a, 2, "header"), RecordReader::ok);
   std::string line;
@@ -111,9 +132,9 @@ TEST_F(RecordReadTest, BackOneLineAndRewindReadTheSameLinesAgain) {
 // A file saved with a byte-order mark is read from its first value, also after a rewind.
 TEST_F(RecordReadTest, AByteOrderMarkIsPassedOverAtOpenAndRewind) {
   RecordReader r;
-  ASSERT_TRUE(
-      r.open(write("\xEF\xBB\xBF"
-                   "12 34\n")));
+  ASSERT_TRUE(r.open(write("\xEF\xBB\xBF"
+                           "12 34\n"),
+                     "wave-depth"));
   int a[2];
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
@@ -130,7 +151,7 @@ TEST_F(RecordReadTest, AByteOrderMarkIsPassedOverAtOpenAndRewind) {
 TEST_F(RecordReadTest, AtEndLooksPastBlankLinesOnly) {
   RecordReader r;
   EXPECT_TRUE(r.at_end());  // not open
-  ASSERT_TRUE(r.open(write("1\n\n  \t\r\n 2 3\n \n\n")));
+  ASSERT_TRUE(r.open(write("1\n\n  \t\r\n 2 3\n \n\n"), "wave-depth"));
   int a[2];
   ASSERT_EQ(r.read_values(a, 1, "first"), RecordReader::ok);
   EXPECT_FALSE(r.at_end());
@@ -143,22 +164,22 @@ TEST_F(RecordReadTest, AtEndLooksPastBlankLinesOnly) {
   EXPECT_EQ(r.read_values(a, 1, "third"), RecordReader::end_of_file);
 }
 
-TEST_F(RecordReadTest, FirstColumnsOfOneLine) {
+TEST_F(RecordReadTest, ValuesOfOneLine) {
   RecordReader r;
-  ASSERT_TRUE(r.open(write("10 20 5.0 text after\n7\n")));
+  ASSERT_TRUE(r.open(write("10 20 5.0 text after\n7 8\n"), "wave-depth"));
   float a[3];
-  ASSERT_EQ(r.read_columns(a, 3, "header"), RecordReader::ok);
+  ASSERT_EQ(r.read_columns(a, 3, "header"), RecordReader::ok);  // a word ends the values
   EXPECT_FLOAT_EQ(a[2], 5.0f);
   EXPECT_EQ(r.line_number(), 1);
   // A line with fewer values than asked for is an error, not a read over two lines.
   ConsoleCapture cap;
-  EXPECT_THROW(r.read_columns(a, 2, "depth header"), FatalStop);
+  EXPECT_THROW(r.read_columns(a, 3, "depth header"), FatalStop);
   EXPECT_NE(cap.output().find("depth header"), std::string::npos) << cap.output();
 }
 
 TEST_F(RecordReadTest, ANonNumberNamesFileLineAndValue) {
   RecordReader r;
-  ASSERT_TRUE(r.open(write("1 2\n3 x4 5\n")));
+  ASSERT_TRUE(r.open(write("1 2\n3 x4 5\n"), "wave-depth"));
   float a[5];
   ConsoleCapture cap;
   EXPECT_THROW(r.read_values(a, 5, "depths of row 2"), FatalStop);
@@ -170,7 +191,7 @@ TEST_F(RecordReadTest, ANonNumberNamesFileLineAndValue) {
 // A date stamp of ten digits (YYYYMMDDHH) needs double precision: a float keeps seven digits.
 TEST_F(RecordReadTest, DoublesKeepTenDigitStamps) {
   RecordReader r;
-  ASSERT_TRUE(r.open(write("2026121423 5.5\n")));
+  ASSERT_TRUE(r.open(write("2026121423 5.5\n"), "wave-depth"));
   double a[2];
   ASSERT_EQ(r.read_values(a, 2, "case record"), RecordReader::ok);
   EXPECT_EQ(a[0], 2026121423.0);
@@ -179,7 +200,7 @@ TEST_F(RecordReadTest, DoublesKeepTenDigitStamps) {
 
 TEST_F(RecordReadTest, MissingFileDoesNotOpen) {
   RecordReader r;
-  EXPECT_FALSE(r.open((dir / "none.txt").string()));
+  EXPECT_FALSE(r.open((dir / "none.txt").string(), "wave-depth"));
   EXPECT_FALSE(is_input_file(dir / "none.txt"));
 }
 

@@ -209,7 +209,7 @@ class WaveSecondFileCycle : public WaveCycles {
   // header's counts.
   void open_second(int np) {
     auto& w = wave_def;
-    ASSERT_TRUE(w.wvspec2in.open("second.spc"));
+    ASSERT_TRUE(w.wvspec2in.open("second.spc", "wave-spectrum"));
     std::string line;
     w.wvspec2in.next_line(line);
     w.wvspec2in.next_line(line);

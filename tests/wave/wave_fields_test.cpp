@@ -324,7 +324,7 @@ TEST_F(WaveFields, FrictionFileCheck) {
   const Case cases[] = {{0, "3 2\n", false, false},
                         {1, nullptr, false, false},
                         {1, "3 2\n0.01 0.01 0.01\n0.01 0.01 0.01\n", true, false},
-                        {3, "3 2 10.0\n0.02 0.02 0.02\n0.02 0.02 0.02\n", true, false},
+                        {3, "3 2 ! NI NJ\n0.02 0.02 0.02\n0.02 0.02 0.02\n", true, false},
                         {2, "2 3\n0.01 0.01\n0.01 0.01\n0.01 0.01\n", true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text ? c.text : "no file") + " ibf " + std::to_string(c.ibf));
@@ -371,6 +371,10 @@ TEST_F(WaveFields, FrictionFileErrorsStop) {
       {"cut short", "3 2\n0.1 0.2 0.3\n0.4\n", false, 2,
        "ERROR: The file friction.dat ends after line 3, inside the rows of the friction "
        "coefficients"},
+      // The friction header holds NI NJ only: a DX after them (as the other field files give
+      // it) is a number the header does not take.
+      {"a header with DX", "3 2 10.0\n0.02 0.02 0.02\n0.02 0.02 0.02\n", false, 3,
+       "ERROR: The header on line 1 of friction.dat holds more values than it takes: 10.0"},
       {"a row longer than NI", "3 2\n0.1 0.2 0.3 0.35\n0.4 0.5 0.6\n", false, 2,
        "ERROR: One of the rows of the friction coefficients on line 2 of friction.dat holds "
        "more values than it takes: 0.35"},

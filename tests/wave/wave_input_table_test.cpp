@@ -517,7 +517,7 @@ TEST_F(WaveInputTable, EveryFormatRefusesValuesNoSeaCanHave) {
       {"currents",
        "count",
        1,
-       {"ERROR: The current file ", "run.cur has NI NJ = 4 2, the depth grid 4 3"}},
+       {"ERROR: The current file ", "run.cur has NI NJ = 4 2 in its header (line 1 on), the depth grid 4 3"}},
       {"friction",
        "NaN",
        1,

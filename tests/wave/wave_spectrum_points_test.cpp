@@ -63,7 +63,7 @@ class WaveSpectrumPoints : public test::WaveInputTest {
   void open_nest_file(const std::string& text) {
     put("nest.dat", text);
     wave_def.nestfound = true;
-    ASSERT_TRUE(wave_def.wvspecin.open("nest.dat"));
+    ASSERT_TRUE(wave_def.wvspecin.open("nest.dat", "wave-nest"));
     read_header();
   }
   static void read_header() {
@@ -75,7 +75,7 @@ class WaveSpectrumPoints : public test::WaveInputTest {
     put("wave.spc", text);
     auto& w = wave_def;
     w.spec2found = 1;
-    ASSERT_TRUE(w.wvspec2in.open((dir.path() / "wave.spc").string()));
+    ASSERT_TRUE(w.wvspec2in.open((dir.path() / "wave.spc").string(), "wave-spectrum"));
     wave_read_spec2_header();
   }
 };
@@ -117,8 +117,9 @@ TEST_F(WaveSpectrumPoints, BadNestingHeadersStop) {
     std::vector<std::string> expect;
   };
   const Case cases[] = {
-      // A plain header under ibnd 1: the first frequencies are taken as the point count.
-      {"3 2\n0.1 0.2 0.3\n", {"line 2", "spectrum points per record", "\"0.1\""}},
+      // A plain header under ibnd 1: the header's record runs into the frequencies' line and
+      // leaves a value there.
+      {"3 2\n0.1 0.2 0.3\n", {"line 2", "holds more values than it takes: 0.3"}},
       {"3 2 0 0\n0.1 0.2 0.3\n", {"line 1", "0 spectrum points per record"}},
       {"3 2 1.5 0\n0.1 0.2 0.3\n", {"line 1", "\"1.5\""}},
       {"3 2 1 north\n0.1 0.2 0.3\n", {"line 1", "north"}},

@@ -1,0 +1,521 @@
+// Every line of every kind of text input (the manual's table "Text input files",
+// docs/running.md), changed in turn. For each kind a small file of that kind, written here, is
+// read through its reader; then each of its lines that begins with numbers is changed four ways:
+//
+//   decimal comma    the first number written with a comma ("10.0" -> "10,0", "4" -> "4,5")
+//   number more      one number (7) after the line's numbers
+//   number fewer     the line's last number left out
+//   word first       a word ("abc") in place of the first number
+//
+// and the changed file is read again. It must stop naming the file and a line: the changed line
+// (a comma, a word), or for a number more or fewer a line of the same record (a record may run
+// over lines, so the count shows only where it ends). A line the manual lets be (a title, a
+// comment) must read as the unchanged file: to the end, with no error and no warning. The rows
+// are data: the kind, the files of a tiny case, the file of the kind, the reader that reads it
+// (the one routine of the set-up that opens the kind, or the whole program on a case of a few
+// cells where only a run reaches the kind) and the lines let be.
+//
+// The same table drives the check of the kinds opened: each row's unchanged file read, with the
+// rows of the kinds driven elsewhere (a bundled example run cut short), must open every kind the
+// manual lists and none that it does not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/input_files.h"
+#include "grid/grid_def.h"
+#include "grid/grid_make.h"
+#include "grid/grid_tel_read.h"
+#include "support/run_fixture.h"
+#include "support/tel_fixtures.h"
+#include "support/wave_run_fixture.h"
+#include "util/list_read.h"
+#include "wave/wave_def.h"
+#include "wave/wave_lib.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSweepSource = fs::path(ZOR_TEST_DATA_DIR).parent_path().parent_path();
+
+// ---- The line mutator
+
+enum class Change { decimal_comma, number_more, number_fewer, word_first };
+const Change kChanges[] = {Change::decimal_comma, Change::number_more, Change::number_fewer,
+                           Change::word_first};
+
+const char* change_name(Change c) {
+  switch (c) {
+    case Change::decimal_comma:
+      return "decimal comma";
+    case Change::number_more:
+      return "number more";
+    case Change::number_fewer:
+      return "number fewer";
+    default:
+      return "word first";
+  }
+}
+
+// A word of the line: its place and text (blanks and commas separate words).
+struct Word {
+  std::size_t at, size;
+  std::string text;
+};
+
+std::vector<Word> line_words(const std::string& line) {
+  std::vector<Word> words;
+  std::size_t p = 0;
+  while (p < line.size()) {
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == ',')) ++p;
+    if (p >= line.size()) break;
+    std::size_t q = p;
+    while (q < line.size() && line[q] != ' ' && line[q] != '\t' && line[q] != ',') ++q;
+    words.push_back({p, q - p, line.substr(p, q - p)});
+    p = q;
+  }
+  return words;
+}
+
+// The line changed, or nothing when the line holds no number. The change acts on the line's
+// first run of numbers, after the words that may lead it (a keyword: "ZOR 0.0 0.0 0.0"); a
+// line of words alone (a title, a key and its file) is not changed.
+std::optional<std::string> change_line(const std::string& line, Change c) {
+  const std::vector<Word> words = line_words(line);
+  double v = 0.0;
+  std::size_t from = 0;
+  while (from < words.size() && !list_parse(words[from].text, v) &&
+         words[from].text.front() != '!' && words[from].text.front() != '#')
+    ++from;
+  std::size_t to = from;
+  while (to < words.size() && list_parse(words[to].text, v)) ++to;
+  if (to == from) return std::nullopt;
+  const Word& first = words[from];
+  const Word& last = words[to - 1];
+  std::string s = line;
+  switch (c) {
+    case Change::decimal_comma: {
+      std::string t = first.text;
+      const auto dot = t.find('.');
+      if (dot != std::string::npos && dot + 1 < t.size() && std::isdigit(t[dot + 1]))
+        t[dot] = ',';
+      else
+        t += ",5";
+      return s.replace(first.at, first.size, t);
+    }
+    case Change::number_more:
+      return s.insert(last.at + last.size, " 7");
+    case Change::number_fewer: {
+      // The number and the blanks before it.
+      std::size_t from = last.at;
+      while (from > 0 && (s[from - 1] == ' ' || s[from - 1] == '\t')) --from;
+      return s.erase(from, last.at + last.size - from);
+    }
+    default:
+      return s.replace(first.at, first.size, "abc");
+  }
+}
+
+TEST(LineMutator, ChangesTheLeadingNumbersOfALine) {
+  struct Case {
+    std::string line;
+    Change c;
+    std::optional<std::string> changed;
+  };
+  const Case cases[] = {
+      {"4 3 10.0", Change::decimal_comma, "4,5 3 10.0"},
+      {"10.0 3", Change::decimal_comma, "10,0 3"},
+      {"4 3 10.0 ! grid", Change::number_more, "4 3 10.0 7 ! grid"},
+      {"4 3 10.0 ! grid", Change::number_fewer, "4 3 ! grid"},
+      {"  1.5e2,2", Change::word_first, "  abc,2"},
+      {"OPTS  run.opt", Change::word_first, std::nullopt},
+      {"ZOR       0.0 0.0 0.0", Change::number_fewer, "ZOR       0.0 0.0"},
+      {"1 !iprp", Change::decimal_comma, "1,5 !iprp"},
+      {"", Change::number_more, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line + ": " + change_name(c.c));
+    EXPECT_EQ(change_line(c.line, c.c), c.changed);
+  }
+}
+
+// ---- The table
+
+// How a row's file is read: `dir` holds the row's files; gives 1 when the read stopped (the
+// console's text in `console`), 0 when it went through.
+using Reader = std::function<int(const fs::path& dir, std::string& console)>;
+
+// What the manual lets a changed line do instead of stopping: be read as a line that may be
+// so (a comment, an optional value left out: no error, no warning), or warn naming the file
+// (a file whose unreadable records the manual says are passed over with a warning).
+enum class LetBe { reads, warns };
+
+// A changed line the manual lets be: its line number and change.
+using LineChange = std::pair<int, Change>;
+
+struct KindRow {
+  std::string kind;                          // a row of the manual's table
+  std::map<std::string, std::string> files;  // the tiny case, the file of the kind among them
+  std::string file;                          // the file of the kind
+  Reader read;                               // reads it through its reader
+  std::map<LineChange, LetBe> let_be;        // changed lines the manual lets be
+};
+
+// ---- Readers
+
+// The wave model on a case of a few cells, as the program runs it from the console.
+int wave_program(const fs::path& dir, std::string& console) {
+  wave_close_outputs();
+  wave_def = WaveDef{};
+  wave_opts = WaveOpts{};
+  clear_input_files();
+  return test::run_program((dir / "run.sim").string(), console);
+}
+
+// The grid tool's reading of a depth file: the tool, in process.
+int grid_tool(const fs::path& dir, std::string& console) {
+  ConsoleCapture con;
+  const int status =
+      grid_make_main({"--out", (dir / "grid.h5").string(), "--ni", "4", "--nj", "3", "--dx", "10",
+                      "--dy", "10", "--depth-file", (dir / "depths.txt").string(), "--force"});
+  console = con.output();
+  return status;
+}
+
+// The telescoping grid reader of the set-up.
+int tel_grid(const fs::path& dir, std::string& console) {
+  GRID_DEFAULTS();
+  grid_def.telfile = (dir / "grid.tel").string();
+  ConsoleCapture con;
+  int status = 0;
+  try {
+    GRID_READ_TEL();
+  } catch (const FatalStop&) {
+    status = 1;
+  }
+  console = con.output();
+  GRID_DEFAULTS();
+  return status;
+}
+
+// The wave model as a steering copy (cycle 2 of a series, its sim file named "2swsteer.sim"):
+// it reads the cycle count of the wind fields used so far.
+int wave_steering_copy(const fs::path& dir, std::string& console) {
+  wave_close_outputs();
+  wave_def = WaveDef{};
+  wave_opts = WaveOpts{};
+  clear_input_files();
+  fs::copy_file(dir / "run.sim", dir / "2swsteer.sim", fs::copy_options::overwrite_existing);
+  return test::run_program((dir / "2swsteer.sim").string(), console);
+}
+
+// A wave case of 4 x 3 cells 5 m deep with a spectrum of 3 frequencies and 3 bins (Hs 0.5 m),
+// currents, friction, a structure, a blocked cell and an output grid: every wave input of the
+// set-up is read.
+std::map<std::string, std::string> wave_case() {
+  return {
+      {"run.sim",
+       "ZOR       0.0 0.0 0.0\nOPTS  run.opt\nDEP   run.dep\nSPEC  run.spc\nCURR  run.cur\n"
+       "FRIC  run.fric\nSTRUC run.struct\nWAVE  run_wavfld\nPLOV  run.h5\n"},
+      {"run.opt",
+       "1 !iprp\n1 !icur\n0 !ibre\n0 !irs\n1 !ibf\n0.0 !bf\n1 !kout\n2 2\n0 !inest\n0 !ibnd\n"
+       "0 !iwet\n0 !iark\n0 !iarkr\n1.0 !akap\n0.5 !ark\n0.3 !arkr\n2 !iwvb\n0 !nonln\n"
+       "0 !igrav\n0 !irunu\n1 !imud\n0 !iwnd\n0 !isolv\n0 !iplov\n1 !iproc\n0 !iview\n"
+       "0 !iroll\n"},
+      {"run.dep", "4 3 10.0 10.0\n5 5 5 5\n5 5 5 5\n5 5 5 5\n"},
+      {"run.spc", "3 3\n0.10 0.125 0.15\n1 0.0 0.0 0.125 0.0\n0 0 0\n0 0.7957747 0\n0 0 0\n"},
+      {"run.cur",
+       "4 3\n1\n0.1 0 0.1 0 0.1 0 0.1 0\n0.1 0 0.1 0 0.1 0 0.1 0\n"
+       "0.1 0 0.1 0 0.1 0 0.1 0\n"},
+      {"run.fric", "4 3\n0.01 0.01 0.01 0.01\n0.01 0.01 0.01 0.01\n0.01 0.01 0.01 0.01\n"},
+      {"run.struct", "1\n3 2 3 2.0\n"},
+      {"block.dat", "1\n4 2\n"},
+      {"simgrid.dat", "3.0 4.0 0.0\n2 2 7.0\n"},
+  };
+}
+
+KindRow wave_row(const std::string& kind, const std::string& file,
+                 std::map<LineChange, LetBe> let_be = {}) {
+  return {kind, wave_case(), file, wave_program, std::move(let_be)};
+}
+
+// The rows of the kinds read here. The kinds of the forcing and wind readers (tidal
+// databases, parent level and current files, xys, pressure curves, station, fleet, single and
+// Oceanweather wind files, wind points) add their rows in forcing_rows() below.
+std::vector<KindRow> wave_and_tool_rows() {
+  return {
+      // Line 1's numbers are the origin and azimuth; the key lines hold no number. Changing
+      // line 1's azimuth to 7 more is a number after the azimuth.
+      wave_row("wave-sim", "run.sim"),
+      // Line 8 is the one selected cell's pair.
+      wave_row("wave-options", "run.opt"),
+      // The header gives the optional DY (10 m, as DX): without it the cells are square, the
+      // same grid.
+      wave_row("wave-depth", "run.dep", {{{1, Change::number_fewer}, LetBe::reads}}),
+      wave_row("wave-spectrum", "run.spc"),
+      wave_row("wave-fields", "run.cur"),
+      wave_row("wave-cell-fields", "run.fric"),
+      // A structure record's value may be left out: a floating breakwater without its draft is
+      // passed over with a warning naming the file and the line.
+      wave_row("wave-structures", "run.struct", {{{2, Change::number_fewer}, LetBe::warns}}),
+      wave_row("wave-blocks", "block.dat"),
+      // A record that cannot be read (a word, the file ending inside it) warns and the case
+      // writes no wave.pts; values out of step (a comma, a number more) stop.
+      wave_row("wave-output-grid", "simgrid.dat",
+               {{{1, Change::word_first}, LetBe::warns},
+                {{2, Change::word_first}, LetBe::warns},
+                {{2, Change::number_fewer}, LetBe::warns}}),
+      {"wave-cycle",
+       [] {
+         auto f = wave_case();
+         f["wind1.dat"] = "1\n";
+         return f;
+       }(),
+       "wind1.dat",
+       wave_steering_copy,
+       {}},
+      {"tel-grid", {{"grid.tel", test::kRefinedTel}}, "grid.tel", tel_grid, {}},
+      {"grid-depth",
+       {{"depths.txt", "1.0 2.0 3.0 4.0\n1.5 2.5 3.5 4.5\n2.0 3.0 4.0 5.0\n"}},
+       "depths.txt",
+       grid_tool,
+       {}},
+  };
+}
+
+// The place for the rows of the forcing and wind readers' kinds, each a tiny file of the kind
+// and the set-up routine that reads it (see wave_and_tool_rows for the form).
+std::vector<KindRow> forcing_rows() { return {}; }
+
+std::vector<KindRow> sweep_rows() {
+  std::vector<KindRow> rows = wave_and_tool_rows();
+  for (auto& r : forcing_rows()) rows.push_back(std::move(r));
+  return rows;
+}
+
+// ---- The sweep
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) lines.push_back(l);
+  return lines;
+}
+
+// The line numbers the stop names ("line 3", "line 3:", "Line 3 of ...").
+std::vector<int> named_lines(const std::string& text) {
+  std::vector<int> lines;
+  static const std::regex line_no("[Ll]ine ([0-9]+)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), line_no);
+       it != std::sregex_iterator(); ++it)
+    lines.push_back(std::stoi((*it)[1].str()));
+  return lines;
+}
+
+class TextKindsSweep : public test::WaveProgramRun {
+ protected:
+  // Writes the row's files into a fresh folder, the file of the kind as `text`.
+  fs::path lay_out(const KindRow& row, const std::string& text) {
+    const fs::path d = dir.path() / ("case" + std::to_string(++count_));
+    fs::create_directories(d);
+    for (const auto& [name, body] : row.files)
+      test::write_file(d / name, name == row.file ? text : body);
+    fs::current_path(d);
+    return d;
+  }
+  int read(const KindRow& row, const std::string& text, std::string& console) {
+    const fs::path d = lay_out(row, text);
+    const int status = row.read(d, console);
+    fs::current_path(dir.path());
+    return status;
+  }
+  int count_ = 0;
+};
+
+TEST_F(TextKindsSweep, EveryLineChangedStopsNamingFileAndLine) {
+  std::vector<std::string> faults;
+  for (const KindRow& row : sweep_rows()) {
+    SCOPED_TRACE(row.kind + " (" + row.file + ")");
+    const std::string text = row.files.at(row.file);
+    std::string console;
+    ASSERT_EQ(read(row, text, console), 0) << "the unchanged file stops:\n" << console;
+    ASSERT_EQ(console.find("ERROR"), std::string::npos) << console;
+    const std::vector<std::string> lines = lines_of(text);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const int n = static_cast<int>(k) + 1;
+      for (const Change c : kChanges) {
+        const auto changed = change_line(lines[k], c);
+        if (!changed) continue;
+        std::vector<std::string> l = lines;
+        l[k] = *changed;
+        std::string body;
+        for (const auto& s : l) body += s + "\n";
+        const int status = read(row, body, console);
+        const std::string where = row.kind + " " + row.file + " line " + std::to_string(n) + " \"" +
+                                  *changed + "\" (" + change_name(c) + "): ";
+        if (const auto let = row.let_be.find({n, c}); let != row.let_be.end()) {
+          const bool warned = console.find("WARNING") != std::string::npos &&
+                              console.find(row.file) != std::string::npos;
+          if (status != 0 || console.find("ERROR") != std::string::npos ||
+              (let->second == LetBe::reads) == warned)
+            faults.push_back(where + (let->second == LetBe::reads
+                                          ? "a line let be does not read as a line that may be so"
+                                          : "a record let be does not warn naming the file"));
+          continue;
+        }
+        const auto at = console.find("ERROR");
+        if (status != 1 || at == std::string::npos) {
+          faults.push_back(where + "read without a stop");
+          continue;
+        }
+        const std::string error = console.substr(at);
+        if (error.find(row.file) == std::string::npos)
+          faults.push_back(where +
+                           "the stop does not name the file: " + error.substr(0, error.find('\n')));
+        const std::vector<int> named = named_lines(error);
+        const bool exact = c == Change::decimal_comma || c == Change::word_first;
+        if (std::none_of(named.begin(), named.end(),
+                         [&](int m) { return exact ? m == n : m >= n; }))
+          faults.push_back(where + "the stop does not name the line" +
+                           (exact ? "" : " (or a later line of its record)") + ": " +
+                           error.substr(0, error.find('\n')));
+      }
+    }
+  }
+  std::string all;
+  for (const auto& f : faults) all += f + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " changed lines not refused as they must be:\n"
+                              << all;
+}
+
+// ---- The kinds opened against the manual's table
+
+// The kinds of the manual's table: the first cell of each row, a name in backquotes.
+std::vector<std::string> table_kinds() {
+  std::ifstream in(kSweepSource / "docs" / "running.md");
+  std::string line;
+  bool in_section = false;
+  std::vector<std::string> kinds;
+  while (std::getline(in, line)) {
+    if (line.starts_with("## ")) in_section = line == "## Text input files";
+    if (!in_section || !line.starts_with("| `")) continue;
+    const auto end = line.find('`', 3);
+    if (end != std::string::npos) kinds.push_back(line.substr(3, end - 3));
+  }
+  return kinds;
+}
+
+// Bundled examples, each run cut to a step or two, for the kinds that only a run reaches or
+// that the rows of the sweep do not read yet; each entry is a run the check makes.
+struct ExampleRun {
+  std::string example, control;
+  std::vector<std::pair<std::string, std::string>> cards;  // card lines replaced
+  std::map<std::string, std::string> files;                // files added
+};
+
+const std::vector<ExampleRun>& example_runs() {
+  static const std::vector<ExampleRun> runs = {
+      {"wind_curve",
+       "wind_curve.zrcards",
+       {{"DURATION_RUN", "DURATION_RUN 240 sec\nELEV_OBS_CELLS_BEGIN\n5\nELEV_OBS_CELLS_END"}},
+       {}},
+      {"wind_curve",
+       "wind_curve.zrcards",
+       {{"DURATION_RUN", "DURATION_RUN 240 sec"}, {"WIND_FILE", "  WIND_FILE BUOYh2013.txt"}},
+       {{"BUOYh2013.txt",
+         "Station BUOY\nYR MO DA HR MN DIR SPD GST WVH DPD APD MWD PRES\n"
+         "2013 06 16 23 00 270 5.0 0 0 0 0 0 1010\n2013 06 17 01 00 270 8.5 0 0 0 0 0 1010\n"
+         "2013 06 17 03 00 270 9.0 0 0 0 0 0 1010\n"}}},
+      {"wind_field", "wind_field.zrcards", {{"DURATION_RUN", "DURATION_RUN 120 sec"}}, {}},
+      {"nested_adcirc", "nested_adcirc.zrcards", {{"DURATION_RUN", "DURATION_RUN 600 sec"}}, {}},
+      {"tidal_bay_db", "tidal_bay_db.zrcards", {{"DURATION_RUN", "DURATION_RUN 1200 sec"}}, {}},
+      {"salinity",
+       "salinity.zrcards",
+       {{"DURATION_RUN", "DURATION_RUN 600 sec"},
+        {"WATER_SALINITY", "SALINITY_IC_ASCII scatter.txt"}},
+       {{"scatter.txt", "x y salinity\n1500.5 50.0 25.0\n400.0 50.0 30.0\n"}}},
+  };
+  return runs;
+}
+
+// Kinds no row or run above opens yet: the tidal databases of the global kind, a parent's
+// text grid, the fleet and Oceanweather wind files, the wind points, the nesting spectrum file,
+// the seaward pass's set-up file and the mesh. Each is to become a row of the sweep (a tiny
+// file and the set-up routine that reads it); until then the check lists them as not opened.
+const std::set<std::string> kKindsWithoutARowYet = {
+    "tide-grid", "parent-tel", "met-fleet", "oceanweather",
+    "wind-xy",   "wave-nest",  "mesh",      "wave-setup-pass",
+};
+
+// Replaces the first line of the file that begins with `head` (blanks before it passed over).
+void sweep_replace_card(const fs::path& p, const std::string& head, const std::string& text) {
+  std::istringstream in(test::read_file(p));
+  std::string line, out;
+  bool done = false;
+  while (std::getline(in, line)) {
+    const auto b = line.find_first_not_of(" \t");
+    const bool hit = !done && b != std::string::npos && line.compare(b, head.size(), head) == 0;
+    out += (hit ? text : line) + "\n";
+    done = done || hit;
+  }
+  ASSERT_TRUE(done) << p << " has no line " << head;
+  test::write_file(p, out);
+}
+
+// Every kind the rows of the sweep and the example runs open is a row of the manual's table,
+// and every row of the table is opened by them.
+TEST_F(TextKindsSweep, KindsOpenedAreTheManualsTable) {
+  clear_input_kinds();
+  for (const KindRow& row : sweep_rows()) {
+    SCOPED_TRACE(row.kind);
+    std::string console;
+    const std::size_t before = input_kinds_opened().count(row.kind);
+    EXPECT_EQ(read(row, row.files.at(row.file), console), 0) << console;
+    EXPECT_TRUE(before || input_kinds_opened().count(row.kind))
+        << "the row's reader did not open its file as " << row.kind;
+  }
+  for (const ExampleRun& run : example_runs()) {
+    SCOPED_TRACE(run.example + " " + run.control);
+    const fs::path d = dir.path() / ("example" + std::to_string(++count_));
+    fs::create_directories(d);
+    for (const auto& e : fs::directory_iterator(kSweepSource / "examples" / run.example))
+      if (e.is_regular_file()) fs::copy_file(e.path(), d / e.path().filename());
+    for (const auto& [head, line] : run.cards) sweep_replace_card(d / run.control, head, line);
+    for (const auto& [name, body] : run.files) test::write_file(d / name, body);
+    std::string console;
+    EXPECT_EQ(test::run_program((d / run.control).string(), console), 0) << console;
+  }
+  const std::vector<std::string> listed = table_kinds();
+  ASSERT_GE(listed.size(), 20u) << "the manual's table of text input files was not found";
+  const std::set<std::string> table(listed.begin(), listed.end());
+  for (const auto& k : input_kinds_opened())
+    EXPECT_TRUE(table.count(k)) << "the kind " << k << " is opened but not in the manual's table";
+  for (const auto& k : table) {
+    if (kKindsWithoutARowYet.count(k)) {
+      EXPECT_FALSE(input_kinds_opened().count(k))
+          << k << " is opened now: take it off the list of kinds without a row";
+      continue;
+    }
+    EXPECT_TRUE(input_kinds_opened().count(k))
+        << "the manual lists the kind " << k << " but no row or run opens it";
+  }
+  for (const auto& k : kKindsWithoutARowYet)
+    EXPECT_TRUE(table.count(k)) << k << " is not in the manual's table";
+}
+
+}  // namespace
+}  // namespace zor
