@@ -34,9 +34,9 @@ bool fixed_real(const std::string& line, int col, int width, int decimals, float
 // directions) into u, v as wind components, its time into t. status 0: read; -1: the file ends
 // before a date line; -2: it ends inside the snapshot; 1: a line that is not what it should be
 // (`detail` says what; `not_a_date` when the date line itself is not one). `values` counts the
-// values read; `line` the line read last. With the file's name (`file` not empty) a line that holds a number more than its
-// value, a speed below 0 or above 200 m/s and a direction outside -360 to 360 stop the run
-// naming the file and the line. `lineno` counts the lines read.
+// values read; `line` the line read last. With the file's name (`file` not empty) a line that holds
+// a number more than its value, a speed below 0 or above 200 m/s and a direction outside -360 to
+// 360 stop the run naming the file and the line. `lineno` counts the lines read.
 struct FleetRead {
   int status = 0;
   long long values = 0;

@@ -129,7 +129,6 @@ std::uintmax_t snapshot_bytes(int kind, std::uintmax_t n) {
   return 4 * n;                              // Oceanweather wind: two fields, any layout
 }
 
-
 // Single file: point records (three values, each record from a new line) until the end; their
 // number must be a whole, non-zero number of snapshots. An unreadable value is left to the
 // snapshot reader, which reports it when it comes to it.
@@ -182,10 +181,9 @@ void check_fleet_file(const WindDef& w) {
       grid_mismatch(w, w.wndfile, "GRID_PARAM",
                     fmt::format("Line {}: {} holds {} of its {} speeds and directions", lineno,
                                 which, r.values, 2 * n));
-    fatal_stop(
-        {"ERROR: Invalid format for Meteorologic Fleet File " + w.wndfile,
-         fmt::format("  Line {}: {}", lineno, r.detail),
-         fmt::format("  Line {} of {}: {}", lineno, w.wndfile, r.line)});
+    fatal_stop({"ERROR: Invalid format for Meteorologic Fleet File " + w.wndfile,
+                fmt::format("  Line {}: {}", lineno, r.detail),
+                fmt::format("  Line {} of {}: {}", lineno, w.wndfile, r.line)});
   }
 }
 
