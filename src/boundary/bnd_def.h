@@ -241,6 +241,7 @@ struct adcirc_stream {
   std::string file;
   int line = 0;           // lines read so far
   double lasttime = 0.0;  // time of the last record read, s
+  bool quiet = false;     // a read through at the set-up: no warning about the values
 };
 
 // Line numbers of the flow card file where a PARENT block gave each parent value (0: never

@@ -10,6 +10,7 @@
 //   boundary        t1    t2    t3   (moves when t > t2, taking the next parent record)
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/console.h"
 #include "base/diag.h"
@@ -62,6 +64,70 @@ void open_stream(adcirc_stream& s, const std::string& file, std::string_view kin
       fatal_stop({"ERROR: The ADCIRC parent file has not its two header lines", "  " + s.file});
     ++s.line;
   }
+}
+
+// True when nothing but blank lines is left in the stream; the stream stays where it was.
+bool only_blanks_left(std::istream& in) {
+  const auto start = in.tellg();
+  std::string line;
+  bool blank = true;
+  while (blank && std::getline(in, line))
+    blank = line.find_first_not_of(" \t\r") == std::string::npos;
+  in.clear();
+  in.seekg(start);
+  return blank;
+}
+
+// The parent's records must carry the run to its end. The window of order + 1 records moves
+// when the model time reaches its record m = max(order, 2); so at the run's end T the record
+// at place m must lie after T: with i the first record after T, the run reads records up to
+// i + order + 1 - m (and at least the first order + 1). `times` are the record times in
+// hours of the run. A file that holds fewer stops the set-up naming the file, its last time and
+// the run's end, rather than the run at the step that would need the missing record.
+void check_parent_reach(const std::vector<double>& times, const std::vector<double>& stamps,
+                        int order, const std::string& file, const char* unit) {
+  const double end = run_def.durationhrs;
+  const int n = static_cast<int>(times.size());
+  int i = 1;
+  while (i <= n && !(times[static_cast<std::size_t>(i - 1)] > end)) ++i;
+  const int need = std::max(order + 1, i + order + 1 - std::max(order, 2));
+  if (need <= n) return;
+  std::vector<std::string> lines{"ERROR: The parent file does not reach the end of the run",
+                                 "  File: " + file};
+  if (n == 0)
+    lines.push_back("  The file holds no record");
+  else
+    lines.push_back(
+        fmt::format("  Its last record is at {:g} {} ({:g} h of the run); the run ends "
+                    "at {:g} h",
+                    stamps.back(), unit, times.back(), end));
+  lines.push_back(
+      fmt::format("  The time interpolation of order {} needs {} records up to the "
+                  "run's end; the file holds {}",
+                  order, need, n));
+  fatal_stop(lines);
+}
+
+// Every record of an ADCIRC solution file read through, as the run will read it (a record
+// changed or cut short stops here, naming the file and the line), for the record times.
+void check_adcirc_reach(const parent_sim_type& p, const std::string& file, bool velocity,
+                        int order) {
+  adcirc_stream s;
+  open_stream(s, file, velocity ? "fort64" : "fort63");
+  s.quiet = true;
+  std::vector<double> hours, stamps;
+  Array1<float> a, b;
+  while (!only_blanks_left(*s.in)) {
+    double t = 0.0;
+    int status = 0;
+    if (velocity)
+      FORT64_READ(s, p.npts, t, a, b, status);
+    else
+      FORT63_READ(s, p.npts, t, a, status);
+    stamps.push_back(t);
+    hours.push_back(t * p.tscale + p.toffset);
+  }
+  check_parent_reach(hours, stamps, order, s.file, "s");
 }
 
 // Reads the parent's next level record into window column col.
@@ -158,7 +224,10 @@ void NEST_READ_WSE(parent_sim_type& p) {
   const Format f = format_of(p.wsefile, "63");
   const int order = p.order;
   if (p.wserec == 0) {
-    if (f == Format::adcirc) open_stream(p.wsestream, p.wsefile, "fort63");
+    if (f == Format::adcirc) {
+      check_adcirc_reach(p, p.wsefile, false, order);
+      open_stream(p.wsestream, p.wsefile, "fort63");
+    }
     for (int k = 1; k <= order + 1; ++k) read_wse(p, f, k);
   }
   const int m = std::max(order, 2);
@@ -172,7 +241,10 @@ void NEST_READ_VEL(parent_sim_type& p) {
   const Format f = format_of(p.velfile, "64");
   const int order = p.velorder;
   if (p.velrec == 0) {
-    if (f == Format::adcirc) open_stream(p.velstream, p.velfile, "fort64");
+    if (f == Format::adcirc) {
+      check_adcirc_reach(p, p.velfile, true, order);
+      open_stream(p.velstream, p.velfile, "fort64");
+    }
     for (int k = 1; k <= order + 1; ++k) read_vel(p, f, k);
   }
   const int m = std::max(order, 2);

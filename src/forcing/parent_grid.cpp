@@ -104,6 +104,13 @@ void PARENT_GRID_READ(parent_sim_type& par) {
       bad_tel_line(file, line, text,
                    "A parent grid cell line needs a number, x, y, dx, dy, eight neighbours and "
                    "the depth");
+    // A cell's number is its place in the file: a cell line written twice or left out puts
+    // every later cell in another cell's place.
+    if (id != k)
+      bad_tel_line(file, line, text,
+                   fmt::format("Cell line {} holds cell number {}; the cells are numbered 1 to {} "
+                               "in the order of their lines",
+                               k, id, npts));
     par.x(k) = x;
     par.y(k) = y;
     par.dx(k) = dx;

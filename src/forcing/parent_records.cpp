@@ -2,7 +2,7 @@
 // parent point at one stored time.
 //
 // ADCIRC fort.63 / fort.64 (text, read forward from an open stream past its two header lines):
-//   time line            time (s) first; the rest of the line is not read
+//   time line            time (s) and the parent's step number
 //   npts node lines      node, level          (fort.63; the pairs are one free-format list, so
 //                                              their line breaks do not matter)
 //                        node, u, v           (fort.64; one line per node)
@@ -59,6 +59,14 @@ class AdcircItems {
     pos_ = end;
     return parse(item_, value) ? Got::number : Got::not_a_number;
   }
+  // The next number of the current line alone: end_of_file when the line holds no more item.
+  Got next_on_line(double& value) {
+    while (pos_ < line_.size() &&
+           (line_[pos_] == ' ' || line_[pos_] == '\t' || line_[pos_] == ',' || line_[pos_] == '\r'))
+      ++pos_;
+    if (pos_ >= line_.size()) return Got::end_of_file;
+    return next(value);
+  }
   // A read ends with its line: what follows the last item wanted is not read.
   void end_record() {
     line_.clear();
@@ -107,6 +115,21 @@ double read_time(adcirc_stream& s, AdcircItems& items, const char* kind) {
                   fmt::format("  Line {}: \"{}\"", s.line, items.item()),
                   "  " + range_rule(kParentTimes) + " s"},
                  ToDiag::yes, "");
+    // The time line holds the time and the parent's step number; anything after them is one
+    // number too many, or the two halves of a time written with a decimal comma ("25200,0").
+    double step = 0.0;
+    const auto got_step = items.next_on_line(step);
+    if (got_step != AdcircItems::Got::number || step != std::floor(step))
+      fatal_stop(
+          {"ERROR: Could not read time stamp information in", fmt::format("  ADCIRC {} file", kind),
+           fmt::format("  File: {}", s.file),
+           fmt::format("  Line {}: the time {} s is not followed by the step number{}", s.line, t,
+                       got_step == AdcircItems::Got::end_of_file
+                           ? std::string()
+                           : fmt::format(" (\"{}\")", items.item())),
+           "  A time line holds the time (s) and the step number"},
+          ToDiag::yes, "");
+    items.refuse_value_left(fmt::format("The time line of the record of {} s", t));
     items.end_record();
     return t;
   }
@@ -211,7 +234,7 @@ void FORT64_READ(adcirc_stream& s, int npts, double& time, Array1<float>& u, Arr
     u(k) = static_cast<float>(uk);
     v(k) = static_cast<float>(vk);
   }
-  for (int k = 1; k <= npts; ++k) {
+  for (int k = 1; k <= npts && !s.quiet; ++k) {
     if (std::fabs(u(k)) > 5.0f || std::fabs(v(k)) > 5.0f) {
       con_lines({"WARNING: Large velocities found at", fmt::format("k= {}", k),
                  fmt::format("un(k)= {}", u(k)), fmt::format("vn(k)= {}", v(k))});

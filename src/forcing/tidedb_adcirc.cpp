@@ -79,6 +79,19 @@ void take_pairs(tidedb_text::TextFile& in, int first, int ncon, int j, Array2<fl
   in.require_whole(static_cast<std::size_t>(need), what);
 }
 
+// A line of ncon (amplitude, phase) pairs after `first` items that the run does not keep (a
+// node away from the boundary, or the currents of a level boundary): it must still hold its
+// pairs and nothing more, so that a value written twice or with a decimal comma stops the run
+// here rather than pass unseen.
+void check_pairs(tidedb_text::TextFile& in, int first, int ncon, std::string_view what) {
+  const auto& it = in.items();
+  const int need = first + 2 * ncon;
+  if (static_cast<int>(it.size()) < need)
+    in.fail(fmt::format("Could not read {}:", kTdbKind),
+            fmt::format("{} values of {} wanted, {} found", need, what, it.size()));
+  in.require_whole(static_cast<std::size_t>(need), what);
+}
+
 }  // namespace
 
 void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodemap, int /*ntc*/,
@@ -120,6 +133,27 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
       in.fail("Could not read Tidal Database File:",
               fmt::format("'{}' is not a frequency (constituent {})", items[0].text, k));
     in.require_whole(4, fmt::format("Constituent {}", k));
+    // A decimal comma in a value ("1,405189E-04") splits it in two: the values after it move
+    // one place on and the name is left over, where a word is let be as a comment.
+    if (holds_decimal_comma_among_blanks(in.line(), items))
+      line_taken_whole(in.line(), items, 0, fmt::format("Constituent {}", k), in.line_number(),
+                       in.file());
+    for (std::size_t m = 1; m < 3; ++m) {
+      double v = 0.0;
+      if (items[m].null || !tidedb_text::parse_real(items[m].text, v))
+        in.fail("Could not read Tidal Database File:",
+                fmt::format("'{}' is not a number (constituent {}: frequency, nodal factor, "
+                            "argument, name)",
+                            items[m].text, k));
+    }
+    {
+      double v = 0.0;
+      if (items[3].quoted ? false : tidedb_text::parse_real(items[3].text, v))
+        in.fail("Could not read Tidal Database File:",
+                fmt::format("the name of constituent {} is the number '{}' (frequency, nodal "
+                            "factor, argument, name)",
+                            k, items[3].text));
+    }
     dbnames(k) = items[3].text.substr(0, 6);
     dbspeeds(k) = freq * kRadPerSecToDegPerHour;
   }
@@ -169,13 +203,18 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
         take_pairs(in, 0, ncon, j, *vampDB, *vphaseDB, "v current amplitude and phase");
       } else {
         in.need_line("a node's u current line");
+        check_pairs(in, 0, ncon, "u current amplitude and phase");
         in.need_line("a node's v current line");
+        check_pairs(in, 0, ncon, "v current amplitude and phase");
       }
       if (j == nsub) return;
       ++j;
     } else {
+      check_pairs(in, 1, ncon, "water level amplitude and phase");
       in.need_line("a node's u current line");
+      check_pairs(in, 0, ncon, "u current amplitude and phase");
       in.need_line("a node's v current line");
+      check_pairs(in, 0, ncon, "v current amplitude and phase");
     }
   }
   fatal_stop({"ERROR: Tidal Database File lacks a node of the boundary area:", file,

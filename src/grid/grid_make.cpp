@@ -175,14 +175,32 @@ std::string grid_write_cart_file(const fs::path& file, const CartGridDescription
   partial += ".partial";
   std::error_code ec;
   fs::remove(partial, ec);
+  // The operating system's reason for a failed write, flush or close (a full disk): the
+  // library counts them, so the count before the file is begun tells whether one was ours.
+  const int failures_before = plov::pvGetWriteFailures(nullptr);
+  auto with_reason = [&](std::string what) {
+    std::string reason;
+    if (plov::pvGetWriteFailures(&reason) > failures_before && !reason.empty())
+      what += " (" + reason + ")";
+    return what;
+  };
   plov::hid_t fid = -1;
-  if (plov::pvCreateFile(partial.string().c_str(), &fid, true) < 0)
-    return "could not create " + partial.string();
+  if (plov::pvCreateFile(partial.string().c_str(), &fid, true) < 0) {
+    std::string why;
+    if (!fs::is_directory(partial.parent_path().empty() ? fs::path(".") : partial.parent_path(),
+                          ec))
+      why = " (no such directory)";
+    return with_reason("could not create " + partial.string()) + why;
+  }
   std::string err = write_contents(fid, desc);
+  if (!err.empty()) err += " to " + partial.string();
   if (plov::pvCloseFile(fid) < 0 && err.empty()) err = "could not close " + partial.string();
+  if (!err.empty()) err = with_reason(err) + "; " + file.string() + " is not written";
   if (err.empty()) {
     fs::rename(partial, file, ec);
-    if (ec) err = "could not rename " + partial.string() + " to " + file.string();
+    if (ec)
+      err = "could not rename " + partial.string() + " to " + file.string() + " (" + ec.message() +
+            ")";
   }
   if (!err.empty()) fs::remove(partial, ec);
   return err;

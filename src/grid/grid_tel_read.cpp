@@ -123,6 +123,13 @@ TelFile read_tel_file(const std::string& file) {
                 "\"" +
                     text + "\"");
     }
+    // A cell's number is its place in the file: a cell line written twice or left out puts
+    // every later cell in another cell's place.
+    if (id != h)
+      tel_error(file, lineno,
+                "Cell line " + std::to_string(h) + " holds cell number " + std::to_string(id) +
+                    "; the cells are numbered 1 to " + std::to_string(n) +
+                    " in the order of their lines (a cell line written twice or left out?)");
     // A land cell (depth -999) reaches no computation: only its depth is looked at.
     tel_check(file, lineno, id, "depth", t.depth(h), kGridDepths);
     if (!(std::fabs(t.depth(h) + 999.0f) < 1e-15f)) {

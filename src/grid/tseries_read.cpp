@@ -235,6 +235,7 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
   ListFile in(file, "xys");
   // Header: a word (not used), an integer (not used), the record count.
   auto head = in.read(3);
+  in.require_whole("The header (a word, an integer and the record count)");
   std::string word;
   int unused = 0, count = 0;
   in.take(head, 0, word);

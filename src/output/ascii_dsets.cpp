@@ -8,7 +8,9 @@
 // always ends with exactly one "ENDDS".
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -43,15 +45,32 @@ std::string xy_name(const std::string& prefix) { return trimmed(prefix) + ".xy";
 // debug mode.
 int npoints() { return run_def.debugmode ? grid_def.ncellstot : grid_def.ncells; }
 
+// The operating system's reason for the last failed call, as a message line ("" when none).
+std::string os_reason(int err) {
+  return err != 0 ? std::string("  Reason: ") + std::strerror(err) : std::string();
+}
+
+[[noreturn]] void ascii_stop(const std::string& first, const std::string& file, int err) {
+  std::vector<std::string> lines{first + file};
+  if (err != 0) lines.push_back(os_reason(err));
+  fatal_stop(lines);
+}
+
 std::ofstream open_or_stop(const std::string& file, std::ios::openmode mode) {
+  errno = 0;
   std::ofstream out(file, mode);
-  if (!out) fatal_stop({"ERROR: Could not open the ASCII output file " + file});
+  if (!out) ascii_stop("ERROR: Could not open the ASCII output file ", file, errno);
   return out;
 }
 
 void close_or_stop(std::ofstream& out, const std::string& file) {
+  // A write that failed while the values went out already set errno; else the close's flush.
+  const bool failed_before = out.fail();
+  int err = failed_before ? errno : 0;
+  if (!failed_before) errno = 0;
   out.close();
-  if (out.fail()) fatal_stop({"ERROR: Could not write the ASCII output file " + file});
+  if (!failed_before) err = errno;
+  if (out.fail()) ascii_stop("ERROR: Could not write the ASCII output file ", file, err);
 }
 
 void write_super_file(const std::string& prefix) {

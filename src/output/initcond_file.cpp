@@ -34,9 +34,17 @@ std::string initcond_write_file(const fs::path& file, const std::vector<float>& 
   partial += ".partial";
   std::error_code ec;
   fs::remove(partial, ec);
+  // The operating system's reason for a failed write (a full disk), as the grid writer gives it.
+  const int failures_before = pvGetWriteFailures(nullptr);
+  auto with_reason = [&](std::string what) {
+    std::string reason;
+    if (pvGetWriteFailures(&reason) > failures_before && !reason.empty())
+      what += " (" + reason + ")";
+    return what;
+  };
   hid_t fid = -1;
   if (pvCreateFile(partial.string().c_str(), &fid, true) < 0)
-    return "could not create " + partial.string();
+    return with_reason("could not create " + partial.string());
   std::string err;
   hid_t dset = -1;
   if (pvCreateScalarDataset(fid, "Datasets/Water_Elevation", "m", "hours", 0, &dset) < 0)
@@ -44,10 +52,14 @@ std::string initcond_write_file(const fs::path& file, const std::vector<float>& 
   if (err.empty() && pvWriteScalarTimestep(dset, 0.0, static_cast<int>(eta.size()), eta.data()) < 0)
     err = "could not write the water levels";
   if (dset > 0) pvCloseGroup(dset);
+  if (!err.empty()) err += " to " + partial.string();
   if (pvCloseFile(fid) < 0 && err.empty()) err = "could not close " + partial.string();
+  if (!err.empty()) err = with_reason(err) + "; " + file.string() + " is not written";
   if (err.empty()) {
     fs::rename(partial, file, ec);
-    if (ec) err = "could not rename " + partial.string() + " to " + file.string();
+    if (ec)
+      err = "could not rename " + partial.string() + " to " + file.string() + " (" + ec.message() +
+            ")";
   }
   if (!err.empty()) fs::remove(partial, ec);
   return err;

@@ -75,6 +75,10 @@ void card_loop(const FeatureTable& t) {
   open_card_file();
   std::string line;
   bool ended = false;
+  // The first of the cards not read since the last card read: a block whose begin line is
+  // misspelt leaves its lines to the top level, where its block lines are not read either.
+  int first_unread = 0;
+  std::string first_unread_text;
   while (card_next_line(line)) {
     const std::string card = card_word(line);
     if (card.empty()) continue;  // blank line
@@ -88,7 +92,27 @@ void card_loop(const FeatureTable& t) {
       reader.read(card, found);
       if (found) break;
     }
-    if (!found) report({" " + card + " not found", card_line_place()});
+    if (found) {
+      first_unread = 0;
+      continue;
+    }
+    if (first_unread == 0) {
+      first_unread = card_current_line_number();
+      first_unread_text = card_current_line();
+    }
+    // A block line that no reader takes here stands outside its block: the cards inside it
+    // would be read as the run's own (a parent's GRID_FILE taken for the run's grid).
+    if (card.ends_with("_BEGIN") || card.ends_with("_END")) {
+      std::vector<std::string> text{
+          "ERROR: Block line " + card + " stands outside the block that holds it",
+          card_line_place()};
+      if (first_unread != card_current_line_number())
+        text.push_back(fmt::format("  The cards from line {} on are not read: {}", first_unread,
+                                   first_unread_text));
+      text.push_back("  A block's begin line misspelt leaves its cards to the top level");
+      fatal_stop(text);
+    }
+    report({" " + card + " not found", card_line_place()});
   }
   if (!ended) missing_end_warning();
   card_file_close();

@@ -8,6 +8,7 @@
 //
 // whose measured, boundary and dry cells are held at their values.
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,7 +50,24 @@ std::filesystem::path scatter_file(const std::string& name) {
   return {};
 }
 
+// Where each kept point of the scatter set stands in its file, for a message about the point.
+struct ScatterLine {
+  int line;
+  std::string text;
+  double x, y;
+};
+std::vector<ScatterLine> scatter_lines;
+std::string scatter_file_name;
+
+// A number as a message shows it: the shortest form that reads back the same.
+std::string list_number_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
 void read_scatter_points() {
+  scatter_lines.clear();
   auto& s = sal_def;
   const std::string name(trim_trailing(s.salicscat));
   const std::filesystem::path file = scatter_file(name);
@@ -74,6 +92,10 @@ void read_scatter_points() {
       fatal_stop({"ERROR: Could not read x, y and salinity in line " + std::to_string(lineno) +
                       " of the salinity scatter set " + file.string(),
                   "  " + line});
+    if (!in_range(kSalinities, v))
+      fatal_stop({"ERROR: Salinity " + list_number_text(v) + " is out of range in line " +
+                      std::to_string(lineno) + " of the salinity scatter set " + file.string(),
+                  "  " + line, "  " + range_rule(kSalinities)});
     if (static_cast<int>(xs.size()) == kMaxScatterPoints) {
       ++ignored;
       continue;
@@ -85,11 +107,13 @@ void read_scatter_points() {
     xs.push_back(static_cast<float>(std::cos(th) * dx + std::sin(th) * dy));
     ys.push_back(static_cast<float>(-std::sin(th) * dx + std::cos(th) * dy));
     vs.push_back(v);
+    scatter_lines.push_back({lineno, line, x, y});
   }
   if (ignored > 0)
     warn({"WARNING: The salinity scatter set " + file.string() + " has more than " +
           std::to_string(kMaxScatterPoints) + " points; " + std::to_string(ignored) +
           " points are ignored"});
+  scatter_file_name = file.string();
   s.nscatsal = static_cast<int>(xs.size());
   s.scatsal = Array2<float>(s.nscatsal, 4);
   for (int p = 1; p <= s.nscatsal; ++p) {
@@ -110,7 +134,15 @@ void locate_scatter_points() {
     for (int c = 1; c <= g.ncells && found == 0; ++c)
       if (std::abs(xp - g.x(c)) <= 0.5f * g.dx(c) && std::abs(yp - g.y(c)) <= 0.5f * g.dy(c))
         found = c;
-    if (found == 0) fatal_stop({"Measurement point outside of grid"}, ToDiag::no);
+    if (found == 0) {
+      const ScatterLine& at = scatter_lines[static_cast<std::size_t>(p - 1)];
+      fatal_stop({"ERROR: Measurement point outside of grid: (" + list_number_text(at.x) + ", " +
+                      list_number_text(at.y) + ") in line " + std::to_string(at.line) +
+                      " of the salinity scatter set " + scatter_file_name,
+                  "  " + at.text,
+                  "  Each point of the scatter set must lie in a computational cell of the grid"},
+                 ToDiag::no);
+    }
     s.scatsal(p, 4) = static_cast<float>(found);
     con_line(fmt_I(found, 12) + fmt_I(g.icol(found), 12) + fmt_I(g.jrow(found), 12));
   }

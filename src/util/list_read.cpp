@@ -252,6 +252,19 @@ bool holds_decimal_comma(const std::vector<ListItem>& items) {
   return false;
 }
 
+bool holds_decimal_comma_among_blanks(std::string_view line, const std::vector<ListItem>& items) {
+  // Two items apart by blanks alone: a separator without a comma.
+  bool blank_separated = false;
+  for (std::size_t p = 0; p + 1 < line.size() && !blank_separated; ++p) {
+    if (line[p] == ' ' || line[p] == '\t' || line[p] == ',') continue;
+    std::size_t q = p + 1;
+    if (q >= line.size() || (line[q] != ' ' && line[q] != '\t')) continue;
+    while (q < line.size() && (line[q] == ' ' || line[q] == '\t')) ++q;
+    blank_separated = q < line.size() && line[q] != ',';
+  }
+  return blank_separated && holds_decimal_comma(items);
+}
+
 namespace {
 
 // The stop of a line that holds more values than its reader takes (list_read.h gives the lines).

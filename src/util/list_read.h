@@ -223,4 +223,11 @@ void line_taken_whole(std::string_view line, int status, std::size_t taken, std:
 std::size_t items_before(std::string_view line, std::size_t used);
 bool value_after(std::string_view line, std::size_t used);
 
+// True when a line whose values are separated by blanks holds a number that goes on after a
+// comma with a further number ("5,0"): a decimal comma. A line whose values are all separated
+// by commas ("2005,06,01" or "2005, 06, 01") is a list, not a decimal comma. A record whose count
+// of values may vary (a trailing value left out) cannot see the comma by a value left over, and
+// asks here.
+bool holds_decimal_comma_among_blanks(std::string_view line, const std::vector<ListItem>& items);
+
 }  // namespace zor

@@ -1,8 +1,11 @@
 // Readers of one snapshot of a gridded meteorological file: Oceanweather wind and pressure
 // files, the meteorologic single and fleet files, and the daily blended sea winds files.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include "base/console.h"
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "grid/dset_read_lib.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
 #include "util/math_const.h"
@@ -89,17 +93,24 @@ double hours_from_start(int year, int month, int day, int hour, int minute) {
 }
 
 // The reader's file is closed first; the console may take an empty line before the message.
-void report_failure(std::ifstream& unit, const std::string& message, bool blank_first) {
+// Given the file's name and line, a line naming them and `detail` follows the message.
+void report_failure(std::ifstream& unit, const std::string& message, bool blank_first,
+                    std::string_view file = {}, const int* lineno = nullptr,
+                    const std::string& detail = {}) {
   unit.close();
   if (blank_first) con_line("");
-  con_line(message);
-  diag_append({message});
+  std::vector<std::string> lines{message};
+  if (!file.empty() && lineno)
+    lines.push_back(
+        fmt::format("  File {}, line {}{}{}", file, *lineno, detail.empty() ? "" : ": ", detail));
+  for (const auto& l : lines) con_line(l);
+  diag_append(lines);
 }
 
 // A snapshot header of an Oceanweather file: date and time in columns 69-80.
-bool owi_header_time(std::ifstream& unit, double& t) {
+bool owi_header_time(std::ifstream& unit, double& t, int* lineno) {
   std::string line;
-  if (!read_text_line(unit, line, nullptr)) return false;
+  if (!read_text_line(unit, line, lineno)) return false;
   if (line.size() < 80) return false;
   int yr = 0, mo = 0, dy = 0, hr = 0, mn = 0;
   if (!fixed_int(line, 69, 4, yr) || !fixed_int(line, 73, 2, mo) || !fixed_int(line, 75, 2, dy) ||
@@ -115,16 +126,18 @@ bool owi_header_time(std::ifstream& unit, double& t) {
 // Oceanweather files: the fields list i fastest.
 
 void OWI_WIND_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                   Array2<float>& v, int& status) {
-  if (!owi_header_time(unit, t)) {
+                   Array2<float>& v, int& status, const std::string& file, int* lineno) {
+  if (!owi_header_time(unit, t, lineno)) {
     report_failure(unit, "WARNING: End of Oceanweather Wind File Reached", true);
     status = -1;
     return;
   }
   std::vector<float> f(static_cast<std::size_t>(ni) * nj);
   for (Array2<float>* a : {&u, &v}) {
-    if (read_free_values(unit, f.data(), ni * nj, nullptr) != 0) {
-      report_failure(unit, "ERROR: Missing data in Oceanweather Wind File", false);
+    if (read_free_values(unit, f.data(), ni * nj, lineno, file,
+                         a == &u ? "The x field of a snapshot" : "The y field of a snapshot") !=
+        0) {
+      report_failure(unit, "ERROR: Missing data in Oceanweather Wind File", false, file, lineno);
       status = -2;
       return;
     }
@@ -134,15 +147,16 @@ void OWI_WIND_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>
   status = 0;
 }
 
-void OWI_PRES_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& p, int& status) {
-  if (!owi_header_time(unit, t)) {
+void OWI_PRES_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& p, int& status,
+                   const std::string& file, int* lineno) {
+  if (!owi_header_time(unit, t, lineno)) {
     report_failure(unit, "WARNING: End of Oceanweather Pressure File Reached", false);
     status = -1;
     return;
   }
   std::vector<float> f(static_cast<std::size_t>(ni) * nj);
-  if (read_free_values(unit, f.data(), ni * nj, nullptr) != 0) {
-    report_failure(unit, "ERROR: Missing data in Oceanweather Pressure File", false);
+  if (read_free_values(unit, f.data(), ni * nj, lineno, file, "The field of a snapshot") != 0) {
+    report_failure(unit, "ERROR: Missing data in Oceanweather Pressure File", false, file, lineno);
     status = -2;
     return;
   }
@@ -155,20 +169,24 @@ void OWI_PRES_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>
 // Meteorologic single and fleet files: one record per point, j fastest.
 
 void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                     Array2<float>& v, Array2<float>& p, double dt, int& status) {
+                     Array2<float>& v, Array2<float>& p, double dt, int& status,
+                     const std::string& file, int* lineno) {
   status = 0;
   t += dt;
   std::array<float, 3> rec{};
   for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= nj; ++j) {
       rec = {u(i, j), v(i, j), p(i, j)};
-      status = read_free_values(unit, rec.data(), 3, nullptr);
+      status = read_free_values(unit, rec.data(), 3, lineno, file,
+                                fmt::format("Point record {} of a snapshot", (i - 1) * nj + j));
       if (status < 0) {
         report_failure(unit, "WARNING: End of Meteorologic Single File Reached", true);
         return;
       }
       if (status > 0) {
-        report_failure(unit, "ERROR: Invalid format for Meteorologic Single File", false);
+        report_failure(
+            unit, "ERROR: Invalid format for Meteorologic Single File", false, file, lineno,
+            fmt::format("value {} of point record {} is not a number", status, (i - 1) * nj + j));
         return;
       }
       u(i, j) = rec[0];
@@ -177,38 +195,120 @@ void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<floa
     }
 }
 
-void MET_FLEET_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                    Array2<float>& v, int& status) {
-  auto fail = [&](int s) {
-    status = s;
-    if (s < 0)
-      report_failure(unit, "WARNING: End of Meteorologic Fleet File Reached", true);
-    else
-      report_failure(unit, "ERROR: Invalid format for Meteorologic Fleet File", false);
-  };
-  std::string line;
-  if (!read_text_line(unit, line, nullptr)) return fail(-1);
-  int yr = 0, mo = 0, dy = 0, hr = 0;
-  if (!fixed_int(line, 1, 4, yr)) return fail(1);
-  if (!fixed_int(line, 5, 2, mo)) return fail(2);
-  if (!fixed_int(line, 7, 2, dy)) return fail(3);
-  if (!fixed_int(line, 9, 2, hr)) return fail(4);
-  t = hours_from_start(yr, mo, dy, hr, 0);
-  for (int i = 1; i <= ni; ++i)
-    for (int j = 1; j <= nj; ++j) {
-      const int s = read_free_values(unit, &u(i, j), 1, nullptr);
-      if (s != 0) return fail(s);
+namespace {
+
+// A fleet wind speed (m/s): never below 0; the strongest gust measured is 113 m/s.
+constexpr ReadRange kFleetSpeeds{"A fleet wind speed (m/s)", 200.0f, 0.0f};
+// A fleet wind direction (degrees, where the wind comes from).
+constexpr ReadRange kFleetDirections{"A fleet wind direction (degrees)", 360.0f};
+
+// A date line of a fleet file: YYYYMMDDhh (or YYYYMMDDhhmm) as one word, month 1-12, day 1-31,
+// hour 0-24.
+bool fleet_date(const std::string& word, int& yr, int& mo, int& dy, int& hr) {
+  if (word.size() != 10 && word.size() != 12) return false;
+  for (char c : word)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return fixed_int(word, 1, 4, yr) && fixed_int(word, 5, 2, mo) && fixed_int(word, 7, 2, dy) &&
+         fixed_int(word, 9, 2, hr) && mo >= 1 && mo <= 12 && dy >= 1 && dy <= 31 && hr >= 0 &&
+         hr <= 24;
+}
+
+}  // namespace
+
+FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& file, int& lineno,
+                         Array2<float>& u, Array2<float>& v, double& t) {
+  FleetRead r;
+  std::string& line = r.line;
+  // The date line; blank lines between snapshots and after the last are let be.
+  do {
+    if (!read_text_line(in, line, &lineno)) {
+      r.status = -1;
+      return r;
     }
+  } while (line.find_first_not_of(" \t") == std::string::npos);
+  LineCursor cur(file);
+  cur.load(line, lineno);
+  int yr = 0, mo = 0, dy = 0, hr = 0;
+  if (!fleet_date(cur.next().text, yr, mo, dy, hr)) {
+    r.status = 1;
+    r.not_a_date = true;
+    r.detail = "\"" + line + "\" is not a date line YYYYMMDDhh";
+    return r;
+  }
+  if (!file.empty())
+    cur.taken_whole("The date line", "A date line holds the date YYYYMMDDhh alone");
+  // One value a line: the speeds, then the directions. An empty line or a second value on a
+  // line would put every later value in another point's place.
+  const long long n = static_cast<long long>(ni) * nj;
+  auto value = [&](long long k, float& x) {
+    const bool speed = k <= n;
+    const long long point = speed ? k : k - n;
+    const std::string what = fmt::format("{} {}", speed ? "Speed" : "Direction", point);
+    if (!read_text_line(in, line, &lineno)) {
+      r.status = -2;
+      r.detail = fmt::format("the file ends before {} of the snapshot", what);
+      return false;
+    }
+    cur.load(line, lineno);
+    if (!cur.more() || cur.items().front().null) {
+      r.status = 1;
+      r.detail = fmt::format("the line of {} is empty (one value a line)", what);
+      return false;
+    }
+    const std::string text = cur.next().text;
+    int y = 0, m = 0, d = 0, h = 0;
+    if (fleet_date(text, y, m, d, h)) {
+      r.status = 1;
+      r.detail = fmt::format("the snapshot's next date line stands where {} belongs", what);
+      return false;
+    }
+    if (!list_parse(text, x)) {
+      r.status = 1;
+      r.detail = fmt::format("\"{}\" is not a number ({})", text, what);
+      return false;
+    }
+    if (!file.empty()) {
+      cur.last_value_whole(what);
+      cur.taken_whole(what, "A line holds one value");
+      const ReadRange& range = speed ? kFleetSpeeds : kFleetDirections;
+      if (!in_range(range, x))
+        fatal_stop({fmt::format("ERROR: {} of {} is out of range: {}", what, file, text),
+                    fmt::format("  Line {} of {}: {}", lineno, file, line),
+                    "  " + range_rule(range)});
+    }
+    ++r.values;
+    return true;
+  };
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j)
+      if (!value(static_cast<long long>(i - 1) * nj + j, u(i, j))) return r;
   for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= nj; ++j) {
       float d = 0.0f;
-      const int s = read_free_values(unit, &d, 1, nullptr);
-      if (s != 0) return fail(s);
+      if (!value(n + static_cast<long long>(i - 1) * nj + j, d)) return r;
       const float w = u(i, j);
       u(i, j) = -w * std::sin(d * kDegToRad);
       v(i, j) = -w * std::cos(d * kDegToRad);
     }
-  status = 0;
+  t = hours_from_start(yr, mo, dy, hr, 0);
+  r.status = 0;
+  return r;
+}
+
+void MET_FLEET_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
+                    Array2<float>& v, int& status, const std::string& file, int* lineno) {
+  int count = 0;
+  int& at = lineno ? *lineno : count;
+  const FleetRead r = fleet_snapshot(unit, ni, nj, file, at, u, v, t);
+  status = r.status;
+  if (status == -1)
+    report_failure(unit, "WARNING: End of Meteorologic Fleet File Reached", true);
+  else if (status == -2)
+    report_failure(unit, "ERROR: Missing data in Meteorologic Fleet File", false, file, &at,
+                   r.detail);
+  else if (status > 0)
+    report_failure(unit, "ERROR: Invalid format for Meteorologic Fleet File", false, file, &at,
+                   r.detail);
 }
 
 // ---------------------------------------------------------------------------------------------

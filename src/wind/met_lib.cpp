@@ -22,6 +22,7 @@
 #include "grid/intp_face_lib.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
+#include "util/record_read.h"
 #include "util/string_lib.h"
 #include "wind/feature.h"
 #include "wind/wind_series.h"
@@ -114,26 +115,81 @@ void atm_pressure_gradient_faces() {
 
 namespace {
 
-// One record of a station text file: date and time, direction (deg), speed (m/s) and the
-// eighth real. Only the first seven items are needed; the unused reals may be missing.
+// One record of a station text file: date and time, then up to eight reals, of which the run
+// uses the first two (direction in degrees, speed in m/s) and hands the eighth to a caller
+// that asks for it.
 struct StationLine {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   float values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  std::size_t taken = 0;  // the items of the line read: at most the record's 13
 };
 
-bool parse_station_line(const std::vector<ListItem>& items, StationLine& r) {
-  if (items.size() < 7) return false;
+// The columns of a record: the five of the date and time, the direction and the speed are
+// used; the six more reals (up to the eighth) may be left out.
+constexpr std::size_t kUsedColumns = 7;
+constexpr std::size_t kRecordColumns = 13;
+
+// The missing-value marker of buoy files.
+bool missing_marker(const ListItem& item) { return !item.quoted && item.text == "MM"; }
+
+enum class StationRead { record, missing, blank };
+
+// Reads the record on the cursor's line. A blank line is passed over. A record holding "MM" (a
+// buoy's missing value) in a column the run uses is passed over; "MM" in a column it does not
+// use is let be. Anything else that is not a record (a word for a number, a value too few or
+// too many, a decimal comma) stops the run naming the file and the line.
+StationRead read_station_line(LineCursor& cur, StationLine& r) {
+  const auto& items = cur.items();
+  if (items.empty()) return StationRead::blank;
+  if (holds_decimal_comma_among_blanks(cur.line(), items)) {
+    std::size_t k = 0;
+    while (!number_goes_on(items, k)) ++k;
+    cur.seek(k);
+    cur.left_over_stop("A station record");
+  }
+  auto stop = [&](const std::string& why) {
+    fatal_stop({"ERROR: Could not read Met Station File " + cur.file(),
+                fmt::format("  Line {}: {}", cur.line_number(), why),
+                fmt::format("  Line {}: {}", cur.line_number(), cur.line()),
+                "  A record is year, month, day, hour, minute, the direction, the speed and up "
+                "to six more numbers; MM marks a missing value"});
+  };
+  bool missing = false;
   int* ints[5] = {&r.year, &r.month, &r.day, &r.hour, &r.minute};
-  for (int k = 0; k < 5; ++k)
-    if (!list_parse(items[k].text, *ints[k])) return false;
-  std::size_t k = 5;
-  for (; k < items.size() && k < 13; ++k)
-    if (!list_parse(items[k].text, r.values[k - 5])) break;
-  if (k < 7) return false;
-  r.taken = k;
-  return true;
+  static const char* const kColumn[kUsedColumns] = {"year",   "month",     "day",  "hour",
+                                                    "minute", "direction", "speed"};
+  std::size_t k = 0;
+  for (; k < kRecordColumns && cur.more(); ++k) {
+    const ListItem& item = cur.next();
+    if (k >= kUsedColumns && comment_item(item)) {
+      cur.seek(cur.pos() - 1);
+      break;
+    }
+    if (item.null)
+      stop(fmt::format("no value for the {}", k < kUsedColumns ? kColumn[k] : "value"));
+    if (missing_marker(item)) {
+      if (k < kUsedColumns) missing = true;
+      continue;
+    }
+    const bool ok =
+        k < 5 ? list_parse(item.text, *ints[k]) : list_parse(item.text, r.values[k - 5]);
+    if (!ok)
+      stop(fmt::format("\"{}\" is not a number ({})", item.text,
+                       k < kUsedColumns ? kColumn[k] : fmt::format("value {}", k - 4)));
+  }
+  if (k < kUsedColumns)
+    stop(fmt::format("the record ends after {} of its first {} values (no {})", k, kUsedColumns,
+                     kColumn[k]));
+  cur.taken_whole("A station record", "A record takes the date and time and at most eight values");
+  if (!missing && (r.month < 1 || r.month > 12 || r.day < 1 || r.day > 31 || r.hour < 0 ||
+                   r.hour > 24 || r.minute < 0 || r.minute > 59))
+    stop(fmt::format("the date and time {:04d}-{:02d}-{:02d} {:02d}:{:02d} is not one", r.year,
+                     r.month, r.day, r.hour, r.minute));
+  return missing ? StationRead::missing : StationRead::record;
 }
+
+}  // namespace
+
+namespace {
 
 // The yearly file of a station: dir / (name + "h" + year + ".txt"), dir relative to the card
 // file's directory.
@@ -159,6 +215,7 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
   JULIAN_TO_DATE_TIME(t1, y1, mo, da, hr, mi, se);
   std::vector<double> tt;
   std::vector<float> sp, dr, ex;
+  std::vector<std::string> files;
   for (int year = y0; year <= y1; ++year) {
     const std::filesystem::path file = station_file(name, dir, year);
     std::error_code ec;
@@ -166,19 +223,26 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
       fatal_stop({"ERROR: Could not find Met Station File:", file.string()}, ToDiag::yes,
                  "  Press any key to continue.");
     con_line("Reading Met Station File: " + file.string());
-    register_input_file(file);
-    std::ifstream in = text_input(file, "met-station");
+    RecordReader in;
+    if (!in.open(file.string(), "met-station"))
+      fatal_stop({"ERROR: Could not open Met Station File:", file.string()}, ToDiag::yes,
+                 "  Press any key to continue.");
+    files.push_back(file.string());
     std::string line;
-    for (int k = 0; k < 2 && std::getline(in, line); ++k) {
+    for (int k = 0; k < 2 && in.next_line(line); ++k) {
     }
-    int lineno = 2;
-    while (std::getline(in, line)) {
-      ++lineno;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    LineCursor cur(file.string());
+    while (in.next_line(line)) {
+      const int lineno = in.line_number();
+      cur.load(line, lineno);
       StationLine r;
-      const auto items = list_items(line);
-      if (!parse_station_line(items, r)) break;
-      line_taken_whole(line, items, r.taken, "Station record", lineno, file.string());
+      const StationRead got = read_station_line(cur, r);
+      if (got == StationRead::blank) continue;
+      if (got == StationRead::missing) {
+        con_line(fmt::format("WARNING: Record with a missing value (MM) passed over in {}, line {}",
+                             file.string(), lineno));
+        continue;
+      }
       const float direction = r.values[0], spd = r.values[1];
       if (std::abs(direction - 999.0f) < 1e-4f || std::abs(spd - 99.0f) < 1e-4f) continue;
       const double d = DATE_TIME_TO_JULIAN(r.year, r.month, r.day, r.hour, r.minute, 0);
@@ -203,10 +267,14 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
     }
   }
   n = static_cast<int>(tt.size());
-  if (n == 0)
-    fatal_stop({"ERROR: No valid data found for Met Station:", std::string(trim_trailing(name)),
-                " Remove station or replace with another"},
-               ToDiag::yes, "  Press any key to continue.");
+  if (n == 0) {
+    std::vector<std::string> lines{"ERROR: No valid data found for Met Station:",
+                                   std::string(trim_trailing(name))};
+    lines.push_back(" Remove station or replace with another");
+    for (const auto& f : files)
+      lines.push_back("  File: " + f + " holds no record of the run's time");
+    fatal_stop(lines, ToDiag::yes, "  Press any key to continue.");
+  }
   times.resize(n);
   speed.resize(n);
   dirout.resize(n);

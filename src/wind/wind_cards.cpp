@@ -75,6 +75,16 @@ void field_card(const std::string& card) {
                      card_file.path.string() + ")";
 }
 
+// The time between the snapshots of a single file (h): 0 or more (0: not given), and within a
+// century (876600 h); beyond that no second snapshot would ever be read.
+constexpr double kMaxSnapshotInterval = 876600.0;
+double read_time_increment(const std::string& card) {
+  const double dt = read_units<double>(card, "sec", "hrs");
+  card_value_check(std::isfinite(dt) && dt >= 0.0 && dt <= kMaxSnapshotInterval,
+                   "The time between wind snapshots must lie between 0 and 876600 hrs (a century)");
+  return dt;
+}
+
 void read_grid_param(const std::string& card) {
   auto& w = wind_def;
   std::string word;
@@ -235,7 +245,7 @@ void WIND_CARDS(const std::string& card, bool& found) {
     read_grid_param(card);
   } else if (is_one_of(card, {"WIND_PRESSURE_TIME_INCREMENT", "WIND_TIME_INCREMENT",
                               "STRESS_PRESSURE_TIME_INCREMENT"})) {
-    w.dtwnd = read_units<double>(card, "sec", "hrs");
+    w.dtwnd = read_time_increment(card);
   } else if (is_one_of(card, {"WIND_PRESSURE_SINGLE_BEGIN", "WIND_PRESSURE_BEGIN"})) {
     WIND_PRES_BLOCK();
   } else if (is_one_of(card,
@@ -284,7 +294,7 @@ void WIND_PRES_BLOCK() {
     } else if (is_one_of(k, {"GRID_PARAM", "GRID_PARAMETERS"})) {
       read_grid_param(k);
     } else if (k == "TIME_INCREMENT") {
-      w.dtwnd = read_units<double>(k, "sec", "hrs");
+      w.dtwnd = read_time_increment(k);
     } else if (is_one_of(k, {"XY_FILE", "COORDINATES_FILE"})) {
       w.wndxyfile = card_word_value(k);
       w.wndxyon = true;

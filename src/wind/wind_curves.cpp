@@ -149,8 +149,10 @@ void ATMPRES_CURVE_READ() {
   };
   std::string word;
   int unused = 0, n = 0;
-  if (!next_line() || list_read(line, {&word, &unused, &n}) != 0)
-    bad("expected a name, an integer and the number of records");
+  if (!next_line()) bad("expected a name, an integer and the number of records");
+  const int head = list_read(line, {&word, &unused, &n});
+  if (head != 0) bad("expected a name, an integer and the number of records");
+  line_taken_whole(line, head, 3, "The header", lineno, file);
   if (n < 1) bad(fmt::format("the number of records is {}", n));
   Array1<double> times(n);
   Array1<float> eta(n);

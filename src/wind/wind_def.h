@@ -82,6 +82,7 @@ struct WindDef {
   double tpres1 = -1.0, tpres2 = -1.0;        // the same for the pressure snapshots
   std::string wndcoeffile;                    // cache of the wind-grid interpolation weights
   std::ifstream wndunit, presunit;  // open gridded wind (or wind and pressure) and pressure files
+  int wndline = 0, presline = 0;    // lines of wndunit and presunit read so far
   bool wndeof = false, preseof = false;  // that file has ended (or failed): never read again
   // Wind-grid points (niwnd, njwnd) in the flow grid's coordinates.
   Array2<float> xwnd, ywnd;

@@ -59,15 +59,16 @@ void check_field_file(std::string& name) {
 }
 
 // Opens a gridded input for reading; kind 0 files start with a file header line.
-void open_field_file(std::ifstream& unit, const std::string& name, bool skip_header,
+void open_field_file(std::ifstream& unit, int& lineno, const std::string& name, bool skip_header,
                      std::string_view kind) {
   unit.close();
   unit.clear();
+  lineno = 0;
   open_text_input(unit, name, kind);
   if (!unit) fatal_stop({"ERROR: Wind/Pressure File: " + name + " cannot be opened"});
   if (skip_header) {
     std::string line;
-    std::getline(unit, line);
+    if (std::getline(unit, line)) ++lineno;
   }
 }
 
@@ -155,10 +156,11 @@ void read_single_or_fleet(double T) {
     int status = 0;
     if (single)
       MET_SINGLE_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, w.pwndgrd,
-                      w.dtwnd, status);
+                      w.dtwnd, status, w.wndfile, &w.wndline);
     else
-      MET_FLEET_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status);
-    if (status > 0) unreadable_snapshot(w.wndfile);
+      MET_FLEET_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status, w.wndfile,
+                     &w.wndline);
+    if (status > 0 || status == -2) unreadable_snapshot(w.wndfile);
     if (status != 0) {
       hold_last_wind(pres);
       break;
@@ -183,7 +185,8 @@ void read_oceanweather(double T) {
   while (T > w.twnd2 && !w.wndeof) {
     w.twnd1 = w.twnd2;
     int status = 0;
-    OWI_WIND_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status);
+    OWI_WIND_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status, w.wndfile,
+                  &w.wndline);
     if (status == -2) unreadable_snapshot(w.wndfile);
     if (status != 0) {
       hold_last_wind(false);
@@ -195,7 +198,8 @@ void read_oceanweather(double T) {
   while (T > w.tpres2 && !w.preseof) {
     w.tpres1 = w.tpres2;
     int status = 0;
-    OWI_PRES_READ(w.presunit, w.niwnd, w.njwnd, w.tpres2, w.pwndgrd, status);
+    OWI_PRES_READ(w.presunit, w.niwnd, w.njwnd, w.tpres2, w.pwndgrd, status, w.presfile,
+                  &w.presline);
     if (status == -2) unreadable_snapshot(w.presfile);
     if (status != 0) {
       hold_last_pressure();
@@ -332,10 +336,10 @@ void WINDPRESFIELD_INIT() {
 
   w.wndeof = w.preseof = false;
   if (kind == kWndOceanweather) {
-    open_field_file(w.wndunit, w.wndfile, true, "oceanweather");
-    if (w.presfldon) open_field_file(w.presunit, w.presfile, true, "oceanweather");
+    open_field_file(w.wndunit, w.wndline, w.wndfile, true, "oceanweather");
+    if (w.presfldon) open_field_file(w.presunit, w.presline, w.presfile, true, "oceanweather");
   } else if (kind == kWndFleet || single) {
-    open_field_file(w.wndunit, w.wndfile, false, single ? "met-single" : "met-fleet");
+    open_field_file(w.wndunit, w.wndline, w.wndfile, false, single ? "met-single" : "met-fleet");
   }
   WINDPRESFIELD_EVAL();
 }

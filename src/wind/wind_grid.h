@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fstream>
+#include <string>
 
 #include "base/array.h"
 #include "wind/wind_def.h"
@@ -21,17 +22,29 @@ namespace zor {
 // the x and the y field, i fastest. status -1: end of file or unreadable header; -2: a field
 // incomplete or unreadable.
 void OWI_WIND_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                   Array2<float>& v, int& status);
+                   Array2<float>& v, int& status, const std::string& file = {},
+                   int* lineno = nullptr);
 // Oceanweather pressure file: one field per snapshot in mbar, handed back in Pa (x 100).
-void OWI_PRES_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& p, int& status);
+void OWI_PRES_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& p, int& status,
+                   const std::string& file = {}, int* lineno = nullptr);
+// The text readers take the file's name and a count of its lines read (`file`, `lineno`): an
+// unreadable value's message then names the file and the line, and a line that holds a number
+// more than its record takes stops the run naming them (as the set-up's check of the file does,
+// so that a file changed during the run is held to the same rule).
 // Meteorologic single file: t = t + dt, then one record (x, y, pressure) per point, j fastest.
 // status < 0: end of file; > 0: unreadable value.
 void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                     Array2<float>& v, Array2<float>& p, double dt, int& status);
-// Meteorologic fleet file: date line (year, month, day, hour), the speeds, then the directions
-// (deg, where the wind comes from), one per point, j fastest; u, v take the components.
+                     Array2<float>& v, Array2<float>& p, double dt, int& status,
+                     const std::string& file = {}, int* lineno = nullptr);
+// Meteorologic fleet file: date line YYYYMMDDhh (minutes after it are not read), the speeds,
+// then the directions (deg, where the wind comes from), one value a line, j fastest; u, v take
+// the components. Blank lines may stand before a date line. status -1: the file ends before a
+// date line; -2: it ends inside the snapshot; 1: an empty value line, a word for a value or a
+// bad date line. With the file's name a value line holding a second number, a speed below 0 or
+// above 200 m/s or a direction outside -360 to 360 stops the run naming the file and the line.
 void MET_FLEET_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                    Array2<float>& v, int& status);
+                    Array2<float>& v, int& status, const std::string& file = {},
+                    int* lineno = nullptr);
 // Blended sea winds: the daily file "uv" YYYYMMDD ".bin" in the card file's directory for the
 // day of time t (h); reads the snapshot of 00, 06, 12 or 18 h at or after the hour of t. A
 // missing file stops the run naming it. u, v hold at least 1440 x 719 values.

@@ -12,6 +12,7 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/text_input.h"
+#include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "util/card_lib.h"
 #include "util/run_def.h"
@@ -76,9 +77,25 @@ void read_wind_xy_file(WindDef& w) {
                     ": " + (s < 0 ? "the file ends before the point" : "unreadable value") +
                     " (row " + std::to_string(i) + ", column " + std::to_string(j) + " of " +
                     std::to_string(w.niwnd) + " x " + std::to_string(w.njwnd) + ")"});
+      for (float c : xy)
+        if (!in_range(kGridCoordinates, c))
+          fatal_stop({fmt::format("ERROR: Wind location file {}, line {}: coordinate {} is out of "
+                                  "range (row {}, column {})",
+                                  name, lineno, c, i, j),
+                      "  " + range_rule(kGridCoordinates)});
       w.xwnd(i, j) = xy[0];
       w.ywnd(i, j) = xy[1];
     }
+  // The points end the file: a record after them means one was written twice or the grid's
+  // size is not the file's, and every point after it would lie in another point's place.
+  std::string line;
+  while (read_text_line(in, line, &lineno))
+    if (line.find_first_not_of(" \t") != std::string::npos)
+      fatal_stop({fmt::format("ERROR: Wind location file {}, line {}: a record after the {} points "
+                              "of the {} x {} wind grid",
+                              name, lineno, w.niwnd * w.njwnd, w.niwnd, w.njwnd),
+                  fmt::format("  Line {} of {}: {}", lineno, name, line),
+                  "  Give each point once, rows in turn, the column index fastest"});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -112,14 +129,6 @@ std::uintmax_t snapshot_bytes(int kind, std::uintmax_t n) {
   return 4 * n;                              // Oceanweather wind: two fields, any layout
 }
 
-// A date line of a fleet file: year, month 1-12, day 1-31, hour 0-24 in columns 1-10.
-bool fleet_date_line(const std::string& line) {
-  int yr = 0, mo = 0, dy = 0, hr = 0;
-  return line.size() >= 10 && fixed_int(line, 1, 4, yr) && fixed_int(line, 5, 2, mo) &&
-         fixed_int(line, 7, 2, dy) && fixed_int(line, 9, 2, hr) && mo >= 1 && mo <= 12 && dy >= 1 &&
-         dy <= 31 && hr >= 0 && hr <= 24;
-}
-
 // Single file: point records (three values, each record from a new line) until the end; their
 // number must be a whole, non-zero number of snapshots. An unreadable value is left to the
 // snapshot reader, which reports it when it comes to it.
@@ -143,54 +152,38 @@ void check_single_file(const WindDef& w) {
                               records, records / n, records % n));
 }
 
-// The speeds and directions of a fleet snapshot after its date line, each line taken whole
-// (a decimal comma or a second number stops, naming the file and the line). Gives the status
-// of read_free_values for the first value not read (0 when the snapshot is whole: -1 when the
-// file ends, above 0 when a value is unreadable) and in `got` the number read.
-int fleet_values(std::ifstream& in, const WindDef& w, long long n, int& lineno, long long& got) {
-  for (got = 0; got < 2 * n; ++got) {
-    const long long k = got + 1;
-    float v = 0.0f;
-    const int s =
-        read_free_values(in, &v, 1, &lineno, w.wndfile,
-                         fmt::format("{} {}", k <= n ? "Speed" : "Direction", k <= n ? k : k - n));
-    if (s != 0) return s;
-  }
-  return 0;
-}
-
-// Fleet file: the first snapshot is its date line, a speed and a direction per point, and
-// then the file ends or the next date line follows; the later snapshots' lines are taken
-// whole as well.
+// Fleet file: every snapshot read as the run reads it, each line taken whole (a decimal comma,
+// a second number, an empty value line, a speed or direction beyond sense stops naming the file
+// and the line). The first snapshot must hold the grid's speeds and directions and be followed
+// by a date line or the end of the file; so must every later one.
 void check_fleet_file(const WindDef& w) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
   std::ifstream in = text_input(w.wndfile, "met-fleet");
-  std::string line;
+  Array2<float> u(w.niwnd, w.njwnd), v(w.niwnd, w.njwnd);
   int lineno = 0;
-  if (!read_text_line(in, line, &lineno) || !fleet_date_line(line)) return;  // reader reports
-  // An unreadable value is the snapshot reader's to report.
-  long long got = 0;
-  const int s = fleet_values(in, w, n, lineno, got);
-  if (s > 0) return;
-  if (s < 0)
-    grid_mismatch(w, w.wndfile, "GRID_PARAM",
-                  fmt::format("The file ends after {} of the {} speeds and directions of its "
-                              "first snapshot",
-                              got, 2 * n));
-  while (read_text_line(in, line, &lineno)) {
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    if (fleet_date_line(line)) break;
-    grid_mismatch(w, w.wndfile, "GRID_PARAM",
-                  fmt::format("Line {} follows the {} speeds and directions of the first "
-                              "snapshot but is not a date line: \"{}\"",
-                              lineno, 2 * n, line));
-  }
-  // The later snapshots: a date line, then the values; what does not fit is the reader's.
-  while (fleet_values(in, w, n, lineno, got) == 0) {
-    while (read_text_line(in, line, &lineno) &&
-           line.find_first_not_of(" \t") == std::string::npos) {
-    }
-    if (!in || !fleet_date_line(line)) return;
+  double t = 0.0;
+  for (int snapshot = 1;; ++snapshot) {
+    const FleetRead r = fleet_snapshot(in, w.niwnd, w.njwnd, w.wndfile, lineno, u, v, t);
+    if (r.status == 0) continue;
+    if (r.status == -1) return;  // the end of the file, or a file without a snapshot: the run says
+    const std::string which =
+        snapshot == 1 ? "the first snapshot" : fmt::format("snapshot {}", snapshot);
+    if (r.not_a_date && snapshot > 1)
+      grid_mismatch(w, w.wndfile, "GRID_PARAM",
+                    fmt::format("Line {} follows the {} speeds and directions of {} but is not "
+                                "a date line: \"{}\"",
+                                lineno, 2 * n,
+                                snapshot == 2 ? std::string("the first snapshot")
+                                              : fmt::format("snapshot {}", snapshot - 1),
+                                r.line));
+    if (r.status == -2 ||
+        (r.values < 2 * n && r.detail.find("date line stands") != std::string::npos))
+      grid_mismatch(w, w.wndfile, "GRID_PARAM",
+                    fmt::format("Line {}: {} holds {} of its {} speeds and directions", lineno,
+                                which, r.values, 2 * n));
+    fatal_stop({"ERROR: Invalid format for Meteorologic Fleet File " + w.wndfile,
+                fmt::format("  Line {}: {}", lineno, r.detail),
+                fmt::format("  Line {} of {}: {}", lineno, w.wndfile, r.line)});
   }
 }
 

@@ -89,6 +89,53 @@ class NestWindow : public ::testing::Test {
   test::TempDir dir;
 };
 
+// A parent whose records do not carry the run to its end stops at the set-up, naming the file,
+// its last time and the run's end, not at the step that would need the missing record. Eight
+// hourly records (0 to 7 h): the window of order 1 moves when the time reaches its second
+// record, so a run to T needs the first record after T, there up to T < 7 h; orders 2 and 3
+// need one more after it, there up to T < 6 h. The set-up's rule is checked against the
+// window itself: a run the set-up lets pass walks to its end, and the walk to the first end
+// refused meets the end of the file when the rule is left out (no run end given).
+TEST_F(NestWindow, ParentThatDoesNotReachTheRunsEndStopsAtTheSetUp) {
+  const std::string file = fort63(1, 8, [](int, double s) { return s; });
+  auto walk = [&](parent_sim_type& p, double end) {
+    for (double t = 0.0; t <= end + 1e-9; t += 0.25) {
+      run_def.timehrs = t;
+      NEST_READ_WSE(p);
+    }
+  };
+  for (int order = 1; order <= 3; ++order) {
+    SCOPED_TRACE(order);
+    const double first_refused = order == 1 ? 7.0 : 6.0;
+    // Passed: the run walks to its end.
+    run_def.durationhrs = first_refused - 0.5;
+    auto p = parent(file, 1, order, 0.0);
+    EXPECT_NO_THROW(walk(p, run_def.durationhrs));
+    // Refused at the set-up.
+    run_def.durationhrs = first_refused;
+    auto q = parent(file, 1, order, 0.0);
+    run_def.timehrs = 0.0;
+    ConsoleCapture con("\n");
+    EXPECT_THROW(NEST_READ_WSE(q), FatalStop);
+    EXPECT_NE(con.output().find("ERROR: The parent file does not reach the end of the run\n"
+                                "  File: " +
+                                file +
+                                "\n  Its last record is at 25200 s (7 h of the run); the run "
+                                "ends at " +
+                                (order == 1 ? std::string("7") : std::string("6")) + " h"),
+              std::string::npos)
+        << con.output();
+    EXPECT_EQ(q.wserec, 0);  // nothing read into the window
+    // Without a run end the walk to the refused end meets the end of the file.
+    run_def.durationhrs = 0.0;
+    auto r = parent(file, 1, order, 0.0);
+    con.clear();
+    EXPECT_THROW(walk(r, first_refused), FatalStop);
+    EXPECT_NE(con.output().find("The file ends after the record of 25200 s"), std::string::npos)
+        << con.output();
+  }
+}
+
 TEST_F(NestWindow, OrdersOneToThreeHoldTwoToFourRecords) {
   const std::string file = fort63(1, 8, [](int, double s) { return s; });
   for (int order = 1; order <= 3; ++order) {

@@ -128,6 +128,18 @@ TEST_F(AdcircRecords, TruncatedOrEndedFilesStopNamingFileAndTime) {
        "The velocity of node 2 at 0 s on line 5 of"},
       {"comma.64", "r\nh\n0 1\n1 0 0\n2 0,5 0\n3 0 0\n", true,
        "A number's decimal mark is a point"},
+      // The time line holds the time and the step number: a decimal comma in the time, a
+      // number more, or a step that is not a whole number stops naming the file and the line.
+      {"time_comma.63", "r\nh\n3600,0 1\n1 0.1\n2 0.2\n3 0.3\n", false,
+       "The time line of the record of 3600 s on line 3 of"},
+      {"time_more.63", "r\nh\n3600.0 1 7\n1 0.1\n2 0.2\n3 0.3\n", false,
+       "The time line of the record of 3600 s on line 3 of"},
+      {"time_more.64", "r\nh\n3600.0 1 7\n1 0 0\n2 0 0\n3 0 0\n", true,
+       "The time line of the record of 3600 s on line 3 of"},
+      {"time_alone.63", "r\nh\n3600.0\n1 0.1\n2 0.2\n3 0.3\n", false,
+       "Line 3: the time 3600 s is not followed by the step number"},
+      {"time_word.63", "r\nh\n3600.0 one\n1 0.1\n2 0.2\n3 0.3\n", false,
+       "Line 3: the time 3600 s is not followed by the step number (\"one\")"},
   };
   for (const auto& c : cases) {
     auto s = open(c.name, c.text);

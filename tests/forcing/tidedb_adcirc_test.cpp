@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -285,16 +286,64 @@ TEST_F(TidalDbAdcirc, ConstantsFileFaultsStopNamingFileAndNode) {
   EXPECT_TRUE(has(lines, "line 4")) << testing::PrintToString(lines);
 }
 
+// Every line up to the last wanted node is held to its layout, those the run does not keep
+// too: a decimal comma or a number more stops naming the file and the line. The square's
+// four nodes with one constituent: lines 1-3 the constituent count, line and node count, then
+// per node a level line and two current lines (node 1 on lines 4-6, node 4 on lines 13-15).
+TEST_F(TidalDbAdcirc, EveryLineUpToTheLastWantedNodeIsReadWhole) {
+  struct Case {
+    const char* what;
+    int line;
+    std::string text;
+    bool currents;
+    const char* says;
+  };
+  const std::string file = (dir_ / "ec2001.tdb").string();
+  const Case cases[] = {
+      {"a decimal comma in a frequency", 2, "1,405189E-04 1.0 0.0 M2", false,
+       "Constituent 1 on line 2 of "},
+      {"a constituent named by a number", 2, "1.405189E-04 1.0 0.0 7", false,
+       "the name of constituent 1 is the number '7'"},
+      {"a word for the nodal factor", 2, "1.405189E-04 one 0.0 M2", false,
+       "'one' is not a number (constituent 1"},
+      {"the last node's v current line, a number more, levels only", 15, "0.8 90.0 7", false,
+       "V current amplitude and phase on line 15 of "},
+      {"the last node's u current line, a decimal comma, levels only", 14, "0.4 60,5", false,
+       "U current amplitude and phase on line 14 of "},
+      {"the last node's v current line, a number more, with currents", 15, "0.8 90.0 7", true,
+       "V current amplitude and phase on line 15 of "},
+      {"a level line with a number more", 7, "2 2.0 30.0 7", false,
+       "Water level amplitude and phase on line 7 of "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_square();
+    std::string text = test::read_file(file), changed;
+    std::istringstream in(text);
+    std::string l;
+    for (int k = 1; std::getline(in, l); ++k) changed += (k == c.line ? c.text : l) + "\n";
+    test::write_file(file, changed);
+    const auto lines = stops([&] { read({{0.75f, 0.25f}, {0.25f, 0.75f}}, c.currents); });
+    EXPECT_TRUE(has(lines, c.says)) << testing::PrintToString(lines);
+    EXPECT_TRUE(has(lines, file)) << testing::PrintToString(lines);
+  }
+  // The file as written reads without a word.
+  write_square();
+  read({{0.75f, 0.25f}, {0.25f, 0.75f}});
+  EXPECT_EQ(ncons, 1);
+}
+
 TEST_F(TidalDbAdcirc, OnlyWantedNodesAreParsedAndReadingStopsAfterTheLast) {
   // A far triangle (nodes 1-3) before the square (nodes 4-7): the far nodes are not wanted,
-  // so their groups are skipped unread, junk included, and so is everything after node 7.
+  // so their values are not parsed (words in their places pass), only their lines' counts of
+  // items are held to the file's layout; everything after node 7 is not read.
   const std::string grd =
       "two parts\n3 7\n"
       "1 100.0 0.0 5\n2 101.0 0.0 5\n3 100.0 1.0 5\n"
       "4 0.0 0.0 5\n5 1.0 0.0 5\n6 1.0 1.0 5\n7 0.0 1.0 5\n"
       "1 3 1 2 3\n2 3 4 5 6\n3 3 4 6 7\n";
   std::string tdb = fmt::format("1\n{:.9e} 1 0 M2\n7\n", kM2Freq);
-  for (int k = 1; k <= 3; ++k) tdb += fmt::format("{} not numbers\njunk\njunk\n", k);
+  for (int k = 1; k <= 3; ++k) tdb += fmt::format("{} not numbers\njunk junk\njunk junk\n", k);
   for (int k = 4; k <= 7; ++k) tdb += fmt::format("{} {} 45.0\n0 0\n0 0\n", k, k - 3);
   tdb += "this line is never read\n";
   test::write_file(dir_ / "ec2001.grd", grd);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "plov/source/plov_private.h"
 #include "support/test_support.h"
 
 namespace zor {
@@ -204,6 +205,38 @@ TEST_F(GridMake, BadArgumentsWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir / "g.h5"));
   }
   EXPECT_EQ(test::read_file(dir / "old.h5"), "keep me");
+}
+
+// A grid that cannot be written names the file and the operating system's reason, and leaves
+// no file behind: a full disk (the file library's write budget set to nothing, as a disk
+// with no room), a folder that is not there.
+TEST_F(GridMake, UnwritableGridNamesTheFileAndTheReason) {
+  const std::vector<std::string> args = {"--ni", "2", "--nj", "2", "--dx", "1", "--dy", "1"};
+  auto with_out = [&](const std::string& out) {
+    std::vector<std::string> a = args;
+    a.insert(a.end(), {"--out", out});
+    return a;
+  };
+  {
+    plov::pvpSetWriteBudget(0);
+    ConsoleCapture cap;
+    const int status = grid_make_main(with_out(path("g.h5")));
+    plov::pvpSetWriteBudget(-1);
+    EXPECT_EQ(status, 1);
+    const std::string err = cap.lines().back();
+    EXPECT_TRUE(err.starts_with("ERROR: could not ")) << err;
+    EXPECT_NE(err.find(path("g.h5.partial")), std::string::npos) << err;
+    EXPECT_NE(err.find("(No space left on device)"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "g.h5"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "g.h5.partial"));
+  }
+  {
+    ConsoleCapture cap;
+    EXPECT_EQ(grid_make_main(with_out(path("none/g.h5"))), 1);
+    const std::string err = cap.lines().back();
+    EXPECT_NE(err.find("could not create " + path("none/g.h5.partial")), std::string::npos) << err;
+    EXPECT_NE(err.find("(no such directory)"), std::string::npos) << err;
+  }
 }
 
 TEST_F(GridMake, ForceReplacesAnExistingFile) {

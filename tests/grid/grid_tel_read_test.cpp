@@ -362,6 +362,10 @@ TEST_F(TelGrid, BadFilesStopNamingFileAndLine) {
        "Cell record 2 on line 4 of "},
       {"a number after the count", "hdr\n0 0 0 2 5\n" + c1 + c2, 0,
        "The cell count record on line 2 of "},
+      // A cell line written twice puts every later cell in another cell's place: the cell's
+      // number is its place in the file.
+      {"a cell line written twice", two + c1 + c1 + c2, 4,
+       "Cell line 2 holds cell number 1; the cells are numbered 1 to 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

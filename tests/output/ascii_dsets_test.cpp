@@ -10,6 +10,7 @@
 
 #include "base/console.h"
 #include "base/diag.h"
+#include "base/fatal.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
 #include "output/hot_def.h"
@@ -61,6 +62,18 @@ class AsciiSet : public ::testing::Test {
   test::TempDir dir;
   std::string prefix;
 };
+
+// An ASCII output file that cannot be written stops the run naming the file and the
+// operating system's reason: one in a folder that is not there cannot be opened.
+TEST_F(AsciiSet, AnUnwritableFileStopsNamingItAndTheReason) {
+  const std::string lost = (dir / "none" / "bay").string();
+  ConsoleCapture con("\n");
+  EXPECT_THROW(SUPERFILE_CREATE(lost), FatalStop);
+  EXPECT_NE(con.output().find("ERROR: Could not open the ASCII output file " + lost +
+                              "_sol.sup\n  Reason: No such file or directory\n"),
+            std::string::npos)
+      << con.output();
+}
 
 TEST_F(AsciiSet, SuperFileAndScatterPointsAtGridAngle90) {
   grid_def.gridangle = 90.0f;

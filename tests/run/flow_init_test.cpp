@@ -220,6 +220,35 @@ TEST_F(FlowInit, CardLoopSkipsCommentsStopsAtEndParametersAndReportsUnknownCards
   EXPECT_NE(out.find(" Reading ZOR-Flow Card File: case.zrcards"), std::string::npos);
 }
 
+// A block whose begin line is misspelt leaves its lines to the top level, where a card inside
+// it may be taken as the run's own (a parent's GRID_FILE for the run's grid): the first block
+// line that no reader takes stops the run, naming its line and the first card not read.
+TEST_F(FlowInit, BlockLineOutsideItsBlockStopsNamingTheMisspeltBegin) {
+  write_cards(
+      "GRID_FILE grid.h5\n"
+      "BOUNDARY_BEGN\n"
+      "  NAME west\n"
+      "  PARENT_BEGIN\n"
+      "    GRID_FILE fort.14\n"
+      "  PARENT_END\n"
+      "BOUNDARY_END\n"
+      "END_PARAMETERS\n");
+  Recorder rec;
+  rec.claims = {{"GRID_CARDS", "GRID_FILE"}};
+  ConsoleCapture con("\n");
+  EXPECT_THROW(flow_init(rec.table()), FatalStop);
+  const std::string out = con.output();
+  EXPECT_NE(out.find("ERROR: Block line PARENT_BEGIN stands outside the block that holds it\n"
+                     "  Line 4 of "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  The cards from line 2 on are not read: BOUNDARY_BEGN"), std::string::npos)
+      << out;
+  // The parent's grid file was never offered as the run's.
+  EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "GRID_CARDS:GRID_FILE"), 1)
+      << testing::PrintToString(rec.log);
+}
+
 // The run control's own reader claims the version and steering cards, whole words only.
 TEST(SteerCardKnown, ClaimsTheVersionAndSteeringCardsOnly) {
   struct Case {

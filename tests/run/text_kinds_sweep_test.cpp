@@ -37,12 +37,16 @@
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
 #include "grid/grid_tel_read.h"
+#include "grid/tseries_lib.h"
 #include "support/run_fixture.h"
 #include "support/tel_fixtures.h"
 #include "support/wave_run_fixture.h"
+#include "util/date_lib.h"
 #include "util/list_read.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
+#include "wind/feature.h"
+#include "wind/wind_def.h"
 
 namespace zor {
 namespace {
@@ -299,9 +303,78 @@ std::vector<KindRow> wave_and_tool_rows() {
   };
 }
 
-// The place for the rows of the forcing and wind readers' kinds, each a tiny file of the kind
-// and the set-up routine that reads it (see wave_and_tool_rows for the form).
-std::vector<KindRow> forcing_rows() { return {}; }
+// ---- The forcing and wind readers' rows: each kind's set-up routine on a tiny file.
+
+// Runs `read` under a console capture: 1 when it stopped the run.
+template <class F>
+int stops_or_reads(std::string& console, F&& read) {
+  ConsoleCapture con("\n");
+  int status = 0;
+  try {
+    read();
+  } catch (const FatalStop&) {
+    status = 1;
+  }
+  console = con.output();
+  return status;
+}
+
+// A boundary discharge curve: the xys reader.
+int xys_series(const fs::path& dir, std::string& console) {
+  return stops_or_reads(console, [&] {
+    int n = 0;
+    Array1<double> t;
+    Array1<float> v;
+    TSERIES_READ((dir / "river.xys").string(), n, t, v);
+  });
+}
+
+// The atmospheric pressure curve, as the wind set-up reads it.
+int pressure_curve(const fs::path& dir, std::string& console) {
+  WIND_DEFAULTS();
+  wind_def.presfile = (dir / "pres.dat").string();
+  const int status = stops_or_reads(console, [] { ATMPRES_CURVE_READ(); });
+  WIND_DEFAULTS();
+  return status;
+}
+
+// A station's yearly text file for the first three hours of 17 June 2013.
+int met_station_year(const fs::path& dir, std::string& console) {
+  return stops_or_reads(console, [&] {
+    const double t0 = DATE_TIME_TO_JULIAN(2013, 6, 17, 0, 0, 0);
+    int n = 0;
+    Array1<double> t;
+    Array1<float> speed, direction;
+    METSTA_READ("BUOY", dir.string(), t0, t0 + 3.0 / 24.0, n, t, speed, direction);
+  });
+}
+
+std::vector<KindRow> forcing_rows() {
+  // A station record's values after the speed may be left out: the record without its last
+  // number reads as the whole one.
+  std::map<LineChange, LetBe> station_let_be;
+  for (int line = 3; line <= 5; ++line) station_let_be[{line, Change::number_fewer}] = LetBe::reads;
+  return {
+      {"xys",
+       {{"river.xys", "XY1 1 3 river_discharge\n0 1.0\n1 2.0\n2 3.0\n"}},
+       "river.xys",
+       xys_series,
+       {}},
+      {"pressure-curve",
+       {{"pres.dat", "PRESSURE 0 3\n0.0 1010.0\n1.0 1005.0\n2.0 1000.0\n"}},
+       "pres.dat",
+       pressure_curve,
+       {}},
+      {"met-station",
+       {{"BUOYh2013.txt",
+         "Station BUOY\nYR MO DA HR MN DIR SPD GST WVH DPD APD MWD PRES\n"
+         "2013 06 17 00 00 270 5.0 0 0 0 0 0 1010\n2013 06 17 01 00 270 8.5 0 0 0 0 0 1010\n"
+         "2013 06 17 02 00 270 9.0 0 0 0 0 0 1010\n"}},
+       "BUOYh2013.txt",
+       met_station_year,
+       station_let_be},
+  };
+}
 
 std::vector<KindRow> sweep_rows() {
   std::vector<KindRow> rows = wave_and_tool_rows();

@@ -385,11 +385,21 @@ TEST_F(SalScatter, BoundaryCellsTakeTheBoundarySalinity) {
 
 TEST_F(SalScatter, FaultsStopTheRun) {
   grid(std::vector<double>(3, 10.0), {10.0});
-  points("45 5 10\n");
-  {
+  // A point outside the grid, and a salinity beyond sense: each names the point's line and the
+  // file (the header is line 1).
+  for (const auto& [text, says] :
+       {std::pair<std::string, std::string>{"5 5 10\n45 5 10\n",
+                                            "ERROR: Measurement point outside of grid: (45, 5) in "
+                                            "line 3 of the salinity scatter set "},
+        {"5 5 10\n15 5 -3\n",
+         "ERROR: Salinity -3 is out of range in line 3 of the salinity "
+         "scatter set "}}) {
+    SCOPED_TRACE(says);
+    points(text);
     ConsoleCapture con;
     EXPECT_THROW(SAL_INIT(), FatalStop);
-    EXPECT_NE(con.output().find("Measurement point outside of grid"), std::string::npos);
+    EXPECT_NE(con.output().find(says), std::string::npos) << con.output();
+    EXPECT_NE(con.output().find(sal_def.salicscat), std::string::npos) << con.output();
   }
   sal_def.salicscat = "no_such_file.txt";
   {

@@ -281,5 +281,109 @@ TEST_F(MetStation, PositionsAndFilesThatCannotBeUsedStop) {
   }
 }
 
+// A station text file of eight hourly records over the run's first day (2005-06-01, 00 to
+// 07 h), the speed 5 + hour m/s from the north, line `line` (counted from 1, the two header
+// lines included) replaced by `text` when given; the file's records are lines 3 to 10.
+std::string station_text(int line = 0, const std::string& text = "") {
+  std::string out;
+  int n = 0;
+  auto put = [&](const std::string& l) { out += (++n == line ? text : l) + "\n"; };
+  put("#YY MM DD hh mm WDIR WSPD GST WVHT DPD APD MWD PRES");
+  put("#yr mo dy hr mn degT m/s m/s m sec sec degT hPa");
+  for (int h = 0; h < 8; ++h)
+    put("2005 06 01 " + std::string(h < 10 ? "0" : "") + std::to_string(h) + " 00 0 " +
+        std::to_string(5 + h) + ".0 0 0 0 0 0 1013");
+  return out;
+}
+
+// A record of a station text file that is not one stops the run naming the file and the line;
+// a bad record never ends the series as if the file ended there. MM (a buoy's missing value)
+// in a column the run uses passes the record over with a warning naming the file and the line,
+// and the series goes on; MM in a column it does not use is let be; a blank line is passed over.
+TEST_F(MetStation, StationTextRecordsAreReadWholeOrStop) {
+  struct Case {
+    const char* what;
+    int line;
+    const char* text;
+    int nrec;          // records kept, 0 for a stop
+    const char* says;  // in the output
+  };
+  const Case cases[] = {
+      {"the file as written", 0, "", 8, ""},
+      {"a blank line", 5, "", 7, ""},
+      {"MM for the speed", 5, "2005 06 01 02 00 0 MM 0 0 0 0 0 1013", 7,
+       "WARNING: Record with a missing value (MM) passed over in "},
+      {"MM for the hour", 6, "2005 06 01 MM 00 0 8.0 0 0 0 0 0 1013", 7,
+       "WARNING: Record with a missing value (MM) passed over in "},
+      {"MM in a column not used", 5, "2005 06 01 02 00 0 7.0 MM MM 0 0 0 1013", 8, ""},
+      {"a word for the speed", 5, "2005 06 01 02 00 0 abc 0 0 0 0 0 1013", 0,
+       "Line 5: \"abc\" is not a number (speed)"},
+      {"O1 for an hour", 4, "2005 06 01 O1 00 0 6.0 0 0 0 0 0 1013", 0,
+       "Line 4: \"O1\" is not a number (hour)"},
+      {"a word for the direction", 7, "2005 06 01 04 00 west 9.0 0 0 0 0 0 1013", 0,
+       "Line 7: \"west\" is not a number (direction)"},
+      {"a word for the date", 3, "x 06 01 00 00 0 5.0 0 0 0 0 0 1013", 0,
+       "Line 3: \"x\" is not a number (year)"},
+      {"a decimal comma", 5, "2005 06 01 02 00 0 7,5 0 0 0 0 0 1013", 0,
+       "A station record on line 5 of "},
+      {"a number too many", 10, "2005 06 01 07 00 0 12.0 0 0 0 0 0 1013 7", 0,
+       "A station record on line 10 of "},
+      {"a value too few", 8, "2005 06 01 05", 0, "the record ends after 4 of its first 7 values"},
+      {"a month that is not one", 6, "2005 13 01 03 00 0 8.0 0 0 0 0 0 1013", 0, "is not one"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WIND_DEFAULTS();
+    for (auto* a : {&wind_def.wndx, &wind_def.wndy, &wind_def.tauwindx, &wind_def.tauwindy})
+      a->resize(grid_def.ncellstot, 0.0f);
+    std::filesystem::create_directories(dir / "met");
+    const auto file = dir / "met" / "BUOYh2005.txt";
+    test::write_file(file, station_text(c.line, c.text));
+    auto& w = wind_def;
+    w.wndpath = "met";
+    w.metstaon = true;
+    w.nmetsta = 1;
+    w.metsta.assign(1, met_station_type{});
+    w.metsta[0].name = "BUOY";
+    ConsoleCapture con("\n");
+    if (c.nrec == 0) {
+      EXPECT_THROW(METSTA_INIT(), FatalStop);
+      EXPECT_NE(con.output().find(file.string()), std::string::npos) << con.output();
+    } else {
+      METSTA_INIT();
+      EXPECT_EQ(w.metsta[0].nrec, c.nrec);
+      // The last record (07 h, 12 m/s from the north) is in the series whatever stood before.
+      eval_at(7.0);
+      EXPECT_NEAR(wind_def.wndy(1), -12.0, 1e-4);
+    }
+    EXPECT_NE(con.output().find(c.says), std::string::npos) << con.output();
+    if (c.line > 0 && *c.says == 'W') {
+      EXPECT_NE(con.output().find(file.string() + ", line " + std::to_string(c.line)),
+                std::string::npos)
+          << con.output();
+    }
+  }
+}
+
+// A station whose yearly file holds no record of the run's time stops naming the file.
+TEST_F(MetStation, EmptyStationFileStopsNamingIt) {
+  std::filesystem::create_directories(dir / "met");
+  const auto file = dir / "met" / "BUOYh2005.txt";
+  test::write_file(file, "#YY MM DD\n#yr mo dy\n");
+  auto& w = wind_def;
+  w.wndpath = "met";
+  w.metstaon = true;
+  w.nmetsta = 1;
+  w.metsta.assign(1, met_station_type{});
+  w.metsta[0].name = "BUOY";
+  ConsoleCapture con("\n");
+  EXPECT_THROW(METSTA_INIT(), FatalStop);
+  EXPECT_NE(con.output().find("ERROR: No valid data found for Met Station:\nBUOY\n Remove station "
+                              "or replace with another\n  File: " +
+                              file.string()),
+            std::string::npos)
+      << con.output();
+}
+
 }  // namespace
 }  // namespace zor

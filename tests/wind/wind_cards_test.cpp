@@ -208,6 +208,29 @@ TEST_F(WindCards, StationLongitudeIsPositiveWest) {
             std::string::npos);
 }
 
+// A time between snapshots beyond sense stops at its card, in a block as at the top level,
+// naming the card file's line; a century is the longest taken.
+TEST_F(WindCards, TimeIncrementBeyondSenseStops) {
+  for (const char* text :
+       {"WIND_PRESSURE_BEGIN\n  FILE met.dat\n  TIME_INCREMENT 1e30 hrs\nWIND_PRESSURE_END\n",
+        "WIND_TIME_INCREMENT 1e30 hrs", "WIND_TIME_INCREMENT -1 hrs",
+        "WIND_TIME_INCREMENT 876601 hrs"}) {
+    SCOPED_TRACE(text);
+    WIND_DEFAULTS();
+    con.clear();
+    EXPECT_THROW(offer(text), FatalStop);
+    EXPECT_NE(con.output().find("The time between wind snapshots must lie between 0 and 876600 "
+                                "hrs (a century)"),
+              std::string::npos)
+        << con.output();
+    EXPECT_NE(con.output().find("of " + (dir / "case.zrcards").string()), std::string::npos)
+        << con.output();
+  }
+  WIND_DEFAULTS();
+  offer("WIND_TIME_INCREMENT 876600 hrs");
+  EXPECT_EQ(wind_def.dtwnd, 876600.0);
+}
+
 TEST_F(WindCards, WindCurveCardsAndBlock) {
   test::write_file(dir / "wind.tsd", "x\n");
   test::write_file(dir / "pres.dat", "x\n");

@@ -301,7 +301,10 @@ TEST_F(PressureCurve, MissingOrMalformedFilesStop) {
   };
   for (const Case& c :
        {Case{"p 0 2\n0 1010\n1 abc\n", "Line 3"}, Case{"p 0 3\n0 1010\n1 1009\n", "Line 3"},
-        Case{"p 0\n", "Line 1"}, Case{"p 0 2\n1 1010\n1 1009\n", "pres"}}) {
+        Case{"p 0\n", "Line 1"}, Case{"p 0 2\n1 1010\n1 1009\n", "pres"},
+        // the header takes a word, an integer and the count: a number more, or a decimal comma
+        Case{"PRESSURE 0 2 7\n0 1010\n1 1009\n", "The header on line 1 of "},
+        Case{"PRESSURE 0,5 2\n0 1010\n1 1009\n", "The header on line 1 of "}}) {
     SCOPED_TRACE(c.text);
     test::write_file(dir / "pres.txt", c.text);
     wind_def.presfile = "pres.txt";

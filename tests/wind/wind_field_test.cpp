@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -482,7 +483,7 @@ TEST_F(WindField, UnreadableSnapshotStopsTheRun) {
     const char* what;
     int kind;
     std::string text;
-    const char* reader_line;
+    std::string reader_line;
     const char* file;
   };
   // Two whole snapshots, at 0 and 1 h (the set-up reads both), then one that cannot be read,
@@ -497,11 +498,31 @@ TEST_F(WindField, UnreadableSnapshotStopsTheRun) {
   std::string single;
   for (int n = 0; n < 24; ++n) single += "1.0 2.0 1000.0\n";
   single += "1.0 2.0 1000.0\n1.0 x 1000.0\n";
+  // The fleet file is read through at the set-up: its third snapshot stops the run there,
+  // naming the file and the line of the value.
+  {
+    wind_def = WindDef{};
+    make(3, 2);
+    run_def.jdaystart = 41442.0;
+    run_def.jhrsstart = 41442.0 * 24.0;
+    test::write_file(dir / "met.dat", fleet);
+    auto& w = wind_def;
+    w.wndfile = "met.dat";
+    w.wndfldon = true;
+    w.wndfldkind = kWndFleet;
+    ConsoleCapture con("\n");
+    EXPECT_THROW(WIND_INIT(), FatalStop);
+    EXPECT_NE(con.output().find("ERROR: Invalid format for Meteorologic Fleet File " +
+                                (dir / "met.dat").string() +
+                                "\n  Line 53: \"ten\" is not a number (Speed 2)"),
+              std::string::npos)
+        << con.output();
+  }
   const std::vector<Case> cases = {
-      {"fleet file", kWndFleet, fleet, "ERROR: Invalid format for Meteorologic Fleet File",
-       "met.dat"},
       {"single file", kWndWindPressure, single,
-       "ERROR: Invalid format for Meteorologic Single File", "met.dat"},
+       "ERROR: Invalid format for Meteorologic Single File\n  File " + (dir / "met.dat").string() +
+           ", line 26: value 2 of point record 2 is not a number",
+       "met.dat"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -522,7 +543,7 @@ TEST_F(WindField, UnreadableSnapshotStopsTheRun) {
     run_def.ramp = 1.0f;
     EXPECT_THROW(WINDPRESFIELD_EVAL(), FatalStop);
     const std::string out = con.output();
-    EXPECT_NE(out.find(std::string(c.reader_line) + "\n  File: " + (dir / c.file).string() +
+    EXPECT_NE(out.find(c.reader_line + "\n  File: " + (dir / c.file).string() +
                        "\n  The snapshot after the last one read cannot be used\n"),
               std::string::npos)
         << out;
@@ -567,12 +588,10 @@ TEST_F(WindField, GridSizeTheFileDoesNotHoldStops) {
        "The file holds 24 point records, not a whole number of snapshots (1 and 8 left over)"},
       {kWndStressPressure, 4, 5, "not a whole number of snapshots (1 and 4 left over)"},
       {kWndFleet, 40000, 40000, "One snapshot takes at least 6400000011 bytes"},
-      {kWndFleet, 3, 5,
-       "Line 32 follows the 30 speeds and directions of the first snapshot but is not a date "
-       "line: \"10.0\""},
+      // 15 points: the date line of the second snapshot stands where direction 10 belongs.
+      {kWndFleet, 3, 5, "Line 26: the first snapshot holds 24 of its 30 speeds and directions"},
       {kWndFleet, 2, 4, "Line 18 follows the 16 speeds and directions of the first snapshot"},
-      {kWndFleet, 5, 5,
-       "The file ends after 49 of the 50 speeds and directions of its first snapshot"},
+      {kWndFleet, 5, 5, "Line 26: the first snapshot holds 24 of its 50 speeds and directions"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -640,6 +659,65 @@ TEST_F(WindField, FleetLinesAreTakenWhole) {
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("decimal mark is a point") != std::string::npos, c.comma) << out;
+  }
+}
+
+// A fleet file's lines after the first snapshot are read as the first snapshot's are, and
+// values beyond sense stop: each case stops the set-up naming the file and the line (the file
+// holds two snapshots of 3 x 4 points: lines 1 and 26 the dates, 2-13 and 27-38 the speeds,
+// 14-25 and 39-50 the directions).
+TEST_F(WindField, FleetLinesAfterTheFirstSnapshotAndValuesBeyondSenseStop) {
+  struct Case {
+    int line;
+    const char* text;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{30, "", "Line 30: the line of Speed 4 is empty (one value a line)"},
+        Case{30, "10.0\n10.0",
+             "Line 51 follows the 24 speeds and directions of snapshot 2 but is not a date line"},
+        Case{28, "-10.0", "Speed 2 of "}, Case{40, "1e30", "Direction 2 of "},
+        Case{3, "-0.5", "Speed 2 of "}, Case{26, "2013061701 5", "The date line on line 26 of "},
+        Case{26, "2013136101",
+             "Line 26 follows the 24 speeds and directions of the first snapshot but is not a "
+             "date line: \"2013136101\""}}) {
+    SCOPED_TRACE(c.says);
+    make(3, 2);
+    run_def.jdaystart = 41442.0;
+    run_def.jhrsstart = 41442.0 * 24.0;
+    fleet_file("90.0", "90.0", c.line, c.text);
+    ConsoleCapture con("\n");
+    EXPECT_THROW(WIND_INIT(), FatalStop);
+    const std::string out = con.output();
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    EXPECT_NE(out.find((dir / "fleet.dat").string()), std::string::npos) << out;
+  }
+}
+
+// The snapshot readers of the run hold a line to the set-up's rule: given the file's name and
+// its line count, a value line holding a number more stops the run naming the file and the
+// line, however the file came to hold it after the set-up.
+TEST_F(WindField, SnapshotReadersOfTheRunTakeLinesWhole) {
+  const auto file = (dir / "met.dat").string();
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* says;
+  };
+  for (const Case& c : {Case{"single", "1 2 1000\n3 4 1000 7\n", "on line 2 of "},
+                        Case{"fleet", "2013061700\n10\n10 7\n90\n90\n", "Speed 2 on line 3 of "}}) {
+    SCOPED_TRACE(c.what);
+    test::write_file(file, c.text);
+    std::ifstream unit(file);
+    Array2<float> u(1, 2), v(1, 2), p(1, 2);
+    double t = 0.0;
+    int status = 0, lineno = 0;
+    ConsoleCapture con("\n");
+    if (std::string(c.what) == "single")
+      EXPECT_THROW(MET_SINGLE_READ(unit, 1, 2, t, u, v, p, 1.0, status, file, &lineno), FatalStop);
+    else
+      EXPECT_THROW(MET_FLEET_READ(unit, 1, 2, t, u, v, status, file, &lineno), FatalStop);
+    EXPECT_NE(con.output().find(std::string(c.says) + file), std::string::npos) << con.output();
   }
 }
 

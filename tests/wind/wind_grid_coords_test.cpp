@@ -177,12 +177,18 @@ TEST_F(WindGridCoords, CoordinateFile) {
     const char* text;  // nullptr: no file
     const char* says;
   };
-  for (const Case& c : {Case{nullptr, "ERROR: Wind location file: "},
-                        Case{"1 2\n3 4\n5 6\n", "line 3: the file ends before the point"},
-                        Case{"1 2\n3 4\n5 y\n7 8\n", "line 3: unreadable value"},
-                        // a decimal comma leaves the y over; a number after the y
-                        Case{"1 2\n3,5 4\n5 6\n7 8\n", "Point record 2 on line 2 of "},
-                        Case{"1 2 9\n3 4\n5 6\n7 8\n", "Point record 1 on line 1 of "}}) {
+  for (const Case& c :
+       {Case{nullptr, "ERROR: Wind location file: "},
+        Case{"1 2\n3 4\n5 6\n", "line 3: the file ends before the point"},
+        Case{"1 2\n3 4\n5 y\n7 8\n", "line 3: unreadable value"},
+        // a decimal comma leaves the y over; a number after the y
+        Case{"1 2\n3,5 4\n5 6\n7 8\n", "Point record 2 on line 2 of "},
+        Case{"1 2 9\n3 4\n5 6\n7 8\n", "Point record 1 on line 1 of "},
+        // a record written twice moves every later point by one place
+        Case{"1 2\n3 4\n3 4\n5 6\n7 8\n",
+             "line 5: a record after the 4 points of the 2 x 2 wind grid"},
+        // a coordinate beyond sense
+        Case{"1 2\n1e30 4\n5 6\n7 8\n", "line 2: coordinate 1e+30 is out of range"}}) {
     SCOPED_TRACE(c.says);
     std::filesystem::remove(dir / "points.xy");
     if (c.text) test::write_file(dir / "points.xy", c.text);
