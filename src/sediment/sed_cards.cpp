@@ -104,10 +104,11 @@ std::vector<float> read_count_list(int least, const char* counted, std::string_v
   const int n = cl.next_int("count");
   if (n < least) cl.stop(fmt::format("The number of {} must be at least {}", counted, least));
   std::vector<float> v;
-  std::vector<std::string> written;
+  std::vector<std::string> written, places;
   for (int k = 0; k < n; ++k) {
     v.push_back(cl.next_real(what));
     written.push_back(cl.value_text());
+    places.push_back(cl.place());
   }
   const std::string units = defunits.empty() ? std::string() : cl.units(defunits);
   cl.done();
@@ -115,8 +116,8 @@ std::vector<float> read_count_list(int least, const char* counted, std::string_v
     UNITCONV(units, defunits, v[k]);
     if (ok && !ok(v[k]))
       fatal_stop({fmt::format("ERROR: Invalid value {}{} for card {}", written[k],
-                              units.empty() ? "" : " " + units, cl.card()),
-                  "  " + std::string(rule), cl.place()});
+                              units == defunits ? "" : " " + units, cl.card()),
+                  "  " + std::string(rule), places[k]});
   }
   return v;
 }

@@ -28,6 +28,7 @@
 #include "grid/grid_def.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
+#include "output/stat_def.h"
 #include "physics/fric_def.h"
 #include "physics/veg_def.h"
 #include "run/feature_table.h"
@@ -162,11 +163,29 @@ const std::vector<UnitRow>& rows() {
        [] { return sed_def.qsedinflow; }},
       {"SEDIMENT_CONSTANT_MIX_COEFF", "top", "", "", "0.01", 0.01, "100 cm^2/s", 0.01,
        [] { return sed_def.cmixcoef; }},
+      {"ADAPTATION_EROS_LENGTH_TOTAL", "top", "", "", "10", 10, "1000 cm", 10,
+       [] { return sed_def.lenerostot; }},
+      {"ADAPTATION_DEPO_LENGTH_TOTAL", "top", "", "", "10", 10, "1000 cm", 10,
+       [] { return sed_def.lendepotot; }},
+      {"ADAPTATION_EROS_LENGTH_SUSPENDED", "top", "", "", "10", 10, "1000 cm", 10,
+       [] { return sed_def.lenerossus; }},
+      {"ADAPTATION_DEPO_LENGTH_SUSPENDED", "top", "", "", "10", 10, "1000 cm", 10,
+       [] { return sed_def.lendeposus; }},
+      {"ADAPTATION_EROS_LENGTH_BED", "top", "", "", "10", 10, "1000 cm", 10,
+       [] { return sed_def.lenerosbed; }},
+      {"ADAPTATION_DEPO_LENGTH_BED", "top", "", "", "10", 10, "1000 cm", 10,
+       [] { return sed_def.lendepobed; }},
+      {"BED_LAYERS_MIN_THICKNESS", "top", "", "", "0.01", 0.01, "1 cm", 0.01,
+       [] { return sed_def.dbmin; }},
       // Count-and-list cards: the units word follows the last value.
       {"MULTIPLE_GRAIN_SIZES", "top", "", "", "2 0.1 0.4", 0.4, "2 0.01 0.04 cm", 0.4,
        [] { return sed_def.sedclass(2).dclass; }},
       {"SEDIMENT_FALL_VELOCITIES", "top", "", "", "2 0.01 0.02", 0.02, "2 1 2 cm/s", 0.02,
        [] { return sed_def.sedclass(2).wsvalue; }},
+      {"SEDIMENT_SIZE_CLASS_DIAMETERS", "top", "", "", "2 0.1 0.4", 0.4, "2 100 400 um", 0.4,
+       [] { return sed_def.sedclass(2).dclass; }},
+      {"BED_LAYERS_THICKNESS", "top", "", "", "2 0.2 0.5", 0.5, "2 20 50 cm", 0.5,
+       [] { return sed_def.bedlay(2).thick; }},
       // A size-class block.
       {"DIAMETER", "SEDIMENT_SIZE_CLASS_BEGIN", kSizeClass, kSizeClassEnd, "0.2", 0.2, "200 um",
        0.2, [] { return sed_def.sedclass(1).dclass; }},
@@ -174,6 +193,8 @@ const std::vector<UnitRow>& rows() {
        "0.01 0.04 cm", 0.4, [] { return sed_def.sedclass(1).dupper; }},
       {"CRITICAL_SHEAR_STRESS", "SEDIMENT_SIZE_CLASS_BEGIN", kSizeClass + "  DIAMETER 0.2\n",
        kSizeClassEnd, "0.2", 0.2, "0.0002 kpa", 0.2, [] { return sed_def.sedclass(1).tcrit; }},
+      {"FALL_VELOCITY", "SEDIMENT_SIZE_CLASS_BEGIN", kSizeClass + "  DIAMETER 0.2\n", kSizeClassEnd,
+       "0.02", 0.02, "2 cm/s", 0.02, [] { return sed_def.sedclass(1).wsvalue; }},
       // Salinity: 3 % = 30 ppt.
       {"WATER_SALINITY", "top", "", "", "30", 30, "3 %", 30, [] { return sal_def.salic; }},
       {"SALINITY_IC_CONSTANT", "top", "", "", "30", 30, "30 g/kg", 30,
@@ -190,6 +211,15 @@ const std::vector<UnitRow>& rows() {
       // Seconds by default, kept in hours.
       {"WIND_PRESSURE_TIME_INCREMENT", "top", "", "", "1800", 0.5, "60 min", 1,
        [] { return wind_def.dtwnd; }},
+      {"TIME_INCREMENT", "WIND_PRESSURE_BEGIN", "WIND_PRESSURE_BEGIN\n", "WIND_PRESSURE_END\n",
+       "1800", 0.5, "60 min", 1, [] { return wind_def.dtwnd; }},
+      // 18 km/h = 5 m/s.
+      {"DEFAULT_VELOCITY", "WIND_PRESSURE_BEGIN", "WIND_PRESSURE_BEGIN\n", "WIND_PRESSURE_END\n",
+       "5", 5, "18 km/h", 5, [] { return wind_def.wnddef; }},
+      {"DEFAULT_PRESSURE", "WIND_PRESSURE_BEGIN", "WIND_PRESSURE_BEGIN\n", "WIND_PRESSURE_END\n",
+       "1010", 1010, "101.0 kPa", 1010, [] { return wind_def.presdef; }},
+      {"ANEMOMETER_HEIGHT", "MET_STATION_BEGIN", "MET_STATION_BEGIN\n", "MET_STATION_END\n", "10",
+       10, "1000 cm", 10, [] { return wind_def.metsta.at(0).anemoheight; }},
       // Boundaries.
       {"WSE_CONSTANT", "WSE_BEGIN", kWse, kWseEnd, "0.5", 0.5, "50 cm", 0.5,
        [] { return bnd_def.wsebnd(1).wseconst; }},
@@ -198,6 +228,11 @@ const std::vector<UnitRow>& rows() {
       // 1.5708 rad = 90.0 deg.
       {"INFLOW_DIRECTION", "FLUX_BEGIN", kFlux + "    FLUX_CONSTANT 10\n", kFluxEnd, "90", 90,
        "1.5708 rad", deg(1.5708), [] { return bnd_def.fluxbnd(1).inflowdir; }},
+      {"INCIDENT_ANGLE", "TIDAL_CONSTITUENTS_BEGIN",
+       "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  TIDAL_CONSTITUENTS_BEGIN\n"
+       "    CONSTITUENT M2 0.5 0.0\n",
+       "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n", "30", 30, "0.5236 rad", deg(0.5236),
+       [] { return bnd_def.tidebnd(1).incdir; }},
       // Structures: the units word after a structure line's values gives its sizes and levels.
       {"TIDE_GATE", "top", "", "", "1 1 8 1.0 2 0.6 0.6 3.0 -2.0 1", 3.0,
        "1 1 8 1.0 2 0.6 0.6 10 -2 1 ft", ft(10), [] { return struct_def.tgheight(1); }},
@@ -229,6 +264,11 @@ const std::vector<UnitRow>& rows() {
        [] { return hot_def.inittime; }},
       {"TIME_SERIES_1", "top", "", "", "2 0.5 1.0", 1.0, "2 30 60 min", 1.0,
        [] { return out_def.timelist(1).times(2); }},
+      // Kept in seconds.
+      {"FLOW_STATISTICS", "top", "", "", "0 2 0.5", 7200, "0 120 30 min", 7200,
+       [] { return stat_def.flow.tend; }},
+      {"HYDRO_OUTPUT_INTERVAL", "top", "", "", "0.5", 0.5, "30 min", 0.5,
+       [] { return out_def.saveptgrp(1).interval; }},
       // Seconds by default.
       {"TIME_SERIES_INCREMENT", "top", "", "", "60", 60, "1 min", 60,
        [] { return out_def.obsgrp(1).increment; }},

@@ -235,7 +235,8 @@ TEST_F(LineWhole, ValidLinesReadAsBefore) {
   claim_line("HYDRO_STATISTICS 12,36,0.1 hrs\n", 1);
   std::string word;
   double t[3] = {};
-  EXPECT_NO_THROW(read_card_values("HYDRO_STATISTICS", {&word, &t[0], &t[1], &t[2]}));
+  EXPECT_EQ(list_read(card_current_line(), {&word, &t[0], &t[1], &t[2]}), 0);
+  EXPECT_EQ(card_units_word(4, "hrs"), "hrs");
   EXPECT_EQ(t[0], 12.0);
   EXPECT_EQ(t[1], 36.0);
   EXPECT_EQ(t[2], 0.1);
