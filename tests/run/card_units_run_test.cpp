@@ -64,7 +64,6 @@ struct UnitRow {
   std::string scaled;
   double scaled_value;
   std::function<double()> kept;
-  std::string line_card;  // the word the line begins with, when not `card`
 };
 
 // Rows of a block: `begin` the block's first lines, `end` its last.
@@ -327,7 +326,7 @@ class CardUnits : public test::RunTest {
   // Reads a card file of `row`'s lines with its card's line `line` through the card loop.
   // Returns the line's number in the file.
   int write(const UnitRow& row, const std::string& value) {
-    const std::string word = row.line_card.empty() ? row.card : row.line_card;
+    const std::string& word = row.card;
     const std::string indent = row.where == "top" ? "" : "    ";
     const std::string text = row.before + indent + word + " " + value + "\n" + row.after;
     test::write_file(d + "case.zrcards", text + "END_PARAMETERS\n");
@@ -394,7 +393,7 @@ TEST_F(CardUnits, AUnitOfAnotherKindStopsAtItsLine) {
     const std::string other = unit_kind(own) == unit_kind("s") ? "m" : "min";
     int line = 0;
     const std::string out = stop(row, row.plain + " " + other, line);
-    const std::string word = row.line_card.empty() ? row.card : row.line_card;
+    const std::string& word = row.card;
     EXPECT_NE(out.find("ERROR: To and From Units do not match"), std::string::npos) << out;
     EXPECT_NE(out.find(" From Units: " + other), std::string::npos) << out;
     EXPECT_NE(out.find("Card " + word + " takes " + unit_kind(own)), std::string::npos) << out;
