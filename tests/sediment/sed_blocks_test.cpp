@@ -357,7 +357,7 @@ TEST_F(SedBlocks, BedLayerLineForms) {
       {"SEDIMENT_STANDARD_DEVIATION 1.8\n", 0, -999, "", "", 0, 1.8f},
       {"GEOMETRIC_STANDARD_DEVIATION 0.5\n", 0, -999, "", "", 0, 1.1f},
       {"GEO_STD_DEV 12\n", 0, -999, "", "", 0, 10},
-      {"STANDARD_DEVIATION 2 mm\n", 0, -999, "", "", 0, 2},
+      {"STANDARD_DEVIATION 2 geometric\n", 0, -999, "", "", 0, 2},
       {"SIGMA 1.5\n", 0, -999, "", "", 0, 1.5f},
   };
   for (const auto& c : cases) {
