@@ -234,7 +234,7 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
       if (!u.empty()) unitword = u;
     } else if (is_one_of(w, {"INFLOW_DIRECTION", "INFLOW_ANGLE", "ANGLE", "DIRECTION",
                              "POSITIVE_FLOW_DIRECTION"})) {
-      blk.inflowdir = card_real(w);
+      blk.inflowdir = card_number_units<float>("deg", "deg");
     } else if (is_one_of(w, {"CONVEYANCE_COEFFICIENT", "CONVEYANCE_COEF", "CONVEYANCE"})) {
       blk.conveyance = std::min(std::max(card_real(w), 0.5f), 1.0f);
     } else if (is_one_of(w, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
@@ -364,7 +364,7 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
     } else if (w == "PHASE_UNITS") {
       phaseunits = second_word();
     } else if (is_one_of(w, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
-      blk.incdir = card_real(w);
+      blk.incdir = card_number_units<float>("deg", "deg");
       bnd_check_incident(blk.incdir);
     } else if (w == "CONSTITUENT") {
       std::string card, name;
@@ -401,7 +401,7 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
     } else if (w == "SPEED_UNITS") {
       speedunits = second_word();
     } else if (is_one_of(w, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
-      blk.incdir = card_real(w);
+      blk.incdir = card_number_units<float>("deg", "deg");
       bnd_check_incident(blk.incdir);
     } else if (is_one_of(w, {"HARMONIC", "CONSTITUENT"})) {
       std::string card;

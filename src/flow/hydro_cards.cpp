@@ -161,11 +161,13 @@ void starting_jdate(const std::string& card) {
 
 void starting_jdate_hour(const std::string& card) {
   auto& r = run_def;
-  const int hour = card_int_value(card);
+  const double hours = value_units<double>("hrs", "hrs");
   if (!jdate_given)
     fatal_stop({fmt::format("ERROR: Card {} needs an earlier card STARTING_JDATE", card),
                 "  " + card_place()});
-  card_value_check(hour >= 0 && hour <= 23, "The start hour must lie between 0 and 23");
+  card_value_check(hours >= 0.0 && hours <= 23.0 && hours == std::floor(hours),
+                   "The start hour must be a whole hour between 0 and 23");
+  const int hour = static_cast<int>(hours);
   r.ihrstart = hour;
   r.iminstart = 0;
   r.isecstart = 0;
@@ -223,8 +225,8 @@ const std::vector<HydroKeyword>& keyword_table() {
          hydro_def.watertemp = t;
        }},
       {{"WATER_VISCOSITY_KINEMATIC", "WATER_KINMATIC_VISCOSITY"},
-       [](const std::string& card) {
-         const float nu = card_real_value(card);
+       [](const std::string&) {
+         const float nu = value_units("m^2/s", "m^2/s");
          card_value_check(nu > 0.0f, "The kinematic viscosity must be above 0 m^2/s");
          hydro_def.viscos = nu;
          hydro_def.iviscos = 0;
@@ -291,10 +293,11 @@ const std::vector<HydroKeyword>& keyword_table() {
          if (t >= 0) hydro_def.iturb = t;
        }},
       {{"EDDY_VISCOSITY_CONSTANT"},
-       [](const std::string& card) {
+       [](const std::string&) {
          // Ocean models on cells of tens of kilometres use a few thousand m^2/s at most.
          constexpr float kLargestViscosity = 1.0e4f;
-         const float v = read_nonnegative(card, kEddyRule);
+         const float v = value_units("m^2/s", "m^2/s");
+         card_value_check(v >= 0.0f, kEddyRule);
          card_value_check(v <= kLargestViscosity,
                           fmt::format("A constant eddy viscosity must be at most {:g} m^2/s",
                                       kLargestViscosity));
@@ -309,8 +312,9 @@ const std::vector<HydroKeyword>& keyword_table() {
       {{"EDDY_VISCOSITY_BREAKING", "VISCOSITY_COEF_WAVE_BREAKING"},
        [](const std::string& card) { hydro_def.cvisbrk = read_nonnegative(card, kEddyRule); }},
       {{"EDDY_VISCOSITY_MAX_LIMIT", "EDDY_VISCOSITY_MAX", "EDDY_VISCOSITY_MAXIMUM"},
-       [](const std::string& card) {
-         hydro_def.vismax = read_nonnegative(card, "The eddy-viscosity limit must be 0 or more");
+       [](const std::string&) {
+         hydro_def.vismax = value_units("m^2/s", "m^2/s");
+         card_value_check(hydro_def.vismax >= 0.0f, "The eddy-viscosity limit must be 0 or more");
        }},
       {{"WAVE_FLUX", "WAVE_MASS_FLUX", "STOKES_VELOCITY", "STOKES_VELOCITIES", "WAVE_VOLUME_FLUX",
         "WAVE_TRANSPORT_VELOCITY"},

@@ -119,10 +119,11 @@ void PARENT_CARDS_READ(parent_sim_type& par, double& startjd) {
       DAY_OF_YEAR_TO_DATE(year, doy, month, day);
       dateset = true;
     } else if (card == "STARTING_JDATE_HOUR") {
-      int hour = 0;
-      std::string word;
-      if (list_read(card_current_line(cf), {&word, &hour}) != 0 || hour < 0 || hour > 23)
-        bad_line(cf, "Could not read the hour of " + card);
+      // A whole hour of the day, in hours or the units word after it.
+      const float h = real_value(cf, card, "hrs");
+      if (!(h >= 0.0f && h <= 23.0f && h == std::floor(h)))
+        bad_line(cf, "The hour of " + card + " must be a whole hour between 0 and 23");
+      const int hour = static_cast<int>(h);
       if (!dateset)
         bad_line(cf, card + " needs a STARTING_JDATE or STARTING_DATE_TIME card before it");
       startjd = DATE_TIME_TO_JULIAN(year, month, day, hour, 0, 0);

@@ -36,8 +36,9 @@ std::string where() {
 // A roughness constant below zero would accelerate the flow; zero is a frictionless bed. The
 // wall factor scales the wall roughness length and the wave friction coefficient weighs the
 // orbital velocity under a square root: neither has a meaning below zero.
-float read_constant(const std::string& card) {
-  const float value = card_real_value(card);
+float read_constant(const std::string& card, std::string_view units = {}) {
+  const float value =
+      units.empty() ? card_real_value(card) : card_number_units<float>(units, units);
   if (value < 0.0f) {
     fatal_stop({"ERROR: Negative value " + fmt_G(value, 12, 5) + " for card " + card, where()});
   }
@@ -61,9 +62,9 @@ void read_dataset(const std::string& card, int ifric) {
   fr.fricconst = false;
 }
 
-void set_constant(const std::string& card, int ifric) {
+void set_constant(const std::string& card, int ifric, std::string_view units = {}) {
   auto& fr = fric_def;
-  fr.fricval = read_constant(card);
+  fr.fricval = read_constant(card, units);
   fr.ifric = ifric;
   fr.fricconst = true;
 }
@@ -110,11 +111,11 @@ void FRIC_CARDS(const std::string& card, bool& found) {
     set_constant(card, 1);
   } else if (is_one_of(card,
                        {"LINEAR_BOTTOM_FRICTION_COEF_CONSTANT", "LINEAR_FRICTION_COEF_CONSTANT"})) {
-    set_constant(card, 4);
+    set_constant(card, 4, "1/s");
   } else if (is_one_of(card, {"ROUGHNESS_HEIGHT_DATASET", "ROUGHNESS_DATASET"})) {
     read_dataset(card, 3);
   } else if (is_one_of(card, {"ROUGHNESS_HEIGHT_CONSTANT", "ROUGHNESS_CONSTANT"})) {
-    set_constant(card, 3);
+    set_constant(card, 3, "m");
   } else if (card == "BED_FRICTION_COEF") {
     std::string word;
     int value = 0;

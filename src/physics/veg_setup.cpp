@@ -53,10 +53,10 @@ void VEG_CARDS(const std::string& card, bool& found) {
   } else if (key == "VEGETATION_DIAMETER") {
     // The drag grows with the stem diameter and the stem height under water: below 0 either
     // would push the flow on instead of holding it back (0 is a bed without drag).
-    read_card_values(card, {&word, &vg.vegdiam});
+    vg.vegdiam = card_number_units<float>("m", "m");
     card_value_check(vg.vegdiam >= 0.0f, "The stem diameter must be 0 m or more");
   } else if (key == "VEGETATION_HEIGHT") {
-    read_card_values(card, {&word, &vg.vegheight});
+    vg.vegheight = card_number_units<float>("m", "m");
     card_value_check(vg.vegheight >= 0.0f, "The stem height must be 0 m or more");
   } else {
     found = false;

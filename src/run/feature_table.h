@@ -61,6 +61,9 @@ bool statistics_due();
 
 // The flow initialisation and the time loop driven by a given table (tests pass their own).
 void flow_init(const FeatureTable& t);
+// The first part of flow_init: the input version, every module's defaults and the card loop
+// over the card file run_def.flowfile.
+void flow_cards(const FeatureTable& t);
 void flow_time_loop(const FeatureTable& t);
 
 // Calls one entry when its gate allows.

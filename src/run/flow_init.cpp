@@ -148,13 +148,17 @@ std::string card_word(const std::string& line) {
   return items.empty() ? std::string() : items.front().text;
 }
 
-void flow_init(const FeatureTable& t) {
+void flow_cards(const FeatureTable& t) {
   read_input_version();
 
   con_line(" Setting Module Defaults");
   for (const auto& c : t.defaults) feature_call(c);
 
   card_loop(t);
+}
+
+void flow_init(const FeatureTable& t) {
+  flow_cards(t);
   // An old hot-start file is left in place: the hot-start writer replaces it safely.
 
   read_grid(t);

@@ -59,8 +59,7 @@ void read_boundary_block() {
     if (word == "SALINITY_CURVE") {
       CARD_DATASET(run_def.mpfile, run_def.flowpath, r.bcfile, r.bcpath);
     } else if (word == "SALINITY_CONSTANT") {
-      std::string w;
-      read_card_values(word, {&w, &r.salbc});
+      r.salbc = card_number_units<float>("ppt", "ppt");
     }
   }
 }

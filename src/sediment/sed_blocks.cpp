@@ -40,6 +40,7 @@
 #include "util/list_read.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
+#include "util/unitconv_lib.h"
 
 namespace zor {
 
@@ -94,7 +95,7 @@ bool plain_value(const std::string& word, float& value) {
     warn({fmt::format("WARNING: Could not read value for card {}", word)});
     return false;
   }
-  card_line_whole(2);
+  card_units_word(2, "");
   value = v;
   return true;
 }
@@ -132,7 +133,12 @@ int composition_code(const std::string& word) {
 void diameter_limits(const std::string& word, sed_class_type& c) {
   std::string key;
   float lo = 0.0f, hi = 0.0f;
-  read_card_values(word, {&key, &lo, &hi});
+  // Both limits in mm, or in the units word after them.
+  if (list_read(card_current_line(), {&key, &lo, &hi}) != 0)
+    read_card_values(word, {&key, &lo, &hi});  // stops naming the line
+  const std::string units = card_units_word(3, "mm");
+  UNITCONV(units, "mm", lo);
+  UNITCONV(units, "mm", hi);
   card_value_check(sed_diameter_ok(lo), kGrainDiameterRule);
   if (!sed_diameter_ok(hi)) second_value_stop(kGrainDiameterRule);
   if (!(hi > lo)) second_value_stop("The upper diameter limit must be above the lower one");

@@ -39,6 +39,7 @@
 #include "util/list_read.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
+#include "util/unitconv_lib.h"
 
 namespace zor {
 
@@ -92,20 +93,32 @@ bool read_units(std::string_view defunits, std::string_view intunits, float& tar
   fatal_stop({"ERROR: " + what, place});
 }
 
-// "CARD n v1 .. vn": a count and that many reals, read on over the following lines when the
-// card's line runs short. A count below `least` cannot size a table and stops the run; so does
-// a value for which `ok` is false, at the value, with `rule` saying what it must be.
+// "CARD n v1 .. vn [units]": a count and that many reals, read on over the following lines when
+// the card's line runs short, in `defunits` or the units word after the last value (converted
+// to `defunits`; a list without unit takes none). A count below `least` cannot size a table and
+// stops the run; so does a value for which `ok` is false, with `rule` saying what it must be.
 std::vector<float> read_count_list(int least, const char* counted, std::string_view what,
-                                   bool (*ok)(float) = nullptr, std::string_view rule = {}) {
+                                   bool (*ok)(float) = nullptr, std::string_view rule = {},
+                                   std::string_view defunits = {}) {
   CardList cl;
   const int n = cl.next_int("count");
   if (n < least) cl.stop(fmt::format("The number of {} must be at least {}", counted, least));
   std::vector<float> v;
+  std::vector<std::string> written, places;
   for (int k = 0; k < n; ++k) {
     v.push_back(cl.next_real(what));
-    if (ok && !ok(v.back())) cl.stop(rule);
+    written.push_back(cl.value_text());
+    places.push_back(cl.place());
   }
+  const std::string units = defunits.empty() ? std::string() : cl.units(defunits);
   cl.done();
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    UNITCONV(units, defunits, v[k]);
+    if (ok && !ok(v[k]))
+      fatal_stop({fmt::format("ERROR: Invalid value {}{} for card {}", written[k],
+                              units == defunits ? "" : " " + units, cl.card()),
+                  "  " + std::string(rule), places[k]});
+  }
   return v;
 }
 
@@ -304,7 +317,7 @@ void sorted_diameters(std::vector<float> d, const std::string& place) {
 void multiple_grain_sizes(const std::string&) {
   const std::string place = card_line_place();
   const std::vector<float> d =
-      read_count_list(1, "size classes", "diameter", sed_diameter_ok, kGrainDiameterRule);
+      read_count_list(1, "size classes", "diameter", sed_diameter_ok, kGrainDiameterRule, "mm");
   set_classes(static_cast<int>(d.size()), place);
   sorted_diameters(d, place);
 }
@@ -312,7 +325,7 @@ void multiple_grain_sizes(const std::string&) {
 void class_diameters(const std::string& card) {
   const std::string place = card_line_place();
   const std::vector<float> d =
-      read_count_list(1, "size classes", "diameter", sed_diameter_ok, kGrainDiameterRule);
+      read_count_list(1, "size classes", "diameter", sed_diameter_ok, kGrainDiameterRule, "mm");
   class_count_check(card, static_cast<int>(d.size()), place);
   set_classes(static_cast<int>(d.size()), place);
   sorted_diameters(d, place);
@@ -321,7 +334,7 @@ void class_diameters(const std::string& card) {
 void class_limits(const std::string&) {
   const std::string place = card_line_place();
   std::vector<float> lim =
-      read_count_list(2, "class limits", "limit", sed_diameter_ok, kGrainDiameterRule);
+      read_count_list(2, "class limits", "limit", sed_diameter_ok, kGrainDiameterRule, "mm");
   std::sort(lim.begin(), lim.end());
   set_classes(static_cast<int>(lim.size()) - 1, place);
   for (int k = 1; k <= sed_def.nsed; ++k) {
@@ -362,8 +375,8 @@ void fall_velocity(const std::string& card) {
 
 void fall_velocities(const std::string&) {
   const std::string place = card_line_place();
-  const std::vector<float> w =
-      read_count_list(1, "size classes", "fall velocity", sed_fall_velocity_ok, kFallVelocityRule);
+  const std::vector<float> w = read_count_list(1, "size classes", "fall velocity",
+                                               sed_fall_velocity_ok, kFallVelocityRule, "m/s");
   set_classes(static_cast<int>(w.size()), place);
   for (int k = 1; k <= sed_def.nsed; ++k) {
     sed_def.sedclass(k).wsvalue = w[static_cast<std::size_t>(k - 1)];
@@ -428,8 +441,8 @@ void layers_max_number(const std::string& card) {
 
 void layers_number(const std::string& card) { sed_def.nlayin = layer_count(card); }
 
-void layers_constant_thickness(const std::string& card) {
-  const float t = card_real_value(card);
+void layers_constant_thickness(const std::string&) {
+  const float t = card_number_units<float>("m", "m");
   card_value_check(sed_thickness_ok(t), kLayerThicknessRule);
   ensure_layer();
   for (int l = 1; l <= layers().size(); ++l) {
@@ -441,7 +454,7 @@ void layers_constant_thickness(const std::string& card) {
 void layers_thickness(const std::string&) {
   auto& s = sed_def;
   const std::vector<float> t =
-      read_count_list(1, "bed layers", "thickness", sed_thickness_ok, kLayerThicknessRule);
+      read_count_list(1, "bed layers", "thickness", sed_thickness_ok, kLayerThicknessRule, "m");
   const int n = static_cast<int>(t.size());
   s.nlayin = n;
   s.nlay = std::max(s.nlay, n);
@@ -638,7 +651,11 @@ const std::vector<SedKeyword>& keyword_table() {
       {{"SEDIMENT_FALL_VELOCITY"}, fall_velocity},
       {{"SEDIMENT_FALL_VELOCITIES"}, fall_velocities},
       {{"SCHMIDT_NUMBER"}, ZOR_SED_REAL_SWITCH(schmidt, constmix, false)},
-      {{"SEDIMENT_CONSTANT_MIX_COEFF"}, ZOR_SED_REAL_SWITCH(cmixcoef, constmix, true)},
+      {{"SEDIMENT_CONSTANT_MIX_COEFF"},
+       [](const std::string&) {
+         sed_def.cmixcoef = card_number_units<float>("m^2/s", "m^2/s");
+         sed_def.constmix = true;
+       }},
       {{"A_COEFFICIENT_WATANABE"}, ZOR_SED_REAL(awatanabe)},
       {{"SEDIMENT_INFLOW_BC"},
        [](const std::string& card) {
@@ -656,7 +673,10 @@ const std::vector<SedKeyword>& keyword_table() {
          }
        }},
       // A transport rate per unit width of the inflow faces in kg/m/s, the plain number.
-      {{"SEDIMENT_INFLOW_TRANSPORT_RATE"}, ZOR_SED_REAL(qsedinflow)},
+      {{"SEDIMENT_INFLOW_TRANSPORT_RATE"},
+       [](const std::string&) {
+         sed_def.qsedinflow = card_number_units<float>("kg/m/s", "kg/m/s");
+       }},
       {{"SEDIMENT_INFLOW_LOADING_FACTOR"}, ZOR_SED_REAL(sedloadfac)},
       {{"WAVE_INDUCED_SED_TRANS", "WAVE-INDUCED_SED_TRANS"},
        [](const std::string&) { read_onoff(sed_def.wavesedtrans); }},
@@ -848,23 +868,23 @@ const std::vector<SedKeyword>& keyword_table() {
        }},
       {{"SEDIMENT_COUPLING"}, [](const std::string&) { read_onoff(sed_def.sedcoupling); }},
       {{"CONSTANT_WAVE_HEIGHT"},
-       [](const std::string& card) {
+       [](const std::string&) {
          // The highest significant waves measured are about 20 m (the wave model's inputs take
          // 30 m at most, docs/waves.md). A negative height stops at the start of the constant
          // waves, with the period and direction.
          constexpr float kHighestWave = 30.0f;
-         const float h = card_real_value(card);
+         const float h = card_number_units<float>("m", "m");
          card_value_check(!(h > kHighestWave),
                           fmt::format("A wave height must be at most {:g} m", kHighestWave));
          sed_def.hconst = h;
          sed_def.wavconst = true;
        }},
       {{"CONSTANT_WAVE_PERIOD"},
-       [](const std::string& card) {
+       [](const std::string&) {
          // Wind sea and swell have periods of about 2 to 25 s; waves shorter than 1 s are
          // ripples that stir no bed, and beyond 100 s lie tides and seiches, no waves.
          constexpr float kShortestPeriod = 1.0f, kLongestPeriod = 100.0f;
-         const float t = card_real_value(card);
+         const float t = card_number_units<float>("s", "s");
          card_value_check(t >= kShortestPeriod && t <= kLongestPeriod,
                           fmt::format("A wave period must lie between {:g} and {:g} s",
                                       kShortestPeriod, kLongestPeriod));
@@ -872,10 +892,10 @@ const std::vector<SedKeyword>& keyword_table() {
          sed_def.wavconst = true;
        }},
       {{"CONSTANT_WAVE_DIRECTION"},
-       [](const std::string& card) {
+       [](const std::string&) {
          // A direction is given within one turn.
          constexpr float kOneTurn = 360.0f;
-         const float dir = card_real_value(card);
+         const float dir = card_number_units<float>("deg", "deg");
          card_value_check(std::isfinite(dir) && std::fabs(dir) <= kOneTurn,
                           fmt::format("A wave direction must lie between {:g} and {:g} degrees",
                                       -kOneTurn, kOneTurn));

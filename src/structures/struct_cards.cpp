@@ -40,6 +40,7 @@
 #include "util/list_read.h"
 #include "util/math_const.h"
 #include "util/string_lib.h"
+#include "util/unitconv_lib.h"
 
 namespace zor {
 
@@ -76,13 +77,29 @@ std::string card_place() {
          ": " + card_current_line();
 }
 
-// The values of the current card line after its first word, taken in order.
+// The values of the current card line after its first word, taken in order. A line whose
+// values include sizes and levels (or angles) takes them in `defunits` (m, or deg), or in the
+// units word after its values (card_units_word): its other values have no unit.
 class CardLine {
  public:
-  explicit CardLine(std::string card)
+  explicit CardLine(std::string card, std::string_view defunits = "")
       : card_(std::move(card)),
-        cursor_(card_current_line(), card_current_line_number(), card_file.path.string()) {
+        cursor_(card_current_line(), card_current_line_number(), card_file.path.string()),
+        defunits_(defunits),
+        word_(defunits) {
     cursor_.seek(1);
+    if (defunits_.empty()) return;
+    // The units word stands after the values, all numbers: the first item that is none.
+    const auto& items = cursor_.items();
+    std::size_t k = 1;
+    double x = 0.0;
+    while (k < items.size() && (items[k].null || list_parse(items[k].text, x))) ++k;
+    if (k >= items.size() || comment_item(items[k])) return;
+    int position = 0, type = 0, status = 0;
+    UNIT_LOOKUP(items[k].text, position, type, status);
+    if (status != 0 || type == kUnitNone) return;  // no units word: judged at done()
+    word_ = card_units_word(k, defunits_);
+    UNITCONV_FACTORS(word_, defunits_, scale_);
   }
 
   int available() const { return static_cast<int>(cursor_.items().size()) - 1; }
@@ -122,26 +139,32 @@ class CardLine {
     return v;
   }
 
-  // A size of a structure (m): as next_nonnegative, and at most kLargestStructureSize.
+  // A size of a structure (m, in the line's units word when it has one): as next_nonnegative,
+  // and at most kLargestStructureSize.
   float next_size(const std::string& what, const std::string& owner, bool above) {
-    const float v = next_nonnegative(what, owner, above, " m");
+    const float v = next_nonnegative(what, owner, above, " " + word_) * scale_;
     if (v > kLargestStructureSize)
       stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " +
-            cursor_.items()[cursor_.pos() - 1].text +
-            fmt::format(" m (must be at most {:g} m)", kLargestStructureSize)});
+            cursor_.items()[cursor_.pos() - 1].text + " " + word_ +
+            fmt::format(" (must be at most {:g} m)", kLargestStructureSize)});
     return v;
   }
 
-  // A real within `range` (a level, an angle), in `units`.
+  // A real within `range` (a level, an angle), in `units`; a value in the line's units (" m" or
+  // " deg") is converted from its units word first.
   float next_within(const std::string& what, const std::string& owner, const ReadRange& range,
                     const std::string& units) {
-    const float v = next_real(what);
+    const bool scaled = !defunits_.empty() && units == " " + defunits_;
+    const float v = next_real(what) * (scaled ? scale_ : 1.0f);
     if (!in_range(range, v))
       stop({"ERROR: Invalid " + what + owner + " on card " + card_ + ": " +
-            cursor_.items()[cursor_.pos() - 1].text + units + " (" + range_rule(range) + units +
-            ")"});
+            cursor_.items()[cursor_.pos() - 1].text + (scaled ? " " + word_ : units) + " (" +
+            range_rule(range) + units + ")"});
     return v;
   }
+
+  // A real in the line's units (a rock diameter), converted from its units word.
+  float next_scaled(const std::string& what) { return next_real(what) * scale_; }
 
   const std::string& next_text(const std::string& what) {
     if (!cursor_.more())
@@ -172,6 +195,7 @@ class CardLine {
   // word as the line gives it.
   void done() const {
     cursor_.taken_whole("Card " + std::string(trim_trailing(cursor_.items().front().text)));
+    card_units_word(taken(), defunits_);
   }
   // The items taken so far, the card word included.
   std::size_t taken() const { return cursor_.pos(); }
@@ -187,6 +211,9 @@ class CardLine {
  private:
   std::string card_;
   LineCursor cursor_;
+  std::string defunits_;  // the units of the line's sizes and levels; empty: no units
+  std::string word_;      // the line's units word, or defunits_
+  float scale_ = 1.0f;    // from word_ to defunits_
 };
 
 [[noreturn]] void second_definition(const std::string& what) {
@@ -221,7 +248,7 @@ void read_tide_gates(const std::string& card) {
   if (s.tgread) second_definition("tide gates (TIDE_GATE)");
   s.tgread = true;
   s.tgplace = card_place();
-  CardLine line(card);
+  CardLine line(card, "m");
   int ncell = 0;
   const int n = read_cells(line, s.tgcellcum, s.tgcell, 1, 6, ncell);
   s.ntidegate = n;
@@ -274,11 +301,11 @@ void read_gate_schedule(const std::string& card) {
   line.need(2 * n + nval);
   s.tgschval.resize(nval);
   for (int m = 1; m <= nval; ++m) s.tgschval(m) = line.next_real("schedule value");
-  line.done();
   // The values are hours (levels for a gate run by levels): a units word would leave them so.
-  card_no_units_word(line.taken(),
-                     "The schedule's times are in hours (its levels in m), written without a "
-                     "units word");
+  card_units_word(line.taken(), "", card_file,
+                  "The schedule's times are in hours (its levels in m), written without a "
+                  "units word");
+  line.done();
   for (int g = 1; g <= n; ++g) {
     if (s.tgschmode(g) != 1) continue;
     const int first = s.tgschcum(g - 1) + 1;
@@ -299,7 +326,7 @@ void read_weirs(const std::string& card) {
   auto& s = struct_def;
   if (s.wrread) second_definition("weirs (WEIR)");
   s.wrread = true;
-  CardLine line(card);
+  CardLine line(card, "m");
   int ncell = 0;
   const int n = read_cells(line, s.wrcellcum, s.wrcell, 1, 6, ncell);
   s.nweir = n;
@@ -375,7 +402,7 @@ void read_culvert_line(const std::string& card) {
   auto& s = struct_def;
   if (s.cvread) second_definition("culverts (CULVERT or NUMBER_CULVERTS)");
   s.cvread = true;
-  CardLine line(card);
+  CardLine line(card, "m");
   line.need(1);
   const int n = line.next_count("count");
   if (n < 1) return;
@@ -414,7 +441,7 @@ void read_rubble_mounds(const std::string& card) {
   auto& s = struct_def;
   if (s.rmread) second_definition("rubble mounds (RUBBLE_MOUND)");
   s.rmread = true;
-  CardLine line(card);
+  CardLine line(card, "m");
   int ncell = 0;
   const int n = read_cells(line, s.rmcellcum, s.rmcell, 0, 3, ncell);
   s.nrubmound = n;
@@ -428,7 +455,7 @@ void read_rubble_mounds(const std::string& card) {
   constexpr double g = kGravD;
   for (int r = 1; r <= n; ++r) {
     const std::string mound = " of rubble mound " + std::to_string(r);
-    s.rmdiam(r) = line.next_real("rock diameter");
+    s.rmdiam(r) = line.next_scaled("rock diameter");
     s.rmporos(r) = line.next_real("porosity");
     s.rmmethod(r) = line.next_int("method");
     if (!(s.rmdiam(r) > 0.0f && s.rmdiam(r) <= kLargestRock))
@@ -578,7 +605,9 @@ void CULVERT_BLOCK() {
                                         "EXIT_HEAD_LOSSES",
                                         "OUTFLOW_ANGLES"};
     const bool known = std::find(std::begin(kKeys), std::end(kKeys), word) != std::end(kKeys);
-    CardLine line(word);
+    const bool sizes =
+        is_one_of(word, {"RADIUS", "WIDTH", "HEIGHT", "LENGTH", "INVERT_ELEVATIONS"});
+    CardLine line(word, sizes ? "m" : word == "OUTFLOW_ANGLES" ? "deg" : "");
     if (word == "NUMBER_CULVERTS") {
       if (s.cvread) second_definition("culverts (CULVERT or NUMBER_CULVERTS)");
       s.cvread = true;

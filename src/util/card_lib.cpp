@@ -56,30 +56,12 @@ bool file_exists(const std::string& name) {
   return !name.empty() && fs::exists(name, ec) && !fs::is_directory(name, ec);
 }
 
-// The units word that applies: the card's own, or the default one when there is none or it
-// begins with a blank, "!" or "#".
-std::string_view units_word(const CardLine& cl, std::string_view defunits, int& status) {
+// The item after a card's value: the value's word ends at items_after (a decimal comma joins
+// items into one word, item_word).
+std::size_t value_items(const CardLine& cl) {
   std::size_t after_value = 2;
   item_word(cl.items(), 1, &after_value);
-  const ListItem* u = cl.item(after_value + 1);
-  if (!u) {
-    status = -1;
-    return defunits;
-  }
-  status = 0;
-  const std::string& w = u->text;
-  if (w.empty() || w[0] == ' ' || w[0] == '!' || w[0] == '#') return defunits;
-  return w;
-}
-
-// A card "CARD value [units]" takes its value and, when one is given, its units word: a number
-// where the units word stands, or after it, is a value too many (a comment is let be).
-void units_taken(const CardLine& cl, const CardFileState& cf) {
-  std::size_t after_value = 2;
-  item_word(cl.items(), 1, &after_value);
-  card_line_whole(after_value, cf);
-  if (const ListItem* u = cl.item(after_value + 1); u && !comment_item(*u))
-    card_line_whole(after_value + 1, cf);
+  return after_value;
 }
 
 template <class T>
@@ -94,8 +76,9 @@ void value_units(const CardFileState& cf, std::string_view defunits, std::string
     warn_no_value(cl.card);
     return;
   }
-  const std::string units(units_word(cl, defunits, status));
-  units_taken(cl, cf);
+  const std::size_t taken = value_items(cl);
+  status = cl.item(taken + 1) ? 0 : -1;
+  const std::string units = card_units_word(taken, defunits, cf);
   UNITCONV(units, intunits, x);
   value = x;
 }
@@ -136,29 +119,58 @@ void CARD_VALUE_UNITS(const CardFileState& cf, std::string_view defunits, std::s
   value_units(cf, defunits, intunits, value, status);
 }
 
-std::string card_units_word(std::size_t taken, std::string_view defunits, const CardFileState& cf) {
-  const CardLine cl(cf);
-  const ListItem* u = cl.item(taken + 1);
-  if (!u || comment_item(*u)) {
-    card_line_whole(taken, cf);
+std::string units_word_of(std::string_view card, const std::vector<ListItem>& items,
+                          std::size_t taken, std::string_view defunits, std::string_view place,
+                          std::string_view rule) {
+  const ListItem* u = taken < items.size() && !items[taken].null ? &items[taken] : nullptr;
+  double number = 0.0;
+  // A number there is no units word but a value too many, which the line's check refuses.
+  if (!u || comment_item(*u) || (!u->quoted && list_parse(u->text, number)))
     return std::string(defunits);
+  const std::string& word = u->text;
+  int position = 0, type = 0, status = 0;
+  UNIT_LOOKUP(word, position, type, status);
+  const bool names_unit = status == 0 && type != kUnitNone;
+  if (defunits.empty()) {
+    // A card whose value has no unit: a word naming a unit would leave the value as written
+    // whatever it said; any other word (a quoted text too) is a comment.
+    if (names_unit && !u->quoted)
+      fatal_stop({fmt::format("ERROR: Card {} takes no units word: {}", card, word),
+                  rule.empty() ? fmt::format("  Its value has no unit ({} is {}); a comment after "
+                                             "the value begins with ! or #",
+                                             word, unit_kind(word))
+                               : "  " + std::string(rule),
+                  std::string(place)});
+    return std::string();
   }
-  float factor = 1.0f;
-  UNITCONV_FACTORS(u->text, defunits, factor);
-  card_line_whole(taken + 1, cf);
-  return u->text;
+  // A card whose value has a unit: the word after the value stands where its units are read.
+  const std::string kind = unit_kind(defunits);
+  if (!names_unit)
+    fatal_stop({"ERROR: Unit Conversion error", fmt::format(" Unknown unit type: {}", word),
+                std::string(place),
+                fmt::format("  Card {} takes {}: {}", card, kind, unit_kind_words(defunits)),
+                "  A comment after the value begins with ! or # (after the units word any word is "
+                "one)"},
+               ToDiag::no, " Press any key to continue.");
+  if (unit_kind(word) != kind)
+    fatal_stop({"ERROR: To and From Units do not match", fmt::format(" To Units: {}", defunits),
+                fmt::format(" From Units: {}", word), std::string(place),
+                fmt::format("  Card {} takes {} ({}); {} is {}", card, kind,
+                            unit_kind_words(defunits), word, unit_kind(word))},
+               ToDiag::no, " Press any key to continue");
+  return word;
 }
 
-void card_no_units_word(std::size_t taken, std::string_view rule, const CardFileState& cf) {
+std::string card_units_word(std::size_t taken, std::string_view defunits, const CardFileState& cf,
+                            std::string_view rule) {
   const CardLine cl(cf);
+  const std::string word =
+      units_word_of(trim_trailing(cl.card), cl.items(), taken, defunits, card_line_place(cf), rule);
   const ListItem* u = cl.item(taken + 1);
-  if (!u || u->quoted || comment_item(*u)) return;
-  int position = 0, type = 0, status = 0;
-  UNIT_LOOKUP(u->text, position, type, status);
-  if (status != 0 || type == kUnitNone) return;
-  fatal_stop(
-      {fmt::format("ERROR: Card {} takes no units word: {}", trim_trailing(cl.card), u->text),
-       "  " + std::string(rule), card_line_place(cf)});
+  double number = 0.0;
+  const bool word_taken = u && !comment_item(*u) && (u->quoted || !list_parse(u->text, number));
+  card_line_whole(word_taken ? taken + 1 : taken, cf);
+  return word;
 }
 
 void CARD_ONOFF(bool& sw, int& status) {
@@ -347,7 +359,7 @@ void DATASET_CHECK(std::string_view file, std::string_view path, std::string_vie
 void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets) {
   const int status = list_read(card_current_line(), targets);
   if (status == 0) {
-    card_line_whole(targets.size());
+    card_units_word(targets.size(), "");
     return;
   }
   const CardLine cl;
@@ -406,15 +418,26 @@ void card_value_whole(const CardFileState& cf) {
   if (number_goes_on(CardLine(cf).items(), 1)) card_value_stop(kDecimalCommaRule, cf);
 }
 
+namespace {
+
+// The number of a card line "CARD value ...", its line's rest left to the caller.
 template <class T>
-T card_number() {
+T card_number_as_written() {
   const CardLine cl;
   const ListItem* v = cl.item(2);
   if (!v || comment_item(*v)) card_value_stop("The card needs a number");
   card_value_whole();
   T x{};
   if (!list_parse(v->text, x)) card_value_stop("The value must be a finite number");
-  card_line_whole(2);
+  return x;
+}
+
+}  // namespace
+
+template <class T>
+T card_number() {
+  const T x = card_number_as_written<T>();
+  card_units_word(2, "");
   return x;
 }
 
@@ -424,10 +447,8 @@ template double card_number<double>();
 template <class T>
 T card_number_units(std::string_view defunits, std::string_view intunits) {
   const CardLine cl;
-  T x = card_number<T>();
-  int status = 0;
-  const std::string units(units_word(cl, defunits, status));
-  units_taken(cl, card_file);
+  T x = card_number_as_written<T>();
+  const std::string units = card_units_word(value_items(cl), defunits);
   UNITCONV(units, intunits, x);
   if (!std::isfinite(x)) card_value_stop(fmt::format("The value is not finite in {}", intunits));
   return x;

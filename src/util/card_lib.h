@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/card_file.h"
 #include "util/list_read.h"
@@ -32,20 +33,28 @@ void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, doub
 void CARD_VALUE_UNITS(const CardFileState& cf, std::string_view defunits, std::string_view intunits,
                       float& value, int& status);
 
-// The units word of a card line whose values are its first `taken` items (the card word is the
-// first): the item after them, or `defunits` when none follows or a comment ("!" or "#") does.
-// The word stands where the card takes its units, so it is read as one: a word that is no units
-// word, or one of another kind than `defunits` ("min" for a length), stops the run at the card
-// (UNITCONV), and a number after it is a value too many (card_line_whole).
+// The one reader of the units word of a card, at top level and in a block alike: the item after
+// the first `taken` items of the card line (the card word is the first).
+//  - None, or a comment ("!" or "#"): `defunits` is returned.
+//  - A card whose value has a unit (`defunits` names it): the word stands where the units are
+//    read. A unit of the same kind is returned (the caller converts with UNITCONV); one of
+//    another kind ("min" for a length) stops the run with "ERROR: To and From Units do not
+//    match", and a word that names no unit with "ERROR: Unit Conversion error" / " Unknown unit
+//    type: <word>"; both name the card, the words of its kind and the card's line (console
+//    only). After the units word a word is a comment and a number a value too many.
+//  - A card whose value has no unit (`defunits` empty): a word that names a unit stops the run
+//    with "ERROR: Card <card> takes no units word: <word>", `rule` (what the values are in; by
+//    default that the value has no unit) and the card's line; any other word, or a quoted text,
+//    is a comment. Returns "".
+// A number after the values is a value too many either way (card_line_whole).
 std::string card_units_word(std::size_t taken, std::string_view defunits,
-                            const CardFileState& cf = card_file);
-
-// Stops the run when the item after the first `taken` items of the current card line is a
-// units word ("min", "m", ...) on a card that takes none, whose values would be taken in the
-// card's own units whatever the word said: "ERROR: Card <card> takes no units word: <word>",
-// `rule` (what the values are in) and the card's line. A comment, or any other word, is let be.
-void card_no_units_word(std::size_t taken, std::string_view rule,
-                        const CardFileState& cf = card_file);
+                            const CardFileState& cf = card_file, std::string_view rule = {});
+// The rule above on the items of any line of a card (a count-and-list card's last line, a
+// block line): `items[taken]` is the word after the values, `card` and `place` name the card and
+// its line in the messages. The line's rest is the caller's to check.
+std::string units_word_of(std::string_view card, const std::vector<ListItem>& items,
+                          std::size_t taken, std::string_view defunits, std::string_view place,
+                          std::string_view rule = {});
 
 // Card line "CARD ON|OFF". A word beginning with "ON" sets the switch, one beginning with
 // "OFF" clears it (case-sensitive). status: 0 switch set; -1 no word on the line
@@ -151,9 +160,9 @@ inline void card_value_check(bool ok, std::string_view rule) {
 // reader that takes one number of a card line calls it (the readers here do).
 void card_value_whole(const CardFileState& cf = card_file);
 
-// Card line "CARD value ..." of a number the run needs, taken as written (no units word): a
-// missing value ("ERROR: Missing value for card <card>") and one that is not a finite number
-// stop the run at the card.
+// Card line "CARD value ..." of a number the run needs, taken as written (it has no unit, and a
+// units word after it stops the run, card_units_word): a missing value ("ERROR: Missing value
+// for card <card>") and one that is not a finite number stop the run at the card.
 template <class T>
 T card_number();
 extern template float card_number<float>();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "util/card_lib.h"
 #include "util/string_lib.h"
 
 namespace zor {
@@ -119,7 +120,22 @@ std::vector<float> CardList::next_reals(int n, std::string_view what) {
   return v;
 }
 
-void CardList::done() const { cursor_.taken_whole("Card " + card_); }
+std::string CardList::units(std::string_view defunits) {
+  units_read_ = true;
+  const std::size_t k = cursor_.pos();
+  const std::string word = units_word_of(card_, cursor_.items(), k, defunits, place());
+  const auto& items = cursor_.items();
+  double number = 0.0;
+  if (k < items.size() && !items[k].null && !comment_item(items[k]) &&
+      (items[k].quoted || !list_parse(items[k].text, number)))
+    cursor_.seek(k + 1);
+  return word;
+}
+
+void CardList::done() const {
+  cursor_.taken_whole("Card " + card_);
+  if (!units_read_) units_word_of(card_, cursor_.items(), cursor_.pos(), "", place());
+}
 
 void CardList::stop(std::string_view rule) const {
   std::vector<std::string> lines;

@@ -47,14 +47,24 @@ class CardList {
   // not one, for a card whose reader writes its own message.
   bool try_next_real(float& v);
 
+  // The units word after the values read (card_lib.h, units_word_of): `defunits` when none
+  // follows the last value on its line; a word of the same kind is taken and returned; a word of
+  // another kind, or one that names no unit, stops the run. A reader of values with a unit calls
+  // it after its last value, before done().
+  std::string units(std::string_view defunits);
+
   // Ends the card's values: stops the run when the line of the value read last holds a value
-  // after it (card_line_whole), naming the card, that line and what is left. Every reader calls
-  // it after its last value.
+  // after it (card_line_whole), naming the card, that line and what is left, and, on a card
+  // whose values have no unit (units() not called), when a units word follows them. Every reader
+  // calls it after its last value.
   void done() const;
 
   // Stops the run at the value read last: "ERROR: Invalid value <value> for card <card>",
   // "  <rule>", "  Line <n> of <card file>: <line>".
   [[noreturn]] void stop(std::string_view rule) const;
+
+  // The value read last, as written.
+  const std::string& value_text() const { return value_; }
 
   // Number of the line the value read last came from (the card line before any value).
   int line_number() const { return value_line_; }
@@ -74,6 +84,7 @@ class CardList {
   LineCursor cursor_;  // the items of the line the values are taken from
   int value_line_ = 0;
   std::string value_;
+  bool units_read_ = false;
 };
 
 }  // namespace zor

@@ -113,7 +113,40 @@ const UnitDef kUnits[] = {
     {kUnitConcentration, 2, {"ppm", "mg/kg"}, 1e-6},
     {kUnitConcentration, 3, {"kg/kg", "g/g"}, 1.0},
     {kUnitConcentration, 4, {"%"}, 1e-2},
+
+    // Kinematic and eddy viscosities (m^2/s); a stokes is 1 cm^2/s.
+    {kUnitDiffusivity, 1, {"m^2/s", "m2/s"}, 1.0},
+    {kUnitDiffusivity, 2, {"cm^2/s", "cm2/s", "st", "stokes"}, 1e-4},
+    {kUnitDiffusivity, 3, {"mm^2/s", "mm2/s", "cst", "centistokes"}, 1e-6},
+    {kUnitDiffusivity, 4, {"ft^2/s", "ft2/s"}, kFoot* kFoot},
+
+    // Rates per time (1/s).
+    {kUnitRate, 1, {"1/s", "1/sec"}, 1.0},
+    {kUnitRate, 2, {"1/min"}, 1.0 / 60.0},
+    {kUnitRate, 3, {"1/h", "1/hr", "1/hour"}, 1.0 / 3600.0},
+    {kUnitRate, 4, {"1/d", "1/day"}, 1.0 / 86400.0},
+
+    // Mass transport rates per unit width (kg/m/s).
+    {kUnitTransportRate, 1, {"kg/m/s"}, 1.0},
+    {kUnitTransportRate, 2, {"g/m/s"}, 1e-3},
+    {kUnitTransportRate, 3, {"kg/m/h", "kg/m/hr"}, 1.0 / 3600.0},
+    {kUnitTransportRate, 4, {"lb/ft/s"}, kLb / kFoot},
 };
+
+// The kinds as messages name them, by type code.
+constexpr std::string_view kKindNames[] = {"",
+                                           "an angle",
+                                           "a time",
+                                           "a length",
+                                           "a velocity",
+                                           "a temperature",
+                                           "a mass",
+                                           "a density",
+                                           "a pressure",
+                                           "a concentration",
+                                           "a kinematic or eddy viscosity",
+                                           "a rate per time",
+                                           "a transport rate per width"};
 
 #undef DEG
 
@@ -142,9 +175,29 @@ void add_card_place(std::vector<std::string>& lines) {
   if (card_file.current > 0 && !card_file.path.empty()) lines.push_back(card_line_place());
 }
 
+// The names of one kind, in the table's order, the degree sign shown in UTF-8.
+std::string kind_words(int type) {
+  std::string out;
+  for (const UnitDef& u : kUnits) {
+    if (u.type != type) continue;
+    for (std::string_view n : u.names) {
+      if (!out.empty()) out += ", ";
+      for (char c : n) {
+        if (c == '\xBA')
+          out += "\xC2\xBA";
+        else
+          out += c;
+      }
+    }
+  }
+  return out;
+}
+
 [[noreturn]] void unknown_unit(std::string_view name) {
   std::vector<std::string> lines = {"ERROR: Unit Conversion error",
-                                    fmt::format(" Unknown unit type: {}", trim_trailing(name))};
+                                    fmt::format(" Unknown unit type: {}", trim_trailing(name)),
+                                    "  The unit words the program knows (in any case):"};
+  for (std::string& l : known_unit_words()) lines.push_back(std::move(l));
   add_card_place(lines);
   fatal_stop(lines, ToDiag::no, " Press any key to continue.");
 }
@@ -178,6 +231,25 @@ void factors(std::string_view from, std::string_view to, double& factor, double&
 }
 
 }  // namespace
+
+std::string unit_kind(std::string_view name) {
+  bool none = false;
+  const UnitDef* u = find_unit(name, none);
+  return u ? std::string(kKindNames[u->type]) : std::string();
+}
+
+std::string unit_kind_words(std::string_view name) {
+  bool none = false;
+  const UnitDef* u = find_unit(name, none);
+  return u ? kind_words(u->type) : std::string();
+}
+
+std::vector<std::string> known_unit_words() {
+  std::vector<std::string> lines;
+  for (int t = kUnitAngle; t <= kUnitTransportRate; ++t)
+    lines.push_back(fmt::format("    {}: {}", kKindNames[t], kind_words(t)));
+  return lines;
+}
 
 void UNIT_LOOKUP(std::string_view name, int& position, int& type, int& status) {
   bool none = false;

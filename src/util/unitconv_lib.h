@@ -1,6 +1,7 @@
 // Unit conversion of card values: a table of unit names grouped by unit type (angle, time,
-// length, velocity, temperature, mass, density, pressure, concentration). A value converts
-// only within one type: value_to = value_from * factor + offset.
+// length, velocity, temperature, mass, density, pressure, concentration, diffusivity, rate,
+// transport rate per width). A value converts only within one type:
+// value_to = value_from * factor + offset.
 //
 // Names match without regard to case, on both the given word and the table. Trailing blanks
 // are ignored, leading ones are not. A blank name, "!" or "#" means "no units" (type 0).
@@ -8,7 +9,9 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zor {
 
@@ -24,7 +27,19 @@ enum UnitType : int {
   kUnitDensity = 7,
   kUnitPressure = 8,
   kUnitConcentration = 9,
+  kUnitDiffusivity = 10,    // kinematic viscosity and eddy viscosity, m^2/s
+  kUnitRate = 11,           // a rate per time, 1/s (the linear friction coefficient)
+  kUnitTransportRate = 12,  // a mass transport rate per unit width, kg/m/s
 };
+
+// The kind of a unit as a messages names it ("a length", "a time", ...); empty for no units
+// or an unknown name.
+std::string unit_kind(std::string_view name);
+// The words of the unit's kind, in the table's order ("um, micron, microns, mm, ..."); empty
+// for no units or an unknown name.
+std::string unit_kind_words(std::string_view name);
+// Every unit word the program knows, one line per kind ("  a length: um, micron, ...").
+std::vector<std::string> known_unit_words();
 
 // Look up a unit name: status 0 with its type and position within the type (1, 2, ...);
 // "no units" gives type 0 and position 0 with status 0; an unknown name gives type 0,

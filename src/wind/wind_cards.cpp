@@ -80,6 +80,10 @@ void field_card(const std::string& card) {
 void read_grid_param(const std::string& card) {
   auto& w = wind_def;
   std::string word;
+  // The coordinates are in the units of the block's projection: a units word would be dropped.
+  card_units_word(7, "", card_file,
+                  "The grid's coordinates are in the units of the projection "
+                  "(HORIZONTAL_PROJECTION_BEGIN), written without a units word");
   read_card_values(
       card, {&word, &w.niwnd, &w.njwnd, &w.wndgrd[0], &w.wndgrd[1], &w.wndgrd[2], &w.wndgrd[3]});
 }
@@ -245,7 +249,7 @@ void WIND_CURVE_BLOCK() {
     } else if (k == "STATION_PATH") {
       w.wndpath = card_word_value(k);
     } else if (k == "AMBIENT_ATM_PRESSURE") {
-      w.pamb = card_real_value(k);
+      w.pamb = read_units<float>(k, "mb", "mb");
     } else {
       b.unknown(k);
     }
@@ -274,11 +278,11 @@ void WIND_PRES_BLOCK() {
     } else if (is_one_of(k, {"UNDEFINED_VELOCITY", "VELOCITY_UNDEFINED"})) {
       w.wndundef = card_real_value(k);
     } else if (is_one_of(k, {"DEFAULT_VELOCITY", "VELOCITY_DEFAULT"})) {
-      w.wnddef = card_real_value(k);
+      w.wnddef = read_units<float>(k, "m/s", "m/s");
     } else if (is_one_of(k, {"UNDEFINED_PRESSURE", "PRESSURE_UNDEFINED"})) {
       w.presundef = card_real_value(k);
     } else if (is_one_of(k, {"DEFAULT_PRESSURE", "PRESSURE_DEFAULT"})) {
-      w.presdef = card_real_value(k);
+      w.presdef = read_units<float>(k, "mb", "mb");
     } else {
       b.unknown(k);
     }

@@ -49,13 +49,14 @@ TEST_F(FrictionCards, ValuesAndSwitches) {
     bool fricconst;
     float fricval;
   };
-  // The units word after a value is not read; the last constant or dataset card decides.
+  // The roughness height converts its units word (0.05 mm = 5e-5 m); a comment after a value
+  // is let be; the last constant or dataset card decides.
   const Case cases[] = {
-      {"MANNINGS_N_CONSTANT 0.03 m", 2, true, 0.03f},
+      {"MANNINGS_N_CONSTANT 0.03 ! s/m^(1/3)", 2, true, 0.03f},
       {"MANNINGS_N_VALUE 0.02", 2, true, 0.02f},
       {"BOTTOM_FRICTION_COEF_CONSTANT 0.004", 1, true, 0.004f},
       {"FRICTION_COEFFICIENT_CONSTANT 0.0", 1, true, 0.0f},
-      {"ROUGHNESS_HEIGHT_CONSTANT 0.05 mm", 3, true, 0.05f},
+      {"ROUGHNESS_HEIGHT_CONSTANT 0.05 mm", 3, true, 5.0e-5f},
       {"LINEAR_FRICTION_COEF_CONSTANT 0.001", 4, true, 0.001f},
       {"BED_FRICTION_COEF 2", 2, true, 0.001f},  // type only
       {"BOTTOM_FRICTION_INPUT ROUGHNESS_HEIGHT", 3, true, 0.001f},
@@ -132,6 +133,9 @@ TEST_F(FrictionCards, BadValuesStopAtTheCard) {
       {"MANNINGS_N_DATASET " + (dir.path() / "n.txt").string(),
        "ERROR: No dataset path given for card MANNINGS_N_DATASET"},
       {"MANNINGS_N_CONSTANT abc", "ERROR: Could not read the value of card MANNINGS_N_CONSTANT"},
+      // Manning's n has no unit of the unit table: a units word would be dropped.
+      {"MANNINGS_N_CONSTANT 0.03 m", "ERROR: Card MANNINGS_N_CONSTANT takes no units word: m"},
+      {"ROUGHNESS_HEIGHT_CONSTANT 5 min", "ERROR: To and From Units do not match"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -216,7 +216,7 @@ TEST_F(HydroRun, CardValuesThatCannotBeMeantEndTheRunWithStatusOne) {
       {"SOLVER_MAX_ITER -5", "ERROR: Invalid value -5 for card SOLVER_MAX_ITER"},
       {"STARTING_JDATE_HOUR -1",
        "ERROR: Invalid value -1 for card STARTING_JDATE_HOUR\n"
-       "  The start hour must lie between 0 and 23",
+       "  The start hour must be a whole hour between 0 and 23",
        "STARTING_JDATE 13168"},
       {"STARTING_JDATE_HOUR 24", "ERROR: Invalid value 24 for card STARTING_JDATE_HOUR",
        "STARTING_JDATE 13168"},

@@ -198,7 +198,11 @@ TEST_F(CardLib, ValueWithUnitsOfAnotherTypeStops) {
   EXPECT_THROW(CARD_VALUE_UNITS("sec", "sec", v, status), FatalStop);
   EXPECT_EQ(cap.lines(),
             (Lines{"ERROR: To and From Units do not match", " To Units: sec", " From Units: m",
-                   "  Line 1 of case.zrcards: TIME_STEP 5 m", " Press any key to continue"}));
+                   "  Line 1 of case.zrcards: TIME_STEP 5 m",
+                   "  Card TIME_STEP takes a time (s, sec, min, minute, minutes, h, hr, hrs, hour, "
+                   "hours, d, dy, day, days, w, wk, week, weeks, y, yr, yrs, year, years); m is a "
+                   "length",
+                   " Press any key to continue"}));
 }
 
 TEST_F(CardLib, ValueWithAnUnknownUnitStopsNamingTheLine) {
@@ -207,9 +211,14 @@ TEST_F(CardLib, ValueWithAnUnknownUnitStopsNamingTheLine) {
   float v = 1;
   int status = 0;
   EXPECT_THROW(CARD_VALUE_UNITS("sec", "sec", v, status), FatalStop);
-  EXPECT_EQ(cap.lines(), (Lines{"ERROR: Unit Conversion error", " Unknown unit type: fortnights",
-                                "  Line 1 of case.zrcards: TIME_STEP 5 fortnights",
-                                " Press any key to continue."}));
+  EXPECT_EQ(cap.lines(),
+            (Lines{"ERROR: Unit Conversion error", " Unknown unit type: fortnights",
+                   "  Line 1 of case.zrcards: TIME_STEP 5 fortnights",
+                   "  Card TIME_STEP takes a time: s, sec, min, minute, minutes, h, hr, hrs, hour, "
+                   "hours, d, dy, day, days, w, wk, week, weeks, y, yr, yrs, year, years",
+                   "  A comment after the value begins with ! or # (after the units word any word "
+                   "is one)",
+                   " Press any key to continue."}));
 }
 
 TEST_F(CardLib, OnOffRules) {

@@ -19,6 +19,7 @@
 #include "util/card_lib.h"
 #include "util/card_list.h"
 #include "util/list_read.h"
+#include "util/unitconv_lib.h"
 
 namespace zor {
 namespace {
@@ -43,10 +44,14 @@ std::vector<double> read_grid_param() {  // GRID_PARAM ni nj x0 y0 dx dy
   read_card_values("GRID_PARAM", {&word, &ni, &nj, &g[0], &g[1], &g[2], &g[3]});
   return {double(ni), double(nj), g[0], g[1], g[2], g[3]};
 }
-std::vector<double> read_limits() {  // block line DIAMETER_LIMITS lower upper
+std::vector<double> read_limits() {  // block line DIAMETER_LIMITS lower upper [units]
   std::string word;
   float lo = 0.0f, hi = 0.0f;
-  read_card_values("DIAMETER_LIMITS", {&word, &lo, &hi});
+  if (list_read(card_current_line(), {&word, &lo, &hi}) != 0)
+    read_card_values("DIAMETER_LIMITS", {&word, &lo, &hi});
+  const std::string units = card_units_word(3, "mm");
+  UNITCONV(units, "mm", lo);
+  UNITCONV(units, "mm", hi);
   return {lo, hi};
 }
 std::vector<double> read_fractions() {  // FRACTIONS n f1 .. fn, over lines
@@ -207,7 +212,7 @@ TEST_F(LineWhole, ValidLinesReadAsBefore) {
       {kUnits, "DRYING_DEPTH 0.05 ! 5 cm on the flats\n", {0.05f}},
       {kUnits, "DRYING_DEPTH 5D-2 m   about 2 inches\n", {0.05f}},
       {kMulti, "GRID_PARAM 6,5,5500.0,-500.0,1200.0,2750.0\n", {6, 5, 5500, -500, 1200, 2750}},
-      {kMulti, "GRID_PARAM 6 5 5.5D3 -5d2 1.2D+3 2.75E3 m\n", {6, 5, 5500, -500, 1200, 2750}},
+      {kMulti, "GRID_PARAM 6 5 5.5D3 -5d2 1.2D+3 2.75E3 cells\n", {6, 5, 5500, -500, 1200, 2750}},
       {kMulti,
        "GRID_PARAM 6 5 5500 -500 1200 2750 # 6 x 5 cells of 1200 m\n",
        {6, 5, 5500, -500, 1200, 2750}},
@@ -231,7 +236,8 @@ TEST_F(LineWhole, ValidLinesReadAsBefore) {
   claim_line("HYDRO_STATISTICS 12,36,0.1 hrs\n", 1);
   std::string word;
   double t[3] = {};
-  EXPECT_NO_THROW(read_card_values("HYDRO_STATISTICS", {&word, &t[0], &t[1], &t[2]}));
+  EXPECT_EQ(list_read(card_current_line(), {&word, &t[0], &t[1], &t[2]}), 0);
+  EXPECT_EQ(card_units_word(4, "hrs"), "hrs");
   EXPECT_EQ(t[0], 12.0);
   EXPECT_EQ(t[1], 36.0);
   EXPECT_EQ(t[2], 0.1);

@@ -191,7 +191,14 @@ TEST(UnitConv, UnknownOrMismatchedUnitsStopOnTheConsoleOnly) {
     ConsoleCapture cap("\n");
     float v = 1;
     EXPECT_THROW(UNITCONV(c.from, c.to, v), FatalStop);
-    EXPECT_EQ(cap.lines(), c.lines);
+    // An unknown word is followed by every unit word the program knows, kind by kind.
+    std::vector<std::string> expected = c.lines;
+    if (expected[0] == "ERROR: Unit Conversion error") {
+      std::vector<std::string> known = {"  The unit words the program knows (in any case):"};
+      for (const std::string& l : known_unit_words()) known.push_back(l);
+      expected.insert(expected.begin() + 2, known.begin(), known.end());
+    }
+    EXPECT_EQ(cap.lines(), expected);
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "ZOR_DIAG.txt"));
   diag_set_path({});
