@@ -37,8 +37,10 @@
 #include "forcing/feature.h"
 #include "forcing/tidal_constituents.h"
 #include "grid/grid_lib.h"
+#include "util/card_block.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
+#include "util/card_word.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
@@ -49,33 +51,27 @@ namespace zor {
 
 namespace {
 
-// One block being read: its begin card and line, for the messages. Its begin and end lines hold
-// their word alone (a comment may follow): a value there was meant for a line of the block.
-struct Block {
-  std::string begin;
-  int line = 0;
-  bool sub = false;  // a sub-block of a BOUNDARY block
-
+// One block being read (CardBlock): its begin card and line, for the messages. A sub-block lies
+// inside a BOUNDARY block, whose end line ends it unclosed.
+class Block {
+ public:
   // Made on the block's begin line.
-  Block(std::string begin_word, int begin_line, bool is_sub)
-      : begin(std::move(begin_word)), line(begin_line), sub(is_sub) {
-    card_line_whole(1);
+  Block(std::initializer_list<std::string_view> end_words, bool is_sub)
+      : begin(card_word(card_current_line())), line(card_current_line_number()), block_(end_words) {
+    if (is_sub) {
+      block_.inside({"BOUNDARY_END"});
+      block_.holds({"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"});
+    } else {
+      // The sub-blocks a BOUNDARY block holds.
+      block_.holds({"FLUX_BEGIN", "FLUX_BOUNDARY_BEGIN", "WSE_BEGIN", "WSE_BOUNDARY_BEGIN",
+                    "WSE_FORCING_BEGIN", "VEL_BEGIN", "TIDAL_CONSTITUENTS_BEGIN", "TIDAL_BEGIN",
+                    "HARMONIC_CONSTITUENTS_BEGIN", "HARMONIC_BEGIN", "PARENT_BEGIN",
+                    "PARENT_SIMULATION_BEGIN", "TIDAL_DATABASE_BEGIN", "DATABASE_BEGIN"});
+    }
   }
 
-  // Whether `word` is one of the block's end words; its line is taken whole.
-  static bool ends(const std::string& word, std::initializer_list<std::string_view> end_words) {
-    if (!is_one_of(word, end_words)) return false;
-    card_line_whole(1);
-    return true;
-  }
-
-  [[noreturn]] void unclosed(const std::string& met) const {
-    con_line("");
-    fatal_stop({fmt::format("ERROR: The {} block is not closed", begin),
-                fmt::format("  Card file: {}", card_file.path.string()),
-                fmt::format("  Block begins on line {}; {}", line, met)},
-               ToDiag::no);
-  }
+  // The first word of the next line of the block; false at its end line.
+  bool next(std::string& word) { return block_.next(word); }
 
   // A line whose first word the block does not know: it is passed over, with a warning, since
   // a misspelt keyword would otherwise drop its setting without a word.
@@ -85,20 +81,11 @@ struct Block {
           card_line_place(), "  The line is passed over"});
   }
 
-  // The first word of the next line of the block; comments and blank lines are skipped.
-  std::string next_word() const {
-    std::string text;
-    while (card_next_line(text)) {
-      const auto items = list_items(text);
-      if (items.empty() || items[0].text.empty()) continue;
-      const std::string& w = items[0].text;
-      if (w[0] == '!' || w[0] == '#') continue;
-      if (w == "BOUNDARY_BEGIN" || w == "END_PARAMETERS" || (sub && w == "BOUNDARY_END"))
-        unclosed(fmt::format("{} met on line {}", w, card_current_line_number()));
-      return w;
-    }
-    unclosed("the file ends first");
-  }
+  std::string begin;
+  int line = 0;
+
+ private:
+  CardBlock block_;
 };
 
 std::string line_ref() {
@@ -220,12 +207,11 @@ void series_card(const BndBlockValues& blk, std::string& file, std::string& path
 }  // namespace
 
 void BND_FLUX_BLOCK(BndBlockValues& blk) {
-  const Block b{"FLUX_BEGIN", card_current_line_number(), true};
+  Block b({"FLUX_BOUNDARY_END", "FLUX_END"}, true);
   blk.kind = 0;
   std::string unitword = "m^3/s/cell";
-  for (;;) {
-    const std::string w = b.next_word();
-    if (b.ends(w, {"FLUX_BOUNDARY_END", "FLUX_END"})) break;
+  std::string w;
+  while (b.next(w)) {
     if (is_one_of(w, {"FLUX_CONSTANT", "FLUX_VALUE", "VALUE"})) {
       // The discharge, then an optional flux units word (not a unit of the unit table).
       blk.fluxconst = card_number<float>();
@@ -272,11 +258,10 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
 }
 
 void BND_WSE_BLOCK(BndBlockValues& blk) {
-  const Block b{"WSE_BEGIN", card_current_line_number(), true};
+  Block b({"WSE_BOUNDARY_END", "WSE_END", "WSE_FORCING_END"}, true);
   blk.kind = 0;
-  for (;;) {
-    const std::string w = b.next_word();
-    if (b.ends(w, {"WSE_BOUNDARY_END", "WSE_END", "WSE_FORCING_END"})) break;
+  std::string w;
+  while (b.next(w)) {
     if (is_one_of(w, {"WSE_CONSTANT", "WSE_VALUE", "VALUE"})) {
       blk.wseconst = card_number_units<float>("m", "m");
       card_value_check(in_range(kBoundaryLevels, blk.wseconst), range_rule(kBoundaryLevels) + " m");
@@ -333,11 +318,10 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
 }
 
 void BND_VEL_BLOCK(BndBlockValues& blk) {
-  const Block b{"VEL_BEGIN", card_current_line_number(), true};
+  Block b({"VEL_BOUNDARY_END", "VEL_END", "VEL_FORCING_END"}, true);
   blk.kind = 0;
-  for (;;) {
-    const std::string w = b.next_word();
-    if (b.ends(w, {"VEL_BOUNDARY_END", "VEL_END", "VEL_FORCING_END"})) break;
+  std::string w;
+  while (b.next(w)) {
     if (is_one_of(w, {"VEL_DATA", "VEL_DATASET"})) {
       series_card(blk, blk.velfile, blk.velpath);
       blk.kind = 5;
@@ -369,13 +353,12 @@ void BND_VEL_BLOCK(BndBlockValues& blk) {
 // The constituents are kept by name with their amplitudes (m) and phases (rad); their speeds,
 // nodal factors and equilibrium arguments come from the constituent table at the start date.
 void BND_TIDAL_BLOCK(BndBlockValues& blk) {
-  const Block b{"TIDAL_CONSTITUENTS_BEGIN", card_current_line_number(), true};
+  Block b({"TIDAL_CONSTITUENTS_END", "TIDAL_END"}, true);
   blk.kind = 2;
   blk.ncons = 0;
   std::string ampunits = "m", phaseunits = "deg";
-  for (;;) {
-    const std::string w = b.next_word();
-    if (b.ends(w, {"TIDAL_CONSTITUENTS_END", "TIDAL_END"})) break;
+  std::string w;
+  while (b.next(w)) {
     if (w == "AMPLITUDE_UNITS") {
       ampunits = second_word();
     } else if (w == "PHASE_UNITS") {
@@ -405,13 +388,12 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
 }
 
 void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
-  const Block b{"HARMONIC_BEGIN", card_current_line_number(), true};
+  Block b({"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"}, true);
   blk.kind = 2;
   blk.ncons = 0;
   std::string ampunits = "m", phaseunits = "deg", speedunits = "deg";
-  for (;;) {
-    const std::string w = b.next_word();
-    if (b.ends(w, {"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"})) break;
+  std::string w;
+  while (b.next(w)) {
     if (w == "AMPLITUDE_UNITS") {
       ampunits = second_word();
     } else if (w == "PHASE_UNITS") {
@@ -441,11 +423,10 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
 // Start times are kept as given: a date as its day number, a relative start in hours; the
 // boundary initialisation relates them to the run's start date, which may come later.
 void BND_PARENT_BLOCK(ParentBlockValues& par, int& order) {
-  const Block b{"PARENT_BEGIN", card_current_line_number(), true};
-  for (;;) {
-    const std::string w = b.next_word();
+  Block b({"PARENT_END", "PARENT_SIMULATION_END"}, true);
+  std::string w;
+  while (b.next(w)) {
     const int line = card_current_line_number();
-    if (b.ends(w, {"PARENT_END", "PARENT_SIMULATION_END"})) break;
     if (is_one_of(w, {"CONTROL_FILE", "PARENT_CONTROL_FILE", "PARENT_CTL_FILE", "CTL_FILE"})) {
       std::string card, name;
       read_card_values(w, {&card, &name});
@@ -492,11 +473,10 @@ void BND_PARENT_BLOCK(ParentBlockValues& par, int& order) {
 
 void BND_TIDEDB_BLOCK(int& ntc, Array1<std::string>& tcnames, std::string& dbname,
                       std::string& dbpath, proj_type& proj, int& smoothiter, int& smoothwidth) {
-  const Block b{"TIDAL_DATABASE_BEGIN", card_current_line_number(), true};
+  Block b({"TIDAL_DATABASE_END", "DATABASE_END"}, true);
   bool list_given = ntc > 0;
-  for (;;) {
-    const std::string w = b.next_word();
-    if (b.ends(w, {"TIDAL_DATABASE_END", "DATABASE_END"})) break;
+  std::string w;
+  while (b.next(w)) {
     if (w == "CONSTITUENTS") {
       // CONSTITUENTS n name ... name, all on the card's own line.
       std::string card;
@@ -549,11 +529,10 @@ void BND_TIDEDB_BLOCK(int& ntc, Array1<std::string>& tcnames, std::string& dbnam
 void BND_BLOCK_CARDS() {
   BndBlockValues blk;
   blk.begin_line = card_current_line_number();
-  const Block b{"BOUNDARY_BEGIN", blk.begin_line, false};
+  Block b({"BOUNDARY_END"}, false);
   bool flux_seen = false, wse_seen = false, vel_seen = false;
-  for (;;) {
-    const std::string w = b.next_word();
-    if (b.ends(w, {"BOUNDARY_END"})) break;
+  std::string w;
+  while (b.next(w)) {
     if (w == "NAME") {
       // The name only labels the block in the card file.
       card_line_whole(2);

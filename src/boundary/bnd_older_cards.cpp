@@ -29,6 +29,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -38,6 +39,7 @@
 #include "boundary/feature.h"
 #include "forcing/feature.h"
 #include "forcing/tidal_constituents.h"
+#include "util/card_block.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
 #include "util/list_read.h"
@@ -87,51 +89,35 @@ void table_speeds(tidal_bnd_type& r) {
   }
 }
 
-// Reading of one list: the next list line, skipping comments and blank lines. A line that
-// does not hold the wanted values ends the list and is stepped back over, so that the card
-// loop reads it next; the end card ends it without a word, any other line with a warning.
+// Reading of one list (CardBlock): the next list line, passing over comment and blank lines,
+// up to the list's end card. The end card may be left out: a line that does not hold the
+// wanted values ends the list and is stepped back over, so that the card loop reads it next,
+// with a warning.
 class ListLines {
  public:
   // Made on the list's begin line, which holds its word alone (a comment may follow).
-  explicit ListLines(std::string begin)
-      : begin_(std::move(begin)), first_(card_current_line_number()) {
-    card_line_whole(1);
-  }
+  ListLines(std::string begin, std::initializer_list<std::string_view> end_cards)
+      : begin_(std::move(begin)), block_(end_cards) {}
 
-  // The next line's text, or false when the list has ended.
+  // The next line's text, or false at the list's end card.
   bool next(std::string& text) {
-    for (;;) {
-      if (!card_next_line(text))
-        fatal_stop({fmt::format("ERROR: The {} list is not closed", begin_),
-                    fmt::format("  Card file: {}", card_file.path.string()),
-                    fmt::format("  List begins on line {}; the file ends first", first_)},
-                   ToDiag::no);
-      const auto items = list_items(text);
-      if (items.empty() || items[0].text.empty()) continue;
-      const char c = items[0].text[0];
-      if (c == '!' || c == '#') continue;
-      return true;
-    }
+    std::string word;
+    if (!block_.next_open(word)) return false;
+    text = card_current_line();
+    return true;
   }
 
-  // Leaves the current line to the card loop; warns unless it is one of the end cards.
-  void end_before(std::initializer_list<std::string_view> end_cards) {
-    const auto items = list_items(card_current_line());
-    const std::string word = items.empty() ? std::string() : items[0].text;
-    bool is_end = false;
-    for (auto e : end_cards) is_end = is_end || word == e;
-    if (is_end) card_line_whole(1);
-    if (!is_end)
-      warn({fmt::format("WARNING: The {} list ends at a line that is not a list line", begin_),
-            where(), fmt::format("  Line: {}", card_current_line()),
-            "  The line is read as a card."},
-           ToDiag::no);
+  // Leaves the current line, which is not a list line, to the card loop, with a warning.
+  void end_before() {
+    warn({fmt::format("WARNING: The {} list ends at a line that is not a list line", begin_),
+          where(), fmt::format("  Line: {}", card_current_line()), "  The line is read as a card."},
+         ToDiag::no);
     --card_file.current;
   }
 
  private:
   std::string begin_;
-  int first_;
+  CardBlock block_;
 };
 
 [[noreturn]] void tidal_string_with_harmonics() {
@@ -193,7 +179,7 @@ void bnd_check_incident(double direction) {
 }
 
 void BND_TIDAL_CONST_READ() {
-  ListLines list("TIDAL_CONSTITUENTS_BEGIN");
+  ListLines list("TIDAL_CONSTITUENTS_BEGIN", {"TIDAL_CONSTITUENTS_END"});
   Array1<std::string> names;
   Array1<float> amps;
   Array1<double> phases;
@@ -206,7 +192,7 @@ void BND_TIDAL_CONST_READ() {
     const int status = list_read(text, {&word, &amp, &phase});
     card_line_whole(status, 3);
     if (status != 0) {
-      list.end_before({"TIDAL_CONSTITUENTS_END"});
+      list.end_before();
       break;
     }
     bnd_check_amplitude(amp);
@@ -253,7 +239,7 @@ void BND_TIDAL_CONST_READ() {
 void BND_HARMONIC_READ() {
   auto& b = bnd_def;
   if (b.tread && last_tidal().tidal) tidal_string_with_harmonics();
-  ListLines list("HARMONIC_BEGIN");
+  ListLines list("HARMONIC_BEGIN", {"HARMONICS_END", "HARMONIC_COMPONENTS_END"});
   Array1<float> amps;
   Array1<double> phases, speeds;
   int n = 0;
@@ -265,7 +251,7 @@ void BND_HARMONIC_READ() {
     const int status = list_read(text, {&word, &amp, &phase, &halfcycles});
     card_line_whole(status, 4);
     if (status != 0) {
-      list.end_before({"HARMONICS_END", "HARMONIC_COMPONENTS_END"});
+      list.end_before();
       break;
     }
     bnd_check_amplitude(amp);
@@ -351,7 +337,8 @@ bool bnd_older_cards(const std::string& card) {
     if (string_waits) b.tread = b.tide_read = false;
   } else if (card == "TIDAL_CONSTITUENTS_END" || card == "HARMONICS_END" ||
              card == "HARMONIC_COMPONENTS_END") {
-    // The end of a constituent list, left on the file by its reader.
+    // The end card of a constituent list that has ended at it: taken by the list's reader,
+    // so met here only out of place, and let be.
   } else if (card == "TIDAL_CORRECTIONS") {
     if (bnd_records<tidal_bnd_type>(b).n == 0) {
       warn({"WARNING: TIDAL_CORRECTIONS comes before any tidal boundary and is ignored", where()},

@@ -348,7 +348,7 @@ std::vector<std::int64_t> sthot_text_lengths(const std::vector<double>& read,
   for (std::size_t k = 0; k < read.size(); ++k) {
     const double n = read[k];
     // A double counts bytes exactly up to 2^53.
-    if (!(n >= 0.0 && n <= 9007199254740992.0 && n == std::floor(n)))
+    if (!(n >= 0.0 && n <= kExactCount && n == std::floor(n)))
       stop_read_value(n, static_cast<int>(k) + 1, item, hot_def.initfile,
                       "The length of a wave output file must be a whole number of bytes, 0 or "
                       "more");

@@ -21,6 +21,7 @@
 #include "base/fatal.h"
 #include "grid/grid_lib.h"
 #include "grid/proj_def.h"
+#include "util/card_block.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
 #include "util/list_read.h"
@@ -50,7 +51,6 @@ int lookup(const std::array<std::string_view, N>& table, std::size_t first, std:
 
 struct BlockKind {
   const char* name;  // "horizontal" or "vertical"
-  const char* end_keyword;
   ToDiag to_diag;
 };
 
@@ -104,35 +104,17 @@ void unknown_keyword(const CardFileState& cf, const BlockKind& kind, const std::
   throw FatalStop(lines.front());
 }
 
-// The next keyword line of the block (comments and blank lines skipped); the end of the card
-// file before the END line stops the run.
-std::string next_keyword(CardFileState& cf, const BlockKind& kind) {
-  std::string line;
-  while (card_next_line(cf, line)) {
-    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-    const auto items = list_items(line);
-    if (items.empty() || items[0].text.empty()) continue;
-    // An end line holds its word alone (a comment may follow).
-    if (items[0].text.ends_with("_END")) card_line_whole(1, cf);
-    return items[0].text;
-  }
-  con_line("");
-  fatal_stop({std::string("ERROR: The ") + kind.name + " projection block has no " +
-                  kind.end_keyword + " line",
-              "  Card file: " + cf.path.string()},
-             ToDiag::yes);
-}
-
 }  // namespace
 
 void PROJ_HORIZ_BLOCK(proj_type& proj) { PROJ_HORIZ_BLOCK(card_file, proj); }
 
 void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj) {
-  const BlockKind kind{"horizontal", "HORIZONTAL_PROJECTION_END", ToDiag::no};
-  card_line_whole(1, cf);
+  const BlockKind kind{"horizontal", ToDiag::no};
+  CardBlock block({"HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END"}, cf);
+  block.holds({"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"});
   bool units_given = false;
-  for (;;) {
-    const std::string key = next_keyword(cf, kind);
+  std::string key;
+  while (block.next(key)) {
     std::string word, value;
     if (is_one_of(key, {"COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM"})) {
       read_value(cf, kind, {&word, &value});
@@ -158,26 +140,25 @@ void PROJ_HORIZ_BLOCK(CardFileState& cf, proj_type& proj) {
         invalid_value(cf, kind, "ERROR: Invalid Input Horizontal Coordinate Units: ", value);
       proj.hunits = m;
       units_given = true;
-    } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END"})) {
-      // Geographic coordinates whose block names no units are in degrees, the only reading
-      // that measures them (the record's default units, metres, are for projected systems).
-      if (!units_given && proj.hsystem == kSysGeographic) proj.hunits = kUnitDegrees;
-      return;
     } else if (is_one_of(key, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       nested_block(cf, kind);
     } else {
       unknown_keyword(cf, kind, key);
     }
   }
+  // Geographic coordinates whose block names no units are in degrees, the only reading that
+  // measures them (the record's default units, metres, are for projected systems).
+  if (!units_given && proj.hsystem == kSysGeographic) proj.hunits = kUnitDegrees;
 }
 
 void PROJ_VERT_BLOCK(proj_type& proj) { PROJ_VERT_BLOCK(card_file, proj); }
 
 void PROJ_VERT_BLOCK(CardFileState& cf, proj_type& proj) {
-  const BlockKind kind{"vertical", "VERTICAL_PROJECTION_END", ToDiag::yes};
-  card_line_whole(1, cf);
-  for (;;) {
-    const std::string key = next_keyword(cf, kind);
+  const BlockKind kind{"vertical", ToDiag::yes};
+  CardBlock block({"VERTICAL_PROJECTION_END", "VERT_PROJ_END"}, cf);
+  block.holds({"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"});
+  std::string key;
+  while (block.next(key)) {
     std::string word, value;
     if (is_one_of(key, {"DATUM", "VERTICAL_DATUM"})) {
       read_value(cf, kind, {&word, &value});
@@ -191,8 +172,6 @@ void PROJ_VERT_BLOCK(CardFileState& cf, proj_type& proj) {
       proj.vunits = m;
     } else if (is_one_of(key, {"OFFSET", "VERTICAL_OFFSET"})) {
       read_value(cf, kind, {&word, &proj.voffset});
-    } else if (is_one_of(key, {"VERTICAL_PROJECTION_END", "VERT_PROJ_END"})) {
-      return;
     } else if (is_one_of(key, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
       nested_block(cf, kind);
     } else {

@@ -36,8 +36,9 @@ bool hotstart_starts_at_zero();
 
 // The hot-start file of HOT_START_TIME is written at a step that reaches the time, so a time at
 // or before the run's start (h) writes none: drops that file, and returns the warning naming the
-// card (empty when the time lies after the start).
-std::vector<std::string> hotstart_time_after_start(double start);
+// card (empty when the time lies after the start). `start_known` false: the run starts at
+// `start` or later (a start file not yet read), and the warning says so.
+std::vector<std::string> hotstart_time_after_start(double start, bool start_known = true);
 
 // Sets the concentrations two time levels back (three-level scheme only) to those one level
 // back.

@@ -97,13 +97,14 @@ void HOTSTART_CARDS(const std::string& card, bool& found) {
     hd.freshstart = hotstart_starts_at_zero();
 }
 
-std::vector<std::string> hotstart_time_after_start(double start) {
+std::vector<std::string> hotstart_time_after_start(double start, bool start_known) {
   auto& hd = hot_def;
   if (!hd.hotonce || hd.hotouttime > start + kTimeTol) return {};
   std::vector<std::string> warn = {fmt::format(
-      " WARNING: Hot start output time {} hrs is not after the start of the run at {} hrs: no "
+      " WARNING: Hot start output time {} hrs is not after the start of the run {} hrs: no "
       "hot start file will be written",
-      hd.hotouttime, start)};
+      hd.hotouttime,
+      start_known ? fmt::format("at {}", start) : fmt::format("({} or later)", start))};
   if (hot_time_card.given()) warn.push_back(hot_time_card.place);
   hd.hotonce = false;
   hd.hotout = hd.hotrecur;
@@ -113,23 +114,18 @@ std::vector<std::string> hotstart_time_after_start(double start) {
 void HOTSTART_PRINT() {
   auto& hd = hot_def;
   // A start time the cards give (0 h at a cold start) is known now; the time of a start file is
-  // known once the file is read.
+  // known once the file is read, but no run starts before 0 h, so a hot-start time of 0 h is
+  // never reached by any run.
   std::vector<std::string> warn;
   if (hd.coldstart)
     warn = hotstart_time_after_start(0.0);
   else if (hd.inittime >= 0.0)
     warn = hotstart_time_after_start(hd.inittime);
-  std::vector<std::string> lines = {"", hd.coldstart ? "Cold Start" : "Hot Start"};
-  if (hd.hotout) {
-    lines.push_back("  Writing Hot Start File");
-    if (hd.hotonce)
-      lines.push_back(fmt::format("    Hot Start Output Time: {:8.2f}", hd.hotouttime));
-    if (hd.hotrecur)
-      lines.push_back(fmt::format("    Hot Start Recurring Interval: {:8.2f}", hd.hotinterval));
-  }
-  report(lines);
+  else
+    warn = hotstart_time_after_start(0.0, false);
 
-  // A hot-start time between two steps is never reached: say so now, not after the run.
+  // A hot-start time after the end of the run is never reached: say so now, not after the run,
+  // and leave it out of the summary, which lists only the files the run will write.
   const double dt0 = run_def.dtime0;
   const double end = run_def.timeend / 3600.0;
   if (hd.hotonce && run_def.timeend > 0.0 && hd.hotouttime > end + kTimeTol) {
@@ -138,6 +134,8 @@ void HOTSTART_PRINT() {
         "start file will be written",
         hd.hotouttime, end));
     if (hot_time_card.given()) warn.push_back(hot_time_card.place);
+    hd.hotonce = false;
+    hd.hotout = hd.hotrecur;
   } else if (hd.hotonce && dt0 > 0.0 && !whole_steps(hd.hotouttime, dt0)) {
     warn.push_back(fmt::format(
         " WARNING: Hot start output time {} hrs is not a whole number of time steps of {} s: "
@@ -156,6 +154,16 @@ void HOTSTART_PRINT() {
         "hot start files are written only where a step lands on a multiple of it",
         hd.hotinterval, dt0));
   }
+
+  std::vector<std::string> lines = {"", hd.coldstart ? "Cold Start" : "Hot Start"};
+  if (hd.hotout) {
+    lines.push_back("  Writing Hot Start File");
+    if (hd.hotonce)
+      lines.push_back(fmt::format("    Hot Start Output Time: {:8.2f}", hd.hotouttime));
+    if (hd.hotrecur)
+      lines.push_back(fmt::format("    Hot Start Recurring Interval: {:8.2f}", hd.hotinterval));
+  }
+  report(lines);
   if (!warn.empty()) report(warn);
 }
 

@@ -1,13 +1,16 @@
 // The cell list of an observation group: the lines after its BEGIN card, one cell number at the
-// start of each line, up to the group's END card.
+// start of each line, up to the group's END card (a block of the card file, CardBlock).
 //
 //   ELEV_OBS_CELLS_BEGIN
 //   12
+//   ! 55                 a comment line (a cell commented out) is passed over
 //   57   ! a comment (or a word) after the cell is let be
 //   ELEV_OBS_CELLS_END
 //
-// A number after the cell ("57 58", a list written on one line) is not read: a warning names
-// the line.
+// A line that does not begin with a cell number (a word, "sixty", or a card of a list whose
+// END card is missing) stops the run naming the line, since the cells after it would not be
+// observed. A number after the cell ("57 58", a list written on one line) is not read: a
+// warning names the line.
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "base/input_files.h"
 #include "output/feature.h"
 #include "output/out_def.h"
+#include "util/card_block.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
 #include "util/list_read.h"
@@ -28,38 +32,21 @@ const char* const kObsEndCard[kNumObsGroups + 1] = {"", "ELEV_OBS_CELLS_END", "F
 
 void OBS_CELLS_READ(int g) {
   auto& grp = out_def.obsgrp(g);
-  const int begin_line = card_current_line_number();
-  const std::string begin_text = card_current_line();
   const std::string end_card = kObsEndCard[g];
   record_input_kind("obs-cells");
-  card_line_whole(1);
+  CardBlock block({end_card});
   std::vector<int> cells;
-  std::string line;
-  for (;;) {
-    if (!card_next_line(line)) {
-      fatal_stop(
-          {"ERROR: The cell list that starts at line " + std::to_string(begin_line) + " of " +
-               card_file.path.string(),
-           "       (" + begin_text + ") has no " + end_card + " card before the end of the file."});
-    }
-    const auto items = list_items(line);
-    if (items.empty() || items[0].text.empty()) continue;  // blank line
-    if (items[0].text == end_card) {
-      card_line_whole(1);
-      break;
-    }
+  std::string word;
+  while (block.next(word)) {
+    const std::string& line = card_current_line();
     int cell = 0;
-    if (!list_parse(items[0].text, cell) || cell == 0) {
-      // Not a cell number: the list has ended without its END card; the line is a card.
-      warn({"WARNING: " + end_card + " card missing after the cell list that starts at line " +
-                std::to_string(begin_line) + " of " + card_file.path.string(),
-            "         The list ends before line " + std::to_string(card_current_line_number()) +
-                ": " + line});
-      --card_file.current;
-      break;
-    }
+    if (!list_parse(word, cell) || cell < 1)
+      fatal_stop({"ERROR: Invalid cell number " + word + " in the observation cell list",
+                  "  Each line of the list gives one cell number (from 1), up to its " + end_card +
+                      " line",
+                  card_line_place(), block.place()});
     // One cell a line: a list of cells written on one line would observe its first cell only.
-    if (const std::string left = items_left_over(items, 1); !left.empty())
+    if (const std::string left = items_left_over(list_items(line), 1); !left.empty())
       warn({"WARNING: Observation cell line " + std::to_string(card_current_line_number()) +
                 " of " + card_file.path.string() + " holds more values than it takes: " + left,
             "  Each line of the list gives one cell: cell " + std::to_string(cell) +

@@ -63,6 +63,7 @@
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "util/feature.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "wind/wind_def.h"
 
@@ -510,9 +511,6 @@ void check_restart_values(const std::string& file, const std::string& name, std:
   }
   check_read_values(v, 1, kDatasetValues, file, item);
 }
-
-// A double holds every whole number up to 2^53 exactly: the largest count the group keeps.
-constexpr double kExactCount = 9007199254740992.0;  // 2^53
 
 // A count read as a double: a whole number from `lo` to `hi`.
 void check_restart_count(const std::string& file, const std::string& name, int entry, double v,

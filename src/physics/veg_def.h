@@ -15,6 +15,7 @@ struct VegDef {
   float vegfac = 0.75f;     // drag factor
   std::string vegfile;      // stem-density dataset file
   std::string vegpath;      // its path in the file
+  std::string vegplace;     // the line of INCLUDE_VEGETATION ON, for messages
   Array1<float> vegdens;    // stems per m^2, extent ncellstot
 };
 inline VegDef veg_def;

@@ -37,11 +37,14 @@ void VEG_CARDS(const std::string& card, bool& found) {
   if (key == "INCLUDE_VEGETATION") {
     std::string sw;
     read_card_values(card, {&word, &sw});
-    if (sw == "ON")
+    if (sw == "ON") {
       vg.vegon = true;
-    else if (sw != "OFF")
+      vg.vegplace = card_line_place();
+    } else if (sw != "OFF") {
       warn({"WARNING: Invalid value for card " + card + ": " + sw,
-            "         Value must be either ON or OFF; vegetation left as it was"});
+            "         Value must be either ON or OFF; vegetation left as it was",
+            card_line_place()});
+    }
   } else if (key == "VEGETATION_STEM_DENSITY") {
     std::string file, path;
     read_card_values(card, {&word, &file, &path});
@@ -64,6 +67,11 @@ void VEG_INIT() {
   auto& vg = veg_def;
   // Ghost cells, and any cell the dataset does not reach, carry no stems.
   vg.vegdens.resize(grid_def.ncellstot, 0.0f);
+  if (vg.vegfile.empty() && vg.vegpath.empty())
+    fatal_stop(
+        {"ERROR: Vegetation is on, but no VEGETATION_STEM_DENSITY card gives the stem density",
+         "  Give the dataset of stems per m^2: VEGETATION_STEM_DENSITY file.h5 \"Path\"",
+         vg.vegplace});
   int status = 0;
   DATASET_READ_SCAL(vg.vegfile, vg.vegpath, vg.vegdens, status);
   if (status < 0) {

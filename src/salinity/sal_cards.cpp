@@ -22,6 +22,7 @@
 #include "output/feature.h"
 #include "output/out_def.h"
 #include "salinity/feature.h"
+#include "util/card_block.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
 #include "util/list_read.h"
@@ -45,36 +46,22 @@ void read_salinity(float& target) {
 }
 
 // SALINITY_BOUNDARY_BEGIN ... SALINITY_BOUNDARY_END (or SALT_BOUNDARY_END): one new record
-// with its constant salinity or its series file and path. Comment lines start with "!" or
-// "#"; other words are ignored. The end of the card file before the end card stops the run.
+// with its constant salinity or its series file and path. Comment and blank lines are passed
+// over; other words are ignored. A missing end line stops the run (CardBlock).
 void read_boundary_block() {
   auto& s = sal_def;
-  const int first = card_current_line_number();
-  const std::string text = card_current_line();
-  card_line_whole(1);
+  CardBlock block({"SALINITY_BOUNDARY_END", "SALT_BOUNDARY_END"});
   SALBND_RESIZE();
   ++s.ncardbnd;
   sal_bnd_type& r = s.salbnd(s.nsalbnd);
-  std::string line;
-  while (card_next_line(line)) {
-    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-    const auto items = list_items(line);
-    if (items.empty() || items[0].text.empty()) continue;
-    const std::string& word = items[0].text;
-    if (word == "SALINITY_BOUNDARY_END" || word == "SALT_BOUNDARY_END") {
-      card_line_whole(1);
-      return;
-    }
+  std::string word;
+  while (block.next(word)) {
     if (word == "SALINITY_CURVE") {
       CARD_DATASET(run_def.mpfile, run_def.flowpath, r.bcfile, r.bcpath);
     } else if (word == "SALINITY_CONSTANT") {
       r.salbc = card_number_units<float>("ppt", "ppt");
     }
   }
-  fatal_stop(
-      {"ERROR: The block that starts at line " + std::to_string(first) + " of " +
-           card_file.path.string(),
-       "       (" + text + ") has no SALINITY_BOUNDARY_END line before the end of the file."});
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "util/card_block.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
 #include "util/card_list.h"
@@ -62,52 +63,6 @@ void resize_rows(Array1<T>& table, int n) {
   for (int i = 1; i <= std::min(n, table.size()); ++i) grown(i) = std::move(table(i));
   table = std::move(grown);
 }
-
-// One block being read: its first line, for the message when the file ends inside it. Its
-// begin and END lines hold their word alone (a comment may follow).
-class Block {
- public:
-  explicit Block(std::string_view end) : end_(end) {
-    first_ = card_current_line_number();
-    text_ = card_current_line();
-    card_line_whole(1);
-  }
-
-  // The next keyword of the block (comment and blank lines passed over). The end of the card
-  // file before the END card stops the run, and so does the begin card of another block or
-  // END_PARAMETERS: a block whose END card is missing would otherwise take the next block's
-  // lines as its own (a second layer's lines for the first layer's).
-  std::string next_word() const {
-    std::string line;
-    while (card_next_line(line)) {
-      const std::string word = card_word(line);
-      if (word.empty() || word[0] == '!' || word[0] == '#') continue;
-      if (word == "END_PARAMETERS" || word.ends_with("_BEGIN"))
-        fatal_stop({fmt::format("ERROR: The block that starts at line {} of {}", first_,
-                                card_file.path.string()),
-                    fmt::format("       ({}) has no {} line before another block or the end of "
-                                "the cards:",
-                                text_, end_),
-                    card_line_place()});
-      if (word == end_) card_line_whole(1);
-      return word;
-    }
-    fatal_stop(
-        {fmt::format("ERROR: The block that starts at line {} of {}", first_,
-                     card_file.path.string()),
-         fmt::format("       ({}) has no {} line before the end of the file.", text_, end_)});
-  }
-
-  // "  Block of line <n> of <card file>: <first line>", the place of the block in messages.
-  std::string place() const {
-    return fmt::format("  Block of line {} of {}: {}", first_, card_file.path.string(), text_);
-  }
-
- private:
-  std::string_view end_;
-  int first_ = 0;
-  std::string text_;
-};
 
 void invalid_card(const std::string& word, std::string_view block) {
   con_lines({"", "WARNING: Invalid Card:", word, "Found in block:", "  " + std::string(block)});
@@ -365,14 +320,13 @@ void SED_BEDLAYER_RESIZE() {
 
 void SED_SIZECLASS_BLOCK() {
   auto& s = sed_def;
-  const Block block("SEDIMENT_SIZE_CLASS_END");
+  CardBlock block({"SEDIMENT_SIZE_CLASS_END"});
   s.nsed = std::max(s.nsed, 0) + 1;
   s.nsedplace = block.place();
   SED_SIZECLASS_RESIZE();
   int given = 0;
-  for (;;) {
-    const std::string word = block.next_word();
-    if (word == "SEDIMENT_SIZE_CLASS_END") break;
+  std::string word;
+  while (block.next(word)) {
     class_block_line(word, s.sedclass(s.nsed), given);
   }
   if (s.sedclass(s.nsed).idiam == 0)
@@ -393,13 +347,12 @@ void SED_SIZECLASS_BLOCK() {
 
 void SED_BEDLAYER_BLOCK() {
   auto& s = sed_def;
-  const Block block("BED_LAYER_END");
+  CardBlock block({"BED_LAYER_END"});
   s.nlayin = std::max(s.nlayin, 0) + 1;
   int L = s.nlayin;
   reach_layer(L);
-  for (;;) {
-    const std::string word = block.next_word();
-    if (word == "BED_LAYER_END") break;
+  std::string word;
+  while (block.next(word)) {
     if (is_one_of(word,
                   {"BED_LAYER_NUMBER", "LAYER_NUMBER", "BED_LAYER_ID", "LAYER", "LAYER_ID"})) {
       L = layer_number(word);

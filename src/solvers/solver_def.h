@@ -191,8 +191,8 @@ inline SolverDef solver_def;
 // Settings and storage.
 void SOLVER_DEFAULTS();
 void SOLVER_ALLOC();
-// Offered block reader of one solver record: reads the lines after a solver block card from the
-// card file up to SOLVER_END (at most 10 lines).
+// Offered block reader of one solver record: reads the lines after a solver block card (the
+// current card line) from the card file up to SOLVER_END, whatever their number (CardBlock).
 void SOLVER_BLOCK_READ(solver_set_type& rec);
 // Sizes the work vectors of every solver and colours the cells for the point sweeps, for the
 // current grid (idempotent).

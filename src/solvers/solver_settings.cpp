@@ -10,6 +10,7 @@
 #include "solvers/csr_lib.h"
 #include "solvers/ilu_lib.h"
 #include "solvers/solver_def.h"
+#include "util/card_block.h"
 #include "util/card_file.h"
 #include "util/list_read.h"
 
@@ -186,13 +187,10 @@ void solver_csr_alloc() {
 
 void SOLVER_BLOCK_READ(solver_set_type& rec) {
   const auto& names = solver_def.solvernames;
-  for (int nline = 0; nline < 10; ++nline) {
-    std::string line;
-    if (!card_next_line(line)) return;
-    const auto items = list_items(line);
-    if (items.empty()) continue;
-    const std::string& word = items[0].text;
-    if (word.empty() || word[0] == '!' || word[0] == '#') continue;
+  CardBlock block({"SOLVER_END"});
+  std::string word;
+  while (block.next(word)) {
+    const std::string& line = card_current_line();
     auto read = [&](ListTarget value) {
       std::string card;
       if (list_read(line, {&card, value}) != 0)
@@ -217,8 +215,6 @@ void SOLVER_BLOCK_READ(solver_set_type& rec) {
     } else if (word == "ITERATIONS") {
       read(&rec.niter);
       rec.niter0 = rec.niter;
-    } else if (word == "SOLVER_END") {
-      return;
     }
   }
 }

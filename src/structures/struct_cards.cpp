@@ -33,6 +33,7 @@
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
 #include "structures/feature.h"
+#include "util/card_block.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
 #include "util/gravity.h"
@@ -592,22 +593,10 @@ void STRUCT_CARDS(const std::string& card, bool& found) {
 
 void CULVERT_BLOCK() {
   auto& s = struct_def;
-  const int first = card_current_line_number();
-  const std::string first_text = card_current_line();
-  card_line_whole(1);
+  CardBlock block({"CULVERT_END"});
   bool counted = false;
-  std::string text;
-  while (card_next_line(text)) {
-    if (!text.empty() && (text[0] == '!' || text[0] == '#')) continue;
-    const auto items = list_items(text);
-    if (items.empty() || items[0].text.empty()) continue;
-    const std::string word = items[0].text;
-    if (word == "CULVERT_END") {
-      card_line_whole(1);
-      check_culvert_shapes({"  Block of line " + std::to_string(first) + " of " +
-                            card_file.path.string() + ": " + first_text});
-      return;
-    }
+  std::string word;
+  while (block.next(word)) {
     static const char* const kKeys[] = {"CELLS",
                                         "TYPE",
                                         "FLAP_GATE",
@@ -683,9 +672,7 @@ void CULVERT_BLOCK() {
     }
     line.done();
   }
-  fatal_stop({"ERROR: The culvert block that starts at line " + std::to_string(first) + " of " +
-                  card_file.path.string(),
-              "       (" + first_text + ") has no CULVERT_END line before the end of the file."});
+  check_culvert_shapes({block.place()});
 }
 
 void STRUCT_CHECK() {

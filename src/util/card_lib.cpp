@@ -179,7 +179,8 @@ void CARD_ONOFF(bool& sw, int& status) {
   const ListItem* w = cl.item(2);
   if (!w) {
     status = -1;
-    con_lines({"WARNING: Could not read ZOR-Flow Control file card", std::string(card)});
+    con_lines({"WARNING: Could not read ZOR-Flow Control file card", std::string(card),
+               card_line_place()});
     return;
   }
   status = 0;
@@ -191,8 +192,8 @@ void CARD_ONOFF(bool& sw, int& status) {
     sw = false;
   } else {
     status = -2;
-    con_lines(
-        {"WARNING: Invalid value for card", std::string(card), "Value must be either ON or OFF"});
+    con_lines({"WARNING: Invalid value for card", std::string(card),
+               "Value must be either ON or OFF", card_line_place()});
   }
 }
 

@@ -60,7 +60,7 @@ std::string units_word_of(std::string_view card, const std::vector<ListItem>& it
 // "OFF" clears it (case-sensitive). status: 0 switch set; -1 no word on the line
 // ("WARNING: Could not read ZOR-Flow Control file card"); -2 any other word
 // ("WARNING: Invalid value for card" ... "Value must be either ON or OFF"). On -1 and -2 the
-// switch keeps its value and the warning goes to the console.
+// switch keeps its value and the warning, followed by the card's line, goes to the console.
 void CARD_ONOFF(bool& sw, int& status);
 // The same for a reader that acts on no status (the warning has gone to the console).
 inline void CARD_ONOFF(bool& sw) {

@@ -1,10 +1,12 @@
-// Pi and the factors between degrees and radians, one definition for the whole model.
+// Pi and the factors between degrees and radians, one definition for the whole model, and the
+// largest whole number a double holds exactly.
 //
 // Formulas evaluated in single precision use the float constants; those evaluated in double
 // use the ones ending in D. The two are not interchangeable bit for bit: a float constant
 // widened to double differs from the double one in the eighth digit.
 #pragma once
 
+#include <cstdint>
 #include <numbers>
 
 namespace zor {
@@ -21,5 +23,10 @@ inline constexpr float kSqrt2 = std::numbers::sqrt2_v<float>;
 inline constexpr float kDegToRad = 0.017453292f;
 inline constexpr float kRadToDeg = 57.2957764f;
 static_assert(kDegToRad == static_cast<float>(kDegToRadD), "pi / 180 in single precision");
+
+// A double holds every whole number up to 2^53 exactly: the largest count (of steps, time
+// units or bytes) that a file keeps as a double.
+inline constexpr double kExactCount = 9007199254740992.0;  // 2^53
+static_assert(kExactCount == static_cast<double>(std::int64_t{1} << 53), "2^53");
 
 }  // namespace zor

@@ -15,6 +15,7 @@
 // stops the run. Keywords are compared whole and with their case.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "grid/grid_lib.h"
 #include "output/feature.h"
 #include "output/out_def.h"
+#include "util/card_block.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
 #include "util/card_values.h"
@@ -96,29 +98,15 @@ void read_grid_param(const std::string& card) {
       card, {&word, &w.niwnd, &w.njwnd, &w.wndgrd[0], &w.wndgrd[1], &w.wndgrd[2], &w.wndgrd[3]});
 }
 
-// Reads the lines of a block: each call returns the next keyword (comments and blank lines
-// skipped); the end of the card file before the end keyword stops the run naming the block's
-// first line. The begin and end lines hold their word alone (a comment may follow).
+// A block of the wind cards (CardBlock): its words one by one, the projection block it may
+// hold, and the warning for a word it does not know.
 class Block {
  public:
-  explicit Block(std::string end) : end_(std::move(end)) {
-    first_ = card_current_line_number();
-    text_ = card_current_line();
-    card_line_whole(1);
+  explicit Block(std::initializer_list<std::string_view> end_words) : block_(end_words) {
+    block_.holds({"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"});
   }
-  std::string next_word() const {
-    std::string line;
-    while (card_next_line(line)) {
-      if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-      const auto items = list_items(line);
-      if (items.empty() || items[0].text.empty()) continue;
-      if (items[0].text.ends_with("_END")) card_line_whole(1);
-      return items[0].text;
-    }
-    fatal_stop({"ERROR: The block that starts at line " + std::to_string(first_) + " of " +
-                    card_file.path.string(),
-                "       (" + text_ + ") has no " + end_ + " line before the end of the file."});
-  }
+  // The next word of the block; false at its end line.
+  bool next(std::string& word) { return block_.next(word); }
   bool projection(const std::string& word) const {
     if (!is_one_of(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) return false;
     PROJ_HORIZ_BLOCK(wind_def.wndproj);
@@ -126,14 +114,12 @@ class Block {
   }
   void unknown(const std::string& word) const {
     warn({"WARNING: Unknown keyword " + word + " in the block that starts at line " +
-              std::to_string(first_) + " of " + card_file.path.string(),
+              std::to_string(block_.first_line()) + " of " + card_file.path.string(),
           card_place()});
   }
 
  private:
-  std::string end_;
-  int first_ = 0;
-  std::string text_;
+  CardBlock block_;
 };
 
 // Cards that the wind curve block shares with the card loop. True when the word was one.
@@ -170,12 +156,11 @@ void set_geographic() {
 
 void oceanweather_block() {
   auto& w = wind_def;
-  const Block b("OCEANWEATHER_END");
+  Block b({"OCEANWEATHER_END"});
   w.wndfldkind = kWndOceanweather;
   field_card("OCEANWEATHER_BEGIN");
-  for (;;) {
-    const std::string k = b.next_word();
-    if (k == "OCEANWEATHER_END") return;
+  std::string k;
+  while (b.next(k)) {
     if (b.projection(k)) continue;
     if (k == "WIND_FILE") {
       w.wndfile = card_word_value(k);
@@ -262,11 +247,10 @@ void WIND_CARDS(const std::string& card, bool& found) {
 
 void WIND_CURVE_BLOCK() {
   auto& w = wind_def;
-  const Block b("WIND_CURVE_END");
+  Block b({"WIND_CURVE_END"});
   w.wndcurvon = true;
-  for (;;) {
-    const std::string k = b.next_word();
-    if (k == "WIND_CURVE_END") break;
+  std::string k;
+  while (b.next(k)) {
     if (b.projection(k) || common_card(k)) continue;
     if (k == "WIND_FILE") {
       read_dataset(w.wndfile, w.wndpath);
@@ -285,13 +269,12 @@ void WIND_CURVE_BLOCK() {
 
 void WIND_PRES_BLOCK() {
   auto& w = wind_def;
-  const Block b("WIND_PRESSURE_END");
+  Block b({"WIND_PRESSURE_END", "WIND_PRESSURE_SINGLE_END"});
   w.wndfldon = w.presfldon = true;
   w.wndfldkind = kWndWindPressure;
   field_card(card_word(card_current_line()));
-  for (;;) {
-    const std::string k = b.next_word();
-    if (is_one_of(k, {"WIND_PRESSURE_SINGLE_END", "WIND_PRESSURE_END"})) return;
+  std::string k;
+  while (b.next(k)) {
     if (b.projection(k)) continue;
     if (is_one_of(k, {"FILE", "WIND_PRESSURE_FILE"})) {
       w.wndfile = card_word_value(k);
@@ -318,14 +301,13 @@ void WIND_PRES_BLOCK() {
 
 void METSTA_BLOCK() {
   auto& w = wind_def;
-  const Block b("MET_STATION_END");
+  Block b({"MET_STATION_END", "METEOROLOGICAL_STATION_END", "MET_STA_END"});
   w.metsta.emplace_back();
   w.nmetsta = static_cast<int>(w.metsta.size());
   w.metstaon = true;
   auto& s = w.metsta.back();
-  for (;;) {
-    const std::string k = b.next_word();
-    if (is_one_of(k, {"MET_STATION_END", "METEOROLOGICAL_STATION_END", "MET_STA_END"})) return;
+  std::string k;
+  while (b.next(k)) {
     if (b.projection(k)) continue;
     std::string word;
     if (is_one_of(k, {"NAME", "STATION_NAME"})) {

@@ -344,29 +344,44 @@ TEST_F(BndCards, UnknownKeywordsInBlocksAreNamed) {
 TEST_F(BndCards, UnclosedBlocksStopNamingTheFileAndTheBeginLine) {
   struct Case {
     std::string text;
-    const char* first;
-    const char* where;
+    int first;        // the line of the unclosed block's begin card
+    const char* end;  // its end card
+    int met;          // the line it cannot hold (0: the file ends first)
   };
   const Case cases[] = {
-      {"BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n  WSE_CONSTANT 1\nBOUNDARY_END\n",
-       "ERROR: The WSE_BEGIN block is not closed",
-       "Block begins on line 3; BOUNDARY_END met on line 5"},
-      {"BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n HARMONIC_BEGIN\n  HARMONIC 30 1 0\n",
-       "ERROR: The HARMONIC_BEGIN block is not closed",
-       "Block begins on line 3; the file ends first"},
-      {"\nBOUNDARY_BEGIN\n CELLSTRING bay.bid 1\nEND_PARAMETERS\n",
-       "ERROR: The BOUNDARY_BEGIN block is not closed",
-       "Block begins on line 2; END_PARAMETERS met on line 4"},
-      {"BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\nBOUNDARY_BEGIN\n",
-       "ERROR: The BOUNDARY_BEGIN block is not closed",
-       "Block begins on line 1; BOUNDARY_BEGIN met on line 3"},
+      {"BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n  WSE_CONSTANT 1\nBOUNDARY_END\n", 3,
+       "WSE_BOUNDARY_END", 5},
+      {"BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n HARMONIC_BEGIN\n  HARMONIC 30 1 0\n", 3,
+       "HARMONIC_CONSTITUENTS_END", 0},
+      {"\nBOUNDARY_BEGIN\n CELLSTRING bay.bid 1\nEND_PARAMETERS\n", 2, "BOUNDARY_END", 4},
+      {"BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\nBOUNDARY_BEGIN\n", 1, "BOUNDARY_END", 3},
+      // a sub-block meets another sub-block's begin line: its own end line is missing
+      {"BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n FLUX_BEGIN\n  FLUX_CONSTANT 3\n WSE_BEGIN\n", 3,
+       "FLUX_BOUNDARY_END", 5},
   };
+  const std::string file = (dir / "bay.zrcards").string();
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     BND_DEFAULTS();
     const std::string out = read_stops(c.text);
-    EXPECT_NE(out.find(c.first), std::string::npos) << out;
-    EXPECT_NE(out.find(c.where), std::string::npos) << out;
-    EXPECT_NE(out.find("bay.zrcards"), std::string::npos) << out;
+    const std::string begin = card_file.lines[static_cast<std::size_t>(c.first - 1)];
+    EXPECT_NE(
+        out.find(fmt::format("ERROR: The block that starts at line {} of {}\n", c.first, file)),
+        std::string::npos)
+        << out;
+    if (c.met == 0) {
+      EXPECT_NE(
+          out.find(fmt::format("({}) has no {} line before the end of the file.", begin, c.end)),
+          std::string::npos)
+          << out;
+    } else {
+      EXPECT_NE(out.find(fmt::format("({}) has no {} line before another block or the end of the "
+                                     "cards:\n  Line {} of {}: {}",
+                                     begin, c.end, c.met, file,
+                                     card_file.lines[static_cast<std::size_t>(c.met - 1)])),
+                std::string::npos)
+          << out;
+    }
   }
 }
 

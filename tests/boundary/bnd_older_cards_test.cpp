@@ -184,9 +184,9 @@ TEST_F(OlderCards, AListThatRunsToTheEndOfTheFileStopsNamingItsFirstLine) {
     BND_DEFAULTS();
     const auto lines = read_stops(list);
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(has_line(lines, "list is not closed")) << list;
+    EXPECT_TRUE(has_line(lines, "ERROR: The block that starts at line 3 of ")) << list;
     EXPECT_TRUE(has_line(lines, "bay.zrcards")) << list;
-    EXPECT_TRUE(has_line(lines, "List begins on line 3")) << list;
+    EXPECT_TRUE(has_line(lines, "line before the end of the file.")) << list;
   }
 }
 

@@ -166,7 +166,9 @@ TEST_F(BndTidedbCards, BadListsAndUnclosedSubBlocksStopNamingTheLine) {
       {block(database("   SMOOTHING_WIDTH wide\n")), "SMOOTHING_WIDTH", "7"},
       {"BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n TIDAL_DATABASE_BEGIN\n  NAME EC2001\n"
        "BOUNDARY_END\n",
-       "ERROR: The TIDAL_DATABASE_BEGIN block is not closed", "BOUNDARY_END met on line 5"},
+       "ERROR: The block that starts at line 3 of ",
+       "( TIDAL_DATABASE_BEGIN) has no TIDAL_DATABASE_END line before another block or the end of "
+       "the cards:\n  Line 5 of "},
   };
   for (const auto& c : cases) {
     BND_DEFAULTS();

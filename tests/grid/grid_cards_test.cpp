@@ -374,14 +374,6 @@ TEST_F(GridCards, ProjectionBlockErrors) {
         "  Line 2 of " + (dir / "bay.zrcards").string() + ": VERT_PROJ_BEGIN",
         "   Check input card file and press any key to continue."},
        true},
-      {"HORIZ_PROJ_BEGIN\nCOORDINATE_SYSTEM UTM\n",
-       {"ERROR: The horizontal projection block has no HORIZONTAL_PROJECTION_END line",
-        "  Card file: " + (dir / "bay.zrcards").string()},
-       true},
-      {"VERT_PROJ_BEGIN\nOFFSET 1\n",
-       {"ERROR: The vertical projection block has no VERTICAL_PROJECTION_END line",
-        "  Card file: " + (dir / "bay.zrcards").string()},
-       true},
       {"HORIZ_PROJ_BEGIN\nZONE eighteen\nHORIZ_PROJ_END\n",
        {"ERROR: Could not read the value on a horizontal projection block line",
         "  Line 2 of " + (dir / "bay.zrcards").string() + ": ZONE eighteen"},
@@ -400,6 +392,39 @@ TEST_F(GridCards, ProjectionBlockErrors) {
               c.lines);
     const std::string diag = test::read_file(dir / "ZOR_DIAG.txt");
     EXPECT_EQ(diag.find(c.lines[0]) != std::string::npos, c.to_diag) << diag;
+  }
+}
+
+// A projection block without its end line stops as every card block does, naming the card
+// file and the block's first line; a block that meets another block's begin line stops there.
+TEST_F(GridCards, ProjectionBlockWithoutEndStops) {
+  const std::string file = (dir / "bay.zrcards").string();
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"HORIZ_PROJ_BEGIN\nCOORDINATE_SYSTEM UTM\n",
+       {"ERROR: The block that starts at line 1 of " + file,
+        "       (HORIZ_PROJ_BEGIN) has no HORIZONTAL_PROJECTION_END line before the end of the "
+        "file."}},
+      {"VERT_PROJ_BEGIN\nOFFSET 1\n",
+       {"ERROR: The block that starts at line 1 of " + file,
+        "       (VERT_PROJ_BEGIN) has no VERTICAL_PROJECTION_END line before the end of the "
+        "file."}},
+      {"HORIZ_PROJ_BEGIN\n  ! zone of the survey\nZONE 18\nVERT_PROJ_BEGIN\n",
+       {"ERROR: The block that starts at line 1 of " + file,
+        "       (HORIZ_PROJ_BEGIN) has no HORIZONTAL_PROJECTION_END line before another block "
+        "or the end of the cards:",
+        "  Line 4 of " + file + ": VERT_PROJ_BEGIN"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    GRID_DEFAULTS();
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(run_cards(c.text), FatalStop);
+    const auto lines = cap.lines();
+    ASSERT_GE(lines.size(), c.lines.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + c.lines.size()), c.lines);
   }
 }
 

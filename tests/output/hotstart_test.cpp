@@ -122,23 +122,32 @@ TEST_F(HotCards, HotStartTimeAtTheStartWarnsAtTheCard) {
     double time;   // HOT_START_TIME (h)
     bool writes;
   };
+  // start -1: a hot start whose time comes from the start file, read after the summary; no
+  // run starts before 0 h, so a time of 0 h is judged now, and a later one when the file is read.
   for (const Row row :
        {Row{true, 0.0, 0.0, false}, Row{true, 0.0, 0.25, true}, Row{false, 0.5, 0.5, false},
-        Row{false, 0.5, 0.25, false}, Row{false, 0.5, 0.75, true}}) {
+        Row{false, 0.5, 0.25, false}, Row{false, 0.5, 0.75, true}, Row{false, -1.0, 0.0, false},
+        Row{false, -1.0, 0.25, true}}) {
     SCOPED_TRACE(testing::Message() << row.cold << " " << row.start << " " << row.time);
     HOTSTART_DEFAULTS();
     run_cards(fmt::format("HOT_START_TIME {}\n", row.time));
     hot_def.coldstart = row.cold;
-    if (!row.cold) hot_def.inittime = row.start;
+    if (!row.cold) hot_def.inittime = row.start;  // -1: no INITIAL_CONDITION_TIME
     ConsoleCapture con;
     HOTSTART_PRINT();
     const std::string out = con.output();
     EXPECT_EQ(out.find("Writing Hot Start File") != std::string::npos, row.writes) << out;
     EXPECT_EQ(hot_def.hotout, row.writes);
     const std::string warning =
-        fmt::format(" WARNING: Hot start output time {} hrs is not after the start of the run "
-                    "at {} hrs: no hot start file will be written",
-                    row.time, row.cold ? 0.0 : row.start);
+        row.start < 0.0
+            ? fmt::format(
+                  " WARNING: Hot start output time {} hrs is not after the start of the "
+                  "run (0 or later) hrs: no hot start file will be written",
+                  row.time)
+            : fmt::format(
+                  " WARNING: Hot start output time {} hrs is not after the start of the "
+                  "run at {} hrs: no hot start file will be written",
+                  row.time, row.cold ? 0.0 : row.start);
     EXPECT_EQ(out.find(warning) != std::string::npos, !row.writes) << out;
     if (!row.writes) {
       EXPECT_NE(out.find("Line 1 of"), std::string::npos) << out;

@@ -120,7 +120,8 @@ class ObsCards : public ::testing::Test {
 
 TEST_F(ObsCards, ListReadsToItsEndCard) {
   const std::string next = read_list(
-      "ELEV_OBS_CELLS_BEGIN\n12\n\n57 ! a comment, 3 words\n  130\nELEV_OBS_CELLS_END\nNEXT_CARD 1\n");
+      "ELEV_OBS_CELLS_BEGIN\n12\n\n57 ! a comment, 3 words\n  130\nELEV_OBS_CELLS_END\nNEXT_CARD "
+      "1\n");
   EXPECT_EQ(cells(), (std::vector<int>{12, 57, 130}));
   EXPECT_TRUE(out_def.tseries);
   EXPECT_EQ(next, "NEXT_CARD 1");
@@ -135,13 +136,19 @@ TEST_F(ObsCards, LongListsHaveNoCap) {
   EXPECT_EQ(out_def.obsgrp(2).cells(1200), 1200);
 }
 
-TEST_F(ObsCards, ACardOrZeroEndsTheListUnconsumedWithAWarning) {
+// A line that is no cell number (the next card of a list whose END card is missing, a 0) stops
+// the run naming it: taking it as the list's end would leave the cells after it unobserved.
+TEST_F(ObsCards, ACardOrZeroInTheListStopsNamingTheLine) {
   for (const std::string stop : {"HYDRO_TIMESTEP 600", "0"}) {
-    ConsoleCapture cap;
-    const std::string next = read_list("ELEV_OBS_CELLS_BEGIN\n4\n7\n" + stop + "\n");
-    EXPECT_EQ(cells(), (std::vector<int>{4, 7})) << stop;
-    EXPECT_EQ(next, stop);
-    EXPECT_EQ(cap.output().rfind("WARNING: ELEV_OBS_CELLS_END", 0), 0u) << cap.output();
+    SCOPED_TRACE(stop);
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(read_list("ELEV_OBS_CELLS_BEGIN\n4\n7\n" + stop + "\n"), FatalStop);
+    const std::string out = cap.output();
+    EXPECT_EQ(out.rfind("ERROR: Invalid cell number " + stop.substr(0, stop.find(' ')), 0), 0u)
+        << out;
+    EXPECT_NE(out.find("  Line 4 of " + (dir / "bay.zrcards").string() + ": " + stop + "\n"),
+              std::string::npos)
+        << out;
   }
 }
 

@@ -140,6 +140,27 @@ TEST_F(Vegetation, StemDensityFromDataset) {
   }
 }
 
+// Vegetation switched on without its stem density stops at the set-up, naming the missing card
+// and the line that switched it on (not an empty file and path).
+TEST_F(Vegetation, SwitchedOnWithoutStemDensityNamesTheMissingCard) {
+  test::make_cartesian({1, 1, 1}, {1, 1, 1, 1});
+  card_file_set_text("marsh.zrcards", "! marsh\nINCLUDE_VEGETATION ON\n");
+  std::string line;
+  card_next_line(line);
+  card_next_line(line);
+  bool found = false;
+  VEG_CARDS("INCLUDE_VEGETATION", found);
+  ASSERT_TRUE(found);
+  card_file_close();
+  ConsoleCapture con("\n");
+  EXPECT_THROW(VEG_INIT(), FatalStop);
+  const auto lines = con.lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0],
+            "ERROR: Vegetation is on, but no VEGETATION_STEM_DENSITY card gives the stem density");
+  EXPECT_EQ(lines[2], "  Line 2 of marsh.zrcards: INCLUDE_VEGETATION ON");
+}
+
 // The drag on the diagonal of the momentum equations, by hand: c = 0.5 x 0.75 x 1 x 0.0064 =
 // 0.0024; in a 2 m x 1 m cell with 3 stems/m^2, 1 m high, and a velocity scale of 0.4 m/s:
 //   depth 2 m:   c x 1^2 / 2 x 3 x 0.4 x 2 = 0.00288 m^3/s

@@ -864,7 +864,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                  "no hot start file will be written\n"
                  "  Line 14 of <dir>/case.zrcards: HOT_START_TIME 1.0\n",
                  "END OF SIMULATION"},
-       .absent = {"Writing Hotstart"}},
+       .absent = {"Writing Hotstart", "Writing Hot Start File"}},
       // Start times: a negative card time is refused at its line; a file time that is not a
       // number names the file and the dataset; a file time before 0 h starts the run at 0 h,
       // which writes its hot start and outputs at their times (a start at -5e8 h would run

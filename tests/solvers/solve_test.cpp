@@ -493,19 +493,30 @@ TEST(SolverBlockRead, UnreadableValueStopsWithTheLine) {
       << cap.output();
 }
 
-// The block ends after ten lines (comments count) when no end card comes.
-TEST(SolverBlockRead, AtMostTenLines) {
+// The block reads to its end card whatever its length (comment lines, indented or not, are
+// passed over); without one it stops naming its first line.
+TEST(SolverBlockRead, ReadsToItsEndCardWhateverItsLength) {
   SOLVER_DEFAULTS();
   std::string text = "SOLVER_BEGIN\n";
-  for (int i = 0; i < 9; ++i) text += "! comment\n";
-  text += "ITERATIONS 4\nITERATIONS 8\n";
+  for (int i = 0; i < 9; ++i) text += i % 2 ? "! comment\n" : "   # comment\n";
+  text += "ITERATIONS 4\nITERATIONS 8\nSOLVER_END\nITERATIONS 99\n";
   card_file_set_text("case.zrcards", text);
   std::string line;
   card_next_line(line);
   solver_set_type rec;
   SOLVER_BLOCK_READ(rec);
-  EXPECT_EQ(rec.niter, 4);
-  EXPECT_EQ(card_current_line_number(), 11);
+  EXPECT_EQ(rec.niter, 8);
+  EXPECT_EQ(card_current_line_number(), 13);
+
+  card_file_set_text("case.zrcards", "! solver\nSOLVER_BEGIN\nITERATIONS 4\n");
+  card_next_line(line);
+  card_next_line(line);
+  ConsoleCapture cap;
+  EXPECT_THROW(SOLVER_BLOCK_READ(rec), FatalStop);
+  EXPECT_NE(cap.output().find("ERROR: The block that starts at line 2 of case.zrcards\n       "
+                              "(SOLVER_BEGIN) has no SOLVER_END line before the end of the file."),
+            std::string::npos)
+      << cap.output();
 }
 
 }  // namespace

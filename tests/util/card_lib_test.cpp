@@ -228,6 +228,7 @@ TEST_F(CardLib, OnOffRules) {
     bool expected;
     int status;
     Lines console;
+    bool named = false;  // the warning ends with the card's line
   } cases[] = {
       {"WATER_PONDING ON", false, true, 0, {}},
       {"WATER_PONDING OFF", true, false, 0, {}},
@@ -238,23 +239,27 @@ TEST_F(CardLib, OnOffRules) {
        false,
        false,
        -2,
-       {"WARNING: Invalid value for card", "WATER_PONDING", "Value must be either ON or OFF"}},
+       {"WARNING: Invalid value for card", "WATER_PONDING", "Value must be either ON or OFF"},
+       true},
       {"WATER_PONDING Off",
        true,
        true,
        -2,
-       {"WARNING: Invalid value for card", "WATER_PONDING", "Value must be either ON or OFF"}},
+       {"WARNING: Invalid value for card", "WATER_PONDING", "Value must be either ON or OFF"},
+       true},
       {"WATER_PONDING YES",
        true,
        true,
        -2,
-       {"WARNING: Invalid value for card", "WATER_PONDING", "Value must be either ON or OFF"}},
+       {"WARNING: Invalid value for card", "WATER_PONDING", "Value must be either ON or OFF"},
+       true},
       // No word: the next line's "NEXT_CARD" is not taken.
       {"WATER_PONDING",
        true,
        true,
        -1,
-       {"WARNING: Could not read ZOR-Flow Control file card", "WATER_PONDING"}},
+       {"WARNING: Could not read ZOR-Flow Control file card", "WATER_PONDING"},
+       true},
   };
   for (const auto& c : cases) {
     claim(c.line);
@@ -264,7 +269,9 @@ TEST_F(CardLib, OnOffRules) {
     CARD_ONOFF(sw, status);
     EXPECT_EQ(sw, c.expected) << c.line;
     EXPECT_EQ(status, c.status) << c.line;
-    EXPECT_EQ(cap.lines(), c.console) << c.line;
+    Lines expect = c.console;
+    if (c.named) expect.push_back(std::string("  Line 1 of case.zrcards: ") + c.line);
+    EXPECT_EQ(cap.lines(), expect) << c.line;
     EXPECT_EQ(card_current_line_number(), 1) << c.line;
   }
 }

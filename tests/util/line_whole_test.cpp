@@ -97,7 +97,8 @@ class LineWhole : public ::testing::Test {
 // A line with one number too many, and lines with a decimal comma in the first, a middle and the
 // last value: each stops at its line, naming what is left (the items after those the reader
 // takes, as written) and, for a comma, the rule it breaks. A comma in the last value of a card
-// whose reader refuses it as a number (the card's last target) is named whole as #91 does.
+// whose reader refuses it as a number (the card's last target) is named whole, as the other values
+// are.
 TEST_F(LineWhole, ValuesLeftOverStopAtTheirLine) {
   test::TempDir dir;
   diag_set_path(dir / "ZOR_DIAG.txt");
