@@ -618,8 +618,8 @@ void CULVERT_BLOCK() {
       if (s.cvread) second_definition("culverts (CULVERT or NUMBER_CULVERTS)");
       s.cvread = true;
       counted = true;
-      s.cvplace =
-          "  Line " + std::to_string(first) + " of " + card_file.path.string() + ": " + first_text;
+      s.cvplace = "  Line " + std::to_string(block.first_line()) + " of " +
+                  card_file.path.string() + ": " + block.first_text();
       line.need(1);
       const int n = line.next_count("count");
       line.done();
