@@ -148,7 +148,8 @@ double read_time(adcirc_stream& s, AdcircItems& items, const char* kind) {
   fatal_stop(
       {fmt::format("ERROR: Could not read {} data in", what), fmt::format("  ADCIRC {} file", kind),
        fmt::format("  File: {}", s.file),
-       eof ? fmt::format("  The file ends inside the record of {} s, at node {}", s.lasttime, k)
+       eof ? fmt::format("  Line {}: the file ends there, inside the record of {} s, at node {}",
+                         s.line, s.lasttime, k)
            : fmt::format("  Line {}: \"{}\" is not a number (node {} of the record of {} s)",
                          s.line, items.item(), k, s.lasttime)});
 }
