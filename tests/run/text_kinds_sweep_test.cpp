@@ -310,6 +310,20 @@ std::vector<KindRow> wave_and_tool_rows() {
        "wind1.dat",
        wave_steering_copy,
        {}},
+      // A nesting run (ibnd 1): the spectrum file holds one point block per case.
+      {"wave-nest",
+       [] {
+         auto f = wave_case();
+         const auto at = f["run.opt"].find("0 !ibnd");
+         f["run.opt"].replace(at, 1, "1");
+         f["run.spc"] =
+             "3 3 1 0.0\n0.10 0.125 0.15\n1 0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n"
+             "0 0.7957747 0\n0 0 0\n";
+         return f;
+       }(),
+       "run.spc",
+       wave_program,
+       {}},
       {"tel-grid", {{"grid.tel", test::kRefinedTel}}, "grid.tel", tel_grid, {}},
       {"grid-depth",
        {{"depths.txt", "1.0 2.0 3.0 4.0\n1.5 2.5 3.5 4.5\n2.0 3.0 4.0 5.0\n"}},
@@ -773,10 +787,10 @@ const std::vector<ExampleRun>& example_runs() {
   return runs;
 }
 
-// Kinds no row or run above opens yet: the Oceanweather wind files, the nesting spectrum file
-// and the seaward pass's set-up file. Each is to become a row of the sweep (a tiny file and the
-// routine that reads it); until then the check lists them as not opened.
-const std::set<std::string> kKindsWithoutARowYet = {"oceanweather", "wave-nest", "wave-setup-pass"};
+// Kinds no row or run above opens yet: the Oceanweather wind files and the seaward pass's
+// set-up file. Each is to become a row of the sweep (a tiny file and the routine that reads
+// it); until then the check lists them as not opened.
+const std::set<std::string> kKindsWithoutARowYet = {"oceanweather", "wave-setup-pass"};
 
 // Replaces the first line of the file that begins with `head` (blanks before it passed over).
 void sweep_replace_card(const fs::path& p, const std::string& head, const std::string& text) {
