@@ -545,6 +545,20 @@ int fleet_winds(const fs::path& dir, std::string& console) {
   return status;
 }
 
+// A single (wind and pressure) file of a 1 x 2 wind grid, read through at the set-up's check
+// of the grid size against the file.
+int single_winds(const fs::path& dir, std::string& console) {
+  wind_def = WindDef{};
+  auto& w = wind_def;
+  w.wndfldkind = kWndWindPressure;
+  w.niwnd = 1;
+  w.njwnd = 2;
+  w.wndfile = (dir / "single.dat").string();
+  const int status = stops_or_reads(console, [] { WIND_GRID_SIZE_CHECK(); });
+  wind_def = WindDef{};
+  return status;
+}
+
 std::vector<KindRow> forcing_rows() {
   // A station record's values after the speed may be left out: the record without its last
   // number reads as the whole one.
@@ -579,6 +593,11 @@ std::vector<KindRow> forcing_rows() {
        {{"fleet.dat", "2013061700\n10.0\n12.0\n90.0\n80.0\n2013061701\n11.0\n13.0\n95.0\n85.0\n"}},
        "fleet.dat",
        fleet_winds,
+       {}},
+      {"met-single",
+       {{"single.dat", "5.0 1.0 1010.0\n5.5 1.5 1011.0\n6.0 2.0 1012.0\n6.5 2.5 1013.0\n"}},
+       "single.dat",
+       single_winds,
        {}},
       {"parent-tel", {{"parent.tel", test::kRefinedTel}}, "parent.tel", parent_tel_grid, {}},
       {"fort63",
