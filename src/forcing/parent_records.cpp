@@ -145,12 +145,12 @@ double read_time(adcirc_stream& s, AdcircItems& items, const char* kind) {
 [[noreturn]] void bad_values(adcirc_stream& s, AdcircItems& items, AdcircItems::Got got,
                              const char* what, const char* kind, int k) {
   const bool eof = got == AdcircItems::Got::end_of_file;
-  fatal_stop(
-      {fmt::format("ERROR: Could not read {} data in", what), fmt::format("  ADCIRC {} file", kind),
-       fmt::format("  File: {}", s.file),
-       eof ? fmt::format("  The file ends inside the record of {} s, at node {}", s.lasttime, k)
-           : fmt::format("  Line {}: \"{}\" is not a number (node {} of the record of {} s)",
-                         s.line, items.item(), k, s.lasttime)});
+  fatal_stop({fmt::format("ERROR: Could not read {} data in", what),
+              fmt::format("  ADCIRC {} file", kind), fmt::format("  File: {}", s.file),
+              eof ? fmt::format("  Line {}: the file ends inside the record of {} s, at node {}",
+                                s.line, s.lasttime, k)
+                  : fmt::format("  Line {}: \"{}\" is not a number (node {} of the record of {} s)",
+                                s.line, items.item(), k, s.lasttime)});
 }
 
 void check_stream(const adcirc_stream& s) {

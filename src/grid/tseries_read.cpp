@@ -1,6 +1,7 @@
 // Time-series file readers.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,11 @@ class ListFile {
   }
 
   const std::string& file() const { return file_; }
+  // The line of item m of the last read, and that line.
+  int line_of(size_t m) const {
+    return item_line_.empty() ? 0 : item_line_[std::min(m, item_line_.size() - 1)];
+  }
+  const std::string& text_of_line(int line) const { return lines_[static_cast<size_t>(line) - 1]; }
 
  private:
   std::string file_;
@@ -292,8 +298,10 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   if (!(date_field(when, 1, 2, month) && date_field(when, 4, 2, day) &&
         date_field(when, 7, 4, year) && date_field(when, 12, 2, hour) &&
         date_field(when, 15, 2, minute) && date_field(when, 18, 2, second)))
-    in.fail_at({fmt::format("  The header's date and time \"{}\" is not MM/DD/YYYY HH:MM:SS",
-                            head.size() > 4 ? head[4].text : std::string{})});
+    in.fail_at({fmt::format("  Line {}: the header's date and time \"{}\" is not "
+                            "MM/DD/YYYY HH:MM:SS",
+                            in.line_of(4), head.size() > 4 ? head[4].text : std::string{}),
+                fmt::format("  {}", in.text_of_line(in.line_of(4)))});
   const int nv = ncol - 1;
   times.resize(count);
   values.resize(count, nv);

@@ -42,6 +42,10 @@ const char* const kPointValuesWhat =
 const char* const kPointTooShortWhat =
     "the point's values: at least the date stamp, wind speed, wind direction, peak frequency "
     "and water level are needed";
+// Six or seven values: a position without its height (or half of one); the values read would
+// place the point where the line does not say.
+const char* const kPointPartWhat =
+    "the point's values: five values, or eight with the point's x, y and significant height";
 
 // Passes over one point block of the file: its value line and its densities (into bspec, which
 // the case's own record fills afterwards). False when the file ends first; a block that the end
@@ -104,6 +108,7 @@ WaveRecord read_further_points(RecordReader& in, bool second_file) {
                               &w.wvnestx(k), &w.wvnesty(k), &w.wvnesthsp(k)},
                              kPointValuesWhat);
     if (n < 5) in.fail(kPointTooShortWhat, line);
+    if (n > 5 && n < 8) in.fail(kPointPartWhat, line);
     wave_check_case_values(in, w.wvnestws(k), wd, w.wvnesttide(k));
     if (n == 8 && !second_file) {
       wave_check_stamp(in, stamp);
@@ -190,6 +195,7 @@ WaveRecord wave_read_nesting_record() {
       {&stamp, &w.wvws, &w.wvwd, &w.wvfp, &w.wvtide, &w.wvnestx(1), &w.wvnesty(1), &w.wvnesthsp(1)},
       kPointValuesWhat);
   if (n < 5) in.fail(kPointTooShortWhat, line);
+  if (n > 5 && n < 8) in.fail(kPointPartWhat, line);
   wave_check_case_values(in, w.wvws, w.wvwd, w.wvtide);
   if (n == 8) {
     wave_check_stamp(in, stamp);

@@ -130,8 +130,8 @@ std::uintmax_t snapshot_bytes(int kind, std::uintmax_t n) {
 }
 
 // Single file: point records (three values, each record from a new line) until the end; their
-// number must be a whole, non-zero number of snapshots. An unreadable value is left to the
-// snapshot reader, which reports it when it comes to it.
+// number must be a whole, non-zero number of snapshots. A value that is not a number stops the
+// run here, naming the file and the line: every record after it would be left unchecked.
 void check_single_file(const WindDef& w) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
   std::ifstream in = text_input(w.wndfile, "met-single");
@@ -141,15 +141,19 @@ void check_single_file(const WindDef& w) {
   while ((status = read_free_values(in, rec, 3, &lineno, w.wndfile,
                                     fmt::format("Point record {}", records + 1))) == 0)
     ++records;
-  if (status > 0) return;
+  if (status > 0)
+    fatal_stop({"ERROR: Invalid format for Meteorologic Single File " + w.wndfile,
+                fmt::format("  Line {}: value {} of point record {} is not a number", lineno,
+                            status, records + 1),
+                "  One line a point: x wind, y wind, pressure"});
   if (records < n)
     grid_mismatch(w, w.wndfile, "GRID_PARAM",
                   fmt::format("The file holds {} point records, fewer than one snapshot", records));
   if (records % n != 0)
     grid_mismatch(w, w.wndfile, "GRID_PARAM",
                   fmt::format("The file holds {} point records, not a whole number of snapshots "
-                              "({} and {} left over)",
-                              records, records / n, records % n));
+                              "({} and {} left over); its last record ends on line {}",
+                              records, records / n, records % n, lineno));
 }
 
 // Fleet file: every snapshot read as the run reads it, each line taken whole (a decimal comma,

@@ -22,8 +22,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
@@ -34,19 +36,33 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "base/text_input.h"
+#include "boundary/bnd_def.h"
+#include "boundary/feature.h"
+#include "discretisation/grid_fixtures.h"
+#include "flow/flow_def.h"
+#include "forcing/nest.h"
+#include "forcing/tidedb.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
+#include "grid/grid_mesh.h"
 #include "grid/grid_tel_read.h"
 #include "grid/tseries_lib.h"
+#include "salinity/feature.h"
+#include "salinity/sal_def.h"
+#include "solvers/feature.h"
 #include "support/run_fixture.h"
 #include "support/tel_fixtures.h"
+#include "support/test_support.h"
 #include "support/wave_run_fixture.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
+#include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wind/feature.h"
 #include "wind/wind_def.h"
+#include "wind/wind_grid.h"
 
 namespace zor {
 namespace {
@@ -294,6 +310,20 @@ std::vector<KindRow> wave_and_tool_rows() {
        "wind1.dat",
        wave_steering_copy,
        {}},
+      // A nesting run (ibnd 1): the spectrum file holds one point block per case.
+      {"wave-nest",
+       [] {
+         auto f = wave_case();
+         const auto at = f["run.opt"].find("0 !ibnd");
+         f["run.opt"].replace(at, 1, "1");
+         f["run.spc"] =
+             "3 3 1 0.0\n0.10 0.125 0.15\n1 0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n"
+             "0 0.7957747 0\n0 0 0\n";
+         return f;
+       }(),
+       "run.spc",
+       wave_program,
+       {}},
       {"tel-grid", {{"grid.tel", test::kRefinedTel}}, "grid.tel", tel_grid, {}},
       {"grid-depth",
        {{"depths.txt", "1.0 2.0 3.0 4.0\n1.5 2.5 3.5 4.5\n2.0 3.0 4.0 5.0\n"}},
@@ -349,12 +379,241 @@ int met_station_year(const fs::path& dir, std::string& console) {
   });
 }
 
+// A series file of the tsd form: the block series reader.
+int tsd_series(const fs::path& dir, std::string& console) {
+  return stops_or_reads(console, [&] {
+    std::string title, name;
+    int nvals = 0, n = 0;
+    double reftime = 0.0;
+    Array1<double> t;
+    Array2<float> v;
+    TSERIES_BLOCK_READ((dir / "wind.tsd").string(), title, name, nvals, n, reftime, t, v);
+  });
+}
+
+// A tidal database of the constants kind, both of its nodes wanted with their currents.
+int tdb_constants(const fs::path& dir, std::string& console) {
+  return stops_or_reads(console, [&] {
+    Array1<int> nodes(2);
+    nodes(1) = 1;
+    nodes(2) = 2;
+    int ncons = 0;
+    Array1<std::string> names, wanted;
+    Array1<double> speeds;
+    Array2<float> amp, phase, uamp, uphase, vamp, vphase;
+    TIDEDB_TDB_READ((dir / "bay.tdb").string(), 2, nodes, 0, wanted, ncons, names, speeds, amp,
+                    phase, &uamp, &uphase, &vamp, &vphase);
+  });
+}
+
+// The wind points of a 2 x 2 wind grid given by the cards.
+int wind_points(const fs::path& dir, std::string& console) {
+  wind_def = WindDef{};
+  grid_def = GridDef{};
+  auto& w = wind_def;
+  w.wndfldkind = kWndFleet;
+  w.niwnd = 2;
+  w.njwnd = 2;
+  w.wndxyon = true;
+  w.wndxyfile = (dir / "points.xy").string();
+  const int status = stops_or_reads(console, [] { WIND_GRID_COORDS(); });
+  wind_def = WindDef{};
+  return status;
+}
+
+// A parent's text grid, as the nested boundary set-up reads it.
+int parent_tel_grid(const fs::path& dir, std::string& console) {
+  return stops_or_reads(console, [&] {
+    parent_sim_type par;
+    par.grdfile = (dir / "parent.tel").string();
+    PARENT_GRID_READ(par);
+  });
+}
+
+// A parent's level (fort63) or current (fort64) file of 2 nodes: opened past its two header
+// lines as the nested boundary opens it, then its two records read in turn.
+int parent_records(const fs::path& file, const char* kind, bool velocity, std::string& console) {
+  return stops_or_reads(console, [&] {
+    adcirc_stream s;
+    s.file = file.string();
+    s.in = std::make_shared<std::ifstream>();
+    open_text_input(*s.in, s.file, kind);
+    std::string line;
+    for (int k = 0; k < 2 && std::getline(*s.in, line); ++k) ++s.line;
+    Array1<float> a, b;
+    double time = 0.0;
+    int status = 0;
+    for (int r = 1; r <= 2; ++r) {
+      if (velocity)
+        FORT64_READ(s, 2, time, a, b, status);
+      else
+        FORT63_READ(s, 2, time, a, status);
+    }
+  });
+}
+int parent_levels(const fs::path& dir, std::string& console) {
+  return parent_records(dir / "fort.63", "fort63", false, console);
+}
+int parent_currents(const fs::path& dir, std::string& console) {
+  return parent_records(dir / "fort.64", "fort64", true, console);
+}
+
+// The mesh of a case "case" (the file case.2dm beside its card file), as the set-up reads it.
+int mesh_grid(const fs::path& dir, std::string& console) {
+  run_def = RunDef{};
+  GRID_DEFAULTS();
+  grid_def.igridtype = 2;
+  run_def.flowpath = dir.string() + "/";
+  run_def.flowname = "case";
+  const int status = stops_or_reads(console, [] { GRID_READ_2DM({}); });
+  GRID_DEFAULTS();
+  mesh_source = MeshSource{};
+  run_def = RunDef{};
+  return status;
+}
+
+// A constituent's grid of a global tidal database (LeProvost: "M2.legi"), 30 columns and 2
+// rows, read for one cell inside it; the scatter files of the window go beside the card file.
+int tide_grid(const fs::path& dir, std::string& console) {
+  run_def = RunDef{};
+  run_def.flowpath = dir.string() + "/";
+  const int status = stops_or_reads(console, [&] {
+    Array1<float> x(1), y(1);
+    x(1) = 5.5f;
+    y(1) = 40.5f;
+    Array1<std::string> names(1);
+    names(1) = "M2";
+    Array2<float> amp(1, 1);
+    Array2<double> phase(1, 1);
+    TIDEDB_GLOBAL_READ(dir.string(), "LEPROVOST", 1, x, y, 1, names, amp, phase);
+  });
+  run_def = RunDef{};
+  return status;
+}
+
+// 30 values, ten a line.
+std::string thirty_values(double v) {
+  std::string s;
+  for (int line = 0; line < 3; ++line) {
+    for (int k = 0; k < 10; ++k) s += (k ? " " : "") + std::to_string(v + 0.5 * line).substr(0, 5);
+    s += "\n";
+  }
+  return s;
+}
+
+// The salinity scatter set of the initial condition on a 3 x 4 grid of 10 m cells, every cell
+// wet: the set-up reads the points, finds their cells and spreads them.
+int salinity_scatter(const fs::path& dir, std::string& console) {
+  test::reset_modules();
+  run_def = RunDef{};
+  bnd_def = BndDef{};
+  SAL_DEFAULTS();
+  sal_def.icsal = 3;
+  sal_def.saltrans = true;
+  test::make_cartesian(std::vector<double>(3, 10.0), std::vector<double>(4, 10.0));
+  auto& g = grid_def;
+  g.icol.resize(g.ncellstot, 0);
+  g.jrow.resize(g.ncellstot, 0);
+  for (int i = 1; i <= g.ncells; ++i) {
+    g.icol(i) = (i - 1) % g.ncellsi + 1;
+    g.jrow(i) = (i - 1) / g.ncellsi + 1;
+  }
+  test::size_flow_state();
+  flow_def.su.resize(g.ncellstot, 0.0f);
+  flow_def.sp.resize(g.ncellstot, 0.0f);
+  for (int i = g.ncells + 1; i <= g.ncellstot; ++i) flow_def.iwet(i) = 0;
+  SOLVER_DEFAULTS();
+  SOLVER_ALLOC();
+  solver_def.niterslv(5) = solver_def.niterslvset(5) = 10;
+  sal_def.salicscat = (dir / "scatter.txt").string();
+  const int status = stops_or_reads(console, [] { SAL_INIT(); });
+  test::reset_modules();
+  return status;
+}
+
+// A fleet wind file of a 1 x 2 wind grid, read through at the set-up's check of the grid size
+// against the file (every snapshot read as the run reads it).
+int fleet_winds(const fs::path& dir, std::string& console) {
+  wind_def = WindDef{};
+  auto& w = wind_def;
+  w.wndfldkind = kWndFleet;
+  w.niwnd = 1;
+  w.njwnd = 2;
+  w.wndfile = (dir / "fleet.dat").string();
+  const int status = stops_or_reads(console, [] { WIND_GRID_SIZE_CHECK(); });
+  wind_def = WindDef{};
+  return status;
+}
+
+// A single (wind and pressure) file of a 1 x 2 wind grid, read through at the set-up's check
+// of the grid size against the file.
+int single_winds(const fs::path& dir, std::string& console) {
+  wind_def = WindDef{};
+  auto& w = wind_def;
+  w.wndfldkind = kWndWindPressure;
+  w.niwnd = 1;
+  w.njwnd = 2;
+  w.wndfile = (dir / "single.dat").string();
+  const int status = stops_or_reads(console, [] { WIND_GRID_SIZE_CHECK(); });
+  wind_def = WindDef{};
+  return status;
+}
+
 std::vector<KindRow> forcing_rows() {
   // A station record's values after the speed may be left out: the record without its last
   // number reads as the whole one.
   std::map<LineChange, LetBe> station_let_be;
   for (int line = 3; line <= 5; ++line) station_let_be[{line, Change::number_fewer}] = LetBe::reads;
+  // The two header lines of a parent's level and current files are passed over.
+  std::map<LineChange, LetBe> parent_let_be;
+  for (const Change c : kChanges) parent_let_be[{2, c}] = LetBe::reads;
+  // An element's material id after its nodes is let be.
+  std::map<LineChange, LetBe> mesh_let_be;
+  for (int line = 6; line <= 7; ++line) mesh_let_be[{line, Change::number_more}] = LetBe::reads;
   return {
+      {"mesh",
+       {{"case.2dm",
+         "MESH2D\nND 1 0.0 0.0 5.0\nND 2 10.0 0.0 5.0\nND 3 10.0 10.0 5.0\n"
+         "ND 4 0.0 10.0 5.0\nE3T 1 1 2 3\nE3T 2 1 3 4\n"}},
+       "case.2dm",
+       mesh_grid,
+       mesh_let_be},
+      {"tide-grid",
+       {{"M2.legi", "0.0 29.0\n40.0 41.0\n1.0 1.0\n30 2\n999.0 999.0\n" + thirty_values(0.5) +
+                        thirty_values(10.0) + thirty_values(0.6) + thirty_values(11.0)}},
+       "M2.legi",
+       tide_grid,
+       {}},
+      {"salinity-scatter",
+       {{"scatter.txt", "x y salinity\n5.0 5.0 25.0\n25.0 35.0 30.0\n"}},
+       "scatter.txt",
+       salinity_scatter,
+       {}},
+      {"met-fleet",
+       {{"fleet.dat", "2013061700\n10.0\n12.0\n90.0\n80.0\n2013061701\n11.0\n13.0\n95.0\n85.0\n"}},
+       "fleet.dat",
+       fleet_winds,
+       {}},
+      {"met-single",
+       {{"single.dat", "5.0 1.0 1010.0\n5.5 1.5 1011.0\n6.0 2.0 1012.0\n6.5 2.5 1013.0\n"}},
+       "single.dat",
+       single_winds,
+       {}},
+      {"parent-tel", {{"parent.tel", test::kRefinedTel}}, "parent.tel", parent_tel_grid, {}},
+      {"fort63",
+       {{"fort.63",
+         "parent run\n2 2 3600.0 360 1\n3600.0 360\n1 0.5\n2 0.6\n7200.0 720\n1 0.4\n"
+         "2 0.5\n"}},
+       "fort.63",
+       parent_levels,
+       parent_let_be},
+      {"fort64",
+       {{"fort.64",
+         "parent run\n2 2 3600.0 360 2\n3600.0 360\n1 0.1 0.2\n2 0.1 0.3\n7200.0 720\n"
+         "1 0.2 0.2\n2 0.2 0.3\n"}},
+       "fort.64",
+       parent_currents,
+       parent_let_be},
       {"xys",
        {{"river.xys", "XY1 1 3 river_discharge\n0 1.0\n1 2.0\n2 3.0\n"}},
        "river.xys",
@@ -373,6 +632,25 @@ std::vector<KindRow> forcing_rows() {
        "BUOYh2013.txt",
        met_station_year,
        station_let_be},
+      {"tsd",
+       {{"wind.tsd",
+         "TIME_SERIES\n\"wind\" \"speed\" 3 3 \"06/17/2013 00:00:00\"\n0.0 5.0 270.0\n"
+         "1.0 6.0 270.0\n2.0 7.0 270.0\n"}},
+       "wind.tsd",
+       tsd_series,
+       {}},
+      {"tdb",
+       {{"bay.tdb",
+         "1\n1.405189E-04 1.0 0.0 M2\n2\n1 0.5 10.0\n0.1 20.0\n0.1 30.0\n2 0.6 11.0\n"
+         "0.2 21.0\n0.2 31.0\n"}},
+       "bay.tdb",
+       tdb_constants,
+       {}},
+      {"wind-xy",
+       {{"points.xy", "0.0 0.0\n0.0 100.0\n100.0 0.0\n100.0 100.0\n"}},
+       "points.xy",
+       wind_points,
+       {}},
   };
 }
 
@@ -528,14 +806,10 @@ const std::vector<ExampleRun>& example_runs() {
   return runs;
 }
 
-// Kinds no row or run above opens yet: the tidal databases of the global kind, a parent's
-// text grid, the fleet and Oceanweather wind files, the wind points, the nesting spectrum file,
-// the seaward pass's set-up file and the mesh. Each is to become a row of the sweep (a tiny
-// file and the set-up routine that reads it); until then the check lists them as not opened.
-const std::set<std::string> kKindsWithoutARowYet = {
-    "tide-grid", "parent-tel", "met-fleet", "oceanweather",
-    "wind-xy",   "wave-nest",  "mesh",      "wave-setup-pass",
-};
+// Kinds no row or run above opens yet: the Oceanweather wind files and the seaward pass's
+// set-up file. Each is to become a row of the sweep (a tiny file and the routine that reads
+// it); until then the check lists them as not opened.
+const std::set<std::string> kKindsWithoutARowYet = {"oceanweather", "wave-setup-pass"};
 
 // Replaces the first line of the file that begins with `head` (blanks before it passed over).
 void sweep_replace_card(const fs::path& p, const std::string& head, const std::string& text) {

@@ -479,15 +479,7 @@ TEST_F(WindField, OceanweatherFieldsAreTakenWhole) {
 // A snapshot that cannot be read (a word where a number belongs, a field cut short) stops the
 // run naming the file: holding the last snapshot would blow a wind the file does not give.
 TEST_F(WindField, UnreadableSnapshotStopsTheRun) {
-  struct Case {
-    const char* what;
-    int kind;
-    std::string text;
-    std::string reader_line;
-    const char* file;
-  };
-  // Two whole snapshots, at 0 and 1 h (the set-up reads both), then one that cannot be read,
-  // which the step to 1.5 h needs.
+  // Two whole snapshots, at 0 and 1 h, then one that cannot be read.
   std::string fleet;
   for (const char* hour : {"00", "01"}) {
     fleet += std::string("20130617") + hour + "\n";
@@ -518,35 +510,26 @@ TEST_F(WindField, UnreadableSnapshotStopsTheRun) {
               std::string::npos)
         << con.output();
   }
-  const std::vector<Case> cases = {
-      {"single file", kWndWindPressure, single,
-       "ERROR: Invalid format for Meteorologic Single File\n  File " + (dir / "met.dat").string() +
-           ", line 26: value 2 of point record 2 is not a number",
-       "met.dat"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  // So is the single file: its 26th record, the second of the third snapshot, stops the set-up.
+  {
     wind_def = WindDef{};
     make(3, 2);
     run_def.jdaystart = 41442.0;
     run_def.jhrsstart = 41442.0 * 24.0;
-    test::write_file(dir / "met.dat", c.text);
+    test::write_file(dir / "met.dat", single);
     auto& w = wind_def;
     w.wndfile = "met.dat";
     w.wndfldon = true;
-    w.presfldon = c.kind == kWndWindPressure;
-    w.wndfldkind = c.kind;
+    w.presfldon = true;
+    w.wndfldkind = kWndWindPressure;
     w.dtwnd = 1.0;
-    init();
-    ConsoleCapture con;
-    run_def.timehrs = 1.5;
-    run_def.ramp = 1.0f;
-    EXPECT_THROW(WINDPRESFIELD_EVAL(), FatalStop);
-    const std::string out = con.output();
-    EXPECT_NE(out.find(c.reader_line + "\n  File: " + (dir / c.file).string() +
-                       "\n  The snapshot after the last one read cannot be used\n"),
+    ConsoleCapture con("\n");
+    EXPECT_THROW(WIND_INIT(), FatalStop);
+    EXPECT_NE(con.output().find("ERROR: Invalid format for Meteorologic Single File " +
+                                (dir / "met.dat").string() +
+                                "\n  Line 26: value 2 of point record 26 is not a number"),
               std::string::npos)
-        << out;
+        << con.output();
   }
 }
 
