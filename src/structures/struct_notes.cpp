@@ -86,22 +86,21 @@ std::vector<std::string> struct_divergence_notes(int i) {
       if (at_or_beside(i, cells(m))) return true;
     return false;
   };
-  for (int t = 1; t <= s.ntidegate; ++t) {
-    const int m0 = s.tgcellcum(t - 1) + 1, m1 = s.tgcellcum(t);
-    if (!beside(s.tgcell, m0, m1)) continue;
-    float fac = 1.0f;
-    int at = 0;
-    farthest_factor(s.tgcellfac, s.tgcell, m0, m1, fac, at);
-    add_structure(out, full, fmt::format("tide gate {}", t), "TIDE_GATE", s.tgplace, fac, at);
-  }
-  for (int w = 1; w <= s.nweir; ++w) {
-    const int m0 = s.wrcellcum(w - 1) + 1, m1 = s.wrcellcum(w);
-    if (!beside(s.wrcell, m0, m1)) continue;
-    float fac = 1.0f;
-    int at = 0;
-    farthest_factor(s.wrcellfac, s.wrcell, m0, m1, fac, at);
-    add_structure(out, full, fmt::format("weir {}", w), "WEIR", s.wrplace, fac, at);
-  }
+  // Gates and weirs: structure t holds cells cum(t - 1) + 1 .. cum(t), each with its factor.
+  auto gates_or_weirs = [&](int n, const auto& cum, const auto& cells, const auto& facs,
+                            const char* kind, const char* card, const std::string& place) {
+    for (int t = 1; t <= n; ++t) {
+      const int m0 = cum(t - 1) + 1, m1 = cum(t);
+      if (!beside(cells, m0, m1)) continue;
+      float fac = 1.0f;
+      int at = 0;
+      farthest_factor(facs, cells, m0, m1, fac, at);
+      add_structure(out, full, fmt::format("{} {}", kind, t), card, place, fac, at);
+    }
+  };
+  gates_or_weirs(s.ntidegate, s.tgcellcum, s.tgcell, s.tgcellfac, "tide gate", "TIDE_GATE",
+                 s.tgplace);
+  gates_or_weirs(s.nweir, s.wrcellcum, s.wrcell, s.wrcellfac, "weir", "WEIR", s.wrplace);
   for (int k = 1; k <= s.nculvert; ++k) {
     if (!at_or_beside(i, s.cvcell(k, 1)) && !at_or_beside(i, s.cvcell(k, 2))) continue;
     const bool block = s.cvplace.find("CULVERT_BEGIN") != std::string::npos;

@@ -217,19 +217,22 @@ TEST_F(GridMake, UnwritableGridNamesTheFileAndTheReason) {
     a.insert(a.end(), {"--out", out});
     return a;
   };
-  {
-    plov::pvpSetWriteBudget(0);
-    ConsoleCapture cap;
-    const int status = grid_make_main(with_out(path("g.h5")));
-    plov::pvpSetWriteBudget(-1);
-    EXPECT_EQ(status, 1);
-    const std::string err = cap.lines().back();
-    EXPECT_TRUE(err.starts_with("ERROR: could not ")) << err;
-    EXPECT_NE(err.find(path("g.h5.partial")), std::string::npos) << err;
-    EXPECT_NE(err.find("(No space left on device)"), std::string::npos) << err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "g.h5"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "g.h5.partial"));
-  }
+  // In a child process, as the library's own full-disk tests: the HDF5 library keeps a buffer
+  // of a file whose flush failed until the process ends.
+  EXPECT_EXIT(
+      {
+        plov::pvpSetWriteBudget(0);
+        ConsoleCapture cap;
+        const int status = grid_make_main(with_out(path("g.h5")));
+        const std::string err = cap.lines().back();
+        const bool named = status == 1 && err.starts_with("ERROR: could not ") &&
+                           err.find(path("g.h5.partial")) != std::string::npos &&
+                           err.find("(No space left on device)") != std::string::npos;
+        const bool none_left = !std::filesystem::exists(dir / "g.h5") &&
+                               !std::filesystem::exists(dir / "g.h5.partial");
+        std::exit(named && none_left ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
   {
     ConsoleCapture cap;
     EXPECT_EQ(grid_make_main(with_out(path("none/g.h5"))), 1);
