@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/input_files.h"
+#include "manual_kinds.h"
 #include "support/run_fixture.h"
 #include "util/list_read.h"
 
@@ -27,21 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(ZOR_TEST_DATA_DIR).parent_path().parent_path();
-
-// The kinds of the manual's table: the first cell of each row, a name in backquotes.
-std::vector<std::string> manual_kinds() {
-  std::ifstream in(kSource / "docs" / "running.md");
-  std::string line;
-  bool in_section = false;
-  std::vector<std::string> kinds;
-  while (std::getline(in, line)) {
-    if (line.starts_with("## ")) in_section = line == "## Text input files";
-    if (!in_section || !line.starts_with("| `")) continue;
-    const auto end = line.find('`', 3);
-    if (end != std::string::npos) kinds.push_back(line.substr(3, end - 3));
-  }
-  return kinds;
-}
 
 std::string read_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -248,7 +234,7 @@ class TextInputsRun : public test::RunTest {
 // text inputs (and so may read around the record reader) fails. That every kind of the table
 // is opened is the sweep's check (text_kinds_sweep_test.cpp).
 TEST_F(TextInputsRun, RowsAreKindsOfTheManualAndOpenThem) {
-  const auto kinds = manual_kinds();
+  const auto kinds = test::manual_text_kinds(kSource);
   ASSERT_GE(kinds.size(), 10u) << "the manual's table of text input files was not found";
   for (const auto& row : rows()) {
     SCOPED_TRACE(row.kind);

@@ -48,6 +48,7 @@
 #include "grid/grid_mesh.h"
 #include "grid/grid_tel_read.h"
 #include "grid/tseries_lib.h"
+#include "manual_kinds.h"
 #include "salinity/feature.h"
 #include "salinity/sal_def.h"
 #include "solvers/feature.h"
@@ -758,21 +759,6 @@ TEST_F(TextKindsSweep, EveryLineChangedStopsNamingFileAndLine) {
 
 // ---- The kinds opened against the manual's table
 
-// The kinds of the manual's table: the first cell of each row, a name in backquotes.
-std::vector<std::string> table_kinds() {
-  std::ifstream in(kSweepSource / "docs" / "running.md");
-  std::string line;
-  bool in_section = false;
-  std::vector<std::string> kinds;
-  while (std::getline(in, line)) {
-    if (line.starts_with("## ")) in_section = line == "## Text input files";
-    if (!in_section || !line.starts_with("| `")) continue;
-    const auto end = line.find('`', 3);
-    if (end != std::string::npos) kinds.push_back(line.substr(3, end - 3));
-  }
-  return kinds;
-}
-
 // Bundled examples, each run cut to a step or two, for the kinds that only a run reaches or
 // that the rows of the sweep do not read yet; each entry is a run the check makes.
 struct ExampleRun {
@@ -849,7 +835,7 @@ TEST_F(TextKindsSweep, KindsOpenedAreTheManualsTable) {
     std::string console;
     EXPECT_EQ(test::run_program((d / run.control).string(), console), 0) << console;
   }
-  const std::vector<std::string> listed = table_kinds();
+  const std::vector<std::string> listed = test::manual_text_kinds(kSweepSource);
   ASSERT_GE(listed.size(), 20u) << "the manual's table of text input files was not found";
   const std::set<std::string> table(listed.begin(), listed.end());
   for (const auto& k : input_kinds_opened())
