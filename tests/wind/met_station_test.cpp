@@ -66,6 +66,20 @@ class MetStation : public ::testing::Test {
     s.y = y;
     return s;
   }
+  // The one yearly text file of station BUOY, met/BUOYh2005.txt beside the card file, holding
+  // `text`: the station set up to read it; the file's path.
+  std::filesystem::path buoy_year_file(const std::string& text) {
+    std::filesystem::create_directories(dir / "met");
+    const auto file = dir / "met" / "BUOYh2005.txt";
+    test::write_file(file, text);
+    auto& w = wind_def;
+    w.wndpath = "met";
+    w.metstaon = true;
+    w.nmetsta = 1;
+    w.metsta.assign(1, met_station_type{});
+    w.metsta[0].name = "BUOY";
+    return file;
+  }
   void init() {
     ConsoleCapture con;
     METSTA_INIT();
@@ -336,15 +350,8 @@ TEST_F(MetStation, StationTextRecordsAreReadWholeOrStop) {
     WIND_DEFAULTS();
     for (auto* a : {&wind_def.wndx, &wind_def.wndy, &wind_def.tauwindx, &wind_def.tauwindy})
       a->resize(grid_def.ncellstot, 0.0f);
-    std::filesystem::create_directories(dir / "met");
-    const auto file = dir / "met" / "BUOYh2005.txt";
-    test::write_file(file, station_text(c.line, c.text));
+    const auto file = buoy_year_file(station_text(c.line, c.text));
     auto& w = wind_def;
-    w.wndpath = "met";
-    w.metstaon = true;
-    w.nmetsta = 1;
-    w.metsta.assign(1, met_station_type{});
-    w.metsta[0].name = "BUOY";
     ConsoleCapture con("\n");
     if (c.nrec == 0) {
       EXPECT_THROW(METSTA_INIT(), FatalStop);
@@ -367,15 +374,7 @@ TEST_F(MetStation, StationTextRecordsAreReadWholeOrStop) {
 
 // A station whose yearly file holds no record of the run's time stops naming the file.
 TEST_F(MetStation, EmptyStationFileStopsNamingIt) {
-  std::filesystem::create_directories(dir / "met");
-  const auto file = dir / "met" / "BUOYh2005.txt";
-  test::write_file(file, "#YY MM DD\n#yr mo dy\n");
-  auto& w = wind_def;
-  w.wndpath = "met";
-  w.metstaon = true;
-  w.nmetsta = 1;
-  w.metsta.assign(1, met_station_type{});
-  w.metsta[0].name = "BUOY";
+  const auto file = buoy_year_file("#YY MM DD\n#yr mo dy\n");
   ConsoleCapture con("\n");
   EXPECT_THROW(METSTA_INIT(), FatalStop);
   EXPECT_NE(con.output().find("ERROR: No valid data found for Met Station:\nBUOY\n Remove station "
