@@ -490,46 +490,39 @@ TEST_F(WindField, UnreadableSnapshotStopsTheRun) {
   std::string single;
   for (int n = 0; n < 24; ++n) single += "1.0 2.0 1000.0\n";
   single += "1.0 2.0 1000.0\n1.0 x 1000.0\n";
-  // The fleet file is read through at the set-up: its third snapshot stops the run there,
-  // naming the file and the line of the value.
-  {
+  // Each file is read through at the set-up: the fleet file's third snapshot, and the single
+  // file's 26th record (the second of the third snapshot), stop the run there, naming the file
+  // and the line of the value.
+  const struct {
+    const std::string& text;
+    int kind;
+    std::string said;
+  } cases[] = {
+      {fleet, kWndFleet,
+       "ERROR: Invalid format for Meteorologic Fleet File " + (dir / "met.dat").string() +
+           "\n  Line 53: \"ten\" is not a number (Speed 2)"},
+      {single, kWndWindPressure,
+       "ERROR: Invalid format for Meteorologic Single File " + (dir / "met.dat").string() +
+           "\n  Line 26: value 2 of point record 26 is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
     wind_def = WindDef{};
     make(3, 2);
     run_def.jdaystart = 41442.0;
     run_def.jhrsstart = 41442.0 * 24.0;
-    test::write_file(dir / "met.dat", fleet);
+    test::write_file(dir / "met.dat", c.text);
     auto& w = wind_def;
     w.wndfile = "met.dat";
     w.wndfldon = true;
-    w.wndfldkind = kWndFleet;
+    w.wndfldkind = c.kind;
+    if (c.kind == kWndWindPressure) {
+      w.presfldon = true;
+      w.dtwnd = 1.0;
+    }
     ConsoleCapture con("\n");
     EXPECT_THROW(WIND_INIT(), FatalStop);
-    EXPECT_NE(con.output().find("ERROR: Invalid format for Meteorologic Fleet File " +
-                                (dir / "met.dat").string() +
-                                "\n  Line 53: \"ten\" is not a number (Speed 2)"),
-              std::string::npos)
-        << con.output();
-  }
-  // So is the single file: its 26th record, the second of the third snapshot, stops the set-up.
-  {
-    wind_def = WindDef{};
-    make(3, 2);
-    run_def.jdaystart = 41442.0;
-    run_def.jhrsstart = 41442.0 * 24.0;
-    test::write_file(dir / "met.dat", single);
-    auto& w = wind_def;
-    w.wndfile = "met.dat";
-    w.wndfldon = true;
-    w.presfldon = true;
-    w.wndfldkind = kWndWindPressure;
-    w.dtwnd = 1.0;
-    ConsoleCapture con("\n");
-    EXPECT_THROW(WIND_INIT(), FatalStop);
-    EXPECT_NE(con.output().find("ERROR: Invalid format for Meteorologic Single File " +
-                                (dir / "met.dat").string() +
-                                "\n  Line 26: value 2 of point record 26 is not a number"),
-              std::string::npos)
-        << con.output();
+    EXPECT_NE(con.output().find(c.said), std::string::npos) << con.output();
   }
 }
 
