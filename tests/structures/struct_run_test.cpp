@@ -26,6 +26,16 @@
 namespace zor {
 namespace {
 
+// The first cards of every run on the closed channel: its grid and start (ch_grid.h5 and
+// ch_init.h5, made by the grid tool in the test's folder).
+const std::string kClosedChannelHead =
+    "GRID_FILE ch_grid.h5\n"
+    "BATHYMETRY_DATASET ch_grid.h5 \"Grid/Datasets/Depth\"\n"
+    "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+    "INITIAL_CONDITION_FILE ch_init.h5\n"
+    "INITIAL_CONDITION_TIME 0.0\n"
+    "STARTING_DATE_TIME 2013-06-17 00:00:00\n";
+
 using test::kG;
 
 // Channel of 9 x 2 cells of 10 m, 3 m deep; full-grid ids row by row from the south-west:
@@ -276,14 +286,7 @@ TEST_F(StructRun, ClosedBasinsJoinedByACulvertLevelOut) {
         << con.output();
   }
   const std::string cards =
-      "GRID_FILE ch_grid.h5\n"
-      "BATHYMETRY_DATASET ch_grid.h5 \"Grid/Datasets/Depth\"\n"
-      "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
-      "INITIAL_CONDITION_FILE ch_init.h5\n"
-      "INITIAL_CONDITION_TIME 0.0\n"
-      "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
-      "DURATION_RUN 900 sec\nHYDRO_TIMESTEP 5 sec\n" +
-      levels_at_end(0.25) +
+      kClosedChannelHead + "DURATION_RUN 900 sec\nHYDRO_TIMESTEP 5 sec\n" + levels_at_end(0.25) +
       "MANNINGS_N_CONSTANT 0.025\n"
       "CULVERT_BEGIN\n NUMBER_CULVERTS 1\n CELLS 3 5\n TYPE BOX\n WIDTH 1\n HEIGHT 1\n"
       " LENGTH 10\n INVERT_ELEVATIONS -1.5 -1.5\n OUTFLOW_ANGLES 0 180\nCULVERT_END\n"
@@ -349,19 +352,13 @@ TEST_F(StructRun, ClosedBasinKeepsItsWaterThroughEveryStructureKindAtShortAndLon
     }
     for (const double dt : steps) {
       const int nsteps = 6;
-      const std::string cards =
-          "GRID_FILE ch_grid.h5\n"
-          "BATHYMETRY_DATASET ch_grid.h5 \"Grid/Datasets/Depth\"\n"
-          "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
-          "INITIAL_CONDITION_FILE ch_init.h5\n"
-          "INITIAL_CONDITION_TIME 0.0\n"
-          "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
-          "DURATION_RUN " +
-          std::to_string(nsteps * dt) + " sec\nHYDRO_TIMESTEP " + std::to_string(dt) +
-          " sec\nMANNINGS_N_CONSTANT 0.025\n"
-          "TIME_LIST_1 1 0.0 " +
-          std::to_string(nsteps * dt / 3600) + " " + std::to_string(nsteps * dt / 3600) +
-          "\nWSE_OUT_TIMES_LIST 1\n" + c.cards + "END_PARAMETERS\n";
+      const std::string cards = kClosedChannelHead + "DURATION_RUN " + std::to_string(nsteps * dt) +
+                                " sec\nHYDRO_TIMESTEP " + std::to_string(dt) +
+                                " sec\nMANNINGS_N_CONSTANT 0.025\n"
+                                "TIME_LIST_1 1 0.0 " +
+                                std::to_string(nsteps * dt / 3600) + " " +
+                                std::to_string(nsteps * dt / 3600) + "\nWSE_OUT_TIMES_LIST 1\n" +
+                                c.cards + "END_PARAMETERS\n";
       const std::string what = std::string(c.name) + " at " + std::to_string(dt) + " s";
       ASSERT_EQ(run_cards(cards), 0) << what << console;
       const auto& g = grid_def;
