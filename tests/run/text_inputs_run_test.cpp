@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "base/input_files.h"
-#include "manual_kinds.h"
 #include "support/run_fixture.h"
+#include "text_input_cases.h"
 #include "util/list_read.h"
 
 namespace zor {
@@ -48,21 +48,6 @@ void replace_line(const fs::path& p, int n, const std::string& text) {
     done = done || k == n;
   }
   ASSERT_TRUE(done) << p << " has no line " << n;
-  test::write_file(p, out);
-}
-
-// Replaces the first line of the file that begins with `head` (blanks before it passed over).
-void replace_card(const fs::path& p, const std::string& head, const std::string& text) {
-  std::istringstream in(read_text(p));
-  std::string line, out;
-  bool done = false;
-  while (std::getline(in, line)) {
-    const auto b = line.find_first_not_of(" \t");
-    const bool hit = !done && b != std::string::npos && line.compare(b, head.size(), head) == 0;
-    out += (hit ? text : line) + "\n";
-    done = done || hit;
-  }
-  ASSERT_TRUE(done) << p << " has no line " << head;
   test::write_file(p, out);
 }
 
@@ -220,7 +205,7 @@ class TextInputsRun : public test::RunTest {
     fs::create_directories(d);
     for (const auto& e : fs::directory_iterator(kSource / "examples" / row.example))
       if (e.is_regular_file()) fs::copy_file(e.path(), d / e.path().filename());
-    for (const auto& [head, line] : row.cards) replace_card(d / row.control, head, line);
+    for (const auto& [head, line] : row.cards) test::replace_card(d / row.control, head, line);
     for (const auto& [name, body] : row.extra_files) test::write_file(d / name, body);
     file = d / row.file;
     if (!text.empty()) replace_line(file, row.line, text);

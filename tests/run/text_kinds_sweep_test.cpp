@@ -48,7 +48,6 @@
 #include "grid/grid_mesh.h"
 #include "grid/grid_tel_read.h"
 #include "grid/tseries_lib.h"
-#include "manual_kinds.h"
 #include "salinity/feature.h"
 #include "salinity/sal_def.h"
 #include "solvers/feature.h"
@@ -56,6 +55,7 @@
 #include "support/tel_fixtures.h"
 #include "support/test_support.h"
 #include "support/wave_run_fixture.h"
+#include "text_input_cases.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
@@ -797,21 +797,6 @@ const std::vector<ExampleRun>& example_runs() {
 // it); until then the check lists them as not opened.
 const std::set<std::string> kKindsWithoutARowYet = {"oceanweather", "wave-setup-pass"};
 
-// Replaces the first line of the file that begins with `head` (blanks before it passed over).
-void sweep_replace_card(const fs::path& p, const std::string& head, const std::string& text) {
-  std::istringstream in(test::read_file(p));
-  std::string line, out;
-  bool done = false;
-  while (std::getline(in, line)) {
-    const auto b = line.find_first_not_of(" \t");
-    const bool hit = !done && b != std::string::npos && line.compare(b, head.size(), head) == 0;
-    out += (hit ? text : line) + "\n";
-    done = done || hit;
-  }
-  ASSERT_TRUE(done) << p << " has no line " << head;
-  test::write_file(p, out);
-}
-
 // Every kind the rows of the sweep and the example runs open is a row of the manual's table,
 // and every row of the table is opened by them.
 TEST_F(TextKindsSweep, KindsOpenedAreTheManualsTable) {
@@ -830,7 +815,7 @@ TEST_F(TextKindsSweep, KindsOpenedAreTheManualsTable) {
     fs::create_directories(d);
     for (const auto& e : fs::directory_iterator(kSweepSource / "examples" / run.example))
       if (e.is_regular_file()) fs::copy_file(e.path(), d / e.path().filename());
-    for (const auto& [head, line] : run.cards) sweep_replace_card(d / run.control, head, line);
+    for (const auto& [head, line] : run.cards) test::replace_card(d / run.control, head, line);
     for (const auto& [name, body] : run.files) test::write_file(d / name, body);
     std::string console;
     EXPECT_EQ(test::run_program((d / run.control).string(), console), 0) << console;
