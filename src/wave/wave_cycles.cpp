@@ -3,6 +3,7 @@
 // cycles skipped, and "nest.dat" in place of the spectrum file.
 #include "wave/wave_cycles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
+#include "wave/wave_spectrum_read.h"
 
 namespace zor {
 
@@ -42,57 +44,29 @@ std::string cycle_trim(std::string_view s) {
 // The first copy of a series starts every count afresh, whatever the cycle files hold.
 bool first_steer_cycle() { return wave_def.isteer == 1 && wave_def.iidate == 1; }
 
-// True when the first item of a line is a number (the date stamp of a record).
-bool stamp_leads(const std::string& line) {
-  const auto items = list_items(line);
-  double v = 0.0;
-  return !items.empty() && !items[0].null && list_parse(items[0].text, v);
-}
-
-// Reads the value line of the next record of the second spectrum file; false at the end of
-// the file. A line whose first item is not a date stamp stops the run.
-bool spec2_value_line(RecordReader& in) {
-  if (in.at_end()) return false;
-  std::string line;
-  if (!in.next_line(line)) return false;
-  if (!stamp_leads(line)) in.fail("the date stamp of a record of the second spectrum file", line);
-  return true;
-}
-
-// Skips n records (value line and density record) of the second spectrum file; false when the
-// file ends first.
+// Skips n point blocks (value line and densities) of the second spectrum file, each read under
+// the rules of the case's read (a line it would refuse stops the run naming the file and the
+// line); false when the file ends first.
 bool skip_spec2_records(long long n) {
   auto& w = wave_def;
   auto& in = w.wvspec2in;
   std::vector<float> density;
+  const long long np = std::max(w.wvspec2np, 1);
   for (long long r = 0; r < n; ++r) {
-    if (!spec2_value_line(in)) return false;
-    if (density.empty()) {
-      if (w.wvnf0 < 1 || w.wvnf0 > kWaveMaxBins || w.wvnd0 < 1 || w.wvnd0 > kWaveMaxBins)
-        fatal_stop({"ERROR: The second spectrum file " + in.file() + " gives " +
-                        std::to_string(w.wvnf0) + " frequencies and " + std::to_string(w.wvnd0) +
-                        " direction bins",
-                    "  1 to " + std::to_string(kWaveMaxBins) + " of each are accepted"});
-      density.resize(static_cast<std::size_t>(w.wvnf0) * w.wvnd0);
-    }
-    if (in.read_values(density.data(), static_cast<int>(density.size()),
-                       "the spectral densities of the second spectrum file") != RecordReader::ok)
-      return false;
+    if (in.at_end()) return false;
+    if (r == 0 && (w.wvnf0 < 1 || w.wvnf0 > kWaveMaxBins || w.wvnd0 < 1 || w.wvnd0 > kWaveMaxBins))
+      fatal_stop({"ERROR: The second spectrum file " + in.file() + " gives " +
+                      std::to_string(w.wvnf0) + " frequencies and " + std::to_string(w.wvnd0) +
+                      " direction bins",
+                  "  1 to " + std::to_string(kWaveMaxBins) + " of each are accepted"});
+    if (!wave_pass_spec2_block(in, static_cast<int>(r % np) + 1, density)) return false;
   }
   return true;
 }
 
-// Looks ahead for the next record: true (and the line given back) when a line with a date
-// stamp follows.
-bool spec2_record_follows() {
-  auto& in = wave_def.wvspec2in;
-  if (in.at_end()) return false;
-  std::string line;
-  if (!in.next_line(line)) return false;
-  if (!stamp_leads(line)) return false;
-  in.back_one_line();
-  return true;
-}
+// True when a record follows: the file holds more than blank lines. Its first line is left to
+// the case's read, which refuses it as it refuses any record's.
+bool spec2_record_follows() { return !wave_def.wvspec2in.at_end(); }
 
 // Starts the series of the second spectrum file again: back to its first record, after the
 // counts of its header line and its frequency record.

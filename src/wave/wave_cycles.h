@@ -38,8 +38,9 @@ void wave_open_spec2();
 // Second-file cycle of a steering copy: skips the records of the earlier cycles (starting the
 // series again at its end) and writes the copy's own cycle into "wave1.dat".
 void wave_spec2_cycle();
-// Passes over n records (value line and densities) of the second spectrum file; false when
-// the file ends first.
+// Passes over n point blocks (value line and densities) of the second spectrum file, each
+// under the rules of the case's read (a line it would refuse stops the run naming the file and
+// the line); false when the file ends first.
 bool wave_skip_spec2_records(long long n);
 // Nesting input (`ibnd` != 0): "nest.dat" of the working directory in place of the spectrum
 // file, and `nestcycle` of a steering copy from "nest1.dat".

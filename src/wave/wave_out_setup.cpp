@@ -237,6 +237,9 @@ void setout_read_pass_stamp(RecordReader& in) {
   if (in.read_values(&x, 1, "the stamp of the first pass") != RecordReader::ok)
     fatal_stop({std::string("ERROR: The set-up file ") + kSetupPassFile +
                 " ends before the stamp of the first pass (line 1)"});
+  // The first pass writes a case's stamp: one the case's date and index cannot hold is no
+  // file of the first pass.
+  wave_check_stamp(in, x);
   wave_split_stamp(x);
 }
 
@@ -263,6 +266,14 @@ void setout_merge_pass_file(RecordReader& in) {
         if (b == 2 && x > static_cast<float>(w.wvbrk(r, v))) w.wvbrk(r, v) = 1;
       }
     }
+  // The three blocks are the whole file: a record left over is another grid's.
+  std::string line;
+  if (in.at_end() || !in.next_line(line)) return;
+  fatal_stop({std::string("ERROR: The set-up file ") + kSetupPassFile +
+                  " holds more than the first pass's three blocks of " + std::to_string(ni) +
+                  " records (" + std::to_string(nj) + " values each): line " +
+                  std::to_string(in.line_number()) + ": \"" + line + "\"",
+              "       The first pass wrote a grid of another size, or the file was changed"});
 }
 
 }  // namespace

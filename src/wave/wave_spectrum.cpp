@@ -245,11 +245,12 @@ namespace spectrum_height {
 // and the frequency widths of the file (as the case set-up takes them), cannot exceed what a
 // sea holds: the highest significant waves measured are about 20 m. A larger one comes from a
 // mistyped or wrongly scaled density; the run stops naming the largest.
-void check_record_height(const RecordReader& in, const float* e, const std::vector<int>& lines) {
+void check_record_height(const RecordReader& in, const float* e, const std::vector<int>& lines,
+                         const Array1<float>& freq) {
   const auto& w = wave_def;
   const int nf = w.wvnf0, nd = w.wvnd0;
   Array1<float> df(nf, 0.0f);
-  wave_bin_widths(w.wvfreq0, nf, df);
+  wave_bin_widths(freq, nf, df);
   const double dtheta = kPiD / (wave_opts.iview >= 1 ? nd : nd + 1);
   double m0 = 0.0;
   int top = 0;
@@ -272,6 +273,11 @@ void check_record_height(const RecordReader& in, const float* e, const std::vect
 }  // namespace spectrum_height
 
 bool wave_read_densities(RecordReader& in, float* out, std::size_t clear) {
+  return wave_read_densities(in, out, clear, wave_def.wvfreq0);
+}
+
+bool wave_read_densities(RecordReader& in, float* out, std::size_t clear,
+                         const Array1<float>& freq) {
   const auto& w = wave_def;
   const int n = w.wvnf0 * w.wvnd0;
   std::fill(out, out + clear, 0.0f);
@@ -291,7 +297,7 @@ bool wave_read_densities(RecordReader& in, float* out, std::size_t clear) {
                   "  Frequency " + std::to_string(v / w.wvnd0 + 1) + ", direction bin " +
                       std::to_string(v % w.wvnd0 + 1) +
                       ": energy densities (m^2/(Hz rad)) are 0 or more"});
-  spectrum_height::check_record_height(in, out, lines);
+  spectrum_height::check_record_height(in, out, lines, freq);
   return true;
 }
 

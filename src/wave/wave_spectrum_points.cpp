@@ -47,6 +47,22 @@ const char* const kPointTooShortWhat =
 const char* const kPointPartWhat =
     "the point's values: five values, or eight with the point's x, y and significant height";
 
+// The rule of a point's value line that held n values (wind speed, direction and water level
+// as read). The first point of a second spectrum file's record may be shorter (its wind and
+// peak frequency are then not taken): its values are checked when the line is whole. Every
+// other point holds five values, or eight with its position and height, and its values are
+// checked.
+void check_point_line(const RecordReader& in, const std::string& line, int n, bool first_of_second,
+                      double ws, double wd, double tide) {
+  if (first_of_second) {
+    if (n == 8) wave_check_case_values(in, ws, wd, 0.0);
+    return;
+  }
+  if (n < 5) in.fail(kPointTooShortWhat, line);
+  if (n > 5 && n < 8) in.fail(kPointPartWhat, line);
+  wave_check_case_values(in, ws, wd, tide);
+}
+
 // Passes over one point block of the file: its value line and its densities (into bspec, which
 // the case's own record fills afterwards). False when the file ends first; a block that the end
 // of a file other than "nest.dat" cuts short (a value line without all its densities) stops the
@@ -107,9 +123,7 @@ WaveRecord read_further_points(RecordReader& in, bool second_file) {
                              {&stamp, &w.wvnestws(k), &wd, &w.wvnestfp(k), &w.wvnesttide(k),
                               &w.wvnestx(k), &w.wvnesty(k), &w.wvnesthsp(k)},
                              kPointValuesWhat);
-    if (n < 5) in.fail(kPointTooShortWhat, line);
-    if (n > 5 && n < 8) in.fail(kPointPartWhat, line);
-    wave_check_case_values(in, w.wvnestws(k), wd, w.wvnesttide(k));
+    check_point_line(in, line, n, false, w.wvnestws(k), wd, w.wvnesttide(k));
     if (n == 8 && !second_file) {
       wave_check_stamp(in, stamp);
       wave_split_stamp(stamp);
@@ -194,9 +208,7 @@ WaveRecord wave_read_nesting_record() {
       in, line,
       {&stamp, &w.wvws, &w.wvwd, &w.wvfp, &w.wvtide, &w.wvnestx(1), &w.wvnesty(1), &w.wvnesthsp(1)},
       kPointValuesWhat);
-  if (n < 5) in.fail(kPointTooShortWhat, line);
-  if (n > 5 && n < 8) in.fail(kPointPartWhat, line);
-  wave_check_case_values(in, w.wvws, w.wvwd, w.wvtide);
+  check_point_line(in, line, n, false, w.wvws, w.wvwd, w.wvtide);
   if (n == 8) {
     wave_check_stamp(in, stamp);
     wave_split_stamp(stamp);
@@ -295,8 +307,8 @@ WaveRecord wave_read_second_record() {
     float ws = 0.0f, wd = 0.0f, fp = 0.0f, unused = 0.0f, x = 0.0f, y = 0.0f, hsp = 0.0f;
     const int n = wave_read_value_line(in, line, {&stamp, &ws, &wd, &fp, &unused, &x, &y, &hsp},
                                        kPointValuesWhat);
+    check_point_line(in, line, n, true, ws, wd, unused);
     if (n == 8) {
-      wave_check_case_values(in, ws, wd, 0.0);
       if (std::fabs(ws) < 0.001f) wd = 0.0f;
       w.wvws = ws;
       w.wvwd = wd;
@@ -311,6 +323,25 @@ WaveRecord wave_read_second_record() {
   if (!wave_read_densities(in, w.bspec.data(), w.bspec.size()))
     wave_spectrum_cut(in, wave_densities_cut());
   return wave_opts.ibnd > 0 ? read_further_points(in, true) : WaveRecord::read;
+}
+
+bool wave_pass_spec2_block(RecordReader& in, int k, std::vector<float>& densities) {
+  const auto& w = wave_def;
+  std::string line;
+  if (!wave_next_value_line(in, line)) return false;
+  double stamp = 0.0;
+  float ws = 0.0f, wd = 0.0f, fp = 0.0f, level = 0.0f, x = 0.0f, y = 0.0f, hsp = 0.0f;
+  const int n = wave_read_value_line(in, line, {&stamp, &ws, &wd, &fp, &level, &x, &y, &hsp},
+                                     kPointValuesWhat);
+  // A case reads the further points of a record only with ibnd above 0; else each block is
+  // read as a record's first.
+  check_point_line(in, line, n, k == 1 || wave_opts.ibnd <= 0, ws, wd, level);
+  const int nf = w.wvnf0;
+  Array1<float> freq(nf, 0.0f);
+  for (int i = 1; i <= nf && i <= static_cast<int>(w.wvspec2freq.size()); ++i)
+    freq(i) = w.wvspec2freq[static_cast<std::size_t>(i - 1)];
+  densities.resize(static_cast<std::size_t>(nf) * w.wvnd0);
+  return wave_read_densities(in, densities.data(), 0, freq);
 }
 
 }  // namespace zor

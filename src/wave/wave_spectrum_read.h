@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "util/list_read.h"
 #include "util/record_read.h"
@@ -31,6 +32,10 @@ void wave_finish_index(bool show);
 // bins the preparation adds). False, printing nothing, when the end of the file cuts the record
 // short (see wave_spectrum_cut); a negative density stops the run naming the file and the line.
 bool wave_read_densities(RecordReader& in, float* out, std::size_t clear);
+// The same for a record whose frequencies `freq` (1..wvnf0) are not yet wvfreq0: the second
+// spectrum file's, read before the spectrum file's header.
+bool wave_read_densities(RecordReader& in, float* out, std::size_t clear,
+                         const Array1<float>& freq);
 // What a density record cut short misses, for wave_spectrum_cut.
 std::string wave_densities_cut();
 
@@ -65,5 +70,12 @@ int wave_read_value_line(const RecordReader& in, const std::string& line,
 WaveRecord wave_read_nesting_record();
 // The record of the second pass from the second spectrum file (open in wvspec2in).
 WaveRecord wave_read_second_record();
+// Passes over point block k (1..wvspec2np) of a record of the second spectrum file under the
+// rules of its read: the value line as the first point's of wave_read_second_record (k 1) or
+// as a further point's, the densities read whole into `densities` (sized here to wvnf0 x
+// wvnd0) and checked in the second file's own frequencies. A line that the read would refuse
+// stops the run naming the file and the line. False when the file ends before the block's
+// value line or inside its densities.
+bool wave_pass_spec2_block(RecordReader& in, int k, std::vector<float>& densities);
 
 }  // namespace zor

@@ -54,6 +54,7 @@
 #include "support/run_fixture.h"
 #include "support/tel_fixtures.h"
 #include "support/test_support.h"
+#include "support/wave_input_fixture.h"
 #include "support/wave_run_fixture.h"
 #include "text_input_cases.h"
 #include "util/date_lib.h"
@@ -197,6 +198,20 @@ struct KindRow {
 
 // ---- Readers
 
+// Runs `read` under a console capture: 1 when it stopped the run.
+template <class F>
+int stops_or_reads(std::string& console, F&& read) {
+  ConsoleCapture con("\n");
+  int status = 0;
+  try {
+    read();
+  } catch (const FatalStop&) {
+    status = 1;
+  }
+  console = con.output();
+  return status;
+}
+
 // The wave model on a case of a few cells, as the program runs it from the console.
 int wave_program(const fs::path& dir, std::string& console) {
   wave_close_outputs();
@@ -268,6 +283,38 @@ std::map<std::string, std::string> wave_case() {
   };
 }
 
+// The seaward pass of a case of 3 x 4 cells 5 m deep with the set-up (irs 2, two half-plane
+// passes): it takes back setup.dat of the first pass from the working folder, its stamp and
+// its set-up, water surface and breaking records.
+int seaward_setup_pass(const fs::path&, std::string& console) {
+  wave_close_outputs();
+  wave_def = WaveDef{};
+  wave_opts = WaveOpts{};
+  clear_input_files();
+  test::size_wave_case(3, 4, 1, 1);
+  wave_opts.irs = 2;
+  wave_opts.iview = 1;
+  auto& w = wave_def;
+  w.ipass = 2;
+  w.wvhs0 = 1.0f;
+  w.wvdcase.fill(5.0f);
+  w.wvdep.fill(5.0f);
+  w.wvhgt.fill(0.8f);
+  const int status = stops_or_reads(console, [] { wave_out_setup_surface(); });
+  wave_def = WaveDef{};
+  wave_opts = WaveOpts{};
+  return status;
+}
+
+// setup.dat as the first pass of that case writes it: the stamp, then three blocks of 3
+// records of 4 values (set-up F7.3, water surface F9.4, breaking flags F6.0).
+const char* const kSetupPassFile =
+    "2026121512\n"
+    "  0.000  0.050  0.000  0.000\n  0.000  0.000  0.020  0.000\n  0.000  0.000  0.000  0.000\n"
+    "   0.5500   0.4500   0.4000   0.4000\n   0.5000   0.4500   0.4200   0.4000\n"
+    "   0.4500   0.4000   0.4000   0.4000\n"
+    "    1.    0.    0.    0.\n    0.    0.    0.    0.\n    0.    0.    1.    0.\n";
+
 KindRow wave_row(const std::string& kind, const std::string& file,
                  std::map<LineChange, LetBe> let_be = {}) {
   return {kind, wave_case(), file, wave_program, std::move(let_be)};
@@ -325,6 +372,7 @@ std::vector<KindRow> wave_and_tool_rows() {
        "run.spc",
        wave_program,
        {}},
+      {"wave-setup-pass", {{"setup.dat", kSetupPassFile}}, "setup.dat", seaward_setup_pass, {}},
       {"tel-grid", {{"grid.tel", test::kRefinedTel}}, "grid.tel", tel_grid, {}},
       {"grid-depth",
        {{"depths.txt", "1.0 2.0 3.0 4.0\n1.5 2.5 3.5 4.5\n2.0 3.0 4.0 5.0\n"}},
@@ -335,20 +383,6 @@ std::vector<KindRow> wave_and_tool_rows() {
 }
 
 // ---- The forcing and wind readers' rows: each kind's set-up routine on a tiny file.
-
-// Runs `read` under a console capture: 1 when it stopped the run.
-template <class F>
-int stops_or_reads(std::string& console, F&& read) {
-  ConsoleCapture con("\n");
-  int status = 0;
-  try {
-    read();
-  } catch (const FatalStop&) {
-    status = 1;
-  }
-  console = con.output();
-  return status;
-}
 
 // A boundary discharge curve: the xys reader.
 int xys_series(const fs::path& dir, std::string& console) {
@@ -792,10 +826,10 @@ const std::vector<ExampleRun>& example_runs() {
   return runs;
 }
 
-// Kinds no row or run above opens yet: the Oceanweather wind files and the seaward pass's
-// set-up file. Each is to become a row of the sweep (a tiny file and the routine that reads
-// it); until then the check lists them as not opened.
-const std::set<std::string> kKindsWithoutARowYet = {"oceanweather", "wave-setup-pass"};
+// Kinds no row or run above opens yet: the Oceanweather wind files. Each is to become a row of
+// the sweep (a tiny file and the routine that reads it); until then the check lists them as
+// not opened.
+const std::set<std::string> kKindsWithoutARowYet = {"oceanweather"};
 
 // Every kind the rows of the sweep and the example runs open is a row of the manual's table,
 // and every row of the table is opened by them.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,64 @@ TEST_F(WaveSecondFileCycle, RecordsPassedOverAreChecked) {
   wave_def.wvnd0 = 0;
   quiet_output([] { wave_spec2_cycle(); });
   EXPECT_EQ(cycle_content("wave1.dat"), "1\n");
+}
+
+// A line of a record passed over that the case's read would refuse stops the copy naming the
+// file and the line, as the read would; "wave1.dat" is not written. Copy 2 passes over record 1
+// (value line 3, densities lines 4 to 8); with two spectra a record (ibnd 1) its second block's
+// value line is line 9. A line after the records passed over that is no record is left to the
+// case's read: the series does not start again over it.
+TEST_F(WaveSecondFileCycle, BadLineOfARecordPassedOverStops) {
+  struct Case {
+    const char* what;
+    int np, ibnd;
+    int line;             // the line changed
+    const char* changed;  // its text
+    bool stops;           // else passed over
+  };
+  const Case cases[] = {
+      {"decimal comma in the wind direction", 1, 0, 3, "1 0.0 0,5 0.2 0.0 0.0 0.0 0.5", true},
+      {"a value more on the value line", 1, 0, 3, "1 0.0 0.0 0.2 0.0 0.0 0.0 0.5 7", true},
+      {"a word for the wind speed", 1, 0, 3, "1 calm 0.0 0.2 0.0 0.0 0.0 0.5", true},
+      {"a wind speed beyond any sea", 1, 0, 3, "1 1e30 0.0 0.2 0.0 0.0 0.0 0.5", true},
+      {"decimal comma in a density", 1, 0, 4, "0,1 0.1 0.1", true},
+      {"a density more on the last line", 1, 0, 8, "0.1 0.1 0.1 7", true},
+      {"a negative density", 1, 0, 5, "0.1 -0.1 0.1", true},
+      {"a further point's position without its height", 2, 1, 9, "2 0.0 0.0 0.2 0.0 0.0 0.0", true},
+      // A first point's line may be shorter: its wind is then not taken.
+      {"a first point's line of five values", 1, 0, 3, "1 0.0 0.0 0.2 0.0", false},
+      // Record 2's value line, read by the case: no restart of the series over it.
+      {"a word for the next record's stamp", 1, 0, 9, "two 0.0 0.0 0.2 0.0 0.0 0.0 0.5", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = test::lines_of(cyc_second_file(3, c.np));
+    lines.at(static_cast<std::size_t>(c.line - 1)) = c.changed;
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    put("second.spc", text);
+    fs::remove(dir / "wave1.dat");
+    name_run("2swsteer.sim");
+    open_second(c.np);
+    wave_def.wvspec2freq = {0.10f, 0.15f, 0.20f, 0.25f, 0.30f};
+    wave_opts.ibnd = c.ibnd;
+    if (c.stops) {
+      const std::string out = stop_output([] { wave_spec2_cycle(); });
+      EXPECT_NE(out.find("ERROR: "), std::string::npos) << out;
+      EXPECT_NE(out.find("second.spc"), std::string::npos) << out;
+      EXPECT_TRUE(std::regex_search(out, std::regex("[Ll]ine " + std::to_string(c.line) + "\\b")))
+          << out;
+      EXPECT_FALSE(fs::exists(dir / "wave1.dat"));
+    } else {
+      quiet_output([] { wave_spec2_cycle(); });
+      EXPECT_EQ(cycle_content("wave1.dat"), "2\n");
+      std::string line;
+      ASSERT_TRUE(wave_def.wvspec2in.next_line(line));
+      EXPECT_EQ(wave_def.wvspec2in.line_number(), 9);
+    }
+    wave_def.wvspec2in.close();
+    wave_opts.ibnd = 0;
+  }
 }
 
 // The second spectrum file is opened for the full plane with its own spectra (`iview` 2) when

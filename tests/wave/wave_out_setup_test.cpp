@@ -360,7 +360,9 @@ TEST_F(WaveSurfaceOut, SetupCarriedToTheSeawardPass) {
 }
 
 // setup.dat that is an input of the run is never written; a seaward pass without the first
-// pass's file, or with a file cut short, stops naming it.
+// pass's file, with a file cut short, with a stamp no case has, or with the file of a grid of
+// another size (records of three values, or four records a block) stops naming it and the
+// line.
 TEST_F(WaveSurfaceOut, SetupPassFileErrors) {
   auto& w = wave_def;
   pass(3, 2);
@@ -378,7 +380,15 @@ TEST_F(WaveSurfaceOut, SetupPassFileErrors) {
       {2, nullptr, false, "ERROR: The set-up file setup.dat of the first half-plane pass is"},
       {2, "7\n  0.000  0.000\n  0.000  0.050\n", false,
        "ERROR: The set-up file setup.dat ends after line 3 inside the first pass's set-up, "
-       "record 3 of 3"}};
+       "record 3 of 3"},
+      {2, "1e30\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n", false,
+       "ERROR: Could not read the date stamp in file setup.dat, line 1:"},
+      {2, "7\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n", false,
+       "ERROR: A record of the first pass's set-up on line 2 of setup.dat holds more values "
+       "than it takes: 0"},
+      {2, "7\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n", false,
+       "ERROR: The set-up file setup.dat holds more than the first pass's three blocks of 3 "
+       "records (2 values each): line 11: \"0 0\""}};
   for (const auto& c : cases) {
     fs::remove(dir.path() / "setup.dat");
     clear_input_files();
