@@ -10,11 +10,14 @@
 //     the card takes; and with a prose comment after "!" or after the units word, which is let be.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "coupling/feature.h"
 #include "coupling/steer_def.h"
 #include "flow/hydro_def.h"
+#include "forcing/nest.h"
 #include "grid/grid_def.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
@@ -38,9 +42,12 @@
 #include "structures/struct_def.h"
 #include "support/card_offer.h"
 #include "support/run_fixture.h"
+#include "util/card_file.h"
+#include "util/card_word.h"
 #include "util/gravity.h"
 #include "util/math_const.h"
 #include "util/run_def.h"
+#include "util/unit_cards_read.h"
 #include "util/unitconv_lib.h"
 #include "wind/wind_def.h"
 
@@ -75,6 +82,20 @@ const std::string kFlux = "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  FLUX_BEGIN
 const std::string kFluxEnd = "  FLUX_END\nBOUNDARY_END\n";
 const std::string kSizeClass = "SEDIMENT_SIZE_CLASS_BEGIN\n";
 const std::string kSizeClassEnd = "SEDIMENT_SIZE_CLASS_END\n";
+const std::string kTidal =
+    "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  TIDAL_CONSTITUENTS_BEGIN\n"
+    "    CONSTITUENT M2 0.5 0.0\n";
+const std::string kTidalEnd = "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
+const std::string kHarmonic =
+    "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  HARMONIC_CONSTITUENTS_BEGIN\n"
+    "    HARMONIC 28.984 0.5 0.0\n";
+const std::string kHarmonicEnd = "  HARMONIC_CONSTITUENTS_END\nBOUNDARY_END\n";
+const std::string kNest = "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  PARENT_BEGIN\n";
+const std::string kNestEnd = "  PARENT_END\nBOUNDARY_END\n";
+const std::string kBedLayer = "BED_LAYER_BEGIN\n  LAYER 1\n";
+const std::string kBedLayerEnd = "BED_LAYER_END\n";
+const std::string kSalBnd = "SALINITY_BOUNDARY_BEGIN\n";
+const std::string kSalBndEnd = "SALINITY_BOUNDARY_END\n";
 
 double ft(double v) { return v * 0.3048; }
 double deg(double rad) { return rad * 180.0 / 3.14159265358979; }
@@ -311,6 +332,54 @@ std::vector<std::string> manual_unit_words() {
   return out;
 }
 
+// Where a card stands and the reader that takes it there: the card loop (the top level of the
+// card file and its blocks), the steering cards' pre-scan of the card file, which reads them
+// before the flow model starts, and the reader of a parent run's card file (nesting).
+const std::string kSteering = "top, steering";
+const std::string kParent = "parent card file";
+
+// What a parent card file read last gave (the parent reader keeps its values in the record it
+// is given).
+parent_sim_type parent_read;
+double parent_start = 0.0;
+
+// Every place a card can stand, as the probe below offers cards there: the lines before and
+// after the card's line.
+struct Place {
+  std::string where, before, after;
+};
+
+const std::string kBoundary = "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n";
+const std::string kBoundaryEnd = "BOUNDARY_END\n";
+
+std::vector<Place> places() {
+  return {
+      {"top", "", ""},
+      {kSteering, "", ""},
+      {kParent, "", ""},
+      {"BOUNDARY_BEGIN", kBoundary, kBoundaryEnd},
+      {"WSE_BEGIN", kWse, kWseEnd},
+      {"FLUX_BEGIN", kFlux, kFluxEnd},
+      {"VEL_BEGIN", kBoundary + "  VEL_BEGIN\n", "  VEL_END\n" + kBoundaryEnd},
+      {"TIDAL_CONSTITUENTS_BEGIN", kTidal, kTidalEnd},
+      {"HARMONIC_CONSTITUENTS_BEGIN", kHarmonic, kHarmonicEnd},
+      {"PARENT_BEGIN", kNest, kNestEnd},
+      {"TIDAL_DATABASE_BEGIN", kBoundary + "  TIDAL_DATABASE_BEGIN\n",
+       "  TIDAL_DATABASE_END\n" + kBoundaryEnd},
+      {"CULVERT_BEGIN", kCulvert, kCulvertEnd},
+      {"SEDIMENT_SIZE_CLASS_BEGIN", kSizeClass, kSizeClassEnd},
+      {"BED_LAYER_BEGIN", kBedLayer, kBedLayerEnd},
+      {"SALINITY_BOUNDARY_BEGIN", kSalBnd, kSalBndEnd},
+      {"WIND_CURVE_BEGIN", "WIND_CURVE_BEGIN\n", "WIND_CURVE_END\n"},
+      {"WIND_PRESSURE_BEGIN", "WIND_PRESSURE_BEGIN\n", "WIND_PRESSURE_END\n"},
+      {"MET_STATION_BEGIN", "MET_STATION_BEGIN\n", "MET_STATION_END\n"},
+      {"OCEANWEATHER_BEGIN", "OCEANWEATHER_BEGIN\n", "OCEANWEATHER_END\n"},
+      {"HORIZONTAL_PROJECTION_BEGIN", "HORIZONTAL_PROJECTION_BEGIN\n",
+       "HORIZONTAL_PROJECTION_END\n"},
+      {"VERTICAL_PROJECTION_BEGIN", "VERTICAL_PROJECTION_BEGIN\n", "VERTICAL_PROJECTION_END\n"},
+  };
+}
+
 class CardUnits : public test::RunTest {
  protected:
   void SetUp() override {
@@ -320,14 +389,16 @@ class CardUnits : public test::RunTest {
   }
   void TearDown() override {
     STRUCT_DEFAULTS();
+    card_file_close();
     RunTest::TearDown();
   }
 
-  // Reads a card file of `row`'s lines with its card's line `line` through the card loop.
-  // Returns the line's number in the file.
+  // Writes a card file of `row`'s lines with its card's line `line`. Returns the line's number
+  // in the file.
   int write(const UnitRow& row, const std::string& value) {
     const std::string& word = row.card;
-    const std::string indent = row.where == "top" ? "" : "    ";
+    const bool block = row.where != "top" && row.where != kSteering && row.where != kParent;
+    const std::string indent = block ? "    " : "";
     const std::string text = row.before + indent + word + " " + value + "\n" + row.after;
     test::write_file(d + "case.zrcards", text + "END_PARAMETERS\n");
     run_def.flowfile = d + "case.zrcards";
@@ -336,18 +407,42 @@ class CardUnits : public test::RunTest {
     for (char c : row.before) n += c == '\n';
     return n;
   }
+  // The card file read by the reader of `where`.
+  void read_cards(const std::string& where) {
+    if (where == kSteering) {
+      // The pre-scan: the first word of every line offered to the steering reader.
+      STEER_DEFAULTS();
+      card_file_open(run_def.flowfile);
+      std::string line;
+      while (card_next_line(line)) {
+        const std::string word = card_word(line);
+        if (!word.empty()) STEER_CARDS(word);
+      }
+      card_file_close();
+    } else if (where == kParent) {
+      grid_def = GridDef{};  // a child on a local grid, as the parent card file's is
+      parent_read = parent_sim_type{};
+      parent_read.ctlfile = run_def.flowfile;
+      PARENT_CARDS_READ(parent_read, parent_start);
+    } else {
+      flow_cards(flow_feature_table());
+    }
+  }
   void read(const UnitRow& row, const std::string& value) {
     write(row, value);
     ConsoleCapture con;
-    flow_cards(flow_feature_table());
+    read_cards(row.where);
   }
-  // The stop of the card loop on `value`, and its console lines.
+  // The stop of the reader on `value`, and its console lines.
   std::string stop(const UnitRow& row, const std::string& value, int& line) {
     line = write(row, value);
     ConsoleCapture con;
-    EXPECT_THROW(flow_cards(flow_feature_table()), FatalStop) << row.card << " " << value;
+    EXPECT_THROW(read_cards(row.where), FatalStop) << row.card << " " << value;
     return con.output();
   }
+
+  std::set<std::string> probe(const Place& p, const std::vector<std::string>& words,
+                              const std::string& values);
 
   std::string d;
 };
@@ -355,6 +450,116 @@ class CardUnits : public test::RunTest {
 void expect_value(const UnitRow& row, const std::string& value, double expected, double kept) {
   EXPECT_NEAR(kept, expected, 1e-5 * std::max(1.0, std::fabs(expected)))
       << row.card << " (" << row.where << ") " << value;
+}
+
+// The words that may be a card: every word of capitals, digits, "_" and "-" that the
+// program's sources hold in quotes (a name made by number, "TIME_SERIES_{}", for the numbers
+// 1 to 9) and every such word the manual writes as code. Block lines are left out: a block is
+// one of the places.
+std::set<std::string> card_candidates() {
+  std::set<std::string> words;
+  const std::regex quoted("\"([A-Z][A-Z0-9_{}-]{2,})\"");
+  const std::regex code("`([A-Z][A-Z0-9_-]{2,})`");
+  auto scan = [&](const fs::path& root, const std::regex& re, std::set<std::string> exts) {
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      if (!e.is_regular_file() || !exts.count(e.path().extension().string())) continue;
+      std::ifstream in(e.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+           ++it) {
+        const std::string w = (*it)[1];
+        const auto at = w.find("{}");
+        if (at == std::string::npos) {
+          words.insert(w);
+        } else if (w.find('{') == w.rfind('{')) {
+          for (char n = '1'; n <= '9'; ++n) words.insert(w.substr(0, at) + n + w.substr(at + 2));
+        }
+      }
+    }
+  };
+  scan(kSource / "src", quoted, {".cpp", ".h"});
+  scan(kSource / "docs", code, {".md"});
+  std::set<std::string> cards;
+  for (const std::string& w : words)
+    if (!w.ends_with("_BEGIN") && !w.ends_with("_END") && w != "END_PARAMETERS" &&
+        w.find('{') == std::string::npos)
+      cards.insert(w);
+  return cards;
+}
+
+// Lines of values that bring a card's reader to the word where its units word stands, then a
+// word that names no unit: one value (a count of none), and so many values that each card finds
+// all it takes (a count of two and its values, the values of a structure line).
+const std::string kProbeValues[] = {
+    "0 gauged", "2 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 gauged"};
+
+// The words of `words` whose reader, at place `p`, reads a units word on a line of `values`.
+// The words go to the reader in card files of a few dozen lines, a word a line; a card that
+// stops the reader has its file read again from the line after it.
+std::set<std::string> CardUnits::probe(const Place& p, const std::vector<std::string>& words,
+                                       const std::string& values) {
+  constexpr std::size_t kChunk = 48;
+  unit_cards_read_clear();
+  const int lines_before = static_cast<int>(std::count(p.before.begin(), p.before.end(), '\n'));
+  const std::regex stop_line("Line ([0-9]+) of ");
+  for (std::size_t i = 0; i < words.size();) {
+    std::string text = p.before;
+    const std::size_t last = std::min(words.size(), i + kChunk);
+    for (std::size_t j = i; j < last; ++j) text += "    " + words[j] + " " + values + "\n";
+    test::write_file(d + "case.zrcards", text + p.after + "END_PARAMETERS\n");
+    run_def = RunDef{};
+    run_def.flowfile = d + "case.zrcards";
+    run_def.flowpath = d;
+    ConsoleCapture con;
+    try {
+      read_cards(p.where);
+      i = last;
+    } catch (const FatalStop&) {
+      // The line that stopped the reader: the parent reader names it (its card file is its
+      // own), the others leave the card file there.
+      int at = card_file.current;
+      if (p.where == kParent) {
+        const std::string out = con.output();
+        std::smatch m;
+        at = 0;
+        for (auto it = out.cbegin(); std::regex_search(it, out.cend(), m, stop_line);
+             it = m.suffix().first)
+          at = std::stoi(m[1]);
+      }
+      at -= lines_before;
+      i = at >= 1 && i + static_cast<std::size_t>(at) < last ? i + static_cast<std::size_t>(at)
+                                                             : last;
+    }
+  }
+  std::set<std::string> found;
+  for (const std::string& w : words)
+    if (unit_cards_read().count(w)) found.insert(w + " @ " + p.where);
+  return found;
+}
+
+TEST_F(CardUnits, EveryCardThatReadsAUnitsWordIsInTheManualsTable) {
+  // Every candidate word offered at every place to the reader that reads it there: the cards
+  // whose reader asks for a units word are the cards with a unit, as the readers know them.
+  const std::set<std::string> candidates = card_candidates();
+  ASSERT_GT(candidates.size(), 100u);
+  const std::vector<std::string> words(candidates.begin(), candidates.end());
+  std::set<std::string> reading;
+  for (const Place& p : places())
+    for (const std::string& values : kProbeValues) reading.merge(probe(p, words, values));
+  const std::set<std::string> manual = manual_cards();
+  for (const std::string& c : reading)
+    EXPECT_TRUE(manual.count(c)) << c << ": its reader reads a units word; the manual's table "
+                                 << "of cards with a unit lacks it (add its line there and its row here)";
+  // A card of the table whose reader asks for no units word is no card with a unit (or the
+  // probe did not reach its units word: its row below still reads one).
+  for (const UnitRow& row : rows()) {
+    const std::string c = row.card + " @ " + row.where;
+    if (reading.count(c)) continue;
+    unit_cards_read_clear();
+    read(row, row.plain);
+    EXPECT_TRUE(unit_cards_read().count(row.card)) << c << ": the table lists it with a unit, but "
+                                                   << "its reader reads no units word";
+  }
 }
 
 TEST_F(CardUnits, EveryCardOfTheManualHasARowAndEveryRowALine) {
