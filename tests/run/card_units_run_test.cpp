@@ -44,6 +44,7 @@
 #include "support/run_fixture.h"
 #include "util/card_file.h"
 #include "util/card_word.h"
+#include "util/date_lib.h"
 #include "util/gravity.h"
 #include "util/math_const.h"
 #include "util/run_def.h"
@@ -90,12 +91,24 @@ const std::string kHarmonic =
     "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  HARMONIC_CONSTITUENTS_BEGIN\n"
     "    HARMONIC 28.984 0.5 0.0\n";
 const std::string kHarmonicEnd = "  HARMONIC_CONSTITUENTS_END\nBOUNDARY_END\n";
-const std::string kNest = "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  PARENT_BEGIN\n";
+const std::string kNest =
+    "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  PARENT_BEGIN\n    CONTROL_FILE parent.zrcards\n";
 const std::string kNestEnd = "  PARENT_END\nBOUNDARY_END\n";
 const std::string kBedLayer = "BED_LAYER_BEGIN\n  LAYER 1\n";
 const std::string kBedLayerEnd = "BED_LAYER_END\n";
 const std::string kSalBnd = "SALINITY_BOUNDARY_BEGIN\n";
 const std::string kSalBndEnd = "SALINITY_BOUNDARY_END\n";
+
+// Where a card stands and the reader that takes it there: the card loop (the top level of the
+// card file and its blocks), the steering cards' pre-scan of the card file, which reads them
+// before the flow model starts, and the reader of a parent run's card file (nesting).
+const std::string kSteering = "top, steering";
+const std::string kParent = "parent card file";
+
+// What a parent card file read last gave (the parent reader keeps its values in the record it
+// is given).
+parent_sim_type parent_read;
+double parent_start = 0.0;
 
 double ft(double v) { return v * 0.3048; }
 double deg(double rad) { return rad * 180.0 / 3.14159265358979; }
@@ -292,6 +305,81 @@ const std::vector<UnitRow>& rows() {
       // Seconds by default.
       {"TIME_SERIES_INCREMENT", "top", "", "", "60", 60, "1 min", 60,
        [] { return out_def.obsgrp(1).increment; }},
+      {"FLOW_RATE_INCREMENT", "top", "", "", "60", 60, "1 min", 60,
+       [] { return out_def.obsgrp(2).increment; }},
+      {"Q_TRANS_RATE_INCREMENT", "top", "", "", "60", 60, "1 min", 60,
+       [] { return out_def.obsgrp(3).increment; }},
+      {"BED_COMPOSITION_INCREMENT", "top", "", "", "60", 60, "1 min", 60,
+       [] { return out_def.obsgrp(4).increment; }},
+      // The save-point intervals: hours by default.
+      {"SEDIMENT_OUTPUT_INTERVAL", "top", "", "", "0.5", 0.5, "30 min", 0.5,
+       [] { return out_def.saveptgrp(2).interval; }},
+      {"SALINITY_OUTPUT_INTERVAL", "top", "", "", "0.5", 0.5, "30 min", 0.5,
+       [] { return out_def.saveptgrp(3).interval; }},
+      {"WAVE_OUTPUT_INTERVAL", "top", "", "", "0.5", 0.5, "30 min", 0.5,
+       [] { return out_def.saveptgrp(4).interval; }},
+      // The other time series, hours by default.
+      {"TIME_SERIES_2", "top", "", "", "2 0.5 1.0", 1.0, "2 30 60 min", 1.0,
+       [] { return out_def.timelist(2).times(2); }},
+      {"TIME_SERIES_3", "top", "", "", "2 0.5 1.0", 1.0, "2 30 60 min", 1.0,
+       [] { return out_def.timelist(3).times(2); }},
+      {"TIME_SERIES_4", "top", "", "", "2 0.5 1.0", 1.0, "2 30 60 min", 1.0,
+       [] { return out_def.timelist(4).times(2); }},
+      // Time lists: one range from 0 to 2 h by 1 h gives the times 0, 1 and 2 h.
+      {"TIME_LIST_1", "top", "", "", "1 0 2 1", 2, "1 0 120 60 min", 2,
+       [] { return out_def.timelist(1).times(3); }},
+      {"TIME_LIST_2", "top", "", "", "1 0 2 1", 2, "1 0 120 60 min", 2,
+       [] { return out_def.timelist(2).times(3); }},
+      {"TIME_LIST_3", "top", "", "", "1 0 2 1", 2, "1 0 120 60 min", 2,
+       [] { return out_def.timelist(3).times(3); }},
+      {"TIME_LIST_4", "top", "", "", "1 0 2 1", 2, "1 0 120 60 min", 2,
+       [] { return out_def.timelist(4).times(3); }},
+      // The statistics windows, kept in seconds: the end is the second value.
+      {"GLOBAL_STATISTICS", "top", "", "", "0 2 0.5", 7200, "0 120 30 min", 7200,
+       [] { return stat_def.global.tend; }},
+      {"SEDIMENT_STATISTICS", "top", "", "", "0 2 0.5", 7200, "0 120 30 min", 7200,
+       [] { return stat_def.sed.tend; }},
+      {"SALINITY_STATISTICS", "top", "", "", "0 2 0.5", 7200, "0 120 30 min", 7200,
+       [] { return stat_def.sal.tend; }},
+      {"WAVE_STATISTICS", "top", "", "", "0 2 0.5", 7200, "0 120 30 min", 7200,
+       [] { return stat_def.wave.tend; }},
+      // The single grain size cards (kept in mm) and the class limits: three limits make two
+      // classes, the second from 0.2 to 0.4 mm.
+      {"CONSTANT_GRAIN_SIZE", "top", "", "", "0.2", 0.2, "0.02 cm", 0.2,
+       [] { return sed_def.sedclass(1).dclass; }},
+      {"TRANSPORT_GRAIN_SIZE", "top", "", "", "0.2", 0.2, "200 um", 0.2,
+       [] { return sed_def.sedclass(1).dclass; }},
+      {"SEDIMENT_SIZE_CLASS_LIMITS", "top", "", "", "3 0.1 0.2 0.4", 0.4, "3 100 200 400 um", 0.4,
+       [] { return sed_def.sedclass(2).dupper; }},
+      // A bed layer block's thickness, a salinity boundary block's constant (2 % = 20 ppt).
+      {"THICKNESS", "BED_LAYER_BEGIN", kBedLayer, kBedLayerEnd, "0.5", 0.5, "50 cm", 0.5,
+       [] { return sed_def.bedlay(1).thick; }},
+      {"SALINITY_CONSTANT", "SALINITY_BOUNDARY_BEGIN", kSalBnd, kSalBndEnd, "20", 20, "2 %", 20,
+       [] { return sal_def.salbnd(1).salbc; }},
+      // The harmonic block's incident angle, the nesting block's start relative to the run's.
+      {"INCIDENT_ANGLE", "HARMONIC_CONSTITUENTS_BEGIN", kHarmonic, kHarmonicEnd, "30", 30,
+       "0.5236 rad", deg(0.5236), [] { return bnd_def.tidebnd(1).incdir; }},
+      {"RELATIVE_START_TIME", "PARENT_BEGIN", kNest, kNestEnd, "2", 2, "90 min", 1.5,
+       [] { return bnd_def.parentsim(1).toffset; }},
+      // The steering cards, read before the flow model starts: the interval in hours (kept in
+      // seconds), the extrapolation distances in metres.
+      {"STEERING_INTERVAL", kSteering, "", "", "0.5", 1800, "30 min", 1800,
+       [] { return run_def.dtsteer; }},
+      {"FLOW_EXTRAPOLATION_DISTANCE", kSteering, "", "", "100", 100, "0.1 km", 100,
+       [] { return steer_def.extrapflow; }},
+      {"WAVE_EXTRAPOLATION_DISTANCE", kSteering, "", "", "100", 100, "328.084 ft", ft(328.084),
+       [] { return steer_def.extrapwave; }},
+      // A parent run's card file, read for nesting: the grid's angle (kept as 360 - the card's
+      // clockwise angle), origin and the start hour of its start day (STARTING_JDATE 24060 is
+      // 29 February 1924).
+      {"GRID_ANGLE", kParent, "", "", "30", 30, "0.5 rad", deg(0.5),
+       [] { return 360.0 - parent_read.angle; }},
+      {"GRID_ORIGIN_X", kParent, "", "", "1000", 1000, "1 km", 1000,
+       [] { return parent_read.xorigin; }},
+      {"GRID_ORIGIN_Y", kParent, "", "", "1000", 1000, "3280.84 ft", ft(3280.84),
+       [] { return parent_read.yorigin; }},
+      {"STARTING_JDATE_HOUR", kParent, "STARTING_JDATE 24060\n", "", "6", 6, "360 min", 6,
+       [] { return 24.0 * (parent_start - DATE_TIME_TO_JULIAN(1924, 2, 29, 0, 0, 0)); }},
   };
   return table;
 }
@@ -316,6 +404,43 @@ std::set<std::string> manual_cards() {
   return cards;
 }
 
+// The manual's table of other spellings: "alias @ where" -> the card it spells.
+std::map<std::string, std::string> manual_aliases() {
+  std::ifstream in(kSource / "docs" / "running.md");
+  std::string line;
+  bool in_section = false;
+  std::map<std::string, std::string> aliases;
+  const std::regex row("^\\| `([A-Z0-9_-]+)` \\| ([^|]+) \\| `([A-Z0-9_-]+)` \\|$");
+  while (std::getline(in, line)) {
+    if (line.starts_with("## ")) in_section = line == "## Units words";
+    std::smatch m;
+    if (!in_section || !std::regex_match(line, m, row)) continue;
+    std::string where = m[2].str();
+    if (where.starts_with("`")) where = where.substr(1, where.size() - 2);
+    aliases[m[1].str() + " @ " + where] = m[3].str();
+  }
+  return aliases;
+}
+
+// The rows of the cards and, for each other spelling the manual gives, the row of its card
+// under that spelling (read by the same reader, converted alike).
+std::vector<UnitRow> all_rows() {
+  std::vector<UnitRow> out = rows();
+  for (const auto& [alias, card] : manual_aliases()) {
+    const std::string where = alias.substr(alias.find(" @ ") + 3);
+    const auto it = std::find_if(rows().begin(), rows().end(), [&](const UnitRow& r) {
+      return r.card == card && r.where == where;
+    });
+    EXPECT_NE(it, rows().end()) << alias << ": the manual gives it as another spelling of " << card
+                                << ", which has no row at " << where;
+    if (it == rows().end()) continue;
+    UnitRow r = *it;
+    r.card = alias.substr(0, alias.find(" @ "));
+    out.push_back(r);
+  }
+  return out;
+}
+
 // The manual's rows of the unit words by kind, as "    <kind>: <words>" (known_unit_words).
 std::vector<std::string> manual_unit_words() {
   std::ifstream in(kSource / "docs" / "running.md");
@@ -331,17 +456,6 @@ std::vector<std::string> manual_unit_words() {
   }
   return out;
 }
-
-// Where a card stands and the reader that takes it there: the card loop (the top level of the
-// card file and its blocks), the steering cards' pre-scan of the card file, which reads them
-// before the flow model starts, and the reader of a parent run's card file (nesting).
-const std::string kSteering = "top, steering";
-const std::string kParent = "parent card file";
-
-// What a parent card file read last gave (the parent reader keeps its values in the record it
-// is given).
-parent_sim_type parent_read;
-double parent_start = 0.0;
 
 // Every place a card can stand, as the probe below offers cards there: the lines before and
 // after the card's line.
@@ -386,6 +500,9 @@ class CardUnits : public test::RunTest {
     RunTest::SetUp();
     d = dir.path().string() + "/";
     test::write_file(d + "west.bid", "1\n");
+    // The files a nesting block names, which the boundary block looks for when it ends.
+    test::write_file(d + "parent.zrcards", "END_PARAMETERS\n");
+    test::write_file(d + "parent_grid.h5", "");
   }
   void TearDown() override {
     STRUCT_DEFAULTS();
@@ -464,9 +581,10 @@ std::set<std::string> card_candidates() {
     for (const auto& e : fs::recursive_directory_iterator(root)) {
       if (!e.is_regular_file() || !exts.count(e.path().extension().string())) continue;
       std::ifstream in(e.path());
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-           ++it) {
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), re);
+           it != std::sregex_iterator(); ++it) {
         const std::string w = (*it)[1];
         const auto at = w.find("{}");
         if (at == std::string::npos) {
@@ -548,11 +666,12 @@ TEST_F(CardUnits, EveryCardThatReadsAUnitsWordIsInTheManualsTable) {
     for (const std::string& values : kProbeValues) reading.merge(probe(p, words, values));
   const std::set<std::string> manual = manual_cards();
   for (const std::string& c : reading)
-    EXPECT_TRUE(manual.count(c)) << c << ": its reader reads a units word; the manual's table "
-                                 << "of cards with a unit lacks it (add its line there and its row here)";
+    EXPECT_TRUE(manual.count(c))
+        << c << ": its reader reads a units word; the manual's table "
+        << "of cards with a unit lacks it (add its line there and its row here)";
   // A card of the table whose reader asks for no units word is no card with a unit (or the
   // probe did not reach its units word: its row below still reads one).
-  for (const UnitRow& row : rows()) {
+  for (const UnitRow& row : all_rows()) {
     const std::string c = row.card + " @ " + row.where;
     if (reading.count(c)) continue;
     unit_cards_read_clear();
@@ -566,7 +685,7 @@ TEST_F(CardUnits, EveryCardOfTheManualHasARowAndEveryRowALine) {
   const std::set<std::string> manual = manual_cards();
   ASSERT_FALSE(manual.empty()) << "docs/running.md has no table of cards with a unit";
   std::set<std::string> tested;
-  for (const UnitRow& row : rows()) tested.insert(row.card + " @ " + row.where);
+  for (const UnitRow& row : all_rows()) tested.insert(row.card + " @ " + row.where);
   for (const std::string& c : manual)
     EXPECT_TRUE(tested.count(c)) << c << ": the manual lists it with a unit; add a row here";
   for (const std::string& c : tested)
@@ -578,7 +697,7 @@ TEST_F(CardUnits, TheManualListsTheUnitWordsTheProgramKnows) {
 }
 
 TEST_F(CardUnits, TheCardsOwnUnitAndAnotherOfItsKindConvert) {
-  for (const UnitRow& row : rows()) {
+  for (const UnitRow& row : all_rows()) {
     read(row, row.plain);
     expect_value(row, row.plain, row.plain_value, row.kept());
     read(row, row.scaled);
@@ -592,7 +711,7 @@ TEST_F(CardUnits, TheCardsOwnUnitAndAnotherOfItsKindConvert) {
 }
 
 TEST_F(CardUnits, AUnitOfAnotherKindStopsAtItsLine) {
-  for (const UnitRow& row : rows()) {
+  for (const UnitRow& row : all_rows()) {
     // A time on a card of another kind, else a length.
     const std::string own = row.scaled.substr(row.scaled.rfind(' ') + 1);
     const std::string other = unit_kind(own) == unit_kind("s") ? "m" : "min";
@@ -610,7 +729,7 @@ TEST_F(CardUnits, AUnitOfAnotherKindStopsAtItsLine) {
 }
 
 TEST_F(CardUnits, AWordThatNamesNoUnitStopsNamingTheWordsTheCardTakes) {
-  for (const UnitRow& row : rows()) {
+  for (const UnitRow& row : all_rows()) {
     const std::string own = row.scaled.substr(row.scaled.rfind(' ') + 1);
     int line = 0;
     const std::string out = stop(row, row.plain + " gauged", line);
