@@ -1,8 +1,12 @@
-// Units words on every card whose value has a unit, through the card loop as a run reads its
-// card file (every module's defaults, then every card offered to the readers in order), at top
-// level and inside the blocks alike. The manual's table of those cards (docs/running.md, "Units
-// words") drives the test: every card it lists has a row here, and every row a line there, so a
-// card given a unit later without a row fails. Each row is read
+// Units words on every card whose value has a unit, through the reader that reads it: the card
+// loop as a run reads its card file (every module's defaults, then every card offered to the
+// readers in order), at top level and inside the blocks alike, the steering cards' pre-scan and
+// the reader of a parent run's card file. The manual's table of those cards (docs/running.md,
+// "Units words") drives the test: every card it lists has a row here, and every row a line
+// there. Which cards read a units word the readers tell themselves: every word the program
+// knows is offered at every place, and the cards whose reader asks for a units word
+// (unit_cards_read) must be the table's, so a card given a unit later without a line there
+// fails. Each row is read
 //   - with its value alone (the card's own unit) and with the value in another unit of the same
 //     kind, each checked against the value in the model's units worked out by hand;
 //   - with a unit of another kind, which stops the run naming the card, both units and the line;
@@ -569,11 +573,10 @@ void expect_value(const UnitRow& row, const std::string& value, double expected,
       << row.card << " (" << row.where << ") " << value;
 }
 
-// The words that may be a card: every word of capitals, digits, "_" and "-" that the
-// program's sources hold in quotes (a name made by number, "TIME_SERIES_{}", for the numbers
-// 1 to 9) and every such word the manual writes as code. Block lines are left out: a block is
-// one of the places.
-std::set<std::string> card_candidates() {
+// Every word of capitals, digits, "_" and "-" that the program's sources hold in quotes (a
+// name made by number, "TIME_SERIES_{}", for the numbers 1 to 9) and every such word the manual
+// writes as code.
+std::set<std::string> program_words() {
   std::set<std::string> words;
   const std::regex quoted("\"([A-Z][A-Z0-9_{}-]{2,})\"");
   const std::regex code("`([A-Z][A-Z0-9_-]{2,})`");
@@ -587,23 +590,51 @@ std::set<std::string> card_candidates() {
            it != std::sregex_iterator(); ++it) {
         const std::string w = (*it)[1];
         const auto at = w.find("{}");
-        if (at == std::string::npos) {
+        if (at == std::string::npos)
           words.insert(w);
-        } else if (w.find('{') == w.rfind('{')) {
+        else if (w.find('{') == w.rfind('{'))
           for (char n = '1'; n <= '9'; ++n) words.insert(w.substr(0, at) + n + w.substr(at + 2));
-        }
       }
     }
   };
   scan(kSource / "src", quoted, {".cpp", ".h"});
   scan(kSource / "docs", code, {".md"});
+  return words;
+}
+
+// The words that may be a card: the program's words but its block lines (a block is one of
+// the places).
+std::set<std::string> card_candidates() {
   std::set<std::string> cards;
-  for (const std::string& w : words)
+  for (const std::string& w : program_words())
     if (!w.ends_with("_BEGIN") && !w.ends_with("_END") && w != "END_PARAMETERS" &&
         w.find('{') == std::string::npos)
       cards.insert(w);
   return cards;
 }
+
+// The begin words that are no place of their own: other spellings of a place's block, read by
+// the same reader, and the observation lists, whose lines are cell numbers.
+const std::set<std::string> kOtherBeginWords = {
+    "DATABASE_BEGIN",
+    "FLUX_BOUNDARY_BEGIN",
+    "HARMONIC_BEGIN",
+    "HORIZ_PROJ_BEGIN",
+    "METEOROLOGICAL_STATION_BEGIN",
+    "MET_STA_BEGIN",
+    "PARENT_SIMULATION_BEGIN",
+    "TIDAL_BEGIN",
+    "VERT_PROJ_BEGIN",
+    "WIND_PRESSURE_SINGLE_BEGIN",
+    "WSE_BOUNDARY_BEGIN",
+    "WSE_FORCING_BEGIN",
+    "BED_OBS_CELLS_BEGIN",
+    "ELEV_OBS_CELLS_BEGIN",
+    "FLOW_OBS_CELLS_BEGIN",
+    "HYDRO_OBS_CELLS_BEGIN",
+    "Q_TRANS_OBS_CELLS_BEGIN",
+    "TIME_SERIES_OBS_CELLS_BEGIN",
+};
 
 // Lines of values that bring a card's reader to the word where its units word stands, then a
 // word that names no unit: one value (a count of none), and so many values that each card finds
@@ -678,6 +709,19 @@ TEST_F(CardUnits, EveryCardThatReadsAUnitsWordIsInTheManualsTable) {
     read(row, row.plain);
     EXPECT_TRUE(unit_cards_read().count(row.card)) << c << ": the table lists it with a unit, but "
                                                    << "its reader reads no units word";
+  }
+}
+
+// A block the program reads is a place of the probe above, so that a card with a unit in a
+// block added later is found; a new begin word fails here until it is one.
+TEST_F(CardUnits, EveryBlockOfTheProgramIsAPlaceOfTheProbe) {
+  std::set<std::string> known = kOtherBeginWords;
+  for (const Place& p : places()) known.insert(p.where);
+  for (const std::string& w : program_words()) {
+    if (!w.ends_with("_BEGIN")) continue;
+    EXPECT_TRUE(known.count(w)) << w << ": a block the probe of the cards with a unit does not "
+                                << "look into (add it to places(), or to kOtherBeginWords when "
+                                << "its reader is a place's)";
   }
 }
 
