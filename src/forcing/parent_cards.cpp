@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/fatal.h"
@@ -20,6 +21,7 @@
 #include "util/date_lib.h"
 #include "util/list_read.h"
 #include "util/string_lib.h"
+#include "util/unitconv_lib.h"
 
 namespace zor {
 
@@ -55,6 +57,20 @@ float real_value(const CardFileState& cf, const std::string& card, std::string_v
   CARD_VALUE_UNITS(cf, units, units, value, status);
   if (status > 0 || !std::isfinite(value)) bad_line(cf, "Could not read the value of " + card);
   return value;
+}
+
+// The start hour, in hours or the units word after it, converted in double precision: a whole
+// hour written in another unit ("360 min") stays whole, as the card at the top level of a card
+// file reads it.
+double hour_value(const CardFileState& cf, const std::string& card) {
+  card_value_whole(cf);
+  const std::vector<ListItem> items = list_items(card_current_line(cf));
+  double hours = 0.0;
+  if (items.size() < 2 || items[1].null || !list_parse(items[1].text, hours) ||
+      !std::isfinite(hours))
+    bad_line(cf, "Could not read the value of " + card);
+  UNITCONV(card_units_word(2, "hrs", cf), "hrs", hours);
+  return hours;
 }
 
 // Both codes LOCAL: an undefined, local system.
@@ -120,8 +136,8 @@ void PARENT_CARDS_READ(parent_sim_type& par, double& startjd) {
       dateset = true;
     } else if (card == "STARTING_JDATE_HOUR") {
       // A whole hour of the day, in hours or the units word after it.
-      const float h = real_value(cf, card, "hrs");
-      if (!(h >= 0.0f && h <= 23.0f && h == std::floor(h)))
+      const double h = hour_value(cf, card);
+      if (!(h >= 0.0 && h <= 23.0 && h == std::floor(h)))
         bad_line(cf, "The hour of " + card + " must be a whole hour between 0 and 23");
       const int hour = static_cast<int>(h);
       if (!dateset)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "util/list_read.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
+#include "util/unit_cards_read.h"
 #include "util/unitconv_lib.h"
 
 namespace zor {
@@ -102,7 +104,16 @@ bool parse_time(std::string_view t, int& h, int& mi, int& s) {
   return t.size() == 8 && t[5] == ':' && digits(t, 6, 2, s);
 }
 
+std::map<std::string, std::string>& unit_cards_log() {
+  static std::map<std::string, std::string> log;
+  return log;
+}
+
 }  // namespace
+
+const std::map<std::string, std::string>& unit_cards_read() { return unit_cards_log(); }
+
+void unit_cards_read_clear() { unit_cards_log().clear(); }
 
 void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, float& value,
                       int& status) {
@@ -122,6 +133,7 @@ void CARD_VALUE_UNITS(const CardFileState& cf, std::string_view defunits, std::s
 std::string units_word_of(std::string_view card, const std::vector<ListItem>& items,
                           std::size_t taken, std::string_view defunits, std::string_view place,
                           std::string_view rule) {
+  if (!defunits.empty()) unit_cards_log()[std::string(card)] = std::string(defunits);
   const ListItem* u = taken < items.size() && !items[taken].null ? &items[taken] : nullptr;
   double number = 0.0;
   // A number there is no units word but a value too many, which the line's check refuses.

@@ -1,8 +1,12 @@
-// Units words on every card whose value has a unit, through the card loop as a run reads its
-// card file (every module's defaults, then every card offered to the readers in order), at top
-// level and inside the blocks alike. The manual's table of those cards (docs/running.md, "Units
-// words") drives the test: every card it lists has a row here, and every row a line there, so a
-// card given a unit later without a row fails. Each row is read
+// Units words on every card whose value has a unit, through the reader that reads it: the card
+// loop as a run reads its card file (every module's defaults, then every card offered to the
+// readers in order), at top level and inside the blocks alike, the steering cards' pre-scan and
+// the reader of a parent run's card file. The manual's table of those cards (docs/running.md,
+// "Units words") drives the test: every card it lists has a row here, and every row a line
+// there. Which cards read a units word the readers tell themselves: every word the program
+// knows is offered at every place, and the cards whose reader asks for a units word
+// (unit_cards_read) must be the table's, so a card given a unit later without a line there
+// fails. Each row is read
 //   - with its value alone (the card's own unit) and with the value in another unit of the same
 //     kind, each checked against the value in the model's units worked out by hand;
 //   - with a unit of another kind, which stops the run naming the card, both units and the line;
@@ -10,11 +14,14 @@
 //     the card takes; and with a prose comment after "!" or after the units word, which is let be.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +32,7 @@
 #include "coupling/feature.h"
 #include "coupling/steer_def.h"
 #include "flow/hydro_def.h"
+#include "forcing/nest.h"
 #include "grid/grid_def.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
@@ -38,9 +46,13 @@
 #include "structures/struct_def.h"
 #include "support/card_offer.h"
 #include "support/run_fixture.h"
+#include "util/card_file.h"
+#include "util/card_word.h"
+#include "util/date_lib.h"
 #include "util/gravity.h"
 #include "util/math_const.h"
 #include "util/run_def.h"
+#include "util/unit_cards_read.h"
 #include "util/unitconv_lib.h"
 #include "wind/wind_def.h"
 
@@ -75,6 +87,32 @@ const std::string kFlux = "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  FLUX_BEGIN
 const std::string kFluxEnd = "  FLUX_END\nBOUNDARY_END\n";
 const std::string kSizeClass = "SEDIMENT_SIZE_CLASS_BEGIN\n";
 const std::string kSizeClassEnd = "SEDIMENT_SIZE_CLASS_END\n";
+const std::string kTidal =
+    "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  TIDAL_CONSTITUENTS_BEGIN\n"
+    "    CONSTITUENT M2 0.5 0.0\n";
+const std::string kTidalEnd = "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
+const std::string kHarmonic =
+    "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  HARMONIC_CONSTITUENTS_BEGIN\n"
+    "    HARMONIC 28.984 0.5 0.0\n";
+const std::string kHarmonicEnd = "  HARMONIC_CONSTITUENTS_END\nBOUNDARY_END\n";
+const std::string kNest =
+    "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  PARENT_BEGIN\n    CONTROL_FILE parent.zrcards\n";
+const std::string kNestEnd = "  PARENT_END\nBOUNDARY_END\n";
+const std::string kBedLayer = "BED_LAYER_BEGIN\n  LAYER 1\n";
+const std::string kBedLayerEnd = "BED_LAYER_END\n";
+const std::string kSalBnd = "SALINITY_BOUNDARY_BEGIN\n";
+const std::string kSalBndEnd = "SALINITY_BOUNDARY_END\n";
+
+// Where a card stands and the reader that takes it there: the card loop (the top level of the
+// card file and its blocks), the steering cards' pre-scan of the card file, which reads them
+// before the flow model starts, and the reader of a parent run's card file (nesting).
+const std::string kSteering = "top, steering";
+const std::string kParent = "parent card file";
+
+// What a parent card file read last gave (the parent reader keeps its values in the record it
+// is given).
+parent_sim_type parent_read;
+double parent_start = 0.0;
 
 double ft(double v) { return v * 0.3048; }
 double deg(double rad) { return rad * 180.0 / 3.14159265358979; }
@@ -271,6 +309,81 @@ const std::vector<UnitRow>& rows() {
       // Seconds by default.
       {"TIME_SERIES_INCREMENT", "top", "", "", "60", 60, "1 min", 60,
        [] { return out_def.obsgrp(1).increment; }},
+      {"FLOW_RATE_INCREMENT", "top", "", "", "60", 60, "1 min", 60,
+       [] { return out_def.obsgrp(2).increment; }},
+      {"Q_TRANS_RATE_INCREMENT", "top", "", "", "60", 60, "1 min", 60,
+       [] { return out_def.obsgrp(3).increment; }},
+      {"BED_COMPOSITION_INCREMENT", "top", "", "", "60", 60, "1 min", 60,
+       [] { return out_def.obsgrp(4).increment; }},
+      // The save-point intervals: hours by default.
+      {"SEDIMENT_OUTPUT_INTERVAL", "top", "", "", "0.5", 0.5, "30 min", 0.5,
+       [] { return out_def.saveptgrp(2).interval; }},
+      {"SALINITY_OUTPUT_INTERVAL", "top", "", "", "0.5", 0.5, "30 min", 0.5,
+       [] { return out_def.saveptgrp(3).interval; }},
+      {"WAVE_OUTPUT_INTERVAL", "top", "", "", "0.5", 0.5, "30 min", 0.5,
+       [] { return out_def.saveptgrp(4).interval; }},
+      // The other time series, hours by default.
+      {"TIME_SERIES_2", "top", "", "", "2 0.5 1.0", 1.0, "2 30 60 min", 1.0,
+       [] { return out_def.timelist(2).times(2); }},
+      {"TIME_SERIES_3", "top", "", "", "2 0.5 1.0", 1.0, "2 30 60 min", 1.0,
+       [] { return out_def.timelist(3).times(2); }},
+      {"TIME_SERIES_4", "top", "", "", "2 0.5 1.0", 1.0, "2 30 60 min", 1.0,
+       [] { return out_def.timelist(4).times(2); }},
+      // Time lists: one range from 0 to 2 h by 1 h gives the times 0, 1 and 2 h.
+      {"TIME_LIST_1", "top", "", "", "1 0 2 1", 2, "1 0 120 60 min", 2,
+       [] { return out_def.timelist(1).times(3); }},
+      {"TIME_LIST_2", "top", "", "", "1 0 2 1", 2, "1 0 120 60 min", 2,
+       [] { return out_def.timelist(2).times(3); }},
+      {"TIME_LIST_3", "top", "", "", "1 0 2 1", 2, "1 0 120 60 min", 2,
+       [] { return out_def.timelist(3).times(3); }},
+      {"TIME_LIST_4", "top", "", "", "1 0 2 1", 2, "1 0 120 60 min", 2,
+       [] { return out_def.timelist(4).times(3); }},
+      // The statistics windows, kept in seconds: the end is the second value.
+      {"GLOBAL_STATISTICS", "top", "", "", "0 2 0.5", 7200, "0 120 30 min", 7200,
+       [] { return stat_def.global.tend; }},
+      {"SEDIMENT_STATISTICS", "top", "", "", "0 2 0.5", 7200, "0 120 30 min", 7200,
+       [] { return stat_def.sed.tend; }},
+      {"SALINITY_STATISTICS", "top", "", "", "0 2 0.5", 7200, "0 120 30 min", 7200,
+       [] { return stat_def.sal.tend; }},
+      {"WAVE_STATISTICS", "top", "", "", "0 2 0.5", 7200, "0 120 30 min", 7200,
+       [] { return stat_def.wave.tend; }},
+      // The single grain size cards (kept in mm) and the class limits: three limits make two
+      // classes, the second from 0.2 to 0.4 mm.
+      {"CONSTANT_GRAIN_SIZE", "top", "", "", "0.2", 0.2, "0.02 cm", 0.2,
+       [] { return sed_def.sedclass(1).dclass; }},
+      {"TRANSPORT_GRAIN_SIZE", "top", "", "", "0.2", 0.2, "200 um", 0.2,
+       [] { return sed_def.sedclass(1).dclass; }},
+      {"SEDIMENT_SIZE_CLASS_LIMITS", "top", "", "", "3 0.1 0.2 0.4", 0.4, "3 100 200 400 um", 0.4,
+       [] { return sed_def.sedclass(2).dupper; }},
+      // A bed layer block's thickness, a salinity boundary block's constant (2 % = 20 ppt).
+      {"THICKNESS", "BED_LAYER_BEGIN", kBedLayer, kBedLayerEnd, "0.5", 0.5, "50 cm", 0.5,
+       [] { return sed_def.bedlay(1).thick; }},
+      {"SALINITY_CONSTANT", "SALINITY_BOUNDARY_BEGIN", kSalBnd, kSalBndEnd, "20", 20, "2 %", 20,
+       [] { return sal_def.salbnd(1).salbc; }},
+      // The harmonic block's incident angle, the nesting block's start relative to the run's.
+      {"INCIDENT_ANGLE", "HARMONIC_CONSTITUENTS_BEGIN", kHarmonic, kHarmonicEnd, "30", 30,
+       "0.5236 rad", deg(0.5236), [] { return bnd_def.tidebnd(1).incdir; }},
+      {"RELATIVE_START_TIME", "PARENT_BEGIN", kNest, kNestEnd, "2", 2, "90 min", 1.5,
+       [] { return bnd_def.parentsim(1).toffset; }},
+      // The steering cards, read before the flow model starts: the interval in hours (kept in
+      // seconds), the extrapolation distances in metres.
+      {"STEERING_INTERVAL", kSteering, "", "", "0.5", 1800, "30 min", 1800,
+       [] { return run_def.dtsteer; }},
+      {"FLOW_EXTRAPOLATION_DISTANCE", kSteering, "", "", "100", 100, "0.1 km", 100,
+       [] { return steer_def.extrapflow; }},
+      {"WAVE_EXTRAPOLATION_DISTANCE", kSteering, "", "", "100", 100, "328.084 ft", ft(328.084),
+       [] { return steer_def.extrapwave; }},
+      // A parent run's card file, read for nesting: the grid's angle (kept as 360 - the card's
+      // clockwise angle), origin and the start hour of its start day (STARTING_JDATE 24060 is
+      // 29 February 1924).
+      {"GRID_ANGLE", kParent, "", "", "30", 30, "0.5 rad", deg(0.5),
+       [] { return 360.0 - parent_read.angle; }},
+      {"GRID_ORIGIN_X", kParent, "", "", "1000", 1000, "1 km", 1000,
+       [] { return parent_read.xorigin; }},
+      {"GRID_ORIGIN_Y", kParent, "", "", "1000", 1000, "3280.84 ft", ft(3280.84),
+       [] { return parent_read.yorigin; }},
+      {"STARTING_JDATE_HOUR", kParent, "STARTING_JDATE 24060\n", "", "6", 6, "360 min", 6,
+       [] { return 24.0 * (parent_start - DATE_TIME_TO_JULIAN(1924, 2, 29, 0, 0, 0)); }},
   };
   return table;
 }
@@ -295,6 +408,43 @@ std::set<std::string> manual_cards() {
   return cards;
 }
 
+// The manual's table of other spellings: "alias @ where" -> the card it spells.
+std::map<std::string, std::string> manual_aliases() {
+  std::ifstream in(kSource / "docs" / "running.md");
+  std::string line;
+  bool in_section = false;
+  std::map<std::string, std::string> aliases;
+  const std::regex row("^\\| `([A-Z0-9_-]+)` \\| ([^|]+) \\| `([A-Z0-9_-]+)` \\|$");
+  while (std::getline(in, line)) {
+    if (line.starts_with("## ")) in_section = line == "## Units words";
+    std::smatch m;
+    if (!in_section || !std::regex_match(line, m, row)) continue;
+    std::string where = m[2].str();
+    if (where.starts_with("`")) where = where.substr(1, where.size() - 2);
+    aliases[m[1].str() + " @ " + where] = m[3].str();
+  }
+  return aliases;
+}
+
+// The rows of the cards and, for each other spelling the manual gives, the row of its card
+// under that spelling (read by the same reader, converted alike).
+std::vector<UnitRow> all_rows() {
+  std::vector<UnitRow> out = rows();
+  for (const auto& [alias, card] : manual_aliases()) {
+    const std::string where = alias.substr(alias.find(" @ ") + 3);
+    const auto it = std::find_if(rows().begin(), rows().end(), [&](const UnitRow& r) {
+      return r.card == card && r.where == where;
+    });
+    EXPECT_NE(it, rows().end()) << alias << ": the manual gives it as another spelling of " << card
+                                << ", which has no row at " << where;
+    if (it == rows().end()) continue;
+    UnitRow r = *it;
+    r.card = alias.substr(0, alias.find(" @ "));
+    out.push_back(r);
+  }
+  return out;
+}
+
 // The manual's rows of the unit words by kind, as "    <kind>: <words>" (known_unit_words).
 std::vector<std::string> manual_unit_words() {
   std::ifstream in(kSource / "docs" / "running.md");
@@ -311,23 +461,65 @@ std::vector<std::string> manual_unit_words() {
   return out;
 }
 
+// Every place a card can stand, as the probe below offers cards there: the lines before and
+// after the card's line.
+struct Place {
+  std::string where, before, after;
+};
+
+const std::string kBoundary = "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n";
+const std::string kBoundaryEnd = "BOUNDARY_END\n";
+
+std::vector<Place> places() {
+  return {
+      {"top", "", ""},
+      {kSteering, "", ""},
+      {kParent, "", ""},
+      {"BOUNDARY_BEGIN", kBoundary, kBoundaryEnd},
+      {"WSE_BEGIN", kWse, kWseEnd},
+      {"FLUX_BEGIN", kFlux, kFluxEnd},
+      {"VEL_BEGIN", kBoundary + "  VEL_BEGIN\n", "  VEL_END\n" + kBoundaryEnd},
+      {"TIDAL_CONSTITUENTS_BEGIN", kTidal, kTidalEnd},
+      {"HARMONIC_CONSTITUENTS_BEGIN", kHarmonic, kHarmonicEnd},
+      {"PARENT_BEGIN", kNest, kNestEnd},
+      {"TIDAL_DATABASE_BEGIN", kBoundary + "  TIDAL_DATABASE_BEGIN\n",
+       "  TIDAL_DATABASE_END\n" + kBoundaryEnd},
+      {"CULVERT_BEGIN", kCulvert, kCulvertEnd},
+      {"SEDIMENT_SIZE_CLASS_BEGIN", kSizeClass, kSizeClassEnd},
+      {"BED_LAYER_BEGIN", kBedLayer, kBedLayerEnd},
+      {"SALINITY_BOUNDARY_BEGIN", kSalBnd, kSalBndEnd},
+      {"WIND_CURVE_BEGIN", "WIND_CURVE_BEGIN\n", "WIND_CURVE_END\n"},
+      {"WIND_PRESSURE_BEGIN", "WIND_PRESSURE_BEGIN\n", "WIND_PRESSURE_END\n"},
+      {"MET_STATION_BEGIN", "MET_STATION_BEGIN\n", "MET_STATION_END\n"},
+      {"OCEANWEATHER_BEGIN", "OCEANWEATHER_BEGIN\n", "OCEANWEATHER_END\n"},
+      {"HORIZONTAL_PROJECTION_BEGIN", "HORIZONTAL_PROJECTION_BEGIN\n",
+       "HORIZONTAL_PROJECTION_END\n"},
+      {"VERTICAL_PROJECTION_BEGIN", "VERTICAL_PROJECTION_BEGIN\n", "VERTICAL_PROJECTION_END\n"},
+  };
+}
+
 class CardUnits : public test::RunTest {
  protected:
   void SetUp() override {
     RunTest::SetUp();
     d = dir.path().string() + "/";
     test::write_file(d + "west.bid", "1\n");
+    // The files a nesting block names, which the boundary block looks for when it ends.
+    test::write_file(d + "parent.zrcards", "END_PARAMETERS\n");
+    test::write_file(d + "parent_grid.h5", "");
   }
   void TearDown() override {
     STRUCT_DEFAULTS();
+    card_file_close();
     RunTest::TearDown();
   }
 
-  // Reads a card file of `row`'s lines with its card's line `line` through the card loop.
-  // Returns the line's number in the file.
+  // Writes a card file of `row`'s lines with its card's line `line`. Returns the line's number
+  // in the file.
   int write(const UnitRow& row, const std::string& value) {
     const std::string& word = row.card;
-    const std::string indent = row.where == "top" ? "" : "    ";
+    const bool block = row.where != "top" && row.where != kSteering && row.where != kParent;
+    const std::string indent = block ? "    " : "";
     const std::string text = row.before + indent + word + " " + value + "\n" + row.after;
     test::write_file(d + "case.zrcards", text + "END_PARAMETERS\n");
     run_def.flowfile = d + "case.zrcards";
@@ -336,18 +528,42 @@ class CardUnits : public test::RunTest {
     for (char c : row.before) n += c == '\n';
     return n;
   }
+  // The card file read by the reader of `where`.
+  void read_cards(const std::string& where) {
+    if (where == kSteering) {
+      // The pre-scan: the first word of every line offered to the steering reader.
+      STEER_DEFAULTS();
+      card_file_open(run_def.flowfile);
+      std::string line;
+      while (card_next_line(line)) {
+        const std::string word = card_word(line);
+        if (!word.empty()) STEER_CARDS(word);
+      }
+      card_file_close();
+    } else if (where == kParent) {
+      grid_def = GridDef{};  // a child on a local grid, as the parent card file's is
+      parent_read = parent_sim_type{};
+      parent_read.ctlfile = run_def.flowfile;
+      PARENT_CARDS_READ(parent_read, parent_start);
+    } else {
+      flow_cards(flow_feature_table());
+    }
+  }
   void read(const UnitRow& row, const std::string& value) {
     write(row, value);
     ConsoleCapture con;
-    flow_cards(flow_feature_table());
+    read_cards(row.where);
   }
-  // The stop of the card loop on `value`, and its console lines.
+  // The stop of the reader on `value`, and its console lines.
   std::string stop(const UnitRow& row, const std::string& value, int& line) {
     line = write(row, value);
     ConsoleCapture con;
-    EXPECT_THROW(flow_cards(flow_feature_table()), FatalStop) << row.card << " " << value;
+    EXPECT_THROW(read_cards(row.where), FatalStop) << row.card << " " << value;
     return con.output();
   }
+
+  std::set<std::string> probe(const Place& p, const std::vector<std::string>& words,
+                              const std::string& values);
 
   std::string d;
 };
@@ -357,11 +573,163 @@ void expect_value(const UnitRow& row, const std::string& value, double expected,
       << row.card << " (" << row.where << ") " << value;
 }
 
+// Every word of capitals, digits, "_" and "-" that the program's sources hold in quotes (a
+// name made by number, "TIME_SERIES_{}", for the numbers 1 to 9) and every such word the manual
+// writes as code.
+std::set<std::string> program_words() {
+  std::set<std::string> words;
+  const std::regex quoted("\"([A-Z][A-Z0-9_{}-]{2,})\"");
+  const std::regex code("`([A-Z][A-Z0-9_-]{2,})`");
+  auto scan = [&](const fs::path& root, const std::regex& re, std::set<std::string> exts) {
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      if (!e.is_regular_file() || !exts.count(e.path().extension().string())) continue;
+      std::ifstream in(e.path());
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), re);
+           it != std::sregex_iterator(); ++it) {
+        const std::string w = (*it)[1];
+        const auto at = w.find("{}");
+        if (at == std::string::npos)
+          words.insert(w);
+        else if (w.find('{') == w.rfind('{'))
+          for (char n = '1'; n <= '9'; ++n) words.insert(w.substr(0, at) + n + w.substr(at + 2));
+      }
+    }
+  };
+  scan(kSource / "src", quoted, {".cpp", ".h"});
+  scan(kSource / "docs", code, {".md"});
+  return words;
+}
+
+// The words that may be a card: the program's words but its block lines (a block is one of
+// the places).
+std::set<std::string> card_candidates() {
+  std::set<std::string> cards;
+  for (const std::string& w : program_words())
+    if (!w.ends_with("_BEGIN") && !w.ends_with("_END") && w != "END_PARAMETERS" &&
+        w.find('{') == std::string::npos)
+      cards.insert(w);
+  return cards;
+}
+
+// The begin words that are no place of their own: other spellings of a place's block, read by
+// the same reader, and the observation lists, whose lines are cell numbers.
+const std::set<std::string> kOtherBeginWords = {
+    "DATABASE_BEGIN",
+    "FLUX_BOUNDARY_BEGIN",
+    "HARMONIC_BEGIN",
+    "HORIZ_PROJ_BEGIN",
+    "METEOROLOGICAL_STATION_BEGIN",
+    "MET_STA_BEGIN",
+    "PARENT_SIMULATION_BEGIN",
+    "TIDAL_BEGIN",
+    "VERT_PROJ_BEGIN",
+    "WIND_PRESSURE_SINGLE_BEGIN",
+    "WSE_BOUNDARY_BEGIN",
+    "WSE_FORCING_BEGIN",
+    "BED_OBS_CELLS_BEGIN",
+    "ELEV_OBS_CELLS_BEGIN",
+    "FLOW_OBS_CELLS_BEGIN",
+    "HYDRO_OBS_CELLS_BEGIN",
+    "Q_TRANS_OBS_CELLS_BEGIN",
+    "TIME_SERIES_OBS_CELLS_BEGIN",
+};
+
+// Lines of values that bring a card's reader to the word where its units word stands, then a
+// word that names no unit: one value (a count of none), and so many values that each card finds
+// all it takes (a count of two and its values, the values of a structure line).
+const std::string kProbeValues[] = {
+    "0 gauged", "2 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 gauged"};
+
+// The words of `words` whose reader, at place `p`, reads a units word on a line of `values`.
+// The words go to the reader in card files of a few dozen lines, a word a line; a card that
+// stops the reader has its file read again from the line after it.
+std::set<std::string> CardUnits::probe(const Place& p, const std::vector<std::string>& words,
+                                       const std::string& values) {
+  constexpr std::size_t kChunk = 48;
+  unit_cards_read_clear();
+  const int lines_before = static_cast<int>(std::count(p.before.begin(), p.before.end(), '\n'));
+  const std::regex stop_line("Line ([0-9]+) of ");
+  for (std::size_t i = 0; i < words.size();) {
+    std::string text = p.before;
+    const std::size_t last = std::min(words.size(), i + kChunk);
+    for (std::size_t j = i; j < last; ++j) text += "    " + words[j] + " " + values + "\n";
+    test::write_file(d + "case.zrcards", text + p.after + "END_PARAMETERS\n");
+    run_def = RunDef{};
+    run_def.flowfile = d + "case.zrcards";
+    run_def.flowpath = d;
+    ConsoleCapture con;
+    try {
+      read_cards(p.where);
+      i = last;
+    } catch (const FatalStop&) {
+      // The line that stopped the reader: the parent reader names it (its card file is its
+      // own), the others leave the card file there.
+      int at = card_file.current;
+      if (p.where == kParent) {
+        const std::string out = con.output();
+        std::smatch m;
+        at = 0;
+        for (auto it = out.cbegin(); std::regex_search(it, out.cend(), m, stop_line);
+             it = m.suffix().first)
+          at = std::stoi(m[1]);
+      }
+      at -= lines_before;
+      i = at >= 1 && i + static_cast<std::size_t>(at) < last ? i + static_cast<std::size_t>(at)
+                                                             : last;
+    }
+  }
+  std::set<std::string> found;
+  for (const std::string& w : words)
+    if (unit_cards_read().count(w)) found.insert(w + " @ " + p.where);
+  return found;
+}
+
+TEST_F(CardUnits, EveryCardThatReadsAUnitsWordIsInTheManualsTable) {
+  // Every candidate word offered at every place to the reader that reads it there: the cards
+  // whose reader asks for a units word are the cards with a unit, as the readers know them.
+  const std::set<std::string> candidates = card_candidates();
+  ASSERT_GT(candidates.size(), 100u);
+  const std::vector<std::string> words(candidates.begin(), candidates.end());
+  std::set<std::string> reading;
+  for (const Place& p : places())
+    for (const std::string& values : kProbeValues) reading.merge(probe(p, words, values));
+  const std::set<std::string> manual = manual_cards();
+  for (const std::string& c : reading)
+    EXPECT_TRUE(manual.count(c))
+        << c << ": its reader reads a units word; the manual's table "
+        << "of cards with a unit lacks it (add its line there and its row here)";
+  // A card of the table whose reader asks for no units word is no card with a unit (or the
+  // probe did not reach its units word: its row below still reads one).
+  for (const UnitRow& row : all_rows()) {
+    const std::string c = row.card + " @ " + row.where;
+    if (reading.count(c)) continue;
+    unit_cards_read_clear();
+    read(row, row.plain);
+    EXPECT_TRUE(unit_cards_read().count(row.card)) << c << ": the table lists it with a unit, but "
+                                                   << "its reader reads no units word";
+  }
+}
+
+// A block the program reads is a place of the probe above, so that a card with a unit in a
+// block added later is found; a new begin word fails here until it is one.
+TEST_F(CardUnits, EveryBlockOfTheProgramIsAPlaceOfTheProbe) {
+  std::set<std::string> known = kOtherBeginWords;
+  for (const Place& p : places()) known.insert(p.where);
+  for (const std::string& w : program_words()) {
+    if (!w.ends_with("_BEGIN")) continue;
+    EXPECT_TRUE(known.count(w)) << w << ": a block the probe of the cards with a unit does not "
+                                << "look into (add it to places(), or to kOtherBeginWords when "
+                                << "its reader is a place's)";
+  }
+}
+
 TEST_F(CardUnits, EveryCardOfTheManualHasARowAndEveryRowALine) {
   const std::set<std::string> manual = manual_cards();
   ASSERT_FALSE(manual.empty()) << "docs/running.md has no table of cards with a unit";
   std::set<std::string> tested;
-  for (const UnitRow& row : rows()) tested.insert(row.card + " @ " + row.where);
+  for (const UnitRow& row : all_rows()) tested.insert(row.card + " @ " + row.where);
   for (const std::string& c : manual)
     EXPECT_TRUE(tested.count(c)) << c << ": the manual lists it with a unit; add a row here";
   for (const std::string& c : tested)
@@ -373,7 +741,7 @@ TEST_F(CardUnits, TheManualListsTheUnitWordsTheProgramKnows) {
 }
 
 TEST_F(CardUnits, TheCardsOwnUnitAndAnotherOfItsKindConvert) {
-  for (const UnitRow& row : rows()) {
+  for (const UnitRow& row : all_rows()) {
     read(row, row.plain);
     expect_value(row, row.plain, row.plain_value, row.kept());
     read(row, row.scaled);
@@ -387,7 +755,7 @@ TEST_F(CardUnits, TheCardsOwnUnitAndAnotherOfItsKindConvert) {
 }
 
 TEST_F(CardUnits, AUnitOfAnotherKindStopsAtItsLine) {
-  for (const UnitRow& row : rows()) {
+  for (const UnitRow& row : all_rows()) {
     // A time on a card of another kind, else a length.
     const std::string own = row.scaled.substr(row.scaled.rfind(' ') + 1);
     const std::string other = unit_kind(own) == unit_kind("s") ? "m" : "min";
@@ -405,7 +773,7 @@ TEST_F(CardUnits, AUnitOfAnotherKindStopsAtItsLine) {
 }
 
 TEST_F(CardUnits, AWordThatNamesNoUnitStopsNamingTheWordsTheCardTakes) {
-  for (const UnitRow& row : rows()) {
+  for (const UnitRow& row : all_rows()) {
     const std::string own = row.scaled.substr(row.scaled.rfind(' ') + 1);
     int line = 0;
     const std::string out = stop(row, row.plain + " gauged", line);

@@ -102,6 +102,27 @@ TEST_F(SalCards, BoundaryBlockMakesOneRecord) {
   EXPECT_EQ(s.salcellstr(1), "River mouth");
 }
 
+// SALINITY_CONSTANT fills the record its block made as it began, whatever came before: after a
+// cell-string card (which counts a record of its own) the block's record is the second, within
+// the table, and its units word converts as at the top level.
+TEST_F(SalCards, BoundaryConstantFillsItsBlocksRecordAfterACellString) {
+  EXPECT_TRUE(offer("SALINITY_CELLSTRING ID \"River mouth\"\n"
+                    "SALINITY_BOUNDARY_BEGIN\n"
+                    "  SALINITY_CONSTANT 0.5\n"
+                    "SALINITY_BOUNDARY_END\n"
+                    "SALINITY_CELLSTRING ID \"Inlet\"\n"
+                    "SALINITY_BOUNDARY_BEGIN\n"
+                    "  SALINITY_CONSTANT 2 %\n"
+                    "SALINITY_BOUNDARY_END\n")
+                  .empty());
+  const auto& s = sal_def;
+  ASSERT_EQ(s.nsalbnd, 4);
+  ASSERT_EQ(s.salbnd.size(), 4);
+  EXPECT_FLOAT_EQ(s.salbnd(2).salbc, 0.5f);
+  EXPECT_FLOAT_EQ(s.salbnd(4).salbc, 20.0f);  // 2 % = 20 ppt
+  EXPECT_EQ(s.ncardbnd, 4);
+}
+
 TEST_F(SalCards, BoundaryBlockWithoutEndStops) {
   ConsoleCapture con;
   EXPECT_THROW(test::offer_cards(SAL_CARDS, "bay.zrcards",
