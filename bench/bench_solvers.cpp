@@ -2,6 +2,11 @@
 // SOLVE with GMRES and ILUTP (20 restart cycles at most, stopping at 0.001 of the first
 // residual), 100 Gauss-Seidel sweeps, the incomplete factorisation alone and one forward and
 // backward sweep with its factors alone, each with 1, 2, 4 and all threads.
+// With a gate across the basin (column 500, its cells coupled to each other across it, as the
+// pressure correction of a structure run has them): the factorisations of a step of such a
+// run, the face system's (momentum) and the coupled system's (pressure correction) one after
+// the other, each with 1, 2, 4 and all threads; and the change of the compressed-row pattern
+// between those two systems alone, on one thread.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -135,6 +140,62 @@ void BM_IluSolve(benchmark::State& state) {
   state.counters["cells"] = n;
 }
 
+// Couplings of a gate across the basin in column kGateColumn: in every row the cells west and
+// east of the gate cell are coupled to each other both ways (the gate cell itself, dry, keeps
+// its faces).
+constexpr int kGateColumn = kNx / 2;
+zor::CellLinks gate_links() {
+  const int n = zor::grid_def.ncells;
+  zor::CellLinks L;
+  L.start.resize(n + 1);
+  L.col.resize(2 * kNy);
+  L.coef.resize(2 * kNy, 0.1f);
+  int m = 1;
+  for (int c = 1; c <= n; ++c) {
+    L.start(c) = m;
+    const int i = (c - 1) % kNx + 1;
+    if (i == kGateColumn - 1) L.col(m++) = c + 2;
+    if (i == kGateColumn + 1) L.col(m++) = c - 2;
+  }
+  L.start(n + 1) = m;
+  return L;
+}
+
+// The two factorisations of a step of a structure run: the face system into the momentum's
+// factors, then the coupled system into the pressure correction's.
+void BM_FactoriseFacesThenCouplings(benchmark::State& state) {
+  const Threads threads(state);
+  setup_solver(zor::kSolverGMRES);
+  PoissonSystem s;
+  const zor::CellLinks links = gate_links();
+  const int n = zor::grid_def.ncells;
+  zor::Array1<float> ap(n, 4.0f), ap_linked(n, 4.0f);
+  for (int c = 1; c <= n; ++c)
+    for (int m = links.start(c); m < links.start(c + 1); ++m) ap_linked(c) += links.coef(m);
+  for (auto _ : state) {
+    zor::CSR_LINKS(zor::kNoLinks);
+    zor::COEF2CSR(s.acoef, ap);
+    zor::ilutp_factorise(zor::solver_def.ilu[2], n);
+    zor::CSR_LINKS(links);
+    zor::COEF2CSR(s.acoef, ap_linked, links);
+    zor::ilutp_factorise(zor::solver_def.ilu[1], n);
+  }
+  state.counters["cells"] = n;
+}
+
+// The pattern's change from the face system to the coupled system and back, alone.
+void BM_CsrPatternFacesThenCouplings(benchmark::State& state) {
+  const Threads threads(state);
+  setup_solver(zor::kSolverGMRES);
+  const zor::CellLinks links = gate_links();
+  for (auto _ : state) {
+    zor::CSR_LINKS(zor::kNoLinks);
+    zor::CSR_LINKS(links);
+    benchmark::DoNotOptimize(zor::solver_def.ja.data());
+  }
+  state.counters["cells"] = zor::grid_def.ncells;
+}
+
 void thread_args(benchmark::internal::Benchmark* b) {
   const int all = omp_get_num_procs();
   b->Arg(1)->Arg(2);
@@ -149,5 +210,7 @@ BENCHMARK(BM_GmresIlutpSolve)->Apply(thread_args);
 BENCHMARK(BM_GaussSeidel100Sweeps)->Apply(thread_args);
 BENCHMARK(BM_IlutpFactorise)->Apply(thread_args);
 BENCHMARK(BM_IluSolve)->Apply(thread_args);
+BENCHMARK(BM_FactoriseFacesThenCouplings)->Apply(thread_args);
+BENCHMARK(BM_CsrPatternFacesThenCouplings)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -10,7 +10,86 @@
 
 namespace zor {
 
+namespace csr_patterns {
+
+// Exchanges the pattern in use with the one kept aside (arrays moved, nothing copied).
+void swap_in_other() {
+  auto& sd = solver_def;
+  auto& o = sd.csrother;
+  std::swap(sd.nnz, o.nnz);
+  std::swap(sd.ia, o.ia);
+  std::swap(sd.ja, o.ja);
+  std::swap(sd.diagpos, o.diagpos);
+  std::swap(sd.csrpos, o.csrpos);
+  sd.csrlinked = !sd.csrlinked;
+}
+
+bool same(const Array1<int>& a, const Array1<int>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// Builds the pattern of the faces with the couplings of `links` into csrother from the face
+// pattern in use, which stays as it is: each row's face entries and couplings merged in
+// increasing column order, a coupling with a column the row holds already sharing its entry.
+void build_linked(const CellLinks& links) {
+  auto& sd = solver_def;
+  auto& o = sd.csrother;
+  const auto& g = grid_def;
+  const int n = g.ncells;
+  std::vector<int> ja, moved(static_cast<std::size_t>(sd.nnz) + 1, 0);
+  o.ia.resize(n + 1);
+  sd.csrlinkpos.resize(links.col.size(), 0);
+  sd.csrlinkonly.clear();
+  std::vector<std::pair<int, int>> row;  // (column, face position, or -m for coupling m)
+  for (int i = 1; i <= n; ++i) {
+    row.clear();
+    for (int p = sd.ia(i); p < sd.ia(i + 1); ++p) row.emplace_back(sd.ja(p), p);
+    for (int m = links.start(i); m < links.start(i + 1); ++m) row.emplace_back(links.col(m), -m);
+    std::stable_sort(row.begin(), row.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    o.ia(i) = static_cast<int>(ja.size()) + 1;
+    for (std::size_t r = 0; r < row.size(); ++r) {
+      const auto [col, from] = row[r];
+      const bool repeat = r > 0 && row[r - 1].first == col;
+      if (!repeat) ja.push_back(col);
+      const int at = static_cast<int>(ja.size());
+      if (from > 0) {
+        moved[static_cast<std::size_t>(from)] = at;
+      } else {
+        sd.csrlinkpos(-from) = at;
+        if (!repeat) sd.csrlinkonly.push_back(at);
+      }
+    }
+  }
+  o.nnz = static_cast<int>(ja.size());
+  o.ia(n + 1) = o.nnz + 1;
+  o.ja.resize(o.nnz);
+  for (int p = 1; p <= o.nnz; ++p) o.ja(p) = ja[static_cast<std::size_t>(p) - 1];
+  o.diagpos.resize(n);
+  for (int i = 1; i <= n; ++i) o.diagpos(i) = moved[static_cast<std::size_t>(sd.diagpos(i))];
+  o.csrpos = sd.csrpos;
+  for (int i = 1; i <= n; ++i)
+    for (int k = 0; k <= g.nmaxfaces; ++k)
+      if (o.csrpos(i, k) > 0) o.csrpos(i, k) = moved[static_cast<std::size_t>(o.csrpos(i, k))];
+  if (sd.aa.size() < o.nnz) sd.aa.resize(o.nnz, 0.0f);
+  sd.csrlinkstart = links.start;
+  sd.csrlinkcol = links.col;
+}
+
+}  // namespace csr_patterns
+
+void csr_forget_links() {
+  auto& sd = solver_def;
+  if (sd.csrlinked) csr_patterns::swap_in_other();
+  sd.csrother = SolverDef::CsrPattern{};
+  sd.csrlinkstart = Array1<int>{};
+  sd.csrlinkcol = Array1<int>{};
+  sd.csrlinkpos = Array1<int>{};
+  sd.csrlinkonly.clear();
+}
+
 void CSR_PATTERN() {
+  csr_forget_links();
   auto& sd = solver_def;
   const auto& g = grid_def;
   const auto& ncface = g.ncface;
@@ -79,64 +158,17 @@ void CSR_POSITIONS() {
 }
 
 void CSR_LINKS(const CellLinks& links) {
+  namespace cp = csr_patterns;
   auto& sd = solver_def;
   if (links.none()) {
-    // The face pattern alone: a factorisation sees the entries of its own system only.
-    if (sd.csrlinkcol.empty()) return;
-    CSR_PATTERN();
-    sd.csrlinkstart = Array1<int>{};
-    sd.csrlinkcol = Array1<int>{};
-    sd.csrlinkonly.clear();
+    if (sd.csrlinked) cp::swap_in_other();
     return;
   }
-  auto same = [](const Array1<int>& a, const Array1<int>& b) {
-    if (a.size() != b.size()) return false;
-    for (int m = 1; m <= a.size(); ++m)
-      if (a(m) != b(m)) return false;
-    return true;
-  };
-  if (same(sd.csrlinkstart, links.start) && same(sd.csrlinkcol, links.col)) return;
-  const auto& g = grid_def;
-  const int n = g.ncells;
-  // The face pattern without couplings, rebuilt; then each row merged with its couplings.
-  CSR_PATTERN();
-  std::vector<int> ja, ia(static_cast<std::size_t>(n) + 2, 0), moved(sd.nnz + 1, 0);
-  sd.csrlinkpos.resize(links.col.size(), 0);
-  sd.csrlinkonly.clear();
-  std::vector<std::pair<int, int>> row;  // (column, old position, or -m for coupling m)
-  for (int i = 1; i <= n; ++i) {
-    row.clear();
-    for (int p = sd.ia(i); p < sd.ia(i + 1); ++p) row.emplace_back(sd.ja(p), p);
-    for (int m = links.start(i); m < links.start(i + 1); ++m) row.emplace_back(links.col(m), -m);
-    std::stable_sort(row.begin(), row.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    ia[static_cast<std::size_t>(i)] = static_cast<int>(ja.size()) + 1;
-    for (std::size_t r = 0; r < row.size(); ++r) {
-      const auto [col, from] = row[r];
-      const bool repeat = r > 0 && row[r - 1].first == col;
-      if (!repeat) ja.push_back(col);
-      const int at = static_cast<int>(ja.size());
-      if (from > 0) {
-        moved[static_cast<std::size_t>(from)] = at;
-      } else {
-        sd.csrlinkpos(-from) = at;
-        if (!repeat) sd.csrlinkonly.push_back(at);
-      }
-    }
+  if (!cp::same(sd.csrlinkstart, links.start) || !cp::same(sd.csrlinkcol, links.col)) {
+    if (sd.csrlinked) cp::swap_in_other();  // the coupled pattern is built from the faces'
+    cp::build_linked(links);
   }
-  ia[static_cast<std::size_t>(n) + 1] = static_cast<int>(ja.size()) + 1;
-  const int nnz = static_cast<int>(ja.size());
-  if (sd.ja.size() < nnz) sd.ja.resize(nnz);
-  if (sd.aa.size() < nnz) sd.aa.resize(nnz, 0.0f);
-  for (int p = 1; p <= nnz; ++p) sd.ja(p) = ja[static_cast<std::size_t>(p) - 1];
-  for (int i = 1; i <= n + 1; ++i) sd.ia(i) = ia[static_cast<std::size_t>(i)];
-  sd.nnz = nnz;
-  for (int i = 1; i <= n; ++i)
-    for (int k = 0; k <= g.nmaxfaces; ++k)
-      if (sd.csrpos(i, k) > 0) sd.csrpos(i, k) = moved[static_cast<std::size_t>(sd.csrpos(i, k))];
-  CSR_DIAGONALS();
-  sd.csrlinkstart = links.start;
-  sd.csrlinkcol = links.col;
+  if (!sd.csrlinked) cp::swap_in_other();
 }
 
 void COEF2CSR(const Array2<float>& acoef, const Array1<float>& ap, const CellLinks& links) {
@@ -157,6 +189,7 @@ void COEF2CSR(const Array2<float>& acoef, const Array1<float>& ap, const CellLin
     }
   }
   // The couplings, one after another (a coupling may share a face's entry).
+  if (!sd.csrlinked) return;
   for (const int p : sd.csrlinkonly) aa(p) = 0.0f;
   if (links.none()) return;
   for (int m = 1; m <= links.col.size(); ++m) aa(sd.csrlinkpos(m)) -= links.coef(m);

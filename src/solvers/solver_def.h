@@ -137,8 +137,20 @@ struct SolverDef {
   Array1<int> ja, ia, diagpos, nlower, nupper;
   Array2<int> lowerface, upperface;  // (ncells, nmaxfaces)
   Array2<int> csrpos;                // (ncells, 0:nmaxfaces); 0 = diagonal
-  // Couplings between cells that share no face in the pattern (CSR_LINKS): their rows' starts
-  // and columns as given, the position of each, and the positions that hold a coupling only.
+  // The pattern in ia, ja, diagpos, csrpos and nnz is that of the faces alone or, with
+  // csrlinked, that of the faces with the couplings between cells that share no face
+  // (CSR_LINKS). Each is built once, the coupled one when a system with couplings first comes
+  // and again only when its couplings change; the one not in use waits in csrother, and a
+  // factorisation of the other kind of system swaps the two (nothing copied or allocated).
+  struct CsrPattern {
+    int nnz = 0;
+    Array1<int> ia, ja, diagpos;
+    Array2<int> csrpos;
+  };
+  bool csrlinked = false;
+  CsrPattern csrother;
+  // The couplings of the coupled pattern: their rows' starts and columns as given, the position
+  // of each, and the positions that hold a coupling only (empty while none is built).
   Array1<int> csrlinkstart, csrlinkcol, csrlinkpos;
   std::vector<int> csrlinkonly;
 

@@ -158,6 +158,7 @@ void SOLVER_ALLOC() {
 
 void solver_csr_alloc() {
   auto& sd = solver_def;
+  csr_forget_links();
   const auto& g = grid_def;
   const int nt = std::max(g.ncellstot, 0);
   const int nc = std::max(g.ncells, 0);

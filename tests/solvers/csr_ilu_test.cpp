@@ -122,6 +122,144 @@ TEST(CsrAssembly, ZeroCoefficientsAndUnitDiagonalGiveTheIdentity) {
       EXPECT_EQ(solver_def.aa(p), solver_def.ja(p) == i ? 1.0f : 0.0f);
 }
 
+// Couplings between cells that share no face, row by row: (row, column, weight).
+struct Coupling {
+  int i, j;
+  float w;
+};
+CellLinks make_links(const std::vector<Coupling>& cs) {
+  const int n = grid_def.ncells;
+  CellLinks L;
+  L.start.resize(n + 1);
+  L.col.resize(static_cast<int>(cs.size()));
+  L.coef.resize(static_cast<int>(cs.size()));
+  int m = 1;
+  for (int i = 1; i <= n; ++i) {
+    L.start(i) = m;
+    for (const auto& c : cs)
+      if (c.i == i) {
+        L.col(m) = c.j;
+        L.coef(m++) = c.w;
+      }
+  }
+  L.start(n + 1) = m;
+  return L;
+}
+
+// The pattern in use, whole: row starts, columns, diagonals and the faces' positions.
+struct PatternImage {
+  std::vector<int> ia, ja, diagpos, csrpos;
+  bool operator==(const PatternImage&) const = default;
+};
+PatternImage pattern_image() {
+  const auto& sd = solver_def;
+  const auto& g = grid_def;
+  PatternImage p;
+  for (int i = 1; i <= g.ncells + 1; ++i) p.ia.push_back(sd.ia(i));
+  for (int k = 1; k < sd.ia(g.ncells + 1); ++k) p.ja.push_back(sd.ja(k));
+  for (int i = 1; i <= g.ncells; ++i) {
+    p.diagpos.push_back(sd.diagpos(i));
+    for (int k = 0; k <= g.nmaxfaces; ++k) p.csrpos.push_back(sd.csrpos(i, k));
+  }
+  return p;
+}
+
+// 3 x 4 grid (numbered as above), couplings 1 -> 12, 12 -> 1, 5 -> 11 and 5 -> 6 (6 is 5's
+// east neighbour): rows 1, 5 and 12 take their new columns in order, the coupling with the
+// neighbour shares the face's entry, and the values are -acoef at the faces, -weight at the
+// couplings and their sum where they share an entry.
+TEST(CsrLinks, CouplingsJoinTheirRowsInColumnOrder) {
+  test::build_cartesian(3, 4);
+  alloc_krylov(4);
+  auto& sd = solver_def;
+  const CellLinks L = make_links({{1, 12, 0.5f}, {5, 6, 0.25f}, {5, 11, 0.75f}, {12, 1, 2.0f}});
+  Array2<float> acoef(grid_def.ncellstot, 4, 1.0f);
+  acoef(5, 2) = 3.0f;  // the east face of cell 5
+  Array1<float> ap(12, 10.0f);
+  CSR_LINKS(L);
+  COEF2CSR(acoef, ap, L);
+  EXPECT_EQ(sd.nnz, 46 + 3);
+  EXPECT_EQ(sd.ia(13), sd.nnz + 1);
+  EXPECT_EQ(row_columns(1), (std::vector<int>{1, 2, 4, 12}));
+  EXPECT_EQ(row_columns(2), (std::vector<int>{1, 2, 3, 5}));
+  EXPECT_EQ(row_columns(5), (std::vector<int>{2, 4, 5, 6, 8, 11}));
+  EXPECT_EQ(row_columns(12), (std::vector<int>{1, 9, 11, 12}));
+  // Row 1 starts at 1; row 5 after rows 1-4 of 4 + 4 + 3 + 4 entries.
+  const std::vector<float> row1 = {10.0f, -1.0f, -1.0f, -0.5f};
+  const std::vector<float> row5 = {-1.0f, -1.0f, 10.0f, -3.25f, -1.0f, -0.75f};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(sd.aa(1 + k), row1[k]) << k;
+  EXPECT_EQ(sd.ia(5), 16);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(sd.aa(16 + k), row5[k]) << k;
+  EXPECT_EQ(sd.diagpos(5), 18);
+  EXPECT_EQ(sd.csrpos(5, 2), 19);  // the shared entry of the east face
+  EXPECT_EQ(sd.aa(sd.ia(12)), -2.0f);
+}
+
+// A run's factorisations change between the face system (momentum, sediment, salinity) and
+// the pressure correction's coupled system several times a step. Each change finds its
+// pattern as first built, in the same storage (nothing rebuilt), and factorising a system
+// after the other kind gives the factors of a first factorisation, bit for bit: a run
+// continued from a hot start factorises as the uninterrupted run does.
+TEST(CsrLinks, EachSystemKeepsItsPatternWhenTheSystemsTakeTurns) {
+  test::build_triangles(4, 3);
+  alloc_krylov(4);
+  auto& sd = solver_def;
+  const int n = grid_def.ncells;
+  const CellLinks L =
+      make_links({{1, n, 0.4f}, {n, 1, 0.4f}, {2, n - 3, 0.3f}, {n - 3, 2, 0.2f}, {4, 5, 0.1f}});
+  test::CellSystem s = test::make_symmetric_system(11, 0.5f);
+  Array1<float> ap;
+  test::unrelaxed_diagonal(s, ap);
+  auto factors = [&](const CellLinks& links) {
+    CSR_LINKS(links);
+    COEF2CSR(s.acoef, ap, links);
+    ilutp_factorise(sd.ilu[1], n);
+    const auto& f = sd.ilu[1];
+    return std::vector<float>(f.alu.begin(), f.alu.begin() + (f.jlu(n + 1) - 1));
+  };
+  const PatternImage faces = pattern_image();
+  const int* faces_ja = sd.ja.data();
+  const auto faces_lu = factors(kNoLinks);
+  const auto linked_lu = factors(L);
+  const PatternImage linked = pattern_image();
+  const int* linked_ja = sd.ja.data();
+  EXPECT_NE(linked, faces);
+  EXPECT_NE(linked_ja, faces_ja);  // two patterns, each kept
+  for (int turn = 1; turn <= 3; ++turn) {
+    SCOPED_TRACE(turn);
+    EXPECT_EQ(factors(kNoLinks), faces_lu);
+    EXPECT_EQ(pattern_image(), faces);
+    EXPECT_EQ(sd.ja.data(), faces_ja);
+    EXPECT_EQ(factors(L), linked_lu);
+    EXPECT_EQ(pattern_image(), linked);
+    EXPECT_EQ(sd.ja.data(), linked_ja);
+  }
+}
+
+// Other couplings give their own pattern; the face pattern stays, and storage built anew for
+// the grid starts from the faces alone.
+TEST(CsrLinks, OtherCouplingsGiveTheirOwnPattern) {
+  test::build_cartesian(3, 4);
+  alloc_krylov(4);
+  auto& sd = solver_def;
+  CSR_LINKS(make_links({{1, 12, 0.5f}, {12, 1, 0.5f}}));
+  EXPECT_EQ(row_columns(1), (std::vector<int>{1, 2, 4, 12}));
+  const CellLinks other = make_links({{3, 10, 0.5f}, {10, 3, 0.5f}});
+  CSR_LINKS(other);
+  EXPECT_EQ(row_columns(1), (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(row_columns(3), (std::vector<int>{2, 3, 6, 10}));
+  EXPECT_EQ(row_columns(10), (std::vector<int>{3, 7, 10, 11}));
+  EXPECT_EQ(sd.nnz, 46 + 2);
+  CSR_LINKS(kNoLinks);
+  EXPECT_EQ(row_columns(3), (std::vector<int>{2, 3, 6}));
+  EXPECT_EQ(sd.nnz, 46);
+  CSR_LINKS(other);
+  SOLVER_ALLOC();
+  EXPECT_EQ(row_columns(3), (std::vector<int>{2, 3, 6}));
+  EXPECT_EQ(sd.nnz, 46);
+  EXPECT_EQ(sd.ja.size(), 40 * grid_def.ncellstot);
+}
+
 // Fills the CSR values from a system and returns its dense form over the active cells.
 std::vector<double> load_matrix(const test::CellSystem& s, Array1<float>& ap) {
   test::unrelaxed_diagonal(s, ap);
