@@ -30,7 +30,6 @@
 #include "solvers/series_lib.h"
 #include "util/run_def.h"
 #include "wind/feature.h"
-#include "wind/met_grid_text.h"
 #include "wind/met_lib.h"
 #include "wind/wind_coef_cache.h"
 #include "wind/wind_grid.h"

@@ -16,20 +16,21 @@ namespace zor {
 // Snapshot readers. Each reads one snapshot from its open file into the grid arrays (ni, nj)
 // and sets its time t in hours from the simulation start. On the end of the file or bad data
 // the reader closes the file, writes its warning or error on the console and in the diagnostic
-// file, and returns a non-zero status; it never stops the run.
+// file, and returns a non-zero status for the caller to act on. The text readers given the
+// file's name stop the run themselves on a record that holds a number more than it takes (or a
+// decimal comma) and on a value beyond sense, naming the file and the line.
 
 // Opens an Oceanweather file (kind "oceanweather") on `unit` for the readers below, past its
 // first line, the file header, which is not read. False when the file cannot be opened.
 bool owi_open(OwiFile& unit, const std::string& file);
-// Oceanweather wind file (opened by owi_open):
-// header line (the grid's size and placement, then year, month, day, hour, minute in columns
-// 69-80), then the x and the y field, i fastest. Each header must give `grid` (the wind file's
-// first snapshot header) and a time after the snapshot before; each field is taken whole (a
-// number left on its last line or a decimal comma stops the run naming the file and the line),
-// and a component beyond -200 to 200 m/s that is not the undefined marker stops the run too.
-// status -1: the end of the file; -2: a header that is not one of the grid's, a field cut short
-// or a value that is not a number ("ERROR: Unreadable snapshot header in ..." or "ERROR:
-// Missing data in ...", with the file, the line and what is wrong).
+// Oceanweather wind file (opened by owi_open): header line (the grid's size and placement, then
+// year, month, day, hour, minute in columns 69-80), then the x and the y field, i fastest. Each
+// header must give `grid` (the wind file's first snapshot header) and a time after the snapshot
+// before; each field is taken whole (a number left on its last line or a decimal comma stops the
+// run naming the file and the line), and a component beyond -200 to 200 m/s that is not the
+// undefined marker stops the run too. status -1: the end of the file; -2: a header that is not one
+// of the grid's, a field cut short or a value that is not a number ("ERROR: Unreadable snapshot
+// header in ..." or "ERROR: Missing data in ...", with the file, the line and what is wrong).
 void OWI_WIND_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>& u,
                    Array2<float>& v, int& status);
 // Oceanweather pressure file: one field per snapshot in mbar, handed back in Pa (x 100); the
