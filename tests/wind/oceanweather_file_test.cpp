@@ -28,12 +28,16 @@ namespace {
 struct Header {
   std::string rows = "2", cols = "3", dx = "0.2500", dy = "0.2500", south = "22.00000",
               west = "-82.0000", stamp = "201306170000";
+  int put_col = 0;  // when above 0, the column that takes `put` in place of its character
+  char put = ' ';
   std::string line() const {
     char h[160];
     std::snprintf(h, sizeof h, "iLat=%4siLong=%4sDX=%6sDY=%6sSWLat=%-8sSWLon=%-8sDT=%s",
                   rows.c_str(), cols.c_str(), dx.c_str(), dy.c_str(), south.c_str(), west.c_str(),
                   stamp.c_str());
-    return h;
+    std::string l = h;
+    if (put_col > 0) l[put_col - 1] = put;
+    return l;
   }
 };
 
@@ -210,6 +214,12 @@ TEST_F(OceanweatherFile, HeaderFieldsAreReadWhole) {
        "goes on past them"},
       {"rows of five digits", with([](Header& h) { h.rows = "12345"; }),
        "columns 6-9 (rows) hold \"1234\" of the number \"12345\" written: it goes on past them"},
+      {"rows that begin before their columns", with([](Header& h) {
+         h.rows = "1234";
+         h.put_col = 5;
+         h.put = '5';
+       }),
+       "columns 6-9 (rows) hold \"1234\" of the number \"51234\" written: it begins before them"},
       {"no rows", with([](Header& h) { h.rows = "0"; }),
        "columns 6-9 (rows) hold 0: a wind grid has 1 row or more"},
       {"a zero spacing", with([](Header& h) { h.dx = "0.0000"; }),
