@@ -20,6 +20,7 @@
 #include "util/date_lib.h"
 #include "util/list_read.h"
 #include "util/math_const.h"
+#include "util/record_read.h"
 #include "util/run_def.h"
 #include "wind/met_grid_text.h"
 #include "wind/wind_grid.h"
@@ -67,37 +68,25 @@ bool fixed_int(const std::string& line, int col, int width, int& value) {
   return list_parse(field, value);
 }
 
-bool fixed_real(const std::string& line, int col, int width, int decimals, float& value) {
-  std::string field;
-  for (int k = col - 1; k < col - 1 + width && k < static_cast<int>(line.size()); ++k)
-    if (line[k] != ' ') field += line[k];
-  if (field.empty()) {
-    value = 0.0f;
-    return true;
-  }
-  if (field.find('.') != std::string::npos) return list_parse(field, value);
-  // Without a decimal point the last `decimals` digits of the mantissa are decimals.
-  const auto e = field.find_first_of("EeDd");
-  int mant = 0, expo = 0;
-  if (!list_parse(field.substr(0, e), mant)) return false;
-  if (e != std::string::npos && !list_parse(field.substr(e + 1), expo)) return false;
-  value = static_cast<float>(mant * std::pow(10.0, expo - decimals));
-  return true;
-}
-
 namespace {
+
+// A fleet wind speed (m/s): never below 0; the strongest gust measured is 113 m/s.
+constexpr ReadRange kFleetSpeeds{"A fleet wind speed (m/s)", 200.0f, 0.0f};
+// A fleet wind direction (degrees, where the wind comes from).
+constexpr ReadRange kFleetDirections{"A fleet wind direction (degrees)", 360.0f};
+// A value within this of the undefined marker is the marker (as the validity window holds).
+constexpr float kUndefinedTolerance = 0.001f;
 
 // Hours from the simulation start of a calendar date and time of day.
 double hours_from_start(int year, int month, int day, int hour, int minute) {
   return hour + minute / 60.0 + 24.0 * JULIAN_DAY(year, month, day) - run_def.jhrsstart;
 }
 
-// The reader's file is closed first; the console may take an empty line before the message.
-// Given the file's name and line, a line naming them and `detail` follows the message.
-void report_failure(std::ifstream& unit, const std::string& message, bool blank_first,
-                    std::string_view file = {}, const int* lineno = nullptr,
-                    const std::string& detail = {}) {
-  unit.close();
+// The report of a reader that met the end of its file or bad data; the console may take an
+// empty line before the message. Given the file's name and line, a line naming them and
+// `detail` follows the message.
+void report_lines(const std::string& message, bool blank_first, std::string_view file,
+                  const int* lineno, const std::string& detail) {
   if (blank_first) con_line("");
   std::vector<std::string> lines{message};
   if (!file.empty() && lineno)
@@ -107,59 +96,358 @@ void report_failure(std::ifstream& unit, const std::string& message, bool blank_
   diag_append(lines);
 }
 
-// A snapshot header of an Oceanweather file: date and time in columns 69-80.
-bool owi_header_time(std::ifstream& unit, double& t, int* lineno) {
-  std::string line;
-  if (!read_text_line(unit, line, lineno)) return false;
-  if (line.size() < 80) return false;
-  int yr = 0, mo = 0, dy = 0, hr = 0, mn = 0;
-  if (!fixed_int(line, 69, 4, yr) || !fixed_int(line, 73, 2, mo) || !fixed_int(line, 75, 2, dy) ||
-      !fixed_int(line, 77, 2, hr) || !fixed_int(line, 79, 2, mn))
-    return false;
-  t = hours_from_start(yr, mo, dy, hr, mn);
-  return true;
+// The same, the reader's file closed first.
+void report_failure(std::ifstream& unit, const std::string& message, bool blank_first,
+                    std::string_view file = {}, const int* lineno = nullptr,
+                    const std::string& detail = {}) {
+  unit.close();
+  report_lines(message, blank_first, file, lineno, detail);
+}
+void report_failure(OwiFile& unit, const std::string& message, bool blank_first,
+                    const std::string& detail = {}) {
+  const int line = unit.in.line_number();
+  const std::string file = unit.in.file();
+  unit.in.close();
+  report_lines(message, blank_first, detail.empty() ? std::string_view{} : file, &line, detail);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Oceanweather files: the fields list i fastest.
+// Oceanweather files: a header line per snapshot, then the fields, i fastest.
 
-void OWI_WIND_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                   Array2<float>& v, int& status, const std::string& file, int* lineno) {
-  if (!owi_header_time(unit, t, lineno)) {
+namespace {
+
+// A wind component (m/s): the fleet file's limit on the speed holds for each component.
+constexpr ReadRange kOwiWindComponents{"A wind component of an Oceanweather file (m/s)",
+                                       kFleetSpeeds.limit};
+// A pressure (mbar): the highest sea-level pressure measured is 1084 mbar; none is below 0.
+constexpr ReadRange kOwiPressures{"A pressure of an Oceanweather file (mbar)", 2000.0f, 0.0f};
+
+}  // namespace
+
+namespace owi_columns {
+
+// A fixed-column field of the snapshot header: its first column, width and name.
+struct Field {
+  int col, width;
+  const char* name;
+};
+constexpr Field kRows{6, 4, "rows"}, kColumns{16, 4, "columns"},
+    kColumnSpacing{23, 6, "column spacing"}, kRowSpacing{32, 6, "row spacing"},
+    kLastRow{44, 6, "y of the last row"}, kFirstColumn{58, 6, "x of the first column"};
+constexpr Field kYear{69, 4, "year"}, kMonth{73, 2, "month"}, kDay{75, 2, "day"},
+    kHour{77, 2, "hour"}, kMinute{79, 2, "minute"};
+constexpr int kHeaderWidth = 80;
+// Decimals of a real field written without a decimal point.
+constexpr int kImpliedDecimals = 4;
+
+std::string where(const Field& f) {
+  return fmt::format("columns {}-{} ({})", f.col, f.col + f.width - 1, f.name);
+}
+
+bool number_char(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }
+
+// The field's text without the blanks around it. False (with `detail`) when the field is blank
+// or a blank stands inside its number ("4 1" is two numbers, not 41).
+bool field_text(const std::string& line, const Field& f, std::string& text, std::string& detail) {
+  const std::string raw = line.substr(f.col - 1, f.width);
+  const auto a = raw.find_first_not_of(' ');
+  if (a == std::string::npos) {
+    detail = where(f) + " are blank";
+    return false;
+  }
+  text = raw.substr(a, raw.find_last_not_of(' ') - a + 1);
+  if (text.find_first_of(" \t") != std::string::npos) {
+    detail = fmt::format("{} hold \"{}\": a blank inside a number", where(f), raw);
+    return false;
+  }
+  return true;
+}
+
+// A number of a grid field stands whole in its columns: it does not begin before them, and
+// what follows it without a blank is no further digit, except zeros after its decimal point
+// ("22.00000" in six columns is 22.000). Otherwise the columns cut it ("-82.1234" read as
+// -82.12, "12345" rows as 1234).
+bool whole_in_columns(const std::string& line, const Field& f, const std::string& text,
+                      std::string& detail) {
+  const std::size_t begin = f.col - 1, end = begin + f.width;
+  if (line[begin] != ' ' && begin > 0 &&
+      (number_char(line[begin - 1]) || line[begin - 1] == '-' || line[begin - 1] == '+')) {
+    std::size_t from = begin;
+    while (from > 0 &&
+           (number_char(line[from - 1]) || line[from - 1] == '-' || line[from - 1] == '+'))
+      --from;
+    detail = fmt::format("{} hold \"{}\" of the number \"{}\" written: it begins before them",
+                         where(f), text, line.substr(from, end - from));
+    return false;
+  }
+  if (line[end - 1] == ' ' || end >= line.size() || !number_char(line[end])) return true;
+  std::size_t to = end;
+  while (to < line.size() && number_char(line[to])) ++to;
+  const std::string rest = line.substr(end, to - end);
+  if (text.find('.') != std::string::npos && rest.find_first_not_of('0') == std::string::npos)
+    return true;
+  detail = fmt::format("{} hold \"{}\" of the number \"{}{}\" written: it goes on past them",
+                       where(f), text, text, rest);
+  return false;
+}
+
+bool int_field(const std::string& line, const Field& f, int& value, std::string& detail,
+               bool whole = true) {
+  std::string text;
+  if (!field_text(line, f, text, detail)) return false;
+  if (!list_parse(text, value)) {
+    detail = fmt::format("{} hold \"{}\": not a whole number", where(f), text);
+    return false;
+  }
+  return !whole || whole_in_columns(line, f, text, detail);
+}
+
+// A real of the header: with a decimal point as written, else its last four digits decimals.
+bool real_field(const std::string& line, const Field& f, float& value, std::string& detail) {
+  std::string text;
+  if (!field_text(line, f, text, detail)) return false;
+  bool read = false;
+  if (text.find('.') != std::string::npos) {
+    read = list_parse(text, value);
+  } else {
+    const auto e = text.find_first_of("EeDd");
+    int mant = 0, expo = 0;
+    read = list_parse(text.substr(0, e), mant) &&
+           (e == std::string::npos || list_parse(text.substr(e + 1), expo));
+    if (read) value = static_cast<float>(mant * std::pow(10.0, expo - kImpliedDecimals));
+  }
+  if (!read || !std::isfinite(value)) {
+    detail = fmt::format("{} hold \"{}\": not a number", where(f), text);
+    return false;
+  }
+  return whole_in_columns(line, f, text, detail);
+}
+
+}  // namespace owi_columns
+
+bool owi_header(const std::string& line, OwiHeader& h, std::string& detail) {
+  using namespace owi_columns;
+  if (static_cast<int>(line.size()) < kHeaderWidth) {
+    detail = fmt::format(
+        "the line ends at column {}: a snapshot header holds the grid in columns 6-63 and the "
+        "date and time in columns 69-80",
+        line.size());
+    return false;
+  }
+  OwiGrid& g = h.grid;
+  if (!int_field(line, kRows, g.ni, detail) || !int_field(line, kColumns, g.nj, detail) ||
+      !real_field(line, kColumnSpacing, g.dx, detail) ||
+      !real_field(line, kRowSpacing, g.dy, detail) ||
+      !real_field(line, kLastRow, g.ylast, detail) ||
+      !real_field(line, kFirstColumn, g.xfirst, detail))
+    return false;
+  // The date's fields stand side by side (YYYYMMDDhhmm): each is read whole in its columns, and
+  // the date ends at column 80.
+  if (!int_field(line, kYear, h.year, detail, false) ||
+      !int_field(line, kMonth, h.month, detail, false) ||
+      !int_field(line, kDay, h.day, detail, false) ||
+      !int_field(line, kHour, h.hour, detail, false) ||
+      !int_field(line, kMinute, h.minute, detail, false))
+    return false;
+  if (static_cast<int>(line.size()) > kHeaderWidth && number_char(line[kHeaderWidth])) {
+    detail =
+        fmt::format("the date and time in columns 69-80 go on past them: \"{}\"", line.substr(68));
+    return false;
+  }
+  const auto rule = [&](const Field& f, const std::string& value, std::string_view what) {
+    detail = fmt::format("{} hold {}: {}", where(f), value, what);
+    return false;
+  };
+  if (g.ni < 1) return rule(kRows, std::to_string(g.ni), "a wind grid has 1 row or more");
+  if (g.nj < 1) return rule(kColumns, std::to_string(g.nj), "a wind grid has 1 column or more");
+  for (const auto& [f, v] : {std::pair{kColumnSpacing, g.dx}, std::pair{kRowSpacing, g.dy}})
+    if (!(v > 0.0f && v <= 360.0f))
+      return rule(f, fmt::format("{:g}", v), "a spacing lies above 0 and at most 360 degrees");
+  if (!(std::fabs(g.ylast) <= 90.0f))
+    return rule(kLastRow, fmt::format("{:g}", g.ylast), "a row lies within -90 to 90 degrees");
+  const double yfirst = g.ylast + static_cast<double>(g.ni - 1) * g.dy;
+  if (yfirst > 90.0) {
+    detail = fmt::format(
+        "the first row lies at {:g} degrees ({} rows {:g} apart from {:g}): a row lies within "
+        "-90 to 90 degrees",
+        yfirst, g.ni, g.dy, g.ylast);
+    return false;
+  }
+  if (!(std::fabs(g.xfirst) <= 360.0f))
+    return rule(kFirstColumn, fmt::format("{:g}", g.xfirst),
+                "the first column lies within -360 to 360 degrees");
+  if (h.month < 1 || h.month > 12)
+    return rule(kMonth, std::to_string(h.month), "a month runs from 1 to 12");
+  if (h.day < 1 || h.day > days_in_month(h.year, h.month))
+    return rule(
+        kDay, std::to_string(h.day),
+        fmt::format("{}-{:02d} has days 1 to {}", h.year, h.month, days_in_month(h.year, h.month)));
+  if (h.hour < 0 || h.hour > 23) return rule(kHour, std::to_string(h.hour), "an hour runs 0-23");
+  if (h.minute < 0 || h.minute > 59)
+    return rule(kMinute, std::to_string(h.minute), "a minute runs 0-59");
+  return true;
+}
+
+bool owi_open(OwiFile& unit, const std::string& file) {
+  unit.snapshots = 0;
+  unit.last_time = 0.0;
+  unit.last_header_line = 0;
+  if (!unit.in.open(file, "oceanweather")) return false;
+  std::string line;
+  unit.in.next_line(line);  // the file header: its dates are not read
+  return true;
+}
+
+namespace {
+
+// How the grid of a header differs from the grid of the files.
+std::string grid_difference(const OwiGrid& h, const OwiGrid& g) {
+  if (h.ni != g.ni || h.nj != g.nj)
+    return fmt::format("it gives {} rows x {} columns", h.ni, h.nj) +
+           fmt::format(", the grid {} rows x {} columns", g.ni, g.nj);
+  if (h.dx != g.dx || h.dy != g.dy)
+    return fmt::format("it gives the spacings {:g} and {:g} degrees (columns, rows)", h.dx, h.dy) +
+           fmt::format(", the grid {:g} and {:g}", g.dx, g.dy);
+  return fmt::format("it places the south-west corner at ({:g}, {:g})", h.xfirst, h.ylast) +
+         fmt::format(", the grid at ({:g}, {:g})", g.xfirst, g.ylast);
+}
+
+}  // namespace
+
+OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, std::vector<float>& values,
+                     double& t) {
+  OwiRead r;
+  RecordReader& in = unit.in;
+  std::string line;
+  do {
+    if (!in.next_line(line)) {
+      r.status = -1;
+      return r;
+    }
+  } while (line.find_first_not_of(" \t") == std::string::npos);
+  const int snapshot = unit.snapshots + 1;
+  const int header_line = in.line_number();
+  OwiHeader h;
+  if (!owi_header(line, h, r.detail)) {
+    r.status = 1;
+    r.detail = fmt::format("the line where the header of snapshot {} belongs is not one: {}",
+                           snapshot, r.detail);
+    return r;
+  }
+  if (!(h.grid == grid)) {
+    r.status = 1;
+    r.detail = fmt::format(
+        "the header of snapshot {} gives another grid than the first snapshot header of the wind "
+        "file: {}",
+        snapshot, grid_difference(h.grid, grid));
+    return r;
+  }
+  const double time = hours_from_start(h.year, h.month, h.day, h.hour, h.minute);
+  if (unit.snapshots > 0 && !(time > unit.last_time)) {
+    r.status = 1;
+    r.detail = fmt::format(
+        "snapshot {} at {:04d}-{:02d}-{:02d} {:02d}:{:02d} ({:g} h from the start) is not after "
+        "snapshot {} of line {} ({:g} h)",
+        snapshot, h.year, h.month, h.day, h.hour, h.minute, time, unit.snapshots,
+        unit.last_header_line, unit.last_time);
+    return r;
+  }
+  const long long n = static_cast<long long>(grid.ni) * grid.nj;
+  values.resize(static_cast<std::size_t>(fields * n));
+  const bool wind = fields == 2;
+  const ReadRange& range = wind ? kOwiWindComponents : kOwiPressures;
+  const float undefined = wind ? wind_def.wndundef : wind_def.presundef;
+  for (int f = 1; f <= fields; ++f) {
+    float* out = values.data() + (f - 1) * n;
+    int at = 0;
+    const std::string what = fmt::format("field {} of snapshot {}", f, snapshot);
+    const RecordEnd end{
+        fmt::format("Field {} of snapshot {}", f, snapshot),
+        fmt::format("It takes the header's {} x {} = {} values", grid.ni, grid.nj, n)};
+    const auto s = in.read_items(
+        static_cast<int>(n), what,
+        [&](int k, const std::string& text) {
+          at = k + 1;
+          float x = 0.0f;
+          if (!list_parse(text, x)) return false;
+          if (!in_range(range, x) && !(std::fabs(x - undefined) <= kUndefinedTolerance))
+            fatal_stop(
+                {fmt::format("ERROR: Value {} of {} of {} is out of range: {}", at, what, in.file(),
+                             text),
+                 fmt::format("  Line {} of {}: {}", in.line_number(), in.file(), in.last_line()),
+                 fmt::format("  {} (or be the undefined marker {:g})", range_rule(range),
+                             undefined)});
+          out[k] = x;
+          return true;
+        },
+        false, nullptr, end);
+    if (s == RecordReader::bad_item) {
+      r.status = -3;
+      r.detail =
+          fmt::format("\"{}\" is not a number (value {} of {})", in.bad_item_text(), at, what);
+      return r;
+    }
+    if (s != RecordReader::items_ok) {
+      r.status = -2;
+      r.detail =
+          fmt::format("the file ends inside {} ({} x {} = {} values)", what, grid.ni, grid.nj, n);
+      return r;
+    }
+  }
+  t = time;
+  unit.snapshots = snapshot;
+  unit.last_time = time;
+  unit.last_header_line = header_line;
+  return r;
+}
+
+void OWI_WIND_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>& u,
+                   Array2<float>& v, int& status) {
+  std::vector<float> f;
+  const OwiRead r = owi_snapshot(unit, grid, 2, f, t);
+  if (r.status == -1) {
     report_failure(unit, "WARNING: End of Oceanweather Wind File Reached", true);
     status = -1;
     return;
   }
-  std::vector<float> f(static_cast<std::size_t>(ni) * nj);
-  for (Array2<float>* a : {&u, &v}) {
-    if (read_free_values(unit, f.data(), ni * nj, lineno, file,
-                         a == &u ? "The x field of a snapshot" : "The y field of a snapshot") !=
-        0) {
-      report_failure(unit, "ERROR: Missing data in Oceanweather Wind File", false, file, lineno);
-      status = -2;
-      return;
-    }
-    for (int j = 1; j <= nj; ++j)
-      for (int i = 1; i <= ni; ++i) (*a)(i, j) = f[(j - 1) * ni + (i - 1)];
+  if (r.status != 0) {
+    report_failure(unit,
+                   r.status == 1 ? "ERROR: Unreadable snapshot header in Oceanweather Wind File"
+                                 : "ERROR: Missing data in Oceanweather Wind File",
+                   false, r.detail);
+    status = -2;
+    return;
   }
+  const int ni = grid.ni, nj = grid.nj;
+  const std::size_t n = static_cast<std::size_t>(ni) * nj;
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j - 1) * ni + (i - 1);
+      u(i, j) = f[k];
+      v(i, j) = f[n + k];
+    }
   status = 0;
 }
 
-void OWI_PRES_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& p, int& status,
-                   const std::string& file, int* lineno) {
-  if (!owi_header_time(unit, t, lineno)) {
+void OWI_PRES_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>& p, int& status) {
+  std::vector<float> f;
+  const OwiRead r = owi_snapshot(unit, grid, 1, f, t);
+  if (r.status == -1) {
     report_failure(unit, "WARNING: End of Oceanweather Pressure File Reached", false);
     status = -1;
     return;
   }
-  std::vector<float> f(static_cast<std::size_t>(ni) * nj);
-  if (read_free_values(unit, f.data(), ni * nj, lineno, file, "The field of a snapshot") != 0) {
-    report_failure(unit, "ERROR: Missing data in Oceanweather Pressure File", false, file, lineno);
+  if (r.status != 0) {
+    report_failure(unit,
+                   r.status == 1 ? "ERROR: Unreadable snapshot header in Oceanweather Pressure File"
+                                 : "ERROR: Missing data in Oceanweather Pressure File",
+                   false, r.detail);
     status = -2;
     return;
   }
+  const int ni = grid.ni, nj = grid.nj;
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) p(i, j) = 100.0f * f[(j - 1) * ni + (i - 1)];
   status = 0;
@@ -196,11 +484,6 @@ void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<floa
 }
 
 namespace {
-
-// A fleet wind speed (m/s): never below 0; the strongest gust measured is 113 m/s.
-constexpr ReadRange kFleetSpeeds{"A fleet wind speed (m/s)", 200.0f, 0.0f};
-// A fleet wind direction (degrees, where the wind comes from).
-constexpr ReadRange kFleetDirections{"A fleet wind direction (degrees)", 360.0f};
 
 // A date line of a fleet file: YYYYMMDDhh (or YYYYMMDDhhmm) as one word, month 1-12, day 1-31,
 // hour 0-24.

@@ -1,12 +1,15 @@
 // Text reading of the gridded meteorological files and the wind-grid coordinate file: whole
-// lines, free-format values that may run over several lines, and fixed-column fields.
+// lines, free-format values that may run over several lines, fixed-column fields, and the
+// snapshots of the Oceanweather files.
 #pragma once
 
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/array.h"
+#include "wind/wind_def.h"
 
 namespace zor {
 
@@ -24,11 +27,47 @@ bool read_text_line(std::istream& in, std::string& line, int* lineno);
 int read_free_values(std::istream& in, float* out, int n, int* lineno, std::string_view file = {},
                      std::string_view what = {});
 
-// Fixed-column fields of a line, columns col..col+width-1 (1-based); blanks are ignored and a
-// blank or missing field reads as 0. A real without a decimal point takes its last `decimals`
-// digits as decimals. False when the field is not a number.
+// A fixed-column integer field of a line, columns col..col+width-1 (1-based); blanks are
+// ignored and a blank or missing field reads as 0. False when the field is not a number.
 bool fixed_int(const std::string& line, int col, int width, int& value);
-bool fixed_real(const std::string& line, int col, int width, int decimals, float& value);
+
+// ---- Oceanweather files
+
+// A snapshot header of an Oceanweather file, in fixed columns: 6-9 rows, 16-19 columns, 23-28
+// column spacing, 32-37 row spacing, 44-49 y of the last row, 58-63 x of the first column
+// (reals of 6 columns: without a decimal point their last 4 digits are decimals), then the
+// date and time, 69-72 year, 73-74 month, 75-76 day, 77-78 hour, 79-80 minute.
+struct OwiHeader {
+  OwiGrid grid;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+};
+// Reads a header line, every field whole: a field must hold one number and nothing else (a
+// blank field, a decimal comma, a word, a blank inside a number are refused), a number must not
+// go on past its columns (only zeros after a decimal point may follow it: "22.00000" in columns
+// 44-49 reads as 22.000), and the values must make sense (1 row and 1 column or more, spacings
+// above 0 and at most 360 degrees, rows within -90 to 90 degrees, the first column within -360
+// to 360, a calendar date and a time of day 00:00-23:59). False with `detail` naming the
+// columns, what they hold and the rule when the line is not such a header.
+bool owi_header(const std::string& line, OwiHeader& h, std::string& detail);
+
+// One snapshot of an open Oceanweather file: blank lines, then a header line, then `fields`
+// fields (2: x and y wind in m/s; 1: pressure in mbar) of grid.ni x grid.nj values each, every
+// field from a new line, its values over any lines, into values[0 .. fields x n - 1] in the
+// file's order; t takes the header's time (h from the simulation start). Each field is a record
+// of the record reader: its last line holds nothing after its values but a comment, and no line
+// of it a decimal comma (either stops the run naming the file and the line), and a value
+// beyond sense stops the run too: a wind component beyond -200 to 200 m/s or a pressure outside
+// 0 to 2000 mbar that is not the undefined marker (within 0.001 of wndundef, presundef).
+// status 0: read; -1: the file ends before a header; 1: the line that stands where the header
+// belongs is not one of the grid's (`detail`: not a header, another grid than `grid`, or a
+// time not after the snapshot before it); -2: the file ends inside a field; -3: a value that is
+// not a number (`detail` says which).
+struct OwiRead {
+  int status = 0;
+  std::string detail;
+};
+OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, std::vector<float>& values,
+                     double& t);
 
 // One snapshot of a fleet file (date line, then one value a line: the speeds, then the
 // directions) into u, v as wind components, its time into t. status 0: read; -1: the file ends

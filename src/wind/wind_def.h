@@ -11,6 +11,7 @@
 
 #include "base/array.h"
 #include "grid/proj_def.h"
+#include "util/record_read.h"
 
 namespace zor {
 
@@ -41,6 +42,25 @@ inline constexpr int kWndBlendedSea = 1;
 inline constexpr int kWndFleet = 3;
 inline constexpr int kWndWindPressure = 6;
 inline constexpr int kWndStressPressure = 7;
+
+// The grid of an Oceanweather file (kind 0) as its snapshot headers give it: rows and columns,
+// column and row spacing, y of the last (southern) row and x of the first (western) column, in
+// degrees.
+struct OwiGrid {
+  int ni = 0, nj = 0;
+  float dx = 0.0f, dy = 0.0f;
+  float ylast = 0.0f, xfirst = 0.0f;
+  bool operator==(const OwiGrid&) const = default;
+};
+
+// An open Oceanweather file: its lines, read through the record reader, and the snapshots read
+// so far with the time (h) of the last one.
+struct OwiFile {
+  RecordReader in;
+  int snapshots = 0;
+  double last_time = 0.0;
+  int last_header_line = 0;
+};
 
 struct WindDef {
   // Reference frame of the wind stress: 0 Eulerian (stress in the static momentum sources),
@@ -81,8 +101,10 @@ struct WindDef {
   double twnd1 = -1.0, twnd2 = -1.0;          // times (h) of the wind snapshots around now
   double tpres1 = -1.0, tpres2 = -1.0;        // the same for the pressure snapshots
   std::string wndcoeffile;                    // cache of the wind-grid interpolation weights
-  std::ifstream wndunit, presunit;  // open gridded wind (or wind and pressure) and pressure files
-  int wndline = 0, presline = 0;    // lines of wndunit and presunit read so far
+  std::ifstream wndunit;     // open gridded wind (or wind and pressure) file of kinds 1, 3, 6, 7
+  int wndline = 0;           // lines of wndunit read so far
+  OwiFile owiwind, owipres;  // open Oceanweather wind and pressure files (kind 0)
+  OwiGrid owigrid;           // their grid, from the wind file's first snapshot header
   bool wndeof = false, preseof = false;  // that file has ended (or failed): never read again
   // Wind-grid points (niwnd, njwnd) in the flow grid's coordinates.
   Array2<float> xwnd, ywnd;

@@ -58,18 +58,20 @@ void check_field_file(std::string& name) {
   register_input_file(name);
 }
 
-// Opens a gridded input for reading; kind 0 files start with a file header line.
-void open_field_file(std::ifstream& unit, int& lineno, const std::string& name, bool skip_header,
+// Opens a gridded input of kind 3, 6 or 7 for reading.
+void open_field_file(std::ifstream& unit, int& lineno, const std::string& name,
                      std::string_view kind) {
   unit.close();
   unit.clear();
   lineno = 0;
   open_text_input(unit, name, kind);
   if (!unit) fatal_stop({"ERROR: Wind/Pressure File: " + name + " cannot be opened"});
-  if (skip_header) {
-    std::string line;
-    if (std::getline(unit, line)) ++lineno;
-  }
+}
+
+// Opens an Oceanweather file past its file header line.
+void open_oceanweather_file(OwiFile& unit, const std::string& name) {
+  if (!owi_open(unit, name))
+    fatal_stop({"ERROR: Wind/Pressure File: " + name + " cannot be opened"});
 }
 
 // Pressure a cell without valid data takes (mbar): DEFAULT_PRESSURE when given, else the
@@ -185,8 +187,7 @@ void read_oceanweather(double T) {
   while (T > w.twnd2 && !w.wndeof) {
     w.twnd1 = w.twnd2;
     int status = 0;
-    OWI_WIND_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status, w.wndfile,
-                  &w.wndline);
+    OWI_WIND_READ(w.owiwind, w.owigrid, w.twnd2, w.uwndgrd, w.vwndgrd, status);
     if (status == -2) unreadable_snapshot(w.wndfile);
     if (status != 0) {
       hold_last_wind(false);
@@ -198,8 +199,7 @@ void read_oceanweather(double T) {
   while (T > w.tpres2 && !w.preseof) {
     w.tpres1 = w.tpres2;
     int status = 0;
-    OWI_PRES_READ(w.presunit, w.niwnd, w.njwnd, w.tpres2, w.pwndgrd, status, w.presfile,
-                  &w.presline);
+    OWI_PRES_READ(w.owipres, w.owigrid, w.tpres2, w.pwndgrd, status);
     if (status == -2) unreadable_snapshot(w.presfile);
     if (status != 0) {
       hold_last_pressure();
@@ -316,11 +316,10 @@ void WINDPRESFIELD_INIT() {
 
   w.iwndcell.resize(g.ncellstot, 2, 0);
   w.wndwts.resize(g.ncellstot, 4, 0.0f);
-  // Sizes given on GRID_PARAM are checked against the file before the grid is allocated; an
-  // Oceanweather file gives its size in its snapshot header, read with the placement.
-  if (kind != kWndOceanweather) WIND_GRID_SIZE_CHECK();
+  // The grid's size (given on GRID_PARAM, or by an Oceanweather file's first snapshot header) is
+  // checked against the files before the grid is allocated.
+  WIND_GRID_SIZE_CHECK();
   WIND_GRID_COORDS();
-  if (kind == kWndOceanweather) WIND_GRID_SIZE_CHECK();
   INTPCOEF_WNDFL();
 
   const int nt = g.ncellstot;
@@ -336,10 +335,10 @@ void WINDPRESFIELD_INIT() {
 
   w.wndeof = w.preseof = false;
   if (kind == kWndOceanweather) {
-    open_field_file(w.wndunit, w.wndline, w.wndfile, true, "oceanweather");
-    if (w.presfldon) open_field_file(w.presunit, w.presline, w.presfile, true, "oceanweather");
+    open_oceanweather_file(w.owiwind, w.wndfile);
+    if (w.presfldon) open_oceanweather_file(w.owipres, w.presfile);
   } else if (kind == kWndFleet || single) {
-    open_field_file(w.wndunit, w.wndline, w.wndfile, false, single ? "met-single" : "met-fleet");
+    open_field_file(w.wndunit, w.wndline, w.wndfile, single ? "met-single" : "met-fleet");
   }
   WINDPRESFIELD_EVAL();
 }

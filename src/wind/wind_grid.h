@@ -16,17 +16,26 @@ namespace zor {
 // Snapshot readers. Each reads one snapshot from its open file into the grid arrays (ni, nj)
 // and sets its time t in hours from the simulation start. On the end of the file or bad data
 // the reader closes the file, writes its warning or error on the console and in the diagnostic
-// file, and returns a non-zero status; it never stops the run.
+// file, and returns a non-zero status for the caller to act on. The text readers given the
+// file's name stop the run themselves on a record that holds a number more than it takes (or a
+// decimal comma) and on a value beyond sense, naming the file and the line.
 
-// Oceanweather wind file: header line (year, month, day, hour, minute in columns 69-80), then
-// the x and the y field, i fastest. status -1: end of file or unreadable header; -2: a field
-// incomplete or unreadable.
-void OWI_WIND_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                   Array2<float>& v, int& status, const std::string& file = {},
-                   int* lineno = nullptr);
-// Oceanweather pressure file: one field per snapshot in mbar, handed back in Pa (x 100).
-void OWI_PRES_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& p, int& status,
-                   const std::string& file = {}, int* lineno = nullptr);
+// Opens an Oceanweather file (kind "oceanweather") on `unit` for the readers below, past its
+// first line, the file header, which is not read. False when the file cannot be opened.
+bool owi_open(OwiFile& unit, const std::string& file);
+// Oceanweather wind file (opened by owi_open): header line (the grid's size and placement, then
+// year, month, day, hour, minute in columns 69-80), then the x and the y field, i fastest. Each
+// header must give `grid` (the wind file's first snapshot header) and a time after the snapshot
+// before; each field is taken whole (a number left on its last line or a decimal comma stops the
+// run naming the file and the line), and a component beyond -200 to 200 m/s that is not the
+// undefined marker stops the run too. status -1: the end of the file; -2: a header that is not one
+// of the grid's, a field cut short or a value that is not a number ("ERROR: Unreadable snapshot
+// header in ..." or "ERROR: Missing data in ...", with the file, the line and what is wrong).
+void OWI_WIND_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>& u,
+                   Array2<float>& v, int& status);
+// Oceanweather pressure file: one field per snapshot in mbar, handed back in Pa (x 100); the
+// same rules, a pressure outside 0 to 2000 mbar that is not the undefined marker stopping.
+void OWI_PRES_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>& p, int& status);
 // The text readers take the file's name and a count of its lines read (`file`, `lineno`): an
 // unreadable value's message then names the file and the line, and a line that holds a number
 // more than its record takes stops the run naming them (as the set-up's check of the file does,
@@ -61,7 +70,10 @@ void WIND_GRID_COORDS();
 // hold one snapshot of niwnd x njwnd points, a single file whose point records are not a whole
 // number of snapshots, or a fleet file whose first snapshot is not followed by a date line or
 // its end stops the run naming the file, the size and its source. Reads the files through
-// without keeping their values; call it before anything of the grid's size is allocated.
+// without keeping their values, every snapshot as the run reads it; call it before anything of
+// the grid's size is allocated. An Oceanweather file gives the size itself: its first snapshot
+// header is read here first (as WIND_GRID_COORDS reads it), and every header of the wind and
+// pressure files must give the same grid, at times that increase.
 void WIND_GRID_SIZE_CHECK();
 // Cell stencils iwndcell and weights wndwts, from the cache file wndcoeffile when it fits the
 // run, else computed and written to it.

@@ -15,6 +15,7 @@
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "util/card_lib.h"
+#include "util/record_read.h"
 #include "util/run_def.h"
 #include "wind/met_grid_text.h"
 #include "wind/wind_grid.h"
@@ -39,23 +40,28 @@ proj_type geographic_nad83() {
 
 // Size and placement from the header of the first snapshot (the file's second line): columns
 // 6-9 rows, 16-19 columns, 23-28 column spacing, 32-37 row spacing, 44-49 y of the last row,
-// 58-63 x of the first column. Row 1 is the northernmost row.
+// 58-63 x of the first column, each read whole (owi_header). Row 1 is the northernmost row.
 void oceanweather_placement(WindDef& w) {
-  std::ifstream in = text_input(w.wndfile, "oceanweather");
+  RecordReader in;
   std::string line;
-  int lineno = 0;
-  const bool have = in && read_text_line(in, line, &lineno) && read_text_line(in, line, &lineno);
-  float dlon = 0.0f, dlat = 0.0f, ylast = 0.0f, xfirst = 0.0f;
-  if (!have || line.size() < 63 || !fixed_int(line, 6, 4, w.niwnd) ||
-      !fixed_int(line, 16, 4, w.njwnd) || !fixed_real(line, 23, 6, 4, dlon) ||
-      !fixed_real(line, 32, 6, 4, dlat) || !fixed_real(line, 44, 6, 4, ylast) ||
-      !fixed_real(line, 58, 6, 4, xfirst)) {
-    fatal_stop({"ERROR: Unreadable snapshot header in Oceanweather Wind File " + w.wndfile,
-                "  Line 2: " + (have ? line : std::string("(missing)")),
-                "  Rows in columns 6-9, columns in 16-19, column and row spacing in 23-28 and "
-                "32-37, last row in 44-49, first column in 58-63."});
+  const bool have = in.open(w.wndfile, "oceanweather") && in.next_line(line) && in.next_line(line);
+  OwiHeader h;
+  std::string detail = "the file ends before it";
+  if (!have || !owi_header(line, h, detail)) {
+    std::vector<std::string> lines = {
+        "ERROR: Unreadable snapshot header in Oceanweather Wind File " + w.wndfile,
+        "  Line 2: " + detail};
+    if (have) lines.push_back("  Line 2 of " + w.wndfile + ": " + line);
+    lines.push_back(
+        "  Rows in columns 6-9, columns in 16-19, column and row spacing in 23-28 and 32-37, "
+        "last row in 44-49, first column in 58-63, date and time YYYYMMDDhhmm in 69-80.");
+    fatal_stop(lines);
   }
-  w.wndgrd = {ylast + static_cast<float>(w.niwnd - 1) * dlat, xfirst, dlat, dlon};
+  const OwiGrid& g = h.grid;
+  w.owigrid = g;
+  w.niwnd = g.ni;
+  w.njwnd = g.nj;
+  w.wndgrd = {g.ylast + static_cast<float>(g.ni - 1) * g.dy, g.xfirst, g.dy, g.dx};
   w.wndproj = geographic_nad83();
 }
 
@@ -191,27 +197,40 @@ void check_fleet_file(const WindDef& w) {
   }
 }
 
-// Oceanweather file (after its file header line): per snapshot a header line, then `fields`
-// fields of n values over any lines, each field from a new line whose last line is taken whole
-// (a decimal comma or a number too many stops, naming the file and the line). Anything else is
-// left to the snapshot reader, which reports it when it comes to it.
+// Oceanweather file: every snapshot read as the run reads it (owi_snapshot: each header whole,
+// of the wind file's grid and after the snapshot before; each field whole, its values within
+// sense). The first thing that is not so stops the run naming the file and the line; so does a
+// file without a snapshot.
 void check_oceanweather_file(const WindDef& w, const std::string& file, int fields) {
-  const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
-  std::ifstream in = text_input(file, "oceanweather");
-  std::string line;
-  int lineno = 0;
-  if (!read_text_line(in, line, &lineno)) return;
-  std::vector<float> values(static_cast<std::size_t>(n));
-  for (int snapshot = 1; read_text_line(in, line, &lineno) && line.size() >= 80; ++snapshot)
-    for (int f = 1; f <= fields; ++f)
-      if (read_free_values(in, values.data(), static_cast<int>(n), &lineno, file,
-                           fmt::format("Field {} of snapshot {}", f, snapshot)) != 0)
-        return;
+  const char* name = fields == 2 ? "Wind" : "Pressure";
+  OwiFile unit;
+  if (!owi_open(unit, file))
+    fatal_stop({"ERROR: Wind/Pressure File: " + file + " cannot be opened"});
+  std::vector<float> values;
+  for (;;) {
+    double t = 0.0;
+    const OwiRead r = owi_snapshot(unit, w.owigrid, fields, values, t);
+    if (r.status == 0) continue;
+    const int line = unit.in.line_number();
+    if (r.status == -1 && unit.snapshots > 0) return;
+    if (r.status == -1)
+      fatal_stop({fmt::format("ERROR: Missing data in Oceanweather {} File {}", name, file),
+                  fmt::format("  Line {}: the file holds no snapshot after its first line", line),
+                  "  Per snapshot a header line, then the fields"});
+    std::vector<std::string> lines = {
+        fmt::format("ERROR: {} in Oceanweather {} File {}",
+                    r.status == 1 ? "Unreadable snapshot header" : "Missing data", name, file),
+        fmt::format("  Line {}: {}", line, r.detail)};
+    if (r.status != -2)
+      lines.push_back(fmt::format("  Line {} of {}: {}", line, file, unit.in.last_line()));
+    fatal_stop(lines);
+  }
 }
 
 }  // namespace
 
 void WIND_GRID_SIZE_CHECK() {
+  if (wind_def.wndfldkind == kWndOceanweather) oceanweather_placement(wind_def);
   const auto& w = wind_def;
   if (w.niwnd <= 0 || w.njwnd <= 0) return;  // reported with the placement
   const int kind = w.wndfldkind;

@@ -594,6 +594,38 @@ int single_winds(const fs::path& dir, std::string& console) {
   return status;
 }
 
+// An Oceanweather wind and pressure file pair of a 2 x 3 wind grid, read through at the
+// set-up's check of the files: the wind file's first snapshot header gives the grid, and every
+// snapshot of both files is read as the run reads it.
+int oceanweather_pair(const fs::path& dir, std::string& console) {
+  wind_def = WindDef{};
+  auto& w = wind_def;
+  w.wndfldkind = kWndOceanweather;
+  w.wndfldon = w.presfldon = true;
+  w.wndfile = (dir / "storm.win").string();
+  w.presfile = (dir / "storm.pre").string();
+  const int status = stops_or_reads(console, [] { WIND_GRID_SIZE_CHECK(); });
+  wind_def = WindDef{};
+  return status;
+}
+
+// The two files of oceanweather_pair: a file header, then two hourly snapshots, each a header
+// line and its fields (x and y wind, or pressure) of 6 values written four to a line.
+std::map<std::string, std::string> oceanweather_case() {
+  const std::string file_header =
+      "Oceanweather WIN/PRE Format                            2013061700     2013061701\n";
+  const auto header = [](const char* stamp) {
+    return std::string("iLat=   2iLong=   3DX=0.2500DY=0.2500SWLat=22.00000SWLon=-82.0000DT=") +
+           stamp + "\n";
+  };
+  const std::string winds = "5.0 5.5 6.0 6.5\n7.0 7.5\n-1.0 -1.5 -2.0 -2.5\n-3.0 -3.5\n";
+  const std::string pressures = "1010.0 1009.5 1009.0 1008.5\n1008.0 1007.5\n";
+  return {
+      {"storm.win", file_header + header("201306170000") + winds + header("201306170100") + winds},
+      {"storm.pre",
+       file_header + header("201306170000") + pressures + header("201306170100") + pressures}};
+}
+
 std::vector<KindRow> forcing_rows() {
   // A station record's values after the speed may be left out: the record without its last
   // number reads as the whole one.
@@ -602,6 +634,9 @@ std::vector<KindRow> forcing_rows() {
   // The two header lines of a parent's level and current files are passed over.
   std::map<LineChange, LetBe> parent_let_be;
   for (const Change c : kChanges) parent_let_be[{2, c}] = LetBe::reads;
+  // The first line of an Oceanweather file, the file header, is passed over.
+  std::map<LineChange, LetBe> oceanweather_let_be;
+  for (const Change c : kChanges) oceanweather_let_be[{1, c}] = LetBe::reads;
   // An element's material id after its nodes is let be.
   std::map<LineChange, LetBe> mesh_let_be;
   for (int line = 6; line <= 7; ++line) mesh_let_be[{line, Change::number_more}] = LetBe::reads;
@@ -686,6 +721,8 @@ std::vector<KindRow> forcing_rows() {
        "points.xy",
        wind_points,
        {}},
+      {"oceanweather", oceanweather_case(), "storm.win", oceanweather_pair, oceanweather_let_be},
+      {"oceanweather", oceanweather_case(), "storm.pre", oceanweather_pair, oceanweather_let_be},
   };
 }
 
@@ -826,11 +863,6 @@ const std::vector<ExampleRun>& example_runs() {
   return runs;
 }
 
-// Kinds no row or run above opens yet: the Oceanweather wind files. Each is to become a row of
-// the sweep (a tiny file and the routine that reads it); until then the check lists them as
-// not opened.
-const std::set<std::string> kKindsWithoutARowYet = {"oceanweather"};
-
 // Every kind the rows of the sweep and the example runs open is a row of the manual's table,
 // and every row of the table is opened by them.
 TEST_F(TextKindsSweep, KindsOpenedAreTheManualsTable) {
@@ -859,17 +891,9 @@ TEST_F(TextKindsSweep, KindsOpenedAreTheManualsTable) {
   const std::set<std::string> table(listed.begin(), listed.end());
   for (const auto& k : input_kinds_opened())
     EXPECT_TRUE(table.count(k)) << "the kind " << k << " is opened but not in the manual's table";
-  for (const auto& k : table) {
-    if (kKindsWithoutARowYet.count(k)) {
-      EXPECT_FALSE(input_kinds_opened().count(k))
-          << k << " is opened now: take it off the list of kinds without a row";
-      continue;
-    }
+  for (const auto& k : table)
     EXPECT_TRUE(input_kinds_opened().count(k))
         << "the manual lists the kind " << k << " but no row or run opens it";
-  }
-  for (const auto& k : kKindsWithoutARowYet)
-    EXPECT_TRUE(table.count(k)) << k << " is not in the manual's table";
 }
 
 }  // namespace

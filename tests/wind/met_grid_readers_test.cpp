@@ -22,12 +22,16 @@
 namespace zor {
 namespace {
 
-// A snapshot header of an Oceanweather file: the date and time in columns 69-80.
+// A snapshot header of an Oceanweather file for a grid of 2 rows and 3 columns, 0.25 degrees
+// apart from (-82, 22): the date and time in columns 69-80.
 std::string owi_header(const char* stamp) {
   std::string h = "iLat=   2iLong=   3DX=0.2500DY=0.2500SWLat=22.00000SWLon=-82.0000DT=";
   EXPECT_EQ(h.size(), 68u);
   return h + stamp + "\n";
 }
+const OwiGrid kOwiGrid{2, 3, 0.25f, 0.25f, 22.0f, -82.0f};
+// The first line of an Oceanweather file, which is not read.
+const std::string kOwiFileHeader = "Oceanweather WIN/PRE Format  2005090100  2005090200\n";
 
 class MetReader : public ::testing::Test {
  protected:
@@ -46,10 +50,17 @@ class MetReader : public ::testing::Test {
     unit.open(dir / name);
     return unit;
   }
+  // An Oceanweather file of `text` after its first line, opened past that line.
+  OwiFile& open_owi(const std::string& text) {
+    test::write_file(dir / "storm.win", kOwiFileHeader + text);
+    EXPECT_TRUE(owi_open(owi, (dir / "storm.win").string()));
+    return owi;
+  }
   std::string diag() const { return test::read_file(dir / "ZOR_DIAG.txt"); }
 
   test::TempDir dir;
   std::ifstream unit;
+  OwiFile owi;
   Array2<float> u = Array2<float>(2, 3), v = Array2<float>(2, 3), p = Array2<float>(2, 3);
 };
 
@@ -57,11 +68,11 @@ class MetReader : public ::testing::Test {
 // Oceanweather files: fields i fastest, free format over any number of lines.
 
 TEST_F(MetReader, OceanweatherWindTimeOrderThenEndOfFile) {
-  open(owi_header("200509012330") + "1 2 3\n4,5, 6\n" + "10 20 30 40\n50\n60\n" +
-       owi_header("200509020000") + "1 1 1 1 1 1\n2 2 2 2 2 2\n");
+  open_owi(owi_header("200509012330") + "1 2 3\n4, 5, 6\n" + "10 20 30 40\n50\n60\n" +
+           owi_header("200509020000") + "1 1 1 1 1 1\n2 2 2 2 2 2\n");
   double t = -1.0;
   int status = 99;
-  OWI_WIND_READ(unit, 2, 3, t, u, v, status);
+  OWI_WIND_READ(owi, kOwiGrid, t, u, v, status);
   EXPECT_EQ(status, 0);
   EXPECT_DOUBLE_EQ(t, 23.5);  // minutes count
   // i fastest: (1,1), (2,1), (1,2), (2,2), (1,3), (2,3).
@@ -72,16 +83,16 @@ TEST_F(MetReader, OceanweatherWindTimeOrderThenEndOfFile) {
       EXPECT_EQ(u(i, j), ux[i - 1][j - 1]) << i << "," << j;
       EXPECT_EQ(v(i, j), vx[i - 1][j - 1]) << i << "," << j;
     }
-  OWI_WIND_READ(unit, 2, 3, t, u, v, status);
+  OWI_WIND_READ(owi, kOwiGrid, t, u, v, status);
   EXPECT_EQ(status, 0);
   EXPECT_DOUBLE_EQ(t, 24.0);
   EXPECT_EQ(v(2, 3), 2.0f);
 
   // The file ends right after a whole snapshot: end of file, not missing data.
   ConsoleCapture cap;
-  OWI_WIND_READ(unit, 2, 3, t, u, v, status);
+  OWI_WIND_READ(owi, kOwiGrid, t, u, v, status);
   EXPECT_EQ(status, -1);
-  EXPECT_FALSE(unit.is_open());
+  EXPECT_FALSE(owi.in.is_open());
   const auto lines = cap.lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "");
@@ -90,48 +101,58 @@ TEST_F(MetReader, OceanweatherWindTimeOrderThenEndOfFile) {
   EXPECT_EQ(diag().find("ERROR"), std::string::npos);
 }
 
+// A snapshot that cannot be read reports missing data, and a header that is not one (its
+// date unreadable) is no end of the file: both name the file and the line (the file's first
+// line is its file header, the snapshot header line 2) and close the file.
 TEST_F(MetReader, OceanweatherWindBadSnapshots) {
   struct Case {
     const char* what;
     std::string text;
-    int status;
     const char* message;
+    std::string at;
   };
   const std::vector<Case> cases = {
-      {"x field cut short", owi_header("200509010000") + "1 2 3 4\n", -2,
-       "ERROR: Missing data in Oceanweather Wind File"},
-      {"y field cut short", owi_header("200509010000") + "1 2 3 4 5 6\n7 8\n", -2,
-       "ERROR: Missing data in Oceanweather Wind File"},
-      {"unreadable value", owi_header("200509010000") + "1 2 x 4 5 6\n1 2 3 4 5 6\n", -2,
-       "ERROR: Missing data in Oceanweather Wind File"},
-      {"header without a date", "iLat=   2iLong=   3\n1 2 3 4 5 6\n1 2 3 4 5 6\n", -1,
-       "WARNING: End of Oceanweather Wind File Reached"},
-      {"header with letters in the date", owi_header("2005O9010000") + "1 2 3 4 5 6\n", -1,
-       "WARNING: End of Oceanweather Wind File Reached"},
+      {"x field cut short", owi_header("200509010000") + "1 2 3 4\n",
+       "ERROR: Missing data in Oceanweather Wind File",
+       ", line 3: the file ends inside field 1 of snapshot 1 (2 x 3 = 6 values)"},
+      {"y field cut short", owi_header("200509010000") + "1 2 3 4 5 6\n7 8\n",
+       "ERROR: Missing data in Oceanweather Wind File",
+       ", line 4: the file ends inside field 2 of snapshot 1"},
+      {"unreadable value", owi_header("200509010000") + "1 2 x 4 5 6\n1 2 3 4 5 6\n",
+       "ERROR: Missing data in Oceanweather Wind File",
+       ", line 3: \"x\" is not a number (value 3 of field 1 of snapshot 1)"},
+      {"header without a date", "iLat=   2iLong=   3\n1 2 3 4 5 6\n1 2 3 4 5 6\n",
+       "ERROR: Unreadable snapshot header in Oceanweather Wind File",
+       ", line 2: the line where the header of snapshot 1 belongs is not one: the line ends at "
+       "column 19"},
+      {"header with letters in the date", owi_header("2005O9010000") + "1 2 3 4 5 6\n",
+       "ERROR: Unreadable snapshot header in Oceanweather Wind File",
+       ", line 2: the line where the header of snapshot 1 belongs is not one: columns 73-74 "
+       "(month) hold \"O9\": not a whole number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    unit.close();
-    unit.clear();
     diag_create();
-    open(c.text);
+    open_owi(c.text);
     double t = 0.0;
     int status = 0;
     ConsoleCapture cap;
-    OWI_WIND_READ(unit, 2, 3, t, u, v, status);
-    EXPECT_EQ(status, c.status);
-    EXPECT_FALSE(unit.is_open());
-    EXPECT_NE(cap.output().find(c.message), std::string::npos) << cap.output();
-    EXPECT_NE(diag().find(c.message), std::string::npos);
+    OWI_WIND_READ(owi, kOwiGrid, t, u, v, status);
+    EXPECT_EQ(status, -2);
+    EXPECT_FALSE(owi.in.is_open());
+    const std::string said =
+        std::string(c.message) + "\n  File " + (dir / "storm.win").string() + c.at;
+    EXPECT_NE(cap.output().find(said), std::string::npos) << cap.output();
+    EXPECT_NE(diag().find(said), std::string::npos);
   }
 }
 
 TEST_F(MetReader, OceanweatherPressureInPascalsAndItsReports) {
-  open(owi_header("200509010600") + "1013.25 1000 990.5\n1010 1020 1005\n" +
-       owi_header("200509010700") + "1000 1000 1000\n");
+  open_owi(owi_header("200509010600") + "1013.25 1000 990.5\n1010 1020 1005\n" +
+           owi_header("200509010700") + "1000 1000 1000\n");
   double t = 0.0;
   int status = 0;
-  OWI_PRES_READ(unit, 2, 3, t, p, status);
+  OWI_PRES_READ(owi, kOwiGrid, t, p, status);
   EXPECT_EQ(status, 0);
   EXPECT_DOUBLE_EQ(t, 6.0);
   EXPECT_EQ(p(1, 1), 101325.0f);
@@ -140,17 +161,18 @@ TEST_F(MetReader, OceanweatherPressureInPascalsAndItsReports) {
   EXPECT_EQ(p(2, 3), 100500.0f);
 
   ConsoleCapture cap;
-  OWI_PRES_READ(unit, 2, 3, t, p, status);  // three of six values
+  OWI_PRES_READ(owi, kOwiGrid, t, p, status);  // three of six values
   EXPECT_EQ(status, -2);
   EXPECT_EQ(cap.lines(),
-            std::vector<std::string>{"ERROR: Missing data in Oceanweather Pressure File"});
+            (std::vector<std::string>{"ERROR: Missing data in Oceanweather Pressure File",
+                                      "  File " + (dir / "storm.win").string() +
+                                          ", line 6: the file ends inside field 1 of snapshot 2 "
+                                          "(2 x 3 = 6 values)"}));
 
-  unit.close();
-  unit.clear();
-  open(owi_header("200509010600") + "1 2 3 4 5 6\n");
-  OWI_PRES_READ(unit, 2, 3, t, p, status);
+  open_owi(owi_header("200509010600") + "1 2 3 4 5 6\n");
+  OWI_PRES_READ(owi, kOwiGrid, t, p, status);
   cap.clear();
-  OWI_PRES_READ(unit, 2, 3, t, p, status);
+  OWI_PRES_READ(owi, kOwiGrid, t, p, status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(cap.lines(),
             std::vector<std::string>{"WARNING: End of Oceanweather Pressure File Reached"});
