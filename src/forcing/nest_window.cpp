@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -78,22 +79,25 @@ bool only_blanks_left(std::istream& in) {
   return blank;
 }
 
-// The model time of the run's last step, as the clock gives it (time_start + n dt0 s; hours
-// as timesec / 3600): the first time at or after the run's end reached in base steps from the
-// run's start. A run whose end is not a whole number of steps goes past it; the step
-// control's halved steps keep the time on multiples of the base step and so end no later.
+// The model time of the run's last step, as the clock gives it (timestart + units x dt0 / 256
+// s; hours as timesec / 3600): the first time at or after the run's end that the clock reaches
+// from the current time in base steps (256 units each). A run whose end is not a whole number
+// of steps goes past it; halved steps (128 units, 64, ...) reach the end no later.
 struct LastStep {
   double hours;
   bool past_end;  // the last step lies after the run's end
 };
 LastStep last_step() {
   const auto& r = run_def;
-  if (!(r.dtime0 > 0.0) || !(r.timeend > r.timestart)) return {r.durationhrs, false};
-  auto time_at = [&](double n) { return r.timestart + 256.0 * n * r.dtime0 / 256.0; };
-  double n = std::ceil((r.timeend - r.timestart) / r.dtime0);
-  while (n > 1.0 && time_at(n - 1.0) >= r.timeend) n -= 1.0;
-  while (time_at(n) < r.timeend) n += 1.0;
-  return {time_at(n) / 3600.0, time_at(n) > r.timeend};
+  if (!(r.dtime0 > 0.0)) return {r.durationhrs, false};
+  if (!(r.timeend > r.timesec)) return {r.timehrs, r.timesec > r.timeend};
+  auto time_at = [&](std::int64_t k) {
+    return r.timestart + static_cast<double>(r.tunits + 256 * k) * r.dtime0 / 256.0;
+  };
+  auto k = static_cast<std::int64_t>(std::ceil((r.timeend - r.timesec) / r.dtime0));
+  while (k > 1 && time_at(k - 1) >= r.timeend) --k;
+  while (time_at(k) < r.timeend) ++k;
+  return {time_at(k) / 3600.0, time_at(k) > r.timeend};
 }
 
 // The parent's records must carry the run to its last step. The window of order + 1 records
