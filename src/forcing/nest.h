@@ -33,6 +33,11 @@ void FORT63_READ(adcirc_stream& s, int npts, double& time, Array1<float>& values
 // Next record of an open fort.64 stream: time (s) and npts current components.
 void FORT64_READ(adcirc_stream& s, int npts, double& time, Array1<float>& u, Array1<float>& v,
                  int& status);
+// The stored times (h, as stored) of the PLOV dataset at `path`, read into filetimes when it is
+// empty (and kept for the record reads); status < 0 when the file or dataset cannot be read
+// (nothing printed).
+void PARENT_DSET_TIMES(const std::string& file, const std::string& path, Array1<double>& filetimes,
+                       int& status);
 // Record irec (1-based) of a PLOV scalar dataset: its time (h, as stored) and npts values.
 // filetimes holds every stored time; empty, it is read and kept. status < 0: no such record
 // or a file-library failure (nothing printed).

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -78,33 +79,64 @@ bool only_blanks_left(std::istream& in) {
   return blank;
 }
 
-// The parent's records must carry the run to its end. The window of order + 1 records moves
-// when the model time reaches its record m = max(order, 2); so at the run's end T the record
-// at place m must lie after T: with i the first record after T, the run reads records up to
-// i + order + 1 - m (and at least the first order + 1). `times` are the record times in
-// hours of the run. A file that holds fewer stops the set-up naming the file, its last time and
-// the run's end, rather than the run at the step that would need the missing record.
+// The model time of the run's last step, as the clock gives it (timestart + units x dt0 / 256
+// s; hours as timesec / 3600): the first time at or after the run's end that the clock reaches
+// from the current time in base steps (256 units each). A run whose end is not a whole number
+// of steps goes past it; halved steps (128 units, 64, ...) reach the end no later.
+struct LastStep {
+  double hours;
+  bool past_end;  // the last step lies after the run's end
+};
+LastStep last_step() {
+  const auto& r = run_def;
+  if (!(r.dtime0 > 0.0)) return {r.durationhrs, false};
+  if (!(r.timeend > r.timesec)) return {r.timehrs, r.timesec > r.timeend};
+  auto time_at = [&](std::int64_t k) {
+    return r.timestart + static_cast<double>(r.tunits + 256 * k) * r.dtime0 / 256.0;
+  };
+  auto k = static_cast<std::int64_t>(std::ceil((r.timeend - r.timesec) / r.dtime0));
+  while (k > 1 && time_at(k - 1) >= r.timeend) --k;
+  while (time_at(k) < r.timeend) ++k;
+  return {time_at(k) / 3600.0, time_at(k) > r.timeend};
+}
+
+// The parent's records must carry the run to its last step. The window of order + 1 records
+// moves when the model time reaches its record m = max(order, 2); so at the last step's time T
+// the record at place m must lie after T: with i the first record after T, the run reads
+// records up to i + order + 1 - m (and at least the first order + 1). `times` are the record
+// times in hours of the run (the parent's stamps, in `unit`, scaled and shifted by its start).
+// A file (a PLOV file's dataset) that holds fewer stops the set-up naming the file, the
+// dataset, its last time and the run's end, rather than the run at the step that would need
+// the missing record.
 void check_parent_reach(const std::vector<double>& times, const std::vector<double>& stamps,
-                        int order, const std::string& file, const char* unit) {
+                        int order, const std::string& file, const std::string& dataset,
+                        const char* unit) {
   const double end = run_def.durationhrs;
+  const LastStep step = last_step();
+  const double last = step.hours;
   const int n = static_cast<int>(times.size());
   int i = 1;
-  while (i <= n && !(times[static_cast<std::size_t>(i - 1)] > end)) ++i;
+  while (i <= n && !(times[static_cast<std::size_t>(i - 1)] > last)) ++i;
   const int need = std::max(order + 1, i + order + 1 - std::max(order, 2));
   if (need <= n) return;
+  const char* holder = dataset.empty() ? "file" : "dataset";
   std::vector<std::string> lines{"ERROR: The parent file does not reach the end of the run",
                                  "  File: " + file};
+  if (!dataset.empty()) lines.push_back("  Dataset: " + dataset);
+  const std::string ends = step.past_end
+                               ? fmt::format("{:g} h (its last step at {:g} h)", end, last)
+                               : fmt::format("{:g} h", end);
   if (n == 0)
-    lines.push_back("  The file holds no record");
+    lines.push_back(fmt::format("  The {} holds no record", holder));
   else
     lines.push_back(
-        fmt::format("  Its last record is at {:g} {} ({:g} h of the run); the run ends "
-                    "at {:g} h",
-                    stamps.back(), unit, times.back(), end));
+        fmt::format("  Its last record is at {:g} {} ({:g} h of the run); the run "
+                    "ends at {}",
+                    stamps.back(), unit, times.back(), ends));
   lines.push_back(
       fmt::format("  The time interpolation of order {} needs {} records up to the "
-                  "run's end; the file holds {}",
-                  order, need, n));
+                  "run's end; the {} holds {}",
+                  order, need, holder, n));
   fatal_stop(lines);
 }
 
@@ -127,7 +159,24 @@ void check_adcirc_reach(const parent_sim_type& p, const std::string& file, bool 
     stamps.push_back(t);
     hours.push_back(t * p.tscale + p.toffset);
   }
-  check_parent_reach(hours, stamps, order, s.file, "s");
+  check_parent_reach(hours, stamps, order, s.file, "", "s");
+}
+
+// The stored times of a PLOV parent's dataset (hours of the parent), read as the run reads
+// them and kept for its record reads; a dataset that cannot be read stops as the run's read
+// would (`check` names it).
+void check_plov_reach(const parent_sim_type& p, const std::string& file, const std::string& path,
+                      Array1<double>& filetimes, int order, std::string_view check) {
+  int status = 0;
+  PARENT_DSET_TIMES(file, path, filetimes, status);
+  if (status < 0) DATASET_CHECK(trim_trailing(file), trim_trailing(path), check);
+  std::vector<double> hours, stamps;
+  for (int k = 1; k <= filetimes.size(); ++k) {
+    stamps.push_back(filetimes(k));
+    hours.push_back(filetimes(k) * p.tscale + p.toffset);
+  }
+  check_parent_reach(hours, stamps, order, std::string(trim_trailing(file)),
+                     std::string(trim_trailing(path)), "h");
 }
 
 // Reads the parent's next level record into window column col.
@@ -227,6 +276,8 @@ void NEST_READ_WSE(parent_sim_type& p) {
     if (f == Format::adcirc) {
       check_adcirc_reach(p, p.wsefile, false, order);
       open_stream(p.wsestream, p.wsefile, "fort63");
+    } else {
+      check_plov_reach(p, p.wsefile, p.wsepath, p.wsefiletimes, order, "Water Elevation");
     }
     for (int k = 1; k <= order + 1; ++k) read_wse(p, f, k);
   }
@@ -244,6 +295,8 @@ void NEST_READ_VEL(parent_sim_type& p) {
     if (f == Format::adcirc) {
       check_adcirc_reach(p, p.velfile, true, order);
       open_stream(p.velstream, p.velfile, "fort64");
+    } else {
+      check_plov_reach(p, p.velfile, p.velpath, p.velfiletimes, order, "Current Velocity");
     }
     for (int k = 1; k <= order + 1; ++k) read_vel(p, f, k);
   }

@@ -167,22 +167,29 @@ struct PlovRecord {
   bool ok() const { return f.ok() && g && g->ok(); }
 };
 
-// The stored times of the dataset, read once into filetimes; the status of the record.
+// The stored times of the dataset, read once into filetimes; a negative status when they
+// cannot be read.
+int stored_times(const PlovRecord& rec, const std::string& file, Array1<double>& filetimes) {
+  int status = 0;
+  if (filetimes.size() > 0) return 0;
+  int n = 0;
+  PV_GET_DATASET_NUM_TIMES(rec.g->id(), n, status);
+  if (status < 0) return status;
+  Array1<double> t(n);
+  if (n > 0) {
+    PV_READ_DATASET_TIMES(rec.g->id(), n, std::span<double>(t.data(), t.size()), status);
+    if (status < 0) return status;
+  }
+  filetimes = std::move(t);
+  register_input_file(file);
+  return 0;
+}
+
+// The time of record irec from the stored times; the status of the record.
 int record_time(const PlovRecord& rec, const std::string& file, int irec, Array1<double>& filetimes,
                 double& time) {
-  int status = 0;
-  if (filetimes.size() == 0) {
-    int n = 0;
-    PV_GET_DATASET_NUM_TIMES(rec.g->id(), n, status);
-    if (status < 0) return status;
-    Array1<double> t(n);
-    if (n > 0) {
-      PV_READ_DATASET_TIMES(rec.g->id(), n, std::span<double>(t.data(), t.size()), status);
-      if (status < 0) return status;
-    }
-    filetimes = std::move(t);
-    register_input_file(file);
-  }
+  const int status = stored_times(rec, file, filetimes);
+  if (status < 0) return status;
   if (irec < 1 || irec > filetimes.size()) return -999;
   time = filetimes(irec);
   return 0;
@@ -242,6 +249,16 @@ void FORT64_READ(adcirc_stream& s, int npts, double& time, Array1<float>& u, Arr
   }
   time = t;
   status = 0;
+}
+
+void PARENT_DSET_TIMES(const std::string& file, const std::string& path, Array1<double>& filetimes,
+                       int& status) {
+  const PlovRecord rec(file, path);
+  if (!rec.ok()) {
+    status = -1;
+    return;
+  }
+  status = stored_times(rec, file, filetimes);
 }
 
 void PARENT_WSE_DSET_READ(const std::string& file, const std::string& path, int npts, int irec,

@@ -26,6 +26,7 @@
 #include "forcing/tidedb.h"
 #include "forcing/tidedb_text.h"
 #include "util/math_const.h"
+#include "util/record_read.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -55,56 +56,76 @@ struct GlobalGrid {
   }
 };
 
+// Reads the grid through the record cursor: every record starts on a new line and ends on a
+// line that holds nothing more than its values (or a comment), so a number too many, a row too
+// long or too short where its lines end, a decimal comma or a word stops the run naming the
+// file and the line. A FES2004 row's two closing lines are the file's own and are passed over;
+// a row too short runs into them, and the values read then stop where their counts end.
 void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
-  tidedb_text::TextFile in(file, std::string(kGridKind), "tide-grid");
-  if (!in.is_open()) fatal_stop({"ERROR: Could not open tidal database file:", file}, ToDiag::no);
-  std::vector<float> v;
-  in.read_reals(2, v, "the longitudes of the first and last columns");
+  RecordReader in;
+  if (!in.open(file, "tide-grid"))
+    fatal_stop({"ERROR: Could not open tidal database file:", file}, ToDiag::no);
+  auto ended = [&](const std::string& what) {
+    fatal_stop({std::string("ERROR: Unexpected end of ") + std::string(kGridKind) + ":", file,
+                fmt::format("  after line {}, reading {}", in.line_number(), what)},
+               ToDiag::no);
+  };
+  auto record = [&](auto* out, int n, const std::string& what) {
+    if (in.read_values(out, n, what) != RecordReader::ok) ended(what);
+  };
+  float v[2];
+  record(v, 2, "the longitudes of the first and last columns");
   gr.lon0 = v[0];
-  in.read_reals(2, v, "the latitudes of the first and last rows");
+  record(v, 2, "the latitudes of the first and last rows");
   gr.lat0 = v[0];
-  in.read_reals(2, v, "the grid spacings");
+  record(v, 2, "the grid spacings");
   gr.dlon = v[0];
   gr.dlat = v[1];
-  in.need_line("the numbers of columns and rows");
-  const auto& it = in.items();
-  if (it.size() < 2)
-    in.fail("Could not read tidal database file:", "the numbers of columns and rows are missing");
-  gr.nlon = in.to_int(it[0], "number of columns");
-  gr.nlat = in.to_int(it[1], "number of rows");
-  in.require_whole(2, "The numbers of columns and rows");
-  in.read_reals(2, v, "the undefined-value markers");
+  int counts[2];
+  record(counts, 2, "the numbers of columns and rows");
+  gr.nlon = counts[0];
+  gr.nlat = counts[1];
+  record(v, 2, "the undefined-value markers");
   gr.undefa = v[0];
   gr.undefp = v[1];
   if (std::fabs(gr.undefa - gr.undefp) > 1.0e-5f)
     fatal_stop({" FATAL ERROR: UNDEFa <> UNDEFp ", "  File: " + file}, ToDiag::no, "");
   if (fes2004) gr.lon0 -= 360.0;
+  auto header_fault = [&](const std::string& first, const std::string& detail) {
+    fatal_stop({"ERROR: " + first, file, fmt::format("  line {}: {}", in.line_number(), detail)},
+               ToDiag::no);
+  };
   if (!(gr.dlon > 0.0) || !(std::fabs(gr.dlat) > 0.0))
-    in.fail("Invalid grid spacing in tidal database file:",
-            fmt::format("dlon = {}, dlat = {}", gr.dlon, gr.dlat));
+    header_fault("Invalid grid spacing in tidal database file:",
+                 fmt::format("dlon = {}, dlat = {}", gr.dlon, gr.dlat));
   if (gr.nlon < 1 || gr.nlat < 1 || (gr.nlon % 30 != 0 && gr.nlon % 30 != 1))
-    in.fail(
+    header_fault(
         "Invalid grid size in tidal database file:",
         fmt::format("nlon = {}, nlat = {} (rows hold 30 m or 30 m + 1 columns)", gr.nlon, gr.nlat));
 
   const int nblocks = (gr.nlon + 28) / 30;
   gr.a.resize(gr.nlat, gr.nlon, gr.undefa);
   gr.g.resize(gr.nlat, gr.nlon, gr.undefp);
+  float block[30];
+  std::string what;
   for (int j = 1; j <= gr.nlat; ++j) {
     for (int b = 1; b <= nblocks; ++b) {
       const int i0 = 30 * (b - 1);
-      in.read_reals(30, v, "a block of amplitudes");
-      for (int k = 0; k < 30; ++k) gr.a(j, i0 + k + 1) = v[k];
-      in.read_reals(30, v, "a block of phases");
-      for (int k = 0; k < 30; ++k) gr.g(j, i0 + k + 1) = v[k];
+      what = fmt::format("the amplitudes of row {}, columns {} to {}", j, i0 + 1, i0 + 30);
+      record(block, 30, what);
+      for (int k = 0; k < 30; ++k) gr.a(j, i0 + k + 1) = block[k];
+      what = fmt::format("the phases of row {}, columns {} to {}", j, i0 + 1, i0 + 30);
+      record(block, 30, what);
+      for (int k = 0; k < 30; ++k) gr.g(j, i0 + k + 1) = block[k];
     }
     if (gr.nlon % 30 == 1 && gr.nlon > 1) {
       gr.a(j, gr.nlon) = gr.a(j, 1);
       gr.g(j, gr.nlon) = gr.g(j, 1);
     }
     if (fes2004) {
-      in.need_line("the two lines that end a row");
-      in.need_line("the two lines that end a row");
+      std::string line;
+      for (int k = 0; k < 2; ++k)
+        if (!in.next_line(line)) ended(fmt::format("the two lines that end row {}", j));
     }
   }
 }

@@ -70,36 +70,6 @@ std::string_view TextFile::first_item() const {
   return std::string_view(buf_).substr(p, q - p);
 }
 
-void TextFile::read_reals(int n, std::vector<float>& values, std::string_view what) {
-  values.clear();
-  // A record over several lines: a decimal comma ("0,5" among blank-separated values) on one of
-  // its earlier lines splits a value in two and leaves a value over where the record ends; the
-  // stop then names the line of the comma, not the last one.
-  int comma_line = 0;
-  std::string comma_text;
-  while (static_cast<int>(values.size()) < n) {
-    need_line(what);
-    const auto& it = items();
-    std::size_t k = 0;
-    for (; k < it.size() && static_cast<int>(values.size()) < n; ++k)
-      values.push_back(to_real(it[k], what));
-    if (static_cast<int>(values.size()) < n) {
-      if (comma_line == 0 && holds_decimal_comma_among_blanks(buf_, list_items(buf_))) {
-        comma_line = line_;
-        comma_text = buf_;
-      }
-      continue;
-    }
-    if (comma_line > 0 && k < it.size())
-      fatal_stop({fmt::format("ERROR: {} on line {} of {} holds a decimal comma: the record "
-                              "ends on line {} with a value over",
-                              sentence_case(std::string(what)), comma_line, file_, line_),
-                  std::string("  ") + kDecimalCommaRule,
-                  fmt::format("  Line {} of {}: {}", comma_line, file_, comma_text)});
-    require_whole(k, what);
-  }
-}
-
 void TextFile::require_whole(std::size_t taken, std::string_view what) {
   const auto& it = items();
   if (taken >= it.size()) return;

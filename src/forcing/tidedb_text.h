@@ -45,10 +45,6 @@ class TextFile {
   // The first item of the current line ("" when the line is blank), without splitting the rest.
   std::string_view first_item() const;
 
-  // One list-directed record: n reals that begin on a new line and run over as many lines as
-  // they need; the last line is then taken whole (require_whole).
-  void read_reals(int n, std::vector<float>& values, std::string_view what);
-
   // Stops the run when the current line holds a number after its first `taken` items (one too
   // many, or a value split in two by a decimal comma), naming the record (`what`), the file and
   // the line. A comment (a word and what follows it) is let be.

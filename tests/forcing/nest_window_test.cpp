@@ -7,12 +7,14 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/fatal.h"
 #include "flow/flow_def.h"
 #include "forcing/nest.h"
 #include "output/hot_def.h"
+#include "plov/plov_binding.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 
@@ -133,6 +135,182 @@ TEST_F(NestWindow, ParentThatDoesNotReachTheRunsEndStopsAtTheSetUp) {
     EXPECT_THROW(walk(r, first_refused), FatalStop);
     EXPECT_NE(con.output().find("The file ends after the record of 25200 s"), std::string::npos)
         << con.output();
+  }
+}
+
+// A parent run of this model written as PLOV files: the level dataset "Run/Water_Elevation"
+// or the current dataset "Run/Current_Velocity" of one point, with records at the stored
+// times (h of the parent), the level (and both current components) equal to the time.
+class NestWindowPlov : public NestWindow {
+ protected:
+  std::string plov(const std::string& name, const std::vector<double>& times, bool velocity) {
+    const std::string file = (dir / name).string();
+    hid_t fid = -1, hs = 0, d = -1;
+    int st = 0;
+    PV_CREATE_FILE(file, 1, fid, hs);
+    if (velocity)
+      PV_CREATE_VECTOR_DATASET(fid, "Run/Current_Velocity", "m/s", "hours", -1, d, hs);
+    else
+      PV_CREATE_SCALAR_DATASET(fid, "Run/Water_Elevation", "m", "hours", -1, d, hs);
+    EXPECT_GT(hs, 0);
+    for (double t : times) {
+      const std::vector<float> v(velocity ? 2 : 1, static_cast<float>(t));
+      if (velocity)
+        PV_WRITE_VECTOR_TIMESTEP(d, t, 1, 2, v, st);
+      else
+        PV_WRITE_SCALAR_TIMESTEP(d, t, 1, v, st);
+      EXPECT_GE(st, 0);
+    }
+    PV_CLOSE_GROUP(d, st);
+    PV_CLOSE_FILE(fid, st);
+    return file;
+  }
+  // A parent of this model (times in hours) started toffset hours after this run.
+  static parent_sim_type plov_parent(const std::string& wse, const std::string& vel, int order,
+                                     double toffset) {
+    parent_sim_type p;
+    p.ptype = 1;
+    p.npts = 1;
+    p.order = p.velorder = order;
+    p.tscale = 1.0;
+    p.toffset = toffset;
+    p.wsefile = wse;
+    p.wsepath = "Run/Water_Elevation";
+    p.wsetimes.resize(order + 1);
+    p.wsebuf.resize(1, order + 1);
+    p.wserecbuf.resize(1);
+    if (!vel.empty()) {
+      p.readvel = true;
+      p.velfile = vel;
+      p.velpath = "Run/Current_Velocity";
+      p.veltimes.resize(order + 1);
+      p.ubuf.resize(1, order + 1);
+      p.vbuf.resize(1, order + 1);
+      p.urecbuf.resize(1);
+      p.vrecbuf.resize(1);
+    }
+    return p;
+  }
+  // The run's clock from 0 to its end: steps of dt0 s (0: of a quarter hour) while the time
+  // is before the end, as the time loop takes them; the parent's windows brought forward at
+  // each step.
+  static void walk(parent_sim_type& p, double end_h, double dt0) {
+    const double dt = dt0 > 0.0 ? dt0 : 900.0;
+    run_def.timehrs = 0.0;
+    NEST_READ_WSE(p);
+    if (p.readvel) NEST_READ_VEL(p);
+    for (double n = 1.0; (n - 1.0) * dt < 3600.0 * end_h; n += 1.0) {
+      run_def.timehrs = n * dt / 3600.0;
+      NEST_READ_WSE(p);
+      if (p.readvel) NEST_READ_VEL(p);
+    }
+  }
+  static void set_end(double end_h, double dt0) {
+    run_def.durationhrs = end_h;
+    run_def.timeend = 3600.0 * end_h;
+    run_def.timestart = 0.0;
+    run_def.dtime0 = dt0;
+  }
+};
+
+// A PLOV parent's dataset whose records do not carry the run to its last step stops at the
+// set-up, naming the file, the dataset, its last time (as stored and in hours of the run) and
+// the run's end. Stored records at 0, 1, ..., 7 h. The window of order 1 needs the first record
+// after the last step, orders 2 and 3 one more; a parent started earlier (RELATIVE_START_TIME
+// -1.5 h) has its records at -1.5 ... 5.5 h of the run; a run whose end is not a whole number
+// of steps has its last step past the end. Each case's first end refused is checked against
+// the window itself: the end just before it walks to its last step, and without the set-up's
+// rule (no run end given) the walk to the refused end meets the end of the dataset.
+TEST_F(NestWindowPlov, ParentDatasetThatDoesNotReachTheRunsEndStopsAtTheSetUp) {
+  const std::vector<double> hourly = {0, 1, 2, 3, 4, 5, 6, 7};
+  const std::string wse = plov("parent.h5", hourly, false);
+  const std::string vel = plov("parent_vel.h5", hourly, true);
+  // The level file of the currents' cases reaches further.
+  const std::string wse_long = plov("parent_long.h5", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false);
+  struct Case {
+    const char* what;
+    bool velocity;
+    int order;
+    double toffset, dt0;     // h, s
+    double passes, refused;  // run ends (h)
+    const char* said;        // the stop's lines after the file and the dataset
+  };
+  const Case cases[] = {
+      {"order 1", false, 1, 0.0, 0.0, 6.75, 7.0,
+       "  Its last record is at 7 h (7 h of the run); the run ends at 7 h\n"
+       "  The time interpolation of order 1 needs 9 records up to the run's end; the dataset "
+       "holds 8"},
+      {"order 3", false, 3, 0.0, 0.0, 5.75, 6.0,
+       "  Its last record is at 7 h (7 h of the run); the run ends at 6 h\n"
+       "  The time interpolation of order 3 needs 9 records up to the run's end; the dataset "
+       "holds 8"},
+      {"parent started 1.5 h earlier, order 2", false, 2, -1.5, 0.0, 4.25, 4.5,
+       "  Its last record is at 7 h (5.5 h of the run); the run ends at 4.5 h\n"},
+      // Steps of 1 h: a run to 6.5 h takes its last step at 7 h.
+      {"last step past the end", false, 1, 0.0, 3600.0, 6.0, 6.5,
+       "  Its last record is at 7 h (7 h of the run); the run ends at 6.5 h (its last step at "
+       "7 h)\n"},
+      {"currents, order 2", true, 2, 0.0, 0.0, 5.75, 6.0,
+       "  Its last record is at 7 h (7 h of the run); the run ends at 6 h\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dataset = c.velocity ? "Run/Current_Velocity" : "Run/Water_Elevation";
+    const std::string file = c.velocity ? vel : wse;
+    auto make = [&] {
+      return c.velocity ? plov_parent(wse_long, file, c.order, c.toffset)
+                        : plov_parent(file, "", c.order, c.toffset);
+    };
+    // Passed: the run walks to its last step.
+    set_end(c.passes, c.dt0);
+    auto p = make();
+    EXPECT_NO_THROW(walk(p, c.passes, c.dt0));
+    // Refused at the set-up, before a record is read.
+    set_end(c.refused, c.dt0);
+    auto q = make();
+    run_def.timehrs = 0.0;
+    ConsoleCapture con("\n");
+    EXPECT_THROW(
+        {
+          NEST_READ_WSE(q);
+          NEST_READ_VEL(q);
+        },
+        FatalStop);
+    EXPECT_NE(con.output().find("ERROR: The parent file does not reach the end of the run\n"
+                                "  File: " +
+                                file + "\n  Dataset: " + dataset + "\n" + c.said),
+              std::string::npos)
+        << con.output();
+    EXPECT_EQ(c.velocity ? q.velrec : q.wserec, 0);
+    // Without a run end the walk to the refused end meets the end of the dataset.
+    set_end(0.0, 0.0);
+    auto r = make();
+    con.clear();
+    EXPECT_THROW(walk(r, c.refused, c.dt0), FatalStop);
+    EXPECT_NE(
+        con.output().find(std::string("ERROR: Dataset ") +
+                          (c.velocity ? "Current Velocity" : "Water Elevation") + " not found"),
+        std::string::npos)
+        << con.output();
+  }
+}
+
+// A dataset created with no record written (it has no times yet), or a path the file does
+// not hold, stops at the set-up as the run's first read would, naming the file and the path.
+TEST_F(NestWindowPlov, ParentDatasetWithoutRecordsStopsAtTheSetUp) {
+  const std::string empty = plov("empty.h5", {}, false);
+  set_end(1.0, 0.0);
+  for (const char* path : {"Run/Water_Elevation", "Run/Depth"}) {
+    SCOPED_TRACE(path);
+    auto p = plov_parent(empty, "", 1, 0.0);
+    p.wsepath = path;
+    ConsoleCapture con("\n");
+    EXPECT_THROW(NEST_READ_WSE(p), FatalStop);
+    EXPECT_NE(con.output().find("ERROR: Dataset Water Elevation not found\n File: " + empty +
+                                "\n Path: " + path),
+              std::string::npos)
+        << con.output();
+    EXPECT_EQ(p.wserec, 0);
   }
 }
 

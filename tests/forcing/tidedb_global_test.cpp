@@ -339,5 +339,103 @@ TEST_F(TidalDbGrid, FaultsStopNamingTheFileOrName) {
       << testing::PrintToString(lines);
 }
 
+// The rows of a grid are read record by record: each block of 30 values ends where its count
+// ends, on a line that holds nothing more. Rows of 50 cm / 90 deg on lines of ten values: the
+// header is lines 1-5, row 1 lines 6-11 (amplitudes 6-8, phases 9-11), then for FES2004 its two
+// closing lines 12-13 (passed over, whatever they hold), row 2 after them. A value too many
+// where a row ends, a decimal comma, a word, a row too short or a file that ends before a
+// row's closing lines stops naming the file and the line.
+TEST_F(TidalDbGrid, RowFaultsStopNamingTheFileAndTheLine) {
+  const GridValues uniform = [](int, int) -> Point { return std::pair{50.0f, 90.0f}; };
+  auto lines_of = [](const std::string& text) {
+    std::vector<std::string> l;
+    std::size_t b = 0;
+    while (b < text.size()) {
+      const std::size_t e = text.find('\n', b);
+      l.push_back(text.substr(b, e - b));
+      b = e + 1;
+    }
+    return l;
+  };
+  auto join = [](const std::vector<std::string>& l) {
+    std::string t;
+    for (const auto& x : l) t += x + "\n";
+    return t;
+  };
+  GridSpec fes;
+  fes.fes2004 = true;
+  const std::string ten_phases = "90 90 90 90 90 90 90 90 90 90";
+  const std::string nine_phases = "90 90 90 90 90 90 90 90 90";
+  struct Case {
+    const char* what;
+    bool fes2004;
+    std::vector<std::pair<int, std::string>> edits;  // line, its new text ("" cuts the file)
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"a value more where row 1 ends",
+       false,
+       {{11, ten_phases + " 7"}},
+       {"on line 11 of ", " holds more values than it takes: 7"}},
+      {"a decimal comma in row 1's phases",
+       false,
+       {{10, "90,5 " + nine_phases}},
+       {"the phases of row 1, columns 1 to 30 on line 10 of ", "decimal mark is a point"}},
+      {"a word in row 1's amplitudes",
+       false,
+       {{7, "abc 50 50 50 50 50 50 50 50 50"}},
+       {"ERROR: Could not read the amplitudes of row 1, columns 1 to 30 in file ",
+        ", line 7: "
+        "\"abc\""}},
+      // Row 1 one phase short takes row 2's first amplitude: its line holds nine values more.
+      {"row 1 too short",
+       false,
+       {{11, nine_phases}},
+       {"the phases of row 1, columns 1 to 30 on line 12 of ", "holds more values than it takes"}},
+      // A FES2004 row too short runs into its closing lines.
+      {"FES2004 row 1 too short",
+       true,
+       {{11, nine_phases}},
+       {"ERROR: Could not read the phases of row 1, columns 1 to 30 in file ",
+        ", line 12: \"extra\""}},
+      {"FES2004 row 1 too short, closing lines of numbers",
+       true,
+       {{11, nine_phases}, {12, "40.0 1"}, {13, "40.0 2"}},
+       {"the phases of row 1, columns 1 to 30 on line 12 of ",
+        "holds more values than it takes: 1"}},
+      {"FES2004 file that ends before the last row's closing lines",
+       true,
+       {{20, ""}},
+       {"ERROR: Unexpected end of tidal database file:",
+        "  after line 19, reading the two lines that end row 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const char* name = c.fes2004 ? "S2_fes2004.asc" : "S2.legi";
+    std::vector<std::string> l = lines_of(grid_text(c.fes2004 ? fes : GridSpec{}, uniform));
+    for (const auto& [line, text] : c.edits) {
+      if (text.empty())
+        l.resize(static_cast<std::size_t>(line - 1));
+      else
+        l[static_cast<std::size_t>(line - 1)] = text;
+    }
+    test::write_file(db() / name, join(l));
+    const auto lines = stops([&] {
+      read(c.fes2004 ? "FES2004" : "LEPROVOST", {"S2"}, {{c.fes2004 ? -354.0f : 6.0f, 40.5f}});
+    });
+    EXPECT_TRUE(has(lines, (db() / name).string())) << testing::PrintToString(lines);
+    for (const auto& text : c.said)
+      EXPECT_TRUE(has(lines, text)) << text << "\n" << testing::PrintToString(lines);
+  }
+  // The closing lines of a FES2004 row are the file's own: numbers there read as words do.
+  std::vector<std::string> l = lines_of(grid_text(fes, uniform));
+  for (int line : {12, 13, 20, 21}) l[static_cast<std::size_t>(line - 1)] = "41.0 2,5 7";
+  test::write_file(db() / "S2_fes2004.asc", join(l));
+  ConsoleCapture con;
+  read("FES2004", {"S2"}, {{-354.0f, 40.5f}});
+  EXPECT_NEAR(amp(1, 1), 0.5, 1e-6);
+  EXPECT_NEAR(phase(1, 1), 90.0, 1e-3);
+}
+
 }  // namespace
 }  // namespace zor

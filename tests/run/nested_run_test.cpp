@@ -63,16 +63,12 @@ class NestedRun : public test::RunTest {
     test::step_to_end(check);
   }
 
-  std::string d;
-};
-
-TEST_F(NestedRun, APlovParentDrivesTheLevelOfAKindSevenBoundary) {
   // Parent: 6 x 4 cells of 200 m at the origin; cell k = (j - 1) 6 + i has its centre at
-  // x = 200 i - 100.
-  const std::string pcards = cart_grid("parent_grid.h5", 6, 4, 200.0);
-  test::write_file(d + "parent.zrcards",
-                   pcards + "STARTING_DATE_TIME 2013-06-17 00:00:00\nEND_PARAMETERS\n");
-  {
+  // x = 200 i - 100. Its run starts at `start` and stores hourly levels at 0 .. 6 h.
+  void plov_parent(const std::string& start) {
+    const std::string pcards = cart_grid("parent_grid.h5", 6, 4, 200.0);
+    test::write_file(d + "parent.zrcards",
+                     pcards + "STARTING_DATE_TIME " + start + "\nEND_PARAMETERS\n");
     hid_t fid = -1, hs = 0, ds = -1;
     int st = 0;
     PV_CREATE_FILE(d + "parent_wse.h5", 1, fid, hs);
@@ -83,15 +79,23 @@ TEST_F(NestedRun, APlovParentDrivesTheLevelOfAKindSevenBoundary) {
         for (int i = 1; i <= 6; ++i)
           v.push_back(static_cast<float>(0.1 + 1e-4 * (200.0 * i - 100.0) + 0.002 * rec * rec));
       PV_WRITE_SCALAR_TIMESTEP(ds, double(rec), 24, v, st);
-      ASSERT_GE(st, 0);
+      EXPECT_GE(st, 0);
     }
     PV_CLOSE_GROUP(ds, st);
     PV_CLOSE_FILE(fid, st);
   }
+  static constexpr const char* kPlovBlock =
+      "BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n  WSE_OFFSET 0.05\n WSE_END\n"
+      " PARENT_BEGIN\n  CONTROL_FILE parent.zrcards\n"
+      "  WSE_FILE parent_wse.h5 Simulation/Water_Elevation\n PARENT_END\nBOUNDARY_END\n";
+
+  std::string d;
+};
+
+TEST_F(NestedRun, APlovParentDrivesTheLevelOfAKindSevenBoundary) {
+  plov_parent("2013-06-17 00:00:00");
   start(cart_grid("bay_grid.h5", 4, 2, 100.0) + "GRID_ORIGIN_X 400\nGRID_ORIGIN_Y 300\n",
-        "BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n  WSE_OFFSET 0.05\n WSE_END\n"
-        " PARENT_BEGIN\n  CONTROL_FILE parent.zrcards\n"
-        "  WSE_FILE parent_wse.h5 Simulation/Water_Elevation\n PARENT_END\nBOUNDARY_END\n");
+        kPlovBlock);
   ASSERT_EQ(bnd_def.nnestwsebnd, 1);
   const auto& b = bnd_def.nestwsebnd(1);
   ASSERT_EQ(b.ncells, 2);
@@ -101,6 +105,39 @@ TEST_F(NestedRun, APlovParentDrivesTheLevelOfAKindSevenBoundary) {
       EXPECT_NEAR(b.wsebc(k), 0.1 + 1e-4 * 450.0 + 0.002 * t * t + 0.05, 1e-4)
           << "cell " << k << " at " << t << " h";
   });
+}
+
+// The run's start lies 2 h or 3 h after the parent's: its records at 0 .. 6 h lie at -2 .. 4 h
+// or -3 .. 3 h of the run. The run to 2 h interpolates in time at order 2, so it needs the
+// first record after 2 h (3 h) and one more: the parent started 2 h before carries it to its
+// end; the one started 3 h before stops before the first step is computed, naming the file,
+// the dataset, its last record (6 h, 3 h of the run) and the run's end.
+TEST_F(NestedRun, APlovParentThatDoesNotReachTheRunsEndStopsBeforeTheFirstStep) {
+  const std::string grid =
+      cart_grid("bay_grid.h5", 4, 2, 100.0) + "GRID_ORIGIN_X 400\nGRID_ORIGIN_Y 300\n";
+  plov_parent("2013-06-16 22:00:00");
+  start(grid, kPlovBlock);
+  EXPECT_NEAR(bnd_def.parentsim(1).toffset, -2.0, 1e-6);
+  run([](double) {});
+  plov_parent("2013-06-16 21:00:00");
+  start(grid, kPlovBlock);
+  ConsoleCapture con("\n");
+  EXPECT_THROW(
+      {
+        FLOW_TIME_ADVANCE();
+        FLOW_IMP();
+      },
+      FatalStop);
+  EXPECT_NE(con.output().find("ERROR: The parent file does not reach the end of the run\n"
+                              "  File: " +
+                              d +
+                              "parent_wse.h5\n  Dataset: Simulation/Water_Elevation\n"
+                              "  Its last record is at 6 h (3 h of the run); the run ends at 2 h\n"
+                              "  The time interpolation of order 2 needs 8 records up to the "
+                              "run's end; the dataset holds 7"),
+            std::string::npos)
+      << con.output();
+  EXPECT_EQ(bnd_def.parentsim(1).wserec, 0);
 }
 
 TEST_F(NestedRun, AnAdcircParentDrivesLevelsAndCurrentsTurnedIntoTheGrid) {

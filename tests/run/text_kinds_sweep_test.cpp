@@ -507,23 +507,26 @@ int mesh_grid(const fs::path& dir, std::string& console) {
   return status;
 }
 
-// A constituent's grid of a global tidal database (LeProvost: "M2.legi"), 30 columns and 2
-// rows, read for one cell inside it; the scatter files of the window go beside the card file.
-int tide_grid(const fs::path& dir, std::string& console) {
-  run_def = RunDef{};
-  run_def.flowpath = dir.string() + "/";
-  const int status = stops_or_reads(console, [&] {
-    Array1<float> x(1), y(1);
-    x(1) = 5.5f;
-    y(1) = 40.5f;
-    Array1<std::string> names(1);
-    names(1) = "M2";
-    Array2<float> amp(1, 1);
-    Array2<double> phase(1, 1);
-    TIDEDB_GLOBAL_READ(dir.string(), "LEPROVOST", 1, x, y, 1, names, amp, phase);
-  });
-  run_def = RunDef{};
-  return status;
+// A constituent's grid of a global tidal database (LeProvost "M2.legi", FES2004
+// "M2_fes2004.asc"), 30 columns and 2 rows, read for one cell inside it; the scatter files of
+// the window go beside the card file.
+Reader tide_grid(const std::string& dbname, float lon) {
+  return [dbname, lon](const fs::path& dir, std::string& console) {
+    run_def = RunDef{};
+    run_def.flowpath = dir.string() + "/";
+    const int status = stops_or_reads(console, [&] {
+      Array1<float> x(1), y(1);
+      x(1) = lon;
+      y(1) = 40.5f;
+      Array1<std::string> names(1);
+      names(1) = "M2";
+      Array2<float> amp(1, 1);
+      Array2<double> phase(1, 1);
+      TIDEDB_GLOBAL_READ(dir.string(), dbname, 1, x, y, 1, names, amp, phase);
+    });
+    run_def = RunDef{};
+    return status;
+  };
 }
 
 // 30 values, ten a line.
@@ -637,6 +640,10 @@ std::vector<KindRow> forcing_rows() {
   // The first line of an Oceanweather file, the file header, is passed over.
   std::map<LineChange, LetBe> oceanweather_let_be;
   for (const Change c : kChanges) oceanweather_let_be[{1, c}] = LetBe::reads;
+  // The two lines after each row of a FES2004 grid are passed over.
+  std::map<LineChange, LetBe> fes_row_ends;
+  for (int line : {12, 13, 20, 21})
+    for (const Change c : kChanges) fes_row_ends[{line, c}] = LetBe::reads;
   // An element's material id after its nodes is let be.
   std::map<LineChange, LetBe> mesh_let_be;
   for (int line = 6; line <= 7; ++line) mesh_let_be[{line, Change::number_more}] = LetBe::reads;
@@ -652,8 +659,15 @@ std::vector<KindRow> forcing_rows() {
        {{"M2.legi", "0.0 29.0\n40.0 41.0\n1.0 1.0\n30 2\n999.0 999.0\n" + thirty_values(0.5) +
                         thirty_values(10.0) + thirty_values(0.6) + thirty_values(11.0)}},
        "M2.legi",
-       tide_grid,
+       tide_grid("LEPROVOST", 5.5f),
        {}},
+      {"tide-grid",
+       {{"M2_fes2004.asc", "0.0 29.0\n40.0 41.0\n1.0 1.0\n30 2\n999.0 999.0\n" +
+                               thirty_values(0.5) + thirty_values(10.0) + "40.0 1\n40.0 2\n" +
+                               thirty_values(0.6) + thirty_values(11.0) + "41.0 1\n41.0 2\n"}},
+       "M2_fes2004.asc",
+       tide_grid("FES2004", -354.5f),
+       fes_row_ends},
       {"salinity-scatter",
        {{"scatter.txt", "x y salinity\n5.0 5.0 25.0\n25.0 35.0 30.0\n"}},
        "scatter.txt",
