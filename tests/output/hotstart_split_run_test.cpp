@@ -108,6 +108,8 @@ struct SplitCase {
   // Under a wind curve and an air-pressure curve that change through the run (Lagrangian
   // frame), with the wind and pressure outputs.
   bool wind_curve = false;
+  // The dam break with the hydraulic structures of kStructureCards.
+  bool structures = false;
 };
 
 // The sediment cards the dam break adds: one size class, van Rijn's capacity with the constant
@@ -121,6 +123,19 @@ const char* const kSedimentCards =
     "TOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\n"
     "SED_OUT_TIMES_LIST 1\n"
     "MORPH_OUT_TIMES_LIST 1\n";
+
+// Hydraulic structures in the water west of the dam, which the breaking dam draws down from the
+// east: a discharge-formula tide gate across column 3 (cells 3, 23, 43; sill at the bed, 1 m
+// below the datum, opening 0.5 m) that opens while the water west of it stands higher than east
+// of it, shut at the start (the levels are equal) and open once the draw-down reaches it; a
+// discharge-formula weir across column 7 (cells 7, 27, 47), its crest 0.4 m below the water;
+// and a box culvert 0.5 m square and 60 m long from cell 41 (west of the gate) to cell 49 (west
+// of the dam, east of the weir).
+const char* const kStructureCards =
+    "TIDE_GATE 1  3  3 23 43  1 1 1  2 0.6 0.6 0.5 -1.0 1\n"
+    "TIDE_GATE_OPERATION_SCHEDULE 3 0\n"
+    "WEIR 1  3  7 27 47  1 1 1  2 1 1.0 1.0 -0.4 1\n"
+    "CULVERT 1  41 49 2 0 0.5 0.5 -1 -1 60 .5 .5 .5 .5 .04 .02 180 0\n";
 
 // A graded bed under the dam break: three classes of 0.1 to 0.8 mm, 30 % fine, 50 % medium and
 // 20 % coarse, in five layers of 0.1 m, with the bed-composition outputs and the budget.
@@ -264,8 +279,8 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                   "WIND_STRESS_MAG_OUTPUT ON\n"
                 : "") +
            (with_sediment ? std::string(kSedimentCards) + GetParam().more_sediment : "") +
-           GetParam().statistics + "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours +
-           " hrs\nEND_PARAMETERS\n";
+           (GetParam().structures ? kStructureCards : "") + GetParam().statistics +
+           "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
   }
 
   bool from_example() const { return GetParam().channel || GetParam().graded; }
@@ -546,6 +561,35 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     for (const float d : dep.values) change = std::max(change, std::fabs(d - start_depth));
     EXPECT_GT(change, channel ? 1.0e-4f : 1.0e-6f);
   }
+  if (GetParam().structures) {
+    // The gate's and the weir's discharge of every step (their reports: the earlier run's lines
+    // and the continued run's after them) and the culvert's of every continued step (one line
+    // per step on the console) are the uninterrupted run's; water passed all three.
+    auto culvert = [](const std::string& text) {
+      std::vector<std::string> out;
+      const std::string head = "   Culvert    1 Flow";
+      for (auto at = text.find(head); at != std::string::npos; at = text.find(head, at + 1))
+        out.push_back(text.substr(at, text.find('\n', at) - at));
+      return out;
+    };
+    const auto qa = culvert(console_a), qc = culvert(console);
+    ASSERT_GE(qa.size(), 20u);  // a step or more halved by the recovery adds lines
+    ASSERT_GE(qc.size(), 10u);
+    ASSERT_LT(qc.size(), qa.size());
+    EXPECT_EQ(qc, std::vector<std::string>(qa.end() - static_cast<long>(qc.size()), qa.end()));
+    EXPECT_NE(qa.back(), "   Culvert    1 Flow     0.00000 m^2/s");
+    for (const char* report : {"fort.107", "fort.108"}) {
+      SCOPED_TRACE(report);
+      const std::string ta = test::read_file(a + report), tc = test::read_file(c + report);
+      EXPECT_EQ(tc, ta);
+      std::istringstream in(ta);
+      double t = 0.0, q = 0.0, largest = 0.0;
+      std::size_t lines = 0;
+      for (; in >> t >> q; ++lines) largest = std::max(largest, std::fabs(q));
+      EXPECT_EQ(lines, qa.size());
+      EXPECT_GT(largest, 0.01);
+    }
+  }
   if (graded) {
     // The budget of every continued step, cumulative terms included, is the uninterrupted
     // run's of the same step.
@@ -569,6 +613,10 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   // The start level the sea's ramp blends from (string 2 of the channel; string 1 is the river's
   // discharge, which ramps from nothing).
   if (channel && !graded_bank) arrays.push_back("eta0_02");
+  // The structures' discharges with their slopes, and the culvert's barrel velocity.
+  if (GetParam().structures)
+    arrays.insert(arrays.end(), {"tgq", "tgdqdown", "tgdqup", "wrq", "wrdqdown", "wrdqup", "cvq",
+                                 "cvdqdown", "cvdqup", "cvvel"});
   for (const auto& name : arrays) {
     SCOPED_TRACE(name);
     const auto xa = restart_array(a + "Hot_Start.h5", name);
@@ -673,7 +721,14 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"SedimentChannelRampHalfIntoNewFiles1", false, 1, false, false, false, false, "",
                   false, true, false, "", Continue::new_files, "0.1"},
         SplitCase{"SedimentChannelRampEnd2", false, 2, false, false, false, false, "", false, true,
-                  false, "", Continue::own_files, "0.2"}),
+                  false, "", Continue::own_files, "0.2"},
+        // A tide gate opening during the run, a weir and a culvert: the first step after T
+        // assembles their terms from the discharges of the last step before it.
+        SplitCase{.label = "Structures2", .three_level = false, .threads = 2, .structures = true},
+        SplitCase{.label = "StructuresThreeLevel1",
+                  .three_level = true,
+                  .threads = 1,
+                  .structures = true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The restart group damaged in one array: the continued run stops where the array is read,
