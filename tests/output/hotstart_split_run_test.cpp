@@ -777,6 +777,87 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedRestart,
                          ::testing::Values(SplitCase{"Salinity1", false, 1, false, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A hot-start file without the structures' state of this run: written before the group kept
+// it (its arrays removed, as an earlier version wrote the file), lacking one of its arrays, or
+// of other structures (the continuation's culvert ends in another cell). Each row continues a
+// copy of B's folder from T: it warns once, naming the file, and starts the structures from the
+// discharges formed from the levels of the file's datasets, as a start without the state does.
+class StructureStateNotKept : public SplitRun {};
+
+TEST_P(StructureStateNotKept, EachRowContinuesFromTheDatasetsDischarges) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string b = dir.path().string() + "/b/";
+  make_case(b);
+  ASSERT_EQ(run(b, cards("dam_init.h5", split_hours())), 0) << console;
+  const std::string kept = "Restart/PROPERTIES/";
+  std::vector<test::H5Damage> all;
+  for (const char* name : {"Structure_Cells", "tgq", "tgdqdown", "tgdqup", "wrq", "wrdqdown",
+                           "wrdqup", "cvq", "cvdqdown", "cvdqup", "cvvel"})
+    all.push_back({kept + name, 1, ""});
+  struct Row {
+    const char* what;
+    std::vector<test::H5Damage> removed;
+    bool other_culvert;
+    std::string shown;
+  };
+  const std::string how =
+      "   The structures' discharges start from the levels of its datasets: "
+      "the run no longer repeats the uninterrupted one bit for bit.\n";
+  const std::vector<Row> rows = {
+      {"whole", {}, false, ""},
+      {"written before the state was kept", all, false,
+       "holds no state of the hydraulic structures\n" + how},
+      {"without one array",
+       {{kept + "cvvel", 1, ""}},
+       false,
+       "holds no array cvvel of the hydraulic structures' state\n" + how},
+      {"of other structures",
+       {},
+       true,
+       "holds the state of other structures: its tide gates, weirs and culverts (1, 1 and 1) "
+       "lie on other cells than this run's (1, 1 and 1)\n" +
+           how},
+  };
+  std::vector<Records> levels;
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string c = dir.path().string() + "/c" + std::to_string(++k) + "/";
+    std::filesystem::copy(b, c, std::filesystem::copy_options::recursive);
+    if (!row.removed.empty()) {
+      ASSERT_EQ(test::damage_h5(c + "Hot_Start.h5", row.removed), "");
+    }
+    std::string text = cards("Hot_Start.h5", end_hours());
+    if (row.other_culvert) {
+      const auto at = text.find("CULVERT 1  41 49");
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, 16, "CULVERT 1  41 50");
+    }
+    ASSERT_EQ(run(c, text), 0) << console;
+    EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
+    const std::string group = " WARNING: The restart group of " + c + "Hot_Start.h5 ";
+    const auto at = console.find(group);
+    if (row.shown.empty()) {
+      EXPECT_EQ(at, std::string::npos) << console;
+    } else {
+      EXPECT_EQ(console.substr(at, group.size() + row.shown.size()), group + row.shown) << console;
+      EXPECT_EQ(console.find(group, at + 1), std::string::npos) << "said more than once";
+    }
+    levels.push_back(read_records(c + "dam_wse.h5", "Simulation/Water_Elevation"));
+    ASSERT_EQ(levels.back().error, "");
+  }
+  // The file of an earlier version and the one without an array continue alike, from the
+  // discharges of the datasets' levels; the whole file's state makes a difference.
+  EXPECT_EQ(levels[2].values, levels[1].values);
+  EXPECT_NE(levels[1].values, levels[0].values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StructureStateNotKept,
+    ::testing::Values(SplitCase{
+        .label = "Structures1", .three_level = false, .threads = 1, .structures = true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // A continuation that changes its friction law, its Manning's n or its drying depth continues
 // the file that a run under other cards wrote: the drag coefficients the file holds are those of
 // the law that wrote them (the continuation computes its own from its first step on). Each row
