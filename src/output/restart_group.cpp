@@ -20,6 +20,11 @@
 // the state at the hot-start time), so that a run continued inside the ramp forces its
 // boundaries as the uninterrupted run does.
 //
+// With hydraulic structures it keeps their discharges of the written step, with the slopes the
+// next step's first iteration couples them by and the culverts' barrel velocities, beside the
+// cells of the structures they belong to; from a group without them, or with those of other
+// structures, the structures start from the discharges of the datasets' levels.
+//
 // It also carries the statistics state: every record's window and sample count and every
 // accumulator. The group is written before the statistics of its step sample, so the restored
 // state lacks the sample of the hot-start time, which the continued run then takes from the
@@ -357,10 +362,11 @@ std::vector<RampArray> ramp_start_arrays() {
 // The hydraulic structures' discharges of the last step, with their slopes to the levels on
 // either side, and the culverts' barrel velocities: the first outer iteration of the next step
 // assembles its structure terms from them (the momentum transfer from the discharge that moved
-// the water, the pressure-correction coupling from the discharge linearised about the last
-// iteration's levels) before any discharge of its own is formed, and neither can be formed again
-// from the end-of-step levels. The gates' open flags are not kept: every step sets them at its
-// start, from the clock and the levels the group restores.
+// the water, the pressure-correction coupling from the discharge linearised about the levels the
+// step ended with) before it forms any discharge of its own. The discharges that moved the water
+// hold the last iteration's level correction and cannot be formed again from the end-of-step
+// state; the slopes and velocities are kept beside them as the step left them. The gates' open
+// flags are not kept: every step sets them at its start, from the clock and the levels.
 std::vector<FloatArray> structure_arrays() {
   auto& s = struct_def;
   return {
@@ -469,9 +475,9 @@ int restart_failures_at_start = 0;
 // The rule of each array of the group, beside its name; each array is checked as it is read, so
 // that a damaged file stops there, naming the array, the entry and the rule, before any of it is
 // used. An array without a row holds values of any input dataset (kDatasetValues): levels,
-// velocities, fluxes, gradients and the other signed fields. A row's range holds for the
-// computational cells (`cells`: the first ncells entries, or their faces) or for every entry; the
-// other entries keep the bounds of any dataset.
+// velocities, fluxes, gradients, the structures' discharges and the other signed fields. A row's
+// range holds for the computational cells (`cells`: the first ncells entries, or their faces) or
+// for every entry; the other entries keep the bounds of any dataset.
 //   - bed elevations ("zb", the face elevations "zbk"): those of a grid's depths;
 //   - water depths: 0 or more (a step leaves no cell shallower than the drying depth);
 //   - bottom friction: a drag coefficient, a bed shear velocity and a roughness height are 0 or
