@@ -20,6 +20,11 @@
 // the state at the hot-start time), so that a run continued inside the ramp forces its
 // boundaries as the uninterrupted run does.
 //
+// With hydraulic structures it keeps their discharges of the written step, with the slopes the
+// next step's first iteration couples them by and the culverts' barrel velocities, beside the
+// cells of the structures they belong to; from a group without them, or with those of other
+// structures, the structures start from the discharges of the datasets' levels.
+//
 // It also carries the statistics state: every record's window and sample count and every
 // accumulator. The group is written before the statistics of its step sample, so the restored
 // state lacks the sample of the hot-start time, which the continued run then takes from the
@@ -62,6 +67,7 @@
 #include "sediment/feature.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "structures/struct_def.h"
 #include "util/feature.h"
 #include "util/math_const.h"
 #include "util/run_def.h"
@@ -353,6 +359,38 @@ std::vector<RampArray> ramp_start_arrays() {
   return out;
 }
 
+// The hydraulic structures' discharges of the last step, with their slopes to the levels on
+// either side, and the culverts' barrel velocities: the first outer iteration of the next step
+// assembles its structure terms from them (the momentum transfer from the discharge that moved
+// the water, the pressure-correction coupling from the discharge linearised about the levels the
+// step ended with) before it forms any discharge of its own. The discharges that moved the water
+// hold the last iteration's level correction and cannot be formed again from the end-of-step
+// state; the slopes and velocities are kept beside them as the step left them. The gates' open
+// flags are not kept: every step sets them at its start, from the clock and the levels.
+std::vector<FloatArray> structure_arrays() {
+  auto& s = struct_def;
+  return {
+      entry("tgq", s.tgq),     entry("tgdqdown", s.tgdqdown), entry("tgdqup", s.tgdqup),
+      entry("wrq", s.wrq),     entry("wrdqdown", s.wrdqdown), entry("wrdqup", s.wrdqup),
+      entry("cvq", s.cvq),     entry("cvdqdown", s.cvdqdown), entry("cvdqup", s.cvdqup),
+      entry("cvvel", s.cvvel),
+  };
+}
+
+// The structures the arrays belong to: the counts of gates, weirs and culverts and the cells of
+// each (computational cell numbers, the gates' cells first, then the weirs', then each
+// culvert's two). Empty when the run has none.
+constexpr const char* kStructureCells = "Structure_Cells";
+std::vector<int> structure_cells() {
+  const auto& s = struct_def;
+  if (s.ntidegate + s.nweir + s.nculvert == 0) return {};
+  std::vector<int> out = {s.ntidegate, s.nweir, s.nculvert};
+  for (int m = 1; m <= s.tgcell.size(); ++m) out.push_back(s.tgcell(m));
+  for (int m = 1; m <= s.wrcell.size(); ++m) out.push_back(s.wrcell(m));
+  for (int k = 1; k <= s.nculvert; ++k) out.insert(out.end(), {s.cvcell(k, 1), s.cvcell(k, 2)});
+  return out;
+}
+
 // The grid the group belongs to.
 std::vector<int> grid_counts() {
   const auto& g = grid_def;
@@ -437,9 +475,9 @@ int restart_failures_at_start = 0;
 // The rule of each array of the group, beside its name; each array is checked as it is read, so
 // that a damaged file stops there, naming the array, the entry and the rule, before any of it is
 // used. An array without a row holds values of any input dataset (kDatasetValues): levels,
-// velocities, fluxes, gradients and the other signed fields. A row's range holds for the
-// computational cells (`cells`: the first ncells entries, or their faces) or for every entry; the
-// other entries keep the bounds of any dataset.
+// velocities, fluxes, gradients, the structures' discharges and the other signed fields. A row's
+// range holds for the computational cells (`cells`: the first ncells entries, or their faces) or
+// for every entry; the other entries keep the bounds of any dataset.
 //   - bed elevations ("zb", the face elevations "zbk"): those of a grid's depths;
 //   - water depths: 0 or more (a step leaves no cell shallower than the drying depth);
 //   - bottom friction: a drag coefficient, a bed shear velocity and a roughness height are 0 or
@@ -911,6 +949,11 @@ void restart_group_write(const std::string& file) {
     if (a.a.size() > 0) put_int(a.name, a.a.size(), a.a.data());
   for (const auto& a : ramp_start_arrays())
     if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
+  if (const std::vector<int> sc = structure_cells(); !sc.empty()) {
+    put_int(kStructureCells, static_cast<int>(sc.size()), sc.data());
+    for (const auto& a : structure_arrays())
+      if (a.size > 0) put_float(a.name, a.size, a.data);
+  }
   if (const auto d = this_runs_drag_limit()) {
     const double v[kDragLimitValues] = {d->limit, static_cast<double>(d->law), d->n, d->hmin};
     put_double(kDragLimit, kDragLimitValues, v);
@@ -1242,6 +1285,42 @@ void apply_ramp_starts(const std::string& file, const std::optional<ListValues<f
                       r.timehrs, r.rampdur)});
 }
 
+// The structures' state: every array of it, or none. Without it (a group written by a run
+// without structures or before it was kept, or one of other structures) the discharges stay
+// those the start formed from the levels of the file's datasets, and the continued run departs
+// from the uninterrupted one from its first step on, by about the convergence of the
+// iterations.
+std::optional<ListValues<float>> read_structures(GroupReader& g) {
+  const std::vector<int> cells = structure_cells();
+  if (cells.empty() || !g.why.empty()) return std::nullopt;
+  auto not_kept = [&](const std::string& why) {
+    report({fmt::format(" WARNING: The restart group of {} {}", g.file, why),
+            "   The structures' discharges start from the levels of its datasets: the run no "
+            "longer repeats the uninterrupted one bit for bit."});
+    return std::nullopt;
+  };
+  const int stored_n = g.length(kStructureCells);
+  if (stored_n < 0) return not_kept("holds no state of the hydraulic structures");
+  std::vector<int> stored(static_cast<std::size_t>(stored_n));
+  if (stored_n > 0 &&
+      plov::pvReadPropertyInt(g.props, kStructureCells, stored_n, stored.data()) < 0) {
+    g.why = std::string("array ") + kStructureCells + " cannot be read";
+    return std::nullopt;
+  }
+  if (stored != cells) {
+    stored.resize(std::max<std::size_t>(stored.size(), 3), 0);
+    return not_kept(fmt::format(
+        "holds the state of other structures: its tide gates, weirs and culverts ({}, {} and "
+        "{}) lie on other cells than this run's ({}, {} and {})",
+        stored[0], stored[1], stored[2], cells[0], cells[1], cells[2]));
+  }
+  ListValues<float> values;
+  std::string missing;
+  if (g.read_whole(structure_arrays(), values, &missing)) return values;
+  if (missing.empty()) return std::nullopt;
+  return not_kept(fmt::format("holds no array {} of the hydraulic structures' state", missing));
+}
+
 // The step control and the clock read with the group's check.
 void apply_clock(const GroupCheck& c) {
   auto& r = run_def;
@@ -1278,6 +1357,7 @@ void restart_group_restore() {
   Array3<double> fractions;
   const SedimentRead sediment = read_sediment(g, fractions);
   const std::optional<ListValues<float>> ramp = read_ramp_starts(g);
+  const std::optional<ListValues<float>> structures = read_structures(g);
   if (!g.why.empty()) return ignored(g.why);
   const std::optional<StatRestore> stats = read_statistics(file, h.props);
 
@@ -1286,6 +1366,7 @@ void restart_group_restore() {
   apply_sediment(sediment, fractions);
   apply_clock(c);
   apply_ramp_starts(file, ramp);
+  if (structures) put_values(structure_arrays(), *structures);
   if (stats) apply_statistics(*stats);
 
   // The level shift that ended the written step.

@@ -108,6 +108,8 @@ struct SplitCase {
   // Under a wind curve and an air-pressure curve that change through the run (Lagrangian
   // frame), with the wind and pressure outputs.
   bool wind_curve = false;
+  // The dam break with the hydraulic structures of kStructureCards.
+  bool structures = false;
 };
 
 // The sediment cards the dam break adds: one size class, van Rijn's capacity with the constant
@@ -121,6 +123,19 @@ const char* const kSedimentCards =
     "TOTAL_LOAD_CORR_FACTOR_CONSTANT 0.3\n"
     "SED_OUT_TIMES_LIST 1\n"
     "MORPH_OUT_TIMES_LIST 1\n";
+
+// Hydraulic structures in the water west of the dam, which the breaking dam draws down from the
+// east: a discharge-formula tide gate across column 3 (cells 3, 23, 43; sill at the bed, 1 m
+// below the datum, opening 0.5 m) that opens while the water west of it stands higher than east
+// of it, shut at the start (the levels are equal) and open once the draw-down reaches it; a
+// discharge-formula weir across column 7 (cells 7, 27, 47), its crest 0.4 m below the water;
+// and a box culvert 0.5 m square and 60 m long from cell 41 (west of the gate) to cell 49 (west
+// of the dam, east of the weir).
+const char* const kStructureCards =
+    "TIDE_GATE 1  3  3 23 43  1 1 1  2 0.6 0.6 0.5 -1.0 1\n"
+    "TIDE_GATE_OPERATION_SCHEDULE 3 0\n"
+    "WEIR 1  3  7 27 47  1 1 1  2 1 1.0 1.0 -0.4 1\n"
+    "CULVERT 1  41 49 2 0 0.5 0.5 -1 -1 60 .5 .5 .5 .5 .04 .02 180 0\n";
 
 // A graded bed under the dam break: three classes of 0.1 to 0.8 mm, 30 % fine, 50 % medium and
 // 20 % coarse, in five layers of 0.1 m, with the bed-composition outputs and the budget.
@@ -264,8 +279,8 @@ class SplitRun : public test::RunTest, public ::testing::WithParamInterface<Spli
                   "WIND_STRESS_MAG_OUTPUT ON\n"
                 : "") +
            (with_sediment ? std::string(kSedimentCards) + GetParam().more_sediment : "") +
-           GetParam().statistics + "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours +
-           " hrs\nEND_PARAMETERS\n";
+           (GetParam().structures ? kStructureCards : "") + GetParam().statistics +
+           "INITIAL_CONDITION_FILE " + init + "\nDURATION_RUN " + hours + " hrs\nEND_PARAMETERS\n";
   }
 
   bool from_example() const { return GetParam().channel || GetParam().graded; }
@@ -546,6 +561,35 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     for (const float d : dep.values) change = std::max(change, std::fabs(d - start_depth));
     EXPECT_GT(change, channel ? 1.0e-4f : 1.0e-6f);
   }
+  if (GetParam().structures) {
+    // The gate's and the weir's discharge of every step (their reports: the earlier run's lines
+    // and the continued run's after them) and the culvert's of every continued step (one line
+    // per step on the console) are the uninterrupted run's; water passed all three.
+    auto culvert = [](const std::string& text) {
+      std::vector<std::string> out;
+      const std::string head = "   Culvert    1 Flow";
+      for (auto at = text.find(head); at != std::string::npos; at = text.find(head, at + 1))
+        out.push_back(text.substr(at, text.find('\n', at) - at));
+      return out;
+    };
+    const auto qa = culvert(console_a), qc = culvert(console);
+    ASSERT_GE(qa.size(), 20u);  // a step or more halved by the recovery adds lines
+    ASSERT_GE(qc.size(), 10u);
+    ASSERT_LT(qc.size(), qa.size());
+    EXPECT_EQ(qc, std::vector<std::string>(qa.end() - static_cast<long>(qc.size()), qa.end()));
+    EXPECT_NE(qa.back(), "   Culvert    1 Flow     0.00000 m^2/s");
+    for (const char* report : {"fort.107", "fort.108"}) {
+      SCOPED_TRACE(report);
+      const std::string ta = test::read_file(a + report), tc = test::read_file(c + report);
+      EXPECT_EQ(tc, ta);
+      std::istringstream in(ta);
+      double t = 0.0, q = 0.0, largest = 0.0;
+      std::size_t lines = 0;
+      for (; in >> t >> q; ++lines) largest = std::max(largest, std::fabs(q));
+      EXPECT_EQ(lines, qa.size());
+      EXPECT_GT(largest, 0.01);
+    }
+  }
   if (graded) {
     // The budget of every continued step, cumulative terms included, is the uninterrupted
     // run's of the same step.
@@ -569,6 +613,10 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   // The start level the sea's ramp blends from (string 2 of the channel; string 1 is the river's
   // discharge, which ramps from nothing).
   if (channel && !graded_bank) arrays.push_back("eta0_02");
+  // The structures' discharges with their slopes, and the culvert's barrel velocity.
+  if (GetParam().structures)
+    arrays.insert(arrays.end(), {"tgq", "tgdqdown", "tgdqup", "wrq", "wrdqdown", "wrdqup", "cvq",
+                                 "cvdqdown", "cvdqup", "cvvel"});
   for (const auto& name : arrays) {
     SCOPED_TRACE(name);
     const auto xa = restart_array(a + "Hot_Start.h5", name);
@@ -673,7 +721,14 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"SedimentChannelRampHalfIntoNewFiles1", false, 1, false, false, false, false, "",
                   false, true, false, "", Continue::new_files, "0.1"},
         SplitCase{"SedimentChannelRampEnd2", false, 2, false, false, false, false, "", false, true,
-                  false, "", Continue::own_files, "0.2"}),
+                  false, "", Continue::own_files, "0.2"},
+        // A tide gate opening during the run, a weir and a culvert: the first step after T
+        // assembles their terms from the discharges of the last step before it.
+        SplitCase{.label = "Structures2", .three_level = false, .threads = 2, .structures = true},
+        SplitCase{.label = "StructuresThreeLevel1",
+                  .three_level = true,
+                  .threads = 1,
+                  .structures = true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The restart group damaged in one array: the continued run stops where the array is read,
@@ -721,6 +776,87 @@ TEST_P(DamagedRestart, StopsWhereTheArrayIsRead) {
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedRestart,
                          ::testing::Values(SplitCase{"Salinity1", false, 1, false, true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A hot-start file without the structures' state of this run: written before the group kept
+// it (its arrays removed, as an earlier version wrote the file), lacking one of its arrays, or
+// of other structures (the continuation's culvert ends in another cell). Each row continues a
+// copy of B's folder from T: it warns once, naming the file, and starts the structures from the
+// discharges formed from the levels of the file's datasets, as a start without the state does.
+class StructureStateNotKept : public SplitRun {};
+
+TEST_P(StructureStateNotKept, EachRowContinuesFromTheDatasetsDischarges) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string b = dir.path().string() + "/b/";
+  make_case(b);
+  ASSERT_EQ(run(b, cards("dam_init.h5", split_hours())), 0) << console;
+  const std::string kept = "Restart/PROPERTIES/";
+  std::vector<test::H5Damage> all;
+  for (const char* name : {"Structure_Cells", "tgq", "tgdqdown", "tgdqup", "wrq", "wrdqdown",
+                           "wrdqup", "cvq", "cvdqdown", "cvdqup", "cvvel"})
+    all.push_back({kept + name, 1, ""});
+  struct Row {
+    const char* what;
+    std::vector<test::H5Damage> removed;
+    bool other_culvert;
+    std::string shown;
+  };
+  const std::string how =
+      "   The structures' discharges start from the levels of its datasets: "
+      "the run no longer repeats the uninterrupted one bit for bit.\n";
+  const std::vector<Row> rows = {
+      {"whole", {}, false, ""},
+      {"written before the state was kept", all, false,
+       "holds no state of the hydraulic structures\n" + how},
+      {"without one array",
+       {{kept + "cvvel", 1, ""}},
+       false,
+       "holds no array cvvel of the hydraulic structures' state\n" + how},
+      {"of other structures",
+       {},
+       true,
+       "holds the state of other structures: its tide gates, weirs and culverts (1, 1 and 1) "
+       "lie on other cells than this run's (1, 1 and 1)\n" +
+           how},
+  };
+  std::vector<Records> levels;
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string c = dir.path().string() + "/c" + std::to_string(++k) + "/";
+    std::filesystem::copy(b, c, std::filesystem::copy_options::recursive);
+    if (!row.removed.empty()) {
+      ASSERT_EQ(test::damage_h5(c + "Hot_Start.h5", row.removed), "");
+    }
+    std::string text = cards("Hot_Start.h5", end_hours());
+    if (row.other_culvert) {
+      const auto at = text.find("CULVERT 1  41 49");
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, 16, "CULVERT 1  41 50");
+    }
+    ASSERT_EQ(run(c, text), 0) << console;
+    EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
+    const std::string group = " WARNING: The restart group of " + c + "Hot_Start.h5 ";
+    const auto at = console.find(group);
+    if (row.shown.empty()) {
+      EXPECT_EQ(at, std::string::npos) << console;
+    } else {
+      EXPECT_EQ(console.substr(at, group.size() + row.shown.size()), group + row.shown) << console;
+      EXPECT_EQ(console.find(group, at + 1), std::string::npos) << "said more than once";
+    }
+    levels.push_back(read_records(c + "dam_wse.h5", "Simulation/Water_Elevation"));
+    ASSERT_EQ(levels.back().error, "");
+  }
+  // The file of an earlier version and the one without an array continue alike, from the
+  // discharges of the datasets' levels; the whole file's state makes a difference.
+  EXPECT_EQ(levels[2].values, levels[1].values);
+  EXPECT_NE(levels[1].values, levels[0].values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StructureStateNotKept,
+    ::testing::Values(SplitCase{
+        .label = "Structures1", .three_level = false, .threads = 1, .structures = true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A continuation that changes its friction law, its Manning's n or its drying depth continues
 // the file that a run under other cards wrote: the drag coefficients the file holds are those of
