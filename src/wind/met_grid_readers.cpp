@@ -403,23 +403,39 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, std::vector
   return r;
 }
 
+namespace {
+
+// One snapshot of `fields` fields into `f`: true when it was read; otherwise the failure is
+// reported (the end of the file as `end_warning`, to the console too when `end_to_console`; a
+// header or field that cannot be read as `header_error` or `data_error`) and `status` is -1 at
+// the end of the file, -2 at a snapshot that cannot be read.
+bool owi_fields(OwiFile& unit, const OwiGrid& grid, int fields, std::vector<float>& f, double& t,
+                int& status, const char* end_warning, bool end_to_console, const char* header_error,
+                const char* data_error) {
+  const OwiRead r = owi_snapshot(unit, grid, fields, f, t);
+  if (r.status == -1) {
+    report_failure(unit, end_warning, end_to_console);
+    status = -1;
+    return false;
+  }
+  if (r.status != 0) {
+    report_failure(unit, r.status == 1 ? header_error : data_error, false, r.detail);
+    status = -2;
+    return false;
+  }
+  status = 0;
+  return true;
+}
+
+}  // namespace
+
 void OWI_WIND_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>& u,
                    Array2<float>& v, int& status) {
   std::vector<float> f;
-  const OwiRead r = owi_snapshot(unit, grid, 2, f, t);
-  if (r.status == -1) {
-    report_failure(unit, "WARNING: End of Oceanweather Wind File Reached", true);
-    status = -1;
+  if (!owi_fields(unit, grid, 2, f, t, status, "WARNING: End of Oceanweather Wind File Reached",
+                  true, "ERROR: Unreadable snapshot header in Oceanweather Wind File",
+                  "ERROR: Missing data in Oceanweather Wind File"))
     return;
-  }
-  if (r.status != 0) {
-    report_failure(unit,
-                   r.status == 1 ? "ERROR: Unreadable snapshot header in Oceanweather Wind File"
-                                 : "ERROR: Missing data in Oceanweather Wind File",
-                   false, r.detail);
-    status = -2;
-    return;
-  }
   const int ni = grid.ni, nj = grid.nj;
   const std::size_t n = static_cast<std::size_t>(ni) * nj;
   for (int j = 1; j <= nj; ++j)
@@ -428,29 +444,17 @@ void OWI_WIND_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>&
       u(i, j) = f[k];
       v(i, j) = f[n + k];
     }
-  status = 0;
 }
 
 void OWI_PRES_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>& p, int& status) {
   std::vector<float> f;
-  const OwiRead r = owi_snapshot(unit, grid, 1, f, t);
-  if (r.status == -1) {
-    report_failure(unit, "WARNING: End of Oceanweather Pressure File Reached", false);
-    status = -1;
+  if (!owi_fields(unit, grid, 1, f, t, status, "WARNING: End of Oceanweather Pressure File Reached",
+                  false, "ERROR: Unreadable snapshot header in Oceanweather Pressure File",
+                  "ERROR: Missing data in Oceanweather Pressure File"))
     return;
-  }
-  if (r.status != 0) {
-    report_failure(unit,
-                   r.status == 1 ? "ERROR: Unreadable snapshot header in Oceanweather Pressure File"
-                                 : "ERROR: Missing data in Oceanweather Pressure File",
-                   false, r.detail);
-    status = -2;
-    return;
-  }
   const int ni = grid.ni, nj = grid.nj;
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) p(i, j) = 100.0f * f[(j - 1) * ni + (i - 1)];
-  status = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
