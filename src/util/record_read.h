@@ -143,7 +143,12 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
       left_over_ = cursor_.first_left_over();
       record_end_check(n, what, end);
     }
-    if (one_line) break;
+    // A line whose item count was enough only with a null item (",,") is still short: its
+    // record is not read.
+    if (one_line) {
+      if (got < n) fail(std::string(what), line);
+      break;
+    }
   }
   return items_ok;
 }

@@ -357,6 +357,7 @@ TEST_F(TidalDbAdcirc, EachLineIsARecordOfItsOwn) {
       {"a word for a wanted amplitude", 4, "1 big 30.0",
        "'big' is not a real number (water level amplitude and phase)"},
       {"a level line cut short", 4, "1 1.0", "line 4"},
+      {"a level line short of a value left null", 4, "1,,1.0", "line 4"},
       {"a u line cut short", 5, "0.1", "line 5"},
       {"a level line and a comment", 4, "1 1.0 30.0 ! node one", ""},
       {"a v line and a word after it", 6, "0.2 90.0 north", ""},
