@@ -2,7 +2,7 @@
 // harmonic constants per mesh node ".tdb". Only the part of the mesh around the boundary is
 // kept; the constants are read for its nodes alone and interpolated to the boundary points.
 //
-// Constants file layout (free format, one line per item group):
+// Constants file layout (free format, one record a line, a comment may end a line):
 //   ncon                                     number of constituents (at most 38)
 //   frequency(rad/s) nodal eqarg name        ncon lines, nodal factor and argument unused
 //   nnodes
