@@ -2,7 +2,7 @@
 // harmonic constants per mesh node ".tdb". Only the part of the mesh around the boundary is
 // kept; the constants are read for its nodes alone and interpolated to the boundary points.
 //
-// Constants file layout (free format, one line per item group):
+// Constants file layout (free format, one record a line, a comment may end a line):
 //   ncon                                     number of constituents (at most 38)
 //   frequency(rad/s) nodal eqarg name        ncon lines, nodal factor and argument unused
 //   nnodes
@@ -19,11 +19,11 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "forcing/tidedb.h"
-#include "forcing/tidedb_text.h"
 #include "grid/adcirc_grid.h"
 #include "grid/intp_coef_lib.h"
 #include "util/list_read.h"
 #include "util/math_const.h"
+#include "util/record_read.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -34,8 +34,6 @@ namespace {
 // rad/s -> deg/h: 180 x 3600 / pi.
 constexpr double kRadPerSecToDegPerHour = 206264.8;
 constexpr std::string_view kTdbKind = "Tidal Database File";
-
-using tidedb_text::starts_with;
 
 // Length and direction of the weighted vector mean of (A cos g, A sin g) over the nodes of one
 // point, single precision as the constants are stored:
@@ -64,32 +62,109 @@ void vector_mean(int i, int j, const Array2<int>& nodes, const Array2<float>& w,
   phase(i, j) = g;
 }
 
-// Takes the ncon (amplitude, phase) pairs of one line, beginning with item `first`, into row j.
-void take_pairs(tidedb_text::TextFile& in, int first, int ncon, int j, Array2<float>& a,
-                Array2<float>& g, std::string_view what) {
-  const auto& it = in.items();
-  const int need = first + 2 * ncon;
-  if (static_cast<int>(it.size()) < need)
-    in.fail(fmt::format("Could not read {}:", kTdbKind),
-            fmt::format("{} values of {} wanted, {} found", need, what, it.size()));
-  for (int k = 1; k <= ncon; ++k) {
-    a(j, k) = in.to_real(it[first + 2 * (k - 1)], what);
-    g(j, k) = in.to_real(it[first + 2 * (k - 1) + 1], what);
+// The constants file read through the record cursor, one record a line as the layout has it:
+// each line holds its record's values and nothing more than a comment (a word, or an item
+// beginning with `!` or `#`, and what follows it). A line with fewer values stops the run, and
+// so does a number left on it, a decimal comma ("0,5" reads as two values) or a word for a
+// number, naming the file and the line; the values of a node the run does not keep are not
+// taken as numbers, but its lines are held to the same counts. Nothing is allocated per line
+// beyond the cursor's own buffers, as the files run to tens of megabytes.
+class ConstantsFile {
+ public:
+  explicit ConstantsFile(const std::string& file) : file_(file) {
+    if (!in_.open(file, "tdb"))
+      fatal_stop({"ERROR: Could not open Tidal Database File:", file}, ToDiag::no);
   }
-  in.require_whole(static_cast<std::size_t>(need), what);
-}
 
-// A line of ncon (amplitude, phase) pairs after `first` items that the run does not keep (a
-// node away from the boundary, or the currents of a level boundary): it must still hold its
-// pairs and nothing more, so that a value written twice or with a decimal comma stops the run
-// here rather than pass unseen.
-void check_pairs(tidedb_text::TextFile& in, int first, int ncon, std::string_view what) {
-  const auto& it = in.items();
-  const int need = first + 2 * ncon;
-  if (static_cast<int>(it.size()) < need)
-    in.fail(fmt::format("Could not read {}:", kTdbKind),
-            fmt::format("{} values of {} wanted, {} found", need, what, it.size()));
-  in.require_whole(static_cast<std::size_t>(need), what);
+  // Reads the record of n items of the next line through take(k, item) (item k, 0-based;
+  // false when the item is not of its kind). The end of the file stops the run saying what was
+  // wanted; an item take refused is returned (true) for the caller to name.
+  template <class Take>
+  bool refused(int n, const std::string& what, const RecordEnd& end, Take&& take) {
+    const auto status = in_.read_items(n, what, take, true, nullptr, end);
+    if (status == RecordReader::items_end_of_file || status == RecordReader::items_cut)
+      fatal_stop({fmt::format("ERROR: Unexpected end of {}:", kTdbKind), file_,
+                  fmt::format("  after line {}, reading {}", in_.line_number(), what)},
+                 ToDiag::no);
+    return status == RecordReader::bad_item;
+  }
+  const std::string& bad_item() const { return in_.bad_item_text(); }
+
+  // Stops the run: "ERROR: <first>", the file, the line and the detail.
+  [[noreturn]] void fail(const std::string& first, const std::string& detail) const {
+    fatal_stop({"ERROR: " + first, file_, fmt::format("  line {}: {}", in_.line_number(), detail)},
+               ToDiag::no);
+  }
+  [[noreturn]] void unreadable(const std::string& detail) const {
+    fail(fmt::format("Could not read {}:", kTdbKind), detail);
+  }
+
+  // A count of its own line (constituents, nodes).
+  int count(const std::string& what, const std::string& record) {
+    int v = 0;
+    if (refused(1, what, RecordEnd{record, "It takes 1 value"},
+                [&](int, const ListItem& item) { return list_parse(item.text, v); }))
+      unreadable(fmt::format("'{}' is not an integer ({})", bad_item(), what));
+    return v;
+  }
+
+  // A line of no values (the current pairs of a file of no constituents): it holds no number,
+  // as a record's line does not after its values.
+  void empty_line(const std::string& what, const std::string& record) {
+    if (!in_.next_line(buf_))
+      fatal_stop({fmt::format("ERROR: Unexpected end of {}:", kTdbKind), file_,
+                  fmt::format("  after line {}, reading {}", in_.line_number(), what)},
+                 ToDiag::no);
+    line_taken_whole(buf_, list_items(buf_), 0, record, in_.line_number(), file_);
+  }
+
+  // The line holds a decimal comma (a number that goes on after a comma with a further number).
+  bool decimal_comma() const { return holds_decimal_comma(list_items(in_.last_line())); }
+
+ private:
+  RecordReader in_;
+  std::string file_;
+  std::string buf_;
+};
+
+// A node's line of amplitude-phase pairs (after the node number on the level line): its
+// record's name and what it takes, made once for every node.
+struct PairLine {
+  PairLine(std::string name, int first, int ncon)
+      : what(std::move(name)),
+        n(first + 2 * ncon),
+        first(first),
+        end{sentence_case(what),
+            first ? fmt::format("It takes the node number and {} amplitude-phase pairs", ncon)
+                  : fmt::format("It takes {} amplitude-phase pairs", ncon)} {}
+  std::string what;
+  int n, first;
+  RecordEnd end;
+};
+
+// Reads a pair line: into row j of a and g when they are given, else held to its count alone
+// (its items not taken as numbers). `node` takes the level line's node number and says whether
+// the pairs are wanted.
+template <class Node>
+void read_pairs(ConstantsFile& in, const PairLine& line, int j, Array2<float>* a, Array2<float>* g,
+                Node&& node) {
+  if (line.n == 0) return in.empty_line(line.what, line.end.record);
+  bool wanted = a != nullptr;
+  bool number = false;  // the refused item is the node number
+  const bool bad = in.refused(line.n, line.what, line.end, [&](int k, const ListItem& item) {
+    if (k < line.first) {
+      number = true;
+      if (!node(item.text, wanted)) return false;
+      number = false;
+      return true;
+    }
+    if (!wanted) return true;
+    const int m = k - line.first;
+    return list_parse(item.text, m % 2 == 0 ? (*a)(j, m / 2 + 1) : (*g)(j, m / 2 + 1));
+  });
+  if (!bad) return;
+  if (number) in.unreadable(fmt::format("'{}' is not an integer (node number)", in.bad_item()));
+  in.unreadable(fmt::format("'{}' is not a real number ({})", in.bad_item(), line.what));
 }
 
 }  // namespace
@@ -102,15 +177,10 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec))
     fatal_stop({"ERROR: Could not find Tidal Database File:", file}, ToDiag::no);
-  tidedb_text::TextFile in(file, std::string(kTdbKind), "tdb");
-  if (!in.is_open()) fatal_stop({"ERROR: Could not open Tidal Database File:", file}, ToDiag::no);
+  ConstantsFile in(file);
   const bool currents = uampDB && uphaseDB && vampDB && vphaseDB;
 
-  in.need_line("the number of constituents");
-  if (in.items().empty())
-    in.fail("Could not read Tidal Database File:", "the number of constituents is missing");
-  const int ncon = in.to_int(in.items()[0], "number of constituents");
-  in.require_whole(1, "The number of constituents");
+  const int ncon = in.count("the number of constituents", "The number of constituents");
   if (ncon > tdb_max_cons)
     fatal_stop(
         {"ERROR: Maximum number of constituents exceeded in", "Tidal Database File: " + file},
@@ -122,46 +192,41 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   dbnames.resize(ncon);
   dbspeeds.resize(ncon);
   for (int k = 1; k <= ncon; ++k) {
-    in.need_line("a constituent line");
-    // Frequency, nodal factor, equilibrium argument, name (the name may be quoted).
-    const auto items = list_items(in.line());
-    if (items.size() < 4)
-      in.fail("Could not read Tidal Database File:",
-              fmt::format("constituent {} needs frequency, nodal factor, argument and name", k));
-    double freq = 0.0;
-    if (items[0].null || !tidedb_text::parse_real(items[0].text, freq))
-      in.fail("Could not read Tidal Database File:",
-              fmt::format("'{}' is not a frequency (constituent {})", items[0].text, k));
-    in.require_whole(4, fmt::format("Constituent {}", k));
-    // A decimal comma in a value ("1,405189E-04") splits it in two: the values after it move
-    // one place on and the name is left over, where a word is let be as a comment.
-    if (holds_decimal_comma_among_blanks(in.line(), items))
-      line_taken_whole(in.line(), items, 0, fmt::format("Constituent {}", k), in.line_number(),
-                       in.file());
-    for (std::size_t m = 1; m < 3; ++m) {
-      double v = 0.0;
-      if (items[m].null || !tidedb_text::parse_real(items[m].text, v))
-        in.fail("Could not read Tidal Database File:",
-                fmt::format("'{}' is not a number (constituent {}: frequency, nodal factor, "
-                            "argument, name)",
-                            items[m].text, k));
+    // Frequency, nodal factor, equilibrium argument, name (the name may be quoted; a number
+    // is no name, unless quoted).
+    double v[3] = {0.0, 0.0, 0.0};
+    int at = 0;
+    bool number_name = false;
+    const std::string what = fmt::format("constituent {}", k);
+    if (in.refused(4, what,
+                   RecordEnd{fmt::format("Constituent {}", k),
+                             "It takes frequency, nodal factor, argument and name"},
+                   [&](int m, const ListItem& item) {
+                     at = m;
+                     if (m < 3) return list_parse(item.text, v[m]);
+                     double x = 0.0;
+                     number_name = !item.quoted && list_parse(item.text, x);
+                     // A decimal comma in a value ("1,405189E-04") splits it in two: the
+                     // values after it move one place on, and the line's end names the comma.
+                     if (number_name && in.decimal_comma()) return true;
+                     if (!number_name) dbnames(k) = item.text.substr(0, 6);
+                     return !number_name;
+                   })) {
+      if (at == 0)
+        in.unreadable(fmt::format("'{}' is not a frequency (constituent {})", in.bad_item(), k));
+      if (at < 3)
+        in.unreadable(
+            fmt::format("'{}' is not a number (constituent {}: frequency, nodal factor, "
+                        "argument, name)",
+                        in.bad_item(), k));
+      in.unreadable(
+          fmt::format("the name of constituent {} is the number '{}' (frequency, nodal "
+                      "factor, argument, name)",
+                      k, in.bad_item()));
     }
-    {
-      double v = 0.0;
-      if (items[3].quoted ? false : tidedb_text::parse_real(items[3].text, v))
-        in.fail("Could not read Tidal Database File:",
-                fmt::format("the name of constituent {} is the number '{}' (frequency, nodal "
-                            "factor, argument, name)",
-                            k, items[3].text));
-    }
-    dbnames(k) = items[3].text.substr(0, 6);
-    dbspeeds(k) = freq * kRadPerSecToDegPerHour;
+    dbspeeds(k) = v[0] * kRadPerSecToDegPerHour;
   }
-  in.need_line("the number of nodes");
-  if (in.items().empty())
-    in.fail("Could not read Tidal Database File:", "the number of nodes is missing");
-  const int nnodes = in.to_int(in.items()[0], "number of nodes");
-  in.require_whole(1, "The number of nodes");
+  const int nnodes = in.count("the number of nodes", "The number of nodes");
   ncons = ncon;
 
   ampDB.resize(nsub, ncon);
@@ -174,16 +239,22 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   }
   if (nsub < 1) return;
 
-  // Node groups are matched in sequence with the wanted nodes (ascending); unwanted groups are
-  // skipped line by line and reading ends with the last wanted node.
+  // Node groups are matched in sequence with the wanted nodes (ascending); the lines of the
+  // others are held to their counts and passed over, and reading ends with the last wanted
+  // node.
+  const PairLine level("water level amplitude and phase", 1, ncon);
+  const PairLine uline("U current amplitude and phase", 0, ncon);
+  const PairLine vline("V current amplitude and phase", 0, ncon);
   const int quarter = nnodes / 4;
   int j = 1;
   int last = 0;  // node number of the previous group
   for (int i = 1; i <= nnodes; ++i) {
-    in.need_line("a node's water level line");
-    const std::string_view first = in.first_item();
-    if (first.empty()) in.fail("Could not read Tidal Database File:", "a node number is missing");
-    const int node = in.to_int(first, "node number");
+    int node = 0;
+    read_pairs(in, level, j, &ampDB, &phaseDB, [&](const std::string& text, bool& wanted) {
+      if (!list_parse(text, node)) return false;
+      wanted = node == nodemap(j);
+      return true;
+    });
     if (node <= last)
       in.fail("Nodes out of order in Tidal Database File:",
               fmt::format("node {} follows node {}", node, last));
@@ -194,27 +265,13 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
     if (quarter > 0 && i % quarter == 0)
       con_line(fmt::format("    Percent Read: {:5.1f}",
                            100.0f * static_cast<float>(i) / static_cast<float>(nnodes)));
-    if (node == nodemap(j)) {
-      take_pairs(in, 1, ncon, j, ampDB, phaseDB, "water level amplitude and phase");
-      if (currents) {
-        in.need_line("a node's u current line");
-        take_pairs(in, 0, ncon, j, *uampDB, *uphaseDB, "u current amplitude and phase");
-        in.need_line("a node's v current line");
-        take_pairs(in, 0, ncon, j, *vampDB, *vphaseDB, "v current amplitude and phase");
-      } else {
-        in.need_line("a node's u current line");
-        check_pairs(in, 0, ncon, "u current amplitude and phase");
-        in.need_line("a node's v current line");
-        check_pairs(in, 0, ncon, "v current amplitude and phase");
-      }
+    const bool wanted = node == nodemap(j);
+    const auto none = [](const std::string&, bool&) { return true; };
+    read_pairs(in, uline, j, wanted && currents ? uampDB : nullptr, uphaseDB, none);
+    read_pairs(in, vline, j, wanted && currents ? vampDB : nullptr, vphaseDB, none);
+    if (wanted) {
       if (j == nsub) return;
       ++j;
-    } else {
-      check_pairs(in, 1, ncon, "water level amplitude and phase");
-      in.need_line("a node's u current line");
-      check_pairs(in, 0, ncon, "u current amplitude and phase");
-      in.need_line("a node's v current line");
-      check_pairs(in, 0, ncon, "v current amplitude and phase");
     }
   }
   fatal_stop({"ERROR: Tidal Database File lacks a node of the boundary area:", file,
@@ -246,9 +303,9 @@ void TIDEDB_ADCIRC(const std::string& name, const std::string& path, int np, con
                    Array2<float>* vamp, Array2<double>* vphase) {
   const bool currents = uamp && uphase && vamp && vphase;
   std::string base;
-  if (starts_with(name, "EC2001"))
+  if (name.starts_with("EC2001"))
     base = "ec2001";
-  else if (starts_with(name, "ENPAC2003"))
+  else if (name.starts_with("ENPAC2003"))
     base = "enpac2003";
   else
     fatal_stop({"ERROR: Tidal database " + std::string(trim_trailing(name)) +

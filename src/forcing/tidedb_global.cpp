@@ -24,7 +24,6 @@
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "forcing/tidedb.h"
-#include "forcing/tidedb_text.h"
 #include "util/math_const.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
@@ -35,8 +34,6 @@ namespace zor {
 namespace {
 
 constexpr std::string_view kGridKind = "tidal database file";
-
-using tidedb_text::starts_with;
 
 // One constituent's grid: amplitude a(j, i) and phase g(j, i) of row j (latitude lat0 + (j-1)
 // dlat) and column i (longitude lon0 + (i-1) dlon).
@@ -172,11 +169,11 @@ void TIDEDB_SELECT(const std::string& dbname, const std::string& dbpath, int nce
     for (int k = 1; k <= ntc; ++k) conname(k) = tcnames(k);
   } else {
     std::vector<std::string> names;
-    if (starts_with(dbname, "FES95"))
+    if (dbname.starts_with("FES95"))
       names = {"M2", "S2", "N2", "K1", "O1", "2N2", "Q1", "K2"};
-    else if (starts_with(dbname, "FES2004"))
+    else if (dbname.starts_with("FES2004"))
       names = {"M2", "S2", "N2", "K1", "M4", "O1", "2N2", "S1", "MM", "MF", "Q1", "P1", "K2"};
-    else if (starts_with(dbname, "LEPROVOST"))
+    else if (dbname.starts_with("LEPROVOST"))
       names = {"M2", "S2", "N2", "K1", "O1", "NU2", "MU2", "2N2", "Q1", "T2", "P1", "L2", "K2"};
     else
       fatal_stop({"ERROR: Invalid Tidal Database Name " + std::string(trim_trailing(dbname))},
@@ -194,8 +191,8 @@ void TIDEDB_GLOBAL_READ(const std::string& dbpath, const std::string& dbname, in
                         const Array1<float>& x, const Array1<float>& y, int ncons,
                         const Array1<std::string>& conname, Array2<float>& amp,
                         Array2<double>& phase) {
-  const bool fes95 = starts_with(dbname, "FES95");
-  const bool fes2004 = !fes95 && starts_with(dbname, "FES2004");
+  const bool fes95 = dbname.starts_with("FES95");
+  const bool fes2004 = !fes95 && dbname.starts_with("FES2004");
   const std::string ending = fes95 ? ".fes95.2" : fes2004 ? "_fes2004.asc" : ".legi";
   const std::string safe_db = tidedb_safe_name(dbname);
 

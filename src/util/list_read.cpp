@@ -21,7 +21,8 @@ class Scanner {
 
   // The next item; false at the end of the list (end of line or a lone slash).
   bool next(ListItem& item) {
-    item = ListItem{};
+    item.text.clear();  // the text's room is kept for the next item read into it
+    item.quoted = item.null = item.joined = false;
     const std::size_t start = pos_;
     skip_blanks();
     if (pos_ >= s_.size()) return false;
@@ -51,13 +52,13 @@ class Scanner {
     if (c == '\'' || c == '"') {
       const std::size_t close = s_.find(c, pos_ + 1);
       const std::size_t end = close == std::string_view::npos ? s_.size() : close;
-      item.text = std::string(s_.substr(pos_ + 1, end - pos_ - 1));
+      item.text.assign(s_.substr(pos_ + 1, end - pos_ - 1));
       item.quoted = true;
       pos_ = close == std::string_view::npos ? s_.size() : close + 1;
     } else {
       std::size_t end = pos_;
       while (end < s_.size() && !is_blank(s_[end]) && s_[end] != ',') ++end;
-      item.text = std::string(s_.substr(pos_, end - pos_));
+      item.text.assign(s_.substr(pos_, end - pos_));
       pos_ = end;
       if (item.text == "/") {
         slash_ = true;
@@ -332,10 +333,23 @@ void LineCursor::begin_record() {
 }
 
 void LineCursor::load(std::string_view line, int line_no, std::size_t from) {
-  bool slash = false;
-  std::vector<ListItem> items = list_items(line, &slash);
-  load(line, line_no, std::move(items), slash);
+  // The items are scanned into the cursor's own list, whose room is kept from line to line: a
+  // file of many lines costs no allocation a line.
+  Scanner sc(line);
+  std::size_t n = 0;
+  for (;; ++n) {
+    if (n == items_.size()) items_.emplace_back();
+    if (!sc.next(items_[n])) break;
+  }
+  items_.resize(n);
+  line_.assign(line);
+  line_no_ = line_no;
   pos_ = from;
+  slash_ = sc.ended_by_slash();
+  if (comma_line_no_ == 0 && holds_decimal_comma(items_)) {
+    comma_line_no_ = line_no;
+    comma_text_ = line_;
+  }
 }
 
 void LineCursor::load(std::string_view line, int line_no, std::vector<ListItem> items, bool slash) {

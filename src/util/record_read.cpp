@@ -13,6 +13,7 @@ bool RecordReader::open(const std::string& file, std::string_view kind) {
   cursor_.set_file(file);
   line_no_ = 0;
   open_text_input(in_, file, kind);
+  at_ = in_.is_open() ? static_cast<std::streamoff>(in_.tellg()) : 0;
   return in_.is_open();
 }
 
@@ -23,8 +24,10 @@ void RecordReader::close() {
 
 bool RecordReader::next_line(std::string& line) {
   if (!in_.is_open()) return false;
-  last_start_ = in_.tellg();
+  // The line's start is counted, not asked of the stream: a tellg per line costs a system call.
+  last_start_ = at_;
   if (!std::getline(in_, line)) return false;
+  at_ += static_cast<std::streamoff>(line.size()) + (in_.eof() ? 0 : 1);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   ++line_no_;
   last_line_ = line;
@@ -35,6 +38,7 @@ void RecordReader::back_one_line() {
   if (!in_.is_open() || line_no_ == 0) return;
   in_.clear();
   in_.seekg(last_start_);
+  at_ = last_start_;
   --line_no_;
 }
 
@@ -43,6 +47,7 @@ void RecordReader::rewind() {
   in_.clear();
   in_.seekg(0);
   skip_byte_order_mark(in_);
+  at_ = static_cast<std::streamoff>(in_.tellg());
   line_no_ = 0;
   last_start_ = 0;
 }
@@ -51,12 +56,14 @@ bool RecordReader::at_end() {
   if (!in_.is_open()) return true;
   std::string line;
   for (;;) {
-    const auto start = in_.tellg();
+    const std::streamoff start = at_;
     if (!std::getline(in_, line)) return true;
     if (line.find_first_not_of(" \t\r") != std::string::npos) {
+      in_.clear();
       in_.seekg(start);
       return false;
     }
+    at_ += static_cast<std::streamoff>(line.size()) + (in_.eof() ? 0 : 1);
     ++line_no_;
   }
 }
@@ -89,23 +96,24 @@ void RecordReader::last_value_stop(std::string_view what) const {
 }
 
 void RecordReader::record_end_check(int n, std::string_view what, const RecordEnd& end) const {
-  const std::string record = end.record.empty() ? record_of(what) : end.record;
+  // The record's name is made only for a stop (this runs once a record).
+  const auto record = [&] { return end.record.empty() ? record_of(what) : end.record; };
   // A decimal comma on an earlier line of the record shifted every value after it.
   if (cursor_.comma_line() > 0 && cursor_.comma_line() != cursor_.line_number())
-    cursor_.comma_line_stop(record);
+    cursor_.comma_line_stop(record());
   if (end.rest_free) {
     // The rest of the line is the reader's; the values taken are still read whole.
     const auto& items = cursor_.items();
     for (std::size_t k = 0; k + 1 < cursor_.pos(); ++k)
-      if (number_goes_on(items, k)) cursor_.comma_line_stop(record);
+      if (number_goes_on(items, k)) cursor_.comma_line_stop(record());
     return;
   }
   if (left_over_.empty() && !cursor_.decimal_comma()) return;
-  if (left_over_.empty()) cursor_.comma_line_stop(record);
+  if (left_over_.empty()) cursor_.comma_line_stop(record());
   const std::string takes = end.takes.empty()
                                 ? "It takes " + std::to_string(n) + (n == 1 ? " value" : " values")
                                 : end.takes;
-  cursor_.left_over_stop(record, takes + "; " + kCountDisagrees);
+  cursor_.left_over_stop(record(), takes + "; " + kCountDisagrees);
 }
 
 template <class T>

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "util/list_read.h"
 
@@ -79,7 +80,8 @@ class RecordReader {
 
   // Reads the items of a record of n values from the next line on, over as many lines as
   // needed (or of one line, `one_line`), through `take(k, text)` (item k, 0-based; false when
-  // the text is not a value of its kind). `end_of_file` / `cut_record` as above, `bad_item`
+  // the text is not a value of its kind), or `take(k, item)` with the ListItem (whether the item
+  // was quoted). `end_of_file` / `cut_record` as above, `bad_item`
   // when take refused an item (its text in bad_item_text()). The record's last number must be
   // read whole: one whose word goes on after a comma with a further number (a decimal comma,
   // "0,025") stops the run naming `what`, the file and the line; the line ends as `end` says.
@@ -101,6 +103,8 @@ class RecordReader {
   std::ifstream in_;
   std::string file_;
   std::streampos last_start_ = 0;
+  std::streamoff at_ = 0;  // where the next line starts
+  std::string line_buf_;   // the line a record read reads
   int line_no_ = 0;
   std::string left_over_;
   std::string bad_item_;
@@ -112,7 +116,7 @@ template <class Take>
 RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, Take&& take,
                                                   bool one_line, int* lines, const RecordEnd& end) {
   int got = 0;
-  std::string line;
+  std::string& line = line_buf_;
   left_over_.clear();
   cursor_.begin_record();
   while (got < n) {
@@ -122,7 +126,12 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
     while (cursor_.more() && got < n) {
       const ListItem& item = cursor_.next();
       if (item.null) continue;
-      if (!take(got, item.text)) {
+      bool taken = false;
+      if constexpr (std::is_invocable_v<Take&, int, const ListItem&>)
+        taken = take(got, item);  // a reader that needs to know a quoted item ('7', a name)
+      else
+        taken = take(got, item.text);
+      if (!taken) {
         bad_item_ = item.text;
         return bad_item;
       }
@@ -134,7 +143,12 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
       left_over_ = cursor_.first_left_over();
       record_end_check(n, what, end);
     }
-    if (one_line) break;
+    // A line whose item count was enough only with a null item (",,") is still short: its
+    // record is not read.
+    if (one_line) {
+      if (got < n) fail(std::string(what), line);
+      break;
+    }
   }
   return items_ok;
 }

@@ -333,6 +333,83 @@ TEST_F(TidalDbAdcirc, EveryLineUpToTheLastWantedNodeIsReadWhole) {
   EXPECT_EQ(ncons, 1);
 }
 
+// Each line of the constants file is one record: the faults of a line stop the run naming the
+// file, the line and the item at fault; a comment after a line's values, or a quoted name that
+// reads as a number, is let be. The square's file with one constituent, changed on one line.
+TEST_F(TidalDbAdcirc, EachLineIsARecordOfItsOwn) {
+  struct Case {
+    const char* what;
+    int line;
+    std::string text;
+    const char* says;  // empty: the file reads
+  };
+  const std::string file = (dir_ / "ec2001.tdb").string();
+  const Case cases[] = {
+      {"a blank count line", 1, "", "line 1"},
+      {"a word for the count", 1, "one", "'one' is not an integer (the number of constituents)"},
+      {"a count and a comment", 1, "1 constituent, M2", ""},
+      {"a constituent line cut short", 2, "1.405189E-04 1.0 0.0", "line 2"},
+      {"a word for the frequency", 2, "fast 1.0 0.0 M2", "'fast' is not a frequency"},
+      {"a quoted name that reads as a number", 2, "1.405189E-04 1.0 0.0 '7'", ""},
+      {"a number after the name", 2, "1.405189E-04 1.0 0.0 M2 3", "Constituent 1 on line 2 of "},
+      {"a word for the node count", 3, "four", "'four' is not an integer (the number of nodes)"},
+      {"a word for a node number", 4, "one 1.0 30.0", "'one' is not an integer (node number)"},
+      {"a word for a wanted amplitude", 4, "1 big 30.0",
+       "'big' is not a real number (water level amplitude and phase)"},
+      {"a level line cut short", 4, "1 1.0", "line 4"},
+      {"a level line short of a value left null", 4, "1,,1.0", "line 4"},
+      {"a u line cut short", 5, "0.1", "line 5"},
+      {"a level line and a comment", 4, "1 1.0 30.0 ! node one", ""},
+      {"a v line and a word after it", 6, "0.2 90.0 north", ""},
+      {"a decimal comma in the last value of a line", 4, "1 1.0 30,5",
+       "water level amplitude and phase on line 4 of "},
+      {"the file ends inside a node", 8, "", "after line 7, reading U current amplitude"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_square();
+    std::string text = test::read_file(file), changed;
+    std::istringstream in(text);
+    std::string l;
+    for (int k = 1; std::getline(in, l); ++k) {
+      if (k == c.line && std::string(c.what).find("ends") != std::string::npos) break;
+      changed += (k == c.line ? c.text : l) + "\n";
+    }
+    test::write_file(file, changed);
+    if (std::string(c.says).empty()) {
+      read({{0.75f, 0.25f}}, true);
+      EXPECT_NEAR(amp(1, 1), 2.0, 1e-5);  // the square's weights on nodes 1, 2, 3
+      EXPECT_NEAR(vamp(1, 1), 0.4, 1e-6);
+      continue;
+    }
+    const auto lines = stops([&] { read({{0.75f, 0.25f}}, true); });
+    EXPECT_TRUE(has(lines, c.says)) << testing::PrintToString(lines);
+    EXPECT_TRUE(has(lines, file)) << testing::PrintToString(lines);
+  }
+  // The quoted name is taken as written.
+  write_square();
+  std::string text = test::read_file(file);
+  text.replace(text.find(" M2"), 3, " '7'");
+  test::write_file(file, text);
+  read({{0.75f, 0.25f}});
+  EXPECT_EQ(names(1), "7");
+}
+
+// A file of no constituents: every node still has its three lines, the two current lines empty.
+TEST_F(TidalDbAdcirc, NoConstituentsReadsTheEmptyCurrentLines) {
+  std::string tdb = "0\n4\n";
+  for (int k = 1; k <= 4; ++k) tdb += fmt::format("{}\n\n\n", k);
+  write_db(tdb);
+  read({{0.75f, 0.25f}}, true);
+  EXPECT_EQ(ncons, 0);
+  // A number on a current line of such a file is one too many.
+  tdb.replace(tdb.find("1\n\n"), 3, "1\n5\n");
+  write_db(tdb);
+  const auto lines = stops([&] { read({{0.75f, 0.25f}}, true); });
+  EXPECT_TRUE(has(lines, "U current amplitude and phase on line 4 of "))
+      << testing::PrintToString(lines);
+}
+
 TEST_F(TidalDbAdcirc, OnlyWantedNodesAreParsedAndReadingStopsAfterTheLast) {
   // A far triangle (nodes 1-3) before the square (nodes 4-7): the far nodes are not wanted,
   // so their values are not parsed (words in their places pass), only their lines' counts of

@@ -177,6 +177,44 @@ TEST_F(RecordReadTest, ValuesOfOneLine) {
   EXPECT_NE(cap.output().find("depth header"), std::string::npos) << cap.output();
 }
 
+// A null item (two commas) fills no value: a line of the right item count with one is short.
+TEST_F(RecordReadTest, ANullItemLeavesALineOfOneRecordShort) {
+  RecordReader r;
+  ASSERT_TRUE(r.open(write("10,,20\n"), "wave-depth"));
+  float a[3] = {-1.0f, -1.0f, -1.0f};
+  ConsoleCapture cap;
+  EXPECT_THROW(r.read_columns(a, 3, "depth header"), FatalStop);
+  for (const char* part : {"depth header", "rec.txt", "line 1", "10,,20"})
+    EXPECT_NE(cap.output().find(part), std::string::npos) << part << "\n" << cap.output();
+}
+
+// The start of each line is counted as the lines are read: a line given back is read again
+// from its start, with lines ended by CR LF, a blank line passed over by at_end, and a last
+// line without an end.
+TEST_F(RecordReadTest, LinesGivenBackAfterCrLfAndBlankLines) {
+  RecordReader r;
+  ASSERT_TRUE(r.open(write("1 2\r\n\r\n33 44\r\n\n5 6"), "wave-depth"));
+  int a[2];
+  ASSERT_EQ(r.read_values(a, 2, "first"), RecordReader::ok);
+  EXPECT_FALSE(r.at_end());
+  std::string line;
+  ASSERT_TRUE(r.next_line(line));
+  EXPECT_EQ(line, "33 44");
+  r.back_one_line();
+  ASSERT_EQ(r.read_columns(a, 2, "second"), RecordReader::ok);
+  EXPECT_EQ(a[0], 33);
+  EXPECT_EQ(a[1], 44);
+  EXPECT_EQ(r.line_number(), 3);
+  ASSERT_TRUE(r.next_line(line));  // blank
+  ASSERT_TRUE(r.next_line(line));
+  EXPECT_EQ(line, "5 6");
+  r.back_one_line();
+  ASSERT_TRUE(r.next_line(line));
+  EXPECT_EQ(line, "5 6");
+  EXPECT_EQ(r.line_number(), 5);
+  EXPECT_FALSE(r.next_line(line));
+}
+
 TEST_F(RecordReadTest, ANonNumberNamesFileLineAndValue) {
   RecordReader r;
   ASSERT_TRUE(r.open(write("1 2\n3 x4 5\n"), "wave-depth"));
