@@ -415,19 +415,21 @@ void wave_skip_hotstart() {
   const long long blocks = per_record * n;
   const int header = wave_opts.ibnd != 0 ? 4 : 2;
   int since_rewind = 0;
-  // A nesting record's line goes on with the point's position and height, which the skip
-  // passes over; the run that wrote the hot-start file read those lines whole.
-  const RecordEnd end = wave_opts.ibnd == 0
-                            ? RecordEnd{"The record", "The case record takes (five values)"}
-                            : RecordEnd::rest_free_line();
+  // A nesting record's point line goes on with the point's position and height: it is read
+  // as a case reads it.
+  const RecordEnd end{"The record", "The case record takes (five values)"};
+  auto read_head = [&](double(&v)[5]) {
+    if (wave_opts.ibnd == 0) return in.read_values(v, 5, what, end);
+    return wave_pass_point_line(in, v) ? RecordReader::ok : RecordReader::end_of_file;
+  };
   for (long long rec = 1; rec <= blocks; ++rec) {
     double v[5];
-    auto head = in.read_values(v, 5, what, end);
+    auto head = read_head(v);
     if (head == RecordReader::end_of_file && since_rewind > 0) {
       con_lines({" ", " *** Reset Input Spectrum ***", " "});
       wave_rewind_spectrum(in, header);
       since_rewind = 0;
-      head = in.read_values(v, 5, what, end);
+      head = read_head(v);
     }
     bool whole = head == RecordReader::ok;
     if (whole) {

@@ -63,14 +63,14 @@ void check_point_line(const RecordReader& in, const std::string& line, int n, bo
   wave_check_case_values(in, ws, wd, tide);
 }
 
-// Passes over one point block of the file: its value line and its densities (into bspec, which
-// the case's own record fills afterwards). False when the file ends first; a block that the end
-// of a file other than "nest.dat" cuts short (a value line without all its densities) stops the
-// run ("nest.dat" is read round again instead).
+// Passes over one point block of the file: its value line, read as a case reads it, and its
+// densities (into bspec, which the case's own record fills afterwards). False when the file ends
+// first; a block that the end of a file other than "nest.dat" cuts short (a value line without all
+// its densities) stops the run ("nest.dat" is read round again instead).
 bool skip_point_block(RecordReader& in, bool nest_file) {
   auto& w = wave_def;
-  std::string line;
-  if (!wave_next_value_line(in, line)) return false;
+  double v[5];
+  if (!wave_pass_point_line(in, v)) return false;
   const int n = w.wvnf0 * w.wvnd0;
   if (in.read_values(w.bspec.data(), n, "the spectral densities") == RecordReader::ok) return true;
   if (!nest_file)
@@ -151,6 +151,16 @@ int wave_read_value_line(const RecordReader& in, const std::string& line,
   const auto items = list_items(line);
   if (status > 0) in.fail(what, items[static_cast<std::size_t>(status - 1)].text);
   return static_cast<int>(std::min(items.size(), targets.size()));
+}
+
+bool wave_pass_point_line(RecordReader& in, double (&v)[5]) {
+  std::string line;
+  if (!wave_next_value_line(in, line)) return false;
+  float x = 0.0f, y = 0.0f, hsp = 0.0f;
+  const int n = wave_read_value_line(in, line, {&v[0], &v[1], &v[2], &v[3], &v[4], &x, &y, &hsp},
+                                     kPointValuesWhat);
+  check_point_line(in, line, n, false, v[1], v[2], v[4]);
+  return true;
 }
 
 WaveRecord wave_read_nesting_record() {

@@ -64,6 +64,11 @@ bool wave_next_value_line(RecordReader& in, std::string& line);
 // that is not a number stops the run naming `what`, the file, the line and the value.
 int wave_read_value_line(const RecordReader& in, const std::string& line,
                          std::initializer_list<ListTarget> targets, const std::string& what);
+// Reads the next value line as a point's value line of a case record (five values, or eight
+// with the point's x, y and significant height, under the case's rule) into v (stamp, wind
+// speed, wind direction, peak frequency, water level); false at the end of the file. For the
+// point blocks a run passes over, read as a case reads them.
+bool wave_pass_point_line(RecordReader& in, double (&v)[5]);
 
 // The case record of a nesting run (first or only pass): the skip of the point blocks of
 // earlier steering cycles, the first point, and with ibnd > 0 the further points of the record.

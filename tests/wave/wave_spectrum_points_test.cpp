@@ -12,8 +12,11 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "coupling/steer_def.h"
+#include "output/hot_def.h"
 #include "support/test_support.h"
 #include "support/wave_input_fixture.h"
+#include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 
@@ -371,6 +374,66 @@ TEST_F(WaveSpectrumPoints, EarlierCyclesSkippedBeforeEveryCase) {
   EXPECT_EQ(wave_read_spectrum_record(), WaveRecord::cut_record);
   EXPECT_TRUE(has_line(con.lines(), "end of file encountered reading boundary spectrum"))
       << con.output();
+}
+
+// A point block passed over, by the skip of an earlier steering cycle or by a coupled run's
+// hot start, is read as a case reads it: its value line holds five values, or eight with the
+// point's position and height, each a number, or the run stops naming the file and the line.
+// Line 3 is the value line of the first of three one-point records; both routes pass over it.
+TEST_F(WaveSpectrumPoints, PointLinesPassedOverAreReadAsACaseReadsThem) {
+  struct Case {
+    const char* what;
+    std::string line3;  // empty: the file as written
+  };
+  const Case cases[] = {
+      {"the file as written", ""},
+      {"five values", "0 0 0 0.2 0"},
+      {"a decimal comma in the point's x", "0 0 0 0.2 0 1,5 1001 0.1"},
+      {"a number more", point("0", 1) + " 7"},
+      {"six values", "0 0 0 0.2 0 1"},
+      {"a word for the height", "0 0 0 0.2 0 1 1001 high"},
+      {"four values", "0 0 0 0.2"},
+  };
+  for (const bool hot_start : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(hot_start ? "hot start: " : "steering cycle: ") + c.what);
+      wave_def = WaveDef{};
+      std::string text = "3 2 1 0\n" + kFreqs;
+      for (int x = 1; x <= 3; ++x)
+        text += block(x == 1 && !c.line3.empty() ? c.line3 : point("0", x), 10 * x);
+      quiet_output([&] { open_spectrum(text); });
+      auto& w = wave_def;
+      const auto pass_over = [hot_start] {
+        if (hot_start) {
+          run_def.runmode = 3;
+          run_def.timesec = 3600.0;
+          run_def.dtsteer = 3600.0f;
+          steer_def = SteerDef{};
+          steer_def.nsteer = 1;
+          hot_def = HotDef{};
+          hot_def.coldstart = false;
+          wave_skip_hotstart();
+        } else {
+          wave_def.nestcycle = 1;
+          wave_read_spectrum_record();
+        }
+      };
+      const bool whole =
+          std::string(c.what) == "the file as written" || std::string(c.what) == "five values";
+      if (whole) {
+        quiet_output(pass_over);
+        // The hot start leaves the next record to the case; the steering skip has read it.
+        if (hot_start) quiet_output([] { wave_read_spectrum_record(); });
+        EXPECT_FLOAT_EQ(w.bspec(1, 1), 20.0f);
+        continue;
+      }
+      const std::string out = stop_output(pass_over);
+      EXPECT_NE(out.find("ERROR: "), std::string::npos) << out;
+      EXPECT_NE(out.find("spec.in"), std::string::npos) << out;
+      EXPECT_NE(out.find("line 3"), std::string::npos) << out;
+    }
+  }
+  run_def.runmode = 0;
 }
 
 // "nest.dat" holding two cycles of two point blocks (x 11, 12 and 21, 22), read case after
