@@ -172,6 +172,7 @@ void BM_FactoriseFacesThenCouplings(benchmark::State& state) {
   zor::Array1<float> ap(n, 4.0f), ap_linked(n, 4.0f);
   for (int c = 1; c <= n; ++c)
     for (int m = links.start(c); m < links.start(c + 1); ++m) ap_linked(c) += links.coef(m);
+  zor::CSR_LINKS(links);  // built once, as a run's first pressure correction builds it
   for (auto _ : state) {
     zor::CSR_LINKS(zor::kNoLinks);
     zor::COEF2CSR(s.acoef, ap);
@@ -183,11 +184,13 @@ void BM_FactoriseFacesThenCouplings(benchmark::State& state) {
   state.counters["cells"] = n;
 }
 
-// The pattern's change from the face system to the coupled system and back, alone.
+// The pattern's change from the face system to the coupled system and back, alone: the
+// coupled pattern is built once, as a run's first pressure correction builds it.
 void BM_CsrPatternFacesThenCouplings(benchmark::State& state) {
   const Threads threads(state);
   setup_solver(zor::kSolverGMRES);
   const zor::CellLinks links = gate_links();
+  zor::CSR_LINKS(links);
   for (auto _ : state) {
     zor::CSR_LINKS(zor::kNoLinks);
     zor::CSR_LINKS(links);
