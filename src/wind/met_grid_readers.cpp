@@ -58,17 +58,6 @@ int read_free_values(std::istream& in, float* out, int n, int* lineno, std::stri
   return 0;
 }
 
-bool fixed_int(const std::string& line, int col, int width, int& value) {
-  std::string field;
-  for (int k = col - 1; k < col - 1 + width && k < static_cast<int>(line.size()); ++k)
-    if (line[k] != ' ') field += line[k];
-  if (field.empty()) {
-    value = 0;  // a blank field reads as zero
-    return true;
-  }
-  return list_parse(field, value);
-}
-
 namespace {
 
 // A fleet wind speed (m/s): never below 0; the strongest gust measured is 113 m/s.
@@ -505,9 +494,17 @@ bool fleet_date(const std::string& word, int& yr, int& mo, int& dy, int& hr) {
   if (word.size() != 10 && word.size() != 12) return false;
   for (char c : word)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return fixed_int(word, 1, 4, yr) && fixed_int(word, 5, 2, mo) && fixed_int(word, 7, 2, dy) &&
-         fixed_int(word, 9, 2, hr) && mo >= 1 && mo <= 12 && dy >= 1 && dy <= 31 && hr >= 0 &&
-         hr <= 24;
+  // The number of the word's digits from position `at` on, `width` of them.
+  const auto digits = [&](std::size_t at, std::size_t width) {
+    int value = 0;
+    for (std::size_t k = at; k < at + width; ++k) value = 10 * value + (word[k] - '0');
+    return value;
+  };
+  yr = digits(0, 4);
+  mo = digits(4, 2);
+  dy = digits(6, 2);
+  hr = digits(8, 2);
+  return mo >= 1 && mo <= 12 && dy >= 1 && dy <= 31 && hr >= 0 && hr <= 24;
 }
 
 }  // namespace

@@ -27,10 +27,6 @@ bool read_text_line(std::istream& in, std::string& line, int* lineno);
 int read_free_values(std::istream& in, float* out, int n, int* lineno, std::string_view file = {},
                      std::string_view what = {});
 
-// A fixed-column integer field of a line, columns col..col+width-1 (1-based); blanks are
-// ignored and a blank or missing field reads as 0. False when the field is not a number.
-bool fixed_int(const std::string& line, int col, int width, int& value);
-
 // ---- Oceanweather files
 
 // A snapshot header of an Oceanweather file, in fixed columns: 6-9 rows, 16-19 columns, 23-28
