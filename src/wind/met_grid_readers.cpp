@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,17 +58,6 @@ int read_free_values(std::istream& in, float* out, int n, int* lineno, std::stri
   return 0;
 }
 
-bool fixed_int(const std::string& line, int col, int width, int& value) {
-  std::string field;
-  for (int k = col - 1; k < col - 1 + width && k < static_cast<int>(line.size()); ++k)
-    if (line[k] != ' ') field += line[k];
-  if (field.empty()) {
-    value = 0;  // a blank field reads as zero
-    return true;
-  }
-  return list_parse(field, value);
-}
-
 namespace {
 
 // A fleet wind speed (m/s): never below 0; the strongest gust measured is 113 m/s.
@@ -76,6 +66,16 @@ constexpr ReadRange kFleetSpeeds{"A fleet wind speed (m/s)", 200.0f, 0.0f};
 constexpr ReadRange kFleetDirections{"A fleet wind direction (degrees)", 360.0f};
 // A value within this of the undefined marker is the marker (as the validity window holds).
 constexpr float kUndefinedTolerance = 0.001f;
+
+// `name` made `before`, the record's number and `after`, in the room it already has (a reader
+// names every record it reads, most of them only for a stop that never comes).
+const std::string& record_name(std::string& name, std::string_view before, long long number,
+                               std::string_view after = {}) {
+  name.assign(before);
+  fmt::format_to(std::back_inserter(name), "{}", number);
+  name.append(after);
+  return name;
+}
 
 // Hours from the simulation start of a calendar date and time of day.
 double hours_from_start(int year, int month, int day, int hour, int minute) {
@@ -92,8 +92,7 @@ void report_lines(const std::string& message, bool blank_first, std::string_view
   if (!file.empty() && lineno)
     lines.push_back(
         fmt::format("  File {}, line {}{}{}", file, *lineno, detail.empty() ? "" : ": ", detail));
-  for (const auto& l : lines) con_line(l);
-  diag_append(lines);
+  report(lines);
 }
 
 // The same, the reader's file closed first.
@@ -316,8 +315,7 @@ std::string grid_difference(const OwiGrid& h, const OwiGrid& g) {
 
 }  // namespace
 
-OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, std::vector<float>& values,
-                     double& t) {
+OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) {
   OwiRead r;
   RecordReader& in = unit.in;
   std::string line;
@@ -355,6 +353,7 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, std::vector
     return r;
   }
   const long long n = static_cast<long long>(grid.ni) * grid.nj;
+  std::vector<float>& values = unit.values;
   values.resize(static_cast<std::size_t>(fields * n));
   const bool wind = fields == 2;
   const ReadRange& range = wind ? kOwiWindComponents : kOwiPressures;
@@ -405,21 +404,24 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, std::vector
 
 namespace {
 
-// One snapshot of `fields` fields into `f`: true when it was read; otherwise the failure is
-// reported (the end of the file as `end_warning`, to the console too when `end_to_console`; a
-// header or field that cannot be read as `header_error` or `data_error`) and `status` is -1 at
-// the end of the file, -2 at a snapshot that cannot be read.
-bool owi_fields(OwiFile& unit, const OwiGrid& grid, int fields, std::vector<float>& f, double& t,
-                int& status, const char* end_warning, bool end_to_console, const char* header_error,
-                const char* data_error) {
-  const OwiRead r = owi_snapshot(unit, grid, fields, f, t);
+// One snapshot of `fields` fields (2: the wind file, 1: the pressure file) into unit.values:
+// true when it was read; otherwise the failure is reported (the end of the file as a warning,
+// with an empty line before it for the wind file; a header or field that cannot be read as an
+// error) and `status` is -1 at the end of the file, -2 at a snapshot that cannot be read.
+bool owi_fields(OwiFile& unit, const OwiGrid& grid, int fields, double& t, int& status) {
+  const OwiRead r = owi_snapshot(unit, grid, fields, t);
+  const bool wind = fields == 2;
+  const char* name = wind ? "Wind" : "Pressure";
   if (r.status == -1) {
-    report_failure(unit, end_warning, end_to_console);
+    report_failure(unit, fmt::format("WARNING: End of Oceanweather {} File Reached", name), wind);
     status = -1;
     return false;
   }
   if (r.status != 0) {
-    report_failure(unit, r.status == 1 ? header_error : data_error, false, r.detail);
+    report_failure(unit,
+                   fmt::format("ERROR: {} in Oceanweather {} File",
+                               r.status == 1 ? "Unreadable snapshot header" : "Missing data", name),
+                   false, r.detail);
     status = -2;
     return false;
   }
@@ -431,11 +433,8 @@ bool owi_fields(OwiFile& unit, const OwiGrid& grid, int fields, std::vector<floa
 
 void OWI_WIND_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>& u,
                    Array2<float>& v, int& status) {
-  std::vector<float> f;
-  if (!owi_fields(unit, grid, 2, f, t, status, "WARNING: End of Oceanweather Wind File Reached",
-                  true, "ERROR: Unreadable snapshot header in Oceanweather Wind File",
-                  "ERROR: Missing data in Oceanweather Wind File"))
-    return;
+  if (!owi_fields(unit, grid, 2, t, status)) return;
+  const std::vector<float>& f = unit.values;
   const int ni = grid.ni, nj = grid.nj;
   const std::size_t n = static_cast<std::size_t>(ni) * nj;
   for (int j = 1; j <= nj; ++j)
@@ -447,11 +446,8 @@ void OWI_WIND_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>&
 }
 
 void OWI_PRES_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>& p, int& status) {
-  std::vector<float> f;
-  if (!owi_fields(unit, grid, 1, f, t, status, "WARNING: End of Oceanweather Pressure File Reached",
-                  false, "ERROR: Unreadable snapshot header in Oceanweather Pressure File",
-                  "ERROR: Missing data in Oceanweather Pressure File"))
-    return;
+  if (!owi_fields(unit, grid, 1, t, status)) return;
+  const std::vector<float>& f = unit.values;
   const int ni = grid.ni, nj = grid.nj;
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) p(i, j) = 100.0f * f[(j - 1) * ni + (i - 1)];
@@ -466,11 +462,14 @@ void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<floa
   status = 0;
   t += dt;
   std::array<float, 3> rec{};
+  std::string what;  // the record's name, its room kept from point to point
   for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= nj; ++j) {
       rec = {u(i, j), v(i, j), p(i, j)};
-      status = read_free_values(unit, rec.data(), 3, lineno, file,
-                                fmt::format("Point record {} of a snapshot", (i - 1) * nj + j));
+      status =
+          read_free_values(unit, rec.data(), 3, lineno, file,
+                           record_name(what, "Point record ",
+                                       static_cast<long long>(i - 1) * nj + j, " of a snapshot"));
       if (status < 0) {
         report_failure(unit, "WARNING: End of Meteorologic Single File Reached", true);
         return;
@@ -495,9 +494,17 @@ bool fleet_date(const std::string& word, int& yr, int& mo, int& dy, int& hr) {
   if (word.size() != 10 && word.size() != 12) return false;
   for (char c : word)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return fixed_int(word, 1, 4, yr) && fixed_int(word, 5, 2, mo) && fixed_int(word, 7, 2, dy) &&
-         fixed_int(word, 9, 2, hr) && mo >= 1 && mo <= 12 && dy >= 1 && dy <= 31 && hr >= 0 &&
-         hr <= 24;
+  // The number of the word's digits from position `at` on, `width` of them.
+  const auto digits = [&](std::size_t at, std::size_t width) {
+    int value = 0;
+    for (std::size_t k = at; k < at + width; ++k) value = 10 * value + (word[k] - '0');
+    return value;
+  };
+  yr = digits(0, 4);
+  mo = digits(4, 2);
+  dy = digits(6, 2);
+  hr = digits(8, 2);
+  return mo >= 1 && mo <= 12 && dy >= 1 && dy <= 31 && hr >= 0 && hr <= 24;
 }
 
 }  // namespace
@@ -527,10 +534,11 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
   // One value a line: the speeds, then the directions. An empty line or a second value on a
   // line would put every later value in another point's place.
   const long long n = static_cast<long long>(ni) * nj;
+  std::string what;  // the value's name, its room kept from line to line
   auto value = [&](long long k, float& x) {
     const bool speed = k <= n;
     const long long point = speed ? k : k - n;
-    const std::string what = fmt::format("{} {}", speed ? "Speed" : "Direction", point);
+    record_name(what, speed ? "Speed " : "Direction ", point);
     if (!read_text_line(in, line, &lineno)) {
       r.status = -2;
       r.detail = fmt::format("the file ends before {} of the snapshot", what);
@@ -546,6 +554,7 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
     int y = 0, m = 0, d = 0, h = 0;
     if (fleet_date(text, y, m, d, h)) {
       r.status = 1;
+      r.next_date = true;
       r.detail = fmt::format("the snapshot's next date line stands where {} belongs", what);
       return false;
     }

@@ -27,10 +27,6 @@ bool read_text_line(std::istream& in, std::string& line, int* lineno);
 int read_free_values(std::istream& in, float* out, int n, int* lineno, std::string_view file = {},
                      std::string_view what = {});
 
-// A fixed-column integer field of a line, columns col..col+width-1 (1-based); blanks are
-// ignored and a blank or missing field reads as 0. False when the field is not a number.
-bool fixed_int(const std::string& line, int col, int width, int& value);
-
 // ---- Oceanweather files
 
 // A snapshot header of an Oceanweather file, in fixed columns: 6-9 rows, 16-19 columns, 23-28
@@ -52,7 +48,7 @@ bool owi_header(const std::string& line, OwiHeader& h, std::string& detail);
 
 // One snapshot of an open Oceanweather file: blank lines, then a header line, then `fields`
 // fields (2: x and y wind in m/s; 1: pressure in mbar) of grid.ni x grid.nj values each, every
-// field from a new line, its values over any lines, into values[0 .. fields x n - 1] in the
+// field from a new line, its values over any lines, into unit.values[0 .. fields x n - 1] in the
 // file's order; t takes the header's time (h from the simulation start). Each field is a record
 // of the record reader: its last line holds nothing after its values but a comment, and no line
 // of it a decimal comma (either stops the run naming the file and the line), and a value
@@ -66,20 +62,21 @@ struct OwiRead {
   int status = 0;
   std::string detail;
 };
-OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, std::vector<float>& values,
-                     double& t);
+OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t);
 
 // One snapshot of a fleet file (date line, then one value a line: the speeds, then the
 // directions) into u, v as wind components, its time into t. status 0: read; -1: the file ends
 // before a date line; -2: it ends inside the snapshot; 1: a line that is not what it should be
-// (`detail` says what; `not_a_date` when the date line itself is not one). `values` counts the
-// values read; `line` the line read last. With the file's name (`file` not empty) a line that holds
-// a number more than its value, a speed below 0 or above 200 m/s and a direction outside -360 to
-// 360 stop the run naming the file and the line. `lineno` counts the lines read.
+// (`detail` says what; `not_a_date` when the date line itself is not one, `next_date` when the
+// next snapshot's date line stands where a value belongs). `values` counts the values read;
+// `line` the line read last. With the file's name (`file` not empty) a line that holds a number
+// more than its value, a speed below 0 or above 200 m/s and a direction outside -360 to 360 stop
+// the run naming the file and the line. `lineno` counts the lines read.
 struct FleetRead {
   int status = 0;
   long long values = 0;
   bool not_a_date = false;
+  bool next_date = false;
   std::string detail;
   std::string line;  // the line read last
 };

@@ -54,12 +54,14 @@ struct OwiGrid {
 };
 
 // An open Oceanweather file: its lines, read through the record reader, and the snapshots read
-// so far with the time (h) of the last one.
+// so far with the time (h) of the last one; `values` holds the fields of the snapshot read last
+// in the file's order (sized by the first read, then reused).
 struct OwiFile {
   RecordReader in;
   int snapshots = 0;
   double last_time = 0.0;
   int last_header_line = 0;
+  std::vector<float> values;
 };
 
 struct WindDef {

@@ -186,8 +186,7 @@ void check_fleet_file(const WindDef& w) {
                                 snapshot == 2 ? std::string("the first snapshot")
                                               : fmt::format("snapshot {}", snapshot - 1),
                                 r.line));
-    if (r.status == -2 ||
-        (r.values < 2 * n && r.detail.find("date line stands") != std::string::npos))
+    if (r.status == -2 || r.next_date)
       grid_mismatch(w, w.wndfile, "GRID_PARAM",
                     fmt::format("Line {}: {} holds {} of its {} speeds and directions", lineno,
                                 which, r.values, 2 * n));
@@ -206,10 +205,9 @@ void check_oceanweather_file(const WindDef& w, const std::string& file, int fiel
   OwiFile unit;
   if (!owi_open(unit, file))
     fatal_stop({"ERROR: Wind/Pressure File: " + file + " cannot be opened"});
-  std::vector<float> values;
   for (;;) {
     double t = 0.0;
-    const OwiRead r = owi_snapshot(unit, w.owigrid, fields, values, t);
+    const OwiRead r = owi_snapshot(unit, w.owigrid, fields, t);
     if (r.status == 0) continue;
     const int line = unit.in.line_number();
     if (r.status == -1 && unit.snapshots > 0) return;
