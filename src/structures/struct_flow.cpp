@@ -35,6 +35,8 @@
 namespace zor {
 
 using structures::face_sign;
+using structures::for_each_formula_cell;
+using structures::FormulaCell;
 using structures::is_u_face;
 using structures::side_levels;
 using structures::SideLevels;
@@ -180,14 +182,7 @@ void for_each_coupled_pair(Fn fn) {
       for (int y = 0; y < n; ++y)
         if (all[x] != all[y] && computational(all[x]) && computational(all[y])) fn(all[x], all[y]);
   };
-  for (int gt = 1; gt <= s.ntidegate; ++gt)
-    if (s.tgkind(gt) == 1)
-      for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
-        cell_pairs(s.tgcell(m), s.tgdir(gt), s.tgdiropp(gt));
-  for (int w = 1; w <= s.nweir; ++w)
-    if (s.wrkind(w) == 1)
-      for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
-        cell_pairs(s.wrcell(m), s.wrdir(w), s.wrdiropp(w));
+  for_each_formula_cell([&](const FormulaCell& x) { cell_pairs(x.c, x.dir, x.opp); });
   for (int k = 1; k <= s.nculvert; ++k) {
     const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
     if (c1 != c2 && computational(c1) && computational(c2)) {
@@ -391,12 +386,7 @@ void STRUCT_FLUX() {
 // its last outer iteration (the salinity and the report read them).
 void STRUCT_FLUXBND() {
   auto& s = struct_def;
-  for (int gt = 1; gt <= s.ntidegate; ++gt)
-    if (s.tgkind(gt) == 1)
-      for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m) s.tgq(m) = s.tgqmoved(m);
-  for (int w = 1; w <= s.nweir; ++w)
-    if (s.wrkind(w) == 1)
-      for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m) s.wrq(m) = s.wrqmoved(m);
+  for_each_formula_cell([](const FormulaCell& x) { x.q = x.qmoved; });
   for (int k = 1; k <= s.nculvert; ++k) s.cvq(k) = s.cvqmoved(k);
 }
 
@@ -453,19 +443,9 @@ void STRUCT_COEF() {
   auto& f = flow_def;
   if (s.pplinks.start.size() != grid_def.ncells + 1) struct_coupling_pattern();
   s.pplinks.coef.fill(0.0f);
-  for (int gt = 1; gt <= s.ntidegate; ++gt) {
-    if (s.tgkind(gt) != 1) continue;
-    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
-      if (s.tgopen(m) == 1)
-        transfer_continuity(s.tgcell(m), s.tgq(m), s.tgdqdown(m), s.tgdqup(m), s.tgdir(gt),
-                            s.tgdiropp(gt));
-  }
-  for (int w = 1; w <= s.nweir; ++w) {
-    if (s.wrkind(w) != 1) continue;
-    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
-      transfer_continuity(s.wrcell(m), s.wrq(m), s.wrdqdown(m), s.wrdqup(m), s.wrdir(w),
-                          s.wrdiropp(w));
-  }
+  for_each_formula_cell([](const FormulaCell& x) {
+    if (x.open) transfer_continuity(x.c, x.q, x.dqdown, x.dqup, x.dir, x.opp);
+  });
   // Culverts: Q* = Q + (a_1 pp_1 + a_2 pp_2)/g leaves the first cell and enters the second.
   for (int k = 1; k <= s.nculvert; ++k) {
     const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
@@ -500,19 +480,9 @@ void STRUCT_COEF() {
 void struct_moved_discharges() {
   auto& s = struct_def;
   const auto& pp = flow_def.pp;
-  for (int gt = 1; gt <= s.ntidegate; ++gt) {
-    if (s.tgkind(gt) != 1) continue;
-    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
-      s.tgqmoved(m) = s.tgopen(m) == 1 ? coupled_discharge(s.tgcell(m), s.tgq(m), s.tgdqdown(m),
-                                                           s.tgdqup(m), s.tgdir(gt), s.tgdiropp(gt))
-                                       : 0.0f;
-  }
-  for (int w = 1; w <= s.nweir; ++w) {
-    if (s.wrkind(w) != 1) continue;
-    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
-      s.wrqmoved(m) = coupled_discharge(s.wrcell(m), s.wrq(m), s.wrdqdown(m), s.wrdqup(m),
-                                        s.wrdir(w), s.wrdiropp(w));
-  }
+  for_each_formula_cell([](const FormulaCell& x) {
+    x.qmoved = x.open ? coupled_discharge(x.c, x.q, x.dqdown, x.dqup, x.dir, x.opp) : 0.0f;
+  });
   for (int k = 1; k <= s.nculvert; ++k) {
     const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
     const SideSlopes a = side_slopes(s.cvq(k), s.cvdqdown(k), s.cvdqup(k));

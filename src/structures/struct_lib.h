@@ -1,5 +1,6 @@
 // Helpers of the structure hooks: the two sides of a gate or weir cell and the per-face
-// quantities the hooks share. Used only inside the structures folder.
+// quantities the hooks share, and the loop over the cells of the discharge-formula gates and
+// weirs. Used only inside the structures folder.
 //
 //              d side (structure direction d)
 //          +--------+
@@ -14,6 +15,7 @@
 
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "structures/struct_def.h"
 #include "util/gravity.h"
 
 namespace zor::structures {
@@ -71,5 +73,31 @@ float side_mean(const Field& phi, int c, int l) {
 inline float face_sign(int l) { return l == kNorth || l == kEast ? 1.0f : -1.0f; }
 // East and west faces carry u across them, north and south faces v.
 inline bool is_u_face(int l) { return l == kEast || l == kWest; }
+
+// One cell of a discharge-formula gate or weir: its discharge per unit face length (q, its
+// derivatives and the discharge that moved the water, qmoved), the structure's directions and
+// whether it is open (a weir always is).
+struct FormulaCell {
+  int c, dir, opp;
+  bool open;
+  float &q, &dqdown, &dqup, &qmoved;
+};
+
+// Calls fn(FormulaCell) for every cell of every discharge-formula gate (shut ones too), then of
+// every discharge-formula weir, in cell order.
+template <class Fn>
+inline void for_each_formula_cell(Fn fn) {
+  auto& s = struct_def;
+  for (int gt = 1; gt <= s.ntidegate; ++gt)
+    if (s.tgkind(gt) == 1)
+      for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
+        fn(FormulaCell{s.tgcell(m), s.tgdir(gt), s.tgdiropp(gt), s.tgopen(m) == 1, s.tgq(m),
+                       s.tgdqdown(m), s.tgdqup(m), s.tgqmoved(m)});
+  for (int w = 1; w <= s.nweir; ++w)
+    if (s.wrkind(w) == 1)
+      for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
+        fn(FormulaCell{s.wrcell(m), s.wrdir(w), s.wrdiropp(w), true, s.wrq(m), s.wrdqdown(m),
+                       s.wrdqup(m), s.wrqmoved(m)});
+}
 
 }  // namespace zor::structures

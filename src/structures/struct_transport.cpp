@@ -42,17 +42,9 @@ namespace {
 // `shut_too`, and every discharge-formula weir cell.
 template <class Fn>
 void for_each_transfer_cell(Fn fn, bool shut_too = false) {
-  const auto& s = struct_def;
-  for (int gt = 1; gt <= s.ntidegate; ++gt) {
-    if (s.tgkind(gt) != 1) continue;
-    for (int m = s.tgcellcum(gt - 1) + 1; m <= s.tgcellcum(gt); ++m)
-      if (shut_too || s.tgopen(m) == 1) fn(s.tgcell(m), s.tgq(m), s.tgdir(gt), s.tgdiropp(gt));
-  }
-  for (int w = 1; w <= s.nweir; ++w) {
-    if (s.wrkind(w) != 1) continue;
-    for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m)
-      fn(s.wrcell(m), s.wrq(m), s.wrdir(w), s.wrdiropp(w));
-  }
+  structures::for_each_formula_cell([&](const structures::FormulaCell& x) {
+    if (shut_too || x.open) fn(x.c, x.q, x.dir, x.opp);
+  });
 }
 
 // Calls fn(cell, kind) for every cell of every gate, then of every weir (kind 1 a discharge
