@@ -57,7 +57,7 @@ class Block {
  public:
   // Made on the block's begin line.
   Block(std::initializer_list<std::string_view> end_words, bool is_sub)
-      : begin(card_word(card_current_line())), line(card_current_line_number()), block_(end_words) {
+      : begin(card_word(card_current_line())), block_(end_words) {
     if (is_sub) {
       block_.inside({"BOUNDARY_END"});
       block_.holds({"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"});
@@ -77,12 +77,14 @@ class Block {
   // a misspelt keyword would otherwise drop its setting without a word.
   void unknown(const std::string& word) const {
     warn({fmt::format("WARNING: Unknown keyword {} in the {} block that starts at line {} of {}",
-                      word, begin, line, card_file.path.string()),
+                      word, begin, line(), card_file.path.string()),
           card_line_place(), "  The line is passed over"});
   }
 
+  // The block's begin line number.
+  int line() const { return block_.first_line(); }
+
   std::string begin;
-  int line = 0;
 
  private:
   CardBlock block_;
@@ -161,7 +163,7 @@ void add_constituent(BndBlockValues& blk, const std::string& name, float amp, do
 void no_valid_constituent_warning(const BndBlockValues& blk, const Block& b) {
   if (blk.ncons > 0) return;
   warn({fmt::format("WARNING: The {} block on line {} of {} gives no valid constituent", b.begin,
-                    b.line, card_file.path.string())},
+                    b.line(), card_file.path.string())},
        ToDiag::no);
 }
 
@@ -251,10 +253,10 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
     fatal_stop({"ERROR: Input flux data must be specified for flux block",
                 fmt::format("  The FLUX_BEGIN block on line {} of {} has no FLUX_CONSTANT or "
                             "FLUX_CURVE",
-                            b.line, card_file.path.string())},
+                            b.line(), card_file.path.string())},
                ToDiag::no, " Press any key to continue.");
   blk.units = flux_units_code(unitword, fmt::format("  The FLUX_BEGIN block on line {} of {}",
-                                                    b.line, card_file.path.string()));
+                                                    b.line(), card_file.path.string()));
 }
 
 void BND_WSE_BLOCK(BndBlockValues& blk) {

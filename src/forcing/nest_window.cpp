@@ -103,20 +103,20 @@ LastStep last_step() {
 // The parent's records must carry the run to its last step. The window of order + 1 records
 // moves when the model time reaches its record m = max(order, 2); so at the last step's time T
 // the record at place m must lie after T: with i the first record after T, the run reads
-// records up to i + order + 1 - m (and at least the first order + 1). `times` are the record
-// times in hours of the run (the parent's stamps, in `unit`, scaled and shifted by its start).
+// records up to i + order + 1 - m (and at least the first order + 1). `stamps` are the
+// parent's record times, in `unit`; scaled and shifted by its start they are hours of the run.
 // A file (a PLOV file's dataset) that holds fewer stops the set-up naming the file, the
 // dataset, its last time and the run's end, rather than the run at the step that would need
 // the missing record.
-void check_parent_reach(const std::vector<double>& times, const std::vector<double>& stamps,
-                        int order, const std::string& file, const std::string& dataset,
-                        const char* unit) {
+void check_parent_reach(const parent_sim_type& p, const std::vector<double>& stamps, int order,
+                        const std::string& file, const std::string& dataset, const char* unit) {
   const double end = run_def.durationhrs;
   const LastStep step = last_step();
   const double last = step.hours;
-  const int n = static_cast<int>(times.size());
+  const auto hours = [&](double stamp) { return stamp * p.tscale + p.toffset; };
+  const int n = static_cast<int>(stamps.size());
   int i = 1;
-  while (i <= n && !(times[static_cast<std::size_t>(i - 1)] > last)) ++i;
+  while (i <= n && !(hours(stamps[static_cast<std::size_t>(i - 1)]) > last)) ++i;
   const int need = std::max(order + 1, i + order + 1 - std::max(order, 2));
   if (need <= n) return;
   const char* holder = dataset.empty() ? "file" : "dataset";
@@ -132,7 +132,7 @@ void check_parent_reach(const std::vector<double>& times, const std::vector<doub
     lines.push_back(
         fmt::format("  Its last record is at {:g} {} ({:g} h of the run); the run "
                     "ends at {}",
-                    stamps.back(), unit, times.back(), ends));
+                    stamps.back(), unit, hours(stamps.back()), ends));
   lines.push_back(
       fmt::format("  The time interpolation of order {} needs {} records up to the "
                   "run's end; the {} holds {}",
@@ -147,7 +147,7 @@ void check_adcirc_reach(const parent_sim_type& p, const std::string& file, bool 
   adcirc_stream s;
   open_stream(s, file, velocity ? "fort64" : "fort63");
   s.quiet = true;
-  std::vector<double> hours, stamps;
+  std::vector<double> stamps;
   Array1<float> a, b;
   while (!only_blanks_left(*s.in)) {
     double t = 0.0;
@@ -157,9 +157,8 @@ void check_adcirc_reach(const parent_sim_type& p, const std::string& file, bool 
     else
       FORT63_READ(s, p.npts, t, a, status);
     stamps.push_back(t);
-    hours.push_back(t * p.tscale + p.toffset);
   }
-  check_parent_reach(hours, stamps, order, s.file, "", "s");
+  check_parent_reach(p, stamps, order, s.file, "", "s");
 }
 
 // The stored times of a PLOV parent's dataset (hours of the parent), read as the run reads
@@ -170,12 +169,8 @@ void check_plov_reach(const parent_sim_type& p, const std::string& file, const s
   int status = 0;
   PARENT_DSET_TIMES(file, path, filetimes, status);
   if (status < 0) DATASET_CHECK(trim_trailing(file), trim_trailing(path), check);
-  std::vector<double> hours, stamps;
-  for (int k = 1; k <= filetimes.size(); ++k) {
-    stamps.push_back(filetimes(k));
-    hours.push_back(filetimes(k) * p.tscale + p.toffset);
-  }
-  check_parent_reach(hours, stamps, order, std::string(trim_trailing(file)),
+  const std::vector<double> stamps(filetimes.data(), filetimes.data() + filetimes.size());
+  check_parent_reach(p, stamps, order, std::string(trim_trailing(file)),
                      std::string(trim_trailing(path)), "h");
 }
 

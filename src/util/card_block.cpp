@@ -10,19 +10,9 @@
 
 namespace zor {
 
-namespace {
-
-// The first item of a line ("" for a blank line) and whether it is quoted.
-const ListItem* first_item(const std::vector<ListItem>& items) {
-  return items.empty() ? nullptr : &items[0];
-}
-
-}  // namespace
-
 bool card_comment_line(std::string_view line) {
   const auto items = list_items(line);
-  const ListItem* w = first_item(items);
-  return w && !w->quoted && !w->text.empty() && (w->text[0] == '!' || w->text[0] == '#');
+  return !items.empty() && comment_item(items[0]);
 }
 
 CardBlock::CardBlock(std::initializer_list<std::string_view> end_words, CardFileState& cf)
@@ -49,15 +39,14 @@ bool CardBlock::next_open(std::string& word) {
   std::string line;
   while (card_next_line(cf_, line)) {
     const auto items = list_items(line);
-    const ListItem* w = first_item(items);
-    if (!w || w->text.empty()) continue;  // a blank line
-    if (!w->quoted && (w->text[0] == '!' || w->text[0] == '#')) continue;
-    word = w->text;
+    if (items.empty() || items[0].text.empty() || comment_item(items[0])) continue;
+    const ListItem& w = items[0];
+    word = w.text;
     if (is_end(word)) {
       card_line_whole(1, cf_);
       return false;
     }
-    quoted_ = w->quoted;
+    quoted_ = w.quoted;
     return true;
   }
   unclosed(false);

@@ -130,15 +130,20 @@ void CARD_VALUE_UNITS(const CardFileState& cf, std::string_view defunits, std::s
   value_units(cf, defunits, intunits, value, status);
 }
 
+const ListItem* units_word_item(const std::vector<ListItem>& items, std::size_t taken) {
+  const ListItem* u = taken < items.size() && !items[taken].null ? &items[taken] : nullptr;
+  double number = 0.0;
+  // A number there is no units word but a value too many, which the line's check refuses.
+  if (!u || comment_item(*u) || (!u->quoted && list_parse(u->text, number))) return nullptr;
+  return u;
+}
+
 std::string units_word_of(std::string_view card, const std::vector<ListItem>& items,
                           std::size_t taken, std::string_view defunits, std::string_view place,
                           std::string_view rule) {
   if (!defunits.empty()) unit_cards_log()[std::string(card)] = std::string(defunits);
-  const ListItem* u = taken < items.size() && !items[taken].null ? &items[taken] : nullptr;
-  double number = 0.0;
-  // A number there is no units word but a value too many, which the line's check refuses.
-  if (!u || comment_item(*u) || (!u->quoted && list_parse(u->text, number)))
-    return std::string(defunits);
+  const ListItem* u = units_word_item(items, taken);
+  if (!u) return std::string(defunits);
   const std::string& word = u->text;
   int position = 0, type = 0, status = 0;
   UNIT_LOOKUP(word, position, type, status);
@@ -178,10 +183,7 @@ std::string card_units_word(std::size_t taken, std::string_view defunits, const 
   const CardLine cl(cf);
   const std::string word =
       units_word_of(trim_trailing(cl.card), cl.items(), taken, defunits, card_line_place(cf), rule);
-  const ListItem* u = cl.item(taken + 1);
-  double number = 0.0;
-  const bool word_taken = u && !comment_item(*u) && (u->quoted || !list_parse(u->text, number));
-  card_line_whole(word_taken ? taken + 1 : taken, cf);
+  card_line_whole(units_word_item(cl.items(), taken) ? taken + 1 : taken, cf);
   return word;
 }
 

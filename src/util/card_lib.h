@@ -55,6 +55,10 @@ std::string card_units_word(std::size_t taken, std::string_view defunits,
 std::string units_word_of(std::string_view card, const std::vector<ListItem>& items,
                           std::size_t taken, std::string_view defunits, std::string_view place,
                           std::string_view rule = {});
+// The item after the first `taken` items of a line when it stands as a units word (a quoted
+// text too); nullptr when none follows, or a comment or a number does (a number there is a value
+// too many, which the line's check refuses). The caller steps over the word when one is given.
+const ListItem* units_word_item(const std::vector<ListItem>& items, std::size_t taken);
 
 // Card line "CARD ON|OFF". A word beginning with "ON" sets the switch, one beginning with
 // "OFF" clears it (case-sensitive). status: 0 switch set; -1 no word on the line

@@ -124,11 +124,7 @@ std::string CardList::units(std::string_view defunits) {
   units_read_ = true;
   const std::size_t k = cursor_.pos();
   const std::string word = units_word_of(card_, cursor_.items(), k, defunits, place());
-  const auto& items = cursor_.items();
-  double number = 0.0;
-  if (k < items.size() && !items[k].null && !comment_item(items[k]) &&
-      (items[k].quoted || !list_parse(items[k].text, number)))
-    cursor_.seek(k + 1);
+  if (units_word_item(cursor_.items(), k)) cursor_.seek(k + 1);
   return word;
 }
 

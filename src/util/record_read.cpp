@@ -126,29 +126,11 @@ RecordReader::Status RecordReader::read_record(T* out, int n, const std::string&
   return status == items_ok ? ok : status == items_end_of_file ? end_of_file : cut_record;
 }
 
-RecordReader::Status RecordReader::read_values(float* out, int n, const std::string& what,
-                                               const RecordEnd& end) {
-  return read_record(out, n, what, false, nullptr, end);
-}
-RecordReader::Status RecordReader::read_values(float* out, int n, const std::string& what,
-                                               int* lines, const RecordEnd& end) {
-  return read_record(out, n, what, false, lines, end);
-}
-RecordReader::Status RecordReader::read_values(int* out, int n, const std::string& what,
-                                               const RecordEnd& end) {
-  return read_record(out, n, what, false, nullptr, end);
-}
-RecordReader::Status RecordReader::read_values(double* out, int n, const std::string& what,
-                                               const RecordEnd& end) {
-  return read_record(out, n, what, false, nullptr, end);
-}
-RecordReader::Status RecordReader::read_columns(float* out, int n, const std::string& what,
-                                                const RecordEnd& end) {
-  return read_record(out, n, what, true, nullptr, end);
-}
-RecordReader::Status RecordReader::read_columns(int* out, int n, const std::string& what,
-                                                const RecordEnd& end) {
-  return read_record(out, n, what, true, nullptr, end);
-}
+template RecordReader::Status RecordReader::read_record(float*, int, const std::string&, bool, int*,
+                                                        const RecordEnd&);
+template RecordReader::Status RecordReader::read_record(int*, int, const std::string&, bool, int*,
+                                                        const RecordEnd&);
+template RecordReader::Status RecordReader::read_record(double*, int, const std::string&, bool,
+                                                        int*, const RecordEnd&);
 
 }  // namespace zor

@@ -59,17 +59,23 @@ class RecordReader {
   // file ends before the record's first value, `cut_record` when it ends inside the record; a
   // value that is not a number stops the run naming `what`, the file, the line and the value;
   // the record's last line ends as `end` says (by default: a number left on it stops the run).
-  Status read_values(float* out, int n, const std::string& what, const RecordEnd& end = {});
+  // T is float, int or double (read_record's instances, record_read.cpp).
+  template <class T>
+  Status read_values(T* out, int n, const std::string& what, const RecordEnd& end = {}) {
+    return read_record(out, n, what, false, nullptr, end);
+  }
   // The same, with the line of each value read into lines[0 .. n - 1] (for a message about a
   // value found wrong after the reading).
   Status read_values(float* out, int n, const std::string& what, int* lines,
-                     const RecordEnd& end = {});
-  Status read_values(int* out, int n, const std::string& what, const RecordEnd& end = {});
-  Status read_values(double* out, int n, const std::string& what, const RecordEnd& end = {});
+                     const RecordEnd& end = {}) {
+    return read_record(out, n, what, false, lines, end);
+  }
   // Reads n values of the next line alone: a line holding fewer than n values, or a non-number
   // among them, stops the run naming `what`; the line ends as `end` says.
-  Status read_columns(float* out, int n, const std::string& what, const RecordEnd& end = {});
-  Status read_columns(int* out, int n, const std::string& what, const RecordEnd& end = {});
+  template <class T>
+  Status read_columns(T* out, int n, const std::string& what, const RecordEnd& end = {}) {
+    return read_record(out, n, what, true, nullptr, end);
+  }
 
   // Stops the run with an error naming `what`, the file, the line and `value`.
   [[noreturn]] void fail(const std::string& what, const std::string& value) const;

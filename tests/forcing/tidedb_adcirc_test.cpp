@@ -85,6 +85,19 @@ class TidalDbAdcirc : public ::testing::Test {
     }
     write_db(tdb_text({{"M2", kM2Freq}}, nodes, 4));
   }
+  // The square's files, line `line` of the constants file replaced by `text`; with `cut` the
+  // file ends before that line instead.
+  void write_square_changed(int line, const std::string& text, bool cut = false) {
+    write_square();
+    const auto file = dir_ / "ec2001.tdb";
+    std::istringstream in(test::read_file(file));
+    std::string changed, l;
+    for (int k = 1; std::getline(in, l); ++k) {
+      if (cut && k == line) break;
+      changed += (k == line ? text : l) + "\n";
+    }
+    test::write_file(file, changed);
+  }
   void write_db(const std::string& tdb) {
     test::write_file(dir_ / "ec2001.grd", mesh_text());
     test::write_file(dir_ / "ec2001.tdb", tdb);
@@ -317,12 +330,7 @@ TEST_F(TidalDbAdcirc, EveryLineUpToTheLastWantedNodeIsReadWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    write_square();
-    std::string text = test::read_file(file), changed;
-    std::istringstream in(text);
-    std::string l;
-    for (int k = 1; std::getline(in, l); ++k) changed += (k == c.line ? c.text : l) + "\n";
-    test::write_file(file, changed);
+    write_square_changed(c.line, c.text);
     const auto lines = stops([&] { read({{0.75f, 0.25f}, {0.25f, 0.75f}}, c.currents); });
     EXPECT_TRUE(has(lines, c.says)) << testing::PrintToString(lines);
     EXPECT_TRUE(has(lines, file)) << testing::PrintToString(lines);
@@ -367,15 +375,7 @@ TEST_F(TidalDbAdcirc, EachLineIsARecordOfItsOwn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    write_square();
-    std::string text = test::read_file(file), changed;
-    std::istringstream in(text);
-    std::string l;
-    for (int k = 1; std::getline(in, l); ++k) {
-      if (k == c.line && std::string(c.what).find("ends") != std::string::npos) break;
-      changed += (k == c.line ? c.text : l) + "\n";
-    }
-    test::write_file(file, changed);
+    write_square_changed(c.line, c.text, std::string(c.what).find("ends") != std::string::npos);
     if (std::string(c.says).empty()) {
       read({{0.75f, 0.25f}}, true);
       EXPECT_NEAR(amp(1, 1), 2.0, 1e-5);  // the square's weights on nodes 1, 2, 3
