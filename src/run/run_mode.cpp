@@ -85,15 +85,8 @@ int clamp_method(int value, int hi, const std::string& what) {
   return v;
 }
 
-// Where a steering card stands, for the messages of the set-up checks: "  Line <n> of <card
-// file>: <the card line>"; empty when no card gave the setting.
-struct SteerCardPlaces {
-  std::string sim_file;  // the last wave sim file card, unless a sim file was given afterwards
-  std::string interval;  // the last STEERING_INTERVAL card
-};
+}  // namespace
 
-// Offers the first word of every line of the card file to the steering card reader, so that
-// the wave files, the steering options and the run mode are known before the flow model starts.
 void STEER_PRESCAN(const std::string& name, SteerCardPlaces& places) {
   if (!card_file_open(name)) setup_stop({"ERROR: " + name + " does not exist"});
   std::string line;
@@ -108,6 +101,8 @@ void STEER_PRESCAN(const std::string& name, SteerCardPlaces& places) {
   }
   card_file_close();
 }
+
+namespace {
 
 // A sim file named on a card without a full path is taken from the card file's folder, as the
 // card file's other input files are; it must be there before the run starts.

@@ -51,15 +51,19 @@ bool skip_spec2_records(long long n) {
   auto& w = wave_def;
   auto& in = w.wvspec2in;
   std::vector<float> density;
+  Array1<float> freq;
   const long long np = std::max(w.wvspec2np, 1);
   for (long long r = 0; r < n; ++r) {
     if (in.at_end()) return false;
-    if (r == 0 && (w.wvnf0 < 1 || w.wvnf0 > kWaveMaxBins || w.wvnd0 < 1 || w.wvnd0 > kWaveMaxBins))
-      fatal_stop({"ERROR: The second spectrum file " + in.file() + " gives " +
-                      std::to_string(w.wvnf0) + " frequencies and " + std::to_string(w.wvnd0) +
-                      " direction bins",
-                  "  1 to " + std::to_string(kWaveMaxBins) + " of each are accepted"});
-    if (!wave_pass_spec2_block(in, static_cast<int>(r % np) + 1, density)) return false;
+    if (r == 0) {
+      if (w.wvnf0 < 1 || w.wvnf0 > kWaveMaxBins || w.wvnd0 < 1 || w.wvnd0 > kWaveMaxBins)
+        fatal_stop({"ERROR: The second spectrum file " + in.file() + " gives " +
+                        std::to_string(w.wvnf0) + " frequencies and " + std::to_string(w.wvnd0) +
+                        " direction bins",
+                    "  1 to " + std::to_string(kWaveMaxBins) + " of each are accepted"});
+      freq = wave_spec2_frequencies();
+    }
+    if (!wave_pass_spec2_block(in, static_cast<int>(r % np) + 1, freq, density)) return false;
   }
   return true;
 }

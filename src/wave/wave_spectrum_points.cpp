@@ -335,7 +335,17 @@ WaveRecord wave_read_second_record() {
   return wave_opts.ibnd > 0 ? read_further_points(in, true) : WaveRecord::read;
 }
 
-bool wave_pass_spec2_block(RecordReader& in, int k, std::vector<float>& densities) {
+Array1<float> wave_spec2_frequencies() {
+  const auto& w = wave_def;
+  const int nf = w.wvnf0;
+  Array1<float> freq(nf, 0.0f);
+  for (int i = 1; i <= nf && i <= static_cast<int>(w.wvspec2freq.size()); ++i)
+    freq(i) = w.wvspec2freq[static_cast<std::size_t>(i - 1)];
+  return freq;
+}
+
+bool wave_pass_spec2_block(RecordReader& in, int k, const Array1<float>& freq,
+                           std::vector<float>& densities) {
   const auto& w = wave_def;
   std::string line;
   if (!wave_next_value_line(in, line)) return false;
@@ -346,11 +356,7 @@ bool wave_pass_spec2_block(RecordReader& in, int k, std::vector<float>& densitie
   // A case reads the further points of a record only with ibnd above 0; else each block is
   // read as a record's first.
   check_point_line(in, line, n, k == 1 || wave_opts.ibnd <= 0, ws, wd, level);
-  const int nf = w.wvnf0;
-  Array1<float> freq(nf, 0.0f);
-  for (int i = 1; i <= nf && i <= static_cast<int>(w.wvspec2freq.size()); ++i)
-    freq(i) = w.wvspec2freq[static_cast<std::size_t>(i - 1)];
-  densities.resize(static_cast<std::size_t>(nf) * w.wvnd0);
+  densities.resize(static_cast<std::size_t>(w.wvnf0) * w.wvnd0);
   return wave_read_densities(in, densities.data(), 0, freq);
 }
 

@@ -75,12 +75,16 @@ bool wave_pass_point_line(RecordReader& in, double (&v)[5]);
 WaveRecord wave_read_nesting_record();
 // The record of the second pass from the second spectrum file (open in wvspec2in).
 WaveRecord wave_read_second_record();
+// The second spectrum file's own frequencies (1..wvnf0; 0 past those its header gave), for
+// wave_pass_spec2_block: built once for a run of skipped blocks.
+Array1<float> wave_spec2_frequencies();
 // Passes over point block k (1..wvspec2np) of a record of the second spectrum file under the
 // rules of its read: the value line as the first point's of wave_read_second_record (k 1) or
 // as a further point's, the densities read whole into `densities` (sized here to wvnf0 x
-// wvnd0) and checked in the second file's own frequencies. A line that the read would refuse
-// stops the run naming the file and the line. False when the file ends before the block's
-// value line or inside its densities.
-bool wave_pass_spec2_block(RecordReader& in, int k, std::vector<float>& densities);
+// wvnd0) and checked in the second file's own frequencies `freq` (wave_spec2_frequencies).
+// A line that the read would refuse stops the run naming the file and the line. False when
+// the file ends before the block's value line or inside its densities.
+bool wave_pass_spec2_block(RecordReader& in, int k, const Array1<float>& freq,
+                           std::vector<float>& densities);
 
 }  // namespace zor

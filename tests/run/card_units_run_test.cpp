@@ -39,6 +39,7 @@
 #include "output/stat_def.h"
 #include "physics/fric_def.h"
 #include "physics/veg_def.h"
+#include "run/feature.h"
 #include "run/feature_table.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
@@ -46,6 +47,7 @@
 #include "structures/struct_def.h"
 #include "support/card_offer.h"
 #include "support/run_fixture.h"
+#include "text_input_cases.h"
 #include "util/card_file.h"
 #include "util/card_word.h"
 #include "util/date_lib.h"
@@ -390,13 +392,9 @@ const std::vector<UnitRow>& rows() {
 
 // The cards of the manual's table of cards with a unit: "card @ where" of each row.
 std::set<std::string> manual_cards() {
-  std::ifstream in(kSource / "docs" / "running.md");
-  std::string line;
-  bool in_section = false;
   std::set<std::string> cards;
-  while (std::getline(in, line)) {
-    if (line.starts_with("## ")) in_section = line == "## Units words";
-    if (!in_section || !line.starts_with("| `")) continue;
+  for (const std::string& line : test::manual_section_lines(kSource, "## Units words")) {
+    if (!line.starts_with("| `")) continue;
     const auto end = line.find('`', 3);
     const auto w0 = line.find("| ", end);
     const auto w1 = line.find(" |", w0 + 2);
@@ -410,15 +408,11 @@ std::set<std::string> manual_cards() {
 
 // The manual's table of other spellings: "alias @ where" -> the card it spells.
 std::map<std::string, std::string> manual_aliases() {
-  std::ifstream in(kSource / "docs" / "running.md");
-  std::string line;
-  bool in_section = false;
   std::map<std::string, std::string> aliases;
   const std::regex row("^\\| `([A-Z0-9_-]+)` \\| ([^|]+) \\| `([A-Z0-9_-]+)` \\|$");
-  while (std::getline(in, line)) {
-    if (line.starts_with("## ")) in_section = line == "## Units words";
+  for (const std::string& line : test::manual_section_lines(kSource, "## Units words")) {
     std::smatch m;
-    if (!in_section || !std::regex_match(line, m, row)) continue;
+    if (!std::regex_match(line, m, row)) continue;
     std::string where = m[2].str();
     if (where.starts_with("`")) where = where.substr(1, where.size() - 2);
     aliases[m[1].str() + " @ " + where] = m[3].str();
@@ -447,13 +441,9 @@ std::vector<UnitRow> all_rows() {
 
 // The manual's rows of the unit words by kind, as "    <kind>: <words>" (known_unit_words).
 std::vector<std::string> manual_unit_words() {
-  std::ifstream in(kSource / "docs" / "running.md");
-  std::string line;
-  bool in_section = false;
   std::vector<std::string> out;
-  while (std::getline(in, line)) {
-    if (line.starts_with("## ")) in_section = line == "## Units words";
-    if (!in_section || !line.starts_with("| a")) continue;
+  for (const std::string& line : test::manual_section_lines(kSource, "## Units words")) {
+    if (!line.starts_with("| a")) continue;
     const auto bar = line.find(" | ", 2);
     out.push_back("    " + line.substr(2, bar - 2) + ": " +
                   line.substr(bar + 3, line.size() - bar - 5));
@@ -533,13 +523,8 @@ class CardUnits : public test::RunTest {
     if (where == kSteering) {
       // The pre-scan: the first word of every line offered to the steering reader.
       STEER_DEFAULTS();
-      card_file_open(run_def.flowfile);
-      std::string line;
-      while (card_next_line(line)) {
-        const std::string word = card_word(line);
-        if (!word.empty()) STEER_CARDS(word);
-      }
-      card_file_close();
+      SteerCardPlaces places;
+      STEER_PRESCAN(run_def.flowfile, places);
     } else if (where == kParent) {
       grid_def = GridDef{};  // a child on a local grid, as the parent card file's is
       parent_read = parent_sim_type{};

@@ -569,32 +569,21 @@ int salinity_scatter(const fs::path& dir, std::string& console) {
   return status;
 }
 
-// A fleet wind file of a 1 x 2 wind grid, read through at the set-up's check of the grid size
-// against the file (every snapshot read as the run reads it).
-int fleet_winds(const fs::path& dir, std::string& console) {
-  wind_def = WindDef{};
-  auto& w = wind_def;
-  w.wndfldkind = kWndFleet;
-  w.niwnd = 1;
-  w.njwnd = 2;
-  w.wndfile = (dir / "fleet.dat").string();
-  const int status = stops_or_reads(console, [] { WIND_GRID_SIZE_CHECK(); });
-  wind_def = WindDef{};
-  return status;
-}
-
-// A single (wind and pressure) file of a 1 x 2 wind grid, read through at the set-up's check
-// of the grid size against the file.
-int single_winds(const fs::path& dir, std::string& console) {
-  wind_def = WindDef{};
-  auto& w = wind_def;
-  w.wndfldkind = kWndWindPressure;
-  w.niwnd = 1;
-  w.njwnd = 2;
-  w.wndfile = (dir / "single.dat").string();
-  const int status = stops_or_reads(console, [] { WIND_GRID_SIZE_CHECK(); });
-  wind_def = WindDef{};
-  return status;
+// A wind file `file` of kind `kind` (fleet, or single wind and pressure) on a 1 x 2 wind
+// grid, read through at the set-up's check of the grid size against the file (every snapshot
+// read as the run reads it).
+Reader winds_1x2(int kind, const std::string& file) {
+  return [kind, file](const fs::path& dir, std::string& console) {
+    wind_def = WindDef{};
+    auto& w = wind_def;
+    w.wndfldkind = kind;
+    w.niwnd = 1;
+    w.njwnd = 2;
+    w.wndfile = (dir / file).string();
+    const int status = stops_or_reads(console, [] { WIND_GRID_SIZE_CHECK(); });
+    wind_def = WindDef{};
+    return status;
+  };
 }
 
 // An Oceanweather wind and pressure file pair of a 2 x 3 wind grid, read through at the
@@ -676,12 +665,12 @@ std::vector<KindRow> forcing_rows() {
       {"met-fleet",
        {{"fleet.dat", "2013061700\n10.0\n12.0\n90.0\n80.0\n2013061701\n11.0\n13.0\n95.0\n85.0\n"}},
        "fleet.dat",
-       fleet_winds,
+       winds_1x2(kWndFleet, "fleet.dat"),
        {}},
       {"met-single",
        {{"single.dat", "5.0 1.0 1010.0\n5.5 1.5 1011.0\n6.0 2.0 1012.0\n6.5 2.5 1013.0\n"}},
        "single.dat",
-       single_winds,
+       winds_1x2(kWndWindPressure, "single.dat"),
        {}},
       {"parent-tel", {{"parent.tel", test::kRefinedTel}}, "parent.tel", parent_tel_grid, {}},
       {"fort63",
