@@ -3,10 +3,15 @@
 // (a changed card takes effect, an unchanged case repeats its files), while a hot start at a
 // later time still continues the files. And an initial-condition file with a damaged dataset
 // stops the run instead of starting it from rest.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,12 +122,57 @@ TEST_F(ReRun, DamBreakAgainInItsFolderGivesTheResultsOfAFreshFolder) {
   EXPECT_NE(vel1.values, vel0.values);
 }
 
+// Another program holding a file open with an exclusive lock, as an HDF5 writer or a viewer
+// holds it (`flock -x`): a child process takes the lock and keeps it until the holder goes.
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& file) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      // The child: only calls that are safe after a fork.
+      close(ready[0]);
+      close(release[1]);
+      const int fd = open(file.c_str(), O_RDONLY);
+      const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char c;
+      while (read(release[0], &c, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = 'n';
+    held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 'y';
+    close(ready[0]);
+  }
+  ~HeldLock() {
+    if (release_ >= 0) close(release_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
 // A file of the name of the example's water-level output left in the folder. A run killed
 // while it created the file (by a version that made it under its own name) left its first
-// bytes: the HDF5 signature and a cut header, which HDF5 cannot open. The run from 0 h
-// replaces such a file with a warning naming it, and an empty one quietly; its temporary file
-// of an earlier killed creation goes too. A file that opens and is no PLOV file (an HDF5 file
-// without the PLOV file type), and one that is no HDF5 file at all, stop the run untouched.
+// bytes: the HDF5 signature and a cut header, whose superblock records an end beyond the bytes
+// there are, and which HDF5 cannot open. The run from 0 h replaces such a file with a warning
+// naming it, and an empty one quietly; its temporary file of an earlier killed creation goes
+// too. Every other file stops the run untouched, the reason named: a file that opens and is no
+// PLOV file (an HDF5 file without the PLOV file type), one that is no HDF5 file at all, a file
+// too short to show what it is, a whole HDF5 file that this HDF5 library cannot open (a newer
+// superblock version, a damaged header), and any of these or a PLOV file of an earlier run
+// while another program holds it open with its lock.
 TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
   const fs::path fresh = copy_example("fresh");
   ASSERT_EQ(run(fresh / "dambreak.zrcards"), 0) << console;
@@ -138,21 +188,38 @@ TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
   const fs::path not_plov = dir.path() / "not_plov.h5";
   fs::copy_file(whole, not_plov);
   ASSERT_EQ(test::damage_h5(not_plov.string(), {{"File Type", 1, ""}}), "");
+  // A whole file whose superblock is of a version this HDF5 does not know (byte 8), as a
+  // later HDF5 may write; and one whose header past the superblock is overwritten with zeros,
+  // its length as its superblock records it.
+  std::string newer = header;
+  newer[8] = 9;
+  std::string damaged = header;
+  for (std::size_t k = 96; k < 160; ++k) damaged[k] = '\0';
+  const std::string earlier_output = test::read_file(fresh / "dambreak_wse.h5");
 
+  const char* const kCutShort = "cannot be opened: it begins as an HDF5 file";
+  const char* const kNotPlov = "It is not a PLOV file.";
+  const char* const kUnopened = "cannot open, and nothing in it shows it cut short";
+  const char* const kHeld = "It is a PLOV file that another program holds open";
   struct Row {
     const char* label;
     std::string bytes;  // the file left under the output's name
+    bool held;          // held open by another program with an exclusive lock
     bool replaced;
     const char* printed;  // console text of the run
   };
   const std::vector<Row> rows = {
-      {"signature and a cut header", header.substr(0, 96), true,
-       "cannot be opened: it begins as an HDF5 file"},
-      {"the signature cut", header.substr(0, 5), true,
-       "cannot be opened: it begins as an HDF5 file"},
-      {"empty", "", true, ""},
-      {"an HDF5 file of another kind", test::read_file(not_plov), false, "It is not a PLOV file."},
-      {"a text file", "water levels by hand\n", false, "It is not a PLOV file."},
+      {"signature and a cut header", header.substr(0, 96), false, true, kCutShort},
+      {"empty", "", false, true, ""},
+      {"an earlier run's output", earlier_output, false, true, ""},
+      {"the signature cut", header.substr(0, 5), false, false, kUnopened},
+      {"a newer superblock", newer, false, false, kUnopened},
+      {"a damaged header", damaged, false, false, kUnopened},
+      {"an HDF5 file of another kind", test::read_file(not_plov), false, false, kNotPlov},
+      {"a text file", "water levels by hand\n", false, false, kNotPlov},
+      {"an HDF5 file of another kind, held open", test::read_file(not_plov), true, false, kNotPlov},
+      {"an earlier run's output, held open", earlier_output, true, false, kHeld},
+      {"a newer superblock, held open", newer, true, false, kUnopened},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -160,7 +227,13 @@ TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
     const fs::path left = a / "dambreak_wse.h5";
     test::write_file(left, row.bytes);
     test::write_file(a / "dambreak_wse.h5.partial", header.substr(0, 40));
+    std::optional<HeldLock> lock;
+    if (row.held) {
+      lock.emplace(left);
+      ASSERT_TRUE(lock->held());
+    }
     const int status = run(a / "dambreak.zrcards");
+    lock.reset();
     if (*row.printed != '\0') {
       EXPECT_NE(console.find(row.printed), std::string::npos) << console;
     }

@@ -88,14 +88,19 @@ hid_t pvCreateFile(const char* name, hid_t* file, bool overwrite);
 hid_t pvCreateInMemoryFile(const char* name, hid_t* file);
 hid_t pvOpenFile(const char* name, hid_t* file, bool read_only);
 int pvCloseFile(hid_t file);
-// What a file on disk is, for a writer that finds one where it would create its own: a PLOV
-// file; an HDF5 file that is no PLOV file; a file that begins with the HDF5 signature (or a
-// beginning of it, or nothing) and that HDF5 cannot open, as a writer killed while it created
-// the file leaves; any other file. 1, or a negative status when the file cannot be read.
+// What a file on disk is, for a writer that finds one where it would create its own, looked at
+// without HDF5's file lock (another program may hold the file open): a PLOV file; an HDF5 file
+// that is no PLOV file; an HDF5 file that HDF5 cannot open and whose superblock records an end
+// beyond the file's size, as a writer killed while it created the file leaves it (cut short);
+// a file that begins as an HDF5 file (its signature, or a beginning of it) and that HDF5
+// cannot open, with nothing that shows it cut short (a newer HDF5's file, a damaged one, a
+// file too short to hold a superblock); any other file. 1, or a negative status when the file
+// cannot be read.
 inline constexpr int PV_FILE_PLOV = 0;
 inline constexpr int PV_FILE_NOT_PLOV = 1;
 inline constexpr int PV_FILE_CUT_HDF5 = 2;
 inline constexpr int PV_FILE_NOT_HDF5 = 3;
+inline constexpr int PV_FILE_UNOPENED_HDF5 = 4;
 int pvProbeFile(const char* name, int* kind);
 // Reserves bytes of disk space behind the end of a file on disk, so that values written up to
 // that size cannot fail for want of space half-way (which would leave the file unreadable).

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -117,31 +118,83 @@ hid_t pvOpenFile(const char* name, hid_t* file, bool read_only) {
 
 int pvCloseFile(hid_t file) { return pvpCloseFileChecked(file); }
 
+namespace {
+
+// What the superblock at the start of an HDF5 file says of the file's length: the end-of-file
+// address it records (relative to its base address) added to that base, or -1 when the bytes
+// do not hold a superblock this reader knows (a version above 3, sizes other than 2, 4 or 8
+// bytes, or a file too short to hold the addresses). The layouts, after the 8-byte signature:
+//   versions 0 and 1: version, three more version bytes, the size of offsets (byte 13) and of
+//     lengths, two node sizes and four bytes of flags (version 1 adds four bytes), then the
+//     base, free-space, end-of-file and driver addresses;
+//   versions 2 and 3: version, the size of offsets (byte 9) and of lengths, a flags byte, then
+//     the base, extension, end-of-file and root-object addresses.
+long long superblock_end(const unsigned char* sb, std::size_t got) {
+  if (got < 16) return -1;
+  const int version = sb[8];
+  std::size_t offsets = 0, at = 0;
+  if (version == 0 || version == 1) {
+    offsets = sb[13];
+    at = version == 0 ? 24 : 28;
+  } else if (version == 2 || version == 3) {
+    offsets = sb[9];
+    at = 12;
+  } else {
+    return -1;
+  }
+  if (offsets != 2 && offsets != 4 && offsets != 8) return -1;
+  if (got < at + 3 * offsets) return -1;
+  auto address = [&](std::size_t k) {
+    unsigned long long a = 0;
+    for (std::size_t b = 0; b < offsets; ++b)
+      a |= static_cast<unsigned long long>(sb[at + k * offsets + b]) << (8 * b);
+    return a;
+  };
+  const unsigned long long base = address(0), eof = address(2);
+  const unsigned long long undefined = offsets == 8 ? ~0ULL : (1ULL << (8 * offsets)) - 1;
+  if (base == undefined || eof == undefined || base > (1ULL << 62) || eof > (1ULL << 62)) return -1;
+  return static_cast<long long>(base + eof);
+}
+
+}  // namespace
+
 int pvProbeFile(const char* name, int* kind) {
   if (kind) *kind = PV_FILE_NOT_HDF5;
   // The signature HDF5 writes at the start of a file (the library's files have no user block).
   static constexpr unsigned char kSignature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
   std::FILE* in = std::fopen(name, "rb");
   if (!in) return -1;
-  unsigned char head[8] = {};
+  unsigned char head[64] = {};
   const size_t got = std::fread(head, 1, sizeof head, in);
   const bool unreadable = std::ferror(in) != 0;
+  long long size = -1;
+  if (!unreadable && std::fseek(in, 0, SEEK_END) == 0) size = std::ftell(in);
   std::fclose(in);
-  if (unreadable) return -1;
-  const bool signed_hdf5 = std::memcmp(head, kSignature, got) == 0;
+  if (unreadable || size < 0) return -1;
+  const bool signed_hdf5 = std::memcmp(head, kSignature, std::min(got, sizeof kSignature)) == 0;
   int found = PV_FILE_NOT_HDF5;
   {
     ErrorSilence quiet;
     herr_t st = 0;
     PlistId fapl(make_fapl(false, &st));
     if (!fapl.ok()) return st < 0 ? st : -1;
+    // The probe only reads, and must see the file as it is even while another program (a
+    // viewer, a writer) holds it open: without HDF5's file lock, which such a program's lock
+    // would refuse.
+    H5Pset_file_locking(fapl, false, true);
     FileId f(H5Fis_hdf5(name) > 0 ? H5Fopen(name, H5F_ACC_RDONLY, fapl) : -1);
     if (f.ok()) {
       std::string text;
       found = pvpReadStringDset(f, "File Type", &text) >= 0 && text == kFileType ? PV_FILE_PLOV
                                                                                  : PV_FILE_NOT_PLOV;
     } else if (signed_hdf5) {
-      found = PV_FILE_CUT_HDF5;
+      // Cut short only when the file's own superblock says it: the end it records lies beyond
+      // the bytes there are, as a writer stopped while it created the file leaves it. A file
+      // too short to hold its superblock, or one whose superblock this reader does not know
+      // (a newer HDF5's) or that records an end within the file, cannot be told apart from a
+      // whole file that this HDF5 cannot open.
+      const long long end = superblock_end(head, got);
+      found = end > size ? PV_FILE_CUT_HDF5 : PV_FILE_UNOPENED_HDF5;
     }
   }
   if (kind) *kind = found;
