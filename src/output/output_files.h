@@ -5,9 +5,22 @@
 
 namespace zor {
 
-// Removes an earlier run's output file at a cold start. Only a PLOV file that is none of the
-// run's inputs is removed; any other file of that name stops the run with an "ERROR: " naming
-// the file and the card, and stays untouched. A missing file is no error.
+// Whether an earlier run's output file found under an output's name may be replaced: empty when
+// it may, else the sentence that says why not. It may when it is an empty file, a PLOV file
+// that no other program holds open, or an HDF5 file whose own superblock shows it cut short
+// (`cut_short` is then set), as a run killed while it created the file leaves it. It may not
+// when it is no PLOV file (no HDF5 file, an HDF5 file of another kind, a folder), cannot be
+// read, is an HDF5 file this HDF5 library cannot open that does not show itself cut short (a
+// newer HDF5's file, a damaged one), or a PLOV file another program holds open. The file is
+// looked at without HDF5's file lock, so a file held open is judged by what it holds.
+std::string old_output_refusal(const std::string& file, bool& cut_short);
+// The warning that a file cut short is replaced, naming it and the card that names it.
+void warn_cut_short_output(const std::string& file, const std::string& card);
+
+// Removes an earlier run's output file at a cold start, when old_output_refusal lets it go (a
+// cut-short file with warn_cut_short_output); an input file of the run, and any other file of
+// that name, stop the run with an "ERROR: " naming the file, the reason and the card, and stay
+// untouched. A missing file is no error.
 void delete_old_output(const std::string& file, const std::string& card);
 
 }  // namespace zor

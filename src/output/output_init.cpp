@@ -207,46 +207,45 @@ void no_time_in_run_check(int n) {
 
 }  // namespace
 
-// Removes an earlier run's output file. Only a PLOV file that is none of the run's inputs and
-// that no other program holds open is removed, or what a run killed while it created the file
-// leaves: an empty file, or an HDF5 file that cannot be opened and whose own superblock shows it
-// cut short (then with a warning naming it). Any other file of that name stops the run
-// untouched, the reason named: one that is no PLOV file, an HDF5 file this library cannot open
-// (a newer HDF5's, a damaged one), a PLOV file another program holds open.
+std::string old_output_refusal(const std::string& file, bool& cut_short) {
+  cut_short = false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return "It is not a PLOV file.";
+  if (std::filesystem::file_size(file, ec) == 0 && !ec) return {};
+  int kind = plov::PV_FILE_NOT_HDF5;
+  if (plov::pvProbeFile(file.c_str(), &kind) < 0) return "It cannot be read.";
+  switch (kind) {
+    case plov::PV_FILE_PLOV:
+      // The probe reads without HDF5's file lock; the opening that takes it fails while
+      // another program (a viewer, a writer) holds the file.
+      if (is_plov_file(file)) return {};
+      return "It is a PLOV file that another program holds open (its lock is taken): close it "
+             "there and run again.";
+    case plov::PV_FILE_CUT_HDF5:
+      cut_short = true;
+      return {};
+    case plov::PV_FILE_UNOPENED_HDF5:
+      return "It begins as an HDF5 file that this program's HDF5 library cannot open, and "
+             "nothing in it shows it cut short (a file of a newer HDF5, or a damaged one).";
+    default:
+      return "It is not a PLOV file.";
+  }
+}
+
+void warn_cut_short_output(const std::string& file, const std::string& card) {
+  warn({"WARNING: The output file " + file + " cannot be opened: it begins as an HDF5 file",
+        "  and is cut short, as a run stopped while it created the file leaves it. This run",
+        "  starts at 0 h and replaces it (named by " + card + ")."});
+}
+
 void delete_old_output(const std::string& file, const std::string& card) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
   if (is_input_file(file)) access_stop(file, "It is an input file of this run.", card);
-  if (!std::filesystem::is_regular_file(file, ec))
-    access_stop(file, "It is not a PLOV file.", card);
-  const bool empty = std::filesystem::file_size(file, ec) == 0 && !ec;
-  if (!empty) {
-    int kind = plov::PV_FILE_NOT_HDF5;
-    if (plov::pvProbeFile(file.c_str(), &kind) < 0) access_stop(file, "It cannot be read.", card);
-    switch (kind) {
-      case plov::PV_FILE_PLOV:
-        // The probe reads without HDF5's file lock; the opening that takes it fails while
-        // another program (a viewer, a writer) holds the file.
-        if (!is_plov_file(file))
-          access_stop(file,
-                      "It is a PLOV file that another program holds open (its lock is taken): "
-                      "close it there and run again.",
-                      card);
-        break;
-      case plov::PV_FILE_CUT_HDF5:
-        warn({"WARNING: The output file " + file + " cannot be opened: it begins as an HDF5 file",
-              "  and is cut short, as a run stopped while it created the file leaves it. This run",
-              "  starts at 0 h and replaces it (named by " + card + ")."});
-        break;
-      case plov::PV_FILE_UNOPENED_HDF5:
-        access_stop(file,
-                    "It begins as an HDF5 file that this program's HDF5 library cannot open, and "
-                    "nothing in it shows it cut short (a file of a newer HDF5, or a damaged one).",
-                    card);
-      default:
-        access_stop(file, "It is not a PLOV file.", card);
-    }
-  }
+  bool cut_short = false;
+  const std::string refusal = old_output_refusal(file, cut_short);
+  if (!refusal.empty()) access_stop(file, refusal, card);
+  if (cut_short) warn_cut_short_output(file, card);
   std::filesystem::remove(file, ec);
   if (ec) access_stop(file, "It cannot be deleted: " + ec.message(), card);
 }

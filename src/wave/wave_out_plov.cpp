@@ -54,6 +54,7 @@
 #include "output/feature.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
+#include "output/output_files.h"
 #include "output/plov_write_stop.h"
 #include "plov/plov_binding.h"
 #include "sediment/sed_def.h"
@@ -143,10 +144,19 @@ float wvplov_direction(float dir, float azim) {
   return theta;
 }
 
-// Deletes the file of an earlier run; a file that cannot be deleted stops the run.
+// Deletes the file of an earlier run: only a file that old_output_refusal lets go (an earlier
+// PLOV output, an empty file, one cut short); any other file stops the run, left as it was, and
+// so does a file that cannot be deleted.
 void wvplov_delete_old(const std::string& name) {
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(name, ec))) return;
+  bool cut_short = false;
+  const std::string refusal = old_output_refusal(name, cut_short);
+  if (!refusal.empty())
+    fatal_stop({"ERROR: Could not access: " + name, "  " + refusal,
+                "  The file is named by the sim file's last line; it is left unchanged."},
+               ToDiag::no, "Press <RETURN> to continue");
+  if (cut_short) warn_cut_short_output(name, "the sim file's last line");
   fs::remove(name, ec);
   if (ec || fs::exists(fs::symlink_status(name, ec)))
     fatal_stop({"ERROR: Could not access: " + name}, ToDiag::no, "Press <RETURN> to continue");

@@ -256,10 +256,11 @@ TEST_F(WaveOutPlov, ForcesAreTurnedIntoTheProjectionFrame) {
   }
 }
 
-// The first case of a run replaces whatever stood under the name (here a text file); the
-// cases after it append; the first case of the next run starts a new file again.
+// The first case of a run starts the file (an empty file left under the name, as a run killed
+// at its creation may leave, is replaced); the cases after it append; the first case of the
+// next run replaces the earlier run's file with a new one.
 TEST_F(WaveOutPlov, FirstCaseOfARunStartsANewFile) {
-  test::write_file(file, "an old text file\n");
+  test::write_file(file, "");
   make_case(3, 2, 0);
   const std::string case1 = write_case(1, 1);
   EXPECT_EQ(test::count_lines_with(case1, "BINARY FILE CREATED: " + file), 1) << case1;
@@ -271,10 +272,23 @@ TEST_F(WaveOutPlov, FirstCaseOfARunStartsANewFile) {
 }
 
 // Files the output must not touch stop the run and stay as they were: an old "file" that
-// cannot be deleted (a folder holding a file), an input file of the run, and, for a later case
-// (which appends), a file of that name that is no PLOV file.
+// cannot be deleted (a folder holding a file), a user's own file that is no PLOV file, an input
+// file of the run, and, for a later case (which appends), a file of that name that is no PLOV
+// file.
 TEST_F(WaveOutPlov, FilesThatCannotBeReplacedStopTheRun) {
   make_case(3, 2, 0);
+  {
+    SCOPED_TRACE("a user's own file, first case");
+    test::write_file(file, "wave heights by hand\n");
+    const std::string out = stop_output([] {
+      wave_def.itms = 1;
+      WAVE_OUT_PLOV();
+    });
+    EXPECT_EQ(test::count_lines_with(out, "ERROR: Could not access: " + file), 1) << out;
+    EXPECT_EQ(test::count_lines_with(out, "It is not a PLOV file."), 1) << out;
+    EXPECT_EQ(test::read_file(file), "wave heights by hand\n");
+    fs::remove(file);
+  }
   {
     SCOPED_TRACE("a folder of that name");
     fs::create_directories(file);
