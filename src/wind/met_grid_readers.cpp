@@ -23,6 +23,7 @@
 #include "util/math_const.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
+#include "util/series_times.h"
 #include "wind/met_grid_text.h"
 #include "wind/wind_grid.h"
 
@@ -291,8 +292,7 @@ bool owi_header(const std::string& line, OwiHeader& h, std::string& detail) {
 
 bool owi_open(OwiFile& unit, const std::string& file) {
   unit.snapshots = 0;
-  unit.last_time = 0.0;
-  unit.last_header_line = 0;
+  unit.times.restart();
   if (!unit.in.open(file, "oceanweather")) return false;
   std::string line;
   unit.in.next_line(line);  // the file header: its dates are not read
@@ -343,13 +343,12 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
     return r;
   }
   const double time = hours_from_start(h.year, h.month, h.day, h.hour, h.minute);
-  if (unit.snapshots > 0 && !(time > unit.last_time)) {
+  r.detail = unit.times.take(
+      time, header_line,
+      fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d} ({:g} h from the start)", h.year, h.month,
+                  h.day, h.hour, h.minute, time));
+  if (!r.detail.empty()) {
     r.status = 1;
-    r.detail = fmt::format(
-        "snapshot {} at {:04d}-{:02d}-{:02d} {:02d}:{:02d} ({:g} h from the start) is not after "
-        "snapshot {} of line {} ({:g} h)",
-        snapshot, h.year, h.month, h.day, h.hour, h.minute, time, unit.snapshots,
-        unit.last_header_line, unit.last_time);
     return r;
   }
   const long long n = static_cast<long long>(grid.ni) * grid.nj;
@@ -397,8 +396,6 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
   }
   t = time;
   unit.snapshots = snapshot;
-  unit.last_time = time;
-  unit.last_header_line = header_line;
   return r;
 }
 
@@ -510,7 +507,7 @@ bool fleet_date(const std::string& word, int& yr, int& mo, int& dy, int& hr) {
 }  // namespace
 
 FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& file, int& lineno,
-                         Array2<float>& u, Array2<float>& v, double& t) {
+                         Array2<float>& u, Array2<float>& v, double& t, SeriesTimes* times) {
   FleetRead r;
   std::string& line = r.line;
   // The date line; blank lines between snapshots and after the last are let be.
@@ -531,6 +528,18 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
   }
   if (!file.empty())
     cur.taken_whole("The date line", "A date line holds the date YYYYMMDDhh alone");
+  // The snapshots are used in file order: a date that goes back, or one written twice, would
+  // put a snapshot at another time than its own.
+  const double time = hours_from_start(yr, mo, dy, hr, 0);
+  if (times) {
+    const std::string back = times->take(time, lineno, cur.items().front().text);
+    if (!back.empty()) {
+      if (!file.empty()) series_time_stop(file, lineno, back, line);
+      r.status = 1;
+      r.detail = back;
+      return r;
+    }
+  }
   // One value a line: the speeds, then the directions. An empty line or a second value on a
   // line would put every later value in another point's place.
   const long long n = static_cast<long long>(ni) * nj;
@@ -586,16 +595,17 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
       u(i, j) = -w * std::sin(d * kDegToRad);
       v(i, j) = -w * std::cos(d * kDegToRad);
     }
-  t = hours_from_start(yr, mo, dy, hr, 0);
+  t = time;
   r.status = 0;
   return r;
 }
 
 void MET_FLEET_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                    Array2<float>& v, int& status, const std::string& file, int* lineno) {
+                    Array2<float>& v, int& status, const std::string& file, int* lineno,
+                    SeriesTimes* times) {
   int count = 0;
   int& at = lineno ? *lineno : count;
-  const FleetRead r = fleet_snapshot(unit, ni, nj, file, at, u, v, t);
+  const FleetRead r = fleet_snapshot(unit, ni, nj, file, at, u, v, t, times);
   status = r.status;
   if (status == -1)
     report_failure(unit, "WARNING: End of Meteorologic Fleet File Reached", true);

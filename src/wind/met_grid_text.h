@@ -71,7 +71,9 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t);
 // next snapshot's date line stands where a value belongs). `values` counts the values read;
 // `line` the line read last. With the file's name (`file` not empty) a line that holds a number
 // more than its value, a speed below 0 or above 200 m/s and a direction outside -360 to 360 stop
-// the run naming the file and the line. `lineno` counts the lines read.
+// the run naming the file and the line. `lineno` counts the lines read. Given `times` (the
+// snapshots read before), a date not after the one before stops the run naming the file and the
+// line (status 1 with `detail` without the file's name).
 struct FleetRead {
   int status = 0;
   long long values = 0;
@@ -81,6 +83,7 @@ struct FleetRead {
   std::string line;  // the line read last
 };
 FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& file, int& lineno,
-                         Array2<float>& u, Array2<float>& v, double& t);
+                         Array2<float>& u, Array2<float>& v, double& t,
+                         SeriesTimes* times = nullptr);
 
 }  // namespace zor

@@ -172,8 +172,9 @@ void check_fleet_file(const WindDef& w) {
   Array2<float> u(w.niwnd, w.njwnd), v(w.niwnd, w.njwnd);
   int lineno = 0;
   double t = 0.0;
+  SeriesTimes times("snapshot");
   for (int snapshot = 1;; ++snapshot) {
-    const FleetRead r = fleet_snapshot(in, w.niwnd, w.njwnd, w.wndfile, lineno, u, v, t);
+    const FleetRead r = fleet_snapshot(in, w.niwnd, w.njwnd, w.wndfile, lineno, u, v, t, &times);
     if (r.status == 0) continue;
     if (r.status == -1) return;  // the end of the file, or a file without a snapshot: the run says
     const std::string which =
