@@ -188,8 +188,7 @@ int stored_times(const PlovRecord& rec, const std::string& file, Array1<double>&
   SeriesTimes order;
   for (int k = 1; k <= n; ++k) {
     const std::string back = order.take(t(k), 0, fmt::format("{:g} h", t(k)));
-    if (!back.empty())
-      series_time_stop(file, 0, fmt::format("Dataset {}: {}", rec.path, back));
+    if (!back.empty()) series_time_stop(file, 0, fmt::format("Dataset {}: {}", rec.path, back));
   }
   filetimes = std::move(t);
   register_input_file(file);

@@ -22,17 +22,17 @@ std::string SeriesTimes::take(double t, int line, std::string_view written) {
   return {};
 }
 
-void SeriesTimes::take_or_stop(double t, int line, std::string_view written,
-                               std::string_view file, std::string_view text) {
+void SeriesTimes::take_or_stop(double t, int line, std::string_view written, std::string_view file,
+                               std::string_view text) {
   const std::string detail = take(t, line, written);
   if (!detail.empty()) series_time_stop(file, line, detail, text);
 }
 
 void series_time_stop(std::string_view file, int line, std::string_view detail,
                       std::string_view text) {
-  std::vector<std::string> lines{fmt::format("ERROR: Times do not increase in {}", file),
-                                 line > 0 ? fmt::format("  Line {}: {}", line, detail)
-                                          : fmt::format("  {}", detail)};
+  std::vector<std::string> lines{
+      fmt::format("ERROR: Times do not increase in {}", file),
+      line > 0 ? fmt::format("  Line {}: {}", line, detail) : fmt::format("  {}", detail)};
   if (!text.empty() && line > 0) lines.push_back(fmt::format("  Line {}: {}", line, text));
   lines.push_back("  Each time of a series comes after the one before it");
   fatal_stop(lines);
