@@ -273,14 +273,13 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
   const int first_pair_line = in.last_line() + 1;
   times.resize(count);
   values.resize(count);
+  std::vector<ListItem> pairs;
   if (count > 0) {
-    auto pairs = in.read(2 * count);
+    pairs = in.read(2 * count);
     for (int i = 1; i <= count; ++i) {
       in.take(pairs, 2 * (i - 1), times(i));
       in.take(pairs, 2 * (i - 1) + 1, values(i));
     }
-    // The pairs are searched forward in time: each time comes after the one before.
-    in.times_increase(pairs, 2, times, "");
   }
   // The pairs end the file (a slash ends the read on purpose): a number after them means the
   // header's count is below the pairs given, and the pairs after the count would be dropped.
@@ -294,6 +293,9 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
       more_records_stop(file, count, (in.numbers_from(first_pair_line) + 1) / 2, line,
                         in.line_text(line));
   }
+  // The pairs are searched forward in time: each time comes after the one before (checked once
+  // the pairs are known to be in step, so a decimal comma is named as such).
+  in.times_increase(pairs, 2, times, "");
   n = count;
 }
 
