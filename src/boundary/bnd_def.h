@@ -45,6 +45,7 @@
 
 #include "base/array.h"
 #include "grid/proj_def.h"
+#include "util/series_times.h"
 
 namespace zor {
 
@@ -241,6 +242,7 @@ struct adcirc_stream {
   std::string file;
   int line = 0;           // lines read so far
   double lasttime = 0.0;  // time of the last record read, s
+  SeriesTimes times;      // the record times read so far (s), each after the one before
   bool quiet = false;     // a read through at the set-up: no warning about the values
 };
 

@@ -16,6 +16,7 @@
 #include "plov/plov_binding.h"
 #include "util/card_lib.h"
 #include "util/run_def.h"
+#include "util/series_times.h"
 #include "util/string_lib.h"
 
 namespace zor {
@@ -43,10 +44,12 @@ void check_series(const std::string& file, const std::string& path, int ntimes, 
   };
   if (ntimes != nvalues) stop(fmt::format("{} times but {} values", ntimes, nvalues));
   if (ntimes < 1) stop("The series has no point");
-  for (int m = 2; m <= ntimes; ++m)
-    if (!(times(m) > times(m - 1)))
-      stop(fmt::format("Time {} ({} h) does not follow time {} ({} h)", m, times(m), m - 1,
-                       times(m - 1)));
+  // A text file's reader has named the line already; a PLOV group's times are named here.
+  SeriesTimes order;
+  for (int m = 1; m <= ntimes; ++m) {
+    const std::string back = order.take(times(m), 0, fmt::format("{:g} h", times(m)));
+    if (!back.empty()) series_time_stop(file, 0, fmt::format("Path {}: {}", path, back));
+  }
 }
 
 // A series of a PLOV group: "Times" (hours) and one value property.

@@ -57,6 +57,7 @@ Format format_of(const std::string& file, const char* adcircext) {
 void open_stream(adcirc_stream& s, const std::string& file, std::string_view kind) {
   s.file = std::string(trim_trailing(file));
   s.in = std::make_shared<std::ifstream>();
+  s.times.restart();
   open_text_input(*s.in, s.file, kind);
   if (!*s.in) fatal_stop({"ERROR: Could not open the ADCIRC parent file", "  " + s.file});
   std::string line;

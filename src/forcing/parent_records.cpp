@@ -28,6 +28,7 @@
 #include "grid/grid_pv_handles.h"
 #include "plov/plov_binding.h"
 #include "util/list_read.h"
+#include "util/series_times.h"
 
 namespace zor {
 
@@ -130,6 +131,8 @@ double read_time(adcirc_stream& s, AdcircItems& items, const char* kind) {
            "  A time line holds the time (s) and the step number"},
           ToDiag::yes, "");
     items.refuse_value_left(fmt::format("The time line of the record of {} s", t));
+    // The run moves its window of records forward in time: each record after the one before.
+    s.times.take_or_stop(t, s.line, fmt::format("{:g} s", t), s.file);
     items.end_record();
     return t;
   }
@@ -161,7 +164,8 @@ void check_stream(const adcirc_stream& s) {
 struct PlovRecord {
   PvFile f;
   std::unique_ptr<PvGroup> g;
-  PlovRecord(const std::string& file, const std::string& path) : f(file) {
+  std::string path;
+  PlovRecord(const std::string& file, const std::string& path) : f(file), path(path) {
     if (f.ok()) g = std::make_unique<PvGroup>(f.id(), path);
   }
   bool ok() const { return f.ok() && g && g->ok(); }
@@ -179,6 +183,12 @@ int stored_times(const PlovRecord& rec, const std::string& file, Array1<double>&
   if (n > 0) {
     PV_READ_DATASET_TIMES(rec.g->id(), n, std::span<double>(t.data(), t.size()), status);
     if (status < 0) return status;
+  }
+  // The run moves its window of records forward in time: each stored time after the one before.
+  SeriesTimes order;
+  for (int k = 1; k <= n; ++k) {
+    const std::string back = order.take(t(k), 0, fmt::format("{:g} h", t(k)));
+    if (!back.empty()) series_time_stop(file, 0, fmt::format("Dataset {}: {}", rec.path, back));
   }
   filetimes = std::move(t);
   register_input_file(file);

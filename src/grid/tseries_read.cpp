@@ -18,6 +18,7 @@
 #include "util/date_lib.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
+#include "util/series_times.h"
 #include "util/string_lib.h"
 
 namespace zor {
@@ -191,6 +192,27 @@ class ListFile {
     fatal_stop(detail);
   }
 
+  // Takes the time `t` read from item m of the last read into `order`: a time not after the
+  // one before stops the run naming the file, the item's line and what stands there. `unit`
+  // follows the time as written in the message.
+  void time_after(SeriesTimes& order, const std::vector<ListItem>& items, std::size_t m, double t,
+                  std::string_view unit) const {
+    const int line = line_of(m);
+    const std::string written =
+        (m < items.size() && !items[m].null ? items[m].text : fmt::format("{:g}", t)) +
+        std::string(unit);
+    order.take_or_stop(t, line, written, file_, line > 0 ? text_of_line(line) : std::string());
+  }
+  // The same for the times of a read of records `stride` items long, the time first: only the
+  // records the read reached (a slash may end it early).
+  void times_increase(const std::vector<ListItem>& items, std::size_t stride,
+                      const Array1<double>& times, std::string_view unit) const {
+    SeriesTimes order;
+    for (std::size_t m = 0; m < items.size() && static_cast<int>(m / stride) < times.size();
+         m += stride)
+      time_after(order, items, m, times(static_cast<int>(m / stride) + 1), unit);
+  }
+
   const std::string& file() const { return file_; }
   // The line of item m of the last read, and that line.
   int line_of(size_t m) const {
@@ -251,8 +273,9 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
   const int first_pair_line = in.last_line() + 1;
   times.resize(count);
   values.resize(count);
+  std::vector<ListItem> pairs;
   if (count > 0) {
-    auto pairs = in.read(2 * count);
+    pairs = in.read(2 * count);
     for (int i = 1; i <= count; ++i) {
       in.take(pairs, 2 * (i - 1), times(i));
       in.take(pairs, 2 * (i - 1) + 1, values(i));
@@ -270,6 +293,9 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
       more_records_stop(file, count, (in.numbers_from(first_pair_line) + 1) / 2, line,
                         in.line_text(line));
   }
+  // The pairs are searched forward in time: each time comes after the one before (checked once
+  // the pairs are known to be in step, so a decimal comma is named as such).
+  in.times_increase(pairs, 2, times, "");
   n = count;
 }
 
@@ -305,12 +331,15 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   const int nv = ncol - 1;
   times.resize(count);
   values.resize(count, nv);
+  SeriesTimes order;
   for (int i = 1; i <= count; ++i) {
     auto rec = in.read(1 + nv);
     in.record_whole();
     in.require_whole(fmt::format("Record {}", i));
     in.take(rec, 0, times(i));
     for (int k = 1; k <= nv; ++k) in.take(rec, k, values(i, k));
+    // The records are searched forward in time: each time comes after the one before.
+    in.time_after(order, rec, 0, times(i), " s");
   }
   // One record a line: a line that begins with a number after the counted records means the
   // header's count is below the records given.

@@ -23,6 +23,7 @@
 #include "util/math_const.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
+#include "util/series_times.h"
 #include "wind/met_grid_text.h"
 #include "wind/wind_grid.h"
 
@@ -127,7 +128,7 @@ constexpr ReadRange kOwiPressures{"A pressure of an Oceanweather file (mbar)", 2
 
 namespace owi_columns {
 
-// A fixed-column field of the snapshot header: its first column, width and name.
+// A field of the snapshot header: its first column, width and name.
 struct Field {
   int col, width;
   const char* name;
@@ -140,8 +141,23 @@ constexpr Field kYear{69, 4, "year"}, kMonth{73, 2, "month"}, kDay{75, 2, "day"}
 constexpr int kHeaderWidth = 80;
 // Decimals of a real field written without a decimal point.
 constexpr int kImpliedDecimals = 4;
+// Columns of a real field read in the fixed layout; a value without a decimal point written in
+// more of them is ambiguous.
+constexpr int kRealColumns = 6;
+// The columns of the date and time YYYYMMDDhhmm.
+constexpr int kDateWidth = 12;
+
+// Where the fields of one header stand: the fixed columns, or where the line's field names put
+// them (`named`).
+struct Layout {
+  Field rows = kRows, columns = kColumns, dx = kColumnSpacing, dy = kRowSpacing, ylast = kLastRow,
+        xfirst = kFirstColumn;
+  Field year = kYear, month = kMonth, day = kDay, hour = kHour, minute = kMinute;
+  bool named = false;
+};
 
 std::string where(const Field& f) {
+  if (f.width <= 0) return fmt::format("column {} ({})", f.col, f.name);
   return fmt::format("columns {}-{} ({})", f.col, f.col + f.width - 1, f.name);
 }
 
@@ -150,10 +166,10 @@ bool number_char(char c) { return std::isdigit(static_cast<unsigned char>(c)) ||
 // The field's text without the blanks around it. False (with `detail`) when the field is blank
 // or a blank stands inside its number ("4 1" is two numbers, not 41).
 bool field_text(const std::string& line, const Field& f, std::string& text, std::string& detail) {
-  const std::string raw = line.substr(f.col - 1, f.width);
+  const std::string raw = f.width > 0 ? line.substr(f.col - 1, f.width) : std::string();
   const auto a = raw.find_first_not_of(' ');
   if (a == std::string::npos) {
-    detail = where(f) + " are blank";
+    detail = where(f) + (f.width > 0 ? " are blank" : " holds nothing");
     return false;
   }
   text = raw.substr(a, raw.find_last_not_of(' ') - a + 1);
@@ -167,7 +183,8 @@ bool field_text(const std::string& line, const Field& f, std::string& text, std:
 // A number of a grid field stands whole in its columns: it does not begin before them, and
 // what follows it without a blank is no further digit, except zeros after its decimal point
 // ("22.00000" in six columns is 22.000). Otherwise the columns cut it ("-82.1234" read as
-// -82.12, "12345" rows as 1234).
+// -82.12, "12345" rows as 1234). A field placed by its name holds what stands up to the next
+// name, whole by its making.
 bool whole_in_columns(const std::string& line, const Field& f, const std::string& text,
                       std::string& detail) {
   const std::size_t begin = f.col - 1, end = begin + f.width;
@@ -203,8 +220,10 @@ bool int_field(const std::string& line, const Field& f, int& value, std::string&
   return !whole || whole_in_columns(line, f, text, detail);
 }
 
-// A real of the header: with a decimal point as written, else its last four digits decimals.
-bool real_field(const std::string& line, const Field& f, float& value, std::string& detail) {
+// A real of the header: with a decimal point as written, else its last four digits decimals
+// (of a value in six columns at most: written in more, the decimals cannot be told).
+bool real_field(const std::string& line, const Field& f, float& value, std::string& detail,
+                bool whole = true) {
   std::string text;
   if (!field_text(line, f, text, detail)) return false;
   bool read = false;
@@ -212,6 +231,15 @@ bool real_field(const std::string& line, const Field& f, float& value, std::stri
     read = list_parse(text, value);
   } else {
     const auto e = text.find_first_of("EeDd");
+    const bool digits =
+        text.find_first_not_of("0123456789", text[0] == '-' || text[0] == '+') == std::string::npos;
+    if (static_cast<int>(text.size()) > kRealColumns && e == std::string::npos && digits) {
+      detail = fmt::format(
+          "{} hold \"{}\": without a decimal point a value is read in {} columns, its last {} "
+          "digits decimals; written in {} its decimals cannot be told",
+          where(f), text, kRealColumns, kImpliedDecimals, text.size());
+      return false;
+    }
     int mant = 0, expo = 0;
     read = list_parse(text.substr(0, e), mant) &&
            (e == std::string::npos || list_parse(text.substr(e + 1), expo));
@@ -221,36 +249,103 @@ bool real_field(const std::string& line, const Field& f, float& value, std::stri
     detail = fmt::format("{} hold \"{}\": not a number", where(f), text);
     return false;
   }
-  return whole_in_columns(line, f, text, detail);
+  return !whole || whole_in_columns(line, f, text, detail);
+}
+
+// The header's field names, in their order, each followed by "=".
+constexpr std::array<const char*, 7> kFieldNames{
+    "iLat=", "iLong=", "DX=", "DY=", "SWLat=", "SWLon=", "DT="};
+
+// The fields placed by the line's field names: each value stands from after its name up to the
+// next name (the date to the end of the line), so a value reads whole however many columns it
+// is written in ("SWLon=-75.1250" in eight, "SWLon=-75.125" in seven). False when the line does
+// not carry every name in order (it is then read in the fixed columns).
+bool named_layout(const std::string& line, Layout& l) {
+  std::array<std::size_t, kFieldNames.size()> at{};
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < kFieldNames.size(); ++k) {
+    at[k] = line.find(kFieldNames[k], from);
+    if (at[k] == std::string::npos) return false;
+    from = at[k] + std::string_view(kFieldNames[k]).size();
+  }
+  // The value of field k: from after its name to the next name (or the line's end).
+  const auto value = [&](std::size_t k, const char* name) {
+    const int col = static_cast<int>(at[k] + std::string_view(kFieldNames[k]).size()) + 1;
+    std::size_t end = k + 1 < at.size() ? at[k + 1] : line.size();
+    if (k + 1 == at.size())
+      while (end > static_cast<std::size_t>(col - 1) && line[end - 1] == ' ') --end;
+    return Field{col, static_cast<int>(end) - (col - 1), name};
+  };
+  l.rows = value(0, kRows.name);
+  l.columns = value(1, kColumns.name);
+  l.dx = value(2, kColumnSpacing.name);
+  l.dy = value(3, kRowSpacing.name);
+  l.ylast = value(4, kLastRow.name);
+  l.xfirst = value(5, kFirstColumn.name);
+  const Field date = value(6, "date");
+  const int c = date.col;
+  l.year = {c, 4, kYear.name};
+  l.month = {c + 4, 2, kMonth.name};
+  l.day = {c + 6, 2, kDay.name};
+  l.hour = {c + 8, 2, kHour.name};
+  l.minute = {c + 10, 2, kMinute.name};
+  l.named = true;
+  return true;
+}
+
+// The date and time of a named header: YYYYMMDDhhmm, twelve digits after "DT=".
+bool named_date(const std::string& line, const Layout& l, std::string& detail) {
+  const int c = l.year.col;
+  std::size_t end = line.size();
+  while (end > static_cast<std::size_t>(c - 1) && line[end - 1] == ' ') --end;
+  const std::string text = line.substr(c - 1, end - (c - 1));
+  if (static_cast<int>(text.size()) > kDateWidth) {
+    detail = fmt::format("the date and time in columns {}-{} go on past them: \"{}\"", c,
+                         c + kDateWidth - 1, text);
+    return false;
+  }
+  if (static_cast<int>(text.size()) < kDateWidth) {
+    detail =
+        fmt::format("the date and time after DT= are cut short: \"{}\" (YYYYMMDDhhmm, {} digits)",
+                    text, kDateWidth);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace owi_columns
 
 bool owi_header(const std::string& line, OwiHeader& h, std::string& detail) {
   using namespace owi_columns;
-  if (static_cast<int>(line.size()) < kHeaderWidth) {
+  Layout l;
+  // The field names, where the line carries them all, place each value; a line without them is
+  // read in the fixed columns.
+  if (!named_layout(line, l) && static_cast<int>(line.size()) < kHeaderWidth) {
     detail = fmt::format(
         "the line ends at column {}: a snapshot header holds the grid in columns 6-63 and the "
         "date and time in columns 69-80",
         line.size());
     return false;
   }
+  const bool whole = !l.named;
   OwiGrid& g = h.grid;
-  if (!int_field(line, kRows, g.ni, detail) || !int_field(line, kColumns, g.nj, detail) ||
-      !real_field(line, kColumnSpacing, g.dx, detail) ||
-      !real_field(line, kRowSpacing, g.dy, detail) ||
-      !real_field(line, kLastRow, g.ylast, detail) ||
-      !real_field(line, kFirstColumn, g.xfirst, detail))
+  if (!int_field(line, l.rows, g.ni, detail, whole) ||
+      !int_field(line, l.columns, g.nj, detail, whole) ||
+      !real_field(line, l.dx, g.dx, detail, whole) ||
+      !real_field(line, l.dy, g.dy, detail, whole) ||
+      !real_field(line, l.ylast, g.ylast, detail, whole) ||
+      !real_field(line, l.xfirst, g.xfirst, detail, whole))
     return false;
+  if (l.named && !named_date(line, l, detail)) return false;
   // The date's fields stand side by side (YYYYMMDDhhmm): each is read whole in its columns, and
   // the date ends at column 80.
-  if (!int_field(line, kYear, h.year, detail, false) ||
-      !int_field(line, kMonth, h.month, detail, false) ||
-      !int_field(line, kDay, h.day, detail, false) ||
-      !int_field(line, kHour, h.hour, detail, false) ||
-      !int_field(line, kMinute, h.minute, detail, false))
+  if (!int_field(line, l.year, h.year, detail, false) ||
+      !int_field(line, l.month, h.month, detail, false) ||
+      !int_field(line, l.day, h.day, detail, false) ||
+      !int_field(line, l.hour, h.hour, detail, false) ||
+      !int_field(line, l.minute, h.minute, detail, false))
     return false;
-  if (static_cast<int>(line.size()) > kHeaderWidth && number_char(line[kHeaderWidth])) {
+  if (!l.named && static_cast<int>(line.size()) > kHeaderWidth && number_char(line[kHeaderWidth])) {
     detail =
         fmt::format("the date and time in columns 69-80 go on past them: \"{}\"", line.substr(68));
     return false;
@@ -259,13 +354,13 @@ bool owi_header(const std::string& line, OwiHeader& h, std::string& detail) {
     detail = fmt::format("{} hold {}: {}", where(f), value, what);
     return false;
   };
-  if (g.ni < 1) return rule(kRows, std::to_string(g.ni), "a wind grid has 1 row or more");
-  if (g.nj < 1) return rule(kColumns, std::to_string(g.nj), "a wind grid has 1 column or more");
-  for (const auto& [f, v] : {std::pair{kColumnSpacing, g.dx}, std::pair{kRowSpacing, g.dy}})
+  if (g.ni < 1) return rule(l.rows, std::to_string(g.ni), "a wind grid has 1 row or more");
+  if (g.nj < 1) return rule(l.columns, std::to_string(g.nj), "a wind grid has 1 column or more");
+  for (const auto& [f, v] : {std::pair{l.dx, g.dx}, std::pair{l.dy, g.dy}})
     if (!(v > 0.0f && v <= 360.0f))
       return rule(f, fmt::format("{:g}", v), "a spacing lies above 0 and at most 360 degrees");
   if (!(std::fabs(g.ylast) <= 90.0f))
-    return rule(kLastRow, fmt::format("{:g}", g.ylast), "a row lies within -90 to 90 degrees");
+    return rule(l.ylast, fmt::format("{:g}", g.ylast), "a row lies within -90 to 90 degrees");
   const double yfirst = g.ylast + static_cast<double>(g.ni - 1) * g.dy;
   if (yfirst > 90.0) {
     detail = fmt::format(
@@ -275,24 +370,23 @@ bool owi_header(const std::string& line, OwiHeader& h, std::string& detail) {
     return false;
   }
   if (!(std::fabs(g.xfirst) <= 360.0f))
-    return rule(kFirstColumn, fmt::format("{:g}", g.xfirst),
+    return rule(l.xfirst, fmt::format("{:g}", g.xfirst),
                 "the first column lies within -360 to 360 degrees");
   if (h.month < 1 || h.month > 12)
-    return rule(kMonth, std::to_string(h.month), "a month runs from 1 to 12");
+    return rule(l.month, std::to_string(h.month), "a month runs from 1 to 12");
   if (h.day < 1 || h.day > days_in_month(h.year, h.month))
     return rule(
-        kDay, std::to_string(h.day),
+        l.day, std::to_string(h.day),
         fmt::format("{}-{:02d} has days 1 to {}", h.year, h.month, days_in_month(h.year, h.month)));
-  if (h.hour < 0 || h.hour > 23) return rule(kHour, std::to_string(h.hour), "an hour runs 0-23");
+  if (h.hour < 0 || h.hour > 23) return rule(l.hour, std::to_string(h.hour), "an hour runs 0-23");
   if (h.minute < 0 || h.minute > 59)
-    return rule(kMinute, std::to_string(h.minute), "a minute runs 0-59");
+    return rule(l.minute, std::to_string(h.minute), "a minute runs 0-59");
   return true;
 }
 
 bool owi_open(OwiFile& unit, const std::string& file) {
   unit.snapshots = 0;
-  unit.last_time = 0.0;
-  unit.last_header_line = 0;
+  unit.times.restart();
   if (!unit.in.open(file, "oceanweather")) return false;
   std::string line;
   unit.in.next_line(line);  // the file header: its dates are not read
@@ -343,13 +437,12 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
     return r;
   }
   const double time = hours_from_start(h.year, h.month, h.day, h.hour, h.minute);
-  if (unit.snapshots > 0 && !(time > unit.last_time)) {
+  r.detail =
+      unit.times.take(time, header_line,
+                      fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d} ({:g} h from the start)",
+                                  h.year, h.month, h.day, h.hour, h.minute, time));
+  if (!r.detail.empty()) {
     r.status = 1;
-    r.detail = fmt::format(
-        "snapshot {} at {:04d}-{:02d}-{:02d} {:02d}:{:02d} ({:g} h from the start) is not after "
-        "snapshot {} of line {} ({:g} h)",
-        snapshot, h.year, h.month, h.day, h.hour, h.minute, time, unit.snapshots,
-        unit.last_header_line, unit.last_time);
     return r;
   }
   const long long n = static_cast<long long>(grid.ni) * grid.nj;
@@ -397,8 +490,6 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
   }
   t = time;
   unit.snapshots = snapshot;
-  unit.last_time = time;
-  unit.last_header_line = header_line;
   return r;
 }
 
@@ -510,7 +601,7 @@ bool fleet_date(const std::string& word, int& yr, int& mo, int& dy, int& hr) {
 }  // namespace
 
 FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& file, int& lineno,
-                         Array2<float>& u, Array2<float>& v, double& t) {
+                         Array2<float>& u, Array2<float>& v, double& t, SeriesTimes* times) {
   FleetRead r;
   std::string& line = r.line;
   // The date line; blank lines between snapshots and after the last are let be.
@@ -531,6 +622,18 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
   }
   if (!file.empty())
     cur.taken_whole("The date line", "A date line holds the date YYYYMMDDhh alone");
+  // The snapshots are used in file order: a date that goes back, or one written twice, would
+  // put a snapshot at another time than its own.
+  const double time = hours_from_start(yr, mo, dy, hr, 0);
+  if (times) {
+    const std::string back = times->take(time, lineno, cur.items().front().text);
+    if (!back.empty()) {
+      if (!file.empty()) series_time_stop(file, lineno, back, line);
+      r.status = 1;
+      r.detail = back;
+      return r;
+    }
+  }
   // One value a line: the speeds, then the directions. An empty line or a second value on a
   // line would put every later value in another point's place.
   const long long n = static_cast<long long>(ni) * nj;
@@ -586,16 +689,17 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
       u(i, j) = -w * std::sin(d * kDegToRad);
       v(i, j) = -w * std::cos(d * kDegToRad);
     }
-  t = hours_from_start(yr, mo, dy, hr, 0);
+  t = time;
   r.status = 0;
   return r;
 }
 
 void MET_FLEET_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                    Array2<float>& v, int& status, const std::string& file, int* lineno) {
+                    Array2<float>& v, int& status, const std::string& file, int* lineno,
+                    SeriesTimes* times) {
   int count = 0;
   int& at = lineno ? *lineno : count;
-  const FleetRead r = fleet_snapshot(unit, ni, nj, file, at, u, v, t);
+  const FleetRead r = fleet_snapshot(unit, ni, nj, file, at, u, v, t, times);
   status = r.status;
   if (status == -1)
     report_failure(unit, "WARNING: End of Meteorologic Fleet File Reached", true);

@@ -29,20 +29,24 @@ int read_free_values(std::istream& in, float* out, int n, int* lineno, std::stri
 
 // ---- Oceanweather files
 
-// A snapshot header of an Oceanweather file, in fixed columns: 6-9 rows, 16-19 columns, 23-28
-// column spacing, 32-37 row spacing, 44-49 y of the last row, 58-63 x of the first column
-// (reals of 6 columns: without a decimal point their last 4 digits are decimals), then the
-// date and time, 69-72 year, 73-74 month, 75-76 day, 77-78 hour, 79-80 minute.
+// A snapshot header of an Oceanweather file. A line that carries the field names iLat=, iLong=,
+// DX=, DY=, SWLat=, SWLon= and DT= (in that order) holds each value from after its name up to
+// the next name, the date and time YYYYMMDDhhmm (twelve digits) after DT=. A line without them
+// is read in fixed columns: 6-9 rows, 16-19 columns, 23-28 column spacing, 32-37 row spacing,
+// 44-49 y of the last row, 58-63 x of the first column (reals of 6 columns: without a decimal
+// point their last 4 digits are decimals), then the date and time, 69-72 year, 73-74 month,
+// 75-76 day, 77-78 hour, 79-80 minute.
 struct OwiHeader {
   OwiGrid grid;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
 };
 // Reads a header line, every field whole: a field must hold one number and nothing else (a
 // blank field, a decimal comma, a word, a blank inside a number are refused), a number must not
-// go on past its columns (only zeros after a decimal point may follow it: "22.00000" in columns
-// 44-49 reads as 22.000), and the values must make sense (1 row and 1 column or more, spacings
-// above 0 and at most 360 degrees, rows within -90 to 90 degrees, the first column within -360
-// to 360, a calendar date and a time of day 00:00-23:59). False with `detail` naming the
+// go on past its fixed columns (only zeros after a decimal point may follow it: "22.00000" in
+// columns 44-49 reads as 22.000), a real without a decimal point is written in six columns at
+// most (its last four digits decimals), and the values must make sense (1 row and 1 column or more,
+// spacings above 0 and at most 360 degrees, rows within -90 to 90 degrees, the first column within
+// -360 to 360, a calendar date and a time of day 00:00-23:59). False with `detail` naming the
 // columns, what they hold and the rule when the line is not such a header.
 bool owi_header(const std::string& line, OwiHeader& h, std::string& detail);
 
@@ -71,7 +75,9 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t);
 // next snapshot's date line stands where a value belongs). `values` counts the values read;
 // `line` the line read last. With the file's name (`file` not empty) a line that holds a number
 // more than its value, a speed below 0 or above 200 m/s and a direction outside -360 to 360 stop
-// the run naming the file and the line. `lineno` counts the lines read.
+// the run naming the file and the line. `lineno` counts the lines read. Given `times` (the
+// snapshots read before), a date not after the one before stops the run naming the file and the
+// line (status 1 with `detail` without the file's name).
 struct FleetRead {
   int status = 0;
   long long values = 0;
@@ -81,6 +87,7 @@ struct FleetRead {
   std::string line;  // the line read last
 };
 FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& file, int& lineno,
-                         Array2<float>& u, Array2<float>& v, double& t);
+                         Array2<float>& u, Array2<float>& v, double& t,
+                         SeriesTimes* times = nullptr);
 
 }  // namespace zor

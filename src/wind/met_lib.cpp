@@ -23,6 +23,7 @@
 #include "util/date_lib.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
+#include "util/series_times.h"
 #include "util/string_lib.h"
 #include "wind/feature.h"
 #include "wind/wind_series.h"
@@ -187,6 +188,12 @@ StationRead read_station_line(LineCursor& cur, StationLine& r) {
   return missing ? StationRead::missing : StationRead::record;
 }
 
+// The date and time of a record as the messages write it.
+std::string station_date(const StationLine& r) {
+  return fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}", r.year, r.month, r.day, r.hour,
+                     r.minute);
+}
+
 }  // namespace
 
 namespace {
@@ -205,7 +212,11 @@ std::filesystem::path station_file(const std::string& name, const std::string& d
 // Reads the records of the window t0 .. t1 (day numbers) from the station's yearly files.
 // A record with direction 999 or speed 99 is missing. Records up to one hour before the window
 // are taken at time 0, of those only the latest; the first record more than one hour after
-// the window ends the file. Times must increase.
+// the window ends the file. The dates of a file's records must increase, each after the one
+// before (a date that goes back or is written twice stops the run naming the file and the
+// line), and a station must reach the run: when every record taken lies before the start, the
+// run stops naming the file, its last record's date and the start (its wind would be that one
+// record's for the whole run).
 void METSTA_READ(const std::string& name, const std::string& dir, double t0, double t1, int& n,
                  Array1<double>& times, Array1<float>& speed, Array1<float>& dirout,
                  Array1<float>* extra) {
@@ -216,6 +227,8 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
   std::vector<double> tt;
   std::vector<float> sp, dr, ex;
   std::vector<std::string> files;
+  double last_date = 0.0;  // the date of the record taken last, its file and its date as written
+  std::string last_file, last_written;
   for (int year = y0; year <= y1; ++year) {
     const std::filesystem::path file = station_file(name, dir, year);
     std::error_code ec;
@@ -232,6 +245,7 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
     for (int k = 0; k < 2 && in.next_line(line); ++k) {
     }
     LineCursor cur(file.string());
+    SeriesTimes dates;
     while (in.next_line(line)) {
       const int lineno = in.line_number();
       cur.load(line, lineno);
@@ -246,6 +260,7 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
       const float direction = r.values[0], spd = r.values[1];
       if (std::abs(direction - 999.0f) < 1e-4f || std::abs(spd - 99.0f) < 1e-4f) continue;
       const double d = DATE_TIME_TO_JULIAN(r.year, r.month, r.day, r.hour, r.minute, 0);
+      dates.take_or_stop(d, lineno, station_date(r), file.string(), line);
       if (d > t1 + kHour) break;
       if (d < t0 - kHour) continue;
       const double t = std::max(24.0 * (d - t0), 0.0);
@@ -256,10 +271,15 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
         dr.pop_back();
         ex.pop_back();
       } else if (!tt.empty() && !(t > tt.back())) {
-        fatal_stop({"ERROR: Met Station File records are not in time order",
-                    fmt::format("  File: {}", file.string()),
-                    fmt::format("  Line {}: {}", lineno, line)});
+        // A yearly file that goes back into the one before it.
+        series_time_stop(file.string(), lineno,
+                         fmt::format("the record of {} is not after the last one taken from {}",
+                                     station_date(r), last_file),
+                         line);
       }
+      last_date = d;
+      last_file = file.string();
+      last_written = station_date(r);
       tt.push_back(t);
       sp.push_back(spd);
       dr.push_back(direction);
@@ -274,6 +294,17 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
     for (const auto& f : files)
       lines.push_back("  File: " + f + " holds no record of the run's time");
     fatal_stop(lines, ToDiag::yes, "  Press any key to continue.");
+  }
+  if (last_date < t0) {
+    int y = 0, m = 0, d = 0, h = 0, mi = 0, sec = 0;
+    JULIAN_TO_DATE_TIME(t0, y, m, d, h, mi, sec);
+    fatal_stop({"ERROR: Met Station File ends before the run starts: " + last_file,
+                fmt::format("  Its last record is of {}; the run starts at "
+                            "{:04d}-{:02d}-{:02d} {:02d}:{:02d}",
+                            last_written, y, m, d, h, mi),
+                "  Give the station's file of the run's time (check the year of the file and of "
+                "the run's start)"},
+               ToDiag::yes, "  Press any key to continue.");
   }
   times.resize(n);
   speed.resize(n);

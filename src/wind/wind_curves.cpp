@@ -22,6 +22,7 @@
 #include "util/list_read.h"
 #include "util/num_lib.h"
 #include "util/run_def.h"
+#include "util/series_times.h"
 #include "util/string_lib.h"
 #include "wind/feature.h"
 #include "wind/wind_series.h"
@@ -157,16 +158,17 @@ void ATMPRES_CURVE_READ() {
   Array1<double> times(n);
   Array1<float> eta(n);
   const double c = 100.0 / hydro_def.rhow / kGravD;
+  SeriesTimes order;
   for (int m = 1; m <= n; ++m) {
     double t = 0.0, p = 0.0;
     if (!next_line()) bad(fmt::format("the file ends before record {} of {}", m, n));
     const int status = list_read(line, {&t, &p});
     line_taken_whole(line, status, 2, fmt::format("Record {}", m), lineno, file);
     if (status != 0) bad(fmt::format("record {} is not a time and a pressure: {}", m, line));
+    order.take_or_stop(t, lineno, fmt::format("{:g} h", t), file, line);
     times(m) = t;
     eta(m) = static_cast<float>((w.pamb - p) * c);
   }
-  wind_series::check_increasing(file, "the pressure curve", n, times);
   w.nprescurv = n;
   w.iprescurv = 1;
   w.prescurvtime = std::move(times);

@@ -12,6 +12,7 @@
 #include "base/array.h"
 #include "grid/proj_def.h"
 #include "util/record_read.h"
+#include "util/series_times.h"
 
 namespace zor {
 
@@ -59,8 +60,7 @@ struct OwiGrid {
 struct OwiFile {
   RecordReader in;
   int snapshots = 0;
-  double last_time = 0.0;
-  int last_header_line = 0;
+  SeriesTimes times{"snapshot"};  // the snapshot times read so far (h), each after the one before
   std::vector<float> values;
 };
 
@@ -103,10 +103,11 @@ struct WindDef {
   double twnd1 = -1.0, twnd2 = -1.0;          // times (h) of the wind snapshots around now
   double tpres1 = -1.0, tpres2 = -1.0;        // the same for the pressure snapshots
   std::string wndcoeffile;                    // cache of the wind-grid interpolation weights
-  std::ifstream wndunit;     // open gridded wind (or wind and pressure) file of kinds 1, 3, 6, 7
-  int wndline = 0;           // lines of wndunit read so far
-  OwiFile owiwind, owipres;  // open Oceanweather wind and pressure files (kind 0)
-  OwiGrid owigrid;           // their grid, from the wind file's first snapshot header
+  std::ifstream wndunit;  // open gridded wind (or wind and pressure) file of kinds 1, 3, 6, 7
+  int wndline = 0;        // lines of wndunit read so far
+  SeriesTimes wndtimes{"snapshot"};      // the dated snapshots of wndunit read so far (kind 3)
+  OwiFile owiwind, owipres;              // open Oceanweather wind and pressure files (kind 0)
+  OwiGrid owigrid;                       // their grid, from the wind file's first snapshot header
   bool wndeof = false, preseof = false;  // that file has ended (or failed): never read again
   // Wind-grid points (niwnd, njwnd) in the flow grid's coordinates.
   Array2<float> xwnd, ywnd;

@@ -161,7 +161,7 @@ void read_single_or_fleet(double T) {
                       w.dtwnd, status, w.wndfile, &w.wndline);
     else
       MET_FLEET_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status, w.wndfile,
-                     &w.wndline);
+                     &w.wndline, &w.wndtimes);
     if (status > 0 || status == -2) unreadable_snapshot(w.wndfile);
     if (status != 0) {
       hold_last_wind(pres);
@@ -339,6 +339,7 @@ void WINDPRESFIELD_INIT() {
     if (w.presfldon) open_oceanweather_file(w.owipres, w.presfile);
   } else if (kind == kWndFleet || single) {
     open_field_file(w.wndunit, w.wndline, w.wndfile, single ? "met-single" : "met-fleet");
+    w.wndtimes.restart();
   }
   WINDPRESFIELD_EVAL();
 }

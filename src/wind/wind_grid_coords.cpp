@@ -38,9 +38,9 @@ proj_type geographic_nad83() {
   return p;
 }
 
-// Size and placement from the header of the first snapshot (the file's second line): columns
-// 6-9 rows, 16-19 columns, 23-28 column spacing, 32-37 row spacing, 44-49 y of the last row,
-// 58-63 x of the first column, each read whole (owi_header). Row 1 is the northernmost row.
+// Size and placement from the header of the first snapshot (the file's second line): rows,
+// columns, column and row spacing, y of the last row and x of the first column, each read whole
+// by its field name or in its fixed columns (owi_header). Row 1 is the northernmost row.
 void oceanweather_placement(WindDef& w) {
   RecordReader in;
   std::string line;
@@ -53,8 +53,12 @@ void oceanweather_placement(WindDef& w) {
         "  Line 2: " + detail};
     if (have) lines.push_back("  Line 2 of " + w.wndfile + ": " + line);
     lines.push_back(
-        "  Rows in columns 6-9, columns in 16-19, column and row spacing in 23-28 and 32-37, "
-        "last row in 44-49, first column in 58-63, date and time YYYYMMDDhhmm in 69-80.");
+        "  Each value after its name up to the next: iLat= rows, iLong= columns, DX= and DY= "
+        "column and row spacing, SWLat= last row, SWLon= first column, DT= date and time "
+        "YYYYMMDDhhmm.");
+    lines.push_back(
+        "  Without the names: rows in columns 6-9, columns in 16-19, column and row spacing in "
+        "23-28 and 32-37, last row in 44-49, first column in 58-63, date and time in 69-80.");
     fatal_stop(lines);
   }
   const OwiGrid& g = h.grid;
@@ -172,8 +176,9 @@ void check_fleet_file(const WindDef& w) {
   Array2<float> u(w.niwnd, w.njwnd), v(w.niwnd, w.njwnd);
   int lineno = 0;
   double t = 0.0;
+  SeriesTimes times("snapshot");
   for (int snapshot = 1;; ++snapshot) {
-    const FleetRead r = fleet_snapshot(in, w.niwnd, w.njwnd, w.wndfile, lineno, u, v, t);
+    const FleetRead r = fleet_snapshot(in, w.niwnd, w.njwnd, w.wndfile, lineno, u, v, t, &times);
     if (r.status == 0) continue;
     if (r.status == -1) return;  // the end of the file, or a file without a snapshot: the run says
     const std::string which =

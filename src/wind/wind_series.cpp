@@ -10,6 +10,7 @@
 #include "grid/grid_def.h"
 #include "util/math_const.h"
 #include "util/run_def.h"
+#include "util/series_times.h"
 #include "util/string_lib.h"
 
 namespace zor::wind_series {
@@ -30,12 +31,11 @@ std::filesystem::path beside_card_file(const std::string& name) {
 
 void check_increasing(const std::string& file, const std::string& what, int n,
                       const Array1<double>& times) {
-  for (int m = 2; m <= n; ++m)
-    if (!(times(m) > times(m - 1)))
-      fatal_stop({fmt::format("ERROR: Wind series times do not increase in {}", what),
-                  fmt::format("  File: {}", file),
-                  fmt::format("  Record {} at {} h follows record {} at {} h", m, times(m), m - 1,
-                              times(m - 1))});
+  SeriesTimes order;
+  for (int m = 1; m <= n; ++m) {
+    const std::string back = order.take(times(m), 0, fmt::format("{:g} h", times(m)));
+    if (!back.empty()) series_time_stop(file, 0, fmt::format("{}: {}", what, back));
+  }
 }
 
 float height_factor(float z, const std::string& what) {

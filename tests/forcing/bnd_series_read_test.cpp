@@ -103,6 +103,7 @@ TEST_F(BoundarySeries, UnusableSeriesStopNamingTheFile) {
   {
     test::PlovWriter w(dir_ / "bc.h5");
     w.group(0, "Short", {{"Times", {0.0f, 1.0f, 2.0f}}, {"Flow", {1.0f, 2.0f}}});
+    w.group(0, "Back", {{"Times", {0.0f, 2.0f, 1.0f}}, {"Flow", {1.0f, 2.0f, 3.0f}}});
   }
   const struct {
     const char* file;
@@ -113,8 +114,12 @@ TEST_F(BoundarySeries, UnusableSeriesStopNamingTheFile) {
   } cases[] = {
       {"flux.tsd", "", true, "ERROR: Unsupported boundary series file type", "FLUX_CURVE"},
       {"flow.dat", "", false, "ERROR: Unsupported boundary series file type", "WSE_CURVE"},
-      {"back.xys", "", true, "ERROR: Invalid boundary series", "Time 3 (1 h)"},
-      {"same.xys", "", false, "ERROR: Invalid boundary series", "Time 2"},
+      {"back.xys", "", true, "ERROR: Times do not increase in ",
+       "Line 4: record 3 at 1 is not after record 2 of line 3 at 2"},
+      {"same.xys", "", false, "ERROR: Times do not increase in ",
+       "Line 3: record 2 at 1 is not after record 1 of line 2 at 1"},
+      {"bc.h5", "Back", true, "ERROR: Times do not increase in ",
+       "Path Back: record 3 at 1 h is not after record 2 at 2 h"},
       {"empty.xys", "", true, "ERROR: Invalid boundary series", "no point"},
       {"bc.h5", "Short", true, "ERROR: Invalid boundary series", "3 times but 2 values"},
       {"bc.h5", "Missing", true, "ERROR: Could not read time series property Times", "Missing"},
@@ -127,7 +132,7 @@ TEST_F(BoundarySeries, UnusableSeriesStopNamingTheFile) {
         WSE_TSERIES_READ(path(c.file), c.dpath, n, times, values);
     });
     ASSERT_FALSE(lines.empty()) << c.file;
-    EXPECT_EQ(lines[0], c.first) << c.file;
+    EXPECT_EQ(lines[0].rfind(c.first, 0), 0u) << lines[0] << " does not begin " << c.first;
     EXPECT_TRUE(names(lines, c.file)) << c.first;
     EXPECT_TRUE(names(lines, c.detail)) << c.file << ": no line names " << c.detail;
   }

@@ -235,6 +235,27 @@ TEST_F(PlovRecords, LevelRecordByIndexWithTheTimesReadOnce) {
   EXPECT_EQ(con.output(), "");
 }
 
+// The run moves its window of records forward in time: stored times that go back or repeat
+// stop the first read, naming the file, the dataset and the two times.
+TEST_F(PlovRecords, StoredTimesThatDoNotIncreaseStop) {
+  for (const auto& [times, says] :
+       {std::pair<std::vector<double>, std::string>{
+            {0.0, 1.0, 0.5},
+            "Dataset Simulation/Water_Elevation: record 3 at 0.5 h is not after "
+            "record 2 at 1 h"},
+        {{0.0, 1.0, 1.0},
+         "Dataset Simulation/Water_Elevation: record 3 at 1 h is not after record 2 at 1 h"}}) {
+    SCOPED_TRACE(says);
+    const auto file = write(1, 2, times, [](int r, int k) { return 1.0f * r + k; });
+    Array1<double> stored;
+    ConsoleCapture con("\n");
+    EXPECT_THROW(PARENT_DSET_TIMES(file, "Simulation/Water_Elevation", stored, status), FatalStop);
+    EXPECT_NE(con.output().find("ERROR: Times do not increase in " + file + "\n  " + says),
+              std::string::npos)
+        << con.output();
+  }
+}
+
 TEST_F(PlovRecords, VelocityRecordSplitsTheComponents) {
   const auto file = write(2, 2, {0.0, 1.0}, [](int r, int k) { return r * (2.0f * k - 1.0f); });
   PARENT_VEL_DSET_READ(file, "Simulation/Current_Velocity", 1, 2, filetimes, t, u, v, status);

@@ -23,18 +23,26 @@ namespace {
 
 // The fields of a snapshot header as written: rows in columns 6-9, columns in 16-19, the
 // column and row spacing in 23-28 and 32-37, the southern row's latitude in 44-51 and the
-// western column's longitude in 58-65 (the columns 44-49 and 58-63 are read), the date and
-// time YYYYMMDDhhmm in 69-80. A field longer than its place shifts the rest of the line.
+// western column's longitude in 58-65, the date and time YYYYMMDDhhmm in 69-80. With the field
+// names each value is read whole up to the next name; without them (`names` false: blanks in
+// their place) the fixed columns are read (44-49 and 58-63 of the corner). A field longer than
+// its place shifts the rest of the line.
 struct Header {
   std::string rows = "2", cols = "3", dx = "0.2500", dy = "0.2500", south = "22.00000",
               west = "-82.0000", stamp = "201306170000";
+  bool names = true;
   int put_col = 0;  // when above 0, the column that takes `put` in place of its character
   char put = ' ';
   std::string line() const {
     char h[160];
-    std::snprintf(h, sizeof h, "iLat=%4siLong=%4sDX=%6sDY=%6sSWLat=%-8sSWLon=%-8sDT=%s",
-                  rows.c_str(), cols.c_str(), dx.c_str(), dy.c_str(), south.c_str(), west.c_str(),
-                  stamp.c_str());
+    if (names)
+      std::snprintf(h, sizeof h, "iLat=%4siLong=%4sDX=%6sDY=%6sSWLat=%-8sSWLon=%-8sDT=%s",
+                    rows.c_str(), cols.c_str(), dx.c_str(), dy.c_str(), south.c_str(), west.c_str(),
+                    stamp.c_str());
+    else
+      std::snprintf(h, sizeof h, "     %4s      %4s   %6s   %6s      %-8s      %-8s   %s",
+                    rows.c_str(), cols.c_str(), dx.c_str(), dy.c_str(), south.c_str(), west.c_str(),
+                    stamp.c_str());
     std::string l = h;
     if (put_col > 0) l[put_col - 1] = put;
     return l;
@@ -205,15 +213,31 @@ TEST_F(OceanweatherFile, HeaderFieldsAreReadWhole) {
        "columns 16-19 (columns) hold \" 1 2\": a blank inside a number"},
       {"a blank row spacing", with([](Header& h) { h.dy = ""; }),
        "columns 32-37 (row spacing) are blank"},
-      {"a longitude cut short by its columns", with([](Header& h) { h.west = "-82.1234"; }),
+      {"a longitude cut short by its columns (no field names)", with([](Header& h) {
+         h.west = "-82.1234";
+         h.names = false;
+       }),
        "columns 58-63 (x of the first column) hold \"-82.12\" of the number \"-82.1234\" "
        "written: it goes on past them"},
-      {"a latitude without a decimal point cut short",
-       with([](Header& h) { h.south = "22000000"; }),
+      {"a latitude without a decimal point cut short (no field names)", with([](Header& h) {
+         h.south = "22000000";
+         h.names = false;
+       }),
        "columns 44-49 (y of the last row) hold \"220000\" of the number \"22000000\" written: it "
        "goes on past them"},
-      {"rows of five digits", with([](Header& h) { h.rows = "12345"; }),
+      {"a latitude of eight digits without a decimal point",
+       with([](Header& h) { h.south = "22000000"; }),
+       "columns 44-51 (y of the last row) hold \"22000000\": without a decimal point a value is "
+       "read in 6 columns, its last 4 digits decimals; written in 8 its decimals cannot be told"},
+      {"rows of five digits (no field names)", with([](Header& h) {
+         h.rows = "12345";
+         h.names = false;
+       }),
        "columns 6-9 (rows) hold \"1234\" of the number \"12345\" written: it goes on past them"},
+      // With the names the five digits are read whole: 12345 rows 0.25 degrees apart from 22 N
+      // would reach 22 + 12344 x 0.25 = 3108 degrees.
+      {"rows of five digits", with([](Header& h) { h.rows = "12345"; }),
+       "the first row lies at 3108 degrees (12345 rows 0.25 apart from 22)"},
       {"rows that begin before their columns", with([](Header& h) {
          h.rows = "1234";
          h.put_col = 5;
@@ -227,14 +251,14 @@ TEST_F(OceanweatherFile, HeaderFieldsAreReadWhole) {
       {"a negative spacing", with([](Header& h) { h.dy = "-.2500"; }),
        "columns 32-37 (row spacing) hold -0.25: a spacing lies above 0"},
       {"a latitude beyond 90", with([](Header& h) { h.south = "95.0000"; }),
-       "columns 44-49 (y of the last row) hold 95: a row lies within -90 to 90 degrees"},
+       "columns 44-51 (y of the last row) hold 95: a row lies within -90 to 90 degrees"},
       {"a northern row beyond 90", with([](Header& h) {
          h.south = "89.0000";
          h.dy = "2.0000";
        }),
        "the first row lies at 91 degrees (2 rows 2 apart from 89): a row lies within -90 to 90"},
       {"a longitude beyond 360", with([](Header& h) { h.west = "-400.00"; }),
-       "columns 58-63 (x of the first column) hold -400: the first column lies within -360 to "
+       "columns 58-65 (x of the first column) hold -400: the first column lies within -360 to "
        "360 degrees"},
       {"a word in the date", with([](Header& h) { h.stamp = "2013O6170000"; }),
        "columns 73-74 (month) hold \"O6\": not a whole number"},
@@ -249,6 +273,11 @@ TEST_F(OceanweatherFile, HeaderFieldsAreReadWhole) {
       {"seconds after the minute", with([](Header& h) { h.stamp = "20130617000000"; }),
        "the date and time in columns 69-80 go on past them: \"20130617000000\""},
       {"no minute", with([](Header& h) { h.stamp = "2013061700"; }),
+       "the date and time after DT= are cut short: \"2013061700\" (YYYYMMDDhhmm, 12 digits)"},
+      {"no minute (no field names)", with([](Header& h) {
+         h.stamp = "2013061700";
+         h.names = false;
+       }),
        "the line ends at column 78: a snapshot header holds the grid in columns 6-63 and the "
        "date and time in columns 69-80"},
   };
@@ -264,6 +293,55 @@ TEST_F(OceanweatherFile, HeaderFieldsAreReadWhole) {
       write(wind_lines(first, second));
       both_stop(win(), snapshot == 1 ? 2 : 6, c.said);
     }
+  }
+}
+
+// A header that carries the field names is read value by value up to the next name, so a
+// corner written in eight columns, or in seven with the line shifted, reads whole: -75.1250 and
+// -75.125 are both 75.125 W, and -82.1234 is read as written (the six columns 58-63 would give
+// -82.12, 0.0034 degrees or about 350 m at 22 N west of it).
+TEST_F(OceanweatherFile, CornerIsReadAsWrittenBetweenFieldNames) {
+  struct Case {
+    const char* what;
+    std::string west;  // the longitude as written after SWLon=
+    bool shift;        // written without padding, the date following at once
+    float xfirst;      // worked by hand
+  };
+  const std::vector<Case> cases = {
+      {"eight columns", "-75.1250", false, -75.125f},
+      {"seven columns, padded to eight", "-75.125", false, -75.125f},
+      {"seven columns, the line shifted", "-75.125", true, -75.125f},
+      {"six columns, the line shifted", "-75.13", true, -75.13f},
+      {"a non-zero eighth digit", "-82.1234", false, -82.1234f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto header = [&](const std::string& stamp) {
+      Header h = at(stamp);
+      h.west = c.west;
+      if (!c.shift) return h.line();
+      return "iLat=   2iLong=   3DX=0.2500DY=0.2500SWLat=22.00000SWLon=" + c.west + "DT=" + stamp;
+    };
+    std::vector<std::string> w = wind_lines();
+    w[1] = header("201306170000");
+    w[5] = header("201306170100");
+    write(w);
+    EXPECT_EQ(setup_stops(), "");
+    EXPECT_EQ(wind_def.owigrid.xfirst, c.xfirst);
+    EXPECT_EQ(wind_def.owigrid.ylast, 22.0f);
+    EXPECT_EQ(wind_def.niwnd, 2);
+    EXPECT_EQ(wind_def.njwnd, 3);
+  }
+  // Between the names a blank inside the number, a word and a decimal comma still stop.
+  for (const auto& [west, said] :
+       {std::pair<std::string, std::string>{"-75 .125", "a blank inside a number"},
+        {"west", "hold \"west\": not a number"},
+        {"-75,125", "hold \"-75,125\": not a number"}}) {
+    SCOPED_TRACE(west);
+    Header h = at("201306170000");
+    h.west = west;
+    write(wind_lines(h));
+    both_stop(win(), 2, said);
   }
 }
 
@@ -293,7 +371,7 @@ TEST_F(OceanweatherFile, LaterHeadersGiveTheGridOfTheFirstAtLaterTimes) {
        "it places the south-west corner at (-81, 22), the grid at (-82, 22)"},
       {"the time of the snapshot before", with([](Header& h) { h.stamp = "201306170000"; }), false,
        "snapshot 2 at 2013-06-17 00:00 (0 h from the start) is not after snapshot 1 of line 2 "
-       "(0 h)"},
+       "at 2013-06-17 00:00 (0 h from the start)"},
       {"an earlier time", with([](Header& h) { h.stamp = "201306162330"; }), true,
        "snapshot 2 at 2013-06-16 23:30 (-0.5 h from the start) is not after snapshot 1 of line 2"},
   };

@@ -149,6 +149,10 @@ TEST_F(WindCurve, PlovSeriesOfEqualLengthOnly) {
         {{"Times", {0.0f, 2.0f}}, {"Magnitude", {5.0f, 7.0f}}, {"Direction", {270.0f, 270.0f}}});
     pv.group(0, "Short",
              {{"Times", {0.0f, 2.0f}}, {"Magnitude", {5.0f, 7.0f}}, {"Direction", {270.0f}}});
+    pv.group(0, "Back",
+             {{"Times", {0.0f, 2.0f, 1.0f}},
+              {"Magnitude", {5.0f, 7.0f, 6.0f}},
+              {"Direction", {270.0f, 270.0f, 270.0f}}});
   }
   wind_def.wndpath = "Wind";
   read("met.h5");
@@ -163,6 +167,15 @@ TEST_F(WindCurve, PlovSeriesOfEqualLengthOnly) {
   EXPECT_THROW(WIND_CURVE_READ(), FatalStop);
   EXPECT_NE(con.output().find("met.h5"), std::string::npos) << con.output();
   EXPECT_NE(con.output().find("Direction 1"), std::string::npos) << con.output();
+
+  // Times that go back stop naming the file, the series and the two times.
+  wind_def.wndpath = "Back";
+  ConsoleCapture back("\n");
+  EXPECT_THROW(WIND_CURVE_READ(), FatalStop);
+  EXPECT_NE(back.output().find("ERROR: Times do not increase in met.h5\n"
+                               "  the wind curve: record 3 at 1 h is not after record 2 at 2 h"),
+            std::string::npos)
+      << back.output();
 }
 
 TEST_F(WindCurve, OneRecordHoldsAtAllTimes) {

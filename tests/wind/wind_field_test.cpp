@@ -547,6 +547,55 @@ TEST_F(WindField, FleetFileGivesWindOnly) {
   EXPECT_EQ(w.pwndgrd.size(), 0u);
 }
 
+// The snapshots of a fleet file are used in the order of their dates. Four snapshots of the 12
+// points of make(3, 2), from the east (90 deg: u = -speed): 0 m/s, then 15 m/s in the other
+// three. Dated 00, 01, 02, 03 the wind at 01:00 is the file's 15 m/s; dated 00, 02, 01, 03
+// (or with a date written twice) the set-up stops at the third date line (line 51: each
+// snapshot is a date line and 24 value lines) naming the file, where the snapshots in file
+// order gave 7.5 m/s at 01:00, half way from 0 at 00 to 15 at 02.
+TEST_F(WindField, FleetSnapshotsFollowTheirDates) {
+  const auto fleet = [&](const std::vector<std::string>& hours) {
+    std::string text;
+    for (std::size_t k = 0; k < hours.size(); ++k) {
+      text += "20130617" + hours[k] + "\n";
+      for (int n = 0; n < 12; ++n) text += k == 0 ? "0.0\n" : "15.0\n";
+      for (int n = 0; n < 12; ++n) text += "90.0\n";
+    }
+    test::write_file(dir / "fleet.dat", text);
+    auto& w = wind_def;
+    w.wndfile = "fleet.dat";
+    w.wndfldon = true;
+    w.presfldon = false;
+    w.wndfldkind = kWndFleet;
+  };
+  const auto start = [&] {
+    make(3, 2);
+    run_def.jdaystart = 41442.0;
+    run_def.jhrsstart = 41442.0 * 24.0;
+  };
+  start();
+  fleet({"00", "01", "02", "03"});
+  init();
+  eval(1.0);
+  for (int c = 1; c <= grid_def.ncells; ++c) EXPECT_NEAR(wind_def.wndx(c), -15.0f, 1e-5f);
+  const std::string file = (dir / "fleet.dat").string();
+  for (const auto& [hours, says] :
+       {std::pair<std::vector<std::string>, std::string>{
+            {"00", "02", "01", "03"},
+            "Line 51: snapshot 3 at 2013061701 is not after snapshot 2 of line 26 at 2013061702"},
+        {{"00", "01", "01", "03"},
+         "Line 51: snapshot 3 at 2013061701 is not after snapshot 2 of line 26 at 2013061701"}}) {
+    SCOPED_TRACE(says);
+    start();
+    fleet(hours);
+    ConsoleCapture con("\n");
+    EXPECT_THROW(WIND_INIT(), FatalStop);
+    EXPECT_NE(con.output().find("ERROR: Times do not increase in " + file + "\n  " + says),
+              std::string::npos)
+        << con.output();
+  }
+}
+
 // GRID_PARAM rows and columns that the file does not hold stop the run before anything of
 // that size is allocated, naming the file and the size. The files hold two snapshots of the
 // 3 x 4 points of make(3, 2): a single file 24 point lines, a fleet file per snapshot a date
