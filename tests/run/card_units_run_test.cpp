@@ -23,6 +23,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -765,6 +766,47 @@ TEST_F(CardUnits, AWordThatNamesNoUnitStopsNamingTheWordsTheCardTakes) {
     EXPECT_NE(out.find("Unknown unit type: gauged"), std::string::npos) << out;
     EXPECT_NE(out.find(unit_kind_words(own)), std::string::npos) << out;
     EXPECT_NE(out.find("Line " + std::to_string(line) + " of "), std::string::npos) << out;
+  }
+}
+
+// A word written where a value stands ("THICKNESS abc m") stops the run at the card, naming
+// the card, the word and the line, at every place the card is read (top level, blocks, the
+// steering pre-scan, a parent's card file): before, some of these warned and ran on the card's
+// default. Each value of a card of several is turned into the word in turn; the value left out
+// altogether, where the card lets it be absent, still only warns.
+TEST_F(CardUnits, AWordForAnyValueStopsAtTheCard) {
+  for (const UnitRow& row : all_rows()) {
+    std::vector<std::string> values;
+    std::istringstream in(row.plain);
+    for (std::string v; in >> v;) values.push_back(v);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      std::string written;
+      for (std::size_t m = 0; m < values.size(); ++m)
+        written += (m ? " " : "") + (m == k ? std::string("abc") : values[m]);
+      const std::string own = row.scaled.substr(row.scaled.rfind(' ') + 1);
+      for (const std::string& value : {written, written + " " + own}) {
+        int line = 0;
+        const std::string out = stop(row, value, line);
+        const std::string at = row.card + " (" + row.where + ") " + value;
+        EXPECT_NE(out.find("ERROR: "), std::string::npos) << at << "\n" << out;
+        EXPECT_NE(out.find("abc"), std::string::npos) << at << "\n" << out;
+        EXPECT_NE(out.find(row.card), std::string::npos) << at << "\n" << out;
+        EXPECT_NE(out.find("ine " + std::to_string(line) + " of "), std::string::npos) << at << "\n"
+                                                                                       << out;
+      }
+    }
+  }
+  // No value, or a comment where it stands: the warning, and the thickness not given.
+  for (const std::string& value : {std::string(""), std::string("! measured later")}) {
+    const UnitRow thickness{"THICKNESS", "BED_LAYER_BEGIN", kBedLayer, kBedLayerEnd, "", 0, "", 0,
+                            nullptr};
+    write(thickness, value);
+    ConsoleCapture con;
+    read_cards(thickness.where);
+    EXPECT_NE(con.output().find("WARNING: Could not read value for card THICKNESS"),
+              std::string::npos)
+        << con.output();
+    EXPECT_EQ(sed_def.bedlay(1).ithick, 0) << value;
   }
 }
 
