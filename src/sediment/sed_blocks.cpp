@@ -175,7 +175,14 @@ void class_block_line(const std::string& word, sed_class_type& c, int& given) {
       c.ownshape = true;
     }
   } else if (word == "FALL_VELOCITY") {
-    const int code = formula_word(second_word(), 2, 3);
+    const std::string given = second_word();
+    const int code = formula_word(given, 2, 3);
+    float number = 0.0f;
+    if (code == 0 && !given.empty() && !given.starts_with('!') && !given.starts_with('#') &&
+        !list_parse(given, number))
+      card_value_stop(
+          "The fall velocity is a number (m/s, or in the units word after it) or a "
+          "formula word: SOULSBY or WU");
     if (code > 0) {
       c.ifall = code;
       c.fallplace = card_line_place();
