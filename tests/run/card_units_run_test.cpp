@@ -549,7 +549,7 @@ class CardUnits : public test::RunTest {
   }
 
   std::set<std::string> probe(const Place& p, const std::vector<std::string>& words,
-                              const std::string& values);
+                              const std::string& values, std::string* console = nullptr);
 
   std::string d;
 };
@@ -632,7 +632,7 @@ const std::string kProbeValues[] = {
 // The words go to the reader in card files of a few dozen lines, a word a line; a card that
 // stops the reader has its file read again from the line after it.
 std::set<std::string> CardUnits::probe(const Place& p, const std::vector<std::string>& words,
-                                       const std::string& values) {
+                                       const std::string& values, std::string* console) {
   constexpr std::size_t kChunk = 48;
   unit_cards_read_clear();
   const int lines_before = static_cast<int>(std::count(p.before.begin(), p.before.end(), '\n'));
@@ -665,6 +665,7 @@ std::set<std::string> CardUnits::probe(const Place& p, const std::vector<std::st
       i = at >= 1 && i + static_cast<std::size_t>(at) < last ? i + static_cast<std::size_t>(at)
                                                              : last;
     }
+    if (console) *console += con.output();
   }
   std::set<std::string> found;
   for (const std::string& w : words)
@@ -695,6 +696,24 @@ TEST_F(CardUnits, EveryCardThatReadsAUnitsWordIsInTheManualsTable) {
     read(row, row.plain);
     EXPECT_TRUE(unit_cards_read().count(row.card)) << c << ": the table lists it with a unit, but "
                                                    << "its reader reads no units word";
+  }
+}
+
+// The warning that a card's value could not be read is left for a value left out: every word
+// the program knows, offered as a card at every place with a word where its value stands
+// ("abc"), is either taken by its reader (a card of words: a name, an option) or stops the run,
+// never warned about and run on its default.
+TEST_F(CardUnits, NoReaderWarnsAndRunsOnAWordForItsValue) {
+  const std::set<std::string> candidates = card_candidates();
+  const std::vector<std::string> words(candidates.begin(), candidates.end());
+  const std::regex warning("WARNING: Could not read value for card ([A-Z0-9_-]+)");
+  for (const Place& p : places()) {
+    std::string out;
+    probe(p, words, "abc", &out);
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), warning);
+         it != std::sregex_iterator(); ++it)
+      ADD_FAILURE() << (*it)[1] << " @ " << p.where
+                    << ": a word for its value is warned about and passed over";
   }
 }
 
