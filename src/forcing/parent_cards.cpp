@@ -52,6 +52,12 @@ std::string file_value(const CardFileState& cf, const std::string& card, const s
 
 // A real with an optional units word, in the units given; an unreadable value stops the run.
 float real_value(const CardFileState& cf, const std::string& card, std::string_view units) {
+  // A word written for the value names the value and the parent's card file.
+  const std::vector<ListItem> items = list_items(card_current_line(cf));
+  float written = 0.0f;
+  if (items.size() >= 2 && !items[1].null && !comment_item(items[1]) &&
+      !list_parse(items[1].text, written))
+    bad_line(cf, fmt::format("Invalid value {} for card {}", items[1].text, card));
   float value = std::numeric_limits<float>::quiet_NaN();
   int status = 0;
   CARD_VALUE_UNITS(cf, units, units, value, status);

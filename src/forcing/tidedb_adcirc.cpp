@@ -245,6 +245,18 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   const PairLine level("water level amplitude and phase", 1, ncon);
   const PairLine uline("U current amplitude and phase", 0, ncon);
   const PairLine vline("V current amplitude and phase", 0, ncon);
+  // The current lines of a wanted node are read as numbers whether or not the run keeps them
+  // (a run without currents reads them into scratch): a word there is a fault of the file
+  // whichever run reads it.
+  Array2<float> passed_amp, passed_phase;
+  if (!currents) {
+    passed_amp.resize(nsub, ncon);
+    passed_phase.resize(nsub, ncon);
+  }
+  Array2<float>* ucur = currents ? uampDB : &passed_amp;
+  Array2<float>* ucurphase = currents ? uphaseDB : &passed_phase;
+  Array2<float>* vcur = currents ? vampDB : &passed_amp;
+  Array2<float>* vcurphase = currents ? vphaseDB : &passed_phase;
   const int quarter = nnodes / 4;
   int j = 1;
   int last = 0;  // node number of the previous group
@@ -267,8 +279,8 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
                            100.0f * static_cast<float>(i) / static_cast<float>(nnodes)));
     const bool wanted = node == nodemap(j);
     const auto none = [](const std::string&, bool&) { return true; };
-    read_pairs(in, uline, j, wanted && currents ? uampDB : nullptr, uphaseDB, none);
-    read_pairs(in, vline, j, wanted && currents ? vampDB : nullptr, vphaseDB, none);
+    read_pairs(in, uline, j, wanted ? ucur : nullptr, wanted ? ucurphase : nullptr, none);
+    read_pairs(in, vline, j, wanted ? vcur : nullptr, wanted ? vcurphase : nullptr, none);
     if (wanted) {
       if (j == nsub) return;
       ++j;

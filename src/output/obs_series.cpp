@@ -9,6 +9,8 @@
 // writes once per multiple of its own increment, at the first step that comes within 0.5 s of
 // that multiple. Every line opens, appends to and closes its file, so the files are complete
 // whenever the run stops.
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -139,6 +141,38 @@ int active_cell(int g, int id) {
   return i;
 }
 
+// The first multiple of the increment `inc` (s), up to the time `tend` (s; 0 when unknown: the
+// first ten thousand multiples), that no step of `dt` s comes within 0.5 s of, so that the
+// series has no record for it; 0 when a step meets every multiple. A step of a second or less
+// lies within 0.5 s of every time, and an increment of whole steps is met by its own step.
+double first_missed_multiple(double inc, double dt, double tend) {
+  constexpr double kWithin = 0.5;  // s, as in due()
+  constexpr long kMaxMultiples = 10000;
+  if (!(inc > 0.0) || !(dt > 2.0 * kWithin)) return 0.0;
+  const double steps = std::round(inc / dt);
+  if (std::fabs(inc - steps * dt) <= 1e-9 * inc) return 0.0;
+  for (long k = 1; k <= kMaxMultiples; ++k) {
+    const double t = static_cast<double>(k) * inc;
+    if (tend > 0.0 && t > tend) break;
+    if (std::fabs(t - std::round(t / dt) * dt) >= kWithin) return t;
+  }
+  return 0.0;
+}
+
+// Warns, naming the increment card, when the time step leaves out multiples of a group's
+// increment: the series keeps its rule (a record at the first step within 0.5 s of a multiple)
+// and the engineer learns at the set-up that records will be missing.
+void increment_check(const ObsGroupType& grp, double dt, double tend) {
+  const double missed = first_missed_multiple(grp.increment, dt, tend);
+  if (missed <= 0.0) return;
+  std::vector<std::string> lines = {fmt::format(
+      "WARNING: The increment {:g} s of {} is not a whole number of time steps of {:g} s: a "
+      "record is written only at a step within 0.5 s of a multiple of it, and none is at {:g} s",
+      grp.increment, grp.inccard.empty() ? grp.label : "card " + grp.inccard, dt, missed)};
+  if (!grp.incplace.empty()) lines.push_back(grp.incplace);
+  warn(lines);
+}
+
 bool due(int g) {
   const double inc = out_def.obsgrp(g).increment;
   if (inc <= 0.0) return false;
@@ -163,6 +197,7 @@ void TIMESERIES_INIT() {
       continue;
     }
     grp.increment = std::max(grp.increment, static_cast<float>(rd.dtime0));
+    increment_check(grp, rd.dtime0, rd.timeend);
     grp.units.resize(grp.nvar);
     grp.files.resize(grp.nvar);
     for (int j = 1; j <= grp.nvar; ++j) {

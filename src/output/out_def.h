@@ -64,6 +64,9 @@ struct ObsGroupType {
   std::string label;
   bool on = false;         // set by the group's BEGIN card
   float increment = 0.0f;  // seconds between records
+  // The increment card and its place ("  Line <n> of <file>: <line>"), for the check of the
+  // increment against the time step at the set-up; empty when no card gave it.
+  std::string inccard, incplace;
   int nvar = 0;
   Array1<int> units;             // 1..nvar, channel number of each variable's file
   Array1<std::string> varnames;  // 1..nvar

@@ -350,7 +350,10 @@ void obs_begin_card(int g) {
 // Interval card of an observation group: the interval in seconds, or in the units word that
 // follows it.
 void obs_increment_card(int g) {
-  out_def.obsgrp(g).increment = card_number_units<float>("sec", "sec");
+  auto& grp = out_def.obsgrp(g);
+  grp.increment = card_number_units<float>("sec", "sec");
+  grp.inccard = card_ref().card;
+  grp.incplace = card_line_place();
 }
 
 // Interval card of a save-point group: the interval in hours and the group's variables.

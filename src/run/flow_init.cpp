@@ -41,10 +41,13 @@ void read_input_version() {
     if (word.compare(0, 11, "ZOR_VERSION") != 0) continue;
     std::string w;
     float v = 0.0f;
+    // A decimal comma ("3,8") is named whole; a value after the version stops as on every card.
+    card_value_whole();
     if (list_read(line, {&w, &v}) != 0)
       fatal_stop({"ERROR: Could not read the input version on line " +
                       std::to_string(card_current_line_number()) + " of " + run_def.flowfile,
                   "  " + line});
+    card_units_word(2, "");
     run_def.inpversion = v;
     break;
   }

@@ -86,15 +86,17 @@ bool value_units(std::string_view defunits, std::string_view intunits, float& va
 }
 
 // A plain number after the keyword, stored as given (a comment may follow it); a line without
-// one is reported as the value readers do and leaves the value.
+// one is reported as the value readers do and leaves the value, while a value written that is
+// no number ("abc") stops the run at the card.
 bool plain_value(const std::string& word, float& value) {
   card_value_whole();
   const auto items = list_items(card_current_line());
-  float v = 0.0f;
-  if (items.size() < 2 || items[1].null || !list_parse(items[1].text, v)) {
+  if (items.size() < 2 || items[1].null || comment_item(items[1])) {
     warn({fmt::format("WARNING: Could not read value for card {}", word)});
     return false;
   }
+  float v = 0.0f;
+  if (!list_parse(items[1].text, v)) card_value_stop(kNotANumberRule);
   card_units_word(2, "");
   value = v;
   return true;
@@ -173,7 +175,14 @@ void class_block_line(const std::string& word, sed_class_type& c, int& given) {
       c.ownshape = true;
     }
   } else if (word == "FALL_VELOCITY") {
-    const int code = formula_word(second_word(), 2, 3);
+    const std::string given = second_word();
+    const int code = formula_word(given, 2, 3);
+    float number = 0.0f;
+    if (code == 0 && !given.empty() && !given.starts_with('!') && !given.starts_with('#') &&
+        !list_parse(given, number))
+      card_value_stop(
+          "The fall velocity is a number (m/s, or in the units word after it) or a "
+          "formula word: SOULSBY or WU");
     if (code > 0) {
       c.ifall = code;
       c.fallplace = card_line_place();

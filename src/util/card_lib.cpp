@@ -72,12 +72,16 @@ void value_units(const CardFileState& cf, std::string_view defunits, std::string
   const CardLine cl(cf);
   card_value_whole(cf);
   const ListItem* v = cl.item(2);
+  if (v && comment_item(*v)) v = nullptr;
   T x = value;
-  if (!v || !list_parse(v->text, x)) {
-    status = v ? 1 : -1;
+  if (!v) {
+    status = -1;
     warn_no_value(cl.card);
     return;
   }
+  // A value written that is no number ("abc", a quoted text) would leave the card's default in
+  // place while the engineer meant another: it stops at the card.
+  if (!list_parse(v->text, x)) card_value_stop(kNotANumberRule, cf);
   const std::size_t taken = value_items(cl);
   status = cl.item(taken + 1) ? 0 : -1;
   const std::string units = card_units_word(taken, defunits, cf);
@@ -442,7 +446,7 @@ T card_number_as_written() {
   if (!v || comment_item(*v)) card_value_stop("The card needs a number");
   card_value_whole();
   T x{};
-  if (!list_parse(v->text, x)) card_value_stop("The value must be a finite number");
+  if (!list_parse(v->text, x)) card_value_stop(kNotANumberRule);
   return x;
 }
 

@@ -1,9 +1,9 @@
 // Readers of the values of a card that a card reader has claimed. Each takes the current
 // line of the flow card file (card_current_line(): the card word and its values from the
 // first column), reads it as a free-format list (list_read.h) and returns the values in the
-// units and forms the model uses. Values come from the card's own line only: a missing or
-// unreadable value leaves the target unchanged and prints
-// "WARNING: Could not read value for card <card>" (console and diagnostic file).
+// units and forms the model uses. Values come from the card's own line only: a missing value
+// leaves the target unchanged and prints "WARNING: Could not read value for card <card>"
+// (console and diagnostic file); a value written that cannot be read stops the run at the card.
 #pragma once
 
 #include <initializer_list>
@@ -16,14 +16,19 @@
 
 namespace zor {
 
+// What a card's value must be when it is written and cannot be read as a number (a word, a
+// quoted text, a number beyond the range of the type).
+inline constexpr std::string_view kNotANumberRule = "The value must be a finite number";
+
 // Card line "CARD value [units]". Reads the value and converts it from the units word (or
 // from `defunits` when there is none, or it begins with "!" or "#") to `intunits`
 // (UNITCONV). An unknown units word or one of another unit type stops the run.
 // status: 0 value and units word read; -1 the line ended before the units word (value read,
-// default units) or before the value; 1 the value is not a number. Without a value the target
+// default units) or before the value (or a comment stands there). Without a value the target
 // keeps its content and the warning is printed, so a caller that must know whether a value
-// came passes a target it can recognise (a NaN). A value written with a decimal comma stops the
-// run (card_value_whole).
+// came passes a target it can recognise (a NaN). A value written that is not a number ("abc")
+// stops the run at the card (card_value_stop, kNotANumberRule), and so does one written with a
+// decimal comma (card_value_whole).
 void CARD_VALUE_UNITS(std::string_view defunits, std::string_view intunits, float& value,
                       int& status);
 // The same for a double target (times), converted in double precision.

@@ -40,7 +40,8 @@ constexpr double kShortTon = 2000.0 * kLb;  // kg (US ton)
 // The degree sign as one Latin-1 byte.
 #define DEG "\xBA"
 
-// Names are written in lower case: lookups lower-case the given word.
+// Names are written in lower case: lookups lower-case the given word. The older card files'
+// misspellings (celcius, milibar, heptopascal) stay beside the right ones.
 const UnitDef kUnits[] = {
     {kUnitAngle, 1, {"rad"}, 1.0},
     {kUnitAngle, 2, {"deg", DEG}, kPiD / 180.0},
@@ -73,7 +74,11 @@ const UnitDef kUnits[] = {
     {kUnitVelocity, 7, {"mph", "mile/hr", "mi/hr", "miles/hour", "mile/hour"}, 1609.344 / 3600.0},
 
     // Temperatures: size is the scale and shift the offset of t = scale * t_celsius + shift.
-    {kUnitTemperature, 1, {"c", "celcius", "cel", "centigrade", "cen", DEG "c"}, 1.0, 0.0},
+    {kUnitTemperature,
+     1,
+     {"c", "celcius", "celsius", "cel", "centigrade", "cen", DEG "c"},
+     1.0,
+     0.0},
     {kUnitTemperature, 2, {"f", "fahrenheit", "fah", DEG "f"}, 1.8, 32.0},
     {kUnitTemperature, 3, {"k", "kelvin", "kel", DEG "k"}, 1.0, 273.15},
     {kUnitTemperature, 4, {"r", "rankine", "ran", DEG "r"}, 1.8, 1.8 * 273.15},
@@ -98,11 +103,14 @@ const UnitDef kUnits[] = {
     {kUnitDensity, 9, {"ton/yd^3"}, kLongTon / (kYard * kYard * kYard)},
 
     {kUnitPressure, 1, {"pa", "pascal", "pascals"}, 1.0},
-    {kUnitPressure, 2, {"hpa", "heptopascal", "heptopascals"}, 100.0},
+    {kUnitPressure,
+     2,
+     {"hpa", "heptopascal", "heptopascals", "hectopascal", "hectopascals"},
+     100.0},
     {kUnitPressure, 3, {"kpa", "kilopascal", "kilopascals"}, 1000.0},
     {kUnitPressure, 4, {"kg/cm^2"}, kStandardGravity * 1e4},
     {kUnitPressure, 5, {"kg/m^2"}, kStandardGravity},
-    {kUnitPressure, 6, {"mb", "milibar"}, 100.0},
+    {kUnitPressure, 6, {"mb", "milibar", "millibar", "millibars", "mbar"}, 100.0},
     {kUnitPressure, 7, {"b", "bar"}, 1e5},
     {kUnitPressure, 8, {"mmhg"}, 133.322},
     {kUnitPressure, 9, {"inhg"}, 3386.39},

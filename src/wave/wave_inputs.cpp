@@ -37,6 +37,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
+#include "util/date_lib.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
@@ -76,14 +77,38 @@ bool inputs_first_integer(const std::string& line, long long& index) {
   return true;
 }
 
+// A date stamp YYYYMMDDHH of a real hour (2026121400), as the flow model's tools write after a
+// field's index.
+bool inputs_date_stamp(std::string_view t) {
+  if (t.size() != 10) return false;
+  int v[4] = {0, 0, 0, 0};
+  const int width[4] = {4, 2, 2, 2};
+  std::size_t at = 0;
+  for (int k = 0; k < 4; ++k)
+    for (int d = 0; d < width[k]; ++d, ++at) {
+      if (t[at] < '0' || t[at] > '9') return false;
+      v[k] = 10 * v[k] + (t[at] - '0');
+    }
+  return v[1] >= 1 && v[1] <= 12 && v[2] >= 1 && v[2] <= days_in_month(v[0], v[1]) && v[3] <= 23;
+}
+
 // The index line of a field. `end_of_file` when nothing but blank lines is left; an index that
 // is not an integer stops the run naming `what`, the file and the line.
 InputIndex inputs_read_index(RecordReader& in, const std::string& what, long long& index) {
   std::string line;
   if (in.at_end() || !in.next_line(line)) return InputIndex::end_of_file;
-  // The index is the line's first item; the rest of the line is free (a date stamp follows it
-  // in files written by the flow model's tools).
+  // The index is the line's first item. The flow model's tools write the field's date stamp
+  // after it, and a text after them (a title) is let be; any other number is not: "1 7", or the
+  // decimal comma of "1,5", says the file is not laid out as its reader takes it.
   if (!inputs_first_integer(line, index)) in.fail(what + " (an integer first on the line)", line);
+  LineCursor cursor(line, in.line_number(), in.file());
+  const auto& items = cursor.items();
+  const bool stamp = items.size() > 1 && !items[1].null && !items[1].quoted &&
+                     !number_goes_on(items, 0) && inputs_date_stamp(items[1].text);
+  cursor.seek(stamp ? 2 : 1);
+  cursor.taken_whole("The line of " + what,
+                     "The index line holds the field's index (an integer), then at most its date "
+                     "stamp YYYYMMDDHH and a text that begins with a word");
   return InputIndex::read;
 }
 

@@ -181,6 +181,15 @@ TEST_F(ParentSetup, CardFileErrorsNameFileAndLine) {
     EXPECT_TRUE(names(out, c.line)) << c.text;
     EXPECT_TRUE(names(out, "bad.zrcards")) << c.text;
   }
+  // A word for a value with a unit is named with the card (it was read as no value).
+  for (const char* card : {"GRID_ORIGIN_X", "GRID_ORIGIN_Y", "GRID_ANGLE"}) {
+    test::write_file(dir_ / "bad.zrcards", std::string("GRID_FILE g.h5\n") + card + " abc m\n");
+    par = parent_sim_type{};
+    par.ctlfile = path("bad.zrcards");
+    out = stops([&] { PARENT_CARDS_READ(par, startjd); });
+    EXPECT_TRUE(names(out, std::string("ERROR: Invalid value abc for card ") + card)) << card;
+    EXPECT_TRUE(names(out, "Line 2 of parent control file")) << card;
+  }
 }
 
 // ---- Telescoping parent grid ----

@@ -300,7 +300,8 @@ TEST_F(TidalDbAdcirc, ConstantsFileFaultsStopNamingFileAndNode) {
 }
 
 // Every line up to the last wanted node is held to its layout, those the run does not keep
-// too: a decimal comma or a number more stops naming the file and the line. The square's
+// too: a decimal comma or a number more stops naming the file and the line, and so does a word
+// for a value on a wanted node's current line when the run keeps no currents. The square's
 // four nodes with one constituent: lines 1-3 the constituent count, line and node count, then
 // per node a level line and two current lines (node 1 on lines 4-6, node 4 on lines 13-15).
 TEST_F(TidalDbAdcirc, EveryLineUpToTheLastWantedNodeIsReadWhole) {
@@ -327,6 +328,14 @@ TEST_F(TidalDbAdcirc, EveryLineUpToTheLastWantedNodeIsReadWhole) {
        "V current amplitude and phase on line 15 of "},
       {"a level line with a number more", 7, "2 2.0 30.0 7", false,
        "Water level amplitude and phase on line 7 of "},
+      // A word where a wanted node's current is written stops whether or not the run keeps
+      // the currents.
+      {"a word for node 1's u current phase, levels only", 5, "0.1 east", false,
+       "'east' is not a real number (U current amplitude and phase)"},
+      {"a word for node 1's u current phase, with currents", 5, "0.1 east", true,
+       "'east' is not a real number (U current amplitude and phase)"},
+      {"a word for node 4's v current amplitude, levels only", 15, "fast 90.0", false,
+       "'fast' is not a real number (V current amplitude and phase)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

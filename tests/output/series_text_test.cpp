@@ -260,6 +260,67 @@ TEST_F(ObsSeries, OutputTimesFollowTheIncrement) {
   }
 }
 
+// A time step that does not divide an observation increment: the series keeps its rule (a record
+// at the first step within 0.5 s of a multiple) and the set-up warns, naming the increment card
+// and its line, with the first multiple no step meets. Worked by hand: steps of 7 s meet the
+// multiples of 10 s at 70 s, 140 s, ...; the nearest step to 10 s is 7 s or 14 s, 3 s away.
+TEST_F(ObsSeries, AStepThatDoesNotDivideTheIncrementWarnsAtTheSetUp) {
+  const struct {
+    double dt;
+    std::string card;
+    double end;
+    std::string missed;  // the time of the warning, "" for none
+  } cases[] = {
+      {7.0, "TIME_SERIES_INCREMENT 10.0", 126.0, "10 s"},
+      {5.0, "TIME_SERIES_INCREMENT 10.0", 126.0, ""},
+      {7.0, "FLOW_RATE_INCREMENT 10.0", 126.0, "10 s"},
+      // 900 / 400 = 2.25 steps: 800 s and 1200 s are 100 s and 300 s from the first multiple.
+      {400.0, "Q_TRANS_RATE_INCREMENT 15 min", 7200.0, "900 s"},
+      {300.0, "BED_COMPOSITION_INCREMENT 15 min", 7200.0, ""},
+      // 3 s steps and an increment of 7.5 s: 7.5 lies 1.5 s from 6 and 9, 15 s is met.
+      {3.0, "TIME_SERIES_INCREMENT 7.5", 126.0, "7.5 s"},
+      // A step of a second or less lies within 0.5 s of every time.
+      {0.8, "TIME_SERIES_INCREMENT 10.0", 126.0, ""},
+      // A run that ends before the first multiple misses none.
+      {7.0, "TIME_SERIES_INCREMENT 10.0", 9.0, ""},
+  };
+  const std::string word[] = {"", "TIME_SERIES_INCREMENT", "FLOW_RATE_INCREMENT",
+                              "Q_TRANS_RATE_INCREMENT", "BED_COMPOSITION_INCREMENT"};
+  for (const auto& c : cases) {
+    out_def = OutDef{};
+    run_def.dtime0 = c.dt;
+    run_def.timeend = c.end;
+    const std::string card = c.card.substr(0, c.card.find(' '));
+    int g = 1;
+    while (word[g] != card) ++g;
+    group(g, {"x"}, {2}, 0.0f);
+    card_file_set_text(dir / "bay.zrcards", "DURATION_RUN 1\n" + c.card + "\n");
+    std::string line;
+    card_next_line(line);
+    card_next_line(line);
+    bool found = false;
+    OUTPUT_CARDS(card, found);
+    ASSERT_TRUE(found) << c.card;
+    ConsoleCapture cap;
+    TIMESERIES_INIT();
+    const std::string out = cap.output();
+    if (c.missed.empty()) {
+      EXPECT_EQ(out.find("WARNING"), std::string::npos) << c.card << " at " << c.dt << " s\n"
+                                                        << out;
+      continue;
+    }
+    EXPECT_NE(out.find("WARNING: The increment "), std::string::npos) << out;
+    EXPECT_NE(out.find("of card " + card + " is not a whole number of time steps of "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("none is at " + c.missed), std::string::npos) << c.card << "\n" << out;
+    EXPECT_NE(out.find("Line 2 of " + (dir / "bay.zrcards").string() + ": " + c.card),
+              std::string::npos)
+        << out;
+  }
+  card_file_close();
+}
+
 TEST_F(ObsSeries, FlowRateIsVelocityTimesDepth) {
   group(2, {"Qx", "Qy"}, {4}, 600.0f);
   TIMESERIES_INIT();

@@ -23,6 +23,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -548,7 +549,7 @@ class CardUnits : public test::RunTest {
   }
 
   std::set<std::string> probe(const Place& p, const std::vector<std::string>& words,
-                              const std::string& values);
+                              const std::string& values, std::string* console = nullptr);
 
   std::string d;
 };
@@ -631,7 +632,7 @@ const std::string kProbeValues[] = {
 // The words go to the reader in card files of a few dozen lines, a word a line; a card that
 // stops the reader has its file read again from the line after it.
 std::set<std::string> CardUnits::probe(const Place& p, const std::vector<std::string>& words,
-                                       const std::string& values) {
+                                       const std::string& values, std::string* console) {
   constexpr std::size_t kChunk = 48;
   unit_cards_read_clear();
   const int lines_before = static_cast<int>(std::count(p.before.begin(), p.before.end(), '\n'));
@@ -664,6 +665,7 @@ std::set<std::string> CardUnits::probe(const Place& p, const std::vector<std::st
       i = at >= 1 && i + static_cast<std::size_t>(at) < last ? i + static_cast<std::size_t>(at)
                                                              : last;
     }
+    if (console) *console += con.output();
   }
   std::set<std::string> found;
   for (const std::string& w : words)
@@ -694,6 +696,24 @@ TEST_F(CardUnits, EveryCardThatReadsAUnitsWordIsInTheManualsTable) {
     read(row, row.plain);
     EXPECT_TRUE(unit_cards_read().count(row.card)) << c << ": the table lists it with a unit, but "
                                                    << "its reader reads no units word";
+  }
+}
+
+// The warning that a card's value could not be read is left for a value left out: every word
+// the program knows, offered as a card at every place with a word where its value stands
+// ("abc"), is either taken by its reader (a card of words: a name, an option) or stops the run,
+// never warned about and run on its default.
+TEST_F(CardUnits, NoReaderWarnsAndRunsOnAWordForItsValue) {
+  const std::set<std::string> candidates = card_candidates();
+  const std::vector<std::string> words(candidates.begin(), candidates.end());
+  const std::regex warning("WARNING: Could not read value for card ([A-Z0-9_-]+)");
+  for (const Place& p : places()) {
+    std::string out;
+    probe(p, words, "abc", &out);
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), warning);
+         it != std::sregex_iterator(); ++it)
+      ADD_FAILURE() << (*it)[1] << " @ " << p.where
+                    << ": a word for its value is warned about and passed over";
   }
 }
 
@@ -765,6 +785,47 @@ TEST_F(CardUnits, AWordThatNamesNoUnitStopsNamingTheWordsTheCardTakes) {
     EXPECT_NE(out.find("Unknown unit type: gauged"), std::string::npos) << out;
     EXPECT_NE(out.find(unit_kind_words(own)), std::string::npos) << out;
     EXPECT_NE(out.find("Line " + std::to_string(line) + " of "), std::string::npos) << out;
+  }
+}
+
+// A word written where a value stands ("THICKNESS abc m") stops the run at the card, naming
+// the card, the word and the line, at every place the card is read (top level, blocks, the
+// steering pre-scan, a parent's card file): before, some of these warned and ran on the card's
+// default. Each value of a card of several is turned into the word in turn; the value left out
+// altogether, where the card lets it be absent, still only warns.
+TEST_F(CardUnits, AWordForAnyValueStopsAtTheCard) {
+  for (const UnitRow& row : all_rows()) {
+    std::vector<std::string> values;
+    std::istringstream in(row.plain);
+    for (std::string v; in >> v;) values.push_back(v);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      std::string written;
+      for (std::size_t m = 0; m < values.size(); ++m)
+        written += (m ? " " : "") + (m == k ? std::string("abc") : values[m]);
+      const std::string own = row.scaled.substr(row.scaled.rfind(' ') + 1);
+      for (const std::string& value : {written, written + " " + own}) {
+        int line = 0;
+        const std::string out = stop(row, value, line);
+        const std::string at = row.card + " (" + row.where + ") " + value;
+        EXPECT_NE(out.find("ERROR: "), std::string::npos) << at << "\n" << out;
+        EXPECT_NE(out.find("abc"), std::string::npos) << at << "\n" << out;
+        EXPECT_NE(out.find(row.card), std::string::npos) << at << "\n" << out;
+        EXPECT_NE(out.find("ine " + std::to_string(line) + " of "), std::string::npos) << at << "\n"
+                                                                                       << out;
+      }
+    }
+  }
+  // No value, or a comment where it stands: the warning, and the thickness not given.
+  for (const std::string& value : {std::string(""), std::string("! measured later")}) {
+    const UnitRow thickness{"THICKNESS", "BED_LAYER_BEGIN", kBedLayer, kBedLayerEnd, "", 0, "", 0,
+                            nullptr};
+    write(thickness, value);
+    ConsoleCapture con;
+    read_cards(thickness.where);
+    EXPECT_NE(con.output().find("WARNING: Could not read value for card THICKNESS"),
+              std::string::npos)
+        << con.output();
+    EXPECT_EQ(sed_def.bedlay(1).ithick, 0) << value;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/fatal.h"
 #include "feature_recorder.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
@@ -302,6 +303,36 @@ TEST_F(FlowInit, InputVersionIsReadBeforeTheDefaults) {
   ConsoleCapture con;
   flow_init(t);
   EXPECT_FLOAT_EQ(seen, 3.75f);
+}
+
+// The version card is read as every card is: a value left over, a decimal comma, a units word
+// and a word for the version stop naming the line; a comment after the version is let be.
+TEST_F(FlowInit, InputVersionLineIsReadWhole) {
+  const struct {
+    std::string line;
+    std::string message;  // "" for a line that is read
+  } cases[] = {
+      {"ZOR_VERSION 3.8 ! the version of the cards", ""},
+      {"ZOR_VERSION 3.8 7", "holds more values than it takes: 7"},
+      {"ZOR_VERSION 3,8", "ERROR: Invalid value 3,8 for card ZOR_VERSION"},
+      {"ZOR_VERSION 3.8 m", "ERROR: Card ZOR_VERSION takes no units word: m"},
+      {"ZOR_VERSION abc", "ERROR: Could not read the input version on line 2 of "},
+  };
+  for (const auto& c : cases) {
+    write_cards("HYDRO_TIMESTEP 60\n" + c.line + "\nEND_PARAMETERS\n");
+    Recorder rec;
+    ConsoleCapture con;
+    if (c.message.empty()) {
+      flow_init(rec.table());
+      EXPECT_FLOAT_EQ(run_def.inpversion, 3.8f) << c.line;
+      continue;
+    }
+    EXPECT_THROW(flow_init(rec.table()), FatalStop) << c.line;
+    const std::string out = con.output();
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.line << "\n" << out;
+    EXPECT_NE(out.find("ine 2 of " + run_def.flowfile), std::string::npos) << out;
+    EXPECT_NE(out.find(c.line), std::string::npos) << c.line << "\n" << out;
+  }
 }
 
 TEST_F(FlowInit, MissingCardFileStopsAndIsNotCreated) {

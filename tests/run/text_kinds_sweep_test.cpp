@@ -334,10 +334,8 @@ std::vector<KindRow> wave_and_tool_rows() {
       // same grid.
       wave_row("wave-depth", "run.dep", {{{1, Change::number_fewer}, LetBe::reads}}),
       wave_row("wave-spectrum", "run.spc"),
-      // The index line's first item is the field's index; the rest of the line is free.
-      wave_row(
-          "wave-fields", "run.cur",
-          {{{2, Change::decimal_comma}, LetBe::reads}, {{2, Change::number_more}, LetBe::reads}}),
+      // The index line's first item is the field's index, then at most a date stamp and a title.
+      wave_row("wave-fields", "run.cur"),
       wave_row("wave-cell-fields", "run.fric"),
       // A structure record's value may be left out: a floating breakwater without its draft is
       // passed over with a warning naming the file and the line.

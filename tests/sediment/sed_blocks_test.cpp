@@ -186,13 +186,17 @@ TEST_F(SedBlocks, SizeClassLineForms) {
   }
 }
 
-// FALL_VELOCITY WUX is neither formula word: it goes to the value reader, which reports it and
-// leaves the class as it was.
-TEST_F(SedBlocks, FallVelocityWordThatIsNoFormulaIsReadAsAValue) {
-  read(size_class("DIAMETER 1\nFALL_VELOCITY WUX\n"));
-  EXPECT_EQ(sed_def.sedclass(1).ifall, 0);
-  EXPECT_EQ(sed_def.sedclass(1).wsvalue, -1.0f);
-  EXPECT_EQ(console, Lines{"WARNING: Could not read value for card FALL_VELOCITY"});
+// FALL_VELOCITY WUX is neither formula word nor a number: the run stops at the card, naming
+// the word, what the card takes and the line (it warned and ran on the default fall velocity).
+TEST_F(SedBlocks, FallVelocityWordThatIsNoFormulaStopsAtTheCard) {
+  EXPECT_THROW(read(size_class("DIAMETER 1\nFALL_VELOCITY WUX\n"), "\n"), FatalStop);
+  std::string out;
+  for (const std::string& l : console) out += l + "\n";
+  EXPECT_NE(out.find("ERROR: Invalid value WUX for card FALL_VELOCITY"), std::string::npos) << out;
+  EXPECT_NE(out.find("or a formula word: SOULSBY or WU"), std::string::npos) << out;
+  EXPECT_NE(out.find("Line 3 of " + (dir / "case.zrcards").string() + ": FALL_VELOCITY WUX"),
+            std::string::npos)
+      << out;
 }
 
 // A FALL_VELOCITY_FORMULA word that names no formula (WUX is not WU) is reported with its line,

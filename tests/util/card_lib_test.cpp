@@ -67,33 +67,55 @@ TEST_F(CardLib, ValueWithAndWithoutUnitsWord) {
   }
 }
 
-TEST_F(CardLib, MissingOrUnreadableValueLeavesTargetAndWarns) {
+TEST_F(CardLib, MissingValueLeavesTargetAndWarns) {
   test::TempDir dir;
   diag_set_path(dir / "ZOR_DIAG.txt");
-  // A line that ends before the value (a slash ends it too) gives -1; a word that is not a
-  // number in the value's place, a comment mark included, a positive status.
-  const struct {
-    const char* line;
-    int status;
-  } cases[] = {{"TIME_STEP", -1},
-               {"TIME_STEP   ! no value", 1},
-               {"TIME_STEP / 3", -1},
-               {"TIME_STEP abc hrs", 1},
-               {"TIME_STEP 1.5m", 1}};
-  for (const auto& [line, want] : cases) {
+  // A line that ends before the value (a slash ends it too), or whose value's place holds a
+  // comment, gives -1 and the warning; the target keeps what it held.
+  for (const char* line : {"TIME_STEP", "TIME_STEP   ! no value", "TIME_STEP / 3"}) {
     claim(line);
     ConsoleCapture cap;
     float v = 3600.0f;  // a default already in the internal units: never converted again
     int status = 0;
     CARD_VALUE_UNITS("hrs", "sec", v, status);
     EXPECT_EQ(v, 3600.0f) << line;
-    EXPECT_EQ(status, want) << line;
+    EXPECT_EQ(status, -1) << line;
     EXPECT_EQ(cap.lines(), Lines{"WARNING: Could not read value for card TIME_STEP"}) << line;
     EXPECT_EQ(card_current_line_number(), 1) << line;
   }
   EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt")
                 .find("WARNING: Could not read value for card TIME_STEP"),
             std::string::npos);
+}
+
+// A value written that is not a number (a word, a number run into its unit, a quoted text)
+// would leave the default in place while another value was meant: it stops at the card, naming
+// the value as written, the rule and the line.
+TEST_F(CardLib, UnreadableValueStopsAtTheCard) {
+  test::TempDir dir;
+  diag_set_path(dir / "ZOR_DIAG.txt");
+  const struct {
+    const char* line;
+    const char* value;
+  } cases[] = {{"TIME_STEP abc hrs", "abc hrs"},
+               {"TIME_STEP 1.5m", "1.5m"},
+               {"TIME_STEP 'one' hrs", "one hrs"},
+               {"TIME_STEP abc", "abc"}};
+  for (const auto& c : cases) {
+    claim(c.line);
+    ConsoleCapture cap("\n");
+    float v = 3600.0f;
+    int status = 0;
+    EXPECT_THROW(CARD_VALUE_UNITS("hrs", "sec", v, status), FatalStop) << c.line;
+    const std::string out = cap.output();
+    EXPECT_NE(out.find(std::string("ERROR: Invalid value ") + c.value + " for card TIME_STEP"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  The value must be a finite number"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("Line 1 of ")), std::string::npos) << out;
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    EXPECT_EQ(v, 3600.0f) << c.line;
+  }
 }
 
 TEST_F(CardLib, ValueIntoDoubleKeepsDoublePrecision) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -138,6 +139,14 @@ TEST(UnitLookup, NamesMatchWholeAndWithoutRegardToCase) {
       {"celcius", kUnitTemperature, 1, 0},
       {"milibar", kUnitPressure, 6, 0},
       {"Heptopascals", kUnitPressure, 2, 0},
+      {"celsius", kUnitTemperature, 1, 0},
+      {"Millibar", kUnitPressure, 6, 0},
+      {"millibars", kUnitPressure, 6, 0},
+      {"mbar", kUnitPressure, 6, 0},
+      {"hectopascal", kUnitPressure, 2, 0},
+      {"Hectopascals", kUnitPressure, 2, 0},
+      {"celsus", 0, 0, -1},
+      {"milibars", 0, 0, -1},
       {"%", kUnitConcentration, 4, 0},
       {"", 0, 0, 0},
       {"   ", 0, 0, 0},
@@ -145,9 +154,6 @@ TEST(UnitLookup, NamesMatchWholeAndWithoutRegardToCase) {
       {"#", 0, 0, 0},
       {"#hours", 0, 0, -1},
       {" m", 0, 0, -1},  // leading blank: not found
-      {"celsius", 0, 0, -1},
-      {"millibar", 0, 0, -1},
-      {"hectopascal", 0, 0, -1},
       {"ounce", 0, 0, -1},
       {"meterss", 0, 0, -1},
       {"furlong", 0, 0, -1},
@@ -158,6 +164,38 @@ TEST(UnitLookup, NamesMatchWholeAndWithoutRegardToCase) {
     EXPECT_EQ(type, c.type) << "'" << c.name << "'";
     EXPECT_EQ(pos, c.position) << "'" << c.name << "'";
     EXPECT_EQ(status, c.status) << "'" << c.name << "'";
+  }
+}
+
+// The right spellings of the temperature and pressure words beside the older ones, each
+// converting a value worked by hand: 1013.25 mbar = 1013.25 hPa = 101325 Pa = 101.325 kPa;
+// 20 C = 20 * 1.8 + 32 = 68 F = 20 + 273.15 = 293.15 K.
+TEST(UnitConv, RightAndOlderSpellingsConvertAlike) {
+  const struct {
+    const char* from;
+    double value;
+    const char* to;
+    double expected;
+  } cases[] = {
+      {"mbar", 1013.25, "pa", 101325.0},
+      {"millibar", 1013.25, "hpa", 1013.25},
+      {"millibars", 1013.25, "kpa", 101.325},
+      {"milibar", 1013.25, "pa", 101325.0},
+      {"hectopascal", 1013.25, "mb", 1013.25},
+      {"hectopascals", 1013.25, "pa", 101325.0},
+      {"heptopascal", 1013.25, "pa", 101325.0},
+      {"pa", 101325.0, "mbar", 1013.25},
+      {"celsius", 20.0, "f", 68.0},
+      {"celsius", 20.0, "k", 293.15},
+      {"celcius", 20.0, "kelvin", 293.15},
+      {"f", 68.0, "celsius", 20.0},
+      {"k", 293.15, "celsius", 20.0},
+  };
+  for (const auto& c : cases) {
+    double v = c.value;
+    UNITCONV(c.from, c.to, v);
+    EXPECT_NEAR(v, c.expected, 1e-9 * std::max(1.0, c.expected))
+        << c.value << " " << c.from << " in " << c.to;
   }
 }
 

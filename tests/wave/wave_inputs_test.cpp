@@ -255,6 +255,58 @@ TEST_F(WaveInputs, CorruptCurrentFileStops) {
   }
 }
 
+// The index line of a current or wind field: the index, then at most the field's date stamp
+// YYYYMMDDHH and a text that begins with a word (a title, a comment). Any other number on the
+// line (a second counter, a stamp of no real date, the decimal comma of "1,5") stops the run
+// naming the file and the line rather than reading the field under another index.
+TEST_F(WaveInputs, IndexLineHoldsItsIndexAStampAndATitle) {
+  const struct {
+    const char* index;
+    long long shown;        // the index shown, when the line is taken
+    std::string left_over;  // what the stop names as left over, when it stops
+  } cases[] = {
+      {"7", 7, ""},
+      {"7 2026121400", 7, ""},
+      {"7  2026121400 high tide, 3 of 5", 7, ""},
+      {"7 case seven 3", 7, ""},
+      {"7 ! 3", 7, ""},
+      {"1 7", 0, "7"},
+      {"1,5", 0, "5"},
+      {"7 2026121400 3", 0, "3"},
+      // 31 June and hour 24 are no real hours: a second number, not a stamp.
+      {"7 2026063100", 0, "2026063100"},
+      {"7 2026121424", 0, "2026121424"},
+  };
+  for (const char* file : {"cur.in", "wind.dat"}) {
+    for (const auto& c : cases) {
+      pass_3x2(0);
+      auto& w = wave_def;
+      wave_opts.icur = 1;
+      put("cur.in", std::string("3 2\n") + (file == std::string("cur.in") ? c.index : "1") + "\n" +
+                        kInputsTwoPairs);
+      w.wvcurfile = "cur.in";
+      put("wind.dat", std::string("3 2\n") + (file == std::string("wind.dat") ? c.index : "1") +
+                          "\n" + kInputsTwoPairs);
+      find_wind();
+      const std::string shown = file == std::string("cur.in") ? "Current Index =" : "Wind Index =";
+      if (c.left_over.empty()) {
+        const std::string out = quiet_output([] { wave_pass_currents_wind(); });
+        EXPECT_EQ(inputs_shown_indices(out, shown), std::vector<long long>{c.shown})
+            << file << ": " << c.index << "\n"
+            << out;
+        continue;
+      }
+      const std::string out = stop_output([] { wave_pass_currents_wind(); });
+      EXPECT_NE(out.find(std::string("on line 2 of ") + file +
+                         " holds more values than it takes: " + c.left_over),
+                std::string::npos)
+          << file << ": " << c.index << "\n"
+          << out;
+      EXPECT_NE(out.find(c.index), std::string::npos) << out;
+    }
+  }
+}
+
 // The current rules of a pass read from the file: at a lateral edge level with its neighbour
 // (depths within 1 cm) the cross current takes the neighbour's; on a rough bed (largest friction
 // coefficient 0.01 or more) with waves and the grid as read, a current along the march weaker
@@ -510,6 +562,13 @@ TEST_F(WaveWaterLevel, CorruptFileStops) {
        true,
        {"ERROR: ", "eta.in ends after line 9"}},
       {"levels\n1\n0 0\n0 0\n0 0\n0 0\n0.5 0.5\n", true, {"ERROR: ", "eta.in, line 7"}},
+      // A number after the index that is no date stamp, in the first field and a later one.
+      {"levels\n1 7\n0 0\n0 0\n0 0\n0 0\n",
+       false,
+       {"ERROR: ", "on line 2 of eta.in holds more values than it takes: 7"}},
+      {"levels\n1\n0 0\n0 0\n0 0\n0 0\n2,5\n0 0\n0 0\n0 0\n0 0\n",
+       true,
+       {"ERROR: ", "on line 7 of eta.in holds more values than it takes: 5"}},
   };
   for (const auto& c : cases) {
     reset();

@@ -269,16 +269,23 @@ TEST_F(WindCards, BlockWithoutEndStopsNamingItsFirstLine) {
 }
 
 TEST_F(WindCards, UnreadableValuesStopNamingCardAndLine) {
-  for (const char* text :
-       {"WIND_FACTOR abc", "WIND_DRAG_SCALE_FACTOR", "ANEMOMETER_HEIGHT", "ANEMOMETER_HEIGHT tall",
-        "WIND_TIME_INCREMENT x hrs", "WIND_OUT_TIMES_LIST one"}) {
-    SCOPED_TRACE(text);
+  // A word for a value with a unit is named as written by the reader of such values.
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"WIND_FACTOR abc", "ERROR: Could not read the value of card WIND_FACTOR"},
+      {"WIND_DRAG_SCALE_FACTOR", "ERROR: Could not read the value of card WIND_DRAG_SCALE_FACTOR"},
+      {"ANEMOMETER_HEIGHT", "ERROR: Could not read the value of card ANEMOMETER_HEIGHT"},
+      {"ANEMOMETER_HEIGHT tall", "ERROR: Invalid value tall for card ANEMOMETER_HEIGHT"},
+      {"WIND_TIME_INCREMENT x hrs", "ERROR: Invalid value x hrs for card WIND_TIME_INCREMENT"},
+      {"WIND_OUT_TIMES_LIST one", "ERROR: Could not read the value of card WIND_OUT_TIMES_LIST"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     con.clear();
-    EXPECT_THROW(offer(std::string("! first line\n") + text), FatalStop);
-    const std::string card = std::string(text).substr(0, std::string(text).find(' '));
-    EXPECT_NE(con.output().find("ERROR: Could not read the value of card " + card),
-              std::string::npos)
-        << con.output();
+    EXPECT_THROW(offer(std::string("! first line\n") + c.text), FatalStop);
+    EXPECT_NE(con.output().find(c.message), std::string::npos) << con.output();
     EXPECT_NE(con.output().find("Line 2 of"), std::string::npos) << con.output();
   }
   // Inside a block as well.
