@@ -60,10 +60,6 @@ int read_free_values(std::istream& in, float* out, int n, int* lineno, std::stri
 
 namespace {
 
-// A fleet wind speed (m/s): never below 0; the strongest gust measured is 113 m/s.
-constexpr ReadRange kFleetSpeeds{"A fleet wind speed (m/s)", 200.0f, 0.0f};
-// A fleet wind direction (degrees, where the wind comes from).
-constexpr ReadRange kFleetDirections{"A fleet wind direction (degrees)", 360.0f};
 // A value within this of the undefined marker is the marker (as the validity window holds).
 constexpr float kUndefinedTolerance = 0.001f;
 
@@ -114,16 +110,6 @@ void report_failure(OwiFile& unit, const std::string& message, bool blank_first,
 
 // ---------------------------------------------------------------------------------------------
 // Oceanweather files: a header line per snapshot, then the fields, i fastest.
-
-namespace {
-
-// A wind component (m/s): the fleet file's limit on the speed holds for each component.
-constexpr ReadRange kOwiWindComponents{"A wind component of an Oceanweather file (m/s)",
-                                       kFleetSpeeds.limit};
-// A pressure (mbar): the highest sea-level pressure measured is 1084 mbar; none is below 0.
-constexpr ReadRange kOwiPressures{"A pressure of an Oceanweather file (mbar)", 2000.0f, 0.0f};
-
-}  // namespace
 
 namespace owi_columns {
 
@@ -356,7 +342,7 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
   std::vector<float>& values = unit.values;
   values.resize(static_cast<std::size_t>(fields * n));
   const bool wind = fields == 2;
-  const ReadRange& range = wind ? kOwiWindComponents : kOwiPressures;
+  const ReadRange& range = wind ? kWindComponents : kPressures;
   const float undefined = wind ? wind_def.wndundef : wind_def.presundef;
   for (int f = 1; f <= fields; ++f) {
     float* out = values.data() + (f - 1) * n;
@@ -566,7 +552,7 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
     if (!file.empty()) {
       cur.last_value_whole(what);
       cur.taken_whole(what, "A line holds one value");
-      const ReadRange& range = speed ? kFleetSpeeds : kFleetDirections;
+      const ReadRange& range = speed ? kWindSpeeds : kDirections;
       if (!in_range(range, x))
         fatal_stop({fmt::format("ERROR: {} of {} is out of range: {}", what, file, text),
                     fmt::format("  Line {} of {}: {}", lineno, file, line),
