@@ -68,7 +68,9 @@ std::string date_rule(int year, int month, int day, int hour, int minute, double
 void stop_line_value(std::string_view item, std::string_view text, const std::string& file,
                      int lineno, std::string_view line, std::string_view rule) {
   fatal_stop({fmt::format("ERROR: {} of {} is out of range: {}", item, file, text),
-              fmt::format("  Line {} of {}: {}", lineno, file, line), "  " + std::string(rule)});
+              line.empty() ? fmt::format("  Line {} of {}", lineno, file)
+                           : fmt::format("  Line {} of {}: {}", lineno, file, line),
+              "  " + std::string(rule)});
 }
 
 void check_line_value(const ReadRange& range, double v, std::string_view item,

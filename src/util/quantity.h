@@ -93,7 +93,8 @@ std::string date_rule(int year, int month, int day, int hour = 0, int minute = 0
 //   ERROR: <item> of <file> is out of range: <text>
 //     Line <n> of <file>: <line>
 //     <rule>
-// `item` names the value ("The speed of point 3"), `text` is the value as written.
+// `item` names the value ("The speed of point 3"), `text` is the value as written; a reader
+// that keeps no line text passes it empty (the line is then named alone).
 void check_line_value(const ReadRange& range, double v, std::string_view item,
                       std::string_view text, const std::string& file, int lineno,
                       std::string_view line);

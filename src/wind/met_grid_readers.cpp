@@ -358,12 +358,10 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
           float x = 0.0f;
           if (!list_parse(text, x)) return false;
           if (!in_range(range, x) && !(std::fabs(x - undefined) <= kUndefinedTolerance))
-            fatal_stop(
-                {fmt::format("ERROR: Value {} of {} of {} is out of range: {}", at, what, in.file(),
-                             text),
-                 fmt::format("  Line {} of {}: {}", in.line_number(), in.file(), in.last_line()),
-                 fmt::format("  {} (or be the undefined marker {:g})", range_rule(range),
-                             undefined)});
+            stop_line_value(
+                fmt::format("Value {} of {}", at, what), text, in.file(), in.line_number(),
+                in.last_line(),
+                fmt::format("{} (or be the undefined marker {:g})", range_rule(range), undefined));
           out[k] = x;
           return true;
         },
@@ -442,6 +440,27 @@ void OWI_PRES_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>&
 // ---------------------------------------------------------------------------------------------
 // Meteorologic single and fleet files: one record per point, j fastest.
 
+namespace {
+
+// The wind components (of a wind file; a stress file's are no wind) and the pressure of a point
+// record of a single file, each within its quantity's range or the undefined marker.
+void single_record_check(const std::array<float, 3>& rec, long long point, const std::string& file,
+                         int lineno) {
+  const auto& w = wind_def;
+  const bool wind = w.wndfldkind == kWndWindPressure;
+  for (int k = wind ? 0 : 2; k < 3; ++k) {
+    const ReadRange& range = k < 2 ? kWindComponents : kPressures;
+    const float undefined = k < 2 ? w.wndundef : w.presundef;
+    const float x = rec[static_cast<std::size_t>(k)];
+    if (in_range(range, x) || std::fabs(x - undefined) <= kUndefinedTolerance) continue;
+    stop_line_value(fmt::format("Value {} of point record {}", k + 1, point), fmt::format("{:g}", x),
+                    file, lineno, "",
+                    fmt::format("{} (or be the undefined marker {:g})", range_rule(range), undefined));
+  }
+}
+
+}  // namespace
+
 void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
                      Array2<float>& v, Array2<float>& p, double dt, int& status,
                      const std::string& file, int* lineno) {
@@ -466,6 +485,7 @@ void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<floa
             fmt::format("value {} of point record {} is not a number", status, (i - 1) * nj + j));
         return;
       }
+      if (!file.empty() && lineno) single_record_check(rec, (i - 1) * nj + j, file, *lineno);
       u(i, j) = rec[0];
       v(i, j) = rec[1];
       p(i, j) = rec[2];
@@ -509,14 +529,18 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
   LineCursor cur(file);
   cur.load(line, lineno);
   int yr = 0, mo = 0, dy = 0, hr = 0;
-  if (!fleet_date(cur.next().text, yr, mo, dy, hr)) {
+  const std::string date = cur.next().text;
+  if (!fleet_date(date, yr, mo, dy, hr)) {
     r.status = 1;
     r.not_a_date = true;
     r.detail = "\"" + line + "\" is not a date line YYYYMMDDhh";
     return r;
   }
-  if (!file.empty())
+  if (!file.empty()) {
     cur.taken_whole("The date line", "A date line holds the date YYYYMMDDhh alone");
+    // Hour 24 is the end of the day.
+    check_line_date(yr, mo, dy, std::min(hr, 23), 0, 0.0, "The date", date, file, lineno, line);
+  }
   // One value a line: the speeds, then the directions. An empty line or a second value on a
   // line would put every later value in another point's place.
   const long long n = static_cast<long long>(ni) * nj;
