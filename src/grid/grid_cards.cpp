@@ -11,8 +11,8 @@
 #include "grid/grid_lib.h"
 #include "util/card_file.h"
 #include "util/card_lib.h"
-#include "util/quantity.h"
 #include "util/list_read.h"
+#include "util/quantity.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 

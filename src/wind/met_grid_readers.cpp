@@ -453,9 +453,10 @@ void single_record_check(const std::array<float, 3>& rec, long long point, const
     const float undefined = k < 2 ? w.wndundef : w.presundef;
     const float x = rec[static_cast<std::size_t>(k)];
     if (in_range(range, x) || std::fabs(x - undefined) <= kUndefinedTolerance) continue;
-    stop_line_value(fmt::format("Value {} of point record {}", k + 1, point), fmt::format("{:g}", x),
-                    file, lineno, "",
-                    fmt::format("{} (or be the undefined marker {:g})", range_rule(range), undefined));
+    stop_line_value(
+        fmt::format("Value {} of point record {}", k + 1, point), fmt::format("{:g}", x), file,
+        lineno, "",
+        fmt::format("{} (or be the undefined marker {:g})", range_rule(range), undefined));
   }
 }
 
