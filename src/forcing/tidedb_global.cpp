@@ -73,18 +73,19 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
   auto record = [&](auto* out, int n, const std::string& what) {
     if (in.read_values(out, n, what) != RecordReader::ok) ended(what);
   };
-  // Both values of the record just read within `range`.
-  auto within = [&](const ReadRange& range, const float* x, const std::string& what) {
-    for (int k = 0; k < 2; ++k)
+  // The first `n` values of the record just read within `range`.
+  auto within = [&](const ReadRange& range, const float* x, int n, const std::string& what) {
+    for (int k = 0; k < n; ++k)
       check_line_value(range, x[k], fmt::format("Value {} of {}", k + 1, what),
                        fmt::format("{:g}", x[k]), file, in.line_number(), in.last_line());
   };
   float v[2];
+  // The last column's longitude is not used (a global grid's may lie a spacing past 360).
   record(v, 2, "the longitudes of the first and last columns");
-  within(kLongitudes, v, "the longitudes of the first and last columns");
+  within(kLongitudes, v, 1, "the longitudes of the first and last columns");
   gr.lon0 = v[0];
   record(v, 2, "the latitudes of the first and last rows");
-  within(kLatitudes, v, "the latitudes of the first and last rows");
+  within(kLatitudes, v, 2, "the latitudes of the first and last rows");
   gr.lat0 = v[0];
   record(v, 2, "the grid spacings");
   gr.dlon = v[0];
