@@ -189,23 +189,20 @@ void append_record(const BndBlockValues& blk);
 // the check of their values in m and degrees once the block's units are known.
 struct ConstituentLines {
   std::vector<CardRef> amp, phase;
-  // After add_constituent: the line of the constituent `name` (the last one when unnamed).
-  void keep(const BndBlockValues& blk, const std::string& name) {
+  // After add_constituent: the line of the constituent `name` (the last one when unnamed),
+  // its amplitude and phase as read.
+  void keep(const BndBlockValues& blk, const std::string& name, float a, double g) {
     int k = blk.ncons;
     for (int m = 1; m <= blk.ncons && !name.empty(); ++m)
       if (blk.conname(m) == name) k = m;
     const auto n = static_cast<std::size_t>(blk.ncons);
     amp.resize(n);
     phase.resize(n);
-    const auto items = list_items(card_current_line());
-    const auto text = [&](std::size_t i) {
-      return i < items.size() ? items[i].text : std::string{};
-    };
     CardRef ref = card_ref();
-    ref.value = text(2);
+    ref.value = fmt::format("{:g}", a);
     amp[static_cast<std::size_t>(k - 1)] = ref;
-    ref.value = text(3);
-    phase[static_cast<std::size_t>(k - 1)] = ref;
+    ref.value = fmt::format("{:g}", g);
+    phase[static_cast<std::size_t>(k - 1)] = std::move(ref);
   }
   // Each amplitude (m) and phase (rad) of the block held to its quantity's range.
   void check(const BndBlockValues& blk, const std::string& ampunits,
@@ -417,7 +414,7 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
         continue;
       }
       add_constituent(blk, std::string(trim_trailing(name)), amp, phase, 0.0);
-      lines.keep(blk, std::string(trim_trailing(name)));
+      lines.keep(blk, std::string(trim_trailing(name)), amp, phase);
     } else {
       b.unknown(w);
     }
@@ -451,7 +448,7 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
       read_card_values(w, {&card, &speed, &amp, &phase});
       bnd_check_speed(speed);
       add_constituent(blk, "", amp, phase, speed);
-      lines.keep(blk, "");
+      lines.keep(blk, "", amp, phase);
     } else {
       b.unknown(w);
     }

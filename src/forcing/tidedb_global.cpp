@@ -125,12 +125,12 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
   int lines[30];
   std::string what;
   // A block of 30 values, each the undefined marker or within `range` once multiplied by
-  // `factor` (an amplitude in cm is held to the range in m).
-  auto block_record = [&](const ReadRange& range, double factor, std::string_view written_in) {
+  // divided by `divisor` (an amplitude in cm is held to the range in m).
+  auto block_record = [&](const ReadRange& range, double divisor, std::string_view written_in) {
     if (in.read_values(block, 30, what, lines) != RecordReader::ok) ended(what);
     for (int k = 0; k < 30; ++k) {
       if (std::fabs(block[k] - gr.undefa) <= kUndefinedMatch) continue;
-      if (in_range(range, block[k] * factor)) continue;
+      if (in_range(range, block[k] / divisor)) continue;
       stop_line_value(fmt::format("Value {} of {}", k + 1, what), fmt::format("{:g}", block[k]),
                       file, lines[k], {},
                       range_rule(range) + std::string(written_in) +
@@ -141,7 +141,7 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
     for (int b = 1; b <= nblocks; ++b) {
       const int i0 = 30 * (b - 1);
       what = fmt::format("the amplitudes of row {}, columns {} to {}", j, i0 + 1, i0 + 30);
-      block_record(kTidalAmplitudes, 0.01, ", 0 to 10000 cm in the file");
+      block_record(kTidalAmplitudes, 100.0, ", 0 to 10000 cm in the file");
       for (int k = 0; k < 30; ++k) gr.a(j, i0 + k + 1) = block[k];
       what = fmt::format("the phases of row {}, columns {} to {}", j, i0 + 1, i0 + 30);
       block_record(kTidalPhases, 1.0, "");
