@@ -577,11 +577,7 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
     if (!file.empty()) {
       cur.last_value_whole(what);
       cur.taken_whole(what, "A line holds one value");
-      const ReadRange& range = speed ? kWindSpeeds : kDirections;
-      if (!in_range(range, x))
-        fatal_stop({fmt::format("ERROR: {} of {} is out of range: {}", what, file, text),
-                    fmt::format("  Line {} of {}: {}", lineno, file, line),
-                    "  " + range_rule(range)});
+      check_line_value(speed ? kWindSpeeds : kDirections, x, what, text, file, lineno, line);
     }
     ++r.values;
     return true;
