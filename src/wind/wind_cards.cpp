@@ -145,7 +145,8 @@ bool common_card(const std::string& card) {
 // A longitude as the station cards give it, item `item` of the card line: positive west of
 // Greenwich. Values below 180 change sign to the east-positive longitude the projections use.
 float station_longitude(float lon, std::size_t item) {
-  card_value_range(kLongitudes, lon, list_items(card_current_line())[item].text);
+  const auto items = list_items(card_current_line());
+  card_value_range(kLongitudes, lon, item < items.size() ? items[item].text : std::string{});
   return lon < 180.0f ? -lon : lon;
 }
 
