@@ -43,6 +43,7 @@
 #include "util/card_word.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
+#include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 #include "util/unitconv_lib.h"
@@ -183,6 +184,39 @@ void convert_constituents(BndBlockValues& blk, int first, const std::string& amp
 }
 
 void append_record(const BndBlockValues& blk);
+
+// The card lines of a block's constituents (the amplitude and the phase as written), kept for
+// the check of their values in m and degrees once the block's units are known.
+struct ConstituentLines {
+  std::vector<CardRef> amp, phase;
+  // After add_constituent: the line of the constituent `name` (the last one when unnamed),
+  // its amplitude and phase as read.
+  void keep(const BndBlockValues& blk, const std::string& name, float a, double g) {
+    int k = blk.ncons;
+    for (int m = 1; m <= blk.ncons && !name.empty(); ++m)
+      if (blk.conname(m) == name) k = m;
+    const auto n = static_cast<std::size_t>(blk.ncons);
+    amp.resize(n);
+    phase.resize(n);
+    CardRef ref = card_ref();
+    ref.value = fmt::format("{:g}", a);
+    amp[static_cast<std::size_t>(k - 1)] = ref;
+    ref.value = fmt::format("{:g}", g);
+    phase[static_cast<std::size_t>(k - 1)] = std::move(ref);
+  }
+  // Each amplitude (m) and phase (rad) of the block held to its quantity's range.
+  void check(const BndBlockValues& blk, const std::string& ampunits,
+             const std::string& phaseunits) const {
+    for (int k = 1; k <= blk.ncons; ++k) {
+      const auto i = static_cast<std::size_t>(k - 1);
+      // Rounded to a millionth, so that a bound written in other units (360 deg, 10000 cm) is
+      // not lost to the rounding of the conversion.
+      const auto near = [](double x) { return std::round(x * 1.0e6) / 1.0e6; };
+      bnd_check_amplitude(static_cast<float>(near(blk.amp(k))), amp[i], ampunits);
+      bnd_check_phase(near(blk.phase(k) / kDegToRadD), phase[i], phaseunits);
+    }
+  }
+};
 
 // A series card of a boundary block (FLUX_CURVE, WSE_CURVE, WSE_DATA, VEL_DATA): "CARD file.h5
 // path", "CARD file" of another kind, or "CARD path" of a dataset in the cell-string file. A
@@ -356,6 +390,7 @@ void BND_VEL_BLOCK(BndBlockValues& blk) {
 // nodal factors and equilibrium arguments come from the constituent table at the start date.
 void BND_TIDAL_BLOCK(BndBlockValues& blk) {
   Block b({"TIDAL_CONSTITUENTS_END", "TIDAL_END"}, true);
+  ConstituentLines lines;
   blk.kind = 2;
   blk.ncons = 0;
   std::string ampunits = "m", phaseunits = "deg";
@@ -373,24 +408,25 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
       float amp = 0.0f;
       double phase = 0.0;
       read_card_values(w, {&card, &name, &amp, &phase});
-      bnd_check_amplitude(amp);
-      bnd_check_phase(phase);
       if (tidecon_index(name) == 0) {
         warn({fmt::format("WARNING: Unknown tidal constituent {} passed over", name), line_ref()},
              ToDiag::no);
         continue;
       }
       add_constituent(blk, std::string(trim_trailing(name)), amp, phase, 0.0);
+      lines.keep(blk, std::string(trim_trailing(name)), amp, phase);
     } else {
       b.unknown(w);
     }
   }
   convert_constituents(blk, 1, ampunits, phaseunits, nullptr);
+  lines.check(blk, ampunits, phaseunits);
   no_valid_constituent_warning(blk, b);
 }
 
 void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
   Block b({"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"}, true);
+  ConstituentLines lines;
   blk.kind = 2;
   blk.ncons = 0;
   std::string ampunits = "m", phaseunits = "deg", speedunits = "deg";
@@ -410,15 +446,15 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
       double speed = 0.0, phase = 0.0;
       float amp = 0.0f;
       read_card_values(w, {&card, &speed, &amp, &phase});
-      bnd_check_amplitude(amp);
-      bnd_check_phase(phase);
       bnd_check_speed(speed);
       add_constituent(blk, "", amp, phase, speed);
+      lines.keep(blk, "", amp, phase);
     } else {
       b.unknown(w);
     }
   }
   convert_constituents(blk, 1, ampunits, phaseunits, &speedunits);
+  lines.check(blk, ampunits, phaseunits);
   no_valid_constituent_warning(blk, b);
 }
 

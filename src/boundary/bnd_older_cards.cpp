@@ -129,37 +129,46 @@ class ListLines {
 
 }  // namespace
 
-void bnd_check_amplitude(float amp) {
-  if (!in_range(kBoundaryLevels, amp))
-    fatal_stop({fmt::format("ERROR: Invalid amplitude {:g} on card {}", amp,
-                            list_items(card_current_line())[0].text),
-                fmt::format("  An amplitude must lie between {:g} and {:g} (the range of the water "
-                            "levels)",
-                            kBoundaryLevels.lowest, kBoundaryLevels.limit),
-                card_line_place()});
-}
-
 namespace constituent_checks {
 
 constexpr double kOneTurn = 360.0;
 
-// Stops at the current card line when a constituent value as written lies beyond +-limit:
-// "ERROR: Invalid <what> <value> on card <card>", then "<subject> must lie between ..." and
-// the line.
-void stop_beyond(double value, double limit, std::string_view what, std::string_view subject,
-                 std::string_view after) {
-  if (std::fabs(value) <= limit) return;
-  fatal_stop({fmt::format("ERROR: Invalid {} {:g} on card {}", what, value,
-                          list_items(card_current_line())[0].text),
-              fmt::format("  {} must lie between {:g} and {:g}{}", subject, -limit, limit, after),
-              card_line_place()});
+// Stops at a constituent line when a value lies outside `range`: "ERROR: Invalid <what>
+// <value> on card <card>", then the range's rule and the line.
+void stop_outside(const ReadRange& range, double value, std::string_view what, const CardRef& ref,
+                  std::string_view after = {}) {
+  if (in_range(range, value)) return;
+  fatal_stop({fmt::format("ERROR: Invalid {} {} on card {}", what, ref.value, ref.card),
+              "  " + range_rule(range) + std::string(after), ref.place});
+}
+
+// The current card line with `value` as its value as written.
+CardRef current_line(double value) {
+  return {list_items(card_current_line())[0].text, fmt::format("{:g}", value), card_line_place()};
 }
 
 }  // namespace constituent_checks
 
-void bnd_check_phase(double phase) {
+// " (converted from <units>)" after a rule, for a value written in other units than the rule's.
+std::string converted_from(std::string_view units, std::string_view rule_units) {
+  if (units.empty() || units == rule_units) return {};
+  return fmt::format(" (converted from {})", units);
+}
+
+void bnd_check_amplitude(float amp, const CardRef& ref, std::string_view units) {
   using namespace constituent_checks;
-  stop_beyond(phase, kOneTurn, "phase", "A phase", " (one turn in degrees)");
+  stop_outside(kTidalAmplitudes, amp, "amplitude", ref, converted_from(units, "m"));
+}
+void bnd_check_amplitude(float amp) {
+  bnd_check_amplitude(amp, constituent_checks::current_line(amp));
+}
+
+void bnd_check_phase(double phase, const CardRef& ref, std::string_view units) {
+  using namespace constituent_checks;
+  stop_outside(kTidalPhases, phase, "phase", ref, converted_from(units, "deg"));
+}
+void bnd_check_phase(double phase) {
+  bnd_check_phase(phase, constituent_checks::current_line(phase));
 }
 
 // A harmonic speed as written on the current card line (degrees an hour, or units given in the
@@ -167,15 +176,16 @@ void bnd_check_phase(double phase) {
 // faster than once a second, 1.296e6 degrees an hour, so a speed beyond it is a mistyped value.
 void bnd_check_speed(double speed) {
   using namespace constituent_checks;
-  constexpr double kOneTurnASecond = kOneTurn * 3600.0;
-  stop_beyond(speed, kOneTurnASecond, "speed", "A speed",
-              " (one turn a second, in degrees an hour)");
+  constexpr float kOneTurnASecond = static_cast<float>(kOneTurn * 3600.0);
+  constexpr ReadRange kSpeeds{"A speed", kOneTurnASecond};
+  stop_outside(kSpeeds, speed, "speed", current_line(speed),
+               " (one turn a second, in degrees an hour)");
 }
 
-// The direction a tide comes from, in degrees clockwise from north: given within one turn.
+// The direction a tide comes from, in degrees clockwise from north.
 void bnd_check_incident(double direction) {
   using namespace constituent_checks;
-  stop_beyond(direction, kOneTurn, "incident angle", "An incident angle", " degrees");
+  stop_outside(kDirections, direction, "incident angle", current_line(direction));
 }
 
 void BND_TIDAL_CONST_READ() {

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "util/card_lib.h"
+#include "util/quantity.h"
 
 namespace zor {
 
@@ -14,16 +18,18 @@ bool bnd_older_cards(const std::string& card);
 void BND_TIDAL_CONST_READ();
 void BND_HARMONIC_READ();
 
-// A constituent amplitude as written on the current card line (m, or units given later in the
-// block): a tide is a water level, so one beyond the range of the levels (kBoundaryLevels) stops
-// the run at the line.
+// A constituent amplitude in m and a phase in degrees of the current card line: an amplitude
+// outside kTidalAmplitudes or a phase outside kTidalPhases stops the run at the line ("ERROR:
+// Invalid amplitude <value> on card <card>", the rule, the line). The forms with a CardRef
+// check a value converted from the units of a block at the block's end, naming the line kept
+// (`units`: the units the value was written in).
 void bnd_check_amplitude(float amp);
-// A constituent phase as written on the current card line (degrees, or units given in the
-// block): a phase is given within one turn, so one of magnitude above 360 stops the run at the
-// line.
+void bnd_check_amplitude(float amp, const CardRef& ref, std::string_view units = {});
 void bnd_check_phase(double phase);
+void bnd_check_phase(double phase, const CardRef& ref, std::string_view units = {});
 // A harmonic speed as written (at most one turn a second, 1.296e6 degrees an hour, in magnitude)
-// and a tide's incident angle (within one turn): a value beyond stops the run at the line.
+// and a tide's incident angle (a direction, kDirections): a value beyond stops the run at the
+// line.
 void bnd_check_speed(double speed);
 void bnd_check_incident(double direction);
 

@@ -246,7 +246,6 @@ void LATITUDES_READ() {
   // The first cell of the file carries the value of the second.
   if (nfull >= 2) work[0] = work[1];
   // A latitude lies between the poles; only the entries of active cells are taken.
-  constexpr ReadRange kLatitudes{"A latitude", 90.0f};
   check_read_values(work, 1, kLatitudes, file, "property " + group + "Lats", full_grid_active());
   for (int k = 1; k <= nfull && k <= g.idactive.ubound(); ++k)
     if (g.idactive(k) != 0) lat(g.idactive(k)) = work[static_cast<std::size_t>(k - 1)];

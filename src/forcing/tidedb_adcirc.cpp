@@ -23,6 +23,7 @@
 #include "grid/intp_coef_lib.h"
 #include "util/list_read.h"
 #include "util/math_const.h"
+#include "util/quantity.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
@@ -118,6 +119,15 @@ class ConstantsFile {
     line_taken_whole(buf_, list_items(buf_), 0, record, in_.line_number(), file_);
   }
 
+  // Stops the run unless value x of constituent `con` on the line being read, `text` as
+  // written, lies within `range` (`what`: the line's values, "water level amplitude and phase").
+  void within(const ReadRange& range, double x, int con, std::string_view what,
+              std::string_view text) const {
+    if (in_range(range, x)) return;
+    check_line_value(range, x, fmt::format("Constituent {} of the {}", con, what), text, file_,
+                     in_.line_number(), in_.last_line());
+  }
+
   // The line holds a decimal comma (a number that goes on after a comma with a further number).
   bool decimal_comma() const { return holds_decimal_comma(list_items(in_.last_line())); }
 
@@ -160,7 +170,16 @@ void read_pairs(ConstantsFile& in, const PairLine& line, int j, Array2<float>* a
     }
     if (!wanted) return true;
     const int m = k - line.first;
-    return list_parse(item.text, m % 2 == 0 ? (*a)(j, m / 2 + 1) : (*g)(j, m / 2 + 1));
+    const int con = m / 2 + 1;
+    float& x = m % 2 == 0 ? (*a)(j, con) : (*g)(j, con);
+    if (!list_parse(item.text, x)) return false;
+    // Every phase is a tidal phase; the level line's amplitudes are tidal amplitudes (m), the
+    // currents' are velocities.
+    if (m % 2 == 1)
+      in.within(kTidalPhases, x, con, line.what, item.text);
+    else if (line.first == 1)
+      in.within(kTidalAmplitudes, x, con, line.what, item.text);
+    return true;
   });
   if (!bad) return;
   if (number) in.unreadable(fmt::format("'{}' is not an integer (node number)", in.bad_item()));

@@ -25,6 +25,7 @@
 #include "base/input_files.h"
 #include "forcing/tidedb.h"
 #include "util/math_const.h"
+#include "util/quantity.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
@@ -34,6 +35,8 @@ namespace zor {
 namespace {
 
 constexpr std::string_view kGridKind = "tidal database file";
+// A value within this of the undefined marker is the marker (as the scatter files take it).
+constexpr float kUndefinedMatch = 0.0001f;
 
 // One constituent's grid: amplitude a(j, i) and phase g(j, i) of row j (latitude lat0 + (j-1)
 // dlat) and column i (longitude lon0 + (i-1) dlon).
@@ -70,10 +73,19 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
   auto record = [&](auto* out, int n, const std::string& what) {
     if (in.read_values(out, n, what) != RecordReader::ok) ended(what);
   };
+  // The first `n` values of the record just read within `range`.
+  auto within = [&](const ReadRange& range, const float* x, int n, const std::string& what) {
+    for (int k = 0; k < n; ++k)
+      check_line_value(range, x[k], fmt::format("Value {} of {}", k + 1, what),
+                       fmt::format("{:g}", x[k]), file, in.line_number(), in.last_line());
+  };
   float v[2];
+  // The last column's longitude is not used (a global grid's may lie a spacing past 360).
   record(v, 2, "the longitudes of the first and last columns");
+  within(kLongitudes, v, 1, "the longitudes of the first and last columns");
   gr.lon0 = v[0];
   record(v, 2, "the latitudes of the first and last rows");
+  within(kLatitudes, v, 2, "the latitudes of the first and last rows");
   gr.lat0 = v[0];
   record(v, 2, "the grid spacings");
   gr.dlon = v[0];
@@ -86,7 +98,13 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
   gr.undefa = v[0];
   gr.undefp = v[1];
   if (std::fabs(gr.undefa - gr.undefp) > 1.0e-5f)
-    fatal_stop({" FATAL ERROR: UNDEFa <> UNDEFp ", "  File: " + file}, ToDiag::no, "");
+    fatal_stop({" FATAL ERROR: UNDEFa <> UNDEFp ", "  File: " + file,
+                fmt::format("  Line {} holds the undefined-value markers of the amplitudes "
+                            "(UNDEFa = {:g}) and of the phases (UNDEFp = {:g}): they must be the "
+                            "same",
+                            in.line_number(), gr.undefa, gr.undefp),
+                fmt::format("  Line {}: {}", in.line_number(), in.last_line())},
+               ToDiag::no, "");
   if (fes2004) gr.lon0 -= 360.0;
   auto header_fault = [&](const std::string& first, const std::string& detail) {
     fatal_stop({"ERROR: " + first, file, fmt::format("  line {}: {}", in.line_number(), detail)},
@@ -104,15 +122,29 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
   gr.a.resize(gr.nlat, gr.nlon, gr.undefa);
   gr.g.resize(gr.nlat, gr.nlon, gr.undefp);
   float block[30];
+  int lines[30];
   std::string what;
+  // A block of 30 values, each the undefined marker or within `range` once multiplied by
+  // divided by `divisor` (an amplitude in cm is held to the range in m).
+  auto block_record = [&](const ReadRange& range, double divisor, std::string_view written_in) {
+    if (in.read_values(block, 30, what, lines) != RecordReader::ok) ended(what);
+    for (int k = 0; k < 30; ++k) {
+      if (std::fabs(block[k] - gr.undefa) <= kUndefinedMatch) continue;
+      if (in_range(range, block[k] / divisor)) continue;
+      stop_line_value(fmt::format("Value {} of {}", k + 1, what), fmt::format("{:g}", block[k]),
+                      file, lines[k], {},
+                      range_rule(range) + std::string(written_in) +
+                          fmt::format(" (or be the undefined marker {:g})", gr.undefa));
+    }
+  };
   for (int j = 1; j <= gr.nlat; ++j) {
     for (int b = 1; b <= nblocks; ++b) {
       const int i0 = 30 * (b - 1);
       what = fmt::format("the amplitudes of row {}, columns {} to {}", j, i0 + 1, i0 + 30);
-      record(block, 30, what);
+      block_record(kTidalAmplitudes, 100.0, ", 0 to 10000 cm in the file");
       for (int k = 0; k < 30; ++k) gr.a(j, i0 + k + 1) = block[k];
       what = fmt::format("the phases of row {}, columns {} to {}", j, i0 + 1, i0 + 30);
-      record(block, 30, what);
+      block_record(kTidalPhases, 1.0, "");
       for (int k = 0; k < 30; ++k) gr.g(j, i0 + k + 1) = block[k];
     }
     if (gr.nlon % 30 == 1 && gr.nlon > 1) {
@@ -137,7 +169,7 @@ void write_scatter(const std::filesystem::path& file, const GlobalGrid& gr, cons
   std::string buf;
   for (int j = j1; j <= j2; ++j)
     for (int i = i1; i <= i2; ++i) {
-      if (!(std::fabs(f(j, i) - undef) > 0.0001f)) continue;
+      if (!(std::fabs(f(j, i) - undef) > kUndefinedMatch)) continue;
       const double x = gr.lon0 + (i - 1) * gr.dlon;
       const double y = gr.lat0 + (j - 1) * gr.dlat;
       buf += fmt::format("{:9.3f}{:9.3f}{:9.3f}\n", x, y, f(j, i));

@@ -134,29 +134,6 @@ void vec_to_cells(Array1<float>& u, Array1<float>& v) {
     INTP_IN_VEC(scratch.vec, u, v);
 }
 
-template <class T>
-void check_values_in_range(std::span<const T> values, int ncomp, const ReadRange& range,
-                           const std::string& file, const std::string& item,
-                           std::span<const int> active) {
-  const std::size_t n = values.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const T v = values[k];
-    if (std::isfinite(v) && v >= range.lowest && v <= range.limit) continue;
-    const std::size_t entry = k / static_cast<std::size_t>(ncomp);
-    if (!active.empty() && active[entry] <= 0) continue;
-    std::string where = fmt::format("  Entry {}", entry + 1);
-    if (ncomp > 1) where += fmt::format(" (component {} of {})", k % ncomp + 1, ncomp);
-    where += " of " + item;
-    if (!std::isfinite(v)) {
-      fatal_stop({fmt::format("ERROR: Value {:g} is not a finite number", v), where,
-                  "  File: " + file,
-                  "  The file is damaged or was written wrongly: mend the value and run again"});
-    }
-    fatal_stop({fmt::format("ERROR: Value {:g} is out of range", v), where, "  File: " + file,
-                "  " + range_rule(range)});
-  }
-}
-
 }  // namespace
 
 std::span<const int> full_grid_active() {
@@ -165,14 +142,6 @@ std::span<const int> full_grid_active() {
   const int nfull = g.ncellsfull;
   if (g.is_mesh() || nfull < 1 || g.idactive.size() <= nfull) return {};
   return std::span<const int>(g.idactive.data() + 1, static_cast<std::size_t>(nfull));
-}
-
-bool in_range(const ReadRange& range, float v) {
-  return std::isfinite(v) && v >= range.lowest && v <= range.limit;
-}
-
-std::string range_rule(const ReadRange& range) {
-  return fmt::format("{} must lie between {:g} and {:g}", range.what, range.lowest, range.limit);
 }
 
 void check_grid_edges(std::span<const float> edges, const std::string& file,
@@ -192,27 +161,6 @@ void check_grid_edges(std::span<const float> edges, const std::string& file,
                               what)
                 : fmt::format("  The {} must increase: entry {} is {:g}", what, k, before)});
   }
-}
-
-void check_read_values(std::span<const float> values, int ncomp, const ReadRange& range,
-                       const std::string& file, const std::string& item,
-                       std::span<const int> active) {
-  check_values_in_range(values, ncomp, range, file, item, active);
-}
-
-void check_read_values(std::span<const double> values, int ncomp, const ReadRange& range,
-                       const std::string& file, const std::string& item,
-                       std::span<const int> active) {
-  check_values_in_range(values, ncomp, range, file, item, active);
-}
-
-void stop_read_value(double v, int entry, const std::string& item, const std::string& file,
-                     const std::string& rule) {
-  // A count or a whole number of seconds is printed whole.
-  const bool whole = std::fabs(v) < 1.0e15 && v == std::floor(v);
-  fatal_stop({whole ? fmt::format("ERROR: Value {:.0f} is out of range", v)
-                    : fmt::format("ERROR: Value {:g} is out of range", v),
-              fmt::format("  Entry {} of {}", entry, item), "  File: " + file, "  " + rule});
 }
 
 void DATASET_READ_SCAL(const std::string& file, const std::string& path, Array1<float>& values,

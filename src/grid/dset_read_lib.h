@@ -24,27 +24,12 @@
 #include <string>
 
 #include "base/array.h"
+#include "util/quantity.h"
 
 namespace zor {
 
-// The values a reader of PLOV input files accepts: finite, and of magnitude up to `limit` in
-// the units of the file. Beyond it a value is no coordinate, depth or field of a coastal model
-// but a damaged or mistaken input (a value written as 1e30, an exponent typed wrongly), which
-// would otherwise end in a divergence far from its cause or run silently. `what` names the
-// values in the message ("A depth"). The null value -999 lies within every range that reaches
-// below it; a range of values that cannot be negative (a salinity) sets `lowest`, the least
-// value taken, in place of -limit.
-struct ReadRange {
-  const char* what;
-  float limit;
-  float lowest = -limit;
-};
-// Whether v is finite and lies within the range, and the sentence that says what the range
-// holds ("A depth must lie between -12000 and 12000"), for the card readers that take the same
-// quantities as the files.
-bool in_range(const ReadRange& range, float v);
-std::string range_rule(const ReadRange& range);
-
+// ReadRange, in_range, range_rule, check_read_values and stop_read_value, the checks of a value
+// read against its quantity's range, are util/quantity.h's; the ranges below are the files'.
 // Fields read onto the cells (levels, pressures, velocities, depths, concentrations, fractions,
 // roughness, stem densities, wave fields, statistics): none comes near 1e9 in its units.
 inline constexpr ReadRange kDatasetValues{"A value of an input dataset", 1.0e9f};
@@ -57,26 +42,6 @@ inline constexpr ReadRange kGridDepths{"A depth", 1.2e4f};
 // Model times (s) and counts a hot-start file keeps (clock, steering times, statistics
 // records): beyond 1e15, thirty million years in seconds, no run's.
 inline constexpr ReadRange kModelTimes{"A model time or count of a hot-start file", 1.0e15f};
-
-// Stops the run at the first value that is not finite or lies outside range.lowest to
-// range.limit: "ERROR: Value <v> is not a finite number" (or "is out of range") naming the
-// entry (1-based, with its component when an entry holds ncomp > 1 values), `item` (for example
-// "dataset Datasets/Water_Elevation, time step 3"), the file and the rule. Values are ncomp per
-// entry; with `active` given, only entries n whose active[n - 1] is above 0 are looked at (the
-// others reach no cell of the run).
-void check_read_values(std::span<const float> values, int ncomp, const ReadRange& range,
-                       const std::string& file, const std::string& item,
-                       std::span<const int> active = {});
-// The same for values a file holds in double precision.
-void check_read_values(std::span<const double> values, int ncomp, const ReadRange& range,
-                       const std::string& file, const std::string& item,
-                       std::span<const int> active = {});
-
-// Stops at a value read that breaks a rule of its own (a count below 0, times out of order):
-// "ERROR: Value <v> is out of range" naming entry `entry` (1-based) of `item`, the file and the
-// rule (a sentence, printed after two blanks).
-[[noreturn]] void stop_read_value(double v, int entry, const std::string& item,
-                                  const std::string& file, const std::string& rule);
 
 // The active flags of the full-grid entries for check_read_values: on a Cartesian or telescoping
 // grid idactive(1..ncellsfull) (an entry of an inactive cell reaches no cell of the run); empty,

@@ -12,6 +12,7 @@
 #include "util/card_file.h"
 #include "util/card_lib.h"
 #include "util/list_read.h"
+#include "util/quantity.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -67,6 +68,7 @@ void GRID_CARDS(const std::string& card, bool& found) {
   } else if (is_one_of(card, {"AVERAGE_LATITUDE", "LATITUDE_AVERAGE"})) {
     int status = 0;
     CARD_VALUE_UNITS("deg", "deg", g.avglat, status);
+    card_value_range(kLatitudes, g.avglat);
   } else if (card == "AVERAGE_LONGITUDE") {
     // Accepted and ignored.
   } else if (is_one_of(card, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {

@@ -19,21 +19,28 @@
 // records, stops the run naming the file and the line.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "base/array.h"
+#include "util/quantity.h"
 
 namespace zor {
 
-// "xys" form: n pairs into times(1..n) and values(1..n).
-void TSERIES_READ(const std::string& file, int& n, Array1<double>& times, Array1<float>& values);
+// "xys" form: n pairs into times(1..n) and values(1..n). With `range` given, a value beyond it
+// stops the run naming the file, the line and the value as written (check_line_value).
+void TSERIES_READ(const std::string& file, int& n, Array1<double>& times, Array1<float>& values,
+                  const ReadRange* range = nullptr);
 
 // "tsd" form: the header's title and name, nvals = columns - 1 value columns, n records,
 // reftime the day number of the header's date and time (1 January 1900 is day 2; the times
 // are not shifted by it), times(1..n) and values(1..n, 1..nvals). Prints
-// " <file> read successfully".
+// " <file> read successfully". The header's date must be one of the calendar (date_rule). With
+// `columns` given, value column k (1-based) is held to *columns[k - 1] where it has one: a value
+// beyond stops the run naming the file, the line and the value as written.
 void TSERIES_BLOCK_READ(const std::string& file, std::string& title, std::string& name, int& nvals,
-                        int& n, double& reftime, Array1<double>& times, Array2<float>& values);
+                        int& n, double& reftime, Array1<double>& times, Array2<float>& values,
+                        std::span<const ReadRange* const> columns = {});
 
 // The n single-precision values of property `property` of the group at `path` of a PLOV file.
 // Stops the run naming the file, the path and the property when the file is not a PLOV file

@@ -256,8 +256,8 @@ bool date_field(const std::string& text, int first, int width, int& value) {
 
 }  // namespace
 
-void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
-                  Array1<float>& values) {
+void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times, Array1<float>& values,
+                  const ReadRange* range) {
   const std::string file(trim_trailing(file_in));
   require_file(file);
   ListFile in(file, "xys");
@@ -278,7 +278,11 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
     pairs = in.read(2 * count);
     for (int i = 1; i <= count; ++i) {
       in.take(pairs, 2 * (i - 1), times(i));
-      in.take(pairs, 2 * (i - 1) + 1, values(i));
+      const std::size_t k = 2 * (i - 1) + 1;
+      in.take(pairs, k, values(i));
+      if (range && k < pairs.size())
+        check_line_value(*range, values(i), fmt::format("The value of pair {}", i), pairs[k].text,
+                         file, in.line_of(k), in.text_of_line(in.line_of(k)));
     }
   }
   // The pairs end the file (a slash ends the read on purpose): a number after them means the
@@ -301,7 +305,7 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times,
 
 void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::string& name,
                         int& nvals, int& n, double& reftime, Array1<double>& times,
-                        Array2<float>& values) {
+                        Array2<float>& values, std::span<const ReadRange* const> columns) {
   const std::string file(trim_trailing(file_in));
   require_file(file);
   ListFile in(file, "tsd");
@@ -328,6 +332,9 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
                             "MM/DD/YYYY HH:MM:SS",
                             in.line_of(4), head.size() > 4 ? head[4].text : std::string{}),
                 fmt::format("  {}", in.text_of_line(in.line_of(4)))});
+  check_line_date(year, month, day, hour, minute, second, "The header's date and time",
+                  head.size() > 4 ? head[4].text : when, file, in.line_of(4),
+                  in.text_of_line(in.line_of(4)));
   const int nv = ncol - 1;
   times.resize(count);
   values.resize(count, nv);
@@ -337,7 +344,13 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
     in.record_whole();
     in.require_whole(fmt::format("Record {}", i));
     in.take(rec, 0, times(i));
-    for (int k = 1; k <= nv; ++k) in.take(rec, k, values(i, k));
+    for (int k = 1; k <= nv; ++k) {
+      in.take(rec, k, values(i, k));
+      const auto c = static_cast<std::size_t>(k);
+      if (c <= columns.size() && columns[c - 1] && c < rec.size())
+        check_line_value(*columns[c - 1], values(i, k), fmt::format("Value {} of record {}", k, i),
+                         rec[c].text, file, in.line_of(c), in.text_of_line(in.line_of(c)));
+    }
     // The records are searched forward in time: each time comes after the one before.
     in.time_after(order, rec, 0, times(i), " s");
   }

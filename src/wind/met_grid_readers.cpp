@@ -61,10 +61,6 @@ int read_free_values(std::istream& in, float* out, int n, int* lineno, std::stri
 
 namespace {
 
-// A fleet wind speed (m/s): never below 0; the strongest gust measured is 113 m/s.
-constexpr ReadRange kFleetSpeeds{"A fleet wind speed (m/s)", 200.0f, 0.0f};
-// A fleet wind direction (degrees, where the wind comes from).
-constexpr ReadRange kFleetDirections{"A fleet wind direction (degrees)", 360.0f};
 // A value within this of the undefined marker is the marker (as the validity window holds).
 constexpr float kUndefinedTolerance = 0.001f;
 
@@ -115,16 +111,6 @@ void report_failure(OwiFile& unit, const std::string& message, bool blank_first,
 
 // ---------------------------------------------------------------------------------------------
 // Oceanweather files: a header line per snapshot, then the fields, i fastest.
-
-namespace {
-
-// A wind component (m/s): the fleet file's limit on the speed holds for each component.
-constexpr ReadRange kOwiWindComponents{"A wind component of an Oceanweather file (m/s)",
-                                       kFleetSpeeds.limit};
-// A pressure (mbar): the highest sea-level pressure measured is 1084 mbar; none is below 0.
-constexpr ReadRange kOwiPressures{"A pressure of an Oceanweather file (mbar)", 2000.0f, 0.0f};
-
-}  // namespace
 
 namespace owi_columns {
 
@@ -449,7 +435,7 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
   std::vector<float>& values = unit.values;
   values.resize(static_cast<std::size_t>(fields * n));
   const bool wind = fields == 2;
-  const ReadRange& range = wind ? kOwiWindComponents : kOwiPressures;
+  const ReadRange& range = wind ? kWindComponents : kPressures;
   const float undefined = wind ? wind_def.wndundef : wind_def.presundef;
   for (int f = 1; f <= fields; ++f) {
     float* out = values.data() + (f - 1) * n;
@@ -465,12 +451,10 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
           float x = 0.0f;
           if (!list_parse(text, x)) return false;
           if (!in_range(range, x) && !(std::fabs(x - undefined) <= kUndefinedTolerance))
-            fatal_stop(
-                {fmt::format("ERROR: Value {} of {} of {} is out of range: {}", at, what, in.file(),
-                             text),
-                 fmt::format("  Line {} of {}: {}", in.line_number(), in.file(), in.last_line()),
-                 fmt::format("  {} (or be the undefined marker {:g})", range_rule(range),
-                             undefined)});
+            stop_line_value(
+                fmt::format("Value {} of {}", at, what), text, in.file(), in.line_number(),
+                in.last_line(),
+                fmt::format("{} (or be the undefined marker {:g})", range_rule(range), undefined));
           out[k] = x;
           return true;
         },
@@ -547,6 +531,28 @@ void OWI_PRES_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>&
 // ---------------------------------------------------------------------------------------------
 // Meteorologic single and fleet files: one record per point, j fastest.
 
+namespace {
+
+// The wind components (of a wind file; a stress file's are no wind) and the pressure of a point
+// record of a single file, each within its quantity's range or the undefined marker.
+void single_record_check(const std::array<float, 3>& rec, long long point, const std::string& file,
+                         int lineno) {
+  const auto& w = wind_def;
+  const bool wind = w.wndfldkind == kWndWindPressure;
+  for (int k = wind ? 0 : 2; k < 3; ++k) {
+    const ReadRange& range = k < 2 ? kWindComponents : kPressures;
+    const float undefined = k < 2 ? w.wndundef : w.presundef;
+    const float x = rec[static_cast<std::size_t>(k)];
+    if (in_range(range, x) || std::fabs(x - undefined) <= kUndefinedTolerance) continue;
+    stop_line_value(
+        fmt::format("Value {} of point record {}", k + 1, point), fmt::format("{:g}", x), file,
+        lineno, "",
+        fmt::format("{} (or be the undefined marker {:g})", range_rule(range), undefined));
+  }
+}
+
+}  // namespace
+
 void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
                      Array2<float>& v, Array2<float>& p, double dt, int& status,
                      const std::string& file, int* lineno) {
@@ -571,6 +577,7 @@ void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<floa
             fmt::format("value {} of point record {} is not a number", status, (i - 1) * nj + j));
         return;
       }
+      if (!file.empty() && lineno) single_record_check(rec, (i - 1) * nj + j, file, *lineno);
       u(i, j) = rec[0];
       v(i, j) = rec[1];
       p(i, j) = rec[2];
@@ -614,14 +621,18 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
   LineCursor cur(file);
   cur.load(line, lineno);
   int yr = 0, mo = 0, dy = 0, hr = 0;
-  if (!fleet_date(cur.next().text, yr, mo, dy, hr)) {
+  const std::string date = cur.next().text;
+  if (!fleet_date(date, yr, mo, dy, hr)) {
     r.status = 1;
     r.not_a_date = true;
     r.detail = "\"" + line + "\" is not a date line YYYYMMDDhh";
     return r;
   }
-  if (!file.empty())
+  if (!file.empty()) {
     cur.taken_whole("The date line", "A date line holds the date YYYYMMDDhh alone");
+    // Hour 24 is the end of the day.
+    check_line_date(yr, mo, dy, std::min(hr, 23), 0, 0.0, "The date", date, file, lineno, line);
+  }
   // The snapshots are used in file order: a date that goes back, or one written twice, would
   // put a snapshot at another time than its own.
   const double time = hours_from_start(yr, mo, dy, hr, 0);
@@ -669,11 +680,7 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
     if (!file.empty()) {
       cur.last_value_whole(what);
       cur.taken_whole(what, "A line holds one value");
-      const ReadRange& range = speed ? kFleetSpeeds : kFleetDirections;
-      if (!in_range(range, x))
-        fatal_stop({fmt::format("ERROR: {} of {} is out of range: {}", what, file, text),
-                    fmt::format("  Line {} of {}: {}", lineno, file, line),
-                    "  " + range_rule(range)});
+      check_line_value(speed ? kWindSpeeds : kDirections, x, what, text, file, lineno, line);
     }
     ++r.values;
     return true;

@@ -22,6 +22,7 @@
 #include "grid/intp_face_lib.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
+#include "util/quantity.h"
 #include "util/record_read.h"
 #include "util/series_times.h"
 #include "util/string_lib.h"
@@ -158,9 +159,11 @@ StationRead read_station_line(LineCursor& cur, StationLine& r) {
   int* ints[5] = {&r.year, &r.month, &r.day, &r.hour, &r.minute};
   static const char* const kColumn[kUsedColumns] = {"year",   "month",     "day",  "hour",
                                                     "minute", "direction", "speed"};
+  std::string written[kUsedColumns];  // the values the run uses, as written
   std::size_t k = 0;
   for (; k < kRecordColumns && cur.more(); ++k) {
     const ListItem& item = cur.next();
+    if (k < kUsedColumns) written[k] = item.text;
     if (k >= kUsedColumns && comment_item(item)) {
       cur.seek(cur.pos() - 1);
       break;
@@ -185,6 +188,25 @@ StationRead read_station_line(LineCursor& cur, StationLine& r) {
                    r.hour > 24 || r.minute < 0 || r.minute > 59))
     stop(fmt::format("the date and time {:04d}-{:02d}-{:02d} {:02d}:{:02d} is not one", r.year,
                      r.month, r.day, r.hour, r.minute));
+  // A record of direction 999 or speed 99 is a missing one (METSTA_READ passes it over).
+  const bool marked =
+      std::abs(r.values[0] - 999.0f) < 1e-4f || std::abs(r.values[1] - 99.0f) < 1e-4f;
+  if (!missing) {
+    // The date within the calendar (hour 24 is the end of the day, as station files write it),
+    // then the direction and the speed within their quantities' ranges.
+    const std::string date =
+        fmt::format("{} {} {} {} {}", written[0], written[1], written[2], written[3], written[4]);
+    check_line_date(r.year, r.month, r.day, std::min(r.hour, 23), r.minute, 0.0,
+                    "The date of a station record", date, cur.file(), cur.line_number(),
+                    cur.line());
+    if (!marked)
+      check_line_value(wind_series::kStationDirections, r.values[0],
+                       "The direction of a station record", written[5], cur.file(),
+                       cur.line_number(), cur.line());
+    if (!marked)
+      check_line_value(wind_series::kStationSpeeds, r.values[1], "The speed of a station record",
+                       written[6], cur.file(), cur.line_number(), cur.line());
+  }
   return missing ? StationRead::missing : StationRead::record;
 }
 

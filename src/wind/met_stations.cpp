@@ -102,6 +102,7 @@ void load_station(met_station_type& s, int j) {
     if (nt != ns || nt != nd)
       stop_length(fmt::format("Path {}: Times {}, Magnitude {}, Direction {}", path, nt, ns, nd));
     n = nt;
+    wind_series::check_speed_direction(file, path, n, s.speed, s.dir, true);
     s.times.resize(n);
     for (int m = 1; m <= n; ++m) s.times(m) = t(m);
   } else if (ext.starts_with("tsd")) {
@@ -109,7 +110,8 @@ void load_station(met_station_type& s, int j) {
     int nvals = 0;
     double reftime = 0.0;
     Array2<float> table;
-    TSERIES_BLOCK_READ(file, title, name, nvals, n, reftime, s.times, table);
+    TSERIES_BLOCK_READ(file, title, name, nvals, n, reftime, s.times, table,
+                       wind_series::kStationSpeedDirection);
     if (nvals < 2 && n > 0)
       fatal_stop({"ERROR: Met station series needs a speed and a direction column",
                   "  Station: " + label, "  File: " + file});
@@ -127,8 +129,8 @@ void load_station(met_station_type& s, int j) {
         wind_series::beside_card_file(std::string(trim_trailing(s.path))).string();
     Array1<double> t2;
     int n2 = 0;
-    TSERIES_READ(file, n, s.times, s.speed);
-    TSERIES_READ(dfile, n2, t2, s.dir);
+    TSERIES_READ(file, n, s.times, s.speed, &wind_series::kStationSpeeds);
+    TSERIES_READ(dfile, n2, t2, s.dir, &wind_series::kStationDirections);
     if (n2 != n) stop_length(fmt::format("Speed {} records, direction ({}) {}", n, dfile, n2));
     for (int m = 1; m <= n; ++m)
       if (t2(m) != s.times(m))

@@ -30,6 +30,7 @@
 #include "util/card_values.h"
 #include "util/card_word.h"
 #include "util/list_read.h"
+#include "util/quantity.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 #include "wind/feature.h"
@@ -141,11 +142,11 @@ bool common_card(const std::string& card) {
   return true;
 }
 
-// A longitude as the station cards give it: positive west of Greenwich. Values below 180
-// change sign to the east-positive longitude the projections use.
-float station_longitude(const std::string& card, float lon) {
-  if (!(std::abs(lon) <= 360.0f))
-    fatal_stop({"ERROR: Longitude outside -360 to 360 on card " + card, card_place()});
+// A longitude as the station cards give it, item `item` of the card line: positive west of
+// Greenwich. Values below 180 change sign to the east-positive longitude the projections use.
+float station_longitude(float lon, std::size_t item) {
+  const auto items = list_items(card_current_line());
+  card_value_range(kLongitudes, lon, item < items.size() ? items[item].text : std::string{});
   return lon < 180.0f ? -lon : lon;
 }
 
@@ -184,6 +185,7 @@ void WIND_CARDS(const std::string& card, bool& found) {
   } else if (common_card(card)) {
   } else if (card == "AMBIENT_ATM_PRESSURE") {
     w.pamb = read_units<float>(card, "mb", "mb");
+    card_value_range(kPressures, w.pamb);
   } else if (card == "WIND_INPUT_CURVE") {
     read_dataset(w.wndfile, w.wndpath);
     w.wndcurvon = true;
@@ -260,6 +262,7 @@ void WIND_CURVE_BLOCK() {
       w.wndpath = card_word_value(k);
     } else if (k == "AMBIENT_ATM_PRESSURE") {
       w.pamb = read_units<float>(k, "mb", "mb");
+      card_value_range(kPressures, w.pamb);
     } else {
       b.unknown(k);
     }
@@ -327,13 +330,15 @@ void METSTA_BLOCK() {
       read_card_values(k, {&word, &s.x, &s.y});
     } else if (k == "LATITUDE_LONGITUDE") {
       read_card_values(k, {&word, &s.lat, &s.lon});
-      s.lon = station_longitude(k, s.lon);
+      card_value_range(kLatitudes, s.lat);
+      s.lon = station_longitude(s.lon, 2);
       set_geographic();
     } else if (k == "LATITUDE") {
       s.lat = card_real_value(k);
+      card_value_range(kLatitudes, s.lat);
       set_geographic();
     } else if (k == "LONGITUDE") {
-      s.lon = station_longitude(k, card_real_value(k));
+      s.lon = station_longitude(card_real_value(k), 1);
       set_geographic();
     } else if (is_one_of(k, {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"})) {
       s.wndfac = card_real_value(k);

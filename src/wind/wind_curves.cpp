@@ -75,6 +75,7 @@ void WIND_CURVE_READ() {
                   fmt::format("  Path: {}", path),
                   fmt::format("  Times {}, Magnitude {}, Direction {}", nt, ns, nd)});
     n = nt;
+    wind_series::check_speed_direction(h5, path, n, speed, direction);
     times.resize(n);
     for (int m = 1; m <= n; ++m) times(m) = t(m);
   } else if (ext.empty() || ext.starts_with("txt")) {
@@ -95,7 +96,8 @@ void WIND_CURVE_READ() {
     int nvals = 0;
     double reftime = 0.0;
     Array2<float> table;
-    TSERIES_BLOCK_READ(tsd, title, name, nvals, n, reftime, times, table);
+    TSERIES_BLOCK_READ(tsd, title, name, nvals, n, reftime, times, table,
+                       wind_series::kSpeedDirection);
     if (nvals < 2 && n > 0) curve_stop("Wind curve needs a speed and a direction column", tsd);
     const double shift = 24.0 * (reftime - r.jdaystart);
     speed.resize(std::max(n, 0));
@@ -166,6 +168,8 @@ void ATMPRES_CURVE_READ() {
     line_taken_whole(line, status, 2, fmt::format("Record {}", m), lineno, file);
     if (status != 0) bad(fmt::format("record {} is not a time and a pressure: {}", m, line));
     order.take_or_stop(t, lineno, fmt::format("{:g} h", t), file, line);
+    check_line_value(kPressures, p, fmt::format("The pressure of record {}", m),
+                     list_items(line)[1].text, file, lineno, line);
     times(m) = t;
     eta(m) = static_cast<float>((w.pamb - p) * c);
   }

@@ -3,8 +3,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "base/fatal.h"
 #include "grid/grid_def.h"
@@ -43,6 +45,18 @@ float height_factor(float z, const std::string& what) {
     fatal_stop({fmt::format("ERROR: Anemometer height of {} must be positive", what),
                 fmt::format("  Height: {} m", z)});
   return static_cast<float>(std::pow(10.0 / z, 1.0 / 7.0));
+}
+
+void check_speed_direction(const std::string& file, const std::string& path, int n,
+                           const Array1<float>& speed, const Array1<float>& direction,
+                           bool station) {
+  const auto count = static_cast<std::size_t>(std::max(n, 0));
+  check_read_values(std::span<const float>(speed.data(), count), 1,
+                    station ? kStationSpeeds : kWindSpeeds, file,
+                    "property " + path + "/Magnitude");
+  check_read_values(std::span<const float>(direction.data(), count), 1,
+                    station ? kStationDirections : kDirections, file,
+                    "property " + path + "/Direction");
 }
 
 void to_components(int n, float factor, Array1<float>& speed, Array1<float>& direction) {

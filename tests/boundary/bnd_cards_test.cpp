@@ -216,7 +216,7 @@ TEST_F(BndCards, RepeatedConstituentReplacesTheEarlierAndUnknownIsPassedOver) {
 TEST_F(BndCards, HarmonicComponentsAreConvertedToRadians) {
   read_quiet(
       block("HARMONIC_BEGIN\n INCIDENT_ANGLE 30\n HARMONIC 28.9841042 0.8 0\n"
-            " HARMONIC 30 30 30\n AMPLITUDE_UNITS cm\n SPEED_UNITS rad\n PHASE_UNITS rad\n"
+            " HARMONIC 30 30 3\n AMPLITUDE_UNITS cm\n SPEED_UNITS rad\n PHASE_UNITS rad\n"
             "HARMONIC_END\n"));
   ASSERT_EQ(bnd_def.ntidebnd, 1);
   const auto& t = bnd_def.tidebnd(1);
@@ -225,13 +225,71 @@ TEST_F(BndCards, HarmonicComponentsAreConvertedToRadians) {
   // Units apply to the whole block, whatever the line order.
   EXPECT_NEAR(t.speed(1), 28.9841042, 1e-9);
   EXPECT_NEAR(t.amp(1), 0.008, 1e-9);
-  EXPECT_NEAR(t.phase(2), 30.0, 1e-12);
+  EXPECT_NEAR(t.phase(2), 3.0, 1e-12);
   EXPECT_DOUBLE_EQ(t.incdir, 30.0) << "kept as given until the grid angle is known";
 
   BND_DEFAULTS();
   read_quiet(block("HARMONIC_BEGIN\n HARMONIC 90 0.5 30\nHARMONIC_END\n"));
   EXPECT_NEAR(bnd_def.tidebnd(1).speed(1), kPi / 2.0, 1e-12);
   EXPECT_NEAR(bnd_def.tidebnd(1).phase(1), kPi / 6.0, 1e-12);
+}
+
+// A constituent's amplitude lies between 0 and 100 m and its phase between -360 and 360
+// degrees once the block's units are applied (the units may follow the lines they apply to);
+// the older lists are in m and degrees. Each value just inside a bound is read, each just
+// outside stops naming the line of the constituent, the value as written and the rule.
+TEST_F(BndCards, ConstituentAmplitudesAndPhasesLieWithinTheirRangeInTheBlocksUnits) {
+  struct Case {
+    std::string what, text;
+    int line;          // of the constituent, in the card file
+    std::string stop;  // empty: read
+  };
+  const auto tidal = [](const std::string& inner) {
+    return block("TIDAL_CONSTITUENTS_BEGIN\n" + inner + "TIDAL_END\n");
+  };
+  const auto harmonic = [](const std::string& inner) {
+    return block("HARMONIC_BEGIN\n" + inner + "HARMONIC_END\n");
+  };
+  const Case cases[] = {
+      {"100 m", tidal(" CONSTITUENT M2 100 0\n"), 4, ""},
+      {"0 m and -360 deg", tidal(" CONSTITUENT M2 0 -360\n"), 4, ""},
+      {"10000 cm, the units after the line",
+       tidal(" CONSTITUENT M2 10000 0\n AMPLITUDE_UNITS cm\n"), 4, ""},
+      {"6.28 rad", harmonic(" HARMONIC 28.98 0.5 6.28\n PHASE_UNITS rad\n"), 4, ""},
+      {"100.5 m", tidal(" CONSTITUENT M2 100.5 0\n"), 4,
+       "ERROR: Invalid amplitude 100.5 on card CONSTITUENT\n  A tidal amplitude must lie between 0 "
+       "and 100 m\n  Line 4 of "},
+      {"10050 cm", tidal(" AMPLITUDE_UNITS cm\n CONSTITUENT M2 10050 0\n"), 5,
+       "ERROR: Invalid amplitude 10050 on card CONSTITUENT\n  A tidal amplitude must lie between 0 "
+       "and 100 m (converted from cm)\n  Line 5 of "},
+      {"-0.1 m", harmonic(" HARMONIC 28.98 -0.1 0\n"), 4,
+       "ERROR: Invalid amplitude -0.1 on card HARMONIC\n"},
+      {"360.5 deg", tidal(" CONSTITUENT M2 0.5 360.5\n"), 4,
+       "ERROR: Invalid phase 360.5 on card CONSTITUENT\n  A tidal phase must lie between -360 and "
+       "360 deg\n  Line 4 of "},
+      {"6.3 rad", harmonic(" HARMONIC 28.98 0.5 6.3\n PHASE_UNITS rad\n"), 4,
+       "ERROR: Invalid phase 6.3 on card HARMONIC\n  A tidal phase must lie between -360 and 360 "
+       "deg (converted from rad)\n  Line 4 of "},
+      {"an older list's 100.5 m", "TIDAL_CONSTITUENTS_BEGIN\nM2 100.5 0\nTIDAL_CONSTITUENTS_END\n",
+       2,
+       "ERROR: Invalid amplitude 100.5 on card M2\n  A tidal amplitude must lie between 0 and 100 "
+       "m"},
+      {"an older list's -0.5 m", "HARMONIC_BEGIN\nsemi -0.5 0 0.5\nHARMONICS_END\n", 2,
+       "ERROR: Invalid amplitude -0.5 on card semi\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BND_DEFAULTS();
+    if (c.stop.empty()) {
+      read_quiet(c.text);
+      continue;
+    }
+    const std::string out = read_stops(c.text);
+    EXPECT_NE(out.find(c.stop), std::string::npos) << out;
+    EXPECT_NE(out.find("Line " + std::to_string(c.line) + " of " + (dir / "bay.zrcards").string()),
+              std::string::npos)
+        << out;
+  }
 }
 
 TEST_F(BndCards, BlocksWithoutForcingWarnAndMakeNoRecord) {

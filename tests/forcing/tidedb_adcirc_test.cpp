@@ -299,6 +299,53 @@ TEST_F(TidalDbAdcirc, ConstantsFileFaultsStopNamingFileAndNode) {
   EXPECT_TRUE(has(lines, "line 4")) << testing::PrintToString(lines);
 }
 
+// A kept node's level amplitude lies between 0 and 100 m and every phase between -360 and 360
+// degrees (the currents' amplitudes are velocities, not held to the tidal range): each value
+// just inside a bound is read, each just outside stops naming the file, the line (node 2's
+// lines are 7-9) and the value as written.
+TEST_F(TidalDbAdcirc, AmplitudesAndPhasesBeyondTheirRangeStopAtTheirLine) {
+  struct Case {
+    std::string what;
+    NodeConstants node2;
+    std::string stop;  // empty: read
+  };
+  const std::string file = (dir_ / "ec2001.tdb").string();
+  const Case cases[] = {
+      {"100 m at 360 deg", {{{100.0, 360.0}}, {{150.0, -360.0}}, {{0.0, 0.0}}}, ""},
+      {"0 m at -360 deg", {{{0.0, -360.0}}, {{-5.0, 0.0}}, {{0.0, 0.0}}}, ""},
+      {"a level amplitude of -0.05 m",
+       {{{-0.05, 30.0}}, {{0.0, 0.0}}, {{0.0, 0.0}}},
+       "ERROR: Constituent 1 of the water level amplitude and phase of " + file +
+           " is out of range: -0.05\n  Line 7 of " + file +
+           ": 2 -0.05 30\n  A tidal amplitude must lie between 0 and 100 m"},
+      {"a level amplitude of 100.5 m",
+       {{{100.5, 30.0}}, {{0.0, 0.0}}, {{0.0, 0.0}}},
+       "is out of range: 100.5\n  Line 7 of "},
+      {"a level phase of 1e30",
+       {{{1.0, 1e30}}, {{0.0, 0.0}}, {{0.0, 0.0}}},
+       "is out of range: 1e+30\n  Line 7 of " + file +
+           ": 2 1 1e+30\n  A tidal phase must lie "
+           "between -360 and 360 deg"},
+      {"a v current phase of 360.5",
+       {{{1.0, 0.0}}, {{0.0, 0.0}}, {{0.0, 360.5}}},
+       "ERROR: Constituent 1 of the V current amplitude and phase of " + file +
+           " is out of range: 360.5\n  Line 9 of "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NodeConstants other{{{1.0, 0.0}}, {{0.0, 0.0}}, {{0.0, 0.0}}};
+    write_db(tdb_text({{"M2", kM2Freq}}, {{1, other}, {2, c.node2}, {3, other}, {4, other}}, 4));
+    if (c.stop.empty()) {
+      EXPECT_NO_THROW(read({{0.75f, 0.25f}}, true)) << testing::PrintToString(out);
+      continue;
+    }
+    const auto lines = stops([&] { read({{0.75f, 0.25f}}, true); });
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    EXPECT_NE(all.find(c.stop), std::string::npos) << all;
+  }
+}
+
 // Every line up to the last wanted node is held to its layout, those the run does not keep
 // too: a decimal comma or a number more stops naming the file and the line, and so does a word
 // for a value on a wanted node's current line when the run keeps no currents. The square's

@@ -297,6 +297,11 @@ TEST_F(TidalDbGrid, FaultsStopNamingTheFileOrName) {
   test::write_file(db() / "S2.legi", grid_text(undef, uniform));
   lines = stops([&] { read("LEPROVOST", {"S2"}, {{6.0f, 40.5f}}); });
   EXPECT_TRUE(has(lines, " FATAL ERROR: UNDEFa <> UNDEFp "));
+  EXPECT_TRUE(has(lines, "  Line 5 holds the undefined-value markers of the amplitudes (UNDEFa = " +
+                             fmt::format("{:g}", kUndef) +
+                             ") and of the phases (UNDEFp = 998): they must be the same"))
+      << testing::PrintToString(lines);
+  EXPECT_TRUE(has(lines, fmt::format("  Line 5: {} 998", kUndef))) << testing::PrintToString(lines);
 
   // 35 columns: neither 30 m nor 30 m + 1.
   GridSpec odd;
@@ -435,6 +440,64 @@ TEST_F(TidalDbGrid, RowFaultsStopNamingTheFileAndTheLine) {
   read("FES2004", {"S2"}, {{-354.0f, 40.5f}});
   EXPECT_NEAR(amp(1, 1), 0.5, 1e-6);
   EXPECT_NEAR(phase(1, 1), 90.0, 1e-3);
+}
+
+// An amplitude (cm in the file, held to 0 to 100 m) and a phase (-360 to 360 deg) of the grid,
+// and its first corner (a longitude within -360 to 360 deg, latitudes within -90 to 90 deg),
+// just inside and just outside each bound: the inside value is read, the outside one stops
+// naming the value, the file and its line. Row 2's amplitudes start on line 12 and its phases
+// on line 15 (five header lines, then per row three lines of amplitudes and three of phases).
+TEST_F(TidalDbGrid, AmplitudesPhasesAndCornersBeyondTheirRangeStopAtTheirLine) {
+  struct Case {
+    std::string what;
+    float amp, phase;  // column 5 of row 2
+    double lon0, lat0;
+    std::string stop;  // empty: read
+  };
+  const std::string file = (db() / "M2.legi").string();
+  const Case cases[] = {
+      {"10000 cm and 360 deg", 10000.0f, 360.0f, 0.0, 40.0, ""},
+      {"0 cm and -360 deg", 0.0f, -360.0f, 0.0, 40.0, ""},
+      {"an amplitude of 10000.5 cm", 10000.5f, 90.0f, 0.0, 40.0,
+       "ERROR: Value 5 of the amplitudes of row 2, columns 1 to 30 of " + file +
+           " is out of range: 10000.5\n  Line 12 of " + file +
+           "\n  A tidal amplitude must lie between 0 and 100 m, 0 to 10000 cm in the file (or be "
+           "the undefined marker " +
+           fmt::format("{:g}", kUndef) + ")"},
+      {"an amplitude of -0.5 cm", -0.5f, 90.0f, 0.0, 40.0, "is out of range: -0.5\n  Line 12 of "},
+      {"a phase of 1e30", 50.0f, 1.0e30f, 0.0, 40.0,
+       "ERROR: Value 5 of the phases of row 2, columns 1 to 30 of " + file +
+           " is out of range: 1e+30\n  Line 15 of " + file +
+           "\n  A tidal phase must lie between -360 and 360 deg"},
+      {"a phase of 360.5", 50.0f, 360.5f, 0.0, 40.0, "is out of range: 360.5\n  Line 15 of "},
+      {"a first column at -360.5", 50.0f, 90.0f, -360.5, 40.0,
+       "ERROR: Value 1 of the longitudes of the first and last columns of " + file +
+           " is out of range: -360.5\n  Line 1 of " + file},
+      {"a last row at 90.5", 50.0f, 90.0f, 0.0, 89.5,
+       "ERROR: Value 2 of the latitudes of the first and last rows of " + file +
+           " is out of range: 90.5\n  Line 2 of " + file +
+           ": 89.5 90.5\n  A latitude must lie "
+           "between -90 and 90 deg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GridSpec spec;
+    spec.lon0 = c.lon0;
+    spec.lat0 = c.lat0;
+    const GridValues values = [&](int i, int j) -> Point {
+      if (i == 5 && j == 2) return std::pair{c.amp, c.phase};
+      return std::pair{50.0f, 90.0f};
+    };
+    test::write_file(db() / "M2.legi", grid_text(spec, values));
+    if (c.stop.empty()) {
+      ConsoleCapture cap;
+      EXPECT_NO_THROW(read("LEPROVOST", {"M2"}, {{6.0f, c.lat0 + 0.5f}})) << cap.output();
+      continue;
+    }
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(read("LEPROVOST", {"M2"}, {{6.0f, c.lat0 + 0.5f}}), FatalStop);
+    EXPECT_NE(cap.output().find(c.stop), std::string::npos) << cap.output();
+  }
 }
 
 }  // namespace

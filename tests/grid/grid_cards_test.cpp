@@ -134,6 +134,43 @@ TEST_F(GridCards, UnreadableValueStopsNamingTheLine) {
   EXPECT_NE(cap.output().find("Line 2 of "), std::string::npos) << cap.output();
 }
 
+// The latitude of the Coriolis parameter lies between the poles, in degrees after its units
+// word: a value just inside each bound is taken, one just outside stops at its card, naming the
+// value as written, the range and the line.
+TEST_F(GridCards, AverageLatitudeLiesBetweenThePoles) {
+  struct Case {
+    std::string line;
+    float taken;          // the latitude kept (deg)
+    std::string written;  // empty: taken; else the value named in the stop
+  };
+  const Case cases[] = {
+      {"AVERAGE_LATITUDE 90", 90.0f, ""},
+      {"AVERAGE_LATITUDE -90", -90.0f, ""},
+      {"LATITUDE_AVERAGE 36.5 deg", 36.5f, ""},
+      {"AVERAGE_LATITUDE 90.001", 0.0f, "90.001"},
+      {"AVERAGE_LATITUDE -90.001", 0.0f, "-90.001"},
+      {"AVERAGE_LATITUDE -123.456", 0.0f, "-123.456"},
+      {"LATITUDE_AVERAGE 1e30", 0.0f, "1e30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    GRID_DEFAULTS();
+    ConsoleCapture cap("\n");
+    if (c.written.empty()) {
+      run_cards("! header\n" + c.line + "\n");
+      EXPECT_FLOAT_EQ(grid_def.avglat, c.taken);
+      continue;
+    }
+    EXPECT_THROW(run_cards("! header\n" + c.line + "\n"), FatalStop);
+    const std::string card = c.line.substr(0, c.line.find(' '));
+    EXPECT_NE(cap.output().find("ERROR: Invalid value " + c.written + " for card " + card +
+                                "\n  A latitude must lie between -90 and 90 deg\n  Line 2 of " +
+                                (dir / "bay.zrcards").string()),
+              std::string::npos)
+        << cap.output();
+  }
+}
+
 // ---- Grid summary ----
 
 TEST_F(GridCards, SummaryOfACartesianGrid) {
@@ -176,7 +213,8 @@ TEST_F(GridCards, SummaryWithoutAngleCardShowsZero) {
 // The stored angle is 360 minus the card value, so a card of 0 shows as 360.000; values too
 // wide for their field take the columns they need after a blank.
 TEST_F(GridCards, SummaryAngleOfZeroCardAndOverwideValues) {
-  run_cards("GRID_ANGLE 0\nAVERAGE_LATITUDE -123.456\n");
+  run_cards("GRID_ANGLE 0\n");
+  grid_def.avglat = -123.456f;  // no card gives it (a latitude lies within -90 to 90): the layout
   grid_def.ncellstot = 12345678;
   grid_def.ncells = 9999999;
   ConsoleCapture cap;

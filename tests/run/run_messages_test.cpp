@@ -410,8 +410,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                 "BOUNDARY_END\n",
        .status = 1,
        .shown = {"ERROR: Invalid amplitude 1e+30 on card CONSTITUENT\n"
-                 "  An amplitude must lie between -12000 and 12000 (the range of the water "
-                 "levels)\n"
+                 "  A tidal amplitude must lie between 0 and 100 m\n"
                  "  Line 17 of <dir>/case.zrcards:     CONSTITUENT M2 1e30 0.0\n"},
        .absent = {"ntime=", "divergent"}},
       {.what = "a tidal phase beyond one turn",
@@ -420,14 +419,14 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                 "BOUNDARY_END\n",
        .status = 1,
        .shown = {"ERROR: Invalid phase 1e+20 on card CONSTITUENT\n"
-                 "  A phase must lie between -360 and 360 (one turn in degrees)\n"
+                 "  A tidal phase must lie between -360 and 360 deg\n"
                  "  Line 17 of <dir>/case.zrcards:     CONSTITUENT M2 0.5 1e20\n"},
        .absent = {"ntime=", "divergent"}},
       {.what = "a tidal phase beyond one turn in an older harmonic list",
        .cards = "DURATION_RUN 18 sec\nHARMONIC_BEGIN\nsemi 0.5 -1e20 0.5\nHARMONICS_END\n",
        .status = 1,
        .shown = {"ERROR: Invalid phase -1e+20 on card semi\n"
-                 "  A phase must lie between -360 and 360 (one turn in degrees)\n"
+                 "  A tidal phase must lie between -360 and 360 deg\n"
                  "  Line 15 of <dir>/case.zrcards: semi 0.5 -1e20 0.5\n"},
        .absent = {"ntime=", "divergent"}},
       // A harmonic speed faster than one turn a second (1.296e6 degrees an hour) and a tide's
@@ -456,7 +455,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                 "    CONSTITUENT M2 0.5 0.0\n  TIDAL_END\nBOUNDARY_END\n",
        .status = 1,
        .shown = {"ERROR: Invalid incident angle 1e+06 on card INCIDENT_ANGLE\n"
-                 "  An incident angle must lie between -360 and 360 degrees\n"
+                 "  A direction must lie between -360 and 360 deg\n"
                  "  Line 17 of <dir>/case.zrcards:     INCIDENT_ANGLE 1e6\n"},
        .absent = {"ntime=", "divergent"}},
       // A cell string the Boundary ID file does not hold is named with its card and line, and
@@ -480,8 +479,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .cards = "DURATION_RUN 18 sec\nHARMONIC_BEGIN\nsemi 1e30 30.0 0.5\nHARMONICS_END\n",
        .status = 1,
        .shown = {"ERROR: Invalid amplitude 1e+30 on card semi\n"
-                 "  An amplitude must lie between -12000 and 12000 (the range of the water "
-                 "levels)\n"
+                 "  A tidal amplitude must lie between 0 and 100 m\n"
                  "  Line 15 of <dir>/case.zrcards: semi 1e30 30.0 0.5\n"},
        .absent = {"ntime=", "divergent"}},
       // Series: a river's discharge beyond any river in a text series (record 2), and a level

@@ -155,8 +155,8 @@ TEST_F(StatePlaneRun, Nad83DatabasesInAnyUnitsPlaceTheCellsAlike) {
                                       "COORDINATE_DATUM NAD83\nCOORDINATE_SYSTEM STATE_PLANE\n"
                                       "COORDINATE_ZONE 3104\nCOORDINATE_UNITS METERS\n");
 
-  // In state-plane units: 0.75 m at (310200, 70050) m, 0.5 mm per metre east, 1 mm per metre
-  // north.
+  // In state-plane units: 1.5 m at (310200, 70050) m, 0.5 mm per metre east, 1 mm per metre
+  // north (0.7 m at the mesh's south-west corner: an amplitude is never below 0).
   struct Linear {
     const char* units;
     double metres;
@@ -165,7 +165,7 @@ TEST_F(StatePlaneRun, Nad83DatabasesInAnyUnitsPlaceTheCellsAlike) {
                          Linear{"US_FEET", 1200.0 / 3937.0}, Linear{"INTL_FEET", 0.3048}}) {
     SCOPED_TRACE(u.units);
     const auto amp = [&](double x, double y) {
-      return 0.75 + 5e-4 * (x * u.metres - 310200.0) + 1e-3 * (y * u.metres - 70050.0);
+      return 1.5 + 5e-4 * (x * u.metres - 310200.0) + 1e-3 * (y * u.metres - 70050.0);
     };
     sp_write_database(d, 309500.0 / u.metres, 310900.0 / u.metres, 69600.0 / u.metres,
                       70500.0 / u.metres, amp);

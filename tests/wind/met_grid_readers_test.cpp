@@ -276,6 +276,80 @@ TEST_F(MetReader, FleetFileComponentsAndHourlyDates) {
   EXPECT_NE(diag().find("ERROR: Invalid format for Meteorologic Fleet File"), std::string::npos);
 }
 
+// The single and fleet files' values held to their quantities (the manual's table: a wind
+// speed 0 to 200 m/s, a wind component -200 to 200 m/s, a direction -360 to 360 deg, a pressure
+// 0 to 2000 mbar, a date of the calendar with hour 24 the day's end), each just inside and just
+// outside a bound: the inside snapshot is read, the outside one stops naming the file and line.
+TEST_F(MetReader, SingleAndFleetValuesBeyondTheirQuantityStopAtTheirLine) {
+  struct Case {
+    std::string what;
+    int kind;  // kWndWindPressure, kWndStressPressure or kWndFleet
+    std::string text;
+    std::string stop;  // empty: read; "{f}" stands for the file
+  };
+  const std::string comp =
+      "  A wind velocity component must lie between -200 and 200 m/s (or "
+      "be the undefined marker -9999)";
+  const std::string pres =
+      "  An atmospheric pressure must lie between 0 and 2000 mbar (or be "
+      "the undefined marker -9999)";
+  const Case cases[] = {
+      {"single 200, -200 m/s and 2000, 0 mbar", kWndWindPressure, "200 -200 2000\n0 0 0\n", ""},
+      {"single undefined markers", kWndWindPressure, "-9999 -9999 -9999\n0 0 1000\n", ""},
+      {"single stress of 500 (no wind)", kWndStressPressure, "500 0 1000\n0 0 1000\n", ""},
+      {"single wind of 200.5 m/s", kWndWindPressure, "1 2 1000\n200.5 0 1000\n",
+       "ERROR: Value 1 of point record 2 of {f} is out of range: 200.5\n  Line 2 of {f}\n" + comp},
+      {"single wind of -200.5 m/s", kWndWindPressure, "1 -200.5 1000\n0 0 1000\n",
+       "ERROR: Value 2 of point record 1 of {f} is out of range: -200.5\n"},
+      {"single pressure in pascals", kWndStressPressure, "0 0 101000\n0 0 1000\n",
+       "ERROR: Value 3 of point record 1 of {f} is out of range: 101000\n  Line 1 of {f}\n" + pres},
+      {"single pressure of -0.5 mbar", kWndWindPressure, "0 0 1000\n0 0 -0.5\n",
+       "ERROR: Value 3 of point record 2 of {f} is out of range: -0.5\n"},
+      {"fleet 200 m/s, -360 and 360 deg, hour 24", kWndFleet, "2005090124\n200\n0\n-360\n360\n",
+       ""},
+      {"fleet speed of 200.5 m/s", kWndFleet, "2005090112\n200.5\n0\n0\n0\n",
+       "ERROR: Speed 1 of {f} is out of range: 200.5\n  Line 2 of {f}: 200.5\n  A wind speed "
+       "must lie between 0 and 200 m/s"},
+      {"fleet direction of 360.5", kWndFleet, "2005090112\n1\n1\n0\n360.5\n",
+       "ERROR: Direction 2 of {f} is out of range: 360.5\n  Line 5 of {f}: 360.5\n  A direction "
+       "must lie between -360 and 360 deg"},
+      {"fleet date of 29 February 2005", kWndFleet, "2005022912\n1\n1\n0\n0\n",
+       "ERROR: The date of {f} is out of range: 2005022912\n  Line 1 of {f}: 2005022912\n"
+       "  2005-02 has days 1 to 28"},
+      {"fleet date of year 0", kWndFleet, "0000010112\n1\n1\n0\n0\n",
+       "  A year must lie between 1 and 9999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wind_def = WindDef{};
+    wind_def.wndfldkind = c.kind;
+    unit.close();
+    unit.clear();
+    open(c.text);
+    const std::string file = (dir / "met.txt").string();
+    Array2<float> a(1, 2), b(1, 2), q(1, 2);
+    double t = 0.0;
+    int status = 9, line = 0;
+    ConsoleCapture cap("\n");
+    const auto read = [&] {
+      if (c.kind == kWndFleet)
+        MET_FLEET_READ(unit, 1, 2, t, a, b, status, file, &line);
+      else
+        MET_SINGLE_READ(unit, 1, 2, t, a, b, q, 1.0, status, file, &line);
+    };
+    if (c.stop.empty()) {
+      EXPECT_NO_THROW(read()) << cap.output();
+      EXPECT_EQ(status, 0) << cap.output();
+      continue;
+    }
+    EXPECT_THROW(read(), FatalStop);
+    std::string expect = c.stop;
+    for (std::size_t at; (at = expect.find("{f}")) != std::string::npos;)
+      expect.replace(at, 3, file);
+    EXPECT_NE(cap.output().find(expect), std::string::npos) << cap.output();
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Blended sea winds: daily files of four big-endian x/y record pairs.
 

@@ -425,15 +425,15 @@ TEST_F(OceanweatherFile, FieldValuesAreTakenWholeAndWithinSense) {
       {"a wind of 1e30", false, 7, "1 2 1e30 4 5 6", 7,
        "ERROR: Value 3 of field 1 of snapshot 2 of " + win() +
            " is out of range: 1e30\n  Line 7 of " + win() +
-           ": 1 2 1e30 4 5 6\n  A wind component of an Oceanweather file (m/s) must lie between "
-           "-200 and 200 (or be the undefined marker -9999)"},
+           ": 1 2 1e30 4 5 6\n  A wind velocity component must lie between -200 and 200 m/s "
+           "(or be the undefined marker -9999)"},
       {"a wind of -250 m/s", false, 8, "1 2 3 4 5 -250", 8,
        "ERROR: Value 6 of field 2 of snapshot 2 of " + win() + " is out of range: -250"},
       {"a negative pressure", true, 3, "1010 -5 1012 1013 1014 1015", 3,
        "ERROR: Value 2 of field 1 of snapshot 1 of " + pre() +
            " is out of range: -5\n  Line 3 of " + pre() +
-           ": 1010 -5 1012 1013 1014 1015\n  A pressure of an Oceanweather file (mbar) must lie "
-           "between 0 and 2000 (or be the undefined marker -9999)"},
+           ": 1010 -5 1012 1013 1014 1015\n  An atmospheric pressure must lie between 0 and "
+           "2000 mbar (or be the undefined marker -9999)"},
       {"a pressure of 1e30", true, 5, "1010 1011 1012 1013 1014 1e30", 5,
        "ERROR: Value 6 of field 1 of snapshot 2 of " + pre() + " is out of range: 1e30"},
   };

@@ -204,8 +204,10 @@ TEST_F(WindCards, StationLongitudeIsPositiveWest) {
   EXPECT_EQ(wind_def.metsta[0].lat, 35.25f);
   WIND_DEFAULTS();
   EXPECT_THROW(offer("MET_STATION_BEGIN\n  LONGITUDE 400\nMET_STATION_END\n"), FatalStop);
-  EXPECT_NE(con.output().find("ERROR: Longitude outside -360 to 360 on card LONGITUDE"),
-            std::string::npos);
+  EXPECT_NE(con.output().find("ERROR: Invalid value 400 for card LONGITUDE\n"
+                              "  A longitude must lie between -360 and 360 deg\n  Line 2 of "),
+            std::string::npos)
+      << con.output();
 }
 
 // A time between snapshots beyond sense stops at its card, in a block as at the top level,

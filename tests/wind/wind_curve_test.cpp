@@ -330,3 +330,100 @@ TEST_F(PressureCurve, MissingOrMalformedFilesStop) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+// Each wind and pressure quantity offered to each curve reader just inside and just outside its
+// bounds (the table of the manual: a wind speed 0 to 200 m/s, a direction -360 to 360 deg, a
+// pressure 0 to 2000 mbar, a year 1 to 9999 and a day within its month): the inside value is
+// read, the outside one stops naming the file, the line and the value as written.
+TEST_F(WindCurve, ValuesBeyondTheirQuantityStopAtTheirLine) {
+  struct Case {
+    std::string what, file, text;
+    bool pressure;
+    std::string stop;  // empty: read
+  };
+  const auto tsd = [](const std::string& rec, const std::string& when = "06/01/2005 00:00:00") {
+    return "\"Wind\" \"speed direction\" 3 2 \"" + when + "\"\n0 10 0\n" + rec + "\n";
+  };
+  const auto station = [](const std::string& rec) {
+    return "header\nheader\n2005 06 01 00 00 270 6.0 0 0 0 0 0 0\n" + rec + " 0 0 0 0 0 0\n";
+  };
+  const auto pres = [](const std::string& p) { return "p 0 2\n0 1010\n1 " + p + "\n"; };
+  const std::string stop_speed = "  A wind speed must lie between 0 and 200 m/s";
+  const std::string stop_dir = "  A direction must lie between -360 and 360 deg";
+  const Case cases[] = {
+      {"tsd speed 200", "w.tsd", tsd("3600 200 0"), false, ""},
+      {"tsd speed 0", "w.tsd", tsd("3600 0 0"), false, ""},
+      {"tsd speed -8", "w.tsd", tsd("3600 -8 0"), false,
+       "ERROR: Value 1 of record 2 of {dir}w.tsd is out of range: -8\n  Line 3 of {dir}w.tsd: "
+       "3600 -8 0\n" +
+           stop_speed},
+      {"tsd speed 200.5", "w.tsd", tsd("3600 200.5 0"), false,
+       "is out of range: 200.5\n  Line 3 of {dir}w.tsd: 3600 200.5 0\n" + stop_speed},
+      {"tsd direction -360", "w.tsd", tsd("3600 5 -360"), false, ""},
+      {"tsd direction 360", "w.tsd", tsd("3600 5 360"), false, ""},
+      {"tsd direction 360.5", "w.tsd", tsd("3600 5 360.5"), false,
+       "ERROR: Value 2 of record 2 of {dir}w.tsd is out of range: 360.5\n" +
+           std::string("  Line 3 of {dir}w.tsd: 3600 5 360.5\n") + stop_dir},
+      {"tsd direction -360.5", "w.tsd", tsd("3600 5 -360.5"), false, "out of range: -360.5"},
+      {"tsd header on 29 February of a common year", "w.tsd",
+       tsd("3600 5 0", "02/29/2005 00:00:00"), false,
+       "ERROR: The header's date and time of {dir}w.tsd is out of range: 02/29/2005 00:00:00\n"
+       "  Line 1 of {dir}w.tsd: \"Wind\" \"speed direction\" 3 2 \"02/29/2005 00:00:00\"\n"
+       "  2005-02 has days 1 to 28"},
+      {"tsd header of year 0", "w.tsd", tsd("3600 5 0", "06/01/0000 00:00:00"), false,
+       "  A year must lie between 1 and 9999"},
+      {"station direction 1e30", "sth2005.txt", station("2005 06 02 00 00 1e30 8.0"), false,
+       "ERROR: The direction of a station record of {dir}sth2005.txt is out of range: 1e30\n"
+       "  Line 4 of {dir}sth2005.txt: 2005 06 02 00 00 1e30 8.0 0 0 0 0 0 0\n" +
+           stop_dir + " (or lie below -900, a missing value)"},
+      {"station speed 200.5", "sth2005.txt", station("2005 06 02 00 00 90 200.5"), false,
+       "ERROR: The speed of a station record of {dir}sth2005.txt is out of range: 200.5"},
+      {"station speed 200", "sth2005.txt", station("2005 06 02 00 00 90 200"), false, ""},
+      {"station direction 999 marks a missing record", "sth2005.txt",
+       station("2005 06 02 00 00 999 8.0"), false, ""},
+      {"station year -2013", "sth2005.txt", station("-2013 06 02 00 00 90 8.0"), false,
+       "ERROR: The date of a station record of {dir}sth2005.txt is out of range: -2013 06 02 00 "
+       "00\n  Line 4 of {dir}sth2005.txt: -2013 06 02 00 00 90 8.0 0 0 0 0 0 0\n"
+       "  A year must lie between 1 and 9999"},
+      {"station 31 June", "sth2005.txt", station("2005 06 31 00 00 90 8.0"), false,
+       "  2005-06 has days 1 to 30"},
+      {"pressure 2000 mbar", "p.txt", pres("2000"), true, ""},
+      {"pressure 0 mbar", "p.txt", pres("0"), true, ""},
+      {"pressure in pascals", "p.txt", pres("101000"), true,
+       "ERROR: The pressure of record 2 of {dir}p.txt is out of range: 101000\n"
+       "  Line 3 of {dir}p.txt: 1 101000\n"
+       "  An atmospheric pressure must lie between 0 and 2000 mbar"},
+      {"pressure -0.5 mbar", "p.txt", pres("-0.5"), true, "is out of range: -0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WIND_DEFAULTS();
+    test::write_file(dir / c.file, c.text);
+    const bool station_file = c.file.ends_with(".txt") && !c.pressure;
+    wind_def.wndfile = c.file;
+    wind_def.wndpath = station_file ? dir.path().string() : "";
+    wind_def.presfile = c.file;
+    ConsoleCapture con("\n");
+    const auto read_it = [&] {
+      if (c.pressure)
+        ATMPRES_CURVE_READ();
+      else
+        WIND_CURVE_READ();
+    };
+    if (c.stop.empty()) {
+      EXPECT_NO_THROW(read_it()) << con.output();
+      continue;
+    }
+    EXPECT_THROW(read_it(), FatalStop);
+    std::string expect = c.stop;
+    for (std::size_t at; (at = expect.find("{dir}")) != std::string::npos;)
+      expect.replace(at, 5, (dir / "").string());
+    EXPECT_NE(con.output().find(expect), std::string::npos) << con.output();
+  }
+}
+
+}  // namespace
+}  // namespace zor
