@@ -42,8 +42,10 @@ struct CardLine {
     if (i < 1 || i > items().size() || items()[i - 1].null) return nullptr;
     return &items()[i - 1];
   }
-  // Stops the run when the line holds a value after its first `taken` items.
-  void taken_whole(std::size_t taken) {
+  // Stops the run when the line holds a value, or a units word, after its first `taken` items
+  // (a card that reads a units word has stepped over it).
+  void taken_whole(std::size_t taken, const CardFileState& cf) {
+    units_word_of(trim_trailing(card), items(), taken, "", card_line_place(cf));
     cursor.seek(taken);
     cursor.taken_whole("Card " + std::string(trim_trailing(card)));
   }
@@ -371,12 +373,12 @@ void DATASET_CHECK(std::string_view file, std::string_view path, std::string_vie
 }
 
 void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets) {
+  const CardLine cl;  // holds the line to the item rules first
   const int status = list_read(card_current_line(), targets);
   if (status == 0) {
     card_units_word(targets.size(), "");
     return;
   }
-  const CardLine cl;
   if (status > 0 && number_goes_on(cl.items(), static_cast<std::size_t>(status) - 1))
     fatal_stop({fmt::format("ERROR: Invalid value {} for card {}",
                             item_word(cl.items(), static_cast<std::size_t>(status) - 1), card),
@@ -385,7 +387,7 @@ void read_card_values(const std::string& card, std::initializer_list<ListTarget>
 }
 
 void card_line_whole(std::size_t taken, const CardFileState& cf) {
-  CardLine(cf).taken_whole(taken);
+  CardLine(cf).taken_whole(taken, cf);
 }
 
 void card_line_whole(int status, std::size_t taken, const CardFileState& cf) {

@@ -108,6 +108,8 @@ void RecordReader::record_end_check(int n, std::string_view what, const RecordEn
       if (number_goes_on(items, k)) cursor_.comma_line_stop(record());
     return;
   }
+  // A units word after the values would leave them as written whatever it says.
+  if (!units_word_left(cursor_.items(), cursor_.pos()).empty()) cursor_.taken_whole(record());
   if (left_over_.empty() && !cursor_.decimal_comma()) return;
   if (left_over_.empty()) cursor_.comma_line_stop(record());
   const std::string takes = end.takes.empty()

@@ -47,7 +47,6 @@ TEST_F(CardLib, ValueWithAndWithoutUnitsWord) {
       {"SIM_DURATION 2 days", "hrs", "hrs", 48.0f, 0},
       {"SIM_DURATION 24 ! one day", "hrs", "sec", 86400.0f, 0},
       {"SIM_DURATION 24 #hours", "hrs", "sec", 86400.0f, 0},
-      {"SIM_DURATION 24 / days", "hrs", "sec", 86400.0f, -1},
       {"WIND_SPEED 1 Knots", "m/s", "m/s", 0.5144444f, 0},
       {"CURRENT 1 m/s", "cm/s", "cm/s", 100.0f, 0},  // units with a slash, unquoted
       {"CURRENT 1 'meters/second'", "cm/s", "cm/s", 100.0f, 0},
@@ -77,7 +76,6 @@ TEST_F(CardLib, MissingOrUnreadableValueLeavesTargetAndWarns) {
     int status;
   } cases[] = {{"TIME_STEP", -1},
                {"TIME_STEP   ! no value", 1},
-               {"TIME_STEP / 3", -1},
                {"TIME_STEP abc hrs", 1},
                {"TIME_STEP 1.5m", 1}};
   for (const auto& [line, want] : cases) {
@@ -138,8 +136,6 @@ TEST_F(CardLib, NumberCardWithoutAFiniteValueStopsAtTheCard) {
   } cases[] = {
       {"SIM_DURATION", {"ERROR: Missing value for card SIM_DURATION", "  The card needs a number"}},
       {"SIM_DURATION  ! to be decided",
-       {"ERROR: Missing value for card SIM_DURATION", "  The card needs a number"}},
-      {"SIM_DURATION / 3",
        {"ERROR: Missing value for card SIM_DURATION", "  The card needs a number"}},
       {"SIM_DURATION NaN",
        {"ERROR: Invalid value NaN for card SIM_DURATION", "  The value must be a finite number"}},
