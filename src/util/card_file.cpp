@@ -52,7 +52,7 @@ bool card_next_line(CardFileState& cf, std::string& line) {
     line = cf.lines[static_cast<std::size_t>(cf.current - 1)];
     // Every line of a card file, a card's, a block's or a list's, is held to the item rules
     // here, whichever reader takes it next.
-    item_rules_check(line, list_items(line), cf.current, cf.path.string());
+    line_items_check(line, cf.current, cf.path.string());
     return true;
   }
   cf.current = static_cast<int>(cf.lines.size()) + 1;

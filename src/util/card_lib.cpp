@@ -45,7 +45,14 @@ struct CardLine {
   // Stops the run when the line holds a value, or a units word, after its first `taken` items
   // (a card that reads a units word has stepped over it).
   void taken_whole(std::size_t taken, const CardFileState& cf) {
-    units_word_of(trim_trailing(card), items(), taken, "", card_line_place(cf));
+    const std::string word(trim_trailing(card));
+    // A card whose value has a unit has had its word judged where its units were read
+    // (units_word_of): a word there that names a unit is stepped over, and a number after it is a
+    // value too many.
+    if (unit_cards_read().contains(word) && !units_word_left(items(), taken).empty())
+      ++taken;
+    else
+      units_word_of(word, items(), taken, "", card_line_place(cf));
     cursor.seek(taken);
     cursor.taken_whole("Card " + std::string(trim_trailing(card)));
   }
@@ -392,6 +399,7 @@ void card_line_whole(std::size_t taken, const CardFileState& cf) {
 
 void card_line_whole(int status, std::size_t taken, const CardFileState& cf) {
   CardLine cl(cf);
+  if (status == 0) return cl.taken_whole(taken, cf);
   cl.cursor.read_whole(status, taken, "Card " + std::string(trim_trailing(cl.card)));
 }
 

@@ -147,6 +147,11 @@ void item_rules_check(std::string_view line, const std::vector<ListItem>& items,
               "  Line " + at.substr(5) + ": " + std::string(line)});
 }
 
+void line_items_check(std::string_view line, int line_no, std::string_view file) {
+  if (line.find_first_of(",/") == std::string_view::npos) return;
+  item_rules_check(line, list_items(line), line_no, file);
+}
+
 std::string units_word_left(const std::vector<ListItem>& items, std::size_t taken) {
   if (taken >= items.size()) return {};
   const ListItem& u = items[taken];

@@ -73,6 +73,9 @@ std::size_t item_rule_breach(const std::vector<ListItem>& items);
 //     Line <n> of <file>: <the line>
 void item_rules_check(std::string_view line, const std::vector<ListItem>& items, int line_no,
                       std::string_view file);
+// item_rules_check for a reader that has not split the line: a line without a comma or a slash
+// is passed at the cost of one scan.
+void line_items_check(std::string_view line, int line_no, std::string_view file);
 // The word after the first `taken` items of a line when it names a unit (unquoted, not a comment
 // mark, not a number; the unit tables of unitconv_lib): a line whose reader takes no units word
 // refuses it, since its values would be taken as written whatever the word says. Empty when none.

@@ -23,6 +23,12 @@ void RecordReader::close() {
 }
 
 bool RecordReader::next_line(std::string& line) {
+  if (!next_free_line(line)) return false;
+  line_items_check(line, line_no_, file_);
+  return true;
+}
+
+bool RecordReader::next_free_line(std::string& line) {
   if (!in_.is_open()) return false;
   // The line's start is counted, not asked of the stream: a tellg per line costs a system call.
   last_start_ = at_;

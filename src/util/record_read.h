@@ -45,8 +45,12 @@ class RecordReader {
   // The last line read by next_line or a record read.
   const std::string& last_line() const { return last_line_; }
 
-  // Reads the next line; false at the end of the file.
+  // Reads the next line; false at the end of the file. The line is held to the item rules (an
+  // empty item or a lone slash before its comment stops the run, list_read.h).
   bool next_line(std::string& line);
+  // The same for a line whose text is free (a title, a header passed over unread): not held to
+  // the item rules.
+  bool next_free_line(std::string& line);
   // Goes back to the start of the line read last by next_line (once; the line is read again).
   void back_one_line();
   // Goes back to the start of the file (the file stays open; line numbers count from 0).
@@ -128,7 +132,8 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
   left_over_.clear();
   cursor_.begin_record();
   while (got < n) {
-    if (!next_line(line)) return got == 0 ? items_end_of_file : items_cut;
+    // The cursor holds the line to the item rules as it loads it.
+    if (!next_free_line(line)) return got == 0 ? items_end_of_file : items_cut;
     cursor_.load(line, line_no_);
     if (one_line && static_cast<int>(cursor_.items().size()) < n) fail(std::string(what), line);
     while (cursor_.more() && got < n) {

@@ -80,7 +80,7 @@ bool inputs_first_integer(const std::string& line, long long& index) {
 // is not an integer stops the run naming `what`, the file and the line.
 InputIndex inputs_read_index(RecordReader& in, const std::string& what, long long& index) {
   std::string line;
-  if (in.at_end() || !in.next_line(line)) return InputIndex::end_of_file;
+  if (in.at_end() || !in.next_free_line(line)) return InputIndex::end_of_file;
   // The index is the line's first item; the rest of the line is free (a date stamp follows it
   // in files written by the flow model's tools).
   if (!inputs_first_integer(line, index)) in.fail(what + " (an integer first on the line)", line);
@@ -273,7 +273,7 @@ void inputs_current_file() {
     return;
   }
   std::string line;
-  in.next_line(line);
+  in.next_free_line(line);  // an index line: its rest is free
   long long next = 0;
   if (!inputs_first_integer(line, next))
     fatal_stop({"Current Input Index Error",
@@ -336,7 +336,7 @@ long long inputs_wind_index() {
   if (inputs_read_index(in, "the wind field's index", index) == InputIndex::read) return index;
   in.rewind();
   std::string header;
-  in.next_line(header);
+  in.next_free_line(header);  // read by the field's own header reader
   if (inputs_read_index(in, "the wind field's index", index) != InputIndex::read)
     fatal_stop({"ERROR: The wind file " + in.file() + " holds no wind field after its header"});
   return index;
@@ -446,7 +446,8 @@ void wave_read_water_level() {
   if (!in.open(w.wvetafile, "wave-fields"))
     fatal_stop({"ERROR: Could not open the water-level file " + w.wvetafile});
   std::string header;
-  if (!in.next_line(header)) fatal_stop({"ERROR: The water-level file " + in.file() + " is empty"});
+  if (!in.next_free_line(header))  // a title
+    fatal_stop({"ERROR: The water-level file " + in.file() + " is empty"});
   long long index = 0;
   if (inputs_read_index(in, "the water-level field's index", index) != InputIndex::read)
     fatal_stop({"ERROR: The water-level file " + in.file() + " ends after line " +
@@ -478,7 +479,7 @@ void wave_case_water_level() {
   if (!dep.open(w.wvdepfile, "wave-depth"))
     fatal_stop({"ERROR: Could not open the wave depth file " + w.wvdepfile + " again"});
   std::string header;
-  if (!dep.next_line(header))
+  if (!dep.next_free_line(header))  // read by the depth file's header reader
     fatal_stop({"ERROR: The wave depth file " + dep.file() + " is empty"});
   // The depth rules of the set-up.
   const bool permanent_land = wave_opts.iwet == 1;

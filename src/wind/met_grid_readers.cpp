@@ -295,7 +295,7 @@ bool owi_open(OwiFile& unit, const std::string& file) {
   unit.last_header_line = 0;
   if (!unit.in.open(file, "oceanweather")) return false;
   std::string line;
-  unit.in.next_line(line);  // the file header: its dates are not read
+  unit.in.next_free_line(line);  // the file header: its dates are not read
   return true;
 }
 
@@ -320,7 +320,7 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
   RecordReader& in = unit.in;
   std::string line;
   do {
-    if (!in.next_line(line)) {
+    if (!in.next_free_line(line)) {  // a header in fixed columns, each field read whole
       r.status = -1;
       return r;
     }
