@@ -68,6 +68,7 @@ class BidFile {
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       lines_.push_back(line);
+      line_items_check(line, static_cast<int>(lines_.size()), file_);
     }
   }
 

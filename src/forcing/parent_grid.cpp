@@ -78,6 +78,7 @@ void PARENT_GRID_READ(parent_sim_type& par) {
     if (!std::getline(in, text)) bad_tel_line(file, line + 1, "", what);
     if (!text.empty() && text.back() == '\r') text.pop_back();
     ++line;
+    if (line > 1) line_items_check(text, line, file);  // the first line is a title
   };
   next_line("The parent grid file ends before its cell count");
   next_line("The parent grid file ends before its cell count");

@@ -50,6 +50,7 @@ class AdcircItems {
       if (pos_ < line_.size()) break;
       if (!std::getline(*s_.in, line_)) return Got::end_of_file;
       ++s_.line;
+      line_items_check(line_, s_.line, s_.file);
       pos_ = 0;
     }
     std::size_t end = pos_;

@@ -154,7 +154,7 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
     if (fes2004) {
       std::string line;
       for (int k = 0; k < 2; ++k)
-        if (!in.next_line(line)) ended(fmt::format("the two lines that end row {}", j));
+        if (!in.next_free_line(line)) ended(fmt::format("the two lines that end row {}", j));
     }
   }
 }

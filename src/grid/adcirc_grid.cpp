@@ -51,6 +51,7 @@ class AdcircGridLines {
     while (static_cast<int>(items.size()) < n) {
       if (!std::getline(in_, s)) end_of_file(what);
       ++line_;
+      line_items_check(s, line_, file_);
       p = 0;
       while (p < s.size() && static_cast<int>(items.size()) < n) {
         while (p < s.size() && is_sep(s[p])) ++p;

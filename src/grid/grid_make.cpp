@@ -120,6 +120,7 @@ std::string read_numbers(const fs::path& file, std::vector<float>& values, int n
       ++lineno;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const std::vector<ListItem> items = list_items(line);
+      item_rules_check(line, items, lineno, name);
       if (holds_decimal_comma(items))
         return at(lineno) + ": a number is written with a decimal comma: \"" + line + "\"; " +
                kDecimalCommaRule;

@@ -28,13 +28,14 @@ constexpr int kIdsPerStringLine = 10;  // node ids on a nodestring line that goe
 // first word (empty for a blank line) to the visitor.
 class MeshLines {
  public:
-  explicit MeshLines(const std::string& file) { open_text_input(in_, file, "mesh"); }
+  explicit MeshLines(const std::string& file) : file_(file) { open_text_input(in_, file, "mesh"); }
   bool open() const { return static_cast<bool>(in_); }
   bool next() {
     if (!std::getline(in_, text_)) return false;
     ++lineno_;
     if (!text_.empty() && text_.back() == '\r') text_.pop_back();
     const std::vector<ListItem> items = list_items(text_);
+    item_rules_check(text_, items, lineno_, file_);
     card_ = items.empty() ? std::string() : items.front().text;
     return true;
   }
@@ -44,7 +45,7 @@ class MeshLines {
 
  private:
   std::ifstream in_;
-  std::string text_, card_;
+  std::string file_, text_, card_;
   int lineno_ = 0;
 };
 

@@ -61,10 +61,11 @@ void tel_check(const std::string& file, int line, int h, const char* name, float
               "  " + range_rule(range)});
 }
 
-bool next_line(std::ifstream& in, std::string& line, int& lineno) {
+bool next_line(std::ifstream& in, std::string& line, int& lineno, const std::string& file) {
   while (std::getline(in, line)) {
     ++lineno;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    line_items_check(line, lineno, file);
     if (line.find_first_not_of(" \t") != std::string::npos) return true;
   }
   return false;
@@ -89,7 +90,7 @@ TelFile read_tel_file(const std::string& file) {
   int lineno = 0;
   if (!std::getline(in, text)) tel_error(file, 1, "Missing header line");
   lineno = 1;
-  if (!next_line(in, text, lineno)) tel_error(file, lineno + 1, "Missing cell count line");
+  if (!next_line(in, text, lineno, file)) tel_error(file, lineno + 1, "Missing cell count line");
   float skip1 = 0, skip2 = 0, skip3 = 0;
   int n = -1;
   const int count_status = list_read(text, {&skip1, &skip2, &skip3, &n});
@@ -107,7 +108,7 @@ TelFile read_tel_file(const std::string& file) {
   t.nb.resize(n, kSlots, 0);
   t.line.assign(static_cast<std::size_t>(n) + 1, 0);
   for (int h = 1; h <= n; ++h) {
-    if (!next_line(in, text, lineno)) {
+    if (!next_line(in, text, lineno, file)) {
       tel_error(file, lineno,
                 "File ends after " + std::to_string(h - 1) + " of the " + std::to_string(n) +
                     " cells given");

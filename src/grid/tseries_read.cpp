@@ -56,22 +56,19 @@ class ListFile {
   }
   void skip_line() { ++next_; }
 
-  // One read of `count` items starting on a new line. Fewer items come back only when a slash
-  // ended the read. The read's last number must be read whole: one whose word goes on with a
-  // further number (a decimal comma, "1,5") stops the run. The first number left over on the
-  // read's last line is kept (left_over()).
+  // One read of `count` items starting on a new line. The read's last number must be read whole:
+  // one whose word goes on with a further number (a decimal comma, "1,5") stops the run. The first
+  // number left over on the read's last line is kept (left_over()).
   std::vector<ListItem> read(int count) {
     std::vector<ListItem> items;
     item_line_.clear();
     left_over_.clear();
-    slash_ = false;
     cursor_.begin_record();
     while (static_cast<int>(items.size()) < count) {
       if (next_ >= lines_.size())
         fail_at({fmt::format("  The file ends after line {} with {} of {} values of a read",
                              lines_.size(), items.size(), count)});
       cursor_.load(lines_[next_], static_cast<int>(next_) + 1);
-      slash_ = cursor_.ended_by_slash();
       while (cursor_.more() && static_cast<int>(items.size()) < count) {
         items.push_back(cursor_.next());
         item_line_.push_back(static_cast<int>(next_) + 1);
@@ -81,7 +78,6 @@ class ListFile {
         left_over_ = cursor_.first_left_over();
       }
       ++next_;
-      if (slash_) break;
     }
     if (static_cast<int>(items.size()) > count) {
       items.resize(count);
@@ -93,7 +89,7 @@ class ListFile {
   // Stops the run when the last read's last line holds a number after the read's items (one
   // too many, or a value split in two by a decimal comma), naming `what`, the file and the line.
   void require_whole(const std::string& what) const {
-    if (slash_ || next_ == 0) return;
+    if (next_ == 0) return;
     cursor_.taken_whole(what);
   }
 
@@ -131,10 +127,8 @@ class ListFile {
   // decimal comma split one of its values in two ("1,5" read as 1 and 5), its values are out of
   // step and one is left over: the run stops at the comma's line.
   void record_whole() const {
-    if (!left_over_.empty() && !slash_) comma_line_check();
+    if (!left_over_.empty()) comma_line_check();
   }
-  // Whether a lone slash ended the last read.
-  bool ended_by_slash() const { return slash_; }
   // Number of the line the last read ended on.
   int last_line() const { return static_cast<int>(next_); }
 
@@ -226,7 +220,6 @@ class ListFile {
   size_t next_ = 0;             // 0-based index of the line the next read starts on
   std::vector<int> item_line_;  // 1-based line of each item of the last read
   std::string left_over_;
-  bool slash_ = false;
   LineCursor cursor_;  // the items of the line read last
 };
 
@@ -285,9 +278,9 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times, Arr
                          file, in.line_of(k), in.text_of_line(in.line_of(k)));
     }
   }
-  // The pairs end the file (a slash ends the read on purpose): a number after them means the
-  // header's count is below the pairs given, and the pairs after the count would be dropped.
-  if (!in.ended_by_slash()) {
+  // The pairs end the file: a number after them means the header's count is below the pairs
+  // given, and the pairs after the count would be dropped.
+  {
     const int line = count > 0 && !in.left_over().empty() ? in.last_line() : in.rest().first_line;
     if (line > 0) in.comma_line_check();
     // Pairs written one a line: the first line holding an odd number of values (a value written
@@ -356,7 +349,7 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   }
   // One record a line: a line that begins with a number after the counted records means the
   // header's count is below the records given.
-  if (!in.ended_by_slash()) {
+  {
     const auto rest = in.rest();
     if (rest.first_line > 0)
       more_records_stop(file, count, count + rest.lines, rest.first_line,

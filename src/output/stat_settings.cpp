@@ -147,13 +147,13 @@ void STAT_CARDS(const std::string& card, bool& found) {
   std::string word;
   double start = unread, end = unread, interval = unread;
   const int status = list_read(card_current_line(), {&word, &start, &end, &interval});
-  card_line_whole(status, 4);
   // The items taken: all four, those up to the end of the line, or those before the first item
   // that is not a number.
   const std::size_t taken = status == 0  ? 4
                             : status < 0 ? list_items(card_current_line()).size()
                                          : static_cast<std::size_t>(status) - 1;
   const std::string units = card_units_word(taken, "hrs");
+  card_line_whole(status, 4);  // after the units word, which it steps over
   for (double* t : {&start, &end, &interval})
     if (std::isfinite(*t)) UNITCONV(units, "hrs", *t);
   // A window that starts before the run would report its statistics from a time the run never

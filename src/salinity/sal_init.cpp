@@ -84,6 +84,7 @@ void read_scatter_points() {
     ++lineno;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    line_items_check(line, lineno, file.string());
     double x = 0.0, y = 0.0;
     float v = 0.0f;
     const int status = list_read(line, {&x, &y, &v});

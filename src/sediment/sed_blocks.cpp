@@ -68,11 +68,15 @@ void invalid_card(const std::string& word, std::string_view block) {
   con_lines({"", "WARNING: Invalid Card:", word, "Found in block:", "  " + std::string(block)});
 }
 
-// The item after the keyword on the current line ("" when there is none).
+// The item after the keyword on the current line ("" when there is none). A word (a formula or an
+// option) is the line's one value; a number is read, with its units word, by the value's reader,
+// which takes the line whole.
 std::string second_word() {
   const auto items = list_items(card_current_line());
-  card_line_whole(2);
-  return items.size() >= 2 && !items[1].null ? items[1].text : std::string();
+  std::string word = items.size() >= 2 && !items[1].null ? items[1].text : std::string();
+  double number = 0.0;
+  if (!list_parse(word, number)) card_line_whole(2);
+  return word;
 }
 
 // A value with units (CARD_VALUE_UNITS); true when the line gave one.

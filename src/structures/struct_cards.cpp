@@ -194,7 +194,8 @@ class CardLine {
   // Ends the card's values: a value left on the line after them stops the run, naming the card
   // word as the line gives it.
   void done() const {
-    cursor_.taken_whole("Card " + std::string(trim_trailing(cursor_.items().front().text)));
+    // The units word after the values is judged first (card_units_word), then the rest of the
+    // line after it (card_line_whole, which it calls).
     card_units_word(taken(), defunits_);
   }
   // The items taken so far, the card word included.

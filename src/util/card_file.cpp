@@ -5,6 +5,7 @@
 
 #include "base/input_files.h"
 #include "base/text_input.h"
+#include "util/list_read.h"
 
 namespace zor {
 
@@ -49,6 +50,9 @@ bool card_next_line(CardFileState& cf, std::string& line) {
   if (cf.current < static_cast<int>(cf.lines.size())) {
     ++cf.current;
     line = cf.lines[static_cast<std::size_t>(cf.current - 1)];
+    // Every line of a card file, a card's, a block's or a list's, is held to the item rules
+    // here, whichever reader takes it next.
+    line_items_check(line, cf.current, cf.path.string());
     return true;
   }
   cf.current = static_cast<int>(cf.lines.size()) + 1;

@@ -25,7 +25,8 @@ bool card_file_open(const std::filesystem::path& path);
 void card_file_set_text(const std::filesystem::path& path, const std::string& text);
 void card_file_close();
 
-// Advance to the next line; false at the end of the file (the line is then empty).
+// Advance to the next line; false at the end of the file (the line is then empty). A line that
+// holds an empty item or a lone slash before its comment stops the run there (list_read.h).
 bool card_next_line(std::string& line);
 // The current card line ("" before the first line or after the end).
 const std::string& card_current_line();

@@ -42,8 +42,17 @@ struct CardLine {
     if (i < 1 || i > items().size() || items()[i - 1].null) return nullptr;
     return &items()[i - 1];
   }
-  // Stops the run when the line holds a value after its first `taken` items.
-  void taken_whole(std::size_t taken) {
+  // Stops the run when the line holds a value, or a units word, after its first `taken` items
+  // (a card that reads a units word has stepped over it).
+  void taken_whole(std::size_t taken, const CardFileState& cf) {
+    const std::string word(trim_trailing(card));
+    // A card whose value has a unit has had its word judged where its units were read
+    // (units_word_of): a word there that names a unit is stepped over, and a number after it is a
+    // value too many.
+    if (unit_cards_read().contains(word) && !units_word_left(items(), taken).empty())
+      ++taken;
+    else
+      units_word_of(word, items(), taken, "", card_line_place(cf));
     cursor.seek(taken);
     cursor.taken_whole("Card " + std::string(trim_trailing(card)));
   }
@@ -375,12 +384,12 @@ void DATASET_CHECK(std::string_view file, std::string_view path, std::string_vie
 }
 
 void read_card_values(const std::string& card, std::initializer_list<ListTarget> targets) {
+  const CardLine cl;  // holds the line to the item rules first
   const int status = list_read(card_current_line(), targets);
   if (status == 0) {
     card_units_word(targets.size(), "");
     return;
   }
-  const CardLine cl;
   if (status > 0 && number_goes_on(cl.items(), static_cast<std::size_t>(status) - 1))
     fatal_stop({fmt::format("ERROR: Invalid value {} for card {}",
                             item_word(cl.items(), static_cast<std::size_t>(status) - 1), card),
@@ -389,11 +398,12 @@ void read_card_values(const std::string& card, std::initializer_list<ListTarget>
 }
 
 void card_line_whole(std::size_t taken, const CardFileState& cf) {
-  CardLine(cf).taken_whole(taken);
+  CardLine(cf).taken_whole(taken, cf);
 }
 
 void card_line_whole(int status, std::size_t taken, const CardFileState& cf) {
   CardLine cl(cf);
+  if (status == 0) return cl.taken_whole(taken, cf);
   cl.cursor.read_whole(status, taken, "Card " + std::string(trim_trailing(cl.card)));
 }
 

@@ -121,8 +121,10 @@ void read_card_values(const std::string& card, std::initializer_list<ListTarget>
 
 // Stops the run when the current card line of `cf` holds a value after its first `taken` items
 // (the card word is the first): "ERROR: Card <card> on line <n> of <card file> holds more values
-// than it takes: <items>" (line_taken_whole). Every reader of a card line calls it with the
-// number of items the card takes (the readers here do).
+// than it takes: <items>" (line_taken_whole), or a word that names a unit there ("ERROR: Card
+// <card> takes no units word: <word>", as units_word_of says for a card without a unit; a card
+// whose value has a unit reads its word through card_units_word, which steps over it). Every
+// reader of a card line calls it with the number of items the card takes (the readers here do).
 void card_line_whole(std::size_t taken, const CardFileState& cf = card_file);
 // The same after list_read of the current card line into `taken` targets gave `status`: a line
 // read whole (0) holds no value after them; a number refused for its decimal comma (a positive

@@ -12,13 +12,12 @@ namespace zor {
 
 namespace {
 
-// The items of a line up to a lone slash or a trailing comment.
-std::vector<ListItem> value_items(const std::string& line, bool& ended_by_slash) {
-  std::vector<ListItem> items = list_items(line, &ended_by_slash);
+// The items of a line up to a trailing comment.
+std::vector<ListItem> value_items(const std::string& line) {
+  std::vector<ListItem> items = list_items(line);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (comment_item(items[i])) {
       items.resize(i);
-      ended_by_slash = false;
       break;
     }
   }
@@ -30,11 +29,10 @@ std::vector<ListItem> value_items(const std::string& line, bool& ended_by_slash)
 CardList::CardList(CardFileState& cf) : cf_(cf), cursor_(cf.path.string()) {
   card_line_ = cf_.current;
   value_line_ = cf_.current;
-  bool slash = false;
   const std::string& line = card_current_line(cf_);
-  std::vector<ListItem> items = value_items(line, slash);
+  std::vector<ListItem> items = value_items(line);
   if (!items.empty()) card_ = items[0].text;
-  cursor_.load(line, cf_.current, std::move(items), slash);
+  cursor_.load(line, cf_.current, std::move(items));
   cursor_.seek(1);
 }
 
@@ -44,13 +42,7 @@ bool CardList::load_next_line() {
     --cf_.current;  // stay on the last line of the file
     return false;
   }
-  bool slash = false;
-  std::vector<ListItem> items = list_items(line, &slash);
-  if (!items.empty() && comment_item(items[0]))
-    items.clear();
-  else
-    items = value_items(line, slash);
-  cursor_.load(line, cf_.current, std::move(items), slash);
+  cursor_.load(line, cf_.current, value_items(line));
   return true;
 }
 
@@ -63,22 +55,20 @@ bool CardList::next_item_or_end(const std::string*& text) {
       text = &value_;
       return true;
     }
-    if (cursor_.ended_by_slash() || !load_next_line()) return false;
+    if (!load_next_line()) return false;
   }
 }
 
 const std::string& CardList::next_item(std::string_view what) {
   const std::string* text = nullptr;
   if (next_item_or_end(text)) return *text;
-  const std::string place = cursor_.ended_by_slash()
-                                ? fmt::format("a slash on line {} ends its values", cf_.current)
-                                : fmt::format("the card file ends after line {}", cf_.current);
-  fatal_stop({fmt::format("ERROR: Card {} ends before its {}", card_, what),
-              fmt::format("  The card needs more values; {}", place),
-              fmt::format("  Line {} of {}: {}", card_line_, cf_.path.string(),
-                          card_line_ >= 1 && card_line_ <= static_cast<int>(cf_.lines.size())
-                              ? cf_.lines[static_cast<std::size_t>(card_line_ - 1)]
-                              : std::string())});
+  fatal_stop(
+      {fmt::format("ERROR: Card {} ends before its {}", card_, what),
+       fmt::format("  The card needs more values; the card file ends after line {}", cf_.current),
+       fmt::format("  Line {} of {}: {}", card_line_, cf_.path.string(),
+                   card_line_ >= 1 && card_line_ <= static_cast<int>(cf_.lines.size())
+                       ? cf_.lines[static_cast<std::size_t>(card_line_ - 1)]
+                       : std::string())});
 }
 
 int CardList::next_int(std::string_view what) {
@@ -129,8 +119,8 @@ std::string CardList::units(std::string_view defunits) {
 }
 
 void CardList::done() const {
-  cursor_.taken_whole("Card " + card_);
   if (!units_read_) units_word_of(card_, cursor_.items(), cursor_.pos(), "", place());
+  cursor_.taken_whole("Card " + card_);
 }
 
 void CardList::stop(std::string_view rule) const {

@@ -13,9 +13,9 @@
 // the card loop goes on with the line after it and never reads a continuation line as a card.
 // A card whose values are all on its own line leaves the card file where it was.
 //
-// A value that is not what the card needs, and a card file that ends (or a lone slash that
-// ends the list) before the card has all its values, stop the run with an "ERROR: " naming the
-// card, the line and the value.
+// A value that is not what the card needs, and a card file that ends before the card has all
+// its values, stop the run with an "ERROR: " naming the card, the line and the value. An empty
+// item or a lone slash stops the run at its line (list_read.h's item rules).
 #pragma once
 
 #include <cstddef>

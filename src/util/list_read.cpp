@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/fatal.h"
+#include "util/unitconv_lib.h"
 
 namespace zor {
 
@@ -19,10 +20,10 @@ class Scanner {
  public:
   explicit Scanner(std::string_view line) : s_(line) {}
 
-  // The next item; false at the end of the list (end of line or a lone slash).
+  // The next item; false at the end of the line.
   bool next(ListItem& item) {
     item.text.clear();  // the text's room is kept for the next item read into it
-    item.quoted = item.null = item.joined = false;
+    item.quoted = item.null = item.joined = item.slash = false;
     const std::size_t start = pos_;
     skip_blanks();
     if (pos_ >= s_.size()) return false;
@@ -40,7 +41,11 @@ class Scanner {
       const std::size_t after_comma = pos_;
       skip_blanks();
       after_item_ = false;
-      if (pos_ >= s_.size()) return false;
+      if (pos_ >= s_.size()) {
+        // A comma that ends the line leaves an empty item after it.
+        item.null = true;
+        return true;
+      }
       if (s_[pos_] == ',') {
         ++pos_;
         item.null = true;
@@ -60,17 +65,11 @@ class Scanner {
       while (end < s_.size() && !is_blank(s_[end]) && s_[end] != ',') ++end;
       item.text.assign(s_.substr(pos_, end - pos_));
       pos_ = end;
-      if (item.text == "/") {
-        slash_ = true;
-        pos_ = s_.size();
-        return false;
-      }
+      item.slash = item.text == "/";
     }
     after_item_ = true;
     return true;
   }
-
-  bool ended_by_slash() const { return slash_; }
 
  private:
   void skip_blanks() {
@@ -80,7 +79,6 @@ class Scanner {
   std::string_view s_;
   std::size_t pos_ = 0;
   bool after_item_ = false;  // an item was read and its separating comma is not yet taken
-  bool slash_ = false;
 };
 
 bool assign(const ListItem& item, const ListTarget& target) {
@@ -112,21 +110,65 @@ std::size_t first_value_left(const std::vector<ListItem>& items, std::size_t fro
 
 }  // namespace
 
-std::vector<ListItem> list_items(std::string_view line, bool* ended_by_slash) {
+std::vector<ListItem> list_items(std::string_view line, bool* holds_slash) {
   Scanner sc(line);
   std::vector<ListItem> items;
   ListItem item;
   while (sc.next(item)) items.push_back(item);
-  if (ended_by_slash) *ended_by_slash = sc.ended_by_slash();
+  if (holds_slash) {
+    *holds_slash = false;
+    for (std::size_t k = 0; k < items.size() && !comment_item(items[k]); ++k)
+      if (items[k].slash) *holds_slash = true;
+  }
   return items;
 }
 
+std::size_t item_rule_breach(const std::vector<ListItem>& items) {
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (comment_item(items[k])) break;
+    if (items[k].null || items[k].slash) return k;
+  }
+  return std::string_view::npos;
+}
+
+void item_rules_check(std::string_view line, const std::vector<ListItem>& items, int line_no,
+                      std::string_view file) {
+  const std::size_t k = item_rule_breach(items);
+  if (k == std::string_view::npos) return;
+  const std::string at = "line " + std::to_string(line_no) + " of " + std::string(file);
+  if (items[k].slash)
+    fatal_stop({"ERROR: Item " + std::to_string(k + 1) + " of " + at + " is a lone slash",
+                "  A slash does not end a line's values: write every value the line takes, and "
+                "begin a comment with ! or #",
+                "  Line " + at.substr(5) + ": " + std::string(line)});
+  fatal_stop({"ERROR: Item " + std::to_string(k + 1) + " of " + at + " is empty",
+              "  Two commas, or a comma that begins or ends the line, leave an item with no "
+              "value: write every value once, separated by blanks or by one comma",
+              "  Line " + at.substr(5) + ": " + std::string(line)});
+}
+
+void line_items_check(std::string_view line, int line_no, std::string_view file) {
+  if (line.find_first_of(",/") == std::string_view::npos) return;
+  item_rules_check(line, list_items(line), line_no, file);
+}
+
+std::string units_word_left(const std::vector<ListItem>& items, std::size_t taken) {
+  if (taken >= items.size()) return {};
+  const ListItem& u = items[taken];
+  double number = 0.0;
+  if (u.null || u.quoted || u.slash || comment_item(u) || list_parse(u.text, number)) return {};
+  int position = 0, type = 0, status = 0;
+  UNIT_LOOKUP(u.text, position, type, status);
+  return status == 0 && type != kUnitNone ? u.text : std::string();
+}
+
 int list_read(std::string_view line, std::initializer_list<ListTarget> targets) {
-  bool slash = false;
-  const std::vector<ListItem> items = list_items(line, &slash);
+  const std::vector<ListItem> items = list_items(line);
+  if (const std::size_t bad = item_rule_breach(items); bad < items.size())
+    return static_cast<int>(bad) + 1;
   std::size_t k = 0;
   for (const ListTarget& t : targets) {
-    if (k >= items.size()) return slash ? 0 : -1;
+    if (k >= items.size()) return -1;
     const bool last = k + 1 == targets.size();
     const bool number =
         !std::holds_alternative<std::string*>(t) && !std::holds_alternative<bool*>(t);
@@ -284,6 +326,20 @@ namespace {
   fatal_stop(lines);
 }
 
+// The stop of a line whose reader takes no units word and finds one after its values.
+void units_word_check(std::string_view what, int line_no, std::string_view file,
+                      std::string_view line, const std::vector<ListItem>& items,
+                      std::size_t taken) {
+  const std::string word = units_word_left(items, taken);
+  if (word.empty()) return;
+  fatal_stop({"ERROR: " + std::string(what) + " on line " + std::to_string(line_no) + " of " +
+                  std::string(file) + " takes no units word: " + word,
+              "  Its values are taken as written (" + word + " is " + unit_kind(word) +
+                  "); a comment after them begins with ! or #",
+              "  Line " + std::to_string(line_no) + " of " + std::string(file) + ": " +
+                  std::string(line)});
+}
+
 // The stop of a last number taken at item k whose word goes on after a comma with a further
 // number (number_goes_on), naming the items from it on.
 void last_number_whole(std::string_view line, const std::vector<ListItem>& items, std::size_t k,
@@ -296,6 +352,8 @@ void last_number_whole(std::string_view line, const std::vector<ListItem>& items
 
 void line_taken_whole(std::string_view line, const std::vector<ListItem>& items, std::size_t taken,
                       std::string_view what, int line_no, std::string_view file) {
+  item_rules_check(line, items, line_no, file);
+  units_word_check(what, line_no, file, line, items, taken);
   const std::string left = items_left_over(items, taken);
   if (!left.empty())
     left_over_message(what, line_no, file, line, left, holds_decimal_comma(items), {});
@@ -308,8 +366,9 @@ void line_taken_whole(std::string_view line, std::size_t taken, std::string_view
 
 void line_taken_whole(std::string_view line, int status, std::size_t taken, std::string_view what,
                       int line_no, std::string_view file) {
-  if (status < 0) return;
   const std::vector<ListItem> items = list_items(line);
+  item_rules_check(line, items, line_no, file);
+  if (status < 0) return;
   if (status == 0)
     line_taken_whole(line, items, taken, what, line_no, file);
   else
@@ -321,8 +380,11 @@ std::size_t items_before(std::string_view line, std::size_t used) {
 }
 
 bool value_after(std::string_view line, std::size_t used) {
-  if (line.find_first_not_of(" \t\r,", used) == std::string_view::npos) return false;
-  return !items_left_over(list_items(line), items_before(line, used)).empty();
+  if (line.find_first_not_of(" \t\r", used) == std::string_view::npos) return false;
+  const std::vector<ListItem> items = list_items(line);
+  const std::size_t taken = items_before(line, used);
+  return item_rule_breach(items) < items.size() || !units_word_left(items, taken).empty() ||
+         !items_left_over(items, taken).empty();
 }
 
 // ---- LineCursor ----
@@ -345,19 +407,19 @@ void LineCursor::load(std::string_view line, int line_no, std::size_t from) {
   line_.assign(line);
   line_no_ = line_no;
   pos_ = from;
-  slash_ = sc.ended_by_slash();
+  item_rules_check(line_, items_, line_no_, file_);
   if (comma_line_no_ == 0 && holds_decimal_comma(items_)) {
     comma_line_no_ = line_no;
     comma_text_ = line_;
   }
 }
 
-void LineCursor::load(std::string_view line, int line_no, std::vector<ListItem> items, bool slash) {
+void LineCursor::load(std::string_view line, int line_no, std::vector<ListItem> items) {
   line_.assign(line);
   line_no_ = line_no;
   items_ = std::move(items);
   pos_ = 0;
-  slash_ = slash;
+  item_rules_check(line_, items_, line_no_, file_);
   if (comma_line_no_ == 0 && holds_decimal_comma(items_)) {
     comma_line_no_ = line_no;
     comma_text_ = line_;
@@ -380,6 +442,7 @@ void LineCursor::read_whole(int status, std::size_t taken, std::string_view what
 }
 
 void LineCursor::taken_whole(std::string_view what, std::string_view hint) const {
+  units_word_check(what, line_no_, file_, line_, items_, pos_);
   const std::string left = left_over();
   if (!left.empty()) left_over_message(what, line_no_, file_, line_, left, decimal_comma(), hint);
 }

@@ -3,20 +3,27 @@
 //
 // Rules:
 //  1. Items are separated by one or more blanks (or tabs), or by a comma with optional blanks
-//     around it. Two commas with only blanks between them leave a null item: its target keeps
-//     its contents.
+//     around it. Two commas with only blanks between them, a comma that begins the line and a
+//     comma that ends it leave an empty (null) item.
 //  2. A text item may be enclosed in single or double quotes and may then hold blanks, commas
 //     and slashes. Quotes are optional: an unquoted item runs to the next blank or comma, so
-//     "grids/bay.h5" and "Datasets/Depth" are read whole.
-//  3. A slash standing alone as an item ends the list: the targets not yet read keep their
-//     contents and the read counts as successful.
-//  4. list_read leaves whatever follows the last item wanted; the readers of card, block and
+//     "grids/bay.h5", "Datasets/Depth" and "m/s" are read whole.
+//  3. A slash standing alone as an item is an item of its own (`slash`): it does not end the
+//     list, and the items after it are read as any others.
+//  4. The item rules: an empty item or a lone slash before the line's comment (an unquoted item
+//     beginning with "!" or "#") stops the run, naming the file, the line and the item. They
+//     are kept here, in the one place every line of a card file or a text input is read
+//     through: a line loaded by LineCursor (every record read, card, block and count-and-list
+//     line), every line of a card file (card_next_line), a list_read (the item's number is its
+//     status) and the left-over check of a line (line_taken_whole). No value is ever made up
+//     for an item not written, nor one kept from before.
+//  5. list_read leaves whatever follows the last item wanted; the readers of card, block and
 //     record lines then take the line whole (line_taken_whole below): a trailing comment costs
-//     nothing, a number left over stops the run.
-//  5. An item that cannot be read as the target's type makes the read fail with a positive
+//     nothing, a number or a units word left over stops the run.
+//  6. An item that cannot be read as the target's type makes the read fail with a positive
 //     status (the number of that item in the list); that target and the ones after it keep
 //     their contents.
-//  6. When the line ends before every target is read, the status is -1 and the missing
+//  7. When the line ends before every target is read, the status is -1 and the missing
 //     targets keep their contents. Reading never goes on to another line.
 //
 // Numbers: integers are an optional sign and digits; reals also take a decimal point and an
@@ -49,19 +56,39 @@ struct ListItem {
   bool quoted = false;
   bool null = false;
   bool joined = false;  // follows the previous item across a comma alone, in one word of the line
+  bool slash = false;   // a lone unquoted slash
 };
 
-// The items of a line up to the end of the list (a lone slash or the end of the line).
-// `ended_by_slash` tells which of the two ended it.
-std::vector<ListItem> list_items(std::string_view line, bool* ended_by_slash = nullptr);
+// The items of a line, lone slashes and empty items included (the rules above). `holds_slash`,
+// when given, tells whether a lone slash stands before the line's comment.
+std::vector<ListItem> list_items(std::string_view line, bool* holds_slash = nullptr);
+
+// ---- The item rules ----
+// The index of the first item before the line's comment that is empty or a lone slash; npos
+// when there is none.
+std::size_t item_rule_breach(const std::vector<ListItem>& items);
+// Stops the run when the line holds such an item:
+//   ERROR: Item <k> of line <n> of <file> is a lone slash      (or: is empty)
+//     <the rule>
+//     Line <n> of <file>: <the line>
+void item_rules_check(std::string_view line, const std::vector<ListItem>& items, int line_no,
+                      std::string_view file);
+// item_rules_check for a reader that has not split the line: a line without a comma or a slash
+// is passed at the cost of one scan.
+void line_items_check(std::string_view line, int line_no, std::string_view file);
+// The word after the first `taken` items of a line when it names a unit (unquoted, not a comment
+// mark, not a number; the unit tables of unitconv_lib): a line whose reader takes no units word
+// refuses it, since its values would be taken as written whatever the word says. Empty when none.
+std::string units_word_left(const std::vector<ListItem>& items, std::size_t taken);
 
 // A target of list_read.
 using ListTarget = std::variant<std::string*, float*, double*, int*, bool*>;
 
 // Read the targets in order from the line by the rules above. Returns 0 when every target
-// was read (or a slash ended the list), -1 when the line ended first, and the 1-based number
-// of the first item that could not be read otherwise; a last numeric target whose word goes on
-// with a further number (number_goes_on) counts as not read.
+// was read, -1 when the line ended first, and the 1-based number of the first item that could
+// not be read otherwise (an empty item or a lone slash anywhere before the comment among them);
+// a last numeric target whose word goes on with a further number (number_goes_on) counts as not
+// read.
 int list_read(std::string_view line, std::initializer_list<ListTarget> targets);
 
 // Read one item's text as a number or logical; false (value unchanged) when it is not one.
@@ -98,7 +125,11 @@ inline constexpr const char* kDecimalCommaRule =
 // takes; what follows them must hold no value. A trailing comment is let be: it begins with an
 // unquoted "!" or "#", or with a word that is not a number, whatever numbers it holds after. A
 // number left over means that a count, an item or a decimal comma ("0,5", read as the two values
-// 0 and 5) split the line otherwise than it was meant; the reader refuses the line then.
+// 0 and 5) split the line otherwise than it was meant; the reader refuses the line then. A word
+// left over that names a unit ("10.0 knots", "2.6 0.0 ft") would leave the values as written
+// whatever it says: the reader refuses it too, unless it reads the units word itself (a card
+// whose value has a unit steps over its word before the check). The check takes the whole line
+// through the item rules first (an empty item or a lone slash anywhere before its comment).
 
 // True for an unquoted item that begins with "!" or "#": a comment begins there, and holds no
 // value.
@@ -112,9 +143,14 @@ std::string items_left_over(const std::vector<ListItem>& items, std::size_t take
 // A cursor over the items of a line, or of the consecutive lines of a record of one file, that
 // a reader takes in order. It is the one place where the rule above is kept: every reader of a
 // card line, block line or record line moves through its items with it and ends with
-// taken_whole, so a reader cannot take a line without the check. The message is
+// taken_whole, so a reader cannot take a line without the check. Loading a line applies the item
+// rules to it (an empty item or a lone slash stops the run there). The message is
 //   ERROR: <what> on line <n> of <file> holds more values than it takes: <items left>
 //     <the decimal-comma rule, when the line holds a decimal comma; else the reader's hint>
+//     Line <n> of <file>: <the line>
+// and, for a units word left over,
+//   ERROR: <what> on line <n> of <file> takes no units word: <word>
+//     Its values are taken as written (<word> is <kind>); a comment after them begins with ! or #
 //     Line <n> of <file>: <the line>
 // A reader that takes an item as the last number of its record refuses it when its word goes on
 // after a comma with a further number ("0,025" read as 0 and 25): last_value_whole stops with the
@@ -133,12 +169,14 @@ class LineCursor {
   // decimal comma is remembered (comma_line).
   void begin_record();
   // Makes `line` (line number `line_no` of the file) the current line, its items from `from`
-  // on still to be taken.
+  // on still to be taken. A line that breaks an item rule (an empty item, a lone slash) stops
+  // the run here.
   void load(std::string_view line, int line_no, std::size_t from = 0);
-  // Gives the current line items read elsewhere (a card's line with its items).
-  void load(std::string_view line, int line_no, std::vector<ListItem> items, bool slash);
+  // Gives the current line items read elsewhere (a card's line with its items), under the same
+  // rules.
+  void load(std::string_view line, int line_no, std::vector<ListItem> items);
 
-  // True while an item of the current line is left to take (a lone slash ends the line).
+  // True while an item of the current line is left to take.
   bool more() const { return pos_ < items_.size(); }
   // The next item; more() must be true.
   const ListItem& next() { return items_[pos_++]; }
@@ -149,7 +187,6 @@ class LineCursor {
   const std::vector<ListItem>& items() const { return items_; }
   const std::string& line() const { return line_; }
   int line_number() const { return line_no_; }
-  bool ended_by_slash() const { return slash_; }
 
   // True when the last item taken is a number whose word goes on after a comma with a further
   // number (number_goes_on): a reader that takes it as its last number refuses it.
@@ -165,9 +202,9 @@ class LineCursor {
   // (0 when none) and text.
   int comma_line() const { return comma_line_no_; }
 
-  // Stops the run when the current line holds a value after the items taken. `what` names the
-  // card or record ("Card FRACTIONS", "Structure record 3"); `hint`, when given, says what the
-  // record takes (shown unless the line's decimal comma is the cause).
+  // Stops the run when the current line holds a value, or a units word, after the items taken.
+  // `what` names the card or record ("Card FRACTIONS", "Structure record 3"); `hint`, when given,
+  // says what the record takes (shown unless the line's decimal comma is the cause).
   void taken_whole(std::string_view what, std::string_view hint = {}) const;
   // The same after list_read of the line into `taken` targets gave `status`: a line read whole
   // (0) holds no value after them; a number refused for its decimal comma (a positive status at
@@ -190,7 +227,6 @@ class LineCursor {
   int line_no_ = 0;
   std::vector<ListItem> items_;
   std::size_t pos_ = 0;
-  bool slash_ = false;
   int comma_line_no_ = 0;
   std::string comma_text_;
 };
@@ -199,11 +235,13 @@ class LineCursor {
 // ("0,5"): the comma was meant as a decimal mark, and the line holds one value more than written.
 bool holds_decimal_comma(const std::vector<ListItem>& items);
 
-// Stops the run when the line holds a value after its first `taken` items:
+// Stops the run when the line breaks an item rule (item_rules_check), or holds a value or a
+// units word after its first `taken` items:
 //   ERROR: <what> on line <n> of <file> holds more values than it takes: <items left>
 //     <kDecimalCommaRule, when the line holds a decimal comma>
 //     Line <n> of <file>: <the line>
-// `what` names the card or record ("Card FRACTIONS", "Structure record 3").
+// (or "takes no units word: <word>", LineCursor above). `what` names the card or record
+// ("Card FRACTIONS", "Structure record 3").
 void line_taken_whole(std::string_view line, const std::vector<ListItem>& items, std::size_t taken,
                       std::string_view what, int line_no, std::string_view file);
 // The same for a line read into targets from its first item: the targets' count is taken.
@@ -217,7 +255,8 @@ void line_taken_whole(std::string_view line, int status, std::size_t taken, std:
 
 // For a reader that splits a line by itself and has taken its values up to character `used`:
 // the number of items list_items finds before it (the `taken` of line_taken_whole), and
-// whether the line holds a value after them (see items_left_over). A rest of blanks and commas
+// whether the line holds a value, a units word, an empty item or a lone slash after them (the
+// reader then stops through line_taken_whole, which names which). A rest of blanks and commas
 // is seen without splitting the line, so a reader of one record a line pays nothing for the
 // check.
 std::size_t items_before(std::string_view line, std::size_t used);

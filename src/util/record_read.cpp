@@ -23,6 +23,12 @@ void RecordReader::close() {
 }
 
 bool RecordReader::next_line(std::string& line) {
+  if (!next_free_line(line)) return false;
+  line_items_check(line, line_no_, file_);
+  return true;
+}
+
+bool RecordReader::next_free_line(std::string& line) {
   if (!in_.is_open()) return false;
   // The line's start is counted, not asked of the stream: a tellg per line costs a system call.
   last_start_ = at_;
@@ -108,6 +114,8 @@ void RecordReader::record_end_check(int n, std::string_view what, const RecordEn
       if (number_goes_on(items, k)) cursor_.comma_line_stop(record());
     return;
   }
+  // A units word after the values would leave them as written whatever it says.
+  if (!units_word_left(cursor_.items(), cursor_.pos()).empty()) cursor_.taken_whole(record());
   if (left_over_.empty() && !cursor_.decimal_comma()) return;
   if (left_over_.empty()) cursor_.comma_line_stop(record());
   const std::string takes = end.takes.empty()

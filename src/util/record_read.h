@@ -1,9 +1,11 @@
 // Reading of the program's text inputs record by record: a record of N values starts on a new
 // line and runs over as many lines as it needs (values separated by blanks or commas, as in
-// list reading). The line that ends a record holds nothing more than a comment (a word, or an
-// item beginning with `!` or `#`, and what follows it): a number left on it stops the run naming
-// the file, the line and the number, and so does a line of the record that holds a decimal
-// comma ("8,5" reads as two values and shifts every value after it). A reader says where the
+// list reading). The line that ends a record holds nothing more than a comment (a word that
+// names no unit, or an item beginning with `!` or `#`, and what follows it): a number or a units
+// word left on it stops the run naming the file, the line and the item, and so does a line of
+// the record that holds a decimal comma ("8,5" reads as two values and shifts every value after
+// it). Every line a record is read from is held to the item rules (an empty item or a lone
+// slash stops the run, list_read.h). A reader says where the
 // rest of a line is free (`RecordEnd::rest_free()`: a one-line header whose title follows its
 // numbers). A value that is not a number stops the run naming the file, the line and the item.
 #pragma once
@@ -18,10 +20,10 @@
 namespace zor {
 
 // How a record's last line ends. By default it holds nothing after the record's values but a
-// comment, and a number left there stops the run: `record` names the record in that stop ("Row
-// j = 3 of the depths"; empty: "A record of <what>") and `takes` says what it takes ("The
-// header's NI = 4 values"; empty: the count read). With `rest_free` the rest of the line is the
-// reader's (a title after a header's numbers); its values are still read whole.
+// comment, and a number or a units word left there stops the run: `record` names the record in that
+// stop ("Row j = 3 of the depths"; empty: "A record of <what>") and `takes` says what it takes
+// ("The header's NI = 4 values"; empty: the count read). With `rest_free` the rest of the line is
+// the reader's (a title after a header's numbers); its values are still read whole.
 struct RecordEnd {
   std::string record;
   std::string takes;
@@ -43,8 +45,12 @@ class RecordReader {
   // The last line read by next_line or a record read.
   const std::string& last_line() const { return last_line_; }
 
-  // Reads the next line; false at the end of the file.
+  // Reads the next line; false at the end of the file. The line is held to the item rules (an
+  // empty item or a lone slash before its comment stops the run, list_read.h).
   bool next_line(std::string& line);
+  // The same for a line whose text is free (a title, a header passed over unread): not held to
+  // the item rules.
+  bool next_free_line(std::string& line);
   // Goes back to the start of the line read last by next_line (once; the line is read again).
   void back_one_line();
   // Goes back to the start of the file (the file stays open; line numbers count from 0).
@@ -126,12 +132,12 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
   left_over_.clear();
   cursor_.begin_record();
   while (got < n) {
-    if (!next_line(line)) return got == 0 ? items_end_of_file : items_cut;
+    // The cursor holds the line to the item rules as it loads it.
+    if (!next_free_line(line)) return got == 0 ? items_end_of_file : items_cut;
     cursor_.load(line, line_no_);
     if (one_line && static_cast<int>(cursor_.items().size()) < n) fail(std::string(what), line);
     while (cursor_.more() && got < n) {
       const ListItem& item = cursor_.next();
-      if (item.null) continue;
       bool taken = false;
       if constexpr (std::is_invocable_v<Take&, int, const ListItem&>)
         taken = take(got, item);  // a reader that needs to know a quoted item ('7', a name)

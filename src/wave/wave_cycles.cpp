@@ -127,6 +127,7 @@ int read_cycle_file(const std::string& name) {
     ++lineno;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto items = list_items(line);
+    item_rules_check(line, items, lineno, name);
     if (items.empty()) continue;
     int n = 0;
     if (items[0].null || !list_parse(items[0].text, n))

@@ -96,7 +96,7 @@ bool inputs_date_stamp(std::string_view t) {
 // is not an integer stops the run naming `what`, the file and the line.
 InputIndex inputs_read_index(RecordReader& in, const std::string& what, long long& index) {
   std::string line;
-  if (in.at_end() || !in.next_line(line)) return InputIndex::end_of_file;
+  if (in.at_end() || !in.next_free_line(line)) return InputIndex::end_of_file;
   // The index is the line's first item. The flow model's tools write the field's date stamp
   // after it, and a text after them (a title) is let be; any other number is not: "1 7", or the
   // decimal comma of "1,5", says the file is not laid out as its reader takes it.
@@ -298,7 +298,7 @@ void inputs_current_file() {
     return;
   }
   std::string line;
-  in.next_line(line);
+  in.next_free_line(line);  // an index line: its rest is free
   long long next = 0;
   if (!inputs_first_integer(line, next))
     fatal_stop({"Current Input Index Error",
@@ -361,7 +361,7 @@ long long inputs_wind_index() {
   if (inputs_read_index(in, "the wind field's index", index) == InputIndex::read) return index;
   in.rewind();
   std::string header;
-  in.next_line(header);
+  in.next_free_line(header);  // read by the field's own header reader
   if (inputs_read_index(in, "the wind field's index", index) != InputIndex::read)
     fatal_stop({"ERROR: The wind file " + in.file() + " holds no wind field after its header"});
   return index;
@@ -471,7 +471,8 @@ void wave_read_water_level() {
   if (!in.open(w.wvetafile, "wave-fields"))
     fatal_stop({"ERROR: Could not open the water-level file " + w.wvetafile});
   std::string header;
-  if (!in.next_line(header)) fatal_stop({"ERROR: The water-level file " + in.file() + " is empty"});
+  if (!in.next_free_line(header))  // a title
+    fatal_stop({"ERROR: The water-level file " + in.file() + " is empty"});
   long long index = 0;
   if (inputs_read_index(in, "the water-level field's index", index) != InputIndex::read)
     fatal_stop({"ERROR: The water-level file " + in.file() + " ends after line " +
@@ -503,7 +504,7 @@ void wave_case_water_level() {
   if (!dep.open(w.wvdepfile, "wave-depth"))
     fatal_stop({"ERROR: Could not open the wave depth file " + w.wvdepfile + " again"});
   std::string header;
-  if (!dep.next_line(header))
+  if (!dep.next_free_line(header))  // read by the depth file's header reader
     fatal_stop({"ERROR: The wave depth file " + dep.file() + " is empty"});
   // The depth rules of the set-up.
   const bool permanent_land = wave_opts.iwet == 1;

@@ -45,15 +45,15 @@ int read_free_values(std::istream& in, float* out, int n, int* lineno, std::stri
   std::string line;
   while (got < n) {
     if (!read_text_line(in, line, lineno)) return -1;
-    bool slash = false;
-    const auto items = list_items(line, &slash);
+    const auto items = list_items(line);
+    if (lineno && !file.empty()) item_rules_check(line, items, *lineno, file);
     std::size_t k = 0;
     for (; k < items.size() && got < n; ++k) {
+      // An empty item or a lone slash is no value: the read fails there.
       const auto& item = items[k];
-      if (!item.null && !list_parse(item.text, out[got])) return got + 1;
+      if (item.null || !list_parse(item.text, out[got])) return got + 1;
       ++got;
     }
-    if (slash) return 0;  // a slash ends the read; the values not reached keep their contents
     if (got == n && lineno && !file.empty()) line_taken_whole(line, items, k, what, *lineno, file);
   }
   return 0;
@@ -375,7 +375,7 @@ bool owi_open(OwiFile& unit, const std::string& file) {
   unit.times.restart();
   if (!unit.in.open(file, "oceanweather")) return false;
   std::string line;
-  unit.in.next_line(line);  // the file header: its dates are not read
+  unit.in.next_free_line(line);  // the file header: its dates are not read
   return true;
 }
 
@@ -400,7 +400,7 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
   RecordReader& in = unit.in;
   std::string line;
   do {
-    if (!in.next_line(line)) {
+    if (!in.next_free_line(line)) {  // a header in fixed columns, each field read whole
       r.status = -1;
       return r;
     }

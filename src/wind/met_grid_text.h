@@ -18,12 +18,13 @@ namespace zor {
 bool read_text_line(std::istream& in, std::string& line, int* lineno);
 
 // One free-format read of n values starting on a new line: values separated by blanks or a
-// comma, continued over as many lines as needed; what follows the n-th value on its line is
-// ignored; a null item (two commas) or a lone slash leaves values unchanged. Returns 0, -1
-// when the input ends first, or the 1-based number of the first value that is not a number.
-// Given the file's name (and *lineno counting its lines), the read's last line is taken whole:
-// a number after the n values (one too many, or a decimal comma that split a value in two)
-// stops the run naming `what`, the file and the line.
+// comma, continued over as many lines as needed. Returns 0, -1 when the input ends first, or the
+// 1-based number of the first value that is not a number (an empty item or a lone slash is
+// none). Given the file's name (and *lineno counting its lines), every line read is held to the
+// item rules (list_read.h: an empty item or a lone slash stops the run, naming the item), and
+// the read's last line is taken whole: a number after the n values (one too many, or a decimal
+// comma that split a value in two), or a units word, stops the run naming `what`, the file and
+// the line.
 int read_free_values(std::istream& in, float* out, int n, int* lineno, std::string_view file = {},
                      std::string_view what = {});
 

@@ -264,7 +264,7 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
                  "  Press any key to continue.");
     files.push_back(file.string());
     std::string line;
-    for (int k = 0; k < 2 && in.next_line(line); ++k) {
+    for (int k = 0; k < 2 && in.next_free_line(line); ++k) {  // the two header lines
     }
     LineCursor cur(file.string());
     SeriesTimes dates;

@@ -44,7 +44,8 @@ proj_type geographic_nad83() {
 void oceanweather_placement(WindDef& w) {
   RecordReader in;
   std::string line;
-  const bool have = in.open(w.wndfile, "oceanweather") && in.next_line(line) && in.next_line(line);
+  const bool have =
+      in.open(w.wndfile, "oceanweather") && in.next_free_line(line) && in.next_free_line(line);
   OwiHeader h;
   std::string detail = "the file ends before it";
   if (!have || !owi_header(line, h, detail)) {

@@ -192,6 +192,30 @@ TEST_F(OlderCards, AListThatRunsToTheEndOfTheFileStopsNamingItsFirstLine) {
 
 // A list's begin and end lines take no number, and a string card names one string: a number
 // left over stops the run at its line.
+// A list line's amplitude is in metres and its phase in degrees, as written: a units word after
+// them (`M2 2.6 0.0 ft`, once read as 2.6 m) stops the run as on a CONSTITUENT card.
+TEST_F(OlderCards, AUnitsWordOnAListLineStopsAtItsLine) {
+  const struct {
+    const char* text;
+    const char* first;
+  } cases[] = {
+      {"TIDAL_CELLSTRING bay.bid 1\nTIDAL_CONSTITUENTS_BEGIN\nM2 2.6 0.0 ft\n"
+       "TIDAL_CONSTITUENTS_END\n",
+       "ERROR: Card M2 takes no units word: ft"},
+      {"HARMONIC_CELLSTRING bay.bid 1\nHARMONIC_BEGIN\nsemi 0.5 30.0 0.5 hours\nHARMONIC_END\n",
+       "ERROR: Card semi takes no units word: hours"},
+      {"TIDAL_CELLSTRING bay.bid 1\nTIDAL_CONSTITUENTS_BEGIN\nM2 2.6 / 0.0\n"
+       "TIDAL_CONSTITUENTS_END\n",
+       "ERROR: Item 3 of line 3 of "},
+  };
+  for (const auto& c : cases) {
+    BND_DEFAULTS();
+    const auto lines = read_stops(c.text);
+    ASSERT_FALSE(lines.empty()) << c.text;
+    EXPECT_EQ(lines[0].rfind(c.first, 0), 0u) << c.text << "\n" << lines[0];
+  }
+}
+
 TEST_F(OlderCards, NumbersLeftOnListAndStringLinesStopAtTheirLine) {
   const struct {
     const char* text;

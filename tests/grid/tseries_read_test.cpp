@@ -67,10 +67,7 @@ TEST_F(TseriesRead, XysPairsInAnyLayout) {
        {0, 1},
        {1.5f, 2.5f}},
       {"blank lines between pairs", "XYS 1 2\n\n0.5 3\n\n1.5 4\n", {0.5, 1.5}, {3, 4}},
-      {"a slash ends the read, later pairs stay zero",
-       "XYS 1 3\n0 1 1 2 /\n5 5\n",
-       {0, 1, 0},
-       {1, 2, 0}},
+      {"a slash or commas in a comment", "XYS 1 2\n0 1 1 2 ! to 1 / 2,,\n", {0, 1}, {1, 2}},
       {"no pairs", "XYS 1 0\n", {}, {}},
       {"exponents and D", "XYS 1 2\n1.0D0 2.5e-1\n1.5E1 -3d0\n", {1, 15}, {0.25f, -3}},
   };
@@ -310,6 +307,44 @@ TEST_F(TseriesRead, MalformedTextStopsNamingFileAndLine) {
         << c.what << "\n"
         << out;
     EXPECT_NE(out.find(c.expect), std::string::npos) << c.what << "\n" << out;
+  }
+}
+
+// A lone slash once ended the read and left the later pairs at zero; an empty item was passed
+// over. Each stops at its item, in a curve and a record file alike, and so does a units word after
+// a record's values (read in the file's own units whatever it says).
+TEST_F(TseriesRead, ALoneSlashAnEmptyItemOrAUnitsWordStopsAtItsLine) {
+  const struct {
+    bool tsd;
+    std::string text;
+    std::string first;  // the stop's first line, after "ERROR: "
+  } cases[] = {
+      {false, "XYS 1 3\n0 1 1 2 /\n5 5\n", "Item 5 of line 2 of @ is a lone slash"},
+      {false, "XYS 1 2\n0 1\n1,,2\n", "Item 2 of line 3 of @ is empty"},
+      {false, "XYS 1 2\n0 1\n1 2,\n", "Item 3 of line 3 of @ is empty"},
+      {false, "XYS / 1 2\n0 1\n1 2\n", "Item 2 of line 1 of @ is a lone slash"},
+      {true, std::string(kTsdHeader) + "0.0 1.25 / -0.5\n0.5 1.5 -0.25\n",
+       "Item 3 of line 2 of @ is a lone slash"},
+      {true, std::string(kTsdHeader) + "0.0 1.25 -0.5\n0.5 1.5 -0.25 ft\n",
+       "Record 2 on line 3 of @ takes no units word: ft"},
+  };
+  for (const auto& c : cases) {
+    const std::string f = make(c.tsd ? "bad.tsd" : "bad.xys", c.text);
+    int n = 0, nv = 0;
+    Array1<double> t;
+    Array1<float> v;
+    Array2<float> v2;
+    std::string a, b;
+    double rt = 0;
+    const std::string out = expect_stop([&] {
+      if (c.tsd)
+        zor::TSERIES_BLOCK_READ(f, a, b, nv, n, rt, t, v2);
+      else
+        zor::TSERIES_READ(f, n, t, v);
+    });
+    std::string first = "ERROR: " + c.first;
+    first.replace(first.find('@'), 1, f);
+    EXPECT_EQ(out.rfind(first + "\n", 0), 0u) << c.text << "\n" << out;
   }
 }
 

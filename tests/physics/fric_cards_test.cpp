@@ -136,6 +136,10 @@ TEST_F(FrictionCards, BadValuesStopAtTheCard) {
       // Manning's n has no unit of the unit table: a units word would be dropped.
       {"MANNINGS_N_CONSTANT 0.03 m", "ERROR: Card MANNINGS_N_CONSTANT takes no units word: m"},
       {"ROUGHNESS_HEIGHT_CONSTANT 5 min", "ERROR: To and From Units do not match"},
+      // A lone slash once ended the line and left n at 0, a run without friction.
+      {"MANNINGS_N_CONSTANT / 0.025", "ERROR: Item 2 of line 1 of"},
+      {"MANNINGS_N_CONSTANT 0.025 /", "is a lone slash"},
+      {"MANNINGS_N_CONSTANT 0.025,,", "ERROR: Item 3 of line 1 of"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

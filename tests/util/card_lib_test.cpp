@@ -47,7 +47,6 @@ TEST_F(CardLib, ValueWithAndWithoutUnitsWord) {
       {"SIM_DURATION 2 days", "hrs", "hrs", 48.0f, 0},
       {"SIM_DURATION 24 ! one day", "hrs", "sec", 86400.0f, 0},
       {"SIM_DURATION 24 #hours", "hrs", "sec", 86400.0f, 0},
-      {"SIM_DURATION 24 / days", "hrs", "sec", 86400.0f, -1},
       {"WIND_SPEED 1 Knots", "m/s", "m/s", 0.5144444f, 0},
       {"CURRENT 1 m/s", "cm/s", "cm/s", 100.0f, 0},  // units with a slash, unquoted
       {"CURRENT 1 'meters/second'", "cm/s", "cm/s", 100.0f, 0},
@@ -70,9 +69,9 @@ TEST_F(CardLib, ValueWithAndWithoutUnitsWord) {
 TEST_F(CardLib, MissingValueLeavesTargetAndWarns) {
   test::TempDir dir;
   diag_set_path(dir / "ZOR_DIAG.txt");
-  // A line that ends before the value (a slash ends it too), or whose value's place holds a
-  // comment, gives -1 and the warning; the target keeps what it held.
-  for (const char* line : {"TIME_STEP", "TIME_STEP   ! no value", "TIME_STEP / 3"}) {
+  // A line that ends before the value, or whose value's place holds a comment, gives -1 and the
+  // warning; the target keeps what it held.
+  for (const char* line : {"TIME_STEP", "TIME_STEP   ! no value"}) {
     claim(line);
     ConsoleCapture cap;
     float v = 3600.0f;  // a default already in the internal units: never converted again
@@ -160,8 +159,6 @@ TEST_F(CardLib, NumberCardWithoutAFiniteValueStopsAtTheCard) {
   } cases[] = {
       {"SIM_DURATION", {"ERROR: Missing value for card SIM_DURATION", "  The card needs a number"}},
       {"SIM_DURATION  ! to be decided",
-       {"ERROR: Missing value for card SIM_DURATION", "  The card needs a number"}},
-      {"SIM_DURATION / 3",
        {"ERROR: Missing value for card SIM_DURATION", "  The card needs a number"}},
       {"SIM_DURATION NaN",
        {"ERROR: Invalid value NaN for card SIM_DURATION", "  The value must be a finite number"}},

@@ -101,10 +101,12 @@ TEST_F(CardListTest, StopsNameCardLineAndValue) {
        {"ERROR: Card GRAINS ends before its diameter",
         "  The card needs more values; the card file ends after line 2",
         "  Line 1 of case.zrcards: GRAINS 3 0.5"}},
+      // a lone slash or an empty item is no value, and ends nothing
       {"GRAINS 3 0.5 / 0.1 0.2\nNEXT 1\n",
        3,
-       {"ERROR: Card GRAINS ends before its diameter",
-        "  The card needs more values; a slash on line 1 ends its values",
+       {"ERROR: Item 4 of line 1 of case.zrcards is a lone slash",
+        "  A slash does not end a line's values: write every value the line takes, and begin a "
+        "comment with ! or #",
         "  Line 1 of case.zrcards: GRAINS 3 0.5 / 0.1 0.2"}},
       // a forgotten value: the next card's word is not taken for a number
       {"GRAINS 3 0.5 0.1\nNEXT_CARD 1\n",
@@ -113,8 +115,16 @@ TEST_F(CardListTest, StopsNameCardLineAndValue) {
         "  Line 2 of case.zrcards: NEXT_CARD 1"}},
       {"GRAINS 2 0.5,,0.1\n",
        2,
-       {"ERROR: Invalid value  for card GRAINS", "  The diameter must be a finite number",
+       {"ERROR: Item 4 of line 1 of case.zrcards is empty",
+        "  Two commas, or a comma that begins or ends the line, leave an item with no value: "
+        "write every value once, separated by blanks or by one comma",
         "  Line 1 of case.zrcards: GRAINS 2 0.5,,0.1"}},
+      {"GRAINS 2 0.5\n 0.1,\n",
+       2,
+       {"ERROR: Item 2 of line 2 of case.zrcards is empty",
+        "  Two commas, or a comma that begins or ends the line, leave an item with no value: "
+        "write every value once, separated by blanks or by one comma",
+        "  Line 2 of case.zrcards:  0.1,"}},
       {"GRAINS 2.5 0.5\n",
        0,
        {"ERROR: Invalid value 2.5 for card GRAINS", "  The count must be an integer",
@@ -122,9 +132,9 @@ TEST_F(CardListTest, StopsNameCardLineAndValue) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(dir / "ZOR_DIAG.txt");
-    claim_first(c.text);
     ConsoleCapture cap;
     try {
+      claim_first(c.text);
       CardList list;
       if (c.reals == 0) {
         list.next_int("count");

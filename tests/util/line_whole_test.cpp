@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "util/card_lib.h"
 #include "util/card_list.h"
 #include "util/list_read.h"
+#include "util/record_read.h"
 #include "util/unitconv_lib.h"
 
 namespace zor {
@@ -71,6 +74,42 @@ std::vector<double> read_structure_record() {  // i j type value, line 2 of a st
   return {double(i), double(j), double(type), value};
 }
 
+// The structure values of a text file, read from line 2 on by the record reader (a record over
+// lines, four values) and by the line cursor alone (as the series readers move through a record):
+// the card file's text stands for the file, written where the test's own directory is.
+std::filesystem::path record_file() {
+  static const test::TempDir dir;
+  return dir / "harbour.str";
+}
+std::vector<double> read_file_record() {
+  {
+    std::ofstream out(record_file());
+    for (const auto& l : card_file.lines) out << l << "\n";
+  }
+  RecordReader in;
+  in.open(record_file().string(), "wave-structures");
+  std::string first;
+  in.next_line(first);
+  double v[4] = {};
+  if (in.read_values(v, 4, "structure values") != RecordReader::ok) return {};
+  return {v[0], v[1], v[2], v[3]};
+}
+std::vector<double> read_cursor_record() {
+  LineCursor cur("harbour.str");
+  cur.begin_record();
+  std::vector<double> v;
+  for (int line = 2; v.size() < 4 && line <= static_cast<int>(card_file.lines.size()); ++line) {
+    cur.load(card_file.lines[static_cast<std::size_t>(line - 1)], line);
+    while (cur.more() && v.size() < 4) {
+      double x = 0.0;
+      if (!list_parse(cur.next().text, x)) return {};
+      v.push_back(x);
+    }
+  }
+  cur.taken_whole("Structure record 1");
+  return v;
+}
+
 struct Reader {
   const char* name;
   std::function<std::vector<double>()> read;
@@ -82,6 +121,8 @@ const Reader kMulti{"multi-value card", read_grid_param, 1};
 const Reader kBlock{"block line", read_limits, 2};
 const Reader kList{"count-and-list", read_fractions, 1};
 const Reader kRecord{"structure record", read_structure_record, 2};
+const Reader kFile{"record reader", read_file_record, 2};
+const Reader kCursor{"line cursor", read_cursor_record, 2};
 
 const std::string kRule =
     "  A number's decimal mark is a point (0.025): a comma separates two values";
@@ -201,7 +242,7 @@ TEST_F(LineWhole, ValuesLeftOverStopAtTheirLine) {
 }
 
 // Lines read whole as before: commas between values, D exponents, a units word, a comment (a
-// word, or "!" or "#", whatever numbers follow it), null items and a slash that ends the list.
+// word that names no unit, or "!" or "#", whatever numbers, slashes or commas follow it).
 TEST_F(LineWhole, ValidLinesReadAsBefore) {
   const struct {
     const Reader& reader;
@@ -216,7 +257,7 @@ TEST_F(LineWhole, ValidLinesReadAsBefore) {
       {kMulti,
        "GRID_PARAM 6 5 5500 -500 1200 2750 # 6 x 5 cells of 1200 m\n",
        {6, 5, 5500, -500, 1200, 2750}},
-      {kMulti, "GRID_PARAM 6 5 5500 -500 1200 2750 / 3\n", {6, 5, 5500, -500, 1200, 2750}},
+      {kMulti, "GRID_PARAM 6 5 5500 -500 1200 2750 ! / 3,,\n", {6, 5, 5500, -500, 1200, 2750}},
       {kBlock, "BEGIN\n  DIAMETER_LIMITS 0.1,0.2 mm\nEND\n", {0.1f, 0.2f}},
       {kList, "FRACTIONS 3 0.2,0.5,0.3 sand\n", {0.2f, 0.5f, 0.3f}},
       {kList, "FRACTIONS 3 0.2\n  0.5 0.3 ! 3 classes\nNEXT_CARD 1\n", {0.2f, 0.5f, 0.3f}},
@@ -386,6 +427,162 @@ TEST(LineCursor, TheRecordsFirstLineWithACommaIsNamed) {
   cursor.begin_record();
   cursor.load("10800 0.5", 5);
   EXPECT_EQ(cursor.comma_line(), 0);
+}
+
+// The item rules, one table over every route a card or record line is read by: a lone slash, an
+// empty item (two commas, or a comma that ends the line) and a units word after the values of a
+// line whose reader takes none stop the run at their line, naming the item. Each reader takes its
+// line as it would after the card loop, without going through card_next_line (which holds every
+// card line to the same rules), so a reader that read around the rules would fail its row.
+TEST_F(LineWhole, ItemRulesHoldOnEveryRoute) {
+  test::TempDir dir;
+  diag_set_path(dir / "ZOR_DIAG.txt");
+  const std::string slash_rule =
+      "  A slash does not end a line's values: write every value the line takes, and begin a "
+      "comment with ! or #";
+  const std::string empty_rule =
+      "  Two commas, or a comma that begins or ends the line, leave an item with no value: write "
+      "every value once, separated by blanks or by one comma";
+  const std::string as_written = "  Its values are taken as written (";
+  const struct {
+    const Reader& reader;
+    std::string text;
+    Lines message;
+  } cases[] = {
+      // A lone slash: once it ended the list, the values after it left at their old contents.
+      {kUnits,
+       "DRYING_DEPTH / 0.05\n",
+       {"ERROR: Item 2 of line 1 of case.zrcards is a lone slash", slash_rule,
+        "  Line 1 of case.zrcards: DRYING_DEPTH / 0.05"}},
+      {kMulti,
+       "GRID_PARAM 6 5 5500 -500 1200 / 2750\n",
+       {"ERROR: Item 7 of line 1 of case.zrcards is a lone slash", slash_rule,
+        "  Line 1 of case.zrcards: GRID_PARAM 6 5 5500 -500 1200 / 2750"}},
+      {kMulti,
+       "GRID_PARAM 6 5 5500 -500 1200 2750 /\n",
+       {"ERROR: Item 8 of line 1 of case.zrcards is a lone slash", slash_rule,
+        "  Line 1 of case.zrcards: GRID_PARAM 6 5 5500 -500 1200 2750 /"}},
+      {kBlock,
+       "BEGIN\n  DIAMETER_LIMITS 0.1 / 0.2\nEND\n",
+       {"ERROR: Item 3 of line 2 of case.zrcards is a lone slash", slash_rule,
+        "  Line 2 of case.zrcards:   DIAMETER_LIMITS 0.1 / 0.2"}},
+      {kList,
+       "FRACTIONS 3 0.2\n 0.5 / 0.3\nNEXT 1\n",
+       {"ERROR: Item 2 of line 2 of case.zrcards is a lone slash", slash_rule,
+        "  Line 2 of case.zrcards:  0.5 / 0.3"}},
+      {kRecord,
+       "1\n18 23 / 2.0\n",
+       {"ERROR: Item 3 of line 2 of harbour.str is a lone slash", slash_rule,
+        "  Line 2 of harbour.str: 18 23 / 2.0"}},
+      {kFile,
+       "1\n18 23\n3 / 2.0\n",
+       {"ERROR: Item 2 of line 3 of harbour.str is a lone slash", slash_rule,
+        "  Line 3 of harbour.str: 3 / 2.0"}},
+      {kCursor,
+       "1\n18 23 3 2.0 /\n",
+       {"ERROR: Item 5 of line 2 of harbour.str is a lone slash", slash_rule,
+        "  Line 2 of harbour.str: 18 23 3 2.0 /"}},
+      // An empty item: once passed over, or the target's old contents kept.
+      {kUnits,
+       "DRYING_DEPTH 0.05,\n",
+       {"ERROR: Item 3 of line 1 of case.zrcards is empty", empty_rule,
+        "  Line 1 of case.zrcards: DRYING_DEPTH 0.05,"}},
+      {kMulti,
+       "GRID_PARAM 6,5,,5500,-500,1200,2750\n",
+       {"ERROR: Item 4 of line 1 of case.zrcards is empty", empty_rule,
+        "  Line 1 of case.zrcards: GRID_PARAM 6,5,,5500,-500,1200,2750"}},
+      {kBlock,
+       "BEGIN\n  DIAMETER_LIMITS 0.1 , , 0.2\nEND\n",
+       {"ERROR: Item 3 of line 2 of case.zrcards is empty", empty_rule,
+        "  Line 2 of case.zrcards:   DIAMETER_LIMITS 0.1 , , 0.2"}},
+      {kList,
+       "FRACTIONS 3 0.2,, 0.5 0.3\n",
+       {"ERROR: Item 4 of line 1 of case.zrcards is empty", empty_rule,
+        "  Line 1 of case.zrcards: FRACTIONS 3 0.2,, 0.5 0.3"}},
+      {kRecord,
+       "1\n18 23 3 2.0,\n",
+       {"ERROR: Item 5 of line 2 of harbour.str is empty", empty_rule,
+        "  Line 2 of harbour.str: 18 23 3 2.0,"}},
+      {kFile,
+       "1\n18,,23 3 2.0\n",
+       {"ERROR: Item 2 of line 2 of harbour.str is empty", empty_rule,
+        "  Line 2 of harbour.str: 18,,23 3 2.0"}},
+      {kCursor,
+       "1\n18 23\n,3 2.0\n",
+       {"ERROR: Item 1 of line 3 of harbour.str is empty", empty_rule,
+        "  Line 3 of harbour.str: ,3 2.0"}},
+      // A units word after the values of a line whose reader takes none.
+      {kMulti,
+       "GRID_PARAM 6 5 5500 -500 1200 2750 m\n",
+       {"ERROR: Card GRID_PARAM takes no units word: m",
+        "  Its value has no unit (m is a length); a comment after the value begins with ! or #",
+        "  Line 1 of case.zrcards: GRID_PARAM 6 5 5500 -500 1200 2750 m"}},
+      {kList,
+       "FRACTIONS 3 0.2\n 0.5 0.3 %\nNEXT 1\n",
+       {"ERROR: Card FRACTIONS takes no units word: %",
+        "  Its value has no unit (% is a concentration); a comment after the value begins with ! "
+        "or #",
+        "  Line 2 of case.zrcards:  0.5 0.3 %"}},
+      {kRecord,
+       "1\n18 23 3 2.0 ft\n",
+       {"ERROR: Structure record 1 on line 2 of harbour.str takes no units word: ft",
+        as_written + "ft is a length); a comment after them begins with ! or #",
+        "  Line 2 of harbour.str: 18 23 3 2.0 ft"}},
+      {kFile,
+       "1\n18 23\n3 2.0 knots about\n",
+       {"ERROR: A record of structure values on line 3 of harbour.str takes no units word: knots",
+        as_written + "knots is a velocity); a comment after them begins with ! or #",
+        "  Line 3 of harbour.str: 3 2.0 knots about"}},
+      {kCursor,
+       "1\n18 23 3 2.0 km/h\n",
+       {"ERROR: Structure record 1 on line 2 of harbour.str takes no units word: km/h",
+        as_written + "km/h is a velocity); a comment after them begins with ! or #",
+        "  Line 2 of harbour.str: 18 23 3 2.0 km/h"}},
+  };
+  const std::string dir_prefix = record_file().parent_path().string() + "/";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.reader.name) + ": " + c.text);
+    card_file_set_text("case.zrcards", c.text);
+    card_file.current = c.reader.line;
+    ConsoleCapture cap;
+    EXPECT_THROW(c.reader.read(), FatalStop);
+    Lines lines = cap.lines();
+    for (auto& l : lines)
+      for (auto at = l.find(dir_prefix); at != std::string::npos; at = l.find(dir_prefix))
+        l.erase(at, dir_prefix.size());
+    ASSERT_GE(lines.size(), c.message.size());
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(c.message.size())), c.message);
+  }
+}
+
+// The card loop holds every line of a card file to the same rules before any reader takes it: a
+// card that no reader knows, a comment line after a card and a block's lines alike. A slash or
+// commas inside a comment, a quoted text or a word are let be.
+TEST_F(LineWhole, EveryCardFileLineIsHeldToTheItemRules) {
+  const struct {
+    std::string text;
+    const char* first;  // the first line of the stop, empty when the file reads through
+  } cases[] = {
+      {"MANNINGS_N_CONSTANT / 0.025\n", "ERROR: Item 2 of line 1 of case.zrcards is a lone slash"},
+      {"! a bay\nUNKNOWN_CARD 1,,2\n", "ERROR: Item 3 of line 2 of case.zrcards is empty"},
+      {"A 1\n,\n", "ERROR: Item 1 of line 2 of case.zrcards is empty"},
+      {"A 1 ! see a / b,, c\nB 'x / y' m/s a,b\nC \"1,,2\" #/\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    card_file_set_text("case.zrcards", c.text);
+    std::string line;
+    ConsoleCapture cap;
+    if (*c.first == '\0') {
+      while (card_next_line(line)) {
+      }
+      EXPECT_EQ(cap.output(), "");
+      continue;
+    }
+    EXPECT_THROW(while (card_next_line(line)){}, FatalStop);
+    ASSERT_FALSE(cap.lines().empty());
+    EXPECT_EQ(cap.lines().front(), c.first);
+  }
 }
 
 }  // namespace

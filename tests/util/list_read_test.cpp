@@ -20,10 +20,15 @@ TEST(ListRead, CardWordValueAndUnits) {
       {"TIME_STEP\t5.5\t'm/s'  ! comment", 0, "TIME_STEP", 5.5f, "m/s"},
       {"TIME_STEP , 5.5 , m/s", 0, "TIME_STEP", 5.5f, "m/s"},  // commas with blanks
       {"TIME_STEP,5.5,hr", 0, "TIME_STEP", 5.5f, "hr"},
-      {"TIME_STEP 2 / minutes", 0, "TIME_STEP", 2.0f, "old"},  // a lone slash ends the list
-      {"TIME_STEP 2/ minutes", 2, "TIME_STEP", -1.0f, "old"},  // "2/" is not a number
+      // A lone slash or an empty item is no value: the read fails at its item, even after the
+      // targets (a slash once ended the list, an empty item kept the target's contents).
+      {"TIME_STEP 2 / minutes", 3, "old", -1.0f, "old"},
+      {"TIME_STEP 2 hr /", 4, "old", -1.0f, "old"},
+      {"TIME_STEP 2 hr,", 4, "old", -1.0f, "old"},                // a comma that ends the line
+      {"TIME_STEP 2 hr ! a / b,,c", 0, "TIME_STEP", 2.0f, "hr"},  // inside a comment: let be
+      {"TIME_STEP 2/ minutes", 2, "TIME_STEP", -1.0f, "old"},     // "2/" is not a number
       {"TIME_STEP abc hr", 2, "TIME_STEP", -1.0f, "old"},
-      {"TIME_STEP ,, hr", 0, "TIME_STEP", -1.0f, "hr"},  // null value keeps contents
+      {"TIME_STEP ,, hr", 2, "old", -1.0f, "old"},
       {"  TIME_STEP   -1.5E+01   hr extra words", 0, "TIME_STEP", -15.0f, "hr"},
       {"TIME_STEP", -1, "TIME_STEP", -1.0f, "old"},
       {"", -1, "old", -1.0f, "old"},
@@ -52,15 +57,25 @@ TEST(ListRead, TextsWithSlashesQuotesAndBlanks) {
   EXPECT_EQ(file, "/");
   EXPECT_EQ(path, "next");
 
+  // The splitter shows every item, a lone slash and the items after it too.
   bool slash = false;
   const auto items = list_items("A, ,B 'c d' / e", &slash);
-  ASSERT_EQ(items.size(), 4u);
+  ASSERT_EQ(items.size(), 6u);
   EXPECT_EQ(items[0].text, "A");
   EXPECT_TRUE(items[1].null);
   EXPECT_EQ(items[2].text, "B");
   EXPECT_TRUE(items[3].quoted);
   EXPECT_EQ(items[3].text, "c d");
+  EXPECT_TRUE(items[4].slash);
+  EXPECT_EQ(items[5].text, "e");
   EXPECT_TRUE(slash);
+  EXPECT_FALSE(list_items("m/s '/' a/ /b")[1].slash);  // a slash in a word or quotes is text
+  list_items("1 2 ! a / b", &slash);
+  EXPECT_FALSE(slash);  // a slash in the comment is let be
+
+  const auto trail = list_items("5,");
+  ASSERT_EQ(trail.size(), 2u);
+  EXPECT_TRUE(trail[1].null);
 
   const auto lead = list_items(",5");
   ASSERT_EQ(lead.size(), 2u);

@@ -54,7 +54,7 @@ TEST_F(RecordReadTest, ANumberLeftOnTheLastLineStopsTheRead) {
                         {"1 2\n3 4 5\n", 4, 2, "5"},
                         {"1 2 3\n", 2, 1, "3"},
                         {"1 2\n3 4 ! row 2\n", 4, 0, ""},
-                        {"1 2\n3 4 , , 7.5e1\n", 4, 2, "7.5e1"},
+                        {"1 2\n3 4 , 7.5e1\n", 4, 2, "7.5e1"},
                         {"1 2 3\n4 5\n", 5, 0, ""},  // a number read on an earlier line is used
                         {"1,5 2\n3 4\n", 4, 1, "1,5 2"}};  // a decimal comma shifts what follows
   for (const auto& c : cases) {
@@ -177,14 +177,15 @@ TEST_F(RecordReadTest, ValuesOfOneLine) {
   EXPECT_NE(cap.output().find("depth header"), std::string::npos) << cap.output();
 }
 
-// A null item (two commas) fills no value: a line of the right item count with one is short.
-TEST_F(RecordReadTest, ANullItemLeavesALineOfOneRecordShort) {
+// A null item (two commas) is no value: the line stops at it, its item named, and no value of
+// the record is taken from before.
+TEST_F(RecordReadTest, ANullItemStopsTheRecord) {
   RecordReader r;
   ASSERT_TRUE(r.open(write("10,,20\n"), "wave-depth"));
   float a[3] = {-1.0f, -1.0f, -1.0f};
   ConsoleCapture cap;
   EXPECT_THROW(r.read_columns(a, 3, "depth header"), FatalStop);
-  for (const char* part : {"depth header", "rec.txt", "line 1", "10,,20"})
+  for (const char* part : {"Item 2 of line 1 of", "rec.txt is empty", "10,,20"})
     EXPECT_NE(cap.output().find(part), std::string::npos) << part << "\n" << cap.output();
 }
 

@@ -243,7 +243,7 @@ TEST_F(MetReader, SingleFileUnreadableValue) {
 TEST_F(MetReader, FleetFileComponentsAndHourlyDates) {
   Array2<float> a(2, 2), b(2, 2);
   // Speeds 10, 5, 8, 4; directions 0 (from the north), 90 (from the east), 180, 270.
-  open("200509011230\n10 knots\n5\n8\n4\n0\n90 deg\n180\n270\n");
+  open("200509011230\n10 ! m/s\n5\n8\n4\n0\n90 east\n180\n270\n");
   double t = 0.0;
   int status = 9;
   MET_FLEET_READ(unit, 2, 2, t, a, b, status);
@@ -347,6 +347,42 @@ TEST_F(MetReader, SingleAndFleetValuesBeyondTheirQuantityStopAtTheirLine) {
     for (std::size_t at; (at = expect.find("{f}")) != std::string::npos;)
       expect.replace(at, 3, file);
     EXPECT_NE(cap.output().find(expect), std::string::npos) << cap.output();
+  }
+}
+
+// A fleet file's value line holds one value in the file's own units (m/s, degrees): a units word
+// after it once read `10.0 knots` as 10 m/s, and a lone slash or an empty item ended the line with
+// no word. Each stops naming the file, the line and the item.
+TEST_F(MetReader, FleetValueLineTakesNoUnitsWordNorSlash) {
+  const struct {
+    const char* text;
+    const char* first;  // the stop's first line, after the file's name
+    int line;
+  } cases[] = {
+      {"2005090112\n10.0 knots\n5\n0\n90\n", "Speed 1 on line 2 of", 2},
+      {"2005090112\n10.0\n5 mph\n0\n90\n", "Speed 2 on line 3 of", 3},
+      {"2005090112\n10.0\n5\n0 deg\n90\n", "Direction 1 on line 4 of", 4},
+      {"2005090112\n10.0 /\n5\n0\n90\n", "Item 2 of line 2 of", 2},
+      {"2005090112\n10.0\n,5\n0\n90\n", "Item 1 of line 3 of", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    unit.close();
+    unit.clear();
+    open(c.text, "fleet.dat");
+    const std::string file = (dir / "fleet.dat").string();
+    Array2<float> a(1, 2), b(1, 2);
+    double t = 0.0;
+    int status = 0, lineno = 0;
+    ConsoleCapture cap;
+    EXPECT_THROW(MET_FLEET_READ(unit, 1, 2, t, a, b, status, file, &lineno), FatalStop);
+    ASSERT_FALSE(cap.lines().empty());
+    const std::string first = cap.lines().front();
+    EXPECT_NE(first.find(c.first), std::string::npos) << first;
+    EXPECT_NE(first.find(file), std::string::npos) << first;
+    EXPECT_NE(cap.output().find("Line " + std::to_string(c.line) + " of " + file),
+              std::string::npos)
+        << cap.output();
   }
 }
 

@@ -420,8 +420,12 @@ TEST_F(OceanweatherFile, FieldValuesAreTakenWholeAndWithinSense) {
        "the line where the header of snapshot 2 belongs is not one: the line ends at column 1"},
       {"a word for a value", false, 7, "1 2 abc 4 5 6", 7,
        "\"abc\" is not a number (value 3 of field 1 of snapshot 2)"},
-      {"a null value", false, 7, "1 2,,4 5 6", 8,
-       "Field 1 of snapshot 2 on line 8 of " + win() + " holds more values than it takes"},
+      {"a null value", false, 7, "1 2,,4 5 6", 7,
+       "ERROR: Item 3 of line 7 of " + win() + " is empty"},
+      {"a lone slash", false, 7, "1 2 / 4 5 6", 7,
+       "ERROR: Item 3 of line 7 of " + win() + " is a lone slash"},
+      {"a units word after a field's values", false, 8, "1 2 3 4 5 6 knots", 8,
+       "Field 2 of snapshot 2 on line 8 of " + win() + " takes no units word: knots"},
       {"a wind of 1e30", false, 7, "1 2 1e30 4 5 6", 7,
        "ERROR: Value 3 of field 1 of snapshot 2 of " + win() +
            " is out of range: 1e30\n  Line 7 of " + win() +

@@ -317,7 +317,13 @@ TEST_F(PressureCurve, MissingOrMalformedFilesStop) {
         Case{"p 0\n", "Line 1"}, Case{"p 0 2\n1 1010\n1 1009\n", "pres"},
         // the header takes a word, an integer and the count: a number more, or a decimal comma
         Case{"PRESSURE 0 2 7\n0 1010\n1 1009\n", "The header on line 1 of "},
-        Case{"PRESSURE 0,5 2\n0 1010\n1 1009\n", "The header on line 1 of "}}) {
+        Case{"PRESSURE 0,5 2\n0 1010\n1 1009\n", "The header on line 1 of "},
+        // a lone slash once ended the record and left the pressure at 0 (505 mbar at 1 h of a
+        // curve 1010 / 1005 mbar); an empty item kept the record before; a units word was taken
+        // for a comment
+        Case{"p 0 2\n0.0 1010.0\n2.0 / 1005.0\n", "Item 2 of line 3 of "},
+        Case{"p 0 2\n0.0 1010.0\n2.0,,1005.0\n", "Item 2 of line 3 of "},
+        Case{"p 0 2\n0.0 1010.0\n2.0 1005.0 kpa\n", "Record 2 on line 3 of "}}) {
     SCOPED_TRACE(c.text);
     test::write_file(dir / "pres.txt", c.text);
     wind_def.presfile = "pres.txt";
