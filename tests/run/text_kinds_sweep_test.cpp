@@ -13,11 +13,14 @@
 // comment) must read as the unchanged file: to the end, with no error and no warning. The rows
 // are data: the kind, the files of a tiny case, the file of the kind, the reader that reads it
 // (the one routine of the set-up that opens the kind, or the whole program on a case of a few
-// cells where only a run reaches the kind) and the lines let be.
+// cells where only a run reaches the kind) and the lines let be. A kind read by more than one
+// route (a second reader of its files, or a later read of the same file by other code: the time
+// loop's wind readers after the set-up's check, the depth file read again for a wave case) has
+// a row for each route.
 //
-// The same table drives the check of the kinds opened: each row's unchanged file read, with the
-// rows of the kinds driven elsewhere (a bundled example run cut short), must open every kind the
-// manual lists and none that it does not.
+// The same table drives the check of the kinds opened: each row's unchanged file read must open
+// every kind the manual lists and none that it does not; bundled example runs, cut short, are
+// read as well, as a check of the kinds a whole case opens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1222,8 +1225,8 @@ TEST_F(TextKindsSweep, EveryLineChangedStopsNamingFileAndLine) {
 
 // ---- The kinds opened against the manual's table
 
-// Bundled examples, each run cut to a step or two, for the kinds that only a run reaches or
-// that the rows of the sweep do not read yet; each entry is a run the check makes.
+// Bundled examples, each run cut to a step or two: the kinds a whole case opens, checked besides
+// the rows (every kind has rows of its own); each entry is a run the check makes.
 struct ExampleRun {
   std::string example, control;
   std::vector<std::pair<std::string, std::string>> cards;  // card lines replaced
@@ -1256,7 +1259,7 @@ const std::vector<ExampleRun>& example_runs() {
 }
 
 // Every kind the rows of the sweep and the example runs open is a row of the manual's table,
-// and every row of the table is opened by them.
+// and every row of the table is opened by the rows alone.
 TEST_F(TextKindsSweep, KindsOpenedAreTheManualsTable) {
   clear_input_kinds();
   for (const KindRow& row : sweep_rows()) {
@@ -1267,6 +1270,7 @@ TEST_F(TextKindsSweep, KindsOpenedAreTheManualsTable) {
     EXPECT_TRUE(before || input_kinds_opened().count(row.kind))
         << "the row's reader did not open its file as " << row.kind;
   }
+  const auto by_rows = input_kinds_opened();
   for (const ExampleRun& run : example_runs()) {
     SCOPED_TRACE(run.example + " " + run.control);
     const fs::path d = dir.path() / ("example" + std::to_string(++count_));
@@ -1284,8 +1288,7 @@ TEST_F(TextKindsSweep, KindsOpenedAreTheManualsTable) {
   for (const auto& k : input_kinds_opened())
     EXPECT_TRUE(table.count(k)) << "the kind " << k << " is opened but not in the manual's table";
   for (const auto& k : table)
-    EXPECT_TRUE(input_kinds_opened().count(k))
-        << "the manual lists the kind " << k << " but no row or run opens it";
+    EXPECT_TRUE(by_rows.count(k)) << "the manual lists the kind " << k << " but no row opens it";
 }
 
 }  // namespace
