@@ -1060,6 +1060,34 @@ std::vector<KindRow> wave_route_rows() {
        "nest.dat",
        wave_program,
        {}},
+      // nest.dat read by the second cycle of a steering series: the point blocks of the first
+      // cycle passed over (each read as a case reads it), then the second cycle's.
+      {"wave-nest",
+       [] {
+         auto f = wave_case_with("0 !ibnd", "1 !ibnd");
+         const std::string block = "0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n0 0.7957747 0\n0 0 0\n";
+         f["nest.dat"] = "3 3 1 0.0\n0.10 0.125 0.15\n1 " + block + "2 " + block;
+         f["nest1.dat"] = "1\n";
+         return f;
+       }(),
+       "nest.dat",
+       wave_steering_copy,
+       {}},
+      // The second spectrum file of the second cycle of a steering series: the first cycle's
+      // record passed over, then the second cycle's.
+      {"wave-spectrum",
+       [] {
+         auto f = wave_case_with("0 !iview", "2 !iview");
+         f["run.sim"] += "SPEC2 run2.spc\n";
+         const std::string block = "0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n0 0.7957747 0\n0 0 0\n";
+         f["run2.spc"] = "3 3 1\n0.10 0.125 0.15\n1 " + block + "2 " + block;
+         return f;
+       }(),
+       "run2.spc",
+       wave_steering_copy,
+       {{{1, Change::number_fewer}, LetBe::reads},
+        {{3, Change::number_fewer}, LetBe::reads},
+        {{7, Change::number_fewer}, LetBe::reads}}},
       // The second spectrum file (iview 2) of the second pass. Its header's count of spectra per
       // record may be left out (1); a record line without all eight values leaves the case's
       // wind and peak frequency as they are.
