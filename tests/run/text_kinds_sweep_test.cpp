@@ -1,17 +1,23 @@
 // Every line of every kind of text input (the manual's table "Text input files",
 // docs/running.md), changed in turn. For each kind a small file of that kind, written here, is
-// read through its reader; then each of its lines that begins with numbers is changed four ways:
+// read through its reader; then each of its lines that begins with numbers is changed in turn:
 //
 //   decimal comma    the first number written with a comma ("10.0" -> "10,0", "4" -> "4,5")
 //   number more      one number (7) after the line's numbers
 //   number fewer     the line's last number left out
 //   word first       a word ("abc") in place of the first number
+//   slash            a lone slash between the first two numbers ("4 3" -> "4 / 3")
+//   empty item       an empty item between the first two numbers ("4 3" -> "4,,3")
+//   units word       a units word after the line's numbers ("4 3 10.0" -> "4 3 10.0 knots"),
+//                    where no kind takes one
 //
 // and the changed file is read again. It must stop naming the file and a line: the changed line
-// (a comma, a word), or for a number more or fewer a line of the same record (a record may run
-// over lines, so the count shows only where it ends). A line the manual lets be (a title, a
-// comment) must read as the unchanged file: to the end, with no error and no warning. The rows
-// are data: the kind, the files of a tiny case, the file of the kind, the reader that reads it
+// (a comma, a word, a slash, an empty item, a units word), or for a number more or fewer a line
+// of the same record (a record may run over lines, so the count shows only where it ends). The
+// rows of series kinds also name a record whose time is made to go back (later than the next
+// record's): that stops naming the file and that line or the next. A line the manual lets be (a
+// title, a comment) must read as the unchanged file: to the end, with no error and no warning. The
+// rows are data: the kind, the files of a tiny case, the file of the kind, the reader that reads it
 // (the one routine of the set-up that opens the kind, or the whole program on a case of a few
 // cells where only a run reaches the kind) and the lines let be. A kind read by more than one
 // route (a second reader of its files, or a later read of the same file by other code: the time
@@ -85,9 +91,18 @@ const fs::path kSweepSource = fs::path(ZOR_TEST_DATA_DIR).parent_path().parent_p
 
 // ---- The line mutator
 
-enum class Change { decimal_comma, number_more, number_fewer, word_first };
+enum class Change {
+  decimal_comma,
+  number_more,
+  number_fewer,
+  word_first,
+  slash,
+  empty_item,
+  units_word
+};
 const Change kChanges[] = {Change::decimal_comma, Change::number_more, Change::number_fewer,
-                           Change::word_first};
+                           Change::word_first,    Change::slash,       Change::empty_item,
+                           Change::units_word};
 
 const char* change_name(Change c) {
   switch (c) {
@@ -97,8 +112,14 @@ const char* change_name(Change c) {
       return "number more";
     case Change::number_fewer:
       return "number fewer";
-    default:
+    case Change::word_first:
       return "word first";
+    case Change::slash:
+      return "slash";
+    case Change::empty_item:
+      return "empty item";
+    default:
+      return "units word";
   }
 }
 
@@ -156,8 +177,18 @@ std::optional<std::string> change_line(const std::string& line, Change c) {
       while (from > 0 && (s[from - 1] == ' ' || s[from - 1] == '\t')) --from;
       return s.erase(from, last.at + last.size - from);
     }
-    default:
+    case Change::word_first:
       return s.replace(first.at, first.size, "abc");
+    case Change::slash:
+    case Change::empty_item: {
+      // Between the first two numbers: a line of one number is not changed.
+      if (to - from < 2) return std::nullopt;
+      const Word& second = words[from + 1];
+      const std::size_t end = first.at + first.size;
+      return s.replace(end, second.at - end, c == Change::slash ? " / " : ",,");
+    }
+    default:
+      return s.insert(last.at + last.size, " knots");
   }
 }
 
@@ -177,6 +208,12 @@ TEST(LineMutator, ChangesTheLeadingNumbersOfALine) {
       {"ZOR       0.0 0.0 0.0", Change::number_fewer, "ZOR       0.0 0.0"},
       {"1 !iprp", Change::decimal_comma, "1,5 !iprp"},
       {"", Change::number_more, std::nullopt},
+      {"4 3 10.0 ! grid", Change::slash, "4 / 3 10.0 ! grid"},
+      {"ZOR       0.0,0.0 0.0", Change::empty_item, "ZOR       0.0,,0.0 0.0"},
+      {"10.0", Change::slash, std::nullopt},
+      {"10.0", Change::empty_item, std::nullopt},
+      {"7 ! by the wall", Change::units_word, "7 knots ! by the wall"},
+      {"DURATION_RUN 1.0 hours", Change::units_word, "DURATION_RUN 1.0 knots hours"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line + ": " + change_name(c.c));
@@ -345,9 +382,10 @@ std::vector<KindRow> wave_and_tool_rows() {
       wave_row("wave-depth", "run.dep", {{{1, Change::number_fewer}, LetBe::reads}}),
       wave_row("wave-spectrum", "run.spc"),
       // The index line's first item is the field's index; the rest of the line is free.
-      wave_row(
-          "wave-fields", "run.cur",
-          {{{2, Change::decimal_comma}, LetBe::reads}, {{2, Change::number_more}, LetBe::reads}}),
+      wave_row("wave-fields", "run.cur",
+               {{{2, Change::decimal_comma}, LetBe::reads},
+                {{2, Change::number_more}, LetBe::reads},
+                {{2, Change::units_word}, LetBe::reads}}),
       wave_row("wave-cell-fields", "run.fric"),
       // A structure record's value may be left out: a floating breakwater without its draft is
       // passed over with a warning naming the file and the line.
@@ -933,10 +971,12 @@ std::vector<KindRow> card_and_route_rows() {
   }
   // A level file's index line: the index its first item, the rest of the line free.
   std::map<LineChange, LetBe> index_let_be;
-  for (int line : {2, 6}) {
-    index_let_be[{line, Change::decimal_comma}] = LetBe::reads;
-    index_let_be[{line, Change::number_more}] = LetBe::reads;
-  }
+  for (int line : {2, 6})
+    for (const Change c : {Change::decimal_comma, Change::number_more, Change::units_word})
+      index_let_be[{line, c}] = LetBe::reads;
+  // The first line of an Oceanweather file, the file header, is passed over.
+  std::map<LineChange, LetBe> file_header_let_be;
+  for (const Change c : kChanges) file_header_let_be[{1, c}] = LetBe::reads;
   auto wave_levels = [] {
     auto f = wave_case();
     f["run.eta"] = kWaveLevels;
@@ -990,22 +1030,8 @@ std::vector<KindRow> card_and_route_rows() {
        "single.dat",
        winds_1x2_in_run(kWndWindPressure, "single.dat"),
        {}},
-      {"oceanweather",
-       oceanweather_case(),
-       "storm.win",
-       oceanweather_in_run,
-       {{{1, Change::decimal_comma}, LetBe::reads},
-        {{1, Change::number_more}, LetBe::reads},
-        {{1, Change::number_fewer}, LetBe::reads},
-        {{1, Change::word_first}, LetBe::reads}}},
-      {"oceanweather",
-       oceanweather_case(),
-       "storm.pre",
-       oceanweather_in_run,
-       {{{1, Change::decimal_comma}, LetBe::reads},
-        {{1, Change::number_more}, LetBe::reads},
-        {{1, Change::number_fewer}, LetBe::reads},
-        {{1, Change::word_first}, LetBe::reads}}},
+      {"oceanweather", oceanweather_case(), "storm.win", oceanweather_in_run, file_header_let_be},
+      {"oceanweather", oceanweather_case(), "storm.pre", oceanweather_in_run, file_header_let_be},
       // The level file's first field is read at the set-up, its second for the second case.
       {"wave-fields", wave_levels(), "run.eta", wave_levels_by_case, index_let_be},
       // The depth file read again for the second case.
@@ -1113,7 +1139,9 @@ std::vector<KindRow> wave_route_rows() {
        }(),
        "run.wnd",
        wave_program,
-       {{{2, Change::decimal_comma}, LetBe::reads}, {{2, Change::number_more}, LetBe::reads}}},
+       {{{2, Change::decimal_comma}, LetBe::reads},
+        {{2, Change::number_more}, LetBe::reads},
+        {{2, Change::units_word}, LetBe::reads}}},
       // A mud field (imud 0: mud damping). A header that cannot be read switches mud off with
       // a warning naming the file.
       {"wave-cell-fields",
@@ -1236,7 +1264,7 @@ TEST_F(TextKindsSweep, EveryLineChangedStopsNamingFileAndLine) {
           faults.push_back(where +
                            "the stop does not name the file: " + error.substr(0, error.find('\n')));
         const std::vector<int> named = named_lines(error);
-        const bool exact = c == Change::decimal_comma || c == Change::word_first;
+        const bool exact = c != Change::number_more && c != Change::number_fewer;
         if (std::none_of(named.begin(), named.end(),
                          [&](int m) { return exact ? m == n : m >= n; }))
           faults.push_back(where + "the stop does not name the line" +
@@ -1249,6 +1277,69 @@ TEST_F(TextKindsSweep, EveryLineChangedStopsNamingFileAndLine) {
   for (const auto& f : faults) all += f + "\n";
   EXPECT_TRUE(faults.empty()) << faults.size() << " changed lines not refused as they must be:\n"
                               << all;
+}
+
+// ---- Series times that go back
+
+// A record of a series kind whose time is made later than the next record's: the kind and file
+// of the rows it changes (every route of the kind), the line and its new text.
+struct TimeBack {
+  std::string kind, file;
+  int line;
+  std::string text;
+};
+
+const std::vector<TimeBack>& time_back_lines() {
+  static const std::vector<TimeBack> lines = {
+      {"xys", "river.xys", 2, "1.5 1.0"},
+      {"tsd", "wind.tsd", 3, "1.5 5.0 270.0"},
+      {"pressure-curve", "pres.dat", 2, "1.5 1010.0"},
+      {"met-station", "BUOYh2013.txt", 3, "2013 06 17 01 30 270 5.0 0 0 0 0 0 1010"},
+      {"met-fleet", "fleet.dat", 1, "2013061702"},
+      {"fort63", "fort.63", 3, "7300.0 730"},
+      {"fort64", "fort.64", 3, "7300.0 730"},
+      {"oceanweather", "storm.win", 2,
+       "iLat=   2iLong=   3DX=0.2500DY=0.2500SWLat=22.00000SWLon=-82.0000DT=201306170200"},
+      {"oceanweather", "storm.pre", 2,
+       "iLat=   2iLong=   3DX=0.2500DY=0.2500SWLat=22.00000SWLon=-82.0000DT=201306170200"},
+  };
+  return lines;
+}
+
+// Every route of a series kind stops on a record whose time goes back, naming the file and the
+// record's line or the next record's (where the fall shows).
+TEST_F(TextKindsSweep, SeriesTimesThatGoBackStopNamingFileAndLine) {
+  std::vector<std::string> faults;
+  std::set<std::string> changed;
+  for (const KindRow& row : sweep_rows()) {
+    for (const TimeBack& t : time_back_lines()) {
+      if (t.kind != row.kind || t.file != row.file) continue;
+      changed.insert(t.kind + " " + t.file);
+      std::vector<std::string> l = lines_of(row.files.at(row.file));
+      ASSERT_LE(t.line, static_cast<int>(l.size())) << t.kind;
+      l[static_cast<std::size_t>(t.line - 1)] = t.text;
+      std::string body, console;
+      for (const auto& x : l) body += x + "\n";
+      const int status = read(row, body, console);
+      const std::string where =
+          row.kind + " " + row.file + " line " + std::to_string(t.line) + " \"" + t.text + "\": ";
+      const auto at = console.find("ERROR");
+      if (status != 1 || at == std::string::npos) {
+        faults.push_back(where + "read without a stop");
+        continue;
+      }
+      const std::string error = console.substr(at);
+      const std::vector<int> named = named_lines(error);
+      if (error.find(row.file) == std::string::npos ||
+          std::none_of(named.begin(), named.end(), [&](int m) { return m >= t.line; }))
+        faults.push_back(where + "the stop does not name the file and the line: " +
+                         error.substr(0, error.find('\n')));
+    }
+  }
+  EXPECT_EQ(changed.size(), time_back_lines().size()) << "a time-back line matches no row";
+  std::string all;
+  for (const auto& f : faults) all += f + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " times that go back not refused:\n" << all;
 }
 
 // ---- The kinds opened against the manual's table
