@@ -81,7 +81,8 @@ class BidFile {
     while (static_cast<int>(v.size()) < count) {
       if (next_ >= lines_.size())
         fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file_,
-                                fmt::format("  The file ends before {} {} are read", count, what)},
+                                fmt::format("  The file ends before {} {} are read", count, what),
+                                last_line()},
                                file_, id_),
                    ToDiag::no);
       cursor_.load(lines_[next_], static_cast<int>(next_) + 1);
@@ -157,12 +158,21 @@ class BidFile {
                             "announces:",
                             file_,
                             fmt::format("  First line: {} strings; the file {} string {}", nstr,
-                                        cut ? "ends inside" : "ends before", s)},
+                                        cut ? "ends inside" : "ends before", s),
+                            last_line()},
                            file_, id_),
                ToDiag::no);
   }
 
  private:
+  // The file's last line that holds an item, for a stop at the file's end.
+  std::string last_line() const {
+    std::size_t last = lines_.size();
+    while (last > 0 && list_items(lines_[last - 1]).empty()) --last;
+    if (last == 0) return "  The file holds no value";
+    return fmt::format("  Its last line is line {}: \"{}\"", last, lines_[last - 1]);
+  }
+
   std::string file_;
   int id_;
   // The first number after the items taken of the line (the cursor's), and the numbers that

@@ -10,7 +10,7 @@
 // A line that does not begin with a cell number (a word, "sixty", or a card of a list whose
 // END card is missing) stops the run naming the line, since the cells after it would not be
 // observed. A number after the cell ("57 58", a list written on one line) is not read: a
-// warning names the line.
+// warning names the line. A decimal comma ("57,5") stops, naming the line.
 #include <string>
 #include <vector>
 
@@ -45,8 +45,13 @@ void OBS_CELLS_READ(int g) {
                   "  Each line of the list gives one cell number (from 1), up to its " + end_card +
                       " line",
                   card_line_place(), block.place()});
+    // A decimal comma ("5,5") is no list of cells but a number written wrong: it stops.
+    const std::vector<ListItem> items = list_items(line);
+    if (holds_decimal_comma(items))
+      line_taken_whole(line, items, 1, "Observation cell line", card_current_line_number(),
+                       card_file.path.string());
     // One cell a line: a list of cells written on one line would observe its first cell only.
-    if (const std::string left = items_left_over(list_items(line), 1); !left.empty())
+    if (const std::string left = items_left_over(items, 1); !left.empty())
       warn({"WARNING: Observation cell line " + std::to_string(card_current_line_number()) +
                 " of " + card_file.path.string() + " holds more values than it takes: " + left,
             "  Each line of the list gives one cell: cell " + std::to_string(cell) +

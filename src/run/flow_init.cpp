@@ -47,7 +47,8 @@ void read_input_version() {
       fatal_stop({"ERROR: Could not read the input version on line " +
                       std::to_string(card_current_line_number()) + " of " + run_def.flowfile,
                   "  " + line});
-    card_units_word(2, "");
+    // A second number ("3.8 7") is no version: the line holds the card and its value alone.
+    card_line_whole(2);
     run_def.inpversion = v;
     break;
   }

@@ -210,6 +210,18 @@ void wave_read_depth() {
   for (int j = 1; j <= w.wvnj; ++j) w.wvylen += w.wvdy(j);
 }
 
+void wave_depth_header_again(RecordReader& in) {
+  auto& w = wave_def;
+  const int ni = w.wvni, nj = w.wvnj;
+  const float dx = w.wvdx0;
+  read_depth_header(in);
+  if (w.wvni == ni && w.wvnj == nj && w.wvdx0 == dx) return;
+  fatal_stop({fmt::format("ERROR: The wave depth file {} read again for a case gives NI NJ DX = "
+                          "{} {} {:g} on line 1; the set-up read {} {} {:g}",
+                          in.file(), w.wvni, w.wvnj, w.wvdx0, ni, nj, dx),
+              "  The depth file must not change while the wave model runs"});
+}
+
 void wave_rows_end(RecordReader& in, const std::string& kind, const std::string& values) {
   const auto& w = wave_def;
   std::string line;

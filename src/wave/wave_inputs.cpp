@@ -503,9 +503,7 @@ void wave_case_water_level() {
   RecordReader dep;
   if (!dep.open(w.wvdepfile, "wave-depth"))
     fatal_stop({"ERROR: Could not open the wave depth file " + w.wvdepfile + " again"});
-  std::string header;
-  if (!dep.next_free_line(header))  // read by the depth file's header reader
-    fatal_stop({"ERROR: The wave depth file " + dep.file() + " is empty"});
+  wave_depth_header_again(dep);
   // The depth rules of the set-up.
   const bool permanent_land = wave_opts.iwet == 1;
   std::vector<float> row(w.wvni);

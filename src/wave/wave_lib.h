@@ -38,6 +38,9 @@ void wave_read_depth();
 // whose rows would be shifted or cut. Stops naming the file (`kind`, e.g. "wave depth file"),
 // the header's NJ and NI, the `values` of a row and the first line beyond them.
 void wave_rows_end(RecordReader& in, const std::string& kind, const std::string& values);
+// The depth file's header read again (a later case reads the depths again): read as the set-up
+// reads it, and stopping when it gives another grid (NI NJ DX) than the set-up's.
+void wave_depth_header_again(RecordReader& in);
 // Reads the spectrum file's header and frequencies; sizes the spectra.
 void wave_read_spectrum_header();
 // Header line and frequency record of the second spectrum file (open in wvspec2in).

@@ -393,7 +393,8 @@ void warn_options_left(const std::string& file, const std::string& end, const Op
 // "std.dat" in the working directory: 25 values of the positional order on its first line.
 // Positions 1, 2, 4 and 6 are ignored, position 3 is the lower bound of `ibk`, position 5
 // replaces `kout` only when all 25 values were read, positions 7 to 25 replace the options
-// as far as they were read.
+// as far as they were read; a reading that stops at a value that is not a number warns, naming
+// it.
 void apply_std_dat(int& ibk_min, ValueSource& ibk_min_src, OptSources& src) {
   const std::string name = "std.dat";
   if (!std::filesystem::exists(name)) return;
@@ -405,7 +406,14 @@ void apply_std_dat(int& ibk_min, ValueSource& ibk_min_src, OptSources& src) {
   OptSources read;
   const auto std_items = list_items(line.substr(0, std::min<std::size_t>(line.size(), 150)));
   const int n = read_positional(std_items, v, name, 1, read);
-  if (n == 25) line_taken_whole(line, std_items, 25, "The options line", 1, name);
+  // As on the options file's positional line: a value left after the 25, or a decimal comma
+  // (which shifts every value after it into another option's place), stops.
+  if (n == 25 || holds_decimal_comma(std_items))
+    line_taken_whole(line, std_items, static_cast<std::size_t>(n), "The options line", 1, name);
+  if (n < 25 && static_cast<std::size_t>(n) < std_items.size())
+    warn({"WARNING: " + name + ", line 1: \"" + std_items[static_cast<std::size_t>(n)].text +
+              "\" is not a number of the kind option " + kOptionNames[n] + " takes",
+          "  The options from " + std::string(kOptionNames[n]) + " on are not replaced"});
   auto& o = wave_opts;
   if (n >= 3) {
     ibk_min = v.ibk;

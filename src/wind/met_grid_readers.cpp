@@ -568,7 +568,16 @@ void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<floa
                            record_name(what, "Point record ",
                                        static_cast<long long>(i - 1) * nj + j, " of a snapshot"));
       if (status < 0) {
-        report_failure(unit, "WARNING: End of Meteorologic Single File Reached", true);
+        // The file's end before a snapshot ends the series; inside one it cuts the snapshot
+        // short, and the points not reached would keep the last snapshot's winds.
+        if (i == 1 && j == 1) {
+          report_failure(unit, "WARNING: End of Meteorologic Single File Reached", true);
+          return;
+        }
+        status = -2;
+        report_failure(
+            unit, "ERROR: Missing data in Meteorologic Single File", false, file, lineno,
+            fmt::format("the file ends inside the snapshot, at point record {}", (i - 1) * nj + j));
         return;
       }
       if (status > 0) {

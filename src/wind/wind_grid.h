@@ -41,7 +41,8 @@ void OWI_PRES_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>&
 // more than its record takes stops the run naming them (as the set-up's check of the file does,
 // so that a file changed during the run is held to the same rule).
 // Meteorologic single file: t = t + dt, then one record (x, y, pressure) per point, j fastest.
-// status < 0: end of file; > 0: unreadable value.
+// status -1: the end of the file before the snapshot; -2: it ends inside the snapshot ("ERROR:
+// Missing data in ..."); > 0: unreadable value.
 void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
                      Array2<float>& v, Array2<float>& p, double dt, int& status,
                      const std::string& file = {}, int* lineno = nullptr);

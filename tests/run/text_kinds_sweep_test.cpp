@@ -1,23 +1,32 @@
 // Every line of every kind of text input (the manual's table "Text input files",
 // docs/running.md), changed in turn. For each kind a small file of that kind, written here, is
-// read through its reader; then each of its lines that begins with numbers is changed four ways:
+// read through its reader; then each of its lines that begins with numbers is changed in turn:
 //
 //   decimal comma    the first number written with a comma ("10.0" -> "10,0", "4" -> "4,5")
 //   number more      one number (7) after the line's numbers
 //   number fewer     the line's last number left out
 //   word first       a word ("abc") in place of the first number
+//   slash            a lone slash between the first two numbers ("4 3" -> "4 / 3")
+//   empty item       an empty item between the first two numbers ("4 3" -> "4,,3")
+//   units word       a units word after the line's numbers ("4 3 10.0" -> "4 3 10.0 knots"),
+//                    where no kind takes one
 //
 // and the changed file is read again. It must stop naming the file and a line: the changed line
-// (a comma, a word), or for a number more or fewer a line of the same record (a record may run
-// over lines, so the count shows only where it ends). A line the manual lets be (a title, a
-// comment) must read as the unchanged file: to the end, with no error and no warning. The rows
-// are data: the kind, the files of a tiny case, the file of the kind, the reader that reads it
+// (a comma, a word, a slash, an empty item, a units word), or for a number more or fewer a line
+// of the same record (a record may run over lines, so the count shows only where it ends). The
+// rows of series kinds also name a record whose time is made to go back (later than the next
+// record's): that stops naming the file and that line or the next. A line the manual lets be (a
+// title, a comment) must read as the unchanged file: to the end, with no error and no warning. The
+// rows are data: the kind, the files of a tiny case, the file of the kind, the reader that reads it
 // (the one routine of the set-up that opens the kind, or the whole program on a case of a few
-// cells where only a run reaches the kind) and the lines let be.
+// cells where only a run reaches the kind) and the lines let be. A kind read by more than one
+// route (a second reader of its files, or a later read of the same file by other code: the time
+// loop's wind readers after the set-up's check, the depth file read again for a wave case) has
+// a row for each route.
 //
-// The same table drives the check of the kinds opened: each row's unchanged file read, with the
-// rows of the kinds driven elsewhere (a bundled example run cut short), must open every kind the
-// manual lists and none that it does not.
+// The same table drives the check of the kinds opened: each row's unchanged file read must open
+// every kind the manual lists and none that it does not; bundled example runs, cut short, are
+// read as well, as a check of the kinds a whole case opens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,15 +48,20 @@
 #include "base/text_input.h"
 #include "boundary/bnd_def.h"
 #include "boundary/feature.h"
+#include "coupling/feature.h"
 #include "discretisation/grid_fixtures.h"
 #include "flow/flow_def.h"
+#include "forcing/feature.h"
 #include "forcing/nest.h"
 #include "forcing/tidedb.h"
+#include "grid/adcirc_grid.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
 #include "grid/grid_mesh.h"
 #include "grid/grid_tel_read.h"
 #include "grid/tseries_lib.h"
+#include "run/feature.h"
+#include "run/feature_table.h"
 #include "salinity/feature.h"
 #include "salinity/sal_def.h"
 #include "solvers/feature.h"
@@ -57,12 +71,14 @@
 #include "support/wave_input_fixture.h"
 #include "support/wave_run_fixture.h"
 #include "text_input_cases.h"
+#include "util/card_file.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
 #include "util/run_def.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wind/feature.h"
+#include "wind/met_grid_text.h"
 #include "wind/wind_def.h"
 #include "wind/wind_grid.h"
 
@@ -75,9 +91,18 @@ const fs::path kSweepSource = fs::path(ZOR_TEST_DATA_DIR).parent_path().parent_p
 
 // ---- The line mutator
 
-enum class Change { decimal_comma, number_more, number_fewer, word_first };
+enum class Change {
+  decimal_comma,
+  number_more,
+  number_fewer,
+  word_first,
+  slash,
+  empty_item,
+  units_word
+};
 const Change kChanges[] = {Change::decimal_comma, Change::number_more, Change::number_fewer,
-                           Change::word_first};
+                           Change::word_first,    Change::slash,       Change::empty_item,
+                           Change::units_word};
 
 const char* change_name(Change c) {
   switch (c) {
@@ -87,8 +112,14 @@ const char* change_name(Change c) {
       return "number more";
     case Change::number_fewer:
       return "number fewer";
-    default:
+    case Change::word_first:
       return "word first";
+    case Change::slash:
+      return "slash";
+    case Change::empty_item:
+      return "empty item";
+    default:
+      return "units word";
   }
 }
 
@@ -146,8 +177,18 @@ std::optional<std::string> change_line(const std::string& line, Change c) {
       while (from > 0 && (s[from - 1] == ' ' || s[from - 1] == '\t')) --from;
       return s.erase(from, last.at + last.size - from);
     }
-    default:
+    case Change::word_first:
       return s.replace(first.at, first.size, "abc");
+    case Change::slash:
+    case Change::empty_item: {
+      // Between the first two numbers: a line of one number is not changed.
+      if (to - from < 2) return std::nullopt;
+      const Word& second = words[from + 1];
+      const std::size_t end = first.at + first.size;
+      return s.replace(end, second.at - end, c == Change::slash ? " / " : ",,");
+    }
+    default:
+      return s.insert(last.at + last.size, " knots");
   }
 }
 
@@ -167,6 +208,12 @@ TEST(LineMutator, ChangesTheLeadingNumbersOfALine) {
       {"ZOR       0.0 0.0 0.0", Change::number_fewer, "ZOR       0.0 0.0"},
       {"1 !iprp", Change::decimal_comma, "1,5 !iprp"},
       {"", Change::number_more, std::nullopt},
+      {"4 3 10.0 ! grid", Change::slash, "4 / 3 10.0 ! grid"},
+      {"ZOR       0.0,0.0 0.0", Change::empty_item, "ZOR       0.0,,0.0 0.0"},
+      {"10.0", Change::slash, std::nullopt},
+      {"10.0", Change::empty_item, std::nullopt},
+      {"7 ! by the wall", Change::units_word, "7 knots ! by the wall"},
+      {"DURATION_RUN 1.0 hours", Change::units_word, "DURATION_RUN 1.0 knots hours"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line + ": " + change_name(c.c));
@@ -727,9 +774,409 @@ std::vector<KindRow> forcing_rows() {
   };
 }
 
+// ---- The card file and the kinds its cards name, and the routes that read a kind a second
+// time (a second reader of the kind, or a later read of the same file by other code).
+
+// The card file "case.zrcards" of `dir` read by the card loop as a run reads it: the input
+// version first, every module's defaults, then every card offered to the readers in order (the
+// blocks read to their end cards).
+int card_loop(const fs::path& dir, std::string& console) {
+  run_def = RunDef{};
+  run_def.flowfile = (dir / "case.zrcards").string();
+  run_def.flowpath = dir.string() + "/";
+  const int status = stops_or_reads(console, [] { flow_cards(flow_feature_table()); });
+  card_file_close();
+  test::reset_modules();
+  return status;
+}
+
+// The steering cards' pre-scan of the card file, before the card loop: every line's first word
+// offered to the steering reader.
+int steering_prescan(const fs::path& dir, std::string& console) {
+  STEER_DEFAULTS();
+  SteerCardPlaces places;
+  const int status =
+      stops_or_reads(console, [&] { STEER_PRESCAN((dir / "case.zrcards").string(), places); });
+  card_file_close();
+  STEER_DEFAULTS();
+  return status;
+}
+
+// A parent run's card file, as a nesting block has it read: the parent's grid and start.
+int parent_card_file(const fs::path& dir, std::string& console) {
+  grid_def = GridDef{};
+  parent_sim_type par;
+  par.ctlfile = (dir / "parent.zrcards").string();
+  double start = 0.0;
+  const int status = stops_or_reads(console, [&] { PARENT_CARDS_READ(par, start); });
+  grid_def = GridDef{};
+  return status;
+}
+
+// The last string of a Boundary ID text file, as a boundary card naming it has it read (the
+// strings before the one named are read as ids too; those after it only by their counts).
+int bid_strings(const fs::path& dir, std::string& console) {
+  return stops_or_reads(console, [&] {
+    int n = 0;
+    Array1<int> ids;
+    BNDID_TEXT_READ((dir / "west.bid").string(), 2, n, ids);
+  });
+}
+
+// A triangular mesh in the parent grid layout (a parent's fort.14, a tidal database's .grd).
+int adcirc_mesh(const fs::path& dir, std::string& console) {
+  return stops_or_reads(console, [&] {
+    TriMesh mesh;
+    ADCIRC_GRID_READ((dir / "fort.14").string(), mesh);
+  });
+}
+
+// A parent's level or current file of 2 nodes, read by the nesting of the run's start: every
+// record read through quietly for the times (does the file reach the run's end?), then the
+// file opened again and the first records of the time interpolation read.
+int parent_nest_start(const fs::path& dir, std::string& console, bool velocity) {
+  run_def = RunDef{};
+  parent_sim_type p;
+  p.ptype = 2;
+  p.npts = 2;
+  p.tscale = 1.0 / 3600.0;
+  p.toffset = 0.0;
+  p.wsetimes.resize(p.order + 1);
+  p.wsebuf.resize(p.npts, p.order + 1);
+  p.wserecbuf.resize(p.npts);
+  p.veltimes.resize(p.velorder + 1);
+  p.ubuf.resize(p.npts, p.velorder + 1);
+  p.vbuf.resize(p.npts, p.velorder + 1);
+  p.urecbuf.resize(p.npts);
+  p.vrecbuf.resize(p.npts);
+  p.wsefile = (dir / "fort.63").string();
+  p.velfile = (dir / "fort.64").string();
+  p.readvel = velocity;
+  const int status = stops_or_reads(console, [&] {
+    if (velocity)
+      NEST_READ_VEL(p);
+    else
+      NEST_READ_WSE(p);
+  });
+  run_def = RunDef{};
+  return status;
+}
+
+// A fleet or single wind file of a 1 x 2 wind grid read snapshot by snapshot by the reader of
+// the time loop, to the file's end; a snapshot the reader cannot use stops the run, as the time
+// loop does.
+Reader winds_1x2_in_run(int kind, const std::string& file) {
+  return [kind, file](const fs::path& dir, std::string& console) {
+    run_def = RunDef{};
+    return stops_or_reads(console, [&] {
+      const std::string name = (dir / file).string();
+      std::ifstream unit = text_input(name, kind == kWndFleet ? "met-fleet" : "met-single");
+      Array2<float> u(1, 2), v(1, 2), p(1, 2);
+      double t = 0.0;
+      int line = 0, status = 0;
+      while (status == 0) {
+        if (kind == kWndFleet)
+          MET_FLEET_READ(unit, 1, 2, t, u, v, status, name, &line);
+        else
+          MET_SINGLE_READ(unit, 1, 2, t, u, v, p, 1.0, status, name, &line);
+      }
+      if (status > 0 || status == -2)
+        fatal_stop({"  File: " + name, "  The snapshot after the last one read cannot be used"});
+    });
+  };
+}
+
+// The Oceanweather pair of oceanweather_pair read snapshot by snapshot by the readers of the
+// time loop, on the grid of the wind file's first snapshot header, to the files' ends.
+int oceanweather_in_run(const fs::path& dir, std::string& console) {
+  run_def = RunDef{};
+  return stops_or_reads(console, [&] {
+    OwiHeader h;
+    std::string detail;
+    const std::string text = oceanweather_case().at("storm.win");
+    const std::size_t second = text.find('\n') + 1;
+    const std::string first_header = text.substr(second, text.find('\n', second) - second);
+    if (!owi_header(first_header, h, detail)) fatal_stop({"ERROR: fixture header: " + detail});
+    Array2<float> u(h.grid.ni, h.grid.nj), v(h.grid.ni, h.grid.nj), p(h.grid.ni, h.grid.nj);
+    for (const char* name : {"storm.win", "storm.pre"}) {
+      OwiFile f;
+      const std::string file = (dir / name).string();
+      if (!owi_open(f, file)) fatal_stop({"ERROR: cannot open " + file});
+      double t = 0.0;
+      int status = 0;
+      while (status == 0) {
+        if (name[6] == 'w')
+          OWI_WIND_READ(f, h.grid, t, u, v, status);
+        else
+          OWI_PRES_READ(f, h.grid, t, p, status);
+      }
+      if (status == -2)
+        fatal_stop({"  File: " + file, "  The snapshot after the last one read cannot be used"});
+    }
+  });
+}
+
+// A stand-alone wave run's water levels on the 4 x 3 depth grid: the set-up reads the level
+// file's first field; the second case reads its next field together with the depth file read
+// again (the case's depth is the still depth plus its level).
+int wave_levels_by_case(const fs::path& dir, std::string& console) {
+  wave_close_outputs();
+  wave_def = WaveDef{};
+  wave_opts = WaveOpts{};
+  run_def = RunDef{};
+  auto& w = wave_def;
+  w.wvni = 4;
+  w.wvnj = 3;
+  w.wvdx0 = 10.0f;
+  w.wvdepw.resize(4, 3, 5.0f);
+  w.wvetaw.resize(4, 3, 0.0f);
+  w.wvdepfile = (dir / "run.dep").string();
+  w.wvetafile = (dir / "run.eta").string();
+  const int status = stops_or_reads(console, [] {
+    wave_read_water_level();
+    wave_case_water_level();
+  });
+  wave_def = WaveDef{};
+  return status;
+}
+
+const char* const kCardFile =
+    "ZOR_VERSION 3.8\nMANNINGS_N_CONSTANT 0.025\nDURATION_RUN 1.0 hours\nEND_PARAMETERS\n";
+
+// A parent's level and current files of 2 nodes and two records (one hour apart).
+const char* const kParentLevels =
+    "parent run\n2 2 3600.0 360 1\n3600.0 360\n1 0.5\n2 0.6\n7200.0 720\n1 0.4\n2 0.5\n";
+const char* const kParentCurrents =
+    "parent run\n2 2 3600.0 360 2\n3600.0 360\n1 0.1 0.2\n2 0.1 0.3\n7200.0 720\n"
+    "1 0.2 0.2\n2 0.2 0.3\n";
+
+// Two water-level fields of 4 x 3 after the file's title.
+const char* const kWaveLevels =
+    "water levels\n1\n0.1 0.1 0.1 0.1\n0.1 0.1 0.1 0.1\n0.1 0.1 0.1 0.1\n"
+    "2\n0.2 0.2 0.2 0.2\n0.2 0.2 0.2 0.2\n0.2 0.2 0.2 0.2\n";
+
+std::vector<KindRow> card_and_route_rows() {
+  // The two header lines of a parent's level and current files are passed over.
+  std::map<LineChange, LetBe> parent_let_be;
+  for (const Change c : kChanges) parent_let_be[{2, c}] = LetBe::reads;
+  // One cell a line: a number after the cell is not read and warns naming the line; a line
+  // emptied of its cell is a blank line of the list.
+  std::map<LineChange, LetBe> obs_let_be;
+  for (int line = 2; line <= 3; ++line) {
+    obs_let_be[{line, Change::number_more}] = LetBe::warns;
+    obs_let_be[{line, Change::number_fewer}] = LetBe::reads;
+  }
+  // A level file's index line: the index its first item, the rest of the line free.
+  std::map<LineChange, LetBe> index_let_be;
+  for (int line : {2, 6})
+    for (const Change c : {Change::decimal_comma, Change::number_more, Change::units_word})
+      index_let_be[{line, c}] = LetBe::reads;
+  // The first line of an Oceanweather file, the file header, is passed over.
+  std::map<LineChange, LetBe> file_header_let_be;
+  for (const Change c : kChanges) file_header_let_be[{1, c}] = LetBe::reads;
+  auto wave_levels = [] {
+    auto f = wave_case();
+    f["run.eta"] = kWaveLevels;
+    return f;
+  };
+  return {
+      {"cards", {{"case.zrcards", kCardFile}}, "case.zrcards", card_loop, {}},
+      {"cards",
+       {{"case.zrcards",
+         "STEERING_INTERVAL 0.5 hours\nFLOW_EXTRAPOLATION_DISTANCE 100 m\nEND_PARAMETERS\n"}},
+       "case.zrcards",
+       steering_prescan,
+       {}},
+      {"cards",
+       {{"parent.zrcards",
+         "GRID_ANGLE 30\nGRID_ORIGIN_X 1000\nGRID_ORIGIN_Y 1000\nEND_PARAMETERS\n"}},
+       "parent.zrcards",
+       parent_card_file,
+       {}},
+      {"obs-cells",
+       {{"case.zrcards",
+         "ELEV_OBS_CELLS_BEGIN\n5\n7 ! by the wall\nELEV_OBS_CELLS_END\nEND_PARAMETERS\n"}},
+       "case.zrcards",
+       card_loop,
+       obs_let_be},
+      {"bid", {{"west.bid", "2\n3\n1 2 3\n2\n4 5\n"}}, "west.bid", bid_strings, {}},
+      {"adcirc-grid",
+       {{"fort.14",
+         "parent grid\n2 4\n1 0.0 0.0 5.0\n2 10.0 0.0 5.0\n3 10.0 10.0 5.0\n4 0.0 10.0 5.0\n"
+         "1 3 1 2 3\n2 3 1 3 4\n"}},
+       "fort.14",
+       adcirc_mesh,
+       {}},
+      {"fort63",
+       {{"fort.63", kParentLevels}},
+       "fort.63",
+       [](const fs::path& d, std::string& c) { return parent_nest_start(d, c, false); },
+       parent_let_be},
+      {"fort64",
+       {{"fort.63", kParentLevels}, {"fort.64", kParentCurrents}},
+       "fort.64",
+       [](const fs::path& d, std::string& c) { return parent_nest_start(d, c, true); },
+       parent_let_be},
+      {"met-fleet",
+       {{"fleet.dat", "2013061700\n10.0\n12.0\n90.0\n80.0\n2013061701\n11.0\n13.0\n95.0\n85.0\n"}},
+       "fleet.dat",
+       winds_1x2_in_run(kWndFleet, "fleet.dat"),
+       {}},
+      {"met-single",
+       {{"single.dat", "5.0 1.0 1010.0\n5.5 1.5 1011.0\n6.0 2.0 1012.0\n6.5 2.5 1013.0\n"}},
+       "single.dat",
+       winds_1x2_in_run(kWndWindPressure, "single.dat"),
+       {}},
+      {"oceanweather", oceanweather_case(), "storm.win", oceanweather_in_run, file_header_let_be},
+      {"oceanweather", oceanweather_case(), "storm.pre", oceanweather_in_run, file_header_let_be},
+      // The level file's first field is read at the set-up, its second for the second case.
+      {"wave-fields", wave_levels(), "run.eta", wave_levels_by_case, index_let_be},
+      // The depth file read again for the second case.
+      {"wave-depth",
+       wave_levels(),
+       "run.dep",
+       wave_levels_by_case,
+       {{{1, Change::number_fewer}, LetBe::reads}}},
+  };
+}
+
+// The wave case of wave_case() with one line of its options file changed (`from` to `to`).
+std::map<std::string, std::string> wave_case_with(const std::string& from, const std::string& to) {
+  auto f = wave_case();
+  const auto at = f["run.opt"].find(from);
+  f["run.opt"].replace(at, from.size(), to);
+  return f;
+}
+
+// The wave kinds read by a second route of the wave program: the working folder's files that
+// stand in for a file of the sim file, the second spectrum file, the wind and mud fields and
+// the positional form of the options.
+std::vector<KindRow> wave_route_rows() {
+  // The positional options of wave_case()'s tagged file on line 1, without its selected cell
+  // (kout 0), then the line of inest. Up to 25 options: the line without its last keeps that
+  // one's default; a reading that stops at a word warns naming it, and the rest keep their
+  // defaults. The line of inest may be left out (0).
+  const std::string positional = "1 1 0 0 0 0 0 1 0 0 1.0 0.0 0.5 0.3 2 0 0 0 1 0 0 0 1 0 0\n0\n";
+  const std::map<LineChange, LetBe> positional_let_be = {{{1, Change::number_fewer}, LetBe::reads},
+                                                         {{1, Change::word_first}, LetBe::warns},
+                                                         {{2, Change::number_fewer}, LetBe::reads}};
+  return {
+      // struct.dat of the working folder stands in for the sim file's structure file.
+      {"wave-structures",
+       [] {
+         auto f = wave_case();
+         f["struct.dat"] = "1\n3 2 3 2.0\n";
+         return f;
+       }(),
+       "struct.dat",
+       wave_program,
+       {{{2, Change::number_fewer}, LetBe::warns}}},
+      // nest.dat of the working folder stands in for the spectrum file of a nesting run.
+      {"wave-nest",
+       [] {
+         auto f = wave_case_with("0 !ibnd", "1 !ibnd");
+         f["nest.dat"] =
+             "3 3 1 0.0\n0.10 0.125 0.15\n1 0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n"
+             "0 0.7957747 0\n0 0 0\n";
+         return f;
+       }(),
+       "nest.dat",
+       wave_program,
+       {}},
+      // nest.dat read by the second cycle of a steering series: the point blocks of the first
+      // cycle passed over (each read as a case reads it), then the second cycle's.
+      {"wave-nest",
+       [] {
+         auto f = wave_case_with("0 !ibnd", "1 !ibnd");
+         const std::string block = "0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n0 0.7957747 0\n0 0 0\n";
+         f["nest.dat"] = "3 3 1 0.0\n0.10 0.125 0.15\n1 " + block + "2 " + block;
+         f["nest1.dat"] = "1\n";
+         return f;
+       }(),
+       "nest.dat",
+       wave_steering_copy,
+       {}},
+      // The second spectrum file of the second cycle of a steering series: the first cycle's
+      // record passed over, then the second cycle's.
+      {"wave-spectrum",
+       [] {
+         auto f = wave_case_with("0 !iview", "2 !iview");
+         f["run.sim"] += "SPEC2 run2.spc\n";
+         const std::string block = "0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n0 0.7957747 0\n0 0 0\n";
+         f["run2.spc"] = "3 3 1\n0.10 0.125 0.15\n1 " + block + "2 " + block;
+         return f;
+       }(),
+       "run2.spc",
+       wave_steering_copy,
+       {{{1, Change::number_fewer}, LetBe::reads},
+        {{3, Change::number_fewer}, LetBe::reads},
+        {{7, Change::number_fewer}, LetBe::reads}}},
+      // The second spectrum file (iview 2) of the second pass. Its header's count of spectra per
+      // record may be left out (1); a record line without all eight values leaves the case's
+      // wind and peak frequency as they are.
+      {"wave-spectrum",
+       [] {
+         auto f = wave_case_with("0 !iview", "2 !iview");
+         f["run.sim"] += "SPEC2 run2.spc\n";
+         f["run2.spc"] =
+             "3 3 1\n0.10 0.125 0.15\n1 0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n"
+             "0 0.7957747 0\n0 0 0\n";
+         return f;
+       }(),
+       "run2.spc",
+       wave_program,
+       {{{1, Change::number_fewer}, LetBe::reads}, {{3, Change::number_fewer}, LetBe::reads}}},
+      // A wind field file (iprp 0: the wind is taken in).
+      {"wave-fields",
+       [] {
+         auto f = wave_case_with("1 !iprp", "0 !iprp");
+         f["run.sim"] += "WIND  run.wnd\n";
+         f["run.wnd"] = "4 3\n1\n1 1 1 1 1 1 1 1\n1 1 1 1 1 1 1 1\n1 1 1 1 1 1 1 1\n";
+         return f;
+       }(),
+       "run.wnd",
+       wave_program,
+       {{{2, Change::decimal_comma}, LetBe::reads},
+        {{2, Change::number_more}, LetBe::reads},
+        {{2, Change::units_word}, LetBe::reads}}},
+      // A mud field (imud 0: mud damping). A header that cannot be read switches mud off with
+      // a warning naming the file.
+      {"wave-cell-fields",
+       [] {
+         auto f = wave_case_with("1 !imud", "0 !imud");
+         f["run.sim"] += "MUD   run.mud\n";
+         f["run.mud"] = "4 3 10.0\n0.1 0.1 0.1 0.1\n0.1 0.1 0.1 0.1\n0.1 0.1 0.1 0.1\n";
+         return f;
+       }(),
+       "run.mud",
+       wave_program,
+       {{{1, Change::word_first}, LetBe::warns}}},
+      // The options in their positional form.
+      {"wave-options",
+       [&] {
+         auto f = wave_case();
+         f["run.opt"] = positional;
+         return f;
+       }(),
+       "run.opt", wave_program, positional_let_be},
+      // std.dat of the working folder: the positional options over those of the options file.
+      {"wave-options",
+       [&] {
+         auto f = wave_case();
+         f["std.dat"] = positional.substr(0, positional.find('\n') + 1);
+         return f;
+       }(),
+       "std.dat",
+       wave_program,
+       {{{1, Change::number_fewer}, LetBe::reads}, {{1, Change::word_first}, LetBe::warns}}},
+  };
+}
+
 std::vector<KindRow> sweep_rows() {
   std::vector<KindRow> rows = wave_and_tool_rows();
   for (auto& r : forcing_rows()) rows.push_back(std::move(r));
+  for (auto& r : card_and_route_rows()) rows.push_back(std::move(r));
+  for (auto& r : wave_route_rows()) rows.push_back(std::move(r));
   return rows;
 }
 
@@ -814,7 +1261,7 @@ TEST_F(TextKindsSweep, EveryLineChangedStopsNamingFileAndLine) {
           faults.push_back(where +
                            "the stop does not name the file: " + error.substr(0, error.find('\n')));
         const std::vector<int> named = named_lines(error);
-        const bool exact = c == Change::decimal_comma || c == Change::word_first;
+        const bool exact = c != Change::number_more && c != Change::number_fewer;
         if (std::none_of(named.begin(), named.end(),
                          [&](int m) { return exact ? m == n : m >= n; }))
           faults.push_back(where + "the stop does not name the line" +
@@ -829,10 +1276,73 @@ TEST_F(TextKindsSweep, EveryLineChangedStopsNamingFileAndLine) {
                               << all;
 }
 
+// ---- Series times that go back
+
+// A record of a series kind whose time is made later than the next record's: the kind and file
+// of the rows it changes (every route of the kind), the line and its new text.
+struct TimeBack {
+  std::string kind, file;
+  int line;
+  std::string text;
+};
+
+const std::vector<TimeBack>& time_back_lines() {
+  static const std::vector<TimeBack> lines = {
+      {"xys", "river.xys", 2, "1.5 1.0"},
+      {"tsd", "wind.tsd", 3, "1.5 5.0 270.0"},
+      {"pressure-curve", "pres.dat", 2, "1.5 1010.0"},
+      {"met-station", "BUOYh2013.txt", 3, "2013 06 17 01 30 270 5.0 0 0 0 0 0 1010"},
+      {"met-fleet", "fleet.dat", 1, "2013061702"},
+      {"fort63", "fort.63", 3, "7300.0 730"},
+      {"fort64", "fort.64", 3, "7300.0 730"},
+      {"oceanweather", "storm.win", 2,
+       "iLat=   2iLong=   3DX=0.2500DY=0.2500SWLat=22.00000SWLon=-82.0000DT=201306170200"},
+      {"oceanweather", "storm.pre", 2,
+       "iLat=   2iLong=   3DX=0.2500DY=0.2500SWLat=22.00000SWLon=-82.0000DT=201306170200"},
+  };
+  return lines;
+}
+
+// Every route of a series kind stops on a record whose time goes back, naming the file and the
+// record's line or the next record's (where the fall shows).
+TEST_F(TextKindsSweep, SeriesTimesThatGoBackStopNamingFileAndLine) {
+  std::vector<std::string> faults;
+  std::set<std::string> changed;
+  for (const KindRow& row : sweep_rows()) {
+    for (const TimeBack& t : time_back_lines()) {
+      if (t.kind != row.kind || t.file != row.file) continue;
+      changed.insert(t.kind + " " + t.file);
+      std::vector<std::string> l = lines_of(row.files.at(row.file));
+      ASSERT_LE(t.line, static_cast<int>(l.size())) << t.kind;
+      l[static_cast<std::size_t>(t.line - 1)] = t.text;
+      std::string body, console;
+      for (const auto& x : l) body += x + "\n";
+      const int status = read(row, body, console);
+      const std::string where =
+          row.kind + " " + row.file + " line " + std::to_string(t.line) + " \"" + t.text + "\": ";
+      const auto at = console.find("ERROR");
+      if (status != 1 || at == std::string::npos) {
+        faults.push_back(where + "read without a stop");
+        continue;
+      }
+      const std::string error = console.substr(at);
+      const std::vector<int> named = named_lines(error);
+      if (error.find(row.file) == std::string::npos ||
+          std::none_of(named.begin(), named.end(), [&](int m) { return m >= t.line; }))
+        faults.push_back(where + "the stop does not name the file and the line: " +
+                         error.substr(0, error.find('\n')));
+    }
+  }
+  EXPECT_EQ(changed.size(), time_back_lines().size()) << "a time-back line matches no row";
+  std::string all;
+  for (const auto& f : faults) all += f + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " times that go back not refused:\n" << all;
+}
+
 // ---- The kinds opened against the manual's table
 
-// Bundled examples, each run cut to a step or two, for the kinds that only a run reaches or
-// that the rows of the sweep do not read yet; each entry is a run the check makes.
+// Bundled examples, each run cut to a step or two: the kinds a whole case opens, checked besides
+// the rows (every kind has rows of its own); each entry is a run the check makes.
 struct ExampleRun {
   std::string example, control;
   std::vector<std::pair<std::string, std::string>> cards;  // card lines replaced
@@ -865,7 +1375,7 @@ const std::vector<ExampleRun>& example_runs() {
 }
 
 // Every kind the rows of the sweep and the example runs open is a row of the manual's table,
-// and every row of the table is opened by them.
+// and every row of the table is opened by the rows alone.
 TEST_F(TextKindsSweep, KindsOpenedAreTheManualsTable) {
   clear_input_kinds();
   for (const KindRow& row : sweep_rows()) {
@@ -876,6 +1386,7 @@ TEST_F(TextKindsSweep, KindsOpenedAreTheManualsTable) {
     EXPECT_TRUE(before || input_kinds_opened().count(row.kind))
         << "the row's reader did not open its file as " << row.kind;
   }
+  const auto by_rows = input_kinds_opened();
   for (const ExampleRun& run : example_runs()) {
     SCOPED_TRACE(run.example + " " + run.control);
     const fs::path d = dir.path() / ("example" + std::to_string(++count_));
@@ -893,8 +1404,7 @@ TEST_F(TextKindsSweep, KindsOpenedAreTheManualsTable) {
   for (const auto& k : input_kinds_opened())
     EXPECT_TRUE(table.count(k)) << "the kind " << k << " is opened but not in the manual's table";
   for (const auto& k : table)
-    EXPECT_TRUE(input_kinds_opened().count(k))
-        << "the manual lists the kind " << k << " but no row or run opens it";
+    EXPECT_TRUE(by_rows.count(k)) << "the manual lists the kind " << k << " but no row opens it";
 }
 
 }  // namespace
