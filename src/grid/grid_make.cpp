@@ -120,7 +120,10 @@ std::string read_numbers(const fs::path& file, std::vector<float>& values, int n
       ++lineno;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const std::vector<ListItem> items = list_items(line);
-      item_rules_check(line, items, lineno, name);
+      if (const std::size_t bad = item_rule_breach(items); bad < items.size())
+        return at(lineno) + ": item " + std::to_string(bad + 1) +
+               (items[bad].slash ? " is a lone slash" : " is empty") + ": \"" + line +
+               "\"; every value of a row is written, separated by blanks or by one comma";
       if (holds_decimal_comma(items))
         return at(lineno) + ": a number is written with a decimal comma: \"" + line + "\"; " +
                kDecimalCommaRule;
@@ -137,6 +140,9 @@ std::string read_numbers(const fs::path& file, std::vector<float>& values, int n
         if (const std::string left = items_left_over(items, k); !left.empty())
           return at(lineno) + " holds more values than row " + std::to_string(j) + " takes (" +
                  std::to_string(ni) + " values a row): " + left;
+        if (const std::string unit = units_word_left(items, k); !unit.empty())
+          return at(lineno) + " gives a units word after row " + std::to_string(j) + ": " + unit +
+                 "; the values of the file are taken as written";
       }
     }
   }

@@ -175,9 +175,15 @@ void read_pass(const std::string& file, std::vector<int>& nodeline) {
       const int st =
           n == 3 ? list_read(in.text(), {&word, &i, &nodes[0], &nodes[1], &nodes[2]})
                  : list_read(in.text(), {&word, &i, &nodes[0], &nodes[1], &nodes[2], &nodes[3]});
-      // An element line may end with its material id, one number after the node ids.
-      line_taken_whole(in.text(), st, static_cast<std::size_t>(n) + 3, "Element record", line,
-                       file);
+      // An element line may end with its material id, one number after the node ids; a word
+      // there is a comment, unless it names a unit, which the line's check refuses.
+      const std::vector<ListItem> items = list_items(in.text());
+      const auto material = static_cast<std::size_t>(n) + 2;
+      double id = 0.0;
+      const bool has_material = material < items.size() && !items[material].quoted &&
+                                list_parse(items[material].text, id);
+      line_taken_whole(in.text(), st, has_material ? material + 1 : material, "Element record",
+                       line, file);
       if (st != 0) {
         mesh_error(file, line,
                    "Could not read the element id and " + std::to_string(n) + " node ids in \"" +

@@ -47,7 +47,8 @@ void OBS_CELLS_READ(int g) {
                   card_line_place(), block.place()});
     // A decimal comma ("5,5") is no list of cells but a number written wrong: it stops.
     const std::vector<ListItem> items = list_items(line);
-    if (holds_decimal_comma(items))
+    // So does a units word after the cell ("5 m"): a cell number has no unit.
+    if (holds_decimal_comma(items) || !units_word_left(items, 1).empty())
       line_taken_whole(line, items, 1, "Observation cell line", card_current_line_number(),
                        card_file.path.string());
     // One cell a line: a list of cells written on one line would observe its first cell only.

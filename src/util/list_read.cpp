@@ -103,7 +103,10 @@ std::size_t first_value_left(const std::vector<ListItem>& items, std::size_t fro
   for (std::size_t k = from; k < items.size(); ++k) {
     if (items[k].null) continue;
     double v = 0.0;
-    return !items[k].quoted && list_parse(items[k].text, v) ? k : items.size();
+    if (!items[k].quoted && list_parse(items[k].text, v)) return k;
+    // A word that names a unit says the values before it are in that unit, which a reader
+    // that takes none would not heed: it is left over as a number is.
+    return units_word_left(items, k).empty() ? items.size() : k;
   }
   return items.size();
 }

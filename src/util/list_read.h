@@ -99,7 +99,7 @@ bool list_parse(std::string_view text, int& value);
 bool list_parse(std::string_view text, bool& value);
 
 // The text of the first item from index `from` on (null items passed over) when it reads as a
-// number, else empty: the first of items_left_over. A record whose count must use up its last
+// number or names a unit (units_word_left), else empty: the first of items_left_over. A record whose count must use up its last
 // line looks here for the values a wrong count leaves over; a trailing comment begins with a
 // word and is let be, whatever numbers it holds, and a quoted item ('5') is a text, not a number.
 std::string list_number_after(const std::vector<ListItem>& items, std::size_t from);
@@ -137,7 +137,7 @@ bool comment_item(const ListItem& item);
 
 // The items of the line from index `taken` on, as written (null items passed over, a comma
 // shown where one joins an item to the one before it without a blank), when the first of them
-// is a number; empty when none is left or what is left is a comment.
+// is a number or a word that names a unit; empty when none is left or what is left is a comment.
 std::string items_left_over(const std::vector<ListItem>& items, std::size_t taken);
 
 // A cursor over the items of a line, or of the consecutive lines of a record of one file, that

@@ -617,7 +617,7 @@ bool fleet_date(const std::string& word, int& yr, int& mo, int& dy, int& hr) {
 }  // namespace
 
 FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& file, int& lineno,
-                         Array2<float>& u, Array2<float>& v, double& t, SeriesTimes* times) {
+                         Array2<float>& u, Array2<float>& v, double& t, SeriesTimes& times) {
   FleetRead r;
   std::string& line = r.line;
   // The date line; blank lines between snapshots and after the last are let be.
@@ -645,14 +645,12 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
   // The snapshots are used in file order: a date that goes back, or one written twice, would
   // put a snapshot at another time than its own.
   const double time = hours_from_start(yr, mo, dy, hr, 0);
-  if (times) {
-    const std::string back = times->take(time, lineno, cur.items().front().text);
-    if (!back.empty()) {
-      if (!file.empty()) series_time_stop(file, lineno, back, line);
-      r.status = 1;
-      r.detail = back;
-      return r;
-    }
+  const std::string back = times.take(time, lineno, cur.items().front().text);
+  if (!back.empty()) {
+    if (!file.empty()) series_time_stop(file, lineno, back, line);
+    r.status = 1;
+    r.detail = back;
+    return r;
   }
   // One value a line: the speeds, then the directions. An empty line or a second value on a
   // line would put every later value in another point's place.
@@ -711,8 +709,8 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
 }
 
 void MET_FLEET_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                    Array2<float>& v, int& status, const std::string& file, int* lineno,
-                    SeriesTimes* times) {
+                    Array2<float>& v, int& status, SeriesTimes& times, const std::string& file,
+                    int* lineno) {
   int count = 0;
   int& at = lineno ? *lineno : count;
   const FleetRead r = fleet_snapshot(unit, ni, nj, file, at, u, v, t, times);

@@ -88,7 +88,6 @@ struct FleetRead {
   std::string line;  // the line read last
 };
 FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& file, int& lineno,
-                         Array2<float>& u, Array2<float>& v, double& t,
-                         SeriesTimes* times = nullptr);
+                         Array2<float>& u, Array2<float>& v, double& t, SeriesTimes& times);
 
 }  // namespace zor

@@ -160,8 +160,8 @@ void read_single_or_fleet(double T) {
       MET_SINGLE_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, w.pwndgrd,
                       w.dtwnd, status, w.wndfile, &w.wndline);
     else
-      MET_FLEET_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status, w.wndfile,
-                     &w.wndline, &w.wndtimes);
+      MET_FLEET_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status, w.wndtimes,
+                     w.wndfile, &w.wndline);
     if (status > 0 || status == -2) unreadable_snapshot(w.wndfile);
     if (status != 0) {
       hold_last_wind(pres);

@@ -52,10 +52,11 @@ void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<floa
 // date line; -2: it ends inside the snapshot; 1: an empty value line, a word for a value or a
 // bad date line. With the file's name a value line holding a second number, a speed below 0 or
 // above 200 m/s or a direction outside -360 to 360 stops the run naming the file and the line;
-// given `times` (the snapshots read before) so does a date not after the snapshot before.
+// `times` holds the dates of the snapshots of this file read before: a date not after the last
+// of them stops the run naming the file and the line (or, without the file's name, gives 1).
 void MET_FLEET_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                    Array2<float>& v, int& status, const std::string& file = {},
-                    int* lineno = nullptr, SeriesTimes* times = nullptr);
+                    Array2<float>& v, int& status, SeriesTimes& times, const std::string& file = {},
+                    int* lineno = nullptr);
 // Blended sea winds: the daily file "uv" YYYYMMDD ".bin" in the card file's directory for the
 // day of time t (h); reads the snapshot of 00, 06, 12 or 18 h at or after the hour of t. A
 // missing file stops the run naming it. u, v hold at least 1440 x 719 values.

@@ -179,7 +179,7 @@ void check_fleet_file(const WindDef& w) {
   double t = 0.0;
   SeriesTimes times("snapshot");
   for (int snapshot = 1;; ++snapshot) {
-    const FleetRead r = fleet_snapshot(in, w.niwnd, w.njwnd, w.wndfile, lineno, u, v, t, &times);
+    const FleetRead r = fleet_snapshot(in, w.niwnd, w.njwnd, w.wndfile, lineno, u, v, t, times);
     if (r.status == 0) continue;
     if (r.status == -1) return;  // the end of the file, or a file without a snapshot: the run says
     const std::string which =

@@ -763,7 +763,9 @@ std::vector<KindRow> forcing_rows() {
          "0.2 21.0\n0.2 31.0\n"}},
        "bay.tdb",
        tdb_constants,
-       {}},
+       // A constituent line ends with the constituent's name, a word: a units word put there
+       // is read as the name (and the name after it as a comment).
+       {{{2, Change::units_word}, LetBe::reads}}},
       {"wind-xy",
        {{"points.xy", "0.0 0.0\n0.0 100.0\n100.0 0.0\n100.0 100.0\n"}},
        "points.xy",
@@ -873,10 +875,11 @@ Reader winds_1x2_in_run(int kind, const std::string& file) {
       std::ifstream unit = text_input(name, kind == kWndFleet ? "met-fleet" : "met-single");
       Array2<float> u(1, 2), v(1, 2), p(1, 2);
       double t = 0.0;
+      SeriesTimes times("snapshot");
       int line = 0, status = 0;
       while (status == 0) {
         if (kind == kWndFleet)
-          MET_FLEET_READ(unit, 1, 2, t, u, v, status, name, &line);
+          MET_FLEET_READ(unit, 1, 2, t, u, v, status, times, name, &line);
         else
           MET_SINGLE_READ(unit, 1, 2, t, u, v, p, 1.0, status, name, &line);
       }
@@ -966,11 +969,6 @@ std::vector<KindRow> card_and_route_rows() {
     obs_let_be[{line, Change::number_more}] = LetBe::warns;
     obs_let_be[{line, Change::number_fewer}] = LetBe::reads;
   }
-  // A level file's index line: the index its first item, the rest of the line free.
-  std::map<LineChange, LetBe> index_let_be;
-  for (int line : {2, 6})
-    for (const Change c : {Change::decimal_comma, Change::number_more, Change::units_word})
-      index_let_be[{line, c}] = LetBe::reads;
   // The first line of an Oceanweather file, the file header, is passed over.
   std::map<LineChange, LetBe> file_header_let_be;
   for (const Change c : kChanges) file_header_let_be[{1, c}] = LetBe::reads;
@@ -1030,7 +1028,7 @@ std::vector<KindRow> card_and_route_rows() {
       {"oceanweather", oceanweather_case(), "storm.win", oceanweather_in_run, file_header_let_be},
       {"oceanweather", oceanweather_case(), "storm.pre", oceanweather_in_run, file_header_let_be},
       // The level file's first field is read at the set-up, its second for the second case.
-      {"wave-fields", wave_levels(), "run.eta", wave_levels_by_case, index_let_be},
+      {"wave-fields", wave_levels(), "run.eta", wave_levels_by_case, {}},
       // The depth file read again for the second case.
       {"wave-depth",
        wave_levels(),
@@ -1136,9 +1134,7 @@ std::vector<KindRow> wave_route_rows() {
        }(),
        "run.wnd",
        wave_program,
-       {{{2, Change::decimal_comma}, LetBe::reads},
-        {{2, Change::number_more}, LetBe::reads},
-        {{2, Change::units_word}, LetBe::reads}}},
+       {}},
       // A mud field (imud 0: mud damping). A header that cannot be read switches mud off with
       // a warning naming the file.
       {"wave-cell-fields",

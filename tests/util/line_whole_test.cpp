@@ -284,16 +284,19 @@ TEST_F(LineWhole, ValidLinesReadAsBefore) {
   EXPECT_EQ(t[2], 0.1);
 }
 
-// What is left is shown as written, and only a number counts as a value.
+// What is left is shown as written; a number counts as a value, and so does a word that names a
+// unit (the values before it would be taken as written whatever it says), while any other word
+// begins a comment.
 TEST(LineItemsLeft, FromTheFirstNumberLeftToAComment) {
   const struct {
     const char* line;
     std::size_t taken;
     const char* left;
   } cases[] = {
-      {"A 1 2 3", 2, "2 3"},       {"A 1 2,5 x", 2, "2,5 x"}, {"A 1 m 2", 2, ""},
-      {"A 1 ,, 2", 2, "2"},        {"A 1 2 ! 3", 2, "2"},     {"A 1 '2' 3", 2, ""},
-      {"A 1 -2.5e1", 2, "-2.5e1"}, {"A 1 2D0", 2, "2D0"},     {"A 1 / 2", 2, ""},
+      {"A 1 2 3", 2, "2 3"},    {"A 1 2,5 x", 2, "2,5 x"},   {"A 1 m 2", 2, "m 2"},
+      {"A 1 by hand 2", 2, ""}, {"A 1 ,, 2", 2, "2"},        {"A 1 2 ! 3", 2, "2"},
+      {"A 1 '2' 3", 2, ""},     {"A 1 -2.5e1", 2, "-2.5e1"}, {"A 1 2D0", 2, "2D0"},
+      {"A 1 / 2", 2, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -116,7 +116,7 @@ void fleet_run(const fs::path& dir) {
   SeriesTimes times("snapshot");
   int status = 0, lineno = 0;
   double t = 0.0;
-  while (status == 0) MET_FLEET_READ(unit, 1, 2, t, u, v, status, file, &lineno, &times);
+  while (status == 0) MET_FLEET_READ(unit, 1, 2, t, u, v, status, times, file, &lineno);
 }
 
 // An Oceanweather wind file of a 1 x 1 grid read through at the set-up.

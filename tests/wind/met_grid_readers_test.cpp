@@ -245,8 +245,9 @@ TEST_F(MetReader, FleetFileComponentsAndHourlyDates) {
   // Speeds 10, 5, 8, 4; directions 0 (from the north), 90 (from the east), 180, 270.
   open("200509011230\n10 ! m/s\n5\n8\n4\n0\n90 east\n180\n270\n");
   double t = 0.0;
+  SeriesTimes times("snapshot");
   int status = 9;
-  MET_FLEET_READ(unit, 2, 2, t, a, b, status);
+  MET_FLEET_READ(unit, 2, 2, t, a, b, status, times);
   EXPECT_EQ(status, 0);
   EXPECT_DOUBLE_EQ(t, 12.0);  // whole hours: the minutes behind the hour are not read
   struct Want {
@@ -259,7 +260,7 @@ TEST_F(MetReader, FleetFileComponentsAndHourlyDates) {
     EXPECT_NEAR(b(w.i, w.j), w.y, 1e-5) << w.i << "," << w.j;
   }
   ConsoleCapture cap;
-  MET_FLEET_READ(unit, 2, 2, t, a, b, status);
+  MET_FLEET_READ(unit, 2, 2, t, a, b, status, times);
   EXPECT_LT(status, 0);
   EXPECT_EQ(cap.lines(),
             (std::vector<std::string>{"", "WARNING: End of Meteorologic Fleet File Reached"}));
@@ -269,7 +270,8 @@ TEST_F(MetReader, FleetFileComponentsAndHourlyDates) {
   open("2005090112\n10\n5\nnorth\n");
   cap.clear();
   Array2<float> c(1, 2), d(1, 2);
-  MET_FLEET_READ(unit, 1, 2, t, c, d, status);
+  times.restart();
+  MET_FLEET_READ(unit, 1, 2, t, c, d, status, times);
   EXPECT_GT(status, 0);
   EXPECT_EQ(cap.lines(),
             std::vector<std::string>{"ERROR: Invalid format for Meteorologic Fleet File"});
@@ -329,11 +331,12 @@ TEST_F(MetReader, SingleAndFleetValuesBeyondTheirQuantityStopAtTheirLine) {
     const std::string file = (dir / "met.txt").string();
     Array2<float> a(1, 2), b(1, 2), q(1, 2);
     double t = 0.0;
+    SeriesTimes times("snapshot");
     int status = 9, line = 0;
     ConsoleCapture cap("\n");
     const auto read = [&] {
       if (c.kind == kWndFleet)
-        MET_FLEET_READ(unit, 1, 2, t, a, b, status, file, &line);
+        MET_FLEET_READ(unit, 1, 2, t, a, b, status, times, file, &line);
       else
         MET_SINGLE_READ(unit, 1, 2, t, a, b, q, 1.0, status, file, &line);
     };
@@ -373,9 +376,10 @@ TEST_F(MetReader, FleetValueLineTakesNoUnitsWordNorSlash) {
     const std::string file = (dir / "fleet.dat").string();
     Array2<float> a(1, 2), b(1, 2);
     double t = 0.0;
+    SeriesTimes times("snapshot");
     int status = 0, lineno = 0;
     ConsoleCapture cap;
-    EXPECT_THROW(MET_FLEET_READ(unit, 1, 2, t, a, b, status, file, &lineno), FatalStop);
+    EXPECT_THROW(MET_FLEET_READ(unit, 1, 2, t, a, b, status, times, file, &lineno), FatalStop);
     ASSERT_FALSE(cap.lines().empty());
     const std::string first = cap.lines().front();
     EXPECT_NE(first.find(c.first), std::string::npos) << first;

@@ -736,12 +736,13 @@ TEST_F(WindField, SnapshotReadersOfTheRunTakeLinesWhole) {
     std::ifstream unit(file);
     Array2<float> u(1, 2), v(1, 2), p(1, 2);
     double t = 0.0;
+    SeriesTimes times("snapshot");
     int status = 0, lineno = 0;
     ConsoleCapture con("\n");
     if (std::string(c.what) == "single")
       EXPECT_THROW(MET_SINGLE_READ(unit, 1, 2, t, u, v, p, 1.0, status, file, &lineno), FatalStop);
     else
-      EXPECT_THROW(MET_FLEET_READ(unit, 1, 2, t, u, v, status, file, &lineno), FatalStop);
+      EXPECT_THROW(MET_FLEET_READ(unit, 1, 2, t, u, v, status, times, file, &lineno), FatalStop);
     EXPECT_NE(con.output().find(std::string(c.says) + file), std::string::npos) << con.output();
   }
 }
