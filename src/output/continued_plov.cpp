@@ -14,6 +14,8 @@
 //
 // The cut is made in a copy beside the file (its datasets' step counts lowered), which then
 // replaces the file, so that a run stopped at any moment leaves the old file or the cut one.
+#include <fmt/format.h>
+
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -21,6 +23,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/diag.h"
 #include "base/fatal.h"
 #include "base/file_sync.h"
 #include "base/input_files.h"
@@ -160,6 +163,10 @@ bool cut_continued_records(const std::string& file) {
       steps_to_cut(file, [start](double t) { return t > start + kPlovStepTimeTol; });
   if (cut.empty()) return false;
   cut_plov_steps(file, cut);
+  report(
+      {fmt::format("   Records after the start time {:.4f} hrs taken out of {}: the continued "
+                   "run writes them anew",
+                   start, file)});
   return true;
 }
 

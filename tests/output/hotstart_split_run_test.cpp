@@ -785,8 +785,13 @@ TEST_P(SplitRunPast, ContinuedWithOtherOutputTimesEqualsTheCleanSplit) {
   const std::string last = fmt::format("   Last Output Time: {:10.3f} hours", t);
   ASSERT_EQ(run(clean, c), 0) << console;
   EXPECT_NE(console.find(last), std::string::npos) << console;
+  EXPECT_EQ(console.find("taken out of"), std::string::npos) << console;
   ASSERT_EQ(run(past, c), 0) << console;
   EXPECT_NE(console.find(last), std::string::npos) << console;
+  EXPECT_NE(console.find(fmt::format("   Records after the start time {:.4f} hrs taken out of {}",
+                                     t, past + "dam_wse.h5")),
+            std::string::npos)
+      << console;
 
   test::RunRecords plov_clean, plov_past;
   std::map<std::string, std::string> text_clean, text_past;
