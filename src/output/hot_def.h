@@ -24,8 +24,9 @@ struct HotDef {
   double hotouttime = 0.0;   // h
   bool hotrecur = false;     // a hot-start file every hotinterval
   double hotinterval = 0.0;  // h
-  // Last output time (h) already in the output of an earlier run; outputs are written only
-  // for later model times. -1 at a cold start.
+  // Last output time (h) up to the start that the output of an earlier run holds (records of
+  // later times, written by that run after its hot-start file, are cut at the start); outputs
+  // are written only for later model times. -1 at a cold start.
   double hottime = -1.0;
   std::string hotfile = "Hot_Start.h5";  // hot-start file to write
   std::string hotpath = "Datasets/";     // group of the datasets in hotfile

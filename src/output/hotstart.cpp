@@ -302,20 +302,20 @@ void read_salinity() {
   if (sl.sal2.size() == sal.size()) sl.sal2 = sal;
 }
 
-// Last output time already in the water-level output file (output group 1) of an earlier run;
-// -1 when there is none. The file and its groups are opened read-only and closed again on
-// every path. The time is kept in double precision: the continued run's clock is compared with
-// it, and a rounded time could let the run write its start time a second time.
-double last_output_time() {
+// The output times in the water-level output file (output group 1) of an earlier run; empty
+// when there is none. The file and its groups are opened read-only and closed again on every
+// path. The times are kept in double precision: the continued run's clock is compared with
+// them, and a rounded time could let the run write its start time a second time.
+std::vector<double> written_output_times() {
   const std::string& file = out_def.outgrp(1).file;
   std::error_code ec;
   hid_t fid = -1, fst = -1;
   if (!file.empty() && std::filesystem::exists(file, ec)) PV_OPEN_FILE(file, 1, fid, fst);
   if (fid < 0 || fst < 0) {
     report({"   Solution file is missing.", "   -Will create new solution file."});
-    return -1.0;
+    return {};
   }
-  double last = -1.0;
+  std::vector<double> written;
   int st = 0;
   for (const char* group : {"/Water_Elevation", "/Current_Velocity"}) {
     hid_t gid = -1, gst = -1;
@@ -326,12 +326,23 @@ double last_output_time() {
     if (st >= 0 && n > 0) {
       std::vector<double> times(static_cast<std::size_t>(n));
       PV_READ_DATASET_TIMES(gid, n, times, st);
-      if (st >= 0) last = times.back();
+      if (st >= 0) written = std::move(times);
     }
     PV_CLOSE_GROUP(gid, st);
     break;
   }
   PV_CLOSE_FILE(fid, st);
+  return written;
+}
+
+// The last of the output times `written` that the run continued from `start` (h) keeps: the
+// last one up to the start. Records of later times were written by the earlier run after its
+// hot-start file (it was stopped or killed later); the continued run cuts them from its files
+// and writes them itself. -1 when none is kept.
+double last_kept_output_time(const std::vector<double>& written, double start) {
+  double last = -1.0;
+  for (const double t : written)
+    if (t <= start + kPlovStepTimeTol) last = std::max(last, t);
   return last;
 }
 
@@ -353,11 +364,12 @@ void read_moved_bed() {
 // starts at 0 h continues nothing: it runs from 0 h whatever an earlier run in the folder
 // wrote, and its output files were made anew when the outputs were set up (a re-run gives the
 // first run's results, and a changed card takes effect). A run that starts later continues the
-// output files and writes only the times after the last one they hold.
+// output files: they keep the records up to its start, and it writes those after the last one
+// kept.
 void set_start_time() {
   auto& hd = hot_def;
   auto& r = run_def;
-  hd.hottime = last_output_time();
+  const std::vector<double> written = written_output_times();
   if (hd.inittime >= 0.0) {
     r.timehrs = hd.inittime;
   } else if (!std::isfinite(r.timehrs)) {
@@ -388,6 +400,7 @@ void set_start_time() {
   }
   r.timestart = r.timesec = 3600.0 * r.timehrs;
   hd.hotstarttime = r.timehrs;
+  if (!hd.freshstart) hd.hottime = last_kept_output_time(written, r.timehrs);
   // The card's start time is the run's: a step the file saved at another time does not
   // continue it, and the run starts from the file's datasets at the card's time.
   if (hd.stepunused.empty() && hd.inittime >= 0.0 && std::isfinite(hd.filetime) &&

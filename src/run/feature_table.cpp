@@ -117,6 +117,9 @@ FeatureTable make_table() {
   };
   t.start_state = {
       ZOR_CALL_IF(HOTSTART_READ, hot),
+      // A continued run's output files lose the records after its start (those the run it
+      // continues wrote after its hot-start file), before the statistics are read back.
+      ZOR_CALL_IF(cut_continued_outputs_at_start, hot),
       ZOR_CALL(output_lists_in_run_check),
       ZOR_CALL_IF(INITCOND_FINISH, hot),
   };
@@ -159,9 +162,6 @@ FeatureTable make_table() {
   };
   // Files named after the card file's directory and base name.
   t.start_files = {
-      // A continued run's series, save points and Tecplot history lose the times it writes
-      // again (those the run it continues wrote after its hot-start file).
-      ZOR_CALL_IF(trim_continued_outputs, hot),
       FeatureCall{"SUPERFILE_CREATE", [] { SUPERFILE_CREATE(run_def.flowpath + run_def.flowname); },
                   superfiles},
       FeatureCall{"XYFILE_WRITE",

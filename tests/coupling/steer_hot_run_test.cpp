@@ -319,7 +319,10 @@ INSTANTIATE_TEST_SUITE_P(Splits, SteerHotInterval,
 // continued in B's folder with a wave run every 0.125 h, makes the wave runs for 0.375 and
 // 0.5 h: its file holds 0 and 0.25 h of B and 0.375 and 0.5 h of its own, the same steps as D,
 // the same continuation into a folder of its own (whose file holds these two alone). E, B
-// continued with B's interval, leaves the uninterrupted run A's file.
+// continued with B's interval, leaves the uninterrupted run A's file. Every output file of C
+// (the solution file too, whose records of 0.3 .. 0.5 h B wrote before C cut them) equals that
+// of the clean split F: B ended at 0.25 h, then continued as C; and both summaries name
+// 0.25 h as the last output time kept.
 class SteerHotRollerFile : public SteerHotSplitRun {};
 
 // The steps of one dataset from `first` (0-based) on, with their times.
@@ -345,9 +348,28 @@ TEST_P(SteerHotRollerFile, HoldsTheContinuationsOwnStepsAfterTheHotStartTime) {
   std::filesystem::copy(b, e, std::filesystem::copy_options::recursive);
   std::filesystem::copy_file(b / "Hot_Start.h5", d / "Hot_Start.h5");
   const std::string eighth = "STEERING_INTERVAL 0.125 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n";
+  const std::string kept = "   Last Output Time:      0.250 hours";
   ASSERT_EQ(run(c, "0.5", eighth), 0) << console;
   EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;
   EXPECT_EQ(sthot_wave_indices(console), (std::vector<int>{3, 4})) << console;
+  EXPECT_NE(console.find(kept), std::string::npos) << console;
+  const std::filesystem::path f = dir.path() / "f";
+  write_case(f);
+  ASSERT_EQ(run(f, "0.25", "HOT_START_TIME 0.25\n"), 0) << console;
+  ASSERT_EQ(run(f, "0.5", eighth), 0) << console;
+  EXPECT_NE(console.find(kept), std::string::npos) << console;
+  {
+    test::RunRecords rf, rc;
+    for (const char* file : {"beach_sol.h5", wave_file}) {
+      rf[file] = test::read_all_records((f / file).string());
+      rc[file] = test::read_all_records((c / file).string());
+    }
+    // The solution file's records every 0.05 h: B's up to 0.25 h, then C's.
+    const auto& level = rf.at("beach_sol.h5").at("Simulation/Water_Elevation");
+    ASSERT_EQ(level.times.size(), 11u);
+    EXPECT_NEAR(level.times.back(), 0.5, 1.0e-9);
+    test::expect_same_records(rf, rc);
+  }
   ASSERT_EQ(run(d, "0.5", eighth), 0) << console;
   ASSERT_EQ(run(e, "0.5", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), 0) << console;
   EXPECT_EQ(console.find("WARNING"), std::string::npos) << console;

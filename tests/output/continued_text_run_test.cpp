@@ -6,9 +6,9 @@
 // observation series, save points, Tecplot history (a zone every twelfth step) and the ASCII
 // super files (the water level at the solution times, the currents every 0.01 h). Run A goes
 // from 0 to 0.066 h; run B to 0.045 h (step 17), its last hot-start file written at
-// T = 0.025 h (step 9); run C continues B's files from that file to 0.066 h. The solution
-// file's last time L before the continuation decides what C writes again: every time after
-// L, and after T (at T too, for the outputs the start writes).
+// T = 0.025 h (step 9); run C continues B's files from that file to 0.066 h. C cuts every file
+// at T, whatever B wrote after it: it writes every time after T (at T too, for the outputs the
+// start writes), and its summary names the last solution time up to T, K, as its last output.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 struct ContinuedCase {
   const char* label;
   const char* interval;  // solution output interval (h)
-  double last_output;    // L, the last solution time of run B (h)
+  double last_output;    // K, the last solution time of run B up to T (h)
 };
 
 // Text with the dates (the save points' creation date) and the run's folder `d` masked.
@@ -130,18 +130,20 @@ TEST_P(ContinuedText, ContinuedFilesEqualTheUninterruptedRunsFiles) {
   EXPECT_EQ(zones, 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ContinuedText,
-                         ::testing::Values(
-                             // Solutions every 0.01 h: L = 0.0389 h (step 14), after T; the Tecplot
-                             // zone of step 12 is kept.
-                             ContinuedCase{"SolutionAfterTheHotStartTime", "0.01", 14 / 360.0},
-                             // Solutions every 0.025 h: L = T; the zone of step 12 and the currents
-                             // of 0.03 and 0.04 h are written again.
-                             ContinuedCase{"SolutionAtTheHotStartTime", "0.025", 0.025},
-                             // Solutions every 0.06 h: L = 0, before T; C writes from T on, and
-                             // adds no Tecplot zone at its start (step 9).
-                             ContinuedCase{"SolutionBeforeTheHotStartTime", "0.06", 0.0}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContinuedText,
+    ::testing::Values(
+        // Solutions every 0.01 h (written at the steps that reach them): B's last at
+        // 0.0389 h (step 14), after T; K = 0.0194 h (step 7), and the records
+        // from step 11 on and the Tecplot zone of step 12 are written again.
+        ContinuedCase{"SolutionAfterTheHotStartTime", "0.01", 7 / 360.0},
+        // Solutions every 0.025 h: K = T; the zone of step 12 and the currents
+        // of 0.03 and 0.04 h are written again.
+        ContinuedCase{"SolutionAtTheHotStartTime", "0.025", 0.025},
+        // Solutions every 0.06 h: K = 0, before T; C writes from T on, and
+        // adds no Tecplot zone at its start (step 9).
+        ContinuedCase{"SolutionBeforeTheHotStartTime", "0.06", 0.0}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace zor

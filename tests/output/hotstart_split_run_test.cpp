@@ -9,6 +9,7 @@
 // between its hot-start file and its output of T (C then writes the record of T at its start).
 // A start from the hot-start file's datasets alone (no restart group) repeats the uninterrupted
 // run within the convergence of the iterations and keeps the sediment budget.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -729,6 +730,107 @@ INSTANTIATE_TEST_SUITE_P(
                   .three_level = true,
                   .threads = 1,
                   .structures = true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// B ran on past its hot-start file of T and ended (or was killed) after writing the outputs of
+// later times, up to 1.5 T; C continues B's files from that file with its output times changed
+// (every 0.003 h in place of every 0.001 h of the dam break, every 0.003 h of the examples'
+// steps too). C cuts every output file at T and writes its own records after it: every file
+// (every PLOV output, the statistics file, the text reports) equals the clean split's, whose B
+// ended at T, and both summaries name T, the last output time B wrote up to T, as the last
+// output time kept.
+class SplitRunPast : public SplitRun {
+ protected:
+  // Every output file of folder d: the PLOV files by their records, the text files by text.
+  static void read_outputs(const std::string& d, test::RunRecords& plov,
+                           std::map<std::string, std::string>& text) {
+    for (const auto& e : std::filesystem::directory_iterator(d)) {
+      const std::string f = e.path().filename().string();
+      const std::string ext = e.path().extension().string();
+      if (f == "dam.zrcards" || f == "ZOR_DIAG.txt" || f.ends_with("_grid.h5") ||
+          f == "dam_init.h5" || f == "Hot_Start.h5" || f == "sal.txt" || ext == ".bid" ||
+          ext == ".2dm")
+        continue;
+      if (ext == ".h5")
+        plov[f] = test::read_all_records(d + f);
+      else
+        text[f] = test::read_file(d + f);
+    }
+  }
+};
+
+TEST_P(SplitRunPast, ContinuedWithOtherOutputTimesEqualsTheCleanSplit) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string clean = dir.path().string() + "/clean/", past = dir.path().string() + "/past/";
+  make_case(clean);
+  make_case(past);
+  const std::string start = from_example() ? "none" : "dam_init.h5";
+  const std::string split = split_hours(), end = end_hours();
+  const double t = std::stod(split);
+  ASSERT_EQ(run(clean, cards(start, split)), 0) << console;
+  ASSERT_EQ(run(past, cards(start, fmt::format("{:g}", 1.5 * t))), 0) << console;
+  // B past T wrote outputs after T; its hot-start file is that of T.
+  const Records b_wse = read_records(past + "dam_wse.h5", "Simulation/Water_Elevation");
+  ASSERT_FALSE(b_wse.times.empty()) << b_wse.error;
+  ASSERT_GT(b_wse.times.back(), t + 1.0e-6);
+  EXPECT_EQ(read_records(past + "Hot_Start.h5", "Datasets/Water_Pressure").times,
+            std::vector<double>{t});
+
+  // C's cards: the output times every 0.003 h.
+  std::string c = cards("Hot_Start.h5", end);
+  const std::string list = "TIME_LIST_1 1 0 1 0.001";
+  const auto at = c.find(list);
+  ASSERT_NE(at, std::string::npos);
+  c.replace(at, list.size(), "TIME_LIST_1 1 0 1 0.003");
+  const std::string last = fmt::format("   Last Output Time: {:10.3f} hours", t);
+  ASSERT_EQ(run(clean, c), 0) << console;
+  EXPECT_NE(console.find(last), std::string::npos) << console;
+  EXPECT_EQ(console.find("taken out of"), std::string::npos) << console;
+  ASSERT_EQ(run(past, c), 0) << console;
+  EXPECT_NE(console.find(last), std::string::npos) << console;
+  EXPECT_NE(console.find(fmt::format("   Records after the start time {:.4f} hrs taken out of {}",
+                                     t, past + "dam_wse.h5")),
+            std::string::npos)
+      << console;
+
+  test::RunRecords plov_clean, plov_past;
+  std::map<std::string, std::string> text_clean, text_past;
+  read_outputs(clean, plov_clean, text_clean);
+  read_outputs(past, plov_past, text_past);
+  ASSERT_GE(plov_clean.size(), 2u);
+  test::expect_same_records(plov_clean, plov_past);
+  EXPECT_EQ(text_past.size(), text_clean.size());
+  for (const auto& [f, s] : text_clean) {
+    SCOPED_TRACE(f);
+    ASSERT_EQ(text_past.count(f), 1u);
+    EXPECT_EQ(text_past.at(f), s);
+  }
+  // The dam break's water level: B's records up to T, every 0.002 h (a list every 0.001 h
+  // with steps of 0.001 h writes at every other step), then C's, every 0.003 h after T.
+  if (from_example()) return;
+  const Records wse = read_records(past + "dam_wse.h5", "Simulation/Water_Elevation");
+  ASSERT_EQ(wse.error, "");
+  const std::vector<double> want = {0.0, 0.002, 0.004, 0.006, 0.008, 0.010, 0.012, 0.015, 0.018};
+  ASSERT_EQ(wse.times.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(wse.times[k], want[k], 1.0e-9) << k;
+  if (GetParam().structures) {
+    for (const char* report : {"fort.107", "fort.108"}) EXPECT_EQ(text_past.count(report), 1u);
+  }
+  if (*GetParam().statistics != '\0') {
+    EXPECT_EQ(plov_past.count("dam_stat.h5"), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitRunPast,
+    ::testing::Values(
+        SplitCase{"Cartesian1", false, 1},
+        // The flow statistics' window ends at 0.012 h, between T and B's end: written by B
+        // past T, by C after the cut.
+        SplitCase{"StatisticsWindowAfterTheSplit2", false, 2, false, false, false, false,
+                  "FLOW_STATISTICS 0 0.012 0.002\n"},
+        SplitCase{.label = "Structures2", .three_level = false, .threads = 2, .structures = true},
+        SplitCase{"SedimentChannel1", false, 1, false, false, false, false, "", false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The restart group damaged in one array: the continued run stops where the array is read,

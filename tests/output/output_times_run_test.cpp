@@ -2,6 +2,7 @@
 // one solution file "dam_sol.h5" of a card file without an input version): a time list
 // 0.001 h apart written every other step, and a hot start after a run that was stopped
 // between two datasets of one output time.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -84,18 +85,21 @@ TEST_F(OutputTimesRun, ListEveryThousandthHourWritesEveryOtherStep) {
 
 // The first run stands for one stopped while writing its last output time L: the water level
 // of L is in the solution file, the velocity datasets of L are not (their list ends one output
-// time earlier). The continuation starts from the hot-start file of time H and writes the
-// velocity of L when its clock reaches L, and the water level of L not a second time; the
-// record written equals that of an uninterrupted run.
+// time earlier). The continuation starts from the hot-start file of time H. At H = L it writes
+// the velocity of L from the state of its start, and the water level of L not a second time.
+// At H before L the records after H are the stopped run's, not its own: it cuts them (the
+// water level of L) and writes the whole output of L when its clock reaches it, with nothing
+// to complete at its start. Either way the records equal those of an uninterrupted run.
 TEST_F(OutputTimesRun, HotStartWritesTheDatasetsAStoppedRunLeftOut) {
   struct Case {
     const char* label;
-    double hot;   // H, hot-start time (h)
-    double last;  // L, last output time of the stopped run (h)
+    double hot;      // H, hot-start time (h)
+    double last;     // L, last output time of the stopped run (h)
+    bool completes;  // the continuation completes the output of its start time
   };
   const Case cases[] = {
-      {"StartAtTheLastOutputTime", 0.02, 0.02},
-      {"StartBeforeTheLastOutputTime", 0.02, 0.024},
+      {"StartAtTheLastOutputTime", 0.02, 0.02, true},
+      {"StartBeforeTheLastOutputTime", 0.02, 0.024, false},
   };
   const std::string u = dir.path().string() + "/uninterrupted/";
   const std::string lists = "TIME_LIST_1 1 0 1 0.004\nWSE_OUT_TIMES_LIST 1\n";
@@ -118,8 +122,14 @@ TEST_F(OutputTimesRun, HotStartWritesTheDatasetsAStoppedRunLeftOut) {
                              "DURATION_RUN 0.032 hrs\n"),
               0)
         << console;
-    EXPECT_NE(console.find("Completing the output at"), std::string::npos) << console;
-    EXPECT_NE(console.find("Simulation/Current_Velocity in " + d + "dam_sol.h5"), std::string::npos)
+    EXPECT_EQ(console.find("Completing the output at") != std::string::npos, c.completes)
+        << console;
+    EXPECT_EQ(
+        console.find("Simulation/Current_Velocity in " + d + "dam_sol.h5") != std::string::npos,
+        c.completes)
+        << console;
+    EXPECT_NE(console.find(fmt::format("   Last Output Time: {:10.3f} hours", c.hot)),
+              std::string::npos)
         << console;
     EXPECT_EQ(console.find("Simulation/Water_Elevation in"), std::string::npos) << console;
     EXPECT_EQ(console.find("WARNING: Output at"), std::string::npos) << console;

@@ -157,8 +157,8 @@ void structures(const fs::path& folder) {
 
 // The dam break's first half writes its hot-start file at 0.02 h; a longer cold run then
 // writes the velocities alone on to 0.04 h. The second half starts from the hot-start file
-// after the last water level written (0.02 h) and finds the velocity file already holding
-// 0.04 h: those outputs are not written, with one warning per dataset.
+// and finds the velocity file already holding records up to 0.04 h: it takes out those after
+// its start, saying so, and writes its own.
 void hot_start(const fs::path& folder) {
   std::string console;
   ASSERT_EQ(test::run_program((folder / "hotstart_first.zrcards").string(), console), 0) << console;
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "hotstart_continue.zrcards",
                            hot_start,
                            {"dambreak_vel.h5", "Hot_Start.h5"},
-                           "not written to dataset Simulation/Current_Velocity"}),
+                           "Records after the start time 0.0200 hrs taken out of"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
