@@ -65,6 +65,7 @@
 #include "salinity/feature.h"
 #include "salinity/sal_def.h"
 #include "solvers/feature.h"
+#include "support/parent_records_read.h"
 #include "support/run_fixture.h"
 #include "support/tel_fixtures.h"
 #include "support/test_support.h"
@@ -513,23 +514,7 @@ int parent_tel_grid(const fs::path& dir, std::string& console) {
 // A parent's level (fort63) or current (fort64) file of 2 nodes: opened past its two header
 // lines as the nested boundary opens it, then its two records read in turn.
 int parent_records(const fs::path& file, const char* kind, bool velocity, std::string& console) {
-  return stops_or_reads(console, [&] {
-    adcirc_stream s;
-    s.file = file.string();
-    s.in = std::make_shared<std::ifstream>();
-    open_text_input(*s.in, s.file, kind);
-    std::string line;
-    for (int k = 0; k < 2 && std::getline(*s.in, line); ++k) ++s.line;
-    Array1<float> a, b;
-    double time = 0.0;
-    int status = 0;
-    for (int r = 1; r <= 2; ++r) {
-      if (velocity)
-        FORT64_READ(s, 2, time, a, b, status);
-      else
-        FORT63_READ(s, 2, time, a, status);
-    }
-  });
+  return stops_or_reads(console, [&] { test::read_parent_records(file, kind, velocity, 2); });
 }
 int parent_levels(const fs::path& dir, std::string& console) {
   return parent_records(dir / "fort.63", "fort63", false, console);

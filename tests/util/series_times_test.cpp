@@ -19,6 +19,7 @@
 #include "boundary/bnd_def.h"
 #include "forcing/nest.h"
 #include "grid/tseries_lib.h"
+#include "support/parent_records_read.h"
 #include "support/test_support.h"
 #include "util/date_lib.h"
 #include "util/run_def.h"
@@ -129,26 +130,6 @@ void oceanweather_setup(const fs::path& dir) {
   WIND_GRID_SIZE_CHECK();
 }
 
-// A parent's level (fort.63) or current (fort.64) file of 2 nodes read record by record, as the
-// nested boundary reads it.
-void parent_records(const fs::path& file, const char* kind, bool velocity) {
-  adcirc_stream s;
-  s.file = file.string();
-  s.in = std::make_shared<std::ifstream>();
-  open_text_input(*s.in, s.file, kind);
-  std::string line;
-  for (int k = 0; k < 2 && std::getline(*s.in, line); ++k) ++s.line;
-  Array1<float> a, b;
-  double time = 0.0;
-  int status = 0;
-  for (int r = 1; r <= 3; ++r) {
-    if (velocity)
-      FORT64_READ(s, 2, time, a, b, status);
-    else
-      FORT63_READ(s, 2, time, a, status);
-  }
-}
-
 std::string owi_header(const std::string& stamp) {
   return "iLat=   1iLong=   1DX=0.2500DY=0.2500SWLat=22.00000SWLon=-82.0000DT=" + stamp;
 }
@@ -221,7 +202,7 @@ TEST(SeriesTimes, EveryReaderOfASeriesStopsOnATimeThatGoesBackOrRepeats) {
        9,
        "7200.0 720",
        "10800.0 1080",
-       [](const fs::path& dir) { parent_records(dir / "fort.63", "fort63", false); }},
+       [](const fs::path& dir) { test::read_parent_records(dir / "fort.63", "fort63", false, 3); }},
       {"fort64",
        "fort.64",
        {"parent run", "3 2 3600.0 360 2", "3600.0 360", "1 0.1 0.2", "2 0.1 0.3", "10800.0 1080",
@@ -229,7 +210,7 @@ TEST(SeriesTimes, EveryReaderOfASeriesStopsOnATimeThatGoesBackOrRepeats) {
        9,
        "7200.0 720",
        "10800.0 1080",
-       [](const fs::path& dir) { parent_records(dir / "fort.64", "fort64", true); }},
+       [](const fs::path& dir) { test::read_parent_records(dir / "fort.64", "fort64", true, 3); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.kind);
