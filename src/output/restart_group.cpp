@@ -263,9 +263,11 @@ std::vector<SedArray> sediment_capacities() {
 // since the start ("dzbcum"), the budget's origin of it ("budgetbed0") and, on a graded bed,
 // the layers' thicknesses ("dbd") and fractions ("pbkd", every layer's in one array shaped as
 // pbk, layer 1 the mixing layer's: `fractions`, the caller's, made from the state for the write
-// and put into it after the read). A group written before they were kept lacks them; the
-// restore then takes the bed change as the restored bed less the bed at the start, zb - zb0,
-// the budget's origin as 0 and the thicknesses and fractions as the restored images db and pbk.
+// and put into it after the read) and each class's cumulative balance of the budget
+// ("budgetcumk", nsed). A group written before they were kept lacks them; the restore then
+// takes the bed change as the restored bed less the bed at the start, zb - zb0, the budget's
+// origin as 0, the thicknesses and fractions as the restored images db and pbk, and the
+// classes' cumulative balances as 0.
 struct SedDoubles {
   const char* name;
   double* data;
@@ -285,6 +287,8 @@ std::vector<SedDoubles> sediment_doubles(Array3<double>& fractions) {
   add("dbd", s.layer_thickness);
   sed_layer_fractions_get(fractions);
   add("pbkd", fractions);
+  // Each class's balance since the first budgeted step (a run with the budget on).
+  add("budgetcumk", s.budgetcbalancek);
   return out;
 }
 // The bed change from the restored bed and the layers' state from the restored images, which
@@ -1224,6 +1228,7 @@ SedimentRead read_sediment(GroupReader& g, Array3<double>& fractions) {
         name == "dzbcum"       ? "   The bed change since the start is taken as the restored bed "
                                  "less the bed at the start."
         : name == "budgetbed0" ? "   The budget's origin of the bed change is taken as 0."
+        : name == "budgetcumk" ? "   The cumulative balance of each size class starts again from 0."
                                : "   The bed layers are taken from their single-precision images.";
     report({fmt::format(" WARNING: The restart group of {} holds no array {} of the sediment "
                         "state",

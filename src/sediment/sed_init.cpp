@@ -256,6 +256,10 @@ void wave_transport() {
   s.budgetstore0 = 0.0;
   s.budgetbed0.resize(s.sedbudget ? grid_def.ncells : 0);
   s.budgetbed0.fill(0.0);
+  // Each class's balance since the first budgeted step: sized here so that a hot start can
+  // restore it before the first step adds to it.
+  s.budgetcbalancek.resize(s.sedbudget && !s.singlesize ? s.nsed : 0);
+  s.budgetcbalancek.fill(0.0);
   if (run_def.runmode < 3) s.wavesedtrans = false;
   if (!s.wavesedtrans) return;
   s.scalesusroll = s.scalesus * s.scaleonshore * s.scaleroller;

@@ -593,18 +593,28 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
   }
   if (graded) {
     // The budget of every continued step, cumulative terms included, is the uninterrupted
-    // run's of the same step.
+    // run's of the same step: the total's block and the three size classes' lines after it
+    // (their Cumulative column continues from the written step, not from 0).
     auto budgets = [](const std::string& text) {
       std::vector<std::string> out;
       const std::string head = " Sediment Balance Volumes, cu m";
-      const std::string last = " Cumulative Sediment Percent Mass Error: ";
-      for (auto at = text.find(head); at != std::string::npos; at = text.find(head, at + 1))
-        out.push_back(text.substr(at, text.find('\n', text.find(last, at)) - at));
+      const std::string classes = " Sediment Balance Volumes by Size Class, cu m\n";
+      for (auto at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+        auto end = text.find(" Cumulative Sediment Percent Mass Error: ", at);
+        end = text.find('\n', end) + 1;
+        // The heading of the classes, its column line and one line per class.
+        if (text.compare(end, classes.size(), classes) == 0)
+          for (int line = 0; line < 5 && end != std::string::npos; ++line)
+            end = text.find('\n', end) + 1;
+        out.push_back(text.substr(at, end - at));
+      }
       return out;
     };
     const auto ba = budgets(console_a), bc = budgets(console);
     ASSERT_GE(bc.size(), 6u);
     ASSERT_GT(ba.size(), bc.size());
+    EXPECT_NE(bc.back().find(" Sediment Balance Volumes by Size Class, cu m\n"), std::string::npos)
+        << bc.back();
     EXPECT_EQ(bc, std::vector<std::string>(ba.end() - static_cast<long>(bc.size()), ba.end()));
   }
   std::vector<std::string> arrays = {"u", "v", "p", "h", "u1", "p1", "vis", "flux", "visk"};
@@ -1340,6 +1350,70 @@ TEST_P(MissingSedimentArray, WithoutTheBedChangeWarnsAndContinuesFromTheBed) {
 INSTANTIATE_TEST_SUITE_P(Cases, MissingSedimentArray,
                          ::testing::Values(SplitCase{"SedimentChannel2", false, 2, false, false,
                                                      false, false, "", false, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A graded group without the size classes' cumulative balances ("budgetcumk" removed, as a group
+// written before they were kept) continues with a warning that names it: the sediment is
+// restored, the total's budget lines are the uninterrupted run's, cumulative terms included, and
+// each class's Cumulative column starts again from 0, so in the first continued step it equals
+// that step's Balance.
+class MissingClassSums : public SplitRun {};
+
+TEST_P(MissingClassSums, WarnsAndCountsTheClassesFromTheContinuedStep) {
+  omp_set_num_threads(GetParam().threads);
+  const std::string a = dir.path().string() + "/a/", b = dir.path().string() + "/b/";
+  make_case(a);
+  make_case(b);
+  ASSERT_EQ(run(a, cards("none", end_hours())), 0) << console;
+  const std::string console_a = console;
+  ASSERT_EQ(run(b, cards("none", split_hours())), 0) << console;
+  ASSERT_EQ(test::damage_h5(b + "Hot_Start.h5", {{"Restart/PROPERTIES/budgetcumk", 1, ""}}), "");
+  ASSERT_EQ(run(b, cards("Hot_Start.h5", end_hours())), 0) << console;
+  EXPECT_NE(console.find(" WARNING: The restart group of " + b +
+                         "Hot_Start.h5 holds no array budgetcumk of the sediment state\n"
+                         "   The cumulative balance of each size class starts again from 0.\n"),
+            std::string::npos)
+      << console;
+  EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
+  EXPECT_EQ(console.find("The sediment starts from the datasets"), std::string::npos) << console;
+
+  // The total's blocks of the continued steps are the uninterrupted run's.
+  auto totals = [](const std::string& text) {
+    std::vector<std::string> out;
+    const std::string head = " Sediment Balance Volumes, cu m";
+    const std::string last = " Cumulative Sediment Percent Mass Error: ";
+    for (auto at = text.find(head); at != std::string::npos; at = text.find(head, at + 1))
+      out.push_back(text.substr(at, text.find('\n', text.find(last, at)) - at));
+    return out;
+  };
+  const auto ta = totals(console_a), tc = totals(console);
+  ASSERT_GE(tc.size(), 6u);
+  ASSERT_GT(ta.size(), tc.size());
+  EXPECT_EQ(tc, std::vector<std::string>(ta.end() - static_cast<long>(tc.size()), ta.end()));
+
+  // The three class lines of the first continued step: Class, Storage, Net Efflux, Bed Gain,
+  // Balance, Cumulative.
+  const std::string head = " Sediment Balance Volumes by Size Class, cu m\n";
+  const auto at = console.find(head);
+  ASSERT_NE(at, std::string::npos) << console;
+  std::istringstream in(console.substr(at + head.size()));
+  std::string line;
+  std::getline(in, line);  // the column names
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(std::getline(in, line));
+    std::istringstream fields(line);
+    int cls = 0;
+    std::string storage, efflux, bed, balance, cumulative;
+    ASSERT_TRUE(fields >> cls >> storage >> efflux >> bed >> balance >> cumulative) << line;
+    EXPECT_EQ(cls, k);
+    EXPECT_EQ(cumulative, balance) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingClassSums,
+                         ::testing::Values(SplitCase{"GradedBank1", false, 1, false, false, false,
+                                                     false, "", false, false, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // Sediment switched on or off at the hot start: the first part's restart group holds no
