@@ -64,6 +64,15 @@ namespace {
 // A value within this of the undefined marker is the marker (as the validity window holds).
 constexpr float kUndefinedTolerance = 0.001f;
 
+// A value of a wind or pressure field is taken within its quantity's range, or as the file's
+// undefined marker; `marker_rule` is what a value breaking that is told.
+bool within_or_undefined(const ReadRange& range, float x, float undefined) {
+  return in_range(range, x) || std::fabs(x - undefined) <= kUndefinedTolerance;
+}
+std::string marker_rule(const ReadRange& range, float undefined) {
+  return fmt::format("{} (or be the undefined marker {:g})", range_rule(range), undefined);
+}
+
 // `name` made `before`, the record's number and `after`, in the room it already has (a reader
 // names every record it reads, most of them only for a stop that never comes).
 const std::string& record_name(std::string& name, std::string_view before, long long number,
@@ -450,11 +459,9 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
           at = k + 1;
           float x = 0.0f;
           if (!list_parse(text, x)) return false;
-          if (!in_range(range, x) && !(std::fabs(x - undefined) <= kUndefinedTolerance))
-            stop_line_value(
-                fmt::format("Value {} of {}", at, what), text, in.file(), in.line_number(),
-                in.last_line(),
-                fmt::format("{} (or be the undefined marker {:g})", range_rule(range), undefined));
+          if (!within_or_undefined(range, x, undefined))
+            stop_line_value(fmt::format("Value {} of {}", at, what), text, in.file(),
+                            in.line_number(), in.last_line(), marker_rule(range, undefined));
           out[k] = x;
           return true;
         },
@@ -543,11 +550,9 @@ void single_record_check(const std::array<float, 3>& rec, long long point, const
     const ReadRange& range = k < 2 ? kWindComponents : kPressures;
     const float undefined = k < 2 ? w.wndundef : w.presundef;
     const float x = rec[static_cast<std::size_t>(k)];
-    if (in_range(range, x) || std::fabs(x - undefined) <= kUndefinedTolerance) continue;
-    stop_line_value(
-        fmt::format("Value {} of point record {}", k + 1, point), fmt::format("{:g}", x), file,
-        lineno, "",
-        fmt::format("{} (or be the undefined marker {:g})", range_rule(range), undefined));
+    if (within_or_undefined(range, x, undefined)) continue;
+    stop_line_value(fmt::format("Value {} of point record {}", k + 1, point),
+                    fmt::format("{:g}", x), file, lineno, "", marker_rule(range, undefined));
   }
 }
 

@@ -146,22 +146,15 @@ struct Row {
 // Each series reader, the third time of its file put before the second and then made the
 // second's, stops naming the file and the line; the file as written reads through.
 TEST(SeriesTimes, EveryReaderOfASeriesStopsOnATimeThatGoesBackOrRepeats) {
+  // A fleet file of a 1 x 2 grid, three snapshots two hours apart: read by the set-up's check
+  // and by the run's reader.
+  const std::vector<std::string> fleet_lines = {"2013061700", "10.0", "12.0", "90.0", "80.0",
+                                                "2013061702", "11.0", "13.0", "95.0", "85.0",
+                                                "2013061704", "11.0", "13.0", "95.0", "85.0"};
   const std::vector<Row> rows = {
-      {"met-fleet (the set-up)",
-       "fleet.dat",
-       {"2013061700", "10.0", "12.0", "90.0", "80.0", "2013061702", "11.0", "13.0", "95.0", "85.0",
-        "2013061704", "11.0", "13.0", "95.0", "85.0"},
-       11,
-       "2013061701",
-       "2013061702",
+      {"met-fleet (the set-up)", "fleet.dat", fleet_lines, 11, "2013061701", "2013061702",
        fleet_setup},
-      {"met-fleet (the run's reader)",
-       "fleet.dat",
-       {"2013061700", "10.0", "12.0", "90.0", "80.0", "2013061702", "11.0", "13.0", "95.0", "85.0",
-        "2013061704", "11.0", "13.0", "95.0", "85.0"},
-       11,
-       "2013061701",
-       "2013061702",
+      {"met-fleet (the run's reader)", "fleet.dat", fleet_lines, 11, "2013061701", "2013061702",
        fleet_run},
       {"oceanweather",
        "storm.win",
