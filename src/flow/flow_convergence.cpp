@@ -1,6 +1,7 @@
 // Outer-iteration control of the flow step: from the residuals of the p', u and v systems and
 // the extremes of the iterate, decide whether the iteration goes on (1), has converged (2), has
-// diverged (0) or ended at its limit with residuals still too high (3, slow).
+// diverged (0) or ended at its limit with residuals above their targets but within their
+// maxima (3, slow). At its limit, a residual above its maximum is a divergence.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -73,6 +74,27 @@ StepFailure growth_failure(float np, float nuv, float times) {
           times * (p ? r.respnorm : r.resvnorm),
           "",
           p ? 1 : (r.rmsres(2) / r.rmsresfirst(2) >= r.rmsres(3) / r.rmsresfirst(3) ? 2 : 3)};
+}
+
+// A residual above the limit of its card at the last iteration (the pressure correction's
+// first), with the debug-mode report of the decision.
+StepFailure exhausted_above_max(int n, float rp, float ru, float rv) {
+  const auto& r = run_def;
+  const float ruv = std::max(ru, rv);
+  if (r.debugmode) {
+    const std::string line = fmt::format(" 8 {} {} {}", n, rp, ruv);
+    con_line(line);
+    diag_append({line});
+  }
+  if (rp > r.respmax) return pressure_above_max(rp);
+  const int e = ru >= rv ? 2 : 3;
+  return {StepFailure::Test::residual,
+          flow_residual_name(e),
+          0,
+          ruv,
+          r.resvmax,
+          "VELOCITY_MAX_RESIDUAL",
+          e};
 }
 
 // The first residual or extreme that is not finite, or none.
@@ -162,6 +184,14 @@ StepFailure FLOW_CONVERGENCE() {
       r.convstat = 0;
       return pressure_above_max(rp);
     }
+    // A step that ends at its limit with a residual above the maximum of its card has not
+    // converged, however far that residual has come down from the step's reference: accepted,
+    // it would carry its error into the water of the cells (a closed basin gains or loses
+    // water). It is recalculated with a shorter step instead.
+    if (rp > r.respmax || ruv > r.resvmax) {
+      r.convstat = 0;
+      return exhausted_above_max(n, rp, ru, rv);
+    }
     if ((np >= r.respnorm / 5.0f || nuv >= r.resvnorm / 5.0f) && rp > r.resptarget) {
       if (debug) report_decision(12, n, {np, nuv, rp}, true);
       r.convstat = 3;
@@ -187,24 +217,9 @@ StepFailure FLOW_CONVERGENCE() {
     return {};
   }
 
+  // At the limit every residual is at or below its maximum here (see above): the step is slow
+  // while one stays above its target.
   if (n == r.maxit) {
-    if (rp > r.respmax || ruv > r.resvmax) {
-      if (debug) {
-        const std::string line = fmt::format(" 8 {} {} {}", n, rp, ruv);
-        con_line(line);
-        diag_append({line});
-      }
-      r.convstat = 0;
-      if (rp > r.respmax) return pressure_above_max(rp);
-      const int e = ru >= rv ? 2 : 3;
-      return {StepFailure::Test::residual,
-              flow_residual_name(e),
-              0,
-              ruv,
-              r.resvmax,
-              "VELOCITY_MAX_RESIDUAL",
-              e};
-    }
     if (rp > r.resptarget || ruv > r.resvtarget) {
       if (debug) report_decision(13, n, {np, nuv, rp, ruv}, true);
       r.convstat = 3;

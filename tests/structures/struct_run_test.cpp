@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -384,6 +386,184 @@ TEST_F(StructRun, ClosedBasinKeepsItsWaterThroughEveryStructureKindAtShortAndLon
           << what << ": the basin's water went from " << v0 << " to " << v1 << " m^3";
     }
   }
+}
+
+// A closed basin of 24 x 3 cells of 10 m, bed -2 m (full ids 1..24 in the south row, 25..48,
+// 49..72), the water 0.5 m high west of x = x0 and at 0 m east of it, with a structure across
+// one column (a dike of inactive cells there when `dike` is set). Writes ch_grid.h5 and
+// ch_init.h5 in the test's folder.
+void closed_basin_24x3(const std::string& d, int dike, double x0) {
+  std::string depths;
+  for (int j = 1; j <= 3; ++j) {
+    for (int i = 1; i <= 24; ++i) depths += i == dike ? "-999 " : "2.0 ";
+    depths += "\n";
+  }
+  test::write_file(d + "depth.txt", depths);
+  ConsoleCapture con;
+  ASSERT_EQ(grid_make_initcond_main({"--out", d + "ch_grid.h5", "--ni", "24", "--nj", "3", "--dx",
+                                     "10", "--dy", "10", "--depth-file", d + "depth.txt", "--force",
+                                     "--init-file", d + "ch_init.h5", "--level-step",
+                                     std::to_string(x0), "0.5", "0.0"}),
+            0)
+      << con.output();
+}
+
+// The step headers of a run's console, in order: (step, time step, time) of each attempt, and
+// for each whether the attempt before it was recalculated.
+struct StepHeader {
+  int step = 0;
+  double dt = 0.0, time = 0.0;
+  bool retry = false;  // a "Recalculating" line stands between this header and the one before
+};
+std::vector<StepHeader> step_headers(const std::string& console) {
+  std::vector<StepHeader> out;
+  std::istringstream in(console);
+  std::string line;
+  bool retry = false;
+  while (std::getline(in, line)) {
+    if (line.find("Time Step Reduced. Recalculating ...") != std::string::npos) retry = true;
+    if (line.rfind("ntime=", 0) != 0) continue;
+    StepHeader h;
+    if (std::sscanf(line.c_str(), "ntime=%d dt=%lf, time=%lf", &h.step, &h.dt, &h.time) != 3)
+      continue;
+    h.retry = retry;
+    retry = false;
+    out.push_back(h);
+  }
+  return out;
+}
+
+// A step that ends at the limit of its outer iterations with the pressure-correction residual
+// above its maximum (1e-3, card PRESSURE_MAX_RESIDUAL) has not converged, however far the
+// residual fell from the step's second iteration. It is computed again from its start with half
+// the step, and the closed basin keeps its water to 1e-6 of it. Accepted, such steps made water:
+// the flap gate's first step ended at its limit at 1.08e-2 (+1.44e-4 of the water in 6 min), the
+// always-open gate's sixth at 2.8e-3 (+1.28e-6), the culvert's first (+1.7e-6).
+TEST_F(StructRun, StepEndingAtItsLimitAboveTheMaximumResidualIsRecalculatedAndKeepsTheWater) {
+  struct Case {
+    const char* name;
+    int dike;           // the inactive column, 0 none
+    double x0;          // the water is high west of it (m)
+    int high_columns;   // the columns west of x0
+    const char* cards;  // the structure
+    int structure[3];   // its discharge-formula cells (dry, they hold no water), 0 none
+    double dt;          // base step (s)
+    int first_retried;  // the first step that is recalculated
+  };
+  const Case cases[] = {
+      {"flap gate emptying two columns",
+       0,
+       22.0,
+       2,
+       "TIDE_GATE 1  3  3 27 51  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 1\n"
+       "TIDE_GATE_OPERATION_SCHEDULE 3 0\n",
+       {3, 27, 51},
+       60.0,
+       1},
+      {"always-open gate",
+       0,
+       72.0,
+       7,
+       "TIDE_GATE 1  3  8 32 56  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 1\n"
+       "TIDE_GATE_OPERATION_SCHEDULE 4 0\n",
+       {8, 32, 56},
+       10.0,
+       6},
+      {"box culvert through a dike",
+       8,
+       72.0,
+       7,
+       "CULVERT_BEGIN\n NUMBER_CULVERTS 1\n CELLS 7 9\n TYPE BOX\n WIDTH 1.5\n HEIGHT 1.0\n"
+       " LENGTH 10.0\n INVERT_ELEVATIONS -1.8 -1.8\n ENTRY_HEAD_LOSSES 0.5 0.5\n"
+       " EXIT_HEAD_LOSSES 1.0 1.0\n OUTFLOW_ANGLES 0 180\nCULVERT_END\n",
+       {0, 0, 0},
+       120.0,
+       1},
+  };
+  const double hours = 0.1;
+  for (const auto& c : cases) {
+    closed_basin_24x3(d, c.dike, c.x0);
+    const std::string cards = kClosedChannelHead + "DURATION_RUN " + std::to_string(hours) +
+                              " hrs\nHYDRO_TIMESTEP " + std::to_string(c.dt) +
+                              " sec\nMANNINGS_N_CONSTANT 0.025\n" + levels_at_end(hours) + c.cards +
+                              "END_PARAMETERS\n";
+    ASSERT_EQ(run_cards(cards), 0) << c.name << console;
+
+    // Every recalculated attempt starts again at the start of the step it replaces, with half
+    // its time step: same step number, time = old time - old step + new step.
+    const auto headers = step_headers(console);
+    ASSERT_FALSE(headers.empty()) << c.name << console;
+    int first = 0;
+    for (std::size_t k = 1; k < headers.size(); ++k) {
+      const auto& h = headers[k];
+      const auto& before = headers[k - 1];
+      if (!h.retry) continue;
+      if (first == 0) first = h.step;
+      EXPECT_EQ(h.step, before.step) << c.name;
+      EXPECT_DOUBLE_EQ(h.dt, before.dt / 2) << c.name << " step " << h.step;
+      EXPECT_NEAR(h.time, before.time - before.dt + h.dt, 1e-3) << c.name << " step " << h.step;
+    }
+    EXPECT_EQ(first, c.first_retried) << c.name << console;
+    EXPECT_NEAR(headers.back().time, hours * 3600, 1e-3) << c.name;
+
+    const auto& g = grid_def;
+    auto volume = [&](int record) {
+      std::string error;
+      const auto eta =
+          test::scalar_record(d + "ch_sol.h5", "Simulation/Water_Elevation", record, 2, error);
+      EXPECT_EQ(error, "") << c.name;
+      double v = 0.0;
+      for (int i = 1; i <= g.ncells && error.empty(); ++i) {
+        const int full = g.idfull(i);
+        if (std::find(std::begin(c.structure), std::end(c.structure), full) !=
+            std::end(c.structure))
+          continue;
+        const double e = eta[static_cast<std::size_t>(full - 1)];
+        if (e > g.zb(i)) v += (e - g.zb(i)) * g.areap(i);
+      }
+      return v;
+    };
+    // 2 m of water in the 69 cells of 100 m^2 that hold water (not the three structure or dike
+    // cells), 0.5 m more in the three cells of each column west of x0.
+    const double v0 = 100.0 * (2.0 * 69 + 0.5 * 3 * c.high_columns);
+    EXPECT_NEAR(volume(1), v0, 1e-6 * v0) << c.name;
+    const double v1 = volume(0);
+    EXPECT_NEAR(v1 / v0, 1.0, 1e-6)
+        << c.name << ": the basin's water went from " << v0 << " to " << v1 << " m^3";
+  }
+}
+
+// The flap gate basin at 7200 s steps: no step down to 1/128 of it (56.25 s) ends its first
+// step below the maximum residual, and the next halving reaches 1/256 of the base step. The run
+// stops there, in its first step, naming the pressure-correction residual over its card's
+// limit, the cell of its largest part (50, beside gate cell 51 on the side the gate empties),
+// the gate and its card line. Accepted, that attempt at 56.25 s let the run go on to a second
+// step.
+TEST_F(StructRun, StepThatCannotConvergeAtItsShortestStopsNamingTheGateAndItsResidual) {
+  closed_basin_24x3(d, 0, 22.0);
+  const std::string gate = "TIDE_GATE 1  3  3 27 51  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 1";
+  const std::string cards = kClosedChannelHead +
+                            "DURATION_RUN 0.1 hrs\nHYDRO_TIMESTEP 7200 sec\n"
+                            "MANNINGS_N_CONSTANT 0.025\n" +
+                            gate + "\nTIDE_GATE_OPERATION_SCHEDULE 3 0\nEND_PARAMETERS\n";
+  ASSERT_EQ(run_cards(cards), 1) << console;
+  const auto headers = step_headers(console);
+  ASSERT_EQ(headers.size(), 8u) << console;
+  EXPECT_EQ(headers.back().step, 1);
+  EXPECT_DOUBLE_EQ(headers.back().dt, 7200.0 / 128);
+  const auto stop = console.find("ERROR: Model is divergent");
+  ASSERT_NE(stop, std::string::npos) << console;
+  const std::string tail = console.substr(stop);
+  const std::string head = " The residual of the pressure correction reached ";
+  const auto at = tail.find(head);
+  ASSERT_NE(at, std::string::npos) << tail;
+  EXPECT_GT(std::stod(tail.substr(at + head.size())), 1e-3) << tail;
+  // the gate card is the 10th line of the card file
+  for (const std::string& l : std::vector<std::string>{
+           "(largest at cell 50), above its limit of 1.0000E-03 (card PRESSURE_MAX_RESIDUAL)",
+           " Cell 50 lies at or beside tide gate 1 (card TIDE_GATE):", "  Line 10 of ",
+           "ch.zrcards: " + gate})
+    EXPECT_NE(tail.find(l), std::string::npos) << l << "\n" << tail;
 }
 
 // The river channel of examples/structures, with its gate driven hard. Without the ramp (the
