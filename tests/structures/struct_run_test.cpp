@@ -433,12 +433,13 @@ std::vector<StepHeader> step_headers(const std::string& console) {
   return out;
 }
 
-// A step that ends at the limit of its outer iterations with the pressure-correction residual
-// above its maximum (1e-3, card PRESSURE_MAX_RESIDUAL) has not converged, however far the
-// residual fell from the step's second iteration. It is computed again from its start with half
-// the step, and the closed basin keeps its water to 1e-6 of it. Accepted, such steps made water:
-// the flap gate's first step ended at its limit at 1.08e-2 (+1.44e-4 of the water in 6 min), the
-// always-open gate's sixth at 2.8e-3 (+1.28e-6), the culvert's first (+1.7e-6).
+// A step that ends at the limit of its outer iterations with a residual above its maximum (1e-3
+// for the pressure correction, card PRESSURE_MAX_RESIDUAL; 1e-2 for the velocities) has not
+// converged, however far the residual fell from the step's second iteration. It is computed again
+// from its start with half the step, and the closed basin keeps its water to 1e-6 of it. Accepted,
+// such steps made water: the flap gate's first step ended at its limit at 1.08e-2 (+1.44e-4 of the
+// water in 6 min), the always-open gate's sixth at 2.8e-3 (+1.28e-6), the culvert's first
+// (+1.7e-6).
 TEST_F(StructRun, StepEndingAtItsLimitAboveTheMaximumResidualIsRecalculatedAndKeepsTheWater) {
   struct Case {
     const char* name;
@@ -533,12 +534,12 @@ TEST_F(StructRun, StepEndingAtItsLimitAboveTheMaximumResidualIsRecalculatedAndKe
   }
 }
 
-// The flap gate basin at 7200 s steps: no step down to 1/128 of it (56.25 s) ends its first
-// step below the maximum residual, and the next halving reaches 1/256 of the base step. The run
-// stops there, in its first step, naming the pressure-correction residual over its card's
-// limit, the cell of its largest part (50, beside gate cell 51 on the side the gate empties),
-// the gate and its card line. Accepted, that attempt at 56.25 s let the run go on to a second
-// step.
+// The flap gate basin at 7200 s steps: no attempt at the first step, down to 1/128 of the base
+// step (56.25 s), ends below the maximum residual, and the next halving reaches 1/256 of the base
+// step. The run stops there, in its first step, naming the pressure-correction residual over its
+// card's limit, the cell of its largest part (50, beside gate cell 51 on the side the gate
+// empties), the gate and its card line. Accepted, that attempt at 56.25 s let the run go on to a
+// second step.
 TEST_F(StructRun, StepThatCannotConvergeAtItsShortestStopsNamingTheGateAndItsResidual) {
   closed_basin_24x3(d, 0, 22.0);
   const std::string gate = "TIDE_GATE 1  3  3 27 51  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 1";
