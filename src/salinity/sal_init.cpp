@@ -25,6 +25,7 @@
 #include "grid/grid_def.h"
 #include "salinity/feature.h"
 #include "solvers/solvers.h"
+#include "structures/feature.h"
 #include "util/list_read.h"
 #include "util/math_const.h"
 #include "util/run_def.h"
@@ -177,6 +178,8 @@ void SAL_INIT() {
   s.dsaly = Array1<float>(n, 0.0f);
   s.susal = Array1<float>(n, 0.0f);
   s.ressal = Array1<float>(n, 0.0f);
+  s.pore_share = Array1<float>(n, 1.0f);
+  STRUCT_PORE_SHARE(s.pore_share);
   if (s.icsal == 1) {
     s.sal.fill(s.salic);
   } else if (s.icsal == 2) {

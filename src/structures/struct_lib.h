@@ -69,6 +69,18 @@ float side_mean(const Field& phi, int c, int l) {
   return n > 0 ? static_cast<float>(sum / n) : 0.0f;
 }
 
+// Adds w to the coupling of row i with cell j in L (a pair of the pattern, both computational
+// cells); returns false, adding nothing, where the pattern has no such coupling.
+inline bool add_link(CellLinks& L, int i, int j, float w) {
+  if (i < 1 || i > grid_def.ncells || j < 1 || j > grid_def.ncells || L.none()) return false;
+  for (int m = L.start(i); m < L.start(i + 1); ++m)
+    if (L.col(m) == j) {
+      L.coef(m) += w;
+      return true;
+    }
+  return false;
+}
+
 // +1 for north and east faces, -1 for south and west faces.
 inline float face_sign(int l) { return l == kNorth || l == kEast ? 1.0f : -1.0f; }
 // East and west faces carry u across them, north and south faces v.

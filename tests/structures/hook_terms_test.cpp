@@ -148,6 +148,14 @@ void one_mound(const std::vector<int>& cells, float poros, float a, float b) {
   s.rmb.resize(1, b);
 }
 
+// What row i of a transport system takes from the structures beside its diagonal for the field
+// phi: its source plus its couplings with the cells across a structure (struct_def.translinks)
+// at phi's values.
+float brought(const Array1<float>& su, int i, const Array1<float>& phi) {
+  const auto& links = struct_def.translinks;
+  return su(i) + (links.none() || !links.has(i) ? 0.0f : links.row_sum(i, phi));
+}
+
 // Face of cell c in direction l.
 int face_of(int c, int l) {
   for (int k = 1; k <= grid_def.ncface(c); ++k)
@@ -449,7 +457,7 @@ TEST(StructHooks, WeirPassesWaterAndSaltWithoutAnOpenFlag) {
   EXPECT_NEAR(f.su(a.w), -10.0 * q, 1e-3);
   EXPECT_NEAR(f.su(a.e), 10.0 * q, 1e-3);
   STRUCT_SALBND();
-  EXPECT_NEAR(sal_def.susal(a.e), 10.0 * q * 20.0, 1e-2);
+  EXPECT_NEAR(brought(sal_def.susal, a.e, sal_def.sal), 10.0 * q * 20.0, 1e-2);
   // Reverse: the second coefficient, negative discharge.
   f.p(a.w) = 0.9f * kGf;
   f.p(a.e) = 1.0f * kGf;
@@ -636,15 +644,15 @@ TEST(StructHooks, SaltEntersTheDownstreamSideOnly) {
     for (int k = 1; k <= 4; ++k) f.acoef(i, k) = 5.0f;
   STRUCT_SALBND();
   // Gate, face 10 m: the d-side neighbour gains 2 * 30 * 10 and its sp falls by 2 * 10.
-  EXPECT_NEAR(susal(a.n), 600.0f, 1e-3);
+  EXPECT_NEAR(brought(susal, a.n, sal), 600.0f, 1e-3);
   EXPECT_NEAR(f.sp(a.n), -20.0f, 1e-5);
-  EXPECT_EQ(susal(a.s), 0.0f);
+  EXPECT_EQ(brought(susal, a.s, sal), 0.0f);
   EXPECT_EQ(f.sp(a.s), 0.0f);
   EXPECT_EQ(f.acoef(a.n, face_of(a.n, kSouth)), 0.0f);
   EXPECT_EQ(f.acoef(a.s, face_of(a.s, kNorth)), 0.0f);
   EXPECT_EQ(f.acoef(a.e, face_of(a.e, kWest)), 5.0f);
   // Culvert: the second cell receives 2 m^3/s at 30 ppt.
-  EXPECT_NEAR(susal(cart_cell(3, 3)), 60.0f, 1e-4);
+  EXPECT_NEAR(brought(susal, cart_cell(3, 3), sal), 60.0f, 1e-4);
   EXPECT_NEAR(f.sp(cart_cell(3, 3)), -2.0f, 1e-6);
   EXPECT_EQ(f.sp(cart_cell(1, 1)), 0.0f);
 }
@@ -667,7 +675,8 @@ TEST(StructHooks, UniformSaltStaysUniformWithTransfer) {
     }
     STRUCT_SALBND();
     for (int i = 1; i <= grid_def.ncells; ++i)
-      EXPECT_NEAR(sal_def.susal(i) / -f.sp(i), 30.0f, 1e-4) << "cell " << i << " q " << q;
+      EXPECT_NEAR(brought(sal_def.susal, i, sal_def.sal) / -f.sp(i), 30.0f, 1e-4)
+          << "cell " << i << " q " << q;
   }
 }
 
@@ -692,10 +701,10 @@ TEST(StructHooks, CulvertCarriesTheSuspendedShare) {
     struct_def.cvq(1) = c.q;
     STRUCT_SEDCOEF(1);
     // Receiving: C X Q = 1.5 * 0.6 * 2 and sp -Q; leaving: Q (1 - X) held back.
-    EXPECT_NEAR(f.su(c.to), 1.8f, 1e-6) << c.q;
+    EXPECT_NEAR(brought(f.su, c.to, sd.Ctk.column(1)), 1.8f, 1e-6) << c.q;
     EXPECT_NEAR(f.sp(c.to), -2.0f, 1e-6) << c.q;
     EXPECT_NEAR(f.sp(c.from), 0.8f, 1e-6) << c.q;
-    EXPECT_EQ(f.su(c.from), 0.0f) << c.q;
+    EXPECT_EQ(brought(f.su, c.from, sd.Ctk.column(1)), 0.0f) << c.q;
   }
 }
 
@@ -775,19 +784,19 @@ TEST(StructHooks, GateCarriesTheSuspendedShareOfTheUpstreamSide) {
   struct_def.tgq(1) = 2.0f;
   STRUCT_SEDCOEF(1);
   // o side: mean C = 2, weighted X = (0.2 + 1.8) / 4 = 0.5; into n over 10 m: 2 * 0.5 * 10 * 2.
-  EXPECT_NEAR(f.su(n), 20.0f, 1e-4);
+  EXPECT_NEAR(brought(f.su, n, sd.Ctk.column(1)), 20.0f, 1e-4);
   EXPECT_NEAR(f.sp(n), -20.0f, 1e-5);
   // Each o-side cell keeps back its face's share 5 * 2 * (1 - 0.5).
   EXPECT_NEAR(f.sp(s1), 5.0f, 1e-5);
   EXPECT_NEAR(f.sp(s2), 5.0f, 1e-5);
-  EXPECT_EQ(f.su(s1), 0.0f);
+  EXPECT_EQ(brought(f.su, s1, sd.Ctk.column(1)), 0.0f);
 
   // Flow reversed with no sediment on the d side: the o side receives nothing.
   std::fill(f.su.data(), f.su.data() + f.su.size(), 0.0f);
   struct_def.tgq(1) = -2.0f;
   STRUCT_SEDCOEF(1);
-  EXPECT_EQ(f.su(s1), 0.0f);
-  EXPECT_EQ(f.su(s2), 0.0f);
+  EXPECT_EQ(brought(f.su, s1, sd.Ctk.column(1)), 0.0f);
+  EXPECT_EQ(brought(f.su, s2, sd.Ctk.column(1)), 0.0f);
 }
 
 // Every cell of a gate or weir, of either kind, open or shut, wet or dry, holds its bed; a
