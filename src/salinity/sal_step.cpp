@@ -9,7 +9,7 @@
 //
 // A is the area open to the water: in a rubble mound the water and its salt fill the pores
 // between the rocks only, as in the flow's continuity, so there A = phi areap, phi the porosity
-// (pore_share; 1 elsewhere). The face fluxes F are the water's own.
+// (pore_share, kept only with mounds; 1 elsewhere). The face fluxes F are the water's own.
 //
 // W is the face weighting of the advection scheme: hybrid, power law or exponential for
 // codes 1-3, upwind for every other code (salinity is always advected, also when the momentum
@@ -50,7 +50,8 @@ void assemble(W weight) {
   const auto& areap = g.areap;
   const auto& ncface = g.ncface;
   const auto& dsxy = g.dsxy;
-  const auto& pores = s.pore_share;
+  // the share open to the water, or none kept: 1 everywhere
+  const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
   const auto& h1 = f.h1;
   const auto& h2 = f.h2;
   const auto& hk = f.hk;
@@ -68,7 +69,7 @@ void assemble(W weight) {
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
-    const float area = pores(i) * areap(i);
+    const float area = pores != nullptr ? (*pores)(i)*areap(i) : areap(i);
     if constexpr (kThreeLevel) {
       const float c = area * rdt;
       susal(i) = ctl1 * h1(i) * c * sal1(i) - ctl2 * h2(i) * c * sal2(i);
