@@ -55,6 +55,10 @@ struct SalDef {
   Array1<float> susal;            // source of the salinity system before deferred corrections
   Array1<float> dsalx, dsaly;     // gradient of sal (grids with non-regular cells)
   Array1<float> ressal;           // residual of the salinity system per cell
+  // The share of a cell's volume open to the water and its salt: the porosity of a rubble mound
+  // in its cells, where the water fills the pores between the rocks, 1 elsewhere. Empty: 1
+  // everywhere (a run without rubble mounds).
+  Array1<float> pore_share;
 
   // Scatter set of measured salinities: (point, 1..4) = x, y (local frame after the set-up),
   // salinity, computational cell holding the point (-1 until found)

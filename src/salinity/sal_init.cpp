@@ -25,6 +25,8 @@
 #include "grid/grid_def.h"
 #include "salinity/feature.h"
 #include "solvers/solvers.h"
+#include "structures/feature.h"
+#include "structures/struct_def.h"
 #include "util/list_read.h"
 #include "util/math_const.h"
 #include "util/run_def.h"
@@ -177,6 +179,11 @@ void SAL_INIT() {
   s.dsaly = Array1<float>(n, 0.0f);
   s.susal = Array1<float>(n, 0.0f);
   s.ressal = Array1<float>(n, 0.0f);
+  s.pore_share = Array1<float>{};
+  if (struct_def.nrubmound > 0) {
+    s.pore_share = Array1<float>(n, 1.0f);
+    STRUCT_PORE_SHARE(s.pore_share);
+  }
   if (s.icsal == 1) {
     s.sal.fill(s.salic);
   } else if (s.icsal == 2) {

@@ -7,6 +7,10 @@
 //   two-level:    sp = -A h1 / dt,                     su = A h1 / dt sal1
 //   three-level:  sp = (ctl2 h2 - ctl1 h1) A / dt,     su = (ctl1 h1 sal1 - ctl2 h2 sal2) A / dt
 //
+// A is the area open to the water: in a rubble mound the water and its salt fill the pores
+// between the rocks only, as in the flow's continuity, so there A = phi areap, phi the porosity
+// (pore_share, kept only with mounds; 1 elsewhere). The face fluxes F are the water's own.
+//
 // W is the face weighting of the advection scheme: hybrid, power law or exponential for
 // codes 1-3, upwind for every other code (salinity is always advected, also when the momentum
 // equations are not); the higher-order schemes 4-8 add their part through deferred
@@ -28,6 +32,7 @@
 #include "salinity/feature.h"
 #include "solvers/solvers.h"
 #include "structures/feature.h"
+#include "structures/struct_def.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -45,6 +50,8 @@ void assemble(W weight) {
   const auto& areap = g.areap;
   const auto& ncface = g.ncface;
   const auto& dsxy = g.dsxy;
+  // the share open to the water, or none kept: 1 everywhere
+  const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
   const auto& h1 = f.h1;
   const auto& h2 = f.h2;
   const auto& hk = f.hk;
@@ -62,12 +69,13 @@ void assemble(W weight) {
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
+    const float area = pores != nullptr ? (*pores)(i)*areap(i) : areap(i);
     if constexpr (kThreeLevel) {
-      const float c = areap(i) * rdt;
+      const float c = area * rdt;
       susal(i) = ctl1 * h1(i) * c * sal1(i) - ctl2 * h2(i) * c * sal2(i);
       sp(i) = ctl2 * h2(i) * c - ctl1 * h1(i) * c;
     } else {
-      const float c = areap(i) * h1(i) * rdt;
+      const float c = area * h1(i) * rdt;
       sp(i) = -c;
       susal(i) = c * sal1(i);
     }
@@ -267,7 +275,9 @@ void SAL_IMP() {
     if (!uniform) GRADXY(flow_def.iwet, s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly);
     transport_deferred_correction(flow_faces(), f.skewcor, advscheme, s.sal, s.dsalx, s.dsaly,
                                   f.su);
-    const SolveOutcome out = SOLVE(f.iwet, f.acoef, f.su, f.sp, s.ressal, s.sal, 5);
+    // The structures couple the cells across them beside the faces.
+    const SolveOutcome out =
+        SOLVE(f.iwet, f.acoef, f.su, f.sp, s.ressal, s.sal, 5, struct_def.translinks);
     if (out.status == 0) stop_if_not_finite(it);
     res = out.first_residual;
     if (it == 1 || it % 10 == 0) con_line(iteration_line(it, res));

@@ -44,6 +44,7 @@
 #include "sediment/sed_lib.h"
 #include "solvers/solvers.h"
 #include "structures/feature.h"
+#include "structures/struct_def.h"
 #include "util/gravity.h"
 #include "util/run_def.h"
 
@@ -119,7 +120,9 @@ void solve_class(int ks, int iter) {
   transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, c, dcx, dcy, f.su);
   SED_BNDTERMS(ks);
   sed_keep_source(ks);
-  const SolveOutcome out = SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, c, kSedimentEquation);
+  // The structures couple the cells across them beside the faces.
+  const SolveOutcome out =
+      SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, c, kSedimentEquation, struct_def.translinks);
   if (out.status == 0) stop_if_not_finite(ks, iter);
 
   s.Ctk_res = std::max(s.Ctk_res, out.first_residual);
@@ -209,7 +212,8 @@ void sed_keep_source(int ks) {
 // relaxation term (1 - a) a_P / a (C_start - C) is a source of its own, and its iterations
 // stop short of the exact solution; the clipping to [0, 200] kg/m^3 moves C once more. What
 // is left of the equation at the final C,
-//   R = a_P C_P - sum_k a_k C_k - S_U                              (kg/s),
+//   R = a_P C_P - sum_k a_k C_k - sum_m b_m C_m - S_U              (kg/s),
+// b_m the couplings with the cells across a structure (struct_def.translinks),
 // is sediment the water gained beside the exchange; the bed gives it, as the bed source
 // S_r = R / A (kg/m^2/s) beside S_b, so that water and bed together keep their sediment
 // whatever the iterations leave unsettled. It vanishes as they settle. Under three levels the
@@ -231,6 +235,7 @@ void sed_after_class_solve(int ks) {
   const auto& ncface = g.ncface;
   const auto& cell2cell = g.cell2cell;
   const auto& areap = g.areap;
+  const auto& links = struct_def.translinks;
   const int nc = g.ncells, nt = g.ncellstot;
   const bool first = ks == 1;
   const bool three = run_def.ntlev == 2;
@@ -253,6 +258,7 @@ void sed_after_class_solve(int ks) {
       sumac += acoef(i, k);
       nb += static_cast<double>(acoef(i, k)) * c(cell2cell(i, k));
     }
+    if (!links.none() && links.has(i)) nb += links.row_sum(i, c);
     const double aP = sumac - sp(i);
     const double lag = three ? sed_three_level_lag(i, ks, c(i)) * rdt : 0.0;
     Sr(i) = static_cast<float>((aP * c(i) - nb - Sr(i)) / areap(i) - lag);

@@ -38,8 +38,10 @@ void STRUCT_FLUXBND();
 void STRUCT_MOMENTUM();
 void STRUCT_COEF();
 // The pattern of the couplings STRUCT_COEF writes between the cells across each discharge-formula
-// gate or weir cell and between the two cells of each culvert (struct_def.pplinks), for the
-// structures and grid in place; STRUCT_CHECK builds it, STRUCT_COEF when the grid has changed.
+// gate or weir cell and between the two cells of each culvert (struct_def.pplinks, and the
+// same pattern for the transport rows, struct_def.translinks), for the structures and grid in
+// place; STRUCT_CHECK builds it, STRUCT_COEF, STRUCT_SALBND and STRUCT_SEDCOEF when the grid
+// has changed.
 void struct_coupling_pattern();
 // After the solve of the pressure correction pp: the discharge of each gate, weir and culvert
 // linearised in the corrections of both its sides, q* = q + (a_o pp_o + a_d pp_d)/g, the water
@@ -54,9 +56,10 @@ std::vector<std::string> struct_divergence_notes(int i);
 // Closes the structure report files (a new run creates them again at their first line).
 void struct_report_close();
 
-// Transport through gates, weirs and culverts in the salinity system (susal, sp, acoef) and in
-// the concentration system of size class ks; bed change at gates and weirs; hard
-// bottom of the gate cells raised to the sill.
+// Transport through gates, weirs and culverts in the salinity system (susal, sp, acoef and the
+// couplings struct_def.translinks, which the salinity solve takes beside the faces) and in
+// the concentration system of size class ks (su, sp, acoef, struct_def.translinks); bed change
+// at gates and weirs; hard bottom of the gate cells raised to the sill.
 void STRUCT_SALBND();
 void STRUCT_SEDCOEF(int ks);
 // Sets rows(c) = 1 for every cell whose transport row STRUCT_SALBND / STRUCT_SEDCOEF write
@@ -67,6 +70,9 @@ void STRUCT_TRANSPORT_ROWS(Array1<int>& rows);
 // pores(c) = the mound's porosity for every rubble-mound cell, whose water and sand fill the
 // pores only; leaves the others as they are.
 void STRUCT_SED_BED_CELLS(Array1<int>& held, Array1<float>& pores);
+// Sets pores(c) = the mound's porosity for every rubble-mound cell, whose water, salt and sand
+// fill the pores between the rocks only; leaves the others as they are.
+void STRUCT_PORE_SHARE(Array1<float>& pores);
 // Keeps the bed change (dzb, and dzbk of every class) of every gate and weir cell at 0.
 void STRUCT_SEDBED();
 void STRUCT_HARDBOTTOM();

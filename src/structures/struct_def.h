@@ -113,6 +113,10 @@ struct StructDef {
   // discharge-formula gate or weir cell and between the two cells of a culvert (the pattern
   // built once for the grid, the values by STRUCT_COEF in every outer iteration).
   CellLinks pplinks;
+  // Couplings of the salinity and concentration rows of the same pattern: the row of a cell the
+  // water enters by a structure takes the salt or sediment of the cells the water leaves at
+  // their solved values (the values by STRUCT_SALBND and STRUCT_SEDCOEF in each assembly).
+  CellLinks translinks;
 
   // Which defining cards have been read (each may be given once)
   bool tgread = false, schread = false, wrread = false, cvread = false, rmread = false;

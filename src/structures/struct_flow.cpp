@@ -195,6 +195,7 @@ void for_each_coupled_pair(Fn fn) {
 }  // namespace
 
 // Each row's coupled cells in increasing order, each once; rows without couplings are empty.
+// The pressure correction and the transport rows couple the same cells.
 void struct_coupling_pattern() {
   auto& L = struct_def.pplinks;
   const int n = grid_def.ncells;
@@ -216,6 +217,7 @@ void struct_coupling_pattern() {
     for (const int j : rows[static_cast<std::size_t>(i)]) L.col(m++) = j;
   }
   L.start(n + 1) = m;
+  struct_def.translinks = L;
 }
 
 namespace {

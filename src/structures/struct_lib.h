@@ -53,20 +53,16 @@ inline SideLevels side_levels(int c, int dir, int opp) {
   return s;
 }
 
-// Plain mean of a per-cell field over the neighbours of cell c across faces of direction l;
-// 0 without such a neighbour.
-template <class Field>
-float side_mean(const Field& phi, int c, int l) {
-  const auto& g = grid_def;
-  double sum = 0.0;
-  int n = 0;
-  for (int k = 1; k <= g.ncface(c); ++k) {
-    const int nb = g.cell2cell(c, k);
-    if (g.idirface(c, k) != l || nb < 1) continue;
-    sum += phi(nb);
-    ++n;
-  }
-  return n > 0 ? static_cast<float>(sum / n) : 0.0f;
+// Adds w to the coupling of row i with cell j in L (a pair of the pattern, both computational
+// cells); returns false, adding nothing, where the pattern has no such coupling.
+inline bool add_link(CellLinks& L, int i, int j, float w) {
+  if (i < 1 || i > grid_def.ncells || j < 1 || j > grid_def.ncells || L.none()) return false;
+  for (int m = L.start(i); m < L.start(i + 1); ++m)
+    if (L.col(m) == j) {
+      L.coef(m) += w;
+      return true;
+    }
+  return false;
 }
 
 // +1 for north and east faces, -1 for south and west faces.

@@ -13,15 +13,31 @@
 // Per unit face length for gates and weirs (times the face length L), volume fluxes for
 // culverts.
 //
+// Whatever the structure's nominal direction, phi_up is that of the cells the water leaves,
+// taken at the values the solve finds (not those the step started from): the row of the cell
+// the water enters couples with them (struct_def.translinks, which the solver takes beside the
+// faces), so that the salt or sediment that leaves the one cell is what enters the other, also
+// when the cell the water leaves changes within the step. Over a gate or weir cell with more
+// than one neighbour on the side the water leaves, phi_up is their mean weighted by the lengths
+// of the faces the water crosses, the share of the discharge each gives:
+//   phi_up = sum_y L_y phi_y / sum_y L_y,
+// and of sediment the suspended load X_up sum_y L_y C_y / sum_y L_y, X_up the side's
+// concentration-weighted suspended share sum_y C_y X_y / sum_y C_y, which the cells the water
+// leaves give up as well. A neighbour outside the computational cells (a ghost) brings its value
+// as a source.
+//
 // The bed of every gate and weir cell is held: the sediment step reads these cells from the
 // list STRUCT_SED_BED_CELLS makes, and the water over such a cell (one that wets, kind 2)
 // exchanges nothing with that bed, nor does any transport of the bed cross its faces (sand taken
 // up there would be made from the structure, sand settling there lost); the load passes over the
 // structure with the water. STRUCT_SEDBED then keeps its bed change at 0.
 //
-// The sand that settles in a rubble mound fills the pores between the rocks only: one metre of
-// sand (its thickness as on open bed, the bed change dzb that the budget and the layers count)
-// raises the bed of a mound cell by 1 / porosity metres.
+// The water in a rubble mound fills the pores between the rocks only (the flow's storage there
+// is phi A h, phi the porosity), and with it the salt and the suspended sediment it holds: the
+// salinity and concentration rows store phi A h per cell (STRUCT_PORE_SHARE gives phi). The sand
+// that settles in a mound fills the pores too: one metre of sand (its thickness as on open bed,
+// the bed change dzb that the budget and the layers count) raises the bed of a mound cell by
+// 1 / porosity metres.
 #include <algorithm>
 #include <cmath>
 
@@ -34,7 +50,7 @@
 
 namespace zor {
 
-using structures::side_mean;
+using structures::add_link;
 
 namespace {
 
@@ -58,63 +74,102 @@ void for_each_held_cell(Fn fn) {
     for (int m = s.wrcellcum(w - 1) + 1; m <= s.wrcellcum(w); ++m) fn(s.wrcell(m), s.wrkind(w));
 }
 
-// Suspended-load mean of class ks over the neighbours of c across faces of direction l:
-// the plain mean concentration C and the concentration-weighted suspended fraction
-// X = sum(C X) / (sum C + 1e-15).
-struct SideLoad {
-  float c = 0.0f, x = 0.0f;
+// The neighbours of a discharge-formula gate or weir cell c on the side the water leaves
+// (from) and on the side it enters (to) for the discharge q per unit length (positive from the
+// o side to the d side), with the lengths of the faces of c they lie across.
+struct TransferSides {
+  static constexpr int kMax = 8;  // neighbours per side a grid can give a cell
+  int from[kMax] = {}, to[kMax] = {};
+  float len_from[kMax] = {}, len_to[kMax] = {};
+  int n_from = 0, n_to = 0;
+  float len_from_total = 0.0f;
 };
 
-SideLoad side_load(int c, int l, int ks) {
+TransferSides transfer_sides(int c, float q, int dir, int opp) {
   const auto& g = grid_def;
+  const int from_dir = q >= 0.0f ? opp : dir, to_dir = q >= 0.0f ? dir : opp;
+  TransferSides t;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int nb = g.cell2cell(c, k);
+    const int l = g.idirface(c, k);
+    if (nb < 1) continue;
+    if (l == from_dir && t.n_from < TransferSides::kMax) {
+      t.from[t.n_from] = nb;
+      t.len_from[t.n_from++] = g.ds(c, k);
+      t.len_from_total += g.ds(c, k);
+    } else if (l == to_dir && t.n_to < TransferSides::kMax) {
+      t.to[t.n_to] = nb;
+      t.len_to[t.n_to++] = g.ds(c, k);
+    }
+  }
+  return t;
+}
+
+// Removes the coupling of the neighbours on both sides of gate or weir cell c with it: the water
+// passes by the structure's own terms only.
+void decouple_sides(int c, int dir, int opp) {
+  const auto& g = grid_def;
+  auto& acoef = flow_def.acoef;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int l = g.idirface(c, k);
+    const int nb = g.cell2cell(c, k);
+    if ((l == opp || l == dir) && nb >= 1) acoef(nb, g.llec2llec(c, k)) = 0.0f;
+  }
+}
+
+// The couplings of the transport rows for the structures and grid in place, all 0.
+CellLinks& transport_links() {
+  auto& links = struct_def.translinks;
+  if (links.start.size() != grid_def.ncells + 1) struct_coupling_pattern();
+  links.coef.fill(0.0f);
+  return links;
+}
+
+// Row `to` takes w times the value of cell `from` (the quantity the water brings from it):
+// coupled with it, or as a source where `from` is not a computational cell.
+template <class Field>
+void bring(CellLinks& links, int to, int from, float w, const Field& phi, Array1<float>& su) {
+  if (!add_link(links, to, from, w)) su(to) += w * phi(from);
+}
+
+// Concentration-weighted suspended share of class ks over the cells the water leaves:
+// sum(C X) / (sum C + 1e-15).
+float suspended_share(const TransferSides& t, int ks) {
   const auto& ctk = sed_def.Ctk;
   const auto& frac = sed_def.fracsusk;
   double sum_c = 0.0, sum_cx = 0.0;
-  int n = 0;
-  for (int k = 1; k <= g.ncface(c); ++k) {
-    const int nb = g.cell2cell(c, k);
-    if (g.idirface(c, k) != l || nb < 1) continue;
-    sum_c += ctk(nb, ks);
-    sum_cx += static_cast<double>(ctk(nb, ks)) * frac(nb, ks);
-    ++n;
+  for (int m = 0; m < t.n_from; ++m) {
+    sum_c += ctk(t.from[m], ks);
+    sum_cx += static_cast<double>(ctk(t.from[m], ks)) * frac(t.from[m], ks);
   }
-  SideLoad r;
-  if (n > 0) {
-    r.c = static_cast<float>(sum_c / n);
-    r.x = static_cast<float>(sum_cx / (sum_c + 1.0e-15));
-  }
-  return r;
+  return static_cast<float>(sum_cx / (sum_c + 1.0e-15));
 }
 
 }  // namespace
 
 void STRUCT_SALBND() {
-  const auto& g = grid_def;
   const auto& s = struct_def;
   const auto& sal = sal_def.sal;
   auto& susal = sal_def.susal;
   auto& sp = flow_def.sp;
-  auto& acoef = flow_def.acoef;
+  CellLinks& links = transport_links();
   for_each_transfer_cell([&](int c, float q, int dir, int opp) {
-    const float sal_o = side_mean(sal, c, opp), sal_d = side_mean(sal, c, dir);
-    for (int k = 1; k <= g.ncface(c); ++k) {
-      const int l = g.idirface(c, k);
-      const int nb = g.cell2cell(c, k);
-      if ((l != opp && l != dir) || nb < 1) continue;
-      const float len = g.ds(c, k);
-      // Inflow into nb per unit length and the salinity it brings from the other side.
-      const float q_in = l == opp ? std::max(0.0f, -q) : std::max(0.0f, q);
-      const float sal_up = l == opp ? sal_d : sal_o;
-      susal(nb) += q_in * sal_up * len;
-      sp(nb) -= q_in * len;
-      acoef(nb, g.llec2llec(c, k)) = 0.0f;
+    decouple_sides(c, dir, opp);
+    const TransferSides t = transfer_sides(c, q, dir, opp);
+    if (t.n_from == 0) return;
+    for (int r = 0; r < t.n_to; ++r) {
+      // Inflow into the receiving cell and the salt it brings from each cell it leaves.
+      const float q_in = std::fabs(q) * t.len_to[r];
+      sp(t.to[r]) -= q_in;
+      for (int m = 0; m < t.n_from; ++m)
+        bring(links, t.to[r], t.from[m], q_in * t.len_from[m] / t.len_from_total, sal, susal);
     }
   });
   for (int k = 1; k <= s.nculvert; ++k) {
     const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
     const float q = s.cvq(k);
     const int from = q > 0.0f ? c1 : c2, to = q > 0.0f ? c2 : c1;
-    susal(to) += sal(from) * std::fabs(q);
+    bring(links, to, from, std::fabs(q), sal, susal);
     sp(to) -= std::fabs(q);
   }
 }
@@ -139,28 +194,23 @@ void STRUCT_TRANSPORT_ROWS(Array1<int>& rows) {
 }
 
 void STRUCT_SEDCOEF(int ks) {
-  const auto& g = grid_def;
   const auto& s = struct_def;
-  const auto& ctk = sed_def.Ctk;
+  const auto& ctk = sed_def.Ctk.column(ks);
   const auto& frac = sed_def.fracsusk;
   auto& su = flow_def.su;
   auto& sp = flow_def.sp;
-  auto& acoef = flow_def.acoef;
+  CellLinks& links = transport_links();
   for_each_transfer_cell([&](int c, float q, int dir, int opp) {
-    const SideLoad load_o = side_load(c, opp, ks), load_d = side_load(c, dir, ks);
-    for (int k = 1; k <= g.ncface(c); ++k) {
-      const int l = g.idirface(c, k);
-      const int nb = g.cell2cell(c, k);
-      if ((l != opp && l != dir) || nb < 1) continue;
-      const float len = g.ds(c, k);
-      const bool o_side = l == opp;
-      const float q_in = o_side ? std::max(0.0f, -q) : std::max(0.0f, q);
-      const float q_out = o_side ? std::max(0.0f, q) : std::max(0.0f, -q);
-      const SideLoad& other = o_side ? load_d : load_o;
-      const SideLoad& own = o_side ? load_o : load_d;
-      su(nb) += other.c * other.x * len * q_in;
-      sp(nb) += len * (q_out * (1.0f - own.x) - q_in);
-      acoef(nb, g.llec2llec(c, k)) = 0.0f;
+    decouple_sides(c, dir, opp);
+    const TransferSides t = transfer_sides(c, q, dir, opp);
+    if (t.n_from == 0) return;
+    const float x = suspended_share(t, ks), aq = std::fabs(q);
+    for (int m = 0; m < t.n_from; ++m) sp(t.from[m]) += aq * t.len_from[m] * (1.0f - x);
+    for (int r = 0; r < t.n_to; ++r) {
+      const float q_in = aq * t.len_to[r];
+      sp(t.to[r]) -= q_in;
+      for (int m = 0; m < t.n_from; ++m)
+        bring(links, t.to[r], t.from[m], q_in * x * t.len_from[m] / t.len_from_total, ctk, su);
     }
   });
   for (int k = 1; k <= s.nculvert; ++k) {
@@ -169,17 +219,21 @@ void STRUCT_SEDCOEF(int ks) {
     const int from = q > 0.0f ? c1 : c2, to = q > 0.0f ? c2 : c1;
     const float aq = std::fabs(q);
     sp(from) += aq * (1.0f - frac(from, ks));
-    su(to) += ctk(from, ks) * frac(from, ks) * aq;
+    bring(links, to, from, aq * frac(from, ks), ctk, su);
     sp(to) -= aq;
   }
 }
 
-void STRUCT_SED_BED_CELLS(Array1<int>& held, Array1<float>& pores) {
+void STRUCT_PORE_SHARE(Array1<float>& pores) {
   const auto& s = struct_def;
-  for_each_held_cell([&](int c, int) { held(c) = 1; });
   for (int r = 1; r <= s.nrubmound; ++r)
     for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m)
       pores(s.rmcell(m)) = s.rmporos(r);
+}
+
+void STRUCT_SED_BED_CELLS(Array1<int>& held, Array1<float>& pores) {
+  for_each_held_cell([&](int c, int) { held(c) = 1; });
+  STRUCT_PORE_SHARE(pores);
 }
 
 void STRUCT_SEDBED() {

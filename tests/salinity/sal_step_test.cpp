@@ -317,6 +317,37 @@ TEST(SalAssembly, CoefficientsPerSchemeAndStorage) {
   }
 }
 
+// In a rubble mound the water and its salt fill the pores between the rocks only: the storage
+// of a mound cell takes its area times the porosity, here 0.4 in cell 1 of the two cells above
+// (area 200 m^2, old depth 2 m, old salinity 10 ppt, step 60 s). Two levels: A h1 / dt =
+// 200 x 2 / 60 = 6.6667, in the mound 2.6667: sp = -2.6667, su = 26.667; three levels: the
+// 88 and -8.5 above times 0.4, 35.2 and -3.4. Cell 2, outside the mound, keeps the whole area.
+TEST(SalAssembly, StorageOfARubbleMoundCellIsItsPores) {
+  struct Case {
+    int ntlev;
+    float su1, sp1, sp2;
+  };
+  for (const Case& c : {Case{1, 26.6667f, -2.66667f, -6.66667f}, Case{2, 35.2f, -3.4f, -8.5f}}) {
+    SCOPED_TRACE(c.ntlev);
+    basin({20, 20}, {10}, 2.0f, 60.0, 0.0f);
+    auto& f = flow_def;
+    auto& s = sal_def;
+    run_def.ntlev = c.ntlev;
+    hydro_def.ctl1 = 1.5f;
+    hydro_def.ctl2 = 0.25f;
+    f.h2(1) = f.h2(2) = 1.8f;
+    s.sal1(1) = 10.0f;
+    s.sal2(1) = 8.0f;
+    s.pore_share = Array1<float>(grid_def.ncellstot, 1.0f);
+    s.pore_share(1) = 0.4f;
+    COEFFSOURCESINK_SAL(transport_face_coefficient(0));
+    EXPECT_NEAR(s.susal(1), c.su1, 1e-3f);
+    EXPECT_NEAR(f.sp(1), c.sp1, 1e-4f);
+    EXPECT_NEAR(f.sp(2), c.sp2, 1e-4f);
+    s.pore_share = Array1<float>{};
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Boundary faces and dry cells
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -146,6 +147,14 @@ void one_mound(const std::vector<int>& cells, float poros, float a, float b) {
   s.rmmethod.resize(1, 1);
   s.rma.resize(1, a);
   s.rmb.resize(1, b);
+}
+
+// What row i of a transport system takes from the structures beside its diagonal for the field
+// phi: its source plus its couplings with the cells across a structure (struct_def.translinks)
+// at phi's values.
+float brought(const Array1<float>& su, int i, const Array1<float>& phi) {
+  const auto& links = struct_def.translinks;
+  return su(i) + (links.none() || !links.has(i) ? 0.0f : links.row_sum(i, phi));
 }
 
 // Face of cell c in direction l.
@@ -449,7 +458,7 @@ TEST(StructHooks, WeirPassesWaterAndSaltWithoutAnOpenFlag) {
   EXPECT_NEAR(f.su(a.w), -10.0 * q, 1e-3);
   EXPECT_NEAR(f.su(a.e), 10.0 * q, 1e-3);
   STRUCT_SALBND();
-  EXPECT_NEAR(sal_def.susal(a.e), 10.0 * q * 20.0, 1e-2);
+  EXPECT_NEAR(brought(sal_def.susal, a.e, sal_def.sal), 10.0 * q * 20.0, 1e-2);
   // Reverse: the second coefficient, negative discharge.
   f.p(a.w) = 0.9f * kGf;
   f.p(a.e) = 1.0f * kGf;
@@ -636,15 +645,15 @@ TEST(StructHooks, SaltEntersTheDownstreamSideOnly) {
     for (int k = 1; k <= 4; ++k) f.acoef(i, k) = 5.0f;
   STRUCT_SALBND();
   // Gate, face 10 m: the d-side neighbour gains 2 * 30 * 10 and its sp falls by 2 * 10.
-  EXPECT_NEAR(susal(a.n), 600.0f, 1e-3);
+  EXPECT_NEAR(brought(susal, a.n, sal), 600.0f, 1e-3);
   EXPECT_NEAR(f.sp(a.n), -20.0f, 1e-5);
-  EXPECT_EQ(susal(a.s), 0.0f);
+  EXPECT_EQ(brought(susal, a.s, sal), 0.0f);
   EXPECT_EQ(f.sp(a.s), 0.0f);
   EXPECT_EQ(f.acoef(a.n, face_of(a.n, kSouth)), 0.0f);
   EXPECT_EQ(f.acoef(a.s, face_of(a.s, kNorth)), 0.0f);
   EXPECT_EQ(f.acoef(a.e, face_of(a.e, kWest)), 5.0f);
   // Culvert: the second cell receives 2 m^3/s at 30 ppt.
-  EXPECT_NEAR(susal(cart_cell(3, 3)), 60.0f, 1e-4);
+  EXPECT_NEAR(brought(susal, cart_cell(3, 3), sal), 60.0f, 1e-4);
   EXPECT_NEAR(f.sp(cart_cell(3, 3)), -2.0f, 1e-6);
   EXPECT_EQ(f.sp(cart_cell(1, 1)), 0.0f);
 }
@@ -667,7 +676,164 @@ TEST(StructHooks, UniformSaltStaysUniformWithTransfer) {
     }
     STRUCT_SALBND();
     for (int i = 1; i <= grid_def.ncells; ++i)
-      EXPECT_NEAR(sal_def.susal(i) / -f.sp(i), 30.0f, 1e-4) << "cell " << i << " q " << q;
+      EXPECT_NEAR(brought(sal_def.susal, i, sal_def.sal) / -f.sp(i), 30.0f, 1e-4)
+          << "cell " << i << " q " << q;
+  }
+}
+
+// What leaves one cell through a structure enters the other, at the values the solve finds. The
+// terms are assembled with the salinity or concentration the step starts from, then read at the
+// values of a later iteration, which differ where the water leaves as well as where it enters.
+// The rate at which the structure changes what cell i holds, at values phi,
+//   T_i = su_i + sp_i phi_i + sum_m b_m phi_m + w_i phi_i,
+// (b_m the row's couplings across the structure, w_i the water the structure moves into cell i
+// in m^3/s, which the advective rows leave to the flow's continuity) is -Q phi in the cell the
+// water leaves and +Q phi in the one it enters, Q the water it moves and phi the value of the
+// cell it leaves (times that side's suspended share X for sediment): the T_i sum to 0.
+TEST(StructHooks, WhatLeavesACellThroughAStructureEntersTheOtherAtTheSolvedValues) {
+  grid3x3();  // the cell numbers of the 3 x 3 grid
+  const Around a;
+  const int c1 = cart_cell(1, 1), c2 = cart_cell(3, 3);
+  // Gate cell over two half-width cells on its o side (south), one cell on its d side:
+  // s1 (0..5 m) and s2 (5..10 m) at y 0..10, the gate at y 10..20, n at y 20..30.
+  const int s1 = 1, s2 = 2, n = 4;
+  auto split_grid = [] {
+    test::make_rect_grid({{0, 0, 5, 10}, {5, 0, 5, 10}, {0, 10, 10, 10}, {0, 20, 10, 10}}, true);
+    size_state();
+    one_gate({3}, kNorth, 1);
+  };
+  struct Value {
+    int cell;
+    float start, solved, x;  // value at the start and in the solve; suspended share
+  };
+  struct Row {
+    int cell;
+    double water_in, rate;  // w_i (m^3/s) and T_i, by hand
+  };
+  struct Case {
+    const char* name;
+    bool sediment;
+    std::function<void()> build;  // grid, structure and its discharge
+    std::vector<Value> values;
+    std::vector<Row> rows;  // every other cell: w = 0, T = 0
+  };
+  const Case cases[] = {
+      // 2 m^2/s over 10 m: 20 m^3/s at 25 ppt, 500 ppt m^3/s
+      {"gate flowing its way",
+       false,
+       [&] {
+         grid3x3();
+         one_gate({a.c}, kNorth, 1);
+         struct_def.tgq(1) = 2.0f;
+       },
+       {{a.s, 30, 25, 1}, {a.n, 0, 4, 1}},
+       {{a.s, -20, -500}, {a.n, 20, 500}}},
+      {"gate flowing against its direction",
+       false,
+       [&] {
+         grid3x3();
+         one_gate({a.c}, kNorth, 1);
+         struct_def.tgq(1) = -2.0f;
+       },
+       {{a.n, 30, 25, 1}, {a.s, 0, 4, 1}},
+       {{a.n, -20, -500}, {a.s, 20, 500}}},
+      // 1.5 m^2/s westward over 10 m: 15 m^3/s at 25 ppt
+      {"weir flowing against its direction",
+       false,
+       [&] {
+         grid3x3();
+         one_weir({a.c}, kEast, 1, 0.6f, 0.6f);
+         struct_def.wrq(1) = -1.5f;
+       },
+       {{a.e, 30, 25, 1}, {a.w, 0, 4, 1}},
+       {{a.e, -15, -375}, {a.w, 15, 375}}},
+      {"culvert flowing from its second cell",
+       false,
+       [&] {
+         grid3x3();
+         struct_def = StructDef{};
+         add_culvert(c1, c2);
+         struct_def.cvq(1) = -2.0f;
+       },
+       {{c2, 30, 25, 1}, {c1, 0, 4, 1}},
+       {{c2, -2, -50}, {c1, 2, 50}}},
+      // s1 and s2 each give 2 x 5 = 10 m^3/s, at 10 and 30 ppt: 400 ppt m^3/s into n
+      {"gate over two cells flowing its way",
+       false,
+       [&] {
+         split_grid();
+         struct_def.tgq(1) = 2.0f;
+       },
+       {{s1, 25, 10, 1}, {s2, 25, 30, 1}, {n, 0, 4, 1}},
+       {{s1, -10, -100}, {s2, -10, -300}, {n, 20, 400}}},
+      {"gate over two cells flowing against its direction",
+       false,
+       [&] {
+         split_grid();
+         struct_def.tgq(1) = -2.0f;
+       },
+       {{n, 30, 25, 1}, {s1, 0, 4, 1}, {s2, 0, 8, 1}},
+       {{n, -20, -500}, {s1, 10, 250}, {s2, 10, 250}}},
+      // 20 m^3/s of water at 1.5 kg/m^3, of which the share 0.6 moves in suspension: 18 kg/s
+      {"gate carrying sediment against its direction",
+       true,
+       [&] {
+         grid3x3();
+         one_gate({a.c}, kNorth, 1);
+         struct_def.tgq(1) = -2.0f;
+       },
+       {{a.n, 1.0f, 1.5f, 0.6f}, {a.s, 0.0f, 0.5f, 0.6f}},
+       {{a.n, -20, -18}, {a.s, 20, 18}}},
+      // the o side's share (1 x 0.2 + 3 x 0.6) / (1 + 3) = 0.5 at the start values; 10 m^3/s
+      // from each cell at 2 and 4 kg/m^3: 10 and 20 kg/s
+      {"gate over two cells carrying sediment",
+       true,
+       [&] {
+         split_grid();
+         struct_def.tgq(1) = 2.0f;
+       },
+       {{s1, 1.0f, 2.0f, 0.2f}, {s2, 3.0f, 4.0f, 0.6f}, {n, 0.0f, 0.5f, 0.6f}},
+       {{s1, -10, -10}, {s2, -10, -20}, {n, 20, 30}}},
+      {"culvert carrying sediment",
+       true,
+       [&] {
+         grid3x3();
+         struct_def = StructDef{};
+         add_culvert(c1, c2);
+         struct_def.cvq(1) = 2.0f;
+       },
+       {{c1, 1.5f, 1.0f, 0.6f}, {c2, 0.0f, 0.5f, 0.6f}},
+       {{c1, -2, -1.2}, {c2, 2, 1.2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.build();
+    auto& sd = sed_def;
+    auto& phi = c.sediment ? sd.Ctk.column(1) : sal_def.sal;
+    const auto& su = c.sediment ? flow_def.su : sal_def.susal;
+    for (const Value& v : c.values) {
+      phi(v.cell) = v.start;
+      sd.fracsusk(v.cell, 1) = v.x;
+    }
+    if (c.sediment)
+      STRUCT_SEDCOEF(1);
+    else
+      STRUCT_SALBND();
+    for (const Value& v : c.values) phi(v.cell) = v.solved;
+    double sum = 0.0;
+    for (int i = 1; i <= grid_def.ncells; ++i) {
+      double w = 0.0, expected = 0.0;
+      for (const Row& r : c.rows)
+        if (r.cell == i) {
+          w = r.water_in;
+          expected = r.rate;
+        }
+      const double t = brought(su, i, phi) + flow_def.sp(i) * phi(i) + w * phi(i);
+      EXPECT_NEAR(t, expected, 1e-4)
+          << "cell " << i << ": su " << su(i) << ", sp " << flow_def.sp(i) << ", value " << phi(i);
+      sum += t;
+    }
+    EXPECT_NEAR(sum, 0.0, 1e-4);
   }
 }
 
@@ -692,10 +858,10 @@ TEST(StructHooks, CulvertCarriesTheSuspendedShare) {
     struct_def.cvq(1) = c.q;
     STRUCT_SEDCOEF(1);
     // Receiving: C X Q = 1.5 * 0.6 * 2 and sp -Q; leaving: Q (1 - X) held back.
-    EXPECT_NEAR(f.su(c.to), 1.8f, 1e-6) << c.q;
+    EXPECT_NEAR(brought(f.su, c.to, sd.Ctk.column(1)), 1.8f, 1e-6) << c.q;
     EXPECT_NEAR(f.sp(c.to), -2.0f, 1e-6) << c.q;
     EXPECT_NEAR(f.sp(c.from), 0.8f, 1e-6) << c.q;
-    EXPECT_EQ(f.su(c.from), 0.0f) << c.q;
+    EXPECT_EQ(brought(f.su, c.from, sd.Ctk.column(1)), 0.0f) << c.q;
   }
 }
 
@@ -775,19 +941,19 @@ TEST(StructHooks, GateCarriesTheSuspendedShareOfTheUpstreamSide) {
   struct_def.tgq(1) = 2.0f;
   STRUCT_SEDCOEF(1);
   // o side: mean C = 2, weighted X = (0.2 + 1.8) / 4 = 0.5; into n over 10 m: 2 * 0.5 * 10 * 2.
-  EXPECT_NEAR(f.su(n), 20.0f, 1e-4);
+  EXPECT_NEAR(brought(f.su, n, sd.Ctk.column(1)), 20.0f, 1e-4);
   EXPECT_NEAR(f.sp(n), -20.0f, 1e-5);
   // Each o-side cell keeps back its face's share 5 * 2 * (1 - 0.5).
   EXPECT_NEAR(f.sp(s1), 5.0f, 1e-5);
   EXPECT_NEAR(f.sp(s2), 5.0f, 1e-5);
-  EXPECT_EQ(f.su(s1), 0.0f);
+  EXPECT_EQ(brought(f.su, s1, sd.Ctk.column(1)), 0.0f);
 
   // Flow reversed with no sediment on the d side: the o side receives nothing.
   std::fill(f.su.data(), f.su.data() + f.su.size(), 0.0f);
   struct_def.tgq(1) = -2.0f;
   STRUCT_SEDCOEF(1);
-  EXPECT_EQ(f.su(s1), 0.0f);
-  EXPECT_EQ(f.su(s2), 0.0f);
+  EXPECT_EQ(brought(f.su, s1, sd.Ctk.column(1)), 0.0f);
+  EXPECT_EQ(brought(f.su, s2, sd.Ctk.column(1)), 0.0f);
 }
 
 // Every cell of a gate or weir, of either kind, open or shut, wet or dry, holds its bed; a

@@ -567,6 +567,116 @@ TEST_F(StructRun, StepThatCannotConvergeAtItsShortestStopsNamingTheGateAndItsRes
     EXPECT_NE(tail.find(l), std::string::npos) << l << "\n" << tail;
 }
 
+// The closed basin of 24 x 3 cells of 10 m, bed -2 m, with a structure across column 8 (full
+// ids 8, 32, 56; a dike with a culvert from 7 to 9): the water starts 0.5 m high and at 30 ppt
+// west of it, at 0 m and 0 ppt from column 8 on, and sloshes through the structure for an hour
+// without a ramp. Whatever the structure and the step, the basin keeps its water and its salt,
+// both weighed by the share of a cell open to the water (the porosity in a mound, 1 elsewhere)
+// over the cells that hold water: sum phi A (eta - zb) and sum phi A (eta - zb) S. A
+// discharge-formula gate or weir cell is dry by construction. At the start the basin holds
+//   water 21 x 100 m^2 x 2.5 m + 48 x 100 m^2 x 2 m, and the structure column's
+//         3 x 100 m^2 x phi d (d its depth: 2 m, 1 m over the crest of the wetting weir),
+//   salt  21 x 100 m^2 x 2.5 m x 30 ppt = 157500 ppt m^3 (the structure column holds none).
+// A run that cannot keep them stops naming the structure instead.
+TEST_F(StructRun, ClosedBasinKeepsItsSaltAndWaterThroughEveryStructureKindForAnHour) {
+  struct Case {
+    const char* name;
+    const char* cards;
+    bool dike;               // column 8 inactive
+    bool dry_structure;      // the structure cells hold no water
+    float porosity;          // pore fraction of the structure cells
+    double structure_depth;  // m of water over the structure cells at the start
+  };
+  const char* const culvert =
+      "CULVERT_BEGIN\n NUMBER_CULVERTS 1\n CELLS 7 9\n TYPE BOX\n WIDTH 1\n HEIGHT 1\n"
+      " LENGTH 10\n INVERT_ELEVATIONS -1.5 -1.5\n OUTFLOW_ANGLES 0 180\nCULVERT_END\n";
+  const Case cases[] = {
+      {"no structure", "", false, false, 1.0f, 2.0},
+      {"discharge-formula tide gate",
+       "TIDE_GATE 1  3  8 32 56  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 1\n"
+       "TIDE_GATE_OPERATION_SCHEDULE 4 0\n",
+       false, true, 1.0f, 2.0},
+      {"flap tide gate",
+       "TIDE_GATE 1  3  8 32 56  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 1\n"
+       "TIDE_GATE_OPERATION_SCHEDULE 3 0\n",
+       false, true, 1.0f, 2.0},
+      {"wetting tide gate",
+       "TIDE_GATE 1  3  8 32 56  1.0 1.0 1.0  2 0.03 0.03 1.0 -2.0 2\n"
+       "TIDE_GATE_OPERATION_SCHEDULE 4 0\n",
+       false, false, 1.0f, 2.0},
+      {"discharge-formula weir", "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.6 0.6 -1.0 1\n", false,
+       true, 1.0f, 2.0},
+      {"wetting weir", "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.03 0.03 -1.0 2\n", false, false,
+       1.0f, 1.0},
+      {"culvert", culvert, true, false, 1.0f, 2.0},
+      {"rubble mound", "RUBBLE_MOUND 1  3  8 32 56  0.5 0.4 1\n", false, false, 0.4f, 2.0},
+  };
+  const double steps[] = {10.0, 30.0, 60.0, 120.0};
+  for (const auto& c : cases) {
+    std::string depths, salt;
+    for (int j = 1; j <= 3; ++j) {
+      for (int i = 1; i <= 24; ++i) {
+        depths += (c.dike && i == 8) ? "-999 " : "2.0 ";
+        salt += i < 8 ? "30 " : "0 ";
+      }
+      depths += "\n";
+      salt += "\n";
+    }
+    test::write_file(d + "depth.txt", depths);
+    test::write_file(d + "salt.txt", salt);
+    {
+      ConsoleCapture con;
+      ASSERT_EQ(grid_make_initcond_main({"--out",        d + "ch_grid.h5",
+                                         "--ni",         "24",
+                                         "--nj",         "3",
+                                         "--dx",         "10",
+                                         "--dy",         "10",
+                                         "--depth-file", d + "depth.txt",
+                                         "--dataset",    "Salinity",
+                                         d + "salt.txt", "--force",
+                                         "--init-file",  d + "ch_init.h5",
+                                         "--level-step", "72",
+                                         "0.5",          "0.0"}),
+                0)
+          << con.output();
+    }
+    const double structure_water =
+        c.dike || c.dry_structure ? 0.0 : 3 * 100.0 * c.structure_depth * c.porosity;
+    const double water0 = 21 * 100.0 * 2.5 + 48 * 100.0 * 2.0 + structure_water;
+    const double salt0 = 21 * 100.0 * 2.5 * 30.0;
+    for (const double dt : steps) {
+      const std::string cards = kClosedChannelHead + "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP " +
+                                std::to_string(dt) +
+                                " sec\nMANNINGS_N_CONSTANT 0.025\n"
+                                "CALC_SALINITY ON\n"
+                                "SALINITY_IC_DATASET ch_grid.h5 \"Grid/Datasets/Salinity\"\n" +
+                                levels_at_end(1.0) + c.cards + "END_PARAMETERS\n";
+      const std::string what = std::string(c.name) + " at " + std::to_string(dt) + " s";
+      ASSERT_EQ(run_cards(cards), 0) << what << console;
+      const auto& g = grid_def;
+      std::string error;
+      const auto eta =
+          test::scalar_record(d + "ch_sol.h5", "Simulation/Water_Elevation", 0, 2, error);
+      ASSERT_EQ(error, "") << what;
+      double water = 0.0, salt_mass = 0.0;
+      for (int i = 1; i <= g.ncells; ++i) {
+        const int full = g.idfull(i);
+        const bool structure = (full - 1) % 24 == 7;
+        if (structure && c.dry_structure) continue;
+        const double e = eta[static_cast<std::size_t>(full - 1)];
+        if (!(e > g.zb(i))) continue;
+        const double v = (structure ? c.porosity : 1.0) * (e - g.zb(i)) * g.areap(i);
+        water += v;
+        salt_mass += v * sal_def.sal(i);
+      }
+      EXPECT_NEAR(water / water0, 1.0, 1e-6)
+          << what << ": the basin's water went from " << water0 << " to " << water << " m^3";
+      EXPECT_NEAR(salt_mass / salt0, 1.0, 1e-5)
+          << what << ": the basin's salt went from " << salt0 << " to " << salt_mass << " ppt m^3";
+    }
+  }
+}
+
 // The river channel of examples/structures, with its gate driven hard. Without the ramp (the
 // gate opens at once between unequal levels) or with cell factors of 100 the gate's coupled
 // discharge carries the channel through (these runs once ended as divergent beside the gate, at
