@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -91,13 +90,10 @@ class AdcircGridLines {
          fmt::format("'{}' is not {} ({})", t, kind, what));
   }
 
-  // The end of a record named `record` `number`; its name is written over the last one's room.
+  // The end of record `number` named `record` (the name's text is kept from record to record).
   const RecordEnd& end_named(std::string_view record, int number) {
-    end_.record.assign(record);
-    end_.record += ' ';
-    char digits[16];
-    const auto r = std::to_chars(digits, digits + sizeof digits, number);
-    end_.record.append(digits, r.ptr);
+    if (end_.record != record) end_.record.assign(record);
+    end_.number = number;
     return end_;
   }
 

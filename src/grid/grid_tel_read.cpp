@@ -71,14 +71,14 @@ bool next_line(RecordReader& in, std::string& line) {
 // `record`: false when the line holds fewer values or one that is not a number; a number or a
 // units word left after them stops the run.
 bool take_line(RecordReader& in, std::initializer_list<std::variant<float*, int*>> targets,
-               const std::string& record) {
+               const RecordEnd& record) {
   const auto* t = targets.begin();
   return in.take_line(
-             static_cast<int>(targets.size()), record,
+             static_cast<int>(targets.size()), record.record,
              [&](int k, const std::string& text) {
                return std::visit([&](auto* p) { return list_parse(text, *p); }, t[k]);
              },
-             RecordEnd::record_line(record)) == RecordReader::items_ok;
+             record) == RecordReader::items_ok;
 }
 
 // The values of the file, per full-grid cell h = 1..n (index 0 unused and zero).
@@ -102,7 +102,7 @@ TelFile read_tel_file(const std::string& file) {
   int lineno = in.line_number();
   float skip1 = 0, skip2 = 0, skip3 = 0;
   int n = -1;
-  if (!take_line(in, {&skip1, &skip2, &skip3, &n}, "The cell count record"))
+  if (!take_line(in, {&skip1, &skip2, &skip3, &n}, RecordEnd::record_line("The cell count record")))
     tel_error(file, lineno, "Could not read three reals and the cell count in \"" + text + "\"");
   if (n < 0) tel_error(file, lineno, "Negative cell count " + std::to_string(n));
 
@@ -114,6 +114,7 @@ TelFile read_tel_file(const std::string& file) {
   t.depth.resize_bounds(0, n, 0.0f);
   t.nb.resize(n, kSlots, 0);
   t.line.assign(static_cast<std::size_t>(n) + 1, 0);
+  RecordEnd cell = RecordEnd::record_line("Cell record");
   for (int h = 1; h <= n; ++h) {
     if (!next_line(in, text)) {
       tel_error(file, in.line_number(),
@@ -121,12 +122,13 @@ TelFile read_tel_file(const std::string& file) {
                     " cells given");
     }
     lineno = in.line_number();
+    cell.number = h;
     int id = 0;
     int s[kSlots] = {};
     if (!take_line(in,
                    {&id, &t.x(h), &t.y(h), &t.dx(h), &t.dy(h), &s[0], &s[1], &s[2], &s[3], &s[4],
                     &s[5], &s[6], &s[7], &t.depth(h)},
-                   "Cell record " + std::to_string(h))) {
+                   cell)) {
       tel_error(file, lineno,
                 "Could not read the cell number, x, y, dx, dy, eight neighbours and the depth in "
                 "\"" +

@@ -100,7 +100,7 @@ void record_left_over_stop(const std::string& file, int line, const std::string&
 }
 
 void RecordReader::last_value_stop(std::string_view what, const RecordEnd& end) const {
-  cursor_.last_value_whole(end.named ? end.record : record_of(what));
+  cursor_.last_value_whole(end.named ? end.name() : record_of(what));
 }
 
 const std::vector<ListItem>& RecordReader::line_items() {
@@ -116,7 +116,7 @@ const std::vector<ListItem>& RecordReader::line_items() {
 
 void RecordReader::record_end_check(int n, std::string_view what, const RecordEnd& end) const {
   // The record's name is made only for a stop (this runs once a record).
-  const auto record = [&] { return end.record.empty() ? record_of(what) : end.record; };
+  const auto record = [&] { return end.record.empty() ? record_of(what) : end.name(); };
   // A decimal comma on an earlier line of the record shifted every value after it.
   if (cursor_.comma_line() > 0 && cursor_.comma_line() != cursor_.line_number())
     cursor_.comma_line_stop(record());
