@@ -25,6 +25,7 @@ namespace zor {
 // stop ("Row j = 3 of the depths"; empty: "A record of <what>") and `takes` says what it takes
 // ("The header's NI = 4 values"; empty: the count read). With `rest_free` the rest of the line is
 // the reader's (a title after a header's numbers); its values are still read whole.
+//
 // A record whose length is set by its kind (a node line of a mesh, a cell line of a grid), not
 // by a count read before it: `record_line(record, number)` names it ("Node record 12"; no number
 // when 0) in every stop of its line, a last number split by a decimal comma included, and says
