@@ -10,9 +10,9 @@
 
 #include "base/fatal.h"
 #include "base/input_files.h"
-#include "base/text_input.h"
 #include "grid/geom_text.h"
 #include "util/list_read.h"
+#include "util/record_read.h"
 
 namespace zor {
 
@@ -25,54 +25,36 @@ std::string trim_name(const std::string& s) {
   return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
-// Free-format records of a text file: each record starts on a new line and takes its values
-// from as many lines as it needs; values are separated by blanks, tabs or commas. What remains
-// on the record's last line may be a comment, not a number (require_whole).
+// The records of an ADCIRC grid file, read by the one record reader of the text inputs: each
+// record starts on a new line and takes its values from as many lines as it needs; values are
+// separated by blanks, tabs or commas. The reader holds every line to the item rules, and the
+// record's last line to nothing after its values but a comment (a number or a units word left
+// there stops the run naming the record, the file and the line).
 class AdcircGridLines {
  public:
-  explicit AdcircGridLines(const std::string& file) : file_(file) {
-    open_text_input(in_, file, "adcirc-grid");
-  }
-  bool is_open() const { return in_.is_open(); }
-  int line_number() const { return line_; }
+  explicit AdcircGridLines(const std::string& file) : file_(file) { rd_.open(file, "adcirc-grid"); }
+  bool is_open() const { return rd_.is_open(); }
+  int line_number() const { return rd_.line_number(); }
 
   // Skips one whole line (the title).
   void skip_line(std::string_view what) {
-    std::string s;
-    if (!std::getline(in_, s)) end_of_file(what);
-    ++line_;
+    if (!rd_.next_free_line(title_)) end_of_file(what);
   }
 
-  // Reads n values of one record as texts.
-  void record(int n, std::string_view what, std::vector<std::string>& items) {
-    items.clear();
-    std::string s;
-    std::size_t p = 0;
-    while (static_cast<int>(items.size()) < n) {
-      if (!std::getline(in_, s)) end_of_file(what);
-      ++line_;
-      line_items_check(s, line_, file_);
-      p = 0;
-      while (p < s.size() && static_cast<int>(items.size()) < n) {
-        while (p < s.size() && is_sep(s[p])) ++p;
-        if (p >= s.size()) break;
-        std::size_t q = p;
-        while (q < s.size() && !is_sep(s[q])) ++q;
-        items.push_back(s.substr(p, q - p));
-        p = q;
-      }
-    }
-    last_ = std::move(s);
-    last_used_ = p;
-  }
-
-  // Stops the run when the last record's last line holds a number after the record's values
-  // (one too many, or a value split in two by a decimal comma), naming the record (`kind` and
-  // `number`), the file and the line.
-  void require_whole(std::string_view kind, int number) const {
-    if (value_after(last_, last_used_))
-      line_taken_whole(last_, items_before(last_, last_used_), fmt::format("{} {}", kind, number),
-                       line_, file_);
+  // Reads the n values of one record as texts; `record` and `number` name it in the stop of a
+  // line that holds more ("Node record 3").
+  void record(int n, std::string_view what, std::string_view record, int number,
+              std::vector<std::string>& items) {
+    items.resize(static_cast<std::size_t>(n));
+    // The texts keep their room from record to record: a large mesh costs no allocation a line.
+    const auto status = rd_.read_items(
+        n, what,
+        [&](int k, const std::string& text) {
+          items[static_cast<std::size_t>(k)].assign(text);
+          return true;
+        },
+        false, nullptr, end_named(record, number));
+    if (status != RecordReader::items_ok) end_of_file(what);
   }
 
   // Numbers are read whole by the one number reader of the inputs (a real may carry a Fortran
@@ -91,17 +73,15 @@ class AdcircGridLines {
 
   [[noreturn]] void fail(const std::string& first, const std::string& detail) const {
     fatal_stop({geom_text::line(first), geom_text::line(detail),
-                geom_text::line(fmt::format("File: {}  line {}", file_, line_))},
+                geom_text::line(fmt::format("File: {}  line {}", file_, rd_.line_number()))},
                ToDiag::no, kPrompt);
   }
 
  private:
-  static bool is_sep(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
-
   [[noreturn]] void end_of_file(std::string_view what) const {
     fatal_stop(
         {geom_text::line("ERROR: Unexpected end of ADCIRC Grid File:"), geom_text::line(file_),
-         geom_text::line(fmt::format("after line {}, reading {}", line_, what))},
+         geom_text::line(fmt::format("after line {}, reading {}", rd_.line_number(), what))},
         ToDiag::no, kPrompt);
   }
   [[noreturn]] void bad_value(const std::string& t, std::string_view what,
@@ -110,11 +90,17 @@ class AdcircGridLines {
          fmt::format("'{}' is not {} ({})", t, kind, what));
   }
 
+  // The end of record `number` named `record` (the name's text is kept from record to record).
+  const RecordEnd& end_named(std::string_view record, int number) {
+    if (end_.record != record) end_.record.assign(record);
+    end_.number = number;
+    return end_;
+  }
+
   std::string file_;
-  std::ifstream in_;
-  int line_ = 0;
-  std::string last_;           // the last line of the last record
-  std::size_t last_used_ = 0;  // its characters up to the record's last value
+  RecordReader rd_;
+  std::string title_;
+  RecordEnd end_ = RecordEnd::record_line({});
 };
 
 }  // namespace
@@ -132,8 +118,7 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
                ToDiag::no, kPrompt);
   std::vector<std::string> it;
   rd.skip_line("the title");
-  rd.record(2, "the element and node counts", it);
-  rd.require_whole("Count record", 1);
+  rd.record(2, "the element and node counts", "Count record", 1, it);
   const int ne = rd.to_int(it[0], "number of elements");
   const int np = rd.to_int(it[1], "number of nodes");
   if (ne < 0 || np < 0)
@@ -143,8 +128,7 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
   // rather than in a huge allocation.
   std::vector<float> x, y, z;
   for (int k = 1; k <= np; ++k) {
-    rd.record(4, "a node line", it);
-    rd.require_whole("Node record", k);
+    rd.record(4, "a node line", "Node record", k, it);
     const int id = rd.to_int(it[0], "node number");
     if (id != k)
       rd.fail(fmt::format("ERROR: Invalid node ID at {}", k),
@@ -155,8 +139,7 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
   }
   std::vector<int> corners;
   for (int i = 1; i <= ne; ++i) {
-    rd.record(5, "an element line", it);
-    rd.require_whole("Element record", i);
+    rd.record(5, "an element line", "Element record", i, it);
     const int id = rd.to_int(it[0], "element number");
     rd.to_int(it[1], "number of corners");
     if (id != i) {

@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,10 +13,10 @@
 #include <vector>
 
 #include "base/console.h"
-#include "base/text_input.h"
 #include "grid/dset_read_lib.h"
 #include "plov/source/plov.h"
 #include "util/list_read.h"
+#include "util/record_read.h"
 
 namespace zor {
 
@@ -104,8 +103,12 @@ std::string write_contents(plov::hid_t file, const CartGridDescription& s) {
 // or the reason the file could not be read, naming the file and the line.
 std::string read_numbers(const fs::path& file, std::vector<float>& values, int ni, int nj,
                          const std::string& what = "depth") {
-  std::ifstream in = text_input(file, "grid-depth");
-  if (!in) return "could not open the " + what + " file " + file.string();
+  // The tool reports a fault by its text, without the run's stop and its prompt: the lines come
+  // from the record reader unchecked, and each is held here to the item rules and the rows'
+  // ends by the finders every record read uses.
+  RecordReader in;
+  if (!in.open(file.string(), "grid-depth"))
+    return "could not open the " + what + " file " + file.string();
   const std::string name = file.string();
   std::string line;
   int lineno = 0;
@@ -113,12 +116,11 @@ std::string read_numbers(const fs::path& file, std::vector<float>& values, int n
   for (int j = 1; j <= nj; ++j) {
     int got = 0;
     while (got < ni) {
-      if (!std::getline(in, line))
+      if (!in.next_free_line(line))
         return "the " + what + " file " + name + " ends after line " + std::to_string(lineno) +
                " inside row " + std::to_string(j) + " of " + std::to_string(nj) + " (" +
                std::to_string(ni) + " values a row, each row from a new line)";
-      ++lineno;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lineno = in.line_number();
       const std::vector<ListItem> items = list_items(line);
       if (const std::size_t bad = item_rule_breach(items); bad < items.size())
         return at(lineno) + ": item " + std::to_string(bad + 1) +
@@ -146,8 +148,8 @@ std::string read_numbers(const fs::path& file, std::vector<float>& values, int n
       }
     }
   }
-  while (std::getline(in, line)) {
-    ++lineno;
+  while (in.next_free_line(line)) {
+    lineno = in.line_number();
     if (!list_number_after(list_items(line), 0).empty())
       return "the " + what + " file " + name + " holds more than its " + std::to_string(nj) +
              " rows of " + std::to_string(ni) + " values: " + at(lineno) + ": \"" + line + "\"";

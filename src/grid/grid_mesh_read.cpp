@@ -2,17 +2,16 @@
 // once at its final size), the second storing nodes and elements; then the connectivity.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/fatal.h"
 #include "base/input_files.h"
-#include "base/text_input.h"
 #include "grid/feature.h"
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
 #include "util/list_read.h"
+#include "util/record_read.h"
 
 namespace zor {
 
@@ -24,29 +23,35 @@ constexpr int kIdsPerStringLine = 10;  // node ids on a nodestring line that goe
   fatal_stop({"ERROR: " + what + " at line " + std::to_string(line) + " of mesh file " + file});
 }
 
-// Reads the file line by line, numbering every line from 1, and hands each line with its
-// first word (empty for a blank line) to the visitor.
+// Reads the file line by line through the record reader of the text inputs (every line held to
+// the item rules), numbering every line from 1, and hands each line with its first word (empty
+// for a blank line) to the visitor.
 class MeshLines {
  public:
-  explicit MeshLines(const std::string& file) : file_(file) { open_text_input(in_, file, "mesh"); }
-  bool open() const { return static_cast<bool>(in_); }
+  explicit MeshLines(const std::string& file) { rd_.open(file, "mesh"); }
+  bool open() const { return rd_.is_open(); }
   bool next() {
-    if (!std::getline(in_, text_)) return false;
-    ++lineno_;
-    if (!text_.empty() && text_.back() == '\r') text_.pop_back();
-    const std::vector<ListItem> items = list_items(text_);
-    item_rules_check(text_, items, lineno_, file_);
-    card_ = items.empty() ? std::string() : items.front().text;
+    if (!rd_.next_line(text_)) return false;
+    const std::vector<ListItem>& items = rd_.line_items();
+    card_.assign(items.empty() ? std::string_view() : std::string_view(items.front().text));
     return true;
   }
   const std::string& text() const { return text_; }
   const std::string& card() const { return card_; }
-  int lineno() const { return lineno_; }
+  int lineno() const { return rd_.line_number(); }
+  // The items of the line.
+  const std::vector<ListItem>& items() { return rd_.line_items(); }
+  // Takes the line as a record of n items (the card word first) through `take`, named `record`
+  // in the stop of a line that holds more: false when the line holds fewer or take refused one.
+  template <class Take>
+  bool take(int n, Take&& item, std::string_view record) {
+    return rd_.take_line(n, record, item, RecordEnd::record_line(std::string(record))) ==
+           RecordReader::items_ok;
+  }
 
  private:
-  std::ifstream in_;
-  std::string file_, text_, card_;
-  int lineno_ = 0;
+  RecordReader rd_;
+  std::string text_, card_;
 };
 
 // A nodestring as read: its ids (the terminator as its absolute value) and the line of each.
@@ -61,7 +66,7 @@ struct StringRead {
 StringRead read_nodestring(MeshLines& in, const std::string& file) {
   StringRead s;
   for (;;) {
-    const std::vector<ListItem> items = list_items(in.text());
+    const std::vector<ListItem>& items = in.items();
     int on_line = 0;
     for (std::size_t t = 1; t < items.size(); ++t) {
       int id = 0;
@@ -139,12 +144,18 @@ void read_pass(const std::string& file, std::vector<int>& nodeline) {
     const std::string& card = in.card();
     const int line = in.lineno();
     if (card == "ND") {
-      std::string word;
       int j = 0;
       double x = 0.0, y = 0.0, depth = 0.0;
-      const int st = list_read(in.text(), {&word, &j, &x, &y, &depth});
-      line_taken_whole(in.text(), st, 5, "Node record", line, file);
-      if (st != 0)
+      const bool read = in.take(
+          5,
+          [&](int k, const std::string& text) {
+            return k == 0 || (k == 1 ? list_parse(text, j)
+                                     : list_parse(text, k == 2   ? x
+                                                        : k == 3 ? y
+                                                                 : depth));
+          },
+          "Node record");
+      if (!read)
         mesh_error(file, line,
                    "Could not read the node id, x, y and depth in \"" + in.text() + "\"");
       ++nd;
@@ -169,22 +180,22 @@ void read_pass(const std::string& file, std::vector<int>& nodeline) {
       g.zbnode(j) = -static_cast<float>(depth);
     } else if (card == "E3T" || card == "E4Q") {
       const int n = card == "E3T" ? 3 : 4;
-      std::string word;
       int i = 0;
       int nodes[4] = {};
-      const int st =
-          n == 3 ? list_read(in.text(), {&word, &i, &nodes[0], &nodes[1], &nodes[2]})
-                 : list_read(in.text(), {&word, &i, &nodes[0], &nodes[1], &nodes[2], &nodes[3]});
       // An element line may end with its material id, one number after the node ids; a word
-      // there is a comment, unless it names a unit, which the line's check refuses.
-      const std::vector<ListItem> items = list_items(in.text());
+      // there is a comment, unless it names a unit, which the reader refuses.
+      const std::vector<ListItem>& items = in.items();
       const auto material = static_cast<std::size_t>(n) + 2;
       double id = 0.0;
       const bool has_material = material < items.size() && !items[material].quoted &&
                                 list_parse(items[material].text, id);
-      line_taken_whole(in.text(), st, has_material ? material + 1 : material, "Element record",
-                       line, file);
-      if (st != 0) {
+      const bool read = in.take(
+          static_cast<int>(has_material ? material + 1 : material),
+          [&](int k, const std::string& text) {
+            return k == 0 || k > n + 1 || list_parse(text, k == 1 ? i : nodes[k - 2]);
+          },
+          "Element record");
+      if (!read) {
         mesh_error(file, line,
                    "Could not read the element id and " + std::to_string(n) + " node ids in \"" +
                        in.text() + "\"");

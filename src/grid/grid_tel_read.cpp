@@ -4,8 +4,9 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <fstream>
+#include <initializer_list>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/array.h"
@@ -13,11 +14,11 @@
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "base/input_files.h"
-#include "base/text_input.h"
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "util/list_read.h"
 #include "util/math_const.h"
+#include "util/record_read.h"
 
 namespace zor {
 
@@ -45,8 +46,6 @@ constexpr float kFullGhostY[4] = {1.0f, 0.0f, -1.0f, 0.0f};
               file});
 }
 
-// Reads the next line that is not blank; false at the end of the file. `lineno` counts every
-// line read.
 // The sides of a telescoping cell (m): from 1 mm, below which a face's length and the cell's
 // area lose their digits in single precision, to the extent of any grid (kGridCoordinates).
 constexpr ReadRange kTelCellSizes{"A cell size", kGridCoordinates.limit, 1.0e-3f};
@@ -61,14 +60,25 @@ void tel_check(const std::string& file, int line, int h, const char* name, float
               "  " + range_rule(range)});
 }
 
-bool next_line(std::ifstream& in, std::string& line, int& lineno, const std::string& file) {
-  while (std::getline(in, line)) {
-    ++lineno;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line_items_check(line, lineno, file);
+// Reads the next line that is not blank, held to the item rules; false at the end of the file.
+bool next_line(RecordReader& in, std::string& line) {
+  while (in.next_line(line))
     if (line.find_first_not_of(" \t") != std::string::npos) return true;
-  }
   return false;
+}
+
+// Takes the values of the line read last into `targets` as a record of that line named
+// `record`: false when the line holds fewer values or one that is not a number; a number or a
+// units word left after them stops the run.
+bool take_line(RecordReader& in, std::initializer_list<std::variant<float*, int*>> targets,
+               const RecordEnd& record) {
+  const auto* t = targets.begin();
+  return in.take_line(
+             static_cast<int>(targets.size()), record.record,
+             [&](int k, const std::string& text) {
+               return std::visit([&](auto* p) { return list_parse(text, *p); }, t[k]);
+             },
+             record) == RecordReader::items_ok;
 }
 
 // The values of the file, per full-grid cell h = 1..n (index 0 unused and zero).
@@ -81,21 +91,18 @@ struct TelFile {
 
 TelFile read_tel_file(const std::string& file) {
   register_input_file(file);
-  std::ifstream in = text_input(file, "tel-grid");
-  if (!in) {
+  RecordReader in;
+  if (!in.open(file, "tel-grid")) {
     fatal_stop({"ERROR: Could not open telescoping grid file " + file});
   }
   TelFile t;
   std::string text;
-  int lineno = 0;
-  if (!std::getline(in, text)) tel_error(file, 1, "Missing header line");
-  lineno = 1;
-  if (!next_line(in, text, lineno, file)) tel_error(file, lineno + 1, "Missing cell count line");
+  if (!in.next_free_line(text)) tel_error(file, 1, "Missing header line");
+  if (!next_line(in, text)) tel_error(file, in.line_number() + 1, "Missing cell count line");
+  int lineno = in.line_number();
   float skip1 = 0, skip2 = 0, skip3 = 0;
   int n = -1;
-  const int count_status = list_read(text, {&skip1, &skip2, &skip3, &n});
-  line_taken_whole(text, count_status, 4, "The cell count record", lineno, file);
-  if (count_status != 0)
+  if (!take_line(in, {&skip1, &skip2, &skip3, &n}, RecordEnd::record_line("The cell count record")))
     tel_error(file, lineno, "Could not read three reals and the cell count in \"" + text + "\"");
   if (n < 0) tel_error(file, lineno, "Negative cell count " + std::to_string(n));
 
@@ -107,18 +114,21 @@ TelFile read_tel_file(const std::string& file) {
   t.depth.resize_bounds(0, n, 0.0f);
   t.nb.resize(n, kSlots, 0);
   t.line.assign(static_cast<std::size_t>(n) + 1, 0);
+  RecordEnd cell = RecordEnd::record_line("Cell record");
   for (int h = 1; h <= n; ++h) {
-    if (!next_line(in, text, lineno, file)) {
-      tel_error(file, lineno,
+    if (!next_line(in, text)) {
+      tel_error(file, in.line_number(),
                 "File ends after " + std::to_string(h - 1) + " of the " + std::to_string(n) +
                     " cells given");
     }
+    lineno = in.line_number();
+    cell.number = h;
     int id = 0;
     int s[kSlots] = {};
-    const int st = list_read(text, {&id, &t.x(h), &t.y(h), &t.dx(h), &t.dy(h), &s[0], &s[1], &s[2],
-                                    &s[3], &s[4], &s[5], &s[6], &s[7], &t.depth(h)});
-    line_taken_whole(text, st, 14, "Cell record " + std::to_string(h), lineno, file);
-    if (st != 0) {
+    if (!take_line(in,
+                   {&id, &t.x(h), &t.y(h), &t.dx(h), &t.dy(h), &s[0], &s[1], &s[2], &s[3], &s[4],
+                    &s[5], &s[6], &s[7], &t.depth(h)},
+                   cell)) {
       tel_error(file, lineno,
                 "Could not read the cell number, x, y, dx, dy, eight neighbours and the depth in "
                 "\"" +

@@ -4,14 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <vector>
 
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
-#include "base/text_input.h"
 #include "grid/dset_read_lib.h"
 #include "grid/tseries_lib.h"
 #include "plov/plov_binding.h"
@@ -32,19 +30,19 @@ void require_file(const std::string& file) {
     fatal_stop({fmt::format("ERROR: File {} does not exist", file)});
 }
 
-// A text file read as free-format lists, read by read by read.
+// A text file read as free-format lists, read by read by read. Its lines are taken in whole
+// from the record reader of the text inputs, since a read's messages look back over them; each
+// line a read takes is held to the item rules as the cursor loads it.
 class ListFile {
  public:
   ListFile(std::string file, std::string_view kind) : file_(std::move(file)) {
     cursor_.set_file(file_);
-    std::ifstream in = text_input(file_, kind);
-    if (!in) fatal_stop({fmt::format("ERROR: Could not open time series file {}", file_)});
+    RecordReader in;
+    if (!in.open(file_, kind))
+      fatal_stop({fmt::format("ERROR: Could not open time series file {}", file_)});
     register_input_file(file_);
     std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines_.push_back(line);
-    }
+    while (in.next_free_line(line)) lines_.push_back(line);
   }
 
   // The first item of the first line ("" when there is none); the next read still starts on

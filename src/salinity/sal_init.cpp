@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "base/input_files.h"
-#include "base/text_input.h"
 #include "boundary/feature.h"
 #include "flow/flow_def.h"
 #include "grid/dset_read_lib.h"
@@ -29,6 +27,7 @@
 #include "structures/struct_def.h"
 #include "util/list_read.h"
 #include "util/math_const.h"
+#include "util/record_read.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -77,21 +76,25 @@ void read_scatter_points() {
     fatal_stop({"ERROR: Salinity initial condition scatter set: ", name, " not found ",
                 "  Check ZOR-Flow card: SALINITY_IC_ASCII"});
   register_input_file(file);
-  std::ifstream in = text_input(file, "salinity-scatter");
+  RecordReader in;
+  in.open(file.string(), "salinity-scatter");
   std::string line;
-  std::getline(in, line);  // header
+  in.next_free_line(line);  // header
   std::vector<float> xs, ys, vs;
-  int lineno = 1, ignored = 0;
-  while (std::getline(in, line)) {
-    ++lineno;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  int ignored = 0;
+  const RecordEnd point = RecordEnd::record_line("Point record");
+  while (in.next_line(line)) {
+    const int lineno = in.line_number();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    line_items_check(line, lineno, file.string());
     double x = 0.0, y = 0.0;
     float v = 0.0f;
-    const int status = list_read(line, {&x, &y, &v});
-    line_taken_whole(line, status, 3, "Point record", lineno, file.string());
-    if (status != 0)
+    const auto status = in.take_line(
+        3, "a point",
+        [&](int k, const std::string& text) {
+          return k == 2 ? list_parse(text, v) : list_parse(text, k == 0 ? x : y);
+        },
+        point);
+    if (status != RecordReader::items_ok)
       fatal_stop({"ERROR: Could not read x, y and salinity in line " + std::to_string(lineno) +
                       " of the salinity scatter set " + file.string(),
                   "  " + line});

@@ -15,6 +15,15 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// Where the first comma or slash of a line stands (npos: none): the one scan that lets a line of
+// blanks and numbers alone pass the item rules. A loop of two compares a character, as a search
+// for any of a set would look up each character in the set.
+std::size_t first_comma_or_slash(std::string_view line) {
+  for (std::size_t k = 0; k < line.size(); ++k)
+    if (line[k] == ',' || line[k] == '/') return k;
+  return std::string_view::npos;
+}
+
 // Scans a line item by item.
 class Scanner {
  public:
@@ -151,7 +160,7 @@ void item_rules_check(std::string_view line, const std::vector<ListItem>& items,
 }
 
 void line_items_check(std::string_view line, int line_no, std::string_view file) {
-  if (line.find_first_of(",/") == std::string_view::npos) return;
+  if (first_comma_or_slash(line) == std::string_view::npos) return;
   item_rules_check(line, list_items(line), line_no, file);
 }
 
@@ -410,8 +419,14 @@ void LineCursor::load(std::string_view line, int line_no, std::size_t from) {
   line_.assign(line);
   line_no_ = line_no;
   pos_ = from;
+  // A line without a comma holds neither an empty item nor a decimal comma, and one without a
+  // slash no lone slash: most lines of a large file are passed at the cost of one scan.
+  const std::size_t mark = first_comma_or_slash(line_);
+  comma_ = false;
+  if (mark == std::string::npos) return;
   item_rules_check(line_, items_, line_no_, file_);
-  if (comma_line_no_ == 0 && holds_decimal_comma(items_)) {
+  comma_ = line_.find(',', mark) != std::string::npos && holds_decimal_comma(items_);
+  if (comma_line_no_ == 0 && comma_) {
     comma_line_no_ = line_no;
     comma_text_ = line_;
   }
@@ -423,7 +438,8 @@ void LineCursor::load(std::string_view line, int line_no, std::vector<ListItem> 
   items_ = std::move(items);
   pos_ = 0;
   item_rules_check(line_, items_, line_no_, file_);
-  if (comma_line_no_ == 0 && holds_decimal_comma(items_)) {
+  comma_ = holds_decimal_comma(items_);
+  if (comma_line_no_ == 0 && comma_) {
     comma_line_no_ = line_no;
     comma_text_ = line_;
   }
@@ -431,7 +447,7 @@ void LineCursor::load(std::string_view line, int line_no, std::vector<ListItem> 
 
 bool LineCursor::last_goes_on() const { return pos_ > 0 && number_goes_on(items_, pos_ - 1); }
 
-bool LineCursor::decimal_comma() const { return holds_decimal_comma(items_); }
+bool LineCursor::decimal_comma() const { return comma_; }
 
 void LineCursor::read_whole(int status, std::size_t taken, std::string_view what) {
   if (status < 0) return;

@@ -99,9 +99,10 @@ bool list_parse(std::string_view text, int& value);
 bool list_parse(std::string_view text, bool& value);
 
 // The text of the first item from index `from` on (null items passed over) when it reads as a
-// number or names a unit (units_word_left), else empty: the first of items_left_over. A record whose count must use up its last
-// line looks here for the values a wrong count leaves over; a trailing comment begins with a
-// word and is let be, whatever numbers it holds, and a quoted item ('5') is a text, not a number.
+// number or names a unit (units_word_left), else empty: the first of items_left_over. A record
+// whose count must use up its last line looks here for the values a wrong count leaves over; a
+// trailing comment begins with a word and is let be, whatever numbers it holds, and a quoted item
+// ('5') is a text, not a number.
 std::string list_number_after(const std::vector<ListItem>& items, std::size_t from);
 
 // True when item k is a number's item whose word of the line goes on, after a comma alone, with
@@ -227,6 +228,7 @@ class LineCursor {
   int line_no_ = 0;
   std::vector<ListItem> items_;
   std::size_t pos_ = 0;
+  bool comma_ = false;  // the current line holds a decimal comma
   int comma_line_no_ = 0;
   std::string comma_text_;
 };

@@ -12,6 +12,7 @@ bool RecordReader::open(const std::string& file, std::string_view kind) {
   file_ = file;
   cursor_.set_file(file);
   line_no_ = 0;
+  cursor_at_ = 0;
   open_text_input(in_, file, kind);
   at_ = in_.is_open() ? static_cast<std::streamoff>(in_.tellg()) : 0;
   return in_.is_open();
@@ -55,6 +56,7 @@ void RecordReader::rewind() {
   skip_byte_order_mark(in_);
   at_ = static_cast<std::streamoff>(in_.tellg());
   line_no_ = 0;
+  cursor_at_ = 0;
   last_start_ = 0;
 }
 
@@ -97,13 +99,24 @@ void record_left_over_stop(const std::string& file, int line, const std::string&
                             : "  " + sentence_case(what) + "; " + kCountDisagrees});
 }
 
-void RecordReader::last_value_stop(std::string_view what) const {
-  cursor_.last_value_whole(record_of(what));
+void RecordReader::last_value_stop(std::string_view what, const RecordEnd& end) const {
+  cursor_.last_value_whole(end.named ? end.name() : record_of(what));
+}
+
+const std::vector<ListItem>& RecordReader::line_items() {
+  // The line is split once, however often its items are asked for.
+  if (cursor_at_ != line_no_ || line_no_ == 0) {
+    cursor_.begin_record();
+    cursor_.load(last_line_, line_no_);
+    cursor_at_ = line_no_;
+  }
+  cursor_.seek(0);
+  return cursor_.items();
 }
 
 void RecordReader::record_end_check(int n, std::string_view what, const RecordEnd& end) const {
   // The record's name is made only for a stop (this runs once a record).
-  const auto record = [&] { return end.record.empty() ? record_of(what) : end.record; };
+  const auto record = [&] { return end.record.empty() ? record_of(what) : end.name(); };
   // A decimal comma on an earlier line of the record shifted every value after it.
   if (cursor_.comma_line() > 0 && cursor_.comma_line() != cursor_.line_number())
     cursor_.comma_line_stop(record());
@@ -118,6 +131,7 @@ void RecordReader::record_end_check(int n, std::string_view what, const RecordEn
   if (!units_word_left(cursor_.items(), cursor_.pos()).empty()) cursor_.taken_whole(record());
   if (left_over_.empty() && !cursor_.decimal_comma()) return;
   if (left_over_.empty()) cursor_.comma_line_stop(record());
+  if (end.named) cursor_.left_over_stop(record());
   const std::string takes = end.takes.empty()
                                 ? "It takes " + std::to_string(n) + (n == 1 ? " value" : " values")
                                 : end.takes;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "util/list_read.h"
 
@@ -24,11 +25,24 @@ namespace zor {
 // stop ("Row j = 3 of the depths"; empty: "A record of <what>") and `takes` says what it takes
 // ("The header's NI = 4 values"; empty: the count read). With `rest_free` the rest of the line is
 // the reader's (a title after a header's numbers); its values are still read whole.
+//
+// A record whose length is set by its kind (a node line of a mesh, a cell line of a grid), not
+// by a count read before it: `record_line(record, number)` names it ("Node record 12"; no number
+// when 0) in every stop of its line, a last number split by a decimal comma included, and says
+// no count. The number is added only for a stop, so a reader of many records names each at no
+// cost.
 struct RecordEnd {
   std::string record;
   std::string takes;
   bool rest_free = false;
+  bool named = false;  // the record's own name in every stop, without a count hint
+  int number = 0;      // the record's number, after its name
   static RecordEnd rest_free_line() { return {{}, {}, true}; }
+  static RecordEnd record_line(std::string record, int number = 0) {
+    return {std::move(record), {}, false, true, number};
+  }
+  // The record's name as a stop says it.
+  std::string name() const { return number == 0 ? record : record + " " + std::to_string(number); }
 };
 
 class RecordReader {
@@ -103,12 +117,27 @@ class RecordReader {
                         int* lines = nullptr, const RecordEnd& end = {});
   const std::string& bad_item_text() const { return bad_item_; }
 
+  // The items of the line read last by next_line (a line the reader looks at first: its first
+  // word names what the line holds), lone slashes and empty items refused on reading.
+  const std::vector<ListItem>& line_items();
+  // Takes the first n items of the line read last by next_line through `take` as read_items
+  // does, as a record of that line alone: `items_cut` when the line holds fewer than n items
+  // (nothing is checked then: the reader names the line), `bad_item` when take refused one;
+  // else the line ends as `end` says (by default a number or a units word left after the n
+  // items stops the run, naming the record, the file and the line).
+  template <class Take>
+  ItemStatus take_line(int n, std::string_view what, Take&& take, const RecordEnd& end = {});
+
  private:
   template <class T>
   Status read_record(T* out, int n, const std::string& what, bool one_line, int* lines,
                      const RecordEnd& end);
   // The stop of a record's last number whose word goes on after a comma.
-  void last_value_stop(std::string_view what) const;
+  void last_value_stop(std::string_view what, const RecordEnd& end) const;
+  // Takes items from the cursor's line until n are taken in all (`got` so far); false when
+  // take refused one (its text in bad_item_).
+  template <class Take>
+  bool take_from_line(int n, int& got, Take& take, int* lines);
   // The end of a record of n values named `what`, read whole: stops on a line of it that held
   // a decimal comma, or on a number left on its last line, unless `end` leaves the rest free.
   void record_end_check(int n, std::string_view what, const RecordEnd& end) const;
@@ -122,7 +151,27 @@ class RecordReader {
   std::string bad_item_;
   std::string last_line_;  // the last line read
   LineCursor cursor_;      // the items of the record's last line
+  int cursor_at_ = 0;      // the line the cursor holds (0: none)
 };
+
+template <class Take>
+bool RecordReader::take_from_line(int n, int& got, Take& take, int* lines) {
+  while (cursor_.more() && got < n) {
+    const ListItem& item = cursor_.next();
+    bool taken = false;
+    if constexpr (std::is_invocable_v<Take&, int, const ListItem&>)
+      taken = take(got, item);  // a reader that needs to know a quoted item ('7', a name)
+    else
+      taken = take(got, item.text);
+    if (!taken) {
+      bad_item_ = item.text;
+      return false;
+    }
+    if (lines) lines[got] = line_no_;
+    ++got;
+  }
+  return true;
+}
 
 template <class Take>
 RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, Take&& take,
@@ -135,23 +184,11 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
     // The cursor holds the line to the item rules as it loads it.
     if (!next_free_line(line)) return got == 0 ? items_end_of_file : items_cut;
     cursor_.load(line, line_no_);
+    cursor_at_ = line_no_;
     if (one_line && static_cast<int>(cursor_.items().size()) < n) fail(std::string(what), line);
-    while (cursor_.more() && got < n) {
-      const ListItem& item = cursor_.next();
-      bool taken = false;
-      if constexpr (std::is_invocable_v<Take&, int, const ListItem&>)
-        taken = take(got, item);  // a reader that needs to know a quoted item ('7', a name)
-      else
-        taken = take(got, item.text);
-      if (!taken) {
-        bad_item_ = item.text;
-        return bad_item;
-      }
-      if (lines) lines[got] = line_no_;
-      ++got;
-    }
+    if (!take_from_line(n, got, take, lines)) return bad_item;
     if (got == n) {
-      if (cursor_.last_goes_on()) last_value_stop(what);
+      if (cursor_.last_goes_on()) last_value_stop(what, end);
       left_over_ = cursor_.first_left_over();
       record_end_check(n, what, end);
     }
@@ -162,6 +199,20 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
       break;
     }
   }
+  return items_ok;
+}
+
+template <class Take>
+RecordReader::ItemStatus RecordReader::take_line(int n, std::string_view what, Take&& take,
+                                                 const RecordEnd& end) {
+  line_items();
+  left_over_.clear();
+  if (static_cast<int>(cursor_.items().size()) < n) return items_cut;
+  int got = 0;
+  if (!take_from_line(n, got, take, nullptr)) return bad_item;
+  if (cursor_.last_goes_on()) last_value_stop(what, end);
+  left_over_ = cursor_.first_left_over();
+  record_end_check(n, what, end);
   return items_ok;
 }
 

@@ -127,6 +127,19 @@ TEST(AdcircGrid, InvalidFilesStopWithFileAndLine) {
        {"Unexpected end of ADCIRC Grid File", "after line 6"}},
       {"t\n-1 3\n", {"Invalid element or node count", "NE = -1"}},
       {"t\n1 2000000000\n1 0 0 1\n", {"Unexpected end of ADCIRC Grid File", "after line 3"}},
+      // A number after a node's four values: named by the node's record and line.
+      {"t\n1 3\n1 0 0 1\n2 1 0 1 9\n3 1 1 1\n1 3 1 2 3\n",
+       {"ERROR: Node record 2 on line 4 of", "holds more values than it takes: 9"}},
+      // A node record over two lines whose x is written with a decimal comma: "0,5" reads as
+      // the two values 0 and 5, and the depth 1.0 on the next line would end the record with
+      // y = 5 and the depth 1. The comma's line is named.
+      {"t\n1 3\n1 0,5\n1.0\n2 1 0 1\n3 1 1 1\n1 3 1 2 3\n",
+       {"ERROR: Node record 1 on line 3 of", "holds more values than it takes: 0,5",
+        "decimal mark is a point"}},
+      {"t\n1 3\n1 0 0 1\n2 1 0 1 ft\n3 1 1 1\n1 3 1 2 3\n",
+       {"ERROR: Node record 2 on line 4 of", "takes no units word: ft"}},
+      {"t\n1 3\n1 0 0 1\n2 1 0 1\n3 1 1 1\n1 3 1 / 2 3\n",
+       {"ERROR: Item 4 of line 6 of", "is a lone slash"}},
   };
   for (const auto& c : cases) {
     test::TempDir dir;

@@ -277,7 +277,7 @@ TEST_F(MeshTest, RecordLinesAreTakenWhole) {
     const char* name;
     std::string text;
     int line;
-    const char* left;
+    std::string left;
     bool comma;
   };
   const Case cases[] = {
@@ -289,6 +289,13 @@ TEST_F(MeshTest, RecordLinesAreTakenWhole) {
        "holds more values than it takes: 4", false},
       {"a number after a quadrilateral's material id", kNodes + "E4Q 1 1 2 4 3 1 9\n", 5,
        "holds more values than it takes: 9", false},
+      {"a node's depth cut at a decimal comma",
+       "ND 1 0 0 1\nND 2 1 0 2,5\nND 3 0 1 1\nE3T 1 1 2 3\n", 2,
+       "Node record on line 2 of " + mesh_path() + " holds more values than it takes: 2,5", true},
+      {"a units word after an element's node ids", kNodes + "E3T 1 1 2 3 ft\n", 5,
+       "Element record on line 5 of " + mesh_path() + " takes no units word: ft", false},
+      {"a units word after the material id", kNodes + "E3T 1 1 2 3 1 m\n", 5,
+       "takes no units word: m", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -666,6 +666,13 @@ std::vector<KindRow> forcing_rows() {
   // An element's material id after its nodes is let be.
   std::map<LineChange, LetBe> mesh_let_be;
   for (int line = 6; line <= 7; ++line) mesh_let_be[{line, Change::number_more}] = LetBe::reads;
+  // Elements written with their material id (lines 6, 7), which may be left out, and a
+  // nodestring (line 8) along the south and east sides: the string ends at its negative id, and
+  // what follows that id on its line is not read.
+  std::map<LineChange, LetBe> mesh_string_let_be = {{{6, Change::number_fewer}, LetBe::reads},
+                                                    {{7, Change::number_fewer}, LetBe::reads},
+                                                    {{8, Change::number_more}, LetBe::reads},
+                                                    {{8, Change::units_word}, LetBe::reads}};
   return {
       {"mesh",
        {{"case.2dm",
@@ -674,6 +681,13 @@ std::vector<KindRow> forcing_rows() {
        "case.2dm",
        mesh_grid,
        mesh_let_be},
+      {"mesh",
+       {{"case.2dm",
+         "MESH2D\nND 1 0.0 0.0 5.0\nND 2 10.0 0.0 5.0\nND 3 10.0 10.0 5.0\n"
+         "ND 4 0.0 10.0 5.0\nE3T 1 1 2 3 1\nE3T 2 1 3 4 1\nNS 1 2 -3\n"}},
+       "case.2dm",
+       mesh_grid,
+       mesh_string_let_be},
       {"tide-grid",
        {{"M2.legi", "0.0 29.0\n40.0 41.0\n1.0 1.0\n30 2\n999.0 999.0\n" + thirty_values(0.5) +
                         thirty_values(10.0) + thirty_values(0.6) + thirty_values(11.0)}},

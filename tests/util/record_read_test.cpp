@@ -237,6 +237,122 @@ TEST_F(RecordReadTest, DoublesKeepTenDigitStamps) {
   EXPECT_EQ(a[1], 5.5);
 }
 
+// A line looked at first by its leading word ("ND" a node, "E3T" an element) and then taken as
+// a record of that line alone: its first n items are the record, what follows them may be a
+// comment only, and a stop names the record by its own name without a count (its length is set
+// by its kind). A line with fewer items, or one that is not a number, is the reader's to name.
+TEST_F(RecordReadTest, ALineTakenAsARecordOfItsOwn) {
+  struct Case {
+    const char* line;
+    RecordReader::ItemStatus status;  // when it does not stop
+    const char* stop;                 // the first line of the stop, "" when none
+    const char* second;               // the second line of the stop
+  };
+  const Case cases[] = {
+      {"ND 4 2.5 -3.5 4.0", RecordReader::items_ok, "", ""},
+      {"ND 4 2.5 -3.5 4.0 ! depth 7 m", RecordReader::items_ok, "", ""},
+      {"ND 4 2.5 -3.5 4.0 near the pier", RecordReader::items_ok, "", ""},
+      {"ND 4 2.5 -3.5", RecordReader::items_cut, "", ""},
+      {"ND 4 2.5 deep 4.0", RecordReader::bad_item, "", ""},
+      {"ND 4 2.5 -3.5 4.0 7", RecordReader::items_ok,
+       "ERROR: Node record on line 2 of @ holds more values than it takes: 7",
+       "  Line 2 of @: ND 4 2.5 -3.5 4.0 7"},
+      {"ND 4 2,5 -3.5 4.0", RecordReader::items_ok,
+       "ERROR: Node record on line 2 of @ holds more values than it takes: 4.0",
+       "  A number's decimal mark is a point (0.025): a comma separates two values"},
+      {"ND 4 2.5 -3.5 4,0", RecordReader::items_ok,
+       "ERROR: Node record on line 2 of @ holds more values than it takes: 4,0",
+       "  A number's decimal mark is a point (0.025): a comma separates two values"},
+      {"ND 4 2.5 -3.5 4.0 knots", RecordReader::items_ok,
+       "ERROR: Node record on line 2 of @ takes no units word: knots", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    RecordReader r;
+    const std::string file = write(std::string("title\n") + c.line + "\n");
+    ASSERT_TRUE(r.open(file, "mesh"));
+    std::string line;
+    ASSERT_TRUE(r.next_free_line(line));
+    ASSERT_TRUE(r.next_line(line));
+    ASSERT_FALSE(r.line_items().empty());
+    EXPECT_EQ(r.line_items().front().text, "ND");
+    double v[5] = {};
+    auto take = [&](int k, const std::string& text) { return k == 0 || list_parse(text, v[k]); };
+    const RecordEnd end = RecordEnd::record_line("Node record");
+    std::string stop = c.stop;
+    if (stop.empty()) {
+      EXPECT_EQ(r.take_line(5, "a node", take, end), c.status);
+      if (c.status == RecordReader::bad_item) {
+        EXPECT_EQ(r.bad_item_text(), "deep");
+      }
+      if (c.status == RecordReader::items_ok) {
+        EXPECT_EQ(v[1], 4.0);
+        EXPECT_EQ(v[3], -3.5);
+        EXPECT_EQ(v[4], 4.0);
+      }
+      continue;
+    }
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(r.take_line(5, "a node", take, end), FatalStop);
+    const auto lines = cap.lines();
+    ASSERT_GE(lines.size(), 2u) << cap.output();
+    const auto at = [&](std::string t) {
+      for (auto p = t.find('@'); p != std::string::npos; p = t.find('@')) t.replace(p, 1, file);
+      return t;
+    };
+    EXPECT_EQ(lines[0], at(c.stop));
+    if (*c.second) {
+      EXPECT_EQ(lines[1], at(c.second));
+    }
+  }
+}
+
+// A line held to the item rules as it is read: a lone slash or an empty item stops the run
+// before its items are looked at, whatever the reader takes of it.
+TEST_F(RecordReadTest, ALineLookedAtIsHeldToTheItemRules) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ND 4 / 2.5 -3.5 4.0", "Item 3 of line 2 of @ is a lone slash"},
+      {"ND 4,,2.5 -3.5 4.0", "Item 3 of line 2 of @ is empty"},
+  };
+  for (const auto& [text, stop] : cases) {
+    SCOPED_TRACE(text);
+    RecordReader r;
+    const std::string file = write(std::string("title / free\n") + text + "\n");
+    ASSERT_TRUE(r.open(file, "mesh"));
+    std::string line;
+    ASSERT_TRUE(r.next_free_line(line));  // a title is free
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(r.next_line(line), FatalStop);
+    std::string want = std::string("ERROR: ") + stop;
+    want.replace(want.find('@'), 1, file);
+    EXPECT_EQ(cap.lines().front(), want) << cap.output();
+  }
+}
+
+// The items of the line read last follow the reading: a line read again after a step back, or
+// the line of the same number of another file, is split anew.
+TEST_F(RecordReadTest, LineItemsAreThoseOfTheLineReadLast) {
+  RecordReader r;
+  ASSERT_TRUE(r.open(write("E3T 1 1 2 3\nND 1 0 0 5\n"), "mesh"));
+  std::string line;
+  ASSERT_TRUE(r.next_line(line));
+  EXPECT_EQ(r.line_items().size(), 5u);
+  ASSERT_TRUE(r.next_line(line));
+  EXPECT_EQ(r.line_items().front().text, "ND");
+  r.back_one_line();
+  ASSERT_TRUE(r.next_line(line));
+  EXPECT_EQ(r.line_items().front().text, "ND");
+  r.rewind();
+  ASSERT_TRUE(r.next_line(line));
+  EXPECT_EQ(r.line_items().front().text, "E3T");
+  const auto other = (dir / "other.txt").string();
+  test::write_file(other, "NS 1 2 -3\n");
+  ASSERT_TRUE(r.open(other, "mesh"));
+  ASSERT_TRUE(r.next_line(line));
+  EXPECT_EQ(r.line_items().front().text, "NS");
+  EXPECT_EQ(r.line_items().size(), 4u);
+}
+
 TEST_F(RecordReadTest, MissingFileDoesNotOpen) {
   RecordReader r;
   EXPECT_FALSE(r.open((dir / "none.txt").string(), "wave-depth"));
