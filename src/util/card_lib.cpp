@@ -4,18 +4,17 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/fatal.h"
-#include "base/text_input.h"
 #include "util/card_file.h"
 #include "util/cellstring_parse.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
+#include "util/record_read.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 #include "util/unit_cards_read.h"
@@ -312,13 +311,14 @@ namespace {
 // outside them stops the run at the card, naming the id and the ids the file holds. A file whose
 // first line is not a count is left to the reader of the strings, which names its fault.
 void bid_id_check(const std::string& card, const std::string& file, int id) {
-  std::ifstream in = text_input(file, "bid");
+  RecordReader in;
+  if (!in.open(file, "bid")) return;
   std::string line;
-  while (std::getline(in, line) && list_items(line).empty()) {
+  while (in.next_line(line) && in.line_items().empty()) {
   }
-  const std::vector<ListItem> items = list_items(line);
+  const std::vector<ListItem>& items = in.line_items();
   int nstr = 0;
-  if (items.empty() || items[0].null || !list_parse(items[0].text, nstr)) return;
+  if (items.empty() || !list_parse(items[0].text, nstr)) return;
   if (id >= 1 && id <= nstr) return;
   fatal_stop(
       {fmt::format("ERROR: Boundary ID {} of card {} is not in the Boundary ID file", id, card),
