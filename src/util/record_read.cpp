@@ -97,8 +97,8 @@ void record_left_over_stop(const std::string& file, int line, const std::string&
                             : "  " + sentence_case(what) + "; " + kCountDisagrees});
 }
 
-void RecordReader::last_value_stop(std::string_view what) const {
-  cursor_.last_value_whole(record_of(what));
+void RecordReader::last_value_stop(std::string_view what, const RecordEnd& end) const {
+  cursor_.last_value_whole(end.record.empty() ? record_of(what) : end.record);
 }
 
 void RecordReader::record_end_check(int n, std::string_view what, const RecordEnd& end) const {

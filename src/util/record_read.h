@@ -107,8 +107,9 @@ class RecordReader {
   template <class T>
   Status read_record(T* out, int n, const std::string& what, bool one_line, int* lines,
                      const RecordEnd& end);
-  // The stop of a record's last number whose word goes on after a comma.
-  void last_value_stop(std::string_view what) const;
+  // The stop of a record's last number whose word goes on after a comma, naming the record as
+  // `end` does.
+  void last_value_stop(std::string_view what, const RecordEnd& end) const;
   // The end of a record of n values named `what`, read whole: stops on a line of it that held
   // a decimal comma, or on a number left on its last line, unless `end` leaves the rest free.
   void record_end_check(int n, std::string_view what, const RecordEnd& end) const;
@@ -151,7 +152,7 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
       ++got;
     }
     if (got == n) {
-      if (cursor_.last_goes_on()) last_value_stop(what);
+      if (cursor_.last_goes_on()) last_value_stop(what, end);
       left_over_ = cursor_.first_left_over();
       record_end_check(n, what, end);
     }
