@@ -76,18 +76,24 @@ void read_wind_xy_file(WindDef& w) {
   if (!std::filesystem::is_regular_file(name))
     fatal_stop({"ERROR: Wind location file: " + name + " not found"}, ToDiag::no,
                "  Press any key to continue.");
-  std::ifstream in = text_input(name, "wind-xy");
-  int lineno = 0;
+  RecordReader in;
+  in.open(name, "wind-xy");
   for (int i = 1; i <= w.niwnd; ++i)
     for (int j = 1; j <= w.njwnd; ++j) {
       float xy[2] = {0.0f, 0.0f};
-      const int s = read_free_values(in, xy, 2, &lineno, name,
-                                     fmt::format("Point record {}", (i - 1) * w.njwnd + j));
-      if (s != 0)
-        fatal_stop({"ERROR: Wind location file " + name + ", line " + std::to_string(lineno) +
-                    ": " + (s < 0 ? "the file ends before the point" : "unreadable value") +
-                    " (row " + std::to_string(i) + ", column " + std::to_string(j) + " of " +
-                    std::to_string(w.niwnd) + " x " + std::to_string(w.njwnd) + ")"});
+      // A record of x and y from a new line, over as many lines as it needs; the reader refuses
+      // what its last line holds after them.
+      const std::string record = fmt::format("Point record {}", (i - 1) * w.njwnd + j);
+      const auto s = in.read_items(
+          2, record, [&](int k, const std::string& text) { return list_parse(text, xy[k]); }, false,
+          nullptr, RecordEnd{record, "It takes the point's x and y"});
+      const int lineno = in.line_number();
+      if (s != RecordReader::items_ok)
+        fatal_stop(
+            {"ERROR: Wind location file " + name + ", line " + std::to_string(lineno) + ": " +
+             (s != RecordReader::bad_item ? "the file ends before the point" : "unreadable value") +
+             " (row " + std::to_string(i) + ", column " + std::to_string(j) + " of " +
+             std::to_string(w.niwnd) + " x " + std::to_string(w.njwnd) + ")"});
       for (float c : xy)
         if (!in_range(kGridCoordinates, c))
           fatal_stop({fmt::format("ERROR: Wind location file {}, line {}: coordinate {} is out of "
@@ -100,13 +106,14 @@ void read_wind_xy_file(WindDef& w) {
   // The points end the file: a record after them means one was written twice or the grid's
   // size is not the file's, and every point after it would lie in another point's place.
   std::string line;
-  while (read_text_line(in, line, &lineno))
-    if (line.find_first_not_of(" \t") != std::string::npos)
-      fatal_stop({fmt::format("ERROR: Wind location file {}, line {}: a record after the {} points "
-                              "of the {} x {} wind grid",
-                              name, lineno, w.niwnd * w.njwnd, w.niwnd, w.njwnd),
-                  fmt::format("  Line {} of {}: {}", lineno, name, line),
-                  "  Give each point once, rows in turn, the column index fastest"});
+  if (!in.at_end() && in.next_line(line)) {
+    const int lineno = in.line_number();
+    fatal_stop({fmt::format("ERROR: Wind location file {}, line {}: a record after the {} points "
+                            "of the {} x {} wind grid",
+                            name, lineno, w.niwnd * w.njwnd, w.niwnd, w.njwnd),
+                fmt::format("  Line {} of {}: {}", lineno, name, line),
+                "  Give each point once, rows in turn, the column index fastest"});
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
