@@ -71,70 +71,43 @@ void PARENT_GRID_READ(parent_sim_type& par) {
   }
   register_input_file(file);
 
-  // The first line is a title.
-  std::string title;
-  if (!in.next_free_line(title))
+  // The first line is a title; every later line is held to the item rules as it is read.
+  std::string text;
+  if (!in.next_free_line(text))
     bad_tel_line(file, 1, "", "The parent grid file ends before its cell count");
-  // A record is one line: a record whose values run on to the next line stops on its own line
-  // (`needs`), as does one that holds a word where a number is written. The reader refuses what
-  // the line holds after the record's values.
-  int first_line = 0;
-  std::string first_text;
-  auto read_line = [&](int n, const std::string& name, const std::string& takes, const char* ends,
-                       const std::string& needs, auto&& take) {
-    first_line = 0;
-    const auto status = in.read_items(
-        n, name,
-        [&](int m, const std::string& text) {
-          if (m == 0) {
-            first_line = in.line_number();
-            first_text = in.last_line();
-          } else if (in.line_number() != first_line) {
-            bad_tel_line(file, first_line, first_text, needs);
-          }
-          return take(m, text);
-        },
-        false, nullptr, RecordEnd{name, takes});
-    if (status == RecordReader::items_end_of_file)
-      bad_tel_line(file, in.line_number() + 1, "", ends);
-    if (status == RecordReader::items_cut) bad_tel_line(file, first_line, first_text, needs);
-    if (status == RecordReader::bad_item)
-      bad_tel_line(file, in.line_number(), in.last_line(), needs);
+  auto next_line = [&](const char* what) {
+    if (!in.next_line(text)) bad_tel_line(file, in.line_number() + 1, "", what);
   };
-  float r[3] = {};
+  // A record is one line taken whole: after its values the line holds no number (one too many,
+  // or a decimal comma that split a value) and no units word.
+  auto taken_whole = [&](int status, std::size_t taken, const std::string& what) {
+    LineCursor(text, in.line_number(), file).read_whole(status, taken, what);
+  };
+  next_line("The parent grid file ends before its cell count");
+  float r1 = 0.0f, r2 = 0.0f, r3 = 0.0f;
   int npts = -1;
-  read_line(4, "The cell count record", "It takes three numbers and the cell count",
-            "The parent grid file ends before its cell count",
-            "Could not read the cell count of the parent grid",
-            [&](int m, const std::string& text) {
-              return m < 3 ? list_parse(text, r[m]) : list_parse(text, npts);
-            });
-  if (npts < 1)
-    bad_tel_line(file, in.line_number(), in.last_line(),
-                 "Could not read the cell count of the parent grid");
+  const int count_status = list_read(text, {&r1, &r2, &r3, &npts});
+  taken_whole(count_status, 4, "The cell count record");
+  if (count_status != 0 || npts < 1)
+    bad_tel_line(file, in.line_number(), text, "Could not read the cell count of the parent grid");
 
   allocate_cells(par, npts, 6);
   // The eight neighbour slots, two per side: north, north, east, east, south, south, west,
   // west; every non-zero slot is the cell's next face.
   constexpr int kSlotDir[8] = {1, 1, 2, 2, 3, 3, 4, 4};
   for (int k = 1; k <= npts; ++k) {
+    next_line("The parent grid file ends before its last cell");
+    const int line = in.line_number();
     int id = 0;
     float x = 0.0f, y = 0.0f, dx = 0.0f, dy = 0.0f, depth = 0.0f;
     int nb[8] = {};
-    float* reals[5] = {&x, &y, &dx, &dy, &depth};
-    read_line(14, "Cell record " + std::to_string(k),
-              "A cell line holds its number, x, y, dx, dy, eight neighbours and the depth",
-              "The parent grid file ends before its last cell",
-              "A parent grid cell line needs a number, x, y, dx, dy, eight neighbours and the "
-              "depth",
-              [&](int m, const std::string& text) {
-                if (m == 0) return list_parse(text, id);
-                if (m <= 4) return list_parse(text, *reals[m - 1]);
-                if (m <= 12) return list_parse(text, nb[m - 5]);
-                return list_parse(text, *reals[4]);
-              });
-    const int line = in.line_number();
-    const std::string& text = in.last_line();
+    const int status = list_read(text, {&id, &x, &y, &dx, &dy, &nb[0], &nb[1], &nb[2], &nb[3],
+                                        &nb[4], &nb[5], &nb[6], &nb[7], &depth});
+    taken_whole(status, 14, "Cell record " + std::to_string(k));
+    if (status != 0)
+      bad_tel_line(file, line, text,
+                   "A parent grid cell line needs a number, x, y, dx, dy, eight neighbours and "
+                   "the depth");
     // A cell's number is its place in the file: a cell line written twice or left out puts
     // every later cell in another cell's place.
     if (id != k)

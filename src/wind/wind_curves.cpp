@@ -136,62 +136,44 @@ void ATMPRES_CURVE_READ() {
   register_input_file(file);
   RecordReader in;
   in.open(file, "pressure-curve");
-  auto bad = [&](int lineno, const std::string& what) {
+  std::string line;
+  // The next line that holds anything (a free-format read goes on over blank lines), held to the
+  // item rules as it is read.
+  auto next_line = [&]() {
+    while (in.next_line(line))
+      if (line.find_first_not_of(" \t") != std::string::npos) return true;
+    return false;
+  };
+  auto bad = [&](const std::string& what) {
     fatal_stop({"ERROR: Could not read Atmospheric Pressure Curve File", "  File: " + file,
-                fmt::format("  Line {}: {}", lineno, what)});
+                fmt::format("  Line {}: {}", in.line_number(), what)});
   };
-  // Each record is one line (blank lines before it are passed over): a line short of a value,
-  // or with a word where a number is written, stops naming it (`stop`); the reader refuses what
-  // the line holds after the record's values.
-  auto record = [&](int count, const std::string& name, const std::string& takes,
-                    const std::string& ends, auto&& stop, auto&& take) {
-    int first = 0;
-    const auto got = in.read_items(
-        count, name,
-        [&](int k, const std::string& text) {
-          if (k == 0) first = in.line_number();
-          if (in.line_number() != first) bad(first, stop(first));
-          return take(k, text);
-        },
-        false, nullptr, RecordEnd{name, takes});
-    if (got == RecordReader::items_end_of_file) bad(in.line_number(), ends);
-    if (got == RecordReader::items_cut) bad(first, stop(first));
-    if (got == RecordReader::bad_item) bad(in.line_number(), stop(in.line_number()));
+  // A record is one line taken whole: after its values the line holds no number (one too many,
+  // or a decimal comma that split a value) and no units word.
+  auto taken_whole = [&](int status, std::size_t taken, const std::string& what) {
+    LineCursor(line, in.line_number(), file).read_whole(status, taken, what);
   };
-  const char* const kHeader = "expected a name, an integer and the number of records";
+  std::string word;
   int unused = 0, n = 0;
-  record(
-      3, "The header", "It takes a name, an integer and the number of records", kHeader,
-      [&](int) { return std::string(kHeader); },
-      [&](int k, const std::string& text) {
-        return k == 0 || list_parse(text, k == 1 ? unused : n);
-      });
-  if (n < 1) bad(in.line_number(), fmt::format("the number of records is {}", n));
+  if (!next_line()) bad("expected a name, an integer and the number of records");
+  const int head = list_read(line, {&word, &unused, &n});
+  if (head != 0) bad("expected a name, an integer and the number of records");
+  taken_whole(head, 3, "The header");
+  if (n < 1) bad(fmt::format("the number of records is {}", n));
   Array1<double> times(n);
   Array1<float> eta(n);
   const double c = 100.0 / hydro_def.rhow / kGravD;
   SeriesTimes order;
-  std::string ptext;  // the pressure as written
   for (int m = 1; m <= n; ++m) {
     double t = 0.0, p = 0.0;
-    // The record's line as the file holds it, for a record that stops on it.
-    std::string first_text;
-    record(
-        2, fmt::format("Record {}", m), "It takes a time and a pressure",
-        fmt::format("the file ends before record {} of {}", m, n),
-        [&](int) {
-          return fmt::format("record {} is not a time and a pressure: {}", m, first_text);
-        },
-        [&](int k, const std::string& text) {
-          if (k == 0) first_text = in.last_line();
-          if (k == 1) ptext = text;
-          return list_parse(text, k == 0 ? t : p);
-        });
+    if (!next_line()) bad(fmt::format("the file ends before record {} of {}", m, n));
+    const int status = list_read(line, {&t, &p});
+    taken_whole(status, 2, fmt::format("Record {}", m));
+    if (status != 0) bad(fmt::format("record {} is not a time and a pressure: {}", m, line));
     const int lineno = in.line_number();
-    const std::string& line = in.last_line();
     order.take_or_stop(t, lineno, fmt::format("{:g} h", t), file, line);
-    check_line_value(kPressures, p, fmt::format("The pressure of record {}", m), ptext, file,
-                     lineno, line);
+    check_line_value(kPressures, p, fmt::format("The pressure of record {}", m),
+                     list_items(line)[1].text, file, lineno, line);
     times(m) = t;
     eta(m) = static_cast<float>((w.pamb - p) * c);
   }
