@@ -47,7 +47,8 @@ class AdcircItems {
   // The next number; blanks, tabs and commas separate items, empty lines are passed over.
   Got next(double& value) {
     while (!cur_.more()) {
-      if (!s_.in->next_line(line_)) return Got::end_of_file;
+      // The cursor holds the line to the item rules as it loads it, as a record read does.
+      if (!s_.in->next_free_line(line_)) return Got::end_of_file;
       s_.line = s_.in->line_number();
       cur_.load(line_, s_.line);
     }
