@@ -102,12 +102,7 @@ int main() {
   long allocs = 0;
   for (int rep = 0; rep < 20; ++rep) {
     adcirc_stream s;
-    s.file = f63;
-    s.in = std::make_shared<std::ifstream>(f63);
-    std::string l;
-    std::getline(*s.in, l);
-    std::getline(*s.in, l);
-    s.line = 2;
+    open_parent_stream(s, f63, "fort63");
     g_allocs = 0;
     g_counting = true;
     const double a = omp_get_wtime();

@@ -45,6 +45,8 @@
 
 #include "base/array.h"
 #include "grid/proj_def.h"
+#include "util/list_read.h"
+#include "util/record_read.h"
 #include "util/series_times.h"
 
 namespace zor {
@@ -238,7 +240,8 @@ struct nest_wsevel_bnd_type : nest_wse_bnd_type {
 
 // An ADCIRC solution file (fort.63, fort.64) of one parent, open and read forward.
 struct adcirc_stream {
-  std::shared_ptr<std::ifstream> in;  // null until the first read
+  std::shared_ptr<RecordReader> in;  // null until the first read
+  LineCursor items = LineCursor();   // the items of the line read last
   std::string file;
   int line = 0;           // lines read so far
   double lasttime = 0.0;  // time of the last record read, s

@@ -13,12 +13,12 @@
 
 #include "base/fatal.h"
 #include "base/input_files.h"
-#include "base/text_input.h"
 #include "forcing/feature.h"
 #include "grid/grid_def.h"
 #include "grid/grid_lib.h"
 #include "plov/plov_binding.h"
 #include "util/list_read.h"
+#include "util/record_read.h"
 #include "util/string_lib.h"
 
 namespace zor {
@@ -61,15 +61,13 @@ int id_from_text(const std::string& file, const std::string& idtext) {
 class BidFile {
  public:
   BidFile(std::string file, int id) : file_(std::move(file)), id_(id) {
-    std::ifstream in = text_input(file_, "bid");
-    if (!in) fatal_stop({"ERROR: Could not read Boundary ID File:", file_}, ToDiag::no);
+    // Every line is held to the item rules as it is read.
+    RecordReader in;
+    if (!in.open(file_, "bid"))
+      fatal_stop({"ERROR: Could not read Boundary ID File:", file_}, ToDiag::no);
     register_input_file(file_);
     std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines_.push_back(line);
-      line_items_check(line, static_cast<int>(lines_.size()), file_);
-    }
+    while (in.next_line(line)) lines_.push_back(line);
   }
 
   // The next `count` integers.

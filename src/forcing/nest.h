@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/array.h"
 #include "boundary/bnd_def.h"
@@ -26,6 +27,11 @@ void PARENT_GRID_READ(parent_sim_type& par);
 void PARENT_GRID_DSETS(parent_sim_type& par);
 
 // ---- Parent solution records ----
+
+// Opens the ADCIRC solution file `file` of `kind` (fort63, fort64) on `s`, past its two header
+// lines (a title and a line of counts, passed over unread). A file that cannot be opened or
+// ends before the two lines stops the run.
+void open_parent_stream(adcirc_stream& s, const std::string& file, std::string_view kind);
 
 // Next record of an open fort.63 stream: time (s) and npts levels. A missing time line, a
 // short record or an unreadable value stops the run naming the file and line; status 0.

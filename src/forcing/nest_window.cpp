@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,7 +24,6 @@
 #include "base/console.h"
 #include "base/diag.h"
 #include "base/fatal.h"
-#include "base/text_input.h"
 #include "flow/flow_def.h"
 #include "forcing/nest.h"
 #include "output/feature.h"
@@ -51,33 +49,6 @@ Format format_of(const std::string& file, const char* adcircext) {
   if (e.starts_with(adcircext)) return Format::adcirc;
   fatal_stop({"ERROR: Format not understood for file:", std::string(trim_trailing(file))},
              ToDiag::no);
-}
-
-// Opens an ADCIRC solution file past its two header lines.
-void open_stream(adcirc_stream& s, const std::string& file, std::string_view kind) {
-  s.file = std::string(trim_trailing(file));
-  s.in = std::make_shared<std::ifstream>();
-  s.times.restart();
-  open_text_input(*s.in, s.file, kind);
-  if (!*s.in) fatal_stop({"ERROR: Could not open the ADCIRC parent file", "  " + s.file});
-  std::string line;
-  for (int k = 0; k < 2; ++k) {
-    if (!std::getline(*s.in, line))
-      fatal_stop({"ERROR: The ADCIRC parent file has not its two header lines", "  " + s.file});
-    ++s.line;
-  }
-}
-
-// True when nothing but blank lines is left in the stream; the stream stays where it was.
-bool only_blanks_left(std::istream& in) {
-  const auto start = in.tellg();
-  std::string line;
-  bool blank = true;
-  while (blank && std::getline(in, line))
-    blank = line.find_first_not_of(" \t\r") == std::string::npos;
-  in.clear();
-  in.seekg(start);
-  return blank;
 }
 
 // The model time of the run's last step, as the clock gives it (timestart + units x dt0 / 256
@@ -146,11 +117,11 @@ void check_parent_reach(const parent_sim_type& p, const std::vector<double>& sta
 void check_adcirc_reach(const parent_sim_type& p, const std::string& file, bool velocity,
                         int order) {
   adcirc_stream s;
-  open_stream(s, file, velocity ? "fort64" : "fort63");
+  open_parent_stream(s, file, velocity ? "fort64" : "fort63");
   s.quiet = true;
   std::vector<double> stamps;
   Array1<float> a, b;
-  while (!only_blanks_left(*s.in)) {
+  while (!s.in->at_end()) {
     double t = 0.0;
     int status = 0;
     if (velocity)
@@ -271,7 +242,7 @@ void NEST_READ_WSE(parent_sim_type& p) {
   if (p.wserec == 0) {
     if (f == Format::adcirc) {
       check_adcirc_reach(p, p.wsefile, false, order);
-      open_stream(p.wsestream, p.wsefile, "fort63");
+      open_parent_stream(p.wsestream, p.wsefile, "fort63");
     } else {
       check_plov_reach(p, p.wsefile, p.wsepath, p.wsefiletimes, order, "Water Elevation");
     }
@@ -290,7 +261,7 @@ void NEST_READ_VEL(parent_sim_type& p) {
   if (p.velrec == 0) {
     if (f == Format::adcirc) {
       check_adcirc_reach(p, p.velfile, true, order);
-      open_stream(p.velstream, p.velfile, "fort64");
+      open_parent_stream(p.velstream, p.velfile, "fort64");
     } else {
       check_plov_reach(p, p.velfile, p.velpath, p.velfiletimes, order, "Current Velocity");
     }

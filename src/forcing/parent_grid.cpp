@@ -15,19 +15,18 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/fatal.h"
 #include "base/input_files.h"
-#include "base/text_input.h"
 #include "forcing/nest.h"
 #include "grid/dset_read_lib.h"
 #include "grid/grid_pv_handles.h"
 #include "plov/plov_binding.h"
 #include "util/list_read.h"
+#include "util/record_read.h"
 #include "util/string_lib.h"
 
 namespace zor {
@@ -63,8 +62,8 @@ void allocate_cells(parent_sim_type& par, int npts, int nmaxfaces) {
 void PARENT_GRID_READ(parent_sim_type& par) {
   const std::string file(trim_trailing(par.grdfile));
   std::error_code ec;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(file, ec)) open_text_input(in, file, "parent-tel");
+  RecordReader in;
+  if (std::filesystem::is_regular_file(file, ec)) in.open(file, "parent-tel");
   if (!in.is_open()) {
     fatal_stop({" ERROR: Parent grid: ", file, "   not found.",
                 "   Make sure path is assigned to parent grid."},
@@ -72,22 +71,25 @@ void PARENT_GRID_READ(parent_sim_type& par) {
   }
   register_input_file(file);
 
+  // The first line is a title; every later line is held to the item rules as it is read.
   std::string text;
-  int line = 0;
+  if (!in.next_free_line(text))
+    bad_tel_line(file, 1, "", "The parent grid file ends before its cell count");
   auto next_line = [&](const char* what) {
-    if (!std::getline(in, text)) bad_tel_line(file, line + 1, "", what);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    ++line;
-    if (line > 1) line_items_check(text, line, file);  // the first line is a title
+    if (!in.next_line(text)) bad_tel_line(file, in.line_number() + 1, "", what);
   };
-  next_line("The parent grid file ends before its cell count");
+  // A record is one line taken whole: after its values the line holds no number (one too many,
+  // or a decimal comma that split a value) and no units word.
+  auto taken_whole = [&](int status, std::size_t taken, const std::string& what) {
+    LineCursor(text, in.line_number(), file).read_whole(status, taken, what);
+  };
   next_line("The parent grid file ends before its cell count");
   float r1 = 0.0f, r2 = 0.0f, r3 = 0.0f;
   int npts = -1;
   const int count_status = list_read(text, {&r1, &r2, &r3, &npts});
-  line_taken_whole(text, count_status, 4, "The cell count record", line, file);
+  taken_whole(count_status, 4, "The cell count record");
   if (count_status != 0 || npts < 1)
-    bad_tel_line(file, line, text, "Could not read the cell count of the parent grid");
+    bad_tel_line(file, in.line_number(), text, "Could not read the cell count of the parent grid");
 
   allocate_cells(par, npts, 6);
   // The eight neighbour slots, two per side: north, north, east, east, south, south, west,
@@ -95,12 +97,13 @@ void PARENT_GRID_READ(parent_sim_type& par) {
   constexpr int kSlotDir[8] = {1, 1, 2, 2, 3, 3, 4, 4};
   for (int k = 1; k <= npts; ++k) {
     next_line("The parent grid file ends before its last cell");
+    const int line = in.line_number();
     int id = 0;
     float x = 0.0f, y = 0.0f, dx = 0.0f, dy = 0.0f, depth = 0.0f;
     int nb[8] = {};
     const int status = list_read(text, {&id, &x, &y, &dx, &dy, &nb[0], &nb[1], &nb[2], &nb[3],
                                         &nb[4], &nb[5], &nb[6], &nb[7], &depth});
-    line_taken_whole(text, status, 14, "Cell record " + std::to_string(k), line, file);
+    taken_whole(status, 14, "Cell record " + std::to_string(k));
     if (status != 0)
       bad_tel_line(file, line, text,
                    "A parent grid cell line needs a number, x, y, dx, dy, eight neighbours and "

@@ -14,7 +14,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <istream>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,79 +27,63 @@
 #include "grid/grid_pv_handles.h"
 #include "plov/plov_binding.h"
 #include "util/list_read.h"
+#include "util/record_read.h"
 #include "util/series_times.h"
+#include "util/string_lib.h"
 
 namespace zor {
 
 namespace {
 
-// Free-format numbers of an ADCIRC stream, read across lines as a list-directed read does.
+// Free-format numbers of an ADCIRC stream, read across lines as a list-directed read does. The
+// lines come from the stream's record reader and are loaded into its cursor, which holds each
+// to the item rules (an empty item or a lone slash stops the run there).
 class AdcircItems {
  public:
-  explicit AdcircItems(adcirc_stream& s) : s_(s) {}
+  explicit AdcircItems(adcirc_stream& s) : s_(s), cur_(s.items) {}
 
   enum class Got { number, end_of_file, not_a_number };
 
   // The next number; blanks, tabs and commas separate items, empty lines are passed over.
   Got next(double& value) {
-    for (;;) {
-      while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t' ||
-                                     line_[pos_] == ',' || line_[pos_] == '\r'))
-        ++pos_;
-      if (pos_ < line_.size()) break;
-      if (!std::getline(*s_.in, line_)) return Got::end_of_file;
-      ++s_.line;
-      line_items_check(line_, s_.line, s_.file);
-      pos_ = 0;
+    while (!cur_.more()) {
+      // The cursor holds the line to the item rules as it loads it, as a record read does.
+      if (!s_.in->next_free_line(line_)) return Got::end_of_file;
+      s_.line = s_.in->line_number();
+      cur_.load(line_, s_.line);
     }
-    std::size_t end = pos_;
-    while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t' && line_[end] != ',' &&
-           line_[end] != '\r')
-      ++end;
-    item_ = std::string_view(line_).substr(pos_, end - pos_);
-    pos_ = end;
-    return parse(item_, value) ? Got::number : Got::not_a_number;
+    item_ = cur_.pos();
+    return list_parse(cur_.next().text, value) ? Got::number : Got::not_a_number;
   }
   // The next number of the current line alone: end_of_file when the line holds no more item.
   Got next_on_line(double& value) {
-    while (pos_ < line_.size() &&
-           (line_[pos_] == ' ' || line_[pos_] == '\t' || line_[pos_] == ',' || line_[pos_] == '\r'))
-      ++pos_;
-    if (pos_ >= line_.size()) return Got::end_of_file;
+    if (!cur_.more()) return Got::end_of_file;
     return next(value);
   }
   // A read ends with its line: what follows the last item wanted is not read.
-  void end_record() {
-    line_.clear();
-    pos_ = 0;
-    item_ = {};
-  }
+  void end_record() { cur_.seek(cur_.items().size()); }
   // The item last read (for messages), valid until the next line is read.
-  std::string item() const { return std::string(item_); }
+  std::string item() const {
+    return item_ < cur_.items().size() ? cur_.items()[item_].text : std::string();
+  }
 
-  // True when the line of the item last read holds a value after it (value_after: a line that
-  // ends with the item is seen without splitting it).
-  bool value_follows() const { return value_after(line_, pos_); }
+  // True when the line of the item last read holds a value (or a units word) after it; a
+  // comment after it holds none.
+  bool value_follows() const { return cur_.more() && !cur_.first_left_over().empty(); }
   // True when the line of the item last read goes on with a further number; `value` takes that
   // number (it is not consumed).
   bool line_goes_on(double& value) const {
-    return value_follows() && list_parse(list_items(line_)[items_before(line_, pos_)].text, value);
+    return value_follows() && list_parse(cur_.items()[cur_.pos()].text, value);
   }
   // When the line of the item last read holds a value after it (a value too many, or one split
   // in two by a decimal comma), stops the run naming `what`, the file and the line.
-  void refuse_value_left(std::string_view what) const {
-    line_taken_whole(line_, items_before(line_, pos_), what, s_.line, s_.file);
-  }
+  void refuse_value_left(std::string_view what) const { cur_.taken_whole(what); }
 
  private:
-  // A real as Fortran writes it (optional sign, digits, point, exponent with E or D), read
-  // whole by the one number reader of the inputs.
-  static bool parse(std::string_view t, double& v) { return list_parse(t, v); }
-
   adcirc_stream& s_;
+  LineCursor& cur_;
   std::string line_;
-  std::size_t pos_ = 0;
-  std::string_view item_;
+  std::size_t item_ = 0;
 };
 
 // The time line of the next record. A file that ends or a time that cannot be read stops the
@@ -158,7 +141,8 @@ double read_time(adcirc_stream& s, AdcircItems& items, const char* kind) {
 }
 
 void check_stream(const adcirc_stream& s) {
-  if (!s.in || !*s.in) fatal_stop({"ERROR: ADCIRC file is not open for reading", "  " + s.file});
+  if (!s.in || !s.in->is_open())
+    fatal_stop({"ERROR: ADCIRC file is not open for reading", "  " + s.file});
 }
 
 // Opens the record's group in the file; a negative status when either cannot be opened.
@@ -207,6 +191,22 @@ int record_time(const PlovRecord& rec, const std::string& file, int irec, Array1
 }
 
 }  // namespace
+
+void open_parent_stream(adcirc_stream& s, const std::string& file, std::string_view kind) {
+  s.file = std::string(trim_trailing(file));
+  s.in = std::make_shared<RecordReader>();
+  s.items = LineCursor(s.file);
+  s.line = 0;
+  s.times.restart();
+  if (!s.in->open(s.file, kind))
+    fatal_stop({"ERROR: Could not open the ADCIRC parent file", "  " + s.file});
+  std::string line;
+  for (int k = 0; k < 2; ++k) {
+    if (!s.in->next_free_line(line))
+      fatal_stop({"ERROR: The ADCIRC parent file has not its two header lines", "  " + s.file});
+    s.line = s.in->line_number();
+  }
+}
 
 void FORT63_READ(adcirc_stream& s, int npts, double& time, Array1<float>& values, int& status) {
   check_stream(s);

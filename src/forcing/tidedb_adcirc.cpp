@@ -116,7 +116,7 @@ class ConstantsFile {
       fatal_stop({fmt::format("ERROR: Unexpected end of {}:", kTdbKind), file_,
                   fmt::format("  after line {}, reading {}", in_.line_number(), what)},
                  ToDiag::no);
-    line_taken_whole(buf_, list_items(buf_), 0, record, in_.line_number(), file_);
+    LineCursor(buf_, in_.line_number(), file_).taken_whole(record);
   }
 
   // Stops the run unless value x of constituent `con` on the line being read, `text` as

@@ -100,7 +100,7 @@ void record_left_over_stop(const std::string& file, int line, const std::string&
 }
 
 void RecordReader::last_value_stop(std::string_view what, const RecordEnd& end) const {
-  cursor_.last_value_whole(end.named ? end.name() : record_of(what));
+  cursor_.last_value_whole(end.record.empty() ? record_of(what) : end.name());
 }
 
 const std::vector<ListItem>& RecordReader::line_items() {

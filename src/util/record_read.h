@@ -132,7 +132,8 @@ class RecordReader {
   template <class T>
   Status read_record(T* out, int n, const std::string& what, bool one_line, int* lines,
                      const RecordEnd& end);
-  // The stop of a record's last number whose word goes on after a comma.
+  // The stop of a record's last number whose word goes on after a comma, naming the record as
+  // `end` does.
   void last_value_stop(std::string_view what, const RecordEnd& end) const;
   // Takes items from the cursor's line until n are taken in all (`got` so far); false when
   // take refused one (its text in bad_item_).

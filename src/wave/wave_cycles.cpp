@@ -14,7 +14,6 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
-#include "base/text_input.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
@@ -116,32 +115,28 @@ SteerCopyName steer_copy_name(const std::string& simname) {
 }
 
 int read_cycle_file(const std::string& name) {
-  std::ifstream f = text_input(name, "wave-cycle");
-  if (!f.is_open()) fatal_stop({"ERROR: Could not open the steering cycle file " + name});
+  RecordReader f;
+  if (!f.open(name, "wave-cycle"))
+    fatal_stop({"ERROR: Could not open the steering cycle file " + name});
   // The run writes its own count into the file next: it is the run's counter, not an input
   // that the run must leave unchanged.
   release_input_file(name);
-  std::string line;
-  int lineno = 0;
-  while (std::getline(f, line)) {
-    ++lineno;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto items = list_items(line);
-    item_rules_check(line, items, lineno, name);
-    if (items.empty()) continue;
-    int n = 0;
-    if (items[0].null || !list_parse(items[0].text, n))
-      fatal_stop({"ERROR: The steering cycle file " + name +
-                      " does not hold an integer (the last cycle run), line " +
-                      std::to_string(lineno) + ": \"" + line + "\"",
-                  "  Write the number of the last steering cycle run into it, or delete it "
-                  "before the first cycle"});
-    line_taken_whole(line, items, 1, "The cycle count", lineno, name);
-    return n;
-  }
+  // The first line that holds an item holds the count alone (blank lines before it are passed
+  // over); the reader refuses what follows it.
+  int n = 0;
+  const auto got = f.read_items(
+      1, "the cycle count", [&](int, const std::string& text) { return list_parse(text, n); },
+      false, nullptr, RecordEnd{"The cycle count", "It takes the number of the last cycle run"});
+  if (got == RecordReader::bad_item)
+    fatal_stop({"ERROR: The steering cycle file " + name +
+                    " does not hold an integer (the last cycle run), line " +
+                    std::to_string(f.line_number()) + ": \"" + f.last_line() + "\"",
+                "  Write the number of the last steering cycle run into it, or delete it "
+                "before the first cycle"});
+  if (got == RecordReader::items_ok) return n;
   fatal_stop({"ERROR: The steering cycle file " + name +
                   " holds no integer (the last cycle run): it is empty after line " +
-                  std::to_string(lineno),
+                  std::to_string(f.line_number()),
               "  Write the number of the last steering cycle run into it, or delete it "
               "before the first cycle"});
 }

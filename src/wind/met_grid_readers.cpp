@@ -32,29 +32,19 @@ namespace zor {
 // ---------------------------------------------------------------------------------------------
 // Text helpers shared with the wind-grid placement.
 
-bool read_text_line(std::istream& in, std::string& line, int* lineno) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (lineno) ++*lineno;
-  return true;
-}
-
-int read_free_values(std::istream& in, float* out, int n, int* lineno, std::string_view file,
-                     std::string_view what) {
+int read_free_values(RecordReader& in, float* out, int n, std::string_view what) {
   int got = 0;
   std::string line;
+  LineCursor cur(in.file());
   while (got < n) {
-    if (!read_text_line(in, line, lineno)) return -1;
-    const auto items = list_items(line);
-    if (lineno && !file.empty()) item_rules_check(line, items, *lineno, file);
-    std::size_t k = 0;
-    for (; k < items.size() && got < n; ++k) {
-      // An empty item or a lone slash is no value: the read fails there.
-      const auto& item = items[k];
-      if (item.null || !list_parse(item.text, out[got])) return got + 1;
+    if (!in.next_line(line)) return -1;
+    // The cursor holds the line to the item rules as it loads it.
+    cur.load(line, in.line_number());
+    while (cur.more() && got < n) {
+      if (!list_parse(cur.next().text, out[got])) return got + 1;
       ++got;
     }
-    if (got == n && lineno && !file.empty()) line_taken_whole(line, items, k, what, *lineno, file);
+    if (got == n) cur.taken_whole(what);
   }
   return 0;
 }
@@ -101,12 +91,14 @@ void report_lines(const std::string& message, bool blank_first, std::string_view
   report(lines);
 }
 
-// The same, the reader's file closed first.
-void report_failure(std::ifstream& unit, const std::string& message, bool blank_first,
-                    std::string_view file = {}, const int* lineno = nullptr,
-                    const std::string& detail = {}) {
+// The same, the reader's file closed first; with `at_line`, the message names the file and the
+// line read last.
+void report_failure(RecordReader& unit, const std::string& message, bool blank_first,
+                    bool at_line = false, const std::string& detail = {}) {
+  const std::string file = unit.file();
+  const int lineno = unit.line_number();
   unit.close();
-  report_lines(message, blank_first, file, lineno, detail);
+  report_lines(message, blank_first, at_line ? file : std::string_view(), &lineno, detail);
 }
 void report_failure(OwiFile& unit, const std::string& message, bool blank_first,
                     const std::string& detail = {}) {
@@ -558,9 +550,8 @@ void single_record_check(const std::array<float, 3>& rec, long long point, const
 
 }  // namespace
 
-void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                     Array2<float>& v, Array2<float>& p, double dt, int& status,
-                     const std::string& file, int* lineno) {
+void MET_SINGLE_READ(RecordReader& unit, int ni, int nj, double& t, Array2<float>& u,
+                     Array2<float>& v, Array2<float>& p, double dt, int& status) {
   status = 0;
   t += dt;
   std::array<float, 3> rec{};
@@ -569,7 +560,7 @@ void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<floa
     for (int j = 1; j <= nj; ++j) {
       rec = {u(i, j), v(i, j), p(i, j)};
       status =
-          read_free_values(unit, rec.data(), 3, lineno, file,
+          read_free_values(unit, rec.data(), 3,
                            record_name(what, "Point record ",
                                        static_cast<long long>(i - 1) * nj + j, " of a snapshot"));
       if (status < 0) {
@@ -581,17 +572,17 @@ void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<floa
         }
         status = -2;
         report_failure(
-            unit, "ERROR: Missing data in Meteorologic Single File", false, file, lineno,
+            unit, "ERROR: Missing data in Meteorologic Single File", false, true,
             fmt::format("the file ends inside the snapshot, at point record {}", (i - 1) * nj + j));
         return;
       }
       if (status > 0) {
         report_failure(
-            unit, "ERROR: Invalid format for Meteorologic Single File", false, file, lineno,
+            unit, "ERROR: Invalid format for Meteorologic Single File", false, true,
             fmt::format("value {} of point record {} is not a number", status, (i - 1) * nj + j));
         return;
       }
-      if (!file.empty() && lineno) single_record_check(rec, (i - 1) * nj + j, file, *lineno);
+      single_record_check(rec, (i - 1) * nj + j, unit.file(), unit.line_number());
       u(i, j) = rec[0];
       v(i, j) = rec[1];
       p(i, j) = rec[2];
@@ -621,17 +612,19 @@ bool fleet_date(const std::string& word, int& yr, int& mo, int& dy, int& hr) {
 
 }  // namespace
 
-FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& file, int& lineno,
-                         Array2<float>& u, Array2<float>& v, double& t, SeriesTimes& times) {
+FleetRead fleet_snapshot(RecordReader& in, int ni, int nj, Array2<float>& u, Array2<float>& v,
+                         double& t, SeriesTimes& times) {
   FleetRead r;
   std::string& line = r.line;
+  const std::string& file = in.file();
   // The date line; blank lines between snapshots and after the last are let be.
   do {
-    if (!read_text_line(in, line, &lineno)) {
+    if (!in.next_line(line)) {
       r.status = -1;
       return r;
     }
   } while (line.find_first_not_of(" \t") == std::string::npos);
+  int lineno = in.line_number();
   LineCursor cur(file);
   cur.load(line, lineno);
   int yr = 0, mo = 0, dy = 0, hr = 0;
@@ -642,21 +635,14 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
     r.detail = "\"" + line + "\" is not a date line YYYYMMDDhh";
     return r;
   }
-  if (!file.empty()) {
-    cur.taken_whole("The date line", "A date line holds the date YYYYMMDDhh alone");
-    // Hour 24 is the end of the day.
-    check_line_date(yr, mo, dy, std::min(hr, 23), 0, 0.0, "The date", date, file, lineno, line);
-  }
+  cur.taken_whole("The date line", "A date line holds the date YYYYMMDDhh alone");
+  // Hour 24 is the end of the day.
+  check_line_date(yr, mo, dy, std::min(hr, 23), 0, 0.0, "The date", date, file, lineno, line);
   // The snapshots are used in file order: a date that goes back, or one written twice, would
   // put a snapshot at another time than its own.
   const double time = hours_from_start(yr, mo, dy, hr, 0);
   const std::string back = times.take(time, lineno, cur.items().front().text);
-  if (!back.empty()) {
-    if (!file.empty()) series_time_stop(file, lineno, back, line);
-    r.status = 1;
-    r.detail = back;
-    return r;
-  }
+  if (!back.empty()) series_time_stop(file, lineno, back, line);
   // One value a line: the speeds, then the directions. An empty line or a second value on a
   // line would put every later value in another point's place.
   const long long n = static_cast<long long>(ni) * nj;
@@ -665,11 +651,12 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
     const bool speed = k <= n;
     const long long point = speed ? k : k - n;
     record_name(what, speed ? "Speed " : "Direction ", point);
-    if (!read_text_line(in, line, &lineno)) {
+    if (!in.next_line(line)) {
       r.status = -2;
       r.detail = fmt::format("the file ends before {} of the snapshot", what);
       return false;
     }
+    lineno = in.line_number();
     cur.load(line, lineno);
     if (!cur.more() || cur.items().front().null) {
       r.status = 1;
@@ -689,11 +676,9 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
       r.detail = fmt::format("\"{}\" is not a number ({})", text, what);
       return false;
     }
-    if (!file.empty()) {
-      cur.last_value_whole(what);
-      cur.taken_whole(what, "A line holds one value");
-      check_line_value(speed ? kWindSpeeds : kDirections, x, what, text, file, lineno, line);
-    }
+    cur.last_value_whole(what);
+    cur.taken_whole(what, "A line holds one value");
+    check_line_value(speed ? kWindSpeeds : kDirections, x, what, text, file, lineno, line);
     ++r.values;
     return true;
   };
@@ -713,20 +698,16 @@ FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& fi
   return r;
 }
 
-void MET_FLEET_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                    Array2<float>& v, int& status, SeriesTimes& times, const std::string& file,
-                    int* lineno) {
-  int count = 0;
-  int& at = lineno ? *lineno : count;
-  const FleetRead r = fleet_snapshot(unit, ni, nj, file, at, u, v, t, times);
+void MET_FLEET_READ(RecordReader& unit, int ni, int nj, double& t, Array2<float>& u,
+                    Array2<float>& v, int& status, SeriesTimes& times) {
+  const FleetRead r = fleet_snapshot(unit, ni, nj, u, v, t, times);
   status = r.status;
   if (status == -1)
     report_failure(unit, "WARNING: End of Meteorologic Fleet File Reached", true);
   else if (status == -2)
-    report_failure(unit, "ERROR: Missing data in Meteorologic Fleet File", false, file, &at,
-                   r.detail);
+    report_failure(unit, "ERROR: Missing data in Meteorologic Fleet File", false, true, r.detail);
   else if (status > 0)
-    report_failure(unit, "ERROR: Invalid format for Meteorologic Fleet File", false, file, &at,
+    report_failure(unit, "ERROR: Invalid format for Meteorologic Fleet File", false, true,
                    r.detail);
 }
 

@@ -3,30 +3,24 @@
 // snapshots of the Oceanweather files.
 #pragma once
 
-#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/array.h"
+#include "util/record_read.h"
 #include "wind/wind_def.h"
 
 namespace zor {
 
-// Next line without its line end (a carriage return before it is dropped); counts it in
-// *lineno when given. False at the end of the input.
-bool read_text_line(std::istream& in, std::string& line, int* lineno);
-
-// One free-format read of n values starting on a new line: values separated by blanks or a
-// comma, continued over as many lines as needed. Returns 0, -1 when the input ends first, or the
-// 1-based number of the first value that is not a number (an empty item or a lone slash is
-// none). Given the file's name (and *lineno counting its lines), every line read is held to the
-// item rules (list_read.h: an empty item or a lone slash stops the run, naming the item), and
-// the read's last line is taken whole: a number after the n values (one too many, or a decimal
-// comma that split a value in two), or a units word, stops the run naming `what`, the file and
-// the line.
-int read_free_values(std::istream& in, float* out, int n, int* lineno, std::string_view file = {},
-                     std::string_view what = {});
+// One free-format read of n values starting on a new line of `in`: values separated by blanks or
+// a comma, continued over as many lines as needed. Returns 0, -1 when the file ends first, or the
+// 1-based number of the first value that is not a number. Every line read is held to the item
+// rules (list_read.h: an empty item or a lone slash stops the run, naming the item), and the
+// read's last line is taken whole: a number after the n values (one too many, or a decimal comma
+// that split a value in two), or a units word, stops the run naming `what`, the file and the
+// line.
+int read_free_values(RecordReader& in, float* out, int n, std::string_view what);
 
 // ---- Oceanweather files
 
@@ -74,11 +68,10 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t);
 // before a date line; -2: it ends inside the snapshot; 1: a line that is not what it should be
 // (`detail` says what; `not_a_date` when the date line itself is not one, `next_date` when the
 // next snapshot's date line stands where a value belongs). `values` counts the values read;
-// `line` the line read last. With the file's name (`file` not empty) a line that holds a number
-// more than its value, a speed below 0 or above 200 m/s and a direction outside -360 to 360 stop
-// the run naming the file and the line. `lineno` counts the lines read. Given `times` (the
-// snapshots read before), a date not after the one before stops the run naming the file and the
-// line (status 1 with `detail` without the file's name).
+// `line` the line read last. A line that holds a number more than its value, a speed below 0 or
+// above 200 m/s and a direction outside -360 to 360 stop the run naming the file and the line.
+// Given `times` (the snapshots read before), a date not after the one before stops the run naming
+// the file and the line.
 struct FleetRead {
   int status = 0;
   long long values = 0;
@@ -87,7 +80,7 @@ struct FleetRead {
   std::string detail;
   std::string line;  // the line read last
 };
-FleetRead fleet_snapshot(std::istream& in, int ni, int nj, const std::string& file, int& lineno,
-                         Array2<float>& u, Array2<float>& v, double& t, SeriesTimes& times);
+FleetRead fleet_snapshot(RecordReader& in, int ni, int nj, Array2<float>& u, Array2<float>& v,
+                         double& t, SeriesTimes& times);
 
 }  // namespace zor

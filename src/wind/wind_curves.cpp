@@ -13,7 +13,6 @@
 
 #include "base/fatal.h"
 #include "base/input_files.h"
-#include "base/text_input.h"
 #include "flow/hydro_def.h"
 #include "grid/tseries_lib.h"
 #include "util/card_lib.h"
@@ -21,6 +20,7 @@
 #include "util/gravity.h"
 #include "util/list_read.h"
 #include "util/num_lib.h"
+#include "util/record_read.h"
 #include "util/run_def.h"
 #include "util/series_times.h"
 #include "util/string_lib.h"
@@ -134,28 +134,31 @@ void ATMPRES_CURVE_READ() {
     fatal_stop({fmt::format("ERROR: Atmospheric Pressure Curve File: {} not found", file)},
                ToDiag::yes, "  Press any key to continue.");
   register_input_file(file);
-  std::ifstream in = text_input(file, "pressure-curve");
+  RecordReader in;
+  in.open(file, "pressure-curve");
   std::string line;
-  int lineno = 0;
-  // The next line that holds anything: a free-format read goes on over blank lines.
+  // The next line that holds anything (a free-format read goes on over blank lines), held to the
+  // item rules as it is read.
   auto next_line = [&]() {
-    while (std::getline(in, line)) {
-      ++lineno;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (in.next_line(line))
       if (line.find_first_not_of(" \t") != std::string::npos) return true;
-    }
     return false;
   };
   auto bad = [&](const std::string& what) {
     fatal_stop({"ERROR: Could not read Atmospheric Pressure Curve File", "  File: " + file,
-                fmt::format("  Line {}: {}", lineno, what)});
+                fmt::format("  Line {}: {}", in.line_number(), what)});
+  };
+  // A record is one line taken whole: after its values the line holds no number (one too many,
+  // or a decimal comma that split a value) and no units word.
+  auto taken_whole = [&](int status, std::size_t taken, const std::string& what) {
+    LineCursor(line, in.line_number(), file).read_whole(status, taken, what);
   };
   std::string word;
   int unused = 0, n = 0;
   if (!next_line()) bad("expected a name, an integer and the number of records");
   const int head = list_read(line, {&word, &unused, &n});
   if (head != 0) bad("expected a name, an integer and the number of records");
-  line_taken_whole(line, head, 3, "The header", lineno, file);
+  taken_whole(head, 3, "The header");
   if (n < 1) bad(fmt::format("the number of records is {}", n));
   Array1<double> times(n);
   Array1<float> eta(n);
@@ -165,8 +168,9 @@ void ATMPRES_CURVE_READ() {
     double t = 0.0, p = 0.0;
     if (!next_line()) bad(fmt::format("the file ends before record {} of {}", m, n));
     const int status = list_read(line, {&t, &p});
-    line_taken_whole(line, status, 2, fmt::format("Record {}", m), lineno, file);
+    taken_whole(status, 2, fmt::format("Record {}", m));
     if (status != 0) bad(fmt::format("record {} is not a time and a pressure: {}", m, line));
+    const int lineno = in.line_number();
     order.take_or_stop(t, lineno, fmt::format("{:g} h", t), file, line);
     check_line_value(kPressures, p, fmt::format("The pressure of record {}", m),
                      list_items(line)[1].text, file, lineno, line);

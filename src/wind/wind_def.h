@@ -103,9 +103,9 @@ struct WindDef {
   double twnd1 = -1.0, twnd2 = -1.0;          // times (h) of the wind snapshots around now
   double tpres1 = -1.0, tpres2 = -1.0;        // the same for the pressure snapshots
   std::string wndcoeffile;                    // cache of the wind-grid interpolation weights
-  std::ifstream wndunit;  // open gridded wind (or wind and pressure) file of kinds 1, 3, 6, 7
-  int wndline = 0;        // lines of wndunit read so far
-  SeriesTimes wndtimes{"snapshot"};      // the dated snapshots of wndunit read so far (kind 3)
+  RecordReader wndtext;   // open single or fleet wind file (kinds 1, 3, 6), read line by line
+  std::ifstream wndunit;  // open blended sea winds file (kind 7, binary)
+  SeriesTimes wndtimes{"snapshot"};      // the dated snapshots of wndtext read so far (kind 3)
   OwiFile owiwind, owipres;              // open Oceanweather wind and pressure files (kind 0)
   OwiGrid owigrid;                       // their grid, from the wind file's first snapshot header
   bool wndeof = false, preseof = false;  // that file has ended (or failed): never read again

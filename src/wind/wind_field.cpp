@@ -20,7 +20,6 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
-#include "base/text_input.h"
 #include "discretisation/der_def.h"
 #include "discretisation/der_lib.h"
 #include "flow/flow_def.h"
@@ -59,13 +58,9 @@ void check_field_file(std::string& name) {
 }
 
 // Opens a gridded input of kind 3, 6 or 7 for reading.
-void open_field_file(std::ifstream& unit, int& lineno, const std::string& name,
-                     std::string_view kind) {
-  unit.close();
-  unit.clear();
-  lineno = 0;
-  open_text_input(unit, name, kind);
-  if (!unit) fatal_stop({"ERROR: Wind/Pressure File: " + name + " cannot be opened"});
+void open_field_file(RecordReader& unit, const std::string& name, std::string_view kind) {
+  if (!unit.open(name, kind))
+    fatal_stop({"ERROR: Wind/Pressure File: " + name + " cannot be opened"});
 }
 
 // Opens an Oceanweather file past its file header line.
@@ -157,11 +152,11 @@ void read_single_or_fleet(double T) {
     if (single) w.tpres1 = w.twnd2;
     int status = 0;
     if (single)
-      MET_SINGLE_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, w.pwndgrd,
-                      w.dtwnd, status, w.wndfile, &w.wndline);
+      MET_SINGLE_READ(w.wndtext, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, w.pwndgrd,
+                      w.dtwnd, status);
     else
-      MET_FLEET_READ(w.wndunit, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status, w.wndtimes,
-                     w.wndfile, &w.wndline);
+      MET_FLEET_READ(w.wndtext, w.niwnd, w.njwnd, w.twnd2, w.uwndgrd, w.vwndgrd, status,
+                     w.wndtimes);
     if (status > 0 || status == -2) unreadable_snapshot(w.wndfile);
     if (status != 0) {
       hold_last_wind(pres);
@@ -338,7 +333,7 @@ void WINDPRESFIELD_INIT() {
     open_oceanweather_file(w.owiwind, w.wndfile);
     if (w.presfldon) open_oceanweather_file(w.owipres, w.presfile);
   } else if (kind == kWndFleet || single) {
-    open_field_file(w.wndunit, w.wndline, w.wndfile, single ? "met-single" : "met-fleet");
+    open_field_file(w.wndtext, w.wndfile, single ? "met-single" : "met-fleet");
     w.wndtimes.restart();
   }
   WINDPRESFIELD_EVAL();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/array.h"
+#include "util/record_read.h"
 #include "wind/wind_def.h"
 
 namespace zor {
@@ -16,8 +17,8 @@ namespace zor {
 // Snapshot readers. Each reads one snapshot from its open file into the grid arrays (ni, nj)
 // and sets its time t in hours from the simulation start. On the end of the file or bad data
 // the reader closes the file, writes its warning or error on the console and in the diagnostic
-// file, and returns a non-zero status for the caller to act on. The text readers given the
-// file's name stop the run themselves on a record that holds a number more than it takes (or a
+// file, and returns a non-zero status for the caller to act on. The text readers stop the run
+// themselves on a record that holds a number more than it takes (or a
 // decimal comma) and on a value beyond sense, naming the file and the line.
 
 // Opens an Oceanweather file (kind "oceanweather") on `unit` for the readers below, past its
@@ -36,27 +37,26 @@ void OWI_WIND_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>&
 // Oceanweather pressure file: one field per snapshot in mbar, handed back in Pa (x 100); the
 // same rules, a pressure outside 0 to 2000 mbar that is not the undefined marker stopping.
 void OWI_PRES_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>& p, int& status);
-// The text readers take the file's name and a count of its lines read (`file`, `lineno`): an
-// unreadable value's message then names the file and the line, and a line that holds a number
-// more than its record takes stops the run naming them (as the set-up's check of the file does,
-// so that a file changed during the run is held to the same rule).
+// The text readers read their file through its record reader (opened by the caller with the
+// file's kind): every line is held to the item rules, an unreadable value's message names the
+// file and the line, and a line that holds a number more than its record takes stops the run
+// naming them (as the set-up's check of the file does, so that a file changed during the run is
+// held to the same rule).
 // Meteorologic single file: t = t + dt, then one record (x, y, pressure) per point, j fastest.
 // status -1: the end of the file before the snapshot; -2: it ends inside the snapshot ("ERROR:
 // Missing data in ..."); > 0: unreadable value.
-void MET_SINGLE_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                     Array2<float>& v, Array2<float>& p, double dt, int& status,
-                     const std::string& file = {}, int* lineno = nullptr);
+void MET_SINGLE_READ(RecordReader& unit, int ni, int nj, double& t, Array2<float>& u,
+                     Array2<float>& v, Array2<float>& p, double dt, int& status);
 // Meteorologic fleet file: date line YYYYMMDDhh (minutes after it are not read), the speeds,
 // then the directions (deg, where the wind comes from), one value a line, j fastest; u, v take
 // the components. Blank lines may stand before a date line. status -1: the file ends before a
 // date line; -2: it ends inside the snapshot; 1: an empty value line, a word for a value or a
-// bad date line. With the file's name a value line holding a second number, a speed below 0 or
+// bad date line. A value line holding a second number, a speed below 0 or
 // above 200 m/s or a direction outside -360 to 360 stops the run naming the file and the line;
 // `times` holds the dates of the snapshots of this file read before: a date not after the last
-// of them stops the run naming the file and the line (or, without the file's name, gives 1).
-void MET_FLEET_READ(std::ifstream& unit, int ni, int nj, double& t, Array2<float>& u,
-                    Array2<float>& v, int& status, SeriesTimes& times, const std::string& file = {},
-                    int* lineno = nullptr);
+// of them stops the run naming the file and the line.
+void MET_FLEET_READ(RecordReader& unit, int ni, int nj, double& t, Array2<float>& u,
+                    Array2<float>& v, int& status, SeriesTimes& times);
 // Blended sea winds: the daily file "uv" YYYYMMDD ".bin" in the card file's directory for the
 // day of time t (h); reads the snapshot of 00, 06, 12 or 18 h at or after the hour of t. A
 // missing file stops the run naming it. u, v hold at least 1440 x 719 values.

@@ -11,7 +11,6 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
-#include "base/text_input.h"
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "util/card_lib.h"
@@ -76,13 +75,16 @@ void read_wind_xy_file(WindDef& w) {
   if (!std::filesystem::is_regular_file(name))
     fatal_stop({"ERROR: Wind location file: " + name + " not found"}, ToDiag::no,
                "  Press any key to continue.");
-  std::ifstream in = text_input(name, "wind-xy");
-  int lineno = 0;
+  RecordReader in;
+  in.open(name, "wind-xy");
   for (int i = 1; i <= w.niwnd; ++i)
     for (int j = 1; j <= w.njwnd; ++j) {
       float xy[2] = {0.0f, 0.0f};
-      const int s = read_free_values(in, xy, 2, &lineno, name,
-                                     fmt::format("Point record {}", (i - 1) * w.njwnd + j));
+      // A record of x and y from a new line, over as many lines as it needs; what its last line
+      // holds after them is refused.
+      const int s =
+          read_free_values(in, xy, 2, fmt::format("Point record {}", (i - 1) * w.njwnd + j));
+      const int lineno = in.line_number();
       if (s != 0)
         fatal_stop({"ERROR: Wind location file " + name + ", line " + std::to_string(lineno) +
                     ": " + (s < 0 ? "the file ends before the point" : "unreadable value") +
@@ -100,13 +102,14 @@ void read_wind_xy_file(WindDef& w) {
   // The points end the file: a record after them means one was written twice or the grid's
   // size is not the file's, and every point after it would lie in another point's place.
   std::string line;
-  while (read_text_line(in, line, &lineno))
-    if (line.find_first_not_of(" \t") != std::string::npos)
-      fatal_stop({fmt::format("ERROR: Wind location file {}, line {}: a record after the {} points "
-                              "of the {} x {} wind grid",
-                              name, lineno, w.niwnd * w.njwnd, w.niwnd, w.njwnd),
-                  fmt::format("  Line {} of {}: {}", lineno, name, line),
-                  "  Give each point once, rows in turn, the column index fastest"});
+  if (!in.at_end() && in.next_line(line)) {
+    const int lineno = in.line_number();
+    fatal_stop({fmt::format("ERROR: Wind location file {}, line {}: a record after the {} points "
+                            "of the {} x {} wind grid",
+                            name, lineno, w.niwnd * w.njwnd, w.niwnd, w.njwnd),
+                fmt::format("  Line {} of {}: {}", lineno, name, line),
+                "  Give each point once, rows in turn, the column index fastest"});
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -145,13 +148,14 @@ std::uintmax_t snapshot_bytes(int kind, std::uintmax_t n) {
 // run here, naming the file and the line: every record after it would be left unchecked.
 void check_single_file(const WindDef& w) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
-  std::ifstream in = text_input(w.wndfile, "met-single");
+  RecordReader in;
+  in.open(w.wndfile, "met-single");
   long long records = 0;
   float rec[3];
-  int lineno = 0, status = 0;
-  while ((status = read_free_values(in, rec, 3, &lineno, w.wndfile,
-                                    fmt::format("Point record {}", records + 1))) == 0)
+  int status = 0;
+  while ((status = read_free_values(in, rec, 3, fmt::format("Point record {}", records + 1))) == 0)
     ++records;
+  const int lineno = in.line_number();
   if (status > 0)
     fatal_stop({"ERROR: Invalid format for Meteorologic Single File " + w.wndfile,
                 fmt::format("  Line {}: value {} of point record {} is not a number", lineno,
@@ -173,13 +177,14 @@ void check_single_file(const WindDef& w) {
 // by a date line or the end of the file; so must every later one.
 void check_fleet_file(const WindDef& w) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
-  std::ifstream in = text_input(w.wndfile, "met-fleet");
+  RecordReader in;
+  in.open(w.wndfile, "met-fleet");
   Array2<float> u(w.niwnd, w.njwnd), v(w.niwnd, w.njwnd);
-  int lineno = 0;
   double t = 0.0;
   SeriesTimes times("snapshot");
   for (int snapshot = 1;; ++snapshot) {
-    const FleetRead r = fleet_snapshot(in, w.niwnd, w.njwnd, w.wndfile, lineno, u, v, t, times);
+    const FleetRead r = fleet_snapshot(in, w.niwnd, w.njwnd, u, v, t, times);
+    const int lineno = in.line_number();
     if (r.status == 0) continue;
     if (r.status == -1) return;  // the end of the file, or a file without a snapshot: the run says
     const std::string which =

@@ -34,12 +34,7 @@ class AdcircRecords : public ::testing::Test {
   adcirc_stream open(const std::string& name, const std::string& text) {
     test::write_file(dir_ / name, text);
     adcirc_stream s;
-    s.file = (dir_ / name).string();
-    s.in = std::make_shared<std::ifstream>(s.file);
-    std::string l;
-    std::getline(*s.in, l);
-    std::getline(*s.in, l);
-    s.line = 2;
+    open_parent_stream(s, (dir_ / name).string(), name.ends_with("64") ? "fort64" : "fort63");
     return s;
   }
   test::TempDir dir_;

@@ -221,6 +221,25 @@ TEST_F(ParentSetup, TelescopingGridFacesFollowTheNeighbourSlots) {
   EXPECT_EQ(par.nactive, 3);
 }
 
+// A line whose values are separated by a comma alone is a list, not a line of decimal commas:
+// cell 2 lies north of cell 1 (slot 1) and cell 1 south of cell 2 (slot 5).
+TEST_F(ParentSetup, TelescopingGridLinesOfCommaSeparatedValuesRead) {
+  test::write_file(dir_ / "csv.tel",
+                   "parent, in commas\n0,0,0,2\n1,5.5,5,10,10,2,0,0,0,0,0,0,0,-1.5\n"
+                   "2,5.5,15,10,10,0,0,0,0,1,0,0,0,-2\n");
+  par.grdfile = path("csv.tel");
+  PARENT_GRID_READ(par);
+  ASSERT_EQ(par.npts, 2);
+  EXPECT_FLOAT_EQ(par.x(1), 5.5f);
+  EXPECT_FLOAT_EQ(par.y(2), 15.0f);
+  EXPECT_EQ(par.ncface(1), 1);
+  EXPECT_EQ(par.cell2cell(1, 1), 2);
+  EXPECT_EQ(par.idirface(1, 1), 1);
+  EXPECT_EQ(par.cell2cell(2, 1), 1);
+  EXPECT_EQ(par.idirface(2, 1), 3);
+  EXPECT_EQ(par.nactive, 2);
+}
+
 TEST_F(ParentSetup, TelescopingGridErrors) {
   struct Case {
     const char* text;

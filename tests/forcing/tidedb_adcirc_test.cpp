@@ -426,7 +426,7 @@ TEST_F(TidalDbAdcirc, EachLineIsARecordOfItsOwn) {
       {"a level line and a comment", 4, "1 1.0 30.0 ! node one", ""},
       {"a v line and a word after it", 6, "0.2 90.0 north", ""},
       {"a decimal comma in the last value of a line", 4, "1 1.0 30,5",
-       "water level amplitude and phase on line 4 of "},
+       "Water level amplitude and phase on line 4 of "},
       {"the file ends inside a node", 8, "", "after line 7, reading U current amplitude"},
   };
   for (const auto& c : cases) {

@@ -871,16 +871,17 @@ Reader winds_1x2_in_run(int kind, const std::string& file) {
     run_def = RunDef{};
     return stops_or_reads(console, [&] {
       const std::string name = (dir / file).string();
-      std::ifstream unit = text_input(name, kind == kWndFleet ? "met-fleet" : "met-single");
+      RecordReader unit;
+      unit.open(name, kind == kWndFleet ? "met-fleet" : "met-single");
       Array2<float> u(1, 2), v(1, 2), p(1, 2);
       double t = 0.0;
       SeriesTimes times("snapshot");
-      int line = 0, status = 0;
+      int status = 0;
       while (status == 0) {
         if (kind == kWndFleet)
-          MET_FLEET_READ(unit, 1, 2, t, u, v, status, times, name, &line);
+          MET_FLEET_READ(unit, 1, 2, t, u, v, status, times);
         else
-          MET_SINGLE_READ(unit, 1, 2, t, u, v, p, 1.0, status, name, &line);
+          MET_SINGLE_READ(unit, 1, 2, t, u, v, p, 1.0, status);
       }
       if (status > 0 || status == -2)
         fatal_stop({"  File: " + name, "  The snapshot after the last one read cannot be used"});

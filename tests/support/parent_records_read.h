@@ -4,12 +4,8 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 
 #include "base/array.h"
-#include "base/text_input.h"
 #include "boundary/bnd_def.h"
 #include "forcing/nest.h"
 
@@ -18,11 +14,7 @@ namespace zor::test {
 inline void read_parent_records(const std::filesystem::path& file, const char* kind, bool velocity,
                                 int records, int nodes = 2) {
   adcirc_stream s;
-  s.file = file.string();
-  s.in = std::make_shared<std::ifstream>();
-  open_text_input(*s.in, s.file, kind);
-  std::string line;
-  for (int k = 0; k < 2 && std::getline(*s.in, line); ++k) ++s.line;
+  open_parent_stream(s, file.string(), kind);
   Array1<float> a, b;
   double time = 0.0;
   int status = 0;

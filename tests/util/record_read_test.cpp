@@ -56,7 +56,10 @@ TEST_F(RecordReadTest, ANumberLeftOnTheLastLineStopsTheRead) {
                         {"1 2\n3 4 ! row 2\n", 4, 0, ""},
                         {"1 2\n3 4 , 7.5e1\n", 4, 2, "7.5e1"},
                         {"1 2 3\n4 5\n", 5, 0, ""},  // a number read on an earlier line is used
-                        {"1,5 2\n3 4\n", 4, 1, "1,5 2"}};  // a decimal comma shifts what follows
+                        {"1,5 2\n3 4\n", 4, 1, "1,5 2"},  // a decimal comma shifts what follows
+                        // the record's last number written with a decimal comma, named by the
+                        // record's own name
+                        {"1 2\n3 4,5\n", 4, 2, "4,5"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     float a[5];

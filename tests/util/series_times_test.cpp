@@ -112,12 +112,13 @@ void fleet_setup(const fs::path& dir) {
 }
 void fleet_run(const fs::path& dir) {
   const std::string file = (dir / "fleet.dat").string();
-  std::ifstream unit(file);
+  RecordReader unit;
+  unit.open(file, "met-fleet");
   Array2<float> u(1, 2), v(1, 2);
   SeriesTimes times("snapshot");
-  int status = 0, lineno = 0;
+  int status = 0;
   double t = 0.0;
-  while (status == 0) MET_FLEET_READ(unit, 1, 2, t, u, v, status, times, file, &lineno);
+  while (status == 0) MET_FLEET_READ(unit, 1, 2, t, u, v, status, times);
 }
 
 // An Oceanweather wind file of a 1 x 1 grid read through at the set-up.

@@ -124,10 +124,12 @@ TEST_F(WaveCycles, BadCycleFileStops) {
       {"\n\n2.5\n", "line 3: \"2.5\""},
       {"", "empty"},
       {"\n  \n", "empty after line 2"},
-      // a second number: the count written twice, or a decimal comma
+      // a second number: the count written twice, or a decimal comma (named whole, with the
+      // rule it breaks)
       {"3 4\n", "ERROR: The cycle count on line 1 of wind1.dat holds more values than it takes: 4"},
       {"\n3,4\n",
-       "ERROR: The cycle count on line 2 of wind1.dat holds more values than it takes: 4"}};
+       "ERROR: The cycle count on line 2 of wind1.dat holds more values than it takes: 3,4\n"
+       "  A number's decimal mark is a point"}};
   for (const auto& c : cases) {
     put("wind1.dat", c.text);
     const std::string out = stop_output([] { read_cycle_file("wind1.dat"); });

@@ -703,7 +703,7 @@ TEST_F(WaveInputTable, BreakwatersPassedOverAndMissingFrictionFile) {
        "",
        {{"run.dep", "4 3 10.0\n5 5 5 5\n5 5 5 5,5\n5 5 5 5\n"}},
        1,
-       {"ERROR: A record of the depths on line 3 of ",
+       {"ERROR: Row j = 2 of the depths on line 3 of ",
         "run.dep holds more values than it takes: 5,5",
         "  A number's decimal mark is a point (0.025): a comma separates two values"}},
       {"a decimal comma in a structure record",

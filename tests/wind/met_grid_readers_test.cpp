@@ -45,9 +45,9 @@ class MetReader : public ::testing::Test {
     diag_create();
   }
   void TearDown() override { diag_set_path({}); }
-  std::ifstream& open(const std::string& text, const char* name = "met.txt") {
+  RecordReader& open(const std::string& text, const char* name = "met.txt") {
     test::write_file(dir / name, text);
-    unit.open(dir / name);
+    unit.open((dir / name).string(), "met-single");
     return unit;
   }
   // An Oceanweather file of `text` after its first line, opened past that line.
@@ -59,7 +59,8 @@ class MetReader : public ::testing::Test {
   std::string diag() const { return test::read_file(dir / "ZOR_DIAG.txt"); }
 
   test::TempDir dir;
-  std::ifstream unit;
+  RecordReader unit;
+  std::ifstream binary;  // a blended sea winds file
   OwiFile owi;
   Array2<float> u = Array2<float>(2, 3), v = Array2<float>(2, 3), p = Array2<float>(2, 3);
 };
@@ -185,8 +186,9 @@ TEST_F(MetReader, OceanweatherPressureInPascalsAndItsReports) {
 TEST_F(MetReader, SingleFileRecordsAndTimes) {
   Array2<float> a(2, 2), b(2, 2), c(2, 2);
   open(
-      // snapshot 1: a fourth value is ignored; a record split over two lines still reads
-      "1 2 3 4\n"
+      // snapshot 1: a record split over two lines still reads; one of values separated by commas
+      // alone is a list
+      "1 2 3\n"
       "5 6\n7\n"
       "8,9,10\n"
       "11 12 13 ! comment\n"
@@ -231,8 +233,11 @@ TEST_F(MetReader, SingleFileUnreadableValue) {
   MET_SINGLE_READ(unit, 1, 2, t, a, b, c, 1.0, status);
   EXPECT_GT(status, 0);
   EXPECT_FALSE(unit.is_open());
+  // The reader names its file and the line of the value.
   EXPECT_EQ(cap.lines(),
-            std::vector<std::string>{"ERROR: Invalid format for Meteorologic Single File"});
+            (std::vector<std::string>{"ERROR: Invalid format for Meteorologic Single File",
+                                      "  File " + (dir / "met.txt").string() +
+                                          ", line 2: value 2 of point record 2 is not a number"}));
   EXPECT_NE(diag().find("ERROR: Invalid format for Meteorologic Single File"), std::string::npos);
 }
 
@@ -266,7 +271,6 @@ TEST_F(MetReader, FleetFileComponentsAndHourlyDates) {
             (std::vector<std::string>{"", "WARNING: End of Meteorologic Fleet File Reached"}));
 
   unit.close();
-  unit.clear();
   open("2005090112\n10\n5\nnorth\n");
   cap.clear();
   Array2<float> c(1, 2), d(1, 2);
@@ -274,7 +278,9 @@ TEST_F(MetReader, FleetFileComponentsAndHourlyDates) {
   MET_FLEET_READ(unit, 1, 2, t, c, d, status, times);
   EXPECT_GT(status, 0);
   EXPECT_EQ(cap.lines(),
-            std::vector<std::string>{"ERROR: Invalid format for Meteorologic Fleet File"});
+            (std::vector<std::string>{"ERROR: Invalid format for Meteorologic Fleet File",
+                                      "  File " + (dir / "met.txt").string() +
+                                          ", line 4: \"north\" is not a number (Direction 1)"}));
   EXPECT_NE(diag().find("ERROR: Invalid format for Meteorologic Fleet File"), std::string::npos);
 }
 
@@ -326,19 +332,18 @@ TEST_F(MetReader, SingleAndFleetValuesBeyondTheirQuantityStopAtTheirLine) {
     wind_def = WindDef{};
     wind_def.wndfldkind = c.kind;
     unit.close();
-    unit.clear();
     open(c.text);
     const std::string file = (dir / "met.txt").string();
     Array2<float> a(1, 2), b(1, 2), q(1, 2);
     double t = 0.0;
     SeriesTimes times("snapshot");
-    int status = 9, line = 0;
+    int status = 9;
     ConsoleCapture cap("\n");
     const auto read = [&] {
       if (c.kind == kWndFleet)
-        MET_FLEET_READ(unit, 1, 2, t, a, b, status, times, file, &line);
+        MET_FLEET_READ(unit, 1, 2, t, a, b, status, times);
       else
-        MET_SINGLE_READ(unit, 1, 2, t, a, b, q, 1.0, status, file, &line);
+        MET_SINGLE_READ(unit, 1, 2, t, a, b, q, 1.0, status);
     };
     if (c.stop.empty()) {
       EXPECT_NO_THROW(read()) << cap.output();
@@ -371,15 +376,14 @@ TEST_F(MetReader, FleetValueLineTakesNoUnitsWordNorSlash) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     unit.close();
-    unit.clear();
     open(c.text, "fleet.dat");
     const std::string file = (dir / "fleet.dat").string();
     Array2<float> a(1, 2), b(1, 2);
     double t = 0.0;
     SeriesTimes times("snapshot");
-    int status = 0, lineno = 0;
+    int status = 0;
     ConsoleCapture cap;
-    EXPECT_THROW(MET_FLEET_READ(unit, 1, 2, t, a, b, status, times, file, &lineno), FatalStop);
+    EXPECT_THROW(MET_FLEET_READ(unit, 1, 2, t, a, b, status, times), FatalStop);
     ASSERT_FALSE(cap.lines().empty());
     const std::string first = cap.lines().front();
     EXPECT_NE(first.find(c.first), std::string::npos) << first;
@@ -424,9 +428,9 @@ TEST_F(MetReader, BlendedSeaWindsPicksTheSnapshotOfTheHour) {
     Array2<float> a(3, 2), b(3, 2);
     int status = 5;
     ConsoleCapture cap;
-    BSW_READ(unit, c.t, a, b, status);
+    BSW_READ(binary, c.t, a, b, status);
     EXPECT_EQ(status, 0);
-    EXPECT_FALSE(unit.is_open());
+    EXPECT_FALSE(binary.is_open());
     EXPECT_EQ(cap.lines(), std::vector<std::string>{" Reading Blended Sea Winds File: " +
                                                     run_def.flowpath + "uv20050901.bin"});
     // File order is i fastest: position k = (i - 1) + 3 (j - 1).
@@ -454,7 +458,7 @@ TEST_F(MetReader, BlendedSeaWindsBadFilesStop) {
     Array2<float> a(3, 2), b(3, 2);
     int status = 0;
     ConsoleCapture cap;
-    EXPECT_THROW(BSW_READ(unit, c.t, a, b, status), FatalStop);
+    EXPECT_THROW(BSW_READ(binary, c.t, a, b, status), FatalStop);
     EXPECT_NE(cap.output().find("ERROR: Blended Sea Winds File"), std::string::npos);
     EXPECT_NE(cap.output().find(run_def.flowpath + c.file), std::string::npos) << cap.output();
     EXPECT_NE(cap.output().find(c.says), std::string::npos) << cap.output();

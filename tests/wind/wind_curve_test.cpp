@@ -299,6 +299,18 @@ TEST_F(PressureCurve, OneRecordHoldsAtAllTimes) {
   }
 }
 
+// A record whose values are separated by a comma alone is a list of two values, not a decimal
+// comma: 1005 mbar at 1 h, halfway between 1010 and 1000 mbar, is 8 mbar below 1013.
+TEST_F(PressureCurve, ValuesSeparatedByACommaAloneAreAList) {
+  test::write_file(dir / "csv.txt", "p,0,2\n0.0,1010.0\n2.0,1000.0\n");
+  wind_def.presfile = "csv.txt";
+  wind_def.pamb = 1013.0f;
+  ATMPRES_CURVE_READ();
+  ASSERT_EQ(wind_def.nprescurv, 2);
+  eval_at(1.0, 1.0f);
+  EXPECT_NEAR(bnd_def.wsebnd(1).wsebc(1), 0.5 + 8.0 * 0.0099451, 2e-6);
+}
+
 TEST_F(PressureCurve, MissingOrMalformedFilesStop) {
   {
     wind_def.presfile = "none.txt";

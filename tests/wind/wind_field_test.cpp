@@ -733,16 +733,17 @@ TEST_F(WindField, SnapshotReadersOfTheRunTakeLinesWhole) {
                         Case{"fleet", "2013061700\n10\n10 7\n90\n90\n", "Speed 2 on line 3 of "}}) {
     SCOPED_TRACE(c.what);
     test::write_file(file, c.text);
-    std::ifstream unit(file);
+    RecordReader unit;
+    unit.open(file, std::string(c.what) == "single" ? "met-single" : "met-fleet");
     Array2<float> u(1, 2), v(1, 2), p(1, 2);
     double t = 0.0;
     SeriesTimes times("snapshot");
-    int status = 0, lineno = 0;
+    int status = 0;
     ConsoleCapture con("\n");
     if (std::string(c.what) == "single")
-      EXPECT_THROW(MET_SINGLE_READ(unit, 1, 2, t, u, v, p, 1.0, status, file, &lineno), FatalStop);
+      EXPECT_THROW(MET_SINGLE_READ(unit, 1, 2, t, u, v, p, 1.0, status), FatalStop);
     else
-      EXPECT_THROW(MET_FLEET_READ(unit, 1, 2, t, u, v, status, times, file, &lineno), FatalStop);
+      EXPECT_THROW(MET_FLEET_READ(unit, 1, 2, t, u, v, status, times), FatalStop);
     EXPECT_NE(con.output().find(std::string(c.says) + file), std::string::npos) << con.output();
   }
 }
