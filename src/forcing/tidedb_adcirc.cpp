@@ -116,7 +116,8 @@ class ConstantsFile {
       fatal_stop({fmt::format("ERROR: Unexpected end of {}:", kTdbKind), file_,
                   fmt::format("  after line {}, reading {}", in_.line_number(), what)},
                  ToDiag::no);
-    LineCursor(buf_, in_.line_number(), file_).taken_whole(record);
+    in_.take_line(
+        0, record, [](int, const std::string&) { return false; }, RecordEnd::record_line(record));
   }
 
   // Stops the run unless value x of constituent `con` on the line being read, `text` as

@@ -103,12 +103,20 @@ void RecordReader::last_value_stop(std::string_view what, const RecordEnd& end) 
   cursor_.last_value_whole(end.record.empty() ? record_of(what) : end.name());
 }
 
-const std::vector<ListItem>& RecordReader::line_items() {
+const std::vector<ListItem>& RecordReader::line_items(LineColumns columns) {
   // The line is split once, however often its items are asked for.
-  if (cursor_at_ != line_no_ || line_no_ == 0) {
+  if (cursor_at_ != line_no_ || line_no_ == 0 || !(cursor_columns_ == columns)) {
     cursor_.begin_record();
-    cursor_.load(last_line_, line_no_);
+    const std::string_view line(last_line_);
+    const std::string_view read = columns.first < line.size()
+                                      ? line.substr(columns.first, columns.count)
+                                      : std::string_view();
+    if (columns.show_whole)
+      cursor_.load(line, line_no_, list_items(read));
+    else
+      cursor_.load(read, line_no_);
     cursor_at_ = line_no_;
+    cursor_columns_ = columns;
   }
   cursor_.seek(0);
   return cursor_.items();
@@ -120,17 +128,25 @@ void RecordReader::record_end_check(int n, std::string_view what, const RecordEn
   // A decimal comma on an earlier line of the record shifted every value after it.
   if (cursor_.comma_line() > 0 && cursor_.comma_line() != cursor_.line_number())
     cursor_.comma_line_stop(record());
-  if (end.rest_free) {
-    // The rest of the line is the reader's; the values taken are still read whole.
+  // A decimal comma among the values taken shifted them; one in what follows them (a comment's
+  // "pier 1,2") is not the record's.
+  const auto comma_among_taken = [&] {
     const auto& items = cursor_.items();
     for (std::size_t k = 0; k + 1 < cursor_.pos(); ++k)
-      if (number_goes_on(items, k)) cursor_.comma_line_stop(record());
+      if (number_goes_on(items, k)) return true;
+    return false;
+  };
+  if (end.rest_free) {
+    // The rest of the line is the reader's; the values taken are still read whole.
+    if (cursor_.decimal_comma() && comma_among_taken()) cursor_.comma_line_stop(record());
     return;
   }
   // A units word after the values would leave them as written whatever it says.
   if (!units_word_left(cursor_.items(), cursor_.pos()).empty()) cursor_.taken_whole(record());
-  if (left_over_.empty() && !cursor_.decimal_comma()) return;
-  if (left_over_.empty()) cursor_.comma_line_stop(record());
+  if (left_over_.empty()) {
+    if (cursor_.decimal_comma() && comma_among_taken()) cursor_.comma_line_stop(record());
+    return;
+  }
   if (end.named) cursor_.left_over_stop(record());
   const std::string takes = end.takes.empty()
                                 ? "It takes " + std::to_string(n) + (n == 1 ? " value" : " values")

@@ -45,6 +45,17 @@ struct RecordEnd {
   std::string name() const { return number == 0 ? record : record + " " + std::to_string(number); }
 };
 
+// The columns of a line of fixed columns that a reader reads (0-based first column and count): a
+// word before them, or columns after them that are not read, are no items of the line. A stop
+// about the line shows the columns read, or with `show_whole` the whole line (a line whose
+// columns after those read hold its comment, as a tag).
+struct LineColumns {
+  std::size_t first = 0;
+  std::size_t count = std::string::npos;
+  bool show_whole = false;
+  bool operator==(const LineColumns&) const = default;
+};
+
 class RecordReader {
  public:
   // Opens `file` of `kind` (a row of the manual's table of text inputs, docs/running.md) through
@@ -118,15 +129,18 @@ class RecordReader {
   const std::string& bad_item_text() const { return bad_item_; }
 
   // The items of the line read last by next_line (a line the reader looks at first: its first
-  // word names what the line holds), lone slashes and empty items refused on reading.
-  const std::vector<ListItem>& line_items();
-  // Takes the first n items of the line read last by next_line through `take` as read_items
-  // does, as a record of that line alone: `items_cut` when the line holds fewer than n items
-  // (nothing is checked then: the reader names the line), `bad_item` when take refused one;
-  // else the line ends as `end` says (by default a number or a units word left after the n
-  // items stops the run, naming the record, the file and the line).
+  // word names what the line holds), or of its `columns`, lone slashes and empty items refused
+  // on reading.
+  const std::vector<ListItem>& line_items(LineColumns columns = {});
+  // Takes the first n items of the line read last by next_line (of its `columns`) through
+  // `take` as read_items does, as a record of that line alone: `items_cut` when the line holds
+  // fewer than n items (nothing is checked then: the reader names the line), `bad_item` when
+  // take refused one; else the line ends as `end` says (by default a number or a units word
+  // left after the n items stops the run, naming the record, the file and the line; a stop
+  // shows the columns read as the line).
   template <class Take>
-  ItemStatus take_line(int n, std::string_view what, Take&& take, const RecordEnd& end = {});
+  ItemStatus take_line(int n, std::string_view what, Take&& take, const RecordEnd& end = {},
+                       LineColumns columns = {});
 
  private:
   template <class T>
@@ -150,9 +164,10 @@ class RecordReader {
   int line_no_ = 0;
   std::string left_over_;
   std::string bad_item_;
-  std::string last_line_;  // the last line read
-  LineCursor cursor_;      // the items of the record's last line
-  int cursor_at_ = 0;      // the line the cursor holds (0: none)
+  std::string last_line_;       // the last line read
+  LineCursor cursor_;           // the items of the record's last line
+  int cursor_at_ = 0;           // the line the cursor holds (0: none)
+  LineColumns cursor_columns_;  // the columns of it the cursor holds
 };
 
 template <class Take>
@@ -186,6 +201,7 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
     if (!next_free_line(line)) return got == 0 ? items_end_of_file : items_cut;
     cursor_.load(line, line_no_);
     cursor_at_ = line_no_;
+    cursor_columns_ = {};
     if (one_line && static_cast<int>(cursor_.items().size()) < n) fail(std::string(what), line);
     if (!take_from_line(n, got, take, lines)) return bad_item;
     if (got == n) {
@@ -205,8 +221,8 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
 
 template <class Take>
 RecordReader::ItemStatus RecordReader::take_line(int n, std::string_view what, Take&& take,
-                                                 const RecordEnd& end) {
-  line_items();
+                                                 const RecordEnd& end, LineColumns columns) {
+  line_items(columns);
   left_over_.clear();
   if (static_cast<int>(cursor_.items().size()) < n) return items_cut;
   int got = 0;

@@ -115,21 +115,30 @@ int option_entry(const OptSlot& s) {
   return -1;
 }
 
-// Reads the options of the positional order from the items of line `line` of `file` into `o`,
-// up to the first item that is not a number of its option's type; null items keep their
-// values. The source of each option read goes to `src`. Returns the number of positions
-// passed.
-int read_positional(const std::vector<ListItem>& items, WaveOpts& o, const std::string& file,
-                    int line, OptSources& src) {
+// Reads the options of the positional order from the line `in` read last (its first 150
+// columns) into `o`, up to the first item that is not a number of its option's kind, as a record
+// of that line; the source of each option read goes to `src`. A value left after the 25 options
+// stops the run, and so does a decimal comma on the line, which shifts every value after it
+// into another option's place (a real where a whole number belongs ends the reading there).
+// Returns the number of options read.
+int take_positional_line(RecordReader& in, WaveOpts& o, OptSources& src) {
+  const LineColumns columns{0, 150, true};
+  const auto& items = in.line_items(columns);
   int n = 0;
-  for (const auto& item : items) {
-    if (n == 25) break;
-    if (!item.null) {
-      if (!parse_into(o, kPositional[n], item.text)) break;
-      src[static_cast<std::size_t>(n)] = {file, line, item.text};
-    }
-    ++n;
-  }
+  const auto take = [&](int k, const std::string& text) {
+    if (!parse_into(o, kPositional[k], text)) return false;
+    src[static_cast<std::size_t>(k)] = {in.file(), in.line_number(), text};
+    n = k + 1;
+    return true;
+  };
+  const RecordEnd end = RecordEnd::record_line("The options line");
+  const int given = static_cast<int>(std::min<std::size_t>(25, items.size()));
+  // A reading that stopped at an item not of its option's kind leaves the rest of the line to
+  // the warning about the options left at their defaults, unless the line holds a decimal
+  // comma: the line then ends after the options read.
+  if (in.take_line(given, "The options line", take, end, columns) == RecordReader::bad_item &&
+      holds_decimal_comma(items))
+    in.take_line(n, "The options line", take, end, columns);
   return n;
 }
 
@@ -248,14 +257,10 @@ void default_options() {
 // the line of `inest` and the nesting cells one pair a line. Returns, when the first line's
 // reading stopped at an item that is not a number of its option's kind, where it stopped (the
 // options from there on keep their defaults); empty otherwise.
-std::string read_positional_form(RecordReader& in, const std::string& first, OptSources& src) {
+std::string read_positional_form(RecordReader& in, OptSources& src) {
   auto& o = wave_opts;
-  const auto items = list_items(first.substr(0, 150));
-  const auto n = static_cast<std::size_t>(read_positional(items, o, in.file(), 1, src));
-  // A value left after the 25 options, or one a decimal comma made a real of an integer
-  // option's place, means that the line was split otherwise than it was written.
-  if (n == 25 || holds_decimal_comma(items))
-    line_taken_whole(first, items, n, "The options line", 1, in.file());
+  const auto n = static_cast<std::size_t>(take_positional_line(in, o, src));
+  const auto& items = in.line_items({0, 150, true});
   std::string stopped;
   if (n < 25 && n < items.size())
     stopped = "at line 1, where \"" + items[n].text + "\" is not a number of the kind option " +
@@ -301,16 +306,18 @@ std::string read_tagged_form(RecordReader& in, OptSources& src) {
       return "at line " + std::to_string(in.line_number()) + ", which holds no tag: \"" + line +
              "\"";
     if (slot->tag == "!free") continue;
-    const auto items = list_items(std::string_view(line).substr(0, col));
-    if (items.empty() || items[0].null || !parse_into(o, *slot, items[0].text))
-      in.fail("the value of option " + std::string(slot->tag.substr(1)),
-              items.empty() ? line : items[0].text);
     // One value before the tag: a second number is one too many, or the half of a decimal comma
     // ("0,05 !bf" would give bf 0).
-    line_taken_whole(line, items, 1, "Option " + std::string(slot->tag.substr(1)), in.line_number(),
-                     in.file());
+    const std::string option = "Option " + std::string(slot->tag.substr(1));
+    const LineColumns value{0, col, true};
+    const auto status = in.take_line(
+        1, option, [&](int, const std::string& text) { return parse_into(o, *slot, text); },
+        RecordEnd::record_line(option), value);
+    if (status != RecordReader::items_ok)
+      in.fail("the value of option " + std::string(slot->tag.substr(1)),
+              status == RecordReader::bad_item ? in.bad_item_text() : line);
     src[static_cast<std::size_t>(option_entry(*slot))] = {in.file(), in.line_number(),
-                                                          items[0].text};
+                                                          in.line_items(value)[0].text};
 
     const bool sel = slot->i == &WaveOpts::kout && o.kout != 0;
     const bool nest = slot->i == &WaveOpts::inest && o.inest > 0;
@@ -404,12 +411,10 @@ void apply_std_dat(int& ibk_min, ValueSource& ibk_min_src, OptSources& src) {
   if (!in.next_line(line)) fatal_stop({"ERROR: The option override file " + name + " is empty"});
   WaveOpts v = wave_opts;
   OptSources read;
-  const auto std_items = list_items(line.substr(0, std::min<std::size_t>(line.size(), 150)));
-  const int n = read_positional(std_items, v, name, 1, read);
   // As on the options file's positional line: a value left after the 25, or a decimal comma
   // (which shifts every value after it into another option's place), stops.
-  if (n == 25 || holds_decimal_comma(std_items))
-    line_taken_whole(line, std_items, static_cast<std::size_t>(n), "The options line", 1, name);
+  const int n = take_positional_line(in, v, read);
+  const auto& std_items = in.line_items({0, 150, true});
   if (n < 25 && static_cast<std::size_t>(n) < std_items.size())
     warn({"WARNING: " + name + ", line 1: \"" + std_items[static_cast<std::size_t>(n)].text +
               "\" is not a number of the kind option " + kOptionNames[n] + " takes",
@@ -611,7 +616,7 @@ void wave_read_options() {
   // Where the reading of the options ended: a tagged file that leaves options out, or a
   // positional line whose reading stopped at a value that is not a number, is told.
   const bool tagged = lead.find('!') != std::string_view::npos;
-  const std::string end = tagged ? read_tagged_form(in, src) : read_positional_form(in, first, src);
+  const std::string end = tagged ? read_tagged_form(in, src) : read_positional_form(in, src);
   in.close();
 
   int ibk_min = 0;

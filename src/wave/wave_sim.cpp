@@ -156,16 +156,18 @@ void WAVE_READ_SIM(const std::string& name) {
   std::string line;
   if (!sim.next_line(line)) fatal_stop({"ERROR: The wave simulation file " + name + " is empty"});
   const std::string word = trim_blanks(line.substr(0, std::min<std::size_t>(line.size(), 10)));
-  const std::string numbers = line.size() > 10 ? line.substr(10, 80) : std::string();
-  const auto items = list_items(numbers);
+  const LineColumns numbers{10, 80};
+  const auto& items = sim.line_items(numbers);
+  const std::string what = "the grid origin x0, y0 and azimuth (columns 11-90)";
   float head[3] = {0.0f, 0.0f, 0.0f};
-  for (int k = 0; k < 3; ++k) {
-    if (k >= static_cast<int>(items.size()) || items[k].null)
-      sim.fail("the grid origin x0, y0 and azimuth (columns 11-90)", line);
-    if (!list_parse(items[k].text, head[k]))
-      sim.fail("the grid origin x0, y0 and azimuth (columns 11-90)", items[k].text);
-  }
-  line_taken_whole(numbers, items, 3, "The grid origin record", 1, name);
+  // A value that is not a number is named before a line that holds too few.
+  const int given = static_cast<int>(std::min<std::size_t>(3, items.size()));
+  if (sim.take_line(
+          given, "The grid origin record",
+          [&](int k, const std::string& text) { return list_parse(text, head[k]); },
+          RecordEnd::record_line("The grid origin record"), numbers) == RecordReader::bad_item)
+    sim.fail(what, sim.bad_item_text());
+  if (given < 3) sim.fail(what, line);
   // The origin lies on the earth: no projected coordinate reaches 1e8 m (a UTM northing stays
   // below 1e7 m, a state-plane one in feet below 1e8).
   for (int k = 0; k < 2; ++k)

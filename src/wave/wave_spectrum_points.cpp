@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "base/console.h"
@@ -119,7 +121,7 @@ WaveRecord read_further_points(RecordReader& in, bool second_file) {
     double stamp = 0.0;
     float wd = 0.0f;  // the further points' wind directions are not used
     const int n =
-        wave_read_value_line(in, line,
+        wave_read_value_line(in,
                              {&stamp, &w.wvnestws(k), &wd, &w.wvnestfp(k), &w.wvnesttide(k),
                               &w.wvnestx(k), &w.wvnesty(k), &w.wvnesthsp(k)},
                              kPointValuesWhat);
@@ -142,23 +144,36 @@ bool wave_next_value_line(RecordReader& in, std::string& line) {
   return !in.at_end() && in.next_line(line);
 }
 
-int wave_read_value_line(const RecordReader& in, const std::string& line,
-                         std::initializer_list<ListTarget> targets, const std::string& what) {
-  const int status = list_read(line, targets);
-  line_taken_whole(line, status, targets.size(), "The point's value line", in.line_number(),
-                   in.file());
-  if (status == 0) return static_cast<int>(targets.size());
-  const auto items = list_items(line);
-  if (status > 0) in.fail(what, items[static_cast<std::size_t>(status - 1)].text);
-  return static_cast<int>(std::min(items.size(), targets.size()));
+int wave_read_value_line(RecordReader& in, std::initializer_list<ListTarget> targets,
+                         const std::string& what) {
+  // A line may hold fewer values than there are targets (a point without its position and
+  // height): the values it holds are its record.
+  const int n = static_cast<int>(std::min(in.line_items().size(), targets.size()));
+  const ListTarget* t = targets.begin();
+  const auto take = [&](int k, const std::string& text) {
+    return std::visit(
+        [&](auto* p) {
+          if constexpr (std::is_same_v<decltype(p), std::string*>) {
+            *p = text;
+            return true;
+          } else {
+            return list_parse(text, *p);
+          }
+        },
+        t[k]);
+  };
+  if (in.take_line(n, "The point's value line", take,
+                   RecordEnd::record_line("The point's value line")) == RecordReader::bad_item)
+    in.fail(what, in.bad_item_text());
+  return n;
 }
 
 bool wave_pass_point_line(RecordReader& in, double (&v)[5]) {
   std::string line;
   if (!wave_next_value_line(in, line)) return false;
   float x = 0.0f, y = 0.0f, hsp = 0.0f;
-  const int n = wave_read_value_line(in, line, {&v[0], &v[1], &v[2], &v[3], &v[4], &x, &y, &hsp},
-                                     kPointValuesWhat);
+  const int n =
+      wave_read_value_line(in, {&v[0], &v[1], &v[2], &v[3], &v[4], &x, &y, &hsp}, kPointValuesWhat);
   check_point_line(in, line, n, false, v[1], v[2], v[4]);
   return true;
 }
@@ -215,7 +230,7 @@ WaveRecord wave_read_nesting_record() {
   w.wvnesthsp(1) = 0.0f;
   double stamp = 0.0;
   const int n = wave_read_value_line(
-      in, line,
+      in,
       {&stamp, &w.wvws, &w.wvwd, &w.wvfp, &w.wvtide, &w.wvnestx(1), &w.wvnesty(1), &w.wvnesthsp(1)},
       kPointValuesWhat);
   check_point_line(in, line, n, false, w.wvws, w.wvwd, w.wvtide);
@@ -249,7 +264,7 @@ void wave_read_spec2_header() {
   const std::string what =
       "the header (numbers of frequencies and direction bins, spectra per record)";
   int nf = 0, nd = 0, np = 1;
-  if (wave_read_value_line(in, line, {&nf, &nd, &np}, what) < 2) in.fail(what, line);
+  if (wave_read_value_line(in, {&nf, &nd, &np}, what) < 2) in.fail(what, line);
   const auto where = [&] {
     return "Second spectrum file " + in.file() + ", line " + std::to_string(in.line_number()) +
            ": ";
@@ -315,8 +330,8 @@ WaveRecord wave_read_second_record() {
   {
     double stamp = 0.0;
     float ws = 0.0f, wd = 0.0f, fp = 0.0f, unused = 0.0f, x = 0.0f, y = 0.0f, hsp = 0.0f;
-    const int n = wave_read_value_line(in, line, {&stamp, &ws, &wd, &fp, &unused, &x, &y, &hsp},
-                                       kPointValuesWhat);
+    const int n =
+        wave_read_value_line(in, {&stamp, &ws, &wd, &fp, &unused, &x, &y, &hsp}, kPointValuesWhat);
     check_point_line(in, line, n, true, ws, wd, unused);
     if (n == 8) {
       if (std::fabs(ws) < 0.001f) wd = 0.0f;
@@ -351,8 +366,8 @@ bool wave_pass_spec2_block(RecordReader& in, int k, const Array1<float>& freq,
   if (!wave_next_value_line(in, line)) return false;
   double stamp = 0.0;
   float ws = 0.0f, wd = 0.0f, fp = 0.0f, level = 0.0f, x = 0.0f, y = 0.0f, hsp = 0.0f;
-  const int n = wave_read_value_line(in, line, {&stamp, &ws, &wd, &fp, &level, &x, &y, &hsp},
-                                     kPointValuesWhat);
+  const int n =
+      wave_read_value_line(in, {&stamp, &ws, &wd, &fp, &level, &x, &y, &hsp}, kPointValuesWhat);
   // A case reads the further points of a record only with ibnd above 0; else each block is
   // read as a record's first.
   check_point_line(in, line, n, k == 1 || wave_opts.ibnd <= 0, ws, wd, level);

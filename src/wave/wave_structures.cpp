@@ -64,10 +64,12 @@ bool struc_read_count(RecordReader& in, int& n) {
   std::string line;
   if (!in.next_line(line)) return false;
   n = 0;
-  const int status = list_read(line, {&n});
-  const bool read = status == 0;
   // The count stands alone on its line (a comment may follow it).
-  line_taken_whole(line, status, 1, "The count of cell records", in.line_number(), in.file());
+  const bool read =
+      in.take_line(
+          1, "The count of cell records",
+          [&](int, const std::string& text) { return list_parse(text, n); },
+          RecordEnd::record_line("The count of cell records")) == RecordReader::items_ok;
   if (wave_def.wvstrgiven && (!read || n < 0))
     fatal_stop({"ERROR: The structure file " + in.file() +
                     " does not begin with its number of cell records, line " +
@@ -116,18 +118,22 @@ std::vector<StrucRecord> struc_read_records(RecordReader& in, int n) {
     }
     StrucRecord rec;
     rec.line = in.line_number();
-    const std::string_view text =
-        std::string_view(line).substr(0, std::min(line.size(), kStrucColumns));
     // A value left out keeps its default; one that is there but not a number (a type written
     // "3.0", say) would leave the record a land cell, so it stops the run.
-    const int status = list_read(text, {&rec.i, &rec.j, &rec.type, &rec.value});
-    const auto items = list_items(text);
-    const std::string what = "the structure record i j type value (i, j and type whole numbers)";
-    const std::string record = "Structure record " + std::to_string(r);
-    line_taken_whole(text, status, 4, record, rec.line, in.file());
-    if (status > 0) in.fail(what, items[static_cast<std::size_t>(status) - 1].text);
-    rec.cell_given = items.size() >= 2 && !items[0].null && !items[1].null;
-    rec.given = items.size() >= 4 && !items[3].null;
+    const LineColumns columns{0, kStrucColumns};
+    const int given = static_cast<int>(std::min<std::size_t>(4, in.line_items(columns).size()));
+    const auto take = [&](int k, const std::string& text) {
+      return k == 3 ? list_parse(text, rec.value)
+                    : list_parse(text, k == 0   ? rec.i
+                                       : k == 1 ? rec.j
+                                                : rec.type);
+    };
+    if (in.take_line(given, "Structure record", take, RecordEnd::record_line("Structure record", r),
+                     columns) == RecordReader::bad_item)
+      in.fail("the structure record i j type value (i, j and type whole numbers)",
+              in.bad_item_text());
+    rec.cell_given = given >= 2;
+    rec.given = given >= 4;
     recs.push_back(rec);
   }
   if (static_cast<int>(recs.size()) == n) struc_nothing_after(in, n);

@@ -458,12 +458,26 @@ TEST_F(TidalDbAdcirc, NoConstituentsReadsTheEmptyCurrentLines) {
   write_db(tdb);
   read({{0.75f, 0.25f}}, true);
   EXPECT_EQ(ncons, 0);
-  // A number on a current line of such a file is one too many.
-  tdb.replace(tdb.find("1\n\n"), 3, "1\n5\n");
-  write_db(tdb);
-  const auto lines = stops([&] { read({{0.75f, 0.25f}}, true); });
-  EXPECT_TRUE(has(lines, "U current amplitude and phase on line 4 of "))
-      << testing::PrintToString(lines);
+  // A number or a units word on a current line of such a file is one too many; a comment is
+  // let be.
+  const std::pair<const char*, const char*> cases[] = {
+      {"5", "U current amplitude and phase on line 4 of "},
+      {"knots", "takes no units word: knots"},
+      {"! none 1,5", nullptr},
+  };
+  for (const auto& [text, says] : cases) {
+    SCOPED_TRACE(text);
+    std::string changed = tdb;
+    changed.replace(changed.find("1\n\n"), 3, std::string("1\n") + text + "\n");
+    write_db(changed);
+    if (!says) {
+      read({{0.75f, 0.25f}}, true);
+      EXPECT_EQ(ncons, 0);
+      continue;
+    }
+    const auto lines = stops([&] { read({{0.75f, 0.25f}}, true); });
+    EXPECT_TRUE(has(lines, says)) << testing::PrintToString(lines);
+  }
 }
 
 TEST_F(TidalDbAdcirc, OnlyWantedNodesAreParsedAndReadingStopsAfterTheLast) {

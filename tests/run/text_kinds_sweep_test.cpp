@@ -418,6 +418,22 @@ std::vector<KindRow> wave_and_tool_rows() {
        "run.spc",
        wave_program,
        {}},
+      // The same with two points a record: the second point's value line is read by the
+      // further points' route.
+      {"wave-nest",
+       [] {
+         auto f = wave_case();
+         const auto at = f["run.opt"].find("0 !ibnd");
+         f["run.opt"].replace(at, 1, "1");
+         f["run.spc"] =
+             "3 3 2 0.0\n0.10 0.125 0.15\n1 0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n"
+             "0 0.7957747 0\n0 0 0\n1 0.0 0.0 0.125 0.0 0.0 25.0 0.5\n0 0 0\n"
+             "0 0.7957747 0\n0 0 0\n";
+         return f;
+       }(),
+       "run.spc",
+       wave_program,
+       {}},
       {"wave-setup-pass", {{"setup.dat", kSetupPassFile}}, "setup.dat", seaward_setup_pass, {}},
       {"tel-grid", {{"grid.tel", test::kRefinedTel}}, "grid.tel", tel_grid, {}},
       {"grid-depth",

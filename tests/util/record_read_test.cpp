@@ -255,6 +255,7 @@ TEST_F(RecordReadTest, ALineTakenAsARecordOfItsOwn) {
       {"ND 4 2.5 -3.5 4.0", RecordReader::items_ok, "", ""},
       {"ND 4 2.5 -3.5 4.0 ! depth 7 m", RecordReader::items_ok, "", ""},
       {"ND 4 2.5 -3.5 4.0 near the pier", RecordReader::items_ok, "", ""},
+      {"ND 4 2.5 -3.5 4.0 ! pier 1,2", RecordReader::items_ok, "", ""},
       {"ND 4 2.5 -3.5", RecordReader::items_cut, "", ""},
       {"ND 4 2.5 deep 4.0", RecordReader::bad_item, "", ""},
       {"ND 4 2.5 -3.5 4.0 7", RecordReader::items_ok,
@@ -307,6 +308,64 @@ TEST_F(RecordReadTest, ALineTakenAsARecordOfItsOwn) {
     if (*c.second) {
       EXPECT_EQ(lines[1], at(c.second));
     }
+  }
+}
+
+// A line of fixed columns: a word in the columns before those read and a number after them are
+// no items of its record; a number left in the columns read stops the run, showing those
+// columns, or the whole line where the reader says so.
+TEST_F(RecordReadTest, ALineOfFixedColumnsIsTakenInTheColumnsRead) {
+  // Columns 1-10 the word, 11-19 three values, column 20 a 9.
+  const std::string text = "HEAD123456 1 2 3   9";
+  ASSERT_EQ(text.find('9'), 19u);
+  struct Case {
+    LineColumns columns;
+    std::size_t items;  // of the columns read
+    const char* stop;   // "" when read
+    const char* shown;  // the stop's line as shown
+  };
+  const Case cases[] = {
+      {{10, 9}, 3, "", ""},
+      {{10, 10},
+       4,
+       "ERROR: Origin record on line 1 of @ holds more values than it takes: 9",
+       "  Line 1 of @:  1 2 3   9"},
+      {{10, 10, true},
+       4,
+       "ERROR: Origin record on line 1 of @ holds more values than it takes: 9",
+       "  Line 1 of @: HEAD123456 1 2 3   9"},
+      {{30, 5}, 0, "", ""},  // past the line's end: no items
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns.first) + " " + std::to_string(c.columns.count));
+    RecordReader r;
+    const std::string file = write(text + "\n");
+    ASSERT_TRUE(r.open(file, "wave-sim"));
+    std::string line;
+    ASSERT_TRUE(r.next_line(line));
+    EXPECT_EQ(r.line_items().size(), 5u);
+    EXPECT_EQ(r.line_items(c.columns).size(), c.items);
+    double v[3] = {};
+    auto take = [&](int k, const std::string& t) { return list_parse(t, v[k]); };
+    const RecordEnd end = RecordEnd::record_line("Origin record");
+    if (!*c.stop) {
+      const auto want = c.items < 3 ? RecordReader::items_cut : RecordReader::items_ok;
+      EXPECT_EQ(r.take_line(3, "the origin", take, end, c.columns), want);
+      if (c.items == 3) {
+        EXPECT_EQ(v[2], 3.0);
+      }
+      continue;
+    }
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(r.take_line(3, "the origin", take, end, c.columns), FatalStop);
+    const auto lines = cap.lines();
+    ASSERT_GE(lines.size(), 2u) << cap.output();
+    const auto at = [&](std::string t) {
+      for (auto p = t.find('@'); p != std::string::npos; p = t.find('@')) t.replace(p, 1, file);
+      return t;
+    };
+    EXPECT_EQ(lines[0], at(c.stop));
+    EXPECT_EQ(lines[1], at(c.shown));
   }
 }
 

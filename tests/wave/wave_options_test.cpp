@@ -319,6 +319,16 @@ TEST_F(WaveOptionsFile, BadOptionsStop) {
        {"ERROR: ", "isolv", "opt.std", "line 1", "\"-1\""}},
       {"4001 !kout\n", {"ERROR: ", "opt.std", "line 1", "4001", "4000"}},
       {"4001 !inest\n", {"ERROR: ", "opt.std", "line 1", "4001"}},
+      // A number after an option's value, before its tag: the line is shown whole.
+      {"1 !iprp\n0.05 5 !bf\n",
+       {"ERROR: Option bf on line 2 of opt.std holds more values than it takes: 5",
+        "Line 2 of opt.std: 0.05 5 !bf"}},
+      {"1 !iprp\n0.05 knots !bf\n", {"ERROR: Option bf on line 2 of opt.std takes no units word"}},
+      // 24 values, arkr written with a decimal comma: read as 25, arkr 0 and every whole-number
+      // option after it one place on.
+      {"1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0,3 0 0 0 0 0 0 0 0 1 0\n",
+       {"ERROR: The options line on line 1 of opt.std holds more values than it takes: 0,3",
+        "decimal mark"}},
   };
   for (const auto& c : cases) {
     put("opt.std", c.text);
@@ -326,6 +336,14 @@ TEST_F(WaveOptionsFile, BadOptionsStop) {
     const std::string out = stop_output([] { wave_read_options(); });
     for (const auto& e : c.expect) EXPECT_NE(out.find(e), std::string::npos) << c.text << out;
   }
+  // The same line as std.dat.
+  put("std.dat", "1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0,3 0 0 0 0 0 0 0 0 1 0\n");
+  put("opt.std", "1 !iprp\n");
+  const std::string comma = stop_output([] { wave_read_options(); });
+  EXPECT_NE(comma.find("ERROR: The options line on line 1 of std.dat holds more values than it "
+                       "takes: 0,3"),
+            std::string::npos)
+      << comma;
   // A kout of std.dat beyond the options file's list.
   put("std.dat", "0 0 0 0 5 0 0 0 0 0 1.0 0.0 0.5 0.3 0 0 0 0 0 0 0 0 1 0 0\n");
   put("opt.std", "1 !kout\n1 1\n");

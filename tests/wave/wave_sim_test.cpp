@@ -161,7 +161,13 @@ TEST_F(WaveSimFile, MalformedSimFileStops) {
        {"ERROR: ", "on line 1 of ", "bad.sim holds more values than it takes: 0", "decimal mark"}},
       {"ZOR       10.0 20.0 0 7\n",
        false,
-       {"ERROR: ", "on line 1 of ", "bad.sim holds more values than it takes: 7"}},
+       {"ERROR: ", "on line 1 of ", "bad.sim holds more values than it takes: 7",
+        "Line 1 of bad.sim: 10.0 20.0 0 7"}},
+      {"ZOR       10.0 20.0 0 knots\n",
+       false,
+       {"ERROR: The grid origin record on line 1 of ", "bad.sim takes no units word: knots"}},
+      // A word is named before a line too short: "abc" of two values.
+      {"ZOR       abc 20.0\n", false, {"ERROR: ", "bad.sim", "line 1", "\"abc\""}},
       {"ZOR       0 0 0\nOPTS  opt.std\nDEP\n", false, {"ERROR: ", "bad.sim", "line 3"}},
       // An origin no place on the earth has (1e8 m is beyond any projected coordinate).
       {"ZOR       1e30 0 0\n", false, {"ERROR: ", "grid origin x0", "bad.sim", "line 1", "1e30"}},

@@ -4,6 +4,7 @@
 // "block.dat", and the structures in the march (transmission through breakwaters, open edges
 // beside blocked cells, overtopping of mounds), down to a whole run past a floating
 // breakwater.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -312,6 +313,50 @@ TEST_F(StructureFile, BlankLinesAreNoRecordsAndTheCountStandsAlone) {
     });
     EXPECT_NE(out.find("ERROR: The count of cell records on line 1 of " + wave_def.wvstrfile +
                        " holds more values than it takes"),
+              std::string::npos)
+        << out;
+  }
+}
+
+// A record is its line's first 180 columns: what stands after them is not read, while a
+// comment after the values (a comma between two digits in it too) is let be and a units word or
+// a number there stops the run naming the record and its line. A record may leave out its value
+// (a land cell of type 1 is then 10 m high).
+TEST_F(StructureFile, ARecordIsItsFirstColumnsAndEndsWithItsValues) {
+  struct Case {
+    std::string record;
+    float depth;       // of cell (2, 3) when read
+    const char* stop;  // the stop's text, or null
+  };
+  const std::string past_180 = "2 3 1 -5" + std::string(172, ' ') + " 9";
+  ASSERT_EQ(past_180.find('9'), 181u);
+  const Case cases[] = {
+      {past_180, -5.0f, nullptr},
+      {"2 3 1 -5 ! pier 1,2", -5.0f, nullptr},
+      {"2 3 1", -10.0f, nullptr},
+      {"2 3 1 -5 ft", 0.0f, "Structure record 2 on line 3 of {} takes no units word: ft"},
+      {"2 3 1 -5" + std::string(160, ' ') + " 9", 0.0f,
+       "Structure record 2 on line 3 of {} holds more values than it takes: 9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+    grid(3, 4, 3.0f, 0.0f);
+    const std::string text = "2\n1 1 1 -1\n" + c.record + "\n";
+    if (!c.stop) {
+      read(text);
+      EXPECT_FLOAT_EQ(wave_def.wvdepw(1, 1), -1.0f);
+      EXPECT_FLOAT_EQ(wave_def.wvdepw(2, 3), c.depth);
+      continue;
+    }
+    put("case.struct", text);
+    wave_def.wvstrfile = (dir.path() / "case.struct").string();
+    const std::string out = stop_output([] {
+      wave_open_structures();
+      wave_read_structures();
+    });
+    EXPECT_NE(out.find("ERROR: " + fmt::format(fmt::runtime(c.stop), wave_def.wvstrfile)),
               std::string::npos)
         << out;
   }
