@@ -60,7 +60,7 @@ int id_from_text(const std::string& file, const std::string& idtext) {
 // over as many lines as it needs; the rest of its last line is ignored.
 class BidFile {
  public:
-  BidFile(std::string file, int id) : file_(std::move(file)), id_(id) {
+  BidFile(std::string file, int id) : file_(std::move(file)), id_(id), cursor_(file_) {
     // Every line is held to the item rules as it is read.
     RecordReader in;
     if (!in.open(file_, "bid"))
