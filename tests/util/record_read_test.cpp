@@ -13,6 +13,13 @@
 namespace zor {
 namespace {
 
+// A message of a table row with each @ standing for the file's name.
+std::string with_file(std::string text, const std::string& file) {
+  for (auto p = text.find('@'); p != std::string::npos; p = text.find('@', p + file.size()))
+    text.replace(p, 1, file);
+  return text;
+}
+
 class RecordReadTest : public ::testing::Test {
  protected:
   void SetUp() override { clear_input_files(); }
@@ -300,13 +307,9 @@ TEST_F(RecordReadTest, ALineTakenAsARecordOfItsOwn) {
     EXPECT_THROW(r.take_line(5, "a node", take, end), FatalStop);
     const auto lines = cap.lines();
     ASSERT_GE(lines.size(), 2u) << cap.output();
-    const auto at = [&](std::string t) {
-      for (auto p = t.find('@'); p != std::string::npos; p = t.find('@')) t.replace(p, 1, file);
-      return t;
-    };
-    EXPECT_EQ(lines[0], at(c.stop));
+    EXPECT_EQ(lines[0], with_file(c.stop, file));
     if (*c.second) {
-      EXPECT_EQ(lines[1], at(c.second));
+      EXPECT_EQ(lines[1], with_file(c.second, file));
     }
   }
 }
@@ -360,12 +363,8 @@ TEST_F(RecordReadTest, ALineOfFixedColumnsIsTakenInTheColumnsRead) {
     EXPECT_THROW(r.take_line(3, "the origin", take, end, c.columns), FatalStop);
     const auto lines = cap.lines();
     ASSERT_GE(lines.size(), 2u) << cap.output();
-    const auto at = [&](std::string t) {
-      for (auto p = t.find('@'); p != std::string::npos; p = t.find('@')) t.replace(p, 1, file);
-      return t;
-    };
-    EXPECT_EQ(lines[0], at(c.stop));
-    EXPECT_EQ(lines[1], at(c.shown));
+    EXPECT_EQ(lines[0], with_file(c.stop, file));
+    EXPECT_EQ(lines[1], with_file(c.shown, file));
   }
 }
 
@@ -385,9 +384,7 @@ TEST_F(RecordReadTest, ALineLookedAtIsHeldToTheItemRules) {
     ASSERT_TRUE(r.next_free_line(line));  // a title is free
     ConsoleCapture cap("\n");
     EXPECT_THROW(r.next_line(line), FatalStop);
-    std::string want = std::string("ERROR: ") + stop;
-    want.replace(want.find('@'), 1, file);
-    EXPECT_EQ(cap.lines().front(), want) << cap.output();
+    EXPECT_EQ(cap.lines().front(), with_file(std::string("ERROR: ") + stop, file)) << cap.output();
   }
 }
 
