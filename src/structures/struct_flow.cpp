@@ -121,31 +121,8 @@ SideSlopes side_slopes(float q, float dqdown, float dqup) {
   return {std::max(a_o, 0.0f), std::min(a_d, 0.0f)};
 }
 
-// The neighbours of a discharge-formula cell c on its o and d sides, with the lengths of the
-// faces they share with it.
-struct Sides {
-  static constexpr int kMax = 8;  // neighbours per side a grid can give a cell
-  int o[kMax] = {}, d[kMax] = {};
-  float len_o[kMax] = {}, len_d[kMax] = {};
-  int n_o = 0, n_d = 0;
-};
-Sides sides_of(int c, int dir, int opp) {
-  const auto& g = grid_def;
-  Sides s;
-  for (int k = 1; k <= g.ncface(c); ++k) {
-    const int nb = g.cell2cell(c, k);
-    const int l = g.idirface(c, k);
-    if (nb < 1) continue;
-    if (l == opp && s.n_o < Sides::kMax) {
-      s.o[s.n_o] = nb;
-      s.len_o[s.n_o++] = g.ds(c, k);
-    } else if (l == dir && s.n_d < Sides::kMax) {
-      s.d[s.n_d] = nb;
-      s.len_d[s.n_d++] = g.ds(c, k);
-    }
-  }
-  return s;
-}
+using structures::Sides;
+using structures::sides_of;
 
 bool computational(int c) { return c >= 1 && c <= grid_def.ncells; }
 

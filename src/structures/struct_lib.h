@@ -53,6 +53,32 @@ inline SideLevels side_levels(int c, int dir, int opp) {
   return s;
 }
 
+// The neighbours of a discharge-formula cell c on its o and d sides, with the lengths of the
+// faces they share with it.
+struct Sides {
+  static constexpr int kMax = 8;  // neighbours per side a grid can give a cell
+  int o[kMax] = {}, d[kMax] = {};
+  float len_o[kMax] = {}, len_d[kMax] = {};
+  int n_o = 0, n_d = 0;
+};
+inline Sides sides_of(int c, int dir, int opp) {
+  const auto& g = grid_def;
+  Sides s;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int nb = g.cell2cell(c, k);
+    const int l = g.idirface(c, k);
+    if (nb < 1) continue;
+    if (l == opp && s.n_o < Sides::kMax) {
+      s.o[s.n_o] = nb;
+      s.len_o[s.n_o++] = g.ds(c, k);
+    } else if (l == dir && s.n_d < Sides::kMax) {
+      s.d[s.n_d] = nb;
+      s.len_d[s.n_d++] = g.ds(c, k);
+    }
+  }
+  return s;
+}
+
 // Adds w to the coupling of row i with cell j in L (a pair of the pattern, both computational
 // cells); returns false, adding nothing, where the pattern has no such coupling.
 inline bool add_link(CellLinks& L, int i, int j, float w) {

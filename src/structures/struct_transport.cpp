@@ -51,6 +51,8 @@
 namespace zor {
 
 using structures::add_link;
+using structures::Sides;
+using structures::sides_of;
 
 namespace {
 
@@ -78,31 +80,24 @@ void for_each_held_cell(Fn fn) {
 // (from) and on the side it enters (to) for the discharge q per unit length (positive from the
 // o side to the d side), with the lengths of the faces of c they lie across.
 struct TransferSides {
-  static constexpr int kMax = 8;  // neighbours per side a grid can give a cell
-  int from[kMax] = {}, to[kMax] = {};
-  float len_from[kMax] = {}, len_to[kMax] = {};
-  int n_from = 0, n_to = 0;
-  float len_from_total = 0.0f;
+  Sides s;
+  bool forward;  // the water runs from the o side to the d side
+  int n_from() const { return forward ? s.n_o : s.n_d; }
+  const int* from() const { return forward ? s.o : s.d; }
+  const float* len_from() const { return forward ? s.len_o : s.len_d; }
+  int n_to() const { return forward ? s.n_d : s.n_o; }
+  const int* to() const { return forward ? s.d : s.o; }
+  const float* len_to() const { return forward ? s.len_d : s.len_o; }
+  // The length of the faces the water leaves by.
+  float len_from_total() const {
+    float sum = 0.0f;
+    for (int m = 0; m < n_from(); ++m) sum += len_from()[m];
+    return sum;
+  }
 };
 
 TransferSides transfer_sides(int c, float q, int dir, int opp) {
-  const auto& g = grid_def;
-  const int from_dir = q >= 0.0f ? opp : dir, to_dir = q >= 0.0f ? dir : opp;
-  TransferSides t;
-  for (int k = 1; k <= g.ncface(c); ++k) {
-    const int nb = g.cell2cell(c, k);
-    const int l = g.idirface(c, k);
-    if (nb < 1) continue;
-    if (l == from_dir && t.n_from < TransferSides::kMax) {
-      t.from[t.n_from] = nb;
-      t.len_from[t.n_from++] = g.ds(c, k);
-      t.len_from_total += g.ds(c, k);
-    } else if (l == to_dir && t.n_to < TransferSides::kMax) {
-      t.to[t.n_to] = nb;
-      t.len_to[t.n_to++] = g.ds(c, k);
-    }
-  }
-  return t;
+  return {sides_of(c, dir, opp), q >= 0.0f};
 }
 
 // Removes the coupling of the neighbours on both sides of gate or weir cell c with it: the water
@@ -138,9 +133,9 @@ float suspended_share(const TransferSides& t, int ks) {
   const auto& ctk = sed_def.Ctk;
   const auto& frac = sed_def.fracsusk;
   double sum_c = 0.0, sum_cx = 0.0;
-  for (int m = 0; m < t.n_from; ++m) {
-    sum_c += ctk(t.from[m], ks);
-    sum_cx += static_cast<double>(ctk(t.from[m], ks)) * frac(t.from[m], ks);
+  for (int m = 0; m < t.n_from(); ++m) {
+    sum_c += ctk(t.from()[m], ks);
+    sum_cx += static_cast<double>(ctk(t.from()[m], ks)) * frac(t.from()[m], ks);
   }
   return static_cast<float>(sum_cx / (sum_c + 1.0e-15));
 }
@@ -156,13 +151,14 @@ void STRUCT_SALBND() {
   for_each_transfer_cell([&](int c, float q, int dir, int opp) {
     decouple_sides(c, dir, opp);
     const TransferSides t = transfer_sides(c, q, dir, opp);
-    if (t.n_from == 0) return;
-    for (int r = 0; r < t.n_to; ++r) {
+    if (t.n_from() == 0) return;
+    const float len_from = t.len_from_total();
+    for (int r = 0; r < t.n_to(); ++r) {
       // Inflow into the receiving cell and the salt it brings from each cell it leaves.
-      const float q_in = std::fabs(q) * t.len_to[r];
-      sp(t.to[r]) -= q_in;
-      for (int m = 0; m < t.n_from; ++m)
-        bring(links, t.to[r], t.from[m], q_in * t.len_from[m] / t.len_from_total, sal, susal);
+      const float q_in = std::fabs(q) * t.len_to()[r];
+      sp(t.to()[r]) -= q_in;
+      for (int m = 0; m < t.n_from(); ++m)
+        bring(links, t.to()[r], t.from()[m], q_in * t.len_from()[m] / len_from, sal, susal);
     }
   });
   for (int k = 1; k <= s.nculvert; ++k) {
@@ -203,14 +199,15 @@ void STRUCT_SEDCOEF(int ks) {
   for_each_transfer_cell([&](int c, float q, int dir, int opp) {
     decouple_sides(c, dir, opp);
     const TransferSides t = transfer_sides(c, q, dir, opp);
-    if (t.n_from == 0) return;
+    if (t.n_from() == 0) return;
+    const float len_from = t.len_from_total();
     const float x = suspended_share(t, ks), aq = std::fabs(q);
-    for (int m = 0; m < t.n_from; ++m) sp(t.from[m]) += aq * t.len_from[m] * (1.0f - x);
-    for (int r = 0; r < t.n_to; ++r) {
-      const float q_in = aq * t.len_to[r];
-      sp(t.to[r]) -= q_in;
-      for (int m = 0; m < t.n_from; ++m)
-        bring(links, t.to[r], t.from[m], q_in * x * t.len_from[m] / t.len_from_total, ctk, su);
+    for (int m = 0; m < t.n_from(); ++m) sp(t.from()[m]) += aq * t.len_from()[m] * (1.0f - x);
+    for (int r = 0; r < t.n_to(); ++r) {
+      const float q_in = aq * t.len_to()[r];
+      sp(t.to()[r]) -= q_in;
+      for (int m = 0; m < t.n_from(); ++m)
+        bring(links, t.to()[r], t.from()[m], q_in * x * t.len_from()[m] / len_from, ctk, su);
     }
   });
   for (int k = 1; k <= s.nculvert; ++k) {
