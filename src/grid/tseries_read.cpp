@@ -271,9 +271,10 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times, Arr
       in.take(pairs, 2 * (i - 1), times(i));
       const std::size_t k = 2 * (i - 1) + 1;
       in.take(pairs, k, values(i));
-      if (range && k < pairs.size())
-        check_line_value(*range, values(i), fmt::format("The value of pair {}", i), pairs[k].text,
-                         file, in.line_of(k), in.text_of_line(in.line_of(k)));
+      // The value's name is made only for a stop.
+      if (range && k < pairs.size() && !in_range(*range, values(i)))
+        stop_line_value(fmt::format("The value of pair {}", i), pairs[k].text, file, in.line_of(k),
+                        in.text_of_line(in.line_of(k)), range_rule(*range));
     }
   }
   // The pairs end the file: a number after them means the header's count is below the pairs
@@ -338,9 +339,11 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
     for (int k = 1; k <= nv; ++k) {
       in.take(rec, k, values(i, k));
       const auto c = static_cast<std::size_t>(k);
-      if (c <= columns.size() && columns[c - 1] && c < rec.size())
-        check_line_value(*columns[c - 1], values(i, k), fmt::format("Value {} of record {}", k, i),
-                         rec[c].text, file, in.line_of(c), in.text_of_line(in.line_of(c)));
+      // The value's name is made only for a stop.
+      if (c <= columns.size() && columns[c - 1] && c < rec.size() &&
+          !in_range(*columns[c - 1], values(i, k)))
+        stop_line_value(fmt::format("Value {} of record {}", k, i), rec[c].text, file,
+                        in.line_of(c), in.text_of_line(in.line_of(c)), range_rule(*columns[c - 1]));
     }
     // The records are searched forward in time: each time comes after the one before.
     in.time_after(order, rec, 0, times(i), " s");

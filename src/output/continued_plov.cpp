@@ -140,22 +140,11 @@ void cut_plov_steps(const std::string& file, const std::vector<KeptSteps>& cut) 
   }
 }
 
-}  // namespace
-
-bool cut_continued_plov(const std::string& file, double kept_until) {
-  if (!output_continues()) return false;
-  if (std::isnan(out_def.wavekept)) out_def.wavekept = kept_until;
-  if (!out_def.plovcut.insert(file).second) return false;  // cut once, before the first write
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return false;
-  const std::vector<KeptSteps> cut = steps_to_cut(file, continued_wave_step);
-  if (cut.empty()) return false;
-  cut_plov_steps(file, cut);
-  return true;
-}
-
+// Cuts every dataset of PLOV output file `file` back to its records of times up to the run's
+// start (hot_def.hotstarttime), in a copy that then replaces the file. True when the file was
+// cut; false when it holds no later record or is missing. Stops with an "ERROR: " naming the
+// file when the cut file cannot be written.
 bool cut_continued_records(const std::string& file) {
-  if (!output_continues()) return false;
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return false;
   const double start = hot_def.hotstarttime;
@@ -167,6 +156,20 @@ bool cut_continued_records(const std::string& file) {
       {fmt::format("   Records after the start time {:.4f} hrs taken out of {}: the continued "
                    "run writes them anew",
                    start, file)});
+  return true;
+}
+
+}  // namespace
+
+bool cut_continued_plov(const std::string& file, double kept_until) {
+  if (!output_continues()) return false;
+  if (std::isnan(out_def.wavekept)) out_def.wavekept = kept_until;
+  if (!out_def.plovcut.insert(file).second) return false;  // cut once, before the first write
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return false;
+  const std::vector<KeptSteps> cut = steps_to_cut(file, continued_wave_step);
+  if (cut.empty()) return false;
+  cut_plov_steps(file, cut);
   return true;
 }
 

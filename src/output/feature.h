@@ -97,18 +97,13 @@ bool continued_wave_step(double t);
 // holds no later step, is missing, was cut already or the run continues nothing. Stops with an
 // "ERROR: " naming the file when the cut file cannot be written.
 bool cut_continued_plov(const std::string& file, double kept_until);
-// At a continued run (output_continues()): cuts every dataset of PLOV output file `file` back
-// to its records of times up to the run's start (hot_def.hotstarttime), in a copy that then
-// replaces the file. True when the file was cut; false when it holds no later record, is
-// missing or the run continues nothing. Stops with an "ERROR: " naming the file when the cut
-// file cannot be written.
-bool cut_continued_records(const std::string& file);
 // At a continued run, once the start time is known and before anything reads or writes the
 // output files: cuts every output file the run continues at its start, so that the run writes
 // only its own records after it (the records a run killed after the hot-start file wrote go):
-// the solution files of the output groups and the statistics file (cut_continued_records),
-// then the text outputs (trim_continued_outputs). The wave PLOV file of a coupled run is cut
-// at the steering start, when its name and first wave time are known (cut_continued_plov).
+// the solution files of the output groups and the statistics file (each dataset back to its
+// records of times up to the start), then the text outputs (trim_continued_outputs). The wave
+// PLOV file of a coupled run is cut at the steering start, when its name and first wave time
+// are known (cut_continued_plov).
 void cut_continued_outputs_at_start();
 // Shortens the observation series, save-point files and Tecplot history that a continued run
 // appends to (after the start state is read, before any output of the start); each writer's

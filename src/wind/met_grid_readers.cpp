@@ -32,19 +32,26 @@ namespace zor {
 // ---------------------------------------------------------------------------------------------
 // Text helpers shared with the wind-grid placement.
 
-int read_free_values(RecordReader& in, float* out, int n, std::string_view what) {
+const std::string& record_name(std::string& name, std::string_view before, long long number,
+                               std::string_view after) {
+  name.assign(before);
+  fmt::format_to(std::back_inserter(name), "{}", number);
+  name.append(after);
+  return name;
+}
+
+int FreeValueReader::read(float* out, int n, std::string_view what) {
   int got = 0;
-  std::string line;
-  LineCursor cur(in.file());
+  cur_.begin_record();
   while (got < n) {
-    if (!in.next_line(line)) return -1;
     // The cursor holds the line to the item rules as it loads it.
-    cur.load(line, in.line_number());
-    while (cur.more() && got < n) {
-      if (!list_parse(cur.next().text, out[got])) return got + 1;
+    if (!in_.next_free_line(line_)) return -1;
+    cur_.load(line_, in_.line_number());
+    while (cur_.more() && got < n) {
+      if (!list_parse(cur_.next().text, out[got])) return got + 1;
       ++got;
     }
-    if (got == n) cur.taken_whole(what);
+    if (got == n) cur_.taken_whole(what);
   }
   return 0;
 }
@@ -61,16 +68,6 @@ bool within_or_undefined(const ReadRange& range, float x, float undefined) {
 }
 std::string marker_rule(const ReadRange& range, float undefined) {
   return fmt::format("{} (or be the undefined marker {:g})", range_rule(range), undefined);
-}
-
-// `name` made `before`, the record's number and `after`, in the room it already has (a reader
-// names every record it reads, most of them only for a stop that never comes).
-const std::string& record_name(std::string& name, std::string_view before, long long number,
-                               std::string_view after = {}) {
-  name.assign(before);
-  fmt::format_to(std::back_inserter(name), "{}", number);
-  name.append(after);
-  return name;
 }
 
 // Hours from the simulation start of a calendar date and time of day.
@@ -556,13 +553,13 @@ void MET_SINGLE_READ(RecordReader& unit, int ni, int nj, double& t, Array2<float
   t += dt;
   std::array<float, 3> rec{};
   std::string what;  // the record's name, its room kept from point to point
+  FreeValueReader records(unit);
   for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= nj; ++j) {
       rec = {u(i, j), v(i, j), p(i, j)};
-      status =
-          read_free_values(unit, rec.data(), 3,
-                           record_name(what, "Point record ",
-                                       static_cast<long long>(i - 1) * nj + j, " of a snapshot"));
+      status = records.read(rec.data(), 3,
+                            record_name(what, "Point record ",
+                                        static_cast<long long>(i - 1) * nj + j, " of a snapshot"));
       if (status < 0) {
         // The file's end before a snapshot ends the series; inside one it cuts the snapshot
         // short, and the points not reached would keep the last snapshot's winds.

@@ -8,19 +8,35 @@
 #include <vector>
 
 #include "base/array.h"
+#include "util/list_read.h"
 #include "util/record_read.h"
 #include "wind/wind_def.h"
 
 namespace zor {
 
-// One free-format read of n values starting on a new line of `in`: values separated by blanks or
-// a comma, continued over as many lines as needed. Returns 0, -1 when the file ends first, or the
-// 1-based number of the first value that is not a number. Every line read is held to the item
-// rules (list_read.h: an empty item or a lone slash stops the run, naming the item), and the
-// read's last line is taken whole: a number after the n values (one too many, or a decimal comma
-// that split a value in two), or a units word, stops the run naming `what`, the file and the
-// line.
-int read_free_values(RecordReader& in, float* out, int n, std::string_view what);
+// `name` made `before`, the record's number and `after`, in the room it already has (a reader
+// names every record it reads, most of them only for a stop that never comes).
+const std::string& record_name(std::string& name, std::string_view before, long long number,
+                               std::string_view after = {});
+
+// Free-format reads of records of `in`, each of n values starting on a new line: values
+// separated by blanks or a comma, continued over as many lines as needed. read returns 0, -1 when
+// the file ends first, or the 1-based number of the first value that is not a number. Every line
+// read is held to the item rules (list_read.h: an empty item or a lone slash stops the run,
+// naming the item), and the read's last line is taken whole: a number after the n values (one
+// too many, or a decimal comma that split a value in two), or a units word, stops the run naming
+// `what`, the file and the line. The line and its items keep their room from record to record:
+// a file of many records costs no allocation a record.
+class FreeValueReader {
+ public:
+  explicit FreeValueReader(RecordReader& in) : in_(in), cur_(in.file()) {}
+  int read(float* out, int n, std::string_view what);
+
+ private:
+  RecordReader& in_;
+  std::string line_;
+  LineCursor cur_;
+};
 
 // ---- Oceanweather files
 

@@ -133,6 +133,12 @@ constexpr std::size_t kRecordColumns = 13;
 // The missing-value marker of buoy files.
 bool missing_marker(const ListItem& item) { return !item.quoted && item.text == "MM"; }
 
+// A record of direction 999 or speed 99 is a missing one: its values are not checked and
+// METSTA_READ passes it over.
+bool missing_direction_or_speed(float direction, float speed) {
+  return std::abs(direction - 999.0f) < 1e-4f || std::abs(speed - 99.0f) < 1e-4f;
+}
+
 enum class StationRead { record, missing, blank };
 
 // Reads the record on the cursor's line. A blank line is passed over. A record holding "MM" (a
@@ -159,11 +165,9 @@ StationRead read_station_line(LineCursor& cur, StationLine& r) {
   int* ints[5] = {&r.year, &r.month, &r.day, &r.hour, &r.minute};
   static const char* const kColumn[kUsedColumns] = {"year",   "month",     "day",  "hour",
                                                     "minute", "direction", "speed"};
-  std::string written[kUsedColumns];  // the values the run uses, as written
   std::size_t k = 0;
   for (; k < kRecordColumns && cur.more(); ++k) {
     const ListItem& item = cur.next();
-    if (k < kUsedColumns) written[k] = item.text;
     if (k >= kUsedColumns && comment_item(item)) {
       cur.seek(cur.pos() - 1);
       break;
@@ -188,24 +192,23 @@ StationRead read_station_line(LineCursor& cur, StationLine& r) {
                    r.hour > 24 || r.minute < 0 || r.minute > 59))
     stop(fmt::format("the date and time {:04d}-{:02d}-{:02d} {:02d}:{:02d} is not one", r.year,
                      r.month, r.day, r.hour, r.minute));
-  // A record of direction 999 or speed 99 is a missing one (METSTA_READ passes it over).
-  const bool marked =
-      std::abs(r.values[0] - 999.0f) < 1e-4f || std::abs(r.values[1] - 99.0f) < 1e-4f;
   if (!missing) {
     // The date within the calendar (hour 24 is the end of the day, as station files write it),
-    // then the direction and the speed within their quantities' ranges.
-    const std::string date =
-        fmt::format("{} {} {} {} {}", written[0], written[1], written[2], written[3], written[4]);
-    check_line_date(r.year, r.month, r.day, std::min(r.hour, 23), r.minute, 0.0,
-                    "The date of a station record", date, cur.file(), cur.line_number(),
-                    cur.line());
-    if (!marked)
+    // then the direction and the speed within their quantities' ranges. The first items of the
+    // line are the values as written; the date's text is made only for a stop.
+    const std::string rule = date_rule(r.year, r.month, r.day, std::min(r.hour, 23), r.minute, 0.0);
+    if (!rule.empty())
+      stop_line_value("The date of a station record",
+                      fmt::format("{} {} {} {} {}", items[0].text, items[1].text, items[2].text,
+                                  items[3].text, items[4].text),
+                      cur.file(), cur.line_number(), cur.line(), rule);
+    if (!missing_direction_or_speed(r.values[0], r.values[1])) {
       check_line_value(wind_series::kStationDirections, r.values[0],
-                       "The direction of a station record", written[5], cur.file(),
+                       "The direction of a station record", items[5].text, cur.file(),
                        cur.line_number(), cur.line());
-    if (!marked)
       check_line_value(wind_series::kStationSpeeds, r.values[1], "The speed of a station record",
-                       written[6], cur.file(), cur.line_number(), cur.line());
+                       items[6].text, cur.file(), cur.line_number(), cur.line());
+    }
   }
   return missing ? StationRead::missing : StationRead::record;
 }
@@ -280,7 +283,7 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
         continue;
       }
       const float direction = r.values[0], spd = r.values[1];
-      if (std::abs(direction - 999.0f) < 1e-4f || std::abs(spd - 99.0f) < 1e-4f) continue;
+      if (missing_direction_or_speed(direction, spd)) continue;
       const double d = DATE_TIME_TO_JULIAN(r.year, r.month, r.day, r.hour, r.minute, 0);
       dates.take_or_stop(d, lineno, station_date(r), file.string(), line);
       if (d > t1 + kHour) break;

@@ -150,8 +150,11 @@ void ATMPRES_CURVE_READ() {
   };
   // A record is one line taken whole: after its values the line holds no number (one too many,
   // or a decimal comma that split a value) and no units word.
+  LineCursor cur(file);  // the items of the line read last, their room kept from line to line
   auto taken_whole = [&](int status, std::size_t taken, const std::string& what) {
-    LineCursor(line, in.line_number(), file).read_whole(status, taken, what);
+    cur.begin_record();
+    cur.load(line, in.line_number());
+    cur.read_whole(status, taken, what);
   };
   std::string word;
   int unused = 0, n = 0;
@@ -172,8 +175,10 @@ void ATMPRES_CURVE_READ() {
     if (status != 0) bad(fmt::format("record {} is not a time and a pressure: {}", m, line));
     const int lineno = in.line_number();
     order.take_or_stop(t, lineno, fmt::format("{:g} h", t), file, line);
-    check_line_value(kPressures, p, fmt::format("The pressure of record {}", m),
-                     list_items(line)[1].text, file, lineno, line);
+    // The record's name is made only for a stop.
+    if (!in_range(kPressures, p))
+      stop_line_value(fmt::format("The pressure of record {}", m), cur.items()[1].text, file,
+                      lineno, line, range_rule(kPressures));
     times(m) = t;
     eta(m) = static_cast<float>((w.pamb - p) * c);
   }

@@ -77,13 +77,14 @@ void read_wind_xy_file(WindDef& w) {
                "  Press any key to continue.");
   RecordReader in;
   in.open(name, "wind-xy");
+  FreeValueReader records(in);
+  std::string what;  // the record's name, its room kept from point to point
   for (int i = 1; i <= w.niwnd; ++i)
     for (int j = 1; j <= w.njwnd; ++j) {
       float xy[2] = {0.0f, 0.0f};
       // A record of x and y from a new line, over as many lines as it needs; what its last line
       // holds after them is refused.
-      const int s =
-          read_free_values(in, xy, 2, fmt::format("Point record {}", (i - 1) * w.njwnd + j));
+      const int s = records.read(xy, 2, record_name(what, "Point record ", (i - 1) * w.njwnd + j));
       const int lineno = in.line_number();
       if (s != 0)
         fatal_stop({"ERROR: Wind location file " + name + ", line " + std::to_string(lineno) +
@@ -150,10 +151,12 @@ void check_single_file(const WindDef& w) {
   const long long n = static_cast<long long>(w.niwnd) * w.njwnd;
   RecordReader in;
   in.open(w.wndfile, "met-single");
+  FreeValueReader reader(in);
+  std::string what;  // the record's name, its room kept from record to record
   long long records = 0;
   float rec[3];
   int status = 0;
-  while ((status = read_free_values(in, rec, 3, fmt::format("Point record {}", records + 1))) == 0)
+  while ((status = reader.read(rec, 3, record_name(what, "Point record ", records + 1))) == 0)
     ++records;
   const int lineno = in.line_number();
   if (status > 0)
