@@ -169,9 +169,7 @@ std::string units_word_left(const std::vector<ListItem>& items, std::size_t take
   const ListItem& u = items[taken];
   double number = 0.0;
   if (u.null || u.quoted || u.slash || comment_item(u) || list_parse(u.text, number)) return {};
-  int position = 0, type = 0, status = 0;
-  UNIT_LOOKUP(u.text, position, type, status);
-  return status == 0 && type != kUnitNone ? u.text : std::string();
+  return names_unit(u.text) ? u.text : std::string();
 }
 
 int list_read(std::string_view line, std::initializer_list<ListTarget> targets) {
