@@ -377,11 +377,10 @@ void line_taken_whole(std::string_view line, std::size_t taken, std::string_view
 void line_taken_whole(std::string_view line, int status, std::size_t taken, std::string_view what,
                       int line_no, std::string_view file) {
   const std::vector<ListItem> items = list_items(line);
+  // A line read whole meets the item rules in the check of what follows its values.
+  if (status == 0) return line_taken_whole(line, items, taken, what, line_no, file);
   item_rules_check(line, items, line_no, file);
-  if (status < 0) return;
-  if (status == 0)
-    line_taken_whole(line, items, taken, what, line_no, file);
-  else
+  if (status > 0)
     last_number_whole(line, items, static_cast<std::size_t>(status) - 1, what, line_no, file);
 }
 
