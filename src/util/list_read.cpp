@@ -147,16 +147,18 @@ void item_rules_check(std::string_view line, const std::vector<ListItem>& items,
                       std::string_view file) {
   const std::size_t k = item_rule_breach(items);
   if (k == std::string_view::npos) return;
-  const std::string at = "line " + std::to_string(line_no) + " of " + std::string(file);
+  const std::string place = std::to_string(line_no) + " of " + std::string(file);
+  const std::string item = "ERROR: Item " + std::to_string(k + 1) + " of line " + place;
+  const std::string shown = "  Line " + place + ": " + std::string(line);
   if (items[k].slash)
-    fatal_stop({"ERROR: Item " + std::to_string(k + 1) + " of " + at + " is a lone slash",
+    fatal_stop({item + " is a lone slash",
                 "  A slash does not end a line's values: write every value the line takes, and "
                 "begin a comment with ! or #",
-                "  Line " + at.substr(5) + ": " + std::string(line)});
-  fatal_stop({"ERROR: Item " + std::to_string(k + 1) + " of " + at + " is empty",
+                shown});
+  fatal_stop({item + " is empty",
               "  Two commas, or a comma that begins or ends the line, leave an item with no "
               "value: write every value once, separated by blanks or by one comma",
-              "  Line " + at.substr(5) + ": " + std::string(line)});
+              shown});
 }
 
 void line_items_check(std::string_view line, int line_no, std::string_view file) {
