@@ -53,7 +53,7 @@ struct CardLine {
     else
       units_word_of(word, items(), taken, "", card_line_place(cf));
     cursor.seek(taken);
-    cursor.taken_whole("Card " + std::string(trim_trailing(card)));
+    cursor.taken_whole("Card " + word);
   }
 };
 
@@ -157,13 +157,11 @@ std::string units_word_of(std::string_view card, const std::vector<ListItem>& it
   const ListItem* u = units_word_item(items, taken);
   if (!u) return std::string(defunits);
   const std::string& word = u->text;
-  int position = 0, type = 0, status = 0;
-  UNIT_LOOKUP(word, position, type, status);
-  const bool names_unit = status == 0 && type != kUnitNone;
+  const bool is_unit = names_unit(word);
   if (defunits.empty()) {
     // A card whose value has no unit: a word naming a unit would leave the value as written
     // whatever it said; any other word (a quoted text too) is a comment.
-    if (names_unit && !u->quoted)
+    if (is_unit && !u->quoted)
       fatal_stop({fmt::format("ERROR: Card {} takes no units word: {}", card, word),
                   rule.empty() ? fmt::format("  Its value has no unit ({} is {}); a comment after "
                                              "the value begins with ! or #",
@@ -174,7 +172,7 @@ std::string units_word_of(std::string_view card, const std::vector<ListItem>& it
   }
   // A card whose value has a unit: the word after the value stands where its units are read.
   const std::string kind = unit_kind(defunits);
-  if (!names_unit)
+  if (!is_unit)
     fatal_stop({"ERROR: Unit Conversion error", fmt::format(" Unknown unit type: {}", word),
                 std::string(place),
                 fmt::format("  Card {} takes {}: {}", card, kind, unit_kind_words(defunits)),

@@ -147,16 +147,18 @@ void item_rules_check(std::string_view line, const std::vector<ListItem>& items,
                       std::string_view file) {
   const std::size_t k = item_rule_breach(items);
   if (k == std::string_view::npos) return;
-  const std::string at = "line " + std::to_string(line_no) + " of " + std::string(file);
+  const std::string place = std::to_string(line_no) + " of " + std::string(file);
+  const std::string item = "ERROR: Item " + std::to_string(k + 1) + " of line " + place;
+  const std::string shown = "  Line " + place + ": " + std::string(line);
   if (items[k].slash)
-    fatal_stop({"ERROR: Item " + std::to_string(k + 1) + " of " + at + " is a lone slash",
+    fatal_stop({item + " is a lone slash",
                 "  A slash does not end a line's values: write every value the line takes, and "
                 "begin a comment with ! or #",
-                "  Line " + at.substr(5) + ": " + std::string(line)});
-  fatal_stop({"ERROR: Item " + std::to_string(k + 1) + " of " + at + " is empty",
+                shown});
+  fatal_stop({item + " is empty",
               "  Two commas, or a comma that begins or ends the line, leave an item with no "
               "value: write every value once, separated by blanks or by one comma",
-              "  Line " + at.substr(5) + ": " + std::string(line)});
+              shown});
 }
 
 void line_items_check(std::string_view line, int line_no, std::string_view file) {
@@ -169,9 +171,7 @@ std::string units_word_left(const std::vector<ListItem>& items, std::size_t take
   const ListItem& u = items[taken];
   double number = 0.0;
   if (u.null || u.quoted || u.slash || comment_item(u) || list_parse(u.text, number)) return {};
-  int position = 0, type = 0, status = 0;
-  UNIT_LOOKUP(u.text, position, type, status);
-  return status == 0 && type != kUnitNone ? u.text : std::string();
+  return names_unit(u.text) ? u.text : std::string();
 }
 
 int list_read(std::string_view line, std::initializer_list<ListTarget> targets) {
@@ -379,11 +379,10 @@ void line_taken_whole(std::string_view line, std::size_t taken, std::string_view
 void line_taken_whole(std::string_view line, int status, std::size_t taken, std::string_view what,
                       int line_no, std::string_view file) {
   const std::vector<ListItem> items = list_items(line);
+  // A line read whole meets the item rules in the check of what follows its values.
+  if (status == 0) return line_taken_whole(line, items, taken, what, line_no, file);
   item_rules_check(line, items, line_no, file);
-  if (status < 0) return;
-  if (status == 0)
-    line_taken_whole(line, items, taken, what, line_no, file);
-  else
+  if (status > 0)
     last_number_whole(line, items, static_cast<std::size_t>(status) - 1, what, line_no, file);
 }
 

@@ -258,9 +258,9 @@ void line_taken_whole(std::string_view line, int status, std::size_t taken, std:
 // For a reader that splits a line by itself and has taken its values up to character `used`:
 // the number of items list_items finds before it (the `taken` of line_taken_whole), and
 // whether the line holds a value, a units word, an empty item or a lone slash after them (the
-// reader then stops through line_taken_whole, which names which). A rest of blanks and commas
-// is seen without splitting the line, so a reader of one record a line pays nothing for the
-// check.
+// reader then stops through line_taken_whole, which names which). A rest of blanks is seen
+// without splitting the line, so a reader of one record a line pays nothing for the check (a
+// comma there is an empty item, which the split finds).
 std::size_t items_before(std::string_view line, std::size_t used);
 bool value_after(std::string_view line, std::size_t used);
 

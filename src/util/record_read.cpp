@@ -85,6 +85,10 @@ namespace {
 
 // The record a reader names by what it reads.
 std::string record_of(std::string_view what) { return "A record of " + std::string(what); }
+// The record as a stop names it: by its own name when the reader gives one.
+std::string record_name(std::string_view what, const RecordEnd& end) {
+  return end.record.empty() ? record_of(what) : end.name();
+}
 
 const char* const kCountDisagrees =
     "the count that sets the record's length disagrees with the values given";
@@ -100,7 +104,13 @@ void record_left_over_stop(const std::string& file, int line, const std::string&
 }
 
 void RecordReader::last_value_stop(std::string_view what, const RecordEnd& end) const {
-  cursor_.last_value_whole(end.record.empty() ? record_of(what) : end.name());
+  cursor_.last_value_whole(record_name(what, end));
+}
+
+void RecordReader::record_taken(int n, std::string_view what, const RecordEnd& end) {
+  if (cursor_.last_goes_on()) last_value_stop(what, end);
+  left_over_ = cursor_.first_left_over();
+  record_end_check(n, what, end);
 }
 
 const std::vector<ListItem>& RecordReader::line_items(LineColumns columns) {
@@ -124,7 +134,7 @@ const std::vector<ListItem>& RecordReader::line_items(LineColumns columns) {
 
 void RecordReader::record_end_check(int n, std::string_view what, const RecordEnd& end) const {
   // The record's name is made only for a stop (this runs once a record).
-  const auto record = [&] { return end.record.empty() ? record_of(what) : end.name(); };
+  const auto record = [&] { return record_name(what, end); };
   // A decimal comma on an earlier line of the record shifted every value after it.
   if (cursor_.comma_line() > 0 && cursor_.comma_line() != cursor_.line_number())
     cursor_.comma_line_stop(record());

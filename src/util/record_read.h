@@ -153,6 +153,9 @@ class RecordReader {
   // take refused one (its text in bad_item_).
   template <class Take>
   bool take_from_line(int n, int& got, Take& take, int* lines);
+  // The checks of a record of n values named `what` whose last value was just taken: its last
+  // number read whole (last_value_stop), its left-over items kept and its end (record_end_check).
+  void record_taken(int n, std::string_view what, const RecordEnd& end);
   // The end of a record of n values named `what`, read whole: stops on a line of it that held
   // a decimal comma, or on a number left on its last line, unless `end` leaves the rest free.
   void record_end_check(int n, std::string_view what, const RecordEnd& end) const;
@@ -204,13 +207,9 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
     cursor_columns_ = {};
     if (one_line && static_cast<int>(cursor_.items().size()) < n) fail(std::string(what), line);
     if (!take_from_line(n, got, take, lines)) return bad_item;
-    if (got == n) {
-      if (cursor_.last_goes_on()) last_value_stop(what, end);
-      left_over_ = cursor_.first_left_over();
-      record_end_check(n, what, end);
-    }
-    // A line whose item count was enough only with a null item (",,") is still short: its
-    // record is not read.
+    if (got == n) record_taken(n, what, end);
+    // A one-line record takes its line or none (an empty item stops the run as the line is
+    // loaded, so a line long enough holds the record's values).
     if (one_line) {
       if (got < n) fail(std::string(what), line);
       break;
@@ -227,9 +226,7 @@ RecordReader::ItemStatus RecordReader::take_line(int n, std::string_view what, T
   if (static_cast<int>(cursor_.items().size()) < n) return items_cut;
   int got = 0;
   if (!take_from_line(n, got, take, nullptr)) return bad_item;
-  if (cursor_.last_goes_on()) last_value_stop(what, end);
-  left_over_ = cursor_.first_left_over();
-  record_end_check(n, what, end);
+  record_taken(n, what, end);
   return items_ok;
 }
 

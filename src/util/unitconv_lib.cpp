@@ -267,6 +267,11 @@ void UNIT_LOOKUP(std::string_view name, int& position, int& type, int& status) {
   position = u ? u->position : 0;
 }
 
+bool names_unit(std::string_view name) {
+  bool none = false;
+  return find_unit(name, none) != nullptr;
+}
+
 void UNITCONV_FACTORS(std::string_view from, std::string_view to, float& factor, float& offset) {
   double f = 1.0, o = 0.0;
   factors(from, to, f, o);

@@ -45,6 +45,9 @@ std::vector<std::string> known_unit_words();
 // "no units" gives type 0 and position 0 with status 0; an unknown name gives type 0,
 // position 0 and status -1.
 void UNIT_LOOKUP(std::string_view name, int& position, int& type, int& status);
+// True when `name` is a unit of the tables (neither a "no units" word nor an unknown name): the
+// lookup above with status 0 and a type other than kUnitNone.
+bool names_unit(std::string_view name);
 
 // Factor and offset from unit `from` to unit `to` (single precision). Stops the run (console
 // only) on an unknown name ("ERROR: Unit Conversion error") or on names of different types

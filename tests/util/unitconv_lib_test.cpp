@@ -164,6 +164,8 @@ TEST(UnitLookup, NamesMatchWholeAndWithoutRegardToCase) {
     EXPECT_EQ(type, c.type) << "'" << c.name << "'";
     EXPECT_EQ(pos, c.position) << "'" << c.name << "'";
     EXPECT_EQ(status, c.status) << "'" << c.name << "'";
+    // A word names a unit when it has a kind: a "no units" word and an unknown one do not.
+    EXPECT_EQ(names_unit(c.name), c.type != 0) << "'" << c.name << "'";
   }
 }
 
