@@ -95,9 +95,7 @@ class CardLine {
     double x = 0.0;
     while (k < items.size() && (items[k].null || list_parse(items[k].text, x))) ++k;
     if (k >= items.size() || comment_item(items[k])) return;
-    int position = 0, type = 0, status = 0;
-    UNIT_LOOKUP(items[k].text, position, type, status);
-    if (status != 0 || type == kUnitNone) return;  // no units word: judged at done()
+    if (!names_unit(items[k].text)) return;  // no units word: judged at done()
     word_ = card_units_word(k, defunits_);
     UNITCONV_FACTORS(word_, defunits_, scale_);
   }
