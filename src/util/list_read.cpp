@@ -32,10 +32,11 @@ class Scanner {
   // The next item; false at the end of the line.
   bool next(ListItem& item) {
     item.text.clear();  // the text's room is kept for the next item read into it
-    item.quoted = item.null = item.joined = item.slash = false;
+    item.quoted = item.null = item.joined = item.spaced = item.slash = false;
     const std::size_t start = pos_;
     skip_blanks();
     if (pos_ >= s_.size()) return false;
+    item.spaced = after_item_ && pos_ != start && s_[pos_] != ',';
     if (s_[pos_] == ',') {
       // A comma right at an item's start: after a previous item it is that item's separator,
       // unless it was already taken; otherwise it leaves a null item.
@@ -307,17 +308,46 @@ bool holds_decimal_comma(const std::vector<ListItem>& items) {
   return false;
 }
 
-bool holds_decimal_comma_among_blanks(std::string_view line, const std::vector<ListItem>& items) {
-  // Two items apart by blanks alone: a separator without a comma.
-  bool blank_separated = false;
-  for (std::size_t p = 0; p + 1 < line.size() && !blank_separated; ++p) {
-    if (line[p] == ' ' || line[p] == '\t' || line[p] == ',') continue;
-    std::size_t q = p + 1;
-    if (q >= line.size() || (line[q] != ' ' && line[q] != '\t')) continue;
-    while (q < line.size() && (line[q] == ' ' || line[q] == '\t')) ++q;
-    blank_separated = q < line.size() && line[q] != ',';
+namespace {
+
+// True for a text of digits alone, with a sign before them when `sign`.
+bool digits_alone(std::string_view t, bool sign) {
+  if (sign && !t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+  return !t.empty() && std::all_of(t.begin(), t.end(),
+                                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// True when items k and k + 1 make a word of the line that reads as one number with a decimal
+// comma: an integer, a comma alone, digits (an exponent after them allowed), and no further
+// comma ("0,5", "-12,75", "2,5E3"). "0.2,0.5" (a point before the comma) or "2005,06,01" (two
+// commas) is no such number but a list.
+bool decimal_comma_word(const std::vector<ListItem>& items, std::size_t k) {
+  if (!number_goes_on(items, k) || (k > 0 && items[k].joined) || number_goes_on(items, k + 1))
+    return false;
+  const std::string_view after = items[k + 1].text;
+  const std::size_t e = after.find_first_of("eEdD");
+  return digits_alone(items[k].text, true) &&
+         digits_alone(after.substr(0, e), false) &&
+         (e == std::string_view::npos || digits_alone(after.substr(e + 1), true));
+}
+
+}  // namespace
+
+std::size_t decimal_comma_among(const std::vector<ListItem>& items, std::size_t end) {
+  end = std::min(end, items.size());
+  std::size_t comma = items.size();
+  bool blank_apart = false;
+  bool number_before = false;
+  for (std::size_t k = 0; k < end; ++k) {
+    const ListItem& item = items[k];
+    if (comment_item(item)) break;
+    double v = 0.0;
+    const bool number = !item.null && !item.quoted && list_parse(item.text, v);
+    if (number && number_before && item.spaced) blank_apart = true;
+    if (comma == items.size() && k + 1 < end && decimal_comma_word(items, k)) comma = k;
+    number_before = number;
   }
-  return blank_separated && holds_decimal_comma(items);
+  return blank_apart ? comma : items.size();
 }
 
 namespace {
@@ -360,6 +390,23 @@ void last_number_whole(std::string_view line, const std::vector<ListItem>& items
     left_over_message(what, line_no, file, line, items_left_over(items, k), true, {});
 }
 
+// The stop of a decimal comma among the first `taken` items of a line whose numbers stand apart
+// by blanks (decimal_comma_among), naming the items from the comma's number on.
+void comma_among_check(std::string_view what, int line_no, std::string_view file,
+                       std::string_view line, const std::vector<ListItem>& items,
+                       std::size_t taken) {
+  const std::size_t k = decimal_comma_among(items, taken);
+  if (k == items.size()) return;
+  const std::string place = " on line " + std::to_string(line_no) + " of " + std::string(file);
+  fatal_stop({"ERROR: " + std::string(what) + place + " holds a decimal comma: " +
+                  item_word(items, k),
+              std::string("  ") + kDecimalCommaRule +
+                  "; on a line whose values stand apart by blanks, a comma alone between two "
+                  "numbers is taken for a decimal mark",
+              "  Line " + std::to_string(line_no) + " of " + std::string(file) + ": " +
+                  std::string(line)});
+}
+
 }  // namespace
 
 void line_taken_whole(std::string_view line, const std::vector<ListItem>& items, std::size_t taken,
@@ -369,6 +416,7 @@ void line_taken_whole(std::string_view line, const std::vector<ListItem>& items,
   const std::string left = items_left_over(items, taken);
   if (!left.empty())
     left_over_message(what, line_no, file, line, left, holds_decimal_comma(items), {});
+  comma_among_check(what, line_no, file, line, items, taken);
 }
 
 void line_taken_whole(std::string_view line, std::size_t taken, std::string_view what, int line_no,
@@ -463,6 +511,11 @@ void LineCursor::taken_whole(std::string_view what, std::string_view hint) const
   units_word_check(what, line_no_, file_, line_, items_, pos_);
   const std::string left = left_over();
   if (!left.empty()) left_over_message(what, line_no_, file_, line_, left, decimal_comma(), hint);
+  comma_among_whole(what);
+}
+
+void LineCursor::comma_among_whole(std::string_view what) const {
+  if (comma_) comma_among_check(what, line_no_, file_, line_, items_, pos_);
 }
 
 void LineCursor::left_over_stop(std::string_view what, std::string_view hint) const {

@@ -32,13 +32,21 @@
 // Logicals are T/F or .TRUE./.FALSE. (any case; what follows the letter is ignored). Text
 // items are taken whole, without a length limit.
 //
-// Decimal commas: a comma between two values separates them, with or without blanks, so
-// "12,36,0.1" is three values. Where a reader takes its last number of a line and the word of
-// the line that holds it goes on after a comma with a further number ("0,025", a decimal comma
-// as a machine set to a European locale types it), the number was not read whole: the reader
-// refuses it rather than take the 0 and drop the rest. A decimal comma in an earlier value
-// shifts the values after it by one and leaves one over, which the line's reader refuses
-// (line_taken_whole), naming the comma.
+// Decimal commas, one rule for every line: a comma between two values separates them, with or
+// without blanks, so "12,36,0.1" and "0.0,1010.0" are lists of values. A comma with no blank
+// between two numbers ("0,5"; number_goes_on) is taken for a decimal comma, as a machine set to
+// a European locale types it, and refused, where the line shows it is one:
+//  - the number after it is left over: the line holds more values than its reader takes ("0,025"
+//    where one value is read, or a decimal comma on an earlier line of a record, which shifts
+//    every value after it);
+//  - it splits the last number the reader takes of the line (the word goes on after the comma
+//    with a further number);
+//  - it joins an integer and digits into a word that reads as one number ("0,5", "-12,75"; not
+//    "0.2,0.5" nor "2005,06,01") on a line that sets two of its numbers apart by blanks alone
+//    ("1 0,5 2", decimal_comma_among): a writer who sets values apart by blanks does not join
+//    two of them by a comma alone.
+// The readers of records, cards and lines keep the rule in the one end check of a line
+// (LineCursor, RecordReader); the stop names the comma's number and says the rule.
 #pragma once
 
 #include <initializer_list>
@@ -56,6 +64,7 @@ struct ListItem {
   bool quoted = false;
   bool null = false;
   bool joined = false;  // follows the previous item across a comma alone, in one word of the line
+  bool spaced = false;  // follows the previous item across blanks alone, with no comma between
   bool slash = false;   // a lone unquoted slash
 };
 
@@ -109,6 +118,12 @@ std::string list_number_after(const std::vector<ListItem>& items, std::size_t fr
 // a further number ("0,025": items "0" and "025"). A reader that takes item k as its last
 // number of the line refuses it then.
 bool number_goes_on(const std::vector<ListItem>& items, std::size_t k);
+
+// The third case of the decimal-comma rule above: the index of the first item of items [0, end)
+// that begins a word reading as one number with a decimal comma (an integer, a comma alone and
+// digits, both items within the range) when two numbers of the range stand apart by blanks
+// alone; items.size() when there is none. Items from the line's comment on are not looked at.
+std::size_t decimal_comma_among(const std::vector<ListItem>& items, std::size_t end);
 
 // The number as written that item k begins: its text and those of the items that go on from it
 // after a comma alone and begin with a digit ("0,025"); `next`, when given, receives the index
@@ -199,9 +214,12 @@ class LineCursor {
   std::string first_left_over() const { return list_number_after(items_, pos_); }
   // True when the current line holds a decimal comma (holds_decimal_comma).
   bool decimal_comma() const;
-  // The first line of the record (since begin_record) that holds a decimal comma: its number
-  // (0 when none) and text.
+  // The first line of the record (since begin_record) that holds a comma between two numbers:
+  // its number (0 when none).
   int comma_line() const { return comma_line_no_; }
+  // Stops the run when a comma between two of the items taken is a decimal comma by the
+  // blank-apart case of the rule (decimal_comma_among), naming the items from its number on.
+  void comma_among_whole(std::string_view what) const;
 
   // Stops the run when the current line holds a value, or a units word, after the items taken.
   // `what` names the card or record ("Card FRACTIONS", "Structure record 3"); `hint`, when given,
@@ -263,12 +281,5 @@ void line_taken_whole(std::string_view line, int status, std::size_t taken, std:
 // comma there is an empty item, which the split finds).
 std::size_t items_before(std::string_view line, std::size_t used);
 bool value_after(std::string_view line, std::size_t used);
-
-// True when a line whose values are separated by blanks holds a number that goes on after a
-// comma with a further number ("5,0"): a decimal comma. A line whose values are all separated
-// by commas ("2005,06,01" or "2005, 06, 01") is a list, not a decimal comma. A record whose count
-// of values may vary (a trailing value left out) cannot see the comma by a value left over, and
-// asks here.
-bool holds_decimal_comma_among_blanks(std::string_view line, const std::vector<ListItem>& items);
 
 }  // namespace zor

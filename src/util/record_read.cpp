@@ -1,5 +1,7 @@
 #include "util/record_read.h"
 
+#include <cctype>
+
 #include "base/fatal.h"
 #include "base/text_input.h"
 #include "util/list_read.h"
@@ -113,6 +115,45 @@ void RecordReader::record_taken(int n, std::string_view what, const RecordEnd& e
   record_end_check(n, what, end);
 }
 
+bool RecordReader::take_target(const ListItem& item, const RecordTarget& target,
+                               std::string_view what, const RecordEnd& end) const {
+  return std::visit(
+      [&](const auto& t) -> bool {
+        using T = std::decay_t<decltype(t)>;
+        if constexpr (std::is_same_v<T, std::string*>) {
+          *t = item.text;
+          return true;
+        } else if constexpr (std::is_pointer_v<T>) {
+          return list_parse(item.text, *t);
+        } else {
+          if (!list_parse(item.text, *t.value)) return false;
+          // The value's name is made only for a stop.
+          if (!in_range(*t.range, *t.value)) {
+            std::string record = record_name(what, end);
+            if (!record.empty()) record[0] = static_cast<char>(std::tolower(record[0]));
+            stop_line_value(std::string(t.name) + " of " + record, item.text, file_, line_no_,
+                            last_line_, range_rule(*t.range));
+          }
+          return true;
+        }
+      },
+      target);
+}
+
+RecordReader::ItemStatus RecordReader::take_line(std::initializer_list<RecordTarget> targets,
+                                                 std::string_view what, const RecordEnd& end,
+                                                 LineColumns columns) {
+  const RecordTarget* t = targets.begin();
+  return take_line(
+      static_cast<int>(targets.size()), what,
+      [&](int k, const ListItem& item) { return take_target(item, t[k], what, end); }, end,
+      columns);
+}
+
+void RecordReader::line_of_record_taken(std::string_view what, const RecordEnd& end) const {
+  if (cursor_.decimal_comma()) cursor_.comma_among_whole(record_name(what, end));
+}
+
 const std::vector<ListItem>& RecordReader::line_items(LineColumns columns) {
   // The line is split once, however often its items are asked for.
   if (cursor_at_ != line_no_ || line_no_ == 0 || !(cursor_columns_ == columns)) {
@@ -135,33 +176,27 @@ const std::vector<ListItem>& RecordReader::line_items(LineColumns columns) {
 void RecordReader::record_end_check(int n, std::string_view what, const RecordEnd& end) const {
   // The record's name is made only for a stop (this runs once a record).
   const auto record = [&] { return record_name(what, end); };
-  // A decimal comma on an earlier line of the record shifted every value after it.
-  if (cursor_.comma_line() > 0 && cursor_.comma_line() != cursor_.line_number())
+  // A comma between two numbers on an earlier line of the record (a list there, read_items) is
+  // a decimal comma when the record's last line leaves a value over: it shifted every value
+  // after it.
+  if (cursor_.comma_line() > 0 && cursor_.comma_line() != cursor_.line_number() &&
+      !end.rest_free && !left_over_.empty())
     cursor_.comma_line_stop(record());
-  // A decimal comma among the values taken shifted them; one in what follows them (a comment's
-  // "pier 1,2") is not the record's.
-  const auto comma_among_taken = [&] {
-    const auto& items = cursor_.items();
-    for (std::size_t k = 0; k + 1 < cursor_.pos(); ++k)
-      if (number_goes_on(items, k)) return true;
-    return false;
-  };
-  if (end.rest_free) {
-    // The rest of the line is the reader's; the values taken are still read whole.
-    if (cursor_.decimal_comma() && comma_among_taken()) cursor_.comma_line_stop(record());
-    return;
+  if (!end.rest_free) {
+    // A units word after the values would leave them as written whatever it says.
+    if (!units_word_left(cursor_.items(), cursor_.pos()).empty()) cursor_.taken_whole(record());
+    if (!left_over_.empty()) {
+      if (end.named) cursor_.left_over_stop(record());
+      const std::string takes =
+          end.takes.empty() ? "It takes " + std::to_string(n) + (n == 1 ? " value" : " values")
+                            : end.takes;
+      cursor_.left_over_stop(record(), takes + "; " + kCountDisagrees);
+    }
   }
-  // A units word after the values would leave them as written whatever it says.
-  if (!units_word_left(cursor_.items(), cursor_.pos()).empty()) cursor_.taken_whole(record());
-  if (left_over_.empty()) {
-    if (cursor_.decimal_comma() && comma_among_taken()) cursor_.comma_line_stop(record());
-    return;
-  }
-  if (end.named) cursor_.left_over_stop(record());
-  const std::string takes = end.takes.empty()
-                                ? "It takes " + std::to_string(n) + (n == 1 ? " value" : " values")
-                                : end.takes;
-  cursor_.left_over_stop(record(), takes + "; " + kCountDisagrees);
+  // On the last line, a decimal comma among the values taken whose numbers stand apart by
+  // blanks (one in what follows them, a comment's "pier 1,2", is not the record's; the rest of a
+  // line left free is the reader's).
+  cursor_.comma_among_whole(record());
 }
 
 template <class T>

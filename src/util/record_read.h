@@ -14,9 +14,11 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "util/list_read.h"
+#include "util/quantity.h"
 
 namespace zor {
 
@@ -55,6 +57,20 @@ struct LineColumns {
   bool show_whole = false;
   bool operator==(const LineColumns&) const = default;
 };
+
+// A value of a record that is a quantity (util/quantity.h): held to the quantity's range as it
+// is taken. A value beyond stops the run naming `name` ("The pressure") and the record
+// ("The pressure of record 3"), the file, the line and the value as written, and saying the
+// range.
+template <class T>
+struct InRange {
+  T* value;
+  const ReadRange* range;
+  const char* name;
+};
+// A target of a value of a record: a text, a number, or a number that is a quantity.
+using RecordTarget =
+    std::variant<std::string*, float*, double*, int*, InRange<float>, InRange<double>>;
 
 class RecordReader {
  public:
@@ -141,6 +157,11 @@ class RecordReader {
   template <class Take>
   ItemStatus take_line(int n, std::string_view what, Take&& take, const RecordEnd& end = {},
                        LineColumns columns = {});
+  // The same into `targets` in order, each item read as its target's kind (a text whole, a number
+  // by list_parse, a quantity held to its range as it is taken): the one take of a line's
+  // values, with every rule of an item and of the line's end kept on the way.
+  ItemStatus take_line(std::initializer_list<RecordTarget> targets, std::string_view what,
+                       const RecordEnd& end = {}, LineColumns columns = {});
 
  private:
   template <class T>
@@ -153,9 +174,16 @@ class RecordReader {
   // take refused one (its text in bad_item_).
   template <class Take>
   bool take_from_line(int n, int& got, Take& take, int* lines);
+  // Reads `item` into `target`; false when it is not a value of the target's kind. A quantity
+  // beyond its range stops the run naming the record (`what`, `end`).
+  bool take_target(const ListItem& item, const RecordTarget& target, std::string_view what,
+                   const RecordEnd& end) const;
   // The checks of a record of n values named `what` whose last value was just taken: its last
   // number read whole (last_value_stop), its left-over items kept and its end (record_end_check).
   void record_taken(int n, std::string_view what, const RecordEnd& end);
+  // The check of a line of a record named `what` whose values were all taken, the record going
+  // on: a decimal comma among its numbers that stand apart by blanks stops the run there.
+  void line_of_record_taken(std::string_view what, const RecordEnd& end) const;
   // The end of a record of n values named `what`, read whole: stops on a line of it that held
   // a decimal comma, or on a number left on its last line, unless `end` leaves the rest free.
   void record_end_check(int n, std::string_view what, const RecordEnd& end) const;
@@ -207,7 +235,10 @@ RecordReader::ItemStatus RecordReader::read_items(int n, std::string_view what, 
     cursor_columns_ = {};
     if (one_line && static_cast<int>(cursor_.items().size()) < n) fail(std::string(what), line);
     if (!take_from_line(n, got, take, lines)) return bad_item;
-    if (got == n) record_taken(n, what, end);
+    if (got == n)
+      record_taken(n, what, end);
+    else
+      line_of_record_taken(what, end);
     // A one-line record takes its line or none (an empty item stops the run as the line is
     // loaded, so a line long enough holds the record's values).
     if (one_line) {

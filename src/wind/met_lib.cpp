@@ -148,9 +148,7 @@ enum class StationRead { record, missing, blank };
 StationRead read_station_line(LineCursor& cur, StationLine& r) {
   const auto& items = cur.items();
   if (items.empty()) return StationRead::blank;
-  if (holds_decimal_comma_among_blanks(cur.line(), items)) {
-    std::size_t k = 0;
-    while (!number_goes_on(items, k)) ++k;
+  if (const std::size_t k = decimal_comma_among(items, items.size()); k < items.size()) {
     cur.seek(k);
     cur.left_over_stop("A station record");
   }

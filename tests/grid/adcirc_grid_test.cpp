@@ -134,7 +134,7 @@ TEST(AdcircGrid, InvalidFilesStopWithFileAndLine) {
       // the two values 0 and 5, and the depth 1.0 on the next line would end the record with
       // y = 5 and the depth 1. The comma's line is named.
       {"t\n1 3\n1 0,5\n1.0\n2 1 0 1\n3 1 1 1\n1 3 1 2 3\n",
-       {"ERROR: Node record 1 on line 3 of", "holds more values than it takes: 0,5",
+       {"ERROR: Node record 1 on line 3 of", "holds a decimal comma: 0,5",
         "decimal mark is a point"}},
       {"t\n1 3\n1 0 0 1\n2 1 0 1 ft\n3 1 1 1\n1 3 1 2 3\n",
        {"ERROR: Node record 2 on line 4 of", "takes no units word: ft"}},

@@ -284,6 +284,79 @@ TEST_F(LineWhole, ValidLinesReadAsBefore) {
   EXPECT_EQ(t[2], 0.1);
 }
 
+// One rule of a comma between two numbers on every route. A comma separates values, with or
+// without blanks, so a line of values joined by commas alone is a list ("18,23,3,2.0", and
+// "0.2,0.5,0.3" after a count), read alike by every reader. On a line whose numbers stand apart by
+// blanks, a comma alone joining an integer and digits ("1200,5") is a decimal comma even when the
+// count comes out right (the writer left a value out): every reader stops naming the word, where
+// a reader that took it as a list would run on dy = 5, 3 fractions of 0, 5 and 0.5, or a
+// structure of type 3 and value 5.
+TEST_F(LineWhole, ACommaBetweenTwoNumbersFollowsOneRuleOnEveryRoute) {
+  const std::string why =
+      kRule + "; on a line whose values stand apart by blanks, a comma alone between two numbers "
+              "is taken for a decimal mark";
+  const struct {
+    const Reader& reader;
+    std::string text;
+    std::vector<double> values;  // empty: the reader stops
+    std::string stop;            // the first line of the stop
+  } cases[] = {
+      {kMulti, "GRID_PARAM 6,5,5500,-500,1200,2750\n", {6, 5, 5500, -500, 1200, 2750}, ""},
+      {kMulti,
+       "GRID_PARAM 6 5 5500 -500 1200,5\n",
+       {},
+       "ERROR: Card GRID_PARAM on line 1 of case.zrcards holds a decimal comma: 1200,5"},
+      {kList, "FRACTIONS 3 0.2,0.5,0.3\n", {0.2, 0.5, 0.3}, ""},
+      {kList,
+       "FRACTIONS 3 0,5 0.5\n",
+       {},
+       "ERROR: Card FRACTIONS on line 1 of case.zrcards holds a decimal comma: 0,5"},
+      {kBlock, "BEGIN\n  DIAMETER_LIMITS 0.1,0.2\nEND\n", {0.1, 0.2}, ""},
+      {kRecord, "1\n18,23,3,2.0\n", {18, 23, 3, 2}, ""},
+      {kRecord,
+       "1\n18 23 3,5\n",
+       {},
+       "ERROR: Structure record 1 on line 2 of harbour.str holds a decimal comma: 3,5"},
+      {kFile, "1\n18,23,3,2.0\n", {18, 23, 3, 2}, ""},
+      {kFile, "1\n18,23\n3,2.0\n", {18, 23, 3, 2}, ""},
+      {kFile,
+       "1\n18 23 3,5\n",
+       {},
+       "ERROR: A record of structure values on line 2 of @ holds a decimal comma: 3,5"},
+      // A line of a record before its last is held to the rule as it is taken.
+      {kFile,
+       "1\n18 2,5\n3\n",
+       {},
+       "ERROR: A record of structure values on line 2 of @ holds a decimal comma: 2,5"},
+      {kCursor, "1\n18,23,3,2.0\n", {18, 23, 3, 2}, ""},
+      {kCursor,
+       "1\n18 23 3,5\n",
+       {},
+       "ERROR: Structure record 1 on line 2 of harbour.str holds a decimal comma: 3,5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.reader.name) + ": " + c.text);
+    claim_line(c.text, c.reader.line);
+    if (!c.values.empty()) {
+      std::vector<double> got;
+      EXPECT_NO_THROW(got = c.reader.read());
+      ASSERT_EQ(got.size(), c.values.size());
+      for (std::size_t k = 0; k < got.size(); ++k)
+        EXPECT_NEAR(got[k], c.values[k], 1e-6 * std::max(1.0, std::abs(c.values[k])));
+      continue;
+    }
+    ConsoleCapture cap;
+    EXPECT_THROW(c.reader.read(), FatalStop);
+    const Lines lines = cap.lines();
+    ASSERT_GE(lines.size(), 2u) << cap.output();
+    std::string stop = c.stop;
+    if (const auto at = stop.find('@'); at != std::string::npos)
+      stop.replace(at, 1, record_file().string());
+    EXPECT_EQ(lines[0], stop);
+    EXPECT_EQ(lines[1], why);
+  }
+}
+
 // What is left is shown as written; a number counts as a value, and so does a word that names a
 // unit (the values before it would be taken as written whatever it says), while any other word
 // begins a comment.

@@ -56,6 +56,7 @@ TEST_F(RecordReadTest, ANumberLeftOnTheLastLineStopsTheRead) {
     int n;
     int line;          // of the stop, 0: none
     const char* left;  // the number named, and kept by a read whose rest is free
+    bool decimal = false;  // the stop names a decimal comma among numbers apart by blanks
   };
   const Case cases[] = {{"1 2\n3 4\n", 4, 0, ""},
                         {"1 2\n3 4 5\n", 4, 2, "5"},
@@ -63,7 +64,12 @@ TEST_F(RecordReadTest, ANumberLeftOnTheLastLineStopsTheRead) {
                         {"1 2\n3 4 ! row 2\n", 4, 0, ""},
                         {"1 2\n3 4 , 7.5e1\n", 4, 2, "7.5e1"},
                         {"1 2 3\n4 5\n", 5, 0, ""},  // a number read on an earlier line is used
-                        {"1,5 2\n3 4\n", 4, 1, "1,5 2"},  // a decimal comma shifts what follows
+                        // a decimal comma on a line of numbers apart by blanks, named at its
+                        // line
+                        {"1,5 2\n3 4\n", 4, 1, "1,5", true},
+                        // a comma between two numbers of a list shifts what follows it when a
+                        // value is left over
+                        {"1,5,2\n3 4\n", 4, 1, "1,5,2"},
                         // the record's last number written with a decimal comma, named by the
                         // record's own name
                         {"1 2\n3 4,5\n", 4, 2, "4,5"}};
@@ -88,7 +94,8 @@ TEST_F(RecordReadTest, ANumberLeftOnTheLastLineStopsTheRead) {
     EXPECT_THROW(r.read_values(a, c.n, "depths", end), FatalStop);
     EXPECT_NE(cap.output().find("ERROR: Row j = 1 of the depths on line " + std::to_string(c.line) +
                                 " of " + (dir / "rec.txt").string() +
-                                " holds more values than it takes: " + c.left + "\n"),
+                                (c.decimal ? " holds a decimal comma: " :
+                                          " holds more values than it takes: ") + c.left + "\n"),
               std::string::npos)
         << cap.output();
   }
@@ -410,6 +417,59 @@ TEST_F(RecordReadTest, LineItemsAreThoseOfTheLineReadLast) {
   ASSERT_TRUE(r.next_line(line));
   EXPECT_EQ(r.line_items().front().text, "NS");
   EXPECT_EQ(r.line_items().size(), 4u);
+}
+
+// A line taken into targets of their kinds: a text, a number, and a quantity held to its range
+// as it is taken (an atmospheric pressure, 0 to 2000 mbar). A pressure written in pascals stops
+// naming the value, its record, the file and the line; a word where a number stands is the
+// reader's to name; the line's end is kept as for any record.
+TEST_F(RecordReadTest, ALineTakenIntoTargetsHoldsAQuantityToItsRange) {
+  const struct {
+    const char* line;
+    RecordReader::ItemStatus status;
+    const char* stop;  // the stop's first line, @ for the file; empty: none
+  } cases[] = {
+      {"3.5 1010.0 calm", RecordReader::items_ok, ""},
+      {"3.5,0.0,calm", RecordReader::items_ok, ""},
+      {"3.5 101000 calm", RecordReader::items_ok,
+       "ERROR: The pressure of record 4 of @ is out of range: 101000"},
+      {"3.5 -2 calm", RecordReader::items_ok,
+       "ERROR: The pressure of record 4 of @ is out of range: -2"},
+      {"3.5 high calm", RecordReader::bad_item, ""},
+      {"3.5 1010.0", RecordReader::items_cut, ""},
+      {"3.5 1010.0 calm 7", RecordReader::items_ok,
+       "ERROR: Record 4 on line 1 of @ holds more values than it takes: 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    RecordReader r;
+    const std::string file = write(std::string(c.line) + "\n");
+    ASSERT_TRUE(r.open(file, "pressure-curve"));
+    std::string line;
+    ASSERT_TRUE(r.next_line(line));
+    double t = 0.0;
+    float p = 0.0f;
+    std::string word;
+    const auto take = [&] {
+      return r.take_line({&t, InRange<float>{&p, &kPressures, "The pressure"}, &word}, "a record",
+                         RecordEnd::record_line("Record", 4));
+    };
+    if (*c.stop == 0) {
+      EXPECT_EQ(take(), c.status);
+      if (c.status == RecordReader::items_ok) {
+        EXPECT_EQ(t, 3.5);
+        EXPECT_EQ(word, "calm");
+      }
+      if (c.status == RecordReader::bad_item) {
+        EXPECT_EQ(r.bad_item_text(), "high");
+      }
+      continue;
+    }
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(take(), FatalStop);
+    ASSERT_FALSE(cap.lines().empty());
+    EXPECT_EQ(cap.lines()[0], with_file(c.stop, file));
+  }
 }
 
 TEST_F(RecordReadTest, MissingFileDoesNotOpen) {

@@ -327,7 +327,7 @@ TEST_F(WaveOptionsFile, BadOptionsStop) {
       // 24 values, arkr written with a decimal comma: read as 25, arkr 0 and every whole-number
       // option after it one place on.
       {"1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0,3 0 0 0 0 0 0 0 0 1 0\n",
-       {"ERROR: The options line on line 1 of opt.std holds more values than it takes: 0,3",
+       {"ERROR: The options line on line 1 of opt.std holds a decimal comma: 0,3",
         "decimal mark"}},
   };
   for (const auto& c : cases) {
@@ -340,8 +340,7 @@ TEST_F(WaveOptionsFile, BadOptionsStop) {
   put("std.dat", "1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0,3 0 0 0 0 0 0 0 0 1 0\n");
   put("opt.std", "1 !iprp\n");
   const std::string comma = stop_output([] { wave_read_options(); });
-  EXPECT_NE(comma.find("ERROR: The options line on line 1 of std.dat holds more values than it "
-                       "takes: 0,3"),
+  EXPECT_NE(comma.find("ERROR: The options line on line 1 of std.dat holds a decimal comma: 0,3"),
             std::string::npos)
       << comma;
   // A kout of std.dat beyond the options file's list.

@@ -408,7 +408,7 @@ TEST_F(OceanweatherFile, FieldValuesAreTakenWholeAndWithinSense) {
   };
   const std::vector<Case> cases = {
       {"a decimal comma on a field's first line", false, 3, "1.5 2,5 3.5 4.5", 3,
-       "Field 1 of snapshot 1 on line 3 of " + win() + " holds more values than it takes"},
+       "Field 1 of snapshot 1 on line 3 of " + win() + " holds a decimal comma: 2,5"},
       {"a number more on a field's last line", false, 5, "1 2 3 4 5 6 7", 5,
        "Field 2 of snapshot 1 on line 5 of " + win() +
            " holds more values than it takes: 7\n  It takes the header's 2 x 3 = 6 values"},
