@@ -186,7 +186,7 @@ void RecordReader::record_end_check(int n, std::string_view what, const RecordEn
     // A units word after the values would leave them as written whatever it says.
     if (!units_word_left(cursor_.items(), cursor_.pos()).empty()) cursor_.taken_whole(record());
     if (!left_over_.empty()) {
-      if (end.named) cursor_.left_over_stop(record());
+      if (end.named) cursor_.left_over_stop(record(), end.takes);
       const std::string takes =
           end.takes.empty() ? "It takes " + std::to_string(n) + (n == 1 ? " value" : " values")
                             : end.takes;

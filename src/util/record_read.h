@@ -29,10 +29,10 @@ namespace zor {
 // the reader's (a title after a header's numbers); its values are still read whole.
 //
 // A record whose length is set by its kind (a node line of a mesh, a cell line of a grid), not
-// by a count read before it: `record_line(record, number)` names it ("Node record 12"; no number
-// when 0) in every stop of its line, a last number split by a decimal comma included, and says
-// no count. The number is added only for a stop, so a reader of many records names each at no
-// cost.
+// by a count read before it: `record_line(record, number, hint)` names it ("Node record 12"; no
+// number when 0) in every stop of its line, a last number split by a decimal comma included, and
+// says no count; a stop for a value left over says `hint` ("A line holds one value") when given.
+// The number is added only for a stop, so a reader of many records names each at no cost.
 struct RecordEnd {
   std::string record;
   std::string takes;
@@ -40,8 +40,8 @@ struct RecordEnd {
   bool named = false;  // the record's own name in every stop, without a count hint
   int number = 0;      // the record's number, after its name
   static RecordEnd rest_free_line() { return {{}, {}, true}; }
-  static RecordEnd record_line(std::string record, int number = 0) {
-    return {std::move(record), {}, false, true, number};
+  static RecordEnd record_line(std::string record, int number = 0, std::string hint = {}) {
+    return {std::move(record), std::move(hint), false, true, number};
   }
   // The record's name as a stop says it.
   std::string name() const { return number == 0 ? record : record + " " + std::to_string(number); }
