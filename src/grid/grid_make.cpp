@@ -99,8 +99,9 @@ std::string write_contents(plov::hid_t file, const CartGridDescription& s) {
 // The values of a text file of one value per cell: nj rows of ni values, the first row the
 // southernmost, each row starting on a new line and running over as many lines as it needs.
 // The line that ends a row holds nothing after the row's values but a comment, and no line holds
-// a decimal comma ("2,5" reads as the two values 2 and 5 and shifts every value after it). ""
-// or the reason the file could not be read, naming the file and the line.
+// a decimal comma ("2,5" reads as the two values 2 and 5 and shifts every value after it; values
+// joined by commas alone, "1.0,2.0,3.0", are a list). "" or the reason the file could not be
+// read, naming the file and the line.
 std::string read_numbers(const fs::path& file, std::vector<float>& values, int ni, int nj,
                          const std::string& what = "depth") {
   // The tool reports a fault by its text, without the run's stop and its prompt: the lines come
@@ -126,9 +127,14 @@ std::string read_numbers(const fs::path& file, std::vector<float>& values, int n
         return at(lineno) + ": item " + std::to_string(bad + 1) +
                (items[bad].slash ? " is a lone slash" : " is empty") + ": \"" + line +
                "\"; every value of a row is written, separated by blanks or by one comma";
-      if (holds_decimal_comma(items))
+      // The one rule of a comma between two numbers (list_read.h): a list joined by commas alone
+      // is read as such; a comma is a decimal one on a line whose numbers stand apart by blanks,
+      // where it splits a row's last number, or where a value is left over.
+      const auto comma_stop = [&] {
         return at(lineno) + ": a number is written with a decimal comma: \"" + line + "\"; " +
                kDecimalCommaRule;
+      };
+      if (decimal_comma_among(items, items.size()) < items.size()) return comma_stop();
       std::size_t k = 0;
       for (; k < items.size() && got < ni; ++k) {
         if (items[k].null) continue;
@@ -139,9 +145,12 @@ std::string read_numbers(const fs::path& file, std::vector<float>& values, int n
         ++got;
       }
       if (got == ni) {
-        if (const std::string left = items_left_over(items, k); !left.empty())
+        if (k > 0 && number_goes_on(items, k - 1)) return comma_stop();
+        if (const std::string left = items_left_over(items, k); !left.empty()) {
+          if (holds_decimal_comma(items)) return comma_stop();
           return at(lineno) + " holds more values than row " + std::to_string(j) + " takes (" +
                  std::to_string(ni) + " values a row): " + left;
+        }
         if (const std::string unit = units_word_left(items, k); !unit.empty())
           return at(lineno) + " gives a units word after row " + std::to_string(j) + ": " + unit +
                  "; the values of the file are taken as written";

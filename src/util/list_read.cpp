@@ -15,6 +15,14 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// True for a text of digits alone, with a sign before them when `sign`.
+bool digits_alone(std::string_view t, bool sign) {
+  if (sign && !t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
+}
+
 // Where the first comma or slash of a line stands (npos: none): the one scan that lets a line of
 // blanks and numbers alone pass the item rules. A loop of two compares a character, as a search
 // for any of a set would look up each character in the set.
@@ -272,10 +280,11 @@ std::string list_number_after(const std::vector<ListItem>& items, std::size_t fr
 }
 
 bool number_goes_on(const std::vector<ListItem>& items, std::size_t k) {
-  if (k + 1 >= items.size() || items[k].null || items[k].quoted || items[k].text.empty())
+  // An integer as written: a number that holds a point or an exponent already ("10.0,10.0")
+  // takes no decimal comma, and the comma after it separates two values.
+  if (k + 1 >= items.size() || items[k].null || items[k].quoted ||
+      !digits_alone(items[k].text, true))
     return false;
-  const char last = items[k].text.back();
-  if (last != '.' && !std::isdigit(static_cast<unsigned char>(last))) return false;
   const ListItem& next = items[k + 1];
   return next.joined && !next.quoted && !next.text.empty() &&
          std::isdigit(static_cast<unsigned char>(next.text[0]));
@@ -310,13 +319,6 @@ bool holds_decimal_comma(const std::vector<ListItem>& items) {
 
 namespace {
 
-// True for a text of digits alone, with a sign before them when `sign`.
-bool digits_alone(std::string_view t, bool sign) {
-  if (sign && !t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
-  return !t.empty() && std::all_of(t.begin(), t.end(),
-                                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-}
-
 // True when items k and k + 1 make a word of the line that reads as one number with a decimal
 // comma: an integer, a comma alone, digits (an exponent after them allowed), and no further
 // comma ("0,5", "-12,75", "2,5E3"). "0.2,0.5" (a point before the comma) or "2005,06,01" (two
@@ -326,8 +328,7 @@ bool decimal_comma_word(const std::vector<ListItem>& items, std::size_t k) {
     return false;
   const std::string_view after = items[k + 1].text;
   const std::size_t e = after.find_first_of("eEdD");
-  return digits_alone(items[k].text, true) &&
-         digits_alone(after.substr(0, e), false) &&
+  return digits_alone(after.substr(0, e), false) &&
          (e == std::string_view::npos || digits_alone(after.substr(e + 1), true));
 }
 
@@ -398,13 +399,13 @@ void comma_among_check(std::string_view what, int line_no, std::string_view file
   const std::size_t k = decimal_comma_among(items, taken);
   if (k == items.size()) return;
   const std::string place = " on line " + std::to_string(line_no) + " of " + std::string(file);
-  fatal_stop({"ERROR: " + std::string(what) + place + " holds a decimal comma: " +
-                  item_word(items, k),
-              std::string("  ") + kDecimalCommaRule +
-                  "; on a line whose values stand apart by blanks, a comma alone between two "
-                  "numbers is taken for a decimal mark",
-              "  Line " + std::to_string(line_no) + " of " + std::string(file) + ": " +
-                  std::string(line)});
+  fatal_stop(
+      {"ERROR: " + std::string(what) + place + " holds a decimal comma: " + item_word(items, k),
+       std::string("  ") + kDecimalCommaRule +
+           "; on a line whose values stand apart by blanks, a comma alone between two "
+           "numbers is taken for a decimal mark",
+       "  Line " + std::to_string(line_no) + " of " + std::string(file) + ": " +
+           std::string(line)});
 }
 
 }  // namespace

@@ -39,8 +39,8 @@
 //  - the number after it is left over: the line holds more values than its reader takes ("0,025"
 //    where one value is read, or a decimal comma on an earlier line of a record, which shifts
 //    every value after it);
-//  - it splits the last number the reader takes of the line (the word goes on after the comma
-//    with a further number);
+//  - it splits the last number the reader takes of the line (an integer whose word goes on after
+//    the comma with a further number, "0,025"; after "10.0" a comma only separates values);
 //  - it joins an integer and digits into a word that reads as one number ("0,5", "-12,75"; not
 //    "0.2,0.5" nor "2005,06,01") on a line that sets two of its numbers apart by blanks alone
 //    ("1 0,5 2", decimal_comma_among): a writer who sets values apart by blanks does not join
@@ -114,9 +114,10 @@ bool list_parse(std::string_view text, bool& value);
 // ('5') is a text, not a number.
 std::string list_number_after(const std::vector<ListItem>& items, std::size_t from);
 
-// True when item k is a number's item whose word of the line goes on, after a comma alone, with
-// a further number ("0,025": items "0" and "025"). A reader that takes item k as its last
-// number of the line refuses it then.
+// True when item k is an integer as written whose word of the line goes on, after a comma alone,
+// with a further number ("0,025": items "0" and "025"): the comma may be a decimal one. After a
+// number that holds a point already ("10.0,10.0") a comma can only separate two values. A reader
+// that takes item k as its last number of the line refuses it then.
 bool number_goes_on(const std::vector<ListItem>& items, std::size_t k);
 
 // The third case of the decimal-comma rule above: the index of the first item of items [0, end)

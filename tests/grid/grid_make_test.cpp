@@ -98,6 +98,29 @@ TEST_F(GridMake, DepthFileMarksInactiveCells) {
   EXPECT_EQ(h5_data(path("g.h5"), "/Bay/Datasets/Depth/Values"), "(0,0):1.5,2.5,-999,4,5,6");
 }
 
+// A depth row written as a list joined by commas alone is read as that list, as every reader of
+// the program reads it; a comma joining an integer and digits on a line whose numbers stand
+// apart by blanks is a decimal comma, refused even where the row's count comes out right.
+TEST_F(GridMake, ACommaBetweenDepthsFollowsTheOneRuleOfTheProgram) {
+  test::write_file(dir / "list.txt", "1,2,3\n4,5,6\n");
+  ConsoleCapture cap;
+  ASSERT_EQ(grid_make_main({"--out", path("g.h5"), "--ni", "3", "--nj", "2", "--dx", "20", "--dy",
+                            "20", "--depth-file", path("list.txt")}),
+            0)
+      << cap.output();
+  EXPECT_EQ(h5_data(path("g.h5"), "/Grid/Datasets/Depth/Values"), "(0,0):1,2,3,4,5,6");
+  test::write_file(dir / "comma.txt", "1 2,5\n4 5 6\n");
+  ConsoleCapture stop;
+  EXPECT_EQ(grid_make_main({"--out", path("h.h5"), "--ni", "3", "--nj", "2", "--dx", "20",
+                            "--dy", "20", "--depth-file", path("comma.txt")}),
+            1);
+  EXPECT_NE(stop.output().find("ERROR: line 1 of " + path("comma.txt") +
+                               ": a number is written with a decimal comma: \"1 2,5\""),
+            std::string::npos)
+      << stop.output();
+  EXPECT_FALSE(std::filesystem::exists(path("h.h5")));
+}
+
 TEST_F(GridMake, ScalarDatasetsFromAConstantOrAFile) {
   test::write_file(dir / "n.txt", "0.02 0.03, 0.04\n0.05 -999 0.07\n");
   ConsoleCapture cap;

@@ -193,6 +193,24 @@ std::optional<std::string> change_line(const std::string& line, Change c) {
   }
 }
 
+// The line with its first run of numbers (at least two, after the words that may lead it)
+// joined by commas alone ("4 3 10.0 ! grid" -> "4,3,10.0 ! grid"); nothing when the line holds
+// fewer than two numbers in a run.
+std::optional<std::string> comma_list(const std::string& line) {
+  const std::vector<Word> words = line_words(line);
+  double v = 0.0;
+  std::size_t from = 0;
+  while (from < words.size() && !list_parse(words[from].text, v) &&
+         words[from].text.front() != '!' && words[from].text.front() != '#')
+    ++from;
+  std::size_t to = from;
+  while (to < words.size() && list_parse(words[to].text, v)) ++to;
+  if (to - from < 2) return std::nullopt;
+  std::string s = line.substr(0, words[from].at);
+  for (std::size_t k = from; k < to; ++k) s += (k == from ? "" : ",") + words[k].text;
+  return s + line.substr(words[to - 1].at + words[to - 1].size);
+}
+
 TEST(LineMutator, ChangesTheLeadingNumbersOfALine) {
   struct Case {
     std::string line;
@@ -1286,6 +1304,53 @@ TEST_F(TextKindsSweep, EveryLineChangedStopsNamingFileAndLine) {
   for (const auto& f : faults) all += f + "\n";
   EXPECT_TRUE(faults.empty()) << faults.size() << " changed lines not refused as they must be:\n"
                               << all;
+}
+
+// The one rule of a comma between two numbers on every kind and route: a line whose numbers are
+// joined by commas alone ("4,3,10.0") is a list of those values, read as the unchanged file is
+// (no reader takes such a comma for a decimal mark, which it is only on a line whose numbers
+// stand apart by blanks).
+TEST_F(TextKindsSweep, EveryLineWrittenAsACommaListReadsAsBefore) {
+  std::vector<std::string> faults;
+  for (const KindRow& row : sweep_rows()) {
+    SCOPED_TRACE(row.kind + " (" + row.file + ")");
+    const std::string text = row.files.at(row.file);
+    const auto warnings = [](const std::string& console) {
+      std::size_t n = 0;
+      for (auto p = console.find("WARNING"); p != std::string::npos;
+           p = console.find("WARNING", p + 1))
+        ++n;
+      return n;
+    };
+    std::string unchanged;
+    ASSERT_EQ(read(row, text, unchanged), 0) << "the unchanged file stops:\n" << unchanged;
+    const std::size_t warned = warnings(unchanged);
+    const std::vector<std::string> lines = lines_of(text);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const auto changed = comma_list(lines[k]);
+      if (!changed) continue;
+      std::vector<std::string> l = lines;
+      l[k] = *changed;
+      std::string body;
+      for (const auto& s : l) body += s + "\n";
+      std::string console;
+      const int status = read(row, body, console);
+      // What the unchanged file warns of (the end of a wind file reached in a run longer than
+      // its records) is said again; nothing more.
+      const std::size_t said = warnings(console) == warned
+                                   ? console.find("ERROR")
+                                   : std::min(console.find("ERROR"), console.find("WARNING"));
+      if (status != 0 || said != std::string::npos)
+        faults.push_back(row.kind + " " + row.file + " line " + std::to_string(k + 1) + " \"" +
+                         *changed + "\": " +
+                         (said == std::string::npos
+                              ? "status " + std::to_string(status)
+                              : console.substr(said, console.find('\n', said) - said)));
+    }
+  }
+  std::string all;
+  for (const auto& f : faults) all += f + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " comma lists not read as lists:\n" << all;
 }
 
 // ---- Series times that go back

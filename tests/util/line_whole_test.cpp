@@ -376,7 +376,10 @@ TEST(LineItemsLeft, FromTheFirstNumberLeftToAComment) {
     EXPECT_EQ(items_left_over(list_items(c.line), c.taken), c.left);
   }
   EXPECT_TRUE(holds_decimal_comma(list_items("A 0,5")));
-  EXPECT_TRUE(holds_decimal_comma(list_items("A 3 4.,5")));
+  EXPECT_TRUE(holds_decimal_comma(list_items("A 3 -12,75")));
+  // After a number that holds a point, a comma only separates two values.
+  EXPECT_FALSE(holds_decimal_comma(list_items("A 3 4.,5")));
+  EXPECT_FALSE(holds_decimal_comma(list_items("A 10.0,10.0")));
   EXPECT_FALSE(holds_decimal_comma(list_items("A 12, 36")));
   EXPECT_FALSE(holds_decimal_comma(list_items("A 5.5,hr")));
   EXPECT_FALSE(holds_decimal_comma(list_items("A 0,'5'")));
