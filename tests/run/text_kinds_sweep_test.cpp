@@ -144,11 +144,9 @@ std::vector<Word> line_words(const std::string& line) {
   return words;
 }
 
-// The line changed, or nothing when the line holds no number. The change acts on the line's
-// first run of numbers, after the words that may lead it (a keyword: "ZOR 0.0 0.0 0.0"); a
-// line of words alone (a title, a key and its file) is not changed.
-std::optional<std::string> change_line(const std::string& line, Change c) {
-  const std::vector<Word> words = line_words(line);
+// The words [from, to) of the line's first run of numbers, after the words that may lead it (a
+// keyword: "ZOR 0.0 0.0 0.0"); from == to when the line holds none before its comment.
+std::pair<std::size_t, std::size_t> first_numbers(const std::vector<Word>& words) {
   double v = 0.0;
   std::size_t from = 0;
   while (from < words.size() && !list_parse(words[from].text, v) &&
@@ -156,6 +154,15 @@ std::optional<std::string> change_line(const std::string& line, Change c) {
     ++from;
   std::size_t to = from;
   while (to < words.size() && list_parse(words[to].text, v)) ++to;
+  return {from, to};
+}
+
+// The line changed, or nothing when the line holds no number. The change acts on the line's
+// first run of numbers, after the words that may lead it (a keyword: "ZOR 0.0 0.0 0.0"); a
+// line of words alone (a title, a key and its file) is not changed.
+std::optional<std::string> change_line(const std::string& line, Change c) {
+  const std::vector<Word> words = line_words(line);
+  const auto [from, to] = first_numbers(words);
   if (to == from) return std::nullopt;
   const Word& first = words[from];
   const Word& last = words[to - 1];
@@ -174,9 +181,9 @@ std::optional<std::string> change_line(const std::string& line, Change c) {
       return s.insert(last.at + last.size, " 7");
     case Change::number_fewer: {
       // The number and the blanks before it.
-      std::size_t from = last.at;
-      while (from > 0 && (s[from - 1] == ' ' || s[from - 1] == '\t')) --from;
-      return s.erase(from, last.at + last.size - from);
+      std::size_t cut = last.at;
+      while (cut > 0 && (s[cut - 1] == ' ' || s[cut - 1] == '\t')) --cut;
+      return s.erase(cut, last.at + last.size - cut);
     }
     case Change::word_first:
       return s.replace(first.at, first.size, "abc");
@@ -198,13 +205,7 @@ std::optional<std::string> change_line(const std::string& line, Change c) {
 // fewer than two numbers in a run.
 std::optional<std::string> comma_list(const std::string& line) {
   const std::vector<Word> words = line_words(line);
-  double v = 0.0;
-  std::size_t from = 0;
-  while (from < words.size() && !list_parse(words[from].text, v) &&
-         words[from].text.front() != '!' && words[from].text.front() != '#')
-    ++from;
-  std::size_t to = from;
-  while (to < words.size() && list_parse(words[to].text, v)) ++to;
+  const auto [from, to] = first_numbers(words);
   if (to - from < 2) return std::nullopt;
   std::string s = line.substr(0, words[from].at);
   for (std::size_t k = from; k < to; ++k) s += (k == from ? "" : ",") + words[k].text;
