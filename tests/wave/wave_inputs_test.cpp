@@ -317,10 +317,10 @@ TEST_F(WaveInputs, IndexLineHoldsItsIndexAStampAndATitle) {
           << out;
       // A number left over is met with what the line holds, unless a decimal comma is the cause.
       const bool left_over = c.says.rfind("holds more values", 0) == 0;
-      EXPECT_EQ(out.find("The index line holds the field's index (an integer), then at most its "
-                         "date stamp YYYYMMDDHH and a text that begins with a word") !=
-                    std::string::npos,
-                left_over && !c.comma_rule)
+      EXPECT_EQ(
+          out.find("The index line holds the field's index (an integer), then at most its "
+                   "date stamp YYYYMMDDHH and a text that begins with a word") != std::string::npos,
+          left_over && !c.comma_rule)
           << file << ": " << c.index << "\n"
           << out;
     }
