@@ -52,7 +52,8 @@ const char* const kPointPartWhat =
 constexpr std::size_t kValueLineTargets = 8;
 const char* const kValueLineRecord = "The point's value line";
 
-// Takes the first K targets from the value line read last, as a record of that line.
+// Takes the targets t[K]... (the first sizeof...(K) of them) from the value line read last, as a
+// record of that line.
 template <std::size_t... K>
 RecordReader::ItemStatus value_line_first(RecordReader& in, const RecordTarget* t,
                                           std::index_sequence<K...>) {
